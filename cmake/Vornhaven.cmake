@@ -46,3 +46,58 @@ function(vh_unit_test name)
     VH_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/../shared/fixtures")
   gtest_discover_tests(${name} PROPERTIES LABELS unit DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# vh_bench(NAME SOURCES... LIBS ...): build/bench/bench_NAME, built by `make bench` only.
+# It prints one `bench <name> <value> <unit>` line per figure.
+function(vh_bench name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(bench_${name} EXCLUDE_FROM_ALL ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
+  set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  target_include_directories(bench_${name} PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(bench_${name} PRIVATE ${A_LIBS})
+  add_dependencies(benchmarks bench_${name})
+endfunction()
+
+# vh_fuzz_target(NAME SOURCES... [LINK flags...] [SECONDS n]): a libFuzzer program built with
+# Debian's clang (address and undefined-behaviour sanitizers on), run by CTest for a few seconds.
+# Crashes found become files in tests/fuzz/<area>/crashes/ that the same target replays.
+find_program(VH_FUZZ_CXX NAMES clang++-16 clang++)
+function(vh_fuzz_target name)
+  cmake_parse_arguments(A "" "SECONDS" "SOURCES;LINK" ${ARGN})
+  if(NOT VH_FUZZ_CXX)
+    return()
+  endif()
+  if(NOT A_SECONDS)
+    set(A_SECONDS 5)
+  endif()
+  set(sources)
+  foreach(s ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
+    get_filename_component(abs ${s} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND sources ${abs})
+  endforeach()
+  set(out ${CMAKE_BINARY_DIR}/tests/fuzz/bin/${name})
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/tests/fuzz/bin
+    COMMAND ${VH_FUZZ_CXX} -std=c++20 -O1 -g -ffp-contract=off -fsanitize=fuzzer,address,undefined
+            -fno-sanitize-recover=undefined -I${CMAKE_SOURCE_DIR}/src
+            "-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=" -MD -MF ${out}.d
+            ${sources} ${A_LINK} -o ${out}
+    DEPFILE ${out}.d
+    DEPENDS ${sources}
+    COMMENT "Building fuzz target ${name}"
+    VERBATIM)
+  add_custom_target(fuzz_${name} ALL DEPENDS ${out})
+  set(corpus ${CMAKE_BINARY_DIR}/tests/fuzz/corpus/${name})
+  file(MAKE_DIRECTORY ${corpus})
+  set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/seeds/${name})
+  set(crashes ${CMAKE_CURRENT_SOURCE_DIR}/crashes/${name})
+  set(dirs ${corpus})
+  foreach(d ${seeds} ${crashes})
+    if(EXISTS ${d})
+      list(APPEND dirs ${d})
+    endif()
+  endforeach()
+  add_test(NAME fuzz.${name}
+    COMMAND ${out} -max_total_time=${A_SECONDS} -rss_limit_mb=2048 -timeout=10 -print_final_stats=0 ${dirs})
+  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 120)
+endfunction()
