@@ -1,0 +1,462 @@
+// The CPU wrapper over the unicorn engine.
+//
+// The engine runs a Cortex-A15 model (an ARMv7-A superset with VFPv4, NEON and the integer
+// divide instructions); apps cannot tell it from the phone's processor. Guest memory is one
+// 1 GiB host block mapped into the engine at 0x1000..0x3FFFFFFF.
+//
+// The engine's MMU is switched on with an identity map, because the engine keeps every page it
+// regards as executable on its slow store path: with all memory executable, guest stores run
+// at a tenth of the speed of loads. The short-descriptor tables live in a host buffer mapped as
+// physical memory at 0x40000000, out of reach of every guest address (virtual addresses from
+// 0x40000000 up are unmapped). Every MiB starts as an execute-never section; code ranges turn
+// executable when the loader or a code writer marks them, in 4 KiB pages where code and data
+// share a MiB. A fetch from a page that nobody marked is not an error: the page turns executable
+// and the run goes on, so what the guest observes is a flat read-write-execute address space.
+// With the MMU on, an access of an unmapped address arrives as a CPU exception (data or
+// prefetch abort); the run turns it into the engine's own error names.
+#include "cpu/cpu.h"
+
+#include <sys/mman.h>
+#include <unicorn/unicorn.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "common/panic.h"
+
+namespace vh {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr uint64_t kPageTablePhys = 0x40000000;
+constexpr unsigned kGuestMiBs = unsigned(kGuestMemorySize >> 20);
+constexpr size_t kL1Bytes = 16 * 1024;                       // 4096 first-level entries
+constexpr size_t kL2Bytes = 1024;                            // 256 small-page entries
+constexpr size_t kPageTableBytes = kL1Bytes + size_t(kGuestMiBs) * kL2Bytes;
+
+// Short-descriptor formats: full access (AP 0b011), normal write-back memory (C, B), domain 0.
+constexpr uint32_t kL1Section = 0x2 | 0xC | (3u << 10);
+constexpr uint32_t kL1SectionXn = 1u << 4;
+constexpr uint32_t kL1PageTable = 0x1;
+constexpr uint32_t kL2Small = 0x2 | 0xC | (3u << 4);
+constexpr uint32_t kL2SmallXn = 0x1;
+
+// The engine's exception numbers.
+constexpr uint32_t kExcpSwi = 2;
+constexpr uint32_t kExcpPrefetchAbort = 3;
+constexpr uint32_t kExcpDataAbort = 4;
+
+constexpr uint32_t kStopThumbSvc = 1u << 24;
+constexpr uint32_t kStopException = 1u << 25;
+
+// A stop the watchdog requested while the engine was not yet counting itself running is lost;
+// while a timed-out run goes on, the watchdog repeats its stop at this interval.
+constexpr auto kWatchdogRepeat = std::chrono::microseconds(500);
+
+constexpr int kCoreRegs[16] = {
+    UC_ARM_REG_R0, UC_ARM_REG_R1, UC_ARM_REG_R2,  UC_ARM_REG_R3,  UC_ARM_REG_R4, UC_ARM_REG_R5,
+    UC_ARM_REG_R6, UC_ARM_REG_R7, UC_ARM_REG_R8,  UC_ARM_REG_R9,  UC_ARM_REG_R10, UC_ARM_REG_R11,
+    UC_ARM_REG_R12, UC_ARM_REG_SP, UC_ARM_REG_LR, UC_ARM_REG_PC};
+
+// CP15 registers: crn, crm, opc1, opc2.
+struct Cp15 {
+  uint32_t crn, crm, opc1, opc2;
+};
+constexpr Cp15 kSctlr{1, 0, 0, 0};
+constexpr Cp15 kCpacr{1, 0, 0, 2};
+constexpr Cp15 kTtbr0{2, 0, 0, 0};
+constexpr Cp15 kTtbcr{2, 0, 0, 2};
+constexpr Cp15 kDacr{3, 0, 0, 0};
+
+}  // namespace
+
+std::string cpu_hex(uint32_t value) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%x", value);
+  return buf;
+}
+
+std::string cpu_error_name(int code) {
+  switch (code) {
+    case UC_ERR_OK: return "OK";
+    case UC_ERR_NOMEM: return "NOMEM";
+    case UC_ERR_ARCH: return "ARCH";
+    case UC_ERR_HANDLE: return "HANDLE";
+    case UC_ERR_MODE: return "MODE";
+    case UC_ERR_VERSION: return "VERSION";
+    case UC_ERR_READ_UNMAPPED: return "READ_UNMAPPED";
+    case UC_ERR_WRITE_UNMAPPED: return "WRITE_UNMAPPED";
+    case UC_ERR_FETCH_UNMAPPED: return "FETCH_UNMAPPED";
+    case UC_ERR_HOOK: return "HOOK";
+    case UC_ERR_INSN_INVALID: return "INSN_INVALID";
+    case UC_ERR_MAP: return "MAP";
+    case UC_ERR_WRITE_PROT: return "WRITE_PROT";
+    case UC_ERR_READ_PROT: return "READ_PROT";
+    case UC_ERR_FETCH_PROT: return "FETCH_PROT";
+    case UC_ERR_ARG: return "ARG";
+    case UC_ERR_READ_UNALIGNED: return "READ_UNALIGNED";
+    case UC_ERR_WRITE_UNALIGNED: return "WRITE_UNALIGNED";
+    case UC_ERR_FETCH_UNALIGNED: return "FETCH_UNALIGNED";
+    case UC_ERR_HOOK_EXIST: return "HOOK_EXIST";
+    case UC_ERR_RESOURCE: return "RESOURCE";
+    case UC_ERR_EXCEPTION: return "EXCEPTION";
+    case UC_ERR_OVERFLOW: return "OVERFLOW";
+    default: return "UNKNOWN(" + std::to_string(code) + ")";
+  }
+}
+
+// The deadline and flags shared with the watchdog thread, behind one mutex and condition variable.
+struct WatchdogState {
+  std::mutex lock;
+  std::condition_variable wake;
+  std::optional<Clock::time_point> deadline;
+  bool timed_out = false;
+  bool stop = false;
+  bool run_active = false;  // a limited run is inside uc_emu_start (or about to be)
+};
+
+class CpuEngine {
+ public:
+  uc_engine* uc = nullptr;
+  uint8_t* block = nullptr;
+  uint32_t* tables = nullptr;      // host page tables: L1, then second-level tables
+  uint16_t l2_of_mib[1024] = {};   // 0: the MiB is a section; k: second-level table k - 1
+  unsigned l2_used = 0;
+  CpuStopCell stop;
+  uc_hook intr_hook = 0;
+  WatchdogState watchdog;
+  std::thread watchdog_thread;
+
+  ~CpuEngine() {
+    if (watchdog_thread.joinable()) {
+      {
+        std::lock_guard g(watchdog.lock);
+        watchdog.stop = true;
+      }
+      watchdog.wake.notify_all();
+      watchdog_thread.join();
+    }
+    if (uc) uc_close(uc);
+    if (tables) munmap(tables, kPageTableBytes);
+    if (block) munmap(block, kGuestMemorySize);
+  }
+
+  uint32_t read_cp15(Cp15 r) const {
+    uc_arm_cp_reg reg{15, 0, 0, r.crn, r.crm, r.opc1, r.opc2, 0};
+    if (uc_reg_read(uc, UC_ARM_REG_CP_REG, &reg) != UC_ERR_OK) return 0;
+    return uint32_t(reg.val);
+  }
+  uc_err write_cp15(Cp15 r, uint32_t value) {
+    uc_arm_cp_reg reg{15, 0, 0, r.crn, r.crm, r.opc1, r.opc2, value};
+    return uc_reg_write(uc, UC_ARM_REG_CP_REG, &reg);
+  }
+  uint32_t read_reg(int id) const {
+    uint32_t v = 0;
+    if (uc_reg_read(uc, id, &v) != UC_ERR_OK) return 0;
+    return v;
+  }
+
+  uint32_t* l1() { return tables; }
+  uint32_t* l2(unsigned slot) { return tables + (kL1Bytes + slot * kL2Bytes) / 4; }
+  uint32_t l2_phys(unsigned slot) const { return uint32_t(kPageTablePhys + kL1Bytes + slot * kL2Bytes); }
+
+  // The second-level table of a MiB, made from its section descriptor on first use.
+  uint32_t* split_mib(unsigned mib) {
+    if (l2_of_mib[mib]) return l2(l2_of_mib[mib] - 1);
+    unsigned slot = l2_used++;
+    uint32_t* t = l2(slot);
+    bool xn = (l1()[mib] & kL1SectionXn) != 0;
+    for (unsigned i = 0; i < 256; i++) {
+      uint32_t addr = (mib << 20) | (i << 12);
+      t[i] = addr ? (addr | kL2Small | (xn ? kL2SmallXn : 0)) : 0;  // page 0 stays unmapped
+    }
+    l2_of_mib[mib] = uint16_t(slot + 1);
+    l1()[mib] = l2_phys(slot) | kL1PageTable;
+    return t;
+  }
+
+  void build_identity_map() {
+    uint32_t* t = l1();
+    for (unsigned mib = 0; mib < kGuestMiBs; mib++) t[mib] = (mib << 20) | kL1Section | kL1SectionXn;
+    split_mib(0);  // page 0 unmapped within MiB 0
+  }
+
+  // Clears execute-never on the pages of the range; answers whether any page changed.
+  bool mark_executable(GuestAddr addr, GuestSize size) {
+    if (size == 0) return false;
+    bool changed = false;
+    uint64_t begin = addr & ~uint64_t(0xFFF);
+    uint64_t end = std::min<uint64_t>((uint64_t(addr) + size + 0xFFF) & ~uint64_t(0xFFF), kGuestMemorySize);
+    for (uint64_t page = begin; page < end;) {
+      unsigned mib = unsigned(page >> 20);
+      uint64_t mib_end = std::min<uint64_t>(uint64_t(mib + 1) << 20, end);
+      if ((page & 0xFFFFF) == 0 && mib_end == (uint64_t(mib + 1) << 20) && !l2_of_mib[mib]) {
+        changed |= (l1()[mib] & kL1SectionXn) != 0;
+        l1()[mib] &= ~kL1SectionXn;  // the whole MiB holds code
+      } else {
+        uint32_t* t = split_mib(mib);
+        for (uint64_t p = page; p < mib_end; p += 0x1000) {
+          uint32_t& e = t[(p >> 12) & 0xFF];
+          changed |= (e & kL2SmallXn) != 0;
+          if (e) e &= ~kL2SmallXn;
+        }
+      }
+      page = mib_end;
+    }
+    if (changed) uc_ctl_flush_tlb(uc);
+    return changed;
+  }
+
+  static void interrupt_hook(uc_engine* uc, uint32_t intno, void* user) {
+    auto* self = static_cast<CpuEngine*>(user);
+    uint32_t code;
+    if (intno == kExcpSwi) {
+      uint32_t pc = 0, cpsr = 0;
+      uc_reg_read(uc, UC_ARM_REG_PC, &pc);
+      bool have_cpsr = uc_reg_read(uc, UC_ARM_REG_CPSR, &cpsr) == UC_ERR_OK;
+      if (have_cpsr && (cpsr & 0x20)) {
+        uint8_t imm = 0;
+        uc_mem_read(uc, pc - 2, &imm, 1);
+        code = kStopThumbSvc | imm;
+      } else {
+        uint32_t word = 0;
+        uc_mem_read(uc, pc - 4, &word, 4);
+        code = word & 0x00FFFFFF;
+      }
+    } else {
+      code = kStopException | intno;
+      // The syndrome is only valid inside the hook; the run reads the access kind from it.
+      uc_reg_read(uc, UC_ARM_REG_ESR, &self->stop.syndrome);
+    }
+    self->stop.pending = 1;
+    self->stop.code = code;
+    uc_emu_stop(uc);
+  }
+
+  void watchdog_body() {
+    std::unique_lock g(watchdog.lock);
+    while (!watchdog.stop) {
+      auto now = Clock::now();
+      if (watchdog.deadline && now >= *watchdog.deadline) {
+        watchdog.deadline.reset();
+        watchdog.timed_out = true;
+        uc_emu_stop(uc);
+      } else if (watchdog.timed_out && watchdog.run_active) {
+        // The stop may have come before the engine started: repeat it until the run ends.
+        watchdog.wake.wait_for(g, kWatchdogRepeat);
+        if (watchdog.timed_out && watchdog.run_active && !watchdog.stop) uc_emu_stop(uc);
+      } else if (watchdog.deadline) {
+        watchdog.wake.wait_until(g, *watchdog.deadline);
+      } else {
+        watchdog.wake.wait(g);
+      }
+    }
+  }
+};
+
+std::unique_ptr<Cpu> Cpu::create(int* engine_error) {
+  auto e = std::make_unique<CpuEngine>();
+  auto fail = [&](uc_err err) -> std::unique_ptr<Cpu> {
+    if (engine_error) {
+      *engine_error = err;
+      return nullptr;
+    }
+    panic("unicorn: " + cpu_error_name(err));
+  };
+  void* block = mmap(nullptr, kGuestMemorySize, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (block == MAP_FAILED) panic("cannot reserve the 1 GiB guest memory block");
+  e->block = static_cast<uint8_t*>(block);
+  void* tables = mmap(nullptr, kPageTableBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (tables == MAP_FAILED) panic("cannot allocate the guest page tables");
+  e->tables = static_cast<uint32_t*>(tables);
+
+  uc_err err = uc_open(UC_ARCH_ARM, UC_MODE_ARM, &e->uc);
+  if (err) {
+    e->uc = nullptr;
+    return fail(err);
+  }
+  if ((err = uc_ctl_set_cpu_model(e->uc, UC_CPU_ARM_CORTEX_A15))) return fail(err);
+  if ((err = uc_mem_map_ptr(e->uc, kGuestLowLimit, kGuestMemorySize - kGuestLowLimit, UC_PROT_ALL,
+                            e->block + kGuestLowLimit)))
+    return fail(err);
+  if ((err = uc_mem_map_ptr(e->uc, kPageTablePhys, kPageTableBytes, UC_PROT_READ | UC_PROT_WRITE, e->tables)))
+    return fail(err);
+
+  // Floating point and SIMD: full access to coprocessors 10 and 11, then FPEXC.EN.
+  if ((err = e->write_cp15(kCpacr, e->read_cp15(kCpacr) | 0x00F00000))) return fail(err);
+  uint32_t fpexc = 0x40000000;
+  if ((err = uc_reg_write(e->uc, UC_ARM_REG_FPEXC, &fpexc))) return fail(err);
+
+  // The identity map: every domain a client, TTBR0 covers all addresses, then the MMU on.
+  e->build_identity_map();
+  if ((err = e->write_cp15(kDacr, 0x55555555))) return fail(err);
+  if ((err = e->write_cp15(kTtbcr, 0))) return fail(err);
+  if ((err = e->write_cp15(kTtbr0, uint32_t(kPageTablePhys)))) return fail(err);
+  uint32_t sctlr = e->read_cp15(kSctlr);
+  sctlr = (sctlr | 1u) & ~(1u << 1);  // M on, alignment checking off
+  if ((err = e->write_cp15(kSctlr, sctlr))) return fail(err);
+  uc_ctl_flush_tlb(e->uc);
+
+  if ((err = uc_hook_add(e->uc, &e->intr_hook, UC_HOOK_INTR, reinterpret_cast<void*>(&CpuEngine::interrupt_hook),
+                         e.get(), 1, 0)))
+    return fail(err);
+
+  // The host trampolines are always code.
+  e->mark_executable(kTrampolineBase, kTrampolineEnd - kTrampolineBase);
+
+  try {
+    e->watchdog_thread = std::thread([raw = e.get()] { raw->watchdog_body(); });
+  } catch (const std::system_error&) {
+    panic("failed to spawn thread");
+  }
+  return std::unique_ptr<Cpu>(new Cpu(std::move(e)));
+}
+
+Cpu::Cpu(std::unique_ptr<CpuEngine> engine)
+    : engine_(std::move(engine)), memory_(engine_->block, kGuestMemorySize) {}
+
+Cpu::~Cpu() = default;
+
+uint32_t Cpu::get_reg(unsigned n) const {
+  if (n > 15) panic("cpu register index " + std::to_string(n) + " out of range");
+  return engine_->read_reg(kCoreRegs[n]);
+}
+
+void Cpu::set_reg(unsigned n, uint32_t value) {
+  if (n > 15) panic("cpu register index " + std::to_string(n) + " out of range");
+  if (n == 15) return set_pc(value);
+  uc_reg_write(engine_->uc, kCoreRegs[n], &value);
+}
+
+void Cpu::set_pc(uint32_t value) { uc_reg_write(engine_->uc, UC_ARM_REG_PC, &value); }
+uint32_t Cpu::get_cpsr() const { return engine_->read_reg(UC_ARM_REG_CPSR); }
+void Cpu::set_cpsr(uint32_t value) { uc_reg_write(engine_->uc, UC_ARM_REG_CPSR, &value); }
+uint32_t Cpu::get_fpscr() const { return engine_->read_reg(UC_ARM_REG_FPSCR); }
+void Cpu::set_fpscr(uint32_t value) { uc_reg_write(engine_->uc, UC_ARM_REG_FPSCR, &value); }
+
+uint64_t Cpu::get_d(unsigned n) const {
+  if (n > 31) panic("cpu register index d" + std::to_string(n) + " out of range");
+  uint64_t v = 0;
+  if (uc_reg_read(engine_->uc, UC_ARM_REG_D0 + int(n), &v) != UC_ERR_OK) return 0;
+  return v;
+}
+
+void Cpu::set_d(unsigned n, uint64_t bits) {
+  if (n > 31) panic("cpu register index d" + std::to_string(n) + " out of range");
+  uc_reg_write(engine_->uc, UC_ARM_REG_D0 + int(n), &bits);
+}
+
+void Cpu::get_args(std::array<uint32_t, 4>& r, uint32_t& sp) const {
+  static constexpr int ids[5] = {UC_ARM_REG_R0, UC_ARM_REG_R1, UC_ARM_REG_R2, UC_ARM_REG_R3, UC_ARM_REG_SP};
+  uint32_t v[5] = {};
+  void* ptrs[5] = {&v[0], &v[1], &v[2], &v[3], &v[4]};
+  uc_reg_read_batch(engine_->uc, const_cast<int*>(ids), ptrs, 5);
+  for (int i = 0; i < 4; i++) r[i] = v[i];
+  sp = v[4];
+}
+
+CpuContext Cpu::save_context() const {
+  CpuContext c;
+  for (unsigned i = 0; i < 13; i++) c.r[i] = get_reg(i);
+  c.sp = get_sp();
+  c.lr = get_lr();
+  c.pc = get_pc();
+  for (unsigned i = 0; i < 32; i++) c.d[i] = get_d(i);
+  c.cpsr = get_cpsr();
+  c.fpscr = get_fpscr();
+  return c;
+}
+
+void Cpu::restore_context(const CpuContext& c) {
+  for (unsigned i = 0; i < 13; i++) set_reg(i, c.r[i]);
+  set_sp(c.sp);
+  set_lr(c.lr);
+  set_cpsr(c.cpsr);
+  set_pc(c.pc | ((c.cpsr >> 5) & 1));
+  set_fpscr(c.fpscr);
+  for (unsigned i = 0; i < 32; i++) set_d(i, c.d[i]);
+}
+
+void Cpu::mark_executable(GuestAddr addr, GuestSize size) { engine_->mark_executable(addr, size); }
+
+void Cpu::invalidate_code(GuestAddr addr, GuestSize size) {
+  if (size == 0) return;
+  uint64_t end = std::min<uint64_t>(uint64_t(addr) + size, kGuestMemorySize);
+  uc_ctl_remove_cache(engine_->uc, uint64_t(addr), end);
+}
+
+CpuRunResult Cpu::run(uint64_t limit_us) {
+  CpuEngine& e = *engine_;
+  WatchdogState& w = e.watchdog;
+  if (limit_us) {
+    std::lock_guard g(w.lock);
+    w.deadline = Clock::now() + std::chrono::microseconds(limit_us);
+    w.timed_out = false;
+    w.run_active = true;
+    w.wake.notify_all();
+  }
+  uc_err err;
+  bool timed_out = false;
+  for (;;) {
+    e.stop.pending = 0;
+    uint32_t start = get_pc() | ((get_cpsr() >> 5) & 1);
+    err = uc_emu_start(e.uc, start, UINT64_MAX, 0, 0);
+    // A fetch from a mapped page that is still execute-never: make it code and go on. (A Thumb
+    // instruction may straddle two pages, so both turn executable.)
+    if (e.stop.pending && e.stop.code == (kStopException | kExcpPrefetchAbort)) {
+      uint32_t pc = get_pc();
+      if (pc >= kGuestLowLimit && e.mark_executable(pc, 4)) {
+        bool expired;
+        {
+          std::lock_guard g(w.lock);
+          expired = limit_us && w.timed_out;
+        }
+        if (!expired) continue;
+        e.stop.pending = 0;
+      }
+    }
+    break;
+  }
+  if (limit_us) {
+    std::lock_guard g(w.lock);
+    w.deadline.reset();
+    w.run_active = false;
+    timed_out = w.timed_out;
+    w.timed_out = false;
+    w.wake.notify_all();
+  }
+
+  CpuStopCell cell = e.stop;
+  e.stop.pending = 0;
+  uint32_t pc = get_pc();
+  if (cell.pending) {
+    if (cell.code & kStopException) {
+      uint32_t n = cell.code & 0xFF;
+      // The engine reports the abort before the exception is taken: the PC is the faulting
+      // instruction (or fetch address) and the syndrome's WnR bit tells a store from a load.
+      // Every mapped page allows reads and writes, so a data abort is an unmapped address.
+      if (n == kExcpDataAbort) {
+        bool write = (cell.syndrome >> 6) & 1;
+        return CpuError{std::string(write ? "WRITE_UNMAPPED" : "READ_UNMAPPED") + " at pc " + cpu_hex(pc)};
+      }
+      if (n == kExcpPrefetchAbort && (pc < kGuestLowLimit || pc >= kGuestMemorySize))
+        return CpuError{"FETCH_UNMAPPED at pc " + cpu_hex(pc)};
+      return CpuError{"unexpected cpu exception " + std::to_string(n) + " at pc " + cpu_hex(pc)};
+    }
+    if (cell.code & kStopThumbSvc)
+      return CpuError{"thumb svc #" + std::to_string(cell.code & 0xFF) + " at pc " + cpu_hex(pc - 2)};
+    return CpuSvc{cell.code & 0x00FFFFFF};
+  }
+  if (err != UC_ERR_OK) return CpuError{cpu_error_name(err) + " at pc " + cpu_hex(pc)};
+  if (timed_out) return CpuSliceExpired{};
+  return CpuError{"emulation stopped at pc " + cpu_hex(pc)};
+}
+
+}  // namespace vh

@@ -1,0 +1,104 @@
+// The emulated 32-bit ARM processor (ARM and Thumb, VFP and NEON enabled) over the guest's
+// 1 GiB address space. One Cpu per process, used from the emulator thread only; its watchdog
+// thread ends time-limited runs.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <variant>
+
+#include "cpu/guest_addr.h"
+#include "cpu/memory.h"
+
+namespace vh {
+
+// A saved CPU state; a plain value copied freely. pc is as the engine reports it (no Thumb bit);
+// bit 5 of cpsr says which instruction set it resumes in.
+struct CpuContext {
+  std::array<uint64_t, 32> d{};
+  std::array<uint32_t, 13> r{};
+  uint32_t sp = 0, lr = 0, pc = 0;
+  uint32_t cpsr = 0;
+  uint32_t fpscr = 0;
+  bool operator==(const CpuContext&) const = default;
+};
+
+// The outcome of one run.
+struct CpuSvc {
+  uint32_t number;  // 24-bit immediate of an ARM-state SVC; 0 means the guest returned to the host
+};
+struct CpuSliceExpired {};
+struct CpuError {
+  std::string text;
+};
+using CpuRunResult = std::variant<CpuSvc, CpuSliceExpired, CpuError>;
+
+// What the interrupt hook leaves for the run to collect.
+struct CpuStopCell {
+  uint32_t pending = 0;
+  uint32_t code = 0;  // ARM SVC: immediate in bits 0-23; Thumb SVC: bit 24 + imm8; other: bit 25 + number
+  uint32_t syndrome = 0;  // the exception syndrome of an abort (bit 6: the access was a write)
+};
+
+class CpuEngine;  // the engine, its hooks, its page tables and the watchdog (cpu.cpp)
+
+class Cpu {
+ public:
+  // Creates the engine over a fresh zero-filled 1 GiB block and starts the watchdog. On an
+  // engine error it returns nothing and stores the engine's error code in *engine_error; without
+  // that pointer the error is the fatal panic "unicorn: <NAME>".
+  static std::unique_ptr<Cpu> create(int* engine_error = nullptr);
+  ~Cpu();
+  Cpu(const Cpu&) = delete;
+  Cpu& operator=(const Cpu&) = delete;
+
+  GuestMemory& memory() { return memory_; }
+  const GuestMemory& memory() const { return memory_; }
+
+  // Runs from the current PC until an SVC, an error or (with limit_us > 0) the time limit.
+  CpuRunResult run(uint64_t limit_us);
+  CpuRunResult run_unbounded() { return run(0); }
+
+  // Core register n (0-15; 13 SP, 14 LR, 15 PC). Engine errors are ignored: reads give 0.
+  uint32_t get_reg(unsigned n) const;
+  void set_reg(unsigned n, uint32_t value);
+  uint32_t get_sp() const { return get_reg(13); }
+  uint32_t get_lr() const { return get_reg(14); }
+  uint32_t get_pc() const { return get_reg(15); }
+  void set_sp(uint32_t v) { set_reg(13, v); }
+  void set_lr(uint32_t v) { set_reg(14, v); }
+  // Bit 0 of the value selects Thumb state.
+  void set_pc(uint32_t value);
+  uint32_t get_cpsr() const;
+  void set_cpsr(uint32_t value);
+  uint32_t get_fpscr() const;
+  void set_fpscr(uint32_t value);
+  uint64_t get_d(unsigned n) const;
+  void set_d(unsigned n, uint64_t bits);
+  // r0-r3 and SP in one engine call, the capture every host call starts with.
+  void get_args(std::array<uint32_t, 4>& r, uint32_t& sp) const;
+
+  CpuContext save_context() const;
+  void restore_context(const CpuContext& ctx);
+
+  // Guest code pages. Every page starts execute-never, which keeps guest stores on the
+  // engine's fast path; the loader and the writers of runtime-made code mark the ranges that
+  // hold code. A range may share its MiB with data: only its own 4 KiB pages turn executable.
+  void mark_executable(GuestAddr addr, GuestSize size);
+  // Host code wrote guest code at [addr, addr + size): drop stale translations of it.
+  void invalidate_code(GuestAddr addr, GuestSize size);
+
+ private:
+  explicit Cpu(std::unique_ptr<CpuEngine> engine);
+  std::unique_ptr<CpuEngine> engine_;
+  GuestMemory memory_;
+};
+
+// The engine error's name without its UC_ERR_ prefix ("READ_UNMAPPED", ...).
+std::string cpu_error_name(int uc_error);
+// "0x" + lower-case hexadecimal without padding, the form PCs take in run errors.
+std::string cpu_hex(uint32_t value);
+
+}  // namespace vh

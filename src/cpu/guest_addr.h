@@ -1,0 +1,42 @@
+// Guest addresses and sizes, and the fixed map of the guest's 1 GiB address space.
+#pragma once
+#include <cstdint>
+
+namespace vh {
+
+// A 32-bit guest address; 0 is NULL.
+using GuestAddr = uint32_t;
+// A 32-bit guest byte count.
+using GuestSize = uint32_t;
+
+// The guest address map, shared by the whole system.
+inline constexpr GuestAddr kGuestPageSize = 0x1000;
+inline constexpr GuestAddr kGuestLowLimit = 0x1000;          // page 0 is never mapped
+inline constexpr uint64_t kGuestMemorySize = 0x40000000;     // end of guest memory
+inline constexpr GuestAddr kTrampolineBase = 0x0F000000;     // host trampolines, 8 bytes each
+inline constexpr GuestAddr kTrampolineEnd = 0x0F100000;
+inline constexpr GuestAddr kStaticDataBase = 0x0F100000;     // static data region (bump, never freed)
+inline constexpr GuestAddr kStaticDataEnd = 0x10000000;
+inline constexpr GuestAddr kHeapBase = 0x10000000;           // guest heap
+inline constexpr GuestAddr kHeapEnd = 0x30000000;
+inline constexpr GuestAddr kThreadStacksBase = 0x30000000;   // secondary thread stacks, 512 KiB slots
+inline constexpr GuestAddr kThreadStacksEnd = 0x3FF00000;
+inline constexpr GuestAddr kMainStackTop = 0x3FFFEFD0;       // process start block; stack grows below
+
+// A guest pointer: a 32-bit address that remembers the type of what it points to.
+// The pointee's guest layout is the caller's concern; arithmetic is in guest bytes.
+template <class T>
+struct GuestPtr {
+  GuestAddr addr = 0;
+
+  constexpr GuestPtr() = default;
+  constexpr explicit GuestPtr(GuestAddr a) : addr(a) {}
+  constexpr explicit operator bool() const { return addr != 0; }
+  constexpr bool operator==(const GuestPtr&) const = default;
+  // The address `bytes` further on, with the same pointee type.
+  constexpr GuestPtr offset(GuestSize bytes) const { return GuestPtr(addr + bytes); }
+  template <class U>
+  constexpr GuestPtr<U> cast() const { return GuestPtr<U>(addr); }
+};
+
+}  // namespace vh

@@ -1,0 +1,164 @@
+#include "cpu/cpu.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+namespace vh {
+namespace {
+
+class CpuRun : public ::testing::Test {
+ protected:
+  std::unique_ptr<Cpu> cpu = Cpu::create();
+
+  void arm(GuestAddr at, std::initializer_list<uint32_t> words) {
+    for (uint32_t w : words) cpu->memory().write_u32(at, w), at += 4;
+  }
+  void thumb(GuestAddr at, std::initializer_list<uint16_t> halves) {
+    for (uint16_t h : halves) cpu->memory().write_u16(at, h), at += 2;
+  }
+  std::string error_of(const CpuRunResult& r) {
+    auto* e = std::get_if<CpuError>(&r);
+    return e ? e->text : "(no error)";
+  }
+};
+
+constexpr uint32_t kSvc1 = 0xEF000001;
+
+TEST_F(CpuRun, ArmSvcIsAHostCallAndResumesAfterIt) {
+  arm(0x2000, {0xEF000005, 0xEF123456});
+  cpu->set_lr(0x1234);
+  cpu->set_pc(0x2000);
+  auto r = cpu->run_unbounded();
+  ASSERT_TRUE(std::holds_alternative<CpuSvc>(r)) << error_of(r);
+  EXPECT_EQ(std::get<CpuSvc>(r).number, 5u);
+  EXPECT_EQ(cpu->get_pc(), 0x2004u);
+  EXPECT_EQ(cpu->get_lr(), 0x1234u);  // the SVC leaves the caller's link register alone
+  r = cpu->run_unbounded();
+  ASSERT_TRUE(std::holds_alternative<CpuSvc>(r));
+  EXPECT_EQ(std::get<CpuSvc>(r).number, 0x123456u);
+}
+
+TEST_F(CpuRun, ThumbSvcIsAnErrorNamingTheSvcItself) {
+  thumb(0x4000, {0x2001, 0xDF05});  // movs r0, #1; svc #5
+  cpu->set_pc(0x4001);
+  EXPECT_EQ(error_of(cpu->run_unbounded()), "thumb svc #5 at pc 0x4002");
+}
+
+TEST_F(CpuRun, UnmappedAccessesUseTheEngineErrorNames) {
+  struct Case {
+    uint32_t insn;
+    uint32_t r1;
+    std::string text;
+  } cases[] = {
+      {0xE5910000, 0x10, "READ_UNMAPPED at pc 0x3000"},         // ldr r0, [r1]
+      {0xE5810000, 0xFFC, "WRITE_UNMAPPED at pc 0x3000"},       // str r0, [r1]
+      {0xE1C100F0, 0x0, "WRITE_UNMAPPED at pc 0x3000"},         // strd r0, r1, [r1]
+      {0xE5910000, 0x40000000, "READ_UNMAPPED at pc 0x3000"},   // past the end of guest memory
+      {0xE12FFF11, 0x20, "FETCH_UNMAPPED at pc 0x20"},          // bx r1
+      {0xFFFFFFFF, 0x0, "INSN_INVALID at pc 0x3000"},           // undefined instruction
+  };
+  for (const auto& c : cases) {
+    auto fresh = Cpu::create();
+    fresh->memory().write_u32(0x3000, c.insn);
+    fresh->set_reg(1, c.r1);
+    fresh->set_pc(0x3000);
+    EXPECT_EQ(error_of(fresh->run_unbounded()), c.text) << std::hex << c.insn;
+  }
+}
+
+TEST_F(CpuRun, TimeSliceEndsAnEndlessLoopAndTheNextRunContinuesIt) {
+  arm(0x3000, {0xE2800001, 0xEAFFFFFD});  // loop: add r0, r0, #1; b loop
+  cpu->set_reg(0, 0);
+  cpu->set_pc(0x3000);
+  ASSERT_TRUE(std::holds_alternative<CpuSliceExpired>(cpu->run(4000)));
+  uint32_t first = cpu->get_reg(0);
+  EXPECT_GT(first, 1000u);
+  uint32_t pc = cpu->get_pc();
+  EXPECT_TRUE(pc == 0x3000 || pc == 0x3004);
+  ASSERT_TRUE(std::holds_alternative<CpuSliceExpired>(cpu->run(4000)));
+  EXPECT_GT(cpu->get_reg(0), first);
+}
+
+TEST_F(CpuRun, DeadlineBeforeTheEngineRunsStillEndsTheSlice) {
+  // With a 1 us limit the watchdog regularly fires before the engine counts itself running.
+  arm(0x3000, {0xEAFFFFFE});  // b .
+  cpu->set_pc(0x3000);
+  for (int i = 0; i < 300; i++) ASSERT_TRUE(std::holds_alternative<CpuSliceExpired>(cpu->run(1))) << i;
+}
+
+TEST_F(CpuRun, LimitedRunThatStopsAtAnSvcReportsTheSvc) {
+  arm(0x3000, {0xEF000009});
+  cpu->set_pc(0x3000);
+  auto r = cpu->run(4000);
+  ASSERT_TRUE(std::holds_alternative<CpuSvc>(r));
+  EXPECT_EQ(std::get<CpuSvc>(r).number, 9u);
+}
+
+TEST_F(CpuRun, DivideAndFloatingPointAreEnabled) {
+  // sdiv r0, r0, r1; vmov s0, r0; vcvt.f32.s32 s0, s0; vmov r0, s0; svc #1
+  arm(0x5000, {0xE710F110, 0xEE000A10, 0xEEB80AC0, 0xEE100A10, kSvc1});
+  cpu->set_reg(0, uint32_t(-100));
+  cpu->set_reg(1, 7);
+  cpu->set_pc(0x5000);
+  ASSERT_TRUE(std::holds_alternative<CpuSvc>(cpu->run_unbounded()));
+  EXPECT_EQ(cpu->get_reg(0), 0xC1600000u);  // -14.0f
+}
+
+TEST_F(CpuRun, ContextRoundTripsEveryRegister) {
+  CpuContext want;
+  for (unsigned i = 0; i < 13; i++) want.r[i] = 0x1000 + i;
+  for (unsigned i = 0; i < 32; i++) want.d[i] = 0x0102030405060708ull * (i + 1);
+  want.sp = 0x3FFF0000;
+  want.lr = 0x0F000000;
+  want.pc = 0x6000;
+  want.cpsr = cpu->get_cpsr() | 0xF0000000;
+  want.fpscr = 0x03000000;
+  cpu->restore_context(want);
+  EXPECT_EQ(cpu->save_context(), want);
+}
+
+TEST_F(CpuRun, RestoringAThumbContextResumesInThumbState) {
+  thumb(0x4000, {0x202A, 0x4708});  // movs r0, #42; bx r1
+  arm(0x5000, {kSvc1});
+  arm(0x6000, {kSvc1});
+  cpu->set_pc(0x6000);
+  ASSERT_TRUE(std::holds_alternative<CpuSvc>(cpu->run_unbounded()));
+  CpuContext ctx = cpu->save_context();
+  ctx.pc = 0x4000;
+  ctx.cpsr |= 0x20;
+  ctx.r[1] = 0x5000;
+  cpu->restore_context(ctx);
+  auto r = cpu->run_unbounded();
+  ASSERT_TRUE(std::holds_alternative<CpuSvc>(r)) << error_of(r);
+  EXPECT_EQ(cpu->get_reg(0), 42u);
+  EXPECT_EQ(cpu->get_pc(), 0x5004u);
+}
+
+TEST_F(CpuRun, HostWrittenCodeRunsAfterInvalidation) {
+  arm(0x9000, {0xE3A00001, kSvc1});  // mov r0, #1; svc #1
+  cpu->set_pc(0x9000);
+  ASSERT_TRUE(std::holds_alternative<CpuSvc>(cpu->run_unbounded()));
+  EXPECT_EQ(cpu->get_reg(0), 1u);
+  arm(0x9000, {0xE3A00002});
+  cpu->invalidate_code(0x9000, 4);
+  cpu->set_pc(0x9000);
+  ASSERT_TRUE(std::holds_alternative<CpuSvc>(cpu->run_unbounded()));
+  EXPECT_EQ(cpu->get_reg(0), 2u);
+}
+
+TEST_F(CpuRun, CodeAndDataMaySharePagesMarkedExecutable) {
+  // The code stores into its own MiB and into its own page; both keep working once marked.
+  arm(0x7000, {0xE5810000, 0xE5812010, kSvc1});  // str r0, [r1]; str r2, [r1, #16]; svc #1
+  cpu->mark_executable(0x7000, 12);
+  cpu->set_reg(0, 0xAB);
+  cpu->set_reg(1, 0x7100);
+  cpu->set_reg(2, 0xCD);
+  cpu->set_pc(0x7000);
+  ASSERT_TRUE(std::holds_alternative<CpuSvc>(cpu->run_unbounded()));
+  EXPECT_EQ(cpu->memory().read_u32(0x7100), 0xABu);
+  EXPECT_EQ(cpu->memory().read_u32(0x7110), 0xCDu);
+}
+
+}  // namespace
+}  // namespace vh
