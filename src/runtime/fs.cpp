@@ -1,0 +1,389 @@
+#include "runtime/fs.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <system_error>
+
+namespace vh {
+namespace fsys = std::filesystem;
+
+namespace {
+
+// Host symbolic links followed while mapping one path before it counts as a loop.
+constexpr int kMaxHostLinks = 40;
+
+bool starts_with_dir(std::string_view path, std::string_view dir) {
+  return path.size() > dir.size() && path.starts_with(dir) && path[dir.size()] == '/';
+}
+
+// The part of a link path before its last "/" (empty when there is none or it is the first).
+std::string_view folder_part(std::string_view link) {
+  size_t slash = link.rfind('/');
+  return slash == std::string_view::npos ? std::string_view{} : link.substr(0, slash);
+}
+
+std::string_view name_part(std::string_view link) {
+  size_t slash = link.rfind('/');
+  return slash == std::string_view::npos ? link : link.substr(slash + 1);
+}
+
+void strip_trailing_slashes(std::string& s) {
+  while (!s.empty() && s.back() == '/') s.pop_back();
+}
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool is_utf8(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    int extra;
+    uint32_t cp;
+    if (c >= 0xC2 && c <= 0xDF) {
+      extra = 1, cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      extra = 2, cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      extra = 3, cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + extra >= s.size()) return false;
+    for (int k = 1; k <= extra; ++k) {
+      auto d = static_cast<unsigned char>(s[i + k]);
+      if ((d & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+        (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+      return false;
+    i += extra + 1;
+  }
+  return true;
+}
+
+// Parses the "symlinks" file: one "link<TAB>destination" per line, taken as it stands.
+std::map<std::string, std::string> parse_symlinks(std::string_view text) {
+  std::map<std::string, std::string> table;
+  while (!text.empty()) {
+    size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+    size_t tab = line.find('\t');
+    if (tab == std::string_view::npos) continue;
+    table.insert_or_assign(std::string(line.substr(0, tab)), std::string(line.substr(tab + 1)));
+  }
+  return table;
+}
+
+// The whole file, or nothing when it is missing, not a regular file or cannot be read.
+std::optional<std::string> read_whole_file(const fsys::path& file) {
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string text;
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  char buf[8192];
+  while (ok) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    text.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  if (!ok) return std::nullopt;
+  return text;
+}
+
+std::map<std::string, std::string> load_symlinks(const fsys::path& file) {
+  auto text = read_whole_file(file);
+  if (!text || !is_utf8(*text)) return {};
+  return parse_symlinks(*text);
+}
+
+bool write_all(int fd, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// Rewrites the "symlinks" file through a temporary file beside it, renamed into place only once
+// it is complete, so a failed write leaves the previous file whole. Failures are ignored: the
+// table in memory stays authoritative until the process ends.
+void save_symlinks(const GuestFileSystem& fs) {
+  std::string text;
+  for (const auto& [link, dest] : fs.symlinks) text += link + '\t' + dest + '\n';
+  std::string tmp = fs.symlinks_file.string() + ".XXXXXX";
+  int fd = ::mkstemp(tmp.data());
+  if (fd < 0) return;
+  bool ok = ::fchmod(fd, 0644) == 0 && write_all(fd, text) && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok || ::rename(tmp.c_str(), fs.symlinks_file.c_str()) != 0) ::unlink(tmp.c_str());
+}
+
+// Splits at "/" into the pieces after `prefix`; false when a piece is not one plain host file
+// name ("." and ".." would move, a NUL would cut the host path short).
+bool plain_pieces(std::string_view rest, std::vector<std::string>& out) {
+  size_t i = 0;
+  while (i <= rest.size()) {
+    size_t j = rest.find('/', i);
+    if (j == std::string_view::npos) j = rest.size();
+    std::string_view piece = rest.substr(i, j - i);
+    if (!piece.empty()) {
+      if (piece == "." || piece == ".." || piece.find('\0') != std::string_view::npos) return false;
+      out.emplace_back(piece);
+    }
+    i = j + 1;
+  }
+  return true;
+}
+
+std::vector<std::string> split_slashes(std::string_view s) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i <= s.size()) {
+    size_t j = s.find('/', i);
+    if (j == std::string_view::npos) j = s.size();
+    if (j > i) out.emplace_back(s.substr(i, j - i));
+    i = j + 1;
+  }
+  return out;
+}
+
+// Walks `pieces` beneath `root` the way the host would, but without ever leaving it: host
+// symbolic links are read and followed by hand, a relative one or ".." that climbs above the
+// root, or an absolute one that points outside the root's real location, makes the path
+// unmappable. Once a piece does not exist there is nothing left to follow and the rest is taken
+// by name. The result holds no symbolic link and no ".." below the root.
+std::optional<fsys::path> resolve_beneath(const fsys::path& root, const std::vector<std::string>& pieces) {
+  std::deque<std::string> todo(pieces.begin(), pieces.end());
+  std::vector<std::string> done;
+  fsys::path here = root;  // root joined with `done`
+  bool missing = false;
+  int links = 0;
+  auto rebuild = [&] {
+    here = root;
+    for (const auto& d : done) here /= d;
+  };
+  while (!todo.empty()) {
+    std::string piece = std::move(todo.front());
+    todo.pop_front();
+    if (piece.empty() || piece == ".") continue;
+    if (piece == "..") {
+      if (done.empty()) return std::nullopt;
+      done.pop_back();
+      rebuild();
+      missing = false;  // what follows may exist again and is checked afresh
+      continue;
+    }
+    fsys::path next = here / piece;
+    struct stat st;
+    if (!missing && ::lstat(next.c_str(), &st) != 0) {
+      if (errno != ENOENT && errno != ENOTDIR) return std::nullopt;
+      missing = true;
+    }
+    if (missing || !S_ISLNK(st.st_mode)) {
+      done.push_back(std::move(piece));
+      here = std::move(next);
+      continue;
+    }
+    if (++links > kMaxHostLinks) return std::nullopt;
+    std::string target(PATH_MAX, '\0');
+    ssize_t n = ::readlink(next.c_str(), target.data(), target.size());
+    if (n < 0 || static_cast<size_t>(n) >= target.size()) return std::nullopt;
+    target.resize(static_cast<size_t>(n));
+    if (target.starts_with('/')) {
+      char* real = ::realpath(root.c_str(), nullptr);
+      if (!real) return std::nullopt;
+      std::string real_root = real;
+      std::free(real);
+      if (target != real_root && !starts_with_dir(target, real_root) && real_root != "/") return std::nullopt;
+      target.erase(0, real_root == "/" ? 1 : real_root.size());
+      done.clear();
+    }
+    std::vector<std::string> more = split_slashes(target);
+    todo.insert(todo.begin(), more.begin(), more.end());
+    rebuild();
+  }
+  return here;
+}
+
+bool storable_text(std::string_view key, std::string_view destination) {
+  auto bad_line = [](std::string_view s) {
+    return s.find('\n') != std::string_view::npos || s.ends_with('\r') || !is_utf8(s);
+  };
+  return key.find('\t') == std::string_view::npos && !bad_line(key) && !bad_line(destination);
+}
+
+}  // namespace
+
+GuestFileSystem fs_new(const fsys::path& app_folder, const fsys::path& sandbox_folder,
+                       std::string_view app_folder_name, std::string_view executable_name) {
+  GuestFileSystem fs;
+  fs.home_path = "/var/mobile/Applications/" + std::string(kFsContainerId);
+  fs.bundle_path = fs.home_path + "/" + std::string(app_folder_name);
+  for (const char* sub : {"Documents", "Library/Caches", "Library/Preferences", "tmp"}) {
+    std::error_code ec;
+    fsys::create_directories(sandbox_folder / sub, ec);
+  }
+  fs.symlinks_file = sandbox_folder / "symlinks";
+  fs.symlinks = load_symlinks(fs.symlinks_file);
+  fs.app_folder = app_folder;
+  fs.sandbox_folder = sandbox_folder;
+  fs.executable_name = executable_name;
+  fs.current_dir = "/";
+  return fs;
+}
+
+std::string fs_normalize_path(const GuestFileSystem& fs, std::string_view path) {
+  std::string full;
+  if (path.starts_with('/')) {
+    full = path;
+  } else {
+    full = fs.current_dir;
+    strip_trailing_slashes(full);
+    full += '/';
+    full += path;
+  }
+  std::vector<std::string_view> kept;
+  std::string_view rest = full;
+  while (true) {
+    size_t sep = rest.find_first_of("/\\");
+    std::string_view piece = rest.substr(0, sep);
+    if (piece == "..") {
+      if (!kept.empty()) kept.pop_back();
+    } else if (!piece.empty() && piece != ".") {
+      kept.push_back(piece);
+    }
+    if (sep == std::string_view::npos) break;
+    rest.remove_prefix(sep + 1);
+  }
+  if (kept.empty()) return "/";
+  std::string out;
+  for (auto piece : kept) {
+    out += '/';
+    out += piece;
+  }
+  return out;
+}
+
+std::string fs_resolve_symlinks(const GuestFileSystem& fs, std::string_view path) {
+  std::string current(path);
+  for (int pass = 0; pass < kFsMaxLinkSubstitutions && !fs.symlinks.empty(); ++pass) {
+    auto match = fs.symlinks.end();
+    for (auto it = fs.symlinks.begin(); it != fs.symlinks.end(); ++it) {
+      if (current == it->first || starts_with_dir(current, it->first)) {
+        match = it;
+        break;
+      }
+    }
+    if (match == fs.symlinks.end()) break;
+    const auto& [link, dest] = *match;
+    std::string target = dest.starts_with('/') ? dest : std::string(folder_part(link)) + "/" + dest;
+    target += std::string_view(current).substr(link.size());
+    current = fs_normalize_path(fs, target);
+  }
+  return current;
+}
+
+std::string fs_normalize_link_path(const GuestFileSystem& fs, std::string_view path) {
+  std::string n = fs_normalize_path(fs, path);
+  if (n == "/") return n;
+  std::string_view folder = folder_part(n);
+  std::string resolved = fs_resolve_symlinks(fs, folder.empty() ? "/" : folder);
+  strip_trailing_slashes(resolved);
+  return resolved + "/" + std::string(name_part(n));
+}
+
+std::optional<MappedPath> fs_map_to_host(const GuestFileSystem& fs, std::string_view path) {
+  const fsys::path* root;
+  std::string_view rest;
+  bool writable;
+  if (path == fs.bundle_path || starts_with_dir(path, fs.bundle_path)) {
+    root = &fs.app_folder, rest = path.substr(fs.bundle_path.size()), writable = false;
+  } else if (path == fs.home_path || starts_with_dir(path, fs.home_path)) {
+    root = &fs.sandbox_folder, rest = path.substr(fs.home_path.size()), writable = true;
+  } else {
+    return std::nullopt;
+  }
+  std::vector<std::string> pieces;
+  if (!plain_pieces(rest, pieces)) return std::nullopt;
+  auto host = resolve_beneath(*root, pieces);
+  if (!host) return std::nullopt;
+  return MappedPath{std::move(*host), writable};
+}
+
+std::optional<MappedPath> fs_host_path(const GuestFileSystem& fs, std::string_view path) {
+  if (path.empty()) return std::nullopt;
+  return fs_map_to_host(fs, fs_resolve_symlinks(fs, fs_normalize_path(fs, path)));
+}
+
+bool fs_is_dir(const GuestFileSystem& fs, std::string_view path) {
+  if (path.empty()) return false;
+  std::string p = fs_resolve_symlinks(fs, fs_normalize_path(fs, path));
+  if (p == "/" || starts_with_dir(fs.home_path, p) || starts_with_dir(fs.bundle_path, p)) return true;
+  auto mapped = fs_map_to_host(fs, p);
+  std::error_code ec;
+  return mapped && fsys::is_directory(mapped->host, ec);
+}
+
+bool fs_symlink_text_storable(const GuestFileSystem& fs, std::string_view link_path,
+                              std::string_view destination) {
+  return storable_text(fs_normalize_link_path(fs, link_path), destination);
+}
+
+bool fs_create_symlink(GuestFileSystem& fs, std::string_view link_path, std::string_view destination) {
+  std::string key = fs_normalize_link_path(fs, link_path);
+  if (!storable_text(key, destination) || fs.symlinks.contains(key)) return false;
+  auto mapped = fs_map_to_host(fs, key);
+  if (!mapped || !mapped->writable) return false;
+  std::error_code ec;
+  if (fsys::exists(fsys::symlink_status(mapped->host, ec))) return false;
+  fs.symlinks.emplace(std::move(key), std::string(destination));
+  save_symlinks(fs);
+  return true;
+}
+
+bool fs_remove_symlink(GuestFileSystem& fs, std::string_view link_path) {
+  if (fs.symlinks.erase(fs_normalize_link_path(fs, link_path)) == 0) return false;
+  save_symlinks(fs);
+  return true;
+}
+
+std::optional<std::string> fs_read_link(const GuestFileSystem& fs, std::string_view link_path) {
+  auto it = fs.symlinks.find(fs_normalize_link_path(fs, link_path));
+  if (it == fs.symlinks.end()) return std::nullopt;
+  return it->second;
+}
+
+std::vector<std::string> fs_symlink_names_in_dir(const GuestFileSystem& fs, std::string_view dir_path) {
+  std::string d = fs_resolve_symlinks(fs, fs_normalize_path(fs, dir_path));
+  strip_trailing_slashes(d);
+  std::vector<std::string> names;
+  for (const auto& [link, dest] : fs.symlinks) {
+    if (link.rfind('/') != std::string::npos && folder_part(link) == d) names.emplace_back(name_part(link));
+  }
+  return names;
+}
+
+}  // namespace vh
