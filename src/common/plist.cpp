@@ -1,0 +1,226 @@
+// The property-list value tree, format detection, and reading and writing files.
+#include "common/plist.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "common/plist_detail.h"
+
+namespace vh {
+
+PlistDict::PlistDict() = default;
+PlistDict::PlistDict(const PlistDict&) = default;
+PlistDict::PlistDict(PlistDict&&) noexcept = default;
+PlistDict& PlistDict::operator=(const PlistDict&) = default;
+PlistDict& PlistDict::operator=(PlistDict&&) noexcept = default;
+PlistDict::~PlistDict() = default;
+
+const PlistValue* PlistDict::find(std::string_view key) const {
+  auto it = index_.find(std::string(key));
+  return it == index_.end() ? nullptr : &entries_[it->second].second;
+}
+
+PlistValue* PlistDict::find(std::string_view key) {
+  auto it = index_.find(std::string(key));
+  return it == index_.end() ? nullptr : &entries_[it->second].second;
+}
+
+void PlistDict::set(std::string key, PlistValue value) {
+  auto [it, inserted] = index_.try_emplace(key, entries_.size());
+  if (inserted)
+    entries_.emplace_back(std::move(key), std::move(value));
+  else
+    entries_[it->second].second = std::move(value);
+}
+
+bool PlistDict::erase(std::string_view key) {
+  auto it = index_.find(std::string(key));
+  if (it == index_.end()) return false;
+  size_t pos = it->second;
+  index_.erase(it);
+  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(pos));
+  for (auto& [k, i] : index_)
+    if (i > pos) --i;
+  return true;
+}
+
+bool operator==(const PlistDict& a, const PlistDict& b) { return a.entries_ == b.entries_; }
+
+namespace plist_detail {
+
+bool utf8_next(std::string_view s, size_t& i, uint32_t& cp) {
+  uint8_t c = static_cast<uint8_t>(s[i]);
+  size_t n;
+  if (c < 0x80) {
+    cp = c;
+    ++i;
+    return true;
+  } else if ((c & 0xE0) == 0xC0) {
+    n = 1, cp = c & 0x1F;
+  } else if ((c & 0xF0) == 0xE0) {
+    n = 2, cp = c & 0x0F;
+  } else if ((c & 0xF8) == 0xF0) {
+    n = 3, cp = c & 0x07;
+  } else {
+    return false;
+  }
+  if (i + n >= s.size()) return false;
+  for (size_t k = 1; k <= n; ++k) {
+    uint8_t d = static_cast<uint8_t>(s[i + k]);
+    if ((d & 0xC0) != 0x80) return false;
+    cp = (cp << 6) | (d & 0x3F);
+  }
+  if ((n == 1 && cp < 0x80) || (n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) || cp > 0x10FFFF ||
+      (cp >= 0xD800 && cp <= 0xDFFF))
+    return false;
+  i += n + 1;
+  return true;
+}
+
+bool utf8_valid(std::string_view s) {
+  size_t i = 0;
+  uint32_t cp;
+  while (i < s.size())
+    if (!utf8_next(s, i, cp)) return false;
+  return true;
+}
+
+void utf8_append(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+int64_t days_from_civil(int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  int64_t era = (y >= 0 ? y : y - 399) / 400;
+  unsigned yoe = static_cast<unsigned>(y - era * 400);
+  unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+void civil_from_days(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
+  z += 719468;
+  int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  unsigned doe = static_cast<unsigned>(z - era * 146097);
+  unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  unsigned mp = (5 * doy + 2) / 153;
+  d = doy - (153 * mp + 2) / 5 + 1;
+  m = mp < 10 ? mp + 3 : mp - 9;
+  y = static_cast<int64_t>(yoe) + era * 400 + (m <= 2);
+}
+
+}  // namespace plist_detail
+
+namespace {
+
+bool starts_with(std::span<const uint8_t> b, std::string_view prefix) {
+  return b.size() >= prefix.size() && std::memcmp(b.data(), prefix.data(), prefix.size()) == 0;
+}
+
+// Text after a UTF-8 byte-order mark and leading white space.
+std::span<const uint8_t> skip_bom_and_space(std::span<const uint8_t> b) {
+  if (starts_with(b, "\xEF\xBB\xBF")) b = b.subspan(3);
+  while (!b.empty() && (b[0] == ' ' || b[0] == '\t' || b[0] == '\r' || b[0] == '\n')) b = b.subspan(1);
+  return b;
+}
+
+// UTF-16 text with a byte-order mark, as UTF-8; false for an unpaired surrogate.
+bool utf16_to_utf8(std::span<const uint8_t> b, std::string& out) {
+  bool little = b[0] == 0xFF;
+  auto unit = [&](size_t i) -> uint32_t {
+    return little ? (b[i] | (b[i + 1] << 8)) : ((b[i] << 8) | b[i + 1]);
+  };
+  for (size_t i = 2; i + 1 < b.size(); i += 2) {
+    uint32_t u = unit(i);
+    if (u >= 0xD800 && u <= 0xDBFF) {
+      if (i + 3 >= b.size()) return false;
+      uint32_t lo = unit(i + 2);
+      if (lo < 0xDC00 || lo > 0xDFFF) return false;
+      u = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
+      i += 2;
+    } else if (u >= 0xDC00 && u <= 0xDFFF) {
+      return false;
+    }
+    plist_detail::utf8_append(out, u);
+  }
+  return b.size() % 2 == 0;
+}
+
+bool is_utf16_bom(std::span<const uint8_t> b) {
+  return b.size() >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF));
+}
+
+}  // namespace
+
+PlistFormat plist_detect_format(std::span<const uint8_t> bytes) {
+  if (starts_with(bytes, "bplist")) return PlistFormat::Binary;
+  std::string decoded;
+  if (is_utf16_bom(bytes)) {
+    utf16_to_utf8(bytes, decoded);
+    bytes = std::span(reinterpret_cast<const uint8_t*>(decoded.data()), decoded.size());
+  }
+  auto rest = skip_bom_and_space(bytes);
+  if (starts_with(rest, "<?") || starts_with(rest, "<!") || starts_with(rest, "<plist")) return PlistFormat::Xml;
+  return PlistFormat::Text;
+}
+
+PlistResult plist_parse(std::span<const uint8_t> bytes) {
+  if (starts_with(bytes, "bplist")) return plist_parse_binary(bytes);
+  if (is_utf16_bom(bytes)) {
+    std::string decoded;
+    if (!utf16_to_utf8(bytes, decoded)) return plist_detail::failure("invalid UTF-16 text", PlistFormat::Text);
+    auto d = std::span(reinterpret_cast<const uint8_t*>(decoded.data()), decoded.size());
+    return plist_detect_format(d) == PlistFormat::Xml ? plist_parse_xml(d) : plist_parse_text(d);
+  }
+  return plist_detect_format(bytes) == PlistFormat::Xml ? plist_parse_xml(bytes) : plist_parse_text(bytes);
+}
+
+PlistResult plist_parse(std::string_view bytes) {
+  return plist_parse(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+}
+
+PlistResult plist_read_file(const std::filesystem::path& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return plist_detail::failure(std::strerror(errno), PlistFormat::Xml);
+  std::vector<uint8_t> bytes;
+  uint8_t buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+  int err = std::ferror(f) ? errno : 0;
+  std::fclose(f);
+  if (err) return plist_detail::failure(std::strerror(err), PlistFormat::Xml);
+  return plist_parse(bytes);
+}
+
+std::string plist_write_file(const std::filesystem::path& path, const PlistValue& value, PlistFormat format) {
+  if (format == PlistFormat::Text) return "the text form cannot be written";
+  PlistWriteResult w = format == PlistFormat::Binary ? plist_write_binary(value) : plist_write_xml(value);
+  if (!w) return w.error;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return std::strerror(errno);
+  bool ok = std::fwrite(w.bytes.data(), 1, w.bytes.size(), f) == w.bytes.size();
+  int err = ok ? 0 : errno;
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  return ok ? std::string() : std::string(std::strerror(err));
+}
+
+}  // namespace vh
