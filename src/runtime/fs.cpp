@@ -141,23 +141,7 @@ void save_symlinks(const GuestFileSystem& fs) {
   if (!ok || ::rename(tmp.c_str(), fs.symlinks_file.c_str()) != 0) ::unlink(tmp.c_str());
 }
 
-// Splits at "/" into the pieces after `prefix`; false when a piece is not one plain host file
-// name ("." and ".." would move, a NUL would cut the host path short).
-bool plain_pieces(std::string_view rest, std::vector<std::string>& out) {
-  size_t i = 0;
-  while (i <= rest.size()) {
-    size_t j = rest.find('/', i);
-    if (j == std::string_view::npos) j = rest.size();
-    std::string_view piece = rest.substr(i, j - i);
-    if (!piece.empty()) {
-      if (piece == "." || piece == ".." || piece.find('\0') != std::string_view::npos) return false;
-      out.emplace_back(piece);
-    }
-    i = j + 1;
-  }
-  return true;
-}
-
+// The non-empty pieces of a text split at "/".
 std::vector<std::string> split_slashes(std::string_view s) {
   std::vector<std::string> out;
   size_t i = 0;
@@ -168,6 +152,15 @@ std::vector<std::string> split_slashes(std::string_view s) {
     i = j + 1;
   }
   return out;
+}
+
+// The pieces of a mapped path's rest; nothing when one is not a plain host file name ("." and
+// ".." would move, a NUL would cut the host path short).
+std::optional<std::vector<std::string>> plain_pieces(std::string_view rest) {
+  std::vector<std::string> pieces = split_slashes(rest);
+  for (const auto& piece : pieces)
+    if (piece == "." || piece == ".." || piece.find('\0') != std::string::npos) return std::nullopt;
+  return pieces;
 }
 
 // Walks `pieces` beneath `root` the way the host would, but without ever leaving it: host
@@ -326,9 +319,9 @@ std::optional<MappedPath> fs_map_to_host(const GuestFileSystem& fs, std::string_
   } else {
     return std::nullopt;
   }
-  std::vector<std::string> pieces;
-  if (!plain_pieces(rest, pieces)) return std::nullopt;
-  auto host = resolve_beneath(*root, pieces);
+  auto pieces = plain_pieces(rest);
+  if (!pieces) return std::nullopt;
+  auto host = resolve_beneath(*root, *pieces);
   if (!host) return std::nullopt;
   return MappedPath{std::move(*host), writable};
 }
