@@ -1,0 +1,112 @@
+#include "cli/cli.h"
+
+#include "cli/emulator.h"
+#include "cli/options.h"
+#include "common/app.h"
+#include "common/panic.h"
+
+#include <execinfo.h>
+#include <unistd.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+namespace vh {
+
+namespace {
+
+std::string hex(uint64_t value, int min_digits = 1) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "0x%0*" PRIx64, min_digits, value);
+  return buf;
+}
+
+bool backtrace_enabled() {
+  const char* v = std::getenv("VORNHAVEN_BACKTRACE");
+  return v && *v && std::strcmp(v, "0") != 0;
+}
+
+}  // namespace
+
+void cli_panic_hook(const Panic& panic) {
+  std::string line = panic_line(panic) + "\n";
+  std::fflush(stdout);
+  std::fputs(line.c_str(), stderr);
+  if (backtrace_enabled()) {
+    void* frames[128];
+    int n = backtrace(frames, 128);
+    std::fflush(stderr);
+    backtrace_symbols_fd(frames, n, STDERR_FILENO);
+    std::fputs("\n", stderr);
+  }
+  std::fflush(stderr);
+}
+
+void cli_print_info(const LoadedApp& app, std::ostream& out) {
+  const AppBundle& b = app.bundle;
+  const MachOImage& m = app.image;
+  out << "bundle: " << path_text(b.folder) << "\n";
+  out << "identifier: " << bundle_identifier(b) << "\n";
+  out << "version: " << bundle_info_string(b, "CFBundleVersion").value_or("") << "\n";
+  out << "minimum os: " << bundle_info_string(b, "MinimumOSVersion").value_or("") << "\n";
+  out << "executable: " << path_text(b.executable) << "\n";
+  out << "cpu: " << cpu_type_display(m.cpu) << "\n";
+  out << "entry: " << hex(m.entry) << "\n";
+  for (const MachOSegment& s : m.segments) {
+    std::string name = s.name;
+    if (name.size() < 16) name.resize(16, ' ');
+    out << "segment " << name << " " << hex(s.vmaddr, 8) << " size " << hex(s.vmsize) << "\n";
+  }
+  for (const MachODylib& d : m.dylibs) out << "dylib " << d.name << "\n";
+  size_t imports = 0;
+  for (const MachOSymbol& s : m.symbols) imports += s.is_import() ? 1 : 0;
+  out << "symbols: " << m.symbols.size() << " (" << imports << " imported), binds " << m.binds.size()
+      << ", lazy binds " << m.lazy_binds.size() << "\n";
+}
+
+int cli_execute(const CliOptions& options, std::ostream& out, std::ostream& err) {
+  auto fail = [&](const std::string& text) {
+    out.flush();
+    err << "error: " << text << "\n";
+    err.flush();
+    return 1;
+  };
+  auto loaded = app_load(options.input, options.work);
+  if (auto* text = std::get_if<std::string>(&loaded)) return fail(*text);
+  LoadedApp& app = std::get<LoadedApp>(loaded);
+
+  std::optional<std::string> failure;
+  switch (options.command) {
+    case CliCommand::Info:
+      cli_print_info(app, out);
+      break;
+    case CliCommand::Check:
+      failure = cli_check_app(std::move(app), out);
+      break;
+    case CliCommand::Run:
+      failure = cli_run_app(std::move(app), options);
+      break;
+  }
+  out.flush();
+  if (failure) return fail(*failure);
+  return 0;
+}
+
+int cli_main(int argc, char** argv) {
+  set_panic_hook(cli_panic_hook);
+  try {
+    std::vector<std::string> args(argv, argv + argc);
+    CliParse parsed = cli_parse_args(args, std::cout, std::cerr);
+    if (!parsed.options) return parsed.status;
+    return cli_execute(*parsed.options, std::cout, std::cerr);
+  } catch (const Panic&) {
+    // The hook has printed the panic line already.
+    std::cout.flush();
+    return 101;
+  }
+}
+
+}  // namespace vh

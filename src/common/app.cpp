@@ -1,0 +1,233 @@
+#include "common/app.h"
+
+#include "common/zip.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <vector>
+
+namespace vh {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+AppInputError io_error(const std::string& text) { return {AppInputError::Kind::Io, text}; }
+AppInputError message(std::string text) { return {AppInputError::Kind::Message, std::move(text)}; }
+
+bool is_folder(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_directory(p, ec);
+}
+
+// The path's last component, ignoring trailing separators ("Game.app/" is Game.app).
+fs::path last_component(fs::path p) {
+  while (p.has_relative_path() && p.filename().empty()) p = p.parent_path();
+  return p.filename();
+}
+
+bool is_utf8(const std::string& s) {
+  return path_text(fs::path(s)) == s;
+}
+
+std::string ascii_lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// The stem names one folder of the work folder, beside the sandbox root.
+bool is_usable_stem(const std::string& stem) {
+  if (stem.empty() || stem == "." || stem == ".." || stem == "sandbox") return false;
+  return stem.find_first_of("/\\") == std::string::npos;
+}
+
+// Creates the folders of `relative` below `root`, one component at a time, refusing to pass
+// through anything that is not a real folder (a symbolic link above all).
+std::optional<AppInputError> make_folders(const fs::path& root, const fs::path& relative) {
+  fs::path at = root;
+  for (const fs::path& part : relative) {
+    if (part.empty()) continue;
+    at /= part;
+    if (::mkdir(at.c_str(), 0755) == 0) continue;
+    int err = errno;
+    struct stat st;
+    if (err == EEXIST && ::lstat(at.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+    if (err == EEXIST) return io_error(path_text(at) + ": " + std::strerror(ENOTDIR));
+    return io_error(path_text(at) + ": " + std::strerror(err));
+  }
+  return std::nullopt;
+}
+
+// Writes one entry's data into a file, never through a symbolic link.
+std::optional<AppInputError> write_file(const fs::path& path, std::span<const uint8_t> data) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return io_error(path_text(path) + ": " + std::strerror(errno));
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      int err = n < 0 ? errno : EIO;
+      ::close(fd);
+      return io_error(path_text(path) + ": " + std::strerror(err));
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0) return io_error(path_text(path) + ": " + std::strerror(errno));
+  return std::nullopt;
+}
+
+// Writes every entry of the archive below `root`. Entry names are made safe first; a symbolic
+// link entry becomes an ordinary file holding its target, so nothing unpacked points elsewhere.
+std::optional<AppInputError> unpack_into(const fs::path& ipa, const fs::path& root) {
+  auto opened = ZipArchive::open(ipa);
+  if (!opened) {
+    auto kind = opened.error.kind == ZipErrorKind::Io ? AppInputError::Kind::Io : AppInputError::Kind::Zip;
+    return AppInputError{kind, opened.error.text};
+  }
+  const ZipArchive& archive = *opened.archive;
+  for (const ZipEntry& entry : archive.entries()) {
+    auto safe = zip_safe_name(entry.name);
+    if (!safe) return message("bad zip path");
+    fs::path relative(*safe);
+    if (entry.is_directory()) {
+      if (auto e = make_folders(root, relative)) return e;
+      continue;
+    }
+    if (safe->empty()) return message("bad zip path");  // a file cannot be the destination itself
+    if (auto e = make_folders(root, relative.parent_path())) return e;
+    auto data = archive.read(entry);
+    if (!data) {
+      auto kind = data.error->kind == ZipErrorKind::Io ? AppInputError::Kind::Io : AppInputError::Kind::Zip;
+      return AppInputError{kind, data.error->text};
+    }
+    if (auto e = write_file(root / relative, data.data)) return e;
+  }
+  return std::nullopt;
+}
+
+// Moves what was unpacked at `from` to `to`. A missing target takes the whole tree in one
+// rename; an existing real folder takes the children one by one (at the top, Payload last);
+// a file replaces a file. Existing symbolic links are never followed: one in the way of a folder
+// is a conflict, and a file replaces the link itself.
+std::optional<AppInputError> move_into(const fs::path& from, const fs::path& to, bool payload_last) {
+  std::error_code ec;
+  fs::file_status target = fs::symlink_status(to, ec);
+  bool from_folder = fs::is_directory(fs::symlink_status(from, ec));
+  if (!fs::exists(target) || (!from_folder && !fs::is_directory(target))) {
+    fs::rename(from, to, ec);
+    if (ec) return io_error(path_text(to) + ": " + ec.message());
+    return std::nullopt;
+  }
+  if (!from_folder || !fs::is_directory(target))
+    return io_error(path_text(to) + ": " + std::strerror(EEXIST));
+  std::vector<fs::path> children;
+  for (fs::directory_iterator it(from, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+    children.push_back(it->path().filename());
+  if (ec) return io_error(path_text(from) + ": " + ec.message());
+  if (payload_last)
+    std::stable_partition(children.begin(), children.end(), [](const fs::path& c) { return c != "Payload"; });
+  for (const fs::path& child : children)
+    if (auto e = move_into(from / child, to / child, false)) return e;
+  return std::nullopt;
+}
+
+// Unpacks the .ipa into a fresh folder beside `destination` and moves it into place only when
+// every entry was written, so a failed unpacking never leaves a Payload folder to be reused.
+// What fails to unpack is removed with the fresh folder; nothing outside it is ever deleted.
+std::optional<AppInputError> unpack(const fs::path& ipa, const fs::path& destination) {
+  std::error_code ec;
+  fs::path work = destination.parent_path();
+  if (!work.empty()) {
+    fs::create_directories(work, ec);
+    if (ec) return io_error(path_text(work) + ": " + ec.message());
+  }
+  std::string pattern = (work / ("." + destination.filename().native() + ".unpacking-XXXXXX")).native();
+  if (!::mkdtemp(pattern.data())) return io_error(path_text(pattern) + ": " + std::strerror(errno));
+  struct RemoveWhenDone {
+    fs::path path;
+    ~RemoveWhenDone() {
+      std::error_code ignored;
+      fs::remove_all(path, ignored);
+    }
+  } temp{pattern};
+
+  if (auto e = unpack_into(ipa, temp.path)) return e;
+  ::chmod(temp.path.c_str(), 0755);  // mkdtemp made it private to the user
+  if (auto e = move_into(temp.path, destination, true)) {
+    // Another start may have finished the same unpacking meanwhile.
+    if (is_folder(destination / "Payload")) return std::nullopt;
+    return e;
+  }
+  return std::nullopt;
+}
+
+AppInputError unsupported(const fs::path& input) {
+  return message("unsupported input " + path_text(input) + " (expected .ipa or .app)");
+}
+
+}  // namespace
+
+std::string AppInputError::display() const {
+  switch (kind) {
+    case Kind::Io: return "io: " + text;
+    case Kind::Zip: return "zip: " + text;
+    case Kind::Message: break;
+  }
+  return text;
+}
+
+fs::path app_sandbox_root(const fs::path& work) { return work / "sandbox"; }
+
+std::variant<fs::path, AppInputError> app_open_input(const fs::path& input, const fs::path& work) {
+  fs::path name = last_component(input);
+  std::string extension = name.extension().native();
+  if (extension.size() <= 1 || !is_utf8(extension)) return unsupported(input);
+  extension = ascii_lower(extension.substr(1));
+
+  if (extension == "app") {
+    if (is_folder(input)) return input;
+    return unsupported(input);
+  }
+  if (extension != "ipa") return unsupported(input);
+
+  std::string stem = path_text(name.stem());
+  if (!is_usable_stem(stem))
+    return message("cannot unpack " + path_text(input) + ": its name \"" + stem + "\" cannot name a work folder");
+  fs::path destination = work / fs::path(stem);
+  fs::path payload = destination / "Payload";
+  if (!is_folder(payload)) {
+    if (auto e = unpack(input, destination)) return *e;
+  }
+  if (!is_folder(payload)) return message("IPA missing Payload/");
+
+  std::error_code ec;
+  fs::directory_iterator it(payload, ec);
+  if (ec) return io_error(path_text(payload) + ": " + ec.message());
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    const fs::path& entry = it->path();
+    if (entry.filename().extension() == ".app") return payload / entry.filename();
+  }
+  if (ec) return io_error(path_text(payload) + ": " + ec.message());
+  return message("no .app in Payload");
+}
+
+std::variant<LoadedApp, std::string> app_load(const fs::path& input, const fs::path& work) {
+  auto folder = app_open_input(input, work);
+  if (auto* e = std::get_if<AppInputError>(&folder)) return e->display();
+  auto bundle = bundle_open(std::get<fs::path>(folder), app_sandbox_root(work));
+  if (auto* text = std::get_if<std::string>(&bundle)) return *text;
+  AppBundle& opened = std::get<AppBundle>(bundle);
+  auto image = macho_parse(opened.executable);
+  if (!image) return macho_error_display(image.error());
+  return LoadedApp{std::move(opened), std::move(*image)};
+}
+
+}  // namespace vh
