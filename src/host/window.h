@@ -1,0 +1,123 @@
+// The emulated device's screen: one host window with one OpenGL ES 3.0 context, and the queue of
+// input events it collects. Everything here runs on the emulator thread. The window's event loop is
+// never run by the window system itself: it is pumped without waiting by host_poll_events, once per
+// frame, and briefly while the window opens.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace vh {
+
+struct HostGlFunctions;
+
+// The editing keys, by their logical meaning on the host's keyboard layout.
+enum class HostKey : uint8_t { Backspace = 0, Delete = 1, Enter = 2, Escape = 3, Tab = 4, Left = 5, Right = 6, Home = 7, End = 8 };
+
+inline constexpr uint8_t host_touch_began = 0;
+inline constexpr uint8_t host_touch_moved = 1;
+inline constexpr uint8_t host_touch_ended = 2;
+
+// One queued input event. Only the fields of its kind are meaningful.
+struct HostEvent {
+  enum class Kind : uint8_t {
+    Touch,         // the left-button touch at x, y with its phase
+    Text,          // printable text produced by one key press (UTF-8)
+    Key,           // an editing key
+    RotateDevice,  // the user asked to rotate the device (F2)
+    Quit,          // the window was asked to close, or the event loop ended
+  };
+  Kind kind = Kind::Quit;
+  // Fractions of the window's size, 0 at the left and top edge and below 1.
+  float x = 0;
+  float y = 0;
+  uint8_t phase = host_touch_began;
+  HostKey key = HostKey::Backspace;
+  std::string text;
+
+  static HostEvent touch(float x, float y, uint8_t phase) { return {Kind::Touch, x, y, phase, {}, {}}; }
+  static HostEvent typed(std::string text) { return {Kind::Text, 0, 0, 0, {}, std::move(text)}; }
+  static HostEvent key_press(HostKey key) { return {Kind::Key, 0, 0, 0, key, {}}; }
+  static HostEvent rotate_device() { return {Kind::RotateDevice, 0, 0, 0, {}, {}}; }
+  static HostEvent quit() { return {Kind::Quit, 0, 0, 0, {}, {}}; }
+  bool operator==(const HostEvent&) const = default;
+};
+
+// The window system's objects: window, GL display, configuration, context and surface.
+struct HostWindowSurface;
+
+struct HostWindow {
+  HostWindow(std::string title, uint32_t width, uint32_t height);
+  HostWindow(HostWindow&&) noexcept;
+  HostWindow& operator=(HostWindow&&) noexcept;
+  ~HostWindow();
+
+  // Absent until the window and its context exist; operations that need it do nothing meanwhile.
+  std::unique_ptr<HostWindowSurface> window;
+  std::string title;
+  // Events not yet taken by host_poll_events, oldest first.
+  std::vector<HostEvent> events;
+  // The first failure met while the window and its context were being created.
+  std::optional<std::string> open_error;
+  // The last cursor position inside the window, physical pixels from the client area's top-left corner.
+  double cursor_x = 0;
+  double cursor_y = 0;
+  // The size last requested, in physical pixels; touches are normalised by it.
+  uint32_t width = 0;
+  uint32_t height = 0;
+  bool left_button_down = false;
+  bool focused = true;
+  // The event loop has ended: every later poll reports Quit.
+  bool loop_ended = false;
+  // The host GL entry points, loaded when the window opens.
+  std::unique_ptr<HostGlFunctions> gl;
+};
+
+struct HostWindowOpen {
+  std::unique_ptr<HostWindow> window;  // null on failure
+  std::string error;                   // the failure text
+};
+
+// Opens the window with its context current on the calling thread. Called once per process.
+HostWindowOpen host_open_window(std::string title, uint32_t width, uint32_t height);
+
+// Shows the frame drawn into the window's default framebuffer.
+void host_present(HostWindow& w);
+// Changes the window's inner size in physical pixels.
+void host_resize_window(HostWindow& w, uint32_t width, uint32_t height);
+void host_set_window_title(HostWindow& w, std::string_view title);
+// RGBA pixels, 4 bytes each, rows top-down. Returns the failure text, or nothing once set.
+std::optional<std::string> host_set_window_icon(HostWindow& w, std::span<const uint8_t> rgba, uint32_t width, uint32_t height);
+
+// Reads the default framebuffer back: width x height RGBA pixels, rows top-down. Empty without a window.
+std::vector<uint8_t> host_read_pixels(HostWindow& w);
+
+// Pumps the event loop without waiting and hands over every queued event in arrival order.
+std::vector<HostEvent> host_poll_events(HostWindow& w);
+// One event from the window system: updates the input state and queues what it produces.
+void host_window_event(HostWindow& w, const SDL_Event& e);
+// Queues a touch at the current cursor position.
+void host_push_touch(HostWindow& w, uint8_t phase);
+
+// One GL configuration the context creator offers, as far as the choice looks at it.
+struct HostGlConfig {
+  int samples = 0;
+};
+// The index of the configuration with the fewest samples, the first offered among equals.
+// Stops the emulation when none is offered.
+size_t host_choose_gl_config(std::span<const HostGlConfig> configs);
+
+// The address of a host GL command, through the GL display.
+void* host_gl_proc_address(const char* name);
+
+// The window shell's window, for code that needs the window system itself; null without a window.
+SDL_Window* host_sdl_window(const HostWindow& w);
+
+}  // namespace vh

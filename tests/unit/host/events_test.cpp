@@ -1,0 +1,201 @@
+// Input mapping, driven by synthetic window-system events on a window state without a real window.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "host/window.h"
+
+namespace vh {
+
+void PrintTo(const HostEvent& e, std::ostream* os) {
+  static const char* const kinds[] = {"Touch", "Text", "Key", "RotateDevice", "Quit"};
+  *os << kinds[static_cast<int>(e.kind)];
+  if (e.kind == HostEvent::Kind::Touch)
+    *os << "(" << e.x << ", " << e.y << ", " << int(e.phase) << ")";
+  if (e.kind == HostEvent::Kind::Key)
+    *os << "(" << int(e.key) << ")";
+  if (e.kind == HostEvent::Kind::Text)
+    *os << "(" << testing::PrintToString(e.text) << ")";
+}
+
+namespace {
+
+SDL_Event motion(int x, int y) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.x = x;
+  e.motion.y = y;
+  return e;
+}
+
+SDL_Event button(bool down, int x, int y, uint8_t which = SDL_BUTTON_LEFT) {
+  SDL_Event e{};
+  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  e.button.button = which;
+  e.button.x = x;
+  e.button.y = y;
+  return e;
+}
+
+SDL_Event key(SDL_Keycode sym, bool repeat = false, bool down = true, uint16_t mod = 0) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.keysym.sym = sym;
+  e.key.keysym.mod = mod;
+  e.key.repeat = repeat;
+  return e;
+}
+
+SDL_Event text(const char* t) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  std::strncpy(e.text.text, t, sizeof e.text.text - 1);
+  return e;
+}
+
+SDL_Event window_event(SDL_WindowEventID id) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = id;
+  return e;
+}
+
+struct Input : testing::Test {
+  HostWindow w{"test", 640, 960};
+  std::vector<HostEvent> feed(std::initializer_list<SDL_Event> events) {
+    for (const SDL_Event& e : events)
+      host_window_event(w, e);
+    return host_poll_events(w);
+  }
+};
+
+using Events = std::vector<HostEvent>;
+
+TEST_F(Input, ClickWithoutMovingBeginsAndEndsAtTheClick) {
+  EXPECT_EQ(feed({motion(320, 240), button(true, 320, 240), button(false, 320, 240)}),
+            (Events{HostEvent::touch(0.5f, 0.25f, 0), HostEvent::touch(0.5f, 0.25f, 2)}));
+  EXPECT_FALSE(w.left_button_down);
+}
+
+TEST_F(Input, DragMovesBetweenBeganAndEnded) {
+  EXPECT_EQ(feed({motion(0, 0), button(true, 0, 0), motion(64, 96), motion(128, 192), button(false, 128, 192)}),
+            (Events{HostEvent::touch(0, 0, 0), HostEvent::touch(0.1f, 0.1f, 1), HostEvent::touch(0.2f, 0.2f, 1), HostEvent::touch(0.2f, 0.2f, 2)}));
+}
+
+TEST_F(Input, MovingWithTheButtonUpOnlyMovesTheCursor) {
+  EXPECT_TRUE(feed({motion(64, 96), motion(160, 480)}).empty());
+  host_push_touch(w, 0);
+  EXPECT_EQ(host_poll_events(w), (Events{HostEvent::touch(0.25f, 0.5f, 0)}));
+}
+
+TEST_F(Input, LeavingDuringADragEndsTheTouchAtOnce) {
+  EXPECT_EQ(feed({motion(64, 96), button(true, 64, 96), window_event(SDL_WINDOWEVENT_LEAVE)}),
+            (Events{HostEvent::touch(0.1f, 0.1f, 0), HostEvent::touch(0.1f, 0.1f, 2)}));
+  // Coming back with the button held and releasing it starts nothing.
+  EXPECT_TRUE(feed({window_event(SDL_WINDOWEVENT_ENTER), motion(100, 100), button(false, 100, 100)}).empty());
+  // A second press while held is ignored.
+  EXPECT_EQ(feed({button(true, 0, 0), button(true, 0, 0)}).size(), 1u);
+}
+
+TEST_F(Input, PositionsAreClampedInsideTheWindow) {
+  EXPECT_EQ(feed({motion(640, 960), button(true, 640, 960), motion(5000, 7000), motion(-10, -20)}),
+            (Events{HostEvent::touch(639.0f / 640, 959.0f / 960, 0), HostEvent::touch(639.0f / 640, 959.0f / 960, 1),
+                    HostEvent::touch(0, 0, 1)}));
+}
+
+TEST_F(Input, OtherButtonsAndTheWheelQueueNothing) {
+  SDL_Event wheel{};
+  wheel.type = SDL_MOUSEWHEEL;
+  wheel.wheel.y = 1;
+  EXPECT_TRUE(feed({button(true, 10, 10, SDL_BUTTON_RIGHT), button(false, 10, 10, SDL_BUTTON_RIGHT),
+                    button(true, 10, 10, SDL_BUTTON_MIDDLE), wheel})
+                  .empty());
+  EXPECT_FALSE(w.left_button_down);
+}
+
+TEST_F(Input, KeysTextAndRotation) {
+  struct Case {
+    const char* what;
+    std::vector<SDL_Event> events;
+    Events expected;
+  };
+  const Case cases[] = {
+      {"F2 rotates once, its repeat does nothing", {key(SDLK_F2), key(SDLK_F2, true), key(SDLK_F2, false, false)},
+       {HostEvent::rotate_device()}},
+      {"held Backspace repeats, release is silent", {key(SDLK_BACKSPACE), key(SDLK_BACKSPACE, true), key(SDLK_BACKSPACE, false, false)},
+       {HostEvent::key_press(HostKey::Backspace), HostEvent::key_press(HostKey::Backspace)}},
+      {"the nine editing keys",
+       {key(SDLK_BACKSPACE), key(SDLK_DELETE), key(SDLK_RETURN), key(SDLK_ESCAPE), key(SDLK_TAB), key(SDLK_LEFT),
+        key(SDLK_RIGHT), key(SDLK_HOME), key(SDLK_END), key(SDLK_KP_ENTER)},
+       {HostEvent::key_press(HostKey::Backspace), HostEvent::key_press(HostKey::Delete), HostEvent::key_press(HostKey::Enter),
+        HostEvent::key_press(HostKey::Escape), HostEvent::key_press(HostKey::Tab), HostEvent::key_press(HostKey::Left),
+        HostEvent::key_press(HostKey::Right), HostEvent::key_press(HostKey::Home), HostEvent::key_press(HostKey::End),
+        HostEvent::key_press(HostKey::Enter)}},
+      {"keys without a code", {key(SDLK_UP), key(SDLK_DOWN), key(SDLK_PAGEUP), key(SDLK_F1), key(SDLK_LSHIFT), key(SDLK_a)}, {}},
+      {"typed letter, space and accented text", {key(SDLK_a), text("a"), text(" "), text("\xC3\xA9")},
+       {HostEvent::typed("a"), HostEvent::typed(" "), HostEvent::typed("\xC3\xA9")}},
+      {"Control with a letter gives a control character", {key(SDLK_a, false, true, KMOD_LCTRL), text("\x01")}, {}},
+      {"text with any control character is dropped whole", {text("ab\x7F"), text("x\xC2\x85"), text("\t")}, {}},
+  };
+  for (const Case& c : cases) {
+    for (const SDL_Event& e : c.events)
+      host_window_event(w, e);
+    EXPECT_EQ(host_poll_events(w), c.expected) << c.what;
+  }
+}
+
+TEST_F(Input, EventsComeBackInArrivalOrderAndTheQueueEmpties) {
+  EXPECT_EQ(feed({key(SDLK_LEFT), motion(0, 0), button(true, 0, 0), button(false, 0, 0), key(SDLK_RIGHT)}),
+            (Events{HostEvent::key_press(HostKey::Left), HostEvent::touch(0, 0, 0), HostEvent::touch(0, 0, 2), HostEvent::key_press(HostKey::Right)}));
+  EXPECT_TRUE(host_poll_events(w).empty());
+}
+
+TEST_F(Input, CloseQueuesOneQuitAndAnEndedLoopQuitsOnEveryPoll) {
+  EXPECT_EQ(feed({window_event(SDL_WINDOWEVENT_CLOSE)}), (Events{HostEvent::quit()}));
+  EXPECT_TRUE(host_poll_events(w).empty());
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  EXPECT_EQ(feed({key(SDLK_TAB), quit}), (Events{HostEvent::key_press(HostKey::Tab), HostEvent::quit()}));
+  EXPECT_EQ(host_poll_events(w), (Events{HostEvent::quit()}));
+  EXPECT_EQ(host_poll_events(w), (Events{HostEvent::quit()}));
+}
+
+TEST_F(Input, FocusFollowsTheWindowSystemAndQueuesNothing) {
+  EXPECT_TRUE(w.focused);
+  EXPECT_TRUE(feed({window_event(SDL_WINDOWEVENT_FOCUS_LOST)}).empty());
+  EXPECT_FALSE(w.focused);
+  feed({window_event(SDL_WINDOWEVENT_FOCUS_GAINED)});
+  EXPECT_TRUE(w.focused);
+}
+
+TEST_F(Input, AZeroSizedWindowPutsTouchesAtTheOrigin) {
+  w.width = 0;
+  w.height = 0;
+  EXPECT_EQ(feed({motion(50, 50), button(true, 50, 50), button(false, 50, 50)}),
+            (Events{HostEvent::touch(0, 0, 0), HostEvent::touch(0, 0, 2)}));
+  EXPECT_FALSE(w.left_button_down);
+}
+
+// Without a window, the operations that need one do nothing; the size still follows requests.
+TEST(WindowState, OperationsBeforeTheWindowExists) {
+  HostWindow w{"test", 640, 960};
+  host_present(w);
+  host_set_window_title(w, "other");
+  EXPECT_EQ(w.title, "test");
+  EXPECT_TRUE(host_read_pixels(w).empty());
+  host_resize_window(w, 960, 640);
+  EXPECT_EQ(w.width, 960u);
+  EXPECT_EQ(w.height, 640u);
+
+  std::vector<uint8_t> pixels(16, 0xFF);
+  EXPECT_EQ(host_set_window_icon(w, pixels, 2, 2), std::nullopt);
+  auto bad_bytes = host_set_window_icon(w, std::span(pixels).first(15), 2, 2);
+  ASSERT_TRUE(bad_bytes);
+  EXPECT_NE(bad_bytes->find("15 bytes"), std::string::npos) << *bad_bytes;
+  EXPECT_TRUE(host_set_window_icon(w, pixels, 2, 3));
+  EXPECT_TRUE(host_set_window_icon(w, pixels, 0x80000000u, 2));
+}
+
+}  // namespace
+}  // namespace vh
