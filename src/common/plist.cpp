@@ -1,6 +1,7 @@
 // The property-list value tree, format detection, and reading and writing files.
 #include "common/plist.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -175,8 +176,15 @@ PlistFormat plist_detect_format(std::span<const uint8_t> bytes) {
     utf16_to_utf8(bytes, decoded);
     bytes = std::span(reinterpret_cast<const uint8_t*>(decoded.data()), decoded.size());
   }
+  // "<" opens an XML element, unless only hex digits and white space follow up to the ">", which
+  // is the text form's data.
   auto rest = skip_bom_and_space(bytes);
-  if (starts_with(rest, "<?") || starts_with(rest, "<!") || starts_with(rest, "<plist")) return PlistFormat::Xml;
+  if (rest.empty() || rest[0] != '<') return PlistFormat::Text;
+  for (size_t i = 1; i < rest.size(); ++i) {
+    uint8_t c = rest[i];
+    if (c == '>') return PlistFormat::Text;
+    if (!std::isxdigit(c) && c != ' ' && c != '\t' && c != '\r' && c != '\n') return PlistFormat::Xml;
+  }
   return PlistFormat::Text;
 }
 

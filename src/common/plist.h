@@ -143,8 +143,8 @@ struct PlistWriteResult {
 // The deepest nesting of arrays and dictionaries that the reader and the writers accept.
 inline constexpr int kPlistMaxDepth = 512;
 
-// Which reader the bytes go to: "bplist" first, then XML (a "<?", "<!" or "<plist" start after an
-// optional byte-order mark and white space), else the old text form.
+// Which reader the bytes go to: "bplist" first, then XML (after an optional byte-order mark and
+// white space, a "<" that does not open the text form's hex data), else the old text form.
 PlistFormat plist_detect_format(std::span<const uint8_t> bytes);
 
 // Reads a property list of any form. The whole input must be one value (trailing garbage fails).
