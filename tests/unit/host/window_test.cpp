@@ -7,6 +7,9 @@
 #include "host/private_display.h"
 #include "host/window.h"
 
+// The window system's session-bus connection keeps a buffer that it never frees.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace vh {
 namespace {
 
