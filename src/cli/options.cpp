@@ -13,26 +13,12 @@ namespace {
 
 constexpr const char* kAbout = "Vornhaven: high-level emulator for 32-bit iPhone OS apps";
 
-std::string_view trim(std::string_view s) {
-  auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-  while (!s.empty() && space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
 // A decimal float: optional sign, then inf, infinity or nan in any case, or digits with an
 // optional fraction (at least one digit on either side of the point) and an optional exponent.
 bool is_float_literal(std::string_view s) {
   if (!s.empty() && (s[0] == '+' || s[0] == '-')) s.remove_prefix(1);
-  if (equals_ignoring_case(s, "inf") || equals_ignoring_case(s, "infinity") || equals_ignoring_case(s, "nan"))
-    return true;
+  std::string lower = CLI::detail::to_lower(std::string(s));
+  if (lower == "inf" || lower == "infinity" || lower == "nan") return true;
   size_t i = 0;
   auto digits = [&] {
     size_t start = i;
@@ -102,9 +88,10 @@ std::variant<ScriptedTap, std::string> cli_parse_tap(std::string_view text) {
   }
   if (parts.size() != 3) return std::string("expected x,y,seconds in screen points");
   ScriptedTap tap;
-  if (auto reason = read_float(trim(parts[0]), tap.x)) return *reason;
-  if (auto reason = read_float(trim(parts[1]), tap.y)) return *reason;
-  if (auto reason = read_float(trim(parts[2]), tap.seconds)) return *reason;
+  auto part = [&](int i) { return CLI::detail::trim_copy(std::string(parts[i])); };
+  if (auto reason = read_float(part(0), tap.x)) return *reason;
+  if (auto reason = read_float(part(1), tap.y)) return *reason;
+  if (auto reason = read_float(part(2), tap.seconds)) return *reason;
   return tap;
 }
 
