@@ -195,6 +195,8 @@ HostWindowOpen host_open_window(std::string title, uint32_t width, uint32_t heig
     return {nullptr, "event loop: an event loop was already created in this process"};
   // Closing the window only asks to quit; the event loop ends on its own quit (a signal, a session end).
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // Every left press is a touch, also the one that gives the window the focus.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     event_loop_created = false;
     return {nullptr, std::string("event loop: ") + SDL_GetError()};

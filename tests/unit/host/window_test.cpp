@@ -1,11 +1,14 @@
 // The real window on a private Xvfb display with Mesa's software renderer. A process opens the window
 // only once, so the tests share it; each test leaves it at 640x960.
 #include <SDL.h>
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include "host/gl_functions.h"
+#include "host/print_event.h"
 #include "host/private_display.h"
 #include "host/window.h"
+#include "host/x_input.h"
 
 // The window system's session-bus connection keeps a buffer that it never frees.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
@@ -108,6 +111,65 @@ TEST(HostWindow, ChecksIconPixels) {
   EXPECT_EQ(host_set_window_icon(*w, pixels, 2, 2), std::nullopt);
 }
 
+// Polls until `count` events came or a second passed, then briefly more to catch any extra ones.
+std::vector<HostEvent> collect(HostWindow& w, size_t count) {
+  std::vector<HostEvent> all;
+  for (int i = 0; i < 200 && all.size() < count; ++i, SDL_Delay(5))
+    for (HostEvent& e : host_poll_events(w))
+      all.push_back(std::move(e));
+  SDL_Delay(30);
+  for (HostEvent& e : host_poll_events(w))
+    all.push_back(std::move(e));
+  return all;
+}
+
+using Events = std::vector<HostEvent>;
+
+TEST(HostWindow, RealMouseButtonsBecomeTouches) {
+  HostWindow* w = shared_window();
+  ASSERT_TRUE(w);
+  unsigned long xw = test::x_window_of(host_sdl_window(*w));
+  ASSERT_NE(xw, 0u);
+  test::x_move(xw, 100, 200);
+  collect(*w, 0);
+  test::x_button(1, true);
+  test::x_move(xw, 320, 480);
+  test::x_button(1, false);
+  test::x_button(3, true);
+  test::x_button(3, false);
+  EXPECT_EQ(collect(*w, 3), (Events{HostEvent::touch(100.0f / 640, 200.0f / 960, 0), HostEvent::touch(0.5f, 0.5f, 1),
+                                    HostEvent::touch(0.5f, 0.5f, 2)}));
+}
+
+TEST(HostWindow, RealKeysBecomeTextKeysAndRotation) {
+  HostWindow* w = shared_window();
+  ASSERT_TRUE(w);
+  unsigned long xw = test::x_window_of(host_sdl_window(*w));
+  test::x_move(xw, 10, 10);  // the keyboard follows the pointer without a window manager
+  collect(*w, 0);
+  test::x_key(XK_a);
+  test::x_key(XK_BackSpace);
+  test::x_key(XK_Up);
+  test::x_key(XK_a, true);
+  test::x_key(XK_Return);
+  test::x_key(XK_space);
+  test::x_key(XK_F2);
+  EXPECT_EQ(collect(*w, 5), (Events{HostEvent::typed("a"), HostEvent::key_press(HostKey::Backspace),
+                                    HostEvent::key_press(HostKey::Enter), HostEvent::typed(" "),
+                                    HostEvent::rotate_device()}));
+}
+
+TEST(HostWindow, CloseRequestQueuesQuitAndTheWindowStays) {
+  HostWindow* w = shared_window();
+  ASSERT_TRUE(w);
+  collect(*w, 0);
+  test::x_close(test::x_window_of(host_sdl_window(*w)));
+  EXPECT_EQ(collect(*w, 1), (Events{HostEvent::quit()}));
+  EXPECT_FALSE(w->loop_ended);
+  EXPECT_TRUE(host_sdl_window(*w));
+  EXPECT_TRUE(host_poll_events(*w).empty());
+}
+
 // Ends the event loop, so it comes last among the tests that share the window.
 TEST(HostWindow, PollDeliversWindowSystemEventsInOrder) {
   HostWindow* w = shared_window();
@@ -140,7 +202,6 @@ TEST(HostWindow, PollDeliversWindowSystemEventsInOrder) {
   e.type = SDL_QUIT;
   push(e);
 
-  using Events = std::vector<HostEvent>;
   Events expected{HostEvent::touch(639.0f / 640, 959.0f / 960, 0), HostEvent::touch(639.0f / 640, 959.0f / 960, 2),
                   HostEvent::rotate_device(), HostEvent::quit()};
   EXPECT_EQ(host_poll_events(*w), expected);
