@@ -1,0 +1,159 @@
+# Guest apps: armv6/armv7/armv7s programs compiled by Debian's clang against our own headers
+# (tests/sdk/include), linked by tools/vhld.py against the export lists (tests/sdk/exports),
+# bundled as NAME.app (and NAME.ipa), and run by `vornhaven run` as CTests.
+#
+#   add_guest_app(NAME SOURCES src... [ARCH armv7|armv6|armv7s ...] [ARM] [UNIXTHREAD] [OLDSTYLE]
+#                 [INFO key=value ...] [CFLAGS flag...] [IPA])
+#     builds ${CMAKE_CURRENT_BINARY_DIR}/NAME.app with the executable NAME and an XML Info.plist;
+#     several ARCH values make a fat executable; ARM compiles in ARM state instead of Thumb;
+#     UNIXTHREAD starts through LC_UNIXTHREAD and a start routine, OLDSTYLE binds through external
+#     relocations and indirect symbols; INFO adds or replaces Info.plist keys (see
+#     tools/guest_bundle.py for typed values); IPA also writes NAME.ipa. The target is guest_app_NAME.
+#   add_guest_test(NAME APP app EXPECT file [ARGS arg...])
+#     runs `vornhaven run <app> --work <dir> ARGS...` and compares its standard output, standard
+#     error and exit status with the expected file (format: tools/guest_test.py). APP is a name
+#     given to add_guest_app or a path. The test is registered only while VH_GUEST_RUN is ON.
+include_guard(GLOBAL)
+
+option(VH_GUEST_RUN "Register the guest tests that run apps under vornhaven" OFF)
+find_program(VH_GUEST_CC NAMES clang-16)
+find_program(VH_OBJDUMP NAMES llvm-objdump-16)
+find_package(Python3 COMPONENTS Interpreter)
+
+set(VH_GUEST_SDK ${CMAKE_SOURCE_DIR}/tests/sdk)
+set(VH_GUEST_LINKER ${CMAKE_SOURCE_DIR}/tools/vhld.py)
+set(VH_GUEST_BUNDLER ${CMAKE_SOURCE_DIR}/tools/guest_bundle.py)
+set(VH_GUEST_TESTER ${CMAKE_SOURCE_DIR}/tools/guest_test.py)
+
+if(VH_GUEST_CC AND Python3_Interpreter_FOUND)
+  set(VH_GUEST_TOOLCHAIN ON)
+else()
+  set(VH_GUEST_TOOLCHAIN OFF)
+  message(STATUS "clang-16 or python3 not found: guest apps and guest tests are skipped (run `make deps`)")
+endif()
+
+# The flags every guest source is compiled with, by language.
+function(_vh_guest_lang_flags src out)
+  get_filename_component(ext ${src} LAST_EXT)
+  set(objc -fobjc-runtime=ios-5.0 -fblocks -fobjc-exceptions)
+  if(ext STREQUAL ".c")
+    set(flags -x c -std=gnu99 -fblocks)
+  elseif(ext STREQUAL ".m")
+    set(flags -x objective-c -std=gnu99 ${objc})
+  elseif(ext STREQUAL ".mm")
+    set(flags -x objective-c++ -std=gnu++11 ${objc} -fexceptions -fcxx-exceptions)
+  elseif(ext MATCHES "^\\.(cpp|cc|cxx)$")
+    set(flags -x c++ -std=gnu++11 -fexceptions -fcxx-exceptions)
+  else()
+    message(FATAL_ERROR "guest source ${src}: unknown language")
+  endif()
+  set(${out} ${flags} PARENT_SCOPE)
+endfunction()
+
+function(add_guest_app name)
+  cmake_parse_arguments(A "ARM;UNIXTHREAD;OLDSTYLE;IPA" "" "SOURCES;ARCH;INFO;CFLAGS" ${ARGN})
+  set(app_dir ${CMAKE_CURRENT_BINARY_DIR}/${name}.app)
+  set_property(GLOBAL PROPERTY VH_GUEST_APP_${name} ${app_dir})
+  if(NOT VH_GUEST_TOOLCHAIN)
+    return()
+  endif()
+  if(NOT A_ARCH)
+    set(A_ARCH armv7)
+  endif()
+  set(min_os 5.0)
+  foreach(kv ${A_INFO})
+    if(kv MATCHES "^MinimumOSVersion=(.*)$")
+      set(min_os ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}.objs)
+  set(link_flags -ios-version-min ${min_os})
+  if(A_UNIXTHREAD)
+    list(APPEND link_flags -unixthread)
+  endif()
+  if(A_OLDSTYLE)
+    list(APPEND link_flags -oldstyle)
+  endif()
+  set(mode -mthumb)
+  if(A_ARM)
+    set(mode -marm)
+  endif()
+  file(GLOB_RECURSE sdk_files CONFIGURE_DEPENDS ${VH_GUEST_SDK}/exports/*.txt)
+  set(thin_files)
+  foreach(arch ${A_ARCH})
+    set(objs)
+    foreach(src ${A_SOURCES})
+      get_filename_component(abs ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+      get_filename_component(base ${src} NAME)
+      _vh_guest_lang_flags(${abs} lang)
+      set(obj ${work}/${arch}/${base}.o)
+      add_custom_command(OUTPUT ${obj}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${work}/${arch}
+        COMMAND ${VH_GUEST_CC} -target ${arch}-apple-ios${min_os} ${mode} ${lang}
+                -nostdlibinc -isystem ${VH_GUEST_SDK}/include -fno-stack-protector
+                -O1 -Wall -Werror=implicit-function-declaration ${A_CFLAGS}
+                -MD -MF ${obj}.d -c ${abs} -o ${obj}
+        DEPFILE ${obj}.d
+        DEPENDS ${abs}
+        COMMENT "Compiling guest ${arch} ${base}"
+        VERBATIM)
+      list(APPEND objs ${obj})
+    endforeach()
+    set(thin ${work}/${arch}/${name})
+    add_custom_command(OUTPUT ${thin}
+      COMMAND ${Python3_EXECUTABLE} ${VH_GUEST_LINKER} -arch ${arch} ${link_flags}
+              -exports ${VH_GUEST_SDK}/exports -o ${thin} ${objs}
+      DEPENDS ${objs} ${VH_GUEST_LINKER} ${sdk_files}
+      COMMENT "Linking guest ${arch} ${name}"
+      VERBATIM)
+    list(APPEND thin_files ${thin})
+  endforeach()
+  list(LENGTH thin_files nthin)
+  if(nthin GREATER 1)
+    set(exe ${work}/fat/${name})
+    add_custom_command(OUTPUT ${exe}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${work}/fat
+      COMMAND ${Python3_EXECUTABLE} ${VH_GUEST_LINKER} -fat -o ${exe} ${thin_files}
+      DEPENDS ${thin_files} ${VH_GUEST_LINKER}
+      COMMENT "Combining guest ${name} slices"
+      VERBATIM)
+  else()
+    set(exe ${thin_files})
+  endif()
+  set(outputs ${app_dir}/${name} ${app_dir}/Info.plist)
+  set(bundle_args --app ${app_dir} --exe ${exe} --name ${name} --min-os ${min_os})
+  foreach(kv ${A_INFO})
+    list(APPEND bundle_args --info ${kv})
+  endforeach()
+  if(A_IPA)
+    list(APPEND bundle_args --ipa ${CMAKE_CURRENT_BINARY_DIR}/${name}.ipa)
+    list(APPEND outputs ${CMAKE_CURRENT_BINARY_DIR}/${name}.ipa)
+  endif()
+  add_custom_command(OUTPUT ${outputs}
+    COMMAND ${Python3_EXECUTABLE} ${VH_GUEST_BUNDLER} ${bundle_args}
+    DEPENDS ${exe} ${VH_GUEST_BUNDLER}
+    COMMENT "Bundling guest app ${name}.app"
+    VERBATIM)
+  add_custom_target(guest_app_${name} ALL DEPENDS ${outputs})
+endfunction()
+
+function(add_guest_test name)
+  cmake_parse_arguments(A "" "APP;EXPECT" "ARGS" ${ARGN})
+  if(NOT VH_GUEST_RUN OR NOT VH_GUEST_TOOLCHAIN)
+    return()
+  endif()
+  if(NOT TARGET vornhaven)
+    message(WARNING "add_guest_test(${name}): the vornhaven program is not built")
+    return()
+  endif()
+  get_property(app GLOBAL PROPERTY VH_GUEST_APP_${A_APP})
+  if(NOT app)
+    get_filename_component(app ${A_APP} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+  get_filename_component(expect ${A_EXPECT} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  add_test(NAME guest.${name}
+    COMMAND ${Python3_EXECUTABLE} ${VH_GUEST_TESTER} --expect ${expect} --
+            $<TARGET_FILE:vornhaven> run ${app} --work ${CMAKE_CURRENT_BINARY_DIR}/${name}.work
+            ${A_ARGS})
+  set_tests_properties(guest.${name} PROPERTIES LABELS guest TIMEOUT 120)
+endfunction()

@@ -1,0 +1,7 @@
+/* Linker check program, second object: data and an ARM-state function called from Thumb code. */
+int counter = 10;
+
+__attribute__((target("arm"))) int bump(int by) {
+    counter += by;
+    return counter;
+}

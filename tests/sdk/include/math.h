@@ -1,0 +1,35 @@
+/* Guest SDK: math. Classification and constants come from the compiler's builtins. */
+#ifndef _VH_MATH_H
+#define _VH_MATH_H
+#include <sys/cdefs.h>
+__BEGIN_DECLS
+#define HUGE_VAL __builtin_huge_val()
+#define HUGE_VALF __builtin_huge_valf()
+#define INFINITY __builtin_inff()
+#define NAN __builtin_nanf("")
+#define M_E 2.71828182845904523536
+#define M_LN2 0.693147180559945309417
+#define M_PI 3.14159265358979323846
+#define M_PI_2 1.57079632679489661923
+#define M_SQRT2 1.41421356237309504880
+#define isnan(x) __builtin_isnan(x)
+#define isinf(x) __builtin_isinf(x)
+#define isfinite(x) __builtin_isfinite(x)
+#define signbit(x) __builtin_signbit(x)
+double sin(double); double cos(double); double tan(double);
+double asin(double); double acos(double); double atan(double); double atan2(double, double);
+double sinh(double); double cosh(double); double tanh(double);
+double exp(double); double exp2(double); double log(double); double log10(double); double log2(double);
+double pow(double, double); double sqrt(double); double cbrt(double); double hypot(double, double);
+double fabs(double); double floor(double); double ceil(double); double round(double); double trunc(double);
+double fmod(double, double); double modf(double, double *); double frexp(double, int *); double ldexp(double, int);
+double rint(double); double nearbyint(double); double fmin(double, double); double fmax(double, double);
+long lround(double); long lrint(double);
+float sinf(float); float cosf(float); float tanf(float);
+float asinf(float); float acosf(float); float atanf(float); float atan2f(float, float);
+float expf(float); float logf(float); float log10f(float); float powf(float, float); float sqrtf(float);
+float fabsf(float); float floorf(float); float ceilf(float); float roundf(float); float truncf(float);
+float fmodf(float, float); float hypotf(float, float); float fminf(float, float); float fmaxf(float, float);
+long lroundf(float);
+__END_DECLS
+#endif

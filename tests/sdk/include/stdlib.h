@@ -1,0 +1,51 @@
+/* Guest SDK: stdlib. */
+#ifndef _VH_STDLIB_H
+#define _VH_STDLIB_H
+#include <sys/types.h>
+__BEGIN_DECLS
+#define EXIT_SUCCESS 0
+#define EXIT_FAILURE 1
+#define RAND_MAX 0x7fffffff
+typedef struct { int quot, rem; } div_t;
+typedef struct { long quot, rem; } ldiv_t;
+void *malloc(size_t);
+void *calloc(size_t, size_t);
+void *realloc(void *, size_t);
+void free(void *);
+void *valloc(size_t);
+int posix_memalign(void **, size_t, size_t);
+void abort(void) __dead2;
+void exit(int) __dead2;
+void _Exit(int) __dead2;
+int atexit(void (*)(void));
+char *getenv(const char *);
+int setenv(const char *, const char *, int);
+int unsetenv(const char *);
+int atoi(const char *);
+long atol(const char *);
+long long atoll(const char *);
+double atof(const char *);
+long strtol(const char *, char **, int);
+unsigned long strtoul(const char *, char **, int);
+long long strtoll(const char *, char **, int);
+unsigned long long strtoull(const char *, char **, int);
+double strtod(const char *, char **);
+float strtof(const char *, char **);
+int abs(int) __attribute__((__const__));
+long labs(long) __attribute__((__const__));
+long long llabs(long long);
+div_t div(int, int);
+ldiv_t ldiv(long, long);
+void qsort(void *, size_t, size_t, int (*)(const void *, const void *));
+void *bsearch(const void *, const void *, size_t, size_t, int (*)(const void *, const void *));
+int rand(void);
+void srand(unsigned);
+long random(void);
+void srandom(unsigned);
+uint32_t arc4random(void);
+uint32_t arc4random_uniform(uint32_t);
+int mkstemp(char *);
+char *realpath(const char *, char *);
+int system(const char *);
+__END_DECLS
+#endif
