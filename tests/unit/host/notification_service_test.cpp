@@ -1,0 +1,134 @@
+// A notification reaches a notification service as the app gave it: a private message bus with a
+// stand-in service of the test's own records the Notify call.
+#include <fcntl.h>
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <thread>
+
+#include "host/notification.h"
+
+namespace vh {
+namespace {
+
+const char* const service_xml = R"(<node><interface name="org.freedesktop.Notifications">
+  <method name="Notify"><arg type="s" direction="in"/><arg type="u" direction="in"/><arg type="s" direction="in"/>
+    <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="as" direction="in"/>
+    <arg type="a{sv}" direction="in"/><arg type="i" direction="in"/><arg type="u" direction="out"/></method>
+  <method name="GetCapabilities"><arg type="as" direction="out"/></method>
+  <method name="GetServerInformation"><arg type="s" direction="out"/><arg type="s" direction="out"/>
+    <arg type="s" direction="out"/><arg type="s" direction="out"/></method>
+</interface></node>)";
+
+struct Recorded {
+  std::string app, icon, summary, body, image_path;
+  int calls = 0;
+};
+
+void handle_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant* args,
+                 GDBusMethodInvocation* invocation, gpointer data) {
+  auto& r = *static_cast<Recorded*>(data);
+  if (g_strcmp0(method, "GetCapabilities") == 0) {
+    const gchar* caps[] = {"body", "body-markup", nullptr};
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(^as)", caps));
+  } else if (g_strcmp0(method, "GetServerInformation") == 0) {
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(ssss)", "test", "test", "1", "1.2"));
+  } else {
+    const gchar *app, *icon, *summary, *body;
+    GVariant* hints;
+    g_variant_get(args, "(&su&s&s&s^a&s@a{sv}i)", &app, nullptr, &icon, &summary, &body, nullptr, &hints, nullptr);
+    r.app = app, r.icon = icon, r.summary = summary, r.body = body;
+    const gchar* image = nullptr;
+    if (g_variant_lookup(hints, "image-path", "&s", &image))
+      r.image_path = image;
+    g_variant_unref(hints);
+    ++r.calls;
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", 1u));
+  }
+}
+
+// Starts a message bus of this process's own; returns its address.
+std::string start_bus(pid_t& pid) {
+  int fds[2];
+  if (pipe(fds) != 0)
+    return {};
+  pid = fork();
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    close(fds[0]);
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 2);
+    std::string fd = std::to_string(fds[1]);
+    execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", ("--print-address=" + fd).c_str(),
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string address;
+  char c;
+  while (read(fds[0], &c, 1) == 1 && c != '\n')
+    address += c;
+  close(fds[0]);
+  return address;
+}
+
+TEST(NotificationService, ReceivesTheTextsWithTheBodyEscaped) {
+  pid_t bus = -1;
+  std::string address = start_bus(bus);
+  ASSERT_NE(address, "") << "dbus-daemon did not start";
+  setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+
+  GMainContext* context = g_main_context_new();
+  g_main_context_push_thread_default(context);
+  GError* error = nullptr;
+  GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
+      address.c_str(),
+      GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      nullptr, nullptr, &error);
+  ASSERT_TRUE(connection) << error->message;
+  GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(service_xml, nullptr);
+  Recorded recorded;
+  GDBusInterfaceVTable vtable{handle_call, nullptr, nullptr, {}};
+  ASSERT_NE(g_dbus_connection_register_object(connection, "/org/freedesktop/Notifications", node->interfaces[0],
+                                              &vtable, &recorded, nullptr, &error),
+            0u);
+  GVariant* owned = g_dbus_connection_call_sync(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                "org.freedesktop.DBus", "RequestName",
+                                                g_variant_new("(su)", "org.freedesktop.Notifications", 0u), nullptr,
+                                                G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+  ASSERT_TRUE(owned) << error->message;
+  g_variant_unref(owned);
+
+  std::thread sender([] {
+    host_notification_thread({"Space \xFF Game", "Level <1> done", "You got <b>3</b> stars & a key", "/tmp/icon.png"});
+  });
+  for (int i = 0; i < 2000 && recorded.calls == 0; ++i)
+    g_main_context_iteration(context, FALSE), usleep(1000);
+  // Let the sender finish while its reply is served.
+  for (int i = 0; i < 50; ++i)
+    g_main_context_iteration(context, FALSE), usleep(1000);
+  sender.join();
+
+  EXPECT_EQ(recorded.calls, 1);
+  EXPECT_EQ(recorded.app, "Space \xEF\xBF\xBD Game");
+  EXPECT_EQ(recorded.summary, "Level <1> done");
+  EXPECT_EQ(recorded.body, "You got &lt;b&gt;3&lt;/b&gt; stars &amp; a key");
+  EXPECT_EQ(recorded.icon, "/tmp/icon.png");
+  EXPECT_EQ(recorded.image_path, "/tmp/icon.png");
+
+  g_dbus_node_info_unref(node);
+  g_object_unref(connection);
+  g_main_context_pop_thread_default(context);
+  g_main_context_unref(context);
+  kill(bus, SIGTERM);
+  waitpid(bus, nullptr, 0);
+}
+
+}  // namespace
+}  // namespace vh
