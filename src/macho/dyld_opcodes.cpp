@@ -9,8 +9,12 @@ namespace {
 
 // Repeat opcodes take their counts from the stream, so a few bytes can ask for billions of
 // records. A stream may expand to at most this many bytes of records (names included); beyond
-// that it fails instead of exhausting host memory. Real executables stay far below it.
-constexpr uint64_t kRecordBudgetBytes = uint64_t{64} << 20;
+// that it fails instead of exhausting host memory. Real executables stay far below it. The fuzz
+// targets build with a smaller budget so that each input stays quick.
+#ifndef VH_DYLD_RECORD_BUDGET_MIB
+#define VH_DYLD_RECORD_BUDGET_MIB 64
+#endif
+constexpr uint64_t kRecordBudgetBytes = uint64_t{VH_DYLD_RECORD_BUDGET_MIB} << 20;
 
 MachOError over_budget() { return MachOError::message("dyld opcode stream expands to too many records"); }
 

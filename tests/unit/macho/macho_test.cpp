@@ -56,6 +56,9 @@ TEST(MachOErrors, MissingFileIsIo) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().kind, Kind::Io);
   EXPECT_EQ(macho_error_display(r.error()), "io: No such file or directory");
+  auto dir = macho_parse(testing::TempDir());
+  ASSERT_FALSE(dir);
+  EXPECT_EQ(macho_error_display(dir.error()), "io: Is a directory");
 }
 
 TEST(MachOParse, ReadsFileFromDisk) {
