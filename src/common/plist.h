@@ -62,11 +62,12 @@ class PlistDict {
   void set(std::string key, PlistValue value);
   bool erase(std::string_view key);
 
-  size_t size() const { return entries_.size(); }
-  bool empty() const { return entries_.empty(); }
+  // Defined below PlistValue, which they need complete.
+  size_t size() const;
+  bool empty() const;
   const std::vector<Entry>& entries() const { return entries_; }
-  std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
-  std::vector<Entry>::const_iterator end() const { return entries_.end(); }
+  std::vector<Entry>::const_iterator begin() const;
+  std::vector<Entry>::const_iterator end() const;
 
   friend bool operator==(const PlistDict& a, const PlistDict& b);
 
@@ -120,6 +121,11 @@ class PlistValue {
  private:
   Storage v_;
 };
+
+inline size_t PlistDict::size() const { return entries_.size(); }
+inline bool PlistDict::empty() const { return entries_.empty(); }
+inline std::vector<PlistDict::Entry>::const_iterator PlistDict::begin() const { return entries_.begin(); }
+inline std::vector<PlistDict::Entry>::const_iterator PlistDict::end() const { return entries_.end(); }
 
 enum class PlistFormat { Binary, Xml, Text };
 

@@ -81,7 +81,7 @@ class MemorySource final : public ZipArchive::Source {
   uint64_t size() const override { return bytes_.size(); }
   std::optional<std::string> read_at(uint64_t offset, std::span<uint8_t> out) const override {
     if (offset > bytes_.size() || out.size() > bytes_.size() - offset) return "read past the end of the archive";
-    std::memcpy(out.data(), bytes_.data() + offset, out.size());
+    if (!out.empty()) std::memcpy(out.data(), bytes_.data() + offset, out.size());
     return std::nullopt;
   }
 
