@@ -1,5 +1,7 @@
 #include "runtime/fs.h"
 
+#include "common/bundle.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -246,6 +248,11 @@ GuestFileSystem fs_new(const fsys::path& app_folder, const fsys::path& sandbox_f
   fs.executable_name = executable_name;
   fs.current_dir = "/";
   return fs;
+}
+
+GuestFileSystem fs_new(const AppBundle& bundle) {
+  return fs_new(bundle.folder, bundle.sandbox, bundle_folder_name(bundle),
+                bundle_info_string(bundle, "CFBundleExecutable").value_or(""));
 }
 
 std::string fs_normalize_path(const GuestFileSystem& fs, std::string_view path) {

@@ -17,6 +17,8 @@
 
 namespace vh {
 
+struct AppBundle;
+
 // The fixed container identifier of the app's home folder.
 inline constexpr std::string_view kFsContainerId = "A1B2C3D4-0000-4000-8000-7B35D2F04C18";
 
@@ -50,6 +52,8 @@ struct GuestFileSystem {
 GuestFileSystem fs_new(const std::filesystem::path& app_folder,
                        const std::filesystem::path& sandbox_folder,
                        std::string_view app_folder_name, std::string_view executable_name);
+// The same from the opened bundle: its folder, sandbox, folder name and CFBundleExecutable.
+GuestFileSystem fs_new(const AppBundle& bundle);
 
 // An absolute, clean guest path: relative paths start at current_dir, "/" and "\" both separate
 // components, empty and "." components are dropped and ".." removes the previous one (never

@@ -1,5 +1,7 @@
 #include "runtime/fs.h"
 
+#include "common/bundle.h"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -39,7 +41,11 @@ class FsTest : public ::testing::Test {
     app = work / "Game.app";
     sandbox = work / "sandbox" / "com.example.game";
     fsys::create_directories(app / "Resources");
-    write_file(app / "Info.plist", "plist");
+    write_file(app / "Info.plist",
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+               "<key>CFBundleExecutable</key><string>Game</string>"
+               "<key>CFBundleIdentifier</key><string>com.example.game</string></dict></plist>\n");
+    write_file(app / "Game", "exe");
     fs = make();
   }
   void TearDown() override { fsys::remove_all(work); }
@@ -74,6 +80,18 @@ TEST_F(FsTest, NewBuildsNamesAndSandboxFolders) {
   EXPECT_TRUE(fs.symlinks.empty());
   for (const char* sub : {"Documents", "Library/Caches", "Library/Preferences", "tmp"})
     EXPECT_TRUE(fsys::is_directory(sandbox / sub)) << sub;
+}
+
+TEST_F(FsTest, NewFromTheOpenedBundle) {
+  fsys::remove_all(work / "sandbox");
+  auto opened = vh::bundle_open(app, work / "sandbox");
+  ASSERT_TRUE(std::holds_alternative<vh::AppBundle>(opened)) << std::get<std::string>(opened);
+  GuestFileSystem from_bundle = vh::fs_new(std::get<vh::AppBundle>(opened));
+  EXPECT_EQ(from_bundle.bundle_path, B);
+  EXPECT_EQ(from_bundle.executable_name, "Game");
+  EXPECT_EQ(from_bundle.app_folder, app);
+  EXPECT_EQ(from_bundle.sandbox_folder, sandbox);
+  EXPECT_TRUE(fsys::is_directory(sandbox / "Library" / "Preferences"));
 }
 
 TEST_F(FsTest, NormalizePath) {
