@@ -84,7 +84,7 @@ HELPER_HEADER_SIZE = 36  # __stub_helper's common part
 HELPER_ENTRY_SIZE = 12
 
 # Output section order; sections not listed follow in the order first seen.
-TEXT_ORDER = ["__text", "__picsymbolstub4", "__stub_helper", "__gcc_except_tab", "__cstring",
+TEXT_ORDER = ["__text", "__StaticInit", "__picsymbolstub4", "__stub_helper", "__gcc_except_tab", "__cstring",
               "__objc_methname", "__objc_classname", "__objc_methtype", "__const", "__ustring",
               "__literal4", "__literal8", "__literal16"]
 DATA_ORDER = ["__nl_symbol_ptr", "__la_symbol_ptr", "__mod_init_func", "__mod_term_func",
@@ -1342,8 +1342,6 @@ class Linker:
         for name in sorted(self.commons):
             extdefs.append((name, N_SECT | N_EXT, self.by_key[("__DATA", "__common")].number, 0,
                             self.common_addr[name]))
-        if self.dso_handle:
-            locals_.append(("___dso_handle", N_SECT, 1, 0, TEXT_ADDR))
         # Veneers get names of their own, so that disassemblers and crash reports can tell them.
         names = {self.stub_addr(imp): imp.name + "$stub" for imp in self.stubs}
         for e in extdefs + locals_:

@@ -360,7 +360,96 @@ def check_refusals():
               "refuse: truncated object: %s" % r.stderr)
 
 
-GROUPS = {"c": check_c, "arm": check_arm, "unixthread": check_unixthread, "oldstyle": check_oldstyle,
+def check_objc():
+    img = Image(exe("ToolObjc"))
+    binds = {(r[3], r[2]) for r in img.table("--bind")}
+    for name, lib in (("_OBJC_CLASS_$_NSObject", "libobjc"), ("_OBJC_METACLASS_$_NSObject", "libobjc"),
+                      ("__objc_empty_cache", "libobjc"), ("_OBJC_EHTYPE_id", "libobjc"),
+                      ("___CFConstantStringClassReference", "CoreFoundation"),
+                      ("_OBJC_CLASS_$_NSException", "Foundation"),
+                      ("_OBJC_EHTYPE_$_NSException", "Foundation"),
+                      ("_NSInvalidArgumentException", "Foundation"),
+                      ("__NSConcreteStackBlock", "libSystem")):
+        check((name, lib) in binds, "objc: bind of %s from %s" % (name, lib))
+    lazy = {(r[3], r[2]) for r in img.table("--lazy-bind")}
+    for name, lib in (("_objc_msgSend", "libobjc"), ("_objc_msgSendSuper2", "libobjc"),
+                      ("_NSLog", "Foundation"), ("_objc_exception_throw", "libobjc"),
+                      ("_objc_begin_catch", "libobjc"), ("__Unwind_SjLj_Register", "libSystem")):
+        check((name, lib) in lazy, "objc: lazy bind of %s from %s" % (name, lib))
+    dylibs = set(re.findall(r"name (\S+) \(offset 24\)", img.headers))
+    check(dylibs == {"/usr/lib/libSystem.B.dylib", "/usr/lib/libobjc.A.dylib",
+                     "/System/Library/Frameworks/Foundation.framework/Foundation",
+                     "/System/Library/Frameworks/CoreFoundation.framework/CoreFoundation"},
+          "objc: linked libraries %s" % dylibs)
+    check(img.sections[("__DATA", "__objc_imageinfo")][1] == 8, "objc: one __objc_imageinfo")
+
+    def cstring(addr):
+        off = addr - 0x1000
+        return img.raw[off:img.raw.index(b"\0", off)].decode()
+
+    classes = {cstring(img.word(img.word(c + 16) + 16)): c
+               for c in img.section_words("__DATA", "__objc_classlist")}
+    check(set(classes) == {"Shape", "Square"}, "objc: class list %s" % classes)
+    if "Square" in classes:
+        check(img.word(classes["Square"] + 4) == classes.get("Shape"), "objc: Square's superclass")
+    cats = img.section_words("__DATA", "__objc_catlist")
+    check(len(cats) == 1 and cstring(img.word(cats[0])) == "Describe"
+          and img.word(cats[0] + 4) == classes.get("Shape"), "objc: the category extends Shape")
+    protos = img.section_words("__DATA", "__objc_protolist")
+    check(len(protos) == 1 and cstring(img.word(protos[0] + 4)) == "Named", "objc: protocol Named")
+    meta = objdump(img.path, "--objc-meta-data")
+    imps = [int(v, 16) for v in re.findall(r"\bimp 0x([0-9a-f]+)", meta)]
+    check(len([i for i in imps if i]) >= 10 and all(i & 1 for i in imps if i),
+          "objc: method implementations carry the Thumb bit: %s" % imps)
+    # String literals: class reference bound, data in __cstring, right length.
+    strings = {}
+    cf_addr, cf_size = img.sections[("__DATA", "__cfstring")]
+    for a in range(cf_addr, cf_addr + cf_size, 16):
+        strings[cstring(img.word(a + 8))] = img.word(a + 12)
+    check(strings.get("square") == 6 and strings.get("finally") == 7,
+          "objc: string literals %s" % strings)
+    # The block's invoke function is materialised with the Thumb bit.
+    invoke = img.symbols.get("___main_block_invoke")
+    targets = [t for _, t in pc_relative_targets(img.function("_main"))]
+    check(invoke is not None and invoke | 1 in targets, "objc: main takes the block's invoke|1")
+
+
+def check_cxx():
+    img = Image(exe("ToolCxx"))
+    init = img.section_words("__DATA", "__mod_init_func")
+    check(init == [img.symbols["__GLOBAL__sub_I_cxx_main.cpp"] | 1], "cxx: the static constructor")
+    vt = img.symbols["__ZTV4Bird"]
+    want = [img.symbols[n] | 1 for n in ("__ZN4BirdD1Ev", "__ZN4BirdD0Ev", "__ZNK4Bird5soundEv",
+                                         "__ZNK4Bird4legsEv")]
+    check([img.word(vt + 8 + 4 * i) for i in range(4)] == want, "cxx: Bird's vtable")
+    check(img.word(vt + 4) == img.symbols["__ZTI4Bird"], "cxx: Bird's vtable names its typeinfo")
+    syms = objdump(img.path, "--syms")
+    check(syms.count("__ZNK4Bird5soundEv\n") == 1 and syms.count("__ZTV4Bird\n") == 1,
+          "cxx: one copy of the inline class kept")
+    text = img.sections[("__TEXT", "__text")]
+    bird = img.symbols["__ZNK4Bird5soundEv"]
+    check(text[0] <= bird < text[0] + text[1], "cxx: the kept copy lies in __text")
+    binds = [(r[3], r[2]) for r in img.table("--bind")]
+    check(("__ZTVN10__cxxabiv117__class_type_infoE", "libstdc++") in binds
+          and ("__ZTIi", "libstdc++") in binds and ("___gxx_personality_sj0", "libstdc++") in binds,
+          "cxx: binds %s" % binds)
+    check(re.search(r"__ZTVN10__cxxabiv120__si_class_type_infoE", objdump(img.path, "--bind"))
+          and re.search(r"\s8 libstdc\+\+\s+__ZTVN10__cxxabiv117", objdump(img.path, "--bind")),
+          "cxx: typeinfo binds carry the vtable addend 8")
+    lazy = {r[3] for r in img.table("--lazy-bind")}
+    check({"__Znwm", "__ZdlPv", "___cxa_throw", "___cxa_allocate_exception", "___cxa_atexit"} <= lazy,
+          "cxx: lazy binds %s" % lazy)
+    weak = objdump(img.path, "--weak-bind")
+    check("__ZTV4Bird" in weak and "__ZNK4Bird5soundEv" in weak, "cxx: weak binds of the inline class")
+    # The static destructor is registered with ___dso_handle, the image's own header.
+    static_init = re.sub(r"^(\s*[0-9a-f]+:)\t(?:[0-9a-f]{2} ?)+\t", r"\1\t",
+                         objdump(img.path, "-d", "--section=__TEXT,__StaticInit"), flags=re.M)
+    slots = [t for _, t in pc_relative_targets(static_init)]
+    check(any(img.sections[("__DATA", "__nl_symbol_ptr")][0] <= s and img.word(s) == 0x1000
+              for s in slots), "cxx: ___dso_handle is the mach header")
+
+
+GROUPS = {"objc": check_objc, "cxx": check_cxx, "c": check_c, "arm": check_arm, "unixthread": check_unixthread, "oldstyle": check_oldstyle,
           "fat": check_fat, "ipa": check_ipa, "refusals": check_refusals}
 
 if __name__ == "__main__":

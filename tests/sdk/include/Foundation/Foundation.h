@@ -1,0 +1,217 @@
+/* Guest SDK: a small Foundation: the root class, strings, a few collections, exceptions, NSLog. */
+#ifndef _VH_FOUNDATION_H
+#define _VH_FOUNDATION_H
+#include <objc/objc.h>
+#include <objc/runtime.h>
+#include <stdarg.h>
+#include <stddef.h>
+#include <stdint.h>
+#include <limits.h>
+
+typedef int NSInteger;
+typedef unsigned int NSUInteger;
+#ifndef _VH_CGFLOAT_DEFINED
+#define _VH_CGFLOAT_DEFINED
+typedef float CGFloat;
+#endif
+typedef double NSTimeInterval;
+typedef struct _NSZone NSZone;
+typedef struct _NSRange { NSUInteger location; NSUInteger length; } NSRange;
+static inline NSRange NSMakeRange(NSUInteger loc, NSUInteger len) { NSRange r = {loc, len}; return r; }
+#define NSNotFound ((NSInteger)0x7fffffff)
+#define NSIntegerMax INT_MAX
+#define NSUIntegerMax UINT_MAX
+enum { NSOrderedAscending = -1, NSOrderedSame, NSOrderedDescending };
+typedef NSInteger NSComparisonResult;
+enum { NSUTF8StringEncoding = 4, NSASCIIStringEncoding = 1 };
+typedef NSUInteger NSStringEncoding;
+#define NS_REQUIRES_NIL_TERMINATION __attribute__((sentinel(0, 1)))
+#define NS_FORMAT_FUNCTION(f, a) __attribute__((format(__NSString__, f, a)))
+
+@class NSString, NSArray, NSDictionary, NSMethodSignature, NSInvocation;
+
+@protocol NSObject
+- (BOOL)isEqual:(id)object;
+- (NSUInteger)hash;
+- (Class)superclass;
+- (Class)class;
+- (id)self;
+- (id)performSelector:(SEL)aSelector;
+- (id)performSelector:(SEL)aSelector withObject:(id)object;
+- (BOOL)isProxy;
+- (BOOL)isKindOfClass:(Class)aClass;
+- (BOOL)isMemberOfClass:(Class)aClass;
+- (BOOL)conformsToProtocol:(Protocol *)aProtocol;
+- (BOOL)respondsToSelector:(SEL)aSelector;
+- (id)retain OBJC_ARC_UNAVAILABLE;
+- (oneway void)release OBJC_ARC_UNAVAILABLE;
+- (id)autorelease OBJC_ARC_UNAVAILABLE;
+- (NSUInteger)retainCount OBJC_ARC_UNAVAILABLE;
+- (NSString *)description;
+@end
+
+@protocol NSCopying
+- (id)copyWithZone:(NSZone *)zone;
+@end
+
+@protocol NSMutableCopying
+- (id)mutableCopyWithZone:(NSZone *)zone;
+@end
+
+@protocol NSFastEnumeration
+- (NSUInteger)countByEnumeratingWithState:(void *)state objects:(id __unsafe_unretained[])buffer
+                                    count:(NSUInteger)len;
+@end
+
+OBJC_ROOT_CLASS
+@interface NSObject <NSObject> {
+    Class isa;
+}
++ (void)load;
++ (void)initialize;
+- (id)init;
++ (id)new;
++ (id)alloc;
++ (id)allocWithZone:(NSZone *)zone;
+- (void)dealloc;
+- (id)copy;
+- (id)mutableCopy;
++ (Class)class;
++ (Class)superclass;
++ (BOOL)instancesRespondToSelector:(SEL)aSelector;
++ (BOOL)isSubclassOfClass:(Class)aClass;
++ (NSString *)description;
+- (IMP)methodForSelector:(SEL)aSelector;
+- (void)doesNotRecognizeSelector:(SEL)aSelector;
+- (void)performSelector:(SEL)aSelector withObject:(id)arg afterDelay:(NSTimeInterval)delay;
+@end
+
+@interface NSString : NSObject <NSCopying, NSMutableCopying>
++ (id)string;
++ (id)stringWithUTF8String:(const char *)s;
++ (id)stringWithFormat:(NSString *)format, ... NS_FORMAT_FUNCTION(1, 2);
++ (id)stringWithString:(NSString *)s;
+- (id)initWithUTF8String:(const char *)s;
+- (id)initWithFormat:(NSString *)format, ... NS_FORMAT_FUNCTION(1, 2);
+- (NSUInteger)length;
+- (unsigned short)characterAtIndex:(NSUInteger)index;
+- (const char *)UTF8String;
+- (BOOL)isEqualToString:(NSString *)other;
+- (NSComparisonResult)compare:(NSString *)other;
+- (BOOL)hasPrefix:(NSString *)s;
+- (BOOL)hasSuffix:(NSString *)s;
+- (NSString *)stringByAppendingString:(NSString *)s;
+- (NSString *)stringByAppendingFormat:(NSString *)format, ... NS_FORMAT_FUNCTION(1, 2);
+- (NSString *)substringFromIndex:(NSUInteger)from;
+- (NSString *)substringToIndex:(NSUInteger)to;
+- (NSString *)substringWithRange:(NSRange)range;
+- (NSRange)rangeOfString:(NSString *)s;
+- (NSString *)uppercaseString;
+- (NSString *)lowercaseString;
+- (NSArray *)componentsSeparatedByString:(NSString *)separator;
+- (int)intValue;
+- (NSInteger)integerValue;
+- (double)doubleValue;
+- (float)floatValue;
+- (BOOL)boolValue;
+@end
+
+@interface NSMutableString : NSString
++ (id)stringWithCapacity:(NSUInteger)capacity;
+- (void)appendString:(NSString *)s;
+- (void)appendFormat:(NSString *)format, ... NS_FORMAT_FUNCTION(1, 2);
+- (void)setString:(NSString *)s;
+@end
+
+@interface NSNumber : NSObject <NSCopying>
++ (NSNumber *)numberWithInt:(int)value;
++ (NSNumber *)numberWithInteger:(NSInteger)value;
++ (NSNumber *)numberWithUnsignedInt:(unsigned int)value;
++ (NSNumber *)numberWithLongLong:(long long)value;
++ (NSNumber *)numberWithFloat:(float)value;
++ (NSNumber *)numberWithDouble:(double)value;
++ (NSNumber *)numberWithBool:(BOOL)value;
+- (int)intValue;
+- (NSInteger)integerValue;
+- (long long)longLongValue;
+- (float)floatValue;
+- (double)doubleValue;
+- (BOOL)boolValue;
+- (NSString *)stringValue;
+@end
+
+@interface NSArray : NSObject <NSCopying, NSMutableCopying, NSFastEnumeration>
++ (id)array;
++ (id)arrayWithObject:(id)object;
++ (id)arrayWithObjects:(id)first, ... NS_REQUIRES_NIL_TERMINATION;
++ (id)arrayWithObjects:(const id[])objects count:(NSUInteger)count;
+- (NSUInteger)count;
+- (id)objectAtIndex:(NSUInteger)index;
+- (id)objectAtIndexedSubscript:(NSUInteger)index;
+- (id)lastObject;
+- (BOOL)containsObject:(id)object;
+- (NSUInteger)indexOfObject:(id)object;
+- (NSString *)componentsJoinedByString:(NSString *)separator;
+@end
+
+@interface NSMutableArray : NSArray
++ (id)arrayWithCapacity:(NSUInteger)capacity;
+- (void)addObject:(id)object;
+- (void)insertObject:(id)object atIndex:(NSUInteger)index;
+- (void)removeObjectAtIndex:(NSUInteger)index;
+- (void)removeLastObject;
+- (void)removeAllObjects;
+- (void)setObject:(id)object atIndexedSubscript:(NSUInteger)index;
+@end
+
+@interface NSDictionary : NSObject <NSCopying, NSMutableCopying, NSFastEnumeration>
++ (id)dictionary;
++ (id)dictionaryWithObject:(id)object forKey:(id)key;
++ (id)dictionaryWithObjectsAndKeys:(id)first, ... NS_REQUIRES_NIL_TERMINATION;
++ (id)dictionaryWithObjects:(const id[])objects forKeys:(const id[])keys count:(NSUInteger)count;
+- (NSUInteger)count;
+- (id)objectForKey:(id)key;
+- (id)objectForKeyedSubscript:(id)key;
+- (NSArray *)allKeys;
+- (NSArray *)allValues;
+@end
+
+@interface NSMutableDictionary : NSDictionary
++ (id)dictionaryWithCapacity:(NSUInteger)capacity;
+- (void)setObject:(id)object forKey:(id)key;
+- (void)setObject:(id)object forKeyedSubscript:(id)key;
+- (void)removeObjectForKey:(id)key;
+@end
+
+__attribute__((objc_exception))
+@interface NSException : NSObject
++ (NSException *)exceptionWithName:(NSString *)name reason:(NSString *)reason userInfo:(NSDictionary *)info;
++ (void)raise:(NSString *)name format:(NSString *)format, ... NS_FORMAT_FUNCTION(2, 3);
+- (NSString *)name;
+- (NSString *)reason;
+- (NSDictionary *)userInfo;
+- (void)raise;
+@end
+
+@interface NSAutoreleasePool : NSObject
+- (void)drain;
+@end
+
+extern NSString *const NSGenericException;
+extern NSString *const NSRangeException;
+extern NSString *const NSInvalidArgumentException;
+extern NSString *const NSInternalInconsistencyException;
+
+__BEGIN_DECLS
+void NSLog(NSString *format, ...) NS_FORMAT_FUNCTION(1, 2);
+void NSLogv(NSString *format, va_list args) NS_FORMAT_FUNCTION(1, 0);
+NSString *NSStringFromClass(Class aClass);
+Class NSClassFromString(NSString *name);
+NSString *NSStringFromSelector(SEL aSelector);
+SEL NSSelectorFromString(NSString *name);
+NSString *NSHomeDirectory(void);
+NSString *NSTemporaryDirectory(void);
+typedef void NSUncaughtExceptionHandler(NSException *exception);
+void NSSetUncaughtExceptionHandler(NSUncaughtExceptionHandler *handler);
+__END_DECLS
+#endif

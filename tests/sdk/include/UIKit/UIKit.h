@@ -1,0 +1,71 @@
+/* Guest SDK: a little UIKit: the application, its delegate, windows, views and colours. */
+#ifndef _VH_UIKIT_H
+#define _VH_UIKIT_H
+#include <Foundation/Foundation.h>
+#include <CoreGraphics/CoreGraphics.h>
+
+@class UIWindow, UIEvent, UIColor;
+
+@interface UIResponder : NSObject
+- (UIResponder *)nextResponder;
+- (BOOL)becomeFirstResponder;
+- (BOOL)resignFirstResponder;
+@end
+
+@protocol UIApplicationDelegate <NSObject>
+@optional
+- (void)applicationDidFinishLaunching:(id)application;
+- (BOOL)application:(id)application didFinishLaunchingWithOptions:(NSDictionary *)options;
+- (void)applicationWillTerminate:(id)application;
+- (void)applicationDidBecomeActive:(id)application;
+- (void)applicationWillResignActive:(id)application;
+@end
+
+@interface UIApplication : UIResponder
++ (UIApplication *)sharedApplication;
+- (id)delegate;
+- (UIWindow *)keyWindow;
+@end
+
+@interface UIScreen : NSObject
++ (UIScreen *)mainScreen;
+- (CGRect)bounds;
+- (CGFloat)scale;
+@end
+
+@interface UIColor : NSObject
++ (UIColor *)colorWithRed:(CGFloat)r green:(CGFloat)g blue:(CGFloat)b alpha:(CGFloat)a;
++ (UIColor *)whiteColor;
++ (UIColor *)blackColor;
++ (UIColor *)redColor;
+@end
+
+@interface UIView : UIResponder
+- (id)initWithFrame:(CGRect)frame;
+- (CGRect)frame;
+- (void)setFrame:(CGRect)frame;
+- (CGRect)bounds;
+- (void)addSubview:(UIView *)view;
+- (void)removeFromSuperview;
+- (UIView *)superview;
+- (NSArray *)subviews;
+- (void)setBackgroundColor:(UIColor *)color;
+- (void)setNeedsDisplay;
+- (void)drawRect:(CGRect)rect;
+@end
+
+@interface UIWindow : UIView
+- (void)makeKeyAndVisible;
+- (void)setRootViewController:(id)controller;
+@end
+
+@interface UIViewController : UIResponder
+- (UIView *)view;
+- (void)setView:(UIView *)view;
+- (void)viewDidLoad;
+@end
+
+__BEGIN_DECLS
+int UIApplicationMain(int argc, char *argv[], NSString *principalClassName, NSString *delegateClassName);
+__END_DECLS
+#endif

@@ -1,0 +1,69 @@
+/* Guest SDK: the Objective-C runtime's C interface. */
+#ifndef _VH_OBJC_RUNTIME_H
+#define _VH_OBJC_RUNTIME_H
+#include <objc/objc.h>
+#include <stddef.h>
+__BEGIN_DECLS
+typedef struct objc_method *Method;
+typedef struct objc_ivar *Ivar;
+typedef struct objc_property *objc_property_t;
+#ifdef __OBJC__
+@class Protocol;
+#else
+typedef struct objc_object Protocol;
+#endif
+typedef uintptr_t objc_AssociationPolicy;
+enum {
+    OBJC_ASSOCIATION_ASSIGN = 0,
+    OBJC_ASSOCIATION_RETAIN_NONATOMIC = 1,
+    OBJC_ASSOCIATION_COPY_NONATOMIC = 3,
+    OBJC_ASSOCIATION_RETAIN = 01401,
+    OBJC_ASSOCIATION_COPY = 01403
+};
+id objc_getClass(const char *);
+id objc_lookUpClass(const char *);
+id objc_getMetaClass(const char *);
+Protocol *objc_getProtocol(const char *);
+Class objc_allocateClassPair(Class, const char *, size_t);
+void objc_registerClassPair(Class);
+void objc_setAssociatedObject(id, const void *, id, objc_AssociationPolicy);
+id objc_getAssociatedObject(id, const void *);
+void objc_removeAssociatedObjects(id);
+Class object_getClass(id);
+Class object_setClass(id, Class);
+id object_getIvar(id, Ivar);
+void object_setIvar(id, Ivar, id);
+const char *class_getName(Class);
+Class class_getSuperclass(Class);
+BOOL class_isMetaClass(Class);
+size_t class_getInstanceSize(Class);
+Method class_getInstanceMethod(Class, SEL);
+Method class_getClassMethod(Class, SEL);
+Ivar class_getInstanceVariable(Class, const char *);
+IMP class_getMethodImplementation(Class, SEL);
+BOOL class_respondsToSelector(Class, SEL);
+BOOL class_conformsToProtocol(Class, Protocol *);
+BOOL class_addMethod(Class, SEL, IMP, const char *);
+IMP class_replaceMethod(Class, SEL, IMP, const char *);
+BOOL class_addIvar(Class, const char *, size_t, uint8_t, const char *);
+BOOL class_addProtocol(Class, Protocol *);
+Method *class_copyMethodList(Class, unsigned int *);
+Ivar *class_copyIvarList(Class, unsigned int *);
+objc_property_t *class_copyPropertyList(Class, unsigned int *);
+objc_property_t class_getProperty(Class, const char *);
+id class_createInstance(Class, size_t);
+SEL method_getName(Method);
+IMP method_getImplementation(Method);
+IMP method_setImplementation(Method, IMP);
+const char *method_getTypeEncoding(Method);
+void method_exchangeImplementations(Method, Method);
+const char *ivar_getName(Ivar);
+ptrdiff_t ivar_getOffset(Ivar);
+const char *ivar_getTypeEncoding(Ivar);
+const char *property_getName(objc_property_t);
+const char *property_getAttributes(objc_property_t);
+const char *protocol_getName(Protocol *);
+BOOL protocol_conformsToProtocol(Protocol *, Protocol *);
+IMP imp_implementationWithBlock(id);
+__END_DECLS
+#endif
