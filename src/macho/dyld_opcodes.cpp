@@ -45,6 +45,27 @@ MachOResult<LebValue> read_leb(std::span<const uint8_t> bytes, size_t pos, bool 
   return MachOError::truncated();  // not reached: the tenth byte always returns
 }
 
+// The read position in a stream and the record budget spent so far, shared by both interpreters.
+struct Cursor {
+  std::span<const uint8_t> stream;
+  size_t pos = 0;
+  uint64_t spent = 0;
+
+  // Reads a ULEB128 operand into `v`; the error when it is cut or too long.
+  std::optional<MachOError> uleb(uint64_t& v) {
+    auto r = read_leb(stream, pos, false);
+    if (!r) return r.error();
+    v = r->value;
+    pos = r->next;
+    return std::nullopt;
+  }
+  // Charges one record of `cost` bytes; false once the budget is exhausted.
+  bool charge(uint64_t cost) {
+    spent += cost;
+    return spent <= kRecordBudgetBytes;
+  }
+};
+
 }  // namespace
 
 MachOResult<LebValue> macho_read_uleb128(std::span<const uint8_t> bytes, size_t pos) {
@@ -59,19 +80,11 @@ MachOResult<std::vector<BindRecord>> macho_run_bind_opcodes(std::span<const uint
                                                             uint32_t pointer_size, bool lazy) {
   std::vector<BindRecord> out;
   BindRecord state;
-  uint64_t spent = 0;
-  size_t pos = 0;
-
-  auto uleb = [&](uint64_t& v) -> std::optional<MachOError> {
-    auto r = macho_read_uleb128(stream, pos);
-    if (!r) return r.error();
-    v = r->value;
-    pos = r->next;
-    return std::nullopt;
-  };
+  Cursor c{stream};
+  size_t& pos = c.pos;
+  auto uleb = [&](uint64_t& v) { return c.uleb(v); };
   auto emit = [&]() -> bool {
-    spent += sizeof(BindRecord) + state.symbol_name.size();
-    if (spent > kRecordBudgetBytes) return false;
+    if (!c.charge(sizeof(BindRecord) + state.symbol_name.size())) return false;
     out.push_back(state);
     return true;
   };
@@ -154,21 +167,13 @@ MachOResult<std::vector<RebaseRecord>> macho_run_rebase_opcodes(std::span<const 
                                                                 uint32_t pointer_size) {
   std::vector<RebaseRecord> out;
   RebaseRecord state;
-  uint64_t spent = 0;
-  size_t pos = 0;
-
-  auto uleb = [&](uint64_t& v) -> std::optional<MachOError> {
-    auto r = macho_read_uleb128(stream, pos);
-    if (!r) return r.error();
-    v = r->value;
-    pos = r->next;
-    return std::nullopt;
-  };
+  Cursor c{stream};
+  size_t& pos = c.pos;
+  auto uleb = [&](uint64_t& v) { return c.uleb(v); };
   // Emits `count` records, advancing the offset by `step` after each.
   auto emit = [&](uint64_t count, uint64_t step) -> bool {
     for (uint64_t i = 0; i < count; ++i) {
-      spent += sizeof(RebaseRecord);
-      if (spent > kRecordBudgetBytes) return false;
+      if (!c.charge(sizeof(RebaseRecord))) return false;
       out.push_back(state);
       state.offset += step;
     }

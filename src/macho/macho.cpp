@@ -53,31 +53,19 @@ struct DysymtabCmd {
 
 // One segment command (32- or 64-bit layout) with the sections that lie in the buffer.
 std::optional<MachOError> read_segment(const View& v, uint64_t off, bool is_64, MachOImage& img) {
-  const uint64_t need = is_64 ? 68 : 52;
-  if (!v.has(off, need)) return MachOError::truncated();
+  // The 64-bit layout widens the address and size words from 4 to 8 bytes; the words after
+  // them move by the difference.
+  const unsigned w = is_64 ? 8 : 4;
+  if (!v.has(off, 36 + 4 * w)) return MachOError::truncated();
   MachOSegment seg;
   seg.name = macho_read_fixed_name(v.b, off + 8);
-  uint32_t nsects;
-  uint64_t sect_off, sect_size;
-  if (is_64) {
-    seg.vmaddr = v.u64(off + 24);
-    seg.vmsize = v.u64(off + 32);
-    seg.fileoff = v.u64(off + 40);
-    seg.filesize = v.u64(off + 48);
-    seg.initprot = v.u32(off + 60);
-    nsects = v.u32(off + 64);
-    sect_off = off + 72;
-    sect_size = 80;
-  } else {
-    seg.vmaddr = v.u32(off + 24);
-    seg.vmsize = v.u32(off + 28);
-    seg.fileoff = v.u32(off + 32);
-    seg.filesize = v.u32(off + 36);
-    seg.initprot = v.u32(off + 44);
-    nsects = v.u32(off + 48);
-    sect_off = off + 56;
-    sect_size = 68;
-  }
+  seg.vmaddr = v.uint(off + 24, w);
+  seg.vmsize = v.uint(off + 24 + w, w);
+  seg.fileoff = v.uint(off + 24 + 2 * w, w);
+  seg.filesize = v.uint(off + 24 + 3 * w, w);
+  seg.initprot = v.u32(off + 28 + 4 * w);  // after maxprot
+  const uint32_t nsects = v.u32(off + 32 + 4 * w);
+  const uint64_t sect_off = off + 40 + 4 * w, sect_size = is_64 ? 80 : 68;
   img.segments.push_back(std::move(seg));
   for (uint64_t i = 0; i < nsects; ++i) {
     uint64_t s = sect_off + i * sect_size;
@@ -85,21 +73,12 @@ std::optional<MachOError> read_segment(const View& v, uint64_t off, bool is_64, 
     MachOSection sec;
     sec.sectname = macho_read_fixed_name(v.b, s);
     sec.segname = macho_read_fixed_name(v.b, s + 16);
-    if (is_64) {
-      sec.addr = v.u64(s + 32);
-      sec.size = v.u64(s + 40);
-      sec.offset = v.u32(s + 48);
-      sec.flags = v.u32(s + 64);
-      sec.reserved1 = v.u32(s + 68);
-      sec.reserved2 = v.u32(s + 72);
-    } else {
-      sec.addr = v.u32(s + 32);
-      sec.size = v.u32(s + 36);
-      sec.offset = v.u32(s + 40);
-      sec.flags = v.u32(s + 56);
-      sec.reserved1 = v.u32(s + 60);
-      sec.reserved2 = v.u32(s + 64);
-    }
+    sec.addr = v.uint(s + 32, w);
+    sec.size = v.uint(s + 32 + w, w);
+    sec.offset = v.u32(s + 32 + 2 * w);
+    sec.flags = v.u32(s + 48 + 2 * w);  // after align, reloff and nreloc
+    sec.reserved1 = v.u32(s + 52 + 2 * w);
+    sec.reserved2 = v.u32(s + 56 + 2 * w);
     img.sections.push_back(std::move(sec));
   }
   return std::nullopt;
