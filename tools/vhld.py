@@ -1054,7 +1054,14 @@ class Linker:
         obj = sec.obj
         c = struct.unpack_from("<I", sec.data, r.address)[0]
         a, b = r.value, r.pair.value
-        v = c + (self.map_any(obj, a) - a) - (self.map_any(obj, b) - b)
+        asec = obj.section_of(a)
+        new_a, new_b = self.map_addr(asec, a), self.map_any(obj, b)
+        offset = sext(c - (a - b), 32)
+        if sec.flags & S_ATTR_SOME_INSTRUCTIONS and (asec.index, a) in obj.thumb_starts:
+            # A literal pool entry that code adds to the pc to get a Thumb function's address.
+            v = (new_a | 1) - new_b + (offset & ~1)
+        else:
+            v = new_a - new_b + offset
         struct.pack_into("<I", out.data, off, v & 0xFFFFFFFF)
 
     @staticmethod

@@ -12,6 +12,9 @@ int twice(int x) { return 2 * x; }
 int (*ops[])(int) = {square, twice};
 const char *names[] = {"square", "twice"};
 
+/* Takes the address of a static and of a global Thumb function in code. */
+int (*pick_op(int k))(int) { return k ? square : twice; }
+
 int pick(int k) {
     switch (k) {
     case 0: return 5;
@@ -33,7 +36,7 @@ int main(int argc, char **argv) {
     strcpy(buf, argv[0] ? "ok" : "no");
     for (int i = 0; i < 2; i++)
         printf("%s(3) = %d\n", names[i], ops[i](3));
-    printf("pick %d %d\n", pick(argc), pick(9));
+    printf("pick %d %d %d\n", pick(argc), pick(9), pick_op(argc)(5));
     printf("scale %.3f\n", scale(2.0, 3.0f));
     printf("bump %d %s\n", bump(4), buf);
     free(buf);

@@ -260,6 +260,38 @@ def check_fat():
     hdr = subprocess.run([OBJDUMP, "--macho", "--private-headers", "--arch=all", path], check=True,
                          stdout=subprocess.PIPE, universal_newlines=True).stdout
     check(hdr.count("LC_MAIN") == 2, "fat: both slices parse with an entry")
+    # The armv6 slice is Thumb-1 code: function addresses come from pc-relative literal pools.
+    data = open(path, "rb").read()
+    n = struct.unpack_from(">I", data, 4)[0]
+    for i in range(n):
+        _, sub, off, size, _ = struct.unpack_from(">5I", data, 8 + 20 * i)
+        if sub != 6:
+            continue
+        with tempfile.NamedTemporaryFile(suffix=".armv6") as f:
+            f.write(data[off:off + size])
+            f.flush()
+            img = Image(f.name)
+            got = set(thumb1_pc_targets(img, img.function("_pick_op")))
+            check(got == {img.symbols["_square"] | 1, img.symbols["_twice"] | 1},
+                  "fat: armv6 pick_op loads square|1 and twice|1: %s" % sorted(got))
+
+
+def thumb1_pc_targets(img, text):
+    """Values of 'ldr rX, [pc, #n]' followed by 'add rX, pc' (Thumb-1 address materialisation)."""
+    out, pending = [], {}
+    for line in text.splitlines():
+        m = re.match(r"\s*([0-9a-f]+):\t(\S+)\t(.*)$", line)
+        if not m:
+            continue
+        addr, op, args = int(m.group(1), 16), m.group(2), m.group(3)
+        lm = re.match(r"(r\d+), \[pc, #(0x[0-9a-f]+|\d+)\]", args)
+        if op == "ldr" and lm:
+            lit = ((addr + 4) & ~3) + int(lm.group(2), 0)
+            pending[lm.group(1)] = img.word(lit)
+        am = re.match(r"(r\d+), pc$", args)
+        if op == "add" and am and am.group(1) in pending:
+            out.append((addr + 4 + pending.pop(am.group(1))) & 0xFFFFFFFF)
+    return out
 
 
 def check_ipa():
@@ -414,6 +446,15 @@ def check_objc():
     check(invoke is not None and invoke | 1 in targets, "objc: main takes the block's invoke|1")
 
 
+def check_arc():
+    img = Image(exe("ToolArc"))
+    lazy = {r[3] for r in img.table("--lazy-bind")}
+    want = {"_objc_autoreleasePoolPush", "_objc_autoreleasePoolPop", "_objc_storeStrong"}
+    check(want <= lazy, "arc: runtime calls of ARC code: %s" % sorted(lazy))
+    check(re.search(r"_objc_storeWeak|_objc_loadWeak|_objc_initWeak", objdump(img.path, "--lazy-bind")),
+          "arc: weak properties use the weak-reference calls")
+
+
 def check_cxx():
     img = Image(exe("ToolCxx"))
     init = img.section_words("__DATA", "__mod_init_func")
@@ -449,7 +490,7 @@ def check_cxx():
               for s in slots), "cxx: ___dso_handle is the mach header")
 
 
-GROUPS = {"objc": check_objc, "cxx": check_cxx, "c": check_c, "arm": check_arm, "unixthread": check_unixthread, "oldstyle": check_oldstyle,
+GROUPS = {"arc": check_arc, "objc": check_objc, "cxx": check_cxx, "c": check_c, "arm": check_arm, "unixthread": check_unixthread, "oldstyle": check_oldstyle,
           "fat": check_fat, "ipa": check_ipa, "refusals": check_refusals}
 
 if __name__ == "__main__":
