@@ -409,6 +409,28 @@ TEST(ZipSafeName, RefusesNamesThatLeaveTheDestination) {
   EXPECT_FALSE(vh::zip_safe_name(std::string_view("a\0b", 3)).has_value());
 }
 
+// Deflate64 shares deflate's dynamic blocks; zlib's output reads the same as long as no match is
+// 258 bytes long (the length code whose meaning differs), which text of random words never has.
+TEST(Zip, Deflate64ReadsDynamicBlocks) {
+  Bytes words;
+  std::mt19937 rng(7);
+  const char* vocabulary[] = {"alpha ", "beta ", "gamma ", "delta ", "epsilon ", "zeta ", "eta ", "theta "};
+  while (words.size() < 200000) {
+    if (rng() % 5 == 0)
+      words.push_back(static_cast<uint8_t>(rng()));
+    else
+      for (const char* w = vocabulary[rng() % 8]; *w; ++w) words.push_back(static_cast<uint8_t>(*w));
+  }
+  Bytes packed = deflate_raw(words), out;
+  std::string error;
+  ASSERT_TRUE(vh::zip_inflate64(packed, words.size(), out, error)) << error;
+  EXPECT_EQ(out, words);
+  EXPECT_FALSE(vh::zip_inflate64(packed, words.size() - 1, out, error));
+  EXPECT_NE(error.find("beyond"), std::string::npos) << error;
+  EXPECT_FALSE(vh::zip_inflate64(Bytes(packed.begin(), packed.begin() + 1000), words.size(), out, error));
+  EXPECT_NE(error.find("truncated"), std::string::npos) << error;
+}
+
 TEST(Zip, Crc32) {
   const std::string text = "123456789";
   auto bytes = std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size());
