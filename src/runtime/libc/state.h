@@ -1,0 +1,58 @@
+// The C library's part of the process state: one LibcState per Environment, default-constructed
+// at start-up. Everything here is per process; the per-thread cells live in guest memory.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cpu/guest_addr.h"
+
+namespace vh {
+
+enum class StdioStreamKind : uint8_t { Disk = 0, StandardOutput = 1, StandardError = 2, StandardInput = 3 };
+
+// The host side of one guest FILE.
+struct StdioStream {
+  StdioStreamKind kind = StdioStreamKind::Disk;
+  int host_fd = -1;               // the open host file of a disk stream
+  std::vector<uint8_t> pushback;  // bytes given back by ungetc; the last one is read first
+  bool eof = false;
+  bool error = false;
+};
+
+struct LibcState {
+  // Per-thread cells (their contents are swapped by the scheduler) and the stack guard.
+  GuestAddr errno_cell = 0;
+  GuestAddr sjlj_head_cell = 0;
+  GuestAddr stack_guard = 0;
+
+  // Exit handlers in order of registration: (function, argument).
+  std::vector<std::pair<GuestAddr, uint32_t>> exit_handlers;
+
+  // stdio: the stream table by FILE address, the recycled FILE blocks, the standard streams.
+  std::map<GuestAddr, StdioStream> streams;
+  std::vector<GuestAddr> free_files;
+  GuestAddr std_stream_array = 0;  // three FILE pointers: input, output, error
+  GuestAddr std_files[3] = {0, 0, 0};
+  uint32_t tmpnam_counter = 0;
+  GuestAddr tmpnam_buffer = 0;
+  GuestAddr program_name = 0;
+
+  // stdlib
+  uint64_t arc4random_state = 0;
+  uint32_t rand_seed = 0;
+  uint64_t rand48_state = 0;
+  bool rand48_seeded = false;
+  std::map<std::string, GuestAddr> setenv_vars;
+
+  // string
+  GuestAddr strtok_next = 0;
+  GuestAddr strerror_buffer = 0;
+
+  // numeric conversions: the digit buffer of ecvt and fcvt
+  GuestAddr cvt_buffer = 0;
+};
+
+}  // namespace vh
