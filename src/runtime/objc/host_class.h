@@ -1,0 +1,45 @@
+// How a framework module declares the Objective-C classes it implements: one table of
+// HostClassDescriptor per module, each class with its class and instance methods as tables of
+// (selector, HostFn); methods added to a class declared elsewhere come as HostCategoryDescriptor.
+//
+//   GuestAddr NSFoo_bar(Environment& env, GuestAddr self, GuestAddr cmd, uint32_t n);
+//   constexpr HostMethod kFooInstance[] = {{"bar:", host_fn<&NSFoo_bar>}};
+//   constexpr HostClassDescriptor kClasses[] = {{"NSFoo", {}, kFooInstance, "NSObject"}};
+//   std::span<const HostClassDescriptor> foundation_foo_classes() { return kClasses; }
+//
+// and one line for the table in objc_host_class_tables (runtime/objc/classes.cpp). A method's
+// HostFn receives self in r0 and the selector in r1 like any guest method.
+#pragma once
+#include <span>
+#include <string_view>
+
+#include "runtime/abi/host_fn.h"
+
+namespace vh {
+
+struct HostMethod {
+  std::string_view selector;
+  HostFn function = nullptr;
+};
+
+struct HostClassDescriptor {
+  std::string_view name;
+  std::span<const HostMethod> class_methods;
+  std::span<const HostMethod> instance_methods;
+  std::string_view superclass;  // empty for a root class (NSObject, NSProxy)
+};
+
+struct HostCategoryDescriptor {
+  std::string_view class_name;  // the host class it extends
+  std::span<const HostMethod> class_methods;
+  std::span<const HostMethod> instance_methods;
+};
+
+using HostClassTable = std::span<const HostClassDescriptor>;
+using HostCategoryList = std::span<const HostCategoryDescriptor>;
+
+// Every table of host classes and every list of host categories, in registration order.
+std::span<const HostClassTable> objc_host_class_tables();
+std::span<const HostCategoryList> objc_host_category_lists();
+
+}  // namespace vh

@@ -1,0 +1,277 @@
+#include "runtime/objc/registry.h"
+
+#include <unordered_map>
+
+#include "common/panic.h"
+#include "cpu/cpu.h"
+#include "runtime/alloc/static_data.h"
+#include "runtime/objc/core_seams.h"
+#include "runtime/objc/runtime.h"
+
+namespace vh {
+
+namespace {
+
+// class_ro_t flags.
+constexpr uint32_t kRoMeta = 1;
+constexpr uint32_t kRoRoot = 2;
+constexpr uint32_t kMetaclassSize = 20;
+
+using DescriptorIndex = std::unordered_map<std::string_view, const HostClassDescriptor*>;
+
+GuestAddr register_host_class(Environment& env, const HostClassDescriptor& d, const DescriptorIndex& index) {
+  ObjcRuntime& rt = objc_runtime(env);
+  if (auto it = rt.classes_by_name.find(d.name); it != rt.classes_by_name.end()) return it->second;
+
+  GuestAddr super = 0;
+  if (!d.superclass.empty()) {
+    auto it = index.find(d.superclass);
+    if (it == index.end())
+      panic("host class " + std::string(d.name) + " has unknown superclass " + std::string(d.superclass));
+    super = register_host_class(env, *it->second, index);
+  }
+
+  GuestAddr cls = mem_static_alloc(env, 20);
+  GuestAddr meta = mem_static_alloc(env, 20);
+  const GuestMemory& mem = env_cpu(env).memory();
+
+  GuestAddr meta_isa, meta_super;
+  uint32_t size = 4;
+  if (super) {
+    ClassRecord* sr = rt.record(super);
+    meta_isa = mem.read_u32(sr->metaclass);  // the root metaclass
+    meta_super = sr->metaclass;
+    size = sr->instance_size;
+  } else {
+    meta_isa = meta;
+    meta_super = cls;
+  }
+
+  GuestAddr ro = objc_write_class_structure(env, cls, meta, super, d.name, super ? 0 : kRoRoot, size);
+  GuestAddr mro = objc_write_class_structure(env, meta, meta_isa, meta_super, d.name,
+                                             super ? kRoMeta : kRoMeta | kRoRoot, kMetaclassSize);
+
+  auto rec = std::make_unique<ClassRecord>();
+  rec->name = std::string(d.name);
+  rec->superclass = super;
+  rec->metaclass = meta;
+  rec->instance_size = size;
+  rec->ro = ro;
+  rec->is_host = true;
+  auto mrec = std::make_unique<ClassRecord>();
+  mrec->name = rec->name;
+  mrec->superclass = meta_super;
+  mrec->metaclass = meta_isa;
+  mrec->instance_size = kMetaclassSize;
+  mrec->ro = mro;
+  mrec->is_metaclass = true;
+  mrec->is_host = true;
+  rt.classes.insert_or_replace(cls, std::move(rec));
+  rt.classes.insert_or_replace(meta, std::move(mrec));
+  rt.classes_by_name.emplace(std::string(d.name), cls);
+  rt.metaclass_to_class[meta] = cls;
+
+  objc_add_host_methods(env, cls, d.name, d.instance_methods, false);
+  objc_add_host_methods(env, meta, d.name, d.class_methods, true);
+  return cls;
+}
+
+void check_category_table(ObjcRuntime& rt, Environment& env, GuestAddr target, std::string_view class_name,
+                          std::span<const HostMethod> methods, char sign) {
+  ClassRecord* r = rt.record(target);
+  for (const HostMethod& m : methods) {
+    GuestAddr sel = objc_intern_selector(env, m.selector);
+    if (r && r->methods.contains(sel))
+      panic(std::string("host category redefines ") + sign + "[" + std::string(class_name) + " " +
+            std::string(m.selector) + "]");
+  }
+}
+
+}  // namespace
+
+std::string objc_hex(uint32_t value) {
+  static const char digits[] = "0123456789abcdef";
+  char buf[10];
+  int n = 0;
+  do {
+    buf[n++] = digits[value & 15];
+    value >>= 4;
+  } while (value);
+  std::string out = "0x";
+  while (n) out += buf[--n];
+  return out;
+}
+
+GuestAddr objc_write_class_structure(Environment& env, GuestAddr cls, GuestAddr isa, GuestAddr superclass,
+                                     std::string_view name, uint32_t flags, uint32_t instance_size) {
+  ObjcRuntime& rt = objc_runtime(env);
+  GuestAddr ro = mem_static_alloc(env, 40);
+  GuestAddr name_copy = mem_static_alloc(env, GuestSize(name.size() + 1));
+  const GuestMemory& mem = env_cpu(env).memory();
+  mem.write_cstr(name_copy, name);
+  mem.write_u32(cls + 0, isa);
+  mem.write_u32(cls + 4, superclass);
+  mem.write_u32(cls + 8, rt.empty_cache);
+  mem.write_u32(cls + 12, rt.empty_vtable);
+  mem.write_u32(cls + 16, ro);
+  // The other class_ro_t words stay 0: the static data region is zero-filled and never reused.
+  mem.write_u32(ro + 0, flags);
+  mem.write_u32(ro + 4, instance_size);
+  mem.write_u32(ro + 8, instance_size);
+  mem.write_u32(ro + 16, name_copy);
+  return ro;
+}
+
+void objc_add_host_methods(Environment& env, GuestAddr target, std::string_view class_name,
+                           std::span<const HostMethod> methods, bool class_methods) {
+  ObjcRuntime& rt = objc_runtime(env);
+  const GuestMemory& mem = env_cpu(env).memory();
+  for (const HostMethod& m : methods) {
+    GuestAddr sel = objc_intern_selector(env, m.selector);
+    std::string tname;
+    tname.reserve(class_name.size() + m.selector.size() + 4);
+    tname += class_methods ? "+[" : "-[";
+    tname += class_name;
+    tname += ' ';
+    tname += m.selector;
+    tname += ']';
+    GuestAddr imp = kTrampolineBase + 8 * dyld_register_host_trampoline(env, tname, m.function);
+    GuestAddr method = mem_static_alloc(env, 12);
+    mem.write_u32(method + 0, sel);
+    mem.write_u32(method + 8, imp);
+    ClassRecord* r = rt.record(target);
+    if (!r) panic("class registered");
+    r->methods.insert_or_replace(sel, MethodEntry{imp, method});
+  }
+}
+
+void objc_register_host_classes_from(Environment& env, std::span<const HostClassTable> tables,
+                                     std::span<const HostCategoryList> categories) {
+  ObjcRuntime& rt = objc_runtime(env);
+  rt.empty_cache = mem_static_alloc(env, 16);
+  rt.empty_vtable = mem_static_alloc(env, 64);
+
+  DescriptorIndex index;
+  for (const HostClassTable& t : tables)
+    for (const HostClassDescriptor& d : t)
+      if (!index.emplace(d.name, &d).second) panic("host class " + std::string(d.name) + " defined twice");
+  for (const HostClassTable& t : tables)
+    for (const HostClassDescriptor& d : t) register_host_class(env, d, index);
+
+  for (const HostCategoryList& list : categories) {
+    for (const HostCategoryDescriptor& c : list) {
+      auto it = rt.classes_by_name.find(c.class_name);
+      if (it == rt.classes_by_name.end()) panic("host category on unknown class " + std::string(c.class_name));
+      GuestAddr cls = it->second;
+      GuestAddr meta = rt.record(cls)->metaclass;
+      check_category_table(rt, env, cls, c.class_name, c.instance_methods, '-');
+      objc_add_host_methods(env, cls, c.class_name, c.instance_methods, false);
+      check_category_table(rt, env, meta, c.class_name, c.class_methods, '+');
+      objc_add_host_methods(env, meta, c.class_name, c.class_methods, true);
+    }
+  }
+
+  // The selectors the hot paths send.
+  rt.sel_initialize = objc_intern_selector(env, "initialize");
+  rt.sel_retain = objc_intern_selector(env, "retain");
+  rt.sel_release = objc_intern_selector(env, "release");
+  rt.sel_autorelease = objc_intern_selector(env, "autorelease");
+  rt.sel_dealloc = objc_intern_selector(env, "dealloc");
+  rt.sel_forwarding_target = objc_intern_selector(env, "forwardingTargetForSelector:");
+  rt.sel_method_signature = objc_intern_selector(env, "methodSignatureForSelector:");
+  rt.sel_forward_invocation = objc_intern_selector(env, "forwardInvocation:");
+  rt.sel_cxx_construct = objc_intern_selector(env, ".cxx_construct");
+  rt.sel_cxx_destruct = objc_intern_selector(env, ".cxx_destruct");
+  rt.sel_load = objc_intern_selector(env, "load");
+}
+
+void objc_register_host_classes(Environment& env) {
+  objc_register_host_classes_from(env, objc_host_class_tables(), objc_host_category_lists());
+}
+
+GuestAddr objc_class_by_name_or_placeholder(Environment& env, std::string_view name) {
+  ObjcRuntime& rt = objc_runtime(env);
+  if (auto it = rt.classes_by_name.find(name); it != rt.classes_by_name.end()) return it->second;
+  HostClassDescriptor d{name, {}, {}, {}};
+  GuestAddr cls = register_host_class(env, d, {});
+  rt.placeholders.insert(cls);
+  rt.placeholders.insert(rt.record(cls)->metaclass);
+  return cls;
+}
+
+std::optional<GuestAddr> objc_find_class_by_name(ObjcRuntime& rt, std::string_view name) {
+  auto it = rt.classes_by_name.find(name);
+  if (it == rt.classes_by_name.end()) return std::nullopt;
+  return it->second;
+}
+
+GuestAddr objc_class_by_name(Environment& env, std::string_view name) {
+  if (auto c = objc_find_class_by_name(objc_runtime(env), name)) return *c;
+  objc_fatal_missing_class(env, name);
+}
+
+std::optional<GuestAddr> objc_class_or_metaclass_by_name(ObjcRuntime& rt, std::string_view name,
+                                                         bool want_metaclass) {
+  auto c = objc_find_class_by_name(rt, name);
+  if (!c || !want_metaclass) return c;
+  ClassRecord* r = rt.record(*c);
+  return r ? r->metaclass : 0;
+}
+
+std::string_view objc_class_name(ObjcRuntime& rt, GuestAddr cls) {
+  ClassRecord* r = rt.record(cls);
+  return r ? std::string_view(r->name) : std::string_view("?");
+}
+
+bool objc_class_inherits(ObjcRuntime& rt, GuestAddr c, GuestAddr ancestor) {
+  if (c == 0) return false;
+  if (c == ancestor) return true;
+  for (;;) {
+    ClassRecord* r = rt.record(c);
+    if (!r) return false;
+    c = r->superclass;
+    if (c == 0) return false;
+    if (c == ancestor) return true;
+    // A root metaclass's superclass is its root class, whose superclass is 0: the walk ends.
+  }
+}
+
+bool objc_is_kind_of_class_named(Environment& env, GuestAddr obj, std::string_view name) {
+  ObjcRuntime& rt = objc_runtime(env);
+  if (obj == 0) return false;
+  auto target = objc_find_class_by_name(rt, name);
+  if (!target) return false;
+  return objc_class_inherits(rt, env_cpu(env).memory().read_u32(obj), *target);
+}
+
+GuestAddr objc_intern_selector(Environment& env, std::string_view name) {
+  ObjcRuntime& rt = objc_runtime(env);
+  if (auto it = rt.selectors_by_name.find(name); it != rt.selectors_by_name.end()) return it->second;
+  GuestAddr at = mem_static_alloc(env, GuestSize(name.size() + 1));
+  env_cpu(env).memory().write_cstr(at, name);
+  return objc_intern_selector_at(rt, name, at);
+}
+
+GuestAddr objc_intern_selector_at(ObjcRuntime& rt, std::string_view name, GuestAddr at) {
+  auto [it, made] = rt.selectors_by_name.emplace(std::string(name), at);
+  if (made) rt.selector_names.insert_or_replace(at, &it->first);
+  return it->second;
+}
+
+std::string objc_selector_name(Environment& env, GuestAddr sel) {
+  ObjcRuntime& rt = objc_runtime(env);
+  if (auto* n = rt.selector_names.find(sel)) return **n;
+  const GuestMemory& mem = env_cpu(env).memory();
+  if (sel >= kGuestLowLimit && sel < mem.size()) return mem.read_cstring(sel);
+  return "<sel " + objc_hex(sel) + ">";
+}
+
+void objc_fatal_missing_class(Environment& env, std::string_view name) {
+  env_guest_crash(env, "host referenced missing class " + std::string(name));
+}
+
+void objc_fatal_alloc_unknown_class(Environment& env, GuestAddr cls) {
+  env_guest_crash(env, "alloc of unknown class " + objc_hex(cls));
+}
+
+}  // namespace vh

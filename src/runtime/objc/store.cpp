@@ -1,0 +1,23 @@
+#include "runtime/objc/store.h"
+
+#include "runtime/objc/runtime.h"
+
+namespace vh {
+
+void HostObjectStore::insert_state(GuestAddr obj, std::unique_ptr<HostState> state) {
+  // The replaced state (if any) is destroyed when the returned value goes out of scope, after
+  // the map already holds the new one, so a destructor never sees a half-changed store.
+  auto old = map_.insert_or_replace(obj, std::move(state));
+  old.reset();
+}
+
+std::unique_ptr<HostState> HostObjectStore::take(GuestAddr obj) {
+  auto v = map_.take(obj);
+  return v ? std::move(*v) : nullptr;
+}
+
+HostObjectStore& objc_host_objects(ObjcRuntime& rt) { return rt.objects; }
+
+std::unique_ptr<HostState> objc_host_object_take(ObjcRuntime& rt, GuestAddr obj) { return rt.objects.take(obj); }
+
+}  // namespace vh

@@ -1,0 +1,29 @@
+// A small Environment for the runtime's host-side tests: guest memory, the static data region,
+// a trampoline table and the Objective-C runtime. Guest crashes become Panics carrying the text.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cpu/cpu.h"
+#include "runtime/abi/host_fn.h"
+#include "runtime/alloc/static_data.h"
+#include "runtime/objc/runtime.h"
+
+namespace vh {
+
+struct Environment {
+  std::unique_ptr<Cpu> cpu = Cpu::create();
+  StaticDataRegion static_data;
+  struct Trampoline {
+    std::string name;
+    HostFn fn;
+  };
+  std::vector<Trampoline> trampolines{{"<return to host>", nullptr}};
+  ObjcRuntime objc;
+
+  GuestMemory& mem() { return cpu->memory(); }
+  const Trampoline& trampoline_at(GuestAddr imp) const { return trampolines.at((imp - kTrampolineBase) / 8); }
+};
+
+}  // namespace vh
