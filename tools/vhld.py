@@ -330,6 +330,14 @@ class ObjectFile:
         if dysymtab:
             indoff, nind = dysymtab[12], dysymtab[13]
             self.indirect = list(self.read("<%dI" % nind, indoff)) if nind else []
+        for sec in self.sections:
+            for r in sec.relocs:
+                if r.scattered:
+                    continue
+                if r.extern and r.symbolnum >= len(self.symbols):
+                    self.fail("relocation in %s names missing symbol %d" % (sec.desc(), r.symbolnum))
+                if not r.extern and not 1 <= r.symbolnum <= len(self.sections):
+                    self.fail("relocation in %s names missing section %d" % (sec.desc(), r.symbolnum))
 
     def read_relocs(self, sec):
         out = []
@@ -427,6 +435,8 @@ class Linker:
         self.dso_handle = False
         self.oldstyle = args.oldstyle
         self.has_weak_defs = False
+        self.common_addr = {}
+        self.laid_out = False
 
     # -- inputs ------------------------------------------------------------
 
@@ -671,7 +681,7 @@ class Linker:
                     if r.type not in (ARM_RELOC_BR24, ARM_THUMB_RELOC_BR22):
                         continue
                     insn, p_obj = self.read_branch(sec, r)
-                    tkey, thumb = self.branch_target_key(sec, r, insn, p_obj)
+                    tkey, thumb = self.branch_target(sec, r, insn, p_obj)
                     kind = self.veneer_kind(r.type, insn, thumb)
                     if kind and (kind, tkey) not in self.veneers:
                         self.veneers[(kind, tkey)] = len(self.veneer_list)
@@ -699,7 +709,6 @@ class Linker:
                     self.start_addr = addr
                     addr += start_size
                 if o.zerofill and o.name == "__common":
-                    self.common_addr = {}
                     for name in sorted(self.commons):
                         size, al = self.commons[name]
                         addr = align_up(addr, 1 << al)
@@ -725,8 +734,7 @@ class Linker:
                     self.dyld_private = addr
                     addr += 4
                 o.size = addr - o.addr
-        if not hasattr(self, "common_addr"):
-            self.common_addr = {}
+        self.laid_out = True
         self.data_end = addr
         self.data_file_end = max([o.addr + o.size for o in self.sections
                                   if o.seg == "__DATA" and not o.zerofill] + [self.data_addr])
@@ -837,7 +845,7 @@ class Linker:
             mode_thumb = self.thumb_branch_kind(insn) != "blx"
         if r.extern:
             s = obj.symbols[r.symbolnum]
-            t = self.sym_target(s) if hasattr(self, "common_addr") else None
+            t = self.sym_target(s) if self.laid_out else None
             addend = dest if abs(dest) > 3 else 0
             if t is None:   # before layout: only the kind of target matters
                 if s.name in self.imports and s.kind == N_UNDF:
@@ -862,12 +870,9 @@ class Linker:
         elif any(s.kind == N_SECT and s.sect == tsec.index and s.value == base and not s.type & N_STAB
                  for s in obj.symbols):
             thumb = False
-        if not hasattr(self, "common_addr"):
+        if not self.laid_out:
             return ("loc", obj.path, tsec.index, dest), thumb
         return Target(addr=self.map_addr(tsec, base) + (dest - base)), thumb
-
-    def branch_target_key(self, sec, r, insn, p_obj):
-        return self.branch_target(sec, r, insn, p_obj)
 
     @staticmethod
     def veneer_kind(rtype, insn, thumb):
@@ -1002,10 +1007,22 @@ class Linker:
                                   c - r.value) & 0xFFFFFFFF, None, 0, None
         if not 1 <= r.symbolnum <= len(obj.sections):
             raise LinkError("%s: relocation to missing section %d" % (sec.desc(), r.symbolnum))
-        tsec = obj.sections[r.symbolnum - 1]
+        return self.local_pointer(obj, obj.sections[r.symbolnum - 1], c), None, 0, None
+
+    def local_pointer(self, obj, tsec, c):
+        """The output value of a pointer that holds object address c inside section tsec."""
         base = c & ~1 if (tsec.index, c & ~1) in obj.thumb_starts else c
-        return self.thumb_fix(obj, tsec, base, self.map_addr(tsec, base), c - base) & 0xFFFFFFFF, \
-            None, 0, None
+        return self.thumb_fix(obj, tsec, base, self.map_addr(tsec, base), c - base) & 0xFFFFFFFF
+
+    def difference(self, obj, a, b, value, thumb_aware):
+        """The output value of 'a - b + offset' (value in object space); code that adds the pc to
+        such a difference to reach a Thumb function gets bit 0 set."""
+        asec = obj.section_of(a)
+        new_a, new_b = self.map_addr(asec, a), self.map_any(obj, b)
+        offset = sext(value - (a - b), 32)
+        if thumb_aware and (asec.index, a) in obj.thumb_starts:
+            return ((new_a | 1) - new_b + (offset & ~1)) & 0xFFFFFFFF
+        return (new_a - new_b + offset) & 0xFFFFFFFF
 
     def apply_vanilla(self, sec, r):
         if r.length != 2 or r.pcrel:
@@ -1053,16 +1070,10 @@ class Linker:
         out, off, _ = loc
         obj = sec.obj
         c = struct.unpack_from("<I", sec.data, r.address)[0]
-        a, b = r.value, r.pair.value
-        asec = obj.section_of(a)
-        new_a, new_b = self.map_addr(asec, a), self.map_any(obj, b)
-        offset = sext(c - (a - b), 32)
-        if sec.flags & S_ATTR_SOME_INSTRUCTIONS and (asec.index, a) in obj.thumb_starts:
-            # A literal pool entry that code adds to the pc to get a Thumb function's address.
-            v = (new_a | 1) - new_b + (offset & ~1)
-        else:
-            v = new_a - new_b + offset
-        struct.pack_into("<I", out.data, off, v & 0xFFFFFFFF)
+        # In code, a difference is a literal pool entry that is added to the pc.
+        v = self.difference(obj, r.value, r.pair.value, c,
+                            bool(sec.flags & S_ATTR_SOME_INSTRUCTIONS))
+        struct.pack_into("<I", out.data, off, v)
 
     @staticmethod
     def get_half(word, thumb):
@@ -1093,14 +1104,7 @@ class Linker:
         full = (h << 16 | other) if movt else (other << 16 | h)
         full = sext(full, 32)
         if r.type == ARM_RELOC_HALF_SECTDIFF:
-            a, b = r.value, r.pair.value
-            asec = obj.section_of(a)
-            new_a, new_b = self.map_addr(asec, a), self.map_any(obj, b)
-            offset = full - (a - b)
-            if (asec.index, a) in obj.thumb_starts:
-                v = (new_a | 1) - new_b + (offset & ~1)
-            else:
-                v = new_a - new_b + offset
+            v = self.difference(obj, r.value, r.pair.value, full, True)
         else:
             if r.extern:
                 s = obj.symbols[r.symbolnum]
@@ -1132,10 +1136,8 @@ class Linker:
                 elif ind & INDIRECT_SYMBOL_ABS:
                     struct.pack_into("<I", out.data, off, c)
                 else:
-                    tsec = obj.section_of(c & ~1)
-                    base = c & ~1 if (tsec.index, c & ~1) in obj.thumb_starts else c
-                    v = self.thumb_fix(obj, tsec, base, self.map_addr(tsec, base), c - base)
-                    self.store_pointer(out, off, p, v & 0xFFFFFFFF, None, 0)
+                    v = self.local_pointer(obj, obj.section_of(c & ~1), c)
+                    self.store_pointer(out, off, p, v, None, 0)
                 continue
             if ind >= len(obj.symbols):
                 raise LinkError("%s: indirect symbol %d out of range" % (sec.desc(), ind))
@@ -1574,6 +1576,10 @@ def main(argv):
         os.replace(tmp, args.output)
     except LinkError as e:
         print("vhld: error: %s" % e, file=sys.stderr)
+        return 1
+    except (struct.error, IndexError, KeyError, ValueError) as e:
+        # Inputs the checks above did not foresee still end in one clear line.
+        print("vhld: error: cannot link this input (%s: %s)" % (type(e).__name__, e), file=sys.stderr)
         return 1
     return 0
 
