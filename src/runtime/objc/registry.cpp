@@ -185,10 +185,6 @@ void objc_register_host_classes_from(Environment& env, std::span<const HostClass
   rt.sel_load = objc_intern_selector(env, "load");
 }
 
-void objc_register_host_classes(Environment& env) {
-  objc_register_host_classes_from(env, objc_host_class_tables(), objc_host_category_lists());
-}
-
 GuestAddr objc_class_by_name_or_placeholder(Environment& env, std::string_view name) {
   ObjcRuntime& rt = objc_runtime(env);
   if (auto it = rt.classes_by_name.find(name); it != rt.classes_by_name.end()) return it->second;
