@@ -18,12 +18,12 @@ PlistDict& PlistDict::operator=(PlistDict&&) noexcept = default;
 PlistDict::~PlistDict() = default;
 
 const PlistValue* PlistDict::find(std::string_view key) const {
-  auto it = index_.find(std::string(key));
+  auto it = index_.find(key);
   return it == index_.end() ? nullptr : &entries_[it->second].second;
 }
 
 PlistValue* PlistDict::find(std::string_view key) {
-  auto it = index_.find(std::string(key));
+  auto it = index_.find(key);
   return it == index_.end() ? nullptr : &entries_[it->second].second;
 }
 
@@ -36,7 +36,7 @@ void PlistDict::set(std::string key, PlistValue value) {
 }
 
 bool PlistDict::erase(std::string_view key) {
-  auto it = index_.find(std::string(key));
+  auto it = index_.find(key);
   if (it == index_.end()) return false;
   size_t pos = it->second;
   index_.erase(it);

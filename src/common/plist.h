@@ -72,8 +72,13 @@ class PlistDict {
   friend bool operator==(const PlistDict& a, const PlistDict& b);
 
  private:
+  // Looks keys up by string_view without making a string.
+  struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
   std::vector<Entry> entries_;
-  std::unordered_map<std::string, size_t> index_;  // key -> position in entries_
+  std::unordered_map<std::string, size_t, KeyHash, std::equal_to<>> index_;  // key -> position in entries_
 };
 
 class PlistValue {
