@@ -5,3 +5,7 @@ __attribute__((target("arm"))) int bump(int by) {
     counter += by;
     return counter;
 }
+
+/* A weakly imported function, referenced from data. */
+extern int usleep(unsigned) __attribute__((weak_import));
+int (*weak_sleep)(unsigned) = usleep;

@@ -57,7 +57,7 @@ class Image:
         """Rows of --bind or --lazy-bind: (section, address, dylib, symbol)."""
         rows = []
         for line in objdump(self.path, opt).splitlines():
-            f = line.split()
+            f = [x for x in line.split() if x != "(weak_import)"]
             if len(f) >= 5 and f[0] == "__DATA" and re.match(r"0x[0-9A-Fa-f]+$", f[2]):
                 rows.append((f[1], int(f[2], 16), f[-2], f[-1]))
         return rows
@@ -139,7 +139,7 @@ def check_c():
     check(all(r[2] == "libSystem" and r[0] == "__la_symbol_ptr" for r in lazy),
           "C: lazy binds go to libSystem's lazy pointers")
     binds = img.table("--bind")
-    check([r[3] for r in binds] == ["dyld_stub_binder"], "C: binds %s" % binds)
+    check(sorted(r[3] for r in binds) == ["_usleep", "dyld_stub_binder"], "C: binds %s" % binds)
     # Each call site names the stub of the function the source calls.
     calls = stub_calls(img.function("_main"))
     check(calls.count("_malloc") == 1 and calls.count("_free") == 1 and "_printf" in calls,
@@ -183,6 +183,10 @@ def check_c():
     # counter is reached through a non-lazy pointer that holds its address and is rebased.
     nl = img.section_words("__DATA", "__nl_symbol_ptr")
     check(img.symbols["_counter"] in nl, "C: a non-lazy pointer holds &counter")
+    weak = [l for l in objdump(img.path, "--bind").splitlines() if "_usleep" in l]
+    check(len(weak) == 1 and "__data" in weak[0] and "weak" in weak[0],
+          "C: the weak import of usleep is bound in place with the weak flag: %s" % weak)
+    check(re.search(r"_usleep", objdump(img.path, "--syms")), "C: usleep in the symbol table")
     rebase = objdump(img.path, "--rebase")
     check("__nl_symbol_ptr" in rebase and "__la_symbol_ptr" in rebase and "__data" in rebase,
           "C: rebases cover the pointers")
@@ -455,6 +459,18 @@ def check_arc():
           "arc: weak properties use the weak-reference calls")
 
 
+def check_ui():
+    img = Image(exe("ToolUi"))
+    binds = {(r[3], r[2]) for r in img.table("--bind")}
+    check(("_OBJC_CLASS_$_UIResponder", "UIKit") in binds and ("_OBJC_METACLASS_$_UIResponder", "UIKit") in binds,
+          "ui: the delegate's superclass comes from UIKit: %s" % sorted(binds))
+    lazy = {(r[3], r[2]) for r in img.table("--lazy-bind")}
+    check(("_UIApplicationMain", "UIKit") in lazy and ("_NSStringFromCGRect", "UIKit") in lazy
+          and ("_NSStringFromClass", "Foundation") in lazy, "ui: lazy binds %s" % sorted(lazy))
+    uikit = re.search(r"name /System/Library/Frameworks/UIKit.framework/UIKit", img.headers)
+    check(uikit, "ui: UIKit is linked")
+
+
 def check_cxx():
     img = Image(exe("ToolCxx"))
     init = img.section_words("__DATA", "__mod_init_func")
@@ -490,7 +506,7 @@ def check_cxx():
               for s in slots), "cxx: ___dso_handle is the mach header")
 
 
-GROUPS = {"arc": check_arc, "objc": check_objc, "cxx": check_cxx, "c": check_c, "arm": check_arm, "unixthread": check_unixthread, "oldstyle": check_oldstyle,
+GROUPS = {"ui": check_ui, "arc": check_arc, "objc": check_objc, "cxx": check_cxx, "c": check_c, "arm": check_arm, "unixthread": check_unixthread, "oldstyle": check_oldstyle,
           "fat": check_fat, "ipa": check_ipa, "refusals": check_refusals}
 
 if __name__ == "__main__":

@@ -67,5 +67,10 @@
 
 __BEGIN_DECLS
 int UIApplicationMain(int argc, char *argv[], NSString *principalClassName, NSString *delegateClassName);
+NSString *NSStringFromCGRect(CGRect rect);
+NSString *NSStringFromCGPoint(CGPoint point);
+NSString *NSStringFromCGSize(CGSize size);
+CGRect CGRectFromString(NSString *text);
+CGPoint CGPointFromString(NSString *text);
 __END_DECLS
 #endif
