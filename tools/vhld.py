@@ -437,6 +437,7 @@ class Linker:
         self.has_weak_defs = False
         self.common_addr = {}
         self.laid_out = False
+        self.absolute_code = False   # code holds absolute addresses: the image cannot slide
 
     # -- inputs ------------------------------------------------------------
 
@@ -1049,6 +1050,8 @@ class Linker:
         struct.pack_into("<I", out.data, off, value)
         if not absolute:
             self.rebases.append(p)
+            if out.seg == "__TEXT":
+                self.absolute_code = True
         if weak:
             name, base = weak
             self.weak_binds.append((p, name, sext(value - base, 32)))
@@ -1106,6 +1109,7 @@ class Linker:
         if r.type == ARM_RELOC_HALF_SECTDIFF:
             v = self.difference(obj, r.value, r.pair.value, full, True)
         else:
+            self.absolute_code = True
             if r.extern:
                 s = obj.symbols[r.symbolnum]
                 if self.sym_target(s).imp:
@@ -1490,7 +1494,7 @@ class Linker:
             raise LinkError("internal error: load commands are %d bytes, planned %d"
                             % (len(cmds), self.sizeofcmds))
         flags = MH_NOUNDEFS | MH_DYLDLINK | MH_TWOLEVEL
-        if not self.oldstyle:
+        if not self.oldstyle and not self.absolute_code:
             flags |= MH_PIE
         if self.has_weak_defs:
             flags |= MH_WEAK_DEFINES

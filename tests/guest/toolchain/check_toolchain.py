@@ -192,6 +192,21 @@ def check_c():
           "C: rebases cover the pointers")
 
 
+def check_nopic():
+    """Code built without position independence holds absolute addresses in movw/movt pairs."""
+    img = Image(exe("ToolNoPic"))
+    check("PIE" not in img.headers.split("Load command")[0], "nopic: an image that cannot slide")
+    pairs, lo = [], {}
+    for line in img.function("_pick_op").splitlines():
+        m = re.match(r"\s*[0-9a-f]+:\t(movw|movt)\t(\w+), #(0x[0-9a-f]+|\d+)", line)
+        if m and m.group(1) == "movw":
+            lo[m.group(2)] = int(m.group(3), 0)
+        elif m and m.group(2) in lo:
+            pairs.append((int(m.group(3), 0) << 16) | lo.pop(m.group(2)))
+    check(sorted(pairs) == sorted([img.symbols["_square"] | 1, img.symbols["_twice"] | 1]),
+          "nopic: pick_op's movw/movt give square|1 and twice|1: %s" % [hex(p) for p in pairs])
+
+
 def check_arm():
     img = Image(exe("ToolArm"))
     call = img.function("_call_thumb")
@@ -506,7 +521,7 @@ def check_cxx():
               for s in slots), "cxx: ___dso_handle is the mach header")
 
 
-GROUPS = {"ui": check_ui, "arc": check_arc, "objc": check_objc, "cxx": check_cxx, "c": check_c, "arm": check_arm, "unixthread": check_unixthread, "oldstyle": check_oldstyle,
+GROUPS = {"nopic": check_nopic, "ui": check_ui, "arc": check_arc, "objc": check_objc, "cxx": check_cxx, "c": check_c, "arm": check_arm, "unixthread": check_unixthread, "oldstyle": check_oldstyle,
           "fat": check_fat, "ipa": check_ipa, "refusals": check_refusals}
 
 if __name__ == "__main__":
