@@ -1,0 +1,174 @@
+#include "runtime/libc/mod.h"
+
+#include <vector>
+
+#include "cpu/cpu.h"
+#include "runtime/abi/adapter.h"
+#include "runtime/alloc/static_data.h"
+#include "runtime/libc/libc_env.h"
+#include "runtime/libc/state.h"
+#include "runtime/libc/stdio.h"
+
+namespace vh {
+
+GuestAddr libc_errno_cell(Environment& env) {
+  LibcState& st = env_libc(env);
+  if (!st.errno_cell) st.errno_cell = mem_static_alloc(env, 4);
+  return st.errno_cell;
+}
+
+void libc_set_errno(Environment& env, uint32_t value) { env_cpu(env).memory().write_u32(libc_errno_cell(env), value); }
+uint32_t libc_errno(Environment& env) { return env_cpu(env).memory().read_u32(libc_errno_cell(env)); }
+
+void libc_exit_process(Environment& env, uint32_t status) {
+  LibcState& st = env_libc(env);
+  while (!st.exit_handlers.empty()) {
+    auto [function, argument] = st.exit_handlers.back();
+    st.exit_handlers.pop_back();
+    const uint32_t args[] = {argument};
+    env_call_guest(env, function, args);
+  }
+  libc_flush_host_stdout();
+  env_end_process(env, status);
+}
+
+namespace {
+
+GuestAddr sjlj_head_cell(Environment& env) {
+  LibcState& st = env_libc(env);
+  if (!st.sjlj_head_cell) st.sjlj_head_cell = mem_static_alloc(env, 4);
+  return st.sjlj_head_cell;
+}
+
+}  // namespace
+
+void libc_set_sjlj_context_head(Environment& env, GuestAddr value) {
+  env_cpu(env).memory().write_u32(sjlj_head_cell(env), value);
+}
+
+GuestAddr libc_build_code_blob(Environment& env, std::span<const uint16_t> instructions, uint32_t literal) {
+  std::vector<uint16_t> half(instructions.begin(), instructions.end());
+  if (half.size() % 2) half.push_back(0xBF00);
+  half.push_back(uint16_t(literal));
+  half.push_back(uint16_t(literal >> 16));
+  GuestSize size = GuestSize(2 * half.size());
+  GuestAddr start = mem_static_alloc(env, size + 4);
+  Cpu& cpu = env_cpu(env);
+  for (size_t i = 0; i < half.size(); i++) cpu.memory().write_u16(GuestAddr(start + 2 * i), half[i]);
+  cpu.mark_executable(start, size);
+  cpu.invalidate_code(start, size);
+  return start + 1;
+}
+
+namespace {
+
+GuestAddr libc_error(Environment& env) { return libc_errno_cell(env); }
+
+void libc_exit(Environment& env, uint32_t status) { libc_exit_process(env, status); }
+
+void libc_abort(Environment& env) { env_guest_crash(env, "abort() called"); }
+
+void libc_assert_rtn(Environment& env, GuestAddr function, GuestAddr file, uint32_t line, GuestAddr expression) {
+  const GuestMemory& mem = env_cpu(env).memory();
+  std::string fn = function ? mem.read_cstring(function) : "";
+  env_guest_crash(env, "Assertion failed: (" + mem.read_cstring(expression) + "), function " + fn + ", file " +
+                           mem.read_cstring(file) + ", line " + std::to_string(line) + ".");
+}
+
+void libc_stack_chk_fail(Environment& env) { env_guest_crash(env, "stack buffer overflow detected (__stack_chk_fail)"); }
+
+int32_t libc_cxa_atexit(Environment& env, GuestAddr function, uint32_t argument, GuestAddr) {
+  env_libc(env).exit_handlers.emplace_back(function, argument);
+  return 0;
+}
+
+int32_t libc_atexit(Environment& env, GuestAddr function) {
+  env_libc(env).exit_handlers.emplace_back(function, 0);
+  return 0;
+}
+
+// jmp_buf: r4-r11, SP, LR, then D8-D15 from offset 40.
+int32_t libc_setjmp(Environment& env, GuestAddr buffer) {
+  Cpu& cpu = env_cpu(env);
+  const GuestMemory& mem = cpu.memory();
+  for (unsigned r = 4; r <= 11; r++) mem.write_u32(buffer + 4 * (r - 4), cpu.get_reg(r));
+  mem.write_u32(buffer + 32, cpu.get_sp());
+  mem.write_u32(buffer + 36, cpu.get_lr());
+  for (unsigned d = 8; d <= 15; d++) mem.write_u64(buffer + 40 + 8 * (d - 8), cpu.get_d(d));
+  return 0;
+}
+
+void libc_longjmp(Environment& env, GuestAddr buffer, uint32_t value) {
+  Cpu& cpu = env_cpu(env);
+  const GuestMemory& mem = cpu.memory();
+  CpuContext ctx = cpu.save_context();
+  for (unsigned r = 4; r <= 11; r++) ctx.r[r] = mem.read_u32(buffer + 4 * (r - 4));
+  ctx.sp = mem.read_u32(buffer + 32);
+  ctx.lr = mem.read_u32(buffer + 36);
+  for (unsigned d = 8; d <= 15; d++) ctx.d[d] = mem.read_u64(buffer + 40 + 8 * (d - 8));
+  ctx.r[0] = value ? value : 1;
+  cpu.restore_context(ctx);
+}
+
+void libc_dyld_register_func_for_add_image(Environment& env, GuestAddr callback) {
+  const uint32_t args[] = {env_app_header(env), 0};
+  env_call_guest(env, callback, args);
+}
+
+void libc_objc_terminate(Environment& env) {
+  env_guest_crash(env, "objc_terminate: the app terminated because of an uncaught exception");
+}
+
+void libc_cxa_pure_virtual(Environment& env) { env_guest_crash(env, "pure virtual method called (__cxa_pure_virtual)"); }
+
+// register: r1 = H; r2 = [r1]; [r0] = r2; [r1] = r0; return.
+constexpr uint16_t kSjljRegister[] = {0x4902, 0x680A, 0x6002, 0x6008, 0x4770};
+// unregister: r1 = [r0]; r2 = H; [r2] = r1; return.
+constexpr uint16_t kSjljUnregister[] = {0x6801, 0x4A01, 0x6011, 0x4770};
+
+GuestAddr build_sjlj_register(Environment& env) { return libc_build_code_blob(env, kSjljRegister, sjlj_head_cell(env)); }
+GuestAddr build_sjlj_unregister(Environment& env) {
+  return libc_build_code_blob(env, kSjljUnregister, sjlj_head_cell(env));
+}
+
+GuestAddr build_stack_chk_guard(Environment& env) {
+  LibcState& st = env_libc(env);
+  if (!st.stack_guard) {
+    st.stack_guard = mem_static_alloc(env, 4);
+    env_cpu(env).memory().write_u32(st.stack_guard, 0x5A3C96E1);
+  }
+  return st.stack_guard;
+}
+
+constexpr HostFunctionEntry kTable[] = {
+    {"___error", host_fn<&libc_error>},
+    {"_exit", host_fn<&libc_exit>},
+    {"__exit", host_fn<&libc_exit>},
+    {"_abort", host_fn<&libc_abort>},
+    {"___assert_rtn", host_fn<&libc_assert_rtn>},
+    {"___stack_chk_fail", host_fn<&libc_stack_chk_fail>},
+    {"___cxa_atexit", host_fn<&libc_cxa_atexit>},
+    {"_atexit", host_fn<&libc_atexit>},
+    {"_setjmp", host_fn<&libc_setjmp>},
+    {"__setjmp", host_fn<&libc_setjmp>},
+    {"_sigsetjmp", host_fn<&libc_setjmp>},
+    {"_longjmp", host_fn<&libc_longjmp>},
+    {"__longjmp", host_fn<&libc_longjmp>},
+    {"_siglongjmp", host_fn<&libc_longjmp>},
+    {"__dyld_register_func_for_add_image", host_fn<&libc_dyld_register_func_for_add_image>},
+    {"_objc_terminate", host_fn<&libc_objc_terminate>},
+    {"___cxa_pure_virtual", host_fn<&libc_cxa_pure_virtual>},
+};
+
+constexpr DataSymbolEntry kData[] = {
+    {"__Unwind_SjLj_Register", &build_sjlj_register},
+    {"__Unwind_SjLj_Unregister", &build_sjlj_unregister},
+    {"___stack_chk_guard", &build_stack_chk_guard},
+};
+
+}  // namespace
+
+std::span<const HostFunctionEntry> libc_mod_functions() { return kTable; }
+std::span<const DataSymbolEntry> libc_mod_data_symbols() { return kData; }
+
+}  // namespace vh

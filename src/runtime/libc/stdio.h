@@ -1,0 +1,58 @@
+// stdio streams: the guest's FILE records and their host side, the standard streams, the shared
+// opening of host files for guest paths, and the one writer of the emulator's standard error.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "cpu/guest_addr.h"
+#include "runtime/abi/host_fn.h"
+
+namespace vh {
+
+struct StdioStream;
+
+inline constexpr GuestSize kFileRecordSize = 88;
+
+// Writes the bytes to the emulator's standard error under the one process-wide lock, then
+// flushes. Every writer of standard error (NSLog, warnings, traces, the guest's stderr) uses it.
+void libc_write_host_stderr(std::string_view bytes);
+// The emulator's standard output, line-buffered: text up to the last newline is flushed at once.
+void libc_write_host_stdout(std::string_view bytes);
+void libc_flush_host_stdout();
+
+// Makes the standard streams on first use.
+void libc_standard_streams(Environment& env);
+// The stream behind a FILE address; an unknown one is fatal.
+StdioStream& libc_stdio_stream(Environment& env, GuestAddr file);
+
+struct HostOpenFlags {
+  bool read = false, write = false, append = false, create = false, truncate = false, exclusive = false;
+};
+std::optional<HostOpenFlags> libc_parse_fopen_mode(std::string_view mode);
+
+// Opens the host file behind a guest path: a host descriptor, or a Darwin error number.
+struct HostOpenResult {
+  int fd = -1;
+  uint32_t error = 0;
+};
+HostOpenResult libc_open_host_file(Environment& env, std::string_view guest_path, const HostOpenFlags& flags);
+
+// Reads into guest memory, pushback first; fewer bytes than asked set the end-of-file flag.
+// Returns the count delivered. Host reads go straight into the checked guest range in bounded
+// chunks, so a large count never sizes a host buffer.
+uint64_t libc_stream_read_guest(Environment& env, StdioStream& s, GuestAddr buffer, uint64_t count);
+// Reads up to count bytes (count is small: the caller's own bound) into host memory.
+std::string libc_stream_read(StdioStream& s, size_t count);
+// Writes; returns the count reported as written (0 on a disk failure or to standard input).
+uint64_t libc_stream_write(StdioStream& s, std::string_view bytes);
+uint64_t libc_stream_write_guest(Environment& env, StdioStream& s, GuestAddr buffer, uint64_t count);
+
+// The message table behind strerror and perror: nothing for unknown numbers.
+std::optional<std::string_view> libc_error_message(int32_t number);
+
+std::span<const HostFunctionEntry> libc_stdio_functions();
+std::span<const DataSymbolEntry> libc_stdio_data_symbols();
+
+}  // namespace vh
