@@ -411,8 +411,8 @@ def check_refusals():
               "refuse: truncated object: %s" % r.stderr)
 
 
-def check_objc():
-    img = Image(exe("ToolObjc"))
+def check_objc(app="ToolObjc"):
+    img = Image(exe(app))
     binds = {(r[3], r[2]) for r in img.table("--bind")}
     for name, lib in (("_OBJC_CLASS_$_NSObject", "libobjc"), ("_OBJC_METACLASS_$_NSObject", "libobjc"),
                       ("__objc_empty_cache", "libobjc"), ("_OBJC_EHTYPE_id", "libobjc"),
@@ -463,6 +463,7 @@ def check_objc():
     invoke = img.symbols.get("___main_block_invoke")
     targets = [t for _, t in pc_relative_targets(img.function("_main"))]
     check(invoke is not None and invoke | 1 in targets, "objc: main takes the block's invoke|1")
+    check(not re.search(r"<unknown>|invalid instruction", img.disasm), "objc: all code disassembles")
 
 
 def check_arc():
@@ -486,12 +487,12 @@ def check_ui():
     check(uikit, "ui: UIKit is linked")
 
 
-def check_cxx():
-    img = Image(exe("ToolCxx"))
+def check_cxx(app="ToolCxx", thumb=1):
+    img = Image(exe(app))
     init = img.section_words("__DATA", "__mod_init_func")
-    check(init == [img.symbols["__GLOBAL__sub_I_cxx_main.cpp"] | 1], "cxx: the static constructor")
+    check(init == [img.symbols["__GLOBAL__sub_I_cxx_main.cpp"] | thumb], "cxx: the static constructor")
     vt = img.symbols["__ZTV4Bird"]
-    want = [img.symbols[n] | 1 for n in ("__ZN4BirdD1Ev", "__ZN4BirdD0Ev", "__ZNK4Bird5soundEv",
+    want = [img.symbols[n] | thumb for n in ("__ZN4BirdD1Ev", "__ZN4BirdD0Ev", "__ZNK4Bird5soundEv",
                                          "__ZNK4Bird4legsEv")]
     check([img.word(vt + 8 + 4 * i) for i in range(4)] == want, "cxx: Bird's vtable")
     check(img.word(vt + 4) == img.symbols["__ZTI4Bird"], "cxx: Bird's vtable names its typeinfo")
@@ -521,7 +522,8 @@ def check_cxx():
               for s in slots), "cxx: ___dso_handle is the mach header")
 
 
-GROUPS = {"nopic": check_nopic, "ui": check_ui, "arc": check_arc, "objc": check_objc, "cxx": check_cxx, "c": check_c, "arm": check_arm, "unixthread": check_unixthread, "oldstyle": check_oldstyle,
+GROUPS = {"objc_o0": lambda: check_objc("ToolObjcO0"), "cxx_arm": lambda: check_cxx("ToolCxxArm", 0),
+          "nopic": check_nopic, "ui": check_ui, "arc": check_arc, "objc": check_objc, "cxx": check_cxx, "c": check_c, "arm": check_arm, "unixthread": check_unixthread, "oldstyle": check_oldstyle,
           "fat": check_fat, "ipa": check_ipa, "refusals": check_refusals}
 
 if __name__ == "__main__":
