@@ -503,7 +503,6 @@ class XmlWriter {
   PlistWriteResult run(const PlistValue& v) {
     out_ =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
         "<plist version=\"1.0\">\n";
     PlistWriteResult r;
     if (!value(v, 0)) {

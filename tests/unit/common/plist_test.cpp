@@ -113,8 +113,6 @@ TEST(Plist, XmlWriterIndentsWithTabs) {
   auto w = vh::plist_write_xml(PlistValue(std::move(d)));
   EXPECT_EQ(text_of(w.bytes),
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-            "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-            "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
             "<plist version=\"1.0\">\n"
             "<dict>\n"
             "\t<key>Name</key>\n"
