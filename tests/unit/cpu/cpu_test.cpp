@@ -90,7 +90,9 @@ TEST_F(CpuRun, DeadlineBeforeTheEngineRunsStillEndsTheSlice) {
 TEST_F(CpuRun, LimitedRunThatStopsAtAnSvcReportsTheSvc) {
   arm(0x3000, {0xEF000009});
   cpu->set_pc(0x3000);
-  auto r = cpu->run(4000);
+  // A generous limit: on a loaded machine translating the first block can take longer than a
+  // 4 ms slice, and the test is about what a limited run reports when it meets an SVC.
+  auto r = cpu->run(2'000'000);
   ASSERT_TRUE(std::holds_alternative<CpuSvc>(r));
   EXPECT_EQ(std::get<CpuSvc>(r).number, 9u);
 }
