@@ -1,26 +1,54 @@
 #include "cli/emulator.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
 #include "cli/options.h"
 #include "common/app.h"
+#include "runtime/env.h"
+#include "runtime/run_loop.h"
 
 namespace vh {
 
 namespace {
-// Until the emulator core exists, both commands stop after loading the app and say so:
-// a load that got this far must never pass for a run.
-constexpr const char* kNotBuilt = "running apps is not built yet";
+
+// The Environment, or the text of the "error: " line.
+std::variant<std::unique_ptr<Environment>, std::string> build(LoadedApp app) {
+  auto built = env_new(std::move(app.bundle), std::move(app.image));
+  if (auto* e = std::get_if<EmulatorError>(&built)) return e->display();
+  return std::move(std::get<std::unique_ptr<Environment>>(built));
+}
+
 }  // namespace
 
 std::optional<std::string> cli_check_app(LoadedApp app, std::ostream& out) {
-  (void)app;
-  (void)out;
-  return std::string(kNotBuilt);
+  auto built = build(std::move(app));
+  if (auto* text = std::get_if<std::string>(&built)) return *text;
+  for (const std::string& name : env_unimplemented_imports(*std::get<0>(built))) out << "not implemented: " << name << "\n";
+  out << "ok: the app loads\n";
+  return std::nullopt;
 }
 
 std::optional<std::string> cli_run_app(LoadedApp app, const CliOptions& options) {
-  (void)app;
-  (void)options;
-  return std::string(kNotBuilt);
+  auto built = build(std::move(app));
+  if (auto* text = std::get_if<std::string>(&built)) return *text;
+  // The process ends inside the run, so the Environment is never dropped.
+  Environment& env = *std::get<0>(built).release();
+  env.options.trace = options.trace;
+  env.options.stats = options.stats || options.profile;
+  env.options.profile = options.profile;
+  env.options.screenshot = options.screenshot;
+  env.options.screenshot_frame = options.screenshot_frame;
+  for (const ScriptedTap& t : options.taps) env.options.taps.push_back({t.x, t.y, t.seconds});
+  try {
+    env_run_app(env);
+  } catch (const GuestProcessExit& exit) {
+    std::cout.flush();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(exit.status);
+  }
 }
 
 }  // namespace vh

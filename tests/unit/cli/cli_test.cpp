@@ -126,17 +126,18 @@ TEST(CliInfo, Fixtures) {
   EXPECT_EQ(execute(CliCommand::Info, *dylib, t / "work").err, "error: missing entry point\n");
 }
 
-TEST(CliCommands, CheckAndRunLoadTheAppThenStopWithoutClaimingSuccess) {
+TEST(CliCommands, CheckBuildsTheProcessAndBothRefuseABrokenApp) {
   TempDir t;
   make_app(t / "Game.app");
   write_file(t / "Broken.app" / "Info.plist", "<plist>");
   std::string broken = execute(CliCommand::Info, t / "Broken.app", t / "work").err;
   ASSERT_EQ(broken.rfind("error: " + (t / "Broken.app" / "Info.plist").string() + ": ", 0), 0u) << broken;
+  Outcome o = execute(CliCommand::Check, t / "Game.app", t / "work");
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out, "ok: the app loads\n");
+  EXPECT_EQ(o.err, "");
+  // `run` ends the process, so only its refusal runs in this one.
   for (CliCommand command : {CliCommand::Check, CliCommand::Run}) {
-    Outcome o = execute(command, t / "Game.app", t / "work");
-    EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.out, "");
-    EXPECT_EQ(o.err, "error: running apps is not built yet\n");
     Outcome failed = execute(command, t / "Broken.app", t / "work");
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(failed.err, broken);  // the same marker as under info

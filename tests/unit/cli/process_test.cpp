@@ -76,6 +76,6 @@ TEST(VornhavenProcess, InfoOfAnIpaAndOneErrorLineForEachFailure) {
     EXPECT_EQ(bad.err.find('\n'), bad.err.size() - 1) << command << ": " << bad.err;
   }
   ProcessResult check = vornhaven(t, {"check", (t / "Game.ipa").string(), "--work", work});
-  EXPECT_EQ(check.status, 1);
-  EXPECT_EQ(check.err, "error: running apps is not built yet\n");
+  EXPECT_EQ(check.status, 0) << check.err;
+  EXPECT_EQ(check.out, "ok: the app loads\n");
 }

@@ -1,0 +1,95 @@
+#include "runtime/env.h"
+
+#include "common/panic.h"
+#include "runtime/bootstrap_libc.h"
+#include "runtime/objc_hooks.h"
+#include "runtime/run_loop.h"
+#include "runtime/uikit/device_family.h"
+
+namespace vh {
+
+Cpu& env_cpu(Environment& env) { return *env.cpu; }
+StaticDataRegion& env_static_data(Environment& env) { return env.static_data; }
+GuestCodeCache& env_guest_code(Environment& env) { return env.guest_code; }
+
+std::string EmulatorError::display() const {
+  switch (kind) {
+    case Kind::MachO:
+      return macho_error_display(macho);
+    case Kind::Engine:
+      return "unicorn: " + cpu_error_name(engine_code);
+    case Kind::Message:
+      break;
+  }
+  return message;
+}
+
+std::variant<std::unique_ptr<Environment>, EmulatorError> env_new(AppBundle bundle, MachOImage image,
+                                                                  const EnvExtras& extras) {
+  ui_set_ipad_mode(ui_info_plist_device_family(bundle.info_plist));
+  CpuKind kind = image.cpu.kind;
+  if (kind != CpuKind::ArmV6 && kind != CpuKind::ArmV7 && kind != CpuKind::ArmV7s)
+    return EmulatorError::from_message("unsupported cpu " + cpu_type_display(image.cpu) +
+                                       ": only armv6/armv7 binaries can run");
+  // A malformed executable is refused before anything of it reaches guest memory.
+  if (auto problem = dyld_check_image(image)) return EmulatorError::from_message("malformed executable: " + *problem);
+
+  auto env = std::make_unique<Environment>();
+  int engine_error = 0;
+  env->cpu = Cpu::create(&engine_error);
+  if (!env->cpu) return EmulatorError{EmulatorError::Kind::Engine, {}, engine_error, {}};
+  env->fs = fs_new(bundle.folder, bundle.sandbox, bundle_folder_name(bundle),
+                   bundle_info_string(bundle, "CFBundleExecutable").value_or(""));
+  env->bundle = std::move(bundle);
+  env->linker = dyld_linker_new(std::move(image), extras.modules);
+  env->start_instant = std::chrono::steady_clock::now();
+  env->last_thread_turn = env->start_instant;
+  env->static_data.set_pointer(kStaticDataBase);
+
+  dyld_load_segments(*env);
+  dyld_register_host_trampoline(*env, "<return to host>", &dyld_return_trampoline_guard);
+  objc_register_host_classes(*env);
+  if (auto failure = dyld_bind_imports(*env)) return EmulatorError::from_message(*failure);
+  objc_load_image_metadata(*env);
+  return env;
+}
+
+void env_write_start_block(Environment& env) {
+  const GuestFileSystem& fs = env.fs;
+  std::string exe = fs.bundle_path + "/" + fs.executable_name;
+  const std::string strings[] = {
+      exe,
+      "executable_path=" + exe,
+      "HOME=" + fs.home_path,
+      "TMPDIR=" + fs.home_path + "/tmp/",
+      "USER=mobile",
+      "PATH=/usr/bin:/bin:/usr/sbin:/sbin",
+  };
+  GuestAddr at[6];
+  for (int i = 0; i < 6; i++) {
+    at[i] = mem_static_alloc(env, GuestSize(strings[i].size() + 1));
+    env.mem().write_cstr(at[i], strings[i]);
+  }
+  const uint32_t block[10] = {1, at[0], 0, at[2], at[3], at[4], at[5], 0, at[1], 0};
+  for (int i = 0; i < 10; i++) env.mem().write_u32(kMainStackTop + 4 * i, block[i]);
+  Cpu& cpu = *env.cpu;
+  cpu.set_sp(kMainStackTop);
+  cpu.set_reg(0, 1);
+  cpu.set_reg(1, kStartArgv);
+  cpu.set_reg(2, kStartEnvp);
+  cpu.set_reg(3, kStartApple);
+  env.frameworks.guest_environ = kStartEnvp;
+}
+
+void env_run_app(Environment& env) {
+  env_write_start_block(env);
+  objc_call_load_methods(env);
+  for (GuestAddr init : dyld_module_initializers(env))
+    env_call_guest(env, init, {1, kStartArgv, kStartEnvp, kStartApple});
+  env.cpu->set_lr(kReturnToHost);
+  env.cpu->set_pc(env.linker.entry);
+  env_run_until_return(env);
+  libc_exit_process(env, int32_t(env.cpu->get_reg(0)));
+}
+
+}  // namespace vh

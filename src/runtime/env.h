@@ -1,0 +1,119 @@
+// The Environment: the one record of the emulated process. Everything the app can observe lives
+// in it and every host function receives it as Environment&. env_new builds it around a loaded
+// app (no guest code runs); env_run_app lays out the process start block and runs the app.
+//
+// Groups and their owners: the CPU and guest memory (cpu/), the guest file system (fs), the heap
+// and the static data pointer (alloc/), the runtime-made code (guestcode/), the Linker (dyld),
+// the call state of host and guest calls (run_loop), guest threads (thread), the Objective-C
+// runtime (objc/, held through a box of its own type) and FrameworkState (one member per
+// framework subsystem, framework_state.h).
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "common/bundle.h"
+#include "cpu/cpu.h"
+#include "macho/macho.h"
+#include "runtime/alloc/heap.h"
+#include "runtime/alloc/static_data.h"
+#include "runtime/dyld.h"
+#include "runtime/env_core.h"
+#include "runtime/framework_state.h"
+#include "runtime/fs.h"
+#include "runtime/guestcode/guest_code.h"
+#include "runtime/state_box.h"
+#include "runtime/thread.h"
+
+namespace vh {
+
+struct ObjcRuntime;  // runtime/objc/
+
+// One scripted tap of `run`: a press at (x, y) in screen points, `seconds` after start.
+struct RunTap {
+  float x = 0;
+  float y = 0;
+  double seconds = 0;
+};
+
+// What the command line sets before the run.
+struct RunOptions {
+  bool trace = false;
+  bool stats = false;  // also set by the profile flag
+  bool profile = false;
+  std::optional<std::filesystem::path> screenshot;
+  uint64_t screenshot_frame = 120;
+  std::vector<RunTap> taps;
+};
+
+struct Environment {
+  std::unique_ptr<Cpu> cpu;
+  AppBundle bundle;
+  GuestFileSystem fs;
+  GuestHeap heap;
+  StaticDataRegion static_data;
+  GuestCodeCache guest_code;
+  Linker linker;
+
+  // Host and guest calls (run_loop.h).
+  std::optional<uint32_t> current_host_call;  // trampoline being dispatched, innermost
+  std::vector<GuestAddr> nested_calls;        // guest SP at each host-to-guest call, innermost last
+  uint32_t host_call_counter = 0;
+  std::chrono::steady_clock::time_point last_thread_turn;
+
+  // Guest threads (thread.h).
+  std::vector<GuestThread> threads;
+  std::optional<size_t> current_thread;  // index into threads; absent while the main thread runs
+
+  RunOptions options;
+  std::chrono::steady_clock::time_point start_instant;
+  bool backtrace_printed = false;
+
+  StateBox<ObjcRuntime> objc;
+  FrameworkState frameworks;
+
+  GuestMemory& mem() { return cpu->memory(); }
+};
+
+// What building the Environment reports to the command line.
+struct EmulatorError {
+  enum class Kind { MachO, Engine, Message };
+  Kind kind = Kind::Message;
+  MachOError macho;
+  int engine_code = 0;
+  std::string message;
+
+  static EmulatorError from_message(std::string m) { return {Kind::Message, {}, 0, std::move(m)}; }
+  // The Mach-O error's text, "unicorn: <NAME>" for the engine, or the message.
+  std::string display() const;
+};
+
+// Test seams of env_new: extra module tables (host functions of a test's own).
+struct EnvExtras {
+  std::span<const ModuleTables> modules;
+};
+
+// Builds the process around the app; takes both parts over. No guest code runs.
+std::variant<std::unique_ptr<Environment>, EmulatorError> env_new(AppBundle bundle, MachOImage image,
+                                                                  const EnvExtras& extras = {});
+
+// Lays out the start block, runs the +load methods, the module initialisers and the entry point;
+// never returns (the process ends in libc_exit_process or through the fatal path).
+[[noreturn]] void env_run_app(Environment& env);
+
+// The six start strings and the ten words of the process start block, and the entry registers
+// r0-r3 and SP (the first steps of env_run_app).
+void env_write_start_block(Environment& env);
+
+// The start block's layout.
+inline constexpr GuestAddr kStartArgv = kMainStackTop + 4;
+inline constexpr GuestAddr kStartEnvp = kMainStackTop + 12;
+inline constexpr GuestAddr kStartApple = kMainStackTop + 32;
+
+}  // namespace vh

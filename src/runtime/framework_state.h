@@ -1,0 +1,21 @@
+// FrameworkState: the framework subsystems' part of the Environment. Each subsystem owns one
+// member, held through a StateBox of a type declared in its own header (forward-declared here),
+// so adding a subsystem adds one line below and a change in one framework recompiles no other.
+// Every member starts at its neutral value (an empty box is the type's default value, made on the
+// owner's first use).
+//
+//   struct LibcState;                 // runtime/libc/state.h
+//   StateBox<LibcState> libc;         // in FrameworkState, the owner reads env.frameworks.libc.get()
+#pragma once
+#include "cpu/guest_addr.h"
+#include "runtime/state_box.h"
+
+namespace vh {
+
+struct FrameworkState {
+  // C library: the guest's environment vector (a 0-terminated list of addresses of name=value
+  // strings), read by _getenv and -[NSProcessInfo environment]; 0 until the process start sets it.
+  GuestAddr guest_environ = 0;
+};
+
+}  // namespace vh

@@ -1,0 +1,183 @@
+#include "runtime/run_loop.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "common/panic.h"
+#include "runtime/bootstrap_libc.h"
+#include "runtime/env.h"
+#include "runtime/objc_hooks.h"
+
+namespace vh {
+
+namespace {
+
+constexpr uint64_t kSliceMicros = 4000;
+constexpr auto kThreadTurnEvery = std::chrono::milliseconds(4);
+
+bool main_thread_with_others(const Environment& env) { return !env.current_thread && !env.threads.empty(); }
+
+// Whether the dispatch at depth d (the nesting depth it started with) owns the landing frame.
+bool unwind_belongs_here(const Environment& env, size_t d, GuestAddr sp) {
+  if (d > 0) return sp < env.nested_calls[d - 1];
+  return sp != 0xFFFFFFFF;
+}
+
+void report_leaving_dispatch(Environment& env, uint32_t index) {
+  libc_write_host_stderr(env_dispatch_report(env, index));
+}
+
+}  // namespace
+
+void env_dispatch_host_call(Environment& env, uint32_t index) {
+  if (index >= env.linker.trampolines.size())
+    env_guest_crash(env, "svc #" + std::to_string(index) + " has no host function");
+  HostFn fn = env.linker.trampolines[index].function;
+  std::optional<uint32_t> saved = env.current_host_call;
+  env.current_host_call = index;
+  size_t depth = env.nested_calls.size();
+  try {
+    fn(env);
+  } catch (const GuestUnwindSignal& signal) {
+    env.current_host_call = saved;
+    if (unwind_belongs_here(env, depth, signal.handler_sp)) {
+      if (env.nested_calls.size() > depth) env.nested_calls.resize(depth);
+      return;
+    }
+    report_leaving_dispatch(env, index);
+    throw;
+  } catch (const Panic&) {
+    env.current_host_call = saved;
+    report_leaving_dispatch(env, index);
+    throw;
+  }
+  env.current_host_call = saved;
+}
+
+std::string env_current_host_call_name(const Environment& env) {
+  if (!env.current_host_call || *env.current_host_call >= env.linker.trampolines.size()) return {};
+  return env.linker.trampolines[*env.current_host_call].name;
+}
+
+void env_run_until_return(Environment& env) {
+  Cpu& cpu = *env.cpu;
+  for (;;) {
+    bool sliced = env.options.stats || main_thread_with_others(env);
+    CpuRunResult result = sliced ? cpu.run(kSliceMicros) : cpu.run_unbounded();
+    if (auto* svc = std::get_if<CpuSvc>(&result)) [[likely]] {
+      // Only the SVC of the trampoline of its own number is a host call: an SVC anywhere else
+      // (the raw system-call idiom of some apps) would hand garbage to trampoline n.
+      GuestAddr at = cpu.get_pc() - 4;
+      if (at != dyld_trampoline_address(svc->number)) [[unlikely]] {
+        cpu.set_pc(at);
+        env_guest_crash(env, "svc #" + std::to_string(svc->number) + " at " + dyld_symbolize(env.linker, at) +
+                                 " is not a host call");
+      }
+      if (svc->number == 0) return;
+      env_dispatch_host_call(env, svc->number);
+      if (main_thread_with_others(env) && (++env.host_call_counter & 63) == 0) {
+        auto now = std::chrono::steady_clock::now();
+        if (now - env.last_thread_turn >= kThreadTurnEvery) {
+          env.last_thread_turn = now;
+          sched_run_threads(env);
+        }
+      }
+    } else if (std::holds_alternative<CpuSliceExpired>(result)) {
+      if (main_thread_with_others(env)) {
+        env.last_thread_turn = std::chrono::steady_clock::now();
+        sched_run_threads(env);
+      }
+    } else {
+      env_guest_crash(env, std::get<CpuError>(result).text);
+    }
+  }
+}
+
+std::pair<uint32_t, uint32_t> env_call_guest(Environment& env, GuestAddr target, std::span<const uint32_t> args) {
+  Cpu& cpu = *env.cpu;
+  CpuContext saved = cpu.save_context();
+  uint32_t s = saved.sp;
+  uint32_t stacked = args.size() > 4 ? uint32_t(args.size() - 4) : 0;
+  uint32_t n = ((s - 4 * stacked) & ~7u) - 64;
+  for (size_t i = 0; i < args.size() && i < 4; i++) cpu.set_reg(unsigned(i), args[i]);
+  for (uint32_t k = 0; k < stacked; k++) env.mem().write_u32(n + 4 * k, args[4 + k]);
+  cpu.set_sp(n);
+  cpu.set_lr(kReturnToHost);
+  cpu.set_pc(target);
+  env.nested_calls.push_back(s);
+  env_run_until_return(env);
+  if (!env.nested_calls.empty()) env.nested_calls.pop_back();
+  std::pair<uint32_t, uint32_t> result{cpu.get_reg(0), cpu.get_reg(1)};
+  cpu.restore_context(saved);
+  return result;
+}
+
+std::vector<std::string> env_unimplemented_imports(const Environment& env) {
+  return dyld_unimplemented_import_names(env.linker);
+}
+
+// ---- the fatal path ----
+
+namespace {
+
+std::string hex8(uint32_t v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%08x", v);
+  return buf;
+}
+
+std::string guest_backtrace(Environment& env) {
+  std::string out;
+  const GuestMemory& mem = env.mem();
+  uint32_t f = env.cpu->get_reg(7);
+  for (int i = 0; i < 24; i++) {
+    if (f < kGuestLowLimit || f % 4 != 0 || uint64_t(f) + 8 > kGuestMemorySize) break;
+    uint32_t next = mem.read_u32(f), ret = mem.read_u32(f + 4);
+    if (ret == 0) break;
+    out += "vornhaven:   frame " + dyld_symbolize(env.linker, ret) + "\n";
+    if (next <= f) break;
+    f = next;
+  }
+  return out;
+}
+
+}  // namespace
+
+void env_guest_crash(Environment& env, const std::string& message) {
+  CpuContext c = env.cpu->save_context();
+  uint32_t regs[16];
+  for (int i = 0; i < 13; i++) regs[i] = c.r[i];
+  regs[13] = c.sp, regs[14] = c.lr, regs[15] = c.pc;
+  std::string report = "guest crash: " + message + "\n";
+  for (int i = 0; i < 16; i++) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "  r%-2d = %s", i, hex8(regs[i]).c_str());
+    report += buf;
+    if (i % 4 == 3) report += "\n";
+  }
+  report += "  cpsr = " + hex8(c.cpsr) + "\n";
+  std::string objects;
+  for (int i = 0; i < 13; i++)
+    if (auto cls = objc_live_object_class_name(env, regs[i]))
+      objects += (objects.empty() ? "" : " ") + ("r" + std::to_string(i) + "=" + *cls);
+  if (!objects.empty()) report += "  objects: " + objects + "\n";
+  report += "  pc   in " + dyld_symbolize(env.linker, c.pc) + "\n";
+  report += "  lr   in " + dyld_symbolize(env.linker, c.lr) + "\n";
+  panic(report);
+}
+
+std::string env_dispatch_report(Environment& env, uint32_t index) {
+  std::string name = index < env.linker.trampolines.size() ? env.linker.trampolines[index].name : "";
+  std::string thread;
+  if (env.current_thread && *env.current_thread < env.threads.size())
+    thread = " on thread " + std::to_string(env.threads[*env.current_thread].id);
+  std::string line = "vornhaven:   in " + name + " called from " + dyld_symbolize(env.linker, env.cpu->get_lr()) +
+                     thread + " (guest pc " + dyld_symbolize(env.linker, env.cpu->get_pc()) + ")\n";
+  if (!env.backtrace_printed) {
+    env.backtrace_printed = true;
+    line += guest_backtrace(env);
+  }
+  return line;
+}
+
+}  // namespace vh

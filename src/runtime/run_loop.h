@@ -1,0 +1,65 @@
+// The crossing between guest code and host code in both directions.
+//
+// Guest to host: the CPU stops at SVC #i of trampoline i; the run loop hands i to the dispatcher,
+// which calls the trampoline's HostFn. Host to guest: env_call_guest runs guest code in a nested
+// run loop until it returns to the "<return to host>" trampoline (SVC #0). Calls nest freely.
+#pragma once
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cpu/guest_addr.h"
+
+namespace vh {
+
+struct Environment;
+
+// The unwinding with which the guest exception unwinder leaves host frames once it has set the
+// CPU registers for a guest landing pad: it carries the handler frame's SP. The dispatcher whose
+// guest frames hold that SP stops it and its run loop continues at the landing pad. Raised with a
+// plain throw: it prints nothing by itself.
+struct GuestUnwindSignal {
+  GuestAddr handler_sp;
+};
+
+// The end of the process with a guest exit status (exit, or the entry point returning). It
+// unwinds every host frame without any report; the command line's run ends the process with it.
+struct GuestProcessExit {
+  int status;
+};
+
+// Calls the HostFn of trampoline `index`; an index without an entry is a guest crash.
+void env_dispatch_host_call(Environment& env, uint32_t index);
+// The name of the trampoline being dispatched, or "" outside any dispatch.
+std::string env_current_host_call_name(const Environment& env);
+
+// Runs the CPU from its current state until the guest executes SVC #0 of the return trampoline,
+// dispatching every other host call on the way. CPU errors are guest crashes.
+void env_run_until_return(Environment& env);
+
+// Calls guest code at target (bit 0 selects Thumb) with the argument words (4 and more go on the
+// stack), and returns (r0, r1). Every register is as before the call afterwards.
+std::pair<uint32_t, uint32_t> env_call_guest(Environment& env, GuestAddr target,
+                                             std::span<const uint32_t> args);
+inline std::pair<uint32_t, uint32_t> env_call_guest(Environment& env, GuestAddr target,
+                                                    std::initializer_list<uint32_t> args) {
+  return env_call_guest(env, target, std::span<const uint32_t>(args.begin(), args.size()));
+}
+
+// The names of the imports bound to the unimplemented stub, sorted, without duplicates.
+std::vector<std::string> env_unimplemented_imports(const Environment& env);
+
+// ---- the fatal path ----
+
+// Stops the emulation: the panic text is "guest crash: " + message, the core registers, cpsr,
+// the registers that hold live objects, and the symbolised PC and LR.
+[[noreturn]] void env_guest_crash(Environment& env, const std::string& message);
+
+// The report lines a panic adds while it leaves the dispatch of trampoline `index`: the
+// "  in <name> called from ..." line and, the first time in the process, the guest backtrace.
+std::string env_dispatch_report(Environment& env, uint32_t index);
+
+}  // namespace vh
