@@ -8,6 +8,7 @@
 
 #include "runtime/dyld.h"
 #include "runtime/env.h"
+#include "runtime/objc/registry.h"
 #include "runtime/objc_hooks.h"
 
 namespace vh {
@@ -145,12 +146,10 @@ bool dyld_is_weak_null(std::string_view name) {
 std::optional<GuestAddr> dyld_bind_class_symbol(Environment& env, std::string_view name) {
   GuestAddr addr;
   if (starts_with(name, kClassPrefix)) {
-    std::string_view cls = name.substr(kClassPrefix.size());
-    addr = objc_class_address(env, cls).value_or(0);
-    if (!addr) addr = objc_placeholder_class(env, cls);
+    addr = objc_class_by_name_or_placeholder(env, name.substr(kClassPrefix.size()));
   } else if (starts_with(name, kMetaPrefix)) {
     std::string_view cls = name.substr(kMetaPrefix.size());
-    if (!objc_class_address(env, cls)) objc_placeholder_class(env, cls);
+    objc_class_by_name_or_placeholder(env, cls);
     addr = objc_metaclass_address(env, cls).value_or(0);
   } else {
     return std::nullopt;

@@ -8,6 +8,8 @@
 
 #include "runtime/abi/adapter.h"
 #include "runtime/env.h"
+#include "runtime/libc/libc_env.h"
+#include "runtime/libc/state.h"
 #include "runtime/run_loop.h"
 
 namespace vh {
@@ -56,9 +58,15 @@ constexpr HostFunctionEntry kTable[] = {
 }  // namespace
 
 void libc_exit_process(Environment& env, int32_t status) {
-  (void)env;
+  // Newest first; a handler may register further handlers, which run next.
+  auto& handlers = env_libc(env).exit_handlers;
+  while (!handlers.empty()) {
+    auto [function, argument] = handlers.back();
+    handlers.pop_back();
+    env_call_guest(env, function, {argument});
+  }
   std::fflush(stdout);
-  throw GuestProcessExit{status};
+  env_end_process(env, uint32_t(status));
 }
 
 void libc_write_host_stderr(std::string_view bytes) {

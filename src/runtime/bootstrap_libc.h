@@ -9,8 +9,8 @@
 
 namespace vh {
 
-// Ends the process with the status: runs the exit handlers (none are registered yet), flushes
-// the host's standard output and unwinds with GuestProcessExit. Never returns.
+// Ends the process with the status: runs the exit handlers newest first, flushes the host's
+// standard output and ends the process (env_end_process). Never returns.
 [[noreturn]] void libc_exit_process(Environment& env, int32_t status);
 // Writes the bytes whole to the host's standard error; write errors are ignored.
 void libc_write_host_stderr(std::string_view bytes);

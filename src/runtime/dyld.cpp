@@ -7,6 +7,7 @@
 #include "common/panic.h"
 #include "runtime/env.h"
 #include "runtime/modules.h"
+#include "runtime/objc/registry.h"
 #include "runtime/objc_hooks.h"
 #include "runtime/run_loop.h"
 

@@ -2,6 +2,10 @@
 
 #include "common/panic.h"
 #include "runtime/bootstrap_libc.h"
+#include "runtime/libc/libc_env.h"
+#include "runtime/libc/state.h"
+#include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
 #include "runtime/objc_hooks.h"
 #include "runtime/run_loop.h"
 #include "runtime/uikit/device_family.h"
@@ -11,6 +15,29 @@ namespace vh {
 Cpu& env_cpu(Environment& env) { return *env.cpu; }
 StaticDataRegion& env_static_data(Environment& env) { return env.static_data; }
 GuestCodeCache& env_guest_code(Environment& env) { return env.guest_code; }
+GuestHeap& env_heap(Environment& env) { return env.heap; }
+GuestFileSystem& env_fs(Environment& env) { return env.fs; }
+LibcState& env_libc(Environment& env) { return env.frameworks.libc.get(); }
+ObjcRuntime& objc_runtime(Environment& env) { return env.objc.get(); }
+bool env_trace_enabled(Environment& env) { return env.options.trace; }
+GuestAddr env_start_envp(Environment& env) { return env.frameworks.guest_environ; }
+
+GuestAddr env_app_header(Environment& env) {
+  const MachOSegment* text = env.linker.image.find_segment("__TEXT");
+  return text ? GuestAddr(text->vmaddr) : kGuestLowLimit;
+}
+
+std::string env_app_display_name(Environment& env) {
+  for (const char* key : {"CFBundleDisplayName", "CFBundleName"})
+    if (auto v = bundle_info_string(env.bundle, key); v && !v->empty()) return *v;
+  return env.fs.executable_name;
+}
+
+double env_monotonic_seconds(Environment& env) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - env.start_instant).count();
+}
+
+void env_end_process(Environment&, uint32_t status) { throw GuestProcessExit{int(status)}; }
 
 std::string EmulatorError::display() const {
   switch (kind) {

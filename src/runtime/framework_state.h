@@ -12,7 +12,11 @@
 
 namespace vh {
 
+struct LibcState;  // runtime/libc/state.h
+
 struct FrameworkState {
+  StateBox<LibcState> libc;
+
   // C library: the guest's environment vector (a 0-terminated list of addresses of name=value
   // strings), read by _getenv and -[NSProcessInfo environment]; 0 until the process start sets it.
   GuestAddr guest_environ = 0;

@@ -1,25 +1,32 @@
-// The answers of a process without an Objective-C runtime: no class is registered, no metadata
-// is read and no object is live. Weak imports of classes still get a distinct placeholder address.
 #include "runtime/objc_hooks.h"
 
-#include "runtime/alloc/static_data.h"
+#include "runtime/env.h"
+#include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
 
 namespace vh {
 
-void objc_register_host_classes(Environment&) {}
+// Not built yet: the app's metadata is not read, so it declares no classes and no +load methods,
+// and no exception type exists.
 void objc_load_image_metadata(Environment&) {}
 void objc_call_load_methods(Environment&) {}
-
-std::optional<GuestAddr> objc_class_address(Environment&, std::string_view) { return std::nullopt; }
-std::optional<GuestAddr> objc_metaclass_address(Environment&, std::string_view) { return std::nullopt; }
-
-GuestAddr objc_placeholder_class(Environment& env, std::string_view) {
-  // A zero-filled class structure (isa, superclass, cache, vtable, read-only part).
-  return mem_static_alloc(env, 20);
-}
-
 std::optional<GuestAddr> objc_ehtype_record(Environment&, std::string_view) { return std::nullopt; }
 
-std::optional<std::string> objc_live_object_class_name(Environment&, GuestAddr) { return std::nullopt; }
+std::optional<GuestAddr> objc_class_address(Environment& env, std::string_view name) {
+  return objc_find_class_by_name(objc_runtime(env), name);
+}
+
+std::optional<GuestAddr> objc_metaclass_address(Environment& env, std::string_view name) {
+  auto meta = objc_class_or_metaclass_by_name(objc_runtime(env), name, true);
+  if (meta && *meta) return meta;
+  return std::nullopt;
+}
+
+std::optional<std::string> objc_live_object_class_name(Environment& env, GuestAddr value) {
+  ObjcRuntime& rt = objc_runtime(env);
+  if (!value || !rt.retain_counts.find(value)) return std::nullopt;
+  GuestAddr isa = value % 4 == 0 && value >= kGuestLowLimit && value <= kGuestMemorySize - 4 ? env.mem().read_u32(value) : 0;
+  return std::string(objc_class_name(rt, isa));
+}
 
 }  // namespace vh

@@ -93,7 +93,7 @@ void env_run_until_return(Environment& env) {
   }
 }
 
-std::pair<uint32_t, uint32_t> env_call_guest(Environment& env, GuestAddr target, std::span<const uint32_t> args) {
+uint64_t env_call_guest(Environment& env, GuestAddr target, std::span<const uint32_t> args) {
   Cpu& cpu = *env.cpu;
   CpuContext saved = cpu.save_context();
   uint32_t s = saved.sp;
@@ -107,7 +107,7 @@ std::pair<uint32_t, uint32_t> env_call_guest(Environment& env, GuestAddr target,
   env.nested_calls.push_back(s);
   env_run_until_return(env);
   if (!env.nested_calls.empty()) env.nested_calls.pop_back();
-  std::pair<uint32_t, uint32_t> result{cpu.get_reg(0), cpu.get_reg(1)};
+  uint64_t result = cpu.get_reg(0) | uint64_t(cpu.get_reg(1)) << 32;
   cpu.restore_context(saved);
   return result;
 }
@@ -143,12 +143,12 @@ std::string guest_backtrace(Environment& env) {
 
 }  // namespace
 
-void env_guest_crash(Environment& env, const std::string& message) {
+void env_guest_crash(Environment& env, std::string_view message) {
   CpuContext c = env.cpu->save_context();
   uint32_t regs[16];
   for (int i = 0; i < 13; i++) regs[i] = c.r[i];
   regs[13] = c.sp, regs[14] = c.lr, regs[15] = c.pc;
-  std::string report = "guest crash: " + message + "\n";
+  std::string report = "guest crash: " + std::string(message) + "\n";
   for (int i = 0; i < 16; i++) {
     char buf[40];
     std::snprintf(buf, sizeof buf, "  r%-2d = %s", i, hex8(regs[i]).c_str());

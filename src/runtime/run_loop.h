@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <span>
 #include <string>
-#include <utility>
+#include <string_view>
 #include <vector>
 
 #include "cpu/guest_addr.h"
@@ -41,11 +41,9 @@ std::string env_current_host_call_name(const Environment& env);
 void env_run_until_return(Environment& env);
 
 // Calls guest code at target (bit 0 selects Thumb) with the argument words (4 and more go on the
-// stack), and returns (r0, r1). Every register is as before the call afterwards.
-std::pair<uint32_t, uint32_t> env_call_guest(Environment& env, GuestAddr target,
-                                             std::span<const uint32_t> args);
-inline std::pair<uint32_t, uint32_t> env_call_guest(Environment& env, GuestAddr target,
-                                                    std::initializer_list<uint32_t> args) {
+// stack), and returns r0 | r1 << 32. Every register is as before the call afterwards.
+uint64_t env_call_guest(Environment& env, GuestAddr target, std::span<const uint32_t> args);
+inline uint64_t env_call_guest(Environment& env, GuestAddr target, std::initializer_list<uint32_t> args) {
   return env_call_guest(env, target, std::span<const uint32_t>(args.begin(), args.size()));
 }
 
@@ -56,7 +54,7 @@ std::vector<std::string> env_unimplemented_imports(const Environment& env);
 
 // Stops the emulation: the panic text is "guest crash: " + message, the core registers, cpsr,
 // the registers that hold live objects, and the symbolised PC and LR.
-[[noreturn]] void env_guest_crash(Environment& env, const std::string& message);
+[[noreturn]] void env_guest_crash(Environment& env, std::string_view message);
 
 // The report lines a panic adds while it leaves the dispatch of trampoline `index`: the
 // "  in <name> called from ..." line and, the first time in the process, the guest backtrace.

@@ -10,6 +10,6 @@
 namespace vh {
 
 uint32_t dyld_register_host_trampoline(Environment& env, std::string_view name, HostFn function);
-[[noreturn]] void env_guest_crash(Environment& env, const std::string& message);
+[[noreturn]] void env_guest_crash(Environment& env, std::string_view message);
 
 }  // namespace vh

@@ -14,6 +14,6 @@ uint32_t dyld_register_host_trampoline(Environment& env, std::string_view name, 
   return uint32_t(env.trampolines.size() - 1);
 }
 
-void env_guest_crash(Environment&, const std::string& message) { panic("guest crash: " + message); }
+void env_guest_crash(Environment&, std::string_view message) { panic("guest crash: " + std::string(message)); }
 
 }  // namespace vh
