@@ -1,10 +1,15 @@
 #include "runtime/objc_hooks.h"
 
 #include "runtime/env.h"
+#include "runtime/objc/host_class.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 
 namespace vh {
+
+void objc_register_host_classes(Environment& env) {
+  objc_register_host_classes_from(env, objc_host_class_tables(), objc_host_category_lists());
+}
 
 // Not built yet: the app's metadata is not read, so it declares no classes and no +load methods,
 // and no exception type exists.
