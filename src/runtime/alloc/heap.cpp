@@ -56,6 +56,19 @@ GuestAddr GuestHeap::alloc(GuestSize size) {
   return block;
 }
 
+GuestAddr GuestHeap::alloc_aligned(GuestSize size, GuestSize alignment) {
+  if (alignment <= 16) return alloc(size);
+  GuestSize n = size ? size : 1;
+  uint64_t block_size = n <= kLargestClass ? (16u << size_class(n)) : (uint64_t(n) + 0xFFF) & ~uint64_t(0xFFF);
+  uint64_t aligned = (uint64_t(top_) + alignment - 1) & ~uint64_t(alignment - 1);
+  if (aligned + block_size > end_) carve(aligned + block_size - top_);  // the exhaustion stop
+  if (aligned > top_) ranges_.insert(top_, GuestSize(aligned - top_));
+  top_ = GuestAddr(aligned);
+  GuestAddr block = carve(block_size);
+  live_.insert(block, Block{GuestSize(block_size), n});
+  return block;
+}
+
 bool GuestHeap::free(GuestAddr addr) {
   auto b = live_.erase(addr);
   if (!b) return false;

@@ -32,6 +32,9 @@ class GuestHeap {
   GuestAddr alloc(GuestSize size);
   // Gives back the live block at addr; false (and no change) for any other address.
   bool free(GuestAddr addr);
+  // A block of at least size bytes (0 counts as 1) whose address is a multiple of alignment (a
+  // power of two): from the top, whose skipped gap becomes a free range. Freed like any block.
+  GuestAddr alloc_aligned(GuestSize size, GuestSize alignment);
   std::optional<GuestSize> block_size(GuestAddr addr) const;
   std::optional<GuestSize> requested_size(GuestAddr addr) const;
   // Overwrites a live block's requested size; false when addr is not a live block.

@@ -4,6 +4,7 @@
 
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
+#include "runtime/abi/stubs.h"
 #include "runtime/alloc/static_data.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/state.h"
@@ -156,6 +157,7 @@ constexpr HostFunctionEntry kTable[] = {
     {"__longjmp", host_fn<&libc_longjmp>},
     {"_siglongjmp", host_fn<&libc_longjmp>},
     {"__dyld_register_func_for_add_image", host_fn<&libc_dyld_register_func_for_add_image>},
+    {"__dyld_register_func_for_remove_image", &host_stub_nothing},
     {"_objc_terminate", host_fn<&libc_objc_terminate>},
     {"___cxa_pure_virtual", host_fn<&libc_cxa_pure_virtual>},
 };

@@ -1,0 +1,255 @@
+#include "runtime/libc/format.h"
+
+#include <unistd.h>
+
+#include "cpu/cpu.h"
+#include "runtime/abi/adapter.h"
+#include "runtime/alloc/heap.h"
+#include "runtime/alloc/static_data.h"
+#include "runtime/fs.h"
+#include "runtime/libc/libc_env.h"
+#include "runtime/libc/printf.h"
+#include "runtime/libc/scanf.h"
+#include "runtime/libc/state.h"
+#include "runtime/libc/stdio.h"
+#include "runtime/libc/text.h"
+
+namespace vh {
+
+std::string libc_last_path_component(std::string_view path) {
+  if (path.empty()) return ".";
+  size_t end = path.find_last_not_of('/');
+  if (end == std::string_view::npos) return "/";
+  std::string_view trimmed = path.substr(0, end + 1);
+  size_t slash = trimmed.rfind('/');
+  return std::string(slash == std::string_view::npos ? trimmed : trimmed.substr(slash + 1));
+}
+
+std::string libc_program_name(Environment& env) {
+  const GuestFileSystem& fs = env_fs(env);
+  return libc_last_path_component(fs.bundle_path + "/" + fs.executable_name);
+}
+
+GuestVarArgs libc_va_list_args(Environment& env, GuestAddr va_list) {
+  GuestVarArgs a;
+  a.mem = &env_cpu(env).memory();
+  a.sp = va_list;
+  a.next = 4;
+  return a;
+}
+
+namespace {
+
+const GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
+
+std::string format(Environment& env, GuestAddr fmt, GuestVarArgs& args) {
+  std::string f(memory(env).cstr_bytes(fmt));
+  return libc_format_printf(env, f, args);
+}
+
+int32_t to_stream(Environment& env, GuestAddr file, GuestAddr fmt, GuestVarArgs& args) {
+  std::string out = format(env, fmt, args);
+  libc_stream_write(libc_stdio_stream(env, file), out);
+  return int32_t(out.size());
+}
+
+GuestAddr standard_output(Environment& env) {
+  libc_standard_streams(env);
+  return env_libc(env).std_files[1];
+}
+
+int32_t libc_printf(Environment& env, GuestAddr fmt, GuestVarArgs args) {
+  return to_stream(env, standard_output(env), fmt, args);
+}
+int32_t libc_vprintf(Environment& env, GuestAddr fmt, GuestAddr va) {
+  GuestVarArgs args = libc_va_list_args(env, va);
+  return to_stream(env, standard_output(env), fmt, args);
+}
+int32_t libc_fprintf(Environment& env, GuestAddr file, GuestAddr fmt, GuestVarArgs args) {
+  return to_stream(env, file, fmt, args);
+}
+int32_t libc_vfprintf(Environment& env, GuestAddr file, GuestAddr fmt, GuestAddr va) {
+  GuestVarArgs args = libc_va_list_args(env, va);
+  return to_stream(env, file, fmt, args);
+}
+
+int32_t to_buffer(Environment& env, GuestAddr buffer, GuestAddr fmt, GuestVarArgs& args) {
+  std::string out = format(env, fmt, args);
+  memory(env).write_cstr(buffer, out);
+  return int32_t(out.size());
+}
+
+int32_t to_sized_buffer(Environment& env, GuestAddr buffer, GuestSize size, GuestAddr fmt, GuestVarArgs& args) {
+  std::string out = format(env, fmt, args);
+  if (size > 0) memory(env).write_cstr(buffer, std::string_view(out).substr(0, size - 1));
+  return int32_t(out.size());
+}
+
+int32_t libc_sprintf(Environment& env, GuestAddr buffer, GuestAddr fmt, GuestVarArgs args) {
+  return to_buffer(env, buffer, fmt, args);
+}
+int32_t libc_vsprintf(Environment& env, GuestAddr buffer, GuestAddr fmt, GuestAddr va) {
+  GuestVarArgs args = libc_va_list_args(env, va);
+  return to_buffer(env, buffer, fmt, args);
+}
+int32_t libc_snprintf(Environment& env, GuestAddr buffer, GuestSize size, GuestAddr fmt, GuestVarArgs args) {
+  return to_sized_buffer(env, buffer, size, fmt, args);
+}
+int32_t libc_vsnprintf(Environment& env, GuestAddr buffer, GuestSize size, GuestAddr fmt, GuestAddr va) {
+  GuestVarArgs args = libc_va_list_args(env, va);
+  return to_sized_buffer(env, buffer, size, fmt, args);
+}
+
+int32_t libc_sprintf_chk(Environment& env, GuestAddr buffer, int32_t, GuestSize object_size, GuestAddr fmt,
+                         GuestVarArgs args) {
+  std::string out = format(env, fmt, args);
+  if (out.size() >= object_size) env_guest_crash(env, "__sprintf_chk: buffer overflow");
+  memory(env).write_cstr(buffer, out);
+  return int32_t(out.size());
+}
+int32_t libc_snprintf_chk(Environment& env, GuestAddr buffer, GuestSize size, int32_t, GuestSize, GuestAddr fmt,
+                          GuestVarArgs args) {
+  return to_sized_buffer(env, buffer, size, fmt, args);
+}
+int32_t libc_vsnprintf_chk(Environment& env, GuestAddr buffer, GuestSize size, int32_t, GuestSize, GuestAddr fmt,
+                           GuestAddr va) {
+  GuestVarArgs args = libc_va_list_args(env, va);
+  return to_sized_buffer(env, buffer, size, fmt, args);
+}
+
+int32_t libc_asprintf(Environment& env, GuestAddr result, GuestAddr fmt, GuestVarArgs args) {
+  std::string out = format(env, fmt, args);
+  GuestAddr block = env_heap(env).alloc(GuestSize(out.size() + 1));
+  memory(env).write_cstr(block, out);
+  memory(env).write_u32(result, block);
+  return int32_t(out.size());
+}
+
+void libc_syslog(Environment& env, int32_t, GuestAddr fmt, GuestVarArgs args) {
+  std::string out = format(env, fmt, args);
+  std::string line = libc_program_name(env) + "[4242] " + out;
+  if (out.empty() || out.back() != '\n') line += '\n';
+  libc_write_host_stderr(line);
+}
+
+GuestAddr libc_getprogname(Environment& env) {
+  LibcState& st = env_libc(env);
+  if (!st.program_name) {
+    std::string name = libc_program_name(env);
+    st.program_name = mem_static_alloc(env, GuestSize(name.size() + 1));
+    memory(env).write_cstr(st.program_name, name);
+  }
+  return st.program_name;
+}
+
+// A wide string as UTF-8; units that are not scalar values become `invalid`.
+std::string wide_to_utf8(Environment& env, GuestAddr wide, std::string_view invalid) {
+  std::string out;
+  for (GuestAddr a = wide;; a += 4) {
+    uint32_t u = memory(env).read_u32(a);
+    if (u == 0) break;
+    libc_utf8_append(out, u, invalid);
+  }
+  return out;
+}
+
+int32_t wide_format(Environment& env, GuestAddr buffer, GuestSize count, GuestAddr wfmt, GuestVarArgs& args,
+                    std::string_view invalid) {
+  std::string f = wide_to_utf8(env, wfmt, invalid);
+  std::vector<uint32_t> chars = libc_utf8_decode(libc_format_printf(env, f, args));
+  if (count == 0) return -1;
+  size_t k = std::min<size_t>(count - 1, chars.size());
+  for (size_t i = 0; i < k; i++) memory(env).write_u32(GuestAddr(buffer + 4 * i), chars[i]);
+  memory(env).write_u32(GuestAddr(buffer + 4 * k), 0);
+  return chars.size() < count ? int32_t(chars.size()) : -1;
+}
+
+int32_t libc_swprintf(Environment& env, GuestAddr buffer, GuestSize count, GuestAddr wfmt, GuestVarArgs args) {
+  return wide_format(env, buffer, count, wfmt, args, "?");
+}
+int32_t libc_vswprintf(Environment& env, GuestAddr buffer, GuestSize count, GuestAddr wfmt, GuestAddr va) {
+  GuestVarArgs args = libc_va_list_args(env, va);
+  return wide_format(env, buffer, count, wfmt, args, "\xEF\xBF\xBD");
+}
+
+int32_t libc_sscanf(Environment& env, GuestAddr input, GuestAddr fmt, GuestVarArgs args) {
+  std::string in(memory(env).cstr_bytes(input));
+  std::string f(memory(env).cstr_bytes(fmt));
+  return libc_scan_format(env, in, f, args).result;
+}
+
+int32_t libc_fscanf(Environment& env, GuestAddr file, GuestAddr fmt, GuestVarArgs args) {
+  StdioStream& s = libc_stdio_stream(env, file);
+  if (s.kind != StdioStreamKind::Disk)
+    env_guest_crash(env, "fscanf on a non-disk FILE (stdin/stdout/stderr) is not implemented");
+  std::string input(s.pushback.rbegin(), s.pushback.rend());
+  size_t p = input.size();
+  s.pushback.clear();
+  off_t noted = ::lseek(s.host_fd, 0, SEEK_CUR);
+  if (noted < 0) noted = 0;
+  char chunk[65536];
+  for (;;) {
+    ssize_t r = ::read(s.host_fd, chunk, sizeof chunk);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) s.error = true;
+    if (r <= 0) break;
+    input.append(chunk, size_t(r));
+  }
+  std::string f(memory(env).cstr_bytes(fmt));
+  ScanResult r = libc_scan_format(env, input, f, args);
+  StdioStream& after = libc_stdio_stream(env, file);  // the engine never runs guest code, but be exact
+  size_t c = r.consumed;
+  if (c < p) {
+    for (size_t k = p; k > c; k--) after.pushback.push_back(uint8_t(input[k - 1]));
+    ::lseek(after.host_fd, noted, SEEK_SET);
+  } else {
+    ::lseek(after.host_fd, noted + off_t(c - p), SEEK_SET);
+  }
+  if (c >= input.size()) after.eof = true;
+  return r.result;
+}
+
+int32_t libc_swscanf(Environment& env, GuestAddr winput, GuestAddr wfmt, GuestVarArgs args) {
+  std::string in = wide_to_utf8(env, winput, "\xEF\xBF\xBD");
+  std::string f = wide_to_utf8(env, wfmt, "\xEF\xBF\xBD");
+  for (size_t i = 0; i < f.size(); i++) {
+    if (f[i] != '%') continue;
+    size_t k = i + 1;
+    while (k < f.size() && (f[k] == '*' || (f[k] >= '0' && f[k] <= '9') ||
+                            std::string_view("Lhjlqtz").find(f[k]) != std::string_view::npos))
+      k++;
+    if (k < f.size() && std::string_view("cs[nCS").find(f[k]) != std::string_view::npos)
+      env_guest_crash(env, std::string("swscanf: the %") + f[k] +
+                               " conversion (wide character output) is not implemented yet");
+    i = k;
+  }
+  return libc_scan_format(env, in, f, args).result;
+}
+
+constexpr HostFunctionEntry kTable[] = {
+    {"_printf", host_fn<&libc_printf>},
+    {"_vprintf", host_fn<&libc_vprintf>},
+    {"_fprintf", host_fn<&libc_fprintf>},
+    {"_vfprintf", host_fn<&libc_vfprintf>},
+    {"_sprintf", host_fn<&libc_sprintf>},
+    {"_vsprintf", host_fn<&libc_vsprintf>},
+    {"_snprintf", host_fn<&libc_snprintf>},
+    {"_vsnprintf", host_fn<&libc_vsnprintf>},
+    {"___sprintf_chk", host_fn<&libc_sprintf_chk>},
+    {"___snprintf_chk", host_fn<&libc_snprintf_chk>},
+    {"___vsnprintf_chk", host_fn<&libc_vsnprintf_chk>},
+    {"_asprintf", host_fn<&libc_asprintf>},
+    {"_syslog", host_fn<&libc_syslog>},
+    {"_getprogname", host_fn<&libc_getprogname>},
+    {"_swprintf", host_fn<&libc_swprintf>},
+    {"_vswprintf", host_fn<&libc_vswprintf>},
+    {"_sscanf", host_fn<&libc_sscanf>},
+    {"_fscanf", host_fn<&libc_fscanf>},
+    {"_swscanf", host_fn<&libc_swscanf>},
+};
+
+}  // namespace
+
+std::span<const HostFunctionEntry> libc_format_functions() { return kTable; }
+
+}  // namespace vh

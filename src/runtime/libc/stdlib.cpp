@@ -1,0 +1,301 @@
+#include "runtime/libc/stdlib.h"
+
+#include <unistd.h>
+
+#include <bit>
+#include <chrono>
+#include <string>
+
+#include "cpu/cpu.h"
+#include "runtime/abi/adapter.h"
+#include "runtime/alloc/heap.h"
+#include "runtime/libc/libc_env.h"
+#include "runtime/libc/state.h"
+#include "runtime/libc/stdio.h"
+#include "runtime/libc/text.h"
+
+namespace vh {
+
+namespace {
+
+const GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
+
+// Whole seconds and nanoseconds since 1970, or nothing when the clock reads earlier.
+bool wall_clock(int64_t& seconds, int64_t& nanos) {
+  auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  if (ns < 0) return false;
+  seconds = ns / 1000000000;
+  nanos = ns % 1000000000;
+  return true;
+}
+
+}  // namespace
+
+GuestAddr libc_malloc(Environment& env, GuestSize size) { return env_heap(env).alloc(size); }
+
+void libc_free_checked(Environment& env, GuestAddr p, std::string_view caller) {
+  if (p == 0) return;
+  GuestHeap& heap = env_heap(env);
+  if (heap.free(p)) return;
+  if (p < kHeapBase || p >= heap.top())
+    env_guest_crash(env, std::string(caller) + " of invalid pointer " + libc_hex(p));
+  libc_write_host_stderr(env_app_display_name(env) + "(" + std::to_string(getpid()) + ") malloc: *** error for object " +
+                         libc_hex(p) + ": pointer being freed was not allocated\n");
+}
+
+GuestAddr libc_realloc_block(Environment& env, GuestAddr p, GuestSize n) {
+  GuestHeap& heap = env_heap(env);
+  if (p == 0) return heap.alloc(n);
+  std::optional<GuestSize> block = heap.block_size(p);
+  if (!block) env_guest_crash(env, "realloc of invalid pointer " + libc_hex(p));
+  if (*block >= n) {
+    heap.set_requested_size(p, n ? n : 1);
+    return p;
+  }
+  GuestSize old = *heap.requested_size(p);
+  GuestAddr q = heap.alloc(n);
+  memory(env).copy_within(p, q, std::min(n, old));
+  heap.free(p);
+  return q;
+}
+
+uint32_t libc_arc4random_next(Environment& env) {
+  uint64_t& x = env_libc(env).arc4random_state;
+  if (x == 0) {
+    int64_t s, ns;
+    x = wall_clock(s, ns) ? (uint64_t(s) * 1000000000u + uint64_t(ns)) | 1 : 0x9E3779B97F4A7C15ull;
+  }
+  x ^= x << 13;
+  x ^= x >> 7;
+  x ^= x << 17;
+  return uint32_t(x >> 16);
+}
+
+namespace {
+
+void libc_free(Environment& env, GuestAddr p) { libc_free_checked(env, p, "free"); }
+
+GuestAddr libc_calloc(Environment& env, GuestSize count, GuestSize size) {
+  uint64_t total = uint64_t(count) * size;
+  if (total > 0xFFFFFFFFu) env_guest_crash(env, "calloc size overflow");
+  GuestAddr p = env_heap(env).alloc(GuestSize(total));
+  // The whole block, also the part past the request: a recycled block holds old bytes.
+  memory(env).fill(p, 0, *env_heap(env).block_size(p));
+  return p;
+}
+
+GuestAddr libc_realloc(Environment& env, GuestAddr p, GuestSize n) { return libc_realloc_block(env, p, n); }
+
+GuestSize libc_malloc_size(Environment& env, GuestAddr p) { return env_heap(env).block_size(p).value_or(0); }
+
+int32_t libc_posix_memalign(Environment& env, GuestAddr result, GuestSize alignment, GuestSize size) {
+  GuestHeap& heap = env_heap(env);
+  GuestAddr p;
+  if (alignment <= 16) {
+    p = heap.alloc(size);
+  } else {
+    // The block is enlarged to a power of two of at least 4 KiB and placed on the alignment
+    // (the alignment is not checked: a value that is no power of two counts as the next one).
+    uint64_t align = std::bit_ceil(uint64_t(alignment));
+    uint64_t want = std::max<uint64_t>(4096, std::bit_ceil(std::max<uint64_t>(size, alignment)));
+    if (want > 0x80000000u) env_guest_crash(env, "guest heap exhausted allocating " + std::to_string(want) + " bytes");
+    p = heap.alloc_aligned(GuestSize(want), GuestSize(std::min<uint64_t>(align, 0x80000000u)));
+  }
+  memory(env).write_u32(result, p);
+  return 0;
+}
+
+int32_t compare(Environment& env, GuestAddr comparator, GuestAddr a, GuestAddr b) {
+  const uint32_t args[] = {a, b};
+  return int32_t(uint32_t(env_call_guest(env, comparator, args)));
+}
+
+void swap_elements(Environment& env, GuestAddr base, int64_t i, int64_t j, GuestSize width, GuestAddr swap) {
+  const GuestMemory& mem = memory(env);
+  GuestAddr a = GuestAddr(base + uint64_t(i) * width), b = GuestAddr(base + uint64_t(j) * width);
+  mem.copy_within(a, swap, width);
+  mem.copy_within(b, a, width);
+  mem.copy_within(swap, b, width);
+}
+
+}  // namespace
+
+void libc_quicksort_range(Environment& env, GuestAddr base, int64_t lo, int64_t hi, GuestSize width,
+                          GuestAddr comparator, GuestAddr swap, GuestAddr pivot) {
+  auto at = [&](int64_t k) { return GuestAddr(base + uint64_t(k) * width); };
+  while (hi - lo >= 12) {
+    memory(env).copy_within(at(lo + (hi - lo) / 2), pivot, width);
+    int64_t i = lo, j = hi;
+    while (i <= j) {
+      while (compare(env, comparator, at(i), pivot) < 0) i++;
+      while (compare(env, comparator, at(j), pivot) > 0) j--;
+      if (i > j) break;
+      if (i != j) swap_elements(env, base, i, j, width, swap);
+      i++;
+      j--;
+    }
+    if (j - lo < hi - i) {
+      libc_quicksort_range(env, base, lo, j, width, comparator, swap, pivot);
+      lo = i;
+    } else {
+      libc_quicksort_range(env, base, i, hi, width, comparator, swap, pivot);
+      hi = j;
+    }
+  }
+  for (int64_t k = lo + 1; k <= hi; k++)
+    for (int64_t m = k; m > lo; m--) {
+      if (compare(env, comparator, at(m - 1), at(m)) > 0) swap_elements(env, base, m - 1, m, width, swap);
+      else break;
+    }
+}
+
+namespace {
+
+void libc_qsort(Environment& env, GuestAddr base, GuestSize count, GuestSize width, GuestAddr comparator) {
+  if (width == 0 || count < 2) return;
+  GuestHeap& heap = env_heap(env);
+  GuestAddr swap = heap.alloc(width), pivot = heap.alloc(width);
+  libc_quicksort_range(env, base, 0, int64_t(count) - 1, width, comparator, swap, pivot);
+  heap.free(swap);
+  heap.free(pivot);
+}
+
+GuestAddr libc_bsearch(Environment& env, GuestAddr key, GuestAddr base, GuestSize count, GuestSize width,
+                       GuestAddr comparator) {
+  uint32_t lo = 0, hi = count;
+  while (lo < hi) {
+    uint32_t mid = lo + (hi - lo) / 2;
+    GuestAddr e = GuestAddr(base + uint64_t(mid) * width);
+    int32_t r = compare(env, comparator, key, e);
+    if (r == 0) return e;
+    if (r > 0) lo = mid + 1;
+    else hi = mid;
+  }
+  return 0;
+}
+
+int32_t libc_rand(Environment& env) {
+  uint32_t& s = env_libc(env).rand_seed;
+  uint32_t x = s ? s : 1;
+  x = x * 1103515245u + 12345u;
+  s = x;
+  return int32_t(x >> 1);
+}
+
+void libc_srand(Environment& env, uint32_t seed) { env_libc(env).rand_seed = seed; }
+
+void libc_srandomdev(Environment& env) {
+  int64_t s, ns;
+  env_libc(env).rand_seed = wall_clock(s, ns) ? ((uint32_t(s) ^ uint32_t(ns)) | 1) : 1;
+}
+
+uint32_t libc_arc4random(Environment& env) { return libc_arc4random_next(env); }
+
+uint32_t libc_arc4random_uniform(Environment& env, uint32_t bound) {
+  if (bound < 2) return 0;
+  uint32_t threshold = uint32_t(0x100000000ull - bound) % bound;
+  for (;;) {
+    uint32_t v = libc_arc4random_next(env);
+    if (v >= threshold) return v % bound;
+  }
+}
+
+void libc_arc4random_buf(Environment& env, GuestAddr buffer, GuestSize n) {
+  auto out = memory(env).bytes(buffer, n);
+  for (size_t i = 0; i < out.size(); i += 4) {
+    uint32_t v = libc_arc4random_next(env);
+    for (size_t k = 0; k < 4 && i + k < out.size(); k++) out[i + k] = uint8_t(v >> (8 * k));
+  }
+}
+
+constexpr uint64_t kRand48Mask = (1ull << 48) - 1;
+
+uint64_t rand48_step(Environment& env) {
+  LibcState& st = env_libc(env);
+  if (!st.rand48_seeded) {
+    st.rand48_state = 0x1234ABCD330Eull;
+    st.rand48_seeded = true;
+  }
+  st.rand48_state = (st.rand48_state * 0x5DEECE66Dull + 0xB) & kRand48Mask;
+  return st.rand48_state;
+}
+
+double libc_drand48(Environment& env) { return double(rand48_step(env)) / double(1ull << 48); }
+int32_t libc_lrand48(Environment& env) { return int32_t(rand48_step(env) >> 17); }
+void libc_srand48(Environment& env, uint32_t seed) {
+  LibcState& st = env_libc(env);
+  st.rand48_state = (uint64_t(seed) << 16) | 0x330E;
+  st.rand48_seeded = true;
+}
+
+GuestAddr libc_getenv(Environment& env, GuestAddr name) {
+  const GuestMemory& mem = memory(env);
+  std::string key(mem.cstr_bytes(name));
+  std::string prefix = key + "=";
+  if (GuestAddr envp = env_start_envp(env)) {
+    for (GuestAddr slot = envp;; slot += 4) {
+      GuestAddr entry = mem.read_u32(slot);
+      if (entry == 0) break;
+      if (mem.cstr_bytes(entry).starts_with(prefix)) return GuestAddr(entry + prefix.size());
+    }
+  }
+  auto& vars = env_libc(env).setenv_vars;
+  auto it = vars.find(key);
+  return it == vars.end() ? 0 : it->second;
+}
+
+int32_t libc_setenv(Environment& env, GuestAddr name, GuestAddr value, int32_t) {
+  const GuestMemory& mem = memory(env);
+  std::string v(mem.cstr_bytes(value));
+  GuestAddr copy = env_heap(env).alloc(GuestSize(v.size() + 1));
+  mem.write_cstr(copy, v);
+  env_libc(env).setenv_vars[std::string(mem.cstr_bytes(name))] = copy;
+  return 0;
+}
+
+int32_t libc_abs(Environment&, int32_t v) { return v < 0 ? int32_t(0u - uint32_t(v)) : v; }
+
+struct DivResult {
+  static constexpr bool guest_words = true;
+  int32_t quot, rem;
+};
+
+DivResult libc_div(Environment& env, int32_t a, int32_t b) {
+  if (b == 0) env_guest_crash(env, "div: division by zero");
+  if (a == INT32_MIN && b == -1) return {INT32_MIN, 0};
+  return {a / b, a - (a / b) * b};
+}
+
+constexpr HostFunctionEntry kTable[] = {
+    {"_malloc", host_fn<&libc_malloc>},
+    {"_calloc", host_fn<&libc_calloc>},
+    {"_realloc", host_fn<&libc_realloc>},
+    {"_reallocf", host_fn<&libc_realloc>},
+    {"_free", host_fn<&libc_free>},
+    {"_malloc_size", host_fn<&libc_malloc_size>},
+    {"_posix_memalign", host_fn<&libc_posix_memalign>},
+    {"_qsort", host_fn<&libc_qsort>},
+    {"_bsearch", host_fn<&libc_bsearch>},
+    {"_rand", host_fn<&libc_rand>},
+    {"_random", host_fn<&libc_rand>},
+    {"_srand", host_fn<&libc_srand>},
+    {"_srandom", host_fn<&libc_srand>},
+    {"_srandomdev", host_fn<&libc_srandomdev>},
+    {"_arc4random", host_fn<&libc_arc4random>},
+    {"_arc4random_uniform", host_fn<&libc_arc4random_uniform>},
+    {"_arc4random_buf", host_fn<&libc_arc4random_buf>},
+    {"_drand48", host_fn<&libc_drand48>},
+    {"_lrand48", host_fn<&libc_lrand48>},
+    {"_srand48", host_fn<&libc_srand48>},
+    {"_getenv", host_fn<&libc_getenv>},
+    {"_setenv", host_fn<&libc_setenv>},
+    {"_abs", host_fn<&libc_abs>},
+    {"_labs", host_fn<&libc_abs>},
+    {"_div", host_fn<&libc_div>},
+};
+
+}  // namespace
+
+std::span<const HostFunctionEntry> libc_stdlib_functions() { return kTable; }
+
+}  // namespace vh
