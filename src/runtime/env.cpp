@@ -1,7 +1,7 @@
 #include "runtime/env.h"
 
 #include "common/panic.h"
-#include "runtime/bootstrap_libc.h"
+#include "runtime/libc/mod.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/state.h"
 #include "runtime/objc/registry.h"
@@ -116,7 +116,7 @@ void env_run_app(Environment& env) {
   env.cpu->set_lr(kReturnToHost);
   env.cpu->set_pc(env.linker.entry);
   env_run_until_return(env);
-  libc_exit_process(env, int32_t(env.cpu->get_reg(0)));
+  libc_exit_process(env, env.cpu->get_reg(0));
 }
 
 }  // namespace vh

@@ -2,7 +2,13 @@
 
 #include "runtime/bootstrap_libc.h"
 #include "runtime/guestcode/guest_code.h"
+#include "runtime/libc/format.h"
 #include "runtime/libc/memory.h"
+#include "runtime/libc/mod.h"
+#include "runtime/libc/numconv.h"
+#include "runtime/libc/stdio.h"
+#include "runtime/libc/stdlib.h"
+#include "runtime/libc/string.h"
 
 namespace vh {
 
@@ -12,7 +18,13 @@ namespace {
 constexpr ModuleTables kModules[] = {
     {"guestcode/float_routines", nullptr, &guestcode_float_symbols},
     {"libc/memory", &libc_memory_functions, nullptr},
-    {"bootstrap_libc", &bootstrap_libc_functions, nullptr},  // temporary, until libc/ has these
+    {"libc/mod", &libc_mod_functions, &libc_mod_data_symbols},
+    {"libc/string", &libc_string_functions, nullptr},
+    {"libc/stdlib", &libc_stdlib_functions, nullptr},
+    {"libc/numconv", &libc_numconv_functions, nullptr},
+    {"libc/stdio", &libc_stdio_functions, &libc_stdio_data_symbols},
+    {"libc/format", &libc_format_functions, nullptr},
+    {"bootstrap_libc", &bootstrap_libc_functions, nullptr},  // temporary: _write, until libc/posix has it
 };
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "common/panic.h"
-#include "runtime/bootstrap_libc.h"
+#include "runtime/libc/stdio.h"
 #include "runtime/env.h"
 #include "runtime/objc_hooks.h"
 

@@ -24,7 +24,7 @@ GuestFileSystem& env_fs(Environment& env);
 uint64_t env_call_guest(Environment& env, GuestAddr target, std::span<const uint32_t> args);
 
 // The fatal path: the "guest crash: " report with the message, exit status 101.
-[[noreturn]] void env_guest_crash(Environment& env, const std::string& message);
+[[noreturn]] void env_guest_crash(Environment& env, std::string_view message);
 
 // Ends the emulated process with the status as the host's exit code (all 32 bits); nothing of
 // the guest runs afterwards. The C library calls it after its exit handlers and the flush.

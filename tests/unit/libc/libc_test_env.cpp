@@ -16,7 +16,7 @@ GuestFileSystem& env_fs(Environment& env) { return env.fs; }
 uint64_t env_call_guest(Environment& env, GuestAddr target, std::span<const uint32_t> args) {
   return env.call(target, std::vector<uint32_t>(args.begin(), args.end()));
 }
-void env_guest_crash(Environment&, const std::string& message) { panic(message); }
+void env_guest_crash(Environment&, std::string_view message) { panic(std::string(message)); }
 void env_end_process(Environment&, uint32_t status) { throw TestExit{status}; }
 bool env_trace_enabled(Environment& env) { return env.trace; }
 GuestAddr env_start_envp(Environment& env) { return env.envp; }
