@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include "core_env.h"
+#include "runtime/abi/adapter.h"
+#include "runtime/modules.h"
+#include "runtime/run_loop.h"
+
+namespace vh {
+namespace {
+
+using namespace vh::test;
+
+uint32_t test_fn(Environment&) { return 0; }
+constexpr HostFunctionEntry kTestFns[] = {{"_vh_host", host_fn<&test_fn>}};
+std::span<const HostFunctionEntry> test_fns() { return kTestFns; }
+const ModuleTables kExtra[] = {{"test", &test_fns, nullptr}};
+
+constexpr uint8_t kDataSeg = 2;
+constexpr uint16_t kWeakRef = 0x40;
+
+std::string name_of(Environment& env, uint32_t word) { return dyld_symbolize(env.linker, word); }
+
+TEST(BindDyldInfo, EveryRecordIsBoundBeforeTheAppRuns) {
+  ImageSpec spec;
+  spec.dyld_info = true;
+  spec.data = {0, 0, 0, 0, 0, 0, 0, 0};
+  spec.binds = bind_stream({{kDataSeg, 0, "_vh_host"},
+                            {kDataSeg, 4, "_vh_host", false, 4},
+                            {kDataSeg, 8, "_OBJC_CLASS_$_UICollectionView", true},
+                            {kDataSeg, 12, "_OBJC_CLASS_$_NSUUID", true},
+                            {kDataSeg, 16, "_OBJC_CLASS_$_LaterClass", true},
+                            {kDataSeg, 20, "_OBJC_METACLASS_$_LaterClass", true}});
+  spec.lazy_binds = bind_stream({{kDataSeg, 24, "_vh_missing"}});
+  TempApp app;
+  auto r = make_env(build_image(spec), app, kExtra);
+  ASSERT_EQ(r.index(), 0u) << std::get<std::string>(r);
+  Environment& env = *std::get<0>(r);
+  GuestMemory& m = env.mem();
+  GuestAddr host = m.read_u32(kData);
+  EXPECT_EQ(name_of(env, host), "host:_vh_host (" + dyld_hex(host) + ")");
+  EXPECT_EQ(m.read_u32(kData + 4), host + 4);
+  EXPECT_EQ(m.read_u32(kData + 8), 0u);   // weak-null list, checked before resolving
+  EXPECT_EQ(m.read_u32(kData + 12), 0u);
+  GuestAddr placeholder = m.read_u32(kData + 16), meta = m.read_u32(kData + 20);
+  EXPECT_NE(placeholder, 0u);
+  EXPECT_NE(meta, 0u);
+  EXPECT_NE(meta, placeholder);
+  EXPECT_EQ(m.read_u32(meta), meta);  // a placeholder is a root class: its metaclass is its own isa
+  EXPECT_EQ(env_unimplemented_imports(env), std::vector<std::string>{"_vh_missing"});
+}
+
+TEST(BindOldStyle, SymbolPointersAndExternalRelocations) {
+  ImageSpec spec;
+  spec.data = {0, 0, 0, 0, 0, 0, 0x77, 0x10};
+  spec.symbols = {{"_vh_host"},
+                  {"_OBJC_CLASS_$_UICollectionView", 0x01, 0, kWeakRef},
+                  {"_OBJC_CLASS_$_LaterClass", 0x01, 0, kWeakRef},
+                  {"_vh_other"}};
+  // Pointer words 0-4: host, local entry, weak-null class, weak unknown class, index past the end.
+  spec.sections = {{"__nl_symbol_ptr", 0, 8, 6, 0}, {"__la_symbol_ptr", 8, 12, 7, 2}};
+  spec.indirect = {0, 0x80000000, 1, 2};
+  // Relocations against the word at kData + 0x1C (holding 0x10): it becomes 0x10 + the address.
+  uint32_t base = kData - 0;  // addresses count from the first segment's vmaddr (__PAGEZERO: 0)
+  spec.relocations = {{base + 0x1C, 0x0C000000 | 0}, {base + 0x18, 0x04000003}};  // second: local
+  TempApp app;
+  auto r = make_env(build_image(spec), app, kExtra);
+  ASSERT_EQ(r.index(), 0u) << std::get<std::string>(r);
+  Environment& env = *std::get<0>(r);
+  GuestMemory& m = env.mem();
+  GuestAddr host = m.read_u32(kData);
+  EXPECT_EQ(name_of(env, host), "host:_vh_host (" + dyld_hex(host) + ")");
+  EXPECT_EQ(m.read_u32(kData + 4), 0u);  // local entries are left alone
+  EXPECT_EQ(m.read_u32(kData + 8), 0u);
+  EXPECT_NE(m.read_u32(kData + 12), 0u);
+  EXPECT_EQ(m.read_u32(kData + 16), 0u);
+  EXPECT_EQ(m.read_u32(kData + 24), 0x77u);
+  EXPECT_EQ(m.read_u32(kData + 28), host + 0x10);
+}
+
+TEST(BindFailures, AreCollectedSortedIntoOneText) {
+  struct Case {
+    const char* what;
+    ImageSpec spec;
+    std::string want;
+  };
+  auto dyld = [](std::vector<Bind> binds) {
+    ImageSpec s;
+    s.dyld_info = true;
+    s.data = {0, 0, 0, 0};
+    s.binds = bind_stream(binds);
+    return s;
+  };
+  auto old = [](std::vector<Sym> syms, std::vector<std::pair<uint32_t, uint32_t>> relocs) {
+    ImageSpec s;
+    s.data = {0, 0, 0, 0};
+    s.symbols = std::move(syms);
+    s.relocations = std::move(relocs);
+    return s;
+  };
+  std::vector<Case> cases = {
+      {"bad segment", dyld({{7, 0, "_vh_host"}}), "unresolved imports:\n  bind to bad segment 7"},
+      {"missing class", dyld({{kDataSeg, 0, "_OBJC_CLASS_$_Nope"}, {kDataSeg, 4, "_OBJC_CLASS_$_Nope"}}),
+       "unresolved imports:\n  missing Objective-C class Nope"},
+      {"weak non-class", dyld({{kDataSeg, 0, "_OBJC_EHTYPE_$_Nope", true}, {kDataSeg, 4, "_OBJC_METACLASS_$_Abc"}}),
+       "unresolved imports:\n  missing Objective-C metaclass Abc\n  missing exception type for class Nope (weak import)"},
+      {"relocation kinds",
+       old({{"_vh_host"}, {"_OBJC_CLASS_$_Nope", 0x01, 0, kWeakRef}},
+           {{kData, 0x0A000000}, {kData + 4, 0x0C000009}, {kData + 8, 0x0C000001}}),
+       "unresolved imports:\n  external relocation at 0x8004 names missing symbol 9\n"
+       "  missing Objective-C class Nope\n"
+       "  unsupported external relocation type 0 length 1 pcrel false at 0x8000"},
+  };
+  for (const Case& c : cases) {
+    TempApp app;
+    auto r = make_env(build_image(c.spec), app, kExtra);
+    ASSERT_EQ(r.index(), 1u) << c.what;
+    EXPECT_EQ(std::get<std::string>(r), c.want) << c.what;
+  }
+}
+
+TEST(BindFailures, MalformedImagesAreRefusedBeforeAnythingIsWritten) {
+  struct Case {
+    const char* what;
+    ImageSpec spec;
+    std::string want;
+  };
+  ImageSpec high;
+  high.text_vmaddr = 0x0EFFF000;
+  ImageSpec bind_out;
+  bind_out.dyld_info = true;
+  bind_out.binds = bind_stream({{kDataSeg, 0xFFE, "_vh_host"}});
+  ImageSpec rebase_out;
+  rebase_out.dyld_info = true;
+  rebase_out.rebases = {0x11, 0x22, 0x80, 0x20, 0x51, 0x00};  // pointer, segment 2 offset 0x1000, once
+  ImageSpec pointers_out;
+  pointers_out.sections = {{"__nl_symbol_ptr", 0xFF8, 0x10, 6, 0}};
+  ImageSpec reloc_out;
+  reloc_out.symbols = {{"_vh_host"}};
+  reloc_out.relocations = {{0x20000000, 0x0C000000}};
+  std::vector<Case> cases = {
+      {"segment", high, "malformed executable: segment __TEXT at 0xefff000 size 0x2000 lies outside the image area"},
+      {"bind", bind_out, "malformed executable: bind location 0xffe lies outside segment __DATA"},
+      {"rebase", rebase_out, "malformed executable: rebase location 0x1000 lies outside segment __DATA"},
+      {"pointers", pointers_out, "malformed executable: section __DATA,__nl_symbol_ptr lies outside its segment"},
+      {"relocation", reloc_out, "malformed executable: external relocation at 0x20000000 lies outside the segments"},
+  };
+  for (const Case& c : cases) {
+    TempApp app;
+    auto r = make_env(build_image(c.spec), app, kExtra);
+    ASSERT_EQ(r.index(), 1u) << c.what;
+    EXPECT_EQ(std::get<std::string>(r), c.want) << c.what;
+  }
+}
+
+TEST(Environment, RefusesProcessorsOtherThanArm32) {
+  ImageBuilder b = minimal_image(true);
+  b.cputype = 0x0100000C;
+  b.cpusubtype = 0;
+  TempApp app;
+  auto r = make_env(b.build(), app);
+  ASSERT_EQ(r.index(), 1u);
+  EXPECT_EQ(std::get<std::string>(r), "unsupported cpu Arm64: only armv6/armv7 binaries can run");
+}
+
+}  // namespace
+}  // namespace vh
