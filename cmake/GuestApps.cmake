@@ -15,7 +15,7 @@
 #     given to add_guest_app or a path. The test is registered only while VH_GUEST_RUN is ON.
 include_guard(GLOBAL)
 
-option(VH_GUEST_RUN "Register the guest tests that run apps under vornhaven" OFF)
+option(VH_GUEST_RUN "Register the guest tests that run apps under vornhaven" ON)
 find_program(VH_GUEST_CC NAMES clang-16)
 find_program(VH_OBJDUMP NAMES llvm-objdump-16)
 find_package(Python3 COMPONENTS Interpreter)
