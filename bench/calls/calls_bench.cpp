@@ -1,0 +1,102 @@
+// Figures of the crossing between guest and host code, measured in one run:
+//   calls.bare_svc_round_trip_ns   guest blx to a trampoline, SVC stop and resume, no dispatch
+//   calls.host_call_ns             the same call through a bound symbol stub, dispatched by the run
+//                                  loop to a typed host function of two arguments
+//   calls.host_call_vs_bare_svc    their ratio
+//   calls.call_guest_empty_ns      env_call_guest of an empty guest function
+#include <chrono>
+#include <cstdio>
+#include <variant>
+
+#include "core_env.h"
+#include "runtime/abi/adapter.h"
+#include "runtime/modules.h"
+#include "runtime/run_loop.h"
+
+namespace vh {
+namespace {
+
+using namespace vh::test;
+using Clock = std::chrono::steady_clock;
+
+uint32_t bench_add(Environment&, uint32_t a, uint32_t b) { return a + b; }
+constexpr HostFunctionEntry kFns[] = {{"_vh_bench_add", host_fn<&bench_add>}};
+std::span<const HostFunctionEntry> fns() { return kFns; }
+const ModuleTables kExtra[] = {{"bench", &fns, nullptr}};
+
+enum : uint32_t { kLoop = 0, kStub = 8, kEmpty = 11 };
+const std::vector<uint32_t> kCode = {
+    // kLoop(r2 = count, r3 = callee): calls callee(1, 2) count times
+    0xE92D4010, 0xE1A04003, 0xE3A00001, 0xE3A01002, 0xE12FFF34, 0xE2522001, 0x1AFFFFFA, 0xE8BD8010,
+    // kStub: a symbol stub through the lazy pointer at kData (the literal after it)
+    0xE59FC000, 0xE59CF000, kData,
+    // kEmpty
+    0xE12FFF1E,
+};
+
+void report(const char* name, double value, const char* unit) {
+  std::printf("bench %s %.3f %s\n", name, value, unit);
+  std::fflush(stdout);
+}
+
+template <class F>
+double best_seconds(F&& f) {
+  double best = 1e9;
+  for (int i = 0; i < 5; i++) {
+    auto t0 = Clock::now();
+    f();
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+  }
+  return best;
+}
+
+int run() {
+  ImageSpec spec;
+  spec.code = kCode;
+  spec.dyld_info = true;
+  spec.data = {0, 0};
+  spec.lazy_binds = bind_stream({{2, 0, "_vh_bench_add"}});
+  TempApp app;
+  auto built = make_env(build_image(spec), app, kExtra);
+  if (auto* e = std::get_if<std::string>(&built)) {
+    std::fprintf(stderr, "bench calls: %s\n", e->c_str());
+    return 1;
+  }
+  Environment& env = *std::get<0>(built);
+  Cpu& cpu = *env.cpu;
+  cpu.set_sp(0x3FFF0000);
+  GuestAddr tramp = env.mem().read_u32(kData);
+  GuestAddr loop = code_address(spec, kLoop), stub = code_address(spec, kStub), empty = code_address(spec, kEmpty);
+  const uint32_t n = 200000;
+
+  double bare = best_seconds([&] {
+    cpu.set_reg(2, n), cpu.set_reg(3, tramp);
+    cpu.set_lr(kReturnToHost);
+    cpu.set_pc(loop);
+    for (;;) {
+      CpuRunResult r = cpu.run_unbounded();
+      auto* svc = std::get_if<CpuSvc>(&r);
+      if (!svc) {
+        std::fprintf(stderr, "bench calls: %s\n", std::get<CpuError>(r).text.c_str());
+        std::exit(1);
+      }
+      if (svc->number == 0) break;
+    }
+  }) / n;
+  double call = best_seconds([&] { env_call_guest(env, loop, {0, 0, n, stub}); }) / n;
+  report("calls.bare_svc_round_trip_ns", bare * 1e9, "ns");
+  report("calls.host_call_ns", call * 1e9, "ns");
+  report("calls.host_call_vs_bare_svc", call / bare, "x");
+
+  const uint32_t m = 100000;
+  double guest = best_seconds([&] {
+    for (uint32_t i = 0; i < m; i++) env_call_guest(env, empty, {});
+  }) / m;
+  report("calls.call_guest_empty_ns", guest * 1e9, "ns");
+  return 0;
+}
+
+}  // namespace
+}  // namespace vh
+
+int main() { return vh::run(); }
