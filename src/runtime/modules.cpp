@@ -9,6 +9,9 @@
 #include "runtime/libc/stdio.h"
 #include "runtime/libc/stdlib.h"
 #include "runtime/libc/string.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
+#include "runtime/objc/runtime.h"
 
 namespace vh {
 
@@ -25,6 +28,9 @@ constexpr ModuleTables kModules[] = {
     {"libc/stdio", &libc_stdio_functions, &libc_stdio_data_symbols},
     {"libc/format", &libc_format_functions, nullptr},
     {"bootstrap_libc", &bootstrap_libc_functions, nullptr},  // temporary: _write, until libc/posix has it
+    {"objc/msgsend", &objc_msgsend_functions, nullptr},
+    {"objc/lifecycle", &objc_lifecycle_functions, nullptr},
+    {"objc/runtime", nullptr, &objc_data_symbols},
 };
 
 }  // namespace

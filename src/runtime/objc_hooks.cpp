@@ -11,10 +11,7 @@ void objc_register_host_classes(Environment& env) {
   objc_register_host_classes_from(env, objc_host_class_tables(), objc_host_category_lists());
 }
 
-// Not built yet: the app's metadata is not read, so it declares no classes and no +load methods,
-// and no exception type exists.
-void objc_load_image_metadata(Environment&) {}
-void objc_call_load_methods(Environment&) {}
+// Not built yet: no exception type exists.
 std::optional<GuestAddr> objc_ehtype_record(Environment&, std::string_view) { return std::nullopt; }
 
 std::optional<GuestAddr> objc_class_address(Environment& env, std::string_view name) {

@@ -1,8 +1,8 @@
 // What the core asks of the Objective-C runtime beyond its registry (runtime/objc/registry.h,
 // which registers the host classes): the app's metadata and +load methods, class symbols for the
-// linker and live objects for the crash report. Loading the app's metadata, the +load methods and
-// the exception-type records are not built yet: objc_hooks.cpp answers for them as a process
-// whose app declares nothing, until the runtime defines them itself (and takes them out there).
+// linker and live objects for the crash report. The exception-type records are not built yet:
+// objc_hooks.cpp answers for them as a process whose app declares no exception types. Loading the
+// app's metadata and the +load methods are the runtime's own (runtime/objc/load.cpp).
 #pragma once
 #include <optional>
 #include <string>

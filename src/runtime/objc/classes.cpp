@@ -1,19 +1,17 @@
 // The lists of every host class table and host category list, in registration order. Each
 // framework module that implements classes adds one line for its table here.
 #include "runtime/objc/host_class.h"
+#include "runtime/objc/nsobject.h"
 
 namespace vh {
 
-namespace {
-constexpr HostClassTable kTables[] = {
-    {},
-};
-constexpr HostCategoryList kCategories[] = {
-    {},
-};
-}  // namespace
+std::span<const HostClassTable> objc_host_class_tables() {
+  static const HostClassTable tables[] = {
+      objc_root_classes(),
+  };
+  return tables;
+}
 
-std::span<const HostClassTable> objc_host_class_tables() { return kTables; }
-std::span<const HostCategoryList> objc_host_category_lists() { return kCategories; }
+std::span<const HostCategoryList> objc_host_category_lists() { return {}; }
 
 }  // namespace vh

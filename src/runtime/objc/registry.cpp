@@ -4,8 +4,8 @@
 
 #include "common/panic.h"
 #include "cpu/cpu.h"
+#include "runtime/objc/objc_env.h"
 #include "runtime/alloc/static_data.h"
-#include "runtime/objc/core_seams.h"
 #include "runtime/objc/runtime.h"
 
 namespace vh {
@@ -183,6 +183,10 @@ void objc_register_host_classes_from(Environment& env, std::span<const HostClass
   rt.sel_cxx_construct = objc_intern_selector(env, ".cxx_construct");
   rt.sel_cxx_destruct = objc_intern_selector(env, ".cxx_destruct");
   rt.sel_load = objc_intern_selector(env, "load");
+  rt.sel_alloc_with_zone = objc_intern_selector(env, "allocWithZone:");
+  rt.sel_alloc = objc_intern_selector(env, "alloc");
+  rt.sel_init = objc_intern_selector(env, "init");
+  if (auto o = objc_find_class_by_name(rt, "NSObject")) rt.nsobject_metaclass = rt.record(*o)->metaclass;
 }
 
 GuestAddr objc_class_by_name_or_placeholder(Environment& env, std::string_view name) {

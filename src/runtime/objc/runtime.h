@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "cpu/guest_addr.h"
+#include "runtime/abi/host_fn.h"
 #include "runtime/objc/flat_map.h"
 #include "runtime/objc/pools.h"
 #include "runtime/objc/store.h"
@@ -89,6 +91,9 @@ struct ObjcRuntime {
   StringMap<GuestAddr> protocols_by_name;
   std::optional<PendingForward> pending_forward;
   FlatMap<uint32_t, CxxMethods> cxx_methods;
+  // Each app class's own +load from its metaclass's base method list, read before categories
+  // are merged, so a category's +load never stands in for the class's.
+  FlatMap<uint32_t, GuestAddr> own_load_methods;
 
   GuestAddr empty_cache = 0;   // 16 zero bytes shared by every class's cache word
   GuestAddr empty_vtable = 0;  // 64 zero bytes directly after it
@@ -98,7 +103,9 @@ struct ObjcRuntime {
   // Interned once at start-up for the hot paths.
   GuestAddr sel_initialize = 0, sel_retain = 0, sel_release = 0, sel_autorelease = 0, sel_dealloc = 0;
   GuestAddr sel_forwarding_target = 0, sel_method_signature = 0, sel_forward_invocation = 0;
-  GuestAddr sel_cxx_construct = 0, sel_cxx_destruct = 0, sel_load = 0;
+  GuestAddr sel_cxx_construct = 0, sel_cxx_destruct = 0, sel_load = 0, sel_alloc_with_zone = 0;
+  GuestAddr sel_alloc = 0, sel_init = 0;
+  GuestAddr nsobject_metaclass = 0;  // NSObject's metaclass, 0 when no NSObject is registered
 
   ClassRecord* record(GuestAddr cls) {
     auto* r = classes.find(cls);
@@ -108,5 +115,8 @@ struct ObjcRuntime {
 
 // The runtime of the Environment.
 ObjcRuntime& objc_runtime(Environment& env);
+
+// The runtime's data symbols: __objc_empty_cache and __objc_empty_vtable.
+std::span<const DataSymbolEntry> objc_data_symbols();
 
 }  // namespace vh

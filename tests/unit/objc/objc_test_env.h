@@ -1,12 +1,15 @@
 // A small Environment for the runtime's host-side tests: guest memory, the static data region,
-// a trampoline table and the Objective-C runtime. Guest crashes become Panics carrying the text.
+// the heap, a trampoline table with a tiny run loop, and the Objective-C runtime. Guest crashes
+// become Panics whose message is "guest crash: " + the text.
 #pragma once
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "cpu/cpu.h"
+#include "macho/macho.h"
 #include "runtime/abi/host_fn.h"
+#include "runtime/alloc/heap.h"
 #include "runtime/alloc/static_data.h"
 #include "runtime/objc/runtime.h"
 
@@ -15,11 +18,16 @@ namespace vh {
 struct Environment {
   std::unique_ptr<Cpu> cpu = Cpu::create();
   StaticDataRegion static_data;
+  GuestHeap heap;
+  MachOImage image;
   struct Trampoline {
     std::string name;
     HostFn fn;
   };
   std::vector<Trampoline> trampolines{{"<return to host>", nullptr}};
+  std::vector<GuestAddr> nested_calls;
+  bool trace = false;
+  bool secondary_thread = false;
   ObjcRuntime objc;
 
   GuestMemory& mem() { return cpu->memory(); }

@@ -1,0 +1,217 @@
+#include "runtime/objc/lifecycle.h"
+
+#include <algorithm>
+
+#include "common/panic.h"
+#include "runtime/abi/adapter.h"
+#include "runtime/alloc/heap.h"
+#include "runtime/libc/stdio.h"
+#include "cpu/cpu.h"
+#include "runtime/objc/objc_env.h"
+#include "runtime/objc/msgsend.h"
+#include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
+#include "runtime/objc/weak.h"
+
+namespace vh {
+
+namespace {
+
+GuestAddr allocate(Environment& env, GuestAddr cls, uint32_t size) {
+  GuestAddr obj = env_heap(env).alloc(size);
+  env_cpu(env).memory().fill(obj, 0, size);
+  env_cpu(env).memory().write_u32(obj, cls);
+  objc_runtime(env).retain_counts[obj] = 1;
+  objc_run_cxx_construct(env, obj, cls);
+  return obj;
+}
+
+}  // namespace
+
+GuestAddr objc_alloc_instance(Environment& env, GuestAddr cls) {
+  ClassRecord* r = objc_runtime(env).record(cls);
+  if (!r) objc_fatal_alloc_unknown_class(env, cls);
+  return allocate(env, cls, r->instance_size < 5 ? 4 : r->instance_size);
+}
+
+GuestAddr objc_alloc_instance_extra(Environment& env, GuestAddr cls, uint32_t extra) {
+  ClassRecord* r = objc_runtime(env).record(cls);
+  uint32_t size = !r || r->instance_size < 5 ? 4 : r->instance_size;
+  // A guest-controlled extra count never wraps the size past the heap's limit.
+  uint64_t total = uint64_t(size) + extra;
+  if (total > kHeapEnd - kHeapBase) panic("guest heap exhausted allocating " + std::to_string(total) + " bytes");
+  return allocate(env, cls, uint32_t(total));
+}
+
+const CxxMethods& objc_cxx_methods(Environment& env, GuestAddr cls) {
+  ObjcRuntime& rt = objc_runtime(env);
+  if (const CxxMethods* hit = rt.cxx_methods.find(cls)) return *hit;
+  CxxMethods m;
+  GuestAddr c = cls;
+  while (c) {
+    ClassRecord* r = rt.record(c);
+    if (!r) break;
+    if (!r->is_host) {
+      if (const MethodEntry* e = r->methods.find(rt.sel_cxx_construct)) m.construct.push_back(e->imp);
+      if (const MethodEntry* e = r->methods.find(rt.sel_cxx_destruct)) m.destruct.push_back(e->imp);
+    }
+    if (r->superclass == c) break;
+    c = r->superclass;
+  }
+  std::reverse(m.construct.begin(), m.construct.end());
+  return rt.cxx_methods[cls] = std::move(m);
+}
+
+void objc_run_cxx_construct(Environment& env, GuestAddr obj, GuestAddr cls) {
+  ObjcRuntime& rt = objc_runtime(env);
+  // Copied: the guest constructors may register classes and grow the cache.
+  std::vector<GuestAddr> imps = objc_cxx_methods(env, cls).construct;
+  for (GuestAddr imp : imps) env_call_guest(env, imp, {obj, rt.sel_cxx_construct});
+}
+
+GuestAddr objc_retain(Environment& env, GuestAddr obj) {
+  return obj ? objc_send_message(env, obj, objc_runtime(env).sel_retain).first : 0;
+}
+void objc_release(Environment& env, GuestAddr obj) {
+  if (obj) objc_send_message(env, obj, objc_runtime(env).sel_release);
+}
+GuestAddr objc_autorelease(Environment& env, GuestAddr obj) {
+  return obj ? objc_send_message(env, obj, objc_runtime(env).sel_autorelease).first : 0;
+}
+
+void objc_retain_reference(Environment& env, GuestAddr obj) {
+  uint32_t* n = objc_runtime(env).retain_counts.find(obj);
+  // Count 0 marks an object whose dealloc runs: a retain there cannot revive it.
+  if (n && *n != 0) ++*n;
+}
+
+void objc_release_reference(Environment& env, GuestAddr obj) {
+  ObjcRuntime& rt = objc_runtime(env);
+  uint32_t* n = rt.retain_counts.find(obj);
+  if (!n || *n == 0) return;  // untracked, or already in its dealloc
+  if (*n == 1) {
+    *n = 0;
+    objc_send_message(env, obj, rt.sel_dealloc);
+    return;
+  }
+  --*n;
+}
+
+uint32_t objc_retain_count(Environment& env, GuestAddr obj) {
+  uint32_t* n = objc_runtime(env).retain_counts.find(obj);
+  return n ? *n : 0xFFFFFFFFu;
+}
+
+void objc_make_permanent(Environment& env, GuestAddr obj) { objc_runtime(env).retain_counts.erase(obj); }
+
+void objc_autorelease_reference(Environment& env, GuestAddr obj) {
+  AutoreleaseStack& s = objc_runtime(env).pools;
+  if (!s.levels.empty()) s.levels.back().objects.push_back(obj);
+}
+
+void objc_free_object(Environment& env, GuestAddr obj) {
+  ObjcRuntime& rt = objc_runtime(env);
+  GuestAddr isa = env_cpu(env).memory().read_u32(obj);
+  ClassRecord* r = rt.record(isa);
+  if (env_trace_enabled(env))
+    libc_write_host_stderr("[trace] free " + (r ? r->name : std::string()) + " " + objc_hex(obj) + "\n");
+  if (r) {
+    std::vector<GuestAddr> imps = objc_cxx_methods(env, isa).destruct;
+    for (GuestAddr imp : imps) env_call_guest(env, imp, {obj, rt.sel_cxx_destruct});
+  }
+  rt.retain_counts.erase(obj);
+  objc_host_object_take(rt, obj).reset();
+  objc_associations_release(env, obj);
+  objc_weak_clear(env, obj);
+  env_heap(env).free(obj);
+}
+
+uint32_t objc_autorelease_pool_push(Environment& env) {
+  AutoreleaseStack& s = objc_runtime(env).pools;
+  s.levels.emplace_back();
+  return uint32_t(s.levels.size());
+}
+
+void objc_autorelease_pool_pop(Environment& env) {
+  AutoreleaseStack& s = objc_runtime(env).pools;
+  if (s.levels.empty()) return;
+  AutoreleasePool level = std::move(s.levels.back());
+  s.levels.pop_back();
+  for (GuestAddr obj : level.objects)
+    if (obj) objc_release(env, obj);
+}
+
+AutoreleaseStack objc_new_thread_autorelease_stack() {
+  AutoreleaseStack s;
+  s.levels.emplace_back();
+  return s;
+}
+
+void objc_swap_autorelease_stack(Environment& env, AutoreleaseStack& saved) { std::swap(objc_runtime(env).pools, saved); }
+
+// ---- the guest's C entry points ----
+
+namespace {
+
+GuestAddr _objc_retain(Environment& env, GuestAddr obj) { return objc_retain(env, obj); }
+void _objc_release(Environment& env, GuestAddr obj) { objc_release(env, obj); }
+GuestAddr _objc_autorelease(Environment& env, GuestAddr obj) { return objc_autorelease(env, obj); }
+
+GuestAddr _objc_retainAutorelease(Environment& env, GuestAddr obj) {
+  GuestAddr r = objc_retain(env, obj);
+  return r ? objc_autorelease(env, r) : 0;
+}
+
+void _objc_storeStrong(Environment& env, GuestAddr location, GuestAddr obj) {
+  const GuestMemory& mem = env_cpu(env).memory();
+  GuestAddr old = mem.read_u32(location);
+  if (old == obj) return;
+  mem.write_u32(location, obj ? objc_retain(env, obj) : 0);
+  objc_release(env, old);
+}
+
+uint32_t _objc_autoreleasePoolPush(Environment& env) { return objc_autorelease_pool_push(env); }
+
+void _objc_autoreleasePoolPop(Environment& env, uint32_t token) {
+  if (token == 0) token = 1;
+  while (objc_runtime(env).pools.levels.size() >= token) objc_autorelease_pool_pop(env);
+}
+
+GuestAddr _NSAllocateObject(Environment& env, GuestAddr cls, uint32_t extra, GuestAddr) {
+  return objc_alloc_instance_extra(env, cls, extra);
+}
+
+GuestAddr _class_createInstance(Environment& env, GuestAddr cls, uint32_t extra) {
+  return cls ? objc_alloc_instance_extra(env, cls, extra) : 0;
+}
+
+constexpr HostFunctionEntry kFunctions[] = {
+    {"_objc_retain", host_fn<&_objc_retain>},
+    {"_objc_retainAutoreleasedReturnValue", host_fn<&_objc_retain>},
+    {"_objc_release", host_fn<&_objc_release>},
+    {"_objc_autorelease", host_fn<&_objc_autorelease>},
+    {"_objc_autoreleaseReturnValue", host_fn<&_objc_autorelease>},
+    {"_objc_retainAutorelease", host_fn<&_objc_retainAutorelease>},
+    {"_objc_retainAutoreleaseReturnValue", host_fn<&_objc_retainAutorelease>},
+    {"_objc_storeStrong", host_fn<&_objc_storeStrong>},
+    {"_objc_autoreleasePoolPush", host_fn<&_objc_autoreleasePoolPush>},
+    {"_objc_autoreleasePoolPop", host_fn<&_objc_autoreleasePoolPop>},
+    {"_NSAllocateObject", host_fn<&_NSAllocateObject>},
+    {"_class_createInstance", host_fn<&_class_createInstance>},
+    // Core Graphics objects are guest objects: their release functions are objc_release.
+    {"_CGColorSpaceRelease", host_fn<&_objc_release>},
+    {"_CGImageRelease", host_fn<&_objc_release>},
+    {"_CGContextRelease", host_fn<&_objc_release>},
+    {"_CGGradientRelease", host_fn<&_objc_release>},
+    {"_CGDataProviderRelease", host_fn<&_objc_release>},
+    {"_CGLayerRelease", host_fn<&_objc_release>},
+    {"_CGFontRelease", host_fn<&_objc_release>},
+    {"_CGPathRelease", host_fn<&_objc_release>},
+    {"_CGColorRelease", host_fn<&_objc_release>},
+};
+
+}  // namespace
+
+std::span<const HostFunctionEntry> objc_lifecycle_functions() { return kFunctions; }
+
+}  // namespace vh

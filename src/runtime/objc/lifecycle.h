@@ -1,0 +1,60 @@
+// Object lifecycle: allocation, retain counts, autorelease pools and the final release.
+//
+// Objects live on the guest heap (zero-filled, isa at offset 0); counts live in the runtime's
+// RetainCountTable. An object without an entry (string literals of the app image, classes, data
+// in the static data region, objects host code made permanent with objc_make_permanent) is
+// untracked: retain and release do nothing and it is never freed.
+//
+// Host code retains and releases by sending the messages (so app overrides are honoured):
+//   objc_retain(env, obj); objc_release(env, obj); objc_autorelease(env, obj);
+// A host class's dealloc ends with objc_free_object(env, self).
+#pragma once
+#include <cstdint>
+#include <span>
+
+#include "cpu/guest_addr.h"
+#include "runtime/abi/host_fn.h"
+
+namespace vh {
+
+struct Environment;
+struct CxxMethods;
+
+// A new instance of a registered class with count 1 and its .cxx_construct methods run; an
+// unregistered class is the guest crash "alloc of unknown class 0x...".
+GuestAddr objc_alloc_instance(Environment& env, GuestAddr cls);
+// The same with extra bytes after the instance; an unregistered class counts as 4 bytes.
+GuestAddr objc_alloc_instance_extra(Environment& env, GuestAddr cls, uint32_t extra);
+void objc_run_cxx_construct(Environment& env, GuestAddr obj, GuestAddr cls);
+const CxxMethods& objc_cxx_methods(Environment& env, GuestAddr cls);
+
+// Sends retain; returns its result (0 for nil, without a send).
+GuestAddr objc_retain(Environment& env, GuestAddr obj);
+// Sends release (nothing for nil).
+void objc_release(Environment& env, GuestAddr obj);
+// Sends autorelease; returns its result (0 for nil, without a send).
+GuestAddr objc_autorelease(Environment& env, GuestAddr obj);
+// The root retain: a tracked object's count + 1 (not while its dealloc runs).
+void objc_retain_reference(Environment& env, GuestAddr obj);
+// The root release: decrement, or at count 1 store 0 and send dealloc.
+void objc_release_reference(Environment& env, GuestAddr obj);
+// The count, or 0xFFFFFFFF when untracked.
+uint32_t objc_retain_count(Environment& env, GuestAddr obj);
+// Removes the object's count entry: from now on it is untracked and never freed.
+void objc_make_permanent(Environment& env, GuestAddr obj);
+// The root autorelease: appends to the running thread's innermost level, when there is one.
+void objc_autorelease_reference(Environment& env, GuestAddr obj);
+
+// The final release, what -[NSObject dealloc] does: .cxx_destruct methods, count removal, host
+// state, associations, weak slots, then the heap block.
+void objc_free_object(Environment& env, GuestAddr obj);
+
+// Pushes an empty level; returns the token (the new depth).
+uint32_t objc_autorelease_pool_push(Environment& env);
+// Detaches the innermost level, then releases its objects in the order they were added.
+void objc_autorelease_pool_pop(Environment& env);
+
+// _objc_retain, _objc_release, _objc_autoreleasePoolPush ... and _NSAllocateObject.
+std::span<const HostFunctionEntry> objc_lifecycle_functions();
+
+}  // namespace vh

@@ -1,0 +1,81 @@
+// Message dispatch: the guest's objc_msgSend family and the host side's sends.
+//
+// A send finds the receiver's class, gives the class +initialize on its first message, finds
+// the IMP through the method cache ((class, SEL) -> IMP, successful lookups only) or the class
+// chain, and runs it: guest code by becoming the PC, a host trampoline in place, without the CPU.
+// A miss ends at a placeholder class (fatal, naming it), forwardingTargetForSelector:,
+// forwardInvocation:, or the NSInvalidArgumentException "unrecognized selector sent to".
+//
+// Host code sends through objc_send_message:
+//   auto [r0, r1] = objc_send_message(env, obj, objc_intern_selector(env, "setFrame:"), {x, y, w, h});
+// Every register and SP are as before afterwards. A guest exception raised by the method
+// unwinds through the caller (GuestUnwindSignal), so keep no guest-visible state half-changed.
+#pragma once
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <utility>
+
+#include "cpu/guest_addr.h"
+#include "runtime/abi/host_fn.h"
+
+namespace vh {
+
+struct Environment;
+struct ObjcRuntime;
+struct MethodEntry;
+
+using GuestWords = std::pair<uint32_t, uint32_t>;  // (r0, r1) of a call
+
+// An IMP is a host trampoline when it lies on a trampoline's first word.
+constexpr bool objc_imp_is_host(GuestAddr imp) { return (imp & 0xFFF00007u) == kTrampolineBase; }
+
+struct ImpReceiver {
+  GuestAddr imp = 0;
+  GuestAddr receiver = 0;  // the receiver, or the object forwardingTargetForSelector: named
+};
+
+// The checked lookup of a send: receiver checks, +initialize, cache, miss path.
+ImpReceiver objc_lookup_imp(Environment& env, GuestAddr receiver, GuestAddr sel, bool stret);
+// The IMP for (class, SEL) from the cache or the class chain (entered in the cache when found).
+std::optional<GuestAddr> objc_cached_method_lookup(ObjcRuntime& rt, GuestAddr cls, GuestAddr sel);
+// The method for SEL on the class chain, without the cache; nullptr when absent.
+const MethodEntry* objc_find_method_in_class_chain(ObjcRuntime& rt, GuestAddr cls, GuestAddr sel);
+// Empties the method cache (after any change to any class's methods).
+void objc_invalidate_method_cache(ObjcRuntime& rt);
+// Sends +initialize once per class, superclasses first.
+void objc_initialize_class(Environment& env, GuestAddr cls);
+// The miss path for a search of `cls` that failed; returns what to run, or does not return.
+ImpReceiver objc_resolve_unrecognized(Environment& env, GuestAddr receiver, GuestAddr cls, GuestAddr sel,
+                                      bool stret);
+
+// Host-side sends. nil answers (0, 0) / leaves the buffer alone.
+GuestWords objc_send_message(Environment& env, GuestAddr receiver, GuestAddr sel,
+                             std::span<const uint32_t> args);
+inline GuestWords objc_send_message(Environment& env, GuestAddr receiver, GuestAddr sel,
+                                    std::initializer_list<uint32_t> args = {}) {
+  return objc_send_message(env, receiver, sel, std::span<const uint32_t>(args.begin(), args.size()));
+}
+void objc_send_message_stret(Environment& env, GuestAddr buffer, GuestAddr receiver, GuestAddr sel,
+                             std::span<const uint32_t> args);
+// By names: the class through objc_class_by_name, the selector interned.
+GuestWords objc_send_class_message(Environment& env, std::string_view class_name, std::string_view sel,
+                                   std::span<const uint32_t> args);
+// Runs an IMP with the argument words: guest code through the host-to-guest call, a host
+// trampoline's function in place. Every register, SP and PC are as before afterwards.
+GuestWords objc_call_imp(Environment& env, GuestAddr imp, std::span<const uint32_t> words);
+inline GuestWords objc_call_imp(Environment& env, GuestAddr imp, std::initializer_list<uint32_t> words) {
+  return objc_call_imp(env, imp, std::span<const uint32_t>(words.begin(), words.size()));
+}
+
+// Leaves the current host call as a send: r0 = receiver, r1 = sel, r2 and r3 the words, and the
+// PC at _objc_msgSend, so the guest performs the send when the host function returns and its
+// result becomes the host function's result.
+void objc_tail_send_message(Environment& env, GuestAddr receiver, GuestAddr sel, uint32_t w2 = 0, uint32_t w3 = 0);
+
+// _objc_msgSend and its relatives, _objc_msgForward.
+std::span<const HostFunctionEntry> objc_msgsend_functions();
+
+}  // namespace vh

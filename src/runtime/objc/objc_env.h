@@ -1,0 +1,44 @@
+// What the Objective-C runtime needs of the emulator core, beyond env_core.h. The environment
+// module defines these; the runtime reaches the rest of the process only through them.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "cpu/guest_addr.h"
+#include "runtime/abi/host_fn.h"
+#include "runtime/env_core.h"
+
+namespace vh {
+
+class GuestHeap;
+struct MachOImage;
+
+GuestHeap& env_heap(Environment& env);
+// The app's parsed executable (its sections hold the Objective-C metadata).
+const MachOImage& env_app_image(Environment& env);
+// The run's trace flag.
+bool env_trace_enabled(Environment& env);
+// Whether a secondary guest thread is running (its blocking host calls are repeated later).
+bool env_on_secondary_thread(Environment& env);
+// The guest SP of every host-to-guest call in progress, innermost last. A host method that the
+// runtime runs in place for host code enters one too, so blocking waits see the nesting.
+std::vector<GuestAddr>& env_nested_calls(Environment& env);
+
+// Appends a host trampoline; its address is 0x0F000000 + 8 * the number returned.
+uint32_t dyld_register_host_trampoline(Environment& env, std::string_view name, HostFn function);
+// The address a known symbol resolves to, or nothing.
+std::optional<GuestAddr> dyld_lookup_symbol(Environment& env, std::string_view name);
+
+// Calls the HostFn of trampoline `index`, traced and timed as a host call of its own.
+void env_dispatch_host_call(Environment& env, uint32_t index);
+// Runs the CPU from its current state until the guest returns to the host (SVC #0).
+void env_run_until_return(Environment& env);
+// A nested call of guest code; returns r0 | r1 << 32. Every register is as before afterwards.
+uint64_t env_call_guest(Environment& env, GuestAddr target, std::span<const uint32_t> args);
+// The fatal path: the "guest crash: " report with the message.
+[[noreturn]] void env_guest_crash(Environment& env, std::string_view message);
+
+}  // namespace vh

@@ -1,0 +1,17 @@
+// The runtime's exported data symbols.
+#include "runtime/objc/runtime.h"
+
+namespace vh {
+
+namespace {
+GuestAddr empty_cache(Environment& env) { return objc_runtime(env).empty_cache; }
+GuestAddr empty_vtable(Environment& env) { return objc_runtime(env).empty_vtable; }
+constexpr DataSymbolEntry kDataSymbols[] = {
+    {"__objc_empty_cache", &empty_cache},
+    {"__objc_empty_vtable", &empty_vtable},
+};
+}  // namespace
+
+std::span<const DataSymbolEntry> objc_data_symbols() { return kDataSymbols; }
+
+}  // namespace vh
