@@ -4,6 +4,7 @@
 #include "runtime/libc/mod.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/state.h"
+#include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/objc_hooks.h"
@@ -20,6 +21,9 @@ GuestFileSystem& env_fs(Environment& env) { return env.fs; }
 LibcState& env_libc(Environment& env) { return env.frameworks.libc.get(); }
 ObjcRuntime& objc_runtime(Environment& env) { return env.objc.get(); }
 bool env_trace_enabled(Environment& env) { return env.options.trace; }
+const MachOImage& env_app_image(Environment& env) { return env.linker.image; }
+bool env_on_secondary_thread(Environment& env) { return env.current_thread.has_value(); }
+std::vector<GuestAddr>& env_nested_calls(Environment& env) { return env.nested_calls; }
 GuestAddr env_start_envp(Environment& env) { return env.frameworks.guest_environ; }
 
 GuestAddr env_app_header(Environment& env) {

@@ -3,6 +3,10 @@
 // over the guest's handler chain replaces this body.
 #include "runtime/objc/exception.h"
 
+#include <string>
+
+#include "runtime/objc/objc_env.h"
+
 
 namespace vh {
 

@@ -66,7 +66,7 @@ void objc_run_cxx_construct(Environment& env, GuestAddr obj, GuestAddr cls) {
   ObjcRuntime& rt = objc_runtime(env);
   // Copied: the guest constructors may register classes and grow the cache.
   std::vector<GuestAddr> imps = objc_cxx_methods(env, cls).construct;
-  for (GuestAddr imp : imps) env_call_guest(env, imp, {obj, rt.sel_cxx_construct});
+  for (GuestAddr imp : imps) objc_call_guest(env, imp, {obj, rt.sel_cxx_construct});
 }
 
 GuestAddr objc_retain(Environment& env, GuestAddr obj) {
@@ -117,7 +117,7 @@ void objc_free_object(Environment& env, GuestAddr obj) {
     libc_write_host_stderr("[trace] free " + (r ? r->name : std::string()) + " " + objc_hex(obj) + "\n");
   if (r) {
     std::vector<GuestAddr> imps = objc_cxx_methods(env, isa).destruct;
-    for (GuestAddr imp : imps) env_call_guest(env, imp, {obj, rt.sel_cxx_destruct});
+    for (GuestAddr imp : imps) objc_call_guest(env, imp, {obj, rt.sel_cxx_destruct});
   }
   rt.retain_counts.erase(obj);
   objc_host_object_take(rt, obj).reset();

@@ -275,7 +275,7 @@ void objc_call_load_methods(Environment& env) {
     if (!nonlazy.count(c)) continue;
     ClassRecord* r = rt.record(c);
     if (!r || !rt.record(r->metaclass)) env_guest_crash(env, "non-lazy class " + objc_hex(c) + " was not realized");
-    if (const GuestAddr* imp = rt.own_load_methods.find(c)) env_call_guest(env, *imp, {c, load});
+    if (const GuestAddr* imp = rt.own_load_methods.find(c)) objc_call_guest(env, *imp, {c, load});
   }
 
   for (auto [slot, k] : objc_section_words(env, "__objc_nlcatlist")) {
@@ -287,7 +287,7 @@ void objc_call_load_methods(Environment& env) {
       GuestAddr e = l.first + i * l.entry_size;
       if (mem.read_u32(e) == load) imps.push_back(mem.read_u32(e + 8));
     }
-    for (GuestAddr imp : imps) env_call_guest(env, imp, {cls, load});
+    for (GuestAddr imp : imps) objc_call_guest(env, imp, {cls, load});
   }
 }
 

@@ -212,7 +212,7 @@ GuestWords objc_call_imp(Environment& env, GuestAddr imp, std::span<const uint32
   // A host function that continues in guest code (a tail send) sets the PC; with the link
   // register at the return-to-host trampoline that continuation runs here to its end, so its
   // result is the call's result instead of being lost.
-  cpu.set_lr(kReturnToHost);
+  cpu.set_lr(kTrampolineBase);  // the "<return to host>" trampoline
   GuestWords result;
   {
     NestedCallMark mark(env, saved.sp);

@@ -2,6 +2,7 @@
 // module defines these; the runtime reaches the rest of the process only through them.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -38,6 +39,9 @@ void env_dispatch_host_call(Environment& env, uint32_t index);
 void env_run_until_return(Environment& env);
 // A nested call of guest code; returns r0 | r1 << 32. Every register is as before afterwards.
 uint64_t env_call_guest(Environment& env, GuestAddr target, std::span<const uint32_t> args);
+inline uint64_t objc_call_guest(Environment& env, GuestAddr target, std::initializer_list<uint32_t> args) {
+  return env_call_guest(env, target, std::span<const uint32_t>(args.begin(), args.size()));
+}
 // The fatal path: the "guest crash: " report with the message.
 [[noreturn]] void env_guest_crash(Environment& env, std::string_view message);
 
