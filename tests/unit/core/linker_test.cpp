@@ -50,7 +50,7 @@ TEST(Linker, TrampolinesAreTwoArmWordsAndTheRegionHasRoomFor131072) {
   TempApp app;
   auto env = env_for({}, app);
   GuestMemory& mem = env->mem();
-  ASSERT_EQ(env->linker.trampolines.size(), 1u);
+  ASSERT_GE(env->linker.trampolines.size(), 1u);  // entry 0, then the host classes' methods
   EXPECT_EQ(env->linker.trampolines[0].name, "<return to host>");
   EXPECT_EQ(mem.read_u32(0x0F000000), 0xEF000000u);
   EXPECT_EQ(mem.read_u32(0x0F000004), 0xE12FFF1Eu);
