@@ -18,6 +18,31 @@ const ModuleTables kExtra[] = {{"test", &test_fns, nullptr}};
 constexpr uint8_t kDataSeg = 2;
 constexpr uint16_t kWeakRef = 0x40;
 
+// Images that env_new refuses, each with the text of its refusal.
+struct Case {
+  const char* what;
+  ImageSpec spec;
+  std::string want;
+};
+void expect_refused(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    TempApp app;
+    auto r = make_env(build_image(c.spec), app, kExtra);
+    ASSERT_EQ(r.index(), 1u) << c.what;
+    EXPECT_EQ(std::get<std::string>(r), c.want) << c.what;
+  }
+}
+
+// The Environment of an image that binds without failures.
+std::unique_ptr<Environment> bound(const ImageSpec& spec, const TempApp& app) {
+  auto r = make_env(build_image(spec), app, kExtra);
+  if (r.index() != 0) {
+    ADD_FAILURE() << std::get<std::string>(r);
+    return nullptr;
+  }
+  return std::move(std::get<0>(r));
+}
+
 std::string name_of(Environment& env, uint32_t word) { return dyld_symbolize(env.linker, word); }
 
 TEST(BindDyldInfo, EveryRecordIsBoundBeforeTheAppRuns) {
@@ -32,9 +57,9 @@ TEST(BindDyldInfo, EveryRecordIsBoundBeforeTheAppRuns) {
                             {kDataSeg, 20, "_OBJC_METACLASS_$_LaterClass", true}});
   spec.lazy_binds = bind_stream({{kDataSeg, 24, "_vh_missing"}});
   TempApp app;
-  auto r = make_env(build_image(spec), app, kExtra);
-  ASSERT_EQ(r.index(), 0u) << std::get<std::string>(r);
-  Environment& env = *std::get<0>(r);
+  auto env_ptr = bound(spec, app);
+  ASSERT_TRUE(env_ptr);
+  Environment& env = *env_ptr;
   GuestMemory& m = env.mem();
   GuestAddr host = m.read_u32(kData);
   EXPECT_EQ(name_of(env, host), "host:_vh_host (" + dyld_hex(host) + ")");
@@ -63,9 +88,9 @@ TEST(BindOldStyle, SymbolPointersAndExternalRelocations) {
   uint32_t base = kData - 0;  // addresses count from the first segment's vmaddr (__PAGEZERO: 0)
   spec.relocations = {{base + 0x1C, 0x0C000000 | 0}, {base + 0x18, 0x04000003}};  // second: local
   TempApp app;
-  auto r = make_env(build_image(spec), app, kExtra);
-  ASSERT_EQ(r.index(), 0u) << std::get<std::string>(r);
-  Environment& env = *std::get<0>(r);
+  auto env_ptr = bound(spec, app);
+  ASSERT_TRUE(env_ptr);
+  Environment& env = *env_ptr;
   GuestMemory& m = env.mem();
   GuestAddr host = m.read_u32(kData);
   EXPECT_EQ(name_of(env, host), "host:_vh_host (" + dyld_hex(host) + ")");
@@ -78,11 +103,6 @@ TEST(BindOldStyle, SymbolPointersAndExternalRelocations) {
 }
 
 TEST(BindFailures, AreCollectedSortedIntoOneText) {
-  struct Case {
-    const char* what;
-    ImageSpec spec;
-    std::string want;
-  };
   auto dyld = [](std::vector<Bind> binds) {
     ImageSpec s;
     s.dyld_info = true;
@@ -110,20 +130,10 @@ TEST(BindFailures, AreCollectedSortedIntoOneText) {
        "  missing Objective-C class Nope\n"
        "  unsupported external relocation type 0 length 1 pcrel false at 0x8000"},
   };
-  for (const Case& c : cases) {
-    TempApp app;
-    auto r = make_env(build_image(c.spec), app, kExtra);
-    ASSERT_EQ(r.index(), 1u) << c.what;
-    EXPECT_EQ(std::get<std::string>(r), c.want) << c.what;
-  }
+  expect_refused(cases);
 }
 
 TEST(BindFailures, MalformedImagesAreRefusedBeforeAnythingIsWritten) {
-  struct Case {
-    const char* what;
-    ImageSpec spec;
-    std::string want;
-  };
   ImageSpec high;
   high.text_vmaddr = 0x0EFFF000;
   ImageSpec bind_out;
@@ -144,12 +154,7 @@ TEST(BindFailures, MalformedImagesAreRefusedBeforeAnythingIsWritten) {
       {"pointers", pointers_out, "malformed executable: section __DATA,__nl_symbol_ptr lies outside its segment"},
       {"relocation", reloc_out, "malformed executable: external relocation at 0x20000000 lies outside the segments"},
   };
-  for (const Case& c : cases) {
-    TempApp app;
-    auto r = make_env(build_image(c.spec), app, kExtra);
-    ASSERT_EQ(r.index(), 1u) << c.what;
-    EXPECT_EQ(std::get<std::string>(r), c.want) << c.what;
-  }
+  expect_refused(cases);
 }
 
 TEST(Environment, RefusesProcessorsOtherThanArm32) {

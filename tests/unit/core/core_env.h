@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "common/panic.h"
+#include "cpu/panic_text.h"
 #include "macho/image_builder.h"
 #include "runtime/env.h"
 
@@ -73,16 +73,5 @@ struct TempApp {
 // env_new over the image (and extra host tables); the Environment or the error's text.
 std::variant<std::unique_ptr<Environment>, std::string> make_env(const Bytes& image, const TempApp& app,
                                                                  std::span<const ModuleTables> extra = {});
-
-// Runs f and returns the text of the Panic it raises ("" when it returns).
-template <class F>
-std::string panic_text(F&& f) {
-  try {
-    f();
-  } catch (const Panic& p) {
-    return p.message;
-  }
-  return "";
-}
 
 }  // namespace vh::test
