@@ -9,9 +9,11 @@
 #include "runtime/libc/stdio.h"
 #include "runtime/libc/stdlib.h"
 #include "runtime/libc/string.h"
+#include "runtime/objc/blocks.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/runtime.h"
+#include "runtime/objc/weak.h"
 
 namespace vh {
 
@@ -31,6 +33,8 @@ constexpr ModuleTables kModules[] = {
     {"objc/msgsend", &objc_msgsend_functions, nullptr},
     {"objc/lifecycle", &objc_lifecycle_functions, nullptr},
     {"objc/runtime", nullptr, &objc_data_symbols},
+    {"objc/blocks", &objc_blocks_functions, &objc_blocks_data_symbols},
+    {"objc/weak", &objc_weak_functions, nullptr},
 };
 
 }  // namespace

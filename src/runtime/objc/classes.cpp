@@ -1,5 +1,6 @@
 // The lists of every host class table and host category list, in registration order. Each
 // framework module that implements classes adds one line for its table here.
+#include "runtime/objc/blocks.h"
 #include "runtime/objc/host_class.h"
 #include "runtime/objc/nsobject.h"
 
@@ -8,6 +9,7 @@ namespace vh {
 std::span<const HostClassTable> objc_host_class_tables() {
   static const HostClassTable tables[] = {
       objc_root_classes(),
+      objc_block_classes(),
   };
   return tables;
 }

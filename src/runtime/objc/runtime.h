@@ -22,10 +22,14 @@
 #include "runtime/objc/flat_map.h"
 #include "runtime/objc/pools.h"
 #include "runtime/objc/store.h"
+#include "runtime/state_box.h"
 
 namespace vh {
 
 struct Environment;
+struct WeakTables;   // runtime/objc/weak.h
+struct UnwindState;  // runtime/objc/unwind.h
+struct ApiState;     // runtime/objc/runtime_api.h
 
 // One method of a class: what dispatch runs, and the guest method_t that describes it.
 struct MethodEntry {
@@ -106,6 +110,12 @@ struct ObjcRuntime {
   GuestAddr sel_cxx_construct = 0, sel_cxx_destruct = 0, sel_load = 0, sel_alloc_with_zone = 0;
   GuestAddr sel_alloc = 0, sel_init = 0;
   GuestAddr nsobject_metaclass = 0;  // NSObject's metaclass, 0 when no NSObject is registered
+
+  // The state of the modules that keep their own: weak slots and associations, the exception
+  // machinery, the C interface's caches.
+  StateBox<WeakTables> weak;
+  StateBox<UnwindState> unwind;
+  StateBox<ApiState> api;
 
   ClassRecord* record(GuestAddr cls) {
     auto* r = classes.find(cls);
