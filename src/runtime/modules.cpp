@@ -9,10 +9,15 @@
 #include "runtime/libc/stdio.h"
 #include "runtime/libc/stdlib.h"
 #include "runtime/libc/string.h"
+#include "runtime/cxx/minimal_eh.h"
+#include "runtime/foundation/minimal_exception.h"
+#include "runtime/foundation/minimal_string.h"
 #include "runtime/objc/blocks.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/runtime.h"
+#include "runtime/objc/runtime_api.h"
+#include "runtime/objc/unwind.h"
 #include "runtime/objc/weak.h"
 
 namespace vh {
@@ -35,6 +40,12 @@ constexpr ModuleTables kModules[] = {
     {"objc/runtime", nullptr, &objc_data_symbols},
     {"objc/blocks", &objc_blocks_functions, &objc_blocks_data_symbols},
     {"objc/weak", &objc_weak_functions, nullptr},
+    {"objc/runtime_api", &objc_runtime_api_functions, nullptr},
+    {"objc/unwind", &objc_unwind_functions, &objc_unwind_data_symbols},
+    // The least of Foundation and the C++ runtime, until their own modules replace these.
+    {"foundation/minimal_string", nullptr, &foundation_minimal_string_data_symbols},
+    {"foundation/minimal_exception", &foundation_minimal_exception_functions, nullptr},
+    {"cxx/minimal_eh", &cxx_minimal_eh_functions, &cxx_minimal_eh_data_symbols},
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "runtime/objc/host_class.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
+#include "runtime/objc/unwind.h"
 
 namespace vh {
 
@@ -11,8 +12,9 @@ void objc_register_host_classes(Environment& env) {
   objc_register_host_classes_from(env, objc_host_class_tables(), objc_host_category_lists());
 }
 
-// Not built yet: no exception type exists.
-std::optional<GuestAddr> objc_ehtype_record(Environment&, std::string_view) { return std::nullopt; }
+std::optional<GuestAddr> objc_ehtype_record(Environment& env, std::string_view class_name) {
+  return objc_make_ehtype(env, class_name);
+}
 
 std::optional<GuestAddr> objc_class_address(Environment& env, std::string_view name) {
   return objc_find_class_by_name(objc_runtime(env), name);

@@ -1,5 +1,7 @@
 // The lists of every host class table and host category list, in registration order. Each
 // framework module that implements classes adds one line for its table here.
+#include "runtime/foundation/minimal_exception.h"
+#include "runtime/foundation/minimal_string.h"
 #include "runtime/objc/blocks.h"
 #include "runtime/objc/host_class.h"
 #include "runtime/objc/nsobject.h"
@@ -10,6 +12,8 @@ std::span<const HostClassTable> objc_host_class_tables() {
   static const HostClassTable tables[] = {
       objc_root_classes(),
       objc_block_classes(),
+      foundation_minimal_string_classes(),
+      foundation_minimal_exception_classes(),
   };
   return tables;
 }

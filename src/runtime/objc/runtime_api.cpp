@@ -1,0 +1,516 @@
+#include "runtime/objc/runtime_api.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "cpu/cpu.h"
+#include "runtime/abi/adapter.h"
+#include "runtime/alloc/heap.h"
+#include "runtime/alloc/static_data.h"
+#include "runtime/foundation/minimal_string.h"
+#include "runtime/objc/exception.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
+#include "runtime/objc/objc_env.h"
+#include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
+
+namespace vh {
+
+namespace {
+
+GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
+ApiState& api(Environment& env) { return objc_runtime(env).api.get(); }
+
+// The guest structures' fields.
+constexpr GuestAddr kRoIvarLayout = 12, kRoName = 16, kRoProperties = 36;
+constexpr GuestAddr kProtoName = 4, kProtoProtocols = 8, kProtoMethods = 12;
+
+// A metadata list's entries: list + 8 + i * entry size, the size taken from the header word
+// (masked and raised to its minimum). The whole list must lie in guest memory.
+struct ListView {
+  GuestAddr first = 0;
+  uint32_t stride = 0;
+  uint32_t count = 0;
+  GuestAddr at(uint32_t i) const { return first + i * stride; }
+};
+
+ListView read_list(Environment& env, GuestAddr list, uint32_t size_mask, uint32_t min_size) {
+  if (!list) return {};
+  const GuestMemory& mem = memory(env);
+  uint32_t stride = mem.read_u32(list) & size_mask;
+  if (stride < min_size) stride = min_size;
+  uint32_t count = mem.read_u32(list + 4);
+  mem.check(list + 8, uint64_t(count) * stride);
+  return {list + 8, stride, count};
+}
+ListView method_list(Environment& env, GuestAddr list) { return read_list(env, list, ~3u, 12); }
+ListView property_list(Environment& env, GuestAddr list) { return read_list(env, list, 0xFFFF, 8); }
+
+// A protocol list: a count word, then the protocol addresses.
+std::vector<GuestAddr> protocol_list(Environment& env, GuestAddr list) {
+  if (!list) return {};
+  const GuestMemory& mem = memory(env);
+  uint32_t n = mem.read_u32(list);
+  mem.check(list + 4, uint64_t(n) * 4);
+  std::vector<GuestAddr> out(n);
+  for (uint32_t i = 0; i < n; i++) out[i] = mem.read_u32(list + 4 + 4 * i);
+  return out;
+}
+
+// The copied-list rule: the count through the out-pointer, then nothing for an empty list or a
+// 0-terminated block on the guest heap that the app frees.
+GuestAddr copy_list(Environment& env, const std::vector<GuestAddr>& items, GuestAddr count_out) {
+  const GuestMemory& mem = memory(env);
+  uint32_t n = uint32_t(items.size());
+  if (count_out) mem.write_u32(count_out, n);
+  if (n == 0) return 0;
+  GuestAddr block = env_heap(env).alloc(4 * (n + 1));
+  for (uint32_t i = 0; i < n; i++) mem.write_u32(block + 4 * i, items[i]);
+  mem.write_u32(block + 4 * n, 0);
+  return block;
+}
+
+std::string read_name(Environment& env, GuestAddr s) { return s ? memory(env).read_cstring(s) : std::string(); }
+
+// ---- classes ----
+
+GuestAddr _objc_getClass(Environment& env, GuestAddr name) {
+  if (!name) return 0;
+  return objc_find_class_by_name(objc_runtime(env), read_name(env, name)).value_or(0);
+}
+GuestAddr _objc_getMetaClass(Environment& env, GuestAddr name) {
+  GuestAddr cls = _objc_getClass(env, name);
+  ClassRecord* r = objc_runtime(env).record(cls);
+  return r ? r->metaclass : 0;
+}
+GuestAddr _objc_getRequiredClass(Environment& env, GuestAddr name) {
+  if (GuestAddr cls = _objc_getClass(env, name)) return cls;
+  env_guest_crash(env, "objc_getRequiredClass: class " + read_name(env, name) + " does not exist");
+}
+GuestAddr _class_getName(Environment& env, GuestAddr cls) {
+  ClassRecord* r = objc_runtime(env).record(cls);
+  return r && r->ro ? memory(env).read_u32(r->ro + kRoName) : 0;
+}
+GuestAddr _object_getClassName(Environment& env, GuestAddr obj) {
+  ApiState& st = api(env);
+  if (!obj) {
+    if (!st.nil_name) {
+      st.nil_name = mem_static_alloc(env, 4);
+      memory(env).write_cstr(st.nil_name, "nil");
+    }
+    return st.nil_name;
+  }
+  GuestAddr isa = memory(env).read_u32(obj);
+  if (GuestAddr* hit = st.class_name_copies.find(isa)) return *hit;
+  std::string name(objc_class_name(objc_runtime(env), isa));
+  GuestAddr copy = mem_static_alloc(env, GuestSize(name.size() + 1));
+  memory(env).write_cstr(copy, name);
+  api(env).class_name_copies[isa] = copy;
+  return copy;
+}
+GuestAddr _class_getSuperclass(Environment& env, GuestAddr cls) {
+  ClassRecord* r = objc_runtime(env).record(cls);
+  return r ? r->superclass : 0;
+}
+bool _class_isMetaClass(Environment& env, GuestAddr cls) {
+  ClassRecord* r = objc_runtime(env).record(cls);
+  return r && r->is_metaclass;
+}
+uint32_t _class_getInstanceSize(Environment& env, GuestAddr cls) {
+  ClassRecord* r = objc_runtime(env).record(cls);
+  return r ? r->instance_size : 0;
+}
+GuestAddr _class_getIvarLayout(Environment& env, GuestAddr cls) {
+  ClassRecord* r = objc_runtime(env).record(cls);
+  return r && r->ro ? memory(env).read_u32(r->ro + kRoIvarLayout) : 0;
+}
+bool _class_respondsToSelector(Environment& env, GuestAddr cls, GuestAddr sel) {
+  if (!cls || !sel) return false;
+  return objc_cached_method_lookup(objc_runtime(env), cls, sel).has_value();
+}
+bool _class_conformsToProtocol(Environment& env, GuestAddr cls, GuestAddr protocol) {
+  return cls && protocol && objc_class_conforms_to_protocol(env, cls, protocol);
+}
+
+std::vector<GuestAddr> all_classes(Environment& env) {
+  std::vector<GuestAddr> out;
+  objc_runtime(env).classes.for_each([&](uint32_t cls, const std::unique_ptr<ClassRecord>& r) {
+    if (!r->is_metaclass) out.push_back(cls);
+  });
+  std::sort(out.begin(), out.end());
+  return out;
+}
+int32_t _objc_getClassList(Environment& env, GuestAddr buffer, int32_t count) {
+  std::vector<GuestAddr> classes = all_classes(env);
+  if (buffer && count > 0) {
+    size_t n = std::min(size_t(count), classes.size());
+    for (size_t i = 0; i < n; i++) memory(env).write_u32(buffer + 4 * GuestAddr(i), classes[i]);
+  }
+  return int32_t(classes.size());
+}
+GuestAddr _objc_copyClassList(Environment& env, GuestAddr count_out) {
+  return copy_list(env, all_classes(env), count_out);
+}
+
+// ---- objects and instance variables ----
+
+GuestAddr _object_getClass(Environment& env, GuestAddr obj) { return obj ? memory(env).read_u32(obj) : 0; }
+GuestAddr _object_setClass(Environment& env, GuestAddr obj, GuestAddr cls) {
+  if (!obj) return 0;
+  if (!objc_runtime(env).record(cls)) env_guest_crash(env, "object_setClass with invalid class " + objc_hex(cls));
+  GuestAddr old = memory(env).read_u32(obj);
+  memory(env).write_u32(obj, cls);
+  return old;
+}
+GuestAddr ivar_slot(Environment& env, GuestAddr obj, GuestAddr ivar) {
+  GuestAddr offset_word = memory(env).read_u32(ivar);
+  return obj + memory(env).read_u32(offset_word);
+}
+GuestAddr _object_getIvar(Environment& env, GuestAddr obj, GuestAddr ivar) {
+  if (!obj || !ivar) return 0;
+  return memory(env).read_u32(ivar_slot(env, obj, ivar));
+}
+void _object_setIvar(Environment& env, GuestAddr obj, GuestAddr ivar, GuestAddr value) {
+  if (obj && ivar) memory(env).write_u32(ivar_slot(env, obj, ivar), value);
+}
+GuestAddr _object_getIndexedIvars(Environment& env, GuestAddr obj) {
+  if (!obj) return 0;
+  ClassRecord* r = objc_runtime(env).record(memory(env).read_u32(obj));
+  return r ? obj + ((r->instance_size + 7) & ~7u) : obj + 8;
+}
+GuestAddr _class_getInstanceVariable(Environment& env, GuestAddr cls, GuestAddr name) {
+  ObjcRuntime& rt = objc_runtime(env);
+  std::string wanted = read_name(env, name);
+  while (cls) {
+    ClassRecord* r = rt.record(cls);
+    if (!r) return 0;
+    for (const IvarRecord& iv : r->ivars)
+      if (iv.name == wanted) return iv.entry;
+    cls = r->superclass;
+  }
+  return 0;
+}
+GuestAddr _class_copyIvarList(Environment& env, GuestAddr cls, GuestAddr count_out) {
+  std::vector<GuestAddr> items;
+  if (ClassRecord* r = objc_runtime(env).record(cls))
+    for (const IvarRecord& iv : r->ivars) items.push_back(iv.entry);
+  return copy_list(env, items, count_out);
+}
+// The second word of a metadata record: method types, ivar name, protocol name.
+GuestAddr second_word(Environment& env, GuestAddr p) { return p ? memory(env).read_u32(p + 4) : 0; }
+// The first word: method and property names, selectors' own names are themselves.
+GuestAddr first_word(Environment& env, GuestAddr p) { return p ? memory(env).read_u32(p) : 0; }
+int32_t _ivar_getOffset(Environment& env, GuestAddr ivar) {
+  int32_t found = 0;
+  bool done = false;
+  objc_runtime(env).classes.for_each([&](uint32_t, const std::unique_ptr<ClassRecord>& r) {
+    for (const IvarRecord& iv : r->ivars)
+      if (!done && iv.entry == ivar) {
+        done = true;
+        found = iv.offset_word ? int32_t(memory(env).read_u32(iv.offset_word)) : 0;
+      }
+  });
+  return found;
+}
+
+// ---- methods ----
+
+GuestAddr _class_getInstanceMethod(Environment& env, GuestAddr cls, GuestAddr sel) {
+  const MethodEntry* m = objc_find_method_in_class_chain(objc_runtime(env), cls, sel);
+  return m ? m->method : 0;
+}
+GuestAddr _class_getClassMethod(Environment& env, GuestAddr cls, GuestAddr sel) {
+  if (!cls) return 0;
+  return _class_getInstanceMethod(env, memory(env).read_u32(cls), sel);
+}
+GuestAddr _class_getMethodImplementation(Environment& env, GuestAddr cls, GuestAddr sel) {
+  if (auto imp = objc_cached_method_lookup(objc_runtime(env), cls, sel)) return *imp;
+  // One shared forwarder, the address the linker gives _objc_msgForward: it is resolved once,
+  // so asking for missing methods never takes another trampoline.
+  ApiState& st = api(env);
+  if (!st.msg_forward) st.msg_forward = dyld_lookup_symbol(env, "_objc_msgForward").value_or(0);
+  return st.msg_forward;
+}
+
+GuestAddr new_method_record(Environment& env, GuestAddr sel, GuestAddr imp) {
+  GuestAddr m = mem_static_alloc(env, 12);
+  memory(env).write_u32(m, sel);
+  memory(env).write_u32(m + 8, imp);
+  return m;
+}
+bool _class_addMethod(Environment& env, GuestAddr cls, GuestAddr sel, GuestAddr imp, GuestAddr) {
+  ObjcRuntime& rt = objc_runtime(env);
+  ClassRecord* r = rt.record(cls);
+  if (!r || r->methods.contains(sel)) return false;
+  GuestAddr m = new_method_record(env, sel, imp);
+  rt.record(cls)->methods[sel] = MethodEntry{imp, m};
+  objc_invalidate_method_cache(rt);
+  return true;
+}
+GuestAddr _class_replaceMethod(Environment& env, GuestAddr cls, GuestAddr sel, GuestAddr imp, GuestAddr types) {
+  ObjcRuntime& rt = objc_runtime(env);
+  ClassRecord* r = rt.record(cls);
+  if (!r) return 0;
+  if (MethodEntry* e = r->methods.find(sel)) {
+    GuestAddr old = e->imp;
+    if (e->method) memory(env).write_u32(e->method + 8, imp);
+    e->imp = imp;
+    objc_invalidate_method_cache(rt);
+    return old;
+  }
+  _class_addMethod(env, cls, sel, imp, types);
+  return 0;
+}
+// Gives every method-map entry that refers to the record the IMP.
+void retarget_entries(ObjcRuntime& rt, GuestAddr method, GuestAddr imp) {
+  rt.classes.for_each([&](uint32_t, std::unique_ptr<ClassRecord>& r) {
+    r->methods.for_each([&](uint32_t, MethodEntry& e) {
+      if (e.method == method) e.imp = imp;
+    });
+  });
+}
+GuestAddr _method_setImplementation(Environment& env, GuestAddr method, GuestAddr imp) {
+  if (!method) return 0;
+  ObjcRuntime& rt = objc_runtime(env);
+  GuestAddr old = memory(env).read_u32(method + 8);
+  memory(env).write_u32(method + 8, imp);
+  retarget_entries(rt, method, imp);
+  objc_invalidate_method_cache(rt);
+  return old;
+}
+void _method_exchangeImplementations(Environment& env, GuestAddr m1, GuestAddr m2) {
+  if (!m1 || !m2) return;
+  ObjcRuntime& rt = objc_runtime(env);
+  const GuestMemory& mem = memory(env);
+  GuestAddr i1 = mem.read_u32(m1 + 8), i2 = mem.read_u32(m2 + 8);
+  mem.write_u32(m1 + 8, i2);
+  mem.write_u32(m2 + 8, i1);
+  rt.classes.for_each([&](uint32_t, std::unique_ptr<ClassRecord>& r) {
+    r->methods.for_each([&](uint32_t, MethodEntry& e) {
+      if (e.method == m1)
+        e.imp = i2;
+      else if (e.method == m2)
+        e.imp = i1;
+    });
+  });
+  objc_invalidate_method_cache(rt);
+}
+GuestAddr _method_getImplementation(Environment& env, GuestAddr method) {
+  return method ? memory(env).read_u32(method + 8) : 0;
+}
+GuestAddr _class_copyMethodList(Environment& env, GuestAddr cls, GuestAddr count_out) {
+  std::vector<GuestAddr> items;
+  if (ClassRecord* r = objc_runtime(env).record(cls))
+    r->methods.for_each([&](uint32_t, const MethodEntry& e) { items.push_back(e.method); });
+  std::sort(items.begin(), items.end());
+  return copy_list(env, items, count_out);
+}
+
+// ---- properties ----
+
+GuestAddr _property_getName(Environment& env, GuestAddr p) { return memory(env).read_u32(p); }
+GuestAddr _property_getAttributes(Environment& env, GuestAddr p) { return memory(env).read_u32(p + 4); }
+GuestAddr _class_getProperty(Environment& env, GuestAddr cls, GuestAddr name) {
+  ObjcRuntime& rt = objc_runtime(env);
+  std::string wanted = read_name(env, name);
+  while (cls) {
+    ClassRecord* r = rt.record(cls);
+    if (!r) return 0;
+    for (GuestAddr p : objc_class_property_list(env, cls))
+      if (read_name(env, memory(env).read_u32(p)) == wanted) return p;
+    cls = rt.record(cls)->superclass;
+  }
+  return 0;
+}
+GuestAddr _class_copyPropertyList(Environment& env, GuestAddr cls, GuestAddr count_out) {
+  return copy_list(env, objc_class_property_list(env, cls), count_out);
+}
+GuestAddr _objc_getProperty(Environment& env, GuestAddr self, GuestAddr, int32_t offset, uint32_t atomic) {
+  GuestAddr v = memory(env).read_u32(self + GuestAddr(offset));
+  if (!atomic || !v) return v;
+  GuestAddr r = objc_retain(env, v);
+  return r ? objc_autorelease(env, r) : 0;
+}
+// Stores the new value, already retained or copied, then lets the old one go.
+void store_property(Environment& env, GuestAddr self, int32_t offset, GuestAddr value) {
+  GuestAddr slot = self + GuestAddr(offset);
+  GuestAddr old = memory(env).read_u32(slot);
+  memory(env).write_u32(slot, value);
+  if (old) objc_release(env, old);
+}
+GuestAddr send0(Environment& env, GuestAddr obj, const char* sel) {
+  return objc_send_message(env, obj, objc_intern_selector(env, sel)).first;
+}
+void _objc_setProperty(Environment& env, GuestAddr self, GuestAddr, int32_t offset, GuestAddr value, uint32_t,
+                       uint32_t should_copy) {
+  uint8_t mode = uint8_t(should_copy);
+  GuestAddr stored = mode == 0 ? objc_retain(env, value) : send0(env, value, mode == 2 ? "mutableCopy" : "copy");
+  store_property(env, self, offset, stored);
+}
+void _objc_setProperty_retain(Environment& env, GuestAddr self, GuestAddr, GuestAddr value, int32_t offset) {
+  store_property(env, self, offset, objc_retain(env, value));
+}
+void _objc_setProperty_copy(Environment& env, GuestAddr self, GuestAddr, GuestAddr value, int32_t offset) {
+  store_property(env, self, offset, send0(env, value, "copy"));
+}
+void _objc_copyStruct(Environment& env, GuestAddr dest, GuestAddr src, uint32_t size, uint32_t, uint32_t) {
+  memory(env).copy_within(src, dest, size);
+}
+void _objc_copyCppObjectAtomic(Environment& env, GuestAddr dest, GuestAddr src, GuestAddr helper) {
+  objc_call_guest(env, helper, {dest, src});
+}
+
+// ---- protocols and selectors ----
+
+GuestAddr _objc_getProtocol(Environment& env, GuestAddr name) {
+  ObjcRuntime& rt = objc_runtime(env);
+  auto it = rt.protocols_by_name.find(read_name(env, name));
+  return it != rt.protocols_by_name.end() ? it->second : 0;
+}
+bool _protocol_conformsToProtocol(Environment& env, GuestAddr p, GuestAddr q) {
+  return objc_protocol_conforms(env, p, q, 0);
+}
+GuestAddr _protocol_copyProtocolList(Environment& env, GuestAddr p, GuestAddr count_out) {
+  std::vector<GuestAddr> items;
+  if (p) items = protocol_list(env, memory(env).read_u32(p + kProtoProtocols));
+  return copy_list(env, items, count_out);
+}
+GuestAddr description_list(Environment& env, GuestAddr p, uint32_t required, uint32_t instance) {
+  if (!p) return 0;
+  return memory(env).read_u32(p + kProtoMethods + (instance ? 0 : 4) + (required ? 0 : 8));
+}
+struct MethodDescription {
+  static constexpr bool guest_words = true;
+  GuestAddr name = 0;
+  GuestAddr types = 0;
+};
+MethodDescription _protocol_getMethodDescription(Environment& env, GuestAddr p, GuestAddr sel, uint32_t required,
+                                                 uint32_t instance) {
+  ListView l = method_list(env, description_list(env, p, required, instance));
+  for (uint32_t i = 0; i < l.count; i++)
+    if (memory(env).read_u32(l.at(i)) == sel) return {sel, memory(env).read_u32(l.at(i) + 4)};
+  return {};
+}
+GuestAddr _protocol_copyMethodDescriptionList(Environment& env, GuestAddr p, uint32_t required, uint32_t instance,
+                                              GuestAddr count_out) {
+  const GuestMemory& mem = memory(env);
+  ListView l = method_list(env, description_list(env, p, required, instance));
+  if (count_out) mem.write_u32(count_out, l.count);
+  if (l.count == 0) return 0;
+  GuestAddr block = env_heap(env).alloc(8 * l.count);
+  for (uint32_t i = 0; i < l.count; i++) {
+    mem.write_u32(block + 8 * i, mem.read_u32(l.at(i)));
+    mem.write_u32(block + 8 * i + 4, mem.read_u32(l.at(i) + 4));
+  }
+  return block;
+}
+GuestAddr _NSStringFromProtocol(Environment& env, GuestAddr p) {
+  if (!p) return 0;
+  return objc_autorelease(env, ns_string_from_utf8(env, read_name(env, memory(env).read_u32(p + kProtoName))));
+}
+GuestAddr _sel_registerName(Environment& env, GuestAddr name) { return objc_intern_selector(env, read_name(env, name)); }
+GuestAddr _sel_getName(Environment&, GuestAddr sel) { return sel; }
+void _objc_enumerationMutation(Environment& env, GuestAddr obj) {
+  objc_raise_exception(env, "NSGenericException",
+                       "Collection <" + objc_hex(obj) + "> was mutated while being enumerated.");
+}
+
+constexpr HostFunctionEntry kFunctions[] = {
+    {"_objc_getClass", host_fn<&_objc_getClass>},
+    {"_objc_lookUpClass", host_fn<&_objc_getClass>},
+    {"_objc_getMetaClass", host_fn<&_objc_getMetaClass>},
+    {"_objc_getRequiredClass", host_fn<&_objc_getRequiredClass>},
+    {"_class_getName", host_fn<&_class_getName>},
+    {"_object_getClassName", host_fn<&_object_getClassName>},
+    {"_class_getSuperclass", host_fn<&_class_getSuperclass>},
+    {"_class_isMetaClass", host_fn<&_class_isMetaClass>},
+    {"_class_getInstanceSize", host_fn<&_class_getInstanceSize>},
+    {"_class_getIvarLayout", host_fn<&_class_getIvarLayout>},
+    {"_class_respondsToSelector", host_fn<&_class_respondsToSelector>},
+    {"_class_conformsToProtocol", host_fn<&_class_conformsToProtocol>},
+    {"_objc_getClassList", host_fn<&_objc_getClassList>},
+    {"_objc_copyClassList", host_fn<&_objc_copyClassList>},
+    {"_object_getClass", host_fn<&_object_getClass>},
+    {"_object_setClass", host_fn<&_object_setClass>},
+    {"_object_getIvar", host_fn<&_object_getIvar>},
+    {"_object_setIvar", host_fn<&_object_setIvar>},
+    {"_object_getIndexedIvars", host_fn<&_object_getIndexedIvars>},
+    {"_class_getInstanceVariable", host_fn<&_class_getInstanceVariable>},
+    {"_class_copyIvarList", host_fn<&_class_copyIvarList>},
+    {"_ivar_getName", host_fn<&second_word>},
+    {"_ivar_getOffset", host_fn<&_ivar_getOffset>},
+    {"_class_getInstanceMethod", host_fn<&_class_getInstanceMethod>},
+    {"_class_getClassMethod", host_fn<&_class_getClassMethod>},
+    {"_class_getMethodImplementation", host_fn<&_class_getMethodImplementation>},
+    {"_class_addMethod", host_fn<&_class_addMethod>},
+    {"_class_replaceMethod", host_fn<&_class_replaceMethod>},
+    {"_method_getName", host_fn<&first_word>},
+    {"_method_getTypeEncoding", host_fn<&second_word>},
+    {"_method_getImplementation", host_fn<&_method_getImplementation>},
+    {"_method_setImplementation", host_fn<&_method_setImplementation>},
+    {"_method_exchangeImplementations", host_fn<&_method_exchangeImplementations>},
+    {"_class_copyMethodList", host_fn<&_class_copyMethodList>},
+    {"_property_getName", host_fn<&_property_getName>},
+    {"_property_getAttributes", host_fn<&_property_getAttributes>},
+    {"_class_getProperty", host_fn<&_class_getProperty>},
+    {"_class_copyPropertyList", host_fn<&_class_copyPropertyList>},
+    {"_objc_getProperty", host_fn<&_objc_getProperty>},
+    {"_objc_setProperty", host_fn<&_objc_setProperty>},
+    {"_objc_setProperty_atomic", host_fn<&_objc_setProperty_retain>},
+    {"_objc_setProperty_nonatomic", host_fn<&_objc_setProperty_retain>},
+    {"_objc_setProperty_atomic_copy", host_fn<&_objc_setProperty_copy>},
+    {"_objc_setProperty_nonatomic_copy", host_fn<&_objc_setProperty_copy>},
+    {"_objc_copyStruct", host_fn<&_objc_copyStruct>},
+    {"_objc_copyCppObjectAtomic", host_fn<&_objc_copyCppObjectAtomic>},
+    {"_objc_getProtocol", host_fn<&_objc_getProtocol>},
+    {"_protocol_getName", host_fn<&second_word>},
+    {"_protocol_conformsToProtocol", host_fn<&_protocol_conformsToProtocol>},
+    {"_protocol_copyProtocolList", host_fn<&_protocol_copyProtocolList>},
+    {"_protocol_getMethodDescription", host_fn<&_protocol_getMethodDescription>},
+    {"_protocol_copyMethodDescriptionList", host_fn<&_protocol_copyMethodDescriptionList>},
+    {"_NSStringFromProtocol", host_fn<&_NSStringFromProtocol>},
+    {"_sel_registerName", host_fn<&_sel_registerName>},
+    {"_sel_getUid", host_fn<&_sel_registerName>},
+    {"_sel_getName", host_fn<&_sel_getName>},
+    {"_objc_enumerationMutation", host_fn<&_objc_enumerationMutation>},
+};
+
+}  // namespace
+
+bool objc_class_conforms_to_protocol(Environment& env, GuestAddr cls, GuestAddr protocol) {
+  ObjcRuntime& rt = objc_runtime(env);
+  while (cls) {
+    ClassRecord* r = rt.record(cls);
+    if (!r) return false;
+    std::vector<GuestAddr> adopted = r->protocols;
+    for (GuestAddr p : adopted)
+      if (objc_protocol_conforms(env, p, protocol, 0)) return true;
+    cls = rt.record(cls)->superclass;
+  }
+  return false;
+}
+
+bool objc_protocol_conforms(Environment& env, GuestAddr p, GuestAddr q, uint32_t depth) {
+  if (depth >= 65 || !p || !q) return false;
+  if (p == q) return true;
+  const GuestMemory& mem = memory(env);
+  GuestAddr pn = mem.read_u32(p + kProtoName), qn = mem.read_u32(q + kProtoName);
+  if (pn && qn && mem.cstr_bytes(pn) == mem.cstr_bytes(qn)) return true;
+  for (GuestAddr inherited : protocol_list(env, mem.read_u32(p + kProtoProtocols)))
+    if (objc_protocol_conforms(env, inherited, q, depth + 1)) return true;
+  return false;
+}
+
+std::vector<GuestAddr> objc_class_property_list(Environment& env, GuestAddr cls) {
+  ClassRecord* r = objc_runtime(env).record(cls);
+  if (!r || !r->ro || r->is_host) return {};
+  ListView l = property_list(env, memory(env).read_u32(r->ro + kRoProperties));
+  std::vector<GuestAddr> out(l.count);
+  for (uint32_t i = 0; i < l.count; i++) out[i] = l.at(i);
+  return out;
+}
+
+std::span<const HostFunctionEntry> objc_runtime_api_functions() { return kFunctions; }
+
+}  // namespace vh

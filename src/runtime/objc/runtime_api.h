@@ -1,0 +1,32 @@
+// The runtime's C interface: classes, objects and instance variables, methods, properties,
+// protocols and selectors, answered from the same class records, method maps and selector
+// table that dispatch uses; the app's own metadata structures are read in place.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "cpu/guest_addr.h"
+#include "runtime/abi/host_fn.h"
+#include "runtime/objc/flat_map.h"
+
+namespace vh {
+
+struct Environment;
+
+struct ApiState {
+  FlatMap<uint32_t, GuestAddr> class_name_copies;  // Class -> NUL-terminated name copy
+  GuestAddr nil_name = 0;                          // "nil"
+  GuestAddr msg_forward = 0;                       // the shared "_objc_msgForward" address
+};
+
+// Whether the class or one of its superclasses adopts the protocol (or one that inherits it).
+bool objc_class_conforms_to_protocol(Environment& env, GuestAddr cls, GuestAddr protocol);
+// Whether protocol p is q, carries q's name, or inherits q (at most 64 levels deep).
+bool objc_protocol_conforms(Environment& env, GuestAddr p, GuestAddr q, uint32_t depth = 0);
+// The class's own property_t addresses in list order (none for host classes).
+std::vector<GuestAddr> objc_class_property_list(Environment& env, GuestAddr cls);
+
+std::span<const HostFunctionEntry> objc_runtime_api_functions();
+
+}  // namespace vh

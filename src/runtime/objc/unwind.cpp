@@ -1,0 +1,388 @@
+#include "runtime/objc/unwind.h"
+
+#include <string>
+
+#include "cpu/cpu.h"
+#include "runtime/abi/adapter.h"
+#include "runtime/alloc/heap.h"
+#include "runtime/alloc/static_data.h"
+#include "runtime/cxx/minimal_eh.h"
+#include "runtime/foundation/minimal_exception.h"
+#include "runtime/foundation/minimal_string.h"
+#include "runtime/libc/libc_env.h"
+#include "runtime/libc/mod.h"
+#include "runtime/libc/state.h"
+#include "runtime/libc/stdio.h"
+#include "runtime/objc/exception.h"
+#include "runtime/objc/msgsend.h"
+#include "runtime/objc/objc_env.h"
+#include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
+#include "runtime/run_loop.h"
+
+namespace vh {
+
+namespace {
+
+GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
+
+// The guest's SjLj function context.
+constexpr GuestAddr kFcPrev = 0, kFcCallSite = 4, kFcData0 = 8, kFcData1 = 12, kFcPersonality = 24, kFcLsda = 28,
+                    kFcJbufR7 = 32, kFcJbufPc = 36, kFcJbufSp = 40;
+
+GuestAddr chain_head_cell(Environment& env) {
+  LibcState& libc = env_libc(env);
+  if (!libc.sjlj_head_cell) libc_set_sjlj_context_head(env, 0);
+  return libc.sjlj_head_cell;
+}
+
+bool header_is_cxx(Environment& env, GuestAddr header) {
+  return memory(env).read_u64(header) != kObjcExceptionClass;
+}
+
+uint32_t read_uleb(const GuestMemory& mem, GuestAddr& pos) {
+  uint32_t v = 0;
+  unsigned shift = 0;
+  for (;;) {
+    uint8_t b = mem.read_u8(pos++);
+    if (shift < 32) v |= uint32_t(b & 0x7F) << shift;
+    shift += 7;
+    if (!(b & 0x80)) return v;
+  }
+}
+
+int32_t read_sleb(const GuestMemory& mem, GuestAddr& pos) {
+  uint32_t v = 0;
+  unsigned shift = 0;
+  uint8_t b;
+  do {
+    b = mem.read_u8(pos++);
+    if (shift < 32) v |= uint32_t(b & 0x7F) << shift;
+    shift += 7;
+  } while (b & 0x80);
+  if (shift < 32 && (b & 0x40)) v |= ~0u << shift;
+  return int32_t(v);
+}
+
+std::string hex_byte(uint8_t b) { return objc_hex(b); }
+
+// Whether the context belongs to a function whose personality is the Objective-C one.
+bool is_objc_frame(Environment& env, GuestAddr context) {
+  UnwindState& st = unwind_state(env);
+  if (!st.objc_personality) st.objc_personality = dyld_lookup_symbol(env, "___objc_personality_v0").value_or(0);
+  return *st.objc_personality && memory(env).read_u32(context + kFcPersonality) == *st.objc_personality;
+}
+
+// Whether a catch clause with the type-info address catches the Objective-C exception.
+bool objc_clause_matches(Environment& env, bool objc_frame, GuestAddr type_info, GuestAddr object) {
+  if (type_info == 0) return true;
+  if (!objc_frame) return false;
+  GuestAddr cls = memory(env).read_u32(type_info + 8);
+  if (cls == 0) return true;
+  return objc_is_kind_of_class_named(env, object, objc_class_name(objc_runtime(env), cls));
+}
+
+[[noreturn]] void unwind_terminate_with_text(Environment& env, bool is_cxx, GuestAddr object) {
+  unwind_terminate_uncaught(env, is_cxx, object);
+}
+
+}  // namespace
+
+UnwindState& unwind_state(Environment& env) { return objc_runtime(env).unwind.get(); }
+
+void unwind_swap_thread_state(Environment& env, UnwindThreadState& parked) {
+  std::swap(unwind_state(env).thread, parked);
+}
+
+// ---- throwing ----
+
+void objc_raise_exception(Environment& env, std::string_view name, const std::string& reason) {
+  objc_throw_exception_object(env, ns_exception_new_autoreleased(env, name, reason));
+}
+
+void objc_throw_exception_object(Environment& env, GuestAddr obj) {
+  if (env_trace_enabled(env)) {
+    if (NsExceptionState* s = ns_exception_state(env, obj)) {
+      NsExceptionState copy = *s;
+      libc_write_host_stderr("[trace] exception " + ns_string_to_utf8(env, copy.name) + ": " +
+                             ns_string_to_utf8(env, copy.reason) + "\n");
+    }
+  }
+  unwind_raise(env, unwind_alloc_exception_header(env, false, obj));
+}
+
+GuestAddr unwind_alloc_exception_header(Environment& env, bool is_cxx, GuestAddr object) {
+  GuestAddr h = env_heap(env).alloc(kExceptionHeaderSize);
+  const GuestMemory& mem = memory(env);
+  mem.fill(h, 0, kExceptionHeaderSize);
+  mem.write_u64(h, is_cxx ? kCxxExceptionClass : kObjcExceptionClass);
+  mem.write_u32(h + kExcObject, object);
+  return h;
+}
+
+void unwind_raise(Environment& env, GuestAddr header) {
+  const GuestMemory& mem = memory(env);
+  GuestAddr object = mem.read_u32(header + kExcObject);
+  bool is_cxx = header_is_cxx(env, header);
+  unwind_state(env).thread.current_exception = header;
+  GuestAddr cell = chain_head_cell(env);
+
+  // Phase 1: is there a handler anywhere on the chain?
+  bool found = false;
+  for (GuestAddr c = mem.read_u32(cell); c && !found; c = mem.read_u32(c + kFcPrev))
+    found = unwind_personality(env, c, is_cxx, object, header).kind == PersonalityKind::Handler;
+  if (!found) unwind_terminate_with_text(env, is_cxx, object);
+
+  // Phase 2: enter the first frame with work to do, a cleanup or the handler.
+  for (GuestAddr c = mem.read_u32(cell); c; c = mem.read_u32(c + kFcPrev)) {
+    PersonalityResult r = unwind_personality(env, c, is_cxx, object, header);
+    if (r.kind == PersonalityKind::None) continue;
+    int32_t filter = r.kind == PersonalityKind::Handler ? r.filter : 0;
+    if (r.kind == PersonalityKind::Handler && is_cxx) mem.write_u32(header + kExcCatchPointer, r.catch_pointer);
+    libc_set_sjlj_context_head(env, c);
+    mem.write_u32(c + kFcData0, header);
+    mem.write_u32(c + kFcData1, uint32_t(filter));
+    mem.write_u32(c + kFcCallSite, r.landing_pad);
+    unwind_resume_landing_pad(env, mem.read_u32(c + kFcJbufR7), mem.read_u32(c + kFcJbufSp),
+                              mem.read_u32(c + kFcJbufPc));
+  }
+  unwind_terminate_with_text(env, is_cxx, object);
+}
+
+void unwind_rethrow_current(Environment& env, std::string_view caller) {
+  auto& caught = unwind_state(env).thread.caught;
+  if (caught.empty()) env_guest_crash(env, std::string(caller) + " with no exception being handled (std::terminate)");
+  caught.back().rethrown = true;
+  unwind_raise(env, caught.back().header);
+}
+
+// ---- the personality ----
+
+uint32_t unwind_read_encoded_pointer(Environment& env, GuestAddr& pos, uint8_t encoding) {
+  const GuestMemory& mem = memory(env);
+  GuestAddr start = pos;
+  uint32_t value;
+  switch (encoding & 0x0F) {
+    case 0x0:
+    case 0x3:
+    case 0xB:
+      value = mem.read_u32(pos);
+      pos += 4;
+      break;
+    case 0x1:
+      value = read_uleb(mem, pos);
+      break;
+    case 0x2:
+      value = mem.read_u16(pos);
+      pos += 2;
+      break;
+    case 0x9:
+      value = uint32_t(read_sleb(mem, pos));
+      break;
+    case 0xA:
+      value = uint32_t(int32_t(int16_t(mem.read_u16(pos))));
+      pos += 2;
+      break;
+    default:
+      env_guest_crash(env, "unsupported DWARF pointer encoding " + hex_byte(encoding));
+  }
+  if (value == 0) return 0;
+  switch (encoding & 0x70) {
+    case 0x00:
+      break;
+    case 0x10:
+      value += start;
+      break;
+    default:
+      env_guest_crash(env, "unsupported DWARF pointer application " + hex_byte(encoding));
+  }
+  if (encoding & 0x80) value = mem.read_u32(value);
+  return value;
+}
+
+PersonalityResult unwind_personality(Environment& env, GuestAddr context, bool is_cxx, GuestAddr object,
+                                     GuestAddr header) {
+  const GuestMemory& mem = memory(env);
+  int32_t call_site = int32_t(mem.read_u32(context + kFcCallSite));
+  if (call_site < 0) return {};
+  if (call_site == 0) env_guest_crash(env, "exception reached a no-throw region (std::terminate)");
+  GuestAddr pos = mem.read_u32(context + kFcLsda);
+  if (!pos) return {};
+  bool objc_frame = is_objc_frame(env, context);
+
+  uint8_t lp_encoding = mem.read_u8(pos++);
+  if (lp_encoding != 0xFF) unwind_read_encoded_pointer(env, pos, lp_encoding);
+  uint8_t tt_encoding = mem.read_u8(pos++);
+  std::optional<GuestAddr> type_table;
+  if (tt_encoding != 0xFF) {
+    uint32_t offset = read_uleb(mem, pos);
+    type_table = pos + offset;
+  }
+  pos++;  // the call-site encoding: SjLj records are always ULEB128
+  uint32_t table_length = read_uleb(mem, pos);
+  GuestAddr action_table = pos + table_length;
+  uint32_t landing_pad = 0, action = 0;
+  for (int32_t k = 1; k <= call_site; k++) {
+    if (pos >= action_table) return {};  // a call site past the table: nothing to do here
+    landing_pad = read_uleb(mem, pos);
+    action = read_uleb(mem, pos);
+  }
+  if (action == 0) return {PersonalityKind::Cleanup, landing_pad, 0, 0};
+
+  uint32_t entry_size = 4;
+  switch (tt_encoding & 0x0F) {
+    case 0x2:
+    case 0xA:
+      entry_size = 2;
+      break;
+    case 0x4:
+    case 0xC:
+      entry_size = 8;
+      break;
+  }
+  bool cleanup_seen = false;
+  GuestAddr rec = action_table + action - 1;
+  for (;;) {
+    int32_t filter = read_sleb(mem, rec);
+    GuestAddr disp_at = rec;
+    int32_t displacement = read_sleb(mem, rec);
+    if (filter == 0) {
+      cleanup_seen = true;
+    } else if (filter > 0) {
+      if (!type_table) env_guest_crash(env, "LSDA catch clause without type table");
+      GuestAddr entry = *type_table - entry_size * uint32_t(filter);
+      GuestAddr type_info = unwind_read_encoded_pointer(env, entry, tt_encoding);
+      if (!is_cxx) {
+        if (objc_clause_matches(env, objc_frame, type_info, object))
+          return {PersonalityKind::Handler, landing_pad, filter, object};
+      } else if (CxxCatchMatch m = cxx_catch_matches(env, header, type_info); m.matches) {
+        return {PersonalityKind::Handler, landing_pad, filter, m.pointer};
+      }
+    }
+    if (displacement == 0) break;
+    rec = disp_at + GuestAddr(displacement);
+  }
+  if (cleanup_seen) return {PersonalityKind::Cleanup, landing_pad, 0, 0};
+  return {};
+}
+
+void unwind_resume_landing_pad(Environment& env, uint32_t r7, uint32_t sp, uint32_t pc) {
+  Cpu& cpu = env_cpu(env);
+  cpu.set_reg(7, r7);
+  cpu.set_sp(sp);
+  cpu.set_pc(pc);
+  throw GuestUnwindSignal{sp};
+}
+
+// ---- catching ----
+
+GuestAddr unwind_begin_catch(Environment& env, GuestAddr header) {
+  auto& caught = unwind_state(env).thread.caught;
+  if (!caught.empty() && caught.back().header == header) {
+    caught.back().handlers++;
+    caught.back().rethrown = false;
+  } else {
+    caught.push_back({header, 1, false});
+  }
+  const GuestMemory& mem = memory(env);
+  return mem.read_u32(header + (header_is_cxx(env, header) ? kExcCatchPointer : kExcObject));
+}
+
+void unwind_end_catch(Environment& env) {
+  auto& caught = unwind_state(env).thread.caught;
+  if (caught.empty()) env_guest_crash(env, "__cxa_end_catch with no exception being handled");
+  CaughtException& top = caught.back();
+  uint32_t before = top.handlers;
+  if (top.handlers > 0) top.handlers--;
+  if (before > 1) return;
+  CaughtException done = top;
+  caught.pop_back();
+  if (done.rethrown || !header_is_cxx(env, done.header)) return;
+  const GuestMemory& mem = memory(env);
+  GuestAddr object = mem.read_u32(done.header + kExcObject);
+  if (GuestAddr destructor = mem.read_u32(done.header + kExcDestructor)) objc_call_guest(env, destructor, {object});
+  env_heap(env).free(object);
+  env_heap(env).free(done.header);
+}
+
+// ---- no handler ----
+
+void unwind_terminate_uncaught(Environment& env, bool is_cxx, GuestAddr object) {
+  if (is_cxx)
+    env_guest_crash(env, "terminate called after throwing " +
+                             cxx_describe_uncaught(env, unwind_state(env).thread.current_exception));
+  if (GuestAddr handler = unwind_state(env).uncaught_handler) objc_call_guest(env, handler, {object});
+  GuestAddr name = objc_send_message(env, object, objc_intern_selector(env, "name")).first;
+  std::string name_text = ns_string_to_utf8(env, name);
+  GuestAddr reason = objc_send_message(env, object, objc_intern_selector(env, "reason")).first;
+  std::string reason_text = ns_string_to_utf8(env, reason);
+  env_guest_crash(env, "Terminating app due to uncaught exception '" + name_text + "', reason: '" + reason_text + "'");
+}
+
+// ---- exception-type records ----
+
+namespace {
+
+GuestAddr make_ehtype_record(Environment& env, std::string_view name, GuestAddr cls) {
+  GuestAddr rec = mem_static_alloc(env, 12);
+  GuestAddr name_copy = mem_static_alloc(env, GuestSize(name.size() + 1));
+  GuestAddr zeros = mem_static_alloc(env, 16);
+  const GuestMemory& mem = memory(env);
+  mem.write_cstr(name_copy, name);
+  mem.write_u32(rec, zeros + 8);
+  mem.write_u32(rec + 4, name_copy);
+  mem.write_u32(rec + 8, cls);
+  return rec;
+}
+
+}  // namespace
+
+std::optional<GuestAddr> objc_make_ehtype(Environment& env, std::string_view class_name) {
+  auto cls = objc_find_class_by_name(objc_runtime(env), class_name);
+  if (!cls) return std::nullopt;
+  return make_ehtype_record(env, class_name, *cls);
+}
+
+GuestAddr objc_id_ehtype(Environment& env) {
+  UnwindState& st = unwind_state(env);
+  if (!st.id_ehtype) {
+    GuestAddr rec = make_ehtype_record(env, "id", 0);
+    unwind_state(env).id_ehtype = rec;
+  }
+  return unwind_state(env).id_ehtype;
+}
+
+// ---- guest entry points ----
+
+namespace {
+
+void _objc_exception_throw(Environment& env, GuestAddr obj) { objc_throw_exception_object(env, obj); }
+void _objc_exception_rethrow(Environment& env) { unwind_rethrow_current(env, "objc_exception_rethrow"); }
+GuestAddr _objc_begin_catch(Environment& env, GuestAddr header) { return unwind_begin_catch(env, header); }
+void _objc_end_catch(Environment& env) { unwind_end_catch(env); }
+void _objc_personality_v0(Environment& env) {
+  env_guest_crash(env, "___objc_personality_v0 must only be driven by the SjLj unwinder");
+}
+void _Unwind_SjLj_Resume(Environment& env, GuestAddr header) { unwind_raise(env, header); }
+
+constexpr HostFunctionEntry kFunctions[] = {
+    {"_objc_exception_throw", host_fn<&_objc_exception_throw>},
+    {"_objc_exception_rethrow", host_fn<&_objc_exception_rethrow>},
+    {"_objc_begin_catch", host_fn<&_objc_begin_catch>},
+    {"___cxa_begin_catch", host_fn<&_objc_begin_catch>},
+    {"_objc_end_catch", host_fn<&_objc_end_catch>},
+    {"___objc_personality_v0", host_fn<&_objc_personality_v0>},
+    {"__Unwind_SjLj_Resume", host_fn<&_Unwind_SjLj_Resume>},
+    {"__Unwind_SjLj_Resume_or_Rethrow", host_fn<&_Unwind_SjLj_Resume>},
+};
+
+constexpr DataSymbolEntry kDataSymbols[] = {
+    {"_OBJC_EHTYPE_id", &objc_id_ehtype},
+};
+
+}  // namespace
+
+std::span<const HostFunctionEntry> objc_unwind_functions() { return kFunctions; }
+std::span<const DataSymbolEntry> objc_unwind_data_symbols() { return kDataSymbols; }
+
+}  // namespace vh

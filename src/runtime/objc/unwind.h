@@ -1,0 +1,99 @@
+// Guest exceptions: throwing Objective-C and C++ exceptions, the two-phase unwinder over the
+// guest's SjLj function-context chain, the one personality routine that reads the LSDA of
+// Objective-C and C++ frames alike, begin and end catch, rethrow, the exception-type records of
+// @catch clauses, and the uncaught path with its termination texts.
+//
+// Host code raises a platform exception in the guest with
+//   objc_raise_exception(env, "NSInvalidArgumentException", reason);   // runtime/objc/exception.h
+// or throws an object it has with objc_throw_exception_object. Neither returns: the host frames
+// between the raise and the guest handler are left through GuestUnwindSignal (run_loop.h), so
+// host code that calls guest code keeps no guest-visible state half-changed across the call.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "cpu/guest_addr.h"
+#include "runtime/abi/host_fn.h"
+#include "runtime/cxx/minimal_eh.h"
+
+namespace vh {
+
+struct Environment;
+
+inline constexpr uint64_t kObjcExceptionClass = 0x4F424A434F424A43ull;
+inline constexpr uint64_t kCxxExceptionClass = 0x474E5543432B2B00ull;
+
+// The 48-byte ExceptionHeader's fields.
+inline constexpr GuestAddr kExcObject = 32, kExcTypeInfo = 36, kExcDestructor = 40, kExcCatchPointer = 44;
+inline constexpr GuestSize kExceptionHeaderSize = 48;
+
+struct CaughtException {
+  GuestAddr header = 0;
+  uint32_t handlers = 0;
+  bool rethrown = false;
+};
+
+// What belongs to the running guest thread; the scheduler exchanges it at every thread change
+// with unwind_swap_thread_state.
+struct UnwindThreadState {
+  GuestAddr current_exception = 0;
+  std::vector<CaughtException> caught;
+};
+
+struct UnwindState {
+  UnwindThreadState thread;
+  GuestAddr uncaught_handler = 0;  // process-wide, set by NSSetUncaughtExceptionHandler
+  GuestAddr id_ehtype = 0;         // the record of _OBJC_EHTYPE_id, made on first use
+  std::optional<GuestAddr> objc_personality;  // the bound ___objc_personality_v0, looked up once
+  CxxTypeInfoState cxx_types;
+};
+
+UnwindState& unwind_state(Environment& env);
+// Exchanges the running thread's exception state with a parked one (a new thread's is empty).
+void unwind_swap_thread_state(Environment& env, UnwindThreadState& parked);
+
+enum class PersonalityKind { None, Cleanup, Handler };
+
+struct PersonalityResult {
+  PersonalityKind kind = PersonalityKind::None;
+  uint32_t landing_pad = 0;
+  int32_t filter = 0;
+  GuestAddr catch_pointer = 0;
+};
+
+// Throws a guest object as an Objective-C exception; never returns.
+[[noreturn]] void objc_throw_exception_object(Environment& env, GuestAddr obj);
+// A zero-filled header on the guest heap with the exception class and the thrown object.
+GuestAddr unwind_alloc_exception_header(Environment& env, bool is_cxx, GuestAddr object);
+// Unwinds the guest to the exception's handler (a cleanup first when one is in the way).
+[[noreturn]] void unwind_raise(Environment& env, GuestAddr header);
+// Rethrows the innermost exception being handled.
+[[noreturn]] void unwind_rethrow_current(Environment& env, std::string_view caller);
+// What one function context does with the exception.
+PersonalityResult unwind_personality(Environment& env, GuestAddr context, bool is_cxx, GuestAddr object,
+                                     GuestAddr header);
+// One DWARF-encoded pointer at pos, which moves past it.
+uint32_t unwind_read_encoded_pointer(Environment& env, GuestAddr& pos, uint8_t encoding);
+// Sets r7, SP and PC and leaves the host frames down to the run loop that owns the landing pad.
+[[noreturn]] void unwind_resume_landing_pad(Environment& env, uint32_t r7, uint32_t sp, uint32_t pc);
+// No handler: the app's uncaught-exception handler (Objective-C), then the termination text.
+[[noreturn]] void unwind_terminate_uncaught(Environment& env, bool is_cxx, GuestAddr object);
+// Begin catch: the caught object (Objective-C) or the catch pointer (C++).
+GuestAddr unwind_begin_catch(Environment& env, GuestAddr header);
+// Ends the innermost catch; the last end of a C++ catch destroys and frees the exception.
+void unwind_end_catch(Environment& env);
+// The record an `_OBJC_EHTYPE_$_<name>` import binds to, or nothing for an unknown class.
+std::optional<GuestAddr> objc_make_ehtype(Environment& env, std::string_view class_name);
+// The record of `_OBJC_EHTYPE_id`, which @catch (id) names: its class word is 0, so the
+// personality takes it as the clause that catches every Objective-C exception.
+GuestAddr objc_id_ehtype(Environment& env);
+
+// _objc_exception_throw, _objc_begin_catch ..., __Unwind_SjLj_Resume.
+std::span<const HostFunctionEntry> objc_unwind_functions();
+// _OBJC_EHTYPE_id.
+std::span<const DataSymbolEntry> objc_unwind_data_symbols();
+
+}  // namespace vh
