@@ -44,7 +44,7 @@ void env_dispatch_host_call(Environment& env, uint32_t index) {
       if (env.nested_calls.size() > depth) env.nested_calls.resize(depth);
       return;
     }
-    // A guest exception on its way to an outer handler is no failure: nothing to report.
+    report_leaving_dispatch(env, index);
     throw;
   } catch (const Panic&) {
     env.current_host_call = saved;
