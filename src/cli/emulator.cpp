@@ -38,6 +38,8 @@ std::optional<std::string> cli_run_app(LoadedApp app, const CliOptions& options)
   env.options.trace = options.trace;
   env.options.stats = options.stats || options.profile;
   env.options.profile = options.profile;
+  if (options.profile)
+    if (int err = cpu_enable_block_profile(*env.cpu)) return "unicorn: " + cpu_error_name(err);
   env.options.screenshot = options.screenshot;
   env.options.screenshot_frame = options.screenshot_frame;
   for (const ScriptedTap& t : options.taps) env.options.taps.push_back({t.x, t.y, t.seconds});

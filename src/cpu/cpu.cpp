@@ -19,12 +19,14 @@
 #include <sys/mman.h>
 #include <unicorn/unicorn.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <unordered_map>
 
 #include "common/panic.h"
 
@@ -130,6 +132,8 @@ class CpuEngine {
   unsigned l2_used = 0;
   CpuStopCell stop;
   uc_hook intr_hook = 0;
+  uc_hook block_hook = 0;
+  std::unique_ptr<std::unordered_map<uint32_t, uint64_t>> block_profile;
   WatchdogState watchdog;
   std::thread watchdog_thread;
 
@@ -237,6 +241,10 @@ class CpuEngine {
     self->stop.pending = 1;
     self->stop.code = code;
     uc_emu_stop(uc);
+  }
+
+  static void cpu_block_profile_hook(uc_engine*, uint64_t address, uint32_t size, void* user) {
+    (*static_cast<CpuEngine*>(user)->block_profile)[uint32_t(address)] += size;
   }
 
   void watchdog_body() {
@@ -392,6 +400,101 @@ void Cpu::invalidate_code(GuestAddr addr, GuestSize size) {
   uc_ctl_remove_cache(engine_->uc, uint64_t(addr), end);
 }
 
+namespace {
+
+// A store-exclusive: where it stores, how many bytes, the status and value registers.
+struct StoreExclusive {
+  unsigned rn, rd, rt, size;
+  uint32_t offset;
+};
+
+std::optional<StoreExclusive> decode_store_exclusive(const GuestMemory& mem, uint32_t pc, bool thumb) {
+  if (pc < kGuestLowLimit || pc > kGuestMemorySize - 4) return std::nullopt;
+  if (!thumb) {
+    uint32_t w = mem.read_u32(pc);
+    // STREX, STREXD, STREXB, STREXH with the condition "always" (the others are rare enough to
+    // leave alone).
+    if ((w & 0xFF900FF0) != 0xE1800F90) return std::nullopt;
+    static constexpr unsigned kSizes[4] = {4, 8, 1, 2};
+    return StoreExclusive{(w >> 16) & 15, (w >> 12) & 15, w & 15, kSizes[(w >> 21) & 3], 0};
+  }
+  uint32_t hw1 = mem.read_u16(pc), hw2 = mem.read_u16(pc + 2);
+  if ((hw1 & 0xFFF0) == 0xE840) return StoreExclusive{hw1 & 15, (hw2 >> 8) & 15, hw2 >> 12, 4, (hw2 & 0xFF) * 4};
+  if ((hw1 & 0xFFF0) == 0xE8C0) {
+    unsigned op = (hw2 >> 4) & 15;
+    if (op == 4 || op == 5) return StoreExclusive{hw1 & 15, hw2 & 15, hw2 >> 12, op == 4 ? 1u : 2u, 0};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+// The engine can end a timed-out run inside a store-exclusive after its store reached memory,
+// with the PC still at the instruction: run again, it would fail and the guest would redo an
+// update it already made (an atomic increment counted twice). When the run stopped at a
+// store-exclusive whose value is already in memory, the instruction is completed here as the
+// success it was: status register 0, PC past it. (Had it not run yet, memory holding that value
+// already makes the success indistinguishable: nothing else ran since the thread's own load.)
+void Cpu::complete_interrupted_store_exclusive() {
+  uint32_t cpsr = get_cpsr();
+  bool thumb = (cpsr & 0x20) != 0;
+  if (thumb && (cpsr & 0x0600FC00)) return;  // inside an IT block
+  uint32_t pc = get_pc();
+  auto op = decode_store_exclusive(memory_, pc, thumb);
+  if (!op || op->rd == 15 || op->rn == 15) return;
+  uint64_t addr = uint64_t(get_reg(op->rn)) + op->offset;
+  if (addr < kGuestLowLimit || addr + op->size > kGuestMemorySize) return;
+  uint64_t value = get_reg(op->rt), stored;
+  switch (op->size) {
+    case 1: stored = memory_.read_u8(GuestAddr(addr)), value &= 0xFF; break;
+    case 2: stored = memory_.read_u16(GuestAddr(addr)), value &= 0xFFFF; break;
+    case 4: stored = memory_.read_u32(GuestAddr(addr)); break;
+    default:
+      stored = memory_.read_u64(GuestAddr(addr));
+      value |= uint64_t(get_reg((op->rt + 1) & 15)) << 32;
+      break;
+  }
+  if (stored != value) return;
+  set_reg(op->rd, 0);
+  set_pc((pc + 4) | (thumb ? 1 : 0));
+}
+
+void Cpu::clear_exclusive_monitor(GuestAddr clrex_code) {
+  // ARM state, and a stop right after the one instruction: the run's end address, not an
+  // instruction count (a count hook would cost a flush of every translation).
+  set_cpsr(get_cpsr() & ~0x20u);
+  engine_->stop.pending = 0;
+  uc_err err = uc_emu_start(engine_->uc, clrex_code, uint64_t(clrex_code) + 4, 0, 0);
+  if (err != UC_ERR_OK || engine_->stop.pending)
+    panic("cannot clear the exclusive monitor: " + cpu_error_name(err));
+}
+
+int Cpu::enable_block_profile() {
+  CpuEngine& e = *engine_;
+  if (e.block_profile) return UC_ERR_OK;
+  e.block_profile = std::make_unique<std::unordered_map<uint32_t, uint64_t>>();
+  uc_err err = uc_hook_add(e.uc, &e.block_hook, UC_HOOK_BLOCK,
+                           reinterpret_cast<void*>(&CpuEngine::cpu_block_profile_hook), &e, 1, 0);
+  if (err != UC_ERR_OK) {
+    e.block_profile.reset();
+    return err;
+  }
+  // Blocks translated before the hook existed would never call it.
+  uc_ctl_flush_tb(e.uc);
+  return UC_ERR_OK;
+}
+
+std::vector<std::pair<GuestAddr, uint64_t>> Cpu::block_profile_report(size_t n) const {
+  std::vector<std::pair<GuestAddr, uint64_t>> out;
+  if (!engine_->block_profile) return out;
+  out.assign(engine_->block_profile->begin(), engine_->block_profile->end());
+  size_t keep = std::min(n, out.size());
+  std::partial_sort(out.begin(), out.begin() + ptrdiff_t(keep), out.end(),
+                    [](const auto& a, const auto& b) { return a.second > b.second; });
+  out.resize(keep);
+  return out;
+}
+
 CpuRunResult Cpu::run(uint64_t limit_us) {
   CpuEngine& e = *engine_;
   WatchdogState& w = e.watchdog;
@@ -455,7 +558,10 @@ CpuRunResult Cpu::run(uint64_t limit_us) {
     return CpuSvc{cell.code & 0x00FFFFFF};
   }
   if (err != UC_ERR_OK) return CpuError{cpu_error_name(err) + " at pc " + cpu_hex(pc)};
-  if (timed_out) return CpuSliceExpired{};
+  if (timed_out) {
+    complete_interrupted_store_exclusive();
+    return CpuSliceExpired{};
+  }
   return CpuError{"emulation stopped at pc " + cpu_hex(pc)};
 }
 

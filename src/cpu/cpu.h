@@ -7,7 +7,9 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "cpu/guest_addr.h"
 #include "cpu/memory.h"
@@ -90,11 +92,29 @@ class Cpu {
   // Host code wrote guest code at [addr, addr + size): drop stale translations of it.
   void invalidate_code(GuestAddr addr, GuestSize size);
 
+  // Releases the exclusive monitor (what LDREX claimed) by running the one ARM CLREX
+  // instruction the caller placed at clrex_code in an executable page. The engine offers no
+  // register for the monitor. PC and CPSR are left at the end of that instruction: the caller
+  // loads a full context afterwards.
+  void clear_exclusive_monitor(GuestAddr clrex_code);
+
+  // The block profile: executed instruction bytes per block start address, counted by an engine
+  // block hook from enable on. Returns 0 or the engine's error code.
+  int enable_block_profile();
+  // Up to n (address, bytes) entries, largest first; empty without a profile.
+  std::vector<std::pair<GuestAddr, uint64_t>> block_profile_report(size_t n) const;
+
  private:
   explicit Cpu(std::unique_ptr<CpuEngine> engine);
+  void complete_interrupted_store_exclusive();
   std::unique_ptr<CpuEngine> engine_;
   GuestMemory memory_;
 };
+
+inline int cpu_enable_block_profile(Cpu& cpu) { return cpu.enable_block_profile(); }
+inline std::vector<std::pair<GuestAddr, uint64_t>> cpu_block_profile_report(const Cpu& cpu, size_t n) {
+  return cpu.block_profile_report(n);
+}
 
 // The engine error's name without its UC_ERR_ prefix ("READ_UNMAPPED", ...).
 std::string cpu_error_name(int uc_error);

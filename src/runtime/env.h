@@ -29,6 +29,7 @@
 #include "runtime/fs.h"
 #include "runtime/guestcode/guest_code.h"
 #include "runtime/state_box.h"
+#include "runtime/stats.h"
 #include "runtime/thread.h"
 
 namespace vh {
@@ -70,8 +71,10 @@ struct Environment {
   // Guest threads (thread.h).
   std::vector<GuestThread> threads;
   std::optional<size_t> current_thread;  // index into threads; absent while the main thread runs
+  SchedulerState sched;
 
   RunOptions options;
+  RunStats stats;  // counted while options.stats is on (stats.h)
   std::chrono::steady_clock::time_point start_instant;
   bool backtrace_printed = false;
 

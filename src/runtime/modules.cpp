@@ -2,6 +2,7 @@
 
 #include "runtime/bootstrap_libc.h"
 #include "runtime/guestcode/guest_code.h"
+#include "runtime/interim_pthread.h"
 #include "runtime/libc/format.h"
 #include "runtime/libc/memory.h"
 #include "runtime/libc/mod.h"
@@ -46,6 +47,7 @@ constexpr ModuleTables kModules[] = {
     {"foundation/minimal_string", nullptr, &foundation_minimal_string_data_symbols},
     {"foundation/minimal_exception", &foundation_minimal_exception_functions, nullptr},
     {"cxx/minimal_eh", &cxx_minimal_eh_functions, &cxx_minimal_eh_data_symbols},
+    {"interim_pthread", &interim_pthread_functions, nullptr},  // temporary, until libc/pthread
 };
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace vh {
 
 namespace {
 
-constexpr uint64_t kSliceMicros = 4000;
+constexpr uint64_t kSliceMicros = kSchedSliceMicros;
 constexpr auto kThreadTurnEvery = std::chrono::milliseconds(4);
 
 bool main_thread_with_others(const Environment& env) { return !env.current_thread && !env.threads.empty(); }
@@ -36,9 +36,19 @@ void env_dispatch_host_call(Environment& env, uint32_t index) {
   std::optional<uint32_t> saved = env.current_host_call;
   env.current_host_call = index;
   size_t depth = env.nested_calls.size();
+  if (env.options.trace) [[unlikely]]
+    env_trace_host_call(env, index);
+  // Accounting reads the clock only while statistics are on; calls that end by a panic count too.
+  std::optional<std::chrono::steady_clock::time_point> began;
+  if (env.options.stats) [[unlikely]]
+    began = std::chrono::steady_clock::now();
+  auto account = [&] {
+    if (began) env_account_host_call(env, index, std::chrono::steady_clock::now() - *began);
+  };
   try {
     fn(env);
   } catch (const GuestUnwindSignal& signal) {
+    account();
     env.current_host_call = saved;
     if (unwind_belongs_here(env, depth, signal.handler_sp)) {
       if (env.nested_calls.size() > depth) env.nested_calls.resize(depth);
@@ -51,6 +61,7 @@ void env_dispatch_host_call(Environment& env, uint32_t index) {
     report_leaving_dispatch(env, index);
     throw;
   }
+  account();
   env.current_host_call = saved;
 }
 
@@ -63,7 +74,15 @@ void env_run_until_return(Environment& env) {
   Cpu& cpu = *env.cpu;
   for (;;) {
     bool sliced = env.options.stats || main_thread_with_others(env);
-    CpuRunResult result = sliced ? cpu.run(kSliceMicros) : cpu.run_unbounded();
+    CpuRunResult result;
+    if (env.options.stats) [[unlikely]] {
+      auto began = std::chrono::steady_clock::now();
+      result = cpu.run(kSliceMicros);
+      env.stats.guest_cpu_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+      if (std::holds_alternative<CpuSliceExpired>(result)) env_sample_pc(env);
+    } else {
+      result = sliced ? cpu.run(kSliceMicros) : cpu.run_unbounded();
+    }
     if (auto* svc = std::get_if<CpuSvc>(&result)) [[likely]] {
       // Only the SVC of the trampoline of its own number is a host call: an SVC anywhere else
       // (the raw system-call idiom of some apps) would hand garbage to trampoline n.

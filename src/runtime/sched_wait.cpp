@@ -1,0 +1,97 @@
+#include "runtime/sched_wait.h"
+
+#include <algorithm>
+#include <string>
+#include <thread>
+
+#include "runtime/env.h"
+#include "runtime/run_loop.h"
+
+namespace vh {
+
+namespace {
+
+constexpr auto kRetryAfter = std::chrono::milliseconds(1);
+constexpr auto kLongestSleep = std::chrono::milliseconds(1);
+
+// Where the running host call came from: its trampoline and the guest's LR and SP at the call.
+// A re-run after PC - 4 has the same three.
+WaitRecord call_site(Environment& env) {
+  WaitRecord site;
+  site.thread_id = sched_current_thread_id(env);
+  site.site_call = env.current_host_call.value_or(0);
+  site.site_lr = env.cpu->get_lr();
+  site.site_sp = env.cpu->get_sp();
+  return site;
+}
+
+bool same_site(const WaitRecord& a, const WaitRecord& b) {
+  return a.site_call == b.site_call && a.site_lr == b.site_lr && a.site_sp == b.site_sp;
+}
+
+WaitRecord* record_of(Environment& env, uint32_t thread_id) {
+  for (WaitRecord& w : env.sched.waits)
+    if (w.thread_id == thread_id) return &w;
+  return nullptr;
+}
+
+void pump_operation_queues(Environment& env) {
+  if (env.sched.operation_queues_pump) env.sched.operation_queues_pump(env);
+}
+
+}  // namespace
+
+WaitRecord& sched_wait_record(Environment& env) {
+  WaitRecord site = call_site(env);
+  WaitRecord* rec = record_of(env, site.thread_id);
+  if (!rec) rec = &env.sched.waits.emplace_back(site);
+  if (!(rec->pending && same_site(*rec, site))) {
+    *rec = site;
+    rec->began = SchedClock::now();
+  }
+  // Pending again only when this run yields too.
+  rec->pending = false;
+  return *rec;
+}
+
+double sched_wait_elapsed(const WaitRecord& record) {
+  return std::chrono::duration<double>(SchedClock::now() - record.began).count();
+}
+
+void sched_yield_current(Environment& env) {
+  if (env.current_thread) env.sched.yield_requested = true;
+}
+
+bool sched_block_until(Environment& env, std::string_view what, WaitCondition condition, const void* context) {
+  if (condition(env, context)) return true;
+
+  if (env.current_thread) {
+    if (!env.nested_calls.empty())
+      env_guest_crash(env, "cannot block on " + std::string(what) + " from a nested guest call on a secondary thread");
+    Cpu& cpu = *env.cpu;
+    cpu.set_pc(cpu.get_pc() - 4);  // back to the SVC: the call runs again next turn
+    GuestThread& t = env.threads[*env.current_thread];
+    t.wake_up = SchedClock::now() + kRetryAfter;
+    env.sched.yield_requested = true;
+    WaitRecord site = call_site(env);
+    if (WaitRecord* rec = record_of(env, t.id); rec && same_site(*rec, site)) rec->pending = true;
+    return false;
+  }
+
+  pump_operation_queues(env);
+  if (condition(env, context)) return true;
+  for (;;) {
+    if (!sched_any_unfinished(env))
+      env_guest_crash(env, "deadlock: the main thread waits on " + std::string(what) + " and no other thread can run");
+    sched_run_threads(env);
+    if (condition(env, context)) return true;
+    auto now = SchedClock::now();
+    auto next = sched_next_wakeup(env);
+    auto pause = next ? std::min<SchedClock::duration>(*next - now, kLongestSleep) : SchedClock::duration(kLongestSleep);
+    if (pause > SchedClock::duration::zero()) std::this_thread::sleep_for(pause);
+    pump_operation_queues(env);
+    if (condition(env, context)) return true;
+  }
+}
+
+}  // namespace vh

@@ -1,0 +1,45 @@
+// Blocking waits. A host function that must wait for another guest thread (a held lock, an
+// unsignalled condition, a semaphore at 0) calls sched_block_until with a text naming what it
+// waits on and the condition that ends the wait:
+//
+//   - true: the condition holds (at once, or after the main thread ran the other threads until
+//     it did); the caller takes the lock, decrements the count, returns its result.
+//   - false: the caller is on a secondary thread, whose PC now points at the call's SVC again and
+//     whose turn ends; the caller returns at once without writing a result, and the whole host
+//     call runs again from its start when the thread next runs (1 ms later at the earliest).
+//
+// Because the call runs again, every waiting function must be correct when re-run: it keeps its
+// first run's start instant (and so its deadline) in the WaitRecord of sched_wait_record, which
+// the re-run finds again.
+//
+// A main-thread wait that no other thread can end stops with "deadlock: the main thread waits on
+// <what> and no other thread can run"; a wait inside a nested guest call on a secondary thread
+// stops with "cannot block on <what> from a nested guest call on a secondary thread".
+#pragma once
+#include <chrono>
+#include <string_view>
+
+#include "runtime/thread.h"
+
+namespace vh {
+
+// The record of the calling host call: the one its earlier run left when this is a re-run of a
+// call that yielded, else a fresh one that begins now.
+WaitRecord& sched_wait_record(Environment& env);
+// Seconds since the record's first run.
+double sched_wait_elapsed(const WaitRecord& record);
+
+using WaitCondition = bool (*)(Environment& env, const void* context);
+bool sched_block_until(Environment& env, std::string_view what, WaitCondition condition, const void* context);
+
+// The same with any callable bool(Environment&) as the condition (no allocation).
+template <class F>
+bool sched_block_until(Environment& env, std::string_view what, const F& condition) {
+  return sched_block_until(
+      env, what, [](Environment& e, const void* c) { return (*static_cast<const F*>(c))(e); }, &condition);
+}
+
+// A secondary thread ends its turn once the running host call returns; nothing on the main thread.
+void sched_yield_current(Environment& env);
+
+}  // namespace vh
