@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "runtime/bootstrap_libc.h"
+#include "runtime/libc/stdio.h"
 #include "runtime/env.h"
 
 namespace vh {

@@ -5,8 +5,9 @@
 #include "common/panic.h"
 #include "runtime/env.h"
 #include "runtime/gles/state.h"
-#include "runtime/bootstrap_libc.h"
+#include "runtime/libc/mod.h"
 #include "runtime/libc/state.h"
+#include "runtime/objc/lifecycle.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/run_loop.h"
 
@@ -31,12 +32,6 @@ GuestAddr take_stack_slot(Environment& env) {
     env_guest_crash(env, "out of guest thread stacks");
   s.last_stack_top = top;
   return top - kThreadStackSize;
-}
-
-AutoreleaseStack new_thread_pools() {
-  AutoreleaseStack pools;
-  pools.levels.emplace_back();
-  return pools;
 }
 
 // A thread change must not hand one thread's exclusive monitor to the next: an LDREX/STREX pair
@@ -108,8 +103,8 @@ void retire(Environment& env, size_t i, const CpuContext& main) {
   if (!t.thread_object && !t.detached) return;
   GuestAddr object = t.thread_object;
   sched_remove_thread(env, t.id);
-  if (object && env.sched.release_object) {
-    env.sched.release_object(env, object);
+  if (object) {
+    objc_release(env, object);
     env.cpu->restore_context(main);
   }
 }
@@ -147,14 +142,14 @@ uint32_t sched_spawn_thread(Environment& env, GuestAddr entry, std::span<const u
   t.context = c;
   t.id = ++s.next_thread_id;
   t.thread_object = thread_object;
-  t.cells.pool_stack = new_thread_pools();
+  t.cells.pool_stack = objc_new_thread_autorelease_stack();
   env.threads.push_back(std::move(t));
   return s.next_thread_id;
 }
 
 void sched_thread_exit(Environment& env) {
   uint32_t r0 = env.cpu->get_reg(0);
-  if (!env.current_thread) libc_exit_process(env, int32_t(r0));
+  if (!env.current_thread) libc_exit_process(env, r0);
   GuestThread& t = env.threads[*env.current_thread];
   t.result = r0;
   t.finished = true;
@@ -192,7 +187,8 @@ void sched_swap_thread_cells(Environment& env, size_t index, SwapDirection direc
   if (!libc.errno_cell) libc.errno_cell = mem_static_alloc(env, 4);
   GuestAddr errno_cell = libc.errno_cell;
 
-  std::swap(objc_runtime(env).pools, cells.pool_stack);
+  objc_swap_autorelease_stack(env, cells.pool_stack);
+  unwind_swap_thread_state(env, cells.exceptions);
   GlState& gl = env.frameworks.gl.get();
   std::swap(gl.current_context, cells.gl_context);
   std::swap(gl.current_api, cells.gl_api);

@@ -22,6 +22,7 @@
 
 #include "cpu/cpu.h"
 #include "runtime/objc/pools.h"
+#include "runtime/objc/unwind.h"
 
 namespace vh {
 
@@ -40,6 +41,7 @@ inline constexpr uint64_t kSchedSliceMicros = 4000;
 // while it runs, the main thread's values).
 struct ThreadCells {
   AutoreleaseStack pool_stack;  // the Objective-C runtime's pool levels; a new thread has one
+  UnwindThreadState exceptions;  // the exceptions being handled and the one being unwound
   uint32_t sjlj_head = 0;       // contents of the SjLj chain-head cell
   uint32_t errno_value = 0;     // contents of the errno cell
   GuestAddr gl_context = 0;     // the current EAGLContext
@@ -97,8 +99,6 @@ struct SchedulerState {
   // The operation queues' start of ready work, which every main-thread wait runs (set by the
   // operation queues when they exist).
   void (*operation_queues_pump)(Environment& env) = nullptr;
-  // How a removed record's thread object receives its release (the runtime's message send).
-  void (*release_object)(Environment& env, GuestAddr object) = nullptr;
 };
 
 // Creates a thread that runs entry (bit 0: Thumb) with up to four argument words in r0-r3; a
