@@ -171,6 +171,8 @@ CxxCatchMatch cxx_catch_matches(Environment& env, GuestAddr header, GuestAddr ca
   if (catch_type == 0) return {true, object};
   GuestAddr thrown = mem.read_u32(header + kExcTypeInfo);
   if (thrown == 0) return {};
+  // A pointer clause receives the thrown pointer's value, not the address it is stored at.
+  if (kind_of(env, thrown) == kPointer && same_type(env, thrown, catch_type)) return {true, mem.read_u32(object)};
   if (same_type(env, thrown, catch_type)) return {true, object};
   if (kind_of(env, thrown) == kPointer && kind_of(env, catch_type) == kPointer) {
     uint32_t thrown_flags = mem.read_u32(thrown + 8), catch_flags = mem.read_u32(catch_type + 8);

@@ -1,10 +1,12 @@
 // The lists of every host class table and host category list, in registration order. Each
 // framework module that implements classes adds one line for its table here.
 #include "runtime/foundation/minimal_exception.h"
+#include "runtime/foundation/minimal_kvc.h"
 #include "runtime/foundation/minimal_string.h"
 #include "runtime/objc/blocks.h"
 #include "runtime/objc/host_class.h"
 #include "runtime/objc/nsobject.h"
+#include "runtime/objc/root_classes.h"
 
 namespace vh {
 
@@ -18,6 +20,12 @@ std::span<const HostClassTable> objc_host_class_tables() {
   return tables;
 }
 
-std::span<const HostCategoryList> objc_host_category_lists() { return {}; }
+std::span<const HostCategoryList> objc_host_category_lists() {
+  static const HostCategoryList lists[] = {
+      objc_root_class_categories(),
+      foundation_minimal_kvc_categories(),
+  };
+  return lists;
+}
 
 }  // namespace vh

@@ -1,0 +1,153 @@
+#include "runtime/objc/root_classes.h"
+
+#include <algorithm>
+#include <string>
+
+#include "cpu/cpu.h"
+#include "runtime/abi/adapter.h"
+#include "runtime/foundation/minimal_kvc.h"
+#include "runtime/foundation/minimal_perform.h"
+#include "runtime/foundation/minimal_string.h"
+#include "runtime/objc/exception.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
+#include "runtime/objc/objc_env.h"
+#include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
+#include "runtime/objc/runtime_api.h"
+
+namespace vh {
+
+namespace {
+
+GuestAddr isa_of(Environment& env, GuestAddr obj) { return env_cpu(env).memory().read_u32(obj); }
+
+GuestAddr autoreleased_string(Environment& env, std::string_view text) {
+  return objc_autorelease(env, ns_string_from_utf8(env, text));
+}
+
+// ---- descriptions and protocols ----
+
+GuestAddr class_description(Environment& env, GuestAddr self, GuestAddr) {
+  return autoreleased_string(env, objc_class_name(objc_runtime(env), self));
+}
+GuestAddr object_description(Environment& env, GuestAddr self, GuestAddr) {
+  return autoreleased_string(
+      env, "<" + std::string(objc_class_name(objc_runtime(env), isa_of(env, self))) + ": " + objc_hex(self) + ">");
+}
+bool class_conformsToProtocol(Environment& env, GuestAddr self, GuestAddr, GuestAddr protocol) {
+  return objc_class_conforms_to_protocol(env, self, protocol);
+}
+bool object_conformsToProtocol(Environment& env, GuestAddr self, GuestAddr, GuestAddr protocol) {
+  return objc_class_conforms_to_protocol(env, isa_of(env, self), protocol);
+}
+
+// ---- the performSelector family ----
+
+void NSObject_class_cancelPreviousPerformRequestsWithTarget(Environment& env, GuestAddr, GuestAddr, GuestAddr target) {
+  ns_cancel_delayed_performs(env, target, std::nullopt);
+}
+void NSObject_class_cancelPreviousPerformRequests_selector_object(Environment& env, GuestAddr, GuestAddr,
+                                                                  GuestAddr target, GuestAddr sel, GuestAddr arg) {
+  ns_cancel_delayed_performs(env, target, std::make_pair(sel, arg));
+}
+void NSObject_performSelector_withObject_afterDelay(Environment& env, GuestAddr self, GuestAddr, GuestAddr sel,
+                                                    GuestAddr arg, double delay) {
+  ns_schedule_perform_after_delay(env, self, sel, arg, delay);
+}
+void NSObject_performSelectorOnMainThread(Environment& env, GuestAddr self, GuestAddr, GuestAddr sel, GuestAddr arg,
+                                          bool wait) {
+  if (wait)
+    objc_send_message(env, self, sel, {arg});
+  else
+    ns_schedule_perform_on_main_thread(env, self, sel, arg, 0);
+}
+void NSObject_performSelector_onThread(Environment& env, GuestAddr self, GuestAddr, GuestAddr sel, GuestAddr thread,
+                                       GuestAddr arg, bool wait) {
+  // Only the main thread can be named yet: a thread object is 0 here for the main thread, and
+  // no secondary guest thread carries a thread object the runtime could match.
+  if (thread != 0)
+    objc_raise_exception(env, "NSInvalidArgumentException",
+                         "-[NSObject performSelector:onThread:withObject:waitUntilDone:]: target thread exited "
+                         "while waiting for the perform");
+  bool on_main = !env_on_secondary_thread(env);
+  if (on_main && wait) {
+    objc_send_message(env, self, sel, {arg});
+    return;
+  }
+  if (wait)
+    env_guest_crash(env, "performSelector:onThread:withObject:waitUntilDone: waiting on the main thread from a "
+                         "secondary thread is not implemented yet");
+  ns_schedule_perform_on_thread(env, 0, self, sel, arg, 0);
+}
+void NSObject_performSelectorInBackground(Environment& env, GuestAddr, GuestAddr, GuestAddr, GuestAddr) {
+  env_guest_crash(env, "performSelectorInBackground:withObject: is not implemented yet");
+}
+
+// ---- key-value entry points ----
+
+void NSObject_didChangeValueForKey(Environment& env, GuestAddr self, GuestAddr, GuestAddr key) {
+  ns_kvo_notify_observer(env, self, ns_string_to_utf8(env, key), key, false);
+}
+void NSObject_addObserver(Environment& env, GuestAddr self, GuestAddr, GuestAddr observer, GuestAddr key_path,
+                          uint32_t options, GuestAddr context) {
+  ns_kvo_add_observer(env, self, observer, key_path, options, context);
+}
+void NSObject_removeObserver_forKeyPath(Environment& env, GuestAddr self, GuestAddr, GuestAddr observer,
+                                        GuestAddr key_path) {
+  std::string text = ns_string_to_utf8(env, key_path);
+  auto& list = ns_kvo_state(env).observers;
+  list.erase(std::remove_if(list.begin(), list.end(),
+                            [&](const KvoObserver& o) {
+                              return o.object == self && o.observer == observer && o.key_path == text;
+                            }),
+             list.end());
+}
+GuestAddr NSObject_valueForKey(Environment& env, GuestAddr self, GuestAddr, GuestAddr key) {
+  return ns_kvc_value_for_key(env, self, ns_string_to_utf8(env, key));
+}
+void NSObject_setValue_forKey(Environment& env, GuestAddr self, GuestAddr, GuestAddr value, GuestAddr key) {
+  ns_kvc_set_value_for_key(env, self, value, key);
+}
+
+constexpr HostMethod kObjectClassMethods[] = {
+    {"description", host_fn<&class_description>},
+    {"conformsToProtocol:", host_fn<&class_conformsToProtocol>},
+    {"cancelPreviousPerformRequestsWithTarget:", host_fn<&NSObject_class_cancelPreviousPerformRequestsWithTarget>},
+    {"cancelPreviousPerformRequestsWithTarget:selector:object:",
+     host_fn<&NSObject_class_cancelPreviousPerformRequests_selector_object>},
+};
+constexpr HostMethod kObjectInstanceMethods[] = {
+    {"description", host_fn<&object_description>},
+    {"debugDescription", host_fn<&object_description>},
+    {"conformsToProtocol:", host_fn<&object_conformsToProtocol>},
+    {"performSelector:withObject:afterDelay:", host_fn<&NSObject_performSelector_withObject_afterDelay>},
+    {"performSelector:onThread:withObject:waitUntilDone:", host_fn<&NSObject_performSelector_onThread>},
+    {"performSelectorOnMainThread:withObject:waitUntilDone:", host_fn<&NSObject_performSelectorOnMainThread>},
+    {"performSelectorOnMainThread:withObject:waitUntilDone:modes:", host_fn<&NSObject_performSelectorOnMainThread>},
+    {"performSelectorInBackground:withObject:", host_fn<&NSObject_performSelectorInBackground>},
+    {"didChangeValueForKey:", host_fn<&NSObject_didChangeValueForKey>},
+    {"addObserver:forKeyPath:options:context:", host_fn<&NSObject_addObserver>},
+    {"removeObserver:forKeyPath:", host_fn<&NSObject_removeObserver_forKeyPath>},
+    {"valueForKey:", host_fn<&NSObject_valueForKey>},
+    {"setValue:forKey:", host_fn<&NSObject_setValue_forKey>},
+};
+constexpr HostMethod kProxyClassMethods[] = {
+    {"description", host_fn<&class_description>},
+    {"conformsToProtocol:", host_fn<&class_conformsToProtocol>},
+};
+constexpr HostMethod kProxyInstanceMethods[] = {
+    {"description", host_fn<&object_description>},
+    {"debugDescription", host_fn<&object_description>},
+};
+
+constexpr HostCategoryDescriptor kCategories[] = {
+    {"NSObject", kObjectClassMethods, kObjectInstanceMethods},
+    {"NSProxy", kProxyClassMethods, kProxyInstanceMethods},
+};
+
+}  // namespace
+
+std::span<const HostCategoryDescriptor> objc_root_class_categories() { return kCategories; }
+
+}  // namespace vh

@@ -1,0 +1,168 @@
+/* Class introspection and method changes through the runtime's C interface. */
+#import <Foundation/Foundation.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+struct objc_method_description { SEL name; char *types; };
+struct objc_method_description *protocol_copyMethodDescriptionList(Protocol *, BOOL, BOOL, unsigned int *);
+Protocol **protocol_copyProtocolList(Protocol *, unsigned int *);
+void *object_getIndexedIvars(id);
+int objc_getClassList(Class *, int);
+Class objc_getRequiredClass(const char *);
+
+@protocol Root
+- (void)rootThing;
+@end
+@protocol Middle <Root>
+@end
+@protocol Leaf <Middle>
+- (int)leafThing;
+@optional
+- (void)maybe;
+@end
+@protocol Unrelated
+@end
+
+@interface Animal : NSObject <Leaf> {
+@public
+    int legs;
+    id tag;
+}
+@property (nonatomic, assign) int age;
+@property (nonatomic, retain) id name;
+- (int)speak;
+- (int)leafThing;
+@end
+
+@implementation Animal
+@synthesize age, name;
+- (int)speak { return 1; }
+- (int)leafThing { return 2; }
+- (void)rootThing {}
+@end
+
+@interface Dog : Animal
+@end
+@implementation Dog
+@end
+
+@interface Bare : NSObject {
+    int a, b;
+}
+@end
+@implementation Bare
+@end
+
+static int replacement(id self, SEL _cmd) { return 100; }
+static int other(id self, SEL _cmd) { return 200; }
+
+int main(void) {
+    NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
+    Class animal = objc_getClass("Animal"), dog = objc_getClass("Dog");
+    printf("getClass NSObject: %d, unknown: %p, lookUp: %d\n", objc_getClass("NSObject") == [NSObject class],
+           objc_getClass("NoSuchClass"), objc_lookUpClass("Dog") == [Dog class]);
+    printf("name %s, super %s, meta %d/%d, metaclass %d\n", class_getName(dog), class_getName(class_getSuperclass(dog)),
+           class_isMetaClass(dog), class_isMetaClass(object_getClass(dog)),
+           objc_getMetaClass("Dog") == object_getClass(dog));
+    printf("sizes: Animal %u, NSObject %u, nil %u\n", (unsigned)class_getInstanceSize(animal),
+           (unsigned)class_getInstanceSize([NSObject class]), (unsigned)class_getInstanceSize(Nil));
+    printf("class names: nil -> %s, Dog -> %s, same copy %d\n", object_getClassName(nil),
+           object_getClassName([[Dog new] autorelease]),
+           object_getClassName([[Dog new] autorelease]) == object_getClassName([[Dog new] autorelease]));
+    printf("sel_registerName: %d, sel_getName %s\n", sel_registerName("speak") == @selector(speak),
+           sel_getName(@selector(leafThing)));
+
+    /* methods */
+    unsigned n = 99;
+    Method *list = class_copyMethodList(animal, &n);
+    printf("Animal has %u methods, terminated %d\n", n, list[n] == NULL);
+    free(list);
+    list = class_copyMethodList(dog, &n);
+    printf("Dog has %u methods, list %p\n", n, list);
+    Method speak = class_getInstanceMethod(dog, @selector(speak));
+    printf("inherited method: %s types %s\n", sel_getName(method_getName(speak)), method_getTypeEncoding(speak));
+    printf("class method alloc found: %d, respondsTo speak %d, nosuch %d\n",
+           class_getClassMethod(dog, @selector(alloc)) != NULL, class_respondsToSelector(dog, @selector(speak)),
+           class_respondsToSelector(dog, @selector(nosuch)));
+    Dog *d = [[Dog alloc] init];
+    printf("speak before: %d\n", [d speak]);
+    printf("add to Dog: %d, again: %d\n", class_addMethod(dog, @selector(speak), (IMP)replacement, "i@:"),
+           class_addMethod(dog, @selector(speak), (IMP)replacement, "i@:"));
+    printf("speak after add: %d, Animal still %d\n", [d speak], [[[Animal new] autorelease] speak]);
+    IMP old = class_replaceMethod(dog, @selector(speak), (IMP)other, "i@:");
+    printf("replace answers the added IMP: %d, speak %d\n", old == (IMP)replacement, [d speak]);
+    printf("replace of a new selector: %p\n", class_replaceMethod(dog, @selector(bark), (IMP)other, "i@:"));
+    Method ms = class_getInstanceMethod(animal, @selector(speak)), ml = class_getInstanceMethod(animal, @selector(leafThing));
+    Animal *a = [[Animal alloc] init];
+    printf("before exchange: %d %d\n", [a speak], [a leafThing]);
+    method_exchangeImplementations(ms, ml);
+    printf("after exchange: %d %d\n", [a speak], [a leafThing]);
+    IMP prev = method_setImplementation(ms, (IMP)replacement);
+    printf("setImplementation: speak %d, old IMP runs %d\n", [a speak], ((int (*)(id, SEL))prev)(a, @selector(speak)));
+    IMP missing1 = class_getMethodImplementation(dog, @selector(nothingHere));
+    IMP missing2 = class_getMethodImplementation(animal, @selector(norHere));
+    printf("missing methods share one forwarder: %d\n", missing1 == missing2 && missing1 != NULL);
+    @try {
+        ((void (*)(id, SEL))missing1)(d, @selector(nothingHere));
+    } @catch (NSException *e) {
+        printf("forwarder sends normally: %s\n", [[e name] UTF8String]);
+    }
+
+    /* instance variables and properties */
+    Ivar legs = class_getInstanceVariable(dog, "legs");
+    printf("ivar %s offset %d\n", ivar_getName(legs), (int)ivar_getOffset(legs));
+    a->legs = 4;
+    a->tag = @"tagged";
+    printf("object_getIvar legs-word %d\n", (int)(intptr_t)object_getIvar(a, legs));
+    object_setIvar(a, class_getInstanceVariable(animal, "tag"), @"changed");
+    printf("object_setIvar: %s\n", [a->tag UTF8String]);
+    Ivar *ivars = class_copyIvarList(animal, &n);
+    printf("Animal ivars:");
+    for (unsigned i = 0; i < n; i++) printf(" %s", ivar_getName(ivars[i]));
+    printf(" (%u)\n", n);
+    free(ivars);
+    printf("Dog's own ivars: %p (%u)\n", class_copyIvarList(dog, &n), n);
+    objc_property_t *props = class_copyPropertyList(animal, &n);
+    for (unsigned i = 0; i < n; i++) printf("property %s: %s\n", property_getName(props[i]), property_getAttributes(props[i]));
+    free(props);
+    printf("class_getProperty through Dog: %s, missing %p\n", property_getName(class_getProperty(dog, "name")),
+           class_getProperty(dog, "nope"));
+    Bare *bare = [[Bare alloc] init];
+    printf("indexed ivars at +%d\n", (int)((char *)object_getIndexedIvars(bare) - (char *)bare));
+
+    /* protocols */
+    Protocol *leaf = objc_getProtocol("Leaf"), *root = @protocol(Root);
+    printf("protocol %s, conforms to Root %d, to Unrelated %d\n", protocol_getName(leaf),
+           protocol_conformsToProtocol(leaf, root), protocol_conformsToProtocol(leaf, @protocol(Unrelated)));
+    printf("Dog conforms to Root %d, Unrelated %d; instance conformsToProtocol %d\n",
+           class_conformsToProtocol(dog, root), class_conformsToProtocol(dog, @protocol(Unrelated)),
+           [d conformsToProtocol:@protocol(Middle)]);
+    struct objc_method_description *descs = protocol_copyMethodDescriptionList(leaf, YES, YES, &n);
+    printf("Leaf required: %u %s\n", n, sel_getName(descs[0].name));
+    free(descs);
+    descs = protocol_copyMethodDescriptionList(leaf, NO, YES, &n);
+    printf("Leaf optional: %u %s\n", n, sel_getName(descs[0].name));
+    free(descs);
+    Protocol **inherited = protocol_copyProtocolList(leaf, &n);
+    printf("Leaf inherits %u: %s\n", n, protocol_getName(inherited[0]));
+    free(inherited);
+
+    /* classes */
+    int count = objc_getClassList(NULL, 0);
+    Class *all = malloc(sizeof(Class) * count);
+    int stable = objc_getClassList(all, count) == count, has_dog = 0;
+    for (int i = 0; i < count; i++) has_dog |= all[i] == dog;
+    printf("class list stable: %d, has Dog %d\n", stable, has_dog);
+    free(all);
+    Class was = object_setClass(bare, dog);
+    printf("setClass: was %s, now %s\n", class_getName(was), object_getClassName(bare));
+    object_setClass(bare, was);
+    printf("required class: %s\n", class_getName(objc_getRequiredClass("Bare")));
+
+    [bare release];
+    [a release];
+    [d release];
+    [pool drain];
+    return 0;
+}
