@@ -4,6 +4,7 @@
 #include "runtime/libc/mod.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/state.h"
+#include "runtime/libc/stdio.h"
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
@@ -24,6 +25,7 @@ bool env_trace_enabled(Environment& env) { return env.options.trace; }
 const MachOImage& env_app_image(Environment& env) { return env.linker.image; }
 bool env_on_secondary_thread(Environment& env) { return env.current_thread.has_value(); }
 std::vector<GuestAddr>& env_nested_calls(Environment& env) { return env.nested_calls; }
+void env_write_trace(Environment&, std::string_view text) { libc_write_host_stderr(text); }
 GuestAddr env_start_envp(Environment& env) { return env.frameworks.guest_environ; }
 
 GuestAddr env_app_header(Environment& env) {

@@ -5,7 +5,6 @@
 #include "common/panic.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/alloc/heap.h"
-#include "runtime/libc/stdio.h"
 #include "cpu/cpu.h"
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/msgsend.h"
@@ -114,7 +113,7 @@ void objc_free_object(Environment& env, GuestAddr obj) {
   GuestAddr isa = env_cpu(env).memory().read_u32(obj);
   ClassRecord* r = rt.record(isa);
   if (env_trace_enabled(env))
-    libc_write_host_stderr("[trace] free " + (r ? r->name : std::string()) + " " + objc_hex(obj) + "\n");
+    env_write_trace(env, "[trace] free " + (r ? r->name : std::string()) + " " + objc_hex(obj) + "\n");
   if (r) {
     std::vector<GuestAddr> imps = objc_cxx_methods(env, isa).destruct;
     for (GuestAddr imp : imps) objc_call_guest(env, imp, {obj, rt.sel_cxx_destruct});

@@ -20,8 +20,9 @@ struct MachOImage;
 GuestHeap& env_heap(Environment& env);
 // The app's parsed executable (its sections hold the Objective-C metadata).
 const MachOImage& env_app_image(Environment& env);
-// The run's trace flag.
+// The run's trace flag, and the writer of trace lines (the host's standard error).
 bool env_trace_enabled(Environment& env);
+void env_write_trace(Environment& env, std::string_view text);
 // Whether a secondary guest thread is running (its blocking host calls are repeated later).
 bool env_on_secondary_thread(Environment& env);
 // The guest SP of every host-to-guest call in progress, innermost last. A host method that the

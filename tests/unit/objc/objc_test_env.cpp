@@ -11,6 +11,7 @@ GuestHeap& env_heap(Environment& env) { return env.heap; }
 ObjcRuntime& objc_runtime(Environment& env) { return env.objc; }
 const MachOImage& env_app_image(Environment& env) { return env.image; }
 bool env_trace_enabled(Environment& env) { return env.trace; }
+void env_write_trace(Environment& env, std::string_view text) { env.trace_output += text; }
 bool env_on_secondary_thread(Environment& env) { return env.secondary_thread; }
 std::vector<GuestAddr>& env_nested_calls(Environment& env) { return env.nested_calls; }
 

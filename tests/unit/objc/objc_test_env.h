@@ -27,6 +27,7 @@ struct Environment {
   std::vector<Trampoline> trampolines{{"<return to host>", nullptr}};
   std::vector<GuestAddr> nested_calls;
   bool trace = false;
+  std::string trace_output;
   bool secondary_thread = false;
   ObjcRuntime objc;
 

@@ -1,0 +1,155 @@
+#include "runtime/objc/msgsend.h"
+
+#include <gtest/gtest.h>
+
+#include "common/panic.h"
+#include "objc_test_env.h"
+#include "runtime/abi/adapter.h"
+#include "runtime/objc/host_class.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/objc_env.h"
+#include "runtime/objc/registry.h"
+
+namespace vh {
+namespace {
+
+size_t g_nested_seen = 0;
+
+// A host method that must wait: on a secondary thread it moves the PC back onto the SVC so that
+// its host call runs again later, and writes no result.
+void blocking_wait(Environment& env) {
+  g_nested_seen = env.nested_calls.size();
+  if (env.secondary_thread) env.cpu->set_pc(env.cpu->get_pc() - 4);
+}
+uint32_t answer(Environment& env, GuestAddr, GuestAddr, uint32_t a) {
+  g_nested_seen = env.nested_calls.size();
+  env.cpu->set_reg(5, 0xDEAD);  // host code may use any register; the caller sees none of it
+  return a + 1;
+}
+
+constexpr HostMethod kParentMethods[] = {{"wait", &blocking_wait}, {"answer:", host_fn<&answer>}};
+constexpr HostClassDescriptor kClasses[] = {
+    {"Root", {}, kParentMethods, {}},
+    {"Child", {}, {}, "Root"},
+};
+constexpr HostClassTable kTables[] = {kClasses};
+
+struct Dispatch : ::testing::Test {
+  Environment env;
+  GuestAddr send_super_tramp = 0;
+  void SetUp() override {
+    objc_register_host_classes_from(env, kTables, {});
+    for (const HostFunctionEntry& e : objc_msgsend_functions())
+      if (e.name == "_objc_msgSendSuper")
+        send_super_tramp = kTrampolineBase + 8 * dyld_register_host_trampoline(env, e.name, e.function);
+  }
+  GuestAddr cls(std::string_view n) { return *objc_find_class_by_name(env.objc, n); }
+  // Runs the send function's host side as the run loop would after the SVC of its trampoline.
+  void run_send_super(GuestAddr super_rec, GuestAddr sel) {
+    env.cpu->set_reg(0, super_rec);
+    env.cpu->set_reg(1, sel);
+    env.cpu->set_pc(send_super_tramp + 4);
+    env.trampoline_at(send_super_tramp).fn(env);
+  }
+};
+
+TEST_F(Dispatch, BlockedSuperSendRunsAgainWithTheAppsObjcSuper) {
+  GuestAddr obj = objc_alloc_instance(env, cls("Child"));
+  GuestAddr super_rec = 0x20000000;
+  env.mem().write_u32(super_rec, obj);
+  env.mem().write_u32(super_rec + 4, cls("Root"));
+
+  env.secondary_thread = true;
+  run_send_super(super_rec, objc_intern_selector(env, "wait"));
+  EXPECT_EQ(env.cpu->get_pc(), send_super_tramp);  // the send's own SVC runs again
+  EXPECT_EQ(env.cpu->get_reg(0), super_rec);      // with the objc_super pointer, not the receiver
+
+  env.secondary_thread = false;
+  run_send_super(super_rec, objc_intern_selector(env, "wait"));
+  EXPECT_EQ(env.cpu->get_reg(0), obj);  // a completed super send leaves the receiver in r0
+}
+
+TEST_F(Dispatch, HostMethodRunInPlaceCountsAsANestedCallAndRestoresTheCpu) {
+  GuestAddr obj = objc_alloc_instance(env, cls("Child"));
+  Cpu& cpu = *env.cpu;
+  cpu.set_sp(0x3FFF0000);
+  cpu.set_pc(0x8000);
+  cpu.set_reg(5, 0x1234);
+  cpu.set_reg(2, 0x77);
+  auto [r0, r1] = objc_send_message(env, obj, objc_intern_selector(env, "answer:"), {41});
+  EXPECT_EQ(r0, 42u);
+  EXPECT_EQ(g_nested_seen, 1u);  // a blocking wait there gives the nested-call fatal error
+  EXPECT_TRUE(env.nested_calls.empty());
+  EXPECT_EQ(cpu.get_sp(), 0x3FFF0000u);
+  EXPECT_EQ(cpu.get_pc(), 0x8000u);
+  EXPECT_EQ(cpu.get_reg(5), 0x1234u);
+  EXPECT_EQ(cpu.get_reg(2), 0x77u);
+  // Nil answers (0, 0) without a lookup.
+  EXPECT_EQ(objc_send_message(env, 0, objc_intern_selector(env, "nothing")), GuestWords(0, 0));
+}
+
+TEST_F(Dispatch, CacheEntersHitsUnderTheSearchedClassAndEmptiesOnInvalidation) {
+  ObjcRuntime& rt = env.objc;
+  GuestAddr sel = objc_intern_selector(env, "answer:");
+  auto imp = objc_cached_method_lookup(rt, cls("Child"), sel);
+  ASSERT_TRUE(imp.has_value());
+  EXPECT_EQ(*rt.method_cache.find((uint64_t(cls("Child")) << 32) | sel), *imp);
+  EXPECT_FALSE(objc_cached_method_lookup(rt, cls("Child"), objc_intern_selector(env, "missing")).has_value());
+  EXPECT_EQ(rt.method_cache.size(), 1u);  // misses are not cached
+  objc_invalidate_method_cache(rt);
+  EXPECT_TRUE(rt.method_cache.empty());
+}
+
+TEST_F(Dispatch, MissPathTexts) {
+  GuestAddr obj = objc_alloc_instance(env, cls("Child"));
+  auto first_line = [](const Panic& p) { return p.message.substr(0, p.message.find('\n')); };
+  struct Case {
+    GuestAddr receiver;
+    const char* sel;
+    std::string text;
+  } cases[] = {
+      {0x800, "foo", "guest crash: message foo sent to invalid object pointer 0x800"},
+      {obj, "bar", "guest crash: Terminating app due to uncaught exception 'NSInvalidArgumentException', reason: "
+                   "'-[Child bar]: unrecognized selector sent to instance " + objc_hex(obj) + "'"},
+      {cls("Child"), "bar", "guest crash: Terminating app due to uncaught exception 'NSInvalidArgumentException', "
+                            "reason: '+[Child bar]: unrecognized selector sent to class " + objc_hex(cls("Child")) + "'"},
+  };
+  for (const Case& c : cases) {
+    try {
+      objc_send_message(env, c.receiver, objc_intern_selector(env, c.sel));
+      ADD_FAILURE() << c.text;
+    } catch (const Panic& p) {
+      EXPECT_EQ(first_line(p), c.text);
+    }
+  }
+  // A subclass of a placeholder that does not implement the message names the placeholder.
+  GuestAddr placeholder = objc_class_by_name_or_placeholder(env, "UIFooView");
+  GuestAddr mine = objc_alloc_instance(env, cls("Child"));
+  env.objc.record(cls("Child"))->superclass = placeholder;  // re-parented for the test
+  try {
+    objc_send_message(env, mine, objc_intern_selector(env, "layoutSubviews"));
+    ADD_FAILURE();
+  } catch (const Panic& p) {
+    EXPECT_EQ(first_line(p),
+              "guest crash: Objective-C class UIFooView is not implemented (the app called -[Child layoutSubviews])");
+  }
+}
+
+TEST(AutoreleaseStacks, EachThreadHasItsOwnLevelsAndPoolObjects) {
+  Environment env;
+  objc_autorelease_pool_push(env);
+  env.objc.pools.pool_objects.push_back(0x10000100);
+  AutoreleaseStack thread = objc_new_thread_autorelease_stack();
+  EXPECT_EQ(thread.levels.size(), 1u);
+  objc_swap_autorelease_stack(env, thread);  // the secondary thread's turn
+  EXPECT_EQ(env.objc.pools.levels.size(), 1u);
+  EXPECT_TRUE(env.objc.pools.pool_objects.empty());
+  EXPECT_EQ(objc_autorelease_pool_push(env), 2u);
+  objc_swap_autorelease_stack(env, thread);  // back to the main thread
+  EXPECT_EQ(env.objc.pools.levels.size(), 1u);
+  EXPECT_EQ(env.objc.pools.pool_objects.size(), 1u);
+  EXPECT_EQ(thread.levels.size(), 2u);
+}
+
+}  // namespace
+}  // namespace vh
