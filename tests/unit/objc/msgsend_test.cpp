@@ -100,8 +100,9 @@ TEST_F(Dispatch, CacheEntersHitsUnderTheSearchedClassAndEmptiesOnInvalidation) {
   EXPECT_TRUE(rt.method_cache.empty());
 }
 
+// The unrecognized-selector exception is raised in the guest; its reason is checked by the
+// guest tests, where NSException exists.
 TEST_F(Dispatch, MissPathTexts) {
-  GuestAddr obj = objc_alloc_instance(env, cls("Child"));
   auto first_line = [](const Panic& p) { return p.message.substr(0, p.message.find('\n')); };
   struct Case {
     GuestAddr receiver;
@@ -109,10 +110,6 @@ TEST_F(Dispatch, MissPathTexts) {
     std::string text;
   } cases[] = {
       {0x800, "foo", "guest crash: message foo sent to invalid object pointer 0x800"},
-      {obj, "bar", "guest crash: Terminating app due to uncaught exception 'NSInvalidArgumentException', reason: "
-                   "'-[Child bar]: unrecognized selector sent to instance " + objc_hex(obj) + "'"},
-      {cls("Child"), "bar", "guest crash: Terminating app due to uncaught exception 'NSInvalidArgumentException', "
-                            "reason: '+[Child bar]: unrecognized selector sent to class " + objc_hex(cls("Child")) + "'"},
   };
   for (const Case& c : cases) {
     try {

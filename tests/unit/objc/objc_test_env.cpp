@@ -1,6 +1,9 @@
 #include "objc_test_env.h"
 
 #include "common/panic.h"
+#include "runtime/libc/libc_env.h"
+#include "runtime/libc/mod.h"
+#include "runtime/libc/stdio.h"
 #include "runtime/objc/objc_env.h"
 
 namespace vh {
@@ -56,6 +59,11 @@ uint64_t env_call_guest(Environment& env, GuestAddr target, std::span<const uint
   cpu.restore_context(saved);
   return result;
 }
+
+// The exception unwinder's needs of the C library: its chain head and the trace writer.
+LibcState& env_libc(Environment& env) { return env.libc; }
+void libc_set_sjlj_context_head(Environment&, GuestAddr) {}
+void libc_write_host_stderr(std::string_view) {}
 
 void env_guest_crash(Environment&, std::string_view message) { panic("guest crash: " + std::string(message)); }
 
