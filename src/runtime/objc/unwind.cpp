@@ -10,7 +10,6 @@
 #include "runtime/foundation/minimal_exception.h"
 #include "runtime/foundation/minimal_string.h"
 #include "runtime/libc/libc_env.h"
-#include "runtime/libc/mod.h"
 #include "runtime/libc/state.h"
 #include "runtime/libc/stdio.h"
 #include "runtime/objc/exception.h"
@@ -30,10 +29,14 @@ GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
 constexpr GuestAddr kFcPrev = 0, kFcCallSite = 4, kFcData0 = 8, kFcData1 = 12, kFcPersonality = 24, kFcLsda = 28,
                     kFcJbufR7 = 32, kFcJbufPc = 36, kFcJbufSp = 40;
 
+// The cell that holds the newest registered function context, shared with the C library's
+// registration routines; whichever needs it first makes it.
 GuestAddr chain_head_cell(Environment& env) {
-  LibcState& libc = env_libc(env);
-  if (!libc.sjlj_head_cell) libc_set_sjlj_context_head(env, 0);
-  return libc.sjlj_head_cell;
+  if (!env_libc(env).sjlj_head_cell) {
+    GuestAddr cell = mem_static_alloc(env, 4);
+    env_libc(env).sjlj_head_cell = cell;
+  }
+  return env_libc(env).sjlj_head_cell;
 }
 
 bool header_is_cxx(Environment& env, GuestAddr header) {
@@ -139,7 +142,7 @@ void unwind_raise(Environment& env, GuestAddr header) {
     if (r.kind == PersonalityKind::None) continue;
     int32_t filter = r.kind == PersonalityKind::Handler ? r.filter : 0;
     if (r.kind == PersonalityKind::Handler && is_cxx) mem.write_u32(header + kExcCatchPointer, r.catch_pointer);
-    libc_set_sjlj_context_head(env, c);
+    mem.write_u32(cell, c);  // the newer contexts leave the chain
     mem.write_u32(c + kFcData0, header);
     mem.write_u32(c + kFcData1, uint32_t(filter));
     mem.write_u32(c + kFcCallSite, r.landing_pad);
