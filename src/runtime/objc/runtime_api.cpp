@@ -179,17 +179,24 @@ GuestAddr _object_getIndexedIvars(Environment& env, GuestAddr obj) {
   ClassRecord* r = objc_runtime(env).record(memory(env).read_u32(obj));
   return r ? obj + ((r->instance_size + 7) & ~7u) : obj + 8;
 }
-GuestAddr _class_getInstanceVariable(Environment& env, GuestAddr cls, GuestAddr name) {
-  ObjcRuntime& rt = objc_runtime(env);
-  std::string wanted = read_name(env, name);
+// The first non-zero answer of find(class) from the class up its superclass chain; 0 when none,
+// and when the chain reaches a class without a record.
+template <class F>
+GuestAddr search_class_chain(Environment& env, GuestAddr cls, F&& find) {
   while (cls) {
-    ClassRecord* r = rt.record(cls);
-    if (!r) return 0;
-    for (const IvarRecord& iv : r->ivars)
-      if (iv.name == wanted) return iv.entry;
-    cls = r->superclass;
+    if (!objc_runtime(env).record(cls)) return 0;
+    if (GuestAddr found = find(cls)) return found;
+    cls = objc_runtime(env).record(cls)->superclass;
   }
   return 0;
+}
+GuestAddr _class_getInstanceVariable(Environment& env, GuestAddr cls, GuestAddr name) {
+  std::string wanted = read_name(env, name);
+  return search_class_chain(env, cls, [&](GuestAddr c) -> GuestAddr {
+    for (const IvarRecord& iv : objc_runtime(env).record(c)->ivars)
+      if (iv.name == wanted) return iv.entry;
+    return 0;
+  });
 }
 GuestAddr _class_copyIvarList(Environment& env, GuestAddr cls, GuestAddr count_out) {
   std::vector<GuestAddr> items;
@@ -312,16 +319,12 @@ GuestAddr _class_copyMethodList(Environment& env, GuestAddr cls, GuestAddr count
 GuestAddr _property_getName(Environment& env, GuestAddr p) { return memory(env).read_u32(p); }
 GuestAddr _property_getAttributes(Environment& env, GuestAddr p) { return memory(env).read_u32(p + 4); }
 GuestAddr _class_getProperty(Environment& env, GuestAddr cls, GuestAddr name) {
-  ObjcRuntime& rt = objc_runtime(env);
   std::string wanted = read_name(env, name);
-  while (cls) {
-    ClassRecord* r = rt.record(cls);
-    if (!r) return 0;
-    for (GuestAddr p : objc_class_property_list(env, cls))
+  return search_class_chain(env, cls, [&](GuestAddr c) -> GuestAddr {
+    for (GuestAddr p : objc_class_property_list(env, c))
       if (read_name(env, memory(env).read_u32(p)) == wanted) return p;
-    cls = rt.record(cls)->superclass;
-  }
-  return 0;
+    return 0;
+  });
 }
 GuestAddr _class_copyPropertyList(Environment& env, GuestAddr cls, GuestAddr count_out) {
   return copy_list(env, objc_class_property_list(env, cls), count_out);

@@ -11,7 +11,6 @@
 #include "runtime/foundation/minimal_string.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/state.h"
-#include "runtime/libc/stdio.h"
 #include "runtime/objc/exception.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/objc_env.h"
@@ -107,7 +106,7 @@ void objc_throw_exception_object(Environment& env, GuestAddr obj) {
   if (env_trace_enabled(env)) {
     if (NsExceptionState* s = ns_exception_state(env, obj)) {
       NsExceptionState copy = *s;
-      libc_write_host_stderr("[trace] exception " + ns_string_to_utf8(env, copy.name) + ": " +
+      env_write_trace(env, "[trace] exception " + ns_string_to_utf8(env, copy.name) + ": " +
                              ns_string_to_utf8(env, copy.reason) + "\n");
     }
   }
