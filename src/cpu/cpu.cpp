@@ -460,13 +460,15 @@ void Cpu::complete_interrupted_store_exclusive() {
 }
 
 void Cpu::clear_exclusive_monitor(GuestAddr clrex_code) {
-  // ARM state, and a stop right after the one instruction: the run's end address, not an
-  // instruction count (a count hook would cost a flush of every translation).
+  // The blob stops the run the way every host call does, with its SVC: a run's end address or an
+  // instruction count would cost a fresh translation (or a flush of all of them) every time.
+  CpuEngine& e = *engine_;
   set_cpsr(get_cpsr() & ~0x20u);
-  engine_->stop.pending = 0;
-  uc_err err = uc_emu_start(engine_->uc, clrex_code, uint64_t(clrex_code) + 4, 0, 0);
-  if (err != UC_ERR_OK || engine_->stop.pending)
-    panic("cannot clear the exclusive monitor: " + cpu_error_name(err));
+  e.stop.pending = 0;
+  uc_err err = uc_emu_start(e.uc, clrex_code, UINT64_MAX, 0, 0);
+  bool stopped = e.stop.pending && e.stop.code == kClrexStopSvc;
+  e.stop.pending = 0;
+  if (err != UC_ERR_OK || !stopped) panic("cannot clear the exclusive monitor: " + cpu_error_name(err));
 }
 
 int Cpu::enable_block_profile() {

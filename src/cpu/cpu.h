@@ -44,6 +44,9 @@ struct CpuStopCell {
   uint32_t syndrome = 0;  // the exception syndrome of an abort (bit 6: the access was a write)
 };
 
+// The SVC number that ends the exclusive-monitor clearing blob (no trampoline has it).
+inline constexpr uint32_t kClrexStopSvc = 0x00FFFFFF;
+
 class CpuEngine;  // the engine, its hooks, its page tables and the watchdog (cpu.cpp)
 
 class Cpu {
@@ -92,10 +95,10 @@ class Cpu {
   // Host code wrote guest code at [addr, addr + size): drop stale translations of it.
   void invalidate_code(GuestAddr addr, GuestSize size);
 
-  // Releases the exclusive monitor (what LDREX claimed) by running the one ARM CLREX
-  // instruction the caller placed at clrex_code in an executable page. The engine offers no
-  // register for the monitor. PC and CPSR are left at the end of that instruction: the caller
-  // loads a full context afterwards.
+  // Releases the exclusive monitor (what LDREX claimed) by running the ARM words CLREX and
+  // SVC #kClrexStopSvc that the caller placed at clrex_code in an executable page; the engine
+  // offers no register for the monitor. PC and CPSR are left behind the SVC: the caller loads a
+  // full context afterwards.
   void clear_exclusive_monitor(GuestAddr clrex_code);
 
   // The block profile: executed instruction bytes per block start address, counted by an engine

@@ -17,7 +17,7 @@ namespace {
 
 constexpr uint32_t kThumbBit = 0x20;
 constexpr uint32_t kArmClrex = 0xF57FF01F;
-constexpr uint32_t kArmBxLr = 0xE12FFF1E;
+constexpr uint32_t kArmClrexStop = 0xEF000000 | kClrexStopSvc;
 constexpr auto kTurnLength = std::chrono::microseconds(kSchedSliceMicros);
 
 GuestAddr take_stack_slot(Environment& env) {
@@ -118,7 +118,7 @@ uint32_t sched_spawn_thread(Environment& env, GuestAddr entry, std::span<const u
     s.thread_exit_addr = dyld_trampoline_address(dyld_register_host_trampoline(env, "<thread exit>", &sched_thread_exit));
   if (s.clrex_code == 0) {
     uint8_t code[8];
-    for (int k = 0; k < 4; k++) code[k] = uint8_t(kArmClrex >> (8 * k)), code[4 + k] = uint8_t(kArmBxLr >> (8 * k));
+    for (int k = 0; k < 4; k++) code[k] = uint8_t(kArmClrex >> (8 * k)), code[4 + k] = uint8_t(kArmClrexStop >> (8 * k));
     s.clrex_code = guestcode_write(env, code, sizeof code);
   }
 

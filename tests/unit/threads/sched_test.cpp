@@ -218,7 +218,7 @@ TEST(Cpu, ClearExclusiveMonitorMakesStrexFail) {
   // ldrex r2, [r0]; svc #1 | strex r3, r2, [r0]; svc #1 -- with and without a CLREX between.
   env.code(kCode, {0xE1902F9F, 0xEF000001});
   env.code(kCode + 0x10, {0xE1803F92, 0xEF000001});
-  GuestAddr clrex = env.code(kCode + 0x20, {0xF57FF01F, kBxLr});
+  GuestAddr clrex = env.code(kCode + 0x20, {0xF57FF01F, 0xEF000000 | kClrexStopSvc});
   for (bool clear : {false, true}) {
     cpu.set_reg(0, kData);
     cpu.set_pc(kCode);
