@@ -20,7 +20,7 @@ uint32_t _pthread_create(Environment& env, GuestAddr out, GuestAddr /*attr*/, Gu
   return 0;
 }
 
-uint32_t _pthread_join(Environment& env, uint32_t thread, GuestAddr value_out) {
+std::optional<uint32_t> _pthread_join(Environment& env, uint32_t thread, GuestAddr value_out) {
   GuestThread* t = sched_find_thread(env, thread);
   if (!t || t->detached) return kEsrch;
   uint32_t self = sched_current_thread_id(env);
@@ -31,7 +31,7 @@ uint32_t _pthread_join(Environment& env, uint32_t thread, GuestAddr value_out) {
     GuestThread* r = sched_find_thread(e, thread);
     return !r || r->finished;
   };
-  if (!sched_block_until(env, "a pthread join", finished)) return 0;
+  if (!sched_block_until(env, "a pthread join", finished)) return std::nullopt;
   t = sched_find_thread(env, thread);
   if (!t) return kEsrch;
   if (value_out) env.mem().write_u32(value_out, t->result);
@@ -45,12 +45,12 @@ uint32_t _pthread_mutex_init(Environment& env, GuestAddr mutex, GuestAddr /*attr
   return 0;
 }
 
-uint32_t _pthread_mutex_lock(Environment& env, GuestAddr mutex) {
+std::optional<uint32_t> _pthread_mutex_lock(Environment& env, GuestAddr mutex) {
   GuestMemory& mem = env.mem();
   uint32_t self = sched_current_thread_id(env);
   if (mem.read_u32(mutex + kMutexLocked) && mem.read_u32(mutex + kMutexOwner) == self) return kEdeadlk;
   auto unlocked = [mutex](Environment& e) { return e.mem().read_u32(mutex + kMutexLocked) == 0; };
-  if (!sched_block_until(env, "a pthread mutex", unlocked)) return 0;
+  if (!sched_block_until(env, "a pthread mutex", unlocked)) return std::nullopt;
   mem.write_u32(mutex + kMutexLocked, 1);
   mem.write_u32(mutex + kMutexOwner, self);
   return 0;

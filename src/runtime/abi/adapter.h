@@ -7,9 +7,13 @@
 // the guest convention (runtime/abi/arg_cursor.h), calls the function and writes its result: one
 // word into r0, a 64-bit integer or double into r0 and r1, a structure wider than one word through
 // the hidden pointer of word 0 (taken before every parameter, so before a method's receiver).
-// A void function leaves every register as it was. A variadic function ends its parameter list
-// with GuestVarArgs, which receives the words after the fixed ones.
+// A void function leaves every register as it was. A function that returns std::optional<R>
+// writes its result only when it has one: a blocking wait that set its call up to run again
+// returns nothing, so the repeated call finds its arguments unchanged (runtime/sched_wait.h).
+// A variadic function ends its parameter list with GuestVarArgs, which receives the words after
+// the fixed ones.
 #pragma once
+#include <optional>
 #include <tuple>
 #include <type_traits>
 
@@ -30,6 +34,11 @@ constexpr bool varargs_only_last() {
   return true;
 }
 
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
 template <class Sig>
 struct Adapter;
 
@@ -42,11 +51,13 @@ struct Adapter<R (*)(Environment&, Args...)> {
     Cpu& cpu = env_cpu(env);
     ArgCursor c = ArgCursor::capture(cpu);
     GuestAddr dest = 0;
-    if constexpr (abi_returns_via_pointer<R>) dest = c.take_u32();
+    if constexpr (!IsOptional<R>::value && abi_returns_via_pointer<R>) dest = c.take_u32();
     auto args = abi_args<std::decay_t<Args>...>(c);
     auto invoke = [&] { return std::apply([&](auto&... a) { return F(env, a...); }, args); };
     if constexpr (std::is_void_v<R>) {
       invoke();
+    } else if constexpr (IsOptional<R>::value) {
+      if (auto result = invoke()) abi_set_result(cpu, *result);
     } else if constexpr (abi_returns_via_pointer<R>) {
       R result = invoke();
       abi_write_struct(cpu.memory(), dest, result);

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "runtime/abi/adapter.h"
 #include "runtime/sched_wait.h"
 #include "threads/thread_env.h"
 
@@ -124,6 +125,19 @@ TEST(Wait, NestedGuestCallOnASecondaryThreadCannotBlock) {
   EXPECT_NE(text.find("guest crash: cannot block on a test flag from a nested guest call on a secondary thread"),
             std::string::npos)
       << text;
+}
+
+// A typed waiting function answers nothing when its call will run again: r0 keeps its argument.
+std::optional<uint32_t> maybe_result(Environment&, uint32_t x) {
+  if (x == 1) return std::nullopt;
+  return x + 1;
+}
+
+TEST(Wait, AnEmptyResultLeavesTheArgumentsForTheRepeatedCall) {
+  ThreadEnv env;
+  GuestAddr fn = env.host("maybe", host_fn<&maybe_result>);
+  EXPECT_EQ(env_call_guest(*env, fn, {1, 9}), 1u | uint64_t(9) << 32);
+  EXPECT_EQ(env_call_guest(*env, fn, {5, 9}) & 0xFFFFFFFF, 6u);
 }
 
 }  // namespace
