@@ -18,6 +18,7 @@ void objc_enumerationMutation(id obj);
 @interface Thrower : NSObject
 - (id)throwFromGuest;
 - (id)callBack;
+- (id)catchInside;
 @end
 
 static NSException *make(NSString *name) {
@@ -29,6 +30,15 @@ static int g_cleanups;
 @implementation Thrower
 - (id)throwFromGuest {
     @throw make(@"FromCallback");
+}
+- (id)catchInside {
+    /* thrown and caught within guest code that host code called */
+    @try {
+        @throw make(@"Inner");
+    } @catch (NSException *e) {
+        printf("caught %s inside the callback\n", [[e name] UTF8String]);
+    }
+    return self;
 }
 - (id)callBack {
     /* host code (performSelector:) calls a guest method that throws */
@@ -117,6 +127,7 @@ static void from_host(void) {
 
 static void across_host(void) {
     Thrower *t = [[Thrower alloc] init];
+    printf("callback returned through the host: %d\n", [t performSelector:@selector(catchInside)] == t);
     for (int i = 0; i < 3; i++) {
         @try {
             [t callBack];
