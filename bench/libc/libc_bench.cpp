@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../guest_program.h"
 #include "common/app.h"
 #include "common/panic.h"
 #include "runtime/env.h"
@@ -63,19 +64,12 @@ struct GuestProgram {
 };
 
 GuestProgram load(const std::filesystem::path& work) {
-  auto loaded = app_load(VH_LIBC_BENCH_APP, work);
+  auto loaded = bench_load_guest_program(VH_LIBC_BENCH_APP, work);
   if (auto* text = std::get_if<std::string>(&loaded)) fail(*text);
-  LoadedApp& app = std::get<LoadedApp>(loaded);
+  auto& program = std::get<LoadedGuestProgram>(loaded);
   GuestProgram p;
-  constexpr uint16_t kThumbDef = 0x0008;
-  for (const MachOSymbol& s : app.image.symbols)
-    if ((s.type & 0x0E) == 0x0E && !s.name.empty())
-      p.functions[s.name] = GuestAddr(s.value) | ((s.desc & kThumbDef) ? 1 : 0);
-  auto built = env_new(std::move(app.bundle), std::move(app.image));
-  if (auto* e = std::get_if<EmulatorError>(&built)) fail(e->display());
-  p.env = std::move(std::get<std::unique_ptr<Environment>>(built));
-  // The start block gives the calls the main thread's stack.
-  env_write_start_block(*p.env);
+  p.env = std::move(program.env);
+  p.functions = std::move(program.functions);
   return p;
 }
 

@@ -1,6 +1,5 @@
 // The Objective-C runtime's figures, measured from guest code: the bench loads the guest program
-// of objc2_loops.m into a full Environment (as `vornhaven run` would, without starting it),
-// calls each loop with env_call_guest and times the call on the host.
+// of objc2_loops.m, calls each loop with env_call_guest and times the call on the host.
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "common/app.h"
+#include "../guest_program.h"
 #include "runtime/env.h"
 #include "runtime/run_loop.h"
 
@@ -49,19 +48,10 @@ struct GuestProgram {
 };
 
 GuestProgram load(const std::filesystem::path& work) {
-  auto loaded = app_load(VH_OBJC2_BENCH_APP, work);
+  auto loaded = bench_load_guest_program(VH_OBJC2_BENCH_APP, work);
   if (auto* text = std::get_if<std::string>(&loaded)) fail(*text);
-  LoadedApp& app = std::get<LoadedApp>(loaded);
-  GuestProgram p;
-  constexpr uint16_t kThumbDef = 0x0008;
-  for (const MachOSymbol& s : app.image.symbols)
-    if ((s.type & 0x0E) == 0x0E && !s.name.empty())
-      p.functions[s.name] = GuestAddr(s.value) | ((s.desc & kThumbDef) ? 1 : 0);
-  auto built = env_new(std::move(app.bundle), std::move(app.image));
-  if (auto* e = std::get_if<EmulatorError>(&built)) fail(e->display());
-  p.env = std::move(std::get<std::unique_ptr<Environment>>(built));
-  env_write_start_block(*p.env);
-  return p;
+  auto& program = std::get<LoadedGuestProgram>(loaded);
+  return GuestProgram{std::move(program.env), std::move(program.functions)};
 }
 
 }  // namespace
