@@ -56,8 +56,11 @@ void cli_print_info(const LoadedApp& app, std::ostream& out) {
   out << "cpu: " << cpu_type_display(m.cpu) << "\n";
   out << "entry: " << hex(m.entry) << "\n";
   for (const MachOSegment& s : m.segments) {
+    // Padded to 16 characters, not bytes: a repaired name holds three-byte U+FFFD characters.
     std::string name = s.name;
-    if (name.size() < 16) name.resize(16, ' ');
+    size_t chars = 0;
+    for (char c : name) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    if (chars < 16) name.append(16 - chars, ' ');
     out << "segment " << name << " " << hex(s.vmaddr, 8) << " size " << hex(s.vmsize) << "\n";
   }
   for (const MachODylib& d : m.dylibs) out << "dylib " << d.name << "\n";

@@ -22,6 +22,8 @@ std::variant<std::unique_ptr<Environment>, std::string> build(LoadedApp app) {
 
 }  // namespace
 
+std::string cli_profile_failure_text(int uc_error) { return "Unicorn(" + cpu_error_name(uc_error) + ")"; }
+
 std::optional<std::string> cli_check_app(LoadedApp app, std::ostream& out) {
   auto built = build(std::move(app));
   if (auto* text = std::get_if<std::string>(&built)) return *text;
@@ -33,13 +35,14 @@ std::optional<std::string> cli_check_app(LoadedApp app, std::ostream& out) {
 std::optional<std::string> cli_run_app(LoadedApp app, const CliOptions& options) {
   auto built = build(std::move(app));
   if (auto* text = std::get_if<std::string>(&built)) return *text;
-  // The process ends inside the run, so the Environment is never dropped.
-  Environment& env = *std::get<0>(built).release();
-  env.options.trace = options.trace;
-  env.options.stats = options.stats || options.profile;
-  env.options.profile = options.profile;
+  std::unique_ptr<Environment>& owned = std::get<0>(built);
+  owned->options.trace = options.trace;
+  owned->options.stats = options.stats || options.profile;
+  owned->options.profile = options.profile;
   if (options.profile)
-    if (int err = cpu_enable_block_profile(*env.cpu)) return "unicorn: " + cpu_error_name(err);
+    if (int err = cpu_enable_block_profile(*owned->cpu)) return cli_profile_failure_text(err);  // drops it
+  // The process ends inside the run, so the Environment is never dropped.
+  Environment& env = *owned.release();
   env.options.screenshot = options.screenshot;
   env.options.screenshot_frame = options.screenshot_frame;
   for (const ScriptedTap& t : options.taps) env.options.taps.push_back({t.x, t.y, t.seconds});

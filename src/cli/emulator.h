@@ -19,4 +19,8 @@ struct LoadedApp;
 std::optional<std::string> cli_check_app(LoadedApp app, std::ostream& out);
 std::optional<std::string> cli_run_app(LoadedApp app, const CliOptions& options);
 
+// The "error: " text of `run --profile` when the engine refuses the block profile, as
+// "Unicorn(HOOK)": the engine error's name in parentheses.
+std::string cli_profile_failure_text(int uc_error);
+
 }  // namespace vh

@@ -1,12 +1,16 @@
 #include "cli/cli.h"
 
 #include "app/test_apps.h"
+#include "cli/emulator.h"
 #include "cli/options.h"
+#include "common/app.h"
 #include "common/panic.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
+
+#include <unicorn/unicorn.h>
 
 using namespace vh;
 using namespace vh::test;
@@ -126,6 +130,25 @@ TEST(CliInfo, Fixtures) {
   EXPECT_EQ(execute(CliCommand::Info, *dylib, t / "work").err, "error: missing entry point\n");
 }
 
+TEST(CliInfo, SegmentNamesArePaddedByCharactersAndNeverCut) {
+  LoadedApp app;
+  app.image.entry = 0x1;
+  MachOSegment s;
+  s.vmaddr = 0x123456789;
+  s.vmsize = 0;
+  for (const char* name : {"__T\xEF\xBF\xBDXT", "__A_NAME_OF_16__", "__A_LONGER_NAME_X"}) {
+    s.name = name;
+    app.image.segments.push_back(s);
+  }
+  std::ostringstream out;
+  cli_print_info(app, out);
+  EXPECT_NE(out.str().find("segment __T\xEF\xBF\xBDXT           0x123456789 size 0x0\n"
+                           "segment __A_NAME_OF_16__ 0x123456789 size 0x0\n"
+                           "segment __A_LONGER_NAME_X 0x123456789 size 0x0\n"),
+            std::string::npos)
+      << out.str();
+}
+
 TEST(CliCommands, CheckBuildsTheProcessAndBothRefuseABrokenApp) {
   TempDir t;
   make_app(t / "Game.app");
@@ -150,4 +173,8 @@ TEST(CliPanicHook, PrintsThePanicLineOnStandardError) {
   cli_panic_hook(p);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "vornhaven: guest heap exhausted allocating 16 bytes (src/runtime/heap.cpp:42)\n");
+}
+
+TEST(CliRun, RefusedBlockProfileNamesTheEngineError) {
+  EXPECT_EQ(cli_profile_failure_text(UC_ERR_HOOK), "Unicorn(HOOK)");
 }
