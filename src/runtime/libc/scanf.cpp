@@ -2,6 +2,7 @@
 
 #include <bitset>
 #include <limits>
+#include <optional>
 
 #include "cpu/cpu.h"
 #include "runtime/libc/numconv.h"
@@ -87,7 +88,11 @@ ScanResult libc_scan_format(Environment& env, std::string_view in, std::string_v
       }
       if (f >= fmt.size()) return false;
       char conv = fmt[f++];
-      auto target = [&]() { return cv.suppress ? GuestAddr(0) : GuestAddr(args.next_u32()); };
+      // The destination word of a stored conversion; a NULL one faults when it is written.
+      auto target = [&]() -> std::optional<GuestAddr> {
+        if (cv.suppress) return std::nullopt;
+        return GuestAddr(args.next_u32());
+      };
       switch (conv) {
         case 'd':
         case 'i':
@@ -119,8 +124,8 @@ ScanResult libc_scan_format(Environment& env, std::string_view in, std::string_v
           i = k;
           uint64_t value = uint64_t(v);
           if (negative) value = 0 - value;
-          if (GuestAddr at = target()) {
-            store_integer(mem, at, cv, value);
+          if (std::optional<GuestAddr> at = target()) {
+            store_integer(mem, *at, cv, value);
             assigned++;
           }
           break;
@@ -139,9 +144,9 @@ ScanResult libc_scan_format(Environment& env, std::string_view in, std::string_v
           FloatPrefix r = libc_parse_float_prefix(slice);
           if (r.used == 0) return false;
           i += r.used;
-          if (GuestAddr at = target()) {
-            if (cv.long_count == 0) mem.write_f32(at, float(r.value));
-            else mem.write_f64(at, r.value);
+          if (std::optional<GuestAddr> at = target()) {
+            if (cv.long_count == 0) mem.write_f32(*at, float(r.value));
+            else mem.write_f64(*at, r.value);
             assigned++;
           }
           break;
@@ -151,8 +156,8 @@ ScanResult libc_scan_format(Environment& env, std::string_view in, std::string_v
           if (i >= n) return false;
           size_t start = i;
           while (i < n && !scan_space(uint8_t(in[i])) && (cv.width == 0 || i - start < cv.width)) i++;
-          if (GuestAddr at = target()) {
-            mem.write_cstr(at, in.substr(start, i - start));
+          if (std::optional<GuestAddr> at = target()) {
+            mem.write_cstr(*at, in.substr(start, i - start));
             assigned++;
           }
           break;
@@ -160,8 +165,8 @@ ScanResult libc_scan_format(Environment& env, std::string_view in, std::string_v
         case 'c': {
           size_t w = cv.width ? cv.width : 1;
           if (n - i < w) return false;
-          if (GuestAddr at = target()) {
-            mem.write_bytes(at, in.substr(i, w));
+          if (std::optional<GuestAddr> at = target()) {
+            mem.write_bytes(*at, in.substr(i, w));
             assigned++;
           }
           i += w;
@@ -196,15 +201,15 @@ ScanResult libc_scan_format(Environment& env, std::string_view in, std::string_v
           size_t start = i;
           while (i < n && set.test(uint8_t(in[i])) != negate && (cv.width == 0 || i - start < cv.width)) i++;
           if (i == start) return false;
-          if (GuestAddr at = target()) {
-            mem.write_cstr(at, in.substr(start, i - start));
+          if (std::optional<GuestAddr> at = target()) {
+            mem.write_cstr(*at, in.substr(start, i - start));
             assigned++;
           }
           if (!closed) return false;
           break;
         }
         case 'n':
-          if (GuestAddr at = target()) store_integer(mem, at, cv, i);
+          if (std::optional<GuestAddr> at = target()) store_integer(mem, *at, cv, i);
           break;
         default:
           return false;

@@ -104,5 +104,16 @@ TEST(Scanf, FloatsStringsAndSets) {
   EXPECT_EQ(Scan(env, "123", "%[a-z]").r.result, 0);
 }
 
+TEST(Scanf, NullDestinationIsAGuestMemoryFault) {
+  Environment env;
+  const std::pair<const char*, const char*> cases[] = {{"5", "%d"}, {"1.5", "%f"},     {"ab", "%s"},
+                                                       {"ab", "%c"}, {"ab", "%[a-z]"}, {"ab", "%n"}};
+  for (auto [input, format] : cases) {
+    GuestVarArgs a = env.args({0});
+    EXPECT_EQ(panic_text([&] { libc_scan_format(env, input, format, a); }).rfind("guest memory fault", 0), 0u)
+        << format;
+  }
+}
+
 }  // namespace
 }  // namespace vh
