@@ -599,8 +599,7 @@ void libc_clearerr(Environment& env, GuestAddr file) {
 }
 
 int32_t libc_fflush(Environment& env, GuestAddr file) {
-  if (file != 0) libc_stdio_stream(env, file);
-  libc_flush_host_stdout();
+  if (file == 0 || libc_stdio_stream(env, file).kind == StdioStreamKind::StandardOutput) libc_flush_host_stdout();
   return 0;
 }
 
