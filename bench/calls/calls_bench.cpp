@@ -12,12 +12,12 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/modules.h"
 #include "runtime/run_loop.h"
+#include "../bench_report.h"
 
 namespace vh {
 namespace {
 
 using namespace vh::test;
-using Clock = std::chrono::steady_clock;
 
 uint32_t bench_add(Environment&, uint32_t a, uint32_t b) { return a + b; }
 constexpr HostFunctionEntry kFns[] = {{"_vh_bench_add", host_fn<&bench_add>}};
@@ -33,11 +33,6 @@ const std::vector<uint32_t> kCode = {
     // kEmpty
     0xE12FFF1E,
 };
-
-void report(const char* name, double value, const char* unit) {
-  std::printf("bench %s %.3f %s\n", name, value, unit);
-  std::fflush(stdout);
-}
 
 template <class F>
 double best_seconds(F&& f) {

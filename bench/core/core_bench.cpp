@@ -17,6 +17,7 @@
 #include "runtime/alloc/heap.h"
 #include "runtime/alloc/static_data.h"
 #include "runtime/guestcode/guest_code.h"
+#include "../bench_report.h"
 
 extern "C" unsigned kernel_int(const unsigned* data, unsigned n, unsigned rounds);
 extern "C" double kernel_fp(const double* data, unsigned n, unsigned rounds);
@@ -33,15 +34,6 @@ StaticDataRegion& env_static_data(Environment& env) { return env.static_data; }
 GuestCodeCache& env_guest_code(Environment& env) { return env.guest_code; }
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
-
-void report(const char* name, double value, const char* unit) {
-  std::printf("bench %s %.3f %s\n", name, value, unit);
-  std::fflush(stdout);
-}
 
 constexpr GuestAddr kCode = 0x00008000;
 constexpr GuestAddr kData = 0x20000000;

@@ -19,18 +19,10 @@
 #include "common/panic.h"
 #include "runtime/env.h"
 #include "runtime/run_loop.h"
+#include "../bench_report.h"
 
 namespace vh {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
-
-void report(const char* name, double value, const char* unit) {
-  std::printf("bench %s %.3f %s\n", name, value, unit);
-  std::fflush(stdout);
-}
 
 template <class F>
 double best_of(int runs, F&& f) {

@@ -13,19 +13,13 @@
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/lifecycle.h"
+#include "../bench_report.h"
 
 namespace vh {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr GuestAddr kCode = 0x00008000;
 constexpr GuestAddr kGuestMethod = kCode + 0x100;
-
-void report(const char* name, double value, const char* unit) {
-  std::printf("bench %s %.3f %s\n", name, value, unit);
-  std::fflush(stdout);
-}
 
 GuestAddr bench_ping(Environment&, GuestAddr self, GuestAddr) { return self; }
 uint32_t bare_call(Environment&, GuestAddr self, GuestAddr) { return self; }

@@ -13,16 +13,10 @@
 #include "../guest_program.h"
 #include "runtime/env.h"
 #include "runtime/run_loop.h"
+#include "../bench_report.h"
 
 namespace vh {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-void report(const char* name, double value, const char* unit) {
-  std::printf("bench %s %.3f %s\n", name, value, unit);
-  std::fflush(stdout);
-}
 
 [[noreturn]] void fail(const std::string& text) {
   std::fprintf(stderr, "bench_objc2: %s\n", text.c_str());

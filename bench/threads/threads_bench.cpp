@@ -7,18 +7,12 @@
 
 #include "runtime/env.h"
 #include "runtime/run_loop.h"
+#include "../bench_report.h"
 
 namespace vh {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr GuestAddr kCode = 0x4000;
-
-void report(const char* name, double value, const char* unit) {
-  std::printf("bench %s %.3f %s\n", name, value, unit);
-  std::fflush(stdout);
-}
 
 void put(Environment& env, GuestAddr at, std::initializer_list<uint32_t> words) {
   GuestAddr p = at;

@@ -1,0 +1,20 @@
+// What every benchmark program shares: the clock it times with and the one line format
+// `bench <name> <value> <unit>` that `make bench` prints and scripts read.
+#pragma once
+#include <chrono>
+#include <cstdio>
+
+namespace vh {
+
+using Clock = std::chrono::steady_clock;
+
+inline double seconds_since(Clock::time_point t0) {
+  return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+inline void report(const char* name, double value, const char* unit) {
+  std::printf("bench %s %.3f %s\n", name, value, unit);
+  std::fflush(stdout);
+}
+
+}  // namespace vh
