@@ -1214,12 +1214,13 @@ class Linker:
             if target is None:
                 continue
             off = v - self.text.addr
-            if kind == "t2a":   # bx pc; nop; then ARM: b target
+            # pack_into: a slice assignment of fewer bytes would shift every later veneer.
+            if kind == "t2a":   # bx pc; nop; then ARM: b target; trap; trap
                 b = 0xEA000000 | ((((target & ~1) - (v + 12)) >> 2) & 0xFFFFFF)
-                self.text.data[off:off + 16] = struct.pack("<HHII", 0x4778, 0x46C0, b, 0xE7FFDEFE)
+                struct.pack_into("<HHIII", self.text.data, off, 0x4778, 0x46C0, b, 0xE7FFDEFE, 0xE7FFDEFE)
             else:               # ldr ip, [pc, #4]; add ip, pc, ip; bx ip; .long target|1 - here
-                self.text.data[off:off + 16] = struct.pack(
-                    "<4I", 0xE59FC004, 0xE08FC00C, 0xE12FFF1C, ((target | 1) - (v + 12)) & 0xFFFFFFFF)
+                struct.pack_into("<4I", self.text.data, off, 0xE59FC004, 0xE08FC00C, 0xE12FFF1C,
+                                 ((target | 1) - (v + 12)) & 0xFFFFFFFF)
 
     def write_start_routine(self):
         """The start routine: main(argc, argv, envp, apple), then exit with its result."""
@@ -1507,6 +1508,9 @@ class Linker:
         image[28:28 + len(cmds)] = cmds
         for o in self.sections:
             if not o.zerofill:
+                if len(o.data) != o.size:
+                    raise LinkError("internal error: %s,%s holds %d bytes, planned %d"
+                                    % (o.seg, o.name, len(o.data), o.size))
                 off = o.addr - TEXT_ADDR
                 image[off:off + o.size] = o.data
         image[le_off:] = linkedit

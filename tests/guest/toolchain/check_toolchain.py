@@ -223,6 +223,44 @@ def check_arm():
     check(m and int(m.group(1)) == img.symbols["_main"] - 0x1000, "ARM: ARM entry without bit 0")
 
 
+def check_veneers():
+    """Each tail call that must switch instruction set reaches its own veneer, and every veneer
+    of the row, the last included, holds its whole code at its own address."""
+    img = Image(exe("ToolVeneers"))
+    stubs = {}
+    for line in objdump(img.path, "--indirect-symbols").split("Indirect symbols for")[1].splitlines():
+        m = re.match(r"0x([0-9a-f]+)\s+\d+ (\S+)$", line)
+        if m:
+            stubs[m.group(2)] = int(m.group(1), 16)
+    t2a = {"_t_" + n: ("_%s$stub$thumb_to_arm_veneer" % n, stubs.get("_" + n))
+           for n in ("strlen", "atoi", "strrchr", "strcmp", "strchr", "strtol", "putchar", "puts")}
+    t2a["_t_arm"] = ("_arm_twice$thumb_to_arm_veneer", img.symbols["_arm_twice"])
+    a2t = {"_arm_then_inc": "_thumb_inc", "_arm_then_neg": "_thumb_neg"}
+    names = [v for v, _ in t2a.values()] + [t + "$arm_to_thumb_veneer" for t in a2t.values()]
+    check(sorted(n for n in img.symbols if n.endswith("_veneer")) == sorted(names),
+          "veneers: one per target: %s" % sorted(n for n in img.symbols if n.endswith("_veneer")))
+    for fn, (name, dest) in sorted(t2a.items()):
+        v = img.symbols.get(name)
+        if not check(v is not None and img.branch_dest(img.function(fn), "b.w") == v,
+                     "veneers: %s's b.w reaches %s" % (fn, name)):
+            continue
+        b = img.word(v + 4)
+        got = v + 12 + (((b & 0xFFFFFF) ^ 0x800000) - 0x800000) * 4
+        check(v % 4 == 0 and img.word(v) == 0x46C04778 and b >> 24 == 0xEA and got == dest,
+              "veneers: %s at 0x%x is bx pc; nop; b 0x%x (got %08x %08x)" % (name, v, dest or 0,
+                                                                          img.word(v), b))
+    for fn, target in sorted(a2t.items()):
+        name = target + "$arm_to_thumb_veneer"
+        v = img.symbols.get(name)
+        if not check(v is not None and img.branch_dest(img.function(fn), "b") == v,
+                     "veneers: %s's b reaches %s" % (fn, name)):
+            continue
+        code = [img.word(v + 4 * i) for i in range(4)]
+        check(code[:3] == [0xE59FC004, 0xE08FC00C, 0xE12FFF1C]
+              and (v + 12 + code[3]) & 0xFFFFFFFF == img.symbols[target] | 1,
+              "veneers: %s enters %s in Thumb state: %s" % (name, target, [hex(w) for w in code]))
+
+
 def check_unixthread():
     img = Image(exe("ToolThread"))
     cmds = img.load_commands()
@@ -523,7 +561,7 @@ def check_cxx(app="ToolCxx", thumb=1):
 
 
 GROUPS = {"objc_o0": lambda: check_objc("ToolObjcO0"), "cxx_arm": lambda: check_cxx("ToolCxxArm", 0),
-          "nopic": check_nopic, "ui": check_ui, "arc": check_arc, "objc": check_objc, "cxx": check_cxx, "c": check_c, "arm": check_arm, "unixthread": check_unixthread, "oldstyle": check_oldstyle,
+          "nopic": check_nopic, "ui": check_ui, "arc": check_arc, "objc": check_objc, "cxx": check_cxx, "c": check_c, "arm": check_arm, "veneers": check_veneers, "unixthread": check_unixthread, "oldstyle": check_oldstyle,
           "fat": check_fat, "ipa": check_ipa, "refusals": check_refusals}
 
 if __name__ == "__main__":
