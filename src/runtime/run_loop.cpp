@@ -57,6 +57,7 @@ void env_dispatch_host_call(Environment& env, uint32_t index) {
     report_leaving_dispatch(env, index);
     throw;
   } catch (const Panic&) {
+    account();
     env.current_host_call = saved;
     report_leaving_dispatch(env, index);
     throw;

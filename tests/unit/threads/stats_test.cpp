@@ -83,6 +83,14 @@ TEST(Stats, DispatchTracesAndAccountsOnlyWithItsFlags) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "[trace] _nothing <- host:<return to host> (0xf000000)\n");
   EXPECT_EQ(env->stats.host_calls, 1u);
   EXPECT_GT(env->stats.guest_cpu_seconds, 0.0);
+  // A call that ends by a fatal error is accounted too.
+  env->options.trace = false;
+  uint32_t failing = dyld_register_host_trampoline(*env, "_fails", [](Environment&) { panic("boom"); });
+  testing::internal::CaptureStderr();
+  EXPECT_THROW(env_dispatch_host_call(*env, failing), Panic);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(env->stats.host_calls, 2u);
+  EXPECT_EQ(env->stats.functions[failing].calls, 1u);
 }
 
 TEST(Profile, BlocksCountExecutedInstructionBytes) {
