@@ -15,6 +15,20 @@ void objc_enumerationMutation(id obj);
 @implementation SubError
 @end
 
+/* Declared, never implemented: a super send of it fails in NSObject, the class searched. */
+@interface NSObject (Ghost)
+- (void)ghost;
++ (void)ghostClassMethod;
+@end
+@interface Haunted : NSObject
+- (void)callSuperGhost;
+@end
+@implementation Haunted
+- (void)callSuperGhost {
+    [super ghost];
+}
+@end
+
 @interface Thrower : NSObject
 - (id)throwFromGuest;
 - (id)callBack;
@@ -117,11 +131,24 @@ static void from_host(void) {
     } @catch (NSException *e) {
         printf("doesNotRecognizeSelector: %s\n", [[e name] UTF8String]);
     }
-    @try {
-        objc_enumerationMutation(o);
-    } @catch (NSException *e) {
-        printf("enumeration: %s\n", [[e name] UTF8String]);
+    Haunted *h = [[Haunted alloc] init];
+    char want[3][128];
+    snprintf(want[0], sizeof want[0], "+[NSObject ghostClassMethod]: unrecognized selector sent to class %p",
+             [NSObject class]);
+    snprintf(want[1], sizeof want[1], "-[NSObject ghost]: unrecognized selector sent to instance %p", h);
+    snprintf(want[2], sizeof want[2], "Collection <%p> was mutated while being enumerated.", o);
+    for (int i = 0; i < 3; i++) {
+        @try {
+            if (i == 0) [NSObject ghostClassMethod];
+            if (i == 1) [h callSuperGhost];
+            if (i == 2) objc_enumerationMutation(o);
+        } @catch (NSException *e) {
+            int same = strcmp([[e reason] UTF8String], want[i]) == 0;
+            printf("%s, reason as expected: %d\n", [[e name] UTF8String], same);
+            if (!same) printf("  got %s\n", [[e reason] UTF8String]);
+        }
     }
+    [h release];
     [o release];
 }
 

@@ -104,16 +104,20 @@ TEST_F(Dispatch, CacheEntersHitsUnderTheSearchedClassAndEmptiesOnInvalidation) {
 // guest tests, where NSException exists.
 TEST_F(Dispatch, MissPathTexts) {
   auto first_line = [](const Panic& p) { return p.message.substr(0, p.message.find('\n')); };
+  GuestAddr stray = objc_alloc_instance(env, cls("Child"));
+  env.cpu->memory().write_u32(stray, 0x1234);  // an isa that is no registered class
   struct Case {
     GuestAddr receiver;
-    const char* sel;
+    GuestAddr sel;  // 0: the interned "foo"
     std::string text;
   } cases[] = {
-      {0x800, "foo", "guest crash: message foo sent to invalid object pointer 0x800"},
+      {0x800, 0, "guest crash: message foo sent to invalid object pointer 0x800"},
+      {0x800, 0x10, "guest crash: message 0x10 sent to invalid object pointer 0x800"},
+      {stray, 0, "guest crash: message foo sent to invalid object " + objc_hex(stray) + " (isa 0x1234)"},
   };
   for (const Case& c : cases) {
     try {
-      objc_send_message(env, c.receiver, objc_intern_selector(env, c.sel));
+      objc_send_message(env, c.receiver, c.sel ? c.sel : objc_intern_selector(env, "foo"));
       ADD_FAILURE() << c.text;
     } catch (const Panic& p) {
       EXPECT_EQ(first_line(p), c.text);
