@@ -1,6 +1,7 @@
 // The lists of every host class table and host category list, in registration order. Each
 // framework module that implements classes adds one line for its table here.
 #include "runtime/foundation/minimal_exception.h"
+#include "runtime/foundation/minimal_invocation.h"
 #include "runtime/foundation/minimal_kvc.h"
 #include "runtime/foundation/minimal_string.h"
 #include "runtime/objc/blocks.h"
@@ -16,6 +17,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       objc_block_classes(),
       foundation_minimal_string_classes(),
       foundation_minimal_exception_classes(),
+      foundation_minimal_invocation_classes(),
   };
   return tables;
 }
@@ -24,6 +26,7 @@ std::span<const HostCategoryList> objc_host_category_lists() {
   static const HostCategoryList lists[] = {
       objc_root_class_categories(),
       foundation_minimal_kvc_categories(),
+      foundation_minimal_invocation_categories(),
   };
   return lists;
 }

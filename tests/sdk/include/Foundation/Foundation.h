@@ -83,6 +83,9 @@ OBJC_ROOT_CLASS
 + (NSString *)description;
 - (IMP)methodForSelector:(SEL)aSelector;
 - (void)doesNotRecognizeSelector:(SEL)aSelector;
+- (NSMethodSignature *)methodSignatureForSelector:(SEL)aSelector;
++ (NSMethodSignature *)instanceMethodSignatureForSelector:(SEL)aSelector;
+- (void)forwardInvocation:(NSInvocation *)anInvocation;
 - (void)performSelector:(SEL)aSelector withObject:(id)arg afterDelay:(NSTimeInterval)delay;
 @end
 
@@ -191,6 +194,31 @@ __attribute__((objc_exception))
 - (NSString *)reason;
 - (NSDictionary *)userInfo;
 - (void)raise;
+@end
+
+@interface NSMethodSignature : NSObject
++ (NSMethodSignature *)signatureWithObjCTypes:(const char *)types;
+- (NSUInteger)numberOfArguments;
+- (const char *)getArgumentTypeAtIndex:(NSUInteger)idx;
+- (const char *)methodReturnType;
+- (NSUInteger)methodReturnLength;
+- (NSUInteger)frameLength;
+@end
+
+@interface NSInvocation : NSObject
++ (NSInvocation *)invocationWithMethodSignature:(NSMethodSignature *)sig;
+- (NSMethodSignature *)methodSignature;
+- (id)target;
+- (void)setTarget:(id)target;
+- (SEL)selector;
+- (void)setSelector:(SEL)selector;
+- (void)getArgument:(void *)argumentLocation atIndex:(NSInteger)idx;
+- (void)setArgument:(void *)argumentLocation atIndex:(NSInteger)idx;
+- (void)getReturnValue:(void *)retLoc;
+- (void)setReturnValue:(void *)retLoc;
+- (void)retainArguments;
+- (void)invoke;
+- (void)invokeWithTarget:(id)target;
 @end
 
 @interface NSAutoreleasePool : NSObject
