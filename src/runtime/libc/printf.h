@@ -51,7 +51,7 @@ std::string libc_format_integer(uint64_t magnitude, bool negative, unsigned base
 std::string libc_format_float(double value, char conversion, const PrintfSpec& spec);
 // "1.5e2" / "1.5e-5" / "1.5e+02" into the C form "1.5e+02" ("E" when upper).
 std::string libc_fix_exponent(std::string_view text, bool upper);
-// Appends the field padded to the spec's width; numeric fields take the zero flag.
+// Appends the field padded to the conversion's width; numeric fields take the zero flag.
 void libc_pad_field(std::string& out, std::string_view field, const PrintfSpec& spec, bool numeric);
 
 inline uint32_t libc_vararg_word(GuestVarArgs& args) { return args.next_u32(); }
