@@ -10,7 +10,7 @@
 #include <variant>
 
 #include "common/app.h"
-#include "runtime/env.h"
+#include "runtime/core/env.h"
 
 namespace vh {
 

@@ -17,8 +17,8 @@
 #include "../guest_program.h"
 #include "common/app.h"
 #include "common/panic.h"
-#include "runtime/env.h"
-#include "runtime/run_loop.h"
+#include "runtime/core/env.h"
+#include "runtime/core/run_loop.h"
 #include "../bench_report.h"
 
 namespace vh {

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "../guest_program.h"
-#include "runtime/env.h"
-#include "runtime/run_loop.h"
+#include "runtime/core/env.h"
+#include "runtime/core/run_loop.h"
 #include "../bench_report.h"
 
 namespace vh {

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "runtime/env.h"
-#include "runtime/run_loop.h"
+#include "runtime/core/env.h"
+#include "runtime/core/run_loop.h"
 #include "../bench_report.h"
 
 namespace vh {

@@ -6,8 +6,8 @@
 
 #include "cli/options.h"
 #include "common/app.h"
-#include "runtime/env.h"
-#include "runtime/run_loop.h"
+#include "runtime/core/env.h"
+#include "runtime/core/run_loop.h"
 
 namespace vh {
 

@@ -9,7 +9,7 @@
 // the hidden pointer of word 0 (taken before every parameter, so before a method's receiver).
 // A void function leaves every register as it was. A function that returns std::optional<R>
 // writes its result only when it has one: a blocking wait that set its call up to run again
-// returns nothing, so the repeated call finds its arguments unchanged (runtime/sched_wait.h).
+// returns nothing, so the repeated call finds its arguments unchanged (runtime/core/sched_wait.h).
 // A variadic function ends its parameter list with GuestVarArgs, which receives the words after
 // the fixed ones.
 #pragma once
@@ -20,7 +20,7 @@
 #include "cpu/cpu.h"
 #include "runtime/abi/arg_cursor.h"
 #include "runtime/abi/host_fn.h"
-#include "runtime/env_core.h"
+#include "runtime/core/env_core.h"
 
 namespace vh {
 

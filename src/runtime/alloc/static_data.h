@@ -3,7 +3,7 @@
 // per-thread cells). A bump allocator, 16-byte aligned, never freed.
 #pragma once
 #include "cpu/guest_addr.h"
-#include "runtime/env_core.h"
+#include "runtime/core/env_core.h"
 
 namespace vh {
 

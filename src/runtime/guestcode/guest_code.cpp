@@ -4,7 +4,7 @@
 
 #include "cpu/cpu.h"
 #include "runtime/alloc/static_data.h"
-#include "runtime/env_core.h"
+#include "runtime/core/env_core.h"
 
 namespace vh {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "cpu/guest_addr.h"
-#include "runtime/env_core.h"
+#include "runtime/core/env_core.h"
 
 namespace vh {
 

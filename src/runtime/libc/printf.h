@@ -12,7 +12,7 @@
 
 #include "cpu/guest_addr.h"
 #include "runtime/abi/arg_cursor.h"
-#include "runtime/env_core.h"
+#include "runtime/core/env_core.h"
 
 namespace vh {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "runtime/abi/arg_cursor.h"
-#include "runtime/env_core.h"
+#include "runtime/core/env_core.h"
 
 namespace vh {
 

@@ -15,7 +15,7 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/alloc/heap.h"
 #include "runtime/alloc/static_data.h"
-#include "runtime/fs.h"
+#include "runtime/core/fs.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/mod.h"
 #include "runtime/libc/state.h"

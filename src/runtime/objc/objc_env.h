@@ -10,7 +10,7 @@
 
 #include "cpu/guest_addr.h"
 #include "runtime/abi/host_fn.h"
-#include "runtime/env_core.h"
+#include "runtime/core/env_core.h"
 
 namespace vh {
 

@@ -22,7 +22,7 @@
 #include "runtime/objc/flat_map.h"
 #include "runtime/objc/pools.h"
 #include "runtime/objc/store.h"
-#include "runtime/state_box.h"
+#include "runtime/core/state_box.h"
 
 namespace vh {
 

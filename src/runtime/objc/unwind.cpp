@@ -16,7 +16,7 @@
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
-#include "runtime/run_loop.h"
+#include "runtime/core/run_loop.h"
 
 namespace vh {
 

@@ -2,8 +2,8 @@
 
 #include "core_env.h"
 #include "runtime/abi/adapter.h"
-#include "runtime/modules.h"
-#include "runtime/run_loop.h"
+#include "runtime/core/modules.h"
+#include "runtime/core/run_loop.h"
 
 namespace vh {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "cpu/panic_text.h"
 #include "macho/image_builder.h"
-#include "runtime/env.h"
+#include "runtime/core/env.h"
 
 namespace vh::test {
 

@@ -3,8 +3,8 @@
 #include "core_env.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/abi/stubs.h"
-#include "runtime/modules.h"
-#include "runtime/run_loop.h"
+#include "runtime/core/modules.h"
+#include "runtime/core/run_loop.h"
 
 namespace vh {
 namespace {

@@ -1,4 +1,4 @@
-#include "runtime/fs.h"
+#include "runtime/core/fs.h"
 
 #include "common/bundle.h"
 

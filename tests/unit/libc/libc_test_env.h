@@ -16,7 +16,7 @@
 #include "runtime/abi/host_fn.h"
 #include "runtime/alloc/heap.h"
 #include "runtime/alloc/static_data.h"
-#include "runtime/fs.h"
+#include "runtime/core/fs.h"
 #include "runtime/guestcode/guest_code.h"
 #include "runtime/libc/state.h"
 

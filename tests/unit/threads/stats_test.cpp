@@ -1,8 +1,8 @@
 // Trace lines, the statistics block, the block profile and PNG chunks.
 #include <gtest/gtest.h>
 
-#include "runtime/png_chunk.h"
-#include "runtime/stats.h"
+#include "runtime/core/png_chunk.h"
+#include "runtime/core/stats.h"
 #include "threads/thread_env.h"
 
 namespace vh::test {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "cpu/panic_text.h"
-#include "runtime/env.h"
-#include "runtime/run_loop.h"
+#include "runtime/core/env.h"
+#include "runtime/core/run_loop.h"
 
 namespace vh::test {
 

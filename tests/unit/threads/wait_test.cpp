@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "runtime/abi/adapter.h"
-#include "runtime/sched_wait.h"
+#include "runtime/core/sched_wait.h"
 #include "threads/thread_env.h"
 
 namespace vh::test {

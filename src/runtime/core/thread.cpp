@@ -1,15 +1,15 @@
-#include "runtime/thread.h"
+#include "runtime/core/thread.h"
 
 #include <algorithm>
 
 #include "common/panic.h"
-#include "runtime/env.h"
+#include "runtime/core/env.h"
 #include "runtime/gles/state.h"
 #include "runtime/libc/mod.h"
 #include "runtime/libc/state.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/runtime.h"
-#include "runtime/run_loop.h"
+#include "runtime/core/run_loop.h"
 
 namespace vh {
 

@@ -19,7 +19,7 @@
 #include <chrono>
 #include <string_view>
 
-#include "runtime/thread.h"
+#include "runtime/core/thread.h"
 
 namespace vh {
 

@@ -1,11 +1,11 @@
-#include "runtime/sched_wait.h"
+#include "runtime/core/sched_wait.h"
 
 #include <algorithm>
 #include <string>
 #include <thread>
 
-#include "runtime/env.h"
-#include "runtime/run_loop.h"
+#include "runtime/core/env.h"
+#include "runtime/core/run_loop.h"
 
 namespace vh {
 

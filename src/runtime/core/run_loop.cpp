@@ -1,12 +1,12 @@
-#include "runtime/run_loop.h"
+#include "runtime/core/run_loop.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "common/panic.h"
 #include "runtime/libc/stdio.h"
-#include "runtime/env.h"
-#include "runtime/objc_hooks.h"
+#include "runtime/core/env.h"
+#include "runtime/core/objc_hooks.h"
 
 namespace vh {
 

@@ -1,10 +1,10 @@
-#include "runtime/stats.h"
+#include "runtime/core/stats.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "runtime/libc/stdio.h"
-#include "runtime/env.h"
+#include "runtime/core/env.h"
 
 namespace vh {
 

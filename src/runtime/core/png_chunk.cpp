@@ -1,4 +1,4 @@
-#include "runtime/png_chunk.h"
+#include "runtime/core/png_chunk.h"
 
 #include <array>
 

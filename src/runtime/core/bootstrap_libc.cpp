@@ -1,9 +1,9 @@
 // TEMPORARY, replaced by the C library's descriptor module: the guest's _write to descriptors 1
 // and 2, through the console writers of the C library.
-#include "runtime/bootstrap_libc.h"
+#include "runtime/core/bootstrap_libc.h"
 
 #include "runtime/abi/adapter.h"
-#include "runtime/env.h"
+#include "runtime/core/env.h"
 #include "runtime/libc/stdio.h"
 
 namespace vh {

@@ -1,8 +1,8 @@
-#include "runtime/modules.h"
+#include "runtime/core/modules.h"
 
-#include "runtime/bootstrap_libc.h"
+#include "runtime/core/bootstrap_libc.h"
 #include "runtime/guestcode/guest_code.h"
-#include "runtime/interim_pthread.h"
+#include "runtime/core/interim_pthread.h"
 #include "runtime/libc/format.h"
 #include "runtime/libc/memory.h"
 #include "runtime/libc/mod.h"

@@ -1,10 +1,10 @@
-#include "runtime/interim_pthread.h"
+#include "runtime/core/interim_pthread.h"
 
 #include <algorithm>
 
 #include "runtime/abi/adapter.h"
-#include "runtime/env.h"
-#include "runtime/sched_wait.h"
+#include "runtime/core/env.h"
+#include "runtime/core/sched_wait.h"
 
 namespace vh {
 

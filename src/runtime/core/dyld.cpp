@@ -1,15 +1,15 @@
-#include "runtime/dyld.h"
+#include "runtime/core/dyld.h"
 
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 
 #include "common/panic.h"
-#include "runtime/env.h"
-#include "runtime/modules.h"
+#include "runtime/core/env.h"
+#include "runtime/core/modules.h"
 #include "runtime/objc/registry.h"
-#include "runtime/objc_hooks.h"
-#include "runtime/run_loop.h"
+#include "runtime/core/objc_hooks.h"
+#include "runtime/core/run_loop.h"
 
 namespace vh {
 

@@ -23,14 +23,14 @@
 #include "macho/macho.h"
 #include "runtime/alloc/heap.h"
 #include "runtime/alloc/static_data.h"
-#include "runtime/dyld.h"
-#include "runtime/env_core.h"
-#include "runtime/framework_state.h"
-#include "runtime/fs.h"
+#include "runtime/core/dyld.h"
+#include "runtime/core/env_core.h"
+#include "runtime/core/framework_state.h"
+#include "runtime/core/fs.h"
 #include "runtime/guestcode/guest_code.h"
-#include "runtime/state_box.h"
-#include "runtime/stats.h"
-#include "runtime/thread.h"
+#include "runtime/core/state_box.h"
+#include "runtime/core/stats.h"
+#include "runtime/core/thread.h"
 
 namespace vh {
 

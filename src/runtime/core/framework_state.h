@@ -8,7 +8,7 @@
 //   StateBox<LibcState> libc;         // in FrameworkState, the owner reads env.frameworks.libc.get()
 #pragma once
 #include "cpu/guest_addr.h"
-#include "runtime/state_box.h"
+#include "runtime/core/state_box.h"
 
 namespace vh {
 

@@ -1,6 +1,6 @@
-#include "runtime/objc_hooks.h"
+#include "runtime/core/objc_hooks.h"
 
-#include "runtime/env.h"
+#include "runtime/core/env.h"
 #include "runtime/objc/host_class.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"

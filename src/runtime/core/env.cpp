@@ -1,4 +1,4 @@
-#include "runtime/env.h"
+#include "runtime/core/env.h"
 
 #include "common/panic.h"
 #include "runtime/libc/mod.h"
@@ -8,8 +8,8 @@
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
-#include "runtime/objc_hooks.h"
-#include "runtime/run_loop.h"
+#include "runtime/core/objc_hooks.h"
+#include "runtime/core/run_loop.h"
 #include "runtime/uikit/device_family.h"
 
 namespace vh {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "runtime/dyld.h"
-#include "runtime/env.h"
+#include "runtime/core/dyld.h"
+#include "runtime/core/env.h"
 #include "runtime/objc/registry.h"
-#include "runtime/objc_hooks.h"
+#include "runtime/core/objc_hooks.h"
 
 namespace vh {
 
