@@ -14,10 +14,14 @@ namespace vh {
 
 struct LibcState;  // runtime/libc/state.h
 struct GlState;    // runtime/gles/state.h
+struct SqliteState;      // runtime/frameworks/sqlite/state.h
+struct ZlibStreamTable;  // runtime/frameworks/zlib/state.h
 
 struct FrameworkState {
   StateBox<LibcState> libc;
   StateBox<GlState> gl;
+  StateBox<SqliteState> sqlite;
+  StateBox<ZlibStreamTable> zlib;
 
   // C library: the guest's environment vector (a 0-terminated list of addresses of name=value
   // strings), read by _getenv and -[NSProcessInfo environment]; 0 until the process start sets it.

@@ -13,6 +13,8 @@
 #include "runtime/cxx/minimal_eh.h"
 #include "runtime/foundation/minimal_exception.h"
 #include "runtime/foundation/minimal_string.h"
+#include "runtime/frameworks/sqlite/sqlite.h"
+#include "runtime/frameworks/zlib/zlib.h"
 #include "runtime/objc/blocks.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
@@ -48,6 +50,8 @@ constexpr ModuleTables kModules[] = {
     {"foundation/minimal_exception", &foundation_minimal_exception_functions, nullptr},
     {"cxx/minimal_eh", &cxx_minimal_eh_functions, &cxx_minimal_eh_data_symbols},
     {"interim_pthread", &interim_pthread_functions, nullptr},  // temporary, until libc/pthread
+    {"frameworks/sqlite", &frameworks_sqlite_functions, nullptr},
+    {"frameworks/zlib", &frameworks_zlib_functions, nullptr},
 };
 
 }  // namespace
