@@ -326,7 +326,8 @@ static void round_trips(void) {
             int packed = deflate_all(formats[f], levels[l], 100, g_packed, sizeof g_packed);
             unsigned len = 0;
             int rc = inflate_all(formats[f], g_packed, (unsigned)packed, 333, 77, &len, 0);
-            printf(" level %d %s", levels[l], rc == Z_STREAM_END && len == N && memcmp(g_out, g_plain, N) == 0 ? "ok" : "bad");
+            int ok = rc == Z_STREAM_END && len == N && memcmp(g_out, g_plain, N) == 0;
+            printf(" level %d %s", levels[l], ok ? "ok" : "bad");
         }
         printf("\n");
     }
@@ -335,7 +336,8 @@ static void round_trips(void) {
         uLongf room = sizeof g_packed, back = N;
         int rc = compress2(g_packed, &room, g_plain, N, levels[l]);
         int rc2 = uncompress(g_out, &back, g_packed, room);
-        printf(" %d %s", levels[l], rc == Z_OK && rc2 == Z_OK && back == N && memcmp(g_out, g_plain, N) == 0 ? "ok" : "bad");
+        int ok = rc == Z_OK && rc2 == Z_OK && back == N && memcmp(g_out, g_plain, N) == 0;
+        printf(" %d %s", levels[l], ok ? "ok" : "bad");
     }
     printf("\n");
 }

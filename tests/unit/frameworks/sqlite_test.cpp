@@ -15,11 +15,19 @@ namespace {
 
 namespace fsys = std::filesystem;
 
+// An app folder and a sandbox in a temporary folder, reached through a symbolic link when asked
+// (the library resolves links in the names it is given).
 struct Folders {
-  fsys::path root, app, sandbox;
+  fsys::path real, root, app, sandbox;
   GuestFileSystem fs;
-  Folders() {
-    root = fsys::temp_directory_path() / ("vh_sqlite_test_" + std::to_string(getpid()));
+  explicit Folders(bool via_link = false) {
+    real = fsys::temp_directory_path() / ("vh_sqlite_test_" + std::to_string(getpid()));
+    fsys::create_directories(real);
+    root = real;
+    if (via_link) {
+      root = real.string() + "_link";
+      fsys::create_directory_symlink(real, root);
+    }
     app = root / "apps" / "Game.app";
     sandbox = root / "sandbox" / "org.example.game";
     fsys::create_directories(app);
@@ -27,7 +35,8 @@ struct Folders {
   }
   ~Folders() {
     std::error_code ec;
-    fsys::remove_all(root, ec);
+    if (root != real) fsys::remove(root, ec);
+    fsys::remove_all(real, ec);
   }
 };
 
@@ -65,25 +74,29 @@ TEST(SqliteVfs, NamesStayInsideTheAppFolderAndTheSandbox) {
 // SQL that names files reaches only the app's folders: ATTACH outside fails with the library's
 // message and creates nothing, and neither a URI naming another VFS nor a relative climb escapes.
 TEST(SqliteVfs, AttachOutsideCreatesNothing) {
-  Folders f;
-  SqliteGuestVfs vfs(f.fs);
-  sqlite3* db = nullptr;
-  std::string main_db = (f.sandbox / "Documents" / "main.db").string();
-  ASSERT_EQ(sqlite3_open_v2(main_db.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs.name()), SQLITE_OK);
-  std::string outside = (f.root / "outside.db").string();
-  for (std::string name : {outside, "file:" + outside + "?vfs=unix", std::string("../../../../../../..") + outside}) {
-    std::string sql = "ATTACH '" + name + "' AS o; CREATE TABLE o.t(x);";
-    char* err = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err), SQLITE_CANTOPEN) << name;
-    EXPECT_EQ(std::string(err ? err : ""), "unable to open database: " + name);
-    sqlite3_free(err);
-    EXPECT_FALSE(fsys::exists(outside)) << name;
-    EXPECT_FALSE(fsys::exists("file:" + outside)) << name;
+  for (bool via_link : {false, true}) {
+    Folders f(via_link);
+    SqliteGuestVfs vfs(f.fs);
+    sqlite3* db = nullptr;
+    std::string main_db = (f.sandbox / "Documents" / "main.db").string();
+    ASSERT_EQ(sqlite3_open_v2(main_db.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs.name()),
+              SQLITE_OK);
+    std::string outside = (f.root / "outside.db").string();
+    for (std::string name :
+         {outside, "file:" + outside + "?vfs=unix", std::string("../../../../../../..") + outside}) {
+      std::string sql = "ATTACH '" + name + "' AS o; CREATE TABLE o.t(x);";
+      char* err = nullptr;
+      EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err), SQLITE_CANTOPEN) << name;
+      EXPECT_EQ(std::string(err ? err : ""), "unable to open database: " + name);
+      sqlite3_free(err);
+      EXPECT_FALSE(fsys::exists(outside)) << name;
+      EXPECT_FALSE(fsys::exists("file:" + outside)) << name;
+    }
+    std::string inside = "ATTACH '" + f.fs.home_path + "/Documents/other.db' AS i; CREATE TABLE i.t(x);";
+    EXPECT_EQ(sqlite3_exec(db, inside.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_TRUE(fsys::exists(f.sandbox / "Documents" / "other.db"));
+    EXPECT_EQ(sqlite3_close(db), SQLITE_OK);
   }
-  std::string inside = "ATTACH '" + f.fs.home_path + "/Documents/other.db' AS i; CREATE TABLE i.t(x);";
-  EXPECT_EQ(sqlite3_exec(db, inside.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-  EXPECT_TRUE(fsys::exists(f.sandbox / "Documents" / "other.db"));
-  EXPECT_EQ(sqlite3_close(db), SQLITE_OK);
 }
 
 TEST(SqliteHandles, ReleasedHandlesComeBackOldestFirstAfterTheQuarantine) {

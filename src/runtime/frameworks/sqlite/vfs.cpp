@@ -45,13 +45,22 @@ std::optional<std::string> sqlite_vfs_host_name(const GuestFileSystem& fs, const
   std::optional<MappedPath> mapped;
   if (p.is_absolute()) {
     fsys::path clean = p.lexically_normal();
-    // Inside: the same place as the guest sees it, so host links leading out are refused too.
-    if (auto rest = relative_below(clean, fs.app_folder))
-      mapped = fs_map_to_host(fs, guest_join(fs.bundle_path, *rest));
-    else if (auto rest2 = relative_below(clean, fs.sandbox_folder))
-      mapped = fs_map_to_host(fs, guest_join(fs.home_path, *rest2));
-    else
-      mapped = fs_host_path(fs, name);
+    // Inside, also as the folders' real paths (what the library's own resolution gives): the
+    // same place as the guest sees it, so host links leading out are refused too.
+    std::error_code ec;
+    const std::pair<const fsys::path*, const std::string*> roots[] = {{&fs.app_folder, &fs.bundle_path},
+                                                                      {&fs.sandbox_folder, &fs.home_path}};
+    bool inside = false;
+    for (auto [root, guest_root] : roots) {
+      auto rest = relative_below(clean, *root);
+      if (!rest) rest = relative_below(clean, fsys::weakly_canonical(*root, ec));
+      if (rest) {
+        mapped = fs_map_to_host(fs, guest_join(*guest_root, *rest));
+        inside = true;
+        break;
+      }
+    }
+    if (!inside) mapped = fs_host_path(fs, name);
   } else {
     mapped = fs_host_path(fs, name);
   }
@@ -125,8 +134,7 @@ struct SqliteGuestVfs::Impl {
     int rc = self.base->xFullPathname(self.base, mapped->c_str(), n_out, out);
     if (rc != SQLITE_OK) return rc;
     // The base resolves what it is given; what comes back must still be inside.
-    auto again = sqlite_vfs_host_name(*self.fs, out);
-    if (!again || *again != out) return SQLITE_CANTOPEN;
+    if (!sqlite_vfs_host_name(*self.fs, out)) return SQLITE_CANTOPEN;
     return SQLITE_OK;
   }
   // Extension loading stays off: no shared object is ever opened.
