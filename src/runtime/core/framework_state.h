@@ -14,12 +14,16 @@ namespace vh {
 
 struct LibcState;  // runtime/libc/state.h
 struct GlState;    // runtime/gles/state.h
+struct FoundationState;  // runtime/foundation/state.h
+struct PthreadState;  // runtime/libc/pthread_state.h
 struct SqliteState;      // runtime/frameworks/sqlite/state.h
 struct ZlibStreamTable;  // runtime/frameworks/zlib/state.h
 
 struct FrameworkState {
   StateBox<LibcState> libc;
   StateBox<GlState> gl;
+  StateBox<FoundationState> foundation;
+  StateBox<PthreadState> pthread;
   StateBox<SqliteState> sqlite;
   StateBox<ZlibStreamTable> zlib;
 
