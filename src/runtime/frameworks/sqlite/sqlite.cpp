@@ -238,27 +238,22 @@ int32_t _sqlite3_bind_blob(Environment& env, GuestAddr h, int32_t i, GuestAddr d
   return bind_bytes(env, h, i, data, n, d, false);
 }
 
-GuestAddr _sqlite3_column_text(Environment& env, GuestAddr h, int32_t col) {
+// A new guest-heap copy of a text (with a NUL) or blob column, kept with the row copies; 0 for
+// what the library gives as NULL.
+GuestAddr column_copy(Environment& env, GuestAddr h, int32_t col, bool text) {
   SqliteStatementRecord* rec = statement(env, h);
   if (!rec) return 0;
-  const unsigned char* p = sqlite3_column_text(rec->stmt, col);
+  const void* p = text ? static_cast<const void*>(sqlite3_column_text(rec->stmt, col))
+                       : sqlite3_column_blob(rec->stmt, col);
   if (!p) return 0;
-  int n = sqlite3_column_bytes(rec->stmt, col);
-  GuestAddr a = heap_copy(env, p, size_t(n), true);
+  int n = sqlite3_column_bytes(rec->stmt, col);  // after the pointer: the library may convert first
+  GuestAddr a = heap_copy(env, p, size_t(n), text);
   rec->row_copies.push_back(a);
   return a;
 }
 
-GuestAddr _sqlite3_column_blob(Environment& env, GuestAddr h, int32_t col) {
-  SqliteStatementRecord* rec = statement(env, h);
-  if (!rec) return 0;
-  const void* p = sqlite3_column_blob(rec->stmt, col);
-  if (!p) return 0;
-  int n = sqlite3_column_bytes(rec->stmt, col);
-  GuestAddr a = heap_copy(env, p, size_t(n), false);
-  rec->row_copies.push_back(a);
-  return a;
-}
+GuestAddr _sqlite3_column_text(Environment& env, GuestAddr h, int32_t col) { return column_copy(env, h, col, true); }
+GuestAddr _sqlite3_column_blob(Environment& env, GuestAddr h, int32_t col) { return column_copy(env, h, col, false); }
 
 GuestAddr _sqlite3_column_name(Environment& env, GuestAddr h, int32_t col) {
   SqliteStatementRecord* rec = statement(env, h);

@@ -27,6 +27,21 @@ int deflate_mode(uint32_t flush) {
   }
 }
 
+// One call of zlib's deflate or inflate over the two spans: its code and the bytes it took and made.
+struct Pass {
+  int z;
+  uint32_t in, out;
+};
+template <class F>
+Pass run_pass(z_stream& zs, std::span<const uint8_t> in, std::span<uint8_t> out, F&& call) {
+  zs.next_in = ptr(in);
+  zs.avail_in = uInt(in.size());
+  zs.next_out = ptr(out);
+  zs.avail_out = uInt(out.size());
+  int z = call(&zs);
+  return Pass{z, uint32_t(in.size() - zs.avail_in), uint32_t(out.size() - zs.avail_out)};
+}
+
 void put_le32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; i++) p[i] = uint8_t(v >> (8 * i));
 }
@@ -146,14 +161,11 @@ ZlibStep zlib_deflate_step(DeflateStreamState& s, std::span<const uint8_t> in, s
     r.produced = sizeof kGzipHeader;
   }
   if (!s.finished) {
-    std::span<uint8_t> room = out.subspan(r.produced);
-    s.zs.next_in = ptr(in);
-    s.zs.avail_in = uInt(in.size());
-    s.zs.next_out = ptr(room);
-    s.zs.avail_out = uInt(room.size());
-    int z = deflate(&s.zs, deflate_mode(flush));
-    r.consumed = uint32_t(in.size() - s.zs.avail_in);
-    r.produced += uint32_t(room.size() - s.zs.avail_out);
+    int mode = deflate_mode(flush);
+    Pass p = run_pass(s.zs, in, out.subspan(r.produced), [mode](z_stream* zs) { return deflate(zs, mode); });
+    int z = p.z;
+    r.consumed = p.in;
+    r.produced += p.out;
     if (r.consumed) {
       s.crc = uint32_t(crc32_z(s.crc, in.data(), r.consumed));
       s.adler = uint32_t(adler32_z(s.adler, in.data(), r.consumed));
@@ -228,15 +240,11 @@ ZlibStep zlib_inflate_step(InflateStreamState& s, std::span<const uint8_t> in, s
       bool failed = false;
       if (!s.finished) {
         std::span<uint8_t> room = out.subspan(r.produced);
-        s.zs.next_in = ptr(rest);
-        s.zs.avail_in = uInt(rest.size());
-        s.zs.next_out = ptr(room);
-        s.zs.avail_out = uInt(room.size());
-        int z = inflate(&s.zs, Z_NO_FLUSH);
-        body_in = uint32_t(rest.size() - s.zs.avail_in);
-        body_out = uint32_t(room.size() - s.zs.avail_out);
-        if (z == Z_STREAM_END) s.finished = true;
-        else if (z != Z_OK && z != Z_BUF_ERROR) failed = true;  // bad data, or a preset dictionary
+        Pass p = run_pass(s.zs, rest, room, [](z_stream* zs) { return inflate(zs, Z_NO_FLUSH); });
+        body_in = p.in;
+        body_out = p.out;
+        if (p.z == Z_STREAM_END) s.finished = true;
+        else if (p.z != Z_OK && p.z != Z_BUF_ERROR) failed = true;  // bad data, or a preset dictionary
         if (gzip && body_out) s.crc = uint32_t(crc32_z(s.crc, room.data(), body_out));
       }
       r.consumed += body_in;
