@@ -111,6 +111,19 @@ static void deflate_cases(void) {
     s.next_in = (const Bytef *)"more";
     s.avail_in = 4;
     printf("after the end: %d, avail_in %u\n", deflate(&s, Z_FINISH), s.avail_in);
+    /* the trailer handed out over two calls */
+    deflateReset(&s);
+    unsigned char again[64];
+    s.next_in = (const Bytef *)"hello";
+    s.avail_in = 5;
+    s.next_out = again;
+    s.avail_out = n - 3;
+    int part1 = deflate(&s, Z_FINISH);
+    unsigned first_out = (unsigned)s.total_out;
+    s.avail_out = 16;
+    int part2 = deflate(&s, Z_FINISH);
+    printf("trailer split: %d after %u bytes, then %d after %lu, same stream %d\n", part1, first_out, part2,
+           s.total_out - first_out, s.total_out == n && memcmp(again, buf, n) == 0);
     deflateEnd(&s);
 
     fresh(&s);
