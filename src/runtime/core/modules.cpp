@@ -13,6 +13,7 @@
 #include "runtime/cxx/minimal_eh.h"
 #include "runtime/foundation/minimal_exception.h"
 #include "runtime/foundation/minimal_string.h"
+#include "runtime/frameworks/libxml2/tree.h"
 #include "runtime/objc/blocks.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
@@ -48,6 +49,7 @@ constexpr ModuleTables kModules[] = {
     {"foundation/minimal_exception", &foundation_minimal_exception_functions, nullptr},
     {"cxx/minimal_eh", &cxx_minimal_eh_functions, &cxx_minimal_eh_data_symbols},
     {"interim_pthread", &interim_pthread_functions, nullptr},  // temporary, until libc/pthread
+    {"frameworks/libxml2", &libxml2_functions, &libxml2_data_symbols},
 };
 
 }  // namespace
