@@ -186,11 +186,14 @@ GuestAddr xml_make_attr(Environment& env, GuestAddr parent, GuestAddr ns, std::s
   r.set_type(attr, kXmlAttribute);
   r.set_name(attr, xml_alloc_guest_cstr(env, name));
   r.set_ns(attr, ns);
-  if (value) xml_append_child(env, attr, xml_make_text_node(env, *value));
+  GuestAddr text = value ? xml_make_text_node(env, *value) : 0;
+  if (text) xml_append_child(env, attr, text);
   if (parent) {
+    // The attribute and its one new text child take the parent's document (what a tree walk of
+    // the new attribute would do).
     GuestAddr doc = r.doc(parent);
     r.set_doc(attr, doc);
-    xml_set_tree_doc(env, attr, doc);
+    if (text) r.set_doc(text, doc);
     xml_append_attribute(env, parent, attr);
   }
   return attr;
@@ -269,7 +272,8 @@ void xml_set_tree_doc(Environment& env, GuestAddr node, GuestAddr doc) {
   if (!node) return;
   XmlRecords r = xml_records(env);
   XmlVisited seen(env);
-  std::vector<GuestAddr> pending{node};
+  XmlStack<GuestAddr> pending;
+  pending.push_back(node);
   seen.visit(node);
   while (!pending.empty()) {
     GuestAddr n = pending.back();
@@ -285,7 +289,7 @@ void xml_set_tree_doc(Environment& env, GuestAddr node, GuestAddr doc) {
       seen.visit(c);
       pending.push_back(c);
     }
-    std::reverse(pending.begin() + std::ptrdiff_t(first), pending.end());
+    pending.reverse_from(first);
   }
 }
 
@@ -317,7 +321,8 @@ void xml_free_node(Environment& env, GuestAddr node) {
     GuestAddr node;
     bool expanded;
   };
-  std::vector<Entry> stack{{node, false}};
+  XmlStack<Entry> stack;
+  stack.push_back({node, false});
   seen.visit(node);
   while (!stack.empty()) {
     Entry& e = stack.back();
@@ -345,12 +350,12 @@ void xml_free_node(Environment& env, GuestAddr node) {
       xml_free_unless_interned(env, r.name(n));
     } else {
       if (type == kXmlElement) {
-        std::vector<GuestAddr> defs;
+        XmlStack<GuestAddr> defs;
         for (GuestAddr ns = r.ns_def(n); ns; ns = r.ns_next(ns)) {
           seen.visit(ns);
           defs.push_back(ns);
         }
-        for (GuestAddr ns : defs) xml_free_ns(env, ns);
+        for (size_t i = 0; i < defs.size(); i++) xml_free_ns(env, defs.at(i));
       }
       xml_free_unless_interned(env, r.name(n));
       if (type != kXmlAttribute) xml_free_unless_interned(env, r.content(n));

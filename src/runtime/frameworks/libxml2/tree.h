@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "cpu/guest_addr.h"
@@ -38,6 +39,37 @@ class XmlVisited {
   GuestAddr inline_[kInline] = {};
   size_t count_ = 0;
   std::unordered_set<GuestAddr> spilled_;
+};
+
+// A walk's stack: the first entries live inline, so the short walks of single nodes allocate
+// nothing on the host.
+template <class T>
+class XmlStack {
+ public:
+  bool empty() const { return size_ == 0; }
+  size_t size() const { return size_; }
+  T& back() { return at(size_ - 1); }
+  T& at(size_t i) { return i < kInline ? inline_[i] : spilled_[i - kInline]; }
+  void push_back(const T& v) {
+    if (size_ < kInline)
+      inline_[size_] = v;
+    else if (size_ - kInline < spilled_.size())
+      spilled_[size_ - kInline] = v;
+    else
+      spilled_.push_back(v);
+    size_++;
+  }
+  void pop_back() { size_--; }
+  // Reverses the entries from index first to the top.
+  void reverse_from(size_t first) {
+    for (size_t i = first, j = size_; i + 1 < j; i++, j--) std::swap(at(i), at(j - 1));
+  }
+
+ private:
+  static constexpr size_t kInline = 16;
+  T inline_[kInline] = {};
+  std::vector<T> spilled_;
+  size_t size_ = 0;
 };
 
 // ---- readers ----
