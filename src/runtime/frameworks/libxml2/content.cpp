@@ -46,19 +46,9 @@ std::optional<GuestAddr> xml_find_ns_attribute(Environment& env, const std::vect
 
 namespace {
 
-bool is_character_node(uint32_t type) {
-  return type == kXmlText || type == kXmlCdata || type == kXmlPi || type == kXmlComment;
-}
-
 std::optional<std::string> text_opt(Environment& env, GuestAddr s) {
   if (!s) return std::nullopt;
   return xml_read_text(env, s);
-}
-
-bool is_interned(Environment& env, GuestAddr s) {
-  for (const auto& [name, addr] : xml_state(env).interned)
-    if (addr == s) return true;
-  return false;
 }
 
 // The namespace that a copy made below or at `from` uses for the source's namespace: the one in
@@ -93,10 +83,10 @@ GuestAddr copy_one(Environment& env, GuestAddr source, GuestAddr doc, GuestAddr 
   XmlRecords r = xml_records(env);
   uint32_t type = r.type(source);
   if (type == kXmlAttribute) return copy_attribute(env, source, doc, parent);
-  if (!is_character_node(type) && type != kXmlElement)
+  if (!xml_is_character_type(type) && type != kXmlElement)
     env_guest_crash(env, "xmlCopyNode of node type " + std::to_string(type) + " is not implemented yet");
   GuestAddr name = r.name(source);
-  if (name && !(type != kXmlElement && is_interned(env, name))) name = xml_alloc_guest_cstr(env, xml_read_text(env, name));
+  if (name && !(type != kXmlElement && xml_is_interned(env, name))) name = xml_alloc_guest_cstr(env, xml_read_text(env, name));
   GuestAddr copy = xml_make_node(env, type, name, type == kXmlElement ? std::nullopt : text_opt(env, r.content(source)));
   r.set_doc(copy, doc);
   r.set_parent(copy, parent);
@@ -168,7 +158,7 @@ namespace {
 GuestAddr xmlNodeGetContent(Environment& env, GuestAddr node) {
   if (!node) return 0;
   XmlRecords r = xml_records(env);
-  if (is_character_node(r.type(node)) && !r.content(node)) return 0;
+  if (xml_is_character_type(r.type(node)) && !r.content(node)) return 0;
   return xml_alloc_guest_cstr(env, xml_node_text_content(env, node));
 }
 
@@ -176,7 +166,7 @@ void xmlNodeSetContent(Environment& env, GuestAddr node, GuestAddr content) {
   if (!node) return;
   XmlRecords r = xml_records(env);
   uint32_t type = r.type(node);
-  if (is_character_node(type)) {
+  if (xml_is_character_type(type)) {
     xml_free_unless_interned(env, r.content(node));
     r.set_content(node, content ? xml_alloc_guest_cstr(env, xml_read_text(env, content)) : 0);
     return;

@@ -14,6 +14,11 @@ namespace vh {
 inline constexpr uint32_t kXmlElement = 1, kXmlAttribute = 2, kXmlText = 3, kXmlCdata = 4, kXmlEntityRef = 5,
                           kXmlEntity = 6, kXmlPi = 7, kXmlComment = 8, kXmlDocument = 9, kXmlNamespaceDecl = 18;
 
+// Text, CDATA, processing-instruction and comment nodes: the types whose own content is their text.
+inline bool xml_is_character_type(uint32_t type) {
+  return type == kXmlText || type == kXmlCdata || type == kXmlPi || type == kXmlComment;
+}
+
 // xmlNode, 60 bytes. xmlAttr (48) and xmlDoc (96) share the fields from type to doc.
 namespace xml_node {
 inline constexpr GuestSize kSize = 60;

@@ -139,11 +139,14 @@ GuestAddr xml_intern_name(Environment& env, std::string_view bytes) {
   return s;
 }
 
-void xml_free_unless_interned(Environment& env, GuestAddr s) {
-  if (!s) return;
+bool xml_is_interned(Environment& env, GuestAddr s) {
   for (const auto& [name, addr] : xml_state(env).interned)
-    if (addr == s) return;
-  env.heap.free(s);
+    if (addr == s) return true;
+  return false;
+}
+
+void xml_free_unless_interned(Environment& env, GuestAddr s) {
+  if (s && !xml_is_interned(env, s)) env.heap.free(s);
 }
 
 GuestAddr xml_make_doc(Environment& env, std::optional<std::string_view> version) {
@@ -214,40 +217,42 @@ void xml_append_child(Environment& env, GuestAddr parent, GuestAddr cur) {
   r.set_last(parent, cur);
 }
 
+namespace {
+
+// The last record of a chain linked through the word at next_offset (first is not 0).
+GuestAddr chain_last(Environment& env, GuestAddr first, GuestSize next_offset) {
+  XmlVisited seen(env);
+  seen.visit(first);
+  GuestAddr last = first;
+  for (GuestAddr n = env.mem().read_u32(first + next_offset); n; n = env.mem().read_u32(n + next_offset)) {
+    seen.visit(n);
+    last = n;
+  }
+  return last;
+}
+
+}  // namespace
+
 void xml_append_attribute(Environment& env, GuestAddr element, GuestAddr attr) {
   XmlRecords r = xml_records(env);
   r.set_parent(attr, element);
   r.set_next(attr, 0);
-  GuestAddr last = r.properties(element);
-  if (!last) {
-    r.set_prev(attr, 0);
-    r.set_properties(element, attr);
-    return;
-  }
-  XmlVisited seen(env);
-  seen.visit(last);
-  for (GuestAddr n = r.next(last); n; n = r.next(n)) {
-    seen.visit(n);
-    last = n;
-  }
-  r.set_next(last, attr);
+  GuestAddr first = r.properties(element);
+  GuestAddr last = first ? chain_last(env, first, xml_node::kNext) : 0;
   r.set_prev(attr, last);
+  if (last)
+    r.set_next(last, attr);
+  else
+    r.set_properties(element, attr);
 }
 
 void xml_append_ns_def(Environment& env, GuestAddr element, GuestAddr ns) {
   XmlRecords r = xml_records(env);
-  GuestAddr last = r.ns_def(element);
-  if (!last) {
+  GuestAddr first = r.ns_def(element);
+  if (first)
+    r.set_ns_next(chain_last(env, first, xml_ns::kNext), ns);
+  else
     r.set_ns_def(element, ns);
-    return;
-  }
-  XmlVisited seen(env);
-  seen.visit(last);
-  for (GuestAddr n = r.ns_next(last); n; n = r.ns_next(n)) {
-    seen.visit(n);
-    last = n;
-  }
-  r.set_ns_next(last, ns);
 }
 
 void xml_unlink(Environment& env, GuestAddr node) {
@@ -464,10 +469,6 @@ GuestAddr xmlNewNs(Environment& env, GuestAddr node, GuestAddr href, GuestAddr p
   return ns;
 }
 
-bool is_character_node(uint32_t type) {
-  return type == kXmlText || type == kXmlCdata || type == kXmlPi || type == kXmlComment;
-}
-
 GuestAddr xmlAddChild(Environment& env, GuestAddr parent, GuestAddr cur) {
   if (!parent || !cur || parent == cur) return 0;
   XmlRecords r = xml_records(env);
@@ -489,7 +490,7 @@ GuestAddr xmlAddChild(Environment& env, GuestAddr parent, GuestAddr cur) {
   GuestAddr doc = r.doc(parent);
   if (doc != r.doc(cur)) xml_set_tree_doc(env, cur, doc);
   if (cur_type != kXmlAttribute) {
-    if (is_character_node(r.type(parent))) return 0;
+    if (xml_is_character_type(r.type(parent))) return 0;
     xml_append_child(env, parent, cur);
     return cur;
   }
@@ -497,7 +498,7 @@ GuestAddr xmlAddChild(Environment& env, GuestAddr parent, GuestAddr cur) {
   std::string_view name = env.mem().cstr_bytes(r.name(cur));
   GuestAddr ns = r.ns(cur);
   for (GuestAddr a : xml_node_attribute_list(env, parent)) {
-    if (a == cur || r.ns(a) != ns || !xml_cstr_equals(env, r.name(a), name)) continue;
+    if (a == cur || r.ns(a) != ns || !r.name(a) || !xml_cstr_equals(env, r.name(a), name)) continue;
     xml_unlink(env, a);
     xml_free_node(env, a);
   }

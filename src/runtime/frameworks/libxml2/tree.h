@@ -91,6 +91,8 @@ std::string xml_read_text(Environment& env, GuestAddr s);
 GuestAddr xml_alloc_guest_cstr(Environment& env, std::string_view bytes);
 void xml_set_last_error(Environment& env, uint32_t code, std::string_view text);
 GuestAddr xml_intern_name(Environment& env, std::string_view bytes);
+// Whether s is the address of one of the interned names; those are never freed.
+bool xml_is_interned(Environment& env, GuestAddr s);
 void xml_free_unless_interned(Environment& env, GuestAddr s);
 
 GuestAddr xml_make_doc(Environment& env, std::optional<std::string_view> version);
