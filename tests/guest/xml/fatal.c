@@ -46,6 +46,16 @@ int main(void) {
   xmlFreeDoc(doc);
 #elif FATAL_CASE == 7 /* an empty encoding name */
   xmlNodeDumpOutput(out, NULL, root, 0, 0, "");
+#elif FATAL_CASE == 8 /* an element that is its own parent, written by the app */
+  xmlNodePtr loop = xmlNewNode(NULL, S("loop"));
+  loop->parent = loop;
+  xmlSearchNs(doc, loop, S("p"));
+#elif FATAL_CASE == 9 /* a sibling chain that comes back to its start */
+  xmlNodePtr first = xmlNewText(S("a")), second = xmlNewNode(NULL, S("b"));
+  xmlAddChild(root, first);
+  xmlAddChild(root, second);
+  second->next = first;
+  xmlNodeGetContent(root);
 #endif
   printf("not reached\n");
   return 0;
