@@ -1,9 +1,14 @@
 // The lists of every host class table and host category list, in registration order. Each
 // framework module that implements classes adds one line for its table here.
+#include "runtime/foundation/date.h"
+#include "runtime/foundation/dateformatter.h"
+#include "runtime/foundation/minimal_array.h"
 #include "runtime/foundation/minimal_exception.h"
 #include "runtime/foundation/minimal_invocation.h"
 #include "runtime/foundation/minimal_kvc.h"
+#include "runtime/foundation/minimal_object_services.h"
 #include "runtime/foundation/minimal_string.h"
+#include "runtime/foundation/timezone.h"
 #include "runtime/objc/blocks.h"
 #include "runtime/objc/host_class.h"
 #include "runtime/objc/nsobject.h"
@@ -18,6 +23,10 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_minimal_string_classes(),
       foundation_minimal_exception_classes(),
       foundation_minimal_invocation_classes(),
+      foundation_date_classes(),
+      foundation_timezone_classes(),
+      foundation_formatter_classes(),
+      foundation_minimal_array_classes(),
   };
   return tables;
 }
@@ -27,6 +36,7 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       objc_root_class_categories(),
       foundation_minimal_kvc_categories(),
       foundation_minimal_invocation_categories(),
+      foundation_minimal_object_services_categories(),
   };
   return lists;
 }

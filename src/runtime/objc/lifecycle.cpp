@@ -213,4 +213,10 @@ constexpr HostFunctionEntry kFunctions[] = {
 
 std::span<const HostFunctionEntry> objc_lifecycle_functions() { return kFunctions; }
 
+namespace {
+GuestAddr retain_self(Environment& env, GuestAddr self) { return objc_retain(env, self); }
+}  // namespace
+
+void host_stub_retain_self(Environment& env) { host_fn<&retain_self>(env); }
+
 }  // namespace vh

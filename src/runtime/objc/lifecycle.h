@@ -44,6 +44,9 @@ uint32_t objc_retain_count(Environment& env, GuestAddr obj);
 void objc_make_permanent(Environment& env, GuestAddr obj);
 // The root autorelease: appends to the running thread's innermost level, when there is one.
 void objc_autorelease_reference(Environment& env, GuestAddr obj);
+// A shared method body: sends retain to the receiver and answers the result (copyWithZone: of
+// immutable objects).
+void host_stub_retain_self(Environment& env);
 
 // The final release, what -[NSObject dealloc] does: .cxx_destruct methods, count removal, host
 // state, associations, weak slots, then the heap block.
