@@ -22,17 +22,18 @@ class PosixReader {
     i_++;
     return true;
   }
-  // A zone designation: three or more letters, or <...> of letters, digits, '+' and '-'.
+  // A zone designation: letters, or <...> of letters, digits, '+' and '-'. POSIX asks for three
+  // characters or more, but zic writes shorter ones as they stand.
   std::optional<std::string> name() {
     size_t start = i_;
     if (eat('<')) {
       while (i_ < s_.size() && (is_alnum(s_[i_]) || s_[i_] == '+' || s_[i_] == '-')) i_++;
       size_t end = i_;
-      if (!eat('>') || end - start - 1 < 3) return std::nullopt;
+      if (!eat('>') || end - start - 1 < 1) return std::nullopt;
       return std::string(s_.substr(start + 1, end - start - 1));
     }
     while (i_ < s_.size() && is_alpha(s_[i_])) i_++;
-    if (i_ - start < 3) return std::nullopt;
+    if (i_ == start) return std::nullopt;
     return std::string(s_.substr(start, i_ - start));
   }
   // [+-]hh[:mm[:ss]] in seconds, hours up to max_hours.
@@ -308,7 +309,7 @@ std::optional<std::vector<std::string>> tzdata_zi_names(std::string_view text) {
     if (eol == std::string_view::npos) eol = text.size();
     std::string_view line = text.substr(pos, eol - pos);
     pos = eol + 1;
-    if (line.size() < 2 || (line[0] != 'Z' && line[0] != 'L') || line[1] != ' ') continue;
+    if (line.empty() || (line[0] != 'Z' && line[0] != 'L') || (line.size() > 1 && line[1] != ' ')) continue;
     std::vector<std::string_view> fields;
     for (size_t i = 0; i < line.size();) {
       while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) i++;
