@@ -14,7 +14,7 @@ struct CivilDate {
 
 // Floor division and the matching non-negative remainder (b > 0).
 constexpr int64_t floor_div(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-constexpr int64_t floor_mod(int64_t a, int64_t b) { return a - floor_div(a, b) * b; }
+constexpr int64_t floor_mod(int64_t a, int64_t b) { return a % b + ((a % b != 0) && ((a % b < 0) != (b < 0)) ? b : 0); }
 
 // Days from 1970-01-01 to the date; month 1-12, day 1-31 (not checked against the month).
 // Exact for every year whose day number fits in 64 bits.

@@ -53,6 +53,7 @@ TEST(Civil, FloorsDoublesSaturating) {
   EXPECT_EQ(floor_to_int64_saturating(-9223372036854775808.0), std::numeric_limits<int64_t>::min());
   EXPECT_EQ(floor_div(-1, 86400), -1);
   EXPECT_EQ(floor_mod(-1, 86400), 86399);
+  EXPECT_EQ(floor_mod(INT64_MIN, 86400), 86400 + INT64_MIN % 86400);
 }
 
 }  // namespace
