@@ -6,7 +6,8 @@
 
 #include "common/civil.h"
 #include "runtime/abi/adapter.h"
-#include "runtime/foundation/minimal_string.h"
+#include "runtime/abi/stubs.h"
+#include "runtime/foundation/string.h"
 #include "runtime/foundation/timezone_ops.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"

@@ -3,7 +3,7 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/foundation/date.h"
 #include "runtime/foundation/dateformatter_engine.h"
-#include "runtime/foundation/minimal_string.h"
+#include "runtime/foundation/string.h"
 #include "runtime/foundation/timezone.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/objc_env.h"

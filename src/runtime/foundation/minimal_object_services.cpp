@@ -1,7 +1,7 @@
 #include "runtime/foundation/minimal_object_services.h"
 
 #include "runtime/abi/adapter.h"
-#include "runtime/foundation/minimal_string.h"
+#include "runtime/foundation/string.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
 

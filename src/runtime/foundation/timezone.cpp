@@ -5,7 +5,7 @@
 #include "runtime/core/env.h"
 #include "runtime/foundation/date.h"
 #include "runtime/foundation/minimal_array.h"
-#include "runtime/foundation/minimal_string.h"
+#include "runtime/foundation/string.h"
 #include "runtime/foundation/timezone_db.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/objc_env.h"
