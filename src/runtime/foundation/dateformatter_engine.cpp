@@ -377,6 +377,12 @@ std::optional<double> ns_parse_date(TimeZoneDatabase& db, std::string_view text,
     bool next_numeric = ti + 1 < tokens.size() && tokens[ti + 1].field && is_numeric_letter(tokens[ti + 1].letter);
     uint64_t limit = next_numeric ? n : kUnlimited;
     auto number = [&](uint64_t max) { return ns_date_parse_number(in, cur, max); };
+    // A field of at most two digits (fewer when the limit says so) into its value.
+    auto two_digits = [&](int64_t& field) {
+      auto value = number(std::min<uint64_t>(limit, 2));
+      if (value) field = *value;
+      return value.has_value();
+    };
     std::optional<int64_t> v;
     switch (t.letter) {
       case 'y': case 'Y': case 'u': {
@@ -391,14 +397,12 @@ std::optional<double> ns_parse_date(TimeZoneDatabase& db, std::string_view text,
           auto k = ns_date_parse_name(in, cur, months, true);
           if (!k) return std::nullopt;
           month = int64_t(*k) + 1;
-        } else {
-          if (!(v = number(std::min<uint64_t>(limit, 2)))) return std::nullopt;
-          month = *v;
+        } else if (!two_digits(month)) {
+          return std::nullopt;
         }
         break;
       case 'd':
-        if (!(v = number(std::min<uint64_t>(limit, 2)))) return std::nullopt;
-        day = *v;
+        if (!two_digits(day)) return std::nullopt;
         break;
       case 'D': {
         if (!(v = number(std::min<uint64_t>(limit, 3)))) return std::nullopt;
@@ -410,20 +414,18 @@ std::optional<double> ns_parse_date(TimeZoneDatabase& db, std::string_view text,
         break;
       }
       case 'H': case 'k':
-        if (!(v = number(std::min<uint64_t>(limit, 2)))) return std::nullopt;
-        hour = t.letter == 'k' && *v == 24 ? 0 : *v;
+        if (!two_digits(hour)) return std::nullopt;
+        if (t.letter == 'k' && hour == 24) hour = 0;
         break;
       case 'h': case 'K':
-        if (!(v = number(std::min<uint64_t>(limit, 2)))) return std::nullopt;
-        hour = *v, twelve_hour = true;
+        if (!two_digits(hour)) return std::nullopt;
+        twelve_hour = true;
         break;
       case 'm':
-        if (!(v = number(std::min<uint64_t>(limit, 2)))) return std::nullopt;
-        minute = *v;
+        if (!two_digits(minute)) return std::nullopt;
         break;
       case 's':
-        if (!(v = number(std::min<uint64_t>(limit, 2)))) return std::nullopt;
-        second = *v;
+        if (!two_digits(second)) return std::nullopt;
         break;
       case 'S': {
         size_t start = cur;
