@@ -14,6 +14,7 @@ namespace vh {
 
 struct LibcState;  // runtime/libc/state.h
 struct GlState;    // runtime/gles/state.h
+struct TimeZoneState;  // runtime/foundation/timezone.h
 struct FoundationState;  // runtime/foundation/state.h
 struct PthreadState;  // runtime/libc/pthread_state.h
 struct XmlState;   // runtime/frameworks/libxml2/state.h
@@ -21,6 +22,7 @@ struct XmlState;   // runtime/frameworks/libxml2/state.h
 struct FrameworkState {
   StateBox<LibcState> libc;
   StateBox<GlState> gl;
+  StateBox<TimeZoneState> timezone;
   StateBox<FoundationState> foundation;
   StateBox<PthreadState> pthread;
   StateBox<XmlState> libxml2;
