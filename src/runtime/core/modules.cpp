@@ -17,6 +17,7 @@
 #include "runtime/foundation/string.h"
 #include "runtime/frameworks/sqlite/sqlite.h"
 #include "runtime/frameworks/zlib/zlib.h"
+#include "runtime/frameworks/libxml2/tree.h"
 #include "runtime/objc/blocks.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
@@ -56,6 +57,7 @@ constexpr ModuleTables kModules[] = {
     {"cxx/minimal_eh", &cxx_minimal_eh_functions, &cxx_minimal_eh_data_symbols},
     {"frameworks/sqlite", &frameworks_sqlite_functions, nullptr},
     {"frameworks/zlib", &frameworks_zlib_functions, nullptr},
+    {"frameworks/libxml2", &libxml2_functions, &libxml2_data_symbols},
 };
 
 }  // namespace
