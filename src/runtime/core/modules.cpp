@@ -14,7 +14,7 @@
 #include "runtime/libc/sync.h"
 #include "runtime/cxx/minimal_eh.h"
 #include "runtime/foundation/minimal_exception.h"
-#include "runtime/foundation/minimal_string.h"
+#include "runtime/foundation/string.h"
 #include "runtime/objc/blocks.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
@@ -48,8 +48,8 @@ constexpr ModuleTables kModules[] = {
     {"objc/weak", &objc_weak_functions, nullptr},
     {"objc/runtime_api", &objc_runtime_api_functions, nullptr},
     {"objc/unwind", &objc_unwind_functions, &objc_unwind_data_symbols},
+    {"foundation/string", nullptr, &foundation_string_data_symbols},
     // The least of Foundation and the C++ runtime, until their own modules replace these.
-    {"foundation/minimal_string", nullptr, &foundation_minimal_string_data_symbols},
     {"foundation/minimal_exception", &foundation_minimal_exception_functions, nullptr},
     {"cxx/minimal_eh", &cxx_minimal_eh_functions, &cxx_minimal_eh_data_symbols},
 };
