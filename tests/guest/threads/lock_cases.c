@@ -49,6 +49,14 @@ static void wait_until(volatile int *v, int value) {
   }
 }
 
+static void *signal_plain(void *arg) {
+  (void)arg;
+  pthread_mutex_lock(&g_plain);
+  pthread_cond_signal(&g_cond);
+  pthread_mutex_unlock(&g_plain);
+  return 0;
+}
+
 static void *relative_wait(void *arg) {
   (void)arg;
   struct timespec half = {0, 500000000};
@@ -170,6 +178,14 @@ int main(void) {
   pthread_mutex_lock(&g_check);
   int timed = pthread_cond_timedwait(&g_cond, &g_check, &past);
   printf("past abstime: %d, mutex held again %d\n", timed, pthread_mutex_unlock(&g_check) == 0);
+
+  /* A deadline some hundred years ahead is an ordinary one: the signal ends the wait. */
+  struct timespec far = {0xFFFFFFFF, 999999999};
+  pthread_mutex_lock(&g_plain);
+  pthread_create(&t, 0, signal_plain, 0);
+  printf("far abstime signalled: %d\n", pthread_cond_timedwait(&g_cond, &g_plain, &far));
+  pthread_mutex_unlock(&g_plain);
+  join_value(t);
 
   pthread_create(&t, 0, relative_wait, 0);
   long on_thread = join_value(t);
