@@ -15,6 +15,7 @@
 #include "runtime/cxx/minimal_eh.h"
 #include "runtime/foundation/minimal_exception.h"
 #include "runtime/foundation/string.h"
+#include "runtime/frameworks/libxml2/tree.h"
 #include "runtime/objc/blocks.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
@@ -52,6 +53,7 @@ constexpr ModuleTables kModules[] = {
     // The least of Foundation and the C++ runtime, until their own modules replace these.
     {"foundation/minimal_exception", &foundation_minimal_exception_functions, nullptr},
     {"cxx/minimal_eh", &cxx_minimal_eh_functions, &cxx_minimal_eh_data_symbols},
+    {"frameworks/libxml2", &libxml2_functions, &libxml2_data_symbols},
 };
 
 }  // namespace
