@@ -21,12 +21,11 @@ static long join_value(pthread_t t) {
   return r ? -r : (long)v;
 }
 
-/* Takes the recursive mutex (free only while main's condition wait holds none of it) and signals. */
-static void *signal_recursive(void *arg) {
-  (void)arg;
-  pthread_mutex_lock(&g_recursive);
+/* Takes the mutex (free only while main's condition wait holds none of it) and signals. */
+static void *signal_under(void *mutex) {
+  pthread_mutex_lock((pthread_mutex_t *)mutex);
   pthread_cond_signal(&g_cond);
-  pthread_mutex_unlock(&g_recursive);
+  pthread_mutex_unlock((pthread_mutex_t *)mutex);
   return 0;
 }
 
@@ -47,14 +46,6 @@ static void wait_until(volatile int *v, int value) {
     if (now >= value) return;
     sched_yield();
   }
-}
-
-static void *signal_plain(void *arg) {
-  (void)arg;
-  pthread_mutex_lock(&g_plain);
-  pthread_cond_signal(&g_cond);
-  pthread_mutex_unlock(&g_plain);
-  return 0;
 }
 
 static void *relative_wait(void *arg) {
@@ -151,7 +142,7 @@ int main(void) {
   /* A condition wait gives up all three levels and takes them back. */
   for (int k = 0; k < 3; k++) pthread_mutex_lock(&g_recursive);
   printf("wait without the mutex: %d\n", pthread_cond_wait(&g_cond, &g_plain));
-  pthread_create(&t, 0, signal_recursive, 0);
+  pthread_create(&t, 0, signal_under, &g_recursive);
   int waited = pthread_cond_wait(&g_cond, &g_recursive);
   for (int k = 0; k < 4; k++) r[k] = pthread_mutex_unlock(&g_recursive);
   printf("recursive count 3 through a wait: wait %d, unlocks %d %d %d, fourth %d\n", waited, r[0], r[1], r[2], r[3]);
@@ -182,7 +173,7 @@ int main(void) {
   /* A deadline some hundred years ahead is an ordinary one: the signal ends the wait. */
   struct timespec far = {0xFFFFFFFF, 999999999};
   pthread_mutex_lock(&g_plain);
-  pthread_create(&t, 0, signal_plain, 0);
+  pthread_create(&t, 0, signal_under, &g_plain);
   printf("far abstime signalled: %d\n", pthread_cond_timedwait(&g_cond, &g_plain, &far));
   pthread_mutex_unlock(&g_plain);
   join_value(t);
