@@ -2,8 +2,10 @@
 
 #include "runtime/core/bootstrap_libc.h"
 #include "runtime/guestcode/guest_code.h"
+#include "runtime/libc/ctype.h"
 #include "runtime/libc/format.h"
 #include "runtime/libc/locks.h"
+#include "runtime/libc/math.h"
 #include "runtime/libc/memory.h"
 #include "runtime/libc/mod.h"
 #include "runtime/libc/numconv.h"
@@ -12,6 +14,7 @@
 #include "runtime/libc/stdlib.h"
 #include "runtime/libc/string.h"
 #include "runtime/libc/sync.h"
+#include "runtime/libc/time.h"
 #include "runtime/cxx/minimal_eh.h"
 #include "runtime/foundation/minimal_exception.h"
 #include "runtime/foundation/string.h"
@@ -43,6 +46,9 @@ constexpr ModuleTables kModules[] = {
     {"libc/pthread", &libc_pthread_functions, &libc_pthread_data_symbols},
     {"libc/sync", &libc_sync_functions, nullptr},
     {"libc/locks", &libc_locks_functions, nullptr},
+    {"libc/math", &libc_math_functions, nullptr},
+    {"libc/time", &libc_time_functions, nullptr},
+    {"libc/ctype", &libc_ctype_functions, &libc_ctype_data_symbols},
     {"bootstrap_libc", &bootstrap_libc_functions, nullptr},  // temporary: _write, until libc/posix has it
     {"objc/msgsend", &objc_msgsend_functions, nullptr},
     {"objc/lifecycle", &objc_lifecycle_functions, nullptr},

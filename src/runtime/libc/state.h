@@ -53,6 +53,16 @@ struct LibcState {
 
   // numeric conversions: the digit buffer of ecvt and fcvt
   GuestAddr cvt_buffer = 0;
+
+  // time: the struct tm of gmtime and localtime, the asctime text, the "UTC" zone name
+  GuestAddr shared_tm = 0;
+  GuestAddr asctime_buffer = 0;
+  GuestAddr utc_zone_name = 0;
+
+  // locale: the rune-locale record, the lconv record, the "C" name
+  GuestAddr rune_locale = 0;
+  GuestAddr lconv = 0;
+  GuestAddr locale_name = 0;
 };
 
 }  // namespace vh
