@@ -180,19 +180,13 @@ uint32_t libc_mbstowcs(Environment& env, GuestAddr dst, GuestAddr src, GuestSize
 uint32_t libc_wcstombs(Environment& env, GuestAddr dst, GuestAddr src, GuestSize n) {
   const GuestMemory& m = memory(env);
   std::string bytes;
-  std::vector<size_t> starts;  // where each character's bytes begin
   for (GuestAddr at = src;; at += 4) {
     uint32_t u = m.read_u32(at);
     if (u == 0) break;
-    starts.push_back(bytes.size());
     libc_utf8_append(bytes, u);
   }
   if (dst == 0) return uint32_t(bytes.size());
-  size_t len = std::min<size_t>(n, bytes.size());
-  if (len < bytes.size()) {  // cut: back to the start of the character it falls inside
-    auto it = std::upper_bound(starts.begin(), starts.end(), len);
-    len = *(it - 1);
-  }
+  size_t len = libc_utf8_cut(bytes, n);
   m.write_bytes(dst, std::string_view(bytes).substr(0, len));
   if (len < n) m.write_u8(dst + GuestAddr(len), 0);
   return uint32_t(len);
