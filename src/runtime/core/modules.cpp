@@ -10,6 +10,7 @@
 #include "runtime/libc/mod.h"
 #include "runtime/libc/numconv.h"
 #include "runtime/libc/pthread.h"
+#include "runtime/libc/signal.h"
 #include "runtime/libc/stdio.h"
 #include "runtime/libc/stdlib.h"
 #include "runtime/libc/string.h"
@@ -49,6 +50,7 @@ constexpr ModuleTables kModules[] = {
     {"libc/math", &libc_math_functions, nullptr},
     {"libc/time", &libc_time_functions, nullptr},
     {"libc/ctype", &libc_ctype_functions, &libc_ctype_data_symbols},
+    {"libc/signal", &libc_signal_functions, &libc_signal_data_symbols},
     {"bootstrap_libc", &bootstrap_libc_functions, nullptr},  // temporary: _write, until libc/posix has it
     {"objc/msgsend", &objc_msgsend_functions, nullptr},
     {"objc/lifecycle", &objc_lifecycle_functions, nullptr},

@@ -201,7 +201,9 @@ void libc_arc4random_buf(Environment& env, GuestAddr buffer, GuestSize n) {
 
 constexpr uint64_t kRand48Mask = (1ull << 48) - 1;
 
-uint64_t rand48_step(Environment& env) {
+}  // namespace
+
+uint64_t libc_rand48_step(Environment& env) {
   LibcState& st = env_libc(env);
   if (!st.rand48_seeded) {
     st.rand48_state = 0x1234ABCD330Eull;
@@ -211,8 +213,10 @@ uint64_t rand48_step(Environment& env) {
   return st.rand48_state;
 }
 
-double libc_drand48(Environment& env) { return double(rand48_step(env)) / double(1ull << 48); }
-int32_t libc_lrand48(Environment& env) { return int32_t(rand48_step(env) >> 17); }
+namespace {
+
+double libc_drand48(Environment& env) { return double(libc_rand48_step(env)) / double(1ull << 48); }
+int32_t libc_lrand48(Environment& env) { return int32_t(libc_rand48_step(env) >> 17); }
 void libc_srand48(Environment& env, uint32_t seed) {
   LibcState& st = env_libc(env);
   st.rand48_state = (uint64_t(seed) << 16) | 0x330E;
