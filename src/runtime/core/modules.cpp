@@ -11,6 +11,11 @@
 #include "runtime/libc/stdlib.h"
 #include "runtime/libc/string.h"
 #include "runtime/cxx/minimal_eh.h"
+#include "runtime/frameworks/cg/cgpath.h"
+#include "runtime/frameworks/cg/color.h"
+#include "runtime/frameworks/cg/context.h"
+#include "runtime/frameworks/cg/geometry.h"
+#include "runtime/frameworks/cg/path.h"
 #include "runtime/foundation/minimal_exception.h"
 #include "runtime/foundation/minimal_string.h"
 #include "runtime/objc/blocks.h"
@@ -48,6 +53,11 @@ constexpr ModuleTables kModules[] = {
     {"foundation/minimal_exception", &foundation_minimal_exception_functions, nullptr},
     {"cxx/minimal_eh", &cxx_minimal_eh_functions, &cxx_minimal_eh_data_symbols},
     {"interim_pthread", &interim_pthread_functions, nullptr},  // temporary, until libc/pthread
+    {"frameworks/cg/geometry", &cg_geometry_functions, &cg_geometry_data_symbols},
+    {"frameworks/cg/color", &cg_color_functions, nullptr},
+    {"frameworks/cg/context", &cg_context_functions, nullptr},
+    {"frameworks/cg/path", &cg_path_functions, nullptr},
+    {"frameworks/cg/cgpath", &cg_cgpath_functions, nullptr},
 };
 
 }  // namespace

@@ -1,5 +1,8 @@
 // The lists of every host class table and host category list, in registration order. Each
 // framework module that implements classes adds one line for its table here.
+#include "runtime/frameworks/cg/cgpath.h"
+#include "runtime/frameworks/cg/color.h"
+#include "runtime/frameworks/cg/context.h"
 #include "runtime/foundation/minimal_exception.h"
 #include "runtime/foundation/minimal_invocation.h"
 #include "runtime/foundation/minimal_kvc.h"
@@ -18,6 +21,9 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_minimal_string_classes(),
       foundation_minimal_exception_classes(),
       foundation_minimal_invocation_classes(),
+      cg_color_classes(),
+      cg_context_classes(),
+      cg_cgpath_classes(),
   };
   return tables;
 }
