@@ -1,5 +1,6 @@
 #include "runtime/frameworks/cg/context.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -65,7 +66,7 @@ GuestAddr CGBitmapContextCreate(Environment& env, GuestAddr data, uint32_t width
   if (bytes_per_row != 0 && bytes_per_row < min_row) return 0;
   uint64_t row = bytes_per_row ? bytes_per_row : min_row;
   // Beyond the pixel limit, or rows the guest's 32 bits cannot describe: no context.
-  if (uint64_t(width) * height > kCgMaxPixels || row * height > UINT32_MAX) return 0;
+  if (uint64_t(width) * height > kCgMaxPixels || row > UINT32_MAX || row * height > UINT32_MAX) return 0;
   st.width = width;
   st.height = height;
   st.bytes_per_row = uint32_t(row);
@@ -301,7 +302,7 @@ CgContextState& cg_context_state(Environment& env, GuestAddr context) {
 }
 
 GuestAddr cg_bitmap_context_new(Environment& env, uint32_t width, uint32_t height) {
-  if (uint64_t(width) * height > kCgMaxPixels) return 0;
+  if (uint64_t(width) * height > kCgMaxPixels || uint64_t(width) * 4 > UINT32_MAX) return 0;
   CgContextState st;
   st.gstates.push_back(default_gstate(3));
   st.width = width;
