@@ -18,8 +18,6 @@
 
 namespace vh {
 
-VH_HOST_STATE_ACCESSORS(CgPathState, cgpath)
-
 namespace {
 
 // The transform argument of the guest functions: NULL leaves points as they are.

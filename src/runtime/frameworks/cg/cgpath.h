@@ -10,6 +10,7 @@
 #include "runtime/frameworks/cg/context.h"
 #include "runtime/frameworks/cg/geometry.h"
 #include "runtime/objc/host_class.h"
+#include "runtime/objc/store.h"
 
 namespace vh {
 
@@ -21,6 +22,9 @@ struct CgPathState {
   bool has_current_point = false;
   CGPoint current_point;  // path space
 };
+
+// objc_host_object_get_cgpath / objc_host_object_insert_cgpath.
+VH_HOST_STATE_ACCESSORS(CgPathState, cgpath)
 
 // The typed lookup; any other id is the fatal "CGPath function on invalid path 0x…".
 CgPathState& cg_path_state(Environment& env, GuestAddr path);

@@ -13,9 +13,6 @@
 
 namespace vh {
 
-VH_HOST_STATE_ACCESSORS(CgColorSpaceState, cgcolorspace)
-VH_HOST_STATE_ACCESSORS(CgColorValue, uicolor)
-
 namespace {
 
 GuestAddr CGColorSpaceCreateDeviceRGB(Environment& env) { return cg_color_space_new(env, 3); }

@@ -9,6 +9,7 @@
 #include "cpu/guest_addr.h"
 #include "runtime/abi/host_fn.h"
 #include "runtime/objc/host_class.h"
+#include "runtime/objc/store.h"
 
 namespace vh {
 
@@ -25,6 +26,10 @@ struct CgColorValue {
   float r = 0, g = 0, b = 0, a = 0;
   bool operator==(const CgColorValue&) const = default;
 };
+
+// objc_host_object_get_cgcolorspace / _insert_cgcolorspace, objc_host_object_get_uicolor / _insert_uicolor.
+VH_HOST_STATE_ACCESSORS(CgColorSpaceState, cgcolorspace)
+VH_HOST_STATE_ACCESSORS(CgColorValue, uicolor)
 
 // A colour-space argument's component count: 3 when it is not a colour-space object.
 uint32_t cg_color_space_components(Environment& env, GuestAddr space);

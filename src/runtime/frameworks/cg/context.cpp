@@ -17,8 +17,6 @@
 
 namespace vh {
 
-VH_HOST_STATE_ACCESSORS(CgContextState, cgcontext)
-
 namespace {
 
 GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }

@@ -17,6 +17,7 @@
 #include "runtime/frameworks/cg/color.h"
 #include "runtime/frameworks/cg/geometry.h"
 #include "runtime/objc/host_class.h"
+#include "runtime/objc/store.h"
 
 namespace vh {
 
@@ -84,6 +85,9 @@ struct CgContextState {
   CgGraphicsState& gstate() { return gstates.back(); }
   const CgGraphicsState& gstate() const { return gstates.back(); }
 };
+
+// objc_host_object_get_cgcontext / objc_host_object_insert_cgcontext.
+VH_HOST_STATE_ACCESSORS(CgContextState, cgcontext)
 
 // Byte offsets of red, green, blue and alpha inside a 4-byte pixel.
 struct CgChannelOffsets {
