@@ -15,10 +15,10 @@ void host_stub_return_void_4(Environment& env);
 void host_stub_return_zero(Environment& env);
 // r0 = 1.
 void host_stub_return_yes(Environment& env);
-// r0 = [r0 retain] (nil stays 0): the retain functions of the C frameworks. Defined with the
-// Objective-C runtime's lifecycle (runtime/objc/lifecycle.cpp), so this file needs no runtime.
+// Sends retain to the receiver in r0 and returns the result (nil stays nil): copyWithZone: of
+// immutable classes (stub_retain.cpp).
 void host_stub_retain_self(Environment& env);
-// [r0 release] unless r0 is nil: their release functions (defined beside it).
+// Sends release to r0 unless it is nil: the release functions of the C frameworks (stub_retain.cpp).
 void host_stub_release(Environment& env);
 
 }  // namespace vh
