@@ -35,6 +35,7 @@ int main(void) {
     rect("inset5", CGRectInset(CGRectMake(0, 0, 10, 10), 5, 0));
     rect("inset-neg", CGRectInset(CGRectMake(10, 10, -10, -10), -1, 2));
     rect("offset", CGRectOffset(CGRectMake(0, 0, -10, 10), 1, 1));
+    rect("offset-negzero", CGRectOffset(CGRectMake(0, 0, -0.0f, 2), 1, 1));
     rect("integral1", CGRectIntegral(CGRectMake(0.5f, 0.5f, 1, 1)));
     rect("integral2", CGRectIntegral(CGRectMake(0, 0, -1.5f, 1)));
     rect("integral-null", CGRectIntegral(CGRectMake(-inf, 1.5f, 2, 2)));

@@ -55,7 +55,7 @@ CGRect CGRectInset(Environment&, CGRect r, float dx, float dy) {
 
 CGRect CGRectOffset(Environment&, CGRect r, float dx, float dy) {
   CGRect s = cg_rect_standardize(r);
-  return {{s.origin.x + dx, s.origin.y + dy}, {s.size.width, s.size.height}};
+  return {{s.origin.x + dx, s.origin.y + dy}, {std::fabs(r.size.width), std::fabs(r.size.height)}};
 }
 
 CGRect CGRectIntegral(Environment&, CGRect r) {
