@@ -1,7 +1,6 @@
 #include "runtime/frameworks/cg/cgpath.h"
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <optional>
 #include <string>
@@ -211,11 +210,7 @@ constexpr HostClassDescriptor kClasses[] = {
 
 CgPathState& cg_path_state(Environment& env, GuestAddr path) {
   CgPathState* st = objc_host_object_get_cgpath(objc_runtime(env), path);
-  if (!st) {
-    char id[16];
-    std::snprintf(id, sizeof id, "0x%x", path);
-    env_guest_crash(env, std::string("CGPath function on invalid path ") + id);
-  }
+  if (!st) env_guest_crash(env, "CGPath function on invalid path " + cg_id_text(path));
   return *st;
 }
 

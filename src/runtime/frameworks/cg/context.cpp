@@ -21,12 +21,6 @@ namespace {
 
 GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
 
-std::string hex_id(GuestAddr id) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "0x%x", id);
-  return buf;
-}
-
 CgGraphicsState default_gstate(uint32_t components) {
   CgGraphicsState g;
   g.fill_components = g.stroke_components = components;
@@ -293,9 +287,15 @@ CgChannelOffsets cg_channel_offsets(const CgContextState& ctx) {
   return o;
 }
 
+std::string cg_id_text(GuestAddr id) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%x", id);
+  return buf;
+}
+
 CgContextState& cg_context_state(Environment& env, GuestAddr context) {
   CgContextState* st = objc_host_object_get_cgcontext(objc_runtime(env), context);
-  if (!st) env_guest_crash(env, "CGContext function on invalid context " + hex_id(context));
+  if (!st) env_guest_crash(env, "CGContext function on invalid context " + cg_id_text(context));
   return *st;
 }
 
