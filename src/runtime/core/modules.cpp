@@ -20,6 +20,7 @@
 #include "runtime/frameworks/cg/path.h"
 #include "runtime/foundation/minimal_exception.h"
 #include "runtime/foundation/string.h"
+#include "runtime/frameworks/libxml2/tree.h"
 #include "runtime/objc/blocks.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
@@ -62,6 +63,7 @@ constexpr ModuleTables kModules[] = {
     {"frameworks/cg/context", &cg_context_functions, nullptr},
     {"frameworks/cg/path", &cg_path_functions, nullptr},
     {"frameworks/cg/cgpath", &cg_cgpath_functions, nullptr},
+    {"frameworks/libxml2", &libxml2_functions, &libxml2_data_symbols},
 };
 
 }  // namespace
