@@ -1,6 +1,7 @@
 #include "runtime/core/env.h"
 
 #include "common/panic.h"
+#include "runtime/cxx/state.h"
 #include "runtime/libc/mod.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/state.h"
@@ -20,6 +21,7 @@ GuestCodeCache& env_guest_code(Environment& env) { return env.guest_code; }
 GuestHeap& env_heap(Environment& env) { return env.heap; }
 GuestFileSystem& env_fs(Environment& env) { return env.fs; }
 LibcState& env_libc(Environment& env) { return env.frameworks.libc.get(); }
+CxxRuntimeState& env_cxx(Environment& env) { return env.frameworks.cxx.get(); }
 ObjcRuntime& objc_runtime(Environment& env) { return env.objc.get(); }
 bool env_trace_enabled(Environment& env) { return env.options.trace; }
 const MachOImage& env_app_image(Environment& env) { return env.linker.image; }

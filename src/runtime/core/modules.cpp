@@ -10,7 +10,11 @@
 #include "runtime/libc/stdio.h"
 #include "runtime/libc/stdlib.h"
 #include "runtime/libc/string.h"
-#include "runtime/cxx/minimal_eh.h"
+#include "runtime/cxx/exception.h"
+#include "runtime/cxx/stdexcept.h"
+#include "runtime/cxx/string.h"
+#include "runtime/cxx/support.h"
+#include "runtime/cxx/typeinfo.h"
 #include "runtime/foundation/minimal_exception.h"
 #include "runtime/foundation/minimal_string.h"
 #include "runtime/objc/blocks.h"
@@ -43,10 +47,14 @@ constexpr ModuleTables kModules[] = {
     {"objc/weak", &objc_weak_functions, nullptr},
     {"objc/runtime_api", &objc_runtime_api_functions, nullptr},
     {"objc/unwind", &objc_unwind_functions, &objc_unwind_data_symbols},
-    // The least of Foundation and the C++ runtime, until their own modules replace these.
+    {"cxx/exception", &cxx_exception_functions, nullptr},
+    {"cxx/typeinfo", &cxx_typeinfo_functions, &cxx_typeinfo_data_symbols},
+    {"cxx/support", &cxx_support_functions, &cxx_support_data_symbols},
+    {"cxx/stdexcept", &cxx_stdexcept_functions, &cxx_stdexcept_data_symbols},
+    {"cxx/string", &cxx_string_functions, &cxx_string_data_symbols},
+    // The least of Foundation, until its own modules replace these.
     {"foundation/minimal_string", nullptr, &foundation_minimal_string_data_symbols},
     {"foundation/minimal_exception", &foundation_minimal_exception_functions, nullptr},
-    {"cxx/minimal_eh", &cxx_minimal_eh_functions, &cxx_minimal_eh_data_symbols},
     {"interim_pthread", &interim_pthread_functions, nullptr},  // temporary, until libc/pthread
 };
 
