@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
@@ -194,12 +195,12 @@ CxxCatchMatch cxx_find_public_base(Environment& env, GuestAddr type, GuestAddr p
 }
 
 void cxx_dynamic_cast_collect(Environment& env, GuestAddr type, GuestAddr address, GuestAddr dest, uint32_t depth,
-                              std::vector<GuestAddr>& found, CxxWalkBudget& budget) {
+                              CxxCastFinds& found, CxxWalkBudget& budget) {
   if (depth > kCxxMaxBaseDepth || budget.left == 0) return;
   budget.left--;
   const GuestMemory& mem = memory(env);
   if (type == dest || mem.cstr_bytes(mem.read_u32(type + kTiName)) == mem.cstr_bytes(mem.read_u32(dest + kTiName))) {
-    if (std::find(found.begin(), found.end(), address) == found.end()) found.push_back(address);
+    found.add(address);
     return;
   }
   cxx_typeinfo_kind_vtable(env, "si");
@@ -224,10 +225,10 @@ GuestAddr _dynamic_cast(Environment& env, GuestAddr source, GuestAddr /*source_t
   GuestAddr vptr = mem.read_u32(source);
   int32_t offset_to_top = int32_t(mem.read_u32(vptr - 8));
   GuestAddr dynamic_type = mem.read_u32(vptr - 4);
-  std::vector<GuestAddr> found;
+  CxxCastFinds found;
   CxxWalkBudget budget;
   cxx_dynamic_cast_collect(env, dynamic_type, source + uint32_t(offset_to_top), dest, 0, found, budget);
-  return found.size() == 1 ? found[0] : 0;
+  return found.any && !found.ambiguous ? found.first : 0;
 }
 
 GuestAddr _cxa_demangle(Environment& env, GuestAddr name, GuestAddr buffer, GuestAddr length, GuestAddr status) {

@@ -11,7 +11,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "cpu/guest_addr.h"
 #include "runtime/abi/host_fn.h"
@@ -37,6 +36,21 @@ struct CxxWalkBudget {
   uint32_t left = kCxxWalkVisits;
 };
 
+// The distinct sub-object addresses a dynamic_cast walk found: the first, and whether another
+// one came up (an ambiguous cast). Kept without a host allocation.
+struct CxxCastFinds {
+  GuestAddr first = 0;
+  bool any = false, ambiguous = false;
+  void add(GuestAddr a) {
+    if (!any) {
+      first = a;
+      any = true;
+    } else if (a != first) {
+      ambiguous = true;
+    }
+  }
+};
+
 // A compile-time name for templated data-symbol builders.
 template <size_t N>
 struct CxxFixedName {
@@ -60,9 +74,9 @@ GuestAddr cxx_typeinfo_for_name(Environment& env, std::string_view name);
 // The first public path from `type` (an object at `pointer`) to `target`, pointer adjusted.
 CxxCatchMatch cxx_find_public_base(Environment& env, GuestAddr type, GuestAddr pointer, GuestAddr target,
                                    uint32_t depth, CxxWalkBudget& budget);
-// Adds to `found` each distinct address of a sub-object of type `dest` below (type, address).
+// Adds to `found` each address of a sub-object of type `dest` below (type, address).
 void cxx_dynamic_cast_collect(Environment& env, GuestAddr type, GuestAddr address, GuestAddr dest, uint32_t depth,
-                              std::vector<GuestAddr>& found, CxxWalkBudget& budget);
+                              CxxCastFinds& found, CxxWalkBudget& budget);
 
 std::span<const HostFunctionEntry> cxx_typeinfo_functions();
 std::span<const DataSymbolEntry> cxx_typeinfo_data_symbols();

@@ -43,6 +43,49 @@ struct Secret : private Hidden, public Handle {};
 
 static const char *yes(bool b) { return b ? "yes" : "no"; }
 
+extern void *vmi_vtable[] __asm("__ZTVN10__cxxabiv121__vmi_class_type_infoE");
+extern "C" void *__dynamic_cast(const void *object, const void *from, const void *to, long hint);
+extern "C" void __cxa_throw(void *object, void *type, void (*destructor)(void *));
+
+// A vmi type_info whose eight public bases are itself: every walk over it must stop.
+struct FakeVmi {
+    void **vptr;
+    const char *name;
+    unsigned flags, count;
+    struct {
+        const void *base;
+        long offset_flags;
+    } bases[8];
+};
+static FakeVmi g_loop;
+static const void *g_loop_vtable[3];
+struct FakeObject {
+    const void *const *vptr;
+};
+
+static void self_loop() {
+    g_loop.vptr = vmi_vtable + 2;
+    g_loop.name = "4Loop";
+    g_loop.count = 8;
+    for (int i = 0; i < 8; i++) {
+        g_loop.bases[i].base = &g_loop;
+        g_loop.bases[i].offset_flags = 2;
+    }
+    g_loop_vtable[1] = &g_loop;
+    FakeObject object = {g_loop_vtable + 2};
+    void *r = __dynamic_cast(&object, &g_loop, &typeid(Dog), 0);
+    printf("cast through bases that lead back to themselves: %s\n", r ? "found" : "null");
+    FakeObject *thrown = (FakeObject *)abi::__cxa_allocate_exception(sizeof(FakeObject));
+    *thrown = object;
+    try {
+        __cxa_throw(thrown, &g_loop, 0);
+    } catch (Dog &) {
+        printf("self-based type caught as Dog\n");
+    } catch (...) {
+        printf("self-based type reaches only catch-all\n");
+    }
+}
+
 static void casts() {
     Animal *a = new Dog;
     printf("down-cast to Dog: %s\n", yes(dynamic_cast<Dog *>(a) == static_cast<Dog *>(a)));
@@ -104,6 +147,7 @@ static void demangle() {
 
 int main() {
     casts();
+    self_loop();
     demangle();
     return 0;
 }
