@@ -289,44 +289,51 @@ int32_t compare_bytes(const Str::Units& a, const Str::Units& b) {
   return int32_t(uint32_t(a.size()) - uint32_t(b.size()));
 }
 
-// ---- std::string members ----
+// ---- members: templates serve std::string (uint8_t) and std::wstring (uint32_t) ----
 
 GuestAddr s_ctor(Environment& env, GuestAddr self) {
   memory(env).write_u32(self, Str(env).empty() + kRepChars);
   return self;
 }
-GuestAddr s_copy(Environment& env, GuestAddr self, GuestAddr src) {
-  memory(env).write_u32(self, Str(env).grab(src) + kRepChars);
+template <class U>
+GuestAddr m_copy(Environment& env, GuestAddr self, GuestAddr src) {
+  memory(env).write_u32(self, Cow<U>(env).grab(src) + kRepChars);
   return self;
 }
-GuestAddr s_ctor_cstr(Environment& env, GuestAddr self, GuestAddr s, GuestAddr) {
+template <class U>
+GuestAddr m_ctor_cstr(Environment& env, GuestAddr self, GuestAddr s, GuestAddr) {
   if (!s) cxx_throw_std_exception(env, "St11logic_error", "basic_string::_S_construct NULL not valid");
-  Str st(env);
+  Cow<U> st(env);
   memory(env).write_u32(self, st.from_units(st.cstring(s)) + kRepChars);
   return self;
 }
-GuestAddr s_ctor_buf(Environment& env, GuestAddr self, GuestAddr s, uint32_t n, GuestAddr) {
-  Str st(env);
+template <class U>
+GuestAddr m_ctor_buf(Environment& env, GuestAddr self, GuestAddr s, uint32_t n, GuestAddr) {
+  Cow<U> st(env);
   memory(env).write_u32(self, st.from_units(st.units(s, n)) + kRepChars);
   return self;
 }
-GuestAddr s_ctor_sub(Environment& env, GuestAddr self, GuestAddr src, uint32_t pos, uint32_t n) {
-  Str st(env);
+template <class U>
+GuestAddr m_ctor_sub(Environment& env, GuestAddr self, GuestAddr src, uint32_t pos, uint32_t n) {
+  Cow<U> st(env);
   memory(env).write_u32(self, st.from_units(st.substr(src, pos, n, "basic_string::basic_string")) + kRepChars);
   return self;
 }
-GuestAddr s_ctor_fill(Environment& env, GuestAddr self, uint32_t n, uint32_t c, GuestAddr) {
-  Str st(env);
+template <class U>
+GuestAddr m_ctor_fill(Environment& env, GuestAddr self, uint32_t n, uint32_t c, GuestAddr) {
+  Cow<U> st(env);
   memory(env).write_u32(self, st.empty() + kRepChars);
-  st.replace_fill(self, 0, 0, n, uint8_t(c));
+  st.replace_fill(self, 0, 0, n, U(c));
   return self;
 }
-GuestAddr s_dtor(Environment& env, GuestAddr self) {
-  Str(env).release_rep(Str(env).rep(self));
+template <class U>
+GuestAddr m_dtor(Environment& env, GuestAddr self) {
+  Cow<U>(env).release_rep(Cow<U>(env).rep(self));
   return self;
 }
-GuestAddr s_assign(Environment& env, GuestAddr self, GuestAddr src) {
-  Str st(env);
+template <class U>
+GuestAddr m_assign(Environment& env, GuestAddr self, GuestAddr src) {
+  Cow<U> st(env);
   if (st.word(self) != st.word(src)) st.take(self, st.grab(src));
   return self;
 }
@@ -335,13 +342,15 @@ GuestAddr s_assign_cstr(Environment& env, GuestAddr self, GuestAddr s) {
   st.take(self, st.from_units(st.cstring(s)));
   return self;
 }
-GuestAddr s_assign_buf(Environment& env, GuestAddr self, GuestAddr s, uint32_t n) {
-  Str st(env);
+template <class U>
+GuestAddr m_assign_buf(Environment& env, GuestAddr self, GuestAddr s, uint32_t n) {
+  Cow<U> st(env);
   st.take(self, st.from_units(st.units(s, n)));
   return self;
 }
-GuestAddr s_append(Environment& env, GuestAddr self, GuestAddr src) {
-  Str st(env);
+template <class U>
+GuestAddr m_append(Environment& env, GuestAddr self, GuestAddr src) {
+  Cow<U> st(env);
   st.append(self, st.chars(src));
   return self;
 }
@@ -350,8 +359,9 @@ GuestAddr s_append_cstr(Environment& env, GuestAddr self, GuestAddr s) {
   st.append(self, st.cstring(s));
   return self;
 }
-GuestAddr s_append_buf(Environment& env, GuestAddr self, GuestAddr s, uint32_t n) {
-  Str st(env);
+template <class U>
+GuestAddr m_append_buf(Environment& env, GuestAddr self, GuestAddr s, uint32_t n) {
+  Cow<U> st(env);
   st.append(self, st.units(s, n));
   return self;
 }
@@ -401,8 +411,10 @@ void s_clear(Environment& env, GuestAddr self) {
 }
 void s_resize(Environment& env, GuestAddr self, uint32_t n) { Str(env).resize(self, n, 0); }
 void s_resize_fill(Environment& env, GuestAddr self, uint32_t n, uint32_t c) { Str(env).resize(self, n, uint8_t(c)); }
-void s_reserve(Environment& env, GuestAddr self, uint32_t n) { Str(env).reserve(self, n); }
-void s_swap(Environment& env, GuestAddr self, GuestAddr other) { Str(env).swap(self, other); }
+template <class U>
+void m_reserve(Environment& env, GuestAddr self, uint32_t n) { Cow<U>(env).reserve(self, n); }
+template <class U>
+void m_swap(Environment& env, GuestAddr self, GuestAddr other) { Cow<U>(env).swap(self, other); }
 uint32_t s_size(Environment& env, GuestAddr self) { return Str(env).size(self); }
 uint32_t s_empty(Environment& env, GuestAddr self) { return Str(env).size(self) == 0; }
 GuestAddr s_end_const(Environment& env, GuestAddr self) {
@@ -422,13 +434,16 @@ GuestAddr s_end(Environment& env, GuestAddr self) {
   return w + Str(env).size(self);
 }
 GuestAddr s_index(Environment& env, GuestAddr self, uint32_t pos) { return leaked_word(env, self) + pos; }
-void s_leak_hard(Environment& env, GuestAddr self) { Str(env).leak(self); }
-void s_mutate(Environment& env, GuestAddr self, uint32_t pos, uint32_t n1, uint32_t n2) {
-  Str(env).mutate(self, pos, n1, n2);
+template <class U>
+void m_leak_hard(Environment& env, GuestAddr self) { Cow<U>(env).leak(self); }
+template <class U>
+void m_mutate(Environment& env, GuestAddr self, uint32_t pos, uint32_t n1, uint32_t n2) {
+  Cow<U>(env).mutate(self, pos, n1, n2);
 }
 
-uint32_t s_find_buf(Environment& env, GuestAddr self, GuestAddr s, uint32_t pos, uint32_t n) {
-  Str st(env);
+template <class U>
+uint32_t m_find_buf(Environment& env, GuestAddr self, GuestAddr s, uint32_t pos, uint32_t n) {
+  Cow<U> st(env);
   return st.find(self, st.units(s, n), pos);
 }
 uint32_t s_find_cstr(Environment& env, GuestAddr self, GuestAddr s, uint32_t pos) {
@@ -439,8 +454,9 @@ uint32_t s_find_str(Environment& env, GuestAddr self, GuestAddr other, uint32_t 
   Str st(env);
   return st.find(self, st.chars(other), pos);
 }
-uint32_t s_find_char(Environment& env, GuestAddr self, uint32_t c, uint32_t pos) {
-  return Str(env).find_char(self, uint8_t(c), pos);
+template <class U>
+uint32_t m_find_char(Environment& env, GuestAddr self, uint32_t c, uint32_t pos) {
+  return Cow<U>(env).find_char(self, U(c), pos);
 }
 uint32_t s_rfind_buf(Environment& env, GuestAddr self, GuestAddr s, uint32_t pos, uint32_t n) {
   Str st(env);
@@ -450,8 +466,9 @@ uint32_t s_rfind_cstr(Environment& env, GuestAddr self, GuestAddr s, uint32_t po
   Str st(env);
   return st.rfind(self, st.cstring(s), pos);
 }
-uint32_t s_rfind_char(Environment& env, GuestAddr self, uint32_t c, uint32_t pos) {
-  return Str(env).rfind_char(self, uint8_t(c), pos);
+template <class U>
+uint32_t m_rfind_char(Environment& env, GuestAddr self, uint32_t c, uint32_t pos) {
+  return Cow<U>(env).rfind_char(self, U(c), pos);
 }
 uint32_t s_find_first_of(Environment& env, GuestAddr self, GuestAddr s, uint32_t pos, uint32_t n) {
   Str st(env);
@@ -500,7 +517,8 @@ void s_rep_set_length(Environment& env, GuestAddr rep, uint32_t n) {
   Str st(env);
   if (rep != st.empty()) st.set_length(rep, n);
 }
-void s_rep_destroy(Environment& env, GuestAddr rep, GuestAddr) { Str(env).destroy(rep); }
+template <class U>
+void m_rep_destroy(Environment& env, GuestAddr rep, GuestAddr) { Cow<U>(env).destroy(rep); }
 void s_copy_chars(Environment& env, GuestAddr p, GuestAddr k1, GuestAddr k2) {
   if (k1 < k2) memory(env).copy_within(k1, p, k2 - k1);
 }
@@ -511,68 +529,6 @@ GuestAddr s_alloc_hider(Environment& env, GuestAddr self, GuestAddr p, GuestAddr
 
 // ---- std::wstring members ----
 
-GuestAddr w_copy(Environment& env, GuestAddr self, GuestAddr src) {
-  memory(env).write_u32(self, WStr(env).grab(src) + kRepChars);
-  return self;
-}
-GuestAddr w_ctor_cstr(Environment& env, GuestAddr self, GuestAddr s, GuestAddr) {
-  if (!s) cxx_throw_std_exception(env, "St11logic_error", "basic_string::_S_construct NULL not valid");
-  WStr st(env);
-  memory(env).write_u32(self, st.from_units(st.cstring(s)) + kRepChars);
-  return self;
-}
-GuestAddr w_ctor_buf(Environment& env, GuestAddr self, GuestAddr s, uint32_t n, GuestAddr) {
-  WStr st(env);
-  memory(env).write_u32(self, st.from_units(st.units(s, n)) + kRepChars);
-  return self;
-}
-GuestAddr w_ctor_sub(Environment& env, GuestAddr self, GuestAddr src, uint32_t pos, uint32_t n) {
-  WStr st(env);
-  memory(env).write_u32(self, st.from_units(st.substr(src, pos, n, "basic_string::basic_string")) + kRepChars);
-  return self;
-}
-GuestAddr w_ctor_fill(Environment& env, GuestAddr self, uint32_t n, uint32_t c, GuestAddr) {
-  WStr st(env);
-  memory(env).write_u32(self, st.empty() + kRepChars);
-  st.replace_fill(self, 0, 0, n, c);
-  return self;
-}
-GuestAddr w_dtor(Environment& env, GuestAddr self) {
-  WStr(env).release_rep(WStr(env).rep(self));
-  return self;
-}
-GuestAddr w_assign(Environment& env, GuestAddr self, GuestAddr src) {
-  WStr st(env);
-  if (st.word(self) != st.word(src)) st.take(self, st.grab(src));
-  return self;
-}
-GuestAddr w_assign_buf(Environment& env, GuestAddr self, GuestAddr s, uint32_t n) {
-  WStr st(env);
-  st.take(self, st.from_units(st.units(s, n)));
-  return self;
-}
-GuestAddr w_append(Environment& env, GuestAddr self, GuestAddr src) {
-  WStr st(env);
-  st.append(self, st.chars(src));
-  return self;
-}
-GuestAddr w_append_buf(Environment& env, GuestAddr self, GuestAddr s, uint32_t n) {
-  WStr st(env);
-  st.append(self, st.units(s, n));
-  return self;
-}
-void w_reserve(Environment& env, GuestAddr self, uint32_t n) { WStr(env).reserve(self, n); }
-void w_swap(Environment& env, GuestAddr self, GuestAddr other) { WStr(env).swap(self, other); }
-uint32_t w_find_buf(Environment& env, GuestAddr self, GuestAddr s, uint32_t pos, uint32_t n) {
-  WStr st(env);
-  return st.find(self, st.units(s, n), pos);
-}
-uint32_t w_find_char(Environment& env, GuestAddr self, uint32_t c, uint32_t pos) {
-  return WStr(env).find_char(self, c, pos);
-}
-uint32_t w_rfind_char(Environment& env, GuestAddr self, uint32_t c, uint32_t pos) {
-  return WStr(env).rfind_char(self, c, pos);
-}
 int32_t w_compare_cstr(Environment& env, GuestAddr self, GuestAddr s) {
   WStr st(env);
   WStr::Units a = st.chars(self), b = st.cstring(s);
@@ -581,11 +537,6 @@ int32_t w_compare_cstr(Environment& env, GuestAddr self, GuestAddr s) {
     if (a[i] != b[i]) return int32_t(a[i]) < int32_t(b[i]) ? -1 : 1;
   return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
-void w_leak_hard(Environment& env, GuestAddr self) { WStr(env).leak(self); }
-void w_mutate(Environment& env, GuestAddr self, uint32_t pos, uint32_t n1, uint32_t n2) {
-  WStr(env).mutate(self, pos, n1, n2);
-}
-void w_rep_destroy(Environment& env, GuestAddr rep, GuestAddr) { WStr(env).destroy(rep); }
 
 GuestAddr empty_rep_symbol(Environment& env) { return Str(env).empty(); }
 GuestAddr wide_empty_rep_symbol(Environment& env) { return WStr(env).empty(); }
@@ -605,28 +556,28 @@ GuestAddr terminal_symbol(Environment& env) {
 constexpr HostFunctionEntry kFunctions[] = {
     {"__ZNSsC1Ev", host_fn<&s_ctor>},
     {"__ZNSsC2Ev", host_fn<&s_ctor>},
-    {"__ZNSsC1ERKSs", host_fn<&s_copy>},
-    {"__ZNSsC2ERKSs", host_fn<&s_copy>},
-    {"__ZNSsC1EPKcRKSaIcE", host_fn<&s_ctor_cstr>},
-    {"__ZNSsC2EPKcRKSaIcE", host_fn<&s_ctor_cstr>},
-    {"__ZNSsC1EPKcmRKSaIcE", host_fn<&s_ctor_buf>},
-    {"__ZNSsC2EPKcmRKSaIcE", host_fn<&s_ctor_buf>},
-    {"__ZNSsC1ERKSsmm", host_fn<&s_ctor_sub>},
-    {"__ZNSsC2ERKSsmm", host_fn<&s_ctor_sub>},
-    {"__ZNSsC1EmcRKSaIcE", host_fn<&s_ctor_fill>},
-    {"__ZNSsC2EmcRKSaIcE", host_fn<&s_ctor_fill>},
-    {"__ZNSsD1Ev", host_fn<&s_dtor>},
-    {"__ZNSsD2Ev", host_fn<&s_dtor>},
-    {"__ZNSsaSERKSs", host_fn<&s_assign>},
-    {"__ZNSs6assignERKSs", host_fn<&s_assign>},
+    {"__ZNSsC1ERKSs", host_fn<&m_copy<uint8_t>>},
+    {"__ZNSsC2ERKSs", host_fn<&m_copy<uint8_t>>},
+    {"__ZNSsC1EPKcRKSaIcE", host_fn<&m_ctor_cstr<uint8_t>>},
+    {"__ZNSsC2EPKcRKSaIcE", host_fn<&m_ctor_cstr<uint8_t>>},
+    {"__ZNSsC1EPKcmRKSaIcE", host_fn<&m_ctor_buf<uint8_t>>},
+    {"__ZNSsC2EPKcmRKSaIcE", host_fn<&m_ctor_buf<uint8_t>>},
+    {"__ZNSsC1ERKSsmm", host_fn<&m_ctor_sub<uint8_t>>},
+    {"__ZNSsC2ERKSsmm", host_fn<&m_ctor_sub<uint8_t>>},
+    {"__ZNSsC1EmcRKSaIcE", host_fn<&m_ctor_fill<uint8_t>>},
+    {"__ZNSsC2EmcRKSaIcE", host_fn<&m_ctor_fill<uint8_t>>},
+    {"__ZNSsD1Ev", host_fn<&m_dtor<uint8_t>>},
+    {"__ZNSsD2Ev", host_fn<&m_dtor<uint8_t>>},
+    {"__ZNSsaSERKSs", host_fn<&m_assign<uint8_t>>},
+    {"__ZNSs6assignERKSs", host_fn<&m_assign<uint8_t>>},
     {"__ZNSsaSEPKc", host_fn<&s_assign_cstr>},
     {"__ZNSs6assignEPKc", host_fn<&s_assign_cstr>},
-    {"__ZNSs6assignEPKcm", host_fn<&s_assign_buf>},
-    {"__ZNSspLERKSs", host_fn<&s_append>},
-    {"__ZNSs6appendERKSs", host_fn<&s_append>},
+    {"__ZNSs6assignEPKcm", host_fn<&m_assign_buf<uint8_t>>},
+    {"__ZNSspLERKSs", host_fn<&m_append<uint8_t>>},
+    {"__ZNSs6appendERKSs", host_fn<&m_append<uint8_t>>},
     {"__ZNSspLEPKc", host_fn<&s_append_cstr>},
     {"__ZNSs6appendEPKc", host_fn<&s_append_cstr>},
-    {"__ZNSs6appendEPKcm", host_fn<&s_append_buf>},
+    {"__ZNSs6appendEPKcm", host_fn<&m_append_buf<uint8_t>>},
     {"__ZNSspLEc", host_fn<&s_append_char>},
     {"__ZNSs6appendEmc", host_fn<&s_append_fill>},
     {"__ZNSs6appendERKSsmm", host_fn<&s_append_sub>},
@@ -638,8 +589,8 @@ constexpr HostFunctionEntry kFunctions[] = {
     {"__ZNSs5clearEv", host_fn<&s_clear>},
     {"__ZNSs6resizeEm", host_fn<&s_resize>},
     {"__ZNSs6resizeEmc", host_fn<&s_resize_fill>},
-    {"__ZNSs7reserveEm", host_fn<&s_reserve>},
-    {"__ZNSs4swapERSs", host_fn<&s_swap>},
+    {"__ZNSs7reserveEm", host_fn<&m_reserve<uint8_t>>},
+    {"__ZNSs4swapERSs", host_fn<&m_swap<uint8_t>>},
     {"__ZNKSs4sizeEv", host_fn<&s_size>},
     {"__ZNKSs6lengthEv", host_fn<&s_size>},
     {"__ZNKSs5emptyEv", host_fn<&s_empty>},
@@ -652,15 +603,15 @@ constexpr HostFunctionEntry kFunctions[] = {
     {"__ZNSs3endEv", host_fn<&s_end>},
     {"__ZNSs6rbeginEv", host_fn<&s_end>},
     {"__ZNSsixEm", host_fn<&s_index>},
-    {"__ZNSs12_M_leak_hardEv", host_fn<&s_leak_hard>},
-    {"__ZNSs9_M_mutateEmmm", host_fn<&s_mutate>},
-    {"__ZNKSs4findEPKcmm", host_fn<&s_find_buf>},
+    {"__ZNSs12_M_leak_hardEv", host_fn<&m_leak_hard<uint8_t>>},
+    {"__ZNSs9_M_mutateEmmm", host_fn<&m_mutate<uint8_t>>},
+    {"__ZNKSs4findEPKcmm", host_fn<&m_find_buf<uint8_t>>},
     {"__ZNKSs4findEPKcm", host_fn<&s_find_cstr>},
     {"__ZNKSs4findERKSsm", host_fn<&s_find_str>},
-    {"__ZNKSs4findEcm", host_fn<&s_find_char>},
+    {"__ZNKSs4findEcm", host_fn<&m_find_char<uint8_t>>},
     {"__ZNKSs5rfindEPKcmm", host_fn<&s_rfind_buf>},
     {"__ZNKSs5rfindEPKcm", host_fn<&s_rfind_cstr>},
-    {"__ZNKSs5rfindEcm", host_fn<&s_rfind_char>},
+    {"__ZNKSs5rfindEcm", host_fn<&m_rfind_char<uint8_t>>},
     {"__ZNKSs13find_first_ofEPKcmm", host_fn<&s_find_first_of>},
     {"__ZNKSs12find_last_ofEPKcmm", host_fn<&s_find_last_of_buf>},
     {"__ZNKSs12find_last_ofEPKcm", host_fn<&s_find_last_of_cstr>},
@@ -674,7 +625,7 @@ constexpr HostFunctionEntry kFunctions[] = {
     {"__ZNSs4_Rep10_M_refdataEv", host_fn<&s_rep_refdata>},
     {"__ZNSs4_Rep9_S_createEmmRKSaIcE", host_fn<&s_rep_create>},
     {"__ZNSs4_Rep26_M_set_length_and_sharableEm", host_fn<&s_rep_set_length>},
-    {"__ZNSs4_Rep10_M_destroyERKSaIcE", host_fn<&s_rep_destroy>},
+    {"__ZNSs4_Rep10_M_destroyERKSaIcE", host_fn<&m_rep_destroy<uint8_t>>},
     {"__ZNSs13_S_copy_charsEPcPKcS1_", host_fn<&s_copy_chars>},
     {"__ZNSs12_Alloc_hiderC1EPcRKSaIcE", host_fn<&s_alloc_hider>},
     {"__ZNSs12_Alloc_hiderC2EPcRKSaIcE", host_fn<&s_alloc_hider>},
@@ -684,31 +635,31 @@ constexpr HostFunctionEntry kFunctions[] = {
     {"__ZNSaIcEC2ERKS_", host_stub_return_self},
     {"__ZNSaIcED1Ev", host_stub_return_self},
     {"__ZNSaIcED2Ev", host_stub_return_self},
-    {"__ZN" VH_WS "C1ERKS2_", host_fn<&w_copy>},
-    {"__ZN" VH_WS "C2ERKS2_", host_fn<&w_copy>},
-    {"__ZN" VH_WS "C1EPKwRKS1_", host_fn<&w_ctor_cstr>},
-    {"__ZN" VH_WS "C2EPKwRKS1_", host_fn<&w_ctor_cstr>},
-    {"__ZN" VH_WS "C1EPKwmRKS1_", host_fn<&w_ctor_buf>},
-    {"__ZN" VH_WS "C2EPKwmRKS1_", host_fn<&w_ctor_buf>},
-    {"__ZN" VH_WS "C1ERKS2_mm", host_fn<&w_ctor_sub>},
-    {"__ZN" VH_WS "C2ERKS2_mm", host_fn<&w_ctor_sub>},
-    {"__ZN" VH_WS "C1EmwRKS1_", host_fn<&w_ctor_fill>},
-    {"__ZN" VH_WS "C2EmwRKS1_", host_fn<&w_ctor_fill>},
-    {"__ZN" VH_WS "D1Ev", host_fn<&w_dtor>},
-    {"__ZN" VH_WS "D2Ev", host_fn<&w_dtor>},
-    {"__ZN" VH_WS "6assignERKS2_", host_fn<&w_assign>},
-    {"__ZN" VH_WS "6assignEPKwm", host_fn<&w_assign_buf>},
-    {"__ZN" VH_WS "6appendERKS2_", host_fn<&w_append>},
-    {"__ZN" VH_WS "6appendEPKwm", host_fn<&w_append_buf>},
-    {"__ZN" VH_WS "7reserveEm", host_fn<&w_reserve>},
-    {"__ZN" VH_WS "4swapERS2_", host_fn<&w_swap>},
-    {"__ZNK" VH_WS "4findEPKwmm", host_fn<&w_find_buf>},
-    {"__ZNK" VH_WS "4findEwm", host_fn<&w_find_char>},
-    {"__ZNK" VH_WS "5rfindEwm", host_fn<&w_rfind_char>},
+    {"__ZN" VH_WS "C1ERKS2_", host_fn<&m_copy<uint32_t>>},
+    {"__ZN" VH_WS "C2ERKS2_", host_fn<&m_copy<uint32_t>>},
+    {"__ZN" VH_WS "C1EPKwRKS1_", host_fn<&m_ctor_cstr<uint32_t>>},
+    {"__ZN" VH_WS "C2EPKwRKS1_", host_fn<&m_ctor_cstr<uint32_t>>},
+    {"__ZN" VH_WS "C1EPKwmRKS1_", host_fn<&m_ctor_buf<uint32_t>>},
+    {"__ZN" VH_WS "C2EPKwmRKS1_", host_fn<&m_ctor_buf<uint32_t>>},
+    {"__ZN" VH_WS "C1ERKS2_mm", host_fn<&m_ctor_sub<uint32_t>>},
+    {"__ZN" VH_WS "C2ERKS2_mm", host_fn<&m_ctor_sub<uint32_t>>},
+    {"__ZN" VH_WS "C1EmwRKS1_", host_fn<&m_ctor_fill<uint32_t>>},
+    {"__ZN" VH_WS "C2EmwRKS1_", host_fn<&m_ctor_fill<uint32_t>>},
+    {"__ZN" VH_WS "D1Ev", host_fn<&m_dtor<uint32_t>>},
+    {"__ZN" VH_WS "D2Ev", host_fn<&m_dtor<uint32_t>>},
+    {"__ZN" VH_WS "6assignERKS2_", host_fn<&m_assign<uint32_t>>},
+    {"__ZN" VH_WS "6assignEPKwm", host_fn<&m_assign_buf<uint32_t>>},
+    {"__ZN" VH_WS "6appendERKS2_", host_fn<&m_append<uint32_t>>},
+    {"__ZN" VH_WS "6appendEPKwm", host_fn<&m_append_buf<uint32_t>>},
+    {"__ZN" VH_WS "7reserveEm", host_fn<&m_reserve<uint32_t>>},
+    {"__ZN" VH_WS "4swapERS2_", host_fn<&m_swap<uint32_t>>},
+    {"__ZNK" VH_WS "4findEPKwmm", host_fn<&m_find_buf<uint32_t>>},
+    {"__ZNK" VH_WS "4findEwm", host_fn<&m_find_char<uint32_t>>},
+    {"__ZNK" VH_WS "5rfindEwm", host_fn<&m_rfind_char<uint32_t>>},
     {"__ZNK" VH_WS "7compareEPKw", host_fn<&w_compare_cstr>},
-    {"__ZN" VH_WS "12_M_leak_hardEv", host_fn<&w_leak_hard>},
-    {"__ZN" VH_WS "9_M_mutateEmmm", host_fn<&w_mutate>},
-    {"__ZN" VH_WS "4_Rep10_M_destroyERKS1_", host_fn<&w_rep_destroy>},
+    {"__ZN" VH_WS "12_M_leak_hardEv", host_fn<&m_leak_hard<uint32_t>>},
+    {"__ZN" VH_WS "9_M_mutateEmmm", host_fn<&m_mutate<uint32_t>>},
+    {"__ZN" VH_WS "4_Rep10_M_destroyERKS1_", host_fn<&m_rep_destroy<uint32_t>>},
 };
 
 constexpr DataSymbolEntry kDataSymbols[] = {
