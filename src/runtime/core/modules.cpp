@@ -2,11 +2,12 @@
 
 #include "runtime/core/bootstrap_libc.h"
 #include "runtime/guestcode/guest_code.h"
-#include "runtime/core/interim_pthread.h"
 #include "runtime/libc/format.h"
+#include "runtime/libc/locks.h"
 #include "runtime/libc/memory.h"
 #include "runtime/libc/mod.h"
 #include "runtime/libc/numconv.h"
+#include "runtime/libc/pthread.h"
 #include "runtime/libc/stdio.h"
 #include "runtime/libc/stdlib.h"
 #include "runtime/libc/string.h"
@@ -15,8 +16,9 @@
 #include "runtime/cxx/string.h"
 #include "runtime/cxx/support.h"
 #include "runtime/cxx/typeinfo.h"
+#include "runtime/libc/sync.h"
 #include "runtime/foundation/minimal_exception.h"
-#include "runtime/foundation/minimal_string.h"
+#include "runtime/foundation/string.h"
 #include "runtime/objc/blocks.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
@@ -39,6 +41,9 @@ constexpr ModuleTables kModules[] = {
     {"libc/numconv", &libc_numconv_functions, nullptr},
     {"libc/stdio", &libc_stdio_functions, &libc_stdio_data_symbols},
     {"libc/format", &libc_format_functions, nullptr},
+    {"libc/pthread", &libc_pthread_functions, &libc_pthread_data_symbols},
+    {"libc/sync", &libc_sync_functions, nullptr},
+    {"libc/locks", &libc_locks_functions, nullptr},
     {"bootstrap_libc", &bootstrap_libc_functions, nullptr},  // temporary: _write, until libc/posix has it
     {"objc/msgsend", &objc_msgsend_functions, nullptr},
     {"objc/lifecycle", &objc_lifecycle_functions, nullptr},
@@ -52,10 +57,9 @@ constexpr ModuleTables kModules[] = {
     {"cxx/support", &cxx_support_functions, &cxx_support_data_symbols},
     {"cxx/stdexcept", &cxx_stdexcept_functions, &cxx_stdexcept_data_symbols},
     {"cxx/string", &cxx_string_functions, &cxx_string_data_symbols},
-    // The least of Foundation, until its own modules replace these.
-    {"foundation/minimal_string", nullptr, &foundation_minimal_string_data_symbols},
+    {"foundation/string", nullptr, &foundation_string_data_symbols},
+    // The least of Foundation, until its own modules replace it.
     {"foundation/minimal_exception", &foundation_minimal_exception_functions, nullptr},
-    {"interim_pthread", &interim_pthread_functions, nullptr},  // temporary, until libc/pthread
 };
 
 }  // namespace

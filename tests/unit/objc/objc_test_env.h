@@ -12,6 +12,8 @@
 #include "runtime/alloc/heap.h"
 #include "runtime/alloc/static_data.h"
 #include "runtime/cxx/state.h"
+#include "runtime/core/pending_frees.h"
+#include "runtime/foundation/state.h"
 #include "runtime/libc/state.h"
 #include "runtime/objc/runtime.h"
 
@@ -32,6 +34,8 @@ struct Environment {
   std::string trace_output;
   bool secondary_thread = false;
   ObjcRuntime objc;
+  FoundationState foundation;
+  PendingGuestFrees pending_frees;
   LibcState libc;  // the exception unwinder keeps its chain head there
   CxxRuntimeState cxx;
 
