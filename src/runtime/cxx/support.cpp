@@ -179,20 +179,16 @@ struct Tree : Nodes {
   void colour(GuestAddr n, uint32_t c) const { set(n, kRbColour, c); }
   GuestAddr root() const { return parent(header); }
 
-  GuestAddr minimum(GuestAddr n) {
-    while (left(n)) {
+  // The node reached by following `side` links from n as far as they go.
+  GuestAddr extreme(GuestAddr n, GuestAddr side) {
+    while (get(n, side)) {
       step();
-      n = left(n);
+      n = get(n, side);
     }
     return n;
   }
-  GuestAddr maximum(GuestAddr n) {
-    while (right(n)) {
-      step();
-      n = right(n);
-    }
-    return n;
-  }
+  GuestAddr minimum(GuestAddr n) { return extreme(n, kRbLeft); }
+  GuestAddr maximum(GuestAddr n) { return extreme(n, kRbRight); }
   // Puts `to` where `from` hangs: the root, or its parent's matching child.
   void replace_child(GuestAddr from, GuestAddr to) const {
     GuestAddr p = parent(from);
