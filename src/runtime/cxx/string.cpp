@@ -44,14 +44,13 @@ struct Cow {
   explicit Cow(Environment& e) : env(e), mem(memory(e)) {}
 
   GuestAddr empty() const {
-    CxxRuntimeState& st = env_cxx(env);
-    GuestAddr& cell = kWide ? st.empty_wrep : st.empty_rep;
+    GuestAddr& cell = kWide ? env_cxx(env).empty_wrep : env_cxx(env).empty_rep;
     if (!cell) {
       GuestAddr rep = mem_static_alloc(env, 16);
       mem.fill(rep, 0, 16);
-      (kWide ? env_cxx(env).empty_wrep : env_cxx(env).empty_rep) = rep;
+      cell = rep;
     }
-    return kWide ? env_cxx(env).empty_wrep : env_cxx(env).empty_rep;
+    return cell;
   }
 
   GuestAddr word(GuestAddr obj) const { return mem.read_u32(obj); }
@@ -546,9 +545,9 @@ GuestAddr terminal_symbol(Environment& env) {
   if (!cell) {
     GuestAddr word = mem_static_alloc(env, 4);
     memory(env).write_u32(word, 0);
-    (Wide ? env_cxx(env).wterminal : env_cxx(env).terminal) = word;
+    cell = word;
   }
-  return Wide ? env_cxx(env).wterminal : env_cxx(env).terminal;
+  return cell;
 }
 
 #define VH_WS "SbIwSt11char_traitsIwESaIwEE"

@@ -168,12 +168,34 @@ static void untyped() {
     }
 }
 
+// A type_info of the system's making with the app's class name behind a '*': the same type.
+struct Twin {
+    int x;
+};
+extern void *class_vtable[] __asm("__ZTVN10__cxxabiv117__class_type_infoE");
+static const void *g_star_type[2];
+
+static void equal_names() {
+    g_star_type[0] = class_vtable + 2;
+    g_star_type[1] = "*4Twin";
+    Twin *object = (Twin *)abi::__cxa_allocate_exception(sizeof(Twin));
+    object->x = 8;
+    try {
+        __cxa_throw(object, g_star_type, 0);
+    } catch (Twin &t) {
+        printf("other type_info, same name after '*': caught, x %d\n", t.x);
+    } catch (...) {
+        printf("other type_info, same name after '*': missed\n");
+    }
+}
+
 int main() {
     sizes();
     pointers();
     bases();
     nested();
     untyped();
+    equal_names();
     printf("done\n");
     return 0;
 }

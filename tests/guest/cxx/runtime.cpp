@@ -134,7 +134,7 @@ static bool rb_ok(Rb *n, Rb *parent, int &black) {
     return true;
 }
 
-static void check_tree(const char *what, Rb &header, int expected) {
+static void check_tree(const char *what, Rb &header) {
     int count = 0, last = -1;
     bool sorted = true;
     for (Rb *n = header._M_left; n != &header; n = std::_Rb_tree_increment(n)) {
@@ -149,7 +149,6 @@ static void check_tree(const char *what, Rb &header, int expected) {
     Rb *rightmost = std::_Rb_tree_decrement(&header);
     printf("%s: %d nodes, %s, %s, black height %d, last %s\n", what, count, sorted ? "sorted" : "unsorted",
            rules ? "red-black" : "broken", black, rightmost == header._M_right ? "rightmost" : "wrong");
-    (void)expected;
 }
 
 static void insert(Rb &header, Key *x) {
@@ -186,9 +185,9 @@ static void trees() {
         keys[i].key = int(i * 7919 % 1000 * 1000 + (seed >> 16) % 1000);
         insert(header, &keys[i]);
     }
-    check_tree("inserted", header, 1000);
+    check_tree("inserted", header);
     for (int i = 0; i < 1000; i += 2) std::_Rb_tree_rebalance_for_erase(&keys[i], header);
-    check_tree("half erased", header, 500);
+    check_tree("half erased", header);
 }
 
 int main() {
