@@ -3,6 +3,7 @@
 #include <new>
 #include <stdexcept>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string>
 #include <typeinfo>
 
@@ -25,6 +26,8 @@ static void *const *vptr(const void *e) { return *(void *const *const *)e; }
 static const char *yes(bool b) { return b ? "yes" : "no"; }
 
 struct Mine : std::exception {};
+// Blocks the compiler must really allocate: they escape through these.
+void *volatile g_blocks[2];
 
 static void texts() {
     std::exception plain;
@@ -91,11 +94,20 @@ static void throwers() {
     } catch (std::exception &e) {
         printf("app-thrown runtime_error: %s\n", e.what());
     }
+    const char *message = 0;
     try {
         std::string("abc").substr(9);
     } catch (std::exception &e) {
         printf("string runtime's out_of_range as exception: %s\n", e.what());
+        message = e.what() - 12;
     }
+    // Ending the handler released the message (its rep's block, then the exception's header, go
+    // back to the heap), so the same size class hands the rep's block out again.
+    g_blocks[0] = malloc(33);
+    g_blocks[1] = malloc(33);
+    printf("ending the handler freed the message: %s\n", yes(g_blocks[1] == (const void *)message));
+    free(g_blocks[0]);
+    free(g_blocks[1]);
 }
 
 int main() {
