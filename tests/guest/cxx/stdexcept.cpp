@@ -98,7 +98,8 @@ static void throwers() {
     try {
         std::string("abc").substr(9);
     } catch (std::exception &e) {
-        printf("string runtime's out_of_range as exception: %s\n", e.what());
+        printf("string runtime's out_of_range as exception: %s, type_info the imported one: %s\n", e.what(),
+               yes(&typeid(e) == &typeid(std::out_of_range)));
         message = e.what() - 12;
     }
     // Ending the handler released the message (its rep's block, then the exception's header, go
