@@ -187,6 +187,16 @@ struct Tree : Nodes {
     }
     return n;
   }
+  // Climbs while x is its parent's `side` child: x ends at the last such node; answers its parent.
+  GuestAddr climb(GuestAddr& x, GuestAddr side) {
+    GuestAddr y = parent(x);
+    while (x == get(y, side)) {
+      step();
+      x = y;
+      y = parent(y);
+    }
+    return y;
+  }
   GuestAddr minimum(GuestAddr n) { return extreme(n, kRbLeft); }
   GuestAddr maximum(GuestAddr n) { return extreme(n, kRbRight); }
   // Puts `to` where `from` hangs: the root, or its parent's matching child.
@@ -217,26 +227,15 @@ constexpr uint32_t kRed = 0, kBlack = 1;
 GuestAddr rb_increment(Environment& env, GuestAddr x) {
   Tree t(env, "std::_Rb_tree_increment");
   if (t.right(x)) return t.minimum(t.right(x));
-  GuestAddr y = t.parent(x);
-  while (x == t.right(y)) {
-    t.step();
-    x = y;
-    y = t.parent(y);
-  }
-  return t.right(x) != y ? y : x;
+  GuestAddr y = t.climb(x, kRbRight);
+  return t.right(x) != y ? y : x;  // x.right == y only in the header case
 }
 
 GuestAddr rb_decrement(Environment& env, GuestAddr x) {
   Tree t(env, "std::_Rb_tree_decrement");
   if (t.red(x) && t.parent(t.parent(x)) == x) return t.right(x);
   if (t.left(x)) return t.maximum(t.left(x));
-  GuestAddr y = t.parent(x);
-  while (x == t.left(y)) {
-    t.step();
-    x = y;
-    y = t.parent(y);
-  }
-  return y;
+  return t.climb(x, kRbLeft);
 }
 
 void rb_insert_and_rebalance(Environment& env, uint32_t insert_left, GuestAddr x, GuestAddr p, GuestAddr header) {
