@@ -18,6 +18,8 @@ struct CxxRuntimeState;  // runtime/cxx/state.h
 struct TimeZoneState;  // runtime/foundation/timezone.h
 struct FoundationState;  // runtime/foundation/state.h
 struct PthreadState;  // runtime/libc/pthread_state.h
+struct SqliteState;      // runtime/frameworks/sqlite/state.h
+struct ZlibStreamTable;  // runtime/frameworks/zlib/state.h
 struct XmlState;   // runtime/frameworks/libxml2/state.h
 
 struct FrameworkState {
@@ -27,6 +29,8 @@ struct FrameworkState {
   StateBox<TimeZoneState> timezone;
   StateBox<FoundationState> foundation;
   StateBox<PthreadState> pthread;
+  StateBox<SqliteState> sqlite;
+  StateBox<ZlibStreamTable> zlib;
   StateBox<XmlState> libxml2;
 
   // C library: the guest's environment vector (a 0-terminated list of addresses of name=value

@@ -19,6 +19,8 @@
 #include "runtime/libc/sync.h"
 #include "runtime/foundation/minimal_exception.h"
 #include "runtime/foundation/string.h"
+#include "runtime/frameworks/sqlite/sqlite.h"
+#include "runtime/frameworks/zlib/zlib.h"
 #include "runtime/frameworks/libxml2/tree.h"
 #include "runtime/objc/blocks.h"
 #include "runtime/objc/lifecycle.h"
@@ -61,6 +63,8 @@ constexpr ModuleTables kModules[] = {
     {"foundation/string", nullptr, &foundation_string_data_symbols},
     // The least of Foundation, until its own modules replace it.
     {"foundation/minimal_exception", &foundation_minimal_exception_functions, nullptr},
+    {"frameworks/sqlite", &frameworks_sqlite_functions, nullptr},
+    {"frameworks/zlib", &frameworks_zlib_functions, nullptr},
     {"frameworks/libxml2", &libxml2_functions, &libxml2_data_symbols},
 };
 
