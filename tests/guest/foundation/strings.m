@@ -118,6 +118,21 @@ int main(void) {
     const char *second = [owner UTF8String];
     printf("two UTF8String buffers: different %d, first %s, second %s\n", first != second, first, second);
 
+    /* A buffer lives until the pool that was current when it was made is popped: the next
+       pool's buffer of the same size takes the freed block. */
+    const char *inner1, *inner2;
+    @autoreleasepool { inner1 = [@"pooled" UTF8String]; }
+    @autoreleasepool { inner2 = [@"pooled" UTF8String]; }
+    printf("pool pop frees the literal's buffer: %d\n", inner1 == inner2);
+    NSString *kept = [NSString stringWithUTF8String:"kept"];
+    const char *outer = [kept UTF8String];
+    @autoreleasepool { [kept UTF8String]; }
+    printf("a buffer made in an outer pool outlives an inner pool: %s\n", outer);
+    /* 7000 buffers of 80 KB outgrow the guest heap unless each pool pop frees its own. */
+    NSString *wide = [NSString stringWithFormat:@"%80000d", 1];
+    for (int k = 0; k < 7000; k++) @autoreleasepool { [wide UTF8String]; [wide UTF8String]; }
+    printf("7000 pools of two 80 KB buffers: done\n");
+
     /* ---- a subclass with its own UTF8String ---- */
     Foreign *f = [Foreign alloc];  /* no init: NSString's would give it host text */
     NSString *copied = [NSString stringWithString:f];
