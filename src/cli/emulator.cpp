@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "cli/emulation_thread.h"
 #include "cli/options.h"
 #include "common/app.h"
 #include "runtime/core/env.h"
@@ -32,7 +33,9 @@ std::optional<std::string> cli_check_app(LoadedApp app, std::ostream& out) {
   return std::nullopt;
 }
 
-std::optional<std::string> cli_run_app(LoadedApp app, const CliOptions& options) {
+namespace {
+
+std::optional<std::string> run_app_here(LoadedApp app, const CliOptions& options) {
   auto built = build(std::move(app));
   if (auto* text = std::get_if<std::string>(&built)) return *text;
   std::unique_ptr<Environment>& owned = std::get<0>(built);
@@ -54,6 +57,15 @@ std::optional<std::string> cli_run_app(LoadedApp app, const CliOptions& options)
     std::fflush(stderr);
     std::_Exit(exit.status);
   }
+}
+
+}  // namespace
+
+std::optional<std::string> cli_run_app(LoadedApp app, const CliOptions& options) {
+  // The process is built and run on the one thread that then owns the CPU.
+  std::optional<std::string> failure;
+  cli_run_on_emulation_thread([&] { failure = run_app_here(std::move(app), options); });
+  return failure;
 }
 
 }  // namespace vh

@@ -115,6 +115,11 @@ void env_run_until_return(Environment& env) {
 
 uint64_t env_call_guest(Environment& env, GuestAddr target, std::span<const uint32_t> args) {
   Cpu& cpu = *env.cpu;
+  // Each level holds a chain of host frames: past the limit the emulation thread's stack would
+  // overflow, so a runaway recursion through host code ends here as a guest crash.
+  if (env.nested_calls.size() >= kMaxNestedGuestCalls) [[unlikely]]
+    env_guest_crash(env, "guest calls nested " + std::to_string(kMaxNestedGuestCalls) + " deep: the limit, reached in " +
+                             env_current_host_call_name(env));
   CpuContext saved = cpu.save_context();
   uint32_t s = saved.sp;
   uint32_t stacked = args.size() > 4 ? uint32_t(args.size() - 4) : 0;

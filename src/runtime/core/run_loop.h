@@ -4,6 +4,7 @@
 // which calls the trampoline's HostFn. Host to guest: env_call_guest runs guest code in a nested
 // run loop until it returns to the "<return to host>" trampoline (SVC #0). Calls nest freely.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -39,6 +40,11 @@ std::string env_current_host_call_name(const Environment& env);
 // Runs the CPU from its current state until the guest executes SVC #0 of the return trampoline,
 // dispatching every other host call on the way. CPU errors are guest crashes.
 void env_run_until_return(Environment& env);
+
+// The deepest nesting of host-to-guest calls (env_call_guest, host methods run in place); the
+// call that would go deeper is the fatal "guest calls nested 16384 deep: the limit, reached in
+// <host function>". The emulation thread's stack is sized for it (cli/emulation_thread.h).
+inline constexpr size_t kMaxNestedGuestCalls = 16384;
 
 // Calls guest code at target (bit 0 selects Thumb) with the argument words (4 and more go on the
 // stack), and returns r0 | r1 << 32. Every register is as before the call afterwards.
