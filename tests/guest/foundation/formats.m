@@ -3,9 +3,10 @@
 #include <stdarg.h>
 #include <stdio.h>
 
+#include "cases.h"
+
 #pragma clang diagnostic ignored "-Wformat" /* %@ with a precision, which the engine applies as for %s */
 
-static const char *cls(id obj) { return class_getName(object_getClass(obj)); }
 
 static NSString *format_list(NSString *format, ...) {
     va_list ap;

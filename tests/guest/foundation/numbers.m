@@ -4,21 +4,13 @@
 #import <Foundation/Foundation.h>
 #include <math.h>
 #include <stdio.h>
+
+#include "cases.h"
 #include <string.h>
 
-static const char *cls(id obj) { return class_getName(object_getClass(obj)); }
 static const char *desc(id obj) { return [[obj description] UTF8String]; }
 static NSNumber *i(int v) { return [NSNumber numberWithInt:v]; }
 static NSNumber *d(double v) { return [NSNumber numberWithDouble:v]; }
-
-static void reason_of(const char *name, void (^block)(void)) {
-    @try {
-        block();
-        printf("%s: no exception\n", name);
-    } @catch (NSException *e) {
-        printf("%s: %s: %s\n", name, [[e name] UTF8String], [[e reason] UTF8String]);
-    }
-}
 
 @interface MyDecimal : NSDecimalNumber
 @end

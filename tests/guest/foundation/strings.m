@@ -3,6 +3,8 @@
    subclass of the app's own. One line per case. */
 #import <Foundation/Foundation.h>
 #include <stdio.h>
+
+#include "cases.h"
 #include <string.h>
 
 id NSAllocateObject(Class cls, NSUInteger extra, NSZone *zone);
@@ -16,7 +18,6 @@ struct Literal {
     unsigned length;
 };
 
-static const char *cls(id obj) { return class_getName(object_getClass(obj)); }
 
 /* An app subclass that takes no host text: its own alloc, its own UTF8String. */
 @interface Foreign : NSString
@@ -31,15 +32,6 @@ static void units(const char *name, NSString *s) {
     printf("%s: length %u units", name, (unsigned)[s length]);
     for (NSUInteger i = 0; i < [s length]; i++) printf(" %04X", [s characterAtIndex:i]);
     printf("\n");
-}
-
-static void reason_of(const char *name, void (^block)(void)) {
-    @try {
-        block();
-        printf("%s: no exception\n", name);
-    } @catch (NSException *e) {
-        printf("%s: %s: %s\n", name, [[e name] UTF8String], [[e reason] UTF8String]);
-    }
 }
 
 int main(void) {

@@ -2,9 +2,10 @@
    encodings, equality, objCType addresses, and the one permanent NSNull. One line per case. */
 #import <UIKit/UIKit.h>
 #include <stdio.h>
+
+#include "cases.h"
 #include <string.h>
 
-static const char *cls(id obj) { return class_getName(object_getClass(obj)); }
 
 struct Mixed {
     char c;
