@@ -295,13 +295,12 @@ GuestAddr ns_string_make_c_buffer(Environment& env, GuestAddr obj, std::string_v
   if (uint64_t(bytes.size()) + 1 > 0xFFFFFFFFu) env_guest_crash(env, "C string of a string too long for the guest heap");
   GuestAddr buf = env_heap(env).alloc(GuestSize(bytes.size() + 1));
   memory(env).write_cstr(buf, bytes);
-  uint64_t ticket = env_list_guest_free_in_pool(env, buf);
-  if (NsStringState* s = state_of(env, obj)) {
-    env_queue_guest_ticket(env, s->c_buffer_ticket);
+  NsStringState* s = state_of(env, obj);
+  uint64_t ticket = env_list_guest_free_in_pool(env, buf, s != nullptr);
+  if (s) {
+    env_disown_guest_ticket(env, s->c_buffer_ticket);
     s->c_buffer = buf;
     s->c_buffer_ticket = ticket;
-  } else {
-    env_queue_guest_ticket(env, ticket);
   }
   return buf;
 }

@@ -116,10 +116,14 @@ int main(void) {
     @autoreleasepool { inner1 = [@"pooled" UTF8String]; }
     @autoreleasepool { inner2 = [@"pooled" UTF8String]; }
     printf("pool pop frees the literal's buffer: %d\n", inner1 == inner2);
-    NSString *kept = [NSString stringWithUTF8String:"kept"];
+    NSString *kept = [[NSString alloc] initWithString:@"kept"];
     const char *outer = [kept UTF8String];
-    @autoreleasepool { [kept UTF8String]; }
+    @autoreleasepool { [@"other" UTF8String]; }
     printf("a buffer made in an outer pool outlives an inner pool: %s\n", outer);
+    const char *held;
+    @autoreleasepool { held = [kept UTF8String]; }
+    printf("the string's current buffer outlives its pool: %s\n", held);
+    [kept release];
     /* 7000 buffers of 80 KB outgrow the guest heap unless each pool pop frees its own. */
     NSString *wide = [NSString stringWithFormat:@"%80000d", 1];
     for (int k = 0; k < 7000; k++) @autoreleasepool { [wide UTF8String]; [wide UTF8String]; }
