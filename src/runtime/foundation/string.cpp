@@ -8,7 +8,6 @@
 #include "runtime/foundation/range.h"
 #include "runtime/foundation/state.h"
 #include "runtime/foundation/string_text.h"
-#include "runtime/libc/printf.h"
 #include "runtime/libc/text.h"
 #include "runtime/objc/exception.h"
 #include "runtime/objc/lifecycle.h"
