@@ -15,6 +15,9 @@
 #include "runtime/cxx/minimal_eh.h"
 #include "runtime/foundation/minimal_exception.h"
 #include "runtime/foundation/string.h"
+#include "runtime/frameworks/sqlite/sqlite.h"
+#include "runtime/frameworks/zlib/zlib.h"
+#include "runtime/frameworks/libxml2/tree.h"
 #include "runtime/objc/blocks.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
@@ -52,6 +55,9 @@ constexpr ModuleTables kModules[] = {
     // The least of Foundation and the C++ runtime, until their own modules replace these.
     {"foundation/minimal_exception", &foundation_minimal_exception_functions, nullptr},
     {"cxx/minimal_eh", &cxx_minimal_eh_functions, &cxx_minimal_eh_data_symbols},
+    {"frameworks/sqlite", &frameworks_sqlite_functions, nullptr},
+    {"frameworks/zlib", &frameworks_zlib_functions, nullptr},
+    {"frameworks/libxml2", &libxml2_functions, &libxml2_data_symbols},
 };
 
 }  // namespace

@@ -1,8 +1,13 @@
 // The lists of every host class table and host category list, in registration order. Each
 // framework module that implements classes adds one line for its table here.
+#include "runtime/foundation/date.h"
+#include "runtime/foundation/dateformatter.h"
+#include "runtime/foundation/minimal_array.h"
 #include "runtime/foundation/minimal_exception.h"
 #include "runtime/foundation/minimal_invocation.h"
 #include "runtime/foundation/minimal_kvc.h"
+#include "runtime/foundation/minimal_object_services.h"
+#include "runtime/foundation/timezone.h"
 #include "runtime/foundation/number.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/value.h"
@@ -22,6 +27,10 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_number_classes(),
       foundation_minimal_exception_classes(),
       foundation_minimal_invocation_classes(),
+      foundation_date_classes(),
+      foundation_timezone_classes(),
+      foundation_formatter_classes(),
+      foundation_minimal_array_classes(),
   };
   return tables;
 }
@@ -31,6 +40,7 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       objc_root_class_categories(),
       foundation_minimal_kvc_categories(),
       foundation_minimal_invocation_categories(),
+      foundation_minimal_object_services_categories(),
       foundation_string_format_categories(),
   };
   return lists;
