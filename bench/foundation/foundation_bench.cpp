@@ -2,8 +2,6 @@
 // foundation_loops.m, calls each loop with env_call_guest and times the call on the host.
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
@@ -32,13 +30,11 @@ struct GuestProgram {
   double time(const std::string& name, std::initializer_list<uint32_t> args) {
     auto it = functions.find("_" + name);
     if (it == functions.end()) fail("the guest program has no " + name);
-    double best = 1e9;
-    for (int i = 0; i < 5; i++) {
+    return best_of(5, [&] {
       auto t0 = Clock::now();
       env_call_guest(*env, it->second, args);
-      best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
-    }
-    return best;
+      return seconds_since(t0);
+    });
   }
 };
 
