@@ -67,6 +67,8 @@ int main(void) {
     [null release];
     [null release];
     [null release];
+    [[null description] release];
+    [[null description] release];
     printf("NSNull: same %d, description %s, same description %d, retainCount %u, copy same %d\n",
            null == [NSNull null], [[null description] UTF8String], [null description] == [[NSNull null] description],
            (unsigned)[null retainCount], [null copy] == null);
