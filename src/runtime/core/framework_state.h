@@ -14,6 +14,7 @@ namespace vh {
 
 struct LibcState;  // runtime/libc/state.h
 struct GlState;    // runtime/gles/state.h
+struct CgState;    // runtime/frameworks/cg/state.h
 struct TimeZoneState;  // runtime/foundation/timezone.h
 struct FoundationState;  // runtime/foundation/state.h
 struct PthreadState;  // runtime/libc/pthread_state.h
@@ -24,6 +25,7 @@ struct XmlState;   // runtime/frameworks/libxml2/state.h
 struct FrameworkState {
   StateBox<LibcState> libc;
   StateBox<GlState> gl;
+  StateBox<CgState> cg;
   StateBox<TimeZoneState> timezone;
   StateBox<FoundationState> foundation;
   StateBox<PthreadState> pthread;
