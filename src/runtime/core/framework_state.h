@@ -17,6 +17,7 @@ struct GlState;    // runtime/gles/state.h
 struct FoundationState;  // runtime/foundation/state.h
 struct PthreadState;  // runtime/libc/pthread_state.h
 struct XmlState;   // runtime/frameworks/libxml2/state.h
+struct CollectionsState;  // runtime/foundation/collections_state.h
 
 struct FrameworkState {
   StateBox<LibcState> libc;
@@ -24,6 +25,7 @@ struct FrameworkState {
   StateBox<FoundationState> foundation;
   StateBox<PthreadState> pthread;
   StateBox<XmlState> libxml2;
+  StateBox<CollectionsState> collections;
 
   // C library: the guest's environment vector (a 0-terminated list of addresses of name=value
   // strings), read by _getenv and -[NSProcessInfo environment]; 0 until the process start sets it.

@@ -1,5 +1,10 @@
 // The lists of every host class table and host category list, in registration order. Each
 // framework module that implements classes adds one line for its table here.
+#include "runtime/foundation/array.h"
+#include "runtime/foundation/data.h"
+#include "runtime/foundation/dictionary.h"
+#include "runtime/foundation/enumeration.h"
+#include "runtime/foundation/minimal_error.h"
 #include "runtime/foundation/minimal_exception.h"
 #include "runtime/foundation/minimal_invocation.h"
 #include "runtime/foundation/minimal_kvc.h"
@@ -22,6 +27,11 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_number_classes(),
       foundation_minimal_exception_classes(),
       foundation_minimal_invocation_classes(),
+      foundation_array_classes(),
+      foundation_dictionary_classes(),
+      foundation_enumerator_classes(),
+      foundation_data_classes(),
+      foundation_minimal_error_classes(),
   };
   return tables;
 }
