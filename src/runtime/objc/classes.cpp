@@ -9,6 +9,7 @@
 #include "runtime/foundation/minimal_invocation.h"
 #include "runtime/foundation/minimal_kvc.h"
 #include "runtime/foundation/number.h"
+#include "runtime/foundation/set.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/value.h"
 #include "runtime/objc/blocks.h"
@@ -29,6 +30,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_minimal_invocation_classes(),
       foundation_array_classes(),
       foundation_dictionary_classes(),
+      foundation_set_classes(),
       foundation_enumerator_classes(),
       foundation_data_classes(),
       foundation_minimal_error_classes(),
