@@ -39,16 +39,9 @@ void release_values(Environment& env, std::span<const GuestAddr> ids) {
 // The position of the stored key equal to the probe (stored key first), among the keys filed
 // under the probe's hash.
 std::optional<uint32_t> index_of_hashed(Environment& env, GuestAddr dict, GuestAddr probe, uint32_t hash) {
-  NsDictionaryState* s = state_of(env, dict);
-  if (!s) return std::nullopt;
-  std::span<const uint32_t> found = s->index.positions(hash);
-  std::vector<uint32_t> candidates(found.begin(), found.end());
-  for (uint32_t pos : candidates) {
-    s = state_of(env, dict);
-    if (!s || pos >= s->keys.size()) return std::nullopt;
-    if (ns_object_is_equal(env, s->keys[pos], probe)) return pos;
-  }
-  return std::nullopt;
+  return ns_hash_index_find(
+      hash, [&] { return state_of(env, dict); },
+      [&](NsDictionaryState& s, uint32_t pos) { return ns_object_is_equal(env, s.keys[pos], probe); });
 }
 std::optional<uint32_t> index_of(Environment& env, GuestAddr dict, GuestAddr probe) {
   if (!state_of(env, dict)) return std::nullopt;
@@ -458,12 +451,12 @@ void ns_dictionary_remove(Environment& env, GuestAddr dict, GuestAddr key) {
   if (s->changeable_hashes) {
     // Keys of other classes are asked for their hash again, in order, and filed under it.
     std::vector<GuestAddr> keys = s->keys;
-    for (size_t i = 0; i < keys.size(); i++) {
-      if (ns_object_hash_is_fixed(env, keys[i])) continue;
-      uint32_t h = ns_object_hash(env, keys[i]);
-      NsDictionaryState* now = state_of(env, dict);
-      if (now && i < now->keys.size() && now->keys[i] == keys[i]) now->index.rehash(uint32_t(i), h);
-    }
+    std::vector<uint32_t> hashes(keys.size());
+    for (size_t i = 0; i < keys.size(); i++) hashes[i] = s->index.hash_at(uint32_t(i));
+    for (size_t i = 0; i < keys.size(); i++)
+      if (!ns_object_hash_is_fixed(env, keys[i])) hashes[i] = ns_object_hash(env, keys[i]);
+    NsDictionaryState* now = state_of(env, dict);
+    if (now && now->keys == keys) now->index.refile(std::move(hashes));
   }
   objc_release(env, old_key);
   objc_release(env, old_value);

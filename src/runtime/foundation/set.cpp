@@ -34,18 +34,9 @@ Probe find(Environment& env, GuestAddr set, GuestAddr probe) {
   Probe p;
   if (!state_of(env, set)) return p;
   p.hash = ns_object_hash(env, probe);
-  NsSetState* s = state_of(env, set);
-  if (!s) return p;
-  std::span<const uint32_t> found = s->index.positions(p.hash);
-  std::vector<uint32_t> candidates(found.begin(), found.end());
-  for (uint32_t pos : candidates) {
-    s = state_of(env, set);
-    if (!s || pos >= s->members.size()) return p;
-    if (ns_object_is_equal(env, s->members[pos], probe)) {
-      p.pos = pos;
-      return p;
-    }
-  }
+  p.pos = ns_hash_index_find(
+      p.hash, [&] { return state_of(env, set); },
+      [&](NsSetState& s, uint32_t pos) { return ns_object_is_equal(env, s.members[pos], probe); });
   return p;
 }
 std::optional<uint32_t> index_of(Environment& env, GuestAddr set, GuestAddr probe) { return find(env, set, probe).pos; }
