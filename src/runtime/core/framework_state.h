@@ -18,6 +18,8 @@ struct TimeZoneState;  // runtime/foundation/timezone.h
 struct FoundationState;  // runtime/foundation/state.h
 struct PthreadState;  // runtime/libc/pthread_state.h
 struct XmlState;   // runtime/frameworks/libxml2/state.h
+struct RunLoopState;  // runtime/foundation/runloop.h
+struct DispatchState;  // runtime/libc/dispatch_state.h
 
 struct FrameworkState {
   StateBox<LibcState> libc;
@@ -26,6 +28,8 @@ struct FrameworkState {
   StateBox<FoundationState> foundation;
   StateBox<PthreadState> pthread;
   StateBox<XmlState> libxml2;
+  StateBox<RunLoopState> runloop;
+  StateBox<DispatchState> dispatch;
 
   // C library: the guest's environment vector (a 0-terminated list of addresses of name=value
   // strings), read by _getenv and -[NSProcessInfo environment]; 0 until the process start sets it.

@@ -11,6 +11,8 @@
 #include "runtime/foundation/number.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/value.h"
+#include "runtime/foundation/runloop.h"
+#include "runtime/libc/dispatch.h"
 #include "runtime/objc/blocks.h"
 #include "runtime/objc/host_class.h"
 #include "runtime/objc/nsobject.h"
@@ -31,6 +33,8 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_timezone_classes(),
       foundation_formatter_classes(),
       foundation_minimal_array_classes(),
+      foundation_runloop_classes(),
+      libc_dispatch_classes(),
   };
   return tables;
 }
