@@ -243,4 +243,5 @@ typedef void NSUncaughtExceptionHandler(NSException *exception);
 void NSSetUncaughtExceptionHandler(NSUncaughtExceptionHandler *handler);
 __END_DECLS
 #include <Foundation/NSDate.h>
+#include <Foundation/NSRunLoop.h>
 #endif
