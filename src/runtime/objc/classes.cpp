@@ -13,6 +13,9 @@
 #include "runtime/foundation/value.h"
 #include "runtime/foundation/runloop.h"
 #include "runtime/libc/dispatch.h"
+#include "runtime/frameworks/cg/cgpath.h"
+#include "runtime/frameworks/cg/color.h"
+#include "runtime/frameworks/cg/context.h"
 #include "runtime/objc/blocks.h"
 #include "runtime/objc/host_class.h"
 #include "runtime/objc/nsobject.h"
@@ -35,6 +38,9 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_minimal_array_classes(),
       foundation_runloop_classes(),
       libc_dispatch_classes(),
+      cg_color_classes(),
+      cg_context_classes(),
+      cg_cgpath_classes(),
   };
   return tables;
 }
