@@ -578,22 +578,17 @@ uint32_t OS_dispatch_object_retainCount(Environment& env, GuestAddr self, GuestA
 void OS_dispatch_object_dealloc(Environment&, GuestAddr, GuestAddr) {}
 
 GuestAddr build_main_queue(Environment& env) { return libdispatch_main_queue(env); }
-GuestAddr build_attr_concurrent(Environment& env) {
+// A 16-byte zero block made once, whose address is all that counts.
+GuestAddr marker_block(Environment& env, GuestAddr DispatchState::*slot) {
   DispatchState& s = state(env);
-  if (!s.attr_concurrent) {
-    s.attr_concurrent = mem_static_alloc(env, 16);
-    env.mem().fill(s.attr_concurrent, 0, 16);
+  if (!(s.*slot)) {
+    s.*slot = mem_static_alloc(env, 16);
+    env.mem().fill(s.*slot, 0, 16);
   }
-  return s.attr_concurrent;
+  return s.*slot;
 }
-GuestAddr build_source_type_timer(Environment& env) {
-  DispatchState& s = state(env);
-  if (!s.source_type_timer) {
-    s.source_type_timer = mem_static_alloc(env, 16);
-    env.mem().fill(s.source_type_timer, 0, 16);
-  }
-  return s.source_type_timer;
-}
+GuestAddr build_attr_concurrent(Environment& env) { return marker_block(env, &DispatchState::attr_concurrent); }
+GuestAddr build_source_type_timer(Environment& env) { return marker_block(env, &DispatchState::source_type_timer); }
 
 constexpr HostFunctionEntry kTable[] = {
     {"_dispatch_async", host_fn<&_dispatch_async>},
