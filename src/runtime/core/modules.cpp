@@ -4,6 +4,7 @@
 #include "runtime/guestcode/guest_code.h"
 #include "runtime/libc/format.h"
 #include "runtime/libc/locks.h"
+#include "runtime/libc/dispatch.h"
 #include "runtime/libc/memory.h"
 #include "runtime/libc/mod.h"
 #include "runtime/libc/numconv.h"
@@ -52,6 +53,7 @@ constexpr ModuleTables kModules[] = {
     {"libc/pthread", &libc_pthread_functions, &libc_pthread_data_symbols},
     {"libc/sync", &libc_sync_functions, nullptr},
     {"libc/locks", &libc_locks_functions, nullptr},
+    {"libc/dispatch", &libc_dispatch_functions, &libc_dispatch_data_symbols},
     {"bootstrap_libc", &bootstrap_libc_functions, nullptr},  // temporary: _write, until libc/posix has it
     {"objc/msgsend", &objc_msgsend_functions, nullptr},
     {"objc/lifecycle", &objc_lifecycle_functions, nullptr},

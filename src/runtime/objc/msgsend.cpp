@@ -245,14 +245,14 @@ GuestWords objc_send_class_message(Environment& env, std::string_view class_name
   return objc_send_message(env, cls, objc_intern_selector(env, sel), args);
 }
 
-void objc_tail_send_message(Environment& env, GuestAddr receiver, GuestAddr sel, uint32_t w2, uint32_t w3) {
-  Cpu& cpu = env_cpu(env);
+void thread_tail_send_message(Environment& env, GuestAddr receiver, GuestAddr sel, std::span<const uint32_t> words) {
   auto target = dyld_lookup_symbol(env, "_objc_msgSend");
-  if (!target) panic("the runtime cannot resolve _objc_msgSend for a tail send");
+  if (!target) env_guest_crash(env, "NSThread cannot resolve objc_msgSend: no symbol _objc_msgSend is defined");
+  Cpu& cpu = env_cpu(env);
   cpu.set_reg(0, receiver);
   cpu.set_reg(1, sel);
-  cpu.set_reg(2, w2);
-  cpu.set_reg(3, w3);
+  if (words.size() > 0) cpu.set_reg(2, words[0]);
+  if (words.size() > 1) cpu.set_reg(3, words[1]);
   cpu.set_pc(*target);
 }
 

@@ -37,7 +37,8 @@ GuestAddr class_alloc(Environment& env, GuestAddr self, GuestAddr) {
   auto own = objc_cached_method_lookup(rt, isa_of(env, self), rt.sel_alloc_with_zone);
   if (!own || own == root) return objc_alloc_instance(env, self);
   // The class overrides +allocWithZone:: the guest sends it, and its result is alloc's.
-  objc_tail_send_message(env, self, rt.sel_alloc_with_zone, 0);
+  const uint32_t zone[1] = {0};
+  thread_tail_send_message(env, self, rt.sel_alloc_with_zone, zone);
   return self;
 }
 GuestAddr class_allocWithZone(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {

@@ -30,7 +30,6 @@ struct Environment;
 struct WeakTables;   // runtime/objc/weak.h
 struct UnwindState;  // runtime/objc/unwind.h
 struct ApiState;     // runtime/objc/runtime_api.h
-struct PerformQueue; // runtime/foundation/minimal_perform.h
 struct KvoState;     // runtime/foundation/minimal_kvc.h
 
 // One method of a class: what dispatch runs, and the guest method_t that describes it.
@@ -118,7 +117,6 @@ struct ObjcRuntime {
   StateBox<WeakTables> weak;
   StateBox<UnwindState> unwind;
   StateBox<ApiState> api;
-  StateBox<PerformQueue> performs;
   StateBox<KvoState> kvo;
 
   ClassRecord* record(GuestAddr cls) {
