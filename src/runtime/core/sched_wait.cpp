@@ -64,6 +64,7 @@ void sched_yield_current(Environment& env) {
 
 bool sched_block_until(Environment& env, std::string_view what, WaitCondition condition, const void* context) {
   if (condition(env, context)) return true;
+  env_require_full_dispatch(env);
 
   if (env.current_thread) {
     if (!env.nested_calls.empty())

@@ -65,6 +65,7 @@ void run_turn(Environment& env, size_t i, const CpuContext& main) {
     auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - SchedClock::now()).count();
     if (left <= 0) break;
     CpuRunResult result = cpu.run(uint64_t(left));
+    env_rethrow_hook_failure(env);
     if (auto* svc = std::get_if<CpuSvc>(&result)) {
       if (svc->number == 0) env_guest_crash(env, "thread returned through the host return trampoline");
       GuestAddr at = cpu.get_pc() - 4;
@@ -75,6 +76,8 @@ void run_turn(Environment& env, size_t i, const CpuContext& main) {
       }
       env_dispatch_host_call(env, svc->number);
       // A host function may have spawned threads: the record moved, its index did not.
+      if (s.yield_requested) break;
+    } else if (std::holds_alternative<CpuCallAnswered>(result)) {
       if (s.yield_requested) break;
     } else if (std::holds_alternative<CpuSliceExpired>(result)) {
       break;
@@ -158,6 +161,7 @@ void sched_thread_exit(Environment& env) {
 
 bool sched_run_threads(Environment& env) {
   if (env.current_thread) return false;
+  env_require_full_dispatch(env);
   auto t0 = SchedClock::now();
   std::vector<uint32_t> runnable;
   for (const GuestThread& t : env.threads)

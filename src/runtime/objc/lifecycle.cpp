@@ -89,6 +89,7 @@ void objc_release_reference(Environment& env, GuestAddr obj) {
   uint32_t* n = rt.retain_counts.find(obj);
   if (!n || *n == 0) return;  // untracked, or already in its dealloc
   if (*n == 1) {
+    env_require_full_dispatch(env);  // dealloc may be guest code
     *n = 0;
     objc_send_message(env, obj, rt.sel_dealloc);
     return;
