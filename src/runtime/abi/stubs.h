@@ -15,5 +15,8 @@ void host_stub_return_void_4(Environment& env);
 void host_stub_return_zero(Environment& env);
 // r0 = 1.
 void host_stub_return_yes(Environment& env);
+// Sends retain to the receiver in r0 and returns the result (nil stays nil): copyWithZone: of
+// immutable classes (stub_retain.cpp).
+void host_stub_retain_self(Environment& env);
 
 }  // namespace vh

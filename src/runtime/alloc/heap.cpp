@@ -56,6 +56,17 @@ GuestAddr GuestHeap::alloc(GuestSize size) {
   return block;
 }
 
+bool GuestHeap::can_alloc(GuestSize size) const {
+  GuestSize n = size ? size : 1;
+  if (n <= kLargestClass) {
+    unsigned k = size_class(n);
+    return !classes_[k].empty() || uint64_t(top_) + (16u << k) <= end_;
+  }
+  uint64_t rounded = (uint64_t(n) + 0xFFF) & ~uint64_t(0xFFF);
+  if (rounded > end_ - start_) return false;
+  return ranges_.first_fit(GuestSize(rounded)) || uint64_t(top_) + rounded <= end_;
+}
+
 GuestAddr GuestHeap::alloc_aligned(GuestSize size, GuestSize alignment) {
   if (alignment <= 16) return alloc(size);
   GuestSize n = size ? size : 1;

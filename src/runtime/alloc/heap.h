@@ -30,6 +30,8 @@ class GuestHeap {
   // A block of at least size bytes (0 counts as 1); never 0. Exhaustion is the fatal
   // "guest heap exhausted allocating <block size> bytes".
   GuestAddr alloc(GuestSize size);
+  // Whether alloc(size) would find or carve a block instead of stopping with the exhaustion text.
+  bool can_alloc(GuestSize size) const;
   // Gives back the live block at addr; false (and no change) for any other address.
   bool free(GuestAddr addr);
   // A block of at least size bytes (0 counts as 1) whose address is a multiple of alignment (a

@@ -1,6 +1,7 @@
 #include "runtime/core/env.h"
 
 #include "common/panic.h"
+#include "runtime/foundation/state.h"
 #include "runtime/libc/mod.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/state.h"
@@ -21,6 +22,8 @@ GuestHeap& env_heap(Environment& env) { return env.heap; }
 GuestFileSystem& env_fs(Environment& env) { return env.fs; }
 LibcState& env_libc(Environment& env) { return env.frameworks.libc.get(); }
 ObjcRuntime& objc_runtime(Environment& env) { return env.objc.get(); }
+FoundationState& env_foundation(Environment& env) { return env.frameworks.foundation.get(); }
+PendingGuestFrees& env_pending_guest_frees(Environment& env) { return env.pending_frees; }
 bool env_trace_enabled(Environment& env) { return env.options.trace; }
 const MachOImage& env_app_image(Environment& env) { return env.linker.image; }
 bool env_on_secondary_thread(Environment& env) { return env.current_thread.has_value(); }

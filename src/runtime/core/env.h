@@ -27,6 +27,7 @@
 #include "runtime/core/dyld.h"
 #include "runtime/core/env_core.h"
 #include "runtime/core/framework_state.h"
+#include "runtime/core/pending_frees.h"
 #include "runtime/core/fs.h"
 #include "runtime/guestcode/guest_code.h"
 #include "runtime/core/state_box.h"
@@ -86,6 +87,8 @@ struct Environment {
 
   StateBox<ObjcRuntime> objc;
   FrameworkState frameworks;
+  // Guest blocks freed later: by a run-loop pass or an autorelease pool's pop (pending_frees.h).
+  PendingGuestFrees pending_frees;
 
   GuestMemory& mem() { return cpu->memory(); }
 };

@@ -14,10 +14,14 @@ namespace vh {
 
 struct LibcState;  // runtime/libc/state.h
 struct GlState;    // runtime/gles/state.h
+struct FoundationState;  // runtime/foundation/state.h
+struct PthreadState;  // runtime/libc/pthread_state.h
 
 struct FrameworkState {
   StateBox<LibcState> libc;
   StateBox<GlState> gl;
+  StateBox<FoundationState> foundation;
+  StateBox<PthreadState> pthread;
 
   // C library: the guest's environment vector (a 0-terminated list of addresses of name=value
   // strings), read by _getenv and -[NSProcessInfo environment]; 0 until the process start sets it.

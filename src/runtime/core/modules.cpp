@@ -2,17 +2,19 @@
 
 #include "runtime/core/bootstrap_libc.h"
 #include "runtime/guestcode/guest_code.h"
-#include "runtime/core/interim_pthread.h"
 #include "runtime/libc/format.h"
+#include "runtime/libc/locks.h"
 #include "runtime/libc/memory.h"
 #include "runtime/libc/mod.h"
 #include "runtime/libc/numconv.h"
+#include "runtime/libc/pthread.h"
 #include "runtime/libc/stdio.h"
 #include "runtime/libc/stdlib.h"
 #include "runtime/libc/string.h"
+#include "runtime/libc/sync.h"
 #include "runtime/cxx/minimal_eh.h"
 #include "runtime/foundation/minimal_exception.h"
-#include "runtime/foundation/minimal_string.h"
+#include "runtime/foundation/string.h"
 #include "runtime/objc/blocks.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
@@ -35,6 +37,9 @@ constexpr ModuleTables kModules[] = {
     {"libc/numconv", &libc_numconv_functions, nullptr},
     {"libc/stdio", &libc_stdio_functions, &libc_stdio_data_symbols},
     {"libc/format", &libc_format_functions, nullptr},
+    {"libc/pthread", &libc_pthread_functions, &libc_pthread_data_symbols},
+    {"libc/sync", &libc_sync_functions, nullptr},
+    {"libc/locks", &libc_locks_functions, nullptr},
     {"bootstrap_libc", &bootstrap_libc_functions, nullptr},  // temporary: _write, until libc/posix has it
     {"objc/msgsend", &objc_msgsend_functions, nullptr},
     {"objc/lifecycle", &objc_lifecycle_functions, nullptr},
@@ -43,11 +48,10 @@ constexpr ModuleTables kModules[] = {
     {"objc/weak", &objc_weak_functions, nullptr},
     {"objc/runtime_api", &objc_runtime_api_functions, nullptr},
     {"objc/unwind", &objc_unwind_functions, &objc_unwind_data_symbols},
+    {"foundation/string", nullptr, &foundation_string_data_symbols},
     // The least of Foundation and the C++ runtime, until their own modules replace these.
-    {"foundation/minimal_string", nullptr, &foundation_minimal_string_data_symbols},
     {"foundation/minimal_exception", &foundation_minimal_exception_functions, nullptr},
     {"cxx/minimal_eh", &cxx_minimal_eh_functions, &cxx_minimal_eh_data_symbols},
-    {"interim_pthread", &interim_pthread_functions, nullptr},  // temporary, until libc/pthread
 };
 
 }  // namespace

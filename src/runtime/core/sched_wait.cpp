@@ -62,7 +62,18 @@ void sched_yield_current(Environment& env) {
   if (env.current_thread) env.sched.yield_requested = true;
 }
 
-bool sched_block_until(Environment& env, std::string_view what, WaitCondition condition, const void* context) {
+SchedClock::time_point sched_time_point(const Environment& env, double seconds) {
+  using Seconds = std::chrono::duration<double>;
+  const double latest = Seconds(SchedClock::time_point::max() - env.start_instant).count();
+  const double earliest = -Seconds(env.start_instant.time_since_epoch()).count();
+  // A second's margin keeps the conversion below clear of the integer's end despite rounding.
+  if (!(seconds < latest - 1)) return SchedClock::time_point::max();  // NaN included
+  if (seconds <= earliest) return SchedClock::time_point{};  // long past: the clock's epoch
+  return env.start_instant + std::chrono::duration_cast<SchedClock::duration>(Seconds(seconds));
+}
+
+bool sched_block_until(Environment& env, std::string_view what, WaitCondition condition, const void* context,
+                       std::optional<double> deadline) {
   if (condition(env, context)) return true;
   env_require_full_dispatch(env);
 
@@ -81,13 +92,18 @@ bool sched_block_until(Environment& env, std::string_view what, WaitCondition co
 
   pump_operation_queues(env);
   if (condition(env, context)) return true;
+  std::optional<SchedClock::time_point> until;
+  if (deadline) until = sched_time_point(env, *deadline);
   for (;;) {
-    if (!sched_any_unfinished(env))
+    bool others = sched_any_unfinished(env);
+    if (!others && (!until || SchedClock::now() >= *until))
       env_guest_crash(env, "deadlock: the main thread waits on " + std::string(what) + " and no other thread can run");
-    sched_run_threads(env);
-    if (condition(env, context)) return true;
+    if (others) {
+      sched_run_threads(env);
+      if (condition(env, context)) return true;
+    }
     auto now = SchedClock::now();
-    auto next = sched_next_wakeup(env);
+    auto next = others ? sched_next_wakeup(env) : until;
     auto pause = next ? std::min<SchedClock::duration>(*next - now, kLongestSleep) : SchedClock::duration(kLongestSleep);
     if (pause > SchedClock::duration::zero()) std::this_thread::sleep_for(pause);
     pump_operation_queues(env);

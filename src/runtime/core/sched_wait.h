@@ -15,8 +15,15 @@
 // A main-thread wait that no other thread can end stops with "deadlock: the main thread waits on
 // <what> and no other thread can run"; a wait inside a nested guest call on a secondary thread
 // stops with "cannot block on <what> from a nested guest call on a secondary thread".
+//
+// A wait with a deadline (seconds on the monotonic clock of env_monotonic_seconds) goes on until
+// its deadline even when no other thread can run: the main thread then sleeps toward it in steps
+// of at most 1 ms. The condition itself decides what reaching the deadline means (a timed
+// condition wait still needs its mutex); a main-thread wait whose deadline has passed and whose
+// condition still fails with no other thread left stops with the deadlock text.
 #pragma once
 #include <chrono>
+#include <optional>
 #include <string_view>
 
 #include "runtime/core/thread.h"
@@ -30,14 +37,21 @@ WaitRecord& sched_wait_record(Environment& env);
 double sched_wait_elapsed(const WaitRecord& record);
 
 using WaitCondition = bool (*)(Environment& env, const void* context);
-bool sched_block_until(Environment& env, std::string_view what, WaitCondition condition, const void* context);
+bool sched_block_until(Environment& env, std::string_view what, WaitCondition condition, const void* context,
+                       std::optional<double> deadline = std::nullopt);
 
 // The same with any callable bool(Environment&) as the condition (no allocation).
 template <class F>
-bool sched_block_until(Environment& env, std::string_view what, const F& condition) {
+bool sched_block_until(Environment& env, std::string_view what, const F& condition,
+                       std::optional<double> deadline = std::nullopt) {
   return sched_block_until(
-      env, what, [](Environment& e, const void* c) { return (*static_cast<const F*>(c))(e); }, &condition);
+      env, what, [](Environment& e, const void* c) { return (*static_cast<const F*>(c))(e); }, &condition,
+      deadline);
 }
+
+// The host instant of a deadline in monotonic seconds, saturating at the clock's ends (a deadline
+// years ahead, or an infinite one, is the latest instant the clock can hold).
+SchedClock::time_point sched_time_point(const Environment& env, double seconds);
 
 // A secondary thread ends its turn once the running host call returns; nothing on the main thread.
 void sched_yield_current(Environment& env);

@@ -236,6 +236,7 @@ void sched_remove_thread(Environment& env, uint32_t id) {
   size_t i = index_of(env, id);
   if (i == env.threads.size()) return;
   if (env.current_thread == i) panic("the running guest thread's record cannot be removed");
+  if (env.sched.thread_removed) env.sched.thread_removed(env, env.threads[i]);
   env.threads.erase(env.threads.begin() + ptrdiff_t(i));
   if (env.current_thread && *env.current_thread > i) --*env.current_thread;
   std::erase_if(env.sched.waits, [&](const WaitRecord& w) { return w.thread_id == id; });

@@ -96,6 +96,9 @@ struct SchedulerState {
   GuestAddr pthread_self_cell = 0;
   GuestAddr (*pthread_handle)(Environment& env, uint32_t thread_id) = nullptr;
   std::vector<WaitRecord> waits;
+  // Told of every record that leaves the thread list (a join, a detach, the reaping of a detached
+  // thread), before it goes: the pthreads module frees a stack it gave the thread.
+  void (*thread_removed)(Environment& env, const GuestThread& thread) = nullptr;
   // The operation queues' start of ready work, which every main-thread wait runs (set by the
   // operation queues when they exist).
   void (*operation_queues_pump)(Environment& env) = nullptr;

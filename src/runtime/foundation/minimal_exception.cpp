@@ -1,7 +1,7 @@
 #include "runtime/foundation/minimal_exception.h"
 
 #include "runtime/abi/adapter.h"
-#include "runtime/foundation/minimal_string.h"
+#include "runtime/foundation/string.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"

@@ -2,7 +2,7 @@
 
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
-#include "runtime/foundation/minimal_string.h"
+#include "runtime/foundation/string.h"
 #include "runtime/objc/exception.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"

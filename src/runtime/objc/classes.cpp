@@ -3,7 +3,9 @@
 #include "runtime/foundation/minimal_exception.h"
 #include "runtime/foundation/minimal_invocation.h"
 #include "runtime/foundation/minimal_kvc.h"
-#include "runtime/foundation/minimal_string.h"
+#include "runtime/foundation/number.h"
+#include "runtime/foundation/string.h"
+#include "runtime/foundation/value.h"
 #include "runtime/objc/blocks.h"
 #include "runtime/objc/host_class.h"
 #include "runtime/objc/nsobject.h"
@@ -15,7 +17,9 @@ std::span<const HostClassTable> objc_host_class_tables() {
   static const HostClassTable tables[] = {
       objc_root_classes(),
       objc_block_classes(),
-      foundation_minimal_string_classes(),
+      foundation_string_classes(),
+      foundation_value_classes(),
+      foundation_number_classes(),
       foundation_minimal_exception_classes(),
       foundation_minimal_invocation_classes(),
   };
@@ -27,6 +31,7 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       objc_root_class_categories(),
       foundation_minimal_kvc_categories(),
       foundation_minimal_invocation_categories(),
+      foundation_string_format_categories(),
   };
   return lists;
 }

@@ -5,6 +5,7 @@
 #include "common/panic.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/alloc/heap.h"
+#include "runtime/core/pending_frees.h"
 #include "cpu/cpu.h"
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/msgsend.h"
@@ -139,6 +140,12 @@ void objc_autorelease_pool_pop(Environment& env) {
   s.levels.pop_back();
   for (GuestAddr obj : level.objects)
     if (obj) objc_release(env, obj);
+  for (uint64_t ticket : level.guest_frees) env_free_guest_ticket(env, ticket);
+}
+
+void objc_autorelease_guest_ticket(Environment& env, uint64_t ticket) {
+  AutoreleaseStack& s = objc_runtime(env).pools;
+  if (!s.levels.empty()) s.levels.back().guest_frees.push_back(ticket);
 }
 
 AutoreleaseStack objc_new_thread_autorelease_stack() {

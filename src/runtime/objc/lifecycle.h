@@ -49,9 +49,14 @@ void objc_autorelease_reference(Environment& env, GuestAddr obj);
 // state, associations, weak slots, then the heap block.
 void objc_free_object(Environment& env, GuestAddr obj);
 
+// Ties a pending guest block's ticket to the running thread's innermost level, which frees it
+// when popped; nothing when the thread has no level.
+void objc_autorelease_guest_ticket(Environment& env, uint64_t ticket);
+
 // Pushes an empty level; returns the token (the new depth).
 uint32_t objc_autorelease_pool_push(Environment& env);
-// Detaches the innermost level, then releases its objects in the order they were added.
+// Detaches the innermost level, releases its objects in the order they were added, then frees
+// its guest blocks.
 void objc_autorelease_pool_pop(Environment& env);
 
 // _objc_retain, _objc_release, _objc_autoreleasePoolPush ... and _NSAllocateObject.

@@ -3,6 +3,7 @@
 // running thread's stack; the scheduler exchanges it with each thread's own copy
 // (objc_swap_autorelease_stack), so every guest thread has its own levels and pool objects.
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "cpu/guest_addr.h"
@@ -15,6 +16,9 @@ struct Environment;
 // kept; 0 entries are skipped when the level is popped).
 struct AutoreleasePool {
   std::vector<GuestAddr> objects;
+  // Tickets of guest blocks (C strings handed out while this level was innermost) freed when it
+  // is popped, unless something freed them earlier (runtime/core/pending_frees.h).
+  std::vector<uint64_t> guest_frees;
 };
 
 struct AutoreleaseStack {

@@ -7,7 +7,7 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/alloc/heap.h"
 #include "runtime/alloc/static_data.h"
-#include "runtime/foundation/minimal_string.h"
+#include "runtime/foundation/string.h"
 #include "runtime/objc/exception.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"

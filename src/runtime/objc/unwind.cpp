@@ -8,7 +8,7 @@
 #include "runtime/alloc/static_data.h"
 #include "runtime/cxx/minimal_eh.h"
 #include "runtime/foundation/minimal_exception.h"
-#include "runtime/foundation/minimal_string.h"
+#include "runtime/foundation/string.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/state.h"
 #include "runtime/objc/exception.h"

@@ -11,6 +11,8 @@
 #include "runtime/abi/host_fn.h"
 #include "runtime/alloc/heap.h"
 #include "runtime/alloc/static_data.h"
+#include "runtime/core/pending_frees.h"
+#include "runtime/foundation/state.h"
 #include "runtime/libc/state.h"
 #include "runtime/objc/runtime.h"
 
@@ -31,6 +33,8 @@ struct Environment {
   std::string trace_output;
   bool secondary_thread = false;
   ObjcRuntime objc;
+  FoundationState foundation;
+  PendingGuestFrees pending_frees;
   LibcState libc;  // the exception unwinder keeps its chain head there
 
   GuestMemory& mem() { return cpu->memory(); }

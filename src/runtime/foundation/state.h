@@ -1,0 +1,36 @@
+// Foundation's part of the Environment (FrameworkState::foundation): the interned strings, the
+// decoded forms of the app's string literals, the one NSNull object and the type-encoding texts
+// handed out by objCType.
+#pragma once
+#include <array>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "cpu/guest_addr.h"
+#include "runtime/objc/runtime.h"
+
+namespace vh {
+
+// A string literal of the app image as last decoded: the three words it was read from, its text
+// and UTF-16 units. The literal is read again when any of the words changed.
+struct LiteralText {
+  uint32_t flags = 0;
+  GuestAddr data = 0;
+  uint32_t length = 0;
+  std::string text;
+  std::shared_ptr<const std::u16string> units;
+};
+
+struct FoundationState {
+  StringMap<GuestAddr> interned;  // the InternedStringMap: text -> permanent NSString
+  std::unordered_map<GuestAddr, LiteralText> literals;
+  GuestAddr null_object = 0;      // the NSNull object, 0 until made
+  std::array<GuestAddr, 5> number_types{};  // objCType texts of the five number kinds
+  StringMap<GuestAddr> value_types;         // objCType texts of NSValue encodings
+};
+
+// The Environment's member (runtime/core/env.cpp).
+FoundationState& env_foundation(Environment& env);
+
+}  // namespace vh

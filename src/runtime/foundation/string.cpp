@@ -1,0 +1,317 @@
+#include "runtime/foundation/string.h"
+
+#include "cpu/cpu.h"
+#include "runtime/abi/adapter.h"
+#include "runtime/alloc/heap.h"
+#include "runtime/core/pending_frees.h"
+#include "runtime/foundation/range.h"
+#include "runtime/foundation/state.h"
+#include "runtime/foundation/string_text.h"
+#include "runtime/libc/printf.h"
+#include "runtime/libc/text.h"
+#include "runtime/objc/exception.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
+#include "runtime/objc/objc_env.h"
+#include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
+
+namespace vh {
+
+namespace {
+
+constexpr std::string_view kConstantClass = "__NSCFConstantString";
+constexpr uint32_t kLiteralUtf16 = 0x10;
+
+GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
+GuestAddr isa_of(Environment& env, GuestAddr obj) { return memory(env).read_u32(obj); }
+
+bool is_literal(Environment& env, GuestAddr str) {
+  auto cls = objc_find_class_by_name(objc_runtime(env), kConstantClass);
+  return cls && isa_of(env, str) == *cls;
+}
+
+// A literal {isa, flags, data, length}, decoded again only when its words changed.
+const LiteralText& literal_text(Environment& env, GuestAddr str) {
+  const GuestMemory& mem = memory(env);
+  uint32_t flags = mem.read_u32(str + 4) & kLiteralUtf16;
+  GuestAddr data = mem.read_u32(str + 8);
+  uint32_t length = mem.read_u32(str + 12);
+  LiteralText& lit = env_foundation(env).literals[str];
+  if (lit.units && lit.flags == flags && lit.data == data && lit.length == length) return lit;
+  lit.flags = flags, lit.data = data, lit.length = length;
+  if (length == 0) {
+    lit.text.clear();
+  } else if (flags) {
+    const uint8_t* p = mem.check(data, uint64_t(length) * 2);
+    std::u16string units(length, u'\0');
+    for (uint32_t i = 0; i < length; i++) units[i] = char16_t(p[2 * i] | (p[2 * i + 1] << 8));
+    lit.text = ns_text_from_units(units);
+  } else {
+    auto bytes = mem.bytes(data, length);
+    lit.text = ns_text_from_utf8_or_latin1(std::string_view(reinterpret_cast<const char*>(bytes.data()), length));
+  }
+  lit.units = std::make_shared<const std::u16string>(ns_utf16_units(lit.text));
+  return lit;
+}
+
+GuestAddr alloc_with_state(Environment& env, GuestAddr cls, std::string text) {
+  GuestAddr obj = objc_alloc_instance(env, cls);
+  objc_host_object_insert_nsstring(objc_runtime(env), obj, NsStringState{std::move(text), {}, 0, nullptr});
+  return obj;
+}
+
+// The text of a string without host text or literal form, by its own UTF8String.
+std::string foreign_text(Environment& env, GuestAddr str) {
+  ObjcRuntime& rt = objc_runtime(env);
+  GuestAddr cls = isa_of(env, str);
+  if (!objc_is_kind_of_class_named(env, str, "NSString"))
+    env_guest_crash(env, "expected an NSString, got an instance of " + std::string(objc_class_name(rt, cls)));
+  GuestAddr sel = objc_intern_selector(env, "UTF8String");
+  std::optional<GuestAddr> own = objc_cached_method_lookup(rt, cls, sel);
+  std::optional<GuestAddr> base = objc_cached_method_lookup(rt, objc_class_by_name(env, "NSString"), sel);
+  if ((own && own != base) || (!own && base)) {
+    GuestAddr c = objc_send_message(env, str, sel).first;
+    return c ? memory(env).read_cstring(c) : std::string();
+  }
+  env_guest_crash(env, std::string(objc_class_name(rt, cls)) + " instance " + objc_hex(str) +
+                           " has no string contents (it was freed or never initialized)");
+}
+
+NsStringState* state_of(Environment& env, GuestAddr obj) {
+  return objc_host_object_get_nsstring(objc_runtime(env), obj);
+}
+
+bool is_mutable_class(Environment& env, GuestAddr obj) {
+  ObjcRuntime& rt = objc_runtime(env);
+  auto mutable_cls = objc_find_class_by_name(rt, "NSMutableString");
+  GuestAddr cls = isa_of(env, obj);
+  return mutable_cls && rt.record(cls) && objc_class_inherits(rt, cls, *mutable_cls);
+}
+
+// ---- class methods ----
+
+GuestAddr NSString_class_alloc(Environment& env, GuestAddr self, GuestAddr) {
+  return alloc_with_state(env, self, {});
+}
+GuestAddr NSString_class_allocWithZone(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+  return alloc_with_state(env, self, {});
+}
+GuestAddr NSString_class_string(Environment& env, GuestAddr self, GuestAddr) {
+  return ns_string_new_autoreleased_of_class(env, self, {});
+}
+GuestAddr NSMutableString_class_stringWithCapacity(Environment& env, GuestAddr self, GuestAddr, uint32_t) {
+  return ns_string_new_autoreleased_of_class(env, self, {});
+}
+GuestAddr NSString_class_stringWithString(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  return ns_string_new_autoreleased_of_class(env, self, ns_string_to_utf8(env, other));
+}
+// Strict UTF-8 up to the first NUL; NULL or invalid UTF-8 gives nil.
+GuestAddr NSString_class_stringWithUTF8String(Environment& env, GuestAddr self, GuestAddr, GuestAddr cstr) {
+  if (!cstr) return 0;
+  std::string_view bytes = memory(env).cstr_bytes(cstr);
+  if (!ns_utf8_valid(bytes)) return 0;
+  return ns_string_new_autoreleased_of_class(env, self, bytes);
+}
+
+// ---- instance methods ----
+
+GuestAddr NSString_init(Environment& env, GuestAddr self, GuestAddr) {
+  ns_string_replace_text(env, self, {});
+  return self;
+}
+GuestAddr NSMutableString_initWithCapacity(Environment& env, GuestAddr self, GuestAddr, uint32_t) {
+  ns_string_replace_text(env, self, {});
+  return self;
+}
+GuestAddr NSString_initWithString(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  ns_string_replace_text(env, self, ns_string_to_utf8(env, other));
+  return self;
+}
+void NSString_dealloc(Environment& env, GuestAddr self, GuestAddr) {
+  if (NsStringState* s = state_of(env, self)) env_free_guest_ticket(env, s->c_buffer_ticket);
+  objc_free_object(env, self);
+}
+GuestAddr NSString_copyWithZone(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+  if (is_mutable_class(env, self)) return ns_string_from_utf8(env, ns_string_to_utf8(env, self));
+  return objc_retain(env, self);
+}
+GuestAddr NSString_mutableCopyWithZone(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+  return ns_string_mutable_from_utf8(env, ns_string_to_utf8(env, self));
+}
+GuestAddr NSString_description(Environment&, GuestAddr self, GuestAddr) { return self; }
+uint32_t NSString_length(Environment& env, GuestAddr self, GuestAddr) {
+  return uint32_t(ns_string_units(env, self)->size());
+}
+uint16_t NSString_characterAtIndex(Environment& env, GuestAddr self, GuestAddr, uint32_t index) {
+  auto units = ns_string_units(env, self);
+  if (index >= units->size())
+    objc_raise_exception(env, "NSRangeException",
+                         "-[NSString characterAtIndex:]: Range or index out of bounds (" + std::to_string(index) + ")");
+  return (*units)[index];
+}
+void write_units(Environment& env, GuestAddr buffer, std::u16string_view units) {
+  if (units.empty()) return;
+  uint8_t* p = memory(env).check(buffer, uint64_t(units.size()) * 2);
+  for (size_t i = 0; i < units.size(); i++) p[2 * i] = uint8_t(units[i]), p[2 * i + 1] = uint8_t(units[i] >> 8);
+}
+void NSString_getCharacters(Environment& env, GuestAddr self, GuestAddr, GuestAddr buffer) {
+  write_units(env, buffer, *ns_string_units(env, self));
+}
+void NSString_getCharacters_range(Environment& env, GuestAddr self, GuestAddr, GuestAddr buffer, NsRange range) {
+  auto units = ns_string_units(env, self);
+  uint64_t end = uint64_t(range.location) + range.length;
+  if (end > 0xFFFFFFFFu || end > units->size())
+    objc_raise_exception(env, "NSRangeException", "-[NSString getCharacters:range:]: Range out of bounds");
+  write_units(env, buffer, std::u16string_view(*units).substr(range.location, range.length));
+}
+bool NSString_isEqualToString(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  if (!other) return false;
+  return ns_string_to_utf8(env, self) == ns_string_to_utf8(env, other);
+}
+bool NSString_isEqual(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr other) {
+  if (other == self) return true;
+  if (!other || !objc_is_kind_of_class_named(env, other, "NSString")) return false;
+  return NSString_isEqualToString(env, self, cmd, other);
+}
+uint32_t NSString_hash(Environment& env, GuestAddr self, GuestAddr) {
+  return ns_string_hash(ns_string_to_utf8(env, self));
+}
+GuestAddr NSString_UTF8String(Environment& env, GuestAddr self, GuestAddr) {
+  return ns_string_make_c_buffer(env, self, ns_string_to_utf8(env, self));
+}
+
+// ---- the literal class: never counted, never freed ----
+
+GuestAddr literal_self(Environment&, GuestAddr self, GuestAddr) { return self; }
+void literal_nothing(Environment&, GuestAddr, GuestAddr) {}
+uint32_t literal_retainCount(Environment&, GuestAddr, GuestAddr) { return 0xFFFFFFFFu; }
+
+constexpr HostMethod kStringClassMethods[] = {
+    {"alloc", host_fn<&NSString_class_alloc>},
+    {"allocWithZone:", host_fn<&NSString_class_allocWithZone>},
+    {"string", host_fn<&NSString_class_string>},
+    {"stringWithString:", host_fn<&NSString_class_stringWithString>},
+    {"stringWithUTF8String:", host_fn<&NSString_class_stringWithUTF8String>},
+};
+constexpr HostMethod kStringMethods[] = {
+    {"init", host_fn<&NSString_init>},
+    {"initWithString:", host_fn<&NSString_initWithString>},
+    {"dealloc", host_fn<&NSString_dealloc>},
+    {"copyWithZone:", host_fn<&NSString_copyWithZone>},
+    {"mutableCopyWithZone:", host_fn<&NSString_mutableCopyWithZone>},
+    {"description", host_fn<&NSString_description>},
+    {"length", host_fn<&NSString_length>},
+    {"characterAtIndex:", host_fn<&NSString_characterAtIndex>},
+    {"getCharacters:", host_fn<&NSString_getCharacters>},
+    {"getCharacters:range:", host_fn<&NSString_getCharacters_range>},
+    {"isEqual:", host_fn<&NSString_isEqual>},
+    {"isEqualToString:", host_fn<&NSString_isEqualToString>},
+    {"hash", host_fn<&NSString_hash>},
+    {"UTF8String", host_fn<&NSString_UTF8String>},
+};
+constexpr HostMethod kMutableClassMethods[] = {
+    {"stringWithCapacity:", host_fn<&NSMutableString_class_stringWithCapacity>},
+};
+constexpr HostMethod kMutableMethods[] = {
+    {"initWithCapacity:", host_fn<&NSMutableString_initWithCapacity>},
+};
+constexpr HostMethod kLiteralMethods[] = {
+    {"retain", host_fn<&literal_self>},
+    {"autorelease", host_fn<&literal_self>},
+    {"release", host_fn<&literal_nothing>},
+    {"dealloc", host_fn<&literal_nothing>},
+    {"retainCount", host_fn<&literal_retainCount>},
+};
+
+constexpr HostClassDescriptor kClasses[] = {
+    {"NSString", kStringClassMethods, kStringMethods, "NSObject"},
+    {"NSMutableString", kMutableClassMethods, kMutableMethods, "NSString"},
+    {kConstantClass, {}, kLiteralMethods, "NSString"},
+};
+
+GuestAddr constant_string_class(Environment& env) { return objc_class_by_name(env, kConstantClass); }
+
+constexpr DataSymbolEntry kDataSymbols[] = {
+    {"___CFConstantStringClassReference", &constant_string_class},
+};
+
+}  // namespace
+
+GuestAddr ns_receiver_class(Environment& env, GuestAddr receiver) {
+  ClassRecord* r = objc_runtime(env).record(receiver);
+  return r && !r->is_metaclass ? receiver : isa_of(env, receiver);
+}
+
+GuestAddr ns_string_from_utf8(Environment& env, std::string_view text) {
+  return alloc_with_state(env, objc_class_by_name(env, "NSString"), std::string(text));
+}
+
+GuestAddr ns_string_mutable_from_utf8(Environment& env, std::string_view text) {
+  return alloc_with_state(env, objc_class_by_name(env, "NSMutableString"), std::string(text));
+}
+
+std::string ns_string_to_utf8(Environment& env, GuestAddr str) {
+  if (!str) return {};
+  if (NsStringState* s = state_of(env, str)) return s->text;
+  if (is_literal(env, str)) return literal_text(env, str).text;
+  return foreign_text(env, str);
+}
+
+std::shared_ptr<const std::u16string> ns_string_units(Environment& env, GuestAddr str) {
+  if (str) {
+    if (NsStringState* s = state_of(env, str)) {
+      if (!s->units) s->units = std::make_shared<const std::u16string>(ns_utf16_units(s->text));
+      return s->units;
+    }
+    if (is_literal(env, str)) return literal_text(env, str).units;
+  }
+  return std::make_shared<const std::u16string>(ns_utf16_units(ns_string_to_utf8(env, str)));
+}
+
+GuestAddr ns_string_new_autoreleased_of_class(Environment& env, GuestAddr receiver, std::string_view text) {
+  GuestAddr cls = ns_receiver_class(env, receiver);
+  if (objc_class_name(objc_runtime(env), cls) == kConstantClass) cls = objc_class_by_name(env, "NSString");
+  return objc_autorelease(env, alloc_with_state(env, cls, std::string(text)));
+}
+
+GuestAddr ns_string_intern(Environment& env, std::string_view text) {
+  StringMap<GuestAddr>& map = env_foundation(env).interned;
+  if (auto it = map.find(text); it != map.end()) return it->second;
+  GuestAddr obj = ns_string_from_utf8(env, text);
+  objc_make_permanent(env, obj);
+  env_foundation(env).interned.emplace(std::string(text), obj);
+  return obj;
+}
+
+std::vector<GuestAddr> ns_autoreleased_strings(Environment& env, std::span<const std::string> texts) {
+  std::vector<GuestAddr> out;
+  out.reserve(texts.size());
+  for (const std::string& t : texts) out.push_back(objc_autorelease(env, ns_string_from_utf8(env, t)));
+  return out;
+}
+
+GuestAddr ns_string_make_c_buffer(Environment& env, GuestAddr obj, std::string_view bytes) {
+  if (uint64_t(bytes.size()) + 1 > 0xFFFFFFFFu) env_guest_crash(env, "C string of a string too long for the guest heap");
+  GuestAddr buf = env_heap(env).alloc(GuestSize(bytes.size() + 1));
+  memory(env).write_cstr(buf, bytes);
+  uint64_t ticket = env_list_guest_free_in_pool(env, buf);
+  if (NsStringState* s = state_of(env, obj)) {
+    env_queue_guest_ticket(env, s->c_buffer_ticket);
+    s->c_buffer = buf;
+    s->c_buffer_ticket = ticket;
+  } else {
+    env_queue_guest_ticket(env, ticket);
+  }
+  return buf;
+}
+
+void ns_string_replace_text(Environment& env, GuestAddr obj, std::string text) {
+  if (NsStringState* s = state_of(env, obj)) env_free_guest_ticket(env, s->c_buffer_ticket);
+  objc_host_object_insert_nsstring(objc_runtime(env), obj, NsStringState{std::move(text), {}, 0, nullptr});
+}
+
+std::span<const HostClassDescriptor> foundation_string_classes() { return kClasses; }
+std::span<const DataSymbolEntry> foundation_string_data_symbols() { return kDataSymbols; }
+
+}  // namespace vh

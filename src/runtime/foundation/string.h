@@ -1,0 +1,81 @@
+// Foundation's strings: the host form of string objects and the operations through which every
+// subsystem makes and reads them.
+//
+// Three kinds of guest object carry string text: objects allocated through NSString's alloc (and
+// those the operations below make) keep an NsStringState in the host-object store; the app's
+// string literals (class __NSCFConstantString) are read in place from the image; objects of the
+// app's own NSString subclasses without host text answer through their own UTF8String. Text is
+// held as UTF-8; lengths, indices and characters are UTF-16 units of it.
+//
+//   GuestAddr s = ns_string_from_utf8(env, "text");        // +1, class NSString
+//   std::string t = ns_string_to_utf8(env, any_string);   // "" for nil
+//   GuestAddr k = ns_string_intern(env, "NSSomeKey");       // permanent, not owned
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cpu/guest_addr.h"
+#include "runtime/abi/arg_cursor.h"
+#include "runtime/abi/host_fn.h"
+#include "runtime/objc/host_class.h"
+#include "runtime/objc/store.h"
+
+namespace vh {
+
+struct Environment;
+
+// The host state of one string object.
+struct NsStringState {
+  std::string text;  // valid UTF-8, never an unpaired surrogate
+  // The last C string handed out for this object (UTF8String and kin), and its pending-free
+  // ticket (runtime/core/pending_frees.h).
+  std::optional<GuestAddr> c_buffer;
+  uint64_t c_buffer_ticket = 0;
+  // The text's UTF-16 units, made on first use; dies with the state, which new text replaces.
+  mutable std::shared_ptr<const std::u16string> units;
+};
+VH_HOST_STATE_ACCESSORS(NsStringState, nsstring)
+
+// A new NSString (class NSString exactly) holding a copy of the text, +1, without a C string.
+GuestAddr ns_string_from_utf8(Environment& env, std::string_view text);
+// The same for class NSMutableString.
+GuestAddr ns_string_mutable_from_utf8(Environment& env, std::string_view text);
+// The text of any guest string as an owned copy; nil gives "". An object that is no string, or a
+// string without text that does not answer UTF8String itself, is a guest crash.
+std::string ns_string_to_utf8(Environment& env, GuestAddr str);
+// The UTF-16 units of any guest string (shared with the string's cache; do not keep it across
+// changes of the string).
+std::shared_ptr<const std::u16string> ns_string_units(Environment& env, GuestAddr str);
+// The class a class method makes its objects of: the receiver when it is a registered class,
+// else the class read from its isa.
+GuestAddr ns_receiver_class(Environment& env, GuestAddr receiver);
+// The constructor behind the class methods: an instance of the receiver's class (NSString for a
+// literal's class) with the text, autoreleased.
+GuestAddr ns_string_new_autoreleased_of_class(Environment& env, GuestAddr receiver, std::string_view text);
+// The one permanent NSString of the text; not owned by the caller.
+GuestAddr ns_string_intern(Environment& env, std::string_view text);
+// For each text in order a new NSString, autoreleased.
+std::vector<GuestAddr> ns_autoreleased_strings(Environment& env, std::span<const std::string> texts);
+// A guest-heap C string of the bytes (and a NUL) handed to the app on the object's behalf: the
+// object's new c_buffer when it has host text (the previous one then waits for the run loop),
+// otherwise queued for the run loop at once. Either way it is freed at the latest when the
+// autorelease pool that is current now is popped.
+GuestAddr ns_string_make_c_buffer(Environment& env, GuestAddr obj, std::string_view bytes);
+// Gives the object new text: frees its C string at once, then stores a fresh state.
+void ns_string_replace_text(Environment& env, GuestAddr obj, std::string text);
+// The text of a format with %@ (an object's description, "(null)" for nil) and the arguments;
+// nil gives "". Invalid UTF-8 in the output becomes U+FFFD.
+std::string ns_string_format(Environment& env, GuestAddr format, GuestVarArgs& args);
+
+std::span<const HostClassDescriptor> foundation_string_classes();
+// The format and numeric-value methods of NSString and NSMutableString (string_format.cpp).
+std::span<const HostCategoryDescriptor> foundation_string_format_categories();
+// ___CFConstantStringClassReference: the class of the image's string literals.
+std::span<const DataSymbolEntry> foundation_string_data_symbols();
+
+}  // namespace vh

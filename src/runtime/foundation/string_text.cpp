@@ -1,0 +1,90 @@
+#include "runtime/foundation/string_text.h"
+
+#include "runtime/libc/text.h"
+
+namespace vh {
+
+uint32_t ns_utf16_length(std::string_view utf8) {
+  uint32_t n = 0;
+  for (unsigned char c : utf8) {
+    if (c < 0x80 || (c >= 0xC0 && c < 0xF0)) n += 1;
+    else if (c >= 0xF0) n += 2;
+  }
+  return n;
+}
+
+std::u16string ns_utf16_units(std::string_view s) {
+  std::u16string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = s[i];
+    uint32_t cp;
+    size_t n;
+    if (c < 0x80) cp = c, n = 1;
+    else if (c < 0xE0) cp = c & 0x1F, n = 2;
+    else if (c < 0xF0) cp = c & 0x0F, n = 3;
+    else cp = c & 0x07, n = 4;
+    for (size_t k = 1; k < n && i + k < s.size(); k++) cp = (cp << 6) | (uint8_t(s[i + k]) & 0x3F);
+    i += n;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out += char16_t(0xD800 + (cp >> 10));
+      out += char16_t(0xDC00 + (cp & 0x3FF));
+    } else {
+      out += char16_t(cp);
+    }
+  }
+  return out;
+}
+
+std::string ns_text_from_units(std::u16string_view units) {
+  std::string out;
+  out.reserve(units.size());
+  for (size_t i = 0; i < units.size(); i++) {
+    uint32_t c = units[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+      i++;
+    }
+    libc_utf8_append(out, c);  // a lone surrogate is no scalar value: U+FFFD
+  }
+  return out;
+}
+
+bool ns_utf8_valid(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = s[i];
+    if (c < 0x80) {
+      i++;
+      continue;
+    }
+    size_t n = c >= 0xC2 && c < 0xE0 ? 2 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xF0 && c < 0xF5 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    uint32_t cp = c & (0x7F >> n);
+    for (size_t k = 1; k < n; k++) {
+      unsigned char d = s[i + k];
+      if ((d & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp < 0xE000))
+      return false;
+    i += n;
+  }
+  return true;
+}
+
+std::string ns_text_from_utf8_or_latin1(std::string_view bytes) {
+  if (ns_utf8_valid(bytes)) return std::string(bytes);
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (unsigned char c : bytes) libc_utf8_append(out, c);
+  return out;
+}
+
+uint32_t ns_string_hash(std::string_view utf8) {
+  uint32_t h = ns_utf16_length(utf8);
+  for (char16_t u : ns_utf16_units(utf8)) h = h * 257u + u;
+  return h + (h << (h & 7));
+}
+
+}  // namespace vh

@@ -1,0 +1,191 @@
+#include "runtime/foundation/value.h"
+
+#include <cstring>
+
+#include "cpu/cpu.h"
+#include "runtime/abi/adapter.h"
+#include "runtime/alloc/static_data.h"
+#include "runtime/foundation/state.h"
+#include "runtime/foundation/string.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
+#include "runtime/objc/objc_env.h"
+#include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
+
+namespace vh {
+
+namespace {
+
+struct TwoWords {
+  uint32_t w[2];
+  static constexpr bool guest_words = true;
+};
+struct FourWords {
+  uint32_t w[4];
+  static constexpr bool guest_words = true;
+};
+
+constexpr std::string_view kPointEncoding = "{CGPoint=ff}";
+constexpr std::string_view kSizeEncoding = "{CGSize=ff}";
+constexpr std::string_view kRectEncoding = "{CGRect={CGPoint=ff}{CGSize=ff}}";
+constexpr std::string_view kRangeEncoding = "{_NSRange=II}";
+
+GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
+
+NsValueState* state_of(Environment& env, GuestAddr obj) { return objc_host_object_get_nsvalue(objc_runtime(env), obj); }
+
+template <size_t N>
+std::vector<uint8_t> bytes_of_words(const uint32_t (&w)[N]) {
+  std::vector<uint8_t> b(4 * N);
+  for (size_t i = 0; i < 4 * N; i++) b[i] = uint8_t(w[i / 4] >> (8 * (i % 4)));
+  return b;
+}
+
+// Word k of the stored bytes, 0 beyond them or without state.
+uint32_t word(Environment& env, GuestAddr self, size_t k) {
+  NsValueState* s = state_of(env, self);
+  if (!s || s->bytes.size() < 4 * k + 4) return 0;
+  uint32_t w;
+  std::memcpy(&w, s->bytes.data() + 4 * k, 4);
+  return w;
+}
+
+// ---- constructors ----
+
+template <const std::string_view* Encoding>
+GuestAddr value_with_two(Environment& env, GuestAddr self, GuestAddr, TwoWords v) {
+  return ns_value_new_autoreleased(env, self, bytes_of_words(v.w), std::string(*Encoding));
+}
+GuestAddr NSValue_class_valueWithCGRect(Environment& env, GuestAddr self, GuestAddr, FourWords v) {
+  return ns_value_new_autoreleased(env, self, bytes_of_words(v.w), std::string(kRectEncoding));
+}
+GuestAddr NSValue_class_valueWithPointer(Environment& env, GuestAddr self, GuestAddr, uint32_t p) {
+  uint32_t w[1] = {p};
+  return ns_value_new_autoreleased(env, self, bytes_of_words(w), "^v");
+}
+GuestAddr NSValue_class_valueWithNonretainedObject(Environment& env, GuestAddr self, GuestAddr, uint32_t p) {
+  uint32_t w[1] = {p};
+  return ns_value_new_autoreleased(env, self, bytes_of_words(w), "@");
+}
+GuestAddr NSValue_class_valueWithBytes(Environment& env, GuestAddr self, GuestAddr, GuestAddr bytes, GuestAddr type) {
+  std::string encoding = memory(env).read_cstring(type);
+  size_t cursor = 0;
+  uint32_t size = ns_type_encoding_size_align(encoding, cursor).size;
+  std::vector<uint8_t> copy;
+  if (size) {
+    const uint8_t* p = memory(env).check(bytes, size);  // a size past guest memory faults first
+    copy.assign(p, p + size);
+  }
+  return ns_value_new_autoreleased(env, self, std::move(copy), std::move(encoding));
+}
+
+// ---- accessors ----
+
+void NSValue_getValue(Environment& env, GuestAddr self, GuestAddr, GuestAddr out) {
+  NsValueState* s = state_of(env, self);
+  if (s && !s->bytes.empty()) memory(env).write_bytes(out, std::span<const uint8_t>(s->bytes));
+}
+TwoWords NSValue_twoWords(Environment& env, GuestAddr self, GuestAddr) {
+  return {{word(env, self, 0), word(env, self, 1)}};
+}
+FourWords NSValue_CGRectValue(Environment& env, GuestAddr self, GuestAddr) {
+  return {{word(env, self, 0), word(env, self, 1), word(env, self, 2), word(env, self, 3)}};
+}
+uint32_t NSValue_pointerValue(Environment& env, GuestAddr self, GuestAddr) { return word(env, self, 0); }
+// One static C string per encoding text, placed the first time it is asked for.
+GuestAddr NSValue_objCType(Environment& env, GuestAddr self, GuestAddr) {
+  NsValueState* s = state_of(env, self);
+  std::string encoding = s ? s->encoding : std::string();
+  StringMap<GuestAddr>& types = env_foundation(env).value_types;
+  if (auto it = types.find(encoding); it != types.end()) return it->second;
+  GuestAddr at = mem_static_alloc(env, GuestSize(encoding.size() + 1));
+  memory(env).write_cstr(at, encoding);
+  types.emplace(std::move(encoding), at);
+  return at;
+}
+bool NSValue_isEqual(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  if (!other) return false;
+  NsValueState* a = state_of(env, self);
+  NsValueState* b = state_of(env, other);
+  return a && b && a->bytes == b->bytes && a->encoding == b->encoding;
+}
+
+// ---- NSNull ----
+
+GuestAddr NSNull_class_null(Environment& env, GuestAddr self, GuestAddr) {
+  GuestAddr& null_object = env_foundation(env).null_object;
+  if (!null_object) {
+    GuestAddr obj = objc_alloc_instance(env, ns_receiver_class(env, self));
+    objc_make_permanent(env, obj);
+    env_foundation(env).null_object = obj;
+  }
+  return env_foundation(env).null_object;
+}
+GuestAddr NSNull_description(Environment& env, GuestAddr, GuestAddr) { return ns_string_intern(env, "<null>"); }
+GuestAddr NSNull_self(Environment&, GuestAddr self, GuestAddr) { return self; }
+GuestAddr NSNull_copyWithZone(Environment&, GuestAddr self, GuestAddr, GuestAddr) { return self; }
+void NSNull_release(Environment&, GuestAddr, GuestAddr) {}
+void NSNull_encodeWithCoder(Environment&, GuestAddr, GuestAddr, GuestAddr) {}
+GuestAddr NSNull_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+  GuestAddr existing = env_foundation(env).null_object;
+  if (!existing) {
+    objc_make_permanent(env, self);
+    env_foundation(env).null_object = self;
+    return self;
+  }
+  if (existing != self) objc_release(env, self);
+  return existing;
+}
+
+constexpr HostMethod kValueClassMethods[] = {
+    {"valueWithCGPoint:", host_fn<&value_with_two<&kPointEncoding>>},
+    {"valueWithCGSize:", host_fn<&value_with_two<&kSizeEncoding>>},
+    {"valueWithCGRect:", host_fn<&NSValue_class_valueWithCGRect>},
+    {"valueWithRange:", host_fn<&value_with_two<&kRangeEncoding>>},
+    {"valueWithPointer:", host_fn<&NSValue_class_valueWithPointer>},
+    {"valueWithNonretainedObject:", host_fn<&NSValue_class_valueWithNonretainedObject>},
+    {"valueWithBytes:objCType:", host_fn<&NSValue_class_valueWithBytes>},
+    {"value:withObjCType:", host_fn<&NSValue_class_valueWithBytes>},
+};
+constexpr HostMethod kValueMethods[] = {
+    {"getValue:", host_fn<&NSValue_getValue>},
+    {"CGPointValue", host_fn<&NSValue_twoWords>},
+    {"CGSizeValue", host_fn<&NSValue_twoWords>},
+    {"rangeValue", host_fn<&NSValue_twoWords>},
+    {"CGRectValue", host_fn<&NSValue_CGRectValue>},
+    {"pointerValue", host_fn<&NSValue_pointerValue>},
+    {"nonretainedObjectValue", host_fn<&NSValue_pointerValue>},
+    {"objCType", host_fn<&NSValue_objCType>},
+    {"isEqual:", host_fn<&NSValue_isEqual>},
+};
+constexpr HostMethod kNullClassMethods[] = {
+    {"null", host_fn<&NSNull_class_null>},
+};
+constexpr HostMethod kNullMethods[] = {
+    {"description", host_fn<&NSNull_description>},
+    {"retain", host_fn<&NSNull_self>},
+    {"autorelease", host_fn<&NSNull_self>},
+    {"copyWithZone:", host_fn<&NSNull_copyWithZone>},
+    {"release", host_fn<&NSNull_release>},
+    {"encodeWithCoder:", host_fn<&NSNull_encodeWithCoder>},
+    {"initWithCoder:", host_fn<&NSNull_initWithCoder>},
+};
+
+constexpr HostClassDescriptor kClasses[] = {
+    {"NSValue", kValueClassMethods, kValueMethods, "NSObject"},
+    {"NSNull", kNullClassMethods, kNullMethods, "NSObject"},
+};
+
+}  // namespace
+
+GuestAddr ns_value_new_autoreleased(Environment& env, GuestAddr cls, std::vector<uint8_t> bytes,
+                                    std::string encoding) {
+  GuestAddr obj = objc_alloc_instance(env, cls);
+  objc_host_object_insert_nsvalue(objc_runtime(env), obj, NsValueState{std::move(bytes), std::move(encoding)});
+  return objc_autorelease(env, obj);
+}
+
+std::span<const HostClassDescriptor> foundation_value_classes() { return kClasses; }
+
+}  // namespace vh
