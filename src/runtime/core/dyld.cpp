@@ -182,8 +182,11 @@ std::variant<GuestAddr, std::string> dyld_resolve_symbol(Environment& env, std::
   }
   if (auto data = linker.data_symbols.find(name); data != linker.data_symbols.end())
     return done(data->second(env));
-  if (auto host = linker.host_functions.find(name); host != linker.host_functions.end())
-    return done(dyld_trampoline_address(dyld_register_host_trampoline(env, name, host->second.function, host->second.kind)));
+  if (auto host = linker.host_functions.find(name); host != linker.host_functions.end()) {
+    uint32_t index = dyld_register_host_trampoline(env, name, host->second.function, host->second.kind);
+    if (auto fast = objc_send_fast_path(env, name, index)) return done(*fast);
+    return done(dyld_trampoline_address(index));
+  }
   if (starts_with(name, kEhType)) {
     std::string_view cls = name.substr(kEhType.size());
     if (auto a = objc_ehtype_record(env, cls)) return done(*a);

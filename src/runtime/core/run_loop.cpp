@@ -163,6 +163,7 @@ void env_run_until_return(Environment& env) {
       if (std::exchange(env.turn_pending, false)) sched_run_threads(env);
     } else if (std::holds_alternative<CpuSliceExpired>(result)) {
       if (main_thread_with_others(env)) {
+        objc_restart_interrupted_send(env);
         env.last_thread_turn = std::chrono::steady_clock::now();
         sched_run_threads(env);
       }

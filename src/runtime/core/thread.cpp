@@ -4,6 +4,7 @@
 
 #include "common/panic.h"
 #include "runtime/core/env.h"
+#include "runtime/core/objc_hooks.h"
 #include "runtime/gles/state.h"
 #include "runtime/libc/mod.h"
 #include "runtime/libc/state.h"
@@ -80,6 +81,7 @@ void run_turn(Environment& env, size_t i, const CpuContext& main) {
     } else if (std::holds_alternative<CpuCallAnswered>(result)) {
       if (s.yield_requested) break;
     } else if (std::holds_alternative<CpuSliceExpired>(result)) {
+      objc_restart_interrupted_send(env);
       break;
     } else {
       env_guest_crash(env, std::get<CpuError>(result).text);

@@ -117,7 +117,10 @@ std::optional<GuestAddr> objc_cached_method_lookup(ObjcRuntime& rt, GuestAddr cl
   return imp;
 }
 
-void objc_invalidate_method_cache(ObjcRuntime& rt) { rt.method_cache.clear(); }
+void objc_invalidate_method_cache(ObjcRuntime& rt) {
+  rt.method_cache.clear();
+  objc_send_cache_clear(rt);
+}
 
 void objc_initialize_class(Environment& env, GuestAddr cls) {
   ObjcRuntime& rt = objc_runtime(env);
@@ -276,6 +279,7 @@ void require_full_dispatch_unless_leaf(Environment& env, GuestAddr imp) {
 void send_plain(Environment& env, GuestAddr receiver, GuestAddr sel, unsigned reg, bool stret) {
   ImpReceiver t = objc_lookup_imp(env, receiver, sel, stret);
   require_full_dispatch_unless_leaf(env, t.imp);
+  if (!stret && t.receiver == receiver) objc_send_cache_fill(env, env_cpu(env).memory().read_u32(receiver), sel, t.imp);
   if (t.receiver != receiver) env_cpu(env).set_reg(reg, t.receiver);
   run_send_imp(env, t.imp, reg, receiver);
 }
@@ -301,6 +305,7 @@ void send_super(Environment& env, GuestAddr super_rec, GuestAddr sel, unsigned r
   ImpReceiver t;
   if (auto imp = objc_cached_method_lookup(rt, cls, sel)) {
     t = {*imp, receiver};
+    if (second && !stret) objc_send_cache_fill(env, objc_super_send_key(mem.read_u32(super_rec + 4)), sel, t.imp);
   } else {
     env_require_full_dispatch(env);
     t = objc_resolve_unrecognized(env, receiver, cls, sel, stret);
