@@ -16,76 +16,73 @@ constexpr GuestAddr kEmptyKey = 1;  // no isa and no super key (a class address 
 constexpr GuestSize kPage = 0x1000;
 
 // ARM code. Both keep r0-r3, the stack and every callee-saved register for the IMP, and use r12,
-// r4 and r5 (saved) on the way: slot = table + ((key ^ SEL) & 0xFFF) * 16. A thread turn may
+// r4 and r5 (saved) on the way: slot = table + ((key ^ SEL) & 0xFFF) * 16, a slot being
+// {key, SEL, IMP, count of the sends it answered}. A thread turn may
 // begin between any two instructions, and another thread may change methods (and so empty or
 // refill slots): a turn that interrupts the probe, from the first instruction after the push to
 // the branch after the IMP's load, sends the thread back to that first instruction
 // (objc_restart_interrupted_send), so no send jumps to the IMP of an entry it did not match.
-enum : uint32_t { kSendEntry = 0, kSendProbe = 3, kSendProbeEnd = 17, kSendSpan = 28, kSendTable, kSendCounter,
-                  kSendHost, kSuperEntry = 32, kSuperProbe = 33, kSuperProbeEnd = 51, kSuperSpan = 61, kSuperTable,
-                  kSuperCounter, kSuperHost, kWords };
+enum : uint32_t { kSendEntry = 0, kSendProbe = 1, kSendProbeEnd = 14, kSendSpan = 25, kSendTable, kSendHost,
+                  kSuperEntry = 28, kSuperProbe = 29, kSuperProbeEnd = 47, kSuperSpan = 56, kSuperTable, kSuperHost,
+                  kWords };
 constexpr uint32_t kCode[kWords] = {
-    // _objc_msgSend: nil returns (0, 0); a receiver outside guest memory goes to the host.
-    0xE3500000,  // cmp r0, #0
-    0x0A000017,  // beq nil
+    // _objc_msgSend: a receiver outside guest memory (nil too) misses; the miss answers nil.
     0xE92D0030,  // push {r4, r5}
     0xE2404A01,  // sub r4, r0, #0x1000
-    0xE59F5058,  // ldr r5, span
+    0xE59F5054,  // ldr r5, span
     0xE1540005,  // cmp r4, r5
-    0x8A000010,  // bhi slow
-    0xE5904000,  // ldr r4, [r0]          isa
-    0xE0245001,  // eor r5, r4, r1
-    0xE1A05A05,  // lsl r5, r5, #20
-    0xE59FC044,  // ldr r12, table
-    0xE08C5825,  // add r5, r12, r5, lsr #16
-    0xE595C000,  // ldr r12, [r5]
-    0xE15C0004,  // cmp r12, r4
+    0x95904000,  // ldrls r4, [r0]        isa; out of range (HI) skips to the branch
+    0x90245001,  // eorls r5, r4, r1
+    0x91A05A05,  // lslls r5, r5, #20
+    0x959FC044,  // ldrls r12, table
+    0x908C5825,  // addls r5, r12, r5, lsr #16
+    0x9595C000,  // ldrls r12, [r5]
+    0x915C0004,  // cmpls r12, r4
     0x0595C004,  // ldreq r12, [r5, #4]
     0x015C0001,  // cmpeq r12, r1
     0x0595C008,  // ldreq r12, [r5, #8]   IMP
-    0x1A000005,  // bne slow
-    0xE59F4028,  // ldr r4, counter
-    0xE5945000,  // ldr r5, [r4]
-    0xE2855001,  // add r5, r5, #1
-    0xE5845000,  // str r5, [r4]
+    0x1A000004,  // bne slow
+    0xE595400C,  // ldr r4, [r5, #12]     the slot's count of answered sends
+    0xE2844001,  // add r4, r4, #1
+    0xE585400C,  // str r4, [r5, #12]
     0xE8BD0030,  // pop {r4, r5}
     0xE12FFF1C,  // bx r12
     0xE8BD0030,  // slow: pop {r4, r5}
-    0xE59FF010,  // ldr pc, host
-    0xE3A01000,  // nil: mov r1, #0
-    0xE12FFF1E,  // bx lr
-    0x3FFFEFFC, 0, 0, 0,  // span (receiver - 0x1000 for a readable isa), table, counter, host
+    0xE3500000,  // cmp r0, #0
+    0x03A01000,  // moveq r1, #0          nil: (0, 0)
+    0x012FFF1E,  // bxeq lr
+    0xE59FF004,  // ldr pc, host
+    0x3FFFEFFC, 0, 0,  // span (receiver - 0x1000 for a readable isa), table, host
     // _objc_msgSendSuper2: r0 is the objc_super; a nil receiver goes to the host.
     0xE92D0030,  // push {r4, r5}
     0xE2404A01,  // sub r4, r0, #0x1000
-    0xE59F5064,  // ldr r5, span
+    0xE59F5060,  // ldr r5, span
     0xE1540005,  // cmp r4, r5
-    0x8A000015,  // bhi slow
+    0x8A000014,  // bhi slow
     0xE5905000,  // ldr r5, [r0]          receiver
     0xE3550000,  // cmp r5, #0
-    0x0A000012,  // beq slow
-    0xE5904004,  // ldr r4, [r0, #4]      the class the send starts above
+    0x0A000011,  // beq slow
+    0xE5904004,  // ldr r4, [r0, #4]    the class the send starts above
     0xE3844001,  // orr r4, r4, #1
     0xE0245001,  // eor r5, r4, r1
     0xE1A05A05,  // lsl r5, r5, #20
-    0xE59FC040,  // ldr r12, table
+    0xE59FC03C,  // ldr r12, table
     0xE08C5825,  // add r5, r12, r5, lsr #16
     0xE595C000,  // ldr r12, [r5]
     0xE15C0004,  // cmp r12, r4
     0x0595C004,  // ldreq r12, [r5, #4]
     0x015C0001,  // cmpeq r12, r1
-    0x0595C008,  // ldreq r12, [r5, #8]   IMP
-    0x1A000006,  // bne slow
+    0x0595C008,  // ldreq r12, [r5, #8]  IMP
+    0x1A000005,  // bne slow
     0xE5900000,  // ldr r0, [r0]          the receiver in place of the objc_super
-    0xE59F4020,  // ldr r4, counter
-    0xE5945000,  // ldr r5, [r4]
-    0xE2855001,  // add r5, r5, #1
-    0xE5845000,  // str r5, [r4]
+    0xE595400C,  // ldr r4, [r5, #12]
+    0xE2844001,  // add r4, r4, #1
+    0xE585400C,  // str r4, [r5, #12]
     0xE8BD0030,  // pop {r4, r5}
     0xE12FFF1C,  // bx r12
     0xE8BD0030,  // slow: pop {r4, r5}
-    0xE59FF008,  // ldr pc, host
-    0x3FFFEFF8, 0, 0, 0,  // span (two readable words), table, counter, host
+    0xE59FF004,  // ldr pc, host
+    0x3FFFEFF8, 0, 0,  // span (two readable words), table, host
 };
 
 GuestAddr page_aligned_block(Environment& env, GuestSize size) {
@@ -93,21 +90,24 @@ GuestAddr page_aligned_block(Environment& env, GuestSize size) {
   return (raw + kPage - 1) & ~(kPage - 1);
 }
 
-// Places the table, the counters and the code once. The counters lie on a data page: a guest
-// store into a page of code would cost the engine a fresh translation of it.
+// Places the table and the code once, on pages of their own: the table takes guest stores (the
+// counts), and a guest store into a page of code would cost the engine a fresh translation of it.
 void place(Environment& env, SendCache& c) {
   const GuestMemory& mem = env_cpu(env).memory();
   c.mem = &mem;
-  c.table = page_aligned_block(env, kSlots * kSlotBytes + kPage);
-  c.counters = c.table + kSlots * kSlotBytes;
+  c.table = page_aligned_block(env, kSlots * kSlotBytes);
   for (uint32_t i = 0; i < kSlots; i++) mem.write_u32(c.table + i * kSlotBytes, kEmptyKey);
   c.code = page_aligned_block(env, kPage);
   for (uint32_t i = 0; i < kWords; i++) mem.write_u32(c.code + 4 * i, kCode[i]);
   mem.write_u32(c.code + 4 * kSendTable, c.table);
-  mem.write_u32(c.code + 4 * kSendCounter, c.counters);
   mem.write_u32(c.code + 4 * kSuperTable, c.table);
-  mem.write_u32(c.code + 4 * kSuperCounter, c.counters + 4);
   env_cpu(env).mark_executable(c.code, kPage);
+}
+
+// The count a slot holds goes to the total of its fast path (super keys are odd).
+void fold_count(SendCache& c, GuestAddr slot) {
+  c.folded[c.mem->read_u32(slot) & 1] += c.mem->read_u32(slot + 12);
+  c.mem->write_u32(slot + 12, 0);
 }
 
 }  // namespace
@@ -129,6 +129,7 @@ void objc_send_cache_fill(Environment& env, GuestAddr key, GuestAddr sel, GuestA
   if (!c.table || !c.enabled || objc_imp_is_host(imp) || env_trace_enabled(env)) return;
   GuestAddr slot = c.table + ((key ^ sel) & (kSlots - 1)) * kSlotBytes;
   if (c.mem->read_u32(slot) == kEmptyKey) c.filled.push_back(slot);
+  else fold_count(c, slot);
   c.mem->write_u32(slot + 4, sel);
   c.mem->write_u32(slot + 8, imp);
   c.mem->write_u32(slot, key);
@@ -137,6 +138,7 @@ void objc_send_cache_fill(Environment& env, GuestAddr key, GuestAddr sel, GuestA
 void objc_send_cache_clear(ObjcRuntime& rt) {
   SendCache& c = rt.send_cache;
   for (GuestAddr slot : c.filled) {
+    fold_count(c, slot);
     c.mem->write_u32(slot, kEmptyKey);
     c.mem->write_u32(slot + 4, 0);
     c.mem->write_u32(slot + 8, 0);
@@ -164,12 +166,11 @@ void objc_restart_interrupted_send(Environment& env) {
 std::vector<FastSendCount> objc_take_fast_send_counts(Environment& env) {
   SendCache& c = objc_runtime(env).send_cache;
   std::vector<FastSendCount> out;
-  if (!c.counters) return out;
+  if (!c.table) return out;
+  for (GuestAddr slot : c.filled) fold_count(c, slot);
   for (uint32_t i = 0; i < 2; i++) {
-    uint32_t n = c.mem->read_u32(c.counters + 4 * i);
-    if (n == 0 || !c.trampolines[i]) continue;
-    c.mem->write_u32(c.counters + 4 * i, 0);
-    out.push_back({c.trampolines[i], n});
+    if (c.folded[i] && c.trampolines[i]) out.push_back({c.trampolines[i], c.folded[i]});
+    c.folded[i] = 0;
   }
   return out;
 }

@@ -9,9 +9,8 @@
 // Coherence: the send cache only holds entries that the host method cache holds as well, and
 // it is emptied wherever that is (objc_invalidate_method_cache: categories, class_addMethod,
 // class_replaceMethod, method_setImplementation, method_exchangeImplementations). While the run
-// traces, nothing enters it, so every send reaches the host and its trace line. Each fast path
-// counts the sends it answered in a guest word; statistics add them to the host function's
-// calls. The linker and the statistics reach them through runtime/core/objc_hooks.h.
+// traces, nothing enters it, so every send reaches the host and its trace line. Statistics add
+// the sends the fast paths answered to their host functions' calls (each slot counts the sends it answered). The linker and the statistics reach them through runtime/core/objc_hooks.h.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -26,9 +25,9 @@ struct ObjcRuntime;
 
 struct SendCache {
   const GuestMemory* mem = nullptr;
-  GuestAddr table = 0;     // 4096 slots of {key, SEL, IMP, 0}; 0 until a fast path is placed
-  GuestAddr counters = 0;  // the sends answered by _objc_msgSend's and _objc_msgSendSuper2's path
-  GuestAddr code = 0;      // both fast paths, on a code page of their own
+  GuestAddr table = 0;  // 4096 slots of {key, SEL, IMP, sends answered}; 0 until a path is placed
+  GuestAddr code = 0;   // both fast paths, on a code page of their own
+  uint64_t folded[2] = {0, 0};       // sends counted by slots since emptied, by fast path
   uint32_t trampolines[2] = {0, 0};  // the host functions' trampolines, by the same order
   std::vector<GuestAddr> filled;     // the slots holding an entry
   bool enabled = true;               // entries are made (off while tracing)
