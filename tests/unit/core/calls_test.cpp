@@ -56,13 +56,15 @@ void vh_throw(Environment& env, uint32_t) {
   env.cpu->set_pc(code_address({}, kLanding));
   throw GuestUnwindSignal{g_seen.handler_sp};
 }
-uint32_t vh_outer_throwing(Environment& env, uint32_t x) {
+// Calls the thrower through guest code; the unwinding never comes back here.
+uint32_t outer_throwing_through(Environment& env, uint32_t x, std::string_view thrower) {
   g_seen.handler_sp = env.cpu->get_sp();
-  GuestAddr t = std::get<GuestAddr>(dyld_resolve_symbol(env, "_vh_throw"));
+  GuestAddr t = std::get<GuestAddr>(dyld_resolve_symbol(env, thrower));
   env_call_guest(env, code_address({}, kInner), {x, t});
   ADD_FAILURE() << "the unwinding came back";
   return 0;
 }
+uint32_t vh_outer_throwing(Environment& env, uint32_t x) { return outer_throwing_through(env, x, "_vh_throw"); }
 // A leaf that turns out to need guest code: its run in the CPU's hook is abandoned.
 int g_leaf_runs = 0;
 uint32_t vh_leaf_calls_back(Environment& env, uint32_t x) {
@@ -71,11 +73,7 @@ uint32_t vh_leaf_calls_back(Environment& env, uint32_t x) {
   return uint32_t(env_call_guest(env, code_address({}, kInner), {x, depth})) + 1000;
 }
 uint32_t vh_outer_throwing_leaf(Environment& env, uint32_t x) {
-  g_seen.handler_sp = env.cpu->get_sp();
-  GuestAddr t = std::get<GuestAddr>(dyld_resolve_symbol(env, "_vh_leaf_throw"));
-  env_call_guest(env, code_address({}, kInner), {x, t});
-  ADD_FAILURE() << "the unwinding came back";
-  return 0;
+  return outer_throwing_through(env, x, "_vh_leaf_throw");
 }
 uint32_t vh_crash_in_callback(Environment& env) {
   env_call_guest(env, code_address({}, kNull), {});
