@@ -224,11 +224,14 @@ GuestWords objc_call_imp(Environment& env, GuestAddr imp, std::span<const uint32
   // result is the call's result instead of being lost.
   cpu.set_lr(kTrampolineBase);  // the "<return to host>" trampoline
   GuestWords result;
-  {
+  try {
     NestedCallMark mark(env, saved.sp);
     env_dispatch_host_call(env, (imp - kTrampolineBase) / 8);
     if (cpu.get_pc() != saved.pc) env_run_until_return(env);
     result = {cpu.get_reg(0), cpu.get_reg(1)};
+  } catch (const HostCallRetry&) {
+    cpu.restore_context(saved);  // the abandoned call runs again from the registers it had
+    throw;
   }
   cpu.restore_context(saved);
   return result;
