@@ -226,16 +226,22 @@ class CpuEngine {
     auto* self = static_cast<CpuEngine*>(user);
     uint32_t code;
     if (intno == kExcpSwi) {
-      uint32_t pc = 0, cpsr = 0;
+      uint32_t pc = 0;
       uc_reg_read(uc, UC_ARM_REG_PC, &pc);
-      bool have_cpsr = uc_reg_read(uc, UC_ARM_REG_CPSR, &cpsr) == UC_ERR_OK;
       // The engine ran the SVC, so its bytes are mapped guest memory: read them from the block.
-      if (have_cpsr && (cpsr & 0x20)) {
+      // A word ending in 0xEF before the PC is an ARM SVC (condition "always"); a Thumb SVC's
+      // last byte is 0xDF. Only other words need the state from CPSR.
+      uint32_t word = 0;
+      if (pc >= kGuestLowLimit + 4 && pc <= kGuestMemorySize) std::memcpy(&word, self->block + pc - 4, 4);
+      bool thumb = false;
+      if ((word >> 24) != 0xEF) {
+        uint32_t cpsr = 0;
+        thumb = uc_reg_read(uc, UC_ARM_REG_CPSR, &cpsr) == UC_ERR_OK && (cpsr & 0x20);
+      }
+      if (thumb) {
         uint8_t imm = pc >= kGuestLowLimit + 2 && pc <= kGuestMemorySize ? self->block[pc - 2] : 0;
         code = kStopThumbSvc | imm;
       } else {
-        uint32_t word = 0;
-        if (pc >= kGuestLowLimit + 4 && pc <= kGuestMemorySize) std::memcpy(&word, self->block + pc - 4, 4);
         code = word & 0x00FFFFFF;
         if (self->svc_hook) {
           CpuSvcAnswer a = self->svc_hook(self->svc_context, code, pc);
