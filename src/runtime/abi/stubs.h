@@ -18,5 +18,7 @@ void host_stub_return_yes(Environment& env);
 // Sends retain to the receiver in r0 and returns the result (nil stays nil): copyWithZone: of
 // immutable classes (stub_retain.cpp).
 void host_stub_retain_self(Environment& env);
+// Sends release to r0 unless it is nil: the release functions of the C frameworks (stub_retain.cpp).
+void host_stub_release(Environment& env);
 
 }  // namespace vh

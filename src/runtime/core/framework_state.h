@@ -14,14 +14,24 @@ namespace vh {
 
 struct LibcState;  // runtime/libc/state.h
 struct GlState;    // runtime/gles/state.h
+struct CgState;    // runtime/frameworks/cg/state.h
+struct TimeZoneState;  // runtime/foundation/timezone.h
 struct FoundationState;  // runtime/foundation/state.h
 struct PthreadState;  // runtime/libc/pthread_state.h
+struct SqliteState;      // runtime/frameworks/sqlite/state.h
+struct ZlibStreamTable;  // runtime/frameworks/zlib/state.h
+struct XmlState;   // runtime/frameworks/libxml2/state.h
 
 struct FrameworkState {
   StateBox<LibcState> libc;
   StateBox<GlState> gl;
+  StateBox<CgState> cg;
+  StateBox<TimeZoneState> timezone;
   StateBox<FoundationState> foundation;
   StateBox<PthreadState> pthread;
+  StateBox<SqliteState> sqlite;
+  StateBox<ZlibStreamTable> zlib;
+  StateBox<XmlState> libxml2;
 
   // C library: the guest's environment vector (a 0-terminated list of addresses of name=value
   // strings), read by _getenv and -[NSProcessInfo environment]; 0 until the process start sets it.

@@ -13,8 +13,16 @@
 #include "runtime/libc/string.h"
 #include "runtime/libc/sync.h"
 #include "runtime/cxx/minimal_eh.h"
+#include "runtime/frameworks/cg/cgpath.h"
+#include "runtime/frameworks/cg/color.h"
+#include "runtime/frameworks/cg/context.h"
+#include "runtime/frameworks/cg/geometry.h"
+#include "runtime/frameworks/cg/path.h"
 #include "runtime/foundation/minimal_exception.h"
 #include "runtime/foundation/string.h"
+#include "runtime/frameworks/sqlite/sqlite.h"
+#include "runtime/frameworks/zlib/zlib.h"
+#include "runtime/frameworks/libxml2/tree.h"
 #include "runtime/objc/blocks.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
@@ -52,6 +60,14 @@ constexpr ModuleTables kModules[] = {
     // The least of Foundation and the C++ runtime, until their own modules replace these.
     {"foundation/minimal_exception", &foundation_minimal_exception_functions, nullptr},
     {"cxx/minimal_eh", &cxx_minimal_eh_functions, &cxx_minimal_eh_data_symbols},
+    {"frameworks/sqlite", &frameworks_sqlite_functions, nullptr},
+    {"frameworks/zlib", &frameworks_zlib_functions, nullptr},
+    {"frameworks/cg/geometry", &cg_geometry_functions, &cg_geometry_data_symbols},
+    {"frameworks/cg/color", &cg_color_functions, nullptr},
+    {"frameworks/cg/context", &cg_context_functions, nullptr},
+    {"frameworks/cg/path", &cg_path_functions, nullptr},
+    {"frameworks/cg/cgpath", &cg_cgpath_functions, nullptr},
+    {"frameworks/libxml2", &libxml2_functions, &libxml2_data_symbols},
 };
 
 }  // namespace

@@ -242,4 +242,5 @@ NSString *NSTemporaryDirectory(void);
 typedef void NSUncaughtExceptionHandler(NSException *exception);
 void NSSetUncaughtExceptionHandler(NSUncaughtExceptionHandler *handler);
 __END_DECLS
+#include <Foundation/NSDate.h>
 #endif

@@ -65,7 +65,10 @@
 - (void)viewDidLoad;
 @end
 
+typedef struct UIEdgeInsets { CGFloat top, left, bottom, right; } UIEdgeInsets;
+
 __BEGIN_DECLS
+extern const UIEdgeInsets UIEdgeInsetsZero;
 int UIApplicationMain(int argc, char *argv[], NSString *principalClassName, NSString *delegateClassName);
 NSString *NSStringFromCGRect(CGRect rect);
 NSString *NSStringFromCGPoint(CGPoint point);

@@ -1,0 +1,164 @@
+/* Our own minimal guest header: the tree records in their 32-bit layouts and the tree functions.
+ * Sizes: xmlNode 60, xmlAttr 48, xmlDoc 96, xmlNs 24, xmlBuffer 20 bytes. */
+#ifndef VH_LIBXML_TREE_H
+#define VH_LIBXML_TREE_H
+
+#include <libxml/xmlstring.h>
+#include <libxml/xmlmemory.h>
+
+typedef enum {
+  XML_ELEMENT_NODE = 1,
+  XML_ATTRIBUTE_NODE = 2,
+  XML_TEXT_NODE = 3,
+  XML_CDATA_SECTION_NODE = 4,
+  XML_ENTITY_REF_NODE = 5,
+  XML_ENTITY_NODE = 6,
+  XML_PI_NODE = 7,
+  XML_COMMENT_NODE = 8,
+  XML_DOCUMENT_NODE = 9,
+  XML_DOCUMENT_TYPE_NODE = 10,
+  XML_DOCUMENT_FRAG_NODE = 11,
+  XML_NOTATION_NODE = 12,
+  XML_HTML_DOCUMENT_NODE = 13,
+  XML_DTD_NODE = 14,
+  XML_NAMESPACE_DECL = 18
+} xmlElementType;
+
+typedef enum { XML_ATTRIBUTE_CDATA = 1 } xmlAttributeType;
+
+typedef enum { XML_BUFFER_ALLOC_DOUBLEIT = 0, XML_BUFFER_ALLOC_EXACT = 1 } xmlBufferAllocationScheme;
+
+struct _xmlDoc;
+struct _xmlDtd;
+
+typedef struct _xmlNs {
+  struct _xmlNs *next;
+  xmlElementType type;
+  const xmlChar *href;
+  const xmlChar *prefix;
+  void *_private;
+  struct _xmlDoc *context;
+} xmlNs;
+typedef xmlNs *xmlNsPtr;
+
+typedef struct _xmlNode {
+  void *_private;
+  xmlElementType type;
+  const xmlChar *name;
+  struct _xmlNode *children;
+  struct _xmlNode *last;
+  struct _xmlNode *parent;
+  struct _xmlNode *next;
+  struct _xmlNode *prev;
+  struct _xmlDoc *doc;
+  xmlNs *ns;
+  xmlChar *content;
+  struct _xmlAttr *properties;
+  xmlNs *nsDef;
+  void *psvi;
+  unsigned short line;
+  unsigned short extra;
+} xmlNode;
+typedef xmlNode *xmlNodePtr;
+
+typedef struct _xmlAttr {
+  void *_private;
+  xmlElementType type;
+  const xmlChar *name;
+  struct _xmlNode *children;
+  struct _xmlNode *last;
+  struct _xmlNode *parent;
+  struct _xmlAttr *next;
+  struct _xmlAttr *prev;
+  struct _xmlDoc *doc;
+  xmlNs *ns;
+  xmlAttributeType atype;
+  void *psvi;
+} xmlAttr;
+typedef xmlAttr *xmlAttrPtr;
+
+typedef struct _xmlDoc {
+  void *_private;
+  xmlElementType type;
+  char *name;
+  struct _xmlNode *children;
+  struct _xmlNode *last;
+  struct _xmlNode *parent;
+  struct _xmlNode *next;
+  struct _xmlNode *prev;
+  struct _xmlDoc *doc;
+  int compression;
+  int standalone;
+  struct _xmlDtd *intSubset;
+  struct _xmlDtd *extSubset;
+  struct _xmlNs *oldNs;
+  const xmlChar *version;
+  const xmlChar *encoding;
+  void *ids;
+  void *refs;
+  const xmlChar *URL;
+  int charset;
+  void *dict;
+  void *psvi;
+  int parseFlags;
+  int properties;
+} xmlDoc;
+typedef xmlDoc *xmlDocPtr;
+
+typedef struct _xmlBuffer {
+  xmlChar *content;
+  unsigned int use;
+  unsigned int size;
+  xmlBufferAllocationScheme alloc;
+  xmlChar *contentIO;
+} xmlBuffer;
+typedef xmlBuffer *xmlBufferPtr;
+
+typedef struct _xmlOutputBuffer xmlOutputBuffer;
+typedef xmlOutputBuffer *xmlOutputBufferPtr;
+
+void xmlInitParser(void);
+
+xmlDocPtr xmlNewDoc(const xmlChar *version);
+xmlNodePtr xmlNewNode(xmlNsPtr ns, const xmlChar *name);
+xmlNodePtr xmlNewText(const xmlChar *content);
+xmlNodePtr xmlNewPI(const xmlChar *name, const xmlChar *content);
+xmlAttrPtr xmlNewProp(xmlNodePtr node, const xmlChar *name, const xmlChar *value);
+xmlAttrPtr xmlNewNsProp(xmlNodePtr node, xmlNsPtr ns, const xmlChar *name, const xmlChar *value);
+xmlNsPtr xmlNewNs(xmlNodePtr node, const xmlChar *href, const xmlChar *prefix);
+
+xmlNodePtr xmlAddChild(xmlNodePtr parent, xmlNodePtr cur);
+xmlNodePtr xmlAddPrevSibling(xmlNodePtr cur, xmlNodePtr elem);
+xmlNodePtr xmlDocGetRootElement(const xmlDoc *doc);
+xmlNodePtr xmlDocSetRootElement(xmlDocPtr doc, xmlNodePtr root);
+void xmlUnlinkNode(xmlNodePtr cur);
+void xmlSetTreeDoc(xmlNodePtr tree, xmlDocPtr doc);
+void xmlSetNs(xmlNodePtr node, xmlNsPtr ns);
+xmlNsPtr xmlSearchNs(xmlDocPtr doc, xmlNodePtr node, const xmlChar *nameSpace);
+xmlNsPtr xmlSearchNsByHref(xmlDocPtr doc, xmlNodePtr node, const xmlChar *href);
+
+void xmlFreeNode(xmlNodePtr cur);
+void xmlFreeDoc(xmlDocPtr cur);
+void xmlFreeNs(xmlNsPtr cur);
+void xmlFreeNsList(xmlNsPtr cur);
+
+xmlChar *xmlNodeGetContent(const xmlNode *cur);
+void xmlNodeSetContent(xmlNodePtr cur, const xmlChar *content);
+xmlChar *xmlNodeListGetString(xmlDocPtr doc, const xmlNode *list, int inLine);
+void xmlNodeSetName(xmlNodePtr cur, const xmlChar *name);
+xmlAttrPtr xmlHasProp(const xmlNode *node, const xmlChar *name);
+xmlAttrPtr xmlHasNsProp(const xmlNode *node, const xmlChar *name, const xmlChar *nameSpace);
+xmlNodePtr xmlCopyNode(xmlNodePtr node, int extended);
+
+void xmlDocDumpMemory(xmlDocPtr cur, xmlChar **mem, int *size);
+void xmlDocDumpFormatMemory(xmlDocPtr cur, xmlChar **mem, int *size, int format);
+int xmlNodeDump(xmlBufferPtr buf, xmlDocPtr doc, xmlNodePtr cur, int level, int format);
+void xmlNodeDumpOutput(xmlOutputBufferPtr buf, xmlDocPtr doc, xmlNodePtr cur, int level, int format,
+                       const char *encoding);
+
+xmlBufferPtr xmlBufferCreate(void);
+void xmlBufferFree(xmlBufferPtr buf);
+const xmlChar *xmlBufferContent(const xmlBuffer *buf);
+int xmlBufferLength(const xmlBuffer *buf);
+
+#endif
