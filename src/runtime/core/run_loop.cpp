@@ -162,6 +162,7 @@ void env_run_until_return(Environment& env) {
     } else if (std::holds_alternative<CpuCallAnswered>(result)) {
       if (std::exchange(env.turn_pending, false)) sched_run_threads(env);
     } else if (std::holds_alternative<CpuSliceExpired>(result)) {
+      env.turn_pending = false;  // a call answered as the slice ended: this turn is the one due
       if (main_thread_with_others(env)) {
         objc_restart_interrupted_send(env);
         env.last_thread_turn = std::chrono::steady_clock::now();
