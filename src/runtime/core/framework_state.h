@@ -14,6 +14,8 @@ namespace vh {
 
 struct LibcState;  // runtime/libc/state.h
 struct GlState;    // runtime/gles/state.h
+struct CgState;    // runtime/frameworks/cg/state.h
+struct CxxRuntimeState;  // runtime/cxx/state.h
 struct TimeZoneState;  // runtime/foundation/timezone.h
 struct FoundationState;  // runtime/foundation/state.h
 struct PthreadState;  // runtime/libc/pthread_state.h
@@ -25,6 +27,8 @@ struct AudioState;  // runtime/frameworks/audio/state.h
 struct FrameworkState {
   StateBox<LibcState> libc;
   StateBox<GlState> gl;
+  StateBox<CgState> cg;
+  StateBox<CxxRuntimeState> cxx;
   StateBox<TimeZoneState> timezone;
   StateBox<FoundationState> foundation;
   StateBox<PthreadState> pthread;

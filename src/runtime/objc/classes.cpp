@@ -11,6 +11,9 @@
 #include "runtime/foundation/number.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/value.h"
+#include "runtime/frameworks/cg/cgpath.h"
+#include "runtime/frameworks/cg/color.h"
+#include "runtime/frameworks/cg/context.h"
 #include "runtime/objc/blocks.h"
 #include "runtime/objc/host_class.h"
 #include "runtime/objc/nsobject.h"
@@ -31,6 +34,9 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_timezone_classes(),
       foundation_formatter_classes(),
       foundation_minimal_array_classes(),
+      cg_color_classes(),
+      cg_context_classes(),
+      cg_cgpath_classes(),
   };
   return tables;
 }
