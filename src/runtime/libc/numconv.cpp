@@ -328,22 +328,22 @@ GuestAddr libc_fcvt(Environment& env, double value, int32_t n, GuestAddr point_a
 }
 
 constexpr HostFunctionEntry kTable[] = {
-    {"_atoi", host_fn<&libc_atoi>},
-    {"_atol", host_fn<&libc_atoi>},
-    {"_atoll", host_fn<&libc_atoll>},
-    {"_atof", host_fn<&libc_atof>},
-    {"_strtod", host_fn<&libc_strtod>},
-    {"_strtof", host_fn<&libc_strtof>},
-    {"_strtol", host_fn<&libc_strtol>},
-    {"_strtoul", host_fn<&libc_strtoul>},
-    {"_strtoll", host_fn<&libc_strtoll>},
-    {"_strtoull", host_fn<&libc_strtoull>},
-    {"_strtoq", host_fn<&libc_strtoll>},
-    {"_strtouq", host_fn<&libc_strtoull>},
-    {"_wcstol", host_fn<&libc_wcstol>},
-    {"_wcstof", host_fn<&libc_wcstof>},
-    {"_ecvt", host_fn<&libc_ecvt>},
-    {"_fcvt", host_fn<&libc_fcvt>},
+    {"_atoi", host_fn<&libc_atoi>, HostCallKind::leaf},
+    {"_atol", host_fn<&libc_atoi>, HostCallKind::leaf},
+    {"_atoll", host_fn<&libc_atoll>, HostCallKind::leaf},
+    {"_atof", host_fn<&libc_atof>, HostCallKind::leaf},
+    {"_strtod", host_fn<&libc_strtod>, HostCallKind::leaf},
+    {"_strtof", host_fn<&libc_strtof>, HostCallKind::leaf},
+    {"_strtol", host_fn<&libc_strtol>, HostCallKind::leaf},
+    {"_strtoul", host_fn<&libc_strtoul>, HostCallKind::leaf},
+    {"_strtoll", host_fn<&libc_strtoll>, HostCallKind::leaf},
+    {"_strtoull", host_fn<&libc_strtoull>, HostCallKind::leaf},
+    {"_strtoq", host_fn<&libc_strtoll>, HostCallKind::leaf},
+    {"_strtouq", host_fn<&libc_strtoull>, HostCallKind::leaf},
+    {"_wcstol", host_fn<&libc_wcstol>, HostCallKind::leaf},
+    {"_wcstof", host_fn<&libc_wcstof>, HostCallKind::leaf},
+    {"_ecvt", host_fn<&libc_ecvt>, HostCallKind::leaf},
+    {"_fcvt", host_fn<&libc_fcvt>, HostCallKind::leaf},
 };
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "runtime/foundation/set.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/value.h"
+#include "runtime/foundation/runloop.h"
+#include "runtime/libc/dispatch.h"
 #include "runtime/frameworks/cg/cgpath.h"
 #include "runtime/frameworks/cg/color.h"
 #include "runtime/frameworks/cg/context.h"
@@ -38,6 +40,8 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_date_classes(),
       foundation_timezone_classes(),
       foundation_formatter_classes(),
+      foundation_runloop_classes(),
+      libc_dispatch_classes(),
       cg_color_classes(),
       cg_context_classes(),
       cg_cgpath_classes(),
