@@ -3,17 +3,14 @@
 #include "runtime/core/bootstrap_libc.h"
 #include "runtime/guestcode/guest_code.h"
 #include "runtime/libc/ctype.h"
-#include "runtime/libc/ctype.h"
 #include "runtime/libc/format.h"
 #include "runtime/libc/locks.h"
 #include "runtime/libc/dispatch.h"
-#include "runtime/libc/math.h"
 #include "runtime/libc/math.h"
 #include "runtime/libc/memory.h"
 #include "runtime/libc/mod.h"
 #include "runtime/libc/numconv.h"
 #include "runtime/libc/pthread.h"
-#include "runtime/libc/signal.h"
 #include "runtime/libc/signal.h"
 #include "runtime/libc/stdio.h"
 #include "runtime/libc/stdlib.h"
@@ -24,7 +21,6 @@
 #include "runtime/cxx/support.h"
 #include "runtime/cxx/typeinfo.h"
 #include "runtime/libc/sync.h"
-#include "runtime/libc/time.h"
 #include "runtime/frameworks/cg/cgpath.h"
 #include "runtime/frameworks/cg/color.h"
 #include "runtime/frameworks/cg/context.h"
@@ -62,10 +58,6 @@ constexpr ModuleTables kModules[] = {
     {"libc/sync", &libc_sync_functions, nullptr},
     {"libc/locks", &libc_locks_functions, nullptr},
     {"libc/dispatch", &libc_dispatch_functions, &libc_dispatch_data_symbols},
-    {"libc/math", &libc_math_functions, nullptr},
-    {"libc/time", &libc_time_functions, nullptr},
-    {"libc/ctype", &libc_ctype_functions, &libc_ctype_data_symbols},
-    {"libc/signal", &libc_signal_functions, &libc_signal_data_symbols},
     {"libc/math", &libc_math_functions, nullptr},
     {"libc/time", &libc_time_functions, nullptr},
     {"libc/ctype", &libc_ctype_functions, &libc_ctype_data_symbols},

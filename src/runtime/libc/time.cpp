@@ -8,8 +8,7 @@
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/alloc/static_data.h"
-#include "runtime/core/env.h"
-#include "runtime/core/sched_wait.h"
+#include "runtime/foundation/runloop.h"
 #include "runtime/libc/calendar.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/pthread.h"
@@ -59,14 +58,6 @@ void libc_write_tm(Environment& env, GuestAddr at, int64_t seconds) {
   m.check(at, 44);
   for (size_t i = 0; i < std::size(fields); i++) m.write_u32(at + GuestAddr(4 * i), uint32_t(fields[i]));
   m.write_u32(at + 40, tm.zone);
-}
-
-bool libc_sleep_for(Environment& env, uint64_t seconds, uint32_t nanoseconds) {
-  const WaitRecord& rec = sched_wait_record(env);
-  const double began = std::chrono::duration<double>(rec.began - env.start_instant).count();
-  const double deadline = began + double(seconds) + nanoseconds / 1e9;
-  return sched_block_until(
-      env, "a sleep", [deadline](Environment& e) { return env_monotonic_seconds(e) >= deadline; }, deadline);
 }
 
 namespace {
@@ -166,7 +157,7 @@ std::optional<int32_t> sleep_or_cancel(Environment& env, uint64_t seconds, uint3
     thread_exit_cancelled(env);
     return std::nullopt;
   }
-  if (!libc_sleep_for(env, seconds, nanoseconds)) return std::nullopt;
+  thread_sleep_for(env, seconds, nanoseconds);
   return 0;
 }
 
