@@ -177,23 +177,23 @@ std::optional<int32_t> libc_nanosleep(Environment& env, GuestAddr request, Guest
 }
 
 constexpr HostFunctionEntry kTime[] = {
-    {"_time", host_fn<&libc_time>},
-    {"_gettimeofday", host_fn<&libc_gettimeofday>},
-    {"_clock", host_fn<&libc_clock>},
-    {"_gmtime", host_fn<&libc_gmtime>},
-    {"_localtime", host_fn<&libc_gmtime>},
-    {"_gmtime_r", host_fn<&libc_gmtime_r>},
-    {"_localtime_r", host_fn<&libc_gmtime_r>},
-    {"_mktime", host_fn<&libc_mktime>},
-    {"_timegm", host_fn<&libc_mktime>},
+    {"_time", host_fn<&libc_time>, HostCallKind::leaf},
+    {"_gettimeofday", host_fn<&libc_gettimeofday>, HostCallKind::leaf},
+    {"_clock", host_fn<&libc_clock>, HostCallKind::leaf},
+    {"_gmtime", host_fn<&libc_gmtime>, HostCallKind::leaf},
+    {"_localtime", host_fn<&libc_gmtime>, HostCallKind::leaf},
+    {"_gmtime_r", host_fn<&libc_gmtime_r>, HostCallKind::leaf},
+    {"_localtime_r", host_fn<&libc_gmtime_r>, HostCallKind::leaf},
+    {"_mktime", host_fn<&libc_mktime>, HostCallKind::leaf},
+    {"_timegm", host_fn<&libc_mktime>, HostCallKind::leaf},
     {"_nanosleep", host_fn<&libc_nanosleep>},
     {"_usleep", host_fn<&libc_usleep>},
     {"_sleep", host_fn<&libc_sleep>},
-    {"_mach_absolute_time", host_fn<&libc_mach_absolute_time>},
-    {"_mach_timebase_info", host_fn<&libc_mach_timebase_info>},
-    {"_strftime", host_fn<&libc_strftime>},
-    {"_asctime", host_fn<&libc_asctime>},
-    {"_difftime", host_fn<&libc_difftime>},
+    {"_mach_absolute_time", host_fn<&libc_mach_absolute_time>, HostCallKind::leaf},
+    {"_mach_timebase_info", host_fn<&libc_mach_timebase_info>, HostCallKind::leaf},
+    {"_strftime", host_fn<&libc_strftime>, HostCallKind::leaf},
+    {"_asctime", host_fn<&libc_asctime>, HostCallKind::leaf},
+    {"_difftime", host_fn<&libc_difftime>, HostCallKind::leaf},
 };
 
 }  // namespace
