@@ -5,7 +5,9 @@
 #include <initializer_list>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "cpu/guest_addr.h"
@@ -33,6 +35,8 @@ std::vector<GuestAddr>& env_nested_calls(Environment& env);
 uint32_t dyld_register_host_trampoline(Environment& env, std::string_view name, HostFn function);
 // The address a known symbol resolves to, or nothing.
 std::optional<GuestAddr> dyld_lookup_symbol(Environment& env, std::string_view name);
+// The same with the linker's text when the symbol cannot be resolved.
+std::variant<GuestAddr, std::string> dyld_resolve_symbol(Environment& env, std::string_view name);
 
 // Calls the HostFn of trampoline `index`, traced and timed as a host call of its own.
 void env_dispatch_host_call(Environment& env, uint32_t index);

@@ -31,6 +31,9 @@ uint32_t dyld_register_host_trampoline(Environment& env, std::string_view name, 
 }
 
 std::optional<GuestAddr> dyld_lookup_symbol(Environment&, std::string_view) { return std::nullopt; }
+std::variant<GuestAddr, std::string> dyld_resolve_symbol(Environment&, std::string_view name) {
+  return "no symbol " + std::string(name);
+}
 
 void env_dispatch_host_call(Environment& env, uint32_t index) { env.trampolines.at(index).fn(env); }
 
