@@ -20,6 +20,7 @@
 #include "cpu/guest_addr.h"
 #include "runtime/abi/host_fn.h"
 #include "runtime/objc/flat_map.h"
+#include "runtime/objc/msgsend_fast.h"
 #include "runtime/objc/pools.h"
 #include "runtime/objc/store.h"
 #include "runtime/core/state_box.h"
@@ -90,6 +91,7 @@ struct ObjcRuntime {
   FlatMap<uint32_t, const std::string*> selector_names;  // keys of selectors_by_name
 
   FlatMap<uint64_t, GuestAddr> method_cache;  // (Class << 32 | SEL) -> IMP, hits only
+  SendCache send_cache;                       // its guest-memory part for the send fast paths
   FlatMap<uint32_t, uint32_t> retain_counts;  // the RetainCountTable
   AutoreleaseStack pools;                     // the running guest thread's levels
   HostObjectStore objects;
