@@ -9,6 +9,7 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/alloc/static_data.h"
 #include "runtime/core/env.h"
+#include "runtime/foundation/runloop.h"
 #include "runtime/core/sched_wait.h"
 #include "runtime/libc/calendar.h"
 #include "runtime/libc/libc_env.h"
@@ -62,11 +63,8 @@ void libc_write_tm(Environment& env, GuestAddr at, int64_t seconds) {
 }
 
 bool libc_sleep_for(Environment& env, uint64_t seconds, uint32_t nanoseconds) {
-  const WaitRecord& rec = sched_wait_record(env);
-  const double began = std::chrono::duration<double>(rec.began - env.start_instant).count();
-  const double deadline = began + double(seconds) + nanoseconds / 1e9;
-  return sched_block_until(
-      env, "a sleep", [deadline](Environment& e) { return env_monotonic_seconds(e) >= deadline; }, deadline);
+  thread_sleep_for(env, seconds, nanoseconds);
+  return true;
 }
 
 namespace {
