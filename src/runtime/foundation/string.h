@@ -75,6 +75,8 @@ std::string ns_string_format(Environment& env, GuestAddr format, GuestVarArgs& a
 std::span<const HostClassDescriptor> foundation_string_classes();
 // The format and numeric-value methods of NSString and NSMutableString (string_format.cpp).
 std::span<const HostCategoryDescriptor> foundation_string_format_categories();
+// Comparison, search, substrings, replacement, splitting and case mapping (string_search_methods.cpp).
+std::span<const HostCategoryDescriptor> foundation_string_search_categories();
 // ___CFConstantStringClassReference: the class of the image's string literals.
 std::span<const DataSymbolEntry> foundation_string_data_symbols();
 

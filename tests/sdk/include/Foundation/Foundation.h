@@ -123,6 +123,18 @@ OBJC_ROOT_CLASS
 - (id)initWithFormat:(NSString *)format arguments:(va_list)args NS_FORMAT_FUNCTION(1, 0);
 - (void)getCharacters:(unsigned short *)buffer;
 - (void)getCharacters:(unsigned short *)buffer range:(NSRange)range;
+- (NSComparisonResult)localizedCompare:(NSString *)other;
+- (NSComparisonResult)caseInsensitiveCompare:(NSString *)other;
+- (NSComparisonResult)localizedCaseInsensitiveCompare:(NSString *)other;
+- (NSComparisonResult)compare:(NSString *)other options:(NSUInteger)options;
+- (NSComparisonResult)compare:(NSString *)other options:(NSUInteger)options range:(NSRange)range;
+- (NSRange)rangeOfString:(NSString *)s options:(NSUInteger)options;
+- (NSRange)rangeOfString:(NSString *)s options:(NSUInteger)options range:(NSRange)range;
+- (NSString *)stringByReplacingOccurrencesOfString:(NSString *)target withString:(NSString *)replacement;
+- (NSString *)stringByReplacingOccurrencesOfString:(NSString *)target withString:(NSString *)replacement
+                                           options:(NSUInteger)options range:(NSRange)range;
+- (NSString *)stringByReplacingCharactersInRange:(NSRange)range withString:(NSString *)replacement;
+- (NSString *)capitalizedString;
 @end
 
 @interface NSMutableString : NSString
