@@ -77,6 +77,8 @@ std::span<const HostClassDescriptor> foundation_string_classes();
 std::span<const HostCategoryDescriptor> foundation_string_format_categories();
 // Comparison, search, substrings, replacement, splitting and case mapping (string_search_methods.cpp).
 std::span<const HostCategoryDescriptor> foundation_string_search_categories();
+// NSMutableString editing (string_edit.cpp).
+std::span<const HostCategoryDescriptor> foundation_string_edit_categories();
 // ___CFConstantStringClassReference: the class of the image's string literals.
 std::span<const DataSymbolEntry> foundation_string_data_symbols();
 

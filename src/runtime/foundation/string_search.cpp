@@ -4,6 +4,7 @@
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "runtime/foundation/string_text.h"
@@ -133,6 +134,29 @@ std::optional<uint32_t> ns_string_find_units(std::u16string_view hay, std::u16st
   for (uint32_t p = start; p <= last; p++)
     if (matches(p)) return p;
   return std::nullopt;
+}
+
+NsUnitsReplaced ns_units_replace_in_range(std::u16string_view all, std::u16string_view target,
+                                          std::u16string_view replacement, uint32_t options, uint32_t location,
+                                          uint32_t length) {
+  uint32_t size = uint32_t(all.size());
+  if (location > size || target.empty()) return {std::u16string(all), 0};
+  uint32_t end = std::max(location, std::min<uint32_t>(size, location + length));  // a wrapped sum is empty
+  NsUnitsReplaced out{std::u16string(all.substr(0, location)), 0};
+  uint32_t j = location;
+  while (j < end) {
+    std::optional<uint32_t> at = ns_string_find_units(all, target, options & kNsCaseInsensitive, j, end);
+    if (!at) {
+      out.units += all.substr(j, end - j);
+      break;
+    }
+    out.units += all.substr(j, *at - j);
+    out.units += replacement;
+    out.count++;
+    j = *at + uint32_t(target.size());
+  }
+  out.units += all.substr(end);
+  return out;
 }
 
 std::string ns_text_lowercase(std::string_view utf8) { return map_text(utf8, &u_strToLower); }

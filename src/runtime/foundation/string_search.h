@@ -22,6 +22,17 @@ int ns_string_compare(std::string_view a, std::string_view b, uint32_t options);
 std::optional<uint32_t> ns_string_find_units(std::u16string_view haystack, std::u16string_view needle,
                                              uint32_t options, uint32_t start, uint32_t end);
 
+// The units with every occurrence of the target in [location, min(length, location + count))
+// replaced, found left to right with bit 1 folding only; the number of replacements. An empty
+// target or a location beyond the units replaces nothing.
+struct NsUnitsReplaced {
+  std::u16string units;
+  uint32_t count = 0;
+};
+NsUnitsReplaced ns_units_replace_in_range(std::u16string_view units, std::u16string_view target,
+                                          std::u16string_view replacement, uint32_t options, uint32_t location,
+                                          uint32_t length);
+
 // Full, language-independent case mappings (final sigma, ß to SS).
 std::string ns_text_lowercase(std::string_view utf8);
 std::string ns_text_uppercase(std::string_view utf8);

@@ -130,28 +130,10 @@ GuestAddr NSString_stringByReplacingOccurrences_options_range(Environment& env, 
                                                               GuestAddr target, GuestAddr replacement, uint32_t options,
                                                               NsRange range) {
   auto units = ns_string_units(env, self);
-  auto t = ns_string_units(env, target);
-  auto r = ns_string_units(env, replacement);
-  uint32_t length = uint32_t(units->size());
-  // A location beyond the receiver is an empty range: an unchanged copy.
-  if (range.location > length || t->empty()) return new_string_from_units(env, *units);
-  uint32_t end = std::min<uint32_t>(length, range.location + range.length);
-  if (end < range.location) end = range.location;  // a sum that wrapped
-  std::u16string_view all(*units);
-  std::u16string out(all.substr(0, range.location));
-  uint32_t j = range.location;
-  while (j < end) {
-    std::optional<uint32_t> at = ns_string_find_units(all, *t, options & kNsCaseInsensitive, j, end);
-    if (!at) {
-      out += all.substr(j, end - j);
-      break;
-    }
-    out += all.substr(j, *at - j);
-    out += *r;
-    j = *at + uint32_t(t->size());
-  }
-  out += all.substr(end);
-  return new_string_from_units(env, out);
+  return new_string_from_units(env, ns_units_replace_in_range(*units, *ns_string_units(env, target),
+                                                              *ns_string_units(env, replacement), options,
+                                                              range.location, range.length)
+                                        .units);
 }
 
 GuestAddr NSString_stringByReplacingCharactersInRange(Environment& env, GuestAddr self, GuestAddr, NsRange range,

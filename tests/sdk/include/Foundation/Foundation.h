@@ -143,6 +143,11 @@ OBJC_ROOT_CLASS
 - (void)appendString:(NSString *)s;
 - (void)appendFormat:(NSString *)format, ... NS_FORMAT_FUNCTION(1, 2);
 - (void)setString:(NSString *)s;
+- (void)insertString:(NSString *)s atIndex:(NSUInteger)index;
+- (void)deleteCharactersInRange:(NSRange)range;
+- (void)replaceCharactersInRange:(NSRange)range withString:(NSString *)s;
+- (NSUInteger)replaceOccurrencesOfString:(NSString *)target withString:(NSString *)replacement
+                                 options:(NSUInteger)options range:(NSRange)range;
 @end
 
 @interface NSValue : NSObject <NSCopying>
