@@ -64,6 +64,7 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       foundation_string_format_categories(),
       foundation_string_search_categories(),
       foundation_string_edit_categories(),
+      foundation_string_path_categories(),
   };
   return lists;
 }

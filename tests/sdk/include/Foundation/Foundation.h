@@ -135,6 +135,18 @@ OBJC_ROOT_CLASS
                                            options:(NSUInteger)options range:(NSRange)range;
 - (NSString *)stringByReplacingCharactersInRange:(NSRange)range withString:(NSString *)replacement;
 - (NSString *)capitalizedString;
+- (NSString *)stringByAppendingPathComponent:(NSString *)component;
+- (NSString *)stringByAppendingPathExtension:(NSString *)ext;
+- (NSString *)stringByDeletingLastPathComponent;
+- (NSString *)stringByDeletingPathExtension;
+- (NSString *)lastPathComponent;
+- (NSString *)pathExtension;
+- (NSArray *)pathComponents;
+- (BOOL)isAbsolutePath;
+- (NSString *)stringByStandardizingPath;
+- (const char *)fileSystemRepresentation;
+- (NSString *)stringByAddingPercentEscapesUsingEncoding:(NSUInteger)encoding;
+- (NSString *)stringByReplacingPercentEscapesUsingEncoding:(NSUInteger)encoding;
 @end
 
 @interface NSMutableString : NSString
