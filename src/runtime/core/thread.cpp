@@ -19,7 +19,6 @@ namespace {
 constexpr uint32_t kThumbBit = 0x20;
 constexpr uint32_t kArmClrex = 0xF57FF01F;
 constexpr uint32_t kArmClrexStop = 0xEF000000 | kClrexStopSvc;
-constexpr auto kTurnLength = std::chrono::microseconds(kSchedSliceMicros);
 
 GuestAddr take_stack_slot(Environment& env) {
   SchedulerState& s = env.sched;
@@ -60,7 +59,7 @@ void run_turn(Environment& env, size_t i, const CpuContext& main) {
   sched_swap_thread_cells(env, i, SwapDirection::In);
   env.current_thread = i;
   s.yield_requested = false;
-  auto deadline = SchedClock::now() + kTurnLength;
+  auto deadline = SchedClock::now() + s.turn_length;
   Cpu& cpu = *env.cpu;
   for (;;) {
     auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - SchedClock::now()).count();
