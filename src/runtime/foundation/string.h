@@ -75,6 +75,12 @@ std::string ns_string_format(Environment& env, GuestAddr format, GuestVarArgs& a
 std::span<const HostClassDescriptor> foundation_string_classes();
 // The format and numeric-value methods of NSString and NSMutableString (string_format.cpp).
 std::span<const HostCategoryDescriptor> foundation_string_format_categories();
+// Comparison, search, substrings, replacement, splitting and case mapping (string_search_methods.cpp).
+std::span<const HostCategoryDescriptor> foundation_string_search_categories();
+// NSMutableString editing (string_edit.cpp).
+std::span<const HostCategoryDescriptor> foundation_string_edit_categories();
+// Path methods and percent escapes (string_path_methods.cpp).
+std::span<const HostCategoryDescriptor> foundation_string_path_categories();
 // ___CFConstantStringClassReference: the class of the image's string literals.
 std::span<const DataSymbolEntry> foundation_string_data_symbols();
 

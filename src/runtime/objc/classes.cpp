@@ -62,6 +62,9 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       foundation_minimal_invocation_categories(),
       foundation_minimal_object_services_categories(),
       foundation_string_format_categories(),
+      foundation_string_search_categories(),
+      foundation_string_edit_categories(),
+      foundation_string_path_categories(),
   };
   return lists;
 }

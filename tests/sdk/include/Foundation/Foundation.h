@@ -123,6 +123,30 @@ OBJC_ROOT_CLASS
 - (id)initWithFormat:(NSString *)format arguments:(va_list)args NS_FORMAT_FUNCTION(1, 0);
 - (void)getCharacters:(unsigned short *)buffer;
 - (void)getCharacters:(unsigned short *)buffer range:(NSRange)range;
+- (NSComparisonResult)localizedCompare:(NSString *)other;
+- (NSComparisonResult)caseInsensitiveCompare:(NSString *)other;
+- (NSComparisonResult)localizedCaseInsensitiveCompare:(NSString *)other;
+- (NSComparisonResult)compare:(NSString *)other options:(NSUInteger)options;
+- (NSComparisonResult)compare:(NSString *)other options:(NSUInteger)options range:(NSRange)range;
+- (NSRange)rangeOfString:(NSString *)s options:(NSUInteger)options;
+- (NSRange)rangeOfString:(NSString *)s options:(NSUInteger)options range:(NSRange)range;
+- (NSString *)stringByReplacingOccurrencesOfString:(NSString *)target withString:(NSString *)replacement;
+- (NSString *)stringByReplacingOccurrencesOfString:(NSString *)target withString:(NSString *)replacement
+                                           options:(NSUInteger)options range:(NSRange)range;
+- (NSString *)stringByReplacingCharactersInRange:(NSRange)range withString:(NSString *)replacement;
+- (NSString *)capitalizedString;
+- (NSString *)stringByAppendingPathComponent:(NSString *)component;
+- (NSString *)stringByAppendingPathExtension:(NSString *)ext;
+- (NSString *)stringByDeletingLastPathComponent;
+- (NSString *)stringByDeletingPathExtension;
+- (NSString *)lastPathComponent;
+- (NSString *)pathExtension;
+- (NSArray *)pathComponents;
+- (BOOL)isAbsolutePath;
+- (NSString *)stringByStandardizingPath;
+- (const char *)fileSystemRepresentation;
+- (NSString *)stringByAddingPercentEscapesUsingEncoding:(NSUInteger)encoding;
+- (NSString *)stringByReplacingPercentEscapesUsingEncoding:(NSUInteger)encoding;
 @end
 
 @interface NSMutableString : NSString
@@ -131,6 +155,11 @@ OBJC_ROOT_CLASS
 - (void)appendString:(NSString *)s;
 - (void)appendFormat:(NSString *)format, ... NS_FORMAT_FUNCTION(1, 2);
 - (void)setString:(NSString *)s;
+- (void)insertString:(NSString *)s atIndex:(NSUInteger)index;
+- (void)deleteCharactersInRange:(NSRange)range;
+- (void)replaceCharactersInRange:(NSRange)range withString:(NSString *)s;
+- (NSUInteger)replaceOccurrencesOfString:(NSString *)target withString:(NSString *)replacement
+                                 options:(NSUInteger)options range:(NSRange)range;
 @end
 
 @interface NSValue : NSObject <NSCopying>

@@ -1,0 +1,207 @@
+// NSString comparison, search, substrings, replacement, splitting and case mapping, as a category
+// on NSString. Every result is a new autoreleased NSString; the receiver never changes.
+#include <algorithm>
+
+#include "runtime/abi/adapter.h"
+#include "runtime/foundation/array.h"
+#include "runtime/foundation/range.h"
+#include "runtime/foundation/string.h"
+#include "runtime/foundation/string_search.h"
+#include "runtime/foundation/string_text.h"
+#include "runtime/objc/exception.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/registry.h"
+
+namespace vh {
+
+namespace {
+
+constexpr uint32_t kNotFound = 0x7FFFFFFF;
+
+GuestAddr new_string(Environment& env, std::string_view text) {
+  return objc_autorelease(env, ns_string_from_utf8(env, text));
+}
+GuestAddr new_string_from_units(Environment& env, std::u16string_view units) {
+  return new_string(env, ns_text_from_units(units));
+}
+NsRange found_range(std::optional<uint32_t> at, size_t needle_length) {
+  return at ? NsRange{*at, uint32_t(needle_length)} : NsRange{kNotFound, 0};
+}
+
+// ---- comparison ----
+
+int32_t NSString_compare(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  return ns_string_compare(ns_string_to_utf8(env, self), ns_string_to_utf8(env, other), 0);
+}
+int32_t NSString_caseInsensitiveCompare(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  return ns_string_compare(ns_string_to_utf8(env, self), ns_string_to_utf8(env, other), kNsCaseInsensitive);
+}
+int32_t NSString_compare_options(Environment& env, GuestAddr self, GuestAddr, GuestAddr other, uint32_t options) {
+  return ns_string_compare(ns_string_to_utf8(env, self), ns_string_to_utf8(env, other), options);
+}
+
+[[noreturn]] void raise_substring_range(Environment& env, uint32_t start, uint32_t end, size_t length) {
+  objc_raise_exception(env, "NSRangeException",
+                       "substring range {" + std::to_string(start) + ", " +
+                           std::to_string(end < start ? 0 : end - start) + "} out of bounds; string length " +
+                           std::to_string(length));
+}
+
+// The units [start, end) of the receiver, or the substring exception.
+std::u16string_view cut(Environment& env, const std::u16string& units, uint32_t start, uint32_t end) {
+  if (end < start || end > units.size()) raise_substring_range(env, start, end, units.size());
+  return std::u16string_view(units).substr(start, end - start);
+}
+
+int32_t NSString_compare_options_range(Environment& env, GuestAddr self, GuestAddr, GuestAddr other, uint32_t options,
+                                       NsRange range) {
+  auto units = ns_string_units(env, self);
+  std::u16string_view part = cut(env, *units, range.location, range.location + range.length);
+  return ns_string_compare(ns_text_from_units(part), ns_string_to_utf8(env, other), options);
+}
+
+bool NSString_hasPrefix(Environment& env, GuestAddr self, GuestAddr, GuestAddr prefix) {
+  std::string p = ns_string_to_utf8(env, prefix);
+  return !p.empty() && ns_string_to_utf8(env, self).starts_with(p);
+}
+bool NSString_hasSuffix(Environment& env, GuestAddr self, GuestAddr, GuestAddr suffix) {
+  std::string s = ns_string_to_utf8(env, suffix);
+  return !s.empty() && ns_string_to_utf8(env, self).ends_with(s);
+}
+
+// ---- search ----
+
+NsRange find_in(Environment& env, GuestAddr self, GuestAddr needle, uint32_t options, std::optional<NsRange> range) {
+  auto hay = ns_string_units(env, self);
+  auto n = ns_string_units(env, needle);
+  uint32_t start = 0, end = uint32_t(hay->size());
+  if (range) {
+    start = range->location;
+    end = std::min<uint32_t>(end, range->location + range->length);  // wraps modulo 2^32
+  }
+  return found_range(ns_string_find_units(*hay, *n, options, start, end), n->size());
+}
+NsRange NSString_rangeOfString(Environment& env, GuestAddr self, GuestAddr, GuestAddr needle) {
+  return find_in(env, self, needle, 0, std::nullopt);
+}
+NsRange NSString_rangeOfString_options(Environment& env, GuestAddr self, GuestAddr, GuestAddr needle, uint32_t options) {
+  return find_in(env, self, needle, options, std::nullopt);
+}
+NsRange NSString_rangeOfString_options_range(Environment& env, GuestAddr self, GuestAddr, GuestAddr needle,
+                                             uint32_t options, NsRange range) {
+  return find_in(env, self, needle, options, range);
+}
+
+// ---- substrings ----
+
+GuestAddr NSString_substringFromIndex(Environment& env, GuestAddr self, GuestAddr, uint32_t index) {
+  auto units = ns_string_units(env, self);
+  return new_string_from_units(env, cut(env, *units, index, uint32_t(units->size())));
+}
+GuestAddr NSString_substringToIndex(Environment& env, GuestAddr self, GuestAddr, uint32_t index) {
+  auto units = ns_string_units(env, self);
+  return new_string_from_units(env, cut(env, *units, 0, index));
+}
+GuestAddr NSString_substringWithRange(Environment& env, GuestAddr self, GuestAddr, NsRange range) {
+  auto units = ns_string_units(env, self);
+  return new_string_from_units(env, cut(env, *units, range.location, range.location + range.length));
+}
+
+// ---- new strings ----
+
+GuestAddr NSString_stringByAppendingString(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  if (!other)
+    objc_raise_exception(env, "NSInvalidArgumentException", "-[NSString stringByAppendingString:]: nil argument");
+  return new_string(env, ns_string_to_utf8(env, self) + ns_string_to_utf8(env, other));
+}
+
+GuestAddr NSString_stringByReplacingOccurrences(Environment& env, GuestAddr self, GuestAddr, GuestAddr target,
+                                                GuestAddr replacement) {
+  std::string text = ns_string_to_utf8(env, self), t = ns_string_to_utf8(env, target);
+  if (t.empty()) return new_string(env, text);
+  std::string r = ns_string_to_utf8(env, replacement), out;
+  size_t j = 0;
+  for (size_t at; (at = text.find(t, j)) != std::string::npos; j = at + t.size()) out.append(text, j, at - j) += r;
+  out.append(text, j);
+  return new_string(env, out);
+}
+
+GuestAddr NSString_stringByReplacingOccurrences_options_range(Environment& env, GuestAddr self, GuestAddr,
+                                                              GuestAddr target, GuestAddr replacement, uint32_t options,
+                                                              NsRange range) {
+  auto units = ns_string_units(env, self);
+  return new_string_from_units(env, ns_units_replace_in_range(*units, *ns_string_units(env, target),
+                                                              *ns_string_units(env, replacement), options,
+                                                              range.location, range.length)
+                                        .units);
+}
+
+GuestAddr NSString_stringByReplacingCharactersInRange(Environment& env, GuestAddr self, GuestAddr, NsRange range,
+                                                      GuestAddr replacement) {
+  auto units = ns_string_units(env, self);
+  uint64_t end = uint64_t(range.location) + range.length;
+  if (end > units->size())
+    objc_raise_exception(env, "NSRangeException", "stringByReplacingCharactersInRange: out of bounds");
+  std::u16string out(*units);
+  out.replace(range.location, range.length, *ns_string_units(env, replacement));
+  return new_string_from_units(env, out);
+}
+
+GuestAddr NSString_componentsSeparatedByString(Environment& env, GuestAddr self, GuestAddr, GuestAddr separator) {
+  std::string text = ns_string_to_utf8(env, self), sep = ns_string_to_utf8(env, separator);
+  std::vector<std::string> parts;
+  if (sep.empty()) {
+    parts.push_back(text);
+  } else {
+    size_t j = 0;
+    for (size_t at; (at = text.find(sep, j)) != std::string::npos; j = at + sep.size()) parts.push_back(text.substr(j, at - j));
+    parts.push_back(text.substr(j));
+  }
+  std::vector<GuestAddr> ids = ns_autoreleased_strings(env, parts);
+  return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSMutableArray"), ids));
+}
+
+GuestAddr NSString_lowercaseString(Environment& env, GuestAddr self, GuestAddr) {
+  return new_string(env, ns_text_lowercase(ns_string_to_utf8(env, self)));
+}
+GuestAddr NSString_uppercaseString(Environment& env, GuestAddr self, GuestAddr) {
+  return new_string(env, ns_text_uppercase(ns_string_to_utf8(env, self)));
+}
+GuestAddr NSString_capitalizedString(Environment& env, GuestAddr self, GuestAddr) {
+  return new_string(env, ns_text_capitalized(ns_string_to_utf8(env, self)));
+}
+
+constexpr HostMethod kInstanceMethods[] = {
+    {"compare:", host_fn<&NSString_compare>},
+    {"localizedCompare:", host_fn<&NSString_compare>},
+    {"caseInsensitiveCompare:", host_fn<&NSString_caseInsensitiveCompare>},
+    {"localizedCaseInsensitiveCompare:", host_fn<&NSString_caseInsensitiveCompare>},
+    {"compare:options:", host_fn<&NSString_compare_options>},
+    {"compare:options:range:", host_fn<&NSString_compare_options_range>},
+    {"hasPrefix:", host_fn<&NSString_hasPrefix>},
+    {"hasSuffix:", host_fn<&NSString_hasSuffix>},
+    {"rangeOfString:", host_fn<&NSString_rangeOfString>},
+    {"rangeOfString:options:", host_fn<&NSString_rangeOfString_options>},
+    {"rangeOfString:options:range:", host_fn<&NSString_rangeOfString_options_range>},
+    {"substringFromIndex:", host_fn<&NSString_substringFromIndex>},
+    {"substringToIndex:", host_fn<&NSString_substringToIndex>},
+    {"substringWithRange:", host_fn<&NSString_substringWithRange>},
+    {"stringByAppendingString:", host_fn<&NSString_stringByAppendingString>},
+    {"stringByReplacingOccurrencesOfString:withString:", host_fn<&NSString_stringByReplacingOccurrences>},
+    {"stringByReplacingOccurrencesOfString:withString:options:range:",
+     host_fn<&NSString_stringByReplacingOccurrences_options_range>},
+    {"stringByReplacingCharactersInRange:withString:", host_fn<&NSString_stringByReplacingCharactersInRange>},
+    {"componentsSeparatedByString:", host_fn<&NSString_componentsSeparatedByString>},
+    {"lowercaseString", host_fn<&NSString_lowercaseString>},
+    {"uppercaseString", host_fn<&NSString_uppercaseString>},
+    {"capitalizedString", host_fn<&NSString_capitalizedString>},
+};
+constexpr HostCategoryDescriptor kCategories[] = {
+    {"NSString", {}, kInstanceMethods},
+};
+
+}  // namespace
+
+std::span<const HostCategoryDescriptor> foundation_string_search_categories() { return kCategories; }
+
+}  // namespace vh
