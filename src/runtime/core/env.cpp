@@ -1,6 +1,7 @@
 #include "runtime/core/env.h"
 
 #include "common/panic.h"
+#include "runtime/foundation/collections_state.h"
 #include "runtime/foundation/state.h"
 #include "runtime/libc/mod.h"
 #include "runtime/libc/libc_env.h"
@@ -23,6 +24,7 @@ GuestFileSystem& env_fs(Environment& env) { return env.fs; }
 LibcState& env_libc(Environment& env) { return env.frameworks.libc.get(); }
 ObjcRuntime& objc_runtime(Environment& env) { return env.objc.get(); }
 FoundationState& env_foundation(Environment& env) { return env.frameworks.foundation.get(); }
+CollectionsState& env_collections(Environment& env) { return env.frameworks.collections.get(); }
 PendingGuestFrees& env_pending_guest_frees(Environment& env) { return env.pending_frees; }
 bool env_trace_enabled(Environment& env) { return env.options.trace; }
 const MachOImage& env_app_image(Environment& env) { return env.linker.image; }

@@ -12,6 +12,7 @@
 #include "runtime/alloc/heap.h"
 #include "runtime/alloc/static_data.h"
 #include "runtime/core/pending_frees.h"
+#include "runtime/foundation/collections_state.h"
 #include "runtime/foundation/state.h"
 #include "runtime/libc/state.h"
 #include "runtime/objc/runtime.h"
@@ -34,6 +35,7 @@ struct Environment {
   bool secondary_thread = false;
   ObjcRuntime objc;
   FoundationState foundation;
+  CollectionsState collections;
   PendingGuestFrees pending_frees;
   LibcState libc;  // the exception unwinder keeps its chain head there
 
