@@ -155,13 +155,6 @@ double run_kernel(Environment& env, const std::vector<uint8_t>& code, uint32_t a
   return t;
 }
 
-template <class F>
-double best_of(int runs, F&& f) {
-  double best = 1e9;
-  for (int i = 0; i < runs; i++) best = std::min(best, f());
-  return best;
-}
-
 void bench_kernels() {
   Environment env;
   const uint32_t n = 4096;

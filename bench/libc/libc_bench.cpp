@@ -24,13 +24,6 @@
 namespace vh {
 namespace {
 
-template <class F>
-double best_of(int runs, F&& f) {
-  double best = 1e9;
-  for (int i = 0; i < runs; i++) best = std::min(best, f());
-  return best;
-}
-
 [[noreturn]] void fail(const std::string& text) {
   std::fprintf(stderr, "bench_libc: %s\n", text.c_str());
   std::exit(1);

@@ -21,10 +21,6 @@ inline PlistResult failure(std::string text, PlistFormat format) {
   return r;
 }
 
-// Days from 1970-01-01 to a proleptic Gregorian date, and back.
-int64_t days_from_civil(int64_t y, unsigned m, unsigned d);
-void civil_from_days(int64_t z, int64_t& y, unsigned& m, unsigned& d);
-
 // Seconds between 1970-01-01 and the property lists' reference date 2001-01-01.
 inline constexpr int64_t kReferenceEpochOffset = 978307200;
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/civil.h"
 #include "common/plist.h"
 #include "common/plist_detail.h"
 
@@ -152,7 +153,7 @@ bool parse_date(std::string_view s, PlistDate& out) {
       scale /= 10;
     }
   }
-  int64_t days = plist_detail::days_from_civil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d));
+  int64_t days = days_from_civil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d));
   int64_t secs = days * 86400 + h * 3600 + mi * 60 + se - plist_detail::kReferenceEpochOffset;
   out.seconds = static_cast<double>(secs) + fraction;
   return true;
@@ -590,13 +591,11 @@ class XmlWriter {
         // Years 1 to 9999 are what the four-digit form can hold.
         if (!(s >= -63113904000.0 && s <= 252423993599.0)) return fail("date out of range for XML");
         int64_t unix = static_cast<int64_t>(s) + plist_detail::kReferenceEpochOffset;
-        int64_t days = unix >= 0 ? unix / 86400 : -((-unix + 86399) / 86400);
+        int64_t days = floor_div(unix, 86400);
         int64_t rem = unix - days * 86400;
-        int64_t y;
-        unsigned m, d;
-        plist_detail::civil_from_days(days, y, m, d);
+        CivilDate c = civil_from_days(days);
         char buf[32];
-        std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(y), m, d,
+        std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(c.year), c.month, c.day,
                       static_cast<int>(rem / 3600), static_cast<int>(rem / 60 % 60), static_cast<int>(rem % 60));
         simple("date", buf, depth);
         return true;

@@ -15,8 +15,15 @@ void host_stub_return_void_4(Environment& env);
 void host_stub_return_zero(Environment& env);
 // r0 = 1.
 void host_stub_return_yes(Environment& env);
+// r0 unchanged: answers its first argument (a receiver, a C++ this).
+void host_stub_return_self(Environment& env);
+// r0 = the word at r0, and the word at r0 + 4 (a member's first or second field).
+void host_stub_return_first_word(Environment& env);
+void host_stub_return_second_word(Environment& env);
 // Sends retain to the receiver in r0 and returns the result (nil stays nil): copyWithZone: of
 // immutable classes (stub_retain.cpp).
 void host_stub_retain_self(Environment& env);
+// Sends release to r0 unless it is nil: the release functions of the C frameworks (stub_retain.cpp).
+void host_stub_release(Environment& env);
 
 }  // namespace vh

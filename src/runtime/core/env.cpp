@@ -1,6 +1,8 @@
 #include "runtime/core/env.h"
 
 #include "common/panic.h"
+#include "runtime/frameworks/cg/state.h"
+#include "runtime/cxx/state.h"
 #include "runtime/foundation/collections_state.h"
 #include "runtime/foundation/state.h"
 #include "runtime/libc/mod.h"
@@ -22,6 +24,8 @@ GuestCodeCache& env_guest_code(Environment& env) { return env.guest_code; }
 GuestHeap& env_heap(Environment& env) { return env.heap; }
 GuestFileSystem& env_fs(Environment& env) { return env.fs; }
 LibcState& env_libc(Environment& env) { return env.frameworks.libc.get(); }
+CgState& env_cg(Environment& env) { return env.frameworks.cg.get(); }
+CxxRuntimeState& env_cxx(Environment& env) { return env.frameworks.cxx.get(); }
 ObjcRuntime& objc_runtime(Environment& env) { return env.objc.get(); }
 FoundationState& env_foundation(Environment& env) { return env.frameworks.foundation.get(); }
 CollectionsState& env_collections(Environment& env) { return env.frameworks.collections.get(); }

@@ -14,16 +14,26 @@ namespace vh {
 
 struct LibcState;  // runtime/libc/state.h
 struct GlState;    // runtime/gles/state.h
+struct CgState;    // runtime/frameworks/cg/state.h
+struct CxxRuntimeState;  // runtime/cxx/state.h
+struct TimeZoneState;  // runtime/foundation/timezone.h
 struct FoundationState;  // runtime/foundation/state.h
 struct PthreadState;  // runtime/libc/pthread_state.h
+struct SqliteState;      // runtime/frameworks/sqlite/state.h
+struct ZlibStreamTable;  // runtime/frameworks/zlib/state.h
 struct XmlState;   // runtime/frameworks/libxml2/state.h
 struct CollectionsState;  // runtime/foundation/collections_state.h
 
 struct FrameworkState {
   StateBox<LibcState> libc;
   StateBox<GlState> gl;
+  StateBox<CgState> cg;
+  StateBox<CxxRuntimeState> cxx;
+  StateBox<TimeZoneState> timezone;
   StateBox<FoundationState> foundation;
   StateBox<PthreadState> pthread;
+  StateBox<SqliteState> sqlite;
+  StateBox<ZlibStreamTable> zlib;
   StateBox<XmlState> libxml2;
   StateBox<CollectionsState> collections;
 

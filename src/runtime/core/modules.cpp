@@ -11,10 +11,21 @@
 #include "runtime/libc/stdio.h"
 #include "runtime/libc/stdlib.h"
 #include "runtime/libc/string.h"
+#include "runtime/cxx/exception.h"
+#include "runtime/cxx/stdexcept.h"
+#include "runtime/cxx/string.h"
+#include "runtime/cxx/support.h"
+#include "runtime/cxx/typeinfo.h"
 #include "runtime/libc/sync.h"
-#include "runtime/cxx/minimal_eh.h"
+#include "runtime/frameworks/cg/cgpath.h"
+#include "runtime/frameworks/cg/color.h"
+#include "runtime/frameworks/cg/context.h"
+#include "runtime/frameworks/cg/geometry.h"
+#include "runtime/frameworks/cg/path.h"
 #include "runtime/foundation/minimal_exception.h"
 #include "runtime/foundation/string.h"
+#include "runtime/frameworks/sqlite/sqlite.h"
+#include "runtime/frameworks/zlib/zlib.h"
 #include "runtime/frameworks/libxml2/tree.h"
 #include "runtime/objc/blocks.h"
 #include "runtime/objc/lifecycle.h"
@@ -49,10 +60,21 @@ constexpr ModuleTables kModules[] = {
     {"objc/weak", &objc_weak_functions, nullptr},
     {"objc/runtime_api", &objc_runtime_api_functions, nullptr},
     {"objc/unwind", &objc_unwind_functions, &objc_unwind_data_symbols},
+    {"cxx/exception", &cxx_exception_functions, nullptr},
+    {"cxx/typeinfo", &cxx_typeinfo_functions, &cxx_typeinfo_data_symbols},
+    {"cxx/support", &cxx_support_functions, &cxx_support_data_symbols},
+    {"cxx/stdexcept", &cxx_stdexcept_functions, &cxx_stdexcept_data_symbols},
+    {"cxx/string", &cxx_string_functions, &cxx_string_data_symbols},
     {"foundation/string", nullptr, &foundation_string_data_symbols},
-    // The least of Foundation and the C++ runtime, until their own modules replace these.
+    // The least of Foundation, until its own modules replace it.
     {"foundation/minimal_exception", &foundation_minimal_exception_functions, nullptr},
-    {"cxx/minimal_eh", &cxx_minimal_eh_functions, &cxx_minimal_eh_data_symbols},
+    {"frameworks/sqlite", &frameworks_sqlite_functions, nullptr},
+    {"frameworks/zlib", &frameworks_zlib_functions, nullptr},
+    {"frameworks/cg/geometry", &cg_geometry_functions, &cg_geometry_data_symbols},
+    {"frameworks/cg/color", &cg_color_functions, nullptr},
+    {"frameworks/cg/context", &cg_context_functions, nullptr},
+    {"frameworks/cg/path", &cg_path_functions, nullptr},
+    {"frameworks/cg/cgpath", &cg_cgpath_functions, nullptr},
     {"frameworks/libxml2", &libxml2_functions, &libxml2_data_symbols},
 };
 

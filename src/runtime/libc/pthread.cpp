@@ -224,25 +224,29 @@ uint32_t _pthread_from_mach_thread_np(Environment& env, uint32_t port) {
   return 0;
 }
 
-// The secondary thread of a pthread_t still in the thread list; 0 as the id for the main thread.
-const GuestThread* stack_owner(Environment& env, GuestAddr thread, bool& is_main) {
+// The stack (top, size) of a pthread_t: the main thread's, or that of a secondary thread still in
+// the thread list; none for anything else.
+struct StackSpan {
+  GuestAddr top;
+  GuestSize size;
+};
+std::optional<StackSpan> stack_of(Environment& env, GuestAddr thread) {
   auto id = id_of(libc_pthread_state(env), thread);
-  is_main = id && *id == 0;
-  return id && *id ? sched_find_thread(env, *id) : nullptr;
+  if (!id) return std::nullopt;
+  if (*id == 0) return StackSpan{kMainStackAddr, kMainStackSize};
+  const GuestThread* t = sched_find_thread(env, *id);
+  if (!t) return std::nullopt;
+  return StackSpan{t->stack_base + t->stack_size, t->stack_size};
 }
 
 uint32_t _pthread_get_stackaddr_np(Environment& env, GuestAddr thread) {
-  bool is_main = false;
-  const GuestThread* t = stack_owner(env, thread, is_main);
-  if (is_main) return kMainStackAddr;
-  return t ? t->stack_base + t->stack_size : 0;
+  auto s = stack_of(env, thread);
+  return s ? s->top : 0;
 }
 
 uint32_t _pthread_get_stacksize_np(Environment& env, GuestAddr thread) {
-  bool is_main = false;
-  const GuestThread* t = stack_owner(env, thread, is_main);
-  if (is_main) return kMainStackSize;
-  return t ? t->stack_size : 0;
+  auto s = stack_of(env, thread);
+  return s ? s->size : 0;
 }
 
 uint32_t _sched_get_priority_max(Environment&, uint32_t) { return 47; }

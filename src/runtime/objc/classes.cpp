@@ -5,13 +5,20 @@
 #include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/enumeration.h"
 #include "runtime/foundation/minimal_error.h"
+#include "runtime/foundation/date.h"
+#include "runtime/foundation/dateformatter.h"
 #include "runtime/foundation/minimal_exception.h"
 #include "runtime/foundation/minimal_invocation.h"
 #include "runtime/foundation/minimal_kvc.h"
+#include "runtime/foundation/minimal_object_services.h"
+#include "runtime/foundation/timezone.h"
 #include "runtime/foundation/number.h"
 #include "runtime/foundation/set.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/value.h"
+#include "runtime/frameworks/cg/cgpath.h"
+#include "runtime/frameworks/cg/color.h"
+#include "runtime/frameworks/cg/context.h"
 #include "runtime/objc/blocks.h"
 #include "runtime/objc/host_class.h"
 #include "runtime/objc/nsobject.h"
@@ -34,6 +41,12 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_enumerator_classes(),
       foundation_data_classes(),
       foundation_minimal_error_classes(),
+      foundation_date_classes(),
+      foundation_timezone_classes(),
+      foundation_formatter_classes(),
+      cg_color_classes(),
+      cg_context_classes(),
+      cg_cgpath_classes(),
   };
   return tables;
 }
@@ -43,6 +56,7 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       objc_root_class_categories(),
       foundation_minimal_kvc_categories(),
       foundation_minimal_invocation_categories(),
+      foundation_minimal_object_services_categories(),
       foundation_string_format_categories(),
   };
   return lists;

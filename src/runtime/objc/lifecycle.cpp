@@ -4,6 +4,7 @@
 
 #include "common/panic.h"
 #include "runtime/abi/adapter.h"
+#include "runtime/abi/stubs.h"
 #include "runtime/alloc/heap.h"
 #include "runtime/core/pending_frees.h"
 #include "cpu/cpu.h"
@@ -139,7 +140,7 @@ void objc_autorelease_pool_pop(Environment& env) {
   s.levels.pop_back();
   for (GuestAddr obj : level.objects)
     if (obj) objc_release(env, obj);
-  for (uint64_t ticket : level.guest_frees) env_free_guest_ticket(env, ticket);
+  for (uint64_t ticket : level.guest_frees) env_pool_pop_guest_ticket(env, ticket);
 }
 
 void objc_autorelease_guest_ticket(Environment& env, uint64_t ticket) {
@@ -204,16 +205,13 @@ constexpr HostFunctionEntry kFunctions[] = {
     {"_objc_autoreleasePoolPop", host_fn<&_objc_autoreleasePoolPop>},
     {"_NSAllocateObject", host_fn<&_NSAllocateObject>},
     {"_class_createInstance", host_fn<&_class_createInstance>},
-    // Core Graphics objects are guest objects: their release functions are objc_release.
-    {"_CGColorSpaceRelease", host_fn<&_objc_release>},
-    {"_CGImageRelease", host_fn<&_objc_release>},
-    {"_CGContextRelease", host_fn<&_objc_release>},
-    {"_CGGradientRelease", host_fn<&_objc_release>},
-    {"_CGDataProviderRelease", host_fn<&_objc_release>},
-    {"_CGLayerRelease", host_fn<&_objc_release>},
-    {"_CGFontRelease", host_fn<&_objc_release>},
-    {"_CGPathRelease", host_fn<&_objc_release>},
-    {"_CGColorRelease", host_fn<&_objc_release>},
+    // Core Graphics objects are guest objects: their release functions send release. Colours,
+    // colour spaces, contexts and paths bind theirs in frameworks/cg.
+    {"_CGImageRelease", &host_stub_release},
+    {"_CGGradientRelease", &host_stub_release},
+    {"_CGDataProviderRelease", &host_stub_release},
+    {"_CGLayerRelease", &host_stub_release},
+    {"_CGFontRelease", &host_stub_release},
 };
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/alloc/heap.h"
 #include "runtime/alloc/static_data.h"
-#include "runtime/cxx/minimal_eh.h"
+#include "runtime/cxx/exception.h"
 #include "runtime/foundation/minimal_exception.h"
 #include "runtime/foundation/string.h"
 #include "runtime/libc/libc_env.h"

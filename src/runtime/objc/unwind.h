@@ -17,7 +17,7 @@
 
 #include "cpu/guest_addr.h"
 #include "runtime/abi/host_fn.h"
-#include "runtime/cxx/minimal_eh.h"
+#include "runtime/cxx/exception.h"
 
 namespace vh {
 
@@ -48,7 +48,6 @@ struct UnwindState {
   GuestAddr uncaught_handler = 0;  // process-wide, set by NSSetUncaughtExceptionHandler
   GuestAddr id_ehtype = 0;         // the record of _OBJC_EHTYPE_id, made on first use
   std::optional<GuestAddr> objc_personality;  // the bound ___objc_personality_v0, looked up once
-  CxxTypeInfoState cxx_types;
 };
 
 UnwindState& unwind_state(Environment& env);

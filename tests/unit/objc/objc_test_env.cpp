@@ -65,6 +65,7 @@ uint64_t env_call_guest(Environment& env, GuestAddr target, std::span<const uint
 
 // The exception unwinder's needs of the C library: its chain head and the trace writer.
 LibcState& env_libc(Environment& env) { return env.libc; }
+CxxRuntimeState& env_cxx(Environment& env) { return env.cxx; }
 void libc_set_sjlj_context_head(Environment&, GuestAddr) {}
 void libc_write_host_stderr(std::string_view) {}
 

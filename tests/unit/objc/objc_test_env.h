@@ -11,6 +11,7 @@
 #include "runtime/abi/host_fn.h"
 #include "runtime/alloc/heap.h"
 #include "runtime/alloc/static_data.h"
+#include "runtime/cxx/state.h"
 #include "runtime/core/pending_frees.h"
 #include "runtime/foundation/collections_state.h"
 #include "runtime/foundation/state.h"
@@ -38,6 +39,7 @@ struct Environment {
   CollectionsState collections;
   PendingGuestFrees pending_frees;
   LibcState libc;  // the exception unwinder keeps its chain head there
+  CxxRuntimeState cxx;
 
   GuestMemory& mem() { return cpu->memory(); }
   const Trampoline& trampoline_at(GuestAddr imp) const { return trampolines.at((imp - kTrampolineBase) / 8); }

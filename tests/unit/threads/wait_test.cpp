@@ -2,10 +2,13 @@
 // the deadlock and nested-call stops, and the first-run record of a repeated call.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "runtime/abi/adapter.h"
 #include "runtime/core/sched_wait.h"
+#include "runtime/libc/libc_env.h"
 #include "threads/thread_env.h"
 
 namespace vh::test {
@@ -125,6 +128,45 @@ TEST(Wait, NestedGuestCallOnASecondaryThreadCannotBlock) {
   EXPECT_NE(text.find("guest crash: cannot block on a test flag from a nested guest call on a secondary thread"),
             std::string::npos)
       << text;
+}
+
+// Waits 50 ms from its first run; r0 = 1 selects a condition that only the flag at kData ends,
+// so reaching the deadline does not end the wait by itself.
+void wait_with_deadline(Environment& env) {
+  bool flag_only = env.cpu->get_reg(0) == 1;
+  double deadline = env_monotonic_seconds(env) + 0.05;
+  auto over = [&](Environment& e) {
+    return e.mem().read_u32(kData) != 0 || (!flag_only && env_monotonic_seconds(e) >= deadline);
+  };
+  if (!sched_block_until(env, "a timed test flag", over, deadline)) return;
+  env.cpu->set_reg(0, 2);
+}
+
+TEST(Wait, MainThreadAloneWaitsUntilItsDeadline) {
+  ThreadEnv env;
+  GuestAddr fn = env.host("wait_with_deadline", &wait_with_deadline);
+  auto t0 = SchedClock::now();
+  EXPECT_EQ(env_call_guest(*env, fn, {0}) & 0xFFFFFFFF, 2u);
+  double waited = std::chrono::duration<double>(SchedClock::now() - t0).count();
+  EXPECT_GE(waited, 0.05);
+  EXPECT_LT(waited, 0.5);
+  // Past its deadline a wait that still cannot end is a deadlock like any other.
+  std::string text = panic_text([&] { env_call_guest(*env, fn, {1}); });
+  EXPECT_NE(text.find("deadlock: the main thread waits on a timed test flag and no other thread can run"),
+            std::string::npos)
+      << text;
+}
+
+TEST(Wait, DeadlinesSaturateAtTheClockEnds) {
+  ThreadEnv env;
+  EXPECT_EQ(sched_time_point(*env, 1e300), SchedClock::time_point::max());
+  EXPECT_EQ(sched_time_point(*env, 4e9 * 365 * 86400), SchedClock::time_point::max());
+  EXPECT_EQ(sched_time_point(*env, std::numeric_limits<double>::infinity()), SchedClock::time_point::max());
+  EXPECT_EQ(sched_time_point(*env, std::nan("")), SchedClock::time_point::max());
+  EXPECT_LE(sched_time_point(*env, -1e300), env->start_instant);
+  EXPECT_EQ(sched_time_point(*env, 2.5), env->start_instant + std::chrono::milliseconds(2500));
+  // A deadline some years ahead is an ordinary instant.
+  EXPECT_EQ(sched_time_point(*env, 1e8), env->start_instant + std::chrono::seconds(100000000));
 }
 
 // A typed waiting function answers nothing when its call will run again: r0 keeps its argument.

@@ -1,4 +1,4 @@
-/* Guest SDK: the Core Graphics geometry types and a few functions. */
+/* Guest SDK: Core Graphics: geometry, colours and colour spaces, bitmap contexts and paths. */
 #ifndef _VH_COREGRAPHICS_H
 #define _VH_COREGRAPHICS_H
 #include <sys/cdefs.h>
@@ -20,26 +20,180 @@ struct CGAffineTransform { CGFloat a, b, c, d, tx, ty; };
 typedef struct CGAffineTransform CGAffineTransform;
 typedef struct CGContext *CGContextRef;
 typedef struct CGColorSpace *CGColorSpaceRef;
+typedef struct CGColor *CGColorRef;
 typedef struct CGImage *CGImageRef;
+typedef const struct CGPath *CGPathRef;
+typedef struct CGPath *CGMutablePathRef;
+typedef uint32_t CGBitmapInfo;
+typedef int32_t CGColorSpaceModel;
+typedef int32_t CGLineCap;
+typedef int32_t CGLineJoin;
+typedef int32_t CGTextDrawingMode;
+typedef int32_t CGInterpolationQuality;
+
+enum {
+    kCGImageAlphaNone = 0,
+    kCGImageAlphaPremultipliedLast = 1,
+    kCGImageAlphaPremultipliedFirst = 2,
+    kCGImageAlphaLast = 3,
+    kCGImageAlphaFirst = 4,
+    kCGImageAlphaNoneSkipLast = 5,
+    kCGImageAlphaNoneSkipFirst = 6,
+    kCGImageAlphaOnly = 7,
+};
+enum {
+    kCGBitmapAlphaInfoMask = 0x1F,
+    kCGBitmapFloatComponents = 1 << 8,
+    kCGBitmapByteOrderMask = 0x7000,
+    kCGBitmapByteOrder16Little = 1 << 12,
+    kCGBitmapByteOrder32Little = 2 << 12,
+    kCGBitmapByteOrder16Big = 3 << 12,
+    kCGBitmapByteOrder32Big = 4 << 12,
+};
+
 extern const CGRect CGRectZero;
+extern const CGRect CGRectNull;
 extern const CGPoint CGPointZero;
 extern const CGSize CGSizeZero;
 extern const CGAffineTransform CGAffineTransformIdentity;
+
 static inline CGPoint CGPointMake(CGFloat x, CGFloat y) { CGPoint p = {x, y}; return p; }
 static inline CGSize CGSizeMake(CGFloat w, CGFloat h) { CGSize s = {w, h}; return s; }
 static inline CGRect CGRectMake(CGFloat x, CGFloat y, CGFloat w, CGFloat h) {
     CGRect r = {{x, y}, {w, h}};
     return r;
 }
+static inline CGAffineTransform CGAffineTransformMake(CGFloat a, CGFloat b, CGFloat c, CGFloat d, CGFloat tx,
+                                                      CGFloat ty) {
+    CGAffineTransform t = {a, b, c, d, tx, ty};
+    return t;
+}
+
+CGFloat CGRectGetMinX(CGRect);
+CGFloat CGRectGetMinY(CGRect);
+CGFloat CGRectGetMaxX(CGRect);
+CGFloat CGRectGetMaxY(CGRect);
+CGFloat CGRectGetMidX(CGRect);
+CGFloat CGRectGetMidY(CGRect);
 CGFloat CGRectGetWidth(CGRect);
 CGFloat CGRectGetHeight(CGRect);
+bool CGRectIsNull(CGRect);
+bool CGRectIsEmpty(CGRect);
 bool CGRectEqualToRect(CGRect, CGRect);
+CGRect CGRectStandardize(CGRect);
+CGRect CGRectInset(CGRect, CGFloat, CGFloat);
+CGRect CGRectOffset(CGRect, CGFloat, CGFloat);
+CGRect CGRectIntegral(CGRect);
+CGRect CGRectUnion(CGRect, CGRect);
+CGRect CGRectIntersection(CGRect, CGRect);
+bool CGRectIntersectsRect(CGRect, CGRect);
+bool CGRectContainsRect(CGRect, CGRect);
+bool CGRectContainsPoint(CGRect, CGPoint);
+CGRect CGRectApplyAffineTransform(CGRect, CGAffineTransform);
+
+CGAffineTransform CGAffineTransformMakeTranslation(CGFloat, CGFloat);
+CGAffineTransform CGAffineTransformMakeScale(CGFloat, CGFloat);
+CGAffineTransform CGAffineTransformMakeRotation(CGFloat);
+CGAffineTransform CGAffineTransformTranslate(CGAffineTransform, CGFloat, CGFloat);
+CGAffineTransform CGAffineTransformScale(CGAffineTransform, CGFloat, CGFloat);
+CGAffineTransform CGAffineTransformRotate(CGAffineTransform, CGFloat);
+CGAffineTransform CGAffineTransformConcat(CGAffineTransform, CGAffineTransform);
+bool CGAffineTransformIsIdentity(CGAffineTransform);
+
 CGColorSpaceRef CGColorSpaceCreateDeviceRGB(void);
+CGColorSpaceRef CGColorSpaceCreateDeviceGray(void);
+size_t CGColorSpaceGetNumberOfComponents(CGColorSpaceRef);
+CGColorSpaceModel CGColorSpaceGetModel(CGColorSpaceRef);
+CGColorSpaceRef CGColorSpaceRetain(CGColorSpaceRef);
 void CGColorSpaceRelease(CGColorSpaceRef);
-CGContextRef CGBitmapContextCreate(void *, size_t, size_t, size_t, size_t, CGColorSpaceRef, uint32_t);
+CGColorRef CGColorCreate(CGColorSpaceRef, const CGFloat *);
+CGColorSpaceRef CGColorGetColorSpace(CGColorRef);
+size_t CGColorGetNumberOfComponents(CGColorRef);
+CGColorRef CGColorRetain(CGColorRef);
+void CGColorRelease(CGColorRef);
+
+CGContextRef CGBitmapContextCreate(void *, size_t, size_t, size_t, size_t, CGColorSpaceRef, CGBitmapInfo);
+void *CGBitmapContextGetData(CGContextRef);
+size_t CGBitmapContextGetWidth(CGContextRef);
+size_t CGBitmapContextGetHeight(CGContextRef);
+size_t CGBitmapContextGetBytesPerRow(CGContextRef);
+CGContextRef CGContextRetain(CGContextRef);
 void CGContextRelease(CGContextRef);
+void CGContextSaveGState(CGContextRef);
+void CGContextRestoreGState(CGContextRef);
+void CGContextConcatCTM(CGContextRef, CGAffineTransform);
+void CGContextTranslateCTM(CGContextRef, CGFloat, CGFloat);
+void CGContextScaleCTM(CGContextRef, CGFloat, CGFloat);
+void CGContextRotateCTM(CGContextRef, CGFloat);
+CGAffineTransform CGContextGetCTM(CGContextRef);
+void CGContextSetLineWidth(CGContextRef, CGFloat);
+void CGContextSetLineCap(CGContextRef, CGLineCap);
+void CGContextSetLineJoin(CGContextRef, CGLineJoin);
 void CGContextSetRGBFillColor(CGContextRef, CGFloat, CGFloat, CGFloat, CGFloat);
+void CGContextSetRGBStrokeColor(CGContextRef, CGFloat, CGFloat, CGFloat, CGFloat);
+void CGContextSetGrayFillColor(CGContextRef, CGFloat, CGFloat);
+void CGContextSetGrayStrokeColor(CGContextRef, CGFloat, CGFloat);
+void CGContextSetFillColor(CGContextRef, const CGFloat *);
+void CGContextSetStrokeColor(CGContextRef, const CGFloat *);
+void CGContextSetFillColorWithColor(CGContextRef, CGColorRef);
+void CGContextSetStrokeColorWithColor(CGContextRef, CGColorRef);
+void CGContextSetFillColorSpace(CGContextRef, CGColorSpaceRef);
+void CGContextSetStrokeColorSpace(CGContextRef, CGColorSpaceRef);
+void CGContextSetAlpha(CGContextRef, CGFloat);
+void CGContextSetShouldAntialias(CGContextRef, bool);
+void CGContextSetAllowsAntialiasing(CGContextRef, bool);
+void CGContextSetInterpolationQuality(CGContextRef, CGInterpolationQuality);
+void CGContextSetAllowsFontSmoothing(CGContextRef, bool);
+void CGContextSetShouldSmoothFonts(CGContextRef, bool);
+void CGContextSetAllowsFontSubpixelPositioning(CGContextRef, bool);
+void CGContextSetShouldSubpixelPositionFonts(CGContextRef, bool);
+void CGContextSetAllowsFontSubpixelQuantization(CGContextRef, bool);
+void CGContextSetShouldSubpixelQuantizeFonts(CGContextRef, bool);
+void CGContextFlush(CGContextRef);
+void CGContextSetFontSize(CGContextRef, CGFloat);
+void CGContextSetCharacterSpacing(CGContextRef, CGFloat);
+void CGContextSetTextDrawingMode(CGContextRef, CGTextDrawingMode);
+void CGContextSetTextMatrix(CGContextRef, CGAffineTransform);
+CGAffineTransform CGContextGetTextMatrix(CGContextRef);
+void CGContextSetTextPosition(CGContextRef, CGFloat, CGFloat);
+CGPoint CGContextGetTextPosition(CGContextRef);
+
+void CGContextBeginPath(CGContextRef);
+void CGContextMoveToPoint(CGContextRef, CGFloat, CGFloat);
+void CGContextAddLineToPoint(CGContextRef, CGFloat, CGFloat);
+void CGContextAddLines(CGContextRef, const CGPoint *, size_t);
+void CGContextAddRect(CGContextRef, CGRect);
+void CGContextAddEllipseInRect(CGContextRef, CGRect);
+void CGContextAddArc(CGContextRef, CGFloat, CGFloat, CGFloat, CGFloat, CGFloat, int);
+void CGContextAddArcToPoint(CGContextRef, CGFloat, CGFloat, CGFloat, CGFloat, CGFloat);
+void CGContextAddQuadCurveToPoint(CGContextRef, CGFloat, CGFloat, CGFloat, CGFloat);
+void CGContextAddCurveToPoint(CGContextRef, CGFloat, CGFloat, CGFloat, CGFloat, CGFloat, CGFloat);
+void CGContextClosePath(CGContextRef);
+void CGContextAddPath(CGContextRef, CGPathRef);
 void CGContextFillRect(CGContextRef, CGRect);
+
+CGMutablePathRef CGPathCreateMutable(void);
+CGPathRef CGPathCreateCopy(CGPathRef);
+CGMutablePathRef CGPathCreateMutableCopy(CGPathRef);
+CGPathRef CGPathCreateWithRect(CGRect, const CGAffineTransform *);
+CGPathRef CGPathRetain(CGPathRef);
+void CGPathRelease(CGPathRef);
+void CGPathMoveToPoint(CGMutablePathRef, const CGAffineTransform *, CGFloat, CGFloat);
+void CGPathAddLineToPoint(CGMutablePathRef, const CGAffineTransform *, CGFloat, CGFloat);
+void CGPathAddQuadCurveToPoint(CGMutablePathRef, const CGAffineTransform *, CGFloat, CGFloat, CGFloat, CGFloat);
+void CGPathAddCurveToPoint(CGMutablePathRef, const CGAffineTransform *, CGFloat, CGFloat, CGFloat, CGFloat, CGFloat,
+                           CGFloat);
+void CGPathAddRect(CGMutablePathRef, const CGAffineTransform *, CGRect);
+void CGPathAddEllipseInRect(CGMutablePathRef, const CGAffineTransform *, CGRect);
+void CGPathAddArc(CGMutablePathRef, const CGAffineTransform *, CGFloat, CGFloat, CGFloat, CGFloat, CGFloat, bool);
+void CGPathAddArcToPoint(CGMutablePathRef, const CGAffineTransform *, CGFloat, CGFloat, CGFloat, CGFloat, CGFloat);
+void CGPathAddPath(CGMutablePathRef, const CGAffineTransform *, CGPathRef);
+void CGPathCloseSubpath(CGMutablePathRef);
+bool CGPathContainsPoint(CGPathRef, const CGAffineTransform *, CGPoint, bool);
+bool CGPathIsEmpty(CGPathRef);
+CGRect CGPathGetBoundingBox(CGPathRef);
+CGPoint CGPathGetCurrentPoint(CGPathRef);
+
 void CGImageRelease(CGImageRef);
 __END_DECLS
 #endif

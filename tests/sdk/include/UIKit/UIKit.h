@@ -6,6 +6,15 @@
 
 @class UIWindow, UIEvent, UIColor;
 
+@interface NSValue (NSValueUIGeometryExtensions)
++ (NSValue *)valueWithCGPoint:(CGPoint)point;
++ (NSValue *)valueWithCGSize:(CGSize)size;
++ (NSValue *)valueWithCGRect:(CGRect)rect;
+- (CGPoint)CGPointValue;
+- (CGSize)CGSizeValue;
+- (CGRect)CGRectValue;
+@end
+
 @interface UIResponder : NSObject
 - (UIResponder *)nextResponder;
 - (BOOL)becomeFirstResponder;
@@ -65,7 +74,10 @@
 - (void)viewDidLoad;
 @end
 
+typedef struct UIEdgeInsets { CGFloat top, left, bottom, right; } UIEdgeInsets;
+
 __BEGIN_DECLS
+extern const UIEdgeInsets UIEdgeInsetsZero;
 int UIApplicationMain(int argc, char *argv[], NSString *principalClassName, NSString *delegateClassName);
 NSString *NSStringFromCGRect(CGRect rect);
 NSString *NSStringFromCGPoint(CGPoint point);

@@ -1,0 +1,78 @@
+// Core Graphics' figures, measured from guest code in one run:
+//   cg.bare_host_call_ns               a trivial host function (one word in, one out) from a loop
+//   cg.rect_intersection_vs_bare_call  CGRectIntersection: eight words in, a structure out
+//   cg.affine_concat_vs_bare_call      CGAffineTransformConcat: twelve words in, a structure out
+//   cg.path_build_ns_per_point         a 1,000-point CGPath built by move and line calls
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "../guest_program.h"
+#include "common/panic.h"
+#include "runtime/core/env.h"
+#include "runtime/core/run_loop.h"
+#include "../bench_report.h"
+
+namespace vh {
+namespace {
+
+[[noreturn]] void fail(const std::string& text) {
+  std::fprintf(stderr, "bench_cg: %s\n", text.c_str());
+  std::exit(1);
+}
+
+void bench_all(LoadedGuestProgram& p) {
+  Environment& env = *p.env;
+  auto fn = [&](const char* name) {
+    auto it = p.functions.find(std::string("_") + name);
+    if (it == p.functions.end()) fail(std::string("the guest program has no ") + name);
+    return it->second;
+  };
+  auto time = [&](const char* name, std::initializer_list<uint32_t> args) {
+    GuestAddr target = fn(name);
+    auto t0 = Clock::now();
+    env_call_guest(env, target, args);
+    return seconds_since(t0);
+  };
+  // Interleaved rounds, the fastest of each: the machines are shared and noisy.
+  const uint32_t n = 200'000;
+  double bare = 1e9, rect = 1e9, concat = 1e9;
+  for (int round = 0; round < 5; round++) {
+    bare = std::min(bare, time("bench_bare", {n}));
+    rect = std::min(rect, time("bench_intersection", {n}));
+    concat = std::min(concat, time("bench_concat", {n}));
+  }
+  report("cg.bare_host_call_ns", bare / n * 1e9, "ns");
+  report("cg.rect_intersection_ns", rect / n * 1e9, "ns");
+  report("cg.rect_intersection_vs_bare_call", rect / bare, "x");
+  report("cg.affine_concat_ns", concat / n * 1e9, "ns");
+  report("cg.affine_concat_vs_bare_call", concat / bare, "x");
+
+  const uint32_t paths = 200, points = 1000;
+  double path = 1e9;
+  for (int round = 0; round < 3; round++) path = std::min(path, time("bench_path", {paths, points}));
+  report("cg.path_build_ns_per_point", path / (double(paths) * points) * 1e9, "ns");
+}
+
+}  // namespace
+}  // namespace vh
+
+int main() {
+  namespace fs = std::filesystem;
+  fs::path work = fs::temp_directory_path() / ("vh_bench_cg_" + std::to_string(getpid()));
+  int status = 0;
+  try {
+    auto loaded = vh::bench_load_guest_program(VH_CG_BENCH_APP, work);
+    if (auto* text = std::get_if<std::string>(&loaded)) vh::fail(*text);
+    vh::bench_all(std::get<vh::LoadedGuestProgram>(loaded));
+  } catch (const vh::Panic& p) {
+    std::fprintf(stderr, "bench_cg: %s\n", p.message.c_str());
+    status = 1;
+  }
+  std::error_code ec;
+  fs::remove_all(work, ec);
+  return status;
+}

@@ -1,0 +1,43 @@
+// The date formatter's engine: the en_US style patterns, the pattern tokenizer, formatting a
+// date in a zone and strict parsing by pattern. Plain host code over the time-zone database,
+// without the Environment.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/foundation/timezone_ops.h"
+
+namespace vh {
+
+class TimeZoneDatabase;
+
+struct DatePatternToken {
+  bool field = false;
+  char letter = 0;     // a field's ASCII letter
+  uint64_t count = 0;  // a field's repeat count, at least 1
+  std::string text;    // a literal's UTF-8 text
+};
+
+// The pattern of a date style and a time style (0 none, 1 short ... 4 full; others act as none).
+std::string ns_date_style_pattern(uint32_t date_style, uint32_t time_style);
+std::vector<DatePatternToken> ns_date_pattern_tokens(std::string_view pattern);
+// "Z" for 0 with z_for_zero, else the sign, at least two digits of hours, ':' with the flag and
+// two digits of minutes.
+std::string ns_date_format_offset(int64_t offset, bool colon, bool z_for_zero);
+std::string ns_format_date(TimeZoneDatabase& db, double reference_seconds, const NsTimeZoneState& zone,
+                           std::string_view pattern, std::string_view am, std::string_view pm);
+// The reference seconds the text stands for under the pattern in the zone, or nothing.
+std::optional<double> ns_parse_date(TimeZoneDatabase& db, std::string_view text, const NsTimeZoneState& zone,
+                                    std::string_view pattern, std::string_view am, std::string_view pm);
+
+// The pieces of the parser, over the input's Unicode scalar values.
+using DateParseInput = std::u32string;
+std::optional<int64_t> ns_date_parse_number(const DateParseInput& in, size_t& cursor, uint64_t max_digits);
+std::optional<int32_t> ns_date_parse_offset(const DateParseInput& in, size_t& cursor);
+std::optional<size_t> ns_date_parse_name(const DateParseInput& in, size_t& cursor,
+                                         const std::vector<std::u32string>& names, bool abbreviations);
+
+}  // namespace vh

@@ -1,0 +1,18 @@
+// Core Graphics' part of the framework state.
+#pragma once
+#include "cpu/guest_addr.h"
+
+namespace vh {
+
+struct Environment;
+
+struct CgState {
+  // The shared RGB colour space of images; 0 until image support makes it. Internal bitmap
+  // contexts take one reference to it when it exists.
+  GuestAddr image_rgb_color_space = 0;
+};
+
+// Defined by the environment module (env.frameworks.cg).
+CgState& env_cg(Environment& env);
+
+}  // namespace vh
