@@ -308,4 +308,5 @@ void NSSetUncaughtExceptionHandler(NSUncaughtExceptionHandler *handler);
 __END_DECLS
 #include <Foundation/NSDate.h>
 #import <Foundation/NSCollections.h>
+#include <Foundation/NSRunLoop.h>
 #endif
