@@ -47,9 +47,9 @@ void NSEnumerator_dealloc(Environment& env, GuestAddr self, GuestAddr) {
 }
 
 constexpr HostMethod kEnumeratorMethods[] = {
-    {"nextObject", host_fn<&NSEnumerator_nextObject>},
+    {"nextObject", host_fn<&NSEnumerator_nextObject>, HostCallKind::leaf},
     {"allObjects", host_fn<&NSEnumerator_allObjects>},
-    {"countByEnumeratingWithState:objects:count:", host_fn<&NSEnumerator_countByEnumerating>},
+    {"countByEnumeratingWithState:objects:count:", host_fn<&NSEnumerator_countByEnumerating>, HostCallKind::leaf},
     {"dealloc", host_fn<&NSEnumerator_dealloc>},
 };
 
