@@ -380,8 +380,8 @@ constexpr HostMethod kArrayMethods[] = {
     {"initWithObjects:count:", host_fn<&NSArray_initWithObjectsCount>},
     {"initWithArray:", host_fn<&NSArray_initWithArray>},
     {"initWithContentsOfFile:", host_fn<&NSArray_initWithContentsOfFile>},
-    {"count", host_fn<&NSArray_count>},
-    {"objectAtIndex:", host_fn<&NSArray_objectAtIndex>},
+    {"count", host_fn<&NSArray_count>, HostCallKind::leaf},
+    {"objectAtIndex:", host_fn<&NSArray_objectAtIndex>, HostCallKind::leaf},
     {"firstObject", host_fn<&NSArray_firstObject>},
     {"lastObject", host_fn<&NSArray_lastObject>},
     {"containsObject:", host_fn<&NSArray_containsObject>},
@@ -389,7 +389,7 @@ constexpr HostMethod kArrayMethods[] = {
     {"indexOfObjectIdenticalTo:", host_fn<&NSArray_indexOfObjectIdenticalTo>},
     {"objectEnumerator", host_fn<&NSArray_objectEnumerator>},
     {"reverseObjectEnumerator", host_fn<&NSArray_reverseObjectEnumerator>},
-    {"countByEnumeratingWithState:objects:count:", host_fn<&NSArray_countByEnumerating>},
+    {"countByEnumeratingWithState:objects:count:", host_fn<&NSArray_countByEnumerating>, HostCallKind::leaf},
     {"enumerateObjectsUsingBlock:", host_fn<&NSArray_enumerateObjectsUsingBlock>},
     {"makeObjectsPerformSelector:", host_fn<&NSArray_makeObjectsPerformSelector>},
     {"makeObjectsPerformSelector:withObject:", host_fn<&NSArray_makeObjectsPerformSelectorWithObject>},
@@ -411,7 +411,7 @@ constexpr HostMethod kMutableArrayClassMethods[] = {
 };
 constexpr HostMethod kMutableArrayMethods[] = {
     {"initWithCapacity:", host_fn<&NSMutableArray_initWithCapacity>},
-    {"addObject:", host_fn<&NSMutableArray_addObject>},
+    {"addObject:", host_fn<&NSMutableArray_addObject>, HostCallKind::leaf},
     {"insertObject:atIndex:", host_fn<&NSMutableArray_insertObjectAtIndex>},
     {"addObjectsFromArray:", host_fn<&NSMutableArray_addObjectsFromArray>},
     {"removeObjectAtIndex:", host_fn<&NSMutableArray_removeObjectAtIndex>},

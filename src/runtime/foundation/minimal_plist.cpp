@@ -1,11 +1,10 @@
 #include "runtime/foundation/minimal_plist.h"
 
-#include <bit>
-
 #include "common/plist.h"
 #include "runtime/core/fs.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/data.h"
+#include "runtime/foundation/date.h"
 #include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/equality.h"
 #include "runtime/foundation/number.h"
@@ -22,15 +21,6 @@ namespace {
 
 GuestAddr number_object(Environment& env, const NumberValue& v) {
   return objc_retain(env, ns_number_new_autoreleased(env, v));
-}
-
-// A date of the file, through NSDate when the system has that class; nil otherwise.
-GuestAddr date_object(Environment& env, double seconds) {
-  if (!objc_find_class_by_name(objc_runtime(env), "NSDate")) return 0;
-  uint64_t bits = std::bit_cast<uint64_t>(seconds);
-  uint32_t words[2] = {uint32_t(bits), uint32_t(bits >> 32)};
-  GuestAddr d = objc_send_class_message(env, "NSDate", "dateWithTimeIntervalSinceReferenceDate:", words).first;
-  return objc_retain(env, d);
 }
 
 // The property-list form of an object, or nothing for an object no property list can hold.
@@ -50,8 +40,7 @@ std::optional<PlistValue> plist_of(Environment& env, GuestAddr obj) {
   if (objc_host_object_get_nsdata(rt, obj) || objc_is_kind_of_class_named(env, obj, "NSData"))
     return PlistValue(PlistData(ns_data_bytes(env, obj)));
   if (objc_is_kind_of_class_named(env, obj, "NSDate")) {
-    auto [lo, hi] = objc_send_message(env, obj, objc_intern_selector(env, "timeIntervalSinceReferenceDate"));
-    return PlistValue(PlistDate{std::bit_cast<double>(uint64_t(lo) | uint64_t(hi) << 32)});
+    return PlistValue(PlistDate{ns_date_reference_seconds(env, obj)});
   }
   NsNestingGuard guard(env, "-[NSArray writeToFile:atomically:]");
   if (objc_host_object_get_nsarray(rt, obj) || objc_is_kind_of_class_named(env, obj, "NSArray")) {
@@ -90,7 +79,7 @@ GuestAddr ns_object_from_plist_value(Environment& env, const PlistValue& value, 
     case PlistKind::Real: return number_object(env, NumberValue::of_double(*value.as_real()));
     case PlistKind::Boolean: return number_object(env, NumberValue::of_bool(*value.as_boolean()));
     case PlistKind::Data: return ns_data_new_with_bytes(env, objc_class_by_name(env, "NSData"), *value.as_data());
-    case PlistKind::Date: return date_object(env, value.as_date()->seconds);
+    case PlistKind::Date: return ns_date_new(env, value.as_date()->seconds);
     case PlistKind::Array: {
       std::vector<GuestAddr> ids;
       for (const PlistValue& e : *value.as_array()) ids.push_back(ns_object_from_plist_value(env, e, mutable_containers));

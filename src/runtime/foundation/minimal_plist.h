@@ -12,8 +12,8 @@ namespace vh {
 struct Environment;
 class PlistValue;
 
-// A new object tree for the value (+1): strings, numbers, data, dates (when NSDate is there),
-// arrays and dictionaries; with mutable_containers, arrays, dictionaries and strings mutable.
+// A new object tree for the value (+1): strings, numbers, data, dates, arrays and
+// dictionaries; with mutable_containers, arrays, dictionaries and strings mutable.
 GuestAddr ns_object_from_plist_value(Environment& env, const PlistValue& value, bool mutable_containers);
 // Writes the array or dictionary as an XML property list to the guest path; false when a member
 // is no property-list object or the path does not map or cannot be written.

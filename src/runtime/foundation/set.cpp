@@ -272,13 +272,13 @@ constexpr HostMethod kSetMethods[] = {
     {"initWithArray:", host_fn<&NSSet_initWithArray>},
     {"initWithSet:", host_fn<&NSSet_initWithSet>},
     {"initWithObjects:", host_fn<&NSSet_initWithObjects>},
-    {"count", host_fn<&NSSet_count>},
-    {"member:", host_fn<&NSSet_member>},
-    {"containsObject:", host_fn<&NSSet_containsObject>},
+    {"count", host_fn<&NSSet_count>, HostCallKind::leaf},
+    {"member:", host_fn<&NSSet_member>, HostCallKind::leaf},
+    {"containsObject:", host_fn<&NSSet_containsObject>, HostCallKind::leaf},
     {"allObjects", host_fn<&NSSet_allObjects>},
     {"anyObject", host_fn<&NSSet_anyObject>},
     {"objectEnumerator", host_fn<&NSSet_objectEnumerator>},
-    {"countByEnumeratingWithState:objects:count:", host_fn<&NSSet_countByEnumerating>},
+    {"countByEnumeratingWithState:objects:count:", host_fn<&NSSet_countByEnumerating>, HostCallKind::leaf},
     {"makeObjectsPerformSelector:", host_fn<&NSSet_makeObjectsPerformSelector>},
     {"description", host_fn<&NSSet_description>},
     {"copyWithZone:", host_fn<&NSSet_copyWithZone>},
@@ -290,7 +290,7 @@ constexpr HostMethod kMutableSetClassMethods[] = {
 };
 constexpr HostMethod kMutableSetMethods[] = {
     {"initWithCapacity:", host_fn<&NSMutableSet_initWithCapacity>},
-    {"addObject:", host_fn<&NSMutableSet_addObject>},
+    {"addObject:", host_fn<&NSMutableSet_addObject>, HostCallKind::leaf},
     {"addObjectsFromArray:", host_fn<&NSMutableSet_addObjectsFromArray>},
     {"removeObject:", host_fn<&NSMutableSet_removeObject>},
     {"removeAllObjects", host_fn<&NSMutableSet_removeAllObjects>},
@@ -298,7 +298,7 @@ constexpr HostMethod kMutableSetMethods[] = {
     {"minusSet:", host_fn<&NSMutableSet_minusSet>},
 };
 constexpr HostMethod kCountedSetMethods[] = {
-    {"countForObject:", host_fn<&NSCountedSet_countForObject>},
+    {"countForObject:", host_fn<&NSCountedSet_countForObject>, HostCallKind::leaf},
 };
 
 constexpr HostClassDescriptor kClasses[] = {

@@ -148,10 +148,13 @@ int main(void) {
     /* property-list files */
     NSString *p = documents("d.plist");
     NSDictionary *plist = [NSDictionary dictionaryWithObjectsAndKeys:@"v", @"k", [NSArray arrayWithObject:@"e"], @"list",
-                                                                     [NSNumber numberWithDouble:1.5], @"n", nil];
+                                                                     [NSNumber numberWithDouble:1.5], @"n",
+                                                                     [NSDate dateWithTimeIntervalSinceReferenceDate:86400],
+                                                                     @"when", nil];
     printf("write: %d\n", [plist writeToFile:p atomically:YES]);
     NSDictionary *back = [NSDictionary dictionaryWithContentsOfFile:p];
     printf("read back: equal %d, class %s, keys %s\n", [back isEqual:plist], cls(back), keys_of(back));
+    printf("date back: %s, %s\n", cls([back objectForKey:@"when"]), text([back objectForKey:@"when"]));
     NSMutableDictionary *mback = [[NSMutableDictionary alloc] initWithContentsOfFile:p];
     printf("initWithContentsOfFile: %s count %u\n", cls(mback), (unsigned)[mback count]);
     [mback release];

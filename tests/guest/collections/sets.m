@@ -28,6 +28,26 @@ static int g_hashes;
 }
 @end
 
+id NSAllocateObject(Class cls, NSUInteger extra, NSZone *zone);
+
+/* A set subclass allocated without the host's state that keeps NSSet's own allObjects. */
+@interface Stateless : NSSet
+@end
+@implementation Stateless
++ (id)alloc {
+    return NSAllocateObject(self, 0, NULL);
+}
+@end
+
+/* One that answers allObjects itself. */
+@interface OwnList : Stateless
+@end
+@implementation OwnList
+- (NSArray *)allObjects {
+    return [NSArray arrayWithObjects:@"own1", @"own2", nil];
+}
+@end
+
 int main(void) {
     NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
 
@@ -109,6 +129,15 @@ int main(void) {
     printf("initWithSet: itself: %s\n", members(held));
     printf("release the set\n");
     [held release];
+
+    /* sets without host state */
+    Stateless *bare = [Stateless alloc];
+    OwnList *own = [OwnList alloc];
+    printf("without state: count %u, setWithSet: count %u, anyObject %s; own allObjects: %s, anyObject %s\n",
+           (unsigned)[bare count], (unsigned)[[NSSet setWithSet:bare] count], [bare anyObject] ? "object" : "nil",
+           members([NSSet setWithSet:own]), text([own anyObject]));
+    [bare release];
+    [own release];
 
     [pool release];
     return 0;

@@ -13,6 +13,7 @@ StaticDataRegion& env_static_data(Environment& env) { return env.static_data; }
 GuestHeap& env_heap(Environment& env) { return env.heap; }
 ObjcRuntime& objc_runtime(Environment& env) { return env.objc; }
 FoundationState& env_foundation(Environment& env) { return env.foundation; }
+CollectionsState& env_collections(Environment& env) { return env.collections; }
 PendingGuestFrees& env_pending_guest_frees(Environment& env) { return env.pending_frees; }
 const MachOImage& env_app_image(Environment& env) { return env.image; }
 bool env_trace_enabled(Environment& env) { return env.trace; }

@@ -13,6 +13,7 @@
 #include "runtime/alloc/static_data.h"
 #include "runtime/cxx/state.h"
 #include "runtime/core/pending_frees.h"
+#include "runtime/foundation/collections_state.h"
 #include "runtime/foundation/state.h"
 #include "runtime/libc/state.h"
 #include "runtime/objc/runtime.h"
@@ -35,6 +36,7 @@ struct Environment {
   bool secondary_thread = false;
   ObjcRuntime objc;
   FoundationState foundation;
+  CollectionsState collections;
   PendingGuestFrees pending_frees;
   LibcState libc;  // the exception unwinder keeps its chain head there
   CxxRuntimeState cxx;
