@@ -4,11 +4,17 @@
 #include <vector>
 
 #include "cg/cg_env.h"
+#include "cpu/panic_text.h"
+#include "runtime/frameworks/cg/color.h"
+#include "runtime/frameworks/cg/gradient.h"
+#include "runtime/objc/runtime.h"
 #include "runtime/frameworks/cg/blend.h"
 #include "runtime/frameworks/cg/raster.h"
 
 namespace vh::test {
 namespace {
+
+bool has_text(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 CgSubpath square(float x0, float y0, float x1, float y1, bool clockwise = false) {
   if (clockwise) return {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}};
@@ -132,6 +138,36 @@ TEST_F(CgTest, HostileStrokesAndShadowsFinish) {
     call("_CGContextFillRect", {ctx, w(-1e30f), w(2), w(inf), w(4)});
   }
   call("_CGContextClearRect", {ctx, w(-inf), w(-inf), w(inf), w(inf)});
+}
+
+}  // namespace
+}  // namespace vh::test
+
+namespace vh::test {
+namespace {
+
+TEST_F(CgTest, GradientStopsSortStablyInTheTotalOrder) {
+  GuestAddr comps = floats({1, 0, 0, 1, 0, 1, 0, 1, 0, 0, 1, 1, 1, 1, 1, 1});
+  GuestAddr locs = floats({0.5f, 0.0f, -0.0f, 0.5f});
+  GuestAddr g = call("_CGGradientCreateWithColorComponents", {rgb_space(), comps, locs, 4});
+  const CgGradientState* st = objc_host_object_get_cggradient(objc_runtime(*env), g);
+  ASSERT_TRUE(st);
+  ASSERT_EQ(st->stops.size(), 4u);
+  EXPECT_TRUE(std::signbit(st->stops[0].location));  // -0 before +0
+  EXPECT_EQ(st->stops[0].b, 1.0f);
+  EXPECT_EQ(st->stops[1].g, 1.0f);
+  EXPECT_EQ(st->stops[2].r, 1.0f);  // equal locations keep their order
+  EXPECT_EQ(st->stops[3].g, 1.0f);
+  // Below and at a hard edge: the earlier colour up to it, the later from the edge on.
+  EXPECT_EQ(cg_gradient_color(st->stops, 0.25f), (CgColorValue{0.5f, 0.5f, 0, 1}));
+  EXPECT_EQ(cg_gradient_color(st->stops, 0.5f), (CgColorValue{1, 0, 0, 1}));
+  EXPECT_EQ(cg_gradient_color(st->stops, 2.0f), (CgColorValue{1, 1, 1, 1}));
+  GuestAddr cmyk = cg_color_space_new(*env, 4);
+  EXPECT_TRUE(has_text(panic_text([&] { call("_CGGradientCreateWithColorComponents", {cmyk, comps, 0, 1}); }),
+                       "CGGradientCreateWithColorComponents with a 4-component color space is not implemented yet"));
+  EXPECT_EQ(panic_text([&] { call("_CGGradientCreateWithColorComponents", {cmyk, comps, 0, 0}); }), "");
+  // A stop count that passes guest memory is a memory fault, not a host buffer.
+  EXPECT_NE(panic_text([&] { call("_CGGradientCreateWithColorComponents", {0, comps, 0, 0x40000000}); }), "");
 }
 
 }  // namespace
