@@ -34,6 +34,19 @@ void full_pixel(uint8_t* out, const CgPixelLayout& layout, const CgPaint& paint)
   cg_blend_bytes(out, layout, paint, 1.0f);
 }
 
+// count copies of the pixel's bytes from p on.
+void fill_run(uint8_t* p, const uint8_t* pixel, uint32_t bpp, uint32_t count) {
+  if (bpp == 1) {
+    std::memset(p, pixel[0], count);
+  } else if (bpp == 4) {
+    uint32_t v;
+    std::memcpy(&v, pixel, 4);
+    for (uint32_t i = 0; i < count; i++) std::memcpy(p + 4 * size_t(i), &v, 4);
+  } else {
+    for (uint32_t i = 0; i < count; i++) std::memcpy(p + 2 * size_t(i), pixel, 2);
+  }
+}
+
 int64_t sat_round(float v) {
   if (v != v) return 0;
   return int64_t(std::round(std::clamp(v, -0x1p40f, 0x1p40f)));
@@ -104,6 +117,27 @@ CgPixelLayout cg_pixel_layout(const CgDrawTarget& t) {
 
 void cg_blend_bytes(uint8_t* p, const CgPixelLayout& layout, const CgPaint& paint, float m) {
   const CgColorValue& c = paint.color;
+  // At full coverage every rule gives the colour itself: the destination need not be read.
+  if (m == 1.0f) {
+    switch (layout.kind) {
+      case CgPixelKind::Alpha:
+        p[0] = 255;
+        return;
+      case CgPixelKind::Gray:
+        p[0] = to_byte(paint.gray);
+        return;
+      case CgPixelKind::GrayAlpha:
+        p[0] = to_byte(paint.gray);
+        p[1] = 255;
+        return;
+      default:
+        p[layout.o.r] = to_byte(c.r);
+        p[layout.o.g] = to_byte(c.g);
+        p[layout.o.b] = to_byte(c.b);
+        p[layout.o.a] = 255;
+        return;
+    }
+  }
   float n = 1.0f - m;
   switch (layout.kind) {
     case CgPixelKind::Alpha:
@@ -183,6 +217,7 @@ void cg_fill_mask_blend(Environment& env, GuestAddr context, const CgSubpaths& p
   full_pixel(full, layout, paint);
   uint32_t bpp = layout.bytes_per_pixel;
   float alpha = color.a;
+  bool opaque = alpha >= 1.0f;  // then m = 1 wherever the coverage is 255 (no clip)
   for (uint32_t r = 0; r < mask->height; r++) {
     uint32_t y = uint32_t(mask->y_origin) + r;
     const uint8_t* cov = mask->coverage.data() + size_t(r) * mask->width;
@@ -191,15 +226,22 @@ void cg_fill_mask_blend(Environment& env, GuestAddr context, const CgSubpaths& p
     for (uint32_t c = 0; c < mask->width; c++, px += bpp) {
       uint8_t b = cov[c];
       if (b == 0) continue;
+      if (b == 255 && opaque && !clip) {
+        // A run of full coverage: the colour's bytes, stored without reading.
+        uint32_t e = c + 1;
+        while (e < mask->width && cov[e] == 255) e++;
+        fill_run(px, full, bpp, e - c);
+        px += size_t(e - 1 - c) * bpp;
+        c = e - 1;
+        continue;
+      }
       float k = 1.0f;
       if (clip) {
         if (clip[c] == 0) continue;
         k = kByte.v[clip[c]];
       }
       float m = std::clamp(kByte.v[b] * alpha * k, 0.0f, 1.0f);
-      if (m == 1.0f) {
-        std::memcpy(px, full, bpp);
-      } else if (m > 0) {
+      if (m > 0) {
         cg_blend_bytes(px, layout, paint, m);
       }
     }

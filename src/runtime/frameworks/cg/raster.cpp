@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "runtime/core/run_loop.h"
@@ -120,17 +121,21 @@ void cg_raster_coverage(const CgAccumulationRaster& raster, CgFillRule rule, std
   const float* cell = raster.cells.data();
   uint8_t* dst = out.data();
   float sum = 0;
-  if (rule == CgFillRule::NonZero) {
-    for (size_t i = 0; i < n; i++) {
-      sum += cell[i];
-      dst[i] = coverage_byte(std::min(std::fabs(sum), 1.0f));
-    }
-  } else {
-    for (size_t i = 0; i < n; i++) {
-      sum += cell[i];
-      float a = std::fmod(std::fabs(sum), 2.0f);
-      dst[i] = coverage_byte(a <= 1.0f ? a : 2.0f - a);
-    }
+  auto byte_of = [rule](float s) {
+    if (rule == CgFillRule::NonZero) return coverage_byte(std::min(std::fabs(s), 1.0f));
+    float a = std::fmod(std::fabs(s), 2.0f);
+    return coverage_byte(a <= 1.0f ? a : 2.0f - a);
+  };
+  // A cell of 0 leaves the sum's byte as it is, so runs of them are filled with one byte.
+  size_t i = 0;
+  while (i < n) {
+    sum += cell[i];
+    uint8_t b = byte_of(sum);
+    dst[i++] = b;
+    size_t run = i;
+    while (run < n && cell[run] == 0.0f) run++;
+    std::memset(dst + i, b, run - i);
+    i = run;
   }
 }
 
