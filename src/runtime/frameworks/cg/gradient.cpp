@@ -12,6 +12,7 @@
 #include "runtime/core/run_loop.h"
 #include "runtime/frameworks/cg/blend.h"
 #include "runtime/frameworks/cg/context.h"
+#include "runtime/foundation/array.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
@@ -88,6 +89,17 @@ GuestAddr CGGradientCreateWithColorComponents(Environment& env, GuestAddr space,
   return new_gradient(env, std::move(stops), locations);
 }
 
+// The space is ignored; an element that is not a CGColor gives a transparent stop.
+GuestAddr CGGradientCreateWithColors(Environment& env, GuestAddr, GuestAddr colors, GuestAddr locations) {
+  std::vector<CgGradientStop> stops;
+  for (GuestAddr color : ns_array_to_vec(env, colors)) {
+    const CgColorValue* v = cg_color_value(env, color);
+    CgColorValue c = v ? *v : CgColorValue{0, 0, 0, 0};
+    stops.push_back({0, c.r, c.g, c.b, c.a});
+  }
+  return new_gradient(env, std::move(stops), locations);
+}
+
 void CGContextDrawLinearGradient(Environment& env, GuestAddr ctx, GuestAddr gradient, CGPoint start, CGPoint end,
                                  uint32_t options) {
   cg_fill_gradient(env, ctx, gradient, {CgGradientParameter::Kind::Axial, start, end, 0, 0, options});
@@ -110,6 +122,7 @@ constexpr HostFunctionEntry kFunctions[] = {
     {"_CGContextSetShadowWithColor", host_fn<&CGContextSetShadowWithColor>},
     {"_CGContextSetBlendMode", host_fn<&CGContextSetBlendMode>},
     {"_CGGradientCreateWithColorComponents", host_fn<&CGGradientCreateWithColorComponents>},
+    {"_CGGradientCreateWithColors", host_fn<&CGGradientCreateWithColors>},
     {"_CGContextDrawLinearGradient", host_fn<&CGContextDrawLinearGradient>},
     {"_CGContextDrawRadialGradient", host_fn<&CGContextDrawRadialGradient>},
 };
