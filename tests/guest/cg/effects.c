@@ -1,19 +1,6 @@
 /* Shadows, gradients and the blend mode, printed as bitmap bytes. */
-#include <CoreGraphics/CoreGraphics.h>
+#include "bitmap.h"
 #include <stdio.h>
-
-static void dump(const char *label, CGContextRef c) {
-    const unsigned char *p = CGBitmapContextGetData(c);
-    size_t row = CGBitmapContextGetBytesPerRow(c), h = CGBitmapContextGetHeight(c);
-    printf("%s", label);
-    for (size_t y = 0; y < h; y++) {
-        printf(y ? " |" : "");
-        for (size_t i = 0; i < row; i++) printf(" %u", p[y * row + i]);
-    }
-    printf("\n");
-}
-
-static CGContextRef alpha_ctx(size_t w, size_t h) { return CGBitmapContextCreate(NULL, w, h, 8, 0, NULL, 7); }
 
 static void shadows(CGColorSpaceRef rgb) {
     /* Blur 0: an unblurred copy at the rounded offset, one third of the state's alpha, under the shape. */

@@ -1,15 +1,8 @@
 /* CGGradientCreateWithColors: stops from an array of CGColors in order, evenly spaced without
    locations; an element that is not a colour gives a transparent stop. */
-#include <CoreGraphics/CoreGraphics.h>
+#include "bitmap.h"
 #import <Foundation/Foundation.h>
 #include <stdio.h>
-
-static void dump(const char *label, CGContextRef c) {
-    const unsigned char *p = CGBitmapContextGetData(c);
-    printf("%s", label);
-    for (size_t i = 0; i < CGBitmapContextGetBytesPerRow(c); i++) printf(" %u", p[i]);
-    printf("\n");
-}
 
 int main(void) {
     CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();

@@ -1,24 +1,10 @@
 /* Painting into bitmap contexts: coverage, blending in every layout, filling, stroking,
    clipping and clearing, printed as the bitmaps' bytes. */
-#include <CoreGraphics/CoreGraphics.h>
+#include "bitmap.h"
 #include <stdio.h>
 #include <string.h>
 
 static CGColorSpaceRef rgb, gray;
-
-/* The context's bytes, rows from the top of memory, "|" between rows. */
-static void dump(const char *label, CGContextRef c) {
-    const unsigned char *p = CGBitmapContextGetData(c);
-    size_t row = CGBitmapContextGetBytesPerRow(c), h = CGBitmapContextGetHeight(c);
-    printf("%s", label);
-    for (size_t y = 0; y < h; y++) {
-        printf(y ? " |" : "");
-        for (size_t i = 0; i < row; i++) printf(" %u", p[y * row + i]);
-    }
-    printf("\n");
-}
-
-static CGContextRef alpha_ctx(size_t w, size_t h) { return CGBitmapContextCreate(NULL, w, h, 8, 0, NULL, 7); }
 
 /* One pixel of the layout, painted over the given bytes. */
 static void blend(const char *label, CGColorSpaceRef space, uint32_t info, const unsigned char *start, CGFloat r,

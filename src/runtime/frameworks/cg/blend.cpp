@@ -62,6 +62,23 @@ void blend_at(const GuestMemory& mem, const CgDrawTarget& t, const CgPixelLayout
   cg_blend_bytes(cg_target_row(mem, t, layout, uint32_t(x), uint32_t(y), 1), layout, paint, m);
 }
 
+// One box pass over `lines` lines of `length` cells (cell i of line l at l × across + i ×
+// along): each cell becomes the sum of the cells within j of it, clipped at the line's ends,
+// divided by 2j + 1.
+void box_sum(const float* src, float* dst, size_t lines, size_t length, size_t across, size_t along, int64_t j) {
+  float div = float(2 * j + 1);
+  for (size_t l = 0; l < lines; l++) {
+    const float* in = src + l * across;
+    float* out = dst + l * across;
+    for (size_t i = 0; i < length; i++) {
+      size_t lo = i >= size_t(j) ? i - size_t(j) : 0, hi = std::min(i + size_t(j), length - 1);
+      float s = 0;
+      for (size_t k = lo; k <= hi; k++) s += in[k * along];
+      out[i * along] = s / div;
+    }
+  }
+}
+
 // The blurred, offset copy of the mask in the shadow colour, painted before the shape.
 void shadow_pass(const GuestMemory& mem, const CgDrawTarget& t, const CgPixelLayout& layout, const CgCoverageMask& mask,
                  const CgShadow& shadow, float state_alpha) {
@@ -73,23 +90,10 @@ void shadow_pass(const GuestMemory& mem, const CgDrawTarget& t, const CgPixelLay
       buf[(r + 2 * e) * bw + c + 2 * e] = kByte.v[mask.coverage[size_t(r) * mask.width + c]];
   if (e > 0) {
     int64_t j = std::max<int64_t>((e + 1) / 2, 1);
-    float div = float(2 * j + 1);
     std::vector<float> tmp(buf.size());
     for (int pass = 0; pass < 3; pass++) {
-      for (size_t r = 0; r < bh; r++)
-        for (size_t c = 0; c < bw; c++) {
-          size_t lo = c >= size_t(j) ? c - j : 0, hi = std::min(c + j, bw - 1);
-          float s = 0;
-          for (size_t i = lo; i <= hi; i++) s += buf[r * bw + i];
-          tmp[r * bw + c] = s / div;
-        }
-      for (size_t r = 0; r < bh; r++)
-        for (size_t c = 0; c < bw; c++) {
-          size_t lo = r >= size_t(j) ? r - j : 0, hi = std::min(r + j, bh - 1);
-          float s = 0;
-          for (size_t i = lo; i <= hi; i++) s += tmp[i * bw + c];
-          buf[r * bw + c] = s / div;
-        }
+      box_sum(buf.data(), tmp.data(), bh, bw, bw, 1, j);  // along the rows
+      box_sum(tmp.data(), buf.data(), bw, bh, 1, bw, j);  // along the columns
     }
   }
   int64_t ox = sat_round(shadow.offset_width) + mask.x_origin - 2 * int64_t(e);
