@@ -41,6 +41,7 @@
 #include "runtime/objc/runtime_api.h"
 #include "runtime/objc/unwind.h"
 #include "runtime/objc/weak.h"
+#include "runtime/uikit/mod.h"
 
 namespace vh {
 
@@ -90,6 +91,7 @@ constexpr ModuleTables kModules[] = {
     {"frameworks/cg/paint", &cg_paint_functions, nullptr},
     {"frameworks/cg/gradient", &cg_gradient_functions, nullptr},
     {"frameworks/libxml2", &libxml2_functions, &libxml2_data_symbols},
+    {"uikit/mod", &uikit_functions, &uikit_data_symbols},
 };
 
 }  // namespace
