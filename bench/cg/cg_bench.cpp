@@ -3,9 +3,16 @@
 //   cg.rect_intersection_vs_bare_call  CGRectIntersection: eight words in, a structure out
 //   cg.affine_concat_vs_bare_call      CGAffineTransformConcat: twelve words in, a structure out
 //   cg.path_build_ns_per_point         a 1,000-point CGPath built by move and line calls
+//   cg.fill_rect_vs_plain_writes       CGContextFillRect over a 640 × 960 RGBA context against a
+//                                      host loop writing the same 4-byte pixels (1 is as fast)
+//   cg.axial_gradient_vs_plain_writes  the same for a full-bitmap axial gradient
+//   cg.stroke_1000_vs_plain_writes     the same for a stroked 1,000-segment polyline
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -55,6 +62,32 @@ void bench_all(LoadedGuestProgram& p) {
   double path = 1e9;
   for (int round = 0; round < 3; round++) path = std::min(path, time("bench_path", {paths, points}));
   report("cg.path_build_ns_per_point", path / (double(paths) * points) * 1e9, "ns");
+
+  // Plain writes of every pixel of a 640 × 960 bitmap, the colour changing each pass.
+  const uint32_t frames = 20;
+  std::vector<uint32_t> pixels(640 * 960);
+  double plain = 1e9;
+  for (int round = 0; round < 3; round++) {
+    auto t0 = Clock::now();
+    for (uint32_t f = 0; f < frames; f++) {
+      uint32_t value = 0xFF204080u + f;
+      for (uint32_t& px : pixels) px = value;
+      __asm__ volatile("" : : "r"(pixels.data()) : "memory");
+    }
+    plain = std::min(plain, seconds_since(t0));
+  }
+  double fill = 1e9, gradient = 1e9, stroke = 1e9;
+  for (int round = 0; round < 3; round++) {
+    fill = std::min(fill, time("bench_fill", {frames}));
+    gradient = std::min(gradient, time("bench_gradient", {frames / 4}) * 4);
+    stroke = std::min(stroke, time("bench_stroke", {frames}));
+  }
+  report("cg.fill_rect_ms", fill / frames * 1e3, "ms");
+  report("cg.fill_rect_vs_plain_writes", plain / fill, "x");
+  report("cg.axial_gradient_ms", gradient / frames * 1e3, "ms");
+  report("cg.axial_gradient_vs_plain_writes", plain / gradient, "x");
+  report("cg.stroke_1000_ms", stroke / frames * 1e3, "ms");
+  report("cg.stroke_1000_vs_plain_writes", plain / stroke, "x");
 }
 
 }  // namespace

@@ -46,4 +46,53 @@ unsigned bench_path(unsigned paths, unsigned points) {
   return empty;
 }
 
+/* Painting a 640 × 960 premultiplied RGBA context `n` times: an opaque full-bitmap fill, a
+   full-bitmap axial gradient, a stroked 1,000-segment polyline across it. */
+static CGContextRef screen(void) {
+  CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
+  CGContextRef c = CGBitmapContextCreate(NULL, 640, 960, 8, 0, rgb, kCGImageAlphaPremultipliedLast);
+  CGColorSpaceRelease(rgb);
+  return c;
+}
+
+unsigned bench_fill(unsigned n) {
+  CGContextRef c = screen();
+  for (unsigned i = 0; i < n; i++) {
+    CGContextSetRGBFillColor(c, (CGFloat)(i & 1), 0.5, 0.25, 1);
+    CGContextFillRect(c, CGRectMake(0, 0, 640, 960));
+    BARRIER();
+  }
+  unsigned first = *(unsigned char *)CGBitmapContextGetData(c);
+  CGContextRelease(c);
+  return first;
+}
+
+unsigned bench_gradient(unsigned n) {
+  CGContextRef c = screen();
+  CGFloat comps[8] = {1, 0, 0, 1, 0, 0, 1, 1};
+  CGGradientRef g = CGGradientCreateWithColorComponents(NULL, comps, NULL, 2);
+  for (unsigned i = 0; i < n; i++) {
+    CGContextDrawLinearGradient(c, g, CGPointMake(0, 0), CGPointMake(640, 960), 0);
+    BARRIER();
+  }
+  unsigned first = *(unsigned char *)CGBitmapContextGetData(c);
+  CGGradientRelease(g);
+  CGContextRelease(c);
+  return first;
+}
+
+unsigned bench_stroke(unsigned n) {
+  CGContextRef c = screen();
+  CGContextSetLineWidth(c, 2);
+  for (unsigned i = 0; i < n; i++) {
+    CGContextMoveToPoint(c, 0, 0);
+    for (unsigned k = 1; k <= 1000; k++) CGContextAddLineToPoint(c, (CGFloat)(k * 640 / 1000), (CGFloat)((k * 37) % 960));
+    CGContextStrokePath(c);
+    BARRIER();
+  }
+  unsigned first = *(unsigned char *)CGBitmapContextGetData(c);
+  CGContextRelease(c);
+  return first;
+}
+
 int main(void) { return 0; }

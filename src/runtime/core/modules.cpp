@@ -25,6 +25,8 @@
 #include "runtime/frameworks/cg/color.h"
 #include "runtime/frameworks/cg/context.h"
 #include "runtime/frameworks/cg/geometry.h"
+#include "runtime/frameworks/cg/gradient.h"
+#include "runtime/frameworks/cg/paint.h"
 #include "runtime/frameworks/cg/path.h"
 #include "runtime/libc/time.h"
 #include "runtime/foundation/minimal_exception.h"
@@ -86,6 +88,8 @@ constexpr ModuleTables kModules[] = {
     {"frameworks/cg/context", &cg_context_functions, nullptr},
     {"frameworks/cg/path", &cg_path_functions, nullptr},
     {"frameworks/cg/cgpath", &cg_cgpath_functions, nullptr},
+    {"frameworks/cg/paint", &cg_paint_functions, nullptr},
+    {"frameworks/cg/gradient", &cg_gradient_functions, nullptr},
     {"frameworks/libxml2", &libxml2_functions, &libxml2_data_symbols},
     {"uikit/mod", &uikit_functions, &uikit_data_symbols},
 };

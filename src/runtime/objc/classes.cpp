@@ -21,6 +21,7 @@
 #include "runtime/frameworks/cg/cgpath.h"
 #include "runtime/frameworks/cg/color.h"
 #include "runtime/frameworks/cg/context.h"
+#include "runtime/frameworks/cg/gradient.h"
 #include "runtime/objc/blocks.h"
 #include "runtime/objc/host_class.h"
 #include "runtime/objc/nsobject.h"
@@ -45,6 +46,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       cg_color_classes(),
       cg_context_classes(),
       cg_cgpath_classes(),
+      cg_gradient_classes(),
       foundation_array_classes(),
       foundation_dictionary_classes(),
       foundation_set_classes(),

@@ -35,6 +35,14 @@ int main(void) {
     CGPathAddLineToPoint(p, NULL, 1, 1);
 #elif defined(FATAL_arc_to_no_point)
     CGPathAddArcToPoint(p, NULL, 1, 1, 2, 2, 1);
+#elif defined(FATAL_blend_mode)
+    CGContextSetBlendMode(c, kCGBlendModeMultiply);
+#elif defined(FATAL_paint_not_context)
+    CGContextFillRect((CGContextRef)rgb, CGRectMake(0, 0, 1, 1));
+#elif defined(FATAL_gradient_not_context)
+    CGFloat comps[4] = {0, 0, 0, 1};
+    CGContextDrawLinearGradient((CGContextRef)rgb, CGGradientCreateWithColorComponents(rgb, comps, NULL, 1),
+                                CGPointMake(0, 0), CGPointMake(1, 0), 0);
 #endif
     printf("not reached\n");
     return 0;

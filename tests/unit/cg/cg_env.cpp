@@ -4,6 +4,8 @@
 #include "runtime/frameworks/cg/cgpath.h"
 #include "runtime/frameworks/cg/color.h"
 #include "runtime/frameworks/cg/geometry.h"
+#include "runtime/frameworks/cg/gradient.h"
+#include "runtime/frameworks/cg/paint.h"
 #include "runtime/frameworks/cg/path.h"
 
 namespace vh::test {
@@ -14,7 +16,7 @@ constexpr GuestAddr kStack = 0x3FF80000;
 HostFn find(std::string_view name) {
   using Table = std::span<const HostFunctionEntry> (*)();
   for (Table t : {&cg_geometry_functions, &cg_color_functions, &cg_context_functions, &cg_path_functions,
-                  &cg_cgpath_functions})
+                  &cg_cgpath_functions, &cg_paint_functions, &cg_gradient_functions})
     for (const HostFunctionEntry& e : t())
       if (e.name == name) return e.function;
   ADD_FAILURE() << "no host function " << name;

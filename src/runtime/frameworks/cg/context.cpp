@@ -279,11 +279,11 @@ uint32_t cg_bytes_per_pixel(uint32_t color_model, uint32_t alpha_info) {
   return 4;
 }
 
-CgChannelOffsets cg_channel_offsets(const CgContextState& ctx) {
-  bool first = ctx.alpha_info == kCgAlphaPremultipliedFirst || ctx.alpha_info == kCgAlphaFirst ||
-               ctx.alpha_info == kCgAlphaNoneSkipFirst;
+CgChannelOffsets cg_channel_offsets(uint32_t alpha_info, bool little_endian) {
+  bool first = alpha_info == kCgAlphaPremultipliedFirst || alpha_info == kCgAlphaFirst ||
+               alpha_info == kCgAlphaNoneSkipFirst;
   CgChannelOffsets o = first ? CgChannelOffsets{1, 2, 3, 0} : CgChannelOffsets{0, 1, 2, 3};
-  if (ctx.little_endian) o = {o.r ^ 3, o.g ^ 3, o.b ^ 3, o.a ^ 3};
+  if (little_endian) o = {o.r ^ 3, o.g ^ 3, o.b ^ 3, o.a ^ 3};
   return o;
 }
 

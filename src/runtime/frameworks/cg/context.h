@@ -98,7 +98,10 @@ struct CgChannelOffsets {
 // Bytes of one pixel: gray 2 with alpha and 1 without, alpha-only 1, RGB 4.
 uint32_t cg_bytes_per_pixel(uint32_t color_model, uint32_t alpha_info);
 // With the little-endian XOR applied.
-CgChannelOffsets cg_channel_offsets(const CgContextState& ctx);
+CgChannelOffsets cg_channel_offsets(uint32_t alpha_info, bool little_endian);
+inline CgChannelOffsets cg_channel_offsets(const CgContextState& ctx) {
+  return cg_channel_offsets(ctx.alpha_info, ctx.little_endian);
+}
 
 // Every guest or file pixel count in the system stays within this many pixels (4096 × 4096).
 inline constexpr uint64_t kCgMaxPixels = uint64_t(1) << 24;

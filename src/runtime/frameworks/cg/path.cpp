@@ -123,7 +123,11 @@ void CGContextClosePath(Environment& env, GuestAddr ctx) {
   }
 }
 
-void CGContextAddPath(Environment& env, GuestAddr ctx, GuestAddr path) {
+void CGContextAddPath(Environment& env, GuestAddr ctx, GuestAddr path) { cg_add_path_object(env, ctx, path); }
+
+}  // namespace
+
+void cg_add_path_object(Environment& env, GuestAddr ctx, GuestAddr path) {
   CgContextState& st = context(env, ctx);
   const CgSubpaths source = cg_path_state(env, path).subpaths;  // a copy: the store may change
   for (const CgSubpath& sub : source) {
@@ -131,6 +135,8 @@ void CGContextAddPath(Environment& env, GuestAddr ctx, GuestAddr path) {
     else add_subpath(st, sub, sub.back());
   }
 }
+
+namespace {
 
 constexpr HostFunctionEntry kFunctions[] = {
     {"_CGContextBeginPath", host_fn<&CGContextBeginPath>},

@@ -61,6 +61,10 @@ class GlyphOutlineBuilder {
   CgSubpath current_;
 };
 
+// Every subpath of the CGPath, mapped by the CTM, appended to the context's path (the current
+// point becomes the last point added).
+void cg_add_path_object(Environment& env, GuestAddr ctx, GuestAddr path);
+
 std::span<const HostFunctionEntry> cg_path_functions();
 
 }  // namespace vh

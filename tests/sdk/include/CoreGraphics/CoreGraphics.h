@@ -171,6 +171,36 @@ void CGContextAddCurveToPoint(CGContextRef, CGFloat, CGFloat, CGFloat, CGFloat, 
 void CGContextClosePath(CGContextRef);
 void CGContextAddPath(CGContextRef, CGPathRef);
 void CGContextFillRect(CGContextRef, CGRect);
+void CGContextFillPath(CGContextRef);
+void CGContextEOFillPath(CGContextRef);
+void CGContextStrokePath(CGContextRef);
+typedef int32_t CGPathDrawingMode;
+enum { kCGPathFill = 0, kCGPathEOFill = 1, kCGPathStroke = 2, kCGPathFillStroke = 3, kCGPathEOFillStroke = 4 };
+void CGContextDrawPath(CGContextRef, CGPathDrawingMode);
+void CGContextClip(CGContextRef);
+void CGContextStrokeRect(CGContextRef, CGRect);
+void CGContextStrokeRectWithWidth(CGContextRef, CGRect, CGFloat);
+void CGContextStrokeLineSegments(CGContextRef, const CGPoint *, size_t);
+void CGContextFillEllipseInRect(CGContextRef, CGRect);
+void CGContextStrokeEllipseInRect(CGContextRef, CGRect);
+void CGContextClipToRect(CGContextRef, CGRect);
+CGRect CGContextGetClipBoundingBox(CGContextRef);
+void CGContextClearRect(CGContextRef, CGRect);
+void CGContextSetShadow(CGContextRef, CGSize, CGFloat);
+void CGContextSetShadowWithColor(CGContextRef, CGSize, CGFloat, CGColorRef);
+typedef int32_t CGBlendMode;
+enum { kCGBlendModeNormal = 0, kCGBlendModeMultiply = 1 };
+void CGContextSetBlendMode(CGContextRef, CGBlendMode);
+typedef const struct __CFArray *CFArrayRef;
+typedef struct CGGradient *CGGradientRef;
+typedef uint32_t CGGradientDrawingOptions;
+enum { kCGGradientDrawsBeforeStartLocation = 1, kCGGradientDrawsAfterEndLocation = 2 };
+CGGradientRef CGGradientCreateWithColorComponents(CGColorSpaceRef, const CGFloat *, const CGFloat *, size_t);
+CGGradientRef CGGradientCreateWithColors(CGColorSpaceRef, CFArrayRef, const CGFloat *);
+void CGGradientRelease(CGGradientRef);
+void CGContextDrawLinearGradient(CGContextRef, CGGradientRef, CGPoint, CGPoint, CGGradientDrawingOptions);
+void CGContextDrawRadialGradient(CGContextRef, CGGradientRef, CGPoint, CGFloat, CGPoint, CGFloat,
+                                 CGGradientDrawingOptions);
 
 CGMutablePathRef CGPathCreateMutable(void);
 CGPathRef CGPathCreateCopy(CGPathRef);
