@@ -3,6 +3,7 @@
 #include "common/panic.h"
 #include "runtime/frameworks/cg/state.h"
 #include "runtime/cxx/state.h"
+#include "runtime/foundation/services.h"
 #include "runtime/foundation/state.h"
 #include "runtime/libc/mod.h"
 #include "runtime/libc/libc_env.h"
@@ -27,6 +28,7 @@ CgState& env_cg(Environment& env) { return env.frameworks.cg.get(); }
 CxxRuntimeState& env_cxx(Environment& env) { return env.frameworks.cxx.get(); }
 ObjcRuntime& objc_runtime(Environment& env) { return env.objc.get(); }
 FoundationState& env_foundation(Environment& env) { return env.frameworks.foundation.get(); }
+FoundationServicesState& env_foundation_services(Environment& env) { return env.frameworks.services.get(); }
 PendingGuestFrees& env_pending_guest_frees(Environment& env) { return env.pending_frees; }
 bool env_trace_enabled(Environment& env) { return env.options.trace; }
 const MachOImage& env_app_image(Environment& env) { return env.linker.image; }

@@ -22,6 +22,7 @@ struct PthreadState;  // runtime/libc/pthread_state.h
 struct SqliteState;      // runtime/frameworks/sqlite/state.h
 struct ZlibStreamTable;  // runtime/frameworks/zlib/state.h
 struct XmlState;   // runtime/frameworks/libxml2/state.h
+struct FoundationServicesState;  // runtime/foundation/services.h
 
 struct FrameworkState {
   StateBox<LibcState> libc;
@@ -34,6 +35,7 @@ struct FrameworkState {
   StateBox<SqliteState> sqlite;
   StateBox<ZlibStreamTable> zlib;
   StateBox<XmlState> libxml2;
+  StateBox<FoundationServicesState> services;
 
   // C library: the guest's environment vector (a 0-terminated list of addresses of name=value
   // strings), read by _getenv and -[NSProcessInfo environment]; 0 until the process start sets it.

@@ -75,7 +75,5 @@ std::string ns_string_format(Environment& env, GuestAddr format, GuestVarArgs& a
 std::span<const HostClassDescriptor> foundation_string_classes();
 // The format and numeric-value methods of NSString and NSMutableString (string_format.cpp).
 std::span<const HostCategoryDescriptor> foundation_string_format_categories();
-// ___CFConstantStringClassReference: the class of the image's string literals.
-std::span<const DataSymbolEntry> foundation_string_data_symbols();
 
 }  // namespace vh

@@ -3,8 +3,8 @@
 #include "runtime/foundation/date.h"
 #include "runtime/foundation/dateformatter.h"
 #include "runtime/foundation/minimal_array.h"
-#include "runtime/foundation/minimal_exception.h"
-#include "runtime/foundation/minimal_invocation.h"
+#include "runtime/foundation/exception.h"
+#include "runtime/foundation/invocation.h"
 #include "runtime/foundation/minimal_kvc.h"
 #include "runtime/foundation/minimal_object_services.h"
 #include "runtime/foundation/timezone.h"
@@ -28,8 +28,8 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_string_classes(),
       foundation_value_classes(),
       foundation_number_classes(),
-      foundation_minimal_exception_classes(),
-      foundation_minimal_invocation_classes(),
+      foundation_exception_classes(),
+      foundation_invocation_classes(),
       foundation_date_classes(),
       foundation_timezone_classes(),
       foundation_formatter_classes(),
@@ -45,7 +45,7 @@ std::span<const HostCategoryList> objc_host_category_lists() {
   static const HostCategoryList lists[] = {
       objc_root_class_categories(),
       foundation_minimal_kvc_categories(),
-      foundation_minimal_invocation_categories(),
+      foundation_invocation_categories(),
       foundation_minimal_object_services_categories(),
       foundation_string_format_categories(),
   };
