@@ -5,6 +5,7 @@
 #include "runtime/foundation/minimal_array.h"
 #include "runtime/foundation/exception.h"
 #include "runtime/foundation/invocation.h"
+#include "runtime/foundation/notification.h"
 #include "runtime/foundation/minimal_kvc.h"
 #include "runtime/foundation/minimal_object_services.h"
 #include "runtime/foundation/timezone.h"
@@ -30,6 +31,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_number_classes(),
       foundation_exception_classes(),
       foundation_invocation_classes(),
+      foundation_notification_classes(),
       foundation_date_classes(),
       foundation_timezone_classes(),
       foundation_formatter_classes(),
