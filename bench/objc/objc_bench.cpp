@@ -9,6 +9,7 @@
 #include "objc_test_env.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/objc/host_class.h"
+#include "runtime/objc/nsobject.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"
@@ -44,7 +45,7 @@ double run_loop(Environment& env, GuestAddr callee, GuestAddr receiver, GuestAdd
 void bench_dispatch() {
   Environment env;
   Cpu& cpu = *env.cpu;
-  const HostClassTable tables[] = {objc_host_class_tables()[0], kClasses};
+  const HostClassTable tables[] = {objc_root_classes(), kClasses};
   objc_register_host_classes_from(env, tables, {});
   ObjcRuntime& rt = objc_runtime(env);
 

@@ -1,13 +1,13 @@
 #include "runtime/foundation/string.h"
 
 #include "cpu/cpu.h"
+#include "macho/macho.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/alloc/heap.h"
 #include "runtime/core/pending_frees.h"
 #include "runtime/foundation/range.h"
 #include "runtime/foundation/state.h"
 #include "runtime/foundation/string_text.h"
-#include "runtime/libc/printf.h"
 #include "runtime/libc/text.h"
 #include "runtime/objc/exception.h"
 #include "runtime/objc/lifecycle.h"
@@ -27,8 +27,18 @@ GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
 GuestAddr isa_of(Environment& env, GuestAddr obj) { return memory(env).read_u32(obj); }
 
 bool is_literal(Environment& env, GuestAddr str) {
-  auto cls = objc_find_class_by_name(objc_runtime(env), kConstantClass);
-  return cls && isa_of(env, str) == *cls;
+  GuestAddr& cls = env_foundation(env).constant_string_class;
+  if (!cls) cls = objc_find_class_by_name(objc_runtime(env), kConstantClass).value_or(0);
+  return cls && isa_of(env, str) == cls;
+}
+
+bool in_app_text(Environment& env, GuestAddr data, uint64_t size) {
+  auto& text = env_foundation(env).app_text;
+  if (!text) {
+    const MachOSegment* seg = env_app_image(env).find_segment("__TEXT");
+    text = seg ? std::make_pair(seg->vmaddr, seg->vmaddr + seg->vmsize) : std::make_pair(uint64_t(0), uint64_t(0));
+  }
+  return data >= text->first && data + size <= text->second;
 }
 
 // A literal {isa, flags, data, length}, decoded again only when its words changed.
@@ -38,8 +48,9 @@ const LiteralText& literal_text(Environment& env, GuestAddr str) {
   GuestAddr data = mem.read_u32(str + 8);
   uint32_t length = mem.read_u32(str + 12);
   LiteralText& lit = env_foundation(env).literals[str];
-  if (lit.units && lit.flags == flags && lit.data == data && lit.length == length) return lit;
+  if (lit.kept && lit.flags == flags && lit.data == data && lit.length == length) return lit;
   lit.flags = flags, lit.data = data, lit.length = length;
+  lit.kept = in_app_text(env, data, uint64_t(length) * (flags ? 2 : 1));
   if (length == 0) {
     lit.text.clear();
   } else if (flags) {
@@ -289,13 +300,12 @@ GuestAddr ns_string_make_c_buffer(Environment& env, GuestAddr obj, std::string_v
   if (uint64_t(bytes.size()) + 1 > 0xFFFFFFFFu) env_guest_crash(env, "C string of a string too long for the guest heap");
   GuestAddr buf = env_heap(env).alloc(GuestSize(bytes.size() + 1));
   memory(env).write_cstr(buf, bytes);
-  uint64_t ticket = env_list_guest_free_in_pool(env, buf);
-  if (NsStringState* s = state_of(env, obj)) {
-    env_queue_guest_ticket(env, s->c_buffer_ticket);
+  NsStringState* s = state_of(env, obj);
+  uint64_t ticket = env_list_guest_free_in_pool(env, buf, s != nullptr);
+  if (s) {
+    env_disown_guest_ticket(env, s->c_buffer_ticket);
     s->c_buffer = buf;
     s->c_buffer_ticket = ticket;
-  } else {
-    env_queue_guest_ticket(env, ticket);
   }
   return buf;
 }

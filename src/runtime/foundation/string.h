@@ -62,9 +62,9 @@ GuestAddr ns_string_intern(Environment& env, std::string_view text);
 // For each text in order a new NSString, autoreleased.
 std::vector<GuestAddr> ns_autoreleased_strings(Environment& env, std::span<const std::string> texts);
 // A guest-heap C string of the bytes (and a NUL) handed to the app on the object's behalf: the
-// object's new c_buffer when it has host text (the previous one then waits for the run loop),
-// otherwise queued for the run loop at once. Either way it is freed at the latest when the
-// autorelease pool that is current now is popped.
+// object's new c_buffer when it has host text (it lives while the object keeps it; the previous
+// one is let go), otherwise queued for the run loop at once. A buffer nothing keeps is freed when
+// the autorelease pool current at its making is popped, or by the run loop, whichever is first.
 GuestAddr ns_string_make_c_buffer(Environment& env, GuestAddr obj, std::string_view bytes);
 // Gives the object new text: frees its C string at once, then stores a fresh state.
 void ns_string_replace_text(Environment& env, GuestAddr obj, std::string text);

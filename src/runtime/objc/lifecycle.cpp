@@ -140,7 +140,7 @@ void objc_autorelease_pool_pop(Environment& env) {
   s.levels.pop_back();
   for (GuestAddr obj : level.objects)
     if (obj) objc_release(env, obj);
-  for (uint64_t ticket : level.guest_frees) env_free_guest_ticket(env, ticket);
+  for (uint64_t ticket : level.guest_frees) env_pool_pop_guest_ticket(env, ticket);
 }
 
 void objc_autorelease_guest_ticket(Environment& env, uint64_t ticket) {

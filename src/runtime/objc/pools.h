@@ -16,8 +16,9 @@ struct Environment;
 // kept; 0 entries are skipped when the level is popped).
 struct AutoreleasePool {
   std::vector<GuestAddr> objects;
-  // Tickets of guest blocks (C strings handed out while this level was innermost) freed when it
-  // is popped, unless something freed them earlier (runtime/core/pending_frees.h).
+  // Tickets of guest blocks (C strings handed out while this level was innermost) that its pop
+  // frees, unless something freed them earlier or an owner still holds them
+  // (runtime/core/pending_frees.h).
   std::vector<uint64_t> guest_frees;
 };
 

@@ -25,6 +25,7 @@ enum { NSOrderedAscending = -1, NSOrderedSame, NSOrderedDescending };
 typedef NSInteger NSComparisonResult;
 enum { NSUTF8StringEncoding = 4, NSASCIIStringEncoding = 1 };
 typedef NSUInteger NSStringEncoding;
+#define NS_RETURNS_INNER_POINTER __attribute__((objc_returns_inner_pointer))
 #define NS_REQUIRES_NIL_TERMINATION __attribute__((sentinel(0, 1)))
 #define NS_FORMAT_FUNCTION(f, a) __attribute__((format(__NSString__, f, a)))
 
@@ -117,16 +118,39 @@ OBJC_ROOT_CLASS
 - (double)doubleValue;
 - (float)floatValue;
 - (BOOL)boolValue;
+- (long long)longLongValue;
+- (id)initWithString:(NSString *)s;
+- (id)initWithFormat:(NSString *)format arguments:(va_list)args NS_FORMAT_FUNCTION(1, 0);
+- (void)getCharacters:(unsigned short *)buffer;
+- (void)getCharacters:(unsigned short *)buffer range:(NSRange)range;
 @end
 
 @interface NSMutableString : NSString
 + (id)stringWithCapacity:(NSUInteger)capacity;
+- (id)initWithCapacity:(NSUInteger)capacity;
 - (void)appendString:(NSString *)s;
 - (void)appendFormat:(NSString *)format, ... NS_FORMAT_FUNCTION(1, 2);
 - (void)setString:(NSString *)s;
 @end
 
-@interface NSNumber : NSObject <NSCopying>
+@interface NSValue : NSObject <NSCopying>
++ (NSValue *)valueWithBytes:(const void *)value objCType:(const char *)type;
++ (NSValue *)value:(const void *)value withObjCType:(const char *)type;
++ (NSValue *)valueWithPointer:(const void *)pointer;
++ (NSValue *)valueWithNonretainedObject:(id)object;
++ (NSValue *)valueWithRange:(NSRange)range;
+- (void)getValue:(void *)value;
+- (const char *)objCType NS_RETURNS_INNER_POINTER;
+- (void *)pointerValue;
+- (id)nonretainedObjectValue;
+- (NSRange)rangeValue;
+@end
+
+@interface NSNull : NSObject <NSCopying>
++ (NSNull *)null;
+@end
+
+@interface NSNumber : NSValue
 + (NSNumber *)numberWithInt:(int)value;
 + (NSNumber *)numberWithInteger:(NSInteger)value;
 + (NSNumber *)numberWithUnsignedInt:(unsigned int)value;
@@ -141,6 +165,46 @@ OBJC_ROOT_CLASS
 - (double)doubleValue;
 - (BOOL)boolValue;
 - (NSString *)stringValue;
++ (NSNumber *)numberWithChar:(char)value;
++ (NSNumber *)numberWithUnsignedChar:(unsigned char)value;
++ (NSNumber *)numberWithShort:(short)value;
++ (NSNumber *)numberWithUnsignedShort:(unsigned short)value;
++ (NSNumber *)numberWithLong:(long)value;
++ (NSNumber *)numberWithUnsignedLong:(unsigned long)value;
++ (NSNumber *)numberWithUnsignedInteger:(NSUInteger)value;
++ (NSNumber *)numberWithUnsignedLongLong:(unsigned long long)value;
+- (id)initWithBool:(BOOL)value;
+- (id)initWithInt:(int)value;
+- (id)initWithInteger:(NSInteger)value;
+- (id)initWithUnsignedInt:(unsigned int)value;
+- (id)initWithUnsignedInteger:(NSUInteger)value;
+- (id)initWithLongLong:(long long)value;
+- (id)initWithUnsignedLongLong:(unsigned long long)value;
+- (id)initWithFloat:(float)value;
+- (id)initWithDouble:(double)value;
+- (char)charValue;
+- (unsigned char)unsignedCharValue;
+- (short)shortValue;
+- (unsigned short)unsignedShortValue;
+- (unsigned int)unsignedIntValue;
+- (long)longValue;
+- (unsigned long)unsignedLongValue;
+- (NSUInteger)unsignedIntegerValue;
+- (unsigned long long)unsignedLongLongValue;
+- (NSComparisonResult)compare:(NSNumber *)other;
+- (BOOL)isEqualToNumber:(NSNumber *)other;
+@end
+
+@interface NSDecimalNumber : NSNumber
++ (NSDecimalNumber *)decimalNumberWithString:(NSString *)s;
++ (NSDecimalNumber *)decimalNumberWithMantissa:(unsigned long long)mantissa exponent:(short)exponent
+                                    isNegative:(BOOL)negative;
++ (NSDecimalNumber *)zero;
++ (NSDecimalNumber *)one;
+- (NSDecimalNumber *)decimalNumberByAdding:(NSDecimalNumber *)other;
+- (NSDecimalNumber *)decimalNumberBySubtracting:(NSDecimalNumber *)other;
+- (NSDecimalNumber *)decimalNumberByMultiplyingBy:(NSDecimalNumber *)other;
+- (NSDecimalNumber *)decimalNumberByDividingBy:(NSDecimalNumber *)other;
 @end
 
 @interface NSArray : NSObject <NSCopying, NSMutableCopying, NSFastEnumeration>

@@ -6,6 +6,15 @@
 
 @class UIWindow, UIEvent, UIColor;
 
+@interface NSValue (NSValueUIGeometryExtensions)
++ (NSValue *)valueWithCGPoint:(CGPoint)point;
++ (NSValue *)valueWithCGSize:(CGSize)size;
++ (NSValue *)valueWithCGRect:(CGRect)rect;
+- (CGPoint)CGPointValue;
+- (CGSize)CGSizeValue;
+- (CGRect)CGRectValue;
+@end
+
 @interface UIResponder : NSObject
 - (UIResponder *)nextResponder;
 - (BOOL)becomeFirstResponder;
