@@ -258,6 +258,9 @@ __attribute__((objc_exception))
 - (NSString *)reason;
 - (NSDictionary *)userInfo;
 - (void)raise;
+- (id)initWithName:(NSString *)name reason:(NSString *)reason userInfo:(NSDictionary *)info;
+- (NSArray *)callStackSymbols;
+- (NSArray *)callStackReturnAddresses;
 @end
 
 @interface NSMethodSignature : NSObject
@@ -267,6 +270,7 @@ __attribute__((objc_exception))
 - (const char *)methodReturnType;
 - (NSUInteger)methodReturnLength;
 - (NSUInteger)frameLength;
+- (BOOL)isOneway;
 @end
 
 @interface NSInvocation : NSObject
@@ -283,6 +287,7 @@ __attribute__((objc_exception))
 - (void)retainArguments;
 - (void)invoke;
 - (void)invokeWithTarget:(id)target;
+- (BOOL)argumentsRetained;
 @end
 
 @interface NSAutoreleasePool : NSObject
@@ -307,4 +312,5 @@ typedef void NSUncaughtExceptionHandler(NSException *exception);
 void NSSetUncaughtExceptionHandler(NSUncaughtExceptionHandler *handler);
 __END_DECLS
 #include <Foundation/NSDate.h>
+#include <Foundation/NSObjectServices.h>
 #endif

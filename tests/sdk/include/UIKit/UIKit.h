@@ -84,5 +84,6 @@ NSString *NSStringFromCGPoint(CGPoint point);
 NSString *NSStringFromCGSize(CGSize size);
 CGRect CGRectFromString(NSString *text);
 CGPoint CGPointFromString(NSString *text);
+CGSize CGSizeFromString(NSString *text);
 __END_DECLS
 #endif
