@@ -23,6 +23,10 @@ struct SqliteState;      // runtime/frameworks/sqlite/state.h
 struct ZlibStreamTable;  // runtime/frameworks/zlib/state.h
 struct XmlState;   // runtime/frameworks/libxml2/state.h
 struct FoundationServicesState;  // runtime/foundation/services.h
+struct CollectionsState;  // runtime/foundation/collections_state.h
+struct RunLoopState;  // runtime/foundation/runloop.h
+struct DispatchState;  // runtime/libc/dispatch_state.h
+struct AudioState;  // runtime/frameworks/audio/state.h
 
 struct FrameworkState {
   StateBox<LibcState> libc;
@@ -36,6 +40,10 @@ struct FrameworkState {
   StateBox<ZlibStreamTable> zlib;
   StateBox<XmlState> libxml2;
   StateBox<FoundationServicesState> services;
+  StateBox<CollectionsState> collections;
+  StateBox<RunLoopState> runloop;
+  StateBox<DispatchState> dispatch;
+  StateBox<AudioState> audio;
 
   // C library: the guest's environment vector (a 0-terminated list of addresses of name=value
   // strings), read by _getenv and -[NSProcessInfo environment]; 0 until the process start sets it.

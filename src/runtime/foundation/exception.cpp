@@ -5,7 +5,7 @@
 #include "runtime/abi/adapter.h"
 #include "cpu/cpu.h"
 #include "runtime/core/env_core.h"
-#include "runtime/foundation/minimal_array.h"
+#include "runtime/foundation/array.h"
 #include "runtime/foundation/services.h"
 #include "runtime/foundation/string.h"
 #include "runtime/objc/exception.h"

@@ -15,7 +15,7 @@
 #include "runtime/core/env_core.h"
 #include "runtime/core/fs.h"
 #include "runtime/libc/libc_env.h"
-#include "runtime/foundation/minimal_array.h"
+#include "runtime/foundation/array.h"
 #include "runtime/foundation/number.h"
 #include "runtime/foundation/range.h"
 #include "runtime/foundation/services.h"

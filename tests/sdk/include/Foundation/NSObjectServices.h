@@ -1,15 +1,6 @@
-/* Guest SDK: errors, assertions, notifications, Foundation's C functions and constants. */
+/* Guest SDK: assertions, notifications, Foundation's C functions and constants. */
 #ifndef _VH_FOUNDATION_OBJECT_SERVICES_H
 #define _VH_FOUNDATION_OBJECT_SERVICES_H
-
-@interface NSError : NSObject
-+ (id)errorWithDomain:(NSString *)domain code:(NSInteger)code userInfo:(NSDictionary *)dict;
-- (id)initWithDomain:(NSString *)domain code:(NSInteger)code userInfo:(NSDictionary *)dict;
-- (NSString *)domain;
-- (NSInteger)code;
-- (NSDictionary *)userInfo;
-- (NSString *)localizedDescription;
-@end
 
 @interface NSAssertionHandler : NSObject
 + (NSAssertionHandler *)currentHandler;

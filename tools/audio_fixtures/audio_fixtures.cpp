@@ -1,0 +1,200 @@
+// Writes the sound fixtures of the audio tests into one folder: WAVE files by hand, MP3 and ADTS
+// AAC with the codec library's own encoders, IMA and MS ADPCM WAVE with its ADPCM encoders.
+//
+//   vh_audio_fixtures OUT_DIR
+//
+// Every tone is a 1 kHz sine; the names say the rest.
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+}
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void put16(Bytes& b, uint32_t v) {
+  b.push_back(v & 0xFF);
+  b.push_back((v >> 8) & 0xFF);
+}
+void put32(Bytes& b, uint32_t v) {
+  put16(b, v & 0xFFFF);
+  put16(b, v >> 16);
+}
+void put_tag(Bytes& b, const char* t) { b.insert(b.end(), t, t + 4); }
+
+float tone(size_t i, uint32_t rate, float amp) {
+  return amp * static_cast<float>(std::sin(2 * M_PI * 1000.0 * static_cast<double>(i) / rate));
+}
+
+Bytes wave(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits, uint16_t block_align,
+           const Bytes& ext, const Bytes& data) {
+  Bytes b;
+  put_tag(b, "RIFF");
+  put32(b, 0);
+  put_tag(b, "WAVE");
+  put_tag(b, "fmt ");
+  put32(b, static_cast<uint32_t>(16 + (ext.empty() ? 0 : 2 + ext.size())));
+  put16(b, tag);
+  put16(b, channels);
+  put32(b, rate);
+  put32(b, rate * block_align);
+  put16(b, block_align);
+  put16(b, bits);
+  if (!ext.empty()) {
+    put16(b, static_cast<uint32_t>(ext.size()));
+    b.insert(b.end(), ext.begin(), ext.end());
+  }
+  put_tag(b, "data");
+  put32(b, static_cast<uint32_t>(data.size()));
+  b.insert(b.end(), data.begin(), data.end());
+  if (data.size() & 1) b.push_back(0);
+  const uint32_t riff = static_cast<uint32_t>(b.size() - 8);
+  std::memcpy(b.data() + 4, &riff, 4);
+  return b;
+}
+
+// 16-bit PCM WAVE whose channel c carries the tone at amplitude amps[c].
+Bytes pcm16_wave(uint32_t rate, double seconds, const std::vector<float>& amps) {
+  const size_t frames = static_cast<size_t>(rate * seconds);
+  Bytes data;
+  for (size_t i = 0; i < frames; ++i)
+    for (float a : amps) put16(data, static_cast<uint16_t>(static_cast<int16_t>(std::lround(tone(i, rate, a) * 32767))));
+  const uint16_t ch = static_cast<uint16_t>(amps.size());
+  return wave(1, ch, rate, 16, static_cast<uint16_t>(2 * ch), {}, data);
+}
+
+struct Encoded {
+  std::vector<Bytes> packets;
+  Bytes extradata;
+  int block_align = 0;
+};
+
+// Encodes `seconds` of the tone with the named encoder.
+Encoded encode(const char* name, int channels, int rate, double seconds, int bit_rate) {
+  Encoded out;
+  const AVCodec* codec = avcodec_find_encoder_by_name(name);
+  if (!codec) {
+    std::fprintf(stderr, "error: no encoder %s\n", name);
+    std::exit(1);
+  }
+  AVCodecContext* ctx = avcodec_alloc_context3(codec);
+  ctx->sample_rate = rate;
+  av_channel_layout_default(&ctx->ch_layout, channels);
+  ctx->sample_fmt = codec->sample_fmts[0];
+  if (bit_rate) ctx->bit_rate = bit_rate;
+  if (avcodec_open2(ctx, codec, nullptr) < 0) {
+    std::fprintf(stderr, "error: cannot open encoder %s\n", name);
+    std::exit(1);
+  }
+  if (ctx->extradata_size > 0) out.extradata.assign(ctx->extradata, ctx->extradata + ctx->extradata_size);
+  out.block_align = ctx->block_align;
+  const int frame_size = ctx->frame_size > 0 ? ctx->frame_size : 1024;
+  const size_t total = static_cast<size_t>(rate * seconds);
+  AVFrame* f = av_frame_alloc();
+  AVPacket* pkt = av_packet_alloc();
+  auto drain = [&] {
+    while (avcodec_receive_packet(ctx, pkt) == 0) {
+      out.packets.emplace_back(pkt->data, pkt->data + pkt->size);
+      av_packet_unref(pkt);
+    }
+  };
+  for (size_t at = 0; at < total; at += static_cast<size_t>(frame_size)) {
+    f->nb_samples = frame_size;
+    f->format = ctx->sample_fmt;
+    av_channel_layout_copy(&f->ch_layout, &ctx->ch_layout);
+    f->sample_rate = rate;
+    av_frame_get_buffer(f, 0);
+    const bool planar = av_sample_fmt_is_planar(ctx->sample_fmt);
+    for (int i = 0; i < frame_size; ++i) {
+      const float x = at + i < total ? tone(at + i, static_cast<uint32_t>(rate), 0.5f) : 0.0f;
+      for (int c = 0; c < channels; ++c) {
+        const size_t idx = planar ? static_cast<size_t>(i) : static_cast<size_t>(i * channels + c);
+        uint8_t* base = f->extended_data[planar ? c : 0];
+        if (av_get_packed_sample_fmt(ctx->sample_fmt) == AV_SAMPLE_FMT_FLT)
+          reinterpret_cast<float*>(base)[idx] = x;
+        else
+          reinterpret_cast<int16_t*>(base)[idx] = static_cast<int16_t>(std::lround(x * 32767));
+      }
+    }
+    avcodec_send_frame(ctx, f);
+    av_frame_unref(f);
+    drain();
+  }
+  avcodec_send_frame(ctx, nullptr);
+  drain();
+  av_packet_free(&pkt);
+  av_frame_free(&f);
+  avcodec_free_context(&ctx);
+  return out;
+}
+
+Bytes adts(const Encoded& e, int rate, int channels) {
+  static const int kRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000, 7350};
+  int index = 4;
+  for (int i = 0; i < 13; ++i)
+    if (kRates[i] == rate) index = i;
+  Bytes b;
+  for (const Bytes& p : e.packets) {
+    const size_t len = p.size() + 7;
+    const uint8_t h[7] = {0xFF, 0xF1, static_cast<uint8_t>((1 << 6) | (index << 2) | (channels >> 2)),
+                          static_cast<uint8_t>(((channels & 3) << 6) | (len >> 11)),
+                          static_cast<uint8_t>((len >> 3) & 0xFF),
+                          static_cast<uint8_t>(((len & 7) << 5) | 0x1F), 0xFC};
+    b.insert(b.end(), h, h + 7);
+    b.insert(b.end(), p.begin(), p.end());
+  }
+  return b;
+}
+
+Bytes concat(const Encoded& e) {
+  Bytes b;
+  for (const Bytes& p : e.packets) b.insert(b.end(), p.begin(), p.end());
+  return b;
+}
+
+Bytes adpcm_wave(const char* encoder, uint16_t tag, int channels, int rate, double seconds) {
+  Encoded e = encode(encoder, channels, rate, seconds, 0);
+  return wave(tag, static_cast<uint16_t>(channels), static_cast<uint32_t>(rate), 4,
+              static_cast<uint16_t>(e.block_align), e.extradata, concat(e));
+}
+
+void write(const std::filesystem::path& p, const Bytes& b) {
+  std::ofstream out(p, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  if (!out) {
+    std::fprintf(stderr, "error: cannot write %s\n", p.c_str());
+    std::exit(1);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: vh_audio_fixtures OUT_DIR\n");
+    return 2;
+  }
+  av_log_set_level(AV_LOG_QUIET);
+  const std::filesystem::path dir = argv[1];
+  std::filesystem::create_directories(dir);
+  write(dir / "tone_50ms.wav", pcm16_wave(44100, 0.05, {0.5f, 0.5f}));
+  write(dir / "tone_1s.wav", pcm16_wave(44100, 1.0, {0.5f, 0.5f}));
+  write(dir / "three_channels.wav", pcm16_wave(8000, 0.01, {0.25f, 0.5f, 1.0f}));
+  write(dir / "mono_tone.mp3", concat(encode("libmp3lame", 1, 44100, 0.2, 64000)));
+  write(dir / "tone_10s.mp3", concat(encode("libmp3lame", 2, 44100, 10.0, 128000)));
+  write(dir / "stereo_tone.aac", adts(encode("aac", 2, 44100, 0.2, 128000), 44100, 2));
+  write(dir / "ima_adpcm.wav", adpcm_wave("adpcm_ima_wav", 0x11, 1, 22050, 0.1));
+  write(dir / "ms_adpcm.wav", adpcm_wave("adpcm_ms", 0x2, 2, 22050, 0.1));
+  return 0;
+}
