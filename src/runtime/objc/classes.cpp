@@ -6,7 +6,7 @@
 #include "runtime/foundation/data.h"
 #include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/enumeration.h"
-#include "runtime/foundation/minimal_error.h"
+#include "runtime/foundation/error.h"
 #include "runtime/foundation/exception.h"
 #include "runtime/foundation/invocation.h"
 #include "runtime/foundation/notification.h"
@@ -52,7 +52,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_set_classes(),
       foundation_enumerator_classes(),
       foundation_data_classes(),
-      foundation_minimal_error_classes(),
+      foundation_error_classes(),
   };
   return tables;
 }
