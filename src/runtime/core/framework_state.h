@@ -23,6 +23,7 @@ struct SqliteState;      // runtime/frameworks/sqlite/state.h
 struct ZlibStreamTable;  // runtime/frameworks/zlib/state.h
 struct XmlState;   // runtime/frameworks/libxml2/state.h
 struct FoundationServicesState;  // runtime/foundation/services.h
+struct UiKitState;  // runtime/uikit/state.h
 struct CollectionsState;  // runtime/foundation/collections_state.h
 struct RunLoopState;  // runtime/foundation/runloop.h
 struct DispatchState;  // runtime/libc/dispatch_state.h
@@ -40,6 +41,7 @@ struct FrameworkState {
   StateBox<ZlibStreamTable> zlib;
   StateBox<XmlState> libxml2;
   StateBox<FoundationServicesState> services;
+  StateBox<UiKitState> uikit;
   StateBox<CollectionsState> collections;
   StateBox<RunLoopState> runloop;
   StateBox<DispatchState> dispatch;

@@ -39,6 +39,7 @@
 #include "runtime/objc/runtime_api.h"
 #include "runtime/objc/unwind.h"
 #include "runtime/objc/weak.h"
+#include "runtime/uikit/mod.h"
 
 namespace vh {
 
@@ -84,6 +85,7 @@ constexpr ModuleTables kModules[] = {
     {"frameworks/cg/path", &cg_path_functions, nullptr},
     {"frameworks/cg/cgpath", &cg_cgpath_functions, nullptr},
     {"frameworks/libxml2", &libxml2_functions, &libxml2_data_symbols},
+    {"uikit/mod", &uikit_functions, &uikit_data_symbols},
 };
 
 }  // namespace

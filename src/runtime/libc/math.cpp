@@ -177,8 +177,13 @@ float libc_floatdisf(Environment&, int64_t v) { return float(v); }
 double libc_floatundidf(Environment&, uint64_t v) { return double(v); }
 float libc_floatundisf(Environment&, uint64_t v) { return float(v); }
 
-#define VH_FWD(name) {"_" #name, host_fn<&forward1<&host_##name>>}, {"_" #name "f", host_fn<&forward1f<&host_##name##f>>}
-#define VH_FWD2(name) {"_" #name, host_fn<&forward2<&host_##name>>}, {"_" #name "f", host_fn<&forward2f<&host_##name##f>>}
+// Every entry is a leaf: none calls guest code or waits.
+#define VH_FWD(name)                                                   \
+  {"_" #name, host_fn<&forward1<&host_##name>>, HostCallKind::leaf}, \
+      {"_" #name "f", host_fn<&forward1f<&host_##name##f>>, HostCallKind::leaf}
+#define VH_FWD2(name)                                                  \
+  {"_" #name, host_fn<&forward2<&host_##name>>, HostCallKind::leaf}, \
+      {"_" #name "f", host_fn<&forward2f<&host_##name##f>>, HostCallKind::leaf}
 
 constexpr HostFunctionEntry kMath[] = {
     VH_FWD(sin), VH_FWD(cos), VH_FWD(tan), VH_FWD(asin), VH_FWD(acos), VH_FWD(atan),
@@ -187,44 +192,44 @@ constexpr HostFunctionEntry kMath[] = {
     VH_FWD(ceil), VH_FWD(floor), VH_FWD(trunc), VH_FWD(round), VH_FWD(rint),
     VH_FWD(sqrt),
     VH_FWD2(atan2), VH_FWD2(pow), VH_FWD2(fmod), VH_FWD2(hypot),
-    {"_cbrt", host_fn<&forward1<&host_cbrt>>},
-    {"_fabs", host_fn<&libc_fabs>},
-    {"_fabsf", host_fn<&libc_fabsf>},
-    {"_fmax", host_fn<&libc_fmax<double>>},
-    {"_fmaxf", host_fn<&libc_fmax<float>>},
-    {"_fmin", host_fn<&libc_fmin<double>>},
-    {"_fminf", host_fn<&libc_fmin<float>>},
-    {"___exp10", host_fn<&libc_exp10>},
-    {"_modf", host_fn<&libc_modf>},
-    {"_modff", host_fn<&libc_modff>},
-    {"_frexp", host_fn<&libc_frexp>},
-    {"_ldexp", host_fn<&libc_ldexp>},
-    {"_ldexpf", host_fn<&libc_ldexpf>},
-    {"_lround", host_fn<&libc_lround>},
-    {"_lroundf", host_fn<&libc_lroundf>},
-    {"_lrint", host_fn<&libc_lrint>},
-    {"_lrintf", host_fn<&libc_lrintf>},
-    {"___sincos_stret", host_fn<&libc_sincos_stret>},
-    {"___sincosf_stret", host_fn<&libc_sincosf_stret>},
-    {"___isnand", host_fn<&libc_isnand>},
-    {"___isfinited", host_fn<&libc_isfinited>},
-    {"___fpclassify", host_fn<&libc_fpclassify>},
-    {"___divdi3", host_fn<&libc_divdi3>},
-    {"___moddi3", host_fn<&libc_moddi3>},
-    {"___udivdi3", host_fn<&libc_udivdi3>},
-    {"___umoddi3", host_fn<&libc_umoddi3>},
-    {"___divmodsi4", host_fn<&libc_divmodsi4>},
-    {"___udivmodsi4", host_fn<&libc_udivmodsi4>},
-    {"___cmpdi2", host_fn<&compare3<int64_t>>},
-    {"___ucmpdi2", host_fn<&compare3<uint64_t>>},
-    {"___fixdfdi", host_fn<&libc_fixdfdi>},
-    {"___fixsfdi", host_fn<&libc_fixsfdi>},
-    {"___fixunsdfdi", host_fn<&libc_fixunsdfdi>},
-    {"___fixunssfdi", host_fn<&libc_fixunssfdi>},
-    {"___floatdidf", host_fn<&libc_floatdidf>},
-    {"___floatdisf", host_fn<&libc_floatdisf>},
-    {"___floatundidf", host_fn<&libc_floatundidf>},
-    {"___floatundisf", host_fn<&libc_floatundisf>},
+    {"_cbrt", host_fn<&forward1<&host_cbrt>>, HostCallKind::leaf},
+    {"_fabs", host_fn<&libc_fabs>, HostCallKind::leaf},
+    {"_fabsf", host_fn<&libc_fabsf>, HostCallKind::leaf},
+    {"_fmax", host_fn<&libc_fmax<double>>, HostCallKind::leaf},
+    {"_fmaxf", host_fn<&libc_fmax<float>>, HostCallKind::leaf},
+    {"_fmin", host_fn<&libc_fmin<double>>, HostCallKind::leaf},
+    {"_fminf", host_fn<&libc_fmin<float>>, HostCallKind::leaf},
+    {"___exp10", host_fn<&libc_exp10>, HostCallKind::leaf},
+    {"_modf", host_fn<&libc_modf>, HostCallKind::leaf},
+    {"_modff", host_fn<&libc_modff>, HostCallKind::leaf},
+    {"_frexp", host_fn<&libc_frexp>, HostCallKind::leaf},
+    {"_ldexp", host_fn<&libc_ldexp>, HostCallKind::leaf},
+    {"_ldexpf", host_fn<&libc_ldexpf>, HostCallKind::leaf},
+    {"_lround", host_fn<&libc_lround>, HostCallKind::leaf},
+    {"_lroundf", host_fn<&libc_lroundf>, HostCallKind::leaf},
+    {"_lrint", host_fn<&libc_lrint>, HostCallKind::leaf},
+    {"_lrintf", host_fn<&libc_lrintf>, HostCallKind::leaf},
+    {"___sincos_stret", host_fn<&libc_sincos_stret>, HostCallKind::leaf},
+    {"___sincosf_stret", host_fn<&libc_sincosf_stret>, HostCallKind::leaf},
+    {"___isnand", host_fn<&libc_isnand>, HostCallKind::leaf},
+    {"___isfinited", host_fn<&libc_isfinited>, HostCallKind::leaf},
+    {"___fpclassify", host_fn<&libc_fpclassify>, HostCallKind::leaf},
+    {"___divdi3", host_fn<&libc_divdi3>, HostCallKind::leaf},
+    {"___moddi3", host_fn<&libc_moddi3>, HostCallKind::leaf},
+    {"___udivdi3", host_fn<&libc_udivdi3>, HostCallKind::leaf},
+    {"___umoddi3", host_fn<&libc_umoddi3>, HostCallKind::leaf},
+    {"___divmodsi4", host_fn<&libc_divmodsi4>, HostCallKind::leaf},
+    {"___udivmodsi4", host_fn<&libc_udivmodsi4>, HostCallKind::leaf},
+    {"___cmpdi2", host_fn<&compare3<int64_t>>, HostCallKind::leaf},
+    {"___ucmpdi2", host_fn<&compare3<uint64_t>>, HostCallKind::leaf},
+    {"___fixdfdi", host_fn<&libc_fixdfdi>, HostCallKind::leaf},
+    {"___fixsfdi", host_fn<&libc_fixsfdi>, HostCallKind::leaf},
+    {"___fixunsdfdi", host_fn<&libc_fixunsdfdi>, HostCallKind::leaf},
+    {"___fixunssfdi", host_fn<&libc_fixunssfdi>, HostCallKind::leaf},
+    {"___floatdidf", host_fn<&libc_floatdidf>, HostCallKind::leaf},
+    {"___floatdisf", host_fn<&libc_floatdisf>, HostCallKind::leaf},
+    {"___floatundidf", host_fn<&libc_floatundidf>, HostCallKind::leaf},
+    {"___floatundisf", host_fn<&libc_floatundisf>, HostCallKind::leaf},
 };
 
 #undef VH_FWD

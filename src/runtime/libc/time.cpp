@@ -8,8 +8,7 @@
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/alloc/static_data.h"
-#include "runtime/core/env.h"
-#include "runtime/core/sched_wait.h"
+#include "runtime/foundation/runloop.h"
 #include "runtime/libc/calendar.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/pthread.h"
@@ -59,14 +58,6 @@ void libc_write_tm(Environment& env, GuestAddr at, int64_t seconds) {
   m.check(at, 44);
   for (size_t i = 0; i < std::size(fields); i++) m.write_u32(at + GuestAddr(4 * i), uint32_t(fields[i]));
   m.write_u32(at + 40, tm.zone);
-}
-
-bool libc_sleep_for(Environment& env, uint64_t seconds, uint32_t nanoseconds) {
-  const WaitRecord& rec = sched_wait_record(env);
-  const double began = std::chrono::duration<double>(rec.began - env.start_instant).count();
-  const double deadline = began + double(seconds) + nanoseconds / 1e9;
-  return sched_block_until(
-      env, "a sleep", [deadline](Environment& e) { return env_monotonic_seconds(e) >= deadline; }, deadline);
 }
 
 namespace {
@@ -166,7 +157,7 @@ std::optional<int32_t> sleep_or_cancel(Environment& env, uint64_t seconds, uint3
     thread_exit_cancelled(env);
     return std::nullopt;
   }
-  if (!libc_sleep_for(env, seconds, nanoseconds)) return std::nullopt;
+  thread_sleep_for(env, seconds, nanoseconds);
   return 0;
 }
 
@@ -186,23 +177,23 @@ std::optional<int32_t> libc_nanosleep(Environment& env, GuestAddr request, Guest
 }
 
 constexpr HostFunctionEntry kTime[] = {
-    {"_time", host_fn<&libc_time>},
-    {"_gettimeofday", host_fn<&libc_gettimeofday>},
-    {"_clock", host_fn<&libc_clock>},
-    {"_gmtime", host_fn<&libc_gmtime>},
-    {"_localtime", host_fn<&libc_gmtime>},
-    {"_gmtime_r", host_fn<&libc_gmtime_r>},
-    {"_localtime_r", host_fn<&libc_gmtime_r>},
-    {"_mktime", host_fn<&libc_mktime>},
-    {"_timegm", host_fn<&libc_mktime>},
+    {"_time", host_fn<&libc_time>, HostCallKind::leaf},
+    {"_gettimeofday", host_fn<&libc_gettimeofday>, HostCallKind::leaf},
+    {"_clock", host_fn<&libc_clock>, HostCallKind::leaf},
+    {"_gmtime", host_fn<&libc_gmtime>, HostCallKind::leaf},
+    {"_localtime", host_fn<&libc_gmtime>, HostCallKind::leaf},
+    {"_gmtime_r", host_fn<&libc_gmtime_r>, HostCallKind::leaf},
+    {"_localtime_r", host_fn<&libc_gmtime_r>, HostCallKind::leaf},
+    {"_mktime", host_fn<&libc_mktime>, HostCallKind::leaf},
+    {"_timegm", host_fn<&libc_mktime>, HostCallKind::leaf},
     {"_nanosleep", host_fn<&libc_nanosleep>},
     {"_usleep", host_fn<&libc_usleep>},
     {"_sleep", host_fn<&libc_sleep>},
-    {"_mach_absolute_time", host_fn<&libc_mach_absolute_time>},
-    {"_mach_timebase_info", host_fn<&libc_mach_timebase_info>},
-    {"_strftime", host_fn<&libc_strftime>},
-    {"_asctime", host_fn<&libc_asctime>},
-    {"_difftime", host_fn<&libc_difftime>},
+    {"_mach_absolute_time", host_fn<&libc_mach_absolute_time>, HostCallKind::leaf},
+    {"_mach_timebase_info", host_fn<&libc_mach_timebase_info>, HostCallKind::leaf},
+    {"_strftime", host_fn<&libc_strftime>, HostCallKind::leaf},
+    {"_asctime", host_fn<&libc_asctime>, HostCallKind::leaf},
+    {"_difftime", host_fn<&libc_difftime>, HostCallKind::leaf},
 };
 
 }  // namespace

@@ -18,11 +18,6 @@ bool libc_wall_clock(int64_t& seconds, int64_t& nanos);
 void libc_write_tm(Environment& env, GuestAddr tm, int64_t seconds);
 LibcTm libc_read_tm(Environment& env, GuestAddr tm);
 
-// Sleeps the calling guest thread for the duration, counted from the call's first run (a call
-// that yields runs again and finds its deadline). False when the thread yielded: the caller
-// returns without a result. A stand-in for the run loop's thread sleep until that is built.
-bool libc_sleep_for(Environment& env, uint64_t seconds, uint32_t nanoseconds);
-
 std::span<const HostFunctionEntry> libc_time_functions();
 
 }  // namespace vh

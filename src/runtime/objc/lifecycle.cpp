@@ -125,7 +125,12 @@ void objc_free_object(Environment& env, GuestAddr obj) {
   objc_host_object_take(rt, obj).reset();
   objc_associations_release(env, obj);
   objc_weak_clear(env, obj);
+  for (size_t i = 0; i < rt.free_observers.size(); i++) rt.free_observers[i](env, obj);
   env_heap(env).free(obj);
+}
+
+void objc_add_free_observer(Environment& env, ObjcFreeObserver observer) {
+  objc_runtime(env).free_observers.push_back(observer);
 }
 
 uint32_t objc_autorelease_pool_push(Environment& env) {

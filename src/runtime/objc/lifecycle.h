@@ -28,6 +28,13 @@ GuestAddr objc_alloc_instance_extra(Environment& env, GuestAddr cls, uint32_t ex
 void objc_run_cxx_construct(Environment& env, GuestAddr obj, GuestAddr cls);
 const CxxMethods& objc_cxx_methods(Environment& env, GuestAddr cls);
 
+// A function told of every object objc_free_object frees: after the object's host state,
+// associations and weak slots are gone, before its block returns to the guest heap (so the
+// address is not yet handed out again). Observers run in the order added and must not send the
+// object messages.
+using ObjcFreeObserver = void (*)(Environment& env, GuestAddr obj);
+void objc_add_free_observer(Environment& env, ObjcFreeObserver observer);
+
 // Sends retain; returns its result (0 for nil, without a send).
 GuestAddr objc_retain(Environment& env, GuestAddr obj);
 // Sends release (nothing for nil).

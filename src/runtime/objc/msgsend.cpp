@@ -259,14 +259,14 @@ GuestWords objc_send_class_message(Environment& env, std::string_view class_name
 }
 
 void thread_tail_send_message(Environment& env, GuestAddr receiver, GuestAddr sel, std::span<const uint32_t> words) {
-  auto target = dyld_lookup_symbol(env, "_objc_msgSend");
-  if (!target) env_guest_crash(env, "NSThread cannot resolve objc_msgSend: no symbol _objc_msgSend is defined");
+  auto target = dyld_resolve_symbol(env, "_objc_msgSend");
+  if (auto* error = std::get_if<std::string>(&target)) env_guest_crash(env, "NSThread cannot resolve objc_msgSend: " + *error);
   Cpu& cpu = env_cpu(env);
   cpu.set_reg(0, receiver);
   cpu.set_reg(1, sel);
   if (words.size() > 0) cpu.set_reg(2, words[0]);
   if (words.size() > 1) cpu.set_reg(3, words[1]);
-  cpu.set_pc(*target);
+  cpu.set_pc(std::get<GuestAddr>(target));
 }
 
 // ---- the guest's send functions ----

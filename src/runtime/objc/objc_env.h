@@ -5,7 +5,9 @@
 #include <initializer_list>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "cpu/guest_addr.h"
@@ -34,6 +36,8 @@ uint32_t dyld_register_host_trampoline(Environment& env, std::string_view name, 
 uint32_t dyld_register_host_trampoline(Environment& env, std::string_view name, HostFn function, HostCallKind kind);
 // The address a known symbol resolves to, or nothing.
 std::optional<GuestAddr> dyld_lookup_symbol(Environment& env, std::string_view name);
+// The same with the linker's text when the symbol cannot be resolved.
+std::variant<GuestAddr, std::string> dyld_resolve_symbol(Environment& env, std::string_view name);
 
 // Whether trampoline `index` holds a leaf host function (runtime/abi/host_fn.h).
 bool env_host_call_is_leaf(Environment& env, uint32_t index);

@@ -121,6 +121,9 @@ struct ObjcRuntime {
   StateBox<ApiState> api;
   StateBox<KvoState> kvo;
 
+  // Called by objc_free_object for every freed object, in the order added (objc_add_free_observer).
+  std::vector<void (*)(Environment&, GuestAddr)> free_observers;
+
   ClassRecord* record(GuestAddr cls) {
     auto* r = classes.find(cls);
     return r ? r->get() : nullptr;

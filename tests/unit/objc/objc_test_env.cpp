@@ -36,6 +36,9 @@ uint32_t dyld_register_host_trampoline(Environment& env, std::string_view name, 
 }
 
 std::optional<GuestAddr> dyld_lookup_symbol(Environment&, std::string_view) { return std::nullopt; }
+std::variant<GuestAddr, std::string> dyld_resolve_symbol(Environment&, std::string_view name) {
+  return "no symbol " + std::string(name);
+}
 
 bool env_host_call_is_leaf(Environment&, uint32_t) { return false; }
 void env_require_full_dispatch(Environment&) {}

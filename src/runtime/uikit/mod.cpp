@@ -1,0 +1,126 @@
+#include "runtime/uikit/mod.h"
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "cpu/cpu.h"
+#include "runtime/abi/adapter.h"
+#include "runtime/alloc/static_data.h"
+#include "runtime/core/env.h"
+#include "runtime/foundation/string.h"
+#include "runtime/frameworks/cg/geometry.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/uikit/state.h"
+
+namespace vh {
+
+namespace {
+
+// One exported data symbol: an NSString of `text`, or a word of fixed bits.
+struct UiConstant {
+  std::string_view name;
+  std::string_view text;  // empty for a word
+  uint32_t word = 0;
+};
+
+constexpr UiConstant kConstants[] = {
+    {"_UIDeviceOrientationDidChangeNotification", "UIDeviceOrientationDidChangeNotification"},
+    {"_UIApplicationStatusBarOrientationUserInfoKey", "UIApplicationStatusBarOrientationUserInfoKey"},
+    {"_kCATransactionDisableActions", "disableActions"},
+    {"_UIApplicationDidBecomeActiveNotification", "UIApplicationDidBecomeActiveNotification"},
+    {"_UIApplicationWillResignActiveNotification", "UIApplicationWillResignActiveNotification"},
+    {"_UIApplicationDidEnterBackgroundNotification", "UIApplicationDidEnterBackgroundNotification"},
+    {"_UIApplicationWillEnterForegroundNotification", "UIApplicationWillEnterForegroundNotification"},
+    {"_UIApplicationWillTerminateNotification", "UIApplicationWillTerminateNotification"},
+    {"_UIApplicationDidFinishLaunchingNotification", "UIApplicationDidFinishLaunchingNotification"},
+    {"_UIKeyboardWillShowNotification", "UIKeyboardWillShowNotification"},
+    {"_UIKeyboardWillHideNotification", "UIKeyboardWillHideNotification"},
+    {"_UIKeyboardDidShowNotification", "UIKeyboardDidShowNotification"},
+    {"_UIKeyboardDidHideNotification", "UIKeyboardDidHideNotification"},
+    {"_UIKeyboardFrameBeginUserInfoKey", "UIKeyboardFrameBeginUserInfoKey"},
+    {"_UIKeyboardFrameEndUserInfoKey", "UIKeyboardFrameEndUserInfoKey"},
+    {"_UIKeyboardBoundsUserInfoKey", "UIKeyboardBoundsUserInfoKey"},
+    {"_UIKeyboardCenterBeginUserInfoKey", "UIKeyboardCenterBeginUserInfoKey"},
+    {"_UIKeyboardCenterEndUserInfoKey", "UIKeyboardCenterEndUserInfoKey"},
+    {"_UIKeyboardAnimationDurationUserInfoKey", "UIKeyboardAnimationDurationUserInfoKey"},
+    {"_UIKeyboardAnimationCurveUserInfoKey", "UIKeyboardAnimationCurveUserInfoKey"},
+    {"_UITextFieldTextDidChangeNotification", "UITextFieldTextDidChangeNotification"},
+    {"_UITextFieldTextDidBeginEditingNotification", "UITextFieldTextDidBeginEditingNotification"},
+    {"_UITextFieldTextDidEndEditingNotification", "UITextFieldTextDidEndEditingNotification"},
+    {"_UITextViewTextDidChangeNotification", "UITextViewTextDidChangeNotification"},
+    {"_UITextViewTextDidBeginEditingNotification", "UITextViewTextDidBeginEditingNotification"},
+    {"_UITextViewTextDidEndEditingNotification", "UITextViewTextDidEndEditingNotification"},
+    {"_UIWindowDidBecomeHiddenNotification", "UIWindowDidBecomeHiddenNotification"},
+    {"_UIApplicationLaunchOptionsLocalNotificationKey", "UIApplicationLaunchOptionsLocalNotificationKey"},
+    {"_UIApplicationLaunchOptionsRemoteNotificationKey", "UIApplicationLaunchOptionsRemoteNotificationKey"},
+    {"_UILocalNotificationDefaultSoundName", "UILocalNotificationDefaultSoundName"},
+    {"_UIBackgroundTaskInvalid", "", 0},
+    {"_UIWindowLevelStatusBar", "", std::bit_cast<uint32_t>(1000.0f)},
+    {"_UIScreenDidConnectNotification", "UIScreenDidConnectNotification"},
+    {"_UIScreenDidDisconnectNotification", "UIScreenDidDisconnectNotification"},
+    {"_UIScreenModeDidChangeNotification", "UIScreenModeDidChangeNotification"},
+    {"_kCATransitionFade", "fade"},
+    {"_kCATransitionMoveIn", "moveIn"},
+    {"_kCATransitionPush", "push"},
+    {"_kCATransitionReveal", "reveal"},
+    {"_kCATransitionFromLeft", "fromLeft"},
+    {"_kCATransitionFromRight", "fromRight"},
+    {"_kCATransitionFromTop", "fromTop"},
+    {"_kCATransitionFromBottom", "fromBottom"},
+};
+constexpr size_t kConstantCount = std::size(kConstants);
+static_assert(kConstantCount == 43);
+
+// The cell of constant I: built once, when the linker first binds the symbol.
+template <size_t I>
+GuestAddr build_constant(Environment& env) {
+  const UiConstant& c = kConstants[I];
+  GuestAddr cell = mem_static_alloc(env, 4);
+  env_cpu(env).memory().write_u32(cell, c.text.empty() ? c.word : ns_string_intern(env, c.text));
+  return cell;
+}
+
+template <size_t... I>
+constexpr std::array<DataSymbolEntry, sizeof...(I)> make_data_symbols(std::index_sequence<I...>) {
+  return {{{kConstants[I].name, &build_constant<I>}...}};
+}
+constexpr auto kDataSymbols = make_data_symbols(std::make_index_sequence<kConstantCount>());
+
+std::vector<GuestAddr>& context_stack(Environment& env) { return uikit_state(env).graphics_contexts; }
+
+void UIGraphicsPushContext(Environment& env, GuestAddr context) {
+  GuestAddr entry = context ? objc_retain(env, context) : 0;
+  context_stack(env).push_back(entry);
+}
+
+void UIGraphicsPopContext(Environment& env) {
+  std::vector<GuestAddr>& stack = context_stack(env);
+  if (stack.empty()) return;
+  GuestAddr top = stack.back();
+  stack.pop_back();
+  if (top) objc_release(env, top);
+}
+
+GuestAddr UIGraphicsGetCurrentContext(Environment& env) { return ui_graphics_current_context(env); }
+
+constexpr HostFunctionEntry kFunctions[] = {
+    {"_UIGraphicsGetCurrentContext", host_fn<&UIGraphicsGetCurrentContext>},
+    {"_UIGraphicsPushContext", host_fn<&UIGraphicsPushContext>},
+    {"_UIGraphicsPopContext", host_fn<&UIGraphicsPopContext>},
+};
+
+}  // namespace
+
+GuestAddr ui_graphics_current_context(Environment& env) {
+  UiKitState* s = env.frameworks.uikit.get_if();
+  return s && !s->graphics_contexts.empty() ? s->graphics_contexts.back() : 0;
+}
+
+std::span<const HostFunctionEntry> uikit_functions() { return kFunctions; }
+std::span<const DataSymbolEntry> uikit_data_symbols() { return kDataSymbols; }
+
+}  // namespace vh

@@ -1,0 +1,71 @@
+// Store records of navigation bars, toolbars and tab bars, their items and the bar-based controllers. Their deallocs take them with ui_ext_take<R>.
+// Object fields are guest addresses (0 nil), retained only where marked; flags are 0 or 1;
+// tri-states are 0 NO, 1 YES, 2 not set. The owners give the fields their behaviour.
+#pragma once
+#include <cstdint>
+#include <vector>
+#include "runtime/uikit/ext_store.h"
+
+namespace vh {
+
+struct UiBarState {
+  std::vector<GuestAddr> items;       // retained
+  std::vector<GuestAddr> item_views;  // made at the last layout
+  int32_t bar_style = 0;
+  GuestAddr tint_color = 0;  // retained
+  GuestAddr delegate = 0;
+  GuestAddr selected_item = 0;
+  GuestAddr owning_controller = 0;
+  bool translucent = false;
+};
+VH_UI_EXT_RECORD(UiBarState, bar)
+
+struct UiNavigationControllerState {
+  std::vector<GuestAddr> view_controllers;  // retained, top last
+  GuestAddr navigation_bar = 0;  // retained
+  GuestAddr toolbar = 0;         // retained
+  GuestAddr delegate = 0;
+  GuestAddr last_shown_view_controller = 0;
+  bool navigation_bar_hidden = false;
+  bool toolbar_hidden = false;
+};
+VH_UI_EXT_RECORD(UiNavigationControllerState, navigation_controller)
+
+struct UiTabBarControllerState {
+  std::vector<GuestAddr> view_controllers;  // retained
+  int32_t selected_index = 0;
+  GuestAddr tab_bar = 0;  // retained
+  GuestAddr delegate = 0;
+  GuestAddr shown_view_controller = 0;
+};
+VH_UI_EXT_RECORD(UiTabBarControllerState, tab_bar_controller)
+
+struct UiBarItemState {
+  GuestAddr title = 0;  // retained
+  GuestAddr image = 0;  // retained
+  int32_t tag = 0;
+  int32_t style = 0;
+  GuestAddr target = 0;
+  GuestAddr action = 0;       // a selector
+  GuestAddr custom_view = 0;  // retained
+  int32_t system_item = 0;    // -1 none; the initialisers store it
+  float width = 0.0f;
+  GuestAddr badge_value = 0;  // retained
+  GuestAddr owner = 0;
+  bool disabled = false;
+};
+VH_UI_EXT_RECORD(UiBarItemState, bar_item)
+
+struct UiNavigationItemState {
+  GuestAddr title = 0;                  // retained
+  GuestAddr title_view = 0;             // retained
+  GuestAddr left_bar_button_item = 0;   // retained
+  GuestAddr right_bar_button_item = 0;  // retained
+  GuestAddr back_bar_button_item = 0;   // retained
+  GuestAddr prompt = 0;                 // retained
+  GuestAddr navigation_bar = 0;
+  bool hides_back_button = false;
+};
+VH_UI_EXT_RECORD(UiNavigationItemState, navigation_item)
+
+}  // namespace vh

@@ -1,0 +1,96 @@
+// Store records of pickers, image pickers, action sheets, search bars, text fields and text views, web views.
+// Object fields are guest addresses (0 nil), retained only where marked; flags are 0 or 1;
+// tri-states are 0 NO, 1 YES, 2 not set. The owners give the fields their behaviour.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+#include "runtime/uikit/ext_store.h"
+
+namespace vh {
+
+// The views one picker component's rows use; the picker code settles their order.
+struct UiPickerComponentViews {
+  std::vector<GuestAddr> views;  // retained
+};
+
+struct UiPickerViewState {
+  std::vector<int32_t> selected_rows;
+  std::vector<float> drag_offsets;
+  std::vector<UiPickerComponentViews> component_views;
+  uint64_t touched_component = 0;
+  uint64_t touch_start = 0;
+  uint8_t touch_state = 2;  // 2 no touch; otherwise down, bit 0 once it moved
+  GuestAddr data_source = 0;
+  GuestAddr delegate = 0;
+  bool shows_selection_indicator = false;
+};
+VH_UI_EXT_RECORD_WITH_TAKE(UiPickerViewState, picker_view)
+
+struct UiImagePickerState {
+  int32_t source_type = 0;
+  GuestAddr media_types = 0;  // retained
+  bool allows_editing = false;
+};
+VH_UI_EXT_RECORD_WITH_TAKE(UiImagePickerState, image_picker)
+
+struct UiActionSheetState {
+  std::vector<GuestAddr> button_titles;  // retained
+  GuestAddr title = 0;                   // retained
+  GuestAddr delegate = 0;
+  int32_t cancel_button_index = 0;
+  int32_t destructive_button_index = 0;
+  int32_t first_other_button_index = 0;
+  int32_t action_sheet_style = 0;
+  bool visible = false;
+};
+VH_UI_EXT_RECORD_WITH_TAKE(UiActionSheetState, action_sheet)
+
+struct UiSearchBarState {
+  GuestAddr text_field = 0;  // retained
+  GuestAddr delegate = 0;
+  int32_t bar_style = 0;
+  GuestAddr tint_color = 0;  // retained
+  GuestAddr prompt = 0;      // retained
+  bool shows_cancel_button = false;
+};
+VH_UI_EXT_RECORD_WITH_TAKE(UiSearchBarState, search_bar)
+
+// Having this record marks a view as a text input.
+struct UiTextInputState {
+  std::string text;
+  std::optional<std::string> placeholder;
+  GuestAddr font = 0;        // retained
+  GuestAddr text_color = 0;  // retained
+  int32_t text_alignment = 0;
+  int32_t border_style = 0;
+  GuestAddr delegate = 0;
+  int32_t clear_button_mode = 0;
+  int32_t keyboard_type = 0;
+  int32_t return_key_type = 0;
+  int32_t autocapitalization_type = 0;
+  int32_t autocorrection_type = 0;
+  int32_t keyboard_appearance = 0;
+  GuestAddr background = 0;  // retained
+  float minimum_font_size = 0.0f;
+  GuestAddr input_view = 0;            // retained
+  GuestAddr input_accessory_view = 0;  // retained
+  int32_t caret_position = 0;
+  bool editing = false;
+  bool secure_text_entry = false;
+  bool enables_return_key_automatically = false;
+  bool clears_on_begin_editing = false;
+  bool editable = false;
+  bool adjusts_font_size_to_fit_width = false;
+  bool is_text_view = false;
+};
+VH_UI_EXT_RECORD_WITH_TAKE(UiTextInputState, text_input)
+
+struct UiWebViewState {
+  GuestAddr request = 0;  // retained
+  bool detects_phone_numbers = false;
+};
+VH_UI_EXT_RECORD_WITH_TAKE(UiWebViewState, web_view)
+
+}  // namespace vh

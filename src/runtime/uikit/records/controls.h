@@ -1,0 +1,102 @@
+// Store records of labels, buttons and the controls: sliders, switches, progress views, segmented and page controls.
+// Object fields are guest addresses (0 nil), retained only where marked; flags are 0 or 1;
+// tri-states are 0 NO, 1 YES, 2 not set. The owners give the fields their behaviour.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "runtime/frameworks/cg/geometry.h"
+#include "runtime/uikit/ext_store.h"
+
+namespace vh {
+
+struct UiLabelBaselineState {
+  int32_t baseline_adjustment = 0;
+};
+VH_UI_EXT_RECORD(UiLabelBaselineState, label_baseline_adjustment)
+
+// Without a record UILabel answers 4 (truncate tail).
+struct UiLabelLineBreakState {
+  int32_t line_break_mode = 0;
+};
+VH_UI_EXT_RECORD(UiLabelLineBreakState, line_break_mode)
+
+struct UiTitleShadowColor {
+  uint32_t state = 0;   // UIControlState
+  GuestAddr color = 0;  // retained
+};
+struct UiButtonExtrasState {
+  std::vector<UiTitleShadowColor> title_shadow_colors;
+  UIEdgeInsets content_edge_insets;
+  int32_t content_horizontal_alignment = 0;
+  int32_t content_vertical_alignment = 0;
+};
+VH_UI_EXT_RECORD_WITH_TAKE(UiButtonExtrasState, button)
+
+struct UiButtonAdjustsImageState {
+  uint8_t adjusts_image_when_highlighted = 2;  // tri-state
+};
+VH_UI_EXT_RECORD(UiButtonAdjustsImageState, button_adjusts_image)
+
+struct UiSliderState {
+  float value = 0.0f;
+  float minimum_value = 0.0f;
+  float maximum_value = 1.0f;
+  GuestAddr minimum_track_tint_color = 0;  // retained
+  GuestAddr maximum_track_tint_color = 0;  // retained
+  GuestAddr thumb_tint_color = 0;          // retained
+  GuestAddr thumb_image = 0;               // retained
+  GuestAddr minimum_track_image = 0;       // retained
+  GuestAddr maximum_track_image = 0;       // retained
+  bool continuous = true;
+  bool tracking = false;
+};
+VH_UI_EXT_RECORD_WITH_TAKE(UiSliderState, slider)
+
+struct UiSwitchState {
+  GuestAddr on_tint_color = 0;     // retained
+  GuestAddr thumb_tint_color = 0;  // retained
+  bool on = false;
+};
+VH_UI_EXT_RECORD_WITH_TAKE(UiSwitchState, switch)
+
+struct UiProgressViewState {
+  float progress = 0.0f;
+  int32_t progress_view_style = 0;
+  GuestAddr progress_tint_color = 0;  // retained
+  GuestAddr track_tint_color = 0;     // retained
+};
+VH_UI_EXT_RECORD_WITH_TAKE(UiProgressViewState, progress_view)
+
+struct UiSegment {
+  GuestAddr title = 0;  // retained
+  GuestAddr image = 0;  // retained
+  float width = 0.0f;
+  bool enabled = true;
+};
+struct UiPressedSegment {
+  uint64_t present = 0;  // 0 none
+  int32_t segment = 0;
+};
+struct UiSegmentedControlState {
+  UiPressedSegment pressed_segment;
+  std::vector<UiSegment> segments;
+  int32_t selected_segment_index = -1;
+  int32_t segmented_control_style = 0;
+  GuestAddr tint_color = 0;  // retained
+  bool momentary = false;
+};
+VH_UI_EXT_RECORD_WITH_TAKE(UiSegmentedControlState, segmented_control)
+
+struct UiPageControlState {
+  int32_t number_of_pages = 0;
+  int32_t current_page = 0;
+  int32_t displayed_page = 0;
+  GuestAddr page_indicator_tint_color = 0;          // retained
+  GuestAddr current_page_indicator_tint_color = 0;  // retained
+  bool hides_for_single_page = false;
+  bool defers_current_page_display = false;
+};
+VH_UI_EXT_RECORD_WITH_TAKE(UiPageControlState, page_control)
+
+}  // namespace vh

@@ -1,0 +1,23 @@
+// Store records of UIImage: the orientation a CGImage was wrapped with, and the stretch caps.
+// Object fields are guest addresses (0 nil), retained only where marked; flags are 0 or 1;
+// tri-states are 0 NO, 1 YES, 2 not set. The owners give the fields their behaviour.
+#pragma once
+#include <cstdint>
+#include "runtime/uikit/ext_store.h"
+
+namespace vh {
+
+struct UiImageOrientationState {
+  int32_t set = 0;          // 1 once the constructor stored an image
+  GuestAddr kept_image = 0;  // a CGImage, retained
+  uint32_t orientation = 0;  // UIImageOrientation
+};
+VH_UI_EXT_RECORD_WITH_TAKE(UiImageOrientationState, image_scale_orientation)
+
+struct UiImageCapsState {
+  float left_cap_width = 0.0f;
+  float top_cap_height = 0.0f;
+};
+VH_UI_EXT_RECORD_WITH_TAKE(UiImageCapsState, image_caps)
+
+}  // namespace vh

@@ -1,0 +1,85 @@
+// Store records of Core Animation: layer properties with the standalone sublayers, attached animations, shape layers.
+// Object fields are guest addresses (0 nil), retained only where marked; flags are 0 or 1;
+// tri-states are 0 NO, 1 YES, 2 not set. The owners give the fields their behaviour.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/frameworks/cg/geometry.h"
+#include "runtime/uikit/ext_store.h"
+
+namespace vh {
+
+// One standalone sublayer: the layer (retained) and how many subviews of the parent's view lay
+// below it when it was inserted (0 when the parent backs no view).
+struct CaSublayerEntry {
+  GuestAddr layer = 0;
+  uint64_t subview_slot = 0;
+};
+
+// CAGradientLayer values; present is 1 for a gradient layer (the other fields are set by its init).
+struct CaGradientState {
+  uint32_t present = 0;
+  CGPoint start_point;
+  CGPoint end_point;
+  GuestAddr colors = 0;     // retained while present
+  GuestAddr locations = 0;  // retained while present
+  uint32_t version = 0;
+};
+
+struct CaLayerProperties {
+  std::vector<CaSublayerEntry> sublayers;
+  CaGradientState gradient;
+  CGRect bounds;
+  CGPoint position;
+  CGPoint anchor_point{0.5f, 0.5f};
+  CGAffineTransform transform;
+  float opacity = 1.0f;
+  GuestAddr background_color = 0;  // retained
+  float corner_radius = 0.0f;
+  float border_width = 0.0f;
+  GuestAddr border_color = 0;  // retained
+  float z_position = 0.0f;
+  GuestAddr superlayer = 0;
+  GuestAddr name = 0;  // retained
+  GuestAddr delegate = 0;
+  GuestAddr mask = 0;              // retained
+  GuestAddr contents_gravity = 0;  // retained
+  CGSize shadow_offset{0.0f, -3.0f};
+  GuestAddr shadow_color = 0;  // retained
+  float shadow_opacity = 0.0f;
+  float shadow_radius = 3.0f;
+  bool hidden = false;
+  bool masks_to_bounds = false;
+};
+VH_UI_EXT_RECORD_WITH_TAKE(CaLayerProperties, layer)
+
+// One attached animation; Core Animation completes the snapshot it takes at addAnimation:forKey:.
+struct CaAnimationEntry {
+  GuestAddr animation = 0;  // the private copy, retained
+  std::optional<std::string> key;
+};
+
+struct CaLayerAnimations {
+  std::vector<CaAnimationEntry> entries;  // oldest first
+};
+VH_UI_EXT_RECORD_WITH_TAKE(CaLayerAnimations, layer_animations)
+
+struct CaShapeLayerProperties {
+  GuestAddr path = 0;          // retained
+  GuestAddr fill_color = 0;    // retained; init sets opaque black
+  GuestAddr stroke_color = 0;  // retained
+  float line_width = 1.0f;
+  float stroke_start = 0.0f;
+  float stroke_end = 1.0f;
+  float miter_limit = 10.0f;
+  GuestAddr line_dash_pattern = 0;  // copied
+  GuestAddr line_cap = 0;           // copied
+  GuestAddr line_join = 0;          // copied
+  GuestAddr fill_rule = 0;          // copied
+};
+VH_UI_EXT_RECORD_WITH_TAKE(CaShapeLayerProperties, shape_layer)
+
+}  // namespace vh

@@ -1,0 +1,54 @@
+// Store records of UIScrollView (also used by table views, text views and text fields).
+// Object fields are guest addresses (0 nil), retained only where marked; flags are 0 or 1;
+// tri-states are 0 NO, 1 YES, 2 not set. The owners give the fields their behaviour.
+#pragma once
+#include <cstdint>
+
+#include "runtime/frameworks/cg/geometry.h"
+#include "runtime/uikit/ext_store.h"
+
+namespace vh {
+
+struct UiScrollOffsetAnimation {
+  uint64_t present = 0;  // 0 none
+  CGPoint start_offset;
+  CGPoint end_offset;
+  double start_time = 0.0;
+  double duration = 0.0;
+};
+
+struct UiScrollViewState {
+  UiScrollOffsetAnimation offset_animation;
+  CGSize content_size;
+  UIEdgeInsets content_inset;
+  double touch_start_time = 0.0;
+  CGPoint touch_start_point;
+  CGPoint last_touch_point;
+  double last_touch_time = 0.0;
+  CGPoint velocity;
+  GuestAddr delegate = 0;
+  float zoom_scale = 1.0f;
+  float minimum_zoom_scale = 1.0f;
+  float maximum_zoom_scale = 1.0f;
+  bool scroll_enabled = true;
+  bool paging_enabled = false;
+  bool bounces = true;
+  bool dragging = false;
+  bool tracking = false;
+  bool decelerating = false;
+  bool dragged_since_touch_began = false;
+  bool shows_horizontal_scroll_indicator = true;
+  bool shows_vertical_scroll_indicator = true;
+  bool directional_lock_enabled = false;
+  bool scrolls_to_top = true;
+  bool delays_content_touches = true;
+  bool can_cancel_content_touches = true;
+};
+VH_UI_EXT_RECORD_WITH_TAKE(UiScrollViewState, scroll_view)
+
+struct UiScrollIndicatorInsetsState {
+  UIEdgeInsets insets;
+};
+VH_UI_EXT_RECORD(UiScrollIndicatorInsetsState, scroll_indicator_insets)
+
+}  // namespace vh

@@ -1,0 +1,20 @@
+// Store records of storyboards: a view controller's storyboard and a scene's controller.
+// Object fields are guest addresses (0 nil), retained only where marked; flags are 0 or 1;
+// tri-states are 0 NO, 1 YES, 2 not set. The owners give the fields their behaviour.
+#pragma once
+
+#include "runtime/uikit/ext_store.h"
+
+namespace vh {
+
+struct UiViewControllerStoryboardState {
+  GuestAddr storyboard = 0;  // retained
+};
+VH_UI_EXT_RECORD_WITH_TAKE(UiViewControllerStoryboardState, view_controller_storyboard)
+
+struct UiStoryboardSceneState {
+  GuestAddr scene_view_controller = 0;  // retained
+};
+VH_UI_EXT_RECORD_WITH_TAKE(UiStoryboardSceneState, storyboard_scene)
+
+}  // namespace vh

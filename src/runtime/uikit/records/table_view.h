@@ -1,0 +1,96 @@
+// Store records of table views, their cells and controllers, and the indexed collation.
+// Object fields are guest addresses (0 nil), retained only where marked; flags are 0 or 1;
+// tri-states are 0 NO, 1 YES, 2 not set. The owners give the fields their behaviour.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+#include "runtime/uikit/ext_store.h"
+
+namespace vh {
+
+// One section of a loaded table; the layout values are the table code's.
+struct UiTableViewSection {
+  int32_t row_count = 0;
+  float header_height = 0.0f, footer_height = 0.0f;
+  float y = 0.0f, height = 0.0f;
+  GuestAddr kept_object = 0;  // retained
+};
+struct UiTableViewVisibleCell {
+  int32_t section = 0, row = 0;
+  GuestAddr cell = 0;  // retained
+};
+struct UiTableIndexPath {
+  int32_t present = 0;  // 0 none
+  int32_t section = 0, row = 0;
+};
+// Reuse identifier -> cells waiting for reuse, retained.
+using UiTableViewReusePool = std::map<std::string, std::vector<GuestAddr>>;
+
+struct UiTableViewState {
+  std::vector<UiTableViewSection> sections;
+  std::vector<UiTableViewVisibleCell> visible_cells;
+  std::vector<GuestAddr> section_views;  // retained
+  UiTableViewReusePool reuse_pool;
+  UiTableIndexPath selected_row;
+  UiTableIndexPath pending_touch;
+  int32_t style = 0;
+  GuestAddr data_source = 0;
+  GuestAddr delegate = 0;
+  float row_height = 44.0f;
+  float section_header_height = 22.0f;
+  float section_footer_height = 22.0f;
+  int32_t separator_style = 1;
+  GuestAddr separator_color = 0;     // retained
+  GuestAddr table_header_view = 0;   // retained
+  GuestAddr table_footer_view = 0;   // retained
+  bool allows_selection = true;
+  bool data_loaded = false;
+};
+VH_UI_EXT_RECORD_WITH_TAKE(UiTableViewState, table_view)
+
+struct UiTableViewEditingState {
+  bool editing = false;
+};
+VH_UI_EXT_RECORD(UiTableViewEditingState, table_view_editing)
+
+// Kept under the UILocalizedIndexedCollation class object for the whole run.
+struct UiIndexedCollationState {
+  GuestAddr collation = 0;
+};
+VH_UI_EXT_RECORD(UiIndexedCollationState, indexed_collation)
+
+struct UiTableViewCellState {
+  std::optional<std::string> reuse_identifier;
+  int32_t style = 0;
+  GuestAddr content_view = 0;       // retained
+  GuestAddr text_label = 0;         // retained
+  GuestAddr detail_text_label = 0;  // retained
+  GuestAddr image_view = 0;         // retained
+  int32_t accessory_type = 0;
+  GuestAddr accessory_view = 0;  // retained
+  int32_t selection_style = 0;
+  GuestAddr background_view = 0;           // retained
+  GuestAddr selected_background_view = 0;  // retained
+  bool selected = false;
+  bool highlighted = false;
+  bool table_draws_separators = false;
+};
+VH_UI_EXT_RECORD_WITH_TAKE(UiTableViewCellState, table_view_cell)
+
+struct UiCellAccessoryActionState {
+  GuestAddr accessory_action = 0;  // a selector
+};
+VH_UI_EXT_RECORD(UiCellAccessoryActionState, cell_accessory_action)
+
+struct UiTableViewControllerState {
+  int32_t style = 0;
+  GuestAddr table_view = 0;  // retained
+  bool clears_selection_on_view_will_appear = false;
+  bool clears_selection_on_view_will_appear_set = false;
+};
+VH_UI_EXT_RECORD_WITH_TAKE(UiTableViewControllerState, table_view_controller)
+
+}  // namespace vh
