@@ -4,6 +4,7 @@
 #include "runtime/frameworks/cg/state.h"
 #include "runtime/cxx/state.h"
 #include "runtime/foundation/collections_state.h"
+#include "runtime/foundation/services.h"
 #include "runtime/foundation/state.h"
 #include "runtime/libc/mod.h"
 #include "runtime/libc/libc_env.h"
@@ -29,6 +30,7 @@ CxxRuntimeState& env_cxx(Environment& env) { return env.frameworks.cxx.get(); }
 ObjcRuntime& objc_runtime(Environment& env) { return env.objc.get(); }
 FoundationState& env_foundation(Environment& env) { return env.frameworks.foundation.get(); }
 CollectionsState& env_collections(Environment& env) { return env.frameworks.collections.get(); }
+FoundationServicesState& env_foundation_services(Environment& env) { return env.frameworks.services.get(); }
 PendingGuestFrees& env_pending_guest_frees(Environment& env) { return env.pending_frees; }
 bool env_trace_enabled(Environment& env) { return env.options.trace; }
 const MachOImage& env_app_image(Environment& env) { return env.linker.image; }

@@ -22,6 +22,7 @@ struct PthreadState;  // runtime/libc/pthread_state.h
 struct SqliteState;      // runtime/frameworks/sqlite/state.h
 struct ZlibStreamTable;  // runtime/frameworks/zlib/state.h
 struct XmlState;   // runtime/frameworks/libxml2/state.h
+struct FoundationServicesState;  // runtime/foundation/services.h
 struct UiKitState;  // runtime/uikit/state.h
 struct CollectionsState;  // runtime/foundation/collections_state.h
 struct RunLoopState;  // runtime/foundation/runloop.h
@@ -39,6 +40,7 @@ struct FrameworkState {
   StateBox<SqliteState> sqlite;
   StateBox<ZlibStreamTable> zlib;
   StateBox<XmlState> libxml2;
+  StateBox<FoundationServicesState> services;
   StateBox<UiKitState> uikit;
   StateBox<CollectionsState> collections;
   StateBox<RunLoopState> runloop;

@@ -28,8 +28,8 @@
 #include "runtime/frameworks/cg/gradient.h"
 #include "runtime/frameworks/cg/paint.h"
 #include "runtime/frameworks/cg/path.h"
+#include "runtime/foundation/functions.h"
 #include "runtime/libc/time.h"
-#include "runtime/foundation/minimal_exception.h"
 #include "runtime/foundation/string.h"
 #include "runtime/frameworks/sqlite/sqlite.h"
 #include "runtime/frameworks/zlib/zlib.h"
@@ -78,9 +78,7 @@ constexpr ModuleTables kModules[] = {
     {"cxx/support", &cxx_support_functions, &cxx_support_data_symbols},
     {"cxx/stdexcept", &cxx_stdexcept_functions, &cxx_stdexcept_data_symbols},
     {"cxx/string", &cxx_string_functions, &cxx_string_data_symbols},
-    {"foundation/string", nullptr, &foundation_string_data_symbols},
-    // The least of Foundation, until its own modules replace it.
-    {"foundation/minimal_exception", &foundation_minimal_exception_functions, nullptr},
+    {"foundation/functions", &foundation_functions, &foundation_data_symbols},
     {"frameworks/sqlite", &frameworks_sqlite_functions, nullptr},
     {"frameworks/zlib", &frameworks_zlib_functions, nullptr},
     {"frameworks/cg/geometry", &cg_geometry_functions, &cg_geometry_data_symbols},

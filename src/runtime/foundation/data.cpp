@@ -11,7 +11,7 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/alloc/heap.h"
 #include "runtime/core/fs.h"
-#include "runtime/foundation/minimal_error.h"
+#include "runtime/foundation/error.h"
 #include "runtime/foundation/string.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/objc/exception.h"

@@ -241,12 +241,6 @@ constexpr HostClassDescriptor kClasses[] = {
     {kConstantClass, {}, kLiteralMethods, "NSString"},
 };
 
-GuestAddr constant_string_class(Environment& env) { return objc_class_by_name(env, kConstantClass); }
-
-constexpr DataSymbolEntry kDataSymbols[] = {
-    {"___CFConstantStringClassReference", &constant_string_class},
-};
-
 }  // namespace
 
 GuestAddr ns_receiver_class(Environment& env, GuestAddr receiver) {
@@ -322,6 +316,5 @@ void ns_string_replace_text(Environment& env, GuestAddr obj, std::string text) {
 }
 
 std::span<const HostClassDescriptor> foundation_string_classes() { return kClasses; }
-std::span<const DataSymbolEntry> foundation_string_data_symbols() { return kDataSymbols; }
 
 }  // namespace vh

@@ -81,7 +81,5 @@ std::span<const HostCategoryDescriptor> foundation_string_search_categories();
 std::span<const HostCategoryDescriptor> foundation_string_edit_categories();
 // Path methods and percent escapes (string_path_methods.cpp).
 std::span<const HostCategoryDescriptor> foundation_string_path_categories();
-// ___CFConstantStringClassReference: the class of the image's string literals.
-std::span<const DataSymbolEntry> foundation_string_data_symbols();
 
 }  // namespace vh

@@ -6,9 +6,10 @@
 #include "runtime/foundation/data.h"
 #include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/enumeration.h"
-#include "runtime/foundation/minimal_error.h"
-#include "runtime/foundation/minimal_exception.h"
-#include "runtime/foundation/minimal_invocation.h"
+#include "runtime/foundation/error.h"
+#include "runtime/foundation/exception.h"
+#include "runtime/foundation/invocation.h"
+#include "runtime/foundation/notification.h"
 #include "runtime/foundation/minimal_kvc.h"
 #include "runtime/foundation/minimal_object_services.h"
 #include "runtime/foundation/timezone.h"
@@ -36,8 +37,9 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_string_classes(),
       foundation_value_classes(),
       foundation_number_classes(),
-      foundation_minimal_exception_classes(),
-      foundation_minimal_invocation_classes(),
+      foundation_exception_classes(),
+      foundation_invocation_classes(),
+      foundation_notification_classes(),
       foundation_date_classes(),
       foundation_timezone_classes(),
       foundation_formatter_classes(),
@@ -52,7 +54,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_set_classes(),
       foundation_enumerator_classes(),
       foundation_data_classes(),
-      foundation_minimal_error_classes(),
+      foundation_error_classes(),
   };
   return tables;
 }
@@ -61,7 +63,7 @@ std::span<const HostCategoryList> objc_host_category_lists() {
   static const HostCategoryList lists[] = {
       objc_root_class_categories(),
       foundation_minimal_kvc_categories(),
-      foundation_minimal_invocation_categories(),
+      foundation_invocation_categories(),
       foundation_minimal_object_services_categories(),
       foundation_string_format_categories(),
       foundation_string_search_categories(),

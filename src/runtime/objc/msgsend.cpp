@@ -7,7 +7,7 @@
 #include "cpu/cpu.h"
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/exception.h"
-#include "runtime/objc/forward.h"
+#include "runtime/foundation/invocation.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/core/run_loop.h"
@@ -84,7 +84,7 @@ void run_send_imp(Environment& env, GuestAddr imp, unsigned reg, GuestAddr origi
 GuestAddr forward_trampoline(Environment& env) {
   ObjcRuntime& rt = objc_runtime(env);
   if (!rt.forward_trampoline)
-    rt.forward_trampoline = dyld_register_host_trampoline(env, "<forwardInvocation>", &ns_forward_invocation_handler);
+    rt.forward_trampoline = dyld_register_host_trampoline(env, "<forwardInvocation>", &ns_forward_invocation);
   return kTrampolineBase + 8 * rt.forward_trampoline;
 }
 

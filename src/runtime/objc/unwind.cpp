@@ -7,7 +7,8 @@
 #include "runtime/alloc/heap.h"
 #include "runtime/alloc/static_data.h"
 #include "runtime/cxx/exception.h"
-#include "runtime/foundation/minimal_exception.h"
+#include "runtime/foundation/exception.h"
+#include "runtime/foundation/services.h"
 #include "runtime/foundation/string.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/state.h"
@@ -313,7 +314,7 @@ void unwind_terminate_uncaught(Environment& env, bool is_cxx, GuestAddr object) 
   if (is_cxx)
     env_guest_crash(env, "terminate called after throwing " +
                              cxx_describe_uncaught(env, unwind_state(env).thread.current_exception));
-  if (GuestAddr handler = unwind_state(env).uncaught_handler) objc_call_guest(env, handler, {object});
+  if (GuestAddr handler = env_foundation_services(env).uncaught_exception_handler) objc_call_guest(env, handler, {object});
   GuestAddr name = objc_send_message(env, object, objc_intern_selector(env, "name")).first;
   std::string name_text = ns_string_to_utf8(env, name);
   GuestAddr reason = objc_send_message(env, object, objc_intern_selector(env, "reason")).first;

@@ -45,7 +45,6 @@ struct UnwindThreadState {
 
 struct UnwindState {
   UnwindThreadState thread;
-  GuestAddr uncaught_handler = 0;  // process-wide, set by NSSetUncaughtExceptionHandler
   GuestAddr id_ehtype = 0;         // the record of _OBJC_EHTYPE_id, made on first use
   std::optional<GuestAddr> objc_personality;  // the bound ___objc_personality_v0, looked up once
 };

@@ -14,6 +14,7 @@ GuestHeap& env_heap(Environment& env) { return env.heap; }
 ObjcRuntime& objc_runtime(Environment& env) { return env.objc; }
 FoundationState& env_foundation(Environment& env) { return env.foundation; }
 CollectionsState& env_collections(Environment& env) { return env.collections; }
+FoundationServicesState& env_foundation_services(Environment& env) { return env.services; }
 PendingGuestFrees& env_pending_guest_frees(Environment& env) { return env.pending_frees; }
 const MachOImage& env_app_image(Environment& env) { return env.image; }
 bool env_trace_enabled(Environment& env) { return env.trace; }
@@ -73,11 +74,15 @@ uint64_t env_call_guest(Environment& env, GuestAddr target, std::span<const uint
   return result;
 }
 
-// The exception unwinder's needs of the C library: its chain head and the trace writer.
+// The exception unwinder's needs of the C library: its chain head.
 LibcState& env_libc(Environment& env) { return env.libc; }
 CxxRuntimeState& env_cxx(Environment& env) { return env.cxx; }
-void libc_set_sjlj_context_head(Environment&, GuestAddr) {}
-void libc_write_host_stderr(std::string_view) {}
+
+// The rest of the C library's needs, reached through the format engine behind raise:format:.
+GuestFileSystem& env_fs(Environment& env) { return env.fs; }
+GuestAddr env_app_header(Environment&) { return 0; }
+double env_monotonic_seconds(Environment&) { return 0; }
+void env_end_process(Environment&, uint32_t status) { panic("process ended with status " + std::to_string(status)); }
 
 void env_guest_crash(Environment&, std::string_view message) { panic("guest crash: " + std::string(message)); }
 

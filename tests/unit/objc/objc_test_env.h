@@ -11,9 +11,11 @@
 #include "runtime/abi/host_fn.h"
 #include "runtime/alloc/heap.h"
 #include "runtime/alloc/static_data.h"
+#include "runtime/core/fs.h"
 #include "runtime/cxx/state.h"
 #include "runtime/core/pending_frees.h"
 #include "runtime/foundation/collections_state.h"
+#include "runtime/foundation/services.h"
 #include "runtime/foundation/state.h"
 #include "runtime/libc/state.h"
 #include "runtime/objc/runtime.h"
@@ -37,9 +39,11 @@ struct Environment {
   ObjcRuntime objc;
   FoundationState foundation;
   CollectionsState collections;
+  FoundationServicesState services;
   PendingGuestFrees pending_frees;
   LibcState libc;  // the exception unwinder keeps its chain head there
   CxxRuntimeState cxx;
+  GuestFileSystem fs;
 
   GuestMemory& mem() { return cpu->memory(); }
   const Trampoline& trampoline_at(GuestAddr imp) const { return trampolines.at((imp - kTrampolineBase) / 8); }

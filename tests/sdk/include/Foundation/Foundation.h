@@ -287,6 +287,9 @@ __attribute__((objc_exception))
 - (NSString *)reason;
 - (NSDictionary *)userInfo;
 - (void)raise;
+- (id)initWithName:(NSString *)name reason:(NSString *)reason userInfo:(NSDictionary *)info;
+- (NSArray *)callStackSymbols;
+- (NSArray *)callStackReturnAddresses;
 @end
 
 @interface NSMethodSignature : NSObject
@@ -296,6 +299,7 @@ __attribute__((objc_exception))
 - (const char *)methodReturnType;
 - (NSUInteger)methodReturnLength;
 - (NSUInteger)frameLength;
+- (BOOL)isOneway;
 @end
 
 @interface NSInvocation : NSObject
@@ -312,6 +316,7 @@ __attribute__((objc_exception))
 - (void)retainArguments;
 - (void)invoke;
 - (void)invokeWithTarget:(id)target;
+- (BOOL)argumentsRetained;
 @end
 
 @interface NSAutoreleasePool : NSObject
@@ -338,4 +343,5 @@ __END_DECLS
 #include <Foundation/NSDate.h>
 #import <Foundation/NSCollections.h>
 #include <Foundation/NSRunLoop.h>
+#include <Foundation/NSObjectServices.h>
 #endif

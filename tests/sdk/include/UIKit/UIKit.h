@@ -84,6 +84,7 @@ NSString *NSStringFromCGPoint(CGPoint point);
 NSString *NSStringFromCGSize(CGSize size);
 CGRect CGRectFromString(NSString *text);
 CGPoint CGPointFromString(NSString *text);
+CGSize CGSizeFromString(NSString *text);
 /* UIKit's exported constants and the UIGraphics context stack. */
 typedef NSUInteger UIBackgroundTaskIdentifier;
 typedef CGFloat UIWindowLevel;

@@ -1,0 +1,275 @@
+#include "runtime/foundation/functions.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runtime/abi/adapter.h"
+#include "runtime/alloc/static_data.h"
+#include "cpu/cpu.h"
+#include "runtime/core/env_core.h"
+#include "runtime/core/fs.h"
+#include "runtime/libc/libc_env.h"
+#include "runtime/foundation/array.h"
+#include "runtime/foundation/number.h"
+#include "runtime/foundation/range.h"
+#include "runtime/foundation/services.h"
+#include "runtime/foundation/string.h"
+#include "runtime/foundation/value.h"
+#include "runtime/frameworks/cg/geometry.h"
+#include "runtime/libc/format.h"
+#include "runtime/libc/stdio.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/objc_env.h"
+#include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
+
+namespace vh {
+
+namespace {
+GuestMemory& mem(Environment& env) { return env_cpu(env).memory(); }
+}  // namespace
+
+void ns_log_write(Environment& env, std::string_view message) {
+  std::string line = env_fs(env).executable_name + "[4242] ";
+  line += message;
+  line += '\n';
+  libc_write_host_stderr(line);
+}
+
+namespace {
+
+GuestAddr new_string(Environment& env, std::string_view text) {
+  return objc_autorelease(env, ns_string_from_utf8(env, text));
+}
+
+// ---- logging ----
+
+void _NSLog(Environment& env, GuestAddr format, GuestVarArgs args) {
+  ns_log_write(env, ns_string_format(env, format, args));
+}
+void _NSLogv(Environment& env, GuestAddr format, GuestAddr va_list) {
+  GuestVarArgs args = libc_va_list_args(env, va_list);
+  ns_log_write(env, ns_string_format(env, format, args));
+}
+
+// ---- classes and selectors ----
+
+GuestAddr _NSStringFromClass(Environment& env, GuestAddr cls) {
+  return cls ? new_string(env, objc_class_name(objc_runtime(env), cls)) : 0;
+}
+GuestAddr _NSClassFromString(Environment& env, GuestAddr name) {
+  if (!name) return 0;
+  return objc_find_class_by_name(objc_runtime(env), ns_string_to_utf8(env, name)).value_or(0);
+}
+GuestAddr _NSSelectorFromString(Environment& env, GuestAddr name) {
+  return name ? objc_intern_selector(env, ns_string_to_utf8(env, name)) : 0;
+}
+GuestAddr _NSStringFromSelector(Environment& env, GuestAddr sel) {
+  return sel ? new_string(env, objc_selector_name(env, sel)) : 0;
+}
+
+// ---- standard directories ----
+
+GuestAddr _NSSearchPathForDirectoriesInDomains(Environment& env, uint32_t directory, uint32_t, bool expand_tilde) {
+  const std::string& home = env_fs(env).home_path;
+  std::vector<GuestAddr> paths;
+  const char* suffix = directory == 1    ? "/Applications"
+                       : directory == 5  ? "/Library"
+                       : directory == 9  ? "/Documents"
+                       : directory == 13 ? "/Library/Caches"
+                       : directory == 14 ? "/Library/Application Support"
+                                         : nullptr;
+  if (suffix) {
+    std::string path = home + suffix;
+    if (directory == 14) {
+      if (std::optional<MappedPath> m = fs_host_path(env_fs(env), path)) {
+        std::error_code ec;
+        std::filesystem::create_directories(m->host, ec);
+      }
+    }
+    if (!expand_tilde) {
+      if (size_t at = path.find(home); at != std::string::npos) path.replace(at, home.size(), "~");
+    }
+    paths.push_back(new_string(env, path));
+  }
+  return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), paths));
+}
+GuestAddr _NSHomeDirectory(Environment& env) { return new_string(env, env_fs(env).home_path); }
+GuestAddr _NSTemporaryDirectory(Environment& env) { return new_string(env, env_fs(env).home_path + "/tmp/"); }
+
+// ---- uncaught-exception handler ----
+
+void _NSSetUncaughtExceptionHandler(Environment& env, GuestAddr handler) {
+  env_foundation_services(env).uncaught_exception_handler = handler;
+}
+GuestAddr _NSGetUncaughtExceptionHandler(Environment& env) {
+  return env_foundation_services(env).uncaught_exception_handler;
+}
+
+// ---- ranges and geometry ----
+
+std::string num(float f) { return ns_number_format_double(double(f), 6); }
+
+GuestAddr _NSStringFromCGPoint(Environment& env, CGPoint p) {
+  return new_string(env, "{" + num(p.x) + ", " + num(p.y) + "}");
+}
+GuestAddr _NSStringFromCGRect(Environment& env, CGRect r) {
+  return new_string(env, "{{" + num(r.origin.x) + ", " + num(r.origin.y) + "}, {" + num(r.size.width) + ", " +
+                             num(r.size.height) + "}}");
+}
+GuestAddr _NSStringFromRange(Environment& env, NsRange r) {
+  return new_string(env, "{" + std::to_string(r.location) + ", " + std::to_string(r.length) + "}");
+}
+
+// The values of a geometry text in order: the pieces between characters other than digits,
+// "+", "-", "." and "e" that parse whole as decimal floats.
+template <size_t N>
+std::array<float, N> geometry_values(Environment& env, GuestAddr text_obj) {
+  std::string text = ns_string_to_utf8(env, text_obj);
+  std::array<float, N> out{};
+  size_t found = 0;
+  auto piece_char = [](char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e'; };
+  for (size_t p = 0; p < text.size() && found < N;) {
+    if (!piece_char(text[p])) {
+      p++;
+      continue;
+    }
+    size_t end = p;
+    while (end < text.size() && piece_char(text[end])) end++;
+    std::string_view piece(text.data() + p, end - p);
+    p = end;
+    if (piece.size() > 1 && piece[0] == '+' && piece[1] != '+' && piece[1] != '-') piece.remove_prefix(1);
+    float v = 0;
+    auto [ptr, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), v, std::chars_format::general);
+    if (ptr != piece.data() + piece.size()) continue;
+    if (ec == std::errc::result_out_of_range) {
+      double d = 0;
+      std::from_chars(piece.data(), piece.data() + piece.size(), d, std::chars_format::general);
+      v = std::fabs(d) > double(std::numeric_limits<float>::max()) ? std::copysign(INFINITY, float(d)) : float(d);
+    } else if (ec != std::errc()) {
+      continue;
+    }
+    out[found++] = v;
+  }
+  return out;
+}
+
+CGPoint _CGPointFromString(Environment& env, GuestAddr text) {
+  auto v = geometry_values<2>(env, text);
+  return CGPoint{v[0], v[1]};
+}
+CGSize _CGSizeFromString(Environment& env, GuestAddr text) {
+  auto v = geometry_values<2>(env, text);
+  return CGSize{v[0], v[1]};
+}
+CGRect _CGRectFromString(Environment& env, GuestAddr text) {
+  auto v = geometry_values<4>(env, text);
+  return CGRect{{v[0], v[1]}, {v[2], v[3]}};
+}
+
+// ---- type encodings ----
+
+GuestAddr _NSGetSizeAndAlignment(Environment& env, GuestAddr text, GuestAddr size_out, GuestAddr align_out) {
+  std::string_view bytes = mem(env).cstr_bytes(text);
+  size_t cursor = 0;
+  TypeSizeAlign t = ns_type_encoding_size_align(bytes, cursor);
+  if (size_out) mem(env).write_u32(size_out, t.size);
+  if (align_out) mem(env).write_u32(align_out, t.align);
+  return text + GuestAddr(std::min(cursor, bytes.size()));
+}
+
+constexpr HostFunctionEntry kFunctions[] = {
+    {"_NSLog", host_fn<&_NSLog>},
+    {"_NSLogv", host_fn<&_NSLogv>},
+    {"_NSStringFromClass", host_fn<&_NSStringFromClass>},
+    {"_NSStringFromSelector", host_fn<&_NSStringFromSelector>},
+    {"_NSSelectorFromString", host_fn<&_NSSelectorFromString>},
+    {"_NSClassFromString", host_fn<&_NSClassFromString>},
+    {"_NSSearchPathForDirectoriesInDomains", host_fn<&_NSSearchPathForDirectoriesInDomains>},
+    {"_NSHomeDirectory", host_fn<&_NSHomeDirectory>},
+    {"_NSTemporaryDirectory", host_fn<&_NSTemporaryDirectory>},
+    {"_NSSetUncaughtExceptionHandler", host_fn<&_NSSetUncaughtExceptionHandler>},
+    {"_NSGetUncaughtExceptionHandler", host_fn<&_NSGetUncaughtExceptionHandler>},
+    {"_NSStringFromCGPoint", host_fn<&_NSStringFromCGPoint>},
+    {"_NSStringFromCGSize", host_fn<&_NSStringFromCGPoint>},
+    {"_NSStringFromCGRect", host_fn<&_NSStringFromCGRect>},
+    {"_NSStringFromRange", host_fn<&_NSStringFromRange>},
+    {"_CGPointFromString", host_fn<&_CGPointFromString>},
+    {"_CGSizeFromString", host_fn<&_CGSizeFromString>},
+    {"_CGRectFromString", host_fn<&_CGRectFromString>},
+    {"_NSGetSizeAndAlignment", host_fn<&_NSGetSizeAndAlignment>},
+};
+
+// ---- exported constants ----
+
+struct StringConstant {
+  std::string_view symbol;
+  std::string_view text;
+};
+constexpr StringConstant kStringConstants[] = {
+    {"_NSDefaultRunLoopMode", "kCFRunLoopDefaultMode"},
+    {"_NSRunLoopCommonModes", "kCFRunLoopCommonModes"},
+    {"_NSGregorianCalendar", "gregorian"},
+    {"_NSInternalInconsistencyException", "NSInternalInconsistencyException"},
+    {"_NSInvalidArgumentException", "NSInvalidArgumentException"},
+    {"_NSRangeException", "NSRangeException"},
+    {"_NSGenericException", "NSGenericException"},
+    {"_NSKeyValueChangeNotificationIsPriorKey", "notificationIsPrior"},
+    {"_NSKeyValueChangeNewKey", "new"},
+    {"_NSKeyValueChangeOldKey", "old"},
+    {"_NSKeyValueChangeKindKey", "kind"},
+    {"_NSLocaleCountryCode", "locale:countryCode"},
+    {"_NSLocaleLanguageCode", "locale:languageCode"},
+    {"_NSLocaleCurrencyCode", "locale:currencyCode"},
+    {"_NSLocalizedDescriptionKey", "NSLocalizedDescription"},
+    {"_NSUnderlyingErrorKey", "NSUnderlyingError"},
+    {"_NSURLErrorDomain", "NSURLErrorDomain"},
+    {"_NSCocoaErrorDomain", "NSCocoaErrorDomain"},
+    {"_NSFileSize", "NSFileSize"},
+    {"_NSFileType", "NSFileType"},
+    {"_NSFileTypeDirectory", "NSFileTypeDirectory"},
+    {"_NSFileTypeRegular", "NSFileTypeRegular"},
+    {"_NSFileTypeSymbolicLink", "NSFileTypeSymbolicLink"},
+    {"_NSFileModificationDate", "NSFileModificationDate"},
+    {"_NSLocalizedFailureReasonErrorKey", "NSLocalizedFailureReason"},
+    {"_NSLocalizedRecoverySuggestionErrorKey", "NSLocalizedRecoverySuggestion"},
+    {"_NSOSStatusErrorDomain", "NSOSStatusErrorDomain"},
+    {"_NSPOSIXErrorDomain", "NSPOSIXErrorDomain"},
+    {"_NSMachErrorDomain", "NSMachErrorDomain"},
+    {"_NSFilePathErrorKey", "NSFilePath"},
+    {"_GKErrorDomain", "GKErrorDomain"},
+    {"_SKErrorDomain", "SKErrorDomain"},
+};
+
+// A 4-byte cell at the next 16-byte boundary of the static data region holding the interned string.
+template <size_t I>
+GuestAddr build_string_constant(Environment& env) {
+  GuestAddr str = ns_string_intern(env, kStringConstants[I].text);
+  GuestAddr cell = mem_static_alloc(env, 4);
+  mem(env).write_u32(cell, str);
+  return cell;
+}
+// The isa of the image's string literals.
+GuestAddr constant_string_class(Environment& env) { return objc_class_by_name(env, "__NSCFConstantString"); }
+
+template <size_t... I>
+constexpr auto make_data_symbols(std::index_sequence<I...>) {
+  return std::array<DataSymbolEntry, sizeof...(I) + 1>{{
+      {kStringConstants[I].symbol, &build_string_constant<I>}...,
+      {"___CFConstantStringClassReference", &constant_string_class},
+  }};
+}
+constexpr auto kDataSymbols = make_data_symbols(std::make_index_sequence<std::size(kStringConstants)>());
+
+}  // namespace
+
+std::span<const HostFunctionEntry> foundation_functions() { return kFunctions; }
+std::span<const DataSymbolEntry> foundation_data_symbols() { return kDataSymbols; }
+
+}  // namespace vh

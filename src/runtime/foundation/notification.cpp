@@ -1,0 +1,212 @@
+#include "runtime/foundation/notification.h"
+
+#include <functional>
+#include <vector>
+
+#include "cpu/cpu.h"
+#include "runtime/abi/adapter.h"
+#include "runtime/core/env_core.h"
+#include "runtime/foundation/services.h"
+#include "runtime/objc/blocks.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
+#include "runtime/objc/objc_env.h"
+#include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
+#include "runtime/objc/store.h"
+
+namespace vh {
+
+VH_HOST_STATE_ACCESSORS(NsNotificationState, nsnotification)
+
+namespace {
+
+std::vector<NotificationObserver>& observers(Environment& env) {
+  return env_foundation_services(env).notification_observers;
+}
+
+GuestAddr send(Environment& env, GuestAddr obj, std::string_view sel, std::initializer_list<uint32_t> args = {}) {
+  return objc_send_message(env, obj, objc_intern_selector(env, sel), args).first;
+}
+
+// Identical objects, else isEqual: sent to the first.
+bool objects_equal(Environment& env, GuestAddr a, GuestAddr b) {
+  if (a == b) return true;
+  if (!a || !b) return false;
+  return (send(env, a, "isEqual:", {b}) & 0xFF) != 0;
+}
+
+NsNotificationState state_of(Environment& env, GuestAddr n) {
+  NsNotificationState* s = n ? objc_host_object_get_nsnotification(objc_runtime(env), n) : nullptr;
+  return s ? *s : NsNotificationState{};
+}
+
+// Takes the whole list out, keeps what does not match, releases what does, and puts back the
+// kept entries followed by whatever guest code registered meanwhile.
+void remove_matching(Environment& env, const std::function<bool(const NotificationObserver&)>& matches,
+                     bool release_blocks) {
+  std::vector<NotificationObserver> taken = std::move(observers(env));
+  observers(env).clear();
+  std::vector<NotificationObserver> kept;
+  for (const NotificationObserver& o : taken) {
+    if (!matches(o)) {
+      kept.push_back(o);
+      continue;
+    }
+    objc_release(env, o.name);
+    if (release_blocks && o.block) objc_block_release(env, o.block);
+  }
+  std::vector<NotificationObserver>& now = observers(env);
+  kept.insert(kept.end(), now.begin(), now.end());
+  now = std::move(kept);
+}
+
+GuestAddr NSNotificationCenter_class_defaultCenter(Environment& env, GuestAddr self, GuestAddr) {
+  if (GuestAddr c = env_foundation_services(env).default_notification_center) return c;
+  GuestAddr c = objc_alloc_instance(env, self);
+  objc_make_permanent(env, c);
+  env_foundation_services(env).default_notification_center = c;
+  return c;
+}
+void NSNotificationCenter_addObserver(Environment& env, GuestAddr, GuestAddr, GuestAddr observer, GuestAddr sel,
+                                      GuestAddr name, GuestAddr object) {
+  GuestAddr name_copy = name ? send(env, name, "copy") : 0;
+  observers(env).push_back({observer, sel, 0, name_copy, object, 0});
+}
+GuestAddr NSNotificationCenter_addObserverForName(Environment& env, GuestAddr, GuestAddr, GuestAddr name,
+                                                  GuestAddr object, GuestAddr, GuestAddr block) {
+  GuestAddr name_copy = name ? send(env, name, "copy") : 0;
+  GuestAddr block_copy = objc_block_copy(env, block);
+  GuestAddr token = send(env, send(env, objc_class_by_name(env, "NSObject"), "alloc"), "init");
+  observers(env).push_back({token, 0, block_copy, name_copy, object, 0});
+  return objc_autorelease(env, token);
+}
+void NSNotificationCenter_removeObserver(Environment& env, GuestAddr, GuestAddr, GuestAddr observer) {
+  remove_matching(env, [&](const NotificationObserver& o) { return o.observer == observer; }, true);
+}
+void NSNotificationCenter_removeObserver_name_object(Environment& env, GuestAddr, GuestAddr, GuestAddr observer,
+                                                     GuestAddr name, GuestAddr object) {
+  remove_matching(
+      env,
+      [&](const NotificationObserver& o) {
+        if (o.observer != observer) return false;
+        if (object && o.object != object) return false;
+        if (!name) return true;
+        return o.name != 0 && objects_equal(env, o.name, name);
+      },
+      true);
+}
+void NSNotificationCenter_postNotification(Environment& env, GuestAddr, GuestAddr, GuestAddr notification) {
+  ns_notification_center_post(env, notification);
+}
+void NSNotificationCenter_postNotificationName_object_userInfo(Environment& env, GuestAddr, GuestAddr, GuestAddr name,
+                                                               GuestAddr object, GuestAddr info) {
+  ns_notification_center_post(env, ns_notification_new_autoreleased(env, name, object, info));
+}
+void NSNotificationCenter_postNotificationName_object(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr name,
+                                                      GuestAddr object) {
+  NSNotificationCenter_postNotificationName_object_userInfo(env, self, cmd, name, object, 0);
+}
+
+GuestAddr NSNotification_class_notificationWithName_object_userInfo(Environment& env, GuestAddr, GuestAddr,
+                                                                    GuestAddr name, GuestAddr object, GuestAddr info) {
+  return ns_notification_new_autoreleased(env, name, object, info);
+}
+GuestAddr NSNotification_class_notificationWithName_object(Environment& env, GuestAddr self, GuestAddr cmd,
+                                                           GuestAddr name, GuestAddr object) {
+  return NSNotification_class_notificationWithName_object_userInfo(env, self, cmd, name, object, 0);
+}
+GuestAddr NSNotification_name(Environment& env, GuestAddr self, GuestAddr) { return state_of(env, self).name; }
+GuestAddr NSNotification_object(Environment& env, GuestAddr self, GuestAddr) { return state_of(env, self).object; }
+GuestAddr NSNotification_userInfo(Environment& env, GuestAddr self, GuestAddr) {
+  return state_of(env, self).user_info;
+}
+void NSNotification_dealloc(Environment& env, GuestAddr self, GuestAddr) {
+  NsNotificationState s = state_of(env, self);
+  objc_release(env, s.name);
+  objc_release(env, s.object);
+  objc_release(env, s.user_info);
+  objc_free_object(env, self);
+}
+
+constexpr HostMethod kCenterClassMethods[] = {
+    {"defaultCenter", host_fn<&NSNotificationCenter_class_defaultCenter>},
+};
+constexpr HostMethod kCenterMethods[] = {
+    {"addObserver:selector:name:object:", host_fn<&NSNotificationCenter_addObserver>},
+    {"addObserverForName:object:queue:usingBlock:", host_fn<&NSNotificationCenter_addObserverForName>},
+    {"removeObserver:", host_fn<&NSNotificationCenter_removeObserver>},
+    {"removeObserver:name:object:", host_fn<&NSNotificationCenter_removeObserver_name_object>},
+    {"postNotification:", host_fn<&NSNotificationCenter_postNotification>},
+    {"postNotificationName:object:", host_fn<&NSNotificationCenter_postNotificationName_object>},
+    {"postNotificationName:object:userInfo:", host_fn<&NSNotificationCenter_postNotificationName_object_userInfo>},
+};
+constexpr HostMethod kNotificationClassMethods[] = {
+    {"notificationWithName:object:", host_fn<&NSNotification_class_notificationWithName_object>},
+    {"notificationWithName:object:userInfo:", host_fn<&NSNotification_class_notificationWithName_object_userInfo>},
+};
+constexpr HostMethod kNotificationMethods[] = {
+    {"name", host_fn<&NSNotification_name>},
+    {"object", host_fn<&NSNotification_object>},
+    {"userInfo", host_fn<&NSNotification_userInfo>},
+    {"dealloc", host_fn<&NSNotification_dealloc>},
+};
+constexpr HostClassDescriptor kClasses[] = {
+    {"NSNotificationCenter", kCenterClassMethods, kCenterMethods, "NSObject"},
+    {"NSNotification", kNotificationClassMethods, kNotificationMethods, "NSObject"},
+};
+
+}  // namespace
+
+GuestAddr ns_notification_new_autoreleased(Environment& env, GuestAddr name, GuestAddr object, GuestAddr user_info) {
+  GuestAddr n = objc_alloc_instance(env, objc_class_by_name(env, "NSNotification"));
+  GuestAddr a = objc_retain(env, name), b = objc_retain(env, object), c = objc_retain(env, user_info);
+  objc_host_object_insert_nsnotification(objc_runtime(env), n, NsNotificationState{a, b, c});
+  return objc_autorelease(env, n);
+}
+
+void ns_notification_center_post(Environment& env, GuestAddr notification) {
+  NsNotificationState n = state_of(env, notification);
+  if (observers(env).empty()) return;
+  // The snapshot holds a reference to each name filter, so a removal made by an earlier delivery
+  // of this post cannot free a filter the name test still compares.
+  std::vector<NotificationObserver> snapshot = observers(env);
+  for (const NotificationObserver& o : snapshot) objc_retain(env, o.name);
+  struct ReleaseNames {
+    Environment& env;
+    const std::vector<NotificationObserver>& list;
+    ~ReleaseNames() {
+      for (const NotificationObserver& o : list) objc_release(env, o.name);
+    }
+  } release_names{env, snapshot};
+  for (const NotificationObserver& o : snapshot) {
+    if (o.object && o.object != n.object) continue;
+    if (o.name && !objects_equal(env, o.name, n.name)) continue;
+    bool registered = false;
+    for (const NotificationObserver& now : observers(env))
+      if (now.observer == o.observer && now.selector == o.selector && now.block == o.block) {
+        registered = true;
+        break;
+      }
+    if (!registered) continue;
+    if (o.callback) {
+      objc_call_guest(env, o.callback,
+                      {env_foundation_services(env).default_notification_center, o.observer, n.name, n.object,
+                       n.user_info});
+    } else if (o.block) {
+      GuestAddr invoke = env_cpu(env).memory().read_u32(o.block + 12);
+      objc_call_guest(env, invoke, {o.block, notification});
+    } else {
+      objc_send_message(env, o.observer, o.selector, {notification});
+    }
+  }
+}
+
+void ns_notification_center_remove_cf_observer(Environment& env, GuestAddr observer) {
+  remove_matching(env, [&](const NotificationObserver& o) { return o.observer == observer && o.callback != 0; },
+                  false);
+}
+
+std::span<const HostClassDescriptor> foundation_notification_classes() { return kClasses; }
+
+}  // namespace vh

@@ -1,0 +1,67 @@
+/* Foundation's C functions and exported constants. */
+#import <Foundation/Foundation.h>
+#import <UIKit/UIKit.h>
+#include <stdio.h>
+#include <string.h>
+
+static const char *text(NSString *s) { return s ? [s UTF8String] : "nil"; }
+static const char *after_home(NSString *s) {
+    const char *t = [s UTF8String], *h = [NSHomeDirectory() UTF8String];
+    return strncmp(t, h, strlen(h)) == 0 ? t + strlen(h) : t;
+}
+static void logv(NSString *format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    NSLogv(format, ap);
+    va_end(ap);
+}
+static void handler(NSException *e) { (void)e; }
+
+int main(void) {
+    NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
+    NSLog(@"%d items", 3);
+    NSLog(nil);
+    logv(@"%@ and %s", @"object", "text");
+
+    NSArray *docs = NSSearchPathForDirectoriesInDomains(NSDocumentDirectory, NSUserDomainMask, YES);
+    NSArray *tilde = NSSearchPathForDirectoriesInDomains(NSDocumentDirectory, NSUserDomainMask, NO);
+    NSArray *none = NSSearchPathForDirectoriesInDomains(2, NSUserDomainMask, YES);
+    NSArray *support = NSSearchPathForDirectoriesInDomains(NSApplicationSupportDirectory, NSUserDomainMask, YES);
+    printf("documents %s, tilde %s, code 2 count %u\n", after_home([docs objectAtIndex:0]),
+           text([tilde objectAtIndex:0]), (unsigned)[none count]);
+    char probe[512];
+    snprintf(probe, sizeof probe, "%s/probe", [[support objectAtIndex:0] UTF8String]);
+    FILE *f = fopen(probe, "w");
+    printf("application support exists %d\n", f != NULL);
+    if (f) fclose(f);
+    printf("temporary %s\n", after_home(NSTemporaryDirectory()));
+
+    printf("points %s %s; rect %s; size %s\n", text(NSStringFromCGPoint(CGPointMake(0.5f, 10000000.0f))),
+           text(NSStringFromCGPoint(CGPointMake(-0.0f, 3))), text(NSStringFromCGRect(CGRectMake(1, 2, 3, 4))),
+           text(NSStringFromCGSize(CGSizeMake(1.25f, 1e-5f))));
+    CGRect r = CGRectFromString(@"{{1,2},{3}}");
+    CGPoint p1 = CGPointFromString(@"{1E5, 2}"), p2 = CGPointFromString(@"{1-2}"), p3 = CGPointFromString(@"{+1.5,-2e1}");
+    CGSize s = CGSizeFromString(nil);
+    printf("parsed rect %g %g %g %g; points %g %g, %g %g, %g %g; nil size %g %g\n", r.origin.x, r.origin.y,
+           r.size.width, r.size.height, p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, s.width, s.height);
+    printf("range %s\n", text(NSStringFromRange(NSMakeRange(0, 4294967295u))));
+
+    printf("class %s, no class %s, by name %d, missing %d\n", text(NSStringFromClass([NSString class])),
+           text(NSStringFromClass((Class)(void *)&r)), NSClassFromString(@"NSObject") == [NSObject class],
+           NSClassFromString(@"NoSuchClass") == nil);
+    printf("selector %s, from string %d, nil %d %d\n", text(NSStringFromSelector(@selector(setObject:forKey:))),
+           NSSelectorFromString(@"count") == @selector(count), NSSelectorFromString(nil) == NULL,
+           NSStringFromSelector(NULL) == nil);
+
+    const char *enc = "{CGPoint=ff}8v12";
+    NSUInteger size = 0, align = 0;
+    const char *next = NSGetSizeAndAlignment(enc, &size, &align);
+    printf("size and alignment %u %u, next %s\n", (unsigned)size, (unsigned)align, next);
+
+    NSSetUncaughtExceptionHandler(handler);
+    printf("handler kept %d\n", NSGetUncaughtExceptionHandler() == handler);
+    printf("constants %s %s %s\n", text(NSLocalizedDescriptionKey), text(NSDefaultRunLoopMode),
+           text(NSFileSize));
+    [pool drain];
+    return 0;
+}
