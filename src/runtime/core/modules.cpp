@@ -24,6 +24,8 @@
 #include "runtime/frameworks/cg/path.h"
 #include "runtime/foundation/minimal_exception.h"
 #include "runtime/foundation/string.h"
+#include "runtime/frameworks/audio/audio_c.h"
+#include "runtime/frameworks/audio/session.h"
 #include "runtime/frameworks/sqlite/sqlite.h"
 #include "runtime/frameworks/zlib/zlib.h"
 #include "runtime/frameworks/libxml2/tree.h"
@@ -70,6 +72,7 @@ constexpr ModuleTables kModules[] = {
     {"foundation/minimal_exception", &foundation_minimal_exception_functions, nullptr},
     {"frameworks/sqlite", &frameworks_sqlite_functions, nullptr},
     {"frameworks/zlib", &frameworks_zlib_functions, nullptr},
+    {"frameworks/audio", &frameworks_audio_c_functions, &frameworks_audio_data_symbols},
     {"frameworks/cg/geometry", &cg_geometry_functions, &cg_geometry_data_symbols},
     {"frameworks/cg/color", &cg_color_functions, nullptr},
     {"frameworks/cg/context", &cg_context_functions, nullptr},

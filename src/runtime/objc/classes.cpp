@@ -11,6 +11,9 @@
 #include "runtime/foundation/number.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/value.h"
+#include "runtime/foundation/minimal_error.h"
+#include "runtime/frameworks/audio/player.h"
+#include "runtime/frameworks/audio/session.h"
 #include "runtime/frameworks/cg/cgpath.h"
 #include "runtime/frameworks/cg/color.h"
 #include "runtime/frameworks/cg/context.h"
@@ -37,6 +40,9 @@ std::span<const HostClassTable> objc_host_class_tables() {
       cg_color_classes(),
       cg_context_classes(),
       cg_cgpath_classes(),
+      foundation_minimal_error_classes(),  // until Foundation's object services bring NSError
+      frameworks_audio_player_classes(),
+      frameworks_audio_session_classes(),
   };
   return tables;
 }
