@@ -12,6 +12,7 @@
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/value.h"
 #include "runtime/foundation/minimal_error.h"
+#include "runtime/frameworks/accounts/accounts.h"
 #include "runtime/frameworks/audio/player.h"
 #include "runtime/frameworks/audio/session.h"
 #include "runtime/frameworks/cg/cgpath.h"
@@ -43,6 +44,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_minimal_error_classes(),  // until Foundation's object services bring NSError
       frameworks_audio_player_classes(),
       frameworks_audio_session_classes(),
+      frameworks_accounts_classes(),
   };
   return tables;
 }
