@@ -4,6 +4,12 @@
 //                                  loop to a typed host function of two arguments
 //   calls.host_call_vs_bare_svc    their ratio
 //   calls.call_guest_empty_ns      env_call_guest of an empty guest function
+//   calls.leaf_host_call_ns        strlen of a short string through its symbol stub: a leaf host
+//                                  call, answered inside the engine's interrupt hook
+//   calls.leaf_host_call_vs_loop_iteration  that call against one iteration of an empty guest
+//                                  loop (subs, bne)
+//   calls.leaf_host_call_stopping_ns  the same call with the CPU stopped and started for it, as
+//                                  every host call was before leaf calls were answered in the hook
 #include <chrono>
 #include <cstdio>
 #include <variant>
@@ -24,7 +30,7 @@ constexpr HostFunctionEntry kFns[] = {{"_vh_bench_add", host_fn<&bench_add>}};
 std::span<const HostFunctionEntry> fns() { return kFns; }
 const ModuleTables kExtra[] = {{"bench", &fns, nullptr}};
 
-enum : uint32_t { kLoop = 0, kStub = 8, kEmpty = 11 };
+enum : uint32_t { kLoop = 0, kStub = 8, kEmpty = 11, kStrlenStub = 12, kLeafLoop = 15, kEmptyLoop = 25 };
 const std::vector<uint32_t> kCode = {
     // kLoop(r2 = count, r3 = callee): calls callee(1, 2) count times
     0xE92D4010, 0xE1A04003, 0xE3A00001, 0xE3A01002, 0xE12FFF34, 0xE2522001, 0x1AFFFFFA, 0xE8BD8010,
@@ -32,6 +38,13 @@ const std::vector<uint32_t> kCode = {
     0xE59FC000, 0xE59CF000, kData,
     // kEmpty
     0xE12FFF1E,
+    // kStrlenStub: through the lazy pointer at kData + 4
+    0xE59FC000, 0xE59CF000, kData + 4,
+    // kLeafLoop(r0 = string, r2 = count, r3 = callee): calls callee(string) count times
+    0xE92D4070, 0xE1A04003, 0xE1A05002, 0xE1A06000, 0xE1A00006, 0xE12FFF34, 0xE2555001, 0x1AFFFFFB, 0xE8BD8070,
+    0xE1A00000,
+    // kEmptyLoop(r2 = count)
+    0xE2522001, 0x1AFFFFFD, 0xE12FFF1E,
 };
 
 template <class F>
@@ -49,8 +62,8 @@ int run() {
   ImageSpec spec;
   spec.code = kCode;
   spec.dyld_info = true;
-  spec.data = {0, 0};
-  spec.lazy_binds = bind_stream({{2, 0, "_vh_bench_add"}});
+  spec.data = {0, 0, 0};
+  spec.lazy_binds = bind_stream({{2, 0, "_vh_bench_add"}, {2, 4, "_strlen"}});
   TempApp app;
   auto built = make_env(build_image(spec), app, kExtra);
   if (auto* e = std::get_if<std::string>(&built)) {
@@ -88,6 +101,21 @@ int run() {
     for (uint32_t i = 0; i < m; i++) env_call_guest(env, empty, {});
   }) / m;
   report("calls.call_guest_empty_ns", guest * 1e9, "ns");
+
+  GuestAddr text = env.heap.alloc(8);
+  env.mem().write_u32(text, 0x6C6C6568), env.mem().write_u32(text + 4, 0x6F);  // "hello"
+  GuestAddr leaf_loop = code_address(spec, kLeafLoop), strlen_stub = code_address(spec, kStrlenStub);
+  const uint32_t k = 1000000;
+  double leaf = best_seconds([&] { env_call_guest(env, leaf_loop, {text, 0, k, strlen_stub}); }) / k;
+  const uint32_t spins = 50000000;
+  double iteration = best_seconds([&] { env_call_guest(env, code_address(spec, kEmptyLoop), {0, 0, spins}); }) / spins;
+  cpu.set_svc_hook(nullptr, nullptr);
+  double stopping = best_seconds([&] { env_call_guest(env, leaf_loop, {text, 0, k, strlen_stub}); }) / k;
+  env_install_svc_hook(env);
+  report("calls.leaf_host_call_ns", leaf * 1e9, "ns");
+  report("calls.leaf_host_call_stopping_ns", stopping * 1e9, "ns");
+  report("calls.empty_loop_iteration_ns", iteration * 1e9, "ns");
+  report("calls.leaf_host_call_vs_loop_iteration", leaf / iteration, "x");
   return 0;
 }
 

@@ -1,7 +1,8 @@
 // The C library's figures, measured from guest code: the bench loads the guest program of
 // libc_loops.c into a full Environment (as `vornhaven run` would, without starting it), calls
 // each loop function with env_call_guest and times the call on the host. The copies are also
-// timed natively on the host with the same sizes, for the emulated-over-native ratio.
+// timed natively on the host with the same sizes, for the emulated-over-native ratio. A libm call,
+// 64-bit division and the inline ctype test are each timed against a loop of the same length.
 #include <unistd.h>
 
 #include <algorithm>
@@ -123,6 +124,16 @@ void bench_all(GuestProgram& p) {
     expected += unsigned(std::snprintf(line, sizeof line, "%d %s %f", int(i) - 500, "frames", double(i) * 0.25));
   if (p.result != expected) fail("snprintf wrote lines of the wrong lengths");
   report("libc.snprintf_d_s_f_ns", print / prints * 1e9, "ns");
+
+  // Ratios of two loops of the same length.
+  auto ratio = [&](const char* name, const char* a, const char* b, unsigned reps) {
+    double ta = best_of(3, [&] { return p.time(a, {reps}); });
+    double tb = best_of(3, [&] { return p.time(b, {reps}); });
+    report(name, ta / tb, "x");
+  };
+  ratio("libc.sin_vs_host_call", "bench_sin", "bench_fabs", 200'000);
+  ratio("libc.divdi3_vs_divsi3", "bench_divdi3", "bench_divsi3", 200'000);
+  ratio("libc.isalpha_inline_vs_call", "bench_isalpha_inline", "bench_isalpha_call", 200'000);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Message dispatch from guest code, each figure from one run: a loop of sends through the
 // _objc_msgSend trampoline to a guest method and to a host method (both cache hits), and the
 // same loop calling a plain host function with the same two arguments (the bare SVC round trip).
-// The difference per call is the host-side part of a send.
+// The difference per call is the host-side part of a send. The runtime's test Environment has
+// neither the send fast path nor the CPU's hook, so these are the host dispatcher's own figures;
+// objc.msgsend_guest_hit_ns and objc.msgsend_host_hit_ns of a whole process are bench_objc2's.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -74,8 +76,8 @@ void bench_dispatch() {
     t_host = std::min(t_host, run_loop(env, msgsend, obj, host_sel, calls));
   }
   report("objc.svc_round_trip_ns", t_bare * 1e9, "ns");
-  report("objc.msgsend_guest_hit_ns", t_guest * 1e9, "ns");
-  report("objc.msgsend_host_hit_ns", t_host * 1e9, "ns");
+  report("objc.dispatcher_guest_hit_ns", t_guest * 1e9, "ns");
+  report("objc.dispatcher_host_hit_ns", t_host * 1e9, "ns");
   report("objc.msgsend_guest_hit_host_side_ns", (t_guest - t_bare) * 1e9, "ns");
   report("objc.msgsend_host_hit_host_side_ns", (t_host - t_bare) * 1e9, "ns");
   report("objc.msgsend_guest_hit_vs_svc", t_guest / t_bare, "x");

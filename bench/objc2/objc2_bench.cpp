@@ -1,5 +1,11 @@
 // The Objective-C runtime's figures, measured from guest code: the bench loads the guest program
 // of objc2_loops.m, calls each loop with env_call_guest and times the call on the host.
+//
+// Message sends (cache hits), each with its figure of the ordinary path as well: the CPU stopped
+// and started for every host call and the send fast path off, as every send ran before both.
+//   objc.msgsend_guest_hit_ns               a send to a guest method (answered in guest code)
+//   objc.msgsend_guest_hit_vs_plain_call    that send against a plain call (blx) of the same body
+//   objc.msgsend_host_hit_ns                a send to a host method (answered in the CPU's hook)
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +19,8 @@
 #include "../guest_program.h"
 #include "runtime/core/env.h"
 #include "runtime/core/run_loop.h"
+#include "runtime/objc/objc_env.h"
+#include "runtime/objc/runtime.h"
 #include "../bench_report.h"
 
 namespace vh {
@@ -63,6 +71,23 @@ int main() {
   double block = p.time("bench_block", n);
   report("objc2.block_copy_release_pair_ns", block / n * 1e9, "ns");
   report("objc2.block_copy_release_vs_plain_call", block / plain, "x");
+
+  const uint32_t m = 1'000'000;
+  p.time("bench_send_setup", 0);
+  p.time("bench_send_guest", 10);  // the first sends fill the caches
+  p.time("bench_send_host", 10);
+  double send_plain = p.time("bench_send_plain", m), send_guest = p.time("bench_send_guest", m);
+  double send_host = p.time("bench_send_host", m);
+  ObjcRuntime& rt = objc_runtime(*p.env);
+  objc_send_cache_enable(rt, false);
+  p.env->cpu->set_svc_hook(nullptr, nullptr);
+  double guest_before = p.time("bench_send_guest", m), host_before = p.time("bench_send_host", m);
+  report("objc.msgsend_guest_hit_ns", send_guest / m * 1e9, "ns");
+  report("objc.msgsend_guest_hit_stopping_ns", guest_before / m * 1e9, "ns");
+  report("objc.msgsend_guest_hit_vs_plain_call", send_guest / send_plain, "x");
+  report("objc.msgsend_guest_hit_stopping_vs_plain_call", guest_before / send_plain, "x");
+  report("objc.msgsend_host_hit_ns", send_host / m * 1e9, "ns");
+  report("objc.msgsend_host_hit_stopping_ns", host_before / m * 1e9, "ns");
   std::filesystem::remove_all(work);
   return 0;
 }

@@ -42,4 +42,47 @@ unsigned bench_block(unsigned n) {
     return g_sink;
 }
 
+/* Message sends against a plain call of the same body: to a guest method, and to a host method
+   (NSObject's -self). */
+@interface Pinger : NSObject
+- (unsigned)ping:(unsigned)x;
+@end
+@implementation Pinger
+- (unsigned)ping:(unsigned)x {
+    return x + 1;
+}
+@end
+
+__attribute__((noinline)) static unsigned plain_ping(id self, SEL cmd, unsigned x) { return x + 1; }
+unsigned (*volatile g_plain)(id, SEL, unsigned) = plain_ping;
+static Pinger *g_pinger;
+
+unsigned bench_send_setup(unsigned n) {
+    (void)n;
+    if (!g_pinger) g_pinger = [[Pinger alloc] init];
+    return 0;
+}
+
+unsigned bench_send_guest(unsigned n) {
+    Pinger *p = g_pinger;
+    unsigned x = 0;
+    for (unsigned i = 0; i < n; i++) x = [p ping:x];
+    return x;
+}
+
+unsigned bench_send_plain(unsigned n) {
+    Pinger *p = g_pinger;
+    SEL s = @selector(ping:);
+    unsigned x = 0;
+    for (unsigned i = 0; i < n; i++) x = g_plain(p, s, x);
+    return x;
+}
+
+unsigned bench_send_host(unsigned n) {
+    Pinger *p = g_pinger;
+    unsigned x = 0;
+    for (unsigned i = 0; i < n; i++) x += (unsigned)[p self];
+    return x;
+}
+
 int main(void) { return 0; }

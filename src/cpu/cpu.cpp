@@ -23,6 +23,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -56,6 +57,7 @@ constexpr uint32_t kExcpDataAbort = 4;
 
 constexpr uint32_t kStopThumbSvc = 1u << 24;
 constexpr uint32_t kStopException = 1u << 25;
+constexpr uint32_t kStopAnswered = 1u << 26;
 
 // A stop the watchdog requested while the engine was not yet counting itself running is lost;
 // while a timed-out run goes on, the watchdog repeats its stop at this interval.
@@ -133,6 +135,9 @@ class CpuEngine {
   CpuStopCell stop;
   uc_hook intr_hook = 0;
   uc_hook block_hook = 0;
+  CpuSvcHook svc_hook = nullptr;
+  void* svc_context = nullptr;
+  bool limited_run = false;  // the watchdog may stop the run
   std::unique_ptr<std::unordered_map<uint32_t, uint64_t>> block_profile;
   WatchdogState watchdog;
   std::thread watchdog_thread;
@@ -221,17 +226,38 @@ class CpuEngine {
     auto* self = static_cast<CpuEngine*>(user);
     uint32_t code;
     if (intno == kExcpSwi) {
-      uint32_t pc = 0, cpsr = 0;
+      uint32_t pc = 0;
       uc_reg_read(uc, UC_ARM_REG_PC, &pc);
-      bool have_cpsr = uc_reg_read(uc, UC_ARM_REG_CPSR, &cpsr) == UC_ERR_OK;
-      if (have_cpsr && (cpsr & 0x20)) {
-        uint8_t imm = 0;
-        uc_mem_read(uc, pc - 2, &imm, 1);
+      // The engine ran the SVC, so its bytes are mapped guest memory: read them from the block.
+      // A word ending in 0xEF before the PC is an ARM SVC (condition "always"); a Thumb SVC's
+      // last byte is 0xDF. Only other words need the state from CPSR.
+      uint32_t word = 0;
+      if (pc >= kGuestLowLimit + 4 && pc <= kGuestMemorySize) std::memcpy(&word, self->block + pc - 4, 4);
+      bool thumb = false;
+      if ((word >> 24) != 0xEF) {
+        uint32_t cpsr = 0;
+        thumb = uc_reg_read(uc, UC_ARM_REG_CPSR, &cpsr) == UC_ERR_OK && (cpsr & 0x20);
+      }
+      if (thumb) {
+        uint8_t imm = pc >= kGuestLowLimit + 2 && pc <= kGuestMemorySize ? self->block[pc - 2] : 0;
         code = kStopThumbSvc | imm;
       } else {
-        uint32_t word = 0;
-        uc_mem_read(uc, pc - 4, &word, 4);
         code = word & 0x00FFFFFF;
+        if (self->svc_hook) {
+          CpuSvcAnswer a = self->svc_hook(self->svc_context, code, pc);
+          if (a != CpuSvcAnswer::stop) {
+            uint32_t now = pc;
+            if (a == CpuSvcAnswer::answered_stop || self->limited_run) uc_reg_read(uc, UC_ARM_REG_PC, &now);
+            // Unbounded, nothing else stops the engine: a moved PC takes effect as it goes on.
+            if (a == CpuSvcAnswer::answered && (!self->limited_run || now == pc)) return;
+            code = kStopAnswered;
+            if (now != pc) {
+              uint32_t t = 0;
+              uc_reg_read(uc, UC_ARM_REG_CPSR, &t);
+              self->stop.resume_at = now | ((t >> 5) & 1);
+            }
+          }
+        }
       }
     } else {
       code = kStopException | intno;
@@ -392,6 +418,11 @@ void Cpu::restore_context(const CpuContext& c) {
   for (unsigned i = 0; i < 32; i++) set_d(i, c.d[i]);
 }
 
+void Cpu::set_svc_hook(CpuSvcHook hook, void* context) {
+  engine_->svc_hook = hook;
+  engine_->svc_context = context;
+}
+
 void Cpu::mark_executable(GuestAddr addr, GuestSize size) { engine_->mark_executable(addr, size); }
 
 void Cpu::invalidate_code(GuestAddr addr, GuestSize size) {
@@ -509,8 +540,10 @@ CpuRunResult Cpu::run(uint64_t limit_us) {
   }
   uc_err err;
   bool timed_out = false;
+  e.limited_run = limit_us != 0;
   for (;;) {
     e.stop.pending = 0;
+    e.stop.resume_at = 0;
     uint32_t start = get_pc() | ((get_cpsr() >> 5) & 1);
     err = uc_emu_start(e.uc, start, UINT64_MAX, 0, 0);
     // A fetch from a mapped page that is still execute-never: make it code and go on. (A Thumb
@@ -540,8 +573,15 @@ CpuRunResult Cpu::run(uint64_t limit_us) {
 
   CpuStopCell cell = e.stop;
   e.stop.pending = 0;
+  // The PC the SVC hook moved, written again now that the engine has stopped.
+  if (cell.pending && cell.code == kStopAnswered && cell.resume_at) set_pc(cell.resume_at);
   uint32_t pc = get_pc();
   if (cell.pending) {
+    if (cell.code == kStopAnswered) {
+      // The call is done either way; an expired slice must not go unnoticed.
+      if (timed_out) return CpuSliceExpired{};
+      return CpuCallAnswered{};
+    }
     if (cell.code & kStopException) {
       uint32_t n = cell.code & 0xFF;
       // The engine reports the abort before the exception is taken: the PC is the faulting

@@ -35,13 +35,26 @@ struct CpuSliceExpired {};
 struct CpuError {
   std::string text;
 };
-using CpuRunResult = std::variant<CpuSvc, CpuSliceExpired, CpuError>;
+// The SVC hook answered a call and asked for the run to end (CpuSvcAnswer::answered_stop).
+struct CpuCallAnswered {};
+using CpuRunResult = std::variant<CpuSvc, CpuSliceExpired, CpuError, CpuCallAnswered>;
+
+// What the SVC hook did with an ARM-state SVC. The hook runs inside the engine's interrupt hook,
+// where register writes (a PC write too) take effect when the engine goes on: `answered` goes on
+// at the PC the hook left, `answered_stop` ends the run with CpuCallAnswered, `stop` ends it with
+// CpuSvc as if there were no hook. The hook must not throw and must not start the engine again.
+// A PC the hook moved in a time-limited run ends the run (CpuCallAnswered, the PC as the hook
+// left it): the watchdog's stop must not meet a PC write inside the engine.
+enum class CpuSvcAnswer : uint8_t { stop, answered, answered_stop };
+// number: the SVC's 24-bit immediate; pc: the address after the SVC.
+using CpuSvcHook = CpuSvcAnswer (*)(void* context, uint32_t number, uint32_t pc);
 
 // What the interrupt hook leaves for the run to collect.
 struct CpuStopCell {
   uint32_t pending = 0;
   uint32_t code = 0;  // ARM SVC: immediate in bits 0-23; Thumb SVC: bit 24 + imm8; other: bit 25 + number
   uint32_t syndrome = 0;  // the exception syndrome of an abort (bit 6: the access was a write)
+  uint32_t resume_at = 0;  // a call the SVC hook answered: where it moved the PC (bit 0: Thumb), or 0
 };
 
 // The SVC number that ends the exclusive-monitor clearing blob (no trampoline has it).
@@ -61,6 +74,10 @@ class Cpu {
 
   GuestMemory& memory() { return memory_; }
   const GuestMemory& memory() const { return memory_; }
+
+  // Installs the hook that may answer ARM-state SVCs without ending the run (none: every SVC
+  // ends it). A run ended by the watchdog while the hook answered returns CpuSliceExpired.
+  void set_svc_hook(CpuSvcHook hook, void* context);
 
   // Runs from the current PC until an SVC, an error or (with limit_us > 0) the time limit.
   CpuRunResult run(uint64_t limit_us);

@@ -3,7 +3,7 @@
 //   uint32_t libc_strlen(Environment& env, GuestAddr s);
 //   HostFunctionEntry table[] = {{"_strlen", host_fn<&libc_strlen>}};
 //
-// The adapter captures r0-r3 and SP, decodes the parameters after the Environment in order by
+// The adapter captures r0-r3 and SP (those the parameters use), decodes the parameters after the Environment in order by
 // the guest convention (runtime/abi/arg_cursor.h), calls the function and writes its result: one
 // word into r0, a 64-bit integer or double into r0 and r1, a structure wider than one word through
 // the hidden pointer of word 0 (taken before every parameter, so before a method's receiver).
@@ -49,9 +49,13 @@ struct Adapter<R (*)(Environment&, Args...)> {
   template <R (*F)(Environment&, Args...)>
   static void call(Environment& env) {
     Cpu& cpu = env_cpu(env);
-    ArgCursor c = ArgCursor::capture(cpu);
+    constexpr bool via_pointer = !IsOptional<R>::value && abi_returns_via_pointer<R>;
+    // Only the registers the parameters occupy are read (one engine call each): a short call
+    // such as strlen's reads r0 alone.
+    constexpr uint32_t words = (via_pointer ? 1 : 0) + (0 + ... + abi_word_count<std::decay_t<Args>>());
+    ArgCursor c = ArgCursor::capture_words(cpu, words);
     GuestAddr dest = 0;
-    if constexpr (!IsOptional<R>::value && abi_returns_via_pointer<R>) dest = c.take_u32();
+    if constexpr (via_pointer) dest = c.take_u32();
     auto args = abi_args<std::decay_t<Args>...>(c);
     auto invoke = [&] { return std::apply([&](auto&... a) { return F(env, a...); }, args); };
     if constexpr (std::is_void_v<R>) {

@@ -33,6 +33,8 @@ struct ArgCursor {
 
   // The current r0-r3 and SP, with next = first.
   static ArgCursor capture(const Cpu& cpu, uint32_t first = 0);
+  // Only what a call of `words` argument words reads: r0 to r(words - 1), and SP past four words.
+  static ArgCursor capture_words(const Cpu& cpu, uint32_t words);
 
   // Word k; stack words go through the checked reader (index and address wrap at 32 bits).
   uint32_t word(uint32_t k) const { return k < 4 ? r[k] : mem->read_u32(sp + 4 * (k - 4)); }
@@ -97,6 +99,16 @@ T abi_take(ArgCursor& c) {
   } else {
     static_assert(sizeof(T) == 0, "no guest argument decoding for this type");
   }
+}
+
+// How many argument words a parameter of type T takes; a variadic rest takes every word there is.
+template <class T>
+constexpr uint32_t abi_word_count() {
+  if constexpr (std::is_same_v<T, GuestVarArgs>) return 0xFFFF;
+  else if constexpr (std::is_enum_v<T>) return abi_word_count<std::underlying_type_t<T>>();
+  else if constexpr (std::is_arithmetic_v<T>) return sizeof(T) <= 4 ? 1 : 2;
+  else if constexpr (GuestWordStruct<T>) return sizeof(T) / 4;
+  else return 1;  // a guest pointer
 }
 
 // A fixed tuple of typed values, taken in order from the cursor (a fresh capture with next = 0,

@@ -43,7 +43,7 @@ void add_tables(Linker& linker, std::span<const ModuleTables> modules) {
   for (const ModuleTables& m : modules) {
     if (m.functions)
       insert_unique<HostFunctionEntry>(linker.host_functions, m.functions(), m.module, linker,
-                                       [](const HostFunctionEntry& e) { return e.function; });
+                                       [](const HostFunctionEntry& e) { return e; });
     if (m.data_symbols)
       insert_unique<DataSymbolEntry>(linker.data_symbols, m.data_symbols(), m.module, linker,
                                      [](const DataSymbolEntry& e) { return e.build; });
@@ -131,13 +131,17 @@ void dyld_load_segments(Environment& env) {
 }
 
 uint32_t dyld_register_host_trampoline(Environment& env, std::string_view name, HostFn function) {
+  return dyld_register_host_trampoline(env, name, function, HostCallKind::normal);
+}
+
+uint32_t dyld_register_host_trampoline(Environment& env, std::string_view name, HostFn function, HostCallKind kind) {
   size_t i = env.linker.trampolines.size();
   if (i >= kMaxTrampolines) panic("host trampoline region exhausted");
   GuestAddr at = dyld_trampoline_address(uint32_t(i));
   env.mem().write_u32(at, kArmSvc | uint32_t(i));
   env.mem().write_u32(at + 4, kArmBxLr);
   if (i == 0 || (i % 512) == 0) env.cpu->mark_executable(at, 8 * 512);
-  env.linker.trampolines.push_back({std::string(name), function});
+  env.linker.trampolines.push_back({std::string(name), function, kind});
   return uint32_t(i);
 }
 
@@ -172,14 +176,17 @@ std::variant<GuestAddr, std::string> dyld_resolve_symbol(Environment& env, std::
       auto host = linker.host_functions.find(name);
       if (host == linker.host_functions.end())
         return std::string(name) + " has a guest fast path but no host implementation";
-      literal = dyld_trampoline_address(dyld_register_host_trampoline(env, name, host->second));
+      literal = dyld_trampoline_address(dyld_register_host_trampoline(env, name, host->second.function, host->second.kind));
     }
     return done(guestcode_place_fast_path(env, *path, literal));
   }
   if (auto data = linker.data_symbols.find(name); data != linker.data_symbols.end())
     return done(data->second(env));
-  if (auto host = linker.host_functions.find(name); host != linker.host_functions.end())
-    return done(dyld_trampoline_address(dyld_register_host_trampoline(env, name, host->second)));
+  if (auto host = linker.host_functions.find(name); host != linker.host_functions.end()) {
+    uint32_t index = dyld_register_host_trampoline(env, name, host->second.function, host->second.kind);
+    if (auto fast = objc_send_fast_path(env, name, index)) return done(*fast);
+    return done(dyld_trampoline_address(index));
+  }
   if (starts_with(name, kEhType)) {
     std::string_view cls = name.substr(kEhType.size());
     if (auto a = objc_ehtype_record(env, cls)) return done(*a);

@@ -29,6 +29,7 @@ inline constexpr GuestAddr kReturnToHost = kTrampolineBase;
 struct HostTrampoline {
   std::string name;  // guest symbol, "-[Class selector]", or a private name such as "<return to host>"
   HostFn function = nullptr;
+  HostCallKind kind = HostCallKind::normal;
 };
 
 struct AppSymbol {
@@ -41,7 +42,7 @@ struct Linker {
   std::vector<HostTrampoline> trampolines;
   std::vector<AppSymbol> app_symbols;  // sorted by address, symbol-table order among equals
   std::unordered_map<std::string, GuestAddr> resolved;
-  std::unordered_map<std::string_view, HostFn> host_functions;
+  std::unordered_map<std::string_view, HostFunctionEntry> host_functions;
   std::unordered_map<std::string_view, DataSymbolBuilder> data_symbols;
   GuestAddr entry = 0;  // bit 0 selects Thumb
 };
@@ -61,6 +62,7 @@ void dyld_load_segments(Environment& env);
 
 // Appends a trampoline and returns its number; "host trampoline region exhausted" when full.
 uint32_t dyld_register_host_trampoline(Environment& env, std::string_view name, HostFn function);
+uint32_t dyld_register_host_trampoline(Environment& env, std::string_view name, HostFn function, HostCallKind kind);
 inline GuestAddr dyld_trampoline_address(uint32_t index) { return kTrampolineBase + 8 * index; }
 
 // The address an import name binds to, or the failure's text. Successes are cached.

@@ -78,6 +78,7 @@ std::variant<std::unique_ptr<Environment>, EmulatorError> env_new(AppBundle bund
   int engine_error = 0;
   env->cpu = Cpu::create(&engine_error);
   if (!env->cpu) return EmulatorError{EmulatorError::Kind::Engine, {}, engine_error, {}};
+  env_install_svc_hook(*env);
   env->fs = fs_new(bundle.folder, bundle.sandbox, bundle_folder_name(bundle),
                    bundle_info_string(bundle, "CFBundleExecutable").value_or(""));
   env->bundle = std::move(bundle);

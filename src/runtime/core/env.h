@@ -10,6 +10,7 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -68,6 +69,11 @@ struct Environment {
   std::vector<GuestAddr> nested_calls;        // guest SP at each host-to-guest call, innermost last
   uint32_t host_call_counter = 0;
   std::chrono::steady_clock::time_point last_thread_turn;
+  // Leaf calls answered inside the CPU's interrupt hook (run_loop.cpp): whether one is running,
+  // whether it left a main-thread turn due, and what it threw, thrown again once the run ended.
+  bool in_svc_hook = false;
+  bool turn_pending = false;
+  std::exception_ptr hook_failure;
 
   // Guest threads (thread.h).
   std::vector<GuestThread> threads;

@@ -22,6 +22,9 @@ struct PthreadState;  // runtime/libc/pthread_state.h
 struct SqliteState;      // runtime/frameworks/sqlite/state.h
 struct ZlibStreamTable;  // runtime/frameworks/zlib/state.h
 struct XmlState;   // runtime/frameworks/libxml2/state.h
+struct CollectionsState;  // runtime/foundation/collections_state.h
+struct RunLoopState;  // runtime/foundation/runloop.h
+struct DispatchState;  // runtime/libc/dispatch_state.h
 struct AudioState;  // runtime/frameworks/audio/state.h
 
 struct FrameworkState {
@@ -35,6 +38,9 @@ struct FrameworkState {
   StateBox<SqliteState> sqlite;
   StateBox<ZlibStreamTable> zlib;
   StateBox<XmlState> libxml2;
+  StateBox<CollectionsState> collections;
+  StateBox<RunLoopState> runloop;
+  StateBox<DispatchState> dispatch;
   StateBox<AudioState> audio;
 
   // C library: the guest's environment vector (a 0-terminated list of addresses of name=value

@@ -2,12 +2,16 @@
 
 #include "runtime/core/bootstrap_libc.h"
 #include "runtime/guestcode/guest_code.h"
+#include "runtime/libc/ctype.h"
 #include "runtime/libc/format.h"
 #include "runtime/libc/locks.h"
+#include "runtime/libc/dispatch.h"
+#include "runtime/libc/math.h"
 #include "runtime/libc/memory.h"
 #include "runtime/libc/mod.h"
 #include "runtime/libc/numconv.h"
 #include "runtime/libc/pthread.h"
+#include "runtime/libc/signal.h"
 #include "runtime/libc/stdio.h"
 #include "runtime/libc/stdlib.h"
 #include "runtime/libc/string.h"
@@ -22,6 +26,7 @@
 #include "runtime/frameworks/cg/context.h"
 #include "runtime/frameworks/cg/geometry.h"
 #include "runtime/frameworks/cg/path.h"
+#include "runtime/libc/time.h"
 #include "runtime/foundation/minimal_exception.h"
 #include "runtime/foundation/string.h"
 #include "runtime/frameworks/audio/audio_c.h"
@@ -54,6 +59,11 @@ constexpr ModuleTables kModules[] = {
     {"libc/pthread", &libc_pthread_functions, &libc_pthread_data_symbols},
     {"libc/sync", &libc_sync_functions, nullptr},
     {"libc/locks", &libc_locks_functions, nullptr},
+    {"libc/dispatch", &libc_dispatch_functions, &libc_dispatch_data_symbols},
+    {"libc/math", &libc_math_functions, nullptr},
+    {"libc/time", &libc_time_functions, nullptr},
+    {"libc/ctype", &libc_ctype_functions, &libc_ctype_data_symbols},
+    {"libc/signal", &libc_signal_functions, &libc_signal_data_symbols},
     {"bootstrap_libc", &bootstrap_libc_functions, nullptr},  // temporary: _write, until libc/posix has it
     {"objc/msgsend", &objc_msgsend_functions, nullptr},
     {"objc/lifecycle", &objc_lifecycle_functions, nullptr},

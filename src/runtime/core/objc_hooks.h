@@ -4,9 +4,11 @@
 // objc_hooks.cpp answers for them as a process whose app declares no exception types. Loading the
 // app's metadata and the +load methods are the runtime's own (runtime/objc/load.cpp).
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cpu/guest_addr.h"
 
@@ -30,5 +32,21 @@ std::optional<GuestAddr> objc_metaclass_address(Environment& env, std::string_vi
 // For the crash report: when the value is an object with a retain count, the name of its class
 // ("?" when its isa is no registered class); otherwise nothing.
 std::optional<std::string> objc_live_object_class_name(Environment& env, GuestAddr value);
+
+// For the linker: the guest-code fast path bound in place of the trampoline of a host function
+// (_objc_msgSend, _objc_msgSendSuper2; runtime/objc/msgsend_fast.h), or nothing.
+std::optional<GuestAddr> objc_send_fast_path(Environment& env, std::string_view name, uint32_t trampoline);
+
+// Before a thread turn that interrupted the running guest code: a send fast path interrupted
+// inside its probe of the send cache goes back to the probe's start, which it runs again.
+void objc_restart_interrupted_send(Environment& env);
+
+// For the statistics: the sends each fast path answered in guest code since the last call,
+// counted as calls of its host function's trampoline.
+struct FastSendCount {
+  uint32_t trampoline;
+  uint64_t sends;
+};
+std::vector<FastSendCount> objc_take_fast_send_counts(Environment& env);
 
 }  // namespace vh

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
+#include <utility>
 
 #include "common/panic.h"
 #include "runtime/libc/stdio.h"
@@ -27,7 +29,63 @@ void report_leaving_dispatch(Environment& env, uint32_t index) {
   libc_write_host_stderr(env_dispatch_report(env, index));
 }
 
+// Every 64th host call of the main thread, once 4 ms passed since the last turn, the other
+// threads get one.
+bool thread_turn_due(Environment& env) {
+  if (!main_thread_with_others(env) || (++env.host_call_counter & 63) != 0) return false;
+  auto now = std::chrono::steady_clock::now();
+  if (now - env.last_thread_turn < kThreadTurnEvery) return false;
+  env.last_thread_turn = now;
+  return true;
+}
+
+// The CPU's SVC hook: a leaf host call runs here, inside the engine, exactly as the run loop
+// would dispatch it. Tracing and statistics keep every call on the ordinary path (the guest's
+// CPU time there excludes host calls). What the call throws waits in hook_failure for the run
+// to end: no exception crosses the engine's frames.
+CpuSvcAnswer answer_in_hook(void* context, uint32_t number, uint32_t pc) {
+  Environment& env = *static_cast<Environment*>(context);
+  if (!env_host_call_is_leaf(env, number)) return CpuSvcAnswer::stop;
+  if (env.options.trace || env.options.stats || env.in_svc_hook) [[unlikely]]
+    return CpuSvcAnswer::stop;
+  if (pc - 4 != dyld_trampoline_address(number)) [[unlikely]]
+    return CpuSvcAnswer::stop;  // the run loop reports the stray SVC
+  env.in_svc_hook = true;
+  try {
+    env_dispatch_host_call(env, number);
+  } catch (const HostCallRetry&) {
+    env.in_svc_hook = false;
+    return CpuSvcAnswer::stop;
+  } catch (...) {
+    env.in_svc_hook = false;
+    env.hook_failure = std::current_exception();
+    return CpuSvcAnswer::answered_stop;
+  }
+  env.in_svc_hook = false;
+  if (env.current_thread ? env.sched.yield_requested : thread_turn_due(env)) [[unlikely]] {
+    env.turn_pending = !env.current_thread;
+    return CpuSvcAnswer::answered_stop;
+  }
+  return CpuSvcAnswer::answered;
+}
+
 }  // namespace
+
+void env_require_full_dispatch(Environment& env) {
+  if (env.in_svc_hook) [[unlikely]]
+    throw HostCallRetry{};
+}
+
+bool env_host_call_is_leaf(Environment& env, uint32_t index) {
+  return index < env.linker.trampolines.size() && env.linker.trampolines[index].kind == HostCallKind::leaf;
+}
+
+void env_install_svc_hook(Environment& env) { env.cpu->set_svc_hook(&answer_in_hook, &env); }
+
+void env_rethrow_hook_failure(Environment& env) {
+  if (env.hook_failure) [[unlikely]]
+    std::rethrow_exception(std::exchange(env.hook_failure, nullptr));
+}
 
 void env_dispatch_host_call(Environment& env, uint32_t index) {
   if (index >= env.linker.trampolines.size())
@@ -61,6 +119,9 @@ void env_dispatch_host_call(Environment& env, uint32_t index) {
     env.current_host_call = saved;
     report_leaving_dispatch(env, index);
     throw;
+  } catch (const HostCallRetry&) {
+    env.current_host_call = saved;
+    throw;
   }
   account();
   env.current_host_call = saved;
@@ -72,6 +133,7 @@ std::string env_current_host_call_name(const Environment& env) {
 }
 
 void env_run_until_return(Environment& env) {
+  env_require_full_dispatch(env);
   Cpu& cpu = *env.cpu;
   for (;;) {
     bool sliced = env.options.stats || main_thread_with_others(env);
@@ -84,6 +146,7 @@ void env_run_until_return(Environment& env) {
     } else {
       result = sliced ? cpu.run(kSliceMicros) : cpu.run_unbounded();
     }
+    env_rethrow_hook_failure(env);
     if (auto* svc = std::get_if<CpuSvc>(&result)) [[likely]] {
       // Only the SVC of the trampoline of its own number is a host call: an SVC anywhere else
       // (the raw system-call idiom of some apps) would hand garbage to trampoline n.
@@ -95,15 +158,13 @@ void env_run_until_return(Environment& env) {
       }
       if (svc->number == 0) return;
       env_dispatch_host_call(env, svc->number);
-      if (main_thread_with_others(env) && (++env.host_call_counter & 63) == 0) {
-        auto now = std::chrono::steady_clock::now();
-        if (now - env.last_thread_turn >= kThreadTurnEvery) {
-          env.last_thread_turn = now;
-          sched_run_threads(env);
-        }
-      }
+      if (thread_turn_due(env)) sched_run_threads(env);
+    } else if (std::holds_alternative<CpuCallAnswered>(result)) {
+      if (std::exchange(env.turn_pending, false)) sched_run_threads(env);
     } else if (std::holds_alternative<CpuSliceExpired>(result)) {
+      env.turn_pending = false;  // a call answered as the slice ended: this turn is the one due
       if (main_thread_with_others(env)) {
+        objc_restart_interrupted_send(env);
         env.last_thread_turn = std::chrono::steady_clock::now();
         sched_run_threads(env);
       }
@@ -114,6 +175,7 @@ void env_run_until_return(Environment& env) {
 }
 
 uint64_t env_call_guest(Environment& env, GuestAddr target, std::span<const uint32_t> args) {
+  env_require_full_dispatch(env);
   Cpu& cpu = *env.cpu;
   // Each level holds a chain of host frames: past the limit the emulation thread's stack would
   // overflow, so a runaway recursion through host code ends here as a guest crash.

@@ -32,6 +32,23 @@ struct GuestProcessExit {
   int status;
 };
 
+// Thrown by a leaf call answered inside the CPU's interrupt hook that needs the ordinary path
+// after all (guest code, a wait, a thread turn): the call is abandoned and runs again from its
+// start once the run has stopped. Host code never catches it.
+struct HostCallRetry {};
+
+// Inside a leaf call answered in the interrupt hook, abandons it for the ordinary path
+// (HostCallRetry); elsewhere nothing. Call it before any guest-visible change.
+void env_require_full_dispatch(Environment& env);
+
+// Whether trampoline `index` holds a leaf host function (runtime/abi/host_fn.h).
+bool env_host_call_is_leaf(Environment& env, uint32_t index);
+
+// Lets the CPU answer the leaf host calls (host_fn.h) inside its interrupt hook.
+void env_install_svc_hook(Environment& env);
+// After every run of the CPU: throws again what a call answered in the hook threw.
+void env_rethrow_hook_failure(Environment& env);
+
 // Calls the HostFn of trampoline `index`; an index without an entry is a guest crash.
 void env_dispatch_host_call(Environment& env, uint32_t index);
 // The name of the trampoline being dispatched, or "" outside any dispatch.

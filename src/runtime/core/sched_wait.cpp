@@ -75,6 +75,7 @@ SchedClock::time_point sched_time_point(const Environment& env, double seconds) 
 bool sched_block_until(Environment& env, std::string_view what, WaitCondition condition, const void* context,
                        std::optional<double> deadline) {
   if (condition(env, context)) return true;
+  env_require_full_dispatch(env);
 
   if (env.current_thread) {
     if (!env.nested_calls.empty())

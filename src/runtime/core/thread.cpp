@@ -4,6 +4,7 @@
 
 #include "common/panic.h"
 #include "runtime/core/env.h"
+#include "runtime/core/objc_hooks.h"
 #include "runtime/gles/state.h"
 #include "runtime/libc/mod.h"
 #include "runtime/libc/state.h"
@@ -18,7 +19,6 @@ namespace {
 constexpr uint32_t kThumbBit = 0x20;
 constexpr uint32_t kArmClrex = 0xF57FF01F;
 constexpr uint32_t kArmClrexStop = 0xEF000000 | kClrexStopSvc;
-constexpr auto kTurnLength = std::chrono::microseconds(kSchedSliceMicros);
 
 GuestAddr take_stack_slot(Environment& env) {
   SchedulerState& s = env.sched;
@@ -59,12 +59,13 @@ void run_turn(Environment& env, size_t i, const CpuContext& main) {
   sched_swap_thread_cells(env, i, SwapDirection::In);
   env.current_thread = i;
   s.yield_requested = false;
-  auto deadline = SchedClock::now() + kTurnLength;
+  auto deadline = SchedClock::now() + s.turn_length;
   Cpu& cpu = *env.cpu;
   for (;;) {
     auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - SchedClock::now()).count();
     if (left <= 0) break;
     CpuRunResult result = cpu.run(uint64_t(left));
+    env_rethrow_hook_failure(env);
     if (auto* svc = std::get_if<CpuSvc>(&result)) {
       if (svc->number == 0) env_guest_crash(env, "thread returned through the host return trampoline");
       GuestAddr at = cpu.get_pc() - 4;
@@ -76,7 +77,10 @@ void run_turn(Environment& env, size_t i, const CpuContext& main) {
       env_dispatch_host_call(env, svc->number);
       // A host function may have spawned threads: the record moved, its index did not.
       if (s.yield_requested) break;
+    } else if (std::holds_alternative<CpuCallAnswered>(result)) {
+      if (s.yield_requested) break;
     } else if (std::holds_alternative<CpuSliceExpired>(result)) {
+      objc_restart_interrupted_send(env);
       break;
     } else {
       env_guest_crash(env, std::get<CpuError>(result).text);
@@ -158,6 +162,7 @@ void sched_thread_exit(Environment& env) {
 
 bool sched_run_threads(Environment& env) {
   if (env.current_thread) return false;
+  env_require_full_dispatch(env);
   auto t0 = SchedClock::now();
   std::vector<uint32_t> runnable;
   for (const GuestThread& t : env.threads)

@@ -90,6 +90,9 @@ struct SchedulerState {
   GuestAddr thread_exit_addr = 0;    // the "<thread exit>" trampoline; 0 before the first thread
   bool yield_requested = false;      // set by a host function to end the running turn after it
   double thread_time = 0;            // wall seconds spent in secondary-thread turns
+  // The longest turn of a secondary thread. Unit tests that need a thread to reach its end within
+  // one turn, whatever the load of the machine, lengthen it.
+  std::chrono::microseconds turn_length{kSchedSliceMicros};
   GuestAddr clrex_code = 0;          // the CLREX run at every thread change
   // The pthread_self cell and the pthread_t of a thread id; the pthreads module sets both, and
   // each thread change then stores the incoming thread's pthread_t in the cell.

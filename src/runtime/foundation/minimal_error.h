@@ -1,6 +1,5 @@
-// The least of NSError that the audio classes need until Foundation's object services bring the
-// real class: an autoreleased error with a domain, a code and a description, answering domain,
-// code and localizedDescription. The object-services module replaces this one.
+// The least of NSError that collections and data need to report file errors: a domain, a code
+// and a userInfo dictionary holding the description. Foundation's object services replace it.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -13,7 +12,7 @@ namespace vh {
 
 struct Environment;
 
-// An autoreleased NSError (the description is its localizedDescription).
+// A new NSError with the domain and code and {NSLocalizedDescription: description}, autoreleased.
 GuestAddr ns_error_new(Environment& env, std::string_view domain, int32_t code, std::string_view description);
 
 std::span<const HostClassDescriptor> foundation_minimal_error_classes();

@@ -4,7 +4,7 @@
 #include "runtime/abi/stubs.h"
 #include "runtime/core/env.h"
 #include "runtime/foundation/date.h"
-#include "runtime/foundation/minimal_array.h"
+#include "runtime/foundation/array.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/timezone_db.h"
 #include "runtime/objc/lifecycle.h"

@@ -25,10 +25,10 @@ int32_t _memcmp(Environment& env, GuestAddr a, GuestAddr b, GuestSize n) {
 
 namespace {
 constexpr HostFunctionEntry kTable[] = {
-    {"_memcpy", host_fn<&_memcpy>},
-    {"_memmove", host_fn<&_memcpy>},
-    {"_memset", host_fn<&_memset>},
-    {"_memcmp", host_fn<&_memcmp>},
+    {"_memcpy", host_fn<&_memcpy>, HostCallKind::leaf},
+    {"_memmove", host_fn<&_memcpy>, HostCallKind::leaf},
+    {"_memset", host_fn<&_memset>, HostCallKind::leaf},
+    {"_memcmp", host_fn<&_memcmp>, HostCallKind::leaf},
 };
 }  // namespace
 

@@ -142,7 +142,7 @@ GuestAddr build_stack_chk_guard(Environment& env) {
 }
 
 constexpr HostFunctionEntry kTable[] = {
-    {"___error", host_fn<&libc_error>},
+    {"___error", host_fn<&libc_error>, HostCallKind::leaf},
     {"_exit", host_fn<&libc_exit>},
     {"__exit", host_fn<&libc_exit>},
     {"_abort", host_fn<&libc_abort>},
@@ -150,12 +150,12 @@ constexpr HostFunctionEntry kTable[] = {
     {"___stack_chk_fail", host_fn<&libc_stack_chk_fail>},
     {"___cxa_atexit", host_fn<&libc_cxa_atexit>},
     {"_atexit", host_fn<&libc_atexit>},
-    {"_setjmp", host_fn<&libc_setjmp>},
-    {"__setjmp", host_fn<&libc_setjmp>},
-    {"_sigsetjmp", host_fn<&libc_setjmp>},
-    {"_longjmp", host_fn<&libc_longjmp>},
-    {"__longjmp", host_fn<&libc_longjmp>},
-    {"_siglongjmp", host_fn<&libc_longjmp>},
+    {"_setjmp", host_fn<&libc_setjmp>, HostCallKind::leaf},
+    {"__setjmp", host_fn<&libc_setjmp>, HostCallKind::leaf},
+    {"_sigsetjmp", host_fn<&libc_setjmp>, HostCallKind::leaf},
+    {"_longjmp", host_fn<&libc_longjmp>, HostCallKind::leaf},
+    {"__longjmp", host_fn<&libc_longjmp>, HostCallKind::leaf},
+    {"_siglongjmp", host_fn<&libc_longjmp>, HostCallKind::leaf},
     {"__dyld_register_func_for_add_image", host_fn<&libc_dyld_register_func_for_add_image>},
     {"__dyld_register_func_for_remove_image", &host_stub_nothing},
     {"_objc_terminate", host_fn<&libc_objc_terminate>},

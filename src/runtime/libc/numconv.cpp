@@ -80,9 +80,9 @@ FloatPrefix libc_parse_float_prefix(std::string_view t) {
   for (size_t k = p; k < t.size() && k < p + 8; k++) head += lower(t[k]);
   if (head.starts_with("inf")) {
     double inf = std::numeric_limits<double>::infinity();
-    return {negative ? -inf : inf, head == "infinity" ? p + 8 : p + 3};
+    return {negative ? -inf : inf, head == "infinity" ? p + 8 : p + 3, float(negative ? -inf : inf)};
   }
-  if (head.starts_with("nan")) return {std::bit_cast<double>(uint64_t(0x7FF8000000000000ull)), p + 3};
+  if (head.starts_with("nan")) return {std::bit_cast<double>(uint64_t(0x7FF8000000000000ull)), p + 3, std::bit_cast<float>(0x7FC00000u)};
   if (head.size() >= 2 && head[0] == '0' && head[1] == 'x') {
     size_t q = p + 2;
     bool digit_next = q < t.size() && hex_value(t[q]) >= 0;
@@ -112,7 +112,7 @@ FloatPrefix libc_parse_float_prefix(std::string_view t) {
       }
     }
     double v = m * std::exp2(double(e));
-    return {negative ? -v : v, q};
+    return {negative ? -v : v, q, float(negative ? -v : v)};
   }
   // Decimal: digits, optional point and digits, optional exponent with at least one digit.
   size_t q = p;
@@ -135,21 +135,23 @@ FloatPrefix libc_parse_float_prefix(std::string_view t) {
       q = r;
     }
   }
-  double v = 0;
+  // Each precision rounds the text once; a result beyond its range is told apart by the decimal
+  // exponent of the first significant digit.
   std::string_view number = t.substr(p, q - p);
-  auto res = std::from_chars(number.data(), number.data() + number.size(), v, std::chars_format::general);
-  if (res.ec == std::errc::result_out_of_range) {
-    // Too large or too small for a double: the decimal exponent of the first significant digit
-    // tells which.
-    int64_t lead = 0;
+  auto out_of_range_value = [&] {
     std::string_view m = t.substr(p, mantissa_end - p);
     size_t first = m.find_first_of("123456789");
     size_t point = m.find('.');
     if (point == std::string_view::npos) point = m.size();
-    lead = first < point ? int64_t(point - first) - 1 : -int64_t(first - point);
-    v = lead + exp10 > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-  }
-  return {negative ? -v : v, q};
+    int64_t lead = first < point ? int64_t(point - first) - 1 : -int64_t(first - point);
+    return lead + exp10 > 0;
+  };
+  auto parse = [&]<class T>(T v) {
+    auto res = std::from_chars(number.data(), number.data() + number.size(), v, std::chars_format::general);
+    if (res.ec == std::errc::result_out_of_range) v = out_of_range_value() ? std::numeric_limits<T>::infinity() : T(0);
+    return negative ? -v : v;
+  };
+  return {parse(0.0), q, parse(0.0f)};
 }
 
 WideNumberText libc_wide_number_text(Environment& env, GuestAddr wide) {
@@ -264,21 +266,22 @@ uint64_t libc_strtoull(Environment& env, GuestAddr text, GuestAddr end, int32_t 
 int32_t libc_atoi(Environment& env, GuestAddr text) { return int32_t(uint32_t(parse_int(env, text, 0, 10).value)); }
 int64_t libc_atoll(Environment& env, GuestAddr text) { return int64_t(uint64_t(parse_int(env, text, 0, 10).value)); }
 
-double parse_double(Environment& env, GuestAddr text, GuestAddr end) {
+FloatPrefix parse_float(Environment& env, GuestAddr text, GuestAddr end) {
   FloatPrefix r = libc_parse_float_prefix(text_at(env, text));
   if (end) env_cpu(env).memory().write_u32(end, GuestAddr(text + r.used));
-  return r.value;
+  return r;
 }
+double parse_double(Environment& env, GuestAddr text, GuestAddr end) { return parse_float(env, text, end).value; }
 
 double libc_strtod(Environment& env, GuestAddr text, GuestAddr end) { return parse_double(env, text, end); }
-float libc_strtof(Environment& env, GuestAddr text, GuestAddr end) { return float(parse_double(env, text, end)); }
+float libc_strtof(Environment& env, GuestAddr text, GuestAddr end) { return parse_float(env, text, end).single; }
 double libc_atof(Environment& env, GuestAddr text) { return parse_double(env, text, 0); }
 
 float libc_wcstof(Environment& env, GuestAddr wide, GuestAddr end) {
   WideNumberText w = libc_wide_number_text(env, wide);
   FloatPrefix r = libc_parse_float_prefix(w.text);
   if (end) env_cpu(env).memory().write_u32(end, r.used ? GuestAddr(wide + 4 * (w.leading_space + r.used)) : wide);
-  return float(r.value);
+  return r.single;
 }
 
 int32_t libc_wcstol(Environment& env, GuestAddr wide, GuestAddr end, int32_t base) {
@@ -325,22 +328,22 @@ GuestAddr libc_fcvt(Environment& env, double value, int32_t n, GuestAddr point_a
 }
 
 constexpr HostFunctionEntry kTable[] = {
-    {"_atoi", host_fn<&libc_atoi>},
-    {"_atol", host_fn<&libc_atoi>},
-    {"_atoll", host_fn<&libc_atoll>},
-    {"_atof", host_fn<&libc_atof>},
-    {"_strtod", host_fn<&libc_strtod>},
-    {"_strtof", host_fn<&libc_strtof>},
-    {"_strtol", host_fn<&libc_strtol>},
-    {"_strtoul", host_fn<&libc_strtoul>},
-    {"_strtoll", host_fn<&libc_strtoll>},
-    {"_strtoull", host_fn<&libc_strtoull>},
-    {"_strtoq", host_fn<&libc_strtoll>},
-    {"_strtouq", host_fn<&libc_strtoull>},
-    {"_wcstol", host_fn<&libc_wcstol>},
-    {"_wcstof", host_fn<&libc_wcstof>},
-    {"_ecvt", host_fn<&libc_ecvt>},
-    {"_fcvt", host_fn<&libc_fcvt>},
+    {"_atoi", host_fn<&libc_atoi>, HostCallKind::leaf},
+    {"_atol", host_fn<&libc_atoi>, HostCallKind::leaf},
+    {"_atoll", host_fn<&libc_atoll>, HostCallKind::leaf},
+    {"_atof", host_fn<&libc_atof>, HostCallKind::leaf},
+    {"_strtod", host_fn<&libc_strtod>, HostCallKind::leaf},
+    {"_strtof", host_fn<&libc_strtof>, HostCallKind::leaf},
+    {"_strtol", host_fn<&libc_strtol>, HostCallKind::leaf},
+    {"_strtoul", host_fn<&libc_strtoul>, HostCallKind::leaf},
+    {"_strtoll", host_fn<&libc_strtoll>, HostCallKind::leaf},
+    {"_strtoull", host_fn<&libc_strtoull>, HostCallKind::leaf},
+    {"_strtoq", host_fn<&libc_strtoll>, HostCallKind::leaf},
+    {"_strtouq", host_fn<&libc_strtoull>, HostCallKind::leaf},
+    {"_wcstol", host_fn<&libc_wcstol>, HostCallKind::leaf},
+    {"_wcstof", host_fn<&libc_wcstof>, HostCallKind::leaf},
+    {"_ecvt", host_fn<&libc_ecvt>, HostCallKind::leaf},
+    {"_fcvt", host_fn<&libc_fcvt>, HostCallKind::leaf},
 };
 
 }  // namespace

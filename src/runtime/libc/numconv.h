@@ -23,7 +23,8 @@ IntPrefix libc_parse_int_prefix(std::string_view text, int base);
 
 struct FloatPrefix {
   double value = 0.0;
-  size_t used = 0;  // 0 when the text does not start with a number
+  size_t used = 0;      // 0 when the text does not start with a number
+  float single = 0.0f;  // the same text rounded once, to the nearest float
 };
 // Decimal (correctly rounded), hexadecimal, inf, infinity and nan, after white space and a sign.
 FloatPrefix libc_parse_float_prefix(std::string_view text);

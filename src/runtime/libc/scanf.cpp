@@ -145,7 +145,7 @@ ScanResult libc_scan_format(Environment& env, std::string_view in, std::string_v
           if (r.used == 0) return false;
           i += r.used;
           if (std::optional<GuestAddr> at = target()) {
-            if (cv.long_count == 0) mem.write_f32(*at, float(r.value));
+            if (cv.long_count == 0) mem.write_f32(*at, r.single);
             else mem.write_f64(*at, r.value);
             assigned++;
           }

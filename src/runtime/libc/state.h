@@ -22,6 +22,13 @@ struct StdioStream {
   bool error = false;
 };
 
+// A signal's handler as signal() and sigaction() store it (handler 0 is SIG_DFL, 1 SIG_IGN).
+struct SignalAction {
+  uint32_t handler = 0;
+  uint32_t mask = 0;
+  uint32_t flags = 0;
+};
+
 struct LibcState {
   // Per-thread cells (their contents are swapped by the scheduler) and the stack guard.
   GuestAddr errno_cell = 0;
@@ -53,6 +60,23 @@ struct LibcState {
 
   // numeric conversions: the digit buffer of ecvt and fcvt
   GuestAddr cvt_buffer = 0;
+
+  // time: the struct tm of gmtime and localtime, the asctime text, the "UTC" zone name
+  GuestAddr shared_tm = 0;
+  GuestAddr asctime_buffer = 0;
+  GuestAddr utc_zone_name = 0;
+
+  // locale: the rune-locale record, the lconv record, the "C" name
+  GuestAddr rune_locale = 0;
+  GuestAddr lconv = 0;
+  GuestAddr locale_name = 0;
+
+  // signals: the one handler table of signal() and sigaction(), the blocked mask and the
+  // alternate stack (ss_sp, ss_size, ss_flags), both only stored; the signal-name array
+  std::map<int32_t, SignalAction> signal_actions;
+  uint32_t signal_mask = 0;
+  uint32_t alt_signal_stack[3] = {0, 0, 0};
+  GuestAddr sys_signame = 0;
 };
 
 }  // namespace vh

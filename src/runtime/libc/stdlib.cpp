@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <bit>
-#include <chrono>
 #include <string>
 
 #include "cpu/cpu.h"
@@ -13,21 +12,13 @@
 #include "runtime/libc/state.h"
 #include "runtime/libc/stdio.h"
 #include "runtime/libc/text.h"
+#include "runtime/libc/time.h"
 
 namespace vh {
 
 namespace {
 
 const GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
-
-// Whole seconds and nanoseconds since 1970, or nothing when the clock reads earlier.
-bool wall_clock(int64_t& seconds, int64_t& nanos) {
-  auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-  if (ns < 0) return false;
-  seconds = ns / 1000000000;
-  nanos = ns % 1000000000;
-  return true;
-}
 
 }  // namespace
 
@@ -63,7 +54,7 @@ uint32_t libc_arc4random_next(Environment& env) {
   uint64_t& x = env_libc(env).arc4random_state;
   if (x == 0) {
     int64_t s, ns;
-    x = wall_clock(s, ns) ? (uint64_t(s) * 1000000000u + uint64_t(ns)) | 1 : 0x9E3779B97F4A7C15ull;
+    x = libc_wall_clock(s, ns) ? (uint64_t(s) * 1000000000u + uint64_t(ns)) | 1 : 0x9E3779B97F4A7C15ull;
   }
   x ^= x << 13;
   x ^= x >> 7;
@@ -186,7 +177,7 @@ void libc_srand(Environment& env, uint32_t seed) { env_libc(env).rand_seed = see
 
 void libc_srandomdev(Environment& env) {
   int64_t s, ns;
-  env_libc(env).rand_seed = wall_clock(s, ns) ? ((uint32_t(s) ^ uint32_t(ns)) | 1) : 1;
+  env_libc(env).rand_seed = libc_wall_clock(s, ns) ? ((uint32_t(s) ^ uint32_t(ns)) | 1) : 1;
 }
 
 uint32_t libc_arc4random(Environment& env) { return libc_arc4random_next(env); }
@@ -210,7 +201,9 @@ void libc_arc4random_buf(Environment& env, GuestAddr buffer, GuestSize n) {
 
 constexpr uint64_t kRand48Mask = (1ull << 48) - 1;
 
-uint64_t rand48_step(Environment& env) {
+}  // namespace
+
+uint64_t libc_rand48_step(Environment& env) {
   LibcState& st = env_libc(env);
   if (!st.rand48_seeded) {
     st.rand48_state = 0x1234ABCD330Eull;
@@ -220,8 +213,10 @@ uint64_t rand48_step(Environment& env) {
   return st.rand48_state;
 }
 
-double libc_drand48(Environment& env) { return double(rand48_step(env)) / double(1ull << 48); }
-int32_t libc_lrand48(Environment& env) { return int32_t(rand48_step(env) >> 17); }
+namespace {
+
+double libc_drand48(Environment& env) { return double(libc_rand48_step(env)) / double(1ull << 48); }
+int32_t libc_lrand48(Environment& env) { return int32_t(libc_rand48_step(env) >> 17); }
 void libc_srand48(Environment& env, uint32_t seed) {
   LibcState& st = env_libc(env);
   st.rand48_state = (uint64_t(seed) << 16) | 0x330E;
@@ -267,31 +262,31 @@ DivResult libc_div(Environment& env, int32_t a, int32_t b) {
 }
 
 constexpr HostFunctionEntry kTable[] = {
-    {"_malloc", host_fn<&libc_malloc>},
-    {"_calloc", host_fn<&libc_calloc>},
-    {"_realloc", host_fn<&libc_realloc>},
-    {"_reallocf", host_fn<&libc_realloc>},
-    {"_free", host_fn<&libc_free>},
-    {"_malloc_size", host_fn<&libc_malloc_size>},
-    {"_posix_memalign", host_fn<&libc_posix_memalign>},
+    {"_malloc", host_fn<&libc_malloc>, HostCallKind::leaf},
+    {"_calloc", host_fn<&libc_calloc>, HostCallKind::leaf},
+    {"_realloc", host_fn<&libc_realloc>, HostCallKind::leaf},
+    {"_reallocf", host_fn<&libc_realloc>, HostCallKind::leaf},
+    {"_free", host_fn<&libc_free>, HostCallKind::leaf},
+    {"_malloc_size", host_fn<&libc_malloc_size>, HostCallKind::leaf},
+    {"_posix_memalign", host_fn<&libc_posix_memalign>, HostCallKind::leaf},
     {"_qsort", host_fn<&libc_qsort>},
     {"_bsearch", host_fn<&libc_bsearch>},
-    {"_rand", host_fn<&libc_rand>},
-    {"_random", host_fn<&libc_rand>},
-    {"_srand", host_fn<&libc_srand>},
-    {"_srandom", host_fn<&libc_srand>},
-    {"_srandomdev", host_fn<&libc_srandomdev>},
-    {"_arc4random", host_fn<&libc_arc4random>},
-    {"_arc4random_uniform", host_fn<&libc_arc4random_uniform>},
-    {"_arc4random_buf", host_fn<&libc_arc4random_buf>},
-    {"_drand48", host_fn<&libc_drand48>},
-    {"_lrand48", host_fn<&libc_lrand48>},
-    {"_srand48", host_fn<&libc_srand48>},
-    {"_getenv", host_fn<&libc_getenv>},
-    {"_setenv", host_fn<&libc_setenv>},
-    {"_abs", host_fn<&libc_abs>},
-    {"_labs", host_fn<&libc_abs>},
-    {"_div", host_fn<&libc_div>},
+    {"_rand", host_fn<&libc_rand>, HostCallKind::leaf},
+    {"_random", host_fn<&libc_rand>, HostCallKind::leaf},
+    {"_srand", host_fn<&libc_srand>, HostCallKind::leaf},
+    {"_srandom", host_fn<&libc_srand>, HostCallKind::leaf},
+    {"_srandomdev", host_fn<&libc_srandomdev>, HostCallKind::leaf},
+    {"_arc4random", host_fn<&libc_arc4random>, HostCallKind::leaf},
+    {"_arc4random_uniform", host_fn<&libc_arc4random_uniform>, HostCallKind::leaf},
+    {"_arc4random_buf", host_fn<&libc_arc4random_buf>, HostCallKind::leaf},
+    {"_drand48", host_fn<&libc_drand48>, HostCallKind::leaf},
+    {"_lrand48", host_fn<&libc_lrand48>, HostCallKind::leaf},
+    {"_srand48", host_fn<&libc_srand48>, HostCallKind::leaf},
+    {"_getenv", host_fn<&libc_getenv>, HostCallKind::leaf},
+    {"_setenv", host_fn<&libc_setenv>, HostCallKind::leaf},
+    {"_abs", host_fn<&libc_abs>, HostCallKind::leaf},
+    {"_labs", host_fn<&libc_abs>, HostCallKind::leaf},
+    {"_div", host_fn<&libc_div>, HostCallKind::leaf},
 };
 
 }  // namespace

@@ -21,6 +21,9 @@ void libc_quicksort_range(Environment& env, GuestAddr base, int64_t lo, int64_t 
                           GuestAddr comparator, GuestAddr swap_block, GuestAddr pivot_block);
 // One step of the process-wide xorshift generator; its 32-bit draw.
 uint32_t libc_arc4random_next(Environment& env);
+// Advances the 48-bit generator of the drand48 family (shared with uuid_generate) one step and
+// returns its new state.
+uint64_t libc_rand48_step(Environment& env);
 
 std::span<const HostFunctionEntry> libc_stdlib_functions();
 

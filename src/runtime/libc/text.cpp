@@ -1,5 +1,6 @@
 #include "runtime/libc/text.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace vh {
@@ -26,26 +27,31 @@ void libc_utf8_append(std::string& out, uint32_t cp, std::string_view invalid) {
 
 namespace {
 
-// The length of the valid UTF-8 sequence at s[i], or 0 when none starts there; *cp gets its value.
-size_t utf8_sequence(std::string_view s, size_t i, uint32_t* cp) {
+// The length of the valid UTF-8 sequence at s[i], or 0 when none starts there; *cp gets its value
+// and *skip the bytes to step over: the sequence, or the maximal invalid subsequence (the longest
+// start of a well-formed sequence, at least one byte) that one U+FFFD replaces.
+size_t utf8_sequence(std::string_view s, size_t i, uint32_t* cp, size_t* skip) {
   auto b = [&](size_t k) { return uint8_t(s[i + k]); };
   uint8_t c = b(0);
+  *skip = 1;
   if (c < 0x80) {
     *cp = c;
     return 1;
   }
   size_t len;
-  uint32_t v, min;
-  if (c >= 0xC2 && c <= 0xDF) len = 2, v = c & 0x1F, min = 0x80;
-  else if (c >= 0xE0 && c <= 0xEF) len = 3, v = c & 0x0F, min = 0x800;
-  else if (c >= 0xF0 && c <= 0xF4) len = 4, v = c & 0x07, min = 0x10000;
+  uint32_t v;
+  uint8_t low = 0x80, high = 0xBF;  // the range of the second byte
+  if (c >= 0xC2 && c <= 0xDF) len = 2, v = c & 0x1F;
+  else if (c >= 0xE0 && c <= 0xEF) len = 3, v = c & 0x0F, low = c == 0xE0 ? 0xA0 : 0x80, high = c == 0xED ? 0x9F : 0xBF;
+  else if (c >= 0xF0 && c <= 0xF4) len = 4, v = c & 0x07, low = c == 0xF0 ? 0x90 : 0x80, high = c == 0xF4 ? 0x8F : 0xBF;
   else return 0;
-  if (i + len > s.size()) return 0;
   for (size_t k = 1; k < len; k++) {
-    if ((b(k) & 0xC0) != 0x80) return 0;
-    v = (v << 6) | (b(k) & 0x3F);
+    if (i + k >= s.size()) return 0;
+    uint8_t x = b(k);
+    if (k == 1 ? (x < low || x > high) : (x & 0xC0) != 0x80) return 0;
+    v = (v << 6) | (x & 0x3F);
+    *skip = k + 1;
   }
-  if (v < min || !libc_is_scalar(v)) return 0;
   *cp = v;
   return len;
 }
@@ -57,14 +63,10 @@ std::string libc_utf8_lossy(std::string_view bytes) {
   out.reserve(bytes.size());
   for (size_t i = 0; i < bytes.size();) {
     uint32_t cp;
-    size_t len = utf8_sequence(bytes, i, &cp);
-    if (len == 0) {
-      out += "\xEF\xBF\xBD";
-      i++;
-    } else {
-      out.append(bytes.substr(i, len));
-      i += len;
-    }
+    size_t skip;
+    if (utf8_sequence(bytes, i, &cp, &skip) == 0) out += "\xEF\xBF\xBD";
+    else out.append(bytes.substr(i, skip));
+    i += skip;
   }
   return out;
 }
@@ -73,11 +75,17 @@ std::vector<uint32_t> libc_utf8_decode(std::string_view bytes) {
   std::vector<uint32_t> out;
   for (size_t i = 0; i < bytes.size();) {
     uint32_t cp;
-    size_t len = utf8_sequence(bytes, i, &cp);
-    out.push_back(len ? cp : 0xFFFD);
-    i += len ? len : 1;
+    size_t skip;
+    out.push_back(utf8_sequence(bytes, i, &cp, &skip) ? cp : 0xFFFD);
+    i += skip;
   }
   return out;
+}
+
+size_t libc_utf8_cut(std::string_view utf8, size_t n) {
+  size_t len = std::min(n, utf8.size());
+  while (len > 0 && len < utf8.size() && (uint8_t(utf8[len]) & 0xC0) == 0x80) len--;
+  return len;
 }
 
 std::string libc_hex(uint64_t value) {

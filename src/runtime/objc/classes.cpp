@@ -2,16 +2,22 @@
 // framework module that implements classes adds one line for its table here.
 #include "runtime/foundation/date.h"
 #include "runtime/foundation/dateformatter.h"
-#include "runtime/foundation/minimal_array.h"
+#include "runtime/foundation/array.h"
+#include "runtime/foundation/data.h"
+#include "runtime/foundation/dictionary.h"
+#include "runtime/foundation/enumeration.h"
+#include "runtime/foundation/minimal_error.h"
 #include "runtime/foundation/minimal_exception.h"
 #include "runtime/foundation/minimal_invocation.h"
 #include "runtime/foundation/minimal_kvc.h"
 #include "runtime/foundation/minimal_object_services.h"
 #include "runtime/foundation/timezone.h"
 #include "runtime/foundation/number.h"
+#include "runtime/foundation/set.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/value.h"
-#include "runtime/foundation/minimal_error.h"
+#include "runtime/foundation/runloop.h"
+#include "runtime/libc/dispatch.h"
 #include "runtime/frameworks/accounts/accounts.h"
 #include "runtime/frameworks/audio/player.h"
 #include "runtime/frameworks/audio/session.h"
@@ -37,11 +43,17 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_date_classes(),
       foundation_timezone_classes(),
       foundation_formatter_classes(),
-      foundation_minimal_array_classes(),
+      foundation_runloop_classes(),
+      libc_dispatch_classes(),
       cg_color_classes(),
       cg_context_classes(),
       cg_cgpath_classes(),
-      foundation_minimal_error_classes(),  // until Foundation's object services bring NSError
+      foundation_array_classes(),
+      foundation_dictionary_classes(),
+      foundation_set_classes(),
+      foundation_enumerator_classes(),
+      foundation_data_classes(),
+      foundation_minimal_error_classes(),
       frameworks_audio_player_classes(),
       frameworks_audio_session_classes(),
       frameworks_accounts_classes(),

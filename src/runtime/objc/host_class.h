@@ -1,6 +1,6 @@
 // How a framework module declares the Objective-C classes it implements: one table of
 // HostClassDescriptor per module, each class with its class and instance methods as tables of
-// (selector, HostFn); methods added to a class declared elsewhere come as HostCategoryDescriptor.
+// (selector, HostFn[, HostCallKind]); methods added to a class declared elsewhere come as HostCategoryDescriptor.
 //
 //   GuestAddr NSFoo_bar(Environment& env, GuestAddr self, GuestAddr cmd, uint32_t n);
 //   constexpr HostMethod kFooInstance[] = {{"bar:", host_fn<&NSFoo_bar>}};
@@ -20,6 +20,9 @@ namespace vh {
 struct HostMethod {
   std::string_view selector;
   HostFn function = nullptr;
+  // A leaf method (host_fn.h) sent from guest code is answered with its send inside the CPU's
+  // interrupt hook: {"count", host_fn<&NSFoo_count>, HostCallKind::leaf}.
+  HostCallKind kind = HostCallKind::normal;
 };
 
 struct HostClassDescriptor {

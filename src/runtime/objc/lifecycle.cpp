@@ -91,6 +91,7 @@ void objc_release_reference(Environment& env, GuestAddr obj) {
   uint32_t* n = rt.retain_counts.find(obj);
   if (!n || *n == 0) return;  // untracked, or already in its dealloc
   if (*n == 1) {
+    env_require_full_dispatch(env);  // dealloc may be guest code
     *n = 0;
     objc_send_message(env, obj, rt.sel_dealloc);
     return;
@@ -193,11 +194,11 @@ GuestAddr _class_createInstance(Environment& env, GuestAddr cls, uint32_t extra)
 }
 
 constexpr HostFunctionEntry kFunctions[] = {
-    {"_objc_retain", host_fn<&_objc_retain>},
-    {"_objc_retainAutoreleasedReturnValue", host_fn<&_objc_retain>},
-    {"_objc_release", host_fn<&_objc_release>},
-    {"_objc_autorelease", host_fn<&_objc_autorelease>},
-    {"_objc_autoreleaseReturnValue", host_fn<&_objc_autorelease>},
+    {"_objc_retain", host_fn<&_objc_retain>, HostCallKind::leaf},
+    {"_objc_retainAutoreleasedReturnValue", host_fn<&_objc_retain>, HostCallKind::leaf},
+    {"_objc_release", host_fn<&_objc_release>, HostCallKind::leaf},
+    {"_objc_autorelease", host_fn<&_objc_autorelease>, HostCallKind::leaf},
+    {"_objc_autoreleaseReturnValue", host_fn<&_objc_autorelease>, HostCallKind::leaf},
     {"_objc_retainAutorelease", host_fn<&_objc_retainAutorelease>},
     {"_objc_retainAutoreleaseReturnValue", host_fn<&_objc_retainAutorelease>},
     {"_objc_storeStrong", host_fn<&_objc_storeStrong>},

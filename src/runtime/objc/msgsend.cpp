@@ -10,6 +10,7 @@
 #include "runtime/objc/forward.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
+#include "runtime/core/run_loop.h"
 
 namespace vh {
 
@@ -64,17 +65,20 @@ void run_send_imp(Environment& env, GuestAddr imp, unsigned reg, GuestAddr origi
     return;
   }
   uint32_t index = (imp - kTrampolineBase) / 8;
-  if (!env_on_secondary_thread(env)) [[likely]] {
-    env_dispatch_host_call(env, index);
-    return;
-  }
   // On a secondary thread a blocking host method moves the PC back onto the SVC of this send's
-  // own trampoline so that the whole send runs again later. It must run again with the
-  // registers the app passed: put the original receiver word (the objc_super pointer of a
-  // super send) back in place of the receiver this send wrote.
-  GuestAddr pc = cpu.get_pc();
-  env_dispatch_host_call(env, index);
-  if (cpu.get_pc() == pc - 4) cpu.set_reg(reg, original);
+  // own trampoline so that the whole send runs again later; a leaf method answered in the CPU's
+  // interrupt hook that needs the ordinary path after all has the send run again at once. Either
+  // way it must run again with the registers the app passed: put the original receiver word (the
+  // objc_super pointer of a super send) back in place of the receiver this send wrote.
+  bool secondary = env_on_secondary_thread(env);
+  GuestAddr pc = secondary ? cpu.get_pc() : 0;
+  try {
+    env_dispatch_host_call(env, index);
+  } catch (const HostCallRetry&) {
+    cpu.set_reg(reg, original);
+    throw;
+  }
+  if (secondary && cpu.get_pc() == pc - 4) cpu.set_reg(reg, original);
 }
 
 GuestAddr forward_trampoline(Environment& env) {
@@ -113,7 +117,10 @@ std::optional<GuestAddr> objc_cached_method_lookup(ObjcRuntime& rt, GuestAddr cl
   return imp;
 }
 
-void objc_invalidate_method_cache(ObjcRuntime& rt) { rt.method_cache.clear(); }
+void objc_invalidate_method_cache(ObjcRuntime& rt) {
+  rt.method_cache.clear();
+  objc_send_cache_clear(rt);
+}
 
 void objc_initialize_class(Environment& env, GuestAddr cls) {
   ObjcRuntime& rt = objc_runtime(env);
@@ -150,11 +157,14 @@ ImpReceiver objc_lookup_imp(Environment& env, GuestAddr receiver, GuestAddr sel,
                              " (isa " + objc_hex(isa) + ")");
   // +initialize: a class receiver initialises itself, an instance its class.
   ClassRecord* init = r->is_metaclass ? rt.record(receiver) : r;
-  if (!init || !init->initialized) [[unlikely]]
+  if (!init || !init->initialized) [[unlikely]] {
+    env_require_full_dispatch(env);  // +initialize is guest code
     objc_initialize_class(env, r->is_metaclass ? receiver : isa);
+  }
   if (GuestAddr* imp = rt.method_cache.find(cache_key(isa, sel))) [[likely]]
     return {*imp, receiver};
   if (auto imp = objc_cached_method_lookup(rt, isa, sel)) return {*imp, receiver};
+  env_require_full_dispatch(env);  // the miss path may ask the receiver
   return objc_resolve_unrecognized(env, receiver, isa, sel, stret);
 }
 
@@ -214,11 +224,14 @@ GuestWords objc_call_imp(Environment& env, GuestAddr imp, std::span<const uint32
   // result is the call's result instead of being lost.
   cpu.set_lr(kTrampolineBase);  // the "<return to host>" trampoline
   GuestWords result;
-  {
+  try {
     NestedCallMark mark(env, saved.sp);
     env_dispatch_host_call(env, (imp - kTrampolineBase) / 8);
     if (cpu.get_pc() != saved.pc) env_run_until_return(env);
     result = {cpu.get_reg(0), cpu.get_reg(1)};
+  } catch (const HostCallRetry&) {
+    cpu.restore_context(saved);  // the abandoned call runs again from the registers it had
+    throw;
   }
   cpu.restore_context(saved);
   return result;
@@ -245,14 +258,14 @@ GuestWords objc_send_class_message(Environment& env, std::string_view class_name
   return objc_send_message(env, cls, objc_intern_selector(env, sel), args);
 }
 
-void objc_tail_send_message(Environment& env, GuestAddr receiver, GuestAddr sel, uint32_t w2, uint32_t w3) {
-  Cpu& cpu = env_cpu(env);
+void thread_tail_send_message(Environment& env, GuestAddr receiver, GuestAddr sel, std::span<const uint32_t> words) {
   auto target = dyld_lookup_symbol(env, "_objc_msgSend");
-  if (!target) panic("the runtime cannot resolve _objc_msgSend for a tail send");
+  if (!target) env_guest_crash(env, "NSThread cannot resolve objc_msgSend: no symbol _objc_msgSend is defined");
+  Cpu& cpu = env_cpu(env);
   cpu.set_reg(0, receiver);
   cpu.set_reg(1, sel);
-  cpu.set_reg(2, w2);
-  cpu.set_reg(3, w3);
+  if (words.size() > 0) cpu.set_reg(2, words[0]);
+  if (words.size() > 1) cpu.set_reg(3, words[1]);
   cpu.set_pc(*target);
 }
 
@@ -260,8 +273,16 @@ void objc_tail_send_message(Environment& env, GuestAddr receiver, GuestAddr sel,
 
 namespace {
 
+// A send answered inside the CPU's interrupt hook runs a host method there only when that
+// method is a leaf too; decided before the send changes any register.
+void require_full_dispatch_unless_leaf(Environment& env, GuestAddr imp) {
+  if (objc_imp_is_host(imp) && !env_host_call_is_leaf(env, (imp - kTrampolineBase) / 8)) env_require_full_dispatch(env);
+}
+
 void send_plain(Environment& env, GuestAddr receiver, GuestAddr sel, unsigned reg, bool stret) {
   ImpReceiver t = objc_lookup_imp(env, receiver, sel, stret);
+  require_full_dispatch_unless_leaf(env, t.imp);
+  if (!stret && t.receiver == receiver) objc_send_cache_fill(env, env_cpu(env).memory().read_u32(receiver), sel, t.imp);
   if (t.receiver != receiver) env_cpu(env).set_reg(reg, t.receiver);
   run_send_imp(env, t.imp, reg, receiver);
 }
@@ -285,8 +306,14 @@ void send_super(Environment& env, GuestAddr super_rec, GuestAddr sel, unsigned r
     return;
   }
   ImpReceiver t;
-  if (auto imp = objc_cached_method_lookup(rt, cls, sel)) t = {*imp, receiver};
-  else t = objc_resolve_unrecognized(env, receiver, cls, sel, stret);
+  if (auto imp = objc_cached_method_lookup(rt, cls, sel)) {
+    t = {*imp, receiver};
+    if (second && !stret) objc_send_cache_fill(env, objc_super_send_key(mem.read_u32(super_rec + 4)), sel, t.imp);
+  } else {
+    env_require_full_dispatch(env);
+    t = objc_resolve_unrecognized(env, receiver, cls, sel, stret);
+  }
+  require_full_dispatch_unless_leaf(env, t.imp);
   cpu.set_reg(reg, t.receiver);
   run_send_imp(env, t.imp, reg, super_rec);
 }
@@ -320,13 +347,16 @@ void _objc_msgSendSuper2_stret(Environment& env, GuestAddr, GuestAddr super_rec,
 // Sends the message in the registers again through _objc_msgSend, which takes the miss path.
 void _objc_msgForward(Environment& env) { env_cpu(env).set_pc(dyld_lookup_symbol(env, "_objc_msgSend").value_or(0)); }
 
+// The sends are leaf calls: a send that needs more than a cache hit (+initialize, the miss path,
+// a host method that is not a leaf) leaves the interrupt hook for the ordinary path before it
+// changes anything.
 constexpr HostFunctionEntry kFunctions[] = {
-    {"_objc_msgSend", host_fn<&_objc_msgSend>},
-    {"_objc_msgSend_stret", host_fn<&_objc_msgSend_stret>},
-    {"_objc_msgSendSuper", host_fn<&_objc_msgSendSuper>},
-    {"_objc_msgSendSuper2", host_fn<&_objc_msgSendSuper2>},
-    {"_objc_msgSendSuper_stret", host_fn<&_objc_msgSendSuper_stret>},
-    {"_objc_msgSendSuper2_stret", host_fn<&_objc_msgSendSuper2_stret>},
+    {"_objc_msgSend", host_fn<&_objc_msgSend>, HostCallKind::leaf},
+    {"_objc_msgSend_stret", host_fn<&_objc_msgSend_stret>, HostCallKind::leaf},
+    {"_objc_msgSendSuper", host_fn<&_objc_msgSendSuper>, HostCallKind::leaf},
+    {"_objc_msgSendSuper2", host_fn<&_objc_msgSendSuper2>, HostCallKind::leaf},
+    {"_objc_msgSendSuper_stret", host_fn<&_objc_msgSendSuper_stret>, HostCallKind::leaf},
+    {"_objc_msgSendSuper2_stret", host_fn<&_objc_msgSendSuper2_stret>, HostCallKind::leaf},
     {"_objc_msgForward", &_objc_msgForward},
 };
 

@@ -70,10 +70,11 @@ inline GuestWords objc_call_imp(Environment& env, GuestAddr imp, std::initialize
   return objc_call_imp(env, imp, std::span<const uint32_t>(words.begin(), words.size()));
 }
 
-// Leaves the current host call as a send: r0 = receiver, r1 = sel, r2 and r3 the words, and the
-// PC at _objc_msgSend, so the guest performs the send when the host function returns and its
-// result becomes the host function's result.
-void objc_tail_send_message(Environment& env, GuestAddr receiver, GuestAddr sel, uint32_t w2 = 0, uint32_t w3 = 0);
+// Leaves the current host call as a message send: r0 receiver, r1 selector, r2 and r3 the first
+// two words (further words are ignored, absent ones leave their registers as they are), PC at
+// _objc_msgSend; the send's result goes to the unchanged LR. Used by the host methods that start
+// guest work on the current thread instead of making a nested call.
+void thread_tail_send_message(Environment& env, GuestAddr receiver, GuestAddr sel, std::span<const uint32_t> words);
 
 // _objc_msgSend and its relatives, _objc_msgForward.
 std::span<const HostFunctionEntry> objc_msgsend_functions();

@@ -37,7 +37,8 @@ GuestAddr class_alloc(Environment& env, GuestAddr self, GuestAddr) {
   auto own = objc_cached_method_lookup(rt, isa_of(env, self), rt.sel_alloc_with_zone);
   if (!own || own == root) return objc_alloc_instance(env, self);
   // The class overrides +allocWithZone:: the guest sends it, and its result is alloc's.
-  objc_tail_send_message(env, self, rt.sel_alloc_with_zone, 0);
+  const uint32_t zone[1] = {0};
+  thread_tail_send_message(env, self, rt.sel_alloc_with_zone, zone);
   return self;
 }
 GuestAddr class_allocWithZone(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
@@ -156,37 +157,37 @@ constexpr HostMethod kObjectClassMethods[] = {
     {"alloc", host_fn<&class_alloc>},
     {"allocWithZone:", host_fn<&class_allocWithZone>},
     {"new", host_fn<&NSObject_class_new>},
-    {"class", host_fn<&return_self>},
-    {"self", host_fn<&return_self>},
-    {"superclass", host_fn<&NSObject_class_superclass>},
-    {"retain", host_fn<&return_self>},
-    {"autorelease", host_fn<&return_self>},
+    {"class", host_fn<&return_self>, HostCallKind::leaf},
+    {"self", host_fn<&return_self>, HostCallKind::leaf},
+    {"superclass", host_fn<&NSObject_class_superclass>, HostCallKind::leaf},
+    {"retain", host_fn<&return_self>, HostCallKind::leaf},
+    {"autorelease", host_fn<&return_self>, HostCallKind::leaf},
     {"copyWithZone:", host_fn<&NSObject_class_copyWithZone>},
-    {"release", host_fn<&do_nothing>},
-    {"initialize", host_fn<&do_nothing>},
-    {"load", host_fn<&do_nothing>},
+    {"release", host_fn<&do_nothing>, HostCallKind::leaf},
+    {"initialize", host_fn<&do_nothing>, HostCallKind::leaf},
+    {"load", host_fn<&do_nothing>, HostCallKind::leaf},
     {"instancesRespondToSelector:", host_fn<&class_instancesRespondToSelector>},
-    {"isSubclassOfClass:", host_fn<&NSObject_class_isSubclassOfClass>},
+    {"isSubclassOfClass:", host_fn<&NSObject_class_isSubclassOfClass>, HostCallKind::leaf},
     {"instanceMethodForSelector:", host_fn<&NSObject_class_instanceMethodForSelector>},
 };
 
 constexpr HostMethod kObjectInstanceMethods[] = {
-    {"retain", host_fn<&object_retain>},
-    {"release", host_fn<&object_release>},
-    {"autorelease", host_fn<&object_autorelease>},
-    {"retainCount", host_fn<&object_retainCount>},
+    {"retain", host_fn<&object_retain>, HostCallKind::leaf},
+    {"release", host_fn<&object_release>, HostCallKind::leaf},
+    {"autorelease", host_fn<&object_autorelease>, HostCallKind::leaf},
+    {"retainCount", host_fn<&object_retainCount>, HostCallKind::leaf},
     {"dealloc", host_fn<&object_dealloc>},
-    {"init", host_fn<&return_self>},
-    {"self", host_fn<&return_self>},
-    {"finalize", host_fn<&return_self>},
-    {"hash", host_fn<&object_hash>},
-    {"isEqual:", host_fn<&object_isEqual>},
-    {"class", host_fn<&object_class>},
-    {"superclass", host_fn<&object_superclass>},
-    {"zone", host_fn<&return_zero>},
-    {"isProxy", host_fn<&return_no>},
-    {"isKindOfClass:", host_fn<&NSObject_isKindOfClass>},
-    {"isMemberOfClass:", host_fn<&NSObject_isMemberOfClass>},
+    {"init", host_fn<&return_self>, HostCallKind::leaf},
+    {"self", host_fn<&return_self>, HostCallKind::leaf},
+    {"finalize", host_fn<&return_self>, HostCallKind::leaf},
+    {"hash", host_fn<&object_hash>, HostCallKind::leaf},
+    {"isEqual:", host_fn<&object_isEqual>, HostCallKind::leaf},
+    {"class", host_fn<&object_class>, HostCallKind::leaf},
+    {"superclass", host_fn<&object_superclass>, HostCallKind::leaf},
+    {"zone", host_fn<&return_zero>, HostCallKind::leaf},
+    {"isProxy", host_fn<&return_no>, HostCallKind::leaf},
+    {"isKindOfClass:", host_fn<&NSObject_isKindOfClass>, HostCallKind::leaf},
+    {"isMemberOfClass:", host_fn<&NSObject_isMemberOfClass>, HostCallKind::leaf},
     {"respondsToSelector:", host_fn<&NSObject_respondsToSelector>},
     {"methodForSelector:", host_fn<&NSObject_methodForSelector>},
     {"performSelector:", host_fn<&NSObject_performSelector>},
@@ -194,9 +195,9 @@ constexpr HostMethod kObjectInstanceMethods[] = {
     {"performSelector:withObject:withObject:", host_fn<&NSObject_performSelector_withObject_withObject>},
     {"copy", host_fn<&NSObject_copy>},
     {"mutableCopy", host_fn<&NSObject_mutableCopy>},
-    {"doesNotRecognizeSelector:", host_fn<&NSObject_doesNotRecognizeSelector>},
-    {"awakeFromNib", host_fn<&do_nothing>},
-    {"willChangeValueForKey:", host_fn<&do_nothing>},
+    {"doesNotRecognizeSelector:", host_fn<&NSObject_doesNotRecognizeSelector>, HostCallKind::leaf},
+    {"awakeFromNib", host_fn<&do_nothing>, HostCallKind::leaf},
+    {"willChangeValueForKey:", host_fn<&do_nothing>, HostCallKind::leaf},
 };
 
 constexpr HostMethod kProxyClassMethods[] = {

@@ -31,8 +31,15 @@ std::vector<GuestAddr>& env_nested_calls(Environment& env);
 
 // Appends a host trampoline; its address is 0x0F000000 + 8 * the number returned.
 uint32_t dyld_register_host_trampoline(Environment& env, std::string_view name, HostFn function);
+uint32_t dyld_register_host_trampoline(Environment& env, std::string_view name, HostFn function, HostCallKind kind);
 // The address a known symbol resolves to, or nothing.
 std::optional<GuestAddr> dyld_lookup_symbol(Environment& env, std::string_view name);
+
+// Whether trampoline `index` holds a leaf host function (runtime/abi/host_fn.h).
+bool env_host_call_is_leaf(Environment& env, uint32_t index);
+// Inside a leaf call answered in the CPU's interrupt hook, abandons it for the ordinary path
+// (runtime/core/run_loop.h); elsewhere nothing. Called before any guest-visible change.
+void env_require_full_dispatch(Environment& env);
 
 // Calls the HostFn of trampoline `index`, traced and timed as a host call of its own.
 void env_dispatch_host_call(Environment& env, uint32_t index);

@@ -135,7 +135,7 @@ void objc_add_host_methods(Environment& env, GuestAddr target, std::string_view 
     tname += ' ';
     tname += m.selector;
     tname += ']';
-    GuestAddr imp = kTrampolineBase + 8 * dyld_register_host_trampoline(env, tname, m.function);
+    GuestAddr imp = kTrampolineBase + 8 * dyld_register_host_trampoline(env, tname, m.function, m.kind);
     GuestAddr method = mem_static_alloc(env, 12);
     mem.write_u32(method + 0, sel);
     mem.write_u32(method + 8, imp);

@@ -5,8 +5,10 @@
 
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
+#include "runtime/core/env.h"
+#include "runtime/core/sched_wait.h"
 #include "runtime/foundation/minimal_kvc.h"
-#include "runtime/foundation/minimal_perform.h"
+#include "runtime/foundation/runloop.h"
 #include "runtime/foundation/string.h"
 #include "runtime/objc/exception.h"
 #include "runtime/objc/lifecycle.h"
@@ -62,23 +64,44 @@ void NSObject_performSelectorOnMainThread(Environment& env, GuestAddr self, Gues
   else
     ns_schedule_perform_on_main_thread(env, self, sel, arg, 0);
 }
+// The id of the live guest thread whose NSThread object is `thread` (0 and the main thread's
+// object name thread 0), or none.
+std::optional<uint32_t> perform_target_thread(Environment& env, GuestAddr thread) {
+  if (thread == 0) return 0u;
+  for (const GuestThread& t : env.threads)
+    if (t.thread_object == thread && !t.finished) return t.id;
+  return std::nullopt;
+}
+
+// Safe to run again: a secondary thread that waits has the whole call repeated, and the repeat
+// finds its own queued request in the wait map instead of queuing a second one.
 void NSObject_performSelector_onThread(Environment& env, GuestAddr self, GuestAddr, GuestAddr sel, GuestAddr thread,
                                        GuestAddr arg, bool wait) {
-  // Only the main thread can be named yet: a thread object is 0 here for the main thread, and
-  // no secondary guest thread carries a thread object the runtime could match.
-  if (thread != 0)
+  auto target = perform_target_thread(env, thread);
+  if (!target)
     objc_raise_exception(env, "NSInvalidArgumentException",
                          "-[NSObject performSelector:onThread:withObject:waitUntilDone:]: target thread exited "
                          "while waiting for the perform");
-  bool on_main = !env_on_secondary_thread(env);
-  if (on_main && wait) {
+  const uint32_t caller = sched_current_thread_id(env);
+  if (*target == caller && wait) {
     objc_send_message(env, self, sel, {arg});
     return;
   }
-  if (wait)
-    env_guest_crash(env, "performSelector:onThread:withObject:waitUntilDone: waiting on the main thread from a "
-                         "secondary thread is not implemented yet");
-  ns_schedule_perform_on_thread(env, 0, self, sel, arg, 0);
+  auto& waits = ns_run_loop_state(env).perform_waits;
+  const auto key = std::make_tuple(caller, self, sel);
+  uint64_t sequence;
+  if (auto it = waits.find(key); it != waits.end()) {
+    if (!wait) return;
+    sequence = it->second;
+  } else {
+    sequence = ns_schedule_perform_on_thread(env, *target, self, sel, arg, 0);
+    if (!wait) return;
+    ns_run_loop_state(env).perform_waits[key] = sequence;
+  }
+  if (!sched_block_until(env, "performSelector:onThread:waitUntilDone:",
+                         [sequence](Environment& e) { return ns_perform_done(e, sequence); }))
+    return;
+  ns_run_loop_state(env).perform_waits.erase(key);
 }
 void NSObject_performSelectorInBackground(Environment& env, GuestAddr, GuestAddr, GuestAddr, GuestAddr) {
   env_guest_crash(env, "performSelectorInBackground:withObject: is not implemented yet");

@@ -20,6 +20,7 @@
 #include "cpu/guest_addr.h"
 #include "runtime/abi/host_fn.h"
 #include "runtime/objc/flat_map.h"
+#include "runtime/objc/msgsend_fast.h"
 #include "runtime/objc/pools.h"
 #include "runtime/objc/store.h"
 #include "runtime/core/state_box.h"
@@ -30,7 +31,6 @@ struct Environment;
 struct WeakTables;   // runtime/objc/weak.h
 struct UnwindState;  // runtime/objc/unwind.h
 struct ApiState;     // runtime/objc/runtime_api.h
-struct PerformQueue; // runtime/foundation/minimal_perform.h
 struct KvoState;     // runtime/foundation/minimal_kvc.h
 
 // One method of a class: what dispatch runs, and the guest method_t that describes it.
@@ -91,6 +91,7 @@ struct ObjcRuntime {
   FlatMap<uint32_t, const std::string*> selector_names;  // keys of selectors_by_name
 
   FlatMap<uint64_t, GuestAddr> method_cache;  // (Class << 32 | SEL) -> IMP, hits only
+  SendCache send_cache;                       // its guest-memory part for the send fast paths
   FlatMap<uint32_t, uint32_t> retain_counts;  // the RetainCountTable
   AutoreleaseStack pools;                     // the running guest thread's levels
   HostObjectStore objects;
@@ -118,7 +119,6 @@ struct ObjcRuntime {
   StateBox<WeakTables> weak;
   StateBox<UnwindState> unwind;
   StateBox<ApiState> api;
-  StateBox<PerformQueue> performs;
   StateBox<KvoState> kvo;
 
   ClassRecord* record(GuestAddr cls) {

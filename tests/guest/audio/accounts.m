@@ -2,6 +2,7 @@
 #import <Foundation/Foundation.h>
 #import <Accounts/Accounts.h>
 #include <stdio.h>
+#import <Foundation/NSRunLoop.h>
 
 static const char *text(NSString *s) { return s ? [s UTF8String] : "(nil)"; }
 
@@ -22,11 +23,16 @@ int main(void) {
   __block int calls = 0;
   [store requestAccessToAccountsWithType:fb withCompletionHandler:^(BOOL granted, NSError *error) {
     calls++;
+    printf("older request: granted %s, error %s\n", granted ? "YES" : "NO", error ? "set" : "nil");
   }];
   [store requestAccessToAccountsWithType:tw options:nil completion:^(BOOL granted, NSError *error) {
     calls++;
+    printf("newer request: granted %s, %s %d \"%s\"\n", granted ? "YES" : "NO", text([error domain]),
+           (int)[error code], text([error localizedDescription]));
   }];
   printf("completions before the requests return: %d\n", calls);
+  [[NSRunLoop currentRunLoop] runUntilDate:[NSDate dateWithTimeIntervalSinceNow:0.05]];
+  printf("completions after a turn: %d\n", calls);
   [pool release];
   return 0;
 }

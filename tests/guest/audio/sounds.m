@@ -4,14 +4,9 @@
 #include <AudioToolbox/AudioToolbox.h>
 #include <stdio.h>
 #include <string.h>
+#import <Foundation/NSRunLoop.h>
 
 #define BUNDLE "/var/mobile/Applications/A1B2C3D4-0000-4000-8000-7B35D2F04C18/AudioSounds.app/"
-
-@interface NSError : NSObject
-- (NSString *)domain;
-- (NSInteger)code;
-- (NSString *)localizedDescription;
-@end
 
 // A URL is asked only for its path.
 @interface TestURL : NSObject {
@@ -210,10 +205,67 @@ static void players(void) {
   [fromData release];
 }
 
+static int completions = 0;
+static SystemSoundID completed_id = 0;
+static void on_complete(SystemSoundID ssid, void *data) {
+  completions++;
+  completed_id = ssid;
+  (void)data;
+}
+
+@interface Listener : NSObject {
+@public
+  int finished;
+}
+@end
+@implementation Listener
+- (void)audioPlayerDidFinishPlaying:(AVAudioPlayer *)player successfully:(BOOL)flag {
+  finished++;
+}
+@end
+
+static void run_for(double seconds) {
+  [[NSRunLoop currentRunLoop] runUntilDate:[NSDate dateWithTimeIntervalSinceNow:seconds]];
+}
+
+// Real-time endings: 50 ms sounds on the dummy driver.
+static void endings(void) {
+  SystemSoundID t = 0, u = 0;
+  AudioServicesCreateSystemSoundID((CFURLRef)url(BUNDLE "tone_50ms.wav"), &t);
+  AudioServicesCreateSystemSoundID((CFURLRef)url(BUNDLE "tone_50ms.wav"), &u);
+  AudioServicesAddSystemSoundCompletion(t, NULL, NULL, on_complete, NULL);
+  AudioServicesAddSystemSoundCompletion(u, NULL, NULL, on_complete, NULL);
+  AudioServicesPlaySystemSound(t);
+  AudioServicesPlaySystemSound(t);
+  AudioServicesPlaySystemSound(u);
+  AudioServicesDisposeSystemSoundID(u);
+  printf("completions before: %d\n", completions);
+  run_for(0.3);
+  printf("completions after: %d, of the played sound %s\n", completions, completed_id == t ? "YES" : "NO");
+
+  Listener *l = [[Listener alloc] init];
+  AVAudioPlayer *p = [[AVAudioPlayer alloc] initWithContentsOfURL:url(BUNDLE "tone_50ms.wav") error:NULL];
+  [p setDelegate:l];
+  [p setNumberOfLoops:2];
+  [p play];
+  run_for(0.08);
+  printf("loops 2: finished after 80 ms %d\n", l->finished);
+  run_for(0.3);
+  printf("loops 2: finished after 380 ms %d, playing %s\n", l->finished, [p isPlaying] ? "YES" : "NO");
+  AVAudioPlayer *q = [[AVAudioPlayer alloc] initWithContentsOfURL:url(BUNDLE "tone_50ms.wav") error:NULL];
+  [q setDelegate:[[NSObject alloc] init]];
+  [q play];
+  run_for(0.2);
+  printf("delegate without the method: playing %s\n", [q isPlaying] ? "YES" : "NO");
+  [p release];
+  [q release];
+}
+
 int main(void) {
   sounds();
   session_properties();
   session_object();
   players();
+  endings();
   return 0;
 }

@@ -16,6 +16,15 @@ __BEGIN_DECLS
 #define isinf(x) __builtin_isinf(x)
 #define isfinite(x) __builtin_isfinite(x)
 #define signbit(x) __builtin_signbit(x)
+#define FP_NAN 1
+#define FP_INFINITE 2
+#define FP_ZERO 3
+#define FP_NORMAL 4
+#define FP_SUBNORMAL 5
+int __fpclassify(double);
+#define fpclassify(x) (sizeof(x) == sizeof(float) \
+    ? __builtin_fpclassify(FP_NAN, FP_INFINITE, FP_NORMAL, FP_SUBNORMAL, FP_ZERO, (float)(x)) \
+    : __fpclassify((double)(x)))
 double sin(double); double cos(double); double tan(double);
 double asin(double); double acos(double); double atan(double); double atan2(double, double);
 double sinh(double); double cosh(double); double tanh(double);
@@ -30,6 +39,13 @@ float asinf(float); float acosf(float); float atanf(float); float atan2f(float, 
 float expf(float); float logf(float); float log10f(float); float powf(float, float); float sqrtf(float);
 float fabsf(float); float floorf(float); float ceilf(float); float roundf(float); float truncf(float);
 float fmodf(float, float); float hypotf(float, float); float fminf(float, float); float fmaxf(float, float);
-long lroundf(float);
+long lroundf(float); long lrintf(float);
+float sinhf(float); float coshf(float); float tanhf(float);
+float exp2f(float); float log2f(float); float rintf(float); float modff(float, float *); float ldexpf(float, int);
+double __exp10(double);
+struct __double2 { double __sinval; double __cosval; };
+struct __float2 { float __sinval; float __cosval; };
+struct __double2 __sincos_stret(double);
+struct __float2 __sincosf_stret(float);
 __END_DECLS
 #endif

@@ -21,6 +21,42 @@ typedef void (*sig_t)(int);
 #define SIGPIPE 13
 #define SIGALRM 14
 #define SIGTERM 15
+#define SIGURG 16
+#define SIGSTOP 17
+#define SIGTSTP 18
+#define SIGCONT 19
+#define SIGCHLD 20
+#define SIGIO 23
+#define SIGWINCH 28
+#define SIGINFO 29
+#define SIGUSR1 30
+#define SIGUSR2 31
+#define NSIG 32
+typedef unsigned int sigset_t;
+#define SA_ONSTACK 0x0001
+#define SA_RESTART 0x0002
+#define SA_SIGINFO 0x0040
+#define SIG_BLOCK 1
+#define SIG_UNBLOCK 2
+#define SIG_SETMASK 3
+#define sigemptyset(set) (*(set) = 0, 0)
+#define sigaddset(set, signo) (*(set) |= 1u << ((signo) - 1), 0)
+struct __siginfo;
+struct sigaction {
+  union {
+    void (*__sa_handler)(int);
+    void (*__sa_sigaction)(int, struct __siginfo *, void *);
+  } __sigaction_u;
+  sigset_t sa_mask;
+  int sa_flags;
+};
+#define sa_handler __sigaction_u.__sa_handler
+#define sa_sigaction __sigaction_u.__sa_sigaction
+typedef struct { void *ss_sp; size_t ss_size; int ss_flags; } stack_t;
+extern const char *const sys_signame[NSIG];
+int sigaction(int, const struct sigaction *, struct sigaction *);
+int sigprocmask(int, const sigset_t *, sigset_t *);
+int sigaltstack(const stack_t *, stack_t *);
 sig_t signal(int, sig_t);
 int raise(int);
 int kill(pid_t, int);

@@ -31,6 +31,8 @@ long long strtoll(const char *, char **, int);
 unsigned long long strtoull(const char *, char **, int);
 double strtod(const char *, char **);
 float strtof(const char *, char **);
+size_t mbstowcs(wchar_t *, const char *, size_t);
+size_t wcstombs(char *, const wchar_t *, size_t);
 int abs(int) __attribute__((__const__));
 long labs(long) __attribute__((__const__));
 long long llabs(long long);

@@ -56,12 +56,24 @@ void vh_throw(Environment& env, uint32_t) {
   env.cpu->set_pc(code_address({}, kLanding));
   throw GuestUnwindSignal{g_seen.handler_sp};
 }
-uint32_t vh_outer_throwing(Environment& env, uint32_t x) {
+// Calls the thrower through guest code; the unwinding never comes back here.
+uint32_t outer_throwing_through(Environment& env, uint32_t x, std::string_view thrower) {
   g_seen.handler_sp = env.cpu->get_sp();
-  GuestAddr t = std::get<GuestAddr>(dyld_resolve_symbol(env, "_vh_throw"));
+  GuestAddr t = std::get<GuestAddr>(dyld_resolve_symbol(env, thrower));
   env_call_guest(env, code_address({}, kInner), {x, t});
   ADD_FAILURE() << "the unwinding came back";
   return 0;
+}
+uint32_t vh_outer_throwing(Environment& env, uint32_t x) { return outer_throwing_through(env, x, "_vh_throw"); }
+// A leaf that turns out to need guest code: its run in the CPU's hook is abandoned.
+int g_leaf_runs = 0;
+uint32_t vh_leaf_calls_back(Environment& env, uint32_t x) {
+  g_leaf_runs++;
+  GuestAddr depth = std::get<GuestAddr>(dyld_resolve_symbol(env, "_vh_leaf_depth"));
+  return uint32_t(env_call_guest(env, code_address({}, kInner), {x, depth})) + 1000;
+}
+uint32_t vh_outer_throwing_leaf(Environment& env, uint32_t x) {
+  return outer_throwing_through(env, x, "_vh_leaf_throw");
 }
 uint32_t vh_crash_in_callback(Environment& env) {
   env_call_guest(env, code_address({}, kNull), {});
@@ -74,6 +86,10 @@ constexpr HostFunctionEntry kFns[] = {
     {"_vh_throw", host_fn<&vh_throw>},
     {"_vh_outer_throwing", host_fn<&vh_outer_throwing>},
     {"_vh_crash_in_callback", host_fn<&vh_crash_in_callback>},
+    {"_vh_leaf_depth", host_fn<&vh_depth>, HostCallKind::leaf},
+    {"_vh_leaf_calls_back", host_fn<&vh_leaf_calls_back>, HostCallKind::leaf},
+    {"_vh_leaf_throw", host_fn<&vh_throw>, HostCallKind::leaf},
+    {"_vh_outer_throwing_leaf", host_fn<&vh_outer_throwing_leaf>},
 };
 std::span<const HostFunctionEntry> fns() { return kFns; }
 const ModuleTables kExtra[] = {{"test", &fns, nullptr}};
@@ -128,14 +144,31 @@ TEST_F(Calls, HostFunctionsCallBackIntoTheGuestAtAnyDepth) {
   EXPECT_TRUE(env->nested_calls.empty());
 }
 
-TEST_F(Calls, AGuestUnwindStopsAtTheDispatchWhoseGuestFramesHoldTheHandler) {
-  testing::internal::CaptureStderr();
-  uint64_t r = env_call_guest(*env, code(kOuterCaller), {fn("_vh_outer_throwing"), 7});
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(uint32_t(r), 42u);
+TEST_F(Calls, ALeafCallThatNeedsGuestCodeRunsAgainOnTheOrdinaryPath) {
+  g_leaf_runs = 0;
+  g_seen = {};
+  uint64_t r = env_call_guest(*env, code(kOuterCaller), {fn("_vh_leaf_calls_back"), 7});
+  EXPECT_EQ(uint32_t(r), 7u * 10 + 1 + 1000);
+  EXPECT_EQ(g_leaf_runs, 2);  // abandoned in the hook, then dispatched
+  EXPECT_EQ(g_seen.depth, 2u);
+  EXPECT_EQ(g_seen.name, "_vh_leaf_depth");
+  EXPECT_FALSE(env->current_host_call);
+  EXPECT_FALSE(env->in_svc_hook);
   EXPECT_TRUE(env->nested_calls.empty());
-  EXPECT_EQ(err.rfind("vornhaven:   in _vh_throw called from _inner+0x8 (", 0), 0u) << err;
-  EXPECT_EQ(err.find("_vh_outer_throwing"), std::string::npos) << err;
+}
+
+TEST_F(Calls, AGuestUnwindStopsAtTheDispatchWhoseGuestFramesHoldTheHandler) {
+  // The throwing function dispatched by the run loop, and answered inside the CPU's hook.
+  for (const char* outer : {"_vh_outer_throwing", "_vh_outer_throwing_leaf"}) {
+    std::string thrower = std::string(outer) == "_vh_outer_throwing" ? "_vh_throw" : "_vh_leaf_throw";
+    testing::internal::CaptureStderr();
+    uint64_t r = env_call_guest(*env, code(kOuterCaller), {fn(outer), 7});
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(uint32_t(r), 42u) << outer;
+    EXPECT_TRUE(env->nested_calls.empty());
+    EXPECT_EQ(err.rfind("vornhaven:   in " + thrower + " called from _inner+0x8 (", 0), 0u) << err;
+    EXPECT_EQ(err.find(outer), std::string::npos) << err;
+  }
 }
 
 TEST_F(Calls, TheCrashReportShowsRegistersAndSymbolisedPcAndLr) {

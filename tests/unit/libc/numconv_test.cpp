@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 
 #include "libc_test_env.h"
@@ -84,6 +85,32 @@ TEST(NumConv, WideTextStopsAt256Units) {
   WideNumberText t = libc_wide_number_text(env, w);
   EXPECT_EQ(t.leading_space, 1u);
   EXPECT_EQ(t.text.size(), 255u);
+}
+
+}  // namespace
+}  // namespace vh
+
+namespace vh {
+namespace {
+
+// Floats come from one rounding of the text: near a float's half-way point, rounding to a double
+// first would land on the tie and then go the wrong way.
+TEST(NumConv, FloatsRoundOnce) {
+  struct C {
+    const char* text;
+    uint32_t bits;
+  } cases[] = {
+      {"1.00000005960464477539062501", 0x3F800001},  // just above a tie: up
+      {"1.000000059604644775390625", 0x3F800000},    // the tie itself: to even
+      {"1.00000017881393432617187499", 0x3F800001},  // just below a tie: down
+      {"-3.4028235677973366e38", 0xFF7FFFFF},        // below half an ulp past the largest float
+      {"1e39", 0x7F800000},                          // beyond the float range, in the double one
+      {"1e-46", 0x00000000},
+      {"0x1.000001p0", 0x3F800000},
+      {"nan", 0x7FC00000},
+  };
+  for (const C& c : cases)
+    EXPECT_EQ(std::bit_cast<uint32_t>(libc_parse_float_prefix(c.text).single), c.bits) << c.text;
 }
 
 }  // namespace

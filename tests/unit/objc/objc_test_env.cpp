@@ -20,6 +20,10 @@ void env_write_trace(Environment& env, std::string_view text) { env.trace_output
 bool env_on_secondary_thread(Environment& env) { return env.secondary_thread; }
 std::vector<GuestAddr>& env_nested_calls(Environment& env) { return env.nested_calls; }
 
+uint32_t dyld_register_host_trampoline(Environment& env, std::string_view name, HostFn function, HostCallKind) {
+  return dyld_register_host_trampoline(env, name, function);
+}
+
 uint32_t dyld_register_host_trampoline(Environment& env, std::string_view name, HostFn function) {
   uint32_t i = uint32_t(env.trampolines.size());
   GuestAddr at = kTrampolineBase + 8 * i;
@@ -31,6 +35,9 @@ uint32_t dyld_register_host_trampoline(Environment& env, std::string_view name, 
 }
 
 std::optional<GuestAddr> dyld_lookup_symbol(Environment&, std::string_view) { return std::nullopt; }
+
+bool env_host_call_is_leaf(Environment&, uint32_t) { return false; }
+void env_require_full_dispatch(Environment&) {}
 
 void env_dispatch_host_call(Environment& env, uint32_t index) { env.trampolines.at(index).fn(env); }
 

@@ -27,6 +27,7 @@ constexpr std::initializer_list<uint32_t> kAtomicIncrement = {
 
 TEST(Sched, ThreadsCountIntoSharedMemoryAcrossManyTurns) {
   ThreadEnv env;
+  env->sched.turn_length = std::chrono::microseconds(kSchedSliceMicros);
   GuestAddr entry = env.code(kCode, kAtomicIncrement);
   const uint32_t n = 3'000'000;
   for (int k = 0; k < 3; k++) {

@@ -10,6 +10,9 @@ ThreadEnv::ThreadEnv() : env(std::make_unique<Environment>()) {
   env->last_thread_turn = env->start_instant;
   dyld_register_host_trampoline(*env, "<return to host>", &dyld_return_trampoline_guard);
   env->cpu->set_sp(kMainStackTop);
+  // A turn long enough for any test thread to run to its end on a loaded machine; the tests of
+  // preemption shorten it again.
+  env->sched.turn_length = std::chrono::seconds(2);
 }
 
 ThreadEnv::~ThreadEnv() = default;

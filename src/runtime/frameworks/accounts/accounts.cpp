@@ -2,12 +2,10 @@
 
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
-#include "runtime/core/run_loop.h"
-#include "runtime/foundation/minimal_array.h"
+#include "runtime/foundation/array.h"
 #include "runtime/foundation/minimal_error.h"
+#include "runtime/foundation/runloop.h"
 #include "runtime/foundation/string.h"
-#include "runtime/frameworks/audio/state.h"
-#include "runtime/objc/blocks.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
@@ -21,21 +19,6 @@ namespace {
 struct AcAccountTypeState {
   GuestAddr identifier = 0;  // owned copy, possibly nil
 };
-
-std::vector<AccountsDeferredCall>& deferred(Environment& env) {
-  return env.frameworks.audio.get().accounts_deferred;
-}
-
-// Copies the block and retains the object arguments; the call comes on a later turn.
-void defer_block_call(Environment& env, GuestAddr block, std::vector<uint32_t> args,
-                      std::vector<GuestAddr> objects) {
-  if (block == 0) return;
-  AccountsDeferredCall call{objc_block_copy(env, block), std::move(args), {}};
-  for (GuestAddr o : objects) {
-    if (o != 0) call.retained.push_back(objc_retain(env, o));
-  }
-  deferred(env).push_back(std::move(call));
-}
 
 GuestAddr ACAccountStore_init(Environment&, GuestAddr self, GuestAddr) { return self; }
 
@@ -58,13 +41,15 @@ GuestAddr ACAccountStore_accountsWithAccountType(Environment& env, GuestAddr, Gu
 GuestAddr ACAccountStore_accounts(Environment& env, GuestAddr, GuestAddr) { return empty_array(env); }
 
 void ACAccountStore_requestAccess_completion(Environment& env, GuestAddr, GuestAddr, GuestAddr, GuestAddr block) {
-  defer_block_call(env, block, {0, 0}, {});
+  const GuestAddr args[] = {0, 0};  // NO, nil
+  ns_defer_block_call_objects(env, block, args);
 }
 
 void ACAccountStore_requestAccess_options_completion(Environment& env, GuestAddr, GuestAddr, GuestAddr, GuestAddr,
                                                      GuestAddr block) {
   const GuestAddr err = ns_error_new(env, "com.apple.accounts", 6, "No accounts of this type are set up on this device.");
-  defer_block_call(env, block, {0, err}, {err});
+  const GuestAddr args[] = {0, err};  // NO, the error
+  ns_defer_block_call_objects(env, block, args);
 }
 
 AcAccountTypeState* type_state(Environment& env, GuestAddr self) {
@@ -117,18 +102,6 @@ constexpr HostClassDescriptor kClasses[] = {
 };
 
 }  // namespace
-
-void accounts_run_deferred(Environment& env) {
-  std::vector<AccountsDeferredCall> due = std::move(deferred(env));
-  deferred(env).clear();
-  for (AccountsDeferredCall& c : due) {
-    std::vector<uint32_t> words{c.block};
-    words.insert(words.end(), c.args.begin(), c.args.end());
-    env_call_guest(env, objc_block_invoke(env, c.block), words);
-    objc_block_release(env, c.block);
-    for (GuestAddr o : c.retained) objc_release(env, o);
-  }
-}
 
 std::span<const HostClassDescriptor> frameworks_accounts_classes() { return kClasses; }
 

@@ -10,6 +10,7 @@
 #include "runtime/core/env.h"
 #include "runtime/core/fs.h"
 #include "runtime/core/run_loop.h"
+#include "runtime/foundation/runloop.h"
 #include "runtime/foundation/string.h"
 #include "runtime/frameworks/audio/formats.h"
 #include "runtime/frameworks/audio/player.h"
@@ -181,6 +182,11 @@ std::optional<std::vector<uint8_t>> audio_read_host_file(const std::string& path
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
   if (in.bad()) return std::nullopt;
   return bytes;
+}
+
+void audio_install_frame_tick_standin(Environment& env) {
+  RunLoopState& rl = ns_run_loop_state(env);
+  if (!rl.ui_frame_tick) rl.ui_frame_tick = &audio_poll_finished_voices;
 }
 
 void audio_poll_finished_voices(Environment& env) {

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "cpu/guest_addr.h"
-#include "runtime/frameworks/accounts/accounts.h"
 #include "runtime/frameworks/mixer/mixer.h"
 
 namespace vh {
@@ -48,9 +47,6 @@ struct AudioState {
 
   // Exported string constants: symbol name -> its 4-byte cell, made on first use.
   std::unordered_map<std::string, GuestAddr> constant_cells;
-
-  // Accounts completion blocks waiting for a later turn (see accounts.h).
-  std::vector<AccountsDeferredCall> accounts_deferred;
 };
 
 }  // namespace vh

@@ -7,6 +7,7 @@
 
 #include "host/audio.h"
 #include "runtime/core/env.h"
+#include "runtime/frameworks/audio/audio_c.h"
 #include "runtime/frameworks/audio/state.h"
 
 namespace vh {
@@ -197,7 +198,8 @@ Mixer audio_mixer_new() {
 Mixer& audio_mixer_get(Environment& env) {
   AudioState& a = env.frameworks.audio.get();
   if (!a.mixer) a.mixer = std::make_unique<Mixer>(audio_mixer_new());
-  return *a.mixer;
+  audio_install_frame_tick_standin(env);
+  return *env.frameworks.audio.get().mixer;
 }
 
 Mixer* audio_mixer_if_created(Environment& env) {

@@ -307,4 +307,6 @@ typedef void NSUncaughtExceptionHandler(NSException *exception);
 void NSSetUncaughtExceptionHandler(NSUncaughtExceptionHandler *handler);
 __END_DECLS
 #include <Foundation/NSDate.h>
+#import <Foundation/NSCollections.h>
+#include <Foundation/NSRunLoop.h>
 #endif

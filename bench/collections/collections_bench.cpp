@@ -1,0 +1,109 @@
+// Foundation collection figures, measured from guest code: the bench loads the guest program of
+// collections_loops.m, calls its setup and loop functions with env_call_guest and times the
+// loops on the host.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "../guest_program.h"
+#include "runtime/core/env.h"
+#include "runtime/core/run_loop.h"
+#include "../bench_report.h"
+
+namespace vh {
+namespace {
+
+[[noreturn]] void fail(const std::string& text) {
+  std::fprintf(stderr, "bench_collections: %s\n", text.c_str());
+  std::exit(1);
+}
+
+struct GuestProgram {
+  std::unique_ptr<Environment> env;
+  std::map<std::string, GuestAddr> functions;
+
+  uint32_t call(const std::string& name, uint32_t n) {
+    auto it = functions.find("_" + name);
+    if (it == functions.end()) fail("the guest program has no " + name);
+    return uint32_t(env_call_guest(*env, it->second, {n}));
+  }
+  // The best of three timed calls with n operations, in seconds per operation.
+  double per_op(const std::string& name, uint32_t n) {
+    double best = 1e9;
+    for (int i = 0; i < 3; i++) {
+      auto t0 = Clock::now();
+      call(name, n);
+      best = std::min(best, seconds_since(t0));
+    }
+    return best / n;
+  }
+};
+
+GuestProgram load(const std::filesystem::path& work) {
+  auto loaded = bench_load_guest_program(VH_COLLECTIONS_BENCH_APP, work);
+  if (auto* text = std::get_if<std::string>(&loaded)) fail(*text);
+  auto& program = std::get<LoadedGuestProgram>(loaded);
+  return GuestProgram{std::move(program.env), std::move(program.functions)};
+}
+
+// The same lookups of the same key texts in a host map, in seconds per lookup.
+double host_map_per_lookup(uint32_t keys, uint32_t n) {
+  std::unordered_map<std::string, uint32_t> map;
+  std::vector<std::string> texts;
+  for (uint32_t i = 0; i < keys; i++) {
+    texts.push_back("key" + std::to_string(i));
+    map.emplace(texts.back(), i);
+  }
+  double best = 1e9;
+  volatile uint32_t found = 0;
+  for (int r = 0; r < 3; r++) {
+    auto t0 = Clock::now();
+    for (uint32_t i = 0; i < n; i++)
+      if (map.find(texts[i % keys]) != map.end()) found = found + 1;
+    best = std::min(best, seconds_since(t0));
+  }
+  return best / n;
+}
+
+}  // namespace
+}  // namespace vh
+
+int main() {
+  using namespace vh;
+  auto work = std::filesystem::temp_directory_path() / ("vh-bench-collections-" + std::to_string(getpid()));
+  GuestProgram p = load(work);
+
+  p.call("setup_dict", 10'000);
+  double guest = p.per_op("bench_dict_lookup", 200'000);
+  report("foundation.dict_lookup_vs_host_map", guest / host_map_per_lookup(10'000, 200'000), "x");
+
+  p.call("setup_set", 1'000);
+  double small = p.per_op("bench_set_lookup", 200'000);
+  auto t0 = Clock::now();
+  if (p.call("setup_set", 100'000) != 100'000) fail("the 100,000-word set lost members");
+  double build = seconds_since(t0);
+  double big = p.per_op("bench_set_lookup", 200'000);
+  report("foundation.set_lookup_100k_vs_1k", big / small, "x");
+  report("foundation.set_build_100k_words_s", build, "s");
+
+  p.call("setup_array", 1'000);
+  double forin_small = p.per_op("bench_forin", 2'000'000);
+  p.call("setup_array", 100'000);
+  double forin_big = p.per_op("bench_forin", 2'000'000);
+  report("foundation.forin_100k_vs_1k", forin_big / forin_small, "x");
+
+  double append = p.per_op("bench_append", 100'000);
+  double copy = p.per_op("bench_memcpy", 100'000);
+  report("foundation.data_append_vs_memcpy", append / copy, "x");
+
+  std::filesystem::remove_all(work);
+  return 0;
+}

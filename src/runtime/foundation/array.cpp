@@ -1,0 +1,483 @@
+#include "runtime/foundation/array.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "cpu/cpu.h"
+#include "runtime/abi/adapter.h"
+#include "runtime/foundation/enumeration.h"
+#include "runtime/foundation/equality.h"
+#include "runtime/foundation/minimal_plist.h"
+#include "runtime/foundation/string.h"
+#include "runtime/objc/exception.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
+#include "runtime/objc/objc_env.h"
+#include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
+
+namespace vh {
+
+namespace {
+
+constexpr uint32_t kNotFound = 0x7FFFFFFF;
+
+GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
+NsArrayState* state_of(Environment& env, GuestAddr obj) { return objc_host_object_get_nsarray(objc_runtime(env), obj); }
+GuestAddr array_class(Environment& env) { return objc_class_by_name(env, "NSArray"); }
+
+// The state a mutating method works on: made empty when missing; one more mutation.
+NsArrayState& mutable_state(Environment& env, GuestAddr self) {
+  NsArrayState* s = state_of(env, self);
+  if (!s) s = &objc_host_object_insert_nsarray(objc_runtime(env), self, NsArrayState{});
+  s->mutations++;
+  return *s;
+}
+
+void release_all(Environment& env, std::span<const GuestAddr> ids) {
+  for (GuestAddr o : ids) objc_release(env, o);
+}
+
+// count words from a guest C array (the size checked in 64 bits before anything is sized).
+std::vector<GuestAddr> read_ids(Environment& env, GuestAddr p, uint32_t count) {
+  std::vector<GuestAddr> ids;
+  if (!count) return ids;
+  const uint8_t* bytes = memory(env).check(p, uint64_t(count) * 4);
+  ids.resize(count);
+  std::memcpy(ids.data(), bytes, size_t(count) * 4);
+  return ids;
+}
+
+// A nil-terminated list: first, then the variadic words up to the first nil.
+std::vector<GuestAddr> read_nil_terminated(GuestAddr first, GuestVarArgs& rest) {
+  std::vector<GuestAddr> ids;
+  for (GuestAddr o = first; o; o = rest.next_u32()) ids.push_back(o);
+  return ids;
+}
+
+GuestAddr new_autoreleased(Environment& env, GuestAddr receiver, std::span<const GuestAddr> ids) {
+  return objc_autorelease(env, ns_array_new_with_objects(env, ns_receiver_class(env, receiver), ids));
+}
+GuestAddr new_plain_autoreleased(Environment& env, std::span<const GuestAddr> ids) {
+  return objc_autorelease(env, ns_array_new_with_objects(env, array_class(env), ids));
+}
+
+// ---- class methods ----
+
+GuestAddr NSArray_class_alloc(Environment& env, GuestAddr self, GuestAddr) {
+  GuestAddr obj = objc_alloc_instance(env, ns_receiver_class(env, self));
+  objc_host_object_insert_nsarray(objc_runtime(env), obj, NsArrayState{});
+  return obj;
+}
+GuestAddr NSArray_class_allocWithZone(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr) {
+  return NSArray_class_alloc(env, self, cmd);
+}
+GuestAddr NSArray_class_array(Environment& env, GuestAddr self, GuestAddr) { return new_autoreleased(env, self, {}); }
+GuestAddr NSMutableArray_class_arrayWithCapacity(Environment& env, GuestAddr self, GuestAddr, uint32_t) {
+  return new_autoreleased(env, self, {});
+}
+GuestAddr NSArray_class_arrayWithObject(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj) {
+  GuestAddr one[1] = {obj};
+  return new_autoreleased(env, self, one);
+}
+GuestAddr NSArray_class_arrayWithObjects(Environment& env, GuestAddr self, GuestAddr, GuestAddr first, GuestVarArgs rest) {
+  return new_autoreleased(env, self, read_nil_terminated(first, rest));
+}
+GuestAddr NSArray_class_arrayWithObjectsCount(Environment& env, GuestAddr self, GuestAddr, GuestAddr p, uint32_t n) {
+  return new_autoreleased(env, self, read_ids(env, p, n));
+}
+GuestAddr NSArray_class_arrayWithArray(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  return new_autoreleased(env, self, ns_array_to_vec(env, other));
+}
+GuestAddr NSArray_class_arrayWithContentsOfFile(Environment& env, GuestAddr self, GuestAddr, GuestAddr path) {
+  std::optional<GuestAddr> loaded = ns_array_load_file(env, path);
+  if (!loaded) return 0;
+  GuestAddr result = new_autoreleased(env, self, ns_array_to_vec(env, *loaded));
+  objc_release(env, *loaded);
+  return result;
+}
+
+// ---- initialisers ----
+
+GuestAddr NSArray_init(Environment& env, GuestAddr self, GuestAddr) { return ns_array_reset_with_objects(env, self, {}); }
+GuestAddr NSMutableArray_initWithCapacity(Environment& env, GuestAddr self, GuestAddr, uint32_t) {
+  return ns_array_reset_with_objects(env, self, {});
+}
+GuestAddr NSArray_initWithObjects(Environment& env, GuestAddr self, GuestAddr, GuestAddr first, GuestVarArgs rest) {
+  return ns_array_reset_with_objects(env, self, read_nil_terminated(first, rest));
+}
+GuestAddr NSArray_initWithObjectsCount(Environment& env, GuestAddr self, GuestAddr, GuestAddr p, uint32_t n) {
+  return ns_array_reset_with_objects(env, self, read_ids(env, p, n));
+}
+GuestAddr NSArray_initWithArray(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  return ns_array_reset_with_objects(env, self, ns_array_to_vec(env, other));
+}
+GuestAddr NSArray_initWithContentsOfFile(Environment& env, GuestAddr self, GuestAddr, GuestAddr path) {
+  std::optional<GuestAddr> loaded = ns_array_load_file(env, path);
+  if (!loaded) {
+    objc_release(env, self);
+    return 0;
+  }
+  ns_array_reset_with_objects(env, self, ns_array_to_vec(env, *loaded));
+  objc_release(env, *loaded);
+  return self;
+}
+
+// ---- reading ----
+
+uint32_t NSArray_count(Environment& env, GuestAddr self, GuestAddr) {
+  NsArrayState* s = state_of(env, self);
+  return s ? uint32_t(s->items.size()) : 0;
+}
+GuestAddr NSArray_objectAtIndex(Environment& env, GuestAddr self, GuestAddr, uint32_t index) {
+  NsArrayState* s = state_of(env, self);
+  uint32_t n = s ? uint32_t(s->items.size()) : 0;
+  if (index >= n) ns_array_raise_index_error(env, index, n);
+  return s->items[index];
+}
+GuestAddr NSArray_firstObject(Environment& env, GuestAddr self, GuestAddr) {
+  std::vector<GuestAddr> v = ns_array_to_vec(env, self);
+  return v.empty() ? 0 : v.front();
+}
+GuestAddr NSArray_lastObject(Environment& env, GuestAddr self, GuestAddr) {
+  std::vector<GuestAddr> v = ns_array_to_vec(env, self);
+  return v.empty() ? 0 : v.back();
+}
+uint32_t index_of_equal(Environment& env, GuestAddr self, GuestAddr obj) {
+  std::vector<GuestAddr> v = ns_array_to_vec(env, self);
+  for (size_t i = 0; i < v.size(); i++)
+    if (ns_object_is_equal(env, v[i], obj)) return uint32_t(i);
+  return kNotFound;
+}
+bool NSArray_containsObject(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj) {
+  return index_of_equal(env, self, obj) != kNotFound;
+}
+uint32_t NSArray_indexOfObject(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj) {
+  return index_of_equal(env, self, obj);
+}
+uint32_t NSArray_indexOfObjectIdenticalTo(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj) {
+  std::vector<GuestAddr> v = ns_array_to_vec(env, self);
+  auto it = std::find(v.begin(), v.end(), obj);
+  return it == v.end() ? kNotFound : uint32_t(it - v.begin());
+}
+GuestAddr NSArray_objectEnumerator(Environment& env, GuestAddr self, GuestAddr) {
+  NsArrayState* s = state_of(env, self);
+  return ns_enumerator_new_autoreleased(env, s ? s->items : std::vector<GuestAddr>{});
+}
+GuestAddr NSArray_reverseObjectEnumerator(Environment& env, GuestAddr self, GuestAddr) {
+  NsArrayState* s = state_of(env, self);
+  std::vector<GuestAddr> v = s ? s->items : std::vector<GuestAddr>{};
+  std::reverse(v.begin(), v.end());
+  return ns_enumerator_new_autoreleased(env, std::move(v));
+}
+uint32_t NSArray_countByEnumerating(Environment& env, GuestAddr self, GuestAddr, GuestAddr state, GuestAddr buffer,
+                                    uint32_t capacity) {
+  NsArrayState* s = state_of(env, self);
+  if (!s) return ns_fast_enumeration_fill(env, 0, {}, 0, state, buffer, capacity);
+  return ns_fast_enumeration_fill(env, self, s->items, s->mutations, state, buffer, capacity);
+}
+void NSArray_enumerateObjectsUsingBlock(Environment& env, GuestAddr self, GuestAddr, GuestAddr block) {
+  ns_check_block(env, block, "-[NSArray enumerateObjectsUsingBlock:]");
+  std::vector<GuestAddr> v = ns_array_to_vec(env, self);
+  ns_enumerate_with_block(env, block, "-[NSArray enumerateObjectsUsingBlock:]", v.size(),
+                          [&](size_t i) { return std::pair<uint32_t, uint32_t>(v[i], uint32_t(i)); });
+}
+void NSArray_makeObjectsPerformSelector(Environment& env, GuestAddr self, GuestAddr, GuestAddr sel) {
+  for (GuestAddr o : ns_array_to_vec(env, self)) objc_send_message(env, o, sel);
+}
+void NSArray_makeObjectsPerformSelectorWithObject(Environment& env, GuestAddr self, GuestAddr, GuestAddr sel,
+                                                  GuestAddr arg) {
+  for (GuestAddr o : ns_array_to_vec(env, self)) objc_send_message(env, o, sel, {arg});
+}
+GuestAddr NSArray_arrayByAddingObject(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj) {
+  std::vector<GuestAddr> v = ns_array_to_vec(env, self);
+  v.push_back(obj);
+  return new_plain_autoreleased(env, v);
+}
+GuestAddr NSArray_arrayByAddingObjectsFromArray(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  std::vector<GuestAddr> v = ns_array_to_vec(env, self);
+  std::vector<GuestAddr> w = ns_array_to_vec(env, other);
+  v.insert(v.end(), w.begin(), w.end());
+  return new_plain_autoreleased(env, v);
+}
+GuestAddr NSArray_subarrayWithRange(Environment& env, GuestAddr self, GuestAddr, uint32_t loc, uint32_t len) {
+  std::vector<GuestAddr> v = ns_array_to_vec(env, self);
+  uint64_t end = uint64_t(loc) + len;
+  if (end > v.size())
+    objc_raise_exception(env, "NSRangeException", "-[NSArray subarrayWithRange:]: range out of bounds");
+  return new_plain_autoreleased(env, std::span<const GuestAddr>(v).subspan(loc, len));
+}
+GuestAddr NSArray_componentsJoinedByString(Environment& env, GuestAddr self, GuestAddr, GuestAddr sep) {
+  std::vector<GuestAddr> v = ns_array_to_vec(env, self);
+  std::vector<std::string> texts = ns_object_descriptions(env, v);
+  std::string separator = ns_string_to_utf8(env, sep);
+  std::string out;
+  for (size_t i = 0; i < texts.size(); i++) {
+    if (i) out += separator;
+    out += texts[i];
+  }
+  return objc_autorelease(env, ns_string_from_utf8(env, out));
+}
+GuestAddr NSArray_description(Environment& env, GuestAddr self, GuestAddr) {
+  NsNestingGuard guard(env, "-[NSArray description]");
+  std::vector<GuestAddr> v = ns_array_to_vec(env, self);
+  std::string out = "(\n";
+  for (size_t i = 0; i < v.size(); i++) {
+    out += "    " + ns_object_description_text(env, v[i]);
+    if (i + 1 < v.size()) out += ",";
+    out += "\n";
+  }
+  out += ")";
+  return objc_autorelease(env, ns_string_from_utf8(env, out));
+}
+bool NSArray_isEqual(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  if (!other || !objc_is_kind_of_class_named(env, other, "NSArray")) return false;
+  NsNestingGuard guard(env, "-[NSArray isEqual:]");
+  std::vector<GuestAddr> a = ns_array_to_vec(env, self);
+  std::vector<GuestAddr> b = ns_array_to_vec(env, other);
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); i++)
+    if (!ns_object_is_equal(env, a[i], b[i])) return false;
+  return true;
+}
+uint32_t NSArray_hash(Environment& env, GuestAddr self, GuestAddr) { return uint32_t(ns_array_to_vec(env, self).size()); }
+GuestAddr NSArray_copyWithZone(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+  if (ns_is_kind_of(env, self, "NSMutableArray"))
+    return ns_array_new_with_objects(env, array_class(env), ns_array_to_vec(env, self));
+  return objc_retain(env, self);
+}
+GuestAddr NSArray_mutableCopyWithZone(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+  return ns_array_new_with_objects(env, objc_class_by_name(env, "NSMutableArray"), ns_array_to_vec(env, self));
+}
+bool NSArray_writeToFile(Environment& env, GuestAddr self, GuestAddr, GuestAddr path, bool) {
+  return ns_write_plist_file(env, self, path);
+}
+void NSArray_dealloc(Environment& env, GuestAddr self, GuestAddr) {
+  std::vector<GuestAddr> items;
+  if (NsArrayState* s = state_of(env, self)) items = std::move(s->items);
+  ns_fast_enumeration_forget(env, self);
+  release_all(env, items);
+  objc_free_object(env, self);
+}
+
+// ---- mutation ----
+
+void check_not_nil(Environment& env, GuestAddr obj) {
+  if (!obj)
+    objc_raise_exception(env, "NSInvalidArgumentException",
+                         "*** -[__NSArrayM insertObject:atIndex:]: object cannot be nil");
+}
+uint32_t current_count(Environment& env, GuestAddr self) { return uint32_t(ns_array_to_vec(env, self).size()); }
+
+void NSMutableArray_addObject(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj) {
+  check_not_nil(env, obj);
+  objc_retain(env, obj);
+  mutable_state(env, self).items.push_back(obj);
+}
+void NSMutableArray_insertObjectAtIndex(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj, uint32_t index) {
+  check_not_nil(env, obj);
+  uint32_t n = current_count(env, self);
+  if (index > n) ns_array_raise_index_error(env, index, n);
+  objc_retain(env, obj);
+  NsArrayState& s = mutable_state(env, self);
+  s.items.insert(s.items.begin() + std::min<size_t>(index, s.items.size()), obj);
+}
+void NSMutableArray_addObjectsFromArray(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  std::vector<GuestAddr> w = ns_array_to_vec(env, other);
+  for (GuestAddr o : w) objc_retain(env, o);
+  NsArrayState& s = mutable_state(env, self);
+  s.items.insert(s.items.end(), w.begin(), w.end());
+}
+void NSMutableArray_removeObjectAtIndex(Environment& env, GuestAddr self, GuestAddr, uint32_t index) {
+  uint32_t n = current_count(env, self);
+  if (index >= n) ns_array_raise_index_error(env, index, n);
+  NsArrayState& s = mutable_state(env, self);
+  if (index >= s.items.size()) return;
+  GuestAddr old = s.items[index];
+  s.items.erase(s.items.begin() + index);
+  objc_release(env, old);
+}
+void NSMutableArray_removeLastObject(Environment& env, GuestAddr self, GuestAddr) {
+  NsArrayState& s = mutable_state(env, self);
+  if (s.items.empty()) return;
+  GuestAddr old = s.items.back();
+  s.items.pop_back();
+  objc_release(env, old);
+}
+void NSMutableArray_removeAllObjects(Environment& env, GuestAddr self, GuestAddr) {
+  std::vector<GuestAddr> old = std::move(mutable_state(env, self).items);
+  release_all(env, old);
+}
+// Keeps the elements for which drop is false; releases the others afterwards, in order.
+template <class Drop>
+void remove_where(Environment& env, GuestAddr self, Drop drop) {
+  std::vector<GuestAddr> v = ns_array_to_vec(env, self);
+  std::vector<GuestAddr> kept, removed;
+  for (GuestAddr o : v) (drop(o) ? removed : kept).push_back(o);
+  mutable_state(env, self).items = std::move(kept);
+  release_all(env, removed);
+}
+void NSMutableArray_removeObject(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj) {
+  remove_where(env, self, [&](GuestAddr o) { return ns_object_is_equal(env, o, obj); });
+}
+void NSMutableArray_removeObjectIdenticalTo(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj) {
+  remove_where(env, self, [&](GuestAddr o) { return o == obj; });
+}
+void NSMutableArray_removeObjectsInArray(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  std::vector<GuestAddr> w = ns_array_to_vec(env, other);
+  remove_where(env, self, [&](GuestAddr o) {
+    return std::any_of(w.begin(), w.end(), [&](GuestAddr x) { return ns_object_is_equal(env, o, x); });
+  });
+}
+void NSMutableArray_removeObjectsInRange(Environment& env, GuestAddr self, GuestAddr, uint32_t loc, uint32_t len) {
+  uint32_t n = current_count(env, self);
+  uint64_t end = uint64_t(loc) + len;
+  if (end > n) ns_array_raise_index_error(env, uint32_t(end), n);
+  NsArrayState& s = mutable_state(env, self);
+  if (end > s.items.size()) return;
+  std::vector<GuestAddr> removed(s.items.begin() + loc, s.items.begin() + end);
+  s.items.erase(s.items.begin() + loc, s.items.begin() + end);
+  release_all(env, removed);
+}
+void NSMutableArray_replaceObjectAtIndex(Environment& env, GuestAddr self, GuestAddr, uint32_t index, GuestAddr obj) {
+  uint32_t n = current_count(env, self);
+  if (index >= n) ns_array_raise_index_error(env, index, n);
+  objc_retain(env, obj);
+  NsArrayState& s = mutable_state(env, self);
+  if (index >= s.items.size()) {
+    objc_release(env, obj);
+    return;
+  }
+  GuestAddr old = std::exchange(s.items[index], obj);
+  objc_release(env, old);
+}
+void NSMutableArray_exchangeObjects(Environment& env, GuestAddr self, GuestAddr, uint32_t i, uint32_t j) {
+  uint32_t n = current_count(env, self);
+  if (i >= n || j >= n) ns_array_raise_index_error(env, std::max(i, j), n);
+  NsArrayState& s = mutable_state(env, self);
+  if (std::max(i, j) < s.items.size()) std::swap(s.items[i], s.items[j]);
+}
+void NSMutableArray_setArray(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  std::vector<GuestAddr> w = ns_array_to_vec(env, other);
+  for (GuestAddr o : w) objc_retain(env, o);
+  std::vector<GuestAddr> old = std::exchange(mutable_state(env, self).items, std::move(w));
+  release_all(env, old);
+}
+
+constexpr HostMethod kArrayClassMethods[] = {
+    {"alloc", host_fn<&NSArray_class_alloc>},
+    {"allocWithZone:", host_fn<&NSArray_class_allocWithZone>},
+    {"array", host_fn<&NSArray_class_array>},
+    {"arrayWithObject:", host_fn<&NSArray_class_arrayWithObject>},
+    {"arrayWithObjects:", host_fn<&NSArray_class_arrayWithObjects>},
+    {"arrayWithObjects:count:", host_fn<&NSArray_class_arrayWithObjectsCount>},
+    {"arrayWithArray:", host_fn<&NSArray_class_arrayWithArray>},
+    {"arrayWithContentsOfFile:", host_fn<&NSArray_class_arrayWithContentsOfFile>},
+};
+constexpr HostMethod kArrayMethods[] = {
+    {"init", host_fn<&NSArray_init>},
+    {"initWithObjects:", host_fn<&NSArray_initWithObjects>},
+    {"initWithObjects:count:", host_fn<&NSArray_initWithObjectsCount>},
+    {"initWithArray:", host_fn<&NSArray_initWithArray>},
+    {"initWithContentsOfFile:", host_fn<&NSArray_initWithContentsOfFile>},
+    {"count", host_fn<&NSArray_count>},
+    {"objectAtIndex:", host_fn<&NSArray_objectAtIndex>},
+    {"firstObject", host_fn<&NSArray_firstObject>},
+    {"lastObject", host_fn<&NSArray_lastObject>},
+    {"containsObject:", host_fn<&NSArray_containsObject>},
+    {"indexOfObject:", host_fn<&NSArray_indexOfObject>},
+    {"indexOfObjectIdenticalTo:", host_fn<&NSArray_indexOfObjectIdenticalTo>},
+    {"objectEnumerator", host_fn<&NSArray_objectEnumerator>},
+    {"reverseObjectEnumerator", host_fn<&NSArray_reverseObjectEnumerator>},
+    {"countByEnumeratingWithState:objects:count:", host_fn<&NSArray_countByEnumerating>},
+    {"enumerateObjectsUsingBlock:", host_fn<&NSArray_enumerateObjectsUsingBlock>},
+    {"makeObjectsPerformSelector:", host_fn<&NSArray_makeObjectsPerformSelector>},
+    {"makeObjectsPerformSelector:withObject:", host_fn<&NSArray_makeObjectsPerformSelectorWithObject>},
+    {"arrayByAddingObject:", host_fn<&NSArray_arrayByAddingObject>},
+    {"arrayByAddingObjectsFromArray:", host_fn<&NSArray_arrayByAddingObjectsFromArray>},
+    {"subarrayWithRange:", host_fn<&NSArray_subarrayWithRange>},
+    {"componentsJoinedByString:", host_fn<&NSArray_componentsJoinedByString>},
+    {"description", host_fn<&NSArray_description>},
+    {"isEqual:", host_fn<&NSArray_isEqual>},
+    {"isEqualToArray:", host_fn<&NSArray_isEqual>},
+    {"hash", host_fn<&NSArray_hash>},
+    {"copyWithZone:", host_fn<&NSArray_copyWithZone>},
+    {"mutableCopyWithZone:", host_fn<&NSArray_mutableCopyWithZone>},
+    {"writeToFile:atomically:", host_fn<&NSArray_writeToFile>},
+    {"dealloc", host_fn<&NSArray_dealloc>},
+};
+constexpr HostMethod kMutableArrayClassMethods[] = {
+    {"arrayWithCapacity:", host_fn<&NSMutableArray_class_arrayWithCapacity>},
+};
+constexpr HostMethod kMutableArrayMethods[] = {
+    {"initWithCapacity:", host_fn<&NSMutableArray_initWithCapacity>},
+    {"addObject:", host_fn<&NSMutableArray_addObject>},
+    {"insertObject:atIndex:", host_fn<&NSMutableArray_insertObjectAtIndex>},
+    {"addObjectsFromArray:", host_fn<&NSMutableArray_addObjectsFromArray>},
+    {"removeObjectAtIndex:", host_fn<&NSMutableArray_removeObjectAtIndex>},
+    {"removeLastObject", host_fn<&NSMutableArray_removeLastObject>},
+    {"removeAllObjects", host_fn<&NSMutableArray_removeAllObjects>},
+    {"removeObject:", host_fn<&NSMutableArray_removeObject>},
+    {"removeObjectIdenticalTo:", host_fn<&NSMutableArray_removeObjectIdenticalTo>},
+    {"removeObjectsInArray:", host_fn<&NSMutableArray_removeObjectsInArray>},
+    {"removeObjectsInRange:", host_fn<&NSMutableArray_removeObjectsInRange>},
+    {"replaceObjectAtIndex:withObject:", host_fn<&NSMutableArray_replaceObjectAtIndex>},
+    {"exchangeObjectAtIndex:withObjectAtIndex:", host_fn<&NSMutableArray_exchangeObjects>},
+    {"setArray:", host_fn<&NSMutableArray_setArray>},
+};
+
+constexpr HostClassDescriptor kClasses[] = {
+    {"NSArray", kArrayClassMethods, kArrayMethods, "NSObject"},
+    {"NSMutableArray", kMutableArrayClassMethods, kMutableArrayMethods, "NSArray"},
+};
+
+}  // namespace
+
+GuestAddr ns_array_new_with_objects(Environment& env, GuestAddr cls, std::span<const GuestAddr> ids) {
+  std::vector<GuestAddr> copy(ids.begin(), ids.end());
+  for (GuestAddr o : copy) objc_retain(env, o);
+  GuestAddr obj = objc_alloc_instance(env, cls);
+  objc_host_object_insert_nsarray(objc_runtime(env), obj, NsArrayState{std::move(copy), 0});
+  return obj;
+}
+
+std::vector<GuestAddr> ns_array_to_vec(Environment& env, GuestAddr array) {
+  if (!array) return {};
+  if (NsArrayState* s = state_of(env, array)) return s->items;
+  if (!objc_is_kind_of_class_named(env, array, "NSArray")) {
+    ObjcRuntime& rt = objc_runtime(env);
+    env_guest_crash(env, "expected an NSArray, got " +
+                             std::string(objc_class_name(rt, memory(env).read_u32(array))));
+  }
+  uint32_t n = objc_send_message(env, array, objc_intern_selector(env, "count")).first;
+  GuestAddr at = objc_intern_selector(env, "objectAtIndex:");
+  std::vector<GuestAddr> out;
+  for (uint32_t i = 0; i < n; i++) out.push_back(objc_send_message(env, array, at, {i}).first);
+  return out;
+}
+
+GuestAddr ns_array_reset_with_objects(Environment& env, GuestAddr array, std::vector<GuestAddr> ids) {
+  for (GuestAddr o : ids) objc_retain(env, o);
+  std::vector<GuestAddr> old;
+  if (NsArrayState* s = state_of(env, array)) old = std::move(s->items);
+  objc_host_object_insert_nsarray(objc_runtime(env), array, NsArrayState{std::move(ids), 0});
+  release_all(env, old);
+  return array;
+}
+
+void ns_array_raise_index_error(Environment& env, uint32_t index, uint32_t count) {
+  std::string reason = "*** -[__NSArrayI objectAtIndex:]: index " + std::to_string(index);
+  if (count)
+    reason += " beyond bounds [0 .. " + std::to_string(count - 1) + "]";
+  else
+    reason += " beyond bounds for empty array";
+  objc_raise_exception(env, "NSRangeException", reason);
+}
+
+std::optional<GuestAddr> ns_array_load_file(Environment& env, GuestAddr path) {
+  return ns_load_plist_file(env, path, "NSArray");
+}
+
+std::span<const HostClassDescriptor> foundation_array_classes() { return kClasses; }
+
+}  // namespace vh

@@ -1,0 +1,39 @@
+// Foundation's arrays: NSArray and NSMutableArray, and the two operations through which every
+// subsystem hands lists of objects to the app and reads the lists the app hands in.
+//
+//   GuestAddr a = ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), ids);  // +1
+//   std::vector<GuestAddr> ids = ns_array_to_vec(env, any_array);  // a copy, nothing retained
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "cpu/guest_addr.h"
+#include "runtime/objc/host_class.h"
+#include "runtime/objc/store.h"
+
+namespace vh {
+
+struct Environment;
+
+struct NsArrayState {
+  std::vector<GuestAddr> items;  // each non-nil element holds one retain
+  uint32_t mutations = 0;        // counts every mutating call, wrapping
+};
+VH_HOST_STATE_ACCESSORS(NsArrayState, nsarray)
+
+// A new instance of cls holding the ids (each non-nil one retained), +1.
+GuestAddr ns_array_new_with_objects(Environment& env, GuestAddr cls, std::span<const GuestAddr> ids);
+// The elements of any array: its state's copy, or count and objectAtIndex: answers of another
+// kind of NSArray; nil gives none; any other object is a guest crash.
+std::vector<GuestAddr> ns_array_to_vec(Environment& env, GuestAddr array);
+// Gives the array new elements (retained first), then releases the old ones; returns the array.
+GuestAddr ns_array_reset_with_objects(Environment& env, GuestAddr array, std::vector<GuestAddr> ids);
+[[noreturn]] void ns_array_raise_index_error(Environment& env, uint32_t index, uint32_t count);
+// The array a property-list file holds (+1), or nothing.
+std::optional<GuestAddr> ns_array_load_file(Environment& env, GuestAddr path);
+
+std::span<const HostClassDescriptor> foundation_array_classes();
+
+}  // namespace vh

@@ -1,0 +1,22 @@
+// The collections' part of the Environment (FrameworkState::collections).
+#pragma once
+#include <cstdint>
+#include <unordered_map>
+
+#include "cpu/guest_addr.h"
+
+namespace vh {
+
+struct Environment;
+
+struct CollectionsState {
+  GuestAddr literal_class = 0;  // __NSCFConstantString, 0 until looked up
+  bool literal_class_known = false;
+  uint32_t nesting = 0;          // nested collection descriptions and comparisons in progress
+  GuestAddr zero_cell = 0;       // the permanent mutations cell of enumerators and empty objects
+  std::unordered_map<GuestAddr, GuestAddr> cells;  // collection -> its mutations cell
+};
+
+CollectionsState& env_collections(Environment& env);
+
+}  // namespace vh

@@ -1,0 +1,116 @@
+#include "runtime/foundation/enumeration.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "cpu/cpu.h"
+#include "runtime/abi/adapter.h"
+#include "runtime/alloc/heap.h"
+#include "runtime/alloc/static_data.h"
+#include "runtime/foundation/array.h"
+#include "runtime/foundation/collections_state.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/objc_env.h"
+#include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
+
+namespace vh {
+
+namespace {
+
+NsEnumeratorState* state_of(Environment& env, GuestAddr obj) {
+  return objc_host_object_get_nsenumerator(objc_runtime(env), obj);
+}
+
+GuestAddr NSEnumerator_nextObject(Environment& env, GuestAddr self, GuestAddr) {
+  NsEnumeratorState* s = state_of(env, self);
+  if (!s || s->cursor >= s->items.size()) return 0;
+  return s->items[s->cursor++];
+}
+
+GuestAddr NSEnumerator_allObjects(Environment& env, GuestAddr self, GuestAddr) {
+  std::vector<GuestAddr> rest;
+  if (NsEnumeratorState* s = state_of(env, self)) {
+    rest.assign(s->items.begin() + s->cursor, s->items.end());
+    s->cursor = uint32_t(s->items.size());
+  }
+  return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), rest));
+}
+
+uint32_t NSEnumerator_countByEnumerating(Environment& env, GuestAddr self, GuestAddr, GuestAddr state,
+                                         GuestAddr buffer, uint32_t capacity) {
+  std::span<const GuestAddr> rest;
+  if (NsEnumeratorState* s = state_of(env, self))
+    rest = std::span<const GuestAddr>(s->items).subspan(s->cursor);
+  return ns_fast_enumeration_fill(env, 0, rest, 0, state, buffer, capacity);
+}
+
+void NSEnumerator_dealloc(Environment& env, GuestAddr self, GuestAddr) {
+  std::vector<GuestAddr> items;
+  if (NsEnumeratorState* s = state_of(env, self)) items = std::move(s->items);
+  for (GuestAddr o : items) objc_release(env, o);
+  objc_free_object(env, self);
+}
+
+constexpr HostMethod kEnumeratorMethods[] = {
+    {"nextObject", host_fn<&NSEnumerator_nextObject>},
+    {"allObjects", host_fn<&NSEnumerator_allObjects>},
+    {"countByEnumeratingWithState:objects:count:", host_fn<&NSEnumerator_countByEnumerating>},
+    {"dealloc", host_fn<&NSEnumerator_dealloc>},
+};
+
+constexpr HostClassDescriptor kClasses[] = {
+    {"NSEnumerator", {}, kEnumeratorMethods, "NSObject"},
+};
+
+}  // namespace
+
+GuestAddr ns_enumerator_new_autoreleased(Environment& env, std::vector<GuestAddr> ids) {
+  for (GuestAddr o : ids) objc_retain(env, o);
+  GuestAddr obj = objc_alloc_instance(env, objc_class_by_name(env, "NSEnumerator"));
+  objc_host_object_insert_nsenumerator(objc_runtime(env), obj, NsEnumeratorState{std::move(ids), 0});
+  return objc_autorelease(env, obj);
+}
+
+uint32_t ns_fast_enumeration_fill(Environment& env, GuestAddr collection, std::span<const GuestAddr> ids,
+                                  uint32_t value, GuestAddr state, GuestAddr buffer, uint32_t capacity) {
+  GuestMemory& mem = env_cpu(env).memory();
+  CollectionsState& cs = env_collections(env);
+  uint32_t pos = mem.read_u32(state);
+  if (pos != 0) {
+    mem.write_u32(mem.read_u32(state + 8), value);
+  } else {
+    GuestAddr cell;
+    if (collection) {
+      GuestAddr& own = cs.cells[collection];
+      if (!own) own = env_heap(env).alloc(4);
+      cell = own;
+    } else {
+      if (!cs.zero_cell) cs.zero_cell = mem_static_alloc(env, 4);
+      cell = cs.zero_cell;
+      value = 0;
+    }
+    mem.write_u32(cell, value);
+    mem.write_u32(state + 8, cell);
+  }
+  uint64_t n = pos < ids.size() ? std::min<uint64_t>(capacity, ids.size() - pos) : 0;
+  if (n) {
+    std::span<uint8_t> out = mem.bytes(buffer, GuestSize(n * 4));  // checked in 64 bits first
+    std::memcpy(out.data(), ids.data() + pos, n * 4);
+  }
+  mem.write_u32(state, uint32_t(pos + n));
+  mem.write_u32(state + 4, buffer);
+  return uint32_t(n);
+}
+
+void ns_fast_enumeration_forget(Environment& env, GuestAddr collection) {
+  CollectionsState& cs = env_collections(env);
+  auto it = cs.cells.find(collection);
+  if (it == cs.cells.end()) return;
+  env_heap(env).free(it->second);
+  cs.cells.erase(it);
+}
+
+std::span<const HostClassDescriptor> foundation_enumerator_classes() { return kClasses; }
+
+}  // namespace vh

@@ -1,0 +1,614 @@
+#include "runtime/foundation/runloop.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <thread>
+
+#include "runtime/abi/adapter.h"
+#include "runtime/core/env.h"
+#include "runtime/core/run_loop.h"
+#include "runtime/core/sched_wait.h"
+#include "runtime/foundation/date.h"
+#include "runtime/foundation/string.h"
+#include "runtime/libc/dispatch.h"
+#include "runtime/libc/libc_env.h"
+#include "runtime/libc/stdio.h"
+#include "runtime/objc/blocks.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
+#include "runtime/objc/objc_env.h"
+#include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
+#include "runtime/objc/store.h"
+
+namespace vh {
+
+VH_HOST_STATE_ACCESSORS(NSTimerState, nstimer)
+VH_HOST_STATE_ACCESSORS(NSRunLoopState, nsrunloop)
+
+RunLoopState& ns_run_loop_state(Environment& env) { return env.frameworks.runloop.get(); }
+
+namespace {
+
+constexpr double kIdleSleep = 0.004;
+constexpr double kShortestInterval = 0.0001;
+constexpr auto kSleepStep = std::chrono::milliseconds(2);
+
+double now_run(Environment& env) { return env_monotonic_seconds(env); }
+
+NSTimerState* timer_state(Environment& env, GuestAddr timer) {
+  return objc_host_object_get_nstimer(objc_runtime(env), timer);
+}
+
+void host_sleep(double seconds) {
+  if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+uint32_t current_thread(Environment& env) { return sched_current_thread_id(env); }
+
+// ---- the deferred-work queue ----
+
+void run_deferred(Environment& env, const DeferredWork& w) {
+  using K = DeferredWork::Kind;
+  switch (w.kind) {
+    case K::DispatchBlock:
+    case K::GroupBlock:
+      env_call_guest(env, objc_block_invoke(env, w.code), {w.code});
+      objc_block_release(env, w.code);
+      break;
+    case K::DispatchFunction:
+    case K::GroupFunction:
+      env_call_guest(env, w.code, {w.context});
+      break;
+    case K::BlockWithObjects:
+    case K::BlockWithWords: {
+      std::vector<uint32_t> args{w.code};
+      args.insert(args.end(), w.words.begin(), w.words.end());
+      env_call_guest(env, objc_block_invoke(env, w.code), args);
+      objc_block_release(env, w.code);
+      break;
+    }
+    case K::MessageSend:
+      objc_send_message(env, w.code, w.context, w.words);
+      break;
+  }
+  if (w.kind == K::GroupBlock || w.kind == K::GroupFunction) libdispatch_group_leave(env, w.group);
+  for (GuestAddr obj : w.retained)
+    if (obj) objc_release(env, obj);
+}
+
+// ---- timers ----
+
+// The timer phase of a fire-due pass for thread t.
+bool fire_timers(Environment& env, uint32_t t, double now) {
+  std::vector<GuestAddr> due;
+  for (GuestAddr timer : ns_run_loop_state(env).timers) {
+    NSTimerState* s = timer_state(env, timer);
+    if (s && s->valid && s->owner == t && s->fire_date <= now) due.push_back(timer);
+  }
+  for (GuestAddr timer : due) {
+    NSTimerState* s = timer_state(env, timer);
+    if (!s || !s->valid) continue;
+    GuestAddr target = s->target, sel = s->selector;
+    bool repeats = s->repeats;
+    double interval = s->interval;
+    objc_retain(env, timer);
+    objc_send_message(env, target, sel, {timer});
+    double now2 = now_run(env);
+    s = timer_state(env, timer);
+    if (s && s->valid) {
+      if (repeats) {
+        double step = std::max(interval, kShortestInterval);
+        s->fire_date += step;
+        if (now2 > s->fire_date) s->fire_date = now2 + step;
+      } else {
+        s->valid = false;
+      }
+    }
+    if (!s || !s->valid) ns_timer_invalidate(env, timer);
+    objc_release(env, timer);
+  }
+  return !due.empty();
+}
+
+void schedule_timer(Environment& env, GuestAddr timer, uint32_t thread) {
+  NSTimerState* s = timer_state(env, timer);
+  if (!s || !s->valid || s->scheduled) return;
+  s->owner = thread;
+  s->scheduled = true;
+  objc_retain(env, timer);
+  ns_run_loop_state(env).timers.push_back(timer);
+}
+
+void trace_timer(Environment& env, double interval, GuestAddr sel, bool repeats) {
+  if (!env_trace_enabled(env)) return;
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, interval);
+  std::string line = "[trace]   NSTimer interval=" + std::string(buf, r.ptr) + " selector=" +
+                     objc_selector_name(env, sel) + " repeats=" + (repeats ? "true" : "false") + "\n";
+  libc_write_host_stderr(line);
+}
+
+NSTimerState fresh_timer(Environment& env, double fire_date, double interval, GuestAddr target, GuestAddr sel,
+                         GuestAddr user_info, bool repeats) {
+  objc_retain(env, target);
+  objc_retain(env, user_info);
+  NSTimerState s;
+  s.fire_date = fire_date;
+  s.interval = interval > 0 ? interval : kShortestInterval;
+  s.target = target;
+  s.selector = sel;
+  s.user_info = user_info;
+  s.repeats = repeats;
+  return s;
+}
+
+// The wait of a main-thread turn that did no work: toward the earliest wake-up, at most 4 ms.
+double idle_wait(Environment& env, double deadline) {
+  double now = now_run(env);
+  std::optional<double> next = ns_run_loop_next_wakeup(env);
+  double target;
+  if (!next) target = deadline;
+  else if (std::isnan(deadline)) target = *next;
+  else target = std::min(*next, deadline);
+  double wait = target - now;
+  if (!(wait > 0)) return 0;  // NaN included
+  return std::min(wait, kIdleSleep);
+}
+
+// One turn of the main run loop: pass and frame tick inside a pool level.
+bool main_turn(Environment& env) {
+  objc_autorelease_pool_push(env);
+  bool worked = ns_run_loop_pass(env);
+  if (auto tick = ns_run_loop_state(env).ui_frame_tick) tick(env);
+  objc_autorelease_pool_pop(env);
+  return worked;
+}
+
+}  // namespace
+
+double ns_run_loop_time_from_date_seconds(Environment& env, double reference_seconds) {
+  return now_run(env) + (reference_seconds - ns_date_now_reference_seconds());
+}
+
+double ns_run_loop_time_to_date_seconds(Environment& env, double run_loop_time) {
+  return run_loop_time - now_run(env) + ns_date_now_reference_seconds();
+}
+
+// ---- the pass ----
+
+bool ns_run_loop_fire_due(Environment& env, uint32_t thread) {
+  double now = now_run(env);
+  bool fired = fire_timers(env, thread, now);
+  uint64_t cutoff = ns_run_loop_state(env).perform_sequence;
+  bool ran = false;
+  for (;;) {
+    RunLoopState& s = ns_run_loop_state(env);
+    auto it = std::find_if(s.performs.begin(), s.performs.end(), [&](const DelayedPerform& p) {
+      return p.thread == thread && p.due <= now && p.sequence <= cutoff;
+    });
+    if (it == s.performs.end()) break;
+    DelayedPerform p = *it;
+    s.performs.erase(it);
+    s.running_performs.push_back(p.sequence);
+    objc_send_message(env, p.target, p.selector, {p.argument});
+    std::erase(ns_run_loop_state(env).running_performs, p.sequence);
+    objc_release(env, p.target);
+    objc_release(env, p.argument);
+    ran = true;
+  }
+  return fired || ran;
+}
+
+bool ns_run_loop_pass(Environment& env) {
+  if (env.current_thread) return ns_run_loop_fire_due(env, current_thread(env));
+  bool worked = ns_run_loop_fire_due(env, 0);
+  RunLoopState& s = ns_run_loop_state(env);
+  const uint64_t limit = s.queued_count;
+  while (s.completed_count < limit && !s.deferred.empty()) {
+    DeferredWork w = std::move(s.deferred.front());
+    s.deferred.pop_front();
+    s.completed_count++;
+    run_deferred(env, w);
+    worked = true;
+  }
+  libdispatch_fire_timers(env);
+  if (s.ns_operation_queues_pump) s.ns_operation_queues_pump(env, true);
+  if (s.ns_stream_deliver_pending_events) s.ns_stream_deliver_pending_events(env);
+  bool c = s.cf_run_loop_sources_fire && s.cf_run_loop_sources_fire(env);
+  if (s.cl_devices_tick) s.cl_devices_tick(env);
+  bool t = sched_run_threads(env);
+  env_free_pending_guest_frees(env);
+  return worked || c || t;
+}
+
+void ns_run_loop_run_until(Environment& env, double deadline) {
+  if (env.current_thread) {
+    ns_background_run_loop_wait(env, deadline, false);
+    return;
+  }
+  for (;;) {
+    bool worked = main_turn(env);
+    if (now_run(env) >= deadline) return;
+    RunLoopState& s = ns_run_loop_state(env);
+    if (s.stop) {
+      s.stop = false;
+      return;
+    }
+    if (worked) continue;
+    host_sleep(idle_wait(env, deadline));
+  }
+}
+
+bool ns_run_loop_has_due_work(Environment& env, uint32_t thread, double time) {
+  RunLoopState& s = ns_run_loop_state(env);
+  for (GuestAddr timer : s.timers) {
+    NSTimerState* t = timer_state(env, timer);
+    if (t && t->valid && t->owner == thread && t->fire_date <= time) return true;
+  }
+  return std::any_of(s.performs.begin(), s.performs.end(),
+                     [&](const DelayedPerform& p) { return p.thread == thread && p.due <= time; });
+}
+
+std::optional<double> ns_run_loop_next_wakeup(Environment& env) {
+  RunLoopState& s = ns_run_loop_state(env);
+  std::optional<double> best;
+  auto consider = [&](std::optional<double> t) {
+    if (t && (!best || *t < *best)) best = t;
+  };
+  double now = now_run(env);
+  for (GuestAddr timer : s.timers) {
+    NSTimerState* t = timer_state(env, timer);
+    if (t && t->valid && t->owner == 0) consider(t->fire_date);
+  }
+  for (const DelayedPerform& p : s.performs)
+    if (p.thread == 0) consider(p.due);
+  if (!s.deferred.empty()) consider(now);
+  consider(libdispatch_next_wakeup(env));
+  if (s.ui_activity_indicators_next_deadline) consider(s.ui_activity_indicators_next_deadline(env));
+  if (s.gl_glkit_next_display_deadline) consider(s.gl_glkit_next_display_deadline(env));
+  if (auto w = sched_next_wakeup(env)) {
+    double at = std::chrono::duration<double>(*w - env.start_instant).count();
+    consider(std::max(at, now));
+  }
+  return best;
+}
+
+BackgroundWait ns_background_run_loop_wait(Environment& env, double deadline, bool stop_after_work) {
+  const uint32_t t = current_thread(env);
+  const double d = ns_run_loop_state(env).background_deadlines.try_emplace(t, deadline).first->second;
+  objc_autorelease_pool_push(env);
+  bool worked = ns_run_loop_fire_due(env, t);
+  objc_autorelease_pool_pop(env);
+  if ((worked && stop_after_work) || d <= now_run(env)) {
+    ns_run_loop_state(env).background_deadlines.erase(t);
+    return worked ? BackgroundWait::DidWork : BackgroundWait::DidNoWork;
+  }
+  auto input = [t, d](Environment& e) {
+    double now = now_run(e);
+    return d <= now || ns_run_loop_has_due_work(e, t, now);
+  };
+  if (!sched_block_until(env, "a background run loop", input, d)) return BackgroundWait::Waiting;
+  // Work is due or the deadline passed: run the call again at once, so its next attempt fires it.
+  Cpu& cpu = *env.cpu;
+  GuestAddr pc = cpu.get_pc();
+  if (!env.nested_calls.empty() || !env.current_thread)
+    env_guest_crash(env, "a background run loop cannot wait inside a nested guest call");
+  cpu.set_pc(pc - 4);
+  env.threads[*env.current_thread].wake_up = SchedClock::now();
+  env.sched.yield_requested = true;
+  return BackgroundWait::Waiting;
+}
+
+// ---- sleeps ----
+
+void thread_sleep_for(Environment& env, uint64_t seconds, uint32_t nanoseconds) {
+  const SchedClock::time_point until = sched_time_point(env, now_run(env) + double(seconds) + nanoseconds / 1e9);
+  if (env.current_thread && env.nested_calls.empty()) {
+    env.threads[*env.current_thread].wake_up = until;
+    env.sched.yield_requested = true;
+    return;
+  }
+  for (;;) {
+    if (auto pump = ns_run_loop_state(env).audio_pump_tick) pump(env);
+    sched_run_threads(env);
+    auto now = SchedClock::now();
+    if (now >= until) return;
+    auto target = until;
+    if (auto w = sched_next_wakeup(env)) target = std::min(target, *w);
+    if (target > now) std::this_thread::sleep_for(std::min<SchedClock::duration>(target - now, kSleepStep));
+  }
+}
+
+// ---- deferral ----
+
+void ns_defer_append(Environment& env, DeferredWork work) {
+  RunLoopState& s = ns_run_loop_state(env);
+  s.deferred.push_back(std::move(work));
+  s.queued_count++;
+}
+
+void ns_defer_message_send(Environment& env, GuestAddr receiver, std::string_view selector,
+                           std::span<const uint32_t> words, std::span<const GuestAddr> retain) {
+  if (!receiver) return;
+  DeferredWork w{DeferredWork::Kind::MessageSend, receiver, objc_intern_selector(env, selector), 0,
+                 {words.begin(), words.end()}, {}};
+  objc_retain(env, receiver);
+  for (GuestAddr obj : retain) {
+    objc_retain(env, obj);
+    w.retained.push_back(obj);
+  }
+  w.retained.push_back(receiver);
+  ns_defer_append(env, std::move(w));
+}
+
+void ns_defer_block_call(Environment& env, GuestAddr block, std::span<const uint32_t> words,
+                         std::span<const GuestAddr> retain) {
+  if (!block) return;
+  DeferredWork w{DeferredWork::Kind::BlockWithWords, objc_block_copy(env, block), 0, 0,
+                 {words.begin(), words.end()}, {retain.begin(), retain.end()}};
+  for (GuestAddr obj : retain) objc_retain(env, obj);
+  ns_defer_append(env, std::move(w));
+}
+
+void ns_defer_block_call_objects(Environment& env, GuestAddr block, std::span<const GuestAddr> objects) {
+  if (!block) return;
+  DeferredWork w{DeferredWork::Kind::BlockWithObjects, objc_block_copy(env, block), 0, 0,
+                 {objects.begin(), objects.end()}, {objects.begin(), objects.end()}};
+  for (GuestAddr obj : objects) objc_retain(env, obj);
+  ns_defer_append(env, std::move(w));
+}
+
+// ---- delayed performs ----
+
+uint64_t ns_schedule_perform_on_thread(Environment& env, uint32_t thread, GuestAddr target, GuestAddr sel,
+                                       GuestAddr arg, double delay) {
+  objc_retain(env, target);
+  objc_retain(env, arg);
+  RunLoopState& s = ns_run_loop_state(env);
+  uint64_t seq = ++s.perform_sequence;
+  s.performs.push_back({now_run(env) + (delay > 0 ? delay : 0.0), seq, target, sel, arg, thread});
+  return seq;
+}
+
+void ns_schedule_perform_after_delay(Environment& env, GuestAddr target, GuestAddr sel, GuestAddr arg, double delay) {
+  ns_schedule_perform_on_thread(env, current_thread(env), target, sel, arg, delay);
+}
+
+void ns_schedule_perform_on_main_thread(Environment& env, GuestAddr target, GuestAddr sel, GuestAddr arg,
+                                        double delay) {
+  ns_schedule_perform_on_thread(env, 0, target, sel, arg, delay);
+}
+
+void ns_cancel_delayed_performs(Environment& env, GuestAddr target,
+                                std::optional<std::pair<GuestAddr, GuestAddr>> selector_and_argument) {
+  std::vector<DelayedPerform>& queued = ns_run_loop_state(env).performs;
+  auto matches = [&](const DelayedPerform& p) {
+    if (p.target != target) return false;
+    return !selector_and_argument ||
+           (p.selector == selector_and_argument->first && p.argument == selector_and_argument->second);
+  };
+  std::vector<DelayedPerform> removed;
+  std::copy_if(queued.begin(), queued.end(), std::back_inserter(removed), matches);
+  std::erase_if(queued, matches);
+  for (const DelayedPerform& p : removed) {
+    objc_release(env, p.target);
+    objc_release(env, p.argument);
+  }
+}
+
+bool ns_perform_done(Environment& env, uint64_t sequence) {
+  RunLoopState& s = ns_run_loop_state(env);
+  return std::none_of(s.performs.begin(), s.performs.end(),
+                      [&](const DelayedPerform& p) { return p.sequence == sequence; }) &&
+         std::find(s.running_performs.begin(), s.running_performs.end(), sequence) == s.running_performs.end();
+}
+
+// ---- timers ----
+
+GuestAddr ns_timer_create(Environment& env, GuestAddr cls, double interval, GuestAddr target, GuestAddr sel,
+                          GuestAddr user_info, bool repeats, bool schedule) {
+  trace_timer(env, interval, sel, repeats);
+  GuestAddr timer = objc_alloc_instance(env, cls);
+  NSTimerState s = fresh_timer(env, now_run(env) + std::max(interval, 0.0), interval, target, sel, user_info, repeats);
+  objc_host_object_insert_nstimer(objc_runtime(env), timer, s);
+  if (schedule) ns_timer_schedule_on_current_thread(env, timer);
+  return objc_autorelease(env, timer);
+}
+
+void ns_timer_schedule_on_current_thread(Environment& env, GuestAddr timer) {
+  schedule_timer(env, timer, current_thread(env));
+}
+
+void ns_timer_schedule_on_thread(Environment& env, GuestAddr timer, uint32_t thread) {
+  schedule_timer(env, timer, thread);
+}
+
+void ns_timer_invalidate(Environment& env, GuestAddr timer) {
+  NSTimerState* s = timer_state(env, timer);
+  if (!s) return;
+  bool was = s->scheduled;
+  s->valid = false;
+  s->scheduled = false;
+  GuestAddr target = std::exchange(s->target, 0), info = std::exchange(s->user_info, 0);
+  objc_release(env, target);
+  objc_release(env, info);
+  if (was) {
+    std::erase(ns_run_loop_state(env).timers, timer);
+    objc_release(env, timer);
+  }
+}
+
+namespace {
+
+// ---- NSTimer ----
+
+GuestAddr NSTimer_class_scheduled(Environment& env, GuestAddr cls, GuestAddr, double interval, GuestAddr target,
+                                  GuestAddr sel, GuestAddr info, bool repeats) {
+  return ns_timer_create(env, cls, interval, target, sel, info, repeats, true);
+}
+GuestAddr NSTimer_class_timer(Environment& env, GuestAddr cls, GuestAddr, double interval, GuestAddr target,
+                              GuestAddr sel, GuestAddr info, bool repeats) {
+  return ns_timer_create(env, cls, interval, target, sel, info, repeats, false);
+}
+
+GuestAddr invocation_timer(Environment& env, GuestAddr cls, double interval, GuestAddr invocation, bool repeats,
+                           bool schedule) {
+  if (invocation) objc_send_message(env, invocation, objc_intern_selector(env, "retainArguments"));
+  GuestAddr timer = objc_alloc_instance(env, cls);
+  NSTimerState s = fresh_timer(env, now_run(env) + std::max(interval, 0.0), interval, invocation,
+                               objc_intern_selector(env, "invoke"), 0, repeats);
+  objc_host_object_insert_nstimer(objc_runtime(env), timer, s);
+  if (schedule) ns_timer_schedule_on_current_thread(env, timer);
+  return objc_autorelease(env, timer);
+}
+GuestAddr NSTimer_class_scheduled_invocation(Environment& env, GuestAddr cls, GuestAddr, double interval,
+                                             GuestAddr invocation, bool repeats) {
+  return invocation_timer(env, cls, interval, invocation, repeats, true);
+}
+GuestAddr NSTimer_class_timer_invocation(Environment& env, GuestAddr cls, GuestAddr, double interval,
+                                         GuestAddr invocation, bool repeats) {
+  return invocation_timer(env, cls, interval, invocation, repeats, false);
+}
+
+GuestAddr NSTimer_initWithFireDate(Environment& env, GuestAddr self, GuestAddr, GuestAddr date, double interval,
+                                   GuestAddr target, GuestAddr sel, GuestAddr info, bool repeats) {
+  double fire = ns_run_loop_time_from_date_seconds(env, ns_date_reference_seconds(env, date));
+  NSTimerState s = fresh_timer(env, fire, interval, target, sel, info, repeats);
+  objc_host_object_insert_nstimer(objc_runtime(env), self, s);
+  return self;
+}
+
+void NSTimer_fire(Environment& env, GuestAddr self, GuestAddr) {
+  NSTimerState* s = timer_state(env, self);
+  if (!s || !s->valid) return;
+  bool repeats = s->repeats;
+  objc_send_message(env, s->target, s->selector, {self});
+  if (!repeats) ns_timer_invalidate(env, self);
+}
+void NSTimer_invalidate(Environment& env, GuestAddr self, GuestAddr) { ns_timer_invalidate(env, self); }
+bool NSTimer_isValid(Environment& env, GuestAddr self, GuestAddr) {
+  NSTimerState* s = timer_state(env, self);
+  return s && s->valid;
+}
+double NSTimer_timeInterval(Environment& env, GuestAddr self, GuestAddr) {
+  NSTimerState* s = timer_state(env, self);
+  return s && s->repeats ? s->interval : 0.0;
+}
+GuestAddr NSTimer_userInfo(Environment& env, GuestAddr self, GuestAddr) {
+  NSTimerState* s = timer_state(env, self);
+  return s ? s->user_info : 0;
+}
+GuestAddr NSTimer_fireDate(Environment& env, GuestAddr self, GuestAddr) {
+  NSTimerState* s = timer_state(env, self);
+  double fire = s ? s->fire_date : 0.0;
+  return objc_autorelease(env, ns_date_new(env, ns_run_loop_time_to_date_seconds(env, fire)));
+}
+void NSTimer_setFireDate(Environment& env, GuestAddr self, GuestAddr, GuestAddr date) {
+  double fire = ns_run_loop_time_from_date_seconds(env, ns_date_reference_seconds(env, date));
+  if (NSTimerState* s = timer_state(env, self)) s->fire_date = fire;
+}
+void NSTimer_dealloc(Environment& env, GuestAddr self, GuestAddr) {
+  if (NSTimerState* s = timer_state(env, self)) {
+    GuestAddr target = s->target, info = s->user_info;
+    objc_release(env, target);
+    objc_release(env, info);
+  }
+  objc_free_object(env, self);
+}
+
+// ---- NSRunLoop ----
+
+GuestAddr make_run_loop(Environment& env, uint32_t thread) {
+  GuestAddr loop = objc_alloc_instance(env, objc_class_by_name(env, "NSRunLoop"));
+  objc_make_permanent(env, loop);
+  objc_host_object_insert_nsrunloop(objc_runtime(env), loop, NSRunLoopState{thread});
+  return loop;
+}
+
+GuestAddr NSRunLoop_class_mainRunLoop(Environment& env, GuestAddr, GuestAddr) {
+  RunLoopState& s = ns_run_loop_state(env);
+  if (!s.main_run_loop) {
+    GuestAddr loop = make_run_loop(env, 0);
+    ns_run_loop_state(env).main_run_loop = loop;
+  }
+  return ns_run_loop_state(env).main_run_loop;
+}
+GuestAddr NSRunLoop_class_currentRunLoop(Environment& env, GuestAddr cls, GuestAddr cmd) {
+  uint32_t t = current_thread(env);
+  if (t == 0) return NSRunLoop_class_mainRunLoop(env, cls, cmd);
+  auto& map = ns_run_loop_state(env).thread_run_loops;
+  if (auto it = map.find(t); it != map.end()) return it->second;
+  GuestAddr loop = make_run_loop(env, t);
+  ns_run_loop_state(env).thread_run_loops[t] = loop;
+  return loop;
+}
+void NSRunLoop_run(Environment& env, GuestAddr, GuestAddr) {
+  ns_run_loop_run_until(env, std::numeric_limits<double>::infinity());
+}
+void NSRunLoop_runUntilDate(Environment& env, GuestAddr, GuestAddr, GuestAddr date) {
+  ns_run_loop_run_until(env, ns_run_loop_time_from_date_seconds(env, ns_date_reference_seconds(env, date)));
+}
+std::optional<bool> NSRunLoop_runMode_beforeDate(Environment& env, GuestAddr, GuestAddr, GuestAddr, GuestAddr limit) {
+  double deadline =
+      now_run(env) + std::max(ns_date_reference_seconds(env, limit) - ns_date_now_reference_seconds(), 0.0);
+  if (env.current_thread) {
+    if (ns_background_run_loop_wait(env, deadline, true) == BackgroundWait::Waiting) return std::nullopt;
+    return true;
+  }
+  for (;;) {
+    if (main_turn(env)) break;
+    if (!(deadline > now_run(env))) break;
+    host_sleep(idle_wait(env, deadline));
+  }
+  return true;
+}
+void NSRunLoop_addTimer(Environment& env, GuestAddr self, GuestAddr, GuestAddr timer, GuestAddr) {
+  NSRunLoopState* s = objc_host_object_get_nsrunloop(objc_runtime(env), self);
+  ns_timer_schedule_on_thread(env, timer, s ? s->thread : 0);
+}
+GuestAddr NSRunLoop_currentMode(Environment& env, GuestAddr, GuestAddr) {
+  return ns_string_intern(env, "kCFRunLoopDefaultMode");
+}
+
+constexpr HostMethod kTimerClassMethods[] = {
+    {"scheduledTimerWithTimeInterval:target:selector:userInfo:repeats:", host_fn<&NSTimer_class_scheduled>},
+    {"timerWithTimeInterval:target:selector:userInfo:repeats:", host_fn<&NSTimer_class_timer>},
+    {"scheduledTimerWithTimeInterval:invocation:repeats:", host_fn<&NSTimer_class_scheduled_invocation>},
+    {"timerWithTimeInterval:invocation:repeats:", host_fn<&NSTimer_class_timer_invocation>},
+};
+constexpr HostMethod kTimerInstanceMethods[] = {
+    {"initWithFireDate:interval:target:selector:userInfo:repeats:", host_fn<&NSTimer_initWithFireDate>},
+    {"fire", host_fn<&NSTimer_fire>},
+    {"invalidate", host_fn<&NSTimer_invalidate>},
+    {"isValid", host_fn<&NSTimer_isValid>},
+    {"timeInterval", host_fn<&NSTimer_timeInterval>},
+    {"userInfo", host_fn<&NSTimer_userInfo>},
+    {"fireDate", host_fn<&NSTimer_fireDate>},
+    {"setFireDate:", host_fn<&NSTimer_setFireDate>},
+    {"dealloc", host_fn<&NSTimer_dealloc>},
+};
+constexpr HostMethod kRunLoopClassMethods[] = {
+    {"mainRunLoop", host_fn<&NSRunLoop_class_mainRunLoop>},
+    {"currentRunLoop", host_fn<&NSRunLoop_class_currentRunLoop>},
+};
+constexpr HostMethod kRunLoopInstanceMethods[] = {
+    {"run", host_fn<&NSRunLoop_run>},
+    {"runUntilDate:", host_fn<&NSRunLoop_runUntilDate>},
+    {"runMode:beforeDate:", host_fn<&NSRunLoop_runMode_beforeDate>},
+    {"addTimer:forMode:", host_fn<&NSRunLoop_addTimer>},
+    {"currentMode", host_fn<&NSRunLoop_currentMode>},
+};
+constexpr HostClassDescriptor kClasses[] = {
+    {"NSTimer", kTimerClassMethods, kTimerInstanceMethods, "NSObject"},
+    {"NSRunLoop", kRunLoopClassMethods, kRunLoopInstanceMethods, "NSObject"},
+};
+
+}  // namespace
+
+std::span<const HostClassDescriptor> foundation_runloop_classes() { return kClasses; }
+
+}  // namespace vh

@@ -1,0 +1,167 @@
+// The main and background run loops: timers and delayed performs, the deferred-work queue other
+// subsystems fill instead of calling guest code directly, guest sleeps, NSRunLoop and NSTimer.
+//
+// Every due time, fire date and deadline here is run-loop time: seconds on the monotonic clock
+// since env.start_instant (env_monotonic_seconds). NSDate values are reference time; a date D
+// becomes the run-loop time now_run + (D - now_ref), both read at that moment.
+//
+// The main run loop's turn: one autorelease pool level around one pass (the main thread's due
+// timers and performs, the deferred work queued when the pass began, due dispatch work, the
+// operation queues, stream events, CoreFoundation sources, device updates, one scheduling turn,
+// the blocks freed after one turn) and the frame tick. An idle loop sleeps until its earliest
+// wake-up, at most 4 ms at a time. A secondary thread's run loop fires only its own timers and
+// performs and polls every 1 ms.
+//
+// Neighbouring subsystems plug into the pass through the hooks of RunLoopState; each stays empty
+// (does nothing) until its owner sets it.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <tuple>
+#include <vector>
+#include <deque>
+
+#include "cpu/guest_addr.h"
+#include "runtime/objc/host_class.h"
+
+namespace vh {
+
+struct Environment;
+
+// One queued perform request.
+struct DelayedPerform {
+  double due = 0;  // run-loop time
+  uint64_t sequence = 0;
+  GuestAddr target = 0;    // retained while queued
+  GuestAddr selector = 0;
+  GuestAddr argument = 0;  // retained while queued
+  uint32_t thread = 0;     // the guest thread that must run it, 0 for the main thread
+};
+
+// One entry of the deferred-work queue; all run on the main thread.
+struct DeferredWork {
+  enum class Kind : uint8_t {
+    DispatchBlock = 0,         // invoke(block); block released
+    DispatchFunction = 1,      // function(context)
+    BlockWithObjects = 2,      // invoke(block, objects...); block and objects released
+    GroupBlock = 3,            // as 0, then the group is left
+    GroupFunction = 4,         // as 1, then the group is left
+    BlockWithWords = 5,        // invoke(block, words...); block and retained objects released
+    MessageSend = 6,           // objc_send_message(receiver, selector, words); retained released
+  };
+  Kind kind = Kind::DispatchBlock;
+  GuestAddr code = 0;      // the block (kinds 0, 2, 3, 5), the function (1, 4) or the receiver (6)
+  GuestAddr context = 0;   // the context (1, 4) or the selector (6)
+  GuestAddr group = 0;     // kinds 3 and 4
+  std::vector<uint32_t> words;      // call arguments after the block or selector
+  std::vector<GuestAddr> retained;  // released after the call, in order
+};
+
+struct NSRunLoopState {
+  uint32_t thread = 0;  // 0: the main thread's run loop
+};
+
+struct NSTimerState {
+  double fire_date = 0;  // run-loop time
+  double interval = 0.0001;
+  GuestAddr target = 0;     // retained; 0 after invalidation
+  GuestAddr selector = 0;
+  GuestAddr user_info = 0;  // retained; 0 after invalidation
+  uint32_t owner = 0;
+  bool repeats = false;
+  bool valid = true;
+  bool scheduled = false;
+};
+
+// The answer of a background run-loop wait.
+enum class BackgroundWait { DidWork, DidNoWork, Waiting };
+
+struct RunLoopState {
+  std::vector<GuestAddr> timers;  // scheduled timers, one retain each
+  std::vector<DelayedPerform> performs;
+  uint64_t perform_sequence = 0;
+  std::vector<uint64_t> running_performs;
+  std::deque<DeferredWork> deferred;
+  uint64_t queued_count = 0;     // appends to the deferred queue, never lowered
+  uint64_t completed_count = 0;  // entries taken off it, never lowered
+  bool stop = false;
+  std::map<uint32_t, double> background_deadlines;  // thread id -> deadline of its current wait
+  std::map<uint32_t, GuestAddr> thread_run_loops;   // thread id -> its NSRunLoop object
+  GuestAddr main_run_loop = 0;
+  // performSelector:onThread:withObject:waitUntilDone:YES: (calling thread, target, selector) ->
+  // the sequence number of the queued request it waits for.
+  std::map<std::tuple<uint32_t, GuestAddr, GuestAddr>, uint64_t> perform_waits;
+
+  // Hooks of the neighbouring subsystems, each empty until its owner sets it.
+  void (*ui_frame_tick)(Environment& env) = nullptr;
+  void (*audio_pump_tick)(Environment& env) = nullptr;
+  bool (*cf_run_loop_sources_fire)(Environment& env) = nullptr;  // true when a callback ran
+  void (*ns_stream_deliver_pending_events)(Environment& env) = nullptr;
+  void (*cl_devices_tick)(Environment& env) = nullptr;
+  void (*ns_operation_queues_pump)(Environment& env, bool include_main_queue) = nullptr;
+  std::optional<double> (*gl_glkit_next_display_deadline)(Environment& env) = nullptr;
+  std::optional<double> (*ui_activity_indicators_next_deadline)(Environment& env) = nullptr;
+};
+
+RunLoopState& ns_run_loop_state(Environment& env);
+
+// Reference seconds <-> run-loop time, both clocks read now.
+double ns_run_loop_time_from_date_seconds(Environment& env, double reference_seconds);
+double ns_run_loop_time_to_date_seconds(Environment& env, double run_loop_time);
+
+// One pass of the main run loop (on a secondary thread: that thread's due timers and performs);
+// true when it did work.
+bool ns_run_loop_pass(Environment& env);
+// Runs the calling thread's run loop until the deadline (+infinity: for ever).
+void ns_run_loop_run_until(Environment& env, double deadline);
+// Fires the due timers and delayed performs of one guest thread.
+bool ns_run_loop_fire_due(Environment& env, uint32_t thread);
+bool ns_run_loop_has_due_work(Environment& env, uint32_t thread, double time);
+// The earliest wake-up of the main run loop, or none.
+std::optional<double> ns_run_loop_next_wakeup(Environment& env);
+// One attempt of a background run-loop wait on the running secondary thread.
+BackgroundWait ns_background_run_loop_wait(Environment& env, double deadline, bool stop_after_work);
+
+// The guest sleeps: a secondary thread's turn ends until the sleep is over; the main thread (or a
+// nested call) runs the other threads and sleeps on the host meanwhile. A wake-up beyond the
+// host clock's range saturates: the thread sleeps for good.
+void thread_sleep_for(Environment& env, uint64_t seconds, uint32_t nanoseconds);
+
+// Deferral to the main thread.
+void ns_defer_message_send(Environment& env, GuestAddr receiver, std::string_view selector,
+                           std::span<const uint32_t> words, std::span<const GuestAddr> retain);
+void ns_defer_block_call(Environment& env, GuestAddr block, std::span<const uint32_t> words,
+                         std::span<const GuestAddr> retain);
+void ns_defer_block_call_objects(Environment& env, GuestAddr block, std::span<const GuestAddr> objects);
+// Appends an entry made elsewhere (the dispatch main queue) and counts it as queued.
+void ns_defer_append(Environment& env, DeferredWork work);
+
+// Delayed performs: target and argument retained while queued.
+void ns_schedule_perform_after_delay(Environment& env, GuestAddr target, GuestAddr sel, GuestAddr arg, double delay);
+void ns_schedule_perform_on_main_thread(Environment& env, GuestAddr target, GuestAddr sel, GuestAddr arg,
+                                        double delay);
+uint64_t ns_schedule_perform_on_thread(Environment& env, uint32_t thread, GuestAddr target, GuestAddr sel,
+                                       GuestAddr arg, double delay);
+// Removes the target's requests of every thread (only those of the (selector, argument) pair when
+// given, the argument compared by identity) and releases what they held.
+void ns_cancel_delayed_performs(Environment& env, GuestAddr target,
+                                std::optional<std::pair<GuestAddr, GuestAddr>> selector_and_argument);
+// Whether a perform request is neither queued nor running.
+bool ns_perform_done(Environment& env, uint64_t sequence);
+
+// The tail send of the NSThread and NSOperation entries, thread_tail_send_message, is the
+// runtime's own (runtime/objc/msgsend.h).
+
+// Timers.
+GuestAddr ns_timer_create(Environment& env, GuestAddr cls, double interval, GuestAddr target, GuestAddr sel,
+                          GuestAddr user_info, bool repeats, bool schedule);
+void ns_timer_schedule_on_current_thread(Environment& env, GuestAddr timer);
+void ns_timer_schedule_on_thread(Environment& env, GuestAddr timer, uint32_t thread);
+void ns_timer_invalidate(Environment& env, GuestAddr timer);
+
+std::span<const HostClassDescriptor> foundation_runloop_classes();
+
+}  // namespace vh

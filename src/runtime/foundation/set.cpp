@@ -1,0 +1,333 @@
+#include "runtime/foundation/set.h"
+
+#include <optional>
+
+#include "cpu/cpu.h"
+#include "runtime/abi/adapter.h"
+#include "runtime/foundation/array.h"
+#include "runtime/foundation/enumeration.h"
+#include "runtime/foundation/string.h"
+#include "runtime/objc/exception.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
+#include "runtime/objc/objc_env.h"
+#include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
+
+namespace vh {
+
+namespace {
+
+NsSetState* state_of(Environment& env, GuestAddr obj) { return objc_host_object_get_nsset(objc_runtime(env), obj); }
+NsSetState& ensure_state(Environment& env, GuestAddr obj) {
+  if (NsSetState* s = state_of(env, obj)) return *s;
+  return objc_host_object_insert_nsset(objc_runtime(env), obj, NsSetState{});
+}
+
+// A probe's hash and the position of the member equal to it (member first), among those of
+// its hash.
+struct Probe {
+  uint32_t hash = 0;
+  std::optional<uint32_t> pos;
+};
+Probe find(Environment& env, GuestAddr set, GuestAddr probe) {
+  Probe p;
+  if (!state_of(env, set)) return p;
+  p.hash = ns_object_hash(env, probe);
+  p.pos = ns_hash_index_find(
+      p.hash, [&] { return state_of(env, set); },
+      [&](NsSetState& s, uint32_t pos) { return ns_object_is_equal(env, s.members[pos], probe); });
+  return p;
+}
+std::optional<uint32_t> index_of(Environment& env, GuestAddr set, GuestAddr probe) { return find(env, set, probe).pos; }
+
+// One more occurrence of an equal member, or the object as a new member under the probe's hash.
+void add_found(Environment& env, GuestAddr set, GuestAddr obj, const Probe& probe) {
+  if (probe.pos) {
+    NsSetState& s = ensure_state(env, set);
+    if (*probe.pos < s.counts.size()) s.counts[*probe.pos]++;
+    return;
+  }
+  objc_retain(env, obj);
+  NsSetState& s = ensure_state(env, set);
+  s.members.push_back(obj);
+  s.counts.push_back(1);
+  s.index.append(probe.hash);
+  s.mutations++;
+}
+
+// Removes the member at pos entirely.
+void remove_at(Environment& env, GuestAddr set, uint32_t pos) {
+  NsSetState* s = state_of(env, set);
+  if (!s || pos >= s->members.size()) return;
+  GuestAddr old = s->members[pos];
+  s->members.erase(s->members.begin() + pos);
+  s->counts.erase(s->counts.begin() + pos);
+  s->index.erase(pos);
+  s->mutations++;
+  objc_release(env, old);
+}
+
+bool is_counted(Environment& env, GuestAddr obj) { return objc_is_kind_of_class_named(env, obj, "NSCountedSet"); }
+
+GuestAddr reset_with_members(Environment& env, GuestAddr set, const std::vector<GuestAddr>& ids) {
+  // Only members this state retained are released (an object without state holds none of ours).
+  std::vector<GuestAddr> held;
+  if (NsSetState* s = state_of(env, set)) held = std::move(s->members);
+  objc_host_object_insert_nsset(objc_runtime(env), set, NsSetState{});
+  for (GuestAddr o : ids) ns_set_add(env, set, o);
+  for (GuestAddr o : held) objc_release(env, o);
+  return set;
+}
+
+GuestAddr new_autoreleased(Environment& env, GuestAddr receiver, const std::vector<GuestAddr>& ids) {
+  GuestAddr obj = objc_alloc_instance(env, ns_receiver_class(env, receiver));
+  objc_host_object_insert_nsset(objc_runtime(env), obj, NsSetState{});
+  for (GuestAddr o : ids) ns_set_add(env, obj, o);
+  return objc_autorelease(env, obj);
+}
+// A new set of the class with each member once, +1.
+GuestAddr new_with_members_once(Environment& env, std::string_view class_name, const std::vector<GuestAddr>& ids) {
+  GuestAddr obj = objc_alloc_instance(env, objc_class_by_name(env, class_name));
+  objc_host_object_insert_nsset(objc_runtime(env), obj, NsSetState{});
+  for (GuestAddr o : ids) {
+    Probe p = find(env, obj, o);
+    if (!p.pos) add_found(env, obj, o, p);
+  }
+  return obj;
+}
+
+std::vector<GuestAddr> read_nil_terminated(GuestAddr first, GuestVarArgs& rest) {
+  std::vector<GuestAddr> ids;
+  for (GuestAddr o = first; o; o = rest.next_u32()) ids.push_back(o);
+  return ids;
+}
+
+// ---- class methods ----
+
+GuestAddr NSSet_class_alloc(Environment& env, GuestAddr self, GuestAddr) {
+  GuestAddr obj = objc_alloc_instance(env, ns_receiver_class(env, self));
+  objc_host_object_insert_nsset(objc_runtime(env), obj, NsSetState{});
+  return obj;
+}
+GuestAddr NSSet_class_allocWithZone(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr) {
+  return NSSet_class_alloc(env, self, cmd);
+}
+GuestAddr NSSet_class_set(Environment& env, GuestAddr self, GuestAddr) { return new_autoreleased(env, self, {}); }
+GuestAddr NSMutableSet_class_setWithCapacity(Environment& env, GuestAddr self, GuestAddr, uint32_t) {
+  return new_autoreleased(env, self, {});
+}
+GuestAddr NSSet_class_setWithObject(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj) {
+  return new_autoreleased(env, self, {obj});
+}
+GuestAddr NSSet_class_setWithObjects(Environment& env, GuestAddr self, GuestAddr, GuestAddr first, GuestVarArgs rest) {
+  return new_autoreleased(env, self, read_nil_terminated(first, rest));
+}
+GuestAddr NSSet_class_setWithArray(Environment& env, GuestAddr self, GuestAddr, GuestAddr array) {
+  return new_autoreleased(env, self, ns_array_to_vec(env, array));
+}
+GuestAddr NSSet_class_setWithSet(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  return new_autoreleased(env, self, ns_set_to_vec(env, other));
+}
+
+// ---- initialisers ----
+
+GuestAddr NSSet_init(Environment& env, GuestAddr self, GuestAddr) { return reset_with_members(env, self, {}); }
+GuestAddr NSMutableSet_initWithCapacity(Environment& env, GuestAddr self, GuestAddr, uint32_t) {
+  return reset_with_members(env, self, {});
+}
+GuestAddr NSSet_initWithArray(Environment& env, GuestAddr self, GuestAddr, GuestAddr array) {
+  return reset_with_members(env, self, ns_array_to_vec(env, array));
+}
+GuestAddr NSSet_initWithSet(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  return reset_with_members(env, self, ns_set_to_vec(env, other));
+}
+GuestAddr NSSet_initWithObjects(Environment& env, GuestAddr self, GuestAddr, GuestAddr first, GuestVarArgs rest) {
+  return reset_with_members(env, self, read_nil_terminated(first, rest));
+}
+
+// ---- reading ----
+
+uint32_t NSSet_count(Environment& env, GuestAddr self, GuestAddr) {
+  NsSetState* s = state_of(env, self);
+  return s ? uint32_t(s->members.size()) : 0;
+}
+GuestAddr NSSet_member(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj) {
+  std::optional<uint32_t> pos = index_of(env, self, obj);
+  NsSetState* s = state_of(env, self);
+  return pos && s && *pos < s->members.size() ? s->members[*pos] : 0;
+}
+bool NSSet_containsObject(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj) {
+  return index_of(env, self, obj).has_value();
+}
+uint32_t NSCountedSet_countForObject(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj) {
+  std::optional<uint32_t> pos = index_of(env, self, obj);
+  NsSetState* s = state_of(env, self);
+  return pos && s && *pos < s->counts.size() ? s->counts[*pos] : 0;
+}
+GuestAddr NSSet_allObjects(Environment& env, GuestAddr self, GuestAddr) {
+  NsSetState* s = state_of(env, self);
+  std::vector<GuestAddr> ids = s ? s->members : std::vector<GuestAddr>{};
+  return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), ids));
+}
+GuestAddr NSSet_anyObject(Environment& env, GuestAddr self, GuestAddr) {
+  std::vector<GuestAddr> ids = ns_set_to_vec(env, self);
+  return ids.empty() ? 0 : ids.front();
+}
+GuestAddr NSSet_objectEnumerator(Environment& env, GuestAddr self, GuestAddr) {
+  return ns_enumerator_new_autoreleased(env, ns_set_to_vec(env, self));
+}
+uint32_t NSSet_countByEnumerating(Environment& env, GuestAddr self, GuestAddr, GuestAddr state, GuestAddr buffer,
+                                  uint32_t capacity) {
+  NsSetState* s = state_of(env, self);
+  if (!s) return ns_fast_enumeration_fill(env, 0, {}, 0, state, buffer, capacity);
+  return ns_fast_enumeration_fill(env, self, s->members, s->mutations, state, buffer, capacity);
+}
+void NSSet_makeObjectsPerformSelector(Environment& env, GuestAddr self, GuestAddr, GuestAddr sel) {
+  for (GuestAddr o : ns_set_to_vec(env, self)) objc_send_message(env, o, sel);
+}
+GuestAddr NSSet_description(Environment& env, GuestAddr self, GuestAddr) {
+  NsNestingGuard guard(env, "-[NSSet description]");
+  std::vector<GuestAddr> ids = ns_set_to_vec(env, self);
+  std::vector<std::string> texts = ns_object_descriptions(env, ids);
+  std::string out = "{(\n    ";
+  for (size_t i = 0; i < texts.size(); i++) {
+    if (i) out += ",\n    ";
+    out += texts[i];
+  }
+  out += "\n)}";
+  return objc_autorelease(env, ns_string_from_utf8(env, out));
+}
+GuestAddr NSSet_copyWithZone(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+  return new_with_members_once(env, "NSSet", ns_set_to_vec(env, self));
+}
+GuestAddr NSSet_mutableCopyWithZone(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+  return new_with_members_once(env, "NSMutableSet", ns_set_to_vec(env, self));
+}
+void NSSet_dealloc(Environment& env, GuestAddr self, GuestAddr) {
+  std::vector<GuestAddr> ids;
+  if (NsSetState* s = state_of(env, self)) ids = std::move(s->members);
+  ns_fast_enumeration_forget(env, self);
+  for (GuestAddr o : ids) objc_release(env, o);
+  objc_free_object(env, self);
+}
+
+// ---- mutation ----
+
+void NSMutableSet_addObject(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj) {
+  if (!obj)
+    objc_raise_exception(env, "NSInvalidArgumentException", "*** -[__NSSetM addObject:]: object cannot be nil");
+  Probe p = find(env, self, obj);
+  if (p.pos && !is_counted(env, self)) return;
+  add_found(env, self, obj, p);
+}
+// Adds each member not already present (also in a counted set).
+void add_missing(Environment& env, GuestAddr self, const std::vector<GuestAddr>& ids) {
+  for (GuestAddr o : ids) {
+    Probe p = find(env, self, o);
+    if (!p.pos) add_found(env, self, o, p);
+  }
+}
+void NSMutableSet_addObjectsFromArray(Environment& env, GuestAddr self, GuestAddr, GuestAddr array) {
+  add_missing(env, self, ns_array_to_vec(env, array));
+}
+void NSMutableSet_unionSet(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  if (other) add_missing(env, self, ns_set_to_vec(env, other));
+}
+void NSMutableSet_removeObject(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj) {
+  std::optional<uint32_t> pos = index_of(env, self, obj);
+  if (!pos) return;
+  bool counted = is_counted(env, self);
+  NsSetState* s = state_of(env, self);
+  if (!s || *pos >= s->counts.size()) return;
+  if (counted && s->counts[*pos] > 1) {
+    s->counts[*pos]--;
+    return;
+  }
+  remove_at(env, self, *pos);
+}
+void NSMutableSet_minusSet(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  if (!other) return;
+  for (GuestAddr o : ns_set_to_vec(env, other))
+    if (std::optional<uint32_t> pos = index_of(env, self, o)) remove_at(env, self, *pos);
+}
+void NSMutableSet_removeAllObjects(Environment& env, GuestAddr self, GuestAddr) {
+  std::vector<GuestAddr> old;
+  if (NsSetState* s = state_of(env, self)) old = std::move(s->members);
+  objc_host_object_insert_nsset(objc_runtime(env), self, NsSetState{});
+  for (GuestAddr o : old) objc_release(env, o);
+}
+
+constexpr HostMethod kSetClassMethods[] = {
+    {"alloc", host_fn<&NSSet_class_alloc>},
+    {"allocWithZone:", host_fn<&NSSet_class_allocWithZone>},
+    {"set", host_fn<&NSSet_class_set>},
+    {"setWithObject:", host_fn<&NSSet_class_setWithObject>},
+    {"setWithObjects:", host_fn<&NSSet_class_setWithObjects>},
+    {"setWithArray:", host_fn<&NSSet_class_setWithArray>},
+    {"setWithSet:", host_fn<&NSSet_class_setWithSet>},
+};
+constexpr HostMethod kSetMethods[] = {
+    {"init", host_fn<&NSSet_init>},
+    {"initWithArray:", host_fn<&NSSet_initWithArray>},
+    {"initWithSet:", host_fn<&NSSet_initWithSet>},
+    {"initWithObjects:", host_fn<&NSSet_initWithObjects>},
+    {"count", host_fn<&NSSet_count>},
+    {"member:", host_fn<&NSSet_member>},
+    {"containsObject:", host_fn<&NSSet_containsObject>},
+    {"allObjects", host_fn<&NSSet_allObjects>},
+    {"anyObject", host_fn<&NSSet_anyObject>},
+    {"objectEnumerator", host_fn<&NSSet_objectEnumerator>},
+    {"countByEnumeratingWithState:objects:count:", host_fn<&NSSet_countByEnumerating>},
+    {"makeObjectsPerformSelector:", host_fn<&NSSet_makeObjectsPerformSelector>},
+    {"description", host_fn<&NSSet_description>},
+    {"copyWithZone:", host_fn<&NSSet_copyWithZone>},
+    {"mutableCopyWithZone:", host_fn<&NSSet_mutableCopyWithZone>},
+    {"dealloc", host_fn<&NSSet_dealloc>},
+};
+constexpr HostMethod kMutableSetClassMethods[] = {
+    {"setWithCapacity:", host_fn<&NSMutableSet_class_setWithCapacity>},
+};
+constexpr HostMethod kMutableSetMethods[] = {
+    {"initWithCapacity:", host_fn<&NSMutableSet_initWithCapacity>},
+    {"addObject:", host_fn<&NSMutableSet_addObject>},
+    {"addObjectsFromArray:", host_fn<&NSMutableSet_addObjectsFromArray>},
+    {"removeObject:", host_fn<&NSMutableSet_removeObject>},
+    {"removeAllObjects", host_fn<&NSMutableSet_removeAllObjects>},
+    {"unionSet:", host_fn<&NSMutableSet_unionSet>},
+    {"minusSet:", host_fn<&NSMutableSet_minusSet>},
+};
+constexpr HostMethod kCountedSetMethods[] = {
+    {"countForObject:", host_fn<&NSCountedSet_countForObject>},
+};
+
+constexpr HostClassDescriptor kClasses[] = {
+    {"NSSet", kSetClassMethods, kSetMethods, "NSObject"},
+    {"NSMutableSet", kMutableSetClassMethods, kMutableSetMethods, "NSSet"},
+    {"NSCountedSet", {}, kCountedSetMethods, "NSMutableSet"},
+};
+
+}  // namespace
+
+void ns_set_add(Environment& env, GuestAddr set, GuestAddr obj) {
+  ensure_state(env, set);
+  add_found(env, set, obj, find(env, set, obj));
+}
+
+std::vector<GuestAddr> ns_set_to_vec(Environment& env, GuestAddr set) {
+  if (!set) return {};
+  if (NsSetState* s = state_of(env, set)) return s->members;
+  // An object without state whose allObjects is this class's own would be asked again without
+  // end: it lists nothing.
+  ObjcRuntime& rt = objc_runtime(env);
+  GuestAddr sel = objc_intern_selector(env, "allObjects");
+  GuestAddr cls = env_cpu(env).memory().read_u32(set);
+  std::optional<GuestAddr> own = objc_cached_method_lookup(rt, cls, sel);
+  std::optional<GuestAddr> base = objc_cached_method_lookup(rt, objc_class_by_name(env, "NSSet"), sel);
+  if (own && base && *own == *base) return {};
+  return ns_array_to_vec(env, objc_send_message(env, set, sel).first);
+}
+
+std::span<const HostClassDescriptor> foundation_set_classes() { return kClasses; }
+
+}  // namespace vh

@@ -1,0 +1,836 @@
+#include "runtime/libc/dispatch.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "runtime/abi/adapter.h"
+#include "runtime/core/env.h"
+#include "runtime/core/run_loop.h"
+#include "runtime/core/sched_wait.h"
+#include "runtime/foundation/runloop.h"
+#include "runtime/libc/dispatch_state.h"
+#include "runtime/libc/libc_env.h"
+#include "runtime/libc/text.h"
+#include "runtime/objc/blocks.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/registry.h"
+
+namespace vh {
+
+namespace {
+
+constexpr uint64_t kForever = ~0ull;
+constexpr uint64_t kTopBit = 1ull << 63;
+constexpr double kShortestInterval = 0.0001;
+constexpr int kSpecificChain = 16;
+
+DispatchState& state(Environment& env) { return env.frameworks.dispatch.get(); }
+
+double wall_ns() {
+  auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
+  return ns > 0 ? double(ns) : 0.0;
+}
+
+std::optional<double> deadline_of(Environment& env, uint64_t when) {
+  return libdispatch_time_to_deadline(when, env_monotonic_seconds(env), wall_ns());
+}
+
+// Seconds as signed nanoseconds, saturating.
+int64_t saturating_ns(double seconds) {
+  double ns = seconds * 1e9;
+  if (!(ns < 9.2233720368547748e18)) return std::isnan(ns) ? 0 : std::numeric_limits<int64_t>::max();
+  if (ns <= -9.2233720368547748e18) return std::numeric_limits<int64_t>::min();
+  return int64_t(ns);
+}
+
+uint32_t self_id(Environment& env) { return sched_current_thread_id(env); }
+
+// A new zero-filled dispatch object of the class, in the guest heap.
+GuestAddr make_object(Environment& env, std::string_view class_name, GuestSize size) {
+  GuestAddr cls = objc_class_by_name(env, class_name);
+  if (!cls) env_guest_crash(env, "dispatch object class " + std::string(class_name) + " is not registered yet");
+  GuestAddr obj = env_heap(env).alloc(size);
+  env.mem().fill(obj, 0, size);
+  env.mem().write_u32(obj, cls);
+  return obj;
+}
+
+void free_object(Environment& env, GuestAddr obj) { env_heap(env).free(obj); }
+
+// What an item runs and with which argument.
+std::pair<GuestAddr, uint32_t> item_entry(Environment& env, const DispatchWorkItem& item) {
+  using K = DispatchWorkItem::Kind;
+  if (item.kind == K::Function || item.kind == K::GroupFunction) return {item.word1, item.word2};
+  return {objc_block_invoke(env, item.word1), item.word1};
+}
+
+// After an item has run: its block released, its group left.
+void finish_item(Environment& env, const DispatchWorkItem& item) {
+  using K = DispatchWorkItem::Kind;
+  switch (item.kind) {
+    case K::Block: objc_block_release(env, item.word1); break;
+    case K::GroupBlock:
+      objc_block_release(env, item.word1);
+      libdispatch_group_leave(env, item.word2);
+      break;
+    case K::GroupFunction: libdispatch_group_leave(env, item.word3); break;
+    case K::Function: break;
+  }
+}
+
+void worker_done(Environment& env);
+
+GuestAddr worker_done_address(Environment& env) {
+  DispatchState& s = state(env);
+  if (!s.worker_done)
+    s.worker_done = dyld_trampoline_address(dyld_register_host_trampoline(env, "<dispatch worker done>", &worker_done));
+  return s.worker_done;
+}
+
+void start_worker(Environment& env, GuestAddr queue, DispatchQueueState& q, const DispatchWorkItem& item) {
+  GuestAddr done = worker_done_address(env);
+  auto [entry, arg] = item_entry(env, item);
+  const uint32_t args[1] = {arg};
+  uint32_t id = sched_spawn_thread(env, entry, args);
+  GuestThread* t = sched_find_thread(env, id);
+  t->context.lr = done;
+  t->detached = true;
+  DispatchState& s = state(env);
+  s.worker_queues[id] = queue;
+  s.worker_items[id] = item;
+  if (q.serial) {
+    q.busy = true;
+    q.worker = id;
+  }
+}
+
+// The host function of "<dispatch worker done>": the worker's item returned.
+void worker_done(Environment& env) {
+  DispatchState& s = state(env);
+  const uint32_t id = self_id(env);
+  auto wq = s.worker_queues.find(id);
+  if (wq != s.worker_queues.end()) {
+    GuestAddr queue = wq->second;
+    if (auto wi = s.worker_items.find(id); wi != s.worker_items.end()) {
+      DispatchWorkItem item = wi->second;
+      s.worker_items.erase(wi);
+      finish_item(env, item);
+    }
+    auto q = state(env).queues.find(queue);
+    if (q != state(env).queues.end() && !q->second.pending.empty()) {
+      DispatchWorkItem next = q->second.pending.front();
+      q->second.pending.pop_front();
+      state(env).worker_items[id] = next;
+      auto [entry, arg] = item_entry(env, next);
+      Cpu& cpu = *env.cpu;
+      cpu.set_reg(0, arg);
+      cpu.set_lr(worker_done_address(env));
+      cpu.set_pc(entry);
+      return;
+    }
+    if (q != state(env).queues.end()) q->second.busy = false;
+    state(env).worker_queues.erase(id);
+  }
+  if (env.current_thread) {
+    GuestThread& t = env.threads[*env.current_thread];
+    t.result = 0;
+    t.finished = true;
+    env.sched.yield_requested = true;
+  }
+}
+
+// A serial queue whose inline sync ended: the next held-back item starts a worker.
+void queue_idle(Environment& env, GuestAddr queue) {
+  auto it = state(env).queues.find(queue);
+  if (it == state(env).queues.end()) return;
+  DispatchQueueState& q = it->second;
+  q.busy = false;
+  if (q.pending.empty() || state(env).suspensions.count(queue)) return;
+  DispatchWorkItem next = q.pending.front();
+  q.pending.pop_front();
+  start_worker(env, queue, q, next);
+}
+
+DeferredWork deferred(DeferredWork::Kind kind, GuestAddr code, GuestAddr context = 0, GuestAddr group = 0) {
+  DeferredWork w;
+  w.kind = kind;
+  w.code = code;
+  w.context = context;
+  w.group = group;
+  return w;
+}
+
+[[noreturn]] void invalid_queue(Environment& env, GuestAddr queue) {
+  env_guest_crash(env, "dispatch to invalid queue " + libc_hex(queue));
+}
+
+GuestAddr global_queue(Environment& env, int32_t identifier) {
+  if (auto it = state(env).global_queues.find(identifier); it != state(env).global_queues.end()) return it->second;
+  const char* label = identifier == 2     ? "com.apple.root.high-priority"
+                      : identifier == -2  ? "com.apple.root.low-priority"
+                      : identifier < -2   ? "com.apple.root.background-priority"
+                                          : "com.apple.root.default-priority";
+  GuestAddr q = libdispatch_make_queue(env, label, false, false);
+  state(env).global_queues[identifier] = q;
+  return q;
+}
+
+// ---- queues ----
+
+void _dispatch_async(Environment& env, GuestAddr queue, GuestAddr block) {
+  libdispatch_enqueue(env, queue, {DispatchWorkItem::Kind::Block, objc_block_copy(env, block)});
+}
+void _dispatch_async_f(Environment& env, GuestAddr queue, GuestAddr context, GuestAddr function) {
+  libdispatch_enqueue(env, queue, {DispatchWorkItem::Kind::Function, function, context});
+}
+
+void _dispatch_sync(Environment& env, GuestAddr queue, GuestAddr block) {
+  DispatchState& s = state(env);
+  const uint32_t id = self_id(env);
+  if (queue == s.main_queue && queue && env.current_thread && env.nested_calls.empty()) {
+    auto ticket = s.sync_tickets.find(id);
+    if (ticket == s.sync_tickets.end()) {
+      ns_defer_append(env, deferred(DeferredWork::Kind::DispatchBlock, objc_block_copy(env, block)));
+      ticket = state(env).sync_tickets.emplace(id, ns_run_loop_state(env).queued_count).first;
+    }
+    const uint64_t mine = ticket->second;
+    if (!sched_block_until(env, "dispatch_sync",
+                           [mine](Environment& e) { return ns_run_loop_state(e).completed_count >= mine; }))
+      return;
+    state(env).sync_tickets.erase(id);
+    return;
+  }
+  auto q = s.queues.find(queue);
+  const bool serial = q != s.queues.end() && q->second.serial && !q->second.main;
+  if (serial) {
+    // The queue protects its data: wait until its worker (or another sync) is done, then hold it.
+    auto idle = [queue](Environment& e) {
+      auto it = state(e).queues.find(queue);
+      return it == state(e).queues.end() || !it->second.busy;
+    };
+    if (!sched_block_until(env, "dispatch_sync", idle)) return;
+    q = state(env).queues.find(queue);
+    if (q != state(env).queues.end()) {
+      q->second.busy = true;
+      q->second.worker = id;
+    }
+    env_call_guest(env, objc_block_invoke(env, block), {block});
+    queue_idle(env, queue);
+    return;
+  }
+  env_call_guest(env, objc_block_invoke(env, block), {block});
+}
+
+GuestAddr _dispatch_get_global_queue(Environment& env, int32_t identifier, uint32_t) {
+  return global_queue(env, identifier);
+}
+
+GuestAddr _dispatch_get_current_queue(Environment& env) {
+  DispatchState& s = state(env);
+  if (auto it = s.worker_queues.find(self_id(env)); it != s.worker_queues.end()) return it->second;
+  if (!env.current_thread) return libdispatch_main_queue(env);
+  return global_queue(env, 0);
+}
+
+GuestAddr _dispatch_queue_create(Environment& env, GuestAddr label, GuestAddr attribute) {
+  std::string text = label ? env.mem().read_cstring(label) : std::string();
+  return libdispatch_make_queue(env, text, attribute == 0, false);
+}
+
+void _dispatch_retain(Environment& env, GuestAddr object) { libdispatch_retain_object(env, object); }
+void _dispatch_release(Environment& env, GuestAddr object) { libdispatch_release_object(env, object); }
+
+void _dispatch_set_target_queue(Environment& env, GuestAddr object, GuestAddr queue) {
+  if (auto it = state(env).queues.find(object); it != state(env).queues.end()) it->second.target = queue;
+}
+
+GuestAddr _dispatch_queue_get_label(Environment& env, GuestAddr queue) {
+  DispatchState& s = state(env);
+  auto it = s.queues.find(queue);
+  if (it == s.queues.end() || it->second.label.empty()) {
+    if (!s.empty_label) s.empty_label = mem_static_alloc(env, 1);
+    return s.empty_label;
+  }
+  DispatchQueueState& q = it->second;
+  if (!q.label_copy) {
+    q.label_copy = env_heap(env).alloc(GuestSize(q.label.size() + 1));
+    env.mem().write_cstr(q.label_copy, q.label);
+  }
+  return q.label_copy;
+}
+
+uint64_t _dispatch_time(Environment& env, uint64_t when, int64_t delta) {
+  return libdispatch_time_add(when, delta, saturating_ns(env_monotonic_seconds(env)));
+}
+
+uint64_t _dispatch_walltime(Environment& env, GuestAddr timespec, int64_t delta) {
+  uint64_t n;
+  if (timespec) {
+    n = uint64_t(env.mem().read_u32(timespec)) * 1000000000ull + env.mem().read_u32(timespec + 4);
+  } else {
+    double w = wall_ns();
+    n = w >= 1.8446744073709552e19 ? ~0ull : uint64_t(w);
+  }
+  return 0 - (n + uint64_t(delta));
+}
+
+void _dispatch_after(Environment& env, uint64_t when, GuestAddr queue, GuestAddr block) {
+  GuestAddr copy = objc_block_copy(env, block);
+  auto due = deadline_of(env, when);
+  if (!due) {
+    objc_block_release(env, copy);
+    return;
+  }
+  libdispatch_after(env, *due, queue, {DispatchWorkItem::Kind::Block, copy});
+}
+void _dispatch_after_f(Environment& env, uint64_t when, GuestAddr queue, GuestAddr context, GuestAddr function) {
+  if (auto due = deadline_of(env, when)) libdispatch_after(env, *due, queue, {DispatchWorkItem::Kind::Function, function, context});
+}
+
+// ---- suspension and queue-specific values ----
+
+void _dispatch_suspend(Environment& env, GuestAddr object) {
+  DispatchState& s = state(env);
+  if (auto src = s.sources.find(object); src != s.sources.end()) {
+    src->second.suspension++;
+    return;
+  }
+  s.suspensions[object]++;
+}
+
+void _dispatch_resume(Environment& env, GuestAddr object) {
+  DispatchState& s = state(env);
+  if (auto src = s.sources.find(object); src != s.sources.end()) {
+    if (src->second.suspension == 0)
+      env_guest_crash(env, "dispatch_resume on a dispatch source that is not suspended (over-resume)");
+    src->second.suspension--;
+    return;
+  }
+  auto it = s.suspensions.find(object);
+  if (it == s.suspensions.end() || it->second == 0)
+    env_guest_crash(env, "dispatch_resume on object " + libc_hex(object) + " that is not suspended");
+  if (--it->second > 0) return;
+  s.suspensions.erase(it);
+  auto q = s.queues.find(object);
+  if (q == s.queues.end()) return;
+  std::deque<DispatchWorkItem> held = std::move(q->second.pending);
+  q->second.pending.clear();
+  for (const DispatchWorkItem& item : held) libdispatch_enqueue(env, object, item);
+}
+
+void _dispatch_queue_set_specific(Environment& env, GuestAddr queue, uint32_t key, uint32_t context, GuestAddr) {
+  if (!key) return;
+  auto& map = state(env).specific;
+  if (context) map[{queue, key}] = context;
+  else map.erase({queue, key});
+}
+
+uint32_t _dispatch_queue_get_specific(Environment& env, GuestAddr queue, uint32_t key) {
+  auto& map = state(env).specific;
+  auto it = map.find({queue, key});
+  return it == map.end() ? 0 : it->second;
+}
+
+uint32_t _dispatch_get_specific(Environment& env, uint32_t key) {
+  DispatchState& s = state(env);
+  GuestAddr queue = 0;
+  if (auto it = s.worker_queues.find(self_id(env)); it != s.worker_queues.end()) queue = it->second;
+  else if (!env.current_thread) queue = libdispatch_main_queue(env);
+  for (int k = 0; k < kSpecificChain && queue; k++) {
+    if (auto it = s.specific.find({queue, key}); it != s.specific.end()) return it->second;
+    auto q = s.queues.find(queue);
+    queue = q == s.queues.end() ? 0 : q->second.target;
+  }
+  return 0;
+}
+
+// ---- groups ----
+
+GuestAddr _dispatch_group_create(Environment& env) {
+  GuestAddr g = make_object(env, "OS_dispatch_group", 16);
+  state(env).groups[g] = DispatchGroupState{};
+  return g;
+}
+
+void _dispatch_group_enter(Environment& env, GuestAddr group) {
+  if (auto it = state(env).groups.find(group); it != state(env).groups.end()) it->second.count++;
+}
+void _dispatch_group_leave(Environment& env, GuestAddr group) { libdispatch_group_leave(env, group); }
+
+void _dispatch_group_async(Environment& env, GuestAddr group, GuestAddr queue, GuestAddr block) {
+  GuestAddr copy = objc_block_copy(env, block);
+  _dispatch_group_enter(env, group);
+  libdispatch_enqueue(env, queue, {DispatchWorkItem::Kind::GroupBlock, copy, group});
+}
+void _dispatch_group_async_f(Environment& env, GuestAddr group, GuestAddr queue, GuestAddr context,
+                             GuestAddr function) {
+  _dispatch_group_enter(env, group);
+  libdispatch_enqueue(env, queue, {DispatchWorkItem::Kind::GroupFunction, function, context, group});
+}
+
+void group_notify(Environment& env, GuestAddr group, GuestAddr queue, DispatchWorkItem item, std::string_view name) {
+  auto it = state(env).groups.find(group);
+  if (it == state(env).groups.end()) env_guest_crash(env, std::string(name) + " on invalid group " + libc_hex(group));
+  if (it->second.count != 0) {
+    libdispatch_retain_object(env, queue);
+    it->second.notify.push_back({queue, item});
+    return;
+  }
+  libdispatch_enqueue(env, queue, item);
+}
+void _dispatch_group_notify(Environment& env, GuestAddr group, GuestAddr queue, GuestAddr block) {
+  group_notify(env, group, queue, {DispatchWorkItem::Kind::Block, objc_block_copy(env, block)}, "dispatch_group_notify");
+}
+void _dispatch_group_notify_f(Environment& env, GuestAddr group, GuestAddr queue, GuestAddr context,
+                              GuestAddr function) {
+  group_notify(env, group, queue, {DispatchWorkItem::Kind::Function, function, context}, "dispatch_group_notify_f");
+}
+
+std::optional<uint32_t> _dispatch_group_wait(Environment& env, GuestAddr group, uint64_t timeout) {
+  const uint32_t id = self_id(env);
+  std::optional<double> deadline;
+  if (auto w = state(env).group_waits.find(id); w != state(env).group_waits.end()) deadline = w->second;
+  else if ((deadline = deadline_of(env, timeout))) state(env).group_waits[id] = *deadline;
+  auto over = [group, deadline](Environment& e) {
+    auto it = state(e).groups.find(group);
+    return it == state(e).groups.end() || it->second.count == 0 || (deadline && env_monotonic_seconds(e) >= *deadline);
+  };
+  if (!sched_block_until(env, "dispatch_group_wait", over, deadline)) return std::nullopt;
+  state(env).group_waits.erase(id);
+  auto it = state(env).groups.find(group);
+  return it != state(env).groups.end() && it->second.count != 0 ? 1u : 0u;
+}
+
+// ---- semaphores ----
+
+GuestAddr _dispatch_semaphore_create(Environment& env, int32_t value) {
+  if (value < 0) return 0;
+  GuestAddr sem = make_object(env, "OS_dispatch_semaphore", 16);
+  state(env).semaphores[sem] = DispatchSemaphoreState{value, 1};
+  return sem;
+}
+
+uint32_t _dispatch_semaphore_signal(Environment& env, GuestAddr sem) {
+  auto it = state(env).semaphores.find(sem);
+  if (it == state(env).semaphores.end())
+    env_guest_crash(env, "dispatch_semaphore_signal on invalid semaphore " + libc_hex(sem));
+  it->second.value++;
+  for (const auto& [thread, wait] : state(env).semaphore_waits)
+    if (wait.semaphore == sem) return 1;
+  return 0;
+}
+
+std::optional<uint32_t> _dispatch_semaphore_wait(Environment& env, GuestAddr sem, uint64_t timeout) {
+  const uint32_t id = self_id(env);
+  DispatchState& s = state(env);
+  if (libdispatch_semaphore_try_take(env, sem)) {
+    s.semaphore_waits.erase(id);
+    return 0u;
+  }
+  std::optional<double> deadline;
+  if (auto w = s.semaphore_waits.find(id); w != s.semaphore_waits.end()) deadline = w->second.deadline;
+  else deadline = deadline_of(env, timeout);
+  s.semaphore_waits[id] = {sem, deadline};
+  auto over = [sem, deadline](Environment& e) {
+    auto it = state(e).semaphores.find(sem);
+    return it == state(e).semaphores.end() || it->second.value > 0 ||
+           (deadline && env_monotonic_seconds(e) >= *deadline);
+  };
+  if (!sched_block_until(env, "dispatch_semaphore_wait", over, deadline)) return std::nullopt;
+  state(env).semaphore_waits.erase(id);
+  return libdispatch_semaphore_try_take(env, sem) ? 0u : 1u;
+}
+
+// ---- once ----
+
+void run_once(Environment& env, GuestAddr predicate, GuestAddr entry, uint32_t arg) {
+  GuestMemory& mem = env.mem();
+  if (mem.read_u32(predicate) == ~0u) return;
+  const uint32_t id = self_id(env);
+  auto& running = state(env).once_running;
+  auto other = std::find_if(running.begin(), running.end(),
+                            [&](const auto& r) { return r.first == predicate && r.second != id; });
+  if (other != running.end()) {
+    // Another thread runs the block: wait until it has returned.
+    sched_block_until(env, "dispatch_once", [predicate](Environment& e) { return e.mem().read_u32(predicate) == ~0u; });
+    return;
+  }
+  mem.write_u32(predicate, 1);
+  state(env).once_running.emplace_back(predicate, id);
+  env_call_guest(env, entry, {arg});
+  auto& after = state(env).once_running;
+  if (auto it = std::find(after.begin(), after.end(), std::make_pair(predicate, id)); it != after.end()) after.erase(it);
+  env.mem().write_u32(predicate, ~0u);
+}
+void _dispatch_once(Environment& env, GuestAddr predicate, GuestAddr block) {
+  run_once(env, predicate, objc_block_invoke(env, block), block);
+}
+void _dispatch_once_f(Environment& env, GuestAddr predicate, GuestAddr context, GuestAddr function) {
+  run_once(env, predicate, function, context);
+}
+
+// ---- sources ----
+
+GuestAddr _dispatch_source_create(Environment& env, GuestAddr type, uint32_t, uint32_t, GuestAddr queue) {
+  if (type == 0 || type != state(env).source_type_timer)
+    env_guest_crash(env, "dispatch_source_create with source type " + libc_hex(type) +
+                             " (only DISPATCH_SOURCE_TYPE_TIMER is implemented)");
+  if (!queue) queue = global_queue(env, 0);
+  GuestAddr src = make_object(env, "OS_dispatch_source", 16);
+  libdispatch_retain_object(env, queue);
+  DispatchSourceState rec;
+  rec.queue = queue;
+  state(env).sources[src] = rec;
+  return src;
+}
+
+DispatchSourceState* source(Environment& env, GuestAddr src) {
+  auto it = state(env).sources.find(src);
+  return it == state(env).sources.end() ? nullptr : &it->second;
+}
+
+void _dispatch_source_set_timer(Environment& env, GuestAddr src, uint64_t start, uint64_t interval, uint64_t) {
+  DispatchSourceState* s = source(env, src);
+  if (!s) return;
+  auto due = deadline_of(env, start);
+  s->armed = due.has_value();
+  if (due) s->next_fire = *due;
+  s->repeating = interval != kForever;
+  s->interval = std::max(double(interval) / 1e9, kShortestInterval);
+}
+
+void set_handler(Environment& env, GuestAddr src, GuestAddr block, GuestAddr DispatchSourceState::*slot) {
+  GuestAddr copy = block ? objc_block_copy(env, block) : 0;
+  DispatchSourceState* s = source(env, src);
+  if (!s) {
+    objc_block_release(env, copy);
+    return;
+  }
+  GuestAddr old = std::exchange(s->*slot, copy);
+  if (old) objc_block_release(env, old);
+}
+void _dispatch_source_set_event_handler(Environment& env, GuestAddr src, GuestAddr block) {
+  set_handler(env, src, block, &DispatchSourceState::handler);
+}
+void _dispatch_source_set_cancel_handler(Environment& env, GuestAddr src, GuestAddr block) {
+  set_handler(env, src, block, &DispatchSourceState::cancel_handler);
+}
+
+void _dispatch_source_cancel(Environment& env, GuestAddr src) {
+  DispatchSourceState* s = source(env, src);
+  if (!s || s->cancelled) return;
+  s->cancelled = true;
+  GuestAddr handler = std::exchange(s->cancel_handler, 0);
+  if (handler) libdispatch_enqueue(env, s->queue, {DispatchWorkItem::Kind::Block, handler});
+}
+
+uint32_t _dispatch_source_get_data(Environment& env, GuestAddr src) {
+  DispatchSourceState* s = source(env, src);
+  return s ? s->data : 0;
+}
+
+void fire_sources(Environment& env, double now) {
+  std::vector<GuestAddr> due;
+  for (const auto& [addr, s] : state(env).sources)
+    if (!s.cancelled && s.suspension == 0 && s.handler && s.armed && s.next_fire <= now) due.push_back(addr);
+  for (GuestAddr addr : due) {
+    DispatchSourceState* s = source(env, addr);
+    if (!s) continue;
+    GuestAddr copy = objc_block_copy(env, s->handler);
+    s = source(env, addr);
+    if (s->repeating) {
+      double n = std::floor((now - s->next_fire) / s->interval);
+      n = std::clamp(n, 0.0, 4294967295.0);
+      s->data = uint32_t(uint64_t(n) + 1);
+      s->next_fire += s->interval;
+      if (s->next_fire < now) s->next_fire = now + s->interval;
+    } else {
+      s->data = 1;
+      s->armed = false;
+    }
+    libdispatch_enqueue(env, s->queue, {DispatchWorkItem::Kind::Block, copy});
+  }
+}
+
+// ---- OS_dispatch_object ----
+
+GuestAddr OS_dispatch_object_retain(Environment& env, GuestAddr self, GuestAddr) {
+  libdispatch_retain_object(env, self);
+  return self;
+}
+void OS_dispatch_object_release(Environment& env, GuestAddr self, GuestAddr) { libdispatch_release_object(env, self); }
+GuestAddr OS_dispatch_object_autorelease(Environment& env, GuestAddr self, GuestAddr) {
+  objc_autorelease_reference(env, self);
+  return self;
+}
+uint32_t OS_dispatch_object_retainCount(Environment& env, GuestAddr self, GuestAddr) {
+  DispatchState& s = state(env);
+  if (auto it = s.queues.find(self); it != s.queues.end()) return it->second.refs;
+  if (auto it = s.sources.find(self); it != s.sources.end()) return it->second.refs;
+  if (auto it = s.groups.find(self); it != s.groups.end()) return it->second.refs;
+  if (auto it = s.semaphores.find(self); it != s.semaphores.end()) return it->second.refs;
+  return 1;
+}
+void OS_dispatch_object_dealloc(Environment&, GuestAddr, GuestAddr) {}
+
+GuestAddr build_main_queue(Environment& env) { return libdispatch_main_queue(env); }
+// A 16-byte zero block made once, whose address is all that counts.
+GuestAddr marker_block(Environment& env, GuestAddr DispatchState::*slot) {
+  DispatchState& s = state(env);
+  if (!(s.*slot)) {
+    s.*slot = mem_static_alloc(env, 16);
+    env.mem().fill(s.*slot, 0, 16);
+  }
+  return s.*slot;
+}
+GuestAddr build_attr_concurrent(Environment& env) { return marker_block(env, &DispatchState::attr_concurrent); }
+GuestAddr build_source_type_timer(Environment& env) { return marker_block(env, &DispatchState::source_type_timer); }
+
+constexpr HostFunctionEntry kTable[] = {
+    {"_dispatch_async", host_fn<&_dispatch_async>},
+    {"_dispatch_async_f", host_fn<&_dispatch_async_f>},
+    {"_dispatch_sync", host_fn<&_dispatch_sync>},
+    {"_dispatch_once", host_fn<&_dispatch_once>},
+    {"_dispatch_once_f", host_fn<&_dispatch_once_f>},
+    {"_dispatch_get_global_queue", host_fn<&_dispatch_get_global_queue>},
+    {"_dispatch_get_current_queue", host_fn<&_dispatch_get_current_queue>},
+    {"_dispatch_queue_create", host_fn<&_dispatch_queue_create>},
+    {"_dispatch_retain", host_fn<&_dispatch_retain>},
+    {"_dispatch_release", host_fn<&_dispatch_release>},
+    {"_dispatch_set_target_queue", host_fn<&_dispatch_set_target_queue>},
+    {"_dispatch_queue_get_label", host_fn<&_dispatch_queue_get_label>},
+    {"_dispatch_time", host_fn<&_dispatch_time>},
+    {"_dispatch_walltime", host_fn<&_dispatch_walltime>},
+    {"_dispatch_after", host_fn<&_dispatch_after>},
+    {"_dispatch_after_f", host_fn<&_dispatch_after_f>},
+    {"_dispatch_group_create", host_fn<&_dispatch_group_create>},
+    {"_dispatch_group_enter", host_fn<&_dispatch_group_enter>},
+    {"_dispatch_group_leave", host_fn<&_dispatch_group_leave>},
+    {"_dispatch_group_async", host_fn<&_dispatch_group_async>},
+    {"_dispatch_group_async_f", host_fn<&_dispatch_group_async_f>},
+    {"_dispatch_group_wait", host_fn<&_dispatch_group_wait>},
+    {"_dispatch_group_notify", host_fn<&_dispatch_group_notify>},
+    {"_dispatch_group_notify_f", host_fn<&_dispatch_group_notify_f>},
+    {"_dispatch_semaphore_create", host_fn<&_dispatch_semaphore_create>},
+    {"_dispatch_semaphore_signal", host_fn<&_dispatch_semaphore_signal>},
+    {"_dispatch_semaphore_wait", host_fn<&_dispatch_semaphore_wait>},
+    {"_dispatch_source_create", host_fn<&_dispatch_source_create>},
+    {"_dispatch_source_set_timer", host_fn<&_dispatch_source_set_timer>},
+    {"_dispatch_source_set_event_handler", host_fn<&_dispatch_source_set_event_handler>},
+    {"_dispatch_source_set_cancel_handler", host_fn<&_dispatch_source_set_cancel_handler>},
+    {"_dispatch_source_cancel", host_fn<&_dispatch_source_cancel>},
+    {"_dispatch_source_get_data", host_fn<&_dispatch_source_get_data>},
+    {"_dispatch_suspend", host_fn<&_dispatch_suspend>},
+    {"_dispatch_resume", host_fn<&_dispatch_resume>},
+    {"_dispatch_queue_set_specific", host_fn<&_dispatch_queue_set_specific>},
+    {"_dispatch_queue_get_specific", host_fn<&_dispatch_queue_get_specific>},
+    {"_dispatch_get_specific", host_fn<&_dispatch_get_specific>},
+};
+
+constexpr DataSymbolEntry kData[] = {
+    {"__dispatch_main_q", &build_main_queue},
+    {"__dispatch_queue_attr_concurrent", &build_attr_concurrent},
+    {"__dispatch_source_type_timer", &build_source_type_timer},
+};
+
+constexpr HostMethod kObjectMethods[] = {
+    {"retain", host_fn<&OS_dispatch_object_retain>},
+    {"release", host_fn<&OS_dispatch_object_release>},
+    {"autorelease", host_fn<&OS_dispatch_object_autorelease>},
+    {"retainCount", host_fn<&OS_dispatch_object_retainCount>},
+    {"dealloc", host_fn<&OS_dispatch_object_dealloc>},
+};
+constexpr HostClassDescriptor kClasses[] = {
+    {"OS_dispatch_object", {}, kObjectMethods, "NSObject"},
+    {"OS_dispatch_queue", {}, {}, "OS_dispatch_object"},
+    {"OS_dispatch_group", {}, {}, "OS_dispatch_object"},
+    {"OS_dispatch_semaphore", {}, {}, "OS_dispatch_object"},
+    {"OS_dispatch_source", {}, {}, "OS_dispatch_object"},
+};
+
+}  // namespace
+
+// ---- time values ----
+
+std::optional<double> libdispatch_time_to_deadline(uint64_t when, double now, double wall) {
+  if (when == kForever) return std::nullopt;
+  if (when == 0) return now;
+  if (when & kTopBit) {
+    double n = double(int64_t(0 - when));
+    return now + (n - wall) / 1e9;
+  }
+  return double(when) / 1e9;
+}
+
+uint64_t libdispatch_time_add(uint64_t when, int64_t delta, int64_t now_ns) {
+  if (when == kForever) return kForever;
+  if (when & kTopBit) return when - uint64_t(delta);
+  uint64_t base = when == 0 ? uint64_t(now_ns) : when;
+  int64_t sum = int64_t(base + uint64_t(delta));
+  return sum < 1 ? 1 : uint64_t(sum);
+}
+
+// ---- objects ----
+
+GuestAddr libdispatch_make_queue(Environment& env, std::string_view label, bool serial, bool main) {
+  GuestAddr q = make_object(env, "OS_dispatch_queue", 64);
+  DispatchQueueState rec;
+  rec.label = libc_utf8_lossy(label);
+  rec.serial = serial;
+  rec.main = main;
+  state(env).queues[q] = std::move(rec);
+  return q;
+}
+
+GuestAddr libdispatch_main_queue(Environment& env) {
+  if (!state(env).main_queue) {
+    GuestAddr q = libdispatch_make_queue(env, "com.apple.main-thread", true, true);
+    state(env).main_queue = q;
+  }
+  return state(env).main_queue;
+}
+
+void libdispatch_enqueue(Environment& env, GuestAddr queue, DispatchWorkItem item) {
+  DispatchState& s = state(env);
+  auto it = s.queues.find(queue);
+  if (it == s.queues.end()) invalid_queue(env, queue);
+  DispatchQueueState& q = it->second;
+  if (q.main) {
+    using K = DispatchWorkItem::Kind;
+    using D = DeferredWork::Kind;
+    DeferredWork w;
+    switch (item.kind) {
+      case K::Block: w = deferred(D::DispatchBlock, item.word1); break;
+      case K::Function: w = deferred(D::DispatchFunction, item.word1, item.word2); break;
+      case K::GroupBlock: w = deferred(D::GroupBlock, item.word1, 0, item.word2); break;
+      case K::GroupFunction: w = deferred(D::GroupFunction, item.word1, item.word2, item.word3); break;
+    }
+    ns_defer_append(env, std::move(w));
+    return;
+  }
+  if (s.suspensions.count(queue) || (q.serial && q.busy)) {
+    q.pending.push_back(item);
+    return;
+  }
+  start_worker(env, queue, q, item);
+}
+
+void libdispatch_retain_object(Environment& env, GuestAddr object) {
+  DispatchState& s = state(env);
+  if (auto it = s.queues.find(object); it != s.queues.end()) it->second.refs++;
+  else if (auto it = s.sources.find(object); it != s.sources.end()) it->second.refs++;
+  else if (auto it = s.groups.find(object); it != s.groups.end()) it->second.refs++;
+  else if (auto it = s.semaphores.find(object); it != s.semaphores.end()) it->second.refs++;
+}
+
+void libdispatch_release_object(Environment& env, GuestAddr object) {
+  DispatchState& s = state(env);
+  if (auto it = s.semaphores.find(object); it != s.semaphores.end()) {
+    if (it->second.refs > 1) {
+      it->second.refs--;
+      return;
+    }
+    s.semaphores.erase(it);
+    free_object(env, object);
+  } else if (auto it = s.groups.find(object); it != s.groups.end()) {
+    if (it->second.refs > 1) {
+      it->second.refs--;
+      return;
+    }
+    std::vector<DispatchNotifyItem> dropped = std::move(it->second.notify);
+    s.groups.erase(it);
+    free_object(env, object);
+    for (const DispatchNotifyItem& n : dropped) {
+      if (n.item.kind == DispatchWorkItem::Kind::Block) objc_block_release(env, n.item.word1);
+      libdispatch_release_object(env, n.queue);
+    }
+  } else if (auto it = s.sources.find(object); it != s.sources.end()) {
+    if (it->second.refs > 1) {
+      it->second.refs--;
+      return;
+    }
+    DispatchSourceState rec = it->second;
+    s.sources.erase(it);
+    free_object(env, object);
+    if (rec.handler) objc_block_release(env, rec.handler);
+    if (rec.cancel_handler) objc_block_release(env, rec.cancel_handler);
+    libdispatch_release_object(env, rec.queue);
+  } else if (auto it = s.queues.find(object); it != s.queues.end()) {
+    DispatchQueueState& q = it->second;
+    if (q.refs >= 2 || q.main || !q.pending.empty() || q.busy) {
+      if (q.refs > 1) q.refs--;
+      return;
+    }
+    for (const auto& [id, queue] : s.global_queues)
+      if (queue == object) return;
+    if (q.label_copy) env_heap(env).free(q.label_copy);
+    s.queues.erase(it);
+    s.suspensions.erase(object);
+    free_object(env, object);
+  }
+}
+
+void libdispatch_after(Environment& env, double due, GuestAddr queue, DispatchWorkItem item) {
+  libdispatch_retain_object(env, queue);
+  state(env).after.push_back({due, queue, item});
+}
+
+void libdispatch_fire_timers(Environment& env) {
+  if (!env.frameworks.dispatch) return;
+  const double now = env_monotonic_seconds(env);
+  for (size_t i = 0; i < state(env).after.size();) {
+    DispatchAfterEntry e = state(env).after[i];
+    if (e.due > now) {
+      i++;
+      continue;
+    }
+    state(env).after.erase(state(env).after.begin() + ptrdiff_t(i));
+    libdispatch_enqueue(env, e.queue, e.item);
+    libdispatch_release_object(env, e.queue);
+  }
+  fire_sources(env, now);
+}
+
+std::optional<double> libdispatch_next_wakeup(Environment& env) {
+  if (!env.frameworks.dispatch) return std::nullopt;
+  std::optional<double> best;
+  for (const DispatchAfterEntry& e : state(env).after)
+    if (!best || e.due < *best) best = e.due;
+  for (const auto& [addr, s] : state(env).sources)
+    if (!s.cancelled && s.suspension == 0 && s.handler && s.armed && (!best || s.next_fire < *best)) best = s.next_fire;
+  return best;
+}
+
+void libdispatch_group_leave(Environment& env, GuestAddr group) {
+  auto it = state(env).groups.find(group);
+  if (it == state(env).groups.end()) return;
+  DispatchGroupState& g = it->second;
+  bool was_last = g.count <= 1;
+  if (g.count > 0) g.count--;
+  if (!was_last) return;
+  std::vector<DispatchNotifyItem> items = std::move(g.notify);
+  g.notify.clear();
+  for (const DispatchNotifyItem& n : items) {
+    libdispatch_enqueue(env, n.queue, n.item);
+    libdispatch_release_object(env, n.queue);
+  }
+}
+
+bool libdispatch_semaphore_try_take(Environment& env, GuestAddr semaphore) {
+  auto it = state(env).semaphores.find(semaphore);
+  if (it == state(env).semaphores.end())
+    env_guest_crash(env, "dispatch_semaphore_wait on invalid semaphore " + libc_hex(semaphore));
+  if (it->second.value <= 0) return false;
+  it->second.value--;
+  return true;
+}
+
+std::span<const HostFunctionEntry> libc_dispatch_functions() { return kTable; }
+std::span<const DataSymbolEntry> libc_dispatch_data_symbols() { return kData; }
+std::span<const HostClassDescriptor> libc_dispatch_classes() { return kClasses; }
+
+}  // namespace vh

@@ -1,0 +1,237 @@
+#include "runtime/libc/math.h"
+
+#include <bit>
+#include <cmath>
+#include <limits>
+
+#include "cpu/cpu.h"
+#include "runtime/abi/adapter.h"
+#include "runtime/libc/libc_env.h"
+
+namespace vh {
+
+int32_t libc_saturate_i32(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483648.0) return INT32_MIN;
+  return int32_t(v);
+}
+
+namespace {
+
+const GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
+
+// Host functions of the same name and precision.
+template <auto F>
+double forward1(Environment&, double x) { return F(x); }
+template <auto F>
+double forward2(Environment&, double x, double y) { return F(x, y); }
+template <auto F>
+float forward1f(Environment&, float x) { return F(x); }
+template <auto F>
+float forward2f(Environment&, float x, float y) { return F(x, y); }
+
+// Fixed overloads of the host's math functions, so their addresses can be taken.
+#define VH_MATH_PAIR(name)                                   \
+  double host_##name(double x) { return std::name(x); }      \
+  float host_##name##f(float x) { return std::name(x); }
+#define VH_MATH_PAIR2(name)                                            \
+  double host_##name(double x, double y) { return std::name(x, y); }   \
+  float host_##name##f(float x, float y) { return std::name(x, y); }
+VH_MATH_PAIR(sin)
+VH_MATH_PAIR(cos)
+VH_MATH_PAIR(tan)
+VH_MATH_PAIR(asin)
+VH_MATH_PAIR(acos)
+VH_MATH_PAIR(atan)
+VH_MATH_PAIR(sinh)
+VH_MATH_PAIR(cosh)
+VH_MATH_PAIR(tanh)
+VH_MATH_PAIR(exp)
+VH_MATH_PAIR(exp2)
+VH_MATH_PAIR(log)
+VH_MATH_PAIR(log2)
+VH_MATH_PAIR(log10)
+VH_MATH_PAIR(ceil)
+VH_MATH_PAIR(floor)
+VH_MATH_PAIR(trunc)
+VH_MATH_PAIR(round)
+VH_MATH_PAIR(rint)
+VH_MATH_PAIR(sqrt)
+VH_MATH_PAIR2(atan2)
+VH_MATH_PAIR2(pow)
+VH_MATH_PAIR2(fmod)
+VH_MATH_PAIR2(hypot)
+#undef VH_MATH_PAIR
+#undef VH_MATH_PAIR2
+double host_cbrt(double x) { return std::cbrt(x); }
+
+// Bit operations and the computed functions.
+double libc_fabs(Environment&, double x) {
+  return std::bit_cast<double>(std::bit_cast<uint64_t>(x) & ~(uint64_t(1) << 63));
+}
+float libc_fabsf(Environment&, float x) { return std::bit_cast<float>(std::bit_cast<uint32_t>(x) & 0x7FFFFFFFu); }
+
+template <class T>
+T libc_fmax(Environment&, T x, T y) { return (std::isnan(y) || x > y) ? x : y; }
+template <class T>
+T libc_fmin(Environment&, T x, T y) { return (std::isnan(y) || x < y) ? x : y; }
+
+double libc_exp10(Environment&, double x) { return std::pow(10.0, x); }
+
+double libc_modf(Environment& env, double x, GuestPtr<double> whole) {
+  double t = std::trunc(x);
+  memory(env).write(whole, t);
+  return std::isinf(x) ? std::copysign(0.0, x) : x - t;
+}
+
+float libc_modff(Environment& env, float x, GuestPtr<float> whole) {
+  float t = std::trunc(x);
+  if (whole.addr != 0) memory(env).write(whole, t);
+  return std::isinf(x) ? std::copysign(0.0f, x) : x - t;
+}
+
+// The host's frexp for finite non-zero values: its mantissa is always in [0.5, 1), also where
+// 2^e itself is not representable.
+double libc_frexp(Environment& env, double x, GuestPtr<int32_t> exponent) {
+  int e = 0;
+  double m = (x == 0 || !std::isfinite(x)) ? x : std::frexp(x, &e);
+  memory(env).write(exponent, int32_t(e));
+  return m;
+}
+
+// The host's ldexp: exact wherever the result is representable, even when 2^n is not.
+double libc_ldexp(Environment&, double x, int32_t n) { return std::ldexp(x, n); }
+float libc_ldexpf(Environment&, float x, int32_t n) { return std::ldexp(x, n); }
+
+int32_t libc_lround(Environment&, double x) { return libc_saturate_i32(std::round(x)); }
+int32_t libc_lroundf(Environment&, float x) { return libc_saturate_i32(std::round(x)); }
+int32_t libc_lrint(Environment&, double x) { return libc_saturate_i32(std::rint(x)); }
+int32_t libc_lrintf(Environment&, float x) { return libc_saturate_i32(std::rint(x)); }
+
+void libc_sincos_stret(Environment& env, GuestAddr result, double x) {
+  memory(env).write_f64(result, std::sin(x));
+  memory(env).write_f64(result + 8, std::cos(x));
+}
+void libc_sincosf_stret(Environment& env, GuestAddr result, float x) {
+  memory(env).write_f32(result, std::sin(x));
+  memory(env).write_f32(result + 4, std::cos(x));
+}
+
+int32_t libc_isnand(Environment&, double x) { return std::isnan(x) ? 1 : 0; }
+int32_t libc_isfinited(Environment&, double x) {
+  return ((std::bit_cast<uint64_t>(x) >> 52) & 0x7FF) != 0x7FF ? 1 : 0;
+}
+int32_t libc_fpclassify(Environment&, double x) {
+  uint64_t bits = std::bit_cast<uint64_t>(x);
+  uint64_t exponent = (bits >> 52) & 0x7FF, fraction = bits & ((uint64_t(1) << 52) - 1);
+  if (exponent == 0x7FF) return fraction ? 1 : 2;
+  if (exponent != 0) return 4;
+  return fraction ? 5 : 3;
+}
+
+// 64-bit integer routines: a zero divisor gives 0, INT64_MIN / -1 gives INT64_MIN.
+int64_t libc_divdi3(Environment&, int64_t a, int64_t b) {
+  if (b == 0) return 0;
+  if (b == -1) return int64_t(0 - uint64_t(a));
+  return a / b;
+}
+int64_t libc_moddi3(Environment&, int64_t a, int64_t b) { return (b == 0 || b == -1) ? 0 : a % b; }
+uint64_t libc_udivdi3(Environment&, uint64_t a, uint64_t b) { return b == 0 ? 0 : a / b; }
+uint64_t libc_umoddi3(Environment&, uint64_t a, uint64_t b) { return b == 0 ? 0 : a % b; }
+
+int32_t libc_divmodsi4(Environment& env, int32_t a, int32_t b, GuestPtr<int32_t> remainder) {
+  if (b == 0) env_guest_crash(env, "___divmodsi4: integer division by zero");
+  int32_t q = b == -1 ? int32_t(0u - uint32_t(a)) : a / b;
+  int32_t r = b == -1 ? 0 : a % b;
+  memory(env).write(remainder, r);
+  return q;
+}
+uint32_t libc_udivmodsi4(Environment& env, uint32_t a, uint32_t b, GuestPtr<uint32_t> remainder) {
+  if (b == 0) env_guest_crash(env, "___udivmodsi4: integer division by zero");
+  memory(env).write(remainder, a % b);
+  return a / b;
+}
+
+template <class T>
+int32_t compare3(Environment&, T a, T b) { return a < b ? 0 : a == b ? 1 : 2; }
+
+// Truncating conversions that saturate; NaN gives 0.
+int64_t fix_signed(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 9223372036854775808.0) return INT64_MAX;
+  if (v <= -9223372036854775808.0) return INT64_MIN;
+  return int64_t(v);
+}
+uint64_t fix_unsigned(double v) {
+  if (std::isnan(v) || v <= -1.0) return 0;
+  if (v >= 18446744073709551616.0) return UINT64_MAX;
+  return uint64_t(v);
+}
+int64_t libc_fixdfdi(Environment&, double v) { return fix_signed(v); }
+int64_t libc_fixsfdi(Environment&, float v) { return fix_signed(v); }
+uint64_t libc_fixunsdfdi(Environment&, double v) { return fix_unsigned(v); }
+uint64_t libc_fixunssfdi(Environment&, float v) { return fix_unsigned(v); }
+double libc_floatdidf(Environment&, int64_t v) { return double(v); }
+float libc_floatdisf(Environment&, int64_t v) { return float(v); }
+double libc_floatundidf(Environment&, uint64_t v) { return double(v); }
+float libc_floatundisf(Environment&, uint64_t v) { return float(v); }
+
+#define VH_FWD(name) {"_" #name, host_fn<&forward1<&host_##name>>}, {"_" #name "f", host_fn<&forward1f<&host_##name##f>>}
+#define VH_FWD2(name) {"_" #name, host_fn<&forward2<&host_##name>>}, {"_" #name "f", host_fn<&forward2f<&host_##name##f>>}
+
+constexpr HostFunctionEntry kMath[] = {
+    VH_FWD(sin), VH_FWD(cos), VH_FWD(tan), VH_FWD(asin), VH_FWD(acos), VH_FWD(atan),
+    VH_FWD(sinh), VH_FWD(cosh), VH_FWD(tanh),
+    VH_FWD(exp), VH_FWD(exp2), VH_FWD(log), VH_FWD(log2), VH_FWD(log10),
+    VH_FWD(ceil), VH_FWD(floor), VH_FWD(trunc), VH_FWD(round), VH_FWD(rint),
+    VH_FWD(sqrt),
+    VH_FWD2(atan2), VH_FWD2(pow), VH_FWD2(fmod), VH_FWD2(hypot),
+    {"_cbrt", host_fn<&forward1<&host_cbrt>>},
+    {"_fabs", host_fn<&libc_fabs>},
+    {"_fabsf", host_fn<&libc_fabsf>},
+    {"_fmax", host_fn<&libc_fmax<double>>},
+    {"_fmaxf", host_fn<&libc_fmax<float>>},
+    {"_fmin", host_fn<&libc_fmin<double>>},
+    {"_fminf", host_fn<&libc_fmin<float>>},
+    {"___exp10", host_fn<&libc_exp10>},
+    {"_modf", host_fn<&libc_modf>},
+    {"_modff", host_fn<&libc_modff>},
+    {"_frexp", host_fn<&libc_frexp>},
+    {"_ldexp", host_fn<&libc_ldexp>},
+    {"_ldexpf", host_fn<&libc_ldexpf>},
+    {"_lround", host_fn<&libc_lround>},
+    {"_lroundf", host_fn<&libc_lroundf>},
+    {"_lrint", host_fn<&libc_lrint>},
+    {"_lrintf", host_fn<&libc_lrintf>},
+    {"___sincos_stret", host_fn<&libc_sincos_stret>},
+    {"___sincosf_stret", host_fn<&libc_sincosf_stret>},
+    {"___isnand", host_fn<&libc_isnand>},
+    {"___isfinited", host_fn<&libc_isfinited>},
+    {"___fpclassify", host_fn<&libc_fpclassify>},
+    {"___divdi3", host_fn<&libc_divdi3>},
+    {"___moddi3", host_fn<&libc_moddi3>},
+    {"___udivdi3", host_fn<&libc_udivdi3>},
+    {"___umoddi3", host_fn<&libc_umoddi3>},
+    {"___divmodsi4", host_fn<&libc_divmodsi4>},
+    {"___udivmodsi4", host_fn<&libc_udivmodsi4>},
+    {"___cmpdi2", host_fn<&compare3<int64_t>>},
+    {"___ucmpdi2", host_fn<&compare3<uint64_t>>},
+    {"___fixdfdi", host_fn<&libc_fixdfdi>},
+    {"___fixsfdi", host_fn<&libc_fixsfdi>},
+    {"___fixunsdfdi", host_fn<&libc_fixunsdfdi>},
+    {"___fixunssfdi", host_fn<&libc_fixunssfdi>},
+    {"___floatdidf", host_fn<&libc_floatdidf>},
+    {"___floatdisf", host_fn<&libc_floatdisf>},
+    {"___floatundidf", host_fn<&libc_floatundidf>},
+    {"___floatundisf", host_fn<&libc_floatundisf>},
+};
+
+#undef VH_FWD
+#undef VH_FWD2
+
+}  // namespace
+
+std::span<const HostFunctionEntry> libc_math_functions() { return kMath; }
+
+}  // namespace vh

@@ -1,0 +1,190 @@
+#include "runtime/libc/signal.h"
+
+#include <string>
+
+#include "cpu/cpu.h"
+#include "runtime/abi/adapter.h"
+#include "runtime/alloc/static_data.h"
+#include "runtime/libc/libc_env.h"
+#include "runtime/libc/mod.h"
+#include "runtime/libc/state.h"
+#include "runtime/libc/stdlib.h"
+
+namespace vh {
+
+namespace {
+
+const GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
+
+constexpr uint32_t kSigIgn = 1, kSaSiginfo = 0x40, kEsrch = 3;
+constexpr int32_t kSigKill = 9, kSigStop = 17;
+
+bool valid_signal(int32_t sig) { return sig >= 1 && sig <= 31; }
+bool ignored_by_default(int32_t sig) {
+  return sig == 16 || sig == 18 || sig == 20 || sig == 23 || sig == 28 || sig == 29;
+}
+
+int32_t fail(Environment& env, uint32_t error) {
+  libc_set_errno(env, error);
+  return -1;
+}
+
+SignalAction action_of(Environment& env, int32_t sig) {
+  auto& table = env_libc(env).signal_actions;
+  auto it = table.find(sig);
+  return it == table.end() ? SignalAction{} : it->second;
+}
+
+// Runs the handler as a nested guest call: (signal, 0, 0) with SA_SIGINFO, else (signal).
+void call_handler(Environment& env, int32_t sig, const SignalAction& action) {
+  if (action.flags & kSaSiginfo) {
+    const uint32_t args[] = {uint32_t(sig), 0, 0};
+    env_call_guest(env, action.handler, args);
+  } else {
+    const uint32_t args[] = {uint32_t(sig)};
+    env_call_guest(env, action.handler, args);
+  }
+}
+
+// The previous handler, or SIG_ERR with EINVAL for a signal that cannot be caught.
+uint32_t libc_signal(Environment& env, int32_t sig, uint32_t handler) {
+  if (!valid_signal(sig) || sig == kSigKill || sig == kSigStop) return uint32_t(fail(env, kEinval));
+  SignalAction& action = env_libc(env).signal_actions[sig];
+  uint32_t previous = action.handler;
+  action = SignalAction{handler, 0, 0};
+  return previous;
+}
+
+int32_t libc_sigaction(Environment& env, int32_t sig, GuestAddr act, GuestAddr oact) {
+  if (!valid_signal(sig) || ((sig == kSigKill || sig == kSigStop) && act)) return fail(env, kEinval);
+  const GuestMemory& m = memory(env);
+  if (oact) {
+    SignalAction old = action_of(env, sig);
+    m.write_u32(oact, old.handler);
+    m.write_u32(oact + 4, old.mask);
+    m.write_u32(oact + 8, old.flags);
+  }
+  if (act) env_libc(env).signal_actions[sig] = SignalAction{m.read_u32(act), m.read_u32(act + 4), m.read_u32(act + 8)};
+  return 0;
+}
+
+int32_t libc_sigprocmask(Environment& env, int32_t how, GuestAddr set, GuestAddr oset) {
+  uint32_t& mask = env_libc(env).signal_mask;
+  if (oset) memory(env).write_u32(oset, mask);
+  if (!set) return 0;
+  uint32_t bits = memory(env).read_u32(set);
+  switch (how) {
+    case 1: mask |= bits; return 0;
+    case 2: mask &= ~bits; return 0;
+    case 3: mask = bits; return 0;
+    default: return fail(env, kEinval);
+  }
+}
+
+int32_t libc_sigaltstack(Environment& env, GuestAddr ss, GuestAddr oss) {
+  uint32_t* stack = env_libc(env).alt_signal_stack;
+  const GuestMemory& m = memory(env);
+  if (oss)
+    for (GuestAddr i = 0; i < 3; i++) m.write_u32(oss + 4 * i, stack[i]);
+  if (ss)
+    for (GuestAddr i = 0; i < 3; i++) stack[i] = m.read_u32(ss + 4 * i);
+  return 0;
+}
+
+int32_t libc_raise(Environment& env, int32_t sig) {
+  if (!valid_signal(sig)) return fail(env, kEinval);
+  SignalAction action = action_of(env, sig);
+  if (action.handler == kSigIgn) return 0;
+  if (action.handler != 0) {
+    call_handler(env, sig, action);
+    return 0;
+  }
+  if (ignored_by_default(sig)) return 0;
+  const std::string n = std::to_string(sig);
+  env_guest_crash(env, "raise(" + n + "): the process was terminated by signal " + n);
+}
+
+int32_t libc_kill(Environment& env, int32_t pid, uint32_t sig) {
+  if (pid != 0 && pid != -1 && pid != kLibcProcessId) return fail(env, kEsrch);
+  if (sig >= 32) return fail(env, kEinval);
+  if (sig == 0) return 0;
+  if (sig == uint32_t(kSigKill)) libc_exit_process(env, 137);
+  SignalAction action = action_of(env, int32_t(sig));
+  if (action.handler == kSigIgn) return 0;
+  if (action.handler != 0) {
+    call_handler(env, int32_t(sig), action);
+    return 0;
+  }
+  if (ignored_by_default(int32_t(sig))) return 0;
+  libc_exit_process(env, 128 + sig);
+}
+
+// ---- names
+
+constexpr const char* kSignalNames[32] = {
+    "",     "hup",  "int",  "quit", "ill",  "trap", "abrt", "emt",  "fpe",    "kill", "bus",
+    "segv", "sys",  "pipe", "alrm", "term", "urg",  "stop", "tstp", "cont",   "chld", "ttin",
+    "ttou", "io",   "xcpu", "xfsz", "vtalrm", "prof", "winch", "info", "usr1", "usr2",
+};
+
+GuestAddr build_sys_signame(Environment& env) {
+  LibcState& st = env_libc(env);
+  if (st.sys_signame) return st.sys_signame;
+  const GuestMemory& m = memory(env);
+  GuestAddr array = mem_static_alloc(env, 32 * 4);
+  for (GuestAddr n = 0; n < 32; n++) {
+    GuestAddr name = mem_static_alloc(env, 16);  // each at its own 16-byte boundary
+    m.write_cstr(name, kSignalNames[n]);
+    m.write_u32(array + 4 * n, name);
+  }
+  return st.sys_signame = array;
+}
+
+// ---- UUIDs
+
+void libc_uuid_generate(Environment& env, GuestAddr out) {
+  uint8_t bytes[16];
+  for (uint8_t& b : bytes) {
+    uint64_t state = libc_rand48_step(env);
+    uint32_t elapsed_ns = uint32_t(uint64_t(env_monotonic_seconds(env) * 1e9));
+    b = uint8_t(state ^ (elapsed_ns >> 3));
+  }
+  bytes[6] = (bytes[6] & 0x0F) | 0x40;
+  bytes[8] = (bytes[8] & 0x3F) | 0x80;
+  memory(env).write_bytes(out, std::span<const uint8_t>(bytes));
+}
+
+void libc_uuid_unparse_lower(Environment& env, GuestAddr uuid, GuestAddr out) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  auto bytes = memory(env).bytes(uuid, 16);
+  std::string text;
+  for (size_t i = 0; i < 16; i++) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
+    text += kHex[bytes[i] >> 4];
+    text += kHex[bytes[i] & 15];
+  }
+  memory(env).write_cstr(out, text);
+}
+
+constexpr HostFunctionEntry kSignal[] = {
+    {"_signal", host_fn<&libc_signal>},
+    {"_sigaction", host_fn<&libc_sigaction>},
+    {"_sigprocmask", host_fn<&libc_sigprocmask>},
+    {"_sigaltstack", host_fn<&libc_sigaltstack>},
+    {"_raise", host_fn<&libc_raise>},
+    {"_kill", host_fn<&libc_kill>},
+    {"_uuid_generate", host_fn<&libc_uuid_generate>},
+    {"_uuid_generate_random", host_fn<&libc_uuid_generate>},
+    {"_uuid_unparse_lower", host_fn<&libc_uuid_unparse_lower>},
+};
+
+constexpr DataSymbolEntry kSignalData[] = {
+    {"_sys_signame", &build_sys_signame},
+};
+
+}  // namespace
+
+std::span<const HostFunctionEntry> libc_signal_functions() { return kSignal; }
+std::span<const DataSymbolEntry> libc_signal_data_symbols() { return kSignalData; }
+
+}  // namespace vh

@@ -1,0 +1,18 @@
+// Signals the app sends itself: one handler table for signal() and sigaction(), read by raise and
+// by kill of the own process; the blocked mask and the alternate stack, only stored; the
+// signal names; and the UUID calls.
+#pragma once
+#include <cstdint>
+#include <span>
+
+#include "runtime/abi/host_fn.h"
+
+namespace vh {
+
+// The process id the emulated process has (kill accepts it as its own, getpid reports it).
+inline constexpr int32_t kLibcProcessId = 4242;
+
+std::span<const HostFunctionEntry> libc_signal_functions();
+std::span<const DataSymbolEntry> libc_signal_data_symbols();
+
+}  // namespace vh

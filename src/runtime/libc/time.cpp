@@ -1,0 +1,212 @@
+#include "runtime/libc/time.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+
+#include "cpu/cpu.h"
+#include "runtime/abi/adapter.h"
+#include "runtime/alloc/static_data.h"
+#include "runtime/core/env.h"
+#include "runtime/core/sched_wait.h"
+#include "runtime/libc/calendar.h"
+#include "runtime/libc/libc_env.h"
+#include "runtime/libc/pthread.h"
+#include "runtime/libc/state.h"
+
+namespace vh {
+
+namespace {
+
+const GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
+
+int32_t low32(int64_t v) { return int32_t(uint32_t(uint64_t(v))); }
+
+GuestAddr utc_name(Environment& env) {
+  LibcState& st = env_libc(env);
+  if (!st.utc_zone_name) {
+    st.utc_zone_name = mem_static_alloc(env, 4);
+    memory(env).write_cstr(st.utc_zone_name, "UTC");
+  }
+  return st.utc_zone_name;
+}
+
+}  // namespace
+
+bool libc_wall_clock(int64_t& seconds, int64_t& nanos) {
+  auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  if (ns < 0) return false;
+  seconds = ns / 1000000000;
+  nanos = ns % 1000000000;
+  return true;
+}
+
+LibcTm libc_read_tm(Environment& env, GuestAddr at) {
+  const GuestMemory& m = memory(env);
+  LibcTm tm;
+  int32_t* fields[] = {&tm.sec, &tm.min, &tm.hour, &tm.mday, &tm.mon, &tm.year, &tm.wday, &tm.yday, &tm.isdst, &tm.gmtoff};
+  for (size_t i = 0; i < std::size(fields); i++) *fields[i] = int32_t(m.read_u32(at + GuestAddr(4 * i)));
+  tm.zone = m.read_u32(at + 40);
+  return tm;
+}
+
+void libc_write_tm(Environment& env, GuestAddr at, int64_t seconds) {
+  LibcTm tm = libc_tm_from_seconds(seconds);
+  tm.zone = utc_name(env);
+  const int32_t fields[] = {tm.sec, tm.min, tm.hour, tm.mday, tm.mon, tm.year, tm.wday, tm.yday, tm.isdst, tm.gmtoff};
+  const GuestMemory& m = memory(env);
+  m.check(at, 44);
+  for (size_t i = 0; i < std::size(fields); i++) m.write_u32(at + GuestAddr(4 * i), uint32_t(fields[i]));
+  m.write_u32(at + 40, tm.zone);
+}
+
+bool libc_sleep_for(Environment& env, uint64_t seconds, uint32_t nanoseconds) {
+  const WaitRecord& rec = sched_wait_record(env);
+  const double began = std::chrono::duration<double>(rec.began - env.start_instant).count();
+  const double deadline = began + double(seconds) + nanoseconds / 1e9;
+  return sched_block_until(
+      env, "a sleep", [deadline](Environment& e) { return env_monotonic_seconds(e) >= deadline; }, deadline);
+}
+
+namespace {
+
+// ---- clocks
+
+int32_t libc_time(Environment& env, GuestPtr<int32_t> result) {
+  int64_t s = 0, ns = 0;
+  int32_t t = libc_wall_clock(s, ns) ? low32(int64_t(double(s) + double(ns) / 1e9)) : 0;
+  if (result.addr) memory(env).write(result, t);
+  return t;
+}
+
+int32_t libc_gettimeofday(Environment& env, GuestAddr tv, GuestAddr tz) {
+  int64_t s = 0, ns = 0;
+  if (!libc_wall_clock(s, ns)) s = ns = 0;
+  const GuestMemory& m = memory(env);
+  if (tv) {
+    m.write_u32(tv, uint32_t(uint64_t(s)));
+    m.write_u32(tv + 4, uint32_t(ns / 1000));
+  }
+  if (tz) {
+    m.write_u32(tz, 0);
+    m.write_u32(tz + 4, 0);
+  }
+  return 0;
+}
+
+uint32_t libc_clock(Environment& env) {
+  double us = env_monotonic_seconds(env) * 1e6;
+  return us <= 0 ? 0 : us >= 4294967295.0 ? 0xFFFFFFFFu : uint32_t(us);
+}
+
+uint64_t libc_mach_absolute_time(Environment& env) {
+  double ns = env_monotonic_seconds(env) * 1e9;
+  return ns <= 0 ? 0 : ns >= 18446744073709551616.0 ? UINT64_MAX : uint64_t(ns);
+}
+
+int32_t libc_mach_timebase_info(Environment& env, GuestAddr info) {
+  memory(env).write_u32(info, 1);
+  memory(env).write_u32(info + 4, 1);
+  return 0;
+}
+
+double libc_difftime(Environment&, int32_t t1, int32_t t0) { return double(t1) - double(t0); }
+
+// ---- broken-down time
+
+GuestAddr shared_tm(Environment& env) {
+  LibcState& st = env_libc(env);
+  if (!st.shared_tm) st.shared_tm = mem_static_alloc(env, 44);
+  return st.shared_tm;
+}
+
+GuestAddr libc_gmtime_r(Environment& env, GuestPtr<int32_t> t, GuestAddr tm) {
+  libc_write_tm(env, tm, memory(env).read(t));
+  return tm;
+}
+GuestAddr libc_gmtime(Environment& env, GuestPtr<int32_t> t) { return libc_gmtime_r(env, t, shared_tm(env)); }
+
+int32_t libc_mktime(Environment& env, GuestAddr tm) {
+  int64_t t = libc_seconds_from_tm(libc_read_tm(env, tm));
+  libc_write_tm(env, tm, t);
+  return low32(t);
+}
+
+GuestAddr libc_asctime(Environment& env, GuestAddr at) {
+  LibcTm tm = libc_read_tm(env, at);
+  auto name = [](int32_t i, int32_t count, const std::string_view* names) {
+    return i >= 0 && i < count ? names[i].substr(0, 3) : std::string_view("???");
+  };
+  std::string_view day = name(tm.wday, 7, kLibcDayNames), month = name(tm.mon, 12, kLibcMonthNames);
+  char buf[128];
+  int n = std::snprintf(buf, sizeof buf, "%.*s %.*s %2d %02d:%02d:%02d %lld\n", int(day.size()), day.data(),
+                        int(month.size()), month.data(), tm.mday, tm.hour, tm.min, tm.sec,
+                        static_cast<long long>(int64_t(tm.year) + 1900));
+  LibcState& st = env_libc(env);
+  if (!st.asctime_buffer) st.asctime_buffer = mem_static_alloc(env, 64);
+  memory(env).write_cstr(st.asctime_buffer, std::string_view(buf, std::min(n, 63)));
+  return st.asctime_buffer;
+}
+
+uint32_t libc_strftime(Environment& env, GuestAddr buffer, GuestSize size, GuestAddr format, GuestAddr at) {
+  const GuestMemory& m = memory(env);
+  LibcTm tm = libc_read_tm(env, at);
+  std::string zone = tm.zone ? m.read_cstring(tm.zone) : std::string("UTC");
+  std::string text = libc_strftime_text(m.cstr_bytes(format), tm, zone, size);
+  if (text.size() + 1 > size) return 0;
+  m.write_cstr(buffer, text);
+  return uint32_t(text.size());
+}
+
+// ---- sleeps: cancellation points
+
+std::optional<int32_t> sleep_or_cancel(Environment& env, uint64_t seconds, uint32_t nanoseconds) {
+  if (thread_cancel_requested(env)) {
+    thread_exit_cancelled(env);
+    return std::nullopt;
+  }
+  if (!libc_sleep_for(env, seconds, nanoseconds)) return std::nullopt;
+  return 0;
+}
+
+std::optional<int32_t> libc_sleep(Environment& env, uint32_t seconds) { return sleep_or_cancel(env, seconds, 0); }
+std::optional<int32_t> libc_usleep(Environment& env, uint32_t us) {
+  return sleep_or_cancel(env, us / 1000000, (us % 1000000) * 1000);
+}
+std::optional<int32_t> libc_nanosleep(Environment& env, GuestAddr request, GuestAddr remainder) {
+  const GuestMemory& m = memory(env);
+  uint32_t sec = m.read_u32(request), nsec = m.read_u32(request + 4);
+  auto result = sleep_or_cancel(env, uint64_t(sec) + nsec / 1000000000u, nsec % 1000000000u);
+  if (result && remainder) {
+    m.write_u32(remainder, 0);
+    m.write_u32(remainder + 4, 0);
+  }
+  return result;
+}
+
+constexpr HostFunctionEntry kTime[] = {
+    {"_time", host_fn<&libc_time>},
+    {"_gettimeofday", host_fn<&libc_gettimeofday>},
+    {"_clock", host_fn<&libc_clock>},
+    {"_gmtime", host_fn<&libc_gmtime>},
+    {"_localtime", host_fn<&libc_gmtime>},
+    {"_gmtime_r", host_fn<&libc_gmtime_r>},
+    {"_localtime_r", host_fn<&libc_gmtime_r>},
+    {"_mktime", host_fn<&libc_mktime>},
+    {"_timegm", host_fn<&libc_mktime>},
+    {"_nanosleep", host_fn<&libc_nanosleep>},
+    {"_usleep", host_fn<&libc_usleep>},
+    {"_sleep", host_fn<&libc_sleep>},
+    {"_mach_absolute_time", host_fn<&libc_mach_absolute_time>},
+    {"_mach_timebase_info", host_fn<&libc_mach_timebase_info>},
+    {"_strftime", host_fn<&libc_strftime>},
+    {"_asctime", host_fn<&libc_asctime>},
+    {"_difftime", host_fn<&libc_difftime>},
+};
+
+}  // namespace
+
+std::span<const HostFunctionEntry> libc_time_functions() { return kTime; }
+
+}  // namespace vh

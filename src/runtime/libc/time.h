@@ -1,0 +1,28 @@
+// The guest's clocks, sleeps and calendar time. The device's zone is UTC without daylight saving,
+// so local time and UTC are one; the calendar never consults the host's zone or strftime.
+#pragma once
+#include <cstdint>
+#include <span>
+
+#include "cpu/guest_addr.h"
+#include "runtime/abi/host_fn.h"
+
+namespace vh {
+
+struct LibcTm;
+
+// The host's wall clock in whole seconds and nanoseconds since 1970; false when it reads earlier.
+bool libc_wall_clock(int64_t& seconds, int64_t& nanos);
+
+// Fills the guest struct tm at the address with the time of the seconds and the "UTC" zone name.
+void libc_write_tm(Environment& env, GuestAddr tm, int64_t seconds);
+LibcTm libc_read_tm(Environment& env, GuestAddr tm);
+
+// Sleeps the calling guest thread for the duration, counted from the call's first run (a call
+// that yields runs again and finds its deadline). False when the thread yielded: the caller
+// returns without a result. A stand-in for the run loop's thread sleep until that is built.
+bool libc_sleep_for(Environment& env, uint64_t seconds, uint32_t nanoseconds);
+
+std::span<const HostFunctionEntry> libc_time_functions();
+
+}  // namespace vh

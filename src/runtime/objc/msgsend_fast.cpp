@@ -1,0 +1,178 @@
+#include "runtime/objc/msgsend_fast.h"
+
+#include "cpu/cpu.h"
+#include "runtime/alloc/static_data.h"
+#include "runtime/core/objc_hooks.h"
+#include "runtime/objc/msgsend.h"
+#include "runtime/objc/objc_env.h"
+#include "runtime/objc/runtime.h"
+
+namespace vh {
+
+namespace {
+
+constexpr uint32_t kSlots = 4096, kSlotBytes = 16;
+constexpr GuestAddr kEmptyKey = 1;  // no isa and no super key (a class address | 1) is 1
+constexpr GuestSize kPage = 0x1000;
+
+// ARM code. Both keep r0-r3, the stack and every callee-saved register for the IMP, and use r12,
+// r4 and r5 (saved) on the way: slot = table + ((key ^ SEL) & 0xFFF) * 16, a slot being
+// {key, SEL, IMP, count of the sends it answered}. A thread turn may
+// begin between any two instructions, and another thread may change methods (and so empty or
+// refill slots): a turn that interrupts the probe, from the first instruction after the push to
+// the branch after the IMP's load, sends the thread back to that first instruction
+// (objc_restart_interrupted_send), so no send jumps to the IMP of an entry it did not match.
+enum : uint32_t { kSendEntry = 0, kSendProbe = 1, kSendProbeEnd = 14, kSendSpan = 25, kSendTable, kSendHost,
+                  kSuperEntry = 28, kSuperProbe = 29, kSuperProbeEnd = 47, kSuperSpan = 56, kSuperTable, kSuperHost,
+                  kWords };
+constexpr uint32_t kCode[kWords] = {
+    // _objc_msgSend: a receiver outside guest memory (nil too) misses; the miss answers nil.
+    0xE92D0030,  // push {r4, r5}
+    0xE2404A01,  // sub r4, r0, #0x1000
+    0xE59F5054,  // ldr r5, span
+    0xE1540005,  // cmp r4, r5
+    0x95904000,  // ldrls r4, [r0]        isa; out of range (HI) skips to the branch
+    0x90245001,  // eorls r5, r4, r1
+    0x91A05A05,  // lslls r5, r5, #20
+    0x959FC044,  // ldrls r12, table
+    0x908C5825,  // addls r5, r12, r5, lsr #16
+    0x9595C000,  // ldrls r12, [r5]
+    0x915C0004,  // cmpls r12, r4
+    0x0595C004,  // ldreq r12, [r5, #4]
+    0x015C0001,  // cmpeq r12, r1
+    0x0595C008,  // ldreq r12, [r5, #8]   IMP
+    0x1A000004,  // bne slow
+    0xE595400C,  // ldr r4, [r5, #12]     the slot's count of answered sends
+    0xE2844001,  // add r4, r4, #1
+    0xE585400C,  // str r4, [r5, #12]
+    0xE8BD0030,  // pop {r4, r5}
+    0xE12FFF1C,  // bx r12
+    0xE8BD0030,  // slow: pop {r4, r5}
+    0xE3500000,  // cmp r0, #0
+    0x03A01000,  // moveq r1, #0          nil: (0, 0)
+    0x012FFF1E,  // bxeq lr
+    0xE59FF004,  // ldr pc, host
+    0x3FFFEFFC, 0, 0,  // span (receiver - 0x1000 for a readable isa), table, host
+    // _objc_msgSendSuper2: r0 is the objc_super; a nil receiver goes to the host.
+    0xE92D0030,  // push {r4, r5}
+    0xE2404A01,  // sub r4, r0, #0x1000
+    0xE59F5060,  // ldr r5, span
+    0xE1540005,  // cmp r4, r5
+    0x8A000014,  // bhi slow
+    0xE5905000,  // ldr r5, [r0]          receiver
+    0xE3550000,  // cmp r5, #0
+    0x0A000011,  // beq slow
+    0xE5904004,  // ldr r4, [r0, #4]    the class the send starts above
+    0xE3844001,  // orr r4, r4, #1
+    0xE0245001,  // eor r5, r4, r1
+    0xE1A05A05,  // lsl r5, r5, #20
+    0xE59FC03C,  // ldr r12, table
+    0xE08C5825,  // add r5, r12, r5, lsr #16
+    0xE595C000,  // ldr r12, [r5]
+    0xE15C0004,  // cmp r12, r4
+    0x0595C004,  // ldreq r12, [r5, #4]
+    0x015C0001,  // cmpeq r12, r1
+    0x0595C008,  // ldreq r12, [r5, #8]  IMP
+    0x1A000005,  // bne slow
+    0xE5900000,  // ldr r0, [r0]          the receiver in place of the objc_super
+    0xE595400C,  // ldr r4, [r5, #12]
+    0xE2844001,  // add r4, r4, #1
+    0xE585400C,  // str r4, [r5, #12]
+    0xE8BD0030,  // pop {r4, r5}
+    0xE12FFF1C,  // bx r12
+    0xE8BD0030,  // slow: pop {r4, r5}
+    0xE59FF004,  // ldr pc, host
+    0x3FFFEFF8, 0, 0,  // span (two readable words), table, host
+};
+
+GuestAddr page_aligned_block(Environment& env, GuestSize size) {
+  GuestAddr raw = mem_static_alloc(env, size + kPage);
+  return (raw + kPage - 1) & ~(kPage - 1);
+}
+
+// Places the table and the code once, on pages of their own: the table takes guest stores (the
+// counts), and a guest store into a page of code would cost the engine a fresh translation of it.
+void place(Environment& env, SendCache& c) {
+  const GuestMemory& mem = env_cpu(env).memory();
+  c.mem = &mem;
+  c.table = page_aligned_block(env, kSlots * kSlotBytes);
+  for (uint32_t i = 0; i < kSlots; i++) mem.write_u32(c.table + i * kSlotBytes, kEmptyKey);
+  c.code = page_aligned_block(env, kPage);
+  for (uint32_t i = 0; i < kWords; i++) mem.write_u32(c.code + 4 * i, kCode[i]);
+  mem.write_u32(c.code + 4 * kSendTable, c.table);
+  mem.write_u32(c.code + 4 * kSuperTable, c.table);
+  env_cpu(env).mark_executable(c.code, kPage);
+}
+
+// The count a slot holds goes to the total of its fast path (super keys are odd).
+void fold_count(SendCache& c, GuestAddr slot) {
+  c.folded[c.mem->read_u32(slot) & 1] += c.mem->read_u32(slot + 12);
+  c.mem->write_u32(slot + 12, 0);
+}
+
+}  // namespace
+
+std::optional<GuestAddr> objc_send_fast_path(Environment& env, std::string_view name, uint32_t trampoline) {
+  int which = name == "_objc_msgSend" ? 0 : name == "_objc_msgSendSuper2" ? 1 : -1;
+  if (which < 0) return std::nullopt;
+  SendCache& c = objc_runtime(env).send_cache;
+  if (!c.code) place(env, c);
+  c.trampolines[which] = trampoline;
+  uint32_t literal = which == 0 ? kSendHost : kSuperHost;
+  c.mem->write_u32(c.code + 4 * literal, kTrampolineBase + 8 * trampoline);
+  env_cpu(env).invalidate_code(c.code, kPage);
+  return c.code + 4 * (which == 0 ? kSendEntry : kSuperEntry);
+}
+
+void objc_send_cache_fill(Environment& env, GuestAddr key, GuestAddr sel, GuestAddr imp) {
+  SendCache& c = objc_runtime(env).send_cache;
+  if (!c.table || !c.enabled || objc_imp_is_host(imp) || env_trace_enabled(env)) return;
+  GuestAddr slot = c.table + ((key ^ sel) & (kSlots - 1)) * kSlotBytes;
+  if (c.mem->read_u32(slot) == kEmptyKey) c.filled.push_back(slot);
+  else fold_count(c, slot);
+  c.mem->write_u32(slot + 4, sel);
+  c.mem->write_u32(slot + 8, imp);
+  c.mem->write_u32(slot, key);
+}
+
+void objc_send_cache_clear(ObjcRuntime& rt) {
+  SendCache& c = rt.send_cache;
+  for (GuestAddr slot : c.filled) {
+    fold_count(c, slot);
+    c.mem->write_u32(slot, kEmptyKey);
+    c.mem->write_u32(slot + 4, 0);
+    c.mem->write_u32(slot + 8, 0);
+  }
+  c.filled.clear();
+}
+
+void objc_send_cache_enable(ObjcRuntime& rt, bool enabled) {
+  rt.send_cache.enabled = enabled;
+  if (!enabled) objc_send_cache_clear(rt);
+}
+
+void objc_restart_interrupted_send(Environment& env) {
+  SendCache& c = objc_runtime(env).send_cache;
+  if (!c.code) return;
+  Cpu& cpu = env_cpu(env);
+  if (cpu.get_cpsr() & 0x20) return;  // Thumb: not in the fast paths
+  uint32_t pc = cpu.get_pc();
+  if (pc < c.code || pc >= c.code + 4 * kWords) return;
+  uint32_t word = (pc - c.code) / 4;
+  if (word > kSendProbe && word <= kSendProbeEnd) cpu.set_pc(c.code + 4 * kSendProbe);
+  if (word > kSuperProbe && word <= kSuperProbeEnd) cpu.set_pc(c.code + 4 * kSuperProbe);
+}
+
+std::vector<FastSendCount> objc_take_fast_send_counts(Environment& env) {
+  SendCache& c = objc_runtime(env).send_cache;
+  std::vector<FastSendCount> out;
+  if (!c.table) return out;
+  for (GuestAddr slot : c.filled) fold_count(c, slot);
+  for (uint32_t i = 0; i < 2; i++) {
+    if (c.folded[i] && c.trampolines[i]) out.push_back({c.trampolines[i], c.folded[i]});
+    c.folded[i] = 0;
+  }
+  return out;
+}
+
+}  // namespace vh
