@@ -15,6 +15,7 @@ stdout or stderr section means that stream must be empty; a missing status means
 compared line by line, so a missing final newline does not matter.
 """
 
+import os
 import subprocess
 import sys
 
@@ -60,7 +61,9 @@ def main(argv):
         print("usage: guest_test.py --expect FILE -- COMMAND ARG...", file=sys.stderr)
         return 2
     want = parse_expect(argv[1])
-    proc = subprocess.run(argv[3:], stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=100)
+    # Sound goes to SDL's dummy driver: no test plays through the machine's speaker.
+    env = dict(os.environ, SDL_AUDIODRIVER="dummy")
+    proc = subprocess.run(argv[3:], stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=100, env=env)
     out = proc.stdout.decode("utf-8", "replace").splitlines()
     err = proc.stderr.decode("utf-8", "replace").splitlines()
     failures = []

@@ -31,6 +31,8 @@
 #include "runtime/foundation/functions.h"
 #include "runtime/libc/time.h"
 #include "runtime/foundation/string.h"
+#include "runtime/frameworks/audio/audio_c.h"
+#include "runtime/frameworks/audio/session.h"
 #include "runtime/frameworks/sqlite/sqlite.h"
 #include "runtime/frameworks/zlib/zlib.h"
 #include "runtime/frameworks/libxml2/tree.h"
@@ -81,6 +83,7 @@ constexpr ModuleTables kModules[] = {
     {"foundation/functions", &foundation_functions, &foundation_data_symbols},
     {"frameworks/sqlite", &frameworks_sqlite_functions, nullptr},
     {"frameworks/zlib", &frameworks_zlib_functions, nullptr},
+    {"frameworks/audio", &frameworks_audio_c_functions, &frameworks_audio_data_symbols},
     {"frameworks/cg/geometry", &cg_geometry_functions, &cg_geometry_data_symbols},
     {"frameworks/cg/color", &cg_color_functions, nullptr},
     {"frameworks/cg/context", &cg_context_functions, nullptr},

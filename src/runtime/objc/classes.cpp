@@ -19,6 +19,9 @@
 #include "runtime/foundation/value.h"
 #include "runtime/foundation/runloop.h"
 #include "runtime/libc/dispatch.h"
+#include "runtime/frameworks/accounts/accounts.h"
+#include "runtime/frameworks/audio/player.h"
+#include "runtime/frameworks/audio/session.h"
 #include "runtime/frameworks/cg/cgpath.h"
 #include "runtime/frameworks/cg/color.h"
 #include "runtime/frameworks/cg/context.h"
@@ -55,6 +58,9 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_enumerator_classes(),
       foundation_data_classes(),
       foundation_error_classes(),
+      frameworks_audio_player_classes(),
+      frameworks_audio_session_classes(),
+      frameworks_accounts_classes(),
   };
   return tables;
 }

@@ -7,6 +7,7 @@
 
 #include "host/audio.h"
 #include "runtime/core/env.h"
+#include "runtime/frameworks/audio/audio_c.h"
 #include "runtime/frameworks/audio/state.h"
 
 namespace vh {
@@ -90,6 +91,23 @@ void render_voice(MixerVoice& v, float* out, size_t frames_out, int channels, do
   const bool audible = finite(v.gain, v.left_gain, v.right_gain);
   for (size_t f = 0; f < frames_out; ++f) {
     uint64_t idx = frame_index(v.position);
+    // The common case, a voice at the output rate standing on a whole frame: every frame of
+    // the run before the sound's last one has frac 0 and neighbour idx + 1, so the same
+    // arithmetic runs without the per-frame end test (x * 1.0f is x, so the sums are the same).
+    if (step == 1.0 && idx + 1 < frames && v.position == static_cast<double>(idx)) {
+      const size_t run = static_cast<size_t>(std::min<uint64_t>(frames_out - f, frames - 1 - idx));
+      if (audible) {
+        const float* p = s.data() + 2 * idx;
+        float* o = out + f * channels;
+        for (size_t k = 0; k < run; ++k, p += 2, o += channels) {
+          mix_frame(o, channels, p[0] + p[2] * 0.0f, p[1] + p[3] * 0.0f, v.gain, v.left_gain,
+                    v.right_gain);
+        }
+      }
+      v.position += static_cast<double>(run);
+      f += run - 1;
+      continue;
+    }
     if (idx >= frames) {
       if (v.loops_left == 0) {
         v.playing = false;
@@ -101,8 +119,12 @@ void render_voice(MixerVoice& v, float* out, size_t frames_out, int channels, do
       idx = frame_index(v.position);
     }
     const uint64_t i0 = std::min(idx, frames - 1);
-    const uint64_t i1 = (i0 + 1) % frames;
-    const float frac = static_cast<float>(v.position - std::floor(v.position));
+    const uint64_t i1 = i0 + 1 == frames ? 0 : i0 + 1;  // (i0 + 1) mod frames
+    // floor(position) is idx itself for a non-negative position below 2^64.
+    const double whole = v.position >= 0 && idx != std::numeric_limits<uint64_t>::max()
+                             ? static_cast<double>(idx)
+                             : std::floor(v.position);
+    const float frac = static_cast<float>(v.position - whole);
     if (audible) {
       const float l = s[2 * i0] * (1 - frac) + s[2 * i1] * frac;
       const float r = s[2 * i0 + 1] * (1 - frac) + s[2 * i1 + 1] * frac;
@@ -176,7 +198,8 @@ Mixer audio_mixer_new() {
 Mixer& audio_mixer_get(Environment& env) {
   AudioState& a = env.frameworks.audio.get();
   if (!a.mixer) a.mixer = std::make_unique<Mixer>(audio_mixer_new());
-  return *a.mixer;
+  audio_install_frame_tick_standin(env);
+  return *env.frameworks.audio.get().mixer;
 }
 
 Mixer* audio_mixer_if_created(Environment& env) {

@@ -1,0 +1,35 @@
+// The AudioToolbox C functions of system sounds and the audio session, and the frame tick's
+// audio step that turns voices the mixer stopped at their end into completion procedures and
+// player delegate messages.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "runtime/abi/host_fn.h"
+
+namespace vh {
+
+// The 11 host functions under their guest names.
+std::span<const HostFunctionEntry> frameworks_audio_c_functions();
+
+// The frame tick's audio step: completion procedures of finished system sounds and the
+// audioPlayerDidFinishPlaying:successfully: message of finished players. Never creates the mixer.
+void audio_poll_finished_voices(Environment& env);
+// Until the UIKit frame tick calls the audio step, the main run loop's frame-tick hook runs it
+// when no tick is installed; the UIKit application's tick replaces this.
+void audio_install_frame_tick_standin(Environment& env);
+
+// The host path of a URL object (nil, a nil `path` or an unmappable path give none) and the
+// lower-case extension of its file name.
+struct AudioUrlPath {
+  std::string host_path;
+  std::string extension;
+};
+std::optional<AudioUrlPath> audio_url_host_path(Environment& env, GuestAddr url);
+// A host file read whole; none when it cannot be read.
+std::optional<std::vector<uint8_t>> audio_read_host_file(const std::string& path);
+
+}  // namespace vh

@@ -1,0 +1,15 @@
+// AVAudioSession, the Objective-C face of the audio session, and the table of exported string
+// constants of AVFoundation's session and the Accounts framework.
+#pragma once
+#include <span>
+
+#include "runtime/abi/host_fn.h"
+#include "runtime/objc/host_class.h"
+
+namespace vh {
+
+std::span<const HostClassDescriptor> frameworks_audio_session_classes();
+// The 14 constants: each an interned NSString in a 4-byte cell made on first use.
+std::span<const DataSymbolEntry> frameworks_audio_data_symbols();
+
+}  // namespace vh

@@ -1,0 +1,271 @@
+// System sounds, the C audio session, AVAudioSession and AVAudioPlayer from the app's side.
+#import <Foundation/Foundation.h>
+#import <AVFoundation/AVFoundation.h>
+#include <AudioToolbox/AudioToolbox.h>
+#include <stdio.h>
+#include <string.h>
+#import <Foundation/NSRunLoop.h>
+
+#define BUNDLE "/var/mobile/Applications/A1B2C3D4-0000-4000-8000-7B35D2F04C18/AudioSounds.app/"
+
+// A URL is asked only for its path.
+@interface TestURL : NSObject {
+  const char *path_;
+}
+- (id)initWithPath:(const char *)p;
+- (NSString *)path;
+@end
+@implementation TestURL
+- (id)initWithPath:(const char *)p {
+  path_ = p;
+  return self;
+}
+- (NSString *)path {
+  return path_ ? [NSString stringWithUTF8String:path_] : nil;
+}
+@end
+
+// Data is asked only for its length and bytes.
+@interface TestData : NSObject {
+  const void *bytes_;
+  unsigned length_;
+}
+- (id)initWithBytes:(const void *)b length:(unsigned)n;
+- (const void *)bytes;
+- (NSUInteger)length;
+@end
+@implementation TestData
+- (id)initWithBytes:(const void *)b length:(unsigned)n {
+  bytes_ = b;
+  length_ = n;
+  return self;
+}
+- (const void *)bytes {
+  return bytes_;
+}
+- (NSUInteger)length {
+  return length_;
+}
+@end
+
+static id url(const char *p) { return [[TestURL alloc] initWithPath:p]; }
+static const char *yn(BOOL b) { return b ? "YES" : "NO"; }
+static const char *text(NSString *s) { return s ? [s UTF8String] : "(nil)"; }
+
+static void sounds(void) {
+  printf("initialize: %d\n", (int)AudioSessionInitialize(NULL, NULL, NULL, NULL));
+  SystemSoundID a = 0, b = 0, c = 0, d = 77;
+  OSStatus s1 = AudioServicesCreateSystemSoundID((CFURLRef)url(BUNDLE "tone_50ms.wav"), &a);
+  OSStatus s2 = AudioServicesCreateSystemSoundID((CFURLRef)url(BUNDLE "tone_50ms.wav"), &b);
+  OSStatus disposed = AudioServicesDisposeSystemSoundID(a);
+  OSStatus s3 = AudioServicesCreateSystemSoundID((CFURLRef)url(BUNDLE "tone_50ms.wav"), &c);
+  printf("ids: %d %u, %d %u, dispose %d, %d %u\n", (int)s1, a, (int)s2, b, (int)disposed, (int)s3, c);
+  printf("dispose again: %d\n", (int)AudioServicesDisposeSystemSoundID(a));
+  printf("missing file: %d, nil url: %d, outside: %d, id kept %u\n",
+         (int)AudioServicesCreateSystemSoundID((CFURLRef)url(BUNDLE "missing.wav"), &d),
+         (int)AudioServicesCreateSystemSoundID(NULL, &d),
+         (int)AudioServicesCreateSystemSoundID((CFURLRef)url("/etc/passwd"), &d), d);
+  AudioServicesPlaySystemSound(kSystemSoundID_Vibrate);
+  AudioServicesPlaySystemSound(1234);
+  AudioServicesPlayAlertSound(b);
+  AudioServicesPlaySystemSound(b);
+  printf("plays: done\n");
+  printf("completion: unknown %d, known %d\n",
+         (int)AudioServicesAddSystemSoundCompletion(1234, NULL, NULL, NULL, NULL),
+         (int)AudioServicesAddSystemSoundCompletion(b, NULL, NULL, NULL, NULL));
+  AudioServicesRemoveSystemSoundCompletion(b);
+  AudioServicesRemoveSystemSoundCompletion(1234);
+}
+
+static void session_properties(void) {
+  double rate = 0;
+  UInt32 size = 4;
+  unsigned char raw[8] = {0};
+  OSStatus st = AudioSessionGetProperty(kAudioSessionProperty_CurrentHardwareSampleRate, &size, raw);
+  double full = 44100.0;
+  printf("chsr size 4: %d, size %u, first 4 bytes match %s, rest untouched %s\n", (int)st, size,
+         yn(memcmp(raw, &full, 4) == 0), yn(raw[4] == 0 && raw[7] == 0));
+  st = AudioSessionGetProperty(kAudioSessionProperty_CurrentHardwareSampleRate, NULL, &rate);
+  printf("chsr NULL size: %d, %.1f\n", (int)st, rate);
+  size = 99;
+  UInt32 v = 5;
+  st = AudioSessionGetProperty(0x61626364, &size, &v);
+  printf("unset: 0x%X, size %u, value %u\n", (unsigned)st, size, v);
+  UInt32 set = 0x11223344;
+  printf("set: %d\n", (int)AudioSessionSetProperty(0x61626364, 4, &set));
+  size = 16;
+  st = AudioSessionGetProperty(0x61626364, &size, &v);
+  printf("get set: %d, size %u, 0x%X\n", (int)st, size, v);
+  UInt32 vals[3] = {9, 9, 9};
+  size = 4;
+  AudioSessionGetProperty(kAudioSessionProperty_AudioInputAvailable, &size, &vals[0]);
+  AudioSessionGetProperty(kAudioSessionProperty_OtherAudioIsPlaying, &size, &vals[1]);
+  float vol = 0;
+  AudioSessionGetProperty(kAudioSessionProperty_CurrentHardwareOutputVolume, &size, &vol);
+  printf("aiav %u othr %u chov %.1f\n", vals[0], vals[1], vol);
+  NSString *route = nil;
+  size = 4;
+  AudioSessionGetProperty(kAudioSessionProperty_AudioRoute, &size, &route);
+  printf("aurt: %s\n", text(route));
+  [route release];
+  printf("active: %d, listener %d\n", (int)AudioSessionSetActive(1),
+         (int)AudioSessionAddPropertyListener(0x61636174, NULL, NULL));
+}
+
+static void session_object(void) {
+  AVAudioSession *s = [AVAudioSession sharedInstance];
+  printf("default category is the constant: %s, mode is the constant: %s\n",
+         yn([s category] == AVAudioSessionCategorySoloAmbient), yn([s mode] == AVAudioSessionModeDefault));
+  NSString *made = [NSString stringWithUTF8String:"AVAudioSessionCategoryPlayback"];
+  NSError *err = nil;
+  BOOL ok = [s setCategory:made error:&err];
+  printf("run-time Playback: %s, error nil %s, category is the constant %s\n", yn(ok), yn(err == nil),
+         yn([s category] == AVAudioSessionCategoryPlayback));
+  UInt32 cat = 0, size = 4;
+  AudioSessionGetProperty(kAudioSessionProperty_AudioCategory, &size, &cat);
+  printf("acat: 0x%X\n", cat);
+  ok = [s setCategory:[NSString stringWithUTF8String:"Playback"] error:&err];
+  printf("Playback: %s, %s %d \"%s\", category still %s\n", yn(ok), text([err domain]), (int)[err code],
+         text([err localizedDescription]), text([s category]));
+  printf("ambient without error pointer: %s\n", yn([s setCategory:AVAudioSessionCategoryAmbient error:NULL]));
+  ok = [s setMode:[NSString stringWithUTF8String:"AnyMode"] error:NULL];
+  printf("mode: %s %s, same object %s\n", yn(ok), text([s mode]), yn([s mode] == [s mode]));
+  [s setMode:nil error:NULL];
+  printf("nil mode gives \"%s\"\n", text([s mode]));
+  [s setMode:AVAudioSessionModeGameChat error:NULL];
+  printf("game chat is the constant: %s\n", yn([s mode] == AVAudioSessionModeGameChat));
+  printf("rates: preferred %.1f, current %.1f\n", [s preferredHardwareSampleRate], [s currentHardwareSampleRate]);
+  [s setPreferredHardwareSampleRate:22050 error:NULL];
+  [s setPreferredIOBufferDuration:0.005 error:NULL];
+  printf("set rates: %.1f, %.3f\n", [s preferredHardwareSampleRate], [s preferredIOBufferDuration]);
+  printf("channels: out %d, in %d, input %s\n", (int)[s currentHardwareOutputNumberOfChannels],
+         (int)[s currentHardwareInputNumberOfChannels], yn([s inputIsAvailable]));
+  printf("activate: %s %s\n", yn([s setActive:YES error:NULL]), yn([s setActive:NO withFlags:1 error:NULL]));
+  for (int i = 0; i < 5; i++) [s release];
+  printf("shared after releases: same %s, category %s\n", yn([AVAudioSession sharedInstance] == s),
+         text([[AVAudioSession sharedInstance] category]));
+  id delegate = [[NSObject alloc] init];
+  [s setDelegate:delegate];
+  AVAudioSession *other = [[AVAudioSession alloc] init];
+  printf("second instance: %s, same category %s, same delegate %s\n", yn(other != s),
+         yn([other category] == [s category]), yn([other delegate] == delegate));
+}
+
+// 8 kHz mono 8-bit WAVE of 100 frames.
+static unsigned char wave[44 + 100];
+static void make_wave(void) {
+  memcpy(wave, "RIFF\0\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x40\x1f\0\0\x01\0\x08\0data\x64\0\0\0", 44);
+  for (int i = 0; i < 100; i++) wave[44 + i] = (unsigned char)(128 + (i % 2 ? 40 : -40));
+}
+
+static void players(void) {
+  id u = url(BUNDLE "tone_50ms.wav");
+  NSError *err = nil;
+  AVAudioPlayer *p = [[AVAudioPlayer alloc] initWithContentsOfURL:u error:&err];
+  printf("player: %s, error nil %s, url is the very object %s, duration %.3f\n", yn(p != nil), yn(err == nil),
+         yn([p url] == u), [p duration]);
+  printf("defaults: volume %.1f, loops %d, playing %s, prepare %s\n", [p volume], (int)[p numberOfLoops],
+         yn([p isPlaying]), yn([p prepareToPlay]));
+  [p setVolume:1.5f];
+  float hi = [p volume];
+  [p setVolume:-0.5f];
+  printf("volume 1.5 -> %.1f, -0.5 -> %.1f\n", hi, [p volume]);
+  [p setNumberOfLoops:2];
+  printf("loops: %d\n", (int)[p numberOfLoops]);
+  [p setCurrentTime:0.02];
+  printf("play: %s, playing %s\n", yn([p play]), yn([p isPlaying]));
+  [p stop];
+  double at = [p currentTime];
+  printf("stop: playing %s, position kept %s\n", yn([p isPlaying]), yn(at >= 0.02));
+  [p play];
+  printf("play again resumes: %s\n", yn([p currentTime] >= at));
+  [p pause];
+  [p setCurrentTime:10.0];
+  printf("past the end: %.3f\n", [p currentTime]);
+  [p setCurrentTime:-1.0];
+  printf("negative: %.3f\n", [p currentTime]);
+  [p release];
+
+  AVAudioPlayer *missing = [[AVAudioPlayer alloc] initWithContentsOfURL:url(BUNDLE "missing.wav") error:&err];
+  printf("missing: %s, %s %d \"%s\"\n", yn(missing == nil), text([err domain]), (int)[err code],
+         text([err localizedDescription]));
+  err = nil;
+  AVAudioPlayer *empty = [[AVAudioPlayer alloc] initWithData:(NSData *)[[TestData alloc] initWithBytes:"" length:0]
+                                                       error:&err];
+  printf("empty data: %s, %s %d, begins \"unsupported audio file: \" %s\n", yn(empty == nil), text([err domain]),
+         (int)[err code], yn(strncmp(text([err localizedDescription]), "unsupported audio file: ", 24) == 0));
+  printf("no error pointer: %s\n",
+         yn([[AVAudioPlayer alloc] initWithContentsOfURL:url(BUNDLE "missing.wav") error:NULL] == nil));
+  make_wave();
+  AVAudioPlayer *fromData =
+      [[AVAudioPlayer alloc] initWithData:(NSData *)[[TestData alloc] initWithBytes:wave length:sizeof wave]
+                                    error:&err];
+  printf("from data: %s, duration %.4f, url nil %s\n", yn(fromData != nil), [fromData duration],
+         yn([fromData url] == nil));
+  [fromData release];
+}
+
+static int completions = 0;
+static SystemSoundID completed_id = 0;
+static void on_complete(SystemSoundID ssid, void *data) {
+  completions++;
+  completed_id = ssid;
+  (void)data;
+}
+
+@interface Listener : NSObject {
+@public
+  int finished;
+}
+@end
+@implementation Listener
+- (void)audioPlayerDidFinishPlaying:(AVAudioPlayer *)player successfully:(BOOL)flag {
+  finished++;
+}
+@end
+
+static void run_for(double seconds) {
+  [[NSRunLoop currentRunLoop] runUntilDate:[NSDate dateWithTimeIntervalSinceNow:seconds]];
+}
+
+// Real-time endings: 50 ms sounds on the dummy driver.
+static void endings(void) {
+  SystemSoundID t = 0, u = 0;
+  AudioServicesCreateSystemSoundID((CFURLRef)url(BUNDLE "tone_50ms.wav"), &t);
+  AudioServicesCreateSystemSoundID((CFURLRef)url(BUNDLE "tone_50ms.wav"), &u);
+  AudioServicesAddSystemSoundCompletion(t, NULL, NULL, on_complete, NULL);
+  AudioServicesAddSystemSoundCompletion(u, NULL, NULL, on_complete, NULL);
+  AudioServicesPlaySystemSound(t);
+  AudioServicesPlaySystemSound(t);
+  AudioServicesPlaySystemSound(u);
+  AudioServicesDisposeSystemSoundID(u);
+  printf("completions before: %d\n", completions);
+  run_for(0.3);
+  printf("completions after: %d, of the played sound %s\n", completions, completed_id == t ? "YES" : "NO");
+
+  Listener *l = [[Listener alloc] init];
+  AVAudioPlayer *p = [[AVAudioPlayer alloc] initWithContentsOfURL:url(BUNDLE "tone_50ms.wav") error:NULL];
+  [p setDelegate:l];
+  [p setNumberOfLoops:2];
+  [p play];
+  run_for(0.08);
+  printf("loops 2: finished after 80 ms %d\n", l->finished);
+  run_for(0.3);
+  printf("loops 2: finished after 380 ms %d, playing %s\n", l->finished, [p isPlaying] ? "YES" : "NO");
+  AVAudioPlayer *q = [[AVAudioPlayer alloc] initWithContentsOfURL:url(BUNDLE "tone_50ms.wav") error:NULL];
+  [q setDelegate:[[NSObject alloc] init]];
+  [q play];
+  run_for(0.2);
+  printf("delegate without the method: playing %s\n", [q isPlaying] ? "YES" : "NO");
+  [p release];
+  [q release];
+}
+
+int main(void) {
+  sounds();
+  session_properties();
+  session_object();
+  players();
+  endings();
+  return 0;
+}

@@ -1,0 +1,27 @@
+// The Accounts framework's store and account types.
+#import <Foundation/Foundation.h>
+
+@class NSError;
+
+extern NSString *const ACAccountTypeIdentifierTwitter;
+extern NSString *const ACAccountTypeIdentifierFacebook;
+extern NSString *const ACAccountStoreDidChangeNotification;
+
+@interface ACAccountType : NSObject
+- (NSString *)identifier;
+- (NSString *)accountTypeDescription;
+- (BOOL)accessGranted;
+@end
+
+typedef void (^ACAccountStoreRequestAccessCompletionHandler)(BOOL granted, NSError *error);
+
+@interface ACAccountStore : NSObject
+- (ACAccountType *)accountTypeWithAccountTypeIdentifier:(NSString *)typeIdentifier;
+- (NSArray *)accountsWithAccountType:(ACAccountType *)accountType;
+- (NSArray *)accounts;
+- (void)requestAccessToAccountsWithType:(ACAccountType *)accountType
+                  withCompletionHandler:(ACAccountStoreRequestAccessCompletionHandler)handler;
+- (void)requestAccessToAccountsWithType:(ACAccountType *)accountType
+                                options:(NSDictionary *)options
+                             completion:(ACAccountStoreRequestAccessCompletionHandler)completion;
+@end
