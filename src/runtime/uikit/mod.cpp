@@ -13,6 +13,7 @@
 #include "runtime/core/env.h"
 #include "runtime/foundation/string.h"
 #include "runtime/frameworks/cg/geometry.h"
+#include "runtime/frameworks/cg/paint.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/uikit/state.h"
 
@@ -107,8 +108,14 @@ void UIGraphicsPopContext(Environment& env) {
 
 GuestAddr UIGraphicsGetCurrentContext(Environment& env) { return ui_graphics_current_context(env); }
 
+// Fills in the current context's fill colour; nothing without a context.
+void UIRectFill(Environment& env, CGRect rect) {
+  if (GuestAddr context = ui_graphics_current_context(env)) cg_fill_rect(env, context, rect);
+}
+
 constexpr HostFunctionEntry kFunctions[] = {
     {"_UIGraphicsGetCurrentContext", host_fn<&UIGraphicsGetCurrentContext>},
+    {"_UIRectFill", host_fn<&UIRectFill>},
     {"_UIGraphicsPushContext", host_fn<&UIGraphicsPushContext>},
     {"_UIGraphicsPopContext", host_fn<&UIGraphicsPopContext>},
 };

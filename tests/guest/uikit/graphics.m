@@ -34,6 +34,17 @@ int main(void) {
     printf("pop c: count +%u, current %p\n", count(c) - before, (void *)UIGraphicsGetCurrentContext());
     UIGraphicsPopContext();
     printf("extra pop: count +%u\n", count(c) - before);
+
+    /* UIRectFill paints the app's own bitmap in the fill colour, and nothing with NULL on top. */
+    CGContextSetRGBFillColor(c, 1, 0, 0, 1);
+    UIGraphicsPushContext(c);
+    UIRectFill(CGRectMake(0, 0, 2, 4));
+    UIGraphicsPushContext(NULL);
+    UIRectFill(CGRectMake(0, 0, 4, 4));
+    UIGraphicsPopContext();
+    UIGraphicsPopContext();
+    printf("fill: pixel 0 %02x%02x%02x%02x, pixel 3 %02x%02x%02x%02x\n", pixels[0], pixels[1], pixels[2],
+           pixels[3], pixels[12], pixels[13], pixels[14], pixels[15]);
     CGContextRelease(d);
     CGContextRelease(c);
     CGColorSpaceRelease(rgb);
