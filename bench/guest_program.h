@@ -1,6 +1,8 @@
 // What the benchmarks that time guest code share: loading a guest program into a full
 // Environment (as `vornhaven run` would, without starting it) with its defined functions by name.
 #pragma once
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -11,6 +13,8 @@
 
 #include "common/app.h"
 #include "runtime/core/env.h"
+#include "runtime/core/run_loop.h"
+#include "bench_report.h"
 
 namespace vh {
 
@@ -36,6 +40,45 @@ inline std::variant<LoadedGuestProgram, std::string> bench_load_guest_program(co
   p.env = std::move(std::get<std::unique_ptr<Environment>>(built));
   env_write_start_block(*p.env);
   return p;
+}
+
+// A loaded program whose timed functions take one count argument: what most guest-code
+// benchmarks need. A failure prints "bench_<name>: " and the text and ends the benchmark.
+struct BenchProgram {
+  std::string bench;
+  std::unique_ptr<Environment> env;
+  std::map<std::string, GuestAddr> functions;
+
+  [[noreturn]] void fail(const std::string& text) const {
+    std::fprintf(stderr, "bench_%s: %s\n", bench.c_str(), text.c_str());
+    std::exit(1);
+  }
+  uint32_t call(const std::string& name, uint32_t n) {
+    auto it = functions.find("_" + name);
+    if (it == functions.end()) fail("the guest program has no " + name);
+    return uint32_t(env_call_guest(*env, it->second, {n}));
+  }
+  // The best of three timed calls with n operations, in seconds per operation.
+  double per_op(const std::string& name, uint32_t n) {
+    double best = 1e9;
+    for (int i = 0; i < 3; i++) {
+      auto t0 = Clock::now();
+      call(name, n);
+      best = std::min(best, seconds_since(t0));
+    }
+    return best / n;
+  }
+};
+
+inline BenchProgram bench_open_guest_program(std::string bench, const std::filesystem::path& app_path,
+                                             const std::filesystem::path& work) {
+  BenchProgram program{std::move(bench), nullptr, {}};
+  auto loaded = bench_load_guest_program(app_path, work);
+  if (auto* text = std::get_if<std::string>(&loaded)) program.fail(*text);
+  auto& p = std::get<LoadedGuestProgram>(loaded);
+  program.env = std::move(p.env);
+  program.functions = std::move(p.functions);
+  return program;
 }
 
 }  // namespace vh

@@ -21,39 +21,6 @@
 namespace vh {
 namespace {
 
-[[noreturn]] void fail(const std::string& text) {
-  std::fprintf(stderr, "bench_collections: %s\n", text.c_str());
-  std::exit(1);
-}
-
-struct GuestProgram {
-  std::unique_ptr<Environment> env;
-  std::map<std::string, GuestAddr> functions;
-
-  uint32_t call(const std::string& name, uint32_t n) {
-    auto it = functions.find("_" + name);
-    if (it == functions.end()) fail("the guest program has no " + name);
-    return uint32_t(env_call_guest(*env, it->second, {n}));
-  }
-  // The best of three timed calls with n operations, in seconds per operation.
-  double per_op(const std::string& name, uint32_t n) {
-    double best = 1e9;
-    for (int i = 0; i < 3; i++) {
-      auto t0 = Clock::now();
-      call(name, n);
-      best = std::min(best, seconds_since(t0));
-    }
-    return best / n;
-  }
-};
-
-GuestProgram load(const std::filesystem::path& work) {
-  auto loaded = bench_load_guest_program(VH_COLLECTIONS_BENCH_APP, work);
-  if (auto* text = std::get_if<std::string>(&loaded)) fail(*text);
-  auto& program = std::get<LoadedGuestProgram>(loaded);
-  return GuestProgram{std::move(program.env), std::move(program.functions)};
-}
-
 // The same lookups of the same key texts in a host map, in seconds per lookup.
 double host_map_per_lookup(uint32_t keys, uint32_t n) {
   std::unordered_map<std::string, uint32_t> map;
@@ -79,7 +46,7 @@ double host_map_per_lookup(uint32_t keys, uint32_t n) {
 int main() {
   using namespace vh;
   auto work = std::filesystem::temp_directory_path() / ("vh-bench-collections-" + std::to_string(getpid()));
-  GuestProgram p = load(work);
+  BenchProgram p = bench_open_guest_program("collections", VH_COLLECTIONS_BENCH_APP, work);
 
   p.call("setup_dict", 10'000);
   double guest = p.per_op("bench_dict_lookup", 200'000);
@@ -88,7 +55,7 @@ int main() {
   p.call("setup_set", 1'000);
   double small = p.per_op("bench_set_lookup", 200'000);
   auto t0 = Clock::now();
-  if (p.call("setup_set", 100'000) != 100'000) fail("the 100,000-word set lost members");
+  if (p.call("setup_set", 100'000) != 100'000) p.fail("the 100,000-word set lost members");
   double build = seconds_since(t0);
   double big = p.per_op("bench_set_lookup", 200'000);
   report("foundation.set_lookup_100k_vs_1k", big / small, "x");
