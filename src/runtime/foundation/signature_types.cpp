@@ -135,7 +135,7 @@ uint32_t ns_signature_type_alignment(std::string_view text) { return uint32_t(me
 
 bool ns_signature_returns_via_pointer(std::string_view text) {
   size_t p = skip_qualifiers(text, 0);
-  return p < text.size() && text[p] == '{' && ns_signature_type_size(text) >= 5;
+  return p < text.size() && (text[p] == '{' || text[p] == '(') && ns_signature_type_size(text) >= 5;
 }
 
 bool ns_signature_is_object_type(std::string_view text) {

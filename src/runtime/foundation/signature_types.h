@@ -28,7 +28,8 @@ uint32_t ns_signature_type_size(std::string_view text);
 // Alignment in bytes of a type text.
 uint32_t ns_signature_type_alignment(std::string_view text);
 // Whether a result of this type comes back through a hidden structure-result pointer: a
-// structure of 5 bytes or more. Unions and everything else come back in r0 and r1.
+// structure or union of 5 bytes or more, as the guest's compiler returns them. Everything else
+// comes back in r0 and r1.
 bool ns_signature_returns_via_pointer(std::string_view text);
 // Whether an argument of this type is an object (objects, blocks, objects with a class name).
 bool ns_signature_is_object_type(std::string_view text);

@@ -7,6 +7,7 @@
 typedef struct { float x, y, w, h; } Rect4;
 typedef struct { int a, b, c; } Triple;
 typedef union { char c; short s; } CharOrShort;
+typedef union { int i; double d; } IntOrDouble;
 typedef struct { float m[16]; } Matrix;
 
 @interface Target : NSObject
@@ -17,6 +18,7 @@ typedef struct { float m[16]; } Matrix;
 - (void)scale:(double)d rect:(Rect4)r { printf("  v@:d{} got %g %g %g %g %g\n", d, r.x, r.y, r.w, r.h); }
 - (Triple)triple:(int)x { Triple t = {x, x + 1, x + 2}; return t; }
 - (CharOrShort)either { CharOrShort u; u.s = 300; return u; }
+- (IntOrDouble)wide { IntOrDouble u; u.d = 2.5; return u; }
 - (id)echo:(id)o { return o; }
 - (int)six:(int)a :(int)b :(int)c :(int)d :(int)e :(int)f { return a + 2 * b + 3 * c + 4 * d + 5 * e + 6 * f; }
 - (Triple)sixTriple:(int)a :(int)b :(int)c :(int)d :(int)e :(int)f { Triple t = {a + b, c + d, e + f}; return t; }
@@ -115,6 +117,16 @@ int main(void) {
     [inv invoke];
     [inv getReturnValue:&u];
     printf("union return %d of %u bytes\n", u.s, (unsigned)[[inv methodSignature] methodReturnLength]);
+
+    /* A union wider than four bytes comes back through the hidden result pointer, like a
+       structure, and the target is left as it was. */
+    inv = make(t, @selector(wide));
+    IntOrDouble w;
+    memset(&w, 0, sizeof w);
+    [inv invoke];
+    [inv getReturnValue:&w];
+    printf("wide union return %.1f of %u bytes, target %s\n", w.d,
+           (unsigned)[[inv methodSignature] methodReturnLength], [t class] == [Target class] ? "intact" : "changed");
 
     inv = make(t, @selector(trace:then:));
     Matrix m;

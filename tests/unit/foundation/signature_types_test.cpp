@@ -65,7 +65,8 @@ TEST(SignatureTypes, ReturnsThroughAPointerOnlyForStructuresOfFiveBytesOrMore) {
   EXPECT_TRUE(ns_signature_returns_via_pointer("r{x=cd}"));
   EXPECT_TRUE(ns_signature_returns_via_pointer("{t=ccccc}"));
   EXPECT_FALSE(ns_signature_returns_via_pointer("{t=cccc}"));
-  EXPECT_FALSE(ns_signature_returns_via_pointer("(u=cd)"));
+  EXPECT_TRUE(ns_signature_returns_via_pointer("(u=cd)"));
+  EXPECT_FALSE(ns_signature_returns_via_pointer("(u=cs)"));
   EXPECT_FALSE(ns_signature_returns_via_pointer("d"));
   EXPECT_TRUE(ns_signature_is_object_type("r@?"));
   EXPECT_FALSE(ns_signature_is_object_type("*"));
