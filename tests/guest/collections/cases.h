@@ -1,21 +1,11 @@
-/* What the collection guest programs share: class names, the exception a block raises and
-   objects that report their release, each printed as one case line. */
-#import <Foundation/Foundation.h>
-#include <stdio.h>
+/* What the collection guest programs share beside the Foundation programs' class names and
+   exception lines: descriptions and objects that report their release, each printed as one case
+   line. */
+#import "../foundation/cases.h"
 #include <stdlib.h>
 #include <string.h>
 
-static inline const char *cls(id obj) { return class_getName(object_getClass(obj)); }
 static inline const char *text(id obj) { return [[obj description] UTF8String]; }
-
-static inline void reason_of(const char *name, void (^block)(void)) {
-    @try {
-        block();
-        printf("%s: no exception\n", name);
-    } @catch (NSException *e) {
-        printf("%s: %s: %s\n", name, [[e name] UTF8String], [[e reason] UTF8String]);
-    }
-}
 
 /* An object that prints its tag when freed. */
 @interface Noisy : NSObject {

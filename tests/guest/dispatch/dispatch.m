@@ -8,17 +8,8 @@
 #import <Foundation/Foundation.h>
 #include <dispatch/dispatch.h>
 
-static char g_log[512];
-static void note(const char *word) {
-    if (g_log[0]) strcat(g_log, " ");
-    strcat(g_log, word);
-}
-static void show(const char *label) {
-    printf("%s: %s\n", label, g_log);
-    g_log[0] = 0;
-}
+#include "../runloop/log.h"
 
-static NSTimeInterval now(void) { return [NSDate timeIntervalSinceReferenceDate]; }
 static void spin(NSTimeInterval seconds) {
     NSTimeInterval until = now() + seconds;
     while (now() < until) {

@@ -8,17 +8,7 @@
 #import <Foundation/Foundation.h>
 #include <dispatch/dispatch.h>
 
-static char g_log[512];
-static void note(const char *word) {
-    if (g_log[0]) strcat(g_log, " ");
-    strcat(g_log, word);
-}
-static void show(const char *label) {
-    printf("%s: %s\n", label, g_log);
-    g_log[0] = 0;
-}
-
-static NSTimeInterval now(void) { return [NSDate timeIntervalSinceReferenceDate]; }
+#include "log.h"
 
 /* One turn of the main run loop that did work (or a 50 ms wait for some). */
 static void turn(void) {
