@@ -6,6 +6,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "common/host_file.h"
 #include "common/panic.h"
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
@@ -384,11 +385,7 @@ std::optional<std::vector<uint8_t>> ns_data_read_file(Environment& env, GuestAdd
   if (!mapped) return std::nullopt;
   std::error_code ec;
   if (std::filesystem::is_directory(mapped->host, ec)) return std::nullopt;
-  std::ifstream in(mapped->host, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
+  return host_read_file(mapped->host);
 }
 
 bool ns_write_guest_file(Environment& env, GuestAddr path, std::span<const uint8_t> bytes, bool atomically) {

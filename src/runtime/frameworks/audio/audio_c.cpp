@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <fstream>
 
+#include "common/host_file.h"
 #include "cpu/memory.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
@@ -93,7 +93,7 @@ int32_t _AudioSessionAddPropertyListener(Environment&, uint32_t, GuestAddr, Gues
 int32_t _AudioServicesCreateSystemSoundID(Environment& env, GuestAddr url, GuestAddr id_ptr) {
   auto path = audio_url_host_path(env, url);
   if (!path) return kSystemSoundUnspecified;
-  auto bytes = audio_read_host_file(path->host_path);
+  auto bytes = host_read_file(path->host_path);
   if (!bytes) return kSystemSoundUnspecified;
   auto decoded = audio_decode_file(*bytes, path->extension);
   if (auto* text = std::get_if<std::string>(&decoded))
@@ -174,14 +174,6 @@ std::optional<AudioUrlPath> audio_url_host_path(Environment& env, GuestAddr url)
     for (char& c : out.extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
   return out;
-}
-
-std::optional<std::vector<uint8_t>> audio_read_host_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-  if (in.bad()) return std::nullopt;
-  return bytes;
 }
 
 void audio_install_frame_tick_standin(Environment& env) {

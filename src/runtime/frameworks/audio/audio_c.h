@@ -29,7 +29,5 @@ struct AudioUrlPath {
   std::string extension;
 };
 std::optional<AudioUrlPath> audio_url_host_path(Environment& env, GuestAddr url);
-// A host file read whole; none when it cannot be read.
-std::optional<std::vector<uint8_t>> audio_read_host_file(const std::string& path);
 
 }  // namespace vh

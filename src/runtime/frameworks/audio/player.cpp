@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/host_file.h"
 #include "cpu/memory.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
@@ -60,7 +61,7 @@ GuestAddr init_with_bytes(Environment& env, GuestAddr self, std::span<const uint
 GuestAddr AVAudioPlayer_initWithContentsOfURL_error(Environment& env, GuestAddr self, GuestAddr,
                                                     GuestAddr url, GuestAddr error_out) {
   auto path = audio_url_host_path(env, url);
-  auto bytes = path ? audio_read_host_file(path->host_path) : std::nullopt;
+  auto bytes = path ? host_read_file(path->host_path) : std::nullopt;
   if (!bytes) return fail(env, self, error_out, kFileNotFound, "file not found");
   return init_with_bytes(env, self, *bytes, path->extension, error_out, url);
 }
