@@ -1,5 +1,6 @@
 // The lists of every host class table and host category list, in registration order. Each
 // framework module that implements classes adds one line for its table here.
+#include "runtime/foundation/coder.h"
 #include "runtime/foundation/date.h"
 #include "runtime/foundation/dateformatter.h"
 #include "runtime/foundation/array.h"
@@ -61,6 +62,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       frameworks_audio_player_classes(),
       frameworks_audio_session_classes(),
       frameworks_accounts_classes(),
+      foundation_coder_classes(),
   };
   return tables;
 }
@@ -75,6 +77,7 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       foundation_string_search_categories(),
       foundation_string_edit_categories(),
       foundation_string_path_categories(),
+      foundation_coder_categories(),
   };
   return lists;
 }
