@@ -15,6 +15,7 @@
 #include "runtime/foundation/minimal_object_services.h"
 #include "runtime/foundation/timezone.h"
 #include "runtime/foundation/number.h"
+#include "runtime/foundation/plist_bridge.h"
 #include "runtime/foundation/set.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/value.h"
@@ -63,6 +64,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       frameworks_audio_session_classes(),
       frameworks_accounts_classes(),
       foundation_coder_classes(),
+      foundation_plist_classes(),
   };
   return tables;
 }

@@ -13,5 +13,7 @@
 #define CLASSES(...) "<dict><key>$classes</key><array>" __VA_ARGS__ "</array></dict>"
 #define NAME(n) "<string>" n "</string>"
 
+/* Adds an object to an array, the array itself included. */
+static inline void add_to(NSMutableArray *a, id obj) { [a addObject:obj]; }
 static inline NSData *bytes_of(const char *text) { return [NSData dataWithBytes:text length:strlen(text)]; }
 static inline id unarchive(const char *xml) { return [NSKeyedUnarchiver unarchiveObjectWithData:bytes_of(xml)]; }
