@@ -1,5 +1,6 @@
 // The lists of every host class table and host category list, in registration order. Each
 // framework module that implements classes adds one line for its table here.
+#include "runtime/foundation/archiver.h"
 #include "runtime/foundation/coder.h"
 #include "runtime/foundation/date.h"
 #include "runtime/foundation/dateformatter.h"
@@ -65,6 +66,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       frameworks_accounts_classes(),
       foundation_coder_classes(),
       foundation_plist_classes(),
+      foundation_archiver_classes(),
   };
   return tables;
 }
