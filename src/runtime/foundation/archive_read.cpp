@@ -248,10 +248,14 @@ ArchiveReadResult finish(Failure f, DecodedArchive&& a) {
 
 }  // namespace
 
+std::span<const uint32_t> DecodedArchive::object_class_ids(uint64_t object) const {
+  if (object >= objects.size() || objects[object].class_list >= class_lists.size()) return {};
+  return class_lists[objects[object].class_list];
+}
+
 std::vector<std::string> DecodedArchive::object_class_names(uint64_t object) const {
   std::vector<std::string> out;
-  if (object >= objects.size() || objects[object].class_list >= class_lists.size()) return out;
-  for (uint32_t id : class_lists[objects[object].class_list]) out.push_back(class_names[id]);
+  for (uint32_t id : object_class_ids(object)) out.push_back(class_names[id]);
   return out;
 }
 

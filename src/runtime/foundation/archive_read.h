@@ -70,8 +70,10 @@ struct DecodedArchive {
   std::vector<std::string> class_names;
   std::vector<std::vector<uint32_t>> class_lists;  // indices into class_names, most specific first
 
-  // The object's class names, most specific first, then the fallbacks.
+  // The object's class names, most specific first, then the fallbacks; as copies, or as indices
+  // into class_names.
   std::vector<std::string> object_class_names(uint64_t object) const;
+  std::span<const uint32_t> object_class_ids(uint64_t object) const;
   std::span<const ArchiveEntry> object_values(uint64_t object) const;
   const std::string& key_of(const ArchiveEntry& e) const { return keys[e.key]; }
   // The first value under the key (byte for byte), or absent; absent too for an object number

@@ -176,13 +176,8 @@ void NSCoder_dealloc(Environment& env, GuestAddr self, GuestAddr) {
 
 // ---- NSKeyedUnarchiver ----
 
-ArchiveReadResult parse_data(Environment& env, GuestAddr data) {
-  std::vector<uint8_t> bytes = ns_data_bytes(env, data);
-  return ns_keyed_archive_parse(bytes);
-}
-
 GuestAddr NSKeyedUnarchiver_class_unarchiveObjectWithData(Environment& env, GuestAddr, GuestAddr, GuestAddr data) {
-  ArchiveReadResult r = parse_data(env, data);
+  ArchiveReadResult r = ns_keyed_archive_parse_data(env, data);
   if (!std::holds_alternative<DecodedArchive>(r)) {
     if (!data) return 0;
     objc_raise_exception(env, "NSInvalidArgumentException", std::string(kIncomprehensible));
@@ -211,7 +206,7 @@ KeyedDecoderState fresh_state(DecodedArchive archive, GuestAddr owner,
 }
 
 GuestAddr NSKeyedUnarchiver_initForReadingWithData(Environment& env, GuestAddr self, GuestAddr, GuestAddr data) {
-  ArchiveReadResult r = parse_data(env, data);
+  ArchiveReadResult r = ns_keyed_archive_parse_data(env, data);
   if (!std::holds_alternative<DecodedArchive>(r)) {
     objc_free_object(env, self);
     objc_raise_exception(env, "NSInvalidArgumentException", std::string(kIncomprehensible));
@@ -376,6 +371,11 @@ KeyedDecoderState& ns_coder_state(Environment& env, GuestAddr decoder) {
   env_guest_crash(env, "NSCoder method on an object that is not a keyed decoder (" + objc_hex(decoder) + ")");
 }
 
+ArchiveReadResult ns_keyed_archive_parse_data(Environment& env, GuestAddr data) {
+  std::vector<uint8_t> bytes = ns_data_bytes(env, data);
+  return ns_keyed_archive_parse(bytes);
+}
+
 GuestAddr ns_coder_new_decoder(Environment& env, std::string_view class_name, DecodedArchive archive, GuestAddr owner,
                                std::vector<std::pair<std::string, GuestAddr>> external) {
   GuestAddr d = objc_alloc_instance(env, objc_class_by_name(env, class_name));
@@ -437,16 +437,17 @@ GuestAddr ns_coder_decode_object_value(Environment& env, GuestAddr decoder, cons
     s->decoded[i].object = obj;
     return obj;
   }
-  std::vector<std::string> names = s->archive.object_class_names(i);
+  // The names are looked up in place: a long fallback list shared by many objects is not copied
+  // for each.
   GuestAddr cls = 0;
-  for (const std::string& n : names)
-    if (std::optional<GuestAddr> c = objc_find_class_by_name(objc_runtime(env), n)) {
+  for (uint32_t id : s->archive.object_class_ids(i))
+    if (std::optional<GuestAddr> c = objc_find_class_by_name(objc_runtime(env), s->archive.class_names[id])) {
       cls = *c;
       break;
     }
   if (!cls) {
     std::string joined;
-    for (const std::string& n : names) joined += (joined.empty() ? "" : " / ") + n;
+    for (const std::string& n : s->archive.object_class_names(i)) joined += (joined.empty() ? "" : " / ") + n;
     env_guest_crash(env, "archived object of class " + joined + " cannot be decoded: the class is not implemented");
   }
   if (s->stack.size() > kArchiveMaxNesting)

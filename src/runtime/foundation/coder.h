@@ -59,6 +59,8 @@ struct KeyedDecoderState {
   GuestAddr delegate = 0;  // not retained
 };
 
+// ns_keyed_archive_parse of an NSData's bytes (nil reads as no bytes).
+ArchiveReadResult ns_keyed_archive_parse_data(Environment& env, GuestAddr data);
 // A new decoder object of the named class (count 1, owned by the caller) over the archive.
 GuestAddr ns_coder_new_decoder(Environment& env, std::string_view class_name, DecodedArchive archive, GuestAddr owner,
                                std::vector<std::pair<std::string, GuestAddr>> external);

@@ -233,6 +233,30 @@ TEST(KeyedArchiveParse, ObjectsTopAndClassDescriptions) {
   EXPECT_EQ(a.objects[8].plain, ArchiveValue::of_real(1.25));
 }
 
+// 20,000 objects naming one description of 20,000 class names: the list is kept once.
+TEST(KeyedArchiveParse, SharedClassDescriptionStaysLinear) {
+  PlistArray names;
+  for (int i = 0; i < 20000; i++) names.push_back(PlistValue("C" + std::to_string(i)));
+  PlistDict desc;
+  desc.set("$classes", PlistValue(std::move(names)));
+  PlistArray objects = {PlistValue("$null"), PlistValue(desc)};
+  PlistDict obj;
+  obj.set("$class", PlistValue(PlistUid{1}));
+  for (int i = 0; i < 20000; i++) objects.push_back(PlistValue(obj));
+  PlistDict top;
+  top.set("root", PlistValue(PlistUid{2}));
+  Bytes bytes = keyed(keyed_root(std::move(objects), top));
+  auto start = std::chrono::steady_clock::now();
+  ArchiveReadResult r = ns_keyed_archive_parse(bytes);
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_EQ(failure(r), "ok");
+  const DecodedArchive& a = std::get<DecodedArchive>(r);
+  EXPECT_EQ(a.class_lists.size(), 1u);
+  EXPECT_EQ(a.class_names.size(), 20000u);
+  EXPECT_EQ(a.object_class_ids(20001).size(), 20000u);
+  EXPECT_LT(ms, 2000);
+}
+
 TEST(GeometryNumbers, RunsParseWholeOrNotAtAll) {
   struct Case {
     std::string_view text;
