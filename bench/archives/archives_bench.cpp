@@ -3,7 +3,6 @@
 // generated 4 MiB NIB archive and a 4 MiB binary property list.
 #include <unistd.h>
 
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,59 +10,23 @@
 #include "../guest_program.h"
 #include "common/plist.h"
 #include "runtime/foundation/archive_read.h"
+#include "../../tests/unit/foundation/nib_builder.h"
 
 namespace vh {
 namespace {
 
-void put_u32(std::vector<uint8_t>& b, uint32_t v) {
-  for (int i = 0; i < 4; i++) b.push_back(uint8_t(v >> (8 * i)));
-}
-void put_varint(std::vector<uint8_t>& b, uint64_t v) {
-  while (v >= 0x80) {
-    b.push_back(uint8_t(v & 0x7F));
-    v >>= 7;
-  }
-  b.push_back(uint8_t(v | 0x80));
-}
-
 // A NIB archive of about `size` bytes: objects of two values each, an integer and a short data.
 std::vector<uint8_t> nib_of_size(size_t size) {
-  const char* keys[] = {"UINibEncoderEmptyKey", "NS.bytes"};
-  std::vector<uint8_t> keyt, classt, valuet, objt;
-  for (const char* k : keys) {
-    put_varint(keyt, std::strlen(k));
-    keyt.insert(keyt.end(), k, k + std::strlen(k));
+  test::NibSpec spec{{"UINibEncoderEmptyKey", "NS.bytes"}, {{"NSString", {}}}, {}, {}};
+  const std::vector<uint8_t> bytes = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
+  for (uint32_t n = 0; 20 * uint64_t(n) < size; n++) {
+    spec.values.push_back({0, test::typed(2, {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)})});
+    std::vector<uint8_t> data = {0x88};
+    data.insert(data.end(), bytes.begin(), bytes.end());
+    spec.values.push_back({1, test::typed(8, data)});
+    spec.objects.push_back({0, 2 * uint64_t(n), 2});
   }
-  put_varint(classt, 9);
-  put_varint(classt, 0);
-  const char name[] = "NSString";
-  classt.insert(classt.end(), name, name + 9);
-  uint32_t objects = 0;
-  while (valuet.size() + objt.size() < size) {
-    put_varint(valuet, 0);
-    valuet.push_back(2);
-    put_u32(valuet, objects);
-    put_varint(valuet, 1);
-    valuet.push_back(8);
-    put_varint(valuet, 8);
-    for (int i = 0; i < 8; i++) valuet.push_back(uint8_t('a' + i));
-    put_varint(objt, 0);
-    put_varint(objt, 2 * objects);
-    put_varint(objt, 2);
-    objects++;
-  }
-  std::vector<uint8_t> b = {'N', 'I', 'B', 'A', 'r', 'c', 'h', 'i', 'v', 'e'};
-  put_u32(b, 1);
-  put_u32(b, 9);
-  uint32_t at = 50;
-  for (auto [count, table] : {std::pair{objects, &objt}, std::pair{2u, &keyt}, std::pair{2 * objects, &valuet},
-                               std::pair{1u, &classt}}) {
-    put_u32(b, count);
-    put_u32(b, at);
-    at += uint32_t(table->size());
-  }
-  for (auto* t : {&objt, &keyt, &valuet, &classt}) b.insert(b.end(), t->begin(), t->end());
-  return b;
+  return spec.build();
 }
 
 // A binary property list of about `size` bytes: an array of small dictionaries.
@@ -83,6 +46,7 @@ std::vector<uint8_t> plist_of_size(size_t size) {
   }
 }
 
+// The best of five runs of f, in seconds.
 template <class F>
 double time_best(F&& f) {
   return best_of(5, [&] {
