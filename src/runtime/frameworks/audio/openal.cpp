@@ -494,13 +494,18 @@ void _alSourcePlay(Environment& env, uint32_t source) {
   audio_mixer_play(m, voice);
 }
 
+// Stops a source's stream; its queued buffers are dropped unreported.
+void stop_stream(Environment& env, const AlSource& src) {
+  Mixer& m = audio_mixer_get(env);
+  audio_mixer_stream_stop(m, *src.stream);
+  audio_mixer_forget_consumed(m, *src.stream);
+}
+
 void _alSourceStop(Environment& env, uint32_t source) {
   AlSource* src = find_source(env, source);
   if (!src) return;
   if (src->stream) {
-    Mixer& m = audio_mixer_get(env);
-    audio_mixer_stream_stop(m, *src->stream);
-    audio_mixer_forget_consumed(m, *src->stream);
+    stop_stream(env, *src);
     src->state = kStopped;
     src->processed = src->queue.size();
     return;
@@ -524,11 +529,7 @@ void _alSourcePause(Environment& env, uint32_t source) {
 void _alSourceRewind(Environment& env, uint32_t source) {
   AlSource* src = find_source(env, source);
   if (!src) return;
-  if (src->stream) {
-    Mixer& m = audio_mixer_get(env);
-    audio_mixer_stream_stop(m, *src->stream);
-    audio_mixer_forget_consumed(m, *src->stream);
-  }
+  if (src->stream) stop_stream(env, *src);
   src->state = kInitial;
   if (src->voice) audio_mixer_remove_voice(audio_mixer_get(env), *std::exchange(src->voice, std::nullopt));
 }
