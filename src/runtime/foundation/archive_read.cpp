@@ -98,9 +98,7 @@ Failure read_nib(std::span<const uint8_t> bytes, DecodedArchive& a) {
   const std::vector<uint32_t> h = nib_read_header_words(bytes);
   const uint64_t object_count = h[2], key_count = h[4], value_count = h[6], class_count = h[8];
   NibReader r(bytes);
-
-  // Keys. Every entry takes at least one byte, so a huge count ends at the archive's end; nothing
-  // is reserved from a count.
+  // Keys. A huge count ends at the archive's end.
   uint64_t cur = h[5];
   for (uint64_t i = 0; i < key_count; i++) {
     uint64_t n = 0;
@@ -137,27 +135,36 @@ Failure read_nib(std::span<const uint8_t> bytes, DecodedArchive& a) {
     a.class_lists.push_back(std::move(list));
   }
 
-  // Values, before objects: a bad key index wins over an empty archive.
-  cur = h[7];
-  for (uint64_t i = 0; i < value_count; i++) {
-    ArchiveEntry e;
-    if (Failure f = r.read_value(cur, key_count, e)) return f;
-    a.values.push_back(std::move(e));
+  // Values, before objects: a bad key index wins over an empty archive. The two large tables are
+  // read twice: once to check every entry, then into storage reserved for the count just proven
+  // to be in the bytes (a header's count alone may claim 2^32 entries).
+  for (bool store : {false, true}) {
+    if (store) a.values.reserve(value_count);
+    cur = h[7];
+    for (uint64_t i = 0; i < value_count; i++) {
+      ArchiveEntry e;
+      if (Failure f = r.read_value(cur, key_count, e)) return f;
+      if (store) a.values.push_back(std::move(e));
+    }
   }
 
-  cur = h[3];
-  for (uint64_t i = 0; i < object_count; i++) {
-    uint64_t cls = 0, first = 0, count = 0;
-    if (Failure f = r.varint(cur, cls)) return f;
-    if (Failure f = r.varint(cur, first)) return f;
-    if (Failure f = r.varint(cur, count)) return f;
-    if (cls >= class_count) return std::string("bad class index in NIB archive");
-    if (first + count < first || first + count > value_count) return std::string("bad value range in NIB archive");
-    ArchiveObject o;
-    o.class_list = uint32_t(cls);
-    o.first_value = first;
-    o.value_count = count;
-    a.objects.push_back(std::move(o));
+  for (bool store : {false, true}) {
+    if (store) a.objects.reserve(object_count);
+    cur = h[3];
+    for (uint64_t i = 0; i < object_count; i++) {
+      uint64_t cls = 0, first = 0, count = 0;
+      if (Failure f = r.varint(cur, cls)) return f;
+      if (Failure f = r.varint(cur, first)) return f;
+      if (Failure f = r.varint(cur, count)) return f;
+      if (cls >= class_count) return std::string("bad class index in NIB archive");
+      if (first + count < first || first + count > value_count)
+        return std::string("bad value range in NIB archive");
+      if (!store) continue;
+      ArchiveObject& o = a.objects.emplace_back();
+      o.class_list = uint32_t(cls);
+      o.first_value = first;
+      o.value_count = count;
+    }
   }
   if (object_count == 0) return std::string("empty NIB archive");
   a.top = 0;
