@@ -26,9 +26,9 @@ GuestAddr ns_object_from_plist_value(Environment& env, const PlistValue& value, 
 // inside itself, or when containers nest deeper than the writers accept.
 std::optional<PlistValue> ns_object_to_plist_value(Environment& env, GuestAddr object);
 // Writes the object as an XML property list to the guest path: atomically through a temporary
-// file renamed over the target, else in place. NO when the object is no property list, the path
-// does not map or lies in the app bundle, or the write fails.
-bool ns_write_plist_file(Environment& env, GuestAddr object, GuestAddr path, bool atomically);
+// file renamed over the target (the default), else in place. NO when the object is no property
+// list, the path does not map or lies in the app bundle, or the write fails.
+bool ns_write_plist_file(Environment& env, GuestAddr object, GuestAddr path, bool atomically = true);
 // The object a property-list file at the guest path holds (+1), when the file reads and its root
 // is a kind of root_class; any other root is released.
 std::optional<GuestAddr> ns_load_plist_file(Environment& env, GuestAddr path, std::string_view root_class);
