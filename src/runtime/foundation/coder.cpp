@@ -457,10 +457,24 @@ GuestAddr ns_coder_decode_object_value(Environment& env, GuestAddr decoder, cons
   s = &ns_coder_state(env, decoder);
   s->decoded[i] = {true, instance, true, false};
   s->stack.push_back(i);
-  GuestAddr r = send(env, instance, "initWithCoder:", {decoder});
-  s = &ns_coder_state(env, decoder);
-  if (!s->stack.empty()) s->stack.pop_back();
-  s->decoded[i].in_progress = false;
+  // The object stops being current when its initWithCoder: returns, or when an exception leaves
+  // it that the app may catch further out and go on decoding.
+  struct Current {
+    Environment& env;
+    GuestAddr decoder;
+    uint64_t index;
+    ~Current() {
+      if (KeyedDecoderState* st = decoder_state(env, decoder)) {
+        if (!st->stack.empty()) st->stack.pop_back();
+        st->decoded[index].in_progress = false;
+      }
+    }
+  };
+  GuestAddr r = 0;
+  {
+    Current current{env, decoder, i};
+    r = send(env, instance, "initWithCoder:", {decoder});
+  }
   if (r) {
     GuestAddr awake = objc_intern_selector(env, "awakeAfterUsingCoder:");
     if (objc_cached_method_lookup(objc_runtime(env), class_of(env, r), awake))

@@ -82,6 +82,30 @@
 }
 @end
 
+/* Raises inside its initWithCoder:. */
+@interface Thrower : NSObject
+@end
+@implementation Thrower
+- (id)initWithCoder:(NSCoder *)c {
+    [NSException raise:@"Broken" format:@"cannot decode"];
+    return nil;
+}
+@end
+
+/* Catches what decoding its member raised and goes on with its own keys. */
+@interface Catcher : NSObject
+@end
+@implementation Catcher
+- (id)initWithCoder:(NSCoder *)c {
+    @try {
+        [c decodeObjectForKey:@"member"];
+    } @catch (NSException *e) {
+        printf("caught %s; own key after it: %d\n", [[e name] UTF8String], [c decodeIntForKey:@"after"]);
+    }
+    return [super init];
+}
+@end
+
 static const char *kProbe = ARCHIVE("<key>root</key>" U(1),
     "<dict><key>$class</key>" U(2)
     "<key>big</key><integer>4294967301</integer><key>r399</key><real>3.99</real>"
@@ -129,6 +153,9 @@ static const char *kCycle = ARCHIVE("<key>root</key>" U(1),
     CLASSES(NAME("Node")));
 
 static const char *kSwap = ARCHIVE("<key>root</key>" U(1), "<dict><key>$class</key>" U(2) "</dict>" CLASSES(NAME("Swap")));
+static const char *kCatch = ARCHIVE("<key>root</key>" U(1),
+    "<dict><key>$class</key>" U(2) "<key>member</key>" U(3) "<key>after</key><integer>9</integer></dict>"
+    CLASSES(NAME("Catcher")) "<dict><key>$class</key>" U(4) "</dict>" CLASSES(NAME("Thrower")));
 static const char *kNoRoot = ARCHIVE("<key>other</key>" U(1), "<string>x</string>");
 static const char *kTopClass = ARCHIVE("<key>root</key>" U(1) "<key>$class</key>" U(1), "<string>top</string>");
 
@@ -159,6 +186,7 @@ int main(void) {
     Node *a = unarchive(kCycle);
     printf("cycle: root %d, other %d, back to root %d\n", a->tag, a->other->tag, a->other->other == a);
     printf("awakeAfterUsingCoder: %s\n", [unarchive(kSwap) UTF8String]);
+    printf("exception inside a member: root %s\n", cls(unarchive(kCatch)));
 
     printf("nil data: %p; no root: %p\n", [NSKeyedUnarchiver unarchiveObjectWithData:nil], unarchive(kNoRoot));
     reason_of("five ASCII bytes", ^{ [NSKeyedUnarchiver unarchiveObjectWithData:bytes_of("hello")]; });
