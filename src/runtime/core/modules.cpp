@@ -98,6 +98,7 @@ constexpr ModuleTables kModules[] = {
     {"uikit/mod", &uikit_functions, &uikit_data_symbols},
     {"frameworks/cf/bridge", &cf_bridge_functions, &cf_bridge_data_symbols},
     {"frameworks/cf/string", &cf_string_functions, nullptr},
+    {"frameworks/cf/encoding", &cf_encoding_functions, nullptr},
     {"frameworks/cf/number", &cf_number_functions, nullptr},
     {"frameworks/cf/collections", &cf_collection_functions, nullptr},
     {"frameworks/cf/constants", nullptr, &cf_constant_data_symbols},

@@ -49,6 +49,14 @@ int main(void) {
 #elif defined(FATAL_characters_negative)
     UniChar buf[8];
     CFStringGetCharacters(CFSTR("abc"), CFRangeMake(-1, 2), buf);
+#elif defined(FATAL_get_bytes_encoding_1)
+    char ok[8];
+    CFStringGetCString(CFSTR("abc"), ok, 8, 1); /* C strings take 1 as ASCII */
+    CFStringGetBytes(CFSTR("abc"), CFRangeMake(0, 3), 1, 0, 0, NULL, 0, NULL);
+#elif defined(FATAL_bytes_shift_jis)
+    CFStringCreateWithBytes(NULL, (const UInt8 *)"a", 1, 0x0A01, 0);
+#elif defined(FATAL_get_bytes_range)
+    CFStringGetBytes(CFSTR("abc"), CFRangeMake(2, 2), kCFStringEncodingUTF8, 0, 0, NULL, 0, NULL);
 #elif defined(FATAL_stub_binder)
     extern void dyld_stub_binder(void) __asm__("dyld_stub_binder");
     dyld_stub_binder();

@@ -25,6 +25,7 @@ struct NumberValue;
 std::span<const HostFunctionEntry> cf_bridge_functions();
 std::span<const DataSymbolEntry> cf_bridge_data_symbols();
 std::span<const HostFunctionEntry> cf_string_functions();
+std::span<const HostFunctionEntry> cf_encoding_functions();
 std::span<const HostFunctionEntry> cf_number_functions();
 std::span<const HostFunctionEntry> cf_collection_functions();
 std::span<const DataSymbolEntry> cf_constant_data_symbols();
@@ -67,6 +68,13 @@ GuestAddr cf_number_constant(Environment& env, std::string_view name, double val
 // length, or a range past the end, is fatal under the function's name.
 std::u16string cf_string_units_in_range(Environment& env, GuestAddr str, int32_t location, int32_t length,
                                         std::string_view function);
+// Returns when the encoding is one of the eleven CFStringEncodings the byte conversions serve;
+// otherwise fatal: "<function> with CFStringEncoding 0x<hex> is not implemented".
+void cf_check_encoding(Environment& env, uint32_t encoding, std::string_view function);
+// A new string (+1) of the bytes decoded in the encoding (checked first), or 0 when they are not
+// valid in it.
+GuestAddr cf_string_from_encoded_bytes(Environment& env, std::span<const uint8_t> bytes, uint32_t encoding,
+                                       bool external, std::string_view function);
 // Writes the value at the address as the CFNumberType; whether the conversion was exact.
 bool cf_number_store_value(Environment& env, const NumberValue& value, uint32_t type, GuestAddr out);
 
