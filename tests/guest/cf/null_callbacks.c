@@ -1,4 +1,5 @@
-/* An app that imports none of the dictionary callback constants may pass NULL callbacks. */
+/* An app that imports none of the callback constants may pass NULL dictionary callbacks; and,
+   without kCFAllocatorNull imported, a NULL deallocator still hands its buffer to the data. */
 #include "cf_cases.h"
 
 int main(void) {
@@ -8,5 +9,12 @@ int main(void) {
     CFDictionarySetValue(m, CFSTR("a"), CFSTR("b"));
     printf("CFDictionaryCreate with NULL callbacks: %s\n", TEXT(CFDictionaryGetValue(d, CFSTR("k"))));
     printf("CFDictionaryCreateMutable with NULL callbacks: %s\n", TEXT(CFDictionaryGetValue(m, CFSTR("a"))));
+    UInt8 *buffer = malloc(100);
+    memset(buffer, 7, 100);
+    CFDataRef data = CFDataCreateWithBytesNoCopy(NULL, buffer, 100, NULL);
+    printf("CFDataCreateWithBytesNoCopy with NULL: buffer intact %d\n", buffer[99] == 7);
+    CFRelease(data);
+    volatile uintptr_t a = (uintptr_t)malloc(100), b = (uintptr_t)malloc(100);
+    printf("  after CFRelease: buffer freed %d\n", a == (uintptr_t)buffer || b == (uintptr_t)buffer);
     return 0;
 }
