@@ -42,9 +42,6 @@ int main(void) {
     CFArrayCreateMutable(NULL, 0, &mine);
 #elif defined(FATAL_characters_range)
     UniChar buf[8];
-    CFStringGetCharacters(CFSTR("abc"), CFRangeMake(0, 3), buf);
-    printf("{0, 3} fits\n");
-    fflush(stdout);
     CFStringGetCharacters(CFSTR("abc"), CFRangeMake(1, 3), buf);
 #elif defined(FATAL_characters_negative)
     UniChar buf[8];

@@ -78,7 +78,8 @@ GuestAddr CFDataCreateWithBytesNoCopy(Environment& env, GuestAddr, GuestAddr byt
 }
 
 GuestAddr CFDataCreateMutable(Environment& env, GuestAddr, int32_t capacity) {
-  return send(env, alloc_of(env, "NSMutableData"), "initWithCapacity:", {uint32_t(capacity)});
+  GuestAddr data = send(env, objc_class_by_name(env, "NSMutableData"), "alloc");
+  return send(env, data, "initWithCapacity:", {uint32_t(capacity)});
 }
 
 void CFDataAppendBytes(Environment& env, GuestAddr data, GuestAddr bytes, int32_t length) {
