@@ -25,6 +25,7 @@
 #include "runtime/frameworks/accounts/accounts.h"
 #include "runtime/frameworks/audio/player.h"
 #include "runtime/frameworks/audio/session.h"
+#include "runtime/frameworks/cf/cf.h"
 #include "runtime/frameworks/cg/cgpath.h"
 #include "runtime/frameworks/cg/color.h"
 #include "runtime/frameworks/cg/context.h"
@@ -67,6 +68,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_coder_classes(),
       foundation_plist_classes(),
       foundation_archiver_classes(),
+      cf_classes(),
   };
   return tables;
 }
@@ -82,6 +84,7 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       foundation_string_edit_categories(),
       foundation_string_path_categories(),
       foundation_coder_categories(),
+      foundation_string_encoding_categories(),
   };
   return lists;
 }
