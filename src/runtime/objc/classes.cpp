@@ -3,6 +3,7 @@
 #include "runtime/foundation/date.h"
 #include "runtime/foundation/dateformatter.h"
 #include "runtime/foundation/array.h"
+#include "runtime/foundation/charset.h"
 #include "runtime/foundation/data.h"
 #include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/enumeration.h"
@@ -58,6 +59,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_enumerator_classes(),
       foundation_data_classes(),
       foundation_error_classes(),
+      foundation_charset_classes(),
       frameworks_audio_player_classes(),
       frameworks_audio_session_classes(),
       frameworks_accounts_classes(),
