@@ -15,6 +15,7 @@
 #include "runtime/foundation/minimal_object_services.h"
 #include "runtime/foundation/timezone.h"
 #include "runtime/foundation/number.h"
+#include "runtime/foundation/scanner.h"
 #include "runtime/foundation/set.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/value.h"
@@ -60,6 +61,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_data_classes(),
       foundation_error_classes(),
       foundation_charset_classes(),
+      foundation_scanner_classes(),
       frameworks_audio_player_classes(),
       frameworks_audio_session_classes(),
       frameworks_accounts_classes(),
