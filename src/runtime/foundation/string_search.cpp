@@ -131,6 +131,10 @@ std::optional<uint32_t> ns_string_find_units(std::u16string_view hay, std::u16st
       if (matches(p)) return p;
     return std::nullopt;
   }
+  if (!fold) {  // the library's search, over the units of the range only
+    size_t at = hay.substr(0, end).find(needle, start);
+    return at == std::u16string_view::npos ? std::nullopt : std::optional<uint32_t>(uint32_t(at));
+  }
   for (uint32_t p = start; p <= last; p++)
     if (matches(p)) return p;
   return std::nullopt;
