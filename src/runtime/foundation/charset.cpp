@@ -21,7 +21,7 @@ namespace {
 using Kind = CharacterSetKind;
 
 NsCharacterSetState* state_of(Environment& env, GuestAddr obj) {
-  return obj ? objc_host_object_get_nscharset(objc_runtime(env), obj) : nullptr;
+  return obj ? objc_host_object_get_nscharacterset(objc_runtime(env), obj) : nullptr;
 }
 // The tree of a set argument or receiver; objects without a set's state are the empty set.
 CharacterSetTree tree_of(Environment& env, GuestAddr obj) {
@@ -29,7 +29,7 @@ CharacterSetTree tree_of(Environment& env, GuestAddr obj) {
   return s ? s->tree : ns_charset_empty();
 }
 void set_tree(Environment& env, GuestAddr obj, CharacterSetTree tree) {
-  objc_host_object_insert_nscharset(objc_runtime(env), obj, NsCharacterSetState{std::move(tree)});
+  objc_host_object_insert_nscharacterset(objc_runtime(env), obj, NsCharacterSetState{std::move(tree)});
 }
 GuestAddr new_set(Environment& env, GuestAddr cls, CharacterSetTree tree) {
   GuestAddr obj = objc_alloc_instance(env, cls);

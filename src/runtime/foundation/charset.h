@@ -18,7 +18,7 @@ struct CharacterSetNode;
 struct NsCharacterSetState {
   std::shared_ptr<const CharacterSetNode> tree;  // never null
 };
-VH_HOST_STATE_ACCESSORS(NsCharacterSetState, nscharset)
+VH_HOST_STATE_ACCESSORS(NsCharacterSetState, nscharacterset)
 
 // Whether the set object holds the UTF-16 unit: nil holds nothing, a host set answers from its
 // tree, any other object is sent characterIsMember: (guest code may run).

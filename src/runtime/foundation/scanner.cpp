@@ -121,37 +121,30 @@ size_t decimal_float_length(std::u16string_view t) {
 
 std::u16string_view rest(const NsScannerState& s) { return std::u16string_view(s.units).substr(s.location); }
 
-bool NSScanner_scanInt(Environment& env, GuestAddr self, GuestAddr, GuestAddr out) {
-  NsScannerState& s = skip(env, self);
-  std::optional<Scanned> n = decimal_integer(rest(s), INT32_MIN, INT32_MAX);
+// The end of an integer scan: past the text and the value written (one or two words, two's
+// complement for negative values), or NO with nothing written.
+bool finish_integer(Environment& env, NsScannerState& s, std::optional<Scanned> n, GuestAddr out, bool wide) {
   if (!n) return false;
   s.location += n->length;
-  if (out) memory(env).write_u32(out, uint32_t(int32_t(n->value)));
+  if (out && wide) memory(env).write_u64(out, uint64_t(n->value));
+  else if (out) memory(env).write_u32(out, uint32_t(n->value));
   return true;
+}
+bool NSScanner_scanInt(Environment& env, GuestAddr self, GuestAddr, GuestAddr out) {
+  NsScannerState& s = skip(env, self);
+  return finish_integer(env, s, decimal_integer(rest(s), INT32_MIN, INT32_MAX), out, false);
 }
 bool NSScanner_scanLongLong(Environment& env, GuestAddr self, GuestAddr, GuestAddr out) {
   NsScannerState& s = skip(env, self);
-  std::optional<Scanned> n = decimal_integer(rest(s), INT64_MIN, INT64_MAX);
-  if (!n) return false;
-  s.location += n->length;
-  if (out) memory(env).write_u64(out, uint64_t(int64_t(n->value)));
-  return true;
+  return finish_integer(env, s, decimal_integer(rest(s), INT64_MIN, INT64_MAX), out, true);
 }
 bool NSScanner_scanHexInt(Environment& env, GuestAddr self, GuestAddr, GuestAddr out) {
   NsScannerState& s = skip(env, self);
-  std::optional<Scanned> n = hex_integer(rest(s), UINT32_MAX);
-  if (!n) return false;
-  s.location += n->length;
-  if (out) memory(env).write_u32(out, uint32_t(n->value));
-  return true;
+  return finish_integer(env, s, hex_integer(rest(s), UINT32_MAX), out, false);
 }
 bool NSScanner_scanHexLongLong(Environment& env, GuestAddr self, GuestAddr, GuestAddr out) {
   NsScannerState& s = skip(env, self);
-  std::optional<Scanned> n = hex_integer(rest(s), UINT64_MAX);
-  if (!n) return false;
-  s.location += n->length;
-  if (out) memory(env).write_u64(out, uint64_t(n->value));
-  return true;
+  return finish_integer(env, s, hex_integer(rest(s), UINT64_MAX), out, true);
 }
 // The floating-point text at the location, converted correctly rounded; nothing without one.
 std::optional<double> scan_real(Environment& env, GuestAddr self) {
