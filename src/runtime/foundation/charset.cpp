@@ -114,7 +114,7 @@ constexpr HostMethod kClassMethods[] = {
 };
 constexpr HostMethod kMethods[] = {
     {"init", host_fn<&NSCharacterSet_init>},
-    {"characterIsMember:", host_fn<&NSCharacterSet_characterIsMember>},
+    {"characterIsMember:", host_fn<&NSCharacterSet_characterIsMember>, HostCallKind::leaf},
     {"invertedSet", host_fn<&NSCharacterSet_invertedSet>},
     {"copyWithZone:", host_fn<&NSCharacterSet_copyWithZone>},
     {"mutableCopyWithZone:", host_fn<&NSCharacterSet_mutableCopyWithZone>},

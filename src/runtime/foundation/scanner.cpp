@@ -281,6 +281,8 @@ bool NSScanner_isAtEnd(Environment& env, GuestAddr self, GuestAddr) {
   return at >= need(env, self).units.size();
 }
 
+// The scans are leaf calls: the only guest code they can reach (a foreign skip set's
+// characterIsMember:) comes before anything the guest can see changes.
 constexpr HostMethod kClassMethods[] = {
     {"scannerWithString:", host_fn<&NSScanner_class_scannerWithString>},
     {"localizedScannerWithString:", host_fn<&NSScanner_class_scannerWithString>},
@@ -289,20 +291,20 @@ constexpr HostMethod kMethods[] = {
     {"initWithString:", host_fn<&NSScanner_initWithString>},
     {"dealloc", host_fn<&NSScanner_dealloc>},
     {"string", host_fn<&NSScanner_string>},
-    {"scanLocation", host_fn<&NSScanner_scanLocation>},
+    {"scanLocation", host_fn<&NSScanner_scanLocation>, HostCallKind::leaf},
     {"setScanLocation:", host_fn<&NSScanner_setScanLocation>},
     {"charactersToBeSkipped", host_fn<&NSScanner_charactersToBeSkipped>},
     {"setCharactersToBeSkipped:", host_fn<&NSScanner_setCharactersToBeSkipped>},
-    {"caseSensitive", host_fn<&NSScanner_caseSensitive>},
-    {"setCaseSensitive:", host_fn<&NSScanner_setCaseSensitive>},
-    {"isAtEnd", host_fn<&NSScanner_isAtEnd>},
-    {"scanInt:", host_fn<&NSScanner_scanInt>},
-    {"scanInteger:", host_fn<&NSScanner_scanInt>},
-    {"scanLongLong:", host_fn<&NSScanner_scanLongLong>},
-    {"scanHexInt:", host_fn<&NSScanner_scanHexInt>},
-    {"scanHexLongLong:", host_fn<&NSScanner_scanHexLongLong>},
-    {"scanFloat:", host_fn<&NSScanner_scanFloat>},
-    {"scanDouble:", host_fn<&NSScanner_scanDouble>},
+    {"caseSensitive", host_fn<&NSScanner_caseSensitive>, HostCallKind::leaf},
+    {"setCaseSensitive:", host_fn<&NSScanner_setCaseSensitive>, HostCallKind::leaf},
+    {"isAtEnd", host_fn<&NSScanner_isAtEnd>, HostCallKind::leaf},
+    {"scanInt:", host_fn<&NSScanner_scanInt>, HostCallKind::leaf},
+    {"scanInteger:", host_fn<&NSScanner_scanInt>, HostCallKind::leaf},
+    {"scanLongLong:", host_fn<&NSScanner_scanLongLong>, HostCallKind::leaf},
+    {"scanHexInt:", host_fn<&NSScanner_scanHexInt>, HostCallKind::leaf},
+    {"scanHexLongLong:", host_fn<&NSScanner_scanHexLongLong>, HostCallKind::leaf},
+    {"scanFloat:", host_fn<&NSScanner_scanFloat>, HostCallKind::leaf},
+    {"scanDouble:", host_fn<&NSScanner_scanDouble>, HostCallKind::leaf},
     {"scanString:intoString:", host_fn<&NSScanner_scanString>},
     {"scanUpToString:intoString:", host_fn<&NSScanner_scanUpToString>},
     {"scanCharactersFromSet:intoString:", host_fn<&NSScanner_scanCharactersFromSet>},
