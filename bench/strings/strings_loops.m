@@ -40,12 +40,15 @@ unsigned bench_lower(unsigned n) {
     return g_sink = sum;
 }
 
-/* `count` numbers of up to six digits, separated by spaces. */
+/* `count` numbers of up to six digits, separated by spaces for the scanner and by NULs for
+   strtol, so that each strtol call reads one number's C string. */
 unsigned bench_make_numbers(unsigned count) {
     g_numbers_c = malloc((size_t)count * 8 + 1);
     char *p = g_numbers_c;
     for (unsigned i = 0; i < count; i++) p += sprintf(p, "%u ", (i * 7919u) % 1000000u);
     g_numbers = [[NSString alloc] initWithUTF8String:g_numbers_c];
+    for (char *q = g_numbers_c; q < p; q++)
+        if (*q == ' ') *q = 0;
     return count;
 }
 
@@ -62,7 +65,7 @@ unsigned bench_strtol(unsigned n) {
     const char *p = g_numbers_c;
     char *end;
     unsigned sum = 0;
-    for (unsigned i = 0; i < n; i++, p = end) sum += (unsigned)strtol(p, &end, 10);
+    for (unsigned i = 0; i < n; i++, p = end + 1) sum += (unsigned)strtol(p, &end, 10);
     return g_sink = sum;
 }
 
