@@ -42,17 +42,23 @@ GuestAddr CGDataProviderCreateSequential(Environment& env, GuestAddr info, Guest
   GuestAddr get_bytes = mem.read_u32(callbacks + 4);
   GuestAddr release_info = mem.read_u32(callbacks + 16);
   GuestAddr buffer = env_heap(env).alloc(kSequentialStep);
-  std::vector<uint8_t> all;
+  // Steps are kept apart until the end, so a long stream never needs a reallocated copy.
+  std::vector<std::vector<uint8_t>> steps;
+  uint64_t total = 0;
   while (get_bytes) {
     uint32_t n = uint32_t(env_call_guest(env, get_bytes, {info, buffer, kSequentialStep}));
     if (n == 0) break;
     if (n > kSequentialStep) n = kSequentialStep;
-    if (all.size() + n > kSequentialLimit)
+    total += n;
+    if (total > kSequentialLimit)
       env_guest_crash(env, "CGDataProviderCreateSequential: the stream is larger than 512 MB");
     std::span<const uint8_t> got = env_cpu(env).memory().bytes(buffer, n);
-    all.insert(all.end(), got.begin(), got.end());
+    steps.emplace_back(got.begin(), got.end());
   }
   env_heap(env).free(buffer);
+  std::vector<uint8_t> all;
+  all.reserve(size_t(total));
+  for (const std::vector<uint8_t>& step : steps) all.insert(all.end(), step.begin(), step.end());
   GuestAddr data = ns_data_new_with_bytes(env, objc_class_by_name(env, "NSData"), all);
   const NsDataState* d = objc_host_object_get_nsdata(objc_runtime(env), data);
   return new_provider(env, {d ? d->bytes : 0, d ? d->length : 0, info, release_info, data});

@@ -89,7 +89,9 @@ void composite(uint8_t* p, const CgPixelLayout& layout, uint32_t alpha_info, con
   const uint32_t da = p[o.a];
   const uint8_t c[3] = {s.r, s.g, s.b};
   const uint32_t at[3] = {o.r, o.g, o.b};
-  if (layout.kind != CgPixelKind::Straight || x == 255 || da == 0) {
+  // A straight-alpha destination that is transparent takes the source colour as it is (the
+  // general straight rule below gives exactly that); premultiplying it here would darken it.
+  if (layout.kind != CgPixelKind::Straight || x == 255) {
     for (int k = 0; k < 3; k++) p[at[k]] = uint8_t((c[k] * x + n * p[at[k]] + 127) / 255);
     bool keeps_alpha = (alpha_info >= 1 && alpha_info <= 4) || alpha_info == 7;
     p[o.a] = keeps_alpha ? uint8_t(x + (n * da + 127) / 255) : 255;
