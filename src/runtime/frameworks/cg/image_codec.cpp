@@ -29,7 +29,12 @@ std::variant<CgImageState, std::string> jpeg_decode(std::span<const uint8_t> byt
   auto* data = const_cast<unsigned char*>(bytes.data());
   auto size = static_cast<unsigned long>(bytes.size());
   if (tjDecompressHeader3(tj.h, data, size, &width, &height, &subsamp, &colorspace) != 0) return jpeg_error(tj.h);
-  if (width <= 0 || height <= 0) return std::string("JPEG without header");
+  if (width <= 0 || height <= 0) {
+    // Data that ends before a frame header is only a warning to the library (it reads on as if
+    // the file ended there); its message says what was missing.
+    std::string message = tjGetErrorStr2(tj.h);
+    return message.empty() || message == "No error" ? std::string("JPEG without header") : "JPEG: " + message;
+  }
   if (uint64_t(width) * uint64_t(height) > kImageMaxPixels) return std::string("JPEG image is too large");
   int format = colorspace == TJCS_GRAY                             ? TJPF_GRAY
                : colorspace == TJCS_CMYK || colorspace == TJCS_YCCK ? TJPF_CMYK
