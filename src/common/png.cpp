@@ -45,9 +45,10 @@ InflateResult inflate_stream(std::span<const uint8_t> in, bool raw, uint64_t kee
   InflateResult r;
   z_stream zs{};
   if (inflateInit2(&zs, raw ? -15 : 15) != Z_OK) return {false, true, 0};
-  if (!scan_rows) out.reserve(size_t(keep));
+  // Kept bytes are inflated straight into `out`; the rest, and scanned rows, into a scratch step.
+  if (!scan_rows) out.resize(size_t(keep));
   zs.next_in = const_cast<Bytef*>(in.data());
-  std::array<uint8_t, 65536> buf;
+  std::array<uint8_t, 65536> scratch;
   size_t remaining = in.size();
   for (;;) {
     if (zs.avail_in == 0 && remaining) {
@@ -55,26 +56,31 @@ InflateResult inflate_stream(std::span<const uint8_t> in, bool raw, uint64_t kee
       zs.avail_in = step;
       remaining -= step;
     }
-    zs.next_out = buf.data();
-    zs.avail_out = uInt(buf.size());
+    bool direct = !scan_rows && r.kept < keep;
+    uint8_t* dst = direct ? out.data() + r.kept : scratch.data();
+    uint64_t room = direct ? keep - r.kept : scratch.size();
+    zs.next_out = dst;
+    zs.avail_out = uInt(room > 0x40000000u ? 0x40000000u : room);
+    uInt offered = zs.avail_out;
     int rc = inflate(&zs, Z_NO_FLUSH);
-    size_t got = buf.size() - zs.avail_out;
-    uint64_t take = keep - r.kept < got ? keep - r.kept : got;
-    if (scan_rows) {
+    uint64_t got = offered - zs.avail_out;
+    if (direct) {
+      r.kept += got;
+    } else if (scan_rows) {
+      uint64_t take = keep - r.kept < got ? keep - r.kept : got;
       for (uint64_t i = 0; i < take; i++)
-        if (buf[size_t(i)] > 4) r.filters_ok = false;
-    } else {
-      out.insert(out.end(), buf.begin(), buf.begin() + ptrdiff_t(take));
+        if (scratch[size_t(i)] > 4) r.filters_ok = false;
+      r.kept += take;
     }
-    r.kept += take;
     if (rc == Z_STREAM_END) break;
     if (rc == Z_BUF_ERROR && zs.avail_in == 0 && remaining == 0) break;  // the data ran out
-    if (rc != Z_OK) {
+    if (rc != Z_OK && rc != Z_BUF_ERROR) {
       r.ok = false;
       break;
     }
   }
   inflateEnd(&zs);
+  if (!scan_rows) out.resize(size_t(r.kept));
   return r;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
@@ -105,6 +107,74 @@ void composite(uint8_t* p, const CgPixelLayout& layout, uint32_t alpha_info, con
   p[o.a] = uint8_t(std::min<uint32_t>(a, 255));
 }
 
+// The target rectangle in user space and the device box it covers.
+struct UserRect {
+  float x0, y0, x1, y1, width, height;
+};
+struct DeviceBox {
+  uint32_t col_lo, col_hi, row_lo, row_hi;
+};
+
+// Whether the source alpha x lands unchanged: an opaque texel under full opacity with no clip
+// stores the texel's colour itself (every 4-byte rule gives c' = c and alpha 255 then).
+void store_opaque(uint8_t* p, const CgChannelOffsets& o, const uint8_t* texel) {
+  if (o.r == 0 && o.g == 1 && o.b == 2) {  // the texel's own byte order
+    uint32_t v;
+    std::memcpy(&v, texel, 4);
+    v |= 0xFF000000u;
+    std::memcpy(p, &v, 4);
+    return;
+  }
+  p[o.r] = texel[0];
+  p[o.g] = texel[1];
+  p[o.b] = texel[2];
+  p[o.a] = 255;
+}
+
+// Nearest sampling without rotation or shear: the source column depends on the device column
+// only and the source row on the device row only, so both are worked out once per draw and per
+// row, with the same arithmetic as the per-pixel mapping.
+void draw_nearest(const GuestMemory& mem, const CgDrawTarget& target, const CgPixelLayout& layout,
+                  const CgImageState& img, const CGAffineTransform& m, float det, UserRect r, DeviceBox box,
+                  uint32_t opacity, const CgClipMask* clip) {
+  const float iw = float(img.width), ih = float(img.height);
+  const float ey0 = float(box.row_lo) + 0.5f - m.ty;
+  std::vector<int32_t> columns(box.col_hi - box.col_lo, -1);
+  for (uint32_t x = box.col_lo; x < box.col_hi; x++) {
+    const float ex = float(x) + 0.5f - m.tx;
+    const float u = (m.d * ex - m.c * ey0) / det;
+    if (u >= r.x0 && u < r.x1)
+      columns[x - box.col_lo] = std::clamp<int32_t>(to_i32((u - r.x0) / r.width * iw), 0, int32_t(img.width) - 1);
+  }
+  const bool four_bytes = layout.bytes_per_pixel == 4 && layout.kind != CgPixelKind::Gray &&
+                          layout.kind != CgPixelKind::GrayAlpha && layout.kind != CgPixelKind::Alpha;
+  const bool plain = opacity == 255 && !clip;
+  for (uint32_t y = box.row_lo; y < box.row_hi; y++) {
+    const float ey = float(y) + 0.5f - m.ty;
+    const float ex0 = float(box.col_lo) + 0.5f - m.tx;
+    const float v = (m.a * ey - m.b * ex0) / det;
+    if (!(v >= r.y0 && v < r.y1)) continue;
+    const int32_t sy = std::clamp<int32_t>(to_i32((r.y1 - v) / r.height * ih), 0, int32_t(img.height) - 1);
+    const uint8_t* src = img.pixels.data() + size_t(uint32_t(sy)) * img.width * 4;
+    uint8_t* row = cg_target_row(mem, target, layout, box.col_lo, y, box.col_hi - box.col_lo);
+    const uint8_t* clip_row = clip ? clip->bytes.data() + size_t(y) * clip->width : nullptr;
+    for (uint32_t i = 0; i < columns.size(); i++) {
+      if (columns[i] < 0) continue;
+      const uint8_t* t = src + size_t(uint32_t(columns[i])) * 4;
+      uint32_t xa = img.has_alpha ? t[3] : 255;
+      uint8_t* p = row + size_t(i) * layout.bytes_per_pixel;
+      if (plain && xa == 255 && four_bytes) {
+        store_opaque(p, layout.o, t);
+        continue;
+      }
+      if (opacity != 255) xa = (xa * opacity + 127) / 255;
+      if (clip_row) xa = (uint32_t(clip_row[box.col_lo + i]) * xa + 127) / 255;
+      if (xa == 0) continue;
+      composite(p, layout, target.alpha_info, {t[0], t[1], t[2], uint8_t(img.has_alpha ? t[3] : 255)}, xa);
+    }
+  }
+}
+
 void CGContextDrawImage(Environment& env, GuestAddr context, CGRect rect, GuestAddr image) {
   cg_draw_image(env, context, rect, image);
 }
@@ -157,6 +227,11 @@ void cg_draw_image(Environment& env, GuestAddr context, CGRect rect, GuestAddr i
   CgDrawTarget target = cg_draw_target(env, context);
   const CgPixelLayout layout = cg_pixel_layout(target);
   const GuestMemory& mem = env_cpu(env).memory();
+  if (nearest) {
+    draw_nearest(mem, target, layout, *img, m, det, {x0, y0, x1, y1, rw, rh}, {col_lo, col_hi, row_lo, row_hi},
+                 opacity, clip);
+    return;
+  }
   for (uint32_t y = row_lo; y < row_hi; y++) {
     uint8_t* row = cg_target_row(mem, target, layout, col_lo, y, col_hi - col_lo);
     const float py = float(y) + 0.5f;
@@ -166,7 +241,7 @@ void cg_draw_image(Environment& env, GuestAddr context, CGRect rect, GuestAddr i
       const float u = (m.d * ex - m.c * ey) / det, v = (m.a * ey - m.b * ex) / det;
       if (!(u >= x0 && u < x1 && v >= y0 && v < y1)) continue;
       const float sx = (u - x0) / rw * iw, sy = (y1 - v) / rh * ih;
-      Sample s = nearest ? unpack(cg_image_texel(*img, to_i32(sx), to_i32(sy))) : bilinear(*img, sx, sy);
+      Sample s = bilinear(*img, sx, sy);
       uint32_t xa = s.a;
       if (opacity != 255) xa = (xa * opacity + 127) / 255;
       if (clip) xa = (uint32_t(clip->bytes[size_t(y) * clip->width + x]) * xa + 127) / 255;
