@@ -35,10 +35,17 @@ UiImageState* image_state(Environment& env, GuestAddr image) {
 float min_scale(float s) { return s >= 0.01f ? s : 0.01f; }  // NaN gives 0.01
 
 // Rounds halves away from zero into u32: negative values and NaN give 0, large ones saturate.
-uint32_t round_u32(float v) {
-  float r = std::round(v);
-  if (!(r > 0)) return 0;
-  return r >= 4294967296.0f ? UINT32_MAX : uint32_t(r);
+uint32_t round_u32(float v) { return cg_image_to_u32(std::round(v)); }
+
+// A zero image of the given size with the source's flags, for resampled copies.
+CgImageState blank_like(const CgImageState& src, uint32_t width, uint32_t height) {
+  CgImageState out;
+  out.width = width;
+  out.height = height;
+  out.has_alpha = src.has_alpha;
+  out.is_gray = src.is_gray;
+  out.pixels.resize(size_t(width) * height * 4);
+  return out;
 }
 
 // The source index of target index i for one direction of a stretch (cap c, source n, target t).
@@ -199,12 +206,7 @@ void UIImage_drawAsPatternInRect(Environment& env, GuestAddr self, GuestAddr, CG
   float k = min_scale(s->scale);
   uint32_t w = std::max(1u, round_u32(rect.size.width * k)), h = std::max(1u, round_u32(rect.size.height * k));
   if (uint64_t(w) * h > kImageMaxPixels) return;
-  CgImageState tile;
-  tile.width = w;
-  tile.height = h;
-  tile.has_alpha = src->has_alpha;
-  tile.is_gray = src->is_gray;
-  tile.pixels.resize(size_t(w) * h * 4);
+  CgImageState tile = blank_like(*src, w, h);
   uint8_t* out = tile.pixels.data();
   for (uint32_t y = 0; y < h; y++)
     for (uint32_t x = 0; x < w; x++, out += 4) {
@@ -314,12 +316,7 @@ std::optional<CgImageState> ui_image_rgba_pixels(Environment& env, GuestAddr ima
   if (uint64_t(width) * height > kImageMaxPixels) return std::nullopt;
   float k = min_scale(s->scale);
   uint32_t left = round_u32(caps->first * k), top = round_u32(caps->second * k);
-  CgImageState out;
-  out.width = width;
-  out.height = height;
-  out.has_alpha = src->has_alpha;
-  out.is_gray = src->is_gray;
-  out.pixels.resize(size_t(width) * height * 4);
+  CgImageState out = blank_like(*src, width, height);
   std::vector<uint32_t> columns(width);
   for (uint32_t x = 0; x < width; x++) columns[x] = stretch_index(x, left, src->width, width);
   uint8_t* dst = out.pixels.data();

@@ -19,11 +19,7 @@ namespace vh {
 namespace {
 
 // ceil(v) as a pixel count of at least 1; NaN gives 1, values beyond 32 bits saturate.
-uint32_t pixel_count(float v) {
-  float c = std::ceil(v);
-  if (!(c > 1)) return 1;
-  return c >= 4294967296.0f ? UINT32_MAX : uint32_t(c);
-}
+uint32_t pixel_count(float v) { return std::max(1u, cg_image_to_u32(std::ceil(v))); }
 
 void begin_image_context(Environment& env, CGSize size, float scale) {
   if (!(scale > 0)) scale = ui_screen_geometry(env).scale;

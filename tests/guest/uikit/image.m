@@ -39,6 +39,15 @@ static void print_row(const char *label, CGContextRef c, size_t row) {
     putchar('\n');
 }
 
+/* Every row of the context, as "<label> row <n> ...". */
+static void print_rows(const char *label, CGContextRef c) {
+    for (size_t r = 0; r < CGBitmapContextGetHeight(c); r++) {
+        char text[48];
+        snprintf(text, sizeof text, "%s row %lu", label, (unsigned long)r);
+        print_row(text, c, r);
+    }
+}
+
 static CGColorSpaceRef rgb;
 
 static UIImage *image_of_bytes(const unsigned char *bytes, size_t w, size_t h) {
@@ -138,22 +147,14 @@ int main(int argc, char **argv) {
     UIImage *stretchy = [image_of_bytes(nine, 3, 3) stretchableImageWithLeftCapWidth:1 topCapHeight:1];
     UIGraphicsBeginImageContext(CGSizeMake(5, 5));
     [stretchy drawInRect:CGRectMake(0, 0, 5, 5)];
-    for (int r = 0; r < 5; r++) {
-        char label[32];
-        snprintf(label, sizeof label, "stretched row %d", r);
-        print_row(label, UIGraphicsGetCurrentContext(), r);
-    }
+    print_rows("stretched", UIGraphicsGetCurrentContext());
     UIGraphicsEndImageContext();
 
     /* Pattern tiles: a 2 x 2 image into 5 x 3. */
     UIImage *tile = [UIImage imageNamed:@"Tile"];
     UIGraphicsBeginImageContext(CGSizeMake(5, 3));
     [tile drawAsPatternInRect:CGRectMake(0, 0, 5, 3)];
-    for (int r = 0; r < 3; r++) {
-        char label[32];
-        snprintf(label, sizeof label, "pattern row %d", r);
-        print_row(label, UIGraphicsGetCurrentContext(), r);
-    }
+    print_rows("pattern", UIGraphicsGetCurrentContext());
     UIGraphicsEndImageContext();
 
     /* Image contexts. */

@@ -53,20 +53,14 @@ GuestAddr CGImageCreate(Environment& env, uint32_t width, uint32_t height, uint3
   return image_from_layout(env, bytes, layout);
 }
 
-// f32 to u32 with saturation; negative values and NaN give 0.
-uint32_t to_u32(float v) {
-  if (!(v > 0)) return 0;
-  return v >= 4294967296.0f ? UINT32_MAX : uint32_t(v);
-}
-
 GuestAddr CGImageCreateWithImageInRect(Environment& env, GuestAddr image, CGRect rect) {
   const CgImageState* src = cg_image_pixels_state(env, image);
   if (!src) return 0;
   float x = rect.origin.x, y = rect.origin.y, w = rect.size.width, h = rect.size.height;
   if (w < 0) x += w, w = -w;
   if (h < 0) y += h, h = -h;
-  uint32_t x0 = to_u32(std::floor(x)), y0 = to_u32(std::floor(y));
-  uint32_t x1 = std::min(src->width, to_u32(std::ceil(x + w))), y1 = std::min(src->height, to_u32(std::ceil(y + h)));
+  uint32_t x0 = cg_image_to_u32(std::floor(x)), y0 = cg_image_to_u32(std::floor(y));
+  uint32_t x1 = std::min(src->width, cg_image_to_u32(std::ceil(x + w))), y1 = std::min(src->height, cg_image_to_u32(std::ceil(y + h)));
   if (x0 >= x1 || y0 >= y1) return 0;
   CgImageState out;
   out.width = x1 - x0;
@@ -175,6 +169,11 @@ const CgImageState* cg_image_pixels_state(Environment& env, GuestAddr image) {
   const CgImageState* s = image_state(env, image);
   if (!s || s->pixels.size() < uint64_t(s->width) * s->height * 4) return nullptr;
   return s;
+}
+
+uint32_t cg_image_to_u32(float v) {
+  if (!(v > 0)) return 0;
+  return v >= 4294967296.0f ? UINT32_MAX : uint32_t(v);
 }
 
 GuestAddr cg_image_new(Environment& env, CgImageState state) {

@@ -22,6 +22,8 @@ VH_HOST_STATE_ACCESSORS(CgImageState, cgimage)
 // The image's state when the object is a CGImage whose pixels hold at least width × height × 4
 // bytes; nullptr otherwise (consumers treat a short buffer as no image).
 const CgImageState* cg_image_pixels_state(Environment& env, GuestAddr image);
+// An f32 pixel count or coordinate as u32: truncated, saturating, negative values and NaN 0.
+uint32_t cg_image_to_u32(float v);
 // A new CGImage (count 1) holding the state.
 GuestAddr cg_image_new(Environment& env, CgImageState state);
 // A snapshot of an RGB bitmap context, un-premultiplied, with alpha; 0 for any other object.

@@ -15,17 +15,11 @@ namespace vh {
 
 namespace {
 
-// f32 to u32 with saturation; NaN gives 0.
-uint32_t to_u32(float v) {
-  if (!(v > 0)) return 0;
-  return v >= 4294967296.0f ? UINT32_MAX : uint32_t(v);
-}
-
 GuestAddr CGLayerCreateWithContext(Environment& env, GuestAddr context, CGSize size, GuestAddr) {
   if (!objc_host_object_get_cgcontext(objc_runtime(env), context)) return 0;
   // A NaN size passes this test and gets a bitmap of width or height 0.
   if (size.width <= 0 || size.height <= 0) return 0;
-  GuestAddr bitmap = cg_bitmap_context_new(env, to_u32(std::ceil(size.width)), to_u32(std::ceil(size.height)));
+  GuestAddr bitmap = cg_bitmap_context_new(env, cg_image_to_u32(std::ceil(size.width)), cg_image_to_u32(std::ceil(size.height)));
   if (!bitmap) return 0;  // beyond the pixel limit
   GuestAddr layer = objc_alloc_instance(env, objc_class_by_name(env, "CGLayer"));
   objc_host_object_insert_cglayer(objc_runtime(env), layer, CgLayerState{bitmap, size});
