@@ -186,10 +186,20 @@ def reader_cases():
     return cases
 
 
+def cgbi_image(w, h, bgra):
+    """The phone's optimised form: a CgBI chunk first, raw deflate, BGRA premultiplied."""
+    raw = zlib.compressobj(6, zlib.DEFLATED, -15)
+    rows = b"".join(b"\x00" + bytes(bgra) * w for _ in range(h))
+    deflated = raw.compress(rows) + raw.flush()
+    return (SIG + chunk(b"CgBI", b"\x50\x00\x20\x06") + ihdr(w, h, 8, 6) + chunk(b"IDAT", deflated)
+            + chunk(b"IEND", b""))
+
+
 def bundle_resources():
     def solid(w, h, rgba):
         return simple_rgba(w, h, lambda x, y: rgba)
     return {
+        "Backdrop@2x.png": cgbi_image(4, 2, (64, 32, 128, 128)),
         "Icon.png": solid(4, 2, (255, 0, 0, 255)),
         "Icon@2x.png": solid(8, 4, (0, 255, 0, 255)),
         "Plain.png": solid(6, 3, (0, 0, 255, 255)),

@@ -2,7 +2,8 @@
    and the "@2x" rule, files and data, wrapping CGImages, caps and stretching, pattern tiles, PNG
    and JPEG representations, and image contexts. One line per case. The bundle holds Icon.png
    (4 x 2 red), Icon@2x.png (8 x 4 green), Plain.png (6 x 3 blue), Tile.png (2 x 2: red, green /
-   blue, yellow), Broken@2x.jpg (no image) and Broken.jpg (a PNG). */
+   blue, yellow), Broken@2x.jpg (no image), Broken.jpg (a PNG) and Backdrop@2x.png (4 x 2 in the
+   phone's optimised CgBI form, every pixel stored B 64, G 32, R 128, A 128). */
 #import <UIKit/UIKit.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -76,6 +77,13 @@ int main(int argc, char **argv) {
     printf("Broken.jpg (a broken @2x file first) nil %d, Missing nil %d, nil name nil %d\n",
            [UIImage imageNamed:@"Broken.jpg"] == nil, [UIImage imageNamed:@"Missing"] == nil,
            [UIImage imageNamed:nil] == nil);
+    UIImage *backdrop = [UIImage imageNamed:@"Backdrop"];
+    print_size("Backdrop (CgBI, @2x only)", backdrop);
+    CGContextRef straight = CGBitmapContextCreate(NULL, 4, 2, 8, 0, rgb, kCGImageAlphaLast);
+    CGContextDrawImage(straight, CGRectMake(0, 0, 4, 2), [backdrop CGImage]);
+    const unsigned char *bp = CGBitmapContextGetData(straight);
+    printf("Backdrop pixel %u %u %u %u\n", bp[0], bp[1], bp[2], bp[3]);
+    CGContextRelease(straight);
     for (int i = 0; i < 5; i++) [icon release];
     print_size("Icon after five releases", icon);
     printf("Icon's count is untracked %d\n", [icon retainCount] == (NSUInteger)-1);
