@@ -223,7 +223,9 @@ std::variant<CgImageState, std::string> ui_png_decode(std::span<const uint8_t> b
   uint32_t width = 0, height = 0;
   uint8_t depth = 0, color_type = 0, interlace = 0;
   std::span<const uint8_t> palette, transparency;
-  std::vector<uint8_t> compressed;
+  // The IDAT data: the chunk's own bytes when there is one chunk, else a joined copy.
+  std::span<const uint8_t> compressed;
+  std::vector<uint8_t> joined;
   const uint64_t size = bytes.size();
   for (uint64_t pos = 8; pos + 8 <= size;) {
     const uint8_t* head = bytes.data() + pos;
@@ -245,7 +247,13 @@ std::variant<CgImageState, std::string> ui_png_decode(std::span<const uint8_t> b
     } else if (std::memcmp(type, "tRNS", 4) == 0) {
       transparency = data;
     } else if (std::memcmp(type, "IDAT", 4) == 0) {
-      compressed.insert(compressed.end(), data.begin(), data.end());
+      if (compressed.empty() && joined.empty()) {
+        compressed = data;
+      } else {
+        if (joined.empty()) joined.assign(compressed.begin(), compressed.end());
+        joined.insert(joined.end(), data.begin(), data.end());
+        compressed = joined;
+      }
     } else if (std::memcmp(type, "IEND", 4) == 0) {
       break;
     } else if (std::memcmp(type, "CgBI", 4) == 0) {
