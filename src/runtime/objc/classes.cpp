@@ -28,7 +28,11 @@
 #include "runtime/frameworks/cg/cgpath.h"
 #include "runtime/frameworks/cg/color.h"
 #include "runtime/frameworks/cg/context.h"
+#include "runtime/frameworks/cg/data_provider.h"
 #include "runtime/frameworks/cg/gradient.h"
+#include "runtime/frameworks/cg/image.h"
+#include "runtime/frameworks/cg/layer.h"
+#include "runtime/uikit/image.h"
 #include "runtime/objc/blocks.h"
 #include "runtime/objc/host_class.h"
 #include "runtime/objc/nsobject.h"
@@ -55,6 +59,10 @@ std::span<const HostClassTable> objc_host_class_tables() {
       cg_context_classes(),
       cg_cgpath_classes(),
       cg_gradient_classes(),
+      cg_image_classes(),
+      cg_data_provider_classes(),
+      cg_layer_classes(),
+      ui_image_classes(),
       foundation_array_classes(),
       foundation_dictionary_classes(),
       foundation_set_classes(),
