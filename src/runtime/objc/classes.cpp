@@ -10,7 +10,8 @@
 #include "runtime/foundation/exception.h"
 #include "runtime/foundation/invocation.h"
 #include "runtime/foundation/notification.h"
-#include "runtime/foundation/minimal_kvc.h"
+#include "runtime/foundation/kvc.h"
+#include "runtime/foundation/sort.h"
 #include "runtime/foundation/minimal_object_services.h"
 #include "runtime/foundation/timezone.h"
 #include "runtime/foundation/number.h"
@@ -61,6 +62,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       frameworks_audio_player_classes(),
       frameworks_audio_session_classes(),
       frameworks_accounts_classes(),
+      foundation_sort_classes(),
   };
   return tables;
 }
@@ -68,13 +70,14 @@ std::span<const HostClassTable> objc_host_class_tables() {
 std::span<const HostCategoryList> objc_host_category_lists() {
   static const HostCategoryList lists[] = {
       objc_root_class_categories(),
-      foundation_minimal_kvc_categories(),
+      foundation_kvc_categories(),
       foundation_invocation_categories(),
       foundation_minimal_object_services_categories(),
       foundation_string_format_categories(),
       foundation_string_search_categories(),
       foundation_string_edit_categories(),
       foundation_string_path_categories(),
+      foundation_sort_categories(),
   };
   return lists;
 }
