@@ -205,22 +205,6 @@ constexpr HostClassDescriptor kClasses[] = {
 
 }  // namespace
 
-void ns_stable_insertion_sort(std::vector<GuestAddr>& a, const NsCompare& compare) {
-  for (size_t h = 1; h < a.size(); h++) {
-    GuestAddr x = a[h];
-    size_t lo = 0, hi = h;
-    do {
-      size_t mid = (lo + hi) / 2;
-      if (compare(x, a[mid]) < 0)
-        hi = mid;
-      else
-        lo = mid + 1;
-    } while (lo < hi);
-    for (size_t i = h; i > lo; i--) a[i] = a[i - 1];
-    a[lo] = x;
-  }
-}
-
 void ns_sort_ids_with_block(Environment& env, GuestAddr block, std::vector<GuestAddr>& ids) {
   ns_stable_insertion_sort(ids, block_compare(env, block));
 }
