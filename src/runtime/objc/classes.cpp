@@ -12,6 +12,9 @@
 #include "runtime/foundation/notification.h"
 #include "runtime/foundation/kvc.h"
 #include "runtime/foundation/sort.h"
+#include "runtime/foundation/index_set.h"
+#include "runtime/foundation/minimal_url.h"
+#include "runtime/foundation/more.h"
 #include "runtime/foundation/minimal_object_services.h"
 #include "runtime/foundation/timezone.h"
 #include "runtime/foundation/number.h"
@@ -63,6 +66,8 @@ std::span<const HostClassTable> objc_host_class_tables() {
       frameworks_audio_session_classes(),
       frameworks_accounts_classes(),
       foundation_sort_classes(),
+      foundation_index_set_classes(),
+      foundation_minimal_url_classes(),
   };
   return tables;
 }
@@ -78,6 +83,7 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       foundation_string_edit_categories(),
       foundation_string_path_categories(),
       foundation_sort_categories(),
+      foundation_more_categories(),
   };
   return lists;
 }
