@@ -93,6 +93,11 @@ extern NSString *const NSFileModificationDate;
 - (id)initWithContentsOfURL:(NSURL *)url;
 @end
 
+@interface NSDate (Intervals)
++ (id)dateWithTimeInterval:(NSTimeInterval)seconds sinceDate:(NSDate *)date;
+- (id)initWithTimeInterval:(NSTimeInterval)seconds sinceDate:(NSDate *)date;
+@end
+
 @interface NSURL : NSObject <NSCopying>
 + (id)fileURLWithPath:(NSString *)path;
 + (id)URLWithString:(NSString *)string;
