@@ -15,6 +15,7 @@
 #include "runtime/foundation/index_set.h"
 #include "runtime/foundation/minimal_url.h"
 #include "runtime/foundation/more.h"
+#include "runtime/foundation/ordered_set.h"
 #include "runtime/foundation/minimal_object_services.h"
 #include "runtime/foundation/timezone.h"
 #include "runtime/foundation/number.h"
@@ -68,6 +69,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_sort_classes(),
       foundation_index_set_classes(),
       foundation_minimal_url_classes(),
+      foundation_ordered_set_classes(),
   };
   return tables;
 }
