@@ -86,6 +86,7 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       foundation_string_path_categories(),
       foundation_sort_categories(),
       foundation_more_categories(),
+      foundation_string_encoding_categories(),
   };
   return lists;
 }
