@@ -4,7 +4,6 @@
 
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
-#include "runtime/alloc/heap.h"
 #include "runtime/foundation/equality.h"
 #include "runtime/foundation/string.h"
 #include "runtime/objc/lifecycle.h"
@@ -172,32 +171,24 @@ GuestAddr NSIndexSet_mutableCopyWithZone(Environment& env, GuestAddr self, Guest
 // when test is on. Returns the index that passed.
 std::optional<uint32_t> each_index(Environment& env, GuestAddr block, std::string_view method, const IndexRuns& runs,
                                    bool reverse, bool test) {
-  ns_check_block(env, block, method);
-  GuestMemory& mem = memory(env);
-  GuestAddr invoke = mem.read_u32(block + 12);
-  GuestAddr stop = env_heap(env).alloc(4);
-  mem.write_u32(stop, 0);
-  struct FreeCell {
-    Environment& env;
-    GuestAddr cell;
-    ~FreeCell() { env_heap(env).free(cell); }
-  } free_cell{env, stop};
-  auto visit = [&](uint32_t i) -> int {  // 1: passed, -1: stopped, 0: go on
-    uint64_t r = objc_call_guest(env, invoke, {block, i, stop});
-    if (test && (r & 0xFF)) return 1;
-    return mem.read_u8(stop) ? -1 : 0;
-  };
   const std::vector<IndexRun>& list = runs.runs();
-  for (size_t k = 0; k < list.size(); k++) {
-    const IndexRun& r = reverse ? list[list.size() - 1 - k] : list[k];
-    for (uint64_t n = 0; n <= uint64_t(r.last) - r.first; n++) {
-      uint32_t i = reverse ? uint32_t(r.last - n) : uint32_t(r.first + n);
-      int v = visit(i);
-      if (v == 1) return i;
-      if (v == -1) return std::nullopt;
+  // The calls come in order, so one cursor over the runs maps each position to its index.
+  size_t run = 0;
+  uint64_t offset = 0;
+  uint32_t current = 0;
+  auto index_at = [&](uint64_t) {
+    const IndexRun& r = reverse ? list[list.size() - 1 - run] : list[run];
+    current = reverse ? uint32_t(r.last - offset) : uint32_t(r.first + offset);
+    if (++offset > uint64_t(r.last) - r.first) {
+      run++;
+      offset = 0;
     }
-  }
-  return std::nullopt;
+    return std::vector<uint32_t>{current};
+  };
+  std::function<bool(uint64_t)> passed;
+  if (test) passed = [](uint64_t result) { return (result & 0xFF) != 0; };
+  if (!ns_call_block_with_stop(env, block, method, runs.count(), index_at, passed)) return std::nullopt;
+  return current;
 }
 void NSIndexSet_enumerateIndexesUsingBlock(Environment& env, GuestAddr self, GuestAddr, GuestAddr block) {
   each_index(env, block, "-[NSIndexSet enumerateIndexesUsingBlock:]", ns_index_set_indexes(env, self), false, false);

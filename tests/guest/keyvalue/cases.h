@@ -1,8 +1,17 @@
 /* What the key-value, sorting and index-set programs share beside the collection programs'
    helpers: an exception reason with object addresses masked, so lines stay the same when
-   allocation moves objects. */
+   allocation moves objects, and a collection's mutation count. */
 #import "../collections/cases.h"
 #import <Foundation/NSKeyValue.h>
+
+/* The value in a collection's mutations cell, as a for-in loop sees it. */
+static inline unsigned long mutations_of(id collection) {
+    NSFastEnumerationState st;
+    memset(&st, 0, sizeof st);
+    id buffer[4];
+    [collection countByEnumeratingWithState:(void *)&st objects:buffer count:4];
+    return *st.mutationsPtr;
+}
 
 static inline void masked_reason_of(const char *name, void (^block)(void)) {
     @try {

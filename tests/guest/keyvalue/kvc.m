@@ -89,6 +89,8 @@ int main(void) {
     /* arrays and sets */
     NSArray *words = [NSArray arrayWithObjects:node(@"a", nil), node(@"bb", nil), node(nil, nil), nil];
     printf("a of each: %s\n", [[[words valueForKey:@"a"] componentsJoinedByString:@","] UTF8String]);
+    [words setValue:@"set" forKey:@"b"];
+    printf("setValue:forKey: on the array: %s\n", [[[words valueForKey:@"b"] componentsJoinedByString:@","] UTF8String]);
     printf("@count word: %u\n", (unsigned)(uintptr_t)[words valueForKey:@"@count"]);
     NSArray *empty = [NSArray array];
     id c0 = [empty valueForKeyPath:@"@count"], avg = [empty valueForKeyPath:@"@avg.length"],

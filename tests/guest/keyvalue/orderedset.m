@@ -3,13 +3,6 @@
 #import "cases.h"
 
 static const char *joined(NSOrderedSet *s) { return [[[s array] componentsJoinedByString:@","] UTF8String]; }
-static unsigned long mutations_of(id collection) {
-    NSFastEnumerationState st;
-    memset(&st, 0, sizeof st);
-    id buffer[4];
-    [collection countByEnumeratingWithState:(void *)&st objects:buffer count:4];
-    return *st.mutationsPtr;
-}
 
 int main(void) {
     NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];

@@ -29,14 +29,6 @@ static NSInteger always(id a, id b, void *context) { return (NSInteger)(intptr_t
 
 static const char *joined(NSArray *a) { return [[a componentsJoinedByString:@","] UTF8String]; }
 
-static unsigned long mutations_of(NSArray *a) {
-    NSFastEnumerationState st;
-    memset(&st, 0, sizeof st);
-    id buffer[4];
-    [a countByEnumeratingWithState:(void *)&st objects:buffer count:4];
-    return *st.mutationsPtr;
-}
-
 int main(void) {
     NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
     NSArray *three = [NSArray arrayWithObjects:[Num num:3], [Num num:1], [Num num:2], nil];
