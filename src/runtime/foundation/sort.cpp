@@ -137,9 +137,13 @@ GuestAddr NSDictionary_keysSortedByValueUsingComparator(Environment& env, GuestA
 
 // ---- NSSortDescriptor ----
 
+// A second initialiser call lets go of the key the first one retained.
 GuestAddr enter_descriptor(Environment& env, GuestAddr obj, GuestAddr key, uint32_t ascending, GuestAddr selector) {
   objc_retain(env, key);
+  NsSortDescriptorState* old = objc_host_object_get_nssortdescriptor(objc_runtime(env), obj);
+  GuestAddr old_key = old ? old->key : 0;
   objc_host_object_insert_nssortdescriptor(objc_runtime(env), obj, NsSortDescriptorState{key, selector, ascending != 0});
+  objc_release(env, old_key);
   return obj;
 }
 GuestAddr compare_selector(Environment& env) { return objc_intern_selector(env, "compare:"); }

@@ -78,6 +78,15 @@ int main(void) {
     NSArray *s4 = [three sortedArrayUsingDescriptors:[NSArray arrayWithObject:bySelf]];
     printf(" -> %s\n", joined(s4));
 
+    NSMutableString *key = [NSMutableString stringWithString:@"rank"];
+    unsigned held = (unsigned)[key retainCount];
+    NSSortDescriptor *twice = [[NSSortDescriptor alloc] initWithKey:key ascending:YES];
+    [twice initWithKey:key ascending:NO];
+    unsigned after_two = (unsigned)[key retainCount] - held;
+    [twice release];
+    printf("key retains: after two initialisers +%u, after release +%u\n", after_two,
+           (unsigned)[key retainCount] - held);
+
     /* dictionaries */
     NSDictionary *d = [NSDictionary dictionaryWithObjectsAndKeys:[NSNumber numberWithInt:3], @"c",
                                                                  [NSNumber numberWithInt:1], @"a",
