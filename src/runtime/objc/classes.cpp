@@ -27,6 +27,7 @@
 #include "runtime/frameworks/accounts/accounts.h"
 #include "runtime/frameworks/audio/player.h"
 #include "runtime/frameworks/audio/session.h"
+#include "runtime/frameworks/cf/cf.h"
 #include "runtime/frameworks/cg/cgpath.h"
 #include "runtime/frameworks/cg/color.h"
 #include "runtime/frameworks/cg/context.h"
@@ -70,6 +71,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_index_set_classes(),
       foundation_minimal_url_classes(),
       foundation_ordered_set_classes(),
+      cf_classes(),
   };
   return tables;
 }
