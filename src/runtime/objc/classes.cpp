@@ -5,6 +5,7 @@
 #include "runtime/foundation/date.h"
 #include "runtime/foundation/dateformatter.h"
 #include "runtime/foundation/array.h"
+#include "runtime/foundation/charset.h"
 #include "runtime/foundation/data.h"
 #include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/enumeration.h"
@@ -12,11 +13,17 @@
 #include "runtime/foundation/exception.h"
 #include "runtime/foundation/invocation.h"
 #include "runtime/foundation/notification.h"
-#include "runtime/foundation/minimal_kvc.h"
+#include "runtime/foundation/kvc.h"
+#include "runtime/foundation/sort.h"
+#include "runtime/foundation/index_set.h"
+#include "runtime/foundation/minimal_url.h"
+#include "runtime/foundation/more.h"
+#include "runtime/foundation/ordered_set.h"
 #include "runtime/foundation/minimal_object_services.h"
 #include "runtime/foundation/timezone.h"
 #include "runtime/foundation/number.h"
 #include "runtime/foundation/plist_bridge.h"
+#include "runtime/foundation/scanner.h"
 #include "runtime/foundation/set.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/value.h"
@@ -29,7 +36,11 @@
 #include "runtime/frameworks/cg/cgpath.h"
 #include "runtime/frameworks/cg/color.h"
 #include "runtime/frameworks/cg/context.h"
+#include "runtime/frameworks/cg/data_provider.h"
 #include "runtime/frameworks/cg/gradient.h"
+#include "runtime/frameworks/cg/image.h"
+#include "runtime/frameworks/cg/layer.h"
+#include "runtime/uikit/image.h"
 #include "runtime/objc/blocks.h"
 #include "runtime/objc/host_class.h"
 #include "runtime/objc/nsobject.h"
@@ -56,18 +67,28 @@ std::span<const HostClassTable> objc_host_class_tables() {
       cg_context_classes(),
       cg_cgpath_classes(),
       cg_gradient_classes(),
+      cg_image_classes(),
+      cg_data_provider_classes(),
+      cg_layer_classes(),
+      ui_image_classes(),
       foundation_array_classes(),
       foundation_dictionary_classes(),
       foundation_set_classes(),
       foundation_enumerator_classes(),
       foundation_data_classes(),
       foundation_error_classes(),
+      foundation_charset_classes(),
+      foundation_scanner_classes(),
       frameworks_audio_player_classes(),
       frameworks_audio_session_classes(),
       frameworks_accounts_classes(),
       foundation_coder_classes(),
       foundation_plist_classes(),
       foundation_archiver_classes(),
+      foundation_sort_classes(),
+      foundation_index_set_classes(),
+      foundation_minimal_url_classes(),
+      foundation_ordered_set_classes(),
       cf_classes(),
   };
   return tables;
@@ -76,7 +97,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
 std::span<const HostCategoryList> objc_host_category_lists() {
   static const HostCategoryList lists[] = {
       objc_root_class_categories(),
-      foundation_minimal_kvc_categories(),
+      foundation_kvc_categories(),
       foundation_invocation_categories(),
       foundation_minimal_object_services_categories(),
       foundation_string_format_categories(),
@@ -84,6 +105,8 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       foundation_string_edit_categories(),
       foundation_string_path_categories(),
       foundation_coder_categories(),
+      foundation_sort_categories(),
+      foundation_more_categories(),
       foundation_string_encoding_categories(),
   };
   return lists;
