@@ -466,10 +466,12 @@ constexpr HostCategoryDescriptor kCategories[] = {
 
 NsFileKind ns_file_kind(Environment& env, std::string_view path) {
   GuestFileSystem& fs = env_fs(env);
-  if (fs_is_dir(fs, path)) return NsFileKind::directory;
+  // One mapping and one host query; only a path that does not map can still be one of the
+  // virtual folders ("/" and the home's and bundle's ancestors).
   std::optional<MappedPath> m = fs_host_path(fs, path);
+  if (!m) return fs_is_dir(fs, path) ? NsFileKind::directory : NsFileKind::absent;
   struct stat st;
-  if (!m || ::stat(m->host.c_str(), &st) != 0) return NsFileKind::absent;
+  if (::stat(m->host.c_str(), &st) != 0) return NsFileKind::absent;
   return S_ISDIR(st.st_mode) ? NsFileKind::directory : NsFileKind::file;
 }
 
