@@ -18,6 +18,7 @@
 #include "runtime/libc/stdio.h"
 #include "runtime/objc/exception.h"
 #include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 
@@ -331,6 +332,22 @@ GuestAddr NSFileHandle_class_forUpdatingAtPath(Environment& env, GuestAddr self,
   return open_path(env, self, path, true, true);
 }
 
+GuestAddr open_url(Environment& env, GuestAddr cls, GuestAddr url, GuestAddr error_out, bool read, bool write) {
+  return ns_file_handle_for_url(env, cls, url, error_out, read, write);
+}
+GuestAddr NSFileHandle_class_forReadingFromURL(Environment& env, GuestAddr self, GuestAddr, GuestAddr url,
+                                               GuestAddr error_out) {
+  return open_url(env, self, url, error_out, true, false);
+}
+GuestAddr NSFileHandle_class_forWritingToURL(Environment& env, GuestAddr self, GuestAddr, GuestAddr url,
+                                             GuestAddr error_out) {
+  return open_url(env, self, url, error_out, false, true);
+}
+GuestAddr NSFileHandle_class_forUpdatingURL(Environment& env, GuestAddr self, GuestAddr, GuestAddr url,
+                                            GuestAddr error_out) {
+  return open_url(env, self, url, error_out, true, true);
+}
+
 void NSFileHandle_writeData(Environment& env, GuestAddr self, GuestAddr, GuestAddr data) {
   std::vector<uint8_t> bytes = ns_data_bytes(env, data);
   int32_t source = ns_file_handle_state(env, self).source;
@@ -431,6 +448,9 @@ constexpr HostMethod kHandleClass[] = {
     {"fileHandleForReadingAtPath:", host_fn<&NSFileHandle_class_forReadingAtPath>},
     {"fileHandleForWritingAtPath:", host_fn<&NSFileHandle_class_forWritingAtPath>},
     {"fileHandleForUpdatingAtPath:", host_fn<&NSFileHandle_class_forUpdatingAtPath>},
+    {"fileHandleForReadingFromURL:error:", host_fn<&NSFileHandle_class_forReadingFromURL>},
+    {"fileHandleForWritingToURL:error:", host_fn<&NSFileHandle_class_forWritingToURL>},
+    {"fileHandleForUpdatingURL:error:", host_fn<&NSFileHandle_class_forUpdatingURL>},
 };
 constexpr HostMethod kHandleInstance[] = {
     {"writeData:", host_fn<&NSFileHandle_writeData>},
@@ -483,6 +503,18 @@ GuestAddr ns_file_handle_for_path(Environment& env, GuestAddr cls, std::string_v
   objc_host_object_insert_nsfilehandle(objc_runtime(env), obj,
                                        NsFileHandleState{std::move(*file), kNsFileHandleHostFile, descriptor});
   return objc_autorelease(env, obj);
+}
+
+GuestAddr ns_file_handle_for_url(Environment& env, GuestAddr cls, GuestAddr url, GuestAddr error_out, bool read,
+                                 bool write) {
+  // Only a file URL names a path; its path is asked of the object itself, whatever its class.
+  std::string path;
+  if (url && objc_send_message(env, url, objc_intern_selector(env, "isFileURL")).first & 0xFF)
+    path = ns_string_to_utf8(env, objc_send_message(env, url, objc_intern_selector(env, "path")).first);
+  GuestAddr handle = ns_file_handle_for_path(env, cls, path, read, write);
+  if (!handle && error_out)
+    memory(env).write_u32(error_out, ns_error_new(env, "NSCocoaErrorDomain", 4, "The file doesn\u2019t exist."));
+  return handle;
 }
 
 NsFileHandleState& ns_file_handle_state(Environment& env, GuestAddr handle) {

@@ -141,6 +141,10 @@ uint64_t ns_io_next_counter(Environment& env);
 std::optional<HostFd> ns_file_handle_open_host_file(Environment& env, std::string_view path, bool read, bool write);
 // A new autoreleased handle of class cls on the opened file (descriptor 100 + counter), or nil.
 GuestAddr ns_file_handle_for_path(Environment& env, GuestAddr cls, std::string_view path, bool read, bool write);
+// The same for a URL: a file URL's path (isFileURL and path are asked of it), else the empty
+// path; a failure also writes an NSCocoaErrorDomain error 4 through error_out when it is given.
+GuestAddr ns_file_handle_for_url(Environment& env, GuestAddr cls, GuestAddr url, GuestAddr error_out, bool read,
+                                 bool write);
 // The handle's state, the default one attached when it has none (or another kind).
 NsFileHandleState& ns_file_handle_state(Environment& env, GuestAddr handle);
 // Reads from a host-file handle: everything to the end, or at most `limit` bytes; other sources

@@ -20,6 +20,18 @@ static const char *bytes_of(NSData *d) {
     return text;
 }
 
+/* Stands in for a URL: the file handles ask a URL only isFileURL and path. */
+@interface FakeURL : NSObject {
+@public
+    BOOL file;
+    NSString *path;
+}
+@end
+@implementation FakeURL
+- (BOOL)isFileURL { return file; }
+- (NSString *)path { return path; }
+@end
+
 int main(void) {
     NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
     NSString *docs = [NSHomeDirectory() stringByAppendingPathComponent:@"Documents"];
@@ -134,6 +146,22 @@ int main(void) {
     [bare writeData:D("dropped too\n")];
     printf("plain alloc/init: descriptor %d, reads %u bytes\n", [bare fileDescriptor],
            (unsigned)[[bare readDataToEndOfFile] length]);
+
+    FakeURL *url = [[[FakeURL alloc] init] autorelease];
+    url->file = YES;
+    url->path = file;
+    NSError *e = nil;
+    NSFileHandle *by_url = [NSFileHandle fileHandleForReadingFromURL:(NSURL *)url error:&e];
+    printf("file URL: descriptor %d, \"%s\", %s\n", [by_url fileDescriptor], bytes_of([by_url readDataOfLength:5]), err(e));
+    url->file = NO;
+    printf("other URL: %s, %s\n", [NSFileHandle fileHandleForUpdatingURL:(NSURL *)url error:&e] ? "handle" : "nil",
+           err(e));
+    e = nil;
+    url->file = YES;
+    url->path = [bundle stringByAppendingPathComponent:@"Info.plist"];
+    printf("bundle URL for writing: %s, %s; nil URL %s\n",
+           [NSFileHandle fileHandleForWritingToURL:(NSURL *)url error:&e] ? "handle" : "nil", err(e),
+           [NSFileHandle fileHandleForReadingFromURL:nil error:NULL] ? "handle" : "nil");
     [pool drain];
     return 0;
 }

@@ -105,6 +105,9 @@ enum {
 + (id)fileHandleForReadingAtPath:(NSString *)path;
 + (id)fileHandleForWritingAtPath:(NSString *)path;
 + (id)fileHandleForUpdatingAtPath:(NSString *)path;
++ (id)fileHandleForReadingFromURL:(NSURL *)url error:(NSError **)error;
++ (id)fileHandleForWritingToURL:(NSURL *)url error:(NSError **)error;
++ (id)fileHandleForUpdatingURL:(NSURL *)url error:(NSError **)error;
 - (void)writeData:(NSData *)data;
 - (NSData *)readDataOfLength:(NSUInteger)length;
 - (NSData *)readDataToEndOfFile;
