@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "common/host_file.h"
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
@@ -38,25 +39,6 @@ namespace {
 constexpr uint64_t kChunk = 64 * 1024;
 
 GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
-
-// One host read, retried on interruption; -1 on error.
-ssize_t read_some(int fd, uint8_t* p, size_t n) {
-  for (;;) {
-    ssize_t r = ::read(fd, p, n);
-    if (r >= 0 || errno != EINTR) return r;
-  }
-}
-
-bool write_all(int fd, const uint8_t* p, size_t n) {
-  while (n > 0) {
-    ssize_t r = ::write(fd, p, n);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    p += r;
-    n -= size_t(r);
-  }
-  return true;
-}
 
 // The bytes between the file's position and its end; nothing when either cannot be read.
 std::optional<uint64_t> bytes_left(int fd) {
@@ -219,7 +201,7 @@ int32_t NSInputStream_read(Environment& env, GuestAddr self, GuestAddr, GuestAdd
     int fd = file->file.get();
     // The guest span is sized by what the file still holds, not by the app's maximum.
     uint64_t want = std::min<uint64_t>(max_length, bytes_left(fd).value_or(kChunk));
-    ssize_t r = want ? read_some(fd, memory(env).bytes(buffer, GuestSize(want)).data(), size_t(want)) : 0;
+    ssize_t r = want ? host_read(fd, memory(env).bytes(buffer, GuestSize(want)).data(), size_t(want)) : 0;
     if (r < 0) {
       stream_fail(env, self, 5, kIoError);
       return -1;
@@ -255,7 +237,7 @@ int32_t NSOutputStream_write(Environment& env, GuestAddr self, GuestAddr, GuestA
     for (uint64_t done = 0; done < length;) {
       uint64_t n = std::min<uint64_t>(kChunk, length - done);
       std::span<uint8_t> piece = mem.bytes(buffer + GuestSize(done), GuestSize(n));
-      if (!write_all(file->file.get(), piece.data(), piece.size())) {
+      if (!host_write_all(file->file.get(), piece.data(), piece.size())) {
         stream_fail(env, self, 5, kIoError);
         return -1;
       }
@@ -354,7 +336,7 @@ void NSFileHandle_writeData(Environment& env, GuestAddr self, GuestAddr, GuestAd
   std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (source == kNsFileHandleHostFile) {
     int fd = host_fd_or_raise(env, self, kBadWriteReason);
-    if (!write_all(fd, bytes.data(), bytes.size()))
+    if (!host_write_all(fd, bytes.data(), bytes.size()))
       objc_raise_exception(env, kHandleException, std::string(kBadWriteReason));
   } else if (source == kNsFileHandleStdout) {
     libc_write_host_stdout(text);
@@ -536,7 +518,7 @@ std::vector<uint8_t> ns_file_handle_read(Environment& env, GuestAddr handle, boo
     uint64_t step = std::min(room, std::max(kChunk, left > out.size() ? left - out.size() : 0));
     size_t had = out.size();
     out.resize(had + size_t(step));
-    ssize_t r = read_some(fd, out.data() + had, size_t(step));
+    ssize_t r = host_read(fd, out.data() + had, size_t(step));
     out.resize(had + size_t(std::max<ssize_t>(r, 0)));
     if (r <= 0) break;
   }
