@@ -289,6 +289,7 @@ GuestAddr NSFileManager_contentsAtPath(Environment& env, GuestAddr, GuestAddr, G
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > 0xFFFFFFF0u) return 0;
   auto size = GuestSize(st.st_size);
   GuestHeap& heap = env_heap(env);
+  if (!heap.can_alloc(std::max<GuestSize>(size, 16))) return 0;  // cannot be held whole: nil
   GuestAddr block = heap.alloc(std::max<GuestSize>(size, 16));
   GuestSize got = 0;
   if (size) {
