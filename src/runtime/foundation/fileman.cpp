@@ -19,6 +19,7 @@
 #include "runtime/foundation/data.h"
 #include "runtime/foundation/date.h"
 #include "runtime/foundation/dictionary.h"
+#include "runtime/foundation/enumeration.h"
 #include "runtime/foundation/error.h"
 #include "runtime/foundation/io.h"
 #include "runtime/foundation/number.h"
@@ -404,6 +405,16 @@ uint32_t NSDirectoryEnumerator_level(Environment& env, GuestAddr self, GuestAddr
   return uint32_t(std::count(e.begin(), e.end(), '/') + 1);
 }
 
+// for-in: each call hands out the next object alone (as nextObject would), so a skipDescendants
+// in the loop's body takes effect for the entries after it.
+uint32_t NSDirectoryEnumerator_countByEnumerating(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr state,
+                                                 GuestAddr buffer, uint32_t capacity) {
+  GuestAddr next = NSDirectoryEnumerator_nextObject(env, self, cmd);
+  memory(env).write_u32(state, 0);  // the batch always starts at the one object
+  std::span<const GuestAddr> ids(&next, next ? 1 : 0);
+  return ns_fast_enumeration_fill(env, 0, ids, 0, state, buffer, capacity);
+}
+
 void NSDirectoryEnumerator_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   std::vector<GuestAddr> strings;
   if (NsDirectoryEnumeratorState* s = walk_of(env, self)) strings = std::move(s->entry_strings);
@@ -453,6 +464,7 @@ constexpr HostMethod kEnumeratorInstance[] = {
     {"fileAttributes", host_fn<&NSDirectoryEnumerator_fileAttributes>},
     {"directoryAttributes", host_fn<&NSDirectoryEnumerator_directoryAttributes>},
     {"level", host_fn<&NSDirectoryEnumerator_level>, HostCallKind::leaf},
+    {"countByEnumeratingWithState:objects:count:", host_fn<&NSDirectoryEnumerator_countByEnumerating>},
     {"dealloc", host_fn<&NSDirectoryEnumerator_dealloc>},
 };
 constexpr HostClassDescriptor kClasses[] = {

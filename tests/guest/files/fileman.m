@@ -172,6 +172,13 @@ int main(void) {
     [en nextObject];
     [en skipDescendents];
     printf("allObjects after skip: %s, then %s\n", list([en allObjects]), [en nextObject] ? "more" : "nil");
+    printf("for-in, skipping below a:");
+    en = [fm enumeratorAtPath:walk];
+    for (NSString *name in en) {
+        printf(" %s", [name UTF8String]);
+        if ([name isEqualToString:@"a"]) [en skipDescendants];
+    }
+    printf("\n");
     printf("enumerator of a file %s, of a missing folder %s\n", [fm enumeratorAtPath:P(@"f")] ? "made" : "nil",
            [fm enumeratorAtPath:P(@"none")] ? "made" : "nil");
     NSDirectoryEnumerator *bare = [[[NSDirectoryEnumerator alloc] init] autorelease];
