@@ -67,6 +67,15 @@ bool is_home(Environment& env, const fsys::path& host) {
   return host.lexically_normal() == env_fs(env).sandbox_folder.lexically_normal();
 }
 
+// The stored paths of the table's links below a guest folder (its own links applied).
+std::vector<std::string> links_below(const GuestFileSystem& fs, std::string_view folder) {
+  std::string dir = fs_resolve_symlinks(fs, fs_normalize_path(fs, folder));
+  std::vector<std::string> out;
+  for (const auto& [link, dest] : fs.symlinks)
+    if (link.size() > dir.size() && link.starts_with(dir) && link[dir.size()] == '/') out.push_back(link);
+  return out;
+}
+
 GuestAddr autoreleased_string(Environment& env, std::string_view text) {
   return objc_autorelease(env, ns_string_from_utf8(env, text));
 }
@@ -164,10 +173,15 @@ bool NSFileManager_removeItemAtPath(Environment& env, GuestAddr, GuestAddr, Gues
   bool removed = false;
   if (host && !is_home(env, *host) && host_exists(*host)) {
     std::error_code ec;
-    if (fsys::is_directory(fsys::symlink_status(*host, ec)))
+    if (fsys::is_directory(fsys::symlink_status(*host, ec))) {
       removed = fsys::remove_all(*host, ec) != static_cast<std::uintmax_t>(-1) && !ec;
-    else
+      // The folder's links go with it: left in the table they would reappear in a new folder of
+      // the same name and send its writes elsewhere.
+      if (removed)
+        for (const std::string& link : links_below(fs, p)) fs_remove_symlink(fs, link);
+    } else {
       removed = fsys::remove(*host, ec) && !ec;
+    }
   }
   return removed || fail(env, error_out, 4, "The file doesn't exist.");
 }
@@ -184,11 +198,23 @@ bool NSFileManager_copyItemAtPath(Environment& env, GuestAddr, GuestAddr, GuestA
 
 bool NSFileManager_moveItemAtPath(Environment& env, GuestAddr, GuestAddr, GuestAddr from, GuestAddr to,
                                   GuestAddr error_out) {
-  std::optional<fsys::path> src = writable_host(env, text_of(env, from));
-  std::optional<fsys::path> dst = writable_host(env, text_of(env, to));
+  std::string from_path = text_of(env, from), to_path = text_of(env, to);
+  std::optional<fsys::path> src = writable_host(env, from_path);
+  std::optional<fsys::path> dst = writable_host(env, to_path);
+  GuestFileSystem& fs = env_fs(env);
+  std::vector<std::string> links = src ? links_below(fs, from_path) : std::vector<std::string>{};
   bool ok = src && dst && !is_home(env, *src) && host_exists(*src) && !host_exists(*dst) &&
             ::rename(src->c_str(), dst->c_str()) == 0;
-  return ok || fail(env, error_out, 516, "The file couldn't be moved.");
+  if (!ok) return fail(env, error_out, 516, "The file couldn't be moved.");
+  // A moved folder takes its links along, each keeping its destination text.
+  std::string old_dir = fs_resolve_symlinks(fs, fs_normalize_path(fs, from_path));
+  std::string new_dir = fs_resolve_symlinks(fs, fs_normalize_path(fs, to_path));
+  for (const std::string& link : links) {
+    std::string dest = fs.symlinks[link];
+    fs_remove_symlink(fs, link);
+    fs_create_symlink(fs, new_dir + link.substr(old_dir.size()), dest);
+  }
+  return true;
 }
 
 GuestAddr NSFileManager_contentsOfDirectoryAtPath(Environment& env, GuestAddr, GuestAddr, GuestAddr path,

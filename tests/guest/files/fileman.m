@@ -145,6 +145,20 @@ int main(void) {
     printf("move folder c to a/c: %d, kind %s\n", [fm moveItemAtPath:P(@"c") toPath:P(@"a/c") error:NULL],
            kind(P(@"a/c")));
 
+    [fm createDirectoryAtPath:P(@"m") withIntermediateDirectories:YES attributes:nil error:NULL];
+    [fm createSymbolicLinkAtPath:P(@"m/ln") withDestinationPath:@"../f" error:NULL];
+    BOOL moved = [fm moveItemAtPath:P(@"m") toPath:P(@"m2") error:NULL];
+    printf("move folder m with a link to m2: %d, m2 lists \"%s\", m2/ln \"%s\", m %s\n", moved,
+           list([fm contentsOfDirectoryAtPath:P(@"m2") error:NULL]), contents(P(@"m2/ln")), kind(P(@"m")));
+    [fm createDirectoryAtPath:P(@"m") withIntermediateDirectories:YES attributes:nil error:NULL];
+    printf("a new m lists \"%s\"\n", list([fm contentsOfDirectoryAtPath:P(@"m") error:NULL]));
+    BOOL removed = [fm removeItemAtPath:P(@"m2") error:NULL];
+    [fm createDirectoryAtPath:P(@"m2") withIntermediateDirectories:YES attributes:nil error:NULL];
+    printf("remove m2: %d, a new m2 lists \"%s\", m2/ln %s\n", removed,
+           list([fm contentsOfDirectoryAtPath:P(@"m2") error:NULL]), kind(P(@"m2/ln")));
+    [fm createFileAtPath:P(@"m2/ln") contents:D("new") attributes:nil];
+    printf("a file made there stays there: m2/ln \"%s\", f \"%s\"\n", contents(P(@"m2/ln")), contents(P(@"f")));
+
     printf("displayName: %s %s %s %s\n", [[fm displayNameAtPath:@"a/b.txt/"] UTF8String],
            [[fm displayNameAtPath:@""] UTF8String], [[fm displayNameAtPath:@"///"] UTF8String],
            [[fm displayNameAtPath:@"x.tar.gz"] UTF8String]);
