@@ -26,6 +26,7 @@
 #include "runtime/frameworks/accounts/accounts.h"
 #include "runtime/frameworks/audio/player.h"
 #include "runtime/frameworks/audio/session.h"
+#include "runtime/frameworks/cf/cf.h"
 #include "runtime/frameworks/cg/cgpath.h"
 #include "runtime/frameworks/cg/color.h"
 #include "runtime/frameworks/cg/context.h"
@@ -69,6 +70,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_io_classes(),
       foundation_process_info_classes(),
       foundation_cache_classes(),
+      cf_classes(),
   };
   return tables;
 }
