@@ -237,8 +237,6 @@ constexpr StringConstant kStringConstants[] = {
     {"_NSFileTypeRegular", "NSFileTypeRegular"},
     {"_NSFileTypeSymbolicLink", "NSFileTypeSymbolicLink"},
     {"_NSFileModificationDate", "NSFileModificationDate"},
-    {"_NSFileSystemSize", "NSFileSystemSize"},
-    {"_NSFileSystemFreeSize", "NSFileSystemFreeSize"},
     {"_NSFileSystemNodes", "NSFileSystemNodes"},
     {"_NSFileSystemFreeNodes", "NSFileSystemFreeNodes"},
     {"_NSFileSystemNumber", "NSFileSystemNumber"},
