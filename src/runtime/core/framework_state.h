@@ -29,6 +29,7 @@ struct RunLoopState;  // runtime/foundation/runloop.h
 struct DispatchState;  // runtime/libc/dispatch_state.h
 struct AudioState;  // runtime/frameworks/audio/state.h
 struct FoundationIoState;  // runtime/foundation/io.h
+struct KvoState;  // runtime/foundation/kvc.h
 struct CfState;  // runtime/frameworks/cf/state.h
 
 struct FrameworkState {
@@ -49,6 +50,7 @@ struct FrameworkState {
   StateBox<DispatchState> dispatch;
   StateBox<AudioState> audio;
   StateBox<FoundationIoState> io;
+  StateBox<KvoState> kvo;
   StateBox<CfState> cf;
 
   // C library: the guest's environment vector (a 0-terminated list of addresses of name=value
