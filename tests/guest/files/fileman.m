@@ -2,6 +2,7 @@
    links of the link table, walks and the errors of every failing call. The program clears what
    an earlier run left in Documents/t first. */
 #import <Foundation/Foundation.h>
+#import <Foundation/NSKeyValue.h> /* NSURL */
 #include <stdio.h>
 #include <string.h>
 
@@ -223,6 +224,16 @@ int main(void) {
     e = nil;
     printf("URLForDirectory 1 in domain 1: %s, %s\n",
            [fm URLForDirectory:1 inDomain:1 appropriateForURL:nil create:NO error:&e] ? "url" : "nil", err(e));
+
+    NSURL *docs_url = [fm URLForDirectory:9 inDomain:1 appropriateForURL:nil create:NO error:NULL];
+    NSString *docs_text = [docs_url absoluteString];
+    NSString *home_docs = [home stringByAppendingString:@"/Documents/"];
+    printf("URLForDirectory 9 in domain 1: file URL %d, ends in the home's Documents/ %d\n",
+           [docs_text hasPrefix:@"file://"], [docs_text hasSuffix:home_docs]);
+    NSString *support = [home stringByAppendingPathComponent:@"Library/Application Support"];
+    [fm removeItemAtPath:support error:NULL];
+    NSURL *support_url = [fm URLForDirectory:14 inDomain:3 appropriateForURL:nil create:YES error:NULL];
+    printf("URLForDirectory 14 in domains 3 with create: URL %d, folder %s\n", support_url != nil, kind(support));
 
     printf("current directory %s\n", [[fm currentDirectoryPath] UTF8String]);
     printf("cd base %d, now %s, relative f %s\n", [fm changeCurrentDirectoryPath:[base stringByAppendingString:@"/a/.."]],
