@@ -430,4 +430,5 @@ __END_DECLS
 #include <Foundation/NSRunLoop.h>
 #include <Foundation/NSObjectServices.h>
 #include <Foundation/NSArchiving.h>
+#include <Foundation/NSFiles.h>
 #endif
