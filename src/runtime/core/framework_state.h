@@ -28,6 +28,7 @@ struct CollectionsState;  // runtime/foundation/collections_state.h
 struct RunLoopState;  // runtime/foundation/runloop.h
 struct DispatchState;  // runtime/libc/dispatch_state.h
 struct AudioState;  // runtime/frameworks/audio/state.h
+struct CgFontsState;  // runtime/frameworks/cg/font.h
 
 struct FrameworkState {
   StateBox<LibcState> libc;
@@ -46,6 +47,7 @@ struct FrameworkState {
   StateBox<RunLoopState> runloop;
   StateBox<DispatchState> dispatch;
   StateBox<AudioState> audio;
+  StateBox<CgFontsState> cg_fonts;
 
   // C library: the guest's environment vector (a 0-terminated list of addresses of name=value
   // strings), read by _getenv and -[NSProcessInfo environment]; 0 until the process start sets it.

@@ -24,6 +24,7 @@
 #include "runtime/frameworks/cg/cgpath.h"
 #include "runtime/frameworks/cg/color.h"
 #include "runtime/frameworks/cg/context.h"
+#include "runtime/frameworks/cg/font.h"
 #include "runtime/frameworks/cg/geometry.h"
 #include "runtime/frameworks/cg/gradient.h"
 #include "runtime/frameworks/cg/paint.h"
@@ -91,6 +92,7 @@ constexpr ModuleTables kModules[] = {
     {"frameworks/cg/cgpath", &cg_cgpath_functions, nullptr},
     {"frameworks/cg/paint", &cg_paint_functions, nullptr},
     {"frameworks/cg/gradient", &cg_gradient_functions, nullptr},
+    {"frameworks/cg/font", &cg_font_functions, nullptr},
     {"frameworks/libxml2", &libxml2_functions, &libxml2_data_symbols},
     {"uikit/mod", &uikit_functions, &uikit_data_symbols},
 };

@@ -25,8 +25,11 @@
 #include "runtime/frameworks/cg/cgpath.h"
 #include "runtime/frameworks/cg/color.h"
 #include "runtime/frameworks/cg/context.h"
+#include "runtime/frameworks/cg/font.h"
 #include "runtime/frameworks/cg/gradient.h"
 #include "runtime/objc/blocks.h"
+#include "runtime/uikit/font.h"
+#include "runtime/uikit/text.h"
 #include "runtime/objc/host_class.h"
 #include "runtime/objc/nsobject.h"
 #include "runtime/objc/root_classes.h"
@@ -52,6 +55,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       cg_context_classes(),
       cg_cgpath_classes(),
       cg_gradient_classes(),
+      cg_font_classes(),
       foundation_array_classes(),
       foundation_dictionary_classes(),
       foundation_set_classes(),
@@ -61,6 +65,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       frameworks_audio_player_classes(),
       frameworks_audio_session_classes(),
       frameworks_accounts_classes(),
+      uikit_font_classes(),
   };
   return tables;
 }
@@ -75,6 +80,7 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       foundation_string_search_categories(),
       foundation_string_edit_categories(),
       foundation_string_path_categories(),
+      uikit_text_categories(),
   };
   return lists;
 }
