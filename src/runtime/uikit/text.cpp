@@ -63,7 +63,8 @@ std::optional<int32_t> pixel_index(float v) {
   return int32_t(f);
 }
 
-// NSString's UIKit methods. Sizes come back through the hidden result pointer.
+// NSString's UIKit methods. Sizes come back through the hidden result pointer. They are leaf
+// calls: the one way into guest code, a string subclass asked for its text, comes first.
 CGSize NSString_sizeWithFont(Environment& env, GuestAddr self, GuestAddr, GuestAddr font) {
   return ui_text_size_constrained(env, ns_string_to_utf8(env, self), font, kUiTextNoLimit, kUiTextNoLimit);
 }
@@ -103,14 +104,14 @@ CGSize NSString_drawAtPoint(Environment& env, GuestAddr self, GuestAddr, CGPoint
 }
 
 constexpr HostMethod kInstanceMethods[] = {
-    {"sizeWithFont:", host_fn<&NSString_sizeWithFont>},
-    {"sizeWithFont:constrainedToSize:", host_fn<&NSString_sizeWithFont_constrained>},
-    {"sizeWithFont:constrainedToSize:lineBreakMode:", host_fn<&NSString_sizeWithFont_constrained_mode>},
-    {"sizeWithFont:forWidth:lineBreakMode:", host_fn<&NSString_sizeWithFont_forWidth>},
-    {"drawInRect:withFont:", host_fn<&NSString_drawInRect>},
-    {"drawInRect:withFont:lineBreakMode:", host_fn<&NSString_drawInRect_mode>},
-    {"drawInRect:withFont:lineBreakMode:alignment:", host_fn<&NSString_drawInRect_mode_alignment>},
-    {"drawAtPoint:withFont:", host_fn<&NSString_drawAtPoint>},
+    {"sizeWithFont:", host_fn<&NSString_sizeWithFont>, HostCallKind::leaf},
+    {"sizeWithFont:constrainedToSize:", host_fn<&NSString_sizeWithFont_constrained>, HostCallKind::leaf},
+    {"sizeWithFont:constrainedToSize:lineBreakMode:", host_fn<&NSString_sizeWithFont_constrained_mode>, HostCallKind::leaf},
+    {"sizeWithFont:forWidth:lineBreakMode:", host_fn<&NSString_sizeWithFont_forWidth>, HostCallKind::leaf},
+    {"drawInRect:withFont:", host_fn<&NSString_drawInRect>, HostCallKind::leaf},
+    {"drawInRect:withFont:lineBreakMode:", host_fn<&NSString_drawInRect_mode>, HostCallKind::leaf},
+    {"drawInRect:withFont:lineBreakMode:alignment:", host_fn<&NSString_drawInRect_mode_alignment>, HostCallKind::leaf},
+    {"drawAtPoint:withFont:", host_fn<&NSString_drawAtPoint>, HostCallKind::leaf},
 };
 constexpr HostCategoryDescriptor kCategories[] = {
     {"NSString", {}, kInstanceMethods},
