@@ -58,6 +58,15 @@ GuestAddr CGFontCreateWithFontName(Environment& env, GuestAddr name) {
   return face ? new_font_object(env, std::move(face)) : 0;
 }
 
+// The glyph ids of a guest array, the range checked in 64 bits before the host copy is sized.
+std::vector<uint16_t> read_glyphs(Environment& env, GuestPtr<uint16_t> glyphs, uint32_t count) {
+  if (count == 0) return {};
+  const uint8_t* in = env_cpu(env).memory().check(glyphs.addr, uint64_t(count) * 2);
+  std::vector<uint16_t> ids(count);
+  for (uint32_t i = 0; i < count; i++) ids[i] = uint16_t(in[2 * i] | in[2 * i + 1] << 8);
+  return ids;
+}
+
 template <auto Metric>
 int32_t font_metric(Environment& env, GuestAddr font) {
   const CgFontFace* face = cg_font_face(env, font);
@@ -68,13 +77,11 @@ bool CGFontGetGlyphAdvances(Environment& env, GuestAddr font, GuestPtr<uint16_t>
                             GuestPtr<int32_t> advances) {
   const CgFontFace* face = cg_font_face(env, font);
   if (!face) return false;
-  const GuestMemory& mem = env_cpu(env).memory();
-  // Both ranges are checked whole (64-bit sizes) before anything is written.
-  const uint8_t* in = count ? mem.check(glyphs.addr, uint64_t(count) * 2) : nullptr;
-  uint8_t* out = count ? mem.check(advances.addr, uint64_t(count) * 4) : nullptr;
+  // Both ranges are checked whole (64-bit sizes) before anything is sized or written.
+  uint8_t* out = count ? env_cpu(env).memory().check(advances.addr, uint64_t(count) * 4) : nullptr;
+  std::vector<uint16_t> ids = read_glyphs(env, glyphs, count);
   for (uint32_t i = 0; i < count; i++) {
-    uint16_t glyph = uint16_t(in[2 * i] | in[2 * i + 1] << 8);
-    uint32_t adv = uint32_t(face->advance(glyph));
+    uint32_t adv = uint32_t(face->advance(ids[i]));
     for (int k = 0; k < 4; k++) out[4 * i + k] = uint8_t(adv >> (8 * k));
   }
   return true;
@@ -100,15 +107,6 @@ void CGContextSetFont(Environment& env, GuestAddr ctx, GuestAddr font) {
   for (const CgGraphicsState& g : st.gstates)
     if (g.font == old) return;
   objc_release(env, old);
-}
-
-// The glyph ids of a guest array, the range checked in 64 bits first.
-std::vector<uint16_t> read_glyphs(Environment& env, GuestPtr<uint16_t> glyphs, uint32_t count) {
-  std::vector<uint16_t> ids(count);
-  if (count == 0) return ids;
-  const uint8_t* in = env_cpu(env).memory().check(glyphs.addr, uint64_t(count) * 2);
-  for (uint32_t i = 0; i < count; i++) ids[i] = uint16_t(in[2 * i] | in[2 * i + 1] << 8);
-  return ids;
 }
 
 void CGContextShowGlyphs(Environment& env, GuestAddr ctx, GuestPtr<uint16_t> glyphs, uint32_t count) {
