@@ -28,7 +28,8 @@ double host_sum_per_op(const CgFontFace& face, uint32_t n) {
            auto t0 = Clock::now();
            for (uint32_t k = 0; k < n; k++) {
              float w = 0;
-             for (size_t i = 0; i < kText.size();) w += float(face.advance(face.glyph_index(libc_utf8_next(kText, i)))) * s;
+             for (size_t i = 0; i < kText.size();)
+               w += float(face.advance(face.glyph_index(libc_utf8_next(kText, i)))) * s;
              g_sink = g_sink + w;
            }
            return seconds_since(t0);

@@ -38,8 +38,9 @@ class HostTextFace final : public UiTextFace {
 class CallFont {
  public:
   CallFont(Environment& env, UiTextFont font)
-      : font_(font), face_(ui_host_face(env, font.bold)), adapter_(face_ ? std::make_unique<HostTextFace>(*face_) : nullptr),
-        measure_(adapter_.get(), font.size) {}
+      : font_(font),
+        face_(ui_host_face(env, font.bold)),
+        measure_(face_ ? &adapter_.emplace(*face_) : nullptr, font.size) {}
   CallFont(Environment& env, GuestAddr font, float nil_size) : CallFont(env, ui_text_font(env, font, nil_size)) {}
   const UiTextMeasure& measure() const { return measure_; }
   const UiTextFont& font() const { return font_; }
@@ -47,7 +48,7 @@ class CallFont {
  private:
   UiTextFont font_;
   std::shared_ptr<const CgFontFace> face_;
-  std::unique_ptr<HostTextFace> adapter_;
+  std::optional<HostTextFace> adapter_;
   UiTextMeasure measure_;
 };
 
@@ -106,7 +107,8 @@ CGSize NSString_drawAtPoint(Environment& env, GuestAddr self, GuestAddr, CGPoint
 constexpr HostMethod kInstanceMethods[] = {
     {"sizeWithFont:", host_fn<&NSString_sizeWithFont>, HostCallKind::leaf},
     {"sizeWithFont:constrainedToSize:", host_fn<&NSString_sizeWithFont_constrained>, HostCallKind::leaf},
-    {"sizeWithFont:constrainedToSize:lineBreakMode:", host_fn<&NSString_sizeWithFont_constrained_mode>, HostCallKind::leaf},
+    {"sizeWithFont:constrainedToSize:lineBreakMode:", host_fn<&NSString_sizeWithFont_constrained_mode>,
+     HostCallKind::leaf},
     {"sizeWithFont:forWidth:lineBreakMode:", host_fn<&NSString_sizeWithFont_forWidth>, HostCallKind::leaf},
     {"drawInRect:withFont:", host_fn<&NSString_drawInRect>, HostCallKind::leaf},
     {"drawInRect:withFont:lineBreakMode:", host_fn<&NSString_drawInRect_mode>, HostCallKind::leaf},

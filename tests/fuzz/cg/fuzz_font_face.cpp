@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     face->outline(g, walk);
     if (walk.open) std::abort();
   }
-  uint32_t tags[] = {0x68656164 /* head */, 0, size >= 4 ? uint32_t(data[0]) << 24 | data[1] << 16 | data[2] << 8 | data[3] : 1};
+  uint32_t first_word = size >= 4 ? uint32_t(data[0]) << 24 | data[1] << 16 | data[2] << 8 | data[3] : 1;
+  uint32_t tags[] = {0x68656164 /* head */, 0, first_word};
   for (uint32_t tag : tags)
     if (auto table = face->table(tag)) sink = sink + int(table->size());
   (void)sink;

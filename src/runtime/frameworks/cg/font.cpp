@@ -196,8 +196,8 @@ void cg_show_glyphs(Environment& env, GuestAddr context, std::span<const uint16_
   float scale = g.font_size / upem;
   CGAffineTransform tm = g.text_matrix;
   // Font units to device space: scaled, then the text matrix's and the CTM's linear parts.
-  CGAffineTransform linear = cg_affine_concat(cg_affine_concat({scale, 0, 0, scale, 0, 0}, {tm.a, tm.b, tm.c, tm.d, 0, 0}),
-                                              {g.ctm.a, g.ctm.b, g.ctm.c, g.ctm.d, 0, 0});
+  CGAffineTransform scaled = cg_affine_concat({scale, 0, 0, scale, 0, 0}, {tm.a, tm.b, tm.c, tm.d, 0, 0});
+  CGAffineTransform linear = cg_affine_concat(scaled, {g.ctm.a, g.ctm.b, g.ctm.c, g.ctm.d, 0, 0});
   CgSubpaths polylines;
   for (uint16_t glyph : glyphs) {
     CGPoint pen = cg_affine_apply(g.ctm, tm.tx, tm.ty);
