@@ -33,6 +33,7 @@
 #include "runtime/libc/time.h"
 #include "runtime/foundation/string.h"
 #include "runtime/frameworks/audio/audio_c.h"
+#include "runtime/frameworks/audio/openal.h"
 #include "runtime/frameworks/audio/session.h"
 #include "runtime/frameworks/sqlite/sqlite.h"
 #include "runtime/frameworks/zlib/zlib.h"
@@ -85,6 +86,7 @@ constexpr ModuleTables kModules[] = {
     {"frameworks/sqlite", &frameworks_sqlite_functions, nullptr},
     {"frameworks/zlib", &frameworks_zlib_functions, nullptr},
     {"frameworks/audio", &frameworks_audio_c_functions, &frameworks_audio_data_symbols},
+    {"frameworks/audio/openal", &frameworks_openal_functions, nullptr},
     {"frameworks/cg/geometry", &cg_geometry_functions, &cg_geometry_data_symbols},
     {"frameworks/cg/color", &cg_color_functions, nullptr},
     {"frameworks/cg/context", &cg_context_functions, nullptr},

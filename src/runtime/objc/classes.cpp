@@ -81,6 +81,7 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       foundation_string_edit_categories(),
       foundation_string_path_categories(),
       uikit_text_categories(),
+      foundation_string_encoding_categories(),
   };
   return lists;
 }
