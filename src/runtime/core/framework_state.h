@@ -29,6 +29,7 @@ struct RunLoopState;  // runtime/foundation/runloop.h
 struct DispatchState;  // runtime/libc/dispatch_state.h
 struct AudioState;  // runtime/frameworks/audio/state.h
 struct CgFontsState;  // runtime/frameworks/cg/font.h
+struct CfState;  // runtime/frameworks/cf/state.h
 
 struct FrameworkState {
   StateBox<LibcState> libc;
@@ -48,6 +49,7 @@ struct FrameworkState {
   StateBox<DispatchState> dispatch;
   StateBox<AudioState> audio;
   StateBox<CgFontsState> cg_fonts;
+  StateBox<CfState> cf;
 
   // C library: the guest's environment vector (a 0-terminated list of addresses of name=value
   // strings), read by _getenv and -[NSProcessInfo environment]; 0 until the process start sets it.

@@ -21,6 +21,7 @@
 #include "runtime/cxx/support.h"
 #include "runtime/cxx/typeinfo.h"
 #include "runtime/libc/sync.h"
+#include "runtime/frameworks/cf/cf.h"
 #include "runtime/frameworks/cg/cgpath.h"
 #include "runtime/frameworks/cg/color.h"
 #include "runtime/frameworks/cg/context.h"
@@ -97,6 +98,15 @@ constexpr ModuleTables kModules[] = {
     {"frameworks/cg/font", &cg_font_functions, nullptr},
     {"frameworks/libxml2", &libxml2_functions, &libxml2_data_symbols},
     {"uikit/mod", &uikit_functions, &uikit_data_symbols},
+    {"frameworks/cf/bridge", &cf_bridge_functions, &cf_bridge_data_symbols},
+    {"frameworks/cf/string", &cf_string_functions, nullptr},
+    {"frameworks/cf/encoding", &cf_encoding_functions, nullptr},
+    {"frameworks/cf/number", &cf_number_functions, nullptr},
+    {"frameworks/cf/collections", &cf_collection_functions, nullptr},
+    {"frameworks/cf/constants", nullptr, &cf_constant_data_symbols},
+    {"frameworks/cf3/raw_array", &cf3_raw_array_functions, nullptr},
+    {"frameworks/cf3/values", &cf3_value_functions, nullptr},
+    {"frameworks/cf3/constants", nullptr, &cf3_constant_data_symbols},
 };
 
 }  // namespace
