@@ -29,6 +29,8 @@ struct RunLoopState;  // runtime/foundation/runloop.h
 struct DispatchState;  // runtime/libc/dispatch_state.h
 struct AudioState;  // runtime/frameworks/audio/state.h
 struct CgFontsState;  // runtime/frameworks/cg/font.h
+struct FoundationIoState;  // runtime/foundation/io.h
+struct KvoState;  // runtime/foundation/kvc.h
 struct CfState;  // runtime/frameworks/cf/state.h
 
 struct FrameworkState {
@@ -49,6 +51,8 @@ struct FrameworkState {
   StateBox<DispatchState> dispatch;
   StateBox<AudioState> audio;
   StateBox<CgFontsState> cg_fonts;
+  StateBox<FoundationIoState> io;
+  StateBox<KvoState> kvo;
   StateBox<CfState> cf;
 
   // C library: the guest's environment vector (a 0-terminated list of addresses of name=value

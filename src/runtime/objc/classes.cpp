@@ -11,7 +11,12 @@
 #include "runtime/foundation/exception.h"
 #include "runtime/foundation/invocation.h"
 #include "runtime/foundation/notification.h"
-#include "runtime/foundation/minimal_kvc.h"
+#include "runtime/foundation/kvc.h"
+#include "runtime/foundation/sort.h"
+#include "runtime/foundation/index_set.h"
+#include "runtime/foundation/minimal_url.h"
+#include "runtime/foundation/more.h"
+#include "runtime/foundation/ordered_set.h"
 #include "runtime/foundation/minimal_object_services.h"
 #include "runtime/foundation/timezone.h"
 #include "runtime/foundation/number.h"
@@ -20,6 +25,10 @@
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/value.h"
 #include "runtime/foundation/runloop.h"
+#include "runtime/foundation/cache.h"
+#include "runtime/foundation/fileman.h"
+#include "runtime/foundation/io.h"
+#include "runtime/foundation/process_info.h"
 #include "runtime/libc/dispatch.h"
 #include "runtime/frameworks/accounts/accounts.h"
 #include "runtime/frameworks/audio/player.h"
@@ -29,7 +38,11 @@
 #include "runtime/frameworks/cg/color.h"
 #include "runtime/frameworks/cg/context.h"
 #include "runtime/frameworks/cg/font.h"
+#include "runtime/frameworks/cg/data_provider.h"
 #include "runtime/frameworks/cg/gradient.h"
+#include "runtime/frameworks/cg/image.h"
+#include "runtime/frameworks/cg/layer.h"
+#include "runtime/uikit/image.h"
 #include "runtime/objc/blocks.h"
 #include "runtime/uikit/font.h"
 #include "runtime/uikit/text.h"
@@ -59,6 +72,10 @@ std::span<const HostClassTable> objc_host_class_tables() {
       cg_cgpath_classes(),
       cg_gradient_classes(),
       cg_font_classes(),
+      cg_image_classes(),
+      cg_data_provider_classes(),
+      cg_layer_classes(),
+      ui_image_classes(),
       foundation_array_classes(),
       foundation_dictionary_classes(),
       foundation_set_classes(),
@@ -71,6 +88,14 @@ std::span<const HostClassTable> objc_host_class_tables() {
       frameworks_audio_session_classes(),
       frameworks_accounts_classes(),
       uikit_font_classes(),
+      foundation_fileman_classes(),
+      foundation_io_classes(),
+      foundation_process_info_classes(),
+      foundation_cache_classes(),
+      foundation_sort_classes(),
+      foundation_index_set_classes(),
+      foundation_minimal_url_classes(),
+      foundation_ordered_set_classes(),
       cf_classes(),
   };
   return tables;
@@ -79,7 +104,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
 std::span<const HostCategoryList> objc_host_category_lists() {
   static const HostCategoryList lists[] = {
       objc_root_class_categories(),
-      foundation_minimal_kvc_categories(),
+      foundation_kvc_categories(),
       foundation_invocation_categories(),
       foundation_minimal_object_services_categories(),
       foundation_string_format_categories(),
@@ -87,6 +112,9 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       foundation_string_edit_categories(),
       foundation_string_path_categories(),
       uikit_text_categories(),
+      foundation_fileman_categories(),
+      foundation_sort_categories(),
+      foundation_more_categories(),
       foundation_string_encoding_categories(),
   };
   return lists;

@@ -12,6 +12,7 @@
 #include "runtime/foundation/string.h"
 #include "runtime/frameworks/cg/blend.h"
 #include "runtime/frameworks/cg/context.h"
+#include "runtime/frameworks/cg/data_provider.h"
 #include "runtime/frameworks/cg/paint.h"
 #include "runtime/frameworks/cg/path.h"
 #include "runtime/objc/lifecycle.h"
@@ -65,6 +66,13 @@ std::vector<uint16_t> read_glyphs(Environment& env, GuestPtr<uint16_t> glyphs, u
   std::vector<uint16_t> ids(count);
   for (uint32_t i = 0; i < count; i++) ids[i] = uint16_t(in[2 * i] | in[2 * i + 1] << 8);
   return ids;
+}
+
+// A copy of the provider's bytes; NULL for another object or bytes that are not a font.
+GuestAddr CGFontCreateWithDataProvider(Environment& env, GuestAddr provider) {
+  const CgDataProviderState* st = cg_data_provider_state(env, provider);
+  if (!st) return 0;
+  return cg_font_new_from_bytes(env, std::make_shared<const std::vector<uint8_t>>(cg_data_provider_bytes(env, *st)));
 }
 
 template <auto Metric>
@@ -124,6 +132,7 @@ void CGContextShowGlyphsAtPoint(Environment& env, GuestAddr ctx, float x, float 
 
 constexpr HostFunctionEntry kFunctions[] = {
     {"_CGFontCreateWithFontName", host_fn<&CGFontCreateWithFontName>},
+    {"_CGFontCreateWithDataProvider", host_fn<&CGFontCreateWithDataProvider>},
     {"_CGFontGetAscent", host_fn<&font_metric<&CgFontFace::ascender>>, HostCallKind::leaf},
     {"_CGFontGetDescent", host_fn<&font_metric<&CgFontFace::descender>>, HostCallKind::leaf},
     {"_CGFontGetLeading", host_fn<&font_metric<&CgFontFace::line_gap>>, HostCallKind::leaf},
