@@ -25,6 +25,7 @@
 #include "runtime/frameworks/cg/cgpath.h"
 #include "runtime/frameworks/cg/color.h"
 #include "runtime/frameworks/cg/context.h"
+#include "runtime/frameworks/cg/font.h"
 #include "runtime/frameworks/cg/data_provider.h"
 #include "runtime/frameworks/cg/draw_image.h"
 #include "runtime/frameworks/cg/geometry.h"
@@ -100,6 +101,7 @@ constexpr ModuleTables kModules[] = {
     {"frameworks/cg/cgpath", &cg_cgpath_functions, nullptr},
     {"frameworks/cg/paint", &cg_paint_functions, nullptr},
     {"frameworks/cg/gradient", &cg_gradient_functions, nullptr},
+    {"frameworks/cg/font", &cg_font_functions, nullptr},
     {"frameworks/cg/image", &cg_image_functions, nullptr},
     {"frameworks/cg/data_provider", &cg_data_provider_functions, nullptr},
     {"frameworks/cg/draw_image", &cg_draw_image_functions, nullptr},

@@ -40,12 +40,15 @@
 #include "runtime/frameworks/cg/cgpath.h"
 #include "runtime/frameworks/cg/color.h"
 #include "runtime/frameworks/cg/context.h"
+#include "runtime/frameworks/cg/font.h"
 #include "runtime/frameworks/cg/data_provider.h"
 #include "runtime/frameworks/cg/gradient.h"
 #include "runtime/frameworks/cg/image.h"
 #include "runtime/frameworks/cg/layer.h"
 #include "runtime/uikit/image.h"
 #include "runtime/objc/blocks.h"
+#include "runtime/uikit/font.h"
+#include "runtime/uikit/text.h"
 #include "runtime/objc/host_class.h"
 #include "runtime/objc/nsobject.h"
 #include "runtime/objc/root_classes.h"
@@ -71,6 +74,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       cg_context_classes(),
       cg_cgpath_classes(),
       cg_gradient_classes(),
+      cg_font_classes(),
       cg_image_classes(),
       cg_data_provider_classes(),
       cg_layer_classes(),
@@ -89,6 +93,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_coder_classes(),
       foundation_plist_classes(),
       foundation_archiver_classes(),
+      uikit_font_classes(),
       foundation_fileman_classes(),
       foundation_io_classes(),
       foundation_process_info_classes(),
@@ -113,6 +118,7 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       foundation_string_edit_categories(),
       foundation_string_path_categories(),
       foundation_coder_categories(),
+      uikit_text_categories(),
       foundation_fileman_categories(),
       foundation_sort_categories(),
       foundation_more_categories(),
