@@ -28,6 +28,9 @@ struct CollectionsState;  // runtime/foundation/collections_state.h
 struct RunLoopState;  // runtime/foundation/runloop.h
 struct DispatchState;  // runtime/libc/dispatch_state.h
 struct AudioState;  // runtime/frameworks/audio/state.h
+struct UrlState;  // runtime/foundation/url.h
+struct UserDefaultsState;  // runtime/foundation/user_defaults.h
+struct OperationQueueState;  // runtime/foundation/minimal_operation_queue.h
 
 struct FrameworkState {
   StateBox<LibcState> libc;
@@ -46,6 +49,9 @@ struct FrameworkState {
   StateBox<RunLoopState> runloop;
   StateBox<DispatchState> dispatch;
   StateBox<AudioState> audio;
+  StateBox<UrlState> url;
+  StateBox<UserDefaultsState> user_defaults;
+  StateBox<OperationQueueState> operation_queue;
 
   // C library: the guest's environment vector (a 0-terminated list of addresses of name=value
   // strings), read by _getenv and -[NSProcessInfo environment]; 0 until the process start sets it.

@@ -23,8 +23,9 @@ GuestAddr number_object(Environment& env, const NumberValue& v) {
   return objc_retain(env, ns_number_new_autoreleased(env, v));
 }
 
-// The property-list form of an object, or nothing for an object no property list can hold.
-std::optional<PlistValue> plist_of(Environment& env, GuestAddr obj) {
+}  // namespace
+
+std::optional<PlistValue> ns_object_to_plist_value(Environment& env, GuestAddr obj) {
   if (!obj) return std::nullopt;
   ObjcRuntime& rt = objc_runtime(env);
   if (NumberValue* n = objc_host_object_get_nsnumber(rt, obj)) {
@@ -46,7 +47,7 @@ std::optional<PlistValue> plist_of(Environment& env, GuestAddr obj) {
   if (objc_host_object_get_nsarray(rt, obj) || objc_is_kind_of_class_named(env, obj, "NSArray")) {
     PlistArray out;
     for (GuestAddr e : ns_array_to_vec(env, obj)) {
-      std::optional<PlistValue> v = plist_of(env, e);
+      std::optional<PlistValue> v = ns_object_to_plist_value(env, e);
       if (!v) return std::nullopt;
       out.push_back(std::move(*v));
     }
@@ -56,7 +57,7 @@ std::optional<PlistValue> plist_of(Environment& env, GuestAddr obj) {
     PlistDict out;
     for (auto [k, v] : ns_dictionary_keys(env, obj)) {
       if (!k || !objc_is_kind_of_class_named(env, k, "NSString")) return std::nullopt;
-      std::optional<PlistValue> pv = plist_of(env, v);
+      std::optional<PlistValue> pv = ns_object_to_plist_value(env, v);
       if (!pv) return std::nullopt;
       out.set(ns_string_to_utf8(env, k), std::move(*pv));
     }
@@ -64,8 +65,6 @@ std::optional<PlistValue> plist_of(Environment& env, GuestAddr obj) {
   }
   return std::nullopt;
 }
-
-}  // namespace
 
 GuestAddr ns_object_from_plist_value(Environment& env, const PlistValue& value, bool mutable_containers) {
   switch (value.kind()) {
@@ -106,7 +105,7 @@ GuestAddr ns_object_from_plist_value(Environment& env, const PlistValue& value, 
 }
 
 bool ns_write_plist_file(Environment& env, GuestAddr object, GuestAddr path) {
-  std::optional<PlistValue> value = plist_of(env, object);
+  std::optional<PlistValue> value = ns_object_to_plist_value(env, object);
   if (!value || !(value->is(PlistKind::Array) || value->is(PlistKind::Dictionary))) return false;
   PlistWriteResult xml = plist_write_xml(*value);
   if (!xml) return false;

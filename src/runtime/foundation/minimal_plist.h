@@ -15,6 +15,9 @@ class PlistValue;
 // A new object tree for the value (+1): strings, numbers, data, dates, arrays and
 // dictionaries; with mutable_containers, arrays, dictionaries and strings mutable.
 GuestAddr ns_object_from_plist_value(Environment& env, const PlistValue& value, bool mutable_containers);
+// The property-list form of an object tree, or nothing when any member (or a dictionary key)
+// is of a type no property list can hold.
+std::optional<PlistValue> ns_object_to_plist_value(Environment& env, GuestAddr object);
 // Writes the array or dictionary as an XML property list to the guest path; false when a member
 // is no property-list object or the path does not map or cannot be written.
 bool ns_write_plist_file(Environment& env, GuestAddr object, GuestAddr path);

@@ -18,6 +18,10 @@
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/value.h"
 #include "runtime/foundation/runloop.h"
+#include "runtime/foundation/url.h"
+#include "runtime/foundation/url_request.h"
+#include "runtime/foundation/user_defaults.h"
+#include "runtime/foundation/minimal_operation_queue.h"
 #include "runtime/libc/dispatch.h"
 #include "runtime/frameworks/accounts/accounts.h"
 #include "runtime/frameworks/audio/player.h"
@@ -58,6 +62,10 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_enumerator_classes(),
       foundation_data_classes(),
       foundation_error_classes(),
+      foundation_url_classes(),
+      foundation_url_request_classes(),
+      foundation_user_defaults_classes(),
+      foundation_minimal_operation_queue_classes(),
       frameworks_audio_player_classes(),
       frameworks_audio_session_classes(),
       frameworks_accounts_classes(),

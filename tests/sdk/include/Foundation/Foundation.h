@@ -344,4 +344,7 @@ __END_DECLS
 #import <Foundation/NSCollections.h>
 #include <Foundation/NSRunLoop.h>
 #include <Foundation/NSObjectServices.h>
+#include <Foundation/NSOperationQueue.h>
+#include <Foundation/NSURL.h>
+#include <Foundation/NSUserDefaults.h>
 #endif
