@@ -51,3 +51,4 @@ unsigned bench_synchronize(unsigned n) {
     for (unsigned i = 0; i < n; i++) g_sink += [g_defaults synchronize];
     return g_sink;
 }
+int main(void) { return 0; }
