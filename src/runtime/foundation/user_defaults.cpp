@@ -87,6 +87,27 @@ void set_number_in(Environment& env, GuestAddr domain, GuestAddr key, const Numb
   set_object_in(env, domain, ns_number_new_autoreleased(env, value), key);
 }
 
+// The setters and removal shared by both classes, on the domain Domain answers.
+using DomainFn = GuestAddr (*)(Environment& env);
+template <DomainFn Domain>
+void set_object_method(Environment& env, GuestAddr, GuestAddr, GuestAddr value, GuestAddr key) {
+  set_object_in(env, Domain(env), value, key);
+}
+template <DomainFn Domain, class T, auto Make>
+void set_number_method(Environment& env, GuestAddr, GuestAddr, T value, GuestAddr key) {
+  set_number_in(env, Domain(env), key, Make(value));
+}
+template <DomainFn Domain>
+void remove_object_method(Environment& env, GuestAddr, GuestAddr, GuestAddr key) {
+  objc_send_message(env, Domain(env), objc_intern_selector(env, "removeObjectForKey:"), {key});
+}
+
+// A value counts as YES by its number: present and not 0 as a 64-bit float.
+bool number_is_true(Environment& env, GuestAddr value) {
+  std::optional<NumberValue> n = ns_number_value_of(env, value);
+  return n && ns_number_to_double(*n) != 0;
+}
+
 // The shared object of a class method, made once from the receiving class and kept for good.
 GuestAddr shared_object(Environment& env, GuestAddr& slot, GuestAddr cls) {
   if (!slot) {
@@ -134,26 +155,7 @@ bool NSUserDefaults_boolForKey(Environment& env, GuestAddr, GuestAddr, GuestAddr
   const GuestAddr value = search(env, key);
   if (objc_is_kind_of_class_named(env, value, "NSString"))
     return ns_defaults_string_bool(ns_string_to_utf8(env, value));
-  std::optional<NumberValue> n = ns_number_value_of(env, value);
-  return n && ns_number_to_double(*n) != 0;
-}
-void NSUserDefaults_setObject(Environment& env, GuestAddr, GuestAddr, GuestAddr value, GuestAddr key) {
-  set_object_in(env, ns_user_defaults_app_domain(env), value, key);
-}
-void NSUserDefaults_setInteger(Environment& env, GuestAddr, GuestAddr, int32_t value, GuestAddr key) {
-  ns_user_defaults_set_number(env, key, NumberValue::of_int(value));
-}
-void NSUserDefaults_setBool(Environment& env, GuestAddr, GuestAddr, bool value, GuestAddr key) {
-  ns_user_defaults_set_number(env, key, NumberValue::of_bool(value));
-}
-void NSUserDefaults_setFloat(Environment& env, GuestAddr, GuestAddr, float value, GuestAddr key) {
-  ns_user_defaults_set_number(env, key, NumberValue::of_float(value));
-}
-void NSUserDefaults_setDouble(Environment& env, GuestAddr, GuestAddr, double value, GuestAddr key) {
-  ns_user_defaults_set_number(env, key, NumberValue::of_double(value));
-}
-void NSUserDefaults_removeObjectForKey(Environment& env, GuestAddr, GuestAddr, GuestAddr key) {
-  objc_send_message(env, ns_user_defaults_app_domain(env), objc_intern_selector(env, "removeObjectForKey:"), {key});
+  return number_is_true(env, value);
 }
 void NSUserDefaults_registerDefaults(Environment& env, GuestAddr, GuestAddr, GuestAddr values) {
   ns_user_defaults_app_domain(env);
@@ -191,23 +193,7 @@ double NSUbiquitousKeyValueStore_doubleForKey(Environment& env, GuestAddr, Guest
   return ns_defaults_double(ns_number_value_of(env, kvs_value(env, key)));
 }
 bool NSUbiquitousKeyValueStore_boolForKey(Environment& env, GuestAddr, GuestAddr, GuestAddr key) {
-  std::optional<NumberValue> n = ns_number_value_of(env, kvs_value(env, key));
-  return n && ns_number_to_double(*n) != 0;
-}
-void NSUbiquitousKeyValueStore_setObject(Environment& env, GuestAddr, GuestAddr, GuestAddr value, GuestAddr key) {
-  set_object_in(env, ns_kvs_domain(env), value, key);
-}
-void NSUbiquitousKeyValueStore_setLongLong(Environment& env, GuestAddr, GuestAddr, int64_t value, GuestAddr key) {
-  ns_kvs_set_number(env, key, NumberValue::of_int(value));
-}
-void NSUbiquitousKeyValueStore_setDouble(Environment& env, GuestAddr, GuestAddr, double value, GuestAddr key) {
-  ns_kvs_set_number(env, key, NumberValue::of_double(value));
-}
-void NSUbiquitousKeyValueStore_setBool(Environment& env, GuestAddr, GuestAddr, bool value, GuestAddr key) {
-  ns_kvs_set_number(env, key, NumberValue::of_bool(value));
-}
-void NSUbiquitousKeyValueStore_removeObjectForKey(Environment& env, GuestAddr, GuestAddr, GuestAddr key) {
-  objc_send_message(env, ns_kvs_domain(env), objc_intern_selector(env, "removeObjectForKey:"), {key});
+  return number_is_true(env, kvs_value(env, key));
 }
 GuestAddr NSUbiquitousKeyValueStore_dictionaryRepresentation(Environment& env, GuestAddr, GuestAddr) {
   const GuestAddr copy = objc_send_message(env, ns_kvs_domain(env), objc_intern_selector(env, "copy"), {}).first;
@@ -232,13 +218,13 @@ constexpr HostMethod kDefaultsInstanceMethods[] = {
     {"floatForKey:", host_fn<&NSUserDefaults_floatForKey>},
     {"doubleForKey:", host_fn<&NSUserDefaults_doubleForKey>},
     {"boolForKey:", host_fn<&NSUserDefaults_boolForKey>},
-    {"setObject:forKey:", host_fn<&NSUserDefaults_setObject>},
-    {"setValue:forKey:", host_fn<&NSUserDefaults_setObject>},
-    {"setInteger:forKey:", host_fn<&NSUserDefaults_setInteger>},
-    {"setBool:forKey:", host_fn<&NSUserDefaults_setBool>},
-    {"setFloat:forKey:", host_fn<&NSUserDefaults_setFloat>},
-    {"setDouble:forKey:", host_fn<&NSUserDefaults_setDouble>},
-    {"removeObjectForKey:", host_fn<&NSUserDefaults_removeObjectForKey>},
+    {"setObject:forKey:", host_fn<&set_object_method<&ns_user_defaults_app_domain>>},
+    {"setValue:forKey:", host_fn<&set_object_method<&ns_user_defaults_app_domain>>},
+    {"setInteger:forKey:", host_fn<&set_number_method<&ns_user_defaults_app_domain, int32_t, &NumberValue::of_int>>},
+    {"setBool:forKey:", host_fn<&set_number_method<&ns_user_defaults_app_domain, bool, &NumberValue::of_bool>>},
+    {"setFloat:forKey:", host_fn<&set_number_method<&ns_user_defaults_app_domain, float, &NumberValue::of_float>>},
+    {"setDouble:forKey:", host_fn<&set_number_method<&ns_user_defaults_app_domain, double, &NumberValue::of_double>>},
+    {"removeObjectForKey:", host_fn<&remove_object_method<&ns_user_defaults_app_domain>>},
     {"registerDefaults:", host_fn<&NSUserDefaults_registerDefaults>},
     {"dictionaryRepresentation", host_fn<&NSUserDefaults_dictionaryRepresentation>},
     {"synchronize", host_fn<&NSUserDefaults_synchronize>},
@@ -255,15 +241,15 @@ constexpr HostMethod kStoreInstanceMethods[] = {
     {"longLongForKey:", host_fn<&NSUbiquitousKeyValueStore_longLongForKey>},
     {"doubleForKey:", host_fn<&NSUbiquitousKeyValueStore_doubleForKey>},
     {"boolForKey:", host_fn<&NSUbiquitousKeyValueStore_boolForKey>},
-    {"setObject:forKey:", host_fn<&NSUbiquitousKeyValueStore_setObject>},
-    {"setString:forKey:", host_fn<&NSUbiquitousKeyValueStore_setObject>},
-    {"setArray:forKey:", host_fn<&NSUbiquitousKeyValueStore_setObject>},
-    {"setDictionary:forKey:", host_fn<&NSUbiquitousKeyValueStore_setObject>},
-    {"setData:forKey:", host_fn<&NSUbiquitousKeyValueStore_setObject>},
-    {"setLongLong:forKey:", host_fn<&NSUbiquitousKeyValueStore_setLongLong>},
-    {"setDouble:forKey:", host_fn<&NSUbiquitousKeyValueStore_setDouble>},
-    {"setBool:forKey:", host_fn<&NSUbiquitousKeyValueStore_setBool>},
-    {"removeObjectForKey:", host_fn<&NSUbiquitousKeyValueStore_removeObjectForKey>},
+    {"setObject:forKey:", host_fn<&set_object_method<&ns_kvs_domain>>},
+    {"setString:forKey:", host_fn<&set_object_method<&ns_kvs_domain>>},
+    {"setArray:forKey:", host_fn<&set_object_method<&ns_kvs_domain>>},
+    {"setDictionary:forKey:", host_fn<&set_object_method<&ns_kvs_domain>>},
+    {"setData:forKey:", host_fn<&set_object_method<&ns_kvs_domain>>},
+    {"setLongLong:forKey:", host_fn<&set_number_method<&ns_kvs_domain, int64_t, &NumberValue::of_int>>},
+    {"setDouble:forKey:", host_fn<&set_number_method<&ns_kvs_domain, double, &NumberValue::of_double>>},
+    {"setBool:forKey:", host_fn<&set_number_method<&ns_kvs_domain, bool, &NumberValue::of_bool>>},
+    {"removeObjectForKey:", host_fn<&remove_object_method<&ns_kvs_domain>>},
     {"dictionaryRepresentation", host_fn<&NSUbiquitousKeyValueStore_dictionaryRepresentation>},
     {"synchronize", host_fn<&NSUbiquitousKeyValueStore_synchronize>},
 };
