@@ -9,10 +9,11 @@
 #     UNIXTHREAD starts through LC_UNIXTHREAD and a start routine, OLDSTYLE binds through external
 #     relocations and indirect symbols; INFO adds or replaces Info.plist keys (see
 #     tools/guest_bundle.py for typed values); IPA also writes NAME.ipa. The target is guest_app_NAME.
-#   add_guest_test(NAME APP app EXPECT file [ARGS arg...])
+#   add_guest_test(NAME APP app EXPECT file [DISK_AUDIO_PEAK p] [ARGS arg...])
 #     runs `vornhaven run <app> --work <dir> ARGS...` and compares its standard output, standard
 #     error and exit status with the expected file (format: tools/guest_test.py). APP is a name
-#     given to add_guest_app or a path. The test is registered only while VH_GUEST_RUN is ON.
+#     given to add_guest_app or a path; DISK_AUDIO_PEAK sends the sound to the disk driver and
+#     checks the peak of what reached it. The test is registered only while VH_GUEST_RUN is ON.
 include_guard(GLOBAL)
 
 option(VH_GUEST_RUN "Register the guest tests that run apps under vornhaven" ON)
@@ -138,7 +139,7 @@ function(add_guest_app name)
 endfunction()
 
 function(add_guest_test name)
-  cmake_parse_arguments(A "" "APP;EXPECT" "ARGS" ${ARGN})
+  cmake_parse_arguments(A "" "APP;EXPECT;DISK_AUDIO_PEAK" "ARGS" ${ARGN})
   if(NOT VH_GUEST_RUN OR NOT VH_GUEST_TOOLCHAIN)
     return()
   endif()
@@ -151,8 +152,12 @@ function(add_guest_test name)
     get_filename_component(app ${A_APP} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_BINARY_DIR})
   endif()
   get_filename_component(expect ${A_EXPECT} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  set(disk_audio)
+  if(DEFINED A_DISK_AUDIO_PEAK)
+    set(disk_audio --disk-audio ${A_DISK_AUDIO_PEAK})
+  endif()
   add_test(NAME guest.${name}
-    COMMAND ${Python3_EXECUTABLE} ${VH_GUEST_TESTER} --expect ${expect} --
+    COMMAND ${Python3_EXECUTABLE} ${VH_GUEST_TESTER} --expect ${expect} ${disk_audio} --
             $<TARGET_FILE:vornhaven> run ${app} --work ${CMAKE_CURRENT_BINARY_DIR}/${name}.work
             ${A_ARGS})
   set_tests_properties(guest.${name} PROPERTIES LABELS guest TIMEOUT 120)

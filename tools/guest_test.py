@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs a command and compares its output and exit status with an expected file.
 
-    guest_test.py --expect FILE -- COMMAND ARG...
+    guest_test.py --expect FILE [--disk-audio PEAK] -- COMMAND ARG...
 
 The expected file holds sections, each opened by a header line:
 
@@ -13,11 +13,16 @@ The expected file holds sections, each opened by a header line:
 Lines before the first header and lines starting with "#" before it are comments. A missing
 stdout or stderr section means that stream must be empty; a missing status means 0. Output is
 compared line by line, so a missing final newline does not matter.
+
+With --disk-audio the sound goes to SDL's disk driver instead of the dummy one, and the file it
+wrote (32-bit float samples) must hold a sound whose peak lies within 0.02 of PEAK.
 """
 
 import os
+import struct
 import subprocess
 import sys
+import tempfile
 
 
 def parse_expect(path):
@@ -56,17 +61,43 @@ def diff(name, want, got):
     return "\n".join(out)
 
 
+def disk_audio_failure(path, peak):
+    """The failure text when the disk driver's file lacks the expected sound, else None."""
+    with open(path, "rb") as f:
+        data = f.read()
+    samples = struct.unpack("<%df" % (len(data) // 4), data[: len(data) // 4 * 4])
+    loud = [abs(x) for x in samples if abs(x) > 0.01]
+    got = max(loud, default=0.0)
+    if abs(got - peak) > 0.02 or len(loud) < 1000:
+        return "disk audio: peak %.3f over %d loud samples, expected a peak of %.3f" % (got, len(loud), peak)
+    return None
+
+
 def main(argv):
+    disk_peak = None
+    if len(argv) >= 4 and argv[0] == "--expect" and argv[2] == "--disk-audio":
+        disk_peak = float(argv[3])
+        argv = argv[:2] + argv[4:]
     if len(argv) < 4 or argv[0] != "--expect" or argv[2] != "--":
-        print("usage: guest_test.py --expect FILE -- COMMAND ARG...", file=sys.stderr)
+        print("usage: guest_test.py --expect FILE [--disk-audio PEAK] -- COMMAND ARG...", file=sys.stderr)
         return 2
     want = parse_expect(argv[1])
     # Sound goes to SDL's dummy driver: no test plays through the machine's speaker.
     env = dict(os.environ, SDL_AUDIODRIVER="dummy")
-    proc = subprocess.run(argv[3:], stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=100, env=env)
+    disk_file = None
+    if disk_peak is not None:
+        fd, disk_file = tempfile.mkstemp(prefix="vh_disk_audio_", suffix=".raw")
+        os.close(fd)
+        env.update(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=disk_file)
+    try:
+        proc = subprocess.run(argv[3:], stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=100, env=env)
+        disk_failure = disk_audio_failure(disk_file, disk_peak) if disk_file else None
+    finally:
+        if disk_file:
+            os.unlink(disk_file)
     out = proc.stdout.decode("utf-8", "replace").splitlines()
     err = proc.stderr.decode("utf-8", "replace").splitlines()
-    failures = []
+    failures = [disk_failure] if disk_failure else []
     if out != want.get("stdout", []):
         failures.append(diff("standard output", want.get("stdout", []), out))
     if "stderr contains" in want:

@@ -8,22 +8,7 @@
 
 #define BUNDLE "/var/mobile/Applications/A1B2C3D4-0000-4000-8000-7B35D2F04C18/AudioSounds.app/"
 
-// A URL is asked only for its path.
-@interface TestURL : NSObject {
-  const char *path_;
-}
-- (id)initWithPath:(const char *)p;
-- (NSString *)path;
-@end
-@implementation TestURL
-- (id)initWithPath:(const char *)p {
-  path_ = p;
-  return self;
-}
-- (NSString *)path {
-  return path_ ? [NSString stringWithUTF8String:path_] : nil;
-}
-@end
+#include "test_url.h"
 
 // Data is asked only for its length and bytes.
 @interface TestData : NSObject {
@@ -48,7 +33,6 @@
 }
 @end
 
-static id url(const char *p) { return [[TestURL alloc] initWithPath:p]; }
 static const char *yn(BOOL b) { return b ? "YES" : "NO"; }
 static const char *text(NSString *s) { return s ? [s UTF8String] : "(nil)"; }
 

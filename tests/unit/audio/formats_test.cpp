@@ -208,5 +208,29 @@ TEST(AudioDecode, BadInput) {
   EXPECT_EQ(error(ima, "").rfind("unsupported audio codec: ", 0), 0u);
 }
 
+// A file whose decoded sound would pass the cap is refused before any sample is converted: an
+// 8-bit mono WAVE one byte beyond 2^27 frames (2^28 floats once stereo).
+TEST(AudioDecode, TooLongIsRefusedBeforeConverting) {
+  const uint32_t data = (uint32_t{1} << 27) + 1;
+  Bytes wav(44 + size_t{data}, 0x80);
+  auto put = [&](size_t at, uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) wav[at + i] = uint8_t(v >> (8 * i));
+  };
+  std::memcpy(wav.data(), "RIFF\0\0\0\0WAVEfmt ", 16);
+  put(4, uint32_t(wav.size() - 8), 4);
+  put(16, 16, 4);
+  put(20, 1, 2);     // linear PCM
+  put(22, 1, 2);     // mono
+  put(24, 8000, 4);  // rate
+  put(28, 8000, 4);
+  put(32, 1, 2);     // block align
+  put(34, 8, 2);     // bits
+  std::memcpy(wav.data() + 36, "data", 4);
+  put(40, data, 4);
+  auto r = audio_decode_file(wav, "wav");
+  ASSERT_TRUE(std::holds_alternative<std::string>(r));
+  EXPECT_EQ(std::get<std::string>(r), "audio file is too long");
+}
+
 }  // namespace
 }  // namespace vh
