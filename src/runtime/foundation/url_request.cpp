@@ -135,11 +135,13 @@ void NSURLRequest_dealloc(Environment& env, GuestAddr self, GuestAddr) {
 // ---- NSMutableURLRequest -------------------------------------------------------------------
 
 // Stores a retained new object in the field and releases the old one.
+// The state is looked up again after retain, which may run the app's code.
 template <auto Field>
 void set_object_field(Environment& env, GuestAddr self, GuestAddr, GuestAddr value) {
-  NsUrlRequestState* s = request_state(env, self);
-  if (!s) return;
+  if (!request_state(env, self)) return;
   objc_retain(env, value);
+  NsUrlRequestState* s = request_state(env, self);
+  if (!s) return objc_release(env, value);
   const GuestAddr old = std::exchange(s->*Field, value);
   objc_release(env, old);
 }
@@ -147,9 +149,10 @@ void set_object_field(Environment& env, GuestAddr self, GuestAddr, GuestAddr val
 // Stores the body or the body stream and clears the other, releasing both old objects after.
 template <auto Field, auto Other>
 void set_body_field(Environment& env, GuestAddr self, GuestAddr, GuestAddr value) {
-  NsUrlRequestState* s = request_state(env, self);
-  if (!s) return;
+  if (!request_state(env, self)) return;
   objc_retain(env, value);
+  NsUrlRequestState* s = request_state(env, self);
+  if (!s) return objc_release(env, value);
   const GuestAddr old = std::exchange(s->*Field, value);
   const GuestAddr old_other = std::exchange(s->*Other, 0);
   objc_release(env, old);
