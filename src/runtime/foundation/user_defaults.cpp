@@ -72,12 +72,13 @@ GuestAddr kind_or_nil(Environment& env, GuestAddr value, std::string_view cls) {
   return objc_is_kind_of_class_named(env, value, cls) ? value : 0;
 }
 
+void remove_in(Environment& env, GuestAddr domain, GuestAddr key) {
+  objc_send_message(env, domain, objc_intern_selector(env, "removeObjectForKey:"), {key});
+}
+
 // setObject:forKey: on a domain: nil removes; anything else is stored as a copy.
 void set_object_in(Environment& env, GuestAddr domain, GuestAddr value, GuestAddr key) {
-  if (!value) {
-    objc_send_message(env, domain, objc_intern_selector(env, "removeObjectForKey:"), {key});
-    return;
-  }
+  if (!value) return remove_in(env, domain, key);
   const GuestAddr copy = objc_send_message(env, value, objc_intern_selector(env, "copy"), {}).first;
   ns_dictionary_set(env, domain, key, copy);
   objc_release(env, copy);
@@ -99,7 +100,7 @@ void set_number_method(Environment& env, GuestAddr, GuestAddr, T value, GuestAdd
 }
 template <DomainFn Domain>
 void remove_object_method(Environment& env, GuestAddr, GuestAddr, GuestAddr key) {
-  objc_send_message(env, Domain(env), objc_intern_selector(env, "removeObjectForKey:"), {key});
+  remove_in(env, Domain(env), key);
 }
 
 // A value counts as YES by its number: present and not 0 as a 64-bit float.
