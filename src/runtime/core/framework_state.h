@@ -31,6 +31,7 @@ struct AudioState;  // runtime/frameworks/audio/state.h
 struct UrlState;  // runtime/foundation/url.h
 struct UserDefaultsState;  // runtime/foundation/user_defaults.h
 struct OperationQueueState;  // runtime/foundation/minimal_operation_queue.h
+struct CfState;  // runtime/frameworks/cf/state.h
 
 struct FrameworkState {
   StateBox<LibcState> libc;
@@ -52,6 +53,7 @@ struct FrameworkState {
   StateBox<UrlState> url;
   StateBox<UserDefaultsState> user_defaults;
   StateBox<OperationQueueState> operation_queue;
+  StateBox<CfState> cf;
 
   // C library: the guest's environment vector (a 0-terminated list of addresses of name=value
   // strings), read by _getenv and -[NSProcessInfo environment]; 0 until the process start sets it.

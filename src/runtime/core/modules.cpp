@@ -21,6 +21,7 @@
 #include "runtime/cxx/support.h"
 #include "runtime/cxx/typeinfo.h"
 #include "runtime/libc/sync.h"
+#include "runtime/frameworks/cf/cf.h"
 #include "runtime/frameworks/cg/cgpath.h"
 #include "runtime/frameworks/cg/color.h"
 #include "runtime/frameworks/cg/context.h"
@@ -32,6 +33,7 @@
 #include "runtime/libc/time.h"
 #include "runtime/foundation/string.h"
 #include "runtime/frameworks/audio/audio_c.h"
+#include "runtime/frameworks/audio/openal.h"
 #include "runtime/frameworks/audio/session.h"
 #include "runtime/frameworks/sqlite/sqlite.h"
 #include "runtime/frameworks/zlib/zlib.h"
@@ -84,6 +86,7 @@ constexpr ModuleTables kModules[] = {
     {"frameworks/sqlite", &frameworks_sqlite_functions, nullptr},
     {"frameworks/zlib", &frameworks_zlib_functions, nullptr},
     {"frameworks/audio", &frameworks_audio_c_functions, &frameworks_audio_data_symbols},
+    {"frameworks/audio/openal", &frameworks_openal_functions, nullptr},
     {"frameworks/cg/geometry", &cg_geometry_functions, &cg_geometry_data_symbols},
     {"frameworks/cg/color", &cg_color_functions, nullptr},
     {"frameworks/cg/context", &cg_context_functions, nullptr},
@@ -93,6 +96,15 @@ constexpr ModuleTables kModules[] = {
     {"frameworks/cg/gradient", &cg_gradient_functions, nullptr},
     {"frameworks/libxml2", &libxml2_functions, &libxml2_data_symbols},
     {"uikit/mod", &uikit_functions, &uikit_data_symbols},
+    {"frameworks/cf/bridge", &cf_bridge_functions, &cf_bridge_data_symbols},
+    {"frameworks/cf/string", &cf_string_functions, nullptr},
+    {"frameworks/cf/encoding", &cf_encoding_functions, nullptr},
+    {"frameworks/cf/number", &cf_number_functions, nullptr},
+    {"frameworks/cf/collections", &cf_collection_functions, nullptr},
+    {"frameworks/cf/constants", nullptr, &cf_constant_data_symbols},
+    {"frameworks/cf3/raw_array", &cf3_raw_array_functions, nullptr},
+    {"frameworks/cf3/values", &cf3_value_functions, nullptr},
+    {"frameworks/cf3/constants", nullptr, &cf3_constant_data_symbols},
 };
 
 }  // namespace

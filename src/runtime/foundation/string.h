@@ -81,5 +81,11 @@ std::span<const HostCategoryDescriptor> foundation_string_search_categories();
 std::span<const HostCategoryDescriptor> foundation_string_edit_categories();
 // Path methods and percent escapes (string_path_methods.cpp).
 std::span<const HostCategoryDescriptor> foundation_string_path_categories();
+// Encodings, C strings, byte buffers and text files (string_encoding_methods.cpp).
+std::span<const HostCategoryDescriptor> foundation_string_encoding_categories();
+
+// The whole file at the guest path of a string object: nothing for a path fs_host_path does not
+// map, a folder or a host read error.
+std::optional<std::vector<uint8_t>> ns_read_file_at_guest_path(Environment& env, GuestAddr path);
 
 }  // namespace vh

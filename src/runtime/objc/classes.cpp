@@ -26,6 +26,7 @@
 #include "runtime/frameworks/accounts/accounts.h"
 #include "runtime/frameworks/audio/player.h"
 #include "runtime/frameworks/audio/session.h"
+#include "runtime/frameworks/cf/cf.h"
 #include "runtime/frameworks/cg/cgpath.h"
 #include "runtime/frameworks/cg/color.h"
 #include "runtime/frameworks/cg/context.h"
@@ -69,6 +70,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       frameworks_audio_player_classes(),
       frameworks_audio_session_classes(),
       frameworks_accounts_classes(),
+      cf_classes(),
   };
   return tables;
 }
@@ -83,6 +85,7 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       foundation_string_search_categories(),
       foundation_string_edit_categories(),
       foundation_string_path_categories(),
+      foundation_string_encoding_categories(),
   };
   return lists;
 }

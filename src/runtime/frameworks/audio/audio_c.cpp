@@ -203,7 +203,7 @@ void audio_poll_finished_voices(Environment& env) {
       audio_player_finished(env, it->second);
       continue;
     }
-    // OpenAL sources' voices: their state changes come with OpenAL.
+    audio_al_voice_finished(a.openal, voice);
   }
 }
 

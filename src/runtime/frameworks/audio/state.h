@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cpu/guest_addr.h"
+#include "runtime/frameworks/audio/openal.h"
 #include "runtime/frameworks/mixer/mixer.h"
 
 namespace vh {
@@ -44,6 +45,8 @@ struct AudioState {
   bool session_active = false;
   std::map<uint32_t, std::vector<uint8_t>> session_properties;
   AvAudioSessionState session = audio_session_state_default();
+
+  OpenAlState openal;
 
   // Exported string constants: symbol name -> its 4-byte cell, made on first use.
   std::unordered_map<std::string, GuestAddr> constant_cells;

@@ -24,12 +24,23 @@ static inline NSRange NSMakeRange(NSUInteger loc, NSUInteger len) { NSRange r = 
 enum { NSOrderedAscending = -1, NSOrderedSame, NSOrderedDescending };
 typedef NSInteger NSComparisonResult;
 enum { NSUTF8StringEncoding = 4, NSASCIIStringEncoding = 1 };
+enum {
+    NSISOLatin1StringEncoding = 5, NSNonLossyASCIIStringEncoding = 7, NSUnicodeStringEncoding = 10,
+    NSUTF16StringEncoding = 10, NSWindowsCP1252StringEncoding = 12, NSMacOSRomanStringEncoding = 30
+};
+#define NSUTF16BigEndianStringEncoding ((NSUInteger)0x90000100)
+#define NSUTF16LittleEndianStringEncoding ((NSUInteger)0x94000100)
+#define NSUTF32StringEncoding ((NSUInteger)0x8C000100)
+#define NSUTF32BigEndianStringEncoding ((NSUInteger)0x98000100)
+#define NSUTF32LittleEndianStringEncoding ((NSUInteger)0x9C000100)
+enum { NSStringEncodingConversionAllowLossy = 1, NSStringEncodingConversionExternalRepresentation = 2 };
 typedef NSUInteger NSStringEncoding;
+typedef NSUInteger NSStringEncodingConversionOptions;
 #define NS_RETURNS_INNER_POINTER __attribute__((objc_returns_inner_pointer))
 #define NS_REQUIRES_NIL_TERMINATION __attribute__((sentinel(0, 1)))
 #define NS_FORMAT_FUNCTION(f, a) __attribute__((format(__NSString__, f, a)))
 
-@class NSString, NSArray, NSDictionary, NSMethodSignature, NSInvocation;
+@class NSString, NSArray, NSDictionary, NSMethodSignature, NSInvocation, NSData, NSError;
 
 @protocol NSObject
 - (BOOL)isEqual:(id)object;
@@ -147,6 +158,26 @@ OBJC_ROOT_CLASS
 - (const char *)fileSystemRepresentation;
 - (NSString *)stringByAddingPercentEscapesUsingEncoding:(NSUInteger)encoding;
 - (NSString *)stringByReplacingPercentEscapesUsingEncoding:(NSUInteger)encoding;
++ (id)stringWithCString:(const char *)s;
++ (id)stringWithCString:(const char *)s encoding:(NSStringEncoding)encoding;
++ (id)stringWithCharacters:(const unsigned short *)chars length:(NSUInteger)length;
++ (id)stringWithContentsOfFile:(NSString *)path;
++ (id)stringWithContentsOfFile:(NSString *)path encoding:(NSStringEncoding)encoding error:(NSError **)error;
+- (id)initWithCString:(const char *)s encoding:(NSStringEncoding)encoding;
+- (id)initWithBytes:(const void *)bytes length:(NSUInteger)length encoding:(NSStringEncoding)encoding;
+- (id)initWithData:(NSData *)data encoding:(NSStringEncoding)encoding;
+- (id)initWithCharacters:(const unsigned short *)chars length:(NSUInteger)length;
+- (id)initWithContentsOfFile:(NSString *)path encoding:(NSStringEncoding)encoding error:(NSError **)error;
+- (BOOL)writeToFile:(NSString *)path atomically:(BOOL)atomically encoding:(NSStringEncoding)encoding
+              error:(NSError **)error;
+- (const char *)cStringUsingEncoding:(NSStringEncoding)encoding NS_RETURNS_INNER_POINTER;
+- (BOOL)getCString:(char *)buffer maxLength:(NSUInteger)maxLength encoding:(NSStringEncoding)encoding;
+- (BOOL)getBytes:(void *)buffer maxLength:(NSUInteger)maxLength usedLength:(NSUInteger *)usedLength
+        encoding:(NSStringEncoding)encoding options:(NSStringEncodingConversionOptions)options
+           range:(NSRange)range remainingRange:(NSRange *)remainingRange;
+- (NSUInteger)lengthOfBytesUsingEncoding:(NSStringEncoding)encoding;
+- (NSData *)dataUsingEncoding:(NSStringEncoding)encoding;
+- (NSData *)dataUsingEncoding:(NSStringEncoding)encoding allowLossyConversion:(BOOL)lossy;
 @end
 
 @interface NSMutableString : NSString

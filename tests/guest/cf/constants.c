@@ -1,0 +1,55 @@
+/* Exported constants: string cells holding interned strings, word and structure constants, and
+   the permanent boolean, null and special-number objects. */
+#include "cf_cases.h"
+#include <objc/message.h>
+#include <objc/runtime.h>
+
+extern const CFStringRef NSFontAttributeName, NSErrorFailingURLStringKey, NSURLErrorFailingURLStringErrorKey,
+    UIKeyboardWillChangeFrameNotification, kCFStreamPropertySOCKSProxyHost, kCFProxyTypeNone;
+extern const double NSFoundationVersionNumber;
+extern const UInt32 kSecRandomDefault;
+extern const struct { SInt64 value; SInt32 timescale; UInt32 flags; SInt64 epoch; } kCMTimeZero;
+extern const float CATransform3DIdentity[16];
+
+int main(void) {
+    printf("NSFontAttributeName: %s\n", TEXT(NSFontAttributeName));
+    printf("UIKeyboardWillChangeFrameNotification: %s\n", TEXT(UIKeyboardWillChangeFrameNotification));
+    printf("NSErrorFailingURLStringKey and NSURLErrorFailingURLStringErrorKey: two cells %d, one object %d, text %s\n",
+           &NSErrorFailingURLStringKey != &NSURLErrorFailingURLStringErrorKey,
+           NSErrorFailingURLStringKey == NSURLErrorFailingURLStringErrorKey, TEXT(NSURLErrorFailingURLStringErrorKey));
+    printf("kCFRunLoopDefaultMode: %s, kCFPreferencesCurrentApplication: %s\n", TEXT(kCFRunLoopDefaultMode),
+           TEXT(kCFPreferencesCurrentApplication));
+    printf("kCFBundleIdentifierKey: %s, kCFErrorDescriptionKey: %s\n", TEXT(kCFBundleIdentifierKey),
+           TEXT(kCFErrorDescriptionKey));
+    printf("NSFoundationVersionNumber %.1f, kCFCoreFoundationVersionNumber %.1f, kSecRandomDefault %u\n",
+           NSFoundationVersionNumber, kCFCoreFoundationVersionNumber, (unsigned)kSecRandomDefault);
+    printf("kCMTimeZero: value %lld, timescale %d, flags %u, epoch %lld\n", kCMTimeZero.value,
+           (int)kCMTimeZero.timescale, (unsigned)kCMTimeZero.flags, kCMTimeZero.epoch);
+    printf("CATransform3DIdentity:");
+    for (int i = 0; i < 16; i++) printf(" %g", CATransform3DIdentity[i]);
+    printf("\n");
+
+    printf("kCFHTTPVersion1_0 %s, kCFHTTPVersion1_1 %s, kCFHTTPAuthenticationUsername %s\n", TEXT(kCFHTTPVersion1_0),
+           TEXT(kCFHTTPVersion1_1), TEXT(kCFHTTPAuthenticationUsername));
+    printf("kCFStreamPropertyHTTPProxyHost %s, kCFStreamPropertySOCKSProxyHost %s, kCFProxyTypeNone %s\n",
+           TEXT(kCFStreamPropertyHTTPProxyHost), TEXT(kCFStreamPropertySOCKSProxyHost), TEXT(kCFProxyTypeNone));
+    printf("kCFStreamErrorDomainHTTP: %ld\n", kCFStreamErrorDomainHTTP);
+
+    CFStringRef made = CFStringCreateWithCharacters(NULL, (const UniChar[]){'H', 'T', 'T', 'P', '/', '1', '.', '1'}, 8);
+    printf("kCFHTTPVersion1_1 equals a made string %d, is another object %d\n",
+           CFStringCompare(kCFHTTPVersion1_1, made, 0) == 0, (const void *)kCFHTTPVersion1_1 != (const void *)made);
+
+    printf("kCFBooleanTrue: type %lu, value %d; kCFBooleanFalse: type %lu, value %d\n", CFGetTypeID(kCFBooleanTrue),
+           CFBooleanGetValue(kCFBooleanTrue), CFGetTypeID(kCFBooleanFalse), CFBooleanGetValue(kCFBooleanFalse));
+    for (int i = 0; i < 5; i++) CFRelease(kCFBooleanTrue);
+    printf("kCFBooleanTrue after five releases: value %d, type %lu\n", CFBooleanGetValue(kCFBooleanTrue),
+           CFGetTypeID(kCFBooleanTrue));
+    printf("kCFNull: type %lu, is [NSNull null] %d\n", CFGetTypeID(kCFNull),
+           (id)kCFNull == objc_msgSend((id)objc_getClass("NSNull"), sel_registerName("null")));
+    double v = 0;
+    CFNumberGetValue(kCFNumberNegativeInfinity, kCFNumberDoubleType, &v);
+    printf("special numbers: types %ld %ld %ld, -inf %g, NaN self-equal %d\n", CFNumberGetType(kCFNumberNaN),
+           CFNumberGetType(kCFNumberPositiveInfinity), CFNumberGetType(kCFNumberNegativeInfinity), v,
+           CFNumberGetValue(kCFNumberNaN, kCFNumberDoubleType, &v) && v == v);
+    return 0;
+}

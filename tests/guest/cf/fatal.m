@@ -1,0 +1,62 @@
+/* Programming errors end the emulation with their text and status 101; FATAL_<name> picks one. */
+#import <Foundation/Foundation.h>
+#include "cf_cases.h"
+
+@interface Unknown : NSObject
+@end
+@implementation Unknown
+@end
+
+int main(void) {
+    printf("before\n");
+    fflush(stdout);
+#if defined(FATAL_typeid_null)
+    CFGetTypeID(NULL);
+#elif defined(FATAL_typeid_unknown)
+    CFGetTypeID([[Unknown alloc] init]);
+#elif defined(FATAL_retain_null)
+    CFRetain(NULL);
+#elif defined(FATAL_release_null)
+    CFRelease(NULL);
+#elif defined(FATAL_number_type_0)
+    int v = 1;
+    CFNumberCreate(NULL, 0, &v);
+#elif defined(FATAL_number_type_17)
+    int v = 1;
+    CFNumberCreate(NULL, 17, &v);
+#elif defined(FATAL_boolean_array)
+    CFBooleanGetValue((CFBooleanRef)[NSArray array]);
+#elif defined(FATAL_dictionary_null_callbacks)
+    /* With both callback constants imported, NULL callbacks are custom ones. */
+    const void *volatile imported[] = {&kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks};
+    (void)imported;
+    CFDictionaryCreateMutable(NULL, 0, NULL, NULL);
+#elif defined(FATAL_dictionary_custom)
+    static CFDictionaryKeyCallBacks mine;
+    CFDictionaryCreate(NULL, NULL, NULL, 0, &mine, &kCFTypeDictionaryValueCallBacks);
+#elif defined(FATAL_array_custom)
+    static CFArrayCallBacks mine;
+    CFArrayCreate(NULL, NULL, 0, &mine);
+#elif defined(FATAL_array_mutable_custom)
+    static CFArrayCallBacks mine;
+    CFArrayCreateMutable(NULL, 0, &mine);
+#elif defined(FATAL_characters_range)
+    UniChar buf[8];
+    CFStringGetCharacters(CFSTR("abc"), CFRangeMake(1, 3), buf);
+#elif defined(FATAL_characters_negative)
+    UniChar buf[8];
+    CFStringGetCharacters(CFSTR("abc"), CFRangeMake(-1, 2), buf);
+#elif defined(FATAL_get_bytes_encoding_1)
+    char ok[8];
+    CFStringGetCString(CFSTR("abc"), ok, 8, 1); /* C strings take 1 as ASCII */
+    CFStringGetBytes(CFSTR("abc"), CFRangeMake(0, 3), 1, 0, 0, NULL, 0, NULL);
+#elif defined(FATAL_bytes_shift_jis)
+    CFStringCreateWithBytes(NULL, (const UInt8 *)"a", 1, 0x0A01, 0);
+#elif defined(FATAL_get_bytes_range)
+    CFStringGetBytes(CFSTR("abc"), CFRangeMake(2, 2), kCFStringEncodingUTF8, 0, 0, NULL, 0, NULL);
+#elif defined(FATAL_stub_binder)
+    extern void dyld_stub_binder(void) __asm__("dyld_stub_binder");
+    dyld_stub_binder();
+#endif
+    return 0;
+}

@@ -1,0 +1,62 @@
+/* Encoding names and numbers, strings from UTF-16 units, CFNumberGetType and the CFData basics. */
+#include "cf_cases.h"
+
+int main(void) {
+    const char *names[] = {"UTF-8", "Utf8", "utf8", "ISO_8859-1", "latin1", "us-ascii", "ASCII", "macintosh",
+                           "cp1252", "Shift_JIS", "x-sjis", "UTF-32LE", "iso-8859-5", "utf-7", ""};
+    for (size_t i = 0; i < sizeof names / sizeof names[0]; i++) {
+        CFStringRef n = CFStringCreateWithCharacters(NULL, NULL, 0);
+        CFMutableStringRef m = CFStringCreateMutableCopy(NULL, 0, n);
+        for (const char *p = names[i]; *p; p++) CFStringAppendCharacters(m, &(UniChar){(UniChar)*p}, 1);
+        printf("name '%s': 0x%X\n", names[i], (unsigned)CFStringConvertIANACharSetNameToEncoding(m));
+    }
+    printf("name NULL: 0x%X\n", (unsigned)CFStringConvertIANACharSetNameToEncoding(NULL));
+    CFStringEncoding encodings[] = {0x0600, 0x0A01, 0x0000, 0x1C000100, 0x0B01};
+    for (size_t i = 0; i < sizeof encodings / sizeof encodings[0]; i++)
+        printf("IANA name of 0x%X: %s\n", (unsigned)encodings[i],
+               TEXT(CFStringConvertEncodingToIANACharSetName(encodings[i])));
+    printf("IANA name asked twice is one object: %d\n",
+           CFStringConvertEncodingToIANACharSetName(0x0201) == CFStringConvertEncodingToIANACharSetName(0x0201));
+    UInt32 cf_to_ns[] = {0x08000100, 0x0000, 0x10000100, 0x0A02};
+    for (size_t i = 0; i < sizeof cf_to_ns / sizeof cf_to_ns[0]; i++)
+        printf("CFStringConvertEncodingToNSStringEncoding 0x%X: 0x%X\n", (unsigned)cf_to_ns[i],
+               (unsigned)CFStringConvertEncodingToNSStringEncoding(cf_to_ns[i]));
+    UInt32 ns_to_cf[] = {4, 30, 0x9C000100, 0x80000A02, 2};
+    for (size_t i = 0; i < sizeof ns_to_cf / sizeof ns_to_cf[0]; i++)
+        printf("CFStringConvertNSStringEncodingToEncoding 0x%X: 0x%X\n", (unsigned)ns_to_cf[i],
+               (unsigned)CFStringConvertNSStringEncodingToEncoding(ns_to_cf[i]));
+
+    UniChar units[] = {0x0048, 0xD800, 0x0049, 0xD83D, 0xDE00, 0xDC00};
+    printf("CFStringCreateWithCharacters H D800 I + pair + DC00: %s\n", TEXT(CFStringCreateWithCharacters(NULL, units, 6)));
+    printf("CFStringCreateWithCharacters count -3: '%s'\n", TEXT(CFStringCreateWithCharacters(NULL, units, -3)));
+
+    SInt64 two31 = 1LL << 31, seven = 7;
+    float f = 1.5f;
+    double d = 1.5;
+    printf("CFNumberGetType: 2^31 %ld, 7 %ld, float %ld, double %ld, kCFBooleanTrue %ld\n",
+           CFNumberGetType(CFNumberCreate(NULL, kCFNumberSInt64Type, &two31)),
+           CFNumberGetType(CFNumberCreate(NULL, kCFNumberSInt64Type, &seven)),
+           CFNumberGetType(CFNumberCreate(NULL, kCFNumberFloatType, &f)),
+           CFNumberGetType(CFNumberCreate(NULL, kCFNumberDoubleType, &d)), CFNumberGetType((CFNumberRef)kCFBooleanTrue));
+    CFStringRef one_five = CFStringCreateWithCharacters(NULL, (const UniChar[]){'1', '.', '5'}, 3);
+    double parsed = 0;
+    printf("CFNumberGetType of a string 1.5: %ld, its value %g\n", CFNumberGetType((CFNumberRef)one_five),
+           CFNumberGetValue((CFNumberRef)one_five, kCFNumberDoubleType, &parsed) ? parsed : -1.0);
+    printf("CFNumberGetType of an array (no value): %ld\n",
+           CFNumberGetType((CFNumberRef)CFArrayCreate(NULL, NULL, 0, &kCFTypeArrayCallBacks)));
+
+    CFDataRef data = CFDataCreate(NULL, (const UInt8 *)"\x01\x02\x03\x04", 4);
+    UInt8 out[16];
+    memset(out, 0xEE, sizeof out);
+    CFDataGetBytes(data, CFRangeMake(2, 10), out);
+    printf("CFDataGetBytes {2, 10}: %s\n", HEX(out, 4));
+    memset(out, 0xEE, sizeof out);
+    CFDataGetBytes(data, CFRangeMake(9, 2), out);
+    CFDataGetBytes(data, CFRangeMake(1, -1), out);
+    printf("CFDataGetBytes {9, 2} and {1, -1}: %s\n", HEX(out, 4));
+    printf("CFDataCreate NULL, 8: length %ld; length -2: %ld\n", CFDataGetLength(CFDataCreate(NULL, NULL, 8)),
+           CFDataGetLength(CFDataCreate(NULL, (const UInt8 *)"ab", -2)));
+    printf("CFDataGetBytePtr: %s\n", HEX(CFDataGetBytePtr(data), CFDataGetLength(data)));
+    printf("CFMakeCollectable answers its argument: %d\n", CFMakeCollectable(data) == data);
+    return 0;
+}
