@@ -3,12 +3,13 @@
 # bundled as NAME.app (and NAME.ipa), and run by `vornhaven run` as CTests.
 #
 #   add_guest_app(NAME SOURCES src... [ARCH armv7|armv6|armv7s ...] [ARM] [UNIXTHREAD] [OLDSTYLE]
-#                 [INFO key=value ...] [CFLAGS flag...] [IPA])
+#                 [INFO key=value ...] [CFLAGS flag...] [RESOURCES file...] [DEPENDS target...] [IPA])
 #     builds ${CMAKE_CURRENT_BINARY_DIR}/NAME.app with the executable NAME and an XML Info.plist;
 #     several ARCH values make a fat executable; ARM compiles in ARM state instead of Thumb;
 #     UNIXTHREAD starts through LC_UNIXTHREAD and a start routine, OLDSTYLE binds through external
 #     relocations and indirect symbols; INFO adds or replaces Info.plist keys (see
-#     tools/guest_bundle.py for typed values); IPA also writes NAME.ipa. The target is guest_app_NAME.
+#     tools/guest_bundle.py for typed values); RESOURCES are files copied into the app folder, made
+#     by the DEPENDS targets; IPA also writes NAME.ipa. The target is guest_app_NAME.
 #   add_guest_test(NAME APP app EXPECT file [DISK_AUDIO_PEAK p] [ARGS arg...])
 #     runs `vornhaven run <app> --work <dir> ARGS...` and compares its standard output, standard
 #     error and exit status with the expected file (format: tools/guest_test.py). APP is a name
@@ -52,7 +53,7 @@ function(_vh_guest_lang_flags src out)
 endfunction()
 
 function(add_guest_app name)
-  cmake_parse_arguments(A "ARM;UNIXTHREAD;OLDSTYLE;IPA" "" "SOURCES;ARCH;INFO;CFLAGS" ${ARGN})
+  cmake_parse_arguments(A "ARM;UNIXTHREAD;OLDSTYLE;IPA" "" "SOURCES;ARCH;INFO;CFLAGS;RESOURCES;DEPENDS" ${ARGN})
   set(app_dir ${CMAKE_CURRENT_BINARY_DIR}/${name}.app)
   set_property(GLOBAL PROPERTY VH_GUEST_APP_${name} ${app_dir})
   if(NOT VH_GUEST_TOOLCHAIN)
@@ -126,13 +127,16 @@ function(add_guest_app name)
   foreach(kv ${A_INFO})
     list(APPEND bundle_args --info ${kv})
   endforeach()
+  foreach(res ${A_RESOURCES})
+    list(APPEND bundle_args --resource ${res})
+  endforeach()
   if(A_IPA)
     list(APPEND bundle_args --ipa ${CMAKE_CURRENT_BINARY_DIR}/${name}.ipa)
     list(APPEND outputs ${CMAKE_CURRENT_BINARY_DIR}/${name}.ipa)
   endif()
   add_custom_command(OUTPUT ${outputs}
     COMMAND ${Python3_EXECUTABLE} ${VH_GUEST_BUNDLER} ${bundle_args}
-    DEPENDS ${exe} ${VH_GUEST_BUNDLER}
+    DEPENDS ${exe} ${VH_GUEST_BUNDLER} ${A_DEPENDS}
     COMMENT "Bundling guest app ${name}.app"
     VERBATIM)
   add_custom_target(guest_app_${name} ALL DEPENDS ${outputs})

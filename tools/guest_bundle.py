@@ -41,6 +41,7 @@ def main(argv):
     ap.add_argument("--min-os", default="5.0")
     ap.add_argument("--info", action="append", default=[])
     ap.add_argument("--ipa")
+    ap.add_argument("--resource", action="append", default=[], help="a file copied into the app folder")
     args = ap.parse_args(argv)
     info = {
         "CFBundleExecutable": args.name,
@@ -67,6 +68,8 @@ def main(argv):
     exe = os.path.join(args.app, args.name)
     shutil.copyfile(args.exe, exe)
     os.chmod(exe, 0o755)
+    for res in args.resource:
+        shutil.copyfile(res, os.path.join(args.app, os.path.basename(res)))
     with open(os.path.join(args.app, "Info.plist"), "wb") as f:
         plistlib.dump(info, f, fmt=plistlib.FMT_XML, sort_keys=False)
     if args.ipa:

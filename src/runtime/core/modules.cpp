@@ -25,8 +25,12 @@
 #include "runtime/frameworks/cg/cgpath.h"
 #include "runtime/frameworks/cg/color.h"
 #include "runtime/frameworks/cg/context.h"
+#include "runtime/frameworks/cg/data_provider.h"
+#include "runtime/frameworks/cg/draw_image.h"
 #include "runtime/frameworks/cg/geometry.h"
 #include "runtime/frameworks/cg/gradient.h"
+#include "runtime/frameworks/cg/image.h"
+#include "runtime/frameworks/cg/layer.h"
 #include "runtime/frameworks/cg/paint.h"
 #include "runtime/frameworks/cg/path.h"
 #include "runtime/foundation/functions.h"
@@ -45,6 +49,8 @@
 #include "runtime/objc/runtime_api.h"
 #include "runtime/objc/unwind.h"
 #include "runtime/objc/weak.h"
+#include "runtime/uikit/image.h"
+#include "runtime/uikit/image_context.h"
 #include "runtime/uikit/mod.h"
 
 namespace vh {
@@ -94,8 +100,14 @@ constexpr ModuleTables kModules[] = {
     {"frameworks/cg/cgpath", &cg_cgpath_functions, nullptr},
     {"frameworks/cg/paint", &cg_paint_functions, nullptr},
     {"frameworks/cg/gradient", &cg_gradient_functions, nullptr},
+    {"frameworks/cg/image", &cg_image_functions, nullptr},
+    {"frameworks/cg/data_provider", &cg_data_provider_functions, nullptr},
+    {"frameworks/cg/draw_image", &cg_draw_image_functions, nullptr},
+    {"frameworks/cg/layer", &cg_layer_functions, nullptr},
     {"frameworks/libxml2", &libxml2_functions, &libxml2_data_symbols},
     {"uikit/mod", &uikit_functions, &uikit_data_symbols},
+    {"uikit/image", &ui_image_functions, nullptr},
+    {"uikit/image_context", &ui_image_context_functions, nullptr},
     {"frameworks/cf/bridge", &cf_bridge_functions, &cf_bridge_data_symbols},
     {"frameworks/cf/string", &cf_string_functions, nullptr},
     {"frameworks/cf/encoding", &cf_encoding_functions, nullptr},

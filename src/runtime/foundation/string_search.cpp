@@ -87,7 +87,15 @@ std::u16string map_units(std::u16string_view src, IcuMap map) {
   return std::u16string(src);
 }
 
-std::string map_text(std::string_view utf8, IcuMap map) {
+// ASCII text maps byte by byte (the full mappings change nothing there but the letters between
+// `from` and `from` + 25); any other text goes through ICU.
+std::string map_text(std::string_view utf8, IcuMap map, char from) {
+  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return uint8_t(c) < 0x80; })) {
+    std::string out(utf8);
+    for (char& c : out)
+      if (c >= from && c <= from + 25) c ^= 0x20;
+    return out;
+  }
   return ns_text_from_units(map_units(ns_utf16_units(utf8), map));
 }
 
@@ -131,6 +139,10 @@ std::optional<uint32_t> ns_string_find_units(std::u16string_view hay, std::u16st
       if (matches(p)) return p;
     return std::nullopt;
   }
+  if (!fold) {  // the library's search, over the units of the range only
+    size_t at = hay.substr(0, end).find(needle, start);
+    return at == std::u16string_view::npos ? std::nullopt : std::optional<uint32_t>(uint32_t(at));
+  }
   for (uint32_t p = start; p <= last; p++)
     if (matches(p)) return p;
   return std::nullopt;
@@ -159,8 +171,8 @@ NsUnitsReplaced ns_units_replace_in_range(std::u16string_view all, std::u16strin
   return out;
 }
 
-std::string ns_text_lowercase(std::string_view utf8) { return map_text(utf8, &u_strToLower); }
-std::string ns_text_uppercase(std::string_view utf8) { return map_text(utf8, &u_strToUpper); }
+std::string ns_text_lowercase(std::string_view utf8) { return map_text(utf8, &u_strToLower, 'A'); }
+std::string ns_text_uppercase(std::string_view utf8) { return map_text(utf8, &u_strToUpper, 'a'); }
 
 std::string ns_text_capitalized(std::string_view utf8) {
   std::u16string units = ns_utf16_units(utf8), out;

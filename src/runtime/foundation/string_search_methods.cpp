@@ -4,6 +4,7 @@
 
 #include "runtime/abi/adapter.h"
 #include "runtime/foundation/array.h"
+#include "runtime/foundation/charset.h"
 #include "runtime/foundation/range.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/string_search.h"
@@ -161,6 +162,41 @@ GuestAddr NSString_componentsSeparatedByString(Environment& env, GuestAddr self,
   return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSMutableArray"), ids));
 }
 
+// ---- character sets (each unit is tested alone, so a surrogate pair is two tests) ----
+
+NsRange NSString_rangeOfCharacterFromSet(Environment& env, GuestAddr self, GuestAddr, GuestAddr set) {
+  auto units = ns_string_units(env, self);
+  CharacterSetTester tester(env, set);
+  for (size_t i = 0; i < units->size(); i++)
+    if (tester.contains((*units)[i])) return NsRange{uint32_t(i), 1};
+  return NsRange{kNotFound, 0};
+}
+GuestAddr NSString_stringByTrimmingCharactersInSet(Environment& env, GuestAddr self, GuestAddr, GuestAddr set) {
+  auto units = ns_string_units(env, self);
+  std::u16string_view u(*units);
+  CharacterSetTester tester(env, set);
+  size_t start = 0, end = u.size();
+  while (start < end && tester.contains(u[start])) start++;
+  while (end > start && tester.contains(u[end - 1])) end--;
+  return new_string_from_units(env, u.substr(start, end - start));
+}
+GuestAddr NSString_componentsSeparatedByCharactersInSet(Environment& env, GuestAddr self, GuestAddr, GuestAddr set) {
+  auto units = ns_string_units(env, self);
+  std::u16string_view u(*units);
+  CharacterSetTester tester(env, set);
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t i = 0; i < u.size(); i++) {
+    if (tester.contains(u[i])) {
+      parts.push_back(ns_text_from_units(u.substr(start, i - start)));
+      start = i + 1;
+    }
+  }
+  parts.push_back(ns_text_from_units(u.substr(start)));
+  std::vector<GuestAddr> ids = ns_autoreleased_strings(env, parts);
+  return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSMutableArray"), ids));
+}
+
 GuestAddr NSString_lowercaseString(Environment& env, GuestAddr self, GuestAddr) {
   return new_string(env, ns_text_lowercase(ns_string_to_utf8(env, self)));
 }
@@ -195,6 +231,9 @@ constexpr HostMethod kInstanceMethods[] = {
     {"lowercaseString", host_fn<&NSString_lowercaseString>},
     {"uppercaseString", host_fn<&NSString_uppercaseString>},
     {"capitalizedString", host_fn<&NSString_capitalizedString>},
+    {"rangeOfCharacterFromSet:", host_fn<&NSString_rangeOfCharacterFromSet>},
+    {"stringByTrimmingCharactersInSet:", host_fn<&NSString_stringByTrimmingCharactersInSet>},
+    {"componentsSeparatedByCharactersInSet:", host_fn<&NSString_componentsSeparatedByCharactersInSet>},
 };
 constexpr HostCategoryDescriptor kCategories[] = {
     {"NSString", {}, kInstanceMethods},

@@ -3,6 +3,7 @@
 #include "runtime/foundation/date.h"
 #include "runtime/foundation/dateformatter.h"
 #include "runtime/foundation/array.h"
+#include "runtime/foundation/charset.h"
 #include "runtime/foundation/data.h"
 #include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/enumeration.h"
@@ -14,6 +15,7 @@
 #include "runtime/foundation/minimal_object_services.h"
 #include "runtime/foundation/timezone.h"
 #include "runtime/foundation/number.h"
+#include "runtime/foundation/scanner.h"
 #include "runtime/foundation/set.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/value.h"
@@ -30,7 +32,11 @@
 #include "runtime/frameworks/cg/cgpath.h"
 #include "runtime/frameworks/cg/color.h"
 #include "runtime/frameworks/cg/context.h"
+#include "runtime/frameworks/cg/data_provider.h"
 #include "runtime/frameworks/cg/gradient.h"
+#include "runtime/frameworks/cg/image.h"
+#include "runtime/frameworks/cg/layer.h"
+#include "runtime/uikit/image.h"
 #include "runtime/objc/blocks.h"
 #include "runtime/objc/host_class.h"
 #include "runtime/objc/nsobject.h"
@@ -57,6 +63,10 @@ std::span<const HostClassTable> objc_host_class_tables() {
       cg_context_classes(),
       cg_cgpath_classes(),
       cg_gradient_classes(),
+      cg_image_classes(),
+      cg_data_provider_classes(),
+      cg_layer_classes(),
+      ui_image_classes(),
       foundation_array_classes(),
       foundation_dictionary_classes(),
       foundation_set_classes(),
@@ -67,6 +77,8 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_url_request_classes(),
       foundation_user_defaults_classes(),
       foundation_minimal_operation_queue_classes(),
+      foundation_charset_classes(),
+      foundation_scanner_classes(),
       frameworks_audio_player_classes(),
       frameworks_audio_session_classes(),
       frameworks_accounts_classes(),

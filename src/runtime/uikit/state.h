@@ -3,6 +3,8 @@
 // screen.h, graphics.h and ext_store.h.
 #pragma once
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "cpu/guest_addr.h"
@@ -42,6 +44,15 @@ struct UiKitState {
   // UIGraphicsPushContext hold one reference.
   std::vector<GuestAddr> graphics_contexts;
   UiExtStore ext;
+  // +[UIImage imageNamed:]: the exact name text -> its image, made permanent; never emptied.
+  std::map<std::string, GuestAddr> image_named_cache;
+  // The image contexts, innermost last: (bitmap context or 0, scale); each entry holds the
+  // context's only reference.
+  struct ImageContextEntry {
+    GuestAddr context = 0;
+    float scale = 1.0f;
+  };
+  std::vector<ImageContextEntry> image_context_stack;
 };
 
 UiKitState& uikit_state(Environment& env);

@@ -51,5 +51,23 @@ TEST(StringSearch, FindTable) {
         << "options " << c.options << " [" << c.start << ", " << c.end << ")";
 }
 
+// ASCII texts take the byte path, others ICU's full mappings; both agree at the letters' edges.
+TEST(StringSearch, CaseMappingTable) {
+  struct Case {
+    const char* in;
+    const char* lower;
+    const char* upper;
+  } cases[] = {
+      {"@AZ[`az{", "@az[`az{", "@AZ[`AZ{"},
+      {"", "", ""},
+      {"Stra\xC3\x9F" "e", "stra\xC3\x9F" "e", "STRASSE"},
+      {"\xCE\xA3\xCE\xA3 \xCE\xA3", "\xCF\x83\xCF\x82 \xCF\x83", "\xCE\xA3\xCE\xA3 \xCE\xA3"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ns_text_lowercase(c.in), c.lower) << c.in;
+    EXPECT_EQ(ns_text_uppercase(c.in), c.upper) << c.in;
+  }
+}
+
 }  // namespace
 }  // namespace vh

@@ -1,7 +1,7 @@
 // Trace lines, the statistics block, the block profile and PNG chunks.
 #include <gtest/gtest.h>
 
-#include "runtime/core/png_chunk.h"
+#include "common/png.h"
 #include "runtime/core/stats.h"
 #include "threads/thread_env.h"
 

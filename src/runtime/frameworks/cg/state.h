@@ -10,6 +10,8 @@ struct CgState {
   // The shared RGB colour space of images; 0 until image support makes it. Internal bitmap
   // contexts take one reference to it when it exists.
   GuestAddr image_rgb_color_space = 0;
+  // The shared grey colour space of grey images, made together with the RGB one.
+  GuestAddr image_gray_color_space = 0;
 };
 
 // Defined by the environment module (env.frameworks.cg).

@@ -225,5 +225,65 @@ CGRect CGPathGetBoundingBox(CGPathRef);
 CGPoint CGPathGetCurrentPoint(CGPathRef);
 
 void CGImageRelease(CGImageRef);
+
+/* Images, data providers and layers. */
+typedef struct CGDataProvider *CGDataProviderRef;
+typedef struct CGLayer *CGLayerRef;
+typedef int32_t CGColorRenderingIntent;
+typedef void (*CGDataProviderReleaseDataCallback)(void *info, const void *data, size_t size);
+typedef size_t (*CGDataProviderGetBytesCallback)(void *info, void *buffer, size_t count);
+typedef long long (*CGDataProviderSkipForwardCallback)(void *info, long long count);
+typedef void (*CGDataProviderRewindCallback)(void *info);
+typedef void (*CGDataProviderReleaseInfoCallback)(void *info);
+struct CGDataProviderSequentialCallbacks {
+    unsigned int version;
+    CGDataProviderGetBytesCallback getBytes;
+    CGDataProviderSkipForwardCallback skipForward;
+    CGDataProviderRewindCallback rewind;
+    CGDataProviderReleaseInfoCallback releaseInfo;
+};
+typedef struct CGDataProviderSequentialCallbacks CGDataProviderSequentialCallbacks;
+#ifndef _VH_CFDATAREF_DEFINED
+#define _VH_CFDATAREF_DEFINED
+typedef const struct __CFData *CFDataRef;
+#endif
+enum { kCGRenderingIntentDefault = 0 };
+
+CGImageRef CGImageCreate(size_t width, size_t height, size_t bitsPerComponent, size_t bitsPerPixel,
+                         size_t bytesPerRow, CGColorSpaceRef space, CGBitmapInfo bitmapInfo,
+                         CGDataProviderRef provider, const CGFloat *decode, bool shouldInterpolate,
+                         CGColorRenderingIntent intent);
+CGImageRef CGImageCreateWithImageInRect(CGImageRef image, CGRect rect);
+CGImageRef CGImageCreateWithPNGDataProvider(CGDataProviderRef source, const CGFloat *decode,
+                                            bool shouldInterpolate, CGColorRenderingIntent intent);
+CGImageRef CGImageCreateWithJPEGDataProvider(CGDataProviderRef source, const CGFloat *decode,
+                                             bool shouldInterpolate, CGColorRenderingIntent intent);
+CGImageRef CGBitmapContextCreateImage(CGContextRef context);
+size_t CGImageGetWidth(CGImageRef image);
+size_t CGImageGetHeight(CGImageRef image);
+size_t CGImageGetBitsPerComponent(CGImageRef image);
+size_t CGImageGetBitsPerPixel(CGImageRef image);
+size_t CGImageGetBytesPerRow(CGImageRef image);
+uint32_t CGImageGetAlphaInfo(CGImageRef image);
+CGBitmapInfo CGImageGetBitmapInfo(CGImageRef image);
+CGColorSpaceRef CGImageGetColorSpace(CGImageRef image);
+CGImageRef CGImageRetain(CGImageRef image);
+void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image);
+
+CGDataProviderRef CGDataProviderCreateWithData(void *info, const void *data, size_t size,
+                                               CGDataProviderReleaseDataCallback releaseData);
+CGDataProviderRef CGDataProviderCreateWithCFData(CFDataRef data);
+CGDataProviderRef CGDataProviderCreateSequential(void *info, const CGDataProviderSequentialCallbacks *callbacks);
+CFDataRef CGDataProviderCopyData(CGDataProviderRef provider);
+CGDataProviderRef CGDataProviderRetain(CGDataProviderRef provider);
+void CGDataProviderRelease(CGDataProviderRef provider);
+
+CGLayerRef CGLayerCreateWithContext(CGContextRef context, CGSize size, const void *auxiliaryInfo);
+CGContextRef CGLayerGetContext(CGLayerRef layer);
+CGSize CGLayerGetSize(CGLayerRef layer);
+void CGContextDrawLayerInRect(CGContextRef context, CGRect rect, CGLayerRef layer);
+void CGContextDrawLayerAtPoint(CGContextRef context, CGPoint point, CGLayerRef layer);
+CGLayerRef CGLayerRetain(CGLayerRef layer);
+void CGLayerRelease(CGLayerRef layer);
 __END_DECLS
 #endif

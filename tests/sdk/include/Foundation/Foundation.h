@@ -40,7 +40,7 @@ typedef NSUInteger NSStringEncodingConversionOptions;
 #define NS_REQUIRES_NIL_TERMINATION __attribute__((sentinel(0, 1)))
 #define NS_FORMAT_FUNCTION(f, a) __attribute__((format(__NSString__, f, a)))
 
-@class NSString, NSArray, NSDictionary, NSMethodSignature, NSInvocation, NSData, NSError;
+@class NSString, NSArray, NSDictionary, NSMethodSignature, NSInvocation, NSData, NSError, NSCharacterSet;
 
 @protocol NSObject
 - (BOOL)isEqual:(id)object;
@@ -178,6 +178,9 @@ OBJC_ROOT_CLASS
 - (NSUInteger)lengthOfBytesUsingEncoding:(NSStringEncoding)encoding;
 - (NSData *)dataUsingEncoding:(NSStringEncoding)encoding;
 - (NSData *)dataUsingEncoding:(NSStringEncoding)encoding allowLossyConversion:(BOOL)lossy;
+- (NSRange)rangeOfCharacterFromSet:(NSCharacterSet *)set;
+- (NSString *)stringByTrimmingCharactersInSet:(NSCharacterSet *)set;
+- (NSArray *)componentsSeparatedByCharactersInSet:(NSCharacterSet *)set;
 @end
 
 @interface NSMutableString : NSString
@@ -191,6 +194,57 @@ OBJC_ROOT_CLASS
 - (void)replaceCharactersInRange:(NSRange)range withString:(NSString *)s;
 - (NSUInteger)replaceOccurrencesOfString:(NSString *)target withString:(NSString *)replacement
                                  options:(NSUInteger)options range:(NSRange)range;
+@end
+
+typedef unsigned short unichar;
+
+@interface NSCharacterSet : NSObject <NSCopying, NSMutableCopying>
++ (id)whitespaceCharacterSet;
++ (id)whitespaceAndNewlineCharacterSet;
++ (id)newlineCharacterSet;
++ (id)decimalDigitCharacterSet;
++ (id)letterCharacterSet;
++ (id)alphanumericCharacterSet;
++ (id)punctuationCharacterSet;
++ (id)uppercaseLetterCharacterSet;
++ (id)lowercaseLetterCharacterSet;
++ (id)characterSetWithCharactersInString:(NSString *)string;
++ (id)characterSetWithRange:(NSRange)range;
+- (BOOL)characterIsMember:(unichar)c;
+- (NSCharacterSet *)invertedSet;
+@end
+
+@interface NSMutableCharacterSet : NSCharacterSet
+- (void)addCharactersInRange:(NSRange)range;
+- (void)addCharactersInString:(NSString *)string;
+- (void)formUnionWithCharacterSet:(NSCharacterSet *)other;
+- (void)formIntersectionWithCharacterSet:(NSCharacterSet *)other;
+- (void)invert;
+@end
+
+@interface NSScanner : NSObject
++ (id)scannerWithString:(NSString *)string;
++ (id)localizedScannerWithString:(NSString *)string;
+- (id)initWithString:(NSString *)string;
+- (NSString *)string;
+- (NSUInteger)scanLocation;
+- (void)setScanLocation:(NSUInteger)location;
+- (NSCharacterSet *)charactersToBeSkipped;
+- (void)setCharactersToBeSkipped:(NSCharacterSet *)set;
+- (BOOL)caseSensitive;
+- (void)setCaseSensitive:(BOOL)flag;
+- (BOOL)isAtEnd;
+- (BOOL)scanInt:(int *)value;
+- (BOOL)scanInteger:(NSInteger *)value;
+- (BOOL)scanLongLong:(long long *)value;
+- (BOOL)scanHexInt:(unsigned *)value;
+- (BOOL)scanHexLongLong:(unsigned long long *)value;
+- (BOOL)scanFloat:(float *)value;
+- (BOOL)scanDouble:(double *)value;
+- (BOOL)scanString:(NSString *)string intoString:(NSString **)result;
+- (BOOL)scanUpToString:(NSString *)string intoString:(NSString **)result;
+- (BOOL)scanCharactersFromSet:(NSCharacterSet *)set intoString:(NSString **)result;
+- (BOOL)scanUpToCharactersFromSet:(NSCharacterSet *)set intoString:(NSString **)result;
 @end
 
 @interface NSValue : NSObject <NSCopying>

@@ -127,4 +127,33 @@ void UIGraphicsPopContext(void);
 void UIRectFill(CGRect rect);
 CGContextRef UIGraphicsGetCurrentContext(void);
 __END_DECLS
+
+/* Images and image contexts. */
+@interface UIImage : NSObject
++ (UIImage *)imageNamed:(NSString *)name;
++ (UIImage *)imageWithContentsOfFile:(NSString *)path;
++ (UIImage *)imageWithData:(NSData *)data;
++ (UIImage *)imageWithCGImage:(CGImageRef)image;
+- (id)initWithContentsOfFile:(NSString *)path;
+- (id)initWithData:(NSData *)data;
+- (CGSize)size;
+- (CGFloat)scale;
+- (CGImageRef)CGImage;
+- (UIImage *)stretchableImageWithLeftCapWidth:(NSInteger)left topCapHeight:(NSInteger)top;
+- (NSInteger)leftCapWidth;
+- (NSInteger)topCapHeight;
+- (void)drawAtPoint:(CGPoint)point;
+- (void)drawAtPoint:(CGPoint)point blendMode:(CGBlendMode)mode alpha:(CGFloat)alpha;
+- (void)drawInRect:(CGRect)rect;
+- (void)drawInRect:(CGRect)rect blendMode:(CGBlendMode)mode alpha:(CGFloat)alpha;
+- (void)drawAsPatternInRect:(CGRect)rect;
+@end
+__BEGIN_DECLS
+NSData *UIImagePNGRepresentation(UIImage *image);
+NSData *UIImageJPEGRepresentation(UIImage *image, CGFloat compressionQuality);
+void UIGraphicsBeginImageContext(CGSize size);
+void UIGraphicsBeginImageContextWithOptions(CGSize size, BOOL opaque, CGFloat scale);
+UIImage *UIGraphicsGetImageFromCurrentImageContext(void);
+void UIGraphicsEndImageContext(void);
+__END_DECLS
 #endif

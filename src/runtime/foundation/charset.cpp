@@ -1,0 +1,154 @@
+// The guest classes NSCharacterSet and NSMutableCharacterSet over character-set trees. Class
+// methods make a new autoreleased instance of the receiving class for every call; mutations put a
+// new tree in the receiver's state (the old tree stays intact for the sets that share it).
+#include "runtime/foundation/charset.h"
+
+#include "runtime/abi/adapter.h"
+#include "runtime/foundation/charset_node.h"
+#include "runtime/foundation/range.h"
+#include "runtime/foundation/string.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
+#include "runtime/objc/objc_env.h"
+#include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
+#include "runtime/core/run_loop.h"
+
+namespace vh {
+
+namespace {
+
+using Kind = CharacterSetKind;
+
+NsCharacterSetState* state_of(Environment& env, GuestAddr obj) {
+  return obj ? objc_host_object_get_nscharacterset(objc_runtime(env), obj) : nullptr;
+}
+// The tree of a set argument or receiver; objects without a set's state are the empty set.
+CharacterSetTree tree_of(Environment& env, GuestAddr obj) {
+  NsCharacterSetState* s = state_of(env, obj);
+  return s ? s->tree : ns_charset_empty();
+}
+void set_tree(Environment& env, GuestAddr obj, CharacterSetTree tree) {
+  objc_host_object_insert_nscharacterset(objc_runtime(env), obj, NsCharacterSetState{std::move(tree)});
+}
+GuestAddr new_set(Environment& env, GuestAddr cls, CharacterSetTree tree) {
+  GuestAddr obj = objc_alloc_instance(env, cls);
+  set_tree(env, obj, std::move(tree));
+  return obj;
+}
+GuestAddr new_autoreleased(Environment& env, GuestAddr receiver, CharacterSetTree tree) {
+  return objc_autorelease(env, new_set(env, ns_receiver_class(env, receiver), std::move(tree)));
+}
+
+// ---- class methods ----
+
+template <Kind kind>
+GuestAddr NSCharacterSet_class_predefined(Environment& env, GuestAddr self, GuestAddr) {
+  return new_autoreleased(env, self, ns_charset_predefined(kind));
+}
+GuestAddr NSCharacterSet_class_characterSetWithCharactersInString(Environment& env, GuestAddr self, GuestAddr,
+                                                                  GuestAddr string) {
+  return new_autoreleased(env, self, ns_charset_with_units(*ns_string_units(env, string)));
+}
+GuestAddr NSCharacterSet_class_characterSetWithRange(Environment& env, GuestAddr self, GuestAddr, NsRange range) {
+  return new_autoreleased(env, self, ns_charset_with_range(range.location, range.length));
+}
+
+// ---- instance methods ----
+
+GuestAddr NSCharacterSet_init(Environment& env, GuestAddr self, GuestAddr) {
+  set_tree(env, self, ns_charset_empty());
+  return self;
+}
+bool NSCharacterSet_characterIsMember(Environment& env, GuestAddr self, GuestAddr, uint32_t unit) {
+  NsCharacterSetState* s = state_of(env, self);
+  return s && ns_character_set_node_contains(*s->tree, unit & 0xFFFF);
+}
+GuestAddr NSCharacterSet_invertedSet(Environment& env, GuestAddr self, GuestAddr) {
+  GuestAddr cls = objc_class_by_name(env, "NSCharacterSet");
+  return objc_autorelease(env, new_set(env, cls, ns_charset_invert(tree_of(env, self))));
+}
+GuestAddr NSCharacterSet_copyWithZone(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+  return new_set(env, objc_class_by_name(env, "NSCharacterSet"), tree_of(env, self));
+}
+GuestAddr NSCharacterSet_mutableCopyWithZone(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+  return new_set(env, objc_class_by_name(env, "NSMutableCharacterSet"), tree_of(env, self));
+}
+
+// ---- mutation ----
+
+void NSMutableCharacterSet_addCharactersInRange(Environment& env, GuestAddr self, GuestAddr, NsRange range) {
+  CharacterSetTree more = ns_charset_with_range(range.location, range.length);
+  set_tree(env, self, ns_charset_add(tree_of(env, self), more->ranges));
+}
+void NSMutableCharacterSet_addCharactersInString(Environment& env, GuestAddr self, GuestAddr, GuestAddr string) {
+  std::vector<CharacterRange> more = ns_charset_ranges_of_units(*ns_string_units(env, string));
+  set_tree(env, self, ns_charset_add(tree_of(env, self), std::move(more)));
+}
+void NSMutableCharacterSet_formUnionWithCharacterSet(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  set_tree(env, self, ns_charset_union(tree_of(env, self), tree_of(env, other)));
+}
+void NSMutableCharacterSet_formIntersectionWithCharacterSet(Environment& env, GuestAddr self, GuestAddr,
+                                                            GuestAddr other) {
+  if (!state_of(env, other))
+    env_guest_crash(env, "formIntersectionWithCharacterSet: with a character set " + objc_hex(other) +
+                             " that is not an NSCharacterSet");
+  set_tree(env, self, ns_charset_intersection(tree_of(env, self), tree_of(env, other)));
+}
+void NSMutableCharacterSet_invert(Environment& env, GuestAddr self, GuestAddr) {
+  set_tree(env, self, ns_charset_invert(tree_of(env, self)));
+}
+
+constexpr HostMethod kClassMethods[] = {
+    {"whitespaceCharacterSet", host_fn<&NSCharacterSet_class_predefined<Kind::Whitespace>>},
+    {"whitespaceAndNewlineCharacterSet", host_fn<&NSCharacterSet_class_predefined<Kind::WhitespaceAndNewline>>},
+    {"newlineCharacterSet", host_fn<&NSCharacterSet_class_predefined<Kind::Newline>>},
+    {"decimalDigitCharacterSet", host_fn<&NSCharacterSet_class_predefined<Kind::DecimalDigit>>},
+    {"letterCharacterSet", host_fn<&NSCharacterSet_class_predefined<Kind::Letter>>},
+    {"alphanumericCharacterSet", host_fn<&NSCharacterSet_class_predefined<Kind::Alphanumeric>>},
+    {"punctuationCharacterSet", host_fn<&NSCharacterSet_class_predefined<Kind::Punctuation>>},
+    {"uppercaseLetterCharacterSet", host_fn<&NSCharacterSet_class_predefined<Kind::Uppercase>>},
+    {"lowercaseLetterCharacterSet", host_fn<&NSCharacterSet_class_predefined<Kind::Lowercase>>},
+    {"characterSetWithCharactersInString:", host_fn<&NSCharacterSet_class_characterSetWithCharactersInString>},
+    {"characterSetWithRange:", host_fn<&NSCharacterSet_class_characterSetWithRange>},
+};
+constexpr HostMethod kMethods[] = {
+    {"init", host_fn<&NSCharacterSet_init>},
+    {"characterIsMember:", host_fn<&NSCharacterSet_characterIsMember>, HostCallKind::leaf},
+    {"invertedSet", host_fn<&NSCharacterSet_invertedSet>},
+    {"copyWithZone:", host_fn<&NSCharacterSet_copyWithZone>},
+    {"mutableCopyWithZone:", host_fn<&NSCharacterSet_mutableCopyWithZone>},
+};
+constexpr HostMethod kMutableMethods[] = {
+    {"addCharactersInRange:", host_fn<&NSMutableCharacterSet_addCharactersInRange>},
+    {"addCharactersInString:", host_fn<&NSMutableCharacterSet_addCharactersInString>},
+    {"formUnionWithCharacterSet:", host_fn<&NSMutableCharacterSet_formUnionWithCharacterSet>},
+    {"formIntersectionWithCharacterSet:", host_fn<&NSMutableCharacterSet_formIntersectionWithCharacterSet>},
+    {"invert", host_fn<&NSMutableCharacterSet_invert>},
+};
+constexpr HostClassDescriptor kClasses[] = {
+    {"NSCharacterSet", kClassMethods, kMethods, "NSObject"},
+    {"NSMutableCharacterSet", {}, kMutableMethods, "NSCharacterSet"},
+};
+
+}  // namespace
+
+bool ns_character_set_contains(Environment& env, GuestAddr set, uint16_t unit) {
+  if (!set) return false;
+  if (NsCharacterSetState* s = state_of(env, set)) return ns_character_set_node_contains(*s->tree, unit);
+  GuestWords r = objc_send_message(env, set, objc_intern_selector(env, "characterIsMember:"), {uint32_t(unit)});
+  return (r.first & 0xFF) != 0;
+}
+
+CharacterSetTester::CharacterSetTester(Environment& env, GuestAddr set) : env_(env), set_(set) {
+  if (NsCharacterSetState* s = state_of(env, set)) tree_ = s->tree;
+}
+
+bool CharacterSetTester::contains(uint16_t unit) {
+  if (tree_) return ns_character_set_node_contains(*tree_, unit);
+  return ns_character_set_contains(env_, set_, unit);
+}
+
+std::span<const HostClassDescriptor> foundation_charset_classes() { return kClasses; }
+
+}  // namespace vh
