@@ -31,6 +31,7 @@ struct AudioState;  // runtime/frameworks/audio/state.h
 struct UrlState;  // runtime/foundation/url.h
 struct UserDefaultsState;  // runtime/foundation/user_defaults.h
 struct OperationQueueState;  // runtime/foundation/minimal_operation_queue.h
+struct KvoState;  // runtime/foundation/kvc.h
 struct CfState;  // runtime/frameworks/cf/state.h
 
 struct FrameworkState {
@@ -53,6 +54,7 @@ struct FrameworkState {
   StateBox<UrlState> url;
   StateBox<UserDefaultsState> user_defaults;
   StateBox<OperationQueueState> operation_queue;
+  StateBox<KvoState> kvo;
   StateBox<CfState> cf;
 
   // C library: the guest's environment vector (a 0-terminated list of addresses of name=value
