@@ -14,7 +14,7 @@
 #include "runtime/foundation/kvc.h"
 #include "runtime/foundation/sort.h"
 #include "runtime/foundation/index_set.h"
-#include "runtime/foundation/minimal_bundle.h"
+#include "runtime/foundation/minimal_bundle_class.h"
 #include "runtime/foundation/more.h"
 #include "runtime/foundation/ordered_set.h"
 #include "runtime/foundation/minimal_object_services.h"
