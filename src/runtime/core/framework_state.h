@@ -30,6 +30,9 @@ struct DispatchState;  // runtime/libc/dispatch_state.h
 struct AudioState;  // runtime/frameworks/audio/state.h
 struct CgFontsState;  // runtime/frameworks/cg/font.h
 struct FoundationIoState;  // runtime/foundation/io.h
+struct UrlState;  // runtime/foundation/url.h
+struct UserDefaultsState;  // runtime/foundation/user_defaults.h
+struct OperationQueueState;  // runtime/foundation/minimal_operation_queue.h
 struct KvoState;  // runtime/foundation/kvc.h
 struct CfState;  // runtime/frameworks/cf/state.h
 
@@ -52,6 +55,9 @@ struct FrameworkState {
   StateBox<AudioState> audio;
   StateBox<CgFontsState> cg_fonts;
   StateBox<FoundationIoState> io;
+  StateBox<UrlState> url;
+  StateBox<UserDefaultsState> user_defaults;
+  StateBox<OperationQueueState> operation_queue;
   StateBox<KvoState> kvo;
   StateBox<CfState> cf;
 

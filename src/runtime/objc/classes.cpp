@@ -16,7 +16,7 @@
 #include "runtime/foundation/kvc.h"
 #include "runtime/foundation/sort.h"
 #include "runtime/foundation/index_set.h"
-#include "runtime/foundation/minimal_url.h"
+#include "runtime/foundation/minimal_bundle_class.h"
 #include "runtime/foundation/more.h"
 #include "runtime/foundation/ordered_set.h"
 #include "runtime/foundation/minimal_object_services.h"
@@ -32,6 +32,10 @@
 #include "runtime/foundation/fileman.h"
 #include "runtime/foundation/io.h"
 #include "runtime/foundation/process_info.h"
+#include "runtime/foundation/url.h"
+#include "runtime/foundation/url_request.h"
+#include "runtime/foundation/user_defaults.h"
+#include "runtime/foundation/minimal_operation_queue.h"
 #include "runtime/libc/dispatch.h"
 #include "runtime/frameworks/accounts/accounts.h"
 #include "runtime/frameworks/audio/player.h"
@@ -85,6 +89,10 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_enumerator_classes(),
       foundation_data_classes(),
       foundation_error_classes(),
+      foundation_url_classes(),
+      foundation_url_request_classes(),
+      foundation_user_defaults_classes(),
+      foundation_minimal_operation_queue_classes(),
       foundation_charset_classes(),
       foundation_scanner_classes(),
       frameworks_audio_player_classes(),
@@ -100,7 +108,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_cache_classes(),
       foundation_sort_classes(),
       foundation_index_set_classes(),
-      foundation_minimal_url_classes(),
+      foundation_minimal_bundle_classes(),
       foundation_ordered_set_classes(),
       cf_classes(),
   };

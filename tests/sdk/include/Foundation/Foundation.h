@@ -431,4 +431,7 @@ __END_DECLS
 #include <Foundation/NSObjectServices.h>
 #include <Foundation/NSArchiving.h>
 #include <Foundation/NSFiles.h>
+#include <Foundation/NSOperationQueue.h>
+#include <Foundation/NSURL.h>
+#include <Foundation/NSUserDefaults.h>
 #endif
