@@ -30,6 +30,7 @@ struct DispatchState;  // runtime/libc/dispatch_state.h
 struct AudioState;  // runtime/frameworks/audio/state.h
 struct KvoState;  // runtime/foundation/kvc.h
 struct CfState;  // runtime/frameworks/cf/state.h
+struct LockState;  // runtime/foundation/lock.h
 
 struct FrameworkState {
   StateBox<LibcState> libc;
@@ -50,6 +51,7 @@ struct FrameworkState {
   StateBox<AudioState> audio;
   StateBox<KvoState> kvo;
   StateBox<CfState> cf;
+  StateBox<LockState> locks;
 
   // C library: the guest's environment vector (a 0-terminated list of addresses of name=value
   // strings), read by _getenv and -[NSProcessInfo environment]; 0 until the process start sets it.
