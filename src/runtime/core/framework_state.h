@@ -35,6 +35,7 @@ struct UserDefaultsState;  // runtime/foundation/user_defaults.h
 struct OperationQueueState;  // runtime/foundation/minimal_operation_queue.h
 struct KvoState;  // runtime/foundation/kvc.h
 struct CfState;  // runtime/frameworks/cf/state.h
+struct LockState;  // runtime/foundation/lock.h
 
 struct FrameworkState {
   StateBox<LibcState> libc;
@@ -60,6 +61,7 @@ struct FrameworkState {
   StateBox<OperationQueueState> operation_queue;
   StateBox<KvoState> kvo;
   StateBox<CfState> cf;
+  StateBox<LockState> locks;
 
   // C library: the guest's environment vector (a 0-terminated list of addresses of name=value
   // strings), read by _getenv and -[NSProcessInfo environment]; 0 until the process start sets it.

@@ -35,6 +35,7 @@
 #include "runtime/frameworks/cg/paint.h"
 #include "runtime/frameworks/cg/path.h"
 #include "runtime/foundation/functions.h"
+#include "runtime/foundation/lock.h"
 #include "runtime/libc/time.h"
 #include "runtime/foundation/string.h"
 #include "runtime/frameworks/audio/audio_c.h"
@@ -70,6 +71,7 @@ constexpr ModuleTables kModules[] = {
     {"libc/format", &libc_format_functions, nullptr},
     {"libc/pthread", &libc_pthread_functions, &libc_pthread_data_symbols},
     {"libc/sync", &libc_sync_functions, nullptr},
+    {"foundation/lock", &foundation_lock_functions, nullptr},
     {"libc/locks", &libc_locks_functions, nullptr},
     {"libc/dispatch", &libc_dispatch_functions, &libc_dispatch_data_symbols},
     {"libc/math", &libc_math_functions, nullptr},

@@ -434,4 +434,5 @@ __END_DECLS
 #include <Foundation/NSOperationQueue.h>
 #include <Foundation/NSURL.h>
 #include <Foundation/NSUserDefaults.h>
+#include <Foundation/NSLock.h>
 #endif
