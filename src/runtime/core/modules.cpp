@@ -45,6 +45,7 @@
 #include "runtime/objc/runtime_api.h"
 #include "runtime/objc/unwind.h"
 #include "runtime/objc/weak.h"
+#include "runtime/uikit/app.h"
 #include "runtime/uikit/mod.h"
 
 namespace vh {
@@ -96,6 +97,7 @@ constexpr ModuleTables kModules[] = {
     {"frameworks/cg/gradient", &cg_gradient_functions, nullptr},
     {"frameworks/libxml2", &libxml2_functions, &libxml2_data_symbols},
     {"uikit/mod", &uikit_functions, &uikit_data_symbols},
+    {"uikit/app", &uikit_app_functions, nullptr},
     {"frameworks/cf/bridge", &cf_bridge_functions, &cf_bridge_data_symbols},
     {"frameworks/cf/string", &cf_string_functions, nullptr},
     {"frameworks/cf/encoding", &cf_encoding_functions, nullptr},

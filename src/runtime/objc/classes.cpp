@@ -31,6 +31,7 @@
 #include "runtime/objc/host_class.h"
 #include "runtime/objc/nsobject.h"
 #include "runtime/objc/root_classes.h"
+#include "runtime/uikit/app.h"
 
 namespace vh {
 
@@ -63,6 +64,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       frameworks_audio_session_classes(),
       frameworks_accounts_classes(),
       cf_classes(),
+      uikit_app_classes(),
   };
   return tables;
 }
