@@ -53,6 +53,7 @@
 #include "runtime/objc/weak.h"
 #include "runtime/uikit/image.h"
 #include "runtime/uikit/image_context.h"
+#include "runtime/uikit/app.h"
 #include "runtime/uikit/mod.h"
 
 namespace vh {
@@ -112,6 +113,7 @@ constexpr ModuleTables kModules[] = {
     {"uikit/mod", &uikit_functions, &uikit_data_symbols},
     {"uikit/image", &ui_image_functions, nullptr},
     {"uikit/image_context", &ui_image_context_functions, nullptr},
+    {"uikit/app", &uikit_app_functions, nullptr},
     {"frameworks/cf/bridge", &cf_bridge_functions, &cf_bridge_data_symbols},
     {"frameworks/cf/string", &cf_string_functions, nullptr},
     {"frameworks/cf/encoding", &cf_encoding_functions, nullptr},

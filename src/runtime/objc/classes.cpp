@@ -57,6 +57,7 @@
 #include "runtime/objc/host_class.h"
 #include "runtime/objc/nsobject.h"
 #include "runtime/objc/root_classes.h"
+#include "runtime/uikit/app.h"
 
 namespace vh {
 
@@ -113,6 +114,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_minimal_bundle_classes(),
       foundation_ordered_set_classes(),
       cf_classes(),
+      uikit_app_classes(),
   };
   return tables;
 }
