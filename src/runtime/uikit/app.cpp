@@ -18,6 +18,7 @@
 #include "runtime/foundation/notification.h"
 #include "runtime/foundation/runloop.h"
 #include "runtime/foundation/string.h"
+#include "runtime/foundation/user_defaults.h"
 #include "runtime/libc/mod.h"
 #include "runtime/objc/exception.h"
 #include "runtime/objc/lifecycle.h"
@@ -397,6 +398,7 @@ void ui_app_terminate(Environment& env) {
   ui_app_post_notification(env, "UIApplicationDidEnterBackgroundNotification");
   send_if_implemented(env, app_state(env).delegate, "applicationWillTerminate:", {app});
   ui_app_post_notification(env, "UIApplicationWillTerminateNotification");
+  ns_user_defaults_save(env);
   libc_exit_process(env, 0);
 }
 
