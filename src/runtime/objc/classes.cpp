@@ -33,6 +33,7 @@
 #include "runtime/objc/host_class.h"
 #include "runtime/objc/nsobject.h"
 #include "runtime/objc/root_classes.h"
+#include "runtime/uikit/view.h"
 
 namespace vh {
 
@@ -55,6 +56,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       cg_context_classes(),
       cg_cgpath_classes(),
       cg_gradient_classes(),
+      uikit_view_classes(),
       foundation_array_classes(),
       foundation_dictionary_classes(),
       foundation_set_classes(),
