@@ -58,6 +58,7 @@
 #include "runtime/objc/nsobject.h"
 #include "runtime/objc/root_classes.h"
 #include "runtime/uikit/app.h"
+#include "runtime/uikit/view.h"
 
 namespace vh {
 
@@ -86,6 +87,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       cg_data_provider_classes(),
       cg_layer_classes(),
       ui_image_classes(),
+      uikit_view_classes(),
       foundation_array_classes(),
       foundation_dictionary_classes(),
       foundation_set_classes(),

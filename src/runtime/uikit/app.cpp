@@ -323,7 +323,6 @@ constexpr HostMethod kDeviceClassMethods[] = {
     {"currentDevice", host_fn<&UIDevice_class_currentDevice>},
 };
 constexpr HostClassDescriptor kClasses[] = {
-    {"UIResponder", {}, {}, "NSObject"},
     {"UIApplication", kAppClassMethods, kAppInstanceMethods, "UIResponder"},
     {"UIUserNotificationSettings", kSettingsClassMethods, kSettingsInstanceMethods, "NSObject"},
     {"UIDevice", kDeviceClassMethods, {}, "NSObject"},
