@@ -15,6 +15,10 @@
 #     error and exit status with the expected file (format: tools/guest_test.py). APP is a name
 #     given to add_guest_app or a path; DISK_AUDIO_PEAK sends the sound to the disk driver and
 #     checks the peak of what reached it. The test is registered only while VH_GUEST_RUN is ON.
+#     Further options for apps with a host window (these also empty the work folder first):
+#     XVFB runs the app on a private X server; SEED rel=text writes files into the work folder
+#     before the run (\n for a line end); DRIVE script drives the window with
+#     tests/guest/uikit/xdrive.cpp's steps, separated by "|" (implies XVFB).
 include_guard(GLOBAL)
 
 option(VH_GUEST_RUN "Register the guest tests that run apps under vornhaven" ON)
@@ -143,7 +147,7 @@ function(add_guest_app name)
 endfunction()
 
 function(add_guest_test name)
-  cmake_parse_arguments(A "" "APP;EXPECT;DISK_AUDIO_PEAK" "ARGS" ${ARGN})
+  cmake_parse_arguments(A "XVFB" "APP;EXPECT;DISK_AUDIO_PEAK;DRIVE" "ARGS;SEED" ${ARGN})
   if(NOT VH_GUEST_RUN OR NOT VH_GUEST_TOOLCHAIN)
     return()
   endif()
@@ -160,8 +164,21 @@ function(add_guest_test name)
   if(DEFINED A_DISK_AUDIO_PEAK)
     set(disk_audio --disk-audio ${A_DISK_AUDIO_PEAK})
   endif()
+  set(window)
+  if(A_XVFB OR DEFINED A_DRIVE OR A_SEED)
+    set(window --work ${CMAKE_CURRENT_BINARY_DIR}/${name}.work)
+    foreach(seed ${A_SEED})
+      list(APPEND window --seed ${seed})
+    endforeach()
+  endif()
+  if(A_XVFB OR DEFINED A_DRIVE)
+    list(APPEND window --xvfb)
+  endif()
+  if(DEFINED A_DRIVE)
+    list(APPEND window --drive $<TARGET_FILE:vh_xdrive> ${A_DRIVE})
+  endif()
   add_test(NAME guest.${name}
-    COMMAND ${Python3_EXECUTABLE} ${VH_GUEST_TESTER} --expect ${expect} ${disk_audio} --
+    COMMAND ${Python3_EXECUTABLE} ${VH_GUEST_TESTER} --expect ${expect} ${disk_audio} ${window} --
             $<TARGET_FILE:vornhaven> run ${app} --work ${CMAKE_CURRENT_BINARY_DIR}/${name}.work
             ${A_ARGS})
   set_tests_properties(guest.${name} PROPERTIES LABELS guest TIMEOUT 120)

@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """Runs a command and compares its output and exit status with an expected file.
 
-    guest_test.py --expect FILE [--disk-audio PEAK] -- COMMAND ARG...
+    guest_test.py --expect FILE [--disk-audio PEAK] [--xvfb] [--work DIR] [--seed REL=TEXT ...]
+                  [--drive PROGRAM SCRIPT] -- COMMAND ARG...
 
 The expected file holds sections, each opened by a header line:
 
     --- stdout              the lines the program writes to standard output, exactly
     --- stderr              the lines of standard error, exactly
     --- stderr contains     lines that must each occur in standard error, in this order
+    --- file REL            lines that must each occur, in this order, in the file REL of the work
+                            folder once the program has ended (no lines: the file must exist)
     --- status N            the exit status (no body)
 
 Lines before the first header and lines starting with "#" before it are comments. A missing
@@ -16,9 +19,16 @@ compared line by line, so a missing final newline does not matter.
 
 With --disk-audio the sound goes to SDL's disk driver instead of the dummy one, and the file it
 wrote (32-bit float samples) must hold a sound whose peak lies within 0.02 of PEAK.
+
+The program never sees the machine's display: without --xvfb it has none, with it a private Xvfb
+server of its own. --work names the work folder, emptied before the run; each --seed writes TEXT
+(with \\n for a line end) to REL inside it first. --drive runs PROGRAM SCRIPT in the work folder
+beside the command (a driver of the window, see tests/guest/uikit/xdrive.cpp); its failure fails
+the test.
 """
 
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -39,6 +49,9 @@ def parse_expect(path):
                 except (IndexError, ValueError):
                     raise SystemExit("%s: bad status line: %s" % (path, line))
                 current = None
+                continue
+            if head.startswith("file "):
+                current = sections.setdefault("files", {}).setdefault(head[5:].strip(), [])
                 continue
             if head not in ("stdout", "stderr", "stderr contains"):
                 raise SystemExit("%s: unknown section: %s" % (path, line))
@@ -73,31 +86,130 @@ def disk_audio_failure(path, peak):
     return None
 
 
+def start_xvfb():
+    """A private X server; returns (process, display name)."""
+    read_fd, write_fd = os.pipe()
+    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_fd)
+    number = b""
+    with os.fdopen(read_fd, "rb") as f:
+        while True:
+            c = f.read(1)
+            if not c or c == b"\n":
+                break
+            number += c
+    if not number:
+        proc.kill()
+        raise SystemExit("Xvfb did not start (is the xvfb package installed?)")
+    return proc, ":" + number.decode()
+
+
+def file_failures(work, files):
+    failures = []
+    for rel, needles in files.items():
+        path = os.path.join(work or ".", rel)
+        try:
+            with open(path, "rb") as f:
+                text = f.read().decode("utf-8", "replace").splitlines()
+        except OSError:
+            failures.append("file %s is missing" % rel)
+            continue
+        pos = 0
+        for needle in needles:
+            while pos < len(text) and needle not in text[pos]:
+                pos += 1
+            if pos == len(text):
+                failures.append("file %s lacks (in order): %r" % (rel, needle))
+                break
+            pos += 1
+    return failures
+
+
 def main(argv):
     disk_peak = None
-    if len(argv) >= 4 and argv[0] == "--expect" and argv[2] == "--disk-audio":
-        disk_peak = float(argv[3])
-        argv = argv[:2] + argv[4:]
-    if len(argv) < 4 or argv[0] != "--expect" or argv[2] != "--":
-        print("usage: guest_test.py --expect FILE [--disk-audio PEAK] -- COMMAND ARG...", file=sys.stderr)
+    xvfb = False
+    work = None
+    seeds = []
+    drive = None
+    expect = None
+    i = 0
+    while i < len(argv) and argv[i] != "--":
+        opt = argv[i]
+        if opt == "--expect" and i + 1 < len(argv):
+            expect = argv[i + 1]
+            i += 2
+        elif opt == "--disk-audio" and i + 1 < len(argv):
+            disk_peak = float(argv[i + 1])
+            i += 2
+        elif opt == "--xvfb":
+            xvfb = True
+            i += 1
+        elif opt == "--work" and i + 1 < len(argv):
+            work = argv[i + 1]
+            i += 2
+        elif opt == "--seed" and i + 1 < len(argv):
+            seeds.append(argv[i + 1])
+            i += 2
+        elif opt == "--drive" and i + 2 < len(argv):
+            drive = (argv[i + 1], argv[i + 2])
+            i += 3
+        else:
+            break
+    if expect is None or i >= len(argv) or argv[i] != "--" or i + 1 >= len(argv):
+        print("usage: guest_test.py --expect FILE [--disk-audio PEAK] [--xvfb] [--work DIR] [--seed REL=TEXT] "
+              "[--drive PROGRAM SCRIPT] -- COMMAND ARG...", file=sys.stderr)
         return 2
-    want = parse_expect(argv[1])
+    command = argv[i + 1:]
+    want = parse_expect(expect)
+    if work:
+        shutil.rmtree(work, ignore_errors=True)
+        os.makedirs(work)
+        for seed in seeds:
+            rel, _, text = seed.partition("=")
+            path = os.path.join(work, rel)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text.replace("\\n", "\n"))
     # Sound goes to SDL's dummy driver: no test plays through the machine's speaker.
     env = dict(os.environ, SDL_AUDIODRIVER="dummy")
+    env.pop("DISPLAY", None)
+    env.pop("WAYLAND_DISPLAY", None)
+    server = None
+    if xvfb:
+        server, env["DISPLAY"] = start_xvfb()
     disk_file = None
     if disk_peak is not None:
         fd, disk_file = tempfile.mkstemp(prefix="vh_disk_audio_", suffix=".raw")
         os.close(fd)
         env.update(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=disk_file)
+    failures = []
     try:
-        proc = subprocess.run(argv[3:], stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=100, env=env)
-        disk_failure = disk_audio_failure(disk_file, disk_peak) if disk_file else None
+        proc = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+        if drive:
+            # The driver's waits end by themselves; when it fails the program will not end either.
+            driver = subprocess.run([drive[0], drive[1]], cwd=work or None, env=env, stderr=subprocess.PIPE)
+            if driver.returncode != 0:
+                failures.append("the window driver failed: " + driver.stderr.decode("utf-8", "replace").strip())
+                proc.kill()
+        try:
+            stdout, stderr = proc.communicate(timeout=100)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            stdout, stderr = proc.communicate()
+            failures.append("the program did not end within 100 s")
+        if disk_file:
+            disk_failure = disk_audio_failure(disk_file, disk_peak)
+            if disk_failure:
+                failures.append(disk_failure)
     finally:
         if disk_file:
             os.unlink(disk_file)
-    out = proc.stdout.decode("utf-8", "replace").splitlines()
-    err = proc.stderr.decode("utf-8", "replace").splitlines()
-    failures = [disk_failure] if disk_failure else []
+        if server:
+            server.terminate()
+            server.wait()
+    out = stdout.decode("utf-8", "replace").splitlines()
+    err = stderr.decode("utf-8", "replace").splitlines()
     if out != want.get("stdout", []):
         failures.append(diff("standard output", want.get("stdout", []), out))
     if "stderr contains" in want:
@@ -114,6 +226,7 @@ def main(argv):
     status = want.get("status", 0)
     if proc.returncode != status:
         failures.append("exit status %d, expected %d" % (proc.returncode, status))
+    failures += file_failures(work, want.get("files", {}))
     if failures:
         print("\n".join(failures))
         print("--- full standard output\n" + "\n".join(out))
