@@ -248,7 +248,6 @@ void UIView_addSubview(Environment& env, GuestAddr self, GuestAddr, GuestAddr ch
 }
 void UIView_insertSubview_atIndex(Environment& env, GuestAddr self, GuestAddr, GuestAddr child, uint32_t index) {
   ui_view_add_subview(env, self, child);
-  if (!child || child == self) return;
   std::vector<GuestAddr>& list = ui_view_state(env, self).subviews;
   auto it = std::find(list.begin(), list.end(), child);
   if (it == list.end()) return;
