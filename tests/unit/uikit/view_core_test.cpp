@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/core_env.h"
+#include "view_fixture.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
@@ -32,27 +32,15 @@ void record_hook(Environment& env, GuestAddr view, const UiViewAnimatedChange& c
   g_recorded.push_back({c.kind, c.value[0], c.value[1], ui_view_state(env, view).center});
 }
 
-class ViewCoreTest : public ::testing::Test {
+class ViewCoreTest : public ViewFixture {
  protected:
   void SetUp() override {
-    ImageSpec spec;
-    spec.code = {0xE12FFF1E};
-    auto r = make_env(build_image(spec), app);
-    ASSERT_EQ(r.index(), 0u) << std::get<std::string>(r);
-    env = std::move(std::get<0>(r));
+    ViewFixture::SetUp();
     g_recorded.clear();
-  }
-  GuestAddr object(const char* cls) { return objc_alloc_instance(*env, objc_class_by_name(*env, cls)); }
-  GuestAddr view(const char* cls, CGRect frame) {
-    GuestAddr v = object(cls);
-    ui_view_create_layer(*env, v, frame);
-    return v;
   }
   void send(GuestAddr obj, const char* sel, std::initializer_list<uint32_t> args = {}) {
     objc_send_message(*env, obj, objc_intern_selector(*env, sel), args);
   }
-  TempApp app;
-  std::unique_ptr<Environment> env;
 };
 
 TEST(ViewAnimationTiming, StopDelayFromDurationRepeatsAutoreverseAndDelay) {
