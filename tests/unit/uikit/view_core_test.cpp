@@ -88,9 +88,11 @@ TEST_F(ViewCoreTest, SettersRecordBeforeStoringOnlyInsideATimedBlock) {
   ASSERT_EQ(g_recorded.size(), 3u);
   EXPECT_EQ(g_recorded[2].kind, 2u);
   EXPECT_EQ(g_recorded[2].v0, 0.25f);
-  // ui_view_set_geometry never records.
-  ui_view_set_geometry(e, v, {{0, 0}, {1, 1}}, {0, 0}, {1, 0, 0, 1, 0, 0});
+  // ui_view_set_geometry never records, and asks for layout even when the size stays.
+  ui_view_state(e, v).needs_layout = false;
+  ui_view_set_geometry(e, v, {{0, 0}, {40, 20}}, {0, 0}, {1, 0, 0, 1, 0, 0});
   EXPECT_EQ(g_recorded.size(), 3u);
+  EXPECT_TRUE(ui_view_state(e, v).needs_layout);
 }
 
 TEST_F(ViewCoreTest, ControllerViewLinkKeepsCountsAndLinksConsistent) {
