@@ -10,13 +10,14 @@
 #     relocations and indirect symbols; INFO adds or replaces Info.plist keys (see
 #     tools/guest_bundle.py for typed values); RESOURCES are files copied into the app folder, made
 #     by the DEPENDS targets; IPA also writes NAME.ipa. The target is guest_app_NAME.
-#   add_guest_test(NAME APP app EXPECT file [DISK_AUDIO_PEAK p] [ARGS arg...])
+#   add_guest_test(NAME APP app EXPECT file [DISK_AUDIO_PEAK p] [WINDOW] [ARGS arg...])
 #     runs `vornhaven run <app> --work <dir> ARGS...` and compares its standard output, standard
 #     error and exit status with the expected file (format: tools/guest_test.py). APP is a name
 #     given to add_guest_app or a path; DISK_AUDIO_PEAK sends the sound to the disk driver and
 #     checks the peak of what reached it. The test is registered only while VH_GUEST_RUN is ON.
 #     Further options for apps with a host window (these also empty the work folder first):
-#     XVFB runs the app on a private X server; SEED rel=text writes files into the work folder
+#     XVFB (or WINDOW) runs the app on a private X server, for apps that open the host window
+#     (UIApplicationMain); SEED rel=text writes files into the work folder
 #     before the run (\n for a line end); DRIVE script drives the window with
 #     tests/guest/uikit/xdrive.cpp's steps, separated by "|" (implies XVFB).
 include_guard(GLOBAL)
@@ -147,7 +148,7 @@ function(add_guest_app name)
 endfunction()
 
 function(add_guest_test name)
-  cmake_parse_arguments(A "XVFB" "APP;EXPECT;DISK_AUDIO_PEAK;DRIVE" "ARGS;SEED" ${ARGN})
+  cmake_parse_arguments(A "XVFB;WINDOW" "APP;EXPECT;DISK_AUDIO_PEAK;DRIVE" "ARGS;SEED" ${ARGN})
   if(NOT VH_GUEST_RUN OR NOT VH_GUEST_TOOLCHAIN)
     return()
   endif()
@@ -165,6 +166,9 @@ function(add_guest_test name)
     set(disk_audio --disk-audio ${A_DISK_AUDIO_PEAK})
   endif()
   set(window)
+  if(A_WINDOW)
+    set(A_XVFB ON)
+  endif()
   if(A_XVFB OR DEFINED A_DRIVE OR A_SEED)
     set(window --work ${CMAKE_CURRENT_BINARY_DIR}/${name}.work)
     foreach(seed ${A_SEED})

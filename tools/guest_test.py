@@ -21,7 +21,7 @@ With --disk-audio the sound goes to SDL's disk driver instead of the dummy one, 
 wrote (32-bit float samples) must hold a sound whose peak lies within 0.02 of PEAK.
 
 The program never sees the machine's display: without --xvfb it has none, with it a private Xvfb
-server of its own. --work names the work folder, emptied before the run; each --seed writes TEXT
+server of its own (with Mesa's software GL). --work names the work folder, emptied before the run; each --seed writes TEXT
 (with \\n for a line end) to REL inside it first. --drive runs PROGRAM SCRIPT in the work folder
 beside the command (a driver of the window, see tests/guest/uikit/xdrive.cpp); its failure fails
 the test.
@@ -89,7 +89,8 @@ def disk_audio_failure(path, peak):
 def start_xvfb():
     """A private X server; returns (process, display name)."""
     read_fd, write_fd = os.pipe()
-    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                             "-noreset"],
                             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_fd)
     number = b""
@@ -178,6 +179,7 @@ def main(argv):
     server = None
     if xvfb:
         server, env["DISPLAY"] = start_xvfb()
+        env["LIBGL_ALWAYS_SOFTWARE"] = "1"
     disk_file = None
     if disk_peak is not None:
         fd, disk_file = tempfile.mkstemp(prefix="vh_disk_audio_", suffix=".raw")
