@@ -29,6 +29,8 @@
 #include "runtime/objc/store.h"
 #include "runtime/uikit/device_family.h"
 #include "runtime/uikit/ext_store.h"
+#include "runtime/uikit/gesture.h"
+#include "runtime/uikit/touch.h"
 #include "runtime/uikit/icon.h"
 #include "runtime/uikit/records/application.h"
 #include "runtime/uikit/screen.h"
@@ -42,7 +44,10 @@ struct UiUserNotificationSettingsState {
 };
 VH_HOST_STATE_ACCESSORS(UiUserNotificationSettingsState, uiusernotificationsettings)
 
-UiKitState::UiKitState() = default;
+UiKitState::UiKitState() {
+  hooks.ui_window_deliver_touches = &ui_window_deliver_touches;
+  hooks.ui_view_detach_gesture_recognizers = &ui_view_detach_gesture_recognizers;
+}
 UiKitState::~UiKitState() = default;
 
 namespace {

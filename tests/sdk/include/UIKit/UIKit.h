@@ -219,4 +219,5 @@ void UIGraphicsBeginImageContextWithOptions(CGSize size, BOOL opaque, CGFloat sc
 UIImage *UIGraphicsGetImageFromCurrentImageContext(void);
 void UIGraphicsEndImageContext(void);
 __END_DECLS
+#include <UIKit/UITouch.h>
 #endif
