@@ -8,6 +8,7 @@
 //   move X Y          move the pointer to (X, Y) pixels in the window
 //   down / up         press / release the left mouse button
 //   close             ask the window to close, as a window manager's close button does
+//   pause MS          wait MS milliseconds (for input that must last, such as a long press)
 //
 // Every wait gives up after ten seconds with a message on standard error and status 1.
 #include <X11/Xatom.h>
@@ -102,6 +103,12 @@ bool step(const std::string& text) {
       std::string got((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
       return f.is_open() && got == want;
     });
+  }
+  if (verb == "pause") {
+    int ms = 0;
+    in >> ms;
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return true;
   }
   if (current == 0) {
     std::fprintf(stderr, "xdrive: \"%s\" before any window was found\n", text.c_str());
