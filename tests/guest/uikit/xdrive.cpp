@@ -8,6 +8,7 @@
 //   move X Y          move the pointer to (X, Y) pixels in the window
 //   down / up         press / release the left mouse button
 //   close             ask the window to close, as a window manager's close button does
+//   unfocus           take the keyboard focus away from every window
 //   pause MS          wait MS milliseconds (for input that must last, such as a long press)
 //
 // Every wait gives up after ten seconds with a message on standard error and status 1.
@@ -142,6 +143,8 @@ bool step(const std::string& text) {
     XTestFakeMotionEvent(dpy, -1, rx, ry, CurrentTime);
   } else if (verb == "down" || verb == "up") {
     XTestFakeButtonEvent(dpy, 1, verb == "down", CurrentTime);
+  } else if (verb == "unfocus") {
+    XSetInputFocus(dpy, None, RevertToNone, CurrentTime);
   } else if (verb == "close") {
     XEvent e{};
     e.xclient.type = ClientMessage;
