@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "view_fixture.h"
+#include "uikit_fixture.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
@@ -32,10 +32,10 @@ void record_hook(Environment& env, GuestAddr view, const UiViewAnimatedChange& c
   g_recorded.push_back({c.kind, c.value[0], c.value[1], ui_view_state(env, view).center});
 }
 
-class ViewCoreTest : public ViewFixture {
+class ViewCoreTest : public UiKitFixture {
  protected:
   void SetUp() override {
-    ViewFixture::SetUp();
+    UiKitFixture::SetUp();
     g_recorded.clear();
   }
   void send(GuestAddr obj, const char* sel, std::initializer_list<uint32_t> args = {}) {
