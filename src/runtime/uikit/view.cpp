@@ -7,12 +7,12 @@
 #include <string>
 
 #include "cpu/cpu.h"
+#include "runtime/alloc/heap.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
 #include "runtime/core/run_loop.h"
 #include "runtime/foundation/array.h"
 #include "runtime/frameworks/cg/color.h"
-#include "runtime/alloc/heap.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/msgsend.h"
@@ -305,8 +305,7 @@ void UIView_dealloc(Environment& env, GuestAddr self, GuestAddr) {
       if (color) objc_release(env, color);
     }
   }
-  const UiHooks& hooks = uikit_state(env).hooks;
-  if (hooks.ca_forget_view_texture) hooks.ca_forget_view_texture(env, self);
+  if (auto forget = uikit_state(env).hooks.ca_forget_view_texture) forget(env, self);
   if (std::optional<UiViewExtrasState> x = ui_ext_take_view_misc(env, self); x && x->accessibility_identifier)
     objc_release(env, x->accessibility_identifier);
   if (auto forget = uikit_state(env).hooks.ui_view_animations_forget_view) forget(env, self);
@@ -320,6 +319,8 @@ void UIView_dealloc(Environment& env, GuestAddr self, GuestAddr) {
       if (c.color) objc_release(env, c.color);
   }
   ui_ext_remove_object(env, self);
+  // The first responder is not retained: a dying one must not be sent resignFirstResponder later.
+  if (uikit_state(env).first_responder == self) uikit_state(env).first_responder = 0;
   objc_free_object(env, self);
 }
 

@@ -364,6 +364,11 @@ static void responders(void) {
     printf("a resigns when not first %d, b resigns %d, a becomes again %d\n", a_resigns, b_resigns,
            [a becomeFirstResponder]);
     [a resignFirstResponder];
+    Field *dying = [[Field alloc] initWithFrame:CGRectZero];
+    [dying becomeFirstResponder];
+    [dying release];
+    printf("after the first responder died, another becomes first %d\n", [b becomeFirstResponder]);
+    [b resignFirstResponder];
 
     TouchSink *sink = [[TouchSink alloc] initWithFrame:CGRectZero];
     UIView *mid = [[UIView alloc] initWithFrame:CGRectZero];
