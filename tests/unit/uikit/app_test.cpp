@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include "common/bundle.h"
-#include "core/core_env.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/string.h"
 #include "runtime/objc/lifecycle.h"
@@ -17,6 +16,7 @@
 #include "runtime/uikit/app.h"
 #include "runtime/uikit/frame_tick.h"
 #include "runtime/uikit/state.h"
+#include "uikit_fixture.h"
 
 namespace vh {
 namespace {
@@ -99,20 +99,11 @@ TEST(UiRotation, FourStepsComeBack) {
   EXPECT_EQ(seen, (std::vector<uint32_t>{4, 2, 3, 1}));
 }
 
-class UiStopSends : public ::testing::Test {
+class UiStopSends : public test::UiKitFixture {
  protected:
-  void SetUp() override {
-    test::ImageSpec spec;
-    spec.code = {0xE12FFF1E};
-    auto r = test::make_env(test::build_image(spec), app);
-    ASSERT_EQ(r.index(), 0u) << std::get<std::string>(r);
-    env = std::move(std::get<0>(r));
-  }
   GuestAddr send(GuestAddr receiver, std::string_view sel) {
     return objc_send_message(*env, receiver, objc_intern_selector(*env, sel), {}).first;
   }
-  test::TempApp app;
-  std::unique_ptr<Environment> env;
 };
 
 TEST_F(UiStopSends, DueOnesGoInQueueOrderWithTheirArgumentsAndReleaseTheReceiver) {
