@@ -2,11 +2,16 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "runtime/objc/runtime.h"
+#include "runtime/uikit/input_state.h"
 #include "runtime/uikit/notifications.h"
+#include "runtime/uikit/state.h"
 #include "runtime/uikit/touch.h"
+#include "uikit_fixture.h"
 
 namespace vh {
 namespace {
@@ -54,6 +59,73 @@ TEST(UiLocalNotificationRepeat, NextFireOncePastNow) {
   far = ui_local_notification_next_fire(-1e300, 1000, 60);
   ASSERT_TRUE(far);
   EXPECT_GT(*far, 1000);
+}
+
+}  // namespace
+}  // namespace vh
+
+namespace vh {
+namespace {
+
+// What reached -[UIWindow sendEvent:]: the phase of each event's touch.
+std::vector<uint32_t> g_delivered;
+void record_delivery(Environment& env, GuestAddr, GuestAddr event) {
+  const UiEventState* e = objc_host_object_get_uievent(objc_runtime(env), event);
+  const UiTouchState* t = e && !e->touches.empty() ? objc_host_object_get_uitouch(objc_runtime(env), e->touches[0]) : nullptr;
+  g_delivered.push_back(t ? t->phase : 99);
+}
+
+class UiTouchRouting : public test::UiKitFixture {
+ protected:
+  void SetUp() override {
+    UiKitFixture::SetUp();
+    env->cpu->set_sp(0x3FFF0004);  // hit testing sends a point and an event: words on the stack
+    g_delivered.clear();
+    uikit_state(*env).hooks.ui_window_deliver_touches = &record_delivery;
+  }
+  void show_window() {
+    // A window over the top half of the screen only: touches below it hit nothing.
+    window = view("UIWindow", CGRect{{0, 0}, {320, 240}});
+    uikit_state(*env).key_window = window;
+  }
+  const UiTouchState* active() {
+    GuestAddr t = ui_input_state(*env).touch.active_touch;
+    return t ? objc_host_object_get_uitouch(objc_runtime(*env), t) : nullptr;
+  }
+  GuestAddr window = 0;
+};
+
+TEST_F(UiTouchRouting, StationaryMovesDeliverNothing) {
+  show_window();
+  ui_host_touch(*env, 0, 0.5f, 0.25f);  // (160, 120)
+  ASSERT_TRUE(active());
+  ui_host_touch(*env, 1, 0.5f, 0.25f);  // the same point
+  EXPECT_EQ(active()->phase, 2u);
+  EXPECT_EQ(active()->previous_location.x, 160);
+  ui_host_touch(*env, 1, 0.25f, 0.25f);
+  EXPECT_EQ(active()->previous_location.x, 160);
+  EXPECT_EQ(active()->location.x, 80);
+  ui_host_touch(*env, 2, 0.25f, 0.25f);
+  EXPECT_EQ(g_delivered, (std::vector<uint32_t>{0, 1, 3}));
+  EXPECT_FALSE(ui_input_state(*env).touch.active);
+}
+
+TEST_F(UiTouchRouting, NothingHitOrNoKeyWindowDropsTheTouch) {
+  ui_host_touch(*env, 0, 0.5f, 0.25f);  // no key window yet
+  EXPECT_FALSE(ui_input_state(*env).touch.active);
+  show_window();
+  ui_host_touch(*env, 0, 0.5f, 0.75f);  // below the window: nothing hit, no touch made
+  ui_host_touch(*env, 1, 0.5f, 0.8f);
+  ui_host_touch(*env, 2, 0.5f, 0.8f);
+  EXPECT_TRUE(g_delivered.empty());
+  EXPECT_EQ(ui_input_state(*env).touch.tap_count, 0u);
+  // A touch-down while one is active gives up the old touch without a message for it.
+  ui_host_touch(*env, 0, 0.5f, 0.25f);
+  GuestAddr first = ui_input_state(*env).touch.active_touch;
+  ui_host_touch(*env, 0, 0.25f, 0.25f);
+  EXPECT_NE(ui_input_state(*env).touch.active_touch, first);
+  EXPECT_EQ(active()->tap_count, 2u);
+  EXPECT_EQ(g_delivered, (std::vector<uint32_t>{0, 0}));
 }
 
 }  // namespace
