@@ -19,7 +19,8 @@
 #     XVFB (or WINDOW) runs the app on a private X server, for apps that open the host window
 #     (UIApplicationMain); SEED rel=text writes files into the work folder
 #     before the run (\n for a line end); DRIVE script drives the window with
-#     tests/guest/uikit/xdrive.cpp's steps, separated by "|" (implies XVFB).
+#     tests/guest/uikit/xdrive.cpp's steps, separated by "|" (implies XVFB); BUS serves desktop
+#     notifications on a private message bus, logged to notifications.log in the work folder.
 include_guard(GLOBAL)
 
 option(VH_GUEST_RUN "Register the guest tests that run apps under vornhaven" ON)
@@ -148,7 +149,7 @@ function(add_guest_app name)
 endfunction()
 
 function(add_guest_test name)
-  cmake_parse_arguments(A "XVFB;WINDOW" "APP;EXPECT;DISK_AUDIO_PEAK;DRIVE" "ARGS;SEED" ${ARGN})
+  cmake_parse_arguments(A "XVFB;WINDOW;BUS" "APP;EXPECT;DISK_AUDIO_PEAK;DRIVE" "ARGS;SEED" ${ARGN})
   if(NOT VH_GUEST_RUN OR NOT VH_GUEST_TOOLCHAIN)
     return()
   endif()
@@ -169,7 +170,7 @@ function(add_guest_test name)
   if(A_WINDOW)
     set(A_XVFB ON)
   endif()
-  if(A_XVFB OR DEFINED A_DRIVE OR A_SEED)
+  if(A_XVFB OR DEFINED A_DRIVE OR A_SEED OR A_BUS)
     set(window --work ${CMAKE_CURRENT_BINARY_DIR}/${name}.work)
     foreach(seed ${A_SEED})
       list(APPEND window --seed ${seed})
@@ -180,6 +181,9 @@ function(add_guest_test name)
   endif()
   if(DEFINED A_DRIVE)
     list(APPEND window --drive $<TARGET_FILE:vh_xdrive> ${A_DRIVE})
+  endif()
+  if(A_BUS)
+    list(APPEND window --bus $<TARGET_FILE:vh_notify_stub>)
   endif()
   add_test(NAME guest.${name}
     COMMAND ${Python3_EXECUTABLE} ${VH_GUEST_TESTER} --expect ${expect} ${disk_audio} ${window} --

@@ -2,7 +2,7 @@
 """Runs a command and compares its output and exit status with an expected file.
 
     guest_test.py --expect FILE [--disk-audio PEAK] [--xvfb] [--work DIR] [--seed REL=TEXT ...]
-                  [--drive PROGRAM SCRIPT] -- COMMAND ARG...
+                  [--drive PROGRAM SCRIPT] [--bus STUB] -- COMMAND ARG...
 
 The expected file holds sections, each opened by a header line:
 
@@ -24,7 +24,9 @@ The program never sees the machine's display: without --xvfb it has none, with i
 server of its own (with Mesa's software GL). --work names the work folder, emptied before the run; each --seed writes TEXT
 (with \\n for a line end) to REL inside it first. --drive runs PROGRAM SCRIPT in the work folder
 beside the command (a driver of the window, see tests/guest/uikit/xdrive.cpp); its failure fails
-the test.
+the test. --bus gives the program a private session message bus on which STUB (see
+tests/guest/uikit/notify_stub.cpp) serves desktop notifications, logging them to
+notifications.log in the work folder.
 """
 
 import os
@@ -106,6 +108,23 @@ def start_xvfb():
     return proc, ":" + number.decode()
 
 
+def start_bus(stub, log):
+    """A private session bus with the notification stub on it; (processes, bus address)."""
+    daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    address = daemon.stdout.readline().decode().strip()
+    if not address:
+        daemon.kill()
+        raise SystemExit("dbus-daemon did not start")
+    env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=address)
+    server = subprocess.Popen([stub, log], env=env, stdout=subprocess.PIPE)
+    if server.stdout.readline().strip() != b"ready":
+        server.kill()
+        daemon.kill()
+        raise SystemExit("the notification stub did not start")
+    return [server, daemon], address
+
+
 def file_failures(work, files):
     failures = []
     for rel, needles in files.items():
@@ -133,6 +152,7 @@ def main(argv):
     work = None
     seeds = []
     drive = None
+    bus_stub = None
     expect = None
     i = 0
     while i < len(argv) and argv[i] != "--":
@@ -152,6 +172,9 @@ def main(argv):
         elif opt == "--seed" and i + 1 < len(argv):
             seeds.append(argv[i + 1])
             i += 2
+        elif opt == "--bus" and i + 1 < len(argv):
+            bus_stub = argv[i + 1]
+            i += 2
         elif opt == "--drive" and i + 2 < len(argv):
             drive = (argv[i + 1], argv[i + 2])
             i += 3
@@ -159,7 +182,7 @@ def main(argv):
             break
     if expect is None or i >= len(argv) or argv[i] != "--" or i + 1 >= len(argv):
         print("usage: guest_test.py --expect FILE [--disk-audio PEAK] [--xvfb] [--work DIR] [--seed REL=TEXT] "
-              "[--drive PROGRAM SCRIPT] -- COMMAND ARG...", file=sys.stderr)
+              "[--drive PROGRAM SCRIPT] [--bus STUB] -- COMMAND ARG...", file=sys.stderr)
         return 2
     command = argv[i + 1:]
     want = parse_expect(expect)
@@ -176,6 +199,10 @@ def main(argv):
     env = dict(os.environ, SDL_AUDIODRIVER="dummy")
     env.pop("DISPLAY", None)
     env.pop("WAYLAND_DISPLAY", None)
+    env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+    bus = []
+    if bus_stub:
+        bus, env["DBUS_SESSION_BUS_ADDRESS"] = start_bus(bus_stub, os.path.join(work or ".", "notifications.log"))
     server = None
     if xvfb:
         server, env["DISPLAY"] = start_xvfb()
@@ -210,6 +237,9 @@ def main(argv):
         if server:
             server.terminate()
             server.wait()
+        for p in bus:
+            p.terminate()
+            p.wait()
     out = stdout.decode("utf-8", "replace").splitlines()
     err = stderr.decode("utf-8", "replace").splitlines()
     if out != want.get("stdout", []):

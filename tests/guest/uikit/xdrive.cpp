@@ -4,6 +4,7 @@
 //   title TEXT        wait until a top-level window has exactly this title; it becomes the window
 //   size W H          wait until the window's inner size is W × H pixels
 //   file PATH TEXT    wait until the file (relative to the current folder) holds exactly TEXT
+//                     (\n in TEXT for a line end)
 //   key NAME          press and release the key of this X keysym name (F2, Return, a ...)
 //   move X Y          move the pointer to (X, Y) pixels in the window
 //   down / up         press / release the left mouse button
@@ -99,6 +100,7 @@ bool step(const std::string& text) {
     std::string path;
     in >> path;
     std::string want = rest_of(in);
+    for (size_t at; (at = want.find("\\n")) != std::string::npos;) want.replace(at, 2, "\n");
     return wait_for(path + " holding \"" + want + "\"", [&] {
       std::ifstream f(path, std::ios::binary);
       std::string got((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
