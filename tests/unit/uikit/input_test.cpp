@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "runtime/objc/runtime.h"
+#include "runtime/objc/msgsend.h"
+#include "runtime/objc/registry.h"
+#include "runtime/uikit/gesture.h"
 #include "runtime/uikit/input_state.h"
 #include "runtime/uikit/notifications.h"
 #include "runtime/uikit/state.h"
@@ -126,6 +129,65 @@ TEST_F(UiTouchRouting, NothingHitOrNoKeyWindowDropsTheTouch) {
   EXPECT_NE(ui_input_state(*env).touch.active_touch, first);
   EXPECT_EQ(active()->tap_count, 2u);
   EXPECT_EQ(g_delivered, (std::vector<uint32_t>{0, 0}));
+}
+
+}  // namespace
+}  // namespace vh
+
+namespace vh {
+namespace {
+
+class UiGestureRules : public test::UiKitFixture {
+ protected:
+  void SetUp() override {
+    UiKitFixture::SetUp();
+    env->cpu->set_sp(0x3FFF0004);
+    target = view("UIView", CGRect{{0, 0}, {320, 480}});
+    touch = object("UITouch");
+    objc_host_object_insert_uitouch(objc_runtime(*env), touch, UiTouchState{{100, 100}, {100, 100}, 0, 0, target, 0, 1});
+  }
+  GuestAddr recognizer(const char* cls) {
+    GuestAddr r = object(cls);
+    ui_gesture_record(*env, r);
+    objc_send_message(*env, target, objc_intern_selector(*env, "addGestureRecognizer:"), {r});
+    return r;
+  }
+  uint8_t phase(uint32_t p, float x, float y, double t) {
+    objc_host_object_get_uitouch(objc_runtime(*env), touch)->location = {x, y};
+    return ui_gesture_handle_touch(*env, touch, p, 0, 0, t);
+  }
+  GuestAddr target = 0, touch = 0;
+};
+
+TEST_F(UiGestureRules, PanVelocityOverAtLeastAMillisecond) {
+  GuestAddr pan = recognizer("UIPanGestureRecognizer");
+  EXPECT_EQ(phase(0, 100, 100, 1.0), 0);
+  EXPECT_EQ(phase(1, 120, 100, 1.0005), 1);  // past 10 points: began, the view's touch cancelled
+  const GestureRecognizerState& s = ui_gesture_record(*env, pan);
+  EXPECT_EQ(s.state, 1u);
+  EXPECT_FLOAT_EQ(s.velocity.x, 20000);
+  EXPECT_FLOAT_EQ(s.velocity.y, 0);
+  EXPECT_EQ(phase(1, 130, 90, 1.1005), 2);  // after the cancel the view gets nothing
+  EXPECT_FLOAT_EQ(ui_gesture_record(*env, pan).velocity.x, 100);
+  EXPECT_FLOAT_EQ(ui_gesture_record(*env, pan).translation.y, -10);
+  EXPECT_EQ(phase(3, 130, 90, 1.2), 2);
+  EXPECT_EQ(ui_gesture_record(*env, pan).state, 0u);  // ended, then reset to possible
+}
+
+TEST_F(UiGestureRules, TapSequenceLimits) {
+  GuestAddr tap = recognizer("UITapGestureRecognizer");
+  ui_gesture_record(*env, tap).number_of_taps_required = 2;
+  // A second touch-down 46 points away starts counting again.
+  phase(0, 100, 100, 1.0);
+  phase(3, 100, 100, 1.05);
+  EXPECT_EQ(ui_gesture_record(*env, tap).taps_counted, 1u);
+  phase(0, 146, 100, 1.1);
+  EXPECT_EQ(ui_gesture_record(*env, tap).taps_counted, 0u);
+  phase(3, 146, 100, 1.15);
+  // Within 45 points and 0.35 s of the last tap: recognized on the second end.
+  phase(0, 150, 110, 1.3);
+  EXPECT_EQ(phase(3, 150, 110, 1.35), 1);
+  EXPECT_EQ(ui_gesture_record(*env, tap).taps_counted, 0u);  // reset after the recognized end
 }
 
 }  // namespace
