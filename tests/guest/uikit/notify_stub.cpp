@@ -8,41 +8,21 @@
 #include <csignal>
 #include <cstdio>
 
-namespace {
+#include "host/notification_service.h"
 
-const char* const kInterface = R"(<node><interface name="org.freedesktop.Notifications">
-  <method name="Notify"><arg type="s" direction="in"/><arg type="u" direction="in"/><arg type="s" direction="in"/>
-    <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="as" direction="in"/>
-    <arg type="a{sv}" direction="in"/><arg type="i" direction="in"/><arg type="u" direction="out"/></method>
-  <method name="GetCapabilities"><arg type="as" direction="out"/></method>
-  <method name="GetServerInformation"><arg type="s" direction="out"/><arg type="s" direction="out"/>
-    <arg type="s" direction="out"/><arg type="s" direction="out"/></method>
-</interface></node>)";
+namespace {
 
 const char* log_path = nullptr;
 
 void handle_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant* args,
                  GDBusMethodInvocation* invocation, gpointer) {
-  if (g_strcmp0(method, "GetCapabilities") == 0) {
-    const gchar* caps[] = {"body", "body-markup", nullptr};
-    g_dbus_method_invocation_return_value(invocation, g_variant_new("(^as)", caps));
-    return;
-  }
-  if (g_strcmp0(method, "GetServerInformation") == 0) {
-    g_dbus_method_invocation_return_value(invocation, g_variant_new("(ssss)", "stub", "vornhaven", "1", "1.2"));
-    return;
-  }
-  const gchar *app, *icon, *summary, *body;
-  GVariant* hints;
-  g_variant_get(args, "(&su&s&s&s^a&s@a{sv}i)", &app, nullptr, &icon, &summary, &body, nullptr, &hints, nullptr);
-  const gchar* image = "";
-  g_variant_lookup(hints, "image-path", "&s", &image);
-  if (FILE* f = std::fopen(log_path, "a")) {
-    std::fprintf(f, "app=%s title=%s body=%s image=%s\n", app, summary, body, image);
-    std::fclose(f);
-  }
-  g_variant_unref(hints);
-  g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", 1u));
+  vh::test::answer_notification_call(method, args, invocation, [](const vh::test::ShownNotification& n) {
+    if (FILE* f = std::fopen(log_path, "a")) {
+      std::fprintf(f, "app=%s title=%s body=%s image=%s\n", n.app.c_str(), n.summary.c_str(), n.body.c_str(),
+                   n.image_path.c_str());
+      std::fclose(f);
+    }
+  });
 }
 
 }  // namespace
@@ -59,7 +39,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "notify_stub: %s\n", error->message);
     return 1;
   }
-  GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kInterface, nullptr);
+  GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(vh::test::kNotificationServiceXml, nullptr);
   GDBusInterfaceVTable vtable{handle_call, nullptr, nullptr, {}};
   g_dbus_connection_register_object(bus, "/org/freedesktop/Notifications", node->interfaces[0], &vtable, nullptr,
                                     nullptr, nullptr);
