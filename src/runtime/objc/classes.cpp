@@ -37,7 +37,7 @@
 #include "runtime/foundation/url.h"
 #include "runtime/foundation/url_request.h"
 #include "runtime/foundation/user_defaults.h"
-#include "runtime/foundation/minimal_operation_queue.h"
+#include "runtime/foundation/ops.h"
 #include "runtime/libc/dispatch.h"
 #include "runtime/frameworks/accounts/accounts.h"
 #include "runtime/frameworks/audio/player.h"
@@ -99,7 +99,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_url_classes(),
       foundation_url_request_classes(),
       foundation_user_defaults_classes(),
-      foundation_minimal_operation_queue_classes(),
+      foundation_ops_classes(),
       foundation_charset_classes(),
       foundation_scanner_classes(),
       frameworks_audio_player_classes(),
