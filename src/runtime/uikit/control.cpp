@@ -1,6 +1,7 @@
 #include "runtime/uikit/control.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -221,6 +222,15 @@ uint32_t ui_control_current_state(Environment& env, GuestAddr control) {
 
 void ui_mark_for_display(Environment& env, GuestAddr view) {
   if (UiViewState* s = objc_host_object_get_uiview(objc_runtime(env), view)) s->needs_display = true;
+}
+
+GuestAddr ui_copy_object(Environment& env, GuestAddr obj) {
+  return obj ? objc_send_message(env, obj, objc_intern_selector(env, "copy")).first : 0;
+}
+
+std::array<uint32_t, 4> ui_rect_words(const CGRect& r) {
+  return {std::bit_cast<uint32_t>(r.origin.x), std::bit_cast<uint32_t>(r.origin.y),
+          std::bit_cast<uint32_t>(r.size.width), std::bit_cast<uint32_t>(r.size.height)};
 }
 
 uint32_t ui_view_super_call(Environment& env, GuestAddr self, const char* selector, std::span<const uint32_t> args) {

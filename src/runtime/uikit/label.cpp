@@ -1,6 +1,5 @@
 #include "runtime/uikit/label.h"
 
-#include <bit>
 #include <cmath>
 #include <string>
 
@@ -23,10 +22,6 @@ namespace vh {
 
 namespace {
 
-GuestAddr copy_of(Environment& env, GuestAddr obj) {
-  return obj ? objc_send_message(env, obj, objc_intern_selector(env, "copy")).first : 0;
-}
-
 // Stores an owned value into the field, releases the one it replaces and marks for display.
 void store_owned(Environment& env, GuestAddr self, GuestAddr UiLabelState::*field, GuestAddr owned) {
   UiLabelState& s = ui_label_record(env, self);
@@ -45,7 +40,7 @@ void set_retained(Environment& env, GuestAddr self, GuestAddr, GuestAddr value) 
   store_owned(env, self, F, objc_retain(env, value));
 }
 void UILabel_setText(Environment& env, GuestAddr self, GuestAddr, GuestAddr text) {
-  store_owned(env, self, &UiLabelState::text, copy_of(env, text));
+  store_owned(env, self, &UiLabelState::text, ui_copy_object(env, text));
 }
 
 uint32_t UILabel_textAlignment(Environment& env, GuestAddr self, GuestAddr) {
@@ -76,9 +71,7 @@ void UILabel_setHighlighted(Environment& env, GuestAddr self, GuestAddr, uint32_
 void UILabel_nothing(Environment&, GuestAddr, GuestAddr, uint32_t) {}
 
 GuestAddr UILabel_initWithFrame(Environment& env, GuestAddr self, GuestAddr, CGRect frame) {
-  const uint32_t words[] = {std::bit_cast<uint32_t>(frame.origin.x), std::bit_cast<uint32_t>(frame.origin.y),
-                            std::bit_cast<uint32_t>(frame.size.width), std::bit_cast<uint32_t>(frame.size.height)};
-  GuestAddr label = ui_view_super_call(env, self, "initWithFrame:", words);
+  GuestAddr label = ui_view_super_call(env, self, "initWithFrame:", ui_rect_words(frame));
   if (!label) return 0;
   ui_label_record(env, label);
   GuestAddr white = ui_color_new(env, objc_class_by_name(env, "UIColor"), {1, 1, 1, 1});
@@ -92,9 +85,7 @@ GuestAddr UILabel_initWithFrame(Environment& env, GuestAddr self, GuestAddr, CGR
 }
 
 void UILabel_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect rect) {
-  const uint32_t words[] = {std::bit_cast<uint32_t>(rect.origin.x), std::bit_cast<uint32_t>(rect.origin.y),
-                            std::bit_cast<uint32_t>(rect.size.width), std::bit_cast<uint32_t>(rect.size.height)};
-  objc_send_message(env, self, objc_intern_selector(env, "drawTextInRect:"), words);
+  objc_send_message(env, self, objc_intern_selector(env, "drawTextInRect:"), ui_rect_words(rect));
 }
 
 void UILabel_drawTextInRect(Environment& env, GuestAddr self, GuestAddr, CGRect rect) {
