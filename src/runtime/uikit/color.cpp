@@ -217,6 +217,11 @@ CgColorValue ui_color_rgba_or_clear(Environment& env, GuestAddr color) {
   return v ? *v : CgColorValue{};
 }
 
+GuestAddr ui_color_pattern_image(Environment& env, GuestAddr color) {
+  const UiColorPatternState* p = color ? objc_host_object_get_uicolor_pattern(rt(env), color) : nullptr;
+  return p ? p->image : 0;
+}
+
 GuestAddr ui_color_new(Environment& env, GuestAddr cls, const CgColorValue& rgba) {
   GuestAddr obj = objc_alloc_instance(env, cls);
   objc_host_object_insert_uicolor(rt(env), obj, rgba);
