@@ -178,7 +178,7 @@ bool CGColorEqualToColor(Environment& env, GuestAddr a, GuestAddr b) {
 }
 
 constexpr HostFunctionEntry kFunctions[] = {
-    {"_CGColorGetComponents", host_fn<&CGColorGetComponents>},
+    {"_CGColorGetComponents", host_fn<&CGColorGetComponents>, HostCallKind::leaf},
     {"_CGColorEqualToColor", host_fn<&CGColorEqualToColor>, HostCallKind::leaf},
 };
 
