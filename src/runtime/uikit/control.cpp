@@ -139,8 +139,6 @@ void UIControl_dealloc(Environment& env, GuestAddr self, GuestAddr) {
     release_values(env, record.title_colors);
     objc_release(env, record.title_label);
   }
-  if (std::optional<UiButtonExtrasState> x = ui_ext_take_button(env, self))
-    for (const UiTitleShadowColor& c : x->title_shadow_colors) objc_release(env, c.color);
   ui_view_super_call(env, self, "dealloc", {});
 }
 

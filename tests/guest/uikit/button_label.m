@@ -4,12 +4,6 @@
 #include <stdio.h>
 #include <string.h>
 
-@interface UIView (ButtonLabelTest)
-- (UIColor *)backgroundColor;
-- (NSUInteger)contentMode;
-- (BOOL)isUserInteractionEnabled;
-@end
-
 /* ---- pixels ---- */
 
 static unsigned char *pixels;
