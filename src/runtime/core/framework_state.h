@@ -36,6 +36,7 @@ struct OperationRuntimeState;  // runtime/foundation/ops.h
 struct KvoState;  // runtime/foundation/kvc.h
 struct CfState;  // runtime/frameworks/cf/state.h
 struct LockState;  // runtime/foundation/lock.h
+struct UiControlsState;  // runtime/uikit/controls_state.h
 struct NsThreadGlobals;  // runtime/foundation/thread.h
 
 struct FrameworkState {
@@ -63,6 +64,7 @@ struct FrameworkState {
   StateBox<KvoState> kvo;
   StateBox<CfState> cf;
   StateBox<LockState> locks;
+  StateBox<UiControlsState> ui_controls;
   StateBox<NsThreadGlobals> ns_thread;
 
   // C library: the guest's environment vector (a 0-terminated list of addresses of name=value

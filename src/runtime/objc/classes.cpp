@@ -54,6 +54,10 @@
 #include "runtime/uikit/image.h"
 #include "runtime/objc/blocks.h"
 #include "runtime/uikit/font.h"
+#include "runtime/uikit/color.h"
+#include "runtime/uikit/control.h"
+#include "runtime/uikit/button.h"
+#include "runtime/uikit/label.h"
 #include "runtime/uikit/text.h"
 #include "runtime/objc/host_class.h"
 #include "runtime/objc/nsobject.h"
@@ -112,6 +116,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_plist_classes(),
       foundation_archiver_classes(),
       uikit_font_classes(),
+      uikit_color_classes(),
       foundation_fileman_classes(),
       foundation_io_classes(),
       foundation_process_info_classes(),
@@ -122,6 +127,9 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_ordered_set_classes(),
       cf_classes(),
       uikit_app_classes(),
+      uikit_control_classes(),
+      uikit_button_classes(),
+      uikit_label_classes(),
   };
   return tables;
 }
@@ -143,6 +151,9 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       foundation_more_categories(),
       foundation_string_encoding_categories(),
       uikit_view_anim_categories(),
+      uikit_control_categories(),
+      uikit_button_categories(),
+      uikit_label_categories(),
   };
   return lists;
 }
