@@ -19,6 +19,9 @@ namespace vh {
 struct Environment;
 struct HostWindow;
 struct UiExtTypeInfo;
+struct UiViewPresentation;  // runtime/uikit/compositor.h
+struct CaLayerProperties;   // runtime/uikit/records/layer.h
+struct CaGradientState;     // runtime/uikit/records/layer.h
 
 // One stored record: its type and its own host allocation, so references stay put as the map
 // grows.
@@ -69,8 +72,7 @@ struct UiPendingTap {
 };
 
 // The steps of the frame tick and of start-up that later subsystems fill. An empty hook does
-// nothing (answers nothing); ca_compose_frame's default records the frame time and presents
-// black.
+// nothing (answers nothing).
 struct UiHooks {
   void (*ui_local_notifications_tick)(Environment& env) = nullptr;
   void (*ui_view_layout_pass)(Environment& env, GuestAddr window) = nullptr;
@@ -84,7 +86,20 @@ struct UiHooks {
   void (*ui_gesture_tick)(Environment& env) = nullptr;
   void (*ui_view_animations_tick)(Environment& env) = nullptr;
   void (*ca_animations_tick)(Environment& env) = nullptr;
-  void (*ca_compose_frame)(Environment& env) = nullptr;
+  // What the compositor asks of later subsystems: the modal overlay drawn over each frame, the
+  // spinners' redraw, running UIView animation values of a view (false: none), a pattern
+  // colour's image, the image a UIImageView shows, running layer animation values written into a
+  // copy of the layer's properties, a gradient's premultiplied pixels (false: no stop) and the
+  // view tree printed with a traced screenshot.
+  void (*ui_dialog_overlay_render)(Environment& env) = nullptr;
+  void (*ui_activity_indicators_mark_dirty)(Environment& env) = nullptr;
+  bool (*ui_view_animation_presentation)(Environment& env, GuestAddr view, UiViewPresentation& out) = nullptr;
+  GuestAddr (*ui_color_pattern_image)(Environment& env, GuestAddr color) = nullptr;
+  GuestAddr (*ui_image_view_displayed_image)(Environment& env, GuestAddr view) = nullptr;
+  void (*ca_animation_values)(Environment& env, GuestAddr layer, CaLayerProperties& values) = nullptr;
+  bool (*ca_gradient_rasterise)(Environment& env, const CaGradientState& gradient, uint32_t width, uint32_t height,
+                                std::vector<uint8_t>& pixels) = nullptr;
+  void (*ui_dump_view_tree)(Environment& env) = nullptr;
   // Host input: a touch at fractions of the screen, text and editing keys for the focused input.
   void (*ui_host_touch)(Environment& env, uint8_t phase, float x, float y) = nullptr;
   void (*ui_text_input_insert_text)(Environment& env, const std::string& text) = nullptr;
@@ -128,9 +143,6 @@ struct UiKitState {
   std::vector<UiPendingTap> pending_taps;
   std::vector<UiPendingTap> pending_releases;
   bool taps_loaded = false;
-  // Seconds since start of the last composed frame and of the app's last own GL ES frame.
-  double last_composed_frame = -std::numeric_limits<double>::infinity();
-  double last_gl_frame = -std::numeric_limits<double>::infinity();
   // Opened by UIApplicationMain; absent before.
   std::unique_ptr<HostWindow> host_window;
   // The written app icon file, once a write succeeded.

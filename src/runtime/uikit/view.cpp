@@ -16,6 +16,7 @@
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
+#include "runtime/uikit/compositor.h"
 #include "runtime/uikit/ext_store.h"
 #include "runtime/uikit/layer_state.h"
 #include "runtime/uikit/records/view.h"
@@ -286,6 +287,7 @@ void UIView_dealloc(Environment& env, GuestAddr self, GuestAddr) {
     for (GuestAddr o : {a->accessibility_label, a->accessibility_hint, a->accessibility_value})
       if (o) objc_release(env, o);
   }
+  ca_forget_view_texture(env, self);
   ui_ext_remove_object(env, self);
   objc_free_object(env, self);
 }
@@ -375,6 +377,8 @@ void CALayer_setNeedsDisplay(Environment& env, GuestAddr self, GuestAddr) {
   GuestAddr owner = layer_record(env, self).owner_view;
   if (owner) {
     if (UiViewState* s = peek(env, owner)) s->needs_display = true;
+  } else {
+    compositor_state(env).redraw_layers.insert(self);
   }
 }
 GuestAddr CAEAGLLayer_drawableProperties(Environment& env, GuestAddr self, GuestAddr) {
@@ -396,6 +400,7 @@ void CALayer_dealloc(Environment& env, GuestAddr self, GuestAddr) {
     if (props) objc_release(env, props);
     if (contents) objc_release(env, contents);
   }
+  ca_forget_layer(env, self);
   objc_free_object(env, self);
 }
 
