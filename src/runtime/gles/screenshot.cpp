@@ -7,7 +7,7 @@
 #include "runtime/core/env.h"
 #include "runtime/core/run_loop.h"
 #include "runtime/uikit/app.h"
-#include "runtime/uikit/state.h"
+#include "runtime/uikit/window.h"
 
 namespace vh {
 
@@ -34,9 +34,7 @@ void gl_capture_screenshot_frame(Environment& env) {
     std::ofstream out(*env.options.screenshot, std::ios::binary | std::ios::trunc);
     if (out) out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
   }
-  if (env.options.trace) {
-    if (auto dump = uikit_state(env).hooks.ui_dump_view_tree) dump(env);
-  }
+  if (env.options.trace) ui_dump_view_tree(env);
 }
 
 }  // namespace vh
