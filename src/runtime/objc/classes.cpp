@@ -59,6 +59,7 @@
 #include "runtime/objc/root_classes.h"
 #include "runtime/uikit/app.h"
 #include "runtime/uikit/view.h"
+#include "runtime/uikit/layer.h"
 
 namespace vh {
 
@@ -117,6 +118,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_ordered_set_classes(),
       cf_classes(),
       uikit_app_classes(),
+      uikit_layer_classes(),
   };
   return tables;
 }
@@ -137,6 +139,7 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       foundation_sort_categories(),
       foundation_more_categories(),
       foundation_string_encoding_categories(),
+      uikit_layer_categories(),
   };
   return lists;
 }
