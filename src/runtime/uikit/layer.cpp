@@ -419,11 +419,13 @@ constexpr HostMethod kLayerClassMethods[] = {
     {"layer", host_fn<&CALayer_class_layer>},
 };
 
+// Leaf setters whose view-backed path sends a message do so before they change anything, so a
+// send that needs guest code abandons the leaf call and it runs again on the ordinary path.
 constexpr HostMethod kLayerMethods[] = {
     {"bounds", host_fn<&CALayer_bounds>, HostCallKind::leaf},
     {"setBounds:", host_fn<&CALayer_setBounds>},
     {"position", host_fn<&CALayer_position>, HostCallKind::leaf},
-    {"setPosition:", host_fn<&CALayer_setPosition>},
+    {"setPosition:", host_fn<&CALayer_setPosition>, HostCallKind::leaf},
     {"anchorPoint", host_fn<&CALayer_anchorPoint>, HostCallKind::leaf},
     {"setAnchorPoint:", host_fn<&CALayer_setAnchorPoint>, HostCallKind::leaf},
     {"zPosition", host_fn<&field_get<float, &CaLayerProperties::z_position>>, HostCallKind::leaf},
@@ -619,13 +621,24 @@ std::optional<std::vector<uint8_t>> ca_gradient_rasterise_stops(std::vector<CaGr
             a.alpha + (b.alpha - a.alpha) * f};
   };
   std::vector<uint8_t> out(size_t(width) * height * 4);
+  // t = ((x − sx)·dx + (y − sy)·dy) / D, with the column and row terms computed once each (the
+  // same float operations, so the same results); a pixel whose t equals its left neighbour's
+  // repeats its bytes, which makes axis-aligned gradients cheap.
+  std::vector<float> column_terms(width);
+  for (uint32_t c = 0; c < width; c++) column_terms[c] = ((float(c) + 0.5f) / float(width) - sx) * dx;
   uint8_t* px = out.data();
   for (uint32_t r = 0; r < height; r++) {
-    float y = (float(r) + 0.5f) / float(height);
+    float row_term = ((float(r) + 0.5f) / float(height) - sy) * dy;
+    uint32_t last_t = 0;
     for (uint32_t c = 0; c < width; c++, px += 4) {
-      float x = (float(c) + 0.5f) / float(width);
-      float t = ((x - sx) * dx + (y - sy) * dy) / d;
+      float t = (column_terms[c] + row_term) / d;
       if (!std::isnan(t)) t = t < 0 ? 0 : (t > 1 ? 1 : t);
+      uint32_t t_bits = std::bit_cast<uint32_t>(t);
+      if (c > 0 && t_bits == last_t) {
+        std::memcpy(px, px - 4, 4);
+        continue;
+      }
+      last_t = t_bits;
       CaGradientStop col = colour_at(t);
       float a = clamp01(col.alpha);
       px[0] = colour_byte(a, clamp01(col.red));

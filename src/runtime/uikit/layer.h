@@ -43,9 +43,8 @@ void ca_layer_insert_sublayer(Environment& env, GuestAddr parent, GuestAddr chil
 // Takes a standalone layer out of its superlayer's list; answers whether it had one. No
 // reference changes hands: the caller releases the list's reference.
 bool ca_layer_detach(Environment& env, GuestAddr layer);
-// The end of a layer's Core Animation state, from -[CALayer dealloc]: its animations (hook), then
+// ca_layer_dealloc_state (layer_state.h) ends a layer's records: its animations (a hook), then
 // its CaLayerProperties, releasing what it owns; its sublayers become free layers.
-void ca_layer_dealloc_state(Environment& env, GuestAddr layer);
 
 // The gradient's stops in the app's order (unsorted): one per colour.
 std::vector<CaGradientStop> ca_gradient_stops(Environment& env, const CaGradientState& gradient);

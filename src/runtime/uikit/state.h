@@ -85,10 +85,8 @@ struct UiHooks {
   void (*ui_view_animations_tick)(Environment& env) = nullptr;
   void (*ca_animations_tick)(Environment& env) = nullptr;
   void (*ca_compose_frame)(Environment& env) = nullptr;
-  // A dying layer's animations and its compositor textures (filled by the animation engine and
-  // the compositor).
+  // The animation engine's clean-up of a dying layer (its animations and shape-layer record).
   void (*ca_layer_drop_animations)(Environment& env, GuestAddr layer) = nullptr;
-  void (*ca_forget_layer)(Environment& env, GuestAddr layer) = nullptr;
   // Host input: a touch at fractions of the screen, text and editing keys for the focused input.
   void (*ui_host_touch)(Environment& env, uint8_t phase, float x, float y) = nullptr;
   void (*ui_text_input_insert_text)(Environment& env, const std::string& text) = nullptr;

@@ -17,10 +17,8 @@
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/ext_store.h"
-#include "runtime/uikit/layer.h"
 #include "runtime/uikit/layer_state.h"
 #include "runtime/uikit/records/view.h"
-#include "runtime/uikit/state.h"
 
 namespace vh {
 
@@ -399,7 +397,6 @@ void CALayer_dealloc(Environment& env, GuestAddr self, GuestAddr) {
     if (contents) objc_release(env, contents);
   }
   ca_layer_dealloc_state(env, self);
-  if (auto forget = uikit_state(env).hooks.ca_forget_layer) forget(env, self);
   objc_free_object(env, self);
 }
 

@@ -1,70 +1,10 @@
-/* Guest SDK: a little QuartzCore: layers, gradient layers, the transaction and transition names. */
+/* Guest SDK: a little QuartzCore: the transaction and transition names. */
 #ifndef _VH_QUARTZCORE_H
 #define _VH_QUARTZCORE_H
 #include <Foundation/Foundation.h>
-#include <CoreGraphics/CoreGraphics.h>
-
-typedef struct CATransform3D {
-    CGFloat m11, m12, m13, m14;
-    CGFloat m21, m22, m23, m24;
-    CGFloat m31, m32, m33, m34;
-    CGFloat m41, m42, m43, m44;
-} CATransform3D;
-
-@interface CALayer : NSObject
-+ (id)layer;
-- (id)init;
-@property CGRect bounds;
-@property CGPoint position;
-@property CGPoint anchorPoint;
-@property CGFloat zPosition;
-@property CATransform3D transform;
-- (CGAffineTransform)affineTransform;
-- (void)setAffineTransform:(CGAffineTransform)t;
-@property CGRect frame;
-@property(getter=isHidden) BOOL hidden;
-@property float opacity;
-@property(retain) id contents;
-@property CGFloat contentsScale;
-@property(getter=isOpaque) BOOL opaque;
-@property(copy) NSString *contentsGravity;
-@property CGColorRef backgroundColor;
-@property CGColorRef borderColor;
-@property CGFloat borderWidth;
-@property CGFloat cornerRadius;
-@property CGColorRef shadowColor;
-@property CGSize shadowOffset;
-@property float shadowOpacity;
-@property CGFloat shadowRadius;
-@property BOOL masksToBounds;
-@property(retain) CALayer *mask;
-@property(copy) NSString *name;
-@property(assign) id delegate;
-- (CALayer *)superlayer;
-- (NSArray *)sublayers;
-- (void)addSublayer:(CALayer *)layer;
-- (void)insertSublayer:(CALayer *)layer atIndex:(unsigned)idx;
-- (void)insertSublayer:(CALayer *)layer above:(CALayer *)sibling;
-- (void)insertSublayer:(CALayer *)layer below:(CALayer *)sibling;
-- (void)replaceSublayer:(CALayer *)oldLayer with:(CALayer *)newLayer;
-- (void)removeFromSuperlayer;
-- (void)setNeedsDisplay;
-- (void)renderInContext:(CGContextRef)ctx;
-@end
-
-@interface CAEAGLLayer : CALayer
-@property(copy) NSDictionary *drawableProperties;
-@end
-
-@interface CAGradientLayer : CALayer
-@property(copy) NSArray *colors;
-@property(copy) NSArray *locations;
-@property CGPoint startPoint;
-@property CGPoint endPoint;
-@end
+#include <QuartzCore/CALayer.h>
 
 __BEGIN_DECLS
-extern const CATransform3D CATransform3DIdentity;
 extern NSString *const kCATransactionDisableActions;
 extern NSString *const kCATransitionFade;
 extern NSString *const kCATransitionMoveIn;
@@ -75,4 +15,5 @@ extern NSString *const kCATransitionFromRight;
 extern NSString *const kCATransitionFromTop;
 extern NSString *const kCATransitionFromBottom;
 __END_DECLS
+#include <QuartzCore/CALayerProperties.h>
 #endif
