@@ -61,6 +61,7 @@
 #include "runtime/uikit/view.h"
 #include "runtime/uikit/view_anim.h"
 #include "runtime/uikit/window.h"
+#include "runtime/uikit/layer.h"
 
 namespace vh {
 
@@ -120,6 +121,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_ordered_set_classes(),
       cf_classes(),
       uikit_app_classes(),
+      uikit_layer_classes(),
   };
   return tables;
 }
@@ -141,6 +143,7 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       foundation_more_categories(),
       foundation_string_encoding_categories(),
       uikit_view_anim_categories(),
+      uikit_layer_categories(),
   };
   return lists;
 }

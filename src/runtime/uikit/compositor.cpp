@@ -24,6 +24,7 @@
 #include "runtime/uikit/app.h"
 #include "runtime/uikit/device_family.h"
 #include "runtime/uikit/image.h"
+#include "runtime/uikit/layer.h"
 #include "runtime/uikit/layer_state.h"
 #include "runtime/uikit/records/layer.h"
 #include "runtime/uikit/screen.h"
@@ -447,14 +448,13 @@ void draw_gradient(Environment& env, GuestAddr layer, const CaLayerProperties& p
       it->second.version == p.gradient.version) {
     texture = it->second.texture;
   } else {
-    auto raster = uikit_state(env).hooks.ca_gradient_rasterise;
-    std::vector<uint8_t> px;
-    if (!raster || !raster(env, p.gradient, gw, gh, px) || uint64_t(px.size()) < uint64_t(gw) * gh * 4) return;
+    std::optional<std::vector<uint8_t>> px = ca_gradient_rasterise(env, p.gradient, gw, gh);
+    if (!px || uint64_t(px->size()) < uint64_t(gw) * gh * 4) return;
     HostGlFunctions& gl = require_gl(env);
     it = c.gradient_textures.find(layer);
     texture = it != c.gradient_textures.end() ? it->second.texture : gen_texture(env, gl);
     gl.BindTexture(GL_TEXTURE_2D, texture);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(gw), GLsizei(gh), 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(gw), GLsizei(gh), 0, GL_RGBA, GL_UNSIGNED_BYTE, px->data());
     ++c.texture_uploads;
     linear_clamp(gl);
     c.gradient_textures[layer] = {texture, p.gradient.version, gw, gh};
