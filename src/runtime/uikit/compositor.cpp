@@ -951,6 +951,10 @@ void ca_forget_view_texture(Environment& env, GuestAddr id) {
   if (auto t = take(c.content_textures, id)) delete_texture(env, t->texture);
 }
 
+void ca_forget_pattern_texture(Environment& env, GuestAddr color) {
+  if (auto p = take(compositor_state(env).pattern_textures, color)) delete_texture(env, p->texture);
+}
+
 void ca_forget_layer(Environment& env, GuestAddr layer) {
   CompositorState& c = compositor_state(env);
   c.redraw_layers.erase(layer);
