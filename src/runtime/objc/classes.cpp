@@ -28,6 +28,7 @@
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/value.h"
 #include "runtime/foundation/lock.h"
+#include "runtime/foundation/thread.h"
 #include "runtime/foundation/runloop.h"
 #include "runtime/foundation/cache.h"
 #include "runtime/foundation/fileman.h"
@@ -80,6 +81,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_formatter_classes(),
       foundation_runloop_classes(),
       foundation_lock_classes(),
+      foundation_thread_classes(),
       libc_dispatch_classes(),
       cg_color_classes(),
       cg_context_classes(),
