@@ -193,6 +193,18 @@ std::optional<typename M::mapped_type> take(M& map, typename M::key_type key) {
   return v;
 }
 
+// One quad: four vertices of x, y, u, v in triangle-strip order, into the quad buffer and drawn.
+void draw_strip(Environment& env, const float (&data)[16], uint32_t texture, const std::array<float, 4>& color,
+                bool opaque) {
+  HostGlFunctions& gl = require_gl(env);
+  const CompositorState& c = compositor_state(env);
+  gl.BufferData(GL_ARRAY_BUFFER, sizeof data, data, GL_STREAM_DRAW);
+  gl.Uniform4fv(c.u_color_location, 1, color.data());
+  gl.Uniform1f(c.u_opaque_location, opaque ? 1.0f : 0.0f);
+  gl.BindTexture(GL_TEXTURE_2D, texture);
+  gl.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
 const CgColorValue* plain_color(Environment& env, GuestAddr color) {
   return color ? cg_color_value(env, color) : nullptr;
 }
@@ -674,13 +686,7 @@ void ca_draw_quad(Environment& env, const CGAffineTransform& t, CGRect r, uint32
     data[i * 4 + 2] = uv[i][0];
     data[i * 4 + 3] = uv[i][1];
   }
-  HostGlFunctions& gl = require_gl(env);
-  const CompositorState& c = compositor_state(env);
-  gl.BufferData(GL_ARRAY_BUFFER, sizeof data, data, GL_STREAM_DRAW);
-  gl.Uniform4fv(c.u_color_location, 1, color.data());
-  gl.Uniform1f(c.u_opaque_location, opaque ? 1.0f : 0.0f);
-  gl.BindTexture(GL_TEXTURE_2D, texture);
-  gl.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  draw_strip(env, data, texture, color, opaque);
 }
 
 void ca_draw_snapshot_quad(Environment& env, const CaTransitionSnapshot& s, float dx, float dy, float o, float fw,
@@ -693,14 +699,7 @@ void ca_draw_snapshot_quad(Environment& env, const CaTransitionSnapshot& s, floa
                           X(s.x1), Y(s.y1), float(s.x1) / sw, float(s.y1) / sh,
                           X(s.x0), Y(s.y0), float(s.x0) / sw, float(s.y0) / sh,
                           X(s.x1), Y(s.y0), float(s.x1) / sw, float(s.y0) / sh};
-  HostGlFunctions& gl = require_gl(env);
-  const CompositorState& c = compositor_state(env);
-  const float color[4] = {o, o, o, o};
-  gl.BufferData(GL_ARRAY_BUFFER, sizeof data, data, GL_STREAM_DRAW);
-  gl.Uniform4fv(c.u_color_location, 1, color);
-  gl.Uniform1f(c.u_opaque_location, 1.0f);
-  gl.BindTexture(GL_TEXTURE_2D, s.texture);
-  gl.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  draw_strip(env, data, s.texture, {o, o, o, o}, true);
 }
 
 void ca_apply_clip(Environment& env, const CaClipRect& clip) {
