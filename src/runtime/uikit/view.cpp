@@ -431,7 +431,7 @@ void CALayer_dealloc(Environment& env, GuestAddr self, GuestAddr) {
     if (props) objc_release(env, props);
     if (contents) objc_release(env, contents);
   }
-  if (auto drop = uikit_state(env).hooks.ca_layer_dealloc_state) drop(env, self);
+  ca_layer_dealloc_state(env, self);
   ca_forget_layer(env, self);
   objc_free_object(env, self);
 }
