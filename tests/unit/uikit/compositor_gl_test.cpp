@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/core_env.h"
 #include "host/gl_functions.h"
 #include "host/private_display.h"
 #include "host/window.h"
@@ -24,6 +23,7 @@
 #include "runtime/uikit/layer_state.h"
 #include "runtime/uikit/state.h"
 #include "runtime/uikit/view.h"
+#include "uikit_fixture.h"
 
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 
@@ -48,16 +48,11 @@ HostWindow*& shared_window() {
   return w;
 }
 
-uint32_t word(float f) { return std::bit_cast<uint32_t>(f); }
-
-class CompositorGl : public ::testing::Test {
+class CompositorGl : public test::UiKitFixture {
  protected:
   void SetUp() override {
-    test::ImageSpec spec;
-    spec.code = {0xE12FFF1E};
-    auto r = test::make_env(test::build_image(spec), app);
-    ASSERT_EQ(r.index(), 0u) << std::get<std::string>(r);
-    env = std::move(std::get<0>(r));
+    UiKitFixture::SetUp();
+    ASSERT_TRUE(env);
     env->cpu->set_sp(0x3FF80000);  // host-side sends run on the main stack
     ASSERT_TRUE(shared_window());
     uikit_state(*env).host_window.reset(std::exchange(shared_window(), nullptr));
@@ -75,13 +70,7 @@ class CompositorGl : public ::testing::Test {
     shared_window() = uikit_state(*env).host_window.release();
   }
 
-  GuestAddr view(CGRect frame) {
-    GuestAddr v = objc_send_class_message(*env, "UIView", "alloc", {}).first;
-    return objc_send_message(*env, v, objc_intern_selector(*env, "initWithFrame:"),
-                             {word(frame.origin.x), word(frame.origin.y), word(frame.size.width),
-                              word(frame.size.height)})
-        .first;
-  }
+  GuestAddr view(CGRect frame) { return UiKitFixture::view("UIView", frame); }
   GuestAddr color(float r, float g, float b, float a) {
     GuestAddr c = objc_alloc_instance(*env, objc_class_by_name(*env, "UIColor"));
     objc_host_object_insert_uicolor(objc_runtime(*env), c, CgColorValue{r, g, b, a});
@@ -92,8 +81,6 @@ class CompositorGl : public ::testing::Test {
     return {top_down[i], top_down[i + 1], top_down[i + 2], top_down[i + 3]};
   }
 
-  test::TempApp app;
-  std::unique_ptr<Environment> env;
   HostGlFunctions* gl = nullptr;
 };
 
