@@ -29,6 +29,7 @@ GLenum glCheckFramebufferStatusOES(GLenum target);
 + (Class)layerClass { return [CAEAGLLayer class]; }
 @end
 
+#if GLES_API == 2
 static GLuint shader(GLenum type, const char *text) {
     GLuint s = glCreateShader(type);
     glShaderSource(s, 1, &text, NULL);
@@ -55,6 +56,7 @@ static void triangle(void) {
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, vertices);
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
+#endif
 
 @interface Delegate : NSObject <UIApplicationDelegate>
 @end
