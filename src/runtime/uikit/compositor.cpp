@@ -22,6 +22,7 @@
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/app.h"
+#include "runtime/uikit/color.h"
 #include "runtime/uikit/device_family.h"
 #include "runtime/uikit/image.h"
 #include "runtime/uikit/layer.h"
@@ -303,8 +304,7 @@ void draw_background(Environment& env, const ViewValues& v, const CGAffineTransf
   CompositorState& cs = compositor_state(env);
   auto it = cs.pattern_textures.find(v.background_color);
   if (it == cs.pattern_textures.end()) {
-    auto hook = uikit_state(env).hooks.ui_color_pattern_image;
-    GuestAddr image = hook ? hook(env, v.background_color) : 0;
+    GuestAddr image = ui_color_pattern_image(env, v.background_color);
     const UiImageState* ui = image ? objc_host_object_get_uiimage(objc_runtime(env), image) : nullptr;
     const CgImageState* img = ui ? objc_host_object_get_cgimage(objc_runtime(env), ui->cg_image) : nullptr;
     if (!img || img->width == 0 || img->height == 0 ||

@@ -107,13 +107,12 @@ struct UiHooks {
   void (*ui_view_animations_tick)(Environment& env) = nullptr;
   void (*ca_animations_tick)(Environment& env) = nullptr;
   // What the compositor asks of later subsystems: the modal overlay drawn over each frame, the
-  // spinners' redraw, running UIView animation values of a view (false: none), a pattern
-  // colour's image, the image a UIImageView shows, running layer animation values written into a
+  // spinners' redraw, running UIView animation values of a view (false: none), the image a
+  // UIImageView shows, running layer animation values written into a
   // copy of the layer's properties, and a layer's running transition (false: none).
   void (*ui_dialog_overlay_render)(Environment& env) = nullptr;
   void (*ui_activity_indicators_mark_dirty)(Environment& env) = nullptr;
   bool (*ui_view_animation_presentation)(Environment& env, GuestAddr view, UiViewPresentation& out) = nullptr;
-  GuestAddr (*ui_color_pattern_image)(Environment& env, GuestAddr color) = nullptr;
   GuestAddr (*ui_image_view_displayed_image)(Environment& env, GuestAddr view) = nullptr;
   void (*ca_animation_values)(Environment& env, GuestAddr layer, CaLayerProperties& values) = nullptr;
   bool (*ca_transition_progress)(Environment& env, GuestAddr layer, CaTransitionState& out) = nullptr;

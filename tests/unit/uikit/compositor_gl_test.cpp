@@ -18,6 +18,7 @@
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
+#include "runtime/uikit/color.h"
 #include "runtime/uikit/compositor.h"
 #include "runtime/uikit/image.h"
 #include "runtime/uikit/layer_state.h"
@@ -294,10 +295,8 @@ TEST_F(CompositorGl, PatternBackgroundTilesFromTheBoundsOrigin) {
   tile.pixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
   GuestAddr image = objc_alloc_instance(*env, objc_class_by_name(*env, "UIImage"));
   objc_host_object_insert_uiimage(objc_runtime(*env), image, UiImageState{cg_image_new(*env, tile), 2.0f});
-  static GuestAddr pattern_image;
-  pattern_image = image;
-  GuestAddr pattern = objc_alloc_instance(*env, objc_class_by_name(*env, "NSObject"));
-  uikit_state(*env).hooks.ui_color_pattern_image = [](Environment&, GuestAddr) { return pattern_image; };
+  GuestAddr pattern = objc_alloc_instance(*env, objc_class_by_name(*env, "UIColor"));
+  objc_host_object_insert_uicolor_pattern(objc_runtime(*env), pattern, UiColorPatternState{image});
   GuestAddr v = view({{0, 0}, {320, 480}});
   ui_view_state(*env, v).background_color = pattern;
   uikit_state(*env).windows = {v};
