@@ -53,6 +53,10 @@
 #include "runtime/uikit/image.h"
 #include "runtime/objc/blocks.h"
 #include "runtime/uikit/font.h"
+#include "runtime/uikit/color.h"
+#include "runtime/uikit/control.h"
+#include "runtime/uikit/button.h"
+#include "runtime/uikit/label.h"
 #include "runtime/uikit/text.h"
 #include "runtime/objc/host_class.h"
 #include "runtime/objc/nsobject.h"
@@ -108,6 +112,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_plist_classes(),
       foundation_archiver_classes(),
       uikit_font_classes(),
+      uikit_color_classes(),
       foundation_fileman_classes(),
       foundation_io_classes(),
       foundation_process_info_classes(),
@@ -119,6 +124,9 @@ std::span<const HostClassTable> objc_host_class_tables() {
       cf_classes(),
       uikit_app_classes(),
       uikit_layer_classes(),
+      uikit_control_classes(),
+      uikit_button_classes(),
+      uikit_label_classes(),
   };
   return tables;
 }
@@ -140,6 +148,9 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       foundation_more_categories(),
       foundation_string_encoding_categories(),
       uikit_layer_categories(),
+      uikit_control_categories(),
+      uikit_button_categories(),
+      uikit_label_categories(),
   };
   return lists;
 }
