@@ -64,6 +64,7 @@
 #include "runtime/uikit/app.h"
 #include "runtime/uikit/view.h"
 #include "runtime/uikit/layer.h"
+#include "runtime/uikit/quartz.h"
 
 namespace vh {
 
@@ -124,6 +125,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       cf_classes(),
       uikit_app_classes(),
       uikit_layer_classes(),
+      uikit_quartz_classes(),
       uikit_control_classes(),
       uikit_button_classes(),
       uikit_label_classes(),

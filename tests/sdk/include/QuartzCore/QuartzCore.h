@@ -16,4 +16,5 @@ extern NSString *const kCATransitionFromTop;
 extern NSString *const kCATransitionFromBottom;
 __END_DECLS
 #include <QuartzCore/CALayerProperties.h>
+#include <QuartzCore/CAAnimation.h>
 #endif
