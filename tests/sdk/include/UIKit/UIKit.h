@@ -348,4 +348,5 @@ typedef NSInteger UIBaselineAdjustment;
 - (void)setContentEdgeInsets:(UIEdgeInsets)insets;
 - (void)setShowsTouchWhenHighlighted:(BOOL)shows;
 @end
+#include <UIKit/UIBezierPath.h>
 #endif
