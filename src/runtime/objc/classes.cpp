@@ -65,6 +65,7 @@
 #include "runtime/uikit/view.h"
 #include "runtime/uikit/layer.h"
 #include "runtime/uikit/quartz.h"
+#include "runtime/uikit/quartz_anim.h"
 
 namespace vh {
 
@@ -151,6 +152,7 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       foundation_more_categories(),
       foundation_string_encoding_categories(),
       uikit_layer_categories(),
+      uikit_quartz_anim_categories(),
       uikit_control_categories(),
       uikit_button_categories(),
       uikit_label_categories(),

@@ -16,6 +16,7 @@
 #include "runtime/objc/registry.h"
 #include "runtime/uikit/app.h"
 #include "runtime/uikit/device_family.h"
+#include "runtime/uikit/quartz_anim.h"
 #include "runtime/uikit/screen.h"
 #include "runtime/uikit/state.h"
 
@@ -167,7 +168,7 @@ void ui_frame_tick(Environment& env) {
   call(env, uikit_state(env).hooks.ui_text_input_caret_redraw);
   call(env, uikit_state(env).hooks.ui_gesture_tick);
   call(env, uikit_state(env).hooks.ui_view_animations_tick);
-  call(env, uikit_state(env).hooks.ca_animations_tick);
+  ca_animations_tick(env);
   UiKitState& s = uikit_state(env);
   if (s.host_window && !s.windows.empty()) {
     double now = now_seconds(env);

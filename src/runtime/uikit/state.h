@@ -83,10 +83,7 @@ struct UiHooks {
   void (*ui_text_input_caret_redraw)(Environment& env) = nullptr;
   void (*ui_gesture_tick)(Environment& env) = nullptr;
   void (*ui_view_animations_tick)(Environment& env) = nullptr;
-  void (*ca_animations_tick)(Environment& env) = nullptr;
   void (*ca_compose_frame)(Environment& env) = nullptr;
-  // The animation engine's clean-up of a dying layer (its animations and shape-layer record).
-  void (*ca_layer_drop_animations)(Environment& env, GuestAddr layer) = nullptr;
   // A pattern colour's dealloc: the compositor drops the texture it made for drawing it.
   void (*ca_forget_pattern_texture)(Environment& env, GuestAddr color) = nullptr;
   // Host input: a touch at fractions of the screen, text and editing keys for the focused input.

@@ -59,7 +59,13 @@ typedef double CFTimeInterval;
 @property float endProgress;
 @end
 
+@interface NSObject (CAAnimationDelegate)
+- (void)animationDidStart:(CAAnimation *)anim;
+- (void)animationDidStop:(CAAnimation *)anim finished:(BOOL)flag;
+@end
+
 __BEGIN_DECLS
+CFTimeInterval CACurrentMediaTime(void);
 extern NSString *const kCAMediaTimingFunctionLinear;
 extern NSString *const kCAMediaTimingFunctionEaseInEaseOut;
 extern NSString *const kCAFillModeBoth;

@@ -17,4 +17,11 @@ extern NSString *const kCATransitionFromBottom;
 __END_DECLS
 #include <QuartzCore/CALayerProperties.h>
 #include <QuartzCore/CAAnimation.h>
+@interface CALayer (Animations)
+- (void)addAnimation:(CAAnimation *)anim forKey:(NSString *)key;
+- (CAAnimation *)animationForKey:(NSString *)key;
+- (NSArray *)animationKeys;
+- (void)removeAnimationForKey:(NSString *)key;
+- (void)removeAllAnimations;
+@end
 #endif
