@@ -28,6 +28,7 @@
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/value.h"
 #include "runtime/foundation/lock.h"
+#include "runtime/foundation/thread.h"
 #include "runtime/foundation/runloop.h"
 #include "runtime/foundation/cache.h"
 #include "runtime/foundation/fileman.h"
@@ -66,6 +67,8 @@
 #include "runtime/uikit/layer.h"
 #include "runtime/uikit/quartz.h"
 #include "runtime/uikit/quartz_anim.h"
+#include "runtime/uikit/view_anim.h"
+#include "runtime/uikit/window.h"
 
 namespace vh {
 
@@ -84,6 +87,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_formatter_classes(),
       foundation_runloop_classes(),
       foundation_lock_classes(),
+      foundation_thread_classes(),
       libc_dispatch_classes(),
       cg_color_classes(),
       cg_context_classes(),
@@ -95,6 +99,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       cg_layer_classes(),
       ui_image_classes(),
       uikit_view_classes(),
+      uikit_window_classes(),
       foundation_array_classes(),
       foundation_dictionary_classes(),
       foundation_set_classes(),
@@ -156,6 +161,7 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       uikit_control_categories(),
       uikit_button_categories(),
       uikit_label_categories(),
+      uikit_view_anim_categories(),
   };
   return lists;
 }
