@@ -261,6 +261,7 @@ void add_property_animation(Environment& env, GuestAddr layer, GuestAddr copy, G
     ca_remove_animation_for_key(env, layer, key);
     e.key = objc_send_message(env, key, objc_intern_selector(env, "copy")).first;
   }
+  ca_transaction_note_animation(env, e);
   e.serial = engine(env).next_serial++;
   ui_ext_layer_animations(env, layer).entries.push_back(std::move(e));
   std::vector<GuestAddr>& listed = engine(env).animated_layers;

@@ -7,6 +7,8 @@
 #include <map>
 #include <optional>
 #include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "cpu/guest_addr.h"
@@ -34,8 +36,18 @@ struct CaTransitionEntry {
   bool started = false;
 };
 
+// One open CATransaction: its settings (values retained), the latest end of the animations added
+// while it or a frame inside it was innermost, its copied completion block.
+struct CaTransactionFrame {
+  std::vector<std::pair<std::string, GuestAddr>> values;
+  double end_time = 0;
+  GuestAddr completion_block = 0;
+  bool never_ends = false;
+};
+
 // Core Animation's member of FrameworkState.
 struct CaAnimationEngineState {
+  std::vector<CaTransactionFrame> transaction_stack;  // innermost last
   std::map<GuestAddr, CaTransitionEntry> transitions;  // at most one per layer
   std::vector<GuestAddr> animated_layers;               // no duplicates, in order of first add
   uint64_t next_serial = 1;
@@ -74,6 +86,10 @@ void ca_remove_animation_for_key(Environment& env, GuestAddr layer, GuestAddr ke
 void ca_remove_transition(Environment& env, GuestAddr layer);
 // A dying layer's animations, released without callbacks (its transition's delegate is told).
 void ca_layer_drop_animations(Environment& env, GuestAddr layer);
+
+// The frame update of an added animation: the innermost open transaction learns when it ends.
+void ca_transaction_note_animation(Environment& env, const CaAnimationEntry& entry);
+std::span<const HostClassDescriptor> uikit_transaction_classes();
 
 // CALayer's animation methods (a category) and _CACurrentMediaTime.
 std::span<const HostCategoryDescriptor> uikit_quartz_anim_categories();

@@ -197,3 +197,29 @@ TEST_F(AnimationEnvTest, TickFinishesKeepsAndWaits) {
 
 }  // namespace
 }  // namespace vh::test
+
+namespace vh::test {
+namespace {
+
+// An animation added inside a transaction moves the frame's end to when it ends: 1 s, repeated
+// twice, autoreversing, at speed 2 ends 2 s after its begin; infinite repeats never end.
+TEST_F(AnimationEnvTest, TransactionFrameLearnsTheEnd) {
+  Environment& e = *env;
+  std::vector<CaTransactionFrame>& stack = e.frameworks.ca_animations.get().transaction_stack;
+  CaAnimationEntry a = ramp();
+  a.repeat_count = 2, a.autoreverses = true, a.speed = 2;
+  ca_transaction_note_animation(e, a);  // no frame open: nothing recorded
+  stack.emplace_back();
+  ca_transaction_note_animation(e, a);
+  EXPECT_EQ(stack.back().end_time, 12.0);
+  CaAnimationEntry shorter = ramp();
+  ca_transaction_note_animation(e, shorter);
+  EXPECT_EQ(stack.back().end_time, 12.0);  // the latest end stays
+  EXPECT_FALSE(stack.back().never_ends);
+  a.repeat_count = INFINITY;
+  ca_transaction_note_animation(e, a);
+  EXPECT_TRUE(stack.back().never_ends);
+}
+
+}  // namespace
+}  // namespace vh::test

@@ -59,6 +59,22 @@ typedef double CFTimeInterval;
 @property float endProgress;
 @end
 
+@interface CATransaction : NSObject
++ (void)begin;
++ (void)commit;
++ (void)flush;
++ (CFTimeInterval)animationDuration;
++ (void)setAnimationDuration:(CFTimeInterval)duration;
++ (BOOL)disableActions;
++ (void)setDisableActions:(BOOL)flag;
++ (CAMediaTimingFunction *)animationTimingFunction;
++ (void)setAnimationTimingFunction:(CAMediaTimingFunction *)function;
++ (void (^)(void))completionBlock;
++ (void)setCompletionBlock:(void (^)(void))block;
++ (id)valueForKey:(NSString *)key;
++ (void)setValue:(id)value forKey:(NSString *)key;
+@end
+
 @interface NSObject (CAAnimationDelegate)
 - (void)animationDidStart:(CAAnimation *)anim;
 - (void)animationDidStop:(CAAnimation *)anim finished:(BOOL)flag;
