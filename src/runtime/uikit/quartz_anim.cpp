@@ -459,11 +459,11 @@ std::vector<float> ca_animation_interpolate(const CaAnimationEntry& e, const std
     t = t < 0 ? 0 : (t > 1 ? 1 : t);
     if (!is_linear(*e.timing_function)) t = ca_bezier_ease(*e.timing_function, t);
   }
-  std::vector<std::vector<float>> v;
-  for (const auto& value : e.values) v.push_back(value ? *value : model);
-  size_t n = v.size();
+  // The values by reference, absent ones standing for the model (no copies on this hot path).
+  size_t n = e.values.size();
   if (n == 0) return model;
-  if (n == 1) return v[0];
+  auto value = [&](size_t i) -> const std::vector<float>& { return e.values[i] ? *e.values[i] : model; };
+  if (n == 1) return value(0);
   size_t d = std::max<size_t>(n, 2);
   auto key_time = [&](size_t i) { return i < e.key_times.size() ? e.key_times[i] : 0.0f; };
   size_t seg = d - 2;
@@ -483,17 +483,18 @@ std::vector<float> ca_animation_interpolate(const CaAnimationEntry& e, const std
   if (e.timing_functions.size() == 1) seg_fn = &e.timing_functions[0];
   else if (seg < e.timing_functions.size()) seg_fn = &e.timing_functions[seg];
   if (seg_fn && !is_linear(*seg_fn)) g = ca_bezier_ease(*seg_fn, g);
-  const std::vector<float>& a = v[seg];
-  const std::vector<float>& b = v[seg + 1];
+  const std::vector<float>& a = value(seg);
+  const std::vector<float>& b = value(seg + 1);
   std::vector<float> out;
   switch (e.calculation_mode) {
-    case CaCalculationMode::Discrete: return t >= 1 ? v[n - 1] : a;
+    case CaCalculationMode::Discrete: return t >= 1 ? value(n - 1) : a;
     case CaCalculationMode::Linear:
-      for (size_t k = 0; k < std::min(a.size(), b.size()); k++) out.push_back((b[k] - a[k]) * g + a[k]);
+      out.resize(std::min(a.size(), b.size()));
+      for (size_t k = 0; k < out.size(); k++) out[k] = (b[k] - a[k]) * g + a[k];
       return out;
     case CaCalculationMode::Cubic: {
-      const std::vector<float>& p0 = seg == 0 ? v[0] : v[seg - 1];
-      const std::vector<float>& p3 = seg + 2 >= n ? v[seg + 1] : v[seg + 2];
+      const std::vector<float>& p0 = seg == 0 ? value(0) : value(seg - 1);
+      const std::vector<float>& p3 = seg + 2 >= n ? value(seg + 1) : value(seg + 2);
       size_t m = std::min({p0.size(), a.size(), b.size(), p3.size()});
       float g2 = g * g, g3 = g2 * g;
       for (size_t k = 0; k < m; k++)
@@ -602,7 +603,11 @@ std::optional<std::vector<float>> ca_animation_value_components(Environment& env
 void ca_animation_values(Environment& env, GuestAddr layer, CaLayerProperties& properties) {
   CaLayerAnimations* r = ui_ext_peek<CaLayerAnimations>(env, layer);
   if (!r) return;
-  const CaLayerProperties model = properties;
+  // Every entry reads the model as it was. With one entry the caller's record is still the model
+  // when it is read (each write-back reads a field before it writes it), so no copy is needed.
+  std::optional<CaLayerProperties> copy;
+  if (r->entries.size() > 1) copy = properties;
+  const CaLayerProperties& model = copy ? *copy : properties;
   double now = ca_media_time(env);
   for (size_t i = 0; i < r->entries.size(); i++) {
     CaAnimationEntry& e = r->entries[i];
@@ -657,7 +662,10 @@ void ca_animations_tick_at(Environment& env, double now) {
   std::vector<GuestAddr> layers = engine(env).animated_layers;
   for (GuestAddr layer : layers) {
     CaLayerAnimations* r = ui_ext_peek<CaLayerAnimations>(env, layer);
-    std::vector<uint64_t> serials;
+    // The serial numbers of the entries there at the start; the buffer is reused across layers
+    // and ticks (a nested tick from a callback finds it taken and makes its own).
+    std::vector<uint64_t> serials = std::move(engine(env).tick_scratch);
+    serials.clear();
     if (r)
       for (const CaAnimationEntry& e : r->entries) serials.push_back(e.serial);
     auto find = [&](uint64_t serial) -> CaAnimationEntry* {
@@ -691,6 +699,7 @@ void ca_animations_tick_at(Environment& env, double now) {
       tell_stopped(env, done.delegate, done.animation, true);
       release_entry(env, done);
     }
+    engine(env).tick_scratch = std::move(serials);
     CaLayerAnimations* rec = ui_ext_peek<CaLayerAnimations>(env, layer);
     if (!rec || rec->entries.empty()) {
       ui_ext_take_layer_animations(env, layer);

@@ -51,6 +51,7 @@ struct CaAnimationEngineState {
   std::map<GuestAddr, CaTransitionEntry> transitions;  // at most one per layer
   std::vector<GuestAddr> animated_layers;               // no duplicates, in order of first add
   uint64_t next_serial = 1;
+  std::vector<uint64_t> tick_scratch;  // the tick's reusable list of entry serials
 };
 
 // Seconds since the emulator started: the clock of animations.
