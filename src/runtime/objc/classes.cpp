@@ -134,6 +134,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       uikit_quartz_classes(),
       uikit_bezier_path_classes(),
       uikit_transaction_classes(),
+      uikit_shape_layer_classes(),
       uikit_control_classes(),
       uikit_button_classes(),
       uikit_label_classes(),

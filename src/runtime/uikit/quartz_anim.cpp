@@ -25,6 +25,7 @@
 #include "runtime/uikit/ext_store.h"
 #include "runtime/uikit/layer_state.h"
 #include "runtime/uikit/quartz.h"
+#include "runtime/uikit/state.h"
 #include "runtime/uikit/view.h"
 
 namespace vh {
@@ -675,9 +676,11 @@ void ca_animations_tick_at(Environment& env, double now) {
         if (e.serial == serial) return &e;
       return nullptr;
     };
+    bool redraw = false;
     for (uint64_t serial : serials) {
       CaAnimationEntry* e = find(serial);
       if (!e) continue;
+      if (e->key_path == CaKeyPath::StrokeStart || e->key_path == CaKeyPath::StrokeEnd) redraw = true;
       double local = (now - e->begin) * e->speed + e->time_offset;
       if (local < 0) continue;
       if (!e->started) {
@@ -700,6 +703,8 @@ void ca_animations_tick_at(Environment& env, double now) {
       release_entry(env, done);
     }
     engine(env).tick_scratch = std::move(serials);
+    if (redraw)
+      if (auto hook = uikit_state(env).hooks.ca_layer_request_redraw) hook(env, layer);
     CaLayerAnimations* rec = ui_ext_peek<CaLayerAnimations>(env, layer);
     if (!rec || rec->entries.empty()) {
       ui_ext_take_layer_animations(env, layer);

@@ -92,6 +92,11 @@ void ca_layer_drop_animations(Environment& env, GuestAddr layer);
 void ca_transaction_note_animation(Environment& env, const CaAnimationEntry& entry);
 std::span<const HostClassDescriptor> uikit_transaction_classes();
 
+// The presentation value of strokeStart or strokeEnd: the model value under the layer's running
+// animations of that key path (quartz_shape.cpp).
+float ca_shape_stroke_value(Environment& env, GuestAddr layer, CaKeyPath code, float model);
+std::span<const HostClassDescriptor> uikit_shape_layer_classes();
+
 // CALayer's animation methods (a category) and _CACurrentMediaTime.
 std::span<const HostCategoryDescriptor> uikit_quartz_anim_categories();
 std::span<const HostFunctionEntry> uikit_quartz_anim_functions();
