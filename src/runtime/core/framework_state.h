@@ -32,7 +32,7 @@ struct CgFontsState;  // runtime/frameworks/cg/font.h
 struct FoundationIoState;  // runtime/foundation/io.h
 struct UrlState;  // runtime/foundation/url.h
 struct UserDefaultsState;  // runtime/foundation/user_defaults.h
-struct OperationQueueState;  // runtime/foundation/minimal_operation_queue.h
+struct OperationRuntimeState;  // runtime/foundation/ops.h
 struct KvoState;  // runtime/foundation/kvc.h
 struct CfState;  // runtime/frameworks/cf/state.h
 struct LockState;  // runtime/foundation/lock.h
@@ -61,7 +61,7 @@ struct FrameworkState {
   StateBox<FoundationIoState> io;
   StateBox<UrlState> url;
   StateBox<UserDefaultsState> user_defaults;
-  StateBox<OperationQueueState> operation_queue;
+  StateBox<OperationRuntimeState> operations;
   StateBox<KvoState> kvo;
   StateBox<CfState> cf;
   StateBox<LockState> locks;

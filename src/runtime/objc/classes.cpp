@@ -37,7 +37,7 @@
 #include "runtime/foundation/url.h"
 #include "runtime/foundation/url_request.h"
 #include "runtime/foundation/user_defaults.h"
-#include "runtime/foundation/minimal_operation_queue.h"
+#include "runtime/foundation/ops.h"
 #include "runtime/libc/dispatch.h"
 #include "runtime/frameworks/accounts/accounts.h"
 #include "runtime/frameworks/audio/player.h"
@@ -109,7 +109,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_url_classes(),
       foundation_url_request_classes(),
       foundation_user_defaults_classes(),
-      foundation_minimal_operation_queue_classes(),
+      foundation_ops_classes(),
       foundation_charset_classes(),
       foundation_scanner_classes(),
       frameworks_audio_player_classes(),
@@ -158,12 +158,12 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       foundation_sort_categories(),
       foundation_more_categories(),
       foundation_string_encoding_categories(),
-      uikit_layer_categories(),
-      uikit_quartz_anim_categories(),
+      uikit_view_anim_categories(),
       uikit_control_categories(),
       uikit_button_categories(),
       uikit_label_categories(),
-      uikit_view_anim_categories(),
+      uikit_layer_categories(),
+      uikit_quartz_anim_categories(),
   };
   return lists;
 }

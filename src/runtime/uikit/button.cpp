@@ -66,15 +66,6 @@ void store_for_state(Environment& env, GuestAddr self, StateList field, uint32_t
                                                                   owned);
 }
 
-GuestAddr copy_of(Environment& env, GuestAddr obj) {
-  return obj ? objc_send_message(env, obj, objc_intern_selector(env, "copy")).first : 0;
-}
-
-std::array<uint32_t, 4> rect_words(const CGRect& r) {
-  return {std::bit_cast<uint32_t>(r.origin.x), std::bit_cast<uint32_t>(r.origin.y),
-          std::bit_cast<uint32_t>(r.size.width), std::bit_cast<uint32_t>(r.size.height)};
-}
-
 // ---- UIButton ----
 
 GuestAddr UIButton_buttonWithType(Environment& env, GuestAddr cls, GuestAddr, uint32_t type) {
@@ -91,7 +82,7 @@ void set_retained_for_state(Environment& env, GuestAddr self, GuestAddr, GuestAd
   ui_mark_for_display(env, self);
 }
 void UIButton_setTitle(Environment& env, GuestAddr self, GuestAddr, GuestAddr title, uint32_t state) {
-  store_for_state(env, self, &UiControlState::titles, state, copy_of(env, title));
+  store_for_state(env, self, &UiControlState::titles, state, ui_copy_object(env, title));
   ui_mark_for_display(env, self);
 }
 
@@ -136,7 +127,7 @@ void UIButton_setShowsTouchWhenHighlighted(Environment& env, GuestAddr self, Gue
 
 // Sends drawInRect:blendMode:alpha: (normal blending), so image subclasses draw their own way.
 void draw_image(Environment& env, GuestAddr image, const CGRect& rect, float alpha) {
-  auto r = rect_words(rect);
+  auto r = ui_rect_words(rect);
   objc_send_message(env, image, objc_intern_selector(env, "drawInRect:blendMode:alpha:"),
                     {r[0], r[1], r[2], r[3], 0, std::bit_cast<uint32_t>(alpha)});
 }
@@ -248,22 +239,22 @@ constexpr HostMethod kButtonClassMethods[] = {
 constexpr HostMethod kButtonMethods[] = {
     {"setImage:forState:", host_fn<&set_retained_for_state<&UiControlState::images>>},
     {"setBackgroundImage:forState:", host_fn<&set_retained_for_state<&UiControlState::background_images>>},
-    {"imageForState:", host_fn<&value_for_state<&UiControlState::images>>},
-    {"backgroundImageForState:", host_fn<&value_for_state<&UiControlState::background_images>>},
-    {"titleForState:", host_fn<&value_for_state<&UiControlState::titles>>},
-    {"currentTitle", host_fn<&current_value<&UiControlState::titles>>},
-    {"currentImage", host_fn<&current_value<&UiControlState::images>>},
+    {"imageForState:", host_fn<&value_for_state<&UiControlState::images>>, HostCallKind::leaf},
+    {"backgroundImageForState:", host_fn<&value_for_state<&UiControlState::background_images>>, HostCallKind::leaf},
+    {"titleForState:", host_fn<&value_for_state<&UiControlState::titles>>, HostCallKind::leaf},
+    {"currentTitle", host_fn<&current_value<&UiControlState::titles>>, HostCallKind::leaf},
+    {"currentImage", host_fn<&current_value<&UiControlState::images>>, HostCallKind::leaf},
     {"currentTitleColor", host_fn<&UIButton_currentTitleColor>},
-    {"currentBackgroundImage", host_fn<&current_value<&UiControlState::background_images>>},
+    {"currentBackgroundImage", host_fn<&current_value<&UiControlState::background_images>>, HostCallKind::leaf},
     {"drawRect:", host_fn<&UIButton_drawRect>},
     {"setTitle:forState:", host_fn<&UIButton_setTitle>},
     {"setTitleColor:forState:", host_fn<&set_retained_for_state<&UiControlState::title_colors>>},
     {"titleLabel", host_fn<&UIButton_titleLabel>},
-    {"setShowsTouchWhenHighlighted:", host_fn<&UIButton_setShowsTouchWhenHighlighted>},
+    {"setShowsTouchWhenHighlighted:", host_fn<&UIButton_setShowsTouchWhenHighlighted>, HostCallKind::leaf},
 };
 
 constexpr HostMethod kInsetsMethods[] = {
-    {"setContentEdgeInsets:", host_fn<&UIButton_setContentEdgeInsets>},
+    {"setContentEdgeInsets:", host_fn<&UIButton_setContentEdgeInsets>, HostCallKind::leaf},
     {"contentEdgeInsets", host_fn<&UIButton_contentEdgeInsets>, HostCallKind::leaf},
     {"setTitleShadowColor:forState:", host_fn<&UIButton_setTitleShadowColor>},
     {"titleShadowColorForState:", host_fn<&UIButton_titleShadowColorForState>, HostCallKind::leaf},
@@ -287,7 +278,7 @@ void ui_button_state(Environment& env, GuestAddr button, uint32_t button_type,
                      std::span<const UiButtonContent> contents, GuestAddr font) {
   ui_control_state(env, button).button_type = button_type;
   for (const UiButtonContent& c : contents) {
-    if (c.title) store_for_state(env, button, &UiControlState::titles, c.state, copy_of(env, c.title));
+    if (c.title) store_for_state(env, button, &UiControlState::titles, c.state, ui_copy_object(env, c.title));
     if (c.image) store_for_state(env, button, &UiControlState::images, c.state, objc_retain(env, c.image));
     if (c.background_image)
       store_for_state(env, button, &UiControlState::background_images, c.state, objc_retain(env, c.background_image));

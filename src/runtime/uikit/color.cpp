@@ -178,7 +178,7 @@ bool CGColorEqualToColor(Environment& env, GuestAddr a, GuestAddr b) {
 }
 
 constexpr HostFunctionEntry kFunctions[] = {
-    {"_CGColorGetComponents", host_fn<&CGColorGetComponents>},
+    {"_CGColorGetComponents", host_fn<&CGColorGetComponents>, HostCallKind::leaf},
     {"_CGColorEqualToColor", host_fn<&CGColorEqualToColor>, HostCallKind::leaf},
 };
 
@@ -215,6 +215,11 @@ CgColorValue ui_color_rgba_or_clear(Environment& env, GuestAddr color) {
   if (!color) return {};
   const CgColorValue* v = cg_color_value(env, color);
   return v ? *v : CgColorValue{};
+}
+
+GuestAddr ui_color_pattern_image(Environment& env, GuestAddr color) {
+  const UiColorPatternState* p = color ? objc_host_object_get_uicolor_pattern(rt(env), color) : nullptr;
+  return p ? p->image : 0;
 }
 
 GuestAddr ui_color_new(Environment& env, GuestAddr cls, const CgColorValue& rgba) {

@@ -25,6 +25,9 @@ VH_HOST_STATE_ACCESSORS(UiColorPatternState, uicolor_pattern)
 // colour. The one colour reader of every drawing operation.
 CgColorValue ui_color_rgba_or_clear(Environment& env, GuestAddr color);
 
+// A pattern colour's image; 0 for any other object (and for a pattern without image).
+GuestAddr ui_color_pattern_image(Environment& env, GuestAddr color);
+
 // A new plain colour of the class (count 1, not autoreleased).
 GuestAddr ui_color_new(Environment& env, GuestAddr cls, const CgColorValue& rgba);
 // A new autoreleased plain colour of UIColor itself.

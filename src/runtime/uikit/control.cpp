@@ -1,6 +1,7 @@
 #include "runtime/uikit/control.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -34,6 +35,30 @@ uint8_t action_arity(Environment& env, GuestAddr action) {
   uint8_t arity = uint8_t(std::min<decltype(colons)>(colons, 2));
   cache.emplace(action, arity);
   return arity;
+}
+
+// The dispatch over a copy of the list. With tail_last the last send leaves the host call as a
+// message send (a guest caller's own sendActionsForControlEvents:), so a lone action costs no
+// nested run of the CPU.
+void dispatch(Environment& env, GuestAddr control, uint32_t events, GuestAddr event, bool tail_last) {
+  const std::vector<UiControlTargetAction> list = ui_control_state(env, control).target_actions;
+  auto fires = [&](const UiControlTargetAction& r) { return (r.events & events) != 0 && r.target; };
+  size_t last = list.size();
+  for (size_t i = list.size(); i-- > 0;)
+    if (fires(list[i])) {
+      last = i;
+      break;
+    }
+  for (size_t i = 0; i < list.size(); i++) {
+    const UiControlTargetAction& r = list[i];
+    if (!fires(r)) continue;
+    const uint32_t all[] = {control, event};
+    std::span<const uint32_t> words(all, std::min<size_t>(action_arity(env, r.action), 2));
+    if (tail_last && i == last)
+      thread_tail_send_message(env, r.target, r.action, words);
+    else
+      objc_send_message(env, r.target, r.action, words);
+  }
 }
 
 void release_values(Environment& env, const std::vector<UiControlStateValue>& list) {
@@ -114,8 +139,6 @@ void UIControl_dealloc(Environment& env, GuestAddr self, GuestAddr) {
     release_values(env, record.title_colors);
     objc_release(env, record.title_label);
   }
-  if (std::optional<UiButtonExtrasState> x = ui_ext_take_button(env, self))
-    for (const UiTitleShadowColor& c : x->title_shadow_colors) objc_release(env, c.color);
   ui_view_super_call(env, self, "dealloc", {});
 }
 
@@ -141,31 +164,32 @@ void UIControl_sendAction(Environment& env, GuestAddr self, GuestAddr, GuestAddr
   objc_send_message(env, app, objc_intern_selector(env, "sendAction:to:from:forEvent:"), {action, target, self, event});
 }
 void UIControl_sendActionsForControlEvents(Environment& env, GuestAddr self, GuestAddr, uint32_t events) {
-  ui_control_send_actions(env, self, events, 0);
+  dispatch(env, self, events, 0, true);
 }
 
 constexpr HostMethod kControlMethods[] = {
-    {"addTarget:action:forControlEvents:", host_fn<&UIControl_addTarget>},
-    {"removeTarget:action:forControlEvents:", host_fn<&UIControl_removeTarget>},
+    {"addTarget:action:forControlEvents:", host_fn<&UIControl_addTarget>, HostCallKind::leaf},
+    {"removeTarget:action:forControlEvents:", host_fn<&UIControl_removeTarget>, HostCallKind::leaf},
     {"touchesBegan:withEvent:", host_fn<&UIControl_touchesBegan>},
     {"touchesMoved:withEvent:", host_fn<&UIControl_touchesMoved>},
     {"touchesEnded:withEvent:", host_fn<&UIControl_touchesEnded>},
-    {"isEnabled", host_fn<&UIControl_isEnabled>},
-    {"setEnabled:", host_fn<&UIControl_setEnabled>},
-    {"isSelected", host_fn<&UIControl_isSelected>},
-    {"setSelected:", host_fn<&UIControl_setSelected>},
+    {"isEnabled", host_fn<&UIControl_isEnabled>, HostCallKind::leaf},
+    {"setEnabled:", host_fn<&UIControl_setEnabled>, HostCallKind::leaf},
+    {"isSelected", host_fn<&UIControl_isSelected>, HostCallKind::leaf},
+    {"setSelected:", host_fn<&UIControl_setSelected>, HostCallKind::leaf},
     {"dealloc", host_fn<&UIControl_dealloc>},
 };
 
 constexpr HostMethod kAlignmentMethods[] = {
-    {"setContentHorizontalAlignment:", host_fn<&UIControl_setContentHorizontalAlignment>},
-    {"setContentVerticalAlignment:", host_fn<&UIControl_setContentVerticalAlignment>},
+    {"setContentHorizontalAlignment:", host_fn<&UIControl_setContentHorizontalAlignment>, HostCallKind::leaf},
+    {"setContentVerticalAlignment:", host_fn<&UIControl_setContentVerticalAlignment>, HostCallKind::leaf},
     {"contentHorizontalAlignment", host_fn<&UIControl_contentHorizontalAlignment>, HostCallKind::leaf},
     {"contentVerticalAlignment", host_fn<&UIControl_contentVerticalAlignment>, HostCallKind::leaf},
     {"sendAction:to:forEvent:", host_fn<&UIControl_sendAction>},
 };
 constexpr HostMethod kSendMethods[] = {
-    {"sendActionsForControlEvents:", host_fn<&UIControl_sendActionsForControlEvents>},
+    // A leaf: a lone action is a tail send; a second one makes the call run again in full.
+    {"sendActionsForControlEvents:", host_fn<&UIControl_sendActionsForControlEvents>, HostCallKind::leaf},
 };
 
 constexpr HostClassDescriptor kClasses[] = {
@@ -183,15 +207,7 @@ UiControlState& ui_control_state(Environment& env, GuestAddr control) {
 }
 
 void ui_control_send_actions(Environment& env, GuestAddr control, uint32_t events, GuestAddr event) {
-  const std::vector<UiControlTargetAction> list = ui_control_state(env, control).target_actions;
-  for (const UiControlTargetAction& r : list) {
-    if ((r.events & events) == 0 || !r.target) continue;
-    switch (action_arity(env, r.action)) {
-      case 0: objc_send_message(env, r.target, r.action, {}); break;
-      case 1: objc_send_message(env, r.target, r.action, {control}); break;
-      default: objc_send_message(env, r.target, r.action, {control, event}); break;
-    }
-  }
+  dispatch(env, control, events, event, false);
 }
 
 uint32_t ui_control_current_state(Environment& env, GuestAddr control) {
@@ -204,6 +220,15 @@ uint32_t ui_control_current_state(Environment& env, GuestAddr control) {
 
 void ui_mark_for_display(Environment& env, GuestAddr view) {
   if (UiViewState* s = objc_host_object_get_uiview(objc_runtime(env), view)) s->needs_display = true;
+}
+
+GuestAddr ui_copy_object(Environment& env, GuestAddr obj) {
+  return obj ? objc_send_message(env, obj, objc_intern_selector(env, "copy")).first : 0;
+}
+
+std::array<uint32_t, 4> ui_rect_words(const CGRect& r) {
+  return {std::bit_cast<uint32_t>(r.origin.x), std::bit_cast<uint32_t>(r.origin.y),
+          std::bit_cast<uint32_t>(r.size.width), std::bit_cast<uint32_t>(r.size.height)};
 }
 
 uint32_t ui_view_super_call(Environment& env, GuestAddr self, const char* selector, std::span<const uint32_t> args) {

@@ -2,10 +2,12 @@
 // dispatch, the enabled, selected and highlighted flags, and the touch handling of plain controls
 // and buttons.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <span>
 
 #include "cpu/guest_addr.h"
+#include "runtime/frameworks/cg/geometry.h"
 #include "runtime/objc/host_class.h"
 
 namespace vh {
@@ -23,6 +25,10 @@ void ui_control_send_actions(Environment& env, GuestAddr control, uint32_t event
 uint32_t ui_control_current_state(Environment& env, GuestAddr control);
 // Sets the needs-display flag of the object's view state, when it has one.
 void ui_mark_for_display(Environment& env, GuestAddr view);
+// The result of sending copy (nil stays nil): how the controls store strings.
+GuestAddr ui_copy_object(Environment& env, GuestAddr obj);
+// A rectangle as the four argument words of a message.
+std::array<uint32_t, 4> ui_rect_words(const CGRect& r);
 // Calls UIView's own implementation of the selector (looked up on the UIView class) with the
 // receiver, the selector and the argument words; answers r0.
 uint32_t ui_view_super_call(Environment& env, GuestAddr self, const char* selector, std::span<const uint32_t> args);

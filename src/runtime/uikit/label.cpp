@@ -1,6 +1,5 @@
 #include "runtime/uikit/label.h"
 
-#include <bit>
 #include <cmath>
 #include <string>
 
@@ -23,10 +22,6 @@ namespace vh {
 
 namespace {
 
-GuestAddr copy_of(Environment& env, GuestAddr obj) {
-  return obj ? objc_send_message(env, obj, objc_intern_selector(env, "copy")).first : 0;
-}
-
 // Stores an owned value into the field, releases the one it replaces and marks for display.
 void store_owned(Environment& env, GuestAddr self, GuestAddr UiLabelState::*field, GuestAddr owned) {
   UiLabelState& s = ui_label_record(env, self);
@@ -45,7 +40,7 @@ void set_retained(Environment& env, GuestAddr self, GuestAddr, GuestAddr value) 
   store_owned(env, self, F, objc_retain(env, value));
 }
 void UILabel_setText(Environment& env, GuestAddr self, GuestAddr, GuestAddr text) {
-  store_owned(env, self, &UiLabelState::text, copy_of(env, text));
+  store_owned(env, self, &UiLabelState::text, ui_copy_object(env, text));
 }
 
 uint32_t UILabel_textAlignment(Environment& env, GuestAddr self, GuestAddr) {
@@ -76,9 +71,7 @@ void UILabel_setHighlighted(Environment& env, GuestAddr self, GuestAddr, uint32_
 void UILabel_nothing(Environment&, GuestAddr, GuestAddr, uint32_t) {}
 
 GuestAddr UILabel_initWithFrame(Environment& env, GuestAddr self, GuestAddr, CGRect frame) {
-  const uint32_t words[] = {std::bit_cast<uint32_t>(frame.origin.x), std::bit_cast<uint32_t>(frame.origin.y),
-                            std::bit_cast<uint32_t>(frame.size.width), std::bit_cast<uint32_t>(frame.size.height)};
-  GuestAddr label = ui_view_super_call(env, self, "initWithFrame:", words);
+  GuestAddr label = ui_view_super_call(env, self, "initWithFrame:", ui_rect_words(frame));
   if (!label) return 0;
   ui_label_record(env, label);
   GuestAddr white = ui_color_new(env, objc_class_by_name(env, "UIColor"), {1, 1, 1, 1});
@@ -92,9 +85,7 @@ GuestAddr UILabel_initWithFrame(Environment& env, GuestAddr self, GuestAddr, CGR
 }
 
 void UILabel_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect rect) {
-  const uint32_t words[] = {std::bit_cast<uint32_t>(rect.origin.x), std::bit_cast<uint32_t>(rect.origin.y),
-                            std::bit_cast<uint32_t>(rect.size.width), std::bit_cast<uint32_t>(rect.size.height)};
-  objc_send_message(env, self, objc_intern_selector(env, "drawTextInRect:"), words);
+  objc_send_message(env, self, objc_intern_selector(env, "drawTextInRect:"), ui_rect_words(rect));
 }
 
 void UILabel_drawTextInRect(Environment& env, GuestAddr self, GuestAddr, CGRect rect) {
@@ -150,37 +141,37 @@ int32_t UILabel_baselineAdjustment(Environment& env, GuestAddr self, GuestAddr) 
 }
 
 constexpr HostMethod kLabelMethods[] = {
-    {"text", host_fn<&get_object<&UiLabelState::text>>},
-    {"font", host_fn<&get_object<&UiLabelState::font>>},
-    {"textColor", host_fn<&get_object<&UiLabelState::text_color>>},
+    {"text", host_fn<&get_object<&UiLabelState::text>>, HostCallKind::leaf},
+    {"font", host_fn<&get_object<&UiLabelState::font>>, HostCallKind::leaf},
+    {"textColor", host_fn<&get_object<&UiLabelState::text_color>>, HostCallKind::leaf},
     {"setText:", host_fn<&UILabel_setText>},
     {"setFont:", host_fn<&set_retained<&UiLabelState::font>>},
     {"setTextColor:", host_fn<&set_retained<&UiLabelState::text_color>>},
     {"initWithFrame:", host_fn<&UILabel_initWithFrame>},
-    {"setTextAlignment:", host_fn<&UILabel_setTextAlignment>},
-    {"setNumberOfLines:", host_fn<&UILabel_setNumberOfLines>},
-    {"textAlignment", host_fn<&UILabel_textAlignment>},
-    {"numberOfLines", host_fn<&UILabel_numberOfLines>},
+    {"setTextAlignment:", host_fn<&UILabel_setTextAlignment>, HostCallKind::leaf},
+    {"setNumberOfLines:", host_fn<&UILabel_setNumberOfLines>, HostCallKind::leaf},
+    {"textAlignment", host_fn<&UILabel_textAlignment>, HostCallKind::leaf},
+    {"numberOfLines", host_fn<&UILabel_numberOfLines>, HostCallKind::leaf},
     {"drawRect:", host_fn<&UILabel_drawRect>},
     {"drawTextInRect:", host_fn<&UILabel_drawTextInRect>},
     {"sizeThatFits:", host_fn<&UILabel_sizeThatFits>},
     {"setAdjustsFontSizeToFitWidth:", host_fn<&UILabel_nothing>, HostCallKind::leaf},
     {"setMinimumFontSize:", host_fn<&UILabel_nothing>, HostCallKind::leaf},
     {"setShadowColor:", host_fn<&set_retained<&UiLabelState::shadow_color>>},
-    {"shadowColor", host_fn<&get_object<&UiLabelState::shadow_color>>},
-    {"setShadowOffset:", host_fn<&UILabel_setShadowOffset>},
-    {"setHighlighted:", host_fn<&UILabel_setHighlighted>},
-    {"isHighlighted", host_fn<&UILabel_isHighlighted>},
+    {"shadowColor", host_fn<&get_object<&UiLabelState::shadow_color>>, HostCallKind::leaf},
+    {"setShadowOffset:", host_fn<&UILabel_setShadowOffset>, HostCallKind::leaf},
+    {"setHighlighted:", host_fn<&UILabel_setHighlighted>, HostCallKind::leaf},
+    {"isHighlighted", host_fn<&UILabel_isHighlighted>, HostCallKind::leaf},
     {"setHighlightedTextColor:", host_fn<&set_retained<&UiLabelState::highlighted_text_color>>},
-    {"highlightedTextColor", host_fn<&get_object<&UiLabelState::highlighted_text_color>>},
+    {"highlightedTextColor", host_fn<&get_object<&UiLabelState::highlighted_text_color>>, HostCallKind::leaf},
     {"dealloc", host_fn<&UILabel_dealloc>},
 };
 
 constexpr HostMethod kLineBreakMethods[] = {
-    {"setLineBreakMode:", host_fn<&UILabel_setLineBreakMode>},
+    {"setLineBreakMode:", host_fn<&UILabel_setLineBreakMode>, HostCallKind::leaf},
     {"lineBreakMode", host_fn<&UILabel_lineBreakMode>, HostCallKind::leaf},
     {"setMinimumScaleFactor:", host_fn<&UILabel_nothing>, HostCallKind::leaf},
-    {"setBaselineAdjustment:", host_fn<&UILabel_setBaselineAdjustment>},
+    {"setBaselineAdjustment:", host_fn<&UILabel_setBaselineAdjustment>, HostCallKind::leaf},
     {"baselineAdjustment", host_fn<&UILabel_baselineAdjustment>, HostCallKind::leaf},
 };
 

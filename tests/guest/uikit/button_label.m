@@ -4,12 +4,6 @@
 #include <stdio.h>
 #include <string.h>
 
-@interface UIView (ButtonLabelTest)
-- (UIColor *)backgroundColor;
-- (NSUInteger)contentMode;
-- (BOOL)isUserInteractionEnabled;
-@end
-
 /* ---- pixels ---- */
 
 static unsigned char *pixels;
@@ -279,6 +273,22 @@ static void button_drawing(void) {
     end();
     printf("shadow top rows: before titleLabel %d, after %d (title %d)\n", shadow_before - title_top,
            shadow_after - title_top, title_top > 0);
+
+    /* Disabled: the title at half its colour's alpha. */
+    int strongest = 0;
+    for (int pass = 0; pass < 2; pass++) {
+        [c setEnabled:pass == 0];
+        begin(100, 40);
+        [c drawRect:[c bounds]];
+        int best = 0;
+        for (int y = 0; y < 40; y++)
+            for (int x = 0; x < 100; x++)
+                if (at(x, y)[3] > best) best = at(x, y)[3];
+        end();
+        if (pass == 0) strongest = best;
+        else printf("title alpha: enabled %02x, disabled %02x\n", strongest, best);
+    }
+    [c setEnabled:YES];
 
     [c drawRect:[c bounds]];
     printf("no context: survived\n");

@@ -4,10 +4,6 @@
 #include <stdio.h>
 #include <string.h>
 
-@interface UIView (ControlsTest)
-- (void)setBounds:(CGRect)bounds;
-@end
-
 static UIControl *control;
 static id theEvent;
 static char log_line[512];
