@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/core_env.h"
+#include "uikit_fixture.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
@@ -110,18 +110,9 @@ TEST(AnimationTiming, PacedKeyTimes) {
   EXPECT_TRUE(ca_paced_key_times({}).empty());
 }
 
-class AnimationEnvTest : public ::testing::Test {
+class AnimationEnvTest : public UiKitFixture {
  protected:
-  void SetUp() override {
-    ImageSpec spec;
-    spec.code = {0xE12FFF1E};
-    auto r = make_env(build_image(spec), app);
-    ASSERT_EQ(r.index(), 0u) << std::get<std::string>(r);
-    env = std::move(std::get<0>(r));
-  }
   GuestAddr layer() { return objc_alloc_instance(*env, objc_class_by_name(*env, "CALayer")); }
-  TempApp app;
-  std::unique_ptr<Environment> env;
 };
 
 TEST_F(AnimationEnvTest, PresentationValuesKeepTheModelsScaleAndAdd) {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/core_env.h"
+#include "uikit_fixture.h"
 #include "runtime/frameworks/cg/cgpath.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
@@ -17,14 +17,10 @@ namespace vh::test {
 namespace {
 
 // The point lists UIBezierPath stores, read through its CGPath's state.
-class BezierPathTest : public ::testing::Test {
+class BezierPathTest : public UiKitFixture {
  protected:
   void SetUp() override {
-    ImageSpec spec;
-    spec.code = {0xE12FFF1E};
-    auto r = make_env(build_image(spec), app);
-    ASSERT_EQ(r.index(), 0u) << std::get<std::string>(r);
-    env = std::move(std::get<0>(r));
+    UiKitFixture::SetUp();
     env_write_start_block(*env);
   }
   static uint32_t f(float v) { return std::bit_cast<uint32_t>(v); }
@@ -44,8 +40,6 @@ class BezierPathTest : public ::testing::Test {
     return n;
   }
 
-  TempApp app;
-  std::unique_ptr<Environment> env;
 };
 
 TEST_F(BezierPathTest, FlatteningPointCounts) {
