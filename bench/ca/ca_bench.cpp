@@ -3,9 +3,13 @@
 //                                             from guest code, against two sends of -self
 //   ca.gradient_rasterise_vs_host_fill       a 512 × 512 two-stop gradient against a host loop
 //                                             writing the same bytes pixel by pixel
+//   ca.animations_1k_vs_msgsend              the tick and the presentation values of 1,000 layers
+//                                             with one running basic animation each, against 1,000
+//                                             sends of an empty host method from guest code
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -15,7 +19,11 @@
 #include "../bench_report.h"
 #include "../guest_program.h"
 #include "runtime/core/env.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/registry.h"
+#include "runtime/uikit/ext_store.h"
 #include "runtime/uikit/layer.h"
+#include "runtime/uikit/quartz_anim.h"
 #include "runtime/uikit/records/layer.h"
 
 namespace vh {
@@ -55,6 +63,40 @@ double gradient_ratio() {
   return raster / fill;
 }
 
+// The host time of one frame's animation work for 1,000 animated layers.
+double animations_frame_seconds(Environment& env) {
+  constexpr uint32_t kLayers = 1000;
+  std::vector<GuestAddr> layers;
+  GuestAddr cls = objc_class_by_name(env, "CALayer");
+  double now = ca_media_time(env);
+  for (uint32_t i = 0; i < kLayers; i++) {
+    GuestAddr l = objc_alloc_instance(env, cls);
+    ui_ext_layer(env, l).position = {float(i), 0};
+    CaAnimationEntry e;
+    e.key_path = CaKeyPath::Position;
+    e.values = {std::vector<float>{0, 0}, std::vector<float>{100, 50}};
+    e.key_times = {0, 1};
+    e.duration = 2;
+    e.repeat_count = INFINITY;
+    e.begin = now;
+    e.started = true;
+    ui_ext_layer_animations(env, l).entries.push_back(e);
+    env.frameworks.ca_animations.get().animated_layers.push_back(l);
+    layers.push_back(l);
+  }
+  volatile float sink = 0;
+  return best_of(5, [&] {
+    auto t0 = Clock::now();
+    ca_animations_tick(env);
+    for (GuestAddr l : layers) {
+      CaLayerProperties p = ui_ext_layer(env, l);
+      ca_animation_values(env, l, p);
+      sink = sink + p.position.x;
+    }
+    return seconds_since(t0);
+  });
+}
+
 int run() {
   std::filesystem::path work = std::filesystem::temp_directory_path() / ("vh_bench_ca_" + std::to_string(getpid()));
   auto loaded = bench_load_guest_program(VH_CA_BENCH_APP, work);
@@ -83,6 +125,11 @@ int run() {
   report("ca.layer_position_pair_ns", pair * 1e9, "ns");
   report("ca.layer_position_pair_vs_msgsend_host", pair / empty, "x");
   report("ca.gradient_rasterise_vs_host_fill", gradient_ratio(), "x");
+  double sends = per_call("bench_empty_one", 1000) * 1000;
+  double frame = animations_frame_seconds(env);
+  report("ca.msgsend_host_1k_us", sends * 1e6, "us");
+  report("ca.animations_1k_us", frame * 1e6, "us");
+  report("ca.animations_1k_vs_msgsend", frame / sends, "x");
   std::filesystem::remove_all(work);
   return 0;
 }

@@ -23,4 +23,9 @@ float bench_position_pair(unsigned n) {
     return sum;
 }
 
+/* One send of an empty host method per iteration. */
+void bench_empty_one(unsigned n) {
+    for (unsigned i = 0; i < n; i++) [layer self];
+}
+
 int main(void) { return 0; }

@@ -39,6 +39,7 @@ struct CfState;  // runtime/frameworks/cf/state.h
 struct LockState;  // runtime/foundation/lock.h
 struct CompositorState;  // runtime/uikit/compositor.h
 struct UiControlsState;  // runtime/uikit/controls_state.h
+struct CaAnimationEngineState;  // runtime/uikit/quartz_anim.h
 struct NsThreadGlobals;  // runtime/foundation/thread.h
 
 struct FrameworkState {
@@ -69,6 +70,7 @@ struct FrameworkState {
   StateBox<LockState> locks;
   StateBox<CompositorState> compositor;
   StateBox<UiControlsState> ui_controls;
+  StateBox<CaAnimationEngineState> ca_animations;
   StateBox<NsThreadGlobals> ns_thread;
 
   // C library: the guest's environment vector (a 0-terminated list of addresses of name=value

@@ -58,6 +58,7 @@
 #include "runtime/uikit/app.h"
 #include "runtime/uikit/mod.h"
 #include "runtime/uikit/color.h"
+#include "runtime/uikit/quartz_anim.h"
 
 namespace vh {
 
@@ -120,6 +121,7 @@ constexpr ModuleTables kModules[] = {
     {"uikit/image_context", &ui_image_context_functions, nullptr},
     {"uikit/app", &uikit_app_functions, nullptr},
     {"uikit/color", &ui_color_functions, nullptr},
+    {"uikit/quartz_anim", &uikit_quartz_anim_functions, nullptr},
     {"frameworks/cf/bridge", &cf_bridge_functions, &cf_bridge_data_symbols},
     {"frameworks/cf/string", &cf_string_functions, nullptr},
     {"frameworks/cf/encoding", &cf_encoding_functions, nullptr},

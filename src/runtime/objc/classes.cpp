@@ -71,6 +71,11 @@
 #include "runtime/uikit/view_anim.h"
 #include "runtime/uikit/window.h"
 #include "runtime/uikit/layer.h"
+#include "runtime/uikit/layer.h"
+#include "runtime/uikit/quartz.h"
+#include "runtime/uikit/quartz_anim.h"
+#include "runtime/uikit/view_anim.h"
+#include "runtime/uikit/window.h"
 
 namespace vh {
 
@@ -132,11 +137,15 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_ordered_set_classes(),
       cf_classes(),
       uikit_app_classes(),
+      uikit_layer_classes(),
+      uikit_quartz_classes(),
+      uikit_bezier_path_classes(),
+      uikit_transaction_classes(),
+      uikit_shape_layer_classes(),
       uikit_touch_classes(),
       uikit_gesture_classes(),
       uikit_notification_classes(),
       gles_eagl_classes(),
-      uikit_layer_classes(),
       uikit_control_classes(),
       uikit_button_classes(),
       uikit_label_classes(),
@@ -167,6 +176,7 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       uikit_control_categories(),
       uikit_button_categories(),
       uikit_label_categories(),
+      uikit_quartz_anim_categories(),
   };
   return lists;
 }

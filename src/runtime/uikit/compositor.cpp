@@ -447,7 +447,7 @@ CaClipRect narrowed_clip(const CaScreen& screen, const CGAffineTransform& w, CGR
 struct ViewTransition {
   CaTransitionSnapshot snapshot;
   float progress = 0;
-  CaTransitionKind kind = CaTransitionKind::fade;
+  CaTransitionKind kind = CaTransitionKind::Fade;
   float dx = 0, dy = 0;
 };
 
@@ -474,18 +474,18 @@ std::optional<ViewTransition> begin_transition(Environment& env, GuestAddr layer
   ViewTransition t{it->second, std::clamp(state.progress, 0.0f, 1.0f), state.kind};
   float ox = 0, oy = 0;
   switch (state.subtype) {
-    case CaTransitionSubtype::from_right: ox = b.size.width; break;
-    case CaTransitionSubtype::from_left: ox = -b.size.width; break;
-    case CaTransitionSubtype::from_top: oy = -b.size.height; break;
-    case CaTransitionSubtype::from_bottom: oy = b.size.height; break;
+    case CaTransitionSubtype::FromRight: ox = b.size.width; break;
+    case CaTransitionSubtype::FromLeft: ox = -b.size.width; break;
+    case CaTransitionSubtype::FromTop: oy = -b.size.height; break;
+    case CaTransitionSubtype::FromBottom: oy = b.size.height; break;
   }
   CGPoint moved = ca_framebuffer_point(screen, w, {b.origin.x + ox, b.origin.y + oy}, fw, fh);
   CGPoint origin = ca_framebuffer_point(screen, w, b.origin, fw, fh);
   t.dx = moved.x - origin.x;
   t.dy = moved.y - origin.y;
   float p = t.progress;
-  if (t.kind == CaTransitionKind::move_in || t.kind == CaTransitionKind::push) {
-    if (t.kind == CaTransitionKind::push) ca_draw_snapshot_quad(env, t.snapshot, -p * t.dx, -p * t.dy, po, fw, fh);
+  if (t.kind == CaTransitionKind::MoveIn || t.kind == CaTransitionKind::Push) {
+    if (t.kind == CaTransitionKind::Push) ca_draw_snapshot_quad(env, t.snapshot, -p * t.dx, -p * t.dy, po, fw, fh);
     else ca_draw_snapshot_quad(env, t.snapshot, 0, 0, po, fw, fh);
     w = concat(w, CGAffineTransform{1, 0, 0, 1, (1 - p) * ox, (1 - p) * oy});
   }
@@ -495,8 +495,8 @@ std::optional<ViewTransition> begin_transition(Environment& env, GuestAddr layer
 // The second half, over the finished subtree: the old picture fading out, or moving away.
 void end_transition(Environment& env, const ViewTransition& t, float po, float fw, float fh) {
   float p = t.progress;
-  if (t.kind == CaTransitionKind::fade) ca_draw_snapshot_quad(env, t.snapshot, 0, 0, po * (1 - p), fw, fh);
-  else if (t.kind == CaTransitionKind::reveal) ca_draw_snapshot_quad(env, t.snapshot, -p * t.dx, -p * t.dy, po, fw, fh);
+  if (t.kind == CaTransitionKind::Fade) ca_draw_snapshot_quad(env, t.snapshot, 0, 0, po * (1 - p), fw, fh);
+  else if (t.kind == CaTransitionKind::Reveal) ca_draw_snapshot_quad(env, t.snapshot, -p * t.dx, -p * t.dy, po, fw, fh);
 }
 
 // ---- the standalone walk's pieces ----

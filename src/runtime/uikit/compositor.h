@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "cpu/guest_addr.h"
+#include "runtime/uikit/quartz_anim.h"
 #include "runtime/frameworks/cg/geometry.h"
 
 namespace vh {
@@ -73,12 +74,10 @@ struct UiViewPresentation {
 
 // A running CATransition of a layer as the animation engine reports it (ca_transition_progress
 // hook): its progress (clamped to 0..1 when drawn), kind and direction.
-enum class CaTransitionKind : uint8_t { fade, move_in, push, reveal };
-enum class CaTransitionSubtype : uint8_t { from_right, from_left, from_top, from_bottom };
 struct CaTransitionState {
   float progress = 0;
-  CaTransitionKind kind = CaTransitionKind::fade;
-  CaTransitionSubtype subtype = CaTransitionSubtype::from_right;
+  CaTransitionKind kind = CaTransitionKind::Fade;
+  CaTransitionSubtype subtype = CaTransitionSubtype::FromRight;
 };
 
 // A clip in framebuffer pixels (origin bottom left, x1 and y1 exclusive), handed down the walks.

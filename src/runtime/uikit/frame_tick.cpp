@@ -17,6 +17,7 @@
 #include "runtime/uikit/app.h"
 #include "runtime/uikit/compositor.h"
 #include "runtime/uikit/device_family.h"
+#include "runtime/uikit/quartz_anim.h"
 #include "runtime/uikit/gesture.h"
 #include "runtime/uikit/notifications.h"
 #include "runtime/uikit/touch.h"
@@ -165,7 +166,7 @@ void ui_frame_tick(Environment& env) {
   call(env, uikit_state(env).hooks.ui_text_input_caret_redraw);
   ui_gesture_tick(env);
   call(env, uikit_state(env).hooks.ui_view_animations_tick);
-  call(env, uikit_state(env).hooks.ca_animations_tick);
+  ca_animations_tick(env);
   UiKitState& s = uikit_state(env);
   if (s.host_window && s.host_window->window && !s.windows.empty()) {
     double now = now_seconds(env);

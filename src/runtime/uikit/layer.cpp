@@ -19,8 +19,8 @@
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/layer_state.h"
+#include "runtime/uikit/quartz_anim.h"
 #include "runtime/uikit/records/layer.h"
-#include "runtime/uikit/state.h"
 #include "runtime/uikit/view.h"
 
 namespace vh {
@@ -540,7 +540,7 @@ bool ca_layer_detach(Environment& env, GuestAddr layer) {
 }
 
 void ca_layer_dealloc_state(Environment& env, GuestAddr layer) {
-  if (auto hook = uikit_state(env).hooks.ca_layer_drop_animations) hook(env, layer);
+  ca_layer_drop_animations(env, layer);
   std::optional<CaLayerProperties> p = ui_ext_take_layer(env, layer);
   if (!p) return;
   std::vector<GuestAddr> owned = {p->background_color, p->border_color, p->name,

@@ -103,7 +103,6 @@ struct UiHooks {
   void (*media_movie_players_step)(Environment& env) = nullptr;
   void (*ui_text_input_caret_redraw)(Environment& env) = nullptr;
   void (*ui_view_animations_tick)(Environment& env) = nullptr;
-  void (*ca_animations_tick)(Environment& env) = nullptr;
   // What the compositor asks of later subsystems: the modal overlay drawn over each frame, the
   // spinners' redraw, running UIView animation values of a view (false: none), the image a
   // UIImageView shows, running layer animation values written into a

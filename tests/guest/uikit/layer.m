@@ -116,10 +116,12 @@ static void tree(void) {
     [parent addSublayer:l[1]];
     [parent insertSublayer:l[2] atIndex:7];
     order("index 7 appends:", [parent sublayers], l, 4);
+    /* Counts are taken before sublayers is asked again: each answer holds its own references. */
     unsigned before = rc(l[2]);
     [parent addSublayer:l[2]];
+    int change = (int)rc(l[2]) - (int)before;
     order("re-adding the last:", [parent sublayers], l, 4);
-    printf("re-adding the last: count change %d\n", (int)rc(l[2]) - (int)before);
+    printf("re-adding the last: count change %d\n", change);
     [parent addSublayer:l[0]];
     order("re-adding the first:", [parent sublayers], l, 4);
     [parent insertSublayer:l[3] above:l[1]];
@@ -140,7 +142,7 @@ static void tree(void) {
     [parent replaceSublayer:l[1] with:outsider];
     order("replace 1 by outsider:", [parent sublayers], l, 4);
     printf("replaced: old superlayer nil %d, count change %d, new at old place %d\n", [l[1] superlayer] == nil,
-           (int)rc(l[1]) - (int)before, [[parent sublayers] objectAtIndex:1] == outsider);
+           (int)rc(l[1]) - (int)before, [[parent sublayers] objectAtIndex:0] == outsider);
     before = rc(outsider);
     [parent replaceSublayer:outsider with:outsider];
     printf("replace with itself: still there %d, count change %d\n", [outsider superlayer] == parent,
@@ -214,13 +216,17 @@ static void appearance(void) {
     [vl setBackgroundColor:(CGColorRef)red];
     printf("view layer plain colour: the view has it %d, layer answers it %d\n", [v backgroundColor] == red,
            (id)[vl backgroundColor] == red);
-    OddColor *odd = [[OddColor alloc] init];
-    [vl setBackgroundColor:(CGColorRef)odd];
+    UIColor *pattern = [UIColor colorWithPatternImage:[UIImage imageWithCGImage:NULL]];
+    [vl setBackgroundColor:(CGColorRef)pattern];
     UIColor *bg = [v backgroundColor];
     CGFloat r = -1, g = -1, b = -1, a = -1;
-    const CGFloat *comp = CGColorGetComponents((CGColorRef)bg);
-    if (comp) r = comp[0], g = comp[1], b = comp[2], a = comp[3];
-    printf("view layer odd colour: view colour is new %d, %g %g %g %g\n", bg != nil && (id)bg != odd, r, g, b, a);
+    [bg getRed:&r green:&g blue:&b alpha:&a];
+    printf("view layer pattern colour: view colour is new %d, %g %g %g %g\n", bg != nil && bg != pattern, r, g, b, a);
+    OddColor *odd = [[OddColor alloc] init];
+    [vl setBackgroundColor:(CGColorRef)odd];
+    bg = [v backgroundColor];
+    printf("view layer other object: view colour is a new colour %d\n",
+           bg != nil && (id)bg != odd && [bg isKindOfClass:[UIColor class]]);
     [vl setBackgroundColor:NULL];
     printf("view layer nil colour: view colour nil %d\n", [v backgroundColor] == nil);
     printf("view layer delegate: the view %d\n", [vl delegate] == v);

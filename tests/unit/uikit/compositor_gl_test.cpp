@@ -359,7 +359,7 @@ TEST_F(CompositorGl, PushFromTheRightAtHalfwayMovesBothPictures) {
   static GuestAddr moving;
   moving = ui_view_state(*env, v).layer;
   uikit_state(*env).hooks.ca_transition_progress = [](Environment&, GuestAddr layer, CaTransitionState& out) {
-    out = {0.5f, CaTransitionKind::push, CaTransitionSubtype::from_right};
+    out = {0.5f, CaTransitionKind::Push, CaTransitionSubtype::FromRight};
     return layer == moving;
   };
   CompositorState& c = compositor_state(*env);

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/core_env.h"
+#include "uikit_fixture.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/number.h"
 #include "runtime/frameworks/cg/color.h"
@@ -24,24 +24,19 @@
 namespace vh::test {
 namespace {
 
-class LayerTest : public ::testing::Test {
+class LayerTest : public UiKitFixture {
  protected:
   void SetUp() override {
-    ImageSpec spec;
-    spec.code = {0xE12FFF1E};
-    auto r = make_env(build_image(spec), app);
-    ASSERT_EQ(r.index(), 0u) << std::get<std::string>(r);
-    env = std::move(std::get<0>(r));
+    UiKitFixture::SetUp();
     env_write_start_block(*env);  // the main thread's stack, for sends with words on the stack
   }
-  GuestAddr make(const char* cls) { return objc_alloc_instance(*env, objc_class_by_name(*env, cls)); }
   GuestAddr colour(float r, float g, float b, float a) {
-    GuestAddr c = make("UIColor");
+    GuestAddr c = object("UIColor");
     objc_host_object_insert_uicolor(objc_runtime(*env), c, CgColorValue{r, g, b, a});
     return c;
   }
   GuestAddr number(double v) {
-    GuestAddr n = make("NSNumber");
+    GuestAddr n = object("NSNumber");
     objc_host_object_insert_nsnumber(objc_runtime(*env), n, NumberValue::of_double(v));
     return n;
   }
@@ -53,8 +48,6 @@ class LayerTest : public ::testing::Test {
   }
   static uint32_t bits(float f) { return std::bit_cast<uint32_t>(f); }
 
-  TempApp app;
-  std::unique_ptr<Environment> env;
 };
 
 // A view-backed layer on top of a chain of standalone layers: a change at the bottom marks the
@@ -87,7 +80,7 @@ TEST_F(LayerTest, MarkingWalksAtMostSixtyFourLayers) {
 TEST_F(LayerTest, StopsSpreadColoursAndTakeLocationsInOrder) {
   Environment& e = *env;
   GuestAddr red = colour(1, 0, 0, 1), green = colour(0, 1, 0, 0.5f), blue = colour(0, 0, 1, 1);
-  GuestAddr odd = make("NSObject");
+  GuestAddr odd = object("NSObject");
   struct Case {
     std::vector<GuestAddr> colours;
     std::vector<GuestAddr> locations;  // empty: nil
@@ -166,7 +159,7 @@ TEST_F(LayerTest, RasteriseFollowsTheRuleByteForByte) {
 TEST_F(LayerTest, GradientVersionCountsEveryChange) {
   Environment& e = *env;
   auto version = [&](GuestAddr l) { return ui_ext_peek<CaLayerProperties>(e, l)->gradient.version; };
-  GuestAddr made = make("CAGradientLayer");
+  GuestAddr made = object("CAGradientLayer");
   send(made, "init");
   EXPECT_EQ(version(made), 1u);
   send(made, "setStartPoint:", {bits(0), bits(0)});
@@ -179,14 +172,14 @@ TEST_F(LayerTest, GradientVersionCountsEveryChange) {
 
   // Never sent init (as a view's backing layer): the first setter makes it at version 2, with
   // the other values at their defaults.
-  GuestAddr lazy = make("CAGradientLayer");
+  GuestAddr lazy = object("CAGradientLayer");
   send(lazy, "setColors:", {array({colour(1, 0, 0, 1)})});
   const CaGradientState& g = ui_ext_peek<CaLayerProperties>(e, lazy)->gradient;
   EXPECT_EQ(g.version, 2u);
   EXPECT_EQ(g.end_point.y, 1.0f);
   EXPECT_EQ(g.locations, 0u);
   // Getters make the gradient without counting a change.
-  GuestAddr read = make("CAGradientLayer");
+  GuestAddr read = object("CAGradientLayer");
   send(read, "colors");
   EXPECT_EQ(version(read), 1u);
 }
@@ -195,8 +188,8 @@ TEST_F(LayerTest, GradientVersionCountsEveryChange) {
 TEST_F(LayerTest, FreedLayerLeavesNoRecords) {
   Environment& e = *env;
   ObjcRuntime& rt = objc_runtime(e);
-  GuestAddr parent = send(make("CAGradientLayer"), "init").first;
-  GuestAddr child = send(make("CALayer"), "init").first;
+  GuestAddr parent = send(object("CAGradientLayer"), "init").first;
+  GuestAddr child = send(object("CALayer"), "init").first;
   GuestAddr c = colour(1, 1, 1, 1);
   send(parent, "addSublayer:", {child});
   send(parent, "setBorderColor:", {c});
@@ -218,10 +211,10 @@ TEST_F(LayerTest, FreedLayerLeavesNoRecords) {
 // subview_slot remembers how many of the parent view's subviews lay below the layer.
 TEST_F(LayerTest, SubviewSlotOfStandaloneSublayers) {
   Environment& e = *env;
-  GuestAddr view = send(make("UIView"), "initWithFrame:", {0, 0, 0, 0}).first;
-  for (int i = 0; i < 3; i++) send(view, "addSubview:", {send(make("UIView"), "initWithFrame:", {0, 0, 0, 0}).first});
+  GuestAddr view = send(object("UIView"), "initWithFrame:", {0, 0, 0, 0}).first;
+  for (int i = 0; i < 3; i++) send(view, "addSubview:", {send(object("UIView"), "initWithFrame:", {0, 0, 0, 0}).first});
   GuestAddr layer = objc_host_object_get_uiview(objc_runtime(e), view)->layer;
-  GuestAddr a = send(make("CALayer"), "init").first, b = send(make("CALayer"), "init").first;
+  GuestAddr a = send(object("CALayer"), "init").first, b = send(object("CALayer"), "init").first;
   send(layer, "insertSublayer:atIndex:", {a, 0});
   send(layer, "addSublayer:", {b});
   const std::vector<CaSublayerEntry>& list = ui_ext_peek<CaLayerProperties>(e, layer)->sublayers;

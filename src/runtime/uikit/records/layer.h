@@ -2,6 +2,7 @@
 // Object fields are guest addresses (0 nil), retained only where marked; flags are 0 or 1;
 // tri-states are 0 NO, 1 YES, 2 not set. The owners give the fields their behaviour.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -56,10 +57,43 @@ struct CaLayerProperties {
 };
 VH_UI_EXT_RECORD_WITH_TAKE(CaLayerProperties, layer)
 
-// One attached animation; Core Animation completes the snapshot it takes at addAnimation:forKey:.
+// The animated key paths, by code.
+enum class CaKeyPath : uint8_t {
+  Position, PositionX, PositionY, Opacity, Transform, TransformScale, TransformScaleX, TransformScaleY,
+  TransformRotation, TransformTranslationX, TransformTranslationY, TransformTranslation, Bounds, BoundsSize,
+  CornerRadius, ZPosition, BackgroundColor, StrokeStart, StrokeEnd,
+};
+enum class CaCalculationMode : uint8_t { Linear, Discrete, Cubic };
+
+// A timing function's inner control points c1x, c1y, c2x, c2y.
+using CaTimingPoints = std::array<float, 4>;
+
+// The snapshot addAnimation:forKey: takes of a property animation; values are lists of floats
+// laid out by the key path, an absent value standing for the model value when evaluated.
 struct CaAnimationEntry {
-  GuestAddr animation = 0;  // the private copy, retained
-  std::optional<std::string> key;
+  std::vector<std::optional<std::vector<float>>> values;
+  std::vector<float> key_times;
+  std::vector<CaTimingPoints> timing_functions;
+  double duration = 0.25;
+  double repeat_count = 0;
+  double repeat_duration = 0;
+  double speed = 1;
+  double time_offset = 0;
+  std::optional<CaTimingPoints> timing_function;
+  GuestAddr delegate = 0;  // not retained (the animation copy holds it)
+  bool autoreverses = false;
+  bool fill_backwards = false;
+  bool fill_forwards = false;
+  bool removed_on_completion = true;
+  bool additive = false;
+  CaCalculationMode calculation_mode = CaCalculationMode::Linear;
+  CaKeyPath key_path = CaKeyPath::Position;
+  double begin = 0;
+  GuestAddr key = 0;                 // a copy of the key, owned; 0 for none
+  GuestAddr animation = 0;           // the private copy, owned
+  GuestAddr presentation_color = 0;  // owned; made by the presentation step
+  bool started = false;
+  uint64_t serial = 0;  // identifies the entry across callbacks
 };
 
 struct CaLayerAnimations {

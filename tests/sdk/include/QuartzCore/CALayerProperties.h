@@ -51,6 +51,21 @@ __END_DECLS
 - (void)renderInContext:(CGContextRef)ctx;
 @end
 
+@interface CAShapeLayer : CALayer
+@property CGPathRef path;
+@property CGColorRef fillColor;
+@property CGColorRef strokeColor;
+@property CGFloat lineWidth;
+@property CGFloat strokeStart;
+@property CGFloat strokeEnd;
+@property CGFloat miterLimit;
+@property(copy) NSArray *lineDashPattern;
+@property(copy) NSString *lineCap;
+@property(copy) NSString *lineJoin;
+@property(copy) NSString *fillRule;
+- (void)drawInContext:(CGContextRef)ctx;
+@end
+
 @interface CAGradientLayer : CALayer
 @property(copy) NSArray *colors;
 @property(copy) NSArray *locations;

@@ -16,4 +16,12 @@ extern NSString *const kCATransitionFromTop;
 extern NSString *const kCATransitionFromBottom;
 __END_DECLS
 #include <QuartzCore/CALayerProperties.h>
+#include <QuartzCore/CAAnimation.h>
+@interface CALayer (Animations)
+- (void)addAnimation:(CAAnimation *)anim forKey:(NSString *)key;
+- (CAAnimation *)animationForKey:(NSString *)key;
+- (NSArray *)animationKeys;
+- (void)removeAnimationForKey:(NSString *)key;
+- (void)removeAllAnimations;
+@end
 #endif

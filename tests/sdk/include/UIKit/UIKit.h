@@ -369,5 +369,6 @@ typedef NSInteger UIBaselineAdjustment;
 - (void)setContentEdgeInsets:(UIEdgeInsets)insets;
 - (void)setShowsTouchWhenHighlighted:(BOOL)shows;
 @end
+#include <UIKit/UIBezierPath.h>
 #include <UIKit/UITouch.h>
 #endif

@@ -1,0 +1,321 @@
+// UIBezierPath: a CGPath object it owns, plus the drawing properties. Curves and arcs are
+// flattened into line segments when they are added, so every query works on stored points.
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "cpu/cpu.h"
+#include "runtime/abi/adapter.h"
+#include "runtime/core/env.h"
+#include "runtime/core/run_loop.h"
+#include "runtime/frameworks/cg/cgpath.h"
+#include "runtime/frameworks/cg/context.h"
+#include "runtime/frameworks/cg/paint.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
+#include "runtime/uikit/mod.h"
+#include "runtime/uikit/quartz.h"
+
+namespace vh {
+
+namespace {
+
+UiBezierPathState* peek(Environment& env, GuestAddr obj) {
+  return objc_host_object_get_uibezierpath(objc_runtime(env), obj);
+}
+// The receiver's state, made with a new empty CGPath when it has none.
+UiBezierPathState& state(Environment& env, GuestAddr obj) {
+  if (UiBezierPathState* s = peek(env, obj)) return *s;
+  GuestAddr path = cg_path_new(env);
+  return objc_host_object_insert_uibezierpath(objc_runtime(env), obj, UiBezierPathState{.path = path});
+}
+CgPathState& geometry(Environment& env, GuestAddr obj) { return cg_path_state(env, state(env, obj).path); }
+
+GuestAddr alloc_path(Environment& env, GuestAddr cls) {
+  GuestAddr obj = objc_alloc_instance(env, cls);
+  state(env, obj);
+  return obj;
+}
+
+// Angles of the rounded corners, as the 32-bit floats the corners use.
+constexpr float kMinusHalfPi = -1.5707964f, kHalfPi = 1.5707964f, kPi = 3.1415927f, kThreeHalvesPi = 4.712389f;
+
+void add_arc(Environment& env, GuestAddr obj, float cx, float cy, float r, float start, float end, bool clockwise) {
+  // The app's clockwise runs clockwise on the y-down screen: Core Graphics' other direction.
+  cg_path_add_arc(env, state(env, obj).path, cx, cy, r, start, end, !clockwise);
+}
+
+void close_subpath(CgPathState& g) {
+  if (g.subpaths.empty() || g.subpaths.back().empty()) return;
+  CgSubpath& sub = g.subpaths.back();
+  CGPoint first = sub.front(), last = sub.back();
+  if (sub.size() >= 2 && !(last.x == first.x && last.y == first.y)) sub.push_back(first);
+  g.has_current_point = true;
+  g.current_point = first;
+}
+
+void add_rounded_rect(Environment& env, GuestAddr obj, CGRect rect, uint32_t corners, CGSize radii) {
+  CGRect r = cg_rect_standardize(rect);
+  float min_x = r.origin.x, min_y = r.origin.y, max_x = min_x + r.size.width, max_y = min_y + r.size.height;
+  float radius = std::fmax(radii.width, radii.height);
+  radius = std::fmin(radius, r.size.width / 2);
+  radius = std::fmin(radius, r.size.height / 2);
+  radius = std::fmax(radius, 0.0f);
+  float tl = (corners & 1) ? radius : 0, tr = (corners & 2) ? radius : 0;
+  float bl = (corners & 4) ? radius : 0, br = (corners & 8) ? radius : 0;
+  GuestAddr path = state(env, obj).path;
+  cg_path_move_to(env, path, min_x + tl, min_y);
+  cg_path_line_to(cg_path_state(env, path), max_x - tr, min_y);
+  if (tr > 0) cg_path_add_arc(env, path, max_x - tr, min_y + tr, tr, kMinusHalfPi, 0, false);
+  cg_path_line_to(cg_path_state(env, path), max_x, max_y - br);
+  if (br > 0) cg_path_add_arc(env, path, max_x - br, max_y - br, br, 0, kHalfPi, false);
+  cg_path_line_to(cg_path_state(env, path), min_x + bl, max_y);
+  if (bl > 0) cg_path_add_arc(env, path, min_x + bl, max_y - bl, bl, kHalfPi, kPi, false);
+  cg_path_line_to(cg_path_state(env, path), min_x, min_y + tl);
+  if (tl > 0) cg_path_add_arc(env, path, min_x + tl, min_y + tl, tl, kPi, kThreeHalvesPi, false);
+  close_subpath(cg_path_state(env, path));
+}
+
+// ---- constructors ----
+
+GuestAddr done(Environment& env, GuestAddr obj) { return objc_autorelease(env, obj); }
+
+GuestAddr UIBezierPath_class_bezierPath(Environment& env, GuestAddr cls, GuestAddr) {
+  return done(env, alloc_path(env, cls));
+}
+GuestAddr UIBezierPath_class_bezierPathWithRect(Environment& env, GuestAddr cls, GuestAddr, CGRect r) {
+  GuestAddr obj = alloc_path(env, cls);
+  cg_path_add_rect(env, state(env, obj).path, r);
+  return done(env, obj);
+}
+GuestAddr UIBezierPath_class_bezierPathWithOvalInRect(Environment& env, GuestAddr cls, GuestAddr, CGRect r) {
+  GuestAddr obj = alloc_path(env, cls);
+  cg_path_add_ellipse(env, state(env, obj).path, r);
+  return done(env, obj);
+}
+GuestAddr UIBezierPath_class_bezierPathWithRoundedRect_cornerRadius(Environment& env, GuestAddr cls, GuestAddr, CGRect r,
+                                                                    float radius) {
+  GuestAddr obj = alloc_path(env, cls);
+  add_rounded_rect(env, obj, r, 15, CGSize{radius, radius});
+  return done(env, obj);
+}
+GuestAddr UIBezierPath_class_bezierPathWithRoundedRect_byRoundingCorners(Environment& env, GuestAddr cls, GuestAddr,
+                                                                         CGRect r, uint32_t corners, CGSize radii) {
+  GuestAddr obj = alloc_path(env, cls);
+  add_rounded_rect(env, obj, r, corners, radii);
+  return done(env, obj);
+}
+GuestAddr UIBezierPath_class_bezierPathWithArc(Environment& env, GuestAddr cls, GuestAddr, CGPoint c, float radius,
+                                               float start, float end, bool clockwise) {
+  GuestAddr obj = alloc_path(env, cls);
+  add_arc(env, obj, c.x, c.y, radius, start, end, clockwise);
+  return done(env, obj);
+}
+GuestAddr UIBezierPath_class_bezierPathWithCGPath(Environment& env, GuestAddr cls, GuestAddr, GuestAddr cg) {
+  cg_path_state(env, cg);  // anything but a CGPath is the invalid-path error
+  GuestAddr obj = alloc_path(env, cls);
+  cg_path_append_path(env, state(env, obj).path, cg, CGAffineTransform{});
+  return done(env, obj);
+}
+
+// ---- building ----
+
+void UIBezierPath_moveToPoint(Environment& env, GuestAddr self, GuestAddr, CGPoint p) {
+  cg_path_move_to(env, state(env, self).path, p.x, p.y);
+}
+void UIBezierPath_addLineToPoint(Environment& env, GuestAddr self, GuestAddr, CGPoint p) {
+  CgPathState& g = geometry(env, self);
+  if (!g.has_current_point) env_guest_crash(env, "-[UIBezierPath addLineToPoint:] with no current point");
+  cg_path_line_to(g, p.x, p.y);
+}
+void UIBezierPath_addArc(Environment& env, GuestAddr self, GuestAddr, CGPoint c, float radius, float start, float end,
+                         bool clockwise) {
+  add_arc(env, self, c.x, c.y, radius, start, end, clockwise);
+}
+void UIBezierPath_addQuadCurve(Environment& env, GuestAddr self, GuestAddr, CGPoint e, CGPoint c) {
+  CgPathState& g = geometry(env, self);
+  CGPoint p0 = g.has_current_point ? g.current_point : c;
+  for (int i = 1; i <= 16; i++) {
+    float t = float(i) * 0.0625f, u = 1 - t;
+    cg_path_line_to(g, e.x * t * t + c.x * 2 * u * t + p0.x * u * u, e.y * t * t + c.y * 2 * u * t + p0.y * u * u);
+  }
+}
+void UIBezierPath_addCurve(Environment& env, GuestAddr self, GuestAddr, CGPoint e, CGPoint c1, CGPoint c2) {
+  CgPathState& g = geometry(env, self);
+  CGPoint p0 = g.has_current_point ? g.current_point : c1;
+  for (int i = 1; i <= 20; i++) {
+    float t = float(i) / 20.0f, u = 1 - t;
+    cg_path_line_to(g, e.x * t * t * t + c2.x * 3 * u * t * t + c1.x * 3 * u * u * t + p0.x * u * u * u,
+                    e.y * t * t * t + c2.y * 3 * u * t * t + c1.y * 3 * u * u * t + p0.y * u * u * u);
+  }
+}
+void UIBezierPath_closePath(Environment& env, GuestAddr self, GuestAddr) { close_subpath(geometry(env, self)); }
+void UIBezierPath_removeAllPoints(Environment& env, GuestAddr self, GuestAddr) {
+  CgPathState& g = geometry(env, self);
+  g.subpaths.clear();
+  g.has_current_point = false;
+  g.current_point = {};
+}
+void UIBezierPath_appendPath(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  GuestAddr path = state(env, self).path;
+  // Anything but a UIBezierPath with a path (nil included) has nothing to append.
+  const UiBezierPathState* o = peek(env, other);
+  if (!o || cg_path_state(env, o->path).subpaths.empty()) return;
+  cg_path_append_path(env, path, o->path, CGAffineTransform{});
+}
+GuestAddr UIBezierPath_CGPath(Environment& env, GuestAddr self, GuestAddr) { return state(env, self).path; }
+void UIBezierPath_setCGPath(Environment& env, GuestAddr self, GuestAddr, GuestAddr cg) {
+  state(env, self);
+  GuestAddr made = cg ? cg_path_create_copy(env, cg) : cg_path_new(env);
+  UiBezierPathState& s = state(env, self);
+  GuestAddr old = s.path;
+  s.path = made;
+  objc_release(env, old);
+}
+void UIBezierPath_applyTransform(Environment& env, GuestAddr self, GuestAddr, CGAffineTransform t) {
+  CgPathState& g = geometry(env, self);
+  auto map = [&](CGPoint& p) { p = {t.a * p.x + t.c * p.y + t.tx, t.b * p.x + t.d * p.y + t.ty}; };
+  for (CgSubpath& sub : g.subpaths)
+    for (CGPoint& p : sub) map(p);
+  if (g.has_current_point) map(g.current_point);
+}
+
+// ---- queries ----
+
+CGRect UIBezierPath_bounds(Environment& env, GuestAddr self, GuestAddr) {
+  const CgPathState& g = geometry(env, self);
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  float min_x = inf, min_y = inf, max_x = -inf, max_y = -inf;
+  bool any = false;
+  for (const CgSubpath& sub : g.subpaths)
+    for (const CGPoint& p : sub) {
+      any = true;
+      if (!std::isnan(p.x)) min_x = std::min(min_x, p.x), max_x = std::max(max_x, p.x);
+      if (!std::isnan(p.y)) min_y = std::min(min_y, p.y), max_y = std::max(max_y, p.y);
+    }
+  if (!any) return {{inf, inf}, {0, 0}};
+  return {{min_x, min_y}, {max_x - min_x, max_y - min_y}};
+}
+CGPoint UIBezierPath_currentPoint(Environment& env, GuestAddr self, GuestAddr) {
+  const CgPathState& g = geometry(env, self);
+  return g.has_current_point ? g.current_point : CGPoint{};
+}
+bool UIBezierPath_isEmpty(Environment& env, GuestAddr self, GuestAddr) { return geometry(env, self).subpaths.empty(); }
+bool UIBezierPath_containsPoint(Environment& env, GuestAddr self, GuestAddr, CGPoint p) {
+  return cg_path_contains_point(env, state(env, self).path, p.x, p.y, false);
+}
+
+// ---- drawing ----
+
+void UIBezierPath_fill(Environment& env, GuestAddr self, GuestAddr) {
+  GuestAddr ctx = ui_graphics_current_context(env);
+  if (!ctx) return;
+  cg_fill_path_object(env, ctx, state(env, self).path, std::nullopt);
+}
+void UIBezierPath_fillWithBlendMode(Environment& env, GuestAddr self, GuestAddr, uint32_t mode, float alpha) {
+  if (mode != 0)
+    env_guest_crash(env, "-[UIBezierPath fillWithBlendMode:alpha:] with blend mode " + std::to_string(int32_t(mode)) +
+                             " is not implemented");
+  GuestAddr ctx = ui_graphics_current_context(env);
+  if (!ctx) return;
+  GuestAddr path = state(env, self).path;
+  CgColorValue colour = cg_context_state(env, ctx).gstate().fill_color;
+  colour.a *= alpha;
+  cg_fill_path_object(env, ctx, path, colour);
+}
+void UIBezierPath_stroke(Environment& env, GuestAddr self, GuestAddr) {
+  GuestAddr ctx = ui_graphics_current_context(env);
+  if (!ctx) return;
+  const UiBezierPathState& s = state(env, self);
+  cg_stroke_path_object(env, ctx, s.path, std::nullopt, s.line_width, s.line_join_style);
+}
+void UIBezierPath_addClip(Environment& env, GuestAddr self, GuestAddr) {
+  GuestAddr ctx = ui_graphics_current_context(env);
+  if (!ctx) return;
+  cg_clip_to_path_object(env, ctx, state(env, self).path);
+}
+
+template <class T, T UiBezierPathState::*F>
+T property_get(Environment& env, GuestAddr self, GuestAddr) {
+  return state(env, self).*F;
+}
+template <class T, T UiBezierPathState::*F>
+void property_set(Environment& env, GuestAddr self, GuestAddr, T v) {
+  state(env, self).*F = v;
+}
+
+// ---- copy and end ----
+
+GuestAddr UIBezierPath_copyWithZone(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+  UiBezierPathState s = state(env, self);
+  s.path = cg_path_create_copy(env, s.path);
+  GuestAddr copy = objc_alloc_instance(env, env_cpu(env).memory().read_u32(self));
+  objc_host_object_insert_uibezierpath(objc_runtime(env), copy, s);
+  return copy;
+}
+void UIBezierPath_dealloc(Environment& env, GuestAddr self, GuestAddr) {
+  if (UiBezierPathState* s = peek(env, self)) {
+    GuestAddr path = s->path;
+    s->path = 0;
+    objc_release(env, path);
+  }
+  objc_free_object(env, self);
+}
+
+constexpr HostMethod kClassMethods[] = {
+    {"bezierPath", host_fn<&UIBezierPath_class_bezierPath>},
+    {"bezierPathWithRect:", host_fn<&UIBezierPath_class_bezierPathWithRect>},
+    {"bezierPathWithOvalInRect:", host_fn<&UIBezierPath_class_bezierPathWithOvalInRect>},
+    {"bezierPathWithRoundedRect:cornerRadius:", host_fn<&UIBezierPath_class_bezierPathWithRoundedRect_cornerRadius>},
+    {"bezierPathWithRoundedRect:byRoundingCorners:cornerRadii:",
+     host_fn<&UIBezierPath_class_bezierPathWithRoundedRect_byRoundingCorners>},
+    {"bezierPathWithArcCenter:radius:startAngle:endAngle:clockwise:", host_fn<&UIBezierPath_class_bezierPathWithArc>},
+    {"bezierPathWithCGPath:", host_fn<&UIBezierPath_class_bezierPathWithCGPath>},
+};
+
+// Every method that only builds or reads host records answers as a leaf call.
+constexpr HostMethod kInstanceMethods[] = {
+    {"moveToPoint:", host_fn<&UIBezierPath_moveToPoint>, HostCallKind::leaf},
+    {"addLineToPoint:", host_fn<&UIBezierPath_addLineToPoint>, HostCallKind::leaf},
+    {"addArcWithCenter:radius:startAngle:endAngle:clockwise:", host_fn<&UIBezierPath_addArc>, HostCallKind::leaf},
+    {"addCurveToPoint:controlPoint1:controlPoint2:", host_fn<&UIBezierPath_addCurve>, HostCallKind::leaf},
+    {"addQuadCurveToPoint:controlPoint:", host_fn<&UIBezierPath_addQuadCurve>, HostCallKind::leaf},
+    {"closePath", host_fn<&UIBezierPath_closePath>, HostCallKind::leaf},
+    {"removeAllPoints", host_fn<&UIBezierPath_removeAllPoints>, HostCallKind::leaf},
+    {"appendPath:", host_fn<&UIBezierPath_appendPath>, HostCallKind::leaf},
+    {"CGPath", host_fn<&UIBezierPath_CGPath>, HostCallKind::leaf},
+    {"setCGPath:", host_fn<&UIBezierPath_setCGPath>},
+    {"applyTransform:", host_fn<&UIBezierPath_applyTransform>, HostCallKind::leaf},
+    {"bounds", host_fn<&UIBezierPath_bounds>, HostCallKind::leaf},
+    {"currentPoint", host_fn<&UIBezierPath_currentPoint>, HostCallKind::leaf},
+    {"isEmpty", host_fn<&UIBezierPath_isEmpty>, HostCallKind::leaf},
+    {"containsPoint:", host_fn<&UIBezierPath_containsPoint>, HostCallKind::leaf},
+    {"fill", host_fn<&UIBezierPath_fill>},
+    {"fillWithBlendMode:alpha:", host_fn<&UIBezierPath_fillWithBlendMode>},
+    {"stroke", host_fn<&UIBezierPath_stroke>},
+    {"addClip", host_fn<&UIBezierPath_addClip>},
+    {"lineWidth", host_fn<&property_get<float, &UiBezierPathState::line_width>>, HostCallKind::leaf},
+    {"setLineWidth:", host_fn<&property_set<float, &UiBezierPathState::line_width>>, HostCallKind::leaf},
+    {"lineCapStyle", host_fn<&property_get<uint32_t, &UiBezierPathState::line_cap_style>>, HostCallKind::leaf},
+    {"setLineCapStyle:", host_fn<&property_set<uint32_t, &UiBezierPathState::line_cap_style>>, HostCallKind::leaf},
+    {"lineJoinStyle", host_fn<&property_get<uint32_t, &UiBezierPathState::line_join_style>>, HostCallKind::leaf},
+    {"setLineJoinStyle:", host_fn<&property_set<uint32_t, &UiBezierPathState::line_join_style>>, HostCallKind::leaf},
+    {"miterLimit", host_fn<&property_get<float, &UiBezierPathState::miter_limit>>, HostCallKind::leaf},
+    {"setMiterLimit:", host_fn<&property_set<float, &UiBezierPathState::miter_limit>>, HostCallKind::leaf},
+    {"flatness", host_fn<&property_get<float, &UiBezierPathState::flatness>>, HostCallKind::leaf},
+    {"setFlatness:", host_fn<&property_set<float, &UiBezierPathState::flatness>>, HostCallKind::leaf},
+    {"copyWithZone:", host_fn<&UIBezierPath_copyWithZone>},
+    {"dealloc", host_fn<&UIBezierPath_dealloc>},
+};
+
+constexpr HostClassDescriptor kClasses[] = {
+    {"UIBezierPath", kClassMethods, kInstanceMethods, "NSObject"},
+};
+
+}  // namespace
+
+std::span<const HostClassDescriptor> uikit_bezier_path_classes() { return kClasses; }
+
+}  // namespace vh

@@ -1,0 +1,91 @@
+/* Guest SDK: animation objects and timing functions. */
+#ifndef _VH_QUARTZCORE_CAANIMATION_H
+#define _VH_QUARTZCORE_CAANIMATION_H
+#include <Foundation/Foundation.h>
+#include <CoreGraphics/CoreGraphics.h>
+
+typedef double CFTimeInterval;
+
+@interface CAMediaTimingFunction : NSObject <NSCopying>
++ (id)functionWithName:(NSString *)name;
++ (id)functionWithControlPoints:(float)c1x :(float)c1y :(float)c2x :(float)c2y;
+- (id)initWithControlPoints:(float)c1x :(float)c1y :(float)c2x :(float)c2y;
+- (void)getControlPointAtIndex:(size_t)idx values:(float[2])ptr;
+@end
+
+@interface CAAnimation : NSObject <NSCopying>
++ (id)animation;
+- (id)valueForKey:(NSString *)key;
+- (void)setValue:(id)value forKey:(NSString *)key;
+@property CFTimeInterval duration;
+@property CFTimeInterval beginTime;
+@property CFTimeInterval timeOffset;
+@property float repeatCount;
+@property CFTimeInterval repeatDuration;
+@property float speed;
+@property BOOL autoreverses;
+@property(getter=isRemovedOnCompletion) BOOL removedOnCompletion;
+@property(copy) NSString *fillMode;
+@property(retain) CAMediaTimingFunction *timingFunction;
+@property(retain) id delegate;
+@end
+
+@interface CAPropertyAnimation : CAAnimation
++ (id)animationWithKeyPath:(NSString *)path;
+@property(copy) NSString *keyPath;
+@property(getter=isAdditive) BOOL additive;
+@property(getter=isCumulative) BOOL cumulative;
+@end
+
+@interface CABasicAnimation : CAPropertyAnimation
+@property(retain) id fromValue;
+@property(retain) id toValue;
+@property(retain) id byValue;
+@end
+
+@interface CAKeyframeAnimation : CAPropertyAnimation
+@property(copy) NSArray *values;
+@property(copy) NSArray *keyTimes;
+@property CGPathRef path;
+@property(copy) NSArray *timingFunctions;
+@property(copy) NSString *calculationMode;
+@property(copy) NSString *rotationMode;
+@end
+
+@interface CATransition : CAAnimation
+@property(copy) NSString *type;
+@property(copy) NSString *subtype;
+@property float startProgress;
+@property float endProgress;
+@end
+
+@interface CATransaction : NSObject
++ (void)begin;
++ (void)commit;
++ (void)flush;
++ (CFTimeInterval)animationDuration;
++ (void)setAnimationDuration:(CFTimeInterval)duration;
++ (BOOL)disableActions;
++ (void)setDisableActions:(BOOL)flag;
++ (CAMediaTimingFunction *)animationTimingFunction;
++ (void)setAnimationTimingFunction:(CAMediaTimingFunction *)function;
++ (void (^)(void))completionBlock;
++ (void)setCompletionBlock:(void (^)(void))block;
++ (id)valueForKey:(NSString *)key;
++ (void)setValue:(id)value forKey:(NSString *)key;
+@end
+
+@interface NSObject (CAAnimationDelegate)
+- (void)animationDidStart:(CAAnimation *)anim;
+- (void)animationDidStop:(CAAnimation *)anim finished:(BOOL)flag;
+@end
+
+__BEGIN_DECLS
+CFTimeInterval CACurrentMediaTime(void);
+extern NSString *const kCAMediaTimingFunctionLinear;
+extern NSString *const kCAMediaTimingFunctionEaseInEaseOut;
+extern NSString *const kCAFillModeBoth;
+extern NSString *const kCAFillModeForwards;
+__END_DECLS
+
+#endif
