@@ -59,6 +59,7 @@
 #include "runtime/objc/root_classes.h"
 #include "runtime/uikit/app.h"
 #include "runtime/uikit/view.h"
+#include "runtime/gles/eagl.h"
 
 namespace vh {
 
@@ -117,6 +118,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_ordered_set_classes(),
       cf_classes(),
       uikit_app_classes(),
+      gles_eagl_classes(),
   };
   return tables;
 }
