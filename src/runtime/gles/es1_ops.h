@@ -9,7 +9,6 @@
 namespace vh {
 
 struct Es1State;
-struct Es1ClientArray;
 using Es1Mat4 = std::array<float, 16>;
 
 // ---- matrices (unit: the server active texture unit) ----

@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "runtime/gles/state.h"
+
 namespace vh {
 
 // The OpenGL ES 1.1 enums this layer interprets (the host's headers have only the 3.0 ones).
@@ -69,16 +71,8 @@ struct Es1TexEnv {
 };
 
 // One client vertex array as the app described it: pointer is a guest address when buffer is 0,
-// else an offset into that buffer.
-struct Es1ClientArray {
-  int32_t size = 0;
-  uint32_t type = 0;
-  int32_t stride = 0;
-  uint32_t pointer = 0;
-  uint32_t buffer = 0;
-  bool enabled = false;
-  bool normalized = false;
-};
+// else an offset into that buffer. The same record as a generic vertex attribute's.
+using Es1ClientArray = GlVertexAttribState;
 
 // One listed texture unit of a program key.
 struct Es1UnitKey {

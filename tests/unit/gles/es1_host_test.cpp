@@ -123,8 +123,9 @@ TEST(Es1HostPrograms, EveryKeyVariantCompilesAndLinks) {
     EXPECT_EQ(e.uniform(Es1Uniform::nm) != -1, key.lighting && !palette);
     EXPECT_EQ(e.uniform(Es1Uniform::pal) != -1, palette);
     // (Earlier units can be dead code when a later one replaces the colour: only the last is checked.)
-    if (key.unit_count > 0 && key.units[key.unit_count - 1].env_mode != es1::COMBINE)
+    if (key.unit_count > 0 && key.units[key.unit_count - 1].env_mode != es1::COMBINE) {
       EXPECT_NE(e.units[key.unit_count - 1].tex, -1);
+    }
     gl.DeleteProgram(e.program);
   }
 }
