@@ -28,16 +28,12 @@ void check_logic_op(Environment& env, const Es1State& s) {
   }
 }
 
-// (s0, s1, t0, t1) of a texture's crop rectangle over its level-0 size; zeros without a record.
+// (s0, s1, t0, t1) of the crop rectangle of a texture; zeros without a record.
 std::array<float, 4> crop_coordinates(const GlState& g, uint32_t name) {
   auto it = g.texture_records.find(name);
   if (it == g.texture_records.end())
     return {};
-  const GlTextureRecord& r = it->second;
-  float tw = static_cast<float>(std::max(r.width, 1)), th = static_cast<float>(std::max(r.height, 1));
-  float u = static_cast<float>(r.crop_rect[0]), v = static_cast<float>(r.crop_rect[1]);
-  float w = static_cast<float>(r.crop_rect[2]), h = static_cast<float>(r.crop_rect[3]);
-  return {u / tw, (u + w) / tw, v / th, (v + h) / th};
+  return es1_crop_coordinates(it->second.crop_rect, it->second.width, it->second.height);
 }
 
 }  // namespace
@@ -132,14 +128,8 @@ void gl_es1_draw_texture(Environment& env, float x, float y, float z, float widt
 
   // Four clip-space corners, then four texture coordinates per listed unit, 4 floats each.
   std::array<float, 16 * 9> data{};
-  float zc = 2 * std::clamp(z, 0.0f, 1.0f) - 1;
-  const float px[4] = {x, x + width, x, x + width}, py[4] = {y, y, y + height, y + height};
-  for (int i = 0; i < 4; ++i) {
-    data[4 * i] = 2 * (px[i] - float(vp[0])) / float(vp[2]) - 1;
-    data[4 * i + 1] = 2 * (py[i] - float(vp[1])) / float(vp[3]) - 1;
-    data[4 * i + 2] = zc;
-    data[4 * i + 3] = 1;
-  }
+  std::array<float, 16> corners = es1_draw_texture_corners(x, y, z, width, height, {vp[0], vp[1], vp[2], vp[3]});
+  std::copy(corners.begin(), corners.end(), data.begin());
   GlState& g = gl_state(env);
   for (size_t k = 0; k < key.unit_count; ++k) {
     std::array<float, 4> st = crop_coordinates(g, g.texture_2d_bindings[key.units[k].unit]);

@@ -284,4 +284,25 @@ std::array<float, 4> es1_point_size_uniform(const Es1State& s) {
   return {s.point_size, s.point_size_min, std::fmin(s.point_size_max, 511.0f), s.point_fade_threshold_size};
 }
 
+std::array<float, 16> es1_draw_texture_corners(float x, float y, float z, float w, float h,
+                                               const std::array<int32_t, 4>& vp) {
+  std::array<float, 16> c{};
+  float depth = 2 * std::clamp(z, 0.0f, 1.0f) - 1;
+  const float px[4] = {x, x + w, x, x + w}, py[4] = {y, y, y + h, y + h};
+  for (int i = 0; i < 4; ++i) {
+    c[4 * i] = 2 * (px[i] - static_cast<float>(vp[0])) / static_cast<float>(vp[2]) - 1;
+    c[4 * i + 1] = 2 * (py[i] - static_cast<float>(vp[1])) / static_cast<float>(vp[3]) - 1;
+    c[4 * i + 2] = depth;
+    c[4 * i + 3] = 1;
+  }
+  return c;
+}
+
+std::array<float, 4> es1_crop_coordinates(const std::array<int32_t, 4>& crop, int32_t width, int32_t height) {
+  float tw = static_cast<float>(std::max(width, 1)), th = static_cast<float>(std::max(height, 1));
+  float u = static_cast<float>(crop[0]), v = static_cast<float>(crop[1]);
+  float w = static_cast<float>(crop[2]), h = static_cast<float>(crop[3]);
+  return {u / tw, (u + w) / tw, v / th, (v + h) / th};
+}
+
 }  // namespace vh

@@ -275,6 +275,13 @@ bool es1_key_needs_sample_buffers(const Es1State& s, uint32_t mode, bool draw_te
 Es1ShaderKey es1_build_key(const Es1State& s, uint32_t mode, bool draw_texture,
                            const std::array<Es1UnitTexture, 8>& textures, bool sample_buffers);
 
+// glDrawTex: the four corners (x, y), (x + w, y), (x, y + h), (x + w, y + h) in clip space, 4 floats
+// each, for the viewport (x, y, width, height) and the window depth z.
+std::array<float, 16> es1_draw_texture_corners(float x, float y, float z, float w, float h,
+                                               const std::array<int32_t, 4>& viewport);
+// (s0, s1, t0, t1) of a crop rectangle (x, y, width, height) over a level-0 size (each at least 1).
+std::array<float, 4> es1_crop_coordinates(const std::array<int32_t, 4>& crop, int32_t width, int32_t height);
+
 // The top of a stack, the identity for an empty one.
 inline const Es1Mat4& es1_top(const Es1MatrixStack& s) { return s.empty() ? es1_identity : s.back(); }
 

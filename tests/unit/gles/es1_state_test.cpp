@@ -91,6 +91,26 @@ TEST(Es1Uniforms, NormalMatrixSpotAndPointSize) {
   EXPECT_EQ(es1_point_size_uniform(s), (std::array<float, 4>{1, 0, 511, 1}));
 }
 
+TEST(Es1DrawTexture, CornersAndCropRectangles) {
+  // 64 x 64 at the origin of a 320 x 480 viewport, window depth 0.
+  std::array<float, 16> c = es1_draw_texture_corners(0, 0, 0, 64, 64, {0, 0, 320, 480});
+  EXPECT_EQ(c[0], -1.0f);
+  EXPECT_EQ(c[1], -1.0f);
+  EXPECT_EQ(c[2], -1.0f);
+  EXPECT_FLOAT_EQ(c[4], -0.6f);
+  EXPECT_FLOAT_EQ(c[9], -0.73333333f);
+  EXPECT_FLOAT_EQ(c[12], -0.6f);
+  EXPECT_FLOAT_EQ(c[13], -0.73333333f);
+  EXPECT_EQ(c[15], 1.0f);
+  // The depth is clamped to 0..1 before it maps to -1..1; the viewport's origin moves the corners.
+  EXPECT_EQ(es1_draw_texture_corners(10, 0, 7, 10, 10, {10, 0, 20, 20})[2], 1.0f);
+  EXPECT_EQ(es1_draw_texture_corners(10, 0, 7, 10, 10, {10, 0, 20, 20})[0], -1.0f);
+
+  // A crop rectangle with a negative height flips the image.
+  EXPECT_EQ(es1_crop_coordinates({0, 128, 256, -128}, 256, 128), (std::array<float, 4>{0, 1, 1, 0}));
+  EXPECT_EQ(es1_crop_coordinates({16, 0, 16, 16}, 64, 0), (std::array<float, 4>{0.25f, 0.5f, 0, 16}));
+}
+
 std::vector<float> floats(const Es1QueryAnswer& a) {
   std::vector<float> v;
   for (size_t i = 0; i < a.count; ++i)
