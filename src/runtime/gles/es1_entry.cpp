@@ -169,17 +169,18 @@ void _glLightxv(Environment& env, uint32_t light, uint32_t pname, GuestAddr p) {
   Call c = enter(env);
   c.fail(es1_light(c.s, light, pname, std::span(v.data(), n)));
 }
-template <bool Fixed>
-void get_light(Environment& env, uint32_t light, uint32_t pname, GuestAddr out) {
+// The getters of lights and material: the stored values, as floats or converted to fixed point.
+template <bool Fixed, auto Get>
+void get_values(Environment& env, uint32_t which, uint32_t pname, GuestAddr out) {
   Call c = enter(env);
   std::array<float, 4> v{};
   uint32_t n = 0;
-  if (uint32_t e = es1_get_light(c.s, light, pname, v, n))
+  if (uint32_t e = Get(c.s, which, pname, v, n))
     return c.fail(e);
   Fixed ? write_fixed(env, out, v.data(), n) : write_floats(env, out, v.data(), n);
 }
-void _glGetLightfv(Environment& env, uint32_t light, uint32_t pname, GuestAddr out) { get_light<false>(env, light, pname, out); }
-void _glGetLightxv(Environment& env, uint32_t light, uint32_t pname, GuestAddr out) { get_light<true>(env, light, pname, out); }
+void _glGetLightfv(Environment& env, uint32_t light, uint32_t pname, GuestAddr out) { get_values<false, &es1_get_light>(env, light, pname, out); }
+void _glGetLightxv(Environment& env, uint32_t light, uint32_t pname, GuestAddr out) { get_values<true, &es1_get_light>(env, light, pname, out); }
 
 void _glLightModelf(Environment& env, uint32_t pname, float v) {
   Call c = enter(env);
@@ -212,17 +213,8 @@ void material_v(Environment& env, uint32_t face, uint32_t pname, GuestAddr p) {
 }
 void _glMaterialfv(Environment& env, uint32_t face, uint32_t pname, GuestAddr p) { material_v<false>(env, face, pname, p); }
 void _glMaterialxv(Environment& env, uint32_t face, uint32_t pname, GuestAddr p) { material_v<true>(env, face, pname, p); }
-template <bool Fixed>
-void get_material(Environment& env, uint32_t face, uint32_t pname, GuestAddr out) {
-  Call c = enter(env);
-  std::array<float, 4> v{};
-  uint32_t n = 0;
-  if (uint32_t e = es1_get_material(c.s, face, pname, v, n))
-    return c.fail(e);
-  Fixed ? write_fixed(env, out, v.data(), n) : write_floats(env, out, v.data(), n);
-}
-void _glGetMaterialfv(Environment& env, uint32_t face, uint32_t pname, GuestAddr out) { get_material<false>(env, face, pname, out); }
-void _glGetMaterialxv(Environment& env, uint32_t face, uint32_t pname, GuestAddr out) { get_material<true>(env, face, pname, out); }
+void _glGetMaterialfv(Environment& env, uint32_t face, uint32_t pname, GuestAddr out) { get_values<false, &es1_get_material>(env, face, pname, out); }
+void _glGetMaterialxv(Environment& env, uint32_t face, uint32_t pname, GuestAddr out) { get_values<true, &es1_get_material>(env, face, pname, out); }
 
 // ---- fog ----
 
