@@ -225,6 +225,35 @@ static void points_and_draw_texture(GLuint texture) {
     glDisable(GL_TEXTURE_2D);
 }
 
+/* The generated program in use, as the host reports it: one per distinct key, kept for the context. */
+static GLint current_program(void) {
+    GLint p = 0;
+    glGetIntegerv(0x8B8D /* GL_CURRENT_PROGRAM */, &p);
+    return p;
+}
+
+static void program_cache(void) {
+    clear();
+    glColor4f(1, 0, 0, 1);
+    quad();
+    GLint plain = current_program();
+    glColor4f(0, 1, 0, 1);
+    glTranslatef(1, 0, 0);
+    const GLfloat position[4] = {1, 2, 3, 1};
+    glLightfv(GL_LIGHT0, GL_POSITION, position);
+    quad();
+    printf("colour, matrix and light position change: same program %d\n", current_program() == plain);
+    glEnable(GL_FOG);
+    glFogf(GL_FOG_MODE, GL_EXP2);
+    quad();
+    GLint fogged = current_program();
+    glDisable(GL_FOG);
+    quad();
+    printf("GL_EXP2 fog: new program %d, back to the first %d\n", fogged != plain && fogged != 0,
+           current_program() == plain);
+    glLoadIdentity();
+}
+
 @interface Delegate : NSObject <UIApplicationDelegate>
 @end
 @implementation Delegate
@@ -249,6 +278,7 @@ static void points_and_draw_texture(GLuint texture) {
     textures(texture);
     lighting_fog_alpha_clip();
     points_and_draw_texture(texture);
+    program_cache();
     printf("error at the end: %#x\n", glGetError());
     exit(0);
 }
