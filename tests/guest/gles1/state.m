@@ -370,6 +370,28 @@ static void client_arrays(void) {
     glColor4f(1, 1, 1, 1);
 }
 
+/* On a 2.0 context the 1.1 calls keep that context's own state and the generic queries and
+   capabilities are the host's and the device's 2.0 answers. */
+static void on_an_es2_context(EAGLContext *first) {
+    EAGLContext *es2 = [[EAGLContext alloc] initWithAPI:kEAGLRenderingAPIOpenGLES2];
+    [EAGLContext setCurrentContext:es2];
+    glGetError();
+    glTranslatef(1, 2, 3);
+    glMatrixMode(0x1703);
+    printf("2.0 context: glMatrixMode(0x1703) %s\n", ERR());
+    glEnable(GL_LIGHTING);
+    printf("2.0 context: glEnable(GL_LIGHTING) reaches the host: %s\n", ERR());
+    GLint v[16];
+    glGetIntegerv(GL_NUM_COMPRESSED_TEXTURE_FORMATS, v);
+    glGetIntegerv(0x8869 /* GL_MAX_VERTEX_ATTRIBS */, v + 1);
+    printf("2.0 context: compressed formats %d, vertex attributes %d\n", v[0], v[1]);
+    [EAGLContext setCurrentContext:first];
+    GLfloat m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    printf("1.1 context after: x %g\n", m[12]);
+    [es2 release];
+}
+
 @interface Delegate : NSObject <UIApplicationDelegate>
 @end
 @implementation Delegate
@@ -381,6 +403,7 @@ static void client_arrays(void) {
     lights_fog_clip_points();
     texture_environment();
     client_arrays();
+    on_an_es2_context(context);
     printf("error at the end: %s\n", ERR());
     exit(0);
 }
