@@ -36,6 +36,7 @@ struct OperationQueueState;  // runtime/foundation/minimal_operation_queue.h
 struct KvoState;  // runtime/foundation/kvc.h
 struct CfState;  // runtime/frameworks/cf/state.h
 struct LockState;  // runtime/foundation/lock.h
+struct CompositorState;  // runtime/uikit/compositor.h
 
 struct FrameworkState {
   StateBox<LibcState> libc;
@@ -62,6 +63,7 @@ struct FrameworkState {
   StateBox<KvoState> kvo;
   StateBox<CfState> cf;
   StateBox<LockState> locks;
+  StateBox<CompositorState> compositor;
 
   // C library: the guest's environment vector (a 0-terminated list of addresses of name=value
   // strings), read by _getenv and -[NSProcessInfo environment]; 0 until the process start sets it.

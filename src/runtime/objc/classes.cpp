@@ -60,6 +60,8 @@
 #include "runtime/uikit/app.h"
 #include "runtime/uikit/view.h"
 #include "runtime/gles/eagl.h"
+#include "runtime/uikit/view_anim.h"
+#include "runtime/uikit/window.h"
 
 namespace vh {
 
@@ -89,6 +91,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       cg_layer_classes(),
       ui_image_classes(),
       uikit_view_classes(),
+      uikit_window_classes(),
       foundation_array_classes(),
       foundation_dictionary_classes(),
       foundation_set_classes(),
@@ -139,6 +142,7 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       foundation_sort_categories(),
       foundation_more_categories(),
       foundation_string_encoding_categories(),
+      uikit_view_anim_categories(),
   };
   return lists;
 }
