@@ -154,6 +154,9 @@ static void draw_floor(int frame) {
 
     glBindRenderbufferOES(GL_RENDERBUFFER_OES, colorbuffer);
     [context presentRenderbuffer:GL_RENDERBUFFER_OES];
+#ifdef SPRITES_EXIT_AFTER_FRAMES
+    if (frame == SPRITES_EXIT_AFTER_FRAMES) exit(0);
+#endif
 #ifdef SPRITES_BENCH_FRAMES
     static NSDate *start;
     if (frame == 1) start = [[NSDate date] retain];
@@ -177,8 +180,10 @@ static void draw_floor(int frame) {
     window = [[UIWindow alloc] initWithFrame:bounds];
     GameView *view = [[GameView alloc] initWithFrame:bounds];
     [window addSubview:view];
-    [view release];
     [window makeKeyAndVisible];
+    /* The first frame at once, so the window never shows an empty layer. */
+    [view step:nil];
+    [view release];
 }
 @end
 
