@@ -187,15 +187,17 @@ void _glLightModelf(Environment& env, uint32_t pname, float v) {
   c.fail(es1_light_model(c.s, pname, std::span(&v, 1), false));
 }
 void _glLightModelx(Environment& env, uint32_t pname, int32_t v) { _glLightModelf(env, pname, fx(v)); }
-template <bool Fixed>
-void light_model_v(Environment& env, uint32_t pname, GuestAddr p) {
-  uint32_t n = pname == 0x0B53 ? 4 : 1;
+// The vector forms of glLightModel and glPointParameter: VectorCount values for VectorPname, one
+// value for every other pname.
+template <bool Fixed, auto Op, uint32_t VectorPname, uint32_t VectorCount>
+void set_vector(Environment& env, uint32_t pname, GuestAddr p) {
+  uint32_t n = pname == VectorPname ? VectorCount : 1;
   std::array<float, 4> v = Fixed ? read_fixed<4>(env, p, n) : read_floats<4>(env, p, n);
   Call c = enter(env);
-  c.fail(es1_light_model(c.s, pname, std::span(v.data(), n), true));
+  c.fail(Op(c.s, pname, std::span<const float>(v.data(), n), true));
 }
-void _glLightModelfv(Environment& env, uint32_t pname, GuestAddr p) { light_model_v<false>(env, pname, p); }
-void _glLightModelxv(Environment& env, uint32_t pname, GuestAddr p) { light_model_v<true>(env, pname, p); }
+void _glLightModelfv(Environment& env, uint32_t pname, GuestAddr p) { set_vector<false, &es1_light_model, 0x0B53, 4>(env, pname, p); }
+void _glLightModelxv(Environment& env, uint32_t pname, GuestAddr p) { set_vector<true, &es1_light_model, 0x0B53, 4>(env, pname, p); }
 
 // ---- material ----
 
@@ -276,15 +278,8 @@ void _glPointParameterf(Environment& env, uint32_t pname, float v) {
   c.fail(es1_point_parameter(c.s, pname, std::span(&v, 1), false));
 }
 void _glPointParameterx(Environment& env, uint32_t pname, int32_t v) { _glPointParameterf(env, pname, fx(v)); }
-template <bool Fixed>
-void point_parameter_v(Environment& env, uint32_t pname, GuestAddr p) {
-  uint32_t n = pname == 0x8129 ? 3 : 1;
-  std::array<float, 4> v = Fixed ? read_fixed<4>(env, p, n) : read_floats<4>(env, p, n);
-  Call c = enter(env);
-  c.fail(es1_point_parameter(c.s, pname, std::span(v.data(), n), true));
-}
-void _glPointParameterfv(Environment& env, uint32_t pname, GuestAddr p) { point_parameter_v<false>(env, pname, p); }
-void _glPointParameterxv(Environment& env, uint32_t pname, GuestAddr p) { point_parameter_v<true>(env, pname, p); }
+void _glPointParameterfv(Environment& env, uint32_t pname, GuestAddr p) { set_vector<false, &es1_point_parameter, 0x8129, 3>(env, pname, p); }
+void _glPointParameterxv(Environment& env, uint32_t pname, GuestAddr p) { set_vector<true, &es1_point_parameter, 0x8129, 3>(env, pname, p); }
 
 void _glAlphaFunc(Environment& env, uint32_t func, float ref) {
   Call c = enter(env);
