@@ -10,12 +10,14 @@
 #     relocations and indirect symbols; INFO adds or replaces Info.plist keys (see
 #     tools/guest_bundle.py for typed values); RESOURCES are files copied into the app folder, made
 #     by the DEPENDS targets; IPA also writes NAME.ipa. The target is guest_app_NAME.
-#   add_guest_test(NAME APP app EXPECT file [DISK_AUDIO_PEAK p] [WINDOW] [ARGS arg...])
+#   add_guest_test(NAME APP app EXPECT file [DISK_AUDIO_PEAK p] [WINDOW] [PIXELS file] [ARGS arg...])
 #     runs `vornhaven run <app> --work <dir> ARGS...` and compares its standard output, standard
 #     error and exit status with the expected file (format: tools/guest_test.py). APP is a name
 #     given to add_guest_app or a path; DISK_AUDIO_PEAK sends the sound to the disk driver and
 #     checks the peak of what reached it; WINDOW runs the app against a private Xvfb, for apps that
-#     open the host window (UIApplicationMain). The test is registered only while VH_GUEST_RUN is ON.
+#     open the host window (UIApplicationMain); PIXELS adds --screenshot and checks named pixels of
+#     the picture against the file (format: tools/guest_test.py). The test is registered only while
+#     VH_GUEST_RUN is ON.
 include_guard(GLOBAL)
 
 option(VH_GUEST_RUN "Register the guest tests that run apps under vornhaven" ON)
@@ -144,7 +146,7 @@ function(add_guest_app name)
 endfunction()
 
 function(add_guest_test name)
-  cmake_parse_arguments(A "WINDOW" "APP;EXPECT;DISK_AUDIO_PEAK" "ARGS" ${ARGN})
+  cmake_parse_arguments(A "WINDOW" "APP;EXPECT;DISK_AUDIO_PEAK;PIXELS" "ARGS" ${ARGN})
   if(NOT VH_GUEST_RUN OR NOT VH_GUEST_TOOLCHAIN)
     return()
   endif()
@@ -163,6 +165,10 @@ function(add_guest_test name)
   endif()
   if(A_WINDOW)
     list(APPEND disk_audio --xvfb)
+  endif()
+  if(A_PIXELS)
+    get_filename_component(pixels ${A_PIXELS} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND disk_audio --pixels ${pixels})
   endif()
   add_test(NAME guest.${name}
     COMMAND ${Python3_EXECUTABLE} ${VH_GUEST_TESTER} --expect ${expect} ${disk_audio} --

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs a command and compares its output and exit status with an expected file.
 
-    guest_test.py --expect FILE [--disk-audio PEAK] [--xvfb] -- COMMAND ARG...
+    guest_test.py --expect FILE [--disk-audio PEAK] [--xvfb] [--pixels FILE] -- COMMAND ARG...
 
 The expected file holds sections, each opened by a header line:
 
@@ -9,8 +9,6 @@ The expected file holds sections, each opened by a header line:
     --- stderr              the lines of standard error, exactly
     --- stderr contains     lines that must each occur in standard error, in this order
     --- status N            the exit status (no body)
-    --- screenshot          lines "x y r g b a": pixels (from the top-left corner) of the PNG that
-                            the command's --screenshot option names, each channel within 2
 
 Lines before the first header and lines starting with "#" before it are comments. A missing
 stdout or stderr section means that stream must be empty; a missing status means 0. Output is
@@ -21,13 +19,25 @@ wrote (32-bit float samples) must hold a sound whose peak lies within 0.02 of PE
 
 With --xvfb the command runs against a private virtual X server (Xvfb, with Mesa's software GL),
 so apps that open the host window run without a desktop; each test starts its own server.
+
+With --pixels the command gets "--screenshot PATH" appended and the PNG it writes is checked
+against the pixels file, whose lines (after "#" comments) are:
+
+    size W H                the picture is W x H pixels
+    X Y R G B               the pixel at column X, row Y (row 0 at the top) has these channels,
+                            each within 1
+    none                    no picture is written
+
+Every pixel of the picture must be opaque (alpha 255).
 """
 
 import os
+import shutil
 import struct
 import subprocess
 import sys
 import tempfile
+import zlib
 
 
 def parse_expect(path):
@@ -45,7 +55,7 @@ def parse_expect(path):
                     raise SystemExit("%s: bad status line: %s" % (path, line))
                 current = None
                 continue
-            if head not in ("stdout", "stderr", "stderr contains", "screenshot"):
+            if head not in ("stdout", "stderr", "stderr contains"):
                 raise SystemExit("%s: unknown section: %s" % (path, line))
             current = sections.setdefault(head, [])
             continue
@@ -98,80 +108,104 @@ def start_xvfb():
     return server, ":" + number.decode().strip()
 
 
-def read_png_rgba(path):
-    """The RGBA pixels of an 8-bit RGBA PNG as rows of bytes, top row first."""
-    import zlib
-    data = open(path, "rb").read()
+def read_png(path):
+    """(width, height, RGBA rows top-down as bytes) of an 8-bit RGBA PNG."""
+    with open(path, "rb") as f:
+        data = f.read()
     if data[:8] != b"\x89PNG\r\n\x1a\n":
         raise ValueError("not a PNG file")
     pos, idat, width, height = 8, b"", 0, 0
-    while pos < len(data):
+    while pos + 8 <= len(data):
         length, kind = struct.unpack(">I4s", data[pos:pos + 8])
         body = data[pos + 8:pos + 8 + length]
         if kind == b"IHDR":
             width, height, depth, colour = struct.unpack(">IIBB", body[:10])
             if depth != 8 or colour != 6:
-                raise ValueError("not 8-bit RGBA")
+                raise ValueError("PNG is not 8-bit RGBA (depth %d, colour type %d)" % (depth, colour))
         elif kind == b"IDAT":
             idat += body
+        elif kind == b"IEND":
+            break
         pos += 12 + length
-    raw, stride, rows, prev = zlib.decompress(idat), width * 4, [], bytearray(width * 4)
+    raw = zlib.decompress(idat)
+    stride = width * 4
+    rows, prev = [], bytearray(stride)
     for y in range(height):
-        line = raw[y * (stride + 1):(y + 1) * (stride + 1)]
-        kind, cur = line[0], bytearray(line[1:])
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
         for i in range(stride):
-            a = cur[i - 4] if i >= 4 else 0
+            a = line[i - 4] if i >= 4 else 0
             b = prev[i]
             c = prev[i - 4] if i >= 4 else 0
             if kind == 1:
-                cur[i] = (cur[i] + a) & 255
+                line[i] = (line[i] + a) & 255
             elif kind == 2:
-                cur[i] = (cur[i] + b) & 255
+                line[i] = (line[i] + b) & 255
             elif kind == 3:
-                cur[i] = (cur[i] + (a + b) // 2) & 255
+                line[i] = (line[i] + (a + b) // 2) & 255
             elif kind == 4:
                 p = a + b - c
                 pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                cur[i] = (cur[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(bytes(cur))
-        prev = cur
-    return width, height, rows
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(line))
+        prev = line
+    return width, height, b"".join(rows)
 
 
-def screenshot_failures(command, lines):
-    """Compares the pixels named by lines with the screenshot the command wrote."""
-    if "--screenshot" not in command:
-        return ["a screenshot section needs the --screenshot option"]
-    path = command[command.index("--screenshot") + 1]
+def pixel_failures(pixels_path, shot):
+    """What the screenshot at `shot` gets wrong against the pixels file."""
+    with open(pixels_path, encoding="utf-8") as f:
+        lines = [l.split("#")[0].split() for l in f.read().splitlines()]
+    lines = [l for l in lines if l]
+    if ["none"] in lines:
+        return ["a screenshot was written, none expected"] if os.path.exists(shot) else []
+    if not os.path.exists(shot):
+        return ["no screenshot was written"]
     try:
-        width, height, rows = read_png_rgba(path)
-    except (OSError, ValueError) as e:
-        return ["screenshot %s: %s" % (path, e)]
+        width, height, rgba = read_png(shot)
+    except (ValueError, zlib.error) as e:
+        return ["screenshot: %s" % e]
     failures = []
-    for line in lines:
-        if not line.strip():
+    if any(rgba[i] != 255 for i in range(3, len(rgba), 4)):
+        failures.append("screenshot: a pixel is not opaque")
+    for l in lines:
+        if l[0] == "size":
+            if (width, height) != (int(l[1]), int(l[2])):
+                failures.append("screenshot size %dx%d, expected %sx%s" % (width, height, l[1], l[2]))
             continue
-        x, y, *want = [int(v) for v in line.split()]
+        x, y, want = int(l[0]), int(l[1]), [int(v) for v in l[2:5]]
         if not (0 <= x < width and 0 <= y < height):
-            failures.append("screenshot pixel %d %d outside %d x %d" % (x, y, width, height))
+            failures.append("pixel (%d, %d) lies outside the %dx%d screenshot" % (x, y, width, height))
             continue
-        got = list(rows[y][x * 4:x * 4 + 4])
-        if any(abs(g - w) > 2 for g, w in zip(got, want)):
-            failures.append("screenshot pixel %d %d: expected %s, got %s" % (x, y, want, got))
+        got = list(rgba[(y * width + x) * 4:(y * width + x) * 4 + 3])
+        if any(abs(g - w) > 1 for g, w in zip(got, want)):
+            failures.append("pixel (%d, %d) is %s, expected %s" % (x, y, got, want))
     return failures
 
 
 def main(argv):
     disk_peak = None
     xvfb = False
-    if len(argv) >= 4 and argv[0] == "--expect" and argv[2] == "--disk-audio":
-        disk_peak = float(argv[3])
-        argv = argv[:2] + argv[4:]
-    if len(argv) >= 3 and argv[0] == "--expect" and argv[2] == "--xvfb":
-        xvfb = True
-        argv = argv[:2] + argv[3:]
-    if len(argv) < 4 or argv[0] != "--expect" or argv[2] != "--":
-        print("usage: guest_test.py --expect FILE [--disk-audio PEAK] [--xvfb] -- COMMAND ARG...", file=sys.stderr)
+    pixels = None
+    usage = "usage: guest_test.py --expect FILE [--disk-audio PEAK] [--xvfb] [--pixels FILE] -- COMMAND ARG..."
+    if len(argv) < 2 or argv[0] != "--expect":
+        print(usage, file=sys.stderr)
+        return 2
+    options, argv = argv[2:], argv[:2]
+    while options and options[0] != "--":
+        if options[0] == "--disk-audio" and len(options) >= 2:
+            disk_peak = float(options[1])
+            options = options[2:]
+        elif options[0] == "--pixels" and len(options) >= 2:
+            pixels = options[1]
+            options = options[2:]
+        elif options[0] == "--xvfb":
+            xvfb = True
+            options = options[1:]
+        else:
+            break
+    argv += options
+    if len(argv) < 4 or argv[2] != "--":
+        print(usage, file=sys.stderr)
         return 2
     want = parse_expect(argv[1])
     # Sound goes to SDL's dummy driver: no test plays through the machine's speaker.
@@ -181,15 +215,24 @@ def main(argv):
         fd, disk_file = tempfile.mkstemp(prefix="vh_disk_audio_", suffix=".raw")
         os.close(fd)
         env.update(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=disk_file)
+    shot_dir = None
+    command = argv[3:]
+    if pixels:
+        shot_dir = tempfile.mkdtemp(prefix="vh_screenshot_")
+        shot = os.path.join(shot_dir, "shot.png")
+        command += ["--screenshot", shot]
     server = None
     if xvfb:
         server, display = start_xvfb()
         env.update(DISPLAY=display, LIBGL_ALWAYS_SOFTWARE="1")
         env.pop("WAYLAND_DISPLAY", None)
     try:
-        proc = subprocess.run(argv[3:], stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=100, env=env)
+        proc = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=100, env=env)
         disk_failure = disk_audio_failure(disk_file, disk_peak) if disk_file else None
+        shot_failures = pixel_failures(pixels, shot) if pixels else []
     finally:
+        if shot_dir:
+            shutil.rmtree(shot_dir, ignore_errors=True)
         if disk_file:
             os.unlink(disk_file)
         if server:
@@ -197,7 +240,7 @@ def main(argv):
             server.wait()
     out = proc.stdout.decode("utf-8", "replace").splitlines()
     err = proc.stderr.decode("utf-8", "replace").splitlines()
-    failures = [disk_failure] if disk_failure else []
+    failures = ([disk_failure] if disk_failure else []) + shot_failures
     if out != want.get("stdout", []):
         failures.append(diff("standard output", want.get("stdout", []), out))
     if "stderr contains" in want:
@@ -211,8 +254,6 @@ def main(argv):
             pos += 1
     elif err != want.get("stderr", []):
         failures.append(diff("standard error", want.get("stderr", []), err))
-    if "screenshot" in want:
-        failures += screenshot_failures(argv[3:], want["screenshot"])
     status = want.get("status", 0)
     if proc.returncode != status:
         failures.append("exit status %d, expected %d" % (proc.returncode, status))

@@ -28,6 +28,7 @@
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/value.h"
 #include "runtime/foundation/lock.h"
+#include "runtime/foundation/thread.h"
 #include "runtime/foundation/runloop.h"
 #include "runtime/foundation/cache.h"
 #include "runtime/foundation/fileman.h"
@@ -62,6 +63,7 @@
 #include "runtime/gles/eagl.h"
 #include "runtime/uikit/view_anim.h"
 #include "runtime/uikit/window.h"
+#include "runtime/uikit/layer.h"
 
 namespace vh {
 
@@ -80,6 +82,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_formatter_classes(),
       foundation_runloop_classes(),
       foundation_lock_classes(),
+      foundation_thread_classes(),
       libc_dispatch_classes(),
       cg_color_classes(),
       cg_context_classes(),
@@ -122,6 +125,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       cf_classes(),
       uikit_app_classes(),
       gles_eagl_classes(),
+      uikit_layer_classes(),
   };
   return tables;
 }
@@ -143,6 +147,7 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       foundation_more_categories(),
       foundation_string_encoding_categories(),
       uikit_view_anim_categories(),
+      uikit_layer_categories(),
   };
   return lists;
 }

@@ -24,6 +24,7 @@
 #include "runtime/uikit/app.h"
 #include "runtime/uikit/device_family.h"
 #include "runtime/uikit/image.h"
+#include "runtime/uikit/layer.h"
 #include "runtime/uikit/layer_state.h"
 #include "runtime/uikit/records/layer.h"
 #include "runtime/uikit/screen.h"
@@ -190,6 +191,18 @@ std::optional<typename M::mapped_type> take(M& map, typename M::key_type key) {
   typename M::mapped_type v = it->second;
   map.erase(it);
   return v;
+}
+
+// One quad: four vertices of x, y, u, v in triangle-strip order, into the quad buffer and drawn.
+void draw_strip(Environment& env, const float (&data)[16], uint32_t texture, const std::array<float, 4>& color,
+                bool opaque) {
+  HostGlFunctions& gl = require_gl(env);
+  const CompositorState& c = compositor_state(env);
+  gl.BufferData(GL_ARRAY_BUFFER, sizeof data, data, GL_STREAM_DRAW);
+  gl.Uniform4fv(c.u_color_location, 1, color.data());
+  gl.Uniform1f(c.u_opaque_location, opaque ? 1.0f : 0.0f);
+  gl.BindTexture(GL_TEXTURE_2D, texture);
+  gl.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 
 const CgColorValue* plain_color(Environment& env, GuestAddr color) {
@@ -447,14 +460,13 @@ void draw_gradient(Environment& env, GuestAddr layer, const CaLayerProperties& p
       it->second.version == p.gradient.version) {
     texture = it->second.texture;
   } else {
-    auto raster = uikit_state(env).hooks.ca_gradient_rasterise;
-    std::vector<uint8_t> px;
-    if (!raster || !raster(env, p.gradient, gw, gh, px) || uint64_t(px.size()) < uint64_t(gw) * gh * 4) return;
+    std::optional<std::vector<uint8_t>> px = ca_gradient_rasterise(env, p.gradient, gw, gh);
+    if (!px || uint64_t(px->size()) < uint64_t(gw) * gh * 4) return;
     HostGlFunctions& gl = require_gl(env);
     it = c.gradient_textures.find(layer);
     texture = it != c.gradient_textures.end() ? it->second.texture : gen_texture(env, gl);
     gl.BindTexture(GL_TEXTURE_2D, texture);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(gw), GLsizei(gh), 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(gw), GLsizei(gh), 0, GL_RGBA, GL_UNSIGNED_BYTE, px->data());
     ++c.texture_uploads;
     linear_clamp(gl);
     c.gradient_textures[layer] = {texture, p.gradient.version, gw, gh};
@@ -674,13 +686,7 @@ void ca_draw_quad(Environment& env, const CGAffineTransform& t, CGRect r, uint32
     data[i * 4 + 2] = uv[i][0];
     data[i * 4 + 3] = uv[i][1];
   }
-  HostGlFunctions& gl = require_gl(env);
-  const CompositorState& c = compositor_state(env);
-  gl.BufferData(GL_ARRAY_BUFFER, sizeof data, data, GL_STREAM_DRAW);
-  gl.Uniform4fv(c.u_color_location, 1, color.data());
-  gl.Uniform1f(c.u_opaque_location, opaque ? 1.0f : 0.0f);
-  gl.BindTexture(GL_TEXTURE_2D, texture);
-  gl.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  draw_strip(env, data, texture, color, opaque);
 }
 
 void ca_draw_snapshot_quad(Environment& env, const CaTransitionSnapshot& s, float dx, float dy, float o, float fw,
@@ -693,14 +699,7 @@ void ca_draw_snapshot_quad(Environment& env, const CaTransitionSnapshot& s, floa
                           X(s.x1), Y(s.y1), float(s.x1) / sw, float(s.y1) / sh,
                           X(s.x0), Y(s.y0), float(s.x0) / sw, float(s.y0) / sh,
                           X(s.x1), Y(s.y0), float(s.x1) / sw, float(s.y0) / sh};
-  HostGlFunctions& gl = require_gl(env);
-  const CompositorState& c = compositor_state(env);
-  const float color[4] = {o, o, o, o};
-  gl.BufferData(GL_ARRAY_BUFFER, sizeof data, data, GL_STREAM_DRAW);
-  gl.Uniform4fv(c.u_color_location, 1, color);
-  gl.Uniform1f(c.u_opaque_location, 1.0f);
-  gl.BindTexture(GL_TEXTURE_2D, s.texture);
-  gl.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  draw_strip(env, data, s.texture, {o, o, o, o}, true);
 }
 
 void ca_apply_clip(Environment& env, const CaClipRect& clip) {
@@ -949,6 +948,10 @@ void ca_forget_view_texture(Environment& env, GuestAddr id) {
   CompositorState& c = compositor_state(env);
   if (auto m = take(c.movie_textures, id)) delete_texture(env, m->texture);
   if (auto t = take(c.content_textures, id)) delete_texture(env, t->texture);
+}
+
+void ca_forget_pattern_texture(Environment& env, GuestAddr color) {
+  if (auto p = take(compositor_state(env).pattern_textures, color)) delete_texture(env, p->texture);
 }
 
 void ca_forget_layer(Environment& env, GuestAddr layer) {

@@ -136,6 +136,8 @@ void ca_set_layer_video_frame(Environment& env, GuestAddr view, std::span<const 
 void ca_forget_view_texture(Environment& env, GuestAddr id);
 // Drops every compositor record of the layer (-[CALayer dealloc]).
 void ca_forget_layer(Environment& env, GuestAddr layer);
+// Drops the tiled texture of a pattern colour (the pattern colour's dealloc).
+void ca_forget_pattern_texture(Environment& env, GuestAddr color);
 
 // ---- primitives of the tree walks ----
 

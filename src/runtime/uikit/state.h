@@ -21,7 +21,6 @@ struct HostWindow;
 struct UiExtTypeInfo;
 struct UiViewPresentation;  // runtime/uikit/compositor.h
 struct CaLayerProperties;   // runtime/uikit/records/layer.h
-struct CaGradientState;     // runtime/uikit/records/layer.h
 
 // One stored record: its type and its own host allocation, so references stay put as the map
 // grows.
@@ -108,16 +107,16 @@ struct UiHooks {
   void (*ca_animations_tick)(Environment& env) = nullptr;
   // What the compositor asks of later subsystems: the modal overlay drawn over each frame, the
   // spinners' redraw, running UIView animation values of a view (false: none), a pattern
-  // colour's image, the image a UIImageView shows, running layer animation values written into a
-  // copy of the layer's properties and a gradient's premultiplied pixels (false: no stop).
+  // colour's image, the image a UIImageView shows, and running layer animation values written
+  // into a copy of the layer's properties.
   void (*ui_dialog_overlay_render)(Environment& env) = nullptr;
   void (*ui_activity_indicators_mark_dirty)(Environment& env) = nullptr;
   bool (*ui_view_animation_presentation)(Environment& env, GuestAddr view, UiViewPresentation& out) = nullptr;
   GuestAddr (*ui_color_pattern_image)(Environment& env, GuestAddr color) = nullptr;
   GuestAddr (*ui_image_view_displayed_image)(Environment& env, GuestAddr view) = nullptr;
   void (*ca_animation_values)(Environment& env, GuestAddr layer, CaLayerProperties& values) = nullptr;
-  bool (*ca_gradient_rasterise)(Environment& env, const CaGradientState& gradient, uint32_t width, uint32_t height,
-                                std::vector<uint8_t>& pixels) = nullptr;
+  // The animation engine's clean-up of a dying layer (its animations and shape-layer record).
+  void (*ca_layer_drop_animations)(Environment& env, GuestAddr layer) = nullptr;
   // Host input: a touch at fractions of the screen, text and editing keys for the focused input.
   void (*ui_host_touch)(Environment& env, uint8_t phase, float x, float y) = nullptr;
   void (*ui_text_input_insert_text)(Environment& env, const std::string& text) = nullptr;
@@ -127,8 +126,6 @@ struct UiHooks {
   void (*ui_nib_load_main)(Environment& env, const std::string& name, GuestAddr owner) = nullptr;
   std::optional<std::string> (*ui_storyboard_main_name)(Environment& env) = nullptr;
   GuestAddr (*ui_storyboard_load_main)(Environment& env, const std::string& name, GuestAddr delegate) = nullptr;
-  // Views and layers: Core Animation's state of a dying layer.
-  void (*ca_layer_dealloc_state)(Environment& env, GuestAddr layer) = nullptr;
   // A dying view's gesture recognizers; a window's new root controller's view put in place; a
   // window's event handed to touch delivery.
   void (*ui_view_detach_gesture_recognizers)(Environment& env, GuestAddr view) = nullptr;

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "cpu/cpu.h"
+#include "runtime/alloc/heap.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
 #include "runtime/core/run_loop.h"
 #include "runtime/foundation/array.h"
 #include "runtime/frameworks/cg/color.h"
-#include "runtime/alloc/heap.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/msgsend.h"
@@ -320,6 +320,8 @@ void UIView_dealloc(Environment& env, GuestAddr self, GuestAddr) {
       if (c.color) objc_release(env, c.color);
   }
   ui_ext_remove_object(env, self);
+  // The first responder is not retained: a dying one must not be sent resignFirstResponder later.
+  if (uikit_state(env).first_responder == self) uikit_state(env).first_responder = 0;
   objc_free_object(env, self);
 }
 
@@ -431,7 +433,7 @@ void CALayer_dealloc(Environment& env, GuestAddr self, GuestAddr) {
     if (props) objc_release(env, props);
     if (contents) objc_release(env, contents);
   }
-  if (auto drop = uikit_state(env).hooks.ca_layer_dealloc_state) drop(env, self);
+  ca_layer_dealloc_state(env, self);
   ca_forget_layer(env, self);
   objc_free_object(env, self);
 }

@@ -1,8 +1,10 @@
-/* The OpenGL ES stops, one per build: a GL call with no current context (a debug marker too), an
+/* The OpenGL ES stops, one per build: a current context before the window exists, renderbuffer
+   storage without a current context, a GL call with no current context (a debug marker too), an
    enabled client array at address 0 on the default object, and a client array whose reach for the
    draw runs past the end of guest memory. */
 #import <UIKit/UIKit.h>
 #import <OpenGLES/EAGL.h>
+#import <OpenGLES/EAGLDrawable.h>
 #import <OpenGLES/ES2/gl.h>
 #import <OpenGLES/ES2/glext.h>
 #include <stdio.h>
@@ -17,6 +19,9 @@
     fflush(stdout);
 #if defined(FATAL_noctx)
     glClear(GL_COLOR_BUFFER_BIT);
+#elif defined(FATAL_storage)
+    EAGLContext *c = [[EAGLContext alloc] initWithAPI:2];
+    [c renderbufferStorage:0x8D41 fromDrawable:nil];
 #elif defined(FATAL_marker)
     glPushGroupMarkerEXT(0, "");
 #else
@@ -40,6 +45,11 @@
 
 int main(int argc, char *argv[]) {
     NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
+#if defined(FATAL_early)
+    printf("before\n");
+    fflush(stdout);
+    [EAGLContext setCurrentContext:[[EAGLContext alloc] initWithAPI:2]];
+#endif
     int status = UIApplicationMain(argc, argv, nil, @"Delegate");
     [pool drain];
     return status;

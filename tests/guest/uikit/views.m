@@ -50,6 +50,13 @@ static void frame(void) { [[NSRunLoop currentRunLoop] runMode:NSDefaultRunLoopMo
 }
 @end
 
+/* Backed by a layer class of its own. */
+@interface GLView : UIView
+@end
+@implementation GLView
++ (Class)layerClass { return [CAEAGLLayer class]; }
+@end
+
 /* Answers a size of its own to sizeThatFits:. */
 @interface FitView : UIView
 @end
@@ -142,6 +149,9 @@ static void geometry(void) {
     printf("new view: alpha %g opaque %d interaction %d autoresizes %d layer is CALayer %d\n", [v alpha],
            [v isOpaque], [v isUserInteractionEnabled], [v autoresizesSubviews],
            [[v layer] isMemberOfClass:[CALayer class]]);
+    [v release];
+    v = [[GLView alloc] initWithFrame:CGRectZero];
+    printf("a subclass's layerClass backs it: %s\n", [NSStringFromClass([[v layer] class]) UTF8String]);
     [v release];
 }
 
@@ -354,6 +364,11 @@ static void responders(void) {
     printf("a resigns when not first %d, b resigns %d, a becomes again %d\n", a_resigns, b_resigns,
            [a becomeFirstResponder]);
     [a resignFirstResponder];
+    Field *dying = [[Field alloc] initWithFrame:CGRectZero];
+    [dying becomeFirstResponder];
+    [dying release];
+    printf("after the first responder died, another becomes first %d\n", [b becomeFirstResponder]);
+    [b resignFirstResponder];
 
     TouchSink *sink = [[TouchSink alloc] initWithFrame:CGRectZero];
     UIView *mid = [[UIView alloc] initWithFrame:CGRectZero];

@@ -1,13 +1,14 @@
 // The compositor on the real host GL context: a private Xvfb display with Mesa's software renderer,
 // one window for the whole process (as the emulator has), views made through their host methods.
 #include <array>
+#include <limits>
+#include <span>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "core/core_env.h"
 #include "host/gl_functions.h"
 #include "host/private_display.h"
 #include "host/window.h"
@@ -18,9 +19,11 @@
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/compositor.h"
+#include "runtime/uikit/image.h"
 #include "runtime/uikit/layer_state.h"
 #include "runtime/uikit/state.h"
 #include "runtime/uikit/view.h"
+#include "uikit_fixture.h"
 
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 
@@ -45,16 +48,11 @@ HostWindow*& shared_window() {
   return w;
 }
 
-uint32_t word(float f) { return std::bit_cast<uint32_t>(f); }
-
-class CompositorGl : public ::testing::Test {
+class CompositorGl : public test::UiKitFixture {
  protected:
   void SetUp() override {
-    test::ImageSpec spec;
-    spec.code = {0xE12FFF1E};
-    auto r = test::make_env(test::build_image(spec), app);
-    ASSERT_EQ(r.index(), 0u) << std::get<std::string>(r);
-    env = std::move(std::get<0>(r));
+    UiKitFixture::SetUp();
+    ASSERT_TRUE(env);
     env->cpu->set_sp(0x3FF80000);  // host-side sends run on the main stack
     ASSERT_TRUE(shared_window());
     uikit_state(*env).host_window.reset(std::exchange(shared_window(), nullptr));
@@ -72,13 +70,7 @@ class CompositorGl : public ::testing::Test {
     shared_window() = uikit_state(*env).host_window.release();
   }
 
-  GuestAddr view(CGRect frame) {
-    GuestAddr v = objc_send_class_message(*env, "UIView", "alloc", {}).first;
-    return objc_send_message(*env, v, objc_intern_selector(*env, "initWithFrame:"),
-                             {word(frame.origin.x), word(frame.origin.y), word(frame.size.width),
-                              word(frame.size.height)})
-        .first;
-  }
+  GuestAddr view(CGRect frame) { return UiKitFixture::view("UIView", frame); }
   GuestAddr color(float r, float g, float b, float a) {
     GuestAddr c = objc_alloc_instance(*env, objc_class_by_name(*env, "UIColor"));
     objc_host_object_insert_uicolor(objc_runtime(*env), c, CgColorValue{r, g, b, a});
@@ -89,8 +81,6 @@ class CompositorGl : public ::testing::Test {
     return {top_down[i], top_down[i + 1], top_down[i + 2], top_down[i + 3]};
   }
 
-  test::TempApp app;
-  std::unique_ptr<Environment> env;
   HostGlFunctions* gl = nullptr;
 };
 
@@ -268,6 +258,97 @@ TEST_F(CompositorGl, UnchangedTreeMakesNoGlObjectAndUploadsNothing) {
   std::array<uint8_t, 4> p = pixel(px, 100, 100);
   EXPECT_NEAR(p[0], 157, 1);
   EXPECT_NEAR(p[2], 157 + (255 * 55 + 127) / 255, 1);
+}
+
+TEST_F(CompositorGl, MovieFrameIsPlacedByItsContentModeAndTheAppBindingStays) {
+  HostGlFunctions& g = *gl;
+  GuestAddr v = view({{0, 0}, {320, 480}});
+  uikit_state(*env).windows = {v};
+  std::vector<uint8_t> frame(size_t(160) * 120 * 4, 0);
+  for (size_t i = 0; i < frame.size(); i += 4) frame[i] = frame[i + 3] = 255;  // red, opaque
+  GLuint app_texture = 0;
+  g.GenTextures(1, &app_texture);
+  g.BindTexture(GL_TEXTURE_2D, app_texture);
+  ca_set_layer_video_frame(*env, v, std::span(frame).first(frame.size() - 1), 160, 120, 4);  // short: ignored
+  EXPECT_TRUE(compositor_state(*env).movie_textures.empty());
+  ca_set_layer_video_frame(*env, v, frame, 160, 120, 4);  // centred, 160 x 120 points
+  GLint bound = 0;
+  g.GetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  EXPECT_EQ(GLuint(bound), app_texture);
+  ca_compose_frame(*env);
+  std::vector<uint8_t> px = host_read_pixels(*uikit_state(*env).host_window);
+  ASSERT_EQ(px.size(), size_t(640) * 960 * 4);
+  EXPECT_EQ(pixel(px, 320, 480), (std::array<uint8_t, 4>{255, 0, 0, 255}));
+  EXPECT_EQ(pixel(px, 150, 480), (std::array<uint8_t, 4>{0, 0, 0, 255}));  // x 75 points: left of 80..240
+  EXPECT_EQ(pixel(px, 170, 480), (std::array<uint8_t, 4>{255, 0, 0, 255}));
+  ca_forget_view_texture(*env, v);
+  EXPECT_TRUE(compositor_state(*env).movie_textures.empty());
+  g.DeleteTextures(1, &app_texture);
+}
+
+TEST_F(CompositorGl, PatternBackgroundTilesFromTheBoundsOrigin) {
+  // A 2 × 2 pixel tile at scale 2 (1 × 1 point): red, green on the first row, blue, white below.
+  CgImageState tile;
+  tile.width = tile.height = 2;
+  tile.has_alpha = true;
+  tile.pixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+  GuestAddr image = objc_alloc_instance(*env, objc_class_by_name(*env, "UIImage"));
+  objc_host_object_insert_uiimage(objc_runtime(*env), image, UiImageState{cg_image_new(*env, tile), 2.0f});
+  static GuestAddr pattern_image;
+  pattern_image = image;
+  GuestAddr pattern = objc_alloc_instance(*env, objc_class_by_name(*env, "NSObject"));
+  uikit_state(*env).hooks.ui_color_pattern_image = [](Environment&, GuestAddr) { return pattern_image; };
+  GuestAddr v = view({{0, 0}, {320, 480}});
+  ui_view_state(*env, v).background_color = pattern;
+  uikit_state(*env).windows = {v};
+  ca_compose_frame(*env);
+  std::vector<uint8_t> px = host_read_pixels(*uikit_state(*env).host_window);
+  ASSERT_EQ(px.size(), size_t(640) * 960 * 4);
+  // One point is one tile of 2 × 2 framebuffer pixels; texel centres sit on pixel centres.
+  EXPECT_EQ(pixel(px, 0, 0), (std::array<uint8_t, 4>{255, 0, 0, 255}));
+  EXPECT_EQ(pixel(px, 1, 0), (std::array<uint8_t, 4>{0, 255, 0, 255}));
+  EXPECT_EQ(pixel(px, 2, 1), (std::array<uint8_t, 4>{0, 0, 255, 255}));
+  EXPECT_EQ(pixel(px, 103, 301), (std::array<uint8_t, 4>{255, 255, 255, 255}));
+  CompositorState& c = compositor_state(*env);
+  ASSERT_EQ(c.pattern_textures.size(), 1u);
+  ca_forget_pattern_texture(*env, pattern);
+  EXPECT_TRUE(c.pattern_textures.empty());
+}
+
+TEST_F(CompositorGl, BadGeometryAndContentsLeaveThatPieceUndrawn) {
+  float nan = std::numeric_limits<float>::quiet_NaN(), huge = 1e30f;
+  GuestAddr root = view({{0, 0}, {320, 480}});
+  const CGRect frames[] = {{{0, 0}, {nan, 10}}, {{nan, nan}, {10, 10}}, {{-huge, 0}, {2 * huge, huge}},
+                           {{0, 0}, {huge, huge}}, {{0, 0}, {-50, -50}}};
+  for (const CGRect& f : frames) {
+    GuestAddr v = view({{0, 0}, {10, 10}});
+    ui_view_set_geometry(*env, v, {{0, 0}, f.size}, f.origin, {});
+    ui_view_state(*env, v).background_color = color(1, 0, 0, 1);
+    ui_view_state(*env, v).clips_to_bounds = true;
+    ui_view_add_subview(*env, root, v);
+  }
+  // Contents that are no image, and an image whose pixels are short.
+  GuestAddr not_image = view({{0, 0}, {10, 10}});
+  objc_host_object_get_calayer(objc_runtime(*env), ui_view_state(*env, not_image).layer)->contents = root;
+  ui_view_add_subview(*env, root, not_image);
+  CgImageState short_image;
+  short_image.width = short_image.height = 4;
+  short_image.pixels.assign(10, 255);
+  GuestAddr shorter = view({{0, 0}, {10, 10}});
+  GuestAddr image = objc_alloc_instance(*env, objc_class_by_name(*env, "NSObject"));
+  objc_host_object_insert_cgimage(objc_runtime(*env), image, short_image);
+  objc_host_object_get_calayer(objc_runtime(*env), ui_view_state(*env, shorter).layer)->contents = image;
+  ui_view_add_subview(*env, root, shorter);
+  // A view whose background is no colour object, and a subview entry without a record.
+  GuestAddr odd = view({{0, 0}, {10, 10}});
+  ui_view_state(*env, odd).background_color = root;
+  ui_view_add_subview(*env, root, odd);
+  ui_view_state(*env, root).subviews.push_back(objc_alloc_instance(*env, objc_class_by_name(*env, "NSObject")));
+  uikit_state(*env).windows = {root};
+  ca_compose_frame(*env);
+  EXPECT_EQ(gl->GetError(), GLenum(GL_NO_ERROR));
+  EXPECT_EQ(compositor_state(*env).texture_uploads, 0u);
+  EXPECT_EQ(env->stats.frames, 1u);
 }
 
 }  // namespace

@@ -1,15 +1,17 @@
 #include <bit>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "core/core_env.h"
+#include "uikit_fixture.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
+#include "runtime/uikit/compositor.h"
 #include "runtime/uikit/layer_state.h"
 #include "runtime/uikit/state.h"
 #include "runtime/uikit/view.h"
@@ -32,27 +34,15 @@ void record_hook(Environment& env, GuestAddr view, const UiViewAnimatedChange& c
   g_recorded.push_back({c.kind, c.value[0], c.value[1], ui_view_state(env, view).center});
 }
 
-class ViewCoreTest : public ::testing::Test {
+class ViewCoreTest : public UiKitFixture {
  protected:
   void SetUp() override {
-    ImageSpec spec;
-    spec.code = {0xE12FFF1E};
-    auto r = make_env(build_image(spec), app);
-    ASSERT_EQ(r.index(), 0u) << std::get<std::string>(r);
-    env = std::move(std::get<0>(r));
+    UiKitFixture::SetUp();
     g_recorded.clear();
-  }
-  GuestAddr object(const char* cls) { return objc_alloc_instance(*env, objc_class_by_name(*env, cls)); }
-  GuestAddr view(const char* cls, CGRect frame) {
-    GuestAddr v = object(cls);
-    ui_view_create_layer(*env, v, frame);
-    return v;
   }
   void send(GuestAddr obj, const char* sel, std::initializer_list<uint32_t> args = {}) {
     objc_send_message(*env, obj, objc_intern_selector(*env, sel), args);
   }
-  TempApp app;
-  std::unique_ptr<Environment> env;
 };
 
 TEST(ViewAnimationTiming, StopDelayFromDurationRepeatsAutoreverseAndDelay) {
@@ -100,9 +90,30 @@ TEST_F(ViewCoreTest, SettersRecordBeforeStoringOnlyInsideATimedBlock) {
   ASSERT_EQ(g_recorded.size(), 3u);
   EXPECT_EQ(g_recorded[2].kind, 2u);
   EXPECT_EQ(g_recorded[2].v0, 0.25f);
-  // ui_view_set_geometry never records.
-  ui_view_set_geometry(e, v, {{0, 0}, {1, 1}}, {0, 0}, {1, 0, 0, 1, 0, 0});
+  // ui_view_set_geometry never records, and asks for layout even when the size stays.
+  ui_view_state(e, v).needs_layout = false;
+  ui_view_set_geometry(e, v, {{0, 0}, {40, 20}}, {0, 0}, {1, 0, 0, 1, 0, 0});
   EXPECT_EQ(g_recorded.size(), 3u);
+  EXPECT_TRUE(ui_view_state(e, v).needs_layout);
+}
+
+TEST_F(ViewCoreTest, DisplayRequestsMarkTheViewOrQueueAStandaloneLayer) {
+  Environment& e = *env;
+  const std::set<GuestAddr>& redraw = compositor_state(e).redraw_layers;
+  GuestAddr v = view("UIView", {});
+  GuestAddr backing = ui_view_state(e, v).layer;
+  ui_view_state(e, v).needs_display = false;
+  send(backing, "setNeedsDisplay");
+  EXPECT_TRUE(ui_view_state(e, v).needs_display);
+  EXPECT_TRUE(redraw.empty());
+  ui_view_state(e, v).needs_display = false;
+  send(v, "setNeedsDisplay");
+  EXPECT_TRUE(ui_view_state(e, v).needs_display);
+  GuestAddr alone = object("CALayer");
+  send(alone, "setNeedsDisplay");  // a layer without a record gets one first
+  EXPECT_EQ(redraw, std::set<GuestAddr>{alone});
+  ASSERT_NE(objc_host_object_get_calayer(objc_runtime(e), alone), nullptr);
+  send(object("UIView"), "setNeedsDisplay");  // no view record: nothing, and no stop
 }
 
 TEST_F(ViewCoreTest, ControllerViewLinkKeepsCountsAndLinksConsistent) {

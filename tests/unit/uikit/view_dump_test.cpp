@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/core_env.h"
+#include "uikit_fixture.h"
 #include "runtime/frameworks/cg/color.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/registry.h"
@@ -15,23 +15,7 @@
 namespace vh::test {
 namespace {
 
-class ViewDumpTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ImageSpec spec;
-    spec.code = {0xE12FFF1E};
-    auto r = make_env(build_image(spec), app);
-    ASSERT_EQ(r.index(), 0u) << std::get<std::string>(r);
-    env = std::move(std::get<0>(r));
-  }
-  GuestAddr view(const char* cls, CGRect frame) {
-    GuestAddr v = objc_alloc_instance(*env, objc_class_by_name(*env, cls));
-    ui_view_create_layer(*env, v, frame);
-    return v;
-  }
-  TempApp app;
-  std::unique_ptr<Environment> env;
-};
+using ViewDumpTest = UiKitFixture;
 
 TEST_F(ViewDumpTest, NumbersAreTheShortestFixedText) {
   const std::pair<float, const char*> cases[] = {
