@@ -155,6 +155,13 @@ static void lighting_fog_alpha_clip(void) {
     glLightfv(GL_LIGHT1, GL_POSITION, behind);
     quad();
     pixel("second light behind", 32, 32);
+    /* A normal array facing away from light 0 replaces the current normal while lit. */
+    static const GLshort away[12] = {0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1};
+    glNormalPointer(GL_SHORT, 0, away);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    quad();
+    pixel("normal array facing away", 32, 32);
+    glDisableClientState(GL_NORMAL_ARRAY);
     glDisable(GL_LIGHTING);
 
     /* Linear fog from 0 to 2 at eye depth 1: half fog colour. */
@@ -210,6 +217,19 @@ static void points_and_draw_texture(GLuint texture) {
     pixel("sprite lower left", 24, 24);
     pixel("sprite upper right", 40, 40);
     pixel("outside the sprite", 4, 4);
+    glDisable(GL_TEXTURE_2D);
+    /* Sizes from a point size array: 4 and 24 pixels. */
+    clear();
+    static const GLfloat two[4] = {16, 32, 48, 32};
+    static const GLfloat sizes[2] = {4, 24};
+    glVertexPointer(2, GL_FLOAT, 0, two);
+    glPointSizePointerOES(GL_FLOAT, 0, sizes);
+    glEnableClientState(GL_POINT_SIZE_ARRAY_OES);
+    glDrawArrays(GL_POINTS, 0, 2);
+    glDisableClientState(GL_POINT_SIZE_ARRAY_OES);
+    pixel("small point, 6 pixels off", 22, 32);
+    pixel("large point, 6 pixels off", 54, 32);
+    glEnable(GL_TEXTURE_2D);
     glDisable(GL_POINT_SPRITE_OES);
     glTexEnvi(GL_POINT_SPRITE_OES, GL_COORD_REPLACE_OES, GL_FALSE);
 
