@@ -168,8 +168,9 @@ void gl_draw_with_arrays(Environment& env, uint32_t mode, const GlDrawRequest& r
     if (staged(d.attrib, v)) staged_list.push_back(d);
   GlStagingLayout layout = gl_staging_layout(staged_list, n);
   if (!staged_list.empty()) {
+    // Grown one checked array at a time: the layout's total is not allocated before each array's
+    // range has been found in guest memory (or in its buffer).
     std::vector<uint8_t> stage;
-    stage.reserve(size_t(layout.length));
     for (size_t i = 0; i < staged_list.size(); ++i) {
       const GlVertexAttribState& a = staged_list[i].attrib;
       stage.resize(size_t(layout.offsets[i]), 0);

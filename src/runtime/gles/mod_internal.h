@@ -43,6 +43,15 @@ const uint8_t* guest_range(Environment& env, GuestAddr addr, uint64_t length);
 std::vector<uint32_t> read_words(Environment& env, GuestAddr addr, int32_t n);
 void write_words(Environment& env, GuestAddr addr, std::span<const uint32_t> words);
 
+// glDelete*: reads max(n, 0) names (the whole list checked first) and hands them to the host's
+// delete command; returns the names for the caller's bookkeeping.
+template <auto Delete>
+std::vector<uint32_t> delete_names(Environment& env, int32_t n, GuestAddr names) {
+  std::vector<uint32_t> list = read_words(env, names, n);
+  (gl_host(env).*Delete)(GLsizei(list.size()), list.data());
+  return list;
+}
+
 // A pass-through entry point: the guard, then the host command of the same name with the same
 // arguments and result.
 template <auto M>

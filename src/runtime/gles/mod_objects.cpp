@@ -71,8 +71,7 @@ void _glBufferSubData(Environment& env, uint32_t target, int32_t offset, int32_t
 
 void _glDeleteBuffers(Environment& env, int32_t n, GuestAddr buffers) {
   gl_call_guard(env);
-  std::vector<uint32_t> names = read_words(env, buffers, n);
-  gl_host(env).DeleteBuffers(GLsizei(names.size()), names.data());
+  std::vector<uint32_t> names = delete_names<&HostGlFunctions::DeleteBuffers>(env, n, buffers);
   GlState& gl = gl_state(env);
   for (uint32_t name : names) {
     if (name == 0) continue;
@@ -96,8 +95,7 @@ void _glBindVertexArrayOES(Environment& env, uint32_t array) {
 
 void _glDeleteVertexArraysOES(Environment& env, int32_t n, GuestAddr arrays) {
   gl_call_guard(env);
-  std::vector<uint32_t> names = read_words(env, arrays, n);
-  gl_host(env).DeleteVertexArrays(GLsizei(names.size()), names.data());
+  std::vector<uint32_t> names = delete_names<&HostGlFunctions::DeleteVertexArrays>(env, n, arrays);
   GlState& gl = gl_state(env);
   for (uint32_t name : names) {
     if (name == 0) continue;
@@ -250,16 +248,14 @@ void _glDiscardFramebufferEXT(Environment& env, uint32_t target, int32_t count, 
 
 void _glDeleteFramebuffers(Environment& env, int32_t n, GuestAddr framebuffers) {
   gl_call_guard(env);
-  std::vector<uint32_t> names = read_words(env, framebuffers, n);
-  gl_host(env).DeleteFramebuffers(GLsizei(names.size()), names.data());
+  std::vector<uint32_t> names = delete_names<&HostGlFunctions::DeleteFramebuffers>(env, n, framebuffers);
   std::erase_if(gl_state(env).color_attachments,
                 [&](const auto& e) { return std::find(names.begin(), names.end(), e.second) != names.end(); });
 }
 
 void _glDeleteRenderbuffers(Environment& env, int32_t n, GuestAddr renderbuffers) {
   gl_call_guard(env);
-  std::vector<uint32_t> names = read_words(env, renderbuffers, n);
-  gl_host(env).DeleteRenderbuffers(GLsizei(names.size()), names.data());
+  std::vector<uint32_t> names = delete_names<&HostGlFunctions::DeleteRenderbuffers>(env, n, renderbuffers);
   GlState& gl = gl_state(env);
   for (uint32_t name : names) {
     gl.color_attachments.erase(name);

@@ -29,8 +29,7 @@ void _glBindTexture(Environment& env, uint32_t target, uint32_t texture) {
 
 void _glDeleteTextures(Environment& env, int32_t n, GuestAddr textures) {
   gl_call_guard(env);
-  std::vector<uint32_t> names = read_words(env, textures, n);
-  gl_host(env).DeleteTextures(GLsizei(names.size()), names.data());
+  std::vector<uint32_t> names = delete_names<&HostGlFunctions::DeleteTextures>(env, n, textures);
   GlState& gl = gl_state(env);
   for (uint32_t name : names) {
     if (name == 0) continue;

@@ -118,11 +118,19 @@ static void pixel(const char *name, int x, int y) {
     printf("extensions 1.1: %lu bytes, other address %d, first %.32s\n", strlen((const char *)ext1), ext1 != ext2,
            (const char *)ext1);
     printf("glsl on 1.1: %p, error 0x%x\n", (void *)glGetString(GL_SHADING_LANGUAGE_VERSION), glGetError());
+    glHint(0x0C54, GL_NICEST);
+    GLenum fog_nicest = glGetError();
+    glHint(0x0C54, 0x1234);
+    printf("1.1 fog hint: nicest 0x%x, bad mode 0x%x\n", fog_nicest, glGetError());
     [EAGLContext setCurrentContext:nil];
     printf("no context: %s\n", (const char *)glGetString(GL_VERSION));
     const GLubyte *glsl = glGetString(GL_SHADING_LANGUAGE_VERSION);
     [EAGLContext setCurrentContext:es2];
     printf("no context glsl: %p, error 0x%x\n", (void *)glsl, glGetError());
+    glHint(0x0C54, GL_NICEST);
+    GLenum fog = glGetError();
+    glHint(GL_GENERATE_MIPMAP_HINT, GL_NICEST);
+    printf("2.0 hints reach the host: fog 0x%x, mipmap 0x%x\n", fog, glGetError());
 }
 
 - (void)errors {
@@ -308,6 +316,23 @@ static void pixel(const char *name, int x, int y) {
     GLint samples = -1;
     glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES_APPLE, &samples);
     printf("16 samples asked: %d, error 0x%x\n", samples, glGetError());
+    /* The multisample framebuffer resolved into the plain one. */
+    GLuint ms_fb;
+    glGenFramebuffers(1, &ms_fb);
+    glBindFramebuffer(GL_FRAMEBUFFER, ms_fb);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, ms);
+    glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER_APPLE, ms_fb);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER_APPLE, fb);
+    glResolveMultisampleFramebufferAPPLE();
+    glBindFramebuffer(GL_FRAMEBUFFER, fb);
+    pixel("resolved", 3, 3);
+    GLenum discard[1] = {GL_COLOR_ATTACHMENT0};
+    glDiscardFramebufferEXT(GL_FRAMEBUFFER, 0, discard);
+    glDiscardFramebufferEXT(GL_FRAMEBUFFER, 1, discard);
+    printf("resolve and discard: 0x%x\n", glGetError());
+    glDeleteFramebuffers(1, &ms_fb);
     glDeleteRenderbuffers(1, &ms);
 
     glBindFramebuffer(GL_FRAMEBUFFER, fb);

@@ -11,10 +11,10 @@
 #include <gtest/gtest.h>
 
 #include "core/core_env.h"
+#include "uikit/uikit_fixture.h"
 #include "cpu/cpu.h"
 #include "host/gl_functions.h"
-#include "host/private_display.h"
-#include "host/window.h"
+#include "host/shared_gl_window.h"
 #include "runtime/gles/mod.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
@@ -25,36 +25,17 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so
 namespace vh {
 namespace {
 
-struct DisplayEnvironment : testing::Environment {
-  test::PrivateDisplay display;
-  void SetUp() override { ASSERT_EQ(display.start(), ""); }
-  void TearDown() override { display.stop(); }
-};
-testing::Environment* const display_environment = testing::AddGlobalTestEnvironment(new DisplayEnvironment);
-
-HostWindow*& shared_window() {
-  static HostWindow* w = [] {
-    HostWindowOpen opened = host_open_window("gles test", 640, 960);
-    EXPECT_EQ(opened.error, "");
-    return opened.window.release();
-  }();
-  return w;
-}
-
-class GlesContexts : public ::testing::Test {
+class GlesContexts : public test::UiKitFixture {
  protected:
   void SetUp() override {
-    test::ImageSpec spec;
-    spec.code = {0xE12FFF1E};
-    auto r = test::make_env(test::build_image(spec), app);
-    ASSERT_EQ(r.index(), 0u) << std::get<std::string>(r);
-    env = std::move(std::get<0>(r));
+    UiKitFixture::SetUp();
+    ASSERT_TRUE(env);
     env->cpu->set_sp(0x3FF80000);
-    ASSERT_TRUE(shared_window());
-    uikit_state(*env).host_window.reset(std::exchange(shared_window(), nullptr));
+    ASSERT_TRUE(test::shared_gl_window());
+    uikit_state(*env).host_window.reset(std::exchange(test::shared_gl_window(), nullptr));
     gl = uikit_state(*env).host_window->gl.get();
   }
-  void TearDown() override { shared_window() = uikit_state(*env).host_window.release(); }
+  void TearDown() override { test::shared_gl_window() = uikit_state(*env).host_window.release(); }
 
   GuestAddr context() {
     GuestAddr c = objc_send_class_message(*env, "EAGLContext", "alloc", {}).first;
@@ -135,8 +116,6 @@ class GlesContexts : public ::testing::Test {
     EXPECT_EQ(viewport()[2], b.viewport_w) << who;
   }
 
-  test::TempApp app;
-  std::unique_ptr<Environment> env;
   HostGlFunctions* gl = nullptr;
 };
 
