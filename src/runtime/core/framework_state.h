@@ -32,11 +32,12 @@ struct CgFontsState;  // runtime/frameworks/cg/font.h
 struct FoundationIoState;  // runtime/foundation/io.h
 struct UrlState;  // runtime/foundation/url.h
 struct UserDefaultsState;  // runtime/foundation/user_defaults.h
-struct OperationQueueState;  // runtime/foundation/minimal_operation_queue.h
+struct OperationRuntimeState;  // runtime/foundation/ops.h
 struct KvoState;  // runtime/foundation/kvc.h
 struct CfState;  // runtime/frameworks/cf/state.h
 struct LockState;  // runtime/foundation/lock.h
 struct CompositorState;  // runtime/uikit/compositor.h
+struct UiControlsState;  // runtime/uikit/controls_state.h
 struct NsThreadGlobals;  // runtime/foundation/thread.h
 
 struct FrameworkState {
@@ -60,11 +61,12 @@ struct FrameworkState {
   StateBox<FoundationIoState> io;
   StateBox<UrlState> url;
   StateBox<UserDefaultsState> user_defaults;
-  StateBox<OperationQueueState> operation_queue;
+  StateBox<OperationRuntimeState> operations;
   StateBox<KvoState> kvo;
   StateBox<CfState> cf;
   StateBox<LockState> locks;
   StateBox<CompositorState> compositor;
+  StateBox<UiControlsState> ui_controls;
   StateBox<NsThreadGlobals> ns_thread;
 
   // C library: the guest's environment vector (a 0-terminated list of addresses of name=value

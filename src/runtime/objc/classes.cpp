@@ -37,7 +37,7 @@
 #include "runtime/foundation/url.h"
 #include "runtime/foundation/url_request.h"
 #include "runtime/foundation/user_defaults.h"
-#include "runtime/foundation/minimal_operation_queue.h"
+#include "runtime/foundation/ops.h"
 #include "runtime/libc/dispatch.h"
 #include "runtime/frameworks/accounts/accounts.h"
 #include "runtime/frameworks/audio/player.h"
@@ -54,6 +54,10 @@
 #include "runtime/uikit/image.h"
 #include "runtime/objc/blocks.h"
 #include "runtime/uikit/font.h"
+#include "runtime/uikit/color.h"
+#include "runtime/uikit/control.h"
+#include "runtime/uikit/button.h"
+#include "runtime/uikit/label.h"
 #include "runtime/uikit/text.h"
 #include "runtime/objc/host_class.h"
 #include "runtime/objc/nsobject.h"
@@ -104,7 +108,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_url_classes(),
       foundation_url_request_classes(),
       foundation_user_defaults_classes(),
-      foundation_minimal_operation_queue_classes(),
+      foundation_ops_classes(),
       foundation_charset_classes(),
       foundation_scanner_classes(),
       frameworks_audio_player_classes(),
@@ -114,6 +118,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_plist_classes(),
       foundation_archiver_classes(),
       uikit_font_classes(),
+      uikit_color_classes(),
       foundation_fileman_classes(),
       foundation_io_classes(),
       foundation_process_info_classes(),
@@ -126,6 +131,9 @@ std::span<const HostClassTable> objc_host_class_tables() {
       uikit_app_classes(),
       gles_eagl_classes(),
       uikit_layer_classes(),
+      uikit_control_classes(),
+      uikit_button_classes(),
+      uikit_label_classes(),
   };
   return tables;
 }
@@ -148,6 +156,9 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       foundation_string_encoding_categories(),
       uikit_view_anim_categories(),
       uikit_layer_categories(),
+      uikit_control_categories(),
+      uikit_button_categories(),
+      uikit_label_categories(),
   };
   return lists;
 }

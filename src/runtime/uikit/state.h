@@ -117,6 +117,9 @@ struct UiHooks {
   void (*ca_animation_values)(Environment& env, GuestAddr layer, CaLayerProperties& values) = nullptr;
   // The animation engine's clean-up of a dying layer (its animations and shape-layer record).
   void (*ca_layer_drop_animations)(Environment& env, GuestAddr layer) = nullptr;
+  void (*ca_compose_frame)(Environment& env) = nullptr;
+  // A pattern colour's dealloc: the compositor drops the texture it made for drawing it.
+  void (*ca_forget_pattern_texture)(Environment& env, GuestAddr color) = nullptr;
   // Host input: a touch at fractions of the screen, text and editing keys for the focused input.
   void (*ui_host_touch)(Environment& env, uint8_t phase, float x, float y) = nullptr;
   void (*ui_text_input_insert_text)(Environment& env, const std::string& text) = nullptr;
