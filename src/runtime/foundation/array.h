@@ -20,6 +20,7 @@ struct Environment;
 struct NsArrayState {
   std::vector<GuestAddr> items;  // each non-nil element holds one retain
   uint32_t mutations = 0;        // counts every mutating call, wrapping
+  uint64_t serial = 0;           // 0, or the number a sort gave this state (ns_array_state_serial)
 };
 VH_HOST_STATE_ACCESSORS(NsArrayState, nsarray)
 

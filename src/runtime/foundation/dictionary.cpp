@@ -6,7 +6,7 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/enumeration.h"
-#include "runtime/foundation/minimal_kvc.h"
+#include "runtime/foundation/kvc.h"
 #include "runtime/foundation/minimal_plist.h"
 #include "runtime/foundation/string.h"
 #include "runtime/objc/exception.h"

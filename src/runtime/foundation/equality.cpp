@@ -102,6 +102,15 @@ void ns_check_block(Environment& env, GuestAddr block, std::string_view method) 
 
 void ns_enumerate_with_block(Environment& env, GuestAddr block, std::string_view method, size_t n,
                              const std::function<std::pair<uint32_t, uint32_t>(size_t)>& args) {
+  ns_call_block_with_stop(env, block, method, n, [&](uint64_t i) {
+    auto [x, y] = args(size_t(i));
+    return std::vector<uint32_t>{x, y};
+  });
+}
+
+std::optional<uint64_t> ns_call_block_with_stop(Environment& env, GuestAddr block, std::string_view method, uint64_t n,
+                                                const std::function<std::vector<uint32_t>(uint64_t)>& args,
+                                                const std::function<bool(uint64_t)>& passed) {
   ns_check_block(env, block, method);
   GuestMemory& mem = env_cpu(env).memory();
   GuestAddr invoke = mem.read_u32(block + 12);
@@ -112,12 +121,16 @@ void ns_enumerate_with_block(Environment& env, GuestAddr block, std::string_view
     GuestAddr cell;
     ~FreeCell() { env_heap(env).free(cell); }
   } free_cell{env, stop};
-  for (size_t i = 0; i < n; i++) {
-    auto [x, y] = args(i);
-    uint32_t words[4] = {block, x, y, stop};
-    env_call_guest(env, invoke, words);
+  for (uint64_t i = 0; i < n; i++) {
+    std::vector<uint32_t> words = {block};
+    std::vector<uint32_t> middle = args(i);
+    words.insert(words.end(), middle.begin(), middle.end());
+    words.push_back(stop);
+    uint64_t result = env_call_guest(env, invoke, words);
+    if (passed && passed(result)) return i;
     if (mem.read_u8(stop)) break;
   }
+  return std::nullopt;
 }
 
 bool ns_is_kind_of(Environment& env, GuestAddr obj, std::string_view class_name) {

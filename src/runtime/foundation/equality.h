@@ -114,6 +114,12 @@ void ns_check_block(Environment& env, GuestAddr block, std::string_view method);
 // args(i).second, stop cell) and ends when the block sets the stop cell's first byte.
 void ns_enumerate_with_block(Environment& env, GuestAddr block, std::string_view method, size_t n,
                              const std::function<std::pair<uint32_t, uint32_t>(size_t)>& args);
+// The same with the words between the block and the stop cell given by args(i) (at most two);
+// passed, when given, looks at each call's result and ends the walk at the first it accepts,
+// whose position is the answer.
+std::optional<uint64_t> ns_call_block_with_stop(Environment& env, GuestAddr block, std::string_view method, uint64_t n,
+                                                const std::function<std::vector<uint32_t>(uint64_t)>& args,
+                                                const std::function<bool(uint64_t)>& passed = {});
 // Whether the object's class is the named class or a subclass (walking the class records).
 bool ns_is_kind_of(Environment& env, GuestAddr obj, std::string_view class_name);
 

@@ -3,6 +3,7 @@
 #include "runtime/foundation/date.h"
 #include "runtime/foundation/dateformatter.h"
 #include "runtime/foundation/array.h"
+#include "runtime/foundation/bundle.h"
 #include "runtime/foundation/charset.h"
 #include "runtime/foundation/data.h"
 #include "runtime/foundation/dictionary.h"
@@ -11,7 +12,12 @@
 #include "runtime/foundation/exception.h"
 #include "runtime/foundation/invocation.h"
 #include "runtime/foundation/notification.h"
-#include "runtime/foundation/minimal_kvc.h"
+#include "runtime/foundation/kvc.h"
+#include "runtime/foundation/sort.h"
+#include "runtime/foundation/index_set.h"
+#include "runtime/foundation/minimal_url.h"
+#include "runtime/foundation/more.h"
+#include "runtime/foundation/ordered_set.h"
 #include "runtime/foundation/minimal_object_services.h"
 #include "runtime/foundation/timezone.h"
 #include "runtime/foundation/number.h"
@@ -74,7 +80,12 @@ std::span<const HostClassTable> objc_host_class_tables() {
       frameworks_audio_player_classes(),
       frameworks_audio_session_classes(),
       frameworks_accounts_classes(),
+      foundation_sort_classes(),
+      foundation_index_set_classes(),
+      foundation_minimal_url_classes(),
+      foundation_ordered_set_classes(),
       cf_classes(),
+      foundation_bundle_classes(),
   };
   return tables;
 }
@@ -82,13 +93,15 @@ std::span<const HostClassTable> objc_host_class_tables() {
 std::span<const HostCategoryList> objc_host_category_lists() {
   static const HostCategoryList lists[] = {
       objc_root_class_categories(),
-      foundation_minimal_kvc_categories(),
+      foundation_kvc_categories(),
       foundation_invocation_categories(),
       foundation_minimal_object_services_categories(),
       foundation_string_format_categories(),
       foundation_string_search_categories(),
       foundation_string_edit_categories(),
       foundation_string_path_categories(),
+      foundation_sort_categories(),
+      foundation_more_categories(),
       foundation_string_encoding_categories(),
   };
   return lists;

@@ -7,7 +7,7 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
 #include "runtime/core/sched_wait.h"
-#include "runtime/foundation/minimal_kvc.h"
+#include "runtime/foundation/kvc.h"
 #include "runtime/foundation/runloop.h"
 #include "runtime/foundation/string.h"
 #include "runtime/objc/exception.h"
@@ -118,13 +118,7 @@ void NSObject_addObserver(Environment& env, GuestAddr self, GuestAddr, GuestAddr
 }
 void NSObject_removeObserver_forKeyPath(Environment& env, GuestAddr self, GuestAddr, GuestAddr observer,
                                         GuestAddr key_path) {
-  std::string text = ns_string_to_utf8(env, key_path);
-  auto& list = ns_kvo_state(env).observers;
-  list.erase(std::remove_if(list.begin(), list.end(),
-                            [&](const KvoObserver& o) {
-                              return o.object == self && o.observer == observer && o.key_path == text;
-                            }),
-             list.end());
+  ns_kvo_remove_observer(env, self, observer, key_path);
 }
 GuestAddr NSObject_valueForKey(Environment& env, GuestAddr self, GuestAddr, GuestAddr key) {
   return ns_kvc_value_for_key(env, self, ns_string_to_utf8(env, key));

@@ -31,7 +31,6 @@ struct Environment;
 struct WeakTables;   // runtime/objc/weak.h
 struct UnwindState;  // runtime/objc/unwind.h
 struct ApiState;     // runtime/objc/runtime_api.h
-struct KvoState;     // runtime/foundation/minimal_kvc.h
 
 // One method of a class: what dispatch runs, and the guest method_t that describes it.
 struct MethodEntry {
@@ -119,7 +118,6 @@ struct ObjcRuntime {
   StateBox<WeakTables> weak;
   StateBox<UnwindState> unwind;
   StateBox<ApiState> api;
-  StateBox<KvoState> kvo;
 
   // Called by objc_free_object for every freed object, in the order added (objc_add_free_observer).
   std::vector<void (*)(Environment&, GuestAddr)> free_observers;

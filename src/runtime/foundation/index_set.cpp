@@ -1,0 +1,288 @@
+#include "runtime/foundation/index_set.h"
+
+#include <cstdio>
+
+#include "cpu/cpu.h"
+#include "runtime/abi/adapter.h"
+#include "runtime/foundation/equality.h"
+#include "runtime/foundation/string.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/objc_env.h"
+#include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
+
+namespace vh {
+
+namespace {
+
+constexpr uint32_t kNotFound = 0x7FFFFFFF;
+constexpr uint64_t kTop = 0xFFFFFFFFull;
+
+GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
+NsIndexSetState* state_of(Environment& env, GuestAddr obj) {
+  return obj ? objc_host_object_get_nsindexset(objc_runtime(env), obj) : nullptr;
+}
+IndexRuns& mutable_runs(Environment& env, GuestAddr self) {
+  NsIndexSetState* s = state_of(env, self);
+  if (!s) s = &objc_host_object_insert_nsindexset(objc_runtime(env), self, NsIndexSetState{});
+  return s->indexes;
+}
+GuestAddr enter(Environment& env, GuestAddr obj, IndexRuns runs) {
+  objc_host_object_insert_nsindexset(objc_runtime(env), obj, NsIndexSetState{std::move(runs)});
+  return obj;
+}
+GuestAddr make_autoreleased(Environment& env, GuestAddr receiver, IndexRuns runs) {
+  return objc_autorelease(env, enter(env, objc_alloc_instance(env, ns_receiver_class(env, receiver)), std::move(runs)));
+}
+// The half-open range [location, location + length) with its end capped at 0xFFFFFFFF, as an
+// inclusive interval (empty when last < first).
+IndexRuns range_runs(uint32_t location, uint32_t length) {
+  uint64_t end = std::min<uint64_t>(uint64_t(location) + length, kTop);
+  if (end <= location) return {};
+  return IndexRuns::of_interval(location, end - 1);
+}
+uint32_t found(std::optional<uint32_t> v) { return v ? *v : kNotFound; }
+
+// ---- class methods and initialisers ----
+
+GuestAddr NSIndexSet_class_indexSet(Environment& env, GuestAddr self, GuestAddr) { return make_autoreleased(env, self, {}); }
+GuestAddr NSIndexSet_class_indexSetWithIndex(Environment& env, GuestAddr self, GuestAddr, uint32_t i) {
+  return make_autoreleased(env, self, IndexRuns::of_interval(i, i));
+}
+GuestAddr NSIndexSet_class_indexSetWithIndexesInRange(Environment& env, GuestAddr self, GuestAddr, uint32_t loc,
+                                                     uint32_t len) {
+  return make_autoreleased(env, self, range_runs(loc, len));
+}
+GuestAddr NSIndexSet_class_indexSetWithIndexSet(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  return make_autoreleased(env, self, ns_index_set_indexes(env, other));
+}
+GuestAddr NSIndexSet_init(Environment& env, GuestAddr self, GuestAddr) { return enter(env, self, {}); }
+GuestAddr NSIndexSet_initWithIndex(Environment& env, GuestAddr self, GuestAddr, uint32_t i) {
+  return enter(env, self, IndexRuns::of_interval(i, i));
+}
+GuestAddr NSIndexSet_initWithIndexesInRange(Environment& env, GuestAddr self, GuestAddr, uint32_t loc, uint32_t len) {
+  return enter(env, self, range_runs(loc, len));
+}
+GuestAddr NSIndexSet_initWithIndexSet(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  return enter(env, self, ns_index_set_indexes(env, other));
+}
+
+// ---- queries ----
+
+uint32_t NSIndexSet_count(Environment& env, GuestAddr self, GuestAddr) {
+  return uint32_t(ns_index_set_indexes(env, self).count());
+}
+uint32_t NSIndexSet_firstIndex(Environment& env, GuestAddr self, GuestAddr) {
+  return found(ns_index_set_indexes(env, self).at_or_above(0));
+}
+uint32_t NSIndexSet_lastIndex(Environment& env, GuestAddr self, GuestAddr) {
+  return found(ns_index_set_indexes(env, self).at_or_below(int64_t(kTop)));
+}
+uint32_t NSIndexSet_indexGreaterThanIndex(Environment& env, GuestAddr self, GuestAddr, uint32_t i) {
+  return found(ns_index_set_indexes(env, self).at_or_above(uint64_t(i) + 1));
+}
+uint32_t NSIndexSet_indexGreaterThanOrEqualToIndex(Environment& env, GuestAddr self, GuestAddr, uint32_t i) {
+  return found(ns_index_set_indexes(env, self).at_or_above(i));
+}
+uint32_t NSIndexSet_indexLessThanIndex(Environment& env, GuestAddr self, GuestAddr, uint32_t i) {
+  return found(ns_index_set_indexes(env, self).at_or_below(int64_t(i) - 1));
+}
+uint32_t NSIndexSet_indexLessThanOrEqualToIndex(Environment& env, GuestAddr self, GuestAddr, uint32_t i) {
+  return found(ns_index_set_indexes(env, self).at_or_below(i));
+}
+bool NSIndexSet_containsIndex(Environment& env, GuestAddr self, GuestAddr, uint32_t i) {
+  NsIndexSetState* s = state_of(env, self);
+  return s && s->indexes.contains(i);
+}
+bool NSIndexSet_containsIndexes(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  IndexRuns mine = ns_index_set_indexes(env, self);
+  IndexRuns theirs = ns_index_set_indexes(env, other);
+  for (const IndexRun& r : theirs.runs())
+    if (mine.count_in(r.first, r.last) != uint64_t(r.last) - r.first + 1) return false;
+  return true;
+}
+uint64_t count_in_range(Environment& env, GuestAddr self, uint32_t loc, uint32_t len) {
+  IndexRuns range = range_runs(loc, len);
+  if (range.empty()) return 0;
+  return ns_index_set_indexes(env, self).count_in(range.runs()[0].first, range.runs()[0].last);
+}
+bool NSIndexSet_containsIndexesInRange(Environment& env, GuestAddr self, GuestAddr, uint32_t loc, uint32_t len) {
+  return count_in_range(env, self, loc, len) == range_runs(loc, len).count();
+}
+bool NSIndexSet_intersectsIndexesInRange(Environment& env, GuestAddr self, GuestAddr, uint32_t loc, uint32_t len) {
+  return count_in_range(env, self, loc, len) != 0;
+}
+uint32_t NSIndexSet_countOfIndexesInRange(Environment& env, GuestAddr self, GuestAddr, uint32_t loc, uint32_t len) {
+  return uint32_t(count_in_range(env, self, loc, len));
+}
+uint32_t NSIndexSet_getIndexes(Environment& env, GuestAddr self, GuestAddr, GuestAddr buffer, uint32_t max,
+                               GuestAddr range) {
+  uint64_t first = 0, end = kTop;
+  if (range) {
+    first = memory(env).read_u32(range);
+    end = std::min<uint64_t>(first + memory(env).read_u32(range + 4), kTop);
+  }
+  IndexRuns runs = ns_index_set_indexes(env, self);
+  uint32_t written = 0;
+  uint64_t last_written = 0;
+  for (const IndexRun& r : runs.runs()) {
+    for (uint64_t i = std::max<uint64_t>(r.first, first); i <= r.last && i < end && written < max; i++) {
+      memory(env).write_u32(buffer + 4 * written, uint32_t(i));
+      written++;
+      last_written = i;
+    }
+    if (written == max || r.last + 1ull >= end) break;
+  }
+  if (range) {
+    uint64_t location = written < max || max == 0 ? end : last_written + 1;
+    if (location < first) location = first;
+    memory(env).write_u32(range, uint32_t(location));
+    memory(env).write_u32(range + 4, uint32_t(end > location ? end - location : 0));
+  }
+  return written;
+}
+bool NSIndexSet_isEqual(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  NsIndexSetState* theirs = state_of(env, other);
+  if (!theirs) return false;
+  return ns_index_set_indexes(env, self) == theirs->indexes;
+}
+uint32_t NSIndexSet_hash(Environment& env, GuestAddr self, GuestAddr) { return ns_index_set_indexes(env, self).hash(); }
+GuestAddr NSIndexSet_description(Environment& env, GuestAddr self, GuestAddr) {
+  IndexRuns runs = ns_index_set_indexes(env, self);
+  char address[16];
+  std::snprintf(address, sizeof address, "%08x", self);
+  std::string text = "<" + std::string(objc_class_name(objc_runtime(env), memory(env).read_u32(self))) + ": 0x" +
+                     address + ">[number of indexes: " + std::to_string(runs.count()) + " (in " +
+                     std::to_string(runs.runs().size()) + " ranges), indexes: (" + runs.text() + ")]";
+  return objc_autorelease(env, ns_string_from_utf8(env, text));
+}
+GuestAddr NSIndexSet_copyWithZone(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+  return enter(env, objc_alloc_instance(env, objc_class_by_name(env, "NSIndexSet")), ns_index_set_indexes(env, self));
+}
+GuestAddr NSIndexSet_mutableCopyWithZone(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+  return enter(env, objc_alloc_instance(env, objc_class_by_name(env, "NSMutableIndexSet")),
+               ns_index_set_indexes(env, self));
+}
+
+// ---- blocks ----
+
+// Calls the block with (block, index, stop cell) for each index of the runs in order (descending
+// when reverse); ends at a set stop byte, or at the first call whose result's low byte is set
+// when test is on. Returns the index that passed.
+std::optional<uint32_t> each_index(Environment& env, GuestAddr block, std::string_view method, const IndexRuns& runs,
+                                   bool reverse, bool test) {
+  const std::vector<IndexRun>& list = runs.runs();
+  // The calls come in order, so one cursor over the runs maps each position to its index.
+  size_t run = 0;
+  uint64_t offset = 0;
+  uint32_t current = 0;
+  auto index_at = [&](uint64_t) {
+    const IndexRun& r = reverse ? list[list.size() - 1 - run] : list[run];
+    current = reverse ? uint32_t(r.last - offset) : uint32_t(r.first + offset);
+    if (++offset > uint64_t(r.last) - r.first) {
+      run++;
+      offset = 0;
+    }
+    return std::vector<uint32_t>{current};
+  };
+  std::function<bool(uint64_t)> passed;
+  if (test) passed = [](uint64_t result) { return (result & 0xFF) != 0; };
+  if (!ns_call_block_with_stop(env, block, method, runs.count(), index_at, passed)) return std::nullopt;
+  return current;
+}
+void NSIndexSet_enumerateIndexesUsingBlock(Environment& env, GuestAddr self, GuestAddr, GuestAddr block) {
+  each_index(env, block, "-[NSIndexSet enumerateIndexesUsingBlock:]", ns_index_set_indexes(env, self), false, false);
+}
+void NSIndexSet_enumerateIndexesWithOptions(Environment& env, GuestAddr self, GuestAddr, uint32_t options,
+                                            GuestAddr block) {
+  each_index(env, block, "-[NSIndexSet enumerateIndexesWithOptions:usingBlock:]", ns_index_set_indexes(env, self),
+             (options & 2) != 0, false);
+}
+uint32_t NSIndexSet_indexPassingTest(Environment& env, GuestAddr self, GuestAddr, GuestAddr block) {
+  return found(each_index(env, block, "-[NSIndexSet indexPassingTest:]", ns_index_set_indexes(env, self), false, true));
+}
+
+// ---- mutation ----
+
+void NSMutableIndexSet_addIndex(Environment& env, GuestAddr self, GuestAddr, uint32_t i) { mutable_runs(env, self).add(i, i); }
+void NSMutableIndexSet_addIndexes(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  IndexRuns theirs = ns_index_set_indexes(env, other);
+  mutable_runs(env, self).add_all(theirs);
+}
+void NSMutableIndexSet_addIndexesInRange(Environment& env, GuestAddr self, GuestAddr, uint32_t loc, uint32_t len) {
+  mutable_runs(env, self).add_all(range_runs(loc, len));
+}
+void NSMutableIndexSet_removeIndex(Environment& env, GuestAddr self, GuestAddr, uint32_t i) {
+  mutable_runs(env, self).remove(i, i);
+}
+void NSMutableIndexSet_removeIndexes(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  IndexRuns theirs = ns_index_set_indexes(env, other);
+  mutable_runs(env, self).remove_all(theirs);
+}
+void NSMutableIndexSet_removeIndexesInRange(Environment& env, GuestAddr self, GuestAddr, uint32_t loc, uint32_t len) {
+  mutable_runs(env, self).remove_all(range_runs(loc, len));
+}
+void NSMutableIndexSet_removeAllIndexes(Environment& env, GuestAddr self, GuestAddr) { mutable_runs(env, self) = {}; }
+void NSMutableIndexSet_shift(Environment& env, GuestAddr self, GuestAddr, uint32_t start, int32_t delta) {
+  mutable_runs(env, self).shift(start, delta);
+}
+
+constexpr HostMethod kClassMethods[] = {
+    {"indexSet", host_fn<&NSIndexSet_class_indexSet>},
+    {"indexSetWithIndex:", host_fn<&NSIndexSet_class_indexSetWithIndex>},
+    {"indexSetWithIndexesInRange:", host_fn<&NSIndexSet_class_indexSetWithIndexesInRange>},
+    {"indexSetWithIndexSet:", host_fn<&NSIndexSet_class_indexSetWithIndexSet>},
+};
+constexpr HostMethod kMethods[] = {
+    {"init", host_fn<&NSIndexSet_init>},
+    {"initWithIndex:", host_fn<&NSIndexSet_initWithIndex>},
+    {"initWithIndexesInRange:", host_fn<&NSIndexSet_initWithIndexesInRange>},
+    {"initWithIndexSet:", host_fn<&NSIndexSet_initWithIndexSet>},
+    {"count", host_fn<&NSIndexSet_count>, HostCallKind::leaf},
+    {"firstIndex", host_fn<&NSIndexSet_firstIndex>, HostCallKind::leaf},
+    {"lastIndex", host_fn<&NSIndexSet_lastIndex>, HostCallKind::leaf},
+    {"indexGreaterThanIndex:", host_fn<&NSIndexSet_indexGreaterThanIndex>, HostCallKind::leaf},
+    {"indexGreaterThanOrEqualToIndex:", host_fn<&NSIndexSet_indexGreaterThanOrEqualToIndex>, HostCallKind::leaf},
+    {"indexLessThanIndex:", host_fn<&NSIndexSet_indexLessThanIndex>, HostCallKind::leaf},
+    {"indexLessThanOrEqualToIndex:", host_fn<&NSIndexSet_indexLessThanOrEqualToIndex>, HostCallKind::leaf},
+    {"containsIndex:", host_fn<&NSIndexSet_containsIndex>, HostCallKind::leaf},
+    {"containsIndexes:", host_fn<&NSIndexSet_containsIndexes>, HostCallKind::leaf},
+    {"containsIndexesInRange:", host_fn<&NSIndexSet_containsIndexesInRange>, HostCallKind::leaf},
+    {"intersectsIndexesInRange:", host_fn<&NSIndexSet_intersectsIndexesInRange>, HostCallKind::leaf},
+    {"countOfIndexesInRange:", host_fn<&NSIndexSet_countOfIndexesInRange>, HostCallKind::leaf},
+    {"getIndexes:maxCount:inIndexRange:", host_fn<&NSIndexSet_getIndexes>},
+    {"isEqual:", host_fn<&NSIndexSet_isEqual>, HostCallKind::leaf},
+    {"isEqualToIndexSet:", host_fn<&NSIndexSet_isEqual>, HostCallKind::leaf},
+    {"hash", host_fn<&NSIndexSet_hash>, HostCallKind::leaf},
+    {"description", host_fn<&NSIndexSet_description>},
+    {"copyWithZone:", host_fn<&NSIndexSet_copyWithZone>},
+    {"mutableCopyWithZone:", host_fn<&NSIndexSet_mutableCopyWithZone>},
+    {"enumerateIndexesUsingBlock:", host_fn<&NSIndexSet_enumerateIndexesUsingBlock>},
+    {"enumerateIndexesWithOptions:usingBlock:", host_fn<&NSIndexSet_enumerateIndexesWithOptions>},
+    {"indexPassingTest:", host_fn<&NSIndexSet_indexPassingTest>},
+};
+constexpr HostMethod kMutableMethods[] = {
+    {"addIndex:", host_fn<&NSMutableIndexSet_addIndex>, HostCallKind::leaf},
+    {"addIndexes:", host_fn<&NSMutableIndexSet_addIndexes>, HostCallKind::leaf},
+    {"addIndexesInRange:", host_fn<&NSMutableIndexSet_addIndexesInRange>, HostCallKind::leaf},
+    {"removeIndex:", host_fn<&NSMutableIndexSet_removeIndex>, HostCallKind::leaf},
+    {"removeIndexes:", host_fn<&NSMutableIndexSet_removeIndexes>, HostCallKind::leaf},
+    {"removeIndexesInRange:", host_fn<&NSMutableIndexSet_removeIndexesInRange>, HostCallKind::leaf},
+    {"removeAllIndexes", host_fn<&NSMutableIndexSet_removeAllIndexes>, HostCallKind::leaf},
+    {"shiftIndexesStartingAtIndex:by:", host_fn<&NSMutableIndexSet_shift>, HostCallKind::leaf},
+};
+constexpr HostClassDescriptor kClasses[] = {
+    {"NSIndexSet", kClassMethods, kMethods, "NSObject"},
+    {"NSMutableIndexSet", {}, kMutableMethods, "NSIndexSet"},
+};
+
+}  // namespace
+
+IndexRuns ns_index_set_indexes(Environment& env, GuestAddr obj) {
+  NsIndexSetState* s = state_of(env, obj);
+  return s ? s->indexes : IndexRuns{};
+}
+
+std::span<const HostClassDescriptor> foundation_index_set_classes() { return kClasses; }
+
+}  // namespace vh

@@ -1,0 +1,100 @@
+// Key-value observing: the registrations and the delivery of change notifications.
+#include <algorithm>
+
+#include "runtime/core/env.h"
+#include "runtime/foundation/dictionary.h"
+#include "runtime/foundation/kvc.h"
+#include "runtime/foundation/number.h"
+#include "runtime/foundation/string.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
+#include "runtime/objc/registry.h"
+
+namespace vh {
+
+KvoState& ns_kvo_state(Environment& env) { return env.frameworks.kvo.get(); }
+
+namespace {
+
+void forget(KvoState& s, GuestAddr obj) {
+  auto it = s.involved.find(obj);
+  if (it != s.involved.end() && --it->second == 0) s.involved.erase(it);
+}
+
+void erase_where(KvoState& s, const auto& doomed, bool by_free) {
+  auto end = std::stable_partition(s.observers.begin(), s.observers.end(),
+                                   [&](const KvoObserver& o) { return !doomed(o); });
+  for (auto it = end; it != s.observers.end(); ++it) {
+    forget(s, it->object);
+    forget(s, it->observer);
+    if (by_free && s.delivering) s.dropped_while_delivering.push_back(it->id);
+  }
+  s.observers.erase(end, s.observers.end());
+}
+
+// A freed object observes and is observed no more: a later object at its address starts clean.
+void drop_freed(Environment& env, GuestAddr obj) {
+  KvoState* s = env.frameworks.kvo.get_if();
+  if (!s || !s->involved.contains(obj)) return;
+  erase_where(*s, [obj](const KvoObserver& o) { return o.object == obj || o.observer == obj; }, true);
+}
+
+struct DeliveryMark {
+  KvoState& s;
+  explicit DeliveryMark(KvoState& state) : s(state) { s.delivering++; }
+  ~DeliveryMark() {
+    if (--s.delivering == 0) s.dropped_while_delivering.clear();
+  }
+};
+
+}  // namespace
+
+void ns_kvo_add_observer(Environment& env, GuestAddr obj, GuestAddr observer, GuestAddr key_path, uint32_t options,
+                         GuestAddr context) {
+  std::string text = ns_string_to_utf8(env, key_path);
+  KvoState& s = ns_kvo_state(env);
+  if (!s.free_observer_added) {
+    objc_add_free_observer(env, &drop_freed);
+    s.free_observer_added = true;
+  }
+  s.observers.push_back({text, obj, observer, options, context, s.next_id++});
+  s.involved[obj]++;
+  s.involved[observer]++;
+  if (options & 4) {
+    GuestAddr reported = objc_autorelease(env, ns_string_from_utf8(env, text));
+    ns_kvo_notify_observer(env, obj, text, reported, true);
+  }
+}
+
+void ns_kvo_remove_observer(Environment& env, GuestAddr obj, GuestAddr observer, GuestAddr key_path) {
+  std::string text = ns_string_to_utf8(env, key_path);
+  erase_where(ns_kvo_state(env),
+              [&](const KvoObserver& o) { return o.object == obj && o.observer == observer && o.key_path == text; },
+              false);
+}
+
+void ns_kvo_notify_observer(Environment& env, GuestAddr obj, std::string_view key, GuestAddr key_path_object,
+                            bool force_new) {
+  KvoState& s = ns_kvo_state(env);
+  std::vector<KvoObserver> matches;
+  for (const KvoObserver& o : s.observers)
+    if (o.object == obj && o.key_path == key) matches.push_back(o);
+  if (matches.empty()) return;
+  DeliveryMark mark(s);
+  size_t dropped_before = s.dropped_while_delivering.size();
+  GuestAddr kind_key = ns_string_intern(env, "kind");
+  GuestAddr new_key = ns_string_intern(env, "new");
+  GuestAddr observe = objc_intern_selector(env, "observeValueForKeyPath:ofObject:change:context:");
+  for (const KvoObserver& m : matches) {
+    // A registration dropped because its observer or object was freed by an earlier delivery.
+    auto& dropped = s.dropped_while_delivering;
+    if (std::find(dropped.begin() + long(dropped_before), dropped.end(), m.id) != dropped.end()) continue;
+    std::vector<NsPair> pairs = {{kind_key, ns_number_new_autoreleased(env, NumberValue::of_int(1))}};
+    if (force_new || (m.options & 1))
+      if (GuestAddr v = ns_kvc_value_for_key(env, obj, key)) pairs.emplace_back(new_key, v);
+    GuestAddr change = objc_autorelease(env, ns_dictionary_from_pairs(env, pairs));
+    objc_send_message(env, m.observer, observe, {key_path_object, obj, change, m.context});
+  }
+}
+
+}  // namespace vh

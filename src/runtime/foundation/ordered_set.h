@@ -1,0 +1,22 @@
+// Foundation's ordered sets: NSOrderedSet and NSMutableOrderedSet, arrays without duplicates
+// whose members keep the order they were added in; membership is isEqual: in member order.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "cpu/guest_addr.h"
+#include "runtime/objc/host_class.h"
+#include "runtime/objc/store.h"
+
+namespace vh {
+
+struct NsOrderedSetState {
+  std::vector<GuestAddr> members;  // each non-nil one holds a retain
+  uint32_t mutations = 0;
+};
+VH_HOST_STATE_ACCESSORS(NsOrderedSetState, nsorderedset)
+
+std::span<const HostClassDescriptor> foundation_ordered_set_classes();
+
+}  // namespace vh

@@ -1,0 +1,198 @@
+/* Guest SDK: key-value coding and observing, sorting and sort descriptors, index sets, ordered
+   sets and the category additions of arrays, dictionaries, strings and data. */
+#ifndef _VH_FOUNDATION_KEY_VALUE_H
+#define _VH_FOUNDATION_KEY_VALUE_H
+#import <Foundation/Foundation.h>
+#import <Foundation/NSCollections.h>
+
+@class NSIndexSet, NSURL, NSDate;
+
+enum {
+    NSKeyValueObservingOptionNew = 1,
+    NSKeyValueObservingOptionOld = 2,
+    NSKeyValueObservingOptionInitial = 4,
+    NSKeyValueObservingOptionPrior = 8
+};
+typedef NSUInteger NSKeyValueObservingOptions;
+enum { NSEnumerationConcurrent = 1, NSEnumerationReverse = 2 };
+typedef NSUInteger NSEnumerationOptions;
+typedef NSComparisonResult (^NSComparator)(id obj1, id obj2);
+
+extern NSString *const NSKeyValueChangeKindKey;
+extern NSString *const NSKeyValueChangeNewKey;
+extern NSString *const NSKeyValueChangeOldKey;
+extern NSString *const NSKeyValueChangeNotificationIsPriorKey;
+extern NSString *const NSFileSize;
+extern NSString *const NSFileType;
+extern NSString *const NSFileModificationDate;
+
+@interface NSObject (NSKeyValueCoding)
+- (id)valueForKey:(NSString *)key;
+- (void)setValue:(id)value forKey:(NSString *)key;
+- (id)valueForKeyPath:(NSString *)keyPath;
+- (void)setValue:(id)value forKeyPath:(NSString *)keyPath;
+- (id)valueForUndefinedKey:(NSString *)key;
+- (void)setValue:(id)value forUndefinedKey:(NSString *)key;
+- (NSDictionary *)dictionaryWithValuesForKeys:(NSArray *)keys;
+- (void)setValuesForKeysWithDictionary:(NSDictionary *)keyedValues;
+@end
+
+@interface NSObject (NSKeyValueObserving)
+- (void)observeValueForKeyPath:(NSString *)keyPath ofObject:(id)object change:(NSDictionary *)change
+                       context:(void *)context;
+- (void)addObserver:(NSObject *)observer forKeyPath:(NSString *)keyPath
+            options:(NSKeyValueObservingOptions)options context:(void *)context;
+- (void)removeObserver:(NSObject *)observer forKeyPath:(NSString *)keyPath;
+- (void)removeObserver:(NSObject *)observer forKeyPath:(NSString *)keyPath context:(void *)context;
+- (void)willChangeValueForKey:(NSString *)key;
+- (void)didChangeValueForKey:(NSString *)key;
+@end
+
+@interface NSSortDescriptor : NSObject
++ (id)sortDescriptorWithKey:(NSString *)key ascending:(BOOL)ascending;
++ (id)sortDescriptorWithKey:(NSString *)key ascending:(BOOL)ascending selector:(SEL)selector;
+- (id)initWithKey:(NSString *)key ascending:(BOOL)ascending;
+- (id)initWithKey:(NSString *)key ascending:(BOOL)ascending selector:(SEL)selector;
+@end
+
+@interface NSArray (Sorting)
+- (NSArray *)sortedArrayUsingFunction:(NSInteger (*)(id, id, void *))comparator context:(void *)context;
+- (NSArray *)sortedArrayUsingSelector:(SEL)comparator;
+- (NSArray *)sortedArrayUsingDescriptors:(NSArray *)sortDescriptors;
+- (NSArray *)sortedArrayUsingComparator:(NSComparator)cmptr;
+- (NSArray *)objectsAtIndexes:(NSIndexSet *)indexes;
+- (id)initWithArray:(NSArray *)array copyItems:(BOOL)flag;
+- (NSString *)descriptionWithLocale:(id)locale indent:(NSUInteger)level;
+@end
+
+@interface NSMutableArray (Sorting)
+- (void)sortUsingFunction:(NSInteger (*)(id, id, void *))compare context:(void *)context;
+- (void)sortUsingSelector:(SEL)comparator;
+- (void)sortUsingDescriptors:(NSArray *)sortDescriptors;
+- (void)sortUsingComparator:(NSComparator)cmptr;
+- (void)insertObjects:(NSArray *)objects atIndexes:(NSIndexSet *)indexes;
+- (void)removeObjectsAtIndexes:(NSIndexSet *)indexes;
+@end
+
+@interface NSDictionary (Sorting)
+- (NSArray *)keysSortedByValueUsingSelector:(SEL)comparator;
+- (NSArray *)keysSortedByValueUsingComparator:(NSComparator)cmptr;
+- (id)initWithDictionary:(NSDictionary *)other copyItems:(BOOL)flag;
+- (NSString *)descriptionWithLocale:(id)locale indent:(NSUInteger)level;
+- (unsigned long long)fileSize;
+- (NSString *)fileType;
+- (NSDate *)fileModificationDate;
+@end
+
+@interface NSString (PathComponents)
++ (NSString *)pathWithComponents:(NSArray *)components;
+@end
+
+@interface NSData (URLs)
++ (id)dataWithContentsOfURL:(NSURL *)url;
+- (id)initWithContentsOfURL:(NSURL *)url;
+@end
+
+@interface NSDate (Intervals)
++ (id)dateWithTimeInterval:(NSTimeInterval)seconds sinceDate:(NSDate *)date;
+- (id)initWithTimeInterval:(NSTimeInterval)seconds sinceDate:(NSDate *)date;
+@end
+
+@interface NSURL : NSObject <NSCopying>
++ (id)fileURLWithPath:(NSString *)path;
++ (id)URLWithString:(NSString *)string;
+- (NSString *)absoluteString;
+- (NSString *)path;
+@end
+
+@interface NSBundle : NSObject
++ (NSArray *)preferredLocalizationsFromArray:(NSArray *)localizationsArray;
+@end
+
+@interface NSFormatter (ObjectValues)
+- (BOOL)getObjectValue:(id *)obj forString:(NSString *)string errorDescription:(NSString **)error;
+- (BOOL)getObjectValue:(id *)obj forString:(NSString *)string range:(NSRange *)rangep error:(NSError **)error;
+@end
+
+@interface NSIndexSet : NSObject <NSCopying, NSMutableCopying>
++ (id)indexSet;
++ (id)indexSetWithIndex:(NSUInteger)value;
++ (id)indexSetWithIndexesInRange:(NSRange)range;
++ (id)indexSetWithIndexSet:(NSIndexSet *)indexSet;
+- (id)initWithIndex:(NSUInteger)value;
+- (id)initWithIndexesInRange:(NSRange)range;
+- (id)initWithIndexSet:(NSIndexSet *)indexSet;
+- (NSUInteger)count;
+- (NSUInteger)firstIndex;
+- (NSUInteger)lastIndex;
+- (NSUInteger)indexGreaterThanIndex:(NSUInteger)value;
+- (NSUInteger)indexLessThanIndex:(NSUInteger)value;
+- (NSUInteger)indexGreaterThanOrEqualToIndex:(NSUInteger)value;
+- (NSUInteger)indexLessThanOrEqualToIndex:(NSUInteger)value;
+- (BOOL)containsIndex:(NSUInteger)value;
+- (BOOL)containsIndexes:(NSIndexSet *)indexSet;
+- (BOOL)containsIndexesInRange:(NSRange)range;
+- (BOOL)intersectsIndexesInRange:(NSRange)range;
+- (NSUInteger)countOfIndexesInRange:(NSRange)range;
+- (NSUInteger)getIndexes:(NSUInteger *)indexBuffer maxCount:(NSUInteger)bufferSize inIndexRange:(NSRange *)range;
+- (BOOL)isEqualToIndexSet:(NSIndexSet *)indexSet;
+- (void)enumerateIndexesUsingBlock:(void (^)(NSUInteger idx, BOOL *stop))block;
+- (void)enumerateIndexesWithOptions:(NSEnumerationOptions)opts usingBlock:(void (^)(NSUInteger idx, BOOL *stop))block;
+- (NSUInteger)indexPassingTest:(BOOL (^)(NSUInteger idx, BOOL *stop))predicate;
+@end
+
+@interface NSMutableIndexSet : NSIndexSet
+- (void)addIndex:(NSUInteger)value;
+- (void)addIndexes:(NSIndexSet *)indexSet;
+- (void)addIndexesInRange:(NSRange)range;
+- (void)removeIndex:(NSUInteger)value;
+- (void)removeIndexes:(NSIndexSet *)indexSet;
+- (void)removeIndexesInRange:(NSRange)range;
+- (void)removeAllIndexes;
+- (void)shiftIndexesStartingAtIndex:(NSUInteger)index by:(NSInteger)delta;
+@end
+
+@interface NSOrderedSet : NSObject <NSCopying, NSMutableCopying, NSFastEnumeration>
++ (id)orderedSet;
++ (id)orderedSetWithObject:(id)object;
++ (id)orderedSetWithObjects:(id)firstObj, ... NS_REQUIRES_NIL_TERMINATION;
++ (id)orderedSetWithArray:(NSArray *)array;
++ (id)orderedSetWithSet:(NSSet *)set;
++ (id)orderedSetWithOrderedSet:(NSOrderedSet *)set;
+- (id)initWithObject:(id)object;
+- (id)initWithObjects:(id)firstObj, ... NS_REQUIRES_NIL_TERMINATION;
+- (id)initWithArray:(NSArray *)array;
+- (id)initWithSet:(NSSet *)set;
+- (id)initWithOrderedSet:(NSOrderedSet *)set;
+- (NSUInteger)count;
+- (id)objectAtIndex:(NSUInteger)idx;
+- (NSUInteger)indexOfObject:(id)object;
+- (BOOL)containsObject:(id)object;
+- (id)firstObject;
+- (id)lastObject;
+- (NSArray *)array;
+- (NSSet *)set;
+- (NSArray *)objectsAtIndexes:(NSIndexSet *)indexes;
+- (NSEnumerator *)objectEnumerator;
+- (NSEnumerator *)reverseObjectEnumerator;
+- (NSOrderedSet *)reversedOrderedSet;
+- (void)enumerateObjectsUsingBlock:(void (^)(id obj, NSUInteger idx, BOOL *stop))block;
+- (BOOL)isEqualToOrderedSet:(NSOrderedSet *)other;
+@end
+
+@interface NSMutableOrderedSet : NSOrderedSet
++ (id)orderedSetWithCapacity:(NSUInteger)numItems;
+- (id)initWithCapacity:(NSUInteger)numItems;
+- (void)addObject:(id)object;
+- (void)addObjectsFromArray:(NSArray *)array;
+- (void)insertObject:(id)object atIndex:(NSUInteger)idx;
+- (void)removeObject:(id)object;
+- (void)removeObjectAtIndex:(NSUInteger)idx;
+- (void)removeObjectsInArray:(NSArray *)array;
+- (void)removeAllObjects;
+- (void)replaceObjectAtIndex:(NSUInteger)idx withObject:(id)object;
+- (void)setObject:(id)obj atIndex:(NSUInteger)idx;
+- (void)exchangeObjectAtIndex:(NSUInteger)idx1 withObjectAtIndex:(NSUInteger)idx2;
+@end
+
+#endif
