@@ -1,13 +1,20 @@
-// Reading a host file whole, for every module that hands a file's bytes to the guest or a decoder.
+// Reading a host file whole, for every module that hands a file's bytes to the guest or a decoder,
+// and the descriptor reads and writes that retry on interruption.
 #pragma once
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <sys/types.h>
 #include <vector>
 
 namespace vh {
 
 // The file's bytes; none when it cannot be opened or a read fails.
 std::optional<std::vector<uint8_t>> host_read_file(const std::filesystem::path& path);
+
+// One read of at most n bytes into p, retried on interruption; the count, 0 at the end, -1 on error.
+ssize_t host_read(int fd, uint8_t* p, size_t n);
+// Writes all n bytes; false on an error or a write that takes nothing.
+bool host_write_all(int fd, const uint8_t* p, size_t n);
 
 }  // namespace vh

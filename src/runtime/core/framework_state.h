@@ -28,6 +28,7 @@ struct CollectionsState;  // runtime/foundation/collections_state.h
 struct RunLoopState;  // runtime/foundation/runloop.h
 struct DispatchState;  // runtime/libc/dispatch_state.h
 struct AudioState;  // runtime/frameworks/audio/state.h
+struct FoundationIoState;  // runtime/foundation/io.h
 struct KvoState;  // runtime/foundation/kvc.h
 struct CfState;  // runtime/frameworks/cf/state.h
 struct BundleRegistry;  // runtime/foundation/bundle.h
@@ -49,6 +50,7 @@ struct FrameworkState {
   StateBox<RunLoopState> runloop;
   StateBox<DispatchState> dispatch;
   StateBox<AudioState> audio;
+  StateBox<FoundationIoState> io;
   StateBox<KvoState> kvo;
   StateBox<CfState> cf;
   StateBox<BundleRegistry> bundle;

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 
+#include "common/host_file.h"
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/alloc/heap.h"
@@ -176,25 +177,6 @@ HostOpenResult libc_open_host_file(Environment& env, std::string_view guest_path
 }
 
 namespace {
-
-// One host read of at most n bytes into p, retried on interruption; -1 on error.
-ssize_t host_read(int fd, uint8_t* p, size_t n) {
-  for (;;) {
-    ssize_t r = ::read(fd, p, n);
-    if (r >= 0 || errno != EINTR) return r;
-  }
-}
-
-bool host_write_all(int fd, const uint8_t* p, size_t n) {
-  while (n > 0) {
-    ssize_t r = ::write(fd, p, n);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    p += r;
-    n -= size_t(r);
-  }
-  return true;
-}
 
 // Fills dest from pushback, then from the host file; returns the count delivered and whether
 // the source is exhausted.

@@ -26,6 +26,10 @@
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/value.h"
 #include "runtime/foundation/runloop.h"
+#include "runtime/foundation/cache.h"
+#include "runtime/foundation/fileman.h"
+#include "runtime/foundation/io.h"
+#include "runtime/foundation/process_info.h"
 #include "runtime/libc/dispatch.h"
 #include "runtime/frameworks/accounts/accounts.h"
 #include "runtime/frameworks/audio/player.h"
@@ -80,6 +84,10 @@ std::span<const HostClassTable> objc_host_class_tables() {
       frameworks_audio_player_classes(),
       frameworks_audio_session_classes(),
       frameworks_accounts_classes(),
+      foundation_fileman_classes(),
+      foundation_io_classes(),
+      foundation_process_info_classes(),
+      foundation_cache_classes(),
       foundation_sort_classes(),
       foundation_index_set_classes(),
       foundation_minimal_url_classes(),
@@ -100,6 +108,7 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       foundation_string_search_categories(),
       foundation_string_edit_categories(),
       foundation_string_path_categories(),
+      foundation_fileman_categories(),
       foundation_sort_categories(),
       foundation_more_categories(),
       foundation_string_encoding_categories(),

@@ -429,4 +429,5 @@ __END_DECLS
 #import <Foundation/NSCollections.h>
 #include <Foundation/NSRunLoop.h>
 #include <Foundation/NSObjectServices.h>
+#include <Foundation/NSFiles.h>
 #endif

@@ -1,0 +1,48 @@
+// NSFileManager and NSDirectoryEnumerator: tests, attributes, listings, walks and the changes the
+// app makes to its sandbox. Every path is a guest path and reaches the host only through the
+// guest file system (runtime/core/fs.h); the app's symbolic links live in its link table.
+#pragma once
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cpu/guest_addr.h"
+#include "runtime/objc/host_class.h"
+#include "runtime/objc/store.h"
+
+namespace vh {
+
+struct Environment;
+
+enum class NsFileKind { absent, file, directory };
+
+// What a guest path names; links of the table are followed.
+NsFileKind ns_file_kind(Environment& env, std::string_view path);
+// The attribute dictionary of a path (autoreleased): a table link's two entries, or the host
+// item's size, type and modification date; nothing when the path names nothing.
+std::optional<GuestAddr> ns_file_attributes(Environment& env, std::string_view path);
+// The names in a folder with its table links merged in, sorted by their UTF-8 bytes, each once;
+// nothing when the path is no listable folder.
+std::optional<std::vector<std::string>> ns_directory_listing(Environment& env, std::string_view path);
+// Appends the relative paths below root (joined to prefix) in pre-order. A folder that is
+// already on the way down from root (reached again through a link) is listed but not entered.
+void ns_collect_subpaths(Environment& env, std::string_view root, std::string_view prefix,
+                         std::vector<std::string>& out);
+
+// The host state of an NSDirectoryEnumerator.
+struct NsDirectoryEnumeratorState {
+  std::string root;                   // as the app passed it
+  std::vector<std::string> entries;   // relative paths, walk order
+  std::vector<GuestAddr> entry_strings;  // one owned NSString per entry
+  std::optional<std::string> skip_prefix;
+  size_t cursor = 0;  // the next entry; cursor - 1 is the current one
+};
+VH_HOST_STATE_ACCESSORS(NsDirectoryEnumeratorState, nsdirectoryenumerator)
+
+std::span<const HostClassDescriptor> foundation_fileman_classes();
+// The file-system description and the sandbox folders as URLs, a second record of NSFileManager.
+std::span<const HostCategoryDescriptor> foundation_fileman_categories();
+
+}  // namespace vh

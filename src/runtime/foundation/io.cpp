@@ -1,0 +1,538 @@
+#include "runtime/foundation/io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "common/host_file.h"
+#include "cpu/cpu.h"
+#include "runtime/abi/adapter.h"
+#include "runtime/core/env.h"
+#include "runtime/core/fs.h"
+#include "runtime/foundation/data.h"
+#include "runtime/foundation/error.h"
+#include "runtime/foundation/string.h"
+#include "runtime/libc/libc_env.h"
+#include "runtime/libc/stdio.h"
+#include "runtime/objc/exception.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
+#include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
+
+namespace vh {
+
+void HostFd::reset() {
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+}
+
+FoundationIoState& env_foundation_io(Environment& env) { return env.frameworks.io.get(); }
+
+uint64_t ns_io_next_counter(Environment& env) { return ++env_foundation_io(env).handle_counter; }
+
+namespace {
+
+// Host reads and writes of guest bytes go in pieces of at most this size.
+constexpr uint64_t kChunk = 64 * 1024;
+
+GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
+
+// The bytes between the file's position and its end; nothing when either cannot be read.
+std::optional<uint64_t> bytes_left(int fd) {
+  struct stat st;
+  off_t pos = ::lseek(fd, 0, SEEK_CUR);
+  if (pos < 0 || ::fstat(fd, &st) != 0) return std::nullopt;
+  return st.st_size > pos ? uint64_t(st.st_size - pos) : 0;
+}
+
+// ---- streams ----
+
+constexpr std::string_view kPosixDomain = "NSPOSIXErrorDomain";
+constexpr std::string_view kNoSuchFile = "The operation couldn\u2019t be completed. No such file or directory";
+constexpr std::string_view kIoError = "Input/output error";
+
+NsStreamState* stream_of(Environment& env, GuestAddr obj) {
+  return obj ? objc_host_object_get_nsstream(objc_runtime(env), obj) : nullptr;
+}
+
+// Stores a new retained NSError (releasing the previous one) and puts the stream in error.
+void stream_fail(Environment& env, GuestAddr self, int32_t code, std::string_view text) {
+  GuestAddr error = objc_retain(env, ns_error_new(env, kPosixDomain, code, text));
+  NsStreamState* s = stream_of(env, self);
+  if (!s) return objc_release(env, error);
+  GuestAddr old = std::exchange(s->error, error);
+  s->status = kNsStreamError;
+  s->pending_events |= kNsStreamEventError;
+  objc_release(env, old);
+}
+
+GuestAddr attach_stream(Environment& env, GuestAddr obj, NsStreamBacking backing, bool input) {
+  NsStreamState fresh;
+  fresh.backing = std::move(backing);
+  fresh.input = input;
+  // A state the object had before (an init sent twice) lets go of what it held.
+  if (NsStreamState* old = stream_of(env, obj)) {
+    GuestAddr error = old->error;
+    auto props = std::move(old->properties);
+    objc_host_object_insert_nsstream(objc_runtime(env), obj, std::move(fresh));
+    objc_release(env, error);
+    for (auto [k, v] : props) objc_release(env, k), objc_release(env, v);
+    return obj;
+  }
+  objc_host_object_insert_nsstream(objc_runtime(env), obj, std::move(fresh));
+  return obj;
+}
+
+GuestAddr new_stream(Environment& env, GuestAddr cls, NsStreamBacking backing, bool input) {
+  GuestAddr obj = objc_alloc_instance(env, ns_receiver_class(env, cls));
+  return objc_autorelease(env, attach_stream(env, obj, std::move(backing), input));
+}
+
+NsStreamBacking file_backing(Environment& env, GuestAddr path, bool append, bool for_writing) {
+  return NsStreamFileBacking{HostFd{}, ns_string_to_utf8(env, path), append, for_writing};
+}
+NsStreamBacking data_backing(Environment& env, GuestAddr data) {
+  return NsStreamDataBacking{ns_data_bytes(env, data), 0};
+}
+NsStreamBacking buffer_backing(GuestAddr address, uint32_t capacity) {
+  return NsStreamBufferBacking{address, capacity, 0};
+}
+
+GuestAddr NSInputStream_initWithData(Environment& env, GuestAddr self, GuestAddr, GuestAddr data) {
+  return attach_stream(env, self, data_backing(env, data), true);
+}
+GuestAddr NSInputStream_class_inputStreamWithData(Environment& env, GuestAddr self, GuestAddr, GuestAddr data) {
+  return new_stream(env, self, data_backing(env, data), true);
+}
+GuestAddr NSInputStream_initWithFileAtPath(Environment& env, GuestAddr self, GuestAddr, GuestAddr path) {
+  return attach_stream(env, self, file_backing(env, path, false, false), true);
+}
+GuestAddr NSInputStream_class_inputStreamWithFileAtPath(Environment& env, GuestAddr self, GuestAddr, GuestAddr path) {
+  return new_stream(env, self, file_backing(env, path, false, false), true);
+}
+GuestAddr NSOutputStream_initToFileAtPath(Environment& env, GuestAddr self, GuestAddr, GuestAddr path, bool append) {
+  return attach_stream(env, self, file_backing(env, path, append, true), false);
+}
+GuestAddr NSOutputStream_class_outputStreamToFileAtPath(Environment& env, GuestAddr self, GuestAddr, GuestAddr path,
+                                                        bool append) {
+  return new_stream(env, self, file_backing(env, path, append, true), false);
+}
+GuestAddr NSOutputStream_initToMemory(Environment& env, GuestAddr self, GuestAddr) {
+  return attach_stream(env, self, NsStreamMemoryBacking{}, false);
+}
+GuestAddr NSOutputStream_class_outputStreamToMemory(Environment& env, GuestAddr self, GuestAddr) {
+  return new_stream(env, self, NsStreamMemoryBacking{}, false);
+}
+GuestAddr NSOutputStream_initToBuffer(Environment& env, GuestAddr self, GuestAddr, GuestAddr buffer, uint32_t capacity) {
+  return attach_stream(env, self, buffer_backing(buffer, capacity), false);
+}
+GuestAddr NSOutputStream_class_outputStreamToBuffer(Environment& env, GuestAddr self, GuestAddr, GuestAddr buffer,
+                                                    uint32_t capacity) {
+  return new_stream(env, self, buffer_backing(buffer, capacity), false);
+}
+
+uint32_t open_events(const NsStreamState& s) {
+  return kNsStreamEventOpenCompleted | (s.input ? kNsStreamEventHasBytes : kNsStreamEventHasSpace);
+}
+
+void NSStream_open(Environment& env, GuestAddr self, GuestAddr) {
+  NsStreamState* s = stream_of(env, self);
+  if (!s) return;
+  auto* file = std::get_if<NsStreamFileBacking>(&s->backing);
+  if (!file) {
+    if (s->status == kNsStreamNotOpen) {
+      s->status = kNsStreamOpen;
+      s->pending_events |= open_events(*s);
+    }
+    return;
+  }
+  HostOpenFlags flags;
+  if (file->for_writing) {
+    flags.write = flags.create = true;
+    flags.append = file->append;
+    flags.truncate = !file->append;
+  } else {
+    flags.read = true;
+  }
+  file->file.reset();
+  HostOpenResult opened = libc_open_host_file(env, file->path, flags);
+  if (opened.fd < 0) return stream_fail(env, self, 2, kNoSuchFile);
+  file->file = HostFd(opened.fd);
+  s->status = kNsStreamOpen;
+  s->pending_events |= open_events(*s);
+}
+
+void NSStream_close(Environment& env, GuestAddr self, GuestAddr) {
+  NsStreamState* s = stream_of(env, self);
+  if (!s) return;
+  if (auto* file = std::get_if<NsStreamFileBacking>(&s->backing)) file->file.reset();
+  s->status = kNsStreamClosed;
+  s->pending_events = 0;
+}
+
+uint32_t NSStream_streamStatus(Environment& env, GuestAddr self, GuestAddr) {
+  NsStreamState* s = stream_of(env, self);
+  return s ? s->status : kNsStreamNotOpen;
+}
+GuestAddr NSStream_streamError(Environment& env, GuestAddr self, GuestAddr) {
+  NsStreamState* s = stream_of(env, self);
+  return s ? s->error : 0;
+}
+
+void NSStream_dealloc(Environment& env, GuestAddr self, GuestAddr) {
+  if (NsStreamState* s = stream_of(env, self)) {
+    GuestAddr error = std::exchange(s->error, 0);
+    auto props = std::move(s->properties);
+    objc_release(env, error);
+    for (auto [k, v] : props) objc_release(env, k), objc_release(env, v);
+  }
+  objc_free_object(env, self);
+}
+
+int32_t NSInputStream_read(Environment& env, GuestAddr self, GuestAddr, GuestAddr buffer, uint32_t max_length) {
+  NsStreamState* s = stream_of(env, self);
+  if (!s || (s->status != kNsStreamOpen && s->status != kNsStreamAtEnd)) return -1;
+  uint64_t count = 0;
+  bool at_end = false;
+  if (auto* file = std::get_if<NsStreamFileBacking>(&s->backing); file && file->file.open()) {
+    int fd = file->file.get();
+    // The guest span is sized by what the file still holds, not by the app's maximum.
+    uint64_t want = std::min<uint64_t>(max_length, bytes_left(fd).value_or(kChunk));
+    ssize_t r = want ? host_read(fd, memory(env).bytes(buffer, GuestSize(want)).data(), size_t(want)) : 0;
+    if (r < 0) {
+      stream_fail(env, self, 5, kIoError);
+      return -1;
+    }
+    count = uint64_t(r);
+    std::optional<uint64_t> left = bytes_left(fd);
+    at_end = !left || *left == 0;
+  } else if (auto* data = std::get_if<NsStreamDataBacking>(&s->backing)) {
+    count = std::min<uint64_t>(max_length, data->bytes.size() - data->position);
+    if (count) memory(env).write_bytes(buffer, std::span(data->bytes).subspan(data->position, size_t(count)));
+    data->position += size_t(count);
+    at_end = data->position >= data->bytes.size();
+  } else {
+    stream_fail(env, self, 5, kIoError);
+    return -1;
+  }
+  if (!at_end) {
+    s->pending_events |= kNsStreamEventHasBytes;
+  } else if (s->status != kNsStreamAtEnd) {
+    s->status = kNsStreamAtEnd;
+    s->pending_events |= kNsStreamEventEnd;
+  }
+  return int32_t(count);
+}
+
+int32_t NSOutputStream_write(Environment& env, GuestAddr self, GuestAddr, GuestAddr buffer, uint32_t length) {
+  NsStreamState* s = stream_of(env, self);
+  if (!s || s->status != kNsStreamOpen) return -1;
+  GuestMemory& mem = memory(env);
+  uint32_t count = length;
+  bool full = false;
+  if (auto* file = std::get_if<NsStreamFileBacking>(&s->backing); file && file->file.open()) {
+    for (uint64_t done = 0; done < length;) {
+      uint64_t n = std::min<uint64_t>(kChunk, length - done);
+      std::span<uint8_t> piece = mem.bytes(buffer + GuestSize(done), GuestSize(n));
+      if (!host_write_all(file->file.get(), piece.data(), piece.size())) {
+        stream_fail(env, self, 5, kIoError);
+        return -1;
+      }
+      done += n;
+    }
+  } else if (auto* grow = std::get_if<NsStreamMemoryBacking>(&s->backing)) {
+    for (uint64_t done = 0; done < length;) {
+      uint64_t n = std::min<uint64_t>(kChunk, length - done);
+      std::span<uint8_t> piece = mem.bytes(buffer + GuestSize(done), GuestSize(n));
+      grow->bytes.insert(grow->bytes.end(), piece.begin(), piece.end());
+      done += n;
+    }
+  } else if (auto* buf = std::get_if<NsStreamBufferBacking>(&s->backing)) {
+    count = std::min(length, buf->capacity - std::min(buf->used, buf->capacity));
+    if (count) mem.copy_within(buffer, buf->address + buf->used, count);
+    buf->used += count;
+    full = buf->used >= buf->capacity;
+  } else {
+    stream_fail(env, self, 5, kIoError);
+    return -1;
+  }
+  if (full) {
+    s->status = kNsStreamAtEnd;
+    s->pending_events |= kNsStreamEventEnd;
+  } else {
+    s->pending_events |= kNsStreamEventHasSpace;
+  }
+  return int32_t(count);
+}
+
+// ---- file handles ----
+
+constexpr std::string_view kHandleException = "NSFileHandleOperationException";
+constexpr std::string_view kBadReadReason = "*** -[NSConcreteFileHandle readDataOfLength:]: Bad file descriptor";
+constexpr std::string_view kBadWriteReason = "*** -[NSConcreteFileHandle writeData:]: Bad file descriptor";
+
+// The handle's host descriptor, raising when a host-file handle was closed; -1 for the fixed sources.
+int host_fd_or_raise(Environment& env, GuestAddr handle, std::string_view reason) {
+  NsFileHandleState& h = ns_file_handle_state(env, handle);
+  if (h.source != kNsFileHandleHostFile) return -1;
+  if (!h.file.open()) objc_raise_exception(env, kHandleException, std::string(reason));
+  return h.file.get();
+}
+
+GuestAddr fixed_handle(Environment& env, GuestAddr cls, int32_t source) {
+  GuestAddr obj = objc_alloc_instance(env, ns_receiver_class(env, cls));
+  ns_io_next_counter(env);
+  objc_host_object_insert_nsfilehandle(objc_runtime(env), obj, NsFileHandleState{HostFd{}, source, source});
+  return objc_autorelease(env, obj);
+}
+GuestAddr NSFileHandle_class_standardInput(Environment& env, GuestAddr self, GuestAddr) {
+  return fixed_handle(env, self, kNsFileHandleStdin);
+}
+GuestAddr NSFileHandle_class_standardOutput(Environment& env, GuestAddr self, GuestAddr) {
+  return fixed_handle(env, self, kNsFileHandleStdout);
+}
+GuestAddr NSFileHandle_class_standardError(Environment& env, GuestAddr self, GuestAddr) {
+  return fixed_handle(env, self, kNsFileHandleStderr);
+}
+GuestAddr NSFileHandle_class_nullDevice(Environment& env, GuestAddr self, GuestAddr) {
+  return fixed_handle(env, self, kNsFileHandleNull);
+}
+
+GuestAddr open_path(Environment& env, GuestAddr cls, GuestAddr path, bool read, bool write) {
+  return ns_file_handle_for_path(env, cls, ns_string_to_utf8(env, path), read, write);
+}
+GuestAddr NSFileHandle_class_forReadingAtPath(Environment& env, GuestAddr self, GuestAddr, GuestAddr path) {
+  return open_path(env, self, path, true, false);
+}
+GuestAddr NSFileHandle_class_forWritingAtPath(Environment& env, GuestAddr self, GuestAddr, GuestAddr path) {
+  return open_path(env, self, path, false, true);
+}
+GuestAddr NSFileHandle_class_forUpdatingAtPath(Environment& env, GuestAddr self, GuestAddr, GuestAddr path) {
+  return open_path(env, self, path, true, true);
+}
+
+GuestAddr open_url(Environment& env, GuestAddr cls, GuestAddr url, GuestAddr error_out, bool read, bool write) {
+  return ns_file_handle_for_url(env, cls, url, error_out, read, write);
+}
+GuestAddr NSFileHandle_class_forReadingFromURL(Environment& env, GuestAddr self, GuestAddr, GuestAddr url,
+                                               GuestAddr error_out) {
+  return open_url(env, self, url, error_out, true, false);
+}
+GuestAddr NSFileHandle_class_forWritingToURL(Environment& env, GuestAddr self, GuestAddr, GuestAddr url,
+                                             GuestAddr error_out) {
+  return open_url(env, self, url, error_out, false, true);
+}
+GuestAddr NSFileHandle_class_forUpdatingURL(Environment& env, GuestAddr self, GuestAddr, GuestAddr url,
+                                            GuestAddr error_out) {
+  return open_url(env, self, url, error_out, true, true);
+}
+
+void NSFileHandle_writeData(Environment& env, GuestAddr self, GuestAddr, GuestAddr data) {
+  std::vector<uint8_t> bytes = ns_data_bytes(env, data);
+  int32_t source = ns_file_handle_state(env, self).source;
+  std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (source == kNsFileHandleHostFile) {
+    int fd = host_fd_or_raise(env, self, kBadWriteReason);
+    if (!host_write_all(fd, bytes.data(), bytes.size()))
+      objc_raise_exception(env, kHandleException, std::string(kBadWriteReason));
+  } else if (source == kNsFileHandleStdout) {
+    libc_write_host_stdout(text);
+  } else if (source == kNsFileHandleStderr) {
+    libc_write_host_stderr(text);
+  }
+}
+
+uint64_t NSFileHandle_offsetInFile(Environment& env, GuestAddr self, GuestAddr) {
+  return ns_file_handle_seek(env, self, 2, 0);
+}
+void NSFileHandle_seekToFileOffset(Environment& env, GuestAddr self, GuestAddr, uint64_t offset) {
+  ns_file_handle_seek(env, self, 0, int64_t(offset));
+}
+uint64_t NSFileHandle_seekToEndOfFile(Environment& env, GuestAddr self, GuestAddr) {
+  return ns_file_handle_seek(env, self, 1, 0);
+}
+
+void NSFileHandle_synchronizeFile(Environment& env, GuestAddr self, GuestAddr) {
+  NsFileHandleState& h = ns_file_handle_state(env, self);
+  if (h.file.open()) ::fsync(h.file.get());
+}
+
+void NSFileHandle_closeFile(Environment& env, GuestAddr self, GuestAddr) {
+  ns_file_handle_state(env, self).file.reset();
+}
+
+int32_t NSFileHandle_fileDescriptor(Environment& env, GuestAddr self, GuestAddr) {
+  return ns_file_handle_state(env, self).descriptor;
+}
+
+GuestAddr data_autoreleased(Environment& env, const std::vector<uint8_t>& bytes) {
+  return objc_autorelease(env, ns_data_new_with_bytes(env, objc_class_by_name(env, "NSData"), bytes));
+}
+GuestAddr NSFileHandle_readDataOfLength(Environment& env, GuestAddr self, GuestAddr, uint32_t length) {
+  return data_autoreleased(env, ns_file_handle_read(env, self, true, length));
+}
+GuestAddr NSFileHandle_readDataToEndOfFile(Environment& env, GuestAddr self, GuestAddr) {
+  return data_autoreleased(env, ns_file_handle_read(env, self, false, 0));
+}
+
+// ---- ports ----
+
+GuestAddr NSPort_init(Environment& env, GuestAddr self, GuestAddr) {
+  uint64_t n = ns_io_next_counter(env);
+  objc_host_object_insert_nsport(objc_runtime(env), self, NsPortState{uint32_t(8192 + 4 * n), 0, true});
+  return self;
+}
+uint32_t NSMachPort_machPort(Environment& env, GuestAddr self, GuestAddr) {
+  NsPortState* p = objc_host_object_get_nsport(objc_runtime(env), self);
+  return p ? p->port_number : 0;
+}
+bool NSPort_sendBeforeDate(Environment& env, GuestAddr, GuestAddr, GuestAddr, GuestAddr, GuestAddr, uint32_t) {
+  env_guest_crash(env, "-[NSMachPort sendBeforeDate:components:from:reserved:] (port messaging) is not implemented yet");
+}
+
+constexpr HostMethod kStreamInstance[] = {
+    {"open", host_fn<&NSStream_open>},
+    {"close", host_fn<&NSStream_close>},
+    {"streamStatus", host_fn<&NSStream_streamStatus>, HostCallKind::leaf},
+    {"streamError", host_fn<&NSStream_streamError>, HostCallKind::leaf},
+    {"dealloc", host_fn<&NSStream_dealloc>},
+    // Both on every stream: reading an output stream or writing an input stream fails as a
+    // backing that does not fit.
+    {"read:maxLength:", host_fn<&NSInputStream_read>},
+    {"write:maxLength:", host_fn<&NSOutputStream_write>},
+};
+constexpr HostMethod kInputClass[] = {
+    {"inputStreamWithData:", host_fn<&NSInputStream_class_inputStreamWithData>},
+    {"inputStreamWithFileAtPath:", host_fn<&NSInputStream_class_inputStreamWithFileAtPath>},
+};
+constexpr HostMethod kInputInstance[] = {
+    {"initWithData:", host_fn<&NSInputStream_initWithData>},
+    {"initWithFileAtPath:", host_fn<&NSInputStream_initWithFileAtPath>},
+};
+constexpr HostMethod kOutputClass[] = {
+    {"outputStreamToFileAtPath:append:", host_fn<&NSOutputStream_class_outputStreamToFileAtPath>},
+    {"outputStreamToMemory", host_fn<&NSOutputStream_class_outputStreamToMemory>},
+    {"outputStreamToBuffer:capacity:", host_fn<&NSOutputStream_class_outputStreamToBuffer>},
+};
+constexpr HostMethod kOutputInstance[] = {
+    {"initToFileAtPath:append:", host_fn<&NSOutputStream_initToFileAtPath>},
+    {"initToMemory", host_fn<&NSOutputStream_initToMemory>},
+    {"initToBuffer:capacity:", host_fn<&NSOutputStream_initToBuffer>},
+};
+constexpr HostMethod kHandleClass[] = {
+    {"fileHandleWithStandardInput", host_fn<&NSFileHandle_class_standardInput>},
+    {"fileHandleWithStandardOutput", host_fn<&NSFileHandle_class_standardOutput>},
+    {"fileHandleWithStandardError", host_fn<&NSFileHandle_class_standardError>},
+    {"fileHandleWithNullDevice", host_fn<&NSFileHandle_class_nullDevice>},
+    {"fileHandleForReadingAtPath:", host_fn<&NSFileHandle_class_forReadingAtPath>},
+    {"fileHandleForWritingAtPath:", host_fn<&NSFileHandle_class_forWritingAtPath>},
+    {"fileHandleForUpdatingAtPath:", host_fn<&NSFileHandle_class_forUpdatingAtPath>},
+    {"fileHandleForReadingFromURL:error:", host_fn<&NSFileHandle_class_forReadingFromURL>},
+    {"fileHandleForWritingToURL:error:", host_fn<&NSFileHandle_class_forWritingToURL>},
+    {"fileHandleForUpdatingURL:error:", host_fn<&NSFileHandle_class_forUpdatingURL>},
+};
+constexpr HostMethod kHandleInstance[] = {
+    {"writeData:", host_fn<&NSFileHandle_writeData>},
+    {"offsetInFile", host_fn<&NSFileHandle_offsetInFile>},
+    {"seekToFileOffset:", host_fn<&NSFileHandle_seekToFileOffset>},
+    {"seekToEndOfFile", host_fn<&NSFileHandle_seekToEndOfFile>},
+    {"synchronizeFile", host_fn<&NSFileHandle_synchronizeFile>},
+    {"closeFile", host_fn<&NSFileHandle_closeFile>},
+    {"fileDescriptor", host_fn<&NSFileHandle_fileDescriptor>},
+    {"readDataOfLength:", host_fn<&NSFileHandle_readDataOfLength>},
+    {"readDataToEndOfFile", host_fn<&NSFileHandle_readDataToEndOfFile>},
+    {"availableData", host_fn<&NSFileHandle_readDataToEndOfFile>},
+};
+constexpr HostMethod kPortInstance[] = {
+    {"init", host_fn<&NSPort_init>},
+    {"sendBeforeDate:components:from:reserved:", host_fn<&NSPort_sendBeforeDate>},
+};
+constexpr HostMethod kMachPortInstance[] = {
+    {"machPort", host_fn<&NSMachPort_machPort>, HostCallKind::leaf},
+};
+constexpr HostClassDescriptor kClasses[] = {
+    {"NSStream", {}, kStreamInstance, "NSObject"},
+    {"NSInputStream", kInputClass, kInputInstance, "NSStream"},
+    {"NSOutputStream", kOutputClass, kOutputInstance, "NSStream"},
+    {"NSFileHandle", kHandleClass, kHandleInstance, "NSObject"},
+    {"NSPort", {}, kPortInstance, "NSObject"},
+    {"NSMachPort", {}, kMachPortInstance, "NSPort"},
+};
+
+}  // namespace
+
+std::optional<HostFd> ns_file_handle_open_host_file(Environment& env, std::string_view path, bool read, bool write) {
+  std::optional<MappedPath> mapped = fs_host_path(env_fs(env), path);
+  struct stat st;
+  if (!mapped || ::stat(mapped->host.c_str(), &st) != 0) return std::nullopt;
+  if (write && !mapped->writable) return std::nullopt;
+  HostOpenFlags flags;
+  flags.read = read;
+  flags.write = write;
+  HostOpenResult opened = libc_open_host_file(env, path, flags);
+  if (opened.fd < 0) return std::nullopt;
+  return HostFd(opened.fd);
+}
+
+GuestAddr ns_file_handle_for_path(Environment& env, GuestAddr cls, std::string_view path, bool read, bool write) {
+  std::optional<HostFd> file = ns_file_handle_open_host_file(env, path, read, write);
+  if (!file) return 0;
+  GuestAddr obj = objc_alloc_instance(env, ns_receiver_class(env, cls));
+  auto descriptor = int32_t(100 + ns_io_next_counter(env));
+  objc_host_object_insert_nsfilehandle(objc_runtime(env), obj,
+                                       NsFileHandleState{std::move(*file), kNsFileHandleHostFile, descriptor});
+  return objc_autorelease(env, obj);
+}
+
+GuestAddr ns_file_handle_for_url(Environment& env, GuestAddr cls, GuestAddr url, GuestAddr error_out, bool read,
+                                 bool write) {
+  // Only a file URL names a path; its path is asked of the object itself, whatever its class.
+  std::string path;
+  if (url && objc_send_message(env, url, objc_intern_selector(env, "isFileURL")).first & 0xFF)
+    path = ns_string_to_utf8(env, objc_send_message(env, url, objc_intern_selector(env, "path")).first);
+  GuestAddr handle = ns_file_handle_for_path(env, cls, path, read, write);
+  if (!handle && error_out)
+    memory(env).write_u32(error_out, ns_error_new(env, "NSCocoaErrorDomain", 4, "The file doesn\u2019t exist."));
+  return handle;
+}
+
+NsFileHandleState& ns_file_handle_state(Environment& env, GuestAddr handle) {
+  ObjcRuntime& rt = objc_runtime(env);
+  if (NsFileHandleState* h = objc_host_object_get_nsfilehandle(rt, handle)) return *h;
+  return objc_host_object_insert_nsfilehandle(rt, handle, NsFileHandleState{});
+}
+
+std::vector<uint8_t> ns_file_handle_read(Environment& env, GuestAddr handle, bool limited, uint32_t limit) {
+  int fd = host_fd_or_raise(env, handle, kBadReadReason);
+  std::vector<uint8_t> out;
+  if (fd < 0) return out;
+  // The buffer grows with what arrives: by what the file still holds, at least a chunk at a
+  // time, never past the limit.
+  uint64_t left = bytes_left(fd).value_or(0);
+  for (;;) {
+    uint64_t room = limited ? uint64_t(limit) - out.size() : UINT64_MAX;
+    if (room == 0) break;
+    uint64_t step = std::min(room, std::max(kChunk, left > out.size() ? left - out.size() : 0));
+    size_t had = out.size();
+    out.resize(had + size_t(step));
+    ssize_t r = host_read(fd, out.data() + had, size_t(step));
+    out.resize(had + size_t(std::max<ssize_t>(r, 0)));
+    if (r <= 0) break;
+  }
+  return out;
+}
+
+uint64_t ns_file_handle_seek(Environment& env, GuestAddr handle, int origin, int64_t offset) {
+  int fd = host_fd_or_raise(env, handle, kBadReadReason);
+  if (fd < 0) return 0;
+  int whence = origin == 0 ? SEEK_SET : origin == 1 ? SEEK_END : SEEK_CUR;
+  off_t pos = ::lseek(fd, off_t(offset), whence);
+  return pos < 0 ? 0 : uint64_t(pos);
+}
+
+std::span<const HostClassDescriptor> foundation_io_classes() { return kClasses; }
+
+}  // namespace vh

@@ -1,0 +1,163 @@
+/* Guest SDK: the file manager, streams, file handles, ports, process information and NSCache. */
+#ifndef _VH_FOUNDATION_FILES_H
+#define _VH_FOUNDATION_FILES_H
+
+@class NSURL, NSData, NSDate, NSError, NSRunLoop;
+
+extern NSString *const NSFileSize;
+extern NSString *const NSFileType;
+extern NSString *const NSFileTypeDirectory;
+extern NSString *const NSFileTypeRegular;
+extern NSString *const NSFileTypeSymbolicLink;
+extern NSString *const NSFileModificationDate;
+extern NSString *const NSFileSystemSize;
+extern NSString *const NSFileSystemFreeSize;
+extern NSString *const NSFileSystemNodes;
+extern NSString *const NSFileSystemFreeNodes;
+extern NSString *const NSFileSystemNumber;
+extern NSString *const NSFileHandleOperationException;
+extern NSString *const NSPOSIXErrorDomain;
+
+typedef NSUInteger NSSearchPathDirectory;
+typedef NSUInteger NSSearchPathDomainMask;
+
+@interface NSDirectoryEnumerator : NSEnumerator
+- (NSDictionary *)fileAttributes;
+- (NSDictionary *)directoryAttributes;
+- (void)skipDescendants;
+- (void)skipDescendents;
+- (NSUInteger)level;
+@end
+
+@interface NSFileManager : NSObject
++ (NSFileManager *)defaultManager;
+- (BOOL)fileExistsAtPath:(NSString *)path;
+- (BOOL)fileExistsAtPath:(NSString *)path isDirectory:(BOOL *)isDirectory;
+- (BOOL)isReadableFileAtPath:(NSString *)path;
+- (BOOL)isWritableFileAtPath:(NSString *)path;
+- (BOOL)isDeletableFileAtPath:(NSString *)path;
+- (BOOL)createDirectoryAtPath:(NSString *)path withIntermediateDirectories:(BOOL)intermediates
+                   attributes:(NSDictionary *)attributes error:(NSError **)error;
+- (BOOL)createDirectoryAtPath:(NSString *)path attributes:(NSDictionary *)attributes;
+- (BOOL)createFileAtPath:(NSString *)path contents:(NSData *)data attributes:(NSDictionary *)attributes;
+- (BOOL)removeItemAtPath:(NSString *)path error:(NSError **)error;
+- (BOOL)copyItemAtPath:(NSString *)from toPath:(NSString *)to error:(NSError **)error;
+- (BOOL)moveItemAtPath:(NSString *)from toPath:(NSString *)to error:(NSError **)error;
+- (NSArray *)contentsOfDirectoryAtPath:(NSString *)path error:(NSError **)error;
+- (NSArray *)directoryContentsAtPath:(NSString *)path;
+- (NSArray *)subpathsOfDirectoryAtPath:(NSString *)path error:(NSError **)error;
+- (NSArray *)subpathsAtPath:(NSString *)path;
+- (NSDirectoryEnumerator *)enumeratorAtPath:(NSString *)path;
+- (NSDictionary *)attributesOfItemAtPath:(NSString *)path error:(NSError **)error;
+- (NSDictionary *)fileAttributesAtPath:(NSString *)path traverseLink:(BOOL)traverse;
+- (NSDictionary *)attributesOfFileSystemForPath:(NSString *)path error:(NSError **)error;
+- (NSString *)currentDirectoryPath;
+- (BOOL)changeCurrentDirectoryPath:(NSString *)path;
+- (BOOL)createSymbolicLinkAtPath:(NSString *)path withDestinationPath:(NSString *)dest error:(NSError **)error;
+- (NSString *)destinationOfSymbolicLinkAtPath:(NSString *)path error:(NSError **)error;
+- (NSString *)displayNameAtPath:(NSString *)path;
+- (NSData *)contentsAtPath:(NSString *)path;
+- (NSURL *)URLForDirectory:(NSSearchPathDirectory)directory inDomain:(NSSearchPathDomainMask)domain
+         appropriateForURL:(NSURL *)url create:(BOOL)create error:(NSError **)error;
+@end
+
+typedef NSUInteger NSStreamStatus;
+typedef NSUInteger NSStreamEvent;
+enum {
+    NSStreamStatusNotOpen = 0, NSStreamStatusOpening, NSStreamStatusOpen, NSStreamStatusReading,
+    NSStreamStatusWriting, NSStreamStatusAtEnd, NSStreamStatusClosed, NSStreamStatusError
+};
+enum {
+    NSStreamEventNone = 0, NSStreamEventOpenCompleted = 1, NSStreamEventHasBytesAvailable = 2,
+    NSStreamEventHasSpaceAvailable = 4, NSStreamEventErrorOccurred = 8, NSStreamEventEndEncountered = 16
+};
+
+@interface NSStream : NSObject
+- (void)open;
+- (void)close;
+- (NSStreamStatus)streamStatus;
+- (NSError *)streamError;
+@end
+
+@interface NSInputStream : NSStream
++ (id)inputStreamWithData:(NSData *)data;
++ (id)inputStreamWithFileAtPath:(NSString *)path;
+- (id)initWithData:(NSData *)data;
+- (id)initWithFileAtPath:(NSString *)path;
+- (NSInteger)read:(uint8_t *)buffer maxLength:(NSUInteger)len;
+@end
+
+@interface NSOutputStream : NSStream
++ (id)outputStreamToFileAtPath:(NSString *)path append:(BOOL)append;
++ (id)outputStreamToMemory;
++ (id)outputStreamToBuffer:(uint8_t *)buffer capacity:(NSUInteger)capacity;
+- (id)initToFileAtPath:(NSString *)path append:(BOOL)append;
+- (id)initToMemory;
+- (id)initToBuffer:(uint8_t *)buffer capacity:(NSUInteger)capacity;
+- (NSInteger)write:(const uint8_t *)buffer maxLength:(NSUInteger)len;
+@end
+
+@interface NSFileHandle : NSObject
++ (id)fileHandleWithStandardInput;
++ (id)fileHandleWithStandardOutput;
++ (id)fileHandleWithStandardError;
++ (id)fileHandleWithNullDevice;
++ (id)fileHandleForReadingAtPath:(NSString *)path;
++ (id)fileHandleForWritingAtPath:(NSString *)path;
++ (id)fileHandleForUpdatingAtPath:(NSString *)path;
++ (id)fileHandleForReadingFromURL:(NSURL *)url error:(NSError **)error;
++ (id)fileHandleForWritingToURL:(NSURL *)url error:(NSError **)error;
++ (id)fileHandleForUpdatingURL:(NSURL *)url error:(NSError **)error;
+- (void)writeData:(NSData *)data;
+- (NSData *)readDataOfLength:(NSUInteger)length;
+- (NSData *)readDataToEndOfFile;
+- (NSData *)availableData;
+- (unsigned long long)offsetInFile;
+- (void)seekToFileOffset:(unsigned long long)offset;
+- (unsigned long long)seekToEndOfFile;
+- (void)synchronizeFile;
+- (void)closeFile;
+- (int)fileDescriptor;
+@end
+
+@interface NSPort : NSObject
+- (BOOL)sendBeforeDate:(NSDate *)limit components:(NSMutableArray *)components from:(NSPort *)receivePort
+              reserved:(NSUInteger)headerSpaceReserved;
+@end
+
+@interface NSMachPort : NSPort
+- (uint32_t)machPort;
+@end
+
+@interface NSProcessInfo : NSObject
++ (NSProcessInfo *)processInfo;
+- (int)processIdentifier;
+- (NSString *)processName;
+- (void)setProcessName:(NSString *)name;
+- (NSString *)hostName;
+- (unsigned long long)physicalMemory;
+- (NSTimeInterval)systemUptime;
+- (NSString *)globallyUniqueString;
+@end
+
+@protocol NSCacheDelegate <NSObject>
+- (void)cache:(id)cache willEvictObject:(id)obj;
+@end
+
+@interface NSCache : NSObject
+- (id)objectForKey:(id)key;
+- (void)setObject:(id)obj forKey:(id)key;
+- (void)setObject:(id)obj forKey:(id)key cost:(NSUInteger)cost;
+- (void)removeObjectForKey:(id)key;
+- (void)removeAllObjects;
+- (NSUInteger)countLimit;
+- (void)setCountLimit:(NSUInteger)limit;
+- (NSUInteger)totalCostLimit;
+- (void)setTotalCostLimit:(NSUInteger)limit;
+- (NSString *)name;
+- (void)setName:(NSString *)name;
+- (id)delegate;
+- (void)setDelegate:(id)delegate;
+@end
+
+#endif
