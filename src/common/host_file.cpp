@@ -1,10 +1,14 @@
 #include "common/host_file.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 namespace vh {
 
@@ -30,6 +34,27 @@ bool host_write_all(int fd, const uint8_t* p, size_t n) {
     if (r <= 0) return false;
     p += r;
     n -= size_t(r);
+  }
+  return true;
+}
+
+bool host_replace_file(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+  std::string temporary = path.string() + ".XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) return false;
+  bool ok = ::fchmod(fd, 0644) == 0;
+  // Written in pieces of at most 8 KiB; a short write goes on where it stopped.
+  for (size_t done = 0; ok && done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, std::min<size_t>(bytes.size() - done, 8192));
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += size_t(n);
+  }
+  ok = ok && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    return false;
   }
   return true;
 }

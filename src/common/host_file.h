@@ -1,10 +1,12 @@
 // Reading a host file whole, for every module that hands a file's bytes to the guest or a decoder,
-// and the descriptor reads and writes that retry on interruption.
+// the descriptor reads and writes that retry on interruption, and replacing a file whole, so that
+// a failed write leaves the previous file as it was.
 #pragma once
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <sys/types.h>
+#include <span>
 #include <vector>
 
 namespace vh {
@@ -16,5 +18,8 @@ std::optional<std::vector<uint8_t>> host_read_file(const std::filesystem::path& 
 ssize_t host_read(int fd, uint8_t* p, size_t n);
 // Writes all n bytes; false on an error or a write that takes nothing.
 bool host_write_all(int fd, const uint8_t* p, size_t n);
+// Writes the bytes to a temporary file beside the path and renames it over the path; false (the
+// temporary removed, the file at the path untouched) when creating, writing or renaming fails.
+bool host_replace_file(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 
 }  // namespace vh

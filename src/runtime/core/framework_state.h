@@ -28,10 +28,15 @@ struct CollectionsState;  // runtime/foundation/collections_state.h
 struct RunLoopState;  // runtime/foundation/runloop.h
 struct DispatchState;  // runtime/libc/dispatch_state.h
 struct AudioState;  // runtime/frameworks/audio/state.h
+struct CgFontsState;  // runtime/frameworks/cg/font.h
 struct FoundationIoState;  // runtime/foundation/io.h
+struct UrlState;  // runtime/foundation/url.h
+struct UserDefaultsState;  // runtime/foundation/user_defaults.h
+struct OperationQueueState;  // runtime/foundation/minimal_operation_queue.h
 struct KvoState;  // runtime/foundation/kvc.h
 struct CfState;  // runtime/frameworks/cf/state.h
 struct BundleRegistry;  // runtime/foundation/bundle.h
+struct LockState;  // runtime/foundation/lock.h
 
 struct FrameworkState {
   StateBox<LibcState> libc;
@@ -50,10 +55,15 @@ struct FrameworkState {
   StateBox<RunLoopState> runloop;
   StateBox<DispatchState> dispatch;
   StateBox<AudioState> audio;
+  StateBox<CgFontsState> cg_fonts;
   StateBox<FoundationIoState> io;
+  StateBox<UrlState> url;
+  StateBox<UserDefaultsState> user_defaults;
+  StateBox<OperationQueueState> operation_queue;
   StateBox<KvoState> kvo;
   StateBox<CfState> cf;
   StateBox<BundleRegistry> bundle;
+  StateBox<LockState> locks;
 
   // C library: the guest's environment vector (a 0-terminated list of addresses of name=value
   // strings), read by _getenv and -[NSProcessInfo environment]; 0 until the process start sets it.

@@ -1,6 +1,7 @@
 #include "runtime/core/fs.h"
 
 #include "common/bundle.h"
+#include "common/host_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -117,30 +118,12 @@ std::map<std::string, std::string> load_symlinks(const fsys::path& file) {
   return parse_symlinks(*text);
 }
 
-bool write_all(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
-// Rewrites the "symlinks" file through a temporary file beside it, renamed into place only once
-// it is complete, so a failed write leaves the previous file whole. Failures are ignored: the
-// table in memory stays authoritative until the process ends.
+// Rewrites the "symlinks" file whole (host_replace_file), so a failed write leaves the previous
+// file whole. Failures are ignored: the table in memory stays authoritative until the process ends.
 void save_symlinks(const GuestFileSystem& fs) {
   std::string text;
   for (const auto& [link, dest] : fs.symlinks) text += link + '\t' + dest + '\n';
-  std::string tmp = fs.symlinks_file.string() + ".XXXXXX";
-  int fd = ::mkstemp(tmp.data());
-  if (fd < 0) return;
-  bool ok = ::fchmod(fd, 0644) == 0 && write_all(fd, text) && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok || ::rename(tmp.c_str(), fs.symlinks_file.c_str()) != 0) ::unlink(tmp.c_str());
+  host_replace_file(fs.symlinks_file, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
 // The non-empty pieces of a text split at "/".

@@ -25,6 +25,7 @@
 #include "runtime/frameworks/cg/cgpath.h"
 #include "runtime/frameworks/cg/color.h"
 #include "runtime/frameworks/cg/context.h"
+#include "runtime/frameworks/cg/font.h"
 #include "runtime/frameworks/cg/data_provider.h"
 #include "runtime/frameworks/cg/draw_image.h"
 #include "runtime/frameworks/cg/geometry.h"
@@ -34,6 +35,7 @@
 #include "runtime/frameworks/cg/paint.h"
 #include "runtime/frameworks/cg/path.h"
 #include "runtime/foundation/functions.h"
+#include "runtime/foundation/lock.h"
 #include "runtime/libc/time.h"
 #include "runtime/foundation/string.h"
 #include "runtime/frameworks/audio/audio_c.h"
@@ -51,6 +53,7 @@
 #include "runtime/objc/weak.h"
 #include "runtime/uikit/image.h"
 #include "runtime/uikit/image_context.h"
+#include "runtime/uikit/app.h"
 #include "runtime/uikit/mod.h"
 
 namespace vh {
@@ -69,6 +72,7 @@ constexpr ModuleTables kModules[] = {
     {"libc/format", &libc_format_functions, nullptr},
     {"libc/pthread", &libc_pthread_functions, &libc_pthread_data_symbols},
     {"libc/sync", &libc_sync_functions, nullptr},
+    {"foundation/lock", &foundation_lock_functions, nullptr},
     {"libc/locks", &libc_locks_functions, nullptr},
     {"libc/dispatch", &libc_dispatch_functions, &libc_dispatch_data_symbols},
     {"libc/math", &libc_math_functions, nullptr},
@@ -100,6 +104,7 @@ constexpr ModuleTables kModules[] = {
     {"frameworks/cg/cgpath", &cg_cgpath_functions, nullptr},
     {"frameworks/cg/paint", &cg_paint_functions, nullptr},
     {"frameworks/cg/gradient", &cg_gradient_functions, nullptr},
+    {"frameworks/cg/font", &cg_font_functions, nullptr},
     {"frameworks/cg/image", &cg_image_functions, nullptr},
     {"frameworks/cg/data_provider", &cg_data_provider_functions, nullptr},
     {"frameworks/cg/draw_image", &cg_draw_image_functions, nullptr},
@@ -108,6 +113,7 @@ constexpr ModuleTables kModules[] = {
     {"uikit/mod", &uikit_functions, &uikit_data_symbols},
     {"uikit/image", &ui_image_functions, nullptr},
     {"uikit/image_context", &ui_image_context_functions, nullptr},
+    {"uikit/app", &uikit_app_functions, nullptr},
     {"frameworks/cf/bridge", &cf_bridge_functions, &cf_bridge_data_symbols},
     {"frameworks/cf/string", &cf_string_functions, nullptr},
     {"frameworks/cf/encoding", &cf_encoding_functions, nullptr},

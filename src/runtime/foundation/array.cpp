@@ -7,7 +7,7 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/foundation/enumeration.h"
 #include "runtime/foundation/equality.h"
-#include "runtime/foundation/minimal_plist.h"
+#include "runtime/foundation/plist_bridge.h"
 #include "runtime/foundation/string.h"
 #include "runtime/objc/exception.h"
 #include "runtime/objc/lifecycle.h"
@@ -249,8 +249,8 @@ GuestAddr NSArray_copyWithZone(Environment& env, GuestAddr self, GuestAddr, Gues
 GuestAddr NSArray_mutableCopyWithZone(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
   return ns_array_new_with_objects(env, objc_class_by_name(env, "NSMutableArray"), ns_array_to_vec(env, self));
 }
-bool NSArray_writeToFile(Environment& env, GuestAddr self, GuestAddr, GuestAddr path, bool) {
-  return ns_write_plist_file(env, self, path);
+bool NSArray_writeToFile(Environment& env, GuestAddr self, GuestAddr, GuestAddr path, bool atomically) {
+  return ns_write_plist_file(env, self, path, atomically);
 }
 void NSArray_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   std::vector<GuestAddr> items;

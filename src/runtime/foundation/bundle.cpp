@@ -15,7 +15,7 @@
 #include "runtime/core/run_loop.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/dictionary.h"
-#include "runtime/foundation/minimal_plist.h"
+#include "runtime/foundation/plist_bridge.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/string_path.h"
 #include "runtime/foundation/strings_table.h"

@@ -7,7 +7,7 @@
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/enumeration.h"
 #include "runtime/foundation/kvc.h"
-#include "runtime/foundation/minimal_plist.h"
+#include "runtime/foundation/plist_bridge.h"
 #include "runtime/foundation/string.h"
 #include "runtime/objc/exception.h"
 #include "runtime/objc/lifecycle.h"
@@ -287,8 +287,8 @@ GuestAddr NSDictionary_mutableCopyWithZone(Environment& env, GuestAddr self, Gue
   return ns_dictionary_new_with_pairs(env, objc_class_by_name(env, "NSMutableDictionary"),
                                       ns_dictionary_keys(env, self));
 }
-bool NSDictionary_writeToFile(Environment& env, GuestAddr self, GuestAddr, GuestAddr path, bool) {
-  return ns_write_plist_file(env, self, path);
+bool NSDictionary_writeToFile(Environment& env, GuestAddr self, GuestAddr, GuestAddr path, bool atomically) {
+  return ns_write_plist_file(env, self, path, atomically);
 }
 void NSDictionary_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   clear(env, self);

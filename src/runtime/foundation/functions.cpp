@@ -230,6 +230,8 @@ constexpr StringConstant kStringConstants[] = {
     {"_NSLocalizedDescriptionKey", "NSLocalizedDescription"},
     {"_NSUnderlyingErrorKey", "NSUnderlyingError"},
     {"_NSURLErrorDomain", "NSURLErrorDomain"},
+    {"_NSURLFileSizeKey", "NSURLFileSizeKey"},
+    {"_NSURLIsRegularFileKey", "NSURLIsRegularFileKey"},
     {"_NSCocoaErrorDomain", "NSCocoaErrorDomain"},
     {"_NSFileSize", "NSFileSize"},
     {"_NSFileType", "NSFileType"},

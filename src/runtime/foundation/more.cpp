@@ -11,7 +11,7 @@
 #include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/error.h"
 #include "runtime/foundation/index_set.h"
-#include "runtime/foundation/minimal_url.h"
+#include "runtime/foundation/url.h"
 #include "runtime/foundation/number.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/string_path.h"
@@ -252,8 +252,8 @@ constexpr HostCategoryDescriptor kCategories[] = {
 }  // namespace
 
 std::optional<std::vector<uint8_t>> ns_read_file_url(Environment& env, GuestAddr url) {
-  std::optional<std::string> text = ns_url_string(env, url);
-  if (!text || text->size() < 5 || text->compare(0, 5, "file:") != 0) return std::nullopt;
+  const std::string text = ns_url_string(env, url);
+  if (text.size() < 5 || text.compare(0, 5, "file:") != 0) return std::nullopt;
   GuestAddr path = send(env, url, "path");
   if (!path) return std::nullopt;
   return ns_data_read_file(env, path);

@@ -76,6 +76,9 @@ struct NSTimerState {
   bool scheduled = false;
 };
 
+// The UIKit frame tick, the main run loop's per-turn hook (runtime/uikit/frame_tick.h).
+void ui_frame_tick(Environment& env);
+
 // The answer of a background run-loop wait.
 enum class BackgroundWait { DidWork, DidNoWork, Waiting };
 
@@ -96,7 +99,7 @@ struct RunLoopState {
   std::map<std::tuple<uint32_t, GuestAddr, GuestAddr>, uint64_t> perform_waits;
 
   // Hooks of the neighbouring subsystems, each empty until its owner sets it.
-  void (*ui_frame_tick)(Environment& env) = nullptr;
+  void (*ui_frame_tick)(Environment& env) = &vh::ui_frame_tick;  // runtime/uikit/frame_tick.h
   void (*audio_pump_tick)(Environment& env) = nullptr;
   bool (*cf_run_loop_sources_fire)(Environment& env) = nullptr;  // true when a callback ran
   void (*ns_stream_deliver_pending_events)(Environment& env) = nullptr;

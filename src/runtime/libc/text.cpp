@@ -71,14 +71,17 @@ std::string libc_utf8_lossy(std::string_view bytes) {
   return out;
 }
 
+uint32_t libc_utf8_next(std::string_view s, size_t& i) {
+  uint32_t cp;
+  size_t skip;
+  if (utf8_sequence(s, i, &cp, &skip) == 0) cp = 0xFFFD;
+  i += skip;
+  return cp;
+}
+
 std::vector<uint32_t> libc_utf8_decode(std::string_view bytes) {
   std::vector<uint32_t> out;
-  for (size_t i = 0; i < bytes.size();) {
-    uint32_t cp;
-    size_t skip;
-    out.push_back(utf8_sequence(bytes, i, &cp, &skip) ? cp : 0xFFFD);
-    i += skip;
-  }
+  for (size_t i = 0; i < bytes.size();) out.push_back(libc_utf8_next(bytes, i));
   return out;
 }
 

@@ -20,6 +20,10 @@ std::string libc_utf8_lossy(std::string_view bytes);
 // The code points of UTF-8 text; each maximal invalid subsequence becomes one U+FFFD.
 std::vector<uint32_t> libc_utf8_decode(std::string_view bytes);
 
+// The scalar value at s[i], or U+FFFD for the maximal invalid subsequence there; i moves past
+// what was read. i must be below s.size().
+uint32_t libc_utf8_next(std::string_view s, size_t& i);
+
 // The longest start of valid UTF-8 text of at most n bytes that ends between characters.
 size_t libc_utf8_cut(std::string_view utf8, size_t n);
 

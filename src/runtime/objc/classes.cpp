@@ -1,5 +1,7 @@
 // The lists of every host class table and host category list, in registration order. Each
 // framework module that implements classes adds one line for its table here.
+#include "runtime/foundation/archiver.h"
+#include "runtime/foundation/coder.h"
 #include "runtime/foundation/date.h"
 #include "runtime/foundation/dateformatter.h"
 #include "runtime/foundation/array.h"
@@ -15,21 +17,26 @@
 #include "runtime/foundation/kvc.h"
 #include "runtime/foundation/sort.h"
 #include "runtime/foundation/index_set.h"
-#include "runtime/foundation/minimal_url.h"
 #include "runtime/foundation/more.h"
 #include "runtime/foundation/ordered_set.h"
 #include "runtime/foundation/minimal_object_services.h"
 #include "runtime/foundation/timezone.h"
 #include "runtime/foundation/number.h"
+#include "runtime/foundation/plist_bridge.h"
 #include "runtime/foundation/scanner.h"
 #include "runtime/foundation/set.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/value.h"
+#include "runtime/foundation/lock.h"
 #include "runtime/foundation/runloop.h"
 #include "runtime/foundation/cache.h"
 #include "runtime/foundation/fileman.h"
 #include "runtime/foundation/io.h"
 #include "runtime/foundation/process_info.h"
+#include "runtime/foundation/url.h"
+#include "runtime/foundation/url_request.h"
+#include "runtime/foundation/user_defaults.h"
+#include "runtime/foundation/minimal_operation_queue.h"
 #include "runtime/libc/dispatch.h"
 #include "runtime/frameworks/accounts/accounts.h"
 #include "runtime/frameworks/audio/player.h"
@@ -38,15 +45,20 @@
 #include "runtime/frameworks/cg/cgpath.h"
 #include "runtime/frameworks/cg/color.h"
 #include "runtime/frameworks/cg/context.h"
+#include "runtime/frameworks/cg/font.h"
 #include "runtime/frameworks/cg/data_provider.h"
 #include "runtime/frameworks/cg/gradient.h"
 #include "runtime/frameworks/cg/image.h"
 #include "runtime/frameworks/cg/layer.h"
 #include "runtime/uikit/image.h"
 #include "runtime/objc/blocks.h"
+#include "runtime/uikit/font.h"
+#include "runtime/uikit/text.h"
 #include "runtime/objc/host_class.h"
 #include "runtime/objc/nsobject.h"
 #include "runtime/objc/root_classes.h"
+#include "runtime/uikit/app.h"
+#include "runtime/uikit/view.h"
 
 namespace vh {
 
@@ -64,36 +76,47 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_timezone_classes(),
       foundation_formatter_classes(),
       foundation_runloop_classes(),
+      foundation_lock_classes(),
       libc_dispatch_classes(),
       cg_color_classes(),
       cg_context_classes(),
       cg_cgpath_classes(),
       cg_gradient_classes(),
+      cg_font_classes(),
       cg_image_classes(),
       cg_data_provider_classes(),
       cg_layer_classes(),
       ui_image_classes(),
+      uikit_view_classes(),
       foundation_array_classes(),
       foundation_dictionary_classes(),
       foundation_set_classes(),
       foundation_enumerator_classes(),
       foundation_data_classes(),
       foundation_error_classes(),
+      foundation_url_classes(),
+      foundation_url_request_classes(),
+      foundation_user_defaults_classes(),
+      foundation_minimal_operation_queue_classes(),
       foundation_charset_classes(),
       foundation_scanner_classes(),
       frameworks_audio_player_classes(),
       frameworks_audio_session_classes(),
       frameworks_accounts_classes(),
+      foundation_coder_classes(),
+      foundation_plist_classes(),
+      foundation_archiver_classes(),
+      uikit_font_classes(),
       foundation_fileman_classes(),
       foundation_io_classes(),
       foundation_process_info_classes(),
       foundation_cache_classes(),
       foundation_sort_classes(),
       foundation_index_set_classes(),
-      foundation_minimal_url_classes(),
       foundation_ordered_set_classes(),
       cf_classes(),
       foundation_bundle_classes(),
+      uikit_app_classes(),
   };
   return tables;
 }
@@ -108,6 +131,8 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       foundation_string_search_categories(),
       foundation_string_edit_categories(),
       foundation_string_path_categories(),
+      foundation_coder_categories(),
+      uikit_text_categories(),
       foundation_fileman_categories(),
       foundation_sort_categories(),
       foundation_more_categories(),

@@ -4,6 +4,10 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <deque>
+#include <limits>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +17,7 @@
 namespace vh {
 
 struct Environment;
+struct HostWindow;
 struct UiExtTypeInfo;
 
 // One stored record: its type and its own host allocation, so references stay put as the map
@@ -36,7 +41,67 @@ struct UiExtStore {
   bool free_observer_added = false;
 };
 
+// The application object and what UIApplication answers about it.
+struct UiAppState {
+  GuestAddr application = 0;  // the one UIApplication (or subclass); permanent
+  GuestAddr delegate = 0;     // not retained
+  uint32_t status_bar_orientation = 0;
+  bool status_bar_hidden = false;
+  bool idle_timer_disabled = false;
+  bool network_activity_indicator_visible = false;
+  int32_t badge_number = 0;
+  // The UIDevice answered by +[UIDevice currentDevice]; permanent.
+  GuestAddr current_device = 0;
+};
+
+// One delayed animation-stop message.
+struct UiPendingStopSend {
+  double due = 0;          // seconds since start
+  GuestAddr receiver = 0;  // retained; may be 0
+  GuestAddr selector = 0;
+  std::vector<uint32_t> arguments;  // 0 to 3 words
+};
+
+// A scripted tap's press at (x, y) screen points, due at `seconds` since start, and its release.
+struct UiPendingTap {
+  float x = 0, y = 0;
+  double seconds = 0;
+};
+
+// The steps of the frame tick and of start-up that later subsystems fill. An empty hook does
+// nothing (answers nothing); ca_compose_frame's default records the frame time and presents
+// black.
+struct UiHooks {
+  void (*ui_local_notifications_tick)(Environment& env) = nullptr;
+  void (*ui_view_layout_pass)(Environment& env, GuestAddr window) = nullptr;
+  void (*ui_activity_indicators_tick)(Environment& env) = nullptr;
+  void (*gl_glkviews_display_step)(Environment& env) = nullptr;
+  void (*gl_glkview_controllers_step)(Environment& env, double now) = nullptr;
+  void (*ui_accelerometer_tick)(Environment& env) = nullptr;
+  void (*ui_scroll_views_animation_tick)(Environment& env) = nullptr;
+  void (*media_movie_players_step)(Environment& env) = nullptr;
+  void (*ui_text_input_caret_redraw)(Environment& env) = nullptr;
+  void (*ui_gesture_tick)(Environment& env) = nullptr;
+  void (*ui_view_animations_tick)(Environment& env) = nullptr;
+  void (*ca_animations_tick)(Environment& env) = nullptr;
+  void (*ca_compose_frame)(Environment& env) = nullptr;
+  // Host input: a touch at fractions of the screen, text and editing keys for the focused input.
+  void (*ui_host_touch)(Environment& env, uint8_t phase, float x, float y) = nullptr;
+  void (*ui_text_input_insert_text)(Environment& env, const std::string& text) = nullptr;
+  void (*ui_text_input_key_command)(Environment& env, uint8_t key) = nullptr;
+  // Start-up: the main nib (name, File's Owner), the main storyboard's name, and loading it
+  // (name, delegate) -> its window.
+  void (*ui_nib_load_main)(Environment& env, const std::string& name, GuestAddr owner) = nullptr;
+  std::optional<std::string> (*ui_storyboard_main_name)(Environment& env) = nullptr;
+  GuestAddr (*ui_storyboard_load_main)(Environment& env, const std::string& name, GuestAddr delegate) = nullptr;
+};
+
 struct UiKitState {
+  UiKitState();
+  UiKitState(const UiKitState&) = delete;
+  UiKitState& operator=(const UiKitState&) = delete;
+  ~UiKitState();
+
   // 1 portrait, 2 upside down, 3 landscape right, 4 landscape left; written only through
   // ui_set_interface_orientation.
   uint32_t interface_orientation = 1;
@@ -53,6 +118,24 @@ struct UiKitState {
     float scale = 1.0f;
   };
   std::vector<ImageContextEntry> image_context_stack;
+
+  UiAppState app;
+  // The windows shown, back to front, and the key window (filled by UIWindow).
+  std::vector<GuestAddr> windows;
+  GuestAddr key_window = 0;
+  std::deque<UiPendingStopSend> stop_sends;
+  // The command line's taps not yet pressed, and pressed taps awaiting release (due time).
+  std::vector<UiPendingTap> pending_taps;
+  std::vector<UiPendingTap> pending_releases;
+  bool taps_loaded = false;
+  // Seconds since start of the last composed frame and of the app's last own GL ES frame.
+  double last_composed_frame = -std::numeric_limits<double>::infinity();
+  double last_gl_frame = -std::numeric_limits<double>::infinity();
+  // Opened by UIApplicationMain; absent before.
+  std::unique_ptr<HostWindow> host_window;
+  // The written app icon file, once a write succeeded.
+  std::optional<std::string> app_icon_path;
+  UiHooks hooks;
 };
 
 UiKitState& uikit_state(Environment& env);

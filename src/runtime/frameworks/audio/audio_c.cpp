@@ -176,11 +176,6 @@ std::optional<AudioUrlPath> audio_url_host_path(Environment& env, GuestAddr url)
   return out;
 }
 
-void audio_install_frame_tick_standin(Environment& env) {
-  RunLoopState& rl = ns_run_loop_state(env);
-  if (!rl.ui_frame_tick) rl.ui_frame_tick = &audio_poll_finished_voices;
-}
-
 void audio_poll_finished_voices(Environment& env) {
   Mixer* m = audio_mixer_if_created(env);
   if (!m) return;

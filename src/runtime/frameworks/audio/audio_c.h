@@ -18,9 +18,6 @@ std::span<const HostFunctionEntry> frameworks_audio_c_functions();
 // The frame tick's audio step: completion procedures of finished system sounds and the
 // audioPlayerDidFinishPlaying:successfully: message of finished players. Never creates the mixer.
 void audio_poll_finished_voices(Environment& env);
-// Until the UIKit frame tick calls the audio step, the main run loop's frame-tick hook runs it
-// when no tick is installed; the UIKit application's tick replaces this.
-void audio_install_frame_tick_standin(Environment& env);
 
 // The host path of a URL object (nil, a nil `path` or an unmappable path give none) and the
 // lower-case extension of its file name.

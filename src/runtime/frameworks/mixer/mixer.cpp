@@ -198,7 +198,6 @@ Mixer audio_mixer_new() {
 Mixer& audio_mixer_get(Environment& env) {
   AudioState& a = env.frameworks.audio.get();
   if (!a.mixer) a.mixer = std::make_unique<Mixer>(audio_mixer_new());
-  audio_install_frame_tick_standin(env);
   return *env.frameworks.audio.get().mixer;
 }
 

@@ -14,7 +14,10 @@ typedef unsigned char Boolean;
 typedef double Float64;
 typedef float Float32;
 typedef const struct __CFURL *CFURLRef;
+#ifndef _VH_CFSTRINGREF_DEFINED
+#define _VH_CFSTRINGREF_DEFINED
 typedef const struct __CFString *CFStringRef;
+#endif
 typedef struct __CFRunLoop *CFRunLoopRef;
 typedef UInt32 SystemSoundID;
 typedef UInt32 AudioSessionPropertyID;

@@ -34,11 +34,17 @@ typedef CFComparisonResult (*CFComparatorFunction)(const void *val1, const void 
 #define kCFNotFound ((CFIndex)-1)
 
 typedef const struct __CFAllocator *CFAllocatorRef;
+#ifndef _VH_CFSTRINGREF_DEFINED
+#define _VH_CFSTRINGREF_DEFINED
 typedef const struct __CFString *CFStringRef;
+#endif
 typedef struct __CFString *CFMutableStringRef;
 typedef const struct __CFNumber *CFNumberRef;
 typedef const struct __CFBoolean *CFBooleanRef;
+#ifndef _VH_CFDATAREF_DEFINED
+#define _VH_CFDATAREF_DEFINED
 typedef const struct __CFData *CFDataRef;
+#endif
 typedef struct __CFData *CFMutableDataRef;
 typedef const struct __CFArray *CFArrayRef;
 typedef struct __CFArray *CFMutableArrayRef;

@@ -158,6 +158,36 @@ CGAffineTransform CGContextGetTextMatrix(CGContextRef);
 void CGContextSetTextPosition(CGContextRef, CGFloat, CGFloat);
 CGPoint CGContextGetTextPosition(CGContextRef);
 
+/* Fonts and glyphs. */
+typedef struct CGFont *CGFontRef;
+typedef uint16_t CGGlyph;
+#ifndef _VH_CFSTRINGREF_DEFINED
+#define _VH_CFSTRINGREF_DEFINED
+typedef const struct __CFString *CFStringRef;
+#endif
+#ifndef _VH_CFDATAREF_DEFINED
+#define _VH_CFDATAREF_DEFINED
+typedef const struct __CFData *CFDataRef;
+#endif
+enum {
+    kCGTextFill = 0,
+    kCGTextStroke = 1,
+    kCGTextFillStroke = 2,
+    kCGTextInvisible = 3,
+};
+CGFontRef CGFontCreateWithFontName(CFStringRef);
+void CGFontRelease(CGFontRef);
+int CGFontGetAscent(CGFontRef);
+int CGFontGetDescent(CGFontRef);
+int CGFontGetLeading(CGFontRef);
+int CGFontGetUnitsPerEm(CGFontRef);
+size_t CGFontGetNumberOfGlyphs(CGFontRef);
+bool CGFontGetGlyphAdvances(CGFontRef, const CGGlyph *, size_t, int *);
+CFDataRef CGFontCopyTableForTag(CGFontRef, uint32_t);
+void CGContextSetFont(CGContextRef, CGFontRef);
+void CGContextShowGlyphs(CGContextRef, const CGGlyph *, size_t);
+void CGContextShowGlyphsAtPoint(CGContextRef, CGFloat, CGFloat, const CGGlyph *, size_t);
+
 void CGContextBeginPath(CGContextRef);
 void CGContextMoveToPoint(CGContextRef, CGFloat, CGFloat);
 void CGContextAddLineToPoint(CGContextRef, CGFloat, CGFloat);
@@ -228,6 +258,7 @@ void CGImageRelease(CGImageRef);
 
 /* Images, data providers and layers. */
 typedef struct CGDataProvider *CGDataProviderRef;
+CGFontRef CGFontCreateWithDataProvider(CGDataProviderRef);
 typedef struct CGLayer *CGLayerRef;
 typedef int32_t CGColorRenderingIntent;
 typedef void (*CGDataProviderReleaseDataCallback)(void *info, const void *data, size_t size);

@@ -429,5 +429,10 @@ __END_DECLS
 #import <Foundation/NSCollections.h>
 #include <Foundation/NSRunLoop.h>
 #include <Foundation/NSObjectServices.h>
+#include <Foundation/NSArchiving.h>
 #include <Foundation/NSFiles.h>
+#include <Foundation/NSOperationQueue.h>
+#include <Foundation/NSURL.h>
+#include <Foundation/NSUserDefaults.h>
+#include <Foundation/NSLock.h>
 #endif

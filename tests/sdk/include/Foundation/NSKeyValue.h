@@ -98,12 +98,7 @@ extern NSString *const NSFileModificationDate;
 - (id)initWithTimeInterval:(NSTimeInterval)seconds sinceDate:(NSDate *)date;
 @end
 
-@interface NSURL : NSObject <NSCopying>
-+ (id)fileURLWithPath:(NSString *)path;
-+ (id)URLWithString:(NSString *)string;
-- (NSString *)absoluteString;
-- (NSString *)path;
-@end
+#include <Foundation/NSURL.h>
 
 @interface NSBundle : NSObject
 + (NSArray *)preferredLocalizationsFromArray:(NSArray *)localizationsArray;

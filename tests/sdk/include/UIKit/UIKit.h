@@ -76,6 +76,48 @@
 
 typedef struct UIEdgeInsets { CGFloat top, left, bottom, right; } UIEdgeInsets;
 
+@interface NSCoder (UIGeometryKeyedCoding)
+- (CGPoint)decodeCGPointForKey:(NSString *)key;
+- (CGSize)decodeCGSizeForKey:(NSString *)key;
+- (CGRect)decodeCGRectForKey:(NSString *)key;
+- (CGAffineTransform)decodeCGAffineTransformForKey:(NSString *)key;
+- (UIEdgeInsets)decodeUIEdgeInsetsForKey:(NSString *)key;
+- (void)encodeCGPoint:(CGPoint)point forKey:(NSString *)key;
+- (void)encodeCGSize:(CGSize)size forKey:(NSString *)key;
+- (void)encodeCGRect:(CGRect)rect forKey:(NSString *)key;
+@end
+
+@interface UIFont : NSObject
+@end
+
+typedef NSInteger UILineBreakMode;
+enum {
+    UILineBreakModeWordWrap = 0,
+    UILineBreakModeCharacterWrap = 1,
+    UILineBreakModeClip = 2,
+    UILineBreakModeHeadTruncation = 3,
+    UILineBreakModeTailTruncation = 4,
+    UILineBreakModeMiddleTruncation = 5,
+};
+typedef NSInteger UITextAlignment;
+enum {
+    UITextAlignmentLeft = 0,
+    UITextAlignmentCenter = 1,
+    UITextAlignmentRight = 2,
+};
+
+@interface NSString (UIStringDrawing)
+- (CGSize)sizeWithFont:(UIFont *)font;
+- (CGSize)sizeWithFont:(UIFont *)font constrainedToSize:(CGSize)size;
+- (CGSize)sizeWithFont:(UIFont *)font constrainedToSize:(CGSize)size lineBreakMode:(UILineBreakMode)mode;
+- (CGSize)sizeWithFont:(UIFont *)font forWidth:(CGFloat)width lineBreakMode:(UILineBreakMode)mode;
+- (CGSize)drawInRect:(CGRect)rect withFont:(UIFont *)font;
+- (CGSize)drawInRect:(CGRect)rect withFont:(UIFont *)font lineBreakMode:(UILineBreakMode)mode;
+- (CGSize)drawInRect:(CGRect)rect withFont:(UIFont *)font lineBreakMode:(UILineBreakMode)mode
+           alignment:(UITextAlignment)alignment;
+- (CGSize)drawAtPoint:(CGPoint)point withFont:(UIFont *)font;
+@end
+
 __BEGIN_DECLS
 extern const UIEdgeInsets UIEdgeInsetsZero;
 int UIApplicationMain(int argc, char *argv[], NSString *principalClassName, NSString *delegateClassName);

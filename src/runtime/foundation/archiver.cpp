@@ -1,0 +1,460 @@
+#include "runtime/foundation/archiver.h"
+
+#include <charconv>
+#include <cmath>
+#include <exception>
+#include <unordered_map>
+
+#include "common/plist.h"
+#include "runtime/abi/adapter.h"
+#include "runtime/foundation/array.h"
+#include "runtime/foundation/coder.h"
+#include "runtime/foundation/data.h"
+#include "runtime/foundation/date.h"
+#include "runtime/foundation/dictionary.h"
+#include "runtime/foundation/number.h"
+#include "runtime/foundation/set.h"
+#include "runtime/foundation/string.h"
+#include "runtime/frameworks/cg/geometry.h"
+#include "runtime/libc/libc_env.h"
+#include "runtime/objc/exception.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
+#include "runtime/objc/nsobject.h"
+#include "runtime/objc/objc_env.h"
+#include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
+#include "runtime/objc/store.h"
+#include "runtime/alloc/heap.h"
+
+namespace vh {
+
+namespace {
+
+// The host state of an NSKeyedArchiver.
+struct KeyedArchiverState {
+  PlistArray objects{PlistValue("$null")};  // the future "$objects"; position = UID
+  std::vector<PlistDict> dictionaries{PlistDict()};  // the bottom one becomes "$top"
+  std::unordered_map<GuestAddr, uint64_t> object_index;
+  // Every indexed object, retained until the state ends, so that no object freed while the
+  // archive is built can pass its address (and UID) on to a new one.
+  std::vector<GuestAddr> retained;
+  std::unordered_map<std::string, uint64_t> class_index;
+  GuestAddr data = 0;  // retained
+  bool xml = false;
+  bool finished = false;
+  size_t depth = 0;  // collections and encodeWithCoder: calls in progress
+};
+VH_HOST_STATE_ACCESSORS(KeyedArchiverState, keyed_archiver)
+
+GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
+GuestAddr class_of(Environment& env, GuestAddr obj) { return memory(env).read_u32(obj); }
+GuestAddr send(Environment& env, GuestAddr receiver, std::string_view sel, std::initializer_list<uint32_t> args = {}) {
+  return objc_send_message(env, receiver, objc_intern_selector(env, sel), args).first;
+}
+
+KeyedArchiverState& state(Environment& env, GuestAddr archiver) {
+  if (KeyedArchiverState* s = archiver ? objc_host_object_get_keyed_archiver(objc_runtime(env), archiver) : nullptr)
+    return *s;
+  env_guest_crash(env, "NSKeyedArchiver method on an archiver that was not initialised for writing");
+}
+
+// Ends a state: releases the data and every indexed object.
+void release_state(Environment& env, KeyedArchiverState& s) {
+  GuestAddr data = s.data;
+  std::vector<GuestAddr> retained = std::move(s.retained);
+  s.data = 0;
+  for (GuestAddr o : retained) objc_release(env, o);
+  objc_release(env, data);
+}
+
+void index_object(Environment& env, GuestAddr archiver, GuestAddr obj, uint64_t uid) {
+  KeyedArchiverState& s = state(env, archiver);
+  if (s.object_index.emplace(obj, uid).second) s.retained.push_back(objc_retain(env, obj));
+}
+
+uint64_t append(Environment& env, GuestAddr archiver, PlistValue v) {
+  KeyedArchiverState& s = state(env, archiver);
+  s.objects.push_back(std::move(v));
+  return s.objects.size() - 1;
+}
+
+// The UID of the class description: [name, "NSObject"] for an explicit name, else the chain of
+// the object's class up to its root ("?" for a class the registry does not know, ending it).
+uint64_t class_entry(Environment& env, GuestAddr archiver, std::optional<std::string> explicit_name, GuestAddr obj) {
+  std::vector<std::string> chain;
+  if (explicit_name) {
+    chain = {*explicit_name, "NSObject"};
+  } else {
+    ObjcRuntime& rt = objc_runtime(env);
+    for (GuestAddr cls = class_of(env, obj); cls;) {
+      ClassRecord* rec = rt.record(cls);
+      if (!rec) {
+        chain.push_back("?");
+        break;
+      }
+      chain.push_back(rec->name);
+      cls = rec->superclass;
+    }
+    if (chain.empty()) chain.push_back("?");
+  }
+  KeyedArchiverState& s = state(env, archiver);
+  if (auto it = s.class_index.find(chain[0]); it != s.class_index.end()) return it->second;
+  PlistDict d;
+  d.set("$classname", PlistValue(chain[0]));
+  PlistArray names;
+  for (const std::string& n : chain) names.push_back(PlistValue(n));
+  d.set("$classes", PlistValue(std::move(names)));
+  s.objects.push_back(PlistValue(std::move(d)));
+  uint64_t uid = s.objects.size() - 1;
+  s.class_index.emplace(chain[0], uid);
+  return uid;
+}
+
+// An object entry of a fixed class: the description first, then {"$class", keys...}.
+uint64_t fixed_entry(Environment& env, GuestAddr archiver, GuestAddr obj, const std::string& cls,
+                     std::vector<std::pair<std::string, PlistValue>> keys) {
+  uint64_t desc = class_entry(env, archiver, cls, obj);
+  PlistDict d;
+  d.set("$class", PlistValue(PlistUid{desc}));
+  for (auto& [k, v] : keys) d.set(std::move(k), std::move(v));
+  uint64_t uid = append(env, archiver, PlistValue(std::move(d)));
+  index_object(env, archiver, obj, uid);
+  return uid;
+}
+
+uint64_t reserve_slot(Environment& env, GuestAddr archiver, GuestAddr obj) {
+  uint64_t uid = append(env, archiver, PlistValue("$null"));
+  index_object(env, archiver, obj, uid);
+  return uid;
+}
+void fill_slot(Environment& env, GuestAddr archiver, uint64_t uid, PlistDict d) {
+  state(env, archiver).objects[uid] = PlistValue(std::move(d));
+}
+
+std::string collection_class_name(Environment& env, GuestAddr obj, const std::string& mutable_name,
+                                  const std::string& immutable_name) {
+  std::string own(objc_class_name(objc_runtime(env), class_of(env, obj)));
+  if (own.find("Mutable") != std::string::npos || objc_is_kind_of_class_named(env, obj, mutable_name))
+    return mutable_name;
+  return immutable_name;
+}
+
+PlistArray uid_array(const std::vector<uint64_t>& uids) {
+  PlistArray a(uids.size());
+  for (size_t i = 0; i < uids.size(); i++) a[i] = PlistValue(PlistUid{uids[i]});
+  return a;
+}
+
+// Counts one nested collection or encodeWithCoder: while it is encoded.
+class NestingScope {
+ public:
+  NestingScope(Environment& env, GuestAddr archiver) : env_(env), archiver_(archiver) {
+    if (++state(env, archiver).depth > kArchiveMaxNesting)
+      env_guest_crash(env, "NSKeyedArchiver: object graph nested deeper than " + std::to_string(kArchiveMaxNesting) +
+                               " objects");
+  }
+  ~NestingScope() {
+    if (KeyedArchiverState* s = objc_host_object_get_keyed_archiver(objc_runtime(env_), archiver_)) s->depth--;
+  }
+  NestingScope(const NestingScope&) = delete;
+  NestingScope& operator=(const NestingScope&) = delete;
+
+ private:
+  Environment& env_;
+  GuestAddr archiver_;
+};
+
+uint64_t encode_object(Environment& env, GuestAddr a, GuestAddr o);
+
+uint64_t encode_object_with_coder(Environment& env, GuestAddr a, GuestAddr o) {
+  NestingScope nesting(env, a);
+  GuestAddr r = o;
+  if (objc_responds_to_selector_named(env, o, "replacementObjectForKeyedArchiver:")) {
+    GuestAddr replacement = send(env, o, "replacementObjectForKeyedArchiver:", {a});
+    if (replacement) r = replacement;
+  }
+  uint64_t uid = reserve_slot(env, a, o);
+  if (r != o) index_object(env, a, r, uid);
+  state(env, a).dictionaries.emplace_back();
+  send(env, r, "encodeWithCoder:", {a});
+  KeyedArchiverState* s = &state(env, a);
+  PlistDict d;
+  if (!s->dictionaries.empty()) {
+    d = std::move(s->dictionaries.back());
+    s->dictionaries.pop_back();
+  }
+  std::optional<std::string> explicit_name;
+  if (objc_responds_to_selector_named(env, r, "classForKeyedArchiver")) {
+    GuestAddr cls = send(env, r, "classForKeyedArchiver");
+    if (cls) {
+      std::string name(objc_class_name(objc_runtime(env), cls));
+      if (name != objc_class_name(objc_runtime(env), class_of(env, r))) explicit_name = name;
+    }
+  }
+  uint64_t desc = class_entry(env, a, explicit_name, r);
+  d.set("$class", PlistValue(PlistUid{desc}));
+  fill_slot(env, a, uid, std::move(d));
+  return uid;
+}
+
+uint64_t encode_object(Environment& env, GuestAddr a, GuestAddr o) {
+  if (!o) return 0;
+  {
+    KeyedArchiverState& s = state(env, a);
+    if (auto it = s.object_index.find(o); it != s.object_index.end()) return it->second;
+  }
+  if (objc_is_kind_of_class_named(env, o, "NSString")) {
+    std::string text = ns_string_to_utf8(env, o);
+    if (objc_is_kind_of_class_named(env, o, "NSMutableString"))
+      return fixed_entry(env, a, o, "NSMutableString", {{"NS.string", PlistValue(std::move(text))}});
+    uint64_t uid = append(env, a, PlistValue(std::move(text)));
+    index_object(env, a, o, uid);
+    return uid;
+  }
+  if (objc_is_kind_of_class_named(env, o, "NSNumber")) {
+    std::optional<NumberValue> n = ns_number_value_of(env, o);
+    PlistValue v = PlistValue::integer(0);
+    if (n) switch (n->kind) {
+        case NumberValue::Kind::Bool: v = PlistValue(n->b); break;
+        case NumberValue::Kind::Int: v = PlistValue::integer(n->i); break;
+        case NumberValue::Kind::UInt: v = PlistValue::unsigned_integer(n->u); break;
+        case NumberValue::Kind::Float: v = PlistValue(double(n->f)); break;
+        case NumberValue::Kind::Double: v = PlistValue(n->d); break;
+      }
+    uint64_t uid = append(env, a, std::move(v));
+    index_object(env, a, o, uid);
+    return uid;
+  }
+  if (objc_is_kind_of_class_named(env, o, "NSData")) {
+    PlistData bytes = ns_data_bytes(env, o);
+    if (objc_is_kind_of_class_named(env, o, "NSMutableData"))
+      return fixed_entry(env, a, o, "NSMutableData", {{"NS.data", PlistValue(std::move(bytes))}});
+    uint64_t uid = append(env, a, PlistValue(std::move(bytes)));
+    index_object(env, a, o, uid);
+    return uid;
+  }
+  if (objc_is_kind_of_class_named(env, o, "NSNull")) return fixed_entry(env, a, o, "NSNull", {});
+  if (objc_is_kind_of_class_named(env, o, "NSDate"))
+    return fixed_entry(env, a, o, "NSDate", {{"NS.time", PlistValue(ns_date_reference_seconds(env, o))}});
+  bool is_set = objc_is_kind_of_class_named(env, o, "NSSet");
+  if (is_set || objc_is_kind_of_class_named(env, o, "NSArray")) {
+    NestingScope nesting(env, a);
+    std::string name = is_set ? collection_class_name(env, o, "NSMutableSet", "NSSet")
+                              : collection_class_name(env, o, "NSMutableArray", "NSArray");
+    uint64_t uid = reserve_slot(env, a, o);
+    std::vector<uint64_t> members;
+    for (GuestAddr m : is_set ? ns_set_to_vec(env, o) : ns_array_to_vec(env, o)) members.push_back(encode_object(env, a, m));
+    uint64_t desc = class_entry(env, a, name, o);
+    PlistDict d;
+    d.set("$class", PlistValue(PlistUid{desc}));
+    d.set("NS.objects", PlistValue(uid_array(members)));
+    fill_slot(env, a, uid, std::move(d));
+    return uid;
+  }
+  if (objc_is_kind_of_class_named(env, o, "NSDictionary")) {
+    NestingScope nesting(env, a);
+    std::string name = collection_class_name(env, o, "NSMutableDictionary", "NSDictionary");
+    uint64_t uid = reserve_slot(env, a, o);
+    std::vector<uint64_t> keys, values;
+    for (auto [k, v] : ns_dictionary_keys(env, o)) {
+      keys.push_back(encode_object(env, a, k));
+      values.push_back(encode_object(env, a, v));
+    }
+    uint64_t desc = class_entry(env, a, name, o);
+    PlistDict d;
+    d.set("$class", PlistValue(PlistUid{desc}));
+    d.set("NS.keys", PlistValue(uid_array(keys)));
+    d.set("NS.objects", PlistValue(uid_array(values)));
+    fill_slot(env, a, uid, std::move(d));
+    return uid;
+  }
+  if (objc_responds_to_selector_named(env, o, "encodeWithCoder:")) return encode_object_with_coder(env, a, o);
+  objc_raise_exception(env, "NSInvalidArgumentException",
+                       "-[" + std::string(objc_class_name(objc_runtime(env), class_of(env, o))) +
+                           " encodeWithCoder:]: unrecognized selector sent to instance " + objc_hex(o));
+}
+
+// Sets the key in the innermost dictionary; dropped when there is none.
+void set_key(Environment& env, GuestAddr a, GuestAddr key, PlistValue v) {
+  std::string k = ns_string_to_utf8(env, key);
+  KeyedArchiverState& s = state(env, a);
+  if (!s.dictionaries.empty()) s.dictionaries.back().set(std::move(k), std::move(v));
+}
+
+std::vector<uint8_t> serialise(Environment& env, GuestAddr a) {
+  KeyedArchiverState& s = state(env, a);
+  s.finished = true;
+  PlistDict root;
+  root.set("$version", PlistValue::integer(100000));
+  root.set("$archiver", PlistValue("NSKeyedArchiver"));
+  root.set("$top", PlistValue(s.dictionaries.empty() ? PlistDict() : s.dictionaries.front()));
+  root.set("$objects", PlistValue(s.objects));
+  PlistWriteResult w = s.xml ? plist_write_xml(PlistValue(std::move(root))) : plist_write_binary(PlistValue(std::move(root)));
+  if (!w) env_guest_crash(env, "NSKeyedArchiver: cannot serialise archive: " + w.error);
+  return std::move(w.bytes);
+}
+
+std::string geometry_text(std::initializer_list<float> values, bool rect) {
+  std::vector<std::string> t;
+  for (float v : values) t.push_back(ns_archiver_number_text(v));
+  if (rect) return "{{" + t[0] + ", " + t[1] + "}, {" + t[2] + ", " + t[3] + "}}";
+  return "{" + t[0] + ", " + t[1] + "}";
+}
+
+// ---- methods ----
+
+GuestAddr NSKeyedArchiver_initForWritingWithMutableData(Environment& env, GuestAddr self, GuestAddr, GuestAddr data) {
+  KeyedArchiverState fresh;
+  fresh.data = objc_retain(env, data);
+  std::unique_ptr<HostState> old = objc_host_object_take(objc_runtime(env), self);
+  objc_host_object_insert_keyed_archiver(objc_runtime(env), self, std::move(fresh));
+  if (KeyedArchiverState* s = host_state_cast<KeyedArchiverState>(old.get())) release_state(env, *s);
+  return self;
+}
+void NSKeyedArchiver_setOutputFormat(Environment& env, GuestAddr self, GuestAddr, uint32_t format) {
+  state(env, self).xml = format == 100;
+}
+uint32_t NSKeyedArchiver_outputFormat(Environment& env, GuestAddr self, GuestAddr) {
+  return state(env, self).xml ? 100 : 200;
+}
+void NSKeyedArchiver_finishEncoding(Environment& env, GuestAddr self, GuestAddr) {
+  if (state(env, self).finished) return;
+  std::vector<uint8_t> bytes = serialise(env, self);
+  GuestAddr data = state(env, self).data;
+  if (!data) return;
+  if (bytes.size() > UINT32_MAX) env_guest_crash(env, "guest heap exhausted");
+  GuestAddr block = env_heap(env).alloc(GuestSize(bytes.size()));
+  memory(env).write_bytes(block, bytes);
+  send(env, data, "appendBytes:length:", {block, uint32_t(bytes.size())});
+  env_heap(env).free(block);
+}
+void NSKeyedArchiver_encodeObject(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj, GuestAddr key) {
+  state(env, self);
+  uint64_t uid = encode_object(env, self, obj);
+  set_key(env, self, key, PlistValue(PlistUid{uid}));
+}
+void NSKeyedArchiver_encodeConditionalObject(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj,
+                                             GuestAddr key) {
+  KeyedArchiverState& s = state(env, self);
+  auto it = obj ? s.object_index.find(obj) : s.object_index.end();
+  set_key(env, self, key, PlistValue(PlistUid{it == s.object_index.end() ? 0 : it->second}));
+}
+void NSKeyedArchiver_encodeBool(Environment& env, GuestAddr self, GuestAddr, bool v, GuestAddr key) {
+  set_key(env, self, key, PlistValue(v));
+}
+void NSKeyedArchiver_encodeInt(Environment& env, GuestAddr self, GuestAddr, int32_t v, GuestAddr key) {
+  set_key(env, self, key, PlistValue::integer(v));
+}
+void NSKeyedArchiver_encodeInt64(Environment& env, GuestAddr self, GuestAddr, int64_t v, GuestAddr key) {
+  set_key(env, self, key, PlistValue::integer(v));
+}
+void NSKeyedArchiver_encodeFloat(Environment& env, GuestAddr self, GuestAddr, float v, GuestAddr key) {
+  set_key(env, self, key, PlistValue(double(v)));
+}
+void NSKeyedArchiver_encodeDouble(Environment& env, GuestAddr self, GuestAddr, double v, GuestAddr key) {
+  set_key(env, self, key, PlistValue(v));
+}
+void NSKeyedArchiver_encodeBytes(Environment& env, GuestAddr self, GuestAddr, GuestAddr bytes, uint32_t length,
+                                 GuestAddr key) {
+  state(env, self);
+  PlistData copy;
+  if (bytes) {
+    std::span<uint8_t> s = memory(env).bytes(bytes, length);
+    copy.assign(s.begin(), s.end());
+  }
+  set_key(env, self, key, PlistValue(std::move(copy)));
+}
+void NSKeyedArchiver_encodeCGPoint(Environment& env, GuestAddr self, GuestAddr, CGPoint p, GuestAddr key) {
+  set_key(env, self, key, PlistValue(geometry_text({p.x, p.y}, false)));
+}
+void NSKeyedArchiver_encodeCGSize(Environment& env, GuestAddr self, GuestAddr, CGSize s, GuestAddr key) {
+  set_key(env, self, key, PlistValue(geometry_text({s.width, s.height}, false)));
+}
+void NSKeyedArchiver_encodeCGRect(Environment& env, GuestAddr self, GuestAddr, CGRect r, GuestAddr key) {
+  set_key(env, self, key,
+          PlistValue(geometry_text({r.origin.x, r.origin.y, r.size.width, r.size.height}, true)));
+}
+bool NSKeyedArchiver_allowsKeyedCoding(Environment&, GuestAddr, GuestAddr) { return true; }
+void NSKeyedArchiver_dealloc(Environment& env, GuestAddr self, GuestAddr) {
+  std::unique_ptr<HostState> taken = objc_host_object_take(objc_runtime(env), self);
+  if (KeyedArchiverState* s = host_state_cast<KeyedArchiverState>(taken.get())) release_state(env, *s);
+  taken.reset();
+  objc_free_object(env, self);
+}
+
+GuestAddr NSKeyedArchiver_class_archivedDataWithRootObject(Environment& env, GuestAddr, GuestAddr, GuestAddr root) {
+  std::vector<uint8_t> bytes = ns_archiver_archive_root(env, root);
+  return objc_autorelease(env, ns_data_new_with_bytes(env, objc_class_by_name(env, "NSData"), bytes));
+}
+bool NSKeyedArchiver_class_archiveRootObject(Environment& env, GuestAddr, GuestAddr, GuestAddr root, GuestAddr path) {
+  std::vector<uint8_t> bytes = ns_archiver_archive_root(env, root);
+  return ns_write_guest_file(env, path, bytes, false);
+}
+
+constexpr HostMethod kClassMethods[] = {
+    {"archivedDataWithRootObject:", host_fn<&NSKeyedArchiver_class_archivedDataWithRootObject>},
+    {"archiveRootObject:toFile:", host_fn<&NSKeyedArchiver_class_archiveRootObject>},
+};
+constexpr HostMethod kInstanceMethods[] = {
+    {"initForWritingWithMutableData:", host_fn<&NSKeyedArchiver_initForWritingWithMutableData>},
+    {"setOutputFormat:", host_fn<&NSKeyedArchiver_setOutputFormat>},
+    {"outputFormat", host_fn<&NSKeyedArchiver_outputFormat>},
+    {"finishEncoding", host_fn<&NSKeyedArchiver_finishEncoding>},
+    {"encodeObject:forKey:", host_fn<&NSKeyedArchiver_encodeObject>},
+    {"encodeConditionalObject:forKey:", host_fn<&NSKeyedArchiver_encodeConditionalObject>},
+    {"encodeBool:forKey:", host_fn<&NSKeyedArchiver_encodeBool>},
+    {"encodeInt:forKey:", host_fn<&NSKeyedArchiver_encodeInt>},
+    {"encodeInteger:forKey:", host_fn<&NSKeyedArchiver_encodeInt>},
+    {"encodeInt32:forKey:", host_fn<&NSKeyedArchiver_encodeInt>},
+    {"encodeInt64:forKey:", host_fn<&NSKeyedArchiver_encodeInt64>},
+    {"encodeFloat:forKey:", host_fn<&NSKeyedArchiver_encodeFloat>},
+    {"encodeDouble:forKey:", host_fn<&NSKeyedArchiver_encodeDouble>},
+    {"encodeBytes:length:forKey:", host_fn<&NSKeyedArchiver_encodeBytes>},
+    {"encodeCGPoint:forKey:", host_fn<&NSKeyedArchiver_encodeCGPoint>},
+    {"encodeCGSize:forKey:", host_fn<&NSKeyedArchiver_encodeCGSize>},
+    {"encodeCGRect:forKey:", host_fn<&NSKeyedArchiver_encodeCGRect>},
+    {"allowsKeyedCoding", host_fn<&NSKeyedArchiver_allowsKeyedCoding>, HostCallKind::leaf},
+    {"dealloc", host_fn<&NSKeyedArchiver_dealloc>},
+};
+constexpr HostClassDescriptor kClasses[] = {
+    {"NSKeyedArchiver", kClassMethods, kInstanceMethods, "NSCoder"},
+};
+
+}  // namespace
+
+std::string ns_archiver_number_text(float v) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
+  if (v == 0) return "0";
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+  return ec == std::errc() ? std::string(buf, end) : std::string("0");
+}
+
+std::vector<uint8_t> ns_archiver_archive_root(Environment& env, GuestAddr root) {
+  GuestAddr a = objc_alloc_instance(env, objc_class_by_name(env, "NSKeyedArchiver"));
+  objc_host_object_insert_keyed_archiver(objc_runtime(env), a, KeyedArchiverState{});
+  // The archiver dies with its state when the encoding ends normally; an exception from the app's
+  // encodeWithCoder: leaves both behind, since releasing runs guest code.
+  struct Finally {
+    Environment& env;
+    GuestAddr a;
+    int exceptions = std::uncaught_exceptions();
+    ~Finally() {
+      if (std::uncaught_exceptions() > exceptions) return;
+      std::unique_ptr<HostState> taken = objc_host_object_take(objc_runtime(env), a);
+      if (KeyedArchiverState* s = host_state_cast<KeyedArchiverState>(taken.get())) release_state(env, *s);
+      taken.reset();
+      objc_free_object(env, a);
+    }
+  } finally{env, a};
+  uint64_t uid = encode_object(env, a, root);
+  KeyedArchiverState& s = state(env, a);
+  if (!s.dictionaries.empty()) s.dictionaries.back().set("root", PlistValue(PlistUid{uid}));
+  return serialise(env, a);
+}
+
+std::span<const HostClassDescriptor> foundation_archiver_classes() { return kClasses; }
+
+}  // namespace vh

@@ -1,0 +1,552 @@
+#include "runtime/foundation/coder.h"
+
+#include <cmath>
+
+#include "runtime/abi/adapter.h"
+#include "runtime/foundation/array.h"
+#include "runtime/foundation/data.h"
+#include "runtime/foundation/date.h"
+#include "runtime/foundation/dictionary.h"
+#include "runtime/foundation/number.h"
+#include "runtime/foundation/set.h"
+#include "runtime/foundation/string.h"
+#include "runtime/frameworks/cg/geometry.h"
+#include "runtime/libc/libc_env.h"
+#include "runtime/libc/text.h"
+#include "runtime/objc/exception.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
+#include "runtime/objc/objc_env.h"
+#include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
+#include "runtime/objc/store.h"
+#include "runtime/core/run_loop.h"
+#include "runtime/alloc/heap.h"
+
+namespace vh {
+
+VH_HOST_STATE_ACCESSORS(KeyedDecoderState, keyed_decoder)
+
+namespace {
+
+constexpr std::string_view kIncomprehensible =
+    "*** -[NSKeyedUnarchiver initForReadingWithData:]: incomprehensible archive";
+
+GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
+GuestAddr class_of(Environment& env, GuestAddr obj) { return memory(env).read_u32(obj); }
+GuestAddr send(Environment& env, GuestAddr receiver, std::string_view sel, std::initializer_list<uint32_t> args = {}) {
+  return objc_send_message(env, receiver, objc_intern_selector(env, sel), args).first;
+}
+
+// x truncated toward zero and clamped to the signed 64-bit range; NaN gives 0.
+int64_t trunc64(double x) {
+  if (std::isnan(x)) return 0;
+  if (x >= 9223372036854775808.0) return INT64_MAX;
+  if (x <= -9223372036854775808.0) return INT64_MIN;
+  return static_cast<int64_t>(x);
+}
+
+using Kind = ArchiveValue::Kind;
+
+int64_t value_int64(const std::optional<ArchiveValue>& v) {
+  if (!v) return 0;
+  switch (v->kind) {
+    case Kind::Integer: return v->integer;
+    case Kind::Boolean: return v->boolean ? 1 : 0;
+    case Kind::Real: return trunc64(v->real);
+    default: return 0;
+  }
+}
+double value_double(const std::optional<ArchiveValue>& v) {
+  if (!v) return 0;
+  switch (v->kind) {
+    case Kind::Integer: return double(v->integer);
+    case Kind::Boolean: return v->boolean ? 1.0 : 0.0;
+    case Kind::Real: return v->real;
+    default: return 0;
+  }
+}
+bool value_bool(const std::optional<ArchiveValue>& v) {
+  if (!v) return false;
+  switch (v->kind) {
+    case Kind::Integer: return v->integer != 0;
+    case Kind::Boolean: return v->boolean;
+    case Kind::Real: return trunc64(v->real) != 0;
+    default: return false;
+  }
+}
+
+std::string key_text(Environment& env, GuestAddr key) { return ns_string_to_utf8(env, key); }
+std::optional<ArchiveValue> lookup(Environment& env, GuestAddr self, GuestAddr key) {
+  return ns_coder_lookup_key(env, self, key_text(env, key));
+}
+
+// The first of the keys that is present.
+std::optional<ArchiveValue> first_present(Environment& env, GuestAddr decoder,
+                                          std::initializer_list<std::string_view> keys) {
+  for (std::string_view k : keys)
+    if (auto v = ns_coder_lookup_key(env, decoder, k)) return v;
+  return std::nullopt;
+}
+
+KeyedDecoderState* decoder_state(Environment& env, GuestAddr obj) {
+  return obj ? objc_host_object_get_keyed_decoder(objc_runtime(env), obj) : nullptr;
+}
+
+// ---- NSCoder ----
+
+bool NSCoder_requiresSecureCoding(Environment&, GuestAddr, GuestAddr) { return false; }
+bool NSCoder_allowsKeyedCoding(Environment&, GuestAddr, GuestAddr) { return true; }
+[[noreturn]] void unkeyed(Environment& env, GuestAddr self) {
+  ns_coder_state(env, self);
+  env_guest_crash(env, env_current_host_call_name(env) +
+                           " on a keyed decoder: unkeyed coding is not available on this coder");
+}
+GuestAddr NSCoder_decodeObject(Environment& env, GuestAddr self, GuestAddr) { unkeyed(env, self); }
+void NSCoder_decodeValueOfObjCType(Environment& env, GuestAddr self, GuestAddr, GuestAddr, GuestAddr) {
+  unkeyed(env, self);
+}
+
+int32_t NSCoder_decodeInt(Environment& env, GuestAddr self, GuestAddr, GuestAddr key) {
+  return int32_t(uint32_t(uint64_t(value_int64(lookup(env, self, key)))));
+}
+int64_t NSCoder_decodeInt64(Environment& env, GuestAddr self, GuestAddr, GuestAddr key) {
+  return value_int64(lookup(env, self, key));
+}
+bool NSCoder_decodeBool(Environment& env, GuestAddr self, GuestAddr, GuestAddr key) {
+  return value_bool(lookup(env, self, key));
+}
+float NSCoder_decodeFloat(Environment& env, GuestAddr self, GuestAddr, GuestAddr key) {
+  return static_cast<float>(value_double(lookup(env, self, key)));
+}
+double NSCoder_decodeDouble(Environment& env, GuestAddr self, GuestAddr, GuestAddr key) {
+  return value_double(lookup(env, self, key));
+}
+GuestAddr NSCoder_decodeObjectForKey(Environment& env, GuestAddr self, GuestAddr, GuestAddr key) {
+  std::optional<ArchiveValue> v = lookup(env, self, key);
+  return v ? ns_coder_decode_object_value(env, self, *v) : 0;
+}
+bool NSCoder_containsValueForKey(Environment& env, GuestAddr self, GuestAddr, GuestAddr key) {
+  return lookup(env, self, key).has_value();
+}
+GuestAddr NSCoder_decodeBytes(Environment& env, GuestAddr self, GuestAddr, GuestAddr key, GuestAddr length_out) {
+  std::optional<ArchiveValue> v = lookup(env, self, key);
+  GuestAddr block = 0;
+  uint32_t length = 0;
+  if (v && v->is(Kind::Data)) {
+    if (v->data.size() > UINT32_MAX) env_guest_crash(env, "guest heap exhausted");
+    length = uint32_t(v->data.size());
+    block = env_heap(env).alloc(length);
+    memory(env).write_bytes(block, v->data);
+    ns_coder_state(env, self).buffers.push_back(block);
+  }
+  if (length_out) memory(env).write_u32(length_out, length);
+  return block;
+}
+CGRect NSCoder_decodeCGRect(Environment& env, GuestAddr self, GuestAddr, GuestAddr key) {
+  return ns_coder_decode_rect(env, self, key_text(env, key));
+}
+CGSize NSCoder_decodeCGSize(Environment& env, GuestAddr self, GuestAddr, GuestAddr key) {
+  return ns_coder_decode_size(env, self, key_text(env, key));
+}
+CGPoint NSCoder_decodeCGPoint(Environment& env, GuestAddr self, GuestAddr, GuestAddr key) {
+  return ns_coder_decode_point(env, self, key_text(env, key));
+}
+CGAffineTransform NSCoder_decodeCGAffineTransform(Environment& env, GuestAddr self, GuestAddr, GuestAddr key) {
+  return ns_coder_decode_affine_transform(env, self, key_text(env, key));
+}
+UIEdgeInsets NSCoder_decodeUIEdgeInsets(Environment& env, GuestAddr self, GuestAddr, GuestAddr key) {
+  std::vector<float> n = ns_coder_decode_numbers(env, self, key_text(env, key), 4);
+  return UIEdgeInsets{n[0], n[1], n[2], n[3]};
+}
+
+// Frees the buffers, releases what was decoded (archive order) and then the plain-value objects
+// (in the order made), then frees the receiver.
+void NSCoder_dealloc(Environment& env, GuestAddr self, GuestAddr) {
+  std::unique_ptr<HostState> taken = objc_host_object_take(objc_runtime(env), self);
+  if (KeyedDecoderState* s = host_state_cast<KeyedDecoderState>(taken.get())) {
+    for (GuestAddr b : s->buffers) env_heap(env).free(b);
+    for (const KeyedDecoderState::Decoded& d : s->decoded)
+      if (d.done && d.object) objc_release(env, d.object);
+    for (GuestAddr o : s->plain_objects) objc_release(env, o);
+  }
+  taken.reset();
+  objc_free_object(env, self);
+}
+
+// ---- NSKeyedUnarchiver ----
+
+GuestAddr NSKeyedUnarchiver_class_unarchiveObjectWithData(Environment& env, GuestAddr, GuestAddr, GuestAddr data) {
+  ArchiveReadResult r = ns_keyed_archive_parse_data(env, data);
+  if (!std::holds_alternative<DecodedArchive>(r)) {
+    if (!data) return 0;
+    objc_raise_exception(env, "NSInvalidArgumentException", std::string(kIncomprehensible));
+  }
+  return ns_keyed_unarchive_root(env, std::move(std::get<DecodedArchive>(r)));
+}
+GuestAddr NSKeyedUnarchiver_class_unarchiveObjectWithFile(Environment& env, GuestAddr, GuestAddr, GuestAddr path) {
+  std::optional<std::vector<uint8_t>> bytes = ns_data_read_file(env, path);
+  if (!bytes) return 0;
+  ArchiveReadResult r = ns_keyed_archive_parse(*bytes);
+  if (!std::holds_alternative<DecodedArchive>(r)) return 0;
+  return ns_keyed_unarchive_root(env, std::move(std::get<DecodedArchive>(r)));
+}
+
+KeyedDecoderState fresh_state(DecodedArchive archive, GuestAddr owner,
+                              std::vector<std::pair<std::string, GuestAddr>> external) {
+  KeyedDecoderState s;
+  s.top = archive.top;
+  s.from_nib = archive.from_nib;
+  s.decoded.resize(archive.objects.size());
+  s.stack = {archive.top};
+  s.archive = std::move(archive);
+  s.external = std::move(external);
+  s.owner = owner;
+  return s;
+}
+
+GuestAddr NSKeyedUnarchiver_initForReadingWithData(Environment& env, GuestAddr self, GuestAddr, GuestAddr data) {
+  ArchiveReadResult r = ns_keyed_archive_parse_data(env, data);
+  if (!std::holds_alternative<DecodedArchive>(r)) {
+    objc_free_object(env, self);
+    objc_raise_exception(env, "NSInvalidArgumentException", std::string(kIncomprehensible));
+  }
+  objc_host_object_insert_keyed_decoder(objc_runtime(env), self,
+                                        fresh_state(std::move(std::get<DecodedArchive>(r)), 0, {}));
+  return self;
+}
+void NSKeyedUnarchiver_setDelegate(Environment& env, GuestAddr self, GuestAddr, GuestAddr delegate) {
+  ns_coder_state(env, self).delegate = delegate;
+}
+GuestAddr NSKeyedUnarchiver_delegate(Environment& env, GuestAddr self, GuestAddr) {
+  return ns_coder_state(env, self).delegate;
+}
+void NSKeyedUnarchiver_finishDecoding(Environment&, GuestAddr, GuestAddr) {}
+
+// ---- the value classes' initWithCoder: ----
+
+// A receiver that initWithCoder: replaces: freed, unless a reference reached it while it was
+// being decoded (a collection inside itself), when it is released so no freed id is handed out.
+void drop_receiver(Environment& env, GuestAddr decoder, GuestAddr self) {
+  KeyedDecoderState* s = decoder_state(env, decoder);
+  if (s && !s->stack.empty() && s->stack.back() < s->decoded.size()) {
+    const KeyedDecoderState::Decoded& d = s->decoded[s->stack.back()];
+    if (d.object == self && d.back_referenced) {
+      objc_release(env, self);
+      return;
+    }
+  }
+  objc_free_object(env, self);
+}
+
+GuestAddr NSString_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  std::optional<ArchiveValue> v = first_present(env, coder, {"NS.bytes", "NS.string"});
+  std::string text;
+  if (v && v->is(Kind::String)) text = libc_utf8_lossy(v->text);
+  else if (v && v->is(Kind::Data))
+    text = libc_utf8_lossy(std::string_view(reinterpret_cast<const char*>(v->data.data()), v->data.size()));
+  NsStringState state;
+  state.text = std::move(text);
+  objc_host_object_insert_nsstring(objc_runtime(env), self, std::move(state));
+  return self;
+}
+GuestAddr NSData_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  std::optional<ArchiveValue> v = first_present(env, coder, {"NS.bytes", "NS.data"});
+  std::vector<uint8_t> bytes;
+  if (v && v->is(Kind::Data)) bytes = std::move(v->data);
+  GuestAddr made = ns_data_new_with_bytes(env, class_of(env, self), bytes);
+  drop_receiver(env, coder, self);
+  return made;
+}
+GuestAddr NSNumber_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  NumberValue n;
+  if (auto real = first_present(env, coder, {"NS.dblval", "NS.floatval"})) {
+    n = NumberValue::of_double(real->is(Kind::Integer) ? double(real->integer)
+                               : real->is(Kind::Real)  ? real->real
+                                                       : 0.0);
+  } else if (auto b = ns_coder_lookup_key(env, coder, "NS.boolval")) {
+    n = NumberValue::of_bool((b->is(Kind::Boolean) && b->boolean) || (b->is(Kind::Integer) && b->integer != 0));
+  } else {
+    n = NumberValue::of_int(value_int64(ns_coder_lookup_key(env, coder, "NS.intval")));
+  }
+  objc_host_object_insert_nsnumber(objc_runtime(env), self, n);
+  return self;
+}
+GuestAddr NSDate_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  double seconds = value_double(ns_coder_lookup_key(env, coder, "NS.time"));
+  objc_host_object_insert<NsDateState>(objc_runtime(env), self, NsDateState{seconds});
+  return self;
+}
+GuestAddr NSArray_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  std::vector<GuestAddr> members = ns_coder_decode_members(env, coder);
+  GuestAddr made = ns_array_new_with_objects(env, class_of(env, self), members);
+  drop_receiver(env, coder, self);
+  return made;
+}
+GuestAddr NSSet_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  std::vector<GuestAddr> members = ns_coder_decode_members(env, coder);
+  GuestAddr made = objc_alloc_instance(env, class_of(env, self));
+  objc_host_object_insert_nsset(objc_runtime(env), made, NsSetState{});
+  for (GuestAddr m : members) ns_set_add(env, made, m);
+  drop_receiver(env, coder, self);
+  return made;
+}
+GuestAddr NSDictionary_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  std::vector<NsPair> pairs;
+  if (ns_coder_state(env, coder).from_nib) {
+    std::vector<GuestAddr> members = ns_coder_decode_members(env, coder);
+    for (size_t i = 0; i + 1 < members.size(); i += 2) pairs.emplace_back(members[i], members[i + 1]);
+  } else {
+    std::optional<ArchiveValue> keys = ns_coder_lookup_key(env, coder, "NS.keys");
+    std::optional<ArchiveValue> objects = ns_coder_lookup_key(env, coder, "NS.objects");
+    if (keys && objects && keys->is(Kind::Array) && objects->is(Kind::Array)) {
+      size_t n = std::min(keys->items.size(), objects->items.size());
+      for (size_t i = 0; i < n; i++) {
+        GuestAddr k = ns_coder_decode_object_value(env, coder, keys->items[i]);
+        GuestAddr v = ns_coder_decode_object_value(env, coder, objects->items[i]);
+        pairs.emplace_back(k, v);
+      }
+    }
+  }
+  GuestAddr made = ns_dictionary_new_with_pairs(env, class_of(env, self), pairs);
+  drop_receiver(env, coder, self);
+  return made;
+}
+
+constexpr HostMethod kCoderMethods[] = {
+    {"requiresSecureCoding", host_fn<&NSCoder_requiresSecureCoding>, HostCallKind::leaf},
+    {"allowsKeyedCoding", host_fn<&NSCoder_allowsKeyedCoding>, HostCallKind::leaf},
+    {"dealloc", host_fn<&NSCoder_dealloc>},
+    {"decodeObject", host_fn<&NSCoder_decodeObject>},
+    {"decodeValueOfObjCType:at:", host_fn<&NSCoder_decodeValueOfObjCType>},
+    {"decodeIntForKey:", host_fn<&NSCoder_decodeInt>},
+    {"decodeIntegerForKey:", host_fn<&NSCoder_decodeInt>},
+    {"decodeInt32ForKey:", host_fn<&NSCoder_decodeInt>},
+    {"decodeInt64ForKey:", host_fn<&NSCoder_decodeInt64>},
+    {"decodeBoolForKey:", host_fn<&NSCoder_decodeBool>},
+    {"decodeFloatForKey:", host_fn<&NSCoder_decodeFloat>},
+    {"decodeDoubleForKey:", host_fn<&NSCoder_decodeDouble>},
+    {"decodeObjectForKey:", host_fn<&NSCoder_decodeObjectForKey>},
+    {"decodeBytesForKey:returnedLength:", host_fn<&NSCoder_decodeBytes>},
+    {"containsValueForKey:", host_fn<&NSCoder_containsValueForKey>},
+    {"decodeCGRectForKey:", host_fn<&NSCoder_decodeCGRect>},
+    {"decodeCGSizeForKey:", host_fn<&NSCoder_decodeCGSize>},
+    {"decodeCGPointForKey:", host_fn<&NSCoder_decodeCGPoint>},
+    {"decodeCGAffineTransformForKey:", host_fn<&NSCoder_decodeCGAffineTransform>},
+    {"decodeUIEdgeInsetsForKey:", host_fn<&NSCoder_decodeUIEdgeInsets>},
+};
+constexpr HostMethod kUnarchiverClassMethods[] = {
+    {"unarchiveObjectWithData:", host_fn<&NSKeyedUnarchiver_class_unarchiveObjectWithData>},
+    {"unarchiveObjectWithFile:", host_fn<&NSKeyedUnarchiver_class_unarchiveObjectWithFile>},
+};
+constexpr HostMethod kUnarchiverMethods[] = {
+    {"initForReadingWithData:", host_fn<&NSKeyedUnarchiver_initForReadingWithData>},
+    {"setDelegate:", host_fn<&NSKeyedUnarchiver_setDelegate>},
+    {"delegate", host_fn<&NSKeyedUnarchiver_delegate>},
+    {"finishDecoding", host_fn<&NSKeyedUnarchiver_finishDecoding>},
+};
+constexpr HostClassDescriptor kClasses[] = {
+    {"NSCoder", {}, kCoderMethods, "NSObject"},
+    {"NSKeyedUnarchiver", kUnarchiverClassMethods, kUnarchiverMethods, "NSCoder"},
+    {"UINibDecoder", {}, {}, "NSCoder"},
+};
+
+constexpr HostMethod kStringCoding[] = {{"initWithCoder:", host_fn<&NSString_initWithCoder>}};
+constexpr HostMethod kDataCoding[] = {{"initWithCoder:", host_fn<&NSData_initWithCoder>}};
+constexpr HostMethod kNumberCoding[] = {{"initWithCoder:", host_fn<&NSNumber_initWithCoder>}};
+constexpr HostMethod kDateCoding[] = {{"initWithCoder:", host_fn<&NSDate_initWithCoder>}};
+constexpr HostMethod kArrayCoding[] = {{"initWithCoder:", host_fn<&NSArray_initWithCoder>}};
+constexpr HostMethod kSetCoding[] = {{"initWithCoder:", host_fn<&NSSet_initWithCoder>}};
+constexpr HostMethod kDictionaryCoding[] = {{"initWithCoder:", host_fn<&NSDictionary_initWithCoder>}};
+constexpr HostCategoryDescriptor kCategories[] = {
+    {"NSString", {}, kStringCoding},   {"NSData", {}, kDataCoding}, {"NSNumber", {}, kNumberCoding},
+    {"NSDate", {}, kDateCoding},       {"NSArray", {}, kArrayCoding}, {"NSSet", {}, kSetCoding},
+    {"NSDictionary", {}, kDictionaryCoding},
+};
+
+}  // namespace
+
+KeyedDecoderState& ns_coder_state(Environment& env, GuestAddr decoder) {
+  if (KeyedDecoderState* s = decoder_state(env, decoder)) return *s;
+  env_guest_crash(env, "NSCoder method on an object that is not a keyed decoder (" + objc_hex(decoder) + ")");
+}
+
+ArchiveReadResult ns_keyed_archive_parse_data(Environment& env, GuestAddr data) {
+  std::vector<uint8_t> bytes = ns_data_bytes(env, data);
+  return ns_keyed_archive_parse(bytes);
+}
+
+GuestAddr ns_coder_new_decoder(Environment& env, std::string_view class_name, DecodedArchive archive, GuestAddr owner,
+                               std::vector<std::pair<std::string, GuestAddr>> external) {
+  GuestAddr d = objc_alloc_instance(env, objc_class_by_name(env, class_name));
+  objc_host_object_insert_keyed_decoder(objc_runtime(env), d,
+                                        fresh_state(std::move(archive), owner, std::move(external)));
+  return d;
+}
+
+std::optional<ArchiveValue> ns_coder_lookup_key(Environment& env, GuestAddr decoder, std::string_view key) {
+  KeyedDecoderState& s = ns_coder_state(env, decoder);
+  if (s.stack.empty()) return std::nullopt;
+  return s.archive.lookup(s.stack.back(), key);
+}
+
+GuestAddr ns_archive_value_to_object(Environment& env, const ArchiveValue& value) {
+  auto number = [&](const NumberValue& n) {
+    GuestAddr obj = objc_alloc_instance(env, objc_class_by_name(env, "NSNumber"));
+    objc_host_object_insert_nsnumber(objc_runtime(env), obj, n);
+    return obj;
+  };
+  switch (value.kind) {
+    case Kind::Integer: return number(NumberValue::of_int(value.integer));
+    case Kind::Boolean: return number(NumberValue::of_bool(value.boolean));
+    case Kind::Real: return number(NumberValue::of_double(value.real));
+    case Kind::Data: return ns_data_new_with_bytes(env, objc_class_by_name(env, "NSData"), value.data);
+    case Kind::String: return ns_string_from_utf8(env, libc_utf8_lossy(value.text));
+    case Kind::Array: {
+      std::vector<GuestAddr> items;
+      for (const ArchiveValue& e : value.items) items.push_back(ns_archive_value_to_object(env, e));
+      GuestAddr array = ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), items);
+      for (GuestAddr o : items) objc_release(env, o);
+      return array;
+    }
+    case Kind::Nil:
+    case Kind::ObjectRef: return 0;
+  }
+  return 0;
+}
+
+GuestAddr ns_coder_decode_object_value(Environment& env, GuestAddr decoder, const ArchiveValue& value) {
+  if (value.is(Kind::Nil)) return 0;
+  if (!value.is(Kind::ObjectRef)) {
+    GuestAddr obj = ns_archive_value_to_object(env, value);
+    if (obj) ns_coder_state(env, decoder).plain_objects.push_back(obj);
+    return obj;
+  }
+  const uint64_t i = value.ref;
+  KeyedDecoderState* s = &ns_coder_state(env, decoder);
+  if (i >= s->decoded.size())
+    env_guest_crash(env, "archive object reference " + std::to_string(i) + " is out of range");
+  if (s->decoded[i].done) {
+    if (s->decoded[i].in_progress) s->decoded[i].back_referenced = true;
+    return s->decoded[i].object;
+  }
+  if (const std::optional<ArchiveValue>& plain = s->archive.objects[i].plain) {
+    GuestAddr obj = ns_archive_value_to_object(env, *plain);
+    s = &ns_coder_state(env, decoder);
+    s->decoded[i].done = true;
+    s->decoded[i].object = obj;
+    return obj;
+  }
+  // The names are looked up in place: a long fallback list shared by many objects is not copied
+  // for each.
+  GuestAddr cls = 0;
+  for (uint32_t id : s->archive.object_class_ids(i))
+    if (std::optional<GuestAddr> c = objc_find_class_by_name(objc_runtime(env), s->archive.class_names[id])) {
+      cls = *c;
+      break;
+    }
+  if (!cls) {
+    std::string joined;
+    for (const std::string& n : s->archive.object_class_names(i)) joined += (joined.empty() ? "" : " / ") + n;
+    env_guest_crash(env, "archived object of class " + joined + " cannot be decoded: the class is not implemented");
+  }
+  if (s->stack.size() > kArchiveMaxNesting)
+    env_guest_crash(env, "archive nesting deeper than " + std::to_string(kArchiveMaxNesting) + " objects");
+
+  GuestAddr instance = send(env, cls, "alloc");
+  s = &ns_coder_state(env, decoder);
+  s->decoded[i] = {true, instance, true, false};
+  s->stack.push_back(i);
+  // The object stops being current when its initWithCoder: returns, or when an exception leaves
+  // it that the app may catch further out and go on decoding.
+  struct Current {
+    Environment& env;
+    GuestAddr decoder;
+    uint64_t index;
+    ~Current() {
+      if (KeyedDecoderState* st = decoder_state(env, decoder)) {
+        if (!st->stack.empty()) st->stack.pop_back();
+        st->decoded[index].in_progress = false;
+      }
+    }
+  };
+  GuestAddr r = 0;
+  {
+    Current current{env, decoder, i};
+    r = send(env, instance, "initWithCoder:", {decoder});
+  }
+  if (r) {
+    GuestAddr awake = objc_intern_selector(env, "awakeAfterUsingCoder:");
+    if (objc_cached_method_lookup(objc_runtime(env), class_of(env, r), awake))
+      r = objc_send_message(env, r, awake, {decoder}).first;
+  }
+  s = &ns_coder_state(env, decoder);
+  s->decoded[i].object = r;
+  return r;
+}
+
+GuestAddr ns_keyed_unarchive_root(Environment& env, DecodedArchive archive) {
+  GuestAddr d = ns_coder_new_decoder(env, "NSKeyedUnarchiver", std::move(archive), 0, {});
+  GuestAddr o = 0;
+  if (std::optional<ArchiveValue> v = ns_coder_lookup_key(env, d, "root")) {
+    o = ns_coder_decode_object_value(env, d, *v);
+    if (o) send(env, o, "retain");
+  }
+  send(env, d, "release");
+  if (!o) return 0;
+  return send(env, o, "autorelease");
+}
+
+std::vector<float> ns_coder_decode_numbers(Environment& env, GuestAddr decoder, std::string_view key, size_t n) {
+  std::vector<float> out;
+  if (std::optional<ArchiveValue> v = ns_coder_lookup_key(env, decoder, key)) {
+    if (v->is(Kind::ObjectRef)) {
+      GuestAddr obj = ns_coder_decode_object_value(env, decoder, *v);
+      if (obj) out = ns_text_numbers(ns_string_to_utf8(env, obj));
+    } else {
+      out = ns_archive_value_numbers(*v);
+    }
+  }
+  if (out.size() < n) out.resize(n, 0.0f);
+  return out;
+}
+
+CGRect ns_coder_decode_rect(Environment& env, GuestAddr decoder, std::string_view key) {
+  std::vector<float> n = ns_coder_decode_numbers(env, decoder, key, 4);
+  return CGRect{{n[0], n[1]}, {n[2], n[3]}};
+}
+CGSize ns_coder_decode_size(Environment& env, GuestAddr decoder, std::string_view key) {
+  std::vector<float> n = ns_coder_decode_numbers(env, decoder, key, 2);
+  return CGSize{n[0], n[1]};
+}
+CGPoint ns_coder_decode_point(Environment& env, GuestAddr decoder, std::string_view key) {
+  std::vector<float> n = ns_coder_decode_numbers(env, decoder, key, 2);
+  return CGPoint{n[0], n[1]};
+}
+CGAffineTransform ns_coder_decode_affine_transform(Environment& env, GuestAddr decoder, std::string_view key) {
+  if (!ns_coder_lookup_key(env, decoder, key)) return CGAffineTransform{};
+  std::vector<float> n = ns_coder_decode_numbers(env, decoder, key, 6);
+  return CGAffineTransform{n[0], n[1], n[2], n[3], n[4], n[5]};
+}
+
+std::vector<GuestAddr> ns_coder_decode_members(Environment& env, GuestAddr decoder) {
+  std::vector<ArchiveValue> values;
+  {
+    KeyedDecoderState& s = ns_coder_state(env, decoder);
+    if (s.stack.empty()) return {};
+    if (s.from_nib) {
+      for (const ArchiveEntry& e : s.archive.object_values(s.stack.back()))
+        if (s.archive.key_of(e) == "UINibEncoderEmptyKey") values.push_back(e.value);
+    } else if (std::optional<ArchiveValue> v = s.archive.lookup(s.stack.back(), "NS.objects")) {
+      if (v->is(Kind::Array)) values = std::move(v->items);
+    }
+  }
+  std::vector<GuestAddr> out;
+  for (const ArchiveValue& v : values) out.push_back(ns_coder_decode_object_value(env, decoder, v));
+  return out;
+}
+
+std::span<const HostClassDescriptor> foundation_coder_classes() { return kClasses; }
+std::span<const HostCategoryDescriptor> foundation_coder_categories() { return kCategories; }
+
+}  // namespace vh

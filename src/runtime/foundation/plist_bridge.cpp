@@ -1,0 +1,239 @@
+#include "runtime/foundation/plist_bridge.h"
+
+#include <algorithm>
+
+#include "common/plist.h"
+#include "runtime/abi/adapter.h"
+#include "runtime/core/fs.h"
+#include "runtime/foundation/array.h"
+#include "runtime/foundation/data.h"
+#include "runtime/foundation/date.h"
+#include "runtime/foundation/dictionary.h"
+#include "runtime/foundation/error.h"
+#include "runtime/foundation/number.h"
+#include "runtime/foundation/string.h"
+#include "runtime/libc/libc_env.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
+
+namespace vh {
+
+namespace {
+
+constexpr std::string_view kInvalid = "Property list invalid for format";
+constexpr uint32_t kXmlFormat = 100, kBinaryFormat = 200;
+
+GuestAddr number_object(Environment& env, const NumberValue& v) {
+  GuestAddr obj = objc_alloc_instance(env, objc_class_by_name(env, "NSNumber"));
+  objc_host_object_insert_nsnumber(objc_runtime(env), obj, v);
+  return obj;
+}
+
+// Converts one object; `open` holds the containers being converted (outermost first), so a
+// container met again inside itself, or nesting past the writers' limit, gives nothing.
+std::optional<PlistValue> to_plist(Environment& env, GuestAddr obj, std::vector<GuestAddr>& open) {
+  if (!obj) return std::nullopt;
+  ObjcRuntime& rt = objc_runtime(env);
+  if (objc_host_object_get_nsstring(rt, obj) || objc_is_kind_of_class_named(env, obj, "NSString"))
+    return PlistValue(ns_string_to_utf8(env, obj));
+  if (objc_is_kind_of_class_named(env, obj, "NSNumber")) {
+    std::optional<NumberValue> n = ns_number_value_of(env, obj);
+    if (!n) return std::nullopt;
+    switch (n->kind) {
+      case NumberValue::Kind::Bool: return PlistValue(n->b);
+      case NumberValue::Kind::Int: return PlistValue::integer(n->i);
+      case NumberValue::Kind::UInt: return PlistValue::unsigned_integer(n->u);
+      case NumberValue::Kind::Float: return PlistValue(double(n->f));
+      case NumberValue::Kind::Double: return PlistValue(n->d);
+    }
+    return std::nullopt;
+  }
+  if (objc_host_object_get_nsdata(rt, obj) || objc_is_kind_of_class_named(env, obj, "NSData"))
+    return PlistValue(PlistData(ns_data_bytes(env, obj)));
+  if (objc_is_kind_of_class_named(env, obj, "NSDate")) return PlistValue(PlistDate{ns_date_reference_seconds(env, obj)});
+  bool is_array = objc_is_kind_of_class_named(env, obj, "NSArray");
+  if (!is_array && !objc_is_kind_of_class_named(env, obj, "NSDictionary")) return std::nullopt;
+  if (open.size() >= size_t(kPlistMaxDepth) || std::find(open.begin(), open.end(), obj) != open.end())
+    return std::nullopt;
+  open.push_back(obj);
+  std::optional<PlistValue> out;
+  if (is_array) {
+    PlistArray items;
+    bool ok = true;
+    for (GuestAddr e : ns_array_to_vec(env, obj)) {
+      std::optional<PlistValue> v = to_plist(env, e, open);
+      if (!v) {
+        ok = false;
+        break;
+      }
+      items.push_back(std::move(*v));
+    }
+    if (ok) out = PlistValue(std::move(items));
+  } else {
+    PlistDict dict;
+    bool ok = true;
+    for (auto [k, v] : ns_dictionary_keys(env, obj)) {
+      std::optional<PlistValue> pv;
+      if (k && objc_is_kind_of_class_named(env, k, "NSString")) pv = to_plist(env, v, open);
+      if (!pv) {
+        ok = false;
+        break;
+      }
+      dict.set(ns_string_to_utf8(env, k), std::move(*pv));  // a repeated key keeps its first place
+    }
+    if (ok) out = PlistValue(std::move(dict));
+  }
+  open.pop_back();
+  return out;
+}
+
+std::optional<std::vector<uint8_t>> serialise(const PlistValue& tree, uint32_t format) {
+  PlistWriteResult w = format == kBinaryFormat ? plist_write_binary(tree) : plist_write_xml(tree);
+  if (!w) return std::nullopt;
+  return std::move(w.bytes);
+}
+
+GuestAddr autoreleased_data(Environment& env, std::span<const uint8_t> bytes) {
+  return objc_autorelease(env, ns_data_new_with_bytes(env, objc_class_by_name(env, "NSData"), bytes));
+}
+
+void store_word(Environment& env, GuestAddr at, uint32_t value) {
+  if (at) env_cpu(env).memory().write_u32(at, value);
+}
+GuestAddr autoreleased_string(Environment& env, std::string_view text) {
+  return objc_autorelease(env, ns_string_from_utf8(env, text));
+}
+
+// The write side of both forms; a failed conversion reports through `invalid`.
+template <class Invalid>
+GuestAddr write_data(Environment& env, GuestAddr plist, uint32_t format, Invalid invalid) {
+  std::optional<PlistValue> tree = ns_object_to_plist_value(env, plist);
+  if (!tree) {
+    invalid();
+    return 0;
+  }
+  std::optional<std::vector<uint8_t>> bytes = serialise(*tree, format);
+  return bytes ? autoreleased_data(env, *bytes) : 0;
+}
+
+// The read side of both forms; a reader failure reports its message through `failed`.
+template <class Failed>
+GuestAddr read_data(Environment& env, GuestAddr data, uint32_t options, GuestAddr format_out, Failed failed) {
+  std::vector<uint8_t> bytes = ns_data_bytes(env, data);
+  PlistResult read = plist_parse(bytes);
+  if (!read) {
+    failed(read.error);
+    return 0;
+  }
+  bool binary = bytes.size() >= 6 && std::equal(bytes.begin(), bytes.begin() + 6, "bplist");
+  store_word(env, format_out, binary ? kBinaryFormat : kXmlFormat);
+  return objc_autorelease(env, ns_object_from_plist_value(env, read.value, options != 0));
+}
+
+GuestAddr NSPropertyListSerialization_class_dataWithPropertyList(Environment& env, GuestAddr, GuestAddr,
+                                                                 GuestAddr plist, uint32_t format, uint32_t,
+                                                                 GuestAddr error_out) {
+  return write_data(env, plist, format,
+                    [&] { store_word(env, error_out, ns_error_new(env, "NSCocoaErrorDomain", 3851, kInvalid)); });
+}
+GuestAddr NSPropertyListSerialization_class_dataFromPropertyList(Environment& env, GuestAddr, GuestAddr,
+                                                                 GuestAddr plist, uint32_t format,
+                                                                 GuestAddr description_out) {
+  return write_data(env, plist, format, [&] { store_word(env, description_out, autoreleased_string(env, kInvalid)); });
+}
+GuestAddr NSPropertyListSerialization_class_propertyListWithData(Environment& env, GuestAddr, GuestAddr,
+                                                                 GuestAddr data, uint32_t options,
+                                                                 GuestAddr format_out, GuestAddr error_out) {
+  return read_data(env, data, options, format_out, [&](const std::string& message) {
+    store_word(env, error_out, ns_error_new(env, "NSCocoaErrorDomain", 3840, message));
+  });
+}
+GuestAddr NSPropertyListSerialization_class_propertyListFromData(Environment& env, GuestAddr, GuestAddr,
+                                                                 GuestAddr data, uint32_t option,
+                                                                 GuestAddr format_out, GuestAddr description_out) {
+  return read_data(env, data, option, format_out, [&](const std::string& message) {
+    store_word(env, description_out, autoreleased_string(env, message));
+  });
+}
+
+constexpr HostMethod kClassMethods[] = {
+    {"dataWithPropertyList:format:options:error:", host_fn<&NSPropertyListSerialization_class_dataWithPropertyList>},
+    {"propertyListWithData:options:format:error:", host_fn<&NSPropertyListSerialization_class_propertyListWithData>},
+    {"dataFromPropertyList:format:errorDescription:", host_fn<&NSPropertyListSerialization_class_dataFromPropertyList>},
+    {"propertyListFromData:mutabilityOption:format:errorDescription:",
+     host_fn<&NSPropertyListSerialization_class_propertyListFromData>},
+};
+constexpr HostClassDescriptor kClasses[] = {
+    {"NSPropertyListSerialization", kClassMethods, {}, "NSObject"},
+};
+
+}  // namespace
+
+GuestAddr ns_object_from_plist_value(Environment& env, const PlistValue& value, bool mutable_containers) {
+  switch (value.kind()) {
+    case PlistKind::String:
+      return mutable_containers ? ns_string_mutable_from_utf8(env, *value.as_string())
+                                : ns_string_from_utf8(env, *value.as_string());
+    case PlistKind::Integer: {
+      const PlistInteger& i = *value.as_integer();
+      return number_object(env, i.is_unsigned ? NumberValue::of_uint(i.bits) : NumberValue::of_int(i.as_signed()));
+    }
+    case PlistKind::Real: return number_object(env, NumberValue::of_double(*value.as_real()));
+    case PlistKind::Boolean: return number_object(env, NumberValue::of_bool(*value.as_boolean()));
+    case PlistKind::Uid: return number_object(env, NumberValue::of_uint(value.as_uid()->value));
+    case PlistKind::Data: return ns_data_new_with_bytes(env, objc_class_by_name(env, "NSData"), *value.as_data());
+    case PlistKind::Date: return ns_date_new(env, value.as_date()->seconds);
+    case PlistKind::Array: {
+      std::vector<GuestAddr> ids;
+      for (const PlistValue& e : *value.as_array()) ids.push_back(ns_object_from_plist_value(env, e, mutable_containers));
+      GuestAddr cls = objc_class_by_name(env, mutable_containers ? "NSMutableArray" : "NSArray");
+      GuestAddr array = ns_array_new_with_objects(env, cls, ids);
+      for (GuestAddr o : ids) objc_release(env, o);
+      return array;
+    }
+    case PlistKind::Dictionary: {
+      std::vector<NsPair> pairs;
+      for (const auto& [k, v] : *value.as_dict())
+        pairs.emplace_back(ns_string_from_utf8(env, k), ns_object_from_plist_value(env, v, mutable_containers));
+      GuestAddr cls = objc_class_by_name(env, mutable_containers ? "NSMutableDictionary" : "NSDictionary");
+      GuestAddr dict = ns_dictionary_new_with_pairs(env, cls, pairs);
+      for (auto [k, v] : pairs) {
+        objc_release(env, k);
+        objc_release(env, v);
+      }
+      return dict;
+    }
+  }
+  return 0;
+}
+
+std::optional<PlistValue> ns_object_to_plist_value(Environment& env, GuestAddr object) {
+  std::vector<GuestAddr> open;
+  return to_plist(env, object, open);
+}
+
+bool ns_write_plist_file(Environment& env, GuestAddr object, GuestAddr path, bool atomically) {
+  std::optional<PlistValue> tree = ns_object_to_plist_value(env, object);
+  if (!tree) return false;
+  PlistWriteResult xml = plist_write_xml(*tree);
+  if (!xml) return false;
+  return ns_write_guest_file(env, path, xml.bytes, atomically);
+}
+
+std::optional<GuestAddr> ns_load_plist_file(Environment& env, GuestAddr path, std::string_view root_class) {
+  std::optional<MappedPath> mapped = fs_host_path(env_fs(env), ns_string_to_utf8(env, path));
+  if (!mapped) return std::nullopt;
+  PlistResult read = plist_read_file(mapped->host);
+  if (!read) return std::nullopt;
+  GuestAddr root = ns_object_from_plist_value(env, read.value, false);
+  if (!objc_is_kind_of_class_named(env, root, root_class)) {
+    objc_release(env, root);
+    return std::nullopt;
+  }
+  return root;
+}
+
+std::span<const HostClassDescriptor> foundation_plist_classes() { return kClasses; }
+
+}  // namespace vh

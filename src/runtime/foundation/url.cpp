@@ -1,0 +1,262 @@
+#include "runtime/foundation/url.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "cpu/cpu.h"
+#include "runtime/abi/adapter.h"
+#include "runtime/core/env.h"
+#include "runtime/core/fs.h"
+#include "runtime/foundation/error.h"
+#include "runtime/foundation/number.h"
+#include "runtime/foundation/string.h"
+#include "runtime/foundation/string_path.h"
+#include "runtime/foundation/string_text.h"
+#include "runtime/foundation/url_parse.h"
+#include "runtime/libc/libc_env.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
+
+namespace vh {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+UrlState& url_state(Environment& env) { return env.frameworks.url.get(); }
+GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
+
+// An NSURL (whatever class received the constructor) with the text, autoreleased; nil when the
+// text fails the validity test.
+GuestAddr new_checked(Environment& env, const std::string& text) {
+  return ns_url_text_is_valid(text) ? ns_url_new_autoreleased(env, text) : 0;
+}
+
+// The directory rule: with the flag, one '/' is appended to a path that does not end with one.
+std::string directory_path(std::string path, bool is_directory) {
+  if (is_directory && (path.empty() || path.back() != '/')) path.push_back('/');
+  return path;
+}
+
+GuestAddr NSURL_URLWithString(Environment& env, GuestAddr, GuestAddr, GuestAddr string) {
+  return new_checked(env, ns_string_to_utf8(env, string));
+}
+GuestAddr NSURL_URLWithString_relativeToURL(Environment& env, GuestAddr, GuestAddr, GuestAddr string, GuestAddr base) {
+  return new_checked(env, ns_url_resolve(ns_string_to_utf8(env, string), ns_url_string(env, base)));
+}
+GuestAddr NSURL_fileURLWithPath(Environment& env, GuestAddr, GuestAddr, GuestAddr path) {
+  return ns_url_from_file_path(env, ns_string_to_utf8(env, path));
+}
+GuestAddr NSURL_fileURLWithPath_isDirectory(Environment& env, GuestAddr, GuestAddr, GuestAddr path, bool dir) {
+  return ns_url_from_file_path(env, directory_path(ns_string_to_utf8(env, path), dir));
+}
+
+GuestAddr NSURL_initWithString(Environment& env, GuestAddr self, GuestAddr, GuestAddr string) {
+  std::string text = ns_string_to_utf8(env, string);
+  if (!ns_url_text_is_valid(text)) {
+    objc_release(env, self);
+    return 0;
+  }
+  objc_host_object_insert_nsurl(objc_runtime(env), self, NsUrlState{std::move(text)});
+  return self;
+}
+GuestAddr NSURL_initFileURLWithPath(Environment& env, GuestAddr self, GuestAddr, GuestAddr path) {
+  objc_host_object_insert_nsurl(objc_runtime(env), self,
+                                NsUrlState{ns_url_file_url_text(env, ns_string_to_utf8(env, path))});
+  return self;
+}
+GuestAddr NSURL_initFileURLWithPath_isDirectory(Environment& env, GuestAddr self, GuestAddr, GuestAddr path,
+                                                bool dir) {
+  std::string text = ns_url_file_url_text(env, directory_path(ns_string_to_utf8(env, path), dir));
+  objc_host_object_insert_nsurl(objc_runtime(env), self, NsUrlState{std::move(text)});
+  return self;
+}
+
+GuestAddr NSURL_self(Environment&, GuestAddr self, GuestAddr) { return self; }
+GuestAddr NSURL_nil(Environment&, GuestAddr, GuestAddr) { return 0; }
+
+// The components, each from the receiver's text; nothing is an absent component (nil).
+using Component = std::optional<std::string> (*)(std::string_view text);
+std::optional<std::string> whole_text(std::string_view t) { return std::string(t); }
+std::optional<std::string> scheme_of(std::string_view t) { return ns_url_parse(t).scheme; }
+std::optional<std::string> host_of(std::string_view t) { return ns_url_host_name(ns_url_parse(t).host); }
+std::optional<std::string> path_of(std::string_view t) { return ns_url_path_text(ns_url_parse(t).path); }
+std::optional<std::string> non_empty(std::string s) {
+  if (s.empty()) return std::nullopt;
+  return s;
+}
+std::optional<std::string> query_of(std::string_view t) { return non_empty(ns_url_parse(t).query); }
+std::optional<std::string> fragment_of(std::string_view t) { return non_empty(ns_url_parse(t).fragment); }
+std::optional<std::string> last_component_of(std::string_view t) {
+  return ns_path_last_component(ns_url_parse(t).path);
+}
+
+// The one body of every component getter: a new autoreleased string, or nil.
+template <Component component>
+GuestAddr ns_url_component_method(Environment& env, GuestAddr self, GuestAddr) {
+  std::optional<std::string> value = component(ns_url_string(env, self));
+  return value ? objc_autorelease(env, ns_string_from_utf8(env, *value)) : 0;
+}
+
+bool NSURL_isFileURL(Environment& env, GuestAddr self, GuestAddr) {
+  return ns_url_text_is_file(ns_url_string(env, self));
+}
+
+GuestAddr NSURL_URLByAppendingPathComponent(Environment& env, GuestAddr self, GuestAddr, GuestAddr component) {
+  std::string text(ns_path_strip_trailing_slashes(ns_url_string(env, self)));
+  text += "/" + ns_url_percent_encode(ns_string_to_utf8(env, component));
+  return ns_url_new_autoreleased(env, text);
+}
+
+bool NSURL_isEqual(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  if (!other) return false;
+  NsUrlState* theirs = objc_host_object_get_nsurl(objc_runtime(env), other);
+  return theirs && theirs->text == ns_url_string(env, self);
+}
+uint32_t NSURL_hash(Environment& env, GuestAddr self, GuestAddr) {
+  return ns_string_hash(ns_url_string(env, self));
+}
+GuestAddr NSURL_copyWithZone(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+  return objc_retain(env, self);
+}
+
+// The normalised guest path of a file URL whose item exists, with its directory test; nothing
+// when the receiver is no file URL (absent) and an empty path when the item does not exist.
+struct FileItem {
+  std::string path;
+  bool exists = false;
+  bool is_dir = false;
+  std::optional<fs::path> host;
+};
+std::optional<FileItem> file_item(Environment& env, GuestAddr url) {
+  std::optional<std::string> path = ns_url_file_path(env, url);
+  if (!path) return std::nullopt;
+  GuestFileSystem& gfs = env_fs(env);
+  FileItem item;
+  item.path = fs_normalize_path(gfs, *path);
+  item.is_dir = fs_is_dir(gfs, item.path);
+  if (std::optional<MappedPath> mapped = fs_host_path(gfs, item.path)) item.host = mapped->host;
+  std::error_code ec;
+  item.exists = item.is_dir || (item.host && fs::exists(fs::status(*item.host, ec)));
+  return item;
+}
+
+GuestAddr resource_value(Environment& env, const FileItem& item, std::string_view key) {
+  if (key == "NSURLNameKey") {
+    const size_t slash = item.path.rfind('/');
+    return objc_autorelease(env, ns_string_from_utf8(env, item.path.substr(slash + 1)));
+  }
+  if (key == "NSURLFileSizeKey") {
+    std::error_code ec;
+    if (item.is_dir || !item.host || !fs::is_regular_file(*item.host, ec)) return 0;
+    const uintmax_t size = fs::file_size(*item.host, ec);
+    return ec ? 0 : ns_number_new_autoreleased(env, NumberValue::of_uint(size));
+  }
+  if (key == "NSURLIsDirectoryKey") return ns_number_new_autoreleased(env, NumberValue::of_bool(item.is_dir));
+  if (key == "NSURLIsRegularFileKey") return ns_number_new_autoreleased(env, NumberValue::of_bool(!item.is_dir));
+  if (key == "NSURLIsExcludedFromBackupKey") return ns_number_new_autoreleased(env, NumberValue::of_bool(false));
+  return 0;
+}
+
+bool NSURL_getResourceValue(Environment& env, GuestAddr self, GuestAddr, GuestAddr value_out, GuestAddr key,
+                            GuestAddr error_out) {
+  std::optional<FileItem> item = file_item(env, self);
+  if (!item) {
+    if (value_out) memory(env).write_u32(value_out, 0);
+    return true;
+  }
+  if (!item->exists) {
+    if (error_out)
+      memory(env).write_u32(error_out, ns_error_new(env, "NSCocoaErrorDomain", 260,
+                                                    "The file couldn't be opened because there is no such file."));
+    return false;
+  }
+  const std::string key_text = ns_string_to_utf8(env, key);
+  const auto& store = url_state(env).resource_values;
+  auto stored = store.find({item->path, key_text});
+  const GuestAddr value = stored != store.end() ? stored->second : resource_value(env, *item, key_text);
+  if (value_out) memory(env).write_u32(value_out, value);
+  return true;
+}
+
+bool NSURL_setResourceValue(Environment& env, GuestAddr self, GuestAddr, GuestAddr value, GuestAddr key,
+                            GuestAddr error_out) {
+  std::optional<FileItem> item = file_item(env, self);
+  if (!item || !item->exists) {
+    if (error_out) memory(env).write_u32(error_out, ns_error_new(env, "NSCocoaErrorDomain", 4, "The file doesn't exist."));
+    return false;
+  }
+  objc_retain(env, value);
+  GuestAddr& slot = url_state(env).resource_values[{item->path, ns_string_to_utf8(env, key)}];
+  const GuestAddr old = std::exchange(slot, value);
+  objc_release(env, old);
+  return true;
+}
+
+constexpr HostMethod kClassMethods[] = {
+    {"URLWithString:", host_fn<&NSURL_URLWithString>},
+    {"URLWithString:relativeToURL:", host_fn<&NSURL_URLWithString_relativeToURL>},
+    {"fileURLWithPath:", host_fn<&NSURL_fileURLWithPath>},
+    {"fileURLWithPath:isDirectory:", host_fn<&NSURL_fileURLWithPath_isDirectory>},
+};
+constexpr HostMethod kInstanceMethods[] = {
+    {"initWithString:", host_fn<&NSURL_initWithString>},
+    {"initFileURLWithPath:", host_fn<&NSURL_initFileURLWithPath>},
+    {"initFileURLWithPath:isDirectory:", host_fn<&NSURL_initFileURLWithPath_isDirectory>},
+    {"absoluteURL", host_fn<&NSURL_self>, HostCallKind::leaf},
+    {"baseURL", host_fn<&NSURL_nil>, HostCallKind::leaf},
+    {"absoluteString", host_fn<&ns_url_component_method<&whole_text>>},
+    {"relativeString", host_fn<&ns_url_component_method<&whole_text>>},
+    {"description", host_fn<&ns_url_component_method<&whole_text>>},
+    {"scheme", host_fn<&ns_url_component_method<&scheme_of>>},
+    {"host", host_fn<&ns_url_component_method<&host_of>>},
+    {"path", host_fn<&ns_url_component_method<&path_of>>},
+    {"relativePath", host_fn<&ns_url_component_method<&path_of>>},
+    {"query", host_fn<&ns_url_component_method<&query_of>>},
+    {"fragment", host_fn<&ns_url_component_method<&fragment_of>>},
+    {"lastPathComponent", host_fn<&ns_url_component_method<&last_component_of>>},
+    {"isFileURL", host_fn<&NSURL_isFileURL>, HostCallKind::leaf},
+    {"URLByAppendingPathComponent:", host_fn<&NSURL_URLByAppendingPathComponent>},
+    {"isEqual:", host_fn<&NSURL_isEqual>, HostCallKind::leaf},
+    {"hash", host_fn<&NSURL_hash>, HostCallKind::leaf},
+    {"copyWithZone:", host_fn<&NSURL_copyWithZone>},
+    {"getResourceValue:forKey:error:", host_fn<&NSURL_getResourceValue>},
+    {"setResourceValue:forKey:error:", host_fn<&NSURL_setResourceValue>},
+};
+constexpr HostClassDescriptor kClasses[] = {
+    {"NSURL", kClassMethods, kInstanceMethods, "NSObject"},
+};
+
+}  // namespace
+
+std::string ns_url_string(Environment& env, GuestAddr obj) {
+  NsUrlState* s = obj ? objc_host_object_get_nsurl(objc_runtime(env), obj) : nullptr;
+  return s ? s->text : std::string();
+}
+
+GuestAddr ns_url_new_autoreleased(Environment& env, std::string_view text) {
+  GuestAddr url = objc_alloc_instance(env, objc_class_by_name(env, "NSURL"));
+  objc_host_object_insert_nsurl(objc_runtime(env), url, NsUrlState{std::string(text)});
+  return objc_autorelease(env, url);
+}
+
+std::string ns_url_file_url_text(Environment& env, std::string_view path) {
+  std::string absolute = path.empty() || path.front() == '/' ? std::string(path)
+                                                             : ns_path_join(env_fs(env).current_dir, path);
+  return "file://localhost" + ns_url_percent_encode(absolute);
+}
+
+GuestAddr ns_url_from_file_path(Environment& env, std::string_view path) {
+  return ns_url_new_autoreleased(env, ns_url_file_url_text(env, path));
+}
+
+std::optional<std::string> ns_url_file_path(Environment& env, GuestAddr obj) {
+  const std::string text = ns_url_string(env, obj);
+  if (!ns_url_text_is_file(text)) return std::nullopt;
+  return ns_percent_decode(ns_url_parse(text).path);
+}
+
+std::span<const HostClassDescriptor> foundation_url_classes() { return kClasses; }
+
+}  // namespace vh

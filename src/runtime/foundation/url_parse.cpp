@@ -1,0 +1,90 @@
+#include "runtime/foundation/url_parse.h"
+
+#include "runtime/foundation/string_path.h"
+
+namespace vh {
+
+ParsedUrl ns_url_parse(std::string_view text) {
+  ParsedUrl out;
+  std::string_view rest = text;
+  const size_t authority = text.find("://");
+  if (authority != std::string_view::npos) {
+    out.scheme = text.substr(0, authority);
+    rest = text.substr(authority + 3);
+    const size_t slash = rest.find('/');
+    out.host = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
+  } else if (size_t colon = text.find(':'); colon != std::string_view::npos) {
+    out.scheme = text.substr(0, colon);
+    rest = text.substr(colon + 1);
+  }
+  if (size_t hash = rest.find('#'); hash != std::string_view::npos) {
+    out.fragment = rest.substr(hash + 1);
+    rest = rest.substr(0, hash);
+  }
+  if (size_t q = rest.find('?'); q != std::string_view::npos) {
+    out.query = rest.substr(q + 1);
+    rest = rest.substr(0, q);
+  }
+  out.path = rest;
+  return out;
+}
+
+std::optional<std::string> ns_url_host_name(std::string_view host) {
+  if (size_t at = host.rfind('@'); at != std::string_view::npos) host = host.substr(at + 1);
+  host = host.substr(0, host.find(':'));
+  if (host.empty()) return std::nullopt;
+  return std::string(host);
+}
+
+std::optional<std::string> ns_url_path_text(std::string_view path) {
+  std::optional<std::string> decoded = ns_percent_decode(path);
+  if (!decoded) return std::nullopt;
+  if (decoded->size() > 1 && decoded->back() == '/') *decoded = std::string(ns_path_strip_trailing_slashes(*decoded));
+  return decoded;
+}
+
+namespace {
+
+bool unescaped_in_path(unsigned char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+  return std::string_view("/-._~!$&'()*+,;=:@").find(char(c)) != std::string_view::npos;
+}
+
+}  // namespace
+
+std::string ns_url_percent_encode(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (unescaped_in_path(c)) {
+      out.push_back(ch);
+    } else {
+      out.push_back('%');
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 15]);
+    }
+  }
+  return out;
+}
+
+bool ns_url_text_is_valid(std::string_view text) {
+  return !text.empty() && text.find_first_of(" \"<>") == std::string_view::npos;
+}
+
+std::string ns_url_resolve(std::string_view reference, std::string_view base) {
+  if (reference.find("://") != std::string_view::npos || base.empty()) return std::string(reference);
+  if (!reference.empty() && reference.front() == '/') {
+    const size_t authority = base.find("://");
+    const size_t slash = authority == std::string_view::npos ? authority : base.find('/', authority + 3);
+    return std::string(base.substr(0, slash)).append(reference);
+  }
+  const size_t last = base.rfind('/');
+  return std::string(base.substr(0, last)).append("/").append(reference);
+}
+
+bool ns_url_text_is_file(std::string_view text) { return text.size() > 4 && text.starts_with("file:"); }
+
+}  // namespace vh

@@ -1,0 +1,48 @@
+// The URL grammar every URL-handling part of the system shares, on UTF-8 texts: cutting a URL
+// text into its five components, the path percent-encoding set, the validity test of string
+// constructors and the plain-text resolution of a relative reference. No file system or network
+// is looked at; nothing here fails or reads past its text.
+//
+//   ParsedUrl p = ns_url_parse("x://u@h:8080/a%20b?q=1#f");  // host "u@h:8080", path "/a%20b"
+//   ns_url_host_name(p.host) == "h"
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vh {
+
+// The five components of a URL text; an absent component is empty.
+struct ParsedUrl {
+  std::string scheme;
+  std::string host;  // as written: user information and port included
+  std::string path;  // still percent-encoded
+  std::string query;
+  std::string fragment;
+};
+
+ParsedUrl ns_url_parse(std::string_view text);
+
+// The host getter's rule: the text after the host's last '@', cut at its first ':'; nothing when
+// that leaves the empty text.
+std::optional<std::string> ns_url_host_name(std::string_view host);
+
+// The path getter's rule: the path component percent-decoded (nothing when that fails), with a
+// trailing run of '/' removed from a path longer than one byte ("/" stays, "//" becomes "").
+std::optional<std::string> ns_url_path_text(std::string_view path);
+
+// Every byte but ASCII letters, digits and /-._~!$&'()*+,;=:@ as '%' and two upper-case hex digits.
+std::string ns_url_percent_encode(std::string_view text);
+
+// False for the empty text and for a text holding a space, '"', '<' or '>'.
+bool ns_url_text_is_valid(std::string_view text);
+
+// The text of a reference resolved against a base URL text (empty when there is no base): a
+// reference holding "://" or an empty base stays as it is; one beginning with '/' replaces the
+// base's path; any other replaces what follows the base's last '/'.
+std::string ns_url_resolve(std::string_view reference, std::string_view base);
+
+// Whether the text is a file URL: longer than four bytes and beginning with "file:" exactly.
+bool ns_url_text_is_file(std::string_view text);
+
+}  // namespace vh

@@ -1,0 +1,49 @@
+// URL requests and connections on a device without network. A request is a record of the fields
+// the app sets and is never sent anywhere; a connection hands its request to a URL protocol
+// class that accepts it, or fails with the offline error on a later turn of the run loop of the
+// thread that started it. Nothing here opens a socket or resolves a name.
+#pragma once
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cpu/guest_addr.h"
+#include "runtime/objc/host_class.h"
+#include "runtime/objc/store.h"
+
+namespace vh {
+
+struct Environment;
+
+// The host state of an NSURLRequest or NSMutableURLRequest; the object fields hold one reference.
+struct NsUrlRequestState {
+  std::string method = "GET";
+  // Names keep the case they were given in; no two names match without regard to A-Z case.
+  std::vector<std::pair<std::string, std::string>> headers;
+  uint32_t cache_policy = 0;
+  uint32_t network_service_type = 0;
+  GuestAddr main_document_url = 0;
+  bool handle_cookies = true;
+  bool use_pipelining = false;
+  double timeout = 60.0;
+  GuestAddr url = 0;
+  GuestAddr body = 0;
+  GuestAddr body_stream = 0;
+};
+VH_HOST_STATE_ACCESSORS(NsUrlRequestState, nsurlrequest)
+
+// The host state of an NSURLConnection; request and delegate hold one reference.
+struct NsUrlConnectionState {
+  GuestAddr request = 0;
+  GuestAddr delegate = 0;
+  bool cancelled = false;
+};
+VH_HOST_STATE_ACCESSORS(NsUrlConnectionState, nsurlconnection)
+
+// The offline error every failing load reports (NSURLErrorDomain -1009), autoreleased.
+GuestAddr ns_url_offline_error(Environment& env);
+
+std::span<const HostClassDescriptor> foundation_url_request_classes();
+
+}  // namespace vh

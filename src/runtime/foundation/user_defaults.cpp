@@ -1,0 +1,326 @@
+#include "runtime/foundation/user_defaults.h"
+
+#include "common/bundle.h"
+#include "common/host_file.h"
+#include "common/plist.h"
+#include "runtime/abi/adapter.h"
+#include "runtime/core/env.h"
+#include "runtime/core/fs.h"
+#include "runtime/foundation/array.h"
+#include "runtime/foundation/dictionary.h"
+#include "runtime/foundation/plist_bridge.h"
+#include "runtime/foundation/string.h"
+#include "runtime/foundation/user_defaults_values.h"
+#include "runtime/libc/libc_env.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
+#include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
+
+namespace vh {
+
+namespace {
+
+UserDefaultsState& defaults(Environment& env) { return env.frameworks.user_defaults.get(); }
+
+// The guest-object / property-list bridge, in one place each way.
+GuestAddr domain_from_plist(Environment& env, const PlistValue& value) {
+  return ns_object_from_plist_value(env, value, true);
+}
+std::optional<PlistValue> domain_to_plist(Environment& env, GuestAddr domain) {
+  return ns_object_to_plist_value(env, domain);
+}
+
+std::string app_domain_name(Environment& env) { return bundle_identifier(env.bundle); }
+std::string kvs_domain_name(Environment& env) { return app_domain_name(env) + ".UbiquitousKeyValueStore"; }
+std::string domain_file(Environment& env, std::string_view domain) {
+  return env_fs(env).home_path + "/Library/Preferences/" + std::string(domain) + ".plist";
+}
+
+GuestAddr new_mutable_dictionary(Environment& env) {
+  return ns_dictionary_new_with_pairs(env, objc_class_by_name(env, "NSMutableDictionary"), {});
+}
+
+// The domain's dictionary from its file (+1): a readable property list whose top level is a
+// dictionary, made of mutable objects; anything else gives an empty dictionary.
+GuestAddr load_domain(Environment& env, std::string_view domain) {
+  if (std::optional<MappedPath> mapped = fs_host_path(env_fs(env), domain_file(env, domain))) {
+    if (std::optional<std::vector<uint8_t>> bytes = host_read_file(mapped->host))
+      if (std::optional<PlistValue> value = ns_preferences_domain_value(*bytes)) return domain_from_plist(env, *value);
+  }
+  return new_mutable_dictionary(env);
+}
+
+bool write_domain(Environment& env, std::string_view domain, GuestAddr dict) {
+  std::optional<PlistValue> value = domain_to_plist(env, dict);
+  if (!value) return false;
+  std::optional<MappedPath> mapped = fs_host_path(env_fs(env), domain_file(env, domain));
+  if (!mapped || !mapped->writable) return false;
+  PlistWriteResult bytes = plist_write_binary(*value);
+  return bytes && host_replace_file(mapped->host, bytes.bytes);
+}
+
+// The defaults search: the app domain, the registration domain, the global domain.
+GuestAddr search(Environment& env, GuestAddr key) {
+  const GuestAddr app = ns_user_defaults_app_domain(env);
+  if (GuestAddr v = ns_dictionary_get(env, app, key)) return v;
+  if (GuestAddr v = ns_dictionary_get(env, defaults(env).registration, key)) return v;
+  return ns_dictionary_get(env, ns_user_defaults_global_domain(env), key);
+}
+
+GuestAddr kind_or_nil(Environment& env, GuestAddr value, std::string_view cls) {
+  return objc_is_kind_of_class_named(env, value, cls) ? value : 0;
+}
+
+void remove_in(Environment& env, GuestAddr domain, GuestAddr key) {
+  objc_send_message(env, domain, objc_intern_selector(env, "removeObjectForKey:"), {key});
+}
+
+// setObject:forKey: on a domain: nil removes; anything else is stored as a copy.
+void set_object_in(Environment& env, GuestAddr domain, GuestAddr value, GuestAddr key) {
+  if (!value) return remove_in(env, domain, key);
+  const GuestAddr copy = objc_send_message(env, value, objc_intern_selector(env, "copy"), {}).first;
+  ns_dictionary_set(env, domain, key, copy);
+  objc_release(env, copy);
+}
+
+void set_number_in(Environment& env, GuestAddr domain, GuestAddr key, const NumberValue& value) {
+  set_object_in(env, domain, ns_number_new_autoreleased(env, value), key);
+}
+
+// The setters and removal shared by both classes, on the domain Domain answers.
+using DomainFn = GuestAddr (*)(Environment& env);
+template <DomainFn Domain>
+void set_object_method(Environment& env, GuestAddr, GuestAddr, GuestAddr value, GuestAddr key) {
+  set_object_in(env, Domain(env), value, key);
+}
+template <DomainFn Domain, class T, auto Make>
+void set_number_method(Environment& env, GuestAddr, GuestAddr, T value, GuestAddr key) {
+  set_number_in(env, Domain(env), key, Make(value));
+}
+template <DomainFn Domain>
+void remove_object_method(Environment& env, GuestAddr, GuestAddr, GuestAddr key) {
+  remove_in(env, Domain(env), key);
+}
+
+// A value counts as YES by its number: present and not 0 as a 64-bit float.
+bool number_is_true(Environment& env, GuestAddr value) {
+  std::optional<NumberValue> n = ns_number_value_of(env, value);
+  return n && ns_number_to_double(*n) != 0;
+}
+
+// The shared object of a class method, made once from the receiving class and kept for good.
+GuestAddr shared_object(Environment& env, GuestAddr& slot, GuestAddr cls) {
+  if (!slot) {
+    slot = objc_alloc_instance(env, cls);
+    objc_make_permanent(env, slot);
+  }
+  return slot;
+}
+
+// ---- NSUserDefaults ------------------------------------------------------------------------
+
+GuestAddr NSUserDefaults_standardUserDefaults(Environment& env, GuestAddr cls, GuestAddr) {
+  const GuestAddr shared = shared_object(env, defaults(env).standard, cls);
+  ns_user_defaults_app_domain(env);
+  return shared;
+}
+GuestAddr NSUserDefaults_objectForKey(Environment& env, GuestAddr, GuestAddr, GuestAddr key) {
+  return search(env, key);
+}
+GuestAddr NSUserDefaults_stringForKey(Environment& env, GuestAddr, GuestAddr, GuestAddr key) {
+  const GuestAddr value = search(env, key);
+  if (objc_is_kind_of_class_named(env, value, "NSString")) return value;
+  if (objc_is_kind_of_class_named(env, value, "NSNumber"))
+    return objc_send_message(env, value, objc_intern_selector(env, "stringValue"), {}).first;
+  return 0;
+}
+template <const char* Class>
+GuestAddr NSUserDefaults_typedForKey(Environment& env, GuestAddr, GuestAddr, GuestAddr key) {
+  return kind_or_nil(env, search(env, key), Class);
+}
+constexpr char kArray[] = "NSArray";
+constexpr char kDictionary[] = "NSDictionary";
+constexpr char kData[] = "NSData";
+
+int32_t NSUserDefaults_integerForKey(Environment& env, GuestAddr, GuestAddr, GuestAddr key) {
+  return ns_defaults_int32(ns_user_defaults_number_for_key(env, key));
+}
+float NSUserDefaults_floatForKey(Environment& env, GuestAddr, GuestAddr, GuestAddr key) {
+  return float(ns_defaults_double(ns_user_defaults_number_for_key(env, key)));
+}
+double NSUserDefaults_doubleForKey(Environment& env, GuestAddr, GuestAddr, GuestAddr key) {
+  return ns_defaults_double(ns_user_defaults_number_for_key(env, key));
+}
+bool NSUserDefaults_boolForKey(Environment& env, GuestAddr, GuestAddr, GuestAddr key) {
+  const GuestAddr value = search(env, key);
+  if (objc_is_kind_of_class_named(env, value, "NSString"))
+    return ns_defaults_string_bool(ns_string_to_utf8(env, value));
+  return number_is_true(env, value);
+}
+void NSUserDefaults_registerDefaults(Environment& env, GuestAddr, GuestAddr, GuestAddr values) {
+  ns_user_defaults_app_domain(env);
+  for (auto [k, v] : ns_dictionary_keys(env, values)) ns_dictionary_set(env, defaults(env).registration, k, v);
+}
+GuestAddr NSUserDefaults_dictionaryRepresentation(Environment& env, GuestAddr, GuestAddr) {
+  const GuestAddr app = ns_user_defaults_app_domain(env);
+  std::vector<NsPair> pairs = ns_dictionary_keys(env, ns_user_defaults_global_domain(env));
+  for (GuestAddr domain : {defaults(env).registration, app}) {
+    std::vector<NsPair> more = ns_dictionary_keys(env, domain);
+    pairs.insert(pairs.end(), more.begin(), more.end());
+  }
+  return objc_autorelease(env, ns_dictionary_new_with_pairs(env, objc_class_by_name(env, "NSDictionary"), pairs));
+}
+bool NSUserDefaults_synchronize(Environment& env, GuestAddr, GuestAddr) { return ns_user_defaults_save(env); }
+
+// ---- NSUbiquitousKeyValueStore -------------------------------------------------------------
+
+GuestAddr NSUbiquitousKeyValueStore_defaultStore(Environment& env, GuestAddr cls, GuestAddr) {
+  return shared_object(env, defaults(env).kvs, cls);
+}
+GuestAddr kvs_value(Environment& env, GuestAddr key) { return ns_dictionary_get(env, ns_kvs_domain(env), key); }
+GuestAddr NSUbiquitousKeyValueStore_objectForKey(Environment& env, GuestAddr, GuestAddr, GuestAddr key) {
+  return kvs_value(env, key);
+}
+template <const char* Class>
+GuestAddr NSUbiquitousKeyValueStore_typedForKey(Environment& env, GuestAddr, GuestAddr, GuestAddr key) {
+  return kind_or_nil(env, kvs_value(env, key), Class);
+}
+constexpr char kString[] = "NSString";
+int64_t NSUbiquitousKeyValueStore_longLongForKey(Environment& env, GuestAddr, GuestAddr, GuestAddr key) {
+  return ns_defaults_int64(ns_number_value_of(env, kvs_value(env, key)));
+}
+double NSUbiquitousKeyValueStore_doubleForKey(Environment& env, GuestAddr, GuestAddr, GuestAddr key) {
+  return ns_defaults_double(ns_number_value_of(env, kvs_value(env, key)));
+}
+bool NSUbiquitousKeyValueStore_boolForKey(Environment& env, GuestAddr, GuestAddr, GuestAddr key) {
+  return number_is_true(env, kvs_value(env, key));
+}
+GuestAddr NSUbiquitousKeyValueStore_dictionaryRepresentation(Environment& env, GuestAddr, GuestAddr) {
+  const GuestAddr copy = objc_send_message(env, ns_kvs_domain(env), objc_intern_selector(env, "copy"), {}).first;
+  return objc_autorelease(env, copy);
+}
+bool NSUbiquitousKeyValueStore_synchronize(Environment& env, GuestAddr, GuestAddr) {
+  ns_kvs_domain(env);
+  return ns_preferences_save_domain(env, kvs_domain_name(env));
+}
+
+constexpr HostMethod kDefaultsClassMethods[] = {
+    {"standardUserDefaults", host_fn<&NSUserDefaults_standardUserDefaults>},
+};
+constexpr HostMethod kDefaultsInstanceMethods[] = {
+    {"objectForKey:", host_fn<&NSUserDefaults_objectForKey>},
+    {"valueForKey:", host_fn<&NSUserDefaults_objectForKey>},
+    {"stringForKey:", host_fn<&NSUserDefaults_stringForKey>},
+    {"arrayForKey:", host_fn<&NSUserDefaults_typedForKey<kArray>>},
+    {"dictionaryForKey:", host_fn<&NSUserDefaults_typedForKey<kDictionary>>},
+    {"dataForKey:", host_fn<&NSUserDefaults_typedForKey<kData>>},
+    {"integerForKey:", host_fn<&NSUserDefaults_integerForKey>},
+    {"floatForKey:", host_fn<&NSUserDefaults_floatForKey>},
+    {"doubleForKey:", host_fn<&NSUserDefaults_doubleForKey>},
+    {"boolForKey:", host_fn<&NSUserDefaults_boolForKey>},
+    {"setObject:forKey:", host_fn<&set_object_method<&ns_user_defaults_app_domain>>},
+    {"setValue:forKey:", host_fn<&set_object_method<&ns_user_defaults_app_domain>>},
+    {"setInteger:forKey:", host_fn<&set_number_method<&ns_user_defaults_app_domain, int32_t, &NumberValue::of_int>>},
+    {"setBool:forKey:", host_fn<&set_number_method<&ns_user_defaults_app_domain, bool, &NumberValue::of_bool>>},
+    {"setFloat:forKey:", host_fn<&set_number_method<&ns_user_defaults_app_domain, float, &NumberValue::of_float>>},
+    {"setDouble:forKey:", host_fn<&set_number_method<&ns_user_defaults_app_domain, double, &NumberValue::of_double>>},
+    {"removeObjectForKey:", host_fn<&remove_object_method<&ns_user_defaults_app_domain>>},
+    {"registerDefaults:", host_fn<&NSUserDefaults_registerDefaults>},
+    {"dictionaryRepresentation", host_fn<&NSUserDefaults_dictionaryRepresentation>},
+    {"synchronize", host_fn<&NSUserDefaults_synchronize>},
+};
+constexpr HostMethod kStoreClassMethods[] = {
+    {"defaultStore", host_fn<&NSUbiquitousKeyValueStore_defaultStore>},
+};
+constexpr HostMethod kStoreInstanceMethods[] = {
+    {"objectForKey:", host_fn<&NSUbiquitousKeyValueStore_objectForKey>},
+    {"stringForKey:", host_fn<&NSUbiquitousKeyValueStore_typedForKey<kString>>},
+    {"arrayForKey:", host_fn<&NSUbiquitousKeyValueStore_typedForKey<kArray>>},
+    {"dictionaryForKey:", host_fn<&NSUbiquitousKeyValueStore_typedForKey<kDictionary>>},
+    {"dataForKey:", host_fn<&NSUbiquitousKeyValueStore_typedForKey<kData>>},
+    {"longLongForKey:", host_fn<&NSUbiquitousKeyValueStore_longLongForKey>},
+    {"doubleForKey:", host_fn<&NSUbiquitousKeyValueStore_doubleForKey>},
+    {"boolForKey:", host_fn<&NSUbiquitousKeyValueStore_boolForKey>},
+    {"setObject:forKey:", host_fn<&set_object_method<&ns_kvs_domain>>},
+    {"setString:forKey:", host_fn<&set_object_method<&ns_kvs_domain>>},
+    {"setArray:forKey:", host_fn<&set_object_method<&ns_kvs_domain>>},
+    {"setDictionary:forKey:", host_fn<&set_object_method<&ns_kvs_domain>>},
+    {"setData:forKey:", host_fn<&set_object_method<&ns_kvs_domain>>},
+    {"setLongLong:forKey:", host_fn<&set_number_method<&ns_kvs_domain, int64_t, &NumberValue::of_int>>},
+    {"setDouble:forKey:", host_fn<&set_number_method<&ns_kvs_domain, double, &NumberValue::of_double>>},
+    {"setBool:forKey:", host_fn<&set_number_method<&ns_kvs_domain, bool, &NumberValue::of_bool>>},
+    {"removeObjectForKey:", host_fn<&remove_object_method<&ns_kvs_domain>>},
+    {"dictionaryRepresentation", host_fn<&NSUbiquitousKeyValueStore_dictionaryRepresentation>},
+    {"synchronize", host_fn<&NSUbiquitousKeyValueStore_synchronize>},
+};
+constexpr HostClassDescriptor kClasses[] = {
+    {"NSUserDefaults", kDefaultsClassMethods, kDefaultsInstanceMethods, "NSObject"},
+    {"NSUbiquitousKeyValueStore", kStoreClassMethods, kStoreInstanceMethods, "NSObject"},
+};
+
+}  // namespace
+
+GuestAddr ns_user_defaults_storage(Environment& env, std::string_view domain) {
+  if (domain == app_domain_name(env)) return ns_user_defaults_app_domain(env);
+  auto& loaded = defaults(env).domains;
+  if (auto it = loaded.find(domain); it != loaded.end()) return it->second;
+  const GuestAddr dict = load_domain(env, domain);
+  defaults(env).domains.emplace(std::string(domain), dict);
+  return dict;
+}
+
+bool ns_user_defaults_save(Environment& env) {
+  const GuestAddr app = defaults(env).app_domain;
+  return !app || write_domain(env, app_domain_name(env), app);
+}
+
+bool ns_preferences_save_domain(Environment& env, std::string_view domain) {
+  if (domain == app_domain_name(env)) return ns_user_defaults_save(env);
+  auto& loaded = defaults(env).domains;
+  auto it = loaded.find(domain);
+  return it == loaded.end() || write_domain(env, domain, it->second);
+}
+
+GuestAddr ns_user_defaults_app_domain(Environment& env) {
+  if (!defaults(env).app_domain) {
+    const GuestAddr dict = load_domain(env, app_domain_name(env));
+    const GuestAddr registration = new_mutable_dictionary(env);
+    defaults(env).app_domain = dict;
+    defaults(env).registration = registration;
+  }
+  return defaults(env).app_domain;
+}
+
+GuestAddr ns_user_defaults_global_domain(Environment& env) {
+  if (!defaults(env).global) {
+    const GuestAddr en = ns_string_intern(env, "en");
+    const GuestAddr languages = ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), {&en, 1});
+    const NsPair pairs[] = {{ns_string_intern(env, "AppleLanguages"), languages},
+                            {ns_string_intern(env, "NSLanguages"), languages},
+                            {ns_string_intern(env, "AppleLocale"), ns_string_intern(env, "en_US")}};
+    const GuestAddr global = ns_dictionary_new_with_pairs(env, objc_class_by_name(env, "NSDictionary"), pairs);
+    objc_release(env, languages);
+    objc_make_permanent(env, global);
+    defaults(env).global = global;
+  }
+  return defaults(env).global;
+}
+
+GuestAddr ns_kvs_domain(Environment& env) { return ns_user_defaults_storage(env, kvs_domain_name(env)); }
+
+NumberValue ns_user_defaults_number_for_key(Environment& env, GuestAddr key) {
+  return ns_number_value_of(env, search(env, key)).value_or(NumberValue::of_int(0));
+}
+
+void ns_user_defaults_set_number(Environment& env, GuestAddr key, const NumberValue& value) {
+  set_number_in(env, ns_user_defaults_app_domain(env), key, value);
+}
+
+void ns_kvs_set_number(Environment& env, GuestAddr key, const NumberValue& value) {
+  set_number_in(env, ns_kvs_domain(env), key, value);
+}
+
+std::span<const HostClassDescriptor> foundation_user_defaults_classes() { return kClasses; }
+
+}  // namespace vh

@@ -1,0 +1,182 @@
+#include "runtime/uikit/frame_tick.h"
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+
+#include "host/window.h"
+#include "runtime/core/env.h"
+#include "runtime/libc/libc_env.h"
+#include "runtime/foundation/notification.h"
+#include "runtime/foundation/runloop.h"
+#include "runtime/foundation/string.h"
+#include "runtime/frameworks/audio/audio_c.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
+#include "runtime/objc/registry.h"
+#include "runtime/uikit/app.h"
+#include "runtime/uikit/device_family.h"
+#include "runtime/uikit/screen.h"
+#include "runtime/uikit/state.h"
+
+namespace vh {
+
+namespace {
+
+constexpr double kTapHold = 0.1;
+constexpr double kFrameInterval = 1.0 / 60.0;
+constexpr double kOwnGlQuiet = 0.1;
+
+double now_seconds(Environment& env) { return env_monotonic_seconds(env); }
+
+void call(Environment& env, void (*hook)(Environment&)) {
+  if (hook) hook(env);
+}
+
+void send_due_stops(Environment& env, double now) {
+  std::deque<UiPendingStopSend>& queue = uikit_state(env).stop_sends;
+  std::vector<UiPendingStopSend> due;
+  for (auto it = queue.begin(); it != queue.end();) {
+    if (it->due <= now) {
+      due.push_back(std::move(*it));
+      it = queue.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (const UiPendingStopSend& s : due) {
+    if (s.receiver == 0) continue;
+    objc_send_message(env, s.receiver, s.selector, s.arguments);
+    objc_release(env, s.receiver);
+  }
+}
+
+// No compositor yet: a black frame, and its time recorded.
+void compose_black_frame(Environment& env) {
+  uikit_state(env).last_composed_frame = now_seconds(env);
+  HostWindow* w = ui_host_window(env);
+  if (w && w->gl && w->window) host_present(*w);
+}
+
+void rotate(Environment& env) {
+  uint32_t next = ui_next_orientation(ui_interface_orientation(env));
+  ui_set_interface_orientation(env, next);
+  if (HostWindow* w = ui_host_window(env)) {
+    UiScreenGeometry g = ui_screen_geometry(env);
+    host_resize_window(*w, g.window_width, g.window_height);
+  }
+  std::ofstream(ui_orientation_file_path(env.bundle.sandbox), std::ios::binary | std::ios::trunc) << next;
+  GuestAddr n = ns_notification_new_autoreleased(
+      env, ns_string_intern(env, "UIDeviceOrientationDidChangeNotification"), ui_current_device(env), 0);
+  ns_notification_center_post(env, n);
+}
+
+void handle_input(Environment& env) {
+  HostWindow* w = ui_host_window(env);
+  if (!w) return;
+  std::vector<HostEvent> events = host_poll_events(*w);
+  UiKitState& s = uikit_state(env);
+  if (!s.taps_loaded) {
+    s.taps_loaded = true;
+    for (const RunTap& t : env.options.taps) s.pending_taps.push_back({t.x, t.y, t.seconds});
+  }
+  UiScreenGeometry g = ui_screen_geometry(env);
+  for (const UiTapTouch& t : ui_take_due_taps(s, now_seconds(env), g.width, g.height))
+    events.push_back(HostEvent::touch(t.x, t.y, t.phase));
+  for (const HostEvent& e : events) {
+    const UiHooks& hooks = uikit_state(env).hooks;
+    switch (e.kind) {
+      case HostEvent::Kind::Touch:
+        if (hooks.ui_host_touch) hooks.ui_host_touch(env, e.phase, e.x, e.y);
+        break;
+      case HostEvent::Kind::Text:
+        if (hooks.ui_text_input_insert_text) hooks.ui_text_input_insert_text(env, e.text);
+        break;
+      case HostEvent::Kind::Key:
+        if (hooks.ui_text_input_key_command) hooks.ui_text_input_key_command(env, uint8_t(e.key));
+        break;
+      case HostEvent::Kind::RotateDevice:
+        rotate(env);
+        break;
+      case HostEvent::Kind::Quit:
+        ui_app_terminate(env);
+    }
+  }
+}
+
+}  // namespace
+
+uint32_t ui_next_orientation(uint32_t o) {
+  switch (o) {
+    case 1: return 4;
+    case 4: return 2;
+    case 2: return 3;
+    default: return 1;
+  }
+}
+
+std::vector<UiTapTouch> ui_take_due_taps(UiKitState& s, double now, float width, float height) {
+  std::vector<UiTapTouch> began, ended;
+  // Releases already queued first, so the presses taken below wait for a later tick.
+  for (auto it = s.pending_releases.begin(); it != s.pending_releases.end();) {
+    if (it->seconds <= now) {
+      ended.push_back({2, it->x / width, it->y / height});
+      it = s.pending_releases.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = s.pending_taps.begin(); it != s.pending_taps.end();) {
+    if (it->seconds <= now) {
+      began.push_back({0, it->x / width, it->y / height});
+      s.pending_releases.push_back({it->x, it->y, now + kTapHold});
+      it = s.pending_taps.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  began.insert(began.end(), ended.begin(), ended.end());
+  return began;
+}
+
+void ui_view_animation_schedule_stop(Environment& env, GuestAddr receiver, GuestAddr selector, uint32_t a1,
+                                     uint32_t a2, uint32_t a3, double delay) {
+  std::string name = objc_selector_name(env, selector);
+  size_t colons = size_t(std::count(name.begin(), name.end(), ':'));
+  std::vector<uint32_t> words = {a1, a2, a3};
+  words.resize(std::min<size_t>(colons, 3));
+  if (receiver) objc_retain(env, receiver);
+  uikit_state(env).stop_sends.push_back({now_seconds(env) + delay, receiver, selector, std::move(words)});
+}
+
+void ui_frame_tick(Environment& env) {
+  send_due_stops(env, now_seconds(env));
+  call(env, uikit_state(env).hooks.ui_local_notifications_tick);
+  if (auto layout = uikit_state(env).hooks.ui_view_layout_pass) {
+    std::vector<GuestAddr> windows = uikit_state(env).windows;
+    for (GuestAddr w : windows) layout(env, w);
+  }
+  audio_poll_finished_voices(env);
+  call(env, ns_run_loop_state(env).audio_pump_tick);
+  call(env, uikit_state(env).hooks.ui_activity_indicators_tick);
+  call(env, uikit_state(env).hooks.gl_glkviews_display_step);
+  if (auto step = uikit_state(env).hooks.gl_glkview_controllers_step) step(env, now_seconds(env));
+  call(env, uikit_state(env).hooks.ui_accelerometer_tick);
+  call(env, uikit_state(env).hooks.ui_scroll_views_animation_tick);
+  call(env, uikit_state(env).hooks.media_movie_players_step);
+  call(env, uikit_state(env).hooks.ui_text_input_caret_redraw);
+  call(env, uikit_state(env).hooks.ui_gesture_tick);
+  call(env, uikit_state(env).hooks.ui_view_animations_tick);
+  call(env, uikit_state(env).hooks.ca_animations_tick);
+  UiKitState& s = uikit_state(env);
+  if (s.host_window && !s.windows.empty()) {
+    double now = now_seconds(env);
+    if (now - s.last_gl_frame >= kOwnGlQuiet && now - s.last_composed_frame >= kFrameInterval) {
+      if (s.hooks.ca_compose_frame) s.hooks.ca_compose_frame(env);
+      else compose_black_frame(env);
+    }
+  }
+  handle_input(env);
+}
+
+}  // namespace vh

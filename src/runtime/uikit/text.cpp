@@ -1,0 +1,222 @@
+#include "runtime/uikit/text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "runtime/abi/adapter.h"
+#include "runtime/foundation/string.h"
+#include "runtime/frameworks/cg/blend.h"
+#include "runtime/frameworks/cg/context.h"
+#include "runtime/frameworks/cg/font.h"
+#include "runtime/frameworks/cg/raster.h"
+#include "runtime/libc/text.h"
+#include "runtime/objc/runtime.h"
+#include "runtime/uikit/font.h"
+#include "runtime/uikit/mod.h"
+
+namespace vh {
+
+namespace {
+
+// A host face as layout sees it.
+class HostTextFace final : public UiTextFace {
+ public:
+  explicit HostTextFace(const CgFontFace& face) : face_(face) {}
+  uint16_t units_per_em() const override { return face_.units_per_em(); }
+  int32_t ascender() const override { return face_.ascender(); }
+  int32_t descender() const override { return face_.descender(); }
+  int32_t char_advance(uint32_t codepoint) const override { return face_.advance(face_.glyph_index(codepoint)); }
+
+ private:
+  const CgFontFace& face_;
+};
+
+// The face and measure of one call's font.
+class CallFont {
+ public:
+  CallFont(Environment& env, UiTextFont font)
+      : font_(font),
+        face_(ui_host_face(env, font.bold)),
+        measure_(face_ ? &adapter_.emplace(*face_) : nullptr, font.size) {}
+  CallFont(Environment& env, GuestAddr font, float nil_size) : CallFont(env, ui_text_font(env, font, nil_size)) {}
+  const UiTextMeasure& measure() const { return measure_; }
+  const UiTextFont& font() const { return font_; }
+
+ private:
+  UiTextFont font_;
+  std::shared_ptr<const CgFontFace> face_;
+  std::optional<HostTextFace> adapter_;
+  UiTextMeasure measure_;
+};
+
+void draw_lines(Environment& env, GuestAddr context, const UiTextFont& font, const UiTextLayout& layout) {
+  for (const UiTextPlacedLine& line : layout.lines)
+    cg_draw_text_line(env, context, line.text, font.size, font.bold, line.x, line.y);
+}
+
+// A device coordinate as a pixel index; none when it is far outside any bitmap (or NaN).
+std::optional<int32_t> pixel_index(float v) {
+  float f = std::floor(v);
+  if (!(f >= -2147483648.0f && f < 2147483648.0f)) return std::nullopt;
+  return int32_t(f);
+}
+
+// NSString's UIKit methods. Sizes come back through the hidden result pointer. They are leaf
+// calls: the one way into guest code, a string subclass asked for its text, comes first.
+CGSize NSString_sizeWithFont(Environment& env, GuestAddr self, GuestAddr, GuestAddr font) {
+  return ui_text_size_constrained(env, ns_string_to_utf8(env, self), font, kUiTextNoLimit, kUiTextNoLimit);
+}
+CGSize NSString_sizeWithFont_constrained(Environment& env, GuestAddr self, GuestAddr, GuestAddr font, CGSize size) {
+  return ui_text_size_constrained(env, ns_string_to_utf8(env, self), font, size.width, size.height);
+}
+CGSize NSString_sizeWithFont_constrained_mode(Environment& env, GuestAddr self, GuestAddr, GuestAddr font, CGSize size,
+                                              int32_t) {
+  return ui_text_size_constrained(env, ns_string_to_utf8(env, self), font, size.width, size.height);
+}
+CGSize NSString_sizeWithFont_forWidth(Environment& env, GuestAddr self, GuestAddr, GuestAddr font, float width,
+                                      int32_t) {
+  std::string text = ns_string_to_utf8(env, self);
+  std::string_view line = text;
+  if (size_t nl = line.find('\n'); nl != std::string_view::npos) {
+    line = line.substr(0, nl);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  }
+  CallFont call(env, font, 12);
+  float w = call.measure().width(line);
+  float limited = std::isnan(width) ? w : std::min(w, width);
+  return {std::ceil(limited), std::ceil(call.measure().line_height())};
+}
+CGSize NSString_drawInRect(Environment& env, GuestAddr self, GuestAddr, CGRect rect, GuestAddr font) {
+  return ui_string_draw_in_rect(env, ns_string_to_utf8(env, self), font, rect, 0);
+}
+CGSize NSString_drawInRect_mode(Environment& env, GuestAddr self, GuestAddr, CGRect rect, GuestAddr font, int32_t) {
+  return ui_string_draw_in_rect(env, ns_string_to_utf8(env, self), font, rect, 0);
+}
+CGSize NSString_drawInRect_mode_alignment(Environment& env, GuestAddr self, GuestAddr, CGRect rect, GuestAddr font,
+                                          int32_t, int32_t alignment) {
+  return ui_string_draw_in_rect(env, ns_string_to_utf8(env, self), font, rect, alignment);
+}
+CGSize NSString_drawAtPoint(Environment& env, GuestAddr self, GuestAddr, CGPoint point, GuestAddr font) {
+  CGRect rect{point, {kUiTextNoLimit, kUiTextNoLimit}};
+  return ui_string_draw_in_rect(env, ns_string_to_utf8(env, self), font, rect, 0);
+}
+
+constexpr HostMethod kInstanceMethods[] = {
+    {"sizeWithFont:", host_fn<&NSString_sizeWithFont>, HostCallKind::leaf},
+    {"sizeWithFont:constrainedToSize:", host_fn<&NSString_sizeWithFont_constrained>, HostCallKind::leaf},
+    {"sizeWithFont:constrainedToSize:lineBreakMode:", host_fn<&NSString_sizeWithFont_constrained_mode>,
+     HostCallKind::leaf},
+    {"sizeWithFont:forWidth:lineBreakMode:", host_fn<&NSString_sizeWithFont_forWidth>, HostCallKind::leaf},
+    {"drawInRect:withFont:", host_fn<&NSString_drawInRect>, HostCallKind::leaf},
+    {"drawInRect:withFont:lineBreakMode:", host_fn<&NSString_drawInRect_mode>, HostCallKind::leaf},
+    {"drawInRect:withFont:lineBreakMode:alignment:", host_fn<&NSString_drawInRect_mode_alignment>, HostCallKind::leaf},
+    {"drawAtPoint:withFont:", host_fn<&NSString_drawAtPoint>, HostCallKind::leaf},
+};
+constexpr HostCategoryDescriptor kCategories[] = {
+    {"NSString", {}, kInstanceMethods},
+};
+
+}  // namespace
+
+UiTextFont ui_text_font(Environment& env, GuestAddr font, float nil_size) {
+  if (!font) return {nil_size, false};
+  const UiFontState* st = objc_host_object_get_uifont(objc_runtime(env), font);
+  if (!st) return {12, false};
+  return {st->point_size, st->bold != 0};
+}
+
+std::optional<UiTextExtent> ui_text_width(Environment& env, std::string_view text, float size, bool bold) {
+  std::shared_ptr<const CgFontFace> face = ui_host_face(env, bold);
+  if (!face) return std::nullopt;
+  HostTextFace adapter(*face);
+  UiTextExtent out;
+  ui_text_extent(&adapter, text, size, out);
+  return out;
+}
+
+std::optional<UiTextImage> ui_text_rasterise_face(const CgFontFace& face, std::string_view text, float size) {
+  HostTextFace adapter(face);
+  UiTextExtent extent;
+  ui_text_extent(&adapter, text, size, extent);
+  // A negative (or NaN) ceiling counts as 0; beyond the pixel limit nothing is rasterised.
+  auto side = [](float v) -> std::optional<uint64_t> {
+    float c = std::ceil(v);
+    if (!(c > 0)) return 2;
+    if (c > float(kCgMaxPixels)) return std::nullopt;
+    return uint64_t(c) + 2;
+  };
+  std::optional<uint64_t> w = side(extent.width), h = side(extent.line_height);
+  if (!w || !h || *w * *h > kCgMaxPixels) return std::nullopt;
+  CgAccumulationRaster raster{uint32_t(*w), uint32_t(*h)};
+  float s = size / float(face.units_per_em());
+  float pen = 1, baseline = float(face.ascender()) * s + 1;
+  for (size_t i = 0; i < text.size();) {
+    uint32_t glyph = face.glyph_index(libc_utf8_next(text, i));
+    UiGlyphRasterSink sink(raster, s, pen, baseline);
+    CgOutlineSinkFor<UiGlyphRasterSink> forward(sink);
+    face.outline(glyph, forward);
+    pen += float(face.advance(glyph)) * s;
+  }
+  return UiTextImage{cg_raster_coverage(raster), uint32_t(*w), uint32_t(*h)};
+}
+
+std::optional<UiTextImage> ui_text_rasterise(Environment& env, std::string_view text, float size, bool bold) {
+  std::shared_ptr<const CgFontFace> face = ui_host_face(env, bold);
+  if (!face) return std::nullopt;
+  return ui_text_rasterise_face(*face, text, size);
+}
+
+void cg_draw_text_line(Environment& env, GuestAddr context, std::string_view text, float size, bool bold, float x,
+                       float y) {
+  const CgContextState* st = objc_host_object_get_cgcontext(objc_runtime(env), context);
+  if (!st) return;
+  const CgGraphicsState& g = st->gstate();
+  CGAffineTransform ctm = g.ctm;
+  CgColorValue color = g.fill_color;
+  color.a *= g.alpha;
+  float k = std::max(std::sqrt(std::fabs(ctm.a * ctm.d - ctm.b * ctm.c)), 0.01f);
+  std::optional<UiTextImage> image = ui_text_rasterise(env, text, size * k, bold);
+  if (!image) return;
+  CgDrawTarget target = cg_draw_target(env, context);
+  for (uint32_t j = 0; j < image->height; j++)
+    for (uint32_t i = 0; i < image->width; i++) {
+      uint8_t v = image->coverage[size_t(j) * image->width + i];
+      if (v == 0) continue;
+      CGPoint p = cg_affine_apply(ctm, x + (float(i) + 0.5f) / k, y + (float(j) + 0.5f) / k);
+      std::optional<int32_t> px = pixel_index(p.x), py = pixel_index(p.y);
+      if (px && py) cg_blend_pixel(env, target, *px, *py, color, float(v) / 255.0f);
+    }
+}
+
+UiTextExtent ui_text_measure(Environment& env, std::string_view text, GuestAddr font) {
+  CallFont call(env, font, 17);
+  return {call.measure().width(text), call.measure().line_height()};
+}
+
+CGSize ui_text_size_constrained(Environment& env, std::string_view text, GuestAddr font, float max_width,
+                                float max_height) {
+  CallFont call(env, font, 12);
+  return ui_text_layout_size(call.measure(), text, max_width, max_height);
+}
+
+CGSize ui_string_draw_in_rect(Environment& env, std::string_view text, GuestAddr font, const CGRect& rect,
+                              int32_t alignment) {
+  CallFont call(env, font, 12);
+  UiTextLayout layout = ui_text_layout_string(call.measure(), text, rect, alignment);
+  if (GuestAddr context = ui_graphics_current_context(env)) draw_lines(env, context, call.font(), layout);
+  return layout.size;
+}
+
+void ui_text_draw_in_rect(Environment& env, GuestAddr context, std::string_view text, GuestAddr font,
+                          const CGRect& rect, int32_t alignment, int32_t line_limit, bool centre_vertically) {
+  CallFont call(env, font, 17);
+  UiTextLayout layout = ui_text_layout_label(call.measure(), text, rect, alignment, line_limit, centre_vertically);
+  draw_lines(env, context, call.font(), layout);
+}
+
+std::span<const HostCategoryDescriptor> uikit_text_categories() { return kCategories; }
+
+}  // namespace vh

@@ -1,0 +1,64 @@
+// Text drawn and measured by UIKit with the host's regular or bold face (never the app's fonts):
+// the width, rasterising and line-drawing primitives, the sizes and drawing of NSString's UIKit
+// methods (a category on NSString), and the label drawing the system's controls use. Without a
+// usable host face sizes fall back to estimates and nothing is drawn.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "cpu/guest_addr.h"
+#include "runtime/frameworks/cg/geometry.h"
+#include "runtime/objc/host_class.h"
+#include "runtime/uikit/text_layout.h"
+
+namespace vh {
+
+struct Environment;
+class CgFontFace;
+
+// The (size, bold) of a UIFont; nil gives nil_size, an object that is not a UIFont 12 points,
+// both regular.
+struct UiTextFont {
+  float size = 12;
+  bool bold = false;
+};
+UiTextFont ui_text_font(Environment& env, GuestAddr font, float nil_size);
+
+// Width and line height of the text with the host face; none without a usable face.
+std::optional<UiTextExtent> ui_text_width(Environment& env, std::string_view text, float size, bool bold);
+
+// Coverage of one line, row 0 at the top: width ceil(w) + 2, height ceil(line height) + 2, the
+// pen starting at x 1 and the baseline at ascender × scale + 1.
+struct UiTextImage {
+  std::vector<uint8_t> coverage;
+  uint32_t width = 0, height = 0;
+};
+// None when the image would pass the pixel limit of bitmaps.
+std::optional<UiTextImage> ui_text_rasterise_face(const CgFontFace& face, std::string_view text, float size);
+std::optional<UiTextImage> ui_text_rasterise(Environment& env, std::string_view text, float size, bool bold);
+
+// Draws one line with its top-left corner at user point (x, y) in the fill colour, rasterised at
+// the CTM's scale and upright in UIKit's flipped contexts; nothing for an id that is not a
+// CGContext.
+void cg_draw_text_line(Environment& env, GuestAddr context, std::string_view text, float size, bool bold, float x,
+                       float y);
+
+// (width, line height) without wrapping; a nil font is 17 points.
+UiTextExtent ui_text_measure(Environment& env, std::string_view text, GuestAddr font);
+// The size of the wrapped text within the limits; a nil font is 12 points.
+CGSize ui_text_size_constrained(Environment& env, std::string_view text, GuestAddr font, float max_width,
+                                float max_height);
+// NSString drawing into the current UIGraphics context (the size is computed without one too);
+// a nil font is 12 points.
+CGSize ui_string_draw_in_rect(Environment& env, std::string_view text, GuestAddr font, const CGRect& rect,
+                              int32_t alignment);
+// The controls' label drawing into the context; a nil font is 17 points.
+void ui_text_draw_in_rect(Environment& env, GuestAddr context, std::string_view text, GuestAddr font,
+                          const CGRect& rect, int32_t alignment, int32_t line_limit, bool centre_vertically);
+
+std::span<const HostCategoryDescriptor> uikit_text_categories();
+
+}  // namespace vh

@@ -1,0 +1,611 @@
+#include "runtime/uikit/view.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "cpu/cpu.h"
+#include "runtime/abi/adapter.h"
+#include "runtime/core/env.h"
+#include "runtime/core/run_loop.h"
+#include "runtime/foundation/array.h"
+#include "runtime/frameworks/cg/color.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
+#include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
+#include "runtime/uikit/ext_store.h"
+#include "runtime/uikit/layer_state.h"
+#include "runtime/uikit/records/view.h"
+
+namespace vh {
+
+namespace {
+
+UiViewState* peek(Environment& env, GuestAddr view) { return objc_host_object_get_uiview(objc_runtime(env), view); }
+
+void send(Environment& env, GuestAddr obj, std::string_view sel, std::initializer_list<uint32_t> args = {}) {
+  objc_send_message(env, obj, objc_intern_selector(env, sel), args);
+}
+
+bool is_identity(const CGAffineTransform& t) {
+  return t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1 && t.tx == 0 && t.ty == 0;
+}
+
+bool size_differs(float ow, float oh, float w, float h) { return !(ow == w) || !(oh == h); }
+
+[[noreturn]] void too_deep(Environment& env) {
+  env_guest_crash(env, "UIView tree deeper than " + std::to_string(kUiViewMaxDepth) + " levels");
+}
+
+float nan_as_zero(float v) { return std::isnan(v) ? 0.0f : v; }
+
+// One axis of autoresizing: the movement and the size change from the three flexible bits.
+void autoresize_axis(uint32_t mask, uint32_t low, uint32_t mid, uint32_t high, float pos, float size, float old_extent,
+                     float delta, float& move, float& grow) {
+  float l = std::max(nan_as_zero(pos), 0.0f);
+  float m = std::max(nan_as_zero(size), 0.0f);
+  float r = std::max(nan_as_zero(old_extent - pos - size), 0.0f);
+  float s = ((mask & low) ? l : 0) + ((mask & mid) ? m : 0) + ((mask & high) ? r : 0);
+  move = 0;
+  grow = 0;
+  if (s > 0) {
+    if (mask & low) move = l * delta / s;
+    if (mask & mid) grow = m * delta / s;
+    return;
+  }
+  int n = ((mask & low) ? 1 : 0) + ((mask & mid) ? 1 : 0) + ((mask & high) ? 1 : 0);
+  if (n == 0) return;
+  float share = delta / float(n);
+  if (mask & low) move = share;
+  if (mask & mid) grow = share;
+}
+
+void autoresize(Environment& env, GuestAddr view, float old_w, float old_h, uint32_t depth);
+
+void set_frame(Environment& env, GuestAddr view, CGRect f, uint32_t depth) {
+  CGPoint center{f.origin.x + 0.5f * f.size.width, f.origin.y + 0.5f * f.size.height};
+  UiViewState* old = peek(env, view);
+  float ow = old ? old->bounds.size.width : 0, oh = old ? old->bounds.size.height : 0;
+  UiViewState& s = ui_view_state(env, view);
+  s.bounds.size = f.size;
+  s.center = center;
+  if (size_differs(ow, oh, f.size.width, f.size.height)) {
+    s.needs_layout = true;
+    autoresize(env, view, ow, oh, depth);
+  }
+}
+
+void autoresize(Environment& env, GuestAddr view, float old_w, float old_h, uint32_t depth) {
+  if (depth > kUiViewMaxDepth) too_deep(env);
+  UiViewState* s = peek(env, view);
+  if (!s || s->subviews.empty() || !s->autoresizes_subviews) return;
+  float dw = s->bounds.size.width - old_w, dh = s->bounds.size.height - old_h;
+  std::vector<GuestAddr> subs = s->subviews;
+  for (GuestAddr sub : subs) {
+    UiViewState* c = peek(env, sub);
+    if (!c || c->autoresizing_mask == 0) continue;
+    uint32_t mask = c->autoresizing_mask;
+    CGRect f = ui_view_frame(env, sub);
+    float dx, dW, dy, dH;
+    autoresize_axis(mask, 1, 2, 4, f.origin.x, f.size.width, old_w, dw, dx, dW);
+    autoresize_axis(mask, 8, 16, 32, f.origin.y, f.size.height, old_h, dh, dy, dH);
+    set_frame(env, sub, CGRect{{f.origin.x + dx, f.origin.y + dy}, {f.size.width + dW, f.size.height + dH}}, depth + 1);
+  }
+}
+
+GuestAddr find_by_tag(Environment& env, GuestAddr view, uint32_t tag, uint32_t depth) {
+  if (depth > kUiViewMaxDepth) too_deep(env);
+  UiViewState* s = peek(env, view);
+  if (!s) return 0;
+  if (s->tag == tag) return view;
+  std::vector<GuestAddr> subs = s->subviews;
+  for (GuestAddr sub : subs)
+    if (GuestAddr hit = find_by_tag(env, sub, tag, depth + 1)) return hit;
+  return 0;
+}
+
+void layout_pass(Environment& env, GuestAddr view, uint32_t depth) {
+  if (depth > kUiViewMaxDepth) too_deep(env);
+  UiViewState* s = peek(env, view);
+  if (!s) return;
+  if (s->needs_layout) {
+    s->needs_layout = false;
+    if (UiViewExtrasState* x = ui_ext_peek<UiViewExtrasState>(env, view); x && x->needs_update_constraints) {
+      x->needs_update_constraints = false;
+      send(env, view, "updateConstraints");
+    }
+    send(env, view, "layoutSubviews");
+    s = peek(env, view);
+    if (!s) return;
+  }
+  std::vector<GuestAddr> subs = s->subviews;
+  for (GuestAddr sub : subs) layout_pass(env, sub, depth + 1);
+}
+
+// ---- UIView methods ----
+
+GuestAddr UIView_class_layerClass(Environment& env, GuestAddr, GuestAddr) { return objc_class_by_name(env, "CALayer"); }
+
+GuestAddr UIView_initWithFrame(Environment& env, GuestAddr self, GuestAddr, CGRect frame) {
+  ui_view_create_layer(env, self, frame);
+  return self;
+}
+GuestAddr UIView_init(Environment& env, GuestAddr self, GuestAddr) {
+  return objc_send_message(env, self, objc_intern_selector(env, "initWithFrame:"), {0, 0, 0, 0}).first;
+}
+GuestAddr UIView_layer(Environment& env, GuestAddr self, GuestAddr) {
+  UiViewState* s = peek(env, self);
+  return s ? s->layer : 0;
+}
+CGRect UIView_frame(Environment& env, GuestAddr self, GuestAddr) { return ui_view_frame(env, self); }
+void UIView_setFrame(Environment& env, GuestAddr self, GuestAddr, CGRect f) { ui_view_set_frame(env, self, f); }
+CGRect UIView_bounds(Environment& env, GuestAddr self, GuestAddr) {
+  UiViewState* s = peek(env, self);
+  return s ? s->bounds : CGRect{};
+}
+void UIView_setBounds(Environment& env, GuestAddr self, GuestAddr, CGRect b) {
+  UiViewState* old = peek(env, self);
+  float ow = old ? old->bounds.size.width : 0, oh = old ? old->bounds.size.height : 0;
+  UiViewState& s = ui_view_state(env, self);
+  s.bounds = b;
+  if (size_differs(ow, oh, b.size.width, b.size.height)) {
+    s.needs_layout = true;
+    ui_view_autoresize_subviews(env, self, ow, oh);
+  }
+}
+CGPoint UIView_center(Environment& env, GuestAddr self, GuestAddr) {
+  UiViewState* s = peek(env, self);
+  return s ? s->center : CGPoint{};
+}
+void UIView_setCenter(Environment& env, GuestAddr self, GuestAddr, CGPoint c) { ui_view_state(env, self).center = c; }
+CGAffineTransform UIView_transform(Environment& env, GuestAddr self, GuestAddr) {
+  UiViewState* s = peek(env, self);
+  return s ? s->transform : CGAffineTransform{};
+}
+void UIView_setTransform(Environment& env, GuestAddr self, GuestAddr, CGAffineTransform t) {
+  ui_view_state(env, self).transform = t;
+}
+float UIView_alpha(Environment& env, GuestAddr self, GuestAddr) {
+  UiViewState* s = peek(env, self);
+  return s ? s->alpha : 1.0f;
+}
+void UIView_setAlpha(Environment& env, GuestAddr self, GuestAddr, float a) { ui_view_state(env, self).alpha = a; }
+GuestAddr UIView_backgroundColor(Environment& env, GuestAddr self, GuestAddr) {
+  UiViewState* s = peek(env, self);
+  return s ? s->background_color : 0;
+}
+void UIView_setBackgroundColor(Environment& env, GuestAddr self, GuestAddr, GuestAddr color) {
+  ui_view_state(env, self);
+  if (color) objc_retain(env, color);
+  UiViewState& s = ui_view_state(env, self);
+  GuestAddr old = s.background_color;
+  s.background_color = color;
+  if (old) objc_release(env, old);
+}
+
+// The flag and word properties: a getter answering a default without a record, a setter through
+// ui_view_state.
+template <bool UiViewState::*F, bool Default>
+bool flag_get(Environment& env, GuestAddr self, GuestAddr) {
+  UiViewState* s = peek(env, self);
+  return s ? s->*F : Default;
+}
+template <bool UiViewState::*F>
+void flag_set(Environment& env, GuestAddr self, GuestAddr, uint32_t v) {
+  ui_view_state(env, self).*F = (v & 0xFF) != 0;
+}
+template <uint32_t UiViewState::*F>
+uint32_t word_get(Environment& env, GuestAddr self, GuestAddr) {
+  UiViewState* s = peek(env, self);
+  return s ? s->*F : 0;
+}
+template <uint32_t UiViewState::*F>
+void word_set(Environment& env, GuestAddr self, GuestAddr, uint32_t v) {
+  ui_view_state(env, self).*F = v;
+}
+
+float UIView_contentScaleFactor(Environment& env, GuestAddr self, GuestAddr) {
+  UiViewState* s = peek(env, self);
+  CaLayerState* l = s ? objc_host_object_get_calayer(objc_runtime(env), s->layer) : nullptr;
+  return l ? l->contents_scale : 1.0f;
+}
+void UIView_setContentScaleFactor(Environment& env, GuestAddr self, GuestAddr, float v) {
+  UiViewState* s = peek(env, self);
+  if (CaLayerState* l = s ? objc_host_object_get_calayer(objc_runtime(env), s->layer) : nullptr) l->contents_scale = v;
+}
+
+void UIView_addSubview(Environment& env, GuestAddr self, GuestAddr, GuestAddr child) {
+  ui_view_add_subview(env, self, child);
+}
+void UIView_insertSubview_atIndex(Environment& env, GuestAddr self, GuestAddr, GuestAddr child, uint32_t index) {
+  ui_view_add_subview(env, self, child);
+  if (!child || child == self) return;
+  std::vector<GuestAddr>& list = ui_view_state(env, self).subviews;
+  auto it = std::find(list.begin(), list.end(), child);
+  if (it == list.end()) return;
+  list.erase(it);
+  list.insert(list.begin() + std::min<size_t>(index, list.size()), child);
+}
+void move_first(Environment& env, GuestAddr self, GuestAddr child, bool to_front) {
+  std::vector<GuestAddr>& list = ui_view_state(env, self).subviews;
+  auto it = std::find(list.begin(), list.end(), child);
+  if (it == list.end()) return;
+  list.erase(it);
+  if (to_front)
+    list.push_back(child);
+  else
+    list.insert(list.begin(), child);
+}
+void UIView_bringSubviewToFront(Environment& env, GuestAddr self, GuestAddr, GuestAddr child) {
+  move_first(env, self, child, true);
+}
+void UIView_sendSubviewToBack(Environment& env, GuestAddr self, GuestAddr, GuestAddr child) {
+  move_first(env, self, child, false);
+}
+void UIView_removeFromSuperview(Environment& env, GuestAddr self, GuestAddr) { ui_view_remove_from_superview(env, self); }
+GuestAddr UIView_subviews(Environment& env, GuestAddr self, GuestAddr) {
+  UiViewState* s = peek(env, self);
+  std::vector<GuestAddr> ids = s ? s->subviews : std::vector<GuestAddr>{};
+  GuestAddr array = ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), ids);
+  return objc_autorelease(env, array);
+}
+GuestAddr UIView_superview(Environment& env, GuestAddr self, GuestAddr) {
+  UiViewState* s = peek(env, self);
+  return s ? s->superview : 0;
+}
+GuestAddr UIView_window(Environment& env, GuestAddr self, GuestAddr) { return ui_is_window(env, self); }
+GuestAddr UIView_viewWithTag(Environment& env, GuestAddr self, GuestAddr, uint32_t tag) {
+  return ui_view_find_by_tag(env, self, tag);
+}
+void UIView_nothing(Environment&, GuestAddr, GuestAddr) {}
+void UIView_drawRect(Environment&, GuestAddr, GuestAddr, CGRect) {}
+
+void UIView_dealloc(Environment& env, GuestAddr self, GuestAddr) {
+  if (UiViewState* s = peek(env, self)) {
+    std::vector<GuestAddr> subs = s->subviews;
+    for (GuestAddr sub : subs) {
+      if (UiViewState* c = peek(env, sub)) c->superview = 0;
+      objc_release(env, sub);
+    }
+    if ((s = peek(env, self))) {
+      GuestAddr layer = s->layer, color = s->background_color;
+      if (layer) {
+        // A layer the app keeps must never reach the freed view.
+        if (CaLayerState* l = objc_host_object_get_calayer(objc_runtime(env), layer)) l->owner_view = 0;
+        objc_release(env, layer);
+      }
+      if (color) objc_release(env, color);
+    }
+  }
+  if (std::optional<UiViewExtrasState> x = ui_ext_take_view_misc(env, self); x && x->accessibility_identifier)
+    objc_release(env, x->accessibility_identifier);
+  if (std::optional<UiAccessibilityState> a = ui_ext_take_view_accessibility(env, self)) {
+    for (GuestAddr o : {a->accessibility_label, a->accessibility_hint, a->accessibility_value})
+      if (o) objc_release(env, o);
+  }
+  ui_ext_remove_object(env, self);
+  objc_free_object(env, self);
+}
+
+void UIView_setNeedsLayout(Environment& env, GuestAddr self, GuestAddr) { ui_view_state(env, self).needs_layout = true; }
+void UIView_layoutIfNeeded(Environment& env, GuestAddr self, GuestAddr) { ui_view_layout_pass(env, self); }
+CGSize UIView_sizeThatFits(Environment& env, GuestAddr self, GuestAddr, CGSize) {
+  UiViewState* s = peek(env, self);
+  return s ? s->bounds.size : CGSize{};
+}
+void UIView_setNeedsDisplay(Environment& env, GuestAddr self, GuestAddr) {
+  if (UiViewState* s = peek(env, self)) s->needs_display = true;
+}
+void UIView_setNeedsDisplayInRect(Environment& env, GuestAddr self, GuestAddr, CGRect) {
+  UIView_setNeedsDisplay(env, self, 0);
+}
+
+bool UIView_pointInside(Environment& env, GuestAddr self, GuestAddr, CGPoint p, GuestAddr) {
+  UiViewState* s = peek(env, self);
+  CGRect b = s ? s->bounds : CGRect{};
+  float min_x = b.size.width < 0 ? b.origin.x + b.size.width : b.origin.x;
+  float min_y = b.size.height < 0 ? b.origin.y + b.size.height : b.origin.y;
+  return p.x >= min_x && p.y >= min_y && p.x < min_x + std::fabs(b.size.width) &&
+         p.y < min_y + std::fabs(b.size.height);
+}
+
+// A point in the superview's coordinates to the view's bounds coordinates.
+CGPoint inward_step(const UiViewState& s, CGPoint p) {
+  const CGAffineTransform& t = s.transform;
+  float hx = s.bounds.origin.x + s.bounds.size.width / 2, hy = s.bounds.origin.y + s.bounds.size.height / 2;
+  float det = t.a * t.d - t.c * t.b;
+  if (std::fabs(det) < 1e-12f) return {p.x - s.center.x + hx, p.y - s.center.y + hy};
+  float x = p.x - s.center.x, y = p.y - s.center.y;
+  return {(t.d * x - t.c * y) / det + (t.c * t.ty - t.d * t.tx) / det + hx,
+          (t.a * y - t.b * x) / det + (t.b * t.tx - t.a * t.ty) / det + hy};
+}
+
+GuestAddr UIView_hitTest(Environment& env, GuestAddr self, GuestAddr, CGPoint p, GuestAddr event) {
+  UiViewState* s = peek(env, self);
+  if (!s || s->alpha < 0.01f || s->hidden || !s->user_interaction_enabled) return 0;
+  auto inside = objc_send_message(env, self, objc_intern_selector(env, "pointInside:withEvent:"),
+                                  {std::bit_cast<uint32_t>(p.x), std::bit_cast<uint32_t>(p.y), event});
+  if ((inside.first & 0xFF) == 0) return 0;
+  s = peek(env, self);
+  if (!s) return self;
+  std::vector<GuestAddr> subs = s->subviews;
+  for (auto it = subs.rbegin(); it != subs.rend(); ++it) {
+    UiViewState* c = peek(env, *it);
+    if (!c) continue;
+    CGPoint q = inward_step(*c, p);
+    GuestAddr hit = objc_send_message(env, *it, objc_intern_selector(env, "hitTest:withEvent:"),
+                                      {std::bit_cast<uint32_t>(q.x), std::bit_cast<uint32_t>(q.y), event})
+                        .first;
+    if (hit) return hit;
+  }
+  return self;
+}
+
+// ---- CALayer core ----
+
+CaLayerState& layer_record(Environment& env, GuestAddr layer) {
+  if (CaLayerState* l = objc_host_object_get_calayer(objc_runtime(env), layer)) return *l;
+  return objc_host_object_insert_calayer(objc_runtime(env), layer, CaLayerState{});
+}
+GuestAddr CALayer_init(Environment& env, GuestAddr self, GuestAddr) {
+  layer_record(env, self);
+  return self;
+}
+GuestAddr CALayer_contents(Environment& env, GuestAddr self, GuestAddr) { return layer_record(env, self).contents; }
+void CALayer_setContents(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj) {
+  layer_record(env, self);
+  if (obj) objc_retain(env, obj);
+  CaLayerState& l = layer_record(env, self);
+  GuestAddr old = l.contents;
+  l.contents = obj;
+  if (old) objc_release(env, old);
+}
+bool CALayer_isOpaque(Environment& env, GuestAddr self, GuestAddr) { return layer_record(env, self).opaque; }
+void CALayer_setOpaque(Environment& env, GuestAddr self, GuestAddr, uint32_t v) {
+  layer_record(env, self).opaque = (v & 0xFF) != 0;
+}
+float CALayer_contentsScale(Environment& env, GuestAddr self, GuestAddr) { return layer_record(env, self).contents_scale; }
+void CALayer_setContentsScale(Environment& env, GuestAddr self, GuestAddr, float v) {
+  layer_record(env, self).contents_scale = v;
+}
+void CALayer_setNeedsDisplay(Environment& env, GuestAddr self, GuestAddr) {
+  GuestAddr owner = layer_record(env, self).owner_view;
+  if (owner) {
+    if (UiViewState* s = peek(env, owner)) s->needs_display = true;
+  }
+}
+GuestAddr CAEAGLLayer_drawableProperties(Environment& env, GuestAddr self, GuestAddr) {
+  return layer_record(env, self).drawable_properties;
+}
+void CAEAGLLayer_setDrawableProperties(Environment& env, GuestAddr self, GuestAddr, GuestAddr dict) {
+  layer_record(env, self);
+  GuestAddr copy = dict ? objc_send_message(env, dict, objc_intern_selector(env, "copy")).first : 0;
+  CaLayerState& l = layer_record(env, self);
+  GuestAddr old = l.drawable_properties;
+  l.drawable_properties = copy;
+  if (old) objc_release(env, old);
+}
+void CALayer_dealloc(Environment& env, GuestAddr self, GuestAddr) {
+  if (CaLayerState* l = objc_host_object_get_calayer(objc_runtime(env), self)) {
+    GuestAddr props = l->drawable_properties, contents = l->contents;
+    l->drawable_properties = 0;
+    l->contents = 0;
+    if (props) objc_release(env, props);
+    if (contents) objc_release(env, contents);
+  }
+  objc_free_object(env, self);
+}
+
+GuestAddr UIResponder_nextResponder(Environment&, GuestAddr, GuestAddr) { return 0; }
+GuestAddr UIView_nextResponder(Environment& env, GuestAddr self, GuestAddr) {
+  UiViewState* s = peek(env, self);
+  if (!s) return 0;
+  return s->view_controller ? s->view_controller : s->superview;
+}
+
+constexpr HostMethod kResponderMethods[] = {
+    {"nextResponder", host_fn<&UIResponder_nextResponder>},
+};
+
+constexpr HostMethod kViewClassMethods[] = {
+    {"layerClass", host_fn<&UIView_class_layerClass>},
+};
+
+constexpr HostMethod kViewMethods[] = {
+    {"init", host_fn<&UIView_init>},
+    {"initWithFrame:", host_fn<&UIView_initWithFrame>},
+    {"layer", host_fn<&UIView_layer>, HostCallKind::leaf},
+    {"frame", host_fn<&UIView_frame>, HostCallKind::leaf},
+    {"setFrame:", host_fn<&UIView_setFrame>},
+    {"bounds", host_fn<&UIView_bounds>, HostCallKind::leaf},
+    {"setBounds:", host_fn<&UIView_setBounds>},
+    {"center", host_fn<&UIView_center>, HostCallKind::leaf},
+    {"setCenter:", host_fn<&UIView_setCenter>},
+    {"transform", host_fn<&UIView_transform>, HostCallKind::leaf},
+    {"setTransform:", host_fn<&UIView_setTransform>},
+    {"alpha", host_fn<&UIView_alpha>, HostCallKind::leaf},
+    {"setAlpha:", host_fn<&UIView_setAlpha>},
+    {"backgroundColor", host_fn<&UIView_backgroundColor>, HostCallKind::leaf},
+    {"setBackgroundColor:", host_fn<&UIView_setBackgroundColor>},
+    {"isHidden", host_fn<&flag_get<&UiViewState::hidden, false>>, HostCallKind::leaf},
+    {"setHidden:", host_fn<&flag_set<&UiViewState::hidden>>},
+    {"isOpaque", host_fn<&flag_get<&UiViewState::opaque, false>>, HostCallKind::leaf},
+    {"setOpaque:", host_fn<&flag_set<&UiViewState::opaque>>},
+    {"isUserInteractionEnabled", host_fn<&flag_get<&UiViewState::user_interaction_enabled, false>>, HostCallKind::leaf},
+    {"setUserInteractionEnabled:", host_fn<&flag_set<&UiViewState::user_interaction_enabled>>},
+    {"isMultipleTouchEnabled", host_fn<&flag_get<&UiViewState::multiple_touch_enabled, false>>, HostCallKind::leaf},
+    {"setMultipleTouchEnabled:", host_fn<&flag_set<&UiViewState::multiple_touch_enabled>>},
+    {"autoresizesSubviews", host_fn<&flag_get<&UiViewState::autoresizes_subviews, false>>, HostCallKind::leaf},
+    {"setAutoresizesSubviews:", host_fn<&flag_set<&UiViewState::autoresizes_subviews>>},
+    {"clipsToBounds", host_fn<&flag_get<&UiViewState::clips_to_bounds, false>>, HostCallKind::leaf},
+    {"setClipsToBounds:", host_fn<&flag_set<&UiViewState::clips_to_bounds>>},
+    {"tag", host_fn<&word_get<&UiViewState::tag>>, HostCallKind::leaf},
+    {"setTag:", host_fn<&word_set<&UiViewState::tag>>},
+    {"autoresizingMask", host_fn<&word_get<&UiViewState::autoresizing_mask>>, HostCallKind::leaf},
+    {"setAutoresizingMask:", host_fn<&word_set<&UiViewState::autoresizing_mask>>},
+    {"contentMode", host_fn<&word_get<&UiViewState::content_mode>>, HostCallKind::leaf},
+    {"setContentMode:", host_fn<&word_set<&UiViewState::content_mode>>},
+    {"contentScaleFactor", host_fn<&UIView_contentScaleFactor>, HostCallKind::leaf},
+    {"setContentScaleFactor:", host_fn<&UIView_setContentScaleFactor>},
+    {"addSubview:", host_fn<&UIView_addSubview>},
+    {"insertSubview:atIndex:", host_fn<&UIView_insertSubview_atIndex>},
+    {"bringSubviewToFront:", host_fn<&UIView_bringSubviewToFront>},
+    {"sendSubviewToBack:", host_fn<&UIView_sendSubviewToBack>},
+    {"removeFromSuperview", host_fn<&UIView_removeFromSuperview>},
+    {"subviews", host_fn<&UIView_subviews>},
+    {"superview", host_fn<&UIView_superview>, HostCallKind::leaf},
+    {"window", host_fn<&UIView_window>},
+    {"viewWithTag:", host_fn<&UIView_viewWithTag>},
+    {"didMoveToWindow", host_fn<&UIView_nothing>},
+    {"didMoveToSuperview", host_fn<&UIView_nothing>},
+    {"layoutSubviews", host_fn<&UIView_nothing>},
+    {"setNeedsLayout", host_fn<&UIView_setNeedsLayout>},
+    {"layoutIfNeeded", host_fn<&UIView_layoutIfNeeded>},
+    {"sizeThatFits:", host_fn<&UIView_sizeThatFits>},
+    {"setNeedsDisplay", host_fn<&UIView_setNeedsDisplay>},
+    {"setNeedsDisplayInRect:", host_fn<&UIView_setNeedsDisplayInRect>},
+    {"drawRect:", host_fn<&UIView_drawRect>},
+    {"pointInside:withEvent:", host_fn<&UIView_pointInside>},
+    {"hitTest:withEvent:", host_fn<&UIView_hitTest>},
+    {"nextResponder", host_fn<&UIView_nextResponder>},
+    {"dealloc", host_fn<&UIView_dealloc>},
+};
+
+constexpr HostMethod kLayerMethods[] = {
+    {"init", host_fn<&CALayer_init>},
+    {"contents", host_fn<&CALayer_contents>},
+    {"setContents:", host_fn<&CALayer_setContents>},
+    {"isOpaque", host_fn<&CALayer_isOpaque>},
+    {"setOpaque:", host_fn<&CALayer_setOpaque>},
+    {"contentsScale", host_fn<&CALayer_contentsScale>},
+    {"setContentsScale:", host_fn<&CALayer_setContentsScale>},
+    {"setNeedsDisplay", host_fn<&CALayer_setNeedsDisplay>},
+    {"dealloc", host_fn<&CALayer_dealloc>},
+};
+
+constexpr HostMethod kEaglLayerMethods[] = {
+    {"drawableProperties", host_fn<&CAEAGLLayer_drawableProperties>},
+    {"setDrawableProperties:", host_fn<&CAEAGLLayer_setDrawableProperties>},
+};
+
+constexpr HostClassDescriptor kClasses[] = {
+    {"UIResponder", {}, kResponderMethods, "NSObject"},
+    {"UIView", kViewClassMethods, kViewMethods, "UIResponder"},
+    {"CALayer", {}, kLayerMethods, "NSObject"},
+    {"CAEAGLLayer", {}, kEaglLayerMethods, "CALayer"},
+};
+
+}  // namespace
+
+UiViewState& ui_view_state(Environment& env, GuestAddr view) {
+  if (UiViewState* s = peek(env, view)) return *s;
+  env_guest_crash(env, "UIView method on uninitialised view " + objc_hex(view));
+}
+
+void ui_view_create_layer(Environment& env, GuestAddr view, CGRect frame) {
+  GuestAddr cls = env_cpu(env).memory().read_u32(view);
+  GuestAddr layer_cls = objc_send_message(env, cls, objc_intern_selector(env, "layerClass")).first;
+  if (!layer_cls) layer_cls = objc_class_by_name(env, "CALayer");
+  GuestAddr layer = objc_alloc_instance(env, layer_cls);
+  objc_host_object_insert_calayer(objc_runtime(env), layer, CaLayerState{.owner_view = view});
+  UiViewState s;
+  s.bounds = CGRect{{0, 0}, frame.size};
+  s.center = {frame.origin.x + frame.size.width / 2, frame.origin.y + frame.size.height / 2};
+  s.layer = layer;
+  objc_host_object_insert_uiview(objc_runtime(env), view, std::move(s));
+}
+
+CGRect ui_view_frame(Environment& env, GuestAddr view) {
+  UiViewState* s = peek(env, view);
+  if (!s) return {};
+  float w = s->bounds.size.width, h = s->bounds.size.height, cx = s->center.x, cy = s->center.y;
+  const CGAffineTransform& t = s->transform;
+  if (is_identity(t)) return {{cx - w / 2, cy - h / 2}, {w, h}};
+  float min_x = std::numeric_limits<float>::max(), min_y = min_x, max_x = -min_x, max_y = -min_x;
+  for (float sx : {-0.5f, 0.5f})
+    for (float sy : {-0.5f, 0.5f}) {
+      float x = sx * w, y = sy * h;
+      float mx = t.a * x + t.c * y + t.tx, my = t.b * x + t.d * y + t.ty;
+      if (!std::isnan(mx)) min_x = std::min(min_x, mx), max_x = std::max(max_x, mx);
+      if (!std::isnan(my)) min_y = std::min(min_y, my), max_y = std::max(max_y, my);
+    }
+  return {{cx + min_x, cy + min_y}, {max_x - min_x, max_y - min_y}};
+}
+
+void ui_view_set_frame(Environment& env, GuestAddr view, CGRect frame) { set_frame(env, view, frame, 0); }
+
+void ui_view_set_geometry(Environment& env, GuestAddr view, CGRect bounds, CGPoint center, CGAffineTransform t) {
+  UiViewState* old = peek(env, view);
+  float ow = old ? old->bounds.size.width : 0, oh = old ? old->bounds.size.height : 0;
+  UiViewState& s = ui_view_state(env, view);
+  s.bounds = bounds;
+  s.center = center;
+  s.transform = t;
+  s.needs_layout = true;
+  if (size_differs(ow, oh, bounds.size.width, bounds.size.height)) ui_view_autoresize_subviews(env, view, ow, oh);
+}
+
+void ui_view_autoresize_subviews(Environment& env, GuestAddr view, float old_w, float old_h) {
+  autoresize(env, view, old_w, old_h, 0);
+}
+
+void ui_view_add_subview(Environment& env, GuestAddr parent, GuestAddr child) {
+  if (!child || child == parent) return;
+  // An ancestor added below its descendant would close a cycle that every walk follows for ever.
+  uint32_t depth = 0;
+  for (GuestAddr v = parent; v; ++depth) {
+    if (depth > kUiViewMaxDepth) too_deep(env);
+    UiViewState* s = peek(env, v);
+    if (!s) break;
+    if (s->superview == child)
+      env_guest_crash(env, "UIView addSubview: " + objc_hex(child) + " is an ancestor of " + objc_hex(parent));
+    v = s->superview;
+  }
+  objc_retain(env, child);
+  if (UiViewState* c = peek(env, child); c && c->superview) {
+    GuestAddr old = c->superview;
+    if (UiViewState* o = peek(env, old)) std::erase(o->subviews, child);
+    ui_view_state(env, child).superview = 0;
+    objc_release(env, child);
+  }
+  UiViewState& c = ui_view_state(env, child);
+  ui_view_state(env, parent);
+  c.superview = parent;
+  c.needs_layout = true;
+  UiViewState& p = ui_view_state(env, parent);
+  p.subviews.push_back(child);
+  p.needs_layout = true;
+  if (ui_is_window(env, parent)) send(env, child, "didMoveToWindow");
+  send(env, child, "didMoveToSuperview");
+}
+
+void ui_view_remove_from_superview(Environment& env, GuestAddr view) {
+  UiViewState* s = peek(env, view);
+  if (!s || !s->superview) return;
+  if (UiViewState* p = peek(env, s->superview)) std::erase(p->subviews, view);
+  s->superview = 0;
+  objc_release(env, view);
+}
+
+GuestAddr ui_is_window(Environment& env, GuestAddr view) {
+  uint32_t depth = 0;
+  for (GuestAddr v = view; v; ++depth) {
+    if (depth > kUiViewMaxDepth) too_deep(env);
+    UiViewState* s = peek(env, v);
+    if (!s) return 0;
+    if (objc_is_kind_of_class_named(env, v, "UIWindow")) return v;
+    v = s->superview;
+  }
+  return 0;
+}
+
+GuestAddr ui_view_find_by_tag(Environment& env, GuestAddr view, uint32_t tag) { return find_by_tag(env, view, tag, 0); }
+
+void ui_view_layout_pass(Environment& env, GuestAddr view) { layout_pass(env, view, 0); }
+
+std::span<const HostClassDescriptor> uikit_view_classes() { return kClasses; }
+
+}  // namespace vh

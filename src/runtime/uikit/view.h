@@ -1,0 +1,62 @@
+// UIView's host record and the view-tree operations the rest of UIKit, the compositor and the
+// controls share. A view's frame is never stored: it derives from bounds size, center and
+// transform. Records may vanish whenever guest code runs: fetch them again after every send.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "cpu/guest_addr.h"
+#include "runtime/frameworks/cg/geometry.h"
+#include "runtime/objc/host_class.h"
+#include "runtime/objc/store.h"
+
+namespace vh {
+
+struct Environment;
+
+struct UiViewState {
+  std::vector<GuestAddr> subviews;  // back to front, each retained
+  CGRect bounds;
+  CGPoint center;
+  CGAffineTransform transform;
+  GuestAddr superview = 0;  // not retained
+  GuestAddr layer = 0;      // owns the layer's +1
+  float alpha = 1.0f;
+  GuestAddr background_color = 0;  // retained
+  uint32_t tag = 0;
+  uint32_t autoresizing_mask = 0;
+  uint32_t content_mode = 0;
+  GuestAddr view_controller = 0;  // not retained
+  bool hidden = false;
+  bool opaque = true;
+  bool user_interaction_enabled = true;
+  bool multiple_touch_enabled = false;
+  bool autoresizes_subviews = true;
+  bool clips_to_bounds = false;
+  bool needs_layout = true;
+  bool needs_display = true;
+};
+VH_HOST_STATE_ACCESSORS(UiViewState, uiview)
+
+// The view's record; an object without one is the fatal "UIView method on uninitialised view 0x…".
+UiViewState& ui_view_state(Environment& env, GuestAddr view);
+// Creates the backing layer (of the class's layerClass, allocated without init) and a fresh record.
+void ui_view_create_layer(Environment& env, GuestAddr view, CGRect frame);
+CGRect ui_view_frame(Environment& env, GuestAddr view);
+void ui_view_set_frame(Environment& env, GuestAddr view, CGRect frame);
+void ui_view_set_geometry(Environment& env, GuestAddr view, CGRect bounds, CGPoint center, CGAffineTransform t);
+void ui_view_autoresize_subviews(Environment& env, GuestAddr view, float old_w, float old_h);
+void ui_view_add_subview(Environment& env, GuestAddr parent, GuestAddr child);
+void ui_view_remove_from_superview(Environment& env, GuestAddr view);
+// The window containing the view (the view itself when it is one), 0 when none.
+GuestAddr ui_is_window(Environment& env, GuestAddr view);
+GuestAddr ui_view_find_by_tag(Environment& env, GuestAddr view, uint32_t tag);
+void ui_view_layout_pass(Environment& env, GuestAddr view);
+
+// The deepest view tree the walks accept; deeper trees are a fatal guest error.
+inline constexpr uint32_t kUiViewMaxDepth = 4096;
+
+std::span<const HostClassDescriptor> uikit_view_classes();
+
+}  // namespace vh
