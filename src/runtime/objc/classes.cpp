@@ -18,6 +18,8 @@
 #include "runtime/foundation/sort.h"
 #include "runtime/foundation/index_set.h"
 #include "runtime/foundation/more.h"
+#include "runtime/foundation/more3.h"
+#include "runtime/foundation/more4.h"
 #include "runtime/foundation/ordered_set.h"
 #include "runtime/foundation/minimal_object_services.h"
 #include "runtime/foundation/timezone.h"
@@ -137,6 +139,8 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       foundation_sort_categories(),
       foundation_more_categories(),
       foundation_string_encoding_categories(),
+      foundation_more3_categories(),
+      foundation_more4_categories(),
   };
   return lists;
 }

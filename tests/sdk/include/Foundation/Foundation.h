@@ -435,4 +435,5 @@ __END_DECLS
 #include <Foundation/NSURL.h>
 #include <Foundation/NSUserDefaults.h>
 #include <Foundation/NSLock.h>
+#include <Foundation/NSBundle.h>
 #endif
