@@ -276,15 +276,16 @@ constexpr HostMethod kClassMethods[] = {
     {"bundleWithPath:", host_fn<&NSBundle_class_bundleWithPath>},
     {"bundleWithURL:", host_fn<&NSBundle_class_bundleWithURL>},
 };
+// The lookups are leaves: the argument texts are read before anything the guest can see changes.
 constexpr HostMethod kInstanceMethods[] = {
     {"loadNibNamed:owner:options:", host_fn<&NSBundle_loadNibNamed>},
     {"initWithPath:", host_fn<&NSBundle_initWithPath>},
-    {"bundlePath", host_fn<&NSBundle_bundlePath>},
+    {"bundlePath", host_fn<&NSBundle_bundlePath>, HostCallKind::leaf},
     {"bundleURL", host_fn<&NSBundle_bundleURL>},
     {"resourcePath", host_fn<&NSBundle_bundlePath>},
     {"executablePath", host_fn<&NSBundle_executablePath>},
-    {"pathForResource:ofType:", host_fn<&NSBundle_pathForResource_ofType>},
-    {"pathForResource:ofType:inDirectory:", host_fn<&NSBundle_pathForResource_ofType_inDirectory>},
+    {"pathForResource:ofType:", host_fn<&NSBundle_pathForResource_ofType>, HostCallKind::leaf},
+    {"pathForResource:ofType:inDirectory:", host_fn<&NSBundle_pathForResource_ofType_inDirectory>, HostCallKind::leaf},
     {"pathsForResourcesOfType:inDirectory:", host_fn<&NSBundle_pathsForResourcesOfType>},
     {"URLForResource:withExtension:", host_fn<&NSBundle_URLForResource>},
     {"infoDictionary", host_fn<&NSBundle_infoDictionary>},
@@ -351,7 +352,13 @@ std::optional<std::string> ns_bundle_find_resource(Environment& env, std::string
   }
   std::string root = ns_path_join(ns_path_join(bundle_path, subdirectory), file);
   if (host_exists(env, root)) return root;
-  for (const std::string& lang : ns_bundle_preferred_languages(env, bundle_path)) {
+  // The preferred languages are the four candidates that have a localization folder; a candidate
+  // without one cannot hold the file, so trying the four directly answers the same without
+  // listing the bundle folder on every lookup.
+  std::vector<std::string> langs = {"en", "English", development_region(env), "Base"};
+  for (size_t i = 0; i < langs.size(); ++i) {
+    const std::string& lang = langs[i];
+    if (std::find(langs.begin(), langs.begin() + i, lang) != langs.begin() + i) continue;
     std::string candidate = ns_path_join(ns_path_join(ns_path_join(bundle_path, lang + ".lproj"), subdirectory), file);
     if (host_exists(env, candidate)) return candidate;
   }
