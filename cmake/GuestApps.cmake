@@ -12,11 +12,12 @@
 #     folder under their own names (a folder with everything below it, e.g. en.lproj or a
 #     sub-bundle), possibly made by the DEPENDS targets; IPA also writes NAME.ipa. The target is
 #     guest_app_NAME.
-#   add_guest_test(NAME APP app EXPECT file [DISK_AUDIO_PEAK p] [ARGS arg...])
+#   add_guest_test(NAME APP app EXPECT file [DISK_AUDIO_PEAK p] [WINDOW] [ARGS arg...])
 #     runs `vornhaven run <app> --work <dir> ARGS...` and compares its standard output, standard
 #     error and exit status with the expected file (format: tools/guest_test.py). APP is a name
 #     given to add_guest_app or a path; DISK_AUDIO_PEAK sends the sound to the disk driver and
-#     checks the peak of what reached it. The test is registered only while VH_GUEST_RUN is ON.
+#     checks the peak of what reached it; WINDOW runs the app against a private Xvfb, for apps that
+#     open the host window (UIApplicationMain). The test is registered only while VH_GUEST_RUN is ON.
 include_guard(GLOBAL)
 
 option(VH_GUEST_RUN "Register the guest tests that run apps under vornhaven" ON)
@@ -153,7 +154,7 @@ function(add_guest_app name)
 endfunction()
 
 function(add_guest_test name)
-  cmake_parse_arguments(A "" "APP;EXPECT;DISK_AUDIO_PEAK" "ARGS" ${ARGN})
+  cmake_parse_arguments(A "WINDOW" "APP;EXPECT;DISK_AUDIO_PEAK" "ARGS" ${ARGN})
   if(NOT VH_GUEST_RUN OR NOT VH_GUEST_TOOLCHAIN)
     return()
   endif()
@@ -169,6 +170,9 @@ function(add_guest_test name)
   set(disk_audio)
   if(DEFINED A_DISK_AUDIO_PEAK)
     set(disk_audio --disk-audio ${A_DISK_AUDIO_PEAK})
+  endif()
+  if(A_WINDOW)
+    list(APPEND disk_audio --xvfb)
   endif()
   add_test(NAME guest.${name}
     COMMAND ${Python3_EXECUTABLE} ${VH_GUEST_TESTER} --expect ${expect} ${disk_audio} --

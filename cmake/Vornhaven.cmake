@@ -66,6 +66,12 @@ endfunction()
 # Debian's clang (address and undefined-behaviour sanitizers on), run by CTest for a few seconds.
 # Crashes found become files in tests/fuzz/<area>/crashes/ that the same target replays.
 find_program(VH_FUZZ_CXX NAMES clang++-16 clang++)
+find_program(VH_FUZZ_LAUNCHER NAMES ccache)
+if(NOT VH_FUZZ_LAUNCHER)
+  set(VH_FUZZ_LAUNCHER "")
+endif()
+set(VH_FUZZ_FLAGS -std=c++20 -O1 -g -ffp-contract=off -fsanitize=fuzzer,address,undefined
+    -fno-sanitize-recover=undefined)
 function(vh_fuzz_target name)
   cmake_parse_arguments(A "" "SECONDS" "SOURCES;LINK" ${ARGN})
   if(NOT VH_FUZZ_CXX)
@@ -74,21 +80,52 @@ function(vh_fuzz_target name)
   if(NOT A_SECONDS)
     set(A_SECONDS 5)
   endif()
-  set(sources)
+  # Each source is compiled once into an object shared by every fuzz target that lists it, so a
+  # reader used by several targets (the property-list forms, the archive readers) costs one
+  # compile and the compiles run in parallel.
+  # -I and -D options given with LINK shape the compile as well; objects compiled with them are
+  # kept apart from the plain ones.
+  set(cflags)
+  set(lflags)
+  foreach(f ${A_LINK})
+    if(f MATCHES "^-[ID]")
+      list(APPEND cflags ${f})
+    else()
+      list(APPEND lflags ${f})
+    endif()
+  endforeach()
+  set(variant "")
+  if(cflags)
+    string(MD5 variant "${cflags}")
+    string(SUBSTRING ${variant} 0 8 variant)
+    set(variant ".${variant}")
+  endif()
+  set(objects)
   foreach(s ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
     get_filename_component(abs ${s} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
-    list(APPEND sources ${abs})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${abs})
+    set(obj ${CMAKE_BINARY_DIR}/tests/fuzz/obj/${rel}${variant}.o)
+    get_property(known GLOBAL PROPERTY VH_FUZZ_OBJECTS)
+    if(NOT obj IN_LIST known)
+      set_property(GLOBAL APPEND PROPERTY VH_FUZZ_OBJECTS ${obj})
+      get_filename_component(obj_dir ${obj} DIRECTORY)
+      file(MAKE_DIRECTORY ${obj_dir})
+      add_custom_command(OUTPUT ${obj}
+        COMMAND ${VH_FUZZ_LAUNCHER} ${VH_FUZZ_CXX} ${VH_FUZZ_FLAGS} ${cflags} -I${CMAKE_SOURCE_DIR}/src
+                "-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=" -MD -MF ${obj}.d -c ${abs} -o ${obj}
+        DEPFILE ${obj}.d
+        DEPENDS ${abs}
+        COMMENT "Compiling ${rel} for fuzzing"
+        VERBATIM)
+    endif()
+    list(APPEND objects ${obj})
   endforeach()
   set(out ${CMAKE_BINARY_DIR}/tests/fuzz/bin/${name})
   add_custom_command(OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/tests/fuzz/bin
-    COMMAND ${VH_FUZZ_CXX} -std=c++20 -O1 -g -ffp-contract=off -fsanitize=fuzzer,address,undefined
-            -fno-sanitize-recover=undefined -I${CMAKE_SOURCE_DIR}/src
-            "-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=" -MD -MF ${out}.d
-            ${sources} ${A_LINK} -o ${out}
-    DEPFILE ${out}.d
-    DEPENDS ${sources}
-    COMMENT "Building fuzz target ${name}"
+    COMMAND ${VH_FUZZ_CXX} ${VH_FUZZ_FLAGS} ${objects} ${lflags} -o ${out}
+    DEPENDS ${objects}
+    COMMENT "Linking fuzz target ${name}"
     VERBATIM)
   add_custom_target(fuzz_${name} ALL DEPENDS ${out})
   set(corpus ${CMAKE_BINARY_DIR}/tests/fuzz/corpus/${name})

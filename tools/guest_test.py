@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs a command and compares its output and exit status with an expected file.
 
-    guest_test.py --expect FILE [--disk-audio PEAK] -- COMMAND ARG...
+    guest_test.py --expect FILE [--disk-audio PEAK] [--xvfb] -- COMMAND ARG...
 
 The expected file holds sections, each opened by a header line:
 
@@ -16,6 +16,9 @@ compared line by line, so a missing final newline does not matter.
 
 With --disk-audio the sound goes to SDL's disk driver instead of the dummy one, and the file it
 wrote (32-bit float samples) must hold a sound whose peak lies within 0.02 of PEAK.
+
+With --xvfb the command runs against a private virtual X server (Xvfb, with Mesa's software GL),
+so apps that open the host window run without a desktop; each test starts its own server.
 """
 
 import os
@@ -73,13 +76,37 @@ def disk_audio_failure(path, peak):
     return None
 
 
+def start_xvfb():
+    """A private Xvfb and its display name; the server chooses a free display number itself."""
+    read_fd, write_fd = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"],
+        pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_fd)
+    number = b""
+    with os.fdopen(read_fd, "rb") as f:
+        while not number.endswith(b"\n"):
+            chunk = f.read(1)
+            if not chunk:
+                break
+            number += chunk
+    if not number.strip():
+        server.kill()
+        raise SystemExit("Xvfb did not start")
+    return server, ":" + number.decode().strip()
+
+
 def main(argv):
     disk_peak = None
+    xvfb = False
     if len(argv) >= 4 and argv[0] == "--expect" and argv[2] == "--disk-audio":
         disk_peak = float(argv[3])
         argv = argv[:2] + argv[4:]
+    if len(argv) >= 3 and argv[0] == "--expect" and argv[2] == "--xvfb":
+        xvfb = True
+        argv = argv[:2] + argv[3:]
     if len(argv) < 4 or argv[0] != "--expect" or argv[2] != "--":
-        print("usage: guest_test.py --expect FILE [--disk-audio PEAK] -- COMMAND ARG...", file=sys.stderr)
+        print("usage: guest_test.py --expect FILE [--disk-audio PEAK] [--xvfb] -- COMMAND ARG...", file=sys.stderr)
         return 2
     want = parse_expect(argv[1])
     # Sound goes to SDL's dummy driver: no test plays through the machine's speaker.
@@ -89,12 +116,20 @@ def main(argv):
         fd, disk_file = tempfile.mkstemp(prefix="vh_disk_audio_", suffix=".raw")
         os.close(fd)
         env.update(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=disk_file)
+    server = None
+    if xvfb:
+        server, display = start_xvfb()
+        env.update(DISPLAY=display, LIBGL_ALWAYS_SOFTWARE="1")
+        env.pop("WAYLAND_DISPLAY", None)
     try:
         proc = subprocess.run(argv[3:], stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=100, env=env)
         disk_failure = disk_audio_failure(disk_file, disk_peak) if disk_file else None
     finally:
         if disk_file:
             os.unlink(disk_file)
+        if server:
+            server.terminate()
+            server.wait()
     out = proc.stdout.decode("utf-8", "replace").splitlines()
     err = proc.stderr.decode("utf-8", "replace").splitlines()
     failures = [disk_failure] if disk_failure else []

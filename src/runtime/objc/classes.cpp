@@ -61,6 +61,8 @@
 #include "runtime/objc/root_classes.h"
 #include "runtime/uikit/app.h"
 #include "runtime/uikit/view.h"
+#include "runtime/uikit/view_anim.h"
+#include "runtime/uikit/window.h"
 
 namespace vh {
 
@@ -90,6 +92,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       cg_layer_classes(),
       ui_image_classes(),
       uikit_view_classes(),
+      uikit_window_classes(),
       foundation_array_classes(),
       foundation_dictionary_classes(),
       foundation_set_classes(),
@@ -141,6 +144,7 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       foundation_string_encoding_categories(),
       foundation_more3_categories(),
       foundation_more4_categories(),
+      uikit_view_anim_categories(),
   };
   return lists;
 }

@@ -18,6 +18,7 @@
 #include "runtime/uikit/device_family.h"
 #include "runtime/uikit/screen.h"
 #include "runtime/uikit/state.h"
+#include "runtime/uikit/view.h"
 
 namespace vh {
 
@@ -152,9 +153,9 @@ void ui_view_animation_schedule_stop(Environment& env, GuestAddr receiver, Guest
 void ui_frame_tick(Environment& env) {
   send_due_stops(env, now_seconds(env));
   call(env, uikit_state(env).hooks.ui_local_notifications_tick);
-  if (auto layout = uikit_state(env).hooks.ui_view_layout_pass) {
+  {
     std::vector<GuestAddr> windows = uikit_state(env).windows;
-    for (GuestAddr w : windows) layout(env, w);
+    for (GuestAddr w : windows) ui_view_layout_pass(env, w);
   }
   audio_poll_finished_voices(env);
   call(env, ns_run_loop_state(env).audio_pump_tick);

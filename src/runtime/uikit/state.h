@@ -62,6 +62,27 @@ struct UiPendingStopSend {
   std::vector<uint32_t> arguments;  // 0 to 3 words
 };
 
+// One open UIView animation block (+beginAnimations:context:); the stack keeps the innermost last.
+struct UiViewAnimationBlock {
+  double duration = 0.2;  // seconds
+  double delay = 0;
+  GuestAddr delegate = 0;  // not retained
+  GuestAddr did_stop_selector = 0;
+  GuestAddr will_start_selector = 0;
+  GuestAddr context = 0;  // the app's pointer, passed back unchanged
+  uint32_t curve = 0;
+  float repeat_count = 1.0f;
+  bool autoreverses = false;
+  bool begins_from_current_state = false;
+};
+
+// One animatable property change a UIView setter records before storing: kind 0 center (x, y),
+// 1 bounds size (w, h), 2 alpha, 3 transform (a, b, c, d, tx, ty), 4 background colour (r, g, b, a).
+struct UiViewAnimatedChange {
+  uint32_t kind = 0;
+  float value[6] = {};
+};
+
 // A scripted tap's press at (x, y) screen points, due at `seconds` since start, and its release.
 struct UiPendingTap {
   float x = 0, y = 0;
@@ -73,7 +94,6 @@ struct UiPendingTap {
 // black.
 struct UiHooks {
   void (*ui_local_notifications_tick)(Environment& env) = nullptr;
-  void (*ui_view_layout_pass)(Environment& env, GuestAddr window) = nullptr;
   void (*ui_activity_indicators_tick)(Environment& env) = nullptr;
   void (*gl_glkviews_display_step)(Environment& env) = nullptr;
   void (*gl_glkview_controllers_step)(Environment& env, double now) = nullptr;
@@ -94,6 +114,21 @@ struct UiHooks {
   void (*ui_nib_load_main)(Environment& env, const std::string& name, GuestAddr owner) = nullptr;
   std::optional<std::string> (*ui_storyboard_main_name)(Environment& env) = nullptr;
   GuestAddr (*ui_storyboard_load_main)(Environment& env, const std::string& name, GuestAddr delegate) = nullptr;
+  // Views and layers: the compositor's records of a dying view or layer, Core Animation's state of
+  // a dying layer, and a standalone layer joining the set awaiting redraw.
+  void (*ca_forget_view_texture)(Environment& env, GuestAddr view) = nullptr;
+  void (*ca_forget_layer)(Environment& env, GuestAddr layer) = nullptr;
+  void (*ca_layer_dealloc_state)(Environment& env, GuestAddr layer) = nullptr;
+  void (*ca_layer_request_redraw)(Environment& env, GuestAddr layer) = nullptr;
+  // A dying view's gesture recognizers; a window's new root controller's view put in place; a
+  // window's event handed to touch delivery.
+  void (*ui_view_detach_gesture_recognizers)(Environment& env, GuestAddr view) = nullptr;
+  void (*ui_view_controller_install_root_view)(Environment& env, GuestAddr window, GuestAddr controller) = nullptr;
+  void (*ui_window_deliver_touches)(Environment& env, GuestAddr window, GuestAddr event) = nullptr;
+  // UIView animations: a change recorded inside an open block with a duration above 0, and a
+  // dying view's running entries dropped.
+  void (*ui_view_animation_add_property)(Environment& env, GuestAddr view, const UiViewAnimatedChange& change) = nullptr;
+  void (*ui_view_animations_forget_view)(Environment& env, GuestAddr view) = nullptr;
 };
 
 struct UiKitState {
@@ -123,6 +158,13 @@ struct UiKitState {
   // The windows shown, back to front, and the key window (filled by UIWindow).
   std::vector<GuestAddr> windows;
   GuestAddr key_window = 0;
+  // Each window's root view controller, retained by the map.
+  std::map<GuestAddr, GuestAddr> root_controllers;
+  // The one UIScreen, permanent; 0 until first asked for.
+  GuestAddr main_screen = 0;
+  // The first responder, not retained; text input reads and changes it too.
+  GuestAddr first_responder = 0;
+  std::vector<UiViewAnimationBlock> animation_blocks;
   std::deque<UiPendingStopSend> stop_sends;
   // The command line's taps not yet pressed, and pressed taps awaiting release (due time).
   std::vector<UiPendingTap> pending_taps;

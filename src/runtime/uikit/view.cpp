@@ -7,18 +7,24 @@
 #include <string>
 
 #include "cpu/cpu.h"
+#include "runtime/alloc/heap.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
 #include "runtime/core/run_loop.h"
 #include "runtime/foundation/array.h"
 #include "runtime/frameworks/cg/color.h"
 #include "runtime/objc/lifecycle.h"
+#include "runtime/objc/objc_env.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/ext_store.h"
 #include "runtime/uikit/layer_state.h"
+#include "runtime/uikit/records/controls.h"
 #include "runtime/uikit/records/view.h"
+#include "runtime/uikit/state.h"
+#include "runtime/uikit/view_anim.h"
+#include "runtime/uikit/view_controller_state.h"
 
 namespace vh {
 
@@ -36,9 +42,16 @@ bool is_identity(const CGAffineTransform& t) {
 
 bool size_differs(float ow, float oh, float w, float h) { return !(ow == w) || !(oh == h); }
 
-[[noreturn]] void too_deep(Environment& env) {
-  env_guest_crash(env, "UIView tree deeper than " + std::to_string(kUiViewMaxDepth) + " levels");
+void record(Environment& env, GuestAddr view, uint32_t kind, std::initializer_list<float> values) {
+  UiViewAnimatedChange c;
+  c.kind = kind;
+  std::copy(values.begin(), values.end(), c.value);
+  ui_view_animation_add_property(env, view, c);
 }
+void record_center(Environment& env, GuestAddr view, CGPoint p) { record(env, view, 0, {p.x, p.y}); }
+void record_size(Environment& env, GuestAddr view, CGSize s) { record(env, view, 1, {s.width, s.height}); }
+
+[[noreturn]] void too_deep(Environment& env) { ui_view_tree_too_deep(env); }
 
 float nan_as_zero(float v) { return std::isnan(v) ? 0.0f : v; }
 
@@ -67,6 +80,8 @@ void autoresize(Environment& env, GuestAddr view, float old_w, float old_h, uint
 
 void set_frame(Environment& env, GuestAddr view, CGRect f, uint32_t depth) {
   CGPoint center{f.origin.x + 0.5f * f.size.width, f.origin.y + 0.5f * f.size.height};
+  record_center(env, view, center);
+  record_size(env, view, f.size);
   UiViewState* old = peek(env, view);
   float ow = old ? old->bounds.size.width : 0, oh = old ? old->bounds.size.height : 0;
   UiViewState& s = ui_view_state(env, view);
@@ -147,6 +162,7 @@ CGRect UIView_bounds(Environment& env, GuestAddr self, GuestAddr) {
   return s ? s->bounds : CGRect{};
 }
 void UIView_setBounds(Environment& env, GuestAddr self, GuestAddr, CGRect b) {
+  record_size(env, self, b.size);
   UiViewState* old = peek(env, self);
   float ow = old ? old->bounds.size.width : 0, oh = old ? old->bounds.size.height : 0;
   UiViewState& s = ui_view_state(env, self);
@@ -160,24 +176,34 @@ CGPoint UIView_center(Environment& env, GuestAddr self, GuestAddr) {
   UiViewState* s = peek(env, self);
   return s ? s->center : CGPoint{};
 }
-void UIView_setCenter(Environment& env, GuestAddr self, GuestAddr, CGPoint c) { ui_view_state(env, self).center = c; }
+void UIView_setCenter(Environment& env, GuestAddr self, GuestAddr, CGPoint c) {
+  record_center(env, self, c);
+  ui_view_state(env, self).center = c;
+}
 CGAffineTransform UIView_transform(Environment& env, GuestAddr self, GuestAddr) {
   UiViewState* s = peek(env, self);
   return s ? s->transform : CGAffineTransform{};
 }
 void UIView_setTransform(Environment& env, GuestAddr self, GuestAddr, CGAffineTransform t) {
+  record(env, self, 3, {t.a, t.b, t.c, t.d, t.tx, t.ty});
   ui_view_state(env, self).transform = t;
 }
 float UIView_alpha(Environment& env, GuestAddr self, GuestAddr) {
   UiViewState* s = peek(env, self);
   return s ? s->alpha : 1.0f;
 }
-void UIView_setAlpha(Environment& env, GuestAddr self, GuestAddr, float a) { ui_view_state(env, self).alpha = a; }
+void UIView_setAlpha(Environment& env, GuestAddr self, GuestAddr, float a) {
+  record(env, self, 2, {a});
+  ui_view_state(env, self).alpha = a;
+}
 GuestAddr UIView_backgroundColor(Environment& env, GuestAddr self, GuestAddr) {
   UiViewState* s = peek(env, self);
   return s ? s->background_color : 0;
 }
 void UIView_setBackgroundColor(Environment& env, GuestAddr self, GuestAddr, GuestAddr color) {
+  const CgColorValue* v = color ? cg_color_value(env, color) : nullptr;
+  CgColorValue rgba = v ? *v : CgColorValue{};
+  record(env, self, 4, {rgba.r, rgba.g, rgba.b, rgba.a});
   ui_view_state(env, self);
   if (color) objc_retain(env, color);
   UiViewState& s = ui_view_state(env, self);
@@ -222,7 +248,6 @@ void UIView_addSubview(Environment& env, GuestAddr self, GuestAddr, GuestAddr ch
 }
 void UIView_insertSubview_atIndex(Environment& env, GuestAddr self, GuestAddr, GuestAddr child, uint32_t index) {
   ui_view_add_subview(env, self, child);
-  if (!child || child == self) return;
   std::vector<GuestAddr>& list = ui_view_state(env, self).subviews;
   auto it = std::find(list.begin(), list.end(), child);
   if (it == list.end()) return;
@@ -280,13 +305,22 @@ void UIView_dealloc(Environment& env, GuestAddr self, GuestAddr) {
       if (color) objc_release(env, color);
     }
   }
+  if (auto forget = uikit_state(env).hooks.ca_forget_view_texture) forget(env, self);
   if (std::optional<UiViewExtrasState> x = ui_ext_take_view_misc(env, self); x && x->accessibility_identifier)
     objc_release(env, x->accessibility_identifier);
+  if (auto forget = uikit_state(env).hooks.ui_view_animations_forget_view) forget(env, self);
+  if (auto detach = uikit_state(env).hooks.ui_view_detach_gesture_recognizers) detach(env, self);
   if (std::optional<UiAccessibilityState> a = ui_ext_take_view_accessibility(env, self)) {
     for (GuestAddr o : {a->accessibility_label, a->accessibility_hint, a->accessibility_value})
       if (o) objc_release(env, o);
   }
+  if (std::optional<UiButtonExtrasState> b = ui_ext_take_button(env, self)) {
+    for (const UiTitleShadowColor& c : b->title_shadow_colors)
+      if (c.color) objc_release(env, c.color);
+  }
   ui_ext_remove_object(env, self);
+  // The first responder is not retained: a dying one must not be sent resignFirstResponder later.
+  if (uikit_state(env).first_responder == self) uikit_state(env).first_responder = 0;
   objc_free_object(env, self);
 }
 
@@ -375,6 +409,8 @@ void CALayer_setNeedsDisplay(Environment& env, GuestAddr self, GuestAddr) {
   GuestAddr owner = layer_record(env, self).owner_view;
   if (owner) {
     if (UiViewState* s = peek(env, owner)) s->needs_display = true;
+  } else if (auto redraw = uikit_state(env).hooks.ca_layer_request_redraw) {
+    redraw(env, self);
   }
 }
 GuestAddr CAEAGLLayer_drawableProperties(Environment& env, GuestAddr self, GuestAddr) {
@@ -396,18 +432,107 @@ void CALayer_dealloc(Environment& env, GuestAddr self, GuestAddr) {
     if (props) objc_release(env, props);
     if (contents) objc_release(env, contents);
   }
+  if (auto drop = uikit_state(env).hooks.ca_layer_dealloc_state) drop(env, self);
+  if (auto forget = uikit_state(env).hooks.ca_forget_layer) forget(env, self);
   objc_free_object(env, self);
 }
 
 GuestAddr UIResponder_nextResponder(Environment&, GuestAddr, GuestAddr) { return 0; }
+bool UIResponder_canBecomeFirstResponder(Environment&, GuestAddr, GuestAddr) { return false; }
+bool UIResponder_becomeFirstResponder(Environment& env, GuestAddr self, GuestAddr) {
+  if (uikit_state(env).first_responder == self) return true;
+  if ((objc_send_message(env, self, objc_intern_selector(env, "canBecomeFirstResponder")).first & 0xFF) == 0)
+    return false;
+  if (GuestAddr current = uikit_state(env).first_responder) {
+    if ((objc_send_message(env, current, objc_intern_selector(env, "resignFirstResponder")).first & 0xFF) == 0)
+      return false;
+  }
+  uikit_state(env).first_responder = self;
+  return true;
+}
+bool UIResponder_resignFirstResponder(Environment& env, GuestAddr self, GuestAddr) {
+  if (uikit_state(env).first_responder == self) uikit_state(env).first_responder = 0;
+  return true;
+}
+// The touch messages a responder does not handle go up the chain unchanged.
+void UIResponder_touches(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr touches, GuestAddr event) {
+  GuestAddr next = objc_send_message(env, self, objc_intern_selector(env, "nextResponder")).first;
+  if (next) objc_send_message(env, next, cmd, {touches, event});
+}
 GuestAddr UIView_nextResponder(Environment& env, GuestAddr self, GuestAddr) {
   UiViewState* s = peek(env, self);
   if (!s) return 0;
-  return s->view_controller ? s->view_controller : s->superview;
+  if (s->view_controller) return s->view_controller;
+  if (s->superview) return s->superview;
+  return objc_is_kind_of_class_named(env, self, "UIWindow") ? uikit_state(env).app.application : 0;
+}
+
+// ---- conversions ----
+
+// A point in the view's bounds coordinates to its superview's coordinates.
+CGPoint outward_step(const UiViewState& s, CGPoint p) {
+  const CGAffineTransform& t = s.transform;
+  float qx = p.x - (s.bounds.origin.x + s.bounds.size.width / 2);
+  float qy = p.y - (s.bounds.origin.y + s.bounds.size.height / 2);
+  return {t.a * qx + t.c * qy + t.tx + s.center.x, t.b * qx + t.d * qy + t.ty + s.center.y};
+}
+
+// From the view's bounds coordinates up to its root's space (window coordinates).
+CGPoint to_window(Environment& env, GuestAddr view, CGPoint p) {
+  uint32_t depth = 0;
+  for (GuestAddr v = view; v; ++depth) {
+    if (depth > kUiViewMaxDepth) too_deep(env);
+    UiViewState* s = peek(env, v);
+    if (!s) break;
+    p = outward_step(*s, p);
+    v = s->superview;
+  }
+  return p;
+}
+
+CGPoint convert_point_to(Environment& env, GuestAddr self, CGPoint p, GuestAddr target) {
+  p = to_window(env, self, p);
+  return target ? ui_view_convert_point_from_window(env, target, p.x, p.y) : p;
+}
+
+CGPoint UIView_convertPoint_toView(Environment& env, GuestAddr self, GuestAddr, CGPoint p, GuestAddr target) {
+  return convert_point_to(env, self, p, target);
+}
+CGPoint UIView_convertPoint_fromView(Environment& env, GuestAddr self, GuestAddr, CGPoint p, GuestAddr source) {
+  if (source) p = to_window(env, source, p);
+  return ui_view_convert_point_from_window(env, self, p.x, p.y);
+}
+CGRect UIView_convertRect_toView(Environment& env, GuestAddr self, GuestAddr, CGRect r, GuestAddr target) {
+  CGPoint a = convert_point_to(env, self, r.origin, target);
+  CGPoint b = convert_point_to(env, self, {r.origin.x + r.size.width, r.origin.y + r.size.height}, target);
+  return {{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::fabs(b.x - a.x), std::fabs(b.y - a.y)}};
+}
+
+// ---- sizing ----
+
+void UIView_sizeToFit(Environment& env, GuestAddr self, GuestAddr) {
+  UiViewState* s = peek(env, self);
+  CGSize size = s ? s->bounds.size : CGSize{};
+  GuestAddr block = env_heap(env).alloc(8);
+  const uint32_t args[2] = {std::bit_cast<uint32_t>(size.width), std::bit_cast<uint32_t>(size.height)};
+  objc_send_message_stret(env, block, self, objc_intern_selector(env, "sizeThatFits:"), args);
+  GuestMemory& mem = env_cpu(env).memory();
+  CGSize fit{std::bit_cast<float>(mem.read_u32(block)), std::bit_cast<float>(mem.read_u32(block + 4))};
+  env_heap(env).free(block);
+  CGRect f = ui_view_frame(env, self);
+  f.size = fit;
+  ui_view_set_frame(env, self, f);
 }
 
 constexpr HostMethod kResponderMethods[] = {
     {"nextResponder", host_fn<&UIResponder_nextResponder>},
+    {"canBecomeFirstResponder", host_fn<&UIResponder_canBecomeFirstResponder>, HostCallKind::leaf},
+    {"becomeFirstResponder", host_fn<&UIResponder_becomeFirstResponder>},
+    {"resignFirstResponder", host_fn<&UIResponder_resignFirstResponder>, HostCallKind::leaf},
+    {"touchesBegan:withEvent:", host_fn<&UIResponder_touches>},
+    {"touchesMoved:withEvent:", host_fn<&UIResponder_touches>},
+    {"touchesEnded:withEvent:", host_fn<&UIResponder_touches>},
+    {"touchesCancelled:withEvent:", host_fn<&UIResponder_touches>},
 };
 
 constexpr HostMethod kViewClassMethods[] = {
@@ -464,13 +589,17 @@ constexpr HostMethod kViewMethods[] = {
     {"layoutSubviews", host_fn<&UIView_nothing>},
     {"setNeedsLayout", host_fn<&UIView_setNeedsLayout>},
     {"layoutIfNeeded", host_fn<&UIView_layoutIfNeeded>},
-    {"sizeThatFits:", host_fn<&UIView_sizeThatFits>},
-    {"setNeedsDisplay", host_fn<&UIView_setNeedsDisplay>},
-    {"setNeedsDisplayInRect:", host_fn<&UIView_setNeedsDisplayInRect>},
-    {"drawRect:", host_fn<&UIView_drawRect>},
-    {"pointInside:withEvent:", host_fn<&UIView_pointInside>},
+    {"sizeThatFits:", host_fn<&UIView_sizeThatFits>, HostCallKind::leaf},
+    {"sizeToFit", host_fn<&UIView_sizeToFit>},
+    {"convertPoint:toView:", host_fn<&UIView_convertPoint_toView>, HostCallKind::leaf},
+    {"convertPoint:fromView:", host_fn<&UIView_convertPoint_fromView>, HostCallKind::leaf},
+    {"convertRect:toView:", host_fn<&UIView_convertRect_toView>, HostCallKind::leaf},
+    {"setNeedsDisplay", host_fn<&UIView_setNeedsDisplay>, HostCallKind::leaf},
+    {"setNeedsDisplayInRect:", host_fn<&UIView_setNeedsDisplayInRect>, HostCallKind::leaf},
+    {"drawRect:", host_fn<&UIView_drawRect>, HostCallKind::leaf},
+    {"pointInside:withEvent:", host_fn<&UIView_pointInside>, HostCallKind::leaf},
     {"hitTest:withEvent:", host_fn<&UIView_hitTest>},
-    {"nextResponder", host_fn<&UIView_nextResponder>},
+    {"nextResponder", host_fn<&UIView_nextResponder>, HostCallKind::leaf},
     {"dealloc", host_fn<&UIView_dealloc>},
 };
 
@@ -499,6 +628,10 @@ constexpr HostClassDescriptor kClasses[] = {
 };
 
 }  // namespace
+
+void ui_view_tree_too_deep(Environment& env) {
+  env_guest_crash(env, "UIView tree deeper than " + std::to_string(kUiViewMaxDepth) + " levels");
+}
 
 UiViewState& ui_view_state(Environment& env, GuestAddr view) {
   if (UiViewState* s = peek(env, view)) return *s;
@@ -603,6 +736,43 @@ GuestAddr ui_is_window(Environment& env, GuestAddr view) {
 }
 
 GuestAddr ui_view_find_by_tag(Environment& env, GuestAddr view, uint32_t tag) { return find_by_tag(env, view, tag, 0); }
+
+CGPoint ui_view_convert_point_from_window(Environment& env, GuestAddr view, float x, float y) {
+  std::vector<GuestAddr> chain;
+  for (GuestAddr v = view; v;) {
+    if (chain.size() > kUiViewMaxDepth) too_deep(env);
+    UiViewState* s = peek(env, v);
+    if (!s) break;
+    chain.push_back(v);
+    v = s->superview;
+  }
+  CGPoint p{x, y};
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    const UiViewState& s = *peek(env, *it);
+    bool placed_window = s.superview == 0 && s.center.x == s.bounds.size.width / 2 &&
+                         s.center.y == s.bounds.size.height / 2 && is_identity(s.transform) &&
+                         objc_is_kind_of_class_named(env, *it, "UIWindow");
+    if (placed_window)
+      p = {p.x + s.bounds.origin.x, p.y + s.bounds.origin.y};
+    else
+      p = inward_step(s, p);
+  }
+  return p;
+}
+
+void ui_view_controller_set_view(Environment& env, GuestAddr controller, GuestAddr view) {
+  if (view) objc_retain(env, view);
+  ObjcRuntime& rt = objc_runtime(env);
+  UiViewControllerCoreState* c = objc_host_object_get_uiviewcontroller(rt, controller);
+  if (!c) c = &objc_host_object_insert_uiviewcontroller(rt, controller, UiViewControllerCoreState{});
+  GuestAddr previous = c->view;
+  c->view = view;
+  if (previous) {
+    if (UiViewState* p = peek(env, previous)) p->view_controller = 0;
+    objc_release(env, previous);
+  }
+  if (view) ui_view_state(env, view).view_controller = controller;
+}
 
 void ui_view_layout_pass(Environment& env, GuestAddr view) { layout_pass(env, view, 0); }
 

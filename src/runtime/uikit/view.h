@@ -53,9 +53,17 @@ void ui_view_remove_from_superview(Environment& env, GuestAddr view);
 GuestAddr ui_is_window(Environment& env, GuestAddr view);
 GuestAddr ui_view_find_by_tag(Environment& env, GuestAddr view, uint32_t tag);
 void ui_view_layout_pass(Environment& env, GuestAddr view);
+// A point in window coordinates (the space the root of the view's tree is placed in) to the
+// view's bounds coordinates.
+CGPoint ui_view_convert_point_from_window(Environment& env, GuestAddr view, float x, float y);
+// Links a controller and its view: the controller's view slot (UiViewControllerCoreState, made
+// when missing) holds the view (+1), and the view's viewController names the controller.
+void ui_view_controller_set_view(Environment& env, GuestAddr controller, GuestAddr view);
 
 // The deepest view tree the walks accept; deeper trees are a fatal guest error.
 inline constexpr uint32_t kUiViewMaxDepth = 4096;
+// The fatal guest error of a walk that went deeper than kUiViewMaxDepth.
+[[noreturn]] void ui_view_tree_too_deep(Environment& env);
 
 std::span<const HostClassDescriptor> uikit_view_classes();
 

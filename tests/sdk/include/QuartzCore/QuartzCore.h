@@ -2,6 +2,7 @@
 #ifndef _VH_QUARTZCORE_H
 #define _VH_QUARTZCORE_H
 #include <Foundation/Foundation.h>
+#include <QuartzCore/CALayer.h>
 
 __BEGIN_DECLS
 extern NSString *const kCATransactionDisableActions;

@@ -3,6 +3,7 @@
 #define _VH_UIKIT_H
 #include <Foundation/Foundation.h>
 #include <CoreGraphics/CoreGraphics.h>
+#include <UIKit/UIView.h>
 
 @class UIWindow, UIEvent, UIColor;
 
@@ -13,12 +14,6 @@
 - (CGPoint)CGPointValue;
 - (CGSize)CGSizeValue;
 - (CGRect)CGRectValue;
-@end
-
-@interface UIResponder : NSObject
-- (UIResponder *)nextResponder;
-- (BOOL)becomeFirstResponder;
-- (BOOL)resignFirstResponder;
 @end
 
 @protocol UIApplicationDelegate <NSObject>
@@ -36,36 +31,11 @@
 - (UIWindow *)keyWindow;
 @end
 
-@interface UIScreen : NSObject
-+ (UIScreen *)mainScreen;
-- (CGRect)bounds;
-- (CGFloat)scale;
-@end
-
 @interface UIColor : NSObject
 + (UIColor *)colorWithRed:(CGFloat)r green:(CGFloat)g blue:(CGFloat)b alpha:(CGFloat)a;
 + (UIColor *)whiteColor;
 + (UIColor *)blackColor;
 + (UIColor *)redColor;
-@end
-
-@interface UIView : UIResponder
-- (id)initWithFrame:(CGRect)frame;
-- (CGRect)frame;
-- (void)setFrame:(CGRect)frame;
-- (CGRect)bounds;
-- (void)addSubview:(UIView *)view;
-- (void)removeFromSuperview;
-- (UIView *)superview;
-- (NSArray *)subviews;
-- (void)setBackgroundColor:(UIColor *)color;
-- (void)setNeedsDisplay;
-- (void)drawRect:(CGRect)rect;
-@end
-
-@interface UIWindow : UIView
-- (void)makeKeyAndVisible;
-- (void)setRootViewController:(id)controller;
 @end
 
 @interface UIViewController : UIResponder

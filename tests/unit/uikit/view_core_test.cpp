@@ -1,0 +1,151 @@
+#include <bit>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "view_fixture.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
+#include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
+#include "runtime/uikit/layer_state.h"
+#include "runtime/uikit/state.h"
+#include "runtime/uikit/view.h"
+#include "runtime/uikit/view_anim.h"
+#include "runtime/uikit/view_controller_state.h"
+#include "runtime/uikit/window.h"
+
+namespace vh::test {
+namespace {
+
+// What the animation hook saw: the change and the view's center at that moment.
+struct Recorded {
+  uint32_t kind;
+  float v0, v1;
+  CGPoint center_then;
+};
+std::vector<Recorded> g_recorded;
+
+void record_hook(Environment& env, GuestAddr view, const UiViewAnimatedChange& c) {
+  g_recorded.push_back({c.kind, c.value[0], c.value[1], ui_view_state(env, view).center});
+}
+
+class ViewCoreTest : public ViewFixture {
+ protected:
+  void SetUp() override {
+    ViewFixture::SetUp();
+    g_recorded.clear();
+  }
+  void send(GuestAddr obj, const char* sel, std::initializer_list<uint32_t> args = {}) {
+    objc_send_message(*env, obj, objc_intern_selector(*env, sel), args);
+  }
+};
+
+TEST(ViewAnimationTiming, StopDelayFromDurationRepeatsAutoreverseAndDelay) {
+  struct Case {
+    double duration, delay;
+    float repeat;
+    bool autoreverses;
+    double total;
+  } cases[] = {
+      {0.5, 1, 3, true, 4},      // 1 + 2 × (0.5 × 3)
+      {0.5, 0, 0.5f, false, 0.5},  // a repeat count below 1 leaves the duration
+      {0.5, 0, 1, true, 1},
+      {0.2, 0.3, 2, false, 0.7},
+  };
+  for (const Case& c : cases) {
+    UiViewAnimationBlock b;
+    b.duration = c.duration;
+    b.delay = c.delay;
+    b.repeat_count = c.repeat;
+    b.autoreverses = c.autoreverses;
+    EXPECT_DOUBLE_EQ(ui_view_animation_total_seconds(b), c.total) << c.duration << " " << c.repeat;
+  }
+}
+
+TEST_F(ViewCoreTest, SettersRecordBeforeStoringOnlyInsideATimedBlock) {
+  Environment& e = *env;
+  uikit_state(e).hooks.ui_view_animation_add_property = record_hook;
+  GuestAddr v = view("UIView", {{0, 0}, {10, 10}});
+  ui_view_set_frame(e, v, {{0, 0}, {20, 20}});
+  EXPECT_TRUE(g_recorded.empty());  // no block open
+  uikit_state(e).animation_blocks.push_back({});
+  uikit_state(e).animation_blocks.back().duration = 0;
+  ui_view_set_frame(e, v, {{0, 0}, {30, 30}});
+  EXPECT_TRUE(g_recorded.empty());  // a block of duration 0 animates nothing
+
+  uikit_state(e).animation_blocks.push_back({});  // 0.2 s
+  ui_view_set_frame(e, v, {{100, 100}, {40, 20}});
+  ASSERT_EQ(g_recorded.size(), 2u);
+  EXPECT_EQ(g_recorded[0].kind, 0u);  // center first, with the old center still stored
+  EXPECT_EQ(g_recorded[0].v0, 120.0f);
+  EXPECT_EQ(g_recorded[0].center_then.x, 15.0f);
+  EXPECT_EQ(g_recorded[1].kind, 1u);  // then the bounds size
+  EXPECT_EQ(g_recorded[1].v1, 20.0f);
+  send(v, "setAlpha:", {std::bit_cast<uint32_t>(0.25f)});
+  ASSERT_EQ(g_recorded.size(), 3u);
+  EXPECT_EQ(g_recorded[2].kind, 2u);
+  EXPECT_EQ(g_recorded[2].v0, 0.25f);
+  // ui_view_set_geometry never records, and asks for layout even when the size stays.
+  ui_view_state(e, v).needs_layout = false;
+  ui_view_set_geometry(e, v, {{0, 0}, {40, 20}}, {0, 0}, {1, 0, 0, 1, 0, 0});
+  EXPECT_EQ(g_recorded.size(), 3u);
+  EXPECT_TRUE(ui_view_state(e, v).needs_layout);
+}
+
+TEST_F(ViewCoreTest, ControllerViewLinkKeepsCountsAndLinksConsistent) {
+  Environment& e = *env;
+  GuestAddr controller = object("NSObject");
+  GuestAddr a = view("UIView", {}), b = view("UIView", {});
+  ui_view_controller_set_view(e, controller, a);
+  uint32_t count = objc_retain_count(e, a);
+  ui_view_controller_set_view(e, controller, a);  // the same view again changes nothing
+  EXPECT_EQ(objc_retain_count(e, a), count);
+  EXPECT_EQ(ui_view_state(e, a).view_controller, controller);
+  ui_view_controller_set_view(e, controller, b);
+  EXPECT_EQ(objc_retain_count(e, a), count - 1);
+  EXPECT_EQ(ui_view_state(e, a).view_controller, 0u);
+  EXPECT_EQ(ui_view_state(e, b).view_controller, controller);
+  EXPECT_EQ(objc_host_object_get_uiviewcontroller(objc_runtime(e), controller)->view, b);
+}
+
+TEST_F(ViewCoreTest, ReplacingTheRootControllerTakesTheOldViewOutAndReleasesIt) {
+  Environment& e = *env;
+  GuestAddr window = view("UIWindow", {{0, 0}, {320, 480}});
+  GuestAddr old_root = object("NSObject"), new_root = object("NSObject");
+  GuestAddr old_view = view("UIView", {});
+  ui_view_controller_set_view(e, old_root, old_view);
+  send(window, "setRootViewController:", {old_root});
+  EXPECT_EQ(objc_retain_count(e, old_root), 2u);
+  ui_view_add_subview(e, window, old_view);  // as installing the root view would
+  send(window, "setRootViewController:", {new_root});
+  EXPECT_EQ(ui_window_root_controller(e, window), new_root);
+  EXPECT_EQ(ui_view_state(e, old_view).superview, 0u);
+  EXPECT_TRUE(ui_view_state(e, window).subviews.empty());
+  EXPECT_EQ(objc_retain_count(e, old_root), 1u);
+  EXPECT_EQ(objc_retain_count(e, new_root), 2u);
+}
+
+TEST_F(ViewCoreTest, TeardownUnlinksSubviewsAndReleasesWhatTheViewHeld) {
+  Environment& e = *env;
+  GuestAddr parent = view("UIView", {});
+  GuestAddr child = view("UIView", {});
+  GuestAddr color = object("NSObject");
+  send(parent, "setBackgroundColor:", {color});
+  ui_view_add_subview(e, parent, child);
+  GuestAddr layer = ui_view_state(e, parent).layer;
+  objc_retain(e, layer);
+  EXPECT_EQ(objc_retain_count(e, child), 2u);
+  EXPECT_EQ(objc_retain_count(e, color), 2u);
+  objc_release(e, parent);
+  EXPECT_EQ(ui_view_state(e, child).superview, 0u);
+  EXPECT_EQ(objc_retain_count(e, child), 1u);
+  EXPECT_EQ(objc_retain_count(e, color), 1u);
+  EXPECT_EQ(objc_retain_count(e, layer), 1u);
+  EXPECT_EQ(objc_host_object_get_calayer(objc_runtime(e), layer)->owner_view, 0u);  // the kept layer forgets the view
+}
+
+}  // namespace
+}  // namespace vh::test
