@@ -18,6 +18,7 @@
 #include "runtime/foundation/plist_bridge.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/string_path.h"
+#include "runtime/uikit/nib.h"
 #include "runtime/foundation/strings_table.h"
 #include "runtime/objc/exception.h"
 #include "runtime/objc/lifecycle.h"
@@ -157,13 +158,10 @@ GuestAddr NSBundle_class_bundleWithURL(Environment& env, GuestAddr self, GuestAd
 
 // ---- instance methods ----
 
-GuestAddr NSBundle_loadNibNamed(Environment& env, GuestAddr, GuestAddr, GuestAddr name, GuestAddr, GuestAddr) {
-  std::string text = ns_string_to_utf8(env, name);
-  if (!ns_bundle_find_main_resource(env, text, "nib")) {
-    objc_raise_exception(env, "NSInternalInconsistencyException",
-                         "Could not load NIB in bundle with name '" + text + "'");
-  }
-  env_guest_crash(env, "nib loading is not built yet");
+// The app bundle is searched whatever the receiver.
+GuestAddr NSBundle_loadNibNamed(Environment& env, GuestAddr, GuestAddr, GuestAddr name, GuestAddr owner,
+                                GuestAddr options) {
+  return ui_nib_load_named(env, name, owner, options);
 }
 GuestAddr NSBundle_initWithPath(Environment& env, GuestAddr self, GuestAddr, GuestAddr path) {
   GuestAddr cls = ns_receiver_class(env, self);

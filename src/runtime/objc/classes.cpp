@@ -61,6 +61,7 @@
 #include "runtime/objc/root_classes.h"
 #include "runtime/uikit/app.h"
 #include "runtime/uikit/view.h"
+#include "runtime/uikit/nib.h"
 #include "runtime/uikit/view_anim.h"
 #include "runtime/uikit/window.h"
 
@@ -122,6 +123,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       cf_classes(),
       foundation_bundle_classes(),
       uikit_app_classes(),
+      uikit_nib_classes(),
   };
   return tables;
 }
@@ -144,6 +146,7 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       foundation_string_encoding_categories(),
       foundation_more3_categories(),
       foundation_more4_categories(),
+      uikit_nib_categories(),
       uikit_view_anim_categories(),
   };
   return lists;

@@ -1,4 +1,5 @@
 #include "runtime/uikit/app.h"
+#include "runtime/uikit/nib.h"
 
 #include <charconv>
 #include <cstdint>
@@ -107,10 +108,8 @@ void UIApplicationMain(Environment& env, uint32_t, GuestAddr, GuestAddr principa
   }
 
   if (nib) {
-    auto load = uikit_state(env).hooks.ui_nib_load_main;
-    if (!load) env_guest_crash(env, "main nib loading is not implemented yet");
     objc_autorelease_pool_push(env);
-    load(env, *nib, app);
+    ui_nib_load_main(env, *nib, app);
     objc_autorelease_pool_pop(env);
   }
   if (app_state(env).delegate == 0) env_guest_crash(env, "the main nib did not connect an application delegate");

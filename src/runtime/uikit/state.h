@@ -111,7 +111,6 @@ struct UiHooks {
   void (*ui_text_input_key_command)(Environment& env, uint8_t key) = nullptr;
   // Start-up: the main nib (name, File's Owner), the main storyboard's name, and loading it
   // (name, delegate) -> its window.
-  void (*ui_nib_load_main)(Environment& env, const std::string& name, GuestAddr owner) = nullptr;
   std::optional<std::string> (*ui_storyboard_main_name)(Environment& env) = nullptr;
   GuestAddr (*ui_storyboard_load_main)(Environment& env, const std::string& name, GuestAddr delegate) = nullptr;
   // Views and layers: the compositor's records of a dying view or layer, Core Animation's state of
@@ -175,6 +174,8 @@ struct UiKitState {
   double last_gl_frame = -std::numeric_limits<double>::infinity();
   // Opened by UIApplicationMain; absent before.
   std::unique_ptr<HostWindow> host_window;
+  // The main nib's top-level objects, one reference each for the whole run.
+  std::vector<GuestAddr> main_nib_objects;
   // The written app icon file, once a write succeeded.
   std::optional<std::string> app_icon_path;
   UiHooks hooks;

@@ -4,6 +4,7 @@
 #include <Foundation/Foundation.h>
 #include <CoreGraphics/CoreGraphics.h>
 #include <UIKit/UIView.h>
+#include <UIKit/UINib.h>
 
 @class UIWindow, UIEvent, UIColor;
 

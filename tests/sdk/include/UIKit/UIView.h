@@ -33,6 +33,7 @@ typedef NSInteger UIViewAnimationTransition;
 @interface UIView : UIResponder
 + (Class)layerClass;
 - (id)initWithFrame:(CGRect)frame;
+- (id)initWithCoder:(NSCoder *)coder;
 - (CALayer *)layer;
 - (CGRect)frame;
 - (void)setFrame:(CGRect)frame;
