@@ -62,6 +62,7 @@
 #include "runtime/uikit/app.h"
 #include "runtime/uikit/view.h"
 #include "runtime/uikit/nib.h"
+#include "runtime/uikit/view_controller.h"
 #include "runtime/uikit/view_anim.h"
 #include "runtime/uikit/window.h"
 
@@ -124,6 +125,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_bundle_classes(),
       uikit_app_classes(),
       uikit_nib_classes(),
+      uikit_view_controller_classes(),
   };
   return tables;
 }
