@@ -62,6 +62,7 @@
 #include "runtime/uikit/app.h"
 #include "runtime/uikit/view.h"
 #include "runtime/uikit/nib.h"
+#include "runtime/uikit/later.h"
 #include "runtime/uikit/view_controller.h"
 #include "runtime/uikit/view_anim.h"
 #include "runtime/uikit/window.h"
@@ -149,6 +150,7 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       foundation_more3_categories(),
       foundation_more4_categories(),
       uikit_nib_categories(),
+      uikit_later_categories(),
       uikit_view_anim_categories(),
   };
   return lists;

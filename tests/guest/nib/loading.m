@@ -108,6 +108,10 @@ int main(void) {
     flags_of("front", [[root subviews] lastObject]);
     flags_of("window", window);
 
+    printf("descendants: back of window %d, root of itself %d, root of back %d, of nil %d\n",
+           [back isDescendantOfView:window], [root isDescendantOfView:root], [root isDescendantOfView:back],
+           [root isDescendantOfView:nil]);
+
     NSArray *again = [nib instantiateWithOwner:owner options:options];
     printf("second instantiation: %u objects, new window %d, new root %d\n", (unsigned)[again count],
            [again objectAtIndex:0] != [top objectAtIndex:0], owner->view != root);

@@ -3,12 +3,14 @@
 // host crash.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "common/panic.h"
 #include "runtime/frameworks/cg/color.h"
+#include "runtime/objc/msgsend.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/objc/store.h"
 #include "runtime/uikit/font.h"
@@ -164,6 +166,17 @@ TEST_F(NibTest, FontAndColourKeysTakeTheirDefaults) {
   ASSERT_TRUE(white && red);
   EXPECT_EQ(*white, (CgColorValue{0.5f, 0.5f, 0.5f, 0.0f}));
   EXPECT_EQ(*red, (CgColorValue{1.0f, 0.0f, 0.0f, 0.25f}));
+
+  // A colour with another alpha keeps the components and clamps the alpha; a colour without
+  // plain components gives black.
+  auto with_alpha = [&](GuestAddr color, float alpha) {
+    GuestAddr c = objc_send_message(e, color, objc_intern_selector(e, "colorWithAlphaComponent:"),
+                                    {std::bit_cast<uint32_t>(alpha)}).first;
+    const CgColorValue* v = objc_host_object_get_uicolor(rt, c);
+    return v ? *v : CgColorValue{-1, -1, -1, -1};
+  };
+  EXPECT_EQ(with_alpha(top[3], 1.5f), (CgColorValue{1.0f, 0.0f, 0.0f, 1.0f}));
+  EXPECT_EQ(with_alpha(object("UIColor"), 0.5f), (CgColorValue{0.0f, 0.0f, 0.0f, 0.5f}));
 }
 
 // Every shortening and a few thousand changed bytes: each instantiation ends with objects or a

@@ -34,6 +34,7 @@ typedef NSInteger UIViewAnimationTransition;
 + (Class)layerClass;
 - (id)initWithFrame:(CGRect)frame;
 - (id)initWithCoder:(NSCoder *)coder;
+- (BOOL)isDescendantOfView:(UIView *)view;
 - (CALayer *)layer;
 - (CGRect)frame;
 - (void)setFrame:(CGRect)frame;
