@@ -2,6 +2,7 @@
 """Builds compiled nibs from a short JSON description, in either encoding.
 
     mknib.py [--encoding keyed|nib] DESCRIPTION.json OUTPUT.nib
+    mknib.py --plist VALUE.json Info.plist      (a storyboard folder's Info.plist, as XML)
 
 The description names the archived objects and the root's four lists:
 
@@ -234,12 +235,17 @@ def write_nib(nib):
 def main(argv):
     ap = argparse.ArgumentParser(description="Builds a compiled nib from a JSON description.")
     ap.add_argument("--encoding", choices=("keyed", "nib"), default="keyed")
+    ap.add_argument("--plist", action="store_true", help="write the JSON value as an XML property list")
     ap.add_argument("description")
     ap.add_argument("output")
     args = ap.parse_args(argv)
     with open(args.description, encoding="utf-8") as f:
-        nib = Nib(json.load(f))
-    data = write_keyed(nib) if args.encoding == "keyed" else write_nib(nib)
+        desc = json.load(f)
+    if args.plist:
+        data = plistlib.dumps(desc, fmt=plistlib.FMT_XML, sort_keys=False)
+    else:
+        nib = Nib(desc)
+        data = write_keyed(nib) if args.encoding == "keyed" else write_nib(nib)
     with open(args.output, "wb") as f:
         f.write(data)
 

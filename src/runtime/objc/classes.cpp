@@ -62,6 +62,7 @@
 #include "runtime/uikit/app.h"
 #include "runtime/uikit/view.h"
 #include "runtime/uikit/nib.h"
+#include "runtime/uikit/storyboard.h"
 #include "runtime/uikit/later.h"
 #include "runtime/uikit/view_controller.h"
 #include "runtime/uikit/view_anim.h"
@@ -127,6 +128,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       uikit_app_classes(),
       uikit_nib_classes(),
       uikit_view_controller_classes(),
+      uikit_storyboard_classes(),
   };
   return tables;
 }
@@ -151,6 +153,7 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       foundation_more4_categories(),
       uikit_nib_categories(),
       uikit_later_categories(),
+      uikit_storyboard_categories(),
       uikit_view_anim_categories(),
   };
   return lists;

@@ -109,10 +109,6 @@ struct UiHooks {
   void (*ui_host_touch)(Environment& env, uint8_t phase, float x, float y) = nullptr;
   void (*ui_text_input_insert_text)(Environment& env, const std::string& text) = nullptr;
   void (*ui_text_input_key_command)(Environment& env, uint8_t key) = nullptr;
-  // Start-up: the main nib (name, File's Owner), the main storyboard's name, and loading it
-  // (name, delegate) -> its window.
-  std::optional<std::string> (*ui_storyboard_main_name)(Environment& env) = nullptr;
-  GuestAddr (*ui_storyboard_load_main)(Environment& env, const std::string& name, GuestAddr delegate) = nullptr;
   // Views and layers: the compositor's records of a dying view or layer, Core Animation's state of
   // a dying layer, and a standalone layer joining the set awaiting redraw.
   void (*ca_forget_view_texture)(Environment& env, GuestAddr view) = nullptr;

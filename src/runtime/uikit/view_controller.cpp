@@ -15,6 +15,7 @@
 #include "runtime/uikit/records/storyboard.h"
 #include "runtime/uikit/records/view_controller.h"
 #include "runtime/uikit/screen.h"
+#include "runtime/uikit/storyboard.h"
 #include "runtime/uikit/view.h"
 #include "runtime/uikit/view_controller_state.h"
 
@@ -87,8 +88,12 @@ void UIViewController_loadView(Environment& env, GuestAddr self, GuestAddr) {
     }
     return;
   }
-  // Storyboards give their scenes' view nibs a folder of their own; without one there is none.
+  // A controller from a storyboard finds its view nib inside the storyboard's folder.
   std::optional<std::string> folder;
+  if (const UiViewControllerStoryboardState* link = ui_ext_peek<UiViewControllerStoryboardState>(env, self))
+    if (link->storyboard)
+      if (const UiStoryboardState* board = objc_host_object_get_uistoryboard(objc_runtime(env), link->storyboard))
+        folder = board->folder_name;
   if (!ui_nib_load_into_owner(env, *name, folder, self)) {
     objc_raise_exception(env, "NSInternalInconsistencyException", "Could not load NIB in bundle with name '" + *name + "'");
   }
