@@ -62,6 +62,7 @@
 #include "runtime/uikit/app.h"
 #include "runtime/uikit/view.h"
 #include "runtime/uikit/nib.h"
+#include "runtime/uikit/view_controller_present.h"
 #include "runtime/uikit/storyboard.h"
 #include "runtime/uikit/later.h"
 #include "runtime/uikit/view_controller.h"
@@ -154,6 +155,7 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       uikit_nib_categories(),
       uikit_later_categories(),
       uikit_storyboard_categories(),
+      uikit_view_controller_present_categories(),
       uikit_view_anim_categories(),
   };
   return lists;

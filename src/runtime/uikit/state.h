@@ -115,10 +115,8 @@ struct UiHooks {
   void (*ca_forget_layer)(Environment& env, GuestAddr layer) = nullptr;
   void (*ca_layer_dealloc_state)(Environment& env, GuestAddr layer) = nullptr;
   void (*ca_layer_request_redraw)(Environment& env, GuestAddr layer) = nullptr;
-  // A dying view's gesture recognizers; a window's new root controller's view put in place; a
-  // window's event handed to touch delivery.
+  // A dying view's gesture recognizers; a window's event handed to touch delivery.
   void (*ui_view_detach_gesture_recognizers)(Environment& env, GuestAddr view) = nullptr;
-  void (*ui_view_controller_install_root_view)(Environment& env, GuestAddr window, GuestAddr controller) = nullptr;
   void (*ui_window_deliver_touches)(Environment& env, GuestAddr window, GuestAddr event) = nullptr;
   // UIView animations: a change recorded inside an open block with a duration above 0, and a
   // dying view's running entries dropped.
