@@ -32,11 +32,13 @@ struct CgFontsState;  // runtime/frameworks/cg/font.h
 struct FoundationIoState;  // runtime/foundation/io.h
 struct UrlState;  // runtime/foundation/url.h
 struct UserDefaultsState;  // runtime/foundation/user_defaults.h
-struct OperationQueueState;  // runtime/foundation/minimal_operation_queue.h
+struct OperationRuntimeState;  // runtime/foundation/ops.h
 struct KvoState;  // runtime/foundation/kvc.h
 struct CfState;  // runtime/frameworks/cf/state.h
 struct BundleRegistry;  // runtime/foundation/bundle.h
 struct LockState;  // runtime/foundation/lock.h
+struct UiControlsState;  // runtime/uikit/controls_state.h
+struct NsThreadGlobals;  // runtime/foundation/thread.h
 
 struct FrameworkState {
   StateBox<LibcState> libc;
@@ -59,11 +61,13 @@ struct FrameworkState {
   StateBox<FoundationIoState> io;
   StateBox<UrlState> url;
   StateBox<UserDefaultsState> user_defaults;
-  StateBox<OperationQueueState> operation_queue;
+  StateBox<OperationRuntimeState> operations;
   StateBox<KvoState> kvo;
   StateBox<CfState> cf;
   StateBox<BundleRegistry> bundle;
   StateBox<LockState> locks;
+  StateBox<UiControlsState> ui_controls;
+  StateBox<NsThreadGlobals> ns_thread;
 
   // C library: the guest's environment vector (a 0-terminated list of addresses of name=value
   // strings), read by _getenv and -[NSProcessInfo environment]; 0 until the process start sets it.

@@ -104,13 +104,12 @@ void retire(Environment& env, size_t i, const CpuContext& main) {
   if (!t.given_stack) env.sched.free_stacks.push_back(t.stack_base);
   for (uint32_t joiner : t.joiners)
     if (GuestThread* j = sched_find_thread(env, joiner)) j->wake_up.reset();
-  if (!t.thread_object && !t.detached) return;
-  GuestAddr object = t.thread_object;
+  // A joinable thread stays until it is joined, even when it asked for its NSThread object: the
+  // join collects its result and the removal releases the object.
+  if (!t.detached) return;
+  bool had_object = t.thread_object != 0;
   sched_remove_thread(env, t.id);
-  if (object) {
-    objc_release(env, object);
-    env.cpu->restore_context(main);
-  }
+  if (had_object) env.cpu->restore_context(main);
 }
 
 }  // namespace
@@ -238,9 +237,11 @@ void sched_remove_thread(Environment& env, uint32_t id) {
   if (i == env.threads.size()) return;
   if (env.current_thread == i) panic("the running guest thread's record cannot be removed");
   if (env.sched.thread_removed) env.sched.thread_removed(env, env.threads[i]);
+  GuestAddr object = env.threads[i].thread_object;
   env.threads.erase(env.threads.begin() + ptrdiff_t(i));
   if (env.current_thread && *env.current_thread > i) --*env.current_thread;
   std::erase_if(env.sched.waits, [&](const WaitRecord& w) { return w.thread_id == id; });
+  if (object) objc_release(env, object);
 }
 
 bool sched_any_unfinished(const Environment& env) {

@@ -130,8 +130,8 @@ std::optional<SchedClock::time_point> sched_next_wakeup(const Environment& env);
 uint32_t sched_current_thread_id(const Environment& env);
 // The record of a thread id, or null.
 GuestThread* sched_find_thread(Environment& env, uint32_t id);
-// Removes a record (a join collecting a finished thread's result); the running thread's index
-// stays valid.
+// Removes a record (a join collecting a finished thread's result) and releases its NSThread object;
+// the running thread's index stays valid.
 void sched_remove_thread(Environment& env, uint32_t id);
 // Whether any record has not finished.
 bool sched_any_unfinished(const Environment& env);

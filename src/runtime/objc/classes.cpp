@@ -30,6 +30,7 @@
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/value.h"
 #include "runtime/foundation/lock.h"
+#include "runtime/foundation/thread.h"
 #include "runtime/foundation/runloop.h"
 #include "runtime/foundation/cache.h"
 #include "runtime/foundation/fileman.h"
@@ -38,7 +39,7 @@
 #include "runtime/foundation/url.h"
 #include "runtime/foundation/url_request.h"
 #include "runtime/foundation/user_defaults.h"
-#include "runtime/foundation/minimal_operation_queue.h"
+#include "runtime/foundation/ops.h"
 #include "runtime/libc/dispatch.h"
 #include "runtime/frameworks/accounts/accounts.h"
 #include "runtime/frameworks/audio/player.h"
@@ -55,6 +56,10 @@
 #include "runtime/uikit/image.h"
 #include "runtime/objc/blocks.h"
 #include "runtime/uikit/font.h"
+#include "runtime/uikit/color.h"
+#include "runtime/uikit/control.h"
+#include "runtime/uikit/button.h"
+#include "runtime/uikit/label.h"
 #include "runtime/uikit/text.h"
 #include "runtime/objc/host_class.h"
 #include "runtime/objc/nsobject.h"
@@ -86,6 +91,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_formatter_classes(),
       foundation_runloop_classes(),
       foundation_lock_classes(),
+      foundation_thread_classes(),
       libc_dispatch_classes(),
       cg_color_classes(),
       cg_context_classes(),
@@ -107,7 +113,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_url_classes(),
       foundation_url_request_classes(),
       foundation_user_defaults_classes(),
-      foundation_minimal_operation_queue_classes(),
+      foundation_ops_classes(),
       foundation_charset_classes(),
       foundation_scanner_classes(),
       frameworks_audio_player_classes(),
@@ -117,6 +123,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_plist_classes(),
       foundation_archiver_classes(),
       uikit_font_classes(),
+      uikit_color_classes(),
       foundation_fileman_classes(),
       foundation_io_classes(),
       foundation_process_info_classes(),
@@ -130,6 +137,9 @@ std::span<const HostClassTable> objc_host_class_tables() {
       uikit_nib_classes(),
       uikit_view_controller_classes(),
       uikit_storyboard_classes(),
+      uikit_control_classes(),
+      uikit_button_classes(),
+      uikit_label_classes(),
   };
   return tables;
 }
@@ -157,6 +167,9 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       uikit_storyboard_categories(),
       uikit_view_controller_present_categories(),
       uikit_view_anim_categories(),
+      uikit_control_categories(),
+      uikit_button_categories(),
+      uikit_label_categories(),
   };
   return lists;
 }

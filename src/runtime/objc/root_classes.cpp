@@ -9,6 +9,7 @@
 #include "runtime/core/sched_wait.h"
 #include "runtime/foundation/kvc.h"
 #include "runtime/foundation/runloop.h"
+#include "runtime/foundation/thread.h"
 #include "runtime/foundation/string.h"
 #include "runtime/objc/exception.h"
 #include "runtime/objc/lifecycle.h"
@@ -103,8 +104,8 @@ void NSObject_performSelector_onThread(Environment& env, GuestAddr self, GuestAd
     return;
   ns_run_loop_state(env).perform_waits.erase(key);
 }
-void NSObject_performSelectorInBackground(Environment& env, GuestAddr, GuestAddr, GuestAddr, GuestAddr) {
-  env_guest_crash(env, "performSelectorInBackground:withObject: is not implemented yet");
+void NSObject_performSelectorInBackground(Environment& env, GuestAddr self, GuestAddr, GuestAddr sel, GuestAddr arg) {
+  ns_thread_detach_selector(env, self, sel, arg);
 }
 
 // ---- key-value entry points ----

@@ -105,6 +105,8 @@ struct UiHooks {
   void (*ui_view_animations_tick)(Environment& env) = nullptr;
   void (*ca_animations_tick)(Environment& env) = nullptr;
   void (*ca_compose_frame)(Environment& env) = nullptr;
+  // A pattern colour's dealloc: the compositor drops the texture it made for drawing it.
+  void (*ca_forget_pattern_texture)(Environment& env, GuestAddr color) = nullptr;
   // Host input: a touch at fractions of the screen, text and editing keys for the focused input.
   void (*ui_host_touch)(Environment& env, uint8_t phase, float x, float y) = nullptr;
   void (*ui_text_input_insert_text)(Environment& env, const std::string& text) = nullptr;

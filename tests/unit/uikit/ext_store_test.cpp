@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/core_env.h"
+#include "uikit_fixture.h"
 #include "cpu/panic_text.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/registry.h"
@@ -48,18 +48,7 @@ namespace {
 
 bool has(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
 
-class UiExtStoreTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ImageSpec spec;
-    spec.code = {0xE12FFF1E};
-    auto r = make_env(build_image(spec), app);
-    ASSERT_EQ(r.index(), 0u) << std::get<std::string>(r);
-    env = std::move(std::get<0>(r));
-  }
-  TempApp app;
-  std::unique_ptr<Environment> env;
-};
+using UiExtStoreTest = UiKitFixture;
 
 TEST_F(UiExtStoreTest, GetMakesDefaultsPeekMakesNothing) {
   Environment& e = *env;

@@ -15,7 +15,7 @@
 #include "runtime/objc/store.h"
 #include "runtime/uikit/font.h"
 #include "runtime/uikit/nib.h"
-#include "view_fixture.h"
+#include "uikit_fixture.h"
 
 namespace vh::test {
 namespace {
@@ -145,7 +145,7 @@ std::vector<uint8_t> fonts_and_colours() {
   return w.bytes();
 }
 
-class NibTest : public ViewFixture {};
+class NibTest : public UiKitFixture {};
 
 TEST_F(NibTest, FontAndColourKeysTakeTheirDefaults) {
   Environment& e = *env;

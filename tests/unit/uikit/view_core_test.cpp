@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "view_fixture.h"
+#include "uikit_fixture.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
@@ -32,10 +32,10 @@ void record_hook(Environment& env, GuestAddr view, const UiViewAnimatedChange& c
   g_recorded.push_back({c.kind, c.value[0], c.value[1], ui_view_state(env, view).center});
 }
 
-class ViewCoreTest : public ViewFixture {
+class ViewCoreTest : public UiKitFixture {
  protected:
   void SetUp() override {
-    ViewFixture::SetUp();
+    UiKitFixture::SetUp();
     g_recorded.clear();
   }
   void send(GuestAddr obj, const char* sel, std::initializer_list<uint32_t> args = {}) {
@@ -93,6 +93,29 @@ TEST_F(ViewCoreTest, SettersRecordBeforeStoringOnlyInsideATimedBlock) {
   ui_view_set_geometry(e, v, {{0, 0}, {40, 20}}, {0, 0}, {1, 0, 0, 1, 0, 0});
   EXPECT_EQ(g_recorded.size(), 3u);
   EXPECT_TRUE(ui_view_state(e, v).needs_layout);
+}
+
+std::vector<GuestAddr> g_redraw;
+void redraw_hook(Environment&, GuestAddr layer) { g_redraw.push_back(layer); }
+
+TEST_F(ViewCoreTest, DisplayRequestsMarkTheViewOrQueueAStandaloneLayer) {
+  Environment& e = *env;
+  g_redraw.clear();
+  uikit_state(e).hooks.ca_layer_request_redraw = redraw_hook;
+  GuestAddr v = view("UIView", {});
+  GuestAddr backing = ui_view_state(e, v).layer;
+  ui_view_state(e, v).needs_display = false;
+  send(backing, "setNeedsDisplay");
+  EXPECT_TRUE(ui_view_state(e, v).needs_display);
+  EXPECT_TRUE(g_redraw.empty());
+  ui_view_state(e, v).needs_display = false;
+  send(v, "setNeedsDisplay");
+  EXPECT_TRUE(ui_view_state(e, v).needs_display);
+  GuestAddr alone = object("CALayer");
+  send(alone, "setNeedsDisplay");  // a layer without a record gets one first
+  EXPECT_EQ(g_redraw, std::vector<GuestAddr>{alone});
+  ASSERT_NE(objc_host_object_get_calayer(objc_runtime(e), alone), nullptr);
+  send(object("UIView"), "setNeedsDisplay");  // no view record: nothing, and no stop
 }
 
 TEST_F(ViewCoreTest, ControllerViewLinkKeepsCountsAndLinksConsistent) {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "view_fixture.h"
+#include "uikit_fixture.h"
 #include "runtime/frameworks/cg/color.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/registry.h"
@@ -15,7 +15,7 @@
 namespace vh::test {
 namespace {
 
-using ViewDumpTest = ViewFixture;
+using ViewDumpTest = UiKitFixture;
 
 TEST_F(ViewDumpTest, NumbersAreTheShortestFixedText) {
   const std::pair<float, const char*> cases[] = {

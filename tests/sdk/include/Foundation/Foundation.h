@@ -436,4 +436,5 @@ __END_DECLS
 #include <Foundation/NSUserDefaults.h>
 #include <Foundation/NSLock.h>
 #include <Foundation/NSBundle.h>
+#include <Foundation/NSThread.h>
 #endif

@@ -1,4 +1,4 @@
-// The core's small test Environment with helpers that make objects and views of host classes.
+// The core's small test Environment with helpers that make objects and views of host classes, for the UIKit unit tests.
 #pragma once
 #include <memory>
 #include <string>
@@ -12,7 +12,7 @@
 
 namespace vh::test {
 
-class ViewFixture : public ::testing::Test {
+class UiKitFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     ImageSpec spec;

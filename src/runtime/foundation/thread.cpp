@@ -1,0 +1,265 @@
+#include "runtime/foundation/thread.h"
+
+#include <cmath>
+
+#include "runtime/abi/adapter.h"
+#include "runtime/core/dyld.h"
+#include "runtime/core/env.h"
+#include "runtime/core/framework_state.h"
+#include "runtime/core/run_loop.h"
+#include "runtime/core/thread.h"
+#include "runtime/foundation/date.h"
+#include "runtime/foundation/dictionary.h"
+#include "runtime/foundation/runloop.h"
+#include "runtime/libc/mod.h"
+#include "runtime/objc/exception.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
+#include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
+
+namespace vh {
+
+namespace {
+
+NsThreadGlobals& globals(Environment& env) { return env.frameworks.ns_thread.get(); }
+
+NSThreadState* state_of(Environment& env, GuestAddr thread) {
+  return thread ? objc_host_object_get_nsthread(objc_runtime(env), thread) : nullptr;
+}
+NSThreadState& state_or_default(Environment& env, GuestAddr thread) {
+  if (NSThreadState* s = state_of(env, thread)) return *s;
+  return objc_host_object_insert_nsthread(objc_runtime(env), thread, {});
+}
+
+GuestAddr new_thread_object(Environment& env) {
+  return objc_alloc_instance(env, objc_class_by_name(env, "NSThread"));
+}
+
+// The running secondary thread's record, or null on the main thread.
+GuestThread* current_record(Environment& env) {
+  return env.current_thread ? &env.threads[*env.current_thread] : nullptr;
+}
+
+// The calling thread's NSThread object without making one (0 when a secondary thread has none).
+GuestAddr current_object_if_any(Environment& env) {
+  GuestThread* t = current_record(env);
+  return t ? t->thread_object : ns_thread_main_object(env);
+}
+
+// Sleeps for a number of seconds; negative and NaN durations return at once, durations beyond
+// the clock's range sleep for good.
+void sleep_seconds(Environment& env, double seconds) {
+  if (!(seconds > 0)) seconds = 0;
+  if (seconds >= 1.8e19) {
+    thread_sleep_for(env, UINT64_MAX, 0);
+    return;
+  }
+  double whole = std::floor(seconds);
+  thread_sleep_for(env, uint64_t(whole), uint32_t(std::min((seconds - whole) * 1e9, 999999999.0)));
+}
+
+void finish_secondary(Environment& env) {
+  GuestThread& t = *current_record(env);
+  t.result = 0;
+  t.finished = true;
+  env.sched.yield_requested = true;
+}
+
+void ns_thread_done(Environment& env) {
+  objc_autorelease_pool_pop(env);
+  if (NSThreadState* s = state_of(env, current_object_if_any(env))) s->finished = true;
+  if (!env.current_thread) libc_exit_process(env, 0);
+  finish_secondary(env);
+}
+
+void ns_thread_main_entry(Environment& env) {
+  GuestAddr object = env.cpu->get_reg(0);
+  if (!state_of(env, object)) env_guest_crash(env, "NSThread entry without thread data");
+  GuestAddr& done = globals(env).done_entry;
+  if (!done) done = dyld_trampoline_address(dyld_register_host_trampoline(env, "<NSThread done>", &ns_thread_done));
+  objc_autorelease_pool_push(env);
+  env.cpu->set_lr(done);
+  thread_tail_send_message(env, object, objc_intern_selector(env, "main"), {});
+}
+
+// ---- methods
+
+GuestAddr NSThread_init(Environment& env, GuestAddr self, GuestAddr) {
+  objc_host_object_insert_nsthread(objc_runtime(env), self, {});
+  return self;
+}
+GuestAddr NSThread_initWithTarget(Environment& env, GuestAddr self, GuestAddr, GuestAddr target, GuestAddr sel,
+                                  GuestAddr argument) {
+  if (target) objc_retain(env, target);
+  if (argument) objc_retain(env, argument);
+  NSThreadState s;
+  s.target = target;
+  s.selector = sel;
+  s.argument = argument;
+  objc_host_object_insert_nsthread(objc_runtime(env), self, s);
+  return self;
+}
+void NSThread_detachNewThreadSelector(Environment& env, GuestAddr, GuestAddr, GuestAddr sel, GuestAddr target,
+                                      GuestAddr argument) {
+  ns_thread_detach_selector(env, target, sel, argument);
+}
+void NSThread_start(Environment& env, GuestAddr self, GuestAddr) { ns_thread_start(env, self); }
+void NSThread_main(Environment& env, GuestAddr self, GuestAddr) {
+  NSThreadState* s = state_of(env, self);
+  if (!s || !s->target) return;
+  const uint32_t word = s->argument;
+  thread_tail_send_message(env, s->target, s->selector, {&word, 1});
+}
+GuestAddr NSThread_currentThread(Environment& env, GuestAddr, GuestAddr) {
+  GuestThread* t = current_record(env);
+  if (!t) return ns_thread_main_object(env);
+  if (t->thread_object) return t->thread_object;
+  uint32_t id = t->id;
+  GuestAddr object = new_thread_object(env);
+  objc_host_object_insert_nsthread(objc_runtime(env), object, {});
+  if (GuestThread* r = sched_find_thread(env, id)) r->thread_object = object;  // the record owns it
+  return object;
+}
+GuestAddr NSThread_mainThread(Environment& env, GuestAddr, GuestAddr) { return ns_thread_main_object(env); }
+bool NSThread_class_isMainThread(Environment& env, GuestAddr, GuestAddr) { return !env.current_thread; }
+bool NSThread_isMainThread(Environment& env, GuestAddr self, GuestAddr) { return self == ns_thread_main_object(env); }
+bool NSThread_isMultiThreaded(Environment& env, GuestAddr, GuestAddr) { return !env.threads.empty(); }
+void NSThread_sleepForTimeInterval(Environment& env, GuestAddr, GuestAddr, double seconds) {
+  sleep_seconds(env, seconds);
+}
+void NSThread_sleepUntilDate(Environment& env, GuestAddr, GuestAddr, GuestAddr date) {
+  sleep_seconds(env, ns_date_reference_seconds(env, date) - ns_date_now_reference_seconds());
+}
+bool NSThread_class_setThreadPriority(Environment& env, GuestAddr, GuestAddr, double p) {
+  if (GuestAddr object = current_object_if_any(env)) state_or_default(env, object).priority = p;
+  return true;
+}
+double NSThread_threadPriority(Environment& env, GuestAddr self, GuestAddr) {
+  NSThreadState* s = state_of(env, self);
+  return s ? s->priority : 0.5;
+}
+void NSThread_setThreadPriority(Environment& env, GuestAddr self, GuestAddr, double p) {
+  if (NSThreadState* s = state_of(env, self)) s->priority = p;
+}
+GuestAddr NSThread_threadDictionary(Environment& env, GuestAddr self, GuestAddr) {
+  if (NSThreadState* s = state_of(env, self); s && s->dictionary) return s->dictionary;
+  GuestAddr dict = ns_dictionary_new_with_pairs(env, objc_class_by_name(env, "NSMutableDictionary"), {});
+  if (NSThreadState* s = state_of(env, self)) {
+    s->dictionary = dict;
+    return dict;
+  }
+  return objc_autorelease(env, dict);
+}
+GuestAddr NSThread_name(Environment& env, GuestAddr self, GuestAddr) {
+  NSThreadState* s = state_of(env, self);
+  return s ? s->name : 0;
+}
+void NSThread_setName(Environment& env, GuestAddr self, GuestAddr, GuestAddr name) {
+  GuestAddr copy = name ? objc_send_message(env, name, objc_intern_selector(env, "copy")).first : 0;
+  NSThreadState* s = state_of(env, self);
+  if (!s) {
+    if (copy) objc_release(env, copy);
+    return;
+  }
+  GuestAddr old = s->name;
+  s->name = copy;
+  if (old) objc_release(env, old);
+}
+bool NSThread_isExecuting(Environment& env, GuestAddr self, GuestAddr) {
+  NSThreadState* s = state_of(env, self);
+  return s && s->started && !s->finished;
+}
+bool NSThread_isFinished(Environment& env, GuestAddr self, GuestAddr) {
+  NSThreadState* s = state_of(env, self);
+  return s && s->finished;
+}
+void NSThread_cancel(Environment& env, GuestAddr self, GuestAddr) { state_or_default(env, self).cancelled = true; }
+bool NSThread_isCancelled(Environment& env, GuestAddr self, GuestAddr) {
+  NSThreadState* s = state_of(env, self);
+  return s && s->cancelled;
+}
+void NSThread_exit(Environment& env, GuestAddr, GuestAddr) {
+  if (!env.current_thread) libc_exit_process(env, 0);
+  finish_secondary(env);
+}
+void NSThread_dealloc(Environment& env, GuestAddr self, GuestAddr) {
+  if (NSThreadState* s = state_of(env, self)) {
+    const GuestAddr owned[] = {s->target, s->argument, s->dictionary, s->name};
+    for (GuestAddr o : owned)
+      if (o) objc_release(env, o);
+  }
+  objc_free_object(env, self);
+}
+
+constexpr HostMethod kClassMethods[] = {
+    {"detachNewThreadSelector:toTarget:withObject:", host_fn<&NSThread_detachNewThreadSelector>},
+    {"currentThread", host_fn<&NSThread_currentThread>},
+    {"mainThread", host_fn<&NSThread_mainThread>},
+    {"isMainThread", host_fn<&NSThread_class_isMainThread>},
+    {"isMultiThreaded", host_fn<&NSThread_isMultiThreaded>},
+    {"sleepForTimeInterval:", host_fn<&NSThread_sleepForTimeInterval>},
+    {"sleepUntilDate:", host_fn<&NSThread_sleepUntilDate>},
+    {"setThreadPriority:", host_fn<&NSThread_class_setThreadPriority>},
+    {"exit", host_fn<&NSThread_exit>},
+};
+constexpr HostMethod kInstanceMethods[] = {
+    {"init", host_fn<&NSThread_init>},
+    {"main", host_fn<&NSThread_main>},
+    {"cancel", host_fn<&NSThread_cancel>},
+    {"isCancelled", host_fn<&NSThread_isCancelled>},
+    {"initWithTarget:selector:object:", host_fn<&NSThread_initWithTarget>},
+    {"start", host_fn<&NSThread_start>},
+    {"isMainThread", host_fn<&NSThread_isMainThread>},
+    {"threadPriority", host_fn<&NSThread_threadPriority>},
+    {"setThreadPriority:", host_fn<&NSThread_setThreadPriority>},
+    {"threadDictionary", host_fn<&NSThread_threadDictionary>},
+    {"name", host_fn<&NSThread_name>},
+    {"setName:", host_fn<&NSThread_setName>},
+    {"isFinished", host_fn<&NSThread_isFinished>},
+    {"isExecuting", host_fn<&NSThread_isExecuting>},
+    {"dealloc", host_fn<&NSThread_dealloc>},
+};
+constexpr HostClassDescriptor kClasses[] = {
+    {"NSThread", kClassMethods, kInstanceMethods, "NSObject"},
+};
+
+}  // namespace
+
+void ns_thread_start(Environment& env, GuestAddr thread) {
+  NSThreadState& s = state_or_default(env, thread);
+  if (s.started)
+    objc_raise_exception(env, "NSInvalidArgumentException", "-[NSThread start]: attempt to start the thread again");
+  s.started = true;
+  GuestAddr& entry = globals(env).main_entry;
+  if (!entry)
+    entry = dyld_trampoline_address(dyld_register_host_trampoline(env, "<NSThread main>", &ns_thread_main_entry));
+  objc_retain(env, thread);
+  const uint32_t arg = thread;
+  uint32_t id = sched_spawn_thread(env, entry, {&arg, 1}, thread);
+  // The record goes as soon as the thread finishes, and with it the thread's reference.
+  sched_find_thread(env, id)->detached = true;
+}
+
+void ns_thread_detach_selector(Environment& env, GuestAddr target, GuestAddr selector, GuestAddr argument) {
+  GuestAddr thread = new_thread_object(env);
+  NSThread_initWithTarget(env, thread, 0, target, selector, argument);
+  ns_thread_start(env, thread);
+  objc_release(env, thread);
+}
+
+GuestAddr ns_thread_main_object(Environment& env) {
+  GuestAddr& main = globals(env).main_object;
+  if (!main) {
+    main = new_thread_object(env);
+    objc_make_permanent(env, main);
+    NSThreadState s;
+    s.started = true;
+    objc_host_object_insert_nsthread(objc_runtime(env), main, s);
+  }
+  return main;
+}
+
+std::span<const HostClassDescriptor> foundation_thread_classes() { return kClasses; }
+
+}  // namespace vh
