@@ -44,6 +44,8 @@ static void outlet(const char *name, UIView *v) {
     outlet("label", label);
     outlet("field", field);
     outlet("button", button);
+    printf("label text: %s, alignment %d, content mode %d\n", [[(UILabel *)label text] UTF8String],
+           (int)[(UILabel *)label textAlignment], (int)[label contentMode]);
     CGSize s = [backdrop size];
     printf("backdrop: %g x %g\n", s.width, s.height);
     printf("key window is the nib's: %d, windows: %u\n", [application keyWindow] == window,

@@ -25,7 +25,11 @@
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
+#include "runtime/uikit/button.h"
+#include "runtime/uikit/control.h"
+#include "runtime/uikit/controls_state.h"
 #include "runtime/uikit/font.h"
+#include "runtime/uikit/label.h"
 #include "runtime/uikit/state.h"
 #include "runtime/uikit/view.h"
 
@@ -258,6 +262,46 @@ GuestAddr UIView_initWithCoder(Environment& env, GuestAddr self, GuestAddr, Gues
   return self;
 }
 
+void decode_control_flags(Environment& env, GuestAddr control, GuestAddr decoder) {
+  const bool disabled = as_flag(key(env, decoder, "UIDisabled"));
+  const bool selected = as_flag(key(env, decoder, "UISelected"));
+  const bool highlighted = as_flag(key(env, decoder, "UIHighlighted"));
+  UiControlState& c = ui_control_state(env, control);
+  c.enabled = !disabled;
+  c.selected = selected;
+  c.highlighted = highlighted;
+}
+GuestAddr UIControl_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr decoder) {
+  ui_nib_decode_view_properties(env, self, decoder);
+  decode_control_flags(env, self, decoder);
+  return self;
+}
+GuestAddr UIButton_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr decoder) {
+  ui_nib_decode_view_properties(env, self, decoder);
+  decode_control_flags(env, self, decoder);
+  std::optional<ArchiveValue> type_value = key(env, decoder, "UIButtonType");
+  const auto type = type_value ? static_cast<uint32_t>(as_integer(type_value))
+                    : objc_is_kind_of_class_named(env, self, "UIRoundedRectButton") ? 1u
+                                                                                     : 0u;
+  GuestAddr font = object_for(env, decoder, "UIFont");
+  ui_button_state(env, self, type, {}, font);
+  return self;
+}
+GuestAddr UILabel_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr decoder) {
+  ui_nib_decode_view_properties(env, self, decoder);
+  GuestAddr text = object_for(env, decoder, "UIText");
+  if (text) text = send(env, text, "copy");
+  GuestAddr font = object_for(env, decoder, "UIFont");
+  if (font) font = send(env, font, "retain");
+  GuestAddr color = object_for(env, decoder, "UITextColor");
+  if (color) color = send(env, color, "retain");
+  const auto alignment = static_cast<uint32_t>(as_integer(key(env, decoder, "UITextAlignment")));
+  const auto lines = static_cast<int32_t>(as_integer(key(env, decoder, "UINumberOfLines"), 1));
+  ui_label_state(env, self, text, font, color, alignment, lines);
+  if (UiViewState* v = objc_host_object_get_uiview(objc_runtime(env), self)) v->content_mode = 3;
+  return self;
+}
+
 GuestAddr UIFont_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr decoder) {
   std::optional<ArchiveValue> name_value = key(env, decoder, "UIFontName");
   GuestAddr name_obj = name_value ? ns_coder_decode_object_value(env, decoder, *name_value) : 0;
@@ -331,8 +375,20 @@ constexpr HostMethod kFontCoderMethods[] = {
 constexpr HostMethod kColorCoderMethods[] = {
     {"initWithCoder:", host_fn<&UIColor_initWithCoder>},
 };
+constexpr HostMethod kControlCoderMethods[] = {
+    {"initWithCoder:", host_fn<&UIControl_initWithCoder>},
+};
+constexpr HostMethod kButtonCoderMethods[] = {
+    {"initWithCoder:", host_fn<&UIButton_initWithCoder>},
+};
+constexpr HostMethod kLabelCoderMethods[] = {
+    {"initWithCoder:", host_fn<&UILabel_initWithCoder>},
+};
 constexpr HostCategoryDescriptor kCategories[] = {
     {"UIView", {}, kViewCoderMethods},
+    {"UIControl", {}, kControlCoderMethods},
+    {"UIButton", {}, kButtonCoderMethods},
+    {"UILabel", {}, kLabelCoderMethods},
     {"UIFont", {}, kFontCoderMethods},
     {"UIColor", {}, kColorCoderMethods},
 };
