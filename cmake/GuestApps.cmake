@@ -13,7 +13,7 @@
 #     sub-bundle), possibly made by the DEPENDS targets or files (list a generated file of the same
 #     folder in DEPENDS too, so a change re-bundles); IPA also writes NAME.ipa. The target is
 #     guest_app_NAME.
-#   add_guest_test(NAME APP app EXPECT file [DISK_AUDIO_PEAK p] [WINDOW] [ARGS arg...])
+#   add_guest_test(NAME APP app EXPECT file [DISK_AUDIO_PEAK p] [WINDOW] [PIXELS file] [ARGS arg...])
 #     runs `vornhaven run <app> --work <dir> ARGS...` and compares its standard output, standard
 #     error and exit status with the expected file (format: tools/guest_test.py). APP is a name
 #     given to add_guest_app or a path; DISK_AUDIO_PEAK sends the sound to the disk driver and
@@ -23,7 +23,9 @@
 #     (UIApplicationMain); SEED rel=text writes files into the work folder
 #     before the run (\n for a line end); DRIVE script drives the window with
 #     tests/guest/uikit/xdrive.cpp's steps, separated by "|" (implies XVFB); BUS serves desktop
-#     notifications on a private message bus, logged to notifications.log in the work folder.
+#     notifications on a private message bus, logged to notifications.log in the work folder;
+#     PIXELS adds --screenshot and checks named pixels of the picture against the file (format:
+#     tools/guest_test.py).
 include_guard(GLOBAL)
 
 option(VH_GUEST_RUN "Register the guest tests that run apps under vornhaven" ON)
@@ -160,7 +162,7 @@ function(add_guest_app name)
 endfunction()
 
 function(add_guest_test name)
-  cmake_parse_arguments(A "XVFB;WINDOW;BUS" "APP;EXPECT;DISK_AUDIO_PEAK;DRIVE" "ARGS;SEED" ${ARGN})
+  cmake_parse_arguments(A "XVFB;WINDOW;BUS" "APP;EXPECT;DISK_AUDIO_PEAK;DRIVE;PIXELS" "ARGS;SEED" ${ARGN})
   if(NOT VH_GUEST_RUN OR NOT VH_GUEST_TOOLCHAIN)
     return()
   endif()
@@ -195,6 +197,10 @@ function(add_guest_test name)
   endif()
   if(A_BUS)
     list(APPEND window --bus $<TARGET_FILE:vh_notify_stub>)
+  endif()
+  if(A_PIXELS)
+    get_filename_component(pixels ${A_PIXELS} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND disk_audio --pixels ${pixels})
   endif()
   add_test(NAME guest.${name}
     COMMAND ${Python3_EXECUTABLE} ${VH_GUEST_TESTER} --expect ${expect} ${disk_audio} ${window} --

@@ -38,6 +38,7 @@ struct KvoState;  // runtime/foundation/kvc.h
 struct CfState;  // runtime/frameworks/cf/state.h
 struct BundleRegistry;  // runtime/foundation/bundle.h
 struct LockState;  // runtime/foundation/lock.h
+struct CompositorState;  // runtime/uikit/compositor.h
 struct UiControlsState;  // runtime/uikit/controls_state.h
 struct NsThreadGlobals;  // runtime/foundation/thread.h
 
@@ -68,6 +69,7 @@ struct FrameworkState {
   StateBox<CfState> cf;
   StateBox<BundleRegistry> bundle;
   StateBox<LockState> locks;
+  StateBox<CompositorState> compositor;
   StateBox<UiControlsState> ui_controls;
   StateBox<NsThreadGlobals> ns_thread;
 
