@@ -23,9 +23,9 @@
 #     (UIApplicationMain); SEED rel=text writes files into the work folder
 #     before the run (\n for a line end); DRIVE script drives the window with
 #     tests/guest/uikit/xdrive.cpp's steps, separated by "|" (implies XVFB); BUS serves desktop
-#     notifications on a private message bus, logged to notifications.log in the work folder;
-#     PIXELS adds --screenshot and checks named pixels of the picture against the file (format:
-#     tools/guest_test.py).
+#     notifications on a private message bus, logged to notifications.log in the work folder.
+#     PIXELS file adds --screenshot and checks named pixels of the picture against the file
+#     (format: tools/guest_test.py).
 include_guard(GLOBAL)
 
 option(VH_GUEST_RUN "Register the guest tests that run apps under vornhaven" ON)
@@ -200,7 +200,7 @@ function(add_guest_test name)
   endif()
   if(A_PIXELS)
     get_filename_component(pixels ${A_PIXELS} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
-    list(APPEND disk_audio --pixels ${pixels})
+    list(APPEND window --pixels ${pixels})
   endif()
   add_test(NAME guest.${name}
     COMMAND ${Python3_EXECUTABLE} ${VH_GUEST_TESTER} --expect ${expect} ${disk_audio} ${window} --

@@ -2,8 +2,7 @@
 """Runs a command and compares its output and exit status with an expected file.
 
     guest_test.py --expect FILE [--disk-audio PEAK] [--xvfb] [--work DIR] [--seed REL=TEXT ...]
-                  [--drive PROGRAM SCRIPT] [--bus STUB] [--pixels FILE]
-                  -- COMMAND ARG...
+                  [--drive PROGRAM SCRIPT] [--bus STUB] [--pixels FILE] -- COMMAND ARG...
 
 The expected file holds sections, each opened by a header line:
 
@@ -239,8 +238,8 @@ def main(argv):
     seeds = []
     drive = None
     bus_stub = None
-    expect = None
     pixels = None
+    expect = None
     i = 0
     while i < len(argv) and argv[i] != "--":
         opt = argv[i]
@@ -275,6 +274,11 @@ def main(argv):
               "[--drive PROGRAM SCRIPT] [--bus STUB] [--pixels FILE] -- COMMAND ARG...", file=sys.stderr)
         return 2
     command = argv[i + 1:]
+    shot_dir = None
+    if pixels:
+        shot_dir = tempfile.mkdtemp(prefix="vh_screenshot_")
+        shot = os.path.join(shot_dir, "shot.png")
+        command += ["--screenshot", shot]
     want = parse_expect(expect)
     if work:
         shutil.rmtree(work, ignore_errors=True)
@@ -302,11 +306,6 @@ def main(argv):
         fd, disk_file = tempfile.mkstemp(prefix="vh_disk_audio_", suffix=".raw")
         os.close(fd)
         env.update(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=disk_file)
-    shot_dir = None
-    if pixels:
-        shot_dir = tempfile.mkdtemp(prefix="vh_screenshot_")
-        shot = os.path.join(shot_dir, "shot.png")
-        command += ["--screenshot", shot]
     failures = []
     try:
         proc = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)

@@ -22,6 +22,7 @@
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/app.h"
+#include "runtime/uikit/color.h"
 #include "runtime/uikit/device_family.h"
 #include "runtime/uikit/image.h"
 #include "runtime/uikit/layer.h"
@@ -303,8 +304,7 @@ void draw_background(Environment& env, const ViewValues& v, const CGAffineTransf
   CompositorState& cs = compositor_state(env);
   auto it = cs.pattern_textures.find(v.background_color);
   if (it == cs.pattern_textures.end()) {
-    auto hook = uikit_state(env).hooks.ui_color_pattern_image;
-    GuestAddr image = hook ? hook(env, v.background_color) : 0;
+    GuestAddr image = ui_color_pattern_image(env, v.background_color);
     const UiImageState* ui = image ? objc_host_object_get_uiimage(objc_runtime(env), image) : nullptr;
     const CgImageState* img = ui ? objc_host_object_get_cgimage(objc_runtime(env), ui->cg_image) : nullptr;
     if (!img || img->width == 0 || img->height == 0 ||
@@ -439,6 +439,64 @@ CaClipRect narrowed_clip(const CaScreen& screen, const CGAffineTransform& w, CGR
     out.y1 = std::min(out.y1, inherited.y1);
   }
   return out;
+}
+
+// ---- transitions ----
+
+// A transition being drawn: its snapshot, progress and kind, and the snapshot's offset in pixels.
+struct ViewTransition {
+  CaTransitionSnapshot snapshot;
+  float progress = 0;
+  CaTransitionKind kind = CaTransitionKind::fade;
+  float dx = 0, dy = 0;
+};
+
+// The first half of a running transition of layer L: takes the snapshot (the last whole frame, on
+// the transition's first drawn frame), draws what goes under the new content and moves the world
+// transform for moveIn and push. None when no transition runs or there is no frame to take.
+std::optional<ViewTransition> begin_transition(Environment& env, GuestAddr layer, CGRect b, CGAffineTransform& w,
+                                               float po, float fw, float fh) {
+  auto hook = uikit_state(env).hooks.ca_transition_progress;
+  CaTransitionState state;
+  if (!layer || !hook || !hook(env, layer, state)) return std::nullopt;
+  CompositorState& c = compositor_state(env);
+  CaScreen screen = ca_screen(env);
+  auto it = c.transition_snapshots.find(layer);
+  if (it == c.transition_snapshots.end()) {
+    uint32_t texture = std::exchange(c.last_frame_texture, 0);
+    if (texture == 0) return std::nullopt;
+    CaPixelBox box = ca_layer_scissor_rect(screen, w, b, fw, fh);
+    it = c.transition_snapshots
+             .emplace(layer, CaTransitionSnapshot{box.x0, box.y0, box.x1, box.y1, texture, c.last_frame_width,
+                                                  c.last_frame_height})
+             .first;
+  }
+  ViewTransition t{it->second, std::clamp(state.progress, 0.0f, 1.0f), state.kind};
+  float ox = 0, oy = 0;
+  switch (state.subtype) {
+    case CaTransitionSubtype::from_right: ox = b.size.width; break;
+    case CaTransitionSubtype::from_left: ox = -b.size.width; break;
+    case CaTransitionSubtype::from_top: oy = -b.size.height; break;
+    case CaTransitionSubtype::from_bottom: oy = b.size.height; break;
+  }
+  CGPoint moved = ca_framebuffer_point(screen, w, {b.origin.x + ox, b.origin.y + oy}, fw, fh);
+  CGPoint origin = ca_framebuffer_point(screen, w, b.origin, fw, fh);
+  t.dx = moved.x - origin.x;
+  t.dy = moved.y - origin.y;
+  float p = t.progress;
+  if (t.kind == CaTransitionKind::move_in || t.kind == CaTransitionKind::push) {
+    if (t.kind == CaTransitionKind::push) ca_draw_snapshot_quad(env, t.snapshot, -p * t.dx, -p * t.dy, po, fw, fh);
+    else ca_draw_snapshot_quad(env, t.snapshot, 0, 0, po, fw, fh);
+    w = concat(w, CGAffineTransform{1, 0, 0, 1, (1 - p) * ox, (1 - p) * oy});
+  }
+  return t;
+}
+
+// The second half, over the finished subtree: the old picture fading out, or moving away.
+void end_transition(Environment& env, const ViewTransition& t, float po, float fw, float fh) {
+  float p = t.progress;
+  if (t.kind == CaTransitionKind::fade) ca_draw_snapshot_quad(env, t.snapshot, 0, 0, po * (1 - p), fw, fh);
+  else if (t.kind == CaTransitionKind::reveal) ca_draw_snapshot_quad(env, t.snapshot, -p * t.dx, -p * t.dy, po, fw, fh);
 }
 
 // ---- the standalone walk's pieces ----
@@ -773,6 +831,7 @@ void ca_composite_layer(Environment& env, GuestAddr view, const CGAffineTransfor
   CGPoint m{v.bounds.origin.x + v.bounds.size.width / 2, v.bounds.origin.y + v.bounds.size.height / 2};
   CGAffineTransform w = concat(parent, local_map(v.transform, m, v.center));
   ca_apply_clip(env, clip);
+  std::optional<ViewTransition> transition = begin_transition(env, v.layer, v.bounds, w, po, fw, fh);
   draw_background(env, v, w, o);
   draw_view_contents(env, view, v, w, o);
   const CaLayerProperties* props = v.layer ? ui_ext_peek<CaLayerProperties>(env, v.layer) : nullptr;
@@ -799,6 +858,10 @@ void ca_composite_layer(Environment& env, GuestAddr view, const CGAffineTransfor
     ca_composite_layer(env, v.subviews[i], w, o, children, fw, fh);
   }
   draw_slot([&](uint64_t slot) { return slot >= n; });
+  if (transition) {
+    ca_apply_clip(env, clip);
+    end_transition(env, *transition, po, fw, fh);
+  }
 }
 
 void ca_draw_sublayers(Environment& env, GuestAddr layer, const CGAffineTransform& parent, float po, CaClipRect& clip,
@@ -952,6 +1015,10 @@ void ca_forget_view_texture(Environment& env, GuestAddr id) {
 
 void ca_forget_pattern_texture(Environment& env, GuestAddr color) {
   if (auto p = take(compositor_state(env).pattern_textures, color)) delete_texture(env, p->texture);
+}
+
+void ca_forget_transition_snapshot(Environment& env, GuestAddr layer) {
+  if (auto s = take(compositor_state(env).transition_snapshots, layer)) delete_texture(env, s->texture);
 }
 
 void ca_forget_layer(Environment& env, GuestAddr layer) {

@@ -71,6 +71,16 @@ struct UiViewPresentation {
   std::optional<std::array<float, 4>> background_color;  // red, green, blue, alpha
 };
 
+// A running CATransition of a layer as the animation engine reports it (ca_transition_progress
+// hook): its progress (clamped to 0..1 when drawn), kind and direction.
+enum class CaTransitionKind : uint8_t { fade, move_in, push, reveal };
+enum class CaTransitionSubtype : uint8_t { from_right, from_left, from_top, from_bottom };
+struct CaTransitionState {
+  float progress = 0;
+  CaTransitionKind kind = CaTransitionKind::fade;
+  CaTransitionSubtype subtype = CaTransitionSubtype::from_right;
+};
+
 // A clip in framebuffer pixels (origin bottom left, x1 and y1 exclusive), handed down the walks.
 struct CaClipRect {
   uint32_t present = 0;
@@ -138,6 +148,8 @@ void ca_forget_view_texture(Environment& env, GuestAddr id);
 void ca_forget_layer(Environment& env, GuestAddr layer);
 // Drops the tiled texture of a pattern colour (the pattern colour's dealloc).
 void ca_forget_pattern_texture(Environment& env, GuestAddr color);
+// Drops the snapshot of a layer's transition and its texture (the transition's end).
+void ca_forget_transition_snapshot(Environment& env, GuestAddr layer);
 
 // ---- primitives of the tree walks ----
 

@@ -21,6 +21,7 @@ struct HostWindow;
 struct UiExtTypeInfo;
 struct UiViewPresentation;  // runtime/uikit/compositor.h
 struct CaLayerProperties;   // runtime/uikit/records/layer.h
+struct CaTransitionState;   // runtime/uikit/compositor.h
 
 // One stored record: its type and its own host allocation, so references stay put as the map
 // grows.
@@ -104,19 +105,17 @@ struct UiHooks {
   void (*ui_view_animations_tick)(Environment& env) = nullptr;
   void (*ca_animations_tick)(Environment& env) = nullptr;
   // What the compositor asks of later subsystems: the modal overlay drawn over each frame, the
-  // spinners' redraw, running UIView animation values of a view (false: none), a pattern
-  // colour's image, the image a UIImageView shows, and running layer animation values written
-  // into a copy of the layer's properties.
+  // spinners' redraw, running UIView animation values of a view (false: none), the image a
+  // UIImageView shows, running layer animation values written into a
+  // copy of the layer's properties, and a layer's running transition (false: none).
   void (*ui_dialog_overlay_render)(Environment& env) = nullptr;
   void (*ui_activity_indicators_mark_dirty)(Environment& env) = nullptr;
   bool (*ui_view_animation_presentation)(Environment& env, GuestAddr view, UiViewPresentation& out) = nullptr;
-  GuestAddr (*ui_color_pattern_image)(Environment& env, GuestAddr color) = nullptr;
   GuestAddr (*ui_image_view_displayed_image)(Environment& env, GuestAddr view) = nullptr;
   void (*ca_animation_values)(Environment& env, GuestAddr layer, CaLayerProperties& values) = nullptr;
+  bool (*ca_transition_progress)(Environment& env, GuestAddr layer, CaTransitionState& out) = nullptr;
   // The animation engine's clean-up of a dying layer (its animations and shape-layer record).
   void (*ca_layer_drop_animations)(Environment& env, GuestAddr layer) = nullptr;
-  // A pattern colour's dealloc: the compositor drops the texture it made for drawing it.
-  void (*ca_forget_pattern_texture)(Environment& env, GuestAddr color) = nullptr;
   // Host input: a touch at fractions of the screen, text and editing keys for the focused input.
   void (*ui_text_input_insert_text)(Environment& env, const std::string& text) = nullptr;
   void (*ui_text_input_key_command)(Environment& env, uint8_t key) = nullptr;

@@ -65,8 +65,24 @@ static Delegate *app_delegate;
 }
 @end
 
+/* A layer delegate that paints its layer blue and counts the calls. */
+@interface Painter : NSObject {
+@public
+    int draws;
+}
+@end
+@implementation Painter
+- (void)drawLayer:(CALayer *)layer inContext:(CGContextRef)ctx {
+    draws++;
+    CGContextSetRGBFillColor(ctx, 0, 0, 1, 1);
+    CGContextFillRect(ctx, [layer bounds]);
+}
+@end
+
 @implementation Delegate {
     FillView *drawn, *wide, *frame_view;
+    Painter *painter;
+    CALayer *painted;
 }
 - (void)applicationDidFinishLaunching:(UIApplication *)app {
     app_delegate = self;
@@ -116,6 +132,11 @@ static Delegate *app_delegate;
     for (int i = 1; i <= 34; i++)
         level = add_layer(level, CGRectMake(0, 0, 10, 10), CGPointMake(i == 34 ? 25 : 5, 5),
                           i == 33 ? green : i == 34 ? red : nil);
+    /* A standalone layer drawn by its delegate: once, then once more after one setNeedsDisplay. */
+    UIView *canvas = add_view(window, CGRectMake(260, 260, 50, 50), nil);
+    painter = [[Painter alloc] init];
+    painted = add_layer([canvas layer], CGRectMake(0, 0, 50, 50), CGPointMake(25, 25), nil);
+    [painted setDelegate:painter];
 #elif defined(SCENE_GRADIENT)
     /* A full-screen gradient from red at the top to blue at the bottom. */
     UIView *host = add_view(window, CGRectMake(0, 0, 320, 480), nil);
@@ -141,7 +162,10 @@ static Delegate *app_delegate;
     [frame_view setNeedsDisplay];
     if (frame == 125) [self performSelector:@selector(finish) withObject:nil afterDelay:0];
 #else
-    if (frame == 2) [drawn setNeedsDisplay];
+    if (frame == 2) {
+        [drawn setNeedsDisplay];
+        [painted setNeedsDisplay];
+    }
     if (frame == 8) [self performSelector:@selector(finish) withObject:nil afterDelay:0];
 #endif
 }
@@ -149,6 +173,7 @@ static Delegate *app_delegate;
 #if defined(SCENE_VIEWS)
     printf("drawRect: calls after one setNeedsDisplay: %d\n", drawn->draws);
     printf("drawRect: calls of the 3000-point view: %d\n", wide->draws);
+    printf("drawLayer:inContext: calls after one setNeedsDisplay: %d\n", painter->draws);
 #endif
     exit(0);
 }

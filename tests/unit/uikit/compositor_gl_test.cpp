@@ -18,6 +18,7 @@
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
+#include "runtime/uikit/color.h"
 #include "runtime/uikit/compositor.h"
 #include "runtime/uikit/image.h"
 #include "runtime/uikit/layer_state.h"
@@ -294,10 +295,8 @@ TEST_F(CompositorGl, PatternBackgroundTilesFromTheBoundsOrigin) {
   tile.pixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
   GuestAddr image = objc_alloc_instance(*env, objc_class_by_name(*env, "UIImage"));
   objc_host_object_insert_uiimage(objc_runtime(*env), image, UiImageState{cg_image_new(*env, tile), 2.0f});
-  static GuestAddr pattern_image;
-  pattern_image = image;
-  GuestAddr pattern = objc_alloc_instance(*env, objc_class_by_name(*env, "NSObject"));
-  uikit_state(*env).hooks.ui_color_pattern_image = [](Environment&, GuestAddr) { return pattern_image; };
+  GuestAddr pattern = objc_alloc_instance(*env, objc_class_by_name(*env, "UIColor"));
+  objc_host_object_insert_uicolor_pattern(objc_runtime(*env), pattern, UiColorPatternState{image});
   GuestAddr v = view({{0, 0}, {320, 480}});
   ui_view_state(*env, v).background_color = pattern;
   uikit_state(*env).windows = {v};
@@ -349,6 +348,35 @@ TEST_F(CompositorGl, BadGeometryAndContentsLeaveThatPieceUndrawn) {
   EXPECT_EQ(gl->GetError(), GLenum(GL_NO_ERROR));
   EXPECT_EQ(compositor_state(*env).texture_uploads, 0u);
   EXPECT_EQ(env->stats.frames, 1u);
+}
+
+TEST_F(CompositorGl, PushFromTheRightAtHalfwayMovesBothPictures) {
+  GuestAddr v = view({{0, 0}, {320, 480}});
+  ui_view_state(*env, v).background_color = color(1, 0, 0, 1);
+  uikit_state(*env).windows = {v};
+  ca_compose_frame(*env);  // the old picture: red
+  ui_view_state(*env, v).background_color = color(0, 1, 0, 1);
+  static GuestAddr moving;
+  moving = ui_view_state(*env, v).layer;
+  uikit_state(*env).hooks.ca_transition_progress = [](Environment&, GuestAddr layer, CaTransitionState& out) {
+    out = {0.5f, CaTransitionKind::push, CaTransitionSubtype::from_right};
+    return layer == moving;
+  };
+  CompositorState& c = compositor_state(*env);
+  uint32_t old_frame = c.last_frame_texture;
+  ca_compose_frame(*env);
+  ASSERT_EQ(c.transition_snapshots.count(moving), 1u);
+  EXPECT_EQ(c.transition_snapshots.at(moving).texture, old_frame);
+  EXPECT_EQ(c.transition_snapshots.at(moving).x1, 640);
+  EXPECT_NE(c.last_frame_texture, old_frame);  // the frame copy made a texture of its own again
+  // The old picture moved left by half the layer's width in pixels, the new one right by half its
+  // width in points.
+  std::vector<uint8_t> px = host_read_pixels(*uikit_state(*env).host_window);
+  ASSERT_EQ(px.size(), size_t(640) * 960 * 4);
+  EXPECT_EQ(pixel(px, 310, 480), (std::array<uint8_t, 4>{255, 0, 0, 255}));
+  EXPECT_EQ(pixel(px, 330, 480), (std::array<uint8_t, 4>{0, 255, 0, 255}));
+  ca_forget_transition_snapshot(*env, moving);
+  EXPECT_TRUE(c.transition_snapshots.empty());
 }
 
 }  // namespace
