@@ -8,9 +8,12 @@
 #     several ARCH values make a fat executable; ARM compiles in ARM state instead of Thumb;
 #     UNIXTHREAD starts through LC_UNIXTHREAD and a start routine, OLDSTYLE binds through external
 #     relocations and indirect symbols; INFO adds or replaces Info.plist keys (see
-#     tools/guest_bundle.py for typed values); RESOURCES are files copied into the app folder, made
-#     by the DEPENDS targets; IPA also writes NAME.ipa. The target is guest_app_NAME.
-#   add_guest_test(NAME APP app EXPECT file [DISK_AUDIO_PEAK p] [WINDOW] [ARGS arg...])
+#     tools/guest_bundle.py for typed values); RESOURCES are files and folders copied into the app
+#     folder under their own names (a folder with everything below it, e.g. en.lproj or a
+#     sub-bundle), possibly made by the DEPENDS targets or files (list a generated file of the same
+#     folder in DEPENDS too, so a change re-bundles); IPA also writes NAME.ipa. The target is
+#     guest_app_NAME.
+#   add_guest_test(NAME APP app EXPECT file [DISK_AUDIO_PEAK p] [WINDOW] [PIXELS file] [ARGS arg...])
 #     runs `vornhaven run <app> --work <dir> ARGS...` and compares its standard output, standard
 #     error and exit status with the expected file (format: tools/guest_test.py). APP is a name
 #     given to add_guest_app or a path; DISK_AUDIO_PEAK sends the sound to the disk driver and
@@ -135,8 +138,16 @@ function(add_guest_app name)
   foreach(kv ${A_INFO})
     list(APPEND bundle_args --info ${kv})
   endforeach()
+  set(resource_files)
   foreach(res ${A_RESOURCES})
+    get_filename_component(res ${res} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     list(APPEND bundle_args --resource ${res})
+    if(IS_DIRECTORY ${res})
+      file(GLOB_RECURSE below CONFIGURE_DEPENDS ${res}/*)
+      list(APPEND resource_files ${below})
+    elseif(EXISTS ${res})
+      list(APPEND resource_files ${res})
+    endif()
   endforeach()
   if(A_IPA)
     list(APPEND bundle_args --ipa ${CMAKE_CURRENT_BINARY_DIR}/${name}.ipa)
@@ -144,7 +155,7 @@ function(add_guest_app name)
   endif()
   add_custom_command(OUTPUT ${outputs}
     COMMAND ${Python3_EXECUTABLE} ${VH_GUEST_BUNDLER} ${bundle_args}
-    DEPENDS ${exe} ${VH_GUEST_BUNDLER} ${A_DEPENDS}
+    DEPENDS ${exe} ${VH_GUEST_BUNDLER} ${A_DEPENDS} ${resource_files}
     COMMENT "Bundling guest app ${name}.app"
     VERBATIM)
   add_custom_target(guest_app_${name} ALL DEPENDS ${outputs})

@@ -40,7 +40,11 @@ function(vh_unit_test name)
   add_executable(${name} ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests/unit)
-  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main)
+  # The C++ library comes first: since C++20 every object instantiates the std::string members it
+  # uses as weak copies, and a unit test with an Environment of its own must not have GoogleTest's
+  # references to them answered by pulling an unrelated module out of vh_runtime (with all that
+  # module needs of the core).
+  target_link_libraries(${name} PRIVATE stdc++ ${A_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     VH_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     VH_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/../shared/fixtures")

@@ -1,44 +1,62 @@
-/* The bundled sample app: a greeting made with Foundation's strings and collections, then a
-   timer on the main run loop that counts down three ticks before the app ends with status 0. */
-#import <Foundation/Foundation.h>
+/* The bundled sample app: a UIKit hello world whose MainWindow.nib holds the window, an image view
+   on the backdrop, a label, a text field, a rounded-rect button with an action and the app
+   delegate with its outlets. The delegate prints what the nib connected, then the app ends. */
+#import <UIKit/UIKit.h>
 #include <stdio.h>
+#include <stdlib.h>
 
-@interface Countdown : NSObject {
-@public
-    int left;
-}
-- (void)tick:(NSTimer *)timer;
+@interface UIApplication (HelloWindows)
+- (NSArray *)windows;
+@end
+@interface UIImage (HelloSize)
+- (CGSize)size;
 @end
 
-@implementation Countdown
-- (void)tick:(NSTimer *)timer {
-    printf("%d...\n", left);
-    if (--left == 0) [timer invalidate];
+@interface HelloAppDelegate : NSObject <UIApplicationDelegate> {
+    UIWindow *window;
+    UIView *background, *label, *field, *button;
+    UIImage *backdrop;
+    BOOL awake;
+}
+@end
+
+static void outlet(const char *name, UIView *v) {
+    CGRect f = [v frame];
+    printf("%s: %s (%g, %g, %g, %g)\n", name, v ? class_getName(object_getClass(v)) : "nil", f.origin.x, f.origin.y,
+           f.size.width, f.size.height);
+}
+
+@implementation HelloAppDelegate
+- (void)setWindow:(UIWindow *)w { [w retain]; [window release]; window = w; }
+- (void)setBackground:(UIView *)v { background = v; }
+- (void)setBackdrop:(UIImage *)i { [i retain]; [backdrop release]; backdrop = i; }
+- (void)setLabel:(UIView *)v { label = v; }
+- (void)setField:(UIView *)v { field = v; }
+- (void)setButton:(UIView *)v { button = v; }
+- (void)sayHello:(id)sender { printf("hello from the button %p\n", (void *)sender); }
+- (void)awakeFromNib { awake = window != nil && label != nil; }
+- (void)finish:(NSTimer *)timer { exit(0); }
+- (void)applicationDidFinishLaunching:(UIApplication *)application {
+    printf("Hello, world!\n");
+    printf("delegate set by the nib: %d, outlets before awakeFromNib: %d\n", [application delegate] == self, awake);
+    outlet("window", window);
+    outlet("background", background);
+    outlet("label", label);
+    outlet("field", field);
+    outlet("button", button);
+    printf("label text: %s, alignment %d, content mode %d\n", [[(UILabel *)label text] UTF8String],
+           (int)[(UILabel *)label textAlignment], (int)[label contentMode]);
+    CGSize s = [backdrop size];
+    printf("backdrop: %g x %g\n", s.width, s.height);
+    printf("key window is the nib's: %d, windows: %u\n", [application keyWindow] == window,
+           (unsigned)[[application windows] count]);
+    [NSTimer scheduledTimerWithTimeInterval:0.05 target:self selector:@selector(finish:) userInfo:nil repeats:NO];
 }
 @end
 
 int main(int argc, char **argv) {
-    (void)argc;
-    (void)argv;
     NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
-    NSMutableArray *words = [NSMutableArray array];
-    [words addObject:@"Hello"];
-    [words addObject:@"from"];
-    [words addObject:@"vornhaven"];
-    NSDictionary *marks = [NSDictionary dictionaryWithObject:@"!" forKey:@"end"];
-    NSString *line = [NSString stringWithFormat:@"%@ %@ %@%@", [words objectAtIndex:0],
-                                                [words objectAtIndex:1], [words objectAtIndex:2],
-                                                [marks objectForKey:@"end"]];
-    printf("%s\n", [line UTF8String]);
-
-    Countdown *countdown = [[Countdown alloc] init];
-    countdown->left = 3;
-    NSTimer *timer = [NSTimer scheduledTimerWithTimeInterval:0.05 target:countdown
-                                                    selector:@selector(tick:) userInfo:nil repeats:YES];
-    while ([timer isValid])
-        [[NSRunLoop currentRunLoop] runUntilDate:[NSDate dateWithTimeIntervalSinceNow:0.02]];
-    printf("Lift-off.\n");
-    [countdown release];
+    int status = UIApplicationMain(argc, argv, nil, nil);
     [pool release];
-    return 0;
+    return status;
 }

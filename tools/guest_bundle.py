@@ -41,7 +41,8 @@ def main(argv):
     ap.add_argument("--min-os", default="5.0")
     ap.add_argument("--info", action="append", default=[])
     ap.add_argument("--ipa")
-    ap.add_argument("--resource", action="append", default=[], help="a file copied into the app folder")
+    ap.add_argument("--resource", action="append", default=[],
+                    help="a file or folder copied into the app folder under its own name")
     args = ap.parse_args(argv)
     info = {
         "CFBundleExecutable": args.name,
@@ -69,7 +70,12 @@ def main(argv):
     shutil.copyfile(args.exe, exe)
     os.chmod(exe, 0o755)
     for res in args.resource:
-        shutil.copyfile(res, os.path.join(args.app, os.path.basename(res)))
+        dest = os.path.join(args.app, os.path.basename(os.path.normpath(res)))
+        if os.path.isdir(res):
+            shutil.rmtree(dest, ignore_errors=True)
+            shutil.copytree(res, dest, symlinks=True)
+        else:
+            shutil.copyfile(res, dest)
     with open(os.path.join(args.app, "Info.plist"), "wb") as f:
         plistlib.dump(info, f, fmt=plistlib.FMT_XML, sort_keys=False)
     if args.ipa:

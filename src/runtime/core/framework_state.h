@@ -36,6 +36,7 @@ struct UserDefaultsState;  // runtime/foundation/user_defaults.h
 struct OperationRuntimeState;  // runtime/foundation/ops.h
 struct KvoState;  // runtime/foundation/kvc.h
 struct CfState;  // runtime/frameworks/cf/state.h
+struct BundleRegistry;  // runtime/foundation/bundle.h
 struct LockState;  // runtime/foundation/lock.h
 struct CompositorState;  // runtime/uikit/compositor.h
 struct UiControlsState;  // runtime/uikit/controls_state.h
@@ -67,6 +68,7 @@ struct FrameworkState {
   StateBox<OperationRuntimeState> operations;
   StateBox<KvoState> kvo;
   StateBox<CfState> cf;
+  StateBox<BundleRegistry> bundle;
   StateBox<LockState> locks;
   StateBox<CompositorState> compositor;
   StateBox<UiControlsState> ui_controls;

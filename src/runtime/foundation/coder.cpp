@@ -381,6 +381,7 @@ GuestAddr ns_coder_new_decoder(Environment& env, std::string_view class_name, De
   GuestAddr d = objc_alloc_instance(env, objc_class_by_name(env, class_name));
   objc_host_object_insert_keyed_decoder(objc_runtime(env), d,
                                         fresh_state(std::move(archive), owner, std::move(external)));
+  ns_coder_state(env, d).lenient = class_name == "UINibDecoder";
   return d;
 }
 
@@ -440,11 +441,21 @@ GuestAddr ns_coder_decode_object_value(Environment& env, GuestAddr decoder, cons
   // The names are looked up in place: a long fallback list shared by many objects is not copied
   // for each.
   GuestAddr cls = 0;
-  for (uint32_t id : s->archive.object_class_ids(i))
+  std::span<const uint32_t> ids = s->archive.object_class_ids(i);
+  for (uint32_t id : ids)
     if (std::optional<GuestAddr> c = objc_find_class_by_name(objc_runtime(env), s->archive.class_names[id])) {
       cls = *c;
+      if (s->lenient && id != ids.front())
+        ns_coder_note_substitution(env, decoder, s->archive.class_names[ids.front()], s->archive.class_names[id]);
       break;
     }
+  if (!cls && s->lenient) {
+    if (!ids.empty()) ns_coder_note_substitution(env, decoder, s->archive.class_names[ids.front()], "");
+    s = &ns_coder_state(env, decoder);
+    s->decoded[i].done = true;
+    s->decoded[i].object = 0;
+    return 0;
+  }
   if (!cls) {
     std::string joined;
     for (const std::string& n : s->archive.object_class_names(i)) joined += (joined.empty() ? "" : " / ") + n;
@@ -483,6 +494,18 @@ GuestAddr ns_coder_decode_object_value(Environment& env, GuestAddr decoder, cons
   s = &ns_coder_state(env, decoder);
   s->decoded[i].object = r;
   return r;
+}
+
+void ns_coder_replace_current_object(Environment& env, GuestAddr decoder, GuestAddr object) {
+  KeyedDecoderState& s = ns_coder_state(env, decoder);
+  if (!s.stack.empty() && s.stack.back() < s.decoded.size()) s.decoded[s.stack.back()].object = object;
+}
+
+void ns_coder_note_substitution(Environment& env, GuestAddr decoder, std::string_view archived, std::string_view used) {
+  KeyedDecoderState& s = ns_coder_state(env, decoder);
+  for (const auto& [name, _] : s.substitutions)
+    if (name == archived) return;
+  s.substitutions.emplace_back(std::string(archived), std::string(used));
 }
 
 GuestAddr ns_keyed_unarchive_root(Environment& env, DecodedArchive archive) {

@@ -57,6 +57,11 @@ struct KeyedDecoderState {
   std::vector<GuestAddr> buffers;                           // decodeBytesForKey: blocks
   GuestAddr owner = 0;
   GuestAddr delegate = 0;  // not retained
+  // A nib decoder is lenient: an object none of whose class names is registered decodes as nil.
+  // Each archived class that was not made as itself is reported once: (its name, the name of the
+  // class used instead, or "" when its objects were left out), in the order first met.
+  bool lenient = false;
+  std::vector<std::pair<std::string, std::string>> substitutions;
 };
 
 // ns_keyed_archive_parse of an NSData's bytes (nil reads as no bytes).
@@ -70,6 +75,13 @@ KeyedDecoderState& ns_coder_state(Environment& env, GuestAddr decoder);
 std::optional<ArchiveValue> ns_coder_lookup_key(Environment& env, GuestAddr decoder, std::string_view key);
 // The guest object a value stands for (held by the decoder), or 0.
 GuestAddr ns_coder_decode_object_value(Environment& env, GuestAddr decoder, const ArchiveValue& value);
+// Makes `object` what references to the object being decoded now yield (for an initWithCoder:
+// that frees its receiver and makes another object in its place), so that a reference back to
+// it during its own decoding never hands out a freed object.
+void ns_coder_replace_current_object(Environment& env, GuestAddr decoder, GuestAddr object);
+// Notes that an archived class was made as another (or left out, with an empty `used`), once per
+// archived name.
+void ns_coder_note_substitution(Environment& env, GuestAddr decoder, std::string_view archived, std::string_view used);
 // A new object (count 1, the caller's) for a value that is no object reference, or 0.
 GuestAddr ns_archive_value_to_object(Environment& env, const ArchiveValue& value);
 // The archive's root ("root" in "$top") autoreleased, or 0.

@@ -5,6 +5,7 @@
 #include "runtime/foundation/date.h"
 #include "runtime/foundation/dateformatter.h"
 #include "runtime/foundation/array.h"
+#include "runtime/foundation/bundle.h"
 #include "runtime/foundation/charset.h"
 #include "runtime/foundation/data.h"
 #include "runtime/foundation/dictionary.h"
@@ -16,8 +17,9 @@
 #include "runtime/foundation/kvc.h"
 #include "runtime/foundation/sort.h"
 #include "runtime/foundation/index_set.h"
-#include "runtime/foundation/minimal_bundle_class.h"
 #include "runtime/foundation/more.h"
+#include "runtime/foundation/more3.h"
+#include "runtime/foundation/more4.h"
 #include "runtime/foundation/ordered_set.h"
 #include "runtime/foundation/minimal_object_services.h"
 #include "runtime/foundation/timezone.h"
@@ -67,6 +69,11 @@
 #include "runtime/uikit/notifications.h"
 #include "runtime/uikit/touch.h"
 #include "runtime/uikit/view.h"
+#include "runtime/uikit/nib.h"
+#include "runtime/uikit/view_controller_present.h"
+#include "runtime/uikit/storyboard.h"
+#include "runtime/uikit/later.h"
+#include "runtime/uikit/view_controller.h"
 #include "runtime/gles/eagl.h"
 #include "runtime/uikit/view_anim.h"
 #include "runtime/uikit/window.h"
@@ -133,15 +140,18 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_cache_classes(),
       foundation_sort_classes(),
       foundation_index_set_classes(),
-      foundation_minimal_bundle_classes(),
       foundation_ordered_set_classes(),
       cf_classes(),
+      foundation_bundle_classes(),
       uikit_app_classes(),
       uikit_layer_classes(),
       uikit_quartz_classes(),
       uikit_bezier_path_classes(),
       uikit_transaction_classes(),
       uikit_shape_layer_classes(),
+      uikit_nib_classes(),
+      uikit_view_controller_classes(),
+      uikit_storyboard_classes(),
       uikit_touch_classes(),
       uikit_gesture_classes(),
       uikit_notification_classes(),
@@ -169,6 +179,12 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       foundation_sort_categories(),
       foundation_more_categories(),
       foundation_string_encoding_categories(),
+      foundation_more3_categories(),
+      foundation_more4_categories(),
+      uikit_nib_categories(),
+      uikit_later_categories(),
+      uikit_storyboard_categories(),
+      uikit_view_controller_present_categories(),
       uikit_view_anim_categories(),
       uikit_gesture_categories(),
       uikit_notification_categories(),

@@ -1,4 +1,6 @@
 #include "runtime/uikit/app.h"
+#include "runtime/uikit/nib.h"
+#include "runtime/uikit/storyboard.h"
 
 #include <charconv>
 #include <cstdint>
@@ -114,27 +116,18 @@ void UIApplicationMain(Environment& env, uint32_t, GuestAddr, GuestAddr principa
   }
 
   if (nib) {
-    auto load = uikit_state(env).hooks.ui_nib_load_main;
-    if (!load) env_guest_crash(env, "main nib loading is not implemented yet");
     objc_autorelease_pool_push(env);
-    load(env, *nib, app);
+    ui_nib_load_main(env, *nib, app);
     objc_autorelease_pool_pop(env);
   }
   if (app_state(env).delegate == 0) env_guest_crash(env, "the main nib did not connect an application delegate");
 
   GuestAddr storyboard_window = 0;
   if (!info || (!info->contains("NSMainNibFile") && !info->contains("NSMainNibFile~iphone"))) {
-    std::optional<std::string> board;
-    if (auto name = uikit_state(env).hooks.ui_storyboard_main_name) board = name(env);
-    else if (bundle_info_string(env.bundle, "UIMainStoryboardFile") ||
-             bundle_info_string(env.bundle, "UIMainStoryboardFile~iphone") ||
-             bundle_info_string(env.bundle, "UIMainStoryboardFile~ipad"))
-      env_guest_crash(env, "main nib loading is not implemented yet");
+    std::optional<std::string> board = ui_storyboard_main_name(env);
     if (board) {
-      auto load = uikit_state(env).hooks.ui_storyboard_load_main;
-      if (!load) env_guest_crash(env, "main nib loading is not implemented yet");
       objc_autorelease_pool_push(env);
-      storyboard_window = load(env, *board, app_state(env).delegate);
+      storyboard_window = ui_storyboard_load_main(env, *board, app_state(env).delegate);
       objc_autorelease_pool_pop(env);
     }
   }

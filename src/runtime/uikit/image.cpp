@@ -10,7 +10,7 @@
 #include "runtime/core/fs.h"
 #include "runtime/core/run_loop.h"
 #include "runtime/foundation/data.h"
-#include "runtime/foundation/minimal_bundle.h"
+#include "runtime/foundation/bundle.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/string_path.h"
 #include "runtime/frameworks/cg/draw_image.h"

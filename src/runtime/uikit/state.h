@@ -118,15 +118,8 @@ struct UiHooks {
   // Host input: a touch at fractions of the screen, text and editing keys for the focused input.
   void (*ui_text_input_insert_text)(Environment& env, const std::string& text) = nullptr;
   void (*ui_text_input_key_command)(Environment& env, uint8_t key) = nullptr;
-  // Start-up: the main nib (name, File's Owner), the main storyboard's name, and loading it
-  // (name, delegate) -> its window.
-  void (*ui_nib_load_main)(Environment& env, const std::string& name, GuestAddr owner) = nullptr;
-  std::optional<std::string> (*ui_storyboard_main_name)(Environment& env) = nullptr;
-  GuestAddr (*ui_storyboard_load_main)(Environment& env, const std::string& name, GuestAddr delegate) = nullptr;
-  // A dying view's gesture recognizers; a window's new root controller's view put in place; a
-  // window's event handed to touch delivery.
+  // A dying view's gesture recognizers; a window's event handed to touch delivery.
   void (*ui_view_detach_gesture_recognizers)(Environment& env, GuestAddr view) = nullptr;
-  void (*ui_view_controller_install_root_view)(Environment& env, GuestAddr window, GuestAddr controller) = nullptr;
   void (*ui_window_deliver_touches)(Environment& env, GuestAddr window, GuestAddr event) = nullptr;
   // UIView animations: a change recorded inside an open block with a duration above 0, and a
   // dying view's running entries dropped.
@@ -175,6 +168,8 @@ struct UiKitState {
   bool taps_loaded = false;
   // Opened by UIApplicationMain; absent before.
   std::unique_ptr<HostWindow> host_window;
+  // The main nib's top-level objects, one reference each for the whole run.
+  std::vector<GuestAddr> main_nib_objects;
   // The written app icon file, once a write succeeded.
   std::optional<std::string> app_icon_path;
   UiHooks hooks;

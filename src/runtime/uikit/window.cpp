@@ -20,6 +20,7 @@
 #include "runtime/uikit/screen.h"
 #include "runtime/uikit/state.h"
 #include "runtime/uikit/view.h"
+#include "runtime/uikit/view_controller_present.h"
 #include "runtime/uikit/view_controller_state.h"
 
 namespace vh {
@@ -84,7 +85,7 @@ void UIWindow_setRootViewController(Environment& env, GuestAddr self, GuestAddr,
     objc_release(env, previous);
   }
   if (controller) {
-    if (auto install = uikit_state(env).hooks.ui_view_controller_install_root_view) install(env, self, controller);
+    ui_view_controller_install_root_view(env, self, controller);
   }
 }
 void UIWindow_sendEvent(Environment& env, GuestAddr self, GuestAddr, GuestAddr event) {

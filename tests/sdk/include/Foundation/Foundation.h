@@ -435,5 +435,6 @@ __END_DECLS
 #include <Foundation/NSURL.h>
 #include <Foundation/NSUserDefaults.h>
 #include <Foundation/NSLock.h>
+#include <Foundation/NSBundle.h>
 #include <Foundation/NSThread.h>
 #endif

@@ -4,6 +4,7 @@
 #define _VH_FOUNDATION_KEY_VALUE_H
 #import <Foundation/Foundation.h>
 #import <Foundation/NSCollections.h>
+#import <Foundation/NSFiles.h>
 
 @class NSIndexSet, NSURL, NSDate;
 
@@ -91,6 +92,35 @@ extern NSString *const NSFileModificationDate;
 @interface NSData (URLs)
 + (id)dataWithContentsOfURL:(NSURL *)url;
 - (id)initWithContentsOfURL:(NSURL *)url;
++ (id)dataWithContentsOfURL:(NSURL *)url options:(NSUInteger)options error:(NSError **)error;
+- (id)initWithContentsOfFile:(NSString *)path options:(NSUInteger)options error:(NSError **)error;
+- (BOOL)writeToURL:(NSURL *)url atomically:(BOOL)atomically;
+- (BOOL)writeToURL:(NSURL *)url options:(NSUInteger)options error:(NSError **)error;
+@end
+
+@interface NSDictionary (URLs)
++ (id)dictionaryWithContentsOfURL:(NSURL *)url;
+@end
+
+enum { NSDirectoryEnumerationSkipsSubdirectoryDescendants = 1, NSDirectoryEnumerationSkipsHiddenFiles = 4 };
+typedef NSUInteger NSDirectoryEnumerationOptions;
+
+@interface NSFileManager (URLs)
+- (BOOL)copyItemAtURL:(NSURL *)src toURL:(NSURL *)dst error:(NSError **)error;
+- (BOOL)moveItemAtURL:(NSURL *)src toURL:(NSURL *)dst error:(NSError **)error;
+- (BOOL)removeItemAtURL:(NSURL *)url error:(NSError **)error;
+- (BOOL)createDirectoryAtURL:(NSURL *)url withIntermediateDirectories:(BOOL)intermediates
+                  attributes:(NSDictionary *)attributes error:(NSError **)error;
+- (NSArray *)contentsOfDirectoryAtURL:(NSURL *)url includingPropertiesForKeys:(NSArray *)keys
+                              options:(NSDirectoryEnumerationOptions)mask error:(NSError **)error;
+- (NSEnumerator *)enumeratorAtURL:(NSURL *)url includingPropertiesForKeys:(NSArray *)keys
+                          options:(NSDirectoryEnumerationOptions)mask errorHandler:(id)handler;
+- (NSArray *)URLsForDirectory:(NSSearchPathDirectory)directory inDomains:(NSSearchPathDomainMask)domainMask;
+- (const char *)fileSystemRepresentationWithPath:(NSString *)path;
+- (NSString *)stringWithFileSystemRepresentation:(const char *)str length:(NSUInteger)len;
+- (BOOL)setAttributes:(NSDictionary *)attributes ofItemAtPath:(NSString *)path error:(NSError **)error;
+- (NSURL *)URLForUbiquityContainerIdentifier:(NSString *)identifier;
+- (id)ubiquityIdentityToken;
 @end
 
 @interface NSDate (Intervals)
@@ -100,9 +130,7 @@ extern NSString *const NSFileModificationDate;
 
 #include <Foundation/NSURL.h>
 
-@interface NSBundle : NSObject
-+ (NSArray *)preferredLocalizationsFromArray:(NSArray *)localizationsArray;
-@end
+#include <Foundation/NSBundle.h>
 
 @interface NSFormatter (ObjectValues)
 - (BOOL)getObjectValue:(id *)obj forString:(NSString *)string errorDescription:(NSString **)error;

@@ -37,6 +37,16 @@ enum { NSURLErrorNotConnectedToInternet = -1009 };
 - (NSURL *)URLByAppendingPathComponent:(NSString *)component;
 - (BOOL)getResourceValue:(id *)value forKey:(NSString *)key error:(NSError **)error;
 - (BOOL)setResourceValue:(id)value forKey:(NSString *)key error:(NSError **)error;
++ (NSURL *)fileURLWithPathComponents:(NSArray *)components;
+- (NSURL *)URLByAppendingPathComponent:(NSString *)component isDirectory:(BOOL)isDirectory;
+- (NSURL *)URLByDeletingLastPathComponent;
+- (NSURL *)URLByStandardizingPath;
+- (NSNumber *)port;
+- (NSString *)user;
+- (NSString *)password;
+- (NSString *)parameterString;
+- (NSString *)resourceSpecifier;
+- (BOOL)checkResourceIsReachableAndReturnError:(NSError **)error;
 @end
 
 enum { NSURLRequestUseProtocolCachePolicy = 0, NSURLRequestReloadIgnoringLocalCacheData = 1 };

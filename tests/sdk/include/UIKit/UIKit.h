@@ -4,6 +4,7 @@
 #include <Foundation/Foundation.h>
 #include <CoreGraphics/CoreGraphics.h>
 #include <UIKit/UIView.h>
+#include <UIKit/UINib.h>
 
 @class UIWindow, UIEvent, UIColor;
 
@@ -116,10 +117,33 @@ typedef NSUInteger UIUserNotificationType;
 - (CGColorRef)CGColor;
 @end
 
+typedef NSInteger UIInterfaceOrientation;
+
 @interface UIViewController : UIResponder
+- (id)initWithNibName:(NSString *)nibName bundle:(NSBundle *)bundle;
+- (id)initWithCoder:(NSCoder *)coder;
 - (UIView *)view;
 - (void)setView:(UIView *)view;
+- (void)loadView;
+- (BOOL)isViewLoaded;
 - (void)viewDidLoad;
+- (void)viewDidUnload;
+- (void)viewWillAppear:(BOOL)animated;
+- (void)viewDidAppear:(BOOL)animated;
+- (void)viewWillDisappear:(BOOL)animated;
+- (void)viewDidDisappear:(BOOL)animated;
+- (void)didReceiveMemoryWarning;
+- (NSString *)title;
+- (void)setTitle:(NSString *)title;
+- (UIInterfaceOrientation)interfaceOrientation;
+- (BOOL)shouldAutorotateToInterfaceOrientation:(UIInterfaceOrientation)orientation;
+- (BOOL)wantsFullScreenLayout;
+- (void)setWantsFullScreenLayout:(BOOL)flag;
+- (BOOL)isEditing;
+- (void)setEditing:(BOOL)editing;
+- (void)setEditing:(BOOL)editing animated:(BOOL)animated;
+- (NSInteger)modalTransitionStyle;
+- (void)setModalTransitionStyle:(NSInteger)style;
 @end
 
 typedef struct UIEdgeInsets { CGFloat top, left, bottom, right; } UIEdgeInsets;

@@ -33,6 +33,8 @@ typedef NSInteger UIViewAnimationTransition;
 @interface UIView : UIResponder
 + (Class)layerClass;
 - (id)initWithFrame:(CGRect)frame;
+- (id)initWithCoder:(NSCoder *)coder;
+- (BOOL)isDescendantOfView:(UIView *)view;
 - (CALayer *)layer;
 - (CGRect)frame;
 - (void)setFrame:(CGRect)frame;

@@ -1,0 +1,259 @@
+#include "runtime/uikit/view_controller.h"
+
+#include "cpu/cpu.h"
+#include "runtime/abi/adapter.h"
+#include "runtime/foundation/coder.h"
+#include "runtime/foundation/string.h"
+#include "runtime/objc/exception.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
+#include "runtime/objc/objc_env.h"
+#include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
+#include "runtime/uikit/ext_store.h"
+#include "runtime/uikit/nib.h"
+#include "runtime/uikit/records/storyboard.h"
+#include "runtime/uikit/records/view_controller.h"
+#include "runtime/uikit/screen.h"
+#include "runtime/uikit/storyboard.h"
+#include "runtime/uikit/view.h"
+#include "runtime/uikit/view_controller_state.h"
+
+namespace vh {
+
+namespace {
+
+GuestAddr send(Environment& env, GuestAddr obj, std::string_view selector, std::initializer_list<uint32_t> args = {}) {
+  return objc_send_message(env, obj, objc_intern_selector(env, selector), args).first;
+}
+
+// The controller's record, made (replacing a record of another type) when missing.
+UiViewControllerCoreState& core(Environment& env, GuestAddr controller) {
+  ObjcRuntime& rt = objc_runtime(env);
+  if (UiViewControllerCoreState* c = objc_host_object_get_uiviewcontroller(rt, controller)) return *c;
+  return objc_host_object_insert_uiviewcontroller(rt, controller, UiViewControllerCoreState{});
+}
+UiViewControllerCoreState* peek_core(Environment& env, GuestAddr controller) {
+  return objc_host_object_get_uiviewcontroller(objc_runtime(env), controller);
+}
+UiViewControllerState& extra(Environment& env, GuestAddr controller) { return ui_ext_view_controller(env, controller); }
+UiViewControllerState* peek_extra(Environment& env, GuestAddr controller) {
+  return ui_ext_peek<UiViewControllerState>(env, controller);
+}
+
+GuestAddr UIViewController_init(Environment& env, GuestAddr self, GuestAddr) {
+  return send(env, self, "initWithNibName:bundle:", {0, 0});
+}
+GuestAddr UIViewController_initWithNibName(Environment& env, GuestAddr self, GuestAddr, GuestAddr name, GuestAddr) {
+  if (name) send(env, name, "retain");
+  objc_host_object_insert_uiviewcontroller(objc_runtime(env), self, UiViewControllerCoreState{0, name, 0});
+  return self;
+}
+GuestAddr UIViewController_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr decoder) {
+  auto object_for = [&](std::string_view key) -> GuestAddr {
+    std::optional<ArchiveValue> v = ns_coder_lookup_key(env, decoder, key);
+    return v ? ns_coder_decode_object_value(env, decoder, *v) : 0;
+  };
+  GuestAddr nib = object_for("UINibName");
+  if (nib) nib = send(env, nib, "copy");
+  GuestAddr title = object_for("UITitle");
+  if (title) title = send(env, title, "copy");
+  objc_host_object_insert_uiviewcontroller(objc_runtime(env), self, UiViewControllerCoreState{0, nib, title});
+  if (GuestAddr view = object_for("UIView")) ui_view_controller_set_view(env, self, view);
+  return self;
+}
+
+GuestAddr UIViewController_view(Environment& env, GuestAddr self, GuestAddr) {
+  if (GuestAddr v = core(env, self).view) return v;
+  send(env, self, "loadView");
+  if (!core(env, self).view) env_guest_crash(env, "-[UIViewController loadView] did not set a view");
+  send(env, self, "viewDidLoad");
+  return core(env, self).view;
+}
+
+void UIViewController_loadView(Environment& env, GuestAddr self, GuestAddr) {
+  std::optional<std::string> name;
+  if (GuestAddr nib = core(env, self).nib_name) name = ns_string_to_utf8(env, nib);
+  else name = ui_view_controller_load_view_from_nib(env, self);
+  if (!name) {
+    const UiScreenGeometry g = ui_screen_geometry(env);
+    GuestAddr view = send(env, objc_class_by_name(env, "UIView"), "alloc");
+    const float frame[] = {0, 0, g.portrait_width, g.portrait_height};
+    view = send(env, view, "initWithFrame:",
+                {std::bit_cast<uint32_t>(frame[0]), std::bit_cast<uint32_t>(frame[1]), std::bit_cast<uint32_t>(frame[2]),
+                 std::bit_cast<uint32_t>(frame[3])});
+    if (view) {
+      ui_view_controller_set_view(env, self, view);
+      send(env, view, "release");
+    }
+    return;
+  }
+  // A controller from a storyboard finds its view nib inside the storyboard's folder.
+  std::optional<std::string> folder;
+  if (const UiViewControllerStoryboardState* link = ui_ext_peek<UiViewControllerStoryboardState>(env, self))
+    if (link->storyboard)
+      if (const UiStoryboardState* board = objc_host_object_get_uistoryboard(objc_runtime(env), link->storyboard))
+        folder = board->folder_name;
+  if (!ui_nib_load_into_owner(env, *name, folder, self)) {
+    objc_raise_exception(env, "NSInternalInconsistencyException", "Could not load NIB in bundle with name '" + *name + "'");
+  }
+}
+
+void UIViewController_setView(Environment& env, GuestAddr self, GuestAddr, GuestAddr view) {
+  ui_view_controller_set_view(env, self, view);
+}
+bool UIViewController_isViewLoaded(Environment& env, GuestAddr self, GuestAddr) {
+  const UiViewControllerCoreState* c = peek_core(env, self);
+  return c && c->view;
+}
+void UIViewController_nothing(Environment&, GuestAddr, GuestAddr) {}
+void UIViewController_nothing_1(Environment&, GuestAddr, GuestAddr, uint32_t) {}
+void UIViewController_nothing_2(Environment&, GuestAddr, GuestAddr, uint32_t, double) {}
+
+GuestAddr UIViewController_title(Environment& env, GuestAddr self, GuestAddr) { return core(env, self).title; }
+void UIViewController_setTitle(Environment& env, GuestAddr self, GuestAddr, GuestAddr title) {
+  GuestAddr copy = title ? send(env, title, "copy") : 0;
+  UiViewControllerCoreState& c = core(env, self);
+  GuestAddr previous = c.title;
+  c.title = copy;
+  if (previous) send(env, previous, "release");
+  if (UiViewControllerState* e = peek_extra(env, self))
+    if (e->navigation_item) send(env, e->navigation_item, "setTitle:", {copy});
+}
+
+void UIViewController_dealloc(Environment& env, GuestAddr self, GuestAddr) {
+  if (UiViewControllerCoreState* c = peek_core(env, self)) {
+    const UiViewControllerCoreState held = *c;
+    if (held.view) {
+      if (UiViewState* v = objc_host_object_get_uiview(objc_runtime(env), held.view)) v->view_controller = 0;
+      send(env, held.view, "release");
+    }
+    if (held.nib_name) send(env, held.nib_name, "release");
+    if (held.title) send(env, held.title, "release");
+    if (UiViewControllerCoreState* again = peek_core(env, self)) *again = {};
+  }
+  if (std::optional<UiViewControllerState> e = ui_ext_take_view_controller(env, self)) {
+    for (GuestAddr child : e->child_view_controllers)
+      if (UiViewControllerState* ce = peek_extra(env, child)) ce->parent_view_controller = 0;
+    for (GuestAddr child : e->child_view_controllers)
+      if (child) send(env, child, "release");
+    for (GuestAddr o : {e->presented_view_controller, e->navigation_item, e->tab_bar_item})
+      if (o) send(env, o, "release");
+  }
+  if (std::optional<UiViewControllerStoryboardState> s = ui_ext_take_view_controller_storyboard(env, self))
+    if (s->storyboard) send(env, s->storyboard, "release");
+  if (std::optional<UiViewControllerPopoverToolbarState> p = ui_ext_take_view_controller_popover_toolbar(env, self))
+    if (p->toolbar_items) send(env, p->toolbar_items, "release");
+  ui_ext_remove_object(env, self);
+  objc_free_object(env, self);
+}
+
+GuestAddr UIViewController_nextResponder(Environment& env, GuestAddr self, GuestAddr) {
+  if (const UiViewControllerCoreState* c = peek_core(env, self); c && c->view)
+    if (const UiViewState* v = objc_host_object_get_uiview(objc_runtime(env), c->view); v && v->superview)
+      return v->superview;
+  if (const UiViewControllerState* e = peek_extra(env, self))
+    return e->parent_view_controller ? e->parent_view_controller : e->presenting_view_controller;
+  return 0;
+}
+
+uint32_t UIViewController_interfaceOrientation(Environment& env, GuestAddr self, GuestAddr) {
+  if (const UiViewControllerState* e = peek_extra(env, self); e && e->interface_orientation)
+    return uint32_t(e->interface_orientation);
+  const uint32_t current = ui_interface_orientation(env);
+  if (current != 1 && !(send(env, self, "shouldAutorotateToInterfaceOrientation:", {current}) & 0xff)) return 1;
+  return current;
+}
+bool UIViewController_shouldAutorotate(Environment&, GuestAddr, GuestAddr, uint32_t orientation) {
+  return orientation == 1;
+}
+
+bool UIViewController_wantsFullScreenLayout(Environment& env, GuestAddr self, GuestAddr) {
+  return extra(env, self).wants_full_screen_layout;
+}
+void UIViewController_setWantsFullScreenLayout(Environment& env, GuestAddr self, GuestAddr, uint32_t flag) {
+  extra(env, self).wants_full_screen_layout = (flag & 0xff) != 0;
+}
+bool UIViewController_hidesBottomBarWhenPushed(Environment& env, GuestAddr self, GuestAddr) {
+  return extra(env, self).hides_bottom_bar_when_pushed;
+}
+void UIViewController_setHidesBottomBarWhenPushed(Environment& env, GuestAddr self, GuestAddr, uint32_t flag) {
+  extra(env, self).hides_bottom_bar_when_pushed = (flag & 0xff) != 0;
+}
+bool UIViewController_isEditing(Environment& env, GuestAddr self, GuestAddr) { return extra(env, self).editing; }
+void UIViewController_setEditing(Environment& env, GuestAddr self, GuestAddr, uint32_t flag) {
+  extra(env, self).editing = (flag & 0xff) != 0;
+}
+void UIViewController_setEditingAnimated(Environment& env, GuestAddr self, GuestAddr, uint32_t flag, uint32_t) {
+  extra(env, self).editing = (flag & 0xff) != 0;
+}
+int32_t UIViewController_modalTransitionStyle(Environment& env, GuestAddr self, GuestAddr) {
+  return extra(env, self).modal_transition_style;
+}
+void UIViewController_setModalTransitionStyle(Environment& env, GuestAddr self, GuestAddr, int32_t v) {
+  extra(env, self).modal_transition_style = v;
+}
+int32_t UIViewController_modalPresentationStyle(Environment& env, GuestAddr self, GuestAddr) {
+  return extra(env, self).modal_presentation_style;
+}
+void UIViewController_setModalPresentationStyle(Environment& env, GuestAddr self, GuestAddr, int32_t v) {
+  extra(env, self).modal_presentation_style = v;
+}
+
+constexpr HostMethod kMethods[] = {
+    {"init", host_fn<&UIViewController_init>},
+    {"initWithNibName:bundle:", host_fn<&UIViewController_initWithNibName>},
+    {"initWithCoder:", host_fn<&UIViewController_initWithCoder>},
+    {"view", host_fn<&UIViewController_view>},
+    {"loadView", host_fn<&UIViewController_loadView>},
+    {"setView:", host_fn<&UIViewController_setView>},
+    {"isViewLoaded", host_fn<&UIViewController_isViewLoaded>, HostCallKind::leaf},
+    {"viewDidLoad", host_fn<&UIViewController_nothing>, HostCallKind::leaf},
+    {"viewDidUnload", host_fn<&UIViewController_nothing>, HostCallKind::leaf},
+    {"viewWillAppear:", host_fn<&UIViewController_nothing_1>, HostCallKind::leaf},
+    {"viewDidAppear:", host_fn<&UIViewController_nothing_1>, HostCallKind::leaf},
+    {"viewWillDisappear:", host_fn<&UIViewController_nothing_1>, HostCallKind::leaf},
+    {"viewDidDisappear:", host_fn<&UIViewController_nothing_1>, HostCallKind::leaf},
+    {"didReceiveMemoryWarning", host_fn<&UIViewController_nothing>, HostCallKind::leaf},
+    {"title", host_fn<&UIViewController_title>},
+    {"setTitle:", host_fn<&UIViewController_setTitle>},
+    {"dealloc", host_fn<&UIViewController_dealloc>},
+    {"nextResponder", host_fn<&UIViewController_nextResponder>, HostCallKind::leaf},
+    {"interfaceOrientation", host_fn<&UIViewController_interfaceOrientation>},
+    {"shouldAutorotateToInterfaceOrientation:", host_fn<&UIViewController_shouldAutorotate>, HostCallKind::leaf},
+    {"willRotateToInterfaceOrientation:duration:", host_fn<&UIViewController_nothing_2>, HostCallKind::leaf},
+    {"willAnimateRotationToInterfaceOrientation:duration:", host_fn<&UIViewController_nothing_2>, HostCallKind::leaf},
+    {"didRotateFromInterfaceOrientation:", host_fn<&UIViewController_nothing_1>, HostCallKind::leaf},
+    {"wantsFullScreenLayout", host_fn<&UIViewController_wantsFullScreenLayout>},
+    {"setWantsFullScreenLayout:", host_fn<&UIViewController_setWantsFullScreenLayout>},
+    {"hidesBottomBarWhenPushed", host_fn<&UIViewController_hidesBottomBarWhenPushed>},
+    {"setHidesBottomBarWhenPushed:", host_fn<&UIViewController_setHidesBottomBarWhenPushed>},
+    {"isEditing", host_fn<&UIViewController_isEditing>},
+    {"setEditing:", host_fn<&UIViewController_setEditing>},
+    {"setEditing:animated:", host_fn<&UIViewController_setEditingAnimated>},
+    {"modalTransitionStyle", host_fn<&UIViewController_modalTransitionStyle>},
+    {"setModalTransitionStyle:", host_fn<&UIViewController_setModalTransitionStyle>},
+    {"modalPresentationStyle", host_fn<&UIViewController_modalPresentationStyle>},
+    {"setModalPresentationStyle:", host_fn<&UIViewController_setModalPresentationStyle>},
+};
+constexpr HostClassDescriptor kClasses[] = {
+    {"UIViewController", {}, kMethods, "UIResponder"},
+};
+
+}  // namespace
+
+std::optional<std::string> ui_view_controller_load_view_from_nib(Environment& env, GuestAddr controller) {
+  GuestAddr cls = env_cpu(env).memory().read_u32(controller);
+  std::string name(objc_class_name(objc_runtime(env), cls));
+  if (ui_nib_find_bytes(env, name, std::nullopt)) return name;
+  constexpr std::string_view kSuffix = "Controller";
+  if (name.size() >= kSuffix.size() && name.ends_with(kSuffix)) {
+    std::string shorter = name.substr(0, name.size() - kSuffix.size());
+    if (ui_nib_find_bytes(env, shorter, std::nullopt)) return shorter;
+  }
+  return std::nullopt;
+}
+
+std::span<const HostClassDescriptor> uikit_view_controller_classes() { return kClasses; }
+
+}  // namespace vh

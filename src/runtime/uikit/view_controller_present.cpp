@@ -1,0 +1,292 @@
+#include "runtime/uikit/view_controller_present.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "runtime/abi/adapter.h"
+#include "runtime/foundation/array.h"
+#include "runtime/foundation/runloop.h"
+#include "runtime/objc/blocks.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
+#include "runtime/objc/nsobject.h"
+#include "runtime/objc/objc_env.h"
+#include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
+#include "runtime/uikit/ext_store.h"
+#include "runtime/uikit/records/view_controller.h"
+#include "runtime/uikit/screen.h"
+#include "runtime/uikit/state.h"
+#include "runtime/uikit/view.h"
+#include "runtime/uikit/view_controller_state.h"
+#include "runtime/uikit/window.h"
+
+namespace vh {
+
+namespace {
+
+GuestAddr send(Environment& env, GuestAddr obj, std::string_view selector, std::initializer_list<uint32_t> args = {}) {
+  return objc_send_message(env, obj, objc_intern_selector(env, selector), args).first;
+}
+UiViewControllerState& rec(Environment& env, GuestAddr c) { return ui_ext_view_controller(env, c); }
+UiViewControllerState* peek(Environment& env, GuestAddr c) { return ui_ext_peek<UiViewControllerState>(env, c); }
+GuestAddr core_view(Environment& env, GuestAddr c) {
+  const UiViewControllerCoreState* s = objc_host_object_get_uiviewcontroller(objc_runtime(env), c);
+  return s ? s->view : 0;
+}
+void queue_completion(Environment& env, GuestAddr block) {
+  if (!block) return;
+  ns_defer_block_call(env, objc_block_copy(env, block), {}, {});
+}
+// Whether `c` is `start` or on the presenting chain above it.
+bool on_presenting_chain(Environment& env, GuestAddr start, GuestAddr c) {
+  GuestAddr x = start;
+  for (uint32_t steps = 0; x && steps < kUiControllerChainLimit; ++steps) {
+    if (x == c) return true;
+    const UiViewControllerState* s = peek(env, x);
+    x = s ? s->presenting_view_controller : 0;
+  }
+  return false;
+}
+// Whether `c` is `start` or one of its ancestors.
+bool on_parent_chain(Environment& env, GuestAddr start, GuestAddr c) {
+  GuestAddr x = start;
+  for (uint32_t steps = 0; x && steps < kUiControllerChainLimit; ++steps) {
+    if (x == c) return true;
+    const UiViewControllerState* s = peek(env, x);
+    x = s ? s->parent_view_controller : 0;
+  }
+  return false;
+}
+void remove_child(Environment& env, GuestAddr parent, GuestAddr child) {
+  std::vector<GuestAddr>& kids = rec(env, parent).child_view_controllers;
+  kids.erase(std::remove(kids.begin(), kids.end(), child), kids.end());
+}
+
+void dismiss_bounded(Environment& env, GuestAddr x, bool animated, GuestAddr completion, uint32_t depth) {
+  GuestAddr p = rec(env, x).presented_view_controller ? x : rec(env, x).presenting_view_controller;
+  if (!p) return;
+  GuestAddr c = rec(env, p).presented_view_controller;
+  if (!c) return;
+  if (rec(env, c).presented_view_controller && depth < kUiControllerChainLimit)
+    dismiss_bounded(env, c, false, 0, depth + 1);
+  const uint32_t a = animated ? 1 : 0;
+  send(env, c, "viewWillDisappear:", {a});
+  send(env, p, "viewWillAppear:", {a});
+  if (GuestAddr v = core_view(env, c)) {
+    const UiViewState* vs = objc_host_object_get_uiview(objc_runtime(env), v);
+    if (vs && vs->superview) ui_view_remove_from_superview(env, v);
+  }
+  rec(env, c).presenting_view_controller = 0;
+  rec(env, p).presented_view_controller = 0;
+  send(env, c, "viewDidDisappear:", {a});
+  send(env, p, "viewDidAppear:", {a});
+  send(env, c, "release");
+  queue_completion(env, completion);
+}
+
+GuestAddr ancestor_of_class(Environment& env, GuestAddr self, std::string_view cls) {
+  const UiViewControllerState* s = peek(env, self);
+  GuestAddr x = s ? s->parent_view_controller : 0;
+  for (uint32_t steps = 0; x && steps < kUiControllerChainLimit; ++steps) {
+    if (objc_is_kind_of_class_named(env, x, cls)) return x;
+    const UiViewControllerState* xs = peek(env, x);
+    x = xs ? xs->parent_view_controller : 0;
+  }
+  return 0;
+}
+
+void UIViewController_presentModal(Environment& env, GuestAddr self, GuestAddr, GuestAddr c, uint32_t animated) {
+  ui_view_controller_present(env, self, c, (animated & 0xff) != 0, 0);
+}
+void UIViewController_present(Environment& env, GuestAddr self, GuestAddr, GuestAddr c, uint32_t animated, GuestAddr done) {
+  ui_view_controller_present(env, self, c, (animated & 0xff) != 0, done);
+}
+void UIViewController_dismissModal(Environment& env, GuestAddr self, GuestAddr, uint32_t animated) {
+  ui_view_controller_dismiss(env, self, (animated & 0xff) != 0, 0);
+}
+void UIViewController_dismiss(Environment& env, GuestAddr self, GuestAddr, uint32_t animated, GuestAddr done) {
+  ui_view_controller_dismiss(env, self, (animated & 0xff) != 0, done);
+}
+GuestAddr UIViewController_presented(Environment& env, GuestAddr self, GuestAddr) {
+  const UiViewControllerState* s = peek(env, self);
+  return s ? s->presented_view_controller : 0;
+}
+GuestAddr UIViewController_presenting(Environment& env, GuestAddr self, GuestAddr) {
+  const UiViewControllerState* s = peek(env, self);
+  return s ? s->presenting_view_controller : 0;
+}
+GuestAddr UIViewController_parent(Environment& env, GuestAddr self, GuestAddr) {
+  const UiViewControllerState* s = peek(env, self);
+  if (!s) return 0;
+  return s->parent_view_controller ? s->parent_view_controller : s->presenting_view_controller;
+}
+GuestAddr UIViewController_navigationController(Environment& env, GuestAddr self, GuestAddr) {
+  return ancestor_of_class(env, self, "UINavigationController");
+}
+GuestAddr UIViewController_tabBarController(Environment& env, GuestAddr self, GuestAddr) {
+  return ancestor_of_class(env, self, "UITabBarController");
+}
+GuestAddr UIViewController_navigationItem(Environment& env, GuestAddr self, GuestAddr) {
+  return ui_view_controller_navigation_item(env, self);
+}
+GuestAddr UIViewController_tabBarItem(Environment& env, GuestAddr self, GuestAddr) {
+  if (GuestAddr item = rec(env, self).tab_bar_item) return item;
+  const UiViewControllerCoreState* c = objc_host_object_get_uiviewcontroller(objc_runtime(env), self);
+  GuestAddr title = c ? c->title : 0;
+  GuestAddr item = send(env, send(env, objc_class_by_name(env, "UITabBarItem"), "alloc"), "initWithTitle:image:tag:",
+                        {title, 0, 0});
+  rec(env, self).tab_bar_item = item;
+  return item;
+}
+void UIViewController_setTabBarItem(Environment& env, GuestAddr self, GuestAddr, GuestAddr item) {
+  if (item) send(env, item, "retain");
+  GuestAddr previous = rec(env, self).tab_bar_item;
+  rec(env, self).tab_bar_item = item;
+  if (previous) send(env, previous, "release");
+}
+void UIViewController_addChild(Environment& env, GuestAddr self, GuestAddr, GuestAddr child) {
+  if (!child) return;
+  const std::vector<GuestAddr>& kids = rec(env, self).child_view_controllers;
+  if (std::find(kids.begin(), kids.end(), child) != kids.end()) return;
+  // A controller never becomes a child of itself or of one of its own descendants.
+  if (on_parent_chain(env, self, child)) return;
+  const GuestAddr old_parent = rec(env, child).parent_view_controller;
+  send(env, child, "willMoveToParentViewController:", {self});
+  // The new parent's reference comes before the old parent's goes, so a child that only the old
+  // parent held is never freed on the way.
+  GuestAddr kept = send(env, child, "retain");
+  if (old_parent && old_parent != self) {
+    remove_child(env, old_parent, child);
+    send(env, child, "release");
+  }
+  rec(env, self).child_view_controllers.push_back(kept);
+  rec(env, kept).parent_view_controller = self;
+}
+void UIViewController_removeFromParent(Environment& env, GuestAddr self, GuestAddr) {
+  GuestAddr parent = rec(env, self).parent_view_controller;
+  if (!parent) return;
+  remove_child(env, parent, self);
+  rec(env, self).parent_view_controller = 0;
+  send(env, self, "didMoveToParentViewController:", {0});
+  send(env, self, "release");
+}
+GuestAddr UIViewController_children(Environment& env, GuestAddr self, GuestAddr) {
+  const std::vector<GuestAddr> kids = rec(env, self).child_view_controllers;
+  return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), kids));
+}
+void do_nothing_1(Environment&, GuestAddr, GuestAddr, GuestAddr) {}
+
+constexpr HostMethod kMethods[] = {
+    {"presentModalViewController:animated:", host_fn<&UIViewController_presentModal>},
+    {"presentViewController:animated:completion:", host_fn<&UIViewController_present>},
+    {"dismissModalViewControllerAnimated:", host_fn<&UIViewController_dismissModal>},
+    {"dismissViewControllerAnimated:completion:", host_fn<&UIViewController_dismiss>},
+    {"modalViewController", host_fn<&UIViewController_presented>, HostCallKind::leaf},
+    {"presentedViewController", host_fn<&UIViewController_presented>, HostCallKind::leaf},
+    {"presentingViewController", host_fn<&UIViewController_presenting>, HostCallKind::leaf},
+    {"parentViewController", host_fn<&UIViewController_parent>, HostCallKind::leaf},
+    {"navigationController", host_fn<&UIViewController_navigationController>},
+    {"tabBarController", host_fn<&UIViewController_tabBarController>},
+    {"navigationItem", host_fn<&UIViewController_navigationItem>},
+    {"tabBarItem", host_fn<&UIViewController_tabBarItem>},
+    {"setTabBarItem:", host_fn<&UIViewController_setTabBarItem>},
+    {"addChildViewController:", host_fn<&UIViewController_addChild>},
+    {"removeFromParentViewController", host_fn<&UIViewController_removeFromParent>},
+    {"childViewControllers", host_fn<&UIViewController_children>},
+    {"willMoveToParentViewController:", host_fn<&do_nothing_1>, HostCallKind::leaf},
+    {"didMoveToParentViewController:", host_fn<&do_nothing_1>, HostCallKind::leaf},
+};
+constexpr HostCategoryDescriptor kCategories[] = {
+    {"UIViewController", {}, kMethods},
+};
+
+}  // namespace
+
+void ui_view_controller_present(Environment& env, GuestAddr p, GuestAddr c, bool animated, GuestAddr completion) {
+  if (!c || rec(env, p).presented_view_controller) return;
+  // A controller that is the presenter or presents it already (directly or further up) is refused.
+  if (on_presenting_chain(env, p, c)) return;
+  send(env, c, "retain");
+  rec(env, p).presented_view_controller = c;
+  rec(env, c).presenting_view_controller = p;
+  GuestAddr window = 0;
+  if (GuestAddr pv = core_view(env, p)) window = ui_is_window(env, pv);
+  if (!window) window = ui_key_window(env);
+  GuestAddr v = send(env, c, "view");
+  const uint32_t a = animated ? 1 : 0;
+  send(env, c, "viewWillAppear:", {a});
+  send(env, p, "viewWillDisappear:", {a});
+  if (window && v) {
+    ui_view_controller_layout_in_window(env, c, window);
+    ui_view_add_subview(env, window, v);
+  }
+  send(env, p, "viewDidDisappear:", {a});
+  send(env, c, "viewDidAppear:", {a});
+  queue_completion(env, completion);
+}
+
+void ui_view_controller_dismiss(Environment& env, GuestAddr x, bool animated, GuestAddr completion) {
+  dismiss_bounded(env, x, animated, completion, 0);
+}
+
+void ui_view_controller_layout_in_window(Environment& env, GuestAddr c, GuestAddr window) {
+  GuestAddr v = send(env, c, "view");
+  if (!v) return;
+  uint32_t o = ui_interface_orientation(env);
+  if (o != 1 && !(send(env, c, "shouldAutorotateToInterfaceOrientation:", {o}) & 0xff)) o = 1;
+  rec(env, c).interface_orientation = int32_t(o);
+  const bool full = uikit_state(env).app.status_bar_hidden || rec(env, c).wants_full_screen_layout;
+  const float h = full ? 0.0f : 20.0f;
+  const UiScreenGeometry g = ui_screen_geometry(env);
+  float w = g.portrait_width, t = g.portrait_height;
+  const bool landscape = o == 3 || o == 4;
+  if (landscape) std::swap(w, t);
+  float u = 0, vv = 0, wd = g.portrait_width, ht = g.portrait_height;
+  if (window) {
+    const UiViewState* ws = objc_host_object_get_uiview(objc_runtime(env), window);
+    u = ws ? ws->bounds.origin.x : 0;
+    vv = ws ? ws->bounds.origin.y : 0;
+    wd = ws ? ws->bounds.size.width : 0;
+    ht = ws ? ws->bounds.size.height : 0;
+  }
+  const float theta = o == 2 ? std::numbers::pi_v<float>
+                      : o == 3 ? std::numbers::pi_v<float> / 2
+                      : o == 4 ? -std::numbers::pi_v<float> / 2
+                               : 0.0f;
+  const float cs = o == 1 ? 1.0f : std::cos(theta), sn = o == 1 ? 0.0f : std::sin(theta);
+  CGAffineTransform transform{1, 0, 0, 1, 0, 0};
+  if (o != 1) transform = CGAffineTransform{cs, sn, -sn, cs, 0, 0};
+  const CGRect bounds{{0, 0}, {w, t - h}};
+  const float big_g = landscape ? wd : ht, big_f = landscape ? ht : wd;
+  const float dy = h + (t - h) / 2 - big_g / 2, dx = w / 2 - big_f / 2;
+  const CGPoint center{u + wd / 2 + dx * cs - dy * sn, vv + ht / 2 + dx * sn + dy * cs};
+  ui_view_set_geometry(env, v, bounds, center, transform);
+}
+
+void ui_view_controller_install_root_view(Environment& env, GuestAddr window, GuestAddr c) {
+  // Only a controller has a view to show; any other object is kept as the root and shown nowhere.
+  if (!objc_responds_to_selector_named(env, c, "view")) return;
+  GuestAddr v = send(env, c, "view");
+  if (!v) return;
+  send(env, c, "viewWillAppear:", {0});
+  ui_view_controller_layout_in_window(env, c, window);
+  ui_view_add_subview(env, window, v);
+  send(env, c, "viewDidAppear:", {0});
+}
+
+GuestAddr ui_view_controller_navigation_item(Environment& env, GuestAddr c) {
+  if (GuestAddr item = rec(env, c).navigation_item) return item;
+  const UiViewControllerCoreState* core = objc_host_object_get_uiviewcontroller(objc_runtime(env), c);
+  GuestAddr title = core ? core->title : 0;
+  GuestAddr item = send(env, send(env, objc_class_by_name(env, "UINavigationItem"), "alloc"), "initWithTitle:", {title});
+  rec(env, c).navigation_item = item;
+  return item;
+}
+
+std::span<const HostCategoryDescriptor> uikit_view_controller_present_categories() { return kCategories; }
+
+}  // namespace vh

@@ -1,0 +1,29 @@
+// View controllers shown by other controllers and by windows: modal presentation and dismissal
+// with their appearance messages and deferred completions, placing a controller's view in a
+// window for the orientation and the status bar, child containment and the ancestor lookups.
+#pragma once
+#include <span>
+
+#include "cpu/guest_addr.h"
+#include "runtime/objc/host_class.h"
+
+namespace vh {
+
+struct Environment;
+
+// The longest presenting chain or ancestor walk followed; longer ones are cut short.
+inline constexpr uint32_t kUiControllerChainLimit = 4096;
+
+void ui_view_controller_present(Environment& env, GuestAddr presenter, GuestAddr controller, bool animated,
+                                GuestAddr completion);
+void ui_view_controller_dismiss(Environment& env, GuestAddr controller, bool animated, GuestAddr completion);
+// Places the controller's view for the current orientation in the window (or a screen-sized one).
+void ui_view_controller_layout_in_window(Environment& env, GuestAddr controller, GuestAddr window);
+// A window's root view controller: its view placed in the window with the appearance messages.
+void ui_view_controller_install_root_view(Environment& env, GuestAddr window, GuestAddr controller);
+// The controller's UINavigationItem, made with its title on first use.
+GuestAddr ui_view_controller_navigation_item(Environment& env, GuestAddr controller);
+
+std::span<const HostCategoryDescriptor> uikit_view_controller_present_categories();
+
+}  // namespace vh
