@@ -24,6 +24,7 @@ struct ZlibStreamTable;  // runtime/frameworks/zlib/state.h
 struct XmlState;   // runtime/frameworks/libxml2/state.h
 struct FoundationServicesState;  // runtime/foundation/services.h
 struct UiKitState;  // runtime/uikit/state.h
+struct UiInputState;  // runtime/uikit/input_state.h
 struct CollectionsState;  // runtime/foundation/collections_state.h
 struct RunLoopState;  // runtime/foundation/runloop.h
 struct DispatchState;  // runtime/libc/dispatch_state.h
@@ -52,6 +53,7 @@ struct FrameworkState {
   StateBox<XmlState> libxml2;
   StateBox<FoundationServicesState> services;
   StateBox<UiKitState> uikit;
+  StateBox<UiInputState> uikit_input;
   StateBox<CollectionsState> collections;
   StateBox<RunLoopState> runloop;
   StateBox<DispatchState> dispatch;

@@ -65,6 +65,9 @@
 #include "runtime/objc/nsobject.h"
 #include "runtime/objc/root_classes.h"
 #include "runtime/uikit/app.h"
+#include "runtime/uikit/gesture.h"
+#include "runtime/uikit/notifications.h"
+#include "runtime/uikit/touch.h"
 #include "runtime/uikit/view.h"
 #include "runtime/uikit/view_anim.h"
 #include "runtime/uikit/window.h"
@@ -129,6 +132,9 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_ordered_set_classes(),
       cf_classes(),
       uikit_app_classes(),
+      uikit_touch_classes(),
+      uikit_gesture_classes(),
+      uikit_notification_classes(),
       uikit_control_classes(),
       uikit_button_classes(),
       uikit_label_classes(),
@@ -159,6 +165,8 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       foundation_more_categories(),
       foundation_string_encoding_categories(),
       uikit_view_anim_categories(),
+      uikit_gesture_categories(),
+      uikit_notification_categories(),
       uikit_control_categories(),
       uikit_button_categories(),
       uikit_label_categories(),

@@ -93,7 +93,6 @@ struct UiPendingTap {
 // nothing (answers nothing); ca_compose_frame's default records the frame time and presents
 // black.
 struct UiHooks {
-  void (*ui_local_notifications_tick)(Environment& env) = nullptr;
   void (*ui_activity_indicators_tick)(Environment& env) = nullptr;
   void (*gl_glkviews_display_step)(Environment& env) = nullptr;
   void (*gl_glkview_controllers_step)(Environment& env, double now) = nullptr;
@@ -101,14 +100,12 @@ struct UiHooks {
   void (*ui_scroll_views_animation_tick)(Environment& env) = nullptr;
   void (*media_movie_players_step)(Environment& env) = nullptr;
   void (*ui_text_input_caret_redraw)(Environment& env) = nullptr;
-  void (*ui_gesture_tick)(Environment& env) = nullptr;
   void (*ui_view_animations_tick)(Environment& env) = nullptr;
   void (*ca_animations_tick)(Environment& env) = nullptr;
   void (*ca_compose_frame)(Environment& env) = nullptr;
   // A pattern colour's dealloc: the compositor drops the texture it made for drawing it.
   void (*ca_forget_pattern_texture)(Environment& env, GuestAddr color) = nullptr;
   // Host input: a touch at fractions of the screen, text and editing keys for the focused input.
-  void (*ui_host_touch)(Environment& env, uint8_t phase, float x, float y) = nullptr;
   void (*ui_text_input_insert_text)(Environment& env, const std::string& text) = nullptr;
   void (*ui_text_input_key_command)(Environment& env, uint8_t key) = nullptr;
   // Start-up: the main nib (name, File's Owner), the main storyboard's name, and loading it

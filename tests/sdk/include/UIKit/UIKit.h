@@ -23,12 +23,63 @@
 - (void)applicationWillTerminate:(id)application;
 - (void)applicationDidBecomeActive:(id)application;
 - (void)applicationWillResignActive:(id)application;
+- (void)applicationDidEnterBackground:(id)application;
+- (void)application:(id)application didFailToRegisterForRemoteNotificationsWithError:(NSError *)error;
+- (void)application:(id)application didRegisterUserNotificationSettings:(id)settings;
+@end
+
+typedef NSInteger UIInterfaceOrientation;
+enum {
+    UIInterfaceOrientationPortrait = 1,
+    UIInterfaceOrientationPortraitUpsideDown = 2,
+    UIInterfaceOrientationLandscapeRight = 3,
+    UIInterfaceOrientationLandscapeLeft = 4,
+};
+typedef NSInteger UIApplicationState;
+typedef NSUInteger UIRemoteNotificationType;
+typedef NSUInteger UIUserNotificationType;
+
+@interface UIUserNotificationSettings : NSObject
++ (UIUserNotificationSettings *)settingsForTypes:(UIUserNotificationType)types categories:(NSSet *)categories;
+- (UIUserNotificationType)types;
+- (NSSet *)categories;
 @end
 
 @interface UIApplication : UIResponder
 + (UIApplication *)sharedApplication;
 - (id)delegate;
+- (void)setDelegate:(id)delegate;
 - (UIWindow *)keyWindow;
+- (NSArray *)windows;
+- (UIInterfaceOrientation)statusBarOrientation;
+- (void)setStatusBarOrientation:(UIInterfaceOrientation)orientation animated:(BOOL)animated;
+- (NSTimeInterval)statusBarOrientationAnimationDuration;
+- (void)setStatusBarHidden:(BOOL)hidden;
+- (void)setStatusBarHidden:(BOOL)hidden animated:(BOOL)animated;
+- (BOOL)isStatusBarHidden;
+- (void)setIdleTimerDisabled:(BOOL)disabled;
+- (BOOL)isIdleTimerDisabled;
+- (void)setNetworkActivityIndicatorVisible:(BOOL)visible;
+- (UIApplicationState)applicationState;
+- (BOOL)openURL:(NSURL *)url;
+- (BOOL)canOpenURL:(NSURL *)url;
+- (void)beginIgnoringInteractionEvents;
+- (void)endIgnoringInteractionEvents;
+- (BOOL)isIgnoringInteractionEvents;
+- (void)registerForRemoteNotificationTypes:(UIRemoteNotificationType)types;
+- (void)registerForRemoteNotifications;
+- (void)registerUserNotificationSettings:(UIUserNotificationSettings *)settings;
+- (UIUserNotificationSettings *)currentUserNotificationSettings;
+- (void)setApplicationIconBadgeNumber:(NSInteger)number;
+- (NSInteger)applicationIconBadgeNumber;
+- (BOOL)sendAction:(SEL)action to:(id)target from:(id)sender forEvent:(UIEvent *)event;
+- (void)beginReceivingRemoteControlEvents;
+- (void)endReceivingRemoteControlEvents;
+- (void)ignoreSnapshotOnNextApplicationLaunch;
+@end
+
+@interface UIDevice : NSObject
++ (UIDevice *)currentDevice;
 @end
 
 @class UIImage;
@@ -428,4 +479,5 @@ typedef NSInteger UIActivityIndicatorViewStyle;
 - (UIColor *)color;
 - (void)setColor:(UIColor *)color;
 @end
+#include <UIKit/UITouch.h>
 #endif
