@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/frameworks/cg/draw_image.h"
 #include "runtime/frameworks/cg/image.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/objc_env.h"
@@ -40,6 +41,11 @@ std::optional<UiDrawnImage> ui_drawn_image(Environment& env, GuestAddr image) {
   const CgImageState* cg = ui && ui->cg_image ? objc_host_object_get_cgimage(objc_runtime(env), ui->cg_image) : nullptr;
   if (!cg) return std::nullopt;
   return UiDrawnImage{float(cg->width), float(cg->height), ui->scale};
+}
+
+void ui_drawn_draw_image(Environment& env, GuestAddr ctx, const CGRect& rect, GuestAddr image, float alpha) {
+  const UiImageState* ui = image ? objc_host_object_get_uiimage(objc_runtime(env), image) : nullptr;
+  if (ui && ui->cg_image) cg_draw_image_with_alpha(env, ctx, rect, ui->cg_image, alpha);
 }
 
 CGPoint ui_drawn_touch_location(Environment& env, GuestAddr view, GuestAddr touches) {

@@ -43,6 +43,9 @@ struct UiDrawnImage {
   float pixel_width = 0, pixel_height = 0, scale = 1;
 };
 std::optional<UiDrawnImage> ui_drawn_image(Environment& env, GuestAddr image);
+// Draws a UIImage's CGImage stretched into the rectangle with the alpha factor; nothing for an
+// object without one.
+void ui_drawn_draw_image(Environment& env, GuestAddr ctx, const CGRect& rect, GuestAddr image, float alpha);
 // The location of the set's anyObject in the view; (0, 0) without one.
 CGPoint ui_drawn_touch_location(Environment& env, GuestAddr view, GuestAddr touches);
 

@@ -8,7 +8,6 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/string.h"
-#include "runtime/frameworks/cg/draw_image.h"
 #include "runtime/frameworks/cg/paint.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
@@ -274,7 +273,7 @@ void UISegmented_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect) {
       float scale = im ? std::max(im->scale, 0.01f) : 1.0f;
       float iw = im ? im->pixel_width / scale : 0, ih = im ? im->pixel_height / scale : 0;
       CGRect at{{f.origin.x + (f.size.width - iw) / 2, f.origin.y + (f.size.height - ih) / 2}, {iw, ih}};
-      cg_draw_image_with_alpha(env, ctx, at, seg.image, alpha);
+      ui_drawn_draw_image(env, ctx, at, seg.image, alpha);
     } else if (seg.title) {
       cg_set_fill_rgba(env, ctx, strong ? CgColorValue{1, 1, 1, alpha} : CgColorValue{0.30f, 0.32f, 0.36f, alpha});
       ui_text_draw_in_rect(env, ctx, ns_string_to_utf8(env, seg.title), font, f, 1, 1, true);

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "runtime/abi/adapter.h"
-#include "runtime/frameworks/cg/draw_image.h"
 #include "runtime/frameworks/cg/paint.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
@@ -127,17 +126,17 @@ void UISlider_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect) {
   float cx = x + tw / 2 + fraction * std::max(w - tw, 0.0f);
   CGRect min_track{{x + 2, mid_y - 2}, {std::max(cx - x - 2, 0.0f), 4}};
   if (s.minimum_track_image)
-    cg_draw_image_with_alpha(env, ctx, min_track, s.minimum_track_image, 1.0f);
+    ui_drawn_draw_image(env, ctx, min_track, s.minimum_track_image, 1.0f);
   else
     cg_fill_rect_rgba(env, ctx, min_track, ui_drawn_color(env, s.minimum_track_tint_color, {0.16f, 0.45f, 0.88f, 1}));
   CGRect max_track{{cx, mid_y - 2}, {std::max(x + w - 2 - cx, 0.0f), 4}};
   if (s.maximum_track_image)
-    cg_draw_image_with_alpha(env, ctx, max_track, s.maximum_track_image, 1.0f);
+    ui_drawn_draw_image(env, ctx, max_track, s.maximum_track_image, 1.0f);
   else
     cg_fill_rect_rgba(env, ctx, max_track, ui_drawn_color(env, s.maximum_track_tint_color, {0.72f, 0.73f, 0.76f, 1}));
   CGRect t{{cx - tw / 2, mid_y - th / 2}, {tw, th}};
   if (s.thumb_image) {
-    cg_draw_image_with_alpha(env, ctx, t, s.thumb_image, 1.0f);
+    ui_drawn_draw_image(env, ctx, t, s.thumb_image, 1.0f);
     return;
   }
   cg_fill_ellipse_rgba(env, ctx, {{t.origin.x - 0.5f, t.origin.y - 0.5f}, {tw + 1, th + 1}}, {0.55f, 0.56f, 0.60f, 1});

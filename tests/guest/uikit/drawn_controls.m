@@ -128,6 +128,20 @@ static void slider_cases(void) {
     [s drawRect:CGRectZero];
     printf("slider equal bounds thumb at left %s right track %s\n", hex(11, 11), hex(50, 11));
     end();
+    /* A 10 × 10 red thumb image: drawn at the centre, with no ellipse rim around it. */
+    UIGraphicsBeginImageContext(CGSizeMake(10, 10));
+    [[UIColor redColor] setFill];
+    UIRectFill(CGRectMake(0, 0, 10, 10));
+    UIImage *thumb = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    s.minimumValue = 0;
+    s.maximumValue = 1;
+    s.value = 0.5f;
+    [s setThumbImage:thumb forState:UIControlStateNormal];
+    begin(100, 23);
+    [s drawRect:CGRectZero];
+    printf("slider thumb image centre %s, left of it %s\n", hex(50, 11), hex(44, 11));
+    end();
     [s release];
 
     my_inits = 0;
