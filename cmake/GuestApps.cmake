@@ -21,6 +21,8 @@
 #     before the run (\n for a line end); DRIVE script drives the window with
 #     tests/guest/uikit/xdrive.cpp's steps, separated by "|" (implies XVFB); BUS serves desktop
 #     notifications on a private message bus, logged to notifications.log in the work folder.
+#     PIXELS file adds --screenshot and checks named pixels of the picture against the file
+#     (format: tools/guest_test.py).
 include_guard(GLOBAL)
 
 option(VH_GUEST_RUN "Register the guest tests that run apps under vornhaven" ON)
@@ -149,7 +151,7 @@ function(add_guest_app name)
 endfunction()
 
 function(add_guest_test name)
-  cmake_parse_arguments(A "XVFB;WINDOW;BUS" "APP;EXPECT;DISK_AUDIO_PEAK;DRIVE" "ARGS;SEED" ${ARGN})
+  cmake_parse_arguments(A "XVFB;WINDOW;BUS" "APP;EXPECT;DISK_AUDIO_PEAK;DRIVE;PIXELS" "ARGS;SEED" ${ARGN})
   if(NOT VH_GUEST_RUN OR NOT VH_GUEST_TOOLCHAIN)
     return()
   endif()
@@ -184,6 +186,10 @@ function(add_guest_test name)
   endif()
   if(A_BUS)
     list(APPEND window --bus $<TARGET_FILE:vh_notify_stub>)
+  endif()
+  if(A_PIXELS)
+    get_filename_component(pixels ${A_PIXELS} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND window --pixels ${pixels})
   endif()
   add_test(NAME guest.${name}
     COMMAND ${Python3_EXECUTABLE} ${VH_GUEST_TESTER} --expect ${expect} ${disk_audio} ${window} --

@@ -2,7 +2,7 @@
 """Runs a command and compares its output and exit status with an expected file.
 
     guest_test.py --expect FILE [--disk-audio PEAK] [--xvfb] [--work DIR] [--seed REL=TEXT ...]
-                  [--drive PROGRAM SCRIPT] [--bus STUB] -- COMMAND ARG...
+                  [--drive PROGRAM SCRIPT] [--bus STUB] [--pixels FILE] -- COMMAND ARG...
 
 The expected file holds sections, each opened by a header line:
 
@@ -27,6 +27,16 @@ beside the command (a driver of the window, see tests/guest/uikit/xdrive.cpp); i
 the test. --bus gives the program a private session message bus on which STUB (see
 tests/guest/uikit/notify_stub.cpp) serves desktop notifications, logging them to
 notifications.log in the work folder.
+
+With --pixels the command gets "--screenshot PATH" appended and the PNG it writes is checked
+against the pixels file, whose lines (after "#" comments) are:
+
+    size W H                the picture is W x H pixels
+    X Y R G B               the pixel at column X, row Y (row 0 at the top) has these channels,
+                            each within 1
+    none                    no picture is written
+
+Every pixel of the picture must be opaque (alpha 255).
 """
 
 import os
@@ -35,6 +45,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import zlib
 
 
 def parse_expect(path):
@@ -146,6 +157,80 @@ def file_failures(work, files):
     return failures
 
 
+def read_png(path):
+    """(width, height, RGBA rows top-down as bytes) of an 8-bit RGBA PNG."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("not a PNG file")
+    pos, idat, width, height = 8, b"", 0, 0
+    while pos + 8 <= len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            if depth != 8 or colour != 6:
+                raise ValueError("PNG is not 8-bit RGBA (depth %d, colour type %d)" % (depth, colour))
+        elif kind == b"IDAT":
+            idat += body
+        elif kind == b"IEND":
+            break
+        pos += 12 + length
+    raw = zlib.decompress(idat)
+    stride = width * 4
+    rows, prev = [], bytearray(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - 4] if i >= 4 else 0
+            b = prev[i]
+            c = prev[i - 4] if i >= 4 else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(line))
+        prev = line
+    return width, height, b"".join(rows)
+
+
+def pixel_failures(pixels_path, shot):
+    """What the screenshot at `shot` gets wrong against the pixels file."""
+    with open(pixels_path, encoding="utf-8") as f:
+        lines = [l.split("#")[0].split() for l in f.read().splitlines()]
+    lines = [l for l in lines if l]
+    if ["none"] in lines:
+        return ["a screenshot was written, none expected"] if os.path.exists(shot) else []
+    if not os.path.exists(shot):
+        return ["no screenshot was written"]
+    try:
+        width, height, rgba = read_png(shot)
+    except (ValueError, zlib.error) as e:
+        return ["screenshot: %s" % e]
+    failures = []
+    if any(rgba[i] != 255 for i in range(3, len(rgba), 4)):
+        failures.append("screenshot: a pixel is not opaque")
+    for l in lines:
+        if l[0] == "size":
+            if (width, height) != (int(l[1]), int(l[2])):
+                failures.append("screenshot size %dx%d, expected %sx%s" % (width, height, l[1], l[2]))
+            continue
+        x, y, want = int(l[0]), int(l[1]), [int(v) for v in l[2:5]]
+        if not (0 <= x < width and 0 <= y < height):
+            failures.append("pixel (%d, %d) lies outside the %dx%d screenshot" % (x, y, width, height))
+            continue
+        got = list(rgba[(y * width + x) * 4:(y * width + x) * 4 + 3])
+        if any(abs(g - w) > 1 for g, w in zip(got, want)):
+            failures.append("pixel (%d, %d) is %s, expected %s" % (x, y, got, want))
+    return failures
+
+
 def main(argv):
     disk_peak = None
     xvfb = False
@@ -153,6 +238,7 @@ def main(argv):
     seeds = []
     drive = None
     bus_stub = None
+    pixels = None
     expect = None
     i = 0
     while i < len(argv) and argv[i] != "--":
@@ -175,6 +261,9 @@ def main(argv):
         elif opt == "--bus" and i + 1 < len(argv):
             bus_stub = argv[i + 1]
             i += 2
+        elif opt == "--pixels" and i + 1 < len(argv):
+            pixels = argv[i + 1]
+            i += 2
         elif opt == "--drive" and i + 2 < len(argv):
             drive = (argv[i + 1], argv[i + 2])
             i += 3
@@ -182,9 +271,14 @@ def main(argv):
             break
     if expect is None or i >= len(argv) or argv[i] != "--" or i + 1 >= len(argv):
         print("usage: guest_test.py --expect FILE [--disk-audio PEAK] [--xvfb] [--work DIR] [--seed REL=TEXT] "
-              "[--drive PROGRAM SCRIPT] [--bus STUB] -- COMMAND ARG...", file=sys.stderr)
+              "[--drive PROGRAM SCRIPT] [--bus STUB] [--pixels FILE] -- COMMAND ARG...", file=sys.stderr)
         return 2
     command = argv[i + 1:]
+    shot_dir = None
+    if pixels:
+        shot_dir = tempfile.mkdtemp(prefix="vh_screenshot_")
+        shot = os.path.join(shot_dir, "shot.png")
+        command += ["--screenshot", shot]
     want = parse_expect(expect)
     if work:
         shutil.rmtree(work, ignore_errors=True)
@@ -231,7 +325,11 @@ def main(argv):
             disk_failure = disk_audio_failure(disk_file, disk_peak)
             if disk_failure:
                 failures.append(disk_failure)
+        if pixels:
+            failures += pixel_failures(pixels, shot)
     finally:
+        if shot_dir:
+            shutil.rmtree(shot_dir, ignore_errors=True)
         if disk_file:
             os.unlink(disk_file)
         if server:

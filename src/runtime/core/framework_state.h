@@ -37,6 +37,7 @@ struct OperationRuntimeState;  // runtime/foundation/ops.h
 struct KvoState;  // runtime/foundation/kvc.h
 struct CfState;  // runtime/frameworks/cf/state.h
 struct LockState;  // runtime/foundation/lock.h
+struct CompositorState;  // runtime/uikit/compositor.h
 struct UiControlsState;  // runtime/uikit/controls_state.h
 struct NsThreadGlobals;  // runtime/foundation/thread.h
 
@@ -66,6 +67,7 @@ struct FrameworkState {
   StateBox<KvoState> kvo;
   StateBox<CfState> cf;
   StateBox<LockState> locks;
+  StateBox<CompositorState> compositor;
   StateBox<UiControlsState> ui_controls;
   StateBox<NsThreadGlobals> ns_thread;
 

@@ -69,8 +69,10 @@
 #include "runtime/uikit/notifications.h"
 #include "runtime/uikit/touch.h"
 #include "runtime/uikit/view.h"
+#include "runtime/gles/eagl.h"
 #include "runtime/uikit/view_anim.h"
 #include "runtime/uikit/window.h"
+#include "runtime/uikit/layer.h"
 
 namespace vh {
 
@@ -135,6 +137,8 @@ std::span<const HostClassTable> objc_host_class_tables() {
       uikit_touch_classes(),
       uikit_gesture_classes(),
       uikit_notification_classes(),
+      gles_eagl_classes(),
+      uikit_layer_classes(),
       uikit_control_classes(),
       uikit_button_classes(),
       uikit_label_classes(),
@@ -167,6 +171,7 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       uikit_view_anim_categories(),
       uikit_gesture_categories(),
       uikit_notification_categories(),
+      uikit_layer_categories(),
       uikit_control_categories(),
       uikit_button_categories(),
       uikit_label_categories(),

@@ -13,6 +13,7 @@
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
+#include "runtime/uikit/compositor.h"
 #include "runtime/uikit/controls_state.h"
 #include "runtime/uikit/mod.h"
 #include "runtime/uikit/state.h"
@@ -135,7 +136,7 @@ GuestAddr UIColor_CGColor(Environment&, GuestAddr self, GuestAddr) { return self
 void UIColor_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   if (UiColorPatternState* p = objc_host_object_get_uicolor_pattern(rt(env), self)) {
     GuestAddr image = p->image;
-    if (auto forget = uikit_state(env).hooks.ca_forget_pattern_texture) forget(env, self);
+    ca_forget_pattern_texture(env, self);
     objc_release(env, image);
   }
   auto& blocks = ui_controls_state(env).color_components;

@@ -8,6 +8,8 @@
 
 namespace vh {
 
+struct Environment;
+
 struct CaLayerState {
   GuestAddr owner_view = 0;          // the UIView this layer backs; 0 for a standalone layer
   float contents_scale = 1.0f;       // also the view's contentScaleFactor
@@ -16,5 +18,9 @@ struct CaLayerState {
   bool opaque = false;
 };
 VH_HOST_STATE_ACCESSORS(CaLayerState, calayer)
+
+// The end of a layer's Core Animation records, called by -[CALayer dealloc] after it released
+// the contents (uikit/layer.cpp).
+void ca_layer_dealloc_state(Environment& env, GuestAddr layer);
 
 }  // namespace vh

@@ -19,6 +19,9 @@ namespace vh {
 struct Environment;
 struct HostWindow;
 struct UiExtTypeInfo;
+struct UiViewPresentation;  // runtime/uikit/compositor.h
+struct CaLayerProperties;   // runtime/uikit/records/layer.h
+struct CaTransitionState;   // runtime/uikit/compositor.h
 
 // One stored record: its type and its own host allocation, so references stay put as the map
 // grows.
@@ -90,8 +93,7 @@ struct UiPendingTap {
 };
 
 // The steps of the frame tick and of start-up that later subsystems fill. An empty hook does
-// nothing (answers nothing); ca_compose_frame's default records the frame time and presents
-// black.
+// nothing (answers nothing).
 struct UiHooks {
   void (*ui_activity_indicators_tick)(Environment& env) = nullptr;
   void (*gl_glkviews_display_step)(Environment& env) = nullptr;
@@ -102,9 +104,18 @@ struct UiHooks {
   void (*ui_text_input_caret_redraw)(Environment& env) = nullptr;
   void (*ui_view_animations_tick)(Environment& env) = nullptr;
   void (*ca_animations_tick)(Environment& env) = nullptr;
-  void (*ca_compose_frame)(Environment& env) = nullptr;
-  // A pattern colour's dealloc: the compositor drops the texture it made for drawing it.
-  void (*ca_forget_pattern_texture)(Environment& env, GuestAddr color) = nullptr;
+  // What the compositor asks of later subsystems: the modal overlay drawn over each frame, the
+  // spinners' redraw, running UIView animation values of a view (false: none), the image a
+  // UIImageView shows, running layer animation values written into a
+  // copy of the layer's properties, and a layer's running transition (false: none).
+  void (*ui_dialog_overlay_render)(Environment& env) = nullptr;
+  void (*ui_activity_indicators_mark_dirty)(Environment& env) = nullptr;
+  bool (*ui_view_animation_presentation)(Environment& env, GuestAddr view, UiViewPresentation& out) = nullptr;
+  GuestAddr (*ui_image_view_displayed_image)(Environment& env, GuestAddr view) = nullptr;
+  void (*ca_animation_values)(Environment& env, GuestAddr layer, CaLayerProperties& values) = nullptr;
+  bool (*ca_transition_progress)(Environment& env, GuestAddr layer, CaTransitionState& out) = nullptr;
+  // The animation engine's clean-up of a dying layer (its animations and shape-layer record).
+  void (*ca_layer_drop_animations)(Environment& env, GuestAddr layer) = nullptr;
   // Host input: a touch at fractions of the screen, text and editing keys for the focused input.
   void (*ui_text_input_insert_text)(Environment& env, const std::string& text) = nullptr;
   void (*ui_text_input_key_command)(Environment& env, uint8_t key) = nullptr;
@@ -113,12 +124,6 @@ struct UiHooks {
   void (*ui_nib_load_main)(Environment& env, const std::string& name, GuestAddr owner) = nullptr;
   std::optional<std::string> (*ui_storyboard_main_name)(Environment& env) = nullptr;
   GuestAddr (*ui_storyboard_load_main)(Environment& env, const std::string& name, GuestAddr delegate) = nullptr;
-  // Views and layers: the compositor's records of a dying view or layer, Core Animation's state of
-  // a dying layer, and a standalone layer joining the set awaiting redraw.
-  void (*ca_forget_view_texture)(Environment& env, GuestAddr view) = nullptr;
-  void (*ca_forget_layer)(Environment& env, GuestAddr layer) = nullptr;
-  void (*ca_layer_dealloc_state)(Environment& env, GuestAddr layer) = nullptr;
-  void (*ca_layer_request_redraw)(Environment& env, GuestAddr layer) = nullptr;
   // A dying view's gesture recognizers; a window's new root controller's view put in place; a
   // window's event handed to touch delivery.
   void (*ui_view_detach_gesture_recognizers)(Environment& env, GuestAddr view) = nullptr;
@@ -169,9 +174,6 @@ struct UiKitState {
   std::vector<UiPendingTap> pending_taps;
   std::vector<UiPendingTap> pending_releases;
   bool taps_loaded = false;
-  // Seconds since start of the last composed frame and of the app's last own GL ES frame.
-  double last_composed_frame = -std::numeric_limits<double>::infinity();
-  double last_gl_frame = -std::numeric_limits<double>::infinity();
   // Opened by UIApplicationMain; absent before.
   std::unique_ptr<HostWindow> host_window;
   // The written app icon file, once a write succeeded.

@@ -15,4 +15,5 @@ extern NSString *const kCATransitionFromRight;
 extern NSString *const kCATransitionFromTop;
 extern NSString *const kCATransitionFromBottom;
 __END_DECLS
+#include <QuartzCore/CALayerProperties.h>
 #endif

@@ -1,0 +1,49 @@
+// OpenGL ES figures, measured in one run on a private Xvfb display with Mesa's software renderer:
+//   gles.call_vs_host_call               a pass-through GL call with the context loaded (glDepthMask)
+//                                        against a bare leaf host call (strlen of one character)
+//   gles.client_array_draw_vs_buffer_draw  a 1,000-vertex draw from a client array staged through
+//                                        the streaming buffer against the same draw from a buffer
+//   gles.present_ms                      a clear and presentRenderbuffer: of a 640 × 960
+//                                        renderbuffer (blit into the layer's texture, compose, swap)
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "../bench_report.h"
+#include "../guest_program.h"
+#include "host/private_display.h"
+#include "host/window.h"
+#include "runtime/uikit/state.h"
+
+int main() {
+  using namespace vh;
+  test::PrivateDisplay display;
+  if (std::string error = display.start(); !error.empty()) {
+    std::fprintf(stderr, "bench_gles: %s\n", error.c_str());
+    return 1;
+  }
+  auto work = std::filesystem::temp_directory_path() / ("vh-bench-gles-" + std::to_string(getpid()));
+  BenchProgram p = bench_open_guest_program("gles", VH_GLES_BENCH_APP, work);
+  Environment& env = *p.env;
+  HostWindowOpen opened = host_open_window("bench", 640, 960);
+  if (!opened.window) p.fail(opened.error);
+  uikit_state(env).host_window = std::move(opened.window);
+  if (p.call("bench_setup", 0) != 1) p.fail("the OpenGL ES set-up did not complete");
+
+  const uint32_t n = 1'000'000;
+  double pass = p.per_op("bench_pass_through", n);
+  double host = p.per_op("bench_host_call", n);
+  report("gles.call_vs_host_call", pass / host, "x");
+
+  double client = p.per_op("bench_client_draw", 2000);
+  double buffer = p.per_op("bench_buffer_draw", 2000);
+  report("gles.client_array_draw_vs_buffer_draw", client / buffer, "x");
+
+  if (p.call("bench_present", 3) != 3) p.fail("presentRenderbuffer: did not present");
+  report("gles.present_ms", p.per_op("bench_present", 30) * 1e3, "ms");
+  std::filesystem::remove_all(work);
+  // The window is left to the process exit, as the emulator does.
+  uikit_state(env).host_window.release();
+  return 0;
+}

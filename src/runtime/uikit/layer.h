@@ -1,0 +1,63 @@
+// Core Animation layers: CALayer's geometry, tree and appearance methods and CAGradientLayer.
+// A layer that backs a view answers and changes its geometry, opacity, hidden flag and
+// background colour through the view (UiViewState, UIView messages); a standalone layer keeps
+// them in its CaLayerProperties (records/layer.h), together with its standalone sublayers.
+// The core methods (init, contents, contentsScale, opaque, setNeedsDisplay, dealloc) are the
+// views' (view.cpp); the methods here join the same class as a category.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "cpu/guest_addr.h"
+#include "runtime/objc/host_class.h"
+
+namespace vh {
+
+struct Environment;
+struct CaGradientState;
+
+// The guest's 3-D transform: m11, m12, m13, m14, m21, ... m44, row by row.
+struct CATransform3D {
+  float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  static constexpr bool guest_words = true;
+};
+
+// One colour stop of a gradient, as the compositor draws it.
+struct CaGradientStop {
+  float location = 0;
+  float red = 0, green = 0, blue = 0, alpha = 0;
+};
+
+// The walks up the superlayer chain look at no more than this many layers.
+inline constexpr uint32_t kCaMarkMaxLayers = 64;
+
+// Sets the needs-display flag of the nearest view at or above the layer: the layer's own view,
+// or that of the first view-backed ancestor within kCaMarkMaxLayers layers.
+void ca_layer_mark_needs_display(Environment& env, GuestAddr layer);
+// Puts the child under the parent at the index (none: on top). A view-backed child moves its
+// view under the parent's view instead; under a standalone parent that is fatal. A nil child
+// changes nothing.
+void ca_layer_insert_sublayer(Environment& env, GuestAddr parent, GuestAddr child, std::optional<uint32_t> index);
+// Takes a standalone layer out of its superlayer's list; answers whether it had one. No
+// reference changes hands: the caller releases the list's reference.
+bool ca_layer_detach(Environment& env, GuestAddr layer);
+// ca_layer_dealloc_state (layer_state.h) ends a layer's records: its animations (a hook), then
+// its CaLayerProperties, releasing what it owns; its sublayers become free layers.
+
+// The gradient's stops in the app's order (unsorted): one per colour.
+std::vector<CaGradientStop> ca_gradient_stops(Environment& env, const CaGradientState& gradient);
+// The gradient as width × height premultiplied RGBA bytes, row 0 the top of the layer; none
+// when it has no stop.
+std::optional<std::vector<uint8_t>> ca_gradient_rasterise(Environment& env, const CaGradientState& gradient,
+                                                          uint32_t width, uint32_t height);
+// The pixels from stops already made (the host side of ca_gradient_rasterise).
+std::optional<std::vector<uint8_t>> ca_gradient_rasterise_stops(std::vector<CaGradientStop> stops,
+                                                                const CaGradientState& gradient, uint32_t width,
+                                                                uint32_t height);
+
+std::span<const HostCategoryDescriptor> uikit_layer_categories();
+std::span<const HostClassDescriptor> uikit_layer_classes();
+
+}  // namespace vh

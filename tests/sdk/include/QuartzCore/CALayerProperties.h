@@ -1,0 +1,61 @@
+/* Guest SDK: CALayer's geometry, tree and appearance, CATransform3D and CAGradientLayer. */
+#ifndef _VH_QUARTZCORE_CALAYERPROPERTIES_H
+#define _VH_QUARTZCORE_CALAYERPROPERTIES_H
+#include <QuartzCore/CALayer.h>
+
+typedef struct CATransform3D {
+    CGFloat m11, m12, m13, m14;
+    CGFloat m21, m22, m23, m24;
+    CGFloat m31, m32, m33, m34;
+    CGFloat m41, m42, m43, m44;
+} CATransform3D;
+
+__BEGIN_DECLS
+extern const CATransform3D CATransform3DIdentity;
+__END_DECLS
+
+@interface CALayer (LayerProperties)
++ (id)layer;
+- (id)init;
+@property CGRect bounds;
+@property CGPoint position;
+@property CGPoint anchorPoint;
+@property CGFloat zPosition;
+@property CATransform3D transform;
+- (CGAffineTransform)affineTransform;
+- (void)setAffineTransform:(CGAffineTransform)t;
+@property CGRect frame;
+@property(getter=isHidden) BOOL hidden;
+@property float opacity;
+@property(copy) NSString *contentsGravity;
+@property CGColorRef backgroundColor;
+@property CGColorRef borderColor;
+@property CGFloat borderWidth;
+@property CGFloat cornerRadius;
+@property CGColorRef shadowColor;
+@property CGSize shadowOffset;
+@property float shadowOpacity;
+@property CGFloat shadowRadius;
+@property BOOL masksToBounds;
+@property(retain) CALayer *mask;
+@property(copy) NSString *name;
+@property(assign) id delegate;
+- (CALayer *)superlayer;
+- (NSArray *)sublayers;
+- (void)addSublayer:(CALayer *)layer;
+- (void)insertSublayer:(CALayer *)layer atIndex:(unsigned)idx;
+- (void)insertSublayer:(CALayer *)layer above:(CALayer *)sibling;
+- (void)insertSublayer:(CALayer *)layer below:(CALayer *)sibling;
+- (void)replaceSublayer:(CALayer *)oldLayer with:(CALayer *)newLayer;
+- (void)removeFromSuperlayer;
+- (void)renderInContext:(CGContextRef)ctx;
+@end
+
+@interface CAGradientLayer : CALayer
+@property(copy) NSArray *colors;
+@property(copy) NSArray *locations;
+@property CGPoint startPoint;
+@property CGPoint endPoint;
+@end
+
+#endif
