@@ -60,6 +60,8 @@
 #include "runtime/uikit/control.h"
 #include "runtime/uikit/button.h"
 #include "runtime/uikit/label.h"
+#include "runtime/uikit/activity.h"
+#include "runtime/uikit/drawn_control.h"
 #include "runtime/uikit/text.h"
 #include "runtime/objc/host_class.h"
 #include "runtime/objc/nsobject.h"
@@ -159,6 +161,12 @@ std::span<const HostClassTable> objc_host_class_tables() {
       uikit_control_classes(),
       uikit_button_classes(),
       uikit_label_classes(),
+      uikit_slider_classes(),
+      uikit_switch_classes(),
+      uikit_segmented_classes(),
+      uikit_page_control_classes(),
+      uikit_progress_classes(),
+      uikit_activity_classes(),
   };
   return tables;
 }
@@ -193,6 +201,7 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       uikit_button_categories(),
       uikit_label_categories(),
       uikit_quartz_anim_categories(),
+      uikit_activity_categories(),
   };
   return lists;
 }

@@ -18,6 +18,7 @@
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/controls_state.h"
+#include "runtime/uikit/drawn_control.h"
 #include "runtime/uikit/records/controls.h"
 #include "runtime/uikit/state.h"
 #include "runtime/uikit/view.h"
@@ -89,17 +90,9 @@ void UIControl_touchesMoved(Environment&, GuestAddr, GuestAddr, GuestAddr, Guest
 
 // Whether the first touch of the set lies inside the bounds, right and bottom edges outside.
 bool touch_inside(Environment& env, GuestAddr self, GuestAddr touches) {
-  std::vector<GuestAddr> members = ns_set_to_vec(env, touches);
-  if (members.empty() || !members.front()) return false;
-  // A CGPoint result comes back through a buffer.
-  GuestAddr buffer = env_heap(env).alloc(8);
-  const GuestMemory& mem = env_cpu(env).memory();
-  mem.write_u32(buffer, 0);
-  mem.write_u32(buffer + 4, 0);
-  const uint32_t arg[] = {self};
-  objc_send_message_stret(env, buffer, members.front(), objc_intern_selector(env, "locationInView:"), arg);
-  float px = mem.read_f32(buffer), py = mem.read_f32(buffer + 4);
-  env_heap(env).free(buffer);
+  std::optional<CGPoint> p = ui_touch_location(env, self, touches);
+  if (!p) return false;
+  float px = p->x, py = p->y;
   UiViewState* s = objc_host_object_get_uiview(objc_runtime(env), self);
   CGRect b = s ? s->bounds : CGRect{};
   float min_x = b.size.width < 0 ? b.origin.x + b.size.width : b.origin.x;
@@ -231,13 +224,23 @@ std::array<uint32_t, 4> ui_rect_words(const CGRect& r) {
           std::bit_cast<uint32_t>(r.size.width), std::bit_cast<uint32_t>(r.size.height)};
 }
 
+std::optional<CGPoint> ui_touch_location(Environment& env, GuestAddr view, GuestAddr touches) {
+  std::vector<GuestAddr> members = ns_set_to_vec(env, touches);
+  if (members.empty() || !members.front()) return std::nullopt;
+  // A CGPoint result comes back through a buffer.
+  GuestAddr buffer = env_heap(env).alloc(8);
+  const GuestMemory& mem = env_cpu(env).memory();
+  mem.write_u32(buffer, 0);
+  mem.write_u32(buffer + 4, 0);
+  const uint32_t arg[] = {view};
+  objc_send_message_stret(env, buffer, members.front(), objc_intern_selector(env, "locationInView:"), arg);
+  CGPoint p{mem.read_f32(buffer), mem.read_f32(buffer + 4)};
+  env_heap(env).free(buffer);
+  return p;
+}
+
 uint32_t ui_view_super_call(Environment& env, GuestAddr self, const char* selector, std::span<const uint32_t> args) {
-  GuestAddr sel = objc_intern_selector(env, selector);
-  std::optional<GuestAddr> imp = objc_cached_method_lookup(objc_runtime(env), objc_class_by_name(env, "UIView"), sel);
-  if (!imp) panic("UIView has no " + std::string(selector));
-  std::vector<uint32_t> words{self, sel};
-  words.insert(words.end(), args.begin(), args.end());
-  return objc_call_imp(env, *imp, words).first;
+  return ui_class_super_send(env, "UIView", selector, self, args).first;
 }
 
 std::span<const HostClassDescriptor> uikit_control_classes() { return kClasses; }

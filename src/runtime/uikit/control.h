@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "cpu/guest_addr.h"
@@ -29,6 +30,8 @@ void ui_mark_for_display(Environment& env, GuestAddr view);
 GuestAddr ui_copy_object(Environment& env, GuestAddr obj);
 // A rectangle as the four argument words of a message.
 std::array<uint32_t, 4> ui_rect_words(const CGRect& r);
+// The location of the set's first touch in the view (locationInView:); none for an empty set.
+std::optional<CGPoint> ui_touch_location(Environment& env, GuestAddr view, GuestAddr touches);
 // Calls UIView's own implementation of the selector (looked up on the UIView class) with the
 // receiver, the selector and the argument words; answers r0.
 uint32_t ui_view_super_call(Environment& env, GuestAddr self, const char* selector, std::span<const uint32_t> args);

@@ -64,6 +64,14 @@ struct UiLabelState {
   bool highlighted = false;
 };
 
+// A spinner's record (UIActivityIndicatorView); the colour retained.
+struct UiActivityIndicatorState {
+  int32_t style = 0;  // 0 white large, 1 white, 2 gray; others drawn white
+  GuestAddr color = 0;
+  bool animating = false;
+  bool hides_when_stopped = true;
+};
+
 struct UiControlsState {
   std::unordered_map<GuestAddr, UiControlState> controls;
   std::unordered_map<GuestAddr, UiLabelState> labels;
@@ -71,6 +79,7 @@ struct UiControlsState {
   std::unordered_map<GuestAddr, GuestAddr> color_components;
   // Selector -> the number of colons in its name, 0 to 2 (2 standing for two or more).
   std::unordered_map<GuestAddr, uint8_t> action_arity;
+  std::unordered_map<GuestAddr, UiActivityIndicatorState> activity_indicators;
 };
 
 UiControlsState& ui_controls_state(Environment& env);

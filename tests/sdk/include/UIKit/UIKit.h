@@ -394,5 +394,115 @@ typedef NSInteger UIBaselineAdjustment;
 - (void)setShowsTouchWhenHighlighted:(BOOL)shows;
 @end
 #include <UIKit/UIBezierPath.h>
+/* The drawn controls. */
+@interface UISlider : UIControl
+- (float)value;
+- (void)setValue:(float)value;
+- (void)setValue:(float)value animated:(BOOL)animated;
+- (float)minimumValue;
+- (void)setMinimumValue:(float)value;
+- (float)maximumValue;
+- (void)setMaximumValue:(float)value;
+- (BOOL)isContinuous;
+- (void)setContinuous:(BOOL)continuous;
+- (BOOL)isTracking;
+- (UIColor *)minimumTrackTintColor;
+- (void)setMinimumTrackTintColor:(UIColor *)color;
+- (UIColor *)maximumTrackTintColor;
+- (void)setMaximumTrackTintColor:(UIColor *)color;
+- (UIColor *)thumbTintColor;
+- (void)setThumbTintColor:(UIColor *)color;
+- (UIImage *)thumbImageForState:(UIControlState)state;
+- (void)setThumbImage:(UIImage *)image forState:(UIControlState)state;
+- (UIImage *)minimumTrackImageForState:(UIControlState)state;
+- (void)setMinimumTrackImage:(UIImage *)image forState:(UIControlState)state;
+- (UIImage *)maximumTrackImageForState:(UIControlState)state;
+- (void)setMaximumTrackImage:(UIImage *)image forState:(UIControlState)state;
+- (UIImage *)currentThumbImage;
+- (void)touchesCancelled:(NSSet *)touches withEvent:(UIEvent *)event;
+@end
+
+@interface UISwitch : UIControl
+- (BOOL)isOn;
+- (void)setOn:(BOOL)on;
+- (void)setOn:(BOOL)on animated:(BOOL)animated;
+- (UIColor *)onTintColor;
+- (void)setOnTintColor:(UIColor *)color;
+- (UIColor *)thumbTintColor;
+- (void)setThumbTintColor:(UIColor *)color;
+@end
+
+typedef NSInteger UISegmentedControlStyle;
+enum { UISegmentedControlNoSegment = -1 };
+@interface UISegmentedControl : UIControl
+- (id)initWithItems:(NSArray *)items;
+- (NSUInteger)numberOfSegments;
+- (void)insertSegmentWithTitle:(NSString *)title atIndex:(NSUInteger)index animated:(BOOL)animated;
+- (void)insertSegmentWithImage:(UIImage *)image atIndex:(NSUInteger)index animated:(BOOL)animated;
+- (void)removeSegmentAtIndex:(NSUInteger)index animated:(BOOL)animated;
+- (void)removeAllSegments;
+- (void)setTitle:(NSString *)title forSegmentAtIndex:(NSUInteger)index;
+- (NSString *)titleForSegmentAtIndex:(NSUInteger)index;
+- (void)setImage:(UIImage *)image forSegmentAtIndex:(NSUInteger)index;
+- (UIImage *)imageForSegmentAtIndex:(NSUInteger)index;
+- (void)setWidth:(CGFloat)width forSegmentAtIndex:(NSUInteger)index;
+- (CGFloat)widthForSegmentAtIndex:(NSUInteger)index;
+- (void)setEnabled:(BOOL)enabled forSegmentAtIndex:(NSUInteger)index;
+- (BOOL)isEnabledForSegmentAtIndex:(NSUInteger)index;
+- (NSInteger)selectedSegmentIndex;
+- (void)setSelectedSegmentIndex:(NSInteger)index;
+- (BOOL)isMomentary;
+- (void)setMomentary:(BOOL)momentary;
+- (UISegmentedControlStyle)segmentedControlStyle;
+- (void)setSegmentedControlStyle:(UISegmentedControlStyle)style;
+- (UIColor *)tintColor;
+- (void)setTintColor:(UIColor *)color;
+- (void)touchesCancelled:(NSSet *)touches withEvent:(UIEvent *)event;
+@end
+
+@interface UIPageControl : UIControl
+- (NSInteger)numberOfPages;
+- (void)setNumberOfPages:(NSInteger)pages;
+- (NSInteger)currentPage;
+- (void)setCurrentPage:(NSInteger)page;
+- (BOOL)hidesForSinglePage;
+- (void)setHidesForSinglePage:(BOOL)hides;
+- (BOOL)defersCurrentPageDisplay;
+- (void)setDefersCurrentPageDisplay:(BOOL)defers;
+- (void)updateCurrentPageDisplay;
+- (CGSize)sizeForNumberOfPages:(NSInteger)pages;
+- (UIColor *)pageIndicatorTintColor;
+- (void)setPageIndicatorTintColor:(UIColor *)color;
+- (UIColor *)currentPageIndicatorTintColor;
+- (void)setCurrentPageIndicatorTintColor:(UIColor *)color;
+@end
+
+typedef NSInteger UIProgressViewStyle;
+@interface UIProgressView : UIView
+- (id)initWithProgressViewStyle:(UIProgressViewStyle)style;
+- (float)progress;
+- (void)setProgress:(float)progress;
+- (void)setProgress:(float)progress animated:(BOOL)animated;
+- (UIProgressViewStyle)progressViewStyle;
+- (void)setProgressViewStyle:(UIProgressViewStyle)style;
+- (UIColor *)progressTintColor;
+- (void)setProgressTintColor:(UIColor *)color;
+- (UIColor *)trackTintColor;
+- (void)setTrackTintColor:(UIColor *)color;
+@end
+
+typedef NSInteger UIActivityIndicatorViewStyle;
+@interface UIActivityIndicatorView : UIView
+- (id)initWithActivityIndicatorStyle:(UIActivityIndicatorViewStyle)style;
+- (void)startAnimating;
+- (void)stopAnimating;
+- (BOOL)isAnimating;
+- (UIActivityIndicatorViewStyle)activityIndicatorViewStyle;
+- (void)setActivityIndicatorViewStyle:(UIActivityIndicatorViewStyle)style;
+- (BOOL)hidesWhenStopped;
+- (void)setHidesWhenStopped:(BOOL)hides;
+- (UIColor *)color;
+- (void)setColor:(UIColor *)color;
+@end
 #include <UIKit/UITouch.h>
 #endif

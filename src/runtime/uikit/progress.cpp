@@ -1,0 +1,97 @@
+// UIProgressView: a bar filled from the left by a progress between 0 and 1.
+#include <algorithm>
+
+#include "runtime/abi/adapter.h"
+#include "runtime/frameworks/cg/paint.h"
+#include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
+#include "runtime/uikit/drawn_control.h"
+#include "runtime/uikit/mod.h"
+#include "runtime/uikit/records/controls.h"
+
+namespace vh {
+
+namespace {
+
+using S = UiProgressViewState;
+
+S& rec(Environment& env, GuestAddr self) { return ui_ext_progress_view(env, self); }
+
+GuestAddr UIProgress_initWithStyle(Environment& env, GuestAddr self, GuestAddr, int32_t style) {
+  CGRect frame{{0, 0}, {150.0f, style == 1 ? 11.0f : 9.0f}};
+  GuestAddr obj = ui_class_super_send(env, "UIView", "initWithFrame:", self, ui_rect_words(frame)).first;
+  if (!obj) return 0;
+  rec(env, obj).progress_view_style = style;
+  ui_drawn_finish_init(env, obj, &ui_drawn_make_record<S>);
+  return obj;
+}
+GuestAddr UIProgress_initWithFrame(Environment& env, GuestAddr self, GuestAddr, CGRect frame) {
+  return ui_drawn_init_with_frame(env, "UIView", self, frame, &ui_drawn_make_record<S>);
+}
+
+// Without a record it answers 0 and makes none.
+float UIProgress_progress(Environment& env, GuestAddr self, GuestAddr) {
+  const S* s = ui_ext_peek<S>(env, self);
+  return s ? s->progress : 0.0f;
+}
+void UIProgress_setProgress(Environment& env, GuestAddr self, GuestAddr, float p) {
+  rec(env, self).progress = p < 0 ? 0.0f : (p > 1 ? 1.0f : p);
+  ui_mark_for_display(env, self);
+}
+void UIProgress_setProgressAnimated(Environment& env, GuestAddr self, GuestAddr sel, float p, uint32_t) {
+  UIProgress_setProgress(env, self, sel, p);
+}
+int32_t UIProgress_style(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).progress_view_style; }
+void UIProgress_setStyle(Environment& env, GuestAddr self, GuestAddr, int32_t style) {
+  rec(env, self).progress_view_style = style;
+  ui_mark_for_display(env, self);
+}
+
+void UIProgress_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect) {
+  GuestAddr ctx = ui_graphics_current_context(env);
+  if (!ctx) return;
+  const S* found = ui_ext_peek<S>(env, self);
+  const S s = found ? *found : S{};
+  CgColorValue track_default = found && s.progress_view_style == 1 ? CgColorValue{0.35f, 0.38f, 0.42f, 1}
+                                                                   : CgColorValue{0.82f, 0.83f, 0.85f, 1};
+  CgColorValue track = ui_drawn_color(env, s.track_tint_color, track_default);
+  CgColorValue fill = ui_drawn_color(env, s.progress_tint_color, {0.16f, 0.45f, 0.88f, 1});
+  CGRect b = ui_drawn_bounds(env, self);
+  cg_fill_rect_rgba(env, ctx, b, {0.45f, 0.47f, 0.50f, 1});
+  CGRect inner{{b.origin.x + 1, b.origin.y + 1}, {std::max(b.size.width - 2, 0.0f), std::max(b.size.height - 2, 0.0f)}};
+  cg_fill_rect_rgba(env, ctx, inner, track);
+  float pw = (found ? s.progress : 0.0f) * inner.size.width;
+  if (!(pw > 0)) return;
+  cg_fill_rect_rgba(env, ctx, {inner.origin, {pw, inner.size.height}}, fill);
+  cg_fill_rect_rgba(env, ctx, {inner.origin, {pw, inner.size.height * 0.5f}}, {1, 1, 1, 0.18f});
+}
+
+void UIProgress_dealloc(Environment& env, GuestAddr self, GuestAddr) {
+  ui_drawn_dealloc<S, &S::progress_tint_color, &S::track_tint_color>(env, self, "UIView");
+}
+
+constexpr HostMethod kMethods[] = {
+    {"initWithProgressViewStyle:", host_fn<&UIProgress_initWithStyle>},
+    {"initWithFrame:", host_fn<&UIProgress_initWithFrame>},
+    {"progress", host_fn<&UIProgress_progress>, HostCallKind::leaf},
+    {"setProgress:", host_fn<&UIProgress_setProgress>, HostCallKind::leaf},
+    {"setProgress:animated:", host_fn<&UIProgress_setProgressAnimated>, HostCallKind::leaf},
+    {"progressViewStyle", host_fn<&UIProgress_style>, HostCallKind::leaf},
+    {"setProgressViewStyle:", host_fn<&UIProgress_setStyle>, HostCallKind::leaf},
+    {"progressTintColor", host_fn<&ui_drawn_get_object<S, &S::progress_tint_color>>, HostCallKind::leaf},
+    {"setProgressTintColor:", host_fn<&ui_drawn_set_retained<S, &S::progress_tint_color>>},
+    {"trackTintColor", host_fn<&ui_drawn_get_object<S, &S::track_tint_color>>, HostCallKind::leaf},
+    {"setTrackTintColor:", host_fn<&ui_drawn_set_retained<S, &S::track_tint_color>>},
+    {"drawRect:", host_fn<&UIProgress_drawRect>},
+    {"dealloc", host_fn<&UIProgress_dealloc>},
+};
+
+constexpr HostClassDescriptor kClasses[] = {
+    {"UIProgressView", {}, kMethods, "UIView"},
+};
+
+}  // namespace
+
+std::span<const HostClassDescriptor> uikit_progress_classes() { return kClasses; }
+
+}  // namespace vh

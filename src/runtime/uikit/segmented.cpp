@@ -1,0 +1,332 @@
+// UISegmentedControl: a row of titled or pictured segments, at most one selected.
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "runtime/abi/adapter.h"
+#include "runtime/foundation/array.h"
+#include "runtime/foundation/string.h"
+#include "runtime/frameworks/cg/paint.h"
+#include "runtime/objc/msgsend.h"
+#include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
+#include "runtime/uikit/drawn_control.h"
+#include "runtime/uikit/mod.h"
+#include "runtime/uikit/records/controls.h"
+#include "runtime/uikit/text.h"
+#include "runtime/uikit/view.h"
+
+namespace vh {
+
+namespace {
+
+using S = UiSegmentedControlState;
+
+S& rec(Environment& env, GuestAddr self) { return ui_ext_segmented_control(env, self); }
+bool valid(const S& s, uint32_t index) { return index < s.segments.size(); }
+
+void release_segment(Environment& env, const UiSegment& seg) {
+  objc_release(env, seg.title);
+  objc_release(env, seg.image);
+}
+
+// The segments' rectangles: fixed widths as stored, the rest sharing what is left (never below 0).
+std::vector<CGRect> layout(const S& s, const CGRect& b) {
+  float fixed = 0;
+  size_t automatic = 0;
+  for (const UiSegment& seg : s.segments) {
+    fixed += seg.width;
+    if (seg.width == 0.0f) automatic++;
+  }
+  float share = automatic ? (b.size.width - fixed) / float(automatic) : 0.0f;
+  if (!(share > 0)) share = 0;
+  std::vector<CGRect> out;
+  out.reserve(s.segments.size());
+  float x = b.origin.x;
+  for (const UiSegment& seg : s.segments) {
+    float w = seg.width > 0 ? seg.width : share;
+    out.push_back({{x, b.origin.y}, {w, b.size.height}});
+    x += w;
+  }
+  return out;
+}
+
+std::optional<uint32_t> hit(Environment& env, GuestAddr self, GuestAddr touches) {
+  CGPoint p = ui_drawn_touch_location(env, self, touches);
+  std::vector<CGRect> rects = layout(rec(env, self), ui_drawn_bounds(env, self));
+  for (size_t i = 0; i < rects.size(); i++) {
+    const CGRect& r = rects[i];
+    float x0 = r.size.width < 0 ? r.origin.x + r.size.width : r.origin.x;
+    float y0 = r.size.height < 0 ? r.origin.y + r.size.height : r.origin.y;
+    if (x0 <= p.x && p.x < x0 + std::fabs(r.size.width) && y0 <= p.y && p.y < y0 + std::fabs(r.size.height))
+      return uint32_t(i);
+  }
+  return std::nullopt;
+}
+
+GuestAddr UISegmented_initWithItems(Environment& env, GuestAddr self, GuestAddr, GuestAddr items) {
+  std::vector<UiSegment> segments;
+  float total = 0;
+  for (GuestAddr item : ns_array_to_vec(env, items)) {
+    UiSegment seg;
+    float natural = 44.0f;
+    if (objc_is_kind_of_class_named(env, item, "NSString")) {
+      seg.title = ui_copy_object(env, item);
+      if (seg.title) {
+        std::string text = ns_string_to_utf8(env, seg.title);
+        std::optional<UiTextExtent> e = ui_text_width(env, text, 13.0f, true);
+        float w = e ? e->width : float(ns_string_units(env, seg.title)->size()) * 6.5f;
+        natural = std::max(w + 22.0f, 44.0f);
+      }
+    } else {
+      seg.image = objc_retain(env, item);
+    }
+    total += natural;
+    segments.push_back(seg);
+  }
+  CGRect frame{{0, 0}, {std::max(total, 44.0f), 44.0f}};
+  GuestAddr obj = ui_class_super_send(env, "UIControl", "initWithFrame:", self, ui_rect_words(frame)).first;
+  if (!obj) {
+    for (const UiSegment& seg : segments) release_segment(env, seg);
+    return 0;
+  }
+  rec(env, obj).segments = std::move(segments);
+  ui_drawn_finish_init(env, obj, &ui_drawn_make_record<S>);
+  return obj;
+}
+
+GuestAddr UISegmented_initWithFrame(Environment& env, GuestAddr self, GuestAddr, CGRect frame) {
+  return ui_drawn_init_with_frame(env, "UIControl", self, frame, &ui_drawn_make_record<S>);
+}
+
+uint32_t UISegmented_numberOfSegments(Environment& env, GuestAddr self, GuestAddr) {
+  return uint32_t(rec(env, self).segments.size());
+}
+
+void insert_segment(Environment& env, GuestAddr self, UiSegment seg, uint32_t index) {
+  S& s = rec(env, self);
+  size_t at = std::min<size_t>(index, s.segments.size());
+  s.segments.insert(s.segments.begin() + ptrdiff_t(at), seg);
+  if (s.selected_segment_index != -1 && size_t(s.selected_segment_index) >= at) s.selected_segment_index++;
+  ui_mark_for_display(env, self);
+}
+void UISegmented_insertTitle(Environment& env, GuestAddr self, GuestAddr, GuestAddr title, uint32_t index, uint32_t) {
+  insert_segment(env, self, {ui_copy_object(env, title), 0, 0.0f, true}, index);
+}
+void UISegmented_insertImage(Environment& env, GuestAddr self, GuestAddr, GuestAddr image, uint32_t index, uint32_t) {
+  insert_segment(env, self, {0, objc_retain(env, image), 0.0f, true}, index);
+}
+
+void UISegmented_remove(Environment& env, GuestAddr self, GuestAddr, uint32_t index, uint32_t) {
+  S& s = rec(env, self);
+  if (valid(s, index)) {
+    UiSegment seg = s.segments[index];
+    s.segments.erase(s.segments.begin() + index);
+    if (s.selected_segment_index == int32_t(index))
+      s.selected_segment_index = -1;
+    else if (s.selected_segment_index > int32_t(index))
+      s.selected_segment_index--;
+    release_segment(env, seg);
+  }
+  ui_mark_for_display(env, self);
+}
+void UISegmented_removeAll(Environment& env, GuestAddr self, GuestAddr) {
+  std::vector<UiSegment> old = std::move(rec(env, self).segments);
+  rec(env, self).segments.clear();
+  rec(env, self).selected_segment_index = -1;
+  for (const UiSegment& seg : old) release_segment(env, seg);
+  ui_mark_for_display(env, self);
+}
+
+// Replaces the segment's content (title or image, the other cleared), releasing the old one.
+void set_content(Environment& env, GuestAddr self, uint32_t index, GuestAddr title, GuestAddr image) {
+  S& s = rec(env, self);
+  UiSegment old = s.segments[index];
+  s.segments[index].title = title;
+  s.segments[index].image = image;
+  release_segment(env, old);
+  ui_mark_for_display(env, self);
+}
+void UISegmented_setTitle(Environment& env, GuestAddr self, GuestAddr, GuestAddr title, uint32_t index) {
+  if (!valid(rec(env, self), index)) return;
+  GuestAddr copy = ui_copy_object(env, title);
+  if (!valid(rec(env, self), index)) return objc_release(env, copy);
+  set_content(env, self, index, copy, 0);
+}
+void UISegmented_setImage(Environment& env, GuestAddr self, GuestAddr, GuestAddr image, uint32_t index) {
+  if (!valid(rec(env, self), index)) return;
+  objc_retain(env, image);
+  if (!valid(rec(env, self), index)) return objc_release(env, image);
+  set_content(env, self, index, 0, image);
+}
+GuestAddr UISegmented_title(Environment& env, GuestAddr self, GuestAddr, uint32_t index) {
+  const S& s = rec(env, self);
+  return valid(s, index) ? s.segments[index].title : 0;
+}
+GuestAddr UISegmented_image(Environment& env, GuestAddr self, GuestAddr, uint32_t index) {
+  const S& s = rec(env, self);
+  return valid(s, index) ? s.segments[index].image : 0;
+}
+void UISegmented_setWidth(Environment& env, GuestAddr self, GuestAddr, float width, uint32_t index) {
+  S& s = rec(env, self);
+  if (!valid(s, index)) return;
+  s.segments[index].width = width > 0 ? width : 0.0f;
+  ui_mark_for_display(env, self);
+}
+float UISegmented_width(Environment& env, GuestAddr self, GuestAddr, uint32_t index) {
+  const S& s = rec(env, self);
+  return valid(s, index) ? s.segments[index].width : 0.0f;
+}
+void UISegmented_setEnabled(Environment& env, GuestAddr self, GuestAddr, uint32_t enabled, uint32_t index) {
+  S& s = rec(env, self);
+  if (!valid(s, index)) return;
+  s.segments[index].enabled = (enabled & 0xFF) != 0;
+  ui_mark_for_display(env, self);
+}
+bool UISegmented_isEnabled(Environment& env, GuestAddr self, GuestAddr, uint32_t index) {
+  const S& s = rec(env, self);
+  return valid(s, index) && s.segments[index].enabled;
+}
+int32_t UISegmented_selected(Environment& env, GuestAddr self, GuestAddr) {
+  return rec(env, self).selected_segment_index;
+}
+void UISegmented_setSelected(Environment& env, GuestAddr self, GuestAddr, int32_t index) {
+  S& s = rec(env, self);
+  s.selected_segment_index = index >= 0 && size_t(index) < s.segments.size() ? index : -1;
+  ui_mark_for_display(env, self);
+}
+bool UISegmented_isMomentary(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).momentary; }
+void UISegmented_setMomentary(Environment& env, GuestAddr self, GuestAddr, uint32_t v) {
+  rec(env, self).momentary = (v & 0xFF) != 0;
+}
+int32_t UISegmented_style(Environment& env, GuestAddr self, GuestAddr) {
+  return rec(env, self).segmented_control_style;
+}
+void UISegmented_setStyle(Environment& env, GuestAddr self, GuestAddr, int32_t style) {
+  rec(env, self).segmented_control_style = style;
+  if (style == 2) {
+    CGRect f = ui_view_frame(env, self);
+    f.size.height = 30.0f;
+    ui_view_set_frame(env, self, f);
+  }
+  ui_mark_for_display(env, self);
+}
+
+void UISegmented_touchesBegan(Environment& env, GuestAddr self, GuestAddr, GuestAddr touches, GuestAddr) {
+  std::optional<uint32_t> i = hit(env, self, touches);
+  S& s = rec(env, self);
+  s.pressed_segment = i && s.segments[*i].enabled ? UiPressedSegment{1, int32_t(*i)} : UiPressedSegment{};
+  ui_mark_for_display(env, self);
+}
+void UISegmented_touchesMoved(Environment&, GuestAddr, GuestAddr, GuestAddr, GuestAddr) {}
+void UISegmented_touchesEnded(Environment& env, GuestAddr self, GuestAddr, GuestAddr touches, GuestAddr event) {
+  UiPressedSegment pressed = rec(env, self).pressed_segment;
+  rec(env, self).pressed_segment = {};
+  std::optional<uint32_t> i = hit(env, self, touches);
+  if (pressed.present && i && int32_t(*i) == pressed.segment) {
+    int32_t p = pressed.segment;
+    bool momentary = rec(env, self).momentary;
+    if (p != rec(env, self).selected_segment_index) {
+      rec(env, self).selected_segment_index = p;
+      ui_control_send_actions(env, self, 0x1000, event);
+      if (momentary) rec(env, self).selected_segment_index = -1;
+    } else if (momentary) {
+      ui_control_send_actions(env, self, 0x1000, event);
+      rec(env, self).selected_segment_index = -1;
+    }
+  }
+  ui_mark_for_display(env, self);
+}
+void UISegmented_touchesCancelled(Environment& env, GuestAddr self, GuestAddr, GuestAddr, GuestAddr) {
+  rec(env, self).pressed_segment = {};
+  ui_mark_for_display(env, self);
+}
+
+void UISegmented_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect) {
+  GuestAddr ctx = ui_graphics_current_context(env);
+  if (!ctx) return;
+  const S s = rec(env, self);
+  const bool bar = s.segmented_control_style == 2;
+  CgColorValue tint = ui_drawn_color(env, s.tint_color, bar ? CgColorValue{0.43f, 0.52f, 0.64f, 1} : CgColorValue{0.16f, 0.45f, 0.88f, 1});
+  CgColorValue light{1.15f * tint.r, 1.15f * tint.g, 1.15f * tint.b, 1};
+  const uint32_t size_word[] = {std::bit_cast<uint32_t>(13.0f)};
+  GuestAddr font = objc_send_class_message(env, "UIFont", "boldSystemFontOfSize:", size_word).first;
+  CGRect b = ui_drawn_bounds(env, self);
+  cg_fill_rect_rgba(env, ctx, b, {0.55f, 0.56f, 0.58f, 1});
+  std::vector<CGRect> rects = layout(s, b);
+  for (size_t i = 0; i < rects.size(); i++) {
+    const UiSegment& seg = s.segments[i];
+    const CGRect& r = rects[i];
+    float a = i == 0 ? 1.0f : 0.5f, bw = i == 0 ? 1.5f : 1.0f;
+    CGRect f{{r.origin.x + a, r.origin.y + 1}, {std::max(r.size.width - bw, 0.0f), std::max(r.size.height - 2, 0.0f)}};
+    const bool selected = int32_t(i) == s.selected_segment_index;
+    const bool pressed = s.pressed_segment.present && s.pressed_segment.segment == int32_t(i);
+    CgColorValue face = selected ? tint : bar ? light : pressed ? CgColorValue{0.85f, 0.86f, 0.88f, 1} : CgColorValue{0.97f, 0.97f, 0.98f, 1};
+    cg_fill_rect_rgba(env, ctx, f, face);
+    const bool strong = selected || bar;
+    cg_fill_rect_rgba(env, ctx, {f.origin, {f.size.width, f.size.height * 0.5f}}, {1, 1, 1, strong ? 0.15f : 0.35f});
+    float alpha = seg.enabled ? 1.0f : 0.4f;
+    if (seg.image) {
+      std::optional<UiDrawnImage> im = ui_drawn_image(env, seg.image);
+      float scale = im ? std::max(im->scale, 0.01f) : 1.0f;
+      float iw = im ? im->pixel_width / scale : 0, ih = im ? im->pixel_height / scale : 0;
+      CGRect at{{f.origin.x + (f.size.width - iw) / 2, f.origin.y + (f.size.height - ih) / 2}, {iw, ih}};
+      ui_drawn_draw_image(env, ctx, at, seg.image, alpha);
+    } else if (seg.title) {
+      cg_set_fill_rgba(env, ctx, strong ? CgColorValue{1, 1, 1, alpha} : CgColorValue{0.30f, 0.32f, 0.36f, alpha});
+      ui_text_draw_in_rect(env, ctx, ns_string_to_utf8(env, seg.title), font, f, 1, 1, true);
+    }
+  }
+}
+
+void UISegmented_dealloc(Environment& env, GuestAddr self, GuestAddr) {
+  if (std::optional<S> s = ui_ext_take_segmented_control(env, self)) {
+    for (const UiSegment& seg : s->segments) release_segment(env, seg);
+    objc_release(env, s->tint_color);
+  }
+  ui_class_super_send(env, "UIControl", "dealloc", self);
+}
+
+constexpr HostMethod kMethods[] = {
+    {"initWithItems:", host_fn<&UISegmented_initWithItems>},
+    {"initWithFrame:", host_fn<&UISegmented_initWithFrame>},
+    {"numberOfSegments", host_fn<&UISegmented_numberOfSegments>, HostCallKind::leaf},
+    {"insertSegmentWithTitle:atIndex:animated:", host_fn<&UISegmented_insertTitle>},
+    {"insertSegmentWithImage:atIndex:animated:", host_fn<&UISegmented_insertImage>},
+    {"removeSegmentAtIndex:animated:", host_fn<&UISegmented_remove>},
+    {"removeAllSegments", host_fn<&UISegmented_removeAll>},
+    {"setTitle:forSegmentAtIndex:", host_fn<&UISegmented_setTitle>},
+    {"titleForSegmentAtIndex:", host_fn<&UISegmented_title>, HostCallKind::leaf},
+    {"setImage:forSegmentAtIndex:", host_fn<&UISegmented_setImage>},
+    {"imageForSegmentAtIndex:", host_fn<&UISegmented_image>, HostCallKind::leaf},
+    {"setWidth:forSegmentAtIndex:", host_fn<&UISegmented_setWidth>, HostCallKind::leaf},
+    {"widthForSegmentAtIndex:", host_fn<&UISegmented_width>, HostCallKind::leaf},
+    {"setEnabled:forSegmentAtIndex:", host_fn<&UISegmented_setEnabled>, HostCallKind::leaf},
+    {"isEnabledForSegmentAtIndex:", host_fn<&UISegmented_isEnabled>, HostCallKind::leaf},
+    {"selectedSegmentIndex", host_fn<&UISegmented_selected>, HostCallKind::leaf},
+    {"setSelectedSegmentIndex:", host_fn<&UISegmented_setSelected>, HostCallKind::leaf},
+    {"isMomentary", host_fn<&UISegmented_isMomentary>, HostCallKind::leaf},
+    {"setMomentary:", host_fn<&UISegmented_setMomentary>, HostCallKind::leaf},
+    {"segmentedControlStyle", host_fn<&UISegmented_style>, HostCallKind::leaf},
+    {"setSegmentedControlStyle:", host_fn<&UISegmented_setStyle>},
+    {"tintColor", host_fn<&ui_drawn_get_object<S, &S::tint_color>>, HostCallKind::leaf},
+    {"setTintColor:", host_fn<&ui_drawn_set_retained<S, &S::tint_color>>},
+    {"touchesBegan:withEvent:", host_fn<&UISegmented_touchesBegan>},
+    {"touchesMoved:withEvent:", host_fn<&UISegmented_touchesMoved>},
+    {"touchesEnded:withEvent:", host_fn<&UISegmented_touchesEnded>},
+    {"touchesCancelled:withEvent:", host_fn<&UISegmented_touchesCancelled>},
+    {"drawRect:", host_fn<&UISegmented_drawRect>},
+    {"dealloc", host_fn<&UISegmented_dealloc>},
+};
+
+constexpr HostClassDescriptor kClasses[] = {
+    {"UISegmentedControl", {}, kMethods, "UIControl"},
+};
+
+}  // namespace
+
+std::span<const HostClassDescriptor> uikit_segmented_classes() { return kClasses; }
+
+}  // namespace vh

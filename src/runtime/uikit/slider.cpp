@@ -1,0 +1,195 @@
+// UISlider: a value within a range, a two-coloured track and a round thumb that follows drags.
+#include <algorithm>
+#include <cmath>
+
+#include "runtime/abi/adapter.h"
+#include "runtime/frameworks/cg/paint.h"
+#include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
+#include "runtime/uikit/controls_state.h"
+#include "runtime/uikit/drawn_control.h"
+#include "runtime/uikit/mod.h"
+#include "runtime/uikit/records/controls.h"
+
+namespace vh {
+
+namespace {
+
+constexpr uint32_t kValueChanged = 0x1000;
+constexpr uint32_t kTouchCancel = 0x100;
+constexpr float kThumbSide = 23.0f;
+
+UiSliderState& rec(Environment& env, GuestAddr self) { return ui_ext_slider(env, self); }
+
+// Limits v to the range between the ordered bounds; NaN bounds limit nothing (every comparison
+// with NaN is false), a NaN value stays NaN.
+float limit(const UiSliderState& s, float v) {
+  bool ordered = s.maximum_value >= s.minimum_value;
+  float lo = ordered ? s.minimum_value : s.maximum_value;
+  float hi = ordered ? s.maximum_value : s.minimum_value;
+  if (v < lo) return lo;
+  if (v > hi) return hi;
+  return v;
+}
+
+float clamp01(float f) { return f < 0 ? 0.0f : (f > 1 ? 1.0f : f); }
+
+CGSize thumb_size(Environment& env, GuestAddr thumb_image) {
+  if (std::optional<UiDrawnImage> im = ui_drawn_image(env, thumb_image)) {
+    float scale = im->scale > 0 ? im->scale : 1.0f;
+    return {im->pixel_width / scale, im->pixel_height / scale};
+  }
+  return {kThumbSide, kThumbSide};
+}
+
+GuestAddr UISlider_initWithFrame(Environment& env, GuestAddr self, GuestAddr, CGRect frame) {
+  if (!(frame.size.height > 0)) frame.size.height = kThumbSide;
+  return ui_drawn_init_with_frame(env, "UIControl", self, frame, &ui_drawn_make_record<UiSliderState>);
+}
+
+float UISlider_value(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).value; }
+void UISlider_setValue(Environment& env, GuestAddr self, GuestAddr, float v) {
+  UiSliderState& s = rec(env, self);
+  s.value = limit(s, v);
+  ui_mark_for_display(env, self);
+}
+void UISlider_setValueAnimated(Environment& env, GuestAddr self, GuestAddr sel, float v, uint32_t) {
+  UISlider_setValue(env, self, sel, v);
+}
+float UISlider_minimumValue(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).minimum_value; }
+float UISlider_maximumValue(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).maximum_value; }
+template <float UiSliderState::*F>
+void set_bound(Environment& env, GuestAddr self, GuestAddr, float v) {
+  UiSliderState& s = rec(env, self);
+  s.*F = v;
+  s.value = limit(s, s.value);
+  ui_mark_for_display(env, self);
+}
+bool UISlider_isContinuous(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).continuous; }
+void UISlider_setContinuous(Environment& env, GuestAddr self, GuestAddr, uint32_t v) {
+  rec(env, self).continuous = (v & 0xFF) != 0;
+}
+bool UISlider_isTracking(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).tracking; }
+
+template <GuestAddr UiSliderState::*F>
+GuestAddr image_for_state(Environment& env, GuestAddr self, GuestAddr, uint32_t) {
+  return rec(env, self).*F;
+}
+template <GuestAddr UiSliderState::*F>
+void set_image_for_state(Environment& env, GuestAddr self, GuestAddr sel, GuestAddr image, uint32_t state) {
+  if (state == 0) ui_drawn_set_retained<UiSliderState, F>(env, self, sel, image);
+}
+
+// The value under the touch, limited to the range.
+void track_touch(Environment& env, GuestAddr self, GuestAddr touches) {
+  float px = ui_drawn_touch_location(env, self, touches).x;
+  CGRect b = ui_drawn_bounds(env, self);
+  float tw = thumb_size(env, rec(env, self).thumb_image).width;
+  float f = clamp01((px - b.origin.x - tw / 2) / std::max(b.size.width - tw, 1.0f));
+  UiSliderState& s = rec(env, self);
+  s.value = limit(s, f * (s.maximum_value - s.minimum_value) + s.minimum_value);
+  ui_mark_for_display(env, self);
+}
+
+void UISlider_touchesBegan(Environment& env, GuestAddr self, GuestAddr, GuestAddr touches, GuestAddr event) {
+  rec(env, self).tracking = true;
+  ui_control_send_actions(env, self, kUiControlEventTouchDown, event);
+  track_touch(env, self, touches);
+  if (rec(env, self).continuous) ui_control_send_actions(env, self, kValueChanged, event);
+}
+void UISlider_touchesMoved(Environment& env, GuestAddr self, GuestAddr, GuestAddr touches, GuestAddr event) {
+  track_touch(env, self, touches);
+  if (rec(env, self).continuous) ui_control_send_actions(env, self, kValueChanged, event);
+}
+void UISlider_touchesEnded(Environment& env, GuestAddr self, GuestAddr, GuestAddr touches, GuestAddr event) {
+  track_touch(env, self, touches);
+  UiSliderState& s = rec(env, self);
+  s.tracking = false;
+  if (!s.continuous) ui_control_send_actions(env, self, kValueChanged, event);
+  ui_control_send_actions(env, self, kUiControlEventTouchUpInside, event);
+}
+void UISlider_touchesCancelled(Environment& env, GuestAddr self, GuestAddr, GuestAddr, GuestAddr event) {
+  rec(env, self).tracking = false;
+  ui_control_send_actions(env, self, kTouchCancel, event);
+}
+
+void UISlider_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect) {
+  GuestAddr ctx = ui_graphics_current_context(env);
+  if (!ctx) return;
+  const UiSliderState s = rec(env, self);
+  CGRect b = ui_drawn_bounds(env, self);
+  float x = b.origin.x, y = b.origin.y, w = b.size.width, h = b.size.height, mid_y = y + h / 2;
+  float span = s.maximum_value - s.minimum_value;
+  float fraction = std::fabs(span) < 1.1920929e-7f ? 0.0f : clamp01((s.value - s.minimum_value) / span);
+  CGSize thumb = thumb_size(env, s.thumb_image);
+  float tw = thumb.width, th = thumb.height;
+  float cx = x + tw / 2 + fraction * std::max(w - tw, 0.0f);
+  CGRect min_track{{x + 2, mid_y - 2}, {std::max(cx - x - 2, 0.0f), 4}};
+  if (s.minimum_track_image)
+    ui_drawn_draw_image(env, ctx, min_track, s.minimum_track_image, 1.0f);
+  else
+    cg_fill_rect_rgba(env, ctx, min_track, ui_drawn_color(env, s.minimum_track_tint_color, {0.16f, 0.45f, 0.88f, 1}));
+  CGRect max_track{{cx, mid_y - 2}, {std::max(x + w - 2 - cx, 0.0f), 4}};
+  if (s.maximum_track_image)
+    ui_drawn_draw_image(env, ctx, max_track, s.maximum_track_image, 1.0f);
+  else
+    cg_fill_rect_rgba(env, ctx, max_track, ui_drawn_color(env, s.maximum_track_tint_color, {0.72f, 0.73f, 0.76f, 1}));
+  CGRect t{{cx - tw / 2, mid_y - th / 2}, {tw, th}};
+  if (s.thumb_image) {
+    ui_drawn_draw_image(env, ctx, t, s.thumb_image, 1.0f);
+    return;
+  }
+  cg_fill_ellipse_rgba(env, ctx, {{t.origin.x - 0.5f, t.origin.y - 0.5f}, {tw + 1, th + 1}}, {0.55f, 0.56f, 0.60f, 1});
+  cg_fill_ellipse_rgba(env, ctx, t, ui_drawn_color(env, s.thumb_tint_color, {0.98f, 0.98f, 0.98f, 1}));
+}
+
+void UISlider_dealloc(Environment& env, GuestAddr self, GuestAddr) {
+  ui_drawn_dealloc<UiSliderState, &UiSliderState::minimum_track_tint_color, &UiSliderState::maximum_track_tint_color,
+                   &UiSliderState::thumb_tint_color, &UiSliderState::thumb_image, &UiSliderState::minimum_track_image,
+                   &UiSliderState::maximum_track_image>(env, self, "UIControl");
+}
+
+using S = UiSliderState;
+constexpr HostMethod kMethods[] = {
+    {"initWithFrame:", host_fn<&UISlider_initWithFrame>},
+    {"value", host_fn<&UISlider_value>, HostCallKind::leaf},
+    {"setValue:", host_fn<&UISlider_setValue>, HostCallKind::leaf},
+    {"setValue:animated:", host_fn<&UISlider_setValueAnimated>, HostCallKind::leaf},
+    {"minimumValue", host_fn<&UISlider_minimumValue>, HostCallKind::leaf},
+    {"setMinimumValue:", host_fn<&set_bound<&S::minimum_value>>, HostCallKind::leaf},
+    {"maximumValue", host_fn<&UISlider_maximumValue>, HostCallKind::leaf},
+    {"setMaximumValue:", host_fn<&set_bound<&S::maximum_value>>, HostCallKind::leaf},
+    {"isContinuous", host_fn<&UISlider_isContinuous>, HostCallKind::leaf},
+    {"continuous", host_fn<&UISlider_isContinuous>, HostCallKind::leaf},
+    {"setContinuous:", host_fn<&UISlider_setContinuous>, HostCallKind::leaf},
+    {"isTracking", host_fn<&UISlider_isTracking>, HostCallKind::leaf},
+    {"minimumTrackTintColor", host_fn<&ui_drawn_get_object<S, &S::minimum_track_tint_color>>, HostCallKind::leaf},
+    {"setMinimumTrackTintColor:", host_fn<&ui_drawn_set_retained<S, &S::minimum_track_tint_color>>},
+    {"maximumTrackTintColor", host_fn<&ui_drawn_get_object<S, &S::maximum_track_tint_color>>, HostCallKind::leaf},
+    {"setMaximumTrackTintColor:", host_fn<&ui_drawn_set_retained<S, &S::maximum_track_tint_color>>},
+    {"thumbTintColor", host_fn<&ui_drawn_get_object<S, &S::thumb_tint_color>>, HostCallKind::leaf},
+    {"setThumbTintColor:", host_fn<&ui_drawn_set_retained<S, &S::thumb_tint_color>>},
+    {"thumbImageForState:", host_fn<&image_for_state<&S::thumb_image>>, HostCallKind::leaf},
+    {"setThumbImage:forState:", host_fn<&set_image_for_state<&S::thumb_image>>},
+    {"minimumTrackImageForState:", host_fn<&image_for_state<&S::minimum_track_image>>, HostCallKind::leaf},
+    {"setMinimumTrackImage:forState:", host_fn<&set_image_for_state<&S::minimum_track_image>>},
+    {"maximumTrackImageForState:", host_fn<&image_for_state<&S::maximum_track_image>>, HostCallKind::leaf},
+    {"setMaximumTrackImage:forState:", host_fn<&set_image_for_state<&S::maximum_track_image>>},
+    {"currentThumbImage", host_fn<&ui_drawn_get_object<S, &S::thumb_image>>, HostCallKind::leaf},
+    {"drawRect:", host_fn<&UISlider_drawRect>},
+    {"touchesBegan:withEvent:", host_fn<&UISlider_touchesBegan>},
+    {"touchesMoved:withEvent:", host_fn<&UISlider_touchesMoved>},
+    {"touchesEnded:withEvent:", host_fn<&UISlider_touchesEnded>},
+    {"touchesCancelled:withEvent:", host_fn<&UISlider_touchesCancelled>},
+    {"dealloc", host_fn<&UISlider_dealloc>},
+};
+
+constexpr HostClassDescriptor kClasses[] = {
+    {"UISlider", {}, kMethods, "UIControl"},
+};
+
+}  // namespace
+
+std::span<const HostClassDescriptor> uikit_slider_classes() { return kClasses; }
+
+}  // namespace vh
