@@ -9,6 +9,8 @@ The expected file holds sections, each opened by a header line:
     --- stderr              the lines of standard error, exactly
     --- stderr contains     lines that must each occur in standard error, in this order
     --- status N            the exit status (no body)
+    --- screenshot          lines "x y r g b a": pixels (from the top-left corner) of the PNG that
+                            the command's --screenshot option names, each channel within 2
 
 Lines before the first header and lines starting with "#" before it are comments. A missing
 stdout or stderr section means that stream must be empty; a missing status means 0. Output is
@@ -43,7 +45,7 @@ def parse_expect(path):
                     raise SystemExit("%s: bad status line: %s" % (path, line))
                 current = None
                 continue
-            if head not in ("stdout", "stderr", "stderr contains"):
+            if head not in ("stdout", "stderr", "stderr contains", "screenshot"):
                 raise SystemExit("%s: unknown section: %s" % (path, line))
             current = sections.setdefault(head, [])
             continue
@@ -96,6 +98,69 @@ def start_xvfb():
     return server, ":" + number.decode().strip()
 
 
+def read_png_rgba(path):
+    """The RGBA pixels of an 8-bit RGBA PNG as rows of bytes, top row first."""
+    import zlib
+    data = open(path, "rb").read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("not a PNG file")
+    pos, idat, width, height = 8, b"", 0, 0
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            if depth != 8 or colour != 6:
+                raise ValueError("not 8-bit RGBA")
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    raw, stride, rows, prev = zlib.decompress(idat), width * 4, [], bytearray(width * 4)
+    for y in range(height):
+        line = raw[y * (stride + 1):(y + 1) * (stride + 1)]
+        kind, cur = line[0], bytearray(line[1:])
+        for i in range(stride):
+            a = cur[i - 4] if i >= 4 else 0
+            b = prev[i]
+            c = prev[i - 4] if i >= 4 else 0
+            if kind == 1:
+                cur[i] = (cur[i] + a) & 255
+            elif kind == 2:
+                cur[i] = (cur[i] + b) & 255
+            elif kind == 3:
+                cur[i] = (cur[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                cur[i] = (cur[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(cur))
+        prev = cur
+    return width, height, rows
+
+
+def screenshot_failures(command, lines):
+    """Compares the pixels named by lines with the screenshot the command wrote."""
+    if "--screenshot" not in command:
+        return ["a screenshot section needs the --screenshot option"]
+    path = command[command.index("--screenshot") + 1]
+    try:
+        width, height, rows = read_png_rgba(path)
+    except (OSError, ValueError) as e:
+        return ["screenshot %s: %s" % (path, e)]
+    failures = []
+    for line in lines:
+        if not line.strip():
+            continue
+        x, y, *want = [int(v) for v in line.split()]
+        if not (0 <= x < width and 0 <= y < height):
+            failures.append("screenshot pixel %d %d outside %d x %d" % (x, y, width, height))
+            continue
+        got = list(rows[y][x * 4:x * 4 + 4])
+        if any(abs(g - w) > 2 for g, w in zip(got, want)):
+            failures.append("screenshot pixel %d %d: expected %s, got %s" % (x, y, want, got))
+    return failures
+
+
 def main(argv):
     disk_peak = None
     xvfb = False
@@ -146,6 +211,8 @@ def main(argv):
             pos += 1
     elif err != want.get("stderr", []):
         failures.append(diff("standard error", want.get("stderr", []), err))
+    if "screenshot" in want:
+        failures += screenshot_failures(argv[3:], want["screenshot"])
     status = want.get("status", 0)
     if proc.returncode != status:
         failures.append("exit status %d, expected %d" % (proc.returncode, status))

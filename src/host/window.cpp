@@ -260,7 +260,7 @@ std::optional<std::string> host_set_window_icon(HostWindow& w, std::span<const u
   return std::nullopt;
 }
 
-std::vector<uint8_t> host_read_pixels(HostWindow& w) {
+HostDrawableSize host_drawable_size(const HostWindow& w) {
   if (!w.window)
     return {};
   EGLint width = 0, height = 0;
@@ -268,6 +268,14 @@ std::vector<uint8_t> host_read_pixels(HostWindow& w) {
   eglQuerySurface(w.window->display, w.window->surface, EGL_HEIGHT, &height);
   if (width <= 0 || height <= 0)
     return {};
+  return {static_cast<uint32_t>(width), static_cast<uint32_t>(height)};
+}
+
+std::vector<uint8_t> host_read_pixels(HostWindow& w) {
+  HostDrawableSize size = host_drawable_size(w);
+  if (size.width == 0 || size.height == 0 || size.width > INT_MAX || size.height > INT_MAX)
+    return {};
+  GLsizei width = static_cast<GLsizei>(size.width), height = static_cast<GLsizei>(size.height);
   HostGlFunctions& gl = *w.gl;
   // Read the default framebuffer whatever the app has bound, and leave its bindings as they were.
   GLint read_framebuffer = 0, pack_alignment = 4;
@@ -281,7 +289,7 @@ std::vector<uint8_t> host_read_pixels(HostWindow& w) {
   gl.PixelStorei(GL_PACK_ALIGNMENT, pack_alignment);
   gl.BindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read_framebuffer));
   std::vector<uint8_t> top_down(bottom_up.size());
-  for (EGLint y = 0; y < height; ++y)
+  for (GLsizei y = 0; y < height; ++y)
     std::memcpy(&top_down[static_cast<size_t>(y) * row], &bottom_up[static_cast<size_t>(height - 1 - y) * row], row);
   return top_down;
 }

@@ -96,6 +96,13 @@ void host_set_window_title(HostWindow& w, std::string_view title);
 // RGBA pixels, 4 bytes each, rows top-down. Returns the failure text, or nothing once set.
 std::optional<std::string> host_set_window_icon(HostWindow& w, std::span<const uint8_t> rgba, uint32_t width, uint32_t height);
 
+// The window surface's drawable size in pixels (the default framebuffer's size); 0 x 0 without a window.
+struct HostDrawableSize {
+  uint32_t width = 0;
+  uint32_t height = 0;
+};
+HostDrawableSize host_drawable_size(const HostWindow& w);
+
 // Reads the default framebuffer back: width x height RGBA pixels, rows top-down. Empty without a window.
 std::vector<uint8_t> host_read_pixels(HostWindow& w);
 

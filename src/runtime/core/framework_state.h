@@ -37,6 +37,7 @@ struct KvoState;  // runtime/foundation/kvc.h
 struct CfState;  // runtime/frameworks/cf/state.h
 struct LockState;  // runtime/foundation/lock.h
 struct NsThreadGlobals;  // runtime/foundation/thread.h
+struct CompositorState;  // runtime/uikit/compositor.h
 
 struct FrameworkState {
   StateBox<LibcState> libc;
@@ -64,6 +65,7 @@ struct FrameworkState {
   StateBox<CfState> cf;
   StateBox<LockState> locks;
   StateBox<NsThreadGlobals> ns_thread;
+  StateBox<CompositorState> compositor;
 
   // C library: the guest's environment vector (a 0-terminated list of addresses of name=value
   // strings), read by _getenv and -[NSProcessInfo environment]; 0 until the process start sets it.

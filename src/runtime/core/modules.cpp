@@ -40,6 +40,8 @@
 #include "runtime/foundation/string.h"
 #include "runtime/frameworks/audio/audio_c.h"
 #include "runtime/frameworks/audio/openal.h"
+#include "runtime/gles/eagl.h"
+#include "runtime/gles/mod.h"
 #include "runtime/frameworks/audio/session.h"
 #include "runtime/frameworks/sqlite/sqlite.h"
 #include "runtime/frameworks/zlib/zlib.h"
@@ -97,6 +99,8 @@ constexpr ModuleTables kModules[] = {
     {"frameworks/zlib", &frameworks_zlib_functions, nullptr},
     {"frameworks/audio", &frameworks_audio_c_functions, &frameworks_audio_data_symbols},
     {"frameworks/audio/openal", &frameworks_openal_functions, nullptr},
+    {"gles/mod", &gles_functions, nullptr},
+    {"gles/eagl", nullptr, &gles_eagl_data_symbols},
     {"frameworks/cg/geometry", &cg_geometry_functions, &cg_geometry_data_symbols},
     {"frameworks/cg/color", &cg_color_functions, nullptr},
     {"frameworks/cg/context", &cg_context_functions, nullptr},

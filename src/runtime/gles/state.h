@@ -1,16 +1,107 @@
-// The OpenGL ES layer's part of the process state.
+// The OpenGL ES layer's part of the process state. Guest EAGLContexts are records, not host
+// contexts: the one host OpenGL ES 3.0 context holds the bindings of the guest context loaded last
+// (`loaded_context`), and the others keep theirs in `saved_contexts` until they are loaded again.
+// Object names are the host's own, shared by every guest context.
 #pragma once
+#include <array>
 #include <cstdint>
+#include <map>
+#include <utility>
 
 #include "cpu/guest_addr.h"
+#include "runtime/core/state_box.h"
 
 namespace vh {
 
+struct Es1State;  // runtime/gles/es1*.h: the OpenGL ES 1.1 state of one guest context
+struct HostGlFunctions;
+
+// The host bindings of one guest context while another one is loaded.
+struct GlContextSavedState {
+  std::array<uint32_t, 8> texture_bindings{};  // GL_TEXTURE_2D on units 0-7
+  std::array<int32_t, 4> viewport{};           // x, y, width, height
+  uint32_t active_texture_unit = 0;            // an index 0-7
+  uint32_t array_buffer = 0;
+  uint32_t vertex_array = 0;
+  int32_t unpack_alignment = 4;
+  uint32_t framebuffer = 0;
+  uint32_t renderbuffer = 0;
+  uint32_t program = 0;
+};
+
+// One generic vertex attribute as the app last specified it (all zero until then).
+struct GlVertexAttribState {
+  int32_t size = 0;      // components per vertex, 1-4 once specified
+  uint32_t type = 0;     // the app's GL type enum
+  int32_t stride = 0;    // 0: tightly packed
+  uint32_t pointer = 0;  // a guest address for a client array (buffer 0), else a buffer offset
+  uint32_t buffer = 0;   // the GL_ARRAY_BUFFER bound when the pointer was given; 0 = client array
+  bool enabled = false;
+  bool normalized = false;
+};
+
+inline constexpr uint32_t kGlMaxVertexAttribs = 16;
+
+// One vertex array object: its 16 attributes and its element array buffer binding.
+struct GlVertexArrayState {
+  std::array<GlVertexAttribState, kGlMaxVertexAttribs> attribs{};
+  uint32_t element_array_buffer = 0;
+};
+
+// One draw call: glDrawArrays (first, count) or glDrawElements (count, index type, indices: a guest
+// address, or an offset into the bound element array buffer).
+struct GlDrawRequest {
+  enum class Kind : uint8_t { arrays, elements };
+  Kind kind = Kind::arrays;
+  int32_t first = 0;
+  int32_t count = 0;
+  uint32_t index_type = 0;
+  uint32_t indices = 0;
+};
+
+// One attribute handed to the shared draw routine: the host location and the app's record.
+struct GlDrawAttribute {
+  uint32_t location = 0;
+  GlVertexAttribState attrib;
+};
+
+// The record of one texture name; the texture functions fill it as they upload.
+struct GlTextureRecord {
+  int32_t width = 0;  // level 0
+  int32_t height = 0;
+};
+
+// A mapping made by glMapBufferOES: the guest block that stands for the buffer.
+struct GlMappedBuffer {
+  GuestAddr block = 0;
+  int32_t length = 0;
+};
+
 struct GlState {
-  // The running guest thread's current EAGLContext (0 for none) and its API number (1 for
-  // OpenGL ES 1.1, 2 for 2.0); per-thread values that the scheduler exchanges at each turn.
+  std::map<uint32_t, GlVertexArrayState> vertex_arrays;  // by name; 0 = the default object
+  std::map<uint32_t, uint32_t> color_attachments;        // renderbuffer -> framebuffer (colour 0)
+  std::map<uint32_t, std::pair<int32_t, int32_t>> renderbuffer_sizes;  // width, height
+  std::map<std::pair<uint32_t, uint32_t>, GuestAddr> string_cache;     // (API, name) -> text
+  std::map<uint32_t, GlTextureRecord> texture_records;
+  std::map<uint32_t, GlMappedBuffer> mapped_buffers;
+  std::map<GuestAddr, StateBox<Es1State>> es1_states;          // by context object
+  std::map<GuestAddr, GlContextSavedState> saved_contexts;    // never holds loaded_context
+  uint32_t active_texture_unit = 0;
+  std::array<uint32_t, 8> texture_2d_bindings{};
+  uint32_t array_buffer_binding = 0;
+  uint32_t vertex_array_binding = 0;
+  uint32_t stream_vertex_buffer = 0;  // made on first need, kept for the process
+  uint32_t stream_index_buffer = 0;
+  int32_t unpack_alignment = 0;  // 4 once a context is loaded
+  // The running guest thread's current EAGLContext (0 for none; holds one reference) and its API
+  // number (1 for OpenGL ES 1.1, 2 for 2.0, 0 without state); per-thread values that the
+  // scheduler exchanges at each turn, as the phone keeps the current context per thread.
   GuestAddr current_context = 0;
   uint32_t current_api = 0;
+  uint32_t pending_error = 0;   // the first error not yet read by glGetError
+  GuestAddr loaded_context = 0; // whose bindings the host context holds; process-wide
+  // The host window's GL entry points, found once the window exists.
+  HostGlFunctions* host = nullptr;
 };
 
 }  // namespace vh

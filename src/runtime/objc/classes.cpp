@@ -60,6 +60,7 @@
 #include "runtime/objc/root_classes.h"
 #include "runtime/uikit/app.h"
 #include "runtime/uikit/view.h"
+#include "runtime/gles/eagl.h"
 #include "runtime/uikit/view_anim.h"
 #include "runtime/uikit/window.h"
 
@@ -122,6 +123,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_ordered_set_classes(),
       cf_classes(),
       uikit_app_classes(),
+      gles_eagl_classes(),
   };
   return tables;
 }

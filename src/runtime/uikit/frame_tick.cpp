@@ -15,6 +15,7 @@
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
 #include "runtime/uikit/app.h"
+#include "runtime/uikit/compositor.h"
 #include "runtime/uikit/device_family.h"
 #include "runtime/uikit/screen.h"
 #include "runtime/uikit/state.h"
@@ -50,13 +51,6 @@ void send_due_stops(Environment& env, double now) {
     objc_send_message(env, s.receiver, s.selector, s.arguments);
     objc_release(env, s.receiver);
   }
-}
-
-// No compositor yet: a black frame, and its time recorded.
-void compose_black_frame(Environment& env) {
-  uikit_state(env).last_composed_frame = now_seconds(env);
-  HostWindow* w = ui_host_window(env);
-  if (w && w->gl && w->window) host_present(*w);
 }
 
 void rotate(Environment& env) {
@@ -170,12 +164,10 @@ void ui_frame_tick(Environment& env) {
   call(env, uikit_state(env).hooks.ui_view_animations_tick);
   call(env, uikit_state(env).hooks.ca_animations_tick);
   UiKitState& s = uikit_state(env);
-  if (s.host_window && !s.windows.empty()) {
+  if (s.host_window && s.host_window->window && !s.windows.empty()) {
     double now = now_seconds(env);
-    if (now - s.last_gl_frame >= kOwnGlQuiet && now - s.last_composed_frame >= kFrameInterval) {
-      if (s.hooks.ca_compose_frame) s.hooks.ca_compose_frame(env);
-      else compose_black_frame(env);
-    }
+    const CompositorState& c = compositor_state(env);
+    if (now - c.last_present_time >= kOwnGlQuiet && now - c.last_compose_time >= kFrameInterval) ca_compose_frame(env);
   }
   handle_input(env);
 }

@@ -19,6 +19,9 @@ namespace vh {
 struct Environment;
 struct HostWindow;
 struct UiExtTypeInfo;
+struct UiViewPresentation;  // runtime/uikit/compositor.h
+struct CaLayerProperties;   // runtime/uikit/records/layer.h
+struct CaGradientState;     // runtime/uikit/records/layer.h
 
 // One stored record: its type and its own host allocation, so references stay put as the map
 // grows.
@@ -90,8 +93,7 @@ struct UiPendingTap {
 };
 
 // The steps of the frame tick and of start-up that later subsystems fill. An empty hook does
-// nothing (answers nothing); ca_compose_frame's default records the frame time and presents
-// black.
+// nothing (answers nothing).
 struct UiHooks {
   void (*ui_local_notifications_tick)(Environment& env) = nullptr;
   void (*ui_activity_indicators_tick)(Environment& env) = nullptr;
@@ -104,7 +106,18 @@ struct UiHooks {
   void (*ui_gesture_tick)(Environment& env) = nullptr;
   void (*ui_view_animations_tick)(Environment& env) = nullptr;
   void (*ca_animations_tick)(Environment& env) = nullptr;
-  void (*ca_compose_frame)(Environment& env) = nullptr;
+  // What the compositor asks of later subsystems: the modal overlay drawn over each frame, the
+  // spinners' redraw, running UIView animation values of a view (false: none), a pattern
+  // colour's image, the image a UIImageView shows, running layer animation values written into a
+  // copy of the layer's properties and a gradient's premultiplied pixels (false: no stop).
+  void (*ui_dialog_overlay_render)(Environment& env) = nullptr;
+  void (*ui_activity_indicators_mark_dirty)(Environment& env) = nullptr;
+  bool (*ui_view_animation_presentation)(Environment& env, GuestAddr view, UiViewPresentation& out) = nullptr;
+  GuestAddr (*ui_color_pattern_image)(Environment& env, GuestAddr color) = nullptr;
+  GuestAddr (*ui_image_view_displayed_image)(Environment& env, GuestAddr view) = nullptr;
+  void (*ca_animation_values)(Environment& env, GuestAddr layer, CaLayerProperties& values) = nullptr;
+  bool (*ca_gradient_rasterise)(Environment& env, const CaGradientState& gradient, uint32_t width, uint32_t height,
+                                std::vector<uint8_t>& pixels) = nullptr;
   // Host input: a touch at fractions of the screen, text and editing keys for the focused input.
   void (*ui_host_touch)(Environment& env, uint8_t phase, float x, float y) = nullptr;
   void (*ui_text_input_insert_text)(Environment& env, const std::string& text) = nullptr;
@@ -114,12 +127,8 @@ struct UiHooks {
   void (*ui_nib_load_main)(Environment& env, const std::string& name, GuestAddr owner) = nullptr;
   std::optional<std::string> (*ui_storyboard_main_name)(Environment& env) = nullptr;
   GuestAddr (*ui_storyboard_load_main)(Environment& env, const std::string& name, GuestAddr delegate) = nullptr;
-  // Views and layers: the compositor's records of a dying view or layer, Core Animation's state of
-  // a dying layer, and a standalone layer joining the set awaiting redraw.
-  void (*ca_forget_view_texture)(Environment& env, GuestAddr view) = nullptr;
-  void (*ca_forget_layer)(Environment& env, GuestAddr layer) = nullptr;
+  // Views and layers: Core Animation's state of a dying layer.
   void (*ca_layer_dealloc_state)(Environment& env, GuestAddr layer) = nullptr;
-  void (*ca_layer_request_redraw)(Environment& env, GuestAddr layer) = nullptr;
   // A dying view's gesture recognizers; a window's new root controller's view put in place; a
   // window's event handed to touch delivery.
   void (*ui_view_detach_gesture_recognizers)(Environment& env, GuestAddr view) = nullptr;
@@ -170,9 +179,6 @@ struct UiKitState {
   std::vector<UiPendingTap> pending_taps;
   std::vector<UiPendingTap> pending_releases;
   bool taps_loaded = false;
-  // Seconds since start of the last composed frame and of the app's last own GL ES frame.
-  double last_composed_frame = -std::numeric_limits<double>::infinity();
-  double last_gl_frame = -std::numeric_limits<double>::infinity();
   // Opened by UIApplicationMain; absent before.
   std::unique_ptr<HostWindow> host_window;
   // The written app icon file, once a write succeeded.

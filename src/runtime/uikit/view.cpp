@@ -18,6 +18,7 @@
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
+#include "runtime/uikit/compositor.h"
 #include "runtime/uikit/ext_store.h"
 #include "runtime/uikit/layer_state.h"
 #include "runtime/uikit/records/controls.h"
@@ -305,7 +306,7 @@ void UIView_dealloc(Environment& env, GuestAddr self, GuestAddr) {
       if (color) objc_release(env, color);
     }
   }
-  if (auto forget = uikit_state(env).hooks.ca_forget_view_texture) forget(env, self);
+  ca_forget_view_texture(env, self);
   if (std::optional<UiViewExtrasState> x = ui_ext_take_view_misc(env, self); x && x->accessibility_identifier)
     objc_release(env, x->accessibility_identifier);
   if (auto forget = uikit_state(env).hooks.ui_view_animations_forget_view) forget(env, self);
@@ -409,8 +410,8 @@ void CALayer_setNeedsDisplay(Environment& env, GuestAddr self, GuestAddr) {
   GuestAddr owner = layer_record(env, self).owner_view;
   if (owner) {
     if (UiViewState* s = peek(env, owner)) s->needs_display = true;
-  } else if (auto redraw = uikit_state(env).hooks.ca_layer_request_redraw) {
-    redraw(env, self);
+  } else {
+    compositor_state(env).redraw_layers.insert(self);
   }
 }
 GuestAddr CAEAGLLayer_drawableProperties(Environment& env, GuestAddr self, GuestAddr) {
@@ -433,7 +434,7 @@ void CALayer_dealloc(Environment& env, GuestAddr self, GuestAddr) {
     if (contents) objc_release(env, contents);
   }
   if (auto drop = uikit_state(env).hooks.ca_layer_dealloc_state) drop(env, self);
-  if (auto forget = uikit_state(env).hooks.ca_forget_layer) forget(env, self);
+  ca_forget_layer(env, self);
   objc_free_object(env, self);
 }
 

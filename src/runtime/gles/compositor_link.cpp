@@ -1,0 +1,20 @@
+// EAGLContext's two uses of the compositor, which keeps the renderbuffer-to-layer bindings.
+#include "runtime/gles/compositor_link.h"
+
+#include <algorithm>
+
+#include "runtime/uikit/compositor.h"
+
+namespace vh {
+
+void gl_bind_renderbuffer_layer(Environment& env, uint32_t renderbuffer, GuestAddr layer) {
+  ca_bind_renderbuffer_layer(env, renderbuffer, layer);
+}
+
+bool gl_present_renderbuffer(Environment& env, uint32_t renderbuffer, uint32_t framebuffer, int32_t width,
+                             int32_t height) {
+  return ca_present_eagl_renderbuffer(env, renderbuffer, framebuffer, uint32_t(std::max(width, 0)),
+                                      uint32_t(std::max(height, 0)));
+}
+
+}  // namespace vh

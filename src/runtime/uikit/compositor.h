@@ -1,0 +1,194 @@
+// The compositor: every window's view tree, the standalone layers hanging in it, the app's
+// OpenGL ES pictures and movie frames drawn as textured quads on the one host GL context, which
+// it shares with the app. It saves a fixed list of host GL state before it draws and puts exactly
+// that back afterwards, keeps a copy of each frame for transitions, hands the frame to the
+// screenshot and swaps the window's buffers.
+//
+// Texture conventions: textures uploaded from pixels hold RGBA bytes premultiplied by alpha, first
+// row at the top; textures copied from framebuffers (the frame copy, the OpenGL ES copies) keep
+// the framebuffer's bottom-up rows and are drawn with flipped texture coordinates.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "cpu/guest_addr.h"
+#include "runtime/frameworks/cg/geometry.h"
+
+namespace vh {
+
+struct Environment;
+struct HostGlFunctions;
+
+// The texture of a view's or standalone layer's image or drawn content.
+struct CaContentTexture {
+  float bounds_width = 0, bounds_height = 0;  // the bounds size in points it was made for
+  uint32_t texture = 0;
+  uint32_t pixel_width = 0, pixel_height = 0;
+  GuestAddr source = 0;  // the image the pixels came from; 0 for drawn content
+};
+// The tiled texture of a pattern colour used as a background.
+struct CaPatternTexture {
+  uint32_t texture = 0;
+  float tile_width = 0, tile_height = 0;  // one tile in points
+};
+struct CaMovieTexture {
+  uint32_t texture = 0;
+  uint32_t width = 0, height = 0;
+  uint32_t content_mode = 0;
+};
+struct CaGradientTexture {
+  uint32_t texture = 0;
+  uint32_t version = 0;
+  uint32_t width = 0, height = 0;
+};
+// The copy of an OpenGL ES renderbuffer: a texture and the framebuffer that has it as colour 0.
+struct CaEaglTexture {
+  uint32_t texture = 0;
+  uint32_t framebuffer = 0;
+  uint32_t width = 0, height = 0;
+};
+// The picture a running transition moves or fades away from: a whole earlier frame and the
+// layer's box in it (framebuffer pixels, origin bottom left).
+struct CaTransitionSnapshot {
+  int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  uint32_t texture = 0;
+  uint32_t width = 0, height = 0;
+};
+
+// The in-flight values of a view's running UIView animations; each present only while an
+// animation of that property runs (filled by the ui_view_animation_presentation hook).
+struct UiViewPresentation {
+  std::optional<CGPoint> center;
+  std::optional<CGSize> bounds_size;
+  std::optional<float> alpha;
+  std::optional<CGAffineTransform> transform;
+  std::optional<std::array<float, 4>> background_color;  // red, green, blue, alpha
+};
+
+// A clip in framebuffer pixels (origin bottom left, x1 and y1 exclusive), handed down the walks.
+struct CaClipRect {
+  uint32_t present = 0;
+  int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+struct CompositorState {
+  std::map<GuestAddr, CaContentTexture> content_textures;  // by view or standalone layer
+  std::map<GuestAddr, CaPatternTexture> pattern_textures;  // by colour
+  std::map<GuestAddr, CaMovieTexture> movie_textures;      // by view
+  std::map<GuestAddr, CaGradientTexture> gradient_textures;  // by layer
+  std::set<GuestAddr> redraw_layers;  // standalone layers whose drawn content is stale
+  std::map<GuestAddr, CaEaglTexture> eagl_textures;  // by layer
+  std::map<uint32_t, GuestAddr> renderbuffer_layers;  // host renderbuffer -> CAEAGLLayer
+  std::map<GuestAddr, CaTransitionSnapshot> transition_snapshots;  // by layer
+  double last_compose_time = 0;  // seconds since start
+  double last_present_time = 0;
+  uint32_t last_frame_width = 0, last_frame_height = 0;
+  uint32_t quad_program = 0;
+  uint32_t quad_vertex_array = 0;
+  uint32_t quad_vertex_buffer = 0;
+  uint32_t white_texture = 0;
+  int32_t u_color_location = -1, u_opaque_location = -1, u_tex_location = -1;
+  GuestAddr view_draw_rect_imp = 0;  // UIView's own drawRect:
+  uint32_t last_frame_texture = 0;
+  // The internal format of the frame copy: GL_RGBA, or GL_RGB when the window's framebuffer has
+  // no alpha bits (the copy would fail otherwise); 0 until the first copy asks.
+  uint32_t frame_copy_format = 0;
+  // Counts of what the compositor made, for the counted tests and the benchmarks.
+  uint64_t gl_objects_made = 0;
+  uint64_t texture_uploads = 0;
+};
+
+CompositorState& compositor_state(Environment& env);
+
+// What ca_save_gl_state records: integer queries (GL name, four values), capabilities (GL name,
+// enabled) and the clear colour.
+struct CaSavedGlState {
+  std::vector<std::pair<uint32_t, std::array<int32_t, 4>>> queries;
+  std::vector<std::pair<uint32_t, bool>> capabilities;
+  std::array<float, 4> clear_color{};
+};
+CaSavedGlState ca_save_gl_state(const HostGlFunctions& gl);
+void ca_restore_gl_state(const HostGlFunctions& gl, const CaSavedGlState& saved);
+
+// Composes and presents one frame (the frame tick and the OpenGL ES present call it). Without a
+// host GL context: the fatal "OpenGL ES call without a host GL context".
+void ca_compose_frame(Environment& env);
+
+// The app presented host renderbuffer rb, read from host framebuffer fb, width × height pixels:
+// copies it into its layer's texture and composes a frame at once. False when rb is bound to no
+// layer (nothing happens then).
+bool ca_present_eagl_renderbuffer(Environment& env, uint32_t renderbuffer, uint32_t framebuffer, uint32_t width,
+                                  uint32_t height);
+// renderbufferStorage:fromDrawable: binds rb to the layer: every earlier binding naming the layer
+// goes first, so a layer is named by at most one renderbuffer.
+void ca_bind_renderbuffer_layer(Environment& env, uint32_t renderbuffer, GuestAddr layer);
+// A movie frame for the view: RGBA bytes (not premultiplied), placed by the content mode. A frame
+// shorter than width × height × 4 bytes is ignored.
+void ca_set_layer_video_frame(Environment& env, GuestAddr view, std::span<const uint8_t> pixels, uint32_t width,
+                              uint32_t height, uint32_t content_mode);
+// Drops the movie and content textures kept under the id (-[UIView dealloc], ca_forget_layer).
+void ca_forget_view_texture(Environment& env, GuestAddr id);
+// Drops every compositor record of the layer (-[CALayer dealloc]).
+void ca_forget_layer(Environment& env, GuestAddr layer);
+
+// ---- primitives of the tree walks ----
+
+// The screen that the orientation mapping works in: the portrait size in points and the
+// interface orientation.
+struct CaScreen {
+  float width = 320, height = 480;
+  uint32_t orientation = 1;
+};
+CaScreen ca_screen(Environment& env);
+// A portrait screen point to the oriented screen, divided by its size (0..1 on the screen; y down).
+CGPoint ca_orient_normalised(const CaScreen& screen, CGPoint p);
+// T(p) through the orientation mapping, in framebuffer pixels with the origin at the bottom left.
+CGPoint ca_framebuffer_point(const CaScreen& screen, const CGAffineTransform& t, CGPoint p, float fw, float fh);
+
+struct CaPixelBox {
+  int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool operator==(const CaPixelBox&) const = default;
+};
+// The pixel box around the rectangle's four corners through T and the orientation: floor of the
+// smallest, ceiling of the largest; NaN coordinates skipped, values beyond i32 saturated.
+CaPixelBox ca_layer_scissor_rect(const CaScreen& screen, const CGAffineTransform& t, CGRect rect, float fw, float fh);
+// A float to i32 by truncation: NaN gives 0, values beyond the range the nearest end of it.
+int32_t ca_saturate_i32(float v);
+
+// The rectangle for content of size (cw, ch) in the bounds by UIViewContentMode.
+CGRect ca_content_rect(uint32_t content_mode, CGRect bounds, float cw, float ch);
+// RGBA bytes premultiplied: C' = (C·A + 127) / 255; A is 255 for an image without alpha. An
+// incomplete last group of 4 bytes is ignored.
+std::vector<uint8_t> ca_premultiply_pixels(std::span<const uint8_t> pixels, bool has_alpha);
+// The stable order of drawing sublayers by zPosition, IEEE total order (-0 before +0).
+bool ca_z_less(float a, float b);
+// The pixel size of drawn content or a stretchable image for `points` at `scale`: ceil, and
+// 0 (not drawable) when it is not finite, below 1 or above 4096.
+uint32_t ca_drawable_pixels(float points, float scale);
+
+// Draws one quad of rect (in T's source space, points) with the texture, premultiplied colour
+// and texture rectangle (s0, t0 at the rect's top-left corner).
+void ca_draw_quad(Environment& env, const CGAffineTransform& t, CGRect rect, uint32_t texture,
+                  const std::array<float, 4>& color, const std::array<float, 4>& tex_rect, bool opaque);
+void ca_draw_snapshot_quad(Environment& env, const CaTransitionSnapshot& s, float dx, float dy, float opacity,
+                           float fw, float fh);
+void ca_apply_clip(Environment& env, const CaClipRect& clip);
+uint32_t ca_upload_content_texture(Environment& env, GuestAddr key, std::span<const uint8_t> pixels,
+                                   uint32_t pixel_width, uint32_t pixel_height, GuestAddr source,
+                                   float bounds_width, float bounds_height);
+
+// The walks: one view and its subtree, one standalone layer and its sublayers.
+void ca_composite_layer(Environment& env, GuestAddr view, const CGAffineTransform& parent, float parent_opacity,
+                        CaClipRect clip, float fw, float fh);
+void ca_draw_sublayers(Environment& env, GuestAddr layer, const CGAffineTransform& parent, float parent_opacity,
+                       CaClipRect& clip, float fw, float fh, uint32_t depth);
+void ca_draw_border(Environment& env, const CGAffineTransform& w, CGRect bounds, float border_width,
+                    GuestAddr border_color, float opacity);
+
+}  // namespace vh

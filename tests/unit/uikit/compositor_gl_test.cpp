@@ -1,0 +1,274 @@
+// The compositor on the real host GL context: a private Xvfb display with Mesa's software renderer,
+// one window for the whole process (as the emulator has), views made through their host methods.
+#include <array>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/core_env.h"
+#include "host/gl_functions.h"
+#include "host/private_display.h"
+#include "host/window.h"
+#include "runtime/frameworks/cg/color.h"
+#include "runtime/frameworks/cg/image.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
+#include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
+#include "runtime/uikit/compositor.h"
+#include "runtime/uikit/layer_state.h"
+#include "runtime/uikit/state.h"
+#include "runtime/uikit/view.h"
+
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
+namespace vh {
+namespace {
+
+struct DisplayEnvironment : testing::Environment {
+  test::PrivateDisplay display;
+  void SetUp() override { ASSERT_EQ(display.start(), ""); }
+  void TearDown() override { display.stop(); }
+};
+testing::Environment* const display_environment = testing::AddGlobalTestEnvironment(new DisplayEnvironment);
+
+// The process's one window, lent to each test's Environment in turn and kept until the process
+// ends, as the emulator keeps its window.
+HostWindow*& shared_window() {
+  static HostWindow* w = [] {
+    HostWindowOpen opened = host_open_window("compositor test", 640, 960);
+    EXPECT_EQ(opened.error, "");
+    return opened.window.release();
+  }();
+  return w;
+}
+
+uint32_t word(float f) { return std::bit_cast<uint32_t>(f); }
+
+class CompositorGl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::ImageSpec spec;
+    spec.code = {0xE12FFF1E};
+    auto r = test::make_env(test::build_image(spec), app);
+    ASSERT_EQ(r.index(), 0u) << std::get<std::string>(r);
+    env = std::move(std::get<0>(r));
+    env->cpu->set_sp(0x3FF80000);  // host-side sends run on the main stack
+    ASSERT_TRUE(shared_window());
+    uikit_state(*env).host_window.reset(std::exchange(shared_window(), nullptr));
+    gl = uikit_state(*env).host_window->gl.get();
+    // Drain what the window system queued while it opened, so the surface has its size.
+    for (int i = 0; i < 20; ++i) host_poll_events(*uikit_state(*env).host_window);
+  }
+  void TearDown() override {
+    // Whatever the test left bound goes, so the next test starts from the defaults it expects.
+    gl->UseProgram(0);
+    gl->BindVertexArray(0);
+    gl->BindFramebuffer(GL_FRAMEBUFFER, 0);
+    for (GLenum cap : {GL_SCISSOR_TEST, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_CULL_FACE}) gl->Disable(cap);
+    gl->ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    shared_window() = uikit_state(*env).host_window.release();
+  }
+
+  GuestAddr view(CGRect frame) {
+    GuestAddr v = objc_send_class_message(*env, "UIView", "alloc", {}).first;
+    return objc_send_message(*env, v, objc_intern_selector(*env, "initWithFrame:"),
+                             {word(frame.origin.x), word(frame.origin.y), word(frame.size.width),
+                              word(frame.size.height)})
+        .first;
+  }
+  GuestAddr color(float r, float g, float b, float a) {
+    GuestAddr c = objc_alloc_instance(*env, objc_class_by_name(*env, "UIColor"));
+    objc_host_object_insert_uicolor(objc_runtime(*env), c, CgColorValue{r, g, b, a});
+    return c;
+  }
+  std::array<uint8_t, 4> pixel(const std::vector<uint8_t>& top_down, uint32_t x, uint32_t y) {
+    size_t i = (size_t(y) * 640 + x) * 4;
+    return {top_down[i], top_down[i + 1], top_down[i + 2], top_down[i + 3]};
+  }
+
+  test::TempApp app;
+  std::unique_ptr<Environment> env;
+  HostGlFunctions* gl = nullptr;
+};
+
+GLuint tiny_program(HostGlFunctions& gl) {
+  const char* vs = "void main() { gl_Position = vec4(0.0); }";
+  const char* fs = "precision mediump float; void main() { gl_FragColor = vec4(1.0); }";
+  GLuint p = gl.CreateProgram();
+  for (auto [kind, text] : {std::pair{GL_VERTEX_SHADER, vs}, std::pair{GL_FRAGMENT_SHADER, fs}}) {
+    GLuint s = gl.CreateShader(kind);
+    gl.ShaderSource(s, 1, &text, nullptr);
+    gl.CompileShader(s);
+    gl.AttachShader(p, s);
+  }
+  gl.LinkProgram(p);
+  return p;
+}
+
+TEST_F(CompositorGl, EverySavedItemIsPutBack) {
+  HostGlFunctions& g = *gl;
+  uikit_state(*env).windows = {view({{0, 0}, {320, 480}})};
+  GLuint program = tiny_program(g);
+  GLuint vao = 0, buffer = 0, textures[2] = {}, framebuffers[2] = {};
+  g.GenVertexArrays(1, &vao);
+  g.GenBuffers(1, &buffer);
+  g.GenTextures(2, textures);
+  g.GenFramebuffers(2, framebuffers);
+  for (int i = 0; i < 2; ++i) {
+    g.BindTexture(GL_TEXTURE_2D, textures[i]);
+    g.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  }
+  g.BindFramebuffer(GL_FRAMEBUFFER, framebuffers[0]);
+  g.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures[1], 0);
+  g.UseProgram(program);
+  g.BindVertexArray(vao);
+  g.BindBuffer(GL_ARRAY_BUFFER, buffer);
+  g.ActiveTexture(GL_TEXTURE0);
+  g.BindTexture(GL_TEXTURE_2D, textures[0]);
+  g.ActiveTexture(GL_TEXTURE3);
+  g.BindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffers[0]);
+  g.BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffers[1]);
+  g.Viewport(1, 2, 30, 40);
+  g.Scissor(3, 4, 50, 60);
+  g.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_DST_COLOR, GL_ZERO);
+  g.BlendEquationSeparate(GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT);
+  g.ColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE);
+  g.PixelStorei(GL_UNPACK_ALIGNMENT, 8);
+  for (GLenum cap : {GL_SCISSOR_TEST, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_CULL_FACE}) g.Enable(cap);
+  g.Disable(GL_BLEND);
+  g.Disable(GL_DITHER);
+  g.ClearColor(0.25f, 0.5f, 0.75f, 0.125f);
+
+  const GLenum queries[] = {GL_CURRENT_PROGRAM, GL_VERTEX_ARRAY_BINDING, GL_ARRAY_BUFFER_BINDING,
+                            GL_ACTIVE_TEXTURE, GL_DRAW_FRAMEBUFFER_BINDING, GL_READ_FRAMEBUFFER_BINDING,
+                            GL_VIEWPORT, GL_SCISSOR_BOX, GL_BLEND_SRC_RGB, GL_BLEND_DST_RGB, GL_BLEND_SRC_ALPHA,
+                            GL_BLEND_DST_ALPHA, GL_BLEND_EQUATION_RGB, GL_BLEND_EQUATION_ALPHA, GL_COLOR_WRITEMASK,
+                            GL_UNPACK_ALIGNMENT};
+  const GLenum caps[] = {GL_BLEND, GL_SCISSOR_TEST, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_CULL_FACE, GL_DITHER};
+  auto snapshot = [&] {
+    std::vector<GLint> v;
+    for (GLenum q : queries) {
+      GLint four[4] = {};
+      g.GetIntegerv(q, four);
+      v.insert(v.end(), four, four + 4);
+    }
+    GLint active = 0, unit0 = 0;
+    g.GetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    g.ActiveTexture(GL_TEXTURE0);
+    g.GetIntegerv(GL_TEXTURE_BINDING_2D, &unit0);
+    g.ActiveTexture(GLenum(active));
+    v.push_back(unit0);
+    for (GLenum c : caps) v.push_back(g.IsEnabled(c));
+    GLfloat clear[4] = {};
+    g.GetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    for (float f : clear) v.push_back(GLint(f * 1000));
+    return v;
+  };
+  std::vector<GLint> before = snapshot();
+  EXPECT_EQ(before[3 * 4], GLint(GL_TEXTURE3));
+  ca_compose_frame(*env);
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(g.GetError(), GLenum(GL_NO_ERROR));
+  EXPECT_EQ(env->stats.frames, 1u);
+  g.DeleteProgram(program);
+  g.DeleteVertexArrays(1, &vao);
+  g.DeleteBuffers(1, &buffer);
+  g.DeleteFramebuffers(2, framebuffers);
+  g.DeleteTextures(2, textures);
+}
+
+TEST_F(CompositorGl, PresentedRenderbufferIsShownUprightThroughOneTexture) {
+  HostGlFunctions& g = *gl;
+  GuestAddr v = view({{0, 0}, {320, 480}});
+  uikit_state(*env).windows = {v};
+  GuestAddr layer = ui_view_state(*env, v).layer;
+  GLuint rb = 0, fb = 0;
+  g.GenRenderbuffers(1, &rb);
+  g.GenFramebuffers(1, &fb);
+  g.BindRenderbuffer(GL_RENDERBUFFER, rb);
+  g.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 64, 32);
+  g.BindFramebuffer(GL_FRAMEBUFFER, fb);
+  g.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb);
+  // GL rows count from the bottom: rows 16..31 are the picture's top half.
+  g.ClearColor(0, 1, 0, 1);
+  g.Clear(GL_COLOR_BUFFER_BIT);
+  g.Enable(GL_SCISSOR_TEST);
+  g.Scissor(0, 16, 64, 16);
+  g.ClearColor(1, 0, 0, 1);
+  g.Clear(GL_COLOR_BUFFER_BIT);
+  g.Disable(GL_SCISSOR_TEST);
+
+  EXPECT_FALSE(ca_present_eagl_renderbuffer(*env, rb, fb, 64, 32));  // not bound to a layer yet
+  EXPECT_EQ(env->stats.frames, 0u);
+  ca_bind_renderbuffer_layer(*env, rb, layer);
+  ASSERT_TRUE(ca_present_eagl_renderbuffer(*env, rb, fb, 64, 32));
+  CompositorState& c = compositor_state(*env);
+  CaEaglTexture first = c.eagl_textures.at(layer);
+  uint64_t made = c.gl_objects_made;
+  ASSERT_TRUE(ca_present_eagl_renderbuffer(*env, rb, fb, 64, 32));
+  EXPECT_EQ(c.eagl_textures.at(layer).texture, first.texture);
+  EXPECT_EQ(c.eagl_textures.at(layer).framebuffer, first.framebuffer);
+  EXPECT_EQ(c.gl_objects_made, made);
+  EXPECT_EQ(env->stats.frames, 2u);
+  EXPECT_GT(c.last_present_time, 0.0);
+  // The composed frame is still in the back buffer: the top of the window is red.
+  std::vector<uint8_t> px = host_read_pixels(*uikit_state(*env).host_window);
+  ASSERT_EQ(px.size(), size_t(640) * 960 * 4);
+  EXPECT_EQ(pixel(px, 320, 100), (std::array<uint8_t, 4>{255, 0, 0, 255}));
+  EXPECT_EQ(pixel(px, 320, 860), (std::array<uint8_t, 4>{0, 255, 0, 255}));
+  // The app's framebuffer binding is as it left it.
+  GLint bound = 0;
+  g.GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+  EXPECT_EQ(GLuint(bound), fb);
+
+  // Freeing the layer's records unbinds the renderbuffer: a later present answers false.
+  ca_forget_layer(*env, layer);
+  EXPECT_FALSE(ca_present_eagl_renderbuffer(*env, rb, fb, 64, 32));
+  EXPECT_TRUE(c.eagl_textures.empty());
+  g.DeleteFramebuffers(1, &fb);
+  g.DeleteRenderbuffers(1, &rb);
+}
+
+TEST_F(CompositorGl, UnchangedTreeMakesNoGlObjectAndUploadsNothing) {
+  GuestAddr root = view({{0, 0}, {320, 480}});
+  ui_view_state(*env, root).background_color = color(0, 0, 1, 1);
+  GuestAddr child = view({{10, 10}, {100, 100}});
+  CgImageState img;
+  img.width = img.height = 2;
+  img.pixels = std::vector<uint8_t>(16, 200);
+  img.has_alpha = true;
+  GuestAddr image = cg_image_new(*env, img);
+  objc_host_object_get_calayer(objc_runtime(*env), ui_view_state(*env, child).layer)->contents = image;
+  ui_view_add_subview(*env, root, child);
+  uikit_state(*env).windows = {root};
+  CompositorState& c = compositor_state(*env);
+  ca_compose_frame(*env);
+  EXPECT_EQ(c.texture_uploads, 1u);
+  uint64_t made = c.gl_objects_made;
+  ca_compose_frame(*env);
+  ca_compose_frame(*env);
+  EXPECT_EQ(c.gl_objects_made, made);
+  EXPECT_EQ(c.texture_uploads, 1u);
+  // A new image is uploaded into the same texture.
+  GLuint texture = c.content_textures.at(child).texture;
+  GuestAddr other = cg_image_new(*env, img);
+  objc_host_object_get_calayer(objc_runtime(*env), ui_view_state(*env, child).layer)->contents = other;
+  ca_compose_frame(*env);
+  EXPECT_EQ(c.texture_uploads, 2u);
+  EXPECT_EQ(c.content_textures.at(child).texture, texture);
+  EXPECT_EQ(c.gl_objects_made, made);
+  // Blue background over the whole window, premultiplied blending of the opaque image.
+  std::vector<uint8_t> px = host_read_pixels(*uikit_state(*env).host_window);
+  ASSERT_EQ(px.size(), size_t(640) * 960 * 4);
+  EXPECT_EQ(pixel(px, 600, 900), (std::array<uint8_t, 4>{0, 0, 255, 255}));
+  // The 2 × 2 image of (200, 200, 200, 200) premultiplied is 157 per channel over blue.
+  std::array<uint8_t, 4> p = pixel(px, 100, 100);
+  EXPECT_NEAR(p[0], 157, 1);
+  EXPECT_NEAR(p[2], 157 + (255 * 55 + 127) / 255, 1);
+}
+
+}  // namespace
+}  // namespace vh
