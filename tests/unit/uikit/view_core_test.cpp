@@ -1,5 +1,6 @@
 #include <bit>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
+#include "runtime/uikit/compositor.h"
 #include "runtime/uikit/layer_state.h"
 #include "runtime/uikit/state.h"
 #include "runtime/uikit/view.h"
@@ -95,25 +97,22 @@ TEST_F(ViewCoreTest, SettersRecordBeforeStoringOnlyInsideATimedBlock) {
   EXPECT_TRUE(ui_view_state(e, v).needs_layout);
 }
 
-std::vector<GuestAddr> g_redraw;
-void redraw_hook(Environment&, GuestAddr layer) { g_redraw.push_back(layer); }
-
 TEST_F(ViewCoreTest, DisplayRequestsMarkTheViewOrQueueAStandaloneLayer) {
   Environment& e = *env;
-  g_redraw.clear();
-  uikit_state(e).hooks.ca_layer_request_redraw = redraw_hook;
+  std::set<GuestAddr>& redraw = compositor_state(e).redraw_layers;
+  redraw.clear();
   GuestAddr v = view("UIView", {});
   GuestAddr backing = ui_view_state(e, v).layer;
   ui_view_state(e, v).needs_display = false;
   send(backing, "setNeedsDisplay");
   EXPECT_TRUE(ui_view_state(e, v).needs_display);
-  EXPECT_TRUE(g_redraw.empty());
+  EXPECT_TRUE(redraw.empty());
   ui_view_state(e, v).needs_display = false;
   send(v, "setNeedsDisplay");
   EXPECT_TRUE(ui_view_state(e, v).needs_display);
   GuestAddr alone = object("CALayer");
   send(alone, "setNeedsDisplay");  // a layer without a record gets one first
-  EXPECT_EQ(g_redraw, std::vector<GuestAddr>{alone});
+  EXPECT_EQ(redraw, std::set<GuestAddr>{alone});
   ASSERT_NE(objc_host_object_get_calayer(objc_runtime(e), alone), nullptr);
   send(object("UIView"), "setNeedsDisplay");  // no view record: nothing, and no stop
 }
