@@ -42,6 +42,7 @@
 #include "runtime/frameworks/audio/openal.h"
 #include "runtime/gles/eagl.h"
 #include "runtime/gles/mod.h"
+#include "runtime/gles/tex.h"
 #include "runtime/frameworks/audio/session.h"
 #include "runtime/frameworks/sqlite/sqlite.h"
 #include "runtime/frameworks/zlib/zlib.h"
@@ -100,6 +101,8 @@ constexpr ModuleTables kModules[] = {
     {"frameworks/audio", &frameworks_audio_c_functions, &frameworks_audio_data_symbols},
     {"frameworks/audio/openal", &frameworks_openal_functions, nullptr},
     {"gles/mod", &gles_functions, nullptr},
+    {"gles/tex", &gles_texture_functions, nullptr},
+    {"gles/tex_compressed", &gles_compressed_texture_functions, nullptr},
     {"gles/eagl", nullptr, &gles_eagl_data_symbols},
     {"frameworks/cg/geometry", &cg_geometry_functions, &cg_geometry_data_symbols},
     {"frameworks/cg/color", &cg_color_functions, nullptr},

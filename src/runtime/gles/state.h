@@ -69,6 +69,13 @@ struct GlDrawAttribute {
 struct GlTextureRecord {
   int32_t width = 0;  // level 0
   int32_t height = 0;
+  std::array<int32_t, 4> crop_rect{};  // GL_TEXTURE_CROP_RECT_OES: x, y, width, height in texels
+  uint32_t format = 0;                 // base format of level 0
+  uint32_t level_mask = 0;             // bit n: mip level n has an image
+  uint32_t min_filter = 0x2702;        // GL_NEAREST_MIPMAP_LINEAR until set
+  int32_t max_level = 1000;
+  bool generate_mipmap = false;        // GL_GENERATE_MIPMAP, kept here on OpenGL ES 1.1 contexts
+  bool swizzled = false;               // a level-0 upload last set a non-identity swizzle
 };
 
 // A mapping made by glMapBufferOES: the guest block that stands for the buffer.
