@@ -38,6 +38,7 @@ struct CfState;  // runtime/frameworks/cf/state.h
 struct LockState;  // runtime/foundation/lock.h
 struct NsThreadGlobals;  // runtime/foundation/thread.h
 struct CompositorState;  // runtime/uikit/compositor.h
+struct GlkitState;  // runtime/uikit/glkit.h
 
 struct FrameworkState {
   StateBox<LibcState> libc;
@@ -66,6 +67,7 @@ struct FrameworkState {
   StateBox<LockState> locks;
   StateBox<NsThreadGlobals> ns_thread;
   StateBox<CompositorState> compositor;
+  StateBox<GlkitState> glkit;
 
   // C library: the guest's environment vector (a 0-terminated list of addresses of name=value
   // strings), read by _getenv and -[NSProcessInfo environment]; 0 until the process start sets it.

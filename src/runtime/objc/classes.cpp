@@ -63,6 +63,7 @@
 #include "runtime/gles/eagl.h"
 #include "runtime/uikit/view_anim.h"
 #include "runtime/uikit/window.h"
+#include "runtime/uikit/glkit.h"
 
 namespace vh {
 
@@ -94,6 +95,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       ui_image_classes(),
       uikit_view_classes(),
       uikit_window_classes(),
+      glkit_classes(),
       foundation_array_classes(),
       foundation_dictionary_classes(),
       foundation_set_classes(),
