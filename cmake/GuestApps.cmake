@@ -14,8 +14,13 @@
 #     runs `vornhaven run <app> --work <dir> ARGS...` and compares its standard output, standard
 #     error and exit status with the expected file (format: tools/guest_test.py). APP is a name
 #     given to add_guest_app or a path; DISK_AUDIO_PEAK sends the sound to the disk driver and
-#     checks the peak of what reached it; WINDOW runs the app against a private Xvfb, for apps that
-#     open the host window (UIApplicationMain). The test is registered only while VH_GUEST_RUN is ON.
+#     checks the peak of what reached it. The test is registered only while VH_GUEST_RUN is ON.
+#     Further options for apps with a host window (these also empty the work folder first):
+#     XVFB (or WINDOW) runs the app on a private X server, for apps that open the host window
+#     (UIApplicationMain); SEED rel=text writes files into the work folder
+#     before the run (\n for a line end); DRIVE script drives the window with
+#     tests/guest/uikit/xdrive.cpp's steps, separated by "|" (implies XVFB); BUS serves desktop
+#     notifications on a private message bus, logged to notifications.log in the work folder.
 include_guard(GLOBAL)
 
 option(VH_GUEST_RUN "Register the guest tests that run apps under vornhaven" ON)
@@ -144,7 +149,7 @@ function(add_guest_app name)
 endfunction()
 
 function(add_guest_test name)
-  cmake_parse_arguments(A "WINDOW" "APP;EXPECT;DISK_AUDIO_PEAK" "ARGS" ${ARGN})
+  cmake_parse_arguments(A "XVFB;WINDOW;BUS" "APP;EXPECT;DISK_AUDIO_PEAK;DRIVE" "ARGS;SEED" ${ARGN})
   if(NOT VH_GUEST_RUN OR NOT VH_GUEST_TOOLCHAIN)
     return()
   endif()
@@ -161,18 +166,45 @@ function(add_guest_test name)
   if(DEFINED A_DISK_AUDIO_PEAK)
     set(disk_audio --disk-audio ${A_DISK_AUDIO_PEAK})
   endif()
+  set(window)
   if(A_WINDOW)
-    list(APPEND disk_audio --xvfb)
+    set(A_XVFB ON)
+  endif()
+  if(A_XVFB OR DEFINED A_DRIVE OR A_SEED OR A_BUS)
+    set(window --work ${CMAKE_CURRENT_BINARY_DIR}/${name}.work)
+    foreach(seed ${A_SEED})
+      list(APPEND window --seed ${seed})
+    endforeach()
+  endif()
+  if(A_XVFB OR DEFINED A_DRIVE)
+    list(APPEND window --xvfb)
+  endif()
+  if(DEFINED A_DRIVE)
+    list(APPEND window --drive $<TARGET_FILE:vh_xdrive> ${A_DRIVE})
+  endif()
+  if(A_BUS)
+    list(APPEND window --bus $<TARGET_FILE:vh_notify_stub>)
   endif()
   add_test(NAME guest.${name}
-    COMMAND ${Python3_EXECUTABLE} ${VH_GUEST_TESTER} --expect ${expect} ${disk_audio} --
+    COMMAND ${Python3_EXECUTABLE} ${VH_GUEST_TESTER} --expect ${expect} ${disk_audio} ${window} --
             $<TARGET_FILE:vornhaven> run ${app} --work ${CMAKE_CURRENT_BINARY_DIR}/${name}.work
             ${A_ARGS})
   set_tests_properties(guest.${name} PROPERTIES LABELS guest TIMEOUT 120)
 endfunction()
 
+# add_guest_fatal_tests(TEST_PREFIX p APP_PREFIX a SOURCE src [XVFB] [INFO key=value ...] CASES "name|text" ...):
+# one app per case, built with -DFATAL_<name>, that prints "before" and then stops with the guest
+# crash text; XVFB runs them on a private X server, INFO goes to every app's Info.plist.
 function(add_guest_fatal_tests)
-  cmake_parse_arguments(A "" "TEST_PREFIX;APP_PREFIX;SOURCE" "CASES" ${ARGN})
+  cmake_parse_arguments(A "XVFB" "TEST_PREFIX;APP_PREFIX;SOURCE" "CASES;INFO" ${ARGN})
+  set(display)
+  if(A_XVFB)
+    set(display XVFB)
+  endif()
+  set(info)
+  if(A_INFO)
+    set(info INFO ${A_INFO})
+  endif()
   foreach(entry ${A_CASES})
     string(FIND "${entry}" "|" bar)
     string(SUBSTRING "${entry}" 0 ${bar} name)
@@ -180,7 +212,7 @@ function(add_guest_fatal_tests)
     string(SUBSTRING "${entry}" ${start} -1 text)
     set(expect ${CMAKE_CURRENT_BINARY_DIR}/fatal_${name}.expect)
     file(WRITE ${expect} "--- stdout\nbefore\n--- stderr contains\nguest crash: ${text}\n--- status 101\n")
-    add_guest_app(${A_APP_PREFIX}_${name} SOURCES ${A_SOURCE} CFLAGS -DFATAL_${name})
-    add_guest_test(${A_TEST_PREFIX}.fatal.${name} APP ${A_APP_PREFIX}_${name} EXPECT ${expect})
+    add_guest_app(${A_APP_PREFIX}_${name} SOURCES ${A_SOURCE} CFLAGS -DFATAL_${name} ${info})
+    add_guest_test(${A_TEST_PREFIX}.fatal.${name} APP ${A_APP_PREFIX}_${name} EXPECT ${expect} ${display})
   endforeach()
 endfunction()

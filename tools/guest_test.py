@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """Runs a command and compares its output and exit status with an expected file.
 
-    guest_test.py --expect FILE [--disk-audio PEAK] [--xvfb] -- COMMAND ARG...
+    guest_test.py --expect FILE [--disk-audio PEAK] [--xvfb] [--work DIR] [--seed REL=TEXT ...]
+                  [--drive PROGRAM SCRIPT] [--bus STUB] -- COMMAND ARG...
 
 The expected file holds sections, each opened by a header line:
 
     --- stdout              the lines the program writes to standard output, exactly
     --- stderr              the lines of standard error, exactly
     --- stderr contains     lines that must each occur in standard error, in this order
+    --- file REL            lines that must each occur, in this order, in the file REL of the work
+                            folder once the program has ended (no lines: the file must exist)
     --- status N            the exit status (no body)
     --- screenshot          lines "x y r g b a": pixels (from the top-left corner) of the PNG that
                             the command's --screenshot option names, each channel within 2
@@ -19,11 +22,17 @@ compared line by line, so a missing final newline does not matter.
 With --disk-audio the sound goes to SDL's disk driver instead of the dummy one, and the file it
 wrote (32-bit float samples) must hold a sound whose peak lies within 0.02 of PEAK.
 
-With --xvfb the command runs against a private virtual X server (Xvfb, with Mesa's software GL),
-so apps that open the host window run without a desktop; each test starts its own server.
+The program never sees the machine's display: without --xvfb it has none, with it a private Xvfb
+server of its own (with Mesa's software GL). --work names the work folder, emptied before the run; each --seed writes TEXT
+(with \\n for a line end) to REL inside it first. --drive runs PROGRAM SCRIPT in the work folder
+beside the command (a driver of the window, see tests/guest/uikit/xdrive.cpp); its failure fails
+the test. --bus gives the program a private session message bus on which STUB (see
+tests/guest/uikit/notify_stub.cpp) serves desktop notifications, logging them to
+notifications.log in the work folder.
 """
 
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -44,6 +53,9 @@ def parse_expect(path):
                 except (IndexError, ValueError):
                     raise SystemExit("%s: bad status line: %s" % (path, line))
                 current = None
+                continue
+            if head.startswith("file "):
+                current = sections.setdefault("files", {}).setdefault(head[5:].strip(), [])
                 continue
             if head not in ("stdout", "stderr", "stderr contains", "screenshot"):
                 raise SystemExit("%s: unknown section: %s" % (path, line))
@@ -79,23 +91,61 @@ def disk_audio_failure(path, peak):
 
 
 def start_xvfb():
-    """A private Xvfb and its display name; the server chooses a free display number itself."""
+    """A private X server; returns (process, display name)."""
     read_fd, write_fd = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"],
-        pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                             "-noreset"],
+                            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_fd)
     number = b""
     with os.fdopen(read_fd, "rb") as f:
-        while not number.endswith(b"\n"):
-            chunk = f.read(1)
-            if not chunk:
+        while True:
+            c = f.read(1)
+            if not c or c == b"\n":
                 break
-            number += chunk
-    if not number.strip():
+            number += c
+    if not number:
+        proc.kill()
+        raise SystemExit("Xvfb did not start (is the xvfb package installed?)")
+    return proc, ":" + number.decode()
+
+
+def start_bus(stub, log):
+    """A private session bus with the notification stub on it; (processes, bus address)."""
+    daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    address = daemon.stdout.readline().decode().strip()
+    if not address:
+        daemon.kill()
+        raise SystemExit("dbus-daemon did not start")
+    env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=address)
+    server = subprocess.Popen([stub, log], env=env, stdout=subprocess.PIPE)
+    if server.stdout.readline().strip() != b"ready":
         server.kill()
-        raise SystemExit("Xvfb did not start")
-    return server, ":" + number.decode().strip()
+        daemon.kill()
+        raise SystemExit("the notification stub did not start")
+    return [server, daemon], address
+
+
+def file_failures(work, files):
+    failures = []
+    for rel, needles in files.items():
+        path = os.path.join(work or ".", rel)
+        try:
+            with open(path, "rb") as f:
+                text = f.read().decode("utf-8", "replace").splitlines()
+        except OSError:
+            failures.append("file %s is missing" % rel)
+            continue
+        pos = 0
+        for needle in needles:
+            while pos < len(text) and needle not in text[pos]:
+                pos += 1
+            if pos == len(text):
+                failures.append("file %s lacks (in order): %r" % (rel, needle))
+                break
+            pos += 1
+    return failures
 
 
 def read_png_rgba(path):
@@ -164,40 +214,99 @@ def screenshot_failures(command, lines):
 def main(argv):
     disk_peak = None
     xvfb = False
-    if len(argv) >= 4 and argv[0] == "--expect" and argv[2] == "--disk-audio":
-        disk_peak = float(argv[3])
-        argv = argv[:2] + argv[4:]
-    if len(argv) >= 3 and argv[0] == "--expect" and argv[2] == "--xvfb":
-        xvfb = True
-        argv = argv[:2] + argv[3:]
-    if len(argv) < 4 or argv[0] != "--expect" or argv[2] != "--":
-        print("usage: guest_test.py --expect FILE [--disk-audio PEAK] [--xvfb] -- COMMAND ARG...", file=sys.stderr)
+    work = None
+    seeds = []
+    drive = None
+    bus_stub = None
+    expect = None
+    i = 0
+    while i < len(argv) and argv[i] != "--":
+        opt = argv[i]
+        if opt == "--expect" and i + 1 < len(argv):
+            expect = argv[i + 1]
+            i += 2
+        elif opt == "--disk-audio" and i + 1 < len(argv):
+            disk_peak = float(argv[i + 1])
+            i += 2
+        elif opt == "--xvfb":
+            xvfb = True
+            i += 1
+        elif opt == "--work" and i + 1 < len(argv):
+            work = argv[i + 1]
+            i += 2
+        elif opt == "--seed" and i + 1 < len(argv):
+            seeds.append(argv[i + 1])
+            i += 2
+        elif opt == "--bus" and i + 1 < len(argv):
+            bus_stub = argv[i + 1]
+            i += 2
+        elif opt == "--drive" and i + 2 < len(argv):
+            drive = (argv[i + 1], argv[i + 2])
+            i += 3
+        else:
+            break
+    if expect is None or i >= len(argv) or argv[i] != "--" or i + 1 >= len(argv):
+        print("usage: guest_test.py --expect FILE [--disk-audio PEAK] [--xvfb] [--work DIR] [--seed REL=TEXT] "
+              "[--drive PROGRAM SCRIPT] [--bus STUB] -- COMMAND ARG...", file=sys.stderr)
         return 2
-    want = parse_expect(argv[1])
+    command = argv[i + 1:]
+    want = parse_expect(expect)
+    if work:
+        shutil.rmtree(work, ignore_errors=True)
+        os.makedirs(work)
+        for seed in seeds:
+            rel, _, text = seed.partition("=")
+            path = os.path.join(work, rel)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text.replace("\\n", "\n"))
     # Sound goes to SDL's dummy driver: no test plays through the machine's speaker.
     env = dict(os.environ, SDL_AUDIODRIVER="dummy")
+    env.pop("DISPLAY", None)
+    env.pop("WAYLAND_DISPLAY", None)
+    env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+    bus = []
+    if bus_stub:
+        bus, env["DBUS_SESSION_BUS_ADDRESS"] = start_bus(bus_stub, os.path.join(work or ".", "notifications.log"))
+    server = None
+    if xvfb:
+        server, env["DISPLAY"] = start_xvfb()
+        env["LIBGL_ALWAYS_SOFTWARE"] = "1"
     disk_file = None
     if disk_peak is not None:
         fd, disk_file = tempfile.mkstemp(prefix="vh_disk_audio_", suffix=".raw")
         os.close(fd)
         env.update(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=disk_file)
-    server = None
-    if xvfb:
-        server, display = start_xvfb()
-        env.update(DISPLAY=display, LIBGL_ALWAYS_SOFTWARE="1")
-        env.pop("WAYLAND_DISPLAY", None)
+    failures = []
     try:
-        proc = subprocess.run(argv[3:], stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=100, env=env)
-        disk_failure = disk_audio_failure(disk_file, disk_peak) if disk_file else None
+        proc = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+        if drive:
+            # The driver's waits end by themselves; when it fails the program will not end either.
+            driver = subprocess.run([drive[0], drive[1]], cwd=work or None, env=env, stderr=subprocess.PIPE)
+            if driver.returncode != 0:
+                failures.append("the window driver failed: " + driver.stderr.decode("utf-8", "replace").strip())
+                proc.kill()
+        try:
+            stdout, stderr = proc.communicate(timeout=100)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            stdout, stderr = proc.communicate()
+            failures.append("the program did not end within 100 s")
+        if disk_file:
+            disk_failure = disk_audio_failure(disk_file, disk_peak)
+            if disk_failure:
+                failures.append(disk_failure)
     finally:
         if disk_file:
             os.unlink(disk_file)
         if server:
             server.terminate()
             server.wait()
-    out = proc.stdout.decode("utf-8", "replace").splitlines()
-    err = proc.stderr.decode("utf-8", "replace").splitlines()
-    failures = [disk_failure] if disk_failure else []
+        for p in bus:
+            p.terminate()
+            p.wait()
+    out = stdout.decode("utf-8", "replace").splitlines()
+    err = stderr.decode("utf-8", "replace").splitlines()
     if out != want.get("stdout", []):
         failures.append(diff("standard output", want.get("stdout", []), out))
     if "stderr contains" in want:
@@ -216,6 +325,7 @@ def main(argv):
     status = want.get("status", 0)
     if proc.returncode != status:
         failures.append("exit status %d, expected %d" % (proc.returncode, status))
+    failures += file_failures(work, want.get("files", {}))
     if failures:
         print("\n".join(failures))
         print("--- full standard output\n" + "\n".join(out))

@@ -26,8 +26,8 @@ bool resolves_inside(const fs::path& folder, const fs::path& path) {
   return r == root.end() || (std::next(r) == root.end() && r->empty());
 }
 
-// A file of the app folder named by a relative text: nothing when the text is absolute, has a
-// drive or root, or climbs out of the folder, lexically or through symbolic links.
+}  // namespace
+
 std::optional<fs::path> file_in_folder(const fs::path& folder, std::string_view name) {
   auto safe = zip_safe_name(name);
   if (!safe || safe->empty()) return std::nullopt;
@@ -35,6 +35,8 @@ std::optional<fs::path> file_in_folder(const fs::path& folder, std::string_view 
   if (!resolves_inside(folder, path)) return std::nullopt;
   return path;
 }
+
+namespace {
 
 // The name must be usable as exactly one folder inside the sandbox root.
 bool is_plain_folder_name(std::string_view name) {

@@ -27,6 +27,10 @@ struct AppBundle {
 std::variant<AppBundle, std::string> bundle_open(const std::filesystem::path& folder,
                                                  const std::filesystem::path& sandbox_root);
 
+// A file of the app folder named by a relative text: nothing when the text is empty, absolute,
+// has a drive or root, or climbs out of the folder, lexically or through symbolic links.
+std::optional<std::filesystem::path> file_in_folder(const std::filesystem::path& folder, std::string_view name);
+
 // The value of an Info.plist key when it is a text.
 std::optional<std::string> bundle_info_string(const AppBundle& bundle, std::string_view key);
 // CFBundleIdentifier when it is a text, otherwise empty (never the executable's name).

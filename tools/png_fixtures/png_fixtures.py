@@ -203,6 +203,7 @@ def bundle_resources():
         "Icon.png": solid(4, 2, (255, 0, 0, 255)),
         "Icon@2x.png": solid(8, 4, (0, 255, 0, 255)),
         "Plain.png": solid(6, 3, (0, 0, 255, 255)),
+        "AppIcon@2x.png": solid(300, 300, (0, 128, 255, 255)),
         "Broken@2x.jpg": b"\xff\xd8 this is no JPEG",
         "Broken.jpg": solid(2, 2, (1, 2, 3, 255)),
         "Tile.png": simple_rgba(2, 2, lambda x, y: [(255, 0, 0, 255), (0, 255, 0, 255),

@@ -24,6 +24,7 @@ struct ZlibStreamTable;  // runtime/frameworks/zlib/state.h
 struct XmlState;   // runtime/frameworks/libxml2/state.h
 struct FoundationServicesState;  // runtime/foundation/services.h
 struct UiKitState;  // runtime/uikit/state.h
+struct UiInputState;  // runtime/uikit/input_state.h
 struct CollectionsState;  // runtime/foundation/collections_state.h
 struct RunLoopState;  // runtime/foundation/runloop.h
 struct DispatchState;  // runtime/libc/dispatch_state.h
@@ -32,10 +33,11 @@ struct CgFontsState;  // runtime/frameworks/cg/font.h
 struct FoundationIoState;  // runtime/foundation/io.h
 struct UrlState;  // runtime/foundation/url.h
 struct UserDefaultsState;  // runtime/foundation/user_defaults.h
-struct OperationQueueState;  // runtime/foundation/minimal_operation_queue.h
+struct OperationRuntimeState;  // runtime/foundation/ops.h
 struct KvoState;  // runtime/foundation/kvc.h
 struct CfState;  // runtime/frameworks/cf/state.h
 struct LockState;  // runtime/foundation/lock.h
+struct UiControlsState;  // runtime/uikit/controls_state.h
 struct NsThreadGlobals;  // runtime/foundation/thread.h
 struct CompositorState;  // runtime/uikit/compositor.h
 struct GlkitState;  // runtime/uikit/glkit.h
@@ -53,6 +55,7 @@ struct FrameworkState {
   StateBox<XmlState> libxml2;
   StateBox<FoundationServicesState> services;
   StateBox<UiKitState> uikit;
+  StateBox<UiInputState> uikit_input;
   StateBox<CollectionsState> collections;
   StateBox<RunLoopState> runloop;
   StateBox<DispatchState> dispatch;
@@ -61,10 +64,11 @@ struct FrameworkState {
   StateBox<FoundationIoState> io;
   StateBox<UrlState> url;
   StateBox<UserDefaultsState> user_defaults;
-  StateBox<OperationQueueState> operation_queue;
+  StateBox<OperationRuntimeState> operations;
   StateBox<KvoState> kvo;
   StateBox<CfState> cf;
   StateBox<LockState> locks;
+  StateBox<UiControlsState> ui_controls;
   StateBox<NsThreadGlobals> ns_thread;
   StateBox<CompositorState> compositor;
   StateBox<GlkitState> glkit;

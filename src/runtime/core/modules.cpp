@@ -58,6 +58,7 @@
 #include "runtime/uikit/image_context.h"
 #include "runtime/uikit/app.h"
 #include "runtime/uikit/mod.h"
+#include "runtime/uikit/color.h"
 
 namespace vh {
 
@@ -121,6 +122,7 @@ constexpr ModuleTables kModules[] = {
     {"uikit/image", &ui_image_functions, nullptr},
     {"uikit/image_context", &ui_image_context_functions, nullptr},
     {"uikit/app", &uikit_app_functions, nullptr},
+    {"uikit/color", &ui_color_functions, nullptr},
     {"frameworks/cf/bridge", &cf_bridge_functions, &cf_bridge_data_symbols},
     {"frameworks/cf/string", &cf_string_functions, nullptr},
     {"frameworks/cf/encoding", &cf_encoding_functions, nullptr},

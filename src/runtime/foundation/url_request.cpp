@@ -6,7 +6,7 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/error.h"
-#include "runtime/foundation/minimal_operation_queue.h"
+#include "runtime/foundation/ops.h"
 #include "runtime/foundation/minimal_url_protocol.h"
 #include "runtime/foundation/runloop.h"
 #include "runtime/foundation/string.h"

@@ -37,7 +37,7 @@
 #include "runtime/foundation/url.h"
 #include "runtime/foundation/url_request.h"
 #include "runtime/foundation/user_defaults.h"
-#include "runtime/foundation/minimal_operation_queue.h"
+#include "runtime/foundation/ops.h"
 #include "runtime/libc/dispatch.h"
 #include "runtime/frameworks/accounts/accounts.h"
 #include "runtime/frameworks/audio/player.h"
@@ -54,11 +54,18 @@
 #include "runtime/uikit/image.h"
 #include "runtime/objc/blocks.h"
 #include "runtime/uikit/font.h"
+#include "runtime/uikit/color.h"
+#include "runtime/uikit/control.h"
+#include "runtime/uikit/button.h"
+#include "runtime/uikit/label.h"
 #include "runtime/uikit/text.h"
 #include "runtime/objc/host_class.h"
 #include "runtime/objc/nsobject.h"
 #include "runtime/objc/root_classes.h"
 #include "runtime/uikit/app.h"
+#include "runtime/uikit/gesture.h"
+#include "runtime/uikit/notifications.h"
+#include "runtime/uikit/touch.h"
 #include "runtime/uikit/view.h"
 #include "runtime/gles/eagl.h"
 #include "runtime/uikit/view_anim.h"
@@ -105,7 +112,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_url_classes(),
       foundation_url_request_classes(),
       foundation_user_defaults_classes(),
-      foundation_minimal_operation_queue_classes(),
+      foundation_ops_classes(),
       foundation_charset_classes(),
       foundation_scanner_classes(),
       frameworks_audio_player_classes(),
@@ -115,6 +122,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_plist_classes(),
       foundation_archiver_classes(),
       uikit_font_classes(),
+      uikit_color_classes(),
       foundation_fileman_classes(),
       foundation_io_classes(),
       foundation_process_info_classes(),
@@ -126,6 +134,12 @@ std::span<const HostClassTable> objc_host_class_tables() {
       cf_classes(),
       uikit_app_classes(),
       gles_eagl_classes(),
+      uikit_touch_classes(),
+      uikit_gesture_classes(),
+      uikit_notification_classes(),
+      uikit_control_classes(),
+      uikit_button_classes(),
+      uikit_label_classes(),
   };
   return tables;
 }
@@ -147,6 +161,11 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       foundation_more_categories(),
       foundation_string_encoding_categories(),
       uikit_view_anim_categories(),
+      uikit_gesture_categories(),
+      uikit_notification_categories(),
+      uikit_control_categories(),
+      uikit_button_categories(),
+      uikit_label_categories(),
   };
   return lists;
 }

@@ -29,6 +29,9 @@
 #include "runtime/objc/store.h"
 #include "runtime/uikit/device_family.h"
 #include "runtime/uikit/ext_store.h"
+#include "runtime/uikit/gesture.h"
+#include "runtime/uikit/touch.h"
+#include "runtime/uikit/icon.h"
 #include "runtime/uikit/records/application.h"
 #include "runtime/uikit/screen.h"
 #include "runtime/uikit/state.h"
@@ -41,7 +44,10 @@ struct UiUserNotificationSettingsState {
 };
 VH_HOST_STATE_ACCESSORS(UiUserNotificationSettingsState, uiusernotificationsettings)
 
-UiKitState::UiKitState() = default;
+UiKitState::UiKitState() {
+  hooks.ui_window_deliver_touches = &ui_window_deliver_touches;
+  hooks.ui_view_detach_gesture_recognizers = &ui_view_detach_gesture_recognizers;
+}
 UiKitState::~UiKitState() = default;
 
 namespace {
@@ -82,6 +88,7 @@ void UIApplicationMain(Environment& env, uint32_t, GuestAddr, GuestAddr principa
   HostWindowOpen opened = host_open_window(title, g.window_width, g.window_height);
   if (!opened.window) env_guest_crash(env, "cannot open host window: " + opened.error);
   uikit_state(env).host_window = std::move(opened.window);
+  ui_app_icon_install(env);
 
   const PlistDict* info = env.bundle.info_plist.as_dict();
   const PlistValue* hidden = info ? info->find("UIStatusBarHidden") : nullptr;

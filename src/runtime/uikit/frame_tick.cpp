@@ -17,6 +17,9 @@
 #include "runtime/uikit/app.h"
 #include "runtime/uikit/compositor.h"
 #include "runtime/uikit/device_family.h"
+#include "runtime/uikit/gesture.h"
+#include "runtime/uikit/notifications.h"
+#include "runtime/uikit/touch.h"
 #include "runtime/uikit/screen.h"
 #include "runtime/uikit/state.h"
 #include "runtime/uikit/view.h"
@@ -82,7 +85,7 @@ void handle_input(Environment& env) {
     const UiHooks& hooks = uikit_state(env).hooks;
     switch (e.kind) {
       case HostEvent::Kind::Touch:
-        if (hooks.ui_host_touch) hooks.ui_host_touch(env, e.phase, e.x, e.y);
+        ui_host_touch(env, e.phase, e.x, e.y);
         break;
       case HostEvent::Kind::Text:
         if (hooks.ui_text_input_insert_text) hooks.ui_text_input_insert_text(env, e.text);
@@ -146,7 +149,7 @@ void ui_view_animation_schedule_stop(Environment& env, GuestAddr receiver, Guest
 
 void ui_frame_tick(Environment& env) {
   send_due_stops(env, now_seconds(env));
-  call(env, uikit_state(env).hooks.ui_local_notifications_tick);
+  ui_local_notifications_tick(env);
   {
     std::vector<GuestAddr> windows = uikit_state(env).windows;
     for (GuestAddr w : windows) ui_view_layout_pass(env, w);
@@ -160,7 +163,7 @@ void ui_frame_tick(Environment& env) {
   call(env, uikit_state(env).hooks.ui_scroll_views_animation_tick);
   call(env, uikit_state(env).hooks.media_movie_players_step);
   call(env, uikit_state(env).hooks.ui_text_input_caret_redraw);
-  call(env, uikit_state(env).hooks.ui_gesture_tick);
+  ui_gesture_tick(env);
   call(env, uikit_state(env).hooks.ui_view_animations_tick);
   call(env, uikit_state(env).hooks.ca_animations_tick);
   UiKitState& s = uikit_state(env);

@@ -95,7 +95,6 @@ struct UiPendingTap {
 // The steps of the frame tick and of start-up that later subsystems fill. An empty hook does
 // nothing (answers nothing).
 struct UiHooks {
-  void (*ui_local_notifications_tick)(Environment& env) = nullptr;
   void (*ui_activity_indicators_tick)(Environment& env) = nullptr;
   void (*gl_glkviews_display_step)(Environment& env) = nullptr;
   void (*gl_glkview_controllers_step)(Environment& env, double now) = nullptr;
@@ -103,7 +102,6 @@ struct UiHooks {
   void (*ui_scroll_views_animation_tick)(Environment& env) = nullptr;
   void (*media_movie_players_step)(Environment& env) = nullptr;
   void (*ui_text_input_caret_redraw)(Environment& env) = nullptr;
-  void (*ui_gesture_tick)(Environment& env) = nullptr;
   void (*ui_view_animations_tick)(Environment& env) = nullptr;
   void (*ca_animations_tick)(Environment& env) = nullptr;
   // What the compositor asks of later subsystems: the modal overlay drawn over each frame, the
@@ -118,8 +116,9 @@ struct UiHooks {
   void (*ca_animation_values)(Environment& env, GuestAddr layer, CaLayerProperties& values) = nullptr;
   bool (*ca_gradient_rasterise)(Environment& env, const CaGradientState& gradient, uint32_t width, uint32_t height,
                                 std::vector<uint8_t>& pixels) = nullptr;
+  // A pattern colour's dealloc: the compositor drops the texture it made for drawing it.
+  void (*ca_forget_pattern_texture)(Environment& env, GuestAddr color) = nullptr;
   // Host input: a touch at fractions of the screen, text and editing keys for the focused input.
-  void (*ui_host_touch)(Environment& env, uint8_t phase, float x, float y) = nullptr;
   void (*ui_text_input_insert_text)(Environment& env, const std::string& text) = nullptr;
   void (*ui_text_input_key_command)(Environment& env, uint8_t key) = nullptr;
   // Start-up: the main nib (name, File's Owner), the main storyboard's name, and loading it

@@ -12,18 +12,10 @@
 #include <thread>
 
 #include "host/notification.h"
+#include "host/notification_service.h"
 
 namespace vh {
 namespace {
-
-const char* const service_xml = R"(<node><interface name="org.freedesktop.Notifications">
-  <method name="Notify"><arg type="s" direction="in"/><arg type="u" direction="in"/><arg type="s" direction="in"/>
-    <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="as" direction="in"/>
-    <arg type="a{sv}" direction="in"/><arg type="i" direction="in"/><arg type="u" direction="out"/></method>
-  <method name="GetCapabilities"><arg type="as" direction="out"/></method>
-  <method name="GetServerInformation"><arg type="s" direction="out"/><arg type="s" direction="out"/>
-    <arg type="s" direction="out"/><arg type="s" direction="out"/></method>
-</interface></node>)";
 
 struct Recorded {
   std::string app, icon, summary, body, image_path;
@@ -33,23 +25,10 @@ struct Recorded {
 void handle_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant* args,
                  GDBusMethodInvocation* invocation, gpointer data) {
   auto& r = *static_cast<Recorded*>(data);
-  if (g_strcmp0(method, "GetCapabilities") == 0) {
-    const gchar* caps[] = {"body", "body-markup", nullptr};
-    g_dbus_method_invocation_return_value(invocation, g_variant_new("(^as)", caps));
-  } else if (g_strcmp0(method, "GetServerInformation") == 0) {
-    g_dbus_method_invocation_return_value(invocation, g_variant_new("(ssss)", "test", "test", "1", "1.2"));
-  } else {
-    const gchar *app, *icon, *summary, *body;
-    GVariant* hints;
-    g_variant_get(args, "(&su&s&s&s^a&s@a{sv}i)", &app, nullptr, &icon, &summary, &body, nullptr, &hints, nullptr);
-    r.app = app, r.icon = icon, r.summary = summary, r.body = body;
-    const gchar* image = nullptr;
-    if (g_variant_lookup(hints, "image-path", "&s", &image))
-      r.image_path = image;
-    g_variant_unref(hints);
+  test::answer_notification_call(method, args, invocation, [&](const test::ShownNotification& n) {
+    r.app = n.app, r.icon = n.icon, r.summary = n.summary, r.body = n.body, r.image_path = n.image_path;
     ++r.calls;
-    g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", 1u));
-  }
+  });
 }
 
 // Starts a message bus of this process's own; returns its address.
@@ -92,7 +71,7 @@ TEST(NotificationService, ReceivesTheTextsWithTheBodyEscaped) {
       GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
       nullptr, nullptr, &error);
   ASSERT_TRUE(connection) << error->message;
-  GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(service_xml, nullptr);
+  GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(test::kNotificationServiceXml, nullptr);
   Recorded recorded;
   GDBusInterfaceVTable vtable{handle_call, nullptr, nullptr, {}};
   ASSERT_NE(g_dbus_connection_register_object(connection, "/org/freedesktop/Notifications", node->interfaces[0],

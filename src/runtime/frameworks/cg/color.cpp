@@ -68,7 +68,6 @@ constexpr HostFunctionEntry kFunctions[] = {
 
 constexpr HostClassDescriptor kClasses[] = {
     {"CGColorSpace", {}, {}, "NSObject"},
-    {"UIColor", {}, {}, "NSObject"},
 };
 
 }  // namespace

@@ -39,7 +39,7 @@ const CgColorValue* cg_color_value(Environment& env, GuestAddr color);
 GuestAddr cg_color_space_new(Environment& env, uint32_t components);
 
 std::span<const HostFunctionEntry> cg_color_functions();
-// CGColorSpace and UIColor (UIColor's own methods belong to UIKit).
+// CGColorSpace (UIColor, whose instances CGColorCreate makes, is registered by UIKit).
 std::span<const HostClassDescriptor> cg_color_classes();
 
 }  // namespace vh

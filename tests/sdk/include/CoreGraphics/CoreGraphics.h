@@ -111,6 +111,8 @@ CGColorSpaceRef CGColorGetColorSpace(CGColorRef);
 size_t CGColorGetNumberOfComponents(CGColorRef);
 CGColorRef CGColorRetain(CGColorRef);
 void CGColorRelease(CGColorRef);
+const CGFloat *CGColorGetComponents(CGColorRef);
+bool CGColorEqualToColor(CGColorRef, CGColorRef);
 
 CGContextRef CGBitmapContextCreate(void *, size_t, size_t, size_t, size_t, CGColorSpaceRef, CGBitmapInfo);
 void *CGBitmapContextGetData(CGContextRef);

@@ -23,19 +23,97 @@
 - (void)applicationWillTerminate:(id)application;
 - (void)applicationDidBecomeActive:(id)application;
 - (void)applicationWillResignActive:(id)application;
+- (void)applicationDidEnterBackground:(id)application;
+- (void)application:(id)application didFailToRegisterForRemoteNotificationsWithError:(NSError *)error;
+- (void)application:(id)application didRegisterUserNotificationSettings:(id)settings;
+@end
+
+typedef NSInteger UIInterfaceOrientation;
+enum {
+    UIInterfaceOrientationPortrait = 1,
+    UIInterfaceOrientationPortraitUpsideDown = 2,
+    UIInterfaceOrientationLandscapeRight = 3,
+    UIInterfaceOrientationLandscapeLeft = 4,
+};
+typedef NSInteger UIApplicationState;
+typedef NSUInteger UIRemoteNotificationType;
+typedef NSUInteger UIUserNotificationType;
+
+@interface UIUserNotificationSettings : NSObject
++ (UIUserNotificationSettings *)settingsForTypes:(UIUserNotificationType)types categories:(NSSet *)categories;
+- (UIUserNotificationType)types;
+- (NSSet *)categories;
 @end
 
 @interface UIApplication : UIResponder
 + (UIApplication *)sharedApplication;
 - (id)delegate;
+- (void)setDelegate:(id)delegate;
 - (UIWindow *)keyWindow;
+- (NSArray *)windows;
+- (UIInterfaceOrientation)statusBarOrientation;
+- (void)setStatusBarOrientation:(UIInterfaceOrientation)orientation animated:(BOOL)animated;
+- (NSTimeInterval)statusBarOrientationAnimationDuration;
+- (void)setStatusBarHidden:(BOOL)hidden;
+- (void)setStatusBarHidden:(BOOL)hidden animated:(BOOL)animated;
+- (BOOL)isStatusBarHidden;
+- (void)setIdleTimerDisabled:(BOOL)disabled;
+- (BOOL)isIdleTimerDisabled;
+- (void)setNetworkActivityIndicatorVisible:(BOOL)visible;
+- (UIApplicationState)applicationState;
+- (BOOL)openURL:(NSURL *)url;
+- (BOOL)canOpenURL:(NSURL *)url;
+- (void)beginIgnoringInteractionEvents;
+- (void)endIgnoringInteractionEvents;
+- (BOOL)isIgnoringInteractionEvents;
+- (void)registerForRemoteNotificationTypes:(UIRemoteNotificationType)types;
+- (void)registerForRemoteNotifications;
+- (void)registerUserNotificationSettings:(UIUserNotificationSettings *)settings;
+- (UIUserNotificationSettings *)currentUserNotificationSettings;
+- (void)setApplicationIconBadgeNumber:(NSInteger)number;
+- (NSInteger)applicationIconBadgeNumber;
+- (BOOL)sendAction:(SEL)action to:(id)target from:(id)sender forEvent:(UIEvent *)event;
+- (void)beginReceivingRemoteControlEvents;
+- (void)endReceivingRemoteControlEvents;
+- (void)ignoreSnapshotOnNextApplicationLaunch;
 @end
 
+@interface UIDevice : NSObject
++ (UIDevice *)currentDevice;
+@end
+
+@class UIImage;
 @interface UIColor : NSObject
 + (UIColor *)colorWithRed:(CGFloat)r green:(CGFloat)g blue:(CGFloat)b alpha:(CGFloat)a;
-+ (UIColor *)whiteColor;
++ (UIColor *)colorWithWhite:(CGFloat)white alpha:(CGFloat)alpha;
++ (UIColor *)colorWithCGColor:(CGColorRef)color;
++ (UIColor *)colorWithPatternImage:(UIImage *)image;
++ (UIColor *)clearColor;
 + (UIColor *)blackColor;
++ (UIColor *)darkTextColor;
++ (UIColor *)whiteColor;
++ (UIColor *)grayColor;
++ (UIColor *)lightGrayColor;
++ (UIColor *)darkGrayColor;
 + (UIColor *)redColor;
++ (UIColor *)greenColor;
++ (UIColor *)blueColor;
++ (UIColor *)cyanColor;
++ (UIColor *)yellowColor;
++ (UIColor *)magentaColor;
++ (UIColor *)orangeColor;
++ (UIColor *)purpleColor;
++ (UIColor *)brownColor;
++ (UIColor *)lightTextColor;
++ (UIColor *)groupTableViewBackgroundColor;
++ (UIColor *)viewFlipsideBackgroundColor;
+- (id)initWithRed:(CGFloat)r green:(CGFloat)g blue:(CGFloat)b alpha:(CGFloat)a;
+- (id)initWithWhite:(CGFloat)white alpha:(CGFloat)alpha;
+- (id)initWithPatternImage:(UIImage *)image;
+- (BOOL)getRed:(CGFloat *)r green:(CGFloat *)g blue:(CGFloat *)b alpha:(CGFloat *)a;
+- (void)set;
+- (void)setFill;
+- (CGColorRef)CGColor;
 @end
 
 @interface UIViewController : UIResponder
@@ -45,6 +123,10 @@
 @end
 
 typedef struct UIEdgeInsets { CGFloat top, left, bottom, right; } UIEdgeInsets;
+static inline UIEdgeInsets UIEdgeInsetsMake(CGFloat top, CGFloat left, CGFloat bottom, CGFloat right) {
+    UIEdgeInsets insets = {top, left, bottom, right};
+    return insets;
+}
 
 @interface NSCoder (UIGeometryKeyedCoding)
 - (CGPoint)decodeCGPointForKey:(NSString *)key;
@@ -58,6 +140,20 @@ typedef struct UIEdgeInsets { CGFloat top, left, bottom, right; } UIEdgeInsets;
 @end
 
 @interface UIFont : NSObject
++ (UIFont *)systemFontOfSize:(CGFloat)size;
++ (UIFont *)boldSystemFontOfSize:(CGFloat)size;
++ (UIFont *)fontWithName:(NSString *)name size:(CGFloat)size;
++ (CGFloat)labelFontSize;
++ (CGFloat)buttonFontSize;
++ (CGFloat)smallSystemFontSize;
++ (CGFloat)systemFontSize;
+- (CGFloat)pointSize;
+- (CGFloat)ascender;
+- (CGFloat)descender;
+- (CGFloat)lineHeight;
+- (CGFloat)leading;
+- (NSString *)fontName;
+- (NSString *)familyName;
 @end
 
 typedef NSInteger UILineBreakMode;
@@ -168,4 +264,110 @@ void UIGraphicsBeginImageContextWithOptions(CGSize size, BOOL opaque, CGFloat sc
 UIImage *UIGraphicsGetImageFromCurrentImageContext(void);
 void UIGraphicsEndImageContext(void);
 __END_DECLS
+/* Controls, buttons and labels. */
+typedef NSUInteger UIControlState;
+enum {
+    UIControlStateNormal = 0,
+    UIControlStateHighlighted = 1 << 0,
+    UIControlStateDisabled = 1 << 1,
+    UIControlStateSelected = 1 << 2,
+};
+typedef NSUInteger UIControlEvents;
+enum {
+    UIControlEventTouchDown = 1 << 0,
+    UIControlEventTouchUpInside = 1 << 6,
+    UIControlEventTouchUpOutside = 1 << 7,
+    UIControlEventTouchCancel = 1 << 8,
+    UIControlEventValueChanged = 1 << 12,
+    UIControlEventAllEvents = 0xFFFFFFFF,
+};
+typedef NSInteger UIControlContentHorizontalAlignment;
+typedef NSInteger UIControlContentVerticalAlignment;
+enum {
+    UIControlContentHorizontalAlignmentCenter = 0,
+    UIControlContentHorizontalAlignmentLeft = 1,
+    UIControlContentHorizontalAlignmentRight = 2,
+    UIControlContentHorizontalAlignmentFill = 3,
+};
+enum {
+    UIControlContentVerticalAlignmentCenter = 0,
+    UIControlContentVerticalAlignmentTop = 1,
+    UIControlContentVerticalAlignmentBottom = 2,
+    UIControlContentVerticalAlignmentFill = 3,
+};
+typedef NSInteger UIButtonType;
+enum {
+    UIButtonTypeCustom = 0,
+    UIButtonTypeRoundedRect = 1,
+};
+typedef NSInteger UIBaselineAdjustment;
+
+@interface UIControl : UIView
+- (void)addTarget:(id)target action:(SEL)action forControlEvents:(UIControlEvents)events;
+- (void)removeTarget:(id)target action:(SEL)action forControlEvents:(UIControlEvents)events;
+- (void)sendAction:(SEL)action to:(id)target forEvent:(UIEvent *)event;
+- (void)sendActionsForControlEvents:(UIControlEvents)events;
+- (void)touchesBegan:(NSSet *)touches withEvent:(UIEvent *)event;
+- (void)touchesMoved:(NSSet *)touches withEvent:(UIEvent *)event;
+- (void)touchesEnded:(NSSet *)touches withEvent:(UIEvent *)event;
+- (BOOL)isEnabled;
+- (void)setEnabled:(BOOL)enabled;
+- (BOOL)isSelected;
+- (void)setSelected:(BOOL)selected;
+- (UIControlContentHorizontalAlignment)contentHorizontalAlignment;
+- (void)setContentHorizontalAlignment:(UIControlContentHorizontalAlignment)alignment;
+- (UIControlContentVerticalAlignment)contentVerticalAlignment;
+- (void)setContentVerticalAlignment:(UIControlContentVerticalAlignment)alignment;
+@end
+
+@interface UILabel : UIView
+- (NSString *)text;
+- (void)setText:(NSString *)text;
+- (UIFont *)font;
+- (void)setFont:(UIFont *)font;
+- (UIColor *)textColor;
+- (void)setTextColor:(UIColor *)color;
+- (UITextAlignment)textAlignment;
+- (void)setTextAlignment:(UITextAlignment)alignment;
+- (NSInteger)numberOfLines;
+- (void)setNumberOfLines:(NSInteger)lines;
+- (UIColor *)shadowColor;
+- (void)setShadowColor:(UIColor *)color;
+- (void)setShadowOffset:(CGSize)offset;
+- (BOOL)isHighlighted;
+- (void)setHighlighted:(BOOL)highlighted;
+- (UIColor *)highlightedTextColor;
+- (void)setHighlightedTextColor:(UIColor *)color;
+- (UILineBreakMode)lineBreakMode;
+- (void)setLineBreakMode:(UILineBreakMode)mode;
+- (UIBaselineAdjustment)baselineAdjustment;
+- (void)setBaselineAdjustment:(UIBaselineAdjustment)adjustment;
+- (void)setAdjustsFontSizeToFitWidth:(BOOL)adjusts;
+- (void)setMinimumFontSize:(CGFloat)size;
+- (void)setMinimumScaleFactor:(CGFloat)factor;
+- (CGSize)sizeThatFits:(CGSize)size;
+- (void)drawTextInRect:(CGRect)rect;
+@end
+
+@interface UIButton : UIControl
++ (id)buttonWithType:(UIButtonType)type;
+- (void)setTitle:(NSString *)title forState:(UIControlState)state;
+- (void)setTitleColor:(UIColor *)color forState:(UIControlState)state;
+- (void)setTitleShadowColor:(UIColor *)color forState:(UIControlState)state;
+- (void)setImage:(UIImage *)image forState:(UIControlState)state;
+- (void)setBackgroundImage:(UIImage *)image forState:(UIControlState)state;
+- (NSString *)titleForState:(UIControlState)state;
+- (UIColor *)titleShadowColorForState:(UIControlState)state;
+- (UIImage *)imageForState:(UIControlState)state;
+- (UIImage *)backgroundImageForState:(UIControlState)state;
+- (NSString *)currentTitle;
+- (UIColor *)currentTitleColor;
+- (UIImage *)currentImage;
+- (UIImage *)currentBackgroundImage;
+- (UILabel *)titleLabel;
+- (UIEdgeInsets)contentEdgeInsets;
+- (void)setContentEdgeInsets:(UIEdgeInsets)insets;
+- (void)setShowsTouchWhenHighlighted:(BOOL)shows;
+@end
+#include <UIKit/UITouch.h>
 #endif

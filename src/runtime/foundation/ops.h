@@ -1,0 +1,91 @@
+// NSOperation, NSInvocationOperation, NSBlockOperation and NSOperationQueue. An operation's work
+// runs as guest code in the guest's own call chain: -start and -main set the link register to a
+// trampoline of their own and hand the guest over to the work, and the trampoline finishes the
+// bookkeeping. The main queue's operations start from the main run loop; every other queue's
+// operation runs on an NSThread of its own. Queues progress by polling (the pump), run by the
+// main run loop's pass and by every main-thread wait.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <span>
+#include <vector>
+
+#include "cpu/guest_addr.h"
+#include "runtime/objc/host_class.h"
+#include "runtime/objc/store.h"
+
+namespace vh {
+
+struct Environment;
+
+struct OperationState {
+  std::vector<GuestAddr> dependencies;          // each retained once; nil and duplicates stay
+  std::vector<GuestAddr> execution_blocks;      // block copies
+  std::vector<uint32_t> block_argument_words;   // r1-r3 of the first block (queue block calls)
+  std::vector<GuestAddr> retained_arguments;    // kept alive until dealloc
+  GuestAddr completion_block = 0;               // a block copy
+  int32_t queue_priority = 0;
+  GuestAddr invocation = 0;  // retained
+  bool cancelled = false;
+  bool executing = false;
+  bool finished = false;
+  bool enqueued = false;  // accepted by a queue, never cleared
+};
+VH_HOST_STATE_ACCESSORS(OperationState, nsoperation)
+
+struct OperationQueueState {
+  std::vector<GuestAddr> operations;  // each retained once
+  std::vector<GuestAddr> running;     // started, not yet seen finished; retained again, as is the queue
+  int32_t max_concurrent = -1;
+  GuestAddr name = 0;  // an owned copy
+  bool suspended = false;
+  bool is_main = false;
+};
+VH_HOST_STATE_ACCESSORS(OperationQueueState, nsoperationqueue)
+
+// The link register of the guest's -start (or -main) call and the stack pointer of that call:
+// a trampoline reached at a higher stack pointer drops the records a guest exception left behind.
+struct OperationReturnRecord {
+  GuestAddr return_address = 0;
+  GuestAddr operation = 0;
+  GuestAddr sp = 0;
+};
+struct BlockContinuationRecord {
+  GuestAddr return_address = 0;
+  GuestAddr operation = 0;
+  uint64_t next_index = 0;
+  GuestAddr sp = 0;
+};
+
+// FrameworkState::operations.
+struct OperationRuntimeState {
+  std::map<uint32_t, std::vector<OperationReturnRecord>> main_returns;        // by thread id
+  std::map<uint32_t, std::vector<BlockContinuationRecord>> block_continuations;
+  GuestAddr main_returned_trampoline = 0;
+  GuestAddr next_block_trampoline = 0;
+  std::vector<GuestAddr> live_queues;
+  GuestAddr main_queue = 0;
+  std::map<uint32_t, GuestAddr> queue_of_thread;  // not retained
+  // A waiting addOperations:waitUntilFinished: by thread id: the operations its first run added.
+  std::map<uint32_t, std::vector<GuestAddr>> pending_add_waits;
+};
+
+// Runs the finishing sequence of an operation (notifications, the completion block queued on
+// the main run loop).
+void ns_operation_finish(Environment& env, GuestAddr operation);
+// Adds an operation to a queue (raises NSInvalidArgumentException for one finished, executing or
+// already queued) and, from the main thread, starts ready work of a queue other than the main one.
+void ns_operation_queue_add(Environment& env, GuestAddr queue, GuestAddr operation);
+void ns_operation_queue_start_ready(Environment& env, GuestAddr queue);
+// One polling pass over the live queues: drops finished running operations, starts ready ones.
+void ns_operation_queues_pump(Environment& env, bool include_main_queue);
+bool ns_operation_queue_is_live(Environment& env, GuestAddr queue);
+// Calls the block with the argument words (at most three) "on" the queue: nil and the main queue
+// through the main run loop, any other queue on a new thread; the objects stay retained until
+// the call has run.
+void ns_operation_queue_call_block(Environment& env, GuestAddr queue, GuestAddr block,
+                                   std::span<const uint32_t> words, std::span<const GuestAddr> retain);
+
+std::span<const HostClassDescriptor> foundation_ops_classes();
+
+}  // namespace vh

@@ -1,0 +1,298 @@
+#include "runtime/uikit/button.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <string>
+
+#include "runtime/abi/adapter.h"
+#include "runtime/foundation/string.h"
+#include "runtime/frameworks/cg/image.h"
+#include "runtime/frameworks/cg/paint.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
+#include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
+#include "runtime/uikit/color.h"
+#include "runtime/uikit/control.h"
+#include "runtime/uikit/controls_state.h"
+#include "runtime/uikit/font.h"
+#include "runtime/uikit/image.h"
+#include "runtime/uikit/label.h"
+#include "runtime/uikit/mod.h"
+#include "runtime/uikit/records/controls.h"
+#include "runtime/uikit/text.h"
+#include "runtime/uikit/view.h"
+
+namespace vh {
+
+namespace {
+
+using StateList = std::vector<UiControlStateValue> UiControlState::*;
+
+template <class E, GuestAddr E::*V>
+GuestAddr current_of(const std::vector<E>& list, uint32_t state) {
+  for (const E& e : list)
+    if (e.state == state && e.*V) return e.*V;
+  for (const E& e : list)
+    if (e.state == 0 && e.*V) return e.*V;
+  return 0;
+}
+
+GuestAddr exact_of(const std::vector<UiControlStateValue>& list, uint32_t state) {
+  for (const UiControlStateValue& e : list)
+    if (e.state == state) return e.value;
+  return 0;
+}
+
+// Puts an owned value in the entry of exactly that state (releasing the old value) or appends it.
+template <class E, GuestAddr E::*V>
+void put_for_state(Environment& env, std::vector<E>& list, uint32_t state, GuestAddr owned) {
+  for (E& e : list)
+    if (e.state == state) {
+      GuestAddr old = e.*V;
+      e.*V = owned;
+      objc_release(env, old);
+      return;
+    }
+  E entry{};
+  entry.state = state;
+  entry.*V = owned;
+  list.push_back(entry);
+}
+
+void store_for_state(Environment& env, GuestAddr self, StateList field, uint32_t state, GuestAddr owned) {
+  put_for_state<UiControlStateValue, &UiControlStateValue::value>(env, ui_control_state(env, self).*field, state,
+                                                                  owned);
+}
+
+// ---- UIButton ----
+
+GuestAddr UIButton_buttonWithType(Environment& env, GuestAddr cls, GuestAddr, uint32_t type) {
+  GuestAddr button = objc_send_message(env, cls, objc_intern_selector(env, "alloc")).first;
+  button = objc_send_message(env, button, objc_intern_selector(env, "initWithFrame:"), {0, 0, 0, 0}).first;
+  if (!button) return 0;
+  ui_control_state(env, button).button_type = type;
+  return objc_autorelease(env, button);
+}
+
+template <StateList F>
+void set_retained_for_state(Environment& env, GuestAddr self, GuestAddr, GuestAddr value, uint32_t state) {
+  store_for_state(env, self, F, state, objc_retain(env, value));
+  ui_mark_for_display(env, self);
+}
+void UIButton_setTitle(Environment& env, GuestAddr self, GuestAddr, GuestAddr title, uint32_t state) {
+  store_for_state(env, self, &UiControlState::titles, state, ui_copy_object(env, title));
+  ui_mark_for_display(env, self);
+}
+
+template <StateList F>
+GuestAddr value_for_state(Environment& env, GuestAddr self, GuestAddr, uint32_t state) {
+  return exact_of(ui_control_state(env, self).*F, state);
+}
+template <StateList F>
+GuestAddr current_value(Environment& env, GuestAddr self, GuestAddr) {
+  uint32_t state = ui_control_current_state(env, self);
+  return ui_button_current_value(ui_control_state(env, self).*F, state);
+}
+
+CgColorValue default_title_color(uint32_t type, uint32_t state) {
+  if (type == 1 && state != kUiControlStateHighlighted) return {0.196f, 0.31f, 0.522f, 1.0f};
+  return {1, 1, 1, 1};
+}
+
+GuestAddr UIButton_currentTitleColor(Environment& env, GuestAddr self, GuestAddr) {
+  uint32_t state = ui_control_current_state(env, self);
+  const UiControlState& s = ui_control_state(env, self);
+  if (GuestAddr color = ui_button_current_value(s.title_colors, state)) return color;
+  return ui_color_new_autoreleased(env, default_title_color(s.button_type, state));
+}
+
+GuestAddr UIButton_titleLabel(Environment& env, GuestAddr self, GuestAddr) {
+  if (GuestAddr label = ui_control_state(env, self).title_label) return label;
+  GuestAddr label = objc_send_message(env, objc_class_by_name(env, "UILabel"), objc_intern_selector(env, "alloc")).first;
+  label = objc_send_message(env, label, objc_intern_selector(env, "initWithFrame:"), {0, 0, 0, 0}).first;
+  UiControlState& s = ui_control_state(env, self);
+  if (s.title_label) {  // the label's own code made one meanwhile
+    objc_release(env, label);
+    return s.title_label;
+  }
+  s.title_label = label;
+  return label;
+}
+
+void UIButton_setShowsTouchWhenHighlighted(Environment& env, GuestAddr self, GuestAddr, uint32_t v) {
+  ui_control_state(env, self).shows_touch_when_highlighted = (v & 0xFF) != 0;
+}
+
+// Sends drawInRect:blendMode:alpha: (normal blending), so image subclasses draw their own way.
+void draw_image(Environment& env, GuestAddr image, const CGRect& rect, float alpha) {
+  auto r = ui_rect_words(rect);
+  objc_send_message(env, image, objc_intern_selector(env, "drawInRect:blendMode:alpha:"),
+                    {r[0], r[1], r[2], r[3], 0, std::bit_cast<uint32_t>(alpha)});
+}
+
+CGSize image_points(Environment& env, GuestAddr image) {
+  ObjcRuntime& rt = objc_runtime(env);
+  const UiImageState* ui = image ? objc_host_object_get_uiimage(rt, image) : nullptr;
+  const CgImageState* cg = ui ? objc_host_object_get_cgimage(rt, ui->cg_image) : nullptr;
+  if (!cg) return {0, 0};
+  float scale = std::max(ui->scale, 0.01f);
+  return {float(cg->width) / scale, float(cg->height) / scale};
+}
+
+// The colour's components with its alpha times a; all zero when it has no plain colour.
+CgColorValue faded(Environment& env, GuestAddr color, float a) {
+  CgColorValue v = ui_color_rgba_or_clear(env, color);
+  v.a *= a;
+  return v;
+}
+
+float place(int32_t alignment, float origin, float room, float size) {
+  if (alignment == 1) return origin;
+  if (alignment == 2) return origin + room - size;
+  return origin + (room - size) * 0.5f;
+}
+
+void UIButton_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect) {
+  GuestAddr context = ui_graphics_current_context(env);
+  if (!context) return;
+  const UiViewState* view = objc_host_object_get_uiview(objc_runtime(env), self);
+  const CGRect bounds = view ? view->bounds : CGRect{};
+  const uint32_t state = ui_control_current_state(env, self);
+  const UiControlState s = ui_control_state(env, self);
+  const GuestAddr background = ui_button_current_value(s.background_images, state);
+  const GuestAddr image = ui_button_current_value(s.images, state);
+  const GuestAddr title = ui_button_current_value(s.titles, state);
+  const GuestAddr title_color = ui_button_current_value(s.title_colors, state);
+  const float a = s.enabled ? 1.0f : 0.5f;
+  const CGSize isize = image_points(env, image);
+  const std::string text = title ? ns_string_to_utf8(env, title) : std::string();
+  GuestAddr font = s.title_label ? ui_label_record(env, s.title_label).font : 0;
+  if (!font) font = ui_font_new_autoreleased(env, "Helvetica-Bold", 15, true);
+  UiTextExtent tsize;
+  if (!text.empty()) tsize = ui_text_measure(env, text, font);
+  const UiButtonExtrasState* xp = ui_ext_peek<UiButtonExtrasState>(env, self);
+  const UiButtonExtrasState x = xp ? *xp : UiButtonExtrasState{};
+  const CGSize shadow_offset =
+      s.title_label ? ui_label_record(env, s.title_label).shadow_offset : CGSize{0, 0};
+  const GuestAddr shadow = current_of<UiTitleShadowColor, &UiTitleShadowColor::color>(x.title_shadow_colors, state);
+  const CgColorValue shadow_rgba = faded(env, shadow, a);
+  CgColorValue title_rgba = default_title_color(s.button_type, state);
+  title_rgba.a = a;
+  if (title_color) title_rgba = faded(env, title_color, a);
+
+  // Background: the image, or the rounded-rect frame and face (opaque, square corners).
+  if (background || s.button_type != 1) {
+    if (background) draw_image(env, background, bounds, a);
+  } else {
+    cg_fill_rect_rgba(env, context, bounds, {0.55f, 0.55f, 0.55f, 1.0f});
+    CGRect face{{bounds.origin.x + 1, bounds.origin.y + 1},
+                {std::max(bounds.size.width - 2, 0.0f), std::max(bounds.size.height - 2, 0.0f)}};
+    CgColorValue face_rgba = state == kUiControlStateHighlighted ? CgColorValue{0.11f, 0.42f, 0.93f, 1.0f}
+                                                                 : CgColorValue{1, 1, 1, 1};
+    cg_fill_rect_rgba(env, context, face, face_rgba);
+  }
+
+  // The image and the title side by side, image first, placed in the inset content box.
+  const UIEdgeInsets& in = x.content_edge_insets;
+  const float x0 = bounds.origin.x + in.left, y0 = bounds.origin.y + in.top;
+  const float cw = std::max(bounds.size.width - in.left - in.right, 0.0f);
+  const float ch = std::max(bounds.size.height - in.top - in.bottom, 0.0f);
+  const float px = place(x.content_horizontal_alignment, x0, cw, isize.width + tsize.width);
+  if (image) draw_image(env, image, {{px, place(x.content_vertical_alignment, y0, ch, isize.height)}, isize}, a);
+  if (text.empty()) return;
+  const CGRect r{{px + isize.width, place(x.content_vertical_alignment, y0, ch, tsize.line_height)},
+                 {tsize.width + 1, tsize.line_height}};
+  if (shadow) {
+    cg_set_fill_rgba(env, context, shadow_rgba);
+    CGRect moved{{r.origin.x + shadow_offset.width, r.origin.y + shadow_offset.height}, r.size};
+    ui_text_draw_in_rect(env, context, text, font, moved, 0, 1, true);
+  }
+  cg_set_fill_rgba(env, context, title_rgba);
+  ui_text_draw_in_rect(env, context, text, font, r, 0, 1, true);
+}
+
+// ---- the insets and shadow colours category ----
+
+void UIButton_setContentEdgeInsets(Environment& env, GuestAddr self, GuestAddr, UIEdgeInsets insets) {
+  ui_ext_button(env, self).content_edge_insets = insets;
+}
+UIEdgeInsets UIButton_contentEdgeInsets(Environment& env, GuestAddr self, GuestAddr) {
+  const UiButtonExtrasState* x = ui_ext_peek<UiButtonExtrasState>(env, self);
+  return x ? x->content_edge_insets : UIEdgeInsets{};
+}
+void UIButton_setTitleShadowColor(Environment& env, GuestAddr self, GuestAddr, GuestAddr color, uint32_t state) {
+  GuestAddr kept = objc_retain(env, color);
+  put_for_state<UiTitleShadowColor, &UiTitleShadowColor::color>(env, ui_ext_button(env, self).title_shadow_colors,
+                                                                state, kept);
+}
+GuestAddr UIButton_titleShadowColorForState(Environment& env, GuestAddr self, GuestAddr, uint32_t state) {
+  const UiButtonExtrasState* x = ui_ext_peek<UiButtonExtrasState>(env, self);
+  return x ? current_of<UiTitleShadowColor, &UiTitleShadowColor::color>(x->title_shadow_colors, state) : 0;
+}
+
+constexpr HostMethod kButtonClassMethods[] = {
+    {"buttonWithType:", host_fn<&UIButton_buttonWithType>},
+};
+
+constexpr HostMethod kButtonMethods[] = {
+    {"setImage:forState:", host_fn<&set_retained_for_state<&UiControlState::images>>},
+    {"setBackgroundImage:forState:", host_fn<&set_retained_for_state<&UiControlState::background_images>>},
+    {"imageForState:", host_fn<&value_for_state<&UiControlState::images>>, HostCallKind::leaf},
+    {"backgroundImageForState:", host_fn<&value_for_state<&UiControlState::background_images>>, HostCallKind::leaf},
+    {"titleForState:", host_fn<&value_for_state<&UiControlState::titles>>, HostCallKind::leaf},
+    {"currentTitle", host_fn<&current_value<&UiControlState::titles>>, HostCallKind::leaf},
+    {"currentImage", host_fn<&current_value<&UiControlState::images>>, HostCallKind::leaf},
+    {"currentTitleColor", host_fn<&UIButton_currentTitleColor>},
+    {"currentBackgroundImage", host_fn<&current_value<&UiControlState::background_images>>, HostCallKind::leaf},
+    {"drawRect:", host_fn<&UIButton_drawRect>},
+    {"setTitle:forState:", host_fn<&UIButton_setTitle>},
+    {"setTitleColor:forState:", host_fn<&set_retained_for_state<&UiControlState::title_colors>>},
+    {"titleLabel", host_fn<&UIButton_titleLabel>},
+    {"setShowsTouchWhenHighlighted:", host_fn<&UIButton_setShowsTouchWhenHighlighted>, HostCallKind::leaf},
+};
+
+constexpr HostMethod kInsetsMethods[] = {
+    {"setContentEdgeInsets:", host_fn<&UIButton_setContentEdgeInsets>, HostCallKind::leaf},
+    {"contentEdgeInsets", host_fn<&UIButton_contentEdgeInsets>, HostCallKind::leaf},
+    {"setTitleShadowColor:forState:", host_fn<&UIButton_setTitleShadowColor>},
+    {"titleShadowColorForState:", host_fn<&UIButton_titleShadowColorForState>, HostCallKind::leaf},
+};
+
+constexpr HostClassDescriptor kClasses[] = {
+    {"UIButton", kButtonClassMethods, kButtonMethods, "UIControl"},
+    {"UIRoundedRectButton", {}, {}, "UIButton"},
+};
+constexpr HostCategoryDescriptor kCategories[] = {
+    {"UIButton", {}, kInsetsMethods},
+};
+
+}  // namespace
+
+GuestAddr ui_button_current_value(const std::vector<UiControlStateValue>& list, uint32_t state) {
+  return current_of<UiControlStateValue, &UiControlStateValue::value>(list, state);
+}
+
+void ui_button_state(Environment& env, GuestAddr button, uint32_t button_type,
+                     std::span<const UiButtonContent> contents, GuestAddr font) {
+  ui_control_state(env, button).button_type = button_type;
+  for (const UiButtonContent& c : contents) {
+    if (c.title) store_for_state(env, button, &UiControlState::titles, c.state, ui_copy_object(env, c.title));
+    if (c.image) store_for_state(env, button, &UiControlState::images, c.state, objc_retain(env, c.image));
+    if (c.background_image)
+      store_for_state(env, button, &UiControlState::background_images, c.state, objc_retain(env, c.background_image));
+    if (c.title_color)
+      store_for_state(env, button, &UiControlState::title_colors, c.state, objc_retain(env, c.title_color));
+  }
+  if (font) {
+    GuestAddr label = objc_send_message(env, button, objc_intern_selector(env, "titleLabel")).first;
+    objc_send_message(env, label, objc_intern_selector(env, "setFont:"), {font});
+  }
+  ui_mark_for_display(env, button);
+}
+
+std::span<const HostClassDescriptor> uikit_button_classes() { return kClasses; }
+std::span<const HostCategoryDescriptor> uikit_button_categories() { return kCategories; }
+
+}  // namespace vh

@@ -1,0 +1,246 @@
+#include "runtime/uikit/control.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "cpu/cpu.h"
+#include "runtime/abi/adapter.h"
+#include "runtime/alloc/heap.h"
+#include "common/panic.h"
+#include "runtime/core/env.h"
+#include "runtime/foundation/set.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
+#include "runtime/objc/objc_env.h"
+#include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
+#include "runtime/uikit/controls_state.h"
+#include "runtime/uikit/records/controls.h"
+#include "runtime/uikit/state.h"
+#include "runtime/uikit/view.h"
+
+namespace vh {
+
+namespace {
+
+// The number of colons of the action's name, counted once per selector (2 stands for more).
+uint8_t action_arity(Environment& env, GuestAddr action) {
+  auto& cache = ui_controls_state(env).action_arity;
+  if (auto it = cache.find(action); it != cache.end()) return it->second;
+  std::string name = objc_selector_name(env, action);
+  auto colons = std::count(name.begin(), name.end(), ':');
+  uint8_t arity = uint8_t(std::min<decltype(colons)>(colons, 2));
+  cache.emplace(action, arity);
+  return arity;
+}
+
+// The dispatch over a copy of the list. With tail_last the last send leaves the host call as a
+// message send (a guest caller's own sendActionsForControlEvents:), so a lone action costs no
+// nested run of the CPU.
+void dispatch(Environment& env, GuestAddr control, uint32_t events, GuestAddr event, bool tail_last) {
+  const std::vector<UiControlTargetAction> list = ui_control_state(env, control).target_actions;
+  auto fires = [&](const UiControlTargetAction& r) { return (r.events & events) != 0 && r.target; };
+  size_t last = list.size();
+  for (size_t i = list.size(); i-- > 0;)
+    if (fires(list[i])) {
+      last = i;
+      break;
+    }
+  for (size_t i = 0; i < list.size(); i++) {
+    const UiControlTargetAction& r = list[i];
+    if (!fires(r)) continue;
+    const uint32_t all[] = {control, event};
+    std::span<const uint32_t> words(all, std::min<size_t>(action_arity(env, r.action), 2));
+    if (tail_last && i == last)
+      thread_tail_send_message(env, r.target, r.action, words);
+    else
+      objc_send_message(env, r.target, r.action, words);
+  }
+}
+
+void release_values(Environment& env, const std::vector<UiControlStateValue>& list) {
+  for (const UiControlStateValue& e : list) objc_release(env, e.value);
+}
+
+// ---- UIControl ----
+
+void UIControl_addTarget(Environment& env, GuestAddr self, GuestAddr, GuestAddr target, GuestAddr action,
+                         uint32_t events) {
+  ui_control_state(env, self).target_actions.push_back({target, action, events});
+}
+
+void UIControl_removeTarget(Environment& env, GuestAddr self, GuestAddr, GuestAddr target, GuestAddr action,
+                            uint32_t events) {
+  std::erase_if(ui_control_state(env, self).target_actions, [&](const UiControlTargetAction& r) {
+    return (!target || target == r.target) && (!action || action == r.action) && (events & r.events) != 0;
+  });
+}
+
+void UIControl_touchesBegan(Environment& env, GuestAddr self, GuestAddr, GuestAddr, GuestAddr event) {
+  ui_control_state(env, self).highlighted = true;
+  ui_mark_for_display(env, self);
+  ui_control_send_actions(env, self, kUiControlEventTouchDown, event);
+}
+
+void UIControl_touchesMoved(Environment&, GuestAddr, GuestAddr, GuestAddr, GuestAddr) {}
+
+// Whether the first touch of the set lies inside the bounds, right and bottom edges outside.
+bool touch_inside(Environment& env, GuestAddr self, GuestAddr touches) {
+  std::vector<GuestAddr> members = ns_set_to_vec(env, touches);
+  if (members.empty() || !members.front()) return false;
+  // A CGPoint result comes back through a buffer.
+  GuestAddr buffer = env_heap(env).alloc(8);
+  const GuestMemory& mem = env_cpu(env).memory();
+  mem.write_u32(buffer, 0);
+  mem.write_u32(buffer + 4, 0);
+  const uint32_t arg[] = {self};
+  objc_send_message_stret(env, buffer, members.front(), objc_intern_selector(env, "locationInView:"), arg);
+  float px = mem.read_f32(buffer), py = mem.read_f32(buffer + 4);
+  env_heap(env).free(buffer);
+  UiViewState* s = objc_host_object_get_uiview(objc_runtime(env), self);
+  CGRect b = s ? s->bounds : CGRect{};
+  float min_x = b.size.width < 0 ? b.origin.x + b.size.width : b.origin.x;
+  float min_y = b.size.height < 0 ? b.origin.y + b.size.height : b.origin.y;
+  float w = std::fabs(b.size.width), h = std::fabs(b.size.height);
+  return min_x <= px && px < min_x + w && min_y <= py && py < min_y + h;
+}
+
+void UIControl_touchesEnded(Environment& env, GuestAddr self, GuestAddr, GuestAddr touches, GuestAddr event) {
+  ui_control_state(env, self).highlighted = false;
+  ui_mark_for_display(env, self);
+  bool inside = touch_inside(env, self, touches);
+  ui_control_send_actions(env, self, inside ? kUiControlEventTouchUpInside : kUiControlEventTouchUpOutside, event);
+}
+
+bool UIControl_isEnabled(Environment& env, GuestAddr self, GuestAddr) { return ui_control_state(env, self).enabled; }
+void UIControl_setEnabled(Environment& env, GuestAddr self, GuestAddr, uint32_t v) {
+  ui_control_state(env, self).enabled = (v & 0xFF) != 0;
+  ui_mark_for_display(env, self);
+}
+bool UIControl_isSelected(Environment& env, GuestAddr self, GuestAddr) {
+  return ui_control_state(env, self).selected;
+}
+void UIControl_setSelected(Environment& env, GuestAddr self, GuestAddr, uint32_t v) {
+  ui_control_state(env, self).selected = (v & 0xFF) != 0;
+  ui_mark_for_display(env, self);
+}
+
+void UIControl_dealloc(Environment& env, GuestAddr self, GuestAddr) {
+  auto& controls = ui_controls_state(env).controls;
+  if (auto it = controls.find(self); it != controls.end()) {
+    UiControlState record = std::move(it->second);
+    controls.erase(it);
+    release_values(env, record.images);
+    release_values(env, record.titles);
+    release_values(env, record.background_images);
+    release_values(env, record.title_colors);
+    objc_release(env, record.title_label);
+  }
+  ui_view_super_call(env, self, "dealloc", {});
+}
+
+// ---- categories ----
+
+void UIControl_setContentHorizontalAlignment(Environment& env, GuestAddr self, GuestAddr, int32_t v) {
+  ui_ext_button(env, self).content_horizontal_alignment = v;
+}
+void UIControl_setContentVerticalAlignment(Environment& env, GuestAddr self, GuestAddr, int32_t v) {
+  ui_ext_button(env, self).content_vertical_alignment = v;
+}
+int32_t UIControl_contentHorizontalAlignment(Environment& env, GuestAddr self, GuestAddr) {
+  const UiButtonExtrasState* x = ui_ext_peek<UiButtonExtrasState>(env, self);
+  return x ? x->content_horizontal_alignment : 0;
+}
+int32_t UIControl_contentVerticalAlignment(Environment& env, GuestAddr self, GuestAddr) {
+  const UiButtonExtrasState* x = ui_ext_peek<UiButtonExtrasState>(env, self);
+  return x ? x->content_vertical_alignment : 0;
+}
+void UIControl_sendAction(Environment& env, GuestAddr self, GuestAddr, GuestAddr action, GuestAddr target,
+                          GuestAddr event) {
+  GuestAddr app = env.frameworks.uikit ? uikit_state(env).app.application : 0;
+  objc_send_message(env, app, objc_intern_selector(env, "sendAction:to:from:forEvent:"), {action, target, self, event});
+}
+void UIControl_sendActionsForControlEvents(Environment& env, GuestAddr self, GuestAddr, uint32_t events) {
+  dispatch(env, self, events, 0, true);
+}
+
+constexpr HostMethod kControlMethods[] = {
+    {"addTarget:action:forControlEvents:", host_fn<&UIControl_addTarget>, HostCallKind::leaf},
+    {"removeTarget:action:forControlEvents:", host_fn<&UIControl_removeTarget>, HostCallKind::leaf},
+    {"touchesBegan:withEvent:", host_fn<&UIControl_touchesBegan>},
+    {"touchesMoved:withEvent:", host_fn<&UIControl_touchesMoved>},
+    {"touchesEnded:withEvent:", host_fn<&UIControl_touchesEnded>},
+    {"isEnabled", host_fn<&UIControl_isEnabled>, HostCallKind::leaf},
+    {"setEnabled:", host_fn<&UIControl_setEnabled>, HostCallKind::leaf},
+    {"isSelected", host_fn<&UIControl_isSelected>, HostCallKind::leaf},
+    {"setSelected:", host_fn<&UIControl_setSelected>, HostCallKind::leaf},
+    {"dealloc", host_fn<&UIControl_dealloc>},
+};
+
+constexpr HostMethod kAlignmentMethods[] = {
+    {"setContentHorizontalAlignment:", host_fn<&UIControl_setContentHorizontalAlignment>, HostCallKind::leaf},
+    {"setContentVerticalAlignment:", host_fn<&UIControl_setContentVerticalAlignment>, HostCallKind::leaf},
+    {"contentHorizontalAlignment", host_fn<&UIControl_contentHorizontalAlignment>, HostCallKind::leaf},
+    {"contentVerticalAlignment", host_fn<&UIControl_contentVerticalAlignment>, HostCallKind::leaf},
+    {"sendAction:to:forEvent:", host_fn<&UIControl_sendAction>},
+};
+constexpr HostMethod kSendMethods[] = {
+    // A leaf: a lone action is a tail send; a second one makes the call run again in full.
+    {"sendActionsForControlEvents:", host_fn<&UIControl_sendActionsForControlEvents>, HostCallKind::leaf},
+};
+
+constexpr HostClassDescriptor kClasses[] = {
+    {"UIControl", {}, kControlMethods, "UIView"},
+};
+constexpr HostCategoryDescriptor kCategories[] = {
+    {"UIControl", {}, kAlignmentMethods},
+    {"UIControl", {}, kSendMethods},
+};
+
+}  // namespace
+
+UiControlState& ui_control_state(Environment& env, GuestAddr control) {
+  return ui_controls_state(env).controls[control];
+}
+
+void ui_control_send_actions(Environment& env, GuestAddr control, uint32_t events, GuestAddr event) {
+  dispatch(env, control, events, event, false);
+}
+
+uint32_t ui_control_current_state(Environment& env, GuestAddr control) {
+  const UiControlState& s = ui_control_state(env, control);
+  if (!s.enabled) return kUiControlStateDisabled;
+  if (s.highlighted) return kUiControlStateHighlighted;
+  if (s.selected) return kUiControlStateSelected;
+  return kUiControlStateNormal;
+}
+
+void ui_mark_for_display(Environment& env, GuestAddr view) {
+  if (UiViewState* s = objc_host_object_get_uiview(objc_runtime(env), view)) s->needs_display = true;
+}
+
+GuestAddr ui_copy_object(Environment& env, GuestAddr obj) {
+  return obj ? objc_send_message(env, obj, objc_intern_selector(env, "copy")).first : 0;
+}
+
+std::array<uint32_t, 4> ui_rect_words(const CGRect& r) {
+  return {std::bit_cast<uint32_t>(r.origin.x), std::bit_cast<uint32_t>(r.origin.y),
+          std::bit_cast<uint32_t>(r.size.width), std::bit_cast<uint32_t>(r.size.height)};
+}
+
+uint32_t ui_view_super_call(Environment& env, GuestAddr self, const char* selector, std::span<const uint32_t> args) {
+  GuestAddr sel = objc_intern_selector(env, selector);
+  std::optional<GuestAddr> imp = objc_cached_method_lookup(objc_runtime(env), objc_class_by_name(env, "UIView"), sel);
+  if (!imp) panic("UIView has no " + std::string(selector));
+  std::vector<uint32_t> words{self, sel};
+  words.insert(words.end(), args.begin(), args.end());
+  return objc_call_imp(env, *imp, words).first;
+}
+
+std::span<const HostClassDescriptor> uikit_control_classes() { return kClasses; }
+std::span<const HostCategoryDescriptor> uikit_control_categories() { return kCategories; }
+
+}  // namespace vh

@@ -1,0 +1,39 @@
+// UIControl: the record every control shares, the target-action registrations and their one
+// dispatch, the enabled, selected and highlighted flags, and the touch handling of plain controls
+// and buttons.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "cpu/guest_addr.h"
+#include "runtime/frameworks/cg/geometry.h"
+#include "runtime/objc/host_class.h"
+
+namespace vh {
+
+struct Environment;
+struct UiControlState;
+
+// The control's record, made with its defaults when missing. Fetch it again after any message.
+UiControlState& ui_control_state(Environment& env, GuestAddr control);
+// Sends the events to every registration sharing a bit with them, over a copy of the list: no
+// argument, the sender, or the sender and the event, by the colons of the action's name. A nil
+// target receives nothing.
+void ui_control_send_actions(Environment& env, GuestAddr control, uint32_t events, GuestAddr event);
+// The state a control shows: disabled 2, else highlighted 1, else selected 4, else normal 0.
+uint32_t ui_control_current_state(Environment& env, GuestAddr control);
+// Sets the needs-display flag of the object's view state, when it has one.
+void ui_mark_for_display(Environment& env, GuestAddr view);
+// The result of sending copy (nil stays nil): how the controls store strings.
+GuestAddr ui_copy_object(Environment& env, GuestAddr obj);
+// A rectangle as the four argument words of a message.
+std::array<uint32_t, 4> ui_rect_words(const CGRect& r);
+// Calls UIView's own implementation of the selector (looked up on the UIView class) with the
+// receiver, the selector and the argument words; answers r0.
+uint32_t ui_view_super_call(Environment& env, GuestAddr self, const char* selector, std::span<const uint32_t> args);
+
+std::span<const HostClassDescriptor> uikit_control_classes();
+std::span<const HostCategoryDescriptor> uikit_control_categories();
+
+}  // namespace vh

@@ -1,0 +1,78 @@
+// The records the controls, buttons, labels and colours keep per object, in UIKit's member of
+// FrameworkState. Node maps keep a record's address while other records come and go; a record
+// still has to be fetched again after any message send, which may remove it.
+#pragma once
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "cpu/guest_addr.h"
+#include "runtime/frameworks/cg/geometry.h"
+
+namespace vh {
+
+struct Environment;
+
+// Control events and states.
+inline constexpr uint32_t kUiControlEventTouchDown = 0x1;
+inline constexpr uint32_t kUiControlEventTouchUpInside = 0x40;
+inline constexpr uint32_t kUiControlEventTouchUpOutside = 0x80;
+inline constexpr uint32_t kUiControlStateNormal = 0;
+inline constexpr uint32_t kUiControlStateHighlighted = 1;
+inline constexpr uint32_t kUiControlStateDisabled = 2;
+inline constexpr uint32_t kUiControlStateSelected = 4;
+
+// One target-action registration; the target is not retained.
+struct UiControlTargetAction {
+  GuestAddr target = 0;
+  GuestAddr action = 0;  // a selector
+  uint32_t events = 0;
+};
+
+// One entry of a button's per-state list: at most one per exact state value; the value may be nil.
+struct UiControlStateValue {
+  uint32_t state = 0;
+  GuestAddr value = 0;  // owned: titles copied, other objects retained
+};
+
+// A control's record, made by the first touch of any control or button method and dropped by
+// dealloc. The lists after target_actions are UIButton's content.
+struct UiControlState {
+  std::vector<UiControlTargetAction> target_actions;
+  std::vector<UiControlStateValue> images;
+  std::vector<UiControlStateValue> background_images;
+  std::vector<UiControlStateValue> titles;
+  std::vector<UiControlStateValue> title_colors;
+  GuestAddr title_label = 0;  // owned; made on first request
+  uint32_t button_type = 0;   // 1 rounded rect, anything else custom
+  bool enabled = true;
+  bool selected = false;
+  bool highlighted = false;  // while a touch is down
+  bool shows_touch_when_highlighted = false;
+};
+
+// A label's text attributes; object fields owned (the text a copy).
+struct UiLabelState {
+  GuestAddr text = 0;
+  GuestAddr font = 0;
+  GuestAddr text_color = 0;
+  uint32_t text_alignment = 0;
+  int32_t number_of_lines = 1;
+  GuestAddr highlighted_text_color = 0;
+  GuestAddr shadow_color = 0;
+  CGSize shadow_offset{0, -1};
+  bool highlighted = false;
+};
+
+struct UiControlsState {
+  std::unordered_map<GuestAddr, UiControlState> controls;
+  std::unordered_map<GuestAddr, UiLabelState> labels;
+  // UIColor -> its 16-byte components block of _CGColorGetComponents, freed by its dealloc.
+  std::unordered_map<GuestAddr, GuestAddr> color_components;
+  // Selector -> the number of colons in its name, 0 to 2 (2 standing for two or more).
+  std::unordered_map<GuestAddr, uint8_t> action_arity;
+};
+
+UiControlsState& ui_controls_state(Environment& env);
+
+}  // namespace vh

@@ -1,0 +1,316 @@
+#include "runtime/uikit/touch.h"
+
+#include <cstdio>
+#include <string>
+
+#include "runtime/abi/adapter.h"
+#include "runtime/core/env.h"
+#include "runtime/libc/libc_env.h"
+#include "runtime/foundation/set.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
+#include "runtime/objc/objc_env.h"
+#include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
+#include "runtime/uikit/gesture.h"
+#include "runtime/uikit/input_state.h"
+#include "runtime/uikit/screen.h"
+#include "runtime/uikit/state.h"
+#include "runtime/uikit/view.h"
+#include "runtime/uikit/window.h"
+
+namespace vh {
+
+UiInputState& ui_input_state(Environment& env) { return env.frameworks.uikit_input.get(); }
+
+namespace {
+
+constexpr double kMultiTapWindow = 0.35;
+
+UiTouchState* touch_record(Environment& env, GuestAddr touch) {
+  return touch ? objc_host_object_get_uitouch(objc_runtime(env), touch) : nullptr;
+}
+UiEventState* event_record(Environment& env, GuestAddr event) {
+  return event ? objc_host_object_get_uievent(objc_runtime(env), event) : nullptr;
+}
+
+GuestAddr send(Environment& env, GuestAddr receiver, std::string_view selector, std::initializer_list<uint32_t> args) {
+  return objc_send_message(env, receiver, objc_intern_selector(env, selector), args).first;
+}
+
+// A new autoreleased NSSet holding the objects, added one by one.
+GuestAddr new_set(Environment& env, std::span<const GuestAddr> objects) {
+  GuestAddr set = send(env, send(env, objc_class_by_name(env, "NSSet"), "alloc", {}), "init", {});
+  for (GuestAddr o : objects) ns_set_add(env, set, o);
+  return objc_autorelease(env, set);
+}
+
+GuestAddr new_event(Environment& env, GuestAddr touch, double t) {
+  GuestAddr event = objc_alloc_instance(env, objc_class_by_name(env, "UIEvent"));
+  objc_retain(env, touch);
+  objc_host_object_insert_uievent(objc_runtime(env), event, UiEventState{{touch}, t});
+  return objc_autorelease(env, event);
+}
+
+void dispatch(Environment& env, GuestAddr touch, double t) {
+  GuestAddr event = new_event(env, touch, t);
+  const UiTouchState* r = touch_record(env, touch);
+  GuestAddr window = r ? r->window : ui_key_window(env);
+  if (window) send(env, window, "sendEvent:", {event});
+}
+
+std::string one_decimal(float v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.1f", double(v));
+  return buf;
+}
+std::string no_decimals(float v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.0f", double(v));
+  return buf;
+}
+
+void trace_touch_down(Environment& env, CGPoint p, GuestAddr hit) {
+  std::string chain;
+  if (!hit) chain = "nil";
+  uint32_t depth = 0;
+  for (GuestAddr v = hit; v; ++depth) {
+    if (depth > kUiViewMaxDepth) ui_view_tree_too_deep(env);
+    if (!chain.empty()) chain += " < ";
+    std::string_view name = objc_class_name(objc_runtime(env), env_cpu(env).memory().read_u32(v));
+    CGRect f = ui_view_frame(env, v);
+    chain += std::string(name.empty() ? "?" : name) + "(" + no_decimals(f.origin.x) + "," + no_decimals(f.origin.y) +
+             "," + no_decimals(f.size.width) + "," + no_decimals(f.size.height) + ")";
+    UiViewState* s = objc_host_object_get_uiview(objc_runtime(env), v);
+    v = s ? s->superview : 0;
+  }
+  env_write_trace(env, "[trace] touch at (" + one_decimal(p.x) + ", " + one_decimal(p.y) + ") hits " + chain + " " +
+                           objc_hex(hit) + "\n");
+}
+
+void touch_began(Environment& env, CGPoint p, double t) {
+  GuestAddr key = ui_key_window(env);
+  CGPoint local = ui_view_convert_point_from_window(env, key, p.x, p.y);
+  GuestAddr hit = ui_view_hit_test(env, key, local.x, local.y, 0);
+  if (env_trace_enabled(env)) trace_touch_down(env, p, hit);
+  if (!hit) return;
+  TouchRoutingState& r = ui_input_state(env).touch;
+  r.tap_count = t - r.last_touch_down_time < kMultiTapWindow ? r.tap_count + 1 : 1;
+  r.last_touch_down_time = t;
+  GuestAddr touch = objc_alloc_instance(env, objc_class_by_name(env, "UITouch"));
+  GuestAddr window = ui_is_window(env, hit);
+  objc_retain(env, hit);
+  if (window) objc_retain(env, window);
+  objc_host_object_insert_uitouch(objc_runtime(env), touch, UiTouchState{p, p, t, 0, hit, window, r.tap_count});
+  TouchRoutingState& routing = ui_input_state(env).touch;
+  GuestAddr old = routing.active ? routing.active_touch : 0;
+  routing.active = true;
+  routing.active_touch = touch;
+  // Scrolling ancestors come with the scroll views; until then no touch is tracked for them.
+  routing.scroll_view = 0;
+  routing.scroll_mode = TouchScrollMode::Idle;
+  if (old) objc_release(env, old);
+  dispatch(env, touch, t);
+}
+
+void touch_moved(Environment& env, CGPoint p, double t) {
+  TouchRoutingState& r = ui_input_state(env).touch;
+  if (!r.active) return;
+  GuestAddr touch = r.active_touch;
+  UiTouchState* s = touch_record(env, touch);
+  if (!s) return;
+  s->previous_location = s->location;
+  bool same = s->location.x == p.x && s->location.y == p.y;
+  s->location = p;
+  s->phase = same ? 2 : 1;
+  s->timestamp = t;
+  if (same) return;
+  dispatch(env, touch, t);
+}
+
+void touch_ended(Environment& env, CGPoint p, double t) {
+  TouchRoutingState& r = ui_input_state(env).touch;
+  bool was_active = r.active;
+  r.active = false;
+  if (!was_active) return;
+  r.scroll_mode = TouchScrollMode::Idle;
+  GuestAddr touch = r.active_touch;
+  r.active_touch = 0;
+  if (UiTouchState* s = touch_record(env, touch)) {
+    s->previous_location = s->location;
+    s->location = p;
+    s->phase = 3;
+    s->timestamp = t;
+  }
+  dispatch(env, touch, t);
+  objc_release(env, touch);
+}
+
+// ---- UITouch ----
+
+CGPoint in_view(Environment& env, CGPoint p, GuestAddr view) {
+  return view ? ui_view_convert_point_from_window(env, view, p.x, p.y) : p;
+}
+CGPoint UITouch_locationInView(Environment& env, GuestAddr self, GuestAddr, GuestAddr view) {
+  const UiTouchState* s = touch_record(env, self);
+  return in_view(env, s ? s->location : CGPoint{}, view);
+}
+CGPoint UITouch_previousLocationInView(Environment& env, GuestAddr self, GuestAddr, GuestAddr view) {
+  const UiTouchState* s = touch_record(env, self);
+  return in_view(env, s ? s->previous_location : CGPoint{}, view);
+}
+uint32_t UITouch_phase(Environment& env, GuestAddr self, GuestAddr) {
+  const UiTouchState* s = touch_record(env, self);
+  return s ? s->phase : 0;
+}
+GuestAddr UITouch_view(Environment& env, GuestAddr self, GuestAddr) {
+  const UiTouchState* s = touch_record(env, self);
+  return s ? s->view : 0;
+}
+GuestAddr UITouch_window(Environment& env, GuestAddr self, GuestAddr) {
+  const UiTouchState* s = touch_record(env, self);
+  return s ? s->window : 0;
+}
+double UITouch_timestamp(Environment& env, GuestAddr self, GuestAddr) {
+  const UiTouchState* s = touch_record(env, self);
+  return s ? s->timestamp : 0;
+}
+uint32_t UITouch_tapCount(Environment& env, GuestAddr self, GuestAddr) {
+  const UiTouchState* s = touch_record(env, self);
+  return s ? s->tap_count : 1;
+}
+void UITouch_dealloc(Environment& env, GuestAddr self, GuestAddr) {
+  if (const UiTouchState* s = touch_record(env, self)) {
+    GuestAddr view = s->view, window = s->window;
+    if (view) objc_release(env, view);
+    if (window) objc_release(env, window);
+  }
+  objc_free_object(env, self);
+}
+
+// ---- UIEvent ----
+
+GuestAddr UIEvent_allTouches(Environment& env, GuestAddr self, GuestAddr) {
+  const UiEventState* s = event_record(env, self);
+  std::vector<GuestAddr> touches = s ? s->touches : std::vector<GuestAddr>{};
+  return new_set(env, touches);
+}
+template <bool kWindow>
+GuestAddr UIEvent_touchesFor(Environment& env, GuestAddr self, GuestAddr, GuestAddr which) {
+  const UiEventState* s = event_record(env, self);
+  std::vector<GuestAddr> matching;
+  if (s)
+    for (GuestAddr t : s->touches)
+      if (const UiTouchState* r = touch_record(env, t); r && (kWindow ? r->window : r->view) == which)
+        matching.push_back(t);
+  return new_set(env, matching);
+}
+double UIEvent_timestamp(Environment& env, GuestAddr self, GuestAddr) {
+  const UiEventState* s = event_record(env, self);
+  return s ? s->timestamp : 0;
+}
+uint32_t UIEvent_type(Environment&, GuestAddr, GuestAddr) { return 0; }
+void UIEvent_dealloc(Environment& env, GuestAddr self, GuestAddr) {
+  if (const UiEventState* s = event_record(env, self)) {
+    std::vector<GuestAddr> touches = s->touches;
+    for (GuestAddr t : touches) objc_release(env, t);
+  }
+  objc_free_object(env, self);
+}
+
+constexpr HostMethod kTouchMethods[] = {
+    {"locationInView:", host_fn<&UITouch_locationInView>, HostCallKind::leaf},
+    {"previousLocationInView:", host_fn<&UITouch_previousLocationInView>, HostCallKind::leaf},
+    {"phase", host_fn<&UITouch_phase>, HostCallKind::leaf},
+    {"view", host_fn<&UITouch_view>, HostCallKind::leaf},
+    {"window", host_fn<&UITouch_window>, HostCallKind::leaf},
+    {"timestamp", host_fn<&UITouch_timestamp>, HostCallKind::leaf},
+    {"tapCount", host_fn<&UITouch_tapCount>, HostCallKind::leaf},
+    {"dealloc", host_fn<&UITouch_dealloc>},
+};
+constexpr HostMethod kEventMethods[] = {
+    {"allTouches", host_fn<&UIEvent_allTouches>},
+    {"touchesForView:", host_fn<&UIEvent_touchesFor<false>>},
+    {"touchesForWindow:", host_fn<&UIEvent_touchesFor<true>>},
+    {"timestamp", host_fn<&UIEvent_timestamp>, HostCallKind::leaf},
+    {"type", host_fn<&UIEvent_type>, HostCallKind::leaf},
+    {"dealloc", host_fn<&UIEvent_dealloc>},
+};
+constexpr HostClassDescriptor kClasses[] = {
+    {"UITouch", {}, kTouchMethods, "NSObject"},
+    {"UIEvent", {}, kEventMethods, "NSObject"},
+};
+
+}  // namespace
+
+CGPoint ui_touch_portrait_point(uint32_t orientation, float w, float h, float dx, float dy) {
+  switch (orientation) {
+    case 2: return {w - dx, h - dy};
+    case 3: return {w - dy, dx};
+    case 4: return {dy, h - dx};
+    default: return {dx, dy};
+  }
+}
+
+void ui_host_touch(Environment& env, uint8_t phase, float x, float y) {
+  // The modal overlay's dialog queue and the on-screen keyboard come with the controls and the
+  // text views; until then every touch goes to the app.
+  UiScreenGeometry g = ui_screen_geometry(env);
+  CGPoint p = ui_touch_portrait_point(ui_interface_orientation(env), g.portrait_width, g.portrait_height,
+                                      x * g.width, y * g.height);
+  double t = env_monotonic_seconds(env);
+  if (!ui_key_window(env)) return;
+  switch (phase) {
+    case 0: touch_began(env, p, t); break;
+    case 1: touch_moved(env, p, t); break;
+    case 2: touch_ended(env, p, t); break;
+    default: break;
+  }
+}
+
+void ui_window_deliver_touches(Environment& env, GuestAddr, GuestAddr event) {
+  const UiEventState* e = event_record(env, event);
+  if (!e) return;
+  std::vector<GuestAddr> touches = e->touches;
+  for (GuestAddr touch : touches) {
+    const UiTouchState* s = touch_record(env, touch);
+    if (!s) continue;
+    const char* selector = s->phase == 0   ? "touchesBegan:withEvent:"
+                           : s->phase == 1 ? "touchesMoved:withEvent:"
+                           : s->phase == 3 ? "touchesEnded:withEvent:"
+                                           : nullptr;
+    if (!selector) continue;
+    uint32_t phase = s->phase;
+    GuestAddr view = s->view;
+    GuestAddr set = new_set(env, std::span<const GuestAddr>(&touch, 1));
+    uint8_t answer = ui_gesture_handle_touch(env, touch, phase, set, event, env_monotonic_seconds(env));
+    if (answer == 0) send(env, view, selector, {set, event});
+    else if (answer == 1) send(env, view, "touchesCancelled:withEvent:", {set, event});
+  }
+}
+
+void ui_touch_cancel(Environment& env, GuestAddr touch, GuestAddr view, double timestamp) {
+  if (!touch_record(env, touch)) return;
+  GuestAddr event = new_event(env, touch, timestamp);
+  GuestAddr set = new_set(env, std::span<const GuestAddr>(&touch, 1));
+  if (GuestAddr old = touch_record(env, touch)->view) send(env, old, "touchesCancelled:withEvent:", {set, event});
+  UiTouchState* s = touch_record(env, touch);
+  if (!s) return;
+  GuestAddr old = s->view;
+  if (view) objc_retain(env, view);
+  if ((s = touch_record(env, touch))) s->view = view;
+  if (old) objc_release(env, old);
+}
+
+CGPoint ui_touch_point_in_view(Environment& env, GuestAddr view, CGPoint point) {
+  CGPoint p = ui_view_convert_point_from_window(env, view, point.x, point.y);
+  if (const UiViewState* s = objc_host_object_get_uiview(objc_runtime(env), view)) {
+    p.x -= s->bounds.origin.x;
+    p.y -= s->bounds.origin.y;
+  }
+  return p;
+}
+
+std::span<const HostClassDescriptor> uikit_touch_classes() { return kClasses; }
+
+}  // namespace vh

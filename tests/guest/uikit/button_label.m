@@ -1,0 +1,387 @@
+/* UIButton's per-state content and drawing, and UILabel's attributes and drawing, read back from
+   the pixels of UIGraphics image contexts. One line per case. */
+#import <UIKit/UIKit.h>
+#include <stdio.h>
+#include <string.h>
+
+/* ---- pixels ---- */
+
+static unsigned char *pixels;
+static size_t row_bytes;
+static int width, height;
+
+static void begin(int w, int h) {
+    UIGraphicsBeginImageContext(CGSizeMake(w, h));
+    CGContextRef c = UIGraphicsGetCurrentContext();
+    pixels = CGBitmapContextGetData(c);
+    row_bytes = CGBitmapContextGetBytesPerRow(c);
+    width = w;
+    height = h;
+}
+static void end(void) { UIGraphicsEndImageContext(); }
+static const unsigned char *at(int x, int y) { return pixels + (size_t)y * row_bytes + 4 * (size_t)x; }
+static const char *hex(int x, int y) {
+    static char b[4][16];
+    static int n;
+    const unsigned char *p = at(x, y);
+    char *s = b[n++ & 3];
+    snprintf(s, 16, "%02x%02x%02x%02x", p[0], p[1], p[2], p[3]);
+    return s;
+}
+/* The ink's bounding box (alpha above 0), or -1s when there is none. */
+static void ink(int *x0, int *y0, int *x1, int *y1) {
+    *x0 = *y0 = *x1 = *y1 = -1;
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++)
+            if (at(x, y)[3]) {
+                if (*x0 < 0 || x < *x0) *x0 = x;
+                if (*y0 < 0) *y0 = y;
+                if (x > *x1) *x1 = x;
+                *y1 = y;
+            }
+}
+static UIImage *solid(int w, int h, UIColor *color) {
+    UIGraphicsBeginImageContext(CGSizeMake(w, h));
+    [color setFill];
+    UIRectFill(CGRectMake(0, 0, w, h));
+    UIImage *image = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    return image;
+}
+
+@interface FakeTouch : NSObject
+@end
+@implementation FakeTouch
+- (CGPoint)locationInView:(UIView *)view { return CGPointMake(1, 1); }
+@end
+static void press(UIControl *c) { [c touchesBegan:[NSSet setWithObject:[[[FakeTouch alloc] init] autorelease]] withEvent:nil]; }
+static void lift(UIControl *c) { [c touchesEnded:[NSSet setWithObject:[[[FakeTouch alloc] init] autorelease]] withEvent:nil]; }
+
+/* An object that logs its copies and releases. */
+@interface Logger : NSObject {
+@public
+    const char *name;
+}
+@end
+static int logging;
+@implementation Logger
+- (id)copyWithZone:(NSZone *)zone { if (logging) printf("  %s copied\n", name); return [self retain]; }
+- (id)copy { return [self copyWithZone:NULL]; }
+- (oneway void)release { if (logging) printf("  %s released\n", name); [super release]; }
+@end
+static Logger *logger(const char *name) {
+    Logger *l = [[Logger alloc] init];
+    l->name = name;
+    return l;
+}
+
+@interface MyButton : UIButton
+@end
+@implementation MyButton
+@end
+
+static const char *title_of(UIButton *b) {
+    NSString *t = [b currentTitle];
+    return t ? [t UTF8String] : "nil";
+}
+static void print_color(const char *label, UIColor *c) {
+    CGFloat r, g, b, a;
+    [c getRed:&r green:&g blue:&b alpha:&a];
+    printf("%s: %.3f %.3f %.3f %.3f\n", label, r, g, b, a);
+}
+
+static void button_state(void) {
+    UIButton *b = [UIButton buttonWithType:UIButtonTypeCustom];
+    [b setTitle:@"high" forState:UIControlStateHighlighted];
+    printf("title for 1 only: normal %s", title_of(b));
+    press(b);
+    printf(", highlighted %s", title_of(b));
+    lift(b);
+    printf(", titleForState:0 %s\n", [b titleForState:0] ? "set" : "nil");
+
+    b = [UIButton buttonWithType:UIButtonTypeCustom];
+    [b setTitle:@"normal" forState:UIControlStateNormal];
+    [b setTitle:nil forState:UIControlStateHighlighted];
+    [b setTitle:@"both" forState:5];
+    [b setTitle:@"selected" forState:UIControlStateSelected];
+    press(b);
+    printf("nil for 1: highlighted %s, titleForState:1 %s, titleForState:5 %s\n", title_of(b),
+           [b titleForState:1] ? "set" : "nil", [[b titleForState:5] UTF8String]);
+    [b setSelected:YES];
+    printf("highlighted and selected: %s\n", title_of(b));
+    lift(b);
+    printf("selected: %s\n", title_of(b));
+    [b setEnabled:NO];
+    printf("disabled and selected: %s\n", title_of(b));
+    [b setTitle:@"off" forState:UIControlStateDisabled];
+    printf("disabled with its own title: %s\n", title_of(b));
+
+    printf("same state twice:\n");
+    Logger *first = logger("first"), *second = logger("second");
+    b = [UIButton buttonWithType:UIButtonTypeCustom];
+    logging = 1;
+    [b setImage:(id)first forState:0];
+    printf("  (second set)\n");
+    [b setImage:(id)second forState:0];
+    logging = 0;
+    [first release];
+    [second release];
+    printf("  image is second %d, current image is second %d\n", [b imageForState:0] == (id)second,
+           [b currentImage] == (id)second);
+    Logger *title = logger("title");
+    logging = 1;
+    [b setTitle:(id)title forState:0];
+    logging = 0;
+    [title release];
+
+    b = [UIButton buttonWithType:UIButtonTypeRoundedRect];
+    print_color("rounded rect title colour, normal", [b currentTitleColor]);
+    [b setSelected:YES];
+    print_color("selected", [b currentTitleColor]);
+    press(b);
+    print_color("highlighted", [b currentTitleColor]);
+    lift(b);
+    [b setEnabled:NO];
+    print_color("disabled", [b currentTitleColor]);
+    print_color("custom", [[UIButton buttonWithType:UIButtonTypeCustom] currentTitleColor]);
+    [b setTitleColor:[UIColor greenColor] forState:0];
+    print_color("set for normal, disabled", [b currentTitleColor]);
+
+    MyButton *mine = [MyButton buttonWithType:UIButtonTypeRoundedRect];
+    printf("buttonWithType: on a subclass: %s\n", object_getClassName(mine));
+    UIEdgeInsets in = [mine contentEdgeInsets];
+    printf("insets never set: %g %g %g %g\n", in.top, in.left, in.bottom, in.right);
+    [mine setContentEdgeInsets:UIEdgeInsetsMake(1, 2, 3, 4)];
+    in = [mine contentEdgeInsets];
+    printf("insets set: %g %g %g %g\n", in.top, in.left, in.bottom, in.right);
+    [mine setTitleShadowColor:[UIColor redColor] forState:0];
+    printf("shadow colour for 4 falls back to 0: %d, none for a fresh button: %d\n",
+           [mine titleShadowColorForState:4] != nil,
+           [[UIButton buttonWithType:0] titleShadowColorForState:0] == nil);
+    UILabel *label = [mine titleLabel];
+    printf("titleLabel: same %d, a UILabel %d, subviews %u, text %s\n", label == [mine titleLabel],
+           [label isKindOfClass:[UILabel class]], (unsigned)[[mine subviews] count],
+           [label text] ? "set" : "nil");
+}
+
+static void button_drawing(void) {
+    UIButton *b = [[UIButton buttonWithType:UIButtonTypeRoundedRect] retain];
+    [b setFrame:CGRectMake(0, 0, 100, 40)];
+    begin(100, 40);
+    [b drawRect:[b bounds]];
+    printf("rounded rect: corner %s, (1,1) %s, (99,39) %s, (98,38) %s\n", hex(0, 0), hex(1, 1), hex(99, 39),
+           hex(98, 38));
+    end();
+    press(b);
+    begin(100, 40);
+    [b drawRect:[b bounds]];
+    printf("highlighted: corner %s, face %s\n", hex(0, 0), hex(50, 20));
+    end();
+    lift(b);
+
+    [b setEnabled:NO];
+    begin(100, 40);
+    [b drawRect:[b bounds]];
+    printf("disabled rounded rect stays opaque: %s %s\n", hex(0, 0), hex(50, 20));
+    end();
+    [b setEnabled:YES];
+
+    [b setFrame:CGRectMake(0, 0, 1, 1)];
+    begin(3, 3);
+    [b drawRect:[b bounds]];
+    printf("1 x 1: %s, beside %s\n", hex(0, 0), hex(1, 1));
+    end();
+
+    [b setFrame:CGRectMake(0, 0, 100, 40)];
+    [b setBackgroundImage:solid(10, 10, [UIColor redColor]) forState:0];
+    begin(100, 40);
+    [b drawRect:[b bounds]];
+    printf("background image alone: corner %s, middle %s\n", hex(0, 0), hex(50, 20));
+    end();
+    [b setEnabled:NO];
+    begin(100, 40);
+    [b drawRect:[b bounds]];
+    printf("disabled background image: %s\n", hex(50, 20));
+    end();
+    [b release];
+
+    UIButton *c = [UIButton buttonWithType:UIButtonTypeCustom];
+    [c setFrame:CGRectMake(0, 0, 100, 40)];
+    int x0, y0, x1, y1;
+    begin(100, 40);
+    [c drawRect:[c bounds]];
+    ink(&x0, &y0, &x1, &y1);
+    printf("empty custom button: ink %d %d %d %d\n", x0, y0, x1, y1);
+    end();
+
+    [c setImage:solid(20, 10, [UIColor blueColor]) forState:0];
+    [c setContentHorizontalAlignment:2];
+    [c setContentVerticalAlignment:2];
+    begin(100, 40);
+    [c drawRect:[c bounds]];
+    ink(&x0, &y0, &x1, &y1);
+    printf("image alone, right and bottom: ink %d %d %d %d\n", x0, y0, x1, y1);
+    end();
+    [c setContentHorizontalAlignment:1];
+    [c setContentVerticalAlignment:1];
+    [c setContentEdgeInsets:UIEdgeInsetsMake(3, 5, 0, 0)];
+    begin(100, 40);
+    [c drawRect:[c bounds]];
+    ink(&x0, &y0, &x1, &y1);
+    printf("left and top with insets 3, 5: ink %d %d %d %d\n", x0, y0, x1, y1);
+    end();
+    [c setContentEdgeInsets:UIEdgeInsetsMake(0, 0, 0, 0)];
+    [c setContentVerticalAlignment:0];
+    [c setContentHorizontalAlignment:2];
+    [c setTitle:@"Go" forState:0];
+    [c setTitleColor:[UIColor clearColor] forState:0];
+    CGSize tw = [@"Go" sizeWithFont:[UIFont boldSystemFontOfSize:15]];
+    begin(100, 40);
+    [c drawRect:[c bounds]];
+    ink(&x0, &y0, &x1, &y1);
+    printf("image and title, right: image at x %d, expected %d\n", x0, (int)(100 - 20 - tw.width));
+    end();
+    [c setImage:nil forState:0];
+    [c setTitleColor:[UIColor colorWithPatternImage:solid(2, 2, [UIColor redColor])] forState:0];
+    begin(100, 40);
+    [c drawRect:[c bounds]];
+    ink(&x0, &y0, &x1, &y1);
+    printf("pattern title colour: ink %d %d %d %d\n", x0, y0, x1, y1);
+    end();
+
+    /* Shadow only: a clear title with a red shadow. */
+    [c setTitleColor:[UIColor clearColor] forState:0];
+    [c setTitleShadowColor:[UIColor redColor] forState:0];
+    [c setContentHorizontalAlignment:0];
+    begin(100, 40);
+    [c drawRect:[c bounds]];
+    int shadow_before;
+    ink(&x0, &shadow_before, &x1, &y1);
+    end();
+    [c titleLabel];
+    begin(100, 40);
+    [c drawRect:[c bounds]];
+    int shadow_after;
+    ink(&x0, &shadow_after, &x1, &y1);
+    end();
+    [c setTitleColor:[UIColor blackColor] forState:0];
+    [c setTitleShadowColor:nil forState:0];
+    begin(100, 40);
+    [c drawRect:[c bounds]];
+    int title_top;
+    ink(&x0, &title_top, &x1, &y1);
+    end();
+    printf("shadow top rows: before titleLabel %d, after %d (title %d)\n", shadow_before - title_top,
+           shadow_after - title_top, title_top > 0);
+
+    /* Disabled: the title at half its colour's alpha. */
+    int strongest = 0;
+    for (int pass = 0; pass < 2; pass++) {
+        [c setEnabled:pass == 0];
+        begin(100, 40);
+        [c drawRect:[c bounds]];
+        int best = 0;
+        for (int y = 0; y < 40; y++)
+            for (int x = 0; x < 100; x++)
+                if (at(x, y)[3] > best) best = at(x, y)[3];
+        end();
+        if (pass == 0) strongest = best;
+        else printf("title alpha: enabled %02x, disabled %02x\n", strongest, best);
+    }
+    [c setEnabled:YES];
+
+    [c drawRect:[c bounds]];
+    printf("no context: survived\n");
+}
+
+@interface RectLabel : UILabel
+@end
+@implementation RectLabel
+- (void)drawTextInRect:(CGRect)r {
+    printf("drawTextInRect: got %g %g %g %g\n", r.origin.x, r.origin.y, r.size.width, r.size.height);
+}
+@end
+
+static void label_ink(UILabel *l, int w, int h, const char *label) {
+    int x0, y0, x1, y1;
+    begin(w, h);
+    [l drawRect:CGRectMake(0, 0, [l bounds].size.width, [l bounds].size.height)];
+    ink(&x0, &y0, &x1, &y1);
+    printf("%s: ink %d %d %d %d", label, x0, y0, x1, y1);
+    if (x0 >= 0) {
+        /* the darkest-alpha pixel's colour, premultiplied */
+        int bx = x0, by = y0, best = 0;
+        for (int y = y0; y <= y1; y++)
+            for (int x = x0; x <= x1; x++)
+                if (at(x, y)[3] > best) best = at(x, y)[3], bx = x, by = y;
+        printf(", strongest %s", hex(bx, by));
+    }
+    printf("\n");
+    end();
+}
+
+static void labels(void) {
+    UILabel *l = [[[UILabel alloc] initWithFrame:CGRectMake(0, 0, 60, 30)] autorelease];
+    print_color("label background", [l backgroundColor]);
+    printf("content mode %u, interaction %d, font %s, lines %d, alignment %d, break %d, baseline %d\n",
+           (unsigned)[l contentMode], [l isUserInteractionEnabled], [l font] ? "set" : "nil", (int)[l numberOfLines],
+           (int)[l textAlignment], (int)[l lineBreakMode], (int)[l baselineAdjustment]);
+    CGSize s = [l sizeThatFits:CGSizeMake(1, 1)];
+    CGSize ref = [@"Hg" sizeWithFont:[UIFont systemFontOfSize:17]];
+    printf("sizeThatFits: of nil text: %g x %g, one 17-point line %d\n", s.width, s.height,
+           s.height == ref.height);
+    [l setText:@"Hello"];
+    s = [l sizeThatFits:CGSizeZero];
+    CGSize hello = [@"Hello" sizeWithFont:[UIFont systemFontOfSize:17]];
+    printf("sizeThatFits: Hello at 17 points %d\n", s.width == hello.width && s.height == hello.height);
+    [l setFont:[UIFont systemFontOfSize:8]];
+    printf("smaller font is narrower %d\n", [l sizeThatFits:CGSizeZero].width < s.width);
+    [l setFont:nil];
+
+    label_ink(l, 60, 30, "black by default");
+    [l setTextColor:[UIColor redColor]];
+    [l setHighlighted:YES];
+    label_ink(l, 60, 30, "highlighted without a colour");
+    [l setHighlightedTextColor:[UIColor blueColor]];
+    label_ink(l, 60, 30, "highlighted with blue");
+    [l setHighlighted:NO];
+    label_ink(l, 60, 30, "not highlighted");
+    [l setTextColor:[UIColor colorWithPatternImage:nil]];
+    label_ink(l, 60, 30, "pattern text colour");
+    [l setTextColor:[UIColor clearColor]];
+    [l setShadowColor:[UIColor greenColor]];
+    label_ink(l, 60, 30, "shadow alone");
+    [l setShadowColor:nil];
+    [l setTextColor:[UIColor greenColor]];
+    label_ink(l, 60, 30, "text alone");
+    [l setText:nil];
+    label_ink(l, 60, 30, "nil text");
+
+    UILabel *narrow = [[[UILabel alloc] initWithFrame:CGRectMake(0, 0, 50, 30)] autorelease];
+    [narrow setText:@"A long line of text that cannot fit"];
+    label_ink(narrow, 120, 30, "one line in 50 points");
+    begin(120, 30);
+    [narrow drawRect:[narrow bounds]];
+    int x0, y0, x1, y1;
+    ink(&x0, &y0, &x1, &y1);
+    printf("no ink past the label's 50 points: %d\n", x1 >= 0 && x1 < 50);
+    end();
+    [narrow setNumberOfLines:0];
+    label_ink(narrow, 120, 30, "as many lines as fit");
+
+    RectLabel *r = [[[RectLabel alloc] initWithFrame:CGRectMake(0, 0, 10, 10)] autorelease];
+    [r drawRect:CGRectMake(1, 2, 3, 4)];
+    begin(4, 4);
+    [r setText:@"x"];
+    [r drawRect:CGRectMake(5, 6, 7, 8)];
+    end();
+}
+
+int main(void) {
+    NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
+    button_state();
+    button_drawing();
+    labels();
+    [pool release];
+    return 0;
+}
