@@ -38,10 +38,11 @@ struct KvoState;  // runtime/foundation/kvc.h
 struct CfState;  // runtime/frameworks/cf/state.h
 struct BundleRegistry;  // runtime/foundation/bundle.h
 struct LockState;  // runtime/foundation/lock.h
-struct CompositorState;  // runtime/uikit/compositor.h
 struct UiControlsState;  // runtime/uikit/controls_state.h
 struct CaAnimationEngineState;  // runtime/uikit/quartz_anim.h
 struct NsThreadGlobals;  // runtime/foundation/thread.h
+struct CompositorState;  // runtime/uikit/compositor.h
+struct GlkitState;  // runtime/uikit/glkit.h
 
 struct FrameworkState {
   StateBox<LibcState> libc;
@@ -70,10 +71,11 @@ struct FrameworkState {
   StateBox<CfState> cf;
   StateBox<BundleRegistry> bundle;
   StateBox<LockState> locks;
-  StateBox<CompositorState> compositor;
   StateBox<UiControlsState> ui_controls;
   StateBox<CaAnimationEngineState> ca_animations;
   StateBox<NsThreadGlobals> ns_thread;
+  StateBox<CompositorState> compositor;
+  StateBox<GlkitState> glkit;
 
   // C library: the guest's environment vector (a 0-terminated list of addresses of name=value
   // strings), read by _getenv and -[NSProcessInfo environment]; 0 until the process start sets it.

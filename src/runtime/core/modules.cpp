@@ -42,8 +42,8 @@
 #include "runtime/frameworks/audio/openal.h"
 #include "runtime/gles/eagl.h"
 #include "runtime/gles/es1.h"
-#include "runtime/gles/minimal_textures.h"
 #include "runtime/gles/mod.h"
+#include "runtime/gles/tex.h"
 #include "runtime/frameworks/audio/session.h"
 #include "runtime/frameworks/sqlite/sqlite.h"
 #include "runtime/frameworks/zlib/zlib.h"
@@ -104,10 +104,11 @@ constexpr ModuleTables kModules[] = {
     {"frameworks/audio", &frameworks_audio_c_functions, &frameworks_audio_data_symbols},
     {"frameworks/audio/openal", &frameworks_openal_functions, nullptr},
     {"gles/mod", &gles_functions, nullptr},
+    {"gles/tex", &gles_texture_functions, nullptr},
+    {"gles/tex_compressed", &gles_compressed_texture_functions, nullptr},
     {"gles/eagl", nullptr, &gles_eagl_data_symbols},
     {"gles/es1", &gles_es1_functions, nullptr},
     {"gles/mod_query", &gles_query_functions, nullptr},
-    {"gles/minimal_textures", &gles_minimal_texture_functions, nullptr},  // until the texture functions exist
     {"frameworks/cg/geometry", &cg_geometry_functions, &cg_geometry_data_symbols},
     {"frameworks/cg/color", &cg_color_functions, nullptr},
     {"frameworks/cg/context", &cg_context_functions, nullptr},

@@ -13,7 +13,7 @@
 #include "runtime/gles/es1_ops.h"
 #include "runtime/gles/es1_program.h"
 #include "runtime/gles/es1_state.h"
-#include "runtime/gles/minimal_textures.h"
+#include "runtime/gles/tex.h"
 #include "runtime/gles/mod.h"
 
 namespace vh {

@@ -507,7 +507,7 @@ std::span<const HostFunctionEntry> gles_functions() {
   static const std::vector<HostFunctionEntry> all = [] {
     std::vector<HostFunctionEntry> v;
     for (auto part : {gles_detail::gles_state_functions(), gles_detail::gles_object_functions(),
-                      gles_detail::gles_draw_functions(), gles_detail::gles_texture_binding_functions()})
+                      gles_detail::gles_draw_functions()})
       v.insert(v.end(), part.begin(), part.end());
     return v;
   }();

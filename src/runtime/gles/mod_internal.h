@@ -74,7 +74,6 @@ struct Pass<M> {
 std::span<const HostFunctionEntry> gles_state_functions();
 std::span<const HostFunctionEntry> gles_object_functions();
 std::span<const HostFunctionEntry> gles_draw_functions();
-std::span<const HostFunctionEntry> gles_texture_binding_functions();
 
 }  // namespace gles_detail
 

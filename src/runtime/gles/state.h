@@ -74,6 +74,8 @@ struct GlTextureRecord {
   uint32_t level_mask = 0;             // bit n: mip level n has an image
   uint32_t min_filter = 0x2702;        // GL_NEAREST_MIPMAP_LINEAR until set
   int32_t max_level = 1000;
+  bool generate_mipmap = false;        // GL_GENERATE_MIPMAP, kept here on OpenGL ES 1.1 contexts
+  bool swizzled = false;               // a level-0 upload last set a non-identity swizzle
 };
 
 // A mapping made by glMapBufferOES: the guest block that stands for the buffer.

@@ -85,6 +85,7 @@
 #include "runtime/uikit/quartz_anim.h"
 #include "runtime/uikit/view_anim.h"
 #include "runtime/uikit/window.h"
+#include "runtime/uikit/glkit.h"
 
 namespace vh {
 
@@ -116,6 +117,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       ui_image_classes(),
       uikit_view_classes(),
       uikit_window_classes(),
+      glkit_classes(),
       foundation_array_classes(),
       foundation_dictionary_classes(),
       foundation_set_classes(),
@@ -154,10 +156,10 @@ std::span<const HostClassTable> objc_host_class_tables() {
       uikit_nib_classes(),
       uikit_view_controller_classes(),
       uikit_storyboard_classes(),
+      gles_eagl_classes(),
       uikit_touch_classes(),
       uikit_gesture_classes(),
       uikit_notification_classes(),
-      gles_eagl_classes(),
       uikit_control_classes(),
       uikit_button_classes(),
       uikit_label_classes(),

@@ -15,6 +15,7 @@
 #include "cpu/cpu.h"
 #include "host/gl_functions.h"
 #include "host/shared_gl_window.h"
+#include "runtime/gles/tex.h"
 #include "runtime/gles/mod.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
@@ -49,8 +50,9 @@ class GlesContexts : public test::UiKitFixture {
   void call(std::string_view name, std::initializer_list<uint32_t> args) {
     unsigned reg = 0;
     for (uint32_t a : args) env->cpu->set_reg(reg++, a);
-    for (const HostFunctionEntry& e : gles_functions())
-      if (e.name == name) return e.function(*env);
+    for (auto table : {gles_functions(), gles_texture_functions()})
+      for (const HostFunctionEntry& e : table)
+        if (e.name == name) return e.function(*env);
     FAIL() << name << " is not in the table";
   }
   GLint host(GLenum pname) {

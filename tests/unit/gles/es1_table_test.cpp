@@ -7,7 +7,7 @@
 #include <string>
 
 #include "runtime/gles/es1.h"
-#include "runtime/gles/minimal_textures.h"
+#include "runtime/gles/tex.h"
 #include "runtime/gles/mod.h"
 
 namespace vh {
@@ -22,7 +22,8 @@ TEST(Es1Table, NinetyFiveNamesDefinedOnceAndExported) {
   EXPECT_EQ(gles_es1_functions().size(), 95u);
   EXPECT_EQ(gles_query_functions().size(), 7u);
   std::set<std::string> seen;
-  for (auto table : {gles_functions(), gles_es1_functions(), gles_query_functions(), gles_minimal_texture_functions()})
+  for (auto table : {gles_functions(), gles_es1_functions(), gles_query_functions(), gles_texture_functions(),
+                     gles_compressed_texture_functions()})
     for (const HostFunctionEntry& e : table) {
       std::string name(e.name);
       EXPECT_TRUE(seen.insert(name).second) << name << " is registered twice";

@@ -99,7 +99,8 @@ TEST_F(ViewCoreTest, SettersRecordBeforeStoringOnlyInsideATimedBlock) {
 
 TEST_F(ViewCoreTest, DisplayRequestsMarkTheViewOrQueueAStandaloneLayer) {
   Environment& e = *env;
-  const std::set<GuestAddr>& redraw = compositor_state(e).redraw_layers;
+  std::set<GuestAddr>& redraw = compositor_state(e).redraw_layers;
+  redraw.clear();
   GuestAddr v = view("UIView", {});
   GuestAddr backing = ui_view_state(e, v).layer;
   ui_view_state(e, v).needs_display = false;

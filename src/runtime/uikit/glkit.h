@@ -1,0 +1,43 @@
+// GLKView: a UIView backed by a CAEAGLLayer that keeps, for its EAGLContext, a framebuffer with a
+// colour renderbuffer on the layer and an optional depth or depth-stencil renderbuffer, sized to
+// the view in pixels; it draws through its delegate or drawRect: and presents. Views that asked
+// to be drawn wait in the display list until the frame tick draws them in their window.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "cpu/guest_addr.h"
+#include "runtime/objc/host_class.h"
+#include "runtime/uikit/records/glkit.h"
+
+namespace vh {
+
+struct Environment;
+
+struct GlkitState {
+  std::vector<GuestAddr> display_list;  // GLKViews waiting to be drawn, in order, no duplicates
+};
+GlkitState& glkit_state(Environment& env);
+
+// Draws one view: its drawable prepared, the delegate's glkView:drawInRect: (or drawRect:), then
+// the present. Nothing when the view has no context or is smaller than a pixel.
+void gl_glkview_display(Environment& env, GuestAddr view);
+// Makes the view's context current and its drawable match the view's pixel size, then binds it
+// and sets the viewport; false (nothing bound) without a context or pixels.
+bool gl_glkview_prepare_drawable(Environment& env, GuestAddr view);
+void gl_glkview_delete_drawable(Environment& env, GuestAddr view);
+// The frame tick's GLKView step: draws the listed views that are in a window.
+void gl_glkit_display_pending_views(Environment& env);
+// The run loop's question: now, while a listed view in a window can draw; none otherwise.
+std::optional<double> gl_glkit_next_display_deadline(Environment& env);
+// Runs the named class's own implementation of a selector on the receiver (a call to super);
+// fatal when the class has none.
+std::pair<uint32_t, uint32_t> gl_glk_send_super(Environment& env, std::string_view class_name, GuestAddr receiver,
+                                                std::string_view selector, std::span<const uint32_t> args);
+
+std::span<const HostClassDescriptor> glkit_classes();
+
+}  // namespace vh

@@ -1,0 +1,101 @@
+/* GLKView inside UIApplicationMain: the drawable sized to the view in pixels and rebuilt when
+   the bounds change, the depth and stencil attachments, drawing through the delegate with the
+   bounds, no drawing without a context, and drawing from the frame tick. One line per case. */
+#import <UIKit/UIKit.h>
+#import <GLKit/GLKit.h>
+#import <OpenGLES/EAGL.h>
+#import <OpenGLES/ES2/gl.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#define DEPTH_STENCIL_ATTACHMENT 0x821A
+
+@interface Delegate : NSObject <UIApplicationDelegate, GLKViewDelegate>
+@end
+
+static int draws;
+static CGRect last_rect;
+
+/* The internal format of the renderbuffer at an attachment of the bound framebuffer, 0 for none. */
+static int attached_format(GLenum attachment) {
+    GLint type = 0, name = 0, format = 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+    if (type != GL_RENDERBUFFER) return 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &name);
+    glBindRenderbuffer(GL_RENDERBUFFER, name);
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_INTERNAL_FORMAT, &format);
+    return format;
+}
+
+@implementation Delegate
+- (void)glkView:(GLKView *)view drawInRect:(CGRect)rect {
+    ++draws;
+    last_rect = rect;
+    glClearColor(0, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+- (void)applicationDidFinishLaunching:(UIApplication *)app {
+    UIWindow *window = [[UIWindow alloc] initWithFrame:CGRectMake(0, 0, 320, 480)];
+    EAGLContext *context = [[EAGLContext alloc] initWithAPI:kEAGLRenderingAPIOpenGLES2];
+    GLKView *view = [[GLKView alloc] initWithFrame:CGRectMake(0, 0, 320, 480) context:context];
+    [view setDelegate:self];
+    [window addSubview:view];
+    [window makeKeyAndVisible];
+    printf("before a drawable: %d x %d\n", (int)[view drawableWidth], (int)[view drawableHeight]);
+    [view bindDrawable];
+    printf("bound: %d x %d, current %d\n", (int)[view drawableWidth], (int)[view drawableHeight],
+           [EAGLContext currentContext] == context);
+    [view setBounds:CGRectMake(5, 6, 320, 240)];
+    printf("after the bounds change: %d x %d\n", (int)[view drawableWidth], (int)[view drawableHeight]);
+    [view display];
+    printf("displayed: %d x %d, draws %d, rect %g %g %g %g\n", (int)[view drawableWidth], (int)[view drawableHeight],
+           draws, last_rect.origin.x, last_rect.origin.y, last_rect.size.width, last_rect.size.height);
+
+    static const int pairs[3][2] = {{2, 0}, {0, 1}, {1, 1}};
+    for (int i = 0; i < 3; ++i) {
+        [view setDrawableDepthFormat:(GLKViewDrawableDepthFormat)pairs[i][0]];
+        [view setDrawableStencilFormat:(GLKViewDrawableStencilFormat)pairs[i][1]];
+        [view bindDrawable];
+        printf("depth %d stencil %d: depth 0x%x, stencil 0x%x, depth-stencil 0x%x\n", pairs[i][0], pairs[i][1],
+               attached_format(GL_DEPTH_ATTACHMENT), attached_format(GL_STENCIL_ATTACHMENT),
+               attached_format(DEPTH_STENCIL_ATTACHMENT));
+    }
+#ifdef DEPTH3
+    [view setDrawableDepthFormat:(GLKViewDrawableDepthFormat)3];
+    [view setDrawableStencilFormat:GLKViewDrawableStencilFormatNone];
+    printf("depth 3 set\n");
+    fflush(stdout);
+    [view display];
+#endif
+
+    GLKView *bare = [[GLKView alloc] initWithFrame:CGRectMake(0, 0, 10, 10)];
+    [bare setDelegate:self];
+    [window addSubview:bare];
+    int before = draws;
+    [bare display];
+    printf("no context: draws +%d, drawable %d x %d\n", draws - before, (int)[bare drawableWidth],
+           (int)[bare drawableHeight]);
+
+    before = draws;
+    [view setNeedsDisplay];
+    [view setNeedsDisplay];
+    [[NSRunLoop currentRunLoop] runUntilDate:[NSDate dateWithTimeIntervalSinceNow:0.1]];
+    printf("drawn by the tick: +%d\n", draws - before);
+    [view setEnableSetNeedsDisplay:NO];
+    before = draws;
+    [view setNeedsDisplay];
+    [[NSRunLoop currentRunLoop] runUntilDate:[NSDate dateWithTimeIntervalSinceNow:0.05]];
+    printf("setNeedsDisplay disabled: +%d\n", draws - before);
+    [bare release];
+    [view release];
+    [context release];
+    exit(0);
+}
+@end
+
+int main(int argc, char *argv[]) {
+    NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
+    int status = UIApplicationMain(argc, argv, nil, @"Delegate");
+    [pool drain];
+    return status;
+}
