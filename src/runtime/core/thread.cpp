@@ -150,13 +150,17 @@ uint32_t sched_spawn_thread(Environment& env, GuestAddr entry, std::span<const u
   return s.next_thread_id;
 }
 
+void sched_finish_current_thread(Environment& env, uint32_t result) {
+  GuestThread& t = env.threads[*env.current_thread];
+  t.result = result;
+  t.finished = true;
+  env.sched.yield_requested = true;
+}
+
 void sched_thread_exit(Environment& env) {
   uint32_t r0 = env.cpu->get_reg(0);
   if (!env.current_thread) libc_exit_process(env, r0);
-  GuestThread& t = env.threads[*env.current_thread];
-  t.result = r0;
-  t.finished = true;
-  env.sched.yield_requested = true;
+  sched_finish_current_thread(env, r0);
 }
 
 bool sched_run_threads(Environment& env) {

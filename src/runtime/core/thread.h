@@ -112,6 +112,9 @@ struct SchedulerState {
 // new id. The fatal "out of guest thread stacks" when all 510 slots are taken.
 uint32_t sched_spawn_thread(Environment& env, GuestAddr entry, std::span<const uint32_t> args,
                             GuestAddr thread_object = 0, std::optional<GivenStack> stack = std::nullopt);
+// Ends the running secondary thread with a result: it never runs again and its turn ends after
+// the current host call.
+void sched_finish_current_thread(Environment& env, uint32_t result);
 // The host function of "<thread exit>": the running secondary thread finishes with r0; reached
 // on the main thread, the process ends with r0 as its status.
 void sched_thread_exit(Environment& env);

@@ -526,10 +526,7 @@ constexpr HostClassDescriptor kClasses[] = {
 // Sends start to a main-queue operation through the guest's objc_msgSend, so the registers the
 // host -start sets take effect; the operation normally runs to its end inside this call.
 void start_on_main_thread(Environment& env, GuestAddr op) {
-  auto target = dyld_resolve_symbol(env, "_objc_msgSend");
-  if (auto* error = std::get_if<std::string>(&target))
-    env_guest_crash(env, "NSOperationQueue cannot resolve objc_msgSend: " + *error);
-  env_call_guest(env, std::get<GuestAddr>(target), {op, sel(env, "start")});
+  env_call_guest(env, objc_guest_msgsend_address(env, "NSOperationQueue"), {op, sel(env, "start")});
 }
 
 void start_on_new_thread(Environment& env, GuestAddr queue, GuestAddr op) {

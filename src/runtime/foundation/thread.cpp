@@ -59,18 +59,11 @@ void sleep_seconds(Environment& env, double seconds) {
   thread_sleep_for(env, uint64_t(whole), uint32_t(std::min((seconds - whole) * 1e9, 999999999.0)));
 }
 
-void finish_secondary(Environment& env) {
-  GuestThread& t = *current_record(env);
-  t.result = 0;
-  t.finished = true;
-  env.sched.yield_requested = true;
-}
-
 void ns_thread_done(Environment& env) {
   objc_autorelease_pool_pop(env);
   if (NSThreadState* s = state_of(env, current_object_if_any(env))) s->finished = true;
   if (!env.current_thread) libc_exit_process(env, 0);
-  finish_secondary(env);
+  sched_finish_current_thread(env, 0);
 }
 
 void ns_thread_main_entry(Environment& env) {
@@ -181,7 +174,7 @@ bool NSThread_isCancelled(Environment& env, GuestAddr self, GuestAddr) {
 }
 void NSThread_exit(Environment& env, GuestAddr, GuestAddr) {
   if (!env.current_thread) libc_exit_process(env, 0);
-  finish_secondary(env);
+  sched_finish_current_thread(env, 0);
 }
 void NSThread_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   if (NSThreadState* s = state_of(env, self)) {

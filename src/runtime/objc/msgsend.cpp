@@ -258,15 +258,21 @@ GuestWords objc_send_class_message(Environment& env, std::string_view class_name
   return objc_send_message(env, cls, objc_intern_selector(env, sel), args);
 }
 
-void thread_tail_send_message(Environment& env, GuestAddr receiver, GuestAddr sel, std::span<const uint32_t> words) {
+GuestAddr objc_guest_msgsend_address(Environment& env, std::string_view user) {
   auto target = dyld_resolve_symbol(env, "_objc_msgSend");
-  if (auto* error = std::get_if<std::string>(&target)) env_guest_crash(env, "NSThread cannot resolve objc_msgSend: " + *error);
+  if (auto* error = std::get_if<std::string>(&target))
+    env_guest_crash(env, std::string(user) + " cannot resolve objc_msgSend: " + *error);
+  return std::get<GuestAddr>(target);
+}
+
+void thread_tail_send_message(Environment& env, GuestAddr receiver, GuestAddr sel, std::span<const uint32_t> words) {
+  GuestAddr target = objc_guest_msgsend_address(env, "NSThread");
   Cpu& cpu = env_cpu(env);
   cpu.set_reg(0, receiver);
   cpu.set_reg(1, sel);
   if (words.size() > 0) cpu.set_reg(2, words[0]);
   if (words.size() > 1) cpu.set_reg(3, words[1]);
-  cpu.set_pc(std::get<GuestAddr>(target));
+  cpu.set_pc(target);
 }
 
 // ---- the guest's send functions ----

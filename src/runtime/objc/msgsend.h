@@ -70,6 +70,10 @@ inline GuestWords objc_call_imp(Environment& env, GuestAddr imp, std::initialize
   return objc_call_imp(env, imp, std::span<const uint32_t>(words.begin(), words.size()));
 }
 
+// The guest's _objc_msgSend, for host code that must enter a send through it; a failed lookup is
+// the fatal "<user> cannot resolve objc_msgSend: <reason>".
+GuestAddr objc_guest_msgsend_address(Environment& env, std::string_view user);
+
 // Leaves the current host call as a message send: r0 receiver, r1 selector, r2 and r3 the first
 // two words (further words are ignored, absent ones leave their registers as they are), PC at
 // _objc_msgSend; the send's result goes to the unchanged LR. Used by the host methods that start
