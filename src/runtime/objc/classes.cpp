@@ -86,6 +86,7 @@
 #include "runtime/uikit/view_anim.h"
 #include "runtime/uikit/window.h"
 #include "runtime/uikit/glkit.h"
+#include "runtime/uikit/misc.h"
 
 namespace vh {
 
@@ -148,6 +149,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       cf_classes(),
       foundation_bundle_classes(),
       uikit_app_classes(),
+      uikit_misc_classes(),
       uikit_layer_classes(),
       uikit_quartz_classes(),
       uikit_bezier_path_classes(),
