@@ -1,3 +1,4 @@
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -167,6 +168,33 @@ TEST_F(ViewAnimationTest, DeallocRemovesOnlyThatViewsEntries) {
   ASSERT_EQ(running(), 1u);
   EXPECT_EQ(ui_view_animation_state(*env).running.begin()->second.view, b);
   EXPECT_FLOAT_EQ(center_at(b, 0.5)->x, 32.5f);
+}
+
+TEST_F(ViewAnimationTest, ClassSettersChangeOnlyTheOpenBlockAndCountBoolsByTheirLowByte) {
+  Environment& e = *env;
+  GuestAddr cls = objc_class_by_name(e, "UIView");
+  auto send = [&](const char* sel, std::initializer_list<uint32_t> args) {
+    objc_send_message(e, cls, objc_intern_selector(e, sel), args);
+  };
+  send("setAnimationRepeatCount:", {std::bit_cast<uint32_t>(5.0f)});  // no block: nothing, no stop
+  open(1);
+  UiViewAnimationBlock& b = uikit_state(e).animation_blocks.back();
+  send("setAnimationRepeatAutoreverses:", {0x100});
+  send("setAnimationBeginsFromCurrentState:", {0x101});
+  EXPECT_FALSE(b.autoreverses);
+  EXPECT_TRUE(b.begins_from_current_state);
+  struct {
+    float count, stored;
+  } counts[] = {{2.5f, 2.5f}, {1e30f, -1}, {INFINITY, -1}, {9e29f, 9e29f}};
+  for (auto c : counts) {
+    send("setAnimationRepeatCount:", {std::bit_cast<uint32_t>(c.count)});
+    EXPECT_EQ(b.repeat_count, c.stored) << c.count;
+  }
+  send("setAnimationCurve:", {7});
+  EXPECT_EQ(b.curve, 7u);  // unchecked; the timing treats it as ease-in-out
+  send("setAnimationsEnabled:", {0x200});
+  EXPECT_TRUE(ui_view_animation_state(e).disabled);
+  close();
 }
 
 // A display link made without the class method, so no autorelease pool is needed; its target
