@@ -100,7 +100,8 @@ static void spin(double seconds) {
     [view setContext:context];
     [window addSubview:view];
     [window makeKeyAndVisible];
-    spin(0.3);
+    /* Three frames at least (two give an interval between draws); 5 s at the most. */
+    for (int i = 0; i < 500 && [game framesDisplayed] < 3; ++i) spin(0.01);
     int frames = (int)[game framesDisplayed];
     printf("on screen: ran %d, updates = frames %d, draws - frames %d, own updates %d\n", frames > 0,
            updates == frames, draws - frames, own_updates);
@@ -116,7 +117,7 @@ static void spin(double seconds) {
     Bystander *bystander = [[Bystander alloc] init];
     [game setDelegate:(id)bystander];
     [game setPaused:NO];
-    spin(0.15);
+    for (int i = 0; i < 500 && own_updates == 0; ++i) spin(0.01);
     printf("delegate without update: own update ran %d\n", own_updates > 0);
 
     NibGame *nib_game = [[NibGame alloc] initWithNibName:@"GameView" bundle:nil];
