@@ -87,6 +87,8 @@
 #include "runtime/uikit/window.h"
 #include "runtime/uikit/glkit.h"
 #include "runtime/uikit/scrollview.h"
+#include "runtime/uikit/imageview.h"
+#include "runtime/uikit/picker.h"
 
 namespace vh {
 
@@ -171,6 +173,8 @@ std::span<const HostClassTable> objc_host_class_tables() {
       uikit_progress_classes(),
       uikit_activity_classes(),
       uikit_scroll_view_classes(),
+      uikit_image_view_classes(),
+      uikit_picker_classes(),
   };
   return tables;
 }

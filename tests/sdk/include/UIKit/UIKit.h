@@ -506,4 +506,6 @@ typedef NSInteger UIActivityIndicatorViewStyle;
 @end
 #include <UIKit/UITouch.h>
 #include <UIKit/UIScrollView.h>
+#include <UIKit/UIImageView.h>
+#include <UIKit/UIPickerView.h>
 #endif
