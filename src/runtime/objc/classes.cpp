@@ -88,6 +88,7 @@
 #include "runtime/uikit/view_anim.h"
 #include "runtime/uikit/window.h"
 #include "runtime/uikit/glkit.h"
+#include "runtime/uikit/misc.h"
 #include "runtime/uikit/scrollview.h"
 #include "runtime/uikit/imageview.h"
 #include "runtime/uikit/picker.h"
@@ -156,6 +157,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       cf_classes(),
       foundation_bundle_classes(),
       uikit_app_classes(),
+      uikit_misc_classes(),
       uikit_layer_classes(),
       uikit_quartz_classes(),
       uikit_bezier_path_classes(),
