@@ -86,6 +86,8 @@
 #include "runtime/uikit/view_anim.h"
 #include "runtime/uikit/window.h"
 #include "runtime/uikit/glkit.h"
+#include "runtime/uikit/searchbar.h"
+#include "runtime/uikit/textinput.h"
 
 namespace vh {
 
@@ -169,6 +171,8 @@ std::span<const HostClassTable> objc_host_class_tables() {
       uikit_page_control_classes(),
       uikit_progress_classes(),
       uikit_activity_classes(),
+      uikit_textinput_classes(),
+      uikit_searchbar_classes(),
   };
   return tables;
 }
@@ -204,6 +208,7 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       uikit_label_categories(),
       uikit_quartz_anim_categories(),
       uikit_activity_categories(),
+      uikit_textinput_categories(),
   };
   return lists;
 }

@@ -14,6 +14,7 @@
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/gesture.h"
 #include "runtime/uikit/input_state.h"
+#include "runtime/uikit/keyboard.h"
 #include "runtime/uikit/screen.h"
 #include "runtime/uikit/state.h"
 #include "runtime/uikit/view.h"
@@ -253,9 +254,10 @@ CGPoint ui_touch_portrait_point(uint32_t orientation, float w, float h, float dx
 }
 
 void ui_host_touch(Environment& env, uint8_t phase, float x, float y) {
-  // The modal overlay's dialog queue and the on-screen keyboard come with the controls and the
-  // text views; until then every touch goes to the app.
+  // The modal overlay's dialog queue comes with the dialogs; until then only the on-screen
+  // keyboard is offered touches before the app.
   UiScreenGeometry g = ui_screen_geometry(env);
+  if (ui_keyboard_touch(env, phase, x * g.width, y * g.height)) return;
   CGPoint p = ui_touch_portrait_point(ui_interface_orientation(env), g.portrait_width, g.portrait_height,
                                       x * g.width, y * g.height);
   double t = env_monotonic_seconds(env);

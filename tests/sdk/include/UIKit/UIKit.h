@@ -505,4 +505,6 @@ typedef NSInteger UIActivityIndicatorViewStyle;
 - (void)setColor:(UIColor *)color;
 @end
 #include <UIKit/UITouch.h>
+#include <UIKit/UITextField.h>
+#include <UIKit/UISearchBar.h>
 #endif
