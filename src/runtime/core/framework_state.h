@@ -44,6 +44,7 @@ struct NsThreadGlobals;  // runtime/foundation/thread.h
 struct CompositorState;  // runtime/uikit/compositor.h
 struct GlkitState;  // runtime/uikit/glkit.h
 struct ModalOverlayState;  // runtime/uikit/keyboard.h
+struct UiContentViewsState;  // runtime/uikit/content_state.h
 
 struct FrameworkState {
   StateBox<LibcState> libc;
@@ -78,6 +79,7 @@ struct FrameworkState {
   StateBox<CompositorState> compositor;
   StateBox<GlkitState> glkit;
   StateBox<ModalOverlayState> modal_overlay;
+  StateBox<UiContentViewsState> ui_content;
 
   // C library: the guest's environment vector (a 0-terminated list of addresses of name=value
   // strings), read by _getenv and -[NSProcessInfo environment]; 0 until the process start sets it.

@@ -88,6 +88,7 @@
 #include "runtime/uikit/glkit.h"
 #include "runtime/uikit/searchbar.h"
 #include "runtime/uikit/textinput.h"
+#include "runtime/uikit/scrollview.h"
 
 namespace vh {
 
@@ -173,6 +174,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       uikit_activity_classes(),
       uikit_textinput_classes(),
       uikit_searchbar_classes(),
+      uikit_scroll_view_classes(),
   };
   return tables;
 }

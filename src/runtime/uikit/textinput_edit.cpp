@@ -12,6 +12,7 @@
 #include "runtime/uikit/control.h"
 #include "runtime/uikit/records/content_views.h"
 #include "runtime/uikit/records/scroll_view.h"
+#include "runtime/uikit/scrollview.h"
 #include "runtime/uikit/state.h"
 #include "runtime/uikit/text.h"
 #include "runtime/uikit/textinput.h"
@@ -35,15 +36,6 @@ bool is_high_surrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 CGRect bounds_of(Environment& env, GuestAddr view) {
   const UiViewState* v = objc_host_object_get_uiview(objc_runtime(env), view);
   return v ? v->bounds : CGRect{};
-}
-
-// A scroll view's content offset is its bounds origin.
-void set_content_offset(Environment& env, GuestAddr view, CGPoint offset) {
-  UiViewState* v = objc_host_object_get_uiview(objc_runtime(env), view);
-  if (!v) return;
-  CGRect b = v->bounds;
-  b.origin = offset;
-  ui_view_set_geometry(env, view, b, v->center, v->transform);
 }
 
 }  // namespace
@@ -195,7 +187,7 @@ void UITextView_scrollRangeToVisible(Environment& env, GuestAddr self, GuestAddr
   float y = y0 > top ? top : top + h > y0 + ht ? top + h - ht : y0;
   float content_h = ui_ext_scroll_view(env, self).content_size.height;
   y = std::min(std::max(content_h - ht, 0.0f), std::max(y, 0.0f));
-  set_content_offset(env, self, {x0, y});
+  ui_scroll_view_set_offset(env, self, x0, y);
 }
 
 }  // namespace vh

@@ -15,8 +15,10 @@
 #include "runtime/uikit/gesture.h"
 #include "runtime/uikit/input_state.h"
 #include "runtime/uikit/keyboard.h"
+#include "runtime/uikit/scrollview.h"
 #include "runtime/uikit/screen.h"
 #include "runtime/uikit/state.h"
+#include "runtime/uikit/textinput.h"
 #include "runtime/uikit/view.h"
 #include "runtime/uikit/window.h"
 
@@ -107,10 +109,15 @@ void touch_began(Environment& env, CGPoint p, double t) {
   GuestAddr old = routing.active ? routing.active_touch : 0;
   routing.active = true;
   routing.active_touch = touch;
-  // Scrolling ancestors come with the scroll views; until then no touch is tracked for them.
-  routing.scroll_view = 0;
-  routing.scroll_mode = TouchScrollMode::Idle;
   if (old) objc_release(env, old);
+  GuestAddr scroll = ui_scroll_view_find_scrolling_ancestor(env, hit);
+  TouchRoutingState& tracked = ui_input_state(env).touch;
+  tracked.scroll_view = scroll;
+  tracked.scroll_mode = TouchScrollMode::Idle;
+  if (scroll && scroll != hit && !ui_view_is_text_input(env, hit)) {
+    ui_scroll_view_touch_began(env, scroll, ui_touch_point_in_view(env, scroll, p));
+    ui_input_state(env).touch.scroll_mode = TouchScrollMode::Tracking;
+  }
   dispatch(env, touch, t);
 }
 
@@ -126,6 +133,14 @@ void touch_moved(Environment& env, CGPoint p, double t) {
   s->phase = same ? 2 : 1;
   s->timestamp = t;
   if (same) return;
+  if (r.scroll_mode == TouchScrollMode::Tracking) {
+    GuestAddr scroll = r.scroll_view;
+    if (ui_scroll_view_touch_moved(env, scroll, ui_touch_point_in_view(env, scroll, p))) {
+      ui_input_state(env).touch.scroll_mode = TouchScrollMode::TakenOver;
+      ui_touch_cancel(env, touch, scroll, t);
+      return;
+    }
+  }
   dispatch(env, touch, t);
 }
 
@@ -134,7 +149,11 @@ void touch_ended(Environment& env, CGPoint p, double t) {
   bool was_active = r.active;
   r.active = false;
   if (!was_active) return;
-  r.scroll_mode = TouchScrollMode::Idle;
+  if (r.scroll_mode == TouchScrollMode::Tracking) {
+    r.scroll_mode = TouchScrollMode::Idle;
+    ui_scroll_view_touch_ended(env, r.scroll_view);
+  }
+  ui_input_state(env).touch.scroll_mode = TouchScrollMode::Idle;
   GuestAddr touch = r.active_touch;
   r.active_touch = 0;
   if (UiTouchState* s = touch_record(env, touch)) {

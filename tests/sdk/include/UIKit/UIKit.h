@@ -505,6 +505,8 @@ typedef NSInteger UIActivityIndicatorViewStyle;
 - (void)setColor:(UIColor *)color;
 @end
 #include <UIKit/UITouch.h>
+#include <UIKit/UIScrollView.h>
 #include <UIKit/UITextField.h>
 #include <UIKit/UISearchBar.h>
+#include <UIKit/UITextView.h>
 #endif
