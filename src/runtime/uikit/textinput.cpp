@@ -5,7 +5,6 @@
 #include <bit>
 #include <vector>
 
-#include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
 #include "runtime/foundation/notification.h"
@@ -14,6 +13,7 @@
 #include "runtime/foundation/string_text.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
+#include "runtime/objc/nsobject.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/color.h"
@@ -316,22 +316,15 @@ uint32_t ui_text_input_clamped_caret(Environment& env, GuestAddr input) {
 bool ui_text_input_ask_delegate(Environment& env, GuestAddr input, std::string_view selector,
                                 std::initializer_list<uint32_t> words) {
   GuestAddr d = rec(env, input).delegate;
-  if (!d) return true;
-  GuestAddr sel = objc_intern_selector(env, selector);
-  GuestAddr cls = env_cpu(env).memory().read_u32(d);
-  if (!objc_cached_method_lookup(objc_runtime(env), cls, sel)) return true;
+  if (!objc_responds_to_selector_named(env, d, selector)) return true;
   std::vector<uint32_t> args{input};
   args.insert(args.end(), words.begin(), words.end());
-  return (objc_send_message(env, d, sel, args).first & 0xFF) != 0;
+  return (objc_send_message(env, d, objc_intern_selector(env, selector), args).first & 0xFF) != 0;
 }
 
 void ui_text_input_tell_delegate(Environment& env, GuestAddr input, std::string_view selector) {
   GuestAddr d = rec(env, input).delegate;
-  if (!d) return;
-  GuestAddr sel = objc_intern_selector(env, selector);
-  GuestAddr cls = env_cpu(env).memory().read_u32(d);
-  if (!objc_cached_method_lookup(objc_runtime(env), cls, sel)) return;
-  objc_send_message(env, d, sel, {input});
+  if (objc_responds_to_selector_named(env, d, selector)) objc_send_message(env, d, objc_intern_selector(env, selector), {input});
 }
 
 std::string ui_text_input_selector(Environment& env, GuestAddr input, std::string_view suffix) {
@@ -344,6 +337,12 @@ GuestAddr ui_text_input_font(Environment& env, GuestAddr input) {
   float size = r.is_text_view ? 12.0f : 17.0f;
   const uint32_t word = std::bit_cast<uint32_t>(size);
   return objc_send_class_message(env, "UIFont", "systemFontOfSize:", std::span<const uint32_t>(&word, 1)).first;
+}
+
+void ui_text_input_report(Environment& env, GuestAddr input, uint32_t field_events, std::string_view suffix) {
+  bool view = rec(env, input).is_text_view;
+  if (!view) ui_control_send_actions(env, input, field_events, 0);
+  post(env, std::string(view ? "UITextView" : "UITextField") + std::string(suffix), input);
 }
 
 // ---- focus ----
@@ -364,12 +363,7 @@ bool ui_text_input_begin_editing(Environment& env, GuestAddr input) {
   ui_mark_for_display(env, input);
   ui_keyboard_show(env);
   ui_text_input_tell_delegate(env, input, ui_text_input_selector(env, input, "DidBeginEditing:"));
-  if (rec(env, input).is_text_view) {
-    post(env, "UITextViewTextDidBeginEditingNotification", input);
-  } else {
-    ui_control_send_actions(env, input, kUiControlEventEditingDidBegin, 0);
-    post(env, "UITextFieldTextDidBeginEditingNotification", input);
-  }
+  ui_text_input_report(env, input, kUiControlEventEditingDidBegin, "TextDidBeginEditingNotification");
   return true;
 }
 
@@ -382,12 +376,7 @@ bool ui_text_input_end_editing(Environment& env, GuestAddr input, bool force) {
   ui_mark_for_display(env, input);
   ui_keyboard_hide(env);
   ui_text_input_tell_delegate(env, input, ui_text_input_selector(env, input, "DidEndEditing:"));
-  if (rec(env, input).is_text_view) {
-    post(env, "UITextViewTextDidEndEditingNotification", input);
-  } else {
-    ui_control_send_actions(env, input, kUiControlEventEditingDidEnd, 0);
-    post(env, "UITextFieldTextDidEndEditingNotification", input);
-  }
+  ui_text_input_report(env, input, kUiControlEventEditingDidEnd, "TextDidEndEditingNotification");
   return true;
 }
 

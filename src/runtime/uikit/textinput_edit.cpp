@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "runtime/core/env.h"
-#include "runtime/foundation/notification.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/string_text.h"
 #include "runtime/objc/lifecycle.h"
@@ -24,10 +23,6 @@ namespace vh {
 namespace {
 
 UiTextInputState& rec(Environment& env, GuestAddr self) { return ui_ext_text_input(env, self); }
-
-void post(Environment& env, std::string_view name, GuestAddr object) {
-  ns_notification_center_post(env, ns_notification_new_autoreleased(env, ns_string_intern(env, name), object, 0));
-}
 
 bool is_low_surrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 bool is_high_surrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
@@ -72,11 +67,8 @@ void ui_text_input_replace(Environment& env, GuestAddr input, uint32_t location,
   if (rec(env, input).is_text_view) {
     ui_text_view_update_content_size(env, input);
     ui_text_input_tell_delegate(env, input, "textViewDidChange:");
-    post(env, "UITextViewTextDidChangeNotification", input);
-  } else {
-    ui_control_send_actions(env, input, kUiControlEventEditingChanged, 0);
-    post(env, "UITextFieldTextDidChangeNotification", input);
   }
+  ui_text_input_report(env, input, kUiControlEventEditingChanged, "TextDidChangeNotification");
 }
 
 void ui_text_input_insert_text(Environment& env, const std::string& text) {
