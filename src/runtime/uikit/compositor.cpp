@@ -31,6 +31,7 @@
 #include "runtime/uikit/screen.h"
 #include "runtime/uikit/state.h"
 #include "runtime/uikit/view.h"
+#include "runtime/uikit/view_anim.h"
 
 namespace vh {
 
@@ -276,14 +277,13 @@ struct ViewValues {
 
 void apply_layer_animations(Environment& env, GuestAddr layer, CGRect& bounds, CGPoint& center, float& opacity,
                             CGAffineTransform& transform) {
-  auto hook = uikit_state(env).hooks.ca_animation_values;
-  if (!layer || !hook || !ui_ext_peek<CaLayerAnimations>(env, layer)) return;
+  if (!layer || !ui_ext_peek<CaLayerAnimations>(env, layer)) return;
   CaLayerProperties values;
   values.bounds = bounds;
   values.position = center;
   values.transform = transform;
   values.opacity = opacity;
-  hook(env, layer, values);
+  ca_animation_values(env, layer, values);
   bounds = values.bounds;
   center = values.position;
   transform = values.transform;
@@ -456,9 +456,9 @@ struct ViewTransition {
 // transform for moveIn and push. None when no transition runs or there is no frame to take.
 std::optional<ViewTransition> begin_transition(Environment& env, GuestAddr layer, CGRect b, CGAffineTransform& w,
                                                float po, float fw, float fh) {
-  auto hook = uikit_state(env).hooks.ca_transition_progress;
-  CaTransitionState state;
-  if (!layer || !hook || !hook(env, layer, state)) return std::nullopt;
+  std::optional<CaTransitionProgress> running = layer ? ca_transition_progress(env, layer) : std::nullopt;
+  if (!running) return std::nullopt;
+  const CaTransitionProgress& state = *running;
   CompositorState& c = compositor_state(env);
   CaScreen screen = ca_screen(env);
   auto it = c.transition_snapshots.find(layer);
@@ -814,15 +814,12 @@ void ca_composite_layer(Environment& env, GuestAddr view, const CGAffineTransfor
   if (!s || s->hidden) return;
   ViewValues v{s->bounds, s->center, s->transform, s->alpha, s->background_color, std::nullopt, s->layer,
                s->content_mode, s->clips_to_bounds, s->needs_display, s->subviews};
-  if (auto hook = uikit_state(env).hooks.ui_view_animation_presentation) {
-    UiViewPresentation a;
-    if (hook(env, view, a)) {
-      if (a.center) v.center = *a.center;
-      if (a.bounds_size) v.bounds.size = *a.bounds_size;
-      if (a.alpha) v.opacity = *a.alpha;
-      if (a.transform) v.transform = *a.transform;
-      if (a.background_color) v.explicit_background = a.background_color;
-    }
+  if (UiViewPresentation a; ui_view_animation_presentation(env, view, a)) {
+    if (a.center) v.center = *a.center;
+    if (a.bounds_size) v.bounds.size = *a.bounds_size;
+    if (a.alpha) v.opacity = *a.alpha;
+    if (a.transform) v.transform = *a.transform;
+    if (a.background_color) v.explicit_background = a.background_color;
   }
   v.opacity = std::clamp(v.opacity, 0.0f, 1.0f);
   apply_layer_animations(env, v.layer, v.bounds, v.center, v.opacity, v.transform);
@@ -870,8 +867,7 @@ void ca_draw_sublayers(Environment& env, GuestAddr layer, const CGAffineTransfor
   const CaLayerProperties* found = ui_ext_peek<CaLayerProperties>(env, layer);
   if (!found) return;
   CaLayerProperties p = *found;
-  if (auto hook = uikit_state(env).hooks.ca_animation_values; hook && ui_ext_peek<CaLayerAnimations>(env, layer))
-    hook(env, layer, p);
+  if (ui_ext_peek<CaLayerAnimations>(env, layer)) ca_animation_values(env, layer, p);
   if (p.hidden) return;
   float o = std::clamp(p.opacity, 0.0f, 1.0f) * po;
   if (!(o > 0)) return;

@@ -63,21 +63,13 @@ struct CaTransitionSnapshot {
 };
 
 // The in-flight values of a view's running UIView animations; each present only while an
-// animation of that property runs (filled by the ui_view_animation_presentation hook).
+// animation of that property runs (what ui_view_animation_presentation answers).
 struct UiViewPresentation {
   std::optional<CGPoint> center;
   std::optional<CGSize> bounds_size;
   std::optional<float> alpha;
   std::optional<CGAffineTransform> transform;
   std::optional<std::array<float, 4>> background_color;  // red, green, blue, alpha
-};
-
-// A running CATransition of a layer as the animation engine reports it (ca_transition_progress
-// hook): its progress (clamped to 0..1 when drawn), kind and direction.
-struct CaTransitionState {
-  float progress = 0;
-  CaTransitionKind kind = CaTransitionKind::Fade;
-  CaTransitionSubtype subtype = CaTransitionSubtype::FromRight;
 };
 
 // A clip in framebuffer pixels (origin bottom left, x1 and y1 exclusive), handed down the walks.
