@@ -92,6 +92,8 @@
 #include "runtime/uikit/scrollview.h"
 #include "runtime/uikit/imageview.h"
 #include "runtime/uikit/picker.h"
+#include "runtime/uikit/searchbar.h"
+#include "runtime/uikit/textinput.h"
 
 namespace vh {
 
@@ -182,6 +184,8 @@ std::span<const HostClassTable> objc_host_class_tables() {
       uikit_page_control_classes(),
       uikit_progress_classes(),
       uikit_activity_classes(),
+      uikit_textinput_classes(),
+      uikit_searchbar_classes(),
       uikit_scroll_view_classes(),
       uikit_image_view_classes(),
       uikit_picker_classes(),
@@ -221,6 +225,7 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       uikit_label_categories(),
       uikit_quartz_anim_categories(),
       uikit_activity_categories(),
+      uikit_textinput_categories(),
   };
   return lists;
 }
