@@ -86,6 +86,7 @@
 #include "runtime/uikit/view_anim.h"
 #include "runtime/uikit/window.h"
 #include "runtime/uikit/glkit.h"
+#include "runtime/uikit/scrollview.h"
 #include "runtime/uikit/tableview.h"
 
 namespace vh {
@@ -170,6 +171,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       uikit_page_control_classes(),
       uikit_progress_classes(),
       uikit_activity_classes(),
+      uikit_scroll_view_classes(),
       uikit_index_path_classes(),
       uikit_table_view_cell_classes(),
   };

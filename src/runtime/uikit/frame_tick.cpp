@@ -22,6 +22,7 @@
 #include "runtime/uikit/notifications.h"
 #include "runtime/uikit/touch.h"
 #include "runtime/uikit/screen.h"
+#include "runtime/uikit/scrollview.h"
 #include "runtime/uikit/state.h"
 #include "runtime/uikit/view.h"
 
@@ -161,7 +162,7 @@ void ui_frame_tick(Environment& env) {
   call(env, uikit_state(env).hooks.gl_glkviews_display_step);
   if (auto step = uikit_state(env).hooks.gl_glkview_controllers_step) step(env, now_seconds(env));
   call(env, uikit_state(env).hooks.ui_accelerometer_tick);
-  call(env, uikit_state(env).hooks.ui_scroll_views_animation_tick);
+  ui_scroll_views_animation_tick(env);
   call(env, uikit_state(env).hooks.media_movie_players_step);
   call(env, uikit_state(env).hooks.ui_text_input_caret_redraw);
   ui_gesture_tick(env);

@@ -99,7 +99,6 @@ struct UiHooks {
   void (*gl_glkviews_display_step)(Environment& env) = nullptr;
   void (*gl_glkview_controllers_step)(Environment& env, double now) = nullptr;
   void (*ui_accelerometer_tick)(Environment& env) = nullptr;
-  void (*ui_scroll_views_animation_tick)(Environment& env) = nullptr;
   void (*media_movie_players_step)(Environment& env) = nullptr;
   void (*ui_text_input_caret_redraw)(Environment& env) = nullptr;
   void (*ui_view_animations_tick)(Environment& env) = nullptr;

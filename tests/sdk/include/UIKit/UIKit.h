@@ -505,5 +505,6 @@ typedef NSInteger UIActivityIndicatorViewStyle;
 - (void)setColor:(UIColor *)color;
 @end
 #include <UIKit/UITouch.h>
+#include <UIKit/UIScrollView.h>
 #include <UIKit/UITableView.h>
 #endif
