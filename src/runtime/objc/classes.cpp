@@ -174,6 +174,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       uikit_scroll_view_classes(),
       uikit_index_path_classes(),
       uikit_table_view_cell_classes(),
+      uikit_table_view_classes(),
   };
   return tables;
 }

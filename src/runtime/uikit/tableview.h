@@ -89,7 +89,8 @@ void ui_table_view_scroll_to_row(Environment& env, GuestAddr table, uint32_t sec
 void ui_table_view_set_selected_row(Environment& env, GuestAddr table, std::optional<UiTableRow> row);
 // Whether the object's class has a method for the selector (no forwarding, nil has none).
 bool ui_table_implements(Environment& env, GuestAddr obj, std::string_view selector);
-// Calls a float-answering delegate method when the target's class has it: (true, the answer).
+// Calls a float-answering delegate method (at most two argument words after the receiver and
+// selector) when the target's class has it: the answer, read from r0 as f32 bits.
 std::optional<float> ui_table_view_delegate_float(Environment& env, GuestAddr target, std::string_view selector,
                                                   std::span<const uint32_t> args);
 

@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "cpu/guest_addr.h"
 #include "runtime/frameworks/cg/color.h"
 #include "runtime/frameworks/cg/geometry.h"
+#include "runtime/objc/host_class.h"
 
 namespace vh {
 
@@ -39,5 +41,11 @@ void tv_default_background(Environment& env, GuestAddr view, const CgColorValue&
 // A nib integer: an integer's low 32 bits, a boolean 0 or 1, a real saturated to 64 bits then
 // truncated (NaN 0), anything else or an absent key 0.
 uint32_t tv_archive_int(const std::optional<ArchiveValue>& v);
+
+// The layout pass proper, for a loaded table whose busy flag the caller holds.
+void ui_table_view_layout_rows_now(Environment& env, GuestAddr table);
+// UITableView's methods kept by the layout and the selection modules.
+std::span<const HostMethod> ui_table_view_layout_methods();
+std::span<const HostMethod> ui_table_view_select_methods();
 
 }  // namespace vh
