@@ -87,6 +87,8 @@
 #include "runtime/uikit/window.h"
 #include "runtime/uikit/glkit.h"
 #include "runtime/uikit/scrollview.h"
+#include "runtime/uikit/imageview.h"
+#include "runtime/uikit/picker.h"
 #include "runtime/uikit/tableview.h"
 
 namespace vh {
@@ -172,6 +174,8 @@ std::span<const HostClassTable> objc_host_class_tables() {
       uikit_progress_classes(),
       uikit_activity_classes(),
       uikit_scroll_view_classes(),
+      uikit_image_view_classes(),
+      uikit_picker_classes(),
       uikit_index_path_classes(),
       uikit_table_view_cell_classes(),
       uikit_table_view_classes(),

@@ -109,7 +109,6 @@ struct UiHooks {
   void (*ui_dialog_overlay_render)(Environment& env) = nullptr;
   void (*ui_activity_indicators_mark_dirty)(Environment& env) = nullptr;
   bool (*ui_view_animation_presentation)(Environment& env, GuestAddr view, UiViewPresentation& out) = nullptr;
-  GuestAddr (*ui_image_view_displayed_image)(Environment& env, GuestAddr view) = nullptr;
   void (*ca_animation_values)(Environment& env, GuestAddr layer, CaLayerProperties& values) = nullptr;
   bool (*ca_transition_progress)(Environment& env, GuestAddr layer, CaTransitionState& out) = nullptr;
   // The animation engine's clean-up of a dying layer (its animations and shape-layer record).

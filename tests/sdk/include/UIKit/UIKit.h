@@ -506,5 +506,7 @@ typedef NSInteger UIActivityIndicatorViewStyle;
 @end
 #include <UIKit/UITouch.h>
 #include <UIKit/UIScrollView.h>
+#include <UIKit/UIImageView.h>
+#include <UIKit/UIPickerView.h>
 #include <UIKit/UITableView.h>
 #endif
