@@ -253,13 +253,7 @@ void UITableView_setSeparatorColor(Environment& env, GuestAddr self, GuestAddr, 
 template <GuestAddr UiTableViewState::*F>
 void set_table_end_view(Environment& env, GuestAddr self, GuestAddr, GuestAddr v) {
   objc_retain(env, v);
-  GuestAddr old = std::exchange(rec(env, self).*F, v);
-  if (old && old != v) {
-    ui_view_remove_from_superview(env, old);
-    objc_release(env, old);
-  } else if (old) {
-    objc_release(env, old);
-  }
+  tv_release_replaced_view(env, std::exchange(rec(env, self).*F, v), v);
   if (rec(env, self).loaded) ui_table_view_reload(env, self);
 }
 

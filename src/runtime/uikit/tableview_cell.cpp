@@ -64,6 +64,10 @@ void tv_default_background(Environment& env, GuestAddr view, const CgColorValue&
   }
   objc_release(env, color);
 }
+void tv_release_replaced_view(Environment& env, GuestAddr old, GuestAddr now) {
+  if (old && old != now) ui_view_remove_from_superview(env, old);
+  objc_release(env, old);
+}
 uint32_t tv_archive_int(const std::optional<ArchiveValue>& v) {
   if (!v) return 0;
   switch (v->kind) {
@@ -195,13 +199,7 @@ void set_word_marking(Environment& env, GuestAddr self, GuestAddr, uint32_t v) {
 template <GuestAddr UiTableViewCellState::*F>
 void set_owned_view(Environment& env, GuestAddr self, GuestAddr, GuestAddr v) {
   objc_retain(env, v);
-  GuestAddr old = std::exchange(rec(env, self).*F, v);
-  if (old && old != v) {
-    ui_view_remove_from_superview(env, old);
-    objc_release(env, old);
-  } else if (old) {
-    objc_release(env, old);
-  }
+  tv_release_replaced_view(env, std::exchange(rec(env, self).*F, v), v);
   tv_mark_for_layout(env, self);
 }
 

@@ -38,6 +38,9 @@ void tv_mark_for_layout(Environment& env, GuestAddr view);
 CGRect tv_bounds(Environment& env, GuestAddr view);
 // Gives the view a new plain colour of UIColor as its background unless it has one.
 void tv_default_background(Environment& env, GuestAddr view, const CgColorValue& rgba);
+// The end of replacing an owned view by `now` (already retained): the old one, when another view,
+// leaves its superview; it is released either way (the same view again keeps its count).
+void tv_release_replaced_view(Environment& env, GuestAddr old, GuestAddr now);
 // A nib integer: an integer's low 32 bits, a boolean 0 or 1, a real saturated to 64 bits then
 // truncated (NaN 0), anything else or an absent key 0.
 uint32_t tv_archive_int(const std::optional<ArchiveValue>& v);

@@ -99,6 +99,26 @@ int main(void) {
     frame("subtitle text", s3.textLabel);
     frame("subtitle detail", s3.detailTextLabel);
 
+    /* An image beside the text: scaled to at most the cell's height, the text 20 points after it. */
+    UIGraphicsBeginImageContextWithOptions(CGSizeMake(40, 40), NO, 2);
+    UIImage *small = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    UIGraphicsBeginImageContextWithOptions(CGSizeMake(100, 100), NO, 1);
+    UIImage *big = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    UITableViewCell *ic = [[[UITableViewCell alloc] initWithStyle:UITableViewCellStyleDefault reuseIdentifier:nil] autorelease];
+    ic.textLabel.text = @"x";
+    ic.image = small;
+    printf("image forwarded to the image view %d, image view in the content view %d\n", ic.imageView.image == small,
+           ic.imageView.superview == ic.contentView);
+    [ic layoutSubviews];
+    frame("80 x 80 pixels at scale 2", ic.imageView);
+    frame("text after it", ic.textLabel);
+    ic.imageView.image = big;
+    [ic layoutSubviews];
+    frame("100 x 100 points", ic.imageView);
+    frame("text after it", ic.textLabel);
+
     /* Selection tells the labels once per change; prepareForReuse clears only the flags. */
     highlight_calls = 0;
     [v1 setSelected:YES];
