@@ -23,6 +23,7 @@
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/objc/store.h"
+#include "runtime/uikit/misc.h"
 
 namespace vh {
 
@@ -268,7 +269,7 @@ std::optional<double> ns_run_loop_next_wakeup(Environment& env) {
     if (p.thread == 0) consider(p.due);
   if (!s.deferred.empty()) consider(now);
   consider(libdispatch_next_wakeup(env));
-  if (s.ui_activity_indicators_next_deadline) consider(s.ui_activity_indicators_next_deadline(env));
+  consider(ui_display_links_next_deadline(env));
   if (s.gl_glkit_next_display_deadline) consider(s.gl_glkit_next_display_deadline(env));
   if (auto w = sched_next_wakeup(env)) {
     double at = std::chrono::duration<double>(*w - env.start_instant).count();

@@ -106,7 +106,6 @@ struct RunLoopState {
   void (*cl_devices_tick)(Environment& env) = nullptr;
   void (*ns_operation_queues_pump)(Environment& env, bool include_main_queue) = nullptr;
   std::optional<double> (*gl_glkit_next_display_deadline)(Environment& env) = nullptr;
-  std::optional<double> (*ui_activity_indicators_next_deadline)(Environment& env) = nullptr;
 };
 
 RunLoopState& ns_run_loop_state(Environment& env);

@@ -92,6 +92,7 @@
 #include "runtime/uikit/imageview.h"
 #include "runtime/uikit/picker.h"
 #include "runtime/uikit/tableview.h"
+#include "runtime/uikit/misc.h"
 
 namespace vh {
 
@@ -157,6 +158,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       cf_classes(),
       foundation_bundle_classes(),
       uikit_app_classes(),
+      uikit_misc_classes(),
       uikit_layer_classes(),
       uikit_quartz_classes(),
       uikit_bezier_path_classes(),
