@@ -420,6 +420,19 @@ GuestAddr ns_timer_create(Environment& env, GuestAddr cls, double interval, Gues
   return objc_autorelease(env, timer);
 }
 
+GuestAddr ns_timer_new_firing_at(Environment& env, GuestAddr cls, double fire_date, double interval, GuestAddr target,
+                                 GuestAddr sel, bool repeats) {
+  trace_timer(env, interval, sel, repeats);
+  GuestAddr timer = objc_alloc_instance(env, cls);
+  objc_host_object_insert_nstimer(objc_runtime(env), timer, fresh_timer(env, fire_date, interval, target, sel, 0, repeats));
+  return timer;
+}
+
+NSTimerState* ns_timer_state(Environment& env, GuestAddr timer) { return timer ? timer_state(env, timer) : nullptr; }
+NSRunLoopState* ns_run_loop_object_state(Environment& env, GuestAddr run_loop) {
+  return run_loop ? objc_host_object_get_nsrunloop(objc_runtime(env), run_loop) : nullptr;
+}
+
 void ns_timer_schedule_on_current_thread(Environment& env, GuestAddr timer) {
   schedule_timer(env, timer, current_thread(env));
 }

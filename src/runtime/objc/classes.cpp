@@ -88,11 +88,11 @@
 #include "runtime/uikit/view_anim.h"
 #include "runtime/uikit/window.h"
 #include "runtime/uikit/glkit.h"
+#include "runtime/uikit/misc.h"
 #include "runtime/uikit/scrollview.h"
 #include "runtime/uikit/imageview.h"
 #include "runtime/uikit/picker.h"
 #include "runtime/uikit/tableview.h"
-#include "runtime/uikit/misc.h"
 
 namespace vh {
 
@@ -156,6 +156,9 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_tables_classes(),
       foundation_predicate_classes(),
       cf_classes(),
+      cf_runloop_classes(),
+      cf_services_classes(),
+      cf_transform_host_classes(),
       foundation_bundle_classes(),
       uikit_app_classes(),
       uikit_misc_classes(),

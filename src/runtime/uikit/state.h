@@ -93,7 +93,7 @@ struct UiHooks {
   void (*media_movie_players_step)(Environment& env) = nullptr;
   void (*ui_text_input_caret_redraw)(Environment& env) = nullptr;
   // What the compositor asks of later subsystems: the modal overlay drawn over each frame, the
-  // spinners' redraw, the image a UIImageView shows.
+  // spinners' redraw.
   void (*ui_dialog_overlay_render)(Environment& env) = nullptr;
   void (*ui_activity_indicators_mark_dirty)(Environment& env) = nullptr;
   // Host input: a touch at fractions of the screen, text and editing keys for the focused input.
