@@ -94,6 +94,7 @@
 #include "runtime/uikit/picker.h"
 #include "runtime/uikit/searchbar.h"
 #include "runtime/uikit/textinput.h"
+#include "runtime/uikit/tableview.h"
 
 namespace vh {
 
@@ -189,6 +190,9 @@ std::span<const HostClassTable> objc_host_class_tables() {
       uikit_scroll_view_classes(),
       uikit_image_view_classes(),
       uikit_picker_classes(),
+      uikit_index_path_classes(),
+      uikit_table_view_cell_classes(),
+      uikit_table_view_classes(),
   };
   return tables;
 }

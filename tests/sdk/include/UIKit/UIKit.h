@@ -575,4 +575,5 @@ typedef NSInteger UIActivityIndicatorViewStyle;
 #include <UIKit/UITextField.h>
 #include <UIKit/UISearchBar.h>
 #include <UIKit/UITextView.h>
+#include <UIKit/UITableView.h>
 #endif
