@@ -61,6 +61,8 @@
 #include "runtime/uikit/button.h"
 #include "runtime/uikit/label.h"
 #include "runtime/uikit/activity.h"
+#include "runtime/uikit/controls.h"
+#include "runtime/uikit/navigation.h"
 #include "runtime/uikit/drawn_control.h"
 #include "runtime/uikit/text.h"
 #include "runtime/objc/host_class.h"
@@ -169,6 +171,11 @@ std::span<const HostClassTable> objc_host_class_tables() {
       uikit_page_control_classes(),
       uikit_progress_classes(),
       uikit_activity_classes(),
+      uikit_bar_item_classes(),
+      uikit_bar_classes(),
+      uikit_navigation_controller_classes(),
+      uikit_tab_bar_controller_classes(),
+      uikit_table_view_controller_classes(),
   };
   return tables;
 }
