@@ -2,7 +2,7 @@
    selections (logged into one line per case), the frames of bars and content views, the
    superclass calls, autorotation. Built three more ways: -DCATEGORY (an app category on
    UIViewController under initWithNibName:bundle:), -DTAP (the back button tapped from the command
-   line), and run in landscape from a seeded orientation file. */
+   line), -DPOPOVER (an iPad app refused a popover), and run in landscape from a seeded orientation file. */
 #import <UIKit/UIKit.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -67,6 +67,9 @@ static const char *yn(BOOL b) { return b ? "YES" : "NO"; }
 - (BOOL)tabBarController:(UITabBarController *)tc shouldSelectViewController:(Logged *)c {
     note(" shouldSelect(%s)%s", c.name, refuse ? "->NO" : "");
     return !refuse;
+}
+- (void)tabBar:(UITabBar *)bar didSelectItem:(UITabBarItem *)item {
+    note(" tabBar:didSelectItem:(%s)%s", [item.title UTF8String], "");
 }
 - (void)tabBarController:(UITabBarController *)tc didSelectViewController:(Logged *)c {
     note(" didSelect(%s)%s", c.name, "");
@@ -206,6 +209,7 @@ static const char *yn(BOOL b) { return b ? "YES" : "NO"; }
     [five removeObjectsInRange:NSMakeRange(5, 3)];
     tc.viewControllers = five;
     tc.delegate = w;
+    tc.tabBar.delegate = w;
     [window addSubview:tc.view];
     events[0] = 0;
     printf("portrait: tab bar %s content %s; T0's tabBarController is tc %d\n", frame(tc.tabBar),
@@ -290,7 +294,15 @@ static UINavigationController *landscape_nc;
 - (void)applicationDidFinishLaunching:(UIApplication *)application {
     self.window = [[[UIWindow alloc] initWithFrame:CGRectMake(0, 0, 320, 480)] autorelease];
     [window makeKeyAndVisible];
-#if defined(CATEGORY)
+#if defined(POPOVER)
+    @try {
+        [[UIPopoverController alloc] initWithContentViewController:[Logged named:"P"]];
+        printf("popover made\n");
+    } @catch (NSException *e) {
+        printf("%s: %s\n", [[e name] UTF8String], [[e reason] UTF8String]);
+    }
+    [self quit];
+#elif defined(CATEGORY)
     UINavigationController *nc = [[UINavigationController alloc] initWithRootViewController:nil];
     printf("initWithRootViewController: answered the object %d\n", nc != nil);
     [self quit];
