@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cpu/guest_addr.h"
+#include "runtime/frameworks/cg/geometry.h"
 #include "runtime/objc/host_class.h"
 
 namespace vh {
@@ -53,6 +54,8 @@ void ui_bar_place_view(Environment& env, GuestAddr bar, GuestAddr view, float x,
 // The shared UIBarButtonItem/UIButton font: the bold system font at the size (autoreleased).
 GuestAddr ui_bar_bold_font(Environment& env, float size);
 
+// A new object of the class made with alloc and initWithFrame: as messages (the caller owns it).
+GuestAddr ui_new_with_frame(Environment& env, std::string_view cls, CGRect frame);
 // What both bar controllers ask of their child controllers: the loaded view (0 while not
 // loaded), and the parent link that navigationController and tabBarController follow.
 GuestAddr ui_controller_loaded_view(Environment& env, GuestAddr controller);

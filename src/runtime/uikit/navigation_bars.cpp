@@ -411,9 +411,7 @@ void ui_navigation_bar_layout(Environment& env, GuestAddr bar) {
     ui_bar_place_view(env, bar, t.title_view, area.origin.x + (area.size.width - size.width) / 2,
                       y + (h - size.height) / 2, size.width, size.height);
   } else if (t.title) {
-    const std::array<uint32_t, 4> frame = ui_rect_words(area);
-    GuestAddr label = send(env, objc_class_by_name(env, "UILabel"), "alloc");
-    label = objc_send_message(env, label, objc_intern_selector(env, "initWithFrame:"), frame).first;
+    GuestAddr label = ui_new_with_frame(env, "UILabel", area);
     if (!label) return;
     send(env, label, "setBackgroundColor:", {class_send(env, "UIColor", "clearColor")});
     send(env, label, "setTextColor:", {class_send(env, "UIColor", "whiteColor")});

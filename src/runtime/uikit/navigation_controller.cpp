@@ -45,11 +45,6 @@ void tell_delegate(Environment& env, GuestAddr nc, std::string_view selector, Gu
   if (objc_responds_to_selector_named(env, delegate, selector))
     send(env, delegate, selector, {nc, controller, animated ? 1u : 0u});
 }
-GuestAddr alloc_init_with_frame(Environment& env, std::string_view cls, CGRect frame) {
-  GuestAddr obj = send(env, objc_class_by_name(env, cls), "alloc");
-  const std::array<uint32_t, 4> words = ui_rect_words(frame);
-  return objc_send_message(env, obj, objc_intern_selector(env, "initWithFrame:"), words).first;
-}
 
 GuestAddr NC_initWithNibName(Environment& env, GuestAddr self, GuestAddr, GuestAddr name, GuestAddr bundle) {
   GuestAddr obj = ui_view_controller_super_send(env, self, "initWithNibName:bundle:", {name, bundle});
@@ -66,7 +61,7 @@ GuestAddr NC_initWithRootViewController(Environment& env, GuestAddr self, GuestA
 void NC_loadView(Environment& env, GuestAddr self, GuestAddr) {
   ui_navigation_controller_ensure_bars(env, self);
   const UiScreenGeometry g = ui_screen_geometry(env);
-  GuestAddr view = alloc_init_with_frame(env, "UIView", CGRect{{0, 0}, {g.portrait_width, g.portrait_height}});
+  GuestAddr view = ui_new_with_frame(env, "UIView", CGRect{{0, 0}, {g.portrait_width, g.portrait_height}});
   send(env, view, "setAutoresizingMask:", {18});
   send(env, view, "setBackgroundColor:",
        {objc_send_class_message(env, "UIColor", "blackColor", std::span<const uint32_t>()).first});
@@ -201,6 +196,12 @@ constexpr HostClassDescriptor kClasses[] = {
 
 }  // namespace
 
+GuestAddr ui_new_with_frame(Environment& env, std::string_view cls, CGRect frame) {
+  GuestAddr obj = send(env, objc_class_by_name(env, cls), "alloc");
+  const std::array<uint32_t, 4> words = ui_rect_words(frame);
+  return objc_send_message(env, obj, objc_intern_selector(env, "initWithFrame:"), words).first;
+}
+
 GuestAddr ui_controller_loaded_view(Environment& env, GuestAddr controller) {
   const UiViewControllerCoreState* c = objc_host_object_get_uiviewcontroller(objc_runtime(env), controller);
   return c ? c->view : 0;
@@ -227,10 +228,10 @@ float ui_navigation_bar_height(Environment& env) {
 void ui_navigation_controller_ensure_bars(Environment& env, GuestAddr nc) {
   if (rec(env, nc).navigation_bar) return;
   const CGRect frame{{0, 0}, {320, 44}};
-  GuestAddr bar = alloc_init_with_frame(env, "UINavigationBar", frame);
+  GuestAddr bar = ui_new_with_frame(env, "UINavigationBar", frame);
   ui_bar_set_owner(env, bar, nc);
   rec(env, nc).navigation_bar = bar;
-  GuestAddr toolbar = alloc_init_with_frame(env, "UIToolbar", frame);
+  GuestAddr toolbar = ui_new_with_frame(env, "UIToolbar", frame);
   UiNavigationControllerState& r = rec(env, nc);
   r.toolbar = toolbar;
   r.toolbar_hidden = true;

@@ -33,15 +33,10 @@ GuestAddr controller_at(Environment& env, GuestAddr tc, uint64_t index) {
   const std::vector<GuestAddr>& list = rec(env, tc).view_controllers;
   return index < list.size() ? list[size_t(index)] : 0;
 }
-GuestAddr alloc_init_with_frame(Environment& env, std::string_view cls, CGRect frame) {
-  GuestAddr obj = send(env, objc_class_by_name(env, cls), "alloc");
-  const std::array<uint32_t, 4> words = ui_rect_words(frame);
-  return objc_send_message(env, obj, objc_intern_selector(env, "initWithFrame:"), words).first;
-}
 
 void TC_loadView(Environment& env, GuestAddr self, GuestAddr) {
   const UiScreenGeometry g = ui_screen_geometry(env);
-  GuestAddr view = alloc_init_with_frame(env, "UIView", CGRect{{0, 0}, {g.portrait_width, g.portrait_height}});
+  GuestAddr view = ui_new_with_frame(env, "UIView", CGRect{{0, 0}, {g.portrait_width, g.portrait_height}});
   send(env, self, "setView:", {view});
   objc_release(env, view);
   ui_tab_bar_controller_layout(env, self);
@@ -115,7 +110,7 @@ constexpr HostClassDescriptor kClasses[] = {
 
 GuestAddr ui_tab_bar_controller_tab_bar(Environment& env, GuestAddr tc) {
   if (GuestAddr bar = rec(env, tc).tab_bar) return bar;
-  GuestAddr bar = alloc_init_with_frame(env, "UITabBar", CGRect{{0, 0}, {320, kTabBarHeight}});
+  GuestAddr bar = ui_new_with_frame(env, "UITabBar", CGRect{{0, 0}, {320, kTabBarHeight}});
   ui_bar_set_owner(env, bar, tc);
   rec(env, tc).tab_bar = bar;
   return bar;
