@@ -28,7 +28,6 @@ enum {
   UITabBarSystemItemSearch, UITabBarSystemItemDownloads, UITabBarSystemItemMostRecent,
   UITabBarSystemItemMostViewed
 };
-typedef NSInteger UITableViewStyle;
 
 @interface UIBarItem : NSObject
 - (NSString *)title;
@@ -174,7 +173,7 @@ typedef NSInteger UITableViewStyle;
 @end
 
 @interface UITableViewController : UIViewController
-- (id)initWithStyle:(UITableViewStyle)style;
+- (id)initWithStyle:(NSInteger)style;
 - (UITableView *)tableView;
 - (void)setTableView:(UITableView *)tableView;
 - (BOOL)clearsSelectionOnViewWillAppear;
