@@ -90,6 +90,8 @@
 #include "runtime/uikit/view_anim.h"
 #include "runtime/uikit/window.h"
 #include "runtime/uikit/glkit.h"
+#include "runtime/uikit/scrollview.h"
+#include "runtime/uikit/tableview.h"
 
 namespace vh {
 
@@ -181,6 +183,10 @@ std::span<const HostClassTable> objc_host_class_tables() {
       uikit_navigation_controller_classes(),
       uikit_tab_bar_controller_classes(),
       uikit_table_view_controller_classes(),
+      uikit_scroll_view_classes(),
+      uikit_index_path_classes(),
+      uikit_table_view_cell_classes(),
+      uikit_table_view_classes(),
   };
   return tables;
 }

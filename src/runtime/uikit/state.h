@@ -95,7 +95,6 @@ struct UiPendingTap {
 struct UiHooks {
   void (*ui_activity_indicators_tick)(Environment& env) = nullptr;
   void (*ui_accelerometer_tick)(Environment& env) = nullptr;
-  void (*ui_scroll_views_animation_tick)(Environment& env) = nullptr;
   void (*media_movie_players_step)(Environment& env) = nullptr;
   void (*ui_text_input_caret_redraw)(Environment& env) = nullptr;
   void (*ui_view_animations_tick)(Environment& env) = nullptr;

@@ -438,4 +438,5 @@ __END_DECLS
 #include <Foundation/NSBundle.h>
 #include <Foundation/NSThread.h>
 #include <Foundation/NSPredicate.h>
+#include <Foundation/NSIndexPath.h>
 #endif

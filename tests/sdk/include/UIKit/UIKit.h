@@ -506,4 +506,6 @@ typedef NSInteger UIActivityIndicatorViewStyle;
 @end
 #include <UIKit/UITouch.h>
 #include <UIKit/UINavigationController.h>
+#include <UIKit/UIScrollView.h>
+#include <UIKit/UITableView.h>
 #endif
