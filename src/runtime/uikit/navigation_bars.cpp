@@ -328,6 +328,10 @@ void ui_bar_layout(Environment& env, GuestAddr bar) {
   if (kind == Kind::navigation) ui_navigation_bar_layout(env, bar);
   else if (kind == Kind::toolbar) toolbar_layout(env, bar);
   else if (kind == Kind::tab) tab_bar_layout(env, bar);
+  // Adding the new views marked the bar for layout again; the layout just made is current, so
+  // the frame tick's layout pass must not rebuild it (and replace a button being pressed) each frame.
+  if (kind != Kind::other)
+    if (UiViewState* s = objc_host_object_get_uiview(objc_runtime(env), bar)) s->needs_layout = false;
   ui_mark_for_display(env, bar);
 }
 

@@ -90,6 +90,9 @@ static UIImage *small_image(void) {
 - (void)appOnly:(id)sender { printf("  appOnly: reached the application\n"); }
 @end
 
+static UIToolbar *shown_bar;
+static UIButton *shown_button;
+
 @interface BarsDelegate : UIResponder <UIApplicationDelegate>
 @end
 @implementation BarsDelegate
@@ -344,6 +347,21 @@ static void band_check(const char *name, UIView *bar, int style, UIColor *tint) 
     [self navigationBars];
     [self drawing];
     [self outliving];
+    shown_bar = [[UIToolbar alloc] initWithFrame:CGRectMake(0, 436, 320, 44)];
+    shown_bar.items = [NSArray arrayWithObject:titled(@"Shown", nil, NULL)];
+    [w addSubview:shown_bar];
+    [self performSelector:@selector(settled) withObject:nil afterDelay:0.15];
+}
+
+/* Entering the window lays the bar out once more; note the button after that. */
+- (void)settled {
+    shown_button = button_at(shown_bar, 0);
+    [self performSelector:@selector(later) withObject:nil afterDelay:0.3];
+}
+
+/* A bar in a window keeps its buttons across frames: its own layout is not redone each frame. */
+- (void)later {
+    printf("a toolbar in a window keeps its button across frames %d\n", button_at(shown_bar, 0) == shown_button);
     fflush(stdout);
     exit(0);
 }
