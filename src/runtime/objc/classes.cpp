@@ -93,6 +93,8 @@
 #include "runtime/uikit/scrollview.h"
 #include "runtime/uikit/tableview.h"
 #include "runtime/uikit/misc.h"
+#include "runtime/uikit/imageview.h"
+#include "runtime/uikit/picker.h"
 
 namespace vh {
 
@@ -192,6 +194,8 @@ std::span<const HostClassTable> objc_host_class_tables() {
       uikit_index_path_classes(),
       uikit_table_view_cell_classes(),
       uikit_table_view_classes(),
+      uikit_image_view_classes(),
+      uikit_picker_classes(),
   };
   return tables;
 }

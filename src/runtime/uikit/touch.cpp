@@ -94,6 +94,10 @@ void trace_touch_down(Environment& env, CGPoint p, GuestAddr hit) {
 // a view one.
 bool is_text_input(Environment& env, GuestAddr view) { return ui_ext_peek<UiTextInputState>(env, view) != nullptr; }
 
+// The tracked scroll view is not retained: one freed during the touch has lost its view state and
+// is left alone rather than given a record again.
+bool still_a_view(Environment& env, GuestAddr view) { return objc_host_object_get_uiview(objc_runtime(env), view); }
+
 void touch_began(Environment& env, CGPoint p, double t) {
   GuestAddr key = ui_key_window(env);
   CGPoint local = ui_view_convert_point_from_window(env, key, p.x, p.y);
@@ -136,7 +140,7 @@ void touch_moved(Environment& env, CGPoint p, double t) {
   s->phase = same ? 2 : 1;
   s->timestamp = t;
   if (same) return;
-  if (r.scroll_mode == TouchScrollMode::Tracking) {
+  if (r.scroll_mode == TouchScrollMode::Tracking && still_a_view(env, r.scroll_view)) {
     GuestAddr scroll = r.scroll_view;
     if (ui_scroll_view_touch_moved(env, scroll, ui_touch_point_in_view(env, scroll, p))) {
       ui_input_state(env).touch.scroll_mode = TouchScrollMode::TakenOver;
@@ -154,7 +158,7 @@ void touch_ended(Environment& env, CGPoint p, double t) {
   if (!was_active) return;
   if (r.scroll_mode == TouchScrollMode::Tracking) {
     r.scroll_mode = TouchScrollMode::Idle;
-    ui_scroll_view_touch_ended(env, r.scroll_view);
+    if (still_a_view(env, r.scroll_view)) ui_scroll_view_touch_ended(env, r.scroll_view);
   }
   ui_input_state(env).touch.scroll_mode = TouchScrollMode::Idle;
   GuestAddr touch = r.active_touch;

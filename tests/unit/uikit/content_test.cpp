@@ -1,10 +1,13 @@
 // Scroll-view release targets, drag velocities, the ease-out curve and the animation tick driven
 // with a fixed clock.
 #include <cmath>
+#include <cstdint>
+#include <optional>
 
 #include <gtest/gtest.h>
 
 #include "runtime/uikit/content_state.h"
+#include "runtime/uikit/imageview.h"
 #include "runtime/uikit/records/scroll_view.h"
 #include "runtime/uikit/scrollview.h"
 #include "uikit_fixture.h"
@@ -125,6 +128,39 @@ TEST_F(ScrollTickTest, RubberBandAndShortContent) {
   ui_scroll_view_touch_ended_at(*env, s, 7.2);
   ui_scroll_views_animation_tick_at(*env, 8.0);  // the first release's deceleration, stopped by a touch
   EXPECT_TRUE(ui_content_views_state(*env).animating_scroll_views.empty());
+}
+
+}  // namespace
+}  // namespace vh::test
+
+namespace vh::test {
+namespace {
+
+TEST(ImageAnimation, FrameIndex) {
+  const struct {
+    double t, duration;
+    uint64_t n;
+    int32_t repeat;
+    std::optional<uint64_t> frame;
+  } cases[] = {
+      {0.0, 0, 4, 0, 0},                     // duration 0: 30 images a second
+      {1.0 / 30 + 1e-9, 0, 4, 0, 1},
+      {3.5 / 30, 0, 4, 0, 3},
+      {4.0 / 30 + 1e-9, 0, 4, 0, 0},         // the cycle lasts 4/30 s
+      {0.49, 1.0, 2, 2, 0},
+      {0.5, 1.0, 2, 2, 1},
+      {1.25, 1.0, 2, 2, 0},                  // the second cycle
+      {1.99, 1.0, 2, 2, 1},
+      {2.0, 1.0, 2, 2, std::nullopt},        // the end of repeat 2
+      {-5.0, 1.0, 2, 0, 0},                  // before the start counts as 0
+      {1e300, 1.0, 3, 0, UINT64_MAX % 3},    // saturating
+      {1.0, 1.0, 0, 0, std::nullopt},        // no images
+      {100.05, -1.0, 2, -3, 1},              // negative repeat: for ever
+  };
+  for (size_t i = 0; i < std::size(cases); i++) {
+    const auto& c = cases[i];
+    EXPECT_EQ(ui_image_animation_frame(c.t, c.duration, c.n, c.repeat), c.frame) << "case " << i;
+  }
 }
 
 }  // namespace

@@ -572,4 +572,6 @@ typedef NSInteger UIActivityIndicatorViewStyle;
 #include <UIKit/UINavigationController.h>
 #include <UIKit/UIScrollView.h>
 #include <UIKit/UITableView.h>
+#include <UIKit/UIImageView.h>
+#include <UIKit/UIPickerView.h>
 #endif
