@@ -13,6 +13,7 @@
 #include "runtime/foundation/error.h"
 #include "runtime/foundation/exception.h"
 #include "runtime/foundation/invocation.h"
+#include "runtime/foundation/json.h"
 #include "runtime/foundation/notification.h"
 #include "runtime/foundation/kvc.h"
 #include "runtime/foundation/sort.h"
@@ -159,6 +160,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_ordered_set_classes(),
       foundation_tables_classes(),
       foundation_predicate_classes(),
+      foundation_json_classes(),
       cf_classes(),
       cf_runloop_classes(),
       cf_services_classes(),

@@ -439,4 +439,5 @@ __END_DECLS
 #include <Foundation/NSThread.h>
 #include <Foundation/NSIndexPath.h>
 #include <Foundation/NSPredicate.h>
+#include <Foundation/NSJSONSerialization.h>
 #endif
