@@ -92,6 +92,9 @@
 #include "runtime/uikit/scrollview.h"
 #include "runtime/uikit/imageview.h"
 #include "runtime/uikit/picker.h"
+#include "runtime/uikit/searchbar.h"
+#include "runtime/uikit/textinput.h"
+#include "runtime/uikit/tableview.h"
 
 namespace vh {
 
@@ -182,9 +185,14 @@ std::span<const HostClassTable> objc_host_class_tables() {
       uikit_page_control_classes(),
       uikit_progress_classes(),
       uikit_activity_classes(),
+      uikit_textinput_classes(),
+      uikit_searchbar_classes(),
       uikit_scroll_view_classes(),
       uikit_image_view_classes(),
       uikit_picker_classes(),
+      uikit_index_path_classes(),
+      uikit_table_view_cell_classes(),
+      uikit_table_view_classes(),
   };
   return tables;
 }
@@ -221,6 +229,7 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       uikit_label_categories(),
       uikit_quartz_anim_categories(),
       uikit_activity_categories(),
+      uikit_textinput_categories(),
   };
   return lists;
 }

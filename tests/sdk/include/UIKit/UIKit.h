@@ -572,4 +572,8 @@ typedef NSInteger UIActivityIndicatorViewStyle;
 #include <UIKit/UIScrollView.h>
 #include <UIKit/UIImageView.h>
 #include <UIKit/UIPickerView.h>
+#include <UIKit/UITextField.h>
+#include <UIKit/UISearchBar.h>
+#include <UIKit/UITextView.h>
+#include <UIKit/UITableView.h>
 #endif
