@@ -31,6 +31,40 @@ unsigned setup(unsigned n) {
   }
   return (unsigned)AudioFileOpenWithCallbacks(NULL, read_proc, NULL, size_proc, NULL, 0, &g_mp3);
 }
+static short g_pcm[2 * 1024];
+static short g_out[2 * 4096];
+static AudioConverterRef g_converter;
+
+static OSStatus feed(AudioConverterRef c, UInt32 *packets, AudioBufferList *io, AudioStreamPacketDescription **descs,
+                     void *user) {
+  (void)c, (void)descs, (void)user;
+  UInt32 n = *packets < 1024 ? *packets : 1024;
+  io->mBuffers[0].mData = g_pcm;
+  io->mBuffers[0].mDataByteSize = n * 4;
+  *packets = n;
+  return 0;
+}
+
+unsigned setup_converter(unsigned n) {
+  (void)n;
+  for (int i = 0; i < 2 * 1024; i++) g_pcm[i] = (short)(i * 13);
+  AudioStreamBasicDescription s = {44100, kAudioFormatLinearPCM, kAudioFormatFlagIsSignedInteger | kAudioFormatFlagIsPacked,
+                                   4, 1, 4, 2, 16, 0};
+  AudioStreamBasicDescription d = s;
+  d.mSampleRate = 22050;
+  return (unsigned)AudioConverterNew(&s, &d, &g_converter);
+}
+unsigned bench_fill(unsigned n) {
+  unsigned sum = 0;
+  for (unsigned i = 0; i < n; i++) {
+    AudioBufferList list = {1, {{2, sizeof g_out, g_out}}};
+    UInt32 frames = 4096;
+    AudioConverterFillComplexBuffer(g_converter, feed, NULL, &frames, &list, NULL);
+    sum += frames;
+  }
+  return sum;
+}
+
 unsigned bench_read_packet(unsigned n) {
   unsigned sum = 0;
   for (unsigned i = 0; i < n; i++) {

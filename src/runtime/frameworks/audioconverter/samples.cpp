@@ -12,6 +12,21 @@ namespace {
 constexpr uint32_t kFloat = 0x1, kBigEndian = 0x2, kSigned = 0x4, kNonInterleaved = 0x20;
 uint32_t fraction_bits(uint32_t flags) { return (flags & 0x1F80) >> 7; }
 
+// 2^(8 x B - 1), the input divisor, and 2^(8 x B - 1) - 1 as a float, the output scale, for the
+// common widths; other widths compute them.
+constexpr float kDivisor[5] = {0, 128.0f, 32768.0f, 8388608.0f, 2147483648.0f};
+constexpr float kScale[5] = {0, 127.0f, 32767.0f, 8388607.0f, 2147483648.0f};
+float divisor(uint64_t n, uint32_t fb) {
+  if (fb) return std::ldexp(1.0f, static_cast<int>(fb));
+  if (n <= 4) return kDivisor[n];
+  return std::ldexp(1.0f, static_cast<int>(std::min<uint64_t>(8 * n - 1, 1000)));
+}
+float scale(uint64_t n, uint32_t fb) {
+  if (fb) return std::ldexp(1.0f, static_cast<int>(fb));
+  if (n <= 4) return kScale[n];
+  return static_cast<float>(std::ldexp(1.0, static_cast<int>(std::min<uint64_t>(8 * n - 1, 1000))) - 1);
+}
+
 }  // namespace
 
 uint64_t audio_converter_sample_bytes(uint32_t bits) { return std::max<uint64_t>((uint64_t{bits} + 7) / 8, 1); }
@@ -27,10 +42,7 @@ float audio_converter_lpcm_sample_to_f32(std::span<const uint8_t> b, uint32_t fl
     const int shift = 32 - 8 * static_cast<int>(n);
     s = static_cast<int32_t>(v << shift) >> shift;
   }
-  const uint32_t fb = fraction_bits(flags);
-  const float d = fb ? std::ldexp(1.0f, static_cast<int>(fb))
-                     : std::ldexp(1.0f, static_cast<int>(std::min<uint64_t>(8 * n - 1, 1000)));
-  return static_cast<float>(s) / d;
+  return static_cast<float>(s) / divisor(n, fraction_bits(flags));
 }
 
 void audio_converter_f32_to_lpcm_sample(float x, uint32_t flags, std::span<uint8_t> out) {
@@ -43,10 +55,7 @@ void audio_converter_f32_to_lpcm_sample(float x, uint32_t flags, std::span<uint8
     const float t = x * 127.0f + 128.0f;
     v = t > 0 ? static_cast<uint32_t>(t) : 0;
   } else {
-    const uint32_t fb = fraction_bits(flags);
-    const float scale = fb ? std::ldexp(1.0f, static_cast<int>(fb))
-                           : static_cast<float>(std::ldexp(1.0, static_cast<int>(std::min<uint64_t>(8 * n - 1, 1000))) - 1);
-    const double p = static_cast<double>(x) * static_cast<double>(scale);
+    const double p = static_cast<double>(x) * static_cast<double>(scale(n, fraction_bits(flags)));
     int64_t w = 0;
     if (std::isnan(p)) w = 0;
     else if (p >= 9223372036854775807.0) w = std::numeric_limits<int64_t>::max();
