@@ -61,6 +61,7 @@
 #include "runtime/uikit/button.h"
 #include "runtime/uikit/label.h"
 #include "runtime/uikit/activity.h"
+#include "runtime/uikit/misc_alert.h"
 #include "runtime/uikit/drawn_control.h"
 #include "runtime/uikit/text.h"
 #include "runtime/objc/host_class.h"
@@ -169,6 +170,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       uikit_page_control_classes(),
       uikit_progress_classes(),
       uikit_activity_classes(),
+      uikit_alert_classes(),
   };
   return tables;
 }

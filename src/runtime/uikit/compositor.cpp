@@ -21,6 +21,7 @@
 #include "runtime/objc/nsobject.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
+#include "runtime/uikit/alert_dialog.h"
 #include "runtime/uikit/app.h"
 #include "runtime/uikit/color.h"
 #include "runtime/uikit/device_family.h"
@@ -930,7 +931,7 @@ void ca_compose_frame(Environment& env) {
   HostGlFunctions& gl2 = require_gl(env);
   if (w != 0 && h != 0) copy_frame(env, gl2, w, h);
   ca_restore_gl_state(gl2, saved);
-  if (auto overlay = uikit_state(env).hooks.ui_dialog_overlay_render) overlay(env);
+  ui_dialog_overlay_render(env);
   gl_capture_screenshot_frame(env);
   if (HostGlFunctions* g = host_gl(env); g) host_present(*ui_host_window(env));
 }

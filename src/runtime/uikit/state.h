@@ -103,11 +103,11 @@ struct UiHooks {
   void (*media_movie_players_step)(Environment& env) = nullptr;
   void (*ui_text_input_caret_redraw)(Environment& env) = nullptr;
   void (*ui_view_animations_tick)(Environment& env) = nullptr;
-  // What the compositor asks of later subsystems: the modal overlay drawn over each frame, the
-  // spinners' redraw, running UIView animation values of a view (false: none), the image a
+  // An action sheet's button released on the modal overlay (the sheet and the button index).
+  void (*ui_action_sheet_button_clicked)(Environment& env, GuestAddr sheet, uint32_t index) = nullptr;
+  // What the compositor asks of later subsystems: the spinners' redraw, running UIView animation values of a view (false: none), the image a
   // UIImageView shows, running layer animation values written into a
   // copy of the layer's properties, and a layer's running transition (false: none).
-  void (*ui_dialog_overlay_render)(Environment& env) = nullptr;
   void (*ui_activity_indicators_mark_dirty)(Environment& env) = nullptr;
   bool (*ui_view_animation_presentation)(Environment& env, GuestAddr view, UiViewPresentation& out) = nullptr;
   GuestAddr (*ui_image_view_displayed_image)(Environment& env, GuestAddr view) = nullptr;

@@ -505,4 +505,5 @@ typedef NSInteger UIActivityIndicatorViewStyle;
 - (void)setColor:(UIColor *)color;
 @end
 #include <UIKit/UITouch.h>
+#include <UIKit/UIAlertView.h>
 #endif
