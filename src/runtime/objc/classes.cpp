@@ -87,6 +87,8 @@
 #include "runtime/uikit/view_anim.h"
 #include "runtime/uikit/window.h"
 #include "runtime/uikit/glkit.h"
+#include "runtime/uikit/searchbar.h"
+#include "runtime/uikit/textinput.h"
 
 namespace vh {
 
@@ -171,6 +173,8 @@ std::span<const HostClassTable> objc_host_class_tables() {
       uikit_progress_classes(),
       uikit_activity_classes(),
       uikit_alert_classes(),
+      uikit_textinput_classes(),
+      uikit_searchbar_classes(),
   };
   return tables;
 }
@@ -206,6 +210,7 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       uikit_label_categories(),
       uikit_quartz_anim_categories(),
       uikit_activity_categories(),
+      uikit_textinput_categories(),
   };
   return lists;
 }

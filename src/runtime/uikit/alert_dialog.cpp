@@ -19,7 +19,7 @@
 
 namespace vh {
 
-ModalOverlayState& ui_modal_overlay(Environment& env) { return env.frameworks.dialogs.get().overlay; }
+ModalOverlayState& ui_modal_overlay_state(Environment& env) { return env.frameworks.dialogs.get().overlay; }
 
 namespace {
 
@@ -85,16 +85,17 @@ void draw_keyboard(Environment& env, OverlayImage& img, const KeyboardState& kb,
   fill(img, 0, double(hs - k) * f, double(ws) * f, double(k) * f, kKeyboardBack);
   for (size_t i = 0; i < keys.size(); ++i) {
     const KeyboardKey& key = keys[i];
+    const CGRect& r = key.rect;
     bool function = key.kind == KeyboardKeyKind::Shift || key.kind == KeyboardKeyKind::Backspace ||
-                    key.kind == KeyboardKeyKind::Mode || key.kind == KeyboardKeyKind::Return;
+                    key.kind == KeyboardKeyKind::ModeChange || key.kind == KeyboardKeyKind::Return;
     Rgba face = kb.key_pressed && kb.pressed_key == i ? kKeyPressed : function ? kKeyFunction : kKeyCharacter;
-    fill(img, double(key.x + 3) * f, double(key.y + 5) * f, double(key.width - 6) * f, double(key.height - 10) * f,
-         face);
+    fill(img, double(r.origin.x + 3) * f, double(r.origin.y + 5) * f, double(r.size.width - 6) * f,
+         double(r.size.height - 10) * f, face);
     float size = (single_scalar(key.label) ? 20.0f : 13.0f) * f;
     std::optional<UiTextExtent> ext = ui_text_width(env, key.label, size, false);
     float half = ext ? ext->line_height / 2 : size / 2;
-    ui_overlay_blend_text(env, img, key.label, size, false, (key.x + key.width / 2) * f,
-                          (key.y + key.height / 2) * f - half, function ? kWhite : kKeyLabel);
+    ui_overlay_blend_text(env, img, key.label, size, false, (r.origin.x + r.size.width / 2) * f,
+                          (r.origin.y + r.size.height / 2) * f - half, function ? kWhite : kKeyLabel);
   }
 }
 
@@ -245,7 +246,7 @@ void ui_overlay_blend_text(Environment& env, OverlayImage& image, std::string_vi
 
 void ui_action_sheet_present(Environment& env, GuestAddr sheet, std::string title, std::vector<std::string> titles,
                              std::optional<uint32_t> cancel_index, std::optional<uint32_t> destructive_index) {
-  ModalOverlayState& s = ui_modal_overlay(env);
+  ModalOverlayState& s = ui_modal_overlay_state(env);
   DialogRecord d;
   d.cancel_button_index = cancel_index;
   d.destructive_button_index = destructive_index;
@@ -260,7 +261,7 @@ void ui_action_sheet_present(Environment& env, GuestAddr sheet, std::string titl
 bool ui_dialog_overlay_touch(Environment& env, uint8_t phase, float x, float y) {
   UiScreenGeometry g = ui_screen_geometry(env);
   float px = x * g.width, py = y * g.height;
-  ModalOverlayState& s = ui_modal_overlay(env);
+  ModalOverlayState& s = ui_modal_overlay_state(env);
   std::optional<uint32_t> hit;
   for (size_t i = 0; i < s.button_rects.size(); ++i) {
     const OverlayRect& r = s.button_rects[i];

@@ -11,6 +11,7 @@
 #include "runtime/uikit/alert_dialog.h"
 #include "runtime/uikit/app.h"
 #include "runtime/uikit/device_family.h"
+#include "runtime/uikit/keyboard.h"
 #include "runtime/uikit/records/overlay.h"
 #include "runtime/uikit/screen.h"
 
@@ -113,13 +114,10 @@ void restore(HostGlFunctions& gl, const SavedState& s) {
   }
 }
 
-// The keyboard's keys for the picture; the text-input code's layout once it draws a keyboard.
-std::vector<KeyboardKey> keyboard_keys(Environment&) { return {}; }
-
 }  // namespace
 
 void ui_dialog_overlay_render(Environment& env) {
-  ModalOverlayState& s = ui_modal_overlay(env);
+  ModalOverlayState& s = ui_modal_overlay_state(env);
   if (s.dialog_queue.empty() && !s.keyboard.visible) return;
   HostGlFunctions* gl = context(env);
   if (s.gl.program == 0) {
@@ -136,7 +134,7 @@ void ui_dialog_overlay_render(Environment& env) {
   if (rebuild) {
     s.redraw = false;
     image = ui_overlay_build_image(env, s, ui_ipad_mode(), ui_interface_orientation(env), size.width, size.height,
-                                   s.keyboard.visible ? keyboard_keys(env) : std::vector<KeyboardKey>{});
+                                   s.keyboard.visible ? ui_keyboard_layout(env) : std::vector<KeyboardKey>{});
   }
   gl = context(env);
   if (!gl) env_guest_crash(env, kNoGlContext);

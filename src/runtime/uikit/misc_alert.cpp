@@ -83,7 +83,7 @@ void UIAlertView_show(Environment& env, GuestAddr self, GuestAddr) {
   d.message = ns_string_to_utf8(env, s.message);
   for (GuestAddr b : s.button_titles) d.button_titles.push_back(ns_string_to_utf8(env, b));
   d.owner = self;
-  ModalOverlayState& overlay = ui_modal_overlay(env);
+  ModalOverlayState& overlay = ui_modal_overlay_state(env);
   overlay.dialog_queue.push_back(std::move(d));
   overlay.redraw = true;
 }
@@ -92,7 +92,7 @@ void UIAlertView_dismiss(Environment& env, GuestAddr self, GuestAddr, int32_t in
   if (ui_alert_state(env, self).visible) ui_alert_tell_delegate(env, self, "alertView:willDismissWithButtonIndex:", index);
   if (!ui_alert_state(env, self).visible) return;
   ui_alert_state(env, self).visible = false;
-  ModalOverlayState& overlay = ui_modal_overlay(env);
+  ModalOverlayState& overlay = ui_modal_overlay_state(env);
   if (std::erase_if(overlay.dialog_queue, [&](const DialogRecord& d) { return d.owner == self; }) > 0) {
     overlay.redraw = true;
     overlay.button_rects.clear();

@@ -101,7 +101,6 @@ struct UiHooks {
   void (*ui_accelerometer_tick)(Environment& env) = nullptr;
   void (*ui_scroll_views_animation_tick)(Environment& env) = nullptr;
   void (*media_movie_players_step)(Environment& env) = nullptr;
-  void (*ui_text_input_caret_redraw)(Environment& env) = nullptr;
   void (*ui_view_animations_tick)(Environment& env) = nullptr;
   // An action sheet's button released on the modal overlay (the sheet and the button index).
   void (*ui_action_sheet_button_clicked)(Environment& env, GuestAddr sheet, uint32_t index) = nullptr;
@@ -115,9 +114,6 @@ struct UiHooks {
   bool (*ca_transition_progress)(Environment& env, GuestAddr layer, CaTransitionState& out) = nullptr;
   // The animation engine's clean-up of a dying layer (its animations and shape-layer record).
   void (*ca_layer_drop_animations)(Environment& env, GuestAddr layer) = nullptr;
-  // Host input: a touch at fractions of the screen, text and editing keys for the focused input.
-  void (*ui_text_input_insert_text)(Environment& env, const std::string& text) = nullptr;
-  void (*ui_text_input_key_command)(Environment& env, uint8_t key) = nullptr;
   // A dying view's gesture recognizers; a window's event handed to touch delivery.
   void (*ui_view_detach_gesture_recognizers)(Environment& env, GuestAddr view) = nullptr;
   void (*ui_window_deliver_touches)(Environment& env, GuestAddr window, GuestAddr event) = nullptr;

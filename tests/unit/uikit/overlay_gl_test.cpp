@@ -69,8 +69,8 @@ class OverlayGl : public test::UiKitFixture {
   void queue_alert() {
     DialogRecord d;
     d.button_titles = {"OK"};
-    ui_modal_overlay(*env).dialog_queue.push_back(d);
-    ui_modal_overlay(*env).redraw = true;
+    ui_modal_overlay_state(*env).dialog_queue.push_back(d);
+    ui_modal_overlay_state(*env).redraw = true;
   }
   GLint integer(GLenum name) {
     GLint v = 0;
@@ -136,7 +136,7 @@ TEST_F(OverlayGl, EverySavedItemIsPutBack) {
   EXPECT_EQ(integer(GL_ACTIVE_TEXTURE), GL_TEXTURE2);
   g.ActiveTexture(GL_TEXTURE0);
   EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), GLint(texture));
-  EXPECT_NE(ui_modal_overlay(*env).gl.program, 0u);
+  EXPECT_NE(ui_modal_overlay_state(*env).gl.program, 0u);
 }
 
 TEST_F(OverlayGl, UploadsOnlyRebuiltPictures) {
@@ -147,14 +147,14 @@ TEST_F(OverlayGl, UploadsOnlyRebuiltPictures) {
   EXPECT_EQ(uploads, 1);
   ui_dialog_overlay_render(*env);
   EXPECT_EQ(uploads, 1);
-  ui_modal_overlay(*env).redraw = true;
+  ui_modal_overlay_state(*env).redraw = true;
   ui_dialog_overlay_render(*env);
   EXPECT_EQ(uploads, 2);
   // A framebuffer of another size than the last picture's (a rotation) rebuilds it as well.
-  ui_modal_overlay(*env).gl.image_width = 1;
+  ui_modal_overlay_state(*env).gl.image_width = 1;
   ui_dialog_overlay_render(*env);
   EXPECT_EQ(uploads, 3);
-  EXPECT_EQ(ui_modal_overlay(*env).gl.image_width, 640u);
+  EXPECT_EQ(ui_modal_overlay_state(*env).gl.image_width, 640u);
   gl->TexImage2D.fn = real_tex_image;
 }
 
@@ -164,7 +164,7 @@ TEST_F(OverlayGl, NothingQueuedMakesNoGlCall) {
   std::swap(uikit_state(*env).host_window->gl, empty);
   ui_dialog_overlay_render(*env);
   std::swap(uikit_state(*env).host_window->gl, empty);
-  EXPECT_EQ(ui_modal_overlay(*env).gl.program, 0u);
+  EXPECT_EQ(ui_modal_overlay_state(*env).gl.program, 0u);
 }
 
 TEST_F(OverlayGl, FirstPictureRowIsTheWindowTop) {

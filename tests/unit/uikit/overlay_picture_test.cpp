@@ -221,9 +221,9 @@ TEST_F(OverlayPicture, SheetPanelsWithoutButtonsAndWithIndicesNamingNoButton) {
 }
 
 TEST_F(OverlayPicture, KeyboardFacesAndTheDimmingOverThem) {
-  std::vector<KeyboardKey> keys = {{"q", KeyboardKeyKind::Character, 0, 264, 32, 54},
-                                   {"return", KeyboardKeyKind::Return, 32, 264, 64, 54},
-                                   {"w", KeyboardKeyKind::Character, 96, 264, 32, 54}};
+  std::vector<KeyboardKey> keys = {{"q", KeyboardKeyKind::Character, {{0, 264}, {32, 54}}},
+                                   {"return", KeyboardKeyKind::Return, {{32, 264}, {64, 54}}},
+                                   {"w", KeyboardKeyKind::Character, {{96, 264}, {32, 54}}}};
   state.keyboard.visible = true;
   state.keyboard.key_pressed = true;
   state.keyboard.pressed_key = 2;

@@ -69,6 +69,6 @@ struct UiDialogsState {
   std::map<GuestAddr, UiAlertViewState> alerts;
 };
 
-ModalOverlayState& ui_modal_overlay(Environment& env);
+ModalOverlayState& ui_modal_overlay_state(Environment& env);
 
 }  // namespace vh

@@ -506,4 +506,6 @@ typedef NSInteger UIActivityIndicatorViewStyle;
 @end
 #include <UIKit/UITouch.h>
 #include <UIKit/UIAlertView.h>
+#include <UIKit/UITextField.h>
+#include <UIKit/UISearchBar.h>
 #endif
