@@ -62,6 +62,7 @@
 #include "runtime/uikit/label.h"
 #include "runtime/uikit/activity.h"
 #include "runtime/uikit/misc_alert.h"
+#include "runtime/uikit/picker_sheet.h"
 #include "runtime/uikit/drawn_control.h"
 #include "runtime/uikit/text.h"
 #include "runtime/objc/host_class.h"
@@ -173,6 +174,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       uikit_progress_classes(),
       uikit_activity_classes(),
       uikit_alert_classes(),
+      uikit_action_sheet_classes(),
       uikit_textinput_classes(),
       uikit_searchbar_classes(),
   };

@@ -10,8 +10,11 @@
 
 #include "runtime/core/env.h"
 #include "runtime/core/framework_state.h"
+#include "runtime/foundation/string.h"
 #include "runtime/objc/lifecycle.h"
+#include "runtime/objc/registry.h"
 #include "runtime/uikit/misc_alert.h"
+#include "runtime/uikit/picker_sheet.h"
 #include "runtime/uikit/records/overlay.h"
 #include "runtime/uikit/screen.h"
 #include "runtime/uikit/state.h"
@@ -244,6 +247,18 @@ void ui_overlay_blend_text(Environment& env, OverlayImage& image, std::string_vi
   }
 }
 
+bool ui_dialog_overlay_remove_owner(Environment& env, GuestAddr owner) {
+  ModalOverlayState& s = ui_modal_overlay_state(env);
+  if (std::erase_if(s.dialog_queue, [&](const DialogRecord& d) { return d.owner == owner; }) == 0) return false;
+  s.redraw = true;
+  s.button_rects.clear();
+  return true;
+}
+
+std::string ui_dialog_text(Environment& env, GuestAddr text) {
+  return text && objc_is_kind_of_class_named(env, text, "NSString") ? ns_string_to_utf8(env, text) : std::string();
+}
+
 void ui_action_sheet_present(Environment& env, GuestAddr sheet, std::string title, std::vector<std::string> titles,
                              std::optional<uint32_t> cancel_index, std::optional<uint32_t> destructive_index) {
   ModalOverlayState& s = ui_modal_overlay_state(env);
@@ -286,7 +301,7 @@ bool ui_dialog_overlay_touch(Environment& env, uint8_t phase, float x, float y) 
   s.button_rects.clear();
   uint32_t index = *hit;
   if (front.is_action_sheet) {
-    if (auto clicked = uikit_state(env).hooks.ui_action_sheet_button_clicked) clicked(env, front.owner, index);
+    ui_action_sheet_button_clicked(env, front.owner, index);
     return true;
   }
   GuestAddr alert = front.owner;

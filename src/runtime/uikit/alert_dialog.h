@@ -47,6 +47,12 @@ void ui_overlay_blend_text(Environment& env, OverlayImage& image, std::string_vi
 // Answers whether the point lies on a button of the front dialog.
 bool ui_dialog_overlay_touch(Environment& env, uint8_t phase, float x, float y);
 
+// Takes every queued dialog of the owner off the queue; when one was there, the picture is rebuilt
+// and the button rectangles are emptied. Answers whether one was there.
+bool ui_dialog_overlay_remove_owner(Environment& env, GuestAddr owner);
+// A title or message as the overlay shows it: a string's text, empty for nil or another object.
+std::string ui_dialog_text(Environment& env, GuestAddr text);
+
 // Queues an action sheet's dialog (its delegate messages are the sheet's own).
 void ui_action_sheet_present(Environment& env, GuestAddr sheet, std::string title, std::vector<std::string> titles,
                              std::optional<uint32_t> cancel_index, std::optional<uint32_t> destructive_index);

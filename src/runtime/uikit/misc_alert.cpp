@@ -3,11 +3,11 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
 #include "runtime/core/framework_state.h"
-#include "runtime/foundation/string.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/nsobject.h"
 #include "runtime/objc/registry.h"
+#include "runtime/uikit/alert_dialog.h"
 #include "runtime/uikit/drawn_control.h"
 #include "runtime/uikit/records/overlay.h"
 #include "runtime/uikit/view.h"
@@ -79,9 +79,9 @@ void UIAlertView_show(Environment& env, GuestAddr self, GuestAddr) {
   if (!ui_alert_state(env, self).visible) return;
   DialogRecord d;
   const UiAlertViewState& s = ui_alert_state(env, self);
-  d.title = ns_string_to_utf8(env, s.title);
-  d.message = ns_string_to_utf8(env, s.message);
-  for (GuestAddr b : s.button_titles) d.button_titles.push_back(ns_string_to_utf8(env, b));
+  d.title = ui_dialog_text(env, s.title);
+  d.message = ui_dialog_text(env, s.message);
+  for (GuestAddr b : s.button_titles) d.button_titles.push_back(ui_dialog_text(env, b));
   d.owner = self;
   ModalOverlayState& overlay = ui_modal_overlay_state(env);
   overlay.dialog_queue.push_back(std::move(d));
@@ -92,11 +92,7 @@ void UIAlertView_dismiss(Environment& env, GuestAddr self, GuestAddr, int32_t in
   if (ui_alert_state(env, self).visible) ui_alert_tell_delegate(env, self, "alertView:willDismissWithButtonIndex:", index);
   if (!ui_alert_state(env, self).visible) return;
   ui_alert_state(env, self).visible = false;
-  ModalOverlayState& overlay = ui_modal_overlay_state(env);
-  if (std::erase_if(overlay.dialog_queue, [&](const DialogRecord& d) { return d.owner == self; }) > 0) {
-    overlay.redraw = true;
-    overlay.button_rects.clear();
-  }
+  ui_dialog_overlay_remove_owner(env, self);
   ui_alert_tell_delegate(env, self, "alertView:didDismissWithButtonIndex:", index);
   objc_release(env, self);
 }

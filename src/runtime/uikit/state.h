@@ -102,8 +102,6 @@ struct UiHooks {
   void (*ui_scroll_views_animation_tick)(Environment& env) = nullptr;
   void (*media_movie_players_step)(Environment& env) = nullptr;
   void (*ui_view_animations_tick)(Environment& env) = nullptr;
-  // An action sheet's button released on the modal overlay (the sheet and the button index).
-  void (*ui_action_sheet_button_clicked)(Environment& env, GuestAddr sheet, uint32_t index) = nullptr;
   // What the compositor asks of later subsystems: the spinners' redraw, running UIView animation values of a view (false: none), the image a
   // UIImageView shows, running layer animation values written into a
   // copy of the layer's properties, and a layer's running transition (false: none).

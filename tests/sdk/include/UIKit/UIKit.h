@@ -506,6 +506,7 @@ typedef NSInteger UIActivityIndicatorViewStyle;
 @end
 #include <UIKit/UITouch.h>
 #include <UIKit/UIAlertView.h>
+#include <UIKit/UIActionSheet.h>
 #include <UIKit/UITextField.h>
 #include <UIKit/UISearchBar.h>
 #endif
