@@ -10,6 +10,7 @@
 #include "runtime/gles/mod.h"
 #include "runtime/uikit/alert_dialog.h"
 #include "runtime/uikit/app.h"
+#include "runtime/uikit/compositor.h"
 #include "runtime/uikit/device_family.h"
 #include "runtime/uikit/keyboard.h"
 #include "runtime/uikit/records/overlay.h"
@@ -62,23 +63,8 @@ HostGlFunctions* context(Environment& env) {
   return gl_host_exists(env) ? ui_host_window(env)->gl.get() : nullptr;
 }
 
-GLuint compile(HostGlFunctions& gl, GLenum kind, const char* source) {
-  GLuint s = gl.CreateShader(kind);
-  gl.ShaderSource(s, 1, &source, nullptr);
-  gl.CompileShader(s);
-  return s;
-}
-
 void make_objects(HostGlFunctions& gl, OverlayGlObjects& o) {
-  GLuint vs = compile(gl, GL_VERTEX_SHADER, kVertexSource), fs = compile(gl, GL_FRAGMENT_SHADER, kFragmentSource);
-  GLuint program = gl.CreateProgram();
-  gl.AttachShader(program, vs);
-  gl.AttachShader(program, fs);
-  gl.BindAttribLocation(program, 0, "a_pos");
-  gl.BindAttribLocation(program, 1, "a_uv");
-  gl.LinkProgram(program);
-  gl.DeleteShader(vs);
-  gl.DeleteShader(fs);
+  GLuint program = ca_build_quad_program(gl, kVertexSource, kFragmentSource);
   gl.GenVertexArrays(1, &o.vertex_array);
   gl.GenBuffers(1, &o.vertex_buffer);
   gl.GenTextures(1, &o.texture);

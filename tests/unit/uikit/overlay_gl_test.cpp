@@ -8,33 +8,15 @@
 #include <gtest/gtest.h>
 
 #include "host/gl_functions.h"
-#include "host/private_display.h"
 #include "host/window.h"
 #include "runtime/uikit/alert_dialog.h"
 #include "runtime/uikit/records/overlay.h"
 #include "runtime/uikit/state.h"
+#include "host_window_fixture.h"
 #include "uikit_fixture.h"
-
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 
 namespace vh {
 namespace {
-
-struct DisplayEnvironment : testing::Environment {
-  test::PrivateDisplay display;
-  void SetUp() override { ASSERT_EQ(display.start(), ""); }
-  void TearDown() override { display.stop(); }
-};
-testing::Environment* const display_environment = testing::AddGlobalTestEnvironment(new DisplayEnvironment);
-
-HostWindow*& shared_window() {
-  static HostWindow* w = [] {
-    HostWindowOpen opened = host_open_window("overlay test", 640, 960);
-    EXPECT_EQ(opened.error, "");
-    return opened.window.release();
-  }();
-  return w;
-}
 
 // Texture uploads counted through the command table.
 int uploads = 0;
@@ -50,10 +32,8 @@ class OverlayGl : public test::UiKitFixture {
   void SetUp() override {
     UiKitFixture::SetUp();
     ASSERT_TRUE(env);
-    ASSERT_TRUE(shared_window());
-    uikit_state(*env).host_window.reset(std::exchange(shared_window(), nullptr));
+    test::lend_window(*env);
     gl = uikit_state(*env).host_window->gl.get();
-    for (int i = 0; i < 20; ++i) host_poll_events(*uikit_state(*env).host_window);
   }
   void TearDown() override {
     gl->UseProgram(0);
@@ -64,7 +44,7 @@ class OverlayGl : public test::UiKitFixture {
     gl->FrontFace(GL_CCW);
     gl->Viewport(0, 0, 640, 960);
     gl->PixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    shared_window() = uikit_state(*env).host_window.release();
+    test::take_window_back(*env);
   }
   void queue_alert() {
     DialogRecord d;
