@@ -1,6 +1,7 @@
 // Alerts answered by taps on the modal overlay. Every scene shows its alerts at launch over a
-// full-screen view that logs the touches reaching it, sets the badge to 1 once ready (a sync point
-// for driven runs) and ends itself (driven: when the window closes).
+// full-screen view that logs the touches reaching it, sets the badge to 1 once ready (driven runs:
+// half a second later, once frames have drawn the alert; their sync point) and ends itself
+// (driven: when the window closes).
 //   SCENE_QUEUE: delegate order and retain counts, show twice, three alerts answered in order, a
 //     touch outside the box, a new alert shown from the click, a dismissal from the click.
 //   SCENE_PRESENT: a dismissal from willPresentAlertView:; an alert without buttons shown at the first
@@ -104,6 +105,9 @@ static AlertApp *app_delegate;
   [a setTag:tag];
   return a;
 }
+- (void)ready {
+  [[UIApplication sharedApplication] setApplicationIconBadgeNumber:1];
+}
 - (void)dismissBare {
   printf("dismissing the bare alert\n");
   [bare dismissWithClickedButtonIndex:0 animated:NO];
@@ -154,7 +158,7 @@ static AlertApp *app_delegate;
   UIAlertView *quiet = [self alert:6 message:nil delegate:[[Silent alloc] init] cancel:@"OK" other:nil];
   [quiet show];
   [quiet release];
-  end = 3.2;
+  end = 4.2;
 #elif defined(SCENE_PRESENT)
   Answerer *early = [[Answerer alloc] init];
   [early setMode:3];
@@ -162,7 +166,7 @@ static AlertApp *app_delegate;
   [gone show];
   printf("gone: visible %d\n", (int)[gone isVisible]);
   [gone release];
-  end = 3.0;
+  end = 3.6;
 #else
 #ifdef DRIVEN
   UIAlertView *one = [self alert:9 message:nil delegate:[[Answerer alloc] init] cancel:@"OK" other:@"Other"];
@@ -172,7 +176,12 @@ static AlertApp *app_delegate;
   [one show];
   [one release];
 #endif
+#ifdef DRIVEN
+  // Ready once frames have drawn the alert and recorded its buttons.
+  [self performSelector:@selector(ready) withObject:nil afterDelay:0.5];
+#else
   [app setApplicationIconBadgeNumber:1];
+#endif
 #ifndef DRIVEN
   [self performSelector:@selector(quit) withObject:nil afterDelay:end];
 #else

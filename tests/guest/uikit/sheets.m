@@ -105,7 +105,7 @@ static const char *text(NSString *s) { return s ? [s UTF8String] : "nil"; }
   [main_sheet showInView:v];
   [main_sheet showInView:v];
   printf("shown twice: retain count %u then %u\n", before, (unsigned)[main_sheet retainCount]);
-  [self performSelector:@selector(quit) withObject:nil afterDelay:2.8];
+  [self performSelector:@selector(quit) withObject:nil afterDelay:3.6];
 }
 @end
 
