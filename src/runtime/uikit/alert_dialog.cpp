@@ -12,6 +12,8 @@
 #include "runtime/core/framework_state.h"
 #include "runtime/foundation/string.h"
 #include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
+#include "runtime/objc/nsobject.h"
 #include "runtime/objc/registry.h"
 #include "runtime/uikit/misc_alert.h"
 #include "runtime/uikit/picker_sheet.h"
@@ -253,6 +255,14 @@ bool ui_dialog_overlay_remove_owner(Environment& env, GuestAddr owner) {
   s.redraw = true;
   s.button_rects.clear();
   return true;
+}
+
+void ui_dialog_tell_delegate(Environment& env, GuestAddr delegate, GuestAddr dialog, std::string_view selector,
+                             std::optional<int32_t> index) {
+  if (!delegate || !objc_responds_to_selector_named(env, delegate, selector)) return;
+  GuestAddr sel = objc_intern_selector(env, selector);
+  if (index) objc_send_message(env, delegate, sel, {dialog, uint32_t(*index)});
+  else objc_send_message(env, delegate, sel, {dialog});
 }
 
 std::string ui_dialog_text(Environment& env, GuestAddr text) {

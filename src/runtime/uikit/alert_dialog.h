@@ -53,6 +53,11 @@ bool ui_dialog_overlay_remove_owner(Environment& env, GuestAddr owner);
 // A title or message as the overlay shows it: a string's text, empty for nil or another object.
 std::string ui_dialog_text(Environment& env, GuestAddr text);
 
+// Sends the selector to a dialog's delegate with (dialog) or (dialog, index), only when the
+// delegate's class implements it; nothing for a nil delegate.
+void ui_dialog_tell_delegate(Environment& env, GuestAddr delegate, GuestAddr dialog, std::string_view selector,
+                             std::optional<int32_t> index = std::nullopt);
+
 // Queues an action sheet's dialog (its delegate messages are the sheet's own).
 void ui_action_sheet_present(Environment& env, GuestAddr sheet, std::string title, std::vector<std::string> titles,
                              std::optional<uint32_t> cancel_index, std::optional<uint32_t> destructive_index);

@@ -4,10 +4,9 @@
 #include "runtime/core/env.h"
 #include "runtime/core/framework_state.h"
 #include "runtime/objc/lifecycle.h"
-#include "runtime/objc/msgsend.h"
-#include "runtime/objc/nsobject.h"
 #include "runtime/objc/registry.h"
 #include "runtime/uikit/alert_dialog.h"
+#include "runtime/uikit/control.h"
 #include "runtime/uikit/drawn_control.h"
 #include "runtime/uikit/records/overlay.h"
 #include "runtime/uikit/view.h"
@@ -16,17 +15,13 @@ namespace vh {
 
 namespace {
 
-GuestAddr copy_of(Environment& env, GuestAddr obj) {
-  return objc_send_message(env, obj, objc_intern_selector(env, "copy")).first;
-}
-
 GuestAddr UIAlertView_init(Environment& env, GuestAddr self, GuestAddr, GuestAddr title, GuestAddr message,
                            GuestAddr delegate, GuestAddr cancel, GuestVarArgs others) {
   ui_view_create_layer(env, self, {{0, 0}, {284, 141}});
-  GuestAddr title_copy = copy_of(env, title), message_copy = copy_of(env, message);
+  GuestAddr title_copy = ui_copy_object(env, title), message_copy = ui_copy_object(env, message);
   std::vector<GuestAddr> buttons;
-  if (cancel) buttons.push_back(copy_of(env, cancel));
-  for (GuestAddr t = others.next_u32(); t; t = others.next_u32()) buttons.push_back(copy_of(env, t));
+  if (cancel) buttons.push_back(ui_copy_object(env, cancel));
+  for (GuestAddr t = others.next_u32(); t; t = others.next_u32()) buttons.push_back(ui_copy_object(env, t));
   UiAlertViewState& s = ui_alert_state(env, self);
   std::vector<GuestAddr> old_buttons = std::move(s.button_titles);
   GuestAddr old_title = s.title, old_message = s.message;
@@ -42,7 +37,7 @@ GuestAddr UIAlertView_init(Environment& env, GuestAddr self, GuestAddr, GuestAdd
 }
 
 int32_t UIAlertView_addButton(Environment& env, GuestAddr self, GuestAddr, GuestAddr title) {
-  GuestAddr c = copy_of(env, title);
+  GuestAddr c = ui_copy_object(env, title);
   std::vector<GuestAddr>& buttons = ui_alert_state(env, self).button_titles;
   buttons.push_back(c);
   return int32_t(buttons.size() - 1);
@@ -135,11 +130,7 @@ UiAlertViewState& ui_alert_state(Environment& env, GuestAddr alert) {
 }
 
 void ui_alert_tell_delegate(Environment& env, GuestAddr alert, std::string_view selector, std::optional<int32_t> index) {
-  GuestAddr delegate = ui_alert_state(env, alert).delegate;
-  if (!delegate || !objc_responds_to_selector_named(env, delegate, selector)) return;
-  GuestAddr sel = objc_intern_selector(env, selector);
-  if (index) objc_send_message(env, delegate, sel, {alert, uint32_t(*index)});
-  else objc_send_message(env, delegate, sel, {alert});
+  ui_dialog_tell_delegate(env, ui_alert_state(env, alert).delegate, alert, selector, index);
 }
 
 std::span<const HostClassDescriptor> uikit_alert_classes() { return kClasses; }

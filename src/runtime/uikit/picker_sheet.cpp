@@ -8,9 +8,9 @@
 #include "runtime/core/env.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
-#include "runtime/objc/nsobject.h"
 #include "runtime/objc/registry.h"
 #include "runtime/uikit/alert_dialog.h"
+#include "runtime/uikit/control.h"
 #include "runtime/uikit/drawn_control.h"
 #include "runtime/uikit/ext_store.h"
 #include "runtime/uikit/records/content_views.h"
@@ -22,36 +22,23 @@ namespace {
 
 UiActionSheetState& rec(Environment& env, GuestAddr sheet) { return ui_ext_action_sheet(env, sheet); }
 
-GuestAddr copy_of(Environment& env, GuestAddr obj) {
-  return objc_send_message(env, obj, objc_intern_selector(env, "copy")).first;
-}
-
-// Sends the selector to the delegate with (sheet) or (sheet, index) when its class implements it.
-void tell(Environment& env, GuestAddr delegate, GuestAddr sheet, std::string_view selector,
-          std::optional<int32_t> index = std::nullopt) {
-  if (!delegate || !objc_responds_to_selector_named(env, delegate, selector)) return;
-  GuestAddr sel = objc_intern_selector(env, selector);
-  if (index) objc_send_message(env, delegate, sel, {sheet, uint32_t(*index)});
-  else objc_send_message(env, delegate, sel, {sheet});
-}
-
 void dismiss(Environment& env, GuestAddr sheet, int32_t index) {
   if (!rec(env, sheet).visible) return;
-  tell(env, rec(env, sheet).delegate, sheet, "actionSheet:willDismissWithButtonIndex:", index);
+  ui_dialog_tell_delegate(env, rec(env, sheet).delegate, sheet, "actionSheet:willDismissWithButtonIndex:", index);
   rec(env, sheet).visible = false;
   ui_dialog_overlay_remove_owner(env, sheet);
-  tell(env, rec(env, sheet).delegate, sheet, "actionSheet:didDismissWithButtonIndex:", index);
+  ui_dialog_tell_delegate(env, rec(env, sheet).delegate, sheet, "actionSheet:didDismissWithButtonIndex:", index);
   objc_release(env, sheet);
 }
 
 GuestAddr UIActionSheet_init(Environment& env, GuestAddr self, GuestAddr, GuestAddr title, GuestAddr delegate,
                              GuestAddr cancel, GuestAddr destructive, GuestAddr first_other, GuestVarArgs others) {
   ui_view_create_layer(env, self, {{0, 0}, {320, 200}});
-  GuestAddr title_copy = copy_of(env, title);
+  GuestAddr title_copy = ui_copy_object(env, title);
   std::vector<GuestAddr> buttons;
-  if (destructive) buttons.push_back(copy_of(env, destructive));
-  for (GuestAddr t = first_other; t; t = others.next_u32()) buttons.push_back(copy_of(env, t));
-  if (cancel) buttons.push_back(copy_of(env, cancel));
+  if (destructive) buttons.push_back(ui_copy_object(env, destructive));
+  for (GuestAddr t = first_other; t; t = others.next_u32()) buttons.push_back(ui_copy_object(env, t));
+  if (cancel) buttons.push_back(ui_copy_object(env, cancel));
   UiActionSheetState& s = rec(env, self);
   std::vector<GuestAddr> old_buttons = std::move(s.button_titles);
   GuestAddr old_title = s.title;
@@ -67,7 +54,7 @@ GuestAddr UIActionSheet_init(Environment& env, GuestAddr self, GuestAddr, GuestA
 }
 
 int32_t UIActionSheet_addButton(Environment& env, GuestAddr self, GuestAddr, GuestAddr title) {
-  GuestAddr c = copy_of(env, title);
+  GuestAddr c = ui_copy_object(env, title);
   std::vector<GuestAddr>& buttons = rec(env, self).button_titles;
   buttons.push_back(c);
   return int32_t(buttons.size() - 1);
@@ -81,7 +68,7 @@ GuestAddr UIActionSheet_buttonTitleAtIndex(Environment& env, GuestAddr self, Gue
 }
 GuestAddr UIActionSheet_title(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).title; }
 void UIActionSheet_setTitle(Environment& env, GuestAddr self, GuestAddr, GuestAddr title) {
-  GuestAddr c = copy_of(env, title);
+  GuestAddr c = ui_copy_object(env, title);
   GuestAddr old = rec(env, self).title;
   rec(env, self).title = c;
   objc_release(env, old);
@@ -108,7 +95,7 @@ void show(Environment& env, GuestAddr self) {
   rec(env, self).visible = true;
   objc_retain(env, self);
   GuestAddr delegate = rec(env, self).delegate;
-  tell(env, delegate, self, "willPresentActionSheet:");
+  ui_dialog_tell_delegate(env, delegate, self, "willPresentActionSheet:");
   // A delegate that dismissed the sheet there leaves nothing to queue: a record would show a
   // hidden, perhaps freed, sheet.
   if (!rec(env, self).visible) return;
@@ -118,7 +105,7 @@ void show(Environment& env, GuestAddr self) {
   auto index = [](int32_t i) { return i >= 0 ? std::optional<uint32_t>(uint32_t(i)) : std::nullopt; };
   ui_action_sheet_present(env, self, ui_dialog_text(env, s.title), std::move(titles), index(s.cancel_button_index),
                           index(s.destructive_button_index));
-  tell(env, delegate, self, "didPresentActionSheet:");
+  ui_dialog_tell_delegate(env, delegate, self, "didPresentActionSheet:");
 }
 void UIActionSheet_showIn(Environment& env, GuestAddr self, GuestAddr, GuestAddr) { show(env, self); }
 void UIActionSheet_showFromRect(Environment& env, GuestAddr self, GuestAddr, CGRect, GuestAddr, uint32_t) {
@@ -175,8 +162,8 @@ constexpr HostClassDescriptor kClasses[] = {
 void ui_action_sheet_button_clicked(Environment& env, GuestAddr sheet, uint32_t index) {
   GuestAddr delegate = rec(env, sheet).delegate;
   if (delegate) {
-    if (int32_t(index) == rec(env, sheet).cancel_button_index) tell(env, delegate, sheet, "actionSheetCancel:");
-    tell(env, delegate, sheet, "actionSheet:clickedButtonAtIndex:", int32_t(index));
+    if (int32_t(index) == rec(env, sheet).cancel_button_index) ui_dialog_tell_delegate(env, delegate, sheet, "actionSheetCancel:");
+    ui_dialog_tell_delegate(env, delegate, sheet, "actionSheet:clickedButtonAtIndex:", int32_t(index));
   }
   dismiss(env, sheet, int32_t(index));
 }
