@@ -90,6 +90,7 @@
 #include "runtime/uikit/view_anim.h"
 #include "runtime/uikit/window.h"
 #include "runtime/uikit/glkit.h"
+#include "runtime/uikit/misc.h"
 #include "runtime/uikit/searchbar.h"
 #include "runtime/uikit/textinput.h"
 
@@ -155,8 +156,12 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_tables_classes(),
       foundation_predicate_classes(),
       cf_classes(),
+      cf_runloop_classes(),
+      cf_services_classes(),
+      cf_transform_host_classes(),
       foundation_bundle_classes(),
       uikit_app_classes(),
+      uikit_misc_classes(),
       uikit_layer_classes(),
       uikit_quartz_classes(),
       uikit_bezier_path_classes(),
