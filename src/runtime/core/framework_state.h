@@ -44,6 +44,7 @@ struct NsThreadGlobals;  // runtime/foundation/thread.h
 struct CompositorState;  // runtime/uikit/compositor.h
 struct GlkitState;  // runtime/uikit/glkit.h
 struct UiDialogsState;  // runtime/uikit/records/overlay.h
+struct UiContentViewsState;  // runtime/uikit/content_state.h
 struct UiViewAnimationState;  // runtime/uikit/view_anim.h
 struct UiMiscState;  // runtime/uikit/misc.h
 
@@ -80,6 +81,7 @@ struct FrameworkState {
   StateBox<CompositorState> compositor;
   StateBox<GlkitState> glkit;
   StateBox<UiDialogsState> dialogs;
+  StateBox<UiContentViewsState> ui_content;
   StateBox<UiViewAnimationState> ui_view_animations;
   StateBox<UiMiscState> ui_misc;
 

@@ -93,6 +93,9 @@
 #include "runtime/uikit/misc.h"
 #include "runtime/uikit/searchbar.h"
 #include "runtime/uikit/textinput.h"
+#include "runtime/uikit/scrollview.h"
+#include "runtime/uikit/imageview.h"
+#include "runtime/uikit/picker.h"
 
 namespace vh {
 
@@ -187,6 +190,9 @@ std::span<const HostClassTable> objc_host_class_tables() {
       uikit_action_sheet_classes(),
       uikit_textinput_classes(),
       uikit_searchbar_classes(),
+      uikit_scroll_view_classes(),
+      uikit_image_view_classes(),
+      uikit_picker_classes(),
   };
   return tables;
 }

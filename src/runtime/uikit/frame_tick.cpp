@@ -24,6 +24,7 @@
 #include "runtime/uikit/notifications.h"
 #include "runtime/uikit/touch.h"
 #include "runtime/uikit/screen.h"
+#include "runtime/uikit/scrollview.h"
 #include "runtime/uikit/state.h"
 #include "runtime/uikit/textinput.h"
 #include "runtime/uikit/view.h"
@@ -164,7 +165,7 @@ void ui_frame_tick(Environment& env) {
   gl_glkit_display_pending_views(env);
   gl_glkit_step_controllers(env, now_seconds(env));
   ui_accelerometer_tick(env);
-  call(env, uikit_state(env).hooks.ui_scroll_views_animation_tick);
+  ui_scroll_views_animation_tick(env);
   call(env, uikit_state(env).hooks.media_movie_players_step);
   ui_text_input_caret_redraw(env);
   ui_gesture_tick(env);

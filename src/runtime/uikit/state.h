@@ -90,12 +90,9 @@ struct UiPendingTap {
 // The steps of the frame tick and of start-up that later subsystems fill. An empty hook does
 // nothing (answers nothing).
 struct UiHooks {
-  void (*ui_scroll_views_animation_tick)(Environment& env) = nullptr;
   void (*media_movie_players_step)(Environment& env) = nullptr;
-  // What the compositor asks of later subsystems: the spinners' redraw, the image a UIImageView
-  // shows.
+  // What the compositor asks of later subsystems: the spinners' redraw.
   void (*ui_activity_indicators_mark_dirty)(Environment& env) = nullptr;
-  GuestAddr (*ui_image_view_displayed_image)(Environment& env, GuestAddr view) = nullptr;
   // A dying view's gesture recognizers; a window's event handed to touch delivery.
   void (*ui_view_detach_gesture_recognizers)(Environment& env, GuestAddr view) = nullptr;
   void (*ui_window_deliver_touches)(Environment& env, GuestAddr window, GuestAddr event) = nullptr;

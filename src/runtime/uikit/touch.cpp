@@ -16,7 +16,9 @@
 #include "runtime/uikit/gesture.h"
 #include "runtime/uikit/input_state.h"
 #include "runtime/uikit/keyboard.h"
+#include "runtime/uikit/records/content_views.h"
 #include "runtime/uikit/records/overlay.h"
+#include "runtime/uikit/scrollview.h"
 #include "runtime/uikit/screen.h"
 #include "runtime/uikit/state.h"
 #include "runtime/uikit/view.h"
@@ -91,6 +93,14 @@ void trace_touch_down(Environment& env, CGPoint p, GuestAddr hit) {
                            objc_hex(hit) + "\n");
 }
 
+// Text inputs keep their touches from an enclosing scroll view; having a text-input record makes
+// a view one.
+bool is_text_input(Environment& env, GuestAddr view) { return ui_ext_peek<UiTextInputState>(env, view) != nullptr; }
+
+// The tracked scroll view is not retained: one freed during the touch has lost its view state and
+// is left alone rather than given a record again.
+bool still_a_view(Environment& env, GuestAddr view) { return objc_host_object_get_uiview(objc_runtime(env), view); }
+
 void touch_began(Environment& env, CGPoint p, double t) {
   GuestAddr key = ui_key_window(env);
   CGPoint local = ui_view_convert_point_from_window(env, key, p.x, p.y);
@@ -109,10 +119,15 @@ void touch_began(Environment& env, CGPoint p, double t) {
   GuestAddr old = routing.active ? routing.active_touch : 0;
   routing.active = true;
   routing.active_touch = touch;
-  // Scrolling ancestors come with the scroll views; until then no touch is tracked for them.
-  routing.scroll_view = 0;
-  routing.scroll_mode = TouchScrollMode::Idle;
   if (old) objc_release(env, old);
+  GuestAddr scroll = ui_scroll_view_find_scrolling_ancestor(env, hit);
+  TouchRoutingState& tracked = ui_input_state(env).touch;
+  tracked.scroll_view = scroll;
+  tracked.scroll_mode = TouchScrollMode::Idle;
+  if (scroll && scroll != hit && !is_text_input(env, hit)) {
+    ui_scroll_view_touch_began(env, scroll, ui_touch_point_in_view(env, scroll, p));
+    ui_input_state(env).touch.scroll_mode = TouchScrollMode::Tracking;
+  }
   dispatch(env, touch, t);
 }
 
@@ -128,6 +143,14 @@ void touch_moved(Environment& env, CGPoint p, double t) {
   s->phase = same ? 2 : 1;
   s->timestamp = t;
   if (same) return;
+  if (r.scroll_mode == TouchScrollMode::Tracking && still_a_view(env, r.scroll_view)) {
+    GuestAddr scroll = r.scroll_view;
+    if (ui_scroll_view_touch_moved(env, scroll, ui_touch_point_in_view(env, scroll, p))) {
+      ui_input_state(env).touch.scroll_mode = TouchScrollMode::TakenOver;
+      ui_touch_cancel(env, touch, scroll, t);
+      return;
+    }
+  }
   dispatch(env, touch, t);
 }
 
@@ -136,7 +159,11 @@ void touch_ended(Environment& env, CGPoint p, double t) {
   bool was_active = r.active;
   r.active = false;
   if (!was_active) return;
-  r.scroll_mode = TouchScrollMode::Idle;
+  if (r.scroll_mode == TouchScrollMode::Tracking) {
+    r.scroll_mode = TouchScrollMode::Idle;
+    if (still_a_view(env, r.scroll_view)) ui_scroll_view_touch_ended(env, r.scroll_view);
+  }
+  ui_input_state(env).touch.scroll_mode = TouchScrollMode::Idle;
   GuestAddr touch = r.active_touch;
   r.active_touch = 0;
   if (UiTouchState* s = touch_record(env, touch)) {

@@ -573,4 +573,7 @@ typedef NSInteger UIActivityIndicatorViewStyle;
 #include <UIKit/UIActionSheet.h>
 #include <UIKit/UITextField.h>
 #include <UIKit/UISearchBar.h>
+#include <UIKit/UIScrollView.h>
+#include <UIKit/UIImageView.h>
+#include <UIKit/UIPickerView.h>
 #endif
