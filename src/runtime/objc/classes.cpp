@@ -65,6 +65,8 @@
 #include "runtime/uikit/activity.h"
 #include "runtime/uikit/misc_alert.h"
 #include "runtime/uikit/picker_sheet.h"
+#include "runtime/uikit/controls.h"
+#include "runtime/uikit/navigation.h"
 #include "runtime/uikit/drawn_control.h"
 #include "runtime/uikit/text.h"
 #include "runtime/objc/host_class.h"
@@ -90,12 +92,13 @@
 #include "runtime/uikit/view_anim.h"
 #include "runtime/uikit/window.h"
 #include "runtime/uikit/glkit.h"
-#include "runtime/uikit/misc.h"
-#include "runtime/uikit/searchbar.h"
-#include "runtime/uikit/textinput.h"
 #include "runtime/uikit/scrollview.h"
 #include "runtime/uikit/imageview.h"
 #include "runtime/uikit/picker.h"
+#include "runtime/uikit/searchbar.h"
+#include "runtime/uikit/textinput.h"
+#include "runtime/uikit/tableview.h"
+#include "runtime/uikit/misc.h"
 
 namespace vh {
 
@@ -193,6 +196,14 @@ std::span<const HostClassTable> objc_host_class_tables() {
       uikit_scroll_view_classes(),
       uikit_image_view_classes(),
       uikit_picker_classes(),
+      uikit_index_path_classes(),
+      uikit_table_view_cell_classes(),
+      uikit_table_view_classes(),
+      uikit_bar_item_classes(),
+      uikit_bar_classes(),
+      uikit_navigation_controller_classes(),
+      uikit_tab_bar_controller_classes(),
+      uikit_table_view_controller_classes(),
   };
   return tables;
 }

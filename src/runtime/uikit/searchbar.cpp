@@ -6,13 +6,13 @@
 
 #include <algorithm>
 
-#include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
 #include "runtime/foundation/range.h"
 #include "runtime/foundation/runloop.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
+#include "runtime/objc/nsobject.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/color.h"
@@ -31,12 +31,20 @@ GuestAddr send(Environment& env, GuestAddr obj, std::string_view selector, std::
 }
 
 // The bar's delegate when it implements the selector; 0 otherwise. Never makes a record.
-GuestAddr delegate_for(Environment& env, GuestAddr bar, GuestAddr sel) {
+GuestAddr delegate_for(Environment& env, GuestAddr bar, std::string_view selector) {
   const UiSearchBarState* s = ui_ext_peek<UiSearchBarState>(env, bar);
   GuestAddr d = s ? s->delegate : 0;
-  if (!d) return 0;
-  GuestAddr cls = env_cpu(env).memory().read_u32(d);
-  return objc_cached_method_lookup(objc_runtime(env), cls, sel) ? d : 0;
+  return objc_responds_to_selector_named(env, d, selector) ? d : 0;
+}
+
+// Sends the selector to the bar's delegate with the bar and the words, when it implements it.
+std::optional<uint32_t> send_delegate(Environment& env, GuestAddr bar, std::string_view selector,
+                                      std::span<const uint32_t> words) {
+  GuestAddr d = delegate_for(env, bar, selector);
+  if (!d) return std::nullopt;
+  std::vector<uint32_t> args{bar};
+  args.insert(args.end(), words.begin(), words.end());
+  return objc_send_message(env, d, objc_intern_selector(env, selector), args).first;
 }
 
 void build(Environment& env, GuestAddr bar, float w, float h) {
@@ -122,12 +130,7 @@ bool ask(Environment& env, GuestAddr bar, std::string_view selector) {
   return ui_search_bar_ask_delegate(env, bar, selector, {}, true);
 }
 void tell(Environment& env, GuestAddr bar, std::string_view selector, std::initializer_list<uint32_t> words) {
-  GuestAddr sel = objc_intern_selector(env, selector);
-  if (GuestAddr d = delegate_for(env, bar, sel)) {
-    std::vector<uint32_t> args{bar};
-    args.insert(args.end(), words.begin(), words.end());
-    objc_send_message(env, d, sel, args);
-  }
+  send_delegate(env, bar, selector, std::span<const uint32_t>(words.begin(), words.size()));
 }
 
 bool UISearchBar_textFieldShouldBeginEditing(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
@@ -206,12 +209,8 @@ constexpr HostClassDescriptor kClasses[] = {
 
 bool ui_search_bar_ask_delegate(Environment& env, GuestAddr bar, std::string_view selector,
                                 std::span<const uint32_t> words, bool fallback) {
-  GuestAddr sel = objc_intern_selector(env, selector);
-  GuestAddr d = delegate_for(env, bar, sel);
-  if (!d) return fallback;
-  std::vector<uint32_t> args{bar};
-  args.insert(args.end(), words.begin(), words.end());
-  return (objc_send_message(env, d, sel, args).first & 0xFF) != 0;
+  std::optional<uint32_t> r0 = send_delegate(env, bar, selector, words);
+  return r0 ? (*r0 & 0xFF) != 0 : fallback;
 }
 
 std::span<const HostClassDescriptor> uikit_searchbar_classes() { return kClasses; }

@@ -5,7 +5,6 @@
 #include <bit>
 #include <vector>
 
-#include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
 #include "runtime/foundation/notification.h"
@@ -14,14 +13,17 @@
 #include "runtime/foundation/string_text.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
+#include "runtime/objc/nsobject.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
+#include "runtime/uikit/color.h"
 #include "runtime/uikit/control.h"
 #include "runtime/uikit/drawn_control.h"
 #include "runtime/uikit/keyboard.h"
 #include "runtime/uikit/nib.h"
 #include "runtime/uikit/records/content_views.h"
 #include "runtime/uikit/records/scroll_view.h"
+#include "runtime/uikit/scrollview.h"
 #include "runtime/uikit/state.h"
 #include "runtime/uikit/textinput_methods.h"
 #include "runtime/uikit/touch.h"
@@ -110,14 +112,6 @@ void UITextField_setMinimumFontSize(Environment& env, GuestAddr self, GuestAddr,
 
 // ---- touches ----
 
-// A text view tracks and drags like a scroll view. Scroll views are not built yet: until they are,
-// a text view takes every touch as a tap.
-void ui_text_view_touch_began(Environment&, GuestAddr, CGPoint) {}
-void ui_text_view_touch_moved(Environment&, GuestAddr, CGPoint) {}
-bool ui_text_view_touch_ended(Environment&, GuestAddr) { return false; }
-
-// The set's first touch in the text view's viewport (its bounds origin, the content offset,
-// taken off); (0, 0) without a touch.
 CGPoint viewport_point(Environment& env, GuestAddr view, GuestAddr touches) {
   std::vector<GuestAddr> members = ns_set_to_vec(env, touches);
   CGPoint window_point{};
@@ -128,14 +122,14 @@ CGPoint viewport_point(Environment& env, GuestAddr view, GuestAddr touches) {
 
 void UITextInput_touchesBegan(Environment& env, GuestAddr self, GuestAddr, GuestAddr touches, GuestAddr) {
   if (!rec(env, self).is_text_view) return;
-  ui_text_view_touch_began(env, self, viewport_point(env, self, touches));
+  ui_scroll_view_touch_began(env, self, viewport_point(env, self, touches));
 }
 void UITextInput_touchesMoved(Environment& env, GuestAddr self, GuestAddr, GuestAddr touches, GuestAddr) {
   if (!rec(env, self).is_text_view) return;
-  ui_text_view_touch_moved(env, self, viewport_point(env, self, touches));
+  ui_scroll_view_touch_moved(env, self, viewport_point(env, self, touches));
 }
 void UITextInput_touchesEnded(Environment& env, GuestAddr self, GuestAddr, GuestAddr, GuestAddr) {
-  if (rec(env, self).is_text_view && ui_text_view_touch_ended(env, self)) return;
+  if (rec(env, self).is_text_view && ui_scroll_view_touch_ended(env, self)) return;
   const UiViewState* v = objc_host_object_get_uiview(objc_runtime(env), self);
   if (v && v->user_interaction_enabled) ui_text_input_begin_editing(env, self);
 }
@@ -172,6 +166,33 @@ GuestAddr UITextField_initWithCoder(Environment& env, GuestAddr self, GuestAddr,
 void UITextField_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   ui_text_input_drop(env, self);
   ui_class_super_send(env, "UIControl", "dealloc", self);
+}
+
+GuestAddr UITextView_initWithFrame(Environment& env, GuestAddr self, GuestAddr, CGRect frame) {
+  GuestAddr obj = ui_class_super_send(env, "UIScrollView", "initWithFrame:", self, ui_rect_words(frame)).first;
+  if (!obj) return 0;
+  UiTextInputState& r = rec(env, obj);
+  r.is_text_view = true;
+  r.editable = true;
+  GuestAddr white = ui_color_new(env, objc_class_by_name(env, "UIColor"), {1, 1, 1, 1});
+  UiViewState& v = ui_view_state(env, obj);
+  GuestAddr old = v.background_color;
+  v.background_color = white;
+  v.content_mode = 3;
+  if (old) objc_release(env, old);
+  return obj;
+}
+GuestAddr UITextView_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  ui_class_super_send(env, "UIScrollView", "initWithCoder:", self, {coder});
+  ui_text_input_decode(env, self, coder);
+  rec(env, self).is_text_view = true;
+  if (UiViewState* v = objc_host_object_get_uiview(objc_runtime(env), self)) v->content_mode = 3;
+  ui_text_view_update_content_size(env, self);
+  return self;
+}
+void UITextView_dealloc(Environment& env, GuestAddr self, GuestAddr) {
+  ui_text_input_drop(env, self);
+  ui_class_super_send(env, "UIScrollView", "dealloc", self);
 }
 
 // ---- the class tables ----
@@ -242,8 +263,21 @@ constexpr HostMethod kTextFieldMethods[] = {
     {"setMinimumFontSize:", host_fn<&UITextField_setMinimumFontSize>, HostCallKind::leaf},
 };
 
+constexpr HostMethod kTextViewMethods[] = {
+    {"initWithFrame:", host_fn<&UITextView_initWithFrame>},
+    {"initWithCoder:", host_fn<&UITextView_initWithCoder>},
+    {"dealloc", host_fn<&UITextView_dealloc>},
+    {"drawRect:", host_fn<&UITextView_drawRect>},
+    {"isEditable", host_fn<&get_field<&S::editable>>, HostCallKind::leaf},
+    {"setEditable:", host_fn<&set_flag<&S::editable>>},
+    {"selectedRange", host_fn<&UITextView_selectedRange>, HostCallKind::leaf},
+    {"setSelectedRange:", host_fn<&UITextView_setSelectedRange>},
+    {"scrollRangeToVisible:", host_fn<&UITextView_scrollRangeToVisible>},
+};
+
 constexpr HostClassDescriptor kClasses[] = {
     {"UITextField", {}, kTextFieldMethods, "UIControl"},
+    {"UITextView", {}, kTextViewMethods, "UIScrollView"},
 };
 
 constexpr HostMethod kViewMethods[] = {
@@ -251,6 +285,7 @@ constexpr HostMethod kViewMethods[] = {
 };
 constexpr HostCategoryDescriptor kCategories[] = {
     {"UITextField", {}, kSharedMethods},
+    {"UITextView", {}, kSharedMethods},
     {"UIView", {}, kViewMethods},
 };
 
@@ -281,22 +316,15 @@ uint32_t ui_text_input_clamped_caret(Environment& env, GuestAddr input) {
 bool ui_text_input_ask_delegate(Environment& env, GuestAddr input, std::string_view selector,
                                 std::initializer_list<uint32_t> words) {
   GuestAddr d = rec(env, input).delegate;
-  if (!d) return true;
-  GuestAddr sel = objc_intern_selector(env, selector);
-  GuestAddr cls = env_cpu(env).memory().read_u32(d);
-  if (!objc_cached_method_lookup(objc_runtime(env), cls, sel)) return true;
+  if (!objc_responds_to_selector_named(env, d, selector)) return true;
   std::vector<uint32_t> args{input};
   args.insert(args.end(), words.begin(), words.end());
-  return (objc_send_message(env, d, sel, args).first & 0xFF) != 0;
+  return (objc_send_message(env, d, objc_intern_selector(env, selector), args).first & 0xFF) != 0;
 }
 
 void ui_text_input_tell_delegate(Environment& env, GuestAddr input, std::string_view selector) {
   GuestAddr d = rec(env, input).delegate;
-  if (!d) return;
-  GuestAddr sel = objc_intern_selector(env, selector);
-  GuestAddr cls = env_cpu(env).memory().read_u32(d);
-  if (!objc_cached_method_lookup(objc_runtime(env), cls, sel)) return;
-  objc_send_message(env, d, sel, {input});
+  if (objc_responds_to_selector_named(env, d, selector)) objc_send_message(env, d, objc_intern_selector(env, selector), {input});
 }
 
 std::string ui_text_input_selector(Environment& env, GuestAddr input, std::string_view suffix) {
@@ -309,6 +337,12 @@ GuestAddr ui_text_input_font(Environment& env, GuestAddr input) {
   float size = r.is_text_view ? 12.0f : 17.0f;
   const uint32_t word = std::bit_cast<uint32_t>(size);
   return objc_send_class_message(env, "UIFont", "systemFontOfSize:", std::span<const uint32_t>(&word, 1)).first;
+}
+
+void ui_text_input_report(Environment& env, GuestAddr input, uint32_t field_events, std::string_view suffix) {
+  bool view = rec(env, input).is_text_view;
+  if (!view) ui_control_send_actions(env, input, field_events, 0);
+  post(env, std::string(view ? "UITextView" : "UITextField") + std::string(suffix), input);
 }
 
 // ---- focus ----
@@ -329,12 +363,7 @@ bool ui_text_input_begin_editing(Environment& env, GuestAddr input) {
   ui_mark_for_display(env, input);
   ui_keyboard_show(env);
   ui_text_input_tell_delegate(env, input, ui_text_input_selector(env, input, "DidBeginEditing:"));
-  if (rec(env, input).is_text_view) {
-    post(env, "UITextViewTextDidBeginEditingNotification", input);
-  } else {
-    ui_control_send_actions(env, input, kUiControlEventEditingDidBegin, 0);
-    post(env, "UITextFieldTextDidBeginEditingNotification", input);
-  }
+  ui_text_input_report(env, input, kUiControlEventEditingDidBegin, "TextDidBeginEditingNotification");
   return true;
 }
 
@@ -347,12 +376,7 @@ bool ui_text_input_end_editing(Environment& env, GuestAddr input, bool force) {
   ui_mark_for_display(env, input);
   ui_keyboard_hide(env);
   ui_text_input_tell_delegate(env, input, ui_text_input_selector(env, input, "DidEndEditing:"));
-  if (rec(env, input).is_text_view) {
-    post(env, "UITextViewTextDidEndEditingNotification", input);
-  } else {
-    ui_control_send_actions(env, input, kUiControlEventEditingDidEnd, 0);
-    post(env, "UITextFieldTextDidEndEditingNotification", input);
-  }
+  ui_text_input_report(env, input, kUiControlEventEditingDidEnd, "TextDidEndEditingNotification");
   return true;
 }
 

@@ -53,6 +53,9 @@ bool ui_text_input_ask_delegate(Environment& env, GuestAddr input, std::string_v
 void ui_text_input_tell_delegate(Environment& env, GuestAddr input, std::string_view selector);
 // "textField" or "textView" followed by the suffix.
 std::string ui_text_input_selector(Environment& env, GuestAddr input, std::string_view suffix);
+// Reports a change of the input: a text field sends the control events, then either class posts
+// "UITextField" or "UITextView" + suffix with the input as object.
+void ui_text_input_report(Environment& env, GuestAddr input, uint32_t field_events, std::string_view suffix);
 // The font the input draws with: its own, else the system font of 17 points (field) or 12 (view).
 GuestAddr ui_text_input_font(Environment& env, GuestAddr input);
 

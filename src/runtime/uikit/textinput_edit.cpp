@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "runtime/core/env.h"
-#include "runtime/foundation/notification.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/string_text.h"
 #include "runtime/objc/lifecycle.h"
@@ -12,6 +11,7 @@
 #include "runtime/uikit/control.h"
 #include "runtime/uikit/records/content_views.h"
 #include "runtime/uikit/records/scroll_view.h"
+#include "runtime/uikit/scrollview.h"
 #include "runtime/uikit/state.h"
 #include "runtime/uikit/text.h"
 #include "runtime/uikit/textinput.h"
@@ -24,10 +24,6 @@ namespace {
 
 UiTextInputState& rec(Environment& env, GuestAddr self) { return ui_ext_text_input(env, self); }
 
-void post(Environment& env, std::string_view name, GuestAddr object) {
-  ns_notification_center_post(env, ns_notification_new_autoreleased(env, ns_string_intern(env, name), object, 0));
-}
-
 bool is_low_surrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 bool is_high_surrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 
@@ -35,15 +31,6 @@ bool is_high_surrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 CGRect bounds_of(Environment& env, GuestAddr view) {
   const UiViewState* v = objc_host_object_get_uiview(objc_runtime(env), view);
   return v ? v->bounds : CGRect{};
-}
-
-// A scroll view's content offset is its bounds origin.
-void set_content_offset(Environment& env, GuestAddr view, CGPoint offset) {
-  UiViewState* v = objc_host_object_get_uiview(objc_runtime(env), view);
-  if (!v) return;
-  CGRect b = v->bounds;
-  b.origin = offset;
-  ui_view_set_geometry(env, view, b, v->center, v->transform);
 }
 
 }  // namespace
@@ -80,11 +67,8 @@ void ui_text_input_replace(Environment& env, GuestAddr input, uint32_t location,
   if (rec(env, input).is_text_view) {
     ui_text_view_update_content_size(env, input);
     ui_text_input_tell_delegate(env, input, "textViewDidChange:");
-    post(env, "UITextViewTextDidChangeNotification", input);
-  } else {
-    ui_control_send_actions(env, input, kUiControlEventEditingChanged, 0);
-    post(env, "UITextFieldTextDidChangeNotification", input);
   }
+  ui_text_input_report(env, input, kUiControlEventEditingChanged, "TextDidChangeNotification");
 }
 
 void ui_text_input_insert_text(Environment& env, const std::string& text) {
@@ -195,7 +179,7 @@ void UITextView_scrollRangeToVisible(Environment& env, GuestAddr self, GuestAddr
   float y = y0 > top ? top : top + h > y0 + ht ? top + h - ht : y0;
   float content_h = ui_ext_scroll_view(env, self).content_size.height;
   y = std::min(std::max(content_h - ht, 0.0f), std::max(y, 0.0f));
-  set_content_offset(env, self, {x0, y});
+  ui_scroll_view_set_offset(env, self, x0, y);
 }
 
 }  // namespace vh

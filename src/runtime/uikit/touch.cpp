@@ -21,6 +21,7 @@
 #include "runtime/uikit/scrollview.h"
 #include "runtime/uikit/screen.h"
 #include "runtime/uikit/state.h"
+#include "runtime/uikit/textinput.h"
 #include "runtime/uikit/view.h"
 #include "runtime/uikit/window.h"
 
@@ -93,10 +94,6 @@ void trace_touch_down(Environment& env, CGPoint p, GuestAddr hit) {
                            objc_hex(hit) + "\n");
 }
 
-// Text inputs keep their touches from an enclosing scroll view; having a text-input record makes
-// a view one.
-bool is_text_input(Environment& env, GuestAddr view) { return ui_ext_peek<UiTextInputState>(env, view) != nullptr; }
-
 // The tracked scroll view is not retained: one freed during the touch has lost its view state and
 // is left alone rather than given a record again.
 bool still_a_view(Environment& env, GuestAddr view) { return objc_host_object_get_uiview(objc_runtime(env), view); }
@@ -124,7 +121,7 @@ void touch_began(Environment& env, CGPoint p, double t) {
   TouchRoutingState& tracked = ui_input_state(env).touch;
   tracked.scroll_view = scroll;
   tracked.scroll_mode = TouchScrollMode::Idle;
-  if (scroll && scroll != hit && !is_text_input(env, hit)) {
+  if (scroll && scroll != hit && !ui_view_is_text_input(env, hit)) {
     ui_scroll_view_touch_began(env, scroll, ui_touch_point_in_view(env, scroll, p));
     ui_input_state(env).touch.scroll_mode = TouchScrollMode::Tracking;
   }

@@ -128,6 +128,13 @@ int main(void) {
     NSArray *nib = [[NSBundle mainBundle] loadNibNamed:@"Fields" owner:nil options:nil];
     for (NSUInteger i = 0; i < [nib count]; i++) {
         UITextField *f = [nib objectAtIndex:i];
+        if ([f isKindOfClass:[UITextView class]]) {
+            UITextView *v = (UITextView *)f;
+            printf("nib view %u: %s text \"%s\" editable %d scrolls %d content height above 16 %d\n", (unsigned)i,
+                   [NSStringFromClass([v class]) UTF8String], utf8([v text]), [v isEditable], [v isScrollEnabled],
+                   [v contentSize].height > 16);
+            continue;
+        }
         printf("nib field %u: %s text \"%s\" placeholder %s font %g alignment %d border %d secure %d keyboard %d "
                "return %d editing %d\n",
                (unsigned)i, [NSStringFromClass([f class]) UTF8String], utf8([f text]), utf8([f placeholder]),

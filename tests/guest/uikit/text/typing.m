@@ -114,7 +114,7 @@ static const char *tag(id obj) {
     UITextField *off = [[UITextField alloc] initWithFrame:CGRectMake(10, 160, 300, 30)];
     [off setUserInteractionEnabled:NO];
     [w addSubview:off];
-    [self performSelector:@selector(quit) withObject:nil afterDelay:5.0];
+    [self performSelector:@selector(quit) withObject:nil afterDelay:7.0];
 #else
     [a setText:@"a\xF0\x9F\x98\x80"];
     [a becomeFirstResponder];

@@ -571,9 +571,12 @@ typedef NSInteger UIActivityIndicatorViewStyle;
 #include <UIKit/UITouch.h>
 #include <UIKit/UIAlertView.h>
 #include <UIKit/UIActionSheet.h>
-#include <UIKit/UITextField.h>
-#include <UIKit/UISearchBar.h>
+#include <UIKit/UINavigationController.h>
 #include <UIKit/UIScrollView.h>
 #include <UIKit/UIImageView.h>
 #include <UIKit/UIPickerView.h>
+#include <UIKit/UITextField.h>
+#include <UIKit/UISearchBar.h>
+#include <UIKit/UITextView.h>
+#include <UIKit/UITableView.h>
 #endif
