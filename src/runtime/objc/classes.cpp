@@ -64,6 +64,7 @@
 #include "runtime/uikit/label.h"
 #include "runtime/uikit/activity.h"
 #include "runtime/uikit/misc_alert.h"
+#include "runtime/uikit/picker_image.h"
 #include "runtime/uikit/picker_sheet.h"
 #include "runtime/uikit/controls.h"
 #include "runtime/uikit/navigation.h"
@@ -202,6 +203,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       uikit_bar_item_classes(),
       uikit_bar_classes(),
       uikit_navigation_controller_classes(),
+      uikit_image_picker_classes(),
       uikit_tab_bar_controller_classes(),
       uikit_table_view_controller_classes(),
   };

@@ -571,6 +571,7 @@ typedef NSInteger UIActivityIndicatorViewStyle;
 #include <UIKit/UITouch.h>
 #include <UIKit/UIAlertView.h>
 #include <UIKit/UIActionSheet.h>
+#include <UIKit/UIImagePickerController.h>
 #include <UIKit/UINavigationController.h>
 #include <UIKit/UIScrollView.h>
 #include <UIKit/UIImageView.h>
