@@ -569,6 +569,9 @@ typedef NSInteger UIActivityIndicatorViewStyle;
 - (void)setColor:(UIColor *)color;
 @end
 #include <UIKit/UITouch.h>
+#include <UIKit/UIAlertView.h>
+#include <UIKit/UIActionSheet.h>
+#include <UIKit/UIImagePickerController.h>
 #include <UIKit/UINavigationController.h>
 #include <UIKit/UIScrollView.h>
 #include <UIKit/UIImageView.h>
