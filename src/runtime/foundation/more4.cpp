@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "runtime/foundation/date.h"
 #include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/enumeration.h"
+#include "runtime/foundation/equality.h"
+#include "runtime/foundation/set.h"
 #include "runtime/foundation/error.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/string_path.h"
@@ -250,10 +253,45 @@ constexpr HostMethod kDataMethods[] = {
 constexpr HostMethod kDictionaryClassMethods[] = {
     {"dictionaryWithContentsOfURL:", host_fn<&NSDictionary_class_dictionaryWithContentsOfURL>},
 };
+// ---- set comparisons ----
+
+// Whether every member of `members` equals some member of `other`.
+bool all_found_in(Environment& env, const std::vector<GuestAddr>& members, const std::vector<GuestAddr>& other) {
+  return std::all_of(members.begin(), members.end(), [&](GuestAddr m) {
+    return std::any_of(other.begin(), other.end(), [&](GuestAddr o) { return ns_object_is_equal(env, o, m); });
+  });
+}
+std::vector<GuestAddr> members_of(Environment& env, GuestAddr set) {
+  return set ? ns_set_to_vec(env, set) : std::vector<GuestAddr>{};
+}
+bool NSSet_isEqualToSet(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  if (!other) return false;
+  std::vector<GuestAddr> mine = members_of(env, self), theirs = members_of(env, other);
+  return mine.size() == theirs.size() && all_found_in(env, mine, theirs);
+}
+bool NSSet_isSubsetOfSet(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  return all_found_in(env, members_of(env, self), members_of(env, other));
+}
+void NSMutableSet_intersectSet(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  const std::vector<GuestAddr> mine = members_of(env, self), theirs = members_of(env, other);
+  for (GuestAddr m : mine) {
+    if (!all_found_in(env, {m}, theirs)) send(env, self, "removeObject:", {m});
+  }
+}
+
+constexpr HostMethod kSetMethods[] = {
+    {"isEqualToSet:", host_fn<&NSSet_isEqualToSet>},
+    {"isSubsetOfSet:", host_fn<&NSSet_isSubsetOfSet>},
+};
+constexpr HostMethod kMutableSetMethods[] = {
+    {"intersectSet:", host_fn<&NSMutableSet_intersectSet>},
+};
 constexpr HostCategoryDescriptor kCategories[] = {
     {"NSFileManager", {}, kFileManagerMethods},
     {"NSData", kDataClassMethods, kDataMethods},
     {"NSDictionary", kDictionaryClassMethods, {}},
+    {"NSSet", {}, kSetMethods},
+    {"NSMutableSet", {}, kMutableSetMethods},
 };
 
 }  // namespace

@@ -1,4 +1,4 @@
-// JSON reading and writing, and NSData's base64 methods.
+// JSON reading and writing, NSData's base64 methods and the later set comparisons.
 #pragma once
 #include <Foundation/Foundation.h>
 
@@ -35,4 +35,13 @@ typedef NSUInteger NSDataBase64DecodingOptions;
 - (NSData *)base64EncodedDataWithOptions:(NSDataBase64EncodingOptions)options;
 - (id)initWithBase64Encoding:(NSString *)base64String;
 - (NSString *)base64Encoding;
+@end
+
+@interface NSSet (Comparison)
+- (BOOL)isEqualToSet:(NSSet *)otherSet;
+- (BOOL)isSubsetOfSet:(NSSet *)otherSet;
+@end
+
+@interface NSMutableSet (Intersection)
+- (void)intersectSet:(NSSet *)otherSet;
 @end
