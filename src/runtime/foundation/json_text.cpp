@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "runtime/foundation/string_encoding.h"
+#include "runtime/libc/text.h"
 
 namespace vh {
 
@@ -17,24 +18,6 @@ std::optional<std::u32string> scalars_of(std::optional<std::string> text) {
 std::optional<std::u32string> from_utf16(std::span<const uint8_t> bytes, bool big_endian) {
   if (bytes.size() % 2 != 0) return std::nullopt;
   return scalars_of(ns_text_from_utf16_strict(ns_utf16_units_from_bytes(bytes, big_endian)));
-}
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | (c >> 18));
-    out += char(0x80 | ((c >> 12) & 0x3F));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
 }
 
 struct JsonParser {
@@ -118,11 +101,11 @@ std::variant<std::string, std::string> json_parse_string(JsonParser& p) {
         code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
       }
       if (code >= 0xD800 && code <= 0xDFFF) return error(p.fail("Invalid unicode escape"));
-      append_utf8(out, code);
+      libc_utf8_append(out, code);
       continue;
     }
     if (c < 0x20) return error(p.fail("Unescaped control character"));
-    append_utf8(out, c);
+    libc_utf8_append(out, c);
   }
 }
 
