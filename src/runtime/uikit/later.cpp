@@ -16,6 +16,7 @@
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/ext_store.h"
 #include "runtime/uikit/image.h"
+#include "runtime/uikit/records/controls.h"
 #include "runtime/uikit/records/view_controller.h"
 #include "runtime/uikit/view.h"
 
@@ -87,6 +88,14 @@ GuestAddr UIColor_colorWithAlphaComponent(Environment& env, GuestAddr self, Gues
   return objc_autorelease(env, color);
 }
 
+bool UIButton_adjustsImageWhenHighlighted(Environment& env, GuestAddr self, GuestAddr) {
+  const UiButtonAdjustsImageState* s = ui_ext_peek<UiButtonAdjustsImageState>(env, self);
+  return !s || s->adjusts_image_when_highlighted != 0;
+}
+void UIButton_setAdjustsImageWhenHighlighted(Environment& env, GuestAddr self, GuestAddr, uint32_t flag) {
+  ui_ext_button_adjusts_image(env, self).adjusts_image_when_highlighted = (flag & 0xff) != 0 ? 1 : 0;
+}
+
 float scale_or_one(float scale) { return scale > 0 ? scale : 1.0f; }
 GuestAddr UIImage_class_imageWithData_scale(Environment& env, GuestAddr self, GuestAddr, GuestAddr data, float scale) {
   GuestAddr image = ui_image_new_from_bytes(env, ns_receiver_class(env, self), ns_data_bytes(env, data), scale_or_one(scale));
@@ -127,12 +136,17 @@ constexpr HostMethod kImageClassMethods[] = {
 constexpr HostMethod kImageMethods[] = {
     {"initWithData:scale:", host_fn<&UIImage_initWithData_scale>},
 };
+constexpr HostMethod kButtonMethods[] = {
+    {"adjustsImageWhenHighlighted", host_fn<&UIButton_adjustsImageWhenHighlighted>, HostCallKind::leaf},
+    {"setAdjustsImageWhenHighlighted:", host_fn<&UIButton_setAdjustsImageWhenHighlighted>, HostCallKind::leaf},
+};
 constexpr HostCategoryDescriptor kCategories[] = {
     {"UIDevice", {}, kDeviceMethods},
     {"UIViewController", kControllerClassMethods, kControllerMethods},
     {"UIView", {}, kViewMethods},
     {"UIColor", {}, kColorMethods},
     {"UIImage", kImageClassMethods, kImageMethods},
+    {"UIButton", {}, kButtonMethods},
 };
 
 }  // namespace
