@@ -82,7 +82,7 @@ static void outlet(const char *name, UIView *v) {
     printf("button titles: %s / %s\n", [[button titleForState:UIControlStateNormal] UTF8String],
            [[button titleForState:UIControlStateHighlighted] UTF8String]);
     CGSize s = [backdrop size];
-    printf("backdrop: %g x %g\n", s.width, s.height);
+    printf("backdrop: %g x %g, the cached image: %d\n", s.width, s.height, backdrop == [UIImage imageNamed:@"Backdrop.png"]);
     printf("key window is the nib's: %d, windows: %u\n", [application keyWindow] == window,
            (unsigned)[[application windows] count]);
     fflush(stdout);
