@@ -71,6 +71,13 @@ int main() {
   double copy = p.per_op("bench_memcpy", 100'000);
   report("foundation.data_append_vs_memcpy", append / copy, "x");
 
+  // Filtering 10,000 objects with a case-insensitive prefix predicate, per element, against one
+  // valueForKey: per element.
+  if (p.call("setup_named", 10'000) != 10'000) p.fail("the named objects were not made");
+  double filter = p.per_op("bench_filter_named", 3);
+  double kvc = p.per_op("bench_kvc_named", 3);
+  report("foundation.predicate_filter_vs_kvc", filter / kvc, "x");
+
   std::filesystem::remove_all(work);
   return 0;
 }

@@ -99,4 +99,49 @@ unsigned bench_memcpy(unsigned n) {
     return g_big[0];
 }
 
+/* Predicate filtering against one valueForKey: per element, over objects with a name. */
+@interface Named : NSObject {
+    NSString *name;
+}
+@property(retain) NSString *name;
+@end
+@implementation Named
+@synthesize name;
+@end
+
+static NSArray *g_named;
+
+unsigned setup_named(unsigned n) {
+    NSMutableArray *a = [[NSMutableArray alloc] init];
+    for (unsigned i = 0; i < n; i++) {
+        Named *o = [[Named alloc] init];
+        o.name = [NSString stringWithFormat:@"%c%u", (i % 3) ? 'b' : 'A', i];
+        [a addObject:o];
+        [o release];
+    }
+    g_named = a;
+    return (unsigned)[a count];
+}
+
+unsigned bench_filter_named(unsigned rounds) {
+    unsigned kept = 0;
+    NSPredicate *p = [NSPredicate predicateWithFormat:@"name BEGINSWITH[c] 'a'"];
+    for (unsigned r = 0; r < rounds; r++) {
+        void *pool = objc_autoreleasePoolPush();
+        kept += (unsigned)[[g_named filteredArrayUsingPredicate:p] count];
+        objc_autoreleasePoolPop(pool);
+    }
+    return kept;
+}
+
+unsigned bench_kvc_named(unsigned rounds) {
+    unsigned seen = 0;
+    for (unsigned r = 0; r < rounds; r++) {
+        void *pool = objc_autoreleasePoolPush();
+        for (Named *o in g_named) seen += [o valueForKey:@"name"] != nil;
+        objc_autoreleasePoolPop(pool);
+    }
+    return seen;
+}
+
 int main(void) { return 0; }

@@ -16,6 +16,7 @@ struct CollectionsState {
   GuestAddr zero_cell = 0;       // the permanent mutations cell of enumerators and empty objects
   std::unordered_map<GuestAddr, GuestAddr> cells;  // collection -> its mutations cell
   uint64_t next_state_serial = 1;  // numbers states whose identity must outlive guest code
+  uint64_t uuid_last_time = 0;     // the UUID generator's last seed time (nanoseconds)
 };
 
 CollectionsState& env_collections(Environment& env);

@@ -21,6 +21,8 @@
 #include "runtime/foundation/more3.h"
 #include "runtime/foundation/more4.h"
 #include "runtime/foundation/ordered_set.h"
+#include "runtime/foundation/tables.h"
+#include "runtime/foundation/predicate.h"
 #include "runtime/foundation/minimal_object_services.h"
 #include "runtime/foundation/timezone.h"
 #include "runtime/foundation/number.h"
@@ -145,6 +147,8 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_sort_classes(),
       foundation_index_set_classes(),
       foundation_ordered_set_classes(),
+      foundation_tables_classes(),
+      foundation_predicate_classes(),
       cf_classes(),
       foundation_bundle_classes(),
       uikit_app_classes(),
@@ -187,6 +191,7 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       uikit_text_categories(),
       foundation_fileman_categories(),
       foundation_sort_categories(),
+      foundation_predicate_categories(),
       foundation_more_categories(),
       foundation_string_encoding_categories(),
       foundation_more3_categories(),

@@ -17,17 +17,20 @@ namespace vh {
 
 WeakTables& objc_weak_tables(Environment& env) { return objc_runtime(env).weak.get(); }
 
-namespace {
-
-void add_slot(Environment& env, GuestAddr obj, GuestAddr slot) {
+void objc_weak_register(Environment& env, GuestAddr obj, GuestAddr slot) {
   if (obj) objc_weak_tables(env).weak_slots[obj].push_back(slot);
 }
 
-void remove_slot(Environment& env, GuestAddr obj, GuestAddr slot) {
+void objc_weak_unregister(Environment& env, GuestAddr obj, GuestAddr slot) {
   if (!obj) return;
   if (std::vector<GuestAddr>* slots = objc_weak_tables(env).weak_slots.find(obj))
     slots->erase(std::remove(slots->begin(), slots->end(), slot), slots->end());
 }
+
+namespace {
+
+void add_slot(Environment& env, GuestAddr obj, GuestAddr slot) { objc_weak_register(env, obj, slot); }
+void remove_slot(Environment& env, GuestAddr obj, GuestAddr slot) { objc_weak_unregister(env, obj, slot); }
 
 // An object whose final release has begun (its count entry stands at 0) can no longer be handed
 // out: a retain would not revive it and the pending autorelease would reach freed memory.

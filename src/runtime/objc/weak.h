@@ -37,6 +37,10 @@ WeakTables& objc_weak_tables(Environment& env);
 void objc_associations_release(Environment& env, GuestAddr obj);
 // Stores 0 in every registered weak slot that still holds the object.
 void objc_weak_clear(Environment& env, GuestAddr obj);
+// Registers the guest word `slot` as a weak reference to obj (nil registers nothing), and takes
+// every registration of it back; a registered slot is cleared when obj is freed.
+void objc_weak_register(Environment& env, GuestAddr obj, GuestAddr slot);
+void objc_weak_unregister(Environment& env, GuestAddr obj, GuestAddr slot);
 
 // _objc_storeWeak, _objc_loadWeak ..., _objc_setAssociatedObject and its relatives.
 std::span<const HostFunctionEntry> objc_weak_functions();

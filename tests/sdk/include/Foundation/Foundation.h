@@ -437,4 +437,5 @@ __END_DECLS
 #include <Foundation/NSLock.h>
 #include <Foundation/NSBundle.h>
 #include <Foundation/NSThread.h>
+#include <Foundation/NSPredicate.h>
 #endif

@@ -1,0 +1,507 @@
+#include "runtime/foundation/tables.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <ctime>
+
+#include "cpu/cpu.h"
+#include "runtime/abi/adapter.h"
+#include "runtime/abi/stubs.h"
+#include "runtime/alloc/heap.h"
+#include "runtime/core/run_loop.h"
+#include "runtime/foundation/array.h"
+#include "runtime/foundation/collections_state.h"
+#include "runtime/foundation/dictionary.h"
+#include "runtime/foundation/enumeration.h"
+#include "runtime/foundation/equality.h"
+#include "runtime/foundation/string.h"
+#include "runtime/objc/exception.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
+#include "runtime/objc/objc_env.h"
+#include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
+#include "runtime/objc/weak.h"
+
+namespace vh {
+
+namespace {
+
+GuestMemory& mem(Environment& env) { return env_cpu(env).memory(); }
+
+std::string hex(uint32_t v) {
+  char b[16];
+  std::snprintf(b, sizeof b, "0x%x", v);
+  return b;
+}
+
+void validate(Environment& env, uint32_t options, std::string_view who) {
+  if (!ns_table_options_accepted(options))
+    env_guest_crash(env, std::string(who) + " with NSPointerFunctionsOptions " + hex(options) + " is not implemented");
+}
+
+// ---- slots
+
+bool object_personality(uint32_t options) { return ((options >> 8) & 0xFF) == 0 || ((options >> 8) & 0xFF) == 2; }
+
+NsTableSlot slot_make(Environment& env, GuestAddr obj, uint32_t options) {
+  uint32_t memory = options & 0xFF;
+  if (object_personality(options) && memory == 0) {
+    const char* sel = (options & 0x10000) ? "copy" : "retain";
+    return {0, obj ? objc_send_message(env, obj, objc_intern_selector(env, sel)).first : 0};
+  }
+  if (object_personality(options) && (memory == 1 || memory == 5)) {
+    GuestAddr cell = env_heap(env).alloc(4);
+    mem(env).write_u32(cell, obj);
+    objc_weak_register(env, obj, cell);
+    return {1, cell};
+  }
+  return {2, obj};
+}
+
+GuestAddr slot_read(Environment& env, const NsTableSlot& s) {
+  return s.kind == 1 ? mem(env).read_u32(s.word) : s.word;
+}
+bool slot_dead(Environment& env, const NsTableSlot& s) { return s.kind == 1 && slot_read(env, s) == 0; }
+
+void slot_dispose(Environment& env, const NsTableSlot& s) {
+  if (s.kind == 0) {
+    if (s.word) objc_release(env, s.word);
+  } else if (s.kind == 1) {
+    GuestAddr obj = mem(env).read_u32(s.word);
+    objc_weak_unregister(env, obj, s.word);
+    env_heap(env).free(s.word);
+  }
+}
+
+// The first entry whose slot matches the probe: identity for non-object personalities or a nil
+// probe, else isEqual: with the stored object as receiver. Walks a copy (isEqual: is guest code).
+std::optional<size_t> find_slot(Environment& env, const std::vector<NsTableSlot>& slots, uint32_t options,
+                                GuestAddr probe) {
+  bool identity = ((options >> 8) & 0xFF) != 0 || !probe;
+  for (size_t i = 0; i < slots.size(); i++) {
+    GuestAddr stored = slot_read(env, slots[i]);
+    if (!stored) continue;
+    if (identity ? stored == probe : ns_object_is_equal(env, stored, probe)) return i;
+  }
+  return std::nullopt;
+}
+
+// ---- NSHashTable
+
+NsHashTableState* hash_state(Environment& env, GuestAddr self) {
+  return self ? objc_host_object_get_nshashtable(objc_runtime(env), self) : nullptr;
+}
+
+void hash_init(Environment& env, GuestAddr self, uint32_t options, bool check) {
+  if (check) validate(env, options, "NSHashTable");
+  objc_host_object_insert_nshashtable(objc_runtime(env), self, NsHashTableState{{}, options, 0});
+}
+
+std::vector<NsTableSlot> hash_slots(Environment& env, GuestAddr self) {
+  NsHashTableState* s = hash_state(env, self);
+  return s ? s->entries : std::vector<NsTableSlot>{};
+}
+
+std::optional<size_t> hash_find(Environment& env, GuestAddr self, GuestAddr probe) {
+  NsHashTableState* s = hash_state(env, self);
+  if (!s) return std::nullopt;
+  uint32_t options = s->options;
+  return find_slot(env, hash_slots(env, self), options, probe);
+}
+
+// The live members in order; dead weak entries are taken out (last first) and their cells freed.
+std::vector<GuestAddr> hash_live(Environment& env, GuestAddr self) {
+  std::vector<GuestAddr> live;
+  NsHashTableState* s = hash_state(env, self);
+  if (!s) return live;
+  for (size_t i = s->entries.size(); i-- > 0;) {
+    if (slot_dead(env, s->entries[i])) {
+      NsTableSlot dead = s->entries[i];
+      s->entries.erase(s->entries.begin() + ptrdiff_t(i));
+      slot_dispose(env, dead);
+    }
+  }
+  for (const NsTableSlot& e : s->entries) live.push_back(slot_read(env, e));
+  return live;
+}
+
+GuestAddr hash_new(Environment& env, GuestAddr receiver, uint32_t options, bool check) {
+  GuestAddr obj = objc_alloc_instance(env, ns_receiver_class(env, receiver));
+  hash_init(env, obj, options, check);
+  return objc_autorelease(env, obj);
+}
+
+GuestAddr NSHashTable_class_weak(Environment& env, GuestAddr self, GuestAddr) { return hash_new(env, self, 5, false); }
+GuestAddr NSHashTable_class_withOptions(Environment& env, GuestAddr self, GuestAddr, uint32_t options) {
+  return hash_new(env, self, options, true);
+}
+GuestAddr NSHashTable_init(Environment& env, GuestAddr self, GuestAddr) {
+  hash_init(env, self, 0, false);
+  return self;
+}
+GuestAddr NSHashTable_initWithOptions(Environment& env, GuestAddr self, GuestAddr, uint32_t options, uint32_t) {
+  hash_init(env, self, options, true);
+  return self;
+}
+void NSHashTable_addObject(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj) {
+  if (!obj || !hash_state(env, self)) return;
+  hash_live(env, self);
+  if (hash_find(env, self, obj)) return;
+  uint32_t options = hash_state(env, self)->options;
+  NsTableSlot slot = slot_make(env, obj, options);
+  NsHashTableState* s = hash_state(env, self);
+  if (!s) return slot_dispose(env, slot);
+  s->entries.push_back(slot);
+  s->mutations++;
+}
+void NSHashTable_removeObject(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj) {
+  std::optional<size_t> at = hash_find(env, self, obj);
+  NsHashTableState* s = hash_state(env, self);
+  if (!at || !s || *at >= s->entries.size()) return;
+  s->mutations++;
+  NsTableSlot slot = s->entries[*at];
+  s->entries.erase(s->entries.begin() + ptrdiff_t(*at));
+  slot_dispose(env, slot);
+}
+void NSHashTable_removeAllObjects(Environment& env, GuestAddr self, GuestAddr) {
+  NsHashTableState* s = hash_state(env, self);
+  if (!s) return;
+  s->mutations++;
+  std::vector<NsTableSlot> old = std::move(s->entries);
+  s->entries.clear();
+  for (const NsTableSlot& e : old) slot_dispose(env, e);
+}
+bool NSHashTable_containsObject(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj) {
+  return obj && hash_find(env, self, obj).has_value();
+}
+GuestAddr NSHashTable_member(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj) {
+  std::optional<size_t> at = hash_find(env, self, obj);
+  NsHashTableState* s = hash_state(env, self);
+  return at && s && *at < s->entries.size() ? slot_read(env, s->entries[*at]) : 0;
+}
+uint32_t NSHashTable_count(Environment& env, GuestAddr self, GuestAddr) { return uint32_t(hash_live(env, self).size()); }
+GuestAddr NSHashTable_allObjects(Environment& env, GuestAddr self, GuestAddr) {
+  std::vector<GuestAddr> live = hash_live(env, self);
+  return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), live));
+}
+GuestAddr NSHashTable_anyObject(Environment& env, GuestAddr self, GuestAddr) {
+  std::vector<GuestAddr> live = hash_live(env, self);
+  return live.empty() ? 0 : live.front();
+}
+GuestAddr NSHashTable_objectEnumerator(Environment& env, GuestAddr self, GuestAddr) {
+  return ns_enumerator_new_autoreleased(env, hash_live(env, self));
+}
+GuestAddr NSHashTable_setRepresentation(Environment& env, GuestAddr self, GuestAddr) {
+  GuestAddr array = NSHashTable_allObjects(env, self, 0);
+  return objc_send_class_message(env, "NSSet", "setWithArray:", std::array<uint32_t, 1>{array}).first;
+}
+uint32_t NSHashTable_hash(Environment& env, GuestAddr self, GuestAddr) {
+  std::vector<GuestAddr> live = hash_live(env, self);
+  uint32_t h = uint32_t(live.size());
+  for (GuestAddr o : live) h ^= ns_object_hash(env, o);
+  return h;
+}
+uint32_t NSHashTable_countByEnumerating(Environment& env, GuestAddr self, GuestAddr, GuestAddr state, GuestAddr buffer,
+                                        uint32_t capacity) {
+  if (!hash_state(env, self)) return ns_fast_enumeration_fill(env, 0, {}, 0, state, buffer, capacity);
+  std::vector<GuestAddr> live = hash_live(env, self);
+  return ns_fast_enumeration_fill(env, self, live, hash_state(env, self)->mutations, state, buffer, capacity);
+}
+void NSHashTable_dealloc(Environment& env, GuestAddr self, GuestAddr) {
+  std::vector<NsTableSlot> old;
+  if (NsHashTableState* s = hash_state(env, self)) old = std::move(s->entries);
+  for (const NsTableSlot& e : old) slot_dispose(env, e);
+  ns_fast_enumeration_forget(env, self);
+  objc_free_object(env, self);
+}
+
+// ---- NSMapTable
+
+NsMapTableState* map_state(Environment& env, GuestAddr self) {
+  return self ? objc_host_object_get_nsmaptable(objc_runtime(env), self) : nullptr;
+}
+
+void map_init(Environment& env, GuestAddr self, uint32_t keys, uint32_t values, bool check) {
+  if (check) {
+    validate(env, keys, "NSMapTable keys");
+    validate(env, values, "NSMapTable values");
+  }
+  objc_host_object_insert_nsmaptable(objc_runtime(env), self, NsMapTableState{{}, keys, values, 0});
+}
+
+std::optional<size_t> map_find(Environment& env, GuestAddr self, GuestAddr key) {
+  NsMapTableState* s = map_state(env, self);
+  if (!s) return std::nullopt;
+  std::vector<NsTableSlot> keys;
+  for (const auto& e : s->entries) keys.push_back(e.first);
+  return find_slot(env, keys, s->key_options, key);
+}
+
+std::vector<std::pair<GuestAddr, GuestAddr>> map_live(Environment& env, GuestAddr self) {
+  std::vector<std::pair<GuestAddr, GuestAddr>> live;
+  NsMapTableState* s = map_state(env, self);
+  if (!s) return live;
+  std::vector<std::pair<NsTableSlot, NsTableSlot>> dead;
+  for (size_t i = s->entries.size(); i-- > 0;) {
+    if (slot_dead(env, s->entries[i].first) || slot_dead(env, s->entries[i].second)) {
+      dead.push_back(s->entries[i]);
+      s->entries.erase(s->entries.begin() + ptrdiff_t(i));
+    }
+  }
+  for (const auto& e : s->entries) live.emplace_back(slot_read(env, e.first), slot_read(env, e.second));
+  // Releasing a surviving strong key can run guest code: the table is settled first.
+  for (const auto& d : dead) {
+    slot_dispose(env, d.first);
+    slot_dispose(env, d.second);
+  }
+  return live;
+}
+
+void map_remove_key(Environment& env, GuestAddr self, GuestAddr key) {
+  std::optional<size_t> at = map_find(env, self, key);
+  NsMapTableState* s = map_state(env, self);
+  if (!at || !s || *at >= s->entries.size()) return;
+  s->mutations++;
+  auto pair = s->entries[*at];
+  s->entries.erase(s->entries.begin() + ptrdiff_t(*at));
+  slot_dispose(env, pair.first);
+  slot_dispose(env, pair.second);
+}
+
+GuestAddr map_new(Environment& env, GuestAddr receiver, uint32_t keys, uint32_t values, bool check) {
+  GuestAddr obj = objc_alloc_instance(env, ns_receiver_class(env, receiver));
+  map_init(env, obj, keys, values, check);
+  return objc_autorelease(env, obj);
+}
+
+template <uint32_t Keys, uint32_t Values>
+GuestAddr NSMapTable_class_fixed(Environment& env, GuestAddr self, GuestAddr) {
+  return map_new(env, self, Keys, Values, false);
+}
+GuestAddr NSMapTable_class_withOptions(Environment& env, GuestAddr self, GuestAddr, uint32_t keys, uint32_t values) {
+  return map_new(env, self, keys, values, true);
+}
+GuestAddr NSMapTable_init(Environment& env, GuestAddr self, GuestAddr) {
+  map_init(env, self, 0, 0, false);
+  return self;
+}
+GuestAddr NSMapTable_initWithOptions(Environment& env, GuestAddr self, GuestAddr, uint32_t keys, uint32_t values,
+                                     uint32_t) {
+  map_init(env, self, keys, values, true);
+  return self;
+}
+GuestAddr NSMapTable_objectForKey(Environment& env, GuestAddr self, GuestAddr, GuestAddr key) {
+  map_live(env, self);
+  std::optional<size_t> at = map_find(env, self, key);
+  NsMapTableState* s = map_state(env, self);
+  return at && s && *at < s->entries.size() ? slot_read(env, s->entries[*at].second) : 0;
+}
+void NSMapTable_setObjectForKey(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj, GuestAddr key) {
+  if (!key) objc_raise_exception(env, "NSInvalidArgumentException", "-[NSMapTable setObject:forKey:]: key is nil");
+  if (!obj) return map_remove_key(env, self, key);
+  if (!map_state(env, self)) return;
+  NsTableSlot value = slot_make(env, obj, map_state(env, self)->value_options);
+  std::optional<size_t> at = map_find(env, self, key);
+  NsMapTableState* s = map_state(env, self);
+  if (!s) return slot_dispose(env, value);
+  if (at && *at < s->entries.size()) {
+    s->mutations++;
+    NsTableSlot old = s->entries[*at].second;
+    s->entries[*at].second = value;
+    slot_dispose(env, old);
+    return;
+  }
+  NsTableSlot k = slot_make(env, key, s->key_options);
+  s = map_state(env, self);
+  if (!s) {
+    slot_dispose(env, k);
+    return slot_dispose(env, value);
+  }
+  s->entries.emplace_back(k, value);
+  s->mutations++;
+}
+void NSMapTable_removeObjectForKey(Environment& env, GuestAddr self, GuestAddr, GuestAddr key) {
+  map_remove_key(env, self, key);
+}
+void NSMapTable_removeAllObjects(Environment& env, GuestAddr self, GuestAddr) {
+  NsMapTableState* s = map_state(env, self);
+  if (!s) return;
+  s->mutations++;
+  auto old = std::move(s->entries);
+  s->entries.clear();
+  for (const auto& e : old) {
+    slot_dispose(env, e.first);
+    slot_dispose(env, e.second);
+  }
+}
+uint32_t NSMapTable_count(Environment& env, GuestAddr self, GuestAddr) { return uint32_t(map_live(env, self).size()); }
+std::vector<GuestAddr> map_column(Environment& env, GuestAddr self, bool keys) {
+  std::vector<GuestAddr> out;
+  for (const auto& p : map_live(env, self)) out.push_back(keys ? p.first : p.second);
+  return out;
+}
+GuestAddr NSMapTable_keyEnumerator(Environment& env, GuestAddr self, GuestAddr) {
+  return ns_enumerator_new_autoreleased(env, map_column(env, self, true));
+}
+GuestAddr NSMapTable_objectEnumerator(Environment& env, GuestAddr self, GuestAddr) {
+  return ns_enumerator_new_autoreleased(env, map_column(env, self, false));
+}
+GuestAddr NSMapTable_dictionaryRepresentation(Environment& env, GuestAddr self, GuestAddr) {
+  std::vector<NsPair> pairs;
+  for (const auto& p : map_live(env, self)) pairs.emplace_back(p.first, p.second);
+  return objc_autorelease(env, ns_dictionary_new_with_pairs(env, objc_class_by_name(env, "NSDictionary"), pairs));
+}
+uint32_t NSMapTable_countByEnumerating(Environment& env, GuestAddr self, GuestAddr, GuestAddr state, GuestAddr buffer,
+                                       uint32_t capacity) {
+  if (!map_state(env, self)) return ns_fast_enumeration_fill(env, 0, {}, 0, state, buffer, capacity);
+  std::vector<GuestAddr> keys = map_column(env, self, true);
+  return ns_fast_enumeration_fill(env, self, keys, map_state(env, self)->mutations, state, buffer, capacity);
+}
+void NSMapTable_dealloc(Environment& env, GuestAddr self, GuestAddr) {
+  std::vector<std::pair<NsTableSlot, NsTableSlot>> old;
+  if (NsMapTableState* s = map_state(env, self)) old = std::move(s->entries);
+  for (const auto& e : old) {
+    slot_dispose(env, e.first);
+    slot_dispose(env, e.second);
+  }
+  ns_fast_enumeration_forget(env, self);
+  objc_free_object(env, self);
+}
+
+// ---- NSUUID
+
+NsUuidBytes uuid_of(Environment& env, GuestAddr obj) {
+  NsUuidState* s = obj ? objc_host_object_get_nsuuid(objc_runtime(env), obj) : nullptr;
+  return s ? s->bytes : NsUuidBytes{};
+}
+void uuid_set(Environment& env, GuestAddr obj, const NsUuidBytes& bytes) {
+  objc_host_object_insert_nsuuid(objc_runtime(env), obj, NsUuidState{bytes});
+}
+
+GuestAddr NSUUID_class_UUID(Environment& env, GuestAddr self, GuestAddr) {
+  GuestAddr obj = objc_alloc_instance(env, ns_receiver_class(env, self));
+  uuid_set(env, obj, ns_uuid_random_bytes(env));
+  return objc_autorelease(env, obj);
+}
+GuestAddr NSUUID_init(Environment& env, GuestAddr self, GuestAddr) {
+  uuid_set(env, self, ns_uuid_random_bytes(env));
+  return self;
+}
+GuestAddr NSUUID_initWithUUIDString(Environment& env, GuestAddr self, GuestAddr, GuestAddr string) {
+  std::optional<NsUuidBytes> bytes = ns_uuid_parse(string ? ns_string_to_utf8(env, string) : std::string());
+  if (!bytes) {
+    objc_release(env, self);
+    return 0;
+  }
+  uuid_set(env, self, *bytes);
+  return self;
+}
+GuestAddr NSUUID_initWithUUIDBytes(Environment& env, GuestAddr self, GuestAddr, GuestAddr at) {
+  NsUuidBytes bytes;
+  auto span = mem(env).bytes(at, 16);
+  std::copy(span.begin(), span.end(), bytes.begin());
+  uuid_set(env, self, bytes);
+  return self;
+}
+void NSUUID_getUUIDBytes(Environment& env, GuestAddr self, GuestAddr, GuestAddr at) {
+  NsUuidBytes bytes = uuid_of(env, self);
+  mem(env).write_bytes(at, std::span<const uint8_t>(bytes));
+}
+GuestAddr NSUUID_UUIDString(Environment& env, GuestAddr self, GuestAddr) {
+  return objc_autorelease(env, ns_string_from_utf8(env, ns_uuid_text(uuid_of(env, self))));
+}
+GuestAddr NSUUID_description(Environment& env, GuestAddr self, GuestAddr) {
+  char addr[16];
+  std::snprintf(addr, sizeof addr, "%x", self);
+  return objc_autorelease(
+      env, ns_string_from_utf8(env, "<__NSConcreteUUID 0x" + std::string(addr) + "> " + ns_uuid_text(uuid_of(env, self))));
+}
+bool NSUUID_isEqual(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  return other && objc_is_kind_of_class_named(env, other, "NSUUID") && uuid_of(env, other) == uuid_of(env, self);
+}
+uint32_t NSUUID_hash(Environment& env, GuestAddr self, GuestAddr) { return ns_uuid_hash(uuid_of(env, self)); }
+
+constexpr HostMethod kHashTableClass[] = {
+    {"weakObjectsHashTable", host_fn<&NSHashTable_class_weak>},
+    {"hashTableWithWeakObjects", host_fn<&NSHashTable_class_weak>},
+    {"hashTableWithOptions:", host_fn<&NSHashTable_class_withOptions>},
+};
+constexpr HostMethod kHashTableInstance[] = {
+    {"init", host_fn<&NSHashTable_init>},
+    {"initWithOptions:capacity:", host_fn<&NSHashTable_initWithOptions>},
+    {"addObject:", host_fn<&NSHashTable_addObject>},
+    {"removeObject:", host_fn<&NSHashTable_removeObject>},
+    {"removeAllObjects", host_fn<&NSHashTable_removeAllObjects>},
+    {"containsObject:", host_fn<&NSHashTable_containsObject>},
+    {"member:", host_fn<&NSHashTable_member>},
+    {"count", host_fn<&NSHashTable_count>},
+    {"allObjects", host_fn<&NSHashTable_allObjects>},
+    {"anyObject", host_fn<&NSHashTable_anyObject>},
+    {"objectEnumerator", host_fn<&NSHashTable_objectEnumerator>},
+    {"setRepresentation", host_fn<&NSHashTable_setRepresentation>},
+    {"hash", host_fn<&NSHashTable_hash>},
+    {"countByEnumeratingWithState:objects:count:", host_fn<&NSHashTable_countByEnumerating>},
+    {"dealloc", host_fn<&NSHashTable_dealloc>},
+};
+constexpr HostMethod kMapTableClass[] = {
+    {"strongToStrongObjectsMapTable", host_fn<&NSMapTable_class_fixed<0, 0>>},
+    {"mapTableWithStrongToStrongObjects", host_fn<&NSMapTable_class_fixed<0, 0>>},
+    {"weakToStrongObjectsMapTable", host_fn<&NSMapTable_class_fixed<5, 0>>},
+    {"mapTableWithWeakToStrongObjects", host_fn<&NSMapTable_class_fixed<5, 0>>},
+    {"strongToWeakObjectsMapTable", host_fn<&NSMapTable_class_fixed<0, 5>>},
+    {"mapTableWithStrongToWeakObjects", host_fn<&NSMapTable_class_fixed<0, 5>>},
+    {"weakToWeakObjectsMapTable", host_fn<&NSMapTable_class_fixed<5, 5>>},
+    {"mapTableWithWeakToWeakObjects", host_fn<&NSMapTable_class_fixed<5, 5>>},
+    {"mapTableWithKeyOptions:valueOptions:", host_fn<&NSMapTable_class_withOptions>},
+};
+constexpr HostMethod kMapTableInstance[] = {
+    {"init", host_fn<&NSMapTable_init>},
+    {"initWithKeyOptions:valueOptions:capacity:", host_fn<&NSMapTable_initWithOptions>},
+    {"objectForKey:", host_fn<&NSMapTable_objectForKey>},
+    {"setObject:forKey:", host_fn<&NSMapTable_setObjectForKey>},
+    {"removeObjectForKey:", host_fn<&NSMapTable_removeObjectForKey>},
+    {"removeAllObjects", host_fn<&NSMapTable_removeAllObjects>},
+    {"count", host_fn<&NSMapTable_count>},
+    {"keyEnumerator", host_fn<&NSMapTable_keyEnumerator>},
+    {"objectEnumerator", host_fn<&NSMapTable_objectEnumerator>},
+    {"dictionaryRepresentation", host_fn<&NSMapTable_dictionaryRepresentation>},
+    {"countByEnumeratingWithState:objects:count:", host_fn<&NSMapTable_countByEnumerating>},
+    {"dealloc", host_fn<&NSMapTable_dealloc>},
+};
+constexpr HostMethod kUuidClass[] = {
+    {"UUID", host_fn<&NSUUID_class_UUID>},
+};
+constexpr HostMethod kUuidInstance[] = {
+    {"init", host_fn<&NSUUID_init>},
+    {"initWithUUIDString:", host_fn<&NSUUID_initWithUUIDString>},
+    {"initWithUUIDBytes:", host_fn<&NSUUID_initWithUUIDBytes>},
+    {"getUUIDBytes:", host_fn<&NSUUID_getUUIDBytes>},
+    {"UUIDString", host_fn<&NSUUID_UUIDString>},
+    {"description", host_fn<&NSUUID_description>},
+    {"isEqual:", host_fn<&NSUUID_isEqual>},
+    {"hash", host_fn<&NSUUID_hash>, HostCallKind::leaf},
+    {"copyWithZone:", &host_stub_retain_self},
+};
+constexpr HostClassDescriptor kClasses[] = {
+    {"NSHashTable", kHashTableClass, kHashTableInstance, "NSObject"},
+    {"NSMapTable", kMapTableClass, kMapTableInstance, "NSObject"},
+    {"NSUUID", kUuidClass, kUuidInstance, "NSObject"},
+};
+
+}  // namespace
+
+NsUuidBytes ns_uuid_random_bytes(Environment& env) {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  uint64_t now = ts.tv_sec < 0 ? 0 : uint64_t(ts.tv_sec) * 1000000000ull + uint64_t(ts.tv_nsec);
+  uint64_t& last = env_collections(env).uuid_last_time;
+  uint64_t t = std::max(now, last + 1);
+  last = t;
+  return ns_uuid_bytes_for_time(t);
+}
+
+std::span<const HostClassDescriptor> foundation_tables_classes() { return kClasses; }
+
+}  // namespace vh

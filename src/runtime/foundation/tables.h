@@ -1,0 +1,66 @@
+// NSHashTable and NSMapTable (members held strongly, copied, weakly or as raw words, chosen by
+// pointer-function options) and NSUUID, with the one UUID generator that CFUUID shares.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "cpu/guest_addr.h"
+#include "runtime/objc/host_class.h"
+#include "runtime/objc/store.h"
+
+namespace vh {
+
+struct Environment;
+
+// One stored member: kind 0 strong (word is the owned object), 1 weak (word is a guest cell
+// registered in the weak-reference table), 2 raw (the word as given).
+struct NsTableSlot {
+  uint32_t kind = 0;
+  uint32_t word = 0;
+};
+
+struct NsHashTableState {
+  std::vector<NsTableSlot> entries;  // insertion order
+  uint32_t options = 0;
+  uint32_t mutations = 0;
+};
+VH_HOST_STATE_ACCESSORS(NsHashTableState, nshashtable)
+
+struct NsMapTableState {
+  std::vector<std::pair<NsTableSlot, NsTableSlot>> entries;  // (key, value), insertion order
+  uint32_t key_options = 0;
+  uint32_t value_options = 0;
+  uint32_t mutations = 0;
+};
+VH_HOST_STATE_ACCESSORS(NsMapTableState, nsmaptable)
+
+using NsUuidBytes = std::array<uint8_t, 16>;
+struct NsUuidState {
+  NsUuidBytes bytes{};
+};
+VH_HOST_STATE_ACCESSORS(NsUuidState, nsuuid)
+
+// Whether a pointer-function options word is one the tables implement.
+bool ns_table_options_accepted(uint32_t options);
+
+// Sixteen bytes of a random (version 4) UUID from a xorshift generator seeded by the wall clock in
+// nanoseconds; two calls within one clock tick still differ (the seed is max(clock, last + 1)).
+NsUuidBytes ns_uuid_random_bytes(Environment& env);
+// The generator's steps for a given seed time (ns_uuid_random_bytes without the clock).
+NsUuidBytes ns_uuid_bytes_for_time(uint64_t nanoseconds);
+// The 36-character uppercase 8-4-4-4-12 text.
+std::string ns_uuid_text(const NsUuidBytes& bytes);
+// The strict 8-4-4-4-12 hexadecimal form (either case); anything else gives nothing.
+std::optional<NsUuidBytes> ns_uuid_parse(std::string_view text);
+// The four little-endian words folded by rotate-left-5 and xor.
+uint32_t ns_uuid_hash(const NsUuidBytes& bytes);
+
+std::span<const HostClassDescriptor> foundation_tables_classes();
+
+}  // namespace vh
