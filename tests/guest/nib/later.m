@@ -1,12 +1,12 @@
-/* Methods that apps built for later systems call: the vendor identifier (the same for every app
-   of one vendor), a colour with another alpha, the button's highlight flag, the scaled image
+/* Methods that apps built for later systems call: the vendor identifier (the same for the apps
+   com.example.one and com.example.two, which this program is built as), a colour with another alpha, the button's highlight flag, the scaled image
    constructors and the harmless answers. */
 #import <UIKit/UIKit.h>
 #include <objc/message.h>
 #include <stdio.h>
 
 @interface UIDevice (Later)
-- (id)identifierForVendor;
+- (NSUUID *)identifierForVendor;
 - (BOOL)isBatteryMonitoringEnabled;
 @end
 @interface UIColor (Later)
@@ -21,11 +21,6 @@
 - (BOOL)isBeingPresented;
 - (id)transitioningDelegate;
 @end
-#ifdef VENDOR_ID
-@interface NSObject (LaterUUID)
-- (NSString *)UUIDString;
-@end
-#endif
 
 static void rgba(const char *label, UIColor *c) {
     CGFloat r = -1, g = -1, b = -1, a = -1;
@@ -35,9 +30,7 @@ static void rgba(const char *label, UIColor *c) {
 
 int main(void) {
     NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
-#ifdef VENDOR_ID
     printf("vendor: %s\n", [[[[UIDevice currentDevice] identifierForVendor] UUIDString] UTF8String]);
-#endif
     printf("battery monitoring: %d\n", [[UIDevice currentDevice] isBatteryMonitoringEnabled]);
     UIColor *red = [UIColor colorWithRed:1 green:0 blue:0 alpha:1];
     rgba("red with alpha 1.5", [red colorWithAlphaComponent:1.5]);
