@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
-#include <optional>
 
 #include "runtime/abi/adapter.h"
 #include "runtime/foundation/data.h"
@@ -45,10 +44,8 @@ GuestAddr send(Environment& env, GuestAddr obj, std::string_view selector, std::
 GuestAddr UIDevice_identifierForVendor(Environment& env, GuestAddr, GuestAddr) {
   GuestAddr bundle = objc_send_class_message(env, "NSBundle", "mainBundle", {}).first;
   const std::string id = ui_vendor_identifier_text(ns_string_to_utf8(env, send(env, bundle, "bundleIdentifier")));
-  std::optional<GuestAddr> uuid_class = objc_find_class_by_name(objc_runtime(env), "NSUUID");
-  if (!uuid_class) env_guest_crash(env, "-[UIDevice identifierForVendor] needs NSUUID, which is not implemented yet");
   GuestAddr text = objc_autorelease(env, ns_string_from_utf8(env, id));
-  GuestAddr uuid = send(env, send(env, *uuid_class, "alloc"), "initWithUUIDString:", {text});
+  GuestAddr uuid = send(env, send(env, objc_class_by_name(env, "NSUUID"), "alloc"), "initWithUUIDString:", {text});
   return uuid ? send(env, uuid, "autorelease") : 0;
 }
 bool answer_no(Environment&, GuestAddr, GuestAddr) { return false; }
