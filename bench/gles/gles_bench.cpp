@@ -5,15 +5,21 @@
 //                                        the streaming buffer against the same draw from a buffer
 //   gles.present_ms                      a clear and presentRenderbuffer: of a 640 × 960
 //                                        renderbuffer (blit into the layer's texture, compose, swap)
+//   gles.tex_upload_vs_host_upload       glTexImage2D of 512 × 512 RGBA pixels from guest code
+//                                        against the same host call on host memory
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "../bench_report.h"
 #include "../guest_program.h"
+#include "host/gl_functions.h"
 #include "host/private_display.h"
 #include "host/window.h"
+#include "runtime/gles/mod.h"
+#include "runtime/gles/tex_format.h"
 #include "runtime/uikit/state.h"
 
 int main() {
@@ -42,6 +48,27 @@ int main() {
 
   if (p.call("bench_present", 3) != 3) p.fail("presentRenderbuffer: did not present");
   report("gles.present_ms", p.per_op("bench_present", 30) * 1e3, "ms");
+  // The guest's upload leaves its texture bound; the host uploads into the same one. One round
+  // of each first, then the best of five alternating rounds.
+  std::vector<uint8_t> pixels(512 * 512 * 4, 0x5a);
+  HostGlFunctions& gl = gl_host(env);
+  const GlTexHostFormat f = gl_tex_host_format(GL_RGBA, GL_UNSIGNED_BYTE, GL_RGBA);  // what the guest's call uses
+  auto host_round = [&] {
+    auto t0 = Clock::now();
+    for (int i = 0; i < 50; i++)
+      gl.TexImage2D(GL_TEXTURE_2D, 0, GLint(f.internal_format), 512, 512, 0, f.format, f.type, pixels.data());
+    gl.Finish();
+    return seconds_since(t0) / 50;
+  };
+  p.call("bench_tex_upload", 50);
+  host_round();
+  double guest_upload = 1e9, host_upload = 1e9;
+  for (int i = 0; i < 5; i++) {
+    guest_upload = std::min(guest_upload, p.per_op("bench_tex_upload", 50));
+    host_upload = std::min(host_upload, host_round());
+  }
+  report("gles.tex_upload_vs_host_upload", guest_upload / host_upload, "x");
+
   std::filesystem::remove_all(work);
   // The window is left to the process exit, as the emulator does.
   uikit_state(env).host_window.release();

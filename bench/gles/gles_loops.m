@@ -110,4 +110,19 @@ unsigned bench_present(unsigned n) {
     return shown;
 }
 
+/* A 512 × 512 RGBA upload into one texture, n times. */
+static unsigned char g_pixels[512 * 512 * 4];
+static GLuint g_texture;
+unsigned bench_tex_upload(unsigned n) {
+    if (!g_texture) {
+        glGenTextures(1, &g_texture);
+        memset(g_pixels, 0x5a, sizeof g_pixels);
+    }
+    glBindTexture(GL_TEXTURE_2D, g_texture);
+    for (unsigned i = 0; i < n; i++)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 512, 512, 0, GL_RGBA, GL_UNSIGNED_BYTE, g_pixels);
+    glFinish();
+    return n;
+}
+
 int main(void) { return 0; }

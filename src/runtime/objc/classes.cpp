@@ -120,6 +120,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       uikit_view_classes(),
       uikit_window_classes(),
       glkit_classes(),
+      glkit_controller_classes(),
       foundation_array_classes(),
       foundation_dictionary_classes(),
       foundation_set_classes(),

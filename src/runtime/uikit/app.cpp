@@ -35,7 +35,6 @@
 #include "runtime/uikit/touch.h"
 #include "runtime/uikit/icon.h"
 #include "runtime/uikit/activity.h"
-#include "runtime/uikit/quartz_anim.h"
 #include "runtime/uikit/records/application.h"
 #include "runtime/uikit/screen.h"
 #include "runtime/uikit/state.h"
@@ -52,8 +51,6 @@ UiKitState::UiKitState() {
   hooks.ui_window_deliver_touches = &ui_window_deliver_touches;
   hooks.ui_view_detach_gesture_recognizers = &ui_view_detach_gesture_recognizers;
   hooks.ui_activity_indicators_mark_dirty = &ui_activity_indicators_mark_dirty;
-  // The compositor draws each running layer animation's presentation values.
-  hooks.ca_animation_values = &ca_animation_values;
 }
 UiKitState::~UiKitState() = default;
 

@@ -276,14 +276,13 @@ struct ViewValues {
 
 void apply_layer_animations(Environment& env, GuestAddr layer, CGRect& bounds, CGPoint& center, float& opacity,
                             CGAffineTransform& transform) {
-  auto hook = uikit_state(env).hooks.ca_animation_values;
-  if (!layer || !hook || !ui_ext_peek<CaLayerAnimations>(env, layer)) return;
+  if (!layer || !ui_ext_peek<CaLayerAnimations>(env, layer)) return;
   CaLayerProperties values;
   values.bounds = bounds;
   values.position = center;
   values.transform = transform;
   values.opacity = opacity;
-  hook(env, layer, values);
+  ca_animation_values(env, layer, values);
   bounds = values.bounds;
   center = values.position;
   transform = values.transform;
@@ -456,9 +455,9 @@ struct ViewTransition {
 // transform for moveIn and push. None when no transition runs or there is no frame to take.
 std::optional<ViewTransition> begin_transition(Environment& env, GuestAddr layer, CGRect b, CGAffineTransform& w,
                                                float po, float fw, float fh) {
-  auto hook = uikit_state(env).hooks.ca_transition_progress;
-  CaTransitionState state;
-  if (!layer || !hook || !hook(env, layer, state)) return std::nullopt;
+  std::optional<CaTransitionProgress> running = layer ? ca_transition_progress(env, layer) : std::nullopt;
+  if (!running) return std::nullopt;
+  const CaTransitionProgress& state = *running;
   CompositorState& c = compositor_state(env);
   CaScreen screen = ca_screen(env);
   auto it = c.transition_snapshots.find(layer);
@@ -870,8 +869,7 @@ void ca_draw_sublayers(Environment& env, GuestAddr layer, const CGAffineTransfor
   const CaLayerProperties* found = ui_ext_peek<CaLayerProperties>(env, layer);
   if (!found) return;
   CaLayerProperties p = *found;
-  if (auto hook = uikit_state(env).hooks.ca_animation_values; hook && ui_ext_peek<CaLayerAnimations>(env, layer))
-    hook(env, layer, p);
+  if (ui_ext_peek<CaLayerAnimations>(env, layer)) ca_animation_values(env, layer, p);
   if (p.hidden) return;
   float o = std::clamp(p.opacity, 0.0f, 1.0f) * po;
   if (!(o > 0)) return;

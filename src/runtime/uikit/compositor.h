@@ -72,14 +72,6 @@ struct UiViewPresentation {
   std::optional<std::array<float, 4>> background_color;  // red, green, blue, alpha
 };
 
-// A running CATransition of a layer as the animation engine reports it (ca_transition_progress
-// hook): its progress (clamped to 0..1 when drawn), kind and direction.
-struct CaTransitionState {
-  float progress = 0;
-  CaTransitionKind kind = CaTransitionKind::Fade;
-  CaTransitionSubtype subtype = CaTransitionSubtype::FromRight;
-};
-
 // A clip in framebuffer pixels (origin bottom left, x1 and y1 exclusive), handed down the walks.
 struct CaClipRect {
   uint32_t present = 0;

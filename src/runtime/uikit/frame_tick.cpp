@@ -19,6 +19,7 @@
 #include "runtime/uikit/device_family.h"
 #include "runtime/uikit/quartz_anim.h"
 #include "runtime/uikit/gesture.h"
+#include "runtime/uikit/glkit.h"
 #include "runtime/uikit/notifications.h"
 #include "runtime/uikit/touch.h"
 #include "runtime/uikit/screen.h"
@@ -158,8 +159,8 @@ void ui_frame_tick(Environment& env) {
   audio_poll_finished_voices(env);
   call(env, ns_run_loop_state(env).audio_pump_tick);
   call(env, uikit_state(env).hooks.ui_activity_indicators_tick);
-  call(env, uikit_state(env).hooks.gl_glkviews_display_step);
-  if (auto step = uikit_state(env).hooks.gl_glkview_controllers_step) step(env, now_seconds(env));
+  gl_glkit_display_pending_views(env);
+  gl_glkit_step_controllers(env, now_seconds(env));
   call(env, uikit_state(env).hooks.ui_accelerometer_tick);
   call(env, uikit_state(env).hooks.ui_scroll_views_animation_tick);
   call(env, uikit_state(env).hooks.media_movie_players_step);

@@ -70,11 +70,6 @@ bool listed(Environment& env, GuestAddr view) {
   return std::find(list.begin(), list.end(), view) != list.end();
 }
 
-void install_hooks(Environment& env) {
-  uikit_state(env).hooks.gl_glkviews_display_step = &gl_glkit_display_pending_views;
-  ns_run_loop_state(env).gl_glkit_next_display_deadline = &gl_glkit_next_display_deadline;
-}
-
 [[noreturn]] void unsupported(Environment& env, const std::string& what) {
   env_guest_crash(env, "GLKView " + what + " is not implemented yet");
 }
@@ -138,7 +133,7 @@ bool build_drawable(Environment& env, GuestAddr view, int32_t w, int32_t h) {
 GuestAddr init_common(Environment& env, GuestAddr obj) {
   if (obj == 0) return 0;
   ui_ext_glk_view(env, obj);
-  install_hooks(env);
+  gl_glkit_install_hooks(env);
   objc_send_message(env, obj, sel(env, "setContentScaleFactor:"), {word(ui_ipad_mode() ? 1.0f : 2.0f)});
   return obj;
 }
@@ -332,22 +327,31 @@ void gl_glkview_display(Environment& env, GuestAddr view) {
   objc_release(env, view);
 }
 
+void gl_glkit_install_hooks(Environment& env) {
+  ns_run_loop_state(env).gl_glkit_next_display_deadline = &gl_glkit_next_display_deadline;
+}
+
 void gl_glkit_display_pending_views(Environment& env) {
-  const std::vector<GuestAddr> views = glkit_state(env).display_list;
+  const GlkitState* g = env.frameworks.glkit.get_if();
+  if (!g || g->display_list.empty()) return;
+  const std::vector<GuestAddr> views = g->display_list;
   for (GuestAddr v : views)
     if (listed(env, v) && ui_is_window(env, v) != 0) gl_glkview_display(env, v);
 }
 
 std::optional<double> gl_glkit_next_display_deadline(Environment& env) {
+  std::optional<double> due = gl_glkvc_next_frame_deadline(env);
   // Only views that can draw count: a listed view without a context or pixels would keep the run
   // loop from ever sleeping.
   for (GuestAddr v : glkit_state(env).display_list) {
     const GlkViewState* s = peek(env, v);
     if (!s || s->context == 0 || ui_is_window(env, v) == 0) continue;
     auto [w, h] = pixel_size(env, v);
-    if (w >= 1 && h >= 1) return env_monotonic_seconds(env);
+    if (w < 1 || h < 1) continue;
+    const double now = env_monotonic_seconds(env);
+    return due ? std::min(*due, now) : now;
   }
-  return std::nullopt;
+  return due;
 }
 
 std::pair<uint32_t, uint32_t> gl_glk_send_super(Environment& env, std::string_view class_name, GuestAddr receiver,

@@ -656,6 +656,7 @@ void ca_animations_tick_at(Environment& env, double now) {
       if (again == engine(env).transitions.end()) continue;
       CaTransitionEntry done = again->second;
       engine(env).transitions.erase(again);
+      ca_forget_transition_snapshot(env, layer);
       tell_stopped(env, done.delegate, done.animation, true);
       objc_release(env, done.animation);
     }
@@ -742,6 +743,7 @@ void ca_remove_transition(Environment& env, GuestAddr layer) {
   if (it == s->transitions.end()) return;
   CaTransitionEntry done = it->second;
   s->transitions.erase(it);
+  ca_forget_transition_snapshot(env, layer);
   tell_stopped(env, done.delegate, done.animation, false);
   objc_release(env, done.animation);
 }

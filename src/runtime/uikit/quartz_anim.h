@@ -73,10 +73,12 @@ std::optional<std::vector<float>> ca_animation_value_components(Environment& env
 
 // The presentation values: the layer's animations evaluated now over the caller's copy.
 void ca_animation_values(Environment& env, GuestAddr layer, CaLayerProperties& properties);
+// A layer's running transition as the compositor draws it: its progress now (clamped to 0..1
+// when drawn), kind and direction; none when the layer has no transition.
 struct CaTransitionProgress {
-  float progress;
-  CaTransitionKind kind;
-  CaTransitionSubtype subtype;
+  float progress = 0;
+  CaTransitionKind kind = CaTransitionKind::Fade;
+  CaTransitionSubtype subtype = CaTransitionSubtype::FromRight;
 };
 std::optional<CaTransitionProgress> ca_transition_progress(Environment& env, GuestAddr layer);
 

@@ -20,8 +20,6 @@ struct Environment;
 struct HostWindow;
 struct UiExtTypeInfo;
 struct UiViewPresentation;  // runtime/uikit/compositor.h
-struct CaLayerProperties;   // runtime/uikit/records/layer.h
-struct CaTransitionState;   // runtime/uikit/compositor.h
 
 // One stored record: its type and its own host allocation, so references stay put as the map
 // grows.
@@ -96,8 +94,6 @@ struct UiPendingTap {
 // nothing (answers nothing).
 struct UiHooks {
   void (*ui_activity_indicators_tick)(Environment& env) = nullptr;
-  void (*gl_glkviews_display_step)(Environment& env) = nullptr;
-  void (*gl_glkview_controllers_step)(Environment& env, double now) = nullptr;
   void (*ui_accelerometer_tick)(Environment& env) = nullptr;
   void (*ui_scroll_views_animation_tick)(Environment& env) = nullptr;
   void (*media_movie_players_step)(Environment& env) = nullptr;
@@ -105,16 +101,11 @@ struct UiHooks {
   void (*ui_view_animations_tick)(Environment& env) = nullptr;
   // What the compositor asks of later subsystems: the modal overlay drawn over each frame, the
   // spinners' redraw, running UIView animation values of a view (false: none), the image a
-  // UIImageView shows, running layer animation values written into a
-  // copy of the layer's properties, and a layer's running transition (false: none).
+  // UIImageView shows.
   void (*ui_dialog_overlay_render)(Environment& env) = nullptr;
   void (*ui_activity_indicators_mark_dirty)(Environment& env) = nullptr;
   bool (*ui_view_animation_presentation)(Environment& env, GuestAddr view, UiViewPresentation& out) = nullptr;
   GuestAddr (*ui_image_view_displayed_image)(Environment& env, GuestAddr view) = nullptr;
-  void (*ca_animation_values)(Environment& env, GuestAddr layer, CaLayerProperties& values) = nullptr;
-  bool (*ca_transition_progress)(Environment& env, GuestAddr layer, CaTransitionState& out) = nullptr;
-  // The animation engine's clean-up of a dying layer (its animations and shape-layer record).
-  void (*ca_layer_drop_animations)(Environment& env, GuestAddr layer) = nullptr;
   // Host input: a touch at fractions of the screen, text and editing keys for the focused input.
   void (*ui_text_input_insert_text)(Environment& env, const std::string& text) = nullptr;
   void (*ui_text_input_key_command)(Environment& env, uint8_t key) = nullptr;

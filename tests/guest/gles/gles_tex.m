@@ -13,6 +13,7 @@
 #define CROP_RECT 0x8B9D
 #define SWIZZLE_G 0x8E43
 #define SWIZZLE_A 0x8E45
+#define GENERATE_MIPMAP 0x8191
 
 static EAGLContext *es1, *es2;
 
@@ -205,6 +206,17 @@ static void pvrtc_red(unsigned char *out) {
     crop("unit 2 after the delete (name 0)");
     glActiveTexture(GL_TEXTURE0);
     glDeleteTextures(1, &cube);
+
+    /* GL_GENERATE_MIPMAP on 1.1: answered from beside the host, and a level-0 upload makes level 1. */
+    GLuint m = texture();
+    glTexParameteri(GL_TEXTURE_2D, GENERATE_MIPMAP, GL_TRUE);
+    GLint generate = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GENERATE_MIPMAP, &generate);
+    static const unsigned char red[16] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, red);
+    printf("GL_GENERATE_MIPMAP answers %d, upload 0x%x\n", generate, glGetError());
+    texel("generated level 1", m, 1, 0, 0);
+    glDeleteTextures(1, &m);
 }
 - (void)mends {
     [EAGLContext setCurrentContext:es2];

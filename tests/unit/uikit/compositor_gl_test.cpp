@@ -18,6 +18,7 @@
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
+#include "runtime/core/framework_state.h"
 #include "runtime/uikit/color.h"
 #include "runtime/uikit/compositor.h"
 #include "runtime/uikit/image.h"
@@ -356,12 +357,14 @@ TEST_F(CompositorGl, PushFromTheRightAtHalfwayMovesBothPictures) {
   uikit_state(*env).windows = {v};
   ca_compose_frame(*env);  // the old picture: red
   ui_view_state(*env, v).background_color = color(0, 1, 0, 1);
-  static GuestAddr moving;
-  moving = ui_view_state(*env, v).layer;
-  uikit_state(*env).hooks.ca_transition_progress = [](Environment&, GuestAddr layer, CaTransitionState& out) {
-    out = {0.5f, CaTransitionKind::Push, CaTransitionSubtype::FromRight};
-    return layer == moving;
-  };
+  const GuestAddr moving = ui_view_state(*env, v).layer;
+  CaTransitionEntry push;
+  push.start_progress = push.end_progress = 0.5f;
+  push.duration = 1000;
+  push.begin = ca_media_time(*env);
+  push.kind = CaTransitionKind::Push;
+  push.subtype = CaTransitionSubtype::FromRight;
+  env->frameworks.ca_animations.get().transitions[moving] = push;
   CompositorState& c = compositor_state(*env);
   uint32_t old_frame = c.last_frame_texture;
   ca_compose_frame(*env);
@@ -375,8 +378,16 @@ TEST_F(CompositorGl, PushFromTheRightAtHalfwayMovesBothPictures) {
   ASSERT_EQ(px.size(), size_t(640) * 960 * 4);
   EXPECT_EQ(pixel(px, 310, 480), (std::array<uint8_t, 4>{255, 0, 0, 255}));
   EXPECT_EQ(pixel(px, 330, 480), (std::array<uint8_t, 4>{0, 255, 0, 255}));
-  ca_forget_transition_snapshot(*env, moving);
+  // Removing the transition takes its snapshot with it, and so does the tick at its end.
+  ca_remove_transition(*env, moving);
   EXPECT_TRUE(c.transition_snapshots.empty());
+  push.begin = ca_media_time(*env) - 2000;
+  env->frameworks.ca_animations.get().transitions[moving] = push;
+  ca_compose_frame(*env);
+  ASSERT_EQ(c.transition_snapshots.count(moving), 1u);
+  ca_animations_tick(*env);
+  EXPECT_TRUE(c.transition_snapshots.empty());
+  EXPECT_TRUE(env->frameworks.ca_animations.get().transitions.empty());
 }
 
 }  // namespace

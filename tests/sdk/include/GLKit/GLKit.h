@@ -1,5 +1,6 @@
-/* Guest SDK: GLKit's view. */
+/* Guest SDK: GLKit's view and view controller. */
 #ifndef _VH_GLKIT_GLKIT_H
 #define _VH_GLKIT_GLKIT_H
 #import <GLKit/GLKView.h>
+#import <GLKit/GLKViewController.h>
 #endif
