@@ -32,7 +32,8 @@
 
 @interface HelloAppDelegate : NSObject <UIApplicationDelegate> {
     UIWindow *window;
-    UIView *background, *field;
+    UIImageView *background;
+    UIView *field;
     UILabel *title, *status;
     UISwitch *sound, *vibrate;
     UIActivityIndicatorView *spinner;
@@ -50,7 +51,7 @@ static void outlet(const char *name, UIView *v) {
 
 @implementation HelloAppDelegate
 - (void)setWindow:(UIWindow *)w { [w retain]; [window release]; window = w; }
-- (void)setBackground:(UIView *)v { background = v; }
+- (void)setBackground:(UIImageView *)v { background = v; }
 - (void)setBackdrop:(UIImage *)i { [i retain]; [backdrop release]; backdrop = i; }
 - (void)setTitle:(UILabel *)v { title = v; }
 - (void)setStatus:(UILabel *)v { status = v; }
@@ -82,7 +83,8 @@ static void outlet(const char *name, UIView *v) {
     printf("button titles: %s / %s\n", [[button titleForState:UIControlStateNormal] UTF8String],
            [[button titleForState:UIControlStateHighlighted] UTF8String]);
     CGSize s = [backdrop size];
-    printf("backdrop: %g x %g, the cached image: %d\n", s.width, s.height, backdrop == [UIImage imageNamed:@"Backdrop.png"]);
+    printf("backdrop: %g x %g, the cached image: %d, shown by the image view: %d\n", s.width, s.height,
+           backdrop == [UIImage imageNamed:@"Backdrop.png"], [background image] == backdrop);
     printf("key window is the nib's: %d, windows: %u\n", [application keyWindow] == window,
            (unsigned)[[application windows] count]);
     fflush(stdout);

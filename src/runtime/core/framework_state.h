@@ -43,6 +43,7 @@ struct CaAnimationEngineState;  // runtime/uikit/quartz_anim.h
 struct NsThreadGlobals;  // runtime/foundation/thread.h
 struct CompositorState;  // runtime/uikit/compositor.h
 struct GlkitState;  // runtime/uikit/glkit.h
+struct UiContentViewsState;  // runtime/uikit/content_state.h
 
 struct FrameworkState {
   StateBox<LibcState> libc;
@@ -76,6 +77,7 @@ struct FrameworkState {
   StateBox<NsThreadGlobals> ns_thread;
   StateBox<CompositorState> compositor;
   StateBox<GlkitState> glkit;
+  StateBox<UiContentViewsState> ui_content;
 
   // C library: the guest's environment vector (a 0-terminated list of addresses of name=value
   // strings), read by _getenv and -[NSProcessInfo environment]; 0 until the process start sets it.

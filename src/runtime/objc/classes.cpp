@@ -88,6 +88,9 @@
 #include "runtime/uikit/view_anim.h"
 #include "runtime/uikit/window.h"
 #include "runtime/uikit/glkit.h"
+#include "runtime/uikit/scrollview.h"
+#include "runtime/uikit/imageview.h"
+#include "runtime/uikit/picker.h"
 
 namespace vh {
 
@@ -174,6 +177,9 @@ std::span<const HostClassTable> objc_host_class_tables() {
       uikit_page_control_classes(),
       uikit_progress_classes(),
       uikit_activity_classes(),
+      uikit_scroll_view_classes(),
+      uikit_image_view_classes(),
+      uikit_picker_classes(),
   };
   return tables;
 }

@@ -23,6 +23,7 @@
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/app.h"
 #include "runtime/uikit/color.h"
+#include "runtime/uikit/imageview.h"
 #include "runtime/uikit/device_family.h"
 #include "runtime/uikit/image.h"
 #include "runtime/uikit/layer.h"
@@ -347,8 +348,7 @@ void draw_view_contents(Environment& env, GuestAddr view, const ViewValues& v, c
   }
   if (v.layer && objc_is_kind_of_class_named(env, v.layer, "CAEAGLLayer")) return;
   float scale = screen_scale();
-  auto displayed_hook = uikit_state(env).hooks.ui_image_view_displayed_image;
-  GuestAddr displayed = displayed_hook ? displayed_hook(env, view) : 0;
+  GuestAddr displayed = ui_image_view_displayed_image(env, view);
   // 3. A stretchable image, rendered at the bounds' pixel size.
   if (v.content_mode == 0 && displayed && ui_image_caps(env, displayed)) {
     auto it = c.content_textures.find(view);

@@ -34,6 +34,17 @@ inline std::pair<uint32_t, uint32_t> ui_class_super_send(Environment& env, std::
   return ui_class_super_send(env, class_name, selector, self, std::span<const uint32_t>(args.begin(), args.size()));
 }
 
+// The implementation the class UIView itself has for the selector, called with the receiver;
+// answers r0. UIView's host subclasses run UIView's own initialisers and dealloc through it.
+inline uint32_t ui_view_call_impl(Environment& env, GuestAddr self, std::string_view selector,
+                                  std::span<const uint32_t> args) {
+  return ui_class_super_send(env, "UIView", selector, self, args).first;
+}
+inline uint32_t ui_view_call_impl(Environment& env, GuestAddr self, std::string_view selector,
+                                  std::initializer_list<uint32_t> args = {}) {
+  return ui_class_super_send(env, "UIView", selector, self, args).first;
+}
+
 // The view's bounds, zero without a view state.
 CGRect ui_drawn_bounds(Environment& env, GuestAddr view);
 // The colour's components, or the fallback for nil.

@@ -23,6 +23,7 @@
 #include "runtime/uikit/notifications.h"
 #include "runtime/uikit/touch.h"
 #include "runtime/uikit/screen.h"
+#include "runtime/uikit/scrollview.h"
 #include "runtime/uikit/state.h"
 #include "runtime/uikit/view.h"
 
@@ -162,7 +163,7 @@ void ui_frame_tick(Environment& env) {
   gl_glkit_display_pending_views(env);
   gl_glkit_step_controllers(env, now_seconds(env));
   call(env, uikit_state(env).hooks.ui_accelerometer_tick);
-  call(env, uikit_state(env).hooks.ui_scroll_views_animation_tick);
+  ui_scroll_views_animation_tick(env);
   call(env, uikit_state(env).hooks.media_movie_players_step);
   call(env, uikit_state(env).hooks.ui_text_input_caret_redraw);
   ui_gesture_tick(env);

@@ -95,17 +95,14 @@ struct UiPendingTap {
 struct UiHooks {
   void (*ui_activity_indicators_tick)(Environment& env) = nullptr;
   void (*ui_accelerometer_tick)(Environment& env) = nullptr;
-  void (*ui_scroll_views_animation_tick)(Environment& env) = nullptr;
   void (*media_movie_players_step)(Environment& env) = nullptr;
   void (*ui_text_input_caret_redraw)(Environment& env) = nullptr;
   void (*ui_view_animations_tick)(Environment& env) = nullptr;
   // What the compositor asks of later subsystems: the modal overlay drawn over each frame, the
-  // spinners' redraw, running UIView animation values of a view (false: none), the image a
-  // UIImageView shows.
+  // spinners' redraw, running UIView animation values of a view (false: none).
   void (*ui_dialog_overlay_render)(Environment& env) = nullptr;
   void (*ui_activity_indicators_mark_dirty)(Environment& env) = nullptr;
   bool (*ui_view_animation_presentation)(Environment& env, GuestAddr view, UiViewPresentation& out) = nullptr;
-  GuestAddr (*ui_image_view_displayed_image)(Environment& env, GuestAddr view) = nullptr;
   // Host input: a touch at fractions of the screen, text and editing keys for the focused input.
   void (*ui_text_input_insert_text)(Environment& env, const std::string& text) = nullptr;
   void (*ui_text_input_key_command)(Environment& env, uint8_t key) = nullptr;

@@ -14,6 +14,8 @@
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/gesture.h"
 #include "runtime/uikit/input_state.h"
+#include "runtime/uikit/records/content_views.h"
+#include "runtime/uikit/scrollview.h"
 #include "runtime/uikit/screen.h"
 #include "runtime/uikit/state.h"
 #include "runtime/uikit/view.h"
@@ -88,6 +90,10 @@ void trace_touch_down(Environment& env, CGPoint p, GuestAddr hit) {
                            objc_hex(hit) + "\n");
 }
 
+// Text inputs keep their touches from an enclosing scroll view; having a text-input record makes
+// a view one.
+bool is_text_input(Environment& env, GuestAddr view) { return ui_ext_peek<UiTextInputState>(env, view) != nullptr; }
+
 void touch_began(Environment& env, CGPoint p, double t) {
   GuestAddr key = ui_key_window(env);
   CGPoint local = ui_view_convert_point_from_window(env, key, p.x, p.y);
@@ -106,10 +112,15 @@ void touch_began(Environment& env, CGPoint p, double t) {
   GuestAddr old = routing.active ? routing.active_touch : 0;
   routing.active = true;
   routing.active_touch = touch;
-  // Scrolling ancestors come with the scroll views; until then no touch is tracked for them.
-  routing.scroll_view = 0;
-  routing.scroll_mode = TouchScrollMode::Idle;
   if (old) objc_release(env, old);
+  GuestAddr scroll = ui_scroll_view_find_scrolling_ancestor(env, hit);
+  TouchRoutingState& tracked = ui_input_state(env).touch;
+  tracked.scroll_view = scroll;
+  tracked.scroll_mode = TouchScrollMode::Idle;
+  if (scroll && scroll != hit && !is_text_input(env, hit)) {
+    ui_scroll_view_touch_began(env, scroll, ui_touch_point_in_view(env, scroll, p));
+    ui_input_state(env).touch.scroll_mode = TouchScrollMode::Tracking;
+  }
   dispatch(env, touch, t);
 }
 
@@ -125,6 +136,14 @@ void touch_moved(Environment& env, CGPoint p, double t) {
   s->phase = same ? 2 : 1;
   s->timestamp = t;
   if (same) return;
+  if (r.scroll_mode == TouchScrollMode::Tracking) {
+    GuestAddr scroll = r.scroll_view;
+    if (ui_scroll_view_touch_moved(env, scroll, ui_touch_point_in_view(env, scroll, p))) {
+      ui_input_state(env).touch.scroll_mode = TouchScrollMode::TakenOver;
+      ui_touch_cancel(env, touch, scroll, t);
+      return;
+    }
+  }
   dispatch(env, touch, t);
 }
 
@@ -133,7 +152,11 @@ void touch_ended(Environment& env, CGPoint p, double t) {
   bool was_active = r.active;
   r.active = false;
   if (!was_active) return;
-  r.scroll_mode = TouchScrollMode::Idle;
+  if (r.scroll_mode == TouchScrollMode::Tracking) {
+    r.scroll_mode = TouchScrollMode::Idle;
+    ui_scroll_view_touch_ended(env, r.scroll_view);
+  }
+  ui_input_state(env).touch.scroll_mode = TouchScrollMode::Idle;
   GuestAddr touch = r.active_touch;
   r.active_touch = 0;
   if (UiTouchState* s = touch_record(env, touch)) {

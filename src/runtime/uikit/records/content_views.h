@@ -10,18 +10,22 @@
 
 namespace vh {
 
-// The views one picker component's rows use; the picker code settles their order.
-struct UiPickerComponentViews {
-  std::vector<GuestAddr> views;  // retained
+// One delegate row view placed in a picker, for its row; the picker holds one reference.
+struct UiPickerRowView {
+  int32_t row = 0;
+  GuestAddr view = 0;
 };
 
+enum class UiPickerTouchPhase : uint8_t { None = 0, Pending = 1, Dragging = 2 };
+
 struct UiPickerViewState {
-  std::vector<int32_t> selected_rows;
-  std::vector<float> drag_offsets;
-  std::vector<UiPickerComponentViews> component_views;
-  uint64_t touched_component = 0;
-  uint64_t touch_start = 0;
-  uint8_t touch_state = 2;  // 2 no touch; otherwise down, bit 0 once it moved
+  std::vector<int32_t> selected_rows;  // one per component
+  std::vector<float> drag_offsets;     // points, positive when the content moved up
+  std::vector<std::vector<UiPickerRowView>> row_views;  // per component
+  uint64_t touch_component = 0;
+  float touch_start_y = 0;
+  float touch_current_y = 0;
+  UiPickerTouchPhase touch_phase = UiPickerTouchPhase::None;
   GuestAddr data_source = 0;
   GuestAddr delegate = 0;
   bool shows_selection_indicator = false;

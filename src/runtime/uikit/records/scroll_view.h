@@ -3,29 +3,30 @@
 // tri-states are 0 NO, 1 YES, 2 not set. The owners give the fields their behaviour.
 #pragma once
 #include <cstdint>
+#include <optional>
 
 #include "runtime/frameworks/cg/geometry.h"
 #include "runtime/uikit/ext_store.h"
 
 namespace vh {
 
+// An animated change of the content offset: from, start (monotonic seconds), to, duration.
 struct UiScrollOffsetAnimation {
-  uint64_t present = 0;  // 0 none
-  CGPoint start_offset;
-  CGPoint end_offset;
+  CGPoint from;
   double start_time = 0.0;
+  CGPoint to;
   double duration = 0.0;
 };
 
 struct UiScrollViewState {
-  UiScrollOffsetAnimation offset_animation;
+  std::optional<UiScrollOffsetAnimation> offset_animation;
   CGSize content_size;
   UIEdgeInsets content_inset;
-  double touch_start_time = 0.0;
-  CGPoint touch_start_point;
+  CGPoint touch_down_offset;  // the content offset when the current touch began
+  CGPoint touch_start_point;  // viewport points
   CGPoint last_touch_point;
   double last_touch_time = 0.0;
-  CGPoint velocity;
+  CGPoint velocity;  // content-offset points per second
   GuestAddr delegate = 0;
   float zoom_scale = 1.0f;
   float minimum_zoom_scale = 1.0f;
@@ -36,7 +37,6 @@ struct UiScrollViewState {
   bool dragging = false;
   bool tracking = false;
   bool decelerating = false;
-  bool dragged_since_touch_began = false;
   bool shows_horizontal_scroll_indicator = true;
   bool shows_vertical_scroll_indicator = true;
   bool directional_lock_enabled = false;

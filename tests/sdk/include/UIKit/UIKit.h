@@ -507,4 +507,7 @@ typedef NSInteger UIActivityIndicatorViewStyle;
 - (void)setColor:(UIColor *)color;
 @end
 #include <UIKit/UITouch.h>
+#include <UIKit/UIScrollView.h>
+#include <UIKit/UIImageView.h>
+#include <UIKit/UIPickerView.h>
 #endif

@@ -1,0 +1,208 @@
+// UIImageView: its record in the content views' map, the images' retain rules and the clock-driven
+// image animation.
+#include "runtime/uikit/imageview.h"
+
+#include <cmath>
+#include <limits>
+
+#include "runtime/abi/adapter.h"
+#include "runtime/core/env.h"
+#include "runtime/foundation/array.h"
+#include "runtime/foundation/coder.h"
+#include "runtime/libc/libc_env.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
+#include "runtime/objc/objc_env.h"
+#include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
+#include "runtime/uikit/content_state.h"
+#include "runtime/uikit/control.h"
+#include "runtime/uikit/drawn_control.h"
+#include "runtime/uikit/view.h"
+
+namespace vh {
+
+namespace {
+
+UiImageViewState& rec(Environment& env, GuestAddr view) { return ui_content_views_state(env).image_views[view]; }
+
+// An image's size in points: pixels over its scale (at least 0.01); (0, 0) without image state.
+CGSize point_size(Environment& env, GuestAddr image) {
+  std::optional<UiDrawnImage> i = ui_drawn_image(env, image);
+  if (!i) return {};
+  float scale = std::fmax(i->scale, 0.01f);
+  return {i->pixel_width / scale, i->pixel_height / scale};
+}
+
+// The current animation frame's image, ending a finished animation; 0 for none.
+GuestAddr animation_frame(Environment& env, GuestAddr view, UiImageViewState& r) {
+  if (!r.animating || !r.animation_images) return 0;
+  const UiImageViewState copy = r;
+  std::vector<GuestAddr> images = ns_array_to_vec(env, copy.animation_images);
+  std::optional<uint64_t> i = ui_image_animation_frame(env_monotonic_seconds(env) - copy.start_time,
+                                                       copy.animation_duration, images.size(),
+                                                       copy.animation_repeat_count);
+  if (i) return images[*i];
+  if (!images.empty()) rec(env, view).animating = false;
+  return 0;
+}
+
+GuestAddr UIImageView_initWithFrame(Environment& env, GuestAddr self, GuestAddr, CGRect frame) {
+  GuestAddr obj = ui_view_call_impl(env, self, "initWithFrame:", ui_rect_words(frame));
+  if (!obj) return 0;
+  rec(env, obj);
+  if (UiViewState* s = objc_host_object_get_uiview(objc_runtime(env), obj)) s->user_interaction_enabled = false;
+  return obj;
+}
+
+// Stores a retained object in one of the record's fields, releasing what it replaces.
+void store_retained(Environment& env, GuestAddr self, GuestAddr UiImageViewState::*field, GuestAddr value) {
+  objc_retain(env, value);
+  UiImageViewState& r = rec(env, self);
+  GuestAddr old = r.*field;
+  r.*field = value;
+  objc_release(env, old);
+}
+
+GuestAddr init_with_images(Environment& env, GuestAddr self, GuestAddr image, GuestAddr highlighted, bool both) {
+  CGSize size = point_size(env, image);
+  GuestAddr obj =
+      objc_send_message(env, self, objc_intern_selector(env, "initWithFrame:"), ui_rect_words({{0, 0}, size})).first;
+  if (!obj) return 0;
+  store_retained(env, obj, &UiImageViewState::image, image);
+  if (both) store_retained(env, obj, &UiImageViewState::highlighted_image, highlighted);
+  return obj;
+}
+GuestAddr UIImageView_initWithImage(Environment& env, GuestAddr self, GuestAddr, GuestAddr image) {
+  return init_with_images(env, self, image, 0, false);
+}
+GuestAddr UIImageView_initWithImageHighlighted(Environment& env, GuestAddr self, GuestAddr, GuestAddr image,
+                                               GuestAddr highlighted) {
+  return init_with_images(env, self, image, highlighted, true);
+}
+
+GuestAddr UIImageView_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  GuestAddr obj = ui_view_call_impl(env, self, "initWithCoder:", {coder});
+  if (!obj) return 0;
+  rec(env, obj);
+  for (const char* key : {"UIImage", "UIHighlightedImage"}) {
+    std::optional<ArchiveValue> v = ns_coder_lookup_key(env, coder, key);
+    GuestAddr image = v ? ns_coder_decode_object_value(env, coder, *v) : 0;
+    if (image)
+      objc_send_message(env, obj, objc_intern_selector(env, key[2] == 'I' ? "setImage:" : "setHighlightedImage:"),
+                        {image});
+  }
+  return obj;
+}
+
+template <GuestAddr UiImageViewState::*F>
+GuestAddr get_object(Environment& env, GuestAddr self, GuestAddr) {
+  return rec(env, self).*F;
+}
+template <GuestAddr UiImageViewState::*F>
+void set_retained(Environment& env, GuestAddr self, GuestAddr, GuestAddr value) {
+  store_retained(env, self, F, value);
+}
+
+bool UIImageView_isHighlighted(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).highlighted; }
+void UIImageView_setHighlighted(Environment& env, GuestAddr self, GuestAddr, uint32_t on) {
+  rec(env, self).highlighted = on != 0;
+}
+void UIImageView_setAnimationImages(Environment& env, GuestAddr self, GuestAddr, GuestAddr images) {
+  GuestAddr copy = images ? objc_send_message(env, images, objc_intern_selector(env, "copy"), {}).first : 0;
+  UiImageViewState& r = rec(env, self);
+  GuestAddr old = r.animation_images;
+  r.animation_images = copy;
+  objc_release(env, old);
+}
+double UIImageView_animationDuration(Environment& env, GuestAddr self, GuestAddr) {
+  return rec(env, self).animation_duration;
+}
+void UIImageView_setAnimationDuration(Environment& env, GuestAddr self, GuestAddr, double d) {
+  rec(env, self).animation_duration = d;
+}
+int32_t UIImageView_animationRepeatCount(Environment& env, GuestAddr self, GuestAddr) {
+  return rec(env, self).animation_repeat_count;
+}
+void UIImageView_setAnimationRepeatCount(Environment& env, GuestAddr self, GuestAddr, int32_t n) {
+  rec(env, self).animation_repeat_count = n;
+}
+void UIImageView_startAnimating(Environment& env, GuestAddr self, GuestAddr) {
+  UiImageViewState& r = rec(env, self);
+  if (r.animating) return;
+  r.animating = true;
+  r.start_time = env_monotonic_seconds(env);
+}
+void UIImageView_stopAnimating(Environment& env, GuestAddr self, GuestAddr) { rec(env, self).animating = false; }
+bool UIImageView_isAnimating(Environment& env, GuestAddr self, GuestAddr) {
+  return animation_frame(env, self, rec(env, self)) != 0;
+}
+CGSize UIImageView_sizeThatFits(Environment& env, GuestAddr self, GuestAddr, CGSize) {
+  return point_size(env, rec(env, self).image);
+}
+void UIImageView_dealloc(Environment& env, GuestAddr self, GuestAddr) {
+  if (std::optional<UiImageViewState> r = ui_content_views_state(env).image_views.take(self)) {
+    objc_release(env, r->image);
+    objc_release(env, r->highlighted_image);
+    objc_release(env, r->animation_images);
+  }
+  ui_view_call_impl(env, self, "dealloc");
+}
+
+using S = UiImageViewState;
+constexpr HostMethod kMethods[] = {
+    {"initWithFrame:", host_fn<&UIImageView_initWithFrame>},
+    {"initWithImage:", host_fn<&UIImageView_initWithImage>},
+    {"initWithImage:highlightedImage:", host_fn<&UIImageView_initWithImageHighlighted>},
+    {"initWithCoder:", host_fn<&UIImageView_initWithCoder>},
+    {"image", host_fn<&get_object<&S::image>>, HostCallKind::leaf},
+    {"setImage:", host_fn<&set_retained<&S::image>>},
+    {"highlightedImage", host_fn<&get_object<&S::highlighted_image>>, HostCallKind::leaf},
+    {"setHighlightedImage:", host_fn<&set_retained<&S::highlighted_image>>},
+    {"isHighlighted", host_fn<&UIImageView_isHighlighted>, HostCallKind::leaf},
+    {"setHighlighted:", host_fn<&UIImageView_setHighlighted>, HostCallKind::leaf},
+    {"animationImages", host_fn<&get_object<&S::animation_images>>, HostCallKind::leaf},
+    {"setAnimationImages:", host_fn<&UIImageView_setAnimationImages>},
+    {"animationDuration", host_fn<&UIImageView_animationDuration>, HostCallKind::leaf},
+    {"setAnimationDuration:", host_fn<&UIImageView_setAnimationDuration>, HostCallKind::leaf},
+    {"animationRepeatCount", host_fn<&UIImageView_animationRepeatCount>, HostCallKind::leaf},
+    {"setAnimationRepeatCount:", host_fn<&UIImageView_setAnimationRepeatCount>, HostCallKind::leaf},
+    {"startAnimating", host_fn<&UIImageView_startAnimating>, HostCallKind::leaf},
+    {"stopAnimating", host_fn<&UIImageView_stopAnimating>, HostCallKind::leaf},
+    {"isAnimating", host_fn<&UIImageView_isAnimating>},
+    {"sizeThatFits:", host_fn<&UIImageView_sizeThatFits>},
+    {"dealloc", host_fn<&UIImageView_dealloc>},
+};
+
+constexpr HostClassDescriptor kClasses[] = {
+    {"UIImageView", {}, kMethods, "UIView"},
+};
+
+}  // namespace
+
+std::optional<uint64_t> ui_image_animation_frame(double t, double duration, uint64_t n, int32_t repeat) {
+  if (n == 0) return std::nullopt;
+  double d = duration > 0 ? duration : double(n) / 30.0;
+  if (repeat > 0 && t >= double(repeat) * d) return std::nullopt;
+  double product = std::floor(t / d * double(n));
+  uint64_t index = 0;
+  if (product >= 18446744073709551615.0) index = std::numeric_limits<uint64_t>::max();
+  else if (product > 0) index = uint64_t(product);
+  return index % n;
+}
+
+GuestAddr ui_image_view_displayed_image(Environment& env, GuestAddr view) {
+  UiImageViewState* r = ui_content_views_state(env).image_views.find(view);
+  if (!r) return 0;
+  if (r->animating && r->animation_images) {
+    if (GuestAddr frame = animation_frame(env, view, *r)) return frame;
+    r = ui_content_views_state(env).image_views.find(view);
+    if (!r) return 0;
+  }
+  if (r->highlighted && r->highlighted_image) return r->highlighted_image;
+  return r->image;
+}
+
+std::span<const HostClassDescriptor> uikit_image_view_classes() { return kClasses; }
+
+}  // namespace vh

@@ -1,0 +1,61 @@
+/* Guest SDK: UIScrollView and its delegate protocol. */
+#ifndef _VH_UISCROLLVIEW_H
+#define _VH_UISCROLLVIEW_H
+#include <UIKit/UIView.h>
+
+@class UIScrollView;
+
+@protocol UIScrollViewDelegate <NSObject>
+@optional
+- (void)scrollViewDidScroll:(UIScrollView *)scrollView;
+- (void)scrollViewWillBeginDragging:(UIScrollView *)scrollView;
+- (void)scrollViewDidEndDragging:(UIScrollView *)scrollView willDecelerate:(BOOL)decelerate;
+- (void)scrollViewWillBeginDecelerating:(UIScrollView *)scrollView;
+- (void)scrollViewDidEndDecelerating:(UIScrollView *)scrollView;
+- (void)scrollViewDidEndScrollingAnimation:(UIScrollView *)scrollView;
+@end
+
+@interface UIScrollView : UIView
+- (CGPoint)contentOffset;
+- (void)setContentOffset:(CGPoint)offset;
+- (void)setContentOffset:(CGPoint)offset animated:(BOOL)animated;
+- (void)scrollRectToVisible:(CGRect)rect animated:(BOOL)animated;
+- (CGSize)contentSize;
+- (void)setContentSize:(CGSize)size;
+- (UIEdgeInsets)contentInset;
+- (void)setContentInset:(UIEdgeInsets)inset;
+- (BOOL)isScrollEnabled;
+- (void)setScrollEnabled:(BOOL)enabled;
+- (BOOL)isPagingEnabled;
+- (void)setPagingEnabled:(BOOL)enabled;
+- (BOOL)bounces;
+- (void)setBounces:(BOOL)bounces;
+- (BOOL)showsHorizontalScrollIndicator;
+- (void)setShowsHorizontalScrollIndicator:(BOOL)shows;
+- (BOOL)showsVerticalScrollIndicator;
+- (void)setShowsVerticalScrollIndicator:(BOOL)shows;
+- (BOOL)isDirectionalLockEnabled;
+- (void)setDirectionalLockEnabled:(BOOL)enabled;
+- (BOOL)scrollsToTop;
+- (void)setScrollsToTop:(BOOL)scrolls;
+- (BOOL)delaysContentTouches;
+- (void)setDelaysContentTouches:(BOOL)delays;
+- (BOOL)canCancelContentTouches;
+- (void)setCanCancelContentTouches:(BOOL)can;
+- (BOOL)isDragging;
+- (BOOL)isTracking;
+- (BOOL)isDecelerating;
+- (id)delegate;
+- (void)setDelegate:(id)delegate;
+- (CGFloat)zoomScale;
+- (void)setZoomScale:(CGFloat)scale;
+- (void)setZoomScale:(CGFloat)scale animated:(BOOL)animated;
+- (CGFloat)minimumZoomScale;
+- (void)setMinimumZoomScale:(CGFloat)scale;
+- (CGFloat)maximumZoomScale;
+- (void)setMaximumZoomScale:(CGFloat)scale;
+- (void)setAlwaysBounceVertical:(BOOL)bounce;
+- (void)setAlwaysBounceHorizontal:(BOOL)bounce;
+- (void)flashScrollIndicators;
+@end
+#endif
