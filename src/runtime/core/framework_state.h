@@ -44,6 +44,8 @@ struct NsThreadGlobals;  // runtime/foundation/thread.h
 struct CompositorState;  // runtime/uikit/compositor.h
 struct GlkitState;  // runtime/uikit/glkit.h
 struct UiContentViewsState;  // runtime/uikit/content_state.h
+struct UiViewAnimationState;  // runtime/uikit/view_anim.h
+struct UiMiscState;  // runtime/uikit/misc.h
 
 struct FrameworkState {
   StateBox<LibcState> libc;
@@ -78,6 +80,8 @@ struct FrameworkState {
   StateBox<CompositorState> compositor;
   StateBox<GlkitState> glkit;
   StateBox<UiContentViewsState> ui_content;
+  StateBox<UiViewAnimationState> ui_view_animations;
+  StateBox<UiMiscState> ui_misc;
 
   // C library: the guest's environment vector (a 0-terminated list of addresses of name=value
   // strings), read by _getenv and -[NSProcessInfo environment]; 0 until the process start sets it.

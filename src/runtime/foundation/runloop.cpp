@@ -23,6 +23,7 @@
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/objc/store.h"
+#include "runtime/uikit/misc.h"
 
 namespace vh {
 
@@ -268,7 +269,7 @@ std::optional<double> ns_run_loop_next_wakeup(Environment& env) {
     if (p.thread == 0) consider(p.due);
   if (!s.deferred.empty()) consider(now);
   consider(libdispatch_next_wakeup(env));
-  if (s.ui_activity_indicators_next_deadline) consider(s.ui_activity_indicators_next_deadline(env));
+  consider(ui_display_links_next_deadline(env));
   if (s.gl_glkit_next_display_deadline) consider(s.gl_glkit_next_display_deadline(env));
   if (auto w = sched_next_wakeup(env)) {
     double at = std::chrono::duration<double>(*w - env.start_instant).count();
@@ -417,6 +418,19 @@ GuestAddr ns_timer_create(Environment& env, GuestAddr cls, double interval, Gues
   objc_host_object_insert_nstimer(objc_runtime(env), timer, s);
   if (schedule) ns_timer_schedule_on_current_thread(env, timer);
   return objc_autorelease(env, timer);
+}
+
+GuestAddr ns_timer_new_firing_at(Environment& env, GuestAddr cls, double fire_date, double interval, GuestAddr target,
+                                 GuestAddr sel, bool repeats) {
+  trace_timer(env, interval, sel, repeats);
+  GuestAddr timer = objc_alloc_instance(env, cls);
+  objc_host_object_insert_nstimer(objc_runtime(env), timer, fresh_timer(env, fire_date, interval, target, sel, 0, repeats));
+  return timer;
+}
+
+NSTimerState* ns_timer_state(Environment& env, GuestAddr timer) { return timer ? timer_state(env, timer) : nullptr; }
+NSRunLoopState* ns_run_loop_object_state(Environment& env, GuestAddr run_loop) {
+  return run_loop ? objc_host_object_get_nsrunloop(objc_runtime(env), run_loop) : nullptr;
 }
 
 void ns_timer_schedule_on_current_thread(Environment& env, GuestAddr timer) {

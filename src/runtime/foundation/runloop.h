@@ -106,7 +106,6 @@ struct RunLoopState {
   void (*cl_devices_tick)(Environment& env) = nullptr;
   void (*ns_operation_queues_pump)(Environment& env, bool include_main_queue) = nullptr;
   std::optional<double> (*gl_glkit_next_display_deadline)(Environment& env) = nullptr;
-  std::optional<double> (*ui_activity_indicators_next_deadline)(Environment& env) = nullptr;
 };
 
 RunLoopState& ns_run_loop_state(Environment& env);
@@ -164,6 +163,13 @@ GuestAddr ns_timer_create(Environment& env, GuestAddr cls, double interval, Gues
 void ns_timer_schedule_on_current_thread(Environment& env, GuestAddr timer);
 void ns_timer_schedule_on_thread(Environment& env, GuestAddr timer, uint32_t thread);
 void ns_timer_invalidate(Environment& env, GuestAddr timer);
+// A new unscheduled timer (+1) of cls that first fires at the run-loop time fire_date; target
+// and user info are retained as NSTimer's own constructors do.
+GuestAddr ns_timer_new_firing_at(Environment& env, GuestAddr cls, double fire_date, double interval, GuestAddr target,
+                                 GuestAddr sel, bool repeats);
+// The state of a timer or of a run loop, or nullptr for any other object.
+NSTimerState* ns_timer_state(Environment& env, GuestAddr timer);
+NSRunLoopState* ns_run_loop_object_state(Environment& env, GuestAddr run_loop);
 
 std::span<const HostClassDescriptor> foundation_runloop_classes();
 

@@ -91,6 +91,7 @@
 #include "runtime/uikit/scrollview.h"
 #include "runtime/uikit/imageview.h"
 #include "runtime/uikit/picker.h"
+#include "runtime/uikit/misc.h"
 
 namespace vh {
 
@@ -154,8 +155,12 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_tables_classes(),
       foundation_predicate_classes(),
       cf_classes(),
+      cf_runloop_classes(),
+      cf_services_classes(),
+      cf_transform_host_classes(),
       foundation_bundle_classes(),
       uikit_app_classes(),
+      uikit_misc_classes(),
       uikit_layer_classes(),
       uikit_quartz_classes(),
       uikit_bezier_path_classes(),

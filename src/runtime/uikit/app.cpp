@@ -269,8 +269,6 @@ void UIUserNotificationSettings_dealloc(Environment& env, GuestAddr self, GuestA
   objc_free_object(env, self);
 }
 
-GuestAddr UIDevice_class_currentDevice(Environment& env, GuestAddr, GuestAddr) { return ui_current_device(env); }
-
 constexpr HostMethod kAppClassMethods[] = {
     {"sharedApplication", host_fn<&UIApplication_class_sharedApplication>, HostCallKind::leaf},
     {"alloc", host_fn<&UIApplication_class_alloc>},
@@ -321,13 +319,9 @@ constexpr HostMethod kSettingsInstanceMethods[] = {
     {"categories", host_fn<&UIUserNotificationSettings_categories>, HostCallKind::leaf},
     {"dealloc", host_fn<&UIUserNotificationSettings_dealloc>},
 };
-constexpr HostMethod kDeviceClassMethods[] = {
-    {"currentDevice", host_fn<&UIDevice_class_currentDevice>},
-};
 constexpr HostClassDescriptor kClasses[] = {
     {"UIApplication", kAppClassMethods, kAppInstanceMethods, "UIResponder"},
     {"UIUserNotificationSettings", kSettingsClassMethods, kSettingsInstanceMethods, "NSObject"},
-    {"UIDevice", kDeviceClassMethods, {}, "NSObject"},
 };
 
 constexpr HostFunctionEntry kFunctions[] = {
@@ -414,15 +408,6 @@ void ui_app_report_remote_registration_failure(Environment& env, GuestAddr appli
   if (!d || !objc_responds_to_selector_named(env, d, kSelector)) return;
   GuestAddr error = ns_error_new(env, "NSCocoaErrorDomain", 3010, "remote notifications are not supported on this device");
   send(env, d, kSelector, {application, error});
-}
-
-GuestAddr ui_current_device(Environment& env) {
-  if (app_state(env).current_device == 0) {
-    GuestAddr device = objc_alloc_instance(env, objc_class_by_name(env, "UIDevice"));
-    objc_make_permanent(env, device);
-    app_state(env).current_device = device;
-  }
-  return app_state(env).current_device;
 }
 
 std::span<const HostFunctionEntry> uikit_app_functions() { return kFunctions; }

@@ -1,6 +1,6 @@
 // The UIKit application: UIApplicationMain, which opens the host window, makes the application
 // object and its delegate, runs the launch callbacks and then turns the main run loop for good;
-// ui_app_terminate, the other end; the UIApplication class with UIResponder, UIDevice and
+// ui_app_terminate, the other end; the UIApplication class with UIResponder and
 // UIUserNotificationSettings.
 #pragma once
 #include <cstdint>
@@ -40,12 +40,9 @@ void ui_app_post_notification(Environment& env, std::string_view name);
 void ui_app_set_badge_number(Environment& env, int32_t n);
 // Tells the delegate, when it listens, that this device has no remote notifications.
 void ui_app_report_remote_registration_failure(Environment& env, GuestAddr application);
-// The one UIDevice object.
-GuestAddr ui_current_device(Environment& env);
-
 // _UIApplicationMain.
 std::span<const HostFunctionEntry> uikit_app_functions();
-// UIResponder (no methods yet), UIApplication, UIDevice, UIUserNotificationSettings.
+// UIResponder (no methods yet), UIApplication, UIUserNotificationSettings.
 std::span<const HostClassDescriptor> uikit_app_classes();
 
 }  // namespace vh

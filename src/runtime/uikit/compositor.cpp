@@ -32,6 +32,7 @@
 #include "runtime/uikit/screen.h"
 #include "runtime/uikit/state.h"
 #include "runtime/uikit/view.h"
+#include "runtime/uikit/view_anim.h"
 
 namespace vh {
 
@@ -813,15 +814,12 @@ void ca_composite_layer(Environment& env, GuestAddr view, const CGAffineTransfor
   if (!s || s->hidden) return;
   ViewValues v{s->bounds, s->center, s->transform, s->alpha, s->background_color, std::nullopt, s->layer,
                s->content_mode, s->clips_to_bounds, s->needs_display, s->subviews};
-  if (auto hook = uikit_state(env).hooks.ui_view_animation_presentation) {
-    UiViewPresentation a;
-    if (hook(env, view, a)) {
-      if (a.center) v.center = *a.center;
-      if (a.bounds_size) v.bounds.size = *a.bounds_size;
-      if (a.alpha) v.opacity = *a.alpha;
-      if (a.transform) v.transform = *a.transform;
-      if (a.background_color) v.explicit_background = a.background_color;
-    }
+  if (UiViewPresentation a; ui_view_animation_presentation(env, view, a)) {
+    if (a.center) v.center = *a.center;
+    if (a.bounds_size) v.bounds.size = *a.bounds_size;
+    if (a.alpha) v.opacity = *a.alpha;
+    if (a.transform) v.transform = *a.transform;
+    if (a.background_color) v.explicit_background = a.background_color;
   }
   v.opacity = std::clamp(v.opacity, 0.0f, 1.0f);
   apply_layer_animations(env, v.layer, v.bounds, v.center, v.opacity, v.transform);

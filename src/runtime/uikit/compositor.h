@@ -63,7 +63,7 @@ struct CaTransitionSnapshot {
 };
 
 // The in-flight values of a view's running UIView animations; each present only while an
-// animation of that property runs (filled by the ui_view_animation_presentation hook).
+// animation of that property runs (what ui_view_animation_presentation answers).
 struct UiViewPresentation {
   std::optional<CGPoint> center;
   std::optional<CGSize> bounds_size;

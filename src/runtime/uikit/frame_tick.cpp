@@ -20,12 +20,14 @@
 #include "runtime/uikit/quartz_anim.h"
 #include "runtime/uikit/gesture.h"
 #include "runtime/uikit/glkit.h"
+#include "runtime/uikit/misc.h"
 #include "runtime/uikit/notifications.h"
 #include "runtime/uikit/touch.h"
 #include "runtime/uikit/screen.h"
 #include "runtime/uikit/scrollview.h"
 #include "runtime/uikit/state.h"
 #include "runtime/uikit/view.h"
+#include "runtime/uikit/view_anim.h"
 
 namespace vh {
 
@@ -159,15 +161,15 @@ void ui_frame_tick(Environment& env) {
   }
   audio_poll_finished_voices(env);
   call(env, ns_run_loop_state(env).audio_pump_tick);
-  call(env, uikit_state(env).hooks.ui_activity_indicators_tick);
+  ui_display_links_tick(env);
   gl_glkit_display_pending_views(env);
   gl_glkit_step_controllers(env, now_seconds(env));
-  call(env, uikit_state(env).hooks.ui_accelerometer_tick);
+  ui_accelerometer_tick(env);
   ui_scroll_views_animation_tick(env);
   call(env, uikit_state(env).hooks.media_movie_players_step);
   call(env, uikit_state(env).hooks.ui_text_input_caret_redraw);
   ui_gesture_tick(env);
-  call(env, uikit_state(env).hooks.ui_view_animations_tick);
+  ui_view_animations_tick(env);
   ca_animations_tick(env);
   UiKitState& s = uikit_state(env);
   if (s.host_window && s.host_window->window && !s.windows.empty()) {

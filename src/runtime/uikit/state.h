@@ -19,7 +19,6 @@ namespace vh {
 struct Environment;
 struct HostWindow;
 struct UiExtTypeInfo;
-struct UiViewPresentation;  // runtime/uikit/compositor.h
 
 // One stored record: its type and its own host allocation, so references stay put as the map
 // grows.
@@ -51,8 +50,6 @@ struct UiAppState {
   bool idle_timer_disabled = false;
   bool network_activity_indicator_visible = false;
   int32_t badge_number = 0;
-  // The UIDevice answered by +[UIDevice currentDevice]; permanent.
-  GuestAddr current_device = 0;
 };
 
 // One delayed animation-stop message.
@@ -94,25 +91,18 @@ struct UiPendingTap {
 // nothing (answers nothing).
 struct UiHooks {
   void (*ui_activity_indicators_tick)(Environment& env) = nullptr;
-  void (*ui_accelerometer_tick)(Environment& env) = nullptr;
   void (*media_movie_players_step)(Environment& env) = nullptr;
   void (*ui_text_input_caret_redraw)(Environment& env) = nullptr;
-  void (*ui_view_animations_tick)(Environment& env) = nullptr;
   // What the compositor asks of later subsystems: the modal overlay drawn over each frame, the
-  // spinners' redraw, running UIView animation values of a view (false: none).
+  // spinners' redraw.
   void (*ui_dialog_overlay_render)(Environment& env) = nullptr;
   void (*ui_activity_indicators_mark_dirty)(Environment& env) = nullptr;
-  bool (*ui_view_animation_presentation)(Environment& env, GuestAddr view, UiViewPresentation& out) = nullptr;
   // Host input: a touch at fractions of the screen, text and editing keys for the focused input.
   void (*ui_text_input_insert_text)(Environment& env, const std::string& text) = nullptr;
   void (*ui_text_input_key_command)(Environment& env, uint8_t key) = nullptr;
   // A dying view's gesture recognizers; a window's event handed to touch delivery.
   void (*ui_view_detach_gesture_recognizers)(Environment& env, GuestAddr view) = nullptr;
   void (*ui_window_deliver_touches)(Environment& env, GuestAddr window, GuestAddr event) = nullptr;
-  // UIView animations: a change recorded inside an open block with a duration above 0, and a
-  // dying view's running entries dropped.
-  void (*ui_view_animation_add_property)(Environment& env, GuestAddr view, const UiViewAnimatedChange& change) = nullptr;
-  void (*ui_view_animations_forget_view)(Environment& env, GuestAddr view) = nullptr;
 };
 
 struct UiKitState {

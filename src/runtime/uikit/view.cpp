@@ -309,7 +309,7 @@ void UIView_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   ca_forget_view_texture(env, self);
   if (std::optional<UiViewExtrasState> x = ui_ext_take_view_misc(env, self); x && x->accessibility_identifier)
     objc_release(env, x->accessibility_identifier);
-  if (auto forget = uikit_state(env).hooks.ui_view_animations_forget_view) forget(env, self);
+  ui_view_animations_forget_view(env, self);
   if (auto detach = uikit_state(env).hooks.ui_view_detach_gesture_recognizers) detach(env, self);
   if (std::optional<UiAccessibilityState> a = ui_ext_take_view_accessibility(env, self)) {
     for (GuestAddr o : {a->accessibility_label, a->accessibility_hint, a->accessibility_value})

@@ -118,11 +118,8 @@ CGRect UIScreen_applicationFrame(Environment& env, GuestAddr, GuestAddr) {
 float UIScreen_scale(Environment&, GuestAddr, GuestAddr) { return ui_ipad_mode() ? 1.0f : 2.0f; }
 GuestAddr UIScreen_displayLinkWithTarget_selector(Environment& env, GuestAddr, GuestAddr, GuestAddr target,
                                                  GuestAddr sel) {
-  // Display links come with the animation subsystem; until then asking for one is a clear stop.
-  std::optional<GuestAddr> cls = objc_find_class_by_name(objc_runtime(env), "CADisplayLink");
-  if (!cls) env_guest_crash(env, "CADisplayLink is not implemented yet");
-  return objc_send_message(env, *cls, objc_intern_selector(env, "displayLinkWithTarget:selector:"), {target, sel})
-      .first;
+  const uint32_t args[] = {target, sel};
+  return objc_send_class_message(env, "CADisplayLink", "displayLinkWithTarget:selector:", args).first;
 }
 
 constexpr HostMethod kWindowMethods[] = {

@@ -57,6 +57,20 @@ int main(void) {
 #elif defined(FATAL_stub_binder)
     extern void dyld_stub_binder(void) __asm__("dyld_stub_binder");
     dyld_stub_binder();
+#elif defined(FATAL_add_timer_invalid)
+    CFRunLoopAddTimer((CFRunLoopRef)[NSArray array], NULL, kCFRunLoopDefaultMode);
+#elif defined(FATAL_preferences_any_user)
+    CFPreferencesSetValue(CFSTR("k"), CFSTR("v"), kCFPreferencesCurrentApplication, kCFPreferencesAnyUser,
+                          kCFPreferencesAnyHost);
+#elif defined(FATAL_host_info_type)
+    CFHostStartInfoResolution(CFHostCreateWithName(NULL, CFSTR("localhost")), kCFHostNames, NULL);
+#elif defined(FATAL_path_style)
+    CFURLCreateWithFileSystemPath(NULL, CFSTR("/a"), kCFURLWindowsPathStyle, 0);
+#elif defined(FATAL_uuid_bytes)
+    CFUUIDGetUUIDBytes((CFUUIDRef)[NSArray array]);
+#elif defined(FATAL_source_version)
+    CFRunLoopSourceContext c = {1};
+    CFRunLoopSourceCreate(NULL, 0, &c);
 #endif
     return 0;
 }

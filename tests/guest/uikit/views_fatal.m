@@ -23,8 +23,6 @@ int main(void) {
     [root layoutIfNeeded];
 #elif defined(FATAL_uninit)
     [[UIView alloc] setFrame:CGRectMake(0, 0, 1, 1)];
-#elif defined(FATAL_displaylink)
-    [[UIScreen mainScreen] displayLinkWithTarget:root selector:@selector(layoutSubviews)];
 #endif
     printf("after\n");
     [pool drain];

@@ -22,23 +22,10 @@
 namespace vh::test {
 namespace {
 
-// What the animation hook saw: the change and the view's center at that moment.
-struct Recorded {
-  uint32_t kind;
-  float v0, v1;
-  CGPoint center_then;
-};
-std::vector<Recorded> g_recorded;
-
-void record_hook(Environment& env, GuestAddr view, const UiViewAnimatedChange& c) {
-  g_recorded.push_back({c.kind, c.value[0], c.value[1], ui_view_state(env, view).center});
-}
-
 class ViewCoreTest : public UiKitFixture {
  protected:
   void SetUp() override {
     UiKitFixture::SetUp();
-    g_recorded.clear();
   }
   void send(GuestAddr obj, const char* sel, std::initializer_list<uint32_t> args = {}) {
     objc_send_message(*env, obj, objc_intern_selector(*env, sel), args);
@@ -69,31 +56,33 @@ TEST(ViewAnimationTiming, StopDelayFromDurationRepeatsAutoreverseAndDelay) {
 
 TEST_F(ViewCoreTest, SettersRecordBeforeStoringOnlyInsideATimedBlock) {
   Environment& e = *env;
-  uikit_state(e).hooks.ui_view_animation_add_property = record_hook;
+  const auto& running = ui_view_animation_state(e).running;
   GuestAddr v = view("UIView", {{0, 0}, {10, 10}});
   ui_view_set_frame(e, v, {{0, 0}, {20, 20}});
-  EXPECT_TRUE(g_recorded.empty());  // no block open
+  EXPECT_TRUE(running.empty());  // no block open
   uikit_state(e).animation_blocks.push_back({});
   uikit_state(e).animation_blocks.back().duration = 0;
   ui_view_set_frame(e, v, {{0, 0}, {30, 30}});
-  EXPECT_TRUE(g_recorded.empty());  // a block of duration 0 animates nothing
+  EXPECT_TRUE(running.empty());  // a block of duration 0 animates nothing
 
   uikit_state(e).animation_blocks.push_back({});  // 0.2 s
   ui_view_set_frame(e, v, {{100, 100}, {40, 20}});
-  ASSERT_EQ(g_recorded.size(), 2u);
-  EXPECT_EQ(g_recorded[0].kind, 0u);  // center first, with the old center still stored
-  EXPECT_EQ(g_recorded[0].v0, 120.0f);
-  EXPECT_EQ(g_recorded[0].center_then.x, 15.0f);
-  EXPECT_EQ(g_recorded[1].kind, 1u);  // then the bounds size
-  EXPECT_EQ(g_recorded[1].v1, 20.0f);
+  ASSERT_EQ(running.size(), 2u);
+  auto first = running.begin(), second = std::next(first);
+  EXPECT_EQ(first->second.to.kind, 0u);  // center first, from the old center still stored
+  EXPECT_EQ(first->second.to.value[0], 120.0f);
+  EXPECT_EQ(first->second.from.value[0], 15.0f);
+  EXPECT_EQ(second->second.to.kind, 1u);  // then the bounds size
+  EXPECT_EQ(second->second.to.value[1], 20.0f);
+  EXPECT_EQ(second->second.from.value[1], 30.0f);
   send(v, "setAlpha:", {std::bit_cast<uint32_t>(0.25f)});
-  ASSERT_EQ(g_recorded.size(), 3u);
-  EXPECT_EQ(g_recorded[2].kind, 2u);
-  EXPECT_EQ(g_recorded[2].v0, 0.25f);
+  ASSERT_EQ(running.size(), 3u);
+  EXPECT_EQ(running.rbegin()->second.to.kind, 2u);
+  EXPECT_EQ(running.rbegin()->second.to.value[0], 0.25f);
   // ui_view_set_geometry never records, and asks for layout even when the size stays.
   ui_view_state(e, v).needs_layout = false;
   ui_view_set_geometry(e, v, {{0, 0}, {40, 20}}, {0, 0}, {1, 0, 0, 1, 0, 0});
-  EXPECT_EQ(g_recorded.size(), 3u);
+  EXPECT_EQ(running.size(), 3u);
   EXPECT_TRUE(ui_view_state(e, v).needs_layout);
 }
 

@@ -5,6 +5,7 @@
 // constructors; Create and Copy functions answer owned references, Get functions unretained ones.
 // The CF-only kinds (raw arrays, bit vectors) are host classes of their own.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -33,6 +34,29 @@ std::span<const HostFunctionEntry> cf3_raw_array_functions();
 std::span<const HostFunctionEntry> cf3_value_functions();
 std::span<const DataSymbolEntry> cf3_constant_data_symbols();
 std::span<const HostClassDescriptor> cf_classes();
+std::span<const HostFunctionEntry> cf_runloop_functions();
+std::span<const HostClassDescriptor> cf_runloop_classes();
+std::span<const HostFunctionEntry> cf_services_functions();
+std::span<const HostClassDescriptor> cf_services_classes();
+std::span<const HostFunctionEntry> cf_transform_host_functions();
+std::span<const HostClassDescriptor> cf_transform_host_classes();
+std::span<const HostFunctionEntry> cf_url_bundle_functions();
+
+// CFUUIDCreateFromString's reading: the ASCII hexadecimal digits among the first 100 characters
+// (at most 32), padded with "0" to 32 digits.
+std::array<uint8_t, 16> cf_uuid_bytes_from_text(std::string_view utf8);
+// CFHost's literals: "localhost", or four dot-separated decimal numbers 0-255 (each after an
+// optional "+"); the address bytes in network order.
+std::optional<std::array<uint8_t, 4>> cf_host_literal_address(std::string_view name);
+// Percent escapes replaced by their bytes, except those naming a code point in keep; nothing for
+// a malformed escape or a result that is not UTF-8.
+std::optional<std::string> cf_replace_percent_escapes(std::string_view text, std::u32string_view keep);
+// CFBundleGetVersionNumber's packing of a "major.minor.patch" text.
+uint32_t cf_bundle_version_number(std::string_view version);
+
+// The main run loop's CoreFoundation step: performs the signalled valid sources once each (on a
+// copy of the list); true when a callback ran.
+bool cf_run_loop_sources_fire(Environment& env);
 
 // ---- the bridge ----
 

@@ -3,6 +3,7 @@
 // NoCopy functions hand over to the objects they make.
 #pragma once
 #include <unordered_map>
+#include <vector>
 
 #include "cpu/guest_addr.h"
 #include "runtime/objc/runtime.h"
@@ -26,6 +27,9 @@ struct CfState {
   // (on the device the buffer lives as long as the object, so the app may keep reading it).
   std::unordered_map<GuestAddr, GuestAddr> buffers_freed_with;
   bool free_observer_added = false;
+  // The CF run-loop registry: app-defined sources listed by CFRunLoopAddSource, one retain each,
+  // performed by the main run loop's pass.
+  std::vector<GuestAddr> sources;
 };
 
 CfState& cf_state(Environment& env);

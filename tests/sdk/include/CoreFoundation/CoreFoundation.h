@@ -260,4 +260,5 @@ extern const CFIndex kCFStreamErrorDomainHTTP;
 #ifdef __cplusplus
 }
 #endif
+#include <CoreFoundation/CFRunLoop.h>
 #endif

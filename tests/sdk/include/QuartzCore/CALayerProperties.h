@@ -12,6 +12,9 @@ typedef struct CATransform3D {
 
 __BEGIN_DECLS
 extern const CATransform3D CATransform3DIdentity;
+CATransform3D CATransform3DTranslate(CATransform3D t, CGFloat tx, CGFloat ty, CGFloat tz);
+CATransform3D CATransform3DScale(CATransform3D t, CGFloat sx, CGFloat sy, CGFloat sz);
+CATransform3D CATransform3DRotate(CATransform3D t, CGFloat angle, CGFloat x, CGFloat y, CGFloat z);
 __END_DECLS
 
 @interface CALayer (LayerProperties)

@@ -17,6 +17,18 @@ extern NSString *const kCATransitionFromBottom;
 __END_DECLS
 #include <QuartzCore/CALayerProperties.h>
 #include <QuartzCore/CAAnimation.h>
+@interface CADisplayLink : NSObject
++ (CADisplayLink *)displayLinkWithTarget:(id)target selector:(SEL)sel;
+- (void)addToRunLoop:(NSRunLoop *)runloop forMode:(NSString *)mode;
+- (void)removeFromRunLoop:(NSRunLoop *)runloop forMode:(NSString *)mode;
+- (void)invalidate;
+- (NSTimeInterval)timestamp;
+- (NSTimeInterval)duration;
+- (BOOL)isPaused;
+- (void)setPaused:(BOOL)paused;
+- (NSInteger)frameInterval;
+- (void)setFrameInterval:(NSInteger)interval;
+@end
 @interface CALayer (Animations)
 - (void)addAnimation:(CAAnimation *)anim forKey:(NSString *)key;
 - (CAAnimation *)animationForKey:(NSString *)key;

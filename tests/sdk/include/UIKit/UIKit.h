@@ -79,8 +79,72 @@ typedef NSUInteger UIUserNotificationType;
 - (void)ignoreSnapshotOnNextApplicationLaunch;
 @end
 
+typedef NSInteger UIDeviceOrientation;
+typedef NSInteger UIUserInterfaceIdiom;
+enum { UIUserInterfaceIdiomPhone = 0, UIUserInterfaceIdiomPad = 1 };
+typedef NSInteger UIDeviceBatteryState;
+enum {
+    UIDeviceBatteryStateUnknown = 0,
+    UIDeviceBatteryStateUnplugged = 1,
+    UIDeviceBatteryStateCharging = 2,
+    UIDeviceBatteryStateFull = 3,
+};
+
 @interface UIDevice : NSObject
 + (UIDevice *)currentDevice;
+- (NSString *)name;
+- (NSString *)model;
+- (NSString *)localizedModel;
+- (NSString *)systemName;
+- (NSString *)systemVersion;
+- (NSString *)uniqueIdentifier;
+- (UIUserInterfaceIdiom)userInterfaceIdiom;
+- (UIDeviceOrientation)orientation;
+- (float)batteryLevel;
+- (UIDeviceBatteryState)batteryState;
+- (BOOL)isMultitaskingSupported;
+- (BOOL)isGeneratingDeviceOrientationNotifications;
+- (void)beginGeneratingDeviceOrientationNotifications;
+- (void)endGeneratingDeviceOrientationNotifications;
+- (BOOL)isBatteryMonitoringEnabled;
+- (void)setBatteryMonitoringEnabled:(BOOL)enabled;
+- (BOOL)isProximityMonitoringEnabled;
+- (void)setProximityMonitoringEnabled:(BOOL)enabled;
+@end
+
+typedef double UIAccelerationValue;
+@interface UIAcceleration : NSObject
+- (NSTimeInterval)timestamp;
+- (UIAccelerationValue)x;
+- (UIAccelerationValue)y;
+- (UIAccelerationValue)z;
+@end
+
+@class UIAccelerometer;
+@protocol UIAccelerometerDelegate <NSObject>
+@optional
+- (void)accelerometer:(UIAccelerometer *)accelerometer didAccelerate:(UIAcceleration *)acceleration;
+@end
+
+@interface UIAccelerometer : NSObject
++ (UIAccelerometer *)sharedAccelerometer;
+- (NSTimeInterval)updateInterval;
+- (void)setUpdateInterval:(NSTimeInterval)interval;
+- (id<UIAccelerometerDelegate>)delegate;
+- (void)setDelegate:(id<UIAccelerometerDelegate>)delegate;
+@end
+
+@interface UIPasteboard : NSObject
++ (UIPasteboard *)generalPasteboard;
++ (UIPasteboard *)pasteboardWithName:(NSString *)name create:(BOOL)create;
+- (NSString *)name;
+- (void)setPersistent:(BOOL)persistent;
+- (NSString *)string;
+- (void)setString:(NSString *)string;
+- (NSData *)dataForPasteboardType:(NSString *)type;
+- (void)setData:(NSData *)data forPasteboardType:(NSString *)type;
+- (id)valueForPasteboardType:(NSString *)type;
+- (void)setValue:(id)value forPasteboardType:(NSString *)type;
 @end
 
 @class UIImage;

@@ -29,6 +29,26 @@ enum {
 };
 typedef NSInteger UIViewContentMode;
 typedef NSInteger UIViewAnimationTransition;
+typedef NSInteger UIViewAnimationCurve;
+enum {
+    UIViewAnimationCurveEaseInOut = 0,
+    UIViewAnimationCurveEaseIn = 1,
+    UIViewAnimationCurveEaseOut = 2,
+    UIViewAnimationCurveLinear = 3,
+};
+typedef NSUInteger UIViewAnimationOptions;
+enum {
+    UIViewAnimationOptionLayoutSubviews = 1 << 0,
+    UIViewAnimationOptionAllowUserInteraction = 1 << 1,
+    UIViewAnimationOptionBeginFromCurrentState = 1 << 2,
+    UIViewAnimationOptionRepeat = 1 << 3,
+    UIViewAnimationOptionAutoreverse = 1 << 4,
+    UIViewAnimationOptionCurveEaseInOut = 0 << 16,
+    UIViewAnimationOptionCurveEaseIn = 1 << 16,
+    UIViewAnimationOptionCurveEaseOut = 2 << 16,
+    UIViewAnimationOptionCurveLinear = 3 << 16,
+    UIViewAnimationOptionTransitionFlipFromLeft = 1 << 20,
+};
 
 @interface UIView : UIResponder
 + (Class)layerClass;
@@ -101,6 +121,25 @@ typedef NSInteger UIViewAnimationTransition;
 + (void)setAnimationDelegate:(id)delegate;
 + (void)setAnimationDidStopSelector:(SEL)selector;
 + (void)setAnimationTransition:(UIViewAnimationTransition)transition forView:(UIView *)view cache:(BOOL)cache;
++ (void)setAnimationWillStartSelector:(SEL)selector;
++ (void)setAnimationDelay:(NSTimeInterval)delay;
++ (void)setAnimationCurve:(UIViewAnimationCurve)curve;
++ (void)setAnimationRepeatCount:(float)repeatCount;
++ (void)setAnimationRepeatAutoreverses:(BOOL)repeatAutoreverses;
++ (void)setAnimationBeginsFromCurrentState:(BOOL)fromCurrentState;
++ (void)setAnimationsEnabled:(BOOL)enabled;
++ (BOOL)areAnimationsEnabled;
+@end
+
+@interface UIView (UIViewAnimationWithBlocks)
++ (void)animateWithDuration:(NSTimeInterval)duration delay:(NSTimeInterval)delay
+                    options:(UIViewAnimationOptions)options animations:(void (^)(void))animations
+                 completion:(void (^)(BOOL finished))completion;
++ (void)animateWithDuration:(NSTimeInterval)duration animations:(void (^)(void))animations
+                 completion:(void (^)(BOOL finished))completion;
++ (void)animateWithDuration:(NSTimeInterval)duration animations:(void (^)(void))animations;
++ (void)transitionWithView:(UIView *)view duration:(NSTimeInterval)duration options:(UIViewAnimationOptions)options
+                animations:(void (^)(void))animations completion:(void (^)(BOOL finished))completion;
 @end
 
 @interface UIWindow : UIView
