@@ -43,6 +43,7 @@ struct CaAnimationEngineState;  // runtime/uikit/quartz_anim.h
 struct NsThreadGlobals;  // runtime/foundation/thread.h
 struct CompositorState;  // runtime/uikit/compositor.h
 struct GlkitState;  // runtime/uikit/glkit.h
+struct ModalOverlayState;  // runtime/uikit/keyboard.h
 struct UiContentViewsState;  // runtime/uikit/content_state.h
 struct UiViewAnimationState;  // runtime/uikit/view_anim.h
 struct UiMiscState;  // runtime/uikit/misc.h
@@ -79,6 +80,7 @@ struct FrameworkState {
   StateBox<NsThreadGlobals> ns_thread;
   StateBox<CompositorState> compositor;
   StateBox<GlkitState> glkit;
+  StateBox<ModalOverlayState> modal_overlay;
   StateBox<UiContentViewsState> ui_content;
   StateBox<UiViewAnimationState> ui_view_animations;
   StateBox<UiMiscState> ui_misc;

@@ -63,6 +63,8 @@
 #include "runtime/uikit/button.h"
 #include "runtime/uikit/label.h"
 #include "runtime/uikit/activity.h"
+#include "runtime/uikit/controls.h"
+#include "runtime/uikit/navigation.h"
 #include "runtime/uikit/drawn_control.h"
 #include "runtime/uikit/text.h"
 #include "runtime/objc/host_class.h"
@@ -91,6 +93,9 @@
 #include "runtime/uikit/scrollview.h"
 #include "runtime/uikit/imageview.h"
 #include "runtime/uikit/picker.h"
+#include "runtime/uikit/searchbar.h"
+#include "runtime/uikit/textinput.h"
+#include "runtime/uikit/tableview.h"
 #include "runtime/uikit/misc.h"
 
 namespace vh {
@@ -182,9 +187,19 @@ std::span<const HostClassTable> objc_host_class_tables() {
       uikit_page_control_classes(),
       uikit_progress_classes(),
       uikit_activity_classes(),
+      uikit_textinput_classes(),
+      uikit_searchbar_classes(),
       uikit_scroll_view_classes(),
       uikit_image_view_classes(),
       uikit_picker_classes(),
+      uikit_index_path_classes(),
+      uikit_table_view_cell_classes(),
+      uikit_table_view_classes(),
+      uikit_bar_item_classes(),
+      uikit_bar_classes(),
+      uikit_navigation_controller_classes(),
+      uikit_tab_bar_controller_classes(),
+      uikit_table_view_controller_classes(),
   };
   return tables;
 }
@@ -221,6 +236,7 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       uikit_label_categories(),
       uikit_quartz_anim_categories(),
       uikit_activity_categories(),
+      uikit_textinput_categories(),
   };
   return lists;
 }

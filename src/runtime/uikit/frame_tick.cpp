@@ -26,6 +26,7 @@
 #include "runtime/uikit/screen.h"
 #include "runtime/uikit/scrollview.h"
 #include "runtime/uikit/state.h"
+#include "runtime/uikit/textinput.h"
 #include "runtime/uikit/view.h"
 #include "runtime/uikit/view_anim.h"
 
@@ -87,16 +88,15 @@ void handle_input(Environment& env) {
   for (const UiTapTouch& t : ui_take_due_taps(s, now_seconds(env), g.width, g.height))
     events.push_back(HostEvent::touch(t.x, t.y, t.phase));
   for (const HostEvent& e : events) {
-    const UiHooks& hooks = uikit_state(env).hooks;
     switch (e.kind) {
       case HostEvent::Kind::Touch:
         ui_host_touch(env, e.phase, e.x, e.y);
         break;
       case HostEvent::Kind::Text:
-        if (hooks.ui_text_input_insert_text) hooks.ui_text_input_insert_text(env, e.text);
+        ui_text_input_insert_text(env, e.text);
         break;
       case HostEvent::Kind::Key:
-        if (hooks.ui_text_input_key_command) hooks.ui_text_input_key_command(env, uint8_t(e.key));
+        ui_text_input_key_command(env, uint8_t(e.key));
         break;
       case HostEvent::Kind::RotateDevice:
         rotate(env);
@@ -167,7 +167,7 @@ void ui_frame_tick(Environment& env) {
   ui_accelerometer_tick(env);
   ui_scroll_views_animation_tick(env);
   call(env, uikit_state(env).hooks.media_movie_players_step);
-  call(env, uikit_state(env).hooks.ui_text_input_caret_redraw);
+  ui_text_input_caret_redraw(env);
   ui_gesture_tick(env);
   ui_view_animations_tick(env);
   ca_animations_tick(env);

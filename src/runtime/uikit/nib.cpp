@@ -581,4 +581,22 @@ void ui_nib_decode_view_properties(Environment& env, GuestAddr view, GuestAddr d
 std::span<const HostClassDescriptor> uikit_nib_classes() { return kClasses; }
 std::span<const HostCategoryDescriptor> uikit_nib_categories() { return kCategories; }
 
+int64_t ui_nib_integer(Environment& env, GuestAddr decoder, std::string_view name, int64_t fallback) {
+  return as_integer(key(env, decoder, name), fallback);
+}
+bool ui_nib_flag(Environment& env, GuestAddr decoder, std::string_view name, bool fallback) {
+  return as_flag(key(env, decoder, name), fallback);
+}
+GuestAddr ui_nib_object(Environment& env, GuestAddr decoder, std::string_view name) {
+  return object_for(env, decoder, name);
+}
+std::optional<std::string> ui_nib_string(Environment& env, GuestAddr decoder, std::string_view name) {
+  std::optional<ArchiveValue> v = key(env, decoder, name);
+  if (!v) return std::nullopt;
+  if (v->is(Kind::String)) return v->text;
+  GuestAddr obj = ns_coder_decode_object_value(env, decoder, *v);
+  if (!obj) return std::nullopt;
+  return ns_string_to_utf8(env, obj);
+}
+
 }  // namespace vh

@@ -81,6 +81,15 @@ GuestAddr ui_nib_load_named(Environment& env, GuestAddr name, GuestAddr owner, G
 // view's layer and record afresh.
 void ui_nib_decode_view_properties(Environment& env, GuestAddr view, GuestAddr decoder);
 
+// The value under the key of the decoder's current object, by the archive's conversions: an
+// integer (booleans 0 or 1, reals truncated and saturated, NaN 0, other kinds 0), a flag (non-zero
+// after the same truncation), the object (nil when absent), the text of a string (none when absent
+// or nil).
+int64_t ui_nib_integer(Environment& env, GuestAddr decoder, std::string_view name, int64_t fallback);
+bool ui_nib_flag(Environment& env, GuestAddr decoder, std::string_view name, bool fallback);
+GuestAddr ui_nib_object(Environment& env, GuestAddr decoder, std::string_view name);
+std::optional<std::string> ui_nib_string(Environment& env, GuestAddr decoder, std::string_view name);
+
 std::span<const HostClassDescriptor> uikit_nib_classes();
 std::span<const HostCategoryDescriptor> uikit_nib_categories();
 

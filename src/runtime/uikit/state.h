@@ -90,16 +90,11 @@ struct UiPendingTap {
 // The steps of the frame tick and of start-up that later subsystems fill. An empty hook does
 // nothing (answers nothing).
 struct UiHooks {
-  void (*ui_activity_indicators_tick)(Environment& env) = nullptr;
   void (*media_movie_players_step)(Environment& env) = nullptr;
-  void (*ui_text_input_caret_redraw)(Environment& env) = nullptr;
   // What the compositor asks of later subsystems: the modal overlay drawn over each frame, the
   // spinners' redraw.
   void (*ui_dialog_overlay_render)(Environment& env) = nullptr;
   void (*ui_activity_indicators_mark_dirty)(Environment& env) = nullptr;
-  // Host input: a touch at fractions of the screen, text and editing keys for the focused input.
-  void (*ui_text_input_insert_text)(Environment& env, const std::string& text) = nullptr;
-  void (*ui_text_input_key_command)(Environment& env, uint8_t key) = nullptr;
   // A dying view's gesture recognizers; a window's event handed to touch delivery.
   void (*ui_view_detach_gesture_recognizers)(Environment& env, GuestAddr view) = nullptr;
   void (*ui_window_deliver_touches)(Environment& env, GuestAddr window, GuestAddr event) = nullptr;

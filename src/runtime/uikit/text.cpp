@@ -210,6 +210,22 @@ CGSize ui_string_draw_in_rect(Environment& env, std::string_view text, GuestAddr
   return layout.size;
 }
 
+std::vector<std::string> ui_text_wrap(Environment& env, std::string_view text, GuestAddr font, float max_width) {
+  CallFont call(env, font, 12);
+  return ui_text_wrap_lines(call.measure(), text, max_width);
+}
+
+std::vector<float> ui_text_char_widths(Environment& env, std::string_view text, GuestAddr font) {
+  CallFont call(env, font, 17);
+  std::vector<float> widths;
+  for (size_t i = 0; i < text.size();) {
+    UiTextMeasure::Run run;
+    call.measure().add(run, libc_utf8_next(text, i));
+    widths.push_back(call.measure().width(run));
+  }
+  return widths;
+}
+
 void ui_text_draw_in_rect(Environment& env, GuestAddr context, std::string_view text, GuestAddr font,
                           const CGRect& rect, int32_t alignment, int32_t line_limit, bool centre_vertically) {
   CallFont call(env, font, 17);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -55,6 +56,11 @@ CGSize ui_text_size_constrained(Environment& env, std::string_view text, GuestAd
 // a nil font is 12 points.
 CGSize ui_string_draw_in_rect(Environment& env, std::string_view text, GuestAddr font, const CGRect& rect,
                               int32_t alignment);
+// The lines the text wraps into at the width (ui_text_wrap_lines); a nil font is 12 points.
+std::vector<std::string> ui_text_wrap(Environment& env, std::string_view text, GuestAddr font, float max_width);
+// The width term of each Unicode scalar value of the text in order, as measurement sums them
+// (without kerning); a nil font is 17 points.
+std::vector<float> ui_text_char_widths(Environment& env, std::string_view text, GuestAddr font);
 // The controls' label drawing into the context; a nil font is 17 points.
 void ui_text_draw_in_rect(Environment& env, GuestAddr context, std::string_view text, GuestAddr font,
                           const CGRect& rect, int32_t alignment, int32_t line_limit, bool centre_vertically);

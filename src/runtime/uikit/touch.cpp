@@ -14,10 +14,11 @@
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/gesture.h"
 #include "runtime/uikit/input_state.h"
-#include "runtime/uikit/records/content_views.h"
+#include "runtime/uikit/keyboard.h"
 #include "runtime/uikit/scrollview.h"
 #include "runtime/uikit/screen.h"
 #include "runtime/uikit/state.h"
+#include "runtime/uikit/textinput.h"
 #include "runtime/uikit/view.h"
 #include "runtime/uikit/window.h"
 
@@ -90,9 +91,9 @@ void trace_touch_down(Environment& env, CGPoint p, GuestAddr hit) {
                            objc_hex(hit) + "\n");
 }
 
-// Text inputs keep their touches from an enclosing scroll view; having a text-input record makes
-// a view one.
-bool is_text_input(Environment& env, GuestAddr view) { return ui_ext_peek<UiTextInputState>(env, view) != nullptr; }
+// The tracked scroll view is not retained: one freed during the touch has lost its view state and
+// is left alone rather than given a record again.
+bool still_a_view(Environment& env, GuestAddr view) { return objc_host_object_get_uiview(objc_runtime(env), view); }
 
 void touch_began(Environment& env, CGPoint p, double t) {
   GuestAddr key = ui_key_window(env);
@@ -117,7 +118,7 @@ void touch_began(Environment& env, CGPoint p, double t) {
   TouchRoutingState& tracked = ui_input_state(env).touch;
   tracked.scroll_view = scroll;
   tracked.scroll_mode = TouchScrollMode::Idle;
-  if (scroll && scroll != hit && !is_text_input(env, hit)) {
+  if (scroll && scroll != hit && !ui_view_is_text_input(env, hit)) {
     ui_scroll_view_touch_began(env, scroll, ui_touch_point_in_view(env, scroll, p));
     ui_input_state(env).touch.scroll_mode = TouchScrollMode::Tracking;
   }
@@ -136,7 +137,7 @@ void touch_moved(Environment& env, CGPoint p, double t) {
   s->phase = same ? 2 : 1;
   s->timestamp = t;
   if (same) return;
-  if (r.scroll_mode == TouchScrollMode::Tracking) {
+  if (r.scroll_mode == TouchScrollMode::Tracking && still_a_view(env, r.scroll_view)) {
     GuestAddr scroll = r.scroll_view;
     if (ui_scroll_view_touch_moved(env, scroll, ui_touch_point_in_view(env, scroll, p))) {
       ui_input_state(env).touch.scroll_mode = TouchScrollMode::TakenOver;
@@ -154,7 +155,7 @@ void touch_ended(Environment& env, CGPoint p, double t) {
   if (!was_active) return;
   if (r.scroll_mode == TouchScrollMode::Tracking) {
     r.scroll_mode = TouchScrollMode::Idle;
-    ui_scroll_view_touch_ended(env, r.scroll_view);
+    if (still_a_view(env, r.scroll_view)) ui_scroll_view_touch_ended(env, r.scroll_view);
   }
   ui_input_state(env).touch.scroll_mode = TouchScrollMode::Idle;
   GuestAddr touch = r.active_touch;
@@ -276,9 +277,10 @@ CGPoint ui_touch_portrait_point(uint32_t orientation, float w, float h, float dx
 }
 
 void ui_host_touch(Environment& env, uint8_t phase, float x, float y) {
-  // The modal overlay's dialog queue and the on-screen keyboard come with the controls and the
-  // text views; until then every touch goes to the app.
+  // The modal overlay's dialog queue comes with the dialogs; until then only the on-screen
+  // keyboard is offered touches before the app.
   UiScreenGeometry g = ui_screen_geometry(env);
+  if (ui_keyboard_touch(env, phase, x * g.width, y * g.height)) return;
   CGPoint p = ui_touch_portrait_point(ui_interface_orientation(env), g.portrait_width, g.portrait_height,
                                       x * g.width, y * g.height);
   double t = env_monotonic_seconds(env);

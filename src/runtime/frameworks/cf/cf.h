@@ -15,6 +15,7 @@
 
 #include "cpu/guest_addr.h"
 #include "runtime/abi/host_fn.h"
+#include "runtime/frameworks/cf/parse_rules.h"
 #include "runtime/objc/host_class.h"
 
 namespace vh {
@@ -42,17 +43,6 @@ std::span<const HostFunctionEntry> cf_transform_host_functions();
 std::span<const HostClassDescriptor> cf_transform_host_classes();
 std::span<const HostFunctionEntry> cf_url_bundle_functions();
 
-// CFUUIDCreateFromString's reading: the ASCII hexadecimal digits among the first 100 characters
-// (at most 32), padded with "0" to 32 digits.
-std::array<uint8_t, 16> cf_uuid_bytes_from_text(std::string_view utf8);
-// CFHost's literals: "localhost", or four dot-separated decimal numbers 0-255 (each after an
-// optional "+"); the address bytes in network order.
-std::optional<std::array<uint8_t, 4>> cf_host_literal_address(std::string_view name);
-// Percent escapes replaced by their bytes, except those naming a code point in keep; nothing for
-// a malformed escape or a result that is not UTF-8.
-std::optional<std::string> cf_replace_percent_escapes(std::string_view text, std::u32string_view keep);
-// CFBundleGetVersionNumber's packing of a "major.minor.patch" text.
-uint32_t cf_bundle_version_number(std::string_view version);
 
 // The main run loop's CoreFoundation step: performs the signalled valid sources once each (on a
 // copy of the list); true when a callback ran.

@@ -173,22 +173,6 @@ constexpr HostClassDescriptor kClasses[] = {
 
 }  // namespace
 
-std::array<uint8_t, 16> cf_uuid_bytes_from_text(std::string_view utf8) {
-  std::string digits;
-  size_t points = 0;
-  for (size_t i = 0; i < utf8.size() && points < 100 && digits.size() < 32; i++) {
-    unsigned char c = uint8_t(utf8[i]);
-    if ((c & 0xC0) == 0x80) continue;  // a continuation byte: part of the code point before
-    points++;
-    if (std::isxdigit(c)) digits += char(c);
-  }
-  digits.resize(32, '0');
-  NsUuidBytes out{};
-  auto value = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
-  for (size_t i = 0; i < 16; i++) out[i] = uint8_t(value(digits[2 * i]) * 16 + value(digits[2 * i + 1]));
-  return out;
-}
-
 std::span<const HostFunctionEntry> cf_services_functions() { return kFunctions; }
 std::span<const HostClassDescriptor> cf_services_classes() { return kClasses; }
 

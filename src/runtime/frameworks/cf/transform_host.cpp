@@ -131,30 +131,6 @@ constexpr HostClassDescriptor kClasses[] = {
 
 }  // namespace
 
-std::optional<std::array<uint8_t, 4>> cf_host_literal_address(std::string_view name) {
-  if (name == "localhost") return std::array<uint8_t, 4>{127, 0, 0, 1};
-  std::array<uint8_t, 4> out{};
-  size_t part = 0, at = 0;
-  for (;;) {
-    size_t end = name.find('.', at);
-    std::string_view piece = name.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
-    if (part >= 4) return std::nullopt;
-    if (!piece.empty() && piece[0] == '+') piece.remove_prefix(1);
-    if (piece.empty()) return std::nullopt;
-    uint32_t v = 0;
-    for (char c : piece) {
-      if (c < '0' || c > '9') return std::nullopt;
-      v = v * 10 + uint32_t(c - '0');
-      if (v > 255) return std::nullopt;
-    }
-    out[part++] = uint8_t(v);
-    if (end == std::string_view::npos) break;
-    at = end + 1;
-  }
-  if (part != 4) return std::nullopt;
-  return out;
-}
-
 std::span<const HostFunctionEntry> cf_transform_host_functions() { return kFunctions; }
 std::span<const HostClassDescriptor> cf_transform_host_classes() { return kClasses; }
 

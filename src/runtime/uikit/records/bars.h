@@ -17,6 +17,9 @@ struct UiBarState {
   GuestAddr selected_item = 0;
   GuestAddr owning_controller = 0;
   bool translucent = false;
+  // Not retained: every item whose owner (bar items) or bar (navigation items) was set to this
+  // bar; the bar's dealloc clears the links that still name it.
+  std::vector<GuestAddr> linked_items;
 };
 VH_UI_EXT_RECORD(UiBarState, bar)
 
@@ -33,8 +36,8 @@ VH_UI_EXT_RECORD(UiNavigationControllerState, navigation_controller)
 
 struct UiTabBarControllerState {
   std::vector<GuestAddr> view_controllers;  // retained
-  int32_t selected_index = 0;
-  GuestAddr tab_bar = 0;  // retained
+  uint64_t selected_index = 0;  // may lie past the end of the list
+  GuestAddr tab_bar = 0;         // retained
   GuestAddr delegate = 0;
   GuestAddr shown_view_controller = 0;
 };
@@ -44,7 +47,7 @@ struct UiBarItemState {
   GuestAddr title = 0;  // retained
   GuestAddr image = 0;  // retained
   int32_t tag = 0;
-  int32_t style = 0;
+  uint32_t style = 0;
   GuestAddr target = 0;
   GuestAddr action = 0;       // a selector
   GuestAddr custom_view = 0;  // retained

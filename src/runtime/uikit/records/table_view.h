@@ -11,43 +11,51 @@
 
 namespace vh {
 
-// One section of a loaded table; the layout values are the table code's.
+// One section of a loaded table. Rows of one height keep (count, height) only; a list of
+// heights, when present, holds one entry per row.
 struct UiTableViewSection {
-  int32_t row_count = 0;
+  uint32_t row_count = 0;
+  float uniform_row_height = 0.0f;  // every row's height when row_heights is empty
+  std::vector<float> row_heights;
+  std::optional<std::string> header_title;
   float header_height = 0.0f, footer_height = 0.0f;
-  float y = 0.0f, height = 0.0f;
-  GuestAddr kept_object = 0;  // retained
+  GuestAddr header_view = 0;  // retained
+  float row_height(uint32_t row) const { return row_heights.empty() ? uniform_row_height : row_heights[row]; }
 };
 struct UiTableViewVisibleCell {
-  int32_t section = 0, row = 0;
+  uint32_t section = 0, row = 0;
   GuestAddr cell = 0;  // retained
 };
-struct UiTableIndexPath {
-  int32_t present = 0;  // 0 none
-  int32_t section = 0, row = 0;
+struct UiTableRow {
+  uint32_t section = 0, row = 0;
+  friend bool operator==(const UiTableRow&, const UiTableRow&) = default;
 };
-// Reuse identifier -> cells waiting for reuse, retained.
+// Reuse identifier -> cells waiting for reuse (a stack, top last), retained.
 using UiTableViewReusePool = std::map<std::string, std::vector<GuestAddr>>;
 
 struct UiTableViewState {
   std::vector<UiTableViewSection> sections;
   std::vector<UiTableViewVisibleCell> visible_cells;
-  std::vector<GuestAddr> section_views;  // retained
+  std::vector<GuestAddr> placed_header_views;  // retained
   UiTableViewReusePool reuse_pool;
-  UiTableIndexPath selected_row;
-  UiTableIndexPath pending_touch;
-  int32_t style = 0;
+  std::optional<UiTableRow> selected_row;
+  std::optional<UiTableRow> pressed_row;
+  uint32_t style = 0;
   GuestAddr data_source = 0;
   GuestAddr delegate = 0;
   float row_height = 44.0f;
   float section_header_height = 22.0f;
   float section_footer_height = 22.0f;
-  int32_t separator_style = 1;
+  uint32_t separator_style = 1;
   GuestAddr separator_color = 0;     // retained
   GuestAddr table_header_view = 0;   // retained
   GuestAddr table_footer_view = 0;   // retained
   bool allows_selection = true;
-  bool data_loaded = false;
+  bool loaded = false;
+  // A reload or layout pass asked for while one runs is run once when the running one ends.
+  bool busy = false;
+  bool reload_pending = false;
+  bool layout_pending = false;
 };
 VH_UI_EXT_RECORD_WITH_TAKE(UiTableViewState, table_view)
 
@@ -64,14 +72,14 @@ VH_UI_EXT_RECORD(UiIndexedCollationState, indexed_collation)
 
 struct UiTableViewCellState {
   std::optional<std::string> reuse_identifier;
-  int32_t style = 0;
+  uint32_t style = 0;
   GuestAddr content_view = 0;       // retained
   GuestAddr text_label = 0;         // retained
   GuestAddr detail_text_label = 0;  // retained
   GuestAddr image_view = 0;         // retained
-  int32_t accessory_type = 0;
+  uint32_t accessory_type = 0;
   GuestAddr accessory_view = 0;  // retained
-  int32_t selection_style = 0;
+  uint32_t selection_style = 0;
   GuestAddr background_view = 0;           // retained
   GuestAddr selected_background_view = 0;  // retained
   bool selected = false;

@@ -2,6 +2,7 @@
    animated scrolling over the frame tick, scrollRectToVisible:animated: and the stored zoom.
    One line per case; the app ends itself when the animated cases are done. */
 #import <UIKit/UIKit.h>
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -94,6 +95,11 @@ static const char *pt(CGPoint p) {
     [s setContentOffset:CGPointMake(3, 4)];
     [s setContentOffset:CGPointMake(0, 0) animated:NO];
     printf("a delegate without methods: %s, delegate kept %d\n", pt([s contentOffset]), [s delegate] == mute);
+    UIScrollView *odd = [[[UIScrollView alloc] initWithFrame:CGRectMake(0, 0, 100, 100)] autorelease];
+    [odd setContentSize:CGSizeMake(NAN, 1e30)];
+    [odd setContentInset:UIEdgeInsetsMake(NAN, NAN, 0, 0)];
+    [odd scrollRectToVisible:CGRectMake(500, 500, 10, 10) animated:NO];
+    printf("NaN width and insets count as 0, a 1e30 height scrolls: %s\n", pt([odd contentOffset]));
 }
 - (void)animated {
     [scroll setContentOffset:CGPointMake(0, 300) animated:YES];

@@ -437,5 +437,6 @@ __END_DECLS
 #include <Foundation/NSLock.h>
 #include <Foundation/NSBundle.h>
 #include <Foundation/NSThread.h>
+#include <Foundation/NSIndexPath.h>
 #include <Foundation/NSPredicate.h>
 #endif

@@ -571,7 +571,12 @@ typedef NSInteger UIActivityIndicatorViewStyle;
 - (void)setColor:(UIColor *)color;
 @end
 #include <UIKit/UITouch.h>
+#include <UIKit/UINavigationController.h>
 #include <UIKit/UIScrollView.h>
 #include <UIKit/UIImageView.h>
 #include <UIKit/UIPickerView.h>
+#include <UIKit/UITextField.h>
+#include <UIKit/UISearchBar.h>
+#include <UIKit/UITextView.h>
+#include <UIKit/UITableView.h>
 #endif

@@ -1,0 +1,71 @@
+// The system's on-screen keyboard: its state inside the modal overlay, the key list laid out for
+// the screen (computed anew on every call, for the overlay's drawing and for touches), the touch
+// handling that turns a press and release on one key into text or an editing key, and the
+// keyboard notifications with their userInfo.
+//
+//   std::vector<KeyboardKey> keys = ui_keyboard_layout(env);   // what the overlay draws
+//   const KeyboardState& k = ui_modal_overlay_state(env).keyboard;
+//   bool pressed = k.key_pressed && k.pressed_key == i;        // key i drawn pressed
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cpu/guest_addr.h"
+#include "runtime/frameworks/cg/geometry.h"
+
+namespace vh {
+
+struct Environment;
+
+enum class KeyboardKeyKind : uint8_t { Character, Shift, Backspace, ModeChange, Space, Return };
+
+struct KeyboardKey {
+  std::string label;  // what the key shows; a Character key also types it
+  KeyboardKeyKind kind = KeyboardKeyKind::Character;
+  CGRect rect;  // points of the current interface orientation, origin top-left of the screen
+};
+
+// The keyboard's part of the modal overlay. Focus sets and clears `visible`; touches press keys
+// and switch the modes, which survive hiding and showing.
+struct KeyboardState {
+  bool key_pressed = false;
+  uint32_t pressed_key = 0;  // index into ui_keyboard_layout, while key_pressed
+  bool visible = false;
+  bool shift = false;
+  bool symbols = false;
+};
+
+// The modal overlay drawn over the app's picture. The keyboard Parts set `redraw` whenever the
+// keyboard's look changes; the dialog queue joins this record with the dialogs.
+struct ModalOverlayState {
+  bool redraw = false;
+  KeyboardState keyboard;
+};
+ModalOverlayState& ui_modal_overlay_state(Environment& env);
+
+// The keyboard's height in an interface orientation: 162 points in landscape (3, 4), else 216.
+float ui_keyboard_height(uint32_t orientation);
+// The key list for a screen of sw × sh points (current orientation) and the keyboard's height;
+// shift and symbols from the state.
+std::vector<KeyboardKey> ui_keyboard_layout_for(float sw, float sh, float kh, const KeyboardState& state);
+// The key list for the current screen and keyboard state.
+std::vector<KeyboardKey> ui_keyboard_layout(Environment& env);
+
+// The keyboard's frames in portrait window coordinates for a device of w × h portrait points:
+// `from` is where the keyboard starts, `to` where it ends for a showing or a hiding keyboard.
+struct KeyboardFrames {
+  CGRect from, to;
+};
+KeyboardFrames ui_keyboard_frames(float w, float h, uint32_t orientation, bool showing);
+// The autoreleased userInfo of the four keyboard notifications.
+GuestAddr ui_keyboard_user_info(Environment& env, bool showing);
+// Shows the keyboard with its will-show and did-show notifications; nothing when it is visible.
+void ui_keyboard_show(Environment& env);
+// Hides the keyboard with its will-hide and did-hide notifications; nothing when it is hidden.
+void ui_keyboard_hide(Environment& env);
+// A host touch (phase 0 began, 1 moved, 2 ended) at (x, y) points of the current orientation;
+// true when the keyboard took it.
+bool ui_keyboard_touch(Environment& env, uint8_t phase, float x, float y);
+
+}  // namespace vh

@@ -1,0 +1,132 @@
+// NSIndexPath: an immutable list of indexes, kept on the host; table views hand out
+// [section, row] paths and read any path they are given as (section, row).
+#include <cstdio>
+#include <string>
+
+#include "cpu/cpu.h"
+#include "runtime/abi/adapter.h"
+#include "runtime/abi/stubs.h"
+#include "runtime/foundation/string.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
+#include "runtime/uikit/records/table_view.h"
+#include "runtime/uikit/tableview.h"
+
+namespace vh {
+
+namespace {
+
+const std::vector<uint32_t>& indexes_of(Environment& env, GuestAddr obj) {
+  static const std::vector<uint32_t> kNone;
+  NsIndexPathState* s = obj ? objc_host_object_get_nsindexpath(objc_runtime(env), obj) : nullptr;
+  return s ? s->indexes : kNone;
+}
+
+GuestAddr make(Environment& env, GuestAddr cls, std::vector<uint32_t> indexes) {
+  GuestAddr obj = objc_alloc_instance(env, cls);
+  objc_host_object_insert_nsindexpath(objc_runtime(env), obj, NsIndexPathState{std::move(indexes)});
+  return objc_autorelease(env, obj);
+}
+
+GuestAddr NSIndexPath_class_indexPathForRowInSection(Environment& env, GuestAddr self, GuestAddr, uint32_t row,
+                                                     uint32_t section) {
+  return make(env, ns_receiver_class(env, self), {section, row});
+}
+GuestAddr NSIndexPath_class_indexPathWithIndex(Environment& env, GuestAddr self, GuestAddr, uint32_t index) {
+  return make(env, ns_receiver_class(env, self), {index});
+}
+// The whole array is checked against guest memory first, so a wild length faults at once
+// instead of growing a host list.
+GuestAddr NSIndexPath_class_indexPathWithIndexesLength(Environment& env, GuestAddr self, GuestAddr, GuestAddr words,
+                                                      uint32_t length) {
+  std::vector<uint32_t> indexes;
+  if (length) {
+    const GuestMemory& mem = env_cpu(env).memory();
+    mem.check(words, uint64_t(length) * 4);
+    indexes.reserve(length);
+    for (uint64_t i = 0; i < length; ++i) indexes.push_back(mem.read_u32(GuestAddr(words + i * 4)));
+  }
+  return make(env, ns_receiver_class(env, self), std::move(indexes));
+}
+
+uint32_t NSIndexPath_section(Environment& env, GuestAddr self, GuestAddr) {
+  const auto& v = indexes_of(env, self);
+  return v.empty() ? 0 : v[0];
+}
+uint32_t NSIndexPath_row(Environment& env, GuestAddr self, GuestAddr) {
+  const auto& v = indexes_of(env, self);
+  return v.size() < 2 ? 0 : v[1];
+}
+uint32_t NSIndexPath_length(Environment& env, GuestAddr self, GuestAddr) {
+  return uint32_t(indexes_of(env, self).size());
+}
+uint32_t NSIndexPath_indexAtPosition(Environment& env, GuestAddr self, GuestAddr, uint32_t position) {
+  const auto& v = indexes_of(env, self);
+  return position < v.size() ? v[position] : 0xFFFFFFFFu;
+}
+bool NSIndexPath_isEqual(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  NsIndexPathState* o = other ? objc_host_object_get_nsindexpath(objc_runtime(env), other) : nullptr;
+  return o && o->indexes == indexes_of(env, self);
+}
+uint32_t NSIndexPath_hash(Environment& env, GuestAddr self, GuestAddr) {
+  uint32_t h = 17;
+  for (uint32_t i : indexes_of(env, self)) h = h * 31 + i;
+  return h;
+}
+int32_t NSIndexPath_compare(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  const auto& a = indexes_of(env, self);
+  const auto& b = indexes_of(env, other);
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+GuestAddr NSIndexPath_description(Environment& env, GuestAddr self, GuestAddr) {
+  const auto& v = indexes_of(env, self);
+  char head[64];
+  std::snprintf(head, sizeof head, "<NSIndexPath 0x%x> %zu indexes [", self, v.size());
+  std::string text = head;
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (i) text += ", ";
+    text += std::to_string(v[i]);
+  }
+  text += "]";
+  return objc_autorelease(env, ns_string_from_utf8(env, text));
+}
+
+constexpr HostMethod kClassMethods[] = {
+    {"indexPathForRow:inSection:", host_fn<&NSIndexPath_class_indexPathForRowInSection>},
+    {"indexPathWithIndex:", host_fn<&NSIndexPath_class_indexPathWithIndex>},
+    {"indexPathWithIndexes:length:", host_fn<&NSIndexPath_class_indexPathWithIndexesLength>},
+};
+constexpr HostMethod kInstanceMethods[] = {
+    {"section", host_fn<&NSIndexPath_section>, HostCallKind::leaf},
+    {"row", host_fn<&NSIndexPath_row>, HostCallKind::leaf},
+    {"length", host_fn<&NSIndexPath_length>, HostCallKind::leaf},
+    {"indexAtPosition:", host_fn<&NSIndexPath_indexAtPosition>, HostCallKind::leaf},
+    {"isEqual:", host_fn<&NSIndexPath_isEqual>, HostCallKind::leaf},
+    {"hash", host_fn<&NSIndexPath_hash>, HostCallKind::leaf},
+    {"compare:", host_fn<&NSIndexPath_compare>, HostCallKind::leaf},
+    {"copyWithZone:", &host_stub_retain_self},
+    {"description", host_fn<&NSIndexPath_description>},
+};
+constexpr HostClassDescriptor kClasses[] = {
+    {"NSIndexPath", kClassMethods, kInstanceMethods, "NSObject"},
+};
+
+}  // namespace
+
+GuestAddr ui_index_path_new(Environment& env, uint32_t section, uint32_t row) {
+  return make(env, objc_class_by_name(env, "NSIndexPath"), {section, row});
+}
+
+UiTableRow ui_index_path_section_row(Environment& env, GuestAddr path) {
+  const auto& v = indexes_of(env, path);
+  if (v.empty()) return {0, 0};
+  return {v[0], v.size() > 1 ? v[1] : 0};
+}
+
+std::span<const HostClassDescriptor> uikit_index_path_classes() { return kClasses; }
+
+}  // namespace vh

@@ -1,0 +1,236 @@
+// UITableView's layout pass: cells for the rows that intersect the visible area (kept ones first,
+// then new ones from the data source), the rest recycled through the reuse pool, the table's
+// header and footer views and the section headers; the reuse pool and the geometry questions.
+#include <algorithm>
+#include <string>
+
+#include "runtime/abi/adapter.h"
+#include "runtime/core/run_loop.h"
+#include "runtime/foundation/array.h"
+#include "runtime/foundation/string.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
+#include "runtime/uikit/records/scroll_view.h"
+#include "runtime/uikit/records/table_view.h"
+#include "runtime/uikit/scrollview.h"
+#include "runtime/uikit/tableview.h"
+#include "runtime/uikit/tableview_internal.h"
+#include "runtime/uikit/view.h"
+
+namespace vh {
+
+namespace {
+
+UiTableViewState& rec(Environment& env, GuestAddr t) { return ui_ext_table_view(env, t); }
+
+float frame_height(Environment& env, GuestAddr view) { return view ? ui_view_frame(env, view).size.height : 0.0f; }
+
+std::optional<GuestAddr> placed_cell(Environment& env, GuestAddr t, UiTableRow row) {
+  for (const UiTableViewVisibleCell& c : rec(env, t).visible_cells)
+    if (c.section == row.section && c.row == row.row) return c.cell;
+  return std::nullopt;
+}
+
+GuestAddr header_label(Environment& env, const CGRect& rect, const std::string& title) {
+  GuestAddr label = tv_new_view(env, "UILabel", rect);
+  tv_send(env, label, "setBackgroundColor:", {tv_rgb(env, 0.56f, 0.62f, 0.67f)});
+  tv_send(env, label, "setTextColor:", {tv_named_color(env, "whiteColor")});
+  tv_send(env, label, "setFont:", {tv_font(env, 17, true)});
+  tv_send(env, label, "setText:", {objc_autorelease(env, ns_string_from_utf8(env, "  " + title))});
+  return label;
+}
+
+// ---- guest methods ----
+
+void UITableView_layoutSubviews(Environment& env, GuestAddr self, GuestAddr) { ui_table_view_layout_rows(env, self); }
+
+GuestAddr UITableView_dequeueReusableCellWithIdentifier(Environment& env, GuestAddr self, GuestAddr, GuestAddr id) {
+  std::string key = id ? ns_string_to_utf8(env, id) : std::string();
+  auto& pool = rec(env, self).reuse_pool;
+  auto it = pool.find(key);
+  if (it == pool.end() || it->second.empty()) return 0;
+  GuestAddr cell = it->second.back();
+  it->second.pop_back();
+  tv_send(env, cell, "prepareForReuse");
+  return objc_autorelease(env, cell);
+}
+
+GuestAddr UITableView_cellForRowAtIndexPath(Environment& env, GuestAddr self, GuestAddr, GuestAddr path) {
+  return placed_cell(env, self, ui_index_path_section_row(env, path)).value_or(0);
+}
+
+GuestAddr UITableView_indexPathForCell(Environment& env, GuestAddr self, GuestAddr, GuestAddr cell) {
+  for (const UiTableViewVisibleCell& c : rec(env, self).visible_cells)
+    if (c.cell == cell) return ui_index_path_new(env, c.section, c.row);
+  return 0;
+}
+
+GuestAddr UITableView_indexPathForRowAtPoint(Environment& env, GuestAddr self, GuestAddr, CGPoint p) {
+  std::optional<UiTableRow> row = ui_table_view_row_at_y(env, self, p.y);
+  return row ? ui_index_path_new(env, row->section, row->row) : 0;
+}
+
+GuestAddr UITableView_visibleCells(Environment& env, GuestAddr self, GuestAddr) {
+  std::vector<GuestAddr> cells;
+  for (const UiTableViewVisibleCell& c : rec(env, self).visible_cells) cells.push_back(c.cell);
+  return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), cells));
+}
+
+GuestAddr UITableView_indexPathsForVisibleRows(Environment& env, GuestAddr self, GuestAddr) {
+  std::vector<UiTableViewVisibleCell> list = rec(env, self).visible_cells;
+  std::vector<GuestAddr> paths;
+  for (const UiTableViewVisibleCell& c : list) paths.push_back(ui_index_path_new(env, c.section, c.row));
+  return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), paths));
+}
+
+CGRect UITableView_rectForRowAtIndexPath(Environment& env, GuestAddr self, GuestAddr, GuestAddr path) {
+  UiTableRow r = ui_index_path_section_row(env, path);
+  return ui_table_view_row_rect(env, self, r.section, r.row).value_or(CGRect{});
+}
+
+void UITableView_scrollToRow(Environment& env, GuestAddr self, GuestAddr, GuestAddr path, uint32_t position,
+                             uint32_t) {
+  UiTableRow r = ui_index_path_section_row(env, path);
+  ui_table_view_scroll_to_row(env, self, r.section, r.row, position);
+}
+
+constexpr HostMethod kMethods[] = {
+    {"layoutSubviews", host_fn<&UITableView_layoutSubviews>},
+    {"dequeueReusableCellWithIdentifier:", host_fn<&UITableView_dequeueReusableCellWithIdentifier>},
+    {"cellForRowAtIndexPath:", host_fn<&UITableView_cellForRowAtIndexPath>, HostCallKind::leaf},
+    {"indexPathForCell:", host_fn<&UITableView_indexPathForCell>},
+    {"indexPathForRowAtPoint:", host_fn<&UITableView_indexPathForRowAtPoint>},
+    {"visibleCells", host_fn<&UITableView_visibleCells>},
+    {"indexPathsForVisibleRows", host_fn<&UITableView_indexPathsForVisibleRows>},
+    {"rectForRowAtIndexPath:", host_fn<&UITableView_rectForRowAtIndexPath>},
+    {"scrollToRowAtIndexPath:atScrollPosition:animated:", host_fn<&UITableView_scrollToRow>},
+};
+
+}  // namespace
+
+std::span<const HostMethod> ui_table_view_layout_methods() { return kMethods; }
+
+// The pass proper; the caller holds the table's busy flag and has loaded it.
+void ui_table_view_layout_rows_now(Environment& env, GuestAddr t) {
+  CGRect b = tv_bounds(env, t);
+  float top = b.origin.y, bottom = top + b.size.height, W = b.size.width;
+  const UiTableViewState& s0 = rec(env, t);
+  GuestAddr data_source = s0.data_source, header = s0.table_header_view, footer = s0.table_footer_view;
+  std::optional<UiTableRow> selected = s0.selected_row;
+  bool separators = s0.separator_style != 0;
+  float header_h = frame_height(env, header);
+  UiTablePlacement place = ui_table_place(s0.sections, header_h, top, bottom, W);
+  struct HeaderContent {
+    std::optional<std::string> title;
+    GuestAddr view = 0;
+  };
+  std::vector<HeaderContent> header_content;
+  for (const UiTablePlacedHeader& h : place.headers)
+    header_content.push_back({s0.sections[h.section].header_title, s0.sections[h.section].header_view});
+  // The section header views stay alive while placed by the references the sections hold; a
+  // reload during this pass is deferred, so those references outlive it.
+
+  if (header) {
+    ui_view_set_frame(env, header, CGRect{{0, 0}, {W, header_h}});
+    ui_view_add_subview(env, t, header);
+  }
+  if (footer) {
+    ui_view_set_frame(env, footer, CGRect{{0, place.end_y}, {W, frame_height(env, footer)}});
+    ui_view_add_subview(env, t, footer);
+  }
+
+  // Keep the placed cells of rows still visible (in their order), recycle the others.
+  auto visible = [&](uint32_t sec, uint32_t row) {
+    auto it = std::lower_bound(place.rows.begin(), place.rows.end(), std::pair{sec, row},
+                               [](const UiTablePlacedRow& p, const std::pair<uint32_t, uint32_t>& k) {
+                                 return std::pair{p.section, p.row} < k;
+                               });
+    return it != place.rows.end() && it->section == sec && it->row == row;
+  };
+  std::vector<UiTableViewVisibleCell> old = std::exchange(rec(env, t).visible_cells, {});
+  std::vector<UiTableViewVisibleCell> kept;
+  std::vector<GuestAddr> gone;
+  for (const UiTableViewVisibleCell& c : old) (visible(c.section, c.row) ? kept.push_back(c) : gone.push_back(c.cell));
+  rec(env, t).visible_cells = std::move(kept);
+  for (GuestAddr cell : gone) ui_table_view_recycle_cell(env, t, cell);
+
+  for (const UiTablePlacedRow& p : place.rows) {
+    GuestAddr cell;
+    if (std::optional<GuestAddr> have = placed_cell(env, t, {p.section, p.row})) {
+      cell = *have;
+    } else {
+      GuestAddr path = ui_index_path_new(env, p.section, p.row);
+      cell = tv_send(env, data_source, "tableView:cellForRowAtIndexPath:", {t, path});
+      if (!cell) env_guest_crash(env, "UITableView dataSource returned a nil cell from tableView:cellForRowAtIndexPath:");
+      objc_retain(env, cell);
+      GuestAddr delegate = rec(env, t).delegate;
+      if (ui_table_implements(env, delegate, "tableView:willDisplayCell:forRowAtIndexPath:"))
+        tv_send(env, delegate, "tableView:willDisplayCell:forRowAtIndexPath:", {t, cell, path});
+      rec(env, t).visible_cells.push_back({p.section, p.row, cell});
+    }
+    ui_view_set_frame(env, cell, p.rect);
+    ui_ext_table_view_cell(env, cell).table_draws_separators = separators;
+    ui_table_view_cell_set_selected(env, cell, selected && *selected == UiTableRow{p.section, p.row});
+    ui_view_add_subview(env, t, cell);
+  }
+
+  std::vector<GuestAddr> old_headers = std::exchange(rec(env, t).placed_header_views, {});
+  for (GuestAddr h : old_headers) {
+    ui_view_remove_from_superview(env, h);
+    objc_release(env, h);
+  }
+  for (size_t i = 0; i < place.headers.size(); ++i) {
+    const CGRect& r = place.headers[i].rect;
+    GuestAddr view = header_content[i].view ? objc_retain(env, header_content[i].view)
+                                            : header_label(env, r, header_content[i].title.value_or(""));
+    ui_view_set_frame(env, view, r);
+    ui_view_add_subview(env, t, view);
+    rec(env, t).placed_header_views.push_back(view);
+  }
+}
+
+void ui_table_view_recycle_cell(Environment& env, GuestAddr t, GuestAddr cell) {
+  ui_view_remove_from_superview(env, cell);
+  const UiTableViewCellState* c = cell ? ui_ext_peek<UiTableViewCellState>(env, cell) : nullptr;
+  if (c && c->reuse_identifier) {
+    rec(env, t).reuse_pool[*c->reuse_identifier].push_back(cell);
+    return;
+  }
+  objc_release(env, cell);
+}
+
+std::optional<CGRect> ui_table_view_row_rect(Environment& env, GuestAddr t, uint32_t section, uint32_t row) {
+  float header_h = frame_height(env, rec(env, t).table_header_view);
+  return ui_table_row_rect_in(rec(env, t).sections, header_h, section, row, tv_bounds(env, t).size.width);
+}
+
+std::optional<UiTableRow> ui_table_view_row_at_y(Environment& env, GuestAddr t, float y) {
+  float header_h = frame_height(env, rec(env, t).table_header_view);
+  return ui_table_row_at_y_in(rec(env, t).sections, header_h, y);
+}
+
+void ui_table_view_scroll_to_row(Environment& env, GuestAddr t, uint32_t section, uint32_t row, uint32_t position) {
+  std::optional<CGRect> r = ui_table_view_row_rect(env, t, section, row);
+  if (!r) return;
+  float Y = r->origin.y, H = r->size.height;
+  CGRect b = tv_bounds(env, t);
+  float ox = b.origin.x, oy = b.origin.y, BH = b.size.height;
+  float target;
+  switch (position) {
+    case 1: target = Y; break;
+    case 2: target = Y + H * 0.5f - 0.5f * BH; break;
+    case 3: target = Y + H - BH; break;
+    default:
+      if (Y < oy) target = Y;
+      else if (Y + H > BH + oy) target = Y + H - BH;
+      else target = oy;
+      break;
+  }
+  float content_h = ui_ext_scroll_view(env, t).content_size.height;
+  target = std::min(std::max(target, 0.0f), std::max(content_h - BH, 0.0f));
+  ui_scroll_view_set_offset(env, t, ox, target);
+  ui_table_view_layout_rows(env, t);
+}
+
+}  // namespace vh

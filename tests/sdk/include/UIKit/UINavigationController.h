@@ -1,0 +1,187 @@
+// Bars, bar items, navigation items and the controllers built on them; the view controller's
+// links to them; the table view and popover controllers.
+#ifndef VH_UIKIT_UINAVIGATIONCONTROLLER_H
+#define VH_UIKIT_UINAVIGATIONCONTROLLER_H
+#include <UIKit/UIView.h>
+
+@class UIImage, UIColor, UIFont, UINavigationItem, UITabBarItem, UINavigationController, UITabBarController,
+    UITableView;
+
+typedef NSInteger UIBarStyle;
+enum { UIBarStyleDefault = 0, UIBarStyleBlack = 1, UIBarStyleBlackOpaque = 1, UIBarStyleBlackTranslucent = 2 };
+typedef NSInteger UIBarButtonItemStyle;
+enum { UIBarButtonItemStylePlain = 0, UIBarButtonItemStyleBordered = 1, UIBarButtonItemStyleDone = 2 };
+typedef NSInteger UIBarButtonSystemItem;
+enum {
+  UIBarButtonSystemItemDone, UIBarButtonSystemItemCancel, UIBarButtonSystemItemEdit, UIBarButtonSystemItemSave,
+  UIBarButtonSystemItemAdd, UIBarButtonSystemItemFlexibleSpace, UIBarButtonSystemItemFixedSpace,
+  UIBarButtonSystemItemCompose, UIBarButtonSystemItemReply, UIBarButtonSystemItemAction,
+  UIBarButtonSystemItemOrganize, UIBarButtonSystemItemBookmarks, UIBarButtonSystemItemSearch,
+  UIBarButtonSystemItemRefresh, UIBarButtonSystemItemStop, UIBarButtonSystemItemCamera, UIBarButtonSystemItemTrash,
+  UIBarButtonSystemItemPlay, UIBarButtonSystemItemPause, UIBarButtonSystemItemRewind,
+  UIBarButtonSystemItemFastForward, UIBarButtonSystemItemUndo, UIBarButtonSystemItemRedo
+};
+typedef NSInteger UITabBarSystemItem;
+enum {
+  UITabBarSystemItemMore, UITabBarSystemItemFavorites, UITabBarSystemItemFeatured, UITabBarSystemItemTopRated,
+  UITabBarSystemItemRecents, UITabBarSystemItemContacts, UITabBarSystemItemHistory, UITabBarSystemItemBookmarks,
+  UITabBarSystemItemSearch, UITabBarSystemItemDownloads, UITabBarSystemItemMostRecent,
+  UITabBarSystemItemMostViewed
+};
+
+@interface UIBarItem : NSObject
+- (NSString *)title;
+- (void)setTitle:(NSString *)title;
+- (UIImage *)image;
+- (void)setImage:(UIImage *)image;
+- (NSInteger)tag;
+- (void)setTag:(NSInteger)tag;
+- (BOOL)isEnabled;
+- (void)setEnabled:(BOOL)enabled;
+@end
+
+@interface UIBarButtonItem : UIBarItem
+- (id)initWithTitle:(NSString *)title style:(UIBarButtonItemStyle)style target:(id)target action:(SEL)action;
+- (id)initWithImage:(UIImage *)image style:(UIBarButtonItemStyle)style target:(id)target action:(SEL)action;
+- (id)initWithBarButtonSystemItem:(UIBarButtonSystemItem)item target:(id)target action:(SEL)action;
+- (id)initWithCustomView:(UIView *)view;
+- (UIBarButtonItemStyle)style;
+- (void)setStyle:(UIBarButtonItemStyle)style;
+- (id)target;
+- (void)setTarget:(id)target;
+- (SEL)action;
+- (void)setAction:(SEL)action;
+- (CGFloat)width;
+- (void)setWidth:(CGFloat)width;
+- (UIView *)customView;
+- (void)setCustomView:(UIView *)view;
+@end
+
+@interface UITabBarItem : UIBarItem
+- (id)initWithTitle:(NSString *)title image:(UIImage *)image tag:(NSInteger)tag;
+- (id)initWithTabBarSystemItem:(UITabBarSystemItem)item tag:(NSInteger)tag;
+- (NSString *)badgeValue;
+- (void)setBadgeValue:(NSString *)value;
+@end
+
+@interface UINavigationItem : NSObject
+- (id)initWithTitle:(NSString *)title;
+- (NSString *)title;
+- (void)setTitle:(NSString *)title;
+- (NSString *)prompt;
+- (void)setPrompt:(NSString *)prompt;
+- (UIView *)titleView;
+- (void)setTitleView:(UIView *)view;
+- (UIBarButtonItem *)leftBarButtonItem;
+- (void)setLeftBarButtonItem:(UIBarButtonItem *)item;
+- (void)setLeftBarButtonItem:(UIBarButtonItem *)item animated:(BOOL)animated;
+- (UIBarButtonItem *)rightBarButtonItem;
+- (void)setRightBarButtonItem:(UIBarButtonItem *)item;
+- (void)setRightBarButtonItem:(UIBarButtonItem *)item animated:(BOOL)animated;
+- (UIBarButtonItem *)backBarButtonItem;
+- (void)setBackBarButtonItem:(UIBarButtonItem *)item;
+- (BOOL)hidesBackButton;
+- (void)setHidesBackButton:(BOOL)hides;
+- (void)setHidesBackButton:(BOOL)hides animated:(BOOL)animated;
+@end
+
+@interface UINavigationBar : UIView
+- (NSArray *)items;
+- (void)setItems:(NSArray *)items;
+- (void)setItems:(NSArray *)items animated:(BOOL)animated;
+- (id)delegate;
+- (void)setDelegate:(id)delegate;
+- (UIBarStyle)barStyle;
+- (void)setBarStyle:(UIBarStyle)style;
+- (UIColor *)tintColor;
+- (void)setTintColor:(UIColor *)color;
+- (BOOL)isTranslucent;
+- (void)setTranslucent:(BOOL)translucent;
+- (void)pushNavigationItem:(UINavigationItem *)item animated:(BOOL)animated;
+- (UINavigationItem *)popNavigationItemAnimated:(BOOL)animated;
+- (UINavigationItem *)topItem;
+- (UINavigationItem *)backItem;
+@end
+
+@interface UIToolbar : UIView
+- (NSArray *)items;
+- (void)setItems:(NSArray *)items;
+- (void)setItems:(NSArray *)items animated:(BOOL)animated;
+- (UIBarStyle)barStyle;
+- (void)setBarStyle:(UIBarStyle)style;
+- (UIColor *)tintColor;
+- (void)setTintColor:(UIColor *)color;
+- (BOOL)isTranslucent;
+- (void)setTranslucent:(BOOL)translucent;
+@end
+
+@interface UITabBar : UIView
+- (NSArray *)items;
+- (void)setItems:(NSArray *)items;
+- (void)setItems:(NSArray *)items animated:(BOOL)animated;
+- (id)delegate;
+- (void)setDelegate:(id)delegate;
+- (UITabBarItem *)selectedItem;
+- (void)setSelectedItem:(UITabBarItem *)item;
+@end
+
+@interface UIViewController (UIContainers)
+- (UINavigationController *)navigationController;
+- (UITabBarController *)tabBarController;
+- (UINavigationItem *)navigationItem;
+- (UITabBarItem *)tabBarItem;
+- (void)setTabBarItem:(UITabBarItem *)item;
+- (UIViewController *)presentedViewController;
+- (void)presentModalViewController:(UIViewController *)controller animated:(BOOL)animated;
+- (void)dismissModalViewControllerAnimated:(BOOL)animated;
+@end
+
+@interface UINavigationController : UIViewController
+- (id)initWithRootViewController:(UIViewController *)root;
+- (void)pushViewController:(UIViewController *)controller animated:(BOOL)animated;
+- (UIViewController *)popViewControllerAnimated:(BOOL)animated;
+- (NSArray *)popToRootViewControllerAnimated:(BOOL)animated;
+- (NSArray *)popToViewController:(UIViewController *)controller animated:(BOOL)animated;
+- (NSArray *)viewControllers;
+- (void)setViewControllers:(NSArray *)controllers;
+- (void)setViewControllers:(NSArray *)controllers animated:(BOOL)animated;
+- (UIViewController *)topViewController;
+- (UIViewController *)visibleViewController;
+- (id)delegate;
+- (void)setDelegate:(id)delegate;
+- (UINavigationBar *)navigationBar;
+- (UIToolbar *)toolbar;
+- (BOOL)isNavigationBarHidden;
+- (void)setNavigationBarHidden:(BOOL)hidden;
+- (void)setNavigationBarHidden:(BOOL)hidden animated:(BOOL)animated;
+- (BOOL)isToolbarHidden;
+- (void)setToolbarHidden:(BOOL)hidden;
+- (void)setToolbarHidden:(BOOL)hidden animated:(BOOL)animated;
+@end
+
+@interface UITabBarController : UIViewController
+- (UITabBar *)tabBar;
+- (NSArray *)viewControllers;
+- (void)setViewControllers:(NSArray *)controllers;
+- (void)setViewControllers:(NSArray *)controllers animated:(BOOL)animated;
+- (NSUInteger)selectedIndex;
+- (void)setSelectedIndex:(NSUInteger)index;
+- (UIViewController *)selectedViewController;
+- (void)setSelectedViewController:(UIViewController *)controller;
+- (id)delegate;
+- (void)setDelegate:(id)delegate;
+@end
+
+@interface UITableViewController : UIViewController
+- (id)initWithStyle:(NSInteger)style;
+- (UITableView *)tableView;
+- (void)setTableView:(UITableView *)tableView;
+- (BOOL)clearsSelectionOnViewWillAppear;
+- (void)setClearsSelectionOnViewWillAppear:(BOOL)clears;
+@end
+
+@interface UIPopoverController : NSObject
+- (id)initWithContentViewController:(UIViewController *)controller;
+@end
+
+#endif

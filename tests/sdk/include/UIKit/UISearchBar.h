@@ -1,0 +1,29 @@
+// The search bar and its delegate.
+#pragma once
+
+@class UISearchBar;
+@protocol UISearchBarDelegate <NSObject>
+@optional
+- (BOOL)searchBarShouldBeginEditing:(UISearchBar *)searchBar;
+- (void)searchBarTextDidBeginEditing:(UISearchBar *)searchBar;
+- (BOOL)searchBarShouldEndEditing:(UISearchBar *)searchBar;
+- (void)searchBarTextDidEndEditing:(UISearchBar *)searchBar;
+- (void)searchBar:(UISearchBar *)searchBar textDidChange:(NSString *)searchText;
+- (BOOL)searchBar:(UISearchBar *)searchBar shouldChangeTextInRange:(NSRange)range replacementText:(NSString *)text;
+- (void)searchBarSearchButtonClicked:(UISearchBar *)searchBar;
+@end
+
+@interface UISearchBar : UIView
+@property(nonatomic, assign) id<UISearchBarDelegate> delegate;
+@property(nonatomic, copy) NSString *text;
+@property(nonatomic, copy) NSString *placeholder;
+@property(nonatomic, copy) NSString *prompt;
+@property(nonatomic, retain) UIColor *tintColor;
+@property(nonatomic) NSInteger barStyle;
+@property(nonatomic) BOOL showsCancelButton;
+@property(nonatomic) UIKeyboardType keyboardType;
+@property(nonatomic) UITextAutocorrectionType autocorrectionType;
+@property(nonatomic) UITextAutocapitalizationType autocapitalizationType;
+- (void)setShowsCancelButton:(BOOL)shows animated:(BOOL)animated;
+- (BOOL)isFirstResponder;
+@end
