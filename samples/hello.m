@@ -33,7 +33,7 @@
 @interface HelloAppDelegate : NSObject <UIApplicationDelegate> {
     UIWindow *window;
     UIImageView *background;
-    UIView *field;
+    UITextField *field;
     UILabel *title, *status;
     UISwitch *sound, *vibrate;
     UIActivityIndicatorView *spinner;
@@ -58,7 +58,7 @@ static void outlet(const char *name, UIView *v) {
 - (void)setSound:(UISwitch *)v { sound = v; }
 - (void)setVibrate:(UISwitch *)v { vibrate = v; }
 - (void)setSpinner:(UIActivityIndicatorView *)v { spinner = v; }
-- (void)setField:(UIView *)v { field = v; }
+- (void)setField:(UITextField *)v { field = v; }
 - (void)setButton:(UIButton *)v { button = v; }
 - (void)sayHello:(UIButton *)sender { printf("hello from the button: %d\n", sender == button); }
 - (void)soundChanged:(UISwitch *)sender { printf("sound switch: on %d\n", [sender isOn]); }
@@ -80,6 +80,7 @@ static void outlet(const char *name, UIView *v) {
            (int)[title textAlignment], (int)[title contentMode], [[status text] UTF8String]);
     printf("switches: sound on %d, vibrate on %d; spinner animating %d\n", [sound isOn], [vibrate isOn],
            [spinner isAnimating]);
+    printf("field text: %s\n", [[field text] UTF8String]);
     printf("button titles: %s / %s\n", [[button titleForState:UIControlStateNormal] UTF8String],
            [[button titleForState:UIControlStateHighlighted] UTF8String]);
     CGSize s = [backdrop size];
