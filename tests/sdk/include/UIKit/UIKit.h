@@ -456,6 +456,8 @@ typedef NSInteger UIBaselineAdjustment;
 - (UIEdgeInsets)contentEdgeInsets;
 - (void)setContentEdgeInsets:(UIEdgeInsets)insets;
 - (void)setShowsTouchWhenHighlighted:(BOOL)shows;
+- (BOOL)adjustsImageWhenHighlighted;
+- (void)setAdjustsImageWhenHighlighted:(BOOL)adjusts;
 @end
 #include <UIKit/UIBezierPath.h>
 /* The drawn controls. */
