@@ -29,6 +29,9 @@ struct CollectionsState;  // runtime/foundation/collections_state.h
 struct RunLoopState;  // runtime/foundation/runloop.h
 struct DispatchState;  // runtime/libc/dispatch_state.h
 struct AudioState;  // runtime/frameworks/audio/state.h
+struct AudioFileTable;  // runtime/frameworks/audiofile/state.h
+struct ExtAudioFileTable;  // runtime/frameworks/extaudiofile/state.h
+struct AudioConverterTable;  // runtime/frameworks/audioconverter/state.h
 struct CgFontsState;  // runtime/frameworks/cg/font.h
 struct FoundationIoState;  // runtime/foundation/io.h
 struct UrlState;  // runtime/foundation/url.h
@@ -43,7 +46,7 @@ struct CaAnimationEngineState;  // runtime/uikit/quartz_anim.h
 struct NsThreadGlobals;  // runtime/foundation/thread.h
 struct CompositorState;  // runtime/uikit/compositor.h
 struct GlkitState;  // runtime/uikit/glkit.h
-struct ModalOverlayState;  // runtime/uikit/keyboard.h
+struct UiDialogsState;  // runtime/uikit/records/overlay.h
 struct UiContentViewsState;  // runtime/uikit/content_state.h
 struct UiViewAnimationState;  // runtime/uikit/view_anim.h
 struct UiMiscState;  // runtime/uikit/misc.h
@@ -68,6 +71,9 @@ struct FrameworkState {
   StateBox<RunLoopState> runloop;
   StateBox<DispatchState> dispatch;
   StateBox<AudioState> audio;
+  StateBox<AudioFileTable> audiofile;
+  StateBox<ExtAudioFileTable> extaudiofile;
+  StateBox<AudioConverterTable> audioconverter;
   StateBox<CgFontsState> cg_fonts;
   StateBox<FoundationIoState> io;
   StateBox<UrlState> url;
@@ -82,7 +88,7 @@ struct FrameworkState {
   StateBox<NsThreadGlobals> ns_thread;
   StateBox<CompositorState> compositor;
   StateBox<GlkitState> glkit;
-  StateBox<ModalOverlayState> modal_overlay;
+  StateBox<UiDialogsState> dialogs;
   StateBox<UiContentViewsState> ui_content;
   StateBox<UiViewAnimationState> ui_view_animations;
   StateBox<UiMiscState> ui_misc;

@@ -15,6 +15,7 @@
 #include "runtime/frameworks/audio/formats.h"
 #include "runtime/frameworks/audioqueue/state.h"
 #include "runtime/frameworks/mixer/mixer.h"
+#include "runtime/frameworks/movie/mp4.h"
 
 namespace vh {
 
@@ -123,14 +124,6 @@ void apply_gains(Environment& env, const AudioQueueState& q) {
   audio_mixer_stream_set_gains(audio_mixer_get(env), q.stream, q.volume, left, right);
 }
 
-// The AudioSpecificConfig of a queue's cookie: an elementary-stream descriptor's decoder-specific
-// information, or the cookie itself when it is not a descriptor.
-std::optional<std::vector<uint8_t>> aac_config_from_cookie(std::span<const uint8_t> cookie) {
-  if (cookie.empty()) return std::nullopt;
-  if (auto dsi = audio_esds_decoder_specific_info(cookie)) return dsi;
-  return std::vector<uint8_t>(cookie.begin(), cookie.end());
-}
-
 [[noreturn]] void enqueue_fatal(Environment& env, const std::string& text) {
   env_guest_crash(env, "AudioQueueEnqueueBuffer: " + text);
 }
@@ -155,7 +148,7 @@ std::vector<float> decode_compressed(Environment& env, AudioQueueState& q, std::
     AudioCodecParams p;
     p.sample_rate = stream_rate(q.format.sample_rate);
     if (q.format.format_id == kFormatAac) {
-      auto config = aac_config_from_cookie(q.magic_cookie);
+      auto config = media_aac_config_from_cookie(q.magic_cookie);
       if (!config) enqueue_fatal(env, "AAC audio queue has no magic cookie (kAudioQueueProperty_MagicCookie)");
       p.codec = AudioCodec::aac;
       p.extra = std::move(*config);
