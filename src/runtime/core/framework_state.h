@@ -50,6 +50,8 @@ struct UiDialogsState;  // runtime/uikit/records/overlay.h
 struct UiContentViewsState;  // runtime/uikit/content_state.h
 struct UiViewAnimationState;  // runtime/uikit/view_anim.h
 struct UiMiscState;  // runtime/uikit/misc.h
+struct AudioQueueTable;  // runtime/frameworks/audioqueue/state.h
+struct AudioPumpState;  // runtime/frameworks/audioqueue/state.h
 
 struct FrameworkState {
   StateBox<LibcState> libc;
@@ -90,6 +92,8 @@ struct FrameworkState {
   StateBox<UiContentViewsState> ui_content;
   StateBox<UiViewAnimationState> ui_view_animations;
   StateBox<UiMiscState> ui_misc;
+  StateBox<AudioQueueTable> audioqueue;
+  StateBox<AudioPumpState> audio_pump;
 
   // C library: the guest's environment vector (a 0-terminated list of addresses of name=value
   // strings), read by _getenv and -[NSProcessInfo environment]; 0 until the process start sets it.

@@ -40,6 +40,7 @@
 #include "runtime/foundation/string.h"
 #include "runtime/frameworks/audio/audio_c.h"
 #include "runtime/frameworks/audio/openal.h"
+#include "runtime/frameworks/audioqueue/audioqueue.h"
 #include "runtime/gles/eagl.h"
 #include "runtime/gles/es1.h"
 #include "runtime/gles/mod.h"
@@ -106,6 +107,7 @@ constexpr ModuleTables kModules[] = {
     {"frameworks/zlib", &frameworks_zlib_functions, nullptr},
     {"frameworks/audio", &frameworks_audio_c_functions, &frameworks_audio_data_symbols},
     {"frameworks/audio/openal", &frameworks_openal_functions, nullptr},
+    {"frameworks/audioqueue", &frameworks_audioqueue_functions, nullptr},
     {"frameworks/audiofile", &frameworks_audiofile_functions, nullptr},
     {"frameworks/extaudiofile", &frameworks_extaudiofile_functions, nullptr},
     {"frameworks/audioconverter", &frameworks_audioconverter_functions, nullptr},

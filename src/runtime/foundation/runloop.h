@@ -78,6 +78,8 @@ struct NSTimerState {
 
 // The UIKit frame tick, the main run loop's per-turn hook (runtime/uikit/frame_tick.h).
 void ui_frame_tick(Environment& env);
+// The audio pump, run by the frame tick and the sleep loop (runtime/frameworks/audioqueue/pump.h).
+void audio_pump_tick(Environment& env);
 
 // The answer of a background run-loop wait.
 enum class BackgroundWait { DidWork, DidNoWork, Waiting };
@@ -100,7 +102,7 @@ struct RunLoopState {
 
   // Hooks of the neighbouring subsystems, each empty until its owner sets it.
   void (*ui_frame_tick)(Environment& env) = &vh::ui_frame_tick;  // runtime/uikit/frame_tick.h
-  void (*audio_pump_tick)(Environment& env) = nullptr;
+  void (*audio_pump_tick)(Environment& env) = &vh::audio_pump_tick;  // runtime/frameworks/audioqueue/pump.h
   bool (*cf_run_loop_sources_fire)(Environment& env) = nullptr;  // true when a callback ran
   void (*ns_stream_deliver_pending_events)(Environment& env) = nullptr;
   void (*cl_devices_tick)(Environment& env) = nullptr;

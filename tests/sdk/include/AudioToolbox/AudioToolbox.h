@@ -73,6 +73,8 @@ typedef UInt32 AudioFilePropertyID;
 typedef UInt32 ExtAudioFilePropertyID;
 typedef UInt32 AudioConverterPropertyID;
 
+#ifndef VH_CORE_AUDIO_TYPES
+#define VH_CORE_AUDIO_TYPES
 typedef struct AudioStreamBasicDescription {
   Float64 mSampleRate;
   AudioFormatID mFormatID;
@@ -90,6 +92,7 @@ typedef struct AudioStreamPacketDescription {
   UInt32 mVariableFramesInPacket;
   UInt32 mDataByteSize;
 } AudioStreamPacketDescription;
+#endif
 
 typedef struct AudioBuffer {
   UInt32 mNumberChannels;

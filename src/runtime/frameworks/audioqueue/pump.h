@@ -1,0 +1,17 @@
+// The audio pump: the emulator thread's regular service for callback-driven audio, run by the
+// frame tick and by every pass of the main thread's sleep loop.
+#pragma once
+
+namespace vh {
+
+struct Environment;
+struct AudioPumpState;
+
+void audio_pump_tick(Environment& env);
+
+// One call's clock step at monotonic time `now`: the interval since the previous call (capped at
+// 0.5 s, 0 on the first call) raises the lag estimate, which otherwise halves every 2 seconds.
+// Returns the new lag.
+double audio_pump_advance_clock(AudioPumpState& s, double now);
+
+}  // namespace vh
