@@ -27,6 +27,9 @@ int main() {
   double qsort = p.per_op("bench_qsort", 1) - fill;
   report("cf.array_sort_values_vs_qsort_10k", cf_sort / qsort, "x");
 
+  if (p.call("setup_http_message", 10) != 10) p.fail("the HTTP message has the wrong header count");
+  report("cf.http_serialize_10_headers_us", p.per_op("bench_http_serialize", 20'000) * 1e6, "us");
+
   std::filesystem::remove_all(work);
   return 0;
 }
