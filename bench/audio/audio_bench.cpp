@@ -8,6 +8,7 @@
 
 #include "../bench_report.h"
 #include "runtime/frameworks/audio/formats.h"
+#include "runtime/frameworks/audiofile/parser.h"
 #include "runtime/frameworks/mixer/mixer.h"
 
 namespace vh {
@@ -71,11 +72,28 @@ double decode_mp3_x_realtime() {
   return sound_seconds / wall;
 }
 
+// Opening a 10-second stereo IMA4 .caf, its decoding at open included: audio seconds per second.
+double open_ima4_caf_x_realtime() {
+  std::ifstream in(std::filesystem::path(VH_AUDIO_FIXTURES_DIR) / "tone_ima4_10s.caf", std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+  double sound_seconds = 0;
+  const double wall = best_of(5, [&] {
+    const auto t0 = Clock::now();
+    auto r = audio_file_parse(bytes);
+    const double t = seconds_since(t0);
+    if (auto* s = std::get_if<AudioFileState>(&r))
+      sound_seconds = static_cast<double>(s->total_frames) / std::max(s->format.sample_rate, 1.0);
+    return t;
+  });
+  return sound_seconds / wall;
+}
+
 }  // namespace
 }  // namespace vh
 
 int main() {
   vh::report("audio.render_32_voices_vs_host_sum", vh::render_vs_host_sum(), "x");
   vh::report("audio.decode_mp3_x_realtime", vh::decode_mp3_x_realtime(), "x");
+  vh::report("audiofile.open_ima4_caf_x_realtime", vh::open_ima4_caf_x_realtime(), "x");
   return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "../guest_program.h"
 #include "../bench_report.h"
+#include "runtime/frameworks/cf/cf.h"
 
 int main() {
   using namespace vh;
@@ -26,6 +27,20 @@ int main() {
   double cf_sort = p.per_op("bench_cf_sort", 1) - fill;
   double qsort = p.per_op("bench_qsort", 1) - fill;
   report("cf.array_sort_values_vs_qsort_10k", cf_sort / qsort, "x");
+
+  // The run loop's CF step over 100 listed sources none of which is signalled (no guest call).
+  p.call("setup_idle_sources", 100);
+  double best = 1e9;
+  for (int r = 0; r < 3; r++) {
+    auto t0 = Clock::now();
+    for (int i = 0; i < 10'000; i++) cf_run_loop_sources_fire(*p.env);
+    best = std::min(best, seconds_since(t0) / 10'000);
+  }
+  report("cf.run_loop_pass_100_idle_sources_us", best * 1e6, "us");
+  // A repeating CF timer's firing (through its callout object) against an NSTimer's.
+  double cf_fire = p.per_op("bench_cf_timer_fires", 2'000);
+  double ns_fire = p.per_op("bench_ns_timer_fires", 2'000);
+  report("cf.timer_fire_vs_nstimer_fire", cf_fire / ns_fire, "x");
 
   if (p.call("setup_http_message", 10) != 10) p.fail("the HTTP message has the wrong header count");
   report("cf.http_serialize_10_headers_us", p.per_op("bench_http_serialize", 20'000) * 1e6, "us");

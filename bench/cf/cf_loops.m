@@ -107,6 +107,57 @@ unsigned bench_qsort(unsigned n) {
     return 1;
 }
 
+/* 100 listed sources that are never signalled: the run loop's CF step walks them each pass. */
+static void no_perform(void *info) { (void)info; }
+unsigned setup_idle_sources(unsigned n) {
+    for (unsigned i = 0; i < n; i++) {
+        CFRunLoopSourceContext c = {0};
+        c.perform = no_perform;
+        CFRunLoopSourceRef s = CFRunLoopSourceCreate(NULL, 0, &c);
+        CFRunLoopAddSource(CFRunLoopGetMain(), s, kCFRunLoopDefaultMode);
+        CFRelease(s);
+    }
+    return n;
+}
+
+/* n firings of a repeating timer that is due at every pass, through CF and through NSTimer. */
+static unsigned g_fires, g_wanted;
+static void cf_fired(CFRunLoopTimerRef timer, void *info) {
+    (void)info;
+    if (++g_fires == g_wanted) {
+        CFRunLoopTimerInvalidate(timer);
+        CFRunLoopStop(CFRunLoopGetMain());
+    }
+}
+unsigned bench_cf_timer_fires(unsigned n) {
+    g_fires = 0;
+    g_wanted = n;
+    CFRunLoopTimerRef t = CFRunLoopTimerCreate(NULL, CFAbsoluteTimeGetCurrent(), 1e-6, 0, 0, cf_fired, NULL);
+    CFRunLoopAddTimer(CFRunLoopGetMain(), t, kCFRunLoopDefaultMode);
+    CFRunLoopRun();
+    CFRelease(t);
+    return g_fires;
+}
+@interface Fired : NSObject
+@end
+@implementation Fired
+- (void)fired:(NSTimer *)timer {
+    if (++g_fires == g_wanted) {
+        [timer invalidate];
+        CFRunLoopStop(CFRunLoopGetMain());
+    }
+}
+@end
+unsigned bench_ns_timer_fires(unsigned n) {
+    g_fires = 0;
+    g_wanted = n;
+    Fired *f = [[Fired alloc] init];
+    [NSTimer scheduledTimerWithTimeInterval:1e-6 target:f selector:@selector(fired:) userInfo:nil repeats:YES];
+    CFRunLoopRun();
+    [f release];
+    return g_fires;
+}
+
 int main(void) { return 0; }
 
 static CFHTTPMessageRef g_message;

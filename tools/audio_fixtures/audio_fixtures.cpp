@@ -16,6 +16,7 @@ extern "C" {
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,153 @@ Bytes adpcm_wave(const char* encoder, uint16_t tag, int channels, int rate, doub
               static_cast<uint16_t>(e.block_align), e.extradata, concat(e));
 }
 
+void put_be(Bytes& b, uint64_t v, int n) {
+  for (int i = n - 1; i >= 0; --i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+void put_f64(Bytes& b, double v) {
+  uint64_t u;
+  std::memcpy(&u, &v, 8);
+  put_be(b, u, 8);
+}
+void put_bytes(Bytes& b, const Bytes& x) { b.insert(b.end(), x.begin(), x.end()); }
+
+// A CAF chunk: type, 64-bit size, payload.
+void caf_chunk(Bytes& b, const char* type, const Bytes& payload) {
+  put_tag(b, type);
+  put_be(b, payload.size(), 8);
+  put_bytes(b, payload);
+}
+
+Bytes caf(uint32_t format, uint32_t flags, uint32_t bytes_per_packet, uint32_t frames_per_packet, uint32_t channels,
+          uint32_t bits, double rate, const Bytes& audio, const Bytes& extra_chunks = {}) {
+  Bytes b;
+  put_tag(b, "caff");
+  put_be(b, 0x00010000, 4);
+  Bytes desc;
+  put_f64(desc, rate);
+  for (uint32_t v : {format, flags, bytes_per_packet, frames_per_packet, channels, bits}) put_be(desc, v, 4);
+  caf_chunk(b, "desc", desc);
+  put_bytes(b, extra_chunks);
+  Bytes data;
+  put_be(data, 0, 4);  // edit count
+  put_bytes(data, audio);
+  caf_chunk(b, "data", data);
+  return b;
+}
+
+// 16-bit little-endian PCM of the tone, `frames` frames of `channels` channels.
+Bytes pcm16(uint32_t rate, size_t frames, int channels, float amp) {
+  Bytes data;
+  for (size_t i = 0; i < frames; ++i)
+    for (int c = 0; c < channels; ++c)
+      put16(data, static_cast<uint16_t>(static_cast<int16_t>(std::lround(tone(i, rate, amp) * 32767))));
+  return data;
+}
+
+Bytes pcm16_caf(uint32_t rate, size_t frames, int channels, float amp) {
+  const uint32_t ch = static_cast<uint32_t>(channels);
+  return caf(0x6C70636D, 0x6, 2 * ch, 1, ch, 16, rate, pcm16(rate, frames, channels, amp));
+}
+
+Bytes ima4_caf(int channels, int rate, double seconds) {
+  Encoded e = encode("adpcm_ima_qt", channels, rate, seconds, 0);
+  return caf(0x696D6134, 0, static_cast<uint32_t>(34 * channels), 64, static_cast<uint32_t>(channels), 0, rate,
+             concat(e));
+}
+
+// An MPEG-4 ES_Descriptor holding the AudioSpecificConfig.
+Bytes es_descriptor(const Bytes& asc) {
+  Bytes dsi = {5, static_cast<uint8_t>(asc.size())};
+  put_bytes(dsi, asc);
+  Bytes dcd = {0x40, 0x15, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  put_bytes(dcd, dsi);
+  Bytes es = {0, 1, 0, 4, static_cast<uint8_t>(dcd.size())};
+  put_bytes(es, dcd);
+  put_bytes(es, {6, 1, 2});
+  Bytes out = {3, static_cast<uint8_t>(es.size())};
+  put_bytes(out, es);
+  return out;
+}
+
+// Sizes of the packet table as CAF variable-length numbers.
+void put_varint(Bytes& b, uint64_t v) {
+  uint8_t tmp[10];
+  int n = 0;
+  do {
+    tmp[n++] = static_cast<uint8_t>(v & 0x7F);
+    v >>= 7;
+  } while (v);
+  for (int i = n - 1; i >= 0; --i) b.push_back(static_cast<uint8_t>(tmp[i] | (i ? 0x80 : 0)));
+}
+
+Bytes aac_caf(const Encoded& e, int rate, int channels) {
+  Bytes chunks, pakt;
+  caf_chunk(chunks, "kuki", es_descriptor(e.extradata));
+  put_be(pakt, e.packets.size(), 8);
+  put_be(pakt, e.packets.size() * 1024 - 2112, 8);
+  put_be(pakt, 2112, 4);
+  put_be(pakt, 0, 4);
+  for (const Bytes& p : e.packets) put_varint(pakt, p.size());
+  caf_chunk(chunks, "pakt", pakt);
+  return caf(0x61616320, 2, 0, 1024, static_cast<uint32_t>(channels), 0, rate, concat(e), chunks);
+}
+
+// The MP4 box writer of the movie fixtures: a 32-bit size, the type and the payload.
+Bytes mp4_box(const char* type, const Bytes& payload) {
+  Bytes b;
+  put_be(b, payload.size() + 8, 4);
+  put_tag(b, type);
+  put_bytes(b, payload);
+  return b;
+}
+Bytes boxes(std::initializer_list<Bytes> parts) {
+  Bytes b;
+  for (const Bytes& p : parts) put_bytes(b, p);
+  return b;
+}
+
+// An M4A file with one AAC sound track, one sample per chunk, and an edit that skips the priming.
+Bytes m4a(const Encoded& e, int rate, int channels) {
+  auto u32s = [](std::initializer_list<uint64_t> vs) {
+    Bytes b;
+    for (uint64_t v : vs) put_be(b, v, 4);
+    return b;
+  };
+  const Bytes ftyp = mp4_box("ftyp", boxes({Bytes{'M', '4', 'A', ' '}, u32s({0}), Bytes{'i', 's', 'o', 'm'}}));
+  auto moov_at = [&](uint64_t first_offset) {
+    const uint64_t n = e.packets.size();
+    Bytes esds = u32s({0});
+    put_bytes(esds, es_descriptor(e.extradata));
+    Bytes entry(6, 0);
+    put_be(entry, 1, 2);
+    put_bytes(entry, Bytes(8, 0));
+    put_be(entry, static_cast<uint64_t>(channels), 2);
+    put_be(entry, 16, 2);
+    put_be(entry, 0, 4);
+    put_be(entry, static_cast<uint64_t>(rate) << 16, 4);
+    put_bytes(entry, mp4_box("esds", esds));
+    Bytes stsz = u32s({0, 0, n}), stco = u32s({0, n});
+    uint64_t at = first_offset;
+    for (const Bytes& p : e.packets) {
+      put_be(stsz, p.size(), 4);
+      put_be(stco, at, 4);
+      at += p.size();
+    }
+    const Bytes stbl = boxes({mp4_box("stsd", boxes({u32s({0, 1}), mp4_box("mp4a", entry)})),
+                              mp4_box("stts", u32s({0, 1, n, 1024})), mp4_box("stsc", u32s({0, 1, 1, 1, 1})),
+                              mp4_box("stsz", stsz), mp4_box("stco", stco)});
+    const Bytes mdia = boxes({mp4_box("mdhd", u32s({0, 0, 0, static_cast<uint64_t>(rate), n * 1024, 0})),
+                              mp4_box("hdlr", boxes({u32s({0, 0}), Bytes{'s', 'o', 'u', 'n'}, u32s({0, 0, 0}), Bytes{0}})),
+                              mp4_box("minf", mp4_box("stbl", stbl))});
+    const Bytes elst = u32s({0, 1, n * 1024 - 2112, 2112, 0x10000});
+    const Bytes trak = boxes({mp4_box("edts", mp4_box("elst", elst)), mp4_box("mdia", mdia)});
+    return mp4_box("moov", boxes({mp4_box("mvhd", boxes({u32s({0, 0, 0, static_cast<uint64_t>(rate), n * 1024}), Bytes(80, 0)})),
+                                  mp4_box("trak", trak)}));
+  };
+  const uint64_t offset = ftyp.size() + moov_at(0).size() + 8;
+  return boxes({ftyp, moov_at(offset), mp4_box("mdat", concat(e))});
+}
+
 void write(const std::filesystem::path& p, const Bytes& b) {
   std::ofstream out(p, std::ios::binary);
   out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
@@ -196,5 +344,19 @@ int main(int argc, char** argv) {
   write(dir / "stereo_tone.aac", adts(encode("aac", 2, 44100, 0.2, 128000), 44100, 2));
   write(dir / "ima_adpcm.wav", adpcm_wave("adpcm_ima_wav", 0x11, 1, 22050, 0.1));
   write(dir / "ms_adpcm.wav", adpcm_wave("adpcm_ms", 0x2, 2, 22050, 0.1));
+  // Audio files: PCM and IMA4 CAF, an AAC CAF and an M4A of the same packets, 417/418-byte MP3
+  // frames, 1000 stereo frames of WAVE, a six-channel CAF and a text file.
+  write(dir / "tone_16bit.caf", pcm16_caf(44100, 22050, 1, 0.5f));
+  write(dir / "bytes_1024.caf", pcm16_caf(44100, 256, 2, 0.5f));
+  write(dir / "six_channels.caf", pcm16_caf(8000, 10, 6, 0.5f));
+  write(dir / "tone_ima4.caf", ima4_caf(1, 22050, 0.5));
+  write(dir / "tone_ima4_10s.caf", ima4_caf(2, 44100, 10.0));
+  const Encoded aac = encode("aac", 2, 44100, 0.5, 128000);
+  write(dir / "tone_aac.caf", aac_caf(aac, 44100, 2));
+  write(dir / "tone.m4a", m4a(aac, 44100, 2));
+  write(dir / "tone_128k.mp3", concat(encode("libmp3lame", 2, 44100, 0.5, 128000)));
+  write(dir / "frames_1000.wav", wave(1, 2, 44100, 16, 4, {}, pcm16(44100, 1000, 2, 0.5f)));
+  const char text[] = "these are not the sounds you are looking for\n";
+  write(dir / "notes.txt", Bytes(text, text + sizeof text - 1));
   return 0;
 }

@@ -29,6 +29,9 @@ struct CollectionsState;  // runtime/foundation/collections_state.h
 struct RunLoopState;  // runtime/foundation/runloop.h
 struct DispatchState;  // runtime/libc/dispatch_state.h
 struct AudioState;  // runtime/frameworks/audio/state.h
+struct AudioFileTable;  // runtime/frameworks/audiofile/state.h
+struct ExtAudioFileTable;  // runtime/frameworks/extaudiofile/state.h
+struct AudioConverterTable;  // runtime/frameworks/audioconverter/state.h
 struct CgFontsState;  // runtime/frameworks/cg/font.h
 struct FoundationIoState;  // runtime/foundation/io.h
 struct UrlState;  // runtime/foundation/url.h
@@ -66,6 +69,9 @@ struct FrameworkState {
   StateBox<RunLoopState> runloop;
   StateBox<DispatchState> dispatch;
   StateBox<AudioState> audio;
+  StateBox<AudioFileTable> audiofile;
+  StateBox<ExtAudioFileTable> extaudiofile;
+  StateBox<AudioConverterTable> audioconverter;
   StateBox<CgFontsState> cg_fonts;
   StateBox<FoundationIoState> io;
   StateBox<UrlState> url;

@@ -46,6 +46,9 @@
 #include "runtime/gles/mod.h"
 #include "runtime/gles/tex.h"
 #include "runtime/frameworks/audio/session.h"
+#include "runtime/frameworks/audioconverter/audioconverter.h"
+#include "runtime/frameworks/audiofile/audiofile.h"
+#include "runtime/frameworks/extaudiofile/extaudiofile.h"
 #include "runtime/frameworks/sqlite/sqlite.h"
 #include "runtime/frameworks/zlib/zlib.h"
 #include "runtime/frameworks/libxml2/tree.h"
@@ -104,6 +107,9 @@ constexpr ModuleTables kModules[] = {
     {"frameworks/zlib", &frameworks_zlib_functions, nullptr},
     {"frameworks/audio", &frameworks_audio_c_functions, &frameworks_audio_data_symbols},
     {"frameworks/audio/openal", &frameworks_openal_functions, nullptr},
+    {"frameworks/audiofile", &frameworks_audiofile_functions, nullptr},
+    {"frameworks/extaudiofile", &frameworks_extaudiofile_functions, nullptr},
+    {"frameworks/audioconverter", &frameworks_audioconverter_functions, nullptr},
     {"gles/mod", &gles_functions, nullptr},
     {"gles/tex", &gles_texture_functions, nullptr},
     {"gles/tex_compressed", &gles_compressed_texture_functions, nullptr},

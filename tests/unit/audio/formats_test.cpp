@@ -234,3 +234,35 @@ TEST(AudioDecode, TooLongIsRefusedBeforeConverting) {
 
 }  // namespace
 }  // namespace vh
+
+namespace vh {
+namespace {
+
+// Files of the container parser decode for players and system sounds too.
+TEST(AudioFormats, DecodesParsedContainers) {
+  struct Case {
+    const char* name;
+    uint32_t rate;
+    bool mono;
+    size_t min_frames;
+  } cases[] = {
+      {"tone_16bit.caf", 44100, true, 22050}, {"tone_ima4.caf", 22050, true, 11000},
+      {"tone_aac.caf", 44100, false, 20000},  {"tone.m4a", 44100, false, 20000},
+  };
+  for (const Case& c : cases) {
+    auto r = audio_decode_file(fixture(c.name), "");
+    ASSERT_TRUE(std::holds_alternative<MixerSound>(r)) << c.name << ": " << std::get<std::string>(r);
+    const MixerSound& s = std::get<MixerSound>(r);
+    EXPECT_EQ(s.sample_rate, c.rate) << c.name;
+    EXPECT_EQ(s.mono, c.mono) << c.name;
+    EXPECT_GE(s.samples.size() / 2, c.min_frames) << c.name;
+    float peak = 0;
+    for (float v : s.samples) peak = std::max(peak, std::fabs(v));
+    EXPECT_GT(peak, 0.3f) << c.name;
+  }
+  auto caf = audio_decode_file(fixture("six_channels.caf"), "caf");
+  EXPECT_TRUE(std::holds_alternative<MixerSound>(caf));
+}
+
+}  // namespace
+}  // namespace vh

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "host/audio_codec.h"
+#include "runtime/frameworks/audiofile/parser.h"
+#include "runtime/frameworks/movie/mp4.h"
 
 namespace vh {
 
@@ -283,6 +285,41 @@ std::variant<MixerSound, std::string> decode_wave(std::span<const uint8_t> d) {
   });
 }
 
+// Files of the container parser (CAF, AIFF, MPEG-4, MP3 after junk): linear PCM and decoded
+// IMA4 as they are, AAC and MPEG audio packets through the decoder.
+std::variant<MixerSound, std::string> decode_parsed(std::span<const uint8_t> d) {
+  AudioFileParse parsed = audio_file_parse(std::vector<uint8_t>(d.begin(), d.end()));
+  if (auto* text = std::get_if<std::string>(&parsed)) return "unsupported audio file: " + *text;
+  if (std::holds_alternative<AudioFileNotRecognised>(parsed))
+    return std::string("unsupported audio file: not a WAVE, MPEG audio or ADTS AAC file");
+  const AudioFileState& f = std::get<AudioFileState>(parsed);
+  const double r = f.format.sample_rate;
+  const uint32_t rate = r >= 1 ? static_cast<uint32_t>(std::min(r, 4294967295.0)) : 44100;
+  const auto data = std::span(f.bytes).subspan(f.data_offset, f.data_size);
+  if (f.format.format_id == audio_code::lpcm) {
+    const uint64_t frame = std::max<uint64_t>((uint64_t{f.format.bits_per_channel} + 7) / 8, 1) *
+                           std::max<uint32_t>(f.format.channels_per_frame, 1);
+    if (data.size() / frame * 2 > kAudioDecodeMaxFloats) return std::string(kTooLong);
+    MixerSound s;
+    s.samples = audio_lpcm_to_stereo(f.format, data);
+    s.sample_rate = rate;
+    s.mono = f.format.channels_per_frame == 1;
+    return s;
+  }
+  AudioCodecParams p;
+  p.codec = f.format.format_id == audio_code::aac ? AudioCodec::aac : AudioCodec::mp3;
+  p.sample_rate = rate;
+  p.channels = f.format.channels_per_frame;
+  if (p.codec == AudioCodec::aac)
+    if (auto config = media_aac_config_from_cookie(f.cookie)) p.extra = std::move(*config);
+  return decode_with(p, rate, [&](PacketDecoder& dec) {
+    for (const AudioPacketEntry& e : f.packets) {
+      if (!audio_packet_in_file(f, e)) break;
+      dec.packet(std::span(f.bytes).subspan(f.data_offset + e.offset, e.size));
+    }
+  });
+}
+
 bool hint_is(std::string_view hint, std::initializer_list<std::string_view> names) {
   return std::find(names.begin(), names.end(), hint) != names.end();
 }
@@ -312,8 +349,7 @@ std::variant<MixerSound, std::string> audio_decode_file(std::span<const uint8_t>
   } else {
     const bool mpeg = tagged || hint_is(hint, {"mp3", "mp2", "mp1", "mpga", "mpeg"});
     const bool aac = hint_is(hint, {"aac", "adts"});
-    if (!mpeg && !aac)
-      return std::string("unsupported audio file: not a WAVE, MPEG audio or ADTS AAC file");
+    if (!mpeg && !aac) return decode_parsed(d);
     auto found = mpeg ? scan(body, mpeg_header) : scan(body, adts_header);
     if (!found) return std::string("audio file has no track");
     offset = found->first;

@@ -1,4 +1,4 @@
-// System sounds and the C audio session.
+// System sounds, the C audio session, audio files, ExtAudioFile and audio converters.
 #ifndef VH_AUDIOTOOLBOX_H
 #define VH_AUDIOTOOLBOX_H
 
@@ -60,6 +60,186 @@ OSStatus AudioServicesAddSystemSoundCompletion(SystemSoundID inSystemSoundID, CF
                                                AudioServicesSystemSoundCompletionProc inCompletionRoutine,
                                                void *inClientData);
 void AudioServicesRemoveSystemSoundCompletion(SystemSoundID inSystemSoundID);
+
+// ---- audio formats, files, ExtAudioFile, converters ----
+typedef int64_t SInt64;
+typedef int32_t SInt32;
+typedef uint64_t UInt64;
+typedef uint16_t UInt16;
+typedef UInt32 AudioFormatID;
+typedef UInt32 AudioFormatFlags;
+typedef UInt32 AudioFileTypeID;
+typedef UInt32 AudioFilePropertyID;
+typedef UInt32 ExtAudioFilePropertyID;
+typedef UInt32 AudioConverterPropertyID;
+
+typedef struct AudioStreamBasicDescription {
+  Float64 mSampleRate;
+  AudioFormatID mFormatID;
+  AudioFormatFlags mFormatFlags;
+  UInt32 mBytesPerPacket;
+  UInt32 mFramesPerPacket;
+  UInt32 mBytesPerFrame;
+  UInt32 mChannelsPerFrame;
+  UInt32 mBitsPerChannel;
+  UInt32 mReserved;
+} AudioStreamBasicDescription;
+
+typedef struct AudioStreamPacketDescription {
+  SInt64 mStartOffset;
+  UInt32 mVariableFramesInPacket;
+  UInt32 mDataByteSize;
+} AudioStreamPacketDescription;
+
+typedef struct AudioBuffer {
+  UInt32 mNumberChannels;
+  UInt32 mDataByteSize;
+  void *mData;
+} AudioBuffer;
+
+typedef struct AudioBufferList {
+  UInt32 mNumberBuffers;
+  AudioBuffer mBuffers[1];
+} AudioBufferList;
+
+typedef struct AudioFilePacketTableInfo {
+  SInt64 mNumberValidFrames;
+  SInt32 mPrimingFrames;
+  SInt32 mRemainderFrames;
+} AudioFilePacketTableInfo;
+
+typedef struct AudioFramePacketTranslation {
+  SInt64 mFrame;
+  SInt64 mPacket;
+  UInt32 mFrameOffsetInPacket;
+} AudioFramePacketTranslation;
+
+typedef struct AudioChannelLayout {
+  UInt32 mChannelLayoutTag;
+  UInt32 mChannelBitmap;
+  UInt32 mNumberChannelDescriptions;
+} AudioChannelLayout;
+
+enum {
+  kAudioFormatLinearPCM = 0x6C70636D,       // 'lpcm'
+  kAudioFormatAppleIMA4 = 0x696D6134,       // 'ima4'
+  kAudioFormatMPEG4AAC = 0x61616320,        // 'aac '
+  kAudioFormatMPEGLayer3 = 0x2E6D7033,      // '.mp3'
+};
+enum {
+  kAudioFormatFlagIsFloat = 1 << 0,
+  kAudioFormatFlagIsBigEndian = 1 << 1,
+  kAudioFormatFlagIsSignedInteger = 1 << 2,
+  kAudioFormatFlagIsPacked = 1 << 3,
+  kAudioFormatFlagIsNonInterleaved = 1 << 5,
+  kLinearPCMFormatFlagIsFloat = 1 << 0,
+  kLinearPCMFormatFlagIsBigEndian = 1 << 1,
+  kLinearPCMFormatFlagIsSignedInteger = 1 << 2,
+  kLinearPCMFormatFlagIsPacked = 1 << 3,
+  kLinearPCMFormatFlagIsNonInterleaved = 1 << 5,
+};
+enum {
+  kAudioFileCAFType = 0x63616666,   // 'caff'
+  kAudioFileWAVEType = 0x57415645,  // 'WAVE'
+  kAudioFileAIFFType = 0x41494646,  // 'AIFF'
+  kAudioFileM4AType = 0x6D346166,   // 'm4af'
+  kAudioFileMPEG4Type = 0x6D703466, // 'mp4f'
+  kAudioFileMP3Type = 0x4D504733,   // 'MPG3'
+};
+enum {
+  kAudioFileReadPermission = 1,
+  kAudioFileEndOfFileError = -39,
+  kAudioFileFileNotFoundError = -43,
+  kAudioFileUnsupportedFileTypeError = 0x7479703F,  // 'typ?'
+  kAudioFileUnsupportedPropertyError = 0x7074793F,  // 'pty?'
+  kAudioFileBadPropertySizeError = 0x2173697A,      // '!siz'
+  kAudioFileInvalidFileError = 0x64746121,          // 'dta!'
+  kAudioFileUnspecifiedError = 0x7768743F,          // 'wht?'
+};
+enum {
+  kAudioFilePropertyFileFormat = 0x66666D74,             // 'ffmt'
+  kAudioFilePropertyDataFormat = 0x64666D74,             // 'dfmt'
+  kAudioFilePropertyMagicCookieData = 0x6D676963,        // 'mgic'
+  kAudioFilePropertyAudioDataByteCount = 0x62636E74,     // 'bcnt'
+  kAudioFilePropertyAudioDataPacketCount = 0x70636E74,   // 'pcnt'
+  kAudioFilePropertyMaximumPacketSize = 0x70737A65,      // 'psze'
+  kAudioFilePropertyDataOffset = 0x646F6666,             // 'doff'
+  kAudioFilePropertyChannelLayout = 0x636D6170,          // 'cmap'
+  kAudioFilePropertyPacketTableInfo = 0x706E666F,        // 'pnfo'
+  kAudioFilePropertyPacketSizeUpperBound = 0x706B7562,   // 'pkub'
+  kAudioFilePropertyEstimatedDuration = 0x65647572,      // 'edur'
+  kAudioFilePropertyBitRate = 0x62726174,                // 'brat'
+  kAudioFilePropertyFrameToPacket = 0x6672706B,          // 'frpk'
+  kAudioFilePropertyPacketToFrame = 0x706B6672,          // 'pkfr'
+  kAudioFilePropertyIsOptimized = 0x6F70746D,            // 'optm'
+  kAudioFilePropertyInfoDictionary = 0x696E666F,         // 'info'
+};
+enum {
+  kExtAudioFileProperty_FileDataFormat = 0x66666D74,     // 'ffmt'
+  kExtAudioFileProperty_ClientDataFormat = 0x63666D74,   // 'cfmt'
+  kExtAudioFileProperty_FileLengthFrames = 0x2366726D,   // '#frm'
+};
+enum {
+  kAudioConverterDecompressionMagicCookie = 0x646D6763,  // 'dmgc'
+  kAudioConverterErr_FormatNotSupported = 0x666D743F,    // 'fmt?'
+  kAudioConverterErr_PropertyNotSupported = 0x70726F70,  // 'prop'
+};
+
+typedef struct OpaqueAudioFileID *AudioFileID;
+typedef struct OpaqueExtAudioFile *ExtAudioFileRef;
+typedef struct OpaqueAudioConverter *AudioConverterRef;
+
+typedef OSStatus (*AudioFile_ReadProc)(void *inClientData, SInt64 inPosition, UInt32 requestCount,
+                                       void *buffer, UInt32 *actualCount);
+typedef OSStatus (*AudioFile_WriteProc)(void *inClientData, SInt64 inPosition, UInt32 requestCount,
+                                        const void *buffer, UInt32 *actualCount);
+typedef SInt64 (*AudioFile_GetSizeProc)(void *inClientData);
+typedef OSStatus (*AudioFile_SetSizeProc)(void *inClientData, SInt64 inSize);
+
+OSStatus AudioFileOpenURL(CFURLRef inFileRef, signed char inPermissions, AudioFileTypeID inFileTypeHint,
+                          AudioFileID *outAudioFile);
+OSStatus AudioFileOpenWithCallbacks(void *inClientData, AudioFile_ReadProc inReadFunc,
+                                    AudioFile_WriteProc inWriteFunc, AudioFile_GetSizeProc inGetSizeFunc,
+                                    AudioFile_SetSizeProc inSetSizeFunc, AudioFileTypeID inFileTypeHint,
+                                    AudioFileID *outAudioFile);
+OSStatus AudioFileClose(AudioFileID inAudioFile);
+OSStatus AudioFileGetPropertyInfo(AudioFileID inAudioFile, AudioFilePropertyID inPropertyID,
+                                  UInt32 *outDataSize, UInt32 *isWritable);
+OSStatus AudioFileGetProperty(AudioFileID inAudioFile, AudioFilePropertyID inPropertyID, UInt32 *ioDataSize,
+                              void *outPropertyData);
+OSStatus AudioFileReadBytes(AudioFileID inAudioFile, Boolean inUseCache, SInt64 inStartingByte,
+                            UInt32 *ioNumBytes, void *outBuffer);
+OSStatus AudioFileReadPackets(AudioFileID inAudioFile, Boolean inUseCache, UInt32 *outNumBytes,
+                              AudioStreamPacketDescription *outPacketDescriptions, SInt64 inStartingPacket,
+                              UInt32 *ioNumPackets, void *outBuffer);
+OSStatus AudioFileReadPacketData(AudioFileID inAudioFile, Boolean inUseCache, UInt32 *ioNumBytes,
+                                 AudioStreamPacketDescription *outPacketDescriptions, SInt64 inStartingPacket,
+                                 UInt32 *ioNumPackets, void *outBuffer);
+
+OSStatus ExtAudioFileOpenURL(CFURLRef inURL, ExtAudioFileRef *outExtAudioFile);
+OSStatus ExtAudioFileDispose(ExtAudioFileRef inExtAudioFile);
+OSStatus ExtAudioFileGetProperty(ExtAudioFileRef inExtAudioFile, ExtAudioFilePropertyID inPropertyID,
+                                 UInt32 *ioPropertyDataSize, void *outPropertyData);
+OSStatus ExtAudioFileSetProperty(ExtAudioFileRef inExtAudioFile, ExtAudioFilePropertyID inPropertyID,
+                                 UInt32 inPropertyDataSize, const void *inPropertyData);
+OSStatus ExtAudioFileRead(ExtAudioFileRef inExtAudioFile, UInt32 *ioNumberFrames, AudioBufferList *ioData);
+
+typedef OSStatus (*AudioConverterComplexInputDataProc)(AudioConverterRef inAudioConverter,
+                                                       UInt32 *ioNumberDataPackets, AudioBufferList *ioData,
+                                                       AudioStreamPacketDescription **outDataPacketDescription,
+                                                       void *inUserData);
+OSStatus AudioConverterNew(const AudioStreamBasicDescription *inSourceFormat,
+                           const AudioStreamBasicDescription *inDestinationFormat,
+                           AudioConverterRef *outAudioConverter);
+OSStatus AudioConverterDispose(AudioConverterRef inAudioConverter);
+OSStatus AudioConverterReset(AudioConverterRef inAudioConverter);
+OSStatus AudioConverterSetProperty(AudioConverterRef inAudioConverter, AudioConverterPropertyID inPropertyID,
+                                   UInt32 inPropertyDataSize, const void *inPropertyData);
+OSStatus AudioConverterFillComplexBuffer(AudioConverterRef inAudioConverter,
+                                         AudioConverterComplexInputDataProc inInputDataProc,
+                                         void *inInputDataProcUserData, UInt32 *ioOutputDataPacketSize,
+                                         AudioBufferList *outOutputData,
+                                         AudioStreamPacketDescription *outPacketDescription);
 
 #ifdef __cplusplus
 }
