@@ -73,6 +73,7 @@ int main(void) {
     CFRunLoopSourceContext c = {1};
     CFRunLoopSourceCreate(NULL, 0, &c);
 #elif defined(FATAL_http_not_message)
+    /* The app's only constant string, at a fixed address of its data. */
     CFHTTPMessageCopyVersion((CFHTTPMessageRef)CFSTR("GET"));
 #elif defined(FATAL_http_null_message)
     CFHTTPMessageSetHeaderFieldValue(NULL, CFSTR("A"), CFSTR("b"));
