@@ -23,7 +23,8 @@ A class is one name or a list (the most specific first, then its fallbacks). Val
 false and null are stored as they are; a list is an NSArray object; {"rect": [x, y, w, h]},
 {"point": [x, y]}, {"size": [w, h]} and {"transform": [a, b, c, d, tx, ty]} are geometry (text
 in keyed archives, a data value of 64-bit floats in NIB archives); {"real": x} forces a float,
-{"data": "hex"} is a data value, {"number": x} is an NSNumber object.
+{"data": "hex"} is a data value, {"number": x} is an NSNumber object and {"dict": [[key, value],
+...]} an NSDictionary object.
 
 The keyed encoding is a binary property list with UIDs (an NSKeyedArchiver archive whose $top
 holds the root's keys); the nib encoding is the "NIBArchive" format.
@@ -84,6 +85,9 @@ class Nib:
                 return ("real", float(x))
             if kind == "data":
                 return ("data", bytes.fromhex(x))
+            if kind == "dict":
+                pairs = [("", self.value(e)) for pair in x for e in pair]
+                return ("ref", self.add(["NSDictionary", "NSObject"], pairs))
             if kind == "number":
                 key = "NS.dblval" if isinstance(x, float) else "NS.intval"
                 return ("ref", self.add(["NSNumber", "NSObject"], [(key, self.value(x))]))
@@ -142,6 +146,9 @@ def write_keyed(nib):
         d = {}
         if classes[0] == "NSArray":
             d["NS.objects"] = [plain(v, "NS.objects") for _, v in keys]
+        elif classes[0] == "NSDictionary":
+            d["NS.keys"] = [plain(v, "NS.keys") for _, v in keys[0::2]]
+            d["NS.objects"] = [plain(v, "NS.objects") for _, v in keys[1::2]]
         else:
             for k, v in keys:
                 d[k] = plain(v, k)

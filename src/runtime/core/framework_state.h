@@ -46,7 +46,7 @@ struct CaAnimationEngineState;  // runtime/uikit/quartz_anim.h
 struct NsThreadGlobals;  // runtime/foundation/thread.h
 struct CompositorState;  // runtime/uikit/compositor.h
 struct GlkitState;  // runtime/uikit/glkit.h
-struct ModalOverlayState;  // runtime/uikit/keyboard.h
+struct UiDialogsState;  // runtime/uikit/records/overlay.h
 struct UiContentViewsState;  // runtime/uikit/content_state.h
 struct UiViewAnimationState;  // runtime/uikit/view_anim.h
 struct UiMiscState;  // runtime/uikit/misc.h
@@ -86,7 +86,7 @@ struct FrameworkState {
   StateBox<NsThreadGlobals> ns_thread;
   StateBox<CompositorState> compositor;
   StateBox<GlkitState> glkit;
-  StateBox<ModalOverlayState> modal_overlay;
+  StateBox<UiDialogsState> dialogs;
   StateBox<UiContentViewsState> ui_content;
   StateBox<UiViewAnimationState> ui_view_animations;
   StateBox<UiMiscState> ui_misc;

@@ -64,6 +64,9 @@
 #include "runtime/uikit/button.h"
 #include "runtime/uikit/label.h"
 #include "runtime/uikit/activity.h"
+#include "runtime/uikit/misc_alert.h"
+#include "runtime/uikit/picker_image.h"
+#include "runtime/uikit/picker_sheet.h"
 #include "runtime/uikit/controls.h"
 #include "runtime/uikit/navigation.h"
 #include "runtime/uikit/drawn_control.h"
@@ -191,6 +194,8 @@ std::span<const HostClassTable> objc_host_class_tables() {
       uikit_page_control_classes(),
       uikit_progress_classes(),
       uikit_activity_classes(),
+      uikit_alert_classes(),
+      uikit_action_sheet_classes(),
       uikit_textinput_classes(),
       uikit_searchbar_classes(),
       uikit_scroll_view_classes(),
@@ -202,6 +207,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       uikit_bar_item_classes(),
       uikit_bar_classes(),
       uikit_navigation_controller_classes(),
+      uikit_image_picker_classes(),
       uikit_tab_bar_controller_classes(),
       uikit_table_view_controller_classes(),
   };

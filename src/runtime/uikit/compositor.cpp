@@ -21,6 +21,7 @@
 #include "runtime/objc/nsobject.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
+#include "runtime/uikit/alert_dialog.h"
 #include "runtime/uikit/app.h"
 #include "runtime/uikit/color.h"
 #include "runtime/uikit/imageview.h"
@@ -110,22 +111,8 @@ void linear_clamp(HostGlFunctions& gl, GLint wrap = GL_CLAMP_TO_EDGE) {
 
 void build_quad_objects(Environment& env, HostGlFunctions& gl) {
   CompositorState& c = compositor_state(env);
-  auto shader = [&](GLenum kind, const char* text, GLint length) {
-    GLuint s = gl.CreateShader(kind);
-    gl.ShaderSource(s, 1, &text, &length);
-    gl.CompileShader(s);
-    return s;
-  };
-  GLuint vs = shader(GL_VERTEX_SHADER, kQuadVertexShader, GLint(sizeof(kQuadVertexShader) - 1));
-  GLuint fs = shader(GL_FRAGMENT_SHADER, kQuadFragmentShader, GLint(sizeof(kQuadFragmentShader) - 1));
-  GLuint program = gl.CreateProgram();
-  gl.AttachShader(program, vs);
-  gl.AttachShader(program, fs);
-  gl.BindAttribLocation(program, 0, "a_pos");
-  gl.BindAttribLocation(program, 1, "a_uv");
-  gl.LinkProgram(program);
-  gl.DeleteShader(vs);
-  gl.DeleteShader(fs);
+  GLuint program = ca_build_quad_program(gl, {kQuadVertexShader, sizeof(kQuadVertexShader) - 1},
+                                         {kQuadFragmentShader, sizeof(kQuadFragmentShader) - 1});
   c.u_color_location = gl.GetUniformLocation(program, "u_color");
   c.u_opaque_location = gl.GetUniformLocation(program, "u_opaque");
   c.u_tex_location = gl.GetUniformLocation(program, "u_tex");
@@ -889,6 +876,27 @@ void ca_draw_sublayers(Environment& env, GuestAddr layer, const CGAffineTransfor
 
 // ---- the frame ----
 
+uint32_t ca_build_quad_program(HostGlFunctions& gl, std::string_view vertex, std::string_view fragment) {
+  auto shader = [&](GLenum kind, std::string_view source) {
+    GLuint s = gl.CreateShader(kind);
+    const char* text = source.data();
+    GLint length = GLint(source.size());
+    gl.ShaderSource(s, 1, &text, &length);
+    gl.CompileShader(s);
+    return s;
+  };
+  GLuint vs = shader(GL_VERTEX_SHADER, vertex), fs = shader(GL_FRAGMENT_SHADER, fragment);
+  GLuint program = gl.CreateProgram();
+  gl.AttachShader(program, vs);
+  gl.AttachShader(program, fs);
+  gl.BindAttribLocation(program, 0, "a_pos");
+  gl.BindAttribLocation(program, 1, "a_uv");
+  gl.LinkProgram(program);
+  gl.DeleteShader(vs);
+  gl.DeleteShader(fs);
+  return program;
+}
+
 void ca_compose_frame(Environment& env) {
   HostGlFunctions& gl = require_gl(env);
   CaSavedGlState saved = ca_save_gl_state(gl);
@@ -926,7 +934,7 @@ void ca_compose_frame(Environment& env) {
   HostGlFunctions& gl2 = require_gl(env);
   if (w != 0 && h != 0) copy_frame(env, gl2, w, h);
   ca_restore_gl_state(gl2, saved);
-  if (auto overlay = uikit_state(env).hooks.ui_dialog_overlay_render) overlay(env);
+  ui_dialog_overlay_render(env);
   gl_capture_screenshot_frame(env);
   if (HostGlFunctions* g = host_gl(env); g) host_present(*ui_host_window(env));
 }

@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <span>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -120,6 +121,9 @@ void ca_restore_gl_state(const HostGlFunctions& gl, const CaSavedGlState& saved)
 // Composes and presents one frame (the frame tick and the OpenGL ES present call it). Without a
 // host GL context: the fatal "OpenGL ES call without a host GL context".
 void ca_compose_frame(Environment& env);
+// A textured-quad program from its two sources, with the inputs a_pos at location 0 and a_uv at 1
+// bound before the link; the shaders are deleted after it, no status is queried.
+uint32_t ca_build_quad_program(HostGlFunctions& gl, std::string_view vertex, std::string_view fragment);
 
 // The app presented host renderbuffer rb, read from host framebuffer fb, width × height pixels:
 // copies it into its layer's texture and composes a frame at once. False when rb is bound to no

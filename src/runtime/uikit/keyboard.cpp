@@ -19,8 +19,6 @@
 
 namespace vh {
 
-ModalOverlayState& ui_modal_overlay_state(Environment& env) { return env.frameworks.modal_overlay.get(); }
-
 namespace {
 
 // Adds one Character key per character of the row, each `width` wide, the row centred.

@@ -13,36 +13,12 @@
 
 #include "cpu/guest_addr.h"
 #include "runtime/frameworks/cg/geometry.h"
+#include "runtime/uikit/records/keyboard.h"
+#include "runtime/uikit/records/overlay.h"
 
 namespace vh {
 
 struct Environment;
-
-enum class KeyboardKeyKind : uint8_t { Character, Shift, Backspace, ModeChange, Space, Return };
-
-struct KeyboardKey {
-  std::string label;  // what the key shows; a Character key also types it
-  KeyboardKeyKind kind = KeyboardKeyKind::Character;
-  CGRect rect;  // points of the current interface orientation, origin top-left of the screen
-};
-
-// The keyboard's part of the modal overlay. Focus sets and clears `visible`; touches press keys
-// and switch the modes, which survive hiding and showing.
-struct KeyboardState {
-  bool key_pressed = false;
-  uint32_t pressed_key = 0;  // index into ui_keyboard_layout, while key_pressed
-  bool visible = false;
-  bool shift = false;
-  bool symbols = false;
-};
-
-// The modal overlay drawn over the app's picture. The keyboard Parts set `redraw` whenever the
-// keyboard's look changes; the dialog queue joins this record with the dialogs.
-struct ModalOverlayState {
-  bool redraw = false;
-  KeyboardState keyboard;
-};
-ModalOverlayState& ui_modal_overlay_state(Environment& env);
 
 // The keyboard's height in an interface orientation: 162 points in landscape (3, 4), else 216.
 float ui_keyboard_height(uint32_t orientation);

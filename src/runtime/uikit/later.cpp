@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
-#include <optional>
 
 #include "runtime/abi/adapter.h"
 #include "runtime/foundation/data.h"
@@ -16,6 +15,7 @@
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/ext_store.h"
 #include "runtime/uikit/image.h"
+#include "runtime/uikit/records/controls.h"
 #include "runtime/uikit/records/view_controller.h"
 #include "runtime/uikit/view.h"
 
@@ -44,10 +44,8 @@ GuestAddr send(Environment& env, GuestAddr obj, std::string_view selector, std::
 GuestAddr UIDevice_identifierForVendor(Environment& env, GuestAddr, GuestAddr) {
   GuestAddr bundle = objc_send_class_message(env, "NSBundle", "mainBundle", {}).first;
   const std::string id = ui_vendor_identifier_text(ns_string_to_utf8(env, send(env, bundle, "bundleIdentifier")));
-  std::optional<GuestAddr> uuid_class = objc_find_class_by_name(objc_runtime(env), "NSUUID");
-  if (!uuid_class) env_guest_crash(env, "-[UIDevice identifierForVendor] needs NSUUID, which is not implemented yet");
   GuestAddr text = objc_autorelease(env, ns_string_from_utf8(env, id));
-  GuestAddr uuid = send(env, send(env, *uuid_class, "alloc"), "initWithUUIDString:", {text});
+  GuestAddr uuid = send(env, send(env, objc_class_by_name(env, "NSUUID"), "alloc"), "initWithUUIDString:", {text});
   return uuid ? send(env, uuid, "autorelease") : 0;
 }
 bool answer_no(Environment&, GuestAddr, GuestAddr) { return false; }
@@ -85,6 +83,14 @@ GuestAddr UIColor_colorWithAlphaComponent(Environment& env, GuestAddr self, Gues
   GuestAddr color = objc_alloc_instance(env, objc_class_by_name(env, "UIColor"));
   objc_host_object_insert_uicolor(objc_runtime(env), color, c);
   return objc_autorelease(env, color);
+}
+
+bool UIButton_adjustsImageWhenHighlighted(Environment& env, GuestAddr self, GuestAddr) {
+  const UiButtonAdjustsImageState* s = ui_ext_peek<UiButtonAdjustsImageState>(env, self);
+  return !s || s->adjusts_image_when_highlighted != 0;
+}
+void UIButton_setAdjustsImageWhenHighlighted(Environment& env, GuestAddr self, GuestAddr, uint32_t flag) {
+  ui_ext_button_adjusts_image(env, self).adjusts_image_when_highlighted = (flag & 0xff) != 0 ? 1 : 0;
 }
 
 float scale_or_one(float scale) { return scale > 0 ? scale : 1.0f; }
@@ -127,12 +133,17 @@ constexpr HostMethod kImageClassMethods[] = {
 constexpr HostMethod kImageMethods[] = {
     {"initWithData:scale:", host_fn<&UIImage_initWithData_scale>},
 };
+constexpr HostMethod kButtonMethods[] = {
+    {"adjustsImageWhenHighlighted", host_fn<&UIButton_adjustsImageWhenHighlighted>, HostCallKind::leaf},
+    {"setAdjustsImageWhenHighlighted:", host_fn<&UIButton_setAdjustsImageWhenHighlighted>, HostCallKind::leaf},
+};
 constexpr HostCategoryDescriptor kCategories[] = {
     {"UIDevice", {}, kDeviceMethods},
     {"UIViewController", kControllerClassMethods, kControllerMethods},
     {"UIView", {}, kViewMethods},
     {"UIColor", {}, kColorMethods},
     {"UIImage", kImageClassMethods, kImageMethods},
+    {"UIButton", {}, kButtonMethods},
 };
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
+#include "runtime/uikit/activity.h"
 #include "runtime/uikit/button.h"
 #include "runtime/uikit/control.h"
 #include "runtime/uikit/controls_state.h"
@@ -283,8 +284,43 @@ GuestAddr UIButton_initWithCoder(Environment& env, GuestAddr self, GuestAddr, Gu
   const auto type = type_value ? static_cast<uint32_t>(as_integer(type_value))
                     : objc_is_kind_of_class_named(env, self, "UIRoundedRectButton") ? 1u
                                                                                      : 0u;
+  std::vector<UiButtonContent> contents;
+  if (GuestAddr table = object_for(env, decoder, "UIButtonStatefulContent");
+      table && objc_responds_to_selector_named(env, table, "allKeys")) {
+    for (GuestAddr k : ns_array_to_vec(env, send(env, table, "allKeys"))) {
+      const uint32_t state = send(env, k, "unsignedIntValue");
+      GuestAddr content = send(env, table, "objectForKey:", {k});
+      // Only UIButtonContent objects carry a state's content; anything else is skipped.
+      if (const UiButtonContentState* c = objc_host_object_get_uibuttoncontent(objc_runtime(env), content))
+        contents.push_back({state, c->title, c->image, c->background_image, c->title_color});
+    }
+  }
   GuestAddr font = object_for(env, decoder, "UIFont");
-  ui_button_state(env, self, type, {}, font);
+  ui_button_state(env, self, type, contents, font);
+  return self;
+}
+GuestAddr UIButtonContent_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr decoder) {
+  UiButtonContentState c;
+  GuestAddr* const fields[] = {&c.title, &c.image, &c.background_image, &c.title_color, &c.shadow_color};
+  const std::string_view keys[] = {"UITitle", "UIImage", "UIBackgroundImage", "UITitleColor", "UIShadowColor"};
+  for (size_t i = 0; i < std::size(keys); i++) *fields[i] = objc_retain(env, object_for(env, decoder, keys[i]));
+  objc_host_object_insert_uibuttoncontent(objc_runtime(env), self, c);
+  return self;
+}
+void UIButtonContent_dealloc(Environment& env, GuestAddr self, GuestAddr) {
+  if (const UiButtonContentState* found = objc_host_object_get_uibuttoncontent(objc_runtime(env), self)) {
+    const UiButtonContentState c = *found;
+    for (GuestAddr o : {c.title, c.image, c.background_image, c.title_color, c.shadow_color})
+      if (o) objc_release(env, o);
+  }
+  objc_free_object(env, self);
+}
+GuestAddr UIActivityIndicatorView_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr decoder) {
+  ui_nib_decode_view_properties(env, self, decoder);
+  const auto style = static_cast<int32_t>(as_integer(key(env, decoder, "UIActivityIndicatorViewStyle")));
+  const bool animating = as_flag(key(env, decoder, "UIAnimating"));
+  const bool hides = as_flag(key(env, decoder, "UIHidesWhenStopped"), true);
+  ui_activity_indicator_state(env, self, style, animating, hides);
   return self;
 }
 GuestAddr UILabel_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr decoder) {
@@ -357,8 +393,13 @@ constexpr HostMethod kOutletMethods[] = {
 constexpr HostMethod kEventMethods[] = {
     {"initWithCoder:", host_fn<&UIRuntimeEventConnection_initWithCoder>},
 };
+constexpr HostMethod kButtonContentMethods[] = {
+    {"initWithCoder:", host_fn<&UIButtonContent_initWithCoder>},
+    {"dealloc", host_fn<&UIButtonContent_dealloc>},
+};
 constexpr HostClassDescriptor kClasses[] = {
     {"UINib", kNibClassMethods, kNibMethods, "NSObject"},
+    {"UIButtonContent", {}, kButtonContentMethods, "NSObject"},
     {"UIProxyObject", {}, kProxyMethods, "NSObject"},
     {"UIClassSwapper", {}, kSwapperMethods, "NSObject"},
     {"UIImageNibPlaceholder", {}, kImagePlaceholderMethods, "NSObject"},
@@ -384,11 +425,15 @@ constexpr HostMethod kButtonCoderMethods[] = {
 constexpr HostMethod kLabelCoderMethods[] = {
     {"initWithCoder:", host_fn<&UILabel_initWithCoder>},
 };
+constexpr HostMethod kActivityCoderMethods[] = {
+    {"initWithCoder:", host_fn<&UIActivityIndicatorView_initWithCoder>},
+};
 constexpr HostCategoryDescriptor kCategories[] = {
     {"UIView", {}, kViewCoderMethods},
     {"UIControl", {}, kControlCoderMethods},
     {"UIButton", {}, kButtonCoderMethods},
     {"UILabel", {}, kLabelCoderMethods},
+    {"UIActivityIndicatorView", {}, kActivityCoderMethods},
     {"UIFont", {}, kFontCoderMethods},
     {"UIColor", {}, kColorCoderMethods},
 };

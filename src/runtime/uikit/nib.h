@@ -43,6 +43,17 @@ struct UiRuntimeConnectionState {
 };
 VH_HOST_STATE_ACCESSORS(UiRuntimeConnectionState, uiruntimeconnection)
 
+// The host record of a UIButtonContent, one state's content of a button in a nib; each field
+// holds one reference.
+struct UiButtonContentState {
+  GuestAddr title = 0;
+  GuestAddr image = 0;
+  GuestAddr background_image = 0;
+  GuestAddr title_color = 0;
+  GuestAddr shadow_color = 0;
+};
+VH_HOST_STATE_ACCESSORS(UiButtonContentState, uibuttoncontent)
+
 // The nib's bytes: name (a ".nib" suffix dropped) + "~iphone" first, then the name, each looked
 // up in the main bundle; a compiled nib folder gives its runtime.nib, else its objects.nib.
 std::optional<std::vector<uint8_t>> ui_nib_find_bytes(Environment& env, std::string_view name,

@@ -91,9 +91,7 @@ struct UiPendingTap {
 // nothing (answers nothing).
 struct UiHooks {
   void (*media_movie_players_step)(Environment& env) = nullptr;
-  // What the compositor asks of later subsystems: the modal overlay drawn over each frame, the
-  // spinners' redraw.
-  void (*ui_dialog_overlay_render)(Environment& env) = nullptr;
+  // What the compositor asks of later subsystems: the spinners' redraw.
   void (*ui_activity_indicators_mark_dirty)(Environment& env) = nullptr;
   // A dying view's gesture recognizers; a window's event handed to touch delivery.
   void (*ui_view_detach_gesture_recognizers)(Environment& env, GuestAddr view) = nullptr;

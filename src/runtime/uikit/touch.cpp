@@ -12,9 +12,12 @@
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
+#include "runtime/uikit/alert_dialog.h"
 #include "runtime/uikit/gesture.h"
 #include "runtime/uikit/input_state.h"
 #include "runtime/uikit/keyboard.h"
+#include "runtime/uikit/records/content_views.h"
+#include "runtime/uikit/records/overlay.h"
 #include "runtime/uikit/scrollview.h"
 #include "runtime/uikit/screen.h"
 #include "runtime/uikit/state.h"
@@ -277,8 +280,11 @@ CGPoint ui_touch_portrait_point(uint32_t orientation, float w, float h, float dx
 }
 
 void ui_host_touch(Environment& env, uint8_t phase, float x, float y) {
-  // The modal overlay's dialog queue comes with the dialogs; until then only the on-screen
-  // keyboard is offered touches before the app.
+  // While a dialog is queued the overlay takes every touch, wherever it lands.
+  if (!ui_modal_overlay_state(env).dialog_queue.empty()) {
+    ui_dialog_overlay_touch(env, phase, x, y);
+    return;
+  }
   UiScreenGeometry g = ui_screen_geometry(env);
   if (ui_keyboard_touch(env, phase, x * g.width, y * g.height)) return;
   CGPoint p = ui_touch_portrait_point(ui_interface_orientation(env), g.portrait_width, g.portrait_height,

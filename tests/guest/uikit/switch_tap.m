@@ -15,6 +15,8 @@
 }
 - (void)page:(UIPageControl *)sender {
   printf("page control value changed: page %ld\n", (long)sender.currentPage);
+  // The last tap's action: end soon after it (a loaded machine may deliver the taps late).
+  [self performSelector:@selector(quit) withObject:nil afterDelay:0.3];
 }
 - (void)quit {
   exit(0);
@@ -30,7 +32,7 @@
   [p addTarget:self action:@selector(page:) forControlEvents:UIControlEventValueChanged];
   [w addSubview:p];
   [w makeKeyAndVisible];
-  [self performSelector:@selector(quit) withObject:nil afterDelay:1.8];
+  [self performSelector:@selector(quit) withObject:nil afterDelay:10.0];
 }
 @end
 

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include "host/gl_functions.h"
-#include "host/private_display.h"
 #include "host/window.h"
 #include "runtime/frameworks/cg/color.h"
 #include "runtime/frameworks/cg/image.h"
@@ -25,30 +24,11 @@
 #include "runtime/uikit/layer_state.h"
 #include "runtime/uikit/state.h"
 #include "runtime/uikit/view.h"
+#include "host_window_fixture.h"
 #include "uikit_fixture.h"
-
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 
 namespace vh {
 namespace {
-
-struct DisplayEnvironment : testing::Environment {
-  test::PrivateDisplay display;
-  void SetUp() override { ASSERT_EQ(display.start(), ""); }
-  void TearDown() override { display.stop(); }
-};
-testing::Environment* const display_environment = testing::AddGlobalTestEnvironment(new DisplayEnvironment);
-
-// The process's one window, lent to each test's Environment in turn and kept until the process
-// ends, as the emulator keeps its window.
-HostWindow*& shared_window() {
-  static HostWindow* w = [] {
-    HostWindowOpen opened = host_open_window("compositor test", 640, 960);
-    EXPECT_EQ(opened.error, "");
-    return opened.window.release();
-  }();
-  return w;
-}
 
 class CompositorGl : public test::UiKitFixture {
  protected:
@@ -56,11 +36,8 @@ class CompositorGl : public test::UiKitFixture {
     UiKitFixture::SetUp();
     ASSERT_TRUE(env);
     env->cpu->set_sp(0x3FF80000);  // host-side sends run on the main stack
-    ASSERT_TRUE(shared_window());
-    uikit_state(*env).host_window.reset(std::exchange(shared_window(), nullptr));
+    test::lend_window(*env);
     gl = uikit_state(*env).host_window->gl.get();
-    // Drain what the window system queued while it opened, so the surface has its size.
-    for (int i = 0; i < 20; ++i) host_poll_events(*uikit_state(*env).host_window);
   }
   void TearDown() override {
     // Whatever the test left bound goes, so the next test starts from the defaults it expects.
@@ -69,7 +46,7 @@ class CompositorGl : public test::UiKitFixture {
     gl->BindFramebuffer(GL_FRAMEBUFFER, 0);
     for (GLenum cap : {GL_SCISSOR_TEST, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_CULL_FACE}) gl->Disable(cap);
     gl->ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    shared_window() = uikit_state(*env).host_window.release();
+    test::take_window_back(*env);
   }
 
   GuestAddr view(CGRect frame) { return UiKitFixture::view("UIView", frame); }

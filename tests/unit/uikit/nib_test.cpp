@@ -1,5 +1,6 @@
 // Nib instantiation over NIB archives built here: the UIFont and UIColor keys with their defaults,
-// and archives cut short or with bytes changed, which give objects or a clean fatal stop, never a
+// and archives (fonts and colours; a button with per-state content and a spinner) cut short or
+// with bytes changed, which give objects or a clean fatal stop, never a
 // host crash.
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "common/panic.h"
+#include "runtime/foundation/string.h"
 #include "runtime/frameworks/cg/color.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/runtime.h"
@@ -145,6 +147,33 @@ std::vector<uint8_t> fonts_and_colours() {
   return w.bytes();
 }
 
+// A button with one state's content (through a dictionary keyed by NSNumbers) and a spinner
+// archived animating.
+std::vector<uint8_t> button_and_spinner() {
+  NibWriter w;
+  w.object("NSObject");  // 0: the root
+  w.ref("UINibTopLevelObjectsKey", 1);
+  w.object("NSArray");  // 1
+  w.ref("UINibEncoderEmptyKey", 2);
+  w.ref("UINibEncoderEmptyKey", 3);
+  w.object("UIButton");  // 2
+  w.ref("UIButtonStatefulContent", 4);
+  w.integer("UIButtonType", 1);
+  w.object("UIActivityIndicatorView");  // 3
+  w.integer("UIAnimating", 1);
+  w.integer("UIActivityIndicatorViewStyle", 2);
+  w.object("NSDictionary");  // 4: state 1 -> content 6
+  w.ref("UINibEncoderEmptyKey", 5);
+  w.ref("UINibEncoderEmptyKey", 6);
+  w.object("NSNumber");  // 5
+  w.integer("NS.intval", 1);
+  w.object("UIButtonContent");  // 6
+  w.ref("UITitle", 7);
+  w.object("NSString");  // 7
+  w.data("NS.bytes", "Go");
+  return w.bytes();
+}
+
 class NibTest : public UiKitFixture {};
 
 TEST_F(NibTest, FontAndColourKeysTakeTheirDefaults) {
@@ -183,22 +212,30 @@ TEST_F(NibTest, FontAndColourKeysTakeTheirDefaults) {
 // Panic (the fatal guest errors), nothing else.
 TEST_F(NibTest, DamagedArchivesEndCleanly) {
   Environment& e = *env;
-  const std::vector<uint8_t> good = fonts_and_colours();
   auto attempt = [&](const std::vector<uint8_t>& bytes) {
     try {
       ui_nib_instantiate(e, bytes, 0, {}, "damaged");
     } catch (const Panic&) {
     }
   };
-  for (size_t n = 0; n < good.size(); ++n) attempt(std::vector<uint8_t>(good.begin(), good.begin() + long(n)));
-  uint32_t seed = 12345;
-  for (int round = 0; round < 3000; ++round) {
-    std::vector<uint8_t> bytes = good;
-    seed = seed * 1103515245u + 12345u;
-    const size_t at = 10 + (seed >> 8) % (bytes.size() - 10);
-    seed = seed * 1103515245u + 12345u;
-    bytes[at] = uint8_t(seed >> 16);
-    attempt(bytes);
+  // The undamaged button archive decodes: the damage below starts from a working archive.
+  std::vector<GuestAddr> top = ui_nib_instantiate(e, button_and_spinner(), 0, {}, "controls");
+  ASSERT_EQ(top.size(), 2u);
+  GuestAddr title = objc_send_message(e, top[0], objc_intern_selector(e, "titleForState:"), {1}).first;
+  EXPECT_EQ(title ? ns_string_to_utf8(e, title) : "nil", "Go");
+  EXPECT_EQ(objc_send_message(e, top[1], objc_intern_selector(e, "isAnimating")).first & 0xff, 1u);
+
+  for (const std::vector<uint8_t>& good : {fonts_and_colours(), button_and_spinner()}) {
+    for (size_t n = 0; n < good.size(); ++n) attempt(std::vector<uint8_t>(good.begin(), good.begin() + long(n)));
+    uint32_t seed = 12345;
+    for (int round = 0; round < 3000; ++round) {
+      std::vector<uint8_t> bytes = good;
+      seed = seed * 1103515245u + 12345u;
+      const size_t at = 10 + (seed >> 8) % (bytes.size() - 10);
+      seed = seed * 1103515245u + 12345u;
+      bytes[at] = uint8_t(seed >> 16);
+      attempt(bytes);
+    }
   }
   SUCCEED();
 }

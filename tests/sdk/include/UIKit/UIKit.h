@@ -456,6 +456,8 @@ typedef NSInteger UIBaselineAdjustment;
 - (UIEdgeInsets)contentEdgeInsets;
 - (void)setContentEdgeInsets:(UIEdgeInsets)insets;
 - (void)setShowsTouchWhenHighlighted:(BOOL)shows;
+- (BOOL)adjustsImageWhenHighlighted;
+- (void)setAdjustsImageWhenHighlighted:(BOOL)adjusts;
 @end
 #include <UIKit/UIBezierPath.h>
 /* The drawn controls. */
@@ -569,6 +571,9 @@ typedef NSInteger UIActivityIndicatorViewStyle;
 - (void)setColor:(UIColor *)color;
 @end
 #include <UIKit/UITouch.h>
+#include <UIKit/UIAlertView.h>
+#include <UIKit/UIActionSheet.h>
+#include <UIKit/UIImagePickerController.h>
 #include <UIKit/UINavigationController.h>
 #include <UIKit/UIScrollView.h>
 #include <UIKit/UIImageView.h>

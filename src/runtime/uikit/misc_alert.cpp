@@ -1,0 +1,138 @@
+#include "runtime/uikit/misc_alert.h"
+
+#include "runtime/abi/adapter.h"
+#include "runtime/core/env.h"
+#include "runtime/core/framework_state.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/registry.h"
+#include "runtime/uikit/alert_dialog.h"
+#include "runtime/uikit/control.h"
+#include "runtime/uikit/drawn_control.h"
+#include "runtime/uikit/records/overlay.h"
+#include "runtime/uikit/view.h"
+
+namespace vh {
+
+namespace {
+
+GuestAddr UIAlertView_init(Environment& env, GuestAddr self, GuestAddr, GuestAddr title, GuestAddr message,
+                           GuestAddr delegate, GuestAddr cancel, GuestVarArgs others) {
+  ui_view_create_layer(env, self, {{0, 0}, {284, 141}});
+  GuestAddr title_copy = ui_copy_object(env, title), message_copy = ui_copy_object(env, message);
+  std::vector<GuestAddr> buttons;
+  if (cancel) buttons.push_back(ui_copy_object(env, cancel));
+  for (GuestAddr t = others.next_u32(); t; t = others.next_u32()) buttons.push_back(ui_copy_object(env, t));
+  UiAlertViewState& s = ui_alert_state(env, self);
+  std::vector<GuestAddr> old_buttons = std::move(s.button_titles);
+  GuestAddr old_title = s.title, old_message = s.message;
+  s.title = title_copy;
+  s.message = message_copy;
+  s.delegate = delegate;
+  s.button_titles = std::move(buttons);
+  s.cancel_button_index = cancel ? 0 : -1;
+  for (GuestAddr b : old_buttons) objc_release(env, b);
+  objc_release(env, old_title);
+  objc_release(env, old_message);
+  return self;
+}
+
+int32_t UIAlertView_addButton(Environment& env, GuestAddr self, GuestAddr, GuestAddr title) {
+  GuestAddr c = ui_copy_object(env, title);
+  std::vector<GuestAddr>& buttons = ui_alert_state(env, self).button_titles;
+  buttons.push_back(c);
+  return int32_t(buttons.size() - 1);
+}
+int32_t UIAlertView_cancelButtonIndex(Environment& env, GuestAddr self, GuestAddr) {
+  return ui_alert_state(env, self).cancel_button_index;
+}
+void UIAlertView_setCancelButtonIndex(Environment& env, GuestAddr self, GuestAddr, int32_t index) {
+  ui_alert_state(env, self).cancel_button_index = index;
+}
+int32_t UIAlertView_numberOfButtons(Environment& env, GuestAddr self, GuestAddr) {
+  return int32_t(ui_alert_state(env, self).button_titles.size());
+}
+GuestAddr UIAlertView_buttonTitleAtIndex(Environment& env, GuestAddr self, GuestAddr, int32_t index) {
+  const std::vector<GuestAddr>& buttons = ui_alert_state(env, self).button_titles;
+  return index >= 0 && size_t(index) < buttons.size() ? buttons[size_t(index)] : 0;
+}
+GuestAddr UIAlertView_delegate(Environment& env, GuestAddr self, GuestAddr) {
+  return ui_alert_state(env, self).delegate;
+}
+void UIAlertView_setDelegate(Environment& env, GuestAddr self, GuestAddr, GuestAddr delegate) {
+  ui_alert_state(env, self).delegate = delegate;
+}
+bool UIAlertView_isVisible(Environment& env, GuestAddr self, GuestAddr) { return ui_alert_state(env, self).visible; }
+
+void UIAlertView_show(Environment& env, GuestAddr self, GuestAddr) {
+  if (ui_alert_state(env, self).visible) return;
+  ui_alert_state(env, self).visible = true;
+  objc_retain(env, self);
+  ui_alert_tell_delegate(env, self, "willPresentAlertView:");
+  ui_alert_tell_delegate(env, self, "didPresentAlertView:");
+  // A delegate that dismissed the alert while it was being presented leaves nothing to queue: a
+  // record then would block every touch and outlive the alert.
+  if (!ui_alert_state(env, self).visible) return;
+  DialogRecord d;
+  const UiAlertViewState& s = ui_alert_state(env, self);
+  d.title = ui_dialog_text(env, s.title);
+  d.message = ui_dialog_text(env, s.message);
+  for (GuestAddr b : s.button_titles) d.button_titles.push_back(ui_dialog_text(env, b));
+  d.owner = self;
+  ModalOverlayState& overlay = ui_modal_overlay_state(env);
+  overlay.dialog_queue.push_back(std::move(d));
+  overlay.redraw = true;
+}
+
+void UIAlertView_dismiss(Environment& env, GuestAddr self, GuestAddr, int32_t index, uint32_t) {
+  if (ui_alert_state(env, self).visible) ui_alert_tell_delegate(env, self, "alertView:willDismissWithButtonIndex:", index);
+  if (!ui_alert_state(env, self).visible) return;
+  ui_alert_state(env, self).visible = false;
+  ui_dialog_overlay_remove_owner(env, self);
+  ui_alert_tell_delegate(env, self, "alertView:didDismissWithButtonIndex:", index);
+  objc_release(env, self);
+}
+
+void UIAlertView_dealloc(Environment& env, GuestAddr self, GuestAddr) {
+  auto& alerts = env.frameworks.dialogs.get().alerts;
+  if (auto it = alerts.find(self); it != alerts.end()) {
+    UiAlertViewState s = std::move(it->second);
+    alerts.erase(it);
+    for (GuestAddr b : s.button_titles) objc_release(env, b);
+    objc_release(env, s.title);
+    objc_release(env, s.message);
+  }
+  ui_class_super_send(env, "UIView", "dealloc", self);
+}
+
+constexpr HostMethod kMethods[] = {
+    {"initWithTitle:message:delegate:cancelButtonTitle:otherButtonTitles:", host_fn<&UIAlertView_init>},
+    {"addButtonWithTitle:", host_fn<&UIAlertView_addButton>},
+    {"cancelButtonIndex", host_fn<&UIAlertView_cancelButtonIndex>, HostCallKind::leaf},
+    {"setCancelButtonIndex:", host_fn<&UIAlertView_setCancelButtonIndex>, HostCallKind::leaf},
+    {"numberOfButtons", host_fn<&UIAlertView_numberOfButtons>, HostCallKind::leaf},
+    {"buttonTitleAtIndex:", host_fn<&UIAlertView_buttonTitleAtIndex>, HostCallKind::leaf},
+    {"delegate", host_fn<&UIAlertView_delegate>, HostCallKind::leaf},
+    {"setDelegate:", host_fn<&UIAlertView_setDelegate>, HostCallKind::leaf},
+    {"show", host_fn<&UIAlertView_show>},
+    {"dismissWithClickedButtonIndex:animated:", host_fn<&UIAlertView_dismiss>},
+    {"isVisible", host_fn<&UIAlertView_isVisible>, HostCallKind::leaf},
+    {"dealloc", host_fn<&UIAlertView_dealloc>},
+};
+
+constexpr HostClassDescriptor kClasses[] = {
+    {"UIAlertView", {}, kMethods, "UIView"},
+};
+
+}  // namespace
+
+UiAlertViewState& ui_alert_state(Environment& env, GuestAddr alert) {
+  return env.frameworks.dialogs.get().alerts[alert];
+}
+
+void ui_alert_tell_delegate(Environment& env, GuestAddr alert, std::string_view selector, std::optional<int32_t> index) {
+  ui_dialog_tell_delegate(env, ui_alert_state(env, alert).delegate, alert, selector, index);
+}
+
+std::span<const HostClassDescriptor> uikit_alert_classes() { return kClasses; }
+
+}  // namespace vh

@@ -1,0 +1,142 @@
+#include "runtime/uikit/picker_image.h"
+
+#include <array>
+#include <bit>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "runtime/abi/adapter.h"
+#include "runtime/core/env.h"
+#include "runtime/foundation/array.h"
+#include "runtime/foundation/string.h"
+#include "runtime/objc/exception.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
+#include "runtime/objc/nsobject.h"
+#include "runtime/objc/registry.h"
+#include "runtime/uikit/control.h"
+#include "runtime/uikit/device_family.h"
+#include "runtime/uikit/drawn_control.h"
+#include "runtime/uikit/ext_store.h"
+#include "runtime/uikit/records/content_views.h"
+
+namespace vh {
+
+namespace {
+
+GuestAddr send(Environment& env, GuestAddr receiver, std::string_view selector,
+               std::initializer_list<uint32_t> args = {}) {
+  return objc_send_message(env, receiver, objc_intern_selector(env, selector), args).first;
+}
+GuestAddr send_class(Environment& env, std::string_view cls, std::string_view selector) {
+  return objc_send_class_message(env, cls, selector, {}).first;
+}
+GuestAddr autoreleased_text(Environment& env, std::string_view text) {
+  return objc_autorelease(env, ns_string_from_utf8(env, text));
+}
+uint32_t word(float f) { return std::bit_cast<uint32_t>(f); }
+
+bool available(uint32_t source) { return source == 0 || source == 2; }
+
+bool UIImagePicker_class_isSourceTypeAvailable(Environment&, GuestAddr, GuestAddr, uint32_t source) {
+  return available(source);
+}
+bool UIImagePicker_class_isCameraDeviceAvailable(Environment&, GuestAddr, GuestAddr, uint32_t) { return false; }
+GuestAddr UIImagePicker_class_availableMediaTypes(Environment& env, GuestAddr, GuestAddr, uint32_t source) {
+  if (!available(source)) return 0;
+  GuestAddr type = autoreleased_text(env, "public.image");
+  return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), {&type, 1}));
+}
+
+GuestAddr UIImagePicker_init(Environment& env, GuestAddr self, GuestAddr) {
+  const float w = ui_ipad_mode() ? 768 : 320, h = ui_ipad_mode() ? 1024 : 480;
+  GuestAddr p = ui_class_super_send(env, "UINavigationController", "initWithNibName:bundle:", self, {0, 0}).first;
+  if (!p) return 0;
+  GuestAddr c = send(env, send_class(env, "UIViewController", "alloc"), "init");
+  GuestAddr v = send(env, send_class(env, "UIView", "alloc"), "initWithFrame:", {0, 0, word(w), word(h)});
+  send(env, v, "setBackgroundColor:", {send_class(env, "UIColor", "whiteColor")});
+  GuestAddr l = send(env, send_class(env, "UILabel", "alloc"), "initWithFrame:", {0, word(h / 2 - 60), word(w), word(40)});
+  send(env, l, "setText:", {autoreleased_text(env, "No Photos or Videos")});
+  send(env, l, "setTextAlignment:", {1});
+  send(env, l, "setTextColor:", {send_class(env, "UIColor", "grayColor")});
+  send(env, v, "addSubview:", {l});
+  objc_release(env, l);
+  send(env, c, "setView:", {v});
+  objc_release(env, v);
+  send(env, c, "setTitle:", {autoreleased_text(env, "Photos")});
+  GuestAddr item = send(env, c, "navigationItem");
+  GuestAddr cancel = send(env, send_class(env, "UIBarButtonItem", "alloc"), "initWithBarButtonSystemItem:target:action:",
+                          {1, p, objc_intern_selector(env, "_vornhavenCancel:")});
+  send(env, item, "setRightBarButtonItem:", {cancel});
+  objc_release(env, cancel);
+  send(env, p, "pushViewController:animated:", {c, 0});
+  objc_release(env, c);
+  ui_ext_image_picker(env, p);
+  return p;
+}
+
+uint32_t UIImagePicker_sourceType(Environment& env, GuestAddr self, GuestAddr) {
+  return uint32_t(ui_ext_image_picker(env, self).source_type);
+}
+void UIImagePicker_setSourceType(Environment& env, GuestAddr self, GuestAddr, uint32_t source) {
+  if (!available(source))
+    objc_raise_exception(env, "NSInvalidArgumentException", "Source type " + std::to_string(source) + " not available");
+  ui_ext_image_picker(env, self).source_type = int32_t(source);
+}
+bool UIImagePicker_allowsEditing(Environment& env, GuestAddr self, GuestAddr) {
+  return ui_ext_image_picker(env, self).allows_editing;
+}
+void UIImagePicker_setAllowsEditing(Environment& env, GuestAddr self, GuestAddr, uint32_t flag) {
+  ui_ext_image_picker(env, self).allows_editing = (flag & 0xFF) != 0;
+}
+GuestAddr UIImagePicker_mediaTypes(Environment& env, GuestAddr self, GuestAddr) {
+  return ui_ext_image_picker(env, self).media_types;
+}
+void UIImagePicker_setMediaTypes(Environment& env, GuestAddr self, GuestAddr, GuestAddr types) {
+  GuestAddr c = ui_copy_object(env, types);
+  GuestAddr old = ui_ext_image_picker(env, self).media_types;
+  ui_ext_image_picker(env, self).media_types = c;
+  objc_release(env, old);
+}
+void UIImagePicker_cancel(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+  GuestAddr d = send(env, self, "delegate");
+  if (d && objc_responds_to_selector_named(env, d, "imagePickerControllerDidCancel:")) {
+    send(env, d, "imagePickerControllerDidCancel:", {self});
+    return;
+  }
+  send(env, self, "dismissModalViewControllerAnimated:", {1});
+}
+void UIImagePicker_dealloc(Environment& env, GuestAddr self, GuestAddr) {
+  if (std::optional<UiImagePickerState> s = ui_ext_take_image_picker(env, self)) objc_release(env, s->media_types);
+  ui_class_super_send(env, "UINavigationController", "dealloc", self);
+}
+
+constexpr HostMethod kClassMethods[] = {
+    {"isSourceTypeAvailable:", host_fn<&UIImagePicker_class_isSourceTypeAvailable>, HostCallKind::leaf},
+    {"isCameraDeviceAvailable:", host_fn<&UIImagePicker_class_isCameraDeviceAvailable>, HostCallKind::leaf},
+    {"availableMediaTypesForSourceType:", host_fn<&UIImagePicker_class_availableMediaTypes>},
+};
+constexpr HostMethod kMethods[] = {
+    {"init", host_fn<&UIImagePicker_init>},
+    {"sourceType", host_fn<&UIImagePicker_sourceType>, HostCallKind::leaf},
+    {"setSourceType:", host_fn<&UIImagePicker_setSourceType>},
+    {"allowsEditing", host_fn<&UIImagePicker_allowsEditing>, HostCallKind::leaf},
+    {"setAllowsEditing:", host_fn<&UIImagePicker_setAllowsEditing>, HostCallKind::leaf},
+    {"allowsImageEditing", host_fn<&UIImagePicker_allowsEditing>, HostCallKind::leaf},
+    {"setAllowsImageEditing:", host_fn<&UIImagePicker_setAllowsEditing>, HostCallKind::leaf},
+    {"mediaTypes", host_fn<&UIImagePicker_mediaTypes>, HostCallKind::leaf},
+    {"setMediaTypes:", host_fn<&UIImagePicker_setMediaTypes>},
+    {"_vornhavenCancel:", host_fn<&UIImagePicker_cancel>},
+    {"dealloc", host_fn<&UIImagePicker_dealloc>},
+};
+
+constexpr HostClassDescriptor kClasses[] = {
+    {"UIImagePickerController", kClassMethods, kMethods, "UINavigationController"},
+};
+
+}  // namespace
+
+std::span<const HostClassDescriptor> uikit_image_picker_classes() { return kClasses; }
+
+}  // namespace vh

@@ -1,0 +1,31 @@
+/* Guest SDK: UIAlertView and its delegate protocol. */
+#ifndef _VH_UIKIT_UIALERTVIEW_H
+#define _VH_UIKIT_UIALERTVIEW_H
+#include <UIKit/UIView.h>
+
+@class UIAlertView;
+
+@protocol UIAlertViewDelegate <NSObject>
+@optional
+- (void)alertView:(UIAlertView *)alertView clickedButtonAtIndex:(NSInteger)buttonIndex;
+- (void)willPresentAlertView:(UIAlertView *)alertView;
+- (void)didPresentAlertView:(UIAlertView *)alertView;
+- (void)alertView:(UIAlertView *)alertView willDismissWithButtonIndex:(NSInteger)buttonIndex;
+- (void)alertView:(UIAlertView *)alertView didDismissWithButtonIndex:(NSInteger)buttonIndex;
+@end
+
+@interface UIAlertView : UIView
+- (id)initWithTitle:(NSString *)title message:(NSString *)message delegate:(id)delegate
+    cancelButtonTitle:(NSString *)cancelButtonTitle otherButtonTitles:(NSString *)otherButtonTitles, ...;
+- (NSInteger)addButtonWithTitle:(NSString *)title;
+- (NSString *)buttonTitleAtIndex:(NSInteger)buttonIndex;
+- (NSInteger)numberOfButtons;
+- (NSInteger)cancelButtonIndex;
+- (void)setCancelButtonIndex:(NSInteger)index;
+- (id)delegate;
+- (void)setDelegate:(id)delegate;
+- (void)show;
+- (void)dismissWithClickedButtonIndex:(NSInteger)buttonIndex animated:(BOOL)animated;
+- (BOOL)isVisible;
+@end
+#endif
