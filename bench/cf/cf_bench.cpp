@@ -42,6 +42,9 @@ int main() {
   double ns_fire = p.per_op("bench_ns_timer_fires", 2'000);
   report("cf.timer_fire_vs_nstimer_fire", cf_fire / ns_fire, "x");
 
+  if (p.call("setup_http_message", 10) != 10) p.fail("the HTTP message has the wrong header count");
+  report("cf.http_serialize_10_headers_us", p.per_op("bench_http_serialize", 20'000) * 1e6, "us");
+
   std::filesystem::remove_all(work);
   return 0;
 }

@@ -2,6 +2,7 @@
    once (outside the timing); bench functions run n operations. */
 #import <Foundation/Foundation.h>
 #include <CoreFoundation/CoreFoundation.h>
+#include <CFNetwork/CFNetwork.h>
 #include <stdlib.h>
 
 void *objc_autoreleasePoolPush(void);
@@ -158,3 +159,30 @@ unsigned bench_ns_timer_fires(unsigned n) {
 }
 
 int main(void) { return 0; }
+
+static CFHTTPMessageRef g_message;
+
+unsigned setup_http_message(unsigned headers) {
+    CFURLRef url = CFURLCreateWithString(NULL, CFSTR("http://example.com:8080/path/to/item?q=1"), NULL);
+    g_message = CFHTTPMessageCreateRequest(NULL, CFSTR("GET"), url, kCFHTTPVersion1_1);
+    CFRelease(url);
+    for (unsigned i = 0; i < headers; i++) {
+        CFStringRef name = CFStringCreateWithFormat(NULL, NULL, CFSTR("X-Header-%u"), i);
+        CFHTTPMessageSetHeaderFieldValue(g_message, name, CFSTR("a typical header value"));
+        CFRelease(name);
+    }
+    CFDictionaryRef all = CFHTTPMessageCopyAllHeaderFields(g_message);
+    unsigned count = (unsigned)CFDictionaryGetCount(all);
+    CFRelease(all);
+    return count;
+}
+
+unsigned bench_http_serialize(unsigned n) {
+    unsigned total = 0;
+    for (unsigned i = 0; i < n; i++) {
+        CFDataRef d = CFHTTPMessageCopySerializedMessage(g_message);
+        total += (unsigned)CFDataGetLength(d);
+        CFRelease(d);
+    }
+    return total;
+}

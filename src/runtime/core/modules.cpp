@@ -22,6 +22,7 @@
 #include "runtime/cxx/typeinfo.h"
 #include "runtime/libc/sync.h"
 #include "runtime/frameworks/cf/cf.h"
+#include "runtime/frameworks/cfnetwork/cfnetwork.h"
 #include "runtime/frameworks/cg/cgpath.h"
 #include "runtime/frameworks/cg/color.h"
 #include "runtime/frameworks/cg/context.h"
@@ -146,6 +147,9 @@ constexpr ModuleTables kModules[] = {
     {"frameworks/cf/services", &cf_services_functions, nullptr},
     {"frameworks/cf/transform_host", &cf_transform_host_functions, nullptr},
     {"frameworks/cf/url_bundle", &cf_url_bundle_functions, nullptr},
+    {"frameworks/cfnetwork/http_message", &cfnetwork_http_message_functions, nullptr},
+    {"frameworks/cfnetwork/http_auth", &cfnetwork_http_auth_functions, nullptr},
+    {"frameworks/cfnetwork/read_stream", &cfnetwork_read_stream_functions, nullptr},
     {"frameworks/cf3/raw_array", &cf3_raw_array_functions, nullptr},
     {"frameworks/cf3/values", &cf3_value_functions, nullptr},
     {"frameworks/cf3/constants", nullptr, &cf3_constant_data_symbols},

@@ -48,6 +48,7 @@
 #include "runtime/frameworks/audio/player.h"
 #include "runtime/frameworks/audio/session.h"
 #include "runtime/frameworks/cf/cf.h"
+#include "runtime/frameworks/cfnetwork/cfnetwork.h"
 #include "runtime/frameworks/cg/cgpath.h"
 #include "runtime/frameworks/cg/color.h"
 #include "runtime/frameworks/cg/context.h"
@@ -168,6 +169,9 @@ std::span<const HostClassTable> objc_host_class_tables() {
       cf_runloop_classes(),
       cf_services_classes(),
       cf_transform_host_classes(),
+      cfnetwork_http_message_classes(),
+      cfnetwork_http_auth_classes(),
+      cfnetwork_read_stream_classes(),
       foundation_bundle_classes(),
       uikit_app_classes(),
       uikit_misc_classes(),

@@ -1,6 +1,8 @@
 // The CF rules over app-given text: UUID text, host literals, percent escapes (with the text's
-// first character kept escaped) and version numbers. Each answers for any bytes; a resolved host
-// prints back to a dotted quad, and a replacement never grows the text.
+// first character kept escaped), version numbers, and the HTTP challenge and header rules. Each
+// answers for any bytes; a resolved host prints back to a dotted quad, a replacement never grows
+// the text, a scheme and a realm are parts of the challenge, and a header set twice under folded
+// names leaves one field.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +10,7 @@
 #include <string_view>
 
 #include "runtime/frameworks/cf/parse_rules.h"
+#include "runtime/frameworks/cfnetwork/http_rules.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vh;
@@ -19,5 +22,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (auto out = cf_replace_percent_escapes(text, keep); out && out->size() > text.size()) abort();
   uint32_t v = cf_bundle_version_number(text);
   if ((v & 0xFFFF) != 0x8000) abort();
+
+  std::string scheme = http_challenge_scheme(text);
+  if (text.find(scheme) == std::string_view::npos) abort();
+  if (auto realm = http_challenge_realm(text); realm && (realm->size() > text.size() || realm->find('"') != std::string::npos))
+    abort();
+  HttpHeaderFields fields{{std::string(text), "1"}};
+  std::string upper(text);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  std::string value = http_base64(text);
+  if (value.size() != (text.size() + 2) / 3 * 4) abort();
+  http_header_set(fields, upper, &value);
+  if (fields.size() != 1 || !http_header_find(fields, text)) abort();
   return 0;
 }

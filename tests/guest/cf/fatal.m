@@ -1,6 +1,7 @@
 /* Programming errors end the emulation with their text and status 101; FATAL_<name> picks one. */
 #import <Foundation/Foundation.h>
 #include "cf_cases.h"
+#include <CFNetwork/CFNetwork.h>
 
 @interface Unknown : NSObject
 @end
@@ -71,6 +72,20 @@ int main(void) {
 #elif defined(FATAL_source_version)
     CFRunLoopSourceContext c = {1};
     CFRunLoopSourceCreate(NULL, 0, &c);
+#elif defined(FATAL_http_not_message)
+    /* The app's only constant string, at a fixed address of its data. */
+    CFHTTPMessageCopyVersion((CFHTTPMessageRef)CFSTR("GET"));
+#elif defined(FATAL_http_null_message)
+    CFHTTPMessageSetHeaderFieldValue(NULL, CFSTR("A"), CFSTR("b"));
+#elif defined(FATAL_http_apply_negotiate) || defined(FATAL_http_add_negotiate)
+    CFHTTPMessageRef m = CFHTTPMessageCreateRequest(NULL, CFSTR("GET"), NULL, NULL);
+    CFHTTPMessageRef r = CFHTTPMessageCreateRequest(NULL, CFSTR("GET"), NULL, NULL);
+    CFHTTPMessageSetHeaderFieldValue(r, CFSTR("WWW-Authenticate"), CFSTR("Negotiate abc"));
+#if defined(FATAL_http_apply_negotiate)
+    CFHTTPMessageApplyCredentialDictionary(m, CFHTTPAuthenticationCreateFromResponse(NULL, r), NULL, NULL);
+#else
+    CFHTTPMessageAddAuthentication(m, r, CFSTR("u"), CFSTR("p"), NULL, 0);
+#endif
 #endif
     return 0;
 }

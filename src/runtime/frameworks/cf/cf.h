@@ -45,7 +45,8 @@ std::span<const HostFunctionEntry> cf_url_bundle_functions();
 
 
 // The main run loop's CoreFoundation step: performs the signalled valid sources once each (on a
-// copy of the list); true when a callback ran.
+// copy of the list), then delivers the scheduled HTTP read streams' pending events; true when a
+// callback ran.
 bool cf_run_loop_sources_fire(Environment& env);
 
 // ---- the bridge ----

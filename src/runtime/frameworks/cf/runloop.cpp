@@ -18,6 +18,7 @@
 #include "runtime/frameworks/cf/cf.h"
 #include "runtime/frameworks/cf/internal.h"
 #include "runtime/frameworks/cf/state.h"
+#include "runtime/frameworks/cfnetwork/cfnetwork.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/runtime.h"
@@ -284,7 +285,7 @@ bool cf_run_loop_sources_fire(Environment& env) {
     env_call_guest(env, perform, {info});
     called = true;
   }
-  return called;
+  return cf_read_streams_fire(env) || called;
 }
 
 std::span<const HostFunctionEntry> cf_runloop_functions() { return kFunctions; }

@@ -30,6 +30,8 @@ struct CfState {
   // The CF run-loop registry: app-defined sources listed by CFRunLoopAddSource, one retain each,
   // performed by the main run loop's pass.
   std::vector<GuestAddr> sources;
+  // The HTTP read streams scheduled on any run loop, one retain each, served by the same pass.
+  std::vector<GuestAddr> streams;
 };
 
 CfState& cf_state(Environment& env);

@@ -1,0 +1,123 @@
+// Pure text rules of the HTTP message and authentication functions (see http_rules.h).
+#include "runtime/frameworks/cfnetwork/http_rules.h"
+
+#include <algorithm>
+
+namespace vh {
+
+namespace {
+
+char fold(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+// The code point starting at text[at] and its byte length; a byte that does not start a
+// well-formed sequence counts as one character of its own.
+std::pair<char32_t, size_t> next_char(std::string_view text, size_t at) {
+  auto b = uint8_t(text[at]);
+  size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+  if (n <= 1 || at + n > text.size()) return {b, 1};
+  char32_t c = b & (0x7F >> n);
+  for (size_t i = 1; i < n; i++) {
+    auto t = uint8_t(text[at + i]);
+    if ((t >> 6) != 2) return {b, 1};
+    c = (c << 6) | (t & 0x3F);
+  }
+  return {c, n};
+}
+
+}  // namespace
+
+bool http_name_equal(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return fold(x) == fold(y); });
+}
+
+const std::string* http_header_find(const HttpHeaderFields& fields, std::string_view name) {
+  for (const auto& [n, v] : fields)
+    if (http_name_equal(n, name)) return &v;
+  return nullptr;
+}
+
+void http_header_set(HttpHeaderFields& fields, std::string_view name, const std::string* value) {
+  std::erase_if(fields, [&](const auto& f) { return http_name_equal(f.first, name); });
+  if (value) fields.emplace_back(std::string(name), *value);
+}
+
+std::string http_challenge_scheme(std::string_view challenge) {
+  size_t at = 0, start = std::string_view::npos;
+  while (at < challenge.size()) {
+    auto [c, n] = next_char(challenge, at);
+    if (is_white_space(c)) {
+      if (start != std::string_view::npos) break;
+    } else if (start == std::string_view::npos) {
+      start = at;
+    }
+    at += n;
+  }
+  return start == std::string_view::npos ? std::string() : std::string(challenge.substr(start, at - start));
+}
+
+std::optional<std::string> http_challenge_realm(std::string_view challenge) {
+  constexpr std::string_view key = "realm=";
+  size_t first = challenge.find(key);
+  if (first == std::string_view::npos) return std::nullopt;
+  std::string_view rest = challenge.substr(first + key.size());
+  rest = rest.substr(0, rest.find(key));
+  auto trimmed = [](char c) { return c == ' ' || c == '"'; };
+  while (!rest.empty() && trimmed(rest.front())) rest.remove_prefix(1);
+  while (!rest.empty() && trimmed(rest.back())) rest.remove_suffix(1);
+  return std::string(rest.substr(0, rest.find('"')));
+}
+
+std::string http_scheme_without_constant_prefix(std::string scheme) {
+  constexpr std::string_view prefix = "kCFHTTPAuthenticationScheme";
+  if (scheme.size() > 26 && scheme.starts_with(prefix)) scheme.erase(0, prefix.size());
+  return scheme;
+}
+
+std::string http_base64(std::string_view bytes) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    size_t n = std::min<size_t>(3, bytes.size() - i);
+    uint32_t w = uint32_t(uint8_t(bytes[i])) << 16;
+    if (n > 1) w |= uint32_t(uint8_t(bytes[i + 1])) << 8;
+    if (n > 2) w |= uint8_t(bytes[i + 2]);
+    out += kAlphabet[(w >> 18) & 63];
+    out += kAlphabet[(w >> 12) & 63];
+    out += n > 1 ? kAlphabet[(w >> 6) & 63] : '=';
+    out += n > 2 ? kAlphabet[w & 63] : '=';
+  }
+  return out;
+}
+
+std::string http_basic_authorization(std::string_view user, std::string_view password) {
+  std::string plain(user);
+  plain += ':';
+  plain += password;
+  return "Basic " + http_base64(plain);
+}
+
+std::vector<uint8_t> http_serialize_request(std::string_view method, std::string_view target,
+                                            std::string_view version, const HttpHeaderFields& fields,
+                                            const std::optional<std::string>& host, std::span<const uint8_t> body) {
+  std::string text;
+  auto line = [&](std::initializer_list<std::string_view> parts) {
+    for (std::string_view p : parts) text += p;
+    text += "\r\n";
+  };
+  line({method, " ", target, " ", version});
+  if (host && !http_header_find(fields, "host")) line({"Host: ", *host});
+  for (const auto& [name, value] : fields) line({name, ": ", value});
+  line({});
+  std::vector<uint8_t> out(text.begin(), text.end());
+  out.insert(out.end(), body.begin(), body.end());
+  return out;
+}
+
+}  // namespace vh

@@ -1,0 +1,46 @@
+// The HTTP rules over app-given text, without guest objects (so the fuzz target drives them):
+// header names compared with ASCII case folding, the header list's replace rule, challenge
+// parsing, the Basic credentials and the serialised request bytes.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vh {
+
+using HttpHeaderFields = std::vector<std::pair<std::string, std::string>>;  // (name, value) in order
+
+// Whether the names are equal once 'A'-'Z' are folded to 'a'-'z' (other bytes as they are).
+bool http_name_equal(std::string_view a, std::string_view b);
+// The value of the first field named `name` (ignoring ASCII case), if any.
+const std::string* http_header_find(const HttpHeaderFields& fields, std::string_view name);
+// Removes every field named `name` (ignoring ASCII case), keeping the others' order; then appends
+// (name, value) when a value is given.
+void http_header_set(HttpHeaderFields& fields, std::string_view name, const std::string* value);
+
+// The first maximal run of characters that are not Unicode white space (empty when none).
+std::string http_challenge_scheme(std::string_view challenge);
+// The realm of a challenge: the text after the first "realm=" up to the next "realm=", trimmed of
+// spaces and double quotes at both ends and cut before the first remaining quote; nothing when
+// the challenge has no "realm=".
+std::optional<std::string> http_challenge_realm(std::string_view challenge);
+// The scheme named by an authentication call: a text starting with "kCFHTTPAuthenticationScheme"
+// loses that prefix.
+std::string http_scheme_without_constant_prefix(std::string scheme);
+
+// Standard base64 (RFC 4648 alphabet, "=" padding, no line breaks).
+std::string http_base64(std::string_view bytes);
+// "Basic " followed by the base64 of user ":" password.
+std::string http_basic_authorization(std::string_view user, std::string_view password);
+
+// The request bytes: request line, the header fields (a "Host" field first when `host` is given
+// and no field is named host), an empty line and the body. CRLF ends every line.
+std::vector<uint8_t> http_serialize_request(std::string_view method, std::string_view target,
+                                            std::string_view version, const HttpHeaderFields& fields,
+                                            const std::optional<std::string>& host, std::span<const uint8_t> body);
+
+}  // namespace vh
