@@ -248,4 +248,5 @@ OSStatus AudioConverterFillComplexBuffer(AudioConverterRef inAudioConverter,
 }
 #endif
 
+#include <AudioToolbox/AudioQueue.h>
 #endif
