@@ -1,11 +1,12 @@
 #include "runtime/foundation/predicate_parse.h"
 
 #include <unicode/uchar.h>
-#include <unicode/ustring.h>
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+
+#include "runtime/foundation/string_search.h"
 
 namespace vh {
 
@@ -80,39 +81,6 @@ bool numeric(char32_t c) {
   return t == U_DECIMAL_DIGIT_NUMBER || t == U_LETTER_NUMBER || t == U_OTHER_NUMBER;
 }
 bool name_char(char32_t c) { return ascii_letter(c) || ascii_digit(c) || alphabetic(c) || numeric(c); }
-
-// The full case mapping of ICU with the root locale.
-std::string icu_map(std::string_view utf8, bool upper) {
-  bool ascii = true;
-  for (char c : utf8) ascii = ascii && uint8_t(c) < 0x80;
-  if (ascii) {
-    std::string out(utf8);
-    for (char& c : out) {
-      if (upper && c >= 'a' && c <= 'z') c = char(c - 32);
-      if (!upper && c >= 'A' && c <= 'Z') c = char(c + 32);
-    }
-    return out;
-  }
-  UErrorCode status = U_ZERO_ERROR;
-  int32_t n16 = 0;
-  u_strFromUTF8WithSub(nullptr, 0, &n16, utf8.data(), int32_t(utf8.size()), 0xFFFD, nullptr, &status);
-  std::u16string units(size_t(n16), u'\0');
-  status = U_ZERO_ERROR;
-  u_strFromUTF8WithSub(units.data(), n16, nullptr, utf8.data(), int32_t(utf8.size()), 0xFFFD, nullptr, &status);
-  auto map = upper ? &u_strToUpper : &u_strToLower;
-  status = U_ZERO_ERROR;
-  int32_t mapped = map(nullptr, 0, units.data(), n16, "", &status);
-  std::u16string out(size_t(mapped), u'\0');
-  status = U_ZERO_ERROR;
-  map(out.data(), mapped, units.data(), n16, "", &status);
-  int32_t n8 = 0;
-  status = U_ZERO_ERROR;
-  u_strToUTF8WithSub(nullptr, 0, &n8, out.data(), mapped, 0xFFFD, nullptr, &status);
-  std::string text(size_t(n8), '\0');
-  status = U_ZERO_ERROR;
-  u_strToUTF8WithSub(text.data(), n8, nullptr, out.data(), mapped, 0xFFFD, nullptr, &status);
-  return text;
-}
 
 bool ascii_iequal(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -413,7 +381,7 @@ class Parser {
       fail("unexpected operator " + t->text);
     }
     if (t && t->tag == Token::Ident) {
-      std::string word = icu_map(t->text, true);
+      std::string word = ns_text_uppercase(t->text);
       static constexpr std::pair<std::string_view, PredicateOperator> kWords[] = {
           {"BEGINSWITH", PredicateOperator::BeginsWith}, {"ENDSWITH", PredicateOperator::EndsWith},
           {"CONTAINS", PredicateOperator::Contains},     {"LIKE", PredicateOperator::Like},
@@ -435,7 +403,7 @@ class Parser {
     PredicateExpression e;
     switch (t->tag) {
       case Token::Ident: {
-        std::string word = icu_map(t->text, true);
+        std::string word = ns_text_uppercase(t->text);
         if (word == "YES" || word == "TRUE" || word == "NO" || word == "FALSE") {
           e.tag = PredicateExpression::Boolean;
           e.boolean = word == "YES" || word == "TRUE";
@@ -521,7 +489,7 @@ std::string predicate_fold(std::string_view utf8, bool case_insensitive, bool di
       if (c >= 0xC0 && c <= 0xFF && kBase[c - 0xC0] != '.') c = char32_t(kBase[c - 0xC0]);
     text = encode(s);
   }
-  return case_insensitive ? icu_map(text, false) : text;
+  return case_insensitive ? ns_text_lowercase(text) : text;
 }
 
 bool predicate_like_match(std::string_view text_utf8, std::string_view pattern_utf8) {
