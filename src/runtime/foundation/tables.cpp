@@ -30,15 +30,9 @@ namespace {
 
 GuestMemory& mem(Environment& env) { return env_cpu(env).memory(); }
 
-std::string hex(uint32_t v) {
-  char b[16];
-  std::snprintf(b, sizeof b, "0x%x", v);
-  return b;
-}
-
 void validate(Environment& env, uint32_t options, std::string_view who) {
   if (!ns_table_options_accepted(options))
-    env_guest_crash(env, std::string(who) + " with NSPointerFunctionsOptions " + hex(options) + " is not implemented");
+    env_guest_crash(env, std::string(who) + " with NSPointerFunctionsOptions " + objc_hex(options) + " is not implemented");
 }
 
 // ---- slots

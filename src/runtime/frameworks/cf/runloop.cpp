@@ -21,6 +21,7 @@
 #include "runtime/frameworks/cfnetwork/cfnetwork.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/objc_env.h"
+#include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/objc/store.h"
 
@@ -54,12 +55,6 @@ double absolute_time_now() {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
   return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9 - 978307200.0;
-}
-
-std::string hex(GuestAddr a) {
-  char b[16];
-  std::snprintf(b, sizeof b, "0x%x", a);
-  return b;
 }
 
 void call(Environment& env, GuestAddr fn, std::initializer_list<uint32_t> args) {
@@ -103,13 +98,13 @@ GuestAddr CFRunLoopTimerCreate(Environment& env, GuestAddr, double fire_date, do
 }
 void CFRunLoopAddTimer(Environment& env, GuestAddr run_loop, GuestAddr timer, GuestAddr) {
   NSRunLoopState* s = ns_run_loop_object_state(env, run_loop);
-  if (!s) env_guest_crash(env, "CFRunLoopAddTimer on invalid run loop " + hex(run_loop));
+  if (!s) env_guest_crash(env, "CFRunLoopAddTimer on invalid run loop " + objc_hex(run_loop));
   ns_timer_schedule_on_thread(env, timer, s->thread);
 }
 void CFRunLoopTimerInvalidate(Environment& env, GuestAddr timer) { send(env, timer, "invalidate"); }
 void CFRunLoopTimerSetNextFireDate(Environment& env, GuestAddr timer, double fire_date) {
   NSTimerState* s = ns_timer_state(env, timer);
-  if (!s) env_guest_crash(env, "CFRunLoopTimerSetNextFireDate on invalid timer " + hex(timer));
+  if (!s) env_guest_crash(env, "CFRunLoopTimerSetNextFireDate on invalid timer " + objc_hex(timer));
   s->fire_date = fire_time_for(env, fire_date);
 }
 

@@ -17,6 +17,7 @@
 #include "runtime/frameworks/cf/internal.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/objc_env.h"
+#include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/objc/store.h"
 
@@ -120,11 +121,7 @@ GuestAddr CFUUIDCreateFromString(Environment& env, GuestAddr, GuestAddr string) 
 }
 void CFUUIDGetUUIDBytes(Environment& env, GuestAddr out, GuestAddr uuid) {
   CfUuidState* s = uuid ? objc_host_object_get_cfuuid(objc_runtime(env), uuid) : nullptr;
-  if (!s) {
-    char b[16];
-    std::snprintf(b, sizeof b, "0x%x", uuid);
-    env_guest_crash(env, std::string("CFUUIDGetUUIDBytes on non-UUID ") + b);
-  }
+  if (!s) env_guest_crash(env, "CFUUIDGetUUIDBytes on non-UUID " + objc_hex(uuid));
   NsUuidBytes bytes = s->bytes;
   mem(env).write_bytes(out, std::span<const uint8_t>(bytes));
 }

@@ -13,6 +13,7 @@
 #include "runtime/frameworks/cfnetwork/http_state.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/objc_env.h"
+#include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 
 namespace vh {
@@ -26,9 +27,7 @@ CfHttpMessageState* cf_http_message_state_or_null(Environment& env, GuestAddr me
 CfHttpMessageState& cf_http_message_state(Environment& env, GuestAddr message) {
   CfHttpMessageState* s = cf_http_message_state_or_null(env, message);
   if (!s) {
-    char b[16];
-    std::snprintf(b, sizeof b, "0x%x", message);
-    env_guest_crash(env, std::string(b) + " is not a CFHTTPMessage");
+    env_guest_crash(env, objc_hex(message) + " is not a CFHTTPMessage");
   }
   return *s;
 }
