@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdio>
 #include <ctime>
 
 #include "cpu/cpu.h"
@@ -407,10 +406,8 @@ GuestAddr NSUUID_UUIDString(Environment& env, GuestAddr self, GuestAddr) {
   return objc_autorelease(env, ns_string_from_utf8(env, ns_uuid_text(uuid_of(env, self))));
 }
 GuestAddr NSUUID_description(Environment& env, GuestAddr self, GuestAddr) {
-  char addr[16];
-  std::snprintf(addr, sizeof addr, "%x", self);
   return objc_autorelease(
-      env, ns_string_from_utf8(env, "<__NSConcreteUUID 0x" + std::string(addr) + "> " + ns_uuid_text(uuid_of(env, self))));
+      env, ns_string_from_utf8(env, "<__NSConcreteUUID " + objc_hex(self) + "> " + ns_uuid_text(uuid_of(env, self))));
 }
 bool NSUUID_isEqual(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
   return other && objc_is_kind_of_class_named(env, other, "NSUUID") && uuid_of(env, other) == uuid_of(env, self);

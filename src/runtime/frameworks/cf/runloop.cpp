@@ -5,7 +5,6 @@
 // RunInMode and Stop drive the main run loop with its stop request.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <ctime>
 
 #include "runtime/abi/adapter.h"

@@ -2,7 +2,6 @@
 // dictionaries themselves, CFError on NSError, CFUUID on a host class of its own with the UUID
 // generator that NSUUID shares, CFURL's creation on NSURL and CFBundle's main bundle on NSBundle.
 #include <cctype>
-#include <cstdio>
 
 #include "common/bundle.h"
 #include "runtime/abi/adapter.h"
