@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/frameworks/devices/devices.h"
+#include "runtime/uikit/misc.h"
 
 namespace vh {
 namespace {
@@ -17,7 +18,7 @@ TEST(DevicesRules, GravityFollowsTheInterfaceOrientation) {
   } cases[] = {{1, 0, -1, 0}, {2, 0, 1, 0}, {3, -1, 0, 0}, {4, 1, 0, 0},
                {5, 0, 0, -1}, {6, 0, 0, 1}, {7, 0, -1, 0}, {0, 0, -1, 0}};
   for (const Case& c : cases) {
-    MotionVector v = cm_gravity_for_orientation(c.orientation);
+    UiGravity v = ui_accelerometer_gravity(c.orientation);
     EXPECT_EQ(v.x, c.x) << c.orientation;
     EXPECT_EQ(v.y, c.y) << c.orientation;
     EXPECT_EQ(v.z, c.z) << c.orientation;

@@ -66,15 +66,9 @@ struct MotionSampleState {
 };
 VH_HOST_STATE_ACCESSORS(MotionSampleState, cmmotion_sample)
 
-struct MotionVector {
-  double x, y, z;
-};
-
 // One step of the main run loop's pass: the location half, then the motion half.
 void cl_devices_tick(Environment& env);
 
-// The gravity vector a still phone measures in the interface orientation (1-7).
-MotionVector cm_gravity_for_orientation(uint32_t orientation);
 // The next due time of a pushed sample delivered at now: the interval floored at 0.01 s (NaN
 // counts as 0.01) after now.
 double cm_next_due(double interval, double now);

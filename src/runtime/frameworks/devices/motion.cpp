@@ -16,6 +16,7 @@
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
+#include "runtime/uikit/misc.h"
 #include "runtime/uikit/screen.h"
 
 namespace vh {
@@ -35,7 +36,8 @@ enum class Sensor { accelerometer, gyroscope };
 GuestAddr make_sample(Environment& env, Sensor sensor) {
   const bool accel = sensor == Sensor::accelerometer;
   GuestAddr sample = objc_alloc_instance(env, objc_class_by_name(env, accel ? "CMAccelerometerData" : "CMGyroData"));
-  MotionVector v = accel ? cm_gravity_for_orientation(ui_interface_orientation(env)) : MotionVector{0, 0, 0};
+  // The same gravity UIAccelerometer measures.
+  UiGravity v = accel ? ui_accelerometer_gravity(ui_interface_orientation(env)) : UiGravity{0, 0, 0};
   objc_host_object_insert_cmmotion_sample(rt(env), sample, {v.x, v.y, v.z, env_monotonic_seconds(env) + 3600.0});
   return objc_autorelease(env, sample);
 }
@@ -163,17 +165,6 @@ void push_if_due(Environment& env, GuestAddr manager, Sensor sensor, double now)
 }
 
 }  // namespace
-
-MotionVector cm_gravity_for_orientation(uint32_t orientation) {
-  switch (orientation) {
-    case 2: return {0, 1, 0};
-    case 3: return {-1, 0, 0};
-    case 4: return {1, 0, 0};
-    case 5: return {0, 0, -1};
-    case 6: return {0, 0, 1};
-    default: return {0, -1, 0};
-  }
-}
 
 double cm_next_due(double interval, double now) {
   const double step = std::isnan(interval) || interval < 0.01 ? 0.01 : interval;
