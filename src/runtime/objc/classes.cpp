@@ -1,6 +1,9 @@
 // The lists of every host class table and host category list, in registration order. Each
 // framework module that implements classes adds one line for its table here.
 #include "runtime/foundation/archiver.h"
+#include "runtime/frameworks/coretelephony/telephony.h"
+#include "runtime/frameworks/devices/devices.h"
+#include "runtime/frameworks/systemconfiguration/reachability.h"
 #include "runtime/foundation/coder.h"
 #include "runtime/foundation/date.h"
 #include "runtime/foundation/dateformatter.h"
@@ -212,6 +215,9 @@ std::span<const HostClassTable> objc_host_class_tables() {
       uikit_image_picker_classes(),
       uikit_tab_bar_controller_classes(),
       uikit_table_view_controller_classes(),
+      frameworks_devices_classes(),
+      frameworks_systemconfiguration_classes(),
+      frameworks_coretelephony_classes(),
   };
   return tables;
 }
