@@ -53,3 +53,4 @@ unsigned bench_append(void) {
     for (int i = 0; i < kAppends; i++) [g_styled appendAttributedString:g_one];
     return g_sink = (unsigned)[g_styled length];
 }
+int main(void) { return 0; }
