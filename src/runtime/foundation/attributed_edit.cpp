@@ -64,15 +64,16 @@ GuestAddr send(Environment& env, GuestAddr receiver, std::string_view sel, std::
 void NSMutableAttributedString_replaceCharacters_withString(Environment& env, GuestAddr self, GuestAddr, NsRange r,
                                                             GuestAddr string) {
   constexpr std::string_view kMethod = "replaceCharactersInRange:withString:";
-  const uint32_t n = ns_attributed_string_check_range(env, self, r.location, r.length, kMethod);
+  // The text first: an app's string subclass may run code that edits the receiver.
   std::u16string units = string ? *ns_string_units(env, string) : std::u16string();
+  const uint32_t n = ns_attributed_string_check_range(env, self, r.location, r.length, kMethod);
   GuestAddr made = 0;
   GuestAddr inherited = 0;
   if (!units.empty()) {
-    const std::vector<GuestAddr> ids = ns_attributed_string_contents(env, self).attributes;
-    if (r.length > 0 && r.location < n) inherited = ids[r.location];
-    else if (r.location > 0 && r.location <= n) inherited = ids[r.location - 1];
-    else if (r.location == 0 && n > 0) inherited = ids[0];
+    const std::vector<GuestAddr> current = ns_attributed_string_contents(env, self).attributes;
+    if (r.length > 0 && r.location < n) inherited = current[r.location];
+    else if (r.location > 0 && r.location <= n) inherited = current[r.location - 1];
+    else if (r.location == 0 && n > 0) inherited = current[0];
     if (!inherited) inherited = made = ns_dictionary_from_pairs(env, {});
   }
   std::vector<GuestAddr> ids(units.size(), inherited);
