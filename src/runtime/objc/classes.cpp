@@ -17,6 +17,8 @@
 #include "runtime/foundation/exception.h"
 #include "runtime/foundation/invocation.h"
 #include "runtime/foundation/json.h"
+#include "runtime/foundation/regex.h"
+#include "runtime/foundation/attributed.h"
 #include "runtime/foundation/notification.h"
 #include "runtime/foundation/kvc.h"
 #include "runtime/foundation/sort.h"
@@ -168,6 +170,9 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_tables_classes(),
       foundation_predicate_classes(),
       foundation_json_classes(),
+      foundation_regex_classes(),
+      foundation_attributed_classes(),
+      foundation_attributed_edit_classes(),
       cf_classes(),
       cf_runloop_classes(),
       cf_services_classes(),
