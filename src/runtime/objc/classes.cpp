@@ -102,6 +102,7 @@
 #include "runtime/uikit/textinput.h"
 #include "runtime/uikit/tableview.h"
 #include "runtime/uikit/misc.h"
+#include "runtime/uikit/more.h"
 
 namespace vh {
 
@@ -212,6 +213,9 @@ std::span<const HostClassTable> objc_host_class_tables() {
       uikit_image_picker_classes(),
       uikit_tab_bar_controller_classes(),
       uikit_table_view_controller_classes(),
+      uikit_more_classes(),
+      uikit_collation_classes(),
+      uikit_web_view_classes(),
   };
   return tables;
 }
@@ -249,6 +253,9 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       uikit_quartz_anim_categories(),
       uikit_activity_categories(),
       uikit_textinput_categories(),
+      uikit_more_categories(),
+      uikit_more_app_categories(),
+      uikit_web_view_categories(),
   };
   return lists;
 }
