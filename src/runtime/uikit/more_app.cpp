@@ -76,8 +76,10 @@ CGRect UIApplication_statusBarFrame(Environment& env, GuestAddr, GuestAddr) {
     default: return {{0, 0}, {w, 20}};
   }
 }
+// The interface orientation is what statusBarOrientation answers too.
 void UIApplication_setStatusBarOrientation(Environment& env, GuestAddr, GuestAddr, uint32_t orientation) {
   ui_set_interface_orientation(env, orientation);
+  uikit_state(env).app.status_bar_orientation = orientation;
 }
 bool UIApplication_isNetworkActivityIndicatorVisible(Environment& env, GuestAddr, GuestAddr) {
   return uikit_state(env).app.network_activity_indicator_visible;
