@@ -91,6 +91,8 @@ static UIView *tagged(Class cls, NSInteger tag) {
 }
 
 - (void)insertions {
+    /* The subviews arrays hold their views until this pool goes. */
+    NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
     UIView *parent = [[UIView alloc] initWithFrame:CGRectMake(0, 0, 100, 100)];
     UIView *a = tagged([DeallocLogView class], 1), *b = tagged([DeallocLogView class], 2);
     [parent addSubview:a];
@@ -108,6 +110,7 @@ static UIView *tagged(Class cls, NSInteger tag) {
     show_tags("a view above itself: nothing", parent);
     [parent insertSubview:d belowSubview:c];
     show_tags("a subview moved below the last", parent);
+    [pool drain];
     printf("retain count of the moved view: %lu\n", (unsigned long)[d retainCount]);
     [c release];
     [d release];
@@ -128,7 +131,7 @@ static UIView *tagged(Class cls, NSInteger tag) {
     [box addSubview:turned];
     show_rect("from a scaled view", [box convertRect:CGRectMake(0, 0, 10, 5) fromView:scaled]);
     show_rect("from a turned view", [box convertRect:CGRectMake(0, 0, 10, 5) fromView:turned]);
-    show_rect("a NaN width keeps the first corner", [box convertRect:CGRectMake(0, 0, NAN, 5) fromView:scaled]);
+    show_rect("a NaN width: the first corner where the second is NaN", [box convertRect:CGRectMake(0, 0, NAN, 5) fromView:scaled]);
     show_rect("to the window", [scaled convertRect:CGRectMake(0, 0, 10, 5) toWindow:window]);
     [scaled release];
     [turned release];
