@@ -35,3 +35,5 @@ unsigned bench_sort(unsigned n) {
     }
     return count;
 }
+
+int main(void) { return 0; }
