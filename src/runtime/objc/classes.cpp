@@ -107,6 +107,7 @@
 #include "runtime/uikit/textinput.h"
 #include "runtime/uikit/tableview.h"
 #include "runtime/uikit/misc.h"
+#include "runtime/uikit/more.h"
 
 namespace vh {
 
@@ -223,6 +224,9 @@ std::span<const HostClassTable> objc_host_class_tables() {
       frameworks_devices_classes(),
       frameworks_systemconfiguration_classes(),
       frameworks_coretelephony_classes(),
+      uikit_more_classes(),
+      uikit_collation_classes(),
+      uikit_web_view_classes(),
   };
   return tables;
 }
@@ -260,6 +264,9 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       uikit_quartz_anim_categories(),
       uikit_activity_categories(),
       uikit_textinput_categories(),
+      uikit_more_categories(),
+      uikit_more_app_categories(),
+      uikit_web_view_categories(),
   };
   return lists;
 }
