@@ -249,6 +249,7 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       uikit_quartz_anim_categories(),
       uikit_activity_categories(),
       uikit_textinput_categories(),
+      foundation_io_categories(),
   };
   return lists;
 }
