@@ -230,15 +230,15 @@ int32_t NSInputStream_read(Environment& env, GuestAddr self, GuestAddr, GuestAdd
   if (auto* file = std::get_if<NsStreamFileBacking>(&s->backing); file && file->file.open()) {
     int fd = file->file.get();
     // The guest span is sized by what the file still holds, not by the app's maximum.
-    uint64_t want = std::min<uint64_t>(max_length, bytes_left(fd).value_or(kChunk));
+    std::optional<uint64_t> left = bytes_left(fd);
+    uint64_t want = std::min<uint64_t>(max_length, left.value_or(kChunk));
     ssize_t r = want ? host_read(fd, memory(env).bytes(buffer, GuestSize(want)).data(), size_t(want)) : 0;
     if (r < 0) {
       stream_fail(env, self, 5, kIoError);
       return -1;
     }
     count = uint64_t(r);
-    std::optional<uint64_t> left = bytes_left(fd);
-    at_end = !left || *left == 0;
+    at_end = !left || count >= *left;
   } else if (auto* data = std::get_if<NsStreamDataBacking>(&s->backing)) {
     count = std::min<uint64_t>(max_length, data->bytes.size() - data->position);
     if (count) memory(env).write_bytes(buffer, std::span(data->bytes).subspan(data->position, size_t(count)));
@@ -525,11 +525,40 @@ int32_t NSFileHandle_fileDescriptor(Environment& env, GuestAddr self, GuestAddr)
   return ns_file_handle_state(env, self).descriptor;
 }
 
+// ns_file_handle_read's bytes as a new autoreleased NSData. What the file holds past the position
+// is read straight into the data's guest buffer; only bytes beyond that (a file that grew
+// meanwhile, a source without a size) take the host copy of ns_file_handle_read.
+GuestAddr read_data(Environment& env, GuestAddr handle, bool limited, uint32_t limit) {
+  int fd = host_fd_or_raise(env, handle, kBadReadReason);
+  uint64_t want = fd < 0 ? 0 : std::min<uint64_t>(bytes_left(fd).value_or(0), limited ? limit : UINT32_MAX);
+  GuestAddr cls = objc_class_by_name(env, "NSData");
+  // With bytes to come, the data's first buffer is the one they are read into.
+  GuestAddr data = objc_autorelease(env, want ? objc_alloc_instance(env, cls) : ns_data_new_with_bytes(env, cls, {}));
+  if (fd < 0) return data;
+  uint64_t got = 0;
+  if (want) {
+    ns_data_reserve(env, data, want);
+    NsDataState* d = objc_host_object_get_nsdata(objc_runtime(env), data);
+    std::span<uint8_t> dest = memory(env).bytes(d->bytes, GuestSize(want));
+    for (ssize_t r = 0; got < want; got += uint64_t(r))
+      if ((r = host_read(fd, dest.data() + got, size_t(want - got))) <= 0) break;
+    d->length = GuestSize(got);
+    // A short read is the end, or a failure that keeps what came before it.
+    if (got < want || (limited && got == limit)) return data;
+  }
+  std::vector<uint8_t> rest = ns_file_handle_read(env, handle, limited, limited ? uint32_t(limit - got) : 0);
+  if (rest.empty()) return data;
+  ns_data_reserve(env, data, got + rest.size());
+  NsDataState* d = objc_host_object_get_nsdata(objc_runtime(env), data);
+  memory(env).write_bytes(d->bytes + GuestSize(got), rest);
+  d->length = GuestSize(got + rest.size());
+  return data;
+}
 GuestAddr NSFileHandle_readDataOfLength(Environment& env, GuestAddr self, GuestAddr, uint32_t length) {
-  return data_autoreleased(env, ns_file_handle_read(env, self, true, length));
+  return read_data(env, self, true, length);
 }
 GuestAddr NSFileHandle_readDataToEndOfFile(Environment& env, GuestAddr self, GuestAddr) {
-  return data_autoreleased(env, ns_file_handle_read(env, self, false, 0));
+  return read_data(env, self, false, 0);
 }
 
 // ---- ports ----
