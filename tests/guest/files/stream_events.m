@@ -181,6 +181,17 @@ int main(void) {
     pass();
     unschedule(in);
 
+    printf("an output file in the bundle:\n");
+    NSString *in_bundle = [[[NSBundle mainBundle] bundlePath] stringByAppendingPathComponent:@"made.txt"];
+    out = [NSOutputStream outputStreamToFileAtPath:in_bundle append:NO];
+    [out setDelegate:listener("bundle")];
+    schedule(out);
+    [out open];
+    pass();
+    printf("  status %u, error code %d, no file made %d\n", (unsigned)[out streamStatus], (int)[[out streamError] code],
+           ![[NSFileManager defaultManager] fileExistsAtPath:in_bundle]);
+    unschedule(out);
+
     printf("properties:\n");
     out = [NSOutputStream outputStreamToMemory];
     [out open];
