@@ -10,6 +10,7 @@
 #include "common/host_file.h"
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
+#include "runtime/abi/stubs.h"
 #include "runtime/core/env.h"
 #include "runtime/core/fs.h"
 #include "runtime/foundation/data.h"
@@ -398,8 +399,6 @@ bool NSOutputStream_hasSpaceAvailable(Environment& env, GuestAddr self, GuestAdd
   NsStreamState* s = stream_of(env, self);
   return s && s->status == kNsStreamOpen;
 }
-// The streams here never lend their buffers.
-bool NSInputStream_getBuffer(Environment&, GuestAddr, GuestAddr, GuestAddr, GuestAddr) { return false; }
 
 // ---- file handles ----
 
@@ -620,7 +619,8 @@ constexpr HostMethod kInputInstance[] = {
     {"initWithFileAtPath:", host_fn<&NSInputStream_initWithFileAtPath>},
     {"initWithURL:", host_fn<&NSInputStream_initWithURL>},
     {"hasBytesAvailable", host_fn<&NSInputStream_hasBytesAvailable>, HostCallKind::leaf},
-    {"getBuffer:length:", host_fn<&NSInputStream_getBuffer>, HostCallKind::leaf},
+    // The streams here never lend their buffers: NO, nothing written.
+    {"getBuffer:length:", &host_stub_return_zero},
 };
 constexpr HostMethod kOutputClass[] = {
     {"outputStreamToFileAtPath:append:", host_fn<&NSOutputStream_class_outputStreamToFileAtPath>},
