@@ -172,7 +172,8 @@ uint64_t ns_file_handle_seek(Environment& env, GuestAddr handle, int origin, int
 void ns_stream_deliver_pending_events(Environment& env);
 
 std::span<const HostClassDescriptor> foundation_io_classes();
-// NSRunLoop's addPort:forMode: and removePort:forMode:.
+// The run-loop side (io_runloop.cpp): NSStream's and NSPort's scheduling, NSPort's invalidate
+// and dealloc, NSRunLoop's addPort:forMode: and removePort:forMode:.
 std::span<const HostCategoryDescriptor> foundation_io_categories();
 
 }  // namespace vh
