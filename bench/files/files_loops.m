@@ -1,12 +1,12 @@
 /* Loops the file benchmarks time from the host; each runs n rounds. setup makes the folder of
-   1,000 files, the 1 MiB file and a full cache. */
+   1,000 files, the 1 MiB and 16 MiB files and a full cache. */
 #import <Foundation/Foundation.h>
 
 void *objc_autoreleasePoolPush(void);
 void objc_autoreleasePoolPop(void *pool);
 
 static NSFileManager *g_fm;
-static NSString *g_dir, *g_big, *g_exists;
+static NSString *g_dir, *g_big, *g_huge, *g_exists;
 static NSCache *g_cache;
 static NSString *g_keys[2000];
 static id g_obj;
@@ -19,6 +19,7 @@ unsigned setup(unsigned n) {
     g_dir = [[root stringByAppendingPathComponent:@"many"] retain];
     g_big = [[root stringByAppendingPathComponent:@"big.bin"] retain];
     g_exists = [[root stringByAppendingPathComponent:@"many/0500"] retain];
+    g_huge = [[root stringByAppendingPathComponent:@"huge.bin"] retain];
     [g_fm createDirectoryAtPath:g_dir withIntermediateDirectories:YES attributes:nil error:NULL];
     NSData *empty = [NSData data];
     for (int i = 0; i < 1000; i++)
@@ -26,6 +27,7 @@ unsigned setup(unsigned n) {
                       contents:empty attributes:nil];
     NSMutableData *big = [NSMutableData dataWithLength:1 << 20];
     [g_fm createFileAtPath:g_big contents:big attributes:nil];
+    [g_fm createFileAtPath:g_huge contents:[NSMutableData dataWithLength:16 << 20] attributes:nil];
     g_cache = [[NSCache alloc] init];
     [g_cache setCountLimit:1000];
     g_obj = [[NSObject alloc] init];
@@ -62,6 +64,39 @@ unsigned bench_read(unsigned n) {
         void *pool = objc_autoreleasePoolPush();
         NSFileHandle *h = [NSFileHandle fileHandleForReadingAtPath:g_big];
         total += (unsigned)[[h readDataOfLength:1 << 20] length];
+        [h closeFile];
+        objc_autoreleasePoolPop(pool);
+    }
+    return total;
+}
+
+/* The 16 MiB file in 64 KiB pieces: through an input stream, and through a file handle. */
+static uint8_t g_piece[64 << 10];
+unsigned bench_stream_read_16mib(unsigned n) {
+    unsigned total = 0;
+    for (unsigned i = 0; i < n; i++) {
+        void *pool = objc_autoreleasePoolPush();
+        NSInputStream *in = [NSInputStream inputStreamWithFileAtPath:g_huge];
+        [in open];
+        NSInteger got;
+        while ((got = [in read:g_piece maxLength:sizeof g_piece]) > 0) total += (unsigned)got;
+        [in close];
+        objc_autoreleasePoolPop(pool);
+    }
+    return total;
+}
+unsigned bench_handle_read_16mib(unsigned n) {
+    unsigned total = 0;
+    for (unsigned i = 0; i < n; i++) {
+        void *pool = objc_autoreleasePoolPush();
+        NSFileHandle *h = [NSFileHandle fileHandleForReadingAtPath:g_huge];
+        for (;;) {
+            void *inner = objc_autoreleasePoolPush();
+            NSUInteger got = [[h readDataOfLength:sizeof g_piece] length];
+            objc_autoreleasePoolPop(inner);
+            if (!got) break;
+            total += (unsigned)got;
+        }
         [h closeFile];
         objc_autoreleasePoolPop(pool);
     }

@@ -1,7 +1,8 @@
 // Foundation's lock figures, measured from guest code (foundation_loops.m loaded into a full
 // Environment): NSLock and @synchronized lock-and-unlock pairs against pthread mutex pairs, and
 // block operations per second through a created queue of limit 1 (each on a thread of its own,
-// started by the pump of the main thread's wait).
+// started by the pump of the main thread's wait), and an NSCondition ping-pong between two
+// threads against the same ping-pong through a pthread mutex and condition variable.
 #include <unistd.h>
 
 #include <filesystem>
@@ -25,6 +26,9 @@ int main() {
   double s = seconds_since(t0);
   if (ran != ops) p.fail("the queue ran " + std::to_string(ran) + " of " + std::to_string(ops) + " operations");
   report("foundation.queue_1000_ops_per_s", ops / s, "/s");
+  const uint32_t rounds = 200;
+  double pthread_pp = p.per_op("bench_pthread_ping_pong", rounds);
+  report("foundation.condition_ping_pong_vs_pthread", p.per_op("bench_condition_ping_pong", rounds) / pthread_pp, "x");
   std::filesystem::remove_all(work);
   return 0;
 }

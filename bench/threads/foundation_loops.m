@@ -1,5 +1,6 @@
 /* Foundation's lock figures from guest code: NSLock and @synchronized pairs against pthread mutex
-   pairs, and 1,000 block operations through a created queue of limit 1. */
+   pairs, 1,000 block operations through a created queue of limit 1, and a ping-pong between two
+   threads through an NSCondition and through a pthread mutex and condition variable. */
 #import <Foundation/Foundation.h>
 #include <pthread.h>
 
@@ -49,4 +50,56 @@ unsigned bench_queue_ops(unsigned n) {
     objc_autoreleasePoolPop(pool);
     return g_ran;
 }
+/* Player p waits for its turn, hands the turn over and counts a round each time player 0 plays. */
+static NSCondition *g_condition;
+static pthread_mutex_t g_ping_mutex = PTHREAD_MUTEX_INITIALIZER;
+static pthread_cond_t g_ping_cond = PTHREAD_COND_INITIALIZER;
+static unsigned g_turn, g_rounds_left;
+
+static void *condition_player(void *arg) {
+    unsigned p = (unsigned)(unsigned long)arg;
+    [g_condition lock];
+    while (g_rounds_left) {
+        while (g_turn != p && g_rounds_left) [g_condition wait];
+        if (!g_rounds_left) break;
+        if (p == 0) g_rounds_left--;
+        g_turn = 1 - p;
+        [g_condition signal];
+    }
+    [g_condition signal];
+    [g_condition unlock];
+    return 0;
+}
+
+static void *pthread_player(void *arg) {
+    unsigned p = (unsigned)(unsigned long)arg;
+    pthread_mutex_lock(&g_ping_mutex);
+    while (g_rounds_left) {
+        while (g_turn != p && g_rounds_left) pthread_cond_wait(&g_ping_cond, &g_ping_mutex);
+        if (!g_rounds_left) break;
+        if (p == 0) g_rounds_left--;
+        g_turn = 1 - p;
+        pthread_cond_signal(&g_ping_cond);
+    }
+    pthread_cond_signal(&g_ping_cond);
+    pthread_mutex_unlock(&g_ping_mutex);
+    return 0;
+}
+
+static void ping_pong(void *(*player)(void *), unsigned rounds) {
+    pthread_t a, b;
+    g_turn = 0;
+    g_rounds_left = rounds;
+    pthread_create(&a, 0, player, (void *)0);
+    pthread_create(&b, 0, player, (void *)1);
+    pthread_join(a, 0);
+    pthread_join(b, 0);
+}
+
+void bench_condition_ping_pong(unsigned rounds) {
+    if (!g_condition) g_condition = [[NSCondition alloc] init];
+    ping_pong(condition_player, rounds);
+}
+void bench_pthread_ping_pong(unsigned rounds) { ping_pong(pthread_player, rounds); }
+
 int main(void) { return 0; }

@@ -10,10 +10,13 @@
 #include "common/host_file.h"
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
+#include "runtime/abi/stubs.h"
 #include "runtime/core/env.h"
 #include "runtime/core/fs.h"
 #include "runtime/foundation/data.h"
+#include "runtime/foundation/equality.h"
 #include "runtime/foundation/error.h"
+#include "runtime/foundation/number.h"
 #include "runtime/foundation/string.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/stdio.h"
@@ -46,6 +49,10 @@ std::optional<uint64_t> bytes_left(int fd) {
   off_t pos = ::lseek(fd, 0, SEEK_CUR);
   if (pos < 0 || ::fstat(fd, &st) != 0) return std::nullopt;
   return st.st_size > pos ? uint64_t(st.st_size - pos) : 0;
+}
+
+GuestAddr data_autoreleased(Environment& env, const std::vector<uint8_t>& bytes) {
+  return objc_autorelease(env, ns_data_new_with_bytes(env, objc_class_by_name(env, "NSData"), bytes));
 }
 
 // ---- streams ----
@@ -91,6 +98,14 @@ GuestAddr new_stream(Environment& env, GuestAddr cls, NsStreamBacking backing, b
   return objc_autorelease(env, attach_stream(env, obj, std::move(backing), input));
 }
 
+// The path of a file URL (isFileURL and path are asked of the object, whatever its class); none
+// for nil and for any other URL.
+std::optional<std::string> file_url_path(Environment& env, GuestAddr url) {
+  if (!url || !(objc_send_message(env, url, objc_intern_selector(env, "isFileURL")).first & 0xFF))
+    return std::nullopt;
+  return ns_string_to_utf8(env, objc_send_message(env, url, objc_intern_selector(env, "path")).first);
+}
+
 NsStreamBacking file_backing(Environment& env, GuestAddr path, bool append, bool for_writing) {
   return NsStreamFileBacking{HostFd{}, ns_string_to_utf8(env, path), append, for_writing};
 }
@@ -112,6 +127,19 @@ GuestAddr NSInputStream_initWithFileAtPath(Environment& env, GuestAddr self, Gue
 }
 GuestAddr NSInputStream_class_inputStreamWithFileAtPath(Environment& env, GuestAddr self, GuestAddr, GuestAddr path) {
   return new_stream(env, self, file_backing(env, path, false, false), true);
+}
+GuestAddr NSInputStream_initWithURL(Environment& env, GuestAddr self, GuestAddr, GuestAddr url) {
+  std::optional<std::string> path = file_url_path(env, url);
+  if (!path) {
+    objc_release(env, self);
+    return 0;
+  }
+  return attach_stream(env, self, NsStreamFileBacking{HostFd{}, std::move(*path), false, false}, true);
+}
+GuestAddr NSInputStream_class_inputStreamWithURL(Environment& env, GuestAddr self, GuestAddr, GuestAddr url) {
+  std::optional<std::string> path = file_url_path(env, url);
+  if (!path) return 0;
+  return new_stream(env, self, NsStreamFileBacking{HostFd{}, std::move(*path), false, false}, true);
 }
 GuestAddr NSOutputStream_initToFileAtPath(Environment& env, GuestAddr self, GuestAddr, GuestAddr path, bool append) {
   return attach_stream(env, self, file_backing(env, path, append, true), false);
@@ -184,6 +212,9 @@ GuestAddr NSStream_streamError(Environment& env, GuestAddr self, GuestAddr) {
 
 void NSStream_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   if (NsStreamState* s = stream_of(env, self)) {
+    // Only an app that released a scheduled stream once too often gets here while it is listed;
+    // the list must not keep its freed id.
+    if (s->scheduled) std::erase(env_foundation_io(env).scheduled_streams, self);
     GuestAddr error = std::exchange(s->error, 0);
     auto props = std::move(s->properties);
     objc_release(env, error);
@@ -200,15 +231,15 @@ int32_t NSInputStream_read(Environment& env, GuestAddr self, GuestAddr, GuestAdd
   if (auto* file = std::get_if<NsStreamFileBacking>(&s->backing); file && file->file.open()) {
     int fd = file->file.get();
     // The guest span is sized by what the file still holds, not by the app's maximum.
-    uint64_t want = std::min<uint64_t>(max_length, bytes_left(fd).value_or(kChunk));
+    std::optional<uint64_t> left = bytes_left(fd);
+    uint64_t want = std::min<uint64_t>(max_length, left.value_or(kChunk));
     ssize_t r = want ? host_read(fd, memory(env).bytes(buffer, GuestSize(want)).data(), size_t(want)) : 0;
     if (r < 0) {
       stream_fail(env, self, 5, kIoError);
       return -1;
     }
     count = uint64_t(r);
-    std::optional<uint64_t> left = bytes_left(fd);
-    at_end = !left || *left == 0;
+    at_end = !left || count >= *left;
   } else if (auto* data = std::get_if<NsStreamDataBacking>(&s->backing)) {
     count = std::min<uint64_t>(max_length, data->bytes.size() - data->position);
     if (count) memory(env).write_bytes(buffer, std::span(data->bytes).subspan(data->position, size_t(count)));
@@ -266,6 +297,107 @@ int32_t NSOutputStream_write(Environment& env, GuestAddr self, GuestAddr, GuestA
     s->pending_events |= kNsStreamEventHasSpace;
   }
   return int32_t(count);
+}
+
+// ---- delegates, scheduling and properties ----
+
+constexpr std::string_view kOffsetKey = "NSStreamFileCurrentOffsetKey";
+constexpr std::string_view kMemoryKey = "NSStreamDataWrittenToMemoryStreamKey";
+
+bool is_key(Environment& env, GuestAddr key, std::string_view name) {
+  return key && ns_object_is_equal(env, ns_string_intern(env, name), key);
+}
+
+GuestAddr NSStream_delegate(Environment& env, GuestAddr self, GuestAddr) {
+  NsStreamState* s = stream_of(env, self);
+  if (!s) return 0;
+  return s->delegate ? s->delegate : self;
+}
+void NSStream_setDelegate(Environment& env, GuestAddr self, GuestAddr, GuestAddr delegate) {
+  if (NsStreamState* s = stream_of(env, self)) s->delegate = delegate == self ? 0 : delegate;
+}
+
+GuestAddr offset_number(Environment& env, uint64_t offset) {
+  return ns_number_new_autoreleased(env, NumberValue::of_uint(offset));
+}
+
+GuestAddr NSStream_propertyForKey(Environment& env, GuestAddr self, GuestAddr, GuestAddr key) {
+  NsStreamState* s = stream_of(env, self);
+  if (!s) return 0;
+  if (is_key(env, key, kOffsetKey)) {
+    s = stream_of(env, self);
+    if (auto* file = std::get_if<NsStreamFileBacking>(&s->backing); file && file->file.open()) {
+      off_t pos = ::lseek(file->file.get(), 0, SEEK_CUR);
+      return pos < 0 ? 0 : offset_number(env, uint64_t(pos));
+    }
+    if (auto* data = std::get_if<NsStreamDataBacking>(&s->backing)) return offset_number(env, data->position);
+    return 0;
+  }
+  if (is_key(env, key, kMemoryKey)) {
+    s = stream_of(env, self);
+    auto* grow = std::get_if<NsStreamMemoryBacking>(&s->backing);
+    return grow ? data_autoreleased(env, grow->bytes) : 0;
+  }
+  // isEqual: may run app code, so the pairs are looked at from a copy.
+  std::vector<std::pair<GuestAddr, GuestAddr>> pairs = stream_of(env, self)->properties;
+  for (auto [k, v] : pairs)
+    if (ns_object_is_equal(env, k, key)) return v;
+  return 0;
+}
+
+// Moves a stream's read or file position to a number's offset (values below 1 count as 0).
+bool set_stream_offset(Environment& env, GuestAddr self, GuestAddr value) {
+  NumberValue n = ns_number_value_of(env, value).value_or(NumberValue::of_int(0));
+  uint64_t offset = 0;
+  if (n.kind == NumberValue::Kind::UInt) {
+    offset = n.u;
+  } else if (int64_t i = ns_number_to_int64(n); i > 0) {
+    offset = uint64_t(i);
+  }
+  NsStreamState* s = stream_of(env, self);
+  if (auto* data = std::get_if<NsStreamDataBacking>(&s->backing)) {
+    data->position = size_t(std::min<uint64_t>(offset, data->bytes.size()));
+    return true;
+  }
+  auto* file = std::get_if<NsStreamFileBacking>(&s->backing);
+  if (!file || !file->file.open() || offset > uint64_t(INT64_MAX)) return false;
+  return ::lseek(file->file.get(), off_t(offset), SEEK_SET) >= 0;
+}
+
+bool NSStream_setProperty(Environment& env, GuestAddr self, GuestAddr, GuestAddr value, GuestAddr key) {
+  if (!stream_of(env, self)) return true;
+  if (is_key(env, key, kOffsetKey)) return set_stream_offset(env, self, value);
+  // A key set again takes the new value in its place; the list holds each key once.
+  std::vector<std::pair<GuestAddr, GuestAddr>> pairs = stream_of(env, self)->properties;
+  for (size_t i = 0; i < pairs.size(); i++) {
+    if (!ns_object_is_equal(env, pairs[i].first, key)) continue;
+    objc_retain(env, value);
+    NsStreamState* s = stream_of(env, self);
+    if (!s || i >= s->properties.size() || s->properties[i].first != pairs[i].first) {
+      objc_release(env, value);
+      break;
+    }
+    objc_release(env, std::exchange(s->properties[i].second, value));
+    return true;
+  }
+  GuestAddr copy = key ? objc_send_message(env, key, objc_intern_selector(env, "copy")).first : 0;
+  objc_retain(env, value);
+  if (NsStreamState* s = stream_of(env, self)) {
+    s->properties.emplace_back(copy, value);
+  } else {
+    objc_release(env, copy);
+    objc_release(env, value);
+  }
+  return true;
+}
+
+bool NSInputStream_hasBytesAvailable(Environment& env, GuestAddr self, GuestAddr) {
+  NsStreamState* s = stream_of(env, self);
+  return s && (s->status == kNsStreamNotOpen || s->status == kNsStreamOpen);
+}
+bool NSOutputStream_hasSpaceAvailable(Environment& env, GuestAddr self, GuestAddr) {
+  NsStreamState* s = stream_of(env, self);
+  return s && s->status == kNsStreamOpen;
 }
 
 // ---- file handles ----
@@ -364,30 +496,99 @@ void NSFileHandle_closeFile(Environment& env, GuestAddr self, GuestAddr) {
   ns_file_handle_state(env, self).file.reset();
 }
 
+// Only the standard streams have descriptors a handle can be made from.
+GuestAddr init_with_descriptor(Environment& env, GuestAddr self, int32_t fd, std::string_view method) {
+  if (uint32_t(fd) > uint32_t(kNsFileHandleStderr))
+    env_guest_crash(env, std::string(method) + " for descriptor " + std::to_string(fd) + " is not implemented yet");
+  objc_host_object_insert_nsfilehandle(objc_runtime(env), self, NsFileHandleState{HostFd{}, fd, fd});
+  return self;
+}
+GuestAddr NSFileHandle_initWithFileDescriptor(Environment& env, GuestAddr self, GuestAddr, int32_t fd) {
+  return init_with_descriptor(env, self, fd, "-[NSFileHandle initWithFileDescriptor:]");
+}
+GuestAddr NSFileHandle_initWithFileDescriptor_closeOnDealloc(Environment& env, GuestAddr self, GuestAddr, int32_t fd,
+                                                             bool) {
+  return init_with_descriptor(env, self, fd, "-[NSFileHandle initWithFileDescriptor:closeOnDealloc:]");
+}
+
+// Sets the file's length and moves the position there; the host's refusals (a handle opened for
+// reading only, an offset past what the host can hold) are not the app's to see.
+void NSFileHandle_truncateFileAtOffset(Environment& env, GuestAddr self, GuestAddr, uint64_t offset) {
+  NsFileHandleState& h = ns_file_handle_state(env, self);
+  if (!h.file.open() || offset > uint64_t(INT64_MAX)) return;
+  (void)::ftruncate(h.file.get(), off_t(offset));
+  (void)::lseek(h.file.get(), off_t(offset), SEEK_SET);
+}
+
 int32_t NSFileHandle_fileDescriptor(Environment& env, GuestAddr self, GuestAddr) {
   return ns_file_handle_state(env, self).descriptor;
 }
 
-GuestAddr data_autoreleased(Environment& env, const std::vector<uint8_t>& bytes) {
-  return objc_autorelease(env, ns_data_new_with_bytes(env, objc_class_by_name(env, "NSData"), bytes));
+// ns_file_handle_read's bytes as a new autoreleased NSData. What the file holds past the position
+// is read straight into the data's guest buffer; only bytes beyond that (a file that grew
+// meanwhile, a source without a size) take the host copy of ns_file_handle_read.
+GuestAddr read_data(Environment& env, GuestAddr handle, bool limited, uint32_t limit) {
+  int fd = host_fd_or_raise(env, handle, kBadReadReason);
+  uint64_t want = fd < 0 ? 0 : std::min<uint64_t>(bytes_left(fd).value_or(0), limited ? limit : UINT32_MAX);
+  GuestAddr cls = objc_class_by_name(env, "NSData");
+  // With bytes to come, the data's first buffer is the one they are read into.
+  GuestAddr data = objc_autorelease(env, want ? objc_alloc_instance(env, cls) : ns_data_new_with_bytes(env, cls, {}));
+  if (fd < 0) return data;
+  uint64_t got = 0;
+  if (want) {
+    ns_data_reserve(env, data, want);
+    NsDataState* d = objc_host_object_get_nsdata(objc_runtime(env), data);
+    std::span<uint8_t> dest = memory(env).bytes(d->bytes, GuestSize(want));
+    for (ssize_t r = 0; got < want; got += uint64_t(r))
+      if ((r = host_read(fd, dest.data() + got, size_t(want - got))) <= 0) break;
+    d->length = GuestSize(got);
+    // A short read is the end, or a failure that keeps what came before it.
+    if (got < want || (limited && got == limit)) return data;
+  }
+  std::vector<uint8_t> rest = ns_file_handle_read(env, handle, limited, limited ? uint32_t(limit - got) : 0);
+  if (rest.empty()) return data;
+  ns_data_reserve(env, data, got + rest.size());
+  NsDataState* d = objc_host_object_get_nsdata(objc_runtime(env), data);
+  memory(env).write_bytes(d->bytes + GuestSize(got), rest);
+  d->length = GuestSize(got + rest.size());
+  return data;
 }
 GuestAddr NSFileHandle_readDataOfLength(Environment& env, GuestAddr self, GuestAddr, uint32_t length) {
-  return data_autoreleased(env, ns_file_handle_read(env, self, true, length));
+  return read_data(env, self, true, length);
 }
 GuestAddr NSFileHandle_readDataToEndOfFile(Environment& env, GuestAddr self, GuestAddr) {
-  return data_autoreleased(env, ns_file_handle_read(env, self, false, 0));
+  return read_data(env, self, false, 0);
 }
 
 // ---- ports ----
+
+NsPortState* port_of(Environment& env, GuestAddr obj) {
+  return obj ? objc_host_object_get_nsport(objc_runtime(env), obj) : nullptr;
+}
 
 GuestAddr NSPort_init(Environment& env, GuestAddr self, GuestAddr) {
   uint64_t n = ns_io_next_counter(env);
   objc_host_object_insert_nsport(objc_runtime(env), self, NsPortState{uint32_t(8192 + 4 * n), 0, true});
   return self;
 }
+GuestAddr NSPort_class_port(Environment& env, GuestAddr self, GuestAddr cmd) {
+  GuestAddr obj = objc_alloc_instance(env, ns_receiver_class(env, self));
+  return objc_autorelease(env, NSPort_init(env, obj, cmd));
+}
 uint32_t NSMachPort_machPort(Environment& env, GuestAddr self, GuestAddr) {
-  NsPortState* p = objc_host_object_get_nsport(objc_runtime(env), self);
+  NsPortState* p = port_of(env, self);
   return p ? p->port_number : 0;
+}
+bool NSPort_isValid(Environment& env, GuestAddr self, GuestAddr) {
+  NsPortState* p = port_of(env, self);
+  return p && p->valid;
+}
+GuestAddr NSPort_delegate(Environment& env, GuestAddr self, GuestAddr) {
+  NsPortState* p = port_of(env, self);
+  return p ? p->delegate : 0;
+}
+void NSPort_setDelegate(Environment& env, GuestAddr self, GuestAddr, GuestAddr delegate) {
+  if (NsPortState* p = port_of(env, self)) p->delegate = delegate;
 }
 bool NSPort_sendBeforeDate(Environment& env, GuestAddr, GuestAddr, GuestAddr, GuestAddr, GuestAddr, uint32_t) {
   env_guest_crash(env, "-[NSMachPort sendBeforeDate:components:from:reserved:] (port messaging) is not implemented yet");
@@ -403,14 +604,23 @@ constexpr HostMethod kStreamInstance[] = {
     // backing that does not fit.
     {"read:maxLength:", host_fn<&NSInputStream_read>},
     {"write:maxLength:", host_fn<&NSOutputStream_write>},
+    {"delegate", host_fn<&NSStream_delegate>, HostCallKind::leaf},
+    {"setDelegate:", host_fn<&NSStream_setDelegate>, HostCallKind::leaf},
+    {"propertyForKey:", host_fn<&NSStream_propertyForKey>},
+    {"setProperty:forKey:", host_fn<&NSStream_setProperty>},
 };
 constexpr HostMethod kInputClass[] = {
     {"inputStreamWithData:", host_fn<&NSInputStream_class_inputStreamWithData>},
     {"inputStreamWithFileAtPath:", host_fn<&NSInputStream_class_inputStreamWithFileAtPath>},
+    {"inputStreamWithURL:", host_fn<&NSInputStream_class_inputStreamWithURL>},
 };
 constexpr HostMethod kInputInstance[] = {
     {"initWithData:", host_fn<&NSInputStream_initWithData>},
     {"initWithFileAtPath:", host_fn<&NSInputStream_initWithFileAtPath>},
+    {"initWithURL:", host_fn<&NSInputStream_initWithURL>},
+    {"hasBytesAvailable", host_fn<&NSInputStream_hasBytesAvailable>, HostCallKind::leaf},
+    // The streams here never lend their buffers: NO, nothing written.
+    {"getBuffer:length:", &host_stub_return_zero},
 };
 constexpr HostMethod kOutputClass[] = {
     {"outputStreamToFileAtPath:append:", host_fn<&NSOutputStream_class_outputStreamToFileAtPath>},
@@ -421,6 +631,7 @@ constexpr HostMethod kOutputInstance[] = {
     {"initToFileAtPath:append:", host_fn<&NSOutputStream_initToFileAtPath>},
     {"initToMemory", host_fn<&NSOutputStream_initToMemory>},
     {"initToBuffer:capacity:", host_fn<&NSOutputStream_initToBuffer>},
+    {"hasSpaceAvailable", host_fn<&NSOutputStream_hasSpaceAvailable>, HostCallKind::leaf},
 };
 constexpr HostMethod kHandleClass[] = {
     {"fileHandleWithStandardInput", host_fn<&NSFileHandle_class_standardInput>},
@@ -445,10 +656,19 @@ constexpr HostMethod kHandleInstance[] = {
     {"readDataOfLength:", host_fn<&NSFileHandle_readDataOfLength>},
     {"readDataToEndOfFile", host_fn<&NSFileHandle_readDataToEndOfFile>},
     {"availableData", host_fn<&NSFileHandle_readDataToEndOfFile>},
+    {"initWithFileDescriptor:", host_fn<&NSFileHandle_initWithFileDescriptor>},
+    {"initWithFileDescriptor:closeOnDealloc:", host_fn<&NSFileHandle_initWithFileDescriptor_closeOnDealloc>},
+    {"truncateFileAtOffset:", host_fn<&NSFileHandle_truncateFileAtOffset>},
+};
+constexpr HostMethod kPortClass[] = {
+    {"port", host_fn<&NSPort_class_port>},
 };
 constexpr HostMethod kPortInstance[] = {
     {"init", host_fn<&NSPort_init>},
     {"sendBeforeDate:components:from:reserved:", host_fn<&NSPort_sendBeforeDate>},
+    {"isValid", host_fn<&NSPort_isValid>, HostCallKind::leaf},
+    {"delegate", host_fn<&NSPort_delegate>, HostCallKind::leaf},
+    {"setDelegate:", host_fn<&NSPort_setDelegate>, HostCallKind::leaf},
 };
 constexpr HostMethod kMachPortInstance[] = {
     {"machPort", host_fn<&NSMachPort_machPort>, HostCallKind::leaf},
@@ -458,10 +678,9 @@ constexpr HostClassDescriptor kClasses[] = {
     {"NSInputStream", kInputClass, kInputInstance, "NSStream"},
     {"NSOutputStream", kOutputClass, kOutputInstance, "NSStream"},
     {"NSFileHandle", kHandleClass, kHandleInstance, "NSObject"},
-    {"NSPort", {}, kPortInstance, "NSObject"},
+    {"NSPort", kPortClass, kPortInstance, "NSObject"},
     {"NSMachPort", {}, kMachPortInstance, "NSPort"},
 };
-
 }  // namespace
 
 std::optional<HostFd> ns_file_handle_open_host_file(Environment& env, std::string_view path, bool read, bool write) {
@@ -489,10 +708,8 @@ GuestAddr ns_file_handle_for_path(Environment& env, GuestAddr cls, std::string_v
 
 GuestAddr ns_file_handle_for_url(Environment& env, GuestAddr cls, GuestAddr url, GuestAddr error_out, bool read,
                                  bool write) {
-  // Only a file URL names a path; its path is asked of the object itself, whatever its class.
-  std::string path;
-  if (url && objc_send_message(env, url, objc_intern_selector(env, "isFileURL")).first & 0xFF)
-    path = ns_string_to_utf8(env, objc_send_message(env, url, objc_intern_selector(env, "path")).first);
+  // Only a file URL names a path; any other URL opens the empty path, which fails.
+  std::string path = file_url_path(env, url).value_or(std::string());
   GuestAddr handle = ns_file_handle_for_path(env, cls, path, read, write);
   if (!handle && error_out)
     memory(env).write_u32(error_out, ns_error_new(env, "NSCocoaErrorDomain", 4, "The file doesn\u2019t exist."));
@@ -534,5 +751,6 @@ uint64_t ns_file_handle_seek(Environment& env, GuestAddr handle, int origin, int
 }
 
 std::span<const HostClassDescriptor> foundation_io_classes() { return kClasses; }
+
 
 }  // namespace vh

@@ -1,10 +1,15 @@
 // Foundation's byte channels: NSInputStream and NSOutputStream over files, data, growing memory
-// and app buffers; NSFileHandle over host files, the standard streams and the null device;
-// NSPort's bookkeeping; and the I/O counter that numbers handles, ports and unique strings.
+// and app buffers, with their delegates, properties and run-loop events; NSFileHandle over host
+// files, the standard streams and the null device; NSPort's bookkeeping and NSRunLoop's port
+// methods; and the I/O counter that numbers handles, ports and unique strings.
 //
 // Every host file is opened through the guest file system (libc_open_host_file), never by a
 // host path the app chose. The records below are the one state of each kind of object; the
 // constructors, delegates and scheduling build and read the same records.
+//
+// Stream events are only queued (as bits of pending_events) by the stream operations; the main
+// run loop's pass delivers them through ns_stream_deliver_pending_events, which the first
+// scheduled stream installs as the pass's hook.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -123,12 +128,21 @@ struct NsPortState {
 };
 VH_HOST_STATE_ACCESSORS(NsPortState, nsport)
 
+// One entry of scheduled_ports. Only addPort:forMode: takes a retain, and only such an entry
+// gives one back when removePort:forMode: removes it.
+struct ScheduledPort {
+  GuestAddr port = 0;
+  bool retained = false;
+};
+
 // Foundation I/O's part of the Environment (FrameworkState::io).
 struct FoundationIoState {
   uint64_t handle_counter = 0;  // raised for each file handle, port and unique string
   GuestAddr file_manager = 0;   // the shared NSFileManager, permanent, 0 until made
   GuestAddr process_info = 0;   // the shared NSProcessInfo, permanent, 0 until made
   std::optional<std::string> process_name;  // set by -[NSProcessInfo setProcessName:]
+  std::vector<GuestAddr> scheduled_streams;   // in scheduling order, one retain each
+  std::vector<ScheduledPort> scheduled_ports;  // in the order added
 };
 FoundationIoState& env_foundation_io(Environment& env);
 
@@ -153,6 +167,13 @@ std::vector<uint8_t> ns_file_handle_read(Environment& env, GuestAddr handle, boo
 // Seeks a host-file handle (origin 0 start, 1 end, 2 current); the new position or 0.
 uint64_t ns_file_handle_seek(Environment& env, GuestAddr handle, int origin, int64_t offset);
 
+// The run-loop step: every scheduled stream's pending events, taken and sent to its delegate
+// (the stream itself when none) as stream:handleEvent:, bit by bit from 1 to 16.
+void ns_stream_deliver_pending_events(Environment& env);
+
 std::span<const HostClassDescriptor> foundation_io_classes();
+// The run-loop side (io_runloop.cpp): NSStream's and NSPort's scheduling, NSPort's invalidate
+// and dealloc, NSRunLoop's addPort:forMode: and removePort:forMode:.
+std::span<const HostCategoryDescriptor> foundation_io_categories();
 
 }  // namespace vh

@@ -168,14 +168,14 @@ std::optional<bool> NSCondition_waitUntilDate(Environment& env, GuestAddr self, 
 }
 void NSCondition_signal(Environment& env, GuestAddr self, GuestAddr) {
   NsConditionState& s = ns_condition_state(env, self);
-  const std::pair<const uint32_t, uint64_t>* first = nullptr;
+  const std::pair<const uint32_t, NsConditionWaiter>* first = nullptr;
   for (const auto& w : s.waiters)
-    if (!s.woken.contains(w.first) && (!first || w.second < first->second)) first = &w;
-  if (first) s.woken.insert(first->first);
+    if (!s.signalled.contains(w.first) && (!first || w.second.ticket < first->second.ticket)) first = &w;
+  if (first) s.signalled.insert(first->first);
 }
 void NSCondition_broadcast(Environment& env, GuestAddr self, GuestAddr) {
   NsConditionState& s = ns_condition_state(env, self);
-  for (const auto& w : s.waiters) s.woken.insert(w.first);
+  for (const auto& w : s.waiters) s.signalled.insert(w.first);
 }
 GuestAddr NSCondition_name(Environment& env, GuestAddr self, GuestAddr) { return ns_condition_state(env, self).name; }
 void NSCondition_setName(Environment& env, GuestAddr self, GuestAddr, GuestAddr name) {
@@ -266,20 +266,22 @@ NsConditionState& ns_condition_state(Environment& env, GuestAddr condition) {
 std::optional<bool> ns_condition_wait(Environment& env, GuestAddr condition, std::optional<double> deadline) {
   uint32_t me = self_id(env);
   NsConditionState& s = ns_condition_state(env, condition);
-  if (!s.waiters.contains(me)) {
-    s.waiters[me] = s.next_sequence++;
+  if (auto it = s.waiters.find(me); it != s.waiters.end()) {
+    deadline = it->second.deadline;
+  } else {
+    // The caller is taken to hold the lock, whoever the owner is.
+    s.waiters[me] = NsConditionWaiter{++s.ticket_counter, deadline};
     s.locked = false;
   }
   auto released = [condition, me, deadline](Environment& e) {
     NsConditionState& c = ns_condition_state(e, condition);
-    bool woken = c.woken.contains(me) || (deadline && env_monotonic_seconds(e) >= *deadline);
-    return woken && !c.locked;
+    bool over = c.signalled.contains(me) || (deadline && env_monotonic_seconds(e) >= *deadline);
+    return over && !c.locked;
   };
   if (!sched_block_until(env, "an NSCondition", released, deadline)) return std::nullopt;
   NsConditionState& t = ns_condition_state(env, condition);
-  bool signalled = t.woken.contains(me);
+  bool signalled = t.signalled.erase(me) > 0;
   t.waiters.erase(me);
-  t.woken.erase(me);
   t.locked = true;
   t.owner = me;
   return signalled;

@@ -28,12 +28,18 @@ struct NsLockState {
 };
 VH_HOST_STATE_ACCESSORS(NsLockState, nslock)
 
+// A thread waiting on an NSCondition: its ticket (the order of arrival) and the absolute
+// deadline its first run computed, which the runs after it keep.
+struct NsConditionWaiter {
+  uint64_t ticket = 0;
+  std::optional<double> deadline;
+};
 struct NsConditionState {
   bool locked = false;
   uint32_t owner = 0;
-  std::map<uint32_t, uint64_t> waiters;  // thread id -> registration order
-  std::set<uint32_t> woken;              // released by signal/broadcast, not yet resumed
-  uint64_t next_sequence = 0;
+  std::map<uint32_t, NsConditionWaiter> waiters;  // thread id -> its wait
+  std::set<uint32_t> signalled;  // picked by signal or broadcast, not yet resumed
+  uint64_t ticket_counter = 0;   // the last ticket handed out
   GuestAddr name = 0;  // an owned copy, 0 when none
 };
 VH_HOST_STATE_ACCESSORS(NsConditionState, nscondition)
@@ -50,8 +56,10 @@ struct LockState {
 // The condition's state, made unlocked with no waiters when the object has none of its type.
 NsConditionState& ns_condition_state(Environment& env, GuestAddr condition);
 // Waits on the condition (which the caller should hold): registers the caller on its first run,
-// unlocks, waits until signalled or the deadline, then holds the lock again. YES when signalled;
-// nullopt when the call must run again.
+// unlocks, waits until signalled or the deadline (monotonic seconds), then holds the lock again;
+// taking the lock back is part of what ends the wait. YES when signalled (also when the deadline
+// passed as well), NO when only the deadline passed; nullopt when the call must run again, which
+// then keeps its ticket and its first run's deadline.
 std::optional<bool> ns_condition_wait(Environment& env, GuestAddr condition, std::optional<double> deadline);
 
 std::span<const HostClassDescriptor> foundation_lock_classes();

@@ -1,5 +1,6 @@
-// NSProcessInfo: the emulated process's fixed identity (its number, name, host name, memory and
-// uptime) and the unique strings numbered by the I/O counter.
+// NSProcessInfo: the emulated process's fixed identity (its number, name, host name, system,
+// memory, uptime and its one argument), its environment as the guest's start block holds it, and
+// the unique strings numbered by the I/O counter.
 #include "runtime/foundation/process_info.h"
 
 #include <time.h>
@@ -7,11 +8,16 @@
 #include <cstdio>
 
 #include "runtime/abi/adapter.h"
+#include "cpu/cpu.h"
+#include "runtime/core/env.h"
 #include "runtime/core/fs.h"
+#include "runtime/foundation/array.h"
+#include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/io.h"
 #include "runtime/foundation/string.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/objc/lifecycle.h"
+#include "runtime/objc/registry.h"
 #include "runtime/uikit/device_family.h"
 
 namespace vh {
@@ -70,6 +76,40 @@ GuestAddr NSProcessInfo_globallyUniqueString(Environment& env, GuestAddr, GuestA
   return autoreleased_string(env, ns_unique_string_text(t, before, c));
 }
 
+uint32_t NSProcessInfo_operatingSystem(Environment&, GuestAddr, GuestAddr) { return 5; }  // NSMACHOperatingSystem
+GuestAddr NSProcessInfo_operatingSystemName(Environment& env, GuestAddr, GuestAddr) {
+  return autoreleased_string(env, "NSMACHOperatingSystem");
+}
+GuestAddr NSProcessInfo_operatingSystemVersionString(Environment& env, GuestAddr, GuestAddr) {
+  return autoreleased_string(env, "Version 5.1.1 (Build 9B206)");
+}
+
+// The process's one argument: the executable's guest path.
+GuestAddr NSProcessInfo_arguments(Environment& env, GuestAddr, GuestAddr) {
+  const GuestFileSystem& fs = env_fs(env);
+  GuestAddr path = autoreleased_string(env, fs.bundle_path + "/" + fs.executable_name);
+  return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), {&path, 1}));
+}
+
+// The guest's environment array, read afresh at every call: what the app changed in it is seen,
+// and a pointer it broke is a guest memory fault. A text without "=" is left out.
+GuestAddr NSProcessInfo_environment(Environment& env, GuestAddr, GuestAddr) {
+  const GuestMemory& mem = env_cpu(env).memory();
+  std::vector<std::pair<GuestAddr, GuestAddr>> pairs;
+  if (GuestAddr at = env_start_envp(env)) {
+    for (;; at += 4) {
+      GuestAddr text_at = mem.read_u32(at);
+      if (!text_at) break;
+      std::string text = mem.read_cstring(text_at);
+      size_t eq = text.find('=');
+      if (eq == std::string::npos) continue;
+      pairs.emplace_back(autoreleased_string(env, std::string_view(text).substr(0, eq)),
+                         autoreleased_string(env, std::string_view(text).substr(eq + 1)));
+    }
+  }
+  return objc_autorelease(env, ns_dictionary_new_with_pairs(env, objc_class_by_name(env, "NSDictionary"), pairs));
+}
+
 constexpr HostMethod kClassMethods[] = {
     {"processInfo", host_fn<&NSProcessInfo_class_processInfo>},
 };
@@ -81,6 +121,11 @@ constexpr HostMethod kInstanceMethods[] = {
     {"physicalMemory", host_fn<&NSProcessInfo_physicalMemory>, HostCallKind::leaf},
     {"systemUptime", host_fn<&NSProcessInfo_systemUptime>, HostCallKind::leaf},
     {"globallyUniqueString", host_fn<&NSProcessInfo_globallyUniqueString>},
+    {"operatingSystem", host_fn<&NSProcessInfo_operatingSystem>, HostCallKind::leaf},
+    {"operatingSystemName", host_fn<&NSProcessInfo_operatingSystemName>},
+    {"operatingSystemVersionString", host_fn<&NSProcessInfo_operatingSystemVersionString>},
+    {"arguments", host_fn<&NSProcessInfo_arguments>},
+    {"environment", host_fn<&NSProcessInfo_environment>},
 };
 constexpr HostClassDescriptor kClasses[] = {
     {"NSProcessInfo", kClassMethods, kInstanceMethods, "NSObject"},

@@ -267,6 +267,7 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       uikit_more_categories(),
       uikit_more_app_categories(),
       uikit_web_view_categories(),
+      foundation_io_categories(),
   };
   return lists;
 }

@@ -1,11 +1,31 @@
-/* NSProcessInfo's fixed answers and its unique strings. The program makes no file handle or
-   port first, so the unique strings take the counter values 1 and 2. */
+/* NSProcessInfo's fixed answers, its argument and environment, and its unique strings; then
+   NSPort's numbers and run-loop bookkeeping. The program makes no file handle or port first, so
+   the unique strings take the counter values 1 and 2. */
 #import <Foundation/Foundation.h>
 #include <stdio.h>
 
 static NSString *group(NSString *s, NSUInteger at, NSUInteger len) { return [s substringWithRange:NSMakeRange(at, len)]; }
 
-int main(void) {
+@interface Watched : NSMachPort
+@end
+@implementation Watched
+- (void)dealloc {
+    printf("  port freed\n");
+    [super dealloc];
+}
+@end
+
+static NSString *tail(NSString *path) {
+    NSArray *parts = [path pathComponents];
+    NSUInteger n = [parts count];
+    return n < 2 ? path : [NSString stringWithFormat:@"%@/%@", [parts objectAtIndex:n - 2], [parts objectAtIndex:n - 1]];
+}
+
+static void add(NSPort *p) { [[NSRunLoop currentRunLoop] addPort:p forMode:NSDefaultRunLoopMode]; }
+static void remove_port(NSPort *p) { [[NSRunLoop currentRunLoop] removePort:p forMode:NSDefaultRunLoopMode]; }
+static void schedule(NSPort *p) { [p scheduleInRunLoop:[NSRunLoop currentRunLoop] forMode:NSDefaultRunLoopMode]; }
+
+int main(int argc, char **argv, char **envp) {
     NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
     NSProcessInfo *info = [NSProcessInfo processInfo];
     [info release];
@@ -32,6 +52,75 @@ int main(void) {
     printf("unique groups %u, sizes", (unsigned)[parts count]);
     for (NSString *p in parts) printf(" %u", (unsigned)[p length]);
     printf(", upper hex %d\n", [[a uppercaseString] isEqualToString:a]);
+
+    printf("operatingSystem %u (NSMACHOperatingSystem %d), name %s\n", (unsigned)[info operatingSystem],
+           [info operatingSystem] == NSMACHOperatingSystem, [[info operatingSystemName] UTF8String]);
+    printf("operatingSystemVersionString \"%s\"\n", [[info operatingSystemVersionString] UTF8String]);
+    NSArray *args = [info arguments];
+    printf("arguments: count %u, ends %s, is argv[0] %d (argc %d)\n", (unsigned)[args count],
+           [tail([args objectAtIndex:0]) UTF8String], [[args objectAtIndex:0] isEqualToString:[NSString stringWithUTF8String:argv[0]]], argc);
+    NSDictionary *environment = [info environment];
+    printf("environment: %u keys, USER %s, PATH %s, HOME is NSHomeDirectory %d, TMPDIR ends /tmp/ %d\n",
+           (unsigned)[environment count], [[environment objectForKey:@"USER"] UTF8String],
+           [[environment objectForKey:@"PATH"] UTF8String],
+           [[environment objectForKey:@"HOME"] isEqualToString:NSHomeDirectory()],
+           [[environment objectForKey:@"TMPDIR"] hasSuffix:@"/tmp/"]);
+    envp[2] = "USER=first=second";
+    envp[3] = "NO_EQUALS_SIGN";
+    environment = [info environment];
+    printf("rewritten by the app: USER \"%s\", PATH %s, %u keys\n", [[environment objectForKey:@"USER"] UTF8String],
+           [environment objectForKey:@"PATH"] ? "present" : "absent", (unsigned)[environment count]);
+    envp[3] = "=no name";
+    environment = [info environment];
+    printf("an entry with an empty name: \"%s\"\n", [[environment objectForKey:@""] UTF8String]);
+    [info setProcessName:nil];
+    printf("setProcessName: nil gives \"%s\"\n", [[info processName] UTF8String]);
+
+    NSPort *p1 = [NSPort port];
+    NSMachPort *p2 = (NSMachPort *)[NSMachPort port];
+    NSMachPort *p3 = [[[NSMachPort alloc] init] autorelease];
+    NSFileHandle *between = [NSFileHandle fileHandleForReadingAtPath:[[NSBundle mainBundle] executablePath]];
+    NSMachPort *p4 = (NSMachPort *)[NSMachPort port];
+    printf("ports: classes %s %s, numbers %u %u, gap %u; around a file handle (descriptor %d) gap %u\n",
+           class_getName([p1 class]), class_getName([p2 class]), [p2 machPort], [p3 machPort],
+           [p3 machPort] - [p2 machPort], [between fileDescriptor], [p4 machPort] - [p3 machPort]);
+    printf("valid %d", [p1 isValid]);
+    [p1 invalidate];
+    NSMachPort *stateless = [NSMachPort alloc];
+    [stateless setDelegate:info];
+    printf(", after invalidate %d; alloc alone: valid %d, machPort %u, delegate nil %d\n", [p1 isValid],
+           [stateless isValid], [stateless machPort], [stateless delegate] == nil);
+    [p2 setDelegate:info];
+    printf("delegate set %d, not retained %d\n", [p2 delegate] == info, (int)[p2 retainCount] == 1);
+
+    NSPort *held = [[NSMachPort alloc] init];
+    add(held);
+    add(held);
+    printf("addPort twice: retain count %u\n", (unsigned)[held retainCount]);
+    remove_port(held);
+    printf("removePort: %u", (unsigned)[held retainCount]);
+    remove_port(held);
+    printf(", again: %u\n", (unsigned)[held retainCount]);
+    add(held);
+    [held invalidate];
+    remove_port(held);
+    printf("added then invalidated keeps the retain: %u\n", (unsigned)[held retainCount]);
+
+    printf("a port only scheduled, then removed with removePort:\n");
+    Watched *only = [[Watched alloc] init];
+    schedule(only);
+    schedule(only);
+    remove_port(only);
+    printf("  retain count %u\n", (unsigned)[only retainCount]);
+    printf("  freed while scheduled:\n");
+    schedule(only);
+    [only release];
+    Watched *next = [[Watched alloc] init];
+    add(next);
+    printf("  a later port: added %u", (unsigned)[next retainCount]);
+    remove_port(next);
+    printf(", removed %u\n", (unsigned)[next retainCount]);
+    [next release];
     [pool drain];
     return 0;
 }

@@ -34,6 +34,38 @@ static void *waiter(void *arg) {
     return NULL;
 }
 
+static volatile int signaller_unlocked, late_resumed, late_saw_unlock, late_result;
+static void *late_waiter(void *arg) {
+    (void)arg;
+    [condition lock];
+    late_result = [condition waitUntilDate:[NSDate dateWithTimeIntervalSinceNow:10]];
+    late_resumed = 1;
+    late_saw_unlock = signaller_unlocked;
+    [condition unlock];
+    return NULL;
+}
+
+static double timed_wait_seconds;
+static void *timed_waiter(void *arg) {
+    (void)arg;
+    NSCondition *alone = [[NSCondition alloc] init];
+    [alone lock];
+    NSDate *start = [NSDate date];
+    late_result = [alone waitUntilDate:[NSDate dateWithTimeIntervalSinceNow:0.1]];
+    timed_wait_seconds = [[NSDate date] timeIntervalSinceDate:start];
+    late_saw_unlock = ![alone tryLock];
+    [alone unlock];
+    return NULL;
+}
+
+/* An NSCondition whose init gives it no state of its own. */
+@interface PlainCondition : NSCondition
+- (id)initPlain;
+@end
+@implementation PlainCondition
+- (id)initPlain { return self; }
+@end
+
 static void *try_lock(void *arg) { return (void *)(intptr_t)[(NSLock *)arg tryLock]; }
 
 static int other_try(id lock) {
@@ -132,6 +164,36 @@ int main(void) {
     pthread_join(w1, NULL);
     pthread_join(w2, NULL);
     printf("broadcast wakes the rest: %d in all\n", order_count);
+
+    pthread_create(&w1, NULL, late_waiter, NULL);
+    usleep(20000);
+    [condition lock];
+    [condition signal];
+    usleep(20000);
+    printf("signalled while the signaller holds the lock: resumed %d", late_resumed);
+    signaller_unlocked = 1;
+    [condition unlock];
+    pthread_join(w1, NULL);
+    printf("; after its unlock: result %d, saw the unlock %d\n", late_result, late_saw_unlock);
+
+    pthread_create(&w1, NULL, timed_waiter, NULL);
+    pthread_join(w1, NULL);
+    printf("a secondary thread's waitUntilDate: 0.1 s, never signalled: %d, waited about the deadline %d, holds the "
+           "lock %d\n",
+           late_result, timed_wait_seconds > 0.08 && timed_wait_seconds < 2.0, late_saw_unlock);
+
+    [condition lock];
+    BOOL past = [condition waitUntilDate:[NSDate distantPast]];
+    printf("waitUntilDate: in the past: %d, lock held %d\n", past, !other_try(condition));
+    [condition unlock];
+    NSCondition *unheld = [[NSCondition alloc] init];
+    past = [unheld waitUntilDate:[NSDate dateWithTimeIntervalSinceNow:-1]];
+    printf("waiting without the lock: %d, holds it afterwards %d\n", past, !other_try(unheld));
+    [unheld unlock];
+    PlainCondition *plain = [[PlainCondition alloc] initPlain];
+    [plain lock];
+    printf("a condition without init's state: locks, another thread's tryLock %d\n", other_try(plain));
+    [plain unlock];
 
     id o = [[NSObject alloc] init];
     int e1 = objc_sync_enter(nil), e2 = objc_sync_enter(o), e3 = objc_sync_enter(o);

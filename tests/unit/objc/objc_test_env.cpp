@@ -20,6 +20,7 @@ const MachOImage& env_app_image(Environment& env) { return env.image; }
 bool env_trace_enabled(Environment& env) { return env.trace; }
 void env_write_trace(Environment& env, std::string_view text) { env.trace_output += text; }
 bool env_on_secondary_thread(Environment& env) { return env.secondary_thread; }
+GuestAddr env_start_envp(Environment&) { return 0; }  // no process start block here
 std::vector<GuestAddr>& env_nested_calls(Environment& env) { return env.nested_calls; }
 
 uint32_t dyld_register_host_trampoline(Environment& env, std::string_view name, HostFn function, HostCallKind) {

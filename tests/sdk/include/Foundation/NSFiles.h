@@ -72,11 +72,23 @@ enum {
     NSStreamEventHasSpaceAvailable = 4, NSStreamEventErrorOccurred = 8, NSStreamEventEndEncountered = 16
 };
 
+@class NSStream;
+@protocol NSStreamDelegate <NSObject>
+@optional
+- (void)stream:(NSStream *)stream handleEvent:(NSStreamEvent)eventCode;
+@end
+
 @interface NSStream : NSObject
 - (void)open;
 - (void)close;
 - (NSStreamStatus)streamStatus;
 - (NSError *)streamError;
+- (id<NSStreamDelegate>)delegate;
+- (void)setDelegate:(id<NSStreamDelegate>)delegate;
+- (void)scheduleInRunLoop:(NSRunLoop *)runLoop forMode:(NSString *)mode;
+- (void)removeFromRunLoop:(NSRunLoop *)runLoop forMode:(NSString *)mode;
+- (id)propertyForKey:(NSString *)key;
+- (BOOL)setProperty:(id)property forKey:(NSString *)key;
 @end
 
 @interface NSInputStream : NSStream
@@ -84,7 +96,11 @@ enum {
 + (id)inputStreamWithFileAtPath:(NSString *)path;
 - (id)initWithData:(NSData *)data;
 - (id)initWithFileAtPath:(NSString *)path;
++ (id)inputStreamWithURL:(NSURL *)url;
+- (id)initWithURL:(NSURL *)url;
 - (NSInteger)read:(uint8_t *)buffer maxLength:(NSUInteger)len;
+- (BOOL)getBuffer:(uint8_t **)buffer length:(NSUInteger *)len;
+- (BOOL)hasBytesAvailable;
 @end
 
 @interface NSOutputStream : NSStream
@@ -95,6 +111,7 @@ enum {
 - (id)initToMemory;
 - (id)initToBuffer:(uint8_t *)buffer capacity:(NSUInteger)capacity;
 - (NSInteger)write:(const uint8_t *)buffer maxLength:(NSUInteger)len;
+- (BOOL)hasSpaceAvailable;
 @end
 
 @interface NSFileHandle : NSObject
@@ -118,9 +135,19 @@ enum {
 - (void)synchronizeFile;
 - (void)closeFile;
 - (int)fileDescriptor;
+- (id)initWithFileDescriptor:(int)fd;
+- (id)initWithFileDescriptor:(int)fd closeOnDealloc:(BOOL)closeopt;
+- (void)truncateFileAtOffset:(unsigned long long)offset;
 @end
 
 @interface NSPort : NSObject
++ (NSPort *)port;
+- (BOOL)isValid;
+- (void)invalidate;
+- (id)delegate;
+- (void)setDelegate:(id)delegate;
+- (void)scheduleInRunLoop:(NSRunLoop *)runLoop forMode:(NSString *)mode;
+- (void)removeFromRunLoop:(NSRunLoop *)runLoop forMode:(NSString *)mode;
 - (BOOL)sendBeforeDate:(NSDate *)limit components:(NSMutableArray *)components from:(NSPort *)receivePort
               reserved:(NSUInteger)headerSpaceReserved;
 @end
@@ -138,7 +165,14 @@ enum {
 - (unsigned long long)physicalMemory;
 - (NSTimeInterval)systemUptime;
 - (NSString *)globallyUniqueString;
+- (NSUInteger)operatingSystem;
+- (NSString *)operatingSystemName;
+- (NSString *)operatingSystemVersionString;
+- (NSArray *)arguments;
+- (NSDictionary *)environment;
 @end
+
+enum { NSMACHOperatingSystem = 5 };
 
 @protocol NSCacheDelegate <NSObject>
 - (void)cache:(id)cache willEvictObject:(id)obj;

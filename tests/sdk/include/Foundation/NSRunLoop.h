@@ -4,7 +4,7 @@
 #include <Foundation/Foundation.h>
 #include <Foundation/NSDate.h>
 
-@class NSTimer, NSInvocation;
+@class NSTimer, NSInvocation, NSPort;
 
 
 @interface NSRunLoop : NSObject
@@ -15,6 +15,8 @@
 - (void)runUntilDate:(NSDate *)limitDate;
 - (BOOL)runMode:(NSString *)mode beforeDate:(NSDate *)limitDate;
 - (NSString *)currentMode;
+- (void)addPort:(NSPort *)port forMode:(NSString *)mode;
+- (void)removePort:(NSPort *)port forMode:(NSString *)mode;
 @end
 
 @interface NSTimer : NSObject
