@@ -211,12 +211,7 @@ void NSHTTPCookie_dealloc(Environment& env, GuestAddr self, GuestAddr) {
 // ---- the cookie storage --------------------------------------------------------------------
 
 GuestAddr NSHTTPCookieStorage_shared(Environment& env, GuestAddr cls, GuestAddr) {
-  if (!url_loading_state(env).shared_cookie_storage) {
-    const GuestAddr storage = objc_alloc_instance(env, cls);
-    objc_make_permanent(env, storage);
-    url_loading_state(env).shared_cookie_storage = storage;
-  }
-  return url_loading_state(env).shared_cookie_storage;
+  return url_loading_singleton(env, cls, &UrlLoadingState::shared_cookie_storage);
 }
 
 GuestAddr new_array(Environment& env, const std::vector<GuestAddr>& ids) {
@@ -371,6 +366,15 @@ constexpr std::array<DataSymbolEntry, sizeof...(I)> constant_table(std::index_se
 constexpr auto kDataSymbols = constant_table(std::make_index_sequence<std::size(kConstants)>());
 
 }  // namespace
+
+GuestAddr url_loading_singleton(Environment& env, GuestAddr cls, GuestAddr UrlLoadingState::*slot) {
+  if (!(url_loading_state(env).*slot)) {
+    const GuestAddr storage = objc_alloc_instance(env, cls);
+    objc_make_permanent(env, storage);
+    url_loading_state(env).*slot = storage;
+  }
+  return url_loading_state(env).*slot;
+}
 
 std::span<const HostClassDescriptor> foundation_netobj_classes() { return kClasses; }
 std::span<const DataSymbolEntry> foundation_netobj_data_symbols() { return kDataSymbols; }

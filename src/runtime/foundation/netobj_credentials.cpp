@@ -185,12 +185,7 @@ GuestAddr credentials_by_user(Environment& env, const std::vector<GuestAddr>& cr
 }
 
 GuestAddr NSURLCredentialStorage_shared(Environment& env, GuestAddr cls, GuestAddr) {
-  if (!url_loading_state(env).shared_credential_storage) {
-    const GuestAddr storage = objc_alloc_instance(env, cls);
-    objc_make_permanent(env, storage);
-    url_loading_state(env).shared_credential_storage = storage;
-  }
-  return url_loading_state(env).shared_credential_storage;
+  return url_loading_singleton(env, cls, &UrlLoadingState::shared_credential_storage);
 }
 GuestAddr NSURLCredentialStorage_credentialsForSpace(Environment& env, GuestAddr, GuestAddr, GuestAddr space) {
   const std::optional<size_t> index = entry_for_space(env, space);

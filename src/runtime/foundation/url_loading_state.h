@@ -45,5 +45,8 @@ struct UrlLoadingState {
 };
 
 UrlLoadingState& url_loading_state(Environment& env);
+// The storage singleton in the slot: on first use a new instance of cls, made permanent (retain
+// and release never free it); later the same object. Not retained or autoreleased.
+GuestAddr url_loading_singleton(Environment& env, GuestAddr cls, GuestAddr UrlLoadingState::*slot);
 
 }  // namespace vh
