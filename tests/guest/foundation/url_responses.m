@@ -9,6 +9,16 @@ static const char *text(NSString *s) { return s ? [[NSString stringWithFormat:@"
 static NSURL *url(NSString *s) { return [NSURL URLWithString:s]; }
 static NSURLRequest *request(NSString *s) { return [NSURLRequest requestWithURL:url(s)]; }
 
+/* Data of the app's own class: its length can change after it is cached. */
+@interface Sized : NSData {
+  @public
+    unsigned n;
+}
+@end
+@implementation Sized
+- (NSUInteger)length { return n; }
+@end
+
 static NSData *bytes(unsigned n) { return [NSMutableData dataWithLength:n]; }
 static NSCachedURLResponse *cached(unsigned n, NSURLCacheStoragePolicy policy) {
     NSURLResponse *r = [[[NSURLResponse alloc] initWithURL:url(@"http://c/") MIMEType:nil expectedContentLength:n
@@ -111,6 +121,21 @@ int main(void) {
         usage("capacity lowered", c);
         [c storeCachedResponse:cached(60, 0) forRequest:request(@"http://e/3")];
         usage("after the next store", c);
+        [c release];
+
+        /* Usage follows data whose length can change, and a stored response initialised again. */
+        c = [[NSURLCache alloc] initWithMemoryCapacity:1000 diskCapacity:0 diskPath:nil];
+        Sized *sized = [[Sized alloc] init];
+        sized->n = 5;
+        NSCachedURLResponse *own = [[NSCachedURLResponse alloc] initWithResponse:nil data:sized];
+        [c storeCachedResponse:own forRequest:request(@"http://s/1")];
+        [c storeCachedResponse:cached(60, 0) forRequest:request(@"http://s/2")];
+        sized->n = 40;
+        usage("own data grown to 40", c);
+        [own initWithResponse:nil data:bytes(7)];
+        usage("stored response given 7 bytes", c);
+        [own release];
+        [sized release];
         [c release];
 
         /* initWithResponse:data: keeps a copy of the data. */
