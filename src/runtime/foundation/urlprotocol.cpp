@@ -100,7 +100,11 @@ void NSURLProtocol_removePropertyForKey(Environment& env, GuestAddr, GuestAddr, 
 GuestAddr NSURLProtocol_init(Environment& env, GuestAddr self, GuestAddr, GuestAddr request, GuestAddr cached,
                              GuestAddr client) {
   NsUrlProtocolState st{objc_retain(env, request), objc_retain(env, cached), objc_retain(env, client)};
+  std::optional<NsUrlProtocolState> old;
+  if (NsUrlProtocolState* s = protocol_state(env, self)) old = *s;
   objc_host_object_insert_nsurlprotocol(objc_runtime(env), self, st);
+  if (old)
+    for (GuestAddr obj : {old->request, old->cached_response, old->client}) objc_release(env, obj);
   return self;
 }
 
