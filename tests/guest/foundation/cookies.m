@@ -83,6 +83,16 @@ int main(void) {
                                                        [NSNumber numberWithInt:60], NSHTTPCookieMaximumAge, nil];
         NSHTTPCookie *discard = [NSHTTPCookie cookieWithProperties:p];
         printf("discard with max-age: session %d path %s\n", [discard isSessionOnly], [[discard path] UTF8String]);
+        p = [NSDictionary dictionaryWithObjectsAndKeys:@"n", NSHTTPCookieName, @"v", NSHTTPCookieValue, @"d",
+                                                       NSHTTPCookieDomain, [NSDate dateWithTimeIntervalSince1970:0],
+                                                       NSHTTPCookieExpires, @" 60 ", NSHTTPCookieMaximumAge, nil];
+        NSTimeInterval left = [[[NSHTTPCookie cookieWithProperties:p] expiresDate] timeIntervalSinceNow];
+        printf("max-age over expires: expires in 50 to 60 seconds %d\n", left > 50 && left <= 60);
+        p = [NSDictionary dictionaryWithObjectsAndKeys:@"n", NSHTTPCookieName, @"v", NSHTTPCookieValue, @"d",
+                                                       NSHTTPCookieDomain, [NSDate dateWithTimeIntervalSince1970:0],
+                                                       NSHTTPCookieExpires, @"soon", NSHTTPCookieMaximumAge, nil];
+        printf("unreadable max-age: expires %s\n",
+               [[[[NSHTTPCookie cookieWithProperties:p] expiresDate] description] UTF8String]);
         p = [NSDictionary dictionaryWithObjectsAndKeys:@"n", NSHTTPCookieName, @"v", NSHTTPCookieValue,
                                                        @"http://H.example/x", NSHTTPCookieOriginURL, nil];
         NSHTTPCookie *origin = [NSHTTPCookie cookieWithProperties:p];
