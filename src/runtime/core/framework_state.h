@@ -54,6 +54,7 @@ struct AudioQueueTable;  // runtime/frameworks/audioqueue/state.h
 struct AudioPumpState;  // runtime/frameworks/audioqueue/state.h
 struct DevicesState;  // runtime/frameworks/devices/devices.h
 struct UiExtrasState;  // runtime/uikit/more.h
+struct UrlLoadingState;  // runtime/foundation/url_loading_state.h
 
 struct FrameworkState {
   StateBox<LibcState> libc;
@@ -98,6 +99,7 @@ struct FrameworkState {
   StateBox<AudioPumpState> audio_pump;
   StateBox<DevicesState> devices;
   StateBox<UiExtrasState> ui_extras;
+  StateBox<UrlLoadingState> url_loading;
 
   // C library: the guest's environment vector (a 0-terminated list of addresses of name=value
   // strings), read by _getenv and -[NSProcessInfo environment]; 0 until the process start sets it.

@@ -37,6 +37,7 @@
 #include "runtime/frameworks/cg/path.h"
 #include "runtime/foundation/functions.h"
 #include "runtime/foundation/lock.h"
+#include "runtime/foundation/netobj.h"
 #include "runtime/libc/time.h"
 #include "runtime/foundation/string.h"
 #include "runtime/frameworks/audio/audio_c.h"
@@ -106,6 +107,7 @@ constexpr ModuleTables kModules[] = {
     {"cxx/stdexcept", &cxx_stdexcept_functions, &cxx_stdexcept_data_symbols},
     {"cxx/string", &cxx_string_functions, &cxx_string_data_symbols},
     {"foundation/functions", &foundation_functions, &foundation_data_symbols},
+    {"foundation/netobj", nullptr, &foundation_netobj_data_symbols},
     {"frameworks/sqlite", &frameworks_sqlite_functions, nullptr},
     {"frameworks/zlib", &frameworks_zlib_functions, nullptr},
     {"frameworks/audio", &frameworks_audio_c_functions, &frameworks_audio_data_symbols},

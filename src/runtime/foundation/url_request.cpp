@@ -7,10 +7,11 @@
 #include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/error.h"
 #include "runtime/foundation/ops.h"
-#include "runtime/foundation/minimal_url_protocol.h"
+#include "runtime/foundation/urlprotocol.h"
 #include "runtime/foundation/runloop.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/url.h"
+#include "runtime/frameworks/cfnetwork/http_rules.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
@@ -34,20 +35,6 @@ NsUrlConnectionState* connection_state(Environment& env, GuestAddr obj) {
 GuestAddr isa_of(Environment& env, GuestAddr obj) { return env_cpu(env).memory().read_u32(obj); }
 GuestAddr autoreleased_string(Environment& env, std::string_view text) {
   return objc_autorelease(env, ns_string_from_utf8(env, text));
-}
-
-// Header names match when equal after folding A-Z only.
-bool names_match(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-  for (size_t i = 0; i < a.size(); ++i)
-    if (fold(a[i]) != fold(b[i])) return false;
-  return true;
-}
-
-void set_header(Headers& headers, std::string name, std::string value) {
-  std::erase_if(headers, [&](const auto& h) { return names_match(h.first, name); });
-  headers.emplace_back(std::move(name), std::move(value));
 }
 
 // ---- NSURLRequest --------------------------------------------------------------------------
@@ -108,7 +95,7 @@ GuestAddr NSURLRequest_valueForHTTPHeaderField(Environment& env, GuestAddr self,
   NsUrlRequestState* s = request_state(env, self);
   if (!s) return 0;
   for (const auto& [n, v] : s->headers)
-    if (names_match(n, name)) return autoreleased_string(env, std::string(v));
+    if (http_name_equal(n, name)) return autoreleased_string(env, std::string(v));
   return 0;
 }
 
@@ -173,7 +160,7 @@ void NSMutableURLRequest_setValue_forHTTPHeaderField(Environment& env, GuestAddr
                                                      GuestAddr field) {
   std::string v = ns_string_to_utf8(env, value);
   std::string name = ns_string_to_utf8(env, field);
-  if (NsUrlRequestState* s = request_state(env, self)) set_header(s->headers, std::move(name), std::move(v));
+  if (NsUrlRequestState* s = request_state(env, self)) http_header_set(s->headers, name, &v);
 }
 
 void NSMutableURLRequest_addValue_forHTTPHeaderField(Environment& env, GuestAddr self, GuestAddr, GuestAddr value,
@@ -183,20 +170,12 @@ void NSMutableURLRequest_addValue_forHTTPHeaderField(Environment& env, GuestAddr
   NsUrlRequestState* s = request_state(env, self);
   if (!s) return;
   for (auto& [n, old] : s->headers) {
-    if (names_match(n, name)) {
+    if (http_name_equal(n, name)) {
       old += "," + v;
       return;
     }
   }
   s->headers.emplace_back(std::move(name), std::move(v));
-}
-
-void NSMutableURLRequest_setAllHTTPHeaderFields(Environment& env, GuestAddr self, GuestAddr, GuestAddr fields) {
-  std::vector<std::pair<std::string, std::string>> texts;
-  for (auto [k, v] : ns_dictionary_keys(env, fields)) texts.emplace_back(ns_string_to_utf8(env, k), ns_string_to_utf8(env, v));
-  NsUrlRequestState* s = request_state(env, self);
-  if (!s) return;
-  for (auto& [name, value] : texts) set_header(s->headers, std::move(name), std::move(value));
 }
 
 // ---- NSURLConnection -----------------------------------------------------------------------
@@ -319,7 +298,6 @@ constexpr HostMethod kMutableRequestInstanceMethods[] = {
     {"setHTTPBodyStream:", host_fn<&set_body_field<&NsUrlRequestState::body_stream, &NsUrlRequestState::body>>},
     {"setValue:forHTTPHeaderField:", host_fn<&NSMutableURLRequest_setValue_forHTTPHeaderField>},
     {"addValue:forHTTPHeaderField:", host_fn<&NSMutableURLRequest_addValue_forHTTPHeaderField>},
-    {"setAllHTTPHeaderFields:", host_fn<&NSMutableURLRequest_setAllHTTPHeaderFields>},
     {"setTimeoutInterval:", host_fn<&set_plain_field<&NsUrlRequestState::timeout, double>>, HostCallKind::leaf},
     {"setCachePolicy:", host_fn<&set_plain_field<&NsUrlRequestState::cache_policy, uint32_t>>, HostCallKind::leaf},
     {"setNetworkServiceType:", host_fn<&set_plain_field<&NsUrlRequestState::network_service_type, uint32_t>>,

@@ -46,6 +46,10 @@
 #include "runtime/foundation/process_info.h"
 #include "runtime/foundation/url.h"
 #include "runtime/foundation/url_request.h"
+#include "runtime/foundation/netobj.h"
+#include "runtime/foundation/url_response.h"
+#include "runtime/foundation/urlcache.h"
+#include "runtime/foundation/urlprotocol.h"
 #include "runtime/foundation/user_defaults.h"
 #include "runtime/foundation/ops.h"
 #include "runtime/libc/dispatch.h"
@@ -149,6 +153,11 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_error_classes(),
       foundation_url_classes(),
       foundation_url_request_classes(),
+      foundation_url_response_classes(),
+      foundation_urlcache_classes(),
+      foundation_urlprotocol_classes(),
+      foundation_netobj_classes(),
+      foundation_credential_classes(),
       foundation_user_defaults_classes(),
       foundation_ops_classes(),
       foundation_charset_classes(),
@@ -268,6 +277,7 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       uikit_more_app_categories(),
       uikit_web_view_categories(),
       foundation_io_categories(),
+      foundation_url_response_categories(),
   };
   return lists;
 }

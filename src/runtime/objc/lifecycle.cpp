@@ -70,11 +70,39 @@ void objc_run_cxx_construct(Environment& env, GuestAddr obj, GuestAddr cls) {
   for (GuestAddr imp : imps) objc_call_guest(env, imp, {obj, rt.sel_cxx_construct});
 }
 
+namespace {
+
+// Whether sending sel (retain or release) to obj would run NSObject's own instance method: the
+// caller then applies that method's effect in place and saves the send's register round trip.
+// Not while the run traces (the send cache is off then), so every such send keeps its line.
+bool runs_root_method(Environment& env, GuestAddr obj, GuestAddr sel) {
+  ObjcRuntime& rt = objc_runtime(env);
+  if (!rt.send_cache.enabled || !rt.nsobject_metaclass) return false;
+  const GuestAddr* root = rt.metaclass_to_class.find(rt.nsobject_metaclass);
+  if (!root) return false;
+  const ImpReceiver target = objc_lookup_imp(env, obj, sel, false);
+  if (target.receiver != obj) return false;
+  const std::optional<GuestAddr> root_imp = objc_cached_method_lookup(rt, *root, sel);
+  return root_imp && *root_imp == target.imp;
+}
+
+}  // namespace
+
 GuestAddr objc_retain(Environment& env, GuestAddr obj) {
-  return obj ? objc_send_message(env, obj, objc_runtime(env).sel_retain).first : 0;
+  if (!obj) return 0;
+  const GuestAddr sel = objc_runtime(env).sel_retain;
+  if (!runs_root_method(env, obj, sel)) return objc_send_message(env, obj, sel).first;
+  objc_retain_reference(env, obj);
+  return obj;
 }
 void objc_release(Environment& env, GuestAddr obj) {
-  if (obj) objc_send_message(env, obj, objc_runtime(env).sel_release);
+  if (!obj) return;
+  const GuestAddr sel = objc_runtime(env).sel_release;
+  if (!runs_root_method(env, obj, sel)) {
+    objc_send_message(env, obj, sel);
+    return;
+  }
+  objc_release_reference(env, obj);
 }
 GuestAddr objc_autorelease(Environment& env, GuestAddr obj) {
   return obj ? objc_send_message(env, obj, objc_runtime(env).sel_autorelease).first : 0;

@@ -36,6 +36,25 @@ bool http_name_equal(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return fold(x) == fold(y); });
 }
 
+std::string_view http_trim_white_space(std::string_view text) {
+  size_t start = text.size(), end = 0;
+  for (size_t at = 0; at < text.size();) {
+    auto [c, n] = next_char(text, at);
+    if (!is_white_space(c)) {
+      start = std::min(start, at);
+      end = at + n;
+    }
+    at += n;
+  }
+  return start < end ? text.substr(start, end - start) : std::string_view();
+}
+
+std::string http_ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = fold(c);
+  return out;
+}
+
 const std::string* http_header_find(const HttpHeaderFields& fields, std::string_view name) {
   for (const auto& [n, v] : fields)
     if (http_name_equal(n, name)) return &v;

@@ -16,6 +16,10 @@ using HttpHeaderFields = std::vector<std::pair<std::string, std::string>>;  // (
 
 // Whether the names are equal once 'A'-'Z' are folded to 'a'-'z' (other bytes as they are).
 bool http_name_equal(std::string_view a, std::string_view b);
+// The text without the Unicode white space at both ends.
+std::string_view http_trim_white_space(std::string_view text);
+// The text with 'A'-'Z' folded to 'a'-'z' (other bytes as they are).
+std::string http_ascii_lower(std::string_view text);
 // The value of the first field named `name` (ignoring ASCII case), if any.
 const std::string* http_header_find(const HttpHeaderFields& fields, std::string_view name);
 // Removes every field named `name` (ignoring ASCII case), keeping the others' order; then appends
