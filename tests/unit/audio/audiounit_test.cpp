@@ -1,13 +1,12 @@
-// The audio pump's unit half over a real Environment whose mixer has no device, so nothing is
-// consumed and the queued frames are exact; the clock is the test's own. And the render chain's
+// The audio pump's unit half over an Environment whose mixer has no device, with the test's own
+// clock. And the render chain's
 // sample conversions.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 
-#include "../core/core_env.h"
-#include "runtime/frameworks/audio/state.h"
+#include "audio_env.h"
 #include "runtime/frameworks/audioqueue/pump.h"
 #include "runtime/frameworks/audiounit/audiounit.h"
 #include "runtime/frameworks/audiounit/state.h"
@@ -22,13 +21,9 @@ constexpr uint32_t kRemoteIo = 0x72696F63;
 class AudioUnitPump : public ::testing::Test {
  protected:
   void SetUp() override {
-    ImageSpec spec;
-    spec.code = {0xE3A00000, 0xE12FFF1E};
-    auto r = make_env(build_image(spec), app);
+    auto r = make_audio_env(app);
     ASSERT_EQ(r.index(), 0u) << std::get<std::string>(r);
     env = std::move(std::get<0>(r));
-    env->cpu->set_sp(0x3FFF0000);
-    env->frameworks.audio.get().mixer = std::make_unique<Mixer>();
   }
   // A started RemoteIO unit without a render callback: it renders silence.
   uint32_t running_unit() {

@@ -60,6 +60,15 @@ void dispose_units(Environment& env, AuGraphState& g) {
   }
 }
 
+// Stops (and uninitialises) every node's unit; the graph, or null for a handle that is none.
+AuGraphState* stop_units(Environment& env, uint32_t graph, bool uninitialize) {
+  AuGraphState* g = find_graph(env, graph);
+  if (!g) return nullptr;
+  for (const AuGraphNode& n : g->nodes)
+    if (AudioUnitState* u = audio_unit_find(env, n.unit)) audio_unit_stop(env, *u, uninitialize);
+  return g;
+}
+
 }  // namespace
 
 int32_t _NewAUGraph(Environment& env, GuestAddr out) {
@@ -159,11 +168,7 @@ int32_t _AUGraphInitialize(Environment& env, uint32_t graph) {
 }
 
 int32_t _AUGraphUninitialize(Environment& env, uint32_t graph) {
-  AuGraphState* g = find_graph(env, graph);
-  if (!g) return kNoErr;
-  for (const AuGraphNode& n : g->nodes)
-    if (AudioUnitState* u = audio_unit_find(env, n.unit)) audio_unit_stop(env, *u, true);
-  g->initialized = g->running = false;
+  if (AuGraphState* g = stop_units(env, graph, true)) g->initialized = g->running = false;
   return kNoErr;
 }
 
@@ -177,11 +182,7 @@ int32_t _AUGraphStart(Environment& env, uint32_t graph) {
 }
 
 int32_t _AUGraphStop(Environment& env, uint32_t graph) {
-  AuGraphState* g = find_graph(env, graph);
-  if (!g) return kNoErr;
-  for (const AuGraphNode& n : g->nodes)
-    if (AudioUnitState* u = audio_unit_find(env, n.unit)) audio_unit_stop(env, *u, false);
-  g->running = false;
+  if (AuGraphState* g = stop_units(env, graph, false)) g->running = false;
   return kNoErr;
 }
 

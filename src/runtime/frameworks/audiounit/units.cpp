@@ -186,21 +186,18 @@ int32_t _AudioComponentInstanceDispose(Environment& env, uint32_t unit) {
 
 int32_t _AudioUnitInitialize(Environment& env, uint32_t unit) { return audio_unit_initialize(env, unit); }
 
-int32_t _AudioUnitUninitialize(Environment& env, uint32_t unit) {
+int32_t stop_unit(Environment& env, uint32_t unit, bool uninitialize) {
   AudioUnitState* u = audio_unit_find(env, unit);
   if (!u) return kParamErr;
-  audio_unit_stop(env, *u, true);
+  audio_unit_stop(env, *u, uninitialize);
   return kNoErr;
 }
+
+int32_t _AudioUnitUninitialize(Environment& env, uint32_t unit) { return stop_unit(env, unit, true); }
 
 int32_t _AudioOutputUnitStart(Environment& env, uint32_t unit) { return audio_unit_start(env, unit); }
 
-int32_t _AudioOutputUnitStop(Environment& env, uint32_t unit) {
-  AudioUnitState* u = audio_unit_find(env, unit);
-  if (!u) return kParamErr;
-  audio_unit_stop(env, *u, false);
-  return kNoErr;
-}
+int32_t _AudioOutputUnitStop(Environment& env, uint32_t unit) { return stop_unit(env, unit, false); }
 
 int32_t _AudioUnitGetPropertyInfo(Environment& env, uint32_t unit, uint32_t id, uint32_t, uint32_t,
                                   GuestAddr size_out, GuestAddr writable_out) {
