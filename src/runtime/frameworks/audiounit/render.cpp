@@ -352,6 +352,7 @@ int32_t _AudioUnitRender(Environment& env, uint32_t unit, GuestAddr, GuestAddr, 
   const Layout l = layout_of(f, frames);
   const GuestMemory& m = mem(env);
   if (m.read_u32(list) < l.n) return kParamErr;
+  m.check(list, 4 + 12 * l.n);  // every record inside guest memory
   for (uint64_t k = 0; k < l.n; ++k) {
     const GuestAddr rec = list + 4 + static_cast<GuestAddr>(12 * k);
     GuestAddr data = m.read_u32(rec + 8);
