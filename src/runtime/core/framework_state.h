@@ -55,6 +55,7 @@ struct AudioPumpState;  // runtime/frameworks/audioqueue/state.h
 struct DevicesState;  // runtime/frameworks/devices/devices.h
 struct UiExtrasState;  // runtime/uikit/more.h
 struct UrlLoadingState;  // runtime/foundation/url_loading_state.h
+struct AudioUnitTable;  // runtime/frameworks/audiounit/state.h
 
 struct FrameworkState {
   StateBox<LibcState> libc;
@@ -100,6 +101,7 @@ struct FrameworkState {
   StateBox<DevicesState> devices;
   StateBox<UiExtrasState> ui_extras;
   StateBox<UrlLoadingState> url_loading;
+  StateBox<AudioUnitTable> audiounit;
 
   // C library: the guest's environment vector (a 0-terminated list of addresses of name=value
   // strings), read by _getenv and -[NSProcessInfo environment]; 0 until the process start sets it.

@@ -45,6 +45,7 @@
 #include "runtime/frameworks/audioqueue/audioqueue.h"
 #include "runtime/frameworks/devices/devices.h"
 #include "runtime/frameworks/systemconfiguration/reachability.h"
+#include "runtime/frameworks/audiounit/audiounit.h"
 #include "runtime/gles/eagl.h"
 #include "runtime/gles/es1.h"
 #include "runtime/gles/mod.h"
@@ -116,6 +117,7 @@ constexpr ModuleTables kModules[] = {
     {"frameworks/audiofile", &frameworks_audiofile_functions, nullptr},
     {"frameworks/extaudiofile", &frameworks_extaudiofile_functions, nullptr},
     {"frameworks/audioconverter", &frameworks_audioconverter_functions, nullptr},
+    {"frameworks/audiounit", &frameworks_audiounit_functions, nullptr},
     {"gles/mod", &gles_functions, nullptr},
     {"gles/tex", &gles_texture_functions, nullptr},
     {"gles/tex_compressed", &gles_compressed_texture_functions, nullptr},

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "../core/core_env.h"
+#include "audio_env.h"
 #include "runtime/frameworks/audio/openal.h"
 #include "runtime/frameworks/audio/state.h"
 
@@ -78,15 +78,9 @@ TEST(OpenAlMix, GainLimitsAndTheListenerGain) {
 class OpenAlCalls : public ::testing::Test {
  protected:
   void SetUp() override {
-    ImageSpec spec;
-    spec.code = {0xE3A00000, 0xE12FFF1E};
-    auto r = make_env(build_image(spec), app);
+    auto r = make_audio_env(app);
     ASSERT_EQ(r.index(), 0u) << std::get<std::string>(r);
     env = std::move(std::get<0>(r));
-    env->cpu->set_sp(0x3FFF0000);
-    // A mixer without a device: nothing renders unless the test does.
-    audio().mixer = std::make_unique<Mixer>();
-    audio().mixer->shared->output_rate = 44100;
     scratch = 0x3FF00000;
   }
   AudioState& audio() { return env->frameworks.audio.get(); }

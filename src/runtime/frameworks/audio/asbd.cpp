@@ -1,4 +1,9 @@
+#include <limits>
+#include <string>
+
+#include "common/panic.h"
 #include "cpu/memory.h"
+#include "runtime/core/env.h"
 #include "runtime/frameworks/audio/formats.h"
 
 namespace vh {
@@ -27,6 +32,12 @@ void audio_asbd_write(const GuestMemory& mem, GuestAddr a, const AudioStreamBasi
   mem.write_u32(a + 28, d.channels_per_frame);
   mem.write_u32(a + 32, d.bits_per_channel);
   mem.write_u32(a + 36, 0);
+}
+
+GuestAddr audio_guest_alloc(Environment& env, uint64_t size) {
+  if (size > std::numeric_limits<GuestSize>::max())
+    panic("guest heap exhausted allocating " + std::to_string(size) + " bytes");
+  return env.heap.alloc(static_cast<GuestSize>(size));
 }
 
 }  // namespace vh

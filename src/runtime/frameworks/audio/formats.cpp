@@ -36,11 +36,9 @@ float audio_pcm_sample_to_f32(std::span<const uint8_t> bytes, bool big_endian, b
   }
 }
 
-namespace {
-
-// A sample wider than 4 bytes: an 8-byte float as its f64 value, anything else from its four
-// most significant bytes.
-float wide_sample_to_f32(const uint8_t* p, uint64_t w, bool big_endian, bool is_float) {
+float audio_pcm_wide_sample_to_f32(std::span<const uint8_t> bytes, bool big_endian, bool is_float) {
+  const uint8_t* p = bytes.data();
+  const uint64_t w = bytes.size();
   if (is_float && w == 8) {
     uint8_t b[8];
     for (int j = 0; j < 8; ++j) b[big_endian ? 7 - j : j] = p[j];
@@ -51,8 +49,6 @@ float wide_sample_to_f32(const uint8_t* p, uint64_t w, bool big_endian, bool is_
   const uint8_t* top = big_endian ? p : p + (w - 4);
   return audio_pcm_sample_to_f32(std::span(top, 4), big_endian, false, true);
 }
-
-}  // namespace
 
 std::vector<float> audio_lpcm_to_stereo(const AudioStreamBasicDescription& f,
                                         std::span<const uint8_t> bytes) {
@@ -65,7 +61,7 @@ std::vector<float> audio_lpcm_to_stereo(const AudioStreamBasicDescription& f,
   out.reserve(frames * 2);
   auto sample = [&](const uint8_t* p) {
     return w <= 4 ? audio_pcm_sample_to_f32(std::span(p, w), big, flt, sgn)
-                  : wide_sample_to_f32(p, w, big, flt);
+                  : audio_pcm_wide_sample_to_f32(std::span(p, w), big, flt);
   };
   for (uint64_t i = 0; i < frames; ++i) {
     const uint8_t* p = bytes.data() + i * frame;

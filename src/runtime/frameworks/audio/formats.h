@@ -16,6 +16,7 @@
 namespace vh {
 
 class GuestMemory;
+struct Environment;
 
 struct AudioStreamBasicDescription {
   double sample_rate = 0;
@@ -34,11 +35,18 @@ void audio_asbd_write(const GuestMemory& mem, GuestAddr addr, const AudioStreamB
 // One packed sample of 1 to 4 bytes as a float, unclamped.
 float audio_pcm_sample_to_f32(std::span<const uint8_t> bytes, bool big_endian, bool is_float,
                               bool is_signed);
+// One sample wider than 4 bytes: an 8-byte float as its f64 value, any other from its four most
+// significant bytes as a signed integer.
+float audio_pcm_wide_sample_to_f32(std::span<const uint8_t> bytes, bool big_endian, bool is_float);
 // Linear PCM of any width to interleaved stereo floats (channels after the second dropped).
 std::vector<float> audio_lpcm_to_stereo(const AudioStreamBasicDescription& format,
                                         std::span<const uint8_t> bytes);
 MixerSound audio_sound_from_pcm(std::span<const uint8_t> pcm, uint32_t channels, uint32_t bits,
                                 uint32_t sample_rate);
+
+// A guest heap block whose size was computed in 64 bits; beyond what the heap can give, the
+// heap's exhaustion text.
+GuestAddr audio_guest_alloc(Environment& env, uint64_t size);
 
 // The whole file decoded, or the error text.
 std::variant<MixerSound, std::string> audio_decode_file(std::span<const uint8_t> bytes,

@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <string>
 
-#include "common/panic.h"
 #include "cpu/memory.h"
 #include "host/audio_codec.h"
 #include "runtime/abi/adapter.h"
@@ -72,12 +70,6 @@ uint32_t stream_rate(double rate) {
   if (!(rate > 0)) return 0;
   if (rate >= 4294967295.0) return 0xFFFFFFFFu;
   return static_cast<uint32_t>(rate);
-}
-
-GuestAddr heap_alloc64(Environment& env, uint64_t size) {
-  if (size > std::numeric_limits<GuestSize>::max())
-    panic("guest heap exhausted allocating " + std::to_string(size) + " bytes");
-  return env.heap.alloc(static_cast<GuestSize>(size));
 }
 
 void free_buffer_blocks(Environment& env, GuestAddr buffer) {
@@ -250,7 +242,7 @@ int32_t allocate_buffer(Environment& env, uint32_t handle, uint32_t capacity, ui
   const GuestAddr record = env.heap.alloc(kBufferRecord);
   m.fill(record, 0, kBufferRecord);
   const GuestAddr data = env.heap.alloc(std::max<uint32_t>(capacity, 1));
-  const GuestAddr desc_block = descs > 0 ? heap_alloc64(env, uint64_t{descs} * kPacketDescription) : 0;
+  const GuestAddr desc_block = descs > 0 ? audio_guest_alloc(env, uint64_t{descs} * kPacketDescription) : 0;
   m.write_u32(record, capacity);
   m.write_u32(record + 4, data);
   m.write_u32(record + 16, descs);

@@ -6,6 +6,7 @@
 #include "runtime/core/env.h"
 #include "runtime/frameworks/audioqueue/audioqueue.h"
 #include "runtime/frameworks/audioqueue/state.h"
+#include "runtime/frameworks/audiounit/audiounit.h"
 #include "runtime/libc/libc_env.h"
 
 namespace vh {
@@ -17,7 +18,9 @@ double audio_pump_advance_clock(AudioPumpState& s, double now) {
   return s.lag;
 }
 
-void audio_pump_tick(Environment& env) {
+void audio_pump_tick(Environment& env) { audio_pump_tick_at(env, env_monotonic_seconds(env)); }
+
+void audio_pump_tick_at(Environment& env, double now) {
   AudioPumpState& s = env.frameworks.audio_pump.get();
   // Guest callbacks run inside the pump; one that sleeps reaches the sleep loop, which calls the
   // pump again: that nested call does nothing.
@@ -27,8 +30,9 @@ void audio_pump_tick(Environment& env) {
     AudioPumpState& s;
     ~Clear() { s.busy = false; }
   } clear{s};
-  audio_pump_advance_clock(s, env_monotonic_seconds(env));
+  const double lag = audio_pump_advance_clock(s, now);
   audio_queue_pump(env);
+  audio_unit_pump(env, lag);
 }
 
 }  // namespace vh

@@ -8,6 +8,9 @@ struct Environment;
 struct AudioPumpState;
 
 void audio_pump_tick(Environment& env);
+// The same at a given monotonic time: the queues' buffers handed back, then every running output
+// unit rendered ahead of the device.
+void audio_pump_tick_at(Environment& env, double now);
 
 // One call's clock step at monotonic time `now`: the interval since the previous call (capped at
 // 0.5 s, 0 on the first call) raises the lag estimate, which otherwise halves every 2 seconds.

@@ -1,4 +1,5 @@
-// System sounds, the C audio session, audio files, ExtAudioFile and audio converters.
+// System sounds, the C audio session, audio files, ExtAudioFile and audio converters; audio
+// queues and audio units with their graphs come with it.
 #ifndef VH_AUDIOTOOLBOX_H
 #define VH_AUDIOTOOLBOX_H
 
@@ -249,4 +250,5 @@ OSStatus AudioConverterFillComplexBuffer(AudioConverterRef inAudioConverter,
 #endif
 
 #include <AudioToolbox/AudioQueue.h>
+#include <AudioUnit/AudioUnit.h>
 #endif
