@@ -2,6 +2,7 @@
    once (outside the timing); each bench function runs n operations. */
 #import <Foundation/Foundation.h>
 #import <Foundation/NSKeyValue.h>
+#include "../scrambled_numbers.h"
 
 void *objc_autoreleasePoolPush(void);
 void objc_autoreleasePoolPop(void *pool);
@@ -18,14 +19,8 @@ static NSInteger counting_compare(id a, id b, void *context) {
 
 /* n numbers in a scrambled order; answers the comparisons one sort of them makes. */
 unsigned setup_sort(unsigned n) {
-    NSMutableArray *a = [NSMutableArray array];
-    unsigned x = 12345;
-    for (unsigned i = 0; i < n; i++) {
-        x = x * 1103515245u + 12345u;
-        [a addObject:[NSNumber numberWithUnsignedInt:(x >> 8) % 100000]];
-    }
     [g_numbers release];
-    g_numbers = [a copy];
+    g_numbers = bench_scrambled_numbers(n);
     g_comparisons = 0;
     [g_numbers sortedArrayUsingFunction:counting_compare context:NULL];
     return g_comparisons;

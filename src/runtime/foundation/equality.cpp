@@ -100,6 +100,12 @@ void ns_check_block(Environment& env, GuestAddr block, std::string_view method) 
   if (!block) env_guest_crash(env, std::string(method) + " called with a nil block");
 }
 
+uint64_t ns_call_block(Environment& env, GuestAddr block, std::initializer_list<uint32_t> words) {
+  std::vector<uint32_t> args = {block};
+  args.insert(args.end(), words.begin(), words.end());
+  return env_call_guest(env, env_cpu(env).memory().read_u32(block + 12), args);
+}
+
 void ns_enumerate_with_block(Environment& env, GuestAddr block, std::string_view method, size_t n,
                              const std::function<std::pair<uint32_t, uint32_t>(size_t)>& args) {
   ns_call_block_with_stop(env, block, method, n, [&](uint64_t i) {

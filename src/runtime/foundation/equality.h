@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -110,6 +111,9 @@ class NsNestingGuard {
 // A nil block given to a block-taking method: the guest crash "<method> called with a nil
 // block", before anything else happens.
 void ns_check_block(Environment& env, GuestAddr block, std::string_view method);
+// Calls the block's invoke function (the word at block + 12) with the block and the words; the
+// answer is r0 and r1.
+uint64_t ns_call_block(Environment& env, GuestAddr block, std::initializer_list<uint32_t> words);
 // Calls the block's invoke function for i = 0 .. n-1 with (block, args(i).first,
 // args(i).second, stop cell) and ends when the block sets the stop cell's first byte.
 void ns_enumerate_with_block(Environment& env, GuestAddr block, std::string_view method, size_t n,

@@ -294,10 +294,6 @@ void NSObject_setValuesForKeysWithDictionary(Environment& env, GuestAddr self, G
   GuestAddr set_value = sel(env, "setValue:forKey:");
   for (auto [k, v] : ns_dictionary_keys(env, dict)) objc_send_message(env, self, set_value, {v == null ? 0 : v, k});
 }
-void NSObject_removeObserver_forKeyPath_context(Environment& env, GuestAddr self, GuestAddr, GuestAddr observer,
-                                                GuestAddr path, GuestAddr) {
-  objc_send_message(env, self, sel(env, "removeObserver:forKeyPath:"), {observer, path});
-}
 
 GuestAddr Collection_valueForKey(Environment& env, GuestAddr self, GuestAddr, GuestAddr key) {
   std::string text = ns_string_to_utf8(env, key);
@@ -316,7 +312,6 @@ constexpr HostMethod kObjectMethods[] = {
     {"setValue:forKeyPath:", host_fn<&NSObject_setValue_forKeyPath>},
     {"dictionaryWithValuesForKeys:", host_fn<&NSObject_dictionaryWithValuesForKeys>},
     {"setValuesForKeysWithDictionary:", host_fn<&NSObject_setValuesForKeysWithDictionary>},
-    {"removeObserver:forKeyPath:context:", host_fn<&NSObject_removeObserver_forKeyPath_context>},
 };
 constexpr HostMethod kCollectionMethods[] = {
     {"valueForKey:", host_fn<&Collection_valueForKey>},

@@ -17,12 +17,12 @@
 #include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/enumeration.h"
 #include "runtime/foundation/equality.h"
+#include "runtime/foundation/extras.h"
 #include "runtime/foundation/set.h"
 #include "runtime/foundation/error.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/string_path.h"
 #include "runtime/libc/libc_env.h"
-#include "runtime/libc/text.h"
 #include "runtime/objc/exception.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
@@ -142,10 +142,7 @@ GuestAddr NSFileManager_fileSystemRepresentationWithPath(Environment& env, Guest
 }
 GuestAddr NSFileManager_stringWithFileSystemRepresentation(Environment& env, GuestAddr, GuestAddr, GuestAddr bytes,
                                                            uint32_t length) {
-  std::span<const uint8_t> raw;
-  if (length) raw = env_cpu(env).memory().bytes(bytes, length);
-  std::string text(reinterpret_cast<const char*>(raw.data()), raw.size());
-  return autoreleased_string(env, libc_utf8_lossy(text));
+  return ns_string_from_file_system_representation(env, bytes, length);
 }
 // Sets the last-modification time of the mapped file alone: no opening, so nothing can truncate
 // it, and a file of the read-only app bundle is refused.

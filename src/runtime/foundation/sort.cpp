@@ -1,6 +1,5 @@
 #include "runtime/foundation/sort.h"
 
-#include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/collections_state.h"
@@ -17,11 +16,8 @@ namespace vh {
 
 namespace {
 
-GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
-
 int32_t call_block(Environment& env, GuestAddr block, GuestAddr x, GuestAddr y) {
-  GuestAddr invoke = memory(env).read_u32(block + 12);
-  return int32_t(uint32_t(objc_call_guest(env, invoke, {block, x, y})));
+  return int32_t(uint32_t(ns_call_block(env, block, {x, y})));
 }
 // The selector sent to x with y; a nil x answers 0 without a send. A host IMP (NSString's and
 // NSNumber's compare:) runs in place without the CPU.

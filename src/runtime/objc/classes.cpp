@@ -26,10 +26,10 @@
 #include "runtime/foundation/more.h"
 #include "runtime/foundation/more3.h"
 #include "runtime/foundation/more4.h"
+#include "runtime/foundation/extras.h"
 #include "runtime/foundation/ordered_set.h"
 #include "runtime/foundation/tables.h"
 #include "runtime/foundation/predicate.h"
-#include "runtime/foundation/minimal_object_services.h"
 #include "runtime/foundation/timezone.h"
 #include "runtime/foundation/number.h"
 #include "runtime/foundation/plist_bridge.h"
@@ -245,7 +245,6 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       objc_root_class_categories(),
       foundation_kvc_categories(),
       foundation_invocation_categories(),
-      foundation_minimal_object_services_categories(),
       foundation_string_format_categories(),
       foundation_string_search_categories(),
       foundation_string_edit_categories(),
@@ -259,6 +258,9 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       foundation_string_encoding_categories(),
       foundation_more3_categories(),
       foundation_more4_categories(),
+      foundation_extras_categories(),
+      foundation_extras_block_categories(),
+      foundation_extras_string_categories(),
       uikit_nib_categories(),
       uikit_later_categories(),
       uikit_storyboard_categories(),

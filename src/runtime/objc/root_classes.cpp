@@ -68,7 +68,7 @@ void NSObject_performSelectorOnMainThread(Environment& env, GuestAddr self, Gues
 // The id of the live guest thread whose NSThread object is `thread` (0 and the main thread's
 // object name thread 0), or none.
 std::optional<uint32_t> perform_target_thread(Environment& env, GuestAddr thread) {
-  if (thread == 0) return 0u;
+  if (thread == 0 || thread == ns_thread_main_object(env)) return 0u;
   for (const GuestThread& t : env.threads)
     if (t.thread_object == thread && !t.finished) return t.id;
   return std::nullopt;
