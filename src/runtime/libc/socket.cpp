@@ -8,14 +8,13 @@
 #include "runtime/alloc/heap.h"
 #include "runtime/alloc/static_data.h"
 #include "runtime/core/sched_wait.h"
-#include "runtime/foundation/runloop.h"
 #include "runtime/libc/descriptors.h"
 #include "runtime/libc/inet.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/posix_state.h"
 #include "runtime/libc/posix_util.h"
-#include "runtime/libc/pthread.h"
 #include "runtime/libc/text.h"
+#include "runtime/libc/time.h"
 #include "runtime/uikit/device_family.h"
 
 namespace vh {
@@ -44,17 +43,6 @@ std::vector<uint8_t> guest_bytes(Environment& env, GuestAddr at, uint32_t length
 std::optional<int32_t> block_forever(Environment& env, std::string_view what) {
   sched_block_until(env, what, [](Environment&) { return false; });
   return std::nullopt;
-}
-
-// Sleeps through a select or poll timeout, a cancellation point first. Nothing when the thread
-// ended as cancelled.
-std::optional<int32_t> sleep_timeout(Environment& env, uint64_t seconds, uint32_t nanoseconds) {
-  if (thread_cancel_requested(env)) {
-    thread_exit_cancelled(env);
-    return std::nullopt;
-  }
-  thread_sleep_for(env, seconds, nanoseconds);
-  return 0;
 }
 
 // ---- sockets ----
@@ -155,7 +143,7 @@ std::optional<int32_t> libc_select(Environment& env, int32_t nfds, GuestAddr rea
     if (set) mem.fill(set, 0, 4 * words);
   if (!timeout) return 0;
   uint64_t sec = mem.read_u32(timeout), usec = mem.read_u32(timeout + 4);
-  return sleep_timeout(env, sec + usec / 1000000, uint32_t(usec % 1000000) * 1000);
+  return libc_sleep_or_cancel(env, sec + usec / 1000000, uint32_t(usec % 1000000) * 1000);
 }
 
 std::optional<int32_t> libc_poll(Environment& env, GuestAddr fds, uint32_t count, int32_t timeout) {
@@ -173,7 +161,7 @@ std::optional<int32_t> libc_poll(Environment& env, GuestAddr fds, uint32_t count
   }
   if (ready > 0 || timeout == 0) return ready;
   if (timeout < 0) return block_forever(env, "poll() on sockets that can never become ready (the device is offline)");
-  return sleep_timeout(env, uint64_t(timeout) / 1000, uint32_t(timeout % 1000) * 1000000);
+  return libc_sleep_or_cancel(env, uint64_t(timeout) / 1000, uint32_t(timeout % 1000) * 1000000);
 }
 
 // ---- name resolution ----
