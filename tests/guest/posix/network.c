@@ -11,6 +11,7 @@
 #include <net/if_dl.h>
 #include <netdb.h>
 #include <poll.h>
+#include <pthread.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/select.h>
@@ -60,6 +61,27 @@ static void sysctl_name(const char *name) {
   } else {
     printf("  %s: '%s' (%u)\n", name, buf, (unsigned)len);
   }
+}
+
+static volatile int passed_accept, passed_poll;
+static void *accept_thread(void *arg) {
+  accept(*(int *)arg, NULL, NULL);
+  passed_accept = 1;
+  return NULL;
+}
+static void *poll_thread(void *arg) {
+  struct pollfd p = {*(int *)arg, POLLIN, 0};
+  poll(&p, 1, -1);
+  passed_poll = 1;
+  return NULL;
+}
+static void *select_loop_thread(void *arg) {
+  (void)arg;
+  for (;;) {
+    struct timeval tv = {0, 10000};
+    select(0, NULL, NULL, NULL, &tv);
+  }
+  return NULL;
 }
 
 int main(void) {
@@ -156,6 +178,18 @@ int main(void) {
   pr = poll(&ps, 1, 100);
   took = now() - t0;
   printf("poll socket 100 ms: %d waited %d\n", pr, took >= 0.09 && took < 1.0);
+  /* secondary threads wait for good while the others run; a select timeout is a cancellation point */
+  int blocking = socket(AF_INET, SOCK_STREAM, 0);
+  pthread_t ta, tp, ts;
+  pthread_create(&ta, NULL, accept_thread, &blocking);
+  pthread_create(&tp, NULL, poll_thread, &blocking);
+  pthread_create(&ts, NULL, select_loop_thread, NULL);
+  usleep(50000);
+  pthread_cancel(ts);
+  void *joined = NULL;
+  pthread_join(ts, &joined);
+  printf("secondary threads: accept returned %d, poll returned %d, select loop cancelled %d\n", passed_accept,
+         passed_poll, joined == PTHREAD_CANCELED);
   close(s);
   close(file);
 
