@@ -136,8 +136,8 @@ int main(void) {
   char templ[] = TMP "fooaXXXXXX.txt";
   int m = mkstemps(templ, 4);
   const char *name = templ + strlen(TMP);
-  printf("mkstemps: fd %s, name keeps 'fooa' %d and '.txt' %d, X left %d, exists %d\n", m >= 3 ? "ok" : "bad",
-         strncmp(name, "fooa", 4) == 0, strcmp(name + 10, ".txt") == 0, strchr(name + 4, 'X') != NULL,
+  printf("mkstemps: fd %s, name keeps 'fooa' %d and '.txt' %d, six X replaced %d, exists %d\n", m >= 3 ? "ok" : "bad",
+         strncmp(name, "fooa", 4) == 0, strcmp(name + 10, ".txt") == 0, strncmp(name + 4, "XXXXXX", 6) != 0,
          stat(templ, &st) == 0);
   close(m);
   char five[] = TMP "fooXXXXX.txt";
