@@ -53,6 +53,7 @@ GuestAddr GuestHeap::alloc(GuestSize size) {
     }
   }
   live_.insert(block, Block{block_size, n});
+  live_bytes_ += block_size;
   return block;
 }
 
@@ -77,12 +78,14 @@ GuestAddr GuestHeap::alloc_aligned(GuestSize size, GuestSize alignment) {
   top_ = GuestAddr(aligned);
   GuestAddr block = carve(block_size);
   live_.insert(block, Block{GuestSize(block_size), n});
+  live_bytes_ += block_size;
   return block;
 }
 
 bool GuestHeap::free(GuestAddr addr) {
   auto b = live_.erase(addr);
   if (!b) return false;
+  live_bytes_ -= b->block_size;
   if (b->block_size <= kLargestClass) {
     classes_[size_class(b->block_size)].push_back(addr);
     return true;

@@ -43,6 +43,8 @@ class GuestHeap {
   bool set_requested_size(GuestAddr addr, GuestSize size);
 
   GuestAddr top() const { return top_; }
+  // The total block size of the live blocks.
+  uint64_t live_bytes() const { return live_bytes_; }
   // The free ranges made by freeing large blocks, in address order (start, length).
   std::vector<std::pair<GuestAddr, GuestSize>> free_ranges() const;
 
@@ -111,6 +113,7 @@ class GuestHeap {
   LiveTable live_;
   RangeTree ranges_;
   GuestAddr start_, end_, top_;
+  uint64_t live_bytes_ = 0;
 };
 
 }  // namespace vh

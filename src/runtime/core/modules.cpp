@@ -1,6 +1,5 @@
 #include "runtime/core/modules.h"
 
-#include "runtime/core/bootstrap_libc.h"
 #include "runtime/guestcode/guest_code.h"
 #include "runtime/libc/ctype.h"
 #include "runtime/libc/format.h"
@@ -12,6 +11,13 @@
 #include "runtime/libc/numconv.h"
 #include "runtime/libc/pthread.h"
 #include "runtime/libc/signal.h"
+#include "runtime/libc/posix.h"
+#include "runtime/libc/dirent.h"
+#include "runtime/libc/paths.h"
+#include "runtime/libc/socket.h"
+#include "runtime/libc/system.h"
+#include "runtime/libc/mach.h"
+#include "runtime/libc/dl.h"
 #include "runtime/libc/stdio.h"
 #include "runtime/libc/stdlib.h"
 #include "runtime/libc/string.h"
@@ -94,7 +100,13 @@ constexpr ModuleTables kModules[] = {
     {"libc/time", &libc_time_functions, nullptr},
     {"libc/ctype", &libc_ctype_functions, &libc_ctype_data_symbols},
     {"libc/signal", &libc_signal_functions, &libc_signal_data_symbols},
-    {"bootstrap_libc", &bootstrap_libc_functions, nullptr},  // temporary: _write, until libc/posix has it
+    {"libc/posix", &libc_posix_functions, nullptr},
+    {"libc/dirent", &libc_dirent_functions, nullptr},
+    {"libc/paths", &libc_paths_functions, nullptr},
+    {"libc/socket", &libc_socket_functions, nullptr},
+    {"libc/system", &libc_system_functions, &libc_system_data_symbols},
+    {"libc/mach", &libc_mach_functions, &libc_mach_data_symbols},
+    {"libc/dl", &libc_dl_functions, nullptr},
     {"objc/msgsend", &objc_msgsend_functions, nullptr},
     {"objc/lifecycle", &objc_lifecycle_functions, nullptr},
     {"objc/runtime", nullptr, &objc_data_symbols},

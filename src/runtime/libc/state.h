@@ -8,8 +8,12 @@
 #include <vector>
 
 #include "cpu/guest_addr.h"
+#include "runtime/core/state_box.h"
+#include "runtime/libc/descriptors.h"
 
 namespace vh {
+
+struct PosixState;  // runtime/libc/posix_state.h
 
 enum class StdioStreamKind : uint8_t { Disk = 0, StandardOutput = 1, StandardError = 2, StandardInput = 3 };
 
@@ -77,6 +81,10 @@ struct LibcState {
   uint32_t signal_mask = 0;
   uint32_t alt_signal_stack[3] = {0, 0, 0};
   GuestAddr sys_signame = 0;
+
+  // POSIX descriptors (descriptors.h), and the rest of the POSIX, socket, Mach and loader state.
+  FileDescriptorTable descriptors;
+  StateBox<PosixState> posix;
 };
 
 }  // namespace vh

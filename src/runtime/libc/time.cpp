@@ -152,23 +152,14 @@ uint32_t libc_strftime(Environment& env, GuestAddr buffer, GuestSize size, Guest
 
 // ---- sleeps: cancellation points
 
-std::optional<int32_t> sleep_or_cancel(Environment& env, uint64_t seconds, uint32_t nanoseconds) {
-  if (thread_cancel_requested(env)) {
-    thread_exit_cancelled(env);
-    return std::nullopt;
-  }
-  thread_sleep_for(env, seconds, nanoseconds);
-  return 0;
-}
-
-std::optional<int32_t> libc_sleep(Environment& env, uint32_t seconds) { return sleep_or_cancel(env, seconds, 0); }
+std::optional<int32_t> libc_sleep(Environment& env, uint32_t seconds) { return libc_sleep_or_cancel(env, seconds, 0); }
 std::optional<int32_t> libc_usleep(Environment& env, uint32_t us) {
-  return sleep_or_cancel(env, us / 1000000, (us % 1000000) * 1000);
+  return libc_sleep_or_cancel(env, us / 1000000, (us % 1000000) * 1000);
 }
 std::optional<int32_t> libc_nanosleep(Environment& env, GuestAddr request, GuestAddr remainder) {
   const GuestMemory& m = memory(env);
   uint32_t sec = m.read_u32(request), nsec = m.read_u32(request + 4);
-  auto result = sleep_or_cancel(env, uint64_t(sec) + nsec / 1000000000u, nsec % 1000000000u);
+  auto result = libc_sleep_or_cancel(env, uint64_t(sec) + nsec / 1000000000u, nsec % 1000000000u);
   if (result && remainder) {
     m.write_u32(remainder, 0);
     m.write_u32(remainder + 4, 0);
@@ -197,6 +188,15 @@ constexpr HostFunctionEntry kTime[] = {
 };
 
 }  // namespace
+
+std::optional<int32_t> libc_sleep_or_cancel(Environment& env, uint64_t seconds, uint32_t nanoseconds) {
+  if (thread_cancel_requested(env)) {
+    thread_exit_cancelled(env);
+    return std::nullopt;
+  }
+  thread_sleep_for(env, seconds, nanoseconds);
+  return 0;
+}
 
 std::span<const HostFunctionEntry> libc_time_functions() { return kTime; }
 

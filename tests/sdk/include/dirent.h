@@ -19,5 +19,7 @@ typedef struct _vh_dir DIR;
 DIR *opendir(const char *);
 struct dirent *readdir(DIR *);
 int closedir(DIR *);
+int readdir_r(DIR *, struct dirent *, struct dirent **);
+void rewinddir(DIR *);
 __END_DECLS
 #endif

@@ -17,5 +17,6 @@ __BEGIN_DECLS
 #define F_SETFL 4
 int open(const char *, int, ...);
 int fcntl(int, int, ...);
+#define O_DIRECTORY 0x100000
 __END_DECLS
 #endif

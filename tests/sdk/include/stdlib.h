@@ -49,5 +49,6 @@ uint32_t arc4random_uniform(uint32_t);
 int mkstemp(char *);
 char *realpath(const char *, char *);
 int system(const char *);
+int mkstemps(char *, int);
 __END_DECLS
 #endif

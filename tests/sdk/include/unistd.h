@@ -30,5 +30,15 @@ pid_t getpid(void);
 unsigned sleep(unsigned);
 int usleep(useconds_t);
 void _exit(int) __dead2;
+ssize_t readlink(const char *, char *, size_t);
+int symlink(const char *, const char *);
+int ftruncate(int, off_t);
+int fsync(int);
+pid_t getppid(void);
+uid_t getuid(void);
+uid_t geteuid(void);
+gid_t getgid(void);
+gid_t getegid(void);
+int gethostname(char *, size_t);
 __END_DECLS
 #endif

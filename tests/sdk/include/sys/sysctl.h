@@ -15,5 +15,14 @@ __BEGIN_DECLS
 #define HW_MEMSIZE 24
 int sysctl(int *, unsigned int, void *, size_t *, void *, size_t);
 int sysctlbyname(const char *, void *, size_t *, void *, size_t);
+#define KERN_VERSION 4
+#define KERN_HOSTNAME 10
+#define KERN_BOOTTIME 21
+#define KERN_PROC 14
+#define KERN_PROC_PID 1
+#define HW_AVAILCPU 25
+#define CTL_NET 4
+#define PF_ROUTE 17
+#define NET_RT_IFLIST 3
 __END_DECLS
 #endif

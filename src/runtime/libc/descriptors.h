@@ -1,0 +1,77 @@
+// The guest's descriptor table: descriptor number -> an open host file or a socket placeholder.
+// Descriptors are host bookkeeping only; nothing of them lives in guest memory. Numbers are handed
+// out lowest-free from 3; 0, 1 and 2 are never entered (read and write answer them directly).
+//
+// Other modules (file handles, streams) reach descriptors only through the functions below.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "cpu/guest_addr.h"
+
+namespace vh {
+
+struct Environment;
+class GuestMemory;
+
+struct SocketOption {
+  uint32_t level = 0;
+  uint32_t name = 0;
+  std::vector<uint8_t> value;
+};
+
+// A socket of the offline device: it never connects and nothing ever arrives.
+struct SocketPlaceholder {
+  std::vector<SocketOption> options;  // bound addresses too, under (0xFFFFFFFF, 0xFFFFFFFF)
+  uint32_t domain = 0;
+  uint32_t type = 0;
+  bool nonblocking = false;
+};
+
+struct DescriptorEntry {
+  int host_fd = -1;                       // the open host file (closed with the entry)
+  std::optional<SocketPlaceholder> socket;  // set for a socket; host_fd is then -1
+};
+
+struct FileDescriptorTable {
+  std::map<int32_t, DescriptorEntry> entries;
+};
+
+// Enters the entry under the lowest free number from 3 and returns the number.
+int32_t libc_alloc_descriptor(Environment& env, DescriptorEntry entry);
+// The entry of a number, or null (0, 1 and 2 are never in the table).
+DescriptorEntry* libc_find_descriptor(Environment& env, int32_t fd);
+// The host file behind a descriptor, or -1 for a socket or an unknown number.
+int libc_descriptor_host_fd(Environment& env, int32_t fd);
+// Removes the entry and closes its host file; false for an unknown number.
+bool libc_close_descriptor(Environment& env, int32_t fd);
+
+// The body of write: fd 1 and 2 go to the console, a host file gets the bytes at its position
+// (in bounded pieces straight from guest memory). Bytes written, or -1 with errno set the
+// platform's way (a host failure leaves errno alone).
+int32_t libc_write_descriptor(Environment& env, int32_t fd, GuestAddr buffer, uint64_t count);
+// The body of read: bytes read into guest memory, 0 at end of file, or -1.
+int32_t libc_read_descriptor(Environment& env, int32_t fd, GuestAddr buffer, uint64_t count);
+// A positioned read that leaves the descriptor's position alone: bytes read, or an error number.
+struct PreadResult {
+  int32_t count = -1;
+  uint32_t error = 0;
+};
+PreadResult libc_pread_descriptor(Environment& env, int32_t fd, GuestAddr buffer, uint64_t count, int64_t offset);
+
+// The host metadata the guest's struct stat is made from.
+struct HostFileMetadata {
+  bool directory = false;
+  uint64_t size = 0;
+  int64_t mtime = 0;  // seconds since 1970
+};
+std::optional<HostFileMetadata> libc_host_metadata_fd(int host_fd);
+std::optional<HostFileMetadata> libc_host_metadata_path(const char* host_path);
+// The 108-byte struct stat (64-bit inode layout) at addr.
+inline constexpr GuestSize kStatSize = 108;
+void libc_fill_stat(const GuestMemory& mem, GuestAddr addr, const HostFileMetadata& meta);
+
+}  // namespace vh

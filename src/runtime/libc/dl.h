@@ -1,0 +1,12 @@
+// The dynamic loader as the app sees it: one image, dlopen handles for system libraries, symbol
+// lookup through the linker, dladdr and backtraces named by the app's own symbols.
+#pragma once
+#include <span>
+
+#include "runtime/abi/host_fn.h"
+
+namespace vh {
+
+std::span<const HostFunctionEntry> libc_dl_functions();
+
+}  // namespace vh

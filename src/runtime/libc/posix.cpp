@@ -1,0 +1,463 @@
+#include "runtime/libc/posix.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <string_view>
+
+#include "runtime/abi/adapter.h"
+#include "runtime/alloc/heap.h"
+#include "runtime/alloc/static_data.h"
+#include "runtime/core/fs.h"
+#include "runtime/libc/libc_env.h"
+#include "runtime/libc/posix_state.h"
+#include "runtime/libc/posix_util.h"
+#include "runtime/libc/state.h"
+#include "runtime/libc/stdio.h"
+
+namespace vh {
+
+namespace {
+// Host transfers move straight into or out of guest memory in pieces of this size, so an
+// app-chosen count never sizes a host buffer.
+constexpr uint64_t kChunk = 64 * 1024;
+constexpr uint32_t kPageSize = 4096;
+
+// The host bytes of guest [at, at + n), where at may lie past 32 bits: a fault beyond memory.
+uint8_t* guest_piece(const GuestMemory& mem, uint64_t at, uint64_t n) {
+  return mem.check(GuestAddr(std::min<uint64_t>(at, 0xFFFFFFFFu)), n);
+}
+
+ssize_t retry_read(int fd, uint8_t* p, size_t n) {
+  for (;;) {
+    ssize_t r = ::read(fd, p, n);
+    if (r >= 0 || errno != EINTR) return r;
+  }
+}
+ssize_t retry_pread(int fd, uint8_t* p, size_t n, off_t at) {
+  for (;;) {
+    ssize_t r = ::pread(fd, p, n, at);
+    if (r >= 0 || errno != EINTR) return r;
+  }
+}
+ssize_t retry_write(int fd, const uint8_t* p, size_t n) {
+  for (;;) {
+    ssize_t r = ::write(fd, p, n);
+    if (r >= 0 || errno != EINTR) return r;
+  }
+}
+
+// Reads up to count bytes into guest memory, piece by piece, with pread from offset (or read at
+// the position when offset is negative); stops at end of file. The count, or -1 when the first
+// host read failed.
+int64_t host_read_guest(Environment& env, int fd, GuestAddr buffer, uint64_t count, int64_t offset) {
+  const GuestMemory& mem = posix_memory(env);
+  uint64_t total = 0;
+  while (total < count) {
+    uint64_t n = std::min(count - total, kChunk);
+    uint8_t* p = guest_piece(mem, uint64_t(buffer) + total, n);
+    ssize_t r = offset < 0 ? retry_read(fd, p, size_t(n)) : retry_pread(fd, p, size_t(n), off_t(offset + int64_t(total)));
+    if (r < 0) return total ? int64_t(total) : -1;
+    total += uint64_t(r);
+    if (uint64_t(r) < n) break;
+  }
+  return int64_t(total);
+}
+
+// Writes guest bytes to a host file at its position (offset < 0) or at offset; the count written,
+// or -1 when the first host write failed.
+int64_t host_write_guest(Environment& env, int fd, GuestAddr buffer, uint64_t count, int64_t offset) {
+  const GuestMemory& mem = posix_memory(env);
+  uint64_t total = 0;
+  while (total < count) {
+    uint64_t n = std::min(count - total, kChunk);
+    const uint8_t* p = guest_piece(mem, uint64_t(buffer) + total, n);
+    ssize_t r;
+    if (offset < 0) {
+      r = retry_write(fd, p, size_t(n));
+    } else {
+      do r = ::pwrite(fd, p, size_t(n), off_t(offset + int64_t(total)));
+      while (r < 0 && errno == EINTR);
+    }
+    if (r <= 0) return total ? int64_t(total) : -1;
+    total += uint64_t(r);
+  }
+  return int64_t(total);
+}
+
+struct GuestRange {
+  GuestAddr addr;
+  uint64_t length;
+};
+
+// The common body of write and writev over guest ranges.
+int32_t write_ranges(Environment& env, int32_t fd, std::span<const GuestRange> ranges) {
+  const GuestMemory& mem = posix_memory(env);
+  if (fd == 1 || fd == 2) {
+    uint64_t total = 0;
+    for (const GuestRange& r : ranges)
+      for (uint64_t done = 0; done < r.length;) {
+        uint64_t n = std::min(r.length - done, kChunk);
+        std::string_view piece(reinterpret_cast<const char*>(guest_piece(mem, uint64_t(r.addr) + done, n)), n);
+        if (fd == 1) libc_write_host_stdout(piece);
+        else libc_write_host_stderr(piece);
+        done += n;
+        total += n;
+      }
+    return int32_t(uint32_t(total));
+  }
+  DescriptorEntry* e = libc_find_descriptor(env, fd);
+  if (!e) return posix_fail(env, kEbadf);
+  if (e->socket) return posix_fail(env, kEnotconn);
+  uint64_t total = 0;
+  for (const GuestRange& r : ranges) {
+    int64_t w = host_write_guest(env, e->host_fd, r.addr, r.length, -1);
+    if (w < 0) return total ? int32_t(uint32_t(total)) : -1;
+    total += uint64_t(w);
+    if (uint64_t(w) < r.length) break;
+  }
+  return int32_t(uint32_t(total));
+}
+
+}  // namespace
+
+// ---- the table ----
+
+int32_t libc_alloc_descriptor(Environment& env, DescriptorEntry entry) {
+  auto& table = env_libc(env).descriptors.entries;
+  int32_t fd = 3;
+  for (const auto& [n, _] : table) {
+    if (n < fd) continue;
+    if (n != fd) break;
+    fd++;
+  }
+  table.emplace(fd, std::move(entry));
+  return fd;
+}
+
+DescriptorEntry* libc_find_descriptor(Environment& env, int32_t fd) {
+  auto& table = env_libc(env).descriptors.entries;
+  auto it = table.find(fd);
+  return it == table.end() ? nullptr : &it->second;
+}
+
+int libc_descriptor_host_fd(Environment& env, int32_t fd) {
+  DescriptorEntry* e = libc_find_descriptor(env, fd);
+  return e && !e->socket ? e->host_fd : -1;
+}
+
+bool libc_close_descriptor(Environment& env, int32_t fd) {
+  auto& table = env_libc(env).descriptors.entries;
+  auto it = table.find(fd);
+  if (it == table.end()) return false;
+  if (it->second.host_fd >= 0) ::close(it->second.host_fd);
+  table.erase(it);
+  return true;
+}
+
+int32_t libc_write_descriptor(Environment& env, int32_t fd, GuestAddr buffer, uint64_t count) {
+  const GuestRange range{buffer, count};
+  return write_ranges(env, fd, std::span(&range, 1));
+}
+
+int32_t libc_read_descriptor(Environment& env, int32_t fd, GuestAddr buffer, uint64_t count) {
+  DescriptorEntry* e = libc_find_descriptor(env, fd);
+  if (!e) return fd == 0 ? 0 : posix_fail(env, kEbadf);
+  if (e->socket) return posix_fail(env, kEnotconn);
+  return int32_t(host_read_guest(env, e->host_fd, buffer, count, -1));
+}
+
+PreadResult libc_pread_descriptor(Environment& env, int32_t fd, GuestAddr buffer, uint64_t count, int64_t offset) {
+  DescriptorEntry* e = libc_find_descriptor(env, fd);
+  if (!e) return {-1, kEbadf};
+  if (e->socket) return {-1, kEspipe};
+  int64_t r = host_read_guest(env, e->host_fd, buffer, count, std::max<int64_t>(offset, 0));
+  if (r < 0) return {-1, kEio};
+  return {int32_t(r), 0};
+}
+
+// ---- metadata ----
+
+namespace {
+HostFileMetadata metadata_of(const struct ::stat& st) {
+  return {S_ISDIR(st.st_mode), uint64_t(std::max<off_t>(st.st_size, 0)), int64_t(st.st_mtime)};
+}
+}  // namespace
+
+std::optional<HostFileMetadata> libc_host_metadata_fd(int host_fd) {
+  struct ::stat st;
+  if (host_fd < 0 || ::fstat(host_fd, &st) != 0) return std::nullopt;
+  return metadata_of(st);
+}
+
+std::optional<HostFileMetadata> libc_host_metadata_path(const char* host_path) {
+  struct ::stat st;
+  if (::stat(host_path, &st) != 0) return std::nullopt;
+  return metadata_of(st);
+}
+
+void libc_fill_stat(const GuestMemory& mem, GuestAddr a, const HostFileMetadata& meta) {
+  mem.fill(a, 0, kStatSize);
+  const uint32_t t = meta.mtime < 0 ? 0 : uint32_t(uint64_t(meta.mtime));
+  mem.write_u32(a + 0, 1);
+  mem.write_u16(a + 4, meta.directory ? 040755 : 0100644);
+  mem.write_u16(a + 6, 1);
+  mem.write_u64(a + 8, 1);
+  mem.write_u32(a + 16, 501);
+  mem.write_u32(a + 20, 501);
+  for (GuestAddr at = 28; at <= 52; at += 8) mem.write_u32(a + at, t);
+  mem.write_u64(a + 60, meta.size);
+  mem.write_u64(a + 68, (meta.size + 511) / 512);
+  mem.write_u32(a + 76, 4096);
+}
+
+namespace {
+
+// ---- calls ----
+
+int32_t libc_open(Environment& env, GuestAddr path, uint32_t flags) {
+  if (posix_bad_path_pointer(path)) return posix_fail(env, kEfault);
+  std::string p = posix_read_path(env, path);
+  uint32_t access = flags & 3;
+  HostOpenFlags f;
+  f.read = access != 1;
+  f.write = access == 1 || access == 2;
+  f.append = flags & 0x8;
+  f.create = flags & 0x200;
+  f.truncate = flags & 0x400;
+  f.exclusive = flags & 0x800;
+  GuestFileSystem& fs = env_fs(env);
+  if (!f.write && fs_is_dir(fs, p)) {
+    if (auto m = fs_host_path(fs, p)) {
+      int fd = ::open(m->host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (fd >= 0) return libc_alloc_descriptor(env, DescriptorEntry{fd, std::nullopt});
+    }
+  }
+  HostOpenResult r = libc_open_host_file(env, p, f);
+  if (r.fd < 0) return posix_fail(env, r.error);
+  return libc_alloc_descriptor(env, DescriptorEntry{r.fd, std::nullopt});
+}
+
+int32_t libc_close(Environment& env, int32_t fd) {
+  return libc_close_descriptor(env, fd) ? 0 : posix_fail(env, kEbadf);
+}
+
+int32_t libc_read(Environment& env, int32_t fd, GuestAddr buffer, uint32_t count) {
+  return libc_read_descriptor(env, fd, buffer, count);
+}
+
+int32_t libc_write(Environment& env, int32_t fd, GuestAddr buffer, uint32_t count) {
+  return libc_write_descriptor(env, fd, buffer, count);
+}
+
+int32_t libc_writev(Environment& env, int32_t fd, GuestAddr iov, uint32_t count) {
+  if (count > 1024) return posix_fail(env, kEinval);
+  const GuestMemory& mem = posix_memory(env);
+  std::vector<GuestRange> ranges;
+  ranges.reserve(count);
+  uint64_t total = 0;
+  for (uint32_t i = 0; i < count; i++) {
+    GuestRange r{mem.read_u32(iov + 8 * i), mem.read_u32(iov + 8 * i + 4)};
+    total += r.length;
+    ranges.push_back(r);
+  }
+  if (total > 0x7FFFFFFF) return posix_fail(env, kEinval);
+  return write_ranges(env, fd, ranges);
+}
+
+int64_t libc_lseek(Environment& env, int32_t fd, int64_t offset, int32_t whence) {
+  int host = libc_descriptor_host_fd(env, fd);
+  if (host < 0) return posix_fail(env, kEbadf);
+  off_t r;
+  if (whence == 0) r = ::lseek(host, off_t(std::max<int64_t>(offset, 0)), SEEK_SET);
+  else r = ::lseek(host, off_t(offset), whence == 1 ? SEEK_CUR : SEEK_END);
+  return r < 0 ? -1 : int64_t(r);
+}
+
+int32_t libc_fsync(Environment& env, int32_t fd) {
+  int host = libc_descriptor_host_fd(env, fd);
+  if (host < 0) return posix_fail(env, kEbadf);
+  return ::fsync(host) == 0 ? 0 : -1;
+}
+
+int32_t libc_ftruncate(Environment& env, int32_t fd, int64_t length) {
+  if (length < 0) return posix_fail(env, kEinval);
+  int host = libc_descriptor_host_fd(env, fd);
+  if (host < 0) return posix_fail(env, kEbadf);
+  return ::ftruncate(host, off_t(length)) == 0 ? 0 : posix_fail(env, kEinval);
+}
+
+int32_t libc_fcntl(Environment& env, int32_t fd, int32_t command, uint32_t argument) {
+  DescriptorEntry* e = libc_find_descriptor(env, fd);
+  if (!e) return posix_fail(env, kEbadf);
+  if (command == 3) return e->socket && e->socket->nonblocking ? 2 | 4 : 2;
+  if (command == 4 && e->socket) e->socket->nonblocking = argument & 4;
+  return 0;
+}
+
+int32_t libc_ioctl(Environment& env, int32_t fd, uint32_t request, GuestAddr argp) {
+  const GuestMemory& mem = posix_memory(env);
+  bool readable = argp >= kGuestLowLimit && argp <= kGuestMemorySize - 4;
+  bool flag = readable && mem.read_u32(argp) != 0;
+  DescriptorEntry* e = libc_find_descriptor(env, fd);
+  if (!e) return posix_fail(env, kEbadf);
+  if (request == 0x8004667E && e->socket) {
+    e->socket->nonblocking = flag;
+    return 0;
+  }
+  if (request == 0x4004667F && e->socket) {
+    mem.write_u32(argp, 0);
+    return 0;
+  }
+  return posix_fail(env, kEnotty);
+}
+
+int32_t libc_fstat(Environment& env, int32_t fd, GuestAddr buf) {
+  auto meta = libc_host_metadata_fd(libc_descriptor_host_fd(env, fd));
+  if (!meta) return posix_fail(env, kEbadf);
+  libc_fill_stat(posix_memory(env), buf, *meta);
+  return 0;
+}
+
+int32_t libc_mkstemps(Environment& env, GuestAddr templ, int32_t suffix_length) {
+  const GuestMemory& mem = posix_memory(env);
+  const std::string original(mem.cstr_bytes(templ));
+  const size_t suffix = size_t(std::max(suffix_length, 0));
+  if (original.size() < suffix + 6) return posix_fail(env, kEinval);
+  const size_t end = original.size() - suffix;
+  size_t start = end;
+  while (start > 0 && original[start - 1] == 'X') start--;
+  if (end - start < 6) return posix_fail(env, kEinval);
+  static constexpr std::string_view kAlphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  const uint64_t now_ns = uint64_t(env_monotonic_seconds(env) * 1e9);
+  for (uint64_t attempt = 0; attempt < 100; attempt++) {
+    std::string candidate = original;
+    uint64_t state = now_ns ^ ((attempt << 32) + templ);
+    for (size_t i = start; i < end; i++) {
+      state = state * 6364136223846793005ull + 1442695040888963407ull;
+      candidate[i] = kAlphabet[(state >> 33) % 62];
+    }
+    auto mapped = fs_host_path(env_fs(env), candidate);
+    if (!mapped) return posix_fail(env, kEnoent);
+    if (!mapped->writable) return posix_fail(env, kEacces);
+    int fd = ::open(mapped->host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      mem.write_bytes(templ, candidate);
+      return libc_alloc_descriptor(env, DescriptorEntry{fd, std::nullopt});
+    }
+    if (errno != EEXIST) return posix_fail(env, kEnoent);
+  }
+  return posix_fail(env, kEexist);
+}
+
+// ---- asynchronous reads: done at once ----
+
+int32_t libc_aio_read(Environment& env, GuestAddr aiocb) {
+  const GuestMemory& mem = posix_memory(env);
+  int32_t fd = int32_t(mem.read_u32(aiocb));
+  int64_t offset = int64_t(mem.read_u64(aiocb + 4));
+  PreadResult r = libc_pread_descriptor(env, fd, mem.read_u32(aiocb + 12), mem.read_u32(aiocb + 16), offset);
+  libc_posix_state(env).aio[aiocb] = AioRecord{r.count, r.error};
+  return 0;
+}
+
+uint32_t libc_aio_error(Environment& env, GuestAddr aiocb) {
+  auto& aio = libc_posix_state(env).aio;
+  auto it = aio.find(aiocb);
+  return it == aio.end() ? kEinprogress : it->second.error;
+}
+
+int32_t libc_aio_return(Environment& env, GuestAddr aiocb) {
+  auto& aio = libc_posix_state(env).aio;
+  auto it = aio.find(aiocb);
+  if (it == aio.end()) return posix_fail(env, kEinval);
+  AioRecord r = it->second;
+  aio.erase(it);
+  if (r.result < 0) return posix_fail(env, r.error);
+  return r.result;
+}
+
+int32_t libc_mprotect(Environment&) { return 0; }
+
+// ---- mappings ----
+
+uint32_t libc_mmap(Environment& env, GuestAddr, uint32_t length, uint32_t, uint32_t flags, int32_t fd, uint64_t offset) {
+  if (length == 0) return uint32_t(posix_fail(env, kEinval));
+  int dup_fd = -1;
+  if (!(flags & 0x1000)) {
+    int host = libc_descriptor_host_fd(env, fd);
+    if (host < 0 || (dup_fd = ::fcntl(host, F_DUPFD_CLOEXEC, 0)) < 0) return uint32_t(posix_fail(env, kEbadf));
+  }
+  const uint64_t size = (uint64_t(length) + kPageSize - 1) / kPageSize * kPageSize;
+  GuestHeap& heap = env_heap(env);
+  if (size + kPageSize > kHeapEnd - kHeapBase || !heap.can_alloc(GuestSize(size + kPageSize))) {
+    if (dup_fd >= 0) ::close(dup_fd);
+    return uint32_t(posix_fail(env, kEnomem));
+  }
+  GuestAddr block = heap.alloc(GuestSize(size + kPageSize));
+  GuestAddr region = GuestAddr((uint64_t(block) + kPageSize - 1) / kPageSize * kPageSize);
+  posix_memory(env).fill(region, 0, GuestSize(size));
+  if (dup_fd >= 0 && offset <= uint64_t(INT64_MAX)) host_read_guest(env, dup_fd, region, length, int64_t(offset));
+  libc_posix_state(env).mappings[region] = MemoryMapping{dup_fd, offset, length, (flags & 1) != 0, block};
+  return region;
+}
+
+int32_t libc_munmap(Environment& env, GuestAddr address) {
+  auto& mappings = libc_posix_state(env).mappings;
+  auto it = mappings.find(address);
+  if (it == mappings.end()) return posix_fail(env, kEinval);
+  MemoryMapping m = it->second;
+  mappings.erase(it);
+  if (m.host_fd >= 0) {
+    // Only what lies within the file goes back: a region longer than the file never grows it.
+    auto meta = libc_host_metadata_fd(m.host_fd);
+    if (m.shared && meta && m.offset < meta->size && m.offset <= uint64_t(INT64_MAX))
+      host_write_guest(env, m.host_fd, address, std::min<uint64_t>(m.length, meta->size - m.offset), int64_t(m.offset));
+    ::close(m.host_fd);
+  }
+  env_heap(env).free(m.block);
+  return 0;
+}
+
+constexpr HostFunctionEntry kTable[] = {
+    {"_open", host_fn<&libc_open>},
+    {"_close", host_fn<&libc_close>},
+    {"_read", host_fn<&libc_read>},
+    {"_write", host_fn<&libc_write>},
+    {"_writev", host_fn<&libc_writev>},
+    {"_lseek", host_fn<&libc_lseek>},
+    {"_fsync", host_fn<&libc_fsync>},
+    {"_ftruncate", host_fn<&libc_ftruncate>},
+    {"_fcntl", host_fn<&libc_fcntl>},
+    {"_ioctl", host_fn<&libc_ioctl>},
+    {"_fstat", host_fn<&libc_fstat>},
+    {"_mkstemps", host_fn<&libc_mkstemps>},
+    {"_aio_read", host_fn<&libc_aio_read>},
+    {"_aio_error", host_fn<&libc_aio_error>},
+    {"_aio_return", host_fn<&libc_aio_return>},
+    {"_mprotect", host_fn<&libc_mprotect>},
+    {"_mmap", host_fn<&libc_mmap>},
+    {"_munmap", host_fn<&libc_munmap>},
+};
+
+}  // namespace
+
+PosixState& libc_posix_state(Environment& env) { return env_libc(env).posix.get(); }
+
+GuestAddr libc_posix_static_text(Environment& env, std::string_view text) {
+  auto& texts = libc_posix_state(env).static_texts;
+  auto it = texts.find(text);
+  if (it != texts.end()) return it->second;
+  GuestAddr a = mem_static_alloc(env, GuestSize(text.size() + 1));
+  posix_memory(env).write_cstr(a, text);
+  texts.emplace(std::string(text), a);
+  return a;
+}
+
+std::span<const HostFunctionEntry> libc_posix_functions() { return kTable; }
+
+}  // namespace vh

@@ -1,0 +1,354 @@
+#include "runtime/libc/socket.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "runtime/abi/adapter.h"
+#include "runtime/alloc/heap.h"
+#include "runtime/alloc/static_data.h"
+#include "runtime/core/sched_wait.h"
+#include "runtime/libc/descriptors.h"
+#include "runtime/libc/inet.h"
+#include "runtime/libc/libc_env.h"
+#include "runtime/libc/posix_state.h"
+#include "runtime/libc/posix_util.h"
+#include "runtime/libc/text.h"
+#include "runtime/libc/time.h"
+#include "runtime/uikit/device_family.h"
+
+namespace vh {
+
+namespace {
+
+constexpr uint32_t kBoundAddress = 0xFFFFFFFF;
+constexpr int32_t kEaiNoname = 8;
+
+// The socket behind a descriptor; null (errno ENOTSOCK set) for a host file or an unknown number.
+SocketPlaceholder* socket_of(Environment& env, int32_t fd) {
+  DescriptorEntry* e = libc_find_descriptor(env, fd);
+  if (e && e->socket) return &*e->socket;
+  libc_set_errno(env, kEnotsock);
+  return nullptr;
+}
+
+std::vector<uint8_t> guest_bytes(Environment& env, GuestAddr at, uint32_t length) {
+  if (!at) return {};
+  auto span = posix_memory(env).bytes(at, length);
+  return {span.begin(), span.end()};
+}
+
+// Blocks for good: a secondary thread yields and runs the call again; the main thread runs the
+// others and then stops with the deadlock text.
+std::optional<int32_t> block_forever(Environment& env, std::string_view what) {
+  sched_block_until(env, what, [](Environment&) { return false; });
+  return std::nullopt;
+}
+
+// ---- sockets ----
+
+int32_t libc_socket(Environment& env, uint32_t domain, uint32_t type, uint32_t) {
+  if (domain != 1 && domain != 2 && domain != 30) return posix_fail(env, kEafnosupport);
+  DescriptorEntry e;
+  e.socket = SocketPlaceholder{{}, domain, type, false};
+  return libc_alloc_descriptor(env, std::move(e));
+}
+
+int32_t fail_on_socket(Environment& env, int32_t fd, uint32_t error) {
+  return socket_of(env, fd) ? posix_fail(env, error) : -1;
+}
+
+int32_t libc_connect(Environment& env, int32_t fd) { return fail_on_socket(env, fd, kEnetunreach); }
+int32_t libc_sendto(Environment& env, int32_t fd) { return fail_on_socket(env, fd, kEnetunreach); }
+int32_t libc_not_connected(Environment& env, int32_t fd) { return fail_on_socket(env, fd, kEnotconn); }
+
+int32_t libc_bind(Environment& env, int32_t fd, GuestAddr address, uint32_t length) {
+  std::vector<uint8_t> bytes = guest_bytes(env, address, length);
+  SocketPlaceholder* s = socket_of(env, fd);
+  if (!s) return -1;
+  s->options.push_back({kBoundAddress, kBoundAddress, std::move(bytes)});
+  return 0;
+}
+
+int32_t libc_listen(Environment& env, int32_t fd) { return socket_of(env, fd) ? 0 : -1; }
+
+std::optional<int32_t> wait_for_arrival(Environment& env, int32_t fd, std::string_view what) {
+  SocketPlaceholder* s = socket_of(env, fd);
+  if (!s) return -1;
+  if (s->nonblocking) return posix_fail(env, kEagain);
+  return block_forever(env, what);
+}
+
+std::optional<int32_t> libc_accept(Environment& env, int32_t fd) {
+  return wait_for_arrival(env, fd, "accept() on a socket that can never receive a connection (the device is offline)");
+}
+
+std::optional<int32_t> libc_recvfrom(Environment& env, int32_t fd) {
+  return wait_for_arrival(env, fd, "recvfrom() on a socket that can never receive data (the device is offline)");
+}
+
+int32_t libc_setsockopt(Environment& env, int32_t fd, uint32_t level, uint32_t name, GuestAddr value, uint32_t length) {
+  std::vector<uint8_t> bytes = guest_bytes(env, value, length);
+  SocketPlaceholder* s = socket_of(env, fd);
+  if (!s) return -1;
+  std::erase_if(s->options, [&](const SocketOption& o) { return o.level == level && o.name == name; });
+  s->options.push_back({level, name, std::move(bytes)});
+  return 0;
+}
+
+std::vector<uint8_t> word_bytes(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
+
+int32_t libc_getsockopt(Environment& env, int32_t fd, uint32_t level, uint32_t name, GuestAddr value, GuestAddr lengthp) {
+  SocketPlaceholder* s = socket_of(env, fd);
+  if (!s) return -1;
+  std::vector<uint8_t> v;
+  if (level == 0xFFFF && name == 0x1007) v = word_bytes(kEnetunreach);
+  else if (level == 0xFFFF && name == 0x1008) v = word_bytes(s->type);
+  else {
+    auto it = std::find_if(s->options.begin(), s->options.end(),
+                           [&](const SocketOption& o) { return o.level == level && o.name == name; });
+    v = it != s->options.end() ? it->value : std::vector<uint8_t>(4, 0);
+  }
+  const GuestMemory& mem = posix_memory(env);
+  uint32_t n = std::min<uint32_t>(mem.read_u32(lengthp), uint32_t(v.size()));
+  mem.write_bytes(value, std::span<const uint8_t>(v.data(), n));
+  mem.write_u32(lengthp, n);
+  return 0;
+}
+
+int32_t libc_getsockname(Environment& env, int32_t fd, GuestAddr address, GuestAddr lengthp) {
+  SocketPlaceholder* s = socket_of(env, fd);
+  if (!s) return -1;
+  std::vector<uint8_t> a(16, 0);
+  a[0] = 16;
+  a[1] = uint8_t(s->domain);
+  for (auto it = s->options.rbegin(); it != s->options.rend(); ++it)
+    if (it->level == kBoundAddress && it->name == kBoundAddress) {
+      a = it->value;
+      break;
+    }
+  const GuestMemory& mem = posix_memory(env);
+  uint32_t n = std::min<uint32_t>(mem.read_u32(lengthp), uint32_t(a.size()));
+  mem.write_bytes(address, std::span<const uint8_t>(a.data(), n));
+  mem.write_u32(lengthp, uint32_t(a.size()));
+  return 0;
+}
+
+std::optional<int32_t> libc_select(Environment& env, int32_t nfds, GuestAddr readfds, GuestAddr writefds,
+                                   GuestAddr exceptfds, GuestAddr timeout) {
+  if (nfds < 0) return posix_fail(env, kEinval);
+  const GuestMemory& mem = posix_memory(env);
+  const GuestSize words = GuestSize((uint32_t(nfds) + 31) / 32);
+  for (GuestAddr set : {readfds, writefds, exceptfds})
+    if (set) mem.fill(set, 0, 4 * words);
+  if (!timeout) return 0;
+  uint64_t sec = mem.read_u32(timeout), usec = mem.read_u32(timeout + 4);
+  return libc_sleep_or_cancel(env, sec + usec / 1000000, uint32_t(usec % 1000000) * 1000);
+}
+
+std::optional<int32_t> libc_poll(Environment& env, GuestAddr fds, uint32_t count, int32_t timeout) {
+  const GuestMemory& mem = posix_memory(env);
+  int32_t ready = 0;
+  for (uint32_t i = 0; i < count; i++) {
+    GuestAddr rec = fds + 8 * i;
+    int32_t fd = int32_t(mem.read_u32(rec));
+    uint16_t events = mem.read_u16(rec + 4), revents = 0;
+    DescriptorEntry* e = fd >= 0 ? libc_find_descriptor(env, fd) : nullptr;
+    if (e && !e->socket) revents = events & 0x5;
+    else if (!e && fd >= 0) revents = 0x20;
+    mem.write_u16(rec + 6, revents);
+    if (revents) ready++;
+  }
+  if (ready > 0 || timeout == 0) return ready;
+  if (timeout < 0) return block_forever(env, "poll() on sockets that can never become ready (the device is offline)");
+  return libc_sleep_or_cancel(env, uint64_t(timeout) / 1000, uint32_t(timeout % 1000) * 1000000);
+}
+
+// ---- name resolution ----
+
+GuestAddr libc_gethostbyname(Environment&, GuestAddr) { return 0; }
+
+GuestAddr libc_getservbyname(Environment& env, GuestAddr name, GuestAddr) {
+  const std::string n(posix_memory(env).cstr_bytes(name));
+  const uint16_t port = n == "ftp" ? 21 : n == "http" ? 80 : n == "https" ? 443 : 0;
+  if (!port) return 0;
+  PosixState& st = libc_posix_state(env);
+  if (auto it = st.servents.find(n); it != st.servents.end()) return it->second;
+  const GuestMemory& mem = posix_memory(env);
+  GuestAddr rec = mem_static_alloc(env, 16);
+  GuestAddr aliases = mem_static_alloc(env, 4);
+  mem.write_u32(aliases, 0);
+  mem.write_u32(rec, libc_posix_static_text(env, n));
+  mem.write_u32(rec + 4, aliases);
+  mem.write_u32(rec + 8, uint32_t(port >> 8 | (port & 0xFF) << 8));
+  mem.write_u32(rec + 12, libc_posix_static_text(env, "tcp"));
+  st.servents.emplace(n, rec);
+  return rec;
+}
+
+void write_sockaddr_in(const GuestMemory& mem, GuestAddr at, uint16_t port, uint32_t address) {
+  mem.fill(at, 0, 16);
+  mem.write_u8(at, 16);
+  mem.write_u8(at + 1, 2);
+  mem.write_u8(at + 2, uint8_t(port >> 8));
+  mem.write_u8(at + 3, uint8_t(port));
+  for (GuestAddr i = 0; i < 4; i++) mem.write_u8(at + 4 + i, uint8_t(address >> (24 - 8 * i)));
+}
+
+int32_t libc_getaddrinfo(Environment& env, GuestAddr node, GuestAddr service, GuestAddr hints, GuestAddr res) {
+  const GuestMemory& mem = posix_memory(env);
+  uint16_t port = 0;
+  if (service) {
+    auto p = libc_gai_service_port(mem.cstr_bytes(service));
+    if (!p) return kEaiNoname;
+    port = *p;
+  }
+  int32_t flags = 0, family = 0, socktype = 0, protocol = 0;
+  if (hints) {
+    flags = int32_t(mem.read_u32(hints));
+    family = int32_t(mem.read_u32(hints + 4));
+    socktype = int32_t(mem.read_u32(hints + 8));
+    protocol = int32_t(mem.read_u32(hints + 12));
+  }
+  auto address = libc_gai_node_address(node ? mem.cstr_bytes(node) : std::string_view(), flags & 1);
+  if (!address) return kEaiNoname;
+  if (family != 0 && family != 2) return kEaiNoname;
+  std::vector<std::pair<int32_t, int32_t>> kinds;
+  if (socktype != 0) kinds.push_back({socktype, protocol ? protocol : socktype == 2 ? 17 : 6});
+  else kinds = {{1, 6}, {2, 17}};
+  GuestHeap& heap = env_heap(env);
+  std::vector<GuestAddr> blocks;
+  for (auto [type, proto] : kinds) {
+    GuestAddr ai = heap.alloc(32), sa = heap.alloc(16);
+    write_sockaddr_in(mem, sa, port, *address);
+    const uint32_t words[8] = {uint32_t(flags), 2, uint32_t(type), uint32_t(proto), 16, 0, sa, 0};
+    for (GuestAddr i = 0; i < 8; i++) mem.write_u32(ai + 4 * i, words[i]);
+    if (!blocks.empty()) mem.write_u32(blocks.back() + 28, ai);
+    blocks.push_back(ai);
+  }
+  libc_posix_state(env).addrinfo_lists[blocks.front()] = blocks;
+  mem.write_u32(res, blocks.front());
+  return 0;
+}
+
+void libc_freeaddrinfo(Environment& env, GuestAddr ai) {
+  auto& lists = libc_posix_state(env).addrinfo_lists;
+  auto it = lists.find(ai);
+  if (it == lists.end())
+    env_guest_crash(env, "freeaddrinfo on a list not returned by getaddrinfo (" + libc_hex(ai) + ")");
+  std::vector<GuestAddr> blocks = std::move(it->second);
+  lists.erase(it);
+  GuestHeap& heap = env_heap(env);
+  for (GuestAddr b : blocks) {
+    heap.free(posix_memory(env).read_u32(b + 24));
+    heap.free(b);
+  }
+}
+
+GuestAddr libc_gai_strerror(Environment& env, int32_t code) {
+  return libc_posix_static_text(env, code == kEaiNoname ? "nodename nor servname provided, or not known" : "Unknown error");
+}
+
+uint32_t network_order(uint32_t host) {
+  return (host >> 24) | ((host >> 8) & 0xFF00) | ((host << 8) & 0xFF0000) | (host << 24);
+}
+
+uint32_t libc_inet_addr(Environment& env, GuestAddr text) {
+  auto a = libc_parse_ipv4(posix_memory(env).cstr_bytes(text));
+  return a ? network_order(*a) : 0xFFFFFFFF;
+}
+
+int32_t libc_inet_aton(Environment& env, GuestAddr text, GuestAddr inp) {
+  auto a = libc_parse_ipv4(posix_memory(env).cstr_bytes(text));
+  if (!a) return 0;
+  if (inp) posix_memory(env).write_u32(inp, network_order(*a));
+  return 1;
+}
+
+GuestAddr libc_inet_ntoa(Environment& env, uint32_t in) {
+  PosixState& st = libc_posix_state(env);
+  if (!st.ntoa_buffer) st.ntoa_buffer = mem_static_alloc(env, 16);
+  std::string text;
+  for (int i = 0; i < 4; i++) text += (i ? "." : "") + std::to_string((in >> (8 * i)) & 0xFF);
+  posix_memory(env).write_cstr(st.ntoa_buffer, text);
+  return st.ntoa_buffer;
+}
+
+int32_t libc_getifaddrs(Environment& env, GuestAddr ifap) {
+  const GuestMemory& mem = posix_memory(env);
+  GuestHeap& heap = env_heap(env);
+  GuestAddr lo = heap.alloc(28), en = heap.alloc(28);
+  GuestAddr lo_name = heap.alloc(4), en_name = heap.alloc(4);
+  GuestAddr lo_addr = heap.alloc(16), lo_mask = heap.alloc(16), en_addr = heap.alloc(20);
+  mem.write_cstr(lo_name, "lo0");
+  mem.write_cstr(en_name, "en0");
+  write_sockaddr_in(mem, lo_addr, 0, 0x7F000001);
+  write_sockaddr_in(mem, lo_mask, 0, 0xFF000000);
+  const uint8_t dl[20] = {20, 18, 2, 0, 6, 3, 6, 0, 'e', 'n', '0', 0x02, 0x1a, 0x7d, 0x5c, 0x3e, 0x91, 0, 0, 0};
+  mem.write_bytes(en_addr, dl);
+  const uint32_t lo_words[7] = {en, lo_name, 0x8049, lo_addr, lo_mask, 0, 0};
+  const uint32_t en_words[7] = {0, en_name, 0x8802, en_addr, 0, 0, 0};
+  for (GuestAddr i = 0; i < 7; i++) {
+    mem.write_u32(lo + 4 * i, lo_words[i]);
+    mem.write_u32(en + 4 * i, en_words[i]);
+  }
+  libc_posix_state(env).ifaddrs_lists[lo] = {lo, en, lo_name, en_name, lo_addr, lo_mask, en_addr};
+  mem.write_u32(ifap, lo);
+  return 0;
+}
+
+void libc_freeifaddrs(Environment& env, GuestAddr ifa) {
+  auto& lists = libc_posix_state(env).ifaddrs_lists;
+  auto it = lists.find(ifa);
+  if (it == lists.end()) return;
+  for (GuestAddr b : it->second) env_heap(env).free(b);
+  lists.erase(it);
+}
+
+uint32_t libc_if_nametoindex(Environment& env, GuestAddr name) {
+  return libc_interface_index(posix_memory(env).cstr_bytes(name));
+}
+
+int32_t libc_gethostname(Environment& env, GuestAddr name, uint32_t size) {
+  const std::string_view host = ui_ipad_mode() ? "iPad" : "iPhone";
+  if (size <= host.size()) return posix_fail(env, kEnametoolong);
+  posix_memory(env).write_cstr(name, host);
+  return 0;
+}
+
+constexpr HostFunctionEntry kTable[] = {
+    {"_socket", host_fn<&libc_socket>},
+    {"_connect", host_fn<&libc_connect>},
+    {"_sendto", host_fn<&libc_sendto>},
+    {"_send", host_fn<&libc_not_connected>},
+    {"_recv", host_fn<&libc_not_connected>},
+    {"_shutdown", host_fn<&libc_not_connected>},
+    {"_getpeername", host_fn<&libc_not_connected>},
+    {"_bind", host_fn<&libc_bind>},
+    {"_listen", host_fn<&libc_listen>},
+    {"_accept", host_fn<&libc_accept>},
+    {"_recvfrom", host_fn<&libc_recvfrom>},
+    {"_setsockopt", host_fn<&libc_setsockopt>},
+    {"_getsockopt", host_fn<&libc_getsockopt>},
+    {"_getsockname", host_fn<&libc_getsockname>},
+    {"_select", host_fn<&libc_select>},
+    {"_poll", host_fn<&libc_poll>},
+    {"_gethostbyname", host_fn<&libc_gethostbyname>},
+    {"_getservbyname", host_fn<&libc_getservbyname>},
+    {"_getaddrinfo", host_fn<&libc_getaddrinfo>},
+    {"_freeaddrinfo", host_fn<&libc_freeaddrinfo>},
+    {"_gai_strerror", host_fn<&libc_gai_strerror>},
+    {"_inet_addr", host_fn<&libc_inet_addr>},
+    {"_inet_aton", host_fn<&libc_inet_aton>},
+    {"_inet_ntoa", host_fn<&libc_inet_ntoa>},
+    {"_getifaddrs", host_fn<&libc_getifaddrs>},
+    {"_freeifaddrs", host_fn<&libc_freeifaddrs>},
+    {"_if_nametoindex", host_fn<&libc_if_nametoindex>},
+    {"_gethostname", host_fn<&libc_gethostname>},
+};
+
+}  // namespace
+
+std::span<const HostFunctionEntry> libc_socket_functions() { return kTable; }
+
+}  // namespace vh

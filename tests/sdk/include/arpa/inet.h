@@ -1,0 +1,10 @@
+/* Guest SDK: address texts. */
+#ifndef _VH_ARPA_INET_H
+#define _VH_ARPA_INET_H
+#include <netinet/in.h>
+__BEGIN_DECLS
+in_addr_t inet_addr(const char *);
+int inet_aton(const char *, struct in_addr *);
+char *inet_ntoa(struct in_addr);
+__END_DECLS
+#endif

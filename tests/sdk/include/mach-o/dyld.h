@@ -1,0 +1,14 @@
+/* Guest SDK: the loader's image queries. */
+#ifndef _VH_MACH_O_DYLD_H
+#define _VH_MACH_O_DYLD_H
+#include <stdint.h>
+#include <sys/cdefs.h>
+__BEGIN_DECLS
+struct mach_header;
+uint32_t _dyld_image_count(void);
+const struct mach_header *_dyld_get_image_header(uint32_t);
+const char *_dyld_get_image_name(uint32_t);
+int _NSGetExecutablePath(char *, uint32_t *);
+int32_t NSVersionOfLinkTimeLibrary(const char *);
+__END_DECLS
+#endif

@@ -1,0 +1,12 @@
+/* Guest SDK: interface flags and names. */
+#ifndef _VH_NET_IF_H
+#define _VH_NET_IF_H
+#include <sys/types.h>
+__BEGIN_DECLS
+#define IFF_UP 0x1
+#define IFF_BROADCAST 0x2
+#define IFF_LOOPBACK 0x8
+#define IFF_RUNNING 0x40
+unsigned int if_nametoindex(const char *);
+__END_DECLS
+#endif

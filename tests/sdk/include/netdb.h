@@ -1,0 +1,37 @@
+/* Guest SDK: name resolution. */
+#ifndef _VH_NETDB_H
+#define _VH_NETDB_H
+#include <netinet/in.h>
+__BEGIN_DECLS
+struct hostent {
+    char *h_name;
+    char **h_aliases;
+    int h_addrtype;
+    int h_length;
+    char **h_addr_list;
+};
+struct servent {
+    char *s_name;
+    char **s_aliases;
+    int s_port;
+    char *s_proto;
+};
+struct addrinfo {
+    int ai_flags;
+    int ai_family;
+    int ai_socktype;
+    int ai_protocol;
+    socklen_t ai_addrlen;
+    char *ai_canonname;
+    struct sockaddr *ai_addr;
+    struct addrinfo *ai_next;
+};
+#define AI_PASSIVE 0x1
+#define EAI_NONAME 8
+struct hostent *gethostbyname(const char *);
+struct servent *getservbyname(const char *, const char *);
+int getaddrinfo(const char *, const char *, const struct addrinfo *, struct addrinfo **);
+void freeaddrinfo(struct addrinfo *);
+const char *gai_strerror(int);
+__END_DECLS
+#endif
