@@ -52,6 +52,7 @@ struct UiViewAnimationState;  // runtime/uikit/view_anim.h
 struct UiMiscState;  // runtime/uikit/misc.h
 struct AudioQueueTable;  // runtime/frameworks/audioqueue/state.h
 struct AudioPumpState;  // runtime/frameworks/audioqueue/state.h
+struct LocaleState;  // runtime/foundation/locale.h
 
 struct FrameworkState {
   StateBox<LibcState> libc;
@@ -94,6 +95,7 @@ struct FrameworkState {
   StateBox<UiMiscState> ui_misc;
   StateBox<AudioQueueTable> audioqueue;
   StateBox<AudioPumpState> audio_pump;
+  StateBox<LocaleState> locale;
 
   // C library: the guest's environment vector (a 0-terminated list of addresses of name=value
   // strings), read by _getenv and -[NSProcessInfo environment]; 0 until the process start sets it.

@@ -440,4 +440,5 @@ __END_DECLS
 #include <Foundation/NSIndexPath.h>
 #include <Foundation/NSPredicate.h>
 #include <Foundation/NSJSONSerialization.h>
+#include <Foundation/NSLocale.h>
 #endif
