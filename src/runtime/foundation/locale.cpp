@@ -208,39 +208,43 @@ GuestAddr NSNumberFormatter_numberFromString(Environment& env, GuestAddr, GuestA
   return v ? ns_number_new_autoreleased(env, *v) : 0;
 }
 
+// The instance methods are leaves: what they read from the app's own subclasses (a date's
+// seconds, a string's text) comes before anything they change. The class methods that allocate
+// from the receiving class stay on the ordinary path, since an app subclass's construction is
+// guest code.
 constexpr HostMethod kCalendarClassMethods[] = {
     {"currentCalendar", host_fn<&NSCalendar_class_currentCalendar>},
     {"autoupdatingCurrentCalendar", host_fn<&NSCalendar_class_currentCalendar>},
 };
 constexpr HostMethod kCalendarMethods[] = {
-    {"initWithCalendarIdentifier:", host_fn<&NSCalendar_initWithCalendarIdentifier>},
-    {"components:fromDate:", host_fn<&NSCalendar_componentsFromDate>},
-    {"dateFromComponents:", host_fn<&NSCalendar_dateFromComponents>},
-    {"dateByAddingComponents:toDate:options:", host_fn<&NSCalendar_dateByAddingComponents>},
-    {"components:fromDate:toDate:options:", host_fn<&NSCalendar_componentsFromDateToDate>},
+    {"initWithCalendarIdentifier:", host_fn<&NSCalendar_initWithCalendarIdentifier>, HostCallKind::leaf},
+    {"components:fromDate:", host_fn<&NSCalendar_componentsFromDate>, HostCallKind::leaf},
+    {"dateFromComponents:", host_fn<&NSCalendar_dateFromComponents>, HostCallKind::leaf},
+    {"dateByAddingComponents:toDate:options:", host_fn<&NSCalendar_dateByAddingComponents>, HostCallKind::leaf},
+    {"components:fromDate:toDate:options:", host_fn<&NSCalendar_componentsFromDateToDate>, HostCallKind::leaf},
 };
 constexpr HostMethod kDateComponentsMethods[] = {
-    {"init", host_fn<&NSDateComponents_init>},
-    {"year", host_fn<&NSDateComponents_get<Field::Year>>},
-    {"month", host_fn<&NSDateComponents_get<Field::Month>>},
-    {"day", host_fn<&NSDateComponents_get<Field::Day>>},
-    {"hour", host_fn<&NSDateComponents_get<Field::Hour>>},
-    {"minute", host_fn<&NSDateComponents_get<Field::Minute>>},
-    {"second", host_fn<&NSDateComponents_get<Field::Second>>},
-    {"weekday", host_fn<&NSDateComponents_get<Field::Weekday>>},
-    {"era", host_fn<&NSDateComponents_get<Field::Era>>},
-    {"week", host_fn<&NSDateComponents_get<Field::Week>>},
-    {"weekdayOrdinal", host_fn<&NSDateComponents_get<Field::WeekdayOrdinal>>},
-    {"setYear:", host_fn<&NSDateComponents_set<Field::Year>>},
-    {"setMonth:", host_fn<&NSDateComponents_set<Field::Month>>},
-    {"setDay:", host_fn<&NSDateComponents_set<Field::Day>>},
-    {"setHour:", host_fn<&NSDateComponents_set<Field::Hour>>},
-    {"setMinute:", host_fn<&NSDateComponents_set<Field::Minute>>},
-    {"setSecond:", host_fn<&NSDateComponents_set<Field::Second>>},
-    {"setWeekday:", host_fn<&NSDateComponents_set<Field::Weekday>>},
-    {"setEra:", host_fn<&NSDateComponents_set<Field::Era>>},
-    {"setWeek:", host_fn<&NSDateComponents_set<Field::Week>>},
-    {"setWeekdayOrdinal:", host_fn<&NSDateComponents_set<Field::WeekdayOrdinal>>},
+    {"init", host_fn<&NSDateComponents_init>, HostCallKind::leaf},
+    {"year", host_fn<&NSDateComponents_get<Field::Year>>, HostCallKind::leaf},
+    {"month", host_fn<&NSDateComponents_get<Field::Month>>, HostCallKind::leaf},
+    {"day", host_fn<&NSDateComponents_get<Field::Day>>, HostCallKind::leaf},
+    {"hour", host_fn<&NSDateComponents_get<Field::Hour>>, HostCallKind::leaf},
+    {"minute", host_fn<&NSDateComponents_get<Field::Minute>>, HostCallKind::leaf},
+    {"second", host_fn<&NSDateComponents_get<Field::Second>>, HostCallKind::leaf},
+    {"weekday", host_fn<&NSDateComponents_get<Field::Weekday>>, HostCallKind::leaf},
+    {"era", host_fn<&NSDateComponents_get<Field::Era>>, HostCallKind::leaf},
+    {"week", host_fn<&NSDateComponents_get<Field::Week>>, HostCallKind::leaf},
+    {"weekdayOrdinal", host_fn<&NSDateComponents_get<Field::WeekdayOrdinal>>, HostCallKind::leaf},
+    {"setYear:", host_fn<&NSDateComponents_set<Field::Year>>, HostCallKind::leaf},
+    {"setMonth:", host_fn<&NSDateComponents_set<Field::Month>>, HostCallKind::leaf},
+    {"setDay:", host_fn<&NSDateComponents_set<Field::Day>>, HostCallKind::leaf},
+    {"setHour:", host_fn<&NSDateComponents_set<Field::Hour>>, HostCallKind::leaf},
+    {"setMinute:", host_fn<&NSDateComponents_set<Field::Minute>>, HostCallKind::leaf},
+    {"setSecond:", host_fn<&NSDateComponents_set<Field::Second>>, HostCallKind::leaf},
+    {"setWeekday:", host_fn<&NSDateComponents_set<Field::Weekday>>, HostCallKind::leaf},
+    {"setEra:", host_fn<&NSDateComponents_set<Field::Era>>, HostCallKind::leaf},
+    {"setWeek:", host_fn<&NSDateComponents_set<Field::Week>>, HostCallKind::leaf},
+    {"setWeekdayOrdinal:", host_fn<&NSDateComponents_set<Field::WeekdayOrdinal>>, HostCallKind::leaf},
 };
 constexpr HostMethod kLocaleClassMethods[] = {
     {"currentLocale", host_fn<&NSLocale_class_currentLocale>},
@@ -249,22 +253,22 @@ constexpr HostMethod kLocaleClassMethods[] = {
     {"preferredLanguages", host_fn<&NSLocale_class_preferredLanguages>},
 };
 constexpr HostMethod kLocaleMethods[] = {
-    {"initWithLocaleIdentifier:", &host_stub_return_self},
-    {"localeIdentifier", host_fn<&NSLocale_localeIdentifier>},
-    {"objectForKey:", host_fn<&NSLocale_objectForKey>},
-    {"displayNameForKey:value:", host_fn<&NSLocale_displayNameForKeyValue>},
+    {"initWithLocaleIdentifier:", &host_stub_return_self, HostCallKind::leaf},
+    {"localeIdentifier", host_fn<&NSLocale_localeIdentifier>, HostCallKind::leaf},
+    {"objectForKey:", host_fn<&NSLocale_objectForKey>, HostCallKind::leaf},
+    {"displayNameForKey:value:", host_fn<&NSLocale_displayNameForKeyValue>, HostCallKind::leaf},
 };
 constexpr HostMethod kNumberFormatterMethods[] = {
-    {"init", host_fn<&NSNumberFormatter_init>},
-    {"setNumberStyle:", host_fn<&NSNumberFormatter_setNumberStyle>},
-    {"setMinimumFractionDigits:", host_fn<&NSNumberFormatter_setMinimumFractionDigits>},
-    {"setMaximumFractionDigits:", host_fn<&NSNumberFormatter_setMaximumFractionDigits>},
-    {"setUsesGroupingSeparator:", host_fn<&NSNumberFormatter_setUsesGroupingSeparator>},
-    {"setCurrencyCode:", host_fn<&NSNumberFormatter_setCurrencyCode>},
-    {"setCurrencySymbol:", host_fn<&NSNumberFormatter_setCurrencySymbol>},
-    {"setLocale:", &host_stub_return_void},
-    {"stringFromNumber:", host_fn<&NSNumberFormatter_stringFromNumber>},
-    {"numberFromString:", host_fn<&NSNumberFormatter_numberFromString>},
+    {"init", host_fn<&NSNumberFormatter_init>, HostCallKind::leaf},
+    {"setNumberStyle:", host_fn<&NSNumberFormatter_setNumberStyle>, HostCallKind::leaf},
+    {"setMinimumFractionDigits:", host_fn<&NSNumberFormatter_setMinimumFractionDigits>, HostCallKind::leaf},
+    {"setMaximumFractionDigits:", host_fn<&NSNumberFormatter_setMaximumFractionDigits>, HostCallKind::leaf},
+    {"setUsesGroupingSeparator:", host_fn<&NSNumberFormatter_setUsesGroupingSeparator>, HostCallKind::leaf},
+    {"setCurrencyCode:", host_fn<&NSNumberFormatter_setCurrencyCode>, HostCallKind::leaf},
+    {"setCurrencySymbol:", host_fn<&NSNumberFormatter_setCurrencySymbol>, HostCallKind::leaf},
+    {"setLocale:", &host_stub_return_void, HostCallKind::leaf},
+    {"stringFromNumber:", host_fn<&NSNumberFormatter_stringFromNumber>, HostCallKind::leaf},
+    {"numberFromString:", host_fn<&NSNumberFormatter_numberFromString>, HostCallKind::leaf},
 };
 
 // NSFormatter itself is registered with the date formatter.
