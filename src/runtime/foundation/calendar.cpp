@@ -25,8 +25,7 @@ double unix_of(int64_t day, int64_t time_of_day) {
 
 CalendarInstant calendar_split(double unix_seconds) {
   int64_t s = floor_to_int64_saturating(unix_seconds);
-  int64_t day = floor_div(s, kDaySeconds);
-  return {day, s - day * kDaySeconds};
+  return {floor_div(s, kDaySeconds), floor_mod(s, kDaySeconds)};
 }
 
 // Months are brought into 1-12 first, so month 15 is March of the next year and month -10

@@ -127,11 +127,14 @@ TEST(Calendar, DateFromComponentsDefaultsAndNormalisesMonths) {
   for (const Case& c : cases) EXPECT_EQ(calendar_unix_seconds_of(&c.components), c.seconds) << c.seconds;
   // An argument without components is year 0, month 0, day 0: 30 November of year -1.
   EXPECT_EQ(calendar_unix_seconds_of(nullptr), unix_at(-1, 11, 30));
-  // The most negative 32-bit words in every field stay within 64-bit arithmetic.
-  int64_t lo = std::numeric_limits<int32_t>::min();
-  NsDateComponentsState extreme = fields({{F::Year, lo}, {F::Month, lo}, {F::Day, lo}, {F::Hour, lo}, {F::Minute, lo},
-                                          {F::Second, lo}});
-  EXPECT_TRUE(std::isfinite(calendar_unix_seconds_of(&extreme)));
+  // The extreme 32-bit words in every field stay within 64-bit arithmetic.
+  for (int64_t v : {int64_t(std::numeric_limits<int32_t>::min()), int64_t(std::numeric_limits<int32_t>::max() - 1)}) {
+    NsDateComponentsState extreme = fields({{F::Year, v}, {F::Month, v}, {F::Day, v}, {F::Hour, v}, {F::Minute, v},
+                                            {F::Second, v}, {F::Week, v}});
+    EXPECT_TRUE(std::isfinite(calendar_unix_seconds_of(&extreme))) << v;
+    EXPECT_TRUE(std::isfinite(calendar_add_components(1e300, &extreme))) << v;
+    EXPECT_TRUE(std::isfinite(calendar_add_components(-1e300, &extreme))) << v;
+  }
 }
 
 TEST(Calendar, AddingComponentsMovesMonthsFirst) {
