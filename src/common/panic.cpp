@@ -12,7 +12,11 @@ void set_panic_hook(PanicHook hook) { g_hook.store(hook); }
 
 void panic(std::string message, std::source_location where) {
   if (message.empty()) message = "unknown panic";
-  Panic p(std::move(message), where.file_name(), where.line());
+  // Source files are named from the source root: a compiler (or compiler cache) that was given
+  // the path relative to the build folder says "../src/...".
+  std::string_view file = where.file_name();
+  while (file.starts_with("../")) file.remove_prefix(3);
+  Panic p(std::move(message), std::string(file), where.line());
   if (auto hook = g_hook.load()) hook(p);
   throw p;
 }

@@ -53,6 +53,8 @@ struct UiMiscState;  // runtime/uikit/misc.h
 struct AudioQueueTable;  // runtime/frameworks/audioqueue/state.h
 struct AudioPumpState;  // runtime/frameworks/audioqueue/state.h
 struct LocaleState;  // runtime/foundation/locale.h
+struct DevicesState;  // runtime/frameworks/devices/devices.h
+struct UiExtrasState;  // runtime/uikit/more.h
 
 struct FrameworkState {
   StateBox<LibcState> libc;
@@ -96,6 +98,8 @@ struct FrameworkState {
   StateBox<AudioQueueTable> audioqueue;
   StateBox<AudioPumpState> audio_pump;
   StateBox<LocaleState> locale;
+  StateBox<DevicesState> devices;
+  StateBox<UiExtrasState> ui_extras;
 
   // C library: the guest's environment vector (a 0-terminated list of addresses of name=value
   // strings), read by _getenv and -[NSProcessInfo environment]; 0 until the process start sets it.

@@ -42,6 +42,8 @@
 #include "runtime/frameworks/audio/audio_c.h"
 #include "runtime/frameworks/audio/openal.h"
 #include "runtime/frameworks/audioqueue/audioqueue.h"
+#include "runtime/frameworks/devices/devices.h"
+#include "runtime/frameworks/systemconfiguration/reachability.h"
 #include "runtime/gles/eagl.h"
 #include "runtime/gles/es1.h"
 #include "runtime/gles/mod.h"
@@ -153,6 +155,8 @@ constexpr ModuleTables kModules[] = {
     {"frameworks/cf3/raw_array", &cf3_raw_array_functions, nullptr},
     {"frameworks/cf3/values", &cf3_value_functions, nullptr},
     {"frameworks/cf3/constants", nullptr, &cf3_constant_data_symbols},
+    {"frameworks/devices", nullptr, &frameworks_devices_data_symbols},
+    {"frameworks/systemconfiguration", &frameworks_systemconfiguration_functions, nullptr},
 };
 
 }  // namespace

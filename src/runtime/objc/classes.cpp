@@ -1,6 +1,9 @@
 // The lists of every host class table and host category list, in registration order. Each
 // framework module that implements classes adds one line for its table here.
 #include "runtime/foundation/archiver.h"
+#include "runtime/frameworks/coretelephony/telephony.h"
+#include "runtime/frameworks/devices/devices.h"
+#include "runtime/frameworks/systemconfiguration/reachability.h"
 #include "runtime/foundation/coder.h"
 #include "runtime/foundation/date.h"
 #include "runtime/foundation/dateformatter.h"
@@ -14,6 +17,8 @@
 #include "runtime/foundation/exception.h"
 #include "runtime/foundation/invocation.h"
 #include "runtime/foundation/json.h"
+#include "runtime/foundation/regex.h"
+#include "runtime/foundation/attributed.h"
 #include "runtime/foundation/locale.h"
 #include "runtime/foundation/notification.h"
 #include "runtime/foundation/kvc.h"
@@ -103,6 +108,7 @@
 #include "runtime/uikit/textinput.h"
 #include "runtime/uikit/tableview.h"
 #include "runtime/uikit/misc.h"
+#include "runtime/uikit/more.h"
 
 namespace vh {
 
@@ -167,6 +173,9 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_tables_classes(),
       foundation_predicate_classes(),
       foundation_json_classes(),
+      foundation_regex_classes(),
+      foundation_attributed_classes(),
+      foundation_attributed_edit_classes(),
       cf_classes(),
       cf_runloop_classes(),
       cf_services_classes(),
@@ -214,6 +223,12 @@ std::span<const HostClassTable> objc_host_class_tables() {
       uikit_image_picker_classes(),
       uikit_tab_bar_controller_classes(),
       uikit_table_view_controller_classes(),
+      frameworks_devices_classes(),
+      frameworks_systemconfiguration_classes(),
+      frameworks_coretelephony_classes(),
+      uikit_more_classes(),
+      uikit_collation_classes(),
+      uikit_web_view_classes(),
   };
   return tables;
 }
@@ -251,6 +266,9 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       uikit_quartz_anim_categories(),
       uikit_activity_categories(),
       uikit_textinput_categories(),
+      uikit_more_categories(),
+      uikit_more_app_categories(),
+      uikit_web_view_categories(),
   };
   return lists;
 }

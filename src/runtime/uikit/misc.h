@@ -49,6 +49,16 @@ struct PasteboardState {
 };
 VH_HOST_STATE_ACCESSORS(PasteboardState, pasteboard)
 
+// A UIWebView's load record (its other record, the stored request, is UiWebViewState in the
+// per-object store).
+struct UiWebViewLoadState {
+  GuestAddr delegate = 0;  // not retained
+  bool loading = false;
+  bool allows_inline_media_playback = false;
+  bool media_playback_requires_user_action = true;
+  bool media_playback_allows_air_play = true;
+};
+
 struct UiMiscState {
   // The added display links in the order of adding, each once, each holding one retain.
   std::vector<GuestAddr> display_links;
@@ -56,6 +66,8 @@ struct UiMiscState {
   GuestAddr device = 0;         // permanent, 0 until first asked for
   // Pasteboard name text -> its permanent pasteboard; never emptied.
   std::map<std::string, GuestAddr> pasteboards;
+  // Web view -> its load record, taken out by the web view's dealloc.
+  std::map<GuestAddr, UiWebViewLoadState> web_views;
 };
 
 // The frame tick's display-link step: every added, unpaused link with a target that is due
@@ -77,5 +89,10 @@ GuestAddr ui_current_device(Environment& env, GuestAddr cls = 0);
 
 // CADisplayLink, UIAccelerometer, UIAcceleration, UIDevice, UIPasteboard.
 std::span<const HostClassDescriptor> uikit_misc_classes();
+// UIWebView without an HTML engine (misc_webview.cpp): every load fails as on an offline device.
+std::span<const HostClassDescriptor> uikit_web_view_classes();
+std::span<const HostCategoryDescriptor> uikit_web_view_categories();
+// The web view's shared path of loadHTMLString:baseURL: and loadData:MIMEType:textEncodingName:baseURL:.
+void ui_web_view_load_content(Environment& env, GuestAddr web_view, GuestAddr base_url);
 
 }  // namespace vh

@@ -46,7 +46,7 @@ struct ClLocationManagerExtrasState {
   uint8_t pauses_location_updates_automatically = 2;  // tri-state
   bool allows_background_location_updates = false;
 };
-VH_UI_EXT_RECORD(ClLocationManagerExtrasState, location_manager)
+VH_UI_EXT_RECORD_WITH_TAKE(ClLocationManagerExtrasState, location_manager)
 
 struct SkStoreProductViewControllerState {
   GuestAddr delegate = 0;

@@ -582,4 +582,7 @@ typedef NSInteger UIActivityIndicatorViewStyle;
 #include <UIKit/UISearchBar.h>
 #include <UIKit/UITextView.h>
 #include <UIKit/UITableView.h>
+#include <UIKit/UIExtras.h>
+#include <UIKit/UIWebView.h>
+#include <UIKit/UILocalizedIndexedCollation.h>
 #endif

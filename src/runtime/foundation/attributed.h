@@ -1,0 +1,52 @@
+// Styled text: NSAttributedString and NSMutableAttributedString keep UTF-16 units with one
+// attribute-dictionary id per unit (no run structure; the reading methods find runs by walking
+// the units, by identity or by value), and NSParagraphStyle with NSMutableParagraphStyle keep
+// their thirteen layout words.
+//
+// Contents change only through ns_attributed_string_set_contents, which retains the new ids once
+// per unit before it releases the old ones.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cpu/guest_addr.h"
+#include "runtime/objc/host_class.h"
+#include "runtime/objc/store.h"
+
+namespace vh {
+
+struct Environment;
+
+struct NsAttributedStringState {
+  std::u16string text;
+  std::vector<GuestAddr> attributes;  // one per unit; each non-nil id holds one retain
+};
+VH_HOST_STATE_ACCESSORS(NsAttributedStringState, nsattributedstring)
+
+// Lays the contents into the object: retains the new ids (one per slot), installs, releases the
+// ids the object held before.
+void ns_attributed_string_set_contents(Environment& env, GuestAddr obj, std::u16string text,
+                                       std::vector<GuestAddr> attributes);
+// The object's text length when location + length (without wrap-around) lies inside it;
+// otherwise NSRangeException with the method name in the reason.
+uint32_t ns_attributed_string_check_range(Environment& env, GuestAddr obj, uint32_t location, uint32_t length,
+                                          std::string_view method);
+// A copy of the object's contents; empty for an object without them.
+NsAttributedStringState ns_attributed_string_contents(Environment& env, GuestAddr obj);
+
+// The thirteen words of a paragraph style: ten floats (as their bits), alignment, line-break
+// mode and writing direction.
+struct NsParagraphStyleState {
+  std::array<uint32_t, 13> words;
+};
+VH_HOST_STATE_ACCESSORS(NsParagraphStyleState, nsparagraphstyle)
+
+std::span<const HostClassDescriptor> foundation_attributed_classes();
+// NSMutableAttributedString (attributed_edit.cpp).
+std::span<const HostClassDescriptor> foundation_attributed_edit_classes();
+
+}  // namespace vh

@@ -1,0 +1,14 @@
+// The reachability functions of a device without any network connection: objects can be made,
+// asked and scheduled, their flags are always 0 and their callouts are never called.
+#pragma once
+#include <span>
+
+#include "runtime/abi/host_fn.h"
+#include "runtime/objc/host_class.h"
+
+namespace vh {
+
+std::span<const HostFunctionEntry> frameworks_systemconfiguration_functions();
+std::span<const HostClassDescriptor> frameworks_systemconfiguration_classes();
+
+}  // namespace vh

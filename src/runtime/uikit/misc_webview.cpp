@@ -1,0 +1,189 @@
+// UIWebView on a system without an HTML engine or a network: the view shows nothing, and every
+// load the delegate allows starts and then, on a later turn of the main run loop, fails the way
+// an offline device reports it: requests with NSURLErrorDomain -1009, HTML strings and data with
+// WebKitErrorDomain 100. The failures are delayed performs of two private selectors.
+#include "runtime/uikit/misc.h"
+
+#include "runtime/abi/adapter.h"
+#include "runtime/core/env.h"
+#include "runtime/foundation/error.h"
+#include "runtime/foundation/runloop.h"
+#include "runtime/foundation/string.h"
+#include "runtime/foundation/url.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
+#include "runtime/objc/nsobject.h"
+#include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
+#include "runtime/uikit/controls.h"
+#include "runtime/uikit/ext_store.h"
+#include "runtime/uikit/records/content_views.h"
+
+namespace vh {
+
+namespace {
+
+constexpr std::string_view kShouldStart = "webView:shouldStartLoadWithRequest:navigationType:";
+constexpr std::string_view kDidStart = "webViewDidStartLoad:";
+constexpr std::string_view kDidFail = "webView:didFailLoadWithError:";
+constexpr std::string_view kFailLoad = "_vornhavenFailLoad:";
+constexpr std::string_view kCannotShow = "_vornhavenCannotShow:";
+constexpr uint32_t kNavigationTypeOther = 5;
+
+UiWebViewLoadState& load_state(Environment& env, GuestAddr web_view) {
+  return env.frameworks.ui_misc.get().web_views[web_view];
+}
+
+// The delegate, when its class implements the selector (no forwarding).
+GuestAddr delegate_for(Environment& env, GuestAddr web_view, std::string_view selector) {
+  GuestAddr d = load_state(env, web_view).delegate;
+  return d && objc_responds_to_selector_named(env, d, selector) ? d : 0;
+}
+
+GuestWords send(Environment& env, GuestAddr obj, std::string_view sel, std::initializer_list<uint32_t> args) {
+  return objc_send_message(env, obj, objc_intern_selector(env, sel), args);
+}
+
+// Asks the delegate, marks the view loading, tells the delegate, and queues the failure for a
+// later run-loop pass; a NO from the delegate ends it.
+void start_load(Environment& env, GuestAddr self, GuestAddr request, std::string_view failure) {
+  if (GuestAddr d = delegate_for(env, self, kShouldStart)) {
+    if ((send(env, d, kShouldStart, {self, request, kNavigationTypeOther}).first & 0xFF) == 0) return;
+  }
+  load_state(env, self).loading = true;
+  if (GuestAddr d = delegate_for(env, self, kDidStart)) send(env, d, kDidStart, {self});
+  ns_schedule_perform_on_main_thread(env, self, objc_intern_selector(env, failure), 0, 0.0);
+}
+
+void fail_load(Environment& env, GuestAddr self, std::string_view domain, int32_t code, std::string_view text) {
+  load_state(env, self).loading = false;
+  if (GuestAddr d = delegate_for(env, self, kDidFail)) send(env, d, kDidFail, {self, ns_error_new(env, domain, code, text)});
+}
+
+GuestAddr UIWebView_delegate(Environment& env, GuestAddr self, GuestAddr) { return load_state(env, self).delegate; }
+void UIWebView_setDelegate(Environment& env, GuestAddr self, GuestAddr, GuestAddr d) { load_state(env, self).delegate = d; }
+
+void UIWebView_loadRequest(Environment& env, GuestAddr self, GuestAddr, GuestAddr request) {
+  if (request) objc_retain(env, request);
+  UiWebViewState& extra = ui_ext_web_view(env, self);
+  GuestAddr old = extra.request;
+  extra.request = request;
+  if (old) objc_release(env, old);
+  start_load(env, self, request, kFailLoad);
+}
+void UIWebView_loadHTMLString(Environment& env, GuestAddr self, GuestAddr, GuestAddr, GuestAddr base_url) {
+  ui_web_view_load_content(env, self, base_url);
+}
+void UIWebView_loadData(Environment& env, GuestAddr self, GuestAddr, GuestAddr, GuestAddr, GuestAddr,
+                        GuestAddr base_url) {
+  ui_web_view_load_content(env, self, base_url);
+}
+void UIWebView_failLoad(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+  fail_load(env, self, "NSURLErrorDomain", -1009, "The Internet connection appears to be offline.");
+}
+void UIWebView_cannotShow(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+  fail_load(env, self, "WebKitErrorDomain", 100, "Vornhaven has no HTML engine, so this content can't be shown.");
+}
+bool UIWebView_isLoading(Environment& env, GuestAddr self, GuestAddr) { return load_state(env, self).loading; }
+// Only a request's failure is taken back; an HTML string's still arrives.
+void UIWebView_stopLoading(Environment& env, GuestAddr self, GuestAddr) {
+  load_state(env, self).loading = false;
+  ns_cancel_delayed_performs(env, self, std::pair{objc_intern_selector(env, kFailLoad), GuestAddr(0)});
+}
+GuestAddr UIWebView_stringByEvaluatingJavaScriptFromString(Environment& env, GuestAddr, GuestAddr, GuestAddr) {
+  return ns_string_intern(env, "");
+}
+
+template <bool UiWebViewLoadState::*F>
+bool load_flag_get(Environment& env, GuestAddr self, GuestAddr) {
+  return load_state(env, self).*F;
+}
+template <bool UiWebViewLoadState::*F>
+void load_flag_set(Environment& env, GuestAddr self, GuestAddr, uint32_t v) {
+  load_state(env, self).*F = (v & 0xFF) != 0;
+}
+void UIWebView_ignore(Environment&, GuestAddr, GuestAddr, uint32_t) {}
+
+bool UIWebView_no(Environment&, GuestAddr, GuestAddr) { return false; }
+void UIWebView_nothing(Environment&, GuestAddr, GuestAddr) {}
+void UIWebView_reload(Environment& env, GuestAddr self, GuestAddr) {
+  const UiWebViewState* extra = ui_ext_peek<UiWebViewState>(env, self);
+  if (extra && extra->request) send(env, self, "loadRequest:", {extra->request});
+}
+GuestAddr UIWebView_request(Environment& env, GuestAddr self, GuestAddr) {
+  const UiWebViewState* extra = ui_ext_peek<UiWebViewState>(env, self);
+  return extra ? extra->request : 0;
+}
+void UIWebView_setDetectsPhoneNumbers(Environment& env, GuestAddr self, GuestAddr, uint32_t v) {
+  ui_ext_web_view(env, self).detects_phone_numbers = (v & 0xFF) != 0;
+}
+bool UIWebView_detectsPhoneNumbers(Environment& env, GuestAddr self, GuestAddr) {
+  const UiWebViewState* extra = ui_ext_peek<UiWebViewState>(env, self);
+  return extra && extra->detects_phone_numbers;
+}
+void UIWebView_dealloc(Environment& env, GuestAddr self, GuestAddr) {
+  if (std::optional<UiWebViewState> extra = ui_ext_take_web_view(env, self); extra && extra->request)
+    objc_release(env, extra->request);
+  if (UiMiscState* m = env.frameworks.ui_misc.get_if()) m->web_views.erase(self);
+  ui_view_super_send(env, self, "dealloc");
+}
+
+constexpr HostMethod kMethods[] = {
+    {"delegate", host_fn<&UIWebView_delegate>, HostCallKind::leaf},
+    {"setDelegate:", host_fn<&UIWebView_setDelegate>, HostCallKind::leaf},
+    {"loadRequest:", host_fn<&UIWebView_loadRequest>},
+    {"loadHTMLString:baseURL:", host_fn<&UIWebView_loadHTMLString>},
+    {"loadData:MIMEType:textEncodingName:baseURL:", host_fn<&UIWebView_loadData>},
+    {"_vornhavenFailLoad:", host_fn<&UIWebView_failLoad>},
+    {"_vornhavenCannotShow:", host_fn<&UIWebView_cannotShow>},
+    {"isLoading", host_fn<&UIWebView_isLoading>, HostCallKind::leaf},
+    {"stopLoading", host_fn<&UIWebView_stopLoading>},
+    {"stringByEvaluatingJavaScriptFromString:", host_fn<&UIWebView_stringByEvaluatingJavaScriptFromString>},
+    {"allowsInlineMediaPlayback", host_fn<&load_flag_get<&UiWebViewLoadState::allows_inline_media_playback>>,
+     HostCallKind::leaf},
+    {"setAllowsInlineMediaPlayback:", host_fn<&load_flag_set<&UiWebViewLoadState::allows_inline_media_playback>>,
+     HostCallKind::leaf},
+    {"mediaPlaybackRequiresUserAction",
+     host_fn<&load_flag_get<&UiWebViewLoadState::media_playback_requires_user_action>>, HostCallKind::leaf},
+    {"setMediaPlaybackRequiresUserAction:",
+     host_fn<&load_flag_set<&UiWebViewLoadState::media_playback_requires_user_action>>, HostCallKind::leaf},
+    {"mediaPlaybackAllowsAirPlay", host_fn<&load_flag_get<&UiWebViewLoadState::media_playback_allows_air_play>>,
+     HostCallKind::leaf},
+    {"setMediaPlaybackAllowsAirPlay:", host_fn<&load_flag_set<&UiWebViewLoadState::media_playback_allows_air_play>>,
+     HostCallKind::leaf},
+    {"setScalesPageToFit:", host_fn<&UIWebView_ignore>, HostCallKind::leaf},
+    {"setDataDetectorTypes:", host_fn<&UIWebView_ignore>, HostCallKind::leaf},
+};
+
+constexpr HostMethod kCategoryMethods[] = {
+    {"canGoBack", host_fn<&UIWebView_no>, HostCallKind::leaf},
+    {"canGoForward", host_fn<&UIWebView_no>, HostCallKind::leaf},
+    {"goBack", host_fn<&UIWebView_nothing>, HostCallKind::leaf},
+    {"goForward", host_fn<&UIWebView_nothing>, HostCallKind::leaf},
+    {"reload", host_fn<&UIWebView_reload>},
+    {"request", host_fn<&UIWebView_request>, HostCallKind::leaf},
+    {"setDetectsPhoneNumbers:", host_fn<&UIWebView_setDetectsPhoneNumbers>, HostCallKind::leaf},
+    {"detectsPhoneNumbers", host_fn<&UIWebView_detectsPhoneNumbers>, HostCallKind::leaf},
+    {"dealloc", host_fn<&UIWebView_dealloc>},
+};
+
+constexpr HostClassDescriptor kClasses[] = {
+    {"UIWebView", {}, kMethods, "UIView"},
+};
+constexpr HostCategoryDescriptor kCategories[] = {
+    {"UIWebView", {}, kCategoryMethods},
+};
+
+}  // namespace
+
+void ui_web_view_load_content(Environment& env, GuestAddr web_view, GuestAddr base_url) {
+  GuestAddr url = base_url ? base_url : ns_url_new_autoreleased(env, "about:blank");
+  const uint32_t args[] = {url};
+  GuestAddr request = objc_send_class_message(env, "NSURLRequest", "requestWithURL:", args).first;
+  start_load(env, web_view, request, kCannotShow);
+}
+
+std::span<const HostClassDescriptor> uikit_web_view_classes() { return kClasses; }
+std::span<const HostCategoryDescriptor> uikit_web_view_categories() { return kCategories; }
+
+}  // namespace vh

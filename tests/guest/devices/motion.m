@@ -1,0 +1,112 @@
+/* Core Motion on a phone lying still: a new manager's answers, pulled samples, pushes at the
+   interval from the main run loop, stops, nil handlers and the order of two managers. */
+#import <CoreMotion/CoreMotion.h>
+#include <stdio.h>
+
+static void run_for(double seconds) {
+    [[NSRunLoop currentRunLoop] runUntilDate:[NSDate dateWithTimeIntervalSinceNow:seconds]];
+}
+/* One pass of the main run loop. */
+static void pass(void) { [[NSRunLoop currentRunLoop] runMode:NSDefaultRunLoopMode beforeDate:[NSDate distantPast]]; }
+
+static NSMutableArray *events;
+
+int main(void) {
+    NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
+    events = [[NSMutableArray alloc] init];
+    CMMotionManager *m = [[CMMotionManager alloc] init];
+    printf("new: %g %g %d %d %p %p %d %d %d %d\n", [m accelerometerUpdateInterval], [m gyroUpdateInterval],
+           [m isAccelerometerActive], [m isGyroActive], (void *)[m accelerometerData], (void *)[m gyroData],
+           [m isAccelerometerAvailable], [m isGyroAvailable], [m isDeviceMotionAvailable],
+           [m isMagnetometerAvailable]);
+
+    [m startAccelerometerUpdates];
+    CMAccelerometerData *a1 = [m accelerometerData];
+    run_for(0.02);
+    CMAccelerometerData *a2 = [m accelerometerData];
+    CMAcceleration g = [a1 acceleration];
+    printf("pull: %d (%g, %g, %g) %d %d active %d\n", a1 != a2, g.x, g.y, g.z, [a1 timestamp] >= 3600.0,
+           [a2 timestamp] > [a1 timestamp], [m isAccelerometerActive]);
+    [m startGyroUpdates];
+    CMRotationRate r = [[m gyroData] rotationRate];
+    printf("gyro: (%g, %g, %g) %s\n", r.x, r.y, r.z, class_getName(object_getClass([m gyroData])));
+    [m stopGyroUpdates];
+    printf("gyro stopped: %p %d\n", (void *)[m gyroData], [m isGyroActive]);
+
+    /* Pushes every half second: the first in the first pass, then about every 0.5 s. */
+    __block int pushes = 0;
+    __block BOOL all_good = YES;
+    [m setAccelerometerUpdateInterval:0.5];
+    [m startAccelerometerUpdatesToQueue:nil withHandler:^(CMAccelerometerData *data, NSError *error) {
+        pushes++;
+        if (error || ![data isKindOfClass:[CMAccelerometerData class]]) all_good = NO;
+    }];
+    pass();
+    printf("queued, not yet run: %d\n", pushes);
+    pass();
+    printf("first push: %d\n", pushes);
+    run_for(2.2);
+    printf("later pushes over 2.2 s: %s %d\n", pushes - 1 >= 3 && pushes - 1 <= 5 ? "between 3 and 5" : "wrong",
+           all_good);
+
+    /* A start without a handler keeps pushing; one with a nil handler stops pushes, not pulls. */
+    [m setAccelerometerUpdateInterval:0];
+    printf("interval 0: %g\n", [m accelerometerUpdateInterval]);
+    [m startAccelerometerUpdates];
+    int before = pushes;
+    run_for(0.6);
+    printf("start without handler keeps pushing: %d\n", pushes > before);
+    [m startAccelerometerUpdatesToQueue:nil withHandler:nil];
+    pass();
+    before = pushes;
+    run_for(0.05);
+    printf("nil handler: pushes %d pulls %d\n", pushes - before, [m accelerometerData] != nil);
+
+    /* Interval 0: at most one push per pass. */
+    __block int in_pass = 0;
+    [m startAccelerometerUpdatesToQueue:nil withHandler:^(CMAccelerometerData *data, NSError *error) {
+        in_pass++;
+    }];
+    pass();
+    int counts_ok = 1;
+    for (int i = 0; i < 5; i++) {
+        in_pass = 0;
+        [[NSRunLoop currentRunLoop] runMode:NSDefaultRunLoopMode beforeDate:[NSDate distantPast]];
+        if (in_pass > 1) counts_ok = 0;
+    }
+    printf("one push per pass at most: %d\n", counts_ok);
+
+    /* A stop with a call already queued: it still runs once. */
+    run_for(0.02);
+    in_pass = 0;
+    [m stopAccelerometerUpdates];
+    pass();
+    pass();
+    printf("after stop: calls %d active %d\n", in_pass <= 1, [m isAccelerometerActive]);
+
+    /* Two managers, both sensors: accelerometer before gyroscope, managers in init order. */
+    CMMotionManager *n = [[CMMotionManager alloc] init];
+    CMMotionManager *o = [[CMMotionManager alloc] init];
+    [o startGyroUpdatesToQueue:nil withHandler:^(CMGyroData *data, NSError *error) { [events addObject:@"o gyro"]; }];
+    [o startAccelerometerUpdatesToQueue:nil withHandler:^(CMAccelerometerData *data, NSError *error) {
+        [events addObject:@"o accel"];
+    }];
+    [n startGyroUpdatesToQueue:nil withHandler:^(CMGyroData *data, NSError *error) { [events addObject:@"n gyro"]; }];
+    pass();
+    pass();
+    printf("order: %s\n", [[events componentsJoinedByString:@", "] UTF8String]);
+
+    /* A released manager pushes nothing more. */
+    [o release];
+    [n release];
+    pass();
+    [events removeAllObjects];
+    run_for(0.05);
+    printf("released: %lu\n", (unsigned long)[events count]);
+
+    CMAccelerometerData *own = [[CMAccelerometerData alloc] init];
+    printf("own sample: %g %g\n", [own acceleration].y, [own timestamp]);
+    [m release];
+    [pool release];
+    return 0;
+}

@@ -1,0 +1,1 @@
+#import <CoreTelephony/CTTelephonyNetworkInfo.h>

@@ -1,0 +1,31 @@
+// SystemConfiguration's network reachability.
+#include <CoreFoundation/CoreFoundation.h>
+
+typedef const struct __SCNetworkReachability *SCNetworkReachabilityRef;
+typedef uint32_t SCNetworkReachabilityFlags;
+enum {
+    kSCNetworkReachabilityFlagsTransientConnection = 1 << 0,
+    kSCNetworkReachabilityFlagsReachable = 1 << 1,
+    kSCNetworkReachabilityFlagsConnectionRequired = 1 << 2,
+    kSCNetworkReachabilityFlagsIsWWAN = 1 << 18,
+};
+typedef struct {
+    CFIndex version;
+    void *info;
+    const void *(*retain)(const void *info);
+    void (*release)(const void *info);
+    CFStringRef (*copyDescription)(const void *info);
+} SCNetworkReachabilityContext;
+typedef void (*SCNetworkReachabilityCallBack)(SCNetworkReachabilityRef target, SCNetworkReachabilityFlags flags,
+                                              void *info);
+struct sockaddr;
+
+SCNetworkReachabilityRef SCNetworkReachabilityCreateWithAddress(CFAllocatorRef allocator,
+                                                                const struct sockaddr *address);
+SCNetworkReachabilityRef SCNetworkReachabilityCreateWithName(CFAllocatorRef allocator, const char *nodename);
+Boolean SCNetworkReachabilityGetFlags(SCNetworkReachabilityRef target, SCNetworkReachabilityFlags *flags);
+Boolean SCNetworkReachabilitySetCallback(SCNetworkReachabilityRef target, SCNetworkReachabilityCallBack callout,
+                                         SCNetworkReachabilityContext *context);
+Boolean SCNetworkReachabilityScheduleWithRunLoop(SCNetworkReachabilityRef target, CFRunLoopRef runLoop,
+                                                 CFStringRef runLoopMode);
+Boolean SCNetworkReachabilitySetDispatchQueue(SCNetworkReachabilityRef target, void *queue);
