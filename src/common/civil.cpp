@@ -41,12 +41,14 @@ unsigned days_in_month(int64_t year, unsigned month) {
 // 1970-01-01 was a Thursday.
 unsigned weekday_from_days(int64_t days) { return unsigned((floor_mod(days, 7) + 4) % 7); }
 
-int64_t floor_to_int64_saturating(double v) {
+int64_t trunc_to_int64_saturating(double v) {
   if (std::isnan(v)) return 0;
-  v = std::floor(v);
+  v = std::trunc(v);
   if (v >= 9223372036854775808.0) return std::numeric_limits<int64_t>::max();
   if (v < -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
   return int64_t(v);
 }
+
+int64_t floor_to_int64_saturating(double v) { return trunc_to_int64_saturating(std::floor(v)); }
 
 }  // namespace vh

@@ -28,5 +28,7 @@ unsigned weekday_from_days(int64_t days);
 
 // A double rounded down to a whole number: NaN gives 0, values beyond the 64-bit range saturate.
 int64_t floor_to_int64_saturating(double v);
+// The same, rounded toward zero.
+int64_t trunc_to_int64_saturating(double v);
 
 }  // namespace vh

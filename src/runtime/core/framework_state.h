@@ -52,6 +52,7 @@ struct UiViewAnimationState;  // runtime/uikit/view_anim.h
 struct UiMiscState;  // runtime/uikit/misc.h
 struct AudioQueueTable;  // runtime/frameworks/audioqueue/state.h
 struct AudioPumpState;  // runtime/frameworks/audioqueue/state.h
+struct LocaleState;  // runtime/foundation/locale.h
 struct DevicesState;  // runtime/frameworks/devices/devices.h
 struct UiExtrasState;  // runtime/uikit/more.h
 struct UrlLoadingState;  // runtime/foundation/url_loading_state.h
@@ -98,6 +99,7 @@ struct FrameworkState {
   StateBox<UiMiscState> ui_misc;
   StateBox<AudioQueueTable> audioqueue;
   StateBox<AudioPumpState> audio_pump;
+  StateBox<LocaleState> locale;
   StateBox<DevicesState> devices;
   StateBox<UiExtrasState> ui_extras;
   StateBox<UrlLoadingState> url_loading;

@@ -3,6 +3,7 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/abi/stubs.h"
 #include "runtime/core/env.h"
+#include "runtime/foundation/calendar.h"
 #include "runtime/foundation/date.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/string.h"
@@ -83,7 +84,7 @@ std::string abbreviation_at(Environment& env, GuestAddr zone, double seconds) {
   return ns_time_zone_abbreviation_at(ns_time_zone_database(env), ns_time_zone_state_of(env, zone), seconds);
 }
 int32_t offset_at(Environment& env, GuestAddr zone, double seconds) {
-  return ns_time_zone_offset_at(ns_time_zone_database(env), ns_time_zone_state_of(env, zone), seconds);
+  return ns_time_zone_seconds_from_gmt(ns_time_zone_database(env), ns_time_zone_state_of(env, zone), seconds);
 }
 GuestAddr NSTimeZone_abbreviation(Environment& env, GuestAddr self, GuestAddr) {
   return autoreleased_string(env, abbreviation_at(env, self, ns_date_now_reference_seconds()));
@@ -110,7 +111,7 @@ GuestAddr NSTimeZone_description(Environment& env, GuestAddr self, GuestAddr) {
   double now = ns_date_now_reference_seconds();
   TimeZoneDatabase& db = ns_time_zone_database(env);
   std::string text = s.name + " (" + ns_time_zone_abbreviation_at(db, s, now) + ") offset " +
-                     std::to_string(ns_time_zone_offset_at(db, s, now));
+                     std::to_string(ns_time_zone_seconds_from_gmt(db, s, now));
   return autoreleased_string(env, text);
 }
 bool NSTimeZone_isEqual(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {

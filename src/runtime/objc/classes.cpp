@@ -19,6 +19,7 @@
 #include "runtime/foundation/json.h"
 #include "runtime/foundation/regex.h"
 #include "runtime/foundation/attributed.h"
+#include "runtime/foundation/locale.h"
 #include "runtime/foundation/notification.h"
 #include "runtime/foundation/kvc.h"
 #include "runtime/foundation/sort.h"
@@ -128,6 +129,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_date_classes(),
       foundation_timezone_classes(),
       foundation_formatter_classes(),
+      foundation_locale_classes(),
       foundation_runloop_classes(),
       foundation_lock_classes(),
       foundation_thread_classes(),

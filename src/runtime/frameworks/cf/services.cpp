@@ -1,6 +1,7 @@
 // The CF functions that stand on Foundation services: CFPreferences on the user-defaults domain
 // dictionaries themselves, CFError on NSError, CFUUID on a host class of its own with the UUID
-// generator that NSUUID shares, CFURL's creation on NSURL and CFBundle's main bundle on NSBundle.
+// generator that NSUUID shares, CFURL's creation on NSURL, CFBundle's main bundle on NSBundle and
+// the system locale on NSLocale.
 #include <cctype>
 
 #include "common/bundle.h"
@@ -141,6 +142,9 @@ GuestAddr CFBundleGetMainBundle(Environment& env) {
 GuestAddr CFBundleGetValueForInfoDictionaryKey(Environment& env, GuestAddr bundle, GuestAddr key) {
   return send(env, bundle, "objectForInfoDictionaryKey:", {key});
 }
+GuestAddr CFLocaleGetSystem(Environment& env) {
+  return objc_send_class_message(env, "NSLocale", "systemLocale", {}).first;
+}
 
 constexpr HostFunctionEntry kFunctions[] = {
     {"_CFPreferencesCopyAppValue", host_fn<&CFPreferencesCopyAppValue>},
@@ -161,6 +165,7 @@ constexpr HostFunctionEntry kFunctions[] = {
     {"_CFURLCopyScheme", host_fn<&CFURLCopyScheme>},
     {"_CFBundleGetMainBundle", host_fn<&CFBundleGetMainBundle>},
     {"_CFBundleGetValueForInfoDictionaryKey", host_fn<&CFBundleGetValueForInfoDictionaryKey>},
+    {"_CFLocaleGetSystem", host_fn<&CFLocaleGetSystem>},
 };
 
 constexpr HostClassDescriptor kClasses[] = {

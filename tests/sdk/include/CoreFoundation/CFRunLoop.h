@@ -125,6 +125,7 @@ CFStringRef CFURLCreateStringByReplacingPercentEscapesUsingEncoding(CFAllocatorR
 
 CFBundleRef CFBundleGetMainBundle(void);
 CFTypeRef CFBundleGetValueForInfoDictionaryKey(CFBundleRef bundle, CFStringRef key);
+CFLocaleRef CFLocaleGetSystem(void);
 CFDictionaryRef CFBundleGetInfoDictionary(CFBundleRef bundle);
 CFStringRef CFBundleGetIdentifier(CFBundleRef bundle);
 UInt32 CFBundleGetVersionNumber(CFBundleRef bundle);

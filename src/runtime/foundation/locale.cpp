@@ -1,0 +1,286 @@
+#include "runtime/foundation/locale.h"
+
+#include <string>
+#include <string_view>
+
+#include "runtime/abi/adapter.h"
+#include "runtime/abi/stubs.h"
+#include "runtime/core/env.h"
+#include "runtime/foundation/array.h"
+#include "runtime/foundation/calendar.h"
+#include "runtime/foundation/date.h"
+#include "runtime/foundation/number.h"
+#include "runtime/foundation/number_format.h"
+#include "runtime/foundation/string.h"
+#include "runtime/foundation/timezone_ops.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/objc_env.h"
+#include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
+
+namespace vh {
+
+namespace {
+
+using Field = NsDateComponentsState::Field;
+
+GuestAddr autoreleased_string(Environment& env, std::string_view text) {
+  return objc_autorelease(env, ns_string_from_utf8(env, text));
+}
+
+// ---- NSCalendar and NSDateComponents ----
+
+double unix_seconds_of(Environment& env, GuestAddr date) {
+  return ns_date_reference_seconds(env, date) + double(kReferenceDateUnixSeconds);
+}
+GuestAddr new_date(Environment& env, double unix_seconds) {
+  return objc_autorelease(env, ns_date_new(env, unix_seconds - double(kReferenceDateUnixSeconds)));
+}
+GuestAddr new_components(Environment& env, NsDateComponentsState state) {
+  GuestAddr obj = objc_alloc_instance(env, objc_class_by_name(env, "NSDateComponents"));
+  objc_host_object_insert_nsdatecomponents(objc_runtime(env), obj, state);
+  return objc_autorelease(env, obj);
+}
+const NsDateComponentsState* components_of(Environment& env, GuestAddr obj) {
+  return objc_host_object_get_nsdatecomponents(objc_runtime(env), obj);
+}
+
+GuestAddr NSCalendar_class_currentCalendar(Environment& env, GuestAddr cls, GuestAddr) {
+  GuestAddr obj = objc_alloc_instance(env, cls);
+  objc_host_object_insert_nscalendar(objc_runtime(env), obj, {});
+  return objc_autorelease(env, obj);
+}
+GuestAddr NSCalendar_initWithCalendarIdentifier(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+  objc_host_object_insert_nscalendar(objc_runtime(env), self, {});
+  return self;
+}
+GuestAddr NSCalendar_componentsFromDate(Environment& env, GuestAddr, GuestAddr, uint32_t, GuestAddr date) {
+  return new_components(env, calendar_components_of(unix_seconds_of(env, date)));
+}
+GuestAddr NSCalendar_dateFromComponents(Environment& env, GuestAddr, GuestAddr, GuestAddr components) {
+  return new_date(env, calendar_unix_seconds_of(components_of(env, components)));
+}
+GuestAddr NSCalendar_dateByAddingComponents(Environment& env, GuestAddr, GuestAddr, GuestAddr components,
+                                            GuestAddr date, uint32_t) {
+  double t = unix_seconds_of(env, date);
+  return new_date(env, calendar_add_components(t, components_of(env, components)));
+}
+GuestAddr NSCalendar_componentsFromDateToDate(Environment& env, GuestAddr, GuestAddr, uint32_t units, GuestAddr from,
+                                              GuestAddr to, uint32_t) {
+  double start = unix_seconds_of(env, from), end = unix_seconds_of(env, to);
+  return new_components(env, calendar_difference(units, start, end));
+}
+
+GuestAddr NSDateComponents_init(Environment& env, GuestAddr self, GuestAddr) {
+  objc_host_object_insert_nsdatecomponents(objc_runtime(env), self, {});
+  return self;
+}
+// The guest sees a field's low 32 bits.
+template <Field F>
+int32_t NSDateComponents_get(Environment& env, GuestAddr self, GuestAddr) {
+  const NsDateComponentsState* s = components_of(env, self);
+  return int32_t(uint32_t(uint64_t(s ? s->get(F) : kDateComponentUndefined)));
+}
+template <Field F>
+void NSDateComponents_set(Environment& env, GuestAddr self, GuestAddr, int32_t value) {
+  if (auto* s = objc_host_object_get_nsdatecomponents(objc_runtime(env), self)) s->field[F] = value;
+}
+
+// ---- NSLocale ----
+
+GuestAddr NSLocale_class_currentLocale(Environment& env, GuestAddr cls, GuestAddr) {
+  LocaleState& s = env.frameworks.locale.get();
+  if (!s.current_locale) {
+    GuestAddr obj = objc_alloc_instance(env, cls);
+    objc_make_permanent(env, obj);
+    s.current_locale = obj;
+  }
+  return s.current_locale;
+}
+GuestAddr NSLocale_class_preferredLanguages(Environment& env, GuestAddr, GuestAddr) {
+  const GuestAddr en = autoreleased_string(env, "en");
+  return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), {&en, 1}));
+}
+GuestAddr NSLocale_localeIdentifier(Environment& env, GuestAddr, GuestAddr) {
+  return autoreleased_string(env, "en_US");
+}
+
+// Each key is accepted only in the spellings listed.
+struct LocaleKey {
+  std::string_view key;
+  std::string_view answer;  // empty: the boolean NO
+};
+constexpr LocaleKey kLocaleKeys[] = {
+    {"locale:identifier", "en_US"},
+    {"NSLocaleIdentifier", "en_US"},
+    {"locale:languageCode", "en"},
+    {"NSLocaleLanguageCode", "en"},
+    {"kCFLocaleLanguageCodeKey", "en"},
+    {"locale:countryCode", "US"},
+    {"NSLocaleCountryCode", "US"},
+    {"kCFLocaleCountryCodeKey", "US"},
+    {"locale:currencyCode", "USD"},
+    {"NSLocaleCurrencyCode", "USD"},
+    {"currency", "USD"},
+    {"locale:currencySymbol", "$"},
+    {"NSLocaleCurrencySymbol", "$"},
+    {"locale:decimalSeparator", "."},
+    {"NSLocaleDecimalSeparator", "."},
+    {"decimal", "."},
+    {"locale:groupingSeparator", ","},
+    {"NSLocaleGroupingSeparator", ","},
+    {"grouping", ","},
+    {"locale:usesMetricSystem", ""},
+    {"NSLocaleUsesMetricSystem", ""},
+};
+GuestAddr NSLocale_objectForKey(Environment& env, GuestAddr, GuestAddr, GuestAddr key) {
+  const std::string text = ns_string_to_utf8(env, key);
+  for (const LocaleKey& row : kLocaleKeys) {
+    if (row.key != text) continue;
+    if (row.answer.empty()) return ns_number_new_autoreleased(env, NumberValue::of_bool(false));
+    return autoreleased_string(env, row.answer);
+  }
+  return 0;
+}
+GuestAddr NSLocale_displayNameForKeyValue(Environment& env, GuestAddr, GuestAddr, GuestAddr key, GuestAddr value) {
+  static constexpr std::pair<std::string_view, std::string_view> kNames[] = {
+      {"en_US", "English (United States)"},
+      {"USD", "US Dollar"},
+      {"en", "English"},
+      {"US", "United States"},
+  };
+  ns_string_to_utf8(env, key);  // read for its check only: the key does not choose the name
+  const std::string text = ns_string_to_utf8(env, value);
+  for (const auto& [code, name] : kNames)
+    if (code == text) return autoreleased_string(env, name);
+  return autoreleased_string(env, text);
+}
+
+// ---- NSNumberFormatter ----
+
+NsNumberFormatterState* formatter_of(Environment& env, GuestAddr self) {
+  return objc_host_object_get_nsnumberformatter(objc_runtime(env), self);
+}
+
+GuestAddr NSNumberFormatter_init(Environment& env, GuestAddr self, GuestAddr) {
+  objc_host_object_insert_nsnumberformatter(objc_runtime(env), self, {});
+  return self;
+}
+void NSNumberFormatter_setNumberStyle(Environment& env, GuestAddr self, GuestAddr, uint32_t style) {
+  NsNumberFormatterState* s = formatter_of(env, self);
+  if (!s) return;
+  s->number_style = style;
+  if (style == kNumberStyleDecimal) {
+    s->maximum_fraction_digits = 3;
+    s->uses_grouping_separator = true;
+  } else if (style == kNumberStyleCurrency) {
+    s->minimum_fraction_digits = s->maximum_fraction_digits = 2;
+    s->uses_grouping_separator = true;
+  }
+}
+void NSNumberFormatter_setMinimumFractionDigits(Environment& env, GuestAddr self, GuestAddr, int32_t digits) {
+  if (NsNumberFormatterState* s = formatter_of(env, self)) s->minimum_fraction_digits = digits;
+}
+void NSNumberFormatter_setMaximumFractionDigits(Environment& env, GuestAddr self, GuestAddr, int32_t digits) {
+  if (NsNumberFormatterState* s = formatter_of(env, self)) s->maximum_fraction_digits = digits;
+}
+void NSNumberFormatter_setUsesGroupingSeparator(Environment& env, GuestAddr self, GuestAddr, uint32_t flag) {
+  if (NsNumberFormatterState* s = formatter_of(env, self)) s->uses_grouping_separator = (flag & 0xFF) != 0;
+}
+// The texts are read before the state is looked up: reading an app's string subclass is a
+// message send.
+void NSNumberFormatter_setCurrencyCode(Environment& env, GuestAddr self, GuestAddr, GuestAddr code) {
+  std::string text = ns_string_to_utf8(env, code);
+  if (NsNumberFormatterState* s = formatter_of(env, self)) s->currency_code = std::move(text);
+}
+void NSNumberFormatter_setCurrencySymbol(Environment& env, GuestAddr self, GuestAddr, GuestAddr symbol) {
+  std::string text = ns_string_to_utf8(env, symbol);
+  if (NsNumberFormatterState* s = formatter_of(env, self)) s->currency_symbol = std::move(text);
+}
+GuestAddr NSNumberFormatter_stringFromNumber(Environment& env, GuestAddr self, GuestAddr, GuestAddr number) {
+  std::optional<NumberValue> n = ns_number_value_of(env, number);
+  double v = n ? ns_number_to_double(*n) : 0.0;
+  const NsNumberFormatterState* s = formatter_of(env, self);
+  return autoreleased_string(env, s ? ns_number_formatter_text(*s, v) : ns_number_format_double(v, 15));
+}
+GuestAddr NSNumberFormatter_numberFromString(Environment& env, GuestAddr, GuestAddr, GuestAddr string) {
+  std::optional<NumberValue> v = ns_number_formatter_parse(ns_string_to_utf8(env, string));
+  return v ? ns_number_new_autoreleased(env, *v) : 0;
+}
+
+// The instance methods are leaves: what they read from the app's own subclasses (a date's
+// seconds, a string's text) comes before anything they change. The class methods that allocate
+// from the receiving class stay on the ordinary path, since an app subclass's construction is
+// guest code.
+constexpr HostMethod kCalendarClassMethods[] = {
+    {"currentCalendar", host_fn<&NSCalendar_class_currentCalendar>},
+    {"autoupdatingCurrentCalendar", host_fn<&NSCalendar_class_currentCalendar>},
+};
+constexpr HostMethod kCalendarMethods[] = {
+    {"initWithCalendarIdentifier:", host_fn<&NSCalendar_initWithCalendarIdentifier>, HostCallKind::leaf},
+    {"components:fromDate:", host_fn<&NSCalendar_componentsFromDate>, HostCallKind::leaf},
+    {"dateFromComponents:", host_fn<&NSCalendar_dateFromComponents>, HostCallKind::leaf},
+    {"dateByAddingComponents:toDate:options:", host_fn<&NSCalendar_dateByAddingComponents>, HostCallKind::leaf},
+    {"components:fromDate:toDate:options:", host_fn<&NSCalendar_componentsFromDateToDate>, HostCallKind::leaf},
+};
+constexpr HostMethod kDateComponentsMethods[] = {
+    {"init", host_fn<&NSDateComponents_init>, HostCallKind::leaf},
+    {"year", host_fn<&NSDateComponents_get<Field::Year>>, HostCallKind::leaf},
+    {"month", host_fn<&NSDateComponents_get<Field::Month>>, HostCallKind::leaf},
+    {"day", host_fn<&NSDateComponents_get<Field::Day>>, HostCallKind::leaf},
+    {"hour", host_fn<&NSDateComponents_get<Field::Hour>>, HostCallKind::leaf},
+    {"minute", host_fn<&NSDateComponents_get<Field::Minute>>, HostCallKind::leaf},
+    {"second", host_fn<&NSDateComponents_get<Field::Second>>, HostCallKind::leaf},
+    {"weekday", host_fn<&NSDateComponents_get<Field::Weekday>>, HostCallKind::leaf},
+    {"era", host_fn<&NSDateComponents_get<Field::Era>>, HostCallKind::leaf},
+    {"week", host_fn<&NSDateComponents_get<Field::Week>>, HostCallKind::leaf},
+    {"weekdayOrdinal", host_fn<&NSDateComponents_get<Field::WeekdayOrdinal>>, HostCallKind::leaf},
+    {"setYear:", host_fn<&NSDateComponents_set<Field::Year>>, HostCallKind::leaf},
+    {"setMonth:", host_fn<&NSDateComponents_set<Field::Month>>, HostCallKind::leaf},
+    {"setDay:", host_fn<&NSDateComponents_set<Field::Day>>, HostCallKind::leaf},
+    {"setHour:", host_fn<&NSDateComponents_set<Field::Hour>>, HostCallKind::leaf},
+    {"setMinute:", host_fn<&NSDateComponents_set<Field::Minute>>, HostCallKind::leaf},
+    {"setSecond:", host_fn<&NSDateComponents_set<Field::Second>>, HostCallKind::leaf},
+    {"setWeekday:", host_fn<&NSDateComponents_set<Field::Weekday>>, HostCallKind::leaf},
+    {"setEra:", host_fn<&NSDateComponents_set<Field::Era>>, HostCallKind::leaf},
+    {"setWeek:", host_fn<&NSDateComponents_set<Field::Week>>, HostCallKind::leaf},
+    {"setWeekdayOrdinal:", host_fn<&NSDateComponents_set<Field::WeekdayOrdinal>>, HostCallKind::leaf},
+};
+constexpr HostMethod kLocaleClassMethods[] = {
+    {"currentLocale", host_fn<&NSLocale_class_currentLocale>},
+    {"systemLocale", host_fn<&NSLocale_class_currentLocale>},
+    {"autoupdatingCurrentLocale", host_fn<&NSLocale_class_currentLocale>},
+    {"preferredLanguages", host_fn<&NSLocale_class_preferredLanguages>},
+};
+constexpr HostMethod kLocaleMethods[] = {
+    {"initWithLocaleIdentifier:", &host_stub_return_self, HostCallKind::leaf},
+    {"localeIdentifier", host_fn<&NSLocale_localeIdentifier>, HostCallKind::leaf},
+    {"objectForKey:", host_fn<&NSLocale_objectForKey>, HostCallKind::leaf},
+    {"displayNameForKey:value:", host_fn<&NSLocale_displayNameForKeyValue>, HostCallKind::leaf},
+};
+constexpr HostMethod kNumberFormatterMethods[] = {
+    {"init", host_fn<&NSNumberFormatter_init>, HostCallKind::leaf},
+    {"setNumberStyle:", host_fn<&NSNumberFormatter_setNumberStyle>, HostCallKind::leaf},
+    {"setMinimumFractionDigits:", host_fn<&NSNumberFormatter_setMinimumFractionDigits>, HostCallKind::leaf},
+    {"setMaximumFractionDigits:", host_fn<&NSNumberFormatter_setMaximumFractionDigits>, HostCallKind::leaf},
+    {"setUsesGroupingSeparator:", host_fn<&NSNumberFormatter_setUsesGroupingSeparator>, HostCallKind::leaf},
+    {"setCurrencyCode:", host_fn<&NSNumberFormatter_setCurrencyCode>, HostCallKind::leaf},
+    {"setCurrencySymbol:", host_fn<&NSNumberFormatter_setCurrencySymbol>, HostCallKind::leaf},
+    {"setLocale:", &host_stub_return_void, HostCallKind::leaf},
+    {"stringFromNumber:", host_fn<&NSNumberFormatter_stringFromNumber>, HostCallKind::leaf},
+    {"numberFromString:", host_fn<&NSNumberFormatter_numberFromString>, HostCallKind::leaf},
+};
+
+// NSFormatter itself is registered with the date formatter.
+constexpr HostClassDescriptor kClasses[] = {
+    {"NSCalendar", kCalendarClassMethods, kCalendarMethods, "NSObject"},
+    {"NSDateComponents", {}, kDateComponentsMethods, "NSObject"},
+    {"NSLocale", kLocaleClassMethods, kLocaleMethods, "NSObject"},
+    {"NSNumberFormatter", {}, kNumberFormatterMethods, "NSFormatter"},
+};
+
+}  // namespace
+
+std::span<const HostClassDescriptor> foundation_locale_classes() { return kClasses; }
+
+}  // namespace vh

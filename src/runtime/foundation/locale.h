@@ -1,0 +1,19 @@
+// The device's calendar, locale and number formatting: NSCalendar and NSDateComponents over
+// calendar.h, NSLocale answering United States English with US dollars from fixed tables, and
+// NSNumberFormatter over number_format.h.
+#pragma once
+#include <span>
+
+#include "cpu/guest_addr.h"
+#include "runtime/objc/host_class.h"
+
+namespace vh {
+
+// The locale's part of the FrameworkState.
+struct LocaleState {
+  GuestAddr current_locale = 0;  // the shared locale, made by its first request, permanent
+};
+
+std::span<const HostClassDescriptor> foundation_locale_classes();
+
+}  // namespace vh

@@ -1,0 +1,71 @@
+/* NSLocale from the app's side: the one shared locale across pool drains (also through
+   CFLocaleGetSystem), any identifier answering en_US, the key table in its exact spellings, the
+   display-name table and the preferred languages. */
+#import <Foundation/Foundation.h>
+#import <CoreFoundation/CoreFoundation.h>
+#include <stdio.h>
+#include "cases.h"
+
+static const char *text(id x) {
+    if (!x) return "(nil)";
+    if ([x isKindOfClass:[NSNumber class]]) return [x boolValue] ? "number YES" : "number NO";
+    return [x UTF8String];
+}
+
+@interface MyLocale : NSLocale
+@end
+@implementation MyLocale
+@end
+
+int main(void) {
+    NSLocale *first;
+    @autoreleasepool {
+        first = [NSLocale currentLocale];
+    }
+    @autoreleasepool {
+        NSLocale *again = [NSLocale currentLocale], *sys = [NSLocale systemLocale];
+        NSLocale *auto_ = [NSLocale autoupdatingCurrentLocale], *sub = [MyLocale currentLocale];
+        printf("shared: current %s, system %s, autoupdating %s, subclass %s, CF %s, class %s\n",
+               again == first ? "same" : "new", sys == first ? "same" : "new", auto_ == first ? "same" : "new",
+               sub == first ? "same" : "new", (NSLocale *)CFLocaleGetSystem() == first ? "same" : "new", cls(first));
+        [first release];
+        [first release];
+        printf("after releases: retain count %x, identifier %s\n", (unsigned)[first retainCount],
+               [[first localeIdentifier] UTF8String]);
+
+        NSLocale *fr = [[[NSLocale alloc] initWithLocaleIdentifier:@"fr_FR"] autorelease];
+        printf("fr_FR locale: %s, currency %s, own object %s\n", [[fr localeIdentifier] UTF8String],
+               text([fr objectForKey:NSLocaleCurrencyCode]), fr != first ? "YES" : "NO");
+
+        NSString *keys[] = {@"locale:identifier", @"NSLocaleIdentifier", @"locale:languageCode",
+                            @"NSLocaleLanguageCode", @"kCFLocaleLanguageCodeKey", @"locale:countryCode",
+                            @"NSLocaleCountryCode", @"kCFLocaleCountryCodeKey", @"locale:currencyCode",
+                            @"NSLocaleCurrencyCode", @"currency", @"locale:currencySymbol",
+                            @"NSLocaleCurrencySymbol", @"locale:decimalSeparator", @"NSLocaleDecimalSeparator",
+                            @"decimal", @"locale:groupingSeparator", @"NSLocaleGroupingSeparator", @"grouping",
+                            @"locale:usesMetricSystem", @"NSLocaleUsesMetricSystem", @"decimalSeparator",
+                            @"usesMetricSystem", @"Decimal", @"languageCode", @"", nil};
+        for (int i = 0; keys[i]; i++) printf("key '%s': %s\n", [keys[i] UTF8String], text([first objectForKey:keys[i]]));
+        printf("key nil: %s\n", text([first objectForKey:nil]));
+        printf("constants: %s %s %s %s %s\n", text([first objectForKey:NSLocaleIdentifier]),
+               text([first objectForKey:NSLocaleLanguageCode]), text([first objectForKey:NSLocaleCountryCode]),
+               text([first objectForKey:NSLocaleCurrencyCode]), text([first objectForKey:NSLocaleCurrencySymbol]));
+        id metric = [first objectForKey:@"NSLocaleUsesMetricSystem"];
+        printf("metric: class %s, boolValue %d\n", cls(metric), (int)[metric boolValue]);
+
+        NSString *values[] = {@"en_US", @"USD", @"en", @"US", @"fr", @"EN", @"", nil};
+        for (int i = 0; values[i]; i++) {
+            NSString *name = [first displayNameForKey:NSLocaleIdentifier value:values[i]];
+            printf("name of '%s': %s (new string %s)\n", [values[i] UTF8String], [name UTF8String],
+                   name != values[i] ? "YES" : "NO");
+        }
+        printf("name with any key: %s\n", [[first displayNameForKey:@"whatever" value:@"USD"] UTF8String]);
+        printf("name of nil: '%s'\n", [[first displayNameForKey:nil value:nil] UTF8String]);
+
+        NSArray *langs = [NSLocale preferredLanguages];
+        printf("preferred languages: %s %d %s, new each call %s\n", cls(langs), (int)[langs count],
+               [[langs objectAtIndex:0] UTF8String], langs != [NSLocale preferredLanguages] ? "YES" : "NO");
+    }
+    printf("after drain: %s\n", [NSLocale currentLocale] == first ? "same object" : "other");
+    return 0;
+}
