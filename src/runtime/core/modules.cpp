@@ -52,6 +52,7 @@
 #include "runtime/frameworks/devices/devices.h"
 #include "runtime/frameworks/systemconfiguration/reachability.h"
 #include "runtime/frameworks/localnet/localnet.h"
+#include "runtime/frameworks/gamekit/gamekit.h"
 #include "runtime/frameworks/audiounit/audiounit.h"
 #include "runtime/gles/eagl.h"
 #include "runtime/gles/es1.h"
@@ -175,6 +176,7 @@ constexpr ModuleTables kModules[] = {
     {"frameworks/devices", nullptr, &frameworks_devices_data_symbols},
     {"frameworks/systemconfiguration", &frameworks_systemconfiguration_functions, nullptr},
     {"frameworks/localnet", nullptr, &frameworks_localnet_data_symbols},
+    {"frameworks/gamekit", nullptr, &frameworks_gamekit_data_symbols},
 };
 
 }  // namespace
