@@ -15,6 +15,7 @@
 #include "runtime/foundation/string.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
+#include "runtime/objc/owned_state.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 
@@ -91,8 +92,7 @@ GuestAddr GKLocalPlayer_class_localPlayer(Environment& env, GuestAddr cls, Guest
 // ---- GKScore ----
 
 GkScoreState& score_state(Environment& env, GuestAddr self) {
-  if (GkScoreState* s = objc_host_object_get_gkscore(rt(env), self)) return *s;
-  return objc_host_object_insert_gkscore(rt(env), self, {});
+  return objc_host_object_get_or_insert<GkScoreState>(rt(env), self);
 }
 
 GuestAddr GKScore_init(Environment& env, GuestAddr self, GuestAddr) {
@@ -128,19 +128,11 @@ GuestAddr GKScore_formattedValue(Environment& env, GuestAddr self, GuestAddr) {
   auto end = std::to_chars(text, text + sizeof text, score_state(env, self).value).ptr;
   return objc_autorelease(env, ns_string_from_utf8(env, std::string_view(text, size_t(end - text))));
 }
-void GKScore_dealloc(Environment& env, GuestAddr self, GuestAddr) {
-  if (GkScoreState* s = objc_host_object_get_gkscore(rt(env), self)) {
-    const GuestAddr owned[] = {s->category, s->date};
-    for (GuestAddr obj : owned) objc_release(env, obj);
-  }
-  objc_free_object(env, self);
-}
 
 // ---- GKAchievement ----
 
 GkAchievementState& achievement_state(Environment& env, GuestAddr self) {
-  if (GkAchievementState* s = objc_host_object_get_gkachievement(rt(env), self)) return *s;
-  return objc_host_object_insert_gkachievement(rt(env), self, {});
+  return objc_host_object_get_or_insert<GkAchievementState>(rt(env), self);
 }
 
 GuestAddr GKAchievement_init(Environment& env, GuestAddr self, GuestAddr) {
@@ -180,19 +172,11 @@ bool GKAchievement_showsCompletionBanner(Environment& env, GuestAddr self, Guest
 void GKAchievement_setShowsCompletionBanner(Environment& env, GuestAddr self, GuestAddr, bool shows) {
   achievement_state(env, self).shows_completion_banner = shows;
 }
-void GKAchievement_dealloc(Environment& env, GuestAddr self, GuestAddr) {
-  if (GkAchievementState* s = objc_host_object_get_gkachievement(rt(env), self)) {
-    const GuestAddr owned[] = {s->identifier, s->last_reported_date};
-    for (GuestAddr obj : owned) objc_release(env, obj);
-  }
-  objc_free_object(env, self);
-}
 
 // ---- GKLeaderboard ----
 
 GkLeaderboardState& leaderboard_state(Environment& env, GuestAddr self) {
-  if (GkLeaderboardState* s = objc_host_object_get_gkleaderboard(rt(env), self)) return *s;
-  return objc_host_object_insert_gkleaderboard(rt(env), self, {});
+  return objc_host_object_get_or_insert<GkLeaderboardState>(rt(env), self);
 }
 
 GuestAddr GKLeaderboard_init(Environment& env, GuestAddr self, GuestAddr) {
@@ -231,13 +215,17 @@ void GKLeaderboard_setRange(Environment& env, GuestAddr self, GuestAddr, NsRange
   s.range_location = range.location;
   s.range_length = range.length;
 }
-void GKLeaderboard_dealloc(Environment& env, GuestAddr self, GuestAddr) {
-  if (GkLeaderboardState* s = objc_host_object_get_gkleaderboard(rt(env), self)) {
-    const GuestAddr owned[] = {s->category, s->player_ids};
-    for (GuestAddr obj : owned) objc_release(env, obj);
-  }
-  objc_free_object(env, self);
-}
+
+// The deallocs release what the states own, in this order, then free the objects.
+constexpr HostFn kLeaderboardDealloc = host_fn<&objc_dealloc_releasing<GkLeaderboardState,
+                                    &GkLeaderboardState::category,
+                                    &GkLeaderboardState::player_ids>>;
+constexpr HostFn kAchievementDealloc = host_fn<&objc_dealloc_releasing<GkAchievementState,
+                                    &GkAchievementState::identifier,
+                                    &GkAchievementState::last_reported_date>>;
+constexpr HostFn kScoreDealloc = host_fn<&objc_dealloc_releasing<GkScoreState,
+                                    &GkScoreState::category,
+                                    &GkScoreState::date>>;
 
 // ---- the class tables ----
 
@@ -275,7 +263,7 @@ const HostMethod kScoreMethods[] = {
     {"playerID", &host_stub_return_zero, HostCallKind::leaf},
     {"rank", &host_stub_return_zero, HostCallKind::leaf},
     {"reportScoreWithCompletionHandler:", host_fn<&report>},
-    {"dealloc", host_fn<&GKScore_dealloc>},
+    {"dealloc", kScoreDealloc},
 };
 const HostMethod kAchievementClassMethods[] = {
     {"loadAchievementsWithCompletionHandler:", host_fn<&load>},
@@ -294,7 +282,7 @@ const HostMethod kAchievementMethods[] = {
     {"showsCompletionBanner", host_fn<&GKAchievement_showsCompletionBanner>, HostCallKind::leaf},
     {"setShowsCompletionBanner:", host_fn<&GKAchievement_setShowsCompletionBanner>, HostCallKind::leaf},
     {"reportAchievementWithCompletionHandler:", host_fn<&report>},
-    {"dealloc", host_fn<&GKAchievement_dealloc>},
+    {"dealloc", kAchievementDealloc},
 };
 const HostMethod kLeaderboardClassMethods[] = {
     {"loadCategoriesWithCompletionHandler:", host_fn<&load_categories>},
@@ -314,7 +302,7 @@ const HostMethod kLeaderboardMethods[] = {
     {"localPlayerScore", &host_stub_return_zero, HostCallKind::leaf},
     {"isLoading", &host_stub_return_zero, HostCallKind::leaf},
     {"loadScoresWithCompletionHandler:", host_fn<&load>},
-    {"dealloc", host_fn<&GKLeaderboard_dealloc>},
+    {"dealloc", kLeaderboardDealloc},
 };
 const HostMethod kDescriptionClassMethods[] = {
     {"loadAchievementDescriptionsWithCompletionHandler:", host_fn<&load>},

@@ -64,7 +64,8 @@ constexpr auto kDataSymbols = make_data_symbols(std::make_index_sequence<std::si
 std::span<const HostClassDescriptor> frameworks_localnet_classes() {
   static const std::vector<HostClassDescriptor> kClasses = [] {
     std::vector<HostClassDescriptor> all;
-    for (auto part : {localnet_session_classes(), localnet_service_classes()}) all.insert(all.end(), part.begin(), part.end());
+    for (auto part : {localnet_session_classes(), localnet_service_classes()})
+      all.insert(all.end(), part.begin(), part.end());
     return all;
   }();
   return kClasses;

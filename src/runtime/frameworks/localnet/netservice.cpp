@@ -11,6 +11,7 @@
 #include "runtime/frameworks/localnet/localnet.h"
 #include "runtime/frameworks/localnet/localnet_internal.h"
 #include "runtime/objc/lifecycle.h"
+#include "runtime/objc/owned_state.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 
@@ -50,8 +51,7 @@ void defer_notice(Environment& env, GuestAddr delegate, std::string_view selecto
 // ---- NSNetService ----
 
 NsNetServiceState& service_state(Environment& env, GuestAddr self) {
-  if (NsNetServiceState* s = objc_host_object_get_nsnetservice(rt(env), self)) return *s;
-  return objc_host_object_insert_nsnetservice(rt(env), self, {});
+  return objc_host_object_get_or_insert<NsNetServiceState>(rt(env), self);
 }
 
 // Stores copies of the three strings; an earlier initialisation's copies are not released.
@@ -81,7 +81,9 @@ int32_t NSNetService_port(Environment& env, GuestAddr self, GuestAddr) { return 
 GuestAddr NSNetService_addresses(Environment& env, GuestAddr, GuestAddr) {
   return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), {}));
 }
-GuestAddr NSNetService_delegate(Environment& env, GuestAddr self, GuestAddr) { return service_state(env, self).delegate; }
+GuestAddr NSNetService_delegate(Environment& env, GuestAddr self, GuestAddr) {
+  return service_state(env, self).delegate;
+}
 void NSNetService_setDelegate(Environment& env, GuestAddr self, GuestAddr, GuestAddr delegate) {
   service_state(env, self).delegate = delegate;
 }
@@ -108,19 +110,11 @@ void NSNetService_resolveWithTimeout(Environment& env, GuestAddr self, GuestAddr
 void NSNetService_stop(Environment& env, GuestAddr self, GuestAddr) {
   defer_notice(env, service_state(env, self).delegate, "netServiceDidStop:", self);
 }
-void NSNetService_dealloc(Environment& env, GuestAddr self, GuestAddr) {
-  if (NsNetServiceState* s = objc_host_object_get_nsnetservice(rt(env), self)) {
-    const GuestAddr owned[] = {s->domain, s->type, s->name, s->txt_record};
-    for (GuestAddr obj : owned) objc_release(env, obj);
-  }
-  objc_free_object(env, self);
-}
 
 // ---- NSNetServiceBrowser ----
 
 NsNetServiceBrowserState& browser_state(Environment& env, GuestAddr self) {
-  if (NsNetServiceBrowserState* s = objc_host_object_get_nsnetservicebrowser(rt(env), self)) return *s;
-  return objc_host_object_insert_nsnetservicebrowser(rt(env), self, {});
+  return objc_host_object_get_or_insert<NsNetServiceBrowserState>(rt(env), self);
 }
 
 GuestAddr NSNetServiceBrowser_init(Environment& env, GuestAddr self, GuestAddr) {
@@ -153,6 +147,13 @@ void NSNetServiceBrowser_stop(Environment& env, GuestAddr self, GuestAddr) {
   if (std::exchange(s.searching, false)) defer_notice(env, s.delegate, "netServiceBrowserDidStopSearch:", self);
 }
 
+// Releases what the state owns, in this order, then frees the object.
+constexpr HostFn kServiceDealloc = host_fn<&objc_dealloc_releasing<NsNetServiceState,
+                                    &NsNetServiceState::domain,
+                                    &NsNetServiceState::type,
+                                    &NsNetServiceState::name,
+                                    &NsNetServiceState::txt_record>>;
+
 // ---- the class tables ----
 
 const HostMethod kServiceMethods[] = {
@@ -174,7 +175,7 @@ const HostMethod kServiceMethods[] = {
     {"publishWithOptions:", host_fn<&NSNetService_publishWithOptions>},
     {"resolveWithTimeout:", host_fn<&NSNetService_resolveWithTimeout>},
     {"stop", host_fn<&NSNetService_stop>},
-    {"dealloc", host_fn<&NSNetService_dealloc>},
+    {"dealloc", kServiceDealloc},
 };
 const HostMethod kBrowserMethods[] = {
     {"init", host_fn<&NSNetServiceBrowser_init>, HostCallKind::leaf},

@@ -14,6 +14,7 @@
 #include "runtime/libc/stdlib.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
+#include "runtime/objc/owned_state.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/device_family.h"
@@ -42,8 +43,7 @@ bool fail_with(Environment& env, GuestAddr error_out, std::string_view domain, i
 // ---- GKSession ----
 
 GkSessionState& session_state(Environment& env, GuestAddr self) {
-  if (GkSessionState* s = objc_host_object_get_gksession(rt(env), self)) return *s;
-  return objc_host_object_insert_gksession(rt(env), self, {});
+  return objc_host_object_get_or_insert<GkSessionState>(rt(env), self);
 }
 
 GuestAddr GKSession_init(Environment& env, GuestAddr self, GuestAddr, GuestAddr session_id, GuestAddr display_name,
@@ -71,7 +71,9 @@ GuestAddr GKSession_init(Environment& env, GuestAddr self, GuestAddr, GuestAddr 
   s.session_mode = mode;
   return self;
 }
-GuestAddr GKSession_sessionID(Environment& env, GuestAddr self, GuestAddr) { return session_state(env, self).session_id; }
+GuestAddr GKSession_sessionID(Environment& env, GuestAddr self, GuestAddr) {
+  return session_state(env, self).session_id;
+}
 GuestAddr GKSession_displayName(Environment& env, GuestAddr self, GuestAddr) {
   return session_state(env, self).display_name;
 }
@@ -120,19 +122,11 @@ bool GKSession_sendData_toPeers(Environment& env, GuestAddr, GuestAddr, GuestAdd
   if (!peers || localnet_send(env, peers, "count") == 0) return true;
   return fail_with(env, error_out, kSessionDomain, kPeerUnavailable, kPeerNotConnected);
 }
-void GKSession_dealloc(Environment& env, GuestAddr self, GuestAddr) {
-  if (GkSessionState* s = objc_host_object_get_gksession(rt(env), self)) {
-    const GuestAddr owned[] = {s->session_id, s->display_name, s->peer_id};
-    for (GuestAddr obj : owned) objc_release(env, obj);
-  }
-  objc_free_object(env, self);
-}
 
 // ---- GKVoiceChatService ----
 
 GkVoiceChatServiceState& voice_state(Environment& env, GuestAddr self) {
-  if (GkVoiceChatServiceState* s = objc_host_object_get_gkvoicechatservice(rt(env), self)) return *s;
-  return objc_host_object_insert_gkvoicechatservice(rt(env), self, {});
+  return objc_host_object_get_or_insert<GkVoiceChatServiceState>(rt(env), self);
 }
 
 GuestAddr GKVoiceChatService_class_defaultVoiceChatService(Environment& env, GuestAddr, GuestAddr) {
@@ -145,7 +139,9 @@ GuestAddr GKVoiceChatService_class_defaultVoiceChatService(Environment& env, Gue
   }
   return localnet_state(env).voice_chat_service;
 }
-GuestAddr GKVoiceChatService_client(Environment& env, GuestAddr self, GuestAddr) { return voice_state(env, self).client; }
+GuestAddr GKVoiceChatService_client(Environment& env, GuestAddr self, GuestAddr) {
+  return voice_state(env, self).client;
+}
 void GKVoiceChatService_setClient(Environment& env, GuestAddr self, GuestAddr, GuestAddr client) {
   voice_state(env, self).client = client;
 }
@@ -165,6 +161,12 @@ void GKVoiceChatService_setRemoteParticipantVolume(Environment& env, GuestAddr s
   // A NaN fails both tests and is kept.
   voice_state(env, self).remote_participant_volume = volume < 0.0f ? 0.0f : volume > 1.0f ? 1.0f : volume;
 }
+
+// Releases what the state owns, in this order, then frees the object.
+constexpr HostFn kSessionDealloc = host_fn<&objc_dealloc_releasing<GkSessionState,
+                                    &GkSessionState::session_id,
+                                    &GkSessionState::display_name,
+                                    &GkSessionState::peer_id>>;
 
 // ---- the class tables ----
 
@@ -192,7 +194,7 @@ const HostMethod kSessionMethods[] = {
     {"disconnectPeerFromAllPeers:", &host_stub_return_void, HostCallKind::leaf},
     {"sendData:toPeers:withDataMode:error:", host_fn<&GKSession_sendData_toPeers>},
     {"sendDataToAllPeers:withDataMode:error:", &host_stub_return_yes, HostCallKind::leaf},
-    {"dealloc", host_fn<&GKSession_dealloc>},
+    {"dealloc", kSessionDealloc},
 };
 const HostMethod kVoiceChatClassMethods[] = {
     {"defaultVoiceChatService", host_fn<&GKVoiceChatService_class_defaultVoiceChatService>},
