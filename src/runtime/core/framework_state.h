@@ -57,6 +57,8 @@ struct DevicesState;  // runtime/frameworks/devices/devices.h
 struct UiExtrasState;  // runtime/uikit/more.h
 struct UrlLoadingState;  // runtime/foundation/url_loading_state.h
 struct AudioUnitTable;  // runtime/frameworks/audiounit/state.h
+struct LocalnetState;  // runtime/frameworks/localnet/localnet.h
+struct GameKitState;  // runtime/frameworks/gamekit/gamekit.h
 
 struct FrameworkState {
   StateBox<LibcState> libc;
@@ -104,6 +106,8 @@ struct FrameworkState {
   StateBox<UiExtrasState> ui_extras;
   StateBox<UrlLoadingState> url_loading;
   StateBox<AudioUnitTable> audiounit;
+  StateBox<LocalnetState> localnet;
+  StateBox<GameKitState> gamekit;
 
   // C library: the guest's environment vector (a 0-terminated list of addresses of name=value
   // strings), read by _getenv and -[NSProcessInfo environment]; 0 until the process start sets it.

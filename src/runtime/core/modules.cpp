@@ -51,6 +51,8 @@
 #include "runtime/frameworks/audioqueue/audioqueue.h"
 #include "runtime/frameworks/devices/devices.h"
 #include "runtime/frameworks/systemconfiguration/reachability.h"
+#include "runtime/frameworks/localnet/localnet.h"
+#include "runtime/frameworks/gamekit/gamekit.h"
 #include "runtime/frameworks/audiounit/audiounit.h"
 #include "runtime/gles/eagl.h"
 #include "runtime/gles/es1.h"
@@ -173,6 +175,8 @@ constexpr ModuleTables kModules[] = {
     {"frameworks/cf3/constants", nullptr, &cf3_constant_data_symbols},
     {"frameworks/devices", nullptr, &frameworks_devices_data_symbols},
     {"frameworks/systemconfiguration", &frameworks_systemconfiguration_functions, nullptr},
+    {"frameworks/localnet", nullptr, &frameworks_localnet_data_symbols},
+    {"frameworks/gamekit", nullptr, &frameworks_gamekit_data_symbols},
 };
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include "runtime/frameworks/coretelephony/telephony.h"
 #include "runtime/frameworks/devices/devices.h"
 #include "runtime/frameworks/systemconfiguration/reachability.h"
+#include "runtime/frameworks/localnet/localnet.h"
+#include "runtime/frameworks/gamekit/gamekit.h"
 #include "runtime/foundation/coder.h"
 #include "runtime/foundation/date.h"
 #include "runtime/foundation/dateformatter.h"
@@ -235,6 +237,8 @@ std::span<const HostClassTable> objc_host_class_tables() {
       frameworks_devices_classes(),
       frameworks_systemconfiguration_classes(),
       frameworks_coretelephony_classes(),
+      frameworks_localnet_classes(),
+      frameworks_gamekit_classes(),
       uikit_more_classes(),
       uikit_collation_classes(),
       uikit_web_view_classes(),

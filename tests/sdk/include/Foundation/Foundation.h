@@ -442,4 +442,5 @@ __END_DECLS
 #include <Foundation/NSJSONSerialization.h>
 #include <Foundation/NSAdditions.h>
 #include <Foundation/NSLocale.h>
+#include <Foundation/NSNetServices.h>
 #endif

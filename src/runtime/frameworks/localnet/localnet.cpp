@@ -1,0 +1,76 @@
+// The local-networking module's shared helpers, its class table and its error-domain constants.
+#include "runtime/frameworks/localnet/localnet.h"
+
+#include <array>
+#include <utility>
+#include <vector>
+
+#include "runtime/alloc/static_data.h"
+#include "runtime/core/env.h"
+#include "runtime/foundation/runloop.h"
+#include "runtime/foundation/string.h"
+#include "runtime/frameworks/localnet/localnet_internal.h"
+#include "runtime/objc/msgsend.h"
+#include "runtime/objc/nsobject.h"
+#include "runtime/objc/registry.h"
+
+namespace vh {
+
+LocalnetState& localnet_state(Environment& env) { return env.frameworks.localnet.get(); }
+
+GuestAddr localnet_send(Environment& env, GuestAddr obj, std::string_view selector) {
+  return objc_send_message(env, obj, objc_intern_selector(env, selector), {}).first;
+}
+
+GuestAddr localnet_copy(Environment& env, GuestAddr obj) { return obj ? localnet_send(env, obj, "copy") : 0; }
+
+bool localnet_delegate_implements(Environment& env, GuestAddr delegate, std::string_view selector) {
+  return delegate && objc_responds_to_selector_named(env, delegate, selector);
+}
+
+void localnet_defer_callback(Environment& env, GuestAddr delegate, std::string_view selector,
+                             std::initializer_list<GuestAddr> arguments) {
+  const std::span<const GuestAddr> objects(arguments.begin(), arguments.size());
+  ns_defer_message_send(env, delegate, selector, objects, objects);
+}
+
+namespace {
+
+struct StringConstant {
+  std::string_view symbol, text;
+};
+constexpr StringConstant kStringConstants[] = {
+    {"_GKSessionErrorDomain", "com.apple.gamekit.GKSessionErrorDomain"},
+    {"_GKVoiceChatServiceErrorDomain", "com.apple.gamekit.GKVoiceChatServiceErrorDomain"},
+    {"_NSNetServicesErrorCode", "NSNetServicesErrorCode"},
+    {"_NSNetServicesErrorDomain", "NSNetServicesErrorDomain"},
+};
+
+// A 4-byte cell at the next 16-byte boundary of the static data region holding the interned string.
+template <size_t I>
+GuestAddr build_string_constant(Environment& env) {
+  GuestAddr cell = mem_static_alloc(env, 4);
+  env_cpu(env).memory().write_u32(cell, ns_string_intern(env, kStringConstants[I].text));
+  return cell;
+}
+template <size_t... I>
+constexpr auto make_data_symbols(std::index_sequence<I...>) {
+  return std::array<DataSymbolEntry, sizeof...(I)>{{{kStringConstants[I].symbol, &build_string_constant<I>}...}};
+}
+constexpr auto kDataSymbols = make_data_symbols(std::make_index_sequence<std::size(kStringConstants)>());
+
+}  // namespace
+
+std::span<const HostClassDescriptor> frameworks_localnet_classes() {
+  static const std::vector<HostClassDescriptor> kClasses = [] {
+    std::vector<HostClassDescriptor> all;
+    for (auto part : {localnet_session_classes(), localnet_service_classes()})
+      all.insert(all.end(), part.begin(), part.end());
+    return all;
+  }();
+  return kClasses;
+}
+
+std::span<const DataSymbolEntry> frameworks_localnet_data_symbols() { return kDataSymbols; }
+
+}  // namespace vh
