@@ -50,6 +50,8 @@
 #include "runtime/frameworks/audio/openal.h"
 #include "runtime/frameworks/audioqueue/audioqueue.h"
 #include "runtime/frameworks/devices/devices.h"
+#include "runtime/frameworks/addressbook/addressbook.h"
+#include "runtime/frameworks/eventkit/eventkit.h"
 #include "runtime/frameworks/systemconfiguration/reachability.h"
 #include "runtime/frameworks/audiounit/audiounit.h"
 #include "runtime/gles/eagl.h"
@@ -173,6 +175,8 @@ constexpr ModuleTables kModules[] = {
     {"frameworks/cf3/constants", nullptr, &cf3_constant_data_symbols},
     {"frameworks/devices", nullptr, &frameworks_devices_data_symbols},
     {"frameworks/systemconfiguration", &frameworks_systemconfiguration_functions, nullptr},
+    {"frameworks/eventkit", nullptr, &frameworks_eventkit_data_symbols},
+    {"frameworks/addressbook", &frameworks_addressbook_functions, &frameworks_addressbook_data_symbols},
 };
 
 }  // namespace
