@@ -112,6 +112,9 @@ struct FrameworkState {
   // C library: the guest's environment vector (a 0-terminated list of addresses of name=value
   // strings), read by _getenv and -[NSProcessInfo environment]; 0 until the process start sets it.
   GuestAddr guest_environ = 0;
+
+  // EventKit: the last event identifier number handed out, shared by every store (wraps at 2^32).
+  uint32_t ek_identifier_counter = 0;
 };
 
 }  // namespace vh

@@ -50,6 +50,8 @@
 #include "runtime/frameworks/audio/openal.h"
 #include "runtime/frameworks/audioqueue/audioqueue.h"
 #include "runtime/frameworks/devices/devices.h"
+#include "runtime/frameworks/addressbook/addressbook.h"
+#include "runtime/frameworks/eventkit/eventkit.h"
 #include "runtime/frameworks/systemconfiguration/reachability.h"
 #include "runtime/frameworks/localnet/localnet.h"
 #include "runtime/frameworks/gamekit/gamekit.h"
@@ -177,6 +179,8 @@ constexpr ModuleTables kModules[] = {
     {"frameworks/systemconfiguration", &frameworks_systemconfiguration_functions, nullptr},
     {"frameworks/localnet", nullptr, &frameworks_localnet_data_symbols},
     {"frameworks/gamekit", nullptr, &frameworks_gamekit_data_symbols},
+    {"frameworks/eventkit", nullptr, &frameworks_eventkit_data_symbols},
+    {"frameworks/addressbook", &frameworks_addressbook_functions, &frameworks_addressbook_data_symbols},
 };
 
 }  // namespace

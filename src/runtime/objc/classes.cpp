@@ -1,6 +1,8 @@
 // The lists of every host class table and host category list, in registration order. Each
 // framework module that implements classes adds one line for its table here.
 #include "runtime/foundation/archiver.h"
+#include "runtime/frameworks/addressbook/addressbook.h"
+#include "runtime/frameworks/eventkit/eventkit.h"
 #include "runtime/frameworks/coretelephony/telephony.h"
 #include "runtime/frameworks/devices/devices.h"
 #include "runtime/frameworks/systemconfiguration/reachability.h"
@@ -239,6 +241,8 @@ std::span<const HostClassTable> objc_host_class_tables() {
       frameworks_coretelephony_classes(),
       frameworks_localnet_classes(),
       frameworks_gamekit_classes(),
+      frameworks_eventkit_classes(),
+      frameworks_addressbook_classes(),
       uikit_more_classes(),
       uikit_collation_classes(),
       uikit_web_view_classes(),
