@@ -158,6 +158,10 @@ GuestAddr NSCoder_decodeObjectOfClass_forKey(Environment& env, GuestAddr self, G
 GuestAddr NSBundle_class_bundleForClass(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
   return send(env, self, "mainBundle");
 }
+GuestAddr NSLocale_class_localeWithLocaleIdentifier(Environment& env, GuestAddr self, GuestAddr, GuestAddr identifier) {
+  GuestAddr locale = send(env, send(env, self, "alloc"), "initWithLocaleIdentifier:", {identifier});
+  return locale ? send(env, locale, "autorelease") : 0;
+}
 GuestAddr NSError_localizedFailureReason(Environment& env, GuestAddr self, GuestAddr) {
   GuestAddr info = send(env, self, "userInfo");
   if (!info) return 0;
@@ -287,6 +291,9 @@ constexpr HostMethod kCoderMethods[] = {
 constexpr HostMethod kBundleClassMethods[] = {
     {"bundleForClass:", host_fn<&NSBundle_class_bundleForClass>},
 };
+constexpr HostMethod kLocaleClassMethods[] = {
+    {"localeWithLocaleIdentifier:", host_fn<&NSLocale_class_localeWithLocaleIdentifier>},
+};
 constexpr HostMethod kErrorMethods[] = {
     {"localizedFailureReason", host_fn<&NSError_localizedFailureReason>},
 };
@@ -310,6 +317,7 @@ constexpr HostCategoryDescriptor kCategories[] = {
     {"NSObject", {}, kObjectMethods},
     {"NSCoder", {}, kCoderMethods},
     {"NSBundle", kBundleClassMethods, {}},
+    {"NSLocale", kLocaleClassMethods, {}},
     {"NSError", {}, kErrorMethods},
     {"NSCharacterSet", kCharacterSetClassMethods, {}},
 };

@@ -36,6 +36,9 @@ int main(void) {
         NSLocale *fr = [[[NSLocale alloc] initWithLocaleIdentifier:@"fr_FR"] autorelease];
         printf("fr_FR locale: %s, currency %s, own object %s\n", [[fr localeIdentifier] UTF8String],
                text([fr objectForKey:NSLocaleCurrencyCode]), fr != first ? "YES" : "NO");
+        NSLocale *de = [NSLocale localeWithLocaleIdentifier:@"de_DE"];
+        printf("localeWithLocaleIdentifier: %s, own object %s\n", [[de localeIdentifier] UTF8String],
+               de != first && de != fr ? "YES" : "NO");
 
         NSString *keys[] = {@"locale:identifier", @"NSLocaleIdentifier", @"locale:languageCode",
                             @"NSLocaleLanguageCode", @"kCFLocaleLanguageCodeKey", @"locale:countryCode",

@@ -65,6 +65,7 @@ extern NSString *const NSLocaleCurrencySymbol;
 + (id)systemLocale;
 + (id)autoupdatingCurrentLocale;
 + (NSArray *)preferredLanguages;
++ (id)localeWithLocaleIdentifier:(NSString *)identifier;
 - (id)initWithLocaleIdentifier:(NSString *)identifier;
 - (NSString *)localeIdentifier;
 - (id)objectForKey:(id)key;
