@@ -441,4 +441,5 @@ __END_DECLS
 #include <Foundation/NSPredicate.h>
 #include <Foundation/NSJSONSerialization.h>
 #include <Foundation/NSAdditions.h>
+#include <Foundation/NSXMLParser.h>
 #endif
