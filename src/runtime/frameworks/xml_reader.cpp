@@ -69,6 +69,28 @@ bool char_reference(std::string_view body, std::string& out, std::string& error)
   return true;
 }
 
+// The ">" that ends markup from `from` on, skipping quoted text (and "[...]" when brackets is
+// set); data.size() when there is none.
+size_t markup_end(std::string_view data, size_t from, bool brackets) {
+  char quote = 0;
+  int open = 0;
+  for (size_t i = from; i < data.size(); i++) {
+    char c = data[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (brackets && c == '[') {
+      open++;
+    } else if (brackets && c == ']') {
+      if (open > 0) open--;
+    } else if (c == '>' && open == 0) {
+      return i;
+    }
+  }
+  return data.size();
+}
+
 }  // namespace
 
 XmlReader::XmlReader(std::string_view input) : data_(input) {
@@ -123,23 +145,7 @@ bool XmlReader::next(XmlEvent& ev, XmlReaderError& error) {
   if (rest.starts_with("<![CDATA["))
     return delimited(XmlEventKind::CData, 9, "]]>", "CDATA not closed: `]]>` not found before end of input");
   if (rest.starts_with("<!DOCTYPE")) {
-    size_t i = start + 9;
-    char quote = 0;
-    int brackets = 0;
-    for (; i < n; i++) {
-      char c = data_[i];
-      if (quote) {
-        if (c == quote) quote = 0;
-      } else if (c == '"' || c == '\'') {
-        quote = c;
-      } else if (c == '[') {
-        brackets++;
-      } else if (c == ']') {
-        if (brackets > 0) brackets--;
-      } else if (c == '>' && brackets == 0) {
-        break;
-      }
-    }
+    size_t i = markup_end(data_, start + 9, true);
     if (i >= n) return fail(error, start, syntax("DOCTYPE not closed: `>` not found before end of input"));
     size_t name = start + 9;
     while (name < i && is_space(data_[name])) name++;
@@ -175,17 +181,7 @@ bool XmlReader::next(XmlEvent& ev, XmlReaderError& error) {
   if (i == start + 1) return fail(error, start, syntax("unknown or missed symbol in markup"));
   ev.name = data_.substr(start + 1, i - start - 1);
   ev.attr_start = i - start;
-  char quote = 0;
-  for (; i < n; i++) {
-    char c = data_[i];
-    if (quote) {
-      if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '>') {
-      break;
-    }
-  }
+  i = markup_end(data_, i, false);
   if (i >= n) return fail(error, start, syntax("tag not closed: `>` not found before end of input"));
   ev.body = data_.substr(start, i + 1 - start);
   bool empty = data_[i - 1] == '/' && i - 1 >= start + ev.attr_start;
