@@ -6,6 +6,8 @@
 #include <stdio.h>
 #include <string.h>
 
+size_t malloc_size(const void *ptr);
+
 static const char *str(const xmlChar *s) { return s ? (const char *)s : "(null)"; }
 
 /* One line: the tree in a compact form, e.g. a[k=v]{#text"x",b{}}. */
@@ -139,6 +141,10 @@ int main(void) {
   /* One record for every failure: the second message replaces the first, and success keeps it. */
   rd("<a>", 0);
   xmlErrorPtr first = xmlGetLastError();
+  char *old_message = first->message;
+  size_t old_size = malloc_size(old_message);
+  rd("<a/>tail", 0);
+  printf("old message freed: %d, live before: %d\n", malloc_size(old_message) == 0, old_size > 0);
   rd("", 0);
   xmlErrorPtr second = xmlGetLastError();
   xmlFreeDoc(rd("<ok/>", 0));
