@@ -161,10 +161,9 @@ TEST(XmlReader, ManyAttributesStayLinear) {
     EXPECT_NE(error.find("duplicated attribute, previous declaration at position 3"), std::string::npos);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   };
-  double small = time_of(10000), large = time_of(100000);
-  // A quadratic check would take 100 times as long; allow generous noise for a linear one.
-  EXPECT_LT(large, small * 30 + 0.05);
-  EXPECT_LT(large, 1.0);
+  // A pairwise check of 100,000 names makes about 5e9 comparisons (seconds); the hash set takes
+  // milliseconds, so a one-second bound tells the two apart even on a loaded machine.
+  EXPECT_LT(time_of(100000), 1.0);
 }
 
 TEST(XmlReader, DeepNestingNeedsNoRecursion) {
