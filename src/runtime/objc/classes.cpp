@@ -117,6 +117,7 @@
 #include "runtime/uikit/tableview.h"
 #include "runtime/uikit/misc.h"
 #include "runtime/uikit/more.h"
+#include "runtime/foundation/xmlparser.h"
 
 namespace vh {
 
@@ -246,6 +247,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       uikit_more_classes(),
       uikit_collation_classes(),
       uikit_web_view_classes(),
+      foundation_xmlparser_classes(),
   };
   return tables;
 }

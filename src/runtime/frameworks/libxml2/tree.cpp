@@ -8,6 +8,7 @@
 #include "runtime/abi/stubs.h"
 #include "runtime/core/env.h"
 #include "runtime/core/run_loop.h"
+#include "runtime/frameworks/libxml2/parse.h"
 #include "runtime/frameworks/libxml2/records.h"
 #include "runtime/frameworks/libxml2/state.h"
 #include "runtime/libc/stdio.h"
@@ -711,7 +712,8 @@ std::span<const HostFunctionEntry> libxml2_functions() {
   // The module's one table: the tree's functions, then the content and serialiser functions.
   static const std::vector<HostFunctionEntry> table = [] {
     std::vector<HostFunctionEntry> all;
-    for (auto part : {libxml2_tree_functions(), libxml2_content_functions(), libxml2_serialize_functions()})
+    for (auto part : {libxml2_tree_functions(), libxml2_content_functions(), libxml2_serialize_functions(),
+                      libxml2_parse_functions()})
       all.insert(all.end(), part.begin(), part.end());
     return all;
   }();

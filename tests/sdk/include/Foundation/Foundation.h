@@ -443,4 +443,5 @@ __END_DECLS
 #include <Foundation/NSAdditions.h>
 #include <Foundation/NSLocale.h>
 #include <Foundation/NSNetServices.h>
+#include <Foundation/NSXMLParser.h>
 #endif
