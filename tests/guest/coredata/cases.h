@@ -1,6 +1,6 @@
 /* What the Core Data programs share: models built in code and contexts over a coordinator, each
    case printed as one line. */
-#import "../collections/cases.h"
+#import "../keyvalue/cases.h"
 #import <CoreData/CoreData.h>
 
 static inline NSAttributeDescription *attribute(NSString *name, NSAttributeType type) {
