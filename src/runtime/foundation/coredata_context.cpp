@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 #include <unordered_set>
 
 #include "common/host_file.h"
@@ -67,7 +69,8 @@ void load_store(Environment& env, GuestAddr coordinator, GuestAddr url) {
   std::optional<std::string> path = url_path(env, url);
   if (!path) return;
   std::optional<MappedPath> mapped = fs_host_path(env_fs(env), *path);
-  if (!mapped) return;
+  std::error_code ec;
+  if (!mapped || !std::filesystem::is_regular_file(mapped->host, ec)) return;
   std::optional<std::vector<uint8_t>> bytes = host_read_file(mapped->host);
   if (!bytes) return;
   for (const CoreDataStoreEntity& entry : coredata_store_read(*bytes)) {
