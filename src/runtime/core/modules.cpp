@@ -70,7 +70,6 @@
 #include "runtime/uikit/mod.h"
 #include "runtime/uikit/color.h"
 #include "runtime/uikit/quartz_anim.h"
-#include "runtime/foundation/coredata.h"
 
 namespace vh {
 
@@ -162,7 +161,6 @@ constexpr ModuleTables kModules[] = {
     {"frameworks/cf3/constants", nullptr, &cf3_constant_data_symbols},
     {"frameworks/devices", nullptr, &frameworks_devices_data_symbols},
     {"frameworks/systemconfiguration", &frameworks_systemconfiguration_functions, nullptr},
-    {"foundation/coredata", nullptr, &foundation_coredata_data_symbols},
 };
 
 }  // namespace

@@ -109,6 +109,5 @@ std::string coredata_write_file_atomically(const std::filesystem::path& target, 
                                            const CoreDataWriteStep& write = {});
 
 std::span<const HostClassDescriptor> foundation_coredata_classes();
-std::span<const DataSymbolEntry> foundation_coredata_data_symbols();
 
 }  // namespace vh

@@ -11,7 +11,6 @@
 #include "common/host_file.h"
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
-#include "runtime/alloc/static_data.h"
 #include "runtime/core/env.h"
 #include "runtime/core/fs.h"
 #include "runtime/foundation/array.h"
@@ -394,32 +393,6 @@ constexpr HostMethod kContextInstance[] = {
     {"dealloc", host_fn<&Context_dealloc>},
 };
 
-// The exported constants: a 4-byte cell at a 16-byte boundary holding the interned string.
-struct Constant {
-  std::string_view symbol, text;
-};
-constexpr Constant kConstants[] = {
-    {"_NSManagedObjectContextDidSaveNotification", "NSManagedObjectContextDidSaveNotification"},
-    {"_NSInsertedObjectsKey", "inserted"},
-    {"_NSUpdatedObjectsKey", "updated"},
-    {"_NSDeletedObjectsKey", "deleted"},
-    {"_NSInMemoryStoreType", "InMemory"},
-    {"_NSSQLiteStoreType", "SQLite"},
-    {"_NSBinaryStoreType", "Binary"},
-};
-template <size_t I>
-GuestAddr build_constant(Environment& env) {
-  GuestAddr str = ns_string_intern(env, kConstants[I].text);
-  GuestAddr cell = mem_static_alloc(env, 4);
-  env_cpu(env).memory().write_u32(cell, str);
-  return cell;
-}
-template <size_t... I>
-constexpr auto make_symbols(std::index_sequence<I...>) {
-  return std::array<DataSymbolEntry, sizeof...(I)>{{{kConstants[I].symbol, &build_constant<I>}...}};
-}
-constexpr auto kDataSymbols = make_symbols(std::make_index_sequence<std::size(kConstants)>());
-
 }  // namespace
 
 std::span<const HostClassDescriptor> foundation_coredata_classes() {
@@ -432,6 +405,5 @@ std::span<const HostClassDescriptor> foundation_coredata_classes() {
   }();
   return classes;
 }
-std::span<const DataSymbolEntry> foundation_coredata_data_symbols() { return kDataSymbols; }
 
 }  // namespace vh
