@@ -184,9 +184,6 @@ void FetchRequest_setEntity(Environment& env, GuestAddr self, GuestAddr, GuestAd
 
 // ---- managed objects
 
-ManagedObjectState* object_state(Environment& env, GuestAddr obj) {
-  return obj ? objc_host_object_get_nsmanagedobject(objc_runtime(env), obj) : nullptr;
-}
 
 // The text with its first character mapped through the full case mapping (which may give several).
 std::string map_first(std::string_view text, bool upper) {
@@ -201,7 +198,7 @@ std::string map_first(std::string_view text, bool upper) {
 uint64_t setter_record_key(GuestAddr cls, GuestAddr sel) { return (uint64_t(cls) << 32) | sel; }
 
 GuestAddr coredata_attribute_getter(Environment& env, GuestAddr self, GuestAddr cmd) {
-  ManagedObjectState* s = object_state(env, self);
+  ManagedObjectState* s = coredata_object_state(env, self);
   if (!s) return 0;
   auto it = s->values.find(objc_selector_name(env, cmd));
   return it == s->values.end() ? 0 : it->second;
@@ -243,9 +240,13 @@ GuestAddr method_record(Environment& env, GuestAddr sel, GuestAddr imp) {
 
 }  // namespace
 
+ManagedObjectState* coredata_object_state(Environment& env, GuestAddr obj) {
+  return obj ? objc_host_object_get_nsmanagedobject(objc_runtime(env), obj) : nullptr;
+}
+
 void coredata_set_attribute_value(Environment& env, GuestAddr obj, const std::string& key, GuestAddr value) {
   if (value) objc_retain(env, value);
-  ManagedObjectState* s = object_state(env, obj);
+  ManagedObjectState* s = coredata_object_state(env, obj);
   if (!s) env_guest_crash(env, "Core Data attribute setter on an object without an entity");
   GuestAddr& slot = s->values[key];
   GuestAddr old = std::exchange(slot, value);
@@ -257,7 +258,7 @@ void coredata_set_attribute_value(Environment& env, GuestAddr obj, const std::st
 }
 
 bool coredata_object_in_context_list(Environment& env, GuestAddr obj, CoreDataList list) {
-  ManagedObjectState* s = object_state(env, obj);
+  ManagedObjectState* s = coredata_object_state(env, obj);
   if (!s || !s->context) return false;
   ManagedObjectContextState* c = objc_host_object_get_nsmanagedobjectcontext(objc_runtime(env), s->context);
   if (!c) return false;
@@ -346,7 +347,7 @@ GuestAddr coredata_send_to_nsobject(Environment& env, GuestAddr receiver, std::s
 namespace {
 
 bool is_entity_attribute(Environment& env, GuestAddr obj, const std::string& key) {
-  ManagedObjectState* s = object_state(env, obj);
+  ManagedObjectState* s = coredata_object_state(env, obj);
   if (!s) return false;
   for (const auto& a : coredata_entity_attributes(env, s->entity))
     if (a.first == key) return true;
@@ -369,15 +370,15 @@ GuestAddr ManagedObject_initWithEntity(Environment& env, GuestAddr self, GuestAd
   return self;
 }
 GuestAddr ManagedObject_entity(Environment& env, GuestAddr self, GuestAddr) {
-  ManagedObjectState* s = object_state(env, self);
+  ManagedObjectState* s = coredata_object_state(env, self);
   return s ? s->entity : 0;
 }
 GuestAddr ManagedObject_managedObjectContext(Environment& env, GuestAddr self, GuestAddr) {
-  ManagedObjectState* s = object_state(env, self);
+  ManagedObjectState* s = coredata_object_state(env, self);
   return s ? s->context : 0;
 }
 GuestAddr ManagedObject_primitiveValueForKey(Environment& env, GuestAddr self, GuestAddr, GuestAddr key) {
-  ManagedObjectState* s = object_state(env, self);
+  ManagedObjectState* s = coredata_object_state(env, self);
   if (!s) return 0;
   auto it = s->values.find(ns_string_to_utf8(env, key));
   return it == s->values.end() ? 0 : it->second;
@@ -395,10 +396,10 @@ void ManagedObject_setValueForKey(Environment& env, GuestAddr self, GuestAddr, G
   coredata_send_to_nsobject(env, self, "setValue:forKey:", words);
 }
 void ManagedObject_setPrimitiveValueForKey(Environment& env, GuestAddr self, GuestAddr, GuestAddr value, GuestAddr key) {
-  if (!object_state(env, self)) return;
+  if (!coredata_object_state(env, self)) return;
   std::string text = ns_string_to_utf8(env, key);
   if (value) objc_retain(env, value);
-  ManagedObjectState* s = object_state(env, self);
+  ManagedObjectState* s = coredata_object_state(env, self);
   GuestAddr old = std::exchange(s->values[text], value);
   if (old) objc_release(env, old);
 }
@@ -416,7 +417,7 @@ bool ManagedObject_hasChanges(Environment& env, GuestAddr self, GuestAddr cmd) {
          ManagedObject_isDeleted(env, self, cmd);
 }
 GuestAddr ManagedObject_description(Environment& env, GuestAddr self, GuestAddr) {
-  ManagedObjectState* s = object_state(env, self);
+  ManagedObjectState* s = coredata_object_state(env, self);
   GuestAddr entity = s ? s->entity : 0;
   std::string text = "<NSManagedObject " + objc_hex(self) + " entity " + coredata_name_text(env, entity) + ">";
   return objc_autorelease(env, ns_string_from_utf8(env, text));
@@ -424,7 +425,7 @@ GuestAddr ManagedObject_description(Environment& env, GuestAddr self, GuestAddr)
 void ManagedObject_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   std::vector<GuestAddr> owned;
   GuestAddr entity = 0;
-  if (ManagedObjectState* s = object_state(env, self)) {
+  if (ManagedObjectState* s = coredata_object_state(env, self)) {
     for (const auto& [k, v] : s->values)
       if (v) owned.push_back(v);
     s->values.clear();

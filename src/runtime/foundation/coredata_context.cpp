@@ -41,9 +41,6 @@ constexpr uint32_t kTransformableType = 1800;
 
 GuestAddr sel(Environment& env, std::string_view name) { return objc_intern_selector(env, name); }
 
-ManagedObjectState* object_state(Environment& env, GuestAddr obj) {
-  return obj ? objc_host_object_get_nsmanagedobject(objc_runtime(env), obj) : nullptr;
-}
 PersistentStoreState* store_state(Environment& env, GuestAddr coordinator) {
   return coordinator ? objc_host_object_get_nspersistentstorecoordinator(objc_runtime(env), coordinator) : nullptr;
 }
@@ -101,7 +98,7 @@ void load_store(Environment& env, GuestAddr coordinator, GuestAddr url) {
         } else {
           value = ns_object_from_plist_value(env, *v, false);
         }
-        ManagedObjectState* s = object_state(env, obj);
+        ManagedObjectState* s = coredata_object_state(env, obj);
         GuestAddr old = std::exchange(s->values[name], value);
         if (old) objc_release(env, old);
       }
@@ -123,13 +120,13 @@ void write_store(Environment& env, GuestAddr coordinator) {
   if (!path) return;
   PlistDict root;
   for (GuestAddr obj : objects) {
-    ManagedObjectState* s = object_state(env, obj);
+    ManagedObjectState* s = coredata_object_state(env, obj);
     if (!s) continue;
     GuestAddr entity = s->entity;
     std::string key = coredata_name_text(env, entity);
     PlistDict dict;
     for (const auto& [name, type] : coredata_entity_attributes(env, entity)) {
-      s = object_state(env, obj);
+      s = coredata_object_state(env, obj);
       auto it = s ? s->values.find(name) : decltype(s->values.end()){};
       if (!s || it == s->values.end() || !it->second) continue;
       GuestAddr value = it->second;
@@ -231,7 +228,7 @@ void Context_setCoordinator(Environment& env, GuestAddr self, GuestAddr, GuestAd
   if (old) objc_release(env, old);
   if (PersistentStoreState* p = store_state(env, coordinator)) {
     for (GuestAddr o : p->objects.items())
-      if (ManagedObjectState* s = object_state(env, o); s && !s->context) s->context = self;
+      if (ManagedObjectState* s = coredata_object_state(env, o); s && !s->context) s->context = self;
   }
 }
 void Context_performBlock(Environment& env, GuestAddr self, GuestAddr, GuestAddr block) {
@@ -254,7 +251,7 @@ void Context_performBlockAndWait(Environment& env, GuestAddr, GuestAddr, GuestAd
 void Context_insertObject(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj) {
   ManagedObjectContextState& c = context_state(env, self);
   if (!obj) return;
-  if (ManagedObjectState* s = object_state(env, obj)) s->context = self;
+  if (ManagedObjectState* s = coredata_object_state(env, obj)) s->context = self;
   if (c.inserted.contains(obj)) return;
   objc_retain(env, obj);
   c.inserted.push(obj);
@@ -328,7 +325,7 @@ GuestAddr Context_executeFetch(Environment& env, GuestAddr self, GuestAddr, Gues
   std::unordered_set<GuestAddr> taken;
   std::vector<GuestAddr> kept;
   for (GuestAddr o : candidates) {
-    ManagedObjectState* s = object_state(env, o);
+    ManagedObjectState* s = coredata_object_state(env, o);
     if (!s || context_state(env, self).deleted.contains(o) || taken.count(o)) continue;
     if (coredata_name_text(env, s->entity) != wanted) continue;
     taken.insert(o);

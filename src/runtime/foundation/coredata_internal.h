@@ -29,6 +29,9 @@ std::optional<GuestAddr> coredata_model_entity_named(Environment& env, GuestAddr
 GuestAddr coredata_entity_class(Environment& env, GuestAddr entity);
 std::vector<std::pair<std::string, uint32_t>> coredata_entity_attributes(Environment& env, GuestAddr entity);
 
+// The managed object's state; nullptr for nil or an object without one.
+ManagedObjectState* coredata_object_state(Environment& env, GuestAddr obj);
+
 // Installs the entity's accessors on its class and returns the class.
 GuestAddr coredata_install_accessors(Environment& env, GuestAddr entity);
 void coredata_set_attribute_value(Environment& env, GuestAddr obj, const std::string& key, GuestAddr value);
