@@ -251,6 +251,14 @@ constexpr StringConstant kStringConstants[] = {
     {"_NSFilePathErrorKey", "NSFilePath"},
     {"_GKErrorDomain", "GKErrorDomain"},
     {"_SKErrorDomain", "SKErrorDomain"},
+    // Core Data's notification, its user-info keys and the store types.
+    {"_NSManagedObjectContextDidSaveNotification", "NSManagedObjectContextDidSaveNotification"},
+    {"_NSInsertedObjectsKey", "inserted"},
+    {"_NSUpdatedObjectsKey", "updated"},
+    {"_NSDeletedObjectsKey", "deleted"},
+    {"_NSInMemoryStoreType", "InMemory"},
+    {"_NSSQLiteStoreType", "SQLite"},
+    {"_NSBinaryStoreType", "Binary"},
 };
 
 // A 4-byte cell at the next 16-byte boundary of the static data region holding the interned string.

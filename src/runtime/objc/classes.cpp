@@ -118,6 +118,7 @@
 #include "runtime/uikit/misc.h"
 #include "runtime/uikit/more.h"
 #include "runtime/foundation/xmlparser.h"
+#include "runtime/foundation/coredata.h"
 
 namespace vh {
 
@@ -187,6 +188,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       foundation_tables_classes(),
       foundation_predicate_classes(),
       foundation_json_classes(),
+      foundation_coredata_classes(),
       foundation_regex_classes(),
       foundation_attributed_classes(),
       foundation_attributed_edit_classes(),

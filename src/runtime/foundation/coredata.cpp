@@ -1,0 +1,586 @@
+// Core Data's description classes, fetch requests, managed objects and their run-time accessors,
+// and the entity lookups through a context. Contexts, the coordinator and the store file are in
+// coredata_context.cpp.
+#include "runtime/foundation/coredata.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/panic.h"
+#include "cpu/cpu.h"
+#include "runtime/abi/adapter.h"
+#include "runtime/abi/stubs.h"
+#include "runtime/alloc/static_data.h"
+#include "runtime/core/dyld.h"
+#include "runtime/core/env.h"
+#include "runtime/foundation/array.h"
+#include "runtime/foundation/coredata_internal.h"
+#include "runtime/foundation/dictionary.h"
+#include "runtime/foundation/string.h"
+#include "runtime/foundation/string_search.h"
+#include "runtime/objc/exception.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
+#include "runtime/objc/objc_env.h"
+#include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
+
+namespace vh {
+
+// ---- the property bag
+
+CoreDataPropertyBag* coredata_bag(Environment& env, GuestAddr obj) {
+  return obj ? objc_host_object_get_managed_object_bag(objc_runtime(env), obj) : nullptr;
+}
+
+void coredata_bag_set_object(Environment& env, GuestAddr obj, std::string_view key, GuestAddr value, bool copy) {
+  GuestAddr stored = 0;
+  if (value) {
+    stored = copy ? objc_send_message(env, value, objc_intern_selector(env, "copy")).first : objc_retain(env, value);
+  }
+  CoreDataPropertyBag* bag = coredata_bag(env, obj);
+  if (!bag) bag = &objc_host_object_insert_managed_object_bag(objc_runtime(env), obj, {});
+  GuestAddr old = 0;
+  auto it = std::find_if(bag->objects.begin(), bag->objects.end(), [&](const auto& e) { return e.first == key; });
+  if (it != bag->objects.end()) {
+    old = it->second;
+    bag->objects.erase(it);
+  }
+  bag->objects.emplace_back(std::string(key), stored);
+  if (old) objc_release(env, old);
+}
+
+void coredata_bag_set_number(Environment& env, GuestAddr obj, std::string_view key, double value) {
+  CoreDataPropertyBag* bag = coredata_bag(env, obj);
+  if (!bag) bag = &objc_host_object_insert_managed_object_bag(objc_runtime(env), obj, {});
+  std::erase_if(bag->numbers, [&](const auto& e) { return e.first == key; });
+  bag->numbers.emplace_back(std::string(key), value);
+}
+
+GuestAddr coredata_bag_get_object(Environment& env, GuestAddr obj, std::string_view key) {
+  if (CoreDataPropertyBag* bag = coredata_bag(env, obj))
+    for (const auto& [k, v] : bag->objects)
+      if (k == key) return v;
+  return 0;
+}
+
+std::optional<double> coredata_bag_number(Environment& env, GuestAddr obj, std::string_view key) {
+  if (CoreDataPropertyBag* bag = coredata_bag(env, obj))
+    for (const auto& [k, v] : bag->numbers)
+      if (k == key) return v;
+  return std::nullopt;
+}
+
+uint32_t coredata_bag_get_number(Environment& env, GuestAddr obj, std::string_view key, uint32_t fallback) {
+  std::optional<double> v = coredata_bag_number(env, obj, key);
+  if (!v) return fallback;
+  if (std::isnan(*v) || *v <= 0) return 0;
+  return *v >= 4294967295.0 ? 0xFFFFFFFFu : uint32_t(*v);
+}
+
+void coredata_bag_dealloc(Environment& env, GuestAddr self, GuestAddr) {
+  std::vector<std::pair<std::string, GuestAddr>> objects;
+  if (CoreDataPropertyBag* bag = coredata_bag(env, self)) objects = std::move(bag->objects);
+  for (const auto& e : objects)
+    if (e.second) objc_release(env, e.second);
+  objc_free_object(env, self);
+}
+
+std::string coredata_name_text(Environment& env, GuestAddr obj) {
+  GuestAddr name = coredata_bag_get_object(env, obj, "name");
+  return name ? ns_string_to_utf8(env, name) : std::string();
+}
+
+namespace {
+
+// The settings that plain accessors read and write: getter and setter selectors, the bag key,
+// whether it is a number (an argument word) or an object (copied or retained), and the default.
+struct BagSetting {
+  std::string_view getter, setter, key;
+  bool number = false;
+  bool copy = true;
+  uint32_t fallback = 0;
+};
+constexpr BagSetting kSettings[] = {
+    {"name", "setName:", "name"},
+    {"isOptional", "setOptional:", "optional", true, false, 1},
+    {"isTransient", "setTransient:", "transient", true, false, 0},
+    {"isIndexed", "setIndexed:", "indexed", true, false, 0},
+    {"userInfo", "setUserInfo:", "userInfo"},
+    {"attributeType", "setAttributeType:", "attributeType", true, false, 0},
+    {"attributeValueClassName", "setAttributeValueClassName:", "attributeValueClassName"},
+    {"defaultValue", "setDefaultValue:", "defaultValue", false, false},
+    {"valueTransformerName", "setValueTransformerName:", "valueTransformerName"},
+    {"managedObjectClassName", "setManagedObjectClassName:", "managedObjectClassName"},
+    {"versionHashModifier", "setVersionHashModifier:", "versionHashModifier"},
+    {"properties", "setProperties:", "properties"},
+    {"entities", "setEntities:", "entities"},
+    {"versionIdentifiers", "setVersionIdentifiers:", "versionIdentifiers"},
+    {"entity", "", "entity", false, false},
+    {"entityName", "setEntityName:", "entityName"},
+    {"predicate", "setPredicate:", "predicate", false, false},
+    {"sortDescriptors", "setSortDescriptors:", "sortDescriptors"},
+    {"fetchLimit", "setFetchLimit:", "fetchLimit", true, false, 0},
+    {"fetchOffset", "setFetchOffset:", "fetchOffset", true, false, 0},
+    {"fetchBatchSize", "setFetchBatchSize:", "fetchBatchSize", true, false, 0},
+    {"returnsObjectsAsFaults", "setReturnsObjectsAsFaults:", "returnsObjectsAsFaults", true, false, 1},
+    {"URL", "setURL:", "URL"},
+    {"type", "setType:", "type"},
+    {"options", "setOptions:", "options"},
+};
+
+const BagSetting& setting_of(Environment& env, GuestAddr cmd, bool setter) {
+  std::string name = objc_selector_name(env, cmd);
+  for (const BagSetting& s : kSettings)
+    if ((setter ? s.setter : s.getter) == name) return s;
+  panic("Core Data setting without a key: " + name);
+}
+
+GuestAddr Bag_getObject(Environment& env, GuestAddr self, GuestAddr cmd) {
+  return coredata_bag_get_object(env, self, setting_of(env, cmd, false).key);
+}
+uint32_t Bag_getNumber(Environment& env, GuestAddr self, GuestAddr cmd) {
+  const BagSetting& s = setting_of(env, cmd, false);
+  return coredata_bag_get_number(env, self, s.key, s.fallback);
+}
+void Bag_setObject(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr value) {
+  const BagSetting& s = setting_of(env, cmd, true);
+  coredata_bag_set_object(env, self, s.key, value, s.copy);
+}
+void Bag_setNumber(Environment& env, GuestAddr self, GuestAddr cmd, uint32_t value) {
+  coredata_bag_set_number(env, self, setting_of(env, cmd, true).key, double(value));
+}
+
+// The dictionary from name to element over an array setting; later equal names win.
+GuestAddr by_name(Environment& env, GuestAddr self, std::string_view key) {
+  GuestAddr array = coredata_bag_get_object(env, self, key);
+  std::vector<NsPair> pairs;
+  for (GuestAddr e : ns_array_to_vec(env, array)) {
+    GuestAddr name = coredata_bag_get_object(env, e, "name");
+    if (name) pairs.emplace_back(name, e);
+  }
+  return objc_autorelease(env, ns_dictionary_new_with_pairs(env, objc_class_by_name(env, "NSDictionary"), pairs));
+}
+GuestAddr Entity_attributesByName(Environment& env, GuestAddr self, GuestAddr) {
+  return by_name(env, self, "properties");
+}
+GuestAddr Model_entitiesByName(Environment& env, GuestAddr self, GuestAddr) { return by_name(env, self, "entities"); }
+
+// ---- fetch requests
+
+GuestAddr FetchRequest_class_withEntityName(Environment& env, GuestAddr self, GuestAddr, GuestAddr name) {
+  GuestAddr request = objc_alloc_instance(env, ns_receiver_class(env, self));
+  coredata_bag_set_object(env, request, "entityName", name, true);
+  return objc_autorelease(env, request);
+}
+GuestAddr FetchRequest_initWithEntityName(Environment& env, GuestAddr self, GuestAddr, GuestAddr name) {
+  coredata_bag_set_object(env, self, "entityName", name, true);
+  return self;
+}
+void FetchRequest_setEntity(Environment& env, GuestAddr self, GuestAddr, GuestAddr entity) {
+  coredata_bag_set_object(env, self, "entity", entity, false);
+  coredata_bag_set_object(env, self, "entityName", coredata_bag_get_object(env, entity, "name"), true);
+}
+
+// ---- managed objects
+
+
+// The text with its first character mapped through the full case mapping (which may give several).
+std::string map_first(std::string_view text, bool upper) {
+  if (text.empty()) return {};
+  uint8_t lead = uint8_t(text[0]);
+  size_t n = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  n = std::min(n, text.size());
+  std::string_view first = text.substr(0, n);
+  return (upper ? ns_text_uppercase(first) : ns_text_lowercase(first)) + std::string(text.substr(n));
+}
+
+uint64_t setter_record_key(GuestAddr cls, GuestAddr sel) { return (uint64_t(cls) << 32) | sel; }
+
+GuestAddr coredata_attribute_getter(Environment& env, GuestAddr self, GuestAddr cmd) {
+  ManagedObjectState* s = coredata_object_state(env, self);
+  if (!s) return 0;
+  auto it = s->values.find(objc_selector_name(env, cmd));
+  return it == s->values.end() ? 0 : it->second;
+}
+
+void coredata_attribute_setter(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr value) {
+  std::string key;
+  // The attribute the setter was installed for, on the receiver's class or an ancestor.
+  ObjcRuntime& rt = objc_runtime(env);
+  CoreDataState& st = env.frameworks.coredata.get();
+  bool found = false;
+  for (GuestAddr cls = self ? env_cpu(env).memory().read_u32(self) : 0; cls && !found;) {
+    auto it = st.setter_attribute.find(setter_record_key(cls, cmd));
+    if (it != st.setter_attribute.end()) {
+      key = it->second;
+      found = true;
+    }
+    ClassRecord* r = rt.record(cls);
+    cls = r ? r->superclass : 0;
+  }
+  if (!found) {
+    std::string name = objc_selector_name(env, cmd);
+    if (name.size() >= 4 && name.starts_with("set") && name.ends_with(":"))
+      key = name.substr(3, name.size() - 4);
+    else
+      key = name;
+    key = map_first(key, false);
+  }
+  coredata_set_attribute_value(env, self, key, value);
+}
+
+GuestAddr method_record(Environment& env, GuestAddr sel, GuestAddr imp) {
+  GuestAddr m = mem_static_alloc(env, 12);
+  env_cpu(env).memory().write_u32(m, sel);
+  env_cpu(env).memory().write_u32(m + 4, 0);
+  env_cpu(env).memory().write_u32(m + 8, imp);
+  return m;
+}
+
+}  // namespace
+
+ManagedObjectState* coredata_object_state(Environment& env, GuestAddr obj) {
+  return obj ? objc_host_object_get_nsmanagedobject(objc_runtime(env), obj) : nullptr;
+}
+
+void coredata_set_attribute_value(Environment& env, GuestAddr obj, const std::string& key, GuestAddr value) {
+  if (value) objc_retain(env, value);
+  ManagedObjectState* s = coredata_object_state(env, obj);
+  if (!s) env_guest_crash(env, "Core Data attribute setter on an object without an entity");
+  GuestAddr& slot = s->values[key];
+  GuestAddr old = std::exchange(slot, value);
+  GuestAddr context = s->context;
+  if (old) objc_release(env, old);
+  ManagedObjectContextState* c = context ? objc_host_object_get_nsmanagedobjectcontext(objc_runtime(env), context) : nullptr;
+  if (!c || c->inserted.contains(obj) || c->updated.contains(obj)) return;
+  c->updated.push(obj);
+}
+
+bool coredata_object_in_context_list(Environment& env, GuestAddr obj, CoreDataList list) {
+  ManagedObjectState* s = coredata_object_state(env, obj);
+  if (!s || !s->context) return false;
+  ManagedObjectContextState* c = objc_host_object_get_nsmanagedobjectcontext(objc_runtime(env), s->context);
+  if (!c) return false;
+  switch (list) {
+    case CoreDataList::Inserted:
+      return c->inserted.contains(obj);
+    case CoreDataList::Updated:
+      return c->updated.contains(obj);
+    case CoreDataList::Deleted:
+      return c->deleted.contains(obj);
+  }
+  return false;
+}
+
+std::vector<std::pair<std::string, uint32_t>> coredata_entity_attributes(Environment& env, GuestAddr entity) {
+  std::vector<std::pair<std::string, uint32_t>> out;
+  GuestAddr properties = coredata_bag_get_object(env, entity, "properties");
+  if (!properties) return out;
+  for (GuestAddr p : ns_array_to_vec(env, properties)) {
+    GuestAddr name = coredata_bag_get_object(env, p, "name");
+    if (!name) continue;
+    std::string text = ns_string_to_utf8(env, name);
+    out.emplace_back(std::move(text), coredata_bag_get_number(env, p, "attributeType", 0));
+  }
+  return out;
+}
+
+std::optional<GuestAddr> coredata_model_entity_named(Environment& env, GuestAddr model, std::string_view wanted) {
+  GuestAddr entities = coredata_bag_get_object(env, model, "entities");
+  if (!entities) return std::nullopt;
+  for (GuestAddr e : ns_array_to_vec(env, entities))
+    if (coredata_name_text(env, e) == wanted) return e;
+  return std::nullopt;
+}
+
+GuestAddr coredata_entity_class(Environment& env, GuestAddr entity) {
+  GuestAddr name = coredata_bag_get_object(env, entity, "managedObjectClassName");
+  if (!name) return objc_class_by_name(env, "NSManagedObject");
+  std::string text = ns_string_to_utf8(env, name);
+  std::optional<GuestAddr> cls = objc_find_class_by_name(objc_runtime(env), text);
+  if (!cls) env_guest_crash(env, "Core Data entity uses the missing class " + text);
+  return *cls;
+}
+
+GuestAddr coredata_install_accessors(Environment& env, GuestAddr entity) {
+  GuestAddr cls = coredata_entity_class(env, entity);
+  std::vector<std::pair<std::string, uint32_t>> attributes = coredata_entity_attributes(env, entity);
+  CoreDataState& st = env.frameworks.coredata.get();
+  if (!st.getter_imp) {
+    st.getter_imp = dyld_trampoline_address(
+        dyld_register_host_trampoline(env, "<Core Data attribute getter>", host_fn<&coredata_attribute_getter>));
+    st.setter_imp = dyld_trampoline_address(
+        dyld_register_host_trampoline(env, "<Core Data attribute setter>", host_fn<&coredata_attribute_setter>));
+  }
+  ObjcRuntime& rt = objc_runtime(env);
+  bool added = false;
+  for (const auto& [name, type] : attributes) {
+    if (name.empty()) continue;
+    GuestAddr getter = objc_intern_selector(env, name);
+    GuestAddr setter = objc_intern_selector(env, "set" + map_first(name, true) + ":");
+    for (auto [sel, imp] : {std::pair{getter, st.getter_imp}, std::pair{setter, st.setter_imp}}) {
+      ClassRecord* r = rt.record(cls);
+      if (!r || r->methods.contains(sel)) continue;
+      GuestAddr m = method_record(env, sel, imp);
+      rt.record(cls)->methods[sel] = MethodEntry{imp, m};
+      if (sel == setter) st.setter_attribute.emplace(setter_record_key(cls, sel), name);
+      added = true;
+    }
+  }
+  // Only a pass that changed a method map can leave the cache stale.
+  if (added) objc_invalidate_method_cache(rt);
+  return cls;
+}
+
+GuestAddr coredata_send_to_nsobject(Environment& env, GuestAddr receiver, std::string_view selector,
+                                    std::span<const uint32_t> words) {
+  GuestAddr sel = objc_intern_selector(env, selector);
+  GuestAddr root = objc_class_by_name(env, "NSObject");
+  std::optional<GuestAddr> imp = objc_cached_method_lookup(objc_runtime(env), root, sel);
+  GuestAddr target = imp ? *imp : objc_resolve_unrecognized(env, receiver, root, sel, false).imp;
+  std::vector<uint32_t> args{receiver, sel};
+  args.insert(args.end(), words.begin(), words.end());
+  return objc_call_imp(env, target, args).first;
+}
+
+namespace {
+
+bool is_entity_attribute(Environment& env, GuestAddr obj, const std::string& key) {
+  ManagedObjectState* s = coredata_object_state(env, obj);
+  if (!s) return false;
+  for (const auto& a : coredata_entity_attributes(env, s->entity))
+    if (a.first == key) return true;
+  return false;
+}
+
+GuestAddr ManagedObject_initWithEntity(Environment& env, GuestAddr self, GuestAddr, GuestAddr entity, GuestAddr context) {
+  if (!entity) {
+    objc_raise_exception(env, "NSInvalidArgumentException",
+                         "-[NSManagedObject initWithEntity:insertIntoManagedObjectContext:]: nil entity");
+  }
+  coredata_install_accessors(env, entity);
+  objc_retain(env, entity);
+  objc_host_object_insert_nsmanagedobject(objc_runtime(env), self, ManagedObjectState{{}, entity, context});
+  if (ManagedObjectContextState* c =
+          context ? objc_host_object_get_nsmanagedobjectcontext(objc_runtime(env), context) : nullptr) {
+    objc_retain(env, self);
+    c->inserted.push(self);
+  }
+  return self;
+}
+GuestAddr ManagedObject_entity(Environment& env, GuestAddr self, GuestAddr) {
+  ManagedObjectState* s = coredata_object_state(env, self);
+  return s ? s->entity : 0;
+}
+GuestAddr ManagedObject_managedObjectContext(Environment& env, GuestAddr self, GuestAddr) {
+  ManagedObjectState* s = coredata_object_state(env, self);
+  return s ? s->context : 0;
+}
+GuestAddr ManagedObject_primitiveValueForKey(Environment& env, GuestAddr self, GuestAddr, GuestAddr key) {
+  ManagedObjectState* s = coredata_object_state(env, self);
+  if (!s) return 0;
+  auto it = s->values.find(ns_string_to_utf8(env, key));
+  return it == s->values.end() ? 0 : it->second;
+}
+GuestAddr ManagedObject_valueForKey(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr key) {
+  if (is_entity_attribute(env, self, ns_string_to_utf8(env, key)))
+    return ManagedObject_primitiveValueForKey(env, self, cmd, key);
+  uint32_t words[] = {key};
+  return coredata_send_to_nsobject(env, self, "valueForKey:", words);
+}
+void ManagedObject_setValueForKey(Environment& env, GuestAddr self, GuestAddr, GuestAddr value, GuestAddr key) {
+  std::string text = ns_string_to_utf8(env, key);
+  if (is_entity_attribute(env, self, text)) return coredata_set_attribute_value(env, self, text, value);
+  uint32_t words[] = {value, key};
+  coredata_send_to_nsobject(env, self, "setValue:forKey:", words);
+}
+void ManagedObject_setPrimitiveValueForKey(Environment& env, GuestAddr self, GuestAddr, GuestAddr value, GuestAddr key) {
+  if (!coredata_object_state(env, self)) return;
+  std::string text = ns_string_to_utf8(env, key);
+  if (value) objc_retain(env, value);
+  ManagedObjectState* s = coredata_object_state(env, self);
+  GuestAddr old = std::exchange(s->values[text], value);
+  if (old) objc_release(env, old);
+}
+bool ManagedObject_isInserted(Environment& env, GuestAddr self, GuestAddr) {
+  return coredata_object_in_context_list(env, self, CoreDataList::Inserted);
+}
+bool ManagedObject_isUpdated(Environment& env, GuestAddr self, GuestAddr) {
+  return coredata_object_in_context_list(env, self, CoreDataList::Updated);
+}
+bool ManagedObject_isDeleted(Environment& env, GuestAddr self, GuestAddr) {
+  return coredata_object_in_context_list(env, self, CoreDataList::Deleted);
+}
+bool ManagedObject_hasChanges(Environment& env, GuestAddr self, GuestAddr cmd) {
+  return ManagedObject_isInserted(env, self, cmd) || ManagedObject_isUpdated(env, self, cmd) ||
+         ManagedObject_isDeleted(env, self, cmd);
+}
+GuestAddr ManagedObject_description(Environment& env, GuestAddr self, GuestAddr) {
+  ManagedObjectState* s = coredata_object_state(env, self);
+  GuestAddr entity = s ? s->entity : 0;
+  std::string text = "<NSManagedObject " + objc_hex(self) + " entity " + coredata_name_text(env, entity) + ">";
+  return objc_autorelease(env, ns_string_from_utf8(env, text));
+}
+void ManagedObject_dealloc(Environment& env, GuestAddr self, GuestAddr) {
+  std::vector<GuestAddr> owned;
+  GuestAddr entity = 0;
+  if (ManagedObjectState* s = coredata_object_state(env, self)) {
+    for (const auto& [k, v] : s->values)
+      if (v) owned.push_back(v);
+    s->values.clear();
+    entity = std::exchange(s->entity, 0);
+  }
+  for (GuestAddr v : owned) objc_release(env, v);
+  if (entity) objc_release(env, entity);
+  objc_free_object(env, self);
+}
+
+// ---- entity lookups through a context
+
+std::optional<GuestAddr> model_of_context(Environment& env, GuestAddr context) {
+  ManagedObjectContextState* c = context ? objc_host_object_get_nsmanagedobjectcontext(objc_runtime(env), context) : nullptr;
+  if (!c || !c->coordinator) return std::nullopt;
+  PersistentStoreState* p = objc_host_object_get_nspersistentstorecoordinator(objc_runtime(env), c->coordinator);
+  if (!p || !p->model) return std::nullopt;
+  return p->model;
+}
+GuestAddr Entity_class_entityForName(Environment& env, GuestAddr, GuestAddr, GuestAddr name, GuestAddr context) {
+  std::optional<GuestAddr> model = model_of_context(env, context);
+  if (!model) {
+    objc_raise_exception(env, "NSInternalInconsistencyException",
+                         "+entityForName: could not locate an NSManagedObjectModel");
+  }
+  return coredata_model_entity_named(env, *model, ns_string_to_utf8(env, name)).value_or(0);
+}
+GuestAddr Entity_class_insertNewObject(Environment& env, GuestAddr, GuestAddr, GuestAddr name, GuestAddr context) {
+  std::string text = ns_string_to_utf8(env, name);
+  std::optional<GuestAddr> model = model_of_context(env, context);
+  std::optional<GuestAddr> entity = model ? coredata_model_entity_named(env, *model, text) : std::nullopt;
+  if (!entity) {
+    objc_raise_exception(env, "NSInternalInconsistencyException",
+                         "+insertNewObjectForEntityForName: could not locate an entity named '" + text +
+                             "' in this model");
+  }
+  GuestAddr obj = objc_alloc_instance(env, coredata_entity_class(env, *entity));
+  GuestAddr r = objc_send_message(env, obj, objc_intern_selector(env, "initWithEntity:insertIntoManagedObjectContext:"),
+                                  {*entity, context})
+                    .first;
+  return r ? objc_autorelease(env, r) : 0;
+}
+
+constexpr HostMethod kPropertyInstance[] = {
+    {"name", host_fn<&Bag_getObject>},
+    {"setName:", host_fn<&Bag_setObject>},
+    {"isOptional", host_fn<&Bag_getNumber>},
+    {"setOptional:", host_fn<&Bag_setNumber>},
+    {"isTransient", host_fn<&Bag_getNumber>},
+    {"setTransient:", host_fn<&Bag_setNumber>},
+    {"isIndexed", host_fn<&Bag_getNumber>},
+    {"setIndexed:", host_fn<&Bag_setNumber>},
+    {"userInfo", host_fn<&Bag_getObject>},
+    {"setUserInfo:", host_fn<&Bag_setObject>},
+    {"copyWithZone:", &host_stub_retain_self},
+    {"dealloc", host_fn<&coredata_bag_dealloc>},
+};
+constexpr HostMethod kAttributeInstance[] = {
+    {"attributeType", host_fn<&Bag_getNumber>},
+    {"setAttributeType:", host_fn<&Bag_setNumber>},
+    {"attributeValueClassName", host_fn<&Bag_getObject>},
+    {"setAttributeValueClassName:", host_fn<&Bag_setObject>},
+    {"defaultValue", host_fn<&Bag_getObject>},
+    {"setDefaultValue:", host_fn<&Bag_setObject>},
+    {"valueTransformerName", host_fn<&Bag_getObject>},
+    {"setValueTransformerName:", host_fn<&Bag_setObject>},
+};
+constexpr HostMethod kEntityClass[] = {
+    {"entityForName:inManagedObjectContext:", host_fn<&Entity_class_entityForName>},
+    {"insertNewObjectForEntityForName:inManagedObjectContext:", host_fn<&Entity_class_insertNewObject>},
+};
+constexpr HostMethod kEntityInstance[] = {
+    {"name", host_fn<&Bag_getObject>},
+    {"setName:", host_fn<&Bag_setObject>},
+    {"managedObjectClassName", host_fn<&Bag_getObject>},
+    {"setManagedObjectClassName:", host_fn<&Bag_setObject>},
+    {"versionHashModifier", host_fn<&Bag_getObject>},
+    {"setVersionHashModifier:", host_fn<&Bag_setObject>},
+    {"properties", host_fn<&Bag_getObject>},
+    {"setProperties:", host_fn<&Bag_setObject>},
+    {"attributesByName", host_fn<&Entity_attributesByName>},
+    {"propertiesByName", host_fn<&Entity_attributesByName>},
+    {"copyWithZone:", &host_stub_retain_self},
+    {"dealloc", host_fn<&coredata_bag_dealloc>},
+};
+constexpr HostMethod kModelInstance[] = {
+    {"entities", host_fn<&Bag_getObject>},
+    {"setEntities:", host_fn<&Bag_setObject>},
+    {"versionIdentifiers", host_fn<&Bag_getObject>},
+    {"setVersionIdentifiers:", host_fn<&Bag_setObject>},
+    {"entitiesByName", host_fn<&Model_entitiesByName>},
+    {"copyWithZone:", &host_stub_retain_self},
+    {"dealloc", host_fn<&coredata_bag_dealloc>},
+};
+constexpr HostMethod kFetchRequestClass[] = {
+    {"fetchRequestWithEntityName:", host_fn<&FetchRequest_class_withEntityName>},
+};
+constexpr HostMethod kFetchRequestInstance[] = {
+    {"initWithEntityName:", host_fn<&FetchRequest_initWithEntityName>},
+    {"entity", host_fn<&Bag_getObject>},
+    {"setEntity:", host_fn<&FetchRequest_setEntity>},
+    {"entityName", host_fn<&Bag_getObject>},
+    {"setEntityName:", host_fn<&Bag_setObject>},
+    {"predicate", host_fn<&Bag_getObject>},
+    {"setPredicate:", host_fn<&Bag_setObject>},
+    {"sortDescriptors", host_fn<&Bag_getObject>},
+    {"setSortDescriptors:", host_fn<&Bag_setObject>},
+    {"fetchLimit", host_fn<&Bag_getNumber>},
+    {"setFetchLimit:", host_fn<&Bag_setNumber>},
+    {"fetchOffset", host_fn<&Bag_getNumber>},
+    {"setFetchOffset:", host_fn<&Bag_setNumber>},
+    {"fetchBatchSize", host_fn<&Bag_getNumber>},
+    {"setFetchBatchSize:", host_fn<&Bag_setNumber>},
+    {"returnsObjectsAsFaults", host_fn<&Bag_getNumber>},
+    {"setReturnsObjectsAsFaults:", host_fn<&Bag_setNumber>},
+    {"dealloc", host_fn<&coredata_bag_dealloc>},
+};
+constexpr HostMethod kStoreInstance[] = {
+    {"URL", host_fn<&Bag_getObject>},
+    {"setURL:", host_fn<&Bag_setObject>},
+    {"type", host_fn<&Bag_getObject>},
+    {"setType:", host_fn<&Bag_setObject>},
+    {"options", host_fn<&Bag_getObject>},
+    {"setOptions:", host_fn<&Bag_setObject>},
+    {"dealloc", host_fn<&coredata_bag_dealloc>},
+};
+constexpr HostMethod kManagedObjectInstance[] = {
+    {"initWithEntity:insertIntoManagedObjectContext:", host_fn<&ManagedObject_initWithEntity>},
+    {"entity", host_fn<&ManagedObject_entity>},
+    {"managedObjectContext", host_fn<&ManagedObject_managedObjectContext>},
+    {"valueForKey:", host_fn<&ManagedObject_valueForKey>},
+    {"setValue:forKey:", host_fn<&ManagedObject_setValueForKey>},
+    {"primitiveValueForKey:", host_fn<&ManagedObject_primitiveValueForKey>},
+    {"setPrimitiveValue:forKey:", host_fn<&ManagedObject_setPrimitiveValueForKey>},
+    {"isInserted", host_fn<&ManagedObject_isInserted>},
+    {"isUpdated", host_fn<&ManagedObject_isUpdated>},
+    {"isDeleted", host_fn<&ManagedObject_isDeleted>},
+    {"hasChanges", host_fn<&ManagedObject_hasChanges>},
+    {"description", host_fn<&ManagedObject_description>},
+    {"dealloc", host_fn<&ManagedObject_dealloc>},
+};
+
+}  // namespace
+
+std::span<const HostClassDescriptor> coredata_model_classes() {
+  static constexpr HostClassDescriptor kClasses[] = {
+      {"NSPropertyDescription", {}, kPropertyInstance, "NSObject"},
+      {"NSAttributeDescription", {}, kAttributeInstance, "NSPropertyDescription"},
+      {"NSEntityDescription", kEntityClass, kEntityInstance, "NSObject"},
+      {"NSManagedObjectModel", {}, kModelInstance, "NSObject"},
+      {"NSFetchRequest", kFetchRequestClass, kFetchRequestInstance, "NSObject"},
+      {"NSPersistentStore", {}, kStoreInstance, "NSObject"},
+      {"NSManagedObject", {}, kManagedObjectInstance, "NSObject"},
+  };
+  return kClasses;
+}
+
+}  // namespace vh

@@ -1,0 +1,45 @@
+// What the Core Data sources share: the property bag's operations, the model questions, the
+// managed objects' value store and the accessor installation.
+#pragma once
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "cpu/guest_addr.h"
+#include "runtime/foundation/coredata.h"
+
+namespace vh {
+
+struct Environment;
+
+CoreDataPropertyBag* coredata_bag(Environment& env, GuestAddr obj);
+void coredata_bag_set_object(Environment& env, GuestAddr obj, std::string_view key, GuestAddr value, bool copy);
+void coredata_bag_set_number(Environment& env, GuestAddr obj, std::string_view key, double value);
+GuestAddr coredata_bag_get_object(Environment& env, GuestAddr obj, std::string_view key);
+std::optional<double> coredata_bag_number(Environment& env, GuestAddr obj, std::string_view key);
+uint32_t coredata_bag_get_number(Environment& env, GuestAddr obj, std::string_view key, uint32_t fallback);
+void coredata_bag_dealloc(Environment& env, GuestAddr self, GuestAddr cmd);
+// The UTF-8 text of the object's "name" setting; empty without a bag or a name.
+std::string coredata_name_text(Environment& env, GuestAddr obj);
+
+std::optional<GuestAddr> coredata_model_entity_named(Environment& env, GuestAddr model, std::string_view wanted);
+GuestAddr coredata_entity_class(Environment& env, GuestAddr entity);
+std::vector<std::pair<std::string, uint32_t>> coredata_entity_attributes(Environment& env, GuestAddr entity);
+
+// The managed object's state; nullptr for nil or an object without one.
+ManagedObjectState* coredata_object_state(Environment& env, GuestAddr obj);
+
+// Installs the entity's accessors on its class and returns the class.
+GuestAddr coredata_install_accessors(Environment& env, GuestAddr entity);
+void coredata_set_attribute_value(Environment& env, GuestAddr obj, const std::string& key, GuestAddr value);
+enum class CoreDataList { Inserted, Updated, Deleted };
+bool coredata_object_in_context_list(Environment& env, GuestAddr obj, CoreDataList list);
+GuestAddr coredata_send_to_nsobject(Environment& env, GuestAddr receiver, std::string_view selector,
+                                    std::span<const uint32_t> words);
+
+std::span<const HostClassDescriptor> coredata_model_classes();
+
+}  // namespace vh

@@ -1,0 +1,15 @@
+// Core Data store files of any content: the reader gives entity entries or nothing, never a crash,
+// and every entry it gives holds only dictionaries.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+#include "runtime/foundation/coredata.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  for (const vh::CoreDataStoreEntity& e : vh::coredata_store_read(std::span<const uint8_t>(data, size)))
+    for (const vh::PlistDict& d : e.objects)
+      if (d.size() > size) std::abort();
+  return 0;
+}
