@@ -1,0 +1,546 @@
+// The inserters, extractors and other members of std::ostream and std::istream. They reach the
+// bytes only through the stream primitives and change state only by the state rule, so they serve
+// the system's own streams and streams over an app's streambuf alike. Numbers use the C locale.
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cctype>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+
+#include "cpu/cpu.h"
+#include "runtime/abi/adapter.h"
+#include "runtime/alloc/heap.h"
+#include "runtime/core/run_loop.h"
+#include "runtime/cxx/call_virtual.h"
+#include "runtime/cxx/stream.h"
+#include "runtime/cxx/string.h"
+#include "runtime/libc/printf.h"
+
+namespace vh {
+
+// ---- text rules ----
+
+std::string cxx_format_integer(uint32_t flags, int64_t value, uint64_t unsigned_form, bool is_signed) {
+  bool upper = flags & kFmtUppercase;
+  auto digits = [&](uint64_t v, unsigned base) {
+    std::string out;
+    const char* set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    do {
+      out.insert(out.begin(), set[v % base]);
+      v /= base;
+    } while (v);
+    return out;
+  };
+  if (flags & kFmtHex) {
+    std::string d = digits(unsigned_form, 16);
+    return (flags & kFmtShowbase) && unsigned_form ? (upper ? "0X" : "0x") + d : d;
+  }
+  if (flags & kFmtOct) {
+    std::string d = digits(unsigned_form, 8);
+    return (flags & kFmtShowbase) && unsigned_form ? "0" + d : d;
+  }
+  if (is_signed && value < 0) return "-" + digits(uint64_t(0) - uint64_t(value), 10);
+  uint64_t magnitude = is_signed ? uint64_t(value) : unsigned_form;
+  return ((flags & kFmtShowpos) ? "+" : "") + digits(magnitude, 10);
+}
+
+std::string cxx_format_double(uint32_t flags, int32_t precision, double value) {
+  uint32_t field = flags & (kFmtFixed | kFmtScientific);
+  char conv = field == kFmtFixed ? 'f' : field == kFmtScientific ? 'e' : field ? 'a' : 'g';
+  PrintfSpec spec;
+  if (conv == 'f' || conv == 'e') spec.precision = uint32_t(std::max(precision, 0));
+  if (conv == 'g') spec.precision = precision >= 0 ? uint32_t(precision) : 6u;
+  spec.precision = spec.precision ? std::optional<uint32_t>(std::min(*spec.precision, kPrintfMaxFloatDigits)) : std::nullopt;
+  spec.plus = flags & kFmtShowpos;
+  spec.alternate = flags & kFmtShowpoint;
+  if (flags & kFmtUppercase) conv = char(conv - 'a' + 'A');
+  return libc_format_float(value, conv, spec);
+}
+
+std::string cxx_pad_text(std::string text, int32_t width, uint32_t flags, char fill) {
+  if (width > 0 && size_t(width) > text.size()) {
+    std::string pad(size_t(width) - text.size(), fill);
+    text = (flags & kFmtLeft) ? text + pad : pad + text;
+  }
+  return text;
+}
+
+bool cxx_is_stream_space(uint8_t c) { return c == 0x20 || c == 0x09 || c == 0x0A || c == 0x0C || c == 0x0D; }
+
+namespace {
+
+// Drops leading white space when asked; the first byte of the token, or none at end of input.
+std::optional<uint8_t> first_byte(CxxByteSource& src, bool skipws) {
+  std::optional<uint8_t> b = src.next();
+  while (skipws && b && cxx_is_stream_space(*b)) b = src.next();
+  return b;
+}
+
+}  // namespace
+
+CxxIntToken cxx_read_integer(CxxByteSource& src, bool skipws, int kind) {
+  CxxIntToken t;
+  std::string token;
+  for (std::optional<uint8_t> b = first_byte(src, skipws);; b = src.next()) {
+    if (!b) {
+      t.bits |= kIosEof;
+      break;
+    }
+    if (((*b == '+' || *b == '-') && token.empty()) || (*b >= '0' && *b <= '9')) {
+      token.push_back(char(*b));
+      continue;
+    }
+    src.unget();
+    break;
+  }
+  if (token.empty()) {
+    t.bits |= kIosFail;
+    return t;
+  }
+  std::string_view digits = token;
+  bool negative = false;
+  if (digits[0] == '+' || digits[0] == '-') {
+    negative = digits[0] == '-';
+    digits.remove_prefix(1);
+  }
+  uint64_t magnitude = 0;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+  if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) {
+    t.bits |= kIosFail;
+    return t;
+  }
+  uint64_t limit = kind == 0 ? (negative ? 0x80000000ull : 0x7FFFFFFFull)
+                   : kind == 1 ? 0xFFFFFFFFull
+                               : (negative ? 0x8000000000000000ull : 0x7FFFFFFFFFFFFFFFull);
+  if (magnitude > limit) {
+    t.bits |= kIosFail;
+    return t;
+  }
+  t.value = negative ? int64_t(uint64_t(0) - magnitude) : int64_t(magnitude);
+  return t;
+}
+
+CxxFloatToken cxx_read_float(CxxByteSource& src, bool skipws, bool is_float) {
+  CxxFloatToken t;
+  std::string token;
+  bool point = false, exponent = false, digit = false;
+  for (std::optional<uint8_t> b = first_byte(src, skipws);; b = src.next()) {
+    if (!b) {
+      t.bits |= kIosEof;
+      break;
+    }
+    char c = char(*b);
+    bool take = false;
+    if (c >= '0' && c <= '9') {
+      take = digit = true;
+    } else if (c == '.' && !point && !exponent) {
+      take = point = true;
+    } else if ((c == 'e' || c == 'E') && !exponent && digit) {
+      take = exponent = true;
+    } else if ((c == '+' || c == '-') && (token.empty() || token.back() == 'e' || token.back() == 'E')) {
+      take = true;
+    }
+    if (!take) {
+      src.unget();
+      break;
+    }
+    token.push_back(c);
+  }
+  if (token.empty()) {
+    t.bits |= kIosFail;
+    return t;
+  }
+  // [sign] digits [. digits] [e [sign] digits], a digit on one side of the point at least.
+  size_t i = 0;
+  if (token[i] == '+' || token[i] == '-') i++;
+  size_t mantissa_digits = 0;
+  while (i < token.size() && std::isdigit(uint8_t(token[i]))) i++, mantissa_digits++;
+  if (i < token.size() && token[i] == '.') {
+    i++;
+    while (i < token.size() && std::isdigit(uint8_t(token[i]))) i++, mantissa_digits++;
+  }
+  bool ok = mantissa_digits > 0;
+  if (ok && i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
+    i++;
+    if (i < token.size() && (token[i] == '+' || token[i] == '-')) i++;
+    size_t exp_digits = 0;
+    while (i < token.size() && std::isdigit(uint8_t(token[i]))) i++, exp_digits++;
+    ok = exp_digits > 0;
+  }
+  if (!ok || i != token.size()) {
+    t.bits |= kIosFail;
+    return t;
+  }
+  // The host's strtod and strtof round to nearest, give infinities beyond the range and zero
+  // (or a subnormal) below it; the token's grammar has been checked above.
+  if (is_float)
+    t.value = double(std::strtof(token.c_str(), nullptr));
+  else
+    t.value = std::strtod(token.c_str(), nullptr);
+  return t;
+}
+
+namespace {
+
+const GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
+
+GuestAddr ios_of(Environment& env, GuestAddr stream) { return cxx_stream_ios(env, stream); }
+
+// ---- output ----
+
+GuestAddr insert_padded(Environment& env, GuestAddr stream, std::string text) {
+  GuestAddr ios = ios_of(env, stream);
+  const GuestMemory& mem = memory(env);
+  int32_t width = int32_t(mem.read_u32(ios + kIosWidth));
+  mem.write_u32(ios + kIosWidth, 0);
+  text = cxx_pad_text(std::move(text), width, mem.read_u32(ios + kIosFlags), char(mem.read_u8(ios + kIosFill)));
+  cxx_stream_write(env, ios, text);
+  return stream;
+}
+uint32_t flags_of(Environment& env, GuestAddr stream) { return memory(env).read_u32(ios_of(env, stream) + kIosFlags); }
+
+GuestAddr put_int(Environment& env, GuestAddr self, int32_t v) {
+  return insert_padded(env, self, cxx_format_integer(flags_of(env, self), v, uint32_t(v), true));
+}
+GuestAddr put_ulong(Environment& env, GuestAddr self, uint32_t v) {
+  return insert_padded(env, self, cxx_format_integer(flags_of(env, self), v, v, false));
+}
+GuestAddr put_short(Environment& env, GuestAddr self, uint32_t v) {
+  return insert_padded(env, self, cxx_format_integer(flags_of(env, self), int16_t(v), uint16_t(v), true));
+}
+GuestAddr put_ushort(Environment& env, GuestAddr self, uint32_t v) {
+  return insert_padded(env, self, cxx_format_integer(flags_of(env, self), uint16_t(v), uint16_t(v), false));
+}
+GuestAddr put_llong(Environment& env, GuestAddr self, uint64_t v) {
+  return insert_padded(env, self, cxx_format_integer(flags_of(env, self), int64_t(v), v, true));
+}
+GuestAddr put_ullong(Environment& env, GuestAddr self, uint64_t v) {
+  return insert_padded(env, self, cxx_format_integer(flags_of(env, self), int64_t(v), v, false));
+}
+GuestAddr put_bool(Environment& env, GuestAddr self, uint32_t v) {
+  uint32_t flags = flags_of(env, self);
+  bool b = v & 0xFF;
+  if (flags & kFmtBoolalpha) return insert_padded(env, self, b ? "true" : "false");
+  return insert_padded(env, self, cxx_format_integer(flags, b, b, false));
+}
+GuestAddr put_double_value(Environment& env, GuestAddr self, double v) {
+  GuestAddr ios = ios_of(env, self);
+  const GuestMemory& mem = memory(env);
+  return insert_padded(env, self,
+                       cxx_format_double(mem.read_u32(ios + kIosFlags), int32_t(mem.read_u32(ios + kIosPrecision)), v));
+}
+GuestAddr put_double(Environment& env, GuestAddr self, uint64_t bits) {
+  return put_double_value(env, self, std::bit_cast<double>(bits));
+}
+GuestAddr put_float(Environment& env, GuestAddr self, uint32_t bits) {
+  return put_double_value(env, self, double(std::bit_cast<float>(bits)));
+}
+GuestAddr put_pointer(Environment& env, GuestAddr self, GuestAddr p) {
+  return insert_padded(env, self, "0x" + cxx_format_integer(kFmtHex, p, p, false));
+}
+GuestAddr put_char(Environment& env, GuestAddr self, uint32_t c) { return insert_padded(env, self, std::string(1, char(c))); }
+GuestAddr put_cstr(Environment& env, GuestAddr self, GuestAddr s) {
+  if (!s) {
+    cxx_stream_set_state(env, ios_of(env, self), kIosBad);
+    return self;
+  }
+  return insert_padded(env, self, std::string(memory(env).cstr_bytes(s)));
+}
+GuestAddr put_string(Environment& env, GuestAddr self, GuestAddr str) {
+  return insert_padded(env, self, cxx_string_bytes(env, str));
+}
+std::string guest_bytes(Environment& env, GuestAddr s, int32_t n) {
+  if (n < 1) return {};
+  const uint8_t* p = memory(env).check(s, uint32_t(n));
+  return std::string(reinterpret_cast<const char*>(p), size_t(n));
+}
+GuestAddr ostream_insert(Environment& env, GuestAddr self, GuestAddr s, int32_t n) {
+  return insert_padded(env, self, guest_bytes(env, s, n));
+}
+GuestAddr put_manipulator(Environment& env, GuestAddr self, GuestAddr fn) {
+  return GuestAddr(env_call_guest(env, fn, {self}));
+}
+GuestAddr endl(Environment& env, GuestAddr self) {
+  GuestAddr ios = ios_of(env, self);
+  cxx_stream_write(env, ios, "\n");
+  cxx_stream_flush_host(env, ios);
+  return self;
+}
+GuestAddr flush(Environment& env, GuestAddr self) {
+  GuestAddr ios = ios_of(env, self);
+  if (cxx_stream_record(env, ios)) {
+    cxx_stream_flush_host(env, ios);
+    return self;
+  }
+  GuestAddr sb = memory(env).read_u32(ios + kIosBuffer);
+  if (sb && int32_t(cxx_call_virtual(env, sb, uint32_t(BufSlot::sync))) == -1) cxx_stream_set_state(env, ios, kIosBad);
+  return self;
+}
+GuestAddr put(Environment& env, GuestAddr self, uint32_t c) {
+  cxx_stream_write(env, ios_of(env, self), std::string(1, char(c)));
+  return self;
+}
+GuestAddr write(Environment& env, GuestAddr self, GuestAddr s, int32_t n) {
+  cxx_stream_write(env, ios_of(env, self), guest_bytes(env, s, n));
+  return self;
+}
+void tellp(Environment& env, GuestAddr result, GuestAddr self) {
+  GuestAddr ios = ios_of(env, self);
+  int64_t pos = -1;
+  if (!(cxx_stream_state(env, ios) & (kIosBad | kIosFail))) {
+    if (CxxStreamRecord* r = cxx_stream_record(env, ios)) {
+      if (r->kind == CxxStreamKind::ByteBuffer) pos = int64_t(r->write_pos);
+      if (r->kind == CxxStreamKind::HostFile && r->fd >= 0) pos = ::lseek(r->fd, 0, SEEK_CUR);
+    } else if (GuestAddr sb = memory(env).read_u32(ios + kIosBuffer)) {
+      pos = std::max<int64_t>(cxx_call_seekoff(env, sb, 0, kSeekCur, kModeOut), -1);
+    }
+  }
+  cxx_write_stream_pos(env, result, pos);
+}
+
+// ---- input ----
+
+// The stream as a byte source; the record is looked up again on every byte, since an app's
+// virtual may destroy streams.
+struct StreamSource final : CxxByteSource {
+  Environment& env;
+  GuestAddr ios;
+  StreamSource(Environment& e, GuestAddr i) : env(e), ios(i) {}
+  std::optional<uint8_t> next() override { return cxx_stream_read_byte(env, ios); }
+  void unget() override { cxx_stream_unget(env, ios); }
+};
+
+bool good(Environment& env, GuestAddr ios) { return cxx_stream_state(env, ios) == 0; }
+bool skipws(Environment& env, GuestAddr ios) { return memory(env).read_u32(ios + kIosFlags) & kFmtSkipws; }
+
+// The extractor entry: a stream that is not good gets failbit and nothing is read.
+bool enter(Environment& env, GuestAddr ios) {
+  if (good(env, ios)) return true;
+  cxx_stream_set_state(env, ios, kIosFail);
+  return false;
+}
+
+template <int Kind>
+GuestAddr get_integer(Environment& env, GuestAddr self, GuestAddr target) {
+  GuestAddr ios = ios_of(env, self);
+  if (!enter(env, ios)) return self;
+  StreamSource src(env, ios);
+  CxxIntToken t = cxx_read_integer(src, skipws(env, ios), Kind);
+  if (t.value) {
+    if constexpr (Kind == 2)
+      memory(env).write_u64(target, uint64_t(*t.value));
+    else
+      memory(env).write_u32(target, uint32_t(uint64_t(*t.value)));
+  }
+  if (t.bits) cxx_stream_set_state(env, ios, t.bits);
+  return self;
+}
+template <bool IsFloat>
+GuestAddr get_float(Environment& env, GuestAddr self, GuestAddr target) {
+  GuestAddr ios = ios_of(env, self);
+  if (!enter(env, ios)) return self;
+  StreamSource src(env, ios);
+  CxxFloatToken t = cxx_read_float(src, skipws(env, ios), IsFloat);
+  if (t.value) {
+    if constexpr (IsFloat)
+      memory(env).write_f32(target, float(*t.value));
+    else
+      memory(env).write_f64(target, *t.value);
+  }
+  if (t.bits) cxx_stream_set_state(env, ios, t.bits);
+  return self;
+}
+GuestAddr get_word(Environment& env, GuestAddr self, GuestAddr str) {
+  GuestAddr ios = ios_of(env, self);
+  if (!enter(env, ios)) return self;
+  const GuestMemory& mem = memory(env);
+  int32_t width = int32_t(mem.read_u32(ios + kIosWidth));
+  uint64_t limit = width > 0 ? uint64_t(width) : UINT64_MAX;
+  bool skip = skipws(env, ios);
+  std::string word;
+  uint32_t bits = 0;
+  while (word.size() < limit) {
+    std::optional<uint8_t> b = cxx_stream_read_byte(env, ios);
+    if (!b) {
+      bits |= kIosEof;
+      break;
+    }
+    if (cxx_is_stream_space(*b)) {
+      if (skip && word.empty()) continue;
+      cxx_stream_unget(env, ios);
+      break;
+    }
+    word.push_back(char(*b));
+  }
+  mem.write_u32(ios + kIosWidth, 0);
+  if (!word.empty())
+    cxx_string_assign_bytes(env, str, word);
+  else
+    bits |= kIosFail;
+  if (bits) cxx_stream_set_state(env, ios, bits);
+  return self;
+}
+void set_gcount(Environment& env, GuestAddr self, uint32_t n) { memory(env).write_u32(self + 4, n); }
+uint32_t get(Environment& env, GuestAddr self) {
+  GuestAddr ios = ios_of(env, self);
+  set_gcount(env, self, 0);
+  if (!good(env, ios)) {
+    cxx_stream_set_state(env, ios, kIosFail);
+    return kGuestEof;
+  }
+  std::optional<uint8_t> b = cxx_stream_read_byte(env, ios);
+  if (!b) {
+    cxx_stream_set_state(env, ios, kIosEof | kIosFail);
+    return kGuestEof;
+  }
+  set_gcount(env, self, 1);
+  return *b;
+}
+GuestAddr get_char(Environment& env, GuestAddr self, GuestAddr c) {
+  uint32_t b = get(env, self);
+  if (b != kGuestEof) memory(env).write_u8(c, uint8_t(b));
+  return self;
+}
+uint32_t peek(Environment& env, GuestAddr self) {
+  GuestAddr ios = ios_of(env, self);
+  set_gcount(env, self, 0);
+  if (!good(env, ios)) return kGuestEof;
+  std::optional<uint8_t> b = cxx_stream_read_byte(env, ios);
+  if (!b) {
+    cxx_stream_set_state(env, ios, kIosEof);
+    return kGuestEof;
+  }
+  cxx_stream_unget(env, ios);
+  return *b;
+}
+GuestAddr getline_buffer(Environment& env, GuestAddr self, GuestAddr s, int32_t n, uint32_t delim) {
+  GuestAddr ios = ios_of(env, self);
+  uint32_t taken = 0, bits = kIosFail;
+  std::string stored;
+  if (good(env, ios)) {
+    while (int64_t(stored.size()) < int64_t(n) - 1) {
+      std::optional<uint8_t> b = cxx_stream_read_byte(env, ios);
+      if (!b) {
+        bits = kIosEof;
+        break;
+      }
+      taken++;
+      if (*b == uint8_t(delim)) {
+        bits = 0;
+        break;
+      }
+      stored.push_back(char(*b));
+    }
+  }
+  if (n > 0) {
+    memory(env).write_bytes(s, stored);
+    memory(env).write_u8(s + GuestAddr(stored.size()), 0);
+  }
+  set_gcount(env, self, taken);
+  if (!taken) bits |= kIosFail;
+  if (bits) cxx_stream_set_state(env, ios, bits);
+  return self;
+}
+GuestAddr getline_string(Environment& env, GuestAddr self, GuestAddr str, uint32_t delim) {
+  GuestAddr ios = ios_of(env, self);
+  std::string stored;
+  uint32_t bits = 0, taken = 0;
+  if (good(env, ios)) {
+    for (;;) {
+      std::optional<uint8_t> b = cxx_stream_read_byte(env, ios);
+      if (!b) {
+        bits |= kIosEof;
+        break;
+      }
+      taken++;
+      if (*b == uint8_t(delim)) break;
+      stored.push_back(char(*b));
+    }
+  }
+  cxx_string_assign_bytes(env, str, stored);
+  if (!taken) bits |= kIosFail;
+  if (bits) cxx_stream_set_state(env, ios, bits);
+  return self;
+}
+GuestAddr seekg_to(Environment& env, GuestAddr self, SeekOrigin origin, int64_t offset) {
+  GuestAddr ios = ios_of(env, self);
+  uint32_t before = cxx_stream_state(env, ios);
+  cxx_stream_replace_state(env, ios, before & ~kIosEof);
+  if (!(before & (kIosBad | kIosFail)) && !cxx_stream_seek(env, ios, origin, offset))
+    cxx_stream_set_state(env, ios, kIosFail);
+  return self;
+}
+GuestAddr seekg_dir(Environment& env, GuestAddr self, uint64_t off, uint32_t dir) {
+  int64_t o = int64_t(off);
+  SeekOrigin origin = dir == kSeekCur ? SeekOrigin::current : dir == kSeekEnd ? SeekOrigin::end : SeekOrigin::start;
+  if (origin == SeekOrigin::start && o < 0) o = 0;
+  return seekg_to(env, self, origin, o);
+}
+GuestAddr seekg_pos(Environment& env, GuestAddr self, uint64_t off) {
+  return seekg_to(env, self, SeekOrigin::start, std::max<int64_t>(int64_t(off), 0));
+}
+void tellg(Environment& env, GuestAddr result, GuestAddr self) {
+  GuestAddr ios = ios_of(env, self);
+  int64_t pos = -1;
+  if (!(cxx_stream_state(env, ios) & (kIosBad | kIosFail)))
+    if (std::optional<uint64_t> p = cxx_stream_tell_read(env, ios)) pos = int64_t(*p);
+  cxx_write_stream_pos(env, result, pos);
+}
+
+#define VH_TR "St11char_traitsIcE"
+
+constexpr HostFunctionEntry kFunctions[] = {
+    {"__ZNSolsEi", host_fn<&put_int>},
+    {"__ZNSo9_M_insertIlEERSoT_", host_fn<&put_int>},
+    {"__ZNSo9_M_insertImEERSoT_", host_fn<&put_ulong>},
+    {"__ZNSolsEj", host_fn<&put_ulong>},
+    {"__ZNSolsEm", host_fn<&put_ulong>},
+    {"__ZNSolsEs", host_fn<&put_short>},
+    {"__ZNSolsEt", host_fn<&put_ushort>},
+    {"__ZNSo9_M_insertIxEERSoT_", host_fn<&put_llong>},
+    {"__ZNSolsEx", host_fn<&put_llong>},
+    {"__ZNSo9_M_insertIyEERSoT_", host_fn<&put_ullong>},
+    {"__ZNSolsEy", host_fn<&put_ullong>},
+    {"__ZNSo9_M_insertIbEERSoT_", host_fn<&put_bool>},
+    {"__ZNSolsEd", host_fn<&put_double>},
+    {"__ZNSo9_M_insertIdEERSoT_", host_fn<&put_double>},
+    {"__ZNSolsEf", host_fn<&put_float>},
+    {"__ZNSo9_M_insertIPKvEERSoT_", host_fn<&put_pointer>},
+    {"__ZStlsI" VH_TR "ERSt13basic_ostreamIcT_ES5_c", host_fn<&put_char>},
+    {"__ZStlsI" VH_TR "ERSt13basic_ostreamIcT_ES5_PKc", host_fn<&put_cstr>},
+    {"__ZStlsIc" VH_TR "SaIcEERSt13basic_ostreamIT_T0_ES7_RKSbIS4_S5_T1_E", host_fn<&put_string>},
+    {"__ZSt16__ostream_insertIc" VH_TR "ERSt13basic_ostreamIT_T0_ES6_PKS3_i", host_fn<&ostream_insert>},
+    {"__ZNSolsEPFRSoS_E", host_fn<&put_manipulator>},
+    {"__ZSt4endlIc" VH_TR "ERSt13basic_ostreamIT_T0_ES6_", host_fn<&endl>},
+    {"__ZNSo5flushEv", host_fn<&flush>},
+    {"__ZNSo3putEc", host_fn<&put>},
+    {"__ZNSo5writeEPKci", host_fn<&write>},
+    {"__ZNSo5tellpEv", host_fn<&tellp>},
+    {"__ZNSirsERi", host_fn<&get_integer<0>>},
+    {"__ZNSirsERj", host_fn<&get_integer<1>>},
+    {"__ZNSi10_M_extractIjEERSiRT_", host_fn<&get_integer<1>>},
+    {"__ZNSirsERx", host_fn<&get_integer<2>>},
+    {"__ZNSirsERd", host_fn<&get_float<false>>},
+    {"__ZNSi10_M_extractIdEERSiRT_", host_fn<&get_float<false>>},
+    {"__ZNSi10_M_extractIfEERSiRT_", host_fn<&get_float<true>>},
+    {"__ZStrsIc" VH_TR "SaIcEERSt13basic_istreamIT_T0_ES7_RSbIS4_S5_T1_E", host_fn<&get_word>},
+    {"__ZNSi3getEv", host_fn<&get>},
+    {"__ZNSi3getERc", host_fn<&get_char>},
+    {"__ZNSi4peekEv", host_fn<&peek>},
+    {"__ZNSi7getlineEPcic", host_fn<&getline_buffer>},
+    {"__ZSt7getlineIc" VH_TR "SaIcEERSt13basic_istreamIT_T0_ES7_RSbIS4_S5_T1_ES4_", host_fn<&getline_string>},
+    {"__ZNSi5seekgExSt12_Ios_Seekdir", host_fn<&seekg_dir>},
+    {"__ZNSi5seekgESt4fposI11__mbstate_tE", host_fn<&seekg_pos>},
+    {"__ZNSi5tellgEv", host_fn<&tellg>},
+};
+
+#undef VH_TR
+
+}  // namespace
+
+std::span<const HostFunctionEntry> cxx_stream_io_functions() { return kFunctions; }
+
+}  // namespace vh
