@@ -158,6 +158,20 @@ struct CxxFloatToken {
   std::optional<double> value;  // for float, already rounded to the nearest float
 };
 CxxFloatToken cxx_read_float(CxxByteSource& src, bool skipws, bool is_float);
+// A white-space-delimited word of at most limit bytes: eofbit at end of input, failbit when empty.
+struct CxxWordToken {
+  std::string bytes;
+  uint32_t bits = 0;
+};
+CxxWordToken cxx_read_word(CxxByteSource& src, bool skipws, uint64_t limit);
+// Bytes up to the delimiter (taken, not stored), the end of input, or limit stored bytes.
+struct CxxLineToken {
+  enum class End : uint8_t { delimiter, eof, full };
+  std::string stored;
+  uint32_t taken = 0;
+  End end = End::full;
+};
+CxxLineToken cxx_read_line(CxxByteSource& src, uint8_t delim, uint64_t limit);
 
 // The host functions and data symbols of the stream modules.
 std::span<const HostFunctionEntry> cxx_stream_functions();
