@@ -175,35 +175,38 @@ bool enter(Environment& env, GuestAddr ios) {
   return false;
 }
 
-template <int Kind>
-GuestAddr get_integer(Environment& env, GuestAddr self, GuestAddr target) {
+// An extractor of numbers: the entry rule, the token, the target written only when it converted.
+template <class Read, class Store>
+GuestAddr extract_number(Environment& env, GuestAddr self, Read read, Store store) {
   GuestAddr ios = ios_of(env, self);
   if (!enter(env, ios)) return self;
   StreamSource src(env, ios);
-  CxxIntToken t = cxx_read_integer(src, skipws(env, ios), Kind);
-  if (t.value) {
-    if constexpr (Kind == 2)
-      memory(env).write_u64(target, uint64_t(*t.value));
-    else
-      memory(env).write_u32(target, uint32_t(uint64_t(*t.value)));
-  }
+  auto t = read(src, skipws(env, ios));
+  if (t.value) store(*t.value);
   if (t.bits) cxx_stream_set_state(env, ios, t.bits);
   return self;
 }
+template <int Kind>
+GuestAddr get_integer(Environment& env, GuestAddr self, GuestAddr target) {
+  return extract_number(
+      env, self, [](CxxByteSource& src, bool skip) { return cxx_read_integer(src, skip, Kind); },
+      [&](int64_t v) {
+        if constexpr (Kind == 2)
+          memory(env).write_u64(target, uint64_t(v));
+        else
+          memory(env).write_u32(target, uint32_t(uint64_t(v)));
+      });
+}
 template <bool IsFloat>
 GuestAddr get_float(Environment& env, GuestAddr self, GuestAddr target) {
-  GuestAddr ios = ios_of(env, self);
-  if (!enter(env, ios)) return self;
-  StreamSource src(env, ios);
-  CxxFloatToken t = cxx_read_float(src, skipws(env, ios), IsFloat);
-  if (t.value) {
-    if constexpr (IsFloat)
-      memory(env).write_f32(target, float(*t.value));
-    else
-      memory(env).write_f64(target, *t.value);
-  }
-  if (t.bits) cxx_stream_set_state(env, ios, t.bits);
-  return self;
+  return extract_number(
+      env, self, [](CxxByteSource& src, bool skip) { return cxx_read_float(src, skip, IsFloat); },
+      [&](double v) {
+        if constexpr (IsFloat)
+          memory(env).write_f32(target, float(v));
+        else
+          memory(env).write_f64(target, v);
+      });
 }
 GuestAddr get_word(Environment& env, GuestAddr self, GuestAddr str) {
   GuestAddr ios = ios_of(env, self);
