@@ -48,5 +48,12 @@ int main() {
     printf("wide: scan_not alpha over a1 at %d, over the empty range at end %s\n",
            (int)(wt.scan_not(std::ctype_base::alpha, text, text + 3) - text),
            wt.scan_not(std::ctype_base::alpha, text, text) == text ? "yes" : "no");
+    // The numpunct<wchar_t> facet sits in the classic locale's facet array under its id.
+    const void *const *facets = ((const void *const *const *)loc._M_implementation())[1];
+    const std::numpunct<wchar_t> *np = (const std::numpunct<wchar_t> *)facets[std::numpunct<wchar_t>::id._M_id()];
+    std::wstring yes = np->truename(), no = np->falsename();
+    printf("numpunct<wchar_t>: decimal %c, thousands %c, grouping size %lu, truename %lu units %c%c%c%c, falsename %lu\n",
+           (char)np->decimal_point(), (char)np->thousands_sep(), np->grouping().size(), yes.size(), (char)yes.data()[0],
+           (char)yes.data()[1], (char)yes.data()[2], (char)yes.data()[3], no.size());
     return 0;
 }

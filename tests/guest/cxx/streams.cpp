@@ -193,6 +193,11 @@ static void string_streams() {
     printf("str(s) restarts reading: [%s], tellp %d\n", w.c_str(), (int)(std::streamoff)restart.tellp());
     std::istringstream is("abc");
     printf("istringstream str(): [%s], in_avail %d\n", is.str().c_str(), (int)is.rdbuf()->in_avail());
+    std::istringstream back("ab");
+    int at_start = back.rdbuf()->sungetc();
+    back.get();
+    int after_get = back.rdbuf()->sungetc();
+    printf("pbackfail at position 0: %d, after a get: %d (the byte is read again), then get %c\n", at_start, after_get, back.get());
     std::ostringstream *heap = new std::ostringstream;
     *heap << 12;
     delete heap;
@@ -229,7 +234,27 @@ class Reader : public std::streambuf {
     explicit Reader(char *text) { setg(text, text, text + strlen(text)); }
 };
 
+// A buffer with a put area: writes that fit are copied there by the stream, without a call.
+class Area : public std::streambuf {
+  public:
+    char space[8];
+    int calls = 0;
+    Area() { setp(space, space + sizeof space); }
+    int used() const { return int(pptr() - pbase()); }
+
+  protected:
+    std::streamsize xsputn(const char *, std::streamsize n) override {
+        calls++;
+        return n;
+    }
+};
+
 static void app_buffers() {
+    Area area;
+    std::ostream into(&area);
+    into << "abc" << 12;
+    into << "toolong";
+    printf("app put area: %d bytes [%.5s], xsputn calls %d\n", area.used(), area.space, area.calls);
     Recorder rec;
     std::ostream os(&rec);
     const char *text = "hello";
