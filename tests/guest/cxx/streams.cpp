@@ -284,6 +284,7 @@ int main() {
     extractors();
     string_streams();
     app_buffers();
-    printf("done\n");
+    // Left in the line buffer: the exit flushes it.
+    std::cout << "done, without a newline";
     return 0;
 }
