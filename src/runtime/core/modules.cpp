@@ -23,6 +23,7 @@
 #include "runtime/libc/string.h"
 #include "runtime/cxx/exception.h"
 #include "runtime/cxx/stdexcept.h"
+#include "runtime/cxx/stream.h"
 #include "runtime/cxx/string.h"
 #include "runtime/cxx/support.h"
 #include "runtime/cxx/typeinfo.h"
@@ -123,6 +124,10 @@ constexpr ModuleTables kModules[] = {
     {"cxx/support", &cxx_support_functions, &cxx_support_data_symbols},
     {"cxx/stdexcept", &cxx_stdexcept_functions, &cxx_stdexcept_data_symbols},
     {"cxx/string", &cxx_string_functions, &cxx_string_data_symbols},
+    {"cxx/stream", &cxx_stream_functions, &cxx_stream_data_symbols},
+    {"cxx/stream_io", &cxx_stream_io_functions, nullptr},
+    {"cxx/stream_files", &cxx_stream_file_functions, nullptr},
+    {"cxx/locale", &cxx_locale_functions, &cxx_locale_data_symbols},
     {"foundation/functions", &foundation_functions, &foundation_data_symbols},
     {"foundation/netobj", nullptr, &foundation_netobj_data_symbols},
     {"frameworks/sqlite", &frameworks_sqlite_functions, nullptr},

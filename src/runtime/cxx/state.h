@@ -8,10 +8,12 @@
 #include <unordered_map>
 
 #include "cpu/guest_addr.h"
+#include "runtime/core/state_box.h"
 
 namespace vh {
 
 struct Environment;
+struct CxxStreamState;  // runtime/cxx/stream.h
 
 struct CxxRuntimeState {
   // Short keys to guest addresses: the type_info kinds ("class", "si", "vmi", "pointer", ...),
@@ -30,6 +32,8 @@ struct CxxRuntimeState {
   std::unordered_map<GuestAddr, GuestAddr> what_texts;
   // Guards whose static is being initialised, with the guest thread that initialises it.
   std::unordered_map<GuestAddr, uint32_t> guard_owners;
+  // The GNU iostreams: the host stream table, vtables and the classic locale.
+  StateBox<CxxStreamState> streams;
 };
 
 CxxRuntimeState& env_cxx(Environment& env);

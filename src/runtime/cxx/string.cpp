@@ -676,9 +676,15 @@ GuestAddr cxx_string_empty_rep(Environment& env) { return Str(env).empty(); }
 GuestAddr cxx_string_rep_from_bytes(Environment& env, std::string_view bytes) {
   return Str(env).from_units(bytes_of(bytes));
 }
+GuestAddr cxx_wstring_rep_from_units(Environment& env, std::u32string_view units) {
+  return WStr(env).from_units(WStr::Units(units.begin(), units.end()));
+}
 std::string cxx_string_bytes(Environment& env, GuestAddr object) {
   Str::Units u = Str(env).chars(object);
   return std::string(u.begin(), u.end());
+}
+void cxx_string_assign_bytes(Environment& env, GuestAddr object, std::string_view bytes) {
+  Str(env).take(object, Str(env).from_units(bytes_of(bytes)));
 }
 void cxx_string_release(Environment& env, GuestAddr object) { Str(env).release_rep(Str(env).rep(object)); }
 

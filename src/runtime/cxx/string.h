@@ -29,8 +29,12 @@ uint64_t cxx_wstring_capacity_rule(uint64_t capacity, uint64_t old);
 GuestAddr cxx_string_empty_rep(Environment& env);
 // A rep (count 0) holding the bytes; the empty rep for none. The string word is the rep + 12.
 GuestAddr cxx_string_rep_from_bytes(Environment& env, std::string_view bytes);
+// A wide rep holding the units (the empty wide rep for none).
+GuestAddr cxx_wstring_rep_from_units(Environment& env, std::u32string_view units);
 // The characters of the string object (its length read from the rep).
 std::string cxx_string_bytes(Environment& env, GuestAddr object);
+// Assigns the bytes to the string object (a new rep; the old one is let go).
+void cxx_string_assign_bytes(Environment& env, GuestAddr object, std::string_view bytes);
 // Gives up the object's hold on its rep: freed at count 0 or below, else counted down.
 void cxx_string_release(Environment& env, GuestAddr object);
 

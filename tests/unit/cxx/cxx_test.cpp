@@ -9,6 +9,7 @@
 #include "runtime/cxx/demangle.h"
 #include "runtime/cxx/exception.h"
 #include "runtime/cxx/stdexcept.h"
+#include "runtime/cxx/stream.h"
 #include "runtime/cxx/string.h"
 #include "runtime/cxx/support.h"
 #include "runtime/cxx/typeinfo.h"
@@ -20,10 +21,11 @@ namespace {
 std::vector<std::string> table_names() {
   std::vector<std::string> names;
   for (auto functions : {cxx_exception_functions(), cxx_typeinfo_functions(), cxx_support_functions(),
-                         cxx_stdexcept_functions(), cxx_string_functions()})
+                         cxx_stdexcept_functions(), cxx_string_functions(), cxx_stream_functions(),
+                         cxx_stream_io_functions(), cxx_stream_file_functions(), cxx_locale_functions()})
     for (const HostFunctionEntry& e : functions) names.emplace_back(e.name);
   for (auto data : {cxx_typeinfo_data_symbols(), cxx_support_data_symbols(), cxx_stdexcept_data_symbols(),
-                    cxx_string_data_symbols()})
+                    cxx_string_data_symbols(), cxx_stream_data_symbols(), cxx_locale_data_symbols()})
     for (const DataSymbolEntry& e : data) names.emplace_back(e.name);
   return names;
 }
