@@ -56,6 +56,7 @@ struct DevicesState;  // runtime/frameworks/devices/devices.h
 struct UiExtrasState;  // runtime/uikit/more.h
 struct UrlLoadingState;  // runtime/foundation/url_loading_state.h
 struct AudioUnitTable;  // runtime/frameworks/audiounit/state.h
+struct XPathContextRegistry;  // runtime/frameworks/xpath/state.h
 
 struct FrameworkState {
   StateBox<LibcState> libc;
@@ -102,6 +103,7 @@ struct FrameworkState {
   StateBox<UiExtrasState> ui_extras;
   StateBox<UrlLoadingState> url_loading;
   StateBox<AudioUnitTable> audiounit;
+  StateBox<XPathContextRegistry> xpath;
 
   // C library: the guest's environment vector (a 0-terminated list of addresses of name=value
   // strings), read by _getenv and -[NSProcessInfo environment]; 0 until the process start sets it.
