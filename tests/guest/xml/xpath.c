@@ -140,6 +140,9 @@ int main(void) {
   q("//a");
   q("//b[1]");
   q("(//b)[1]");
+  q("//b[position() = 1]");
+  q("//b[not(@q)]");
+  q("//lib//b[@id = 'b3' or . = 2]");
   q("(//b)[last()]");
   q("//b[position() > 1][1]");
   q("//b[@id='b3']/..");

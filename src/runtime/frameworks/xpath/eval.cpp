@@ -19,14 +19,11 @@ namespace {
 // The name that the Namespaces in XML recommendation binds to the prefix "xml".
 const std::string kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
 
-constexpr uint32_t kMissing = std::numeric_limits<uint32_t>::max();
+constexpr uint32_t kMissing = XPathPositionMap::kMissing;
 
 [[noreturn]] void fail(std::string message) { throw XPathFailure{std::move(message)}; }
 
-uint32_t position_of(const XPathEvaluation& ev, GuestAddr node) {
-  auto it = ev.position.find(node);
-  return it == ev.position.end() ? kMissing : it->second;
-}
+uint32_t position_of(const XPathEvaluation& ev, GuestAddr node) { return ev.position.find(node); }
 
 // The namespace href of an element or attribute, absent without a namespace or href.
 std::optional<std::string> node_ns_href(XPathEvaluation& ev, GuestAddr node) {
@@ -211,7 +208,35 @@ void apply_predicates(XPathEvaluation& ev, const XPathExpr& expr, const std::vec
   }
 }
 
+bool is_descendant_or_self_node(const XPathStep& s) {
+  return s.axis == XPathAxis::DescendantOrSelf && s.test.kind == XPathTestKind::NodeType && s.predicates.empty();
+}
+
+// Whether a predicate's outcome cannot depend on the context position or size: its value is a
+// boolean or a node-set (never a number, which would be a position test) and it calls neither
+// position() nor last() anywhere.
+bool position_free(const XPathExpr& expr, XPathExprId id) {
+  const XPathNode& top = expr.at(id);
+  static constexpr std::string_view kBooleanFunctions[] = {"not", "boolean", "true", "false", "contains",
+                                                           "starts-with", "lang"};
+  bool typed = top.kind == XPathExprKind::Or || top.kind == XPathExprKind::And ||
+               top.kind == XPathExprKind::Compare || top.kind == XPathExprKind::Path ||
+               top.kind == XPathExprKind::Union ||
+               (top.kind == XPathExprKind::FunctionCall &&
+                std::find(std::begin(kBooleanFunctions), std::end(kBooleanFunctions), top.text) !=
+                    std::end(kBooleanFunctions));
+  if (!typed) return false;
+  // The nodes of one expression are stored after their children, so the subtree of id lies
+  // below id; scanning that range is conservative (it may include unrelated earlier nodes).
+  for (XPathExprId i = 0; i <= id; i++) {
+    const XPathNode& n = expr.at(i);
+    if (n.kind == XPathExprKind::FunctionCall && (n.text == "position" || n.text == "last")) return false;
+  }
+  return true;
+}
+
 XPathValue eval_path(XPathEvaluation& ev, const XPathExpr& expr, const XPathNode& n, const XPathEvalContext& ctx) {
+  bool continue_as_descendant = false;
   XPathNodeSet current;
   switch (n.start) {
     case XPathPathStart::Absolute: current.push_back(ev.root); break;
@@ -223,12 +248,26 @@ XPathValue eval_path(XPathEvaluation& ev, const XPathExpr& expr, const XPathNode
     }
   }
   XPathNodeSet axis;
-  for (const XPathStep& step : n.steps) {
-    uint32_t principal = step.axis == XPathAxis::Attribute ? kXmlAttribute : kXmlElement;
+  for (size_t k = 0; k < n.steps.size(); k++) {
+    const XPathStep& step = n.steps[k];
+    XPathAxis axis_kind = step.axis;
+    // descendant-or-self::node()/child::t[p] selects what descendant::t[p] does when no
+    // predicate depends on the position or the size: one walk instead of one per node.
+    if (k + 1 < n.steps.size() && is_descendant_or_self_node(step) && n.steps[k + 1].axis == XPathAxis::Child &&
+        std::all_of(n.steps[k + 1].predicates.begin(), n.steps[k + 1].predicates.end(),
+                    [&](XPathExprId p) { return position_free(expr, p); })) {
+      continue_as_descendant = true;
+      continue;
+    }
+    if (continue_as_descendant) {
+      axis_kind = XPathAxis::Descendant;
+      continue_as_descendant = false;
+    }
+    uint32_t principal = axis_kind == XPathAxis::Attribute ? kXmlAttribute : kXmlElement;
     XPathNodeSet result;
     for (GuestAddr node : current) {
       axis.clear();
-      axis_nodes(ev, step.axis, node, axis);
+      axis_nodes(ev, axis_kind, node, axis);
       if (step.test.kind != XPathTestKind::NodeType) {
         size_t kept = 0;
         for (GuestAddr a : axis)
@@ -395,6 +434,32 @@ XPathValue apply_binary(XPathEvaluation& ev, const XPathExpr& expr, const XPathN
 
 }  // namespace
 
+bool XPathPositionMap::insert(GuestAddr node, uint32_t position) {
+  if (keys_.empty()) clear();
+  if ((count_ + 1) * 2 > keys_.size()) {
+    std::vector<GuestAddr> old_keys(keys_.size() * 2, 0);
+    std::vector<uint32_t> old_values(keys_.size() * 2, 0);
+    old_keys.swap(keys_);
+    old_values.swap(values_);
+    size_t mask = keys_.size() - 1;
+    for (size_t k = 0; k < old_keys.size(); k++) {
+      if (!old_keys[k]) continue;
+      size_t i = slot(old_keys[k], mask);
+      while (keys_[i]) i = (i + 1) & mask;
+      keys_[i] = old_keys[k];
+      values_[i] = old_values[k];
+    }
+  }
+  size_t mask = keys_.size() - 1;
+  size_t i = slot(node, mask);
+  for (; keys_[i]; i = (i + 1) & mask)
+    if (keys_[i] == node) return false;
+  keys_[i] = node;
+  values_[i] = position;
+  count_++;
+  return true;
+}
+
 GuestAddr xpath_root_of(Environment& env, GuestAddr node) {
   XmlRecords r = xml_records(env);
   XmlVisited seen(env);
@@ -412,7 +477,7 @@ void xpath_document_order_index(XPathEvaluation& ev, GuestAddr root) {
   ev.position.clear();
   auto take = [&](GuestAddr node, uint32_t type) {
     uint32_t pos = uint32_t(ev.order.size());
-    if (!ev.position.emplace(node, pos).second)
+    if (!ev.position.insert(node, pos))
       env_guest_crash(ev.env, "libxml2: node " + libc_hex(node) + " is reached twice: the tree has a cycle");
     ev.order.push_back({node, type, pos});
     return pos;
@@ -427,7 +492,7 @@ void xpath_document_order_index(XPathEvaluation& ev, GuestAddr root) {
     uint32_t type = r.type(node);
     uint32_t pos = take(node, type);
     if (type == kXmlElement)
-      for (GuestAddr a : xml_node_attribute_list(ev.env, node)) take(a, kXmlAttribute);
+      for (GuestAddr a = r.properties(node); a; a = r.next(a)) take(a, kXmlAttribute);
     if (type == kXmlElement || type == kXmlDocument)
       stack.push_back({pos, r.children(node)});
     else

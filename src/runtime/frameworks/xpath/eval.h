@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -41,12 +40,41 @@ struct XPathOrderEntry {
   uint32_t end;
 };
 
+// Node address to its place in the document order: open addressing over a power-of-two table
+// (addresses are never 0, so 0 marks a free slot), much lighter than a node-based map for the
+// hundreds of thousands of lookups an evaluation over a large document makes.
+class XPathPositionMap {
+ public:
+  static constexpr uint32_t kMissing = 0xFFFFFFFFu;
+  void clear() {
+    keys_.assign(16, 0);
+    values_.assign(16, 0);
+    count_ = 0;
+  }
+  // Enters the node; false when it is already there.
+  bool insert(GuestAddr node, uint32_t position);
+  uint32_t find(GuestAddr node) const {
+    if (keys_.empty()) return kMissing;
+    size_t mask = keys_.size() - 1;
+    for (size_t i = slot(node, mask);; i = (i + 1) & mask) {
+      if (keys_[i] == node) return values_[i];
+      if (keys_[i] == 0) return kMissing;
+    }
+  }
+
+ private:
+  static size_t slot(GuestAddr node, size_t mask) { return (uint32_t(node) * 0x9E3779B1u >> 4) & mask; }
+  std::vector<GuestAddr> keys_;
+  std::vector<uint32_t> values_;
+  size_t count_ = 0;
+};
+
 struct XPathEvaluation {
   Environment& env;
   std::map<std::string, std::string, std::less<>> namespaces;
   GuestAddr root = 0;
   std::vector<XPathOrderEntry> order;               // every indexed node in document order
-  std::unordered_map<GuestAddr, uint32_t> position;  // node address to its place in order
+  XPathPositionMap position;                        // node address to its place in order
 };
 
 // The topmost ancestor of a node (following parent links, a node met twice being the cycle stop).
