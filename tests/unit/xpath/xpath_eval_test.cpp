@@ -83,6 +83,19 @@ TEST_F(XPathEval, ATreeWithACycleStopsTheEmulation) {
   }
 }
 
+TEST_F(XPathEval, AParentLinkLeavingTheTreeReachesNodesOutsideTheIndex) {
+  GuestAddr doc = xml_make_doc(env(), std::nullopt);
+  GuestAddr root = element(doc, "r");
+  GuestAddr c = element(root, "c");
+  GuestAddr other = element(0, "other");
+  element(element(other, "o1"), "o2");
+  xml_records(env()).set_parent(c, other);  // c is r's child, but names another parent
+  EXPECT_EQ(std::get<double>(eval(doc, "count(/r/c/../descendant::*)")), 2);
+  EXPECT_EQ(std::get<double>(eval(doc, "count(/r/c/../*)")), 1);
+  EXPECT_EQ(std::get<double>(eval(doc, "count(/r/c/ancestor::*)")), 1);
+  EXPECT_EQ(std::get<double>(eval(doc, "count(/r/c/../following::*)")), 2);  // after position 0: r and c
+}
+
 TEST_F(XPathEval, NodeSetComparisonsMatchTheirPairwiseDefinition) {
   const char* values[] = {"1", "2", "10", "a", "", " 2 ", "NaN"};
   const char* ops[] = {"=", "!=", "<", "<=", ">", ">="};

@@ -54,37 +54,19 @@ void child_axis(XPathEvaluation& ev, GuestAddr node, XPathNodeSet& out) {
 
 void descendant_axis(XPathEvaluation& ev, GuestAddr node, XPathNodeSet& out) {
   uint32_t i = position_of(ev, node);
-  if (i != kMissing) {
-    const XPathOrderEntry& e = ev.order[i];
-    if (e.type != kXmlElement && e.type != kXmlDocument) return;
-    for (uint32_t j = i + 1; j <= e.end; j++)
-      if (ev.order[j].type != kXmlAttribute) out.push_back(ev.order[j].node);
-    return;
+  if (i == kMissing) {
+    // A node outside the index (reached through a parent link that leaves the tree): its
+    // subtree gets an index of its own.
+    uint32_t type = xml_records(ev.env).type(node);
+    if (type != kXmlElement && type != kXmlDocument) return;
+    XPathEvaluation sub{ev.env, {}, node, {}, {}};
+    xpath_document_order_index(sub, node);
+    return descendant_axis(sub, node, out);
   }
-  // A node outside the index: an explicit-stack walk of its own.
-  XmlRecords r = xml_records(ev.env);
-  uint32_t type = r.type(node);
-  if (type != kXmlElement && type != kXmlDocument) return;
-  XmlVisited seen(ev.env);
-  seen.visit(node);
-  std::vector<GuestAddr> resume;
-  GuestAddr cur = r.children(node);
-  while (cur) {
-    seen.visit(cur);
-    out.push_back(cur);
-    uint32_t t = r.type(cur);
-    GuestAddr next = r.next(cur);
-    if ((t == kXmlElement || t == kXmlDocument) && r.children(cur)) {
-      resume.push_back(next);
-      cur = r.children(cur);
-      continue;
-    }
-    cur = next;
-    while (!cur && !resume.empty()) {
-      cur = resume.back();
-      resume.pop_back();
-    }
-  }
+  const XPathOrderEntry& e = ev.order[i];
+  if (e.type != kXmlElement && e.type != kXmlDocument) return;
+  for (uint32_t j = i + 1; j <= e.end; j++)
+    if (ev.order[j].type != kXmlAttribute) out.push_back(ev.order[j].node);
 }
 
 void ancestor_axis(XPathEvaluation& ev, GuestAddr node, XPathNodeSet& out) {
@@ -313,7 +295,7 @@ XPathTokenKind swapped(XPathTokenKind op) {
 std::vector<std::string> string_values(XPathEvaluation& ev, const XPathNodeSet& nodes) {
   std::vector<std::string> out;
   out.reserve(nodes.size());
-  for (GuestAddr n : nodes) out.push_back(xml_node_text_content(ev.env, n));
+  for (GuestAddr n : nodes) out.push_back(xpath_string_value(ev, n));
   return out;
 }
 
@@ -365,12 +347,12 @@ bool compare_set_value(XPathEvaluation& ev, const XPathNodeSet& set, XPathTokenK
   if (std::holds_alternative<std::string>(v) && is_equality(op)) {
     const std::string& s = std::get<std::string>(v);
     for (GuestAddr n : set)
-      if ((xml_node_text_content(ev.env, n) == s) == (op == XPathTokenKind::Equal)) return true;
+      if ((xpath_string_value(ev, n) == s) == (op == XPathTokenKind::Equal)) return true;
     return false;
   }
   double b = xpath_value_to_number(ev, v);
   for (GuestAddr n : set)
-    if (compare_numbers(xpath_string_to_number(xml_node_text_content(ev.env, n)), op, b)) return true;
+    if (compare_numbers(xpath_string_to_number(xpath_string_value(ev, n)), op, b)) return true;
   return false;
 }
 
@@ -547,6 +529,23 @@ XPathNodeSet& xpath_expect_node_set(XPathValue& v) {
   return *set;
 }
 
+std::string xpath_string_value(XPathEvaluation& ev, GuestAddr node) {
+  XmlRecords r = xml_records(ev.env);
+  if (r.type(node) == kXmlElement) {
+    GuestAddr c = r.children(node);
+    if (!c) return {};
+    if (!r.next(c)) {
+      uint32_t t = r.type(c);
+      if (t == kXmlText || t == kXmlCdata) {
+        GuestAddr content = r.content(c);
+        return content ? xml_read_text(ev.env, content) : std::string();
+      }
+      if (t == kXmlComment || t == kXmlPi) return {};
+    }
+  }
+  return xml_node_text_content(ev.env, node);
+}
+
 bool xpath_value_to_boolean(const XPathValue& v) {
   if (auto* b = std::get_if<bool>(&v)) return *b;
   if (auto* d = std::get_if<double>(&v)) return *d != 0 && !std::isnan(*d);
@@ -566,7 +565,7 @@ std::string xpath_value_to_string(XPathEvaluation& ev, const XPathValue& v) {
   if (auto* d = std::get_if<double>(&v)) return xpath_number_to_string(*d);
   if (auto* s = std::get_if<std::string>(&v)) return *s;
   const XPathNodeSet& set = std::get<XPathNodeSet>(v);
-  return set.empty() ? std::string() : xml_node_text_content(ev.env, set.front());
+  return set.empty() ? std::string() : xpath_string_value(ev, set.front());
 }
 
 XPathValue xpath_evaluate(XPathEvaluation& ev, const XPathExpr& expr, XPathExprId id, const XPathEvalContext& ctx) {

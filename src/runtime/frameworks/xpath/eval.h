@@ -85,6 +85,9 @@ XPathValue xpath_evaluate(XPathEvaluation& ev, const XPathExpr& expr, XPathExprI
 void xpath_sort_unique(const XPathEvaluation& ev, XPathNodeSet& nodes);
 XPathNodeSet xpath_descendants(XPathEvaluation& ev, GuestAddr node);
 
+// The string value of a node (the tree readers' text content), with the common element holding
+// one text node read directly.
+std::string xpath_string_value(XPathEvaluation& ev, GuestAddr node);
 bool xpath_value_to_boolean(const XPathValue& v);
 double xpath_value_to_number(XPathEvaluation& ev, const XPathValue& v);
 std::string xpath_value_to_string(XPathEvaluation& ev, const XPathValue& v);

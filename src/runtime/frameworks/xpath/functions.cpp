@@ -17,22 +17,25 @@ namespace {
 [[noreturn]] void fail(std::string message) { throw XPathFailure{std::move(message)}; }
 [[noreturn]] void bad_arity() { fail("Invalid number of arguments"); }
 
-class Call {
- public:
-  Call(XPathEvaluation& ev, const XPathExpr& expr, const XPathNode& call, const XPathEvalContext& ctx)
-      : ev(ev), expr_(expr), args_(call.args), ctx(ctx) {}
+// One call's arguments, read on demand.
+struct Call {
+  XPathEvaluation& ev;
+  const XPathExpr& expr;
+  const std::vector<XPathExprId>& args;
+  const XPathEvalContext& ctx;
 
-  size_t count() const { return args_.size(); }
+  size_t count() const { return args.size(); }
   void require(size_t n) const {
-    if (args_.size() < n) bad_arity();
+    if (args.size() < n) bad_arity();
   }
 
   XPathValue value(size_t k) {
     require(k + 1);
-    return xpath_evaluate(ev, expr_, args_[k], ctx);
+    return xpath_evaluate(ev, expr, args[k], ctx);
   }
+  // Argument k as a string; without any argument, argument 0 is the context node's string value.
   std::string string(size_t k) {
-    if (args_.empty() && k == 0) return xml_node_text_content(ev.env, ctx.node);
+    if (args.empty() && k == 0) return xpath_string_value(ev, ctx.node);
     return xpath_value_to_string(ev, value(k));
   }
   double number(size_t k) { return xpath_value_to_number(ev, value(k)); }
@@ -42,20 +45,11 @@ class Call {
   }
   // The first node of argument 0 (none for an empty set), or the context node without one.
   std::optional<GuestAddr> node() {
-    if (args_.empty()) return ctx.node;
+    if (args.empty()) return ctx.node;
     XPathNodeSet set = node_set(0);
     if (set.empty()) return std::nullopt;
     return set.front();
   }
-
-  XPathEvaluation& ev;
-
- private:
-  const XPathExpr& expr_;
-  const std::vector<XPathExprId>& args_;
-
- public:
-  const XPathEvalContext& ctx;
 };
 
 uint32_t type_of(Call& c, GuestAddr n) { return xml_records(c.ev.env).type(n); }
@@ -140,7 +134,7 @@ bool lang(Call& c) {
     std::optional<std::string> value;
     for (GuestAddr a : xml_node_attribute_list(env, n)) {
       if (xml_node_name(env, a) != "lang" || xml_ns_prefix_opt(env, r.ns(a)) != "xml") continue;
-      value = xml_node_text_content(env, a);
+      value = xpath_string_value(c.ev, a);
     }
     if (!value) continue;
     std::string v = ns_text_lowercase(*value);
@@ -162,7 +156,7 @@ double string_length(Call& c) {
 
 double sum(Call& c) {
   double total = -0.0;
-  for (GuestAddr n : c.node_set(0)) total += xpath_string_to_number(xml_node_text_content(c.ev.env, n));
+  for (GuestAddr n : c.node_set(0)) total += xpath_string_to_number(xpath_string_value(c.ev, n));
   return total;
 }
 
@@ -177,7 +171,7 @@ double xpath_round(double x) {
 
 XPathValue xpath_call_function(XPathEvaluation& ev, const XPathExpr& expr, const XPathNode& call,
                                const XPathEvalContext& ctx) {
-  Call c(ev, expr, call, ctx);
+  Call c{ev, expr, call.args, ctx};
   const std::string& name = call.text;
   if (name == "last") return double(ctx.size);
   if (name == "position") return double(ctx.position);
@@ -225,7 +219,7 @@ XPathValue xpath_call_function(XPathEvaluation& ev, const XPathExpr& expr, const
   if (name == "false") return false;
   if (name == "lang") return lang(c);
   if (name == "number") {
-    if (c.count() == 0) return xpath_string_to_number(xml_node_text_content(ev.env, ctx.node));
+    if (c.count() == 0) return xpath_string_to_number(xpath_string_value(ev, ctx.node));
     return c.number(0);
   }
   if (name == "sum") return sum(c);
