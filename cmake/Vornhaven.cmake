@@ -62,7 +62,7 @@ function(vh_bench name)
   add_dependencies(benchmarks bench_${name})
 endfunction()
 
-# vh_fuzz_target(NAME SOURCES... [LINK flags...] [SECONDS n]): a libFuzzer program built with
+# vh_fuzz_target(NAME SOURCES... [LINK flags...] [DEPENDS files-or-targets...] [SECONDS n]): a libFuzzer program built with
 # Debian's clang (address and undefined-behaviour sanitizers on), run by CTest for a few seconds.
 # Crashes found become files in tests/fuzz/<area>/crashes/ that the same target replays.
 find_program(VH_FUZZ_CXX NAMES clang++-16 clang++)
@@ -73,7 +73,7 @@ endif()
 set(VH_FUZZ_FLAGS -std=c++20 -O1 -g -ffp-contract=off -fsanitize=fuzzer,address,undefined
     -fno-sanitize-recover=undefined)
 function(vh_fuzz_target name)
-  cmake_parse_arguments(A "" "SECONDS" "SOURCES;LINK" ${ARGN})
+  cmake_parse_arguments(A "" "SECONDS" "SOURCES;LINK;DEPENDS" ${ARGN})
   if(NOT VH_FUZZ_CXX)
     return()
   endif()
@@ -124,7 +124,7 @@ function(vh_fuzz_target name)
   add_custom_command(OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/tests/fuzz/bin
     COMMAND ${VH_FUZZ_CXX} ${VH_FUZZ_FLAGS} ${objects} ${lflags} -o ${out}
-    DEPENDS ${objects}
+    DEPENDS ${objects} ${A_DEPENDS}
     COMMENT "Linking fuzz target ${name}"
     VERBATIM)
   add_custom_target(fuzz_${name} ALL DEPENDS ${out})

@@ -68,6 +68,7 @@
 #include "runtime/frameworks/sqlite/sqlite.h"
 #include "runtime/frameworks/zlib/zlib.h"
 #include "runtime/frameworks/libxml2/tree.h"
+#include "runtime/frameworks/xpath/xpath.h"
 #include "runtime/objc/blocks.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
@@ -158,6 +159,7 @@ constexpr ModuleTables kModules[] = {
     {"frameworks/cg/draw_image", &cg_draw_image_functions, nullptr},
     {"frameworks/cg/layer", &cg_layer_functions, nullptr},
     {"frameworks/libxml2", &libxml2_functions, &libxml2_data_symbols},
+    {"frameworks/xpath", &xpath_functions, nullptr},
     {"uikit/mod", &uikit_functions, &uikit_data_symbols},
     {"uikit/image", &ui_image_functions, nullptr},
     {"uikit/image_context", &ui_image_context_functions, nullptr},
