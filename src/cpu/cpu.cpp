@@ -396,26 +396,57 @@ void Cpu::get_args(std::array<uint32_t, 4>& r, uint32_t& sp) const {
   sp = v[4];
 }
 
+namespace {
+
+// Every register of a context in one batch, in the order a restore must write them: the core
+// registers, then CPSR before PC (the PC's Thumb bit follows the CPSR's T bit), then FPSCR and the
+// 32 double registers. One engine call each way instead of one per register.
+constexpr int kContextRegCount = 13 + 3 + 2 + 32;
+struct ContextRegIds {
+  int ids[kContextRegCount];
+  constexpr ContextRegIds() : ids() {
+    int k = 0;
+    for (int i = 0; i < 13; i++) ids[k++] = UC_ARM_REG_R0 + i;
+    ids[k++] = UC_ARM_REG_SP;
+    ids[k++] = UC_ARM_REG_LR;
+    ids[k++] = UC_ARM_REG_CPSR;
+    ids[k++] = UC_ARM_REG_PC;
+    ids[k++] = UC_ARM_REG_FPSCR;
+    for (int i = 0; i < 32; i++) ids[k++] = UC_ARM_REG_D0 + i;
+  }
+};
+constexpr ContextRegIds kContextRegs;
+
+}  // namespace
+
 CpuContext Cpu::save_context() const {
   CpuContext c;
-  for (unsigned i = 0; i < 13; i++) c.r[i] = get_reg(i);
-  c.sp = get_sp();
-  c.lr = get_lr();
-  c.pc = get_pc();
-  for (unsigned i = 0; i < 32; i++) c.d[i] = get_d(i);
-  c.cpsr = get_cpsr();
-  c.fpscr = get_fpscr();
+  void* ptrs[kContextRegCount];
+  int k = 0;
+  for (unsigned i = 0; i < 13; i++) ptrs[k++] = &c.r[i];
+  ptrs[k++] = &c.sp;
+  ptrs[k++] = &c.lr;
+  ptrs[k++] = &c.cpsr;
+  ptrs[k++] = &c.pc;
+  ptrs[k++] = &c.fpscr;
+  for (unsigned i = 0; i < 32; i++) ptrs[k++] = &c.d[i];
+  uc_reg_read_batch(engine_->uc, kContextRegs.ids, ptrs, kContextRegCount);
   return c;
 }
 
 void Cpu::restore_context(const CpuContext& c) {
-  for (unsigned i = 0; i < 13; i++) set_reg(i, c.r[i]);
-  set_sp(c.sp);
-  set_lr(c.lr);
-  set_cpsr(c.cpsr);
-  set_pc(c.pc | ((c.cpsr >> 5) & 1));
-  set_fpscr(c.fpscr);
-  for (unsigned i = 0; i < 32; i++) set_d(i, c.d[i]);
+  CpuContext v = c;
+  v.pc = c.pc | ((c.cpsr >> 5) & 1);
+  void* ptrs[kContextRegCount];
+  int k = 0;
+  for (unsigned i = 0; i < 13; i++) ptrs[k++] = &v.r[i];
+  ptrs[k++] = &v.sp;
+  ptrs[k++] = &v.lr;
+  ptrs[k++] = &v.cpsr;
+  ptrs[k++] = &v.pc;
+  ptrs[k++] = &v.fpscr;
+  for (unsigned i = 0; i < 32; i++) ptrs[k++] = &v.d[i];
+  uc_reg_write_batch(engine_->uc, kContextRegs.ids, ptrs, kContextRegCount);
 }
 
 void Cpu::set_svc_hook(CpuSvcHook hook, void* context) {
