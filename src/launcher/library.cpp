@@ -6,10 +6,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "common/bundle.h"
 #include "common/data_folder.h"
 #include "common/host_file.h"
 #include "common/plist_detail.h"
+#include "macho/macho.h"
 
 namespace vh {
 namespace fs = std::filesystem;
@@ -22,6 +22,11 @@ bool xml_char(uint32_t cp) {
 }
 
 std::string string_of(const fs::path& p) { return launcher_xml_safe(p.native()); }
+
+std::string display(const fs::path& p) {
+  const std::string& s = p.native();
+  return macho_utf8_lossy(std::span(reinterpret_cast<const uint8_t*>(s.data()), s.size()));
+}
 
 uint64_t now_seconds() {
   std::time_t t = std::time(nullptr);
@@ -180,7 +185,7 @@ LibraryLoad launcher_load_library(const fs::path& data_folder) {
     load.notice = "the library file could not be read (" + reason + "); " + std::string(kLibraryBlockedText) +
                   ", so changes are not saved";
   } else {
-    load.notice = "the library file could not be read (" + reason + "); it was kept as " + path_text(aside.filename());
+    load.notice = "the library file could not be read (" + reason + "); it was kept as " + display(aside.filename());
   }
   return load;
 }
@@ -188,7 +193,7 @@ LibraryLoad launcher_load_library(const fs::path& data_folder) {
 std::optional<std::string> launcher_write_file_atomic(const fs::path& path, std::string_view bytes) {
   errno = 0;
   if (!host_replace_file(path, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())))
-    return path_text(path) + ": " + std::strerror(errno ? errno : EIO);
+    return display(path) + ": " + std::strerror(errno ? errno : EIO);
   // The rename itself reaches the disk with the folder.
   fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
   int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -202,7 +207,7 @@ std::optional<std::string> launcher_write_file_atomic(const fs::path& path, std:
 std::optional<std::string> launcher_save_library(const fs::path& data_folder, const std::vector<LibraryEntry>& entries) {
   std::error_code ec;
   fs::create_directories(data_folder, ec);
-  if (ec) return path_text(data_folder) + ": " + ec.message();
+  if (ec) return display(data_folder) + ": " + ec.message();
   PlistArray array;
   array.reserve(entries.size());
   for (const LibraryEntry& e : entries) array.push_back(launcher_entry_dictionary(e));

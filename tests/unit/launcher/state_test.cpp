@@ -5,6 +5,9 @@
 #include <thread>
 #include <unistd.h>
 
+#include "common/host_file.h"
+#include "common/png.h"
+
 namespace vh {
 namespace {
 namespace fs = std::filesystem;
@@ -232,6 +235,39 @@ TEST(LauncherStart, UnmovableDamagedFileBlocksEverySave) {
   s.save_refusal = std::string(kLibraryBlockedText);
   launcher_save_and_report(s);
   EXPECT_EQ(s.notice, "could not save the library: the unreadable library file could not be moved aside");
+}
+
+}  // namespace
+}  // namespace vh
+
+namespace vh {
+namespace {
+
+TEST(LauncherAdd, IconsAreStoredAtMost128PixelsWide) {
+  fs::path greeter = VH_LAUNCHER_APPS "/LauncherGreeter.app";
+  if (!fs::exists(greeter)) GTEST_SKIP() << "guest apps not built";
+  struct Case {
+    uint32_t side, stored;
+  } cases[] = {{57, 57}, {512, 128}};
+  for (const Case& c : cases) {
+    fs::path dir = fresh("icon" + std::to_string(c.side));
+    fs::path app = dir / "Icons.app";
+    fs::copy(greeter, app, fs::copy_options::recursive);
+    std::vector<uint8_t> red(size_t(c.side) * c.side * 4, 0);
+    for (size_t i = 0; i < red.size(); i += 4) red[i] = 200, red[i + 3] = 255;
+    std::vector<uint8_t> png = ui_png_encode(c.side, c.side, red);
+    std::ofstream(app / "Icon.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+    auto r = launcher_add_app(app, dir / "data");
+    ASSERT_TRUE(std::holds_alternative<LibraryEntry>(r));
+    const LibraryEntry& e = std::get<LibraryEntry>(r);
+    ASSERT_TRUE(e.icon);
+    EXPECT_EQ(*e.icon, dir / "data" / "icons" / "com.vornhaven.test.LauncherGreeter.png");
+    auto decoded = ui_png_decode(host_read_file(*e.icon).value_or(std::vector<uint8_t>()));
+    ASSERT_TRUE(std::holds_alternative<CgImageState>(decoded));
+    EXPECT_EQ(std::get<CgImageState>(decoded).width, c.stored);
+    EXPECT_EQ(std::get<CgImageState>(decoded).height, c.stored);
+    EXPECT_EQ(e.name, "Greeter");
+  }
 }
 
 }  // namespace
