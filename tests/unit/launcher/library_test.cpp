@@ -2,6 +2,8 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+
+#include "launcher_test_util.h"
 #include <sstream>
 #include <unistd.h>
 
@@ -10,13 +12,8 @@
 namespace vh {
 namespace {
 namespace fs = std::filesystem;
-
-fs::path fresh(const std::string& name) {
-  fs::path p = fs::temp_directory_path() / ("vh_library_" + name + "_" + std::to_string(getpid()));
-  fs::remove_all(p);
-  fs::create_directories(p);
-  return p;
-}
+using test::hex;
+constexpr auto fresh = test::fresh_folder;
 
 void write(const fs::path& p, std::string_view bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 std::string read(const fs::path& p) {

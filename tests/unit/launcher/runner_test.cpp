@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+
+#include "launcher_test_util.h"
 #include <sys/stat.h>
 #include <thread>
 #include <utime.h>
@@ -10,20 +12,8 @@
 namespace vh {
 namespace {
 namespace fs = std::filesystem;
-
-std::string hex(std::string_view bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : bytes) out += {digits[c >> 4], digits[c & 15]};
-  return out;
-}
-
-fs::path temp_dir(const std::string& name) {
-  fs::path p = fs::temp_directory_path() / ("vh_launcher_" + name + "_" + std::to_string(getpid()));
-  fs::remove_all(p);
-  fs::create_directories(p);
-  return p;
-}
+using test::hex;
+constexpr auto temp_dir = test::fresh_folder;
 
 // Runs the test child with a script and waits for its end.
 FinishedRun run_child(const std::string& script) {

@@ -2,6 +2,8 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+
+#include "launcher_test_util.h"
 #include <thread>
 #include <unistd.h>
 
@@ -11,20 +13,8 @@
 namespace vh {
 namespace {
 namespace fs = std::filesystem;
-
-std::string hex(std::string_view bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : bytes) out += {digits[c >> 4], digits[c & 15]};
-  return out;
-}
-
-fs::path fresh(const std::string& name) {
-  fs::path p = fs::temp_directory_path() / ("vh_state_" + name + "_" + std::to_string(getpid()));
-  fs::remove_all(p);
-  fs::create_directories(p);
-  return p;
-}
+using test::hex;
+constexpr auto fresh = test::fresh_folder;
 
 LibraryEntry entry(const char* path, const char* id, uint64_t added = 0) {
   LibraryEntry e;

@@ -3,6 +3,8 @@
 #include <X11/Xlib.h>
 #include <functional>
 
+#include "host/x_input.h"
+
 namespace vh {
 
 bool launcher_test_close_window(const std::string& title) {
@@ -23,18 +25,8 @@ bool launcher_test_close_window(const std::string& title) {
     }
   };
   walk(DefaultRootWindow(d));
-  if (found) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = found;
-    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(d, found, False, NoEventMask, &e);
-    XFlush(d);
-  }
   XCloseDisplay(d);
+  if (found) test::x_close(found);
   return found != 0;
 }
 
