@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "common/bundle.h"
+#include "common/plist_detail.h"
 #include "macho/macho.h"
 
 extern char** environ;
@@ -115,7 +116,12 @@ void launcher_run_log_append(std::string& text, std::string_view line) {
   text.replace(0, start, kRunLogTrimmedMarker);
 }
 
-void LauncherLineSplitter::emit(std::string_view raw) { on_line_(lossy(raw)); }
+void LauncherLineSplitter::emit(std::string_view raw) {
+  if (plist_detail::utf8_valid(raw))
+    on_line_(raw);  // the usual case needs no copy
+  else
+    on_line_(lossy(raw));
+}
 
 void LauncherLineSplitter::feed(std::string_view bytes) {
   pending_.append(bytes);
