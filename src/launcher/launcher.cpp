@@ -165,14 +165,15 @@ void launcher_add_files(LauncherState& state, const std::vector<fs::path>& paths
       state.notice = path_text(path) + " is not an .ipa or .app";
       continue;
     }
-    if (!launcher_path_storable(path)) {
-      launcher_apply_add(state, {path, "its name cannot be kept in the library"});
-      continue;
-    }
+    // Stored absolute, so that the entry still works from another working folder.
     std::error_code ec;
     fs::path absolute = fs::absolute(path, ec);
     if (ec) absolute = path;
     ++state.pending_adds;
+    if (!launcher_path_storable(path)) {
+      launcher_apply_add(state, {absolute, "its name cannot be kept in the library"});
+      continue;
+    }
     std::weak_ptr<LauncherChannel<AddOutcome>> sender = state.adds;
     auto job = [absolute, data = state.data_folder, sender, repaint = state.repaint] {
       AddOutcome outcome{absolute, launcher_add_app(absolute, data)};

@@ -275,7 +275,8 @@ std::variant<RunningApp, std::string> launcher_start_run(const fs::path& emulato
 
 std::optional<FinishedRun> launcher_poll_run(RunningApp& run) {
   int status = 0;
-  pid_t r = run.reaped ? run.pid : waitpid(run.pid, &status, WNOHANG);
+  if (run.reaped) return std::nullopt;  // its end was handed over already
+  pid_t r = waitpid(run.pid, &status, WNOHANG);
   if (r == 0 || (r < 0 && errno == EINTR)) return std::nullopt;
   if (r < 0) return FinishedRun{"could not query the emulator process: " + std::string(std::strerror(errno)), run.entry};
   run.reaped = true;

@@ -54,11 +54,13 @@ TEST(LauncherAdd, RefusedFilesNameThemselvesInTheNotice) {
       {"/x/G\xff.ipa", "could not add /x/G\xEF\xBF\xBD.ipa: its name cannot be kept in the library"},
       {"/x/G\x01.ipa", "could not add /x/G\x01.ipa: its name cannot be kept in the library"},
   };
+  s.pending_play = "/x/G\x01.ipa";  // a play of a path that cannot be kept is cancelled
   for (const Case& c : cases) {
     launcher_add_files(s, {c.path});
     EXPECT_EQ(s.notice, c.notice);
     EXPECT_EQ(s.pending_adds, 0u);
   }
+  EXPECT_FALSE(s.pending_play);
   launcher_add_files(s, {"/nonexistent/Game.IPA"});
   EXPECT_EQ(s.pending_adds, 1u);
   settle(s);

@@ -13,6 +13,7 @@
 #include "common/host_file.h"
 #include "common/png.h"
 #include "host/private_display.h"
+#include "launcher/launcher.h"
 #include "launcher/library.h"
 #include "launcher/runner.h"
 #include "x_close.h"
@@ -161,6 +162,28 @@ TEST_F(LauncherWindow, ClosingTheWindowStopsTheRunningApp) {
   ASSERT_EQ(library().size(), 1u);
   EXPECT_EQ(library()[0].status.kind, AppStatusKind::Played);
   EXPECT_EQ(file(log_file), "looping\n");
+}
+
+}  // namespace
+}  // namespace vh
+
+namespace vh {
+namespace {
+
+TEST_F(LauncherWindow, DroppedFilesAreAddedAndTheOverlayShowsWhileHovering) {
+  pid_t pid = start({}, std::nullopt);
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));  // the window comes up
+  std::array<int, 3> stroke{};
+  std::string app = (kApps / "LauncherGreeter.app").string(), pdf = (dir_ / "notes.pdf").string();
+  // The stroke lies 18 to 20 points in from the left edge.
+  ASSERT_TRUE(launcher_test_drag_files("Vornhaven", {app, pdf}, 19, 330, [&](std::array<int, 3> rgb) { stroke = rgb; }));
+  EXPECT_GT(stroke[0], 120);
+  EXPECT_GT(stroke[2], 200);
+  for (int i = 0; i < 500 && library().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_EQ(library().size(), 1u);
+  EXPECT_TRUE(launcher_same_path(library()[0].path, app));
+  ASSERT_TRUE(launcher_test_close_window("Vornhaven"));
+  EXPECT_EQ(wait(pid), 0);
 }
 
 }  // namespace
