@@ -36,7 +36,7 @@ double launch_first_line() {
       std::lock_guard lock(s.running->log->mutex);
       if (s.running->log->text.find('\n') != std::string::npos) break;
     }
-    std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   first = seconds_since(t0);
   while (launcher_tick(s)) std::this_thread::sleep_for(std::chrono::milliseconds(1));

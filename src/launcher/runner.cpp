@@ -205,14 +205,11 @@ CheckResult launcher_run_check(const fs::path& emulator, const fs::path& app, co
 }
 
 void launcher_read_output(std::shared_ptr<RunLog> log, int fd) {
+  // The lines of one read are appended under one lock: a line is never split or mixed, and the
+  // lock is taken once per read instead of once per line.
   bool discard = false;
   LauncherLineSplitter split([&](std::string_view line) {
     if (discard) return;
-    std::lock_guard lock(log->mutex);
-    if (log->poisoned) {
-      discard = true;
-      return;
-    }
     try {
       launcher_run_log_append(log->text, line);
     } catch (...) {
@@ -220,6 +217,15 @@ void launcher_read_output(std::shared_ptr<RunLog> log, int fd) {
       discard = true;
     }
   });
+  auto locked = [&](auto&& step) {
+    std::lock_guard lock(log->mutex);
+    discard = discard || log->poisoned;
+    try {
+      step();
+    } catch (...) {
+      discard = true;
+    }
+  };
   // The stream is read to its end even when its lines are discarded: a child writing to a closed
   // pipe would die of SIGPIPE.
   char buffer[8192];
@@ -227,16 +233,9 @@ void launcher_read_output(std::shared_ptr<RunLog> log, int fd) {
     ssize_t n = read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    try {
-      split.feed(std::string_view(buffer, static_cast<size_t>(n)));
-    } catch (...) {
-      discard = true;
-    }
+    locked([&] { split.feed(std::string_view(buffer, static_cast<size_t>(n))); });
   }
-  try {
-    split.finish();
-  } catch (...) {
-  }
+  locked([&] { split.finish(); });
   close(fd);
   {
     std::lock_guard lock(log->mutex);
