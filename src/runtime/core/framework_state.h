@@ -56,6 +56,8 @@ struct DevicesState;  // runtime/frameworks/devices/devices.h
 struct UiExtrasState;  // runtime/uikit/more.h
 struct UrlLoadingState;  // runtime/foundation/url_loading_state.h
 struct AudioUnitTable;  // runtime/frameworks/audiounit/state.h
+struct CcDigestContexts;  // runtime/frameworks/commoncrypto/state.h
+struct SecurityState;  // runtime/frameworks/security/state.h
 
 struct FrameworkState {
   StateBox<LibcState> libc;
@@ -102,6 +104,8 @@ struct FrameworkState {
   StateBox<UiExtrasState> ui_extras;
   StateBox<UrlLoadingState> url_loading;
   StateBox<AudioUnitTable> audiounit;
+  StateBox<CcDigestContexts> commoncrypto;
+  StateBox<SecurityState> security;
 
   // C library: the guest's environment vector (a 0-terminated list of addresses of name=value
   // strings), read by _getenv and -[NSProcessInfo environment]; 0 until the process start sets it.

@@ -56,6 +56,8 @@
 #include "runtime/frameworks/extaudiofile/extaudiofile.h"
 #include "runtime/frameworks/sqlite/sqlite.h"
 #include "runtime/frameworks/zlib/zlib.h"
+#include "runtime/frameworks/commoncrypto/commoncrypto.h"
+#include "runtime/frameworks/security/security.h"
 #include "runtime/frameworks/libxml2/tree.h"
 #include "runtime/objc/blocks.h"
 #include "runtime/objc/lifecycle.h"
@@ -161,6 +163,8 @@ constexpr ModuleTables kModules[] = {
     {"frameworks/cf3/constants", nullptr, &cf3_constant_data_symbols},
     {"frameworks/devices", nullptr, &frameworks_devices_data_symbols},
     {"frameworks/systemconfiguration", &frameworks_systemconfiguration_functions, nullptr},
+    {"frameworks/commoncrypto", &frameworks_commoncrypto_functions, nullptr},
+    {"frameworks/security", &frameworks_security_functions, &frameworks_security_data_symbols},
 };
 
 }  // namespace
