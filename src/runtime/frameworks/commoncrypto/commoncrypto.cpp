@@ -108,7 +108,9 @@ int32_t cc_crypt_fn(Environment& env, uint32_t operation, uint32_t algorithm, ui
   auto key_view = mem.bytes(key, key_len);
   std::vector<uint8_t> key_copy(key_view.begin(), key_view.end());
   auto in_view = mem.bytes(data_in, data_in_len);
-  std::vector<uint8_t> input(in_view.begin(), in_view.end());
+  std::vector<uint8_t> input;
+  input.reserve(size_t(data_in_len) + 16);  // room for the padding block
+  input.assign(in_view.begin(), in_view.end());
   CcIvReader read_iv = [&](std::span<uint8_t> out) {
     if (!iv) return false;
     auto v = mem.bytes(iv, GuestSize(out.size()));

@@ -98,6 +98,21 @@ void CcBlockCipher::run(bool encrypt, uint8_t* data, size_t len) const {
   }
 }
 
+namespace {
+
+// dst ^= src over one block of 8 or 16 bytes, a word at a time.
+inline void xor_block(uint8_t* dst, const uint8_t* src, size_t b) {
+  for (size_t k = 0; k < b; k += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, dst + k, 8);
+    std::memcpy(&y, src + k, 8);
+    x ^= y;
+    std::memcpy(dst + k, &x, 8);
+  }
+}
+
+}  // namespace
+
 void cc_block_mode_apply(const CcBlockCipher& cipher, uint8_t* data, size_t blocks, const uint8_t* iv, bool encrypt,
                          bool ecb) {
   const size_t b = cipher.block();
@@ -109,7 +124,7 @@ void cc_block_mode_apply(const CcBlockCipher& cipher, uint8_t* data, size_t bloc
     const uint8_t* prev = iv;
     for (size_t i = 0; i < blocks; i++) {
       uint8_t* block = data + i * b;
-      for (size_t k = 0; k < b; k++) block[k] ^= prev[k];
+      xor_block(block, prev, b);
       cipher.run(true, block, b);
       prev = block;
     }
@@ -120,8 +135,7 @@ void cc_block_mode_apply(const CcBlockCipher& cipher, uint8_t* data, size_t bloc
   cipher.run(false, data, blocks * b);
   for (size_t i = 0; i < blocks; i++) {
     const uint8_t* prev = i == 0 ? iv : cipher_text.data() + (i - 1) * b;
-    uint8_t* block = data + i * b;
-    for (size_t k = 0; k < b; k++) block[k] ^= prev[k];
+    xor_block(data + i * b, prev, b);
   }
 }
 
