@@ -11,14 +11,8 @@
 
 #include "../bench_report.h"
 #include "../guest_program.h"
-#include "runtime/core/env.h"
 
 namespace {
-
-[[noreturn]] void fail(const std::string& text) {
-  std::fprintf(stderr, "bench_cc: %s\n", text.c_str());
-  std::exit(1);
-}
 
 constexpr size_t kBytes = 16 << 20;
 
@@ -27,20 +21,15 @@ constexpr size_t kBytes = 16 << 20;
 int main() {
   using namespace vh;
   auto work = std::filesystem::temp_directory_path() / ("vh-bench-cc-" + std::to_string(getpid()));
-  auto loaded = bench_load_guest_program(VH_CC_BENCH_APP, work);
-  if (auto* text = std::get_if<std::string>(&loaded)) fail(*text);
-  auto& program = std::get<LoadedGuestProgram>(loaded);
-  Environment& env = *program.env;
+  BenchProgram p = bench_open_guest_program("cc", VH_CC_BENCH_APP, work);
   auto time = [&](const char* name) {
-    auto it = program.functions.find(std::string("_") + name);
-    if (it == program.functions.end()) fail(std::string("the guest program has no ") + name);
     return best_of(5, [&] {
       auto t0 = Clock::now();
-      env_call_guest(env, it->second, {});
+      p.call(name, 0);
       return seconds_since(t0);
     });
   };
-  time("bench_setup");
+  p.call("bench_setup", 0);
   std::vector<uint8_t> data(kBytes), out(kBytes + 16);
   for (size_t i = 0; i < kBytes; i++) data[i] = uint8_t(i * 7 + (i >> 11));
   const unsigned char key[17] = "0123456789abcdef", iv[17] = "fedcba9876543210";

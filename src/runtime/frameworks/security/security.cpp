@@ -8,7 +8,6 @@
 
 #include "runtime/abi/adapter.h"
 #include "runtime/alloc/static_data.h"
-#include "runtime/core/env.h"
 #include "runtime/foundation/string.h"
 #include "runtime/frameworks/security/internal.h"
 
@@ -68,17 +67,10 @@ constexpr TextConstant kConstants[] = {
 
 template <size_t I>
 GuestAddr build_string(Environment& env) {
-  GuestAddr str = ns_string_intern(env, kConstants[I].text);
-  GuestAddr cell = mem_static_alloc(env, 4);
-  env.mem().write_u32(cell, str);
-  return cell;
+  return mem_static_word(env, ns_string_intern(env, kConstants[I].text));
 }
 
-GuestAddr build_random_default(Environment& env) {
-  GuestAddr cell = mem_static_alloc(env, 4);
-  env.mem().write_u32(cell, 0);
-  return cell;
-}
+GuestAddr build_random_default(Environment& env) { return mem_static_word(env, 0); }
 
 template <size_t... I>
 constexpr auto make_table(std::index_sequence<I...>) {
