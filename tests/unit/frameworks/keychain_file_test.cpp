@@ -9,7 +9,9 @@
 #include <thread>
 
 #include "common/host_file.h"
+#include "core/core_env.h"
 #include "runtime/frameworks/commoncrypto/crypt_core.h"
+#include "runtime/frameworks/security/internal.h"
 #include "runtime/frameworks/security/keychain_file.h"
 
 namespace fs = std::filesystem;
@@ -189,4 +191,19 @@ TEST(CcCrypt, BlockModesAndPaddingRules) {
   // Unknown algorithms are reported to the caller, not answered.
   EXPECT_FALSE(cc_crypt(lib, 0, 3, 0, key, no_iv, {}).known_algorithm);
   EXPECT_FALSE(cc_crypt(lib, 0, 99, 0, key, no_iv, {}).known_algorithm);
+}
+
+// A range that runs off the end of guest memory: the bytes up to the end are written, then the fault.
+TEST(SecRandom, WritesUpToTheFirstInvalidByte) {
+  test::TempApp app;
+  auto made = test::make_env(test::build_image({}), app);
+  ASSERT_TRUE(std::holds_alternative<std::unique_ptr<Environment>>(made));
+  Environment& env = *std::get<std::unique_ptr<Environment>>(made);
+  const GuestAddr end = GuestAddr(env.mem().size());
+  env.mem().fill(end - 6000, 0, 6000);
+  EXPECT_ANY_THROW(sec_random_copy_bytes(env, 0, 10000, end - 5000));
+  auto before = env.mem().bytes(end - 6000, 1000);
+  auto written = env.mem().bytes(end - 5000, 5000);
+  EXPECT_TRUE(std::all_of(before.begin(), before.end(), [](uint8_t b) { return b == 0; }));
+  EXPECT_LT(std::count(written.begin(), written.end(), uint8_t(0)), 100);
 }

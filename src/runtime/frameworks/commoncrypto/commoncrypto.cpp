@@ -1,5 +1,6 @@
 #include "runtime/frameworks/commoncrypto/commoncrypto.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <string>
@@ -118,6 +119,7 @@ int32_t cc_crypt_fn(Environment& env, uint32_t operation, uint32_t algorithm, ui
     return true;
   };
   CcCryptOutcome r = cc_crypt(library(env), operation, algorithm, options, key_copy, read_iv, std::move(input));
+  OPENSSL_cleanse(key_copy.data(), key_copy.size());
   if (!r.known_algorithm)
     env_guest_crash(env, "CCCrypt algorithm " + std::to_string(algorithm) + " (CAST/RC2/Blowfish) is not implemented");
   if (r.status != kCcSuccess) {
