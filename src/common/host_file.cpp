@@ -38,11 +38,11 @@ bool host_write_all(int fd, const uint8_t* p, size_t n) {
   return true;
 }
 
-bool host_replace_file(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+bool host_replace_file(const std::filesystem::path& path, std::span<const uint8_t> bytes, mode_t mode) {
   std::string temporary = path.string() + ".XXXXXX";
   const int fd = ::mkstemp(temporary.data());
   if (fd < 0) return false;
-  bool ok = ::fchmod(fd, 0644) == 0;
+  bool ok = ::fchmod(fd, mode) == 0;
   // Written in pieces of at most 8 KiB; a short write goes on where it stopped.
   for (size_t done = 0; ok && done < bytes.size();) {
     const ssize_t n = ::write(fd, bytes.data() + done, std::min<size_t>(bytes.size() - done, 8192));
@@ -53,7 +53,9 @@ bool host_replace_file(const std::filesystem::path& path, std::span<const uint8_
   ok = ok && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
   if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    const int error = errno;
     ::unlink(temporary.c_str());
+    errno = error;
     return false;
   }
   return true;

@@ -19,7 +19,8 @@ ssize_t host_read(int fd, uint8_t* p, size_t n);
 // Writes all n bytes; false on an error or a write that takes nothing.
 bool host_write_all(int fd, const uint8_t* p, size_t n);
 // Writes the bytes to a temporary file beside the path and renames it over the path; false (the
-// temporary removed, the file at the path untouched) when creating, writing or renaming fails.
-bool host_replace_file(const std::filesystem::path& path, std::span<const uint8_t> bytes);
+// temporary removed, the file at the path untouched) when creating, writing or renaming fails,
+// with errno telling why. The new file gets the permissions mode.
+bool host_replace_file(const std::filesystem::path& path, std::span<const uint8_t> bytes, mode_t mode = 0644);
 
 }  // namespace vh

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "common/panic.h"
+#include "cpu/cpu.h"
 
 namespace vh {
 
@@ -12,6 +13,12 @@ GuestAddr StaticDataRegion::alloc(GuestSize size) {
   if (end > kStaticDataEnd) panic("runtime static data region exhausted");
   pointer_ = GuestAddr(end);
   return GuestAddr(start);
+}
+
+GuestAddr mem_static_word(Environment& env, uint32_t value) {
+  GuestAddr cell = mem_static_alloc(env, 4);
+  env_cpu(env).memory().write_u32(cell, value);
+  return cell;
 }
 
 }  // namespace vh

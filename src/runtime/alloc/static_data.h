@@ -21,5 +21,7 @@ class StaticDataRegion {
 
 // The one static allocation every host function performs through.
 inline GuestAddr mem_static_alloc(Environment& env, GuestSize size) { return env_static_data(env).alloc(size); }
+// A new 4-byte cell of the region holding value: the cell of an exported constant.
+GuestAddr mem_static_word(Environment& env, uint32_t value);
 
 }  // namespace vh

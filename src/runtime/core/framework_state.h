@@ -61,6 +61,8 @@ struct LocalnetState;  // runtime/frameworks/localnet/localnet.h
 struct GameKitState;  // runtime/frameworks/gamekit/gamekit.h
 struct CoreDataState;  // runtime/foundation/coredata.h
 struct XPathContextRegistry;  // runtime/frameworks/xpath/state.h
+struct CcDigestContexts;  // runtime/frameworks/commoncrypto/state.h
+struct SecurityState;  // runtime/frameworks/security/state.h
 
 struct FrameworkState {
   StateBox<LibcState> libc;
@@ -112,6 +114,8 @@ struct FrameworkState {
   StateBox<GameKitState> gamekit;
   StateBox<CoreDataState> coredata;
   StateBox<XPathContextRegistry> xpath;
+  StateBox<CcDigestContexts> commoncrypto;
+  StateBox<SecurityState> security;
 
   // C library: the guest's environment vector (a 0-terminated list of addresses of name=value
   // strings), read by _getenv and -[NSProcessInfo environment]; 0 until the process start sets it.

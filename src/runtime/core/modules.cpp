@@ -67,6 +67,8 @@
 #include "runtime/frameworks/extaudiofile/extaudiofile.h"
 #include "runtime/frameworks/sqlite/sqlite.h"
 #include "runtime/frameworks/zlib/zlib.h"
+#include "runtime/frameworks/commoncrypto/commoncrypto.h"
+#include "runtime/frameworks/security/security.h"
 #include "runtime/frameworks/libxml2/tree.h"
 #include "runtime/frameworks/xpath/xpath.h"
 #include "runtime/objc/blocks.h"
@@ -188,6 +190,8 @@ constexpr ModuleTables kModules[] = {
     {"frameworks/gamekit", nullptr, &frameworks_gamekit_data_symbols},
     {"frameworks/eventkit", nullptr, &frameworks_eventkit_data_symbols},
     {"frameworks/addressbook", &frameworks_addressbook_functions, &frameworks_addressbook_data_symbols},
+    {"frameworks/commoncrypto", &frameworks_commoncrypto_functions, nullptr},
+    {"frameworks/security", &frameworks_security_functions, &frameworks_security_data_symbols},
 };
 
 }  // namespace

@@ -135,9 +135,8 @@ GuestAddr build_transform_identity(Environment& env) {
 
 template <size_t... I>
 constexpr auto make_cf_table(std::index_sequence<I...>) {
-  return std::array<DataSymbolEntry, sizeof...(I) + 4>{{
+  return std::array<DataSymbolEntry, sizeof...(I) + 3>{{
       {kStrings[I].symbol, &build_string<I>}...,
-      {"_kSecRandomDefault", &build_zero_word},
       {"_NSFoundationVersionNumber", &build_foundation_version},
       {"_kCMTimeZero", &build_cm_time_zero},
       {"_CATransform3DIdentity", &build_transform_identity},
