@@ -104,13 +104,6 @@ GuestAddr build_string(Environment& env) {
   return cell;
 }
 
-// "_UIBackgroundTaskInvalid", the third word constant of this family, is UIKit's own.
-GuestAddr build_zero_word(Environment& env) {
-  GuestAddr cell = mem_static_alloc(env, 4);
-  mem(env).write_u32(cell, 0);
-  return cell;
-}
-
 GuestAddr build_foundation_version(Environment& env) {
   GuestAddr cell = mem_static_alloc(env, 8);
   mem(env).write_f64(cell, 890.1);
