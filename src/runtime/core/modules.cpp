@@ -53,6 +53,7 @@
 #include "runtime/frameworks/systemconfiguration/reachability.h"
 #include "runtime/frameworks/localnet/localnet.h"
 #include "runtime/frameworks/gamekit/gamekit.h"
+#include "runtime/frameworks/iad/iad.h"
 #include "runtime/frameworks/audiounit/audiounit.h"
 #include "runtime/gles/eagl.h"
 #include "runtime/gles/es1.h"
@@ -177,6 +178,7 @@ constexpr ModuleTables kModules[] = {
     {"frameworks/systemconfiguration", &frameworks_systemconfiguration_functions, nullptr},
     {"frameworks/localnet", nullptr, &frameworks_localnet_data_symbols},
     {"frameworks/gamekit", nullptr, &frameworks_gamekit_data_symbols},
+    {"frameworks/iad", nullptr, &frameworks_iad_data_symbols},
 };
 
 }  // namespace
