@@ -203,11 +203,20 @@ static void composer_value_cases(void) {
         [root dismissModalViewControllerAnimated:NO];
         [mail release];
         {
+            CountedMail *m = [[CountedMail alloc] init];
+            [m setMailComposeDelegate:dismisser];
+            [root presentModalViewController:m animated:NO];
+            [m release];
+        }
+        break;
+    case 6:  /* after OK with a delegate that dismisses the released composer */
+        printf("after OK with a dismissing delegate: presented %s\n", presented());
+        {
             MFMessageComposeViewController *m = [[[MFMessageComposeViewController alloc] init] autorelease];
             [root presentModalViewController:m animated:NO];
         }
         break;
-    case 6:  /* after OK without a delegate */
+    case 7:  /* after OK without a delegate */
         printf("message composer without a delegate, after OK: presented %s\n", presented());
         {
             __block int after = 0;
@@ -222,14 +231,14 @@ static void composer_value_cases(void) {
             [t release];
         }
         break;
-    case 7:  /* after Cancel with a handler */
+    case 8:  /* after Cancel with a handler */
         printf("after Cancel with a handler: presented %s\n", presented());
         {
             TWTweetComposeViewController *t = [[[TWTweetComposeViewController alloc] init] autorelease];
             [root presentModalViewController:t animated:NO];
         }
         break;
-    case 8:
+    case 9:
         printf("tweet composer without a handler, after Cancel: presented %s\n", presented());
         exit(0);
     }
@@ -250,8 +259,8 @@ static void composer_value_cases(void) {
     board = [[GKLeaderboardViewController alloc] init];
     [board setLeaderboardDelegate:keeper];
     [root presentModalViewController:board animated:NO];
-    /* The taps come at 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0 and 8.0 s; each step runs half a second later. */
-    for (int i = 1; i <= 8; i++) [self performSelector:@selector(stepNumber:) withObject:[NSNumber numberWithInt:i] afterDelay:0.5 + i];
+    /* The taps come at 1.0, 2.0, ... 9.0 s; each step runs half a second later. */
+    for (int i = 1; i <= 9; i++) [self performSelector:@selector(stepNumber:) withObject:[NSNumber numberWithInt:i] afterDelay:0.5 + i];
 }
 - (void)stepNumber:(NSNumber *)n { [self step:[n intValue]]; }
 @end
