@@ -98,19 +98,6 @@ void GKScreen_done(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
   service_send(env, self, "dismissModalViewControllerAnimated:", {1});
 }
 
-GuestAddr GKScreen_delegate(Environment& env, GuestAddr self, GuestAddr) {
-  return ui_ext_game_kit_view_controller(env, self).delegate;
-}
-void GKScreen_setDelegate(Environment& env, GuestAddr self, GuestAddr, GuestAddr delegate) {
-  ui_ext_game_kit_view_controller(env, self).delegate = delegate;
-}
-GuestAddr GKLeaderboardVC_category(Environment& env, GuestAddr self, GuestAddr) {
-  return ui_ext_game_kit_view_controller(env, self).category;
-}
-void GKLeaderboardVC_setCategory(Environment& env, GuestAddr self, GuestAddr, GuestAddr category) {
-  GuestAddr copy = ui_copy_object(env, category);
-  objc_release(env, std::exchange(ui_ext_game_kit_view_controller(env, self).category, copy));
-}
 uint32_t GKLeaderboardVC_timeScope(Environment& env, GuestAddr self, GuestAddr) {
   return uint32_t(ui_ext_game_kit_view_controller(env, self).time_scope);
 }
@@ -127,8 +114,8 @@ constexpr char kFriendTitle[] = "Friend Request", kAchievementTitle[] = "Achieve
 constexpr char kFriendFinish[] = "friendRequestComposeViewControllerDidFinish:",
                kAchievementFinish[] = "achievementViewControllerDidFinish:",
                kLeaderboardFinish[] = "leaderboardViewControllerDidFinish:";
-constexpr HostFn kDelegate = host_fn<&GKScreen_delegate>;
-constexpr HostFn kSetDelegate = host_fn<&GKScreen_setDelegate>;
+constexpr HostFn kDelegate = host_fn<&ui_drawn_get_object<Record, &Record::delegate>>;
+constexpr HostFn kSetDelegate = host_fn<&service_set_field<Record, &Record::delegate>>;
 constexpr HostFn kDealloc = host_fn<&GKScreen_dealloc>;
 
 const HostMethod kFriendMethods[] = {
@@ -152,8 +139,8 @@ const HostMethod kLeaderboardMethods[] = {
     {"init", host_fn<&GKScreen_init<kLeaderboardTitle>>},
     {"leaderboardDelegate", kDelegate},
     {"setLeaderboardDelegate:", kSetDelegate},
-    {"category", host_fn<&GKLeaderboardVC_category>},
-    {"setCategory:", host_fn<&GKLeaderboardVC_setCategory>},
+    {"category", host_fn<&ui_drawn_get_object<Record, &Record::category>>},
+    {"setCategory:", host_fn<&service_set_copy<Record, &Record::category>>},
     {"timeScope", host_fn<&GKLeaderboardVC_timeScope>},
     {"setTimeScope:", host_fn<&GKLeaderboardVC_setTimeScope>},
     {"_vornhavenDone:", host_fn<&GKScreen_done<kLeaderboardFinish>>},

@@ -7,11 +7,12 @@
 
 #include "runtime/abi/adapter.h"
 #include "runtime/abi/stubs.h"
-#include "runtime/alloc/static_data.h"
 #include "runtime/core/env.h"
 #include "runtime/foundation/error.h"
 #include "runtime/foundation/runloop.h"
 #include "runtime/foundation/string.h"
+#include "runtime/frameworks/gamekit/service_ui.h"
+#include "runtime/frameworks/string_constants.h"
 #include "runtime/objc/exception.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
@@ -64,15 +65,6 @@ void drop_queued_failures(Environment& env, GuestAddr self) {
   std::erase_if(ns_run_loop_state(env).performs, [&](const DelayedPerform& p) { return p.target == self; });
 }
 
-template <class Record>
-GuestAddr get_delegate(Environment& env, GuestAddr self, GuestAddr) {
-  return ui_ext_get_or_insert<Record>(env, self).delegate;
-}
-template <class Record>
-void set_delegate(Environment& env, GuestAddr self, GuestAddr, GuestAddr delegate) {
-  ui_ext_get_or_insert<Record>(env, self).delegate = delegate;
-}
-
 // ---- ADBannerView ----
 
 CGSize ADBannerView_class_sizeFromIdentifier(Environment& env, GuestAddr, GuestAddr, GuestAddr identifier) {
@@ -98,16 +90,6 @@ GuestAddr ADBannerView_init(Environment& env, GuestAddr self, GuestAddr) {
 }
 void ADBannerView_fail(Environment& env, GuestAddr self, GuestAddr) {
   deliver_failure<AdBannerViewState>(env, self, "bannerView:didFailToReceiveAdWithError:");
-}
-GuestAddr ADBannerView_requiredIdentifiers(Environment& env, GuestAddr self, GuestAddr) {
-  return ui_ext_banner_view(env, self).required_content_size_identifiers;
-}
-void ADBannerView_setRequiredIdentifiers(Environment& env, GuestAddr self, GuestAddr, GuestAddr identifiers) {
-  GuestAddr copy = ui_copy_object(env, identifiers);
-  objc_release(env, std::exchange(ui_ext_banner_view(env, self).required_content_size_identifiers, copy));
-}
-GuestAddr ADBannerView_currentIdentifier(Environment& env, GuestAddr self, GuestAddr) {
-  return ui_ext_banner_view(env, self).current_content_size_identifier;
 }
 void ADBannerView_setCurrentIdentifier(Environment& env, GuestAddr self, GuestAddr, GuestAddr identifier) {
   std::string text = identifier_text(env, identifier);
@@ -157,12 +139,12 @@ const HostMethod kBannerMethods[] = {
     {"init", host_fn<&ADBannerView_init>},
     {"initWithFrame:", host_fn<&ADBannerView_initWithFrame>},
     {"_vornhavenAdFailed", host_fn<&ADBannerView_fail>},
-    {"delegate", host_fn<&get_delegate<AdBannerViewState>>},
-    {"setDelegate:", host_fn<&set_delegate<AdBannerViewState>>},
+    {"delegate", host_fn<&ui_drawn_get_object<AdBannerViewState, &AdBannerViewState::delegate>>},
+    {"setDelegate:", host_fn<&service_set_field<AdBannerViewState, &AdBannerViewState::delegate>>},
     {"isBannerLoaded", &host_stub_return_zero, HostCallKind::leaf},
-    {"requiredContentSizeIdentifiers", host_fn<&ADBannerView_requiredIdentifiers>},
-    {"setRequiredContentSizeIdentifiers:", host_fn<&ADBannerView_setRequiredIdentifiers>},
-    {"currentContentSizeIdentifier", host_fn<&ADBannerView_currentIdentifier>},
+    {"requiredContentSizeIdentifiers", host_fn<&ui_drawn_get_object<AdBannerViewState, &AdBannerViewState::required_content_size_identifiers>>},
+    {"setRequiredContentSizeIdentifiers:", host_fn<&service_set_copy<AdBannerViewState, &AdBannerViewState::required_content_size_identifiers>>},
+    {"currentContentSizeIdentifier", host_fn<&ui_drawn_get_object<AdBannerViewState, &AdBannerViewState::current_content_size_identifier>>},
     {"setCurrentContentSizeIdentifier:", host_fn<&ADBannerView_setCurrentIdentifier>},
     {"isBannerViewActionInProgress", &host_stub_return_zero, HostCallKind::leaf},
     {"cancelBannerViewAction", &host_stub_return_void, HostCallKind::leaf},
@@ -171,8 +153,8 @@ const HostMethod kBannerMethods[] = {
 const HostMethod kInterstitialMethods[] = {
     {"init", host_fn<&ADInterstitialAd_init>},
     {"_vornhavenAdFailed", host_fn<&ADInterstitialAd_fail>},
-    {"delegate", host_fn<&get_delegate<AdInterstitialAdState>>},
-    {"setDelegate:", host_fn<&set_delegate<AdInterstitialAdState>>},
+    {"delegate", host_fn<&ui_drawn_get_object<AdInterstitialAdState, &AdInterstitialAdState::delegate>>},
+    {"setDelegate:", host_fn<&service_set_field<AdInterstitialAdState, &AdInterstitialAdState::delegate>>},
     {"isLoaded", &host_stub_return_zero, HostCallKind::leaf},
     {"isActionInProgress", &host_stub_return_zero, HostCallKind::leaf},
     {"cancelAction", &host_stub_return_void, HostCallKind::leaf},
@@ -185,9 +167,6 @@ const HostClassDescriptor kClasses[] = {
     {"ADInterstitialAd", {}, kInterstitialMethods, "NSObject"},
 };
 
-struct StringConstant {
-  std::string_view symbol, text;
-};
 constexpr StringConstant kStringConstants[] = {
     {"_ADBannerContentSizeIdentifierPortrait", kPortrait},
     {"_ADBannerContentSizeIdentifierLandscape", kLandscape},
@@ -195,18 +174,7 @@ constexpr StringConstant kStringConstants[] = {
     {"_ADBannerContentSizeIdentifier480x32", k480x32},
     {"_ADErrorDomain", kErrorDomain},
 };
-// A 4-byte cell at the next 16-byte boundary of the static data region holding the interned string.
-template <size_t I>
-GuestAddr build_string_constant(Environment& env) {
-  GuestAddr cell = mem_static_alloc(env, 4);
-  env_cpu(env).memory().write_u32(cell, ns_string_intern(env, kStringConstants[I].text));
-  return cell;
-}
-template <size_t... I>
-constexpr auto make_data_symbols(std::index_sequence<I...>) {
-  return std::array<DataSymbolEntry, sizeof...(I)>{{{kStringConstants[I].symbol, &build_string_constant<I>}...}};
-}
-constexpr auto kDataSymbols = make_data_symbols(std::make_index_sequence<std::size(kStringConstants)>());
+constexpr auto kDataSymbols = string_constant_symbols<kStringConstants>();
 
 }  // namespace
 

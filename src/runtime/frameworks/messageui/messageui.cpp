@@ -69,13 +69,6 @@ void Mail_addAttachment(Environment& env, GuestAddr self, GuestAddr, GuestAddr d
   ui_ext_compose_view_controller(env, self).attachments.push_back({data, mime_copy, name_copy});
 }
 
-GuestAddr Compose_delegate(Environment& env, GuestAddr self, GuestAddr) {
-  return ui_ext_compose_view_controller(env, self).delegate;
-}
-void Compose_setDelegate(Environment& env, GuestAddr self, GuestAddr, GuestAddr delegate) {
-  ui_ext_compose_view_controller(env, self).delegate = delegate;
-}
-
 struct AlertText {
   std::string_view title, message;
 };
@@ -126,8 +119,8 @@ const HostMethod kMailClassMethods[] = {
 };
 const HostMethod kMailMethods[] = {
     {"init", host_fn<&Compose_init>},
-    {"mailComposeDelegate", host_fn<&Compose_delegate>},
-    {"setMailComposeDelegate:", host_fn<&Compose_setDelegate>},
+    {"mailComposeDelegate", host_fn<&ui_drawn_get_object<Record, &Record::delegate>>},
+    {"setMailComposeDelegate:", host_fn<&service_set_field<Record, &Record::delegate>>},
     {"setSubject:", host_fn<&set_field<kSubject>>},
     {"setToRecipients:", host_fn<&set_field<kTo>>},
     {"setCcRecipients:", host_fn<&set_field<kCc>>},
@@ -143,8 +136,8 @@ const HostMethod kMessageClassMethods[] = {
 };
 const HostMethod kMessageMethods[] = {
     {"init", host_fn<&Compose_init>},
-    {"messageComposeDelegate", host_fn<&Compose_delegate>},
-    {"setMessageComposeDelegate:", host_fn<&Compose_setDelegate>},
+    {"messageComposeDelegate", host_fn<&ui_drawn_get_object<Record, &Record::delegate>>},
+    {"setMessageComposeDelegate:", host_fn<&service_set_field<Record, &Record::delegate>>},
     {"setRecipients:", host_fn<&set_field<kRecipients>>},
     {"recipients", host_fn<&get_field<kRecipients>>},
     {"setBody:", host_fn<&set_field<kBody>>},
