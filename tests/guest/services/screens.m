@@ -170,6 +170,7 @@ static void composer_value_cases(void) {
     GKLeaderboardViewController *board;
     MFMailComposeViewController *mail;
     Finisher *keeper, *dismisser;
+    TWTweetComposeViewController *tweet;
 }
 - (void)step:(int)n {
     switch (n) {
@@ -231,14 +232,29 @@ static void composer_value_cases(void) {
             [t release];
         }
         break;
-    case 8:  /* after Cancel with a handler */
-        printf("after Cancel with a handler: presented %s\n", presented());
+    case 8:  /* after Cancel with a dismissing handler */
+        printf("after Cancel with a dismissing handler: presented %s\n", presented());
+        tweet = [[TWTweetComposeViewController alloc] init];
+        [tweet setCompletionHandler:^(TWTweetComposeViewControllerResult result) {
+            printf("keeping tweet handler: result %d, presented %s\n", (int)result, presented());
+        }];
+        [root presentModalViewController:tweet animated:NO];
+        break;
+    case 9:  /* after Cancel with a handler that does not dismiss */
+        printf("after Cancel with a keeping handler: presented %s\n", presented());
+        [root dismissModalViewControllerAnimated:NO];
+        [root presentModalViewController:tweet animated:NO];
+        break;
+    case 10:  /* the same tweet composer shown again: its alert came back */
+        printf("the same tweet composer again, after Cancel: presented %s\n", presented());
+        [root dismissModalViewControllerAnimated:NO];
+        [tweet release];
         {
             TWTweetComposeViewController *t = [[[TWTweetComposeViewController alloc] init] autorelease];
             [root presentModalViewController:t animated:NO];
         }
         break;
-    case 9:
+    case 11:
         printf("tweet composer without a handler, after Cancel: presented %s\n", presented());
         exit(0);
     }
@@ -259,8 +275,8 @@ static void composer_value_cases(void) {
     board = [[GKLeaderboardViewController alloc] init];
     [board setLeaderboardDelegate:keeper];
     [root presentModalViewController:board animated:NO];
-    /* The taps come at 1.0, 2.0, ... 9.0 s; each step runs half a second later. */
-    for (int i = 1; i <= 9; i++) [self performSelector:@selector(stepNumber:) withObject:[NSNumber numberWithInt:i] afterDelay:0.5 + i];
+    /* The taps come at 1.0, 2.0, ... 11.0 s; each step runs half a second later. */
+    for (int i = 1; i <= 11; i++) [self performSelector:@selector(stepNumber:) withObject:[NSNumber numberWithInt:i] afterDelay:0.5 + i];
 }
 - (void)stepNumber:(NSNumber *)n { [self step:[n intValue]]; }
 @end
