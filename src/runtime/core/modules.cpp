@@ -56,6 +56,7 @@
 #include "runtime/frameworks/systemconfiguration/reachability.h"
 #include "runtime/frameworks/localnet/localnet.h"
 #include "runtime/frameworks/gamekit/gamekit.h"
+#include "runtime/frameworks/iad/iad.h"
 #include "runtime/frameworks/audiounit/audiounit.h"
 #include "runtime/gles/eagl.h"
 #include "runtime/gles/es1.h"
@@ -192,6 +193,7 @@ constexpr ModuleTables kModules[] = {
     {"frameworks/addressbook", &frameworks_addressbook_functions, &frameworks_addressbook_data_symbols},
     {"frameworks/commoncrypto", &frameworks_commoncrypto_functions, nullptr},
     {"frameworks/security", &frameworks_security_functions, &frameworks_security_data_symbols},
+    {"frameworks/iad", nullptr, &frameworks_iad_data_symbols},
 };
 
 }  // namespace

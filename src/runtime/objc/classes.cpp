@@ -8,6 +8,10 @@
 #include "runtime/frameworks/systemconfiguration/reachability.h"
 #include "runtime/frameworks/localnet/localnet.h"
 #include "runtime/frameworks/gamekit/gamekit.h"
+#include "runtime/frameworks/storekit/storekit.h"
+#include "runtime/frameworks/iad/iad.h"
+#include "runtime/frameworks/messageui/messageui.h"
+#include "runtime/frameworks/twitter/twitter.h"
 #include "runtime/foundation/coder.h"
 #include "runtime/foundation/date.h"
 #include "runtime/foundation/dateformatter.h"
@@ -246,6 +250,11 @@ std::span<const HostClassTable> objc_host_class_tables() {
       frameworks_gamekit_classes(),
       frameworks_eventkit_classes(),
       frameworks_addressbook_classes(),
+      frameworks_gamekit_screen_classes(),
+      frameworks_storekit_classes(),
+      frameworks_iad_classes(),
+      frameworks_messageui_classes(),
+      frameworks_twitter_classes(),
       uikit_more_classes(),
       uikit_collation_classes(),
       uikit_web_view_classes(),

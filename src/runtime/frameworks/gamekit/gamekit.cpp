@@ -13,6 +13,7 @@
 #include "runtime/foundation/range.h"
 #include "runtime/foundation/runloop.h"
 #include "runtime/foundation/string.h"
+#include "runtime/frameworks/string_constants.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/owned_state.h"
@@ -326,14 +327,10 @@ const HostClassDescriptor kClasses[] = {
     {"GKAchievementDescription", kDescriptionClassMethods, kDescriptionMethods, "NSObject"},
 };
 
-GuestAddr build_authentication_notification_name(Environment& env) {
-  GuestAddr cell = mem_static_alloc(env, 4);
-  env_cpu(env).memory().write_u32(cell, ns_string_intern(env, "GKPlayerAuthenticationDidChangeNotificationName"));
-  return cell;
-}
-const DataSymbolEntry kDataSymbols[] = {
-    {"_GKPlayerAuthenticationDidChangeNotificationName", &build_authentication_notification_name},
+constexpr StringConstant kStringConstants[] = {
+    {"_GKPlayerAuthenticationDidChangeNotificationName", "GKPlayerAuthenticationDidChangeNotificationName"},
 };
+constexpr auto kDataSymbols = string_constant_symbols<kStringConstants>();
 
 }  // namespace
 

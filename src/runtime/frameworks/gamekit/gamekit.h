@@ -8,14 +8,19 @@
 
 #include "cpu/guest_addr.h"
 #include "runtime/abi/host_fn.h"
+#include "runtime/frameworks/storekit/storekit.h"
+#include "runtime/frameworks/twitter/twitter.h"
 #include "runtime/objc/host_class.h"
 #include "runtime/objc/store.h"
 
 namespace vh {
 
-// The module's process-wide part (FrameworkState::gamekit).
+// The process-wide part of Game Center and its sibling online services (FrameworkState::gamekit):
+// the store's payment queue and observers and the tweet composers' handlers live here too.
 struct GameKitState {
   GuestAddr local_player = 0;  // permanent; 0 until first asked for
+  StoreKitState storekit;
+  TwitterState twitter;
 };
 
 struct GkScoreState {
@@ -45,6 +50,8 @@ struct GkLeaderboardState {
 VH_HOST_STATE_ACCESSORS(GkLeaderboardState, gkleaderboard)
 
 std::span<const HostClassDescriptor> frameworks_gamekit_classes();
+// The Game Center view controllers (screens.cpp).
+std::span<const HostClassDescriptor> frameworks_gamekit_screen_classes();
 std::span<const DataSymbolEntry> frameworks_gamekit_data_symbols();
 
 }  // namespace vh

@@ -181,3 +181,4 @@ enum { GKLeaderboardPlayerScopeGlobal = 0, GKLeaderboardPlayerScopeFriendsOnly }
 - (BOOL)isHidden;
 - (void)loadImageWithCompletionHandler:(void (^)(UIImage *image, NSError *error))handler;
 @end
+#import <GameKit/GKViewControllers.h>
