@@ -59,6 +59,7 @@ struct UrlLoadingState;  // runtime/foundation/url_loading_state.h
 struct AudioUnitTable;  // runtime/frameworks/audiounit/state.h
 struct LocalnetState;  // runtime/frameworks/localnet/localnet.h
 struct GameKitState;  // runtime/frameworks/gamekit/gamekit.h
+struct LlvmCxxState;  // runtime/cxx/libcxx_io.h
 
 struct FrameworkState {
   StateBox<LibcState> libc;
@@ -108,6 +109,7 @@ struct FrameworkState {
   StateBox<AudioUnitTable> audiounit;
   StateBox<LocalnetState> localnet;
   StateBox<GameKitState> gamekit;
+  StateBox<LlvmCxxState> llvm_cxx;
 
   // C library: the guest's environment vector (a 0-terminated list of addresses of name=value
   // strings), read by _getenv and -[NSProcessInfo environment]; 0 until the process start sets it.

@@ -23,6 +23,7 @@
 #include "runtime/libc/string.h"
 #include "runtime/cxx/exception.h"
 #include "runtime/cxx/libcxx.h"
+#include "runtime/cxx/libcxx_io.h"
 #include "runtime/cxx/stdexcept.h"
 #include "runtime/cxx/string.h"
 #include "runtime/cxx/support.h"
@@ -123,6 +124,7 @@ constexpr ModuleTables kModules[] = {
     {"cxx/stdexcept", &cxx_stdexcept_functions, &cxx_stdexcept_data_symbols},
     {"cxx/string", &cxx_string_functions, &cxx_string_data_symbols},
     {"cxx/libcxx", &cxx_libcxx_functions, &cxx_libcxx_data_symbols},
+    {"cxx/libcxx_io", &cxx_libcxx_io_functions, &cxx_libcxx_io_data_symbols},
     {"foundation/functions", &foundation_functions, &foundation_data_symbols},
     {"foundation/netobj", nullptr, &foundation_netobj_data_symbols},
     {"frameworks/sqlite", &frameworks_sqlite_functions, nullptr},

@@ -7,6 +7,7 @@
 
 #include "runtime/cxx/demangle.h"
 #include "runtime/cxx/libcxx.h"
+#include "runtime/cxx/libcxx_io.h"
 
 namespace vh {
 namespace {
@@ -19,6 +20,8 @@ TEST(LibcxxNames, EveryTableNameDemanglesIsUniqueAndIsExported) {
   std::vector<std::string> names;
   for (const HostFunctionEntry& e : cxx_libcxx_functions()) names.emplace_back(e.name);
   for (const DataSymbolEntry& e : cxx_libcxx_data_symbols()) names.emplace_back(e.name);
+  for (const HostFunctionEntry& e : cxx_libcxx_io_functions()) names.emplace_back(e.name);
+  for (const DataSymbolEntry& e : cxx_libcxx_io_data_symbols()) names.emplace_back(e.name);
   std::set<std::string> seen;
   for (const std::string& name : names) {
     EXPECT_TRUE(seen.insert(name).second) << "defined twice: " << name;
