@@ -179,6 +179,7 @@ static void buffers() {
     int v;
     is >> v;
     SAY("read %d\n", v);
+    SAY("getloc gives the classic record: %s\n", cout.getloc().__locale_ == std::locale().__locale_ ? "yes" : "no");
 }
 
 int main() {
