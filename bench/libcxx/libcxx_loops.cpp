@@ -29,3 +29,4 @@ extern "C" unsigned bench_insert_int(unsigned n) {
     std::cout.rdbuf(old);
     return g_sink;
 }
+int main() { return 0; }
