@@ -63,6 +63,7 @@ struct CoreDataState;  // runtime/foundation/coredata.h
 struct XPathContextRegistry;  // runtime/frameworks/xpath/state.h
 struct CcDigestContexts;  // runtime/frameworks/commoncrypto/state.h
 struct SecurityState;  // runtime/frameworks/security/state.h
+struct LlvmCxxState;  // runtime/cxx/libcxx_io.h
 
 struct FrameworkState {
   StateBox<LibcState> libc;
@@ -116,6 +117,7 @@ struct FrameworkState {
   StateBox<XPathContextRegistry> xpath;
   StateBox<CcDigestContexts> commoncrypto;
   StateBox<SecurityState> security;
+  StateBox<LlvmCxxState> llvm_cxx;
 
   // C library: the guest's environment vector (a 0-terminated list of addresses of name=value
   // strings), read by _getenv and -[NSProcessInfo environment]; 0 until the process start sets it.

@@ -22,6 +22,8 @@
 #include "runtime/libc/stdlib.h"
 #include "runtime/libc/string.h"
 #include "runtime/cxx/exception.h"
+#include "runtime/cxx/libcxx.h"
+#include "runtime/cxx/libcxx_io.h"
 #include "runtime/cxx/stdexcept.h"
 #include "runtime/cxx/stream.h"
 #include "runtime/cxx/string.h"
@@ -132,6 +134,8 @@ constexpr ModuleTables kModules[] = {
     {"cxx/stream_io", &cxx_stream_io_functions, nullptr},
     {"cxx/stream_files", &cxx_stream_file_functions, nullptr},
     {"cxx/locale", &cxx_locale_functions, &cxx_locale_data_symbols},
+    {"cxx/libcxx", &cxx_libcxx_functions, &cxx_libcxx_data_symbols},
+    {"cxx/libcxx_io", &cxx_libcxx_io_functions, &cxx_libcxx_io_data_symbols},
     {"foundation/functions", &foundation_functions, &foundation_data_symbols},
     {"foundation/netobj", nullptr, &foundation_netobj_data_symbols},
     {"frameworks/sqlite", &frameworks_sqlite_functions, nullptr},
