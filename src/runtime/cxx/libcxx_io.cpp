@@ -11,6 +11,7 @@
 #include "runtime/alloc/static_data.h"
 #include "runtime/core/dyld.h"
 #include "runtime/core/env.h"
+#include "runtime/cxx/call_virtual.h"
 #include "runtime/cxx/exception.h"
 #include "runtime/cxx/libcxx.h"
 #include "runtime/cxx/stdexcept.h"
@@ -33,14 +34,6 @@ GuestAddr cxx_named_trampoline(Environment& env, std::string_view name, HostFn f
   GuestAddr t = dyld_trampoline_address(dyld_register_host_trampoline(env, name, function));
   known.emplace(std::string(name), t);
   return t;
-}
-
-uint32_t cxx_call_virtual(Environment& env, GuestAddr object, uint32_t slot, std::initializer_list<uint32_t> args) {
-  const GuestMemory& mem = env_cpu(env).memory();
-  GuestAddr target = mem.read_u32(mem.read_u32(object) + 4 * slot);
-  std::vector<uint32_t> words{object};
-  words.insert(words.end(), args.begin(), args.end());
-  return uint32_t(env_call_guest(env, target, words));
 }
 
 namespace {

@@ -37,8 +37,6 @@ LlvmCxxState& env_llvm_cxx(Environment& env);
 
 // One trampoline per name, registered on the first request and remembered.
 GuestAddr cxx_named_trampoline(Environment& env, std::string_view name, HostFn function);
-// Calls slot `slot` of the object's vtable with the object and the words; returns r0.
-uint32_t cxx_call_virtual(Environment& env, GuestAddr object, uint32_t slot, std::initializer_list<uint32_t> args);
 
 // The int extractor's collector rule (does the byte c join the text so far, base 0 meaning
 // automatic) and its parser (the value and whether failbit is due).
