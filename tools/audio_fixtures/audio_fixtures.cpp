@@ -85,6 +85,16 @@ struct Encoded {
 };
 
 // Encodes `seconds` of the tone with the named encoder.
+// Ends an encoder's stream: the packets it still holds, then every object freed.
+template <class Drain>
+void finish_encoding(AVCodecContext*& ctx, AVFrame*& f, AVPacket*& pkt, Drain drain) {
+  avcodec_send_frame(ctx, nullptr);
+  drain();
+  av_packet_free(&pkt);
+  av_frame_free(&f);
+  avcodec_free_context(&ctx);
+}
+
 Encoded encode(const char* name, int channels, int rate, double seconds, int bit_rate) {
   Encoded out;
   const AVCodec* codec = avcodec_find_encoder_by_name(name);
@@ -135,11 +145,7 @@ Encoded encode(const char* name, int channels, int rate, double seconds, int bit
     av_frame_unref(f);
     drain();
   }
-  avcodec_send_frame(ctx, nullptr);
-  drain();
-  av_packet_free(&pkt);
-  av_frame_free(&f);
-  avcodec_free_context(&ctx);
+  finish_encoding(ctx, f, pkt, drain);
   return out;
 }
 
@@ -264,6 +270,13 @@ Bytes aac_caf(const Encoded& e, int rate, int channels) {
   return caf(0x61616320, 2, 0, 1024, static_cast<uint32_t>(channels), 0, rate, concat(e), chunks);
 }
 
+// Big-endian 32-bit fields, back to back.
+Bytes u32s(std::initializer_list<uint64_t> vs) {
+  Bytes b;
+  for (uint64_t v : vs) put_be(b, v, 4);
+  return b;
+}
+
 // The MP4 box writer of the movie fixtures: a 32-bit size, the type and the payload.
 Bytes mp4_box(const char* type, const Bytes& payload) {
   Bytes b;
@@ -280,11 +293,6 @@ Bytes boxes(std::initializer_list<Bytes> parts) {
 
 // An M4A file with one AAC sound track, one sample per chunk, and an edit that skips the priming.
 Bytes m4a(const Encoded& e, int rate, int channels) {
-  auto u32s = [](std::initializer_list<uint64_t> vs) {
-    Bytes b;
-    for (uint64_t v : vs) put_be(b, v, 4);
-    return b;
-  };
   const Bytes ftyp = mp4_box("ftyp", boxes({Bytes{'M', '4', 'A', ' '}, u32s({0}), Bytes{'i', 's', 'o', 'm'}}));
   auto moov_at = [&](uint64_t first_offset) {
     const uint64_t n = e.packets.size();
@@ -465,21 +473,12 @@ VideoStream mpeg4_stream() {
     av_frame_unref(f);
     drain();
   }
-  avcodec_send_frame(ctx, nullptr);
-  drain();
-  av_packet_free(&pkt);
-  av_frame_free(&f);
-  avcodec_free_context(&ctx);
+  finish_encoding(ctx, f, pkt, drain);
   return out;
 }
 
 // A movie of one video track: timescale 10, one frame a second, one sample per chunk.
 Bytes video_movie(const char* fourcc, const VideoStream& s) {
-  auto u32s = [](std::initializer_list<uint64_t> vs) {
-    Bytes b;
-    for (uint64_t v : vs) put_be(b, v, 4);
-    return b;
-  };
   Bytes entry(6, 0);
   put_be(entry, 1, 2);
   put_bytes(entry, Bytes(16, 0));

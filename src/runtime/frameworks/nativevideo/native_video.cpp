@@ -88,10 +88,8 @@ std::variant<bool, std::string> media_native_video_read_frame(NativeVideoReader&
       return true;
     }
     if (err == AVERROR_EOF) return false;
-    if (err != AVERROR(EAGAIN)) {
-      if (err == AVERROR_INVALIDDATA) continue;
-      return failure("decode", err);
-    }
+    // A broken picture is concealed like a refused packet: go on with the next sample.
+    if (err != AVERROR(EAGAIN) && err != AVERROR_INVALIDDATA) return failure("decode", err);
     if (r.next_sample >= r.samples.size()) {
       if (r.draining) return false;
       r.draining = true;
