@@ -56,10 +56,10 @@ Bytes big_movie(uint32_t n) {
   const Bytes stbl = cat({box("stsc", stsc), box("stsz", stsz), box("stco", stco), box("stts", stts),
                           box("ctts", ctts), box("stss", stss)});
   const Bytes moov = box("moov", box("trak", box("mdia", cat({box("hdlr", hdlr), box("minf", box("stbl", stbl))}))));
-  return cat({Bytes(n, 0), moov});
+  return cat({moov, box("mdat", Bytes(n, 0))});
 }
 
-// 640 x 480 H.264 of a moving gradient, an IDR picture every 30: the samples back to back.
+// 640 x 480 H.264 of a moving textured gradient, an IDR picture every 30: the samples back to back.
 struct Stream {
   vh::MovieTrack track;
   Bytes file;
@@ -83,7 +83,7 @@ Stream h264_stream(int frames) {
   Bytes sps, pps;
   for (int f = 0; f < frames; ++f) {
     for (int r = 0; r < H; ++r)
-      for (int c = 0; c < W; ++c) y[r * W + c] = static_cast<uint8_t>(c + r + 4 * f);
+      for (int c = 0; c < W; ++c) y[r * W + c] = static_cast<uint8_t>((c + r + 4 * f) ^ ((c * 7 + r * 13 + f * 5) & 63));
     std::fill(u.begin(), u.end(), static_cast<uint8_t>(90 + f));
     std::fill(v.begin(), v.end(), static_cast<uint8_t>(160 - f));
     SSourcePicture pic{};
@@ -182,6 +182,13 @@ int main() {
     WelsDestroyDecoder(dec);
     return t;
   });
+  std::vector<uint8_t> y(640 * 480, 100), uv(320 * 240, 140), rgba;
+  const double convert = best_of(5, [&] {
+    auto t0 = Clock::now();
+    for (int i = 0; i < 20; ++i) media_yuv_to_rgba({y.data(), uv.data(), uv.data(), 640, 320, 640, 480}, rgba);
+    return seconds_since(t0) / 20;
+  });
+  report("movie.rgba_conversion_640x480", convert * 1000, "ms");
   report("movie.h264_640x480_ms_per_picture", ours / frames * 1000, "ms");
   report("movie.h264_with_conversion_vs_decoding_alone", ours / library, "x");
 

@@ -83,16 +83,33 @@ TEST(MovieVideoPieces, TimesDurationsAndSeeks) {
 TEST(MovieVideoPieces, ColourConversionFollowsTheFormula) {
   for (auto [y, u, v] : std::initializer_list<std::array<uint8_t, 3>>{{16, 128, 128}, {235, 128, 128}, {81, 90, 240},
                                                                        {0, 0, 0}, {255, 255, 255}, {128, 30, 200}}) {
-    const uint8_t Y[4] = {y, y, y, y}, U[1] = {u}, V[1] = {v};
+    // Six columns: four at once and two one by one.
+    const uint8_t Y[12] = {y, y, y, y, y, y, y, y, y, y, y, y}, U[3] = {u, u, u}, V[3] = {v, v, v};
     std::vector<uint8_t> rgba(3, 7);
-    ASSERT_FALSE(media_yuv_to_rgba({Y, U, V, 2, 1, 2, 2}, rgba));
-    ASSERT_EQ(rgba.size(), 16u);
+    ASSERT_FALSE(media_yuv_to_rgba({Y, U, V, 6, 3, 6, 2}, rgba));
+    ASSERT_EQ(rgba.size(), 48u);
     const float c = 1.1643835f * (float(y) - 16), du = float(u) - 128, dv = float(v) - 128;
     auto clip = [](float x) { return uint8_t(std::clamp(x, 0.0f, 255.0f)); };
     const uint8_t want[4] = {clip(c + 1.5960267f * dv), clip(c - 0.39176223f * du - 0.81296754f * dv),
                              clip(c + 2.017232f * du), 255};
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(rgba[i], want[i % 4]) << int(y) << "," << int(u) << "," << int(v);
+    for (int i = 0; i < 48; ++i) EXPECT_EQ(rgba[i], want[i % 4]) << int(y) << "," << int(u) << "," << int(v);
   }
+  // Every pixel its own luma and every pair its own chroma: each lane of the four-at-once form.
+  uint8_t Y[18], U[5], V[5];
+  for (int i = 0; i < 18; ++i) Y[i] = uint8_t(i * 37 + 11);
+  for (int i = 0; i < 5; ++i) U[i] = uint8_t(i * 53 + 7), V[i] = uint8_t(250 - i * 41);
+  std::vector<uint8_t> mixed;
+  ASSERT_FALSE(media_yuv_to_rgba({Y, U, V, 9, 5, 9, 2}, mixed));
+  for (int row = 0; row < 2; ++row)
+    for (int col = 0; col < 9; ++col) {
+      const float c = 1.1643835f * (float(Y[row * 9 + col]) - 16), du = float(U[col / 2]) - 128, dv = float(V[col / 2]) - 128;
+      auto clip = [](float x) { return uint8_t(std::clamp(x, 0.0f, 255.0f)); };
+      const uint8_t* got = &mixed[4 * (row * 9 + col)];
+      EXPECT_EQ(got[0], clip(c + 1.5960267f * dv)) << row << "," << col;
+      EXPECT_EQ(got[1], clip(c - 0.39176223f * du - 0.81296754f * dv)) << row << "," << col;
+      EXPECT_EQ(got[2], clip(c + 2.017232f * du)) << row << "," << col;
+      EXPECT_EQ(got[3], 255);
+    }
   std::vector<uint8_t> rgba;
   const uint8_t px[1] = {0};
   EXPECT_EQ(*media_yuv_to_rgba({px, px, px, 0, 0, 4097, 4096}, rgba), "movie picture is too large");

@@ -1,9 +1,13 @@
 #include "runtime/frameworks/movie/video.h"
 
 #include <wels/codec_api.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <compare>
+#include <cstring>
 #include <limits>
 
 #include "runtime/frameworks/movie/sound.h"
@@ -142,26 +146,60 @@ VideoSeekChoice media_video_seek_choice(const std::vector<MovieSample>& samples,
   return c;
 }
 
+namespace {
+
+uint8_t channel(float x) { return static_cast<uint8_t>(std::clamp(x, 0.0f, 255.0f)); }
+
+// Columns from `col` to the end of the row, one at a time.
+void convert_tail(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* out, uint32_t col, uint32_t width) {
+  for (; col < width; ++col) {
+    const float c = 1.1643835f * (static_cast<float>(y[col]) - 16.0f);
+    const float du = static_cast<float>(u[col / 2]) - 128.0f, dv = static_cast<float>(v[col / 2]) - 128.0f;
+    out[4 * col] = channel(c + 1.5960267f * dv);
+    out[4 * col + 1] = channel(c - 0.39176223f * du - 0.81296754f * dv);
+    out[4 * col + 2] = channel(c + 2.017232f * du);
+    out[4 * col + 3] = 255;
+  }
+}
+
+}  // namespace
+
+// Four pixels at a time with the same single-precision operations in the same order (products
+// and sums are exactly rounded either way), so both forms give identical bytes.
 VideoResult media_yuv_to_rgba(const YuvPicture& p, std::vector<uint8_t>& rgba) {
   const uint64_t pixels = uint64_t(p.width) * p.height;
   if (pixels > kMovieMaxPicturePixels) return std::string("movie picture is too large");
   rgba.resize(pixels * 4);
-  uint8_t* out = rgba.data();
   for (uint32_t row = 0; row < p.height; ++row) {
     const uint8_t* y = p.y + static_cast<ptrdiff_t>(row) * p.y_stride;
     const uint8_t* u = p.u + static_cast<ptrdiff_t>(row / 2) * p.uv_stride;
     const uint8_t* v = p.v + static_cast<ptrdiff_t>(row / 2) * p.uv_stride;
-    for (uint32_t col = 0; col < p.width; ++col) {
-      const float c = 1.1643835f * (static_cast<float>(y[col]) - 16.0f);
-      const float du = static_cast<float>(u[col / 2]) - 128.0f, dv = static_cast<float>(v[col / 2]) - 128.0f;
-      const float r = c + 1.5960267f * dv;
-      const float g = c - 0.39176223f * du - 0.81296754f * dv;
-      const float b = c + 2.017232f * du;
-      *out++ = static_cast<uint8_t>(std::clamp(r, 0.0f, 255.0f));
-      *out++ = static_cast<uint8_t>(std::clamp(g, 0.0f, 255.0f));
-      *out++ = static_cast<uint8_t>(std::clamp(b, 0.0f, 255.0f));
-      *out++ = 255;
+    uint8_t* out = rgba.data() + uint64_t(row) * p.width * 4;
+    uint32_t col = 0;
+#if defined(__SSE2__)
+    const __m128 k16 = _mm_set1_ps(16.0f), k128 = _mm_set1_ps(128.0f), lo = _mm_setzero_ps(), hi = _mm_set1_ps(255.0f);
+    const __m128 ky = _mm_set1_ps(1.1643835f), krv = _mm_set1_ps(1.5960267f), kgu = _mm_set1_ps(0.39176223f),
+                 kgv = _mm_set1_ps(0.81296754f), kbu = _mm_set1_ps(2.017232f);
+    const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+    for (; col + 4 <= p.width; col += 4) {
+      int32_t four;
+      std::memcpy(&four, y + col, 4);
+      const __m128i y8 = _mm_cvtsi32_si128(four), zero = _mm_setzero_si128();
+      const __m128 yy = _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(y8, zero), zero));
+      const int u0 = u[col / 2], u1 = u[col / 2 + 1], v0 = v[col / 2], v1 = v[col / 2 + 1];
+      const __m128 du = _mm_sub_ps(_mm_cvtepi32_ps(_mm_setr_epi32(u0, u0, u1, u1)), k128);
+      const __m128 dv = _mm_sub_ps(_mm_cvtepi32_ps(_mm_setr_epi32(v0, v0, v1, v1)), k128);
+      const __m128 c = _mm_mul_ps(ky, _mm_sub_ps(yy, k16));
+      const __m128 r = _mm_add_ps(c, _mm_mul_ps(krv, dv));
+      const __m128 g = _mm_sub_ps(_mm_sub_ps(c, _mm_mul_ps(kgu, du)), _mm_mul_ps(kgv, dv));
+      const __m128 b = _mm_add_ps(c, _mm_mul_ps(kbu, du));
+      auto clip = [&](__m128 x) { return _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(x, lo), hi)); };
+      const __m128i px = _mm_or_si128(_mm_or_si128(clip(r), _mm_slli_epi32(clip(g), 8)),
+                                      _mm_or_si128(_mm_slli_epi32(clip(b), 16), alpha));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * col), px);
     }
+#endif
+    convert_tail(y, u, v, out, col, p.width);
   }
   return std::nullopt;
 }
