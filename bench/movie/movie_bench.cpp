@@ -1,6 +1,7 @@
-// Movie figures: media_mp4_parse of a movie of 100,000 samples (ms), 640 x 480 H.264 pictures
-// with the RGBA conversion against the H.264 library's decoding alone (ratio), and a minute of
-// stereo AAC decoded whole (times faster than real time).
+// Movie figures: media_mp4_parse of a movie of 100,000 samples (ms), the RGBA conversion of one
+// 640 x 480 picture (ms), 640 x 480 H.264 pictures with the conversion against the H.264 library's
+// decoding alone (ms per picture and ratio), and a minute of stereo AAC decoded whole (times
+// faster than real time).
 #include <wels/codec_api.h>
 
 #include <cmath>
