@@ -1,5 +1,7 @@
-// Writes the sound fixtures of the audio tests into one folder: WAVE files by hand, MP3 and ADTS
-// AAC with the codec library's own encoders, IMA and MS ADPCM WAVE with its ADPCM encoders.
+// Writes the sound and movie fixtures of the audio and movie tests into one folder: WAVE files by
+// hand, MP3 and ADTS AAC with the codec library's own encoders, IMA and MS ADPCM WAVE with its
+// ADPCM encoders, and short movies of solid colours (H.264 by the H.264 library's encoder, MPEG-4
+// Part 2 by the codec library's) in our own MP4 boxes.
 //
 //   vh_audio_fixtures OUT_DIR
 //
@@ -9,6 +11,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
 }
+#include <wels/codec_api.h>
 
 #include <cmath>
 #include <cstdint>
@@ -82,6 +85,16 @@ struct Encoded {
 };
 
 // Encodes `seconds` of the tone with the named encoder.
+// Ends an encoder's stream: the packets it still holds, then every object freed.
+template <class Drain>
+void finish_encoding(AVCodecContext*& ctx, AVFrame*& f, AVPacket*& pkt, Drain drain) {
+  avcodec_send_frame(ctx, nullptr);
+  drain();
+  av_packet_free(&pkt);
+  av_frame_free(&f);
+  avcodec_free_context(&ctx);
+}
+
 Encoded encode(const char* name, int channels, int rate, double seconds, int bit_rate) {
   Encoded out;
   const AVCodec* codec = avcodec_find_encoder_by_name(name);
@@ -132,11 +145,7 @@ Encoded encode(const char* name, int channels, int rate, double seconds, int bit
     av_frame_unref(f);
     drain();
   }
-  avcodec_send_frame(ctx, nullptr);
-  drain();
-  av_packet_free(&pkt);
-  av_frame_free(&f);
-  avcodec_free_context(&ctx);
+  finish_encoding(ctx, f, pkt, drain);
   return out;
 }
 
@@ -261,6 +270,13 @@ Bytes aac_caf(const Encoded& e, int rate, int channels) {
   return caf(0x61616320, 2, 0, 1024, static_cast<uint32_t>(channels), 0, rate, concat(e), chunks);
 }
 
+// Big-endian 32-bit fields, back to back.
+Bytes u32s(std::initializer_list<uint64_t> vs) {
+  Bytes b;
+  for (uint64_t v : vs) put_be(b, v, 4);
+  return b;
+}
+
 // The MP4 box writer of the movie fixtures: a 32-bit size, the type and the payload.
 Bytes mp4_box(const char* type, const Bytes& payload) {
   Bytes b;
@@ -277,11 +293,6 @@ Bytes boxes(std::initializer_list<Bytes> parts) {
 
 // An M4A file with one AAC sound track, one sample per chunk, and an edit that skips the priming.
 Bytes m4a(const Encoded& e, int rate, int channels) {
-  auto u32s = [](std::initializer_list<uint64_t> vs) {
-    Bytes b;
-    for (uint64_t v : vs) put_be(b, v, 4);
-    return b;
-  };
   const Bytes ftyp = mp4_box("ftyp", boxes({Bytes{'M', '4', 'A', ' '}, u32s({0}), Bytes{'i', 's', 'o', 'm'}}));
   auto moov_at = [&](uint64_t first_offset) {
     const uint64_t n = e.packets.size();
@@ -315,6 +326,205 @@ Bytes m4a(const Encoded& e, int rate, int channels) {
   };
   const uint64_t offset = ftyp.size() + moov_at(0).size() + 8;
   return boxes({ftyp, moov_at(offset), mp4_box("mdat", concat(e))});
+}
+
+
+// The solid colours of the movie fixtures, one per frame in turn, as Y, U, V.
+constexpr uint8_t kColours[5][3] = {{81, 90, 240}, {145, 54, 34}, {41, 240, 110}, {235, 128, 128}, {16, 128, 128}};
+constexpr int kMovieW = 64, kMovieH = 48, kMovieFrames = 10;
+
+struct VideoStream {
+  Bytes config;  // the avcC payload, or the DecoderSpecificInfo (VOL header)
+  std::vector<Bytes> samples;
+  std::vector<bool> sync;
+};
+
+void fill_planes(std::vector<uint8_t>& y, std::vector<uint8_t>& u, std::vector<uint8_t>& v, int frame) {
+  const uint8_t* c = kColours[frame % 5];
+  y.assign(kMovieW * kMovieH, c[0]);
+  u.assign(kMovieW * kMovieH / 4, c[1]);
+  v.assign(kMovieW * kMovieH / 4, c[2]);
+}
+
+// H.264 with IDR pictures at frames 0 and 5; samples hold 4-byte length-prefixed NAL units.
+VideoStream h264_stream() {
+  VideoStream out;
+  ISVCEncoder* enc = nullptr;
+  WelsCreateSVCEncoder(&enc);
+  int quiet = WELS_LOG_QUIET;
+  if (enc) enc->SetOption(ENCODER_OPTION_TRACE_LEVEL, &quiet);
+  SEncParamBase base{};
+  base.iUsageType = CAMERA_VIDEO_REAL_TIME;
+  base.fMaxFrameRate = 10;
+  base.iPicWidth = kMovieW;
+  base.iPicHeight = kMovieH;
+  base.iTargetBitrate = 500000;
+  base.iRCMode = RC_OFF_MODE;
+  if (!enc || enc->Initialize(&base) != 0) {
+    std::fprintf(stderr, "error: cannot open the H.264 encoder\n");
+    std::exit(1);
+  }
+  // Each forced IDR picture comes with parameter sets of new ids: the avcC lists them all.
+  std::vector<Bytes> sps, pps;
+  std::vector<uint8_t> y, u, v;
+  for (int i = 0; i < kMovieFrames; ++i) {
+    fill_planes(y, u, v, i);
+    SSourcePicture pic{};
+    pic.iPicWidth = kMovieW;
+    pic.iPicHeight = kMovieH;
+    pic.iColorFormat = videoFormatI420;
+    pic.iStride[0] = kMovieW;
+    pic.iStride[1] = pic.iStride[2] = kMovieW / 2;
+    pic.pData[0] = y.data();
+    pic.pData[1] = u.data();
+    pic.pData[2] = v.data();
+    pic.uiTimeStamp = i * 100;
+    if (i == 0 || i == 5) enc->ForceIntraFrame(true);
+    SFrameBSInfo info{};
+    enc->EncodeFrame(&pic, &info);
+    Bytes sample;
+    for (int l = 0; l < info.iLayerNum; ++l) {
+      const SLayerBSInfo& layer = info.sLayerInfo[l];
+      const uint8_t* p = layer.pBsBuf;
+      for (int n = 0; n < layer.iNalCount; ++n) {
+        const int len = layer.pNalLengthInByte[n];
+        const int start = p[2] == 1 ? 3 : 4;
+        const Bytes nal(p + start, p + len);
+        p += len;
+        const int type = nal[0] & 0x1F;
+        if (type == 7) sps.push_back(nal);
+        else if (type == 8) pps.push_back(nal);
+        else {
+          put_be(sample, nal.size(), 4);
+          put_bytes(sample, nal);
+        }
+      }
+    }
+    out.samples.push_back(sample);
+    out.sync.push_back(info.eFrameType == videoFrameTypeIDR);
+  }
+  enc->Uninitialize();
+  WelsDestroySVCEncoder(enc);
+  if (sps.empty() || pps.empty() || sps[0].size() < 4) {
+    std::fprintf(stderr, "error: the H.264 encoder gave no parameter sets\n");
+    std::exit(1);
+  }
+  out.config = {1, sps[0][1], sps[0][2], sps[0][3], 0xFF, static_cast<uint8_t>(0xE0 | sps.size())};
+  for (const Bytes& p : sps) {
+    put_be(out.config, p.size(), 2);
+    put_bytes(out.config, p);
+  }
+  out.config.push_back(static_cast<uint8_t>(pps.size()));
+  for (const Bytes& p : pps) {
+    put_be(out.config, p.size(), 2);
+    put_bytes(out.config, p);
+  }
+  return out;
+}
+
+// MPEG-4 Part 2 with a key frame every 5 frames, the VOL header as the global header.
+VideoStream mpeg4_stream() {
+  VideoStream out;
+  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+  AVCodecContext* ctx = codec ? avcodec_alloc_context3(codec) : nullptr;
+  if (!ctx) {
+    std::fprintf(stderr, "error: no MPEG-4 encoder\n");
+    std::exit(1);
+  }
+  ctx->width = kMovieW;
+  ctx->height = kMovieH;
+  ctx->time_base = {1, 10};
+  ctx->framerate = {10, 1};
+  ctx->pix_fmt = AV_PIX_FMT_YUV420P;
+  ctx->gop_size = 100;  // key frames only where chosen: frames 0 and 5
+  ctx->max_b_frames = 0;
+  av_opt_set_int(ctx->priv_data, "sc_threshold", 1000000000, 0);
+  ctx->bit_rate = 1000000;
+  ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  if (avcodec_open2(ctx, codec, nullptr) < 0) {
+    std::fprintf(stderr, "error: cannot open the MPEG-4 encoder\n");
+    std::exit(1);
+  }
+  out.config.assign(ctx->extradata, ctx->extradata + ctx->extradata_size);
+  AVFrame* f = av_frame_alloc();
+  AVPacket* pkt = av_packet_alloc();
+  auto drain = [&] {
+    while (avcodec_receive_packet(ctx, pkt) == 0) {
+      out.samples.emplace_back(pkt->data, pkt->data + pkt->size);
+      out.sync.push_back((pkt->flags & AV_PKT_FLAG_KEY) != 0);
+      av_packet_unref(pkt);
+    }
+  };
+  std::vector<uint8_t> y, u, v;
+  for (int i = 0; i < kMovieFrames; ++i) {
+    f->format = AV_PIX_FMT_YUV420P;
+    f->width = kMovieW;
+    f->height = kMovieH;
+    av_frame_get_buffer(f, 0);
+    fill_planes(y, u, v, i);
+    for (int r = 0; r < kMovieH; ++r) std::memcpy(f->data[0] + r * f->linesize[0], y.data() + r * kMovieW, kMovieW);
+    for (int r = 0; r < kMovieH / 2; ++r) {
+      std::memcpy(f->data[1] + r * f->linesize[1], u.data() + r * kMovieW / 2, kMovieW / 2);
+      std::memcpy(f->data[2] + r * f->linesize[2], v.data() + r * kMovieW / 2, kMovieW / 2);
+    }
+    f->pts = i;
+    f->pict_type = i % 5 == 0 ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+    avcodec_send_frame(ctx, f);
+    av_frame_unref(f);
+    drain();
+  }
+  finish_encoding(ctx, f, pkt, drain);
+  return out;
+}
+
+// A movie of one video track: timescale 10, one frame a second, one sample per chunk.
+Bytes video_movie(const char* fourcc, const VideoStream& s) {
+  Bytes entry(6, 0);
+  put_be(entry, 1, 2);
+  put_bytes(entry, Bytes(16, 0));
+  put_be(entry, kMovieW, 2);
+  put_be(entry, kMovieH, 2);
+  put_bytes(entry, Bytes(50, 0));
+  if (std::strcmp(fourcc, "avc1") == 0) {
+    put_bytes(entry, mp4_box("avcC", s.config));
+  } else {
+    Bytes dsi = {5, static_cast<uint8_t>(s.config.size())};
+    put_bytes(dsi, s.config);
+    Bytes dcd = {0x20, 0x11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    put_bytes(dcd, dsi);
+    Bytes es = {0, 1, 0, 4, static_cast<uint8_t>(dcd.size())};
+    put_bytes(es, dcd);
+    put_bytes(es, {6, 1, 2});
+    Bytes esds = u32s({0});
+    put_bytes(esds, {3, static_cast<uint8_t>(es.size())});
+    put_bytes(esds, es);
+    put_bytes(entry, mp4_box("esds", esds));
+  }
+  const uint64_t n = s.samples.size();
+  Bytes mdat;
+  for (const Bytes& b : s.samples) put_bytes(mdat, b);
+  auto moov_at = [&](uint64_t first) {
+    Bytes stsz = u32s({0, 0, n}), stco = u32s({0, n}), stss = u32s({0, 0});
+    uint64_t syncs = 0;
+    for (uint64_t i = 0; i < n; ++i) {
+      put_be(stsz, s.samples[i].size(), 4);
+      put_be(stco, first, 4);
+      first += s.samples[i].size();
+      if (s.sync[i]) put_be(stss, i + 1, 4), ++syncs;
+    }
+    for (int k = 0; k < 4; ++k) stss[4 + k] = static_cast<uint8_t>(syncs >> (8 * (3 - k)));
+    const Bytes stbl = boxes({mp4_box("stsd", boxes({u32s({0, 1}), mp4_box(fourcc, entry)})),
+                              mp4_box("stts", u32s({0, 1, n, 10})), mp4_box("stss", stss),
+                              mp4_box("stsc", u32s({0, 1, 1, 1, 1})), mp4_box("stsz", stsz), mp4_box("stco", stco)});
+    const Bytes mdia = boxes({mp4_box("mdhd", u32s({0, 0, 0, 10, n * 10, 0})),
+                              mp4_box("hdlr", boxes({u32s({0, 0}), Bytes{'v', 'i', 'd', 'e'}, u32s({0, 0, 0}), Bytes{0}})),
+                              mp4_box("minf", mp4_box("stbl", stbl))});
+    return mp4_box("moov", boxes({mp4_box("mvhd", boxes({u32s({0, 0, 0, 10, n * 10}), Bytes(80, 0)})),
+                                  mp4_box("trak", mp4_box("mdia", mdia))}));
+  };
+  const Bytes ftyp = mp4_box("ftyp", boxes({Bytes{'i', 's', 'o', 'm'}, u32s({0})}));
+  const uint64_t offset = ftyp.size() + moov_at(0).size() + 8;
+  return boxes({ftyp, moov_at(offset), mp4_box("mdat", mdat)});
 }
 
 void write(const std::filesystem::path& p, const Bytes& b) {
@@ -358,5 +568,10 @@ int main(int argc, char** argv) {
   write(dir / "frames_1000.wav", wave(1, 2, 44100, 16, 4, {}, pcm16(44100, 1000, 2, 0.5f)));
   const char text[] = "these are not the sounds you are looking for\n";
   write(dir / "notes.txt", Bytes(text, text + sizeof text - 1));
+  // Movies: AAC tones in mono and 5.1 and two 64 x 48 videos of ten solid-colour frames.
+  write(dir / "tone_mono.m4a", m4a(encode("aac", 1, 44100, 0.2, 64000), 44100, 1));
+  write(dir / "tone_51.m4a", m4a(encode("aac", 6, 48000, 0.2, 256000), 48000, 6));
+  write(dir / "colours_h264.mp4", video_movie("avc1", h264_stream()));
+  write(dir / "colours_mpeg4.mp4", video_movie("mp4v", mpeg4_stream()));
   return 0;
 }

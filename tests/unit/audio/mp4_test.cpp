@@ -157,6 +157,29 @@ TEST(Mp4Reader, SoundEntries) {
   EXPECT_EQ(t.channels, 6u);
 }
 
+TEST(Mp4Reader, VideoEntriesAndDeepNesting) {
+  // Size at 24 and 26, children from 78: avc1 keeps its avcC, mp4v the esds's DecoderSpecificInfo.
+  const Bytes visual = B().fill(24).be(64, 2).be(48, 2).fill(50);
+  auto t = only_track(movie("vide", cat({box("stsd", table(1, box("avc1", cat({visual, box("avcC", B().raw({1, 2, 3}))})))),
+                                         stsz_table({})})));
+  EXPECT_EQ(t.width, 64u);
+  EXPECT_EQ(t.height, 48u);
+  EXPECT_EQ(t.config, (Bytes{1, 2, 3}));
+  const Bytes esds = full(B().raw({3, 23, 0, 1, 0, 4, 18, 0x20, 0x11}).fill(11).raw({5, 3, 0, 0, 1}));
+  t = only_track(movie("vide", cat({box("stsd", table(1, box("mp4v", cat({visual, box("esds", esds)})))), stsz_table({})})));
+  EXPECT_EQ(t.config, (Bytes{0, 0, 1}));
+
+  // An esds under 130,000 levels of nesting: found without deep recursion on the host stack.
+  const Bytes inner = box("esds", esds);
+  const uint64_t levels = 130000;
+  B nested;
+  for (uint64_t i = 0; i < levels; ++i) nested.be(inner.size() + 8 * (levels - i), 4).tag("wrap");
+  nested.raw(inner);
+  auto found = media_mp4_find_esds(Bytes(nested));
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->size(), esds.size());
+}
+
 TEST(Mp4Reader, AacConfigFromCookie) {
   EXPECT_FALSE(media_aac_config_from_cookie({}));
   const Bytes one{0x12};

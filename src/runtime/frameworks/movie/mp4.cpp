@@ -96,8 +96,16 @@ void read_sample_description(Bytes stsd, MovieTrack& t) {
   if (t.handler == fourcc("vide")) {
     if (n >= 26) t.width = be16(p, 24);
     if (n >= 28) t.height = be16(p, 26);
-    if (n >= 78)
-      if (auto avcc = first_child(p.subspan(78), fourcc("avcC"))) t.config.assign(avcc->begin(), avcc->end());
+    if (n >= 78) {
+      const Bytes children = p.subspan(78);
+      if (t.fourcc == fourcc("mp4v")) {
+        // The MPEG-4 Part 2 decoder needs the stream's VOL header: the esds's DecoderSpecificInfo.
+        if (auto esds = media_mp4_find_esds(children))
+          if (auto dsi = audio_esds_decoder_specific_info(*esds)) t.config = std::move(*dsi);
+      } else if (auto avcc = first_child(children, fourcc("avcC"))) {
+        t.config.assign(avcc->begin(), avcc->end());
+      }
+    }
   } else if (t.handler == fourcc("soun")) {
     read_sound_entry(p, t);
   }

@@ -33,7 +33,7 @@ struct MovieTrack {
   uint16_t width = 0, height = 0;
   uint32_t channels = 0;
   uint32_t sample_rate = 0;
-  std::vector<uint8_t> config;  // avcC payload, or the AudioSpecificConfig of the esds
+  std::vector<uint8_t> config;  // avcC payload; the DecoderSpecificInfo of the esds (mp4a, mp4v)
   std::vector<uint8_t> esds;    // the esds payload after its version and flags
   std::optional<MovieEdit> edit;
   std::vector<MovieSample> samples;
