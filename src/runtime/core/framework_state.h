@@ -60,6 +60,7 @@ struct AudioUnitTable;  // runtime/frameworks/audiounit/state.h
 struct LocalnetState;  // runtime/frameworks/localnet/localnet.h
 struct GameKitState;  // runtime/frameworks/gamekit/gamekit.h
 struct CoreDataState;  // runtime/foundation/coredata.h
+struct MediaPlayerState;  // runtime/frameworks/mediaplayer/mediaplayer.h
 
 struct FrameworkState {
   StateBox<LibcState> libc;
@@ -110,6 +111,7 @@ struct FrameworkState {
   StateBox<LocalnetState> localnet;
   StateBox<GameKitState> gamekit;
   StateBox<CoreDataState> coredata;
+  StateBox<MediaPlayerState> mediaplayer;
 
   // C library: the guest's environment vector (a 0-terminated list of addresses of name=value
   // strings), read by _getenv and -[NSProcessInfo environment]; 0 until the process start sets it.

@@ -55,6 +55,7 @@
 #include "runtime/frameworks/systemconfiguration/reachability.h"
 #include "runtime/frameworks/localnet/localnet.h"
 #include "runtime/frameworks/gamekit/gamekit.h"
+#include "runtime/frameworks/mediaplayer/mediaplayer.h"
 #include "runtime/frameworks/audiounit/audiounit.h"
 #include "runtime/gles/eagl.h"
 #include "runtime/gles/es1.h"
@@ -181,6 +182,7 @@ constexpr ModuleTables kModules[] = {
     {"frameworks/gamekit", nullptr, &frameworks_gamekit_data_symbols},
     {"frameworks/eventkit", nullptr, &frameworks_eventkit_data_symbols},
     {"frameworks/addressbook", &frameworks_addressbook_functions, &frameworks_addressbook_data_symbols},
+    {"frameworks/mediaplayer", nullptr, &frameworks_mediaplayer_data_symbols},
 };
 
 }  // namespace

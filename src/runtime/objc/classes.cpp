@@ -8,6 +8,7 @@
 #include "runtime/frameworks/systemconfiguration/reachability.h"
 #include "runtime/frameworks/localnet/localnet.h"
 #include "runtime/frameworks/gamekit/gamekit.h"
+#include "runtime/frameworks/mediaplayer/mediaplayer.h"
 #include "runtime/foundation/coder.h"
 #include "runtime/foundation/date.h"
 #include "runtime/foundation/dateformatter.h"
@@ -246,6 +247,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       frameworks_gamekit_classes(),
       frameworks_eventkit_classes(),
       frameworks_addressbook_classes(),
+      frameworks_mediaplayer_classes(),
       uikit_more_classes(),
       uikit_collation_classes(),
       uikit_web_view_classes(),
@@ -294,6 +296,7 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       uikit_web_view_categories(),
       foundation_io_categories(),
       foundation_url_response_categories(),
+      frameworks_mediaplayer_categories(),
   };
   return lists;
 }
