@@ -1,14 +1,12 @@
 // The local-networking module's shared helpers, its class table and its error-domain constants.
 #include "runtime/frameworks/localnet/localnet.h"
 
-#include <array>
 #include <utility>
 #include <vector>
 
-#include "runtime/alloc/static_data.h"
 #include "runtime/core/env.h"
 #include "runtime/foundation/runloop.h"
-#include "runtime/foundation/string.h"
+#include "runtime/foundation/string_symbols.h"
 #include "runtime/frameworks/localnet/localnet_internal.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/nsobject.h"
@@ -36,28 +34,14 @@ void localnet_defer_callback(Environment& env, GuestAddr delegate, std::string_v
 
 namespace {
 
-struct StringConstant {
-  std::string_view symbol, text;
-};
-constexpr StringConstant kStringConstants[] = {
+constexpr StringSymbol kStringConstants[] = {
     {"_GKSessionErrorDomain", "com.apple.gamekit.GKSessionErrorDomain"},
     {"_GKVoiceChatServiceErrorDomain", "com.apple.gamekit.GKVoiceChatServiceErrorDomain"},
     {"_NSNetServicesErrorCode", "NSNetServicesErrorCode"},
     {"_NSNetServicesErrorDomain", "NSNetServicesErrorDomain"},
 };
 
-// A 4-byte cell at the next 16-byte boundary of the static data region holding the interned string.
-template <size_t I>
-GuestAddr build_string_constant(Environment& env) {
-  GuestAddr cell = mem_static_alloc(env, 4);
-  env_cpu(env).memory().write_u32(cell, ns_string_intern(env, kStringConstants[I].text));
-  return cell;
-}
-template <size_t... I>
-constexpr auto make_data_symbols(std::index_sequence<I...>) {
-  return std::array<DataSymbolEntry, sizeof...(I)>{{{kStringConstants[I].symbol, &build_string_constant<I>}...}};
-}
-constexpr auto kDataSymbols = make_data_symbols(std::make_index_sequence<std::size(kStringConstants)>());
+constexpr auto kDataSymbols = string_data_symbols<kStringConstants>();
 
 }  // namespace
 

@@ -3,18 +3,16 @@
 #include "runtime/frameworks/mediaplayer/mediaplayer.h"
 
 #include <algorithm>
-#include <array>
-#include <iterator>
 #include <string_view>
 #include <utility>
 
 #include "runtime/abi/adapter.h"
 #include "runtime/abi/stubs.h"
-#include "runtime/alloc/static_data.h"
 #include "runtime/core/env.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/set.h"
 #include "runtime/foundation/string.h"
+#include "runtime/foundation/string_symbols.h"
 #include "runtime/frameworks/mediaplayer/mediaplayer_internal.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
@@ -274,10 +272,7 @@ namespace {
 
 // ---- the exported strings ----
 
-struct StringConstant {
-  std::string_view symbol, text;
-};
-constexpr StringConstant kStringConstants[] = {
+constexpr StringSymbol kStringConstants[] = {
     {"_MPMoviePlayerContentPreloadDidFinishNotification", "MPMoviePlayerContentPreloadDidFinishNotification"},
     {"_MPMoviePlayerPlaybackDidFinishNotification", "MPMoviePlayerPlaybackDidFinishNotification"},
     {"_MPMoviePlayerScalingModeDidChangeNotification", "MPMoviePlayerScalingModeDidChangeNotification"},
@@ -304,19 +299,7 @@ constexpr StringConstant kStringConstants[] = {
     {"_MPMediaItemPropertyAssetURL", "assetURL"},
 };
 
-// A 4-byte cell of the static data region holding the interned string; the linker builds each
-// symbol once, so every import shares the cell.
-template <size_t I>
-GuestAddr build_string_cell(Environment& env) {
-  GuestAddr cell = mem_static_alloc(env, 4);
-  env_cpu(env).memory().write_u32(cell, ns_string_intern(env, kStringConstants[I].text));
-  return cell;
-}
-template <size_t... I>
-constexpr auto string_cells(std::index_sequence<I...>) {
-  return std::array<DataSymbolEntry, sizeof...(I)>{{{kStringConstants[I].symbol, &build_string_cell<I>}...}};
-}
-constexpr auto kDataSymbols = string_cells(std::make_index_sequence<std::size(kStringConstants)>());
+constexpr auto kDataSymbols = string_data_symbols<kStringConstants>();
 static_assert(kDataSymbols.size() == 22);
 
 }  // namespace
