@@ -64,6 +64,7 @@ struct XPathContextRegistry;  // runtime/frameworks/xpath/state.h
 struct CcDigestContexts;  // runtime/frameworks/commoncrypto/state.h
 struct SecurityState;  // runtime/frameworks/security/state.h
 struct LlvmCxxState;  // runtime/cxx/libcxx_io.h
+struct MediaPlayerState;  // runtime/frameworks/mediaplayer/mediaplayer.h
 
 struct FrameworkState {
   StateBox<LibcState> libc;
@@ -118,6 +119,7 @@ struct FrameworkState {
   StateBox<CcDigestContexts> commoncrypto;
   StateBox<SecurityState> security;
   StateBox<LlvmCxxState> llvm_cxx;
+  StateBox<MediaPlayerState> mediaplayer;
 
   // C library: the guest's environment vector (a 0-terminated list of addresses of name=value
   // strings), read by _getenv and -[NSProcessInfo environment]; 0 until the process start sets it.

@@ -59,6 +59,7 @@
 #include "runtime/frameworks/localnet/localnet.h"
 #include "runtime/frameworks/gamekit/gamekit.h"
 #include "runtime/frameworks/iad/iad.h"
+#include "runtime/frameworks/mediaplayer/mediaplayer.h"
 #include "runtime/frameworks/audiounit/audiounit.h"
 #include "runtime/gles/eagl.h"
 #include "runtime/gles/es1.h"
@@ -198,6 +199,7 @@ constexpr ModuleTables kModules[] = {
     {"frameworks/commoncrypto", &frameworks_commoncrypto_functions, nullptr},
     {"frameworks/security", &frameworks_security_functions, &frameworks_security_data_symbols},
     {"frameworks/iad", nullptr, &frameworks_iad_data_symbols},
+    {"frameworks/mediaplayer", nullptr, &frameworks_mediaplayer_data_symbols},
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "runtime/frameworks/iad/iad.h"
 #include "runtime/frameworks/messageui/messageui.h"
 #include "runtime/frameworks/twitter/twitter.h"
+#include "runtime/frameworks/mediaplayer/mediaplayer.h"
 #include "runtime/foundation/coder.h"
 #include "runtime/foundation/date.h"
 #include "runtime/foundation/dateformatter.h"
@@ -255,6 +256,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       frameworks_iad_classes(),
       frameworks_messageui_classes(),
       frameworks_twitter_classes(),
+      frameworks_mediaplayer_classes(),
       uikit_more_classes(),
       uikit_collation_classes(),
       uikit_web_view_classes(),
@@ -303,6 +305,7 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       uikit_web_view_categories(),
       foundation_io_categories(),
       foundation_url_response_categories(),
+      frameworks_mediaplayer_categories(),
   };
   return lists;
 }

@@ -1,16 +1,13 @@
 // The local-networking module's shared helpers, its class table and its error-domain constants.
 #include "runtime/frameworks/localnet/localnet.h"
 
-#include <array>
 #include <utility>
 #include <vector>
 
-#include "runtime/alloc/static_data.h"
 #include "runtime/core/env.h"
 #include "runtime/foundation/runloop.h"
-#include "runtime/foundation/string.h"
-#include "runtime/frameworks/localnet/localnet_internal.h"
 #include "runtime/frameworks/string_constants.h"
+#include "runtime/frameworks/localnet/localnet_internal.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/nsobject.h"
 #include "runtime/objc/registry.h"
