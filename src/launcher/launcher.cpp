@@ -1,0 +1,366 @@
+#include "launcher/launcher.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <thread>
+#include <unistd.h>
+
+#include "common/app.h"
+#include "common/app_icon.h"
+#include "common/bundle.h"
+#include "common/plist_detail.h"
+#include "common/png.h"
+
+namespace vh {
+namespace fs = std::filesystem;
+
+class LauncherAddPool {
+ public:
+  static constexpr int kThreads = 4;
+
+  // Runs the job now on a new thread, or later when four are busy; the error text of a thread
+  // that could not be made.
+  std::optional<std::string> submit(std::shared_ptr<LauncherAddPool> self, std::function<void()> job) {
+    {
+      std::lock_guard lock(mutex_);
+      if (active_ >= kThreads) {
+        jobs_.push_back(std::move(job));
+        return std::nullopt;
+      }
+      ++active_;
+    }
+    try {
+      std::thread([self, job = std::move(job)]() mutable { self->work(std::move(job)); }).detach();
+    } catch (const std::exception& e) {
+      std::lock_guard lock(mutex_);
+      --active_;
+      return std::string(e.what());
+    }
+    return std::nullopt;
+  }
+
+ private:
+  void work(std::function<void()> job) {
+    for (;;) {
+      job();
+      std::lock_guard lock(mutex_);
+      if (jobs_.empty()) {
+        --active_;
+        return;
+      }
+      job = std::move(jobs_.front());
+      jobs_.pop_front();
+    }
+  }
+
+  std::mutex mutex_;
+  std::deque<std::function<void()>> jobs_;
+  int active_ = 0;
+};
+
+namespace {
+
+uint64_t now_seconds() {
+  std::time_t t = std::time(nullptr);
+  return t < 0 ? 0 : static_cast<uint64_t>(t);
+}
+
+std::string last_component(const fs::path& path) {
+  std::string last;
+  for (const fs::path& part : path)
+    if (!part.empty()) last = part.native();
+  return last;
+}
+
+void write_log(const fs::path& file, std::string_view text) {
+  std::error_code ec;
+  fs::create_directories(file.parent_path(), ec);
+  if (!ec) launcher_write_file_atomic(file, text);  // a log that cannot be written is left out
+}
+
+LibraryEntry* find_by_path(LauncherState& state, const fs::path& path, size_t* index = nullptr) {
+  for (size_t i = 0; i < state.library.size(); ++i)
+    if (launcher_same_path(state.library[i].path, path)) {
+      if (index) *index = i;
+      return &state.library[i];
+    }
+  return nullptr;
+}
+
+// The entry's icon: the app's largest square icon at most 128 pixels wide, written through a
+// temporary file (several add threads of one identifier may write it at once).
+std::optional<fs::path> store_icon(const AppBundle& bundle, const LibraryEntry& entry, const fs::path& data_folder) {
+  std::optional<CgImageState> icon = ui_app_icon_find(bundle);
+  if (!icon || icon->width == 0) return std::nullopt;
+  uint32_t side = std::min<uint32_t>(icon->width, 128);
+  CgImageState small = ui_icon_shrink(*icon, side);
+  fs::path file = launcher_icon_path(entry, data_folder);
+  std::error_code ec;
+  fs::create_directories(file.parent_path(), ec);
+  if (ec) return std::nullopt;
+  std::vector<uint8_t> png = ui_png_encode(side, side, small.pixels);
+  if (launcher_write_file_atomic(file, std::string_view(reinterpret_cast<const char*>(png.data()), png.size())))
+    return std::nullopt;
+  return file;
+}
+
+}  // namespace
+
+bool launcher_same_path(const fs::path& a, const fs::path& b) {
+  auto ia = a.begin(), ib = b.begin();
+  for (;;) {
+    while (ia != a.end() && ia->empty()) ++ia;
+    while (ib != b.end() && ib->empty()) ++ib;
+    if (ia == a.end() || ib == b.end()) return ia == a.end() && ib == b.end();
+    if (ia->native() != ib->native()) return false;
+    ++ia, ++ib;
+  }
+}
+
+std::optional<std::string> launcher_path_extension(const fs::path& path) {
+  std::string name = last_component(path);
+  size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return std::nullopt;
+  std::string ext = name.substr(dot + 1);
+  if (!plist_detail::utf8_valid(ext)) return std::nullopt;
+  return ext;
+}
+
+std::variant<LibraryEntry, std::string> launcher_add_app(const fs::path& path, const fs::path& data_folder) {
+  auto loaded = app_load(path, data_folder / "work");
+  if (auto* text = std::get_if<std::string>(&loaded)) return *text;
+  const AppBundle& bundle = std::get<LoadedApp>(loaded).bundle;
+
+  LibraryEntry e;
+  std::string file_name = last_component(path);
+  if (auto ext = launcher_path_extension(path)) file_name.resize(file_name.size() - ext->size() - 1);
+  for (const char* key : {"CFBundleDisplayName", "CFBundleName"})
+    if (auto v = bundle_info_string(bundle, key); v && launcher_has_visible(*v)) {
+      e.name = *v;
+      break;
+    }
+  if (e.name.empty()) e.name = macho_utf8_lossy(std::span(reinterpret_cast<const uint8_t*>(file_name.data()), file_name.size()));
+  if (auto v = bundle_info_string(bundle, "CFBundleShortVersionString"))
+    e.version = *v;
+  else if (auto w = bundle_info_string(bundle, "CFBundleVersion"))
+    e.version = *w;
+  e.min_os = bundle_info_string(bundle, "MinimumOSVersion").value_or("");
+  e.bundle_id = bundle_identifier(bundle);
+  e.icon = store_icon(bundle, e, data_folder);
+  e.path = path;
+  e.added = now_seconds();
+  return e;
+}
+
+void launcher_add_files(LauncherState& state, const std::vector<fs::path>& paths) {
+  if (!state.pool) state.pool = std::make_shared<LauncherAddPool>();
+  for (const fs::path& path : paths) {
+    std::optional<std::string> ext = launcher_path_extension(path);
+    if (ext) std::transform(ext->begin(), ext->end(), ext->begin(), [](char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; });
+    if (!ext || (*ext != "ipa" && *ext != "app")) {
+      state.notice = path_text(path) + " is not an .ipa or .app";
+      continue;
+    }
+    // Stored absolute, so that the entry still works from another working folder.
+    std::error_code ec;
+    fs::path absolute = fs::absolute(path, ec);
+    if (ec) absolute = path;
+    ++state.pending_adds;
+    if (!launcher_path_storable(path)) {
+      launcher_apply_add(state, {absolute, "its name cannot be kept in the library"});
+      continue;
+    }
+    std::weak_ptr<LauncherChannel<AddOutcome>> sender = state.adds;
+    auto job = [absolute, data = state.data_folder, sender, repaint = state.repaint] {
+      AddOutcome outcome{absolute, launcher_add_app(absolute, data)};
+      if (auto channel = sender.lock()) channel->send(std::move(outcome));
+      repaint();
+    };
+    if (auto error = state.pool->submit(state.pool, std::move(job)))
+      state.adds->send({absolute, "could not start a thread: " + *error});
+  }
+}
+
+void launcher_save_and_report(LauncherState& state) {
+  std::optional<std::string> error =
+      state.save_refusal ? state.save_refusal : launcher_save_library(state.data_folder, state.library);
+  if (error && !error->empty()) state.notice = "could not save the library: " + *error;
+}
+
+void launcher_apply_add(LauncherState& state, AddOutcome outcome) {
+  if (state.pending_adds > 0) --state.pending_adds;
+  if (auto* error = std::get_if<std::string>(&outcome.result)) {
+    if (state.pending_play && launcher_same_path(*state.pending_play, outcome.path)) state.pending_play.reset();
+    state.notice = "could not add " + path_text(outcome.path) + ": " + *error;
+    return;
+  }
+  LibraryEntry& added = std::get<LibraryEntry>(outcome.result);
+  // An empty identifier names no app: such entries match by path only.
+  auto match = std::find_if(state.library.begin(), state.library.end(), [&](const LibraryEntry& e) {
+    return (!added.bundle_id.empty() && e.bundle_id == added.bundle_id) || launcher_same_path(e.path, added.path);
+  });
+  if (added.icon) state.stale_icons.push_back(*added.icon);
+  if (match == state.library.end()) {
+    state.library.push_back(std::move(added));
+  } else {
+    added.status = std::move(match->status);
+    added.last_played = match->last_played;
+    *match = std::move(added);
+  }
+  launcher_save_and_report(state);
+  size_t index = 0;
+  if (state.pending_play && find_by_path(state, *state.pending_play, &index)) {
+    state.pending_play.reset();
+    launcher_launch(state, index);
+  }
+}
+
+AppStatus launcher_status_from_report(const EmulatorReport& report) {
+  if (report.damaged) return {AppStatusKind::Damaged, {}};
+  if (report.unsupported)
+    return {AppStatusKind::Unsupported, report.items.empty() ? report.message : report.items.front()};
+  return {AppStatusKind::Crashed, report.message};
+}
+
+bool launcher_apply_check(LauncherState& state, CheckOutcome outcome) {
+  std::erase_if(state.checking, [&](const fs::path& p) { return launcher_same_path(p, outcome.path); });
+  LibraryEntry* entry = find_by_path(state, outcome.path);
+  if (!entry) return false;
+  entry->checked_with = state.identity;
+  if (outcome.ok) {
+    entry->status = {};
+  } else {
+    entry->status = launcher_status_from_report(launcher_build_report(outcome.output));
+    write_log(launcher_log_path(*entry, state.data_folder), outcome.output);
+  }
+  return true;
+}
+
+std::vector<fs::path> launcher_recheck_paths(const std::vector<LibraryEntry>& library, const std::string& identity) {
+  std::vector<fs::path> paths;
+  for (const LibraryEntry& e : library) {
+    AppStatusKind k = e.status.kind;
+    bool failed = k == AppStatusKind::Unsupported || k == AppStatusKind::Crashed || k == AppStatusKind::Damaged;
+    if (failed && e.checked_with != identity) paths.push_back(e.path);
+  }
+  return paths;
+}
+
+void launcher_check_thread(std::vector<fs::path> paths, fs::path emulator, fs::path work,
+                           std::weak_ptr<LauncherChannel<CheckOutcome>> sender, LauncherRepaint repaint) {
+  for (fs::path& path : paths) {
+    CheckResult r = launcher_run_check(emulator, path, work);
+    auto channel = sender.lock();
+    if (!channel) return;
+    channel->send({std::move(path), std::move(r.output), r.passed});
+    channel.reset();
+    repaint();
+  }
+}
+
+void launcher_launch(LauncherState& state, size_t index) {
+  if (state.running || index >= state.library.size()) return;
+  LibraryEntry& entry = state.library[index];
+  auto started = launcher_start_run(state.emulator, index, entry.path, state.data_folder / "work");
+  if (auto* error = std::get_if<std::string>(&started)) {
+    state.notice = *error;
+    return;
+  }
+  state.running = std::move(std::get<RunningApp>(started));
+  entry.last_played = now_seconds();
+  launcher_save_and_report(state);
+}
+
+void launcher_on_run_exit(LauncherState& state, FinishedRun finished) {
+  if (finished.entry >= state.library.size()) return;
+  LibraryEntry& entry = state.library[finished.entry];
+  write_log(launcher_log_path(entry, state.data_folder), finished.output);
+  entry.checked_with = state.identity;
+  if (finished.clean_exit || finished.stopped) {
+    entry.status = {AppStatusKind::Played, {}};
+  } else {
+    EmulatorReport report = launcher_build_report(finished.output);
+    entry.status = launcher_status_from_report(report);
+    state.report = ReportView{entry.name, std::move(report), std::move(finished.output)};
+  }
+  launcher_save_and_report(state);
+}
+
+std::vector<size_t> launcher_list_order(const std::vector<LibraryEntry>& library) {
+  std::vector<size_t> order(library.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  auto key = [&](size_t i) { return std::max(library[i].added, library[i].last_played); };
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return key(a) > key(b); });
+  return order;
+}
+
+void launcher_start(LauncherState& state, LauncherSetup setup) {
+  state.data_folder = std::move(setup.data_folder);
+  state.emulator = std::move(setup.emulator);
+  state.repaint = std::move(setup.repaint);
+  state.pool = std::make_shared<LauncherAddPool>();
+
+  LibraryLoad load = launcher_load_library(state.data_folder);
+  state.library = std::move(load.entries);
+  state.notice = std::move(load.notice);
+  if (load.save_blocked) state.save_refusal = std::string(kLibraryBlockedText);
+
+  // One launcher at a time writes a data folder's library; a second one keeps its hands off.
+  std::error_code ec;
+  fs::create_directories(state.data_folder, ec);
+  state.lock_fd = open((state.data_folder / "launcher.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (state.lock_fd >= 0 && flock(state.lock_fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    state.save_refusal = std::string();
+    state.notice = "another launcher is using this library; changes made in this window are not saved";
+  }
+
+  state.identity = launcher_file_identity(state.emulator);
+  std::vector<fs::path> recheck = launcher_recheck_paths(state.library, state.identity);
+  if (!recheck.empty()) {
+    state.checking = recheck;
+    try {
+      std::thread(launcher_check_thread, std::move(recheck), state.emulator, state.data_folder / "work",
+                  std::weak_ptr(state.checks), state.repaint)
+          .detach();
+    } catch (const std::exception& e) {
+      state.checking.clear();
+      state.notice = std::string("could not start a thread: ") + e.what();
+    }
+  }
+
+  std::vector<fs::path> args = std::move(setup.arguments);
+  bool play = !args.empty() && args.front() == "--play";
+  if (play) args.erase(args.begin());
+  if (play && !args.empty()) {
+    fs::path absolute = fs::absolute(args.front(), ec);
+    state.pending_play = ec ? args.front() : absolute;
+  }
+  launcher_add_files(state, args);
+}
+
+bool launcher_tick(LauncherState& state) {
+  for (AddOutcome& outcome : state.adds->take_all()) launcher_apply_add(state, std::move(outcome));
+  bool checked = false;
+  for (CheckOutcome& outcome : state.checks->take_all()) checked |= launcher_apply_check(state, std::move(outcome));
+  if (checked) launcher_save_and_report(state);
+  if (state.running) {
+    if (std::optional<FinishedRun> finished = launcher_poll_run(*state.running)) {
+      state.running.reset();
+      launcher_on_run_exit(state, std::move(*finished));
+    }
+  }
+  return state.running || state.pending_adds > 0 || !state.checking.empty();
+}
+
+void launcher_on_exit(LauncherState& state) {
+  if (!state.running) return;
+  RunningApp run = std::move(*state.running);
+  state.running.reset();
+  launcher_on_run_exit(state, launcher_stop_run(run));
+}
+
+}  // namespace vh

@@ -1,0 +1,129 @@
+// The launcher's state record and every change it makes to the library: adding apps on
+// background threads, merging re-added apps, re-checking failed apps at start-up, launching an
+// app and turning the end of its run into a status. All of it runs on the window's thread except
+// the workers, which only send messages; nothing here draws.
+#pragma once
+#include <cstddef>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "launcher/library.h"
+#include "launcher/report.h"
+#include "launcher/runner.h"
+
+namespace vh {
+
+// An unbounded queue with many senders and one receiver; sends never block.
+template <class T>
+class LauncherChannel {
+ public:
+  void send(T value) {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(value));
+  }
+  std::deque<T> take_all() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(queue_, {});
+  }
+
+ private:
+  std::mutex mutex_;
+  std::deque<T> queue_;
+};
+
+struct AddOutcome {
+  std::filesystem::path path;
+  std::variant<LibraryEntry, std::string> result;  // the entry, or the error text
+};
+
+struct CheckOutcome {
+  std::filesystem::path path;
+  std::string output;
+  bool ok = false;
+};
+
+struct ReportView {
+  std::string app_name;
+  EmulatorReport report;
+  std::string log_text;
+};
+
+// Wakes the window from any thread.
+using LauncherRepaint = std::function<void()>;
+
+// Runs add jobs on at most four threads; the others wait in order.
+class LauncherAddPool;
+
+struct LauncherState {
+  std::shared_ptr<LauncherChannel<AddOutcome>> adds = std::make_shared<LauncherChannel<AddOutcome>>();
+  std::optional<RunningApp> running;
+  std::shared_ptr<LauncherChannel<CheckOutcome>> checks = std::make_shared<LauncherChannel<CheckOutcome>>();
+  std::filesystem::path data_folder;
+  std::filesystem::path emulator;
+  std::vector<LibraryEntry> library;
+  std::string identity;
+  std::optional<ReportView> report;
+  std::optional<std::string> notice;
+  std::optional<std::filesystem::path> pending_play;
+  std::vector<std::filesystem::path> checking;
+  size_t pending_adds = 0;
+  // Set when saving is off this session: the text each save reports, empty for a silent refusal
+  // (another launcher holds the data folder's lock and was named once in the notice).
+  std::optional<std::string> save_refusal;
+  std::vector<std::filesystem::path> stale_icons;  // icon files rewritten since the window last looked
+  std::shared_ptr<LauncherAddPool> pool;
+  LauncherRepaint repaint = [] {};
+  int lock_fd = -1;
+};
+
+struct LauncherSetup {
+  std::filesystem::path data_folder;
+  std::filesystem::path emulator;
+  std::vector<std::filesystem::path> arguments;  // after the program name
+  LauncherRepaint repaint = [] {};
+};
+
+// Loads the library, takes the data folder's lock, fingerprints the emulator, starts the start-up
+// re-check and adds the command line's apps ("--play" first makes the next one the pending play).
+void launcher_start(LauncherState& state, LauncherSetup setup);
+
+// One frame's work without drawing: applies add and check outcomes and polls the run. True while
+// something is pending (a run, adds or re-checks), when the window should come back in 250 ms.
+bool launcher_tick(LauncherState& state);
+
+// Called when the window closes: a running app is stopped and recorded as played.
+void launcher_on_exit(LauncherState& state);
+
+// Equal component by component, ignoring repeated and trailing separators; case counts.
+bool launcher_same_path(const std::filesystem::path& a, const std::filesystem::path& b);
+// The extension of the last component ("Game.app/" has "app"), without the dot; none without one.
+std::optional<std::string> launcher_path_extension(const std::filesystem::path& path);
+
+void launcher_add_files(LauncherState& state, const std::vector<std::filesystem::path>& paths);
+std::variant<LibraryEntry, std::string> launcher_add_app(const std::filesystem::path& path,
+                                                         const std::filesystem::path& data_folder);
+void launcher_apply_add(LauncherState& state, AddOutcome outcome);
+// Applies one check result; true when an entry was updated (the caller saves once).
+bool launcher_apply_check(LauncherState& state, CheckOutcome outcome);
+std::vector<std::filesystem::path> launcher_recheck_paths(const std::vector<LibraryEntry>& library,
+                                                          const std::string& identity);
+void launcher_check_thread(std::vector<std::filesystem::path> paths, std::filesystem::path emulator,
+                           std::filesystem::path work, std::weak_ptr<LauncherChannel<CheckOutcome>> sender,
+                           LauncherRepaint repaint);
+void launcher_launch(LauncherState& state, size_t entry);
+void launcher_on_run_exit(LauncherState& state, FinishedRun finished);
+void launcher_save_and_report(LauncherState& state);
+// The status a failed check or run leaves.
+AppStatus launcher_status_from_report(const EmulatorReport& report);
+
+// Entry indices by max(added, last_played), largest first; equal keys keep library order.
+std::vector<size_t> launcher_list_order(const std::vector<LibraryEntry>& library);
+
+}  // namespace vh

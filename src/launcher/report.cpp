@@ -1,0 +1,114 @@
+#include "launcher/report.h"
+
+#include <algorithm>
+#include <optional>
+#include <unicode/uchar.h>
+
+#include "common/plist_detail.h"
+
+namespace vh {
+
+namespace {
+
+// Whether the character at s[i] is white space; moves i behind it. Bytes that are not UTF-8 are
+// no white space.
+bool white_at(std::string_view s, size_t& i) {
+  uint32_t cp = 0;
+  if (!plist_detail::utf8_next(s, i, cp)) {
+    ++i;
+    return false;
+  }
+  return u_isUWhiteSpace(static_cast<UChar32>(cp));
+}
+
+std::string_view after(std::string_view line, std::string_view marker) {
+  size_t at = line.find(marker);
+  return at == std::string_view::npos ? std::string_view() : line.substr(at + marker.size());
+}
+
+std::string_view until(std::string_view text, std::string_view marker) {
+  return text.substr(0, std::min(text.find(marker), text.size()));
+}
+
+bool contains(std::string_view line, std::string_view marker) { return line.find(marker) != std::string_view::npos; }
+
+}  // namespace
+
+std::string_view launcher_trim(std::string_view text) {
+  size_t begin = 0;
+  while (begin < text.size()) {
+    size_t next = begin;
+    if (!white_at(text, next)) break;
+    begin = next;
+  }
+  size_t end = begin, scan = begin;
+  while (scan < text.size()) {
+    bool white = white_at(text, scan);
+    if (!white) end = scan;
+  }
+  return text.substr(begin, end - begin);
+}
+
+bool launcher_has_visible(std::string_view text) { return !launcher_trim(text).empty(); }
+
+void launcher_push_unique(std::vector<std::string>& list, std::string text) {
+  if (std::find(list.begin(), list.end(), text) == list.end()) list.push_back(std::move(text));
+}
+
+EmulatorReport launcher_build_report(std::string_view output) {
+  EmulatorReport report;
+  std::optional<std::string> crash, error;
+  while (!output.empty()) {
+    size_t nl = output.find('\n');
+    std::string_view line = output.substr(0, nl);
+    output = nl == std::string_view::npos ? std::string_view() : output.substr(nl + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    line = launcher_trim(line);
+
+    if (contains(line, "called unimplemented function ")) {
+      std::string_view name = until(after(line, "called unimplemented function "), " from ");
+      while (!name.empty() && name.front() == '_') name.remove_prefix(1);
+      launcher_push_unique(report.items, "Function " + std::string(name) + "()");
+    } else if (contains(line, "missing Objective-C class ")) {
+      std::string_view rest = after(line, "missing Objective-C class ");
+      size_t i = 0, end = 0;
+      while (i < rest.size()) {
+        size_t next = i;
+        if (white_at(rest, next)) break;
+        end = i = next;
+      }
+      launcher_push_unique(report.items, "Class " + std::string(rest.substr(0, end)));
+    } else if (contains(line, "unrecognized selector sent to")) {
+      std::string_view text = contains(line, "reason: '") ? after(line, "reason: '") : line;
+      launcher_push_unique(report.items, "Method " + std::string(until(text, ": unrecognized")));
+    } else if (contains(line, " is not implemented") || contains(line, "are not implemented")) {
+      launcher_push_unique(report.items,
+                           std::string(contains(line, "guest crash: ") ? after(line, "guest crash: ") : line));
+    } else if (!crash) {
+      if (contains(line, "guest crash: "))
+        crash = std::string(after(line, "guest crash: "));
+      else if (contains(line, "guest memory fault: "))
+        crash = "memory fault: " + std::string(after(line, "guest memory fault: "));
+      else if (line.starts_with("error: "))
+        error = std::string(line.substr(7));
+    }
+  }
+
+  if (!report.items.empty()) {
+    size_t n = report.items.size();
+    report.message = "Uses " + std::to_string(n) + " feature" + (n == 1 ? "" : "s") + " Vornhaven does not implement yet";
+    report.unsupported = true;
+  } else if (error) {
+    report.message = *error;
+  } else if (crash && crash->starts_with("the app file is damaged")) {
+    report.message = "The app file is damaged (its code does not match its headers). Try another copy of this app.";
+    report.damaged = true;
+  } else if (crash) {
+    report.message = *crash;
+  } else {
+    report.message = "The emulator stopped without a report";
+  }
+  return report;
+}
+
+}  // namespace vh

@@ -1,0 +1,282 @@
+// The window shell: one SDL2 window with a GL ES 3.0 context (EGL under X11) and ImGui's SDL2 and
+// GL ES 3 backends. The loop sleeps in SDL_WaitEventTimeout until input, a worker's wake-up event
+// or the requested delay, and draws two frames after input, since ImGui shows hover one frame late.
+// SDL2 tells of dropped files but not of files hovering, so hovering comes from the X11 drag and
+// drop protocol's client messages, seen as window-manager events (from XdndEnter until XdndLeave
+// or XdndDrop).
+#include "launcher/ui.h"
+
+#include <GLES3/gl3.h>
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <cfloat>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_impl_sdl.h>
+#include <optional>
+#include <string>
+
+#include "common/bundle.h"
+#include "common/png.h"
+#include "launcher/launcher.h"
+
+namespace vh {
+namespace fs = std::filesystem;
+
+namespace {
+
+struct XdndAtoms {
+  Atom enter = 0, leave = 0, drop = 0;
+};
+
+int fail(const char* what) {
+  std::fprintf(stderr, "Error: %s\n", what);
+  return 1;
+}
+
+GLuint upload_texture(const CgImageState& image) {
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(image.width), static_cast<GLsizei>(image.height), 0,
+               GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+  return texture;
+}
+
+// The window's pixels, rows from the top.
+std::vector<uint8_t> read_window(int width, int height) {
+  size_t row = static_cast<size_t>(width) * 4;
+  std::vector<uint8_t> bottom_up(row * static_cast<size_t>(height)), top_down(bottom_up.size());
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
+  for (int y = 0; y < height; ++y)
+    std::memcpy(&top_down[static_cast<size_t>(y) * row], &bottom_up[static_cast<size_t>(height - 1 - y) * row], row);
+  for (size_t i = 3; i < top_down.size(); i += 4) top_down[i] = 255;  // the window itself is opaque
+  return top_down;
+}
+
+void draw_drop_overlay() {
+  ImDrawList* layer = ImGui::GetForegroundDrawList();
+  ImVec2 size = ImGui::GetIO().DisplaySize;
+  layer->AddRectFilled(ImVec2(0, 0), size, IM_COL32(3, 3, 8, 225));
+  // The stroke lies inside the rectangle 18 points in: its centre line is one half width further in.
+  layer->AddRect(ImVec2(18 + 1, 18 + 1), ImVec2(size.x - 18 - 1, size.y - 18 - 1), IM_COL32(169, 127, 245, 255),
+                 24.0f, 0, 2.0f);
+  const char* text = "DROP TO ADD";
+  ImFont* font = ImGui::GetFont();
+  ImVec2 extent = font->CalcTextSizeA(30.0f, FLT_MAX, 0.0f, text);
+  layer->AddText(font, 30.0f, ImVec2((size.x - extent.x) / 2, (size.y - extent.y) / 2), IM_COL32_WHITE, text);
+}
+
+// Until the real layout: the logo, each entry's name and status, and one footer line.
+void draw_interim_view(const LauncherState& state, std::optional<GLuint> logo) {
+  ImGuiIO& io = ImGui::GetIO();
+  ImGui::SetNextWindowPos(ImVec2(0, 0));
+  ImGui::SetNextWindowSize(io.DisplaySize);
+  ImGui::Begin("library", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoBringToFrontOnFocus);
+  if (logo) ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(*logo)), ImVec2(64, 40.25f));
+  float footer = ImGui::GetFrameHeightWithSpacing();
+  ImGui::BeginChild("entries", ImVec2(0, -footer));
+  for (size_t index : launcher_list_order(state.library)) {
+    const LibraryEntry& e = state.library[index];
+    ImGui::TextUnformatted(e.name.c_str());
+    ImGui::SameLine(320);
+    ImGui::TextUnformatted(launcher_status_text(e.status).c_str());
+  }
+  ImGui::EndChild();
+  std::string line;
+  if (state.pending_adds > 0) line = "Adding " + std::to_string(state.pending_adds);
+  if (state.running && state.running->entry < state.library.size())
+    line = "Running " + state.library[state.running->entry].name;
+  else if (state.notice)
+    line = line.empty() ? *state.notice : line + "  " + *state.notice;
+  ImGui::TextUnformatted(line.c_str());
+  ImGui::End();
+}
+
+}  // namespace
+
+std::vector<uint8_t> launcher_square_icon(std::span<const uint8_t> png, uint32_t& side) {
+  auto decoded = ui_png_decode(png);
+  auto* image = std::get_if<CgImageState>(&decoded);
+  side = 0;
+  if (!image) return {};
+  side = std::max(image->width, image->height);
+  std::vector<uint8_t> square(size_t(side) * side * 4, 0);
+  uint32_t top = (side - image->height) / 2;
+  for (uint32_t y = 0; y < image->height; ++y)
+    std::memcpy(&square[(size_t(top + y) * side) * 4], &image->pixels[size_t(y) * image->width * 4],
+                size_t(image->width) * 4);
+  return square;
+}
+
+bool launcher_screenshot_step(uint32_t& counter, bool idle) {
+  uint32_t before = counter++;
+  if (before >= 29 && before <= 998 && idle) {
+    counter = 1000;
+    return true;
+  }
+  return false;
+}
+
+int launcher_program(int argc, char** argv) {
+  // The window lives on an X11 desktop; without one SDL's text says why.
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail(SDL_GetError());
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_Window* window = SDL_CreateWindow("Vornhaven", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 960, 660,
+                                        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+  if (!window) return fail(SDL_GetError());
+  SDL_SetWindowMinimumSize(window, 640, 440);
+  uint32_t side = 0;
+  std::vector<uint8_t> icon = launcher_square_icon(launcher_logo_png(), side);
+  if (!icon.empty()) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), int(side), int(side), 32, int(side * 4),
+                                                              SDL_PIXELFORMAT_RGBA32);
+    if (surface) {
+      SDL_SetWindowIcon(window, surface);
+      SDL_FreeSurface(surface);
+    }
+  }
+  SDL_GLContext context = SDL_GL_CreateContext(window);
+  if (!context) return fail(SDL_GetError());
+  SDL_GL_MakeCurrent(window, context);
+  SDL_GL_SetSwapInterval(1);
+
+  XdndAtoms xdnd;
+  SDL_SysWMinfo wm;
+  SDL_VERSION(&wm.version);
+  if (SDL_GetWindowWMInfo(window, &wm) && wm.subsystem == SDL_SYSWM_X11) {
+    xdnd = {XInternAtom(wm.info.x11.display, "XdndEnter", False), XInternAtom(wm.info.x11.display, "XdndLeave", False),
+            XInternAtom(wm.info.x11.display, "XdndDrop", False)};
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  }
+  SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+  const Uint32 wake_event = SDL_RegisterEvents(1);
+
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGui::GetIO().IniFilename = nullptr;  // the layout is fixed; nothing is written to the working folder
+  ImGui::StyleColorsDark();
+  ImGui_ImplSDL2_InitForOpenGL(window, context);
+  ImGui_ImplOpenGL3_Init("#version 300 es");
+
+  std::optional<GLuint> logo;
+  if (auto decoded = ui_png_decode(launcher_logo_png()); auto* image = std::get_if<CgImageState>(&decoded))
+    logo = upload_texture(*image);
+
+  LauncherState state;
+  LauncherSetup setup;
+  setup.data_folder = launcher_data_dir();
+  setup.emulator = launcher_find_emulator();
+  for (int i = 1; i < argc; ++i) setup.arguments.emplace_back(argv[i]);
+  setup.repaint = [wake_event] {
+    SDL_Event e{};
+    e.type = wake_event;
+    SDL_PushEvent(&e);  // safe from any thread
+  };
+  const char* shot_env = std::getenv("VORNHAVEN_LAUNCHER_SCREENSHOT");
+  std::optional<std::string> screenshot_path = shot_env ? std::optional<std::string>(shot_env) : std::nullopt;
+  uint32_t screenshot_counter = 0;
+  bool screenshot_requested = false;
+  std::optional<std::vector<uint8_t>> screenshot;  // delivered to the frame after the one it shows
+  int shot_width = 0, shot_height = 0;
+  launcher_start(state, std::move(setup));
+
+  bool quit = false, hovering = false, pending = true, frame_now = true;
+  int extra_frames = 2;
+  while (!quit) {
+    int timeout = frame_now || extra_frames > 0 ? 0 : pending ? 250 : -1;
+    frame_now = false;
+    std::vector<fs::path> dropped;
+    SDL_Event e;
+    bool got = timeout < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeout);
+    while (got) {
+      if (e.type == SDL_QUIT ||
+          (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
+        quit = true;
+      else if (e.type == SDL_DROPFILE) {
+        if (e.drop.file) dropped.emplace_back(e.drop.file);
+        SDL_free(e.drop.file);
+        hovering = false;
+      } else if (e.type == SDL_SYSWMEVENT && e.syswm.msg->subsystem == SDL_SYSWM_X11) {
+        const XEvent& x = e.syswm.msg->msg.x11.event;
+        if (x.type == ClientMessage) {
+          if (x.xclient.message_type == xdnd.enter) hovering = true;
+          if (x.xclient.message_type == xdnd.leave || x.xclient.message_type == xdnd.drop) hovering = false;
+        }
+      } else if (e.type != wake_event) {
+        ImGui_ImplSDL2_ProcessEvent(&e);
+        extra_frames = 2;
+      }
+      got = SDL_PollEvent(&e);
+    }
+    if (quit) break;
+    if (extra_frames > 0) --extra_frames;
+
+    pending = launcher_tick(state);
+    state.stale_icons.clear();  // no icon textures are kept until the cards draw them
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    draw_interim_view(state, logo);
+    if (!dropped.empty()) {
+      state.notice.reset();
+      launcher_add_files(state, dropped);
+    }
+    if (hovering) draw_drop_overlay();
+
+    if (screenshot_path) {
+      if (screenshot) {
+        std::vector<uint8_t> png = ui_png_encode(uint32_t(shot_width), uint32_t(shot_height), *screenshot);
+        if (FILE* f = std::fopen(screenshot_path->c_str(), "wb")) {
+          std::fwrite(png.data(), 1, png.size(), f);
+          std::fclose(f);
+        }
+        quit = true;
+      } else {
+        bool idle = state.pending_adds == 0 && !state.running && !state.pending_play;
+        screenshot_requested |= launcher_screenshot_step(screenshot_counter, idle);
+      }
+      frame_now = true;
+    }
+
+    ImGui::Render();
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(window, &width, &height);
+    glViewport(0, 0, width, height);
+    glClearColor(0.06f, 0.06f, 0.09f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (screenshot_requested && width > 0 && height > 0) {
+      screenshot = read_window(width, height);
+      shot_width = width, shot_height = height;
+      screenshot_requested = false;
+    }
+    SDL_GL_SwapWindow(window);
+  }
+
+  launcher_on_exit(state);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  // Workers may still be unpacking: no static destructor may run under them.
+  std::_Exit(0);
+}
+
+}  // namespace vh

@@ -1,0 +1,61 @@
+#include "launcher/report.h"
+
+#include <gtest/gtest.h>
+
+namespace vh {
+namespace {
+
+struct ReportCase {
+  const char* output;
+  std::vector<std::string> items;
+  const char* message;
+  bool damaged = false;
+};
+
+TEST(LauncherReport, MarkersGiveItemsAndTheMessage) {
+  const ReportCase cases[] = {
+      {"guest crash: called unimplemented function __Z3foov from 0x1000\n", {"Function Z3foov()"},
+       "Uses 1 feature Vornhaven does not implement yet"},
+      {"called unimplemented function _objc_foo", {"Function objc_foo()"},
+       "Uses 1 feature Vornhaven does not implement yet"},
+      {"called unimplemented function f from a\ncalled unimplemented function f from b\n", {"Function f()"},
+       "Uses 1 feature Vornhaven does not implement yet"},
+      {"missing Objective-C class UIFoo needed by x\n", {"Class UIFoo"},
+       "Uses 1 feature Vornhaven does not implement yet"},
+      {"guest crash: reason: '-[NSObject fooBar:]: unrecognized selector sent to instance 0x10'\n",
+       {"Method -[NSObject fooBar:]"}, "Uses 1 feature Vornhaven does not implement yet"},
+      {"x -[A b]: unrecognized selector sent to instance 0x10\n", {"Method x -[A b]"},
+       "Uses 1 feature Vornhaven does not implement yet"},
+      {"guest crash: CFLocale is not implemented yet\nmissing Objective-C class A\ncalled unimplemented function g\n",
+       {"CFLocale is not implemented yet", "Class A", "Function g()"},
+       "Uses 3 features Vornhaven does not implement yet"},
+      {"guest crash: the app file is damaged: class at 0x10\n", {},
+       "The app file is damaged (its code does not match its headers). Try another copy of this app.", true},
+      {"guest memory fault: access of 4 bytes at 0x00000010\nguest crash: later\n", {},
+       "memory fault: access of 4 bytes at 0x00000010"},
+      {"error: could not start the emulator: No such file or directory", {},
+       "could not start the emulator: No such file or directory"},
+      {"error: first\nguest crash: boom\n", {}, "first"},
+      {"guest crash: boom\nerror: after\n", {}, "boom"},
+      {"error:\n", {}, "The emulator stopped without a report"},
+      {"  error: padded  \r\n", {}, "padded"},
+      {"\xe2\x80\x83guest crash: em space\xe2\x80\x83\n", {}, "em space"},
+      {"", {}, "The emulator stopped without a report"},
+      {"could not query the emulator process: x", {}, "The emulator stopped without a report"},
+  };
+  for (const ReportCase& c : cases) {
+    EmulatorReport r = launcher_build_report(c.output);
+    EXPECT_EQ(r.items, c.items) << c.output;
+    EXPECT_EQ(r.message, c.message) << c.output;
+    EXPECT_EQ(r.unsupported, !c.items.empty()) << c.output;
+    EXPECT_EQ(r.damaged, c.damaged) << c.output;
+  }
+}
+
+TEST(LauncherReport, BytesThatAreNoTextDoNotStopIt) {
+  EmulatorReport r = launcher_build_report("\xff\xfe guest crash: \xc3\n\x80");
+  EXPECT_EQ(r.message, "\xc3");
+}
+
+}  // namespace
+}  // namespace vh

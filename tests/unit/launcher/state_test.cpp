@@ -1,0 +1,266 @@
+#include "launcher/launcher.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "launcher_test_util.h"
+#include <thread>
+#include <unistd.h>
+
+#include "common/host_file.h"
+#include "common/png.h"
+
+namespace vh {
+namespace {
+namespace fs = std::filesystem;
+using test::hex;
+constexpr auto fresh = test::fresh_folder;
+
+LibraryEntry entry(const char* path, const char* id, uint64_t added = 0) {
+  LibraryEntry e;
+  e.path = path;
+  e.bundle_id = id;
+  e.name = path;
+  e.added = added;
+  return e;
+}
+
+// Ticks until nothing is pending (at most 10 s).
+void settle(LauncherState& s) {
+  for (int i = 0; i < 2000 && launcher_tick(s); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+TEST(LauncherPaths, ExtensionsAndSameness) {
+  EXPECT_EQ(launcher_path_extension("Game.IPA"), "IPA");
+  EXPECT_EQ(launcher_path_extension("/x/Game.app/"), "app");
+  EXPECT_EQ(launcher_path_extension("Game"), std::nullopt);
+  EXPECT_EQ(launcher_path_extension(".ipa"), std::nullopt);
+  EXPECT_EQ(launcher_path_extension("a.b/Game"), std::nullopt);
+  EXPECT_TRUE(launcher_same_path("/a//b/Game.app/", "/a/b/Game.app"));
+  EXPECT_FALSE(launcher_same_path("/a/b/game.app", "/a/b/Game.app"));
+  EXPECT_FALSE(launcher_same_path("/a/b", "/a/b/c"));
+}
+
+TEST(LauncherAdd, RefusedFilesNameThemselvesInTheNotice) {
+  LauncherState s;
+  s.data_folder = fresh("refuse");
+  struct Case {
+    const char* path;
+    const char* notice;
+  } cases[] = {
+      {"Game.zip", "Game.zip is not an .ipa or .app"},
+      {"Game", "Game is not an .ipa or .app"},
+      {".ipa", ".ipa is not an .ipa or .app"},
+      {"/x/G\xff.ipa", "could not add /x/G\xEF\xBF\xBD.ipa: its name cannot be kept in the library"},
+      {"/x/G\x01.ipa", "could not add /x/G\x01.ipa: its name cannot be kept in the library"},
+  };
+  s.pending_play = "/x/G\x01.ipa";  // a play of a path that cannot be kept is cancelled
+  for (const Case& c : cases) {
+    launcher_add_files(s, {c.path});
+    EXPECT_EQ(s.notice, c.notice);
+    EXPECT_EQ(s.pending_adds, 0u);
+  }
+  EXPECT_FALSE(s.pending_play);
+  launcher_add_files(s, {"/nonexistent/Game.IPA"});
+  EXPECT_EQ(s.pending_adds, 1u);
+  settle(s);
+  ASSERT_TRUE(s.notice);
+  EXPECT_TRUE(s.notice->starts_with("could not add /nonexistent/Game.IPA: ")) << *s.notice;
+  EXPECT_TRUE(s.library.empty());
+}
+
+TEST(LauncherAdd, MergeKeepsStatusAndLastPlayedAndEmptyIdsMatchByPath) {
+  LauncherState s;
+  s.data_folder = fresh("merge");
+  s.library = {entry("/a.ipa", "com.a", 10), entry("/n1.ipa", "", 11)};
+  s.library[0].status = {AppStatusKind::Crashed, "x"};
+  s.library[0].last_played = 50;
+  s.library[0].checked_with = "1-1";
+  s.pending_adds = 3;
+  LibraryEntry moved = entry("/b.ipa", "com.a", 99);
+  moved.version = "2";
+  launcher_apply_add(s, {moved.path, moved});
+  launcher_apply_add(s, {"/n2.ipa", entry("/n2.ipa", "", 12)});  // no identifier: a new entry
+  launcher_apply_add(s, {"/n1.ipa", entry("//n1.ipa/", "", 13)});  // same path: merged
+  EXPECT_EQ(s.pending_adds, 0u);
+  ASSERT_EQ(s.library.size(), 3u);
+  EXPECT_EQ(s.library[0].path, "/b.ipa");
+  EXPECT_EQ(s.library[0].version, "2");
+  EXPECT_EQ(s.library[0].added, 99u);
+  EXPECT_EQ(s.library[0].last_played, 50u);
+  EXPECT_EQ(s.library[0].status, (AppStatus{AppStatusKind::Crashed, "x"}));
+  EXPECT_EQ(s.library[0].checked_with, "");
+  EXPECT_EQ(s.library[1].added, 13u);
+  EXPECT_EQ(s.library[2].path, "/n2.ipa");
+  EXPECT_EQ(launcher_load_library(s.data_folder).entries, s.library);  // each change was saved
+}
+
+TEST(LauncherAdd, ReadsTheRealAppsInfo) {
+  if (!fs::exists(VH_HELLO_APP)) GTEST_SKIP();
+  fs::path data = fresh("real");
+  auto r = launcher_add_app(VH_HELLO_APP, data);
+  ASSERT_TRUE(std::holds_alternative<LibraryEntry>(r)) << std::get<std::string>(r);
+  const LibraryEntry& e = std::get<LibraryEntry>(r);
+  EXPECT_EQ(e.name, "Hello");
+  EXPECT_EQ(e.bundle_id, "com.vornhaven.test.Hello");
+  EXPECT_EQ(e.status, AppStatus{});
+  EXPECT_GT(e.added, 0u);
+  EXPECT_EQ(e.path, VH_HELLO_APP);
+}
+
+TEST(LauncherOrder, NewestFirstAndStable) {
+  std::vector<LibraryEntry> lib = {entry("/a", "a", 5), entry("/b", "b", 9), entry("/c", "c", 1),
+                                   entry("/d", "d", 9)};
+  lib[2].last_played = 20;
+  EXPECT_EQ(launcher_list_order(lib), (std::vector<size_t>{2, 1, 3, 0}));
+}
+
+TEST(LauncherCheck, ResultsSetStatusesAndLogs) {
+  LauncherState s;
+  s.data_folder = fresh("check");
+  s.identity = "5-5";
+  s.library = {entry("/a.ipa", "com.a"), entry("/b.ipa", "com.b"), entry("/c.ipa", "com.c")};
+  s.library[0].status = {AppStatusKind::Crashed, "old"};
+  s.library[1].status = {AppStatusKind::Damaged, ""};
+  s.library[2].status = {AppStatusKind::Unsupported, "Class X"};
+  s.library[2].checked_with = "5-5";
+  EXPECT_EQ(launcher_recheck_paths(s.library, s.identity), (std::vector<fs::path>{"/a.ipa", "/b.ipa"}));
+  s.checking = {"/a.ipa", "/b.ipa", "/gone.ipa"};
+  EXPECT_TRUE(launcher_apply_check(s, {"/a.ipa", "ok: the app loads\n", true}));
+  EXPECT_TRUE(launcher_apply_check(s, {"/b.ipa", "missing Objective-C class UIFoo\n", false}));
+  EXPECT_FALSE(launcher_apply_check(s, {"/gone.ipa", "", false}));
+  EXPECT_TRUE(s.checking.empty());
+  EXPECT_EQ(s.library[0].status, AppStatus{});
+  EXPECT_EQ(s.library[1].status, (AppStatus{AppStatusKind::Unsupported, "Class UIFoo"}));
+  EXPECT_EQ(s.library[1].checked_with, "5-5");
+  std::ifstream log(s.data_folder / "logs" / "com.b.log");
+  std::string text((std::istreambuf_iterator<char>(log)), {});
+  EXPECT_EQ(text, "missing Objective-C class UIFoo\n");
+  EXPECT_FALSE(fs::exists(s.data_folder / "logs" / "com.a.log"));
+  EXPECT_FALSE(s.report);
+}
+
+TEST(LauncherRun, RunEndsBecomeStatuses) {
+  LauncherState s;
+  s.data_folder = fresh("runend");
+  s.identity = "7-7";
+  s.library = {entry("/a.ipa", "com.a")};
+  launcher_on_run_exit(s, {"guest crash: boom\n", 0, true, false});
+  EXPECT_EQ(s.library[0].status.kind, AppStatusKind::Played);  // exit 0 wins over markers
+  EXPECT_FALSE(s.report);
+  launcher_on_run_exit(s, {"guest crash: boom\n", 0, false, false});
+  EXPECT_EQ(s.library[0].status, (AppStatus{AppStatusKind::Crashed, "boom"}));
+  ASSERT_TRUE(s.report);
+  EXPECT_EQ(s.report->report.message, "boom");
+  EXPECT_EQ(s.library[0].checked_with, "7-7");
+  launcher_on_run_exit(s, {"x", 0, true, true});
+  EXPECT_EQ(s.library[0].status.kind, AppStatusKind::Played);
+  launcher_on_run_exit(s, {"x", 5, false, false});  // an index outside the library is dropped
+  EXPECT_EQ(s.library.size(), 1u);
+}
+
+TEST(LauncherRun, PlayLaunchesTheChildAndRecordsItsEnd) {
+  fs::path data = fresh("play");
+  std::string script = "o" + hex("hello\n") + ":e" + hex("guest memory fault: access of 4 bytes at 0x10\n") + ":x101";
+  fs::path app = data / (script + ".app");  // the test child reads its steps from the app argument
+  fs::create_directories(app);
+  LauncherState s;
+  s.data_folder = data;
+  s.emulator = VH_TEST_CHILD;
+  s.library = {entry(app.c_str(), "com.play")};
+  s.pending_play = app;
+  LibraryEntry again = s.library[0];
+  again.name = "Play";
+  s.pending_adds = 1;
+  launcher_apply_add(s, {app, again});
+  EXPECT_FALSE(s.pending_play);
+  ASSERT_TRUE(s.running);
+  EXPECT_GT(s.library[0].last_played, 0u);
+  launcher_launch(s, 0);  // ignored while running
+  settle(s);
+  EXPECT_FALSE(s.running);
+  EXPECT_EQ(s.library[0].status.kind, AppStatusKind::Crashed);
+  ASSERT_TRUE(s.report);
+  EXPECT_EQ(s.report->app_name, "Play");
+  std::ifstream log(data / "logs" / "com.play.log");
+  std::string text((std::istreambuf_iterator<char>(log)), {});
+  EXPECT_NE(text.find("hello\n"), std::string::npos);
+  EXPECT_NE(text.find("guest memory fault"), std::string::npos);
+}
+
+TEST(LauncherRun, ClosingStopsTheRunAsPlayed) {
+  LauncherState s;
+  s.data_folder = fresh("close");
+  s.emulator = VH_TEST_CHILD;
+  s.library = {entry("o6869:L", "com.loop")};
+  launcher_launch(s, 0);
+  ASSERT_TRUE(s.running);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  launcher_on_exit(s);
+  EXPECT_FALSE(s.running);
+  EXPECT_EQ(s.library[0].status.kind, AppStatusKind::Played);
+  EXPECT_TRUE(fs::exists(s.data_folder / "logs" / "com.loop.log"));
+  s.emulator = "/nonexistent/vornhaven";
+  launcher_launch(s, 0);
+  EXPECT_EQ(s.notice, "the emulator executable was not found next to the launcher (/nonexistent/vornhaven)");
+}
+
+TEST(LauncherStart, SecondLauncherOnOneFolderSavesNothing) {
+  fs::path data = fresh("lock");
+  LauncherState first, second;
+  launcher_start(first, {data, "/nonexistent/vornhaven", {}, [] {}});
+  launcher_start(second, {data, "/nonexistent/vornhaven", {"--play"}, [] {}});
+  EXPECT_FALSE(first.save_refusal);
+  ASSERT_TRUE(second.save_refusal);
+  EXPECT_TRUE(second.notice);
+  EXPECT_FALSE(second.pending_play);
+  second.library = {entry("/x.ipa", "x")};
+  launcher_save_and_report(second);
+  EXPECT_FALSE(fs::exists(data / "library.plist"));
+  close(first.lock_fd);
+  close(second.lock_fd);
+}
+
+TEST(LauncherStart, UnmovableDamagedFileBlocksEverySave) {
+  LauncherState s;
+  s.data_folder = fresh("blocked");
+  s.save_refusal = std::string(kLibraryBlockedText);
+  launcher_save_and_report(s);
+  EXPECT_EQ(s.notice, "could not save the library: the unreadable library file could not be moved aside");
+}
+
+}  // namespace
+}  // namespace vh
+
+namespace vh {
+namespace {
+
+TEST(LauncherAdd, IconsAreStoredAtMost128PixelsWide) {
+  fs::path greeter = VH_LAUNCHER_APPS "/LauncherGreeter.app";
+  if (!fs::exists(greeter)) GTEST_SKIP() << "guest apps not built";
+  struct Case {
+    uint32_t side, stored;
+  } cases[] = {{57, 57}, {512, 128}};
+  for (const Case& c : cases) {
+    fs::path dir = fresh("icon" + std::to_string(c.side));
+    fs::path app = dir / "Icons.app";
+    fs::copy(greeter, app, fs::copy_options::recursive);
+    std::vector<uint8_t> red(size_t(c.side) * c.side * 4, 0);
+    for (size_t i = 0; i < red.size(); i += 4) red[i] = 200, red[i + 3] = 255;
+    std::vector<uint8_t> png = ui_png_encode(c.side, c.side, red);
+    std::ofstream(app / "Icon.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+    auto r = launcher_add_app(app, dir / "data");
+    ASSERT_TRUE(std::holds_alternative<LibraryEntry>(r));
+    const LibraryEntry& e = std::get<LibraryEntry>(r);
+    ASSERT_TRUE(e.icon);
+    EXPECT_EQ(*e.icon, dir / "data" / "icons" / "com.vornhaven.test.LauncherGreeter.png");
+    auto decoded = ui_png_decode(host_read_file(*e.icon).value_or(std::vector<uint8_t>()));
+    ASSERT_TRUE(std::holds_alternative<CgImageState>(decoded));
+    EXPECT_EQ(std::get<CgImageState>(decoded).width, c.stored);
+    EXPECT_EQ(std::get<CgImageState>(decoded).height, c.stored);
+    EXPECT_EQ(e.name, "Greeter");
+  }
+}
+
+}  // namespace
+}  // namespace vh
