@@ -577,7 +577,7 @@ void LauncherView::draw_file_dialog(LauncherState& state) {
   ImGui::EndPopup();
 }
 
-void LauncherView::draw_card(LauncherState& state, size_t index, bool any_running, LauncherRequests& requests) {
+float LauncherView::draw_card(LauncherState& state, size_t index, bool any_running, LauncherRequests& requests) {
   Painter p(*fonts_);
   const LibraryEntry& entry = state.library[index];
   bool running = state.running && state.running->entry == index;
@@ -651,8 +651,7 @@ void LauncherView::draw_card(LauncherState& state, size_t index, bool any_runnin
       ImGui::IsMouseHoveringRect(at, end, false))
     list->AddRect(ImVec2(at.x + 0.5f, at.y + 0.5f), ImVec2(end.x - 0.5f, end.y - 0.5f),
                   col(launcher_scale_color(color_accent, 0.8f)), 18, 0, 1.0f);
-  ImGui::SetCursorScreenPos(at);
-  ImGui::Dummy(ImVec2(width, end.y - at.y));
+  return end.y - at.y;
 }
 
 void LauncherView::draw(LauncherState& state, std::optional<unsigned> logo) {
@@ -795,13 +794,16 @@ void LauncherView::draw(LauncherState& state, std::optional<unsigned> logo) {
       ImGui::SetCursorScreenPos(ImVec2(kSide, kHeader));
       ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
       ImGui::BeginChild("##cards", ImVec2(display.x - 2 * kSide, central_h), false);
-      ImGui::Dummy(ImVec2(0, 14 - ImGui::GetStyle().ItemSpacing.y));
+      ImVec2 origin = ImGui::GetCursorScreenPos();
+      float y = origin.y + 14;
       std::string lowered = launcher_lower(search_);
       for (size_t index : launcher_list_order(state.library)) {
         if (!launcher_search_matches(state.library[index], lowered)) continue;
-        draw_card(state, index, running_at_start, requests);
-        ImGui::Dummy(ImVec2(0, 10 - 2 * ImGui::GetStyle().ItemSpacing.y));
+        ImGui::SetCursorScreenPos(ImVec2(origin.x, y));
+        y += draw_card(state, index, running_at_start, requests) + 10;
       }
+      ImGui::SetCursorScreenPos(ImVec2(origin.x, y));
+      ImGui::Dummy(ImVec2(0, 0));
       ImGui::EndChild();
       ImGui::PopStyleVar();
     }

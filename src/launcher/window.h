@@ -47,7 +47,8 @@ class LauncherView {
   std::string search_;
   size_t icon_decodes_ = 0;
   std::optional<unsigned> icon(const LibraryEntry& entry);
-  void draw_card(LauncherState& state, size_t index, bool any_running, struct LauncherRequests& requests);
+  // Returns the card's height.
+  float draw_card(LauncherState& state, size_t index, bool any_running, struct LauncherRequests& requests);
   void draw_file_dialog(LauncherState& state);
   void open_file_dialog();
 };

@@ -13,6 +13,7 @@
 #include "common/host_file.h"
 #include "common/png.h"
 #include "host/private_display.h"
+#include "host/x_input.h"
 #include "launcher/launcher.h"
 #include "launcher/library.h"
 #include "launcher/runner.h"
@@ -182,6 +183,102 @@ TEST_F(LauncherWindow, DroppedFilesAreAddedAndTheOverlayShowsWhileHovering) {
   for (int i = 0; i < 500 && library().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ASSERT_EQ(library().size(), 1u);
   EXPECT_TRUE(launcher_same_path(library()[0].path, app));
+  ASSERT_TRUE(launcher_test_close_window("Vornhaven"));
+  EXPECT_EQ(wait(pid), 0);
+}
+
+}  // namespace
+}  // namespace vh
+
+namespace vh {
+namespace {
+
+// One region of the window and the colour every pixel of it must have, within tol per channel.
+struct Probe {
+  const char* what;
+  int x0, y0, x1, y1;  // inclusive
+  int r, g, b, tol = 3;
+};
+
+struct Grab {
+  std::vector<uint32_t> pixels;
+  int width = 0, height = 0;
+};
+
+Grab grab(unsigned long window) {
+  Grab g;
+  g.pixels = launcher_test_grab(window, g.width, g.height);
+  return g;
+}
+
+void expect_probes(const Grab& g, std::initializer_list<Probe> probes) {
+  for (const Probe& p : probes) {
+    int bad = 0;
+    std::string first;
+    for (int y = p.y0; y <= p.y1; ++y)
+      for (int x = p.x0; x <= p.x1; ++x) {
+        ASSERT_TRUE(x < g.width && y < g.height) << p.what;
+        uint32_t v = g.pixels[size_t(y) * size_t(g.width) + size_t(x)];
+        int r = int(v >> 16), gr = int((v >> 8) & 255), b = int(v & 255);
+        if (std::abs(r - p.r) > p.tol || std::abs(gr - p.g) > p.tol || std::abs(b - p.b) > p.tol) {
+          if (!bad++) first = std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(r) + " " +
+                              std::to_string(gr) + " " + std::to_string(b);
+        }
+      }
+    EXPECT_EQ(bad, 0) << p.what << " first at " << first;
+  }
+}
+
+// Waits until the window shows up (and has drawn a few frames).
+unsigned long await_window() {
+  for (int i = 0; i < 1000; ++i) {
+    if (unsigned long w = launcher_test_find_window("Vornhaven")) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(600));
+      return w;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return 0;
+}
+
+void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(400)); }
+
+TEST_F(LauncherWindow, EmptyLibraryProbesAtBothSizes) {
+  pid_t pid = start({}, std::nullopt);
+  unsigned long w = await_window();
+  ASSERT_NE(w, 0u) << file(dir_ / "stderr");
+  test::x_move(w, 5, 650);  // in the footer, away from the zone
+  settle();
+  Grab g = grab(w);
+  ASSERT_EQ(g.width, 960);
+  expect_probes(g, {
+                       {"header fill", 400, 4, 540, 12, 3, 3, 8},
+                       {"gradient left end", 0, 74, 2, 75, 169, 127, 245},
+                       {"gradient middle", 479, 74, 480, 75, 212, 64, 176},
+                       {"gradient right end", 957, 74, 959, 75, 255, 0, 106},
+                       {"footer border", 300, 614, 600, 614, 38, 38, 56},
+                       {"zone fill", 100, 150, 300, 200, 9, 9, 17},
+                       {"zone border at rest", 51, 200, 51, 400, 38, 38, 56, 6},
+                   });
+  test::x_move(w, 480, 520);
+  settle();
+  expect_probes(grab(w), {{"zone border under the pointer", 51, 200, 51, 400, 169, 127, 245, 12}});
+
+  launcher_test_resize(w, 640, 440);
+  settle();
+  test::x_move(w, 5, 430);
+  settle();
+  g = grab(w);
+  ASSERT_EQ(g.width, 640);
+  ASSERT_EQ(g.height, 440);
+  expect_probes(g, {
+                       {"zone fill from y 104", 100, 107, 300, 112, 9, 9, 17},
+                       {"zone top border", 100, 105, 300, 105, 38, 38, 56, 6},
+                       {"above the zone", 100, 80, 300, 101, 3, 3, 8},
+                       {"below the zone (262 high)", 100, 369, 300, 392, 3, 3, 8},
+                       {"zone fill above its bottom", 100, 355, 300, 362, 9, 9, 17},
+                       {"tray arrow shaft", 319, 145, 320, 155, 255, 255, 255},
+                   });
   ASSERT_TRUE(launcher_test_close_window("Vornhaven"));
   EXPECT_EQ(wait(pid), 0);
 }
