@@ -200,7 +200,7 @@ int launcher_program(int argc, char** argv) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
-    view.draw(state, logo);
+    if (view.draw(state, logo)) extra_frames = std::max(extra_frames, 2);
     if (!dropped.empty()) {
       state.notice.reset();
       launcher_add_files(state, dropped);

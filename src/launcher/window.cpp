@@ -242,7 +242,7 @@ class Painter {
     ImVec2 pos = ImGui::GetCursorScreenPos();
     ImGui::PushFont(f);
     ImGui::PushStyleColor(ImGuiCol_Text, colv(colour));
-    ImGui::RenderTextEllipsis(ImGui::GetWindowDrawList(), pos, ImVec2(pos.x + max_width, pos.y + f->FontSize),
+    ImGui::RenderTextEllipsis(ImGui::GetWindowDrawList(), pos, ImVec2(pos.x + max_width, pos.y + f->FontSize + 4),
                               pos.x + max_width, pos.x + max_width, line.c_str(), line.c_str() + line.size(),
                               nullptr);
     ImGui::PopStyleColor();
@@ -654,7 +654,7 @@ float LauncherView::draw_card(LauncherState& state, size_t index, bool any_runni
   return end.y - at.y;
 }
 
-void LauncherView::draw(LauncherState& state, std::optional<unsigned> logo) {
+bool LauncherView::draw(LauncherState& state, std::optional<unsigned> logo) {
   Painter p(*fonts_);
   ImVec2 display = ImGui::GetIO().DisplaySize;
 
@@ -823,7 +823,10 @@ void LauncherView::draw(LauncherState& state, std::optional<unsigned> logo) {
     launcher_save_and_report(state);
   }
 
-  // Report window.
+  // Report window. Its first frame only measures it (its height fits its contents), so a newly
+  // shown one asks for more frames.
+  bool more = state.report.has_value() != report_shown_ || dialog_->open_request;
+  report_shown_ = state.report.has_value();
   if (state.report) {
     const ReportView& view = *state.report;
     bool open = true, close = false;
@@ -834,7 +837,10 @@ void LauncherView::draw(LauncherState& state, std::optional<unsigned> logo) {
     bool shown = ImGui::Begin(title.c_str(), &open,
                               ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                                   ImGuiWindowFlags_NoResize);
+    // The title bar is drawn inside Begin in the title font. PopFont then takes the texture off the
+    // report window's draw list, where PushFont (made before the window existed) never put it.
     ImGui::PopFont();
+    ImGui::GetWindowDrawList()->PushTextureID(ImGui::GetIO().Fonts->TexID);
     if (shown) {
       ImDrawList* list = ImGui::GetWindowDrawList();
       ImVec2 at = ImGui::GetCursorScreenPos();
@@ -891,6 +897,7 @@ void LauncherView::draw(LauncherState& state, std::optional<unsigned> logo) {
   }
 
   draw_file_dialog(state);
+  return more;
 }
 
 }  // namespace vh

@@ -31,8 +31,9 @@ class LauncherView {
   // Between two frames: rebakes the fonts when a text to show holds a code point not baked yet;
   // true when the font texture must be uploaded again.
   bool update_fonts(const LauncherState& state);
-  // The whole frame's layout, applying the card buttons' requests after the list.
-  void draw(LauncherState& state, std::optional<unsigned> logo);
+  // The whole frame's layout, applying the card buttons' requests after the list. True when a
+  // window appeared or went away and a few more frames are needed to settle its layout.
+  bool draw(LauncherState& state, std::optional<unsigned> logo);
   // Forgets (and frees) the textures of icon files that were rewritten.
   void forget_icons(const std::vector<std::filesystem::path>& paths);
   // Frees every texture the view made.
@@ -46,6 +47,7 @@ class LauncherView {
   std::map<std::filesystem::path, std::optional<unsigned>> icons_;
   std::string search_;
   size_t icon_decodes_ = 0;
+  bool report_shown_ = false;
   std::optional<unsigned> icon(const LibraryEntry& entry);
   // Returns the card's height.
   float draw_card(LauncherState& state, size_t index, bool any_running, struct LauncherRequests& requests);

@@ -16,6 +16,7 @@
 #include "host/x_input.h"
 #include "launcher/launcher.h"
 #include "launcher/library.h"
+#include "launcher/look.h"
 #include "launcher/runner.h"
 #include "x_close.h"
 
@@ -193,6 +194,10 @@ TEST_F(LauncherWindow, DroppedFilesAreAddedAndTheOverlayShowsWhileHovering) {
 namespace vh {
 namespace {
 
+struct LauncherColorProbe {
+  int r, g, b;
+};
+
 // One region of the window and the colour every pixel of it must have, within tol per channel.
 struct Probe {
   const char* what;
@@ -283,5 +288,159 @@ TEST_F(LauncherWindow, EmptyLibraryProbesAtBothSizes) {
   EXPECT_EQ(wait(pid), 0);
 }
 
+
+bool near(uint32_t v, LauncherColorProbe c, int tol) {
+  return std::abs(int(v >> 16) - c.r) <= tol && std::abs(int((v >> 8) & 255) - c.g) <= tol &&
+         std::abs(int(v & 255) - c.b) <= tol;
+}
+
+// Runs of pixels of a colour along row y between x0 and x1, as (first, last) pairs.
+std::vector<std::pair<int, int>> runs(const Grab& g, int y, LauncherColorProbe c, int tol, int x0 = 0, int x1 = -1) {
+  std::vector<std::pair<int, int>> out;
+  if (x1 < 0) x1 = g.width - 1;
+  for (int x = x0; x <= x1; ++x) {
+    if (!near(g.pixels[size_t(y) * size_t(g.width) + size_t(x)], c, tol)) continue;
+    if (!out.empty() && out.back().second == x - 1)
+      out.back().second = x;
+    else
+      out.push_back({x, x});
+  }
+  return out;
+}
+
+// The outlined pills between x0 and x1 whose border crosses rows y0..y1, as column spans: a column
+// belongs to one when it holds a pixel of the outline colour blended over the dark fill.
+std::vector<std::pair<int, int>> pills(const Grab& g, int y0, int y1, int x0, int x1) {
+  std::vector<std::pair<int, int>> out;
+  for (int x = x0; x <= x1; ++x) {
+    bool hit = false;
+    for (int y = y0; y <= y1 && !hit; ++y) {
+      uint32_t v = g.pixels[size_t(y) * size_t(g.width) + size_t(x)];
+      int r = int(v >> 16), gr = int((v >> 8) & 255), b = int(v & 255);
+      hit = b >= 40 && b - r >= 15 && std::abs(r - gr) <= 4 && r <= 90;  // text and white edges stay under 12
+    }
+    if (!hit) continue;
+    if (!out.empty() && out.back().second >= x - 3)
+      out.back().second = x;
+    else
+      out.push_back({x, x});
+  }
+  return out;
+}
+
+// The end of the white run around x on row y.
+int white_end(const Grab& g, int x, int y) {
+  while (x + 1 < g.width && near(g.pixels[size_t(y) * size_t(g.width) + size_t(x + 1)], {255, 255, 255}, 4)) ++x;
+  return x;
+}
+
+void click(unsigned long w, int x, int y) {
+  test::x_move(w, x, y);
+  std::this_thread::sleep_for(std::chrono::milliseconds(120));
+  test::x_button(1, true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(80));
+  test::x_button(1, false);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
+constexpr LauncherColorProbe kWhite{255, 255, 255}, kOutline{72, 72, 100};
+
+// The centre of the first white run at least 60 pixels long on row y.
+int white_button(const Grab& g, int y, int x0 = 0, int x1 = -1) {
+  for (auto [a, b] : runs(g, y, kWhite, 4, x0, x1))
+    if (b - a >= 60) return (a + b) / 2;
+  return -1;
+}
+
+TEST_F(LauncherWindow, ScriptedAddLaunchReportSearchAndRemove) {
+  pid_t pid = start({(kApps / "LauncherFault.app").string()}, std::nullopt);
+  unsigned long w = await_window();
+  ASSERT_NE(w, 0u) << file(dir_ / "stderr");
+  auto await_library = [&](const std::function<bool(const std::vector<LibraryEntry>&)>& done) {
+    for (int i = 0; i < 1500; ++i) {
+      if (done(library())) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  };
+  ASSERT_TRUE(await_library([](auto& l) { return l.size() == 1; }));
+
+  // "+  Add apps", a typed path and Return: the app is added.
+  fs::path greeter = kApps / "LauncherGreeter.ipa";
+  click(w, 960 - 22 - 75, 38);
+  launcher_test_type(greeter.string() + "\n");
+  ASSERT_TRUE(await_library([](auto& l) { return l.size() == 2; }));
+  auto entry = [&](const std::string& name) {
+    for (const LibraryEntry& e : library())
+      if (e.name == name) return e;
+    return LibraryEntry{};
+  };
+  EXPECT_TRUE(launcher_same_path(entry("Greeter").path, greeter));
+
+  // A search in capitals keeps only the greeter; Launch plays it.
+  const int search_x = 960 - 22 - 150 - 10 - 110, card_mid = 76 + 14 + 48;
+  click(w, search_x, 38);
+  launcher_test_type("GREET");
+  settle();
+  Grab g = grab(w);
+  EXPECT_TRUE(runs(g, 76 + 14 + 96 + 10 + 48, kOutline, 6).empty()) << "one card only";
+  int launch = white_button(g, card_mid - 13, 400);
+  ASSERT_GT(launch, 0);
+  click(w, launch, card_mid);
+  ASSERT_TRUE(await_library([&](auto&) { return entry("Greeter").status.kind == AppStatusKind::Played; }));
+
+  // The crashing app opens the report window; "Copy report" puts its text on the clipboard.
+  click(w, search_x, 38);
+  launcher_test_type("\b\b\b\b\b\b\bfault");  // more than enough
+  for (int i = 0; i < 50 && (launch = white_button(grab(w), card_mid - 13, 400)) < 0; ++i) settle();
+  ASSERT_GT(launch, 0);
+  click(w, launch, card_mid);
+  ASSERT_TRUE(await_library([&](auto&) { return entry("LauncherFault").status.kind == AppStatusKind::Crashed; }));
+  settle();
+  g = grab(w);
+  expect_probes(g, {{"beside the report window", 164, 330, 167, 330, 3, 3, 8},
+                    {"report window left", 172, 330, 175, 330, 13, 13, 24},
+                    {"report window right", 784, 330, 787, 330, 13, 13, 24},
+                    {"beside it on the right", 793, 330, 796, 330, 3, 3, 8}});
+  int row = -1, copy = -1;
+  for (int y = 640; y > 200 && copy < 0; --y)
+    if ((copy = white_button(g, y, 170, 790)) >= 0) row = y;
+  ASSERT_GT(copy, 0);
+  click(w, copy, row);
+  std::string log = file(launcher_log_path(entry("LauncherFault"), data_));
+  ReportView view{"LauncherFault", launcher_build_report(log), log};
+  EXPECT_EQ(launcher_test_clipboard().value_or("none"), launcher_report_text(view));
+  auto close_report = [&](const Grab& shot, int bottom) {
+    auto found = pills(shot, bottom - 28, bottom, white_end(shot, copy, bottom) + 4, 785);
+    ASSERT_EQ(found.size(), 2u);  // "Copy full log" and "Close"
+    click(w, (found[1].first + found[1].second) / 2, bottom - 12);
+  };
+  close_report(g, row);
+  expect_probes(grab(w), {{"report closed", 172, 330, 175, 330, 3, 3, 8}});
+
+  // Details reopens it from the log; Remove takes the entry out.
+  g = grab(w);
+  launch = white_button(g, card_mid - 13, 400);
+  auto buttons = pills(g, card_mid - 16, card_mid + 16, white_end(g, launch, card_mid - 13) + 4, 930);
+  ASSERT_EQ(buttons.size(), 2u);  // Details and Remove
+  click(w, (buttons[0].first + buttons[0].second) / 2, card_mid);
+  expect_probes(grab(w), {{"report again", 172, 330, 175, 330, 13, 13, 24}});
+  g = grab(w);
+  row = -1, copy = -1;
+  for (int y = 640; y > 200 && copy < 0; --y)
+    if ((copy = white_button(g, y, 170, 790)) >= 0) row = y;
+  close_report(g, row);
+  click(w, (buttons[1].first + buttons[1].second) / 2, card_mid);
+  ASSERT_TRUE(await_library([](auto& l) { return l.size() == 1; }));
+  EXPECT_EQ(library()[0].name, "Greeter");
+
+  // Cancel in the dialog changes nothing.
+  click(w, 960 - 22 - 75, 38);
+  launcher_test_type("\x1b");
+  settle();
+  EXPECT_EQ(library().size(), 1u);
+  ASSERT_TRUE(launcher_test_close_window("Vornhaven"));
+  EXPECT_EQ(wait(pid), 0);
+}
 }  // namespace
 }  // namespace vh

@@ -164,11 +164,15 @@ void launcher_test_type(const std::string& text) {
   if (!d) return;
   KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
   for (char c : text) {
-    KeySym sym = c == '\n' ? XK_Return : KeySym(static_cast<unsigned char>(c));
+    KeySym sym = c == '\n' ? XK_Return : c == '\b' ? XK_BackSpace : c == '\x1b' ? XK_Escape
+                                                                  : KeySym(static_cast<unsigned char>(c));
     KeyCode code = XKeysymToKeycode(d, sym);
     bool shifted = XkbKeycodeToKeysym(d, code, 0, 0) != sym;
     if (shifted) XTestFakeKeyEvent(d, shift, True, CurrentTime);
     XTestFakeKeyEvent(d, code, True, CurrentTime);
+    XSync(d, False);
+    // Held over a frame: the toolkit sees a key only when it is down while a frame starts.
+    std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<unsigned char>(c) < 0x20 ? 150 : 40));
     XTestFakeKeyEvent(d, code, False, CurrentTime);
     if (shifted) XTestFakeKeyEvent(d, shift, False, CurrentTime);
     XSync(d, False);

@@ -26,7 +26,8 @@ unsigned long launcher_test_find_window(const std::string& title);
 std::vector<uint32_t> launcher_test_grab(unsigned long window, int& width, int& height);
 // Resizes the window through the X server.
 void launcher_test_resize(unsigned long window, int width, int height);
-// Types ASCII text with the test extension (Shift held for the characters that need it).
+// Types ASCII text with the test extension (Shift held for the characters that need it); "\n",
+// "\b" and "\x1b" are Return, BackSpace and Escape.
 void launcher_test_type(const std::string& text);
 // The CLIPBOARD selection as UTF-8 text, read back through the X server; nullopt without an owner.
 std::optional<std::string> launcher_test_clipboard();
