@@ -299,8 +299,7 @@ void badge(Painter& p, std::string_view text, LauncherColor colour) {
   ImVec2 size(spaced_width(f, text, spacing) + 20, f->FontSize + 6);
   ImDrawList* list = ImGui::GetWindowDrawList();
   list->AddRectFilled(at, ImVec2(at.x + size.x, at.y + size.y), col(launcher_badge_fill(colour)), 255);
-  list->AddRect(ImVec2(at.x + 0.5f, at.y + 0.5f), ImVec2(at.x + size.x - 0.5f, at.y + size.y - 0.5f),
-                col(launcher_badge_border(colour)), 255, 0, 1.0f);
+  list->AddRect(at, ImVec2(at.x + size.x, at.y + size.y), col(launcher_badge_border(colour)), 255, 0, 1.0f);
   spaced_draw(list, f, ImVec2(at.x + 10, at.y + 3), col(colour), text, spacing);
   ImGui::Dummy(size);
 }
@@ -590,8 +589,7 @@ float LauncherView::draw_card(LauncherState& state, size_t index, bool any_runni
   ImVec2 end(at.x + width, at.y + side + 2 * margin);
   ImDrawList* list = ImGui::GetWindowDrawList();
   list->AddRectFilled(at, end, col(color_surface), 18);
-  list->AddRect(ImVec2(at.x + 0.5f, at.y + 0.5f), ImVec2(end.x - 0.5f, end.y - 0.5f),
-                col(running ? color_success : color_border), 18, 0, 1.0f);
+  list->AddRect(at, end, col(running ? color_success : color_border), 18, 0, 1.0f);
 
   ImVec2 icon_at(at.x + margin, at.y + margin);
   ImVec2 icon_end(icon_at.x + side, icon_at.y + side);
@@ -649,8 +647,7 @@ float LauncherView::draw_card(LauncherState& state, size_t index, bool any_runni
 
   if (!running && ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) &&
       ImGui::IsMouseHoveringRect(at, end, false))
-    list->AddRect(ImVec2(at.x + 0.5f, at.y + 0.5f), ImVec2(end.x - 0.5f, end.y - 0.5f),
-                  col(launcher_scale_color(color_accent, 0.8f)), 18, 0, 1.0f);
+    list->AddRect(at, end, col(launcher_scale_color(color_accent, 0.8f)), 18, 0, 1.0f);
   return end.y - at.y;
 }
 
@@ -759,7 +756,8 @@ bool LauncherView::draw(LauncherState& state, std::optional<unsigned> logo) {
       ImVec2 a(kSide + 28, kHeader + 28), b(display.x - kSide - 28, kHeader + central_h - 28);
       bool over = ImGui::IsWindowHovered() && ImGui::IsMouseHoveringRect(a, b, false);
       list->AddRectFilled(a, b, col(color_drop_fill), 24);
-      list->AddRect(ImVec2(a.x + 0.75f, a.y + 0.75f), ImVec2(b.x - 0.75f, b.y - 0.75f),
+      // ImGui puts a stroke half a pixel in; a quarter more keeps the 1.5 band inside the edge.
+      list->AddRect(ImVec2(a.x + 0.25f, a.y + 0.25f), ImVec2(b.x - 0.25f, b.y - 0.25f),
                     col(over ? color_accent : color_border), 24, 0, 1.5f);
       float zone_w = b.x - a.x, cx = (a.x + b.x) / 2;
       float gap = std::floor(((b.y - a.y) / 2 - 110) * 32) / 32;

@@ -263,11 +263,11 @@ TEST_F(LauncherWindow, EmptyLibraryProbesAtBothSizes) {
                        {"gradient right end", 957, 74, 959, 75, 255, 0, 106},
                        {"footer border", 300, 614, 600, 614, 38, 38, 56},
                        {"zone fill", 100, 150, 300, 200, 9, 9, 17},
-                       {"zone border at rest", 51, 200, 51, 400, 38, 38, 56, 6},
+                       {"zone border at rest", 50, 200, 50, 400, 38, 38, 56, 6},
                    });
   test::x_move(w, 480, 520);
   settle();
-  expect_probes(grab(w), {{"zone border under the pointer", 51, 200, 51, 400, 169, 127, 245, 12}});
+  expect_probes(grab(w), {{"zone border under the pointer", 50, 200, 50, 400, 169, 127, 245, 12}});
 
   launcher_test_resize(w, 640, 440);
   settle();
@@ -278,7 +278,7 @@ TEST_F(LauncherWindow, EmptyLibraryProbesAtBothSizes) {
   ASSERT_EQ(g.height, 440);
   expect_probes(g, {
                        {"zone fill from y 104", 100, 107, 300, 112, 9, 9, 17},
-                       {"zone top border", 100, 105, 300, 105, 38, 38, 56, 6},
+                       {"zone top border", 100, 104, 300, 104, 38, 38, 56, 6},
                        {"above the zone", 100, 80, 300, 101, 3, 3, 8},
                        {"below the zone (262 high)", 100, 369, 300, 392, 3, 3, 8},
                        {"zone fill above its bottom", 100, 355, 300, 362, 9, 9, 17},
@@ -439,6 +439,36 @@ TEST_F(LauncherWindow, ScriptedAddLaunchReportSearchAndRemove) {
   launcher_test_type("\x1b");
   settle();
   EXPECT_EQ(library().size(), 1u);
+  ASSERT_TRUE(launcher_test_close_window("Vornhaven"));
+  EXPECT_EQ(wait(pid), 0);
+}
+
+TEST_F(LauncherWindow, RunningAppShowsInTheFooterAndItsCardUntilStop) {
+  pid_t pid = start({(kApps / "LauncherLoop.app").string()}, std::nullopt);
+  unsigned long w = await_window();
+  ASSERT_NE(w, 0u) << file(dir_ / "stderr");
+  for (int i = 0; i < 500 && library().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_EQ(library().size(), 1u);
+  settle();
+  const int card_mid = 76 + 14 + 48;
+  int launch = white_button(grab(w), card_mid - 13, 400);
+  ASSERT_GT(launch, 0);
+  click(w, launch, card_mid);
+  test::x_move(w, 480, 500);  // off the card: the running card never gets the hover outline anyway
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  Grab g = grab(w);
+  expect_probes(g, {{"running card's green border", 300, 90, 600, 90, 96, 214, 150, 6},
+                    {"card fill", 300, 95, 600, 100, 13, 13, 24}});
+  EXPECT_LT(white_button(g, card_mid - 13, 400), 0) << "the launch button is drawn disabled";
+  // Stop: the one outlined pill in the footer's left half.
+  auto stop = pills(g, 660 - 46 + 4, 660 - 4, 100, 480);
+  ASSERT_EQ(stop.size(), 1u);
+  click(w, (stop[0].first + stop[0].second) / 2, 660 - 23);
+  for (int i = 0; i < 500 && library()[0].status.kind != AppStatusKind::Played; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(library()[0].status.kind, AppStatusKind::Played);
+  settle();
+  EXPECT_GT(white_button(grab(w), card_mid - 13, 400), 0) << "launch enabled again";
   ASSERT_TRUE(launcher_test_close_window("Vornhaven"));
   EXPECT_EQ(wait(pid), 0);
 }
