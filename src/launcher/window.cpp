@@ -797,6 +797,13 @@ bool LauncherView::draw(LauncherState& state, std::optional<unsigned> logo) {
       std::string lowered = launcher_lower(search_);
       for (size_t index : launcher_list_order(state.library)) {
         if (!launcher_search_matches(state.library[index], lowered)) continue;
+        // Cards have one height, so those scrolled out of sight are only counted: a long library
+        // would otherwise overflow one draw list's 16-bit vertex indices.
+        constexpr float kCard = 68 + 2 * 14;
+        if (!ImGui::IsRectVisible(ImVec2(origin.x, y), ImVec2(origin.x + 1, y + kCard))) {
+          y += kCard + 10;
+          continue;
+        }
         ImGui::SetCursorScreenPos(ImVec2(origin.x, y));
         y += draw_card(state, index, running_at_start, requests) + 10;
       }

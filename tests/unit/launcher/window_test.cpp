@@ -472,5 +472,41 @@ TEST_F(LauncherWindow, RunningAppShowsInTheFooterAndItsCardUntilStop) {
   ASSERT_TRUE(launcher_test_close_window("Vornhaven"));
   EXPECT_EQ(wait(pid), 0);
 }
+
+TEST_F(LauncherWindow, TwoHundredCardsDrawAndOddEntriesKeepTheLayout) {
+  std::vector<LibraryEntry> entries(200);
+  fs::create_directories(data_);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    LibraryEntry& e = entries[i];
+    e.path = kApps / "LauncherGreeter.app";
+    e.name = "Game " + std::to_string(i);
+    e.bundle_id = "com.example.g" + std::to_string(i);
+    e.added = 1000 + i;
+  }
+  // The newest entries, on screen: a name far too long, control characters and a new glyph, an
+  // empty name, an icon that is no PNG and one that is missing.
+  entries[199].name = std::string(400, 'W');
+  entries[198].name = "Tab\there\nnewline \u0416";
+  entries[197].name = "";
+  std::ofstream(dir_ / "broken.png") << "not a png";
+  entries[199].icon = dir_ / "broken.png";
+  entries[198].icon = dir_ / "missing.png";
+  ASSERT_FALSE(launcher_save_library(data_, entries).has_value());
+  fs::path shot = dir_ / "shot.png";
+  ASSERT_EQ(wait(start({}, shot.string())), 0) << file(dir_ / "stderr");
+  auto decoded = ui_png_decode(host_read_file(shot).value_or(std::vector<uint8_t>()));
+  ASSERT_TRUE(std::holds_alternative<CgImageState>(decoded));
+  const CgImageState& image = std::get<CgImageState>(decoded);
+  Grab g{{}, int(image.width), int(image.height)};
+  for (size_t i = 0; i + 3 < image.pixels.size(); i += 4)
+    g.pixels.push_back(uint32_t(image.pixels[i]) << 16 | uint32_t(image.pixels[i + 1]) << 8 | image.pixels[i + 2]);
+  // Three cards of one height each, 10 apart, the placeholders' gradient ends on each.
+  for (int k = 0; k < 3; ++k) {
+    int top = 76 + 14 + k * 106;
+    expect_probes(g, {{"placeholder left end", 36, top + 20, 37, top + 60, 169, 127, 245},
+                      {"placeholder right end", 102, top + 20, 103, top + 30, 255, 2, 109, 4},
+                      {"gap between cards", 300, top + 96 + 2, 600, top + 96 + 7, 3, 3, 8}});
+  }
+}
 }  // namespace
 }  // namespace vh
