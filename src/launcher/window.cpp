@@ -52,6 +52,20 @@ std::string one_line(std::string_view text) {
   return out;
 }
 
+// Calls f with each character of the UTF-8 text, in the baked range (others become U+FFFD).
+template <class F>
+void each_char(std::string_view text, F&& f) {
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    unsigned c = 0;
+    int n = ImTextCharFromUtf8(&c, p, end);
+    if (n <= 0) break;
+    p += n;
+    f(static_cast<ImWchar>(c < 0x10000 ? c : 0xfffd));
+  }
+}
+
 // Fixed texts whose code points are always baked.
 constexpr const char* kFixedTexts =
     "\u00b7\u2026\u2022\u25b6\u2019\ufffd?VORNHAVEN Classic mobile games and apps on your PC";
@@ -66,18 +80,12 @@ class LauncherFonts {
   ImVector<ImWchar> ranges;
 
   void want(std::string_view text) {
-    const char* p = text.data();
-    const char* end = p + text.size();
-    while (p < end) {
-      unsigned c = 0;
-      int n = ImTextCharFromUtf8(&c, p, end);
-      if (n <= 0) break;
-      p += n;
-      if (c < 0x10000 && !wanted[c]) {
+    each_char(text, [this](ImWchar c) {
+      if (!wanted[c]) {
         wanted[c] = true;
         dirty = true;
       }
-    }
+    });
   }
 
   void build() {
@@ -179,15 +187,7 @@ namespace {
 // max_width with an ellipsis when given. Returns the width drawn.
 float spaced_width(ImFont* font, std::string_view text, float spacing) {
   float w = 0;
-  const char* p = text.data();
-  const char* end = p + text.size();
-  while (p < end) {
-    unsigned c = 0;
-    int n = ImTextCharFromUtf8(&c, p, end);
-    if (n <= 0) break;
-    p += n;
-    w += font->GetCharAdvance(static_cast<ImWchar>(c < 0x10000 ? c : 0xfffd)) + spacing;
-  }
+  each_char(text, [&](ImWchar c) { w += font->GetCharAdvance(c) + spacing; });
   return w;
 }
 
@@ -195,23 +195,19 @@ void spaced_draw(ImDrawList* list, ImFont* font, ImVec2 pos, ImU32 colour, std::
                  float max_width = -1) {
   float ellipsis = max_width >= 0 ? font->GetCharAdvance(0x2026) : 0;
   bool clip = max_width >= 0 && spaced_width(font, text, spacing) > max_width;
-  const char* p = text.data();
-  const char* end = p + text.size();
   float x = pos.x;
-  while (p < end) {
-    unsigned c = 0;
-    int n = ImTextCharFromUtf8(&c, p, end);
-    if (n <= 0) break;
-    p += n;
-    ImWchar ch = static_cast<ImWchar>(c < 0x10000 ? c : 0xfffd);
+  bool done = false;
+  each_char(text, [&](ImWchar ch) {
+    if (done) return;
     float advance = font->GetCharAdvance(ch);
     if (clip && x + advance + ellipsis > pos.x + max_width) {
       font->RenderChar(list, font->FontSize, ImVec2(x, pos.y), colour, 0x2026);
+      done = true;
       return;
     }
     if (ch != ' ') font->RenderChar(list, font->FontSize, ImVec2(x, pos.y), colour, ch);
     x += advance + spacing;
-  }
+  });
 }
 
 class Painter {
