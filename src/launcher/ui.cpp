@@ -23,6 +23,7 @@
 #include "common/bundle.h"
 #include "common/png.h"
 #include "launcher/launcher.h"
+#include "launcher/window.h"
 
 namespace vh {
 namespace fs = std::filesystem;
@@ -36,20 +37,6 @@ struct XdndAtoms {
 int fail(const char* what) {
   std::fprintf(stderr, "Error: %s\n", what);
   return 1;
-}
-
-GLuint upload_texture(const CgImageState& image) {
-  GLuint texture = 0;
-  glGenTextures(1, &texture);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(image.width), static_cast<GLsizei>(image.height), 0,
-               GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
-  return texture;
 }
 
 // The window's pixels, rows from the top.
@@ -75,34 +62,6 @@ void draw_drop_overlay() {
   ImFont* font = ImGui::GetFont();
   ImVec2 extent = font->CalcTextSizeA(30.0f, FLT_MAX, 0.0f, text);
   layer->AddText(font, 30.0f, ImVec2((size.x - extent.x) / 2, (size.y - extent.y) / 2), IM_COL32_WHITE, text);
-}
-
-// Until the real layout: the logo, each entry's name and status, and one footer line.
-void draw_interim_view(const LauncherState& state, std::optional<GLuint> logo) {
-  ImGuiIO& io = ImGui::GetIO();
-  ImGui::SetNextWindowPos(ImVec2(0, 0));
-  ImGui::SetNextWindowSize(io.DisplaySize);
-  ImGui::Begin("library", nullptr,
-               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                   ImGuiWindowFlags_NoBringToFrontOnFocus);
-  if (logo) ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(*logo)), ImVec2(64, 40.25f));
-  float footer = ImGui::GetFrameHeightWithSpacing();
-  ImGui::BeginChild("entries", ImVec2(0, -footer));
-  for (size_t index : launcher_list_order(state.library)) {
-    const LibraryEntry& e = state.library[index];
-    ImGui::TextUnformatted(e.name.c_str());
-    ImGui::SameLine(320);
-    ImGui::TextUnformatted(launcher_status_text(e.status).c_str());
-  }
-  ImGui::EndChild();
-  std::string line;
-  if (state.pending_adds > 0) line = "Adding " + std::to_string(state.pending_adds);
-  if (state.running && state.running->entry < state.library.size())
-    line = "Running " + state.library[state.running->entry].name;
-  else if (state.notice)
-    line = line.empty() ? *state.notice : line + "  " + *state.notice;
-  ImGui::TextUnformatted(line.c_str());
-  ImGui::End();
 }
 
 }  // namespace
@@ -173,13 +132,14 @@ int launcher_program(int argc, char** argv) {
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
   ImGui::GetIO().IniFilename = nullptr;  // the layout is fixed; nothing is written to the working folder
-  ImGui::StyleColorsDark();
+  LauncherView view;
+  view.install_look();
   ImGui_ImplSDL2_InitForOpenGL(window, context);
   ImGui_ImplOpenGL3_Init("#version 300 es");
 
-  std::optional<GLuint> logo;
+  std::optional<unsigned> logo;
   if (auto decoded = ui_png_decode(launcher_logo_png()); auto* image = std::get_if<CgImageState>(&decoded))
-    logo = upload_texture(*image);
+    logo = launcher_upload_texture(image->width, image->height, image->pixels.data());
 
   LauncherState state;
   LauncherSetup setup;
@@ -231,11 +191,16 @@ int launcher_program(int argc, char** argv) {
     if (extra_frames > 0) --extra_frames;
 
     pending = launcher_tick(state);
-    state.stale_icons.clear();  // no icon textures are kept until the cards draw them
+    view.forget_icons(state.stale_icons);
+    state.stale_icons.clear();
+    if (view.update_fonts(state)) {
+      ImGui_ImplOpenGL3_DestroyFontsTexture();
+      ImGui_ImplOpenGL3_CreateFontsTexture();
+    }
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
-    draw_interim_view(state, logo);
+    if (view.draw(state, logo)) extra_frames = std::max(extra_frames, 2);
     if (!dropped.empty()) {
       state.notice.reset();
       launcher_add_files(state, dropped);
@@ -261,7 +226,7 @@ int launcher_program(int argc, char** argv) {
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(window, &width, &height);
     glViewport(0, 0, width, height);
-    glClearColor(0.06f, 0.06f, 0.09f, 1.0f);
+    glClearColor(3 / 255.0f, 3 / 255.0f, 8 / 255.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     if (screenshot_requested && width > 0 && height > 0) {
@@ -273,6 +238,7 @@ int launcher_program(int argc, char** argv) {
   }
 
   launcher_on_exit(state);
+  view.release();
   std::fflush(stdout);
   std::fflush(stderr);
   // Workers may still be unpacking: no static destructor may run under them.

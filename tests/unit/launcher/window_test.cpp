@@ -13,8 +13,10 @@
 #include "common/host_file.h"
 #include "common/png.h"
 #include "host/private_display.h"
+#include "host/x_input.h"
 #include "launcher/launcher.h"
 #include "launcher/library.h"
+#include "launcher/look.h"
 #include "launcher/runner.h"
 #include "x_close.h"
 
@@ -186,5 +188,325 @@ TEST_F(LauncherWindow, DroppedFilesAreAddedAndTheOverlayShowsWhileHovering) {
   EXPECT_EQ(wait(pid), 0);
 }
 
+}  // namespace
+}  // namespace vh
+
+namespace vh {
+namespace {
+
+struct LauncherColorProbe {
+  int r, g, b;
+};
+
+// One region of the window and the colour every pixel of it must have, within tol per channel.
+struct Probe {
+  const char* what;
+  int x0, y0, x1, y1;  // inclusive
+  int r, g, b, tol = 3;
+};
+
+struct Grab {
+  std::vector<uint32_t> pixels;
+  int width = 0, height = 0;
+};
+
+Grab grab(unsigned long window) {
+  Grab g;
+  g.pixels = launcher_test_grab(window, g.width, g.height);
+  return g;
+}
+
+void expect_probes(const Grab& g, std::initializer_list<Probe> probes) {
+  for (const Probe& p : probes) {
+    int bad = 0;
+    std::string first;
+    for (int y = p.y0; y <= p.y1; ++y)
+      for (int x = p.x0; x <= p.x1; ++x) {
+        ASSERT_TRUE(x < g.width && y < g.height) << p.what;
+        uint32_t v = g.pixels[size_t(y) * size_t(g.width) + size_t(x)];
+        int r = int(v >> 16), gr = int((v >> 8) & 255), b = int(v & 255);
+        if (std::abs(r - p.r) > p.tol || std::abs(gr - p.g) > p.tol || std::abs(b - p.b) > p.tol) {
+          if (!bad++) first = std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(r) + " " +
+                              std::to_string(gr) + " " + std::to_string(b);
+        }
+      }
+    EXPECT_EQ(bad, 0) << p.what << " first at " << first;
+  }
+}
+
+// Waits until the window shows up (and has drawn a few frames).
+unsigned long await_window() {
+  for (int i = 0; i < 1000; ++i) {
+    if (unsigned long w = launcher_test_find_window("Vornhaven")) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(600));
+      return w;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return 0;
+}
+
+void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(400)); }
+
+TEST_F(LauncherWindow, EmptyLibraryProbesAtBothSizes) {
+  pid_t pid = start({}, std::nullopt);
+  unsigned long w = await_window();
+  ASSERT_NE(w, 0u) << file(dir_ / "stderr");
+  test::x_move(w, 5, 650);  // in the footer, away from the zone
+  settle();
+  Grab g = grab(w);
+  ASSERT_EQ(g.width, 960);
+  expect_probes(g, {
+                       {"header fill", 400, 4, 540, 12, 3, 3, 8},
+                       {"gradient left end", 0, 74, 2, 75, 169, 127, 245},
+                       {"gradient middle", 479, 74, 480, 75, 212, 64, 176},
+                       {"gradient right end", 957, 74, 959, 75, 255, 0, 106},
+                       {"footer border", 300, 614, 600, 614, 38, 38, 56},
+                       {"zone fill", 100, 150, 300, 200, 9, 9, 17},
+                       {"zone border at rest", 50, 200, 50, 400, 38, 38, 56, 6},
+                   });
+  test::x_move(w, 480, 520);
+  settle();
+  expect_probes(grab(w), {{"zone border under the pointer", 50, 200, 50, 400, 169, 127, 245, 12}});
+
+  launcher_test_resize(w, 640, 440);
+  settle();
+  test::x_move(w, 5, 430);
+  settle();
+  g = grab(w);
+  ASSERT_EQ(g.width, 640);
+  ASSERT_EQ(g.height, 440);
+  expect_probes(g, {
+                       {"zone fill from y 104", 100, 107, 300, 112, 9, 9, 17},
+                       {"zone top border", 100, 104, 300, 104, 38, 38, 56, 6},
+                       {"above the zone", 100, 80, 300, 101, 3, 3, 8},
+                       {"below the zone (262 high)", 100, 369, 300, 392, 3, 3, 8},
+                       {"zone fill above its bottom", 100, 355, 300, 362, 9, 9, 17},
+                       {"tray arrow shaft", 319, 145, 320, 155, 255, 255, 255},
+                   });
+  ASSERT_TRUE(launcher_test_close_window("Vornhaven"));
+  EXPECT_EQ(wait(pid), 0);
+}
+
+
+bool near(uint32_t v, LauncherColorProbe c, int tol) {
+  return std::abs(int(v >> 16) - c.r) <= tol && std::abs(int((v >> 8) & 255) - c.g) <= tol &&
+         std::abs(int(v & 255) - c.b) <= tol;
+}
+
+// Runs of pixels of a colour along row y between x0 and x1, as (first, last) pairs.
+std::vector<std::pair<int, int>> runs(const Grab& g, int y, LauncherColorProbe c, int tol, int x0 = 0, int x1 = -1) {
+  std::vector<std::pair<int, int>> out;
+  if (x1 < 0) x1 = g.width - 1;
+  for (int x = x0; x <= x1; ++x) {
+    if (!near(g.pixels[size_t(y) * size_t(g.width) + size_t(x)], c, tol)) continue;
+    if (!out.empty() && out.back().second == x - 1)
+      out.back().second = x;
+    else
+      out.push_back({x, x});
+  }
+  return out;
+}
+
+// The outlined pills between x0 and x1 whose border crosses rows y0..y1, as column spans: a column
+// belongs to one when it holds a pixel of the outline colour blended over the dark fill.
+std::vector<std::pair<int, int>> pills(const Grab& g, int y0, int y1, int x0, int x1) {
+  std::vector<std::pair<int, int>> out;
+  for (int x = x0; x <= x1; ++x) {
+    bool hit = false;
+    for (int y = y0; y <= y1 && !hit; ++y) {
+      uint32_t v = g.pixels[size_t(y) * size_t(g.width) + size_t(x)];
+      int r = int(v >> 16), gr = int((v >> 8) & 255), b = int(v & 255);
+      hit = b >= 40 && b - r >= 15 && std::abs(r - gr) <= 4 && r <= 90;  // text and white edges stay under 12
+    }
+    if (!hit) continue;
+    if (!out.empty() && out.back().second >= x - 3)
+      out.back().second = x;
+    else
+      out.push_back({x, x});
+  }
+  return out;
+}
+
+// The end of the white run around x on row y.
+int white_end(const Grab& g, int x, int y) {
+  while (x + 1 < g.width && near(g.pixels[size_t(y) * size_t(g.width) + size_t(x + 1)], {255, 255, 255}, 4)) ++x;
+  return x;
+}
+
+void click(unsigned long w, int x, int y) {
+  test::x_move(w, x, y);
+  std::this_thread::sleep_for(std::chrono::milliseconds(120));
+  test::x_button(1, true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(80));
+  test::x_button(1, false);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
+constexpr LauncherColorProbe kWhite{255, 255, 255}, kOutline{72, 72, 100};
+
+// The centre of the first white run at least 60 pixels long on row y.
+int white_button(const Grab& g, int y, int x0 = 0, int x1 = -1) {
+  for (auto [a, b] : runs(g, y, kWhite, 4, x0, x1))
+    if (b - a >= 60) return (a + b) / 2;
+  return -1;
+}
+
+TEST_F(LauncherWindow, ScriptedAddLaunchReportSearchAndRemove) {
+  pid_t pid = start({(kApps / "LauncherFault.app").string()}, std::nullopt);
+  unsigned long w = await_window();
+  ASSERT_NE(w, 0u) << file(dir_ / "stderr");
+  auto await_library = [&](const std::function<bool(const std::vector<LibraryEntry>&)>& done) {
+    for (int i = 0; i < 1500; ++i) {
+      if (done(library())) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  };
+  ASSERT_TRUE(await_library([](auto& l) { return l.size() == 1; }));
+
+  // "+  Add apps", a typed path and Return: the app is added.
+  fs::path greeter = kApps / "LauncherGreeter.ipa";
+  click(w, 960 - 22 - 75, 38);
+  launcher_test_type(greeter.string() + "\n");
+  ASSERT_TRUE(await_library([](auto& l) { return l.size() == 2; }));
+  auto entry = [&](const std::string& name) {
+    for (const LibraryEntry& e : library())
+      if (e.name == name) return e;
+    return LibraryEntry{};
+  };
+  EXPECT_TRUE(launcher_same_path(entry("Greeter").path, greeter));
+
+  // A search in capitals keeps only the greeter; Launch plays it.
+  const int search_x = 960 - 22 - 150 - 10 - 110, card_mid = 76 + 14 + 48;
+  click(w, search_x, 38);
+  launcher_test_type("GREET");
+  settle();
+  Grab g = grab(w);
+  EXPECT_TRUE(runs(g, 76 + 14 + 96 + 10 + 48, kOutline, 6).empty()) << "one card only";
+  int launch = white_button(g, card_mid - 13, 400);
+  ASSERT_GT(launch, 0);
+  click(w, launch, card_mid);
+  ASSERT_TRUE(await_library([&](auto&) { return entry("Greeter").status.kind == AppStatusKind::Played; }));
+
+  // The crashing app opens the report window; "Copy report" puts its text on the clipboard.
+  click(w, search_x, 38);
+  launcher_test_type("\b\b\b\b\b\b\bfault");  // more than enough
+  for (int i = 0; i < 50 && (launch = white_button(grab(w), card_mid - 13, 400)) < 0; ++i) settle();
+  ASSERT_GT(launch, 0);
+  click(w, launch, card_mid);
+  ASSERT_TRUE(await_library([&](auto&) { return entry("LauncherFault").status.kind == AppStatusKind::Crashed; }));
+  settle();
+  g = grab(w);
+  expect_probes(g, {{"beside the report window", 164, 330, 167, 330, 3, 3, 8},
+                    {"report window left", 172, 330, 175, 330, 13, 13, 24},
+                    {"report window right", 784, 330, 787, 330, 13, 13, 24},
+                    {"beside it on the right", 793, 330, 796, 330, 3, 3, 8}});
+  int row = -1, copy = -1;
+  for (int y = 640; y > 200 && copy < 0; --y)
+    if ((copy = white_button(g, y, 170, 790)) >= 0) row = y;
+  ASSERT_GT(copy, 0);
+  click(w, copy, row);
+  std::string log = file(launcher_log_path(entry("LauncherFault"), data_));
+  ReportView view{"LauncherFault", launcher_build_report(log), log};
+  EXPECT_EQ(launcher_test_clipboard().value_or("none"), launcher_report_text(view));
+  auto close_report = [&](const Grab& shot, int bottom) {
+    auto found = pills(shot, bottom - 28, bottom, white_end(shot, copy, bottom) + 4, 785);
+    ASSERT_EQ(found.size(), 2u);  // "Copy full log" and "Close"
+    click(w, (found[1].first + found[1].second) / 2, bottom - 12);
+  };
+  close_report(g, row);
+  expect_probes(grab(w), {{"report closed", 172, 330, 175, 330, 3, 3, 8}});
+
+  // Details reopens it from the log; Remove takes the entry out.
+  g = grab(w);
+  launch = white_button(g, card_mid - 13, 400);
+  auto buttons = pills(g, card_mid - 16, card_mid + 16, white_end(g, launch, card_mid - 13) + 4, 930);
+  ASSERT_EQ(buttons.size(), 2u);  // Details and Remove
+  click(w, (buttons[0].first + buttons[0].second) / 2, card_mid);
+  expect_probes(grab(w), {{"report again", 172, 330, 175, 330, 13, 13, 24}});
+  g = grab(w);
+  row = -1, copy = -1;
+  for (int y = 640; y > 200 && copy < 0; --y)
+    if ((copy = white_button(g, y, 170, 790)) >= 0) row = y;
+  close_report(g, row);
+  click(w, (buttons[1].first + buttons[1].second) / 2, card_mid);
+  ASSERT_TRUE(await_library([](auto& l) { return l.size() == 1; }));
+  EXPECT_EQ(library()[0].name, "Greeter");
+
+  // Cancel in the dialog changes nothing.
+  click(w, 960 - 22 - 75, 38);
+  launcher_test_type("\x1b");
+  settle();
+  EXPECT_EQ(library().size(), 1u);
+  ASSERT_TRUE(launcher_test_close_window("Vornhaven"));
+  EXPECT_EQ(wait(pid), 0);
+}
+
+TEST_F(LauncherWindow, RunningAppShowsInTheFooterAndItsCardUntilStop) {
+  pid_t pid = start({(kApps / "LauncherLoop.app").string()}, std::nullopt);
+  unsigned long w = await_window();
+  ASSERT_NE(w, 0u) << file(dir_ / "stderr");
+  for (int i = 0; i < 500 && library().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_EQ(library().size(), 1u);
+  settle();
+  const int card_mid = 76 + 14 + 48;
+  int launch = white_button(grab(w), card_mid - 13, 400);
+  ASSERT_GT(launch, 0);
+  click(w, launch, card_mid);
+  test::x_move(w, 480, 500);  // off the card: the running card never gets the hover outline anyway
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  Grab g = grab(w);
+  expect_probes(g, {{"running card's green border", 300, 90, 600, 90, 96, 214, 150, 6},
+                    {"card fill", 300, 95, 600, 100, 13, 13, 24}});
+  EXPECT_LT(white_button(g, card_mid - 13, 400), 0) << "the launch button is drawn disabled";
+  // Stop: the one outlined pill in the footer's left half.
+  auto stop = pills(g, 660 - 46 + 4, 660 - 4, 100, 480);
+  ASSERT_EQ(stop.size(), 1u);
+  click(w, (stop[0].first + stop[0].second) / 2, 660 - 23);
+  for (int i = 0; i < 500 && library()[0].status.kind != AppStatusKind::Played; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(library()[0].status.kind, AppStatusKind::Played);
+  settle();
+  EXPECT_GT(white_button(grab(w), card_mid - 13, 400), 0) << "launch enabled again";
+  ASSERT_TRUE(launcher_test_close_window("Vornhaven"));
+  EXPECT_EQ(wait(pid), 0);
+}
+
+TEST_F(LauncherWindow, TwoHundredCardsDrawAndOddEntriesKeepTheLayout) {
+  std::vector<LibraryEntry> entries(200);
+  fs::create_directories(data_);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    LibraryEntry& e = entries[i];
+    e.path = kApps / "LauncherGreeter.app";
+    e.name = "Game " + std::to_string(i);
+    e.bundle_id = "com.example.g" + std::to_string(i);
+    e.added = 1000 + i;
+  }
+  // The newest entries, on screen: a name far too long, control characters and a new glyph, an
+  // empty name, an icon that is no PNG and one that is missing.
+  entries[199].name = std::string(400, 'W');
+  entries[198].name = "Tab\there\nnewline \u0416";
+  entries[197].name = "";
+  std::ofstream(dir_ / "broken.png") << "not a png";
+  entries[199].icon = dir_ / "broken.png";
+  entries[198].icon = dir_ / "missing.png";
+  ASSERT_FALSE(launcher_save_library(data_, entries).has_value());
+  fs::path shot = dir_ / "shot.png";
+  ASSERT_EQ(wait(start({}, shot.string())), 0) << file(dir_ / "stderr");
+  auto decoded = ui_png_decode(host_read_file(shot).value_or(std::vector<uint8_t>()));
+  ASSERT_TRUE(std::holds_alternative<CgImageState>(decoded));
+  const CgImageState& image = std::get<CgImageState>(decoded);
+  Grab g{{}, int(image.width), int(image.height)};
+  for (size_t i = 0; i + 3 < image.pixels.size(); i += 4)
+    g.pixels.push_back(uint32_t(image.pixels[i]) << 16 | uint32_t(image.pixels[i + 1]) << 8 | image.pixels[i + 2]);
+  // Three cards of one height each, 10 apart, the placeholders' gradient ends on each.
+  for (int k = 0; k < 3; ++k) {
+    int top = 76 + 14 + k * 106;
+    expect_probes(g, {{"placeholder left end", 36, top + 20, 37, top + 60, 169, 127, 245},
+                      {"placeholder right end", 102, top + 20, 103, top + 30, 255, 2, 109, 4},
+                      {"gap between cards", 300, top + 96 + 2, 600, top + 96 + 7, 3, 3, 8}});
+  }
+}
 }  // namespace
 }  // namespace vh

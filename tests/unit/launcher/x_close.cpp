@@ -2,7 +2,10 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/XKBlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <chrono>
 #include <thread>
 
@@ -116,6 +119,100 @@ bool launcher_test_drag_files(const std::string& title, const std::vector<std::s
   }
   XCloseDisplay(d);
   return ok;
+}
+
+}  // namespace vh
+
+namespace vh {
+
+unsigned long launcher_test_find_window(const std::string& title) {
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return 0;
+  Window w = find_window(d, title);
+  XCloseDisplay(d);
+  return w;
+}
+
+std::vector<uint32_t> launcher_test_grab(unsigned long window, int& width, int& height) {
+  std::vector<uint32_t> pixels;
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return pixels;
+  XWindowAttributes a{};
+  if (XGetWindowAttributes(d, window, &a)) {
+    if (XImage* image = XGetImage(d, window, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap)) {
+      width = a.width, height = a.height;
+      pixels.resize(size_t(width) * size_t(height));
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) pixels[size_t(y) * size_t(width) + size_t(x)] = uint32_t(XGetPixel(image, x, y) & 0xffffff);
+      XDestroyImage(image);
+    }
+  }
+  XCloseDisplay(d);
+  return pixels;
+}
+
+void launcher_test_resize(unsigned long window, int width, int height) {
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return;
+  XResizeWindow(d, window, unsigned(width), unsigned(height));
+  XSync(d, False);
+  XCloseDisplay(d);
+}
+
+void launcher_test_type(const std::string& text) {
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return;
+  KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
+  for (char c : text) {
+    KeySym sym = c == '\n' ? XK_Return : c == '\b' ? XK_BackSpace : c == '\x1b' ? XK_Escape
+                                                                  : KeySym(static_cast<unsigned char>(c));
+    KeyCode code = XKeysymToKeycode(d, sym);
+    bool shifted = XkbKeycodeToKeysym(d, code, 0, 0) != sym;
+    if (shifted) XTestFakeKeyEvent(d, shift, True, CurrentTime);
+    XTestFakeKeyEvent(d, code, True, CurrentTime);
+    XSync(d, False);
+    // Held over a frame: the toolkit sees a key only when it is down while a frame starts.
+    std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<unsigned char>(c) < 0x20 ? 150 : 40));
+    XTestFakeKeyEvent(d, code, False, CurrentTime);
+    if (shifted) XTestFakeKeyEvent(d, shift, False, CurrentTime);
+    XSync(d, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+  }
+  XCloseDisplay(d);
+}
+
+std::optional<std::string> launcher_test_clipboard() {
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return std::nullopt;
+  Atom clipboard = XInternAtom(d, "CLIPBOARD", False), utf8 = XInternAtom(d, "UTF8_STRING", False),
+       prop = XInternAtom(d, "VH_TEST_CLIP", False);
+  std::optional<std::string> text;
+  if (XGetSelectionOwner(d, clipboard) != None) {
+    Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    XConvertSelection(d, clipboard, utf8, prop, w, CurrentTime);
+    XFlush(d);
+    for (int i = 0; i < 200 && !text; ++i) {
+      XEvent e;
+      while (XPending(d)) {
+        XNextEvent(d, &e);
+        if (e.type == SelectionNotify && e.xselection.property != None) {
+          Atom type;
+          int format;
+          unsigned long n = 0, after = 0;
+          unsigned char* data = nullptr;
+          XGetWindowProperty(d, w, prop, 0, 1 << 24, True, AnyPropertyType, &type, &format, &n, &after, &data);
+          text = std::string(reinterpret_cast<char*>(data), n);
+          if (data) XFree(data);
+        } else if (e.type == SelectionNotify) {
+          text = std::string();
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    XDestroyWindow(d, w);
+  }
+  XCloseDisplay(d);
+  return text;
 }
 
 }  // namespace vh

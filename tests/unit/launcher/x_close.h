@@ -2,7 +2,9 @@
 // apart from the tests so that Xlib's macros stay out of them.
 #pragma once
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,4 +17,18 @@ bool launcher_test_close_window(const std::string& title);
 // gets the window's pixel at (x, y) as RGB. False when a step got no answer.
 bool launcher_test_drag_files(const std::string& title, const std::vector<std::string>& paths, int x, int y,
                               const std::function<void(std::array<int, 3>)>& hovering);
+}  // namespace vh
+
+namespace vh {
+// The top-level window with that title, or 0.
+unsigned long launcher_test_find_window(const std::string& title);
+// The window's pixels as 0xRRGGBB, rows from the top; empty when the grab fails.
+std::vector<uint32_t> launcher_test_grab(unsigned long window, int& width, int& height);
+// Resizes the window through the X server.
+void launcher_test_resize(unsigned long window, int width, int height);
+// Types ASCII text with the test extension (Shift held for the characters that need it); "\n",
+// "\b" and "\x1b" are Return, BackSpace and Escape.
+void launcher_test_type(const std::string& text);
+// The CLIPBOARD selection as UTF-8 text, read back through the X server; nullopt without an owner.
+std::optional<std::string> launcher_test_clipboard();
 }  // namespace vh

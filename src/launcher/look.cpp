@@ -1,0 +1,116 @@
+#include "launcher/look.h"
+
+#include <algorithm>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+namespace vh {
+
+LauncherColor launcher_scale_color(LauncherColor color, float factor) {
+  auto scale = [factor](uint8_t c) {
+    float v = static_cast<float>(c) * factor + 0.5f;
+    return static_cast<uint8_t>(std::clamp(v, 0.0f, 255.0f));
+  };
+  return {scale(color.r), scale(color.g), scale(color.b), scale(color.a)};
+}
+
+LauncherStraight launcher_straight(LauncherColor c) {
+  if (c.a == 0) return {0, 0, 0, 0};
+  float a = c.a / 255.0f;
+  auto channel = [a](uint8_t v) { return std::min(v / 255.0f / a, 1.0f); };
+  return {channel(c.r), channel(c.g), channel(c.b), a};
+}
+
+std::string launcher_relative_time(uint64_t now, uint64_t last_played) {
+  uint64_t s = now > last_played ? now - last_played : 0;
+  if (s < 60) return "just now";
+  if (s < 3600) return std::to_string(s / 60) + " min ago";
+  if (s < 86400) return std::to_string(s / 3600) + " h ago";
+  return std::to_string(s / 86400) + " days ago";
+}
+
+std::string launcher_unsupported_sentence(std::string_view reason) {
+  for (std::string_view prefix : {"Function ", "Class ", "Method "})
+    if (reason.starts_with(prefix)) return "Needs " + std::string(reason.substr(prefix.size()));
+  return "Needs " + std::string(reason);
+}
+
+std::string launcher_shorten_crash_reason(std::string_view reason) {
+  constexpr std::string_view kReason = "reason: '";
+  if (size_t at = reason.find(kReason); at != std::string_view::npos) {
+    reason = reason.substr(at + kReason.size());
+    while (reason.ends_with('\'')) reason.remove_suffix(1);
+  }
+  while (reason.starts_with("*** ")) reason.remove_prefix(4);
+  if (reason.empty()) return {};
+  int32_t length = static_cast<int32_t>(std::min<size_t>(reason.size(), INT32_MAX)), next = 0;
+  UChar32 first = 0;
+  U8_NEXT(reinterpret_cast<const uint8_t*>(reason.data()), next, length, first);
+  if (first < 0) return std::string(reason);  // not UTF-8 at its start: shown as it is
+  std::string upper;
+  icu::UnicodeString(first).toUpper(icu::Locale::getRoot()).toUTF8String(upper);
+  return upper + std::string(reason.substr(static_cast<size_t>(next)));
+}
+
+std::string launcher_details_line(const LibraryEntry& entry) {
+  std::string line;
+  if (!entry.version.empty()) line = "Version " + entry.version;
+  if (!entry.min_os.empty()) line += (line.empty() ? "" : "   \u00b7   ") + ("iOS " + entry.min_os + "+");
+  return line;
+}
+
+std::string launcher_report_text(const ReportView& view) {
+  std::string text = view.app_name + "\n" + view.report.message + "\n";
+  for (const std::string& item : view.report.items) text += "- " + item + "\n";
+  return text;
+}
+
+std::string launcher_report_heading(size_t items) {
+  return "This app uses " + std::to_string(items) + " feature" + (items == 1 ? "" : "s") +
+         " that Vornhaven does not support yet:";
+}
+
+std::string launcher_adding_text(size_t count) {
+  return "Adding " + std::to_string(count) + " app" + (count == 1 ? "" : "s") + "\u2026";
+}
+
+std::string launcher_initial(std::string_view name) {
+  if (name.empty()) return "?";
+  int32_t length = static_cast<int32_t>(std::min<size_t>(name.size(), INT32_MAX)), next = 0;
+  UChar32 c = 0;
+  U8_NEXT(reinterpret_cast<const uint8_t*>(name.data()), next, length, c);
+  if (c < 0) return "\ufffd";
+  return std::string(name.substr(0, static_cast<size_t>(next)));
+}
+
+LauncherBadge launcher_status_badge(const LibraryEntry& entry, bool checking, uint64_t now) {
+  if (checking) return {"Checking\u2026", color_muted, {}};
+  const AppStatus& s = entry.status;
+  switch (s.kind) {
+    case AppStatusKind::New: return {"Ready", color_muted, {}};
+    case AppStatusKind::Played:
+      return {"Opened " + launcher_relative_time(now, entry.last_played), color_success, {}};
+    case AppStatusKind::Unsupported:
+      return {"Not supported yet", color_warning, launcher_unsupported_sentence(s.reason)};
+    case AppStatusKind::Crashed: return {"Stopped", color_hot, launcher_shorten_crash_reason(s.reason)};
+    case AppStatusKind::Damaged: return {"Damaged file", color_hot, "This copy is damaged and cannot run."};
+  }
+  return {"Ready", color_muted, {}};
+}
+
+std::string launcher_lower(std::string_view text) {
+  std::string out;
+  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX))))
+      .toLower(icu::Locale::getRoot())
+      .toUTF8String(out);
+  return out;
+}
+
+bool launcher_search_matches(const LibraryEntry& entry, const std::string& lowered) {
+  if (lowered.empty()) return true;
+  return launcher_lower(entry.name).find(lowered) != std::string::npos ||
+         launcher_lower(entry.bundle_id).find(lowered) != std::string::npos;
+}
+
+}  // namespace vh

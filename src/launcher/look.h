@@ -1,0 +1,73 @@
+// The launcher's look without a window: its palette, the scaling of a colour, the badge of an
+// entry's status and the texts the cards, the footer and the report window show.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "launcher/launcher.h"
+
+namespace vh {
+
+// Four 8-bit channels, alpha premultiplied.
+struct LauncherColor {
+  uint8_t r = 0, g = 0, b = 0, a = 255;
+  friend bool operator==(const LauncherColor&, const LauncherColor&) = default;
+};
+
+inline constexpr LauncherColor color_text{238, 238, 248, 255};
+inline constexpr LauncherColor color_muted{140, 140, 160, 255};
+inline constexpr LauncherColor color_accent{169, 127, 245, 255};
+inline constexpr LauncherColor color_hot{255, 0, 106, 255};
+inline constexpr LauncherColor color_surface{13, 13, 24, 255};
+inline constexpr LauncherColor color_background{3, 3, 8, 255};
+inline constexpr LauncherColor color_border{38, 38, 56, 255};
+inline constexpr LauncherColor color_hover_fill{26, 26, 46, 255};
+inline constexpr LauncherColor color_success{96, 214, 150, 255};
+inline constexpr LauncherColor color_warning{255, 176, 72, 255};
+inline constexpr LauncherColor color_on_light{8, 8, 16, 255};
+inline constexpr LauncherColor color_outline{72, 72, 100, 255};
+inline constexpr LauncherColor color_white{255, 255, 255, 255};
+inline constexpr LauncherColor color_drop_fill{8, 8, 14, 153};
+
+// Every channel c × f + 0.5 in 32-bit floats, clamped to 0..255 and truncated.
+LauncherColor launcher_scale_color(LauncherColor color, float factor);
+// The same colour with straight alpha (what a blender that multiplies by alpha wants), as floats 0..1.
+struct LauncherStraight {
+  float r, g, b, a;
+};
+LauncherStraight launcher_straight(LauncherColor color);
+
+// A badge's fill and border: its colour scaled by 0.14 and by 0.55.
+inline LauncherColor launcher_badge_fill(LauncherColor c) { return launcher_scale_color(c, 0.14f); }
+inline LauncherColor launcher_badge_border(LauncherColor c) { return launcher_scale_color(c, 0.55f); }
+
+struct LauncherBadge {
+  std::string text;
+  LauncherColor color;
+  std::string sentence;  // empty: none
+};
+// The badge and sentence of an entry; `checking` when its path is being re-checked. now in Unix seconds.
+LauncherBadge launcher_status_badge(const LibraryEntry& entry, bool checking, uint64_t now);
+
+// "just now", "N min ago", "N h ago", "N days ago"; a last play in the future is "just now".
+std::string launcher_relative_time(uint64_t now, uint64_t last_played);
+std::string launcher_unsupported_sentence(std::string_view reason);
+std::string launcher_shorten_crash_reason(std::string_view reason);
+// "Version 1.2   ·   iOS 4.3+", either piece alone, or empty.
+std::string launcher_details_line(const LibraryEntry& entry);
+// The text "Copy report" puts on the clipboard.
+std::string launcher_report_text(const ReportView& view);
+// "This app uses N feature(s) that Vornhaven does not support yet:".
+std::string launcher_report_heading(size_t items);
+// "Adding N app(s)…".
+std::string launcher_adding_text(size_t count);
+// The first Unicode scalar value of the name, "?" for an empty name.
+std::string launcher_initial(std::string_view name);
+
+// Full Unicode lower-casing of the whole text (invalid UTF-8 is replaced first).
+std::string launcher_lower(std::string_view text);
+// Whether the entry passes the search; `lowered` is the lower-cased search text, empty for all.
+bool launcher_search_matches(const LibraryEntry& entry, const std::string& lowered);
+
+}  // namespace vh

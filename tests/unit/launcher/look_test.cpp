@@ -1,0 +1,137 @@
+// The launcher's colour and text rules.
+#include <gtest/gtest.h>
+
+#include "launcher/look.h"
+
+namespace vh {
+namespace {
+
+TEST(LauncherLook, ScalingAndBadgeTints) {
+  struct Case {
+    LauncherColor in;
+    float f;
+    LauncherColor out;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {color_accent, 0.8f, {135, 102, 196, 204}},
+           {color_accent, 0.7f, {118, 89, 172, 179}},
+           {color_accent, 0.6f, {101, 76, 147, 153}},
+           {color_muted, 0.14f, {20, 20, 22, 36}},
+           {color_muted, 0.55f, {77, 77, 88, 140}},
+           {color_success, 0.14f, {13, 30, 21, 36}},
+           {color_success, 0.55f, {53, 118, 83, 140}},
+           {color_warning, 0.14f, {36, 25, 10, 36}},
+           {color_warning, 0.55f, {140, 97, 40, 140}},
+           {color_hot, 0.14f, {36, 0, 15, 36}},
+           {color_hot, 0.55f, {140, 0, 58, 140}},
+           {color_white, 2.0f, {255, 255, 255, 255}},
+       })
+    EXPECT_EQ(launcher_scale_color(c.in, c.f), c.out) << int(c.in.r) << " x " << c.f;
+  // The muted badge's fill over a card, composed the way a straight-alpha blender does it.
+  LauncherStraight s = launcher_straight(launcher_badge_fill(color_muted));
+  auto over = [&](float src, uint8_t dst) { return int(src * s.a * 255 + dst * (1 - s.a) + 0.5f); };
+  EXPECT_EQ(over(s.r, color_surface.r), 31);
+  EXPECT_EQ(over(s.g, color_surface.g), 31);
+  EXPECT_EQ(over(s.b, color_surface.b), 43);
+}
+
+TEST(LauncherLook, RelativeTimes) {
+  const uint64_t now = 1'000'000;
+  for (auto [ago, text] : std::initializer_list<std::pair<int64_t, const char*>>{
+           {0, "just now"}, {59, "just now"}, {60, "1 min ago"}, {3599, "59 min ago"},
+           {3600, "1 h ago"}, {86399, "23 h ago"}, {86400, "1 days ago"}, {-500, "just now"}})
+    EXPECT_EQ(launcher_relative_time(now, uint64_t(int64_t(now) - ago)), text) << ago;
+}
+
+TEST(LauncherLook, StatusSentences) {
+  EXPECT_EQ(launcher_unsupported_sentence("Function CGPDFPageGetBox"), "Needs CGPDFPageGetBox");
+  EXPECT_EQ(launcher_unsupported_sentence("Class GLKMeshBuffer"), "Needs GLKMeshBuffer");
+  EXPECT_EQ(launcher_unsupported_sentence("Method -[Foo bar]"), "Needs -[Foo bar]");
+  EXPECT_EQ(launcher_unsupported_sentence("Functionx"), "Needs Functionx");
+  EXPECT_EQ(launcher_unsupported_sentence("Class Function x"), "Needs Function x");  // one prefix only
+
+  for (auto [in, out] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"'NSInvalidArgumentException', reason: '*** -[NSArray objectAtIndex:]: index 3 beyond bounds'",
+            "-[NSArray objectAtIndex:]: index 3 beyond bounds"},
+           {"x reason: '*** *** deep'''", "Deep"},
+           {"reason: 'a reason: 'b'", "A reason: 'b"},
+           {"reason: ''", ""},
+           {"", ""},
+           {"segmentation fault at 0x10", "Segmentation fault at 0x10"},
+           {"\u00dfe", "SSe"},
+           {"\u00e9t\u00e9", "\u00c9t\u00e9"}})
+    EXPECT_EQ(launcher_shorten_crash_reason(in), out) << in;
+}
+
+TEST(LauncherLook, BadgesFollowTheStatus) {
+  LibraryEntry e;
+  e.last_played = 100;
+  struct Case {
+    AppStatus status;
+    bool checking;
+    const char* text;
+    LauncherColor color;
+    const char* sentence;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {{AppStatusKind::New, ""}, false, "Ready", color_muted, ""},
+           {{AppStatusKind::Played, ""}, false, "Opened 2 min ago", color_success, ""},
+           {{AppStatusKind::Unsupported, "Class Foo"}, false, "Not supported yet", color_warning, "Needs Foo"},
+           {{AppStatusKind::Crashed, "boom"}, false, "Stopped", color_hot, "Boom"},
+           {{AppStatusKind::Damaged, ""}, false, "Damaged file", color_hot, "This copy is damaged and cannot run."},
+           {{AppStatusKind::Damaged, ""}, true, "Checking\u2026", color_muted, ""}}) {
+    e.status = c.status;
+    LauncherBadge b = launcher_status_badge(e, c.checking, 100 + 150);
+    EXPECT_EQ(b.text, c.text);
+    EXPECT_EQ(b.color, c.color);
+    EXPECT_EQ(b.sentence, c.sentence);
+  }
+}
+
+TEST(LauncherLook, DetailsReportAndCounts) {
+  LibraryEntry e;
+  EXPECT_EQ(launcher_details_line(e), "");
+  e.min_os = "4.3";
+  EXPECT_EQ(launcher_details_line(e), "iOS 4.3+");
+  e.version = "1.2";
+  EXPECT_EQ(launcher_details_line(e), "Version 1.2   \u00b7   iOS 4.3+");
+  e.min_os.clear();
+  EXPECT_EQ(launcher_details_line(e), "Version 1.2");
+
+  ReportView view{"Game", {{"Function a", "Class b"}, "It needs 2 things.", true, false}, ""};
+  EXPECT_EQ(launcher_report_text(view), "Game\nIt needs 2 things.\n- Function a\n- Class b\n");
+  view.report.items.clear();
+  EXPECT_EQ(launcher_report_text(view), "Game\nIt needs 2 things.\n");
+
+  EXPECT_EQ(launcher_report_heading(1), "This app uses 1 feature that Vornhaven does not support yet:");
+  EXPECT_EQ(launcher_report_heading(2), "This app uses 2 features that Vornhaven does not support yet:");
+  EXPECT_EQ(launcher_adding_text(1), "Adding 1 app\u2026");
+  EXPECT_EQ(launcher_adding_text(3), "Adding 3 apps\u2026");
+  EXPECT_EQ(launcher_initial(""), "?");
+  EXPECT_EQ(launcher_initial("\u00e9clair"), "\u00e9");
+  EXPECT_EQ(launcher_initial("\xff" "bad"), "\ufffd");
+}
+
+TEST(LauncherLook, SearchLowerCasesFullyAndKeepsSpaces) {
+  LibraryEntry e;
+  e.name = "Stra\u00dfe Racer";
+  e.bundle_id = "com.example.racer";
+  struct Case {
+    const char* query;
+    bool match;
+  };
+  for (const Case& c : std::initializer_list<Case>{{"", true},
+                                                   {"RACER", true},
+                                                   {"STRASSE", false},  // lower-casing keeps ß
+                                                   {"stra\u00dfe", true},
+                                                   {"com.example", true},
+                                                   {"racer ", false},
+                                                   {"e r", true},
+                                                   {"\u0130", false}})
+    EXPECT_EQ(launcher_search_matches(e, launcher_lower(c.query)), c.match) << c.query;
+  EXPECT_EQ(launcher_lower("\u00c9COLE"), "\u00e9cole");
+  EXPECT_EQ(launcher_lower("a\xff"), "a\ufffd");
+}
+
+}  // namespace
+}  // namespace vh
