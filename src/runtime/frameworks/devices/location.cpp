@@ -20,6 +20,7 @@
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/nsobject.h"
+#include "runtime/objc/owned_state.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/records/device_frameworks.h"
@@ -38,8 +39,7 @@ ObjcRuntime& rt(Environment& env) { return objc_runtime(env); }
 // ---- CLLocationManager ----
 
 LocationManagerState& manager_state(Environment& env, GuestAddr self) {
-  if (LocationManagerState* s = objc_host_object_get_cllocationmanager(rt(env), self)) return *s;
-  return objc_host_object_insert_cllocationmanager(rt(env), self, {});
+  return objc_host_object_get_or_insert<LocationManagerState>(rt(env), self);
 }
 
 int32_t CLLocationManager_class_authorizationStatus(Environment&, GuestAddr, GuestAddr) { return kStatusDenied; }

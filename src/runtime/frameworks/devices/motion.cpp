@@ -14,6 +14,7 @@
 #include "runtime/libc/libc_env.h"
 #include "runtime/objc/blocks.h"
 #include "runtime/objc/lifecycle.h"
+#include "runtime/objc/owned_state.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/misc.h"
@@ -26,8 +27,7 @@ namespace {
 ObjcRuntime& rt(Environment& env) { return objc_runtime(env); }
 
 MotionManagerState& motion_state(Environment& env, GuestAddr self) {
-  if (MotionManagerState* s = objc_host_object_get_cmmotionmanager(rt(env), self)) return *s;
-  return objc_host_object_insert_cmmotionmanager(rt(env), self, {});
+  return objc_host_object_get_or_insert<MotionManagerState>(rt(env), self);
 }
 
 enum class Sensor { accelerometer, gyroscope };

@@ -12,6 +12,7 @@
 #include "runtime/frameworks/eventkit/eventkit.h"
 #include "runtime/objc/exception.h"
 #include "runtime/objc/lifecycle.h"
+#include "runtime/objc/owned_state.h"
 #include "runtime/objc/runtime.h"
 
 namespace vh {
@@ -48,11 +49,6 @@ double EKAlarm_relativeOffset(Environment& env, GuestAddr self, GuestAddr) {
 GuestAddr EKAlarm_absoluteDate(Environment& env, GuestAddr self, GuestAddr) {
   return state_or_zero<EkAlarmState>(env, self).absolute_date;
 }
-void EKAlarm_dealloc(Environment& env, GuestAddr self, GuestAddr) {
-  const EkAlarmState* s = objc_host_object_get_ekalarm(rt(env), self);
-  if (GuestAddr date = s ? s->absolute_date : 0) objc_release(env, date);
-  objc_free_object(env, self);
-}
 
 // ---- EKRecurrenceEnd ----
 
@@ -68,11 +64,6 @@ GuestAddr EKRecurrenceEnd_endDate(Environment& env, GuestAddr self, GuestAddr) {
 }
 uint32_t EKRecurrenceEnd_occurrenceCount(Environment& env, GuestAddr self, GuestAddr) {
   return state_or_zero<EkRecurrenceEndState>(env, self).occurrence_count;
-}
-void EKRecurrenceEnd_dealloc(Environment& env, GuestAddr self, GuestAddr) {
-  const EkRecurrenceEndState* s = objc_host_object_get_ekrecurrenceend(rt(env), self);
-  if (GuestAddr date = s ? s->end_date : 0) objc_release(env, date);
-  objc_free_object(env, self);
 }
 
 // ---- EKRecurrenceDayOfWeek ----
@@ -165,7 +156,7 @@ const HostMethod kAlarmClassMethods[] = {
 const HostMethod kAlarmMethods[] = {
     {"relativeOffset", host_fn<&EKAlarm_relativeOffset>, HostCallKind::leaf},
     {"absoluteDate", host_fn<&EKAlarm_absoluteDate>, HostCallKind::leaf},
-    {"dealloc", host_fn<&EKAlarm_dealloc>},
+    {"dealloc", host_fn<&objc_dealloc_releasing<EkAlarmState, &EkAlarmState::absolute_date>>},
 };
 const HostMethod kRuleMethods[] = {
     {"initRecurrenceWithFrequency:interval:end:", host_fn<&EKRecurrenceRule_initShort>},
@@ -193,7 +184,7 @@ const HostMethod kEndMethods[] = {
     {"endDate", host_fn<&EKRecurrenceEnd_endDate>, HostCallKind::leaf},
     {"occurrenceCount", host_fn<&EKRecurrenceEnd_occurrenceCount>, HostCallKind::leaf},
     {"copyWithZone:", &host_stub_retain_self},
-    {"dealloc", host_fn<&EKRecurrenceEnd_dealloc>},
+    {"dealloc", host_fn<&objc_dealloc_releasing<EkRecurrenceEndState, &EkRecurrenceEndState::end_date>>},
 };
 const HostMethod kDayClassMethods[] = {
     {"dayOfWeek:", host_fn<&EKRecurrenceDayOfWeek_class_dayOfWeek>},
