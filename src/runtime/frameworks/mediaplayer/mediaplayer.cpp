@@ -14,6 +14,7 @@
 #include "runtime/foundation/string.h"
 #include "runtime/frameworks/string_constants.h"
 #include "runtime/frameworks/mediaplayer/mediaplayer_internal.h"
+#include "runtime/frameworks/movieplayer/movieplayer.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/owned_state.h"
@@ -248,6 +249,7 @@ std::span<const HostClassDescriptor> frameworks_mediaplayer_classes() {
     {"MPMediaItem", {}, {}, "MPMediaEntity"},
     {"MPMediaItemCollection", kCollectionClassMethods, kCollectionMethods, "MPMediaEntity"},
     {"MPMediaPickerController", {}, mp_media_picker_methods(), "UIViewController"},
+    {"MPMoviePlayerController", {}, mp_movie_player_methods(), "NSObject"},
   };
   return kClasses;
 }

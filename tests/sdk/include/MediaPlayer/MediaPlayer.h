@@ -141,3 +141,50 @@ enum { MPMusicShuffleModeDefault, MPMusicShuffleModeOff, MPMusicShuffleModeSongs
 - (NSString *)prompt;
 - (void)setPrompt:(NSString *)prompt;
 @end
+
+typedef NSInteger MPMoviePlaybackState;
+enum { MPMoviePlaybackStateStopped, MPMoviePlaybackStatePlaying, MPMoviePlaybackStatePaused };
+typedef NSUInteger MPMovieLoadState;
+enum { MPMovieLoadStateUnknown = 0, MPMovieLoadStatePlayable = 1, MPMovieLoadStatePlaythroughOK = 2 };
+typedef NSInteger MPMovieScalingMode;
+enum { MPMovieScalingModeNone, MPMovieScalingModeAspectFit, MPMovieScalingModeAspectFill, MPMovieScalingModeFill };
+typedef NSInteger MPMovieControlStyle;
+enum { MPMovieControlStyleNone, MPMovieControlStyleEmbedded, MPMovieControlStyleFullscreen };
+typedef NSInteger MPMovieRepeatMode;
+enum { MPMovieRepeatModeNone, MPMovieRepeatModeOne };
+typedef NSInteger MPMovieControlMode;
+typedef NSInteger MPMovieTimeOption;
+
+@interface MPMoviePlayerController : NSObject
+- (id)initWithContentURL:(NSURL *)url;
+- (NSURL *)contentURL;
+- (void)setContentURL:(NSURL *)url;
+- (MPMovieControlMode)movieControlMode;
+- (void)setMovieControlMode:(MPMovieControlMode)mode;
+- (MPMovieControlStyle)controlStyle;
+- (void)setControlStyle:(MPMovieControlStyle)style;
+- (MPMovieRepeatMode)repeatMode;
+- (void)setRepeatMode:(MPMovieRepeatMode)mode;
+- (MPMovieScalingMode)scalingMode;
+- (void)setScalingMode:(MPMovieScalingMode)mode;
+- (BOOL)shouldAutoplay;
+- (void)setShouldAutoplay:(BOOL)autoplay;
+- (BOOL)useApplicationAudioSession;
+- (void)setUseApplicationAudioSession:(BOOL)use;
+- (UIView *)view;
+- (UIColor *)backgroundColor;
+- (void)setBackgroundColor:(UIColor *)color;
+- (BOOL)isFullscreen;
+- (BOOL)isPreparedToPlay;
+- (MPMoviePlaybackState)playbackState;
+- (MPMovieLoadState)loadState;
+- (NSTimeInterval)currentPlaybackTime;
+- (NSTimeInterval)duration;
+- (NSTimeInterval)playableDuration;
+- (NSTimeInterval)initialPlaybackTime;
+- (void)setInitialPlaybackTime:(NSTimeInterval)t;
+- (NSTimeInterval)endPlaybackTime;
+- (void)setEndPlaybackTime:(NSTimeInterval)t;
+- (CGSize)naturalSize;
+- (UIImage *)thumbnailImageAtTime:(NSTimeInterval)t timeOption:(MPMovieTimeOption)option;
+@end

@@ -1,0 +1,196 @@
+// MPMoviePlayerController's record and properties: defaults made by any method that touches the
+// record, the content URL whose load is queued for a later run-loop pass, the black view made on
+// first use, and destruction.
+#include <bit>
+#include <cmath>
+#include <initializer_list>
+#include <string_view>
+#include <utility>
+
+#include "runtime/abi/adapter.h"
+#include "runtime/core/env.h"
+#include "runtime/foundation/notification.h"
+#include "runtime/foundation/runloop.h"
+#include "runtime/foundation/string.h"
+#include "runtime/frameworks/cg/geometry.h"
+#include "runtime/frameworks/movieplayer/movieplayer.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
+#include "runtime/objc/objc_env.h"
+#include "runtime/objc/owned_state.h"
+#include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
+#include "runtime/uikit/device_family.h"
+
+namespace vh {
+
+MoviePlayerState& media_movie_player_state(Environment& env, GuestAddr player) {
+  return objc_host_object_get_or_insert<MoviePlayerState>(objc_runtime(env), player);
+}
+
+namespace {
+
+MoviePlayerState& state(Environment& env, GuestAddr self) { return media_movie_player_state(env, self); }
+
+GuestAddr send(Environment& env, GuestAddr receiver, std::string_view selector,
+               std::initializer_list<uint32_t> args = {}) {
+  return objc_send_message(env, receiver, objc_intern_selector(env, selector),
+                           std::span<const uint32_t>(args.begin(), args.size()))
+      .first;
+}
+
+void post(Environment& env, GuestAddr player, std::string_view name) {
+  ns_notification_center_post(env, ns_notification_new_autoreleased(env, ns_string_intern(env, name), player, 0));
+}
+
+// The load runs on a later pass of the main run loop, the player kept alive until then.
+void queue_preload(Environment& env, GuestAddr self) {
+  const GuestAddr keep[] = {self};
+  ns_defer_message_send(env, self, "_preloadContent", {}, keep);
+}
+
+// Drops what a load made; the load state goes back to unknown without a notification.
+void unload(Environment& env, GuestAddr self) {
+  MoviePlayerState& s = state(env, self);
+  s.loaded.reset();
+  s.load_state = 0;
+}
+
+GuestAddr MPMoviePlayerController_initWithContentURL(Environment& env, GuestAddr self, GuestAddr, GuestAddr url) {
+  if (url) objc_retain(env, url);
+  state(env, self).content_url = url;
+  if (url) queue_preload(env, self);
+  return self;
+}
+void MPMoviePlayerController_preloadContent(Environment&, GuestAddr, GuestAddr) {}
+GuestAddr MPMoviePlayerController_contentURL(Environment& env, GuestAddr self, GuestAddr) {
+  return state(env, self).content_url;
+}
+void MPMoviePlayerController_setContentURL(Environment& env, GuestAddr self, GuestAddr, GuestAddr url) {
+  // Nothing plays yet, so the player is already stopped here.
+  state(env, self).playback_state = 0;
+  if (url) objc_retain(env, url);
+  objc_release(env, std::exchange(state(env, self).content_url, url));
+  unload(env, self);
+  if (url) queue_preload(env, self);
+}
+
+template <auto Field>
+auto get_field(Environment& env, GuestAddr self, GuestAddr) {
+  return state(env, self).*Field;
+}
+template <uint32_t MoviePlayerState::*Field>
+void set_word(Environment& env, GuestAddr self, GuestAddr, uint32_t value) {
+  state(env, self).*Field = value;
+}
+// The guest's BOOL is the argument word's low byte.
+template <bool MoviePlayerState::*Field>
+void set_flag(Environment& env, GuestAddr self, GuestAddr, uint32_t value) {
+  state(env, self).*Field = (value & 0xFFu) != 0;
+}
+
+void MPMoviePlayerController_setScalingMode(Environment& env, GuestAddr self, GuestAddr, uint32_t mode) {
+  state(env, self).scaling_mode = mode;
+  post(env, self, "MPMoviePlayerScalingModeDidChangeNotification");
+}
+
+GuestAddr MPMoviePlayerController_view(Environment& env, GuestAddr self, GuestAddr) {
+  return media_movie_player_view(env, self);
+}
+GuestAddr MPMoviePlayerController_backgroundColor(Environment& env, GuestAddr self, GuestAddr) {
+  return send(env, media_movie_player_view(env, self), "backgroundColor");
+}
+void MPMoviePlayerController_setBackgroundColor(Environment& env, GuestAddr self, GuestAddr, GuestAddr color) {
+  send(env, media_movie_player_view(env, self), "setBackgroundColor:", {color});
+}
+
+bool MPMoviePlayerController_isPreparedToPlay(Environment& env, GuestAddr self, GuestAddr) {
+  return state(env, self).loaded.has_value();
+}
+double MPMoviePlayerController_currentPlaybackTime(Environment& env, GuestAddr self, GuestAddr) {
+  return state(env, self).position;
+}
+double MPMoviePlayerController_duration(Environment& env, GuestAddr self, GuestAddr) {
+  const MoviePlayerState& s = state(env, self);
+  return s.loaded ? s.loaded->duration : 0.0;
+}
+// Negative times and NaN start at the beginning.
+void MPMoviePlayerController_setInitialPlaybackTime(Environment& env, GuestAddr self, GuestAddr, double t) {
+  state(env, self).initial_playback_time = t > 0.0 ? t : 0.0;
+}
+void MPMoviePlayerController_setEndPlaybackTime(Environment& env, GuestAddr self, GuestAddr, double t) {
+  state(env, self).end_playback_time = t;
+}
+CGSize MPMoviePlayerController_naturalSize(Environment& env, GuestAddr self, GuestAddr) {
+  const MoviePlayerState& s = state(env, self);
+  return CGSize{s.natural_width, s.natural_height};
+}
+void MPMoviePlayerController_thumbnailImageAtTime(Environment& env, GuestAddr, GuestAddr, double, uint32_t) {
+  env_guest_crash(env, "MPMoviePlayerController thumbnailImageAtTime:timeOption: is not implemented yet");
+}
+
+// The view stays in any superview it has: only the player's own presentation removes it.
+void MPMoviePlayerController_dealloc(Environment& env, GuestAddr self, GuestAddr) {
+  unload(env, self);
+  const MoviePlayerState& s = state(env, self);
+  const GuestAddr url = s.content_url, view = s.view;
+  objc_release(env, url);
+  objc_release(env, view);
+  objc_free_object(env, self);
+}
+
+const HostMethod kMethods[] = {
+    {"initWithContentURL:", host_fn<&MPMoviePlayerController_initWithContentURL>},
+    {"_preloadContent", host_fn<&MPMoviePlayerController_preloadContent>},
+    {"contentURL", host_fn<&MPMoviePlayerController_contentURL>, HostCallKind::leaf},
+    {"setContentURL:", host_fn<&MPMoviePlayerController_setContentURL>},
+    {"movieControlMode", host_fn<&get_field<&MoviePlayerState::movie_control_mode>>, HostCallKind::leaf},
+    {"setMovieControlMode:", host_fn<&set_word<&MoviePlayerState::movie_control_mode>>, HostCallKind::leaf},
+    {"controlStyle", host_fn<&get_field<&MoviePlayerState::control_style>>, HostCallKind::leaf},
+    {"setControlStyle:", host_fn<&set_word<&MoviePlayerState::control_style>>, HostCallKind::leaf},
+    {"repeatMode", host_fn<&get_field<&MoviePlayerState::repeat_mode>>, HostCallKind::leaf},
+    {"setRepeatMode:", host_fn<&set_word<&MoviePlayerState::repeat_mode>>, HostCallKind::leaf},
+    {"scalingMode", host_fn<&get_field<&MoviePlayerState::scaling_mode>>, HostCallKind::leaf},
+    {"setScalingMode:", host_fn<&MPMoviePlayerController_setScalingMode>},
+    {"shouldAutoplay", host_fn<&get_field<&MoviePlayerState::should_autoplay>>, HostCallKind::leaf},
+    {"setShouldAutoplay:", host_fn<&set_flag<&MoviePlayerState::should_autoplay>>, HostCallKind::leaf},
+    {"useApplicationAudioSession", host_fn<&get_field<&MoviePlayerState::use_application_audio_session>>,
+     HostCallKind::leaf},
+    {"setUseApplicationAudioSession:", host_fn<&set_flag<&MoviePlayerState::use_application_audio_session>>,
+     HostCallKind::leaf},
+    {"view", host_fn<&MPMoviePlayerController_view>},
+    {"backgroundColor", host_fn<&MPMoviePlayerController_backgroundColor>},
+    {"setBackgroundColor:", host_fn<&MPMoviePlayerController_setBackgroundColor>},
+    {"isFullscreen", host_fn<&get_field<&MoviePlayerState::fullscreen>>, HostCallKind::leaf},
+    {"isPreparedToPlay", host_fn<&MPMoviePlayerController_isPreparedToPlay>, HostCallKind::leaf},
+    {"playbackState", host_fn<&get_field<&MoviePlayerState::playback_state>>, HostCallKind::leaf},
+    {"loadState", host_fn<&get_field<&MoviePlayerState::load_state>>, HostCallKind::leaf},
+    {"currentPlaybackTime", host_fn<&MPMoviePlayerController_currentPlaybackTime>, HostCallKind::leaf},
+    {"duration", host_fn<&MPMoviePlayerController_duration>, HostCallKind::leaf},
+    {"playableDuration", host_fn<&MPMoviePlayerController_duration>, HostCallKind::leaf},
+    {"initialPlaybackTime", host_fn<&get_field<&MoviePlayerState::initial_playback_time>>, HostCallKind::leaf},
+    {"setInitialPlaybackTime:", host_fn<&MPMoviePlayerController_setInitialPlaybackTime>, HostCallKind::leaf},
+    {"endPlaybackTime", host_fn<&get_field<&MoviePlayerState::end_playback_time>>, HostCallKind::leaf},
+    {"setEndPlaybackTime:", host_fn<&MPMoviePlayerController_setEndPlaybackTime>, HostCallKind::leaf},
+    {"naturalSize", host_fn<&MPMoviePlayerController_naturalSize>, HostCallKind::leaf},
+    {"thumbnailImageAtTime:timeOption:", host_fn<&MPMoviePlayerController_thumbnailImageAtTime>},
+    {"dealloc", host_fn<&MPMoviePlayerController_dealloc>},
+};
+
+}  // namespace
+
+GuestAddr media_movie_player_view(Environment& env, GuestAddr player) {
+  if (GuestAddr view = state(env, player).view) return view;
+  const float w = ui_ipad_mode() ? 768.0f : 320.0f, h = ui_ipad_mode() ? 1024.0f : 480.0f;
+  const uint32_t frame[] = {0, 0, std::bit_cast<uint32_t>(w), std::bit_cast<uint32_t>(h)};
+  GuestAddr view = objc_send_class_message(env, "UIView", "alloc", {}).first;
+  view = objc_send_message(env, view, objc_intern_selector(env, "initWithFrame:"), frame).first;
+  GuestAddr black = objc_send_class_message(env, "UIColor", "blackColor", {}).first;
+  send(env, view, "setBackgroundColor:", {black});
+  state(env, player).view = view;
+  return view;
+}
+
+std::span<const HostMethod> mp_movie_player_methods() { return kMethods; }
+
+}  // namespace vh

@@ -1,0 +1,51 @@
+// MPMoviePlayerController: the player's per-object record and its method table.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "cpu/guest_addr.h"
+#include "runtime/objc/host_class.h"
+#include "runtime/objc/store.h"
+
+namespace vh {
+
+struct Environment;
+
+// What a successful load keeps for playback.
+struct LoadedMovie {
+  double duration = 0.0;
+};
+
+struct MoviePlayerState {
+  GuestAddr content_url = 0;            // retained
+  GuestAddr view = 0;                   // the reference that made it
+  GuestAddr owner_view_controller = 0;  // not retained
+  std::optional<LoadedMovie> loaded;
+  uint32_t playback_state = 0;  // 0 stopped, 1 playing, 2 paused
+  uint32_t load_state = 0;      // 0 unknown, 3 playable and play-through OK
+  double position = 0.0;
+  double clock_origin = 0.0;
+  double initial_playback_time = 0.0;
+  double end_playback_time = -1.0;
+  float natural_width = 0.0f, natural_height = 0.0f;
+  uint32_t scaling_mode = 1;
+  uint32_t control_style = 2;
+  uint32_t movie_control_mode = 0;
+  uint32_t repeat_mode = 0;
+  bool should_autoplay = true;
+  bool use_application_audio_session = true;
+  bool fullscreen = false;
+  bool view_presented_by_player = false;
+  std::optional<uint32_t> saved_screen_orientation;
+};
+VH_HOST_STATE_ACCESSORS(MoviePlayerState, mpmovieplayer)
+
+// The player's state, a default one inserted when it has none.
+MoviePlayerState& media_movie_player_state(Environment& env, GuestAddr player);
+// The player's view, made black and of the screen's portrait size on first use (never nil).
+GuestAddr media_movie_player_view(Environment& env, GuestAddr player);
+
+std::span<const HostMethod> mp_movie_player_methods();
+
+}  // namespace vh
