@@ -2,18 +2,31 @@
 // record, the content URL whose load is queued for a later run-loop pass, the black view made on
 // first use, and destruction.
 #include <bit>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <variant>
+#include <vector>
 #include <initializer_list>
 #include <string_view>
 #include <utility>
 
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
+#include "runtime/core/fs.h"
+#include "runtime/foundation/dictionary.h"
+#include "runtime/foundation/error.h"
 #include "runtime/foundation/notification.h"
+#include "runtime/foundation/number.h"
 #include "runtime/foundation/runloop.h"
 #include "runtime/foundation/string.h"
 #include "runtime/frameworks/cg/geometry.h"
+#include "runtime/frameworks/movie/mp4.h"
 #include "runtime/frameworks/movieplayer/movieplayer.h"
+#include "runtime/libc/libc_env.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/objc_env.h"
@@ -56,13 +69,74 @@ void unload(Environment& env, GuestAddr self) {
   s.load_state = 0;
 }
 
+constexpr uint32_t fourcc(const char (&s)[5]) {
+  return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16 | uint32_t(uint8_t(s[2])) << 8 |
+         uint32_t(uint8_t(s[3]));
+}
+
+// The finish notification with the reason and, when there is one, the error; an owning view
+// controller is then asked to dismiss itself.
+void finish(Environment& env, GuestAddr self, int64_t reason, GuestAddr error) {
+  NumberValue value;
+  value.kind = NumberValue::Kind::Int;
+  value.i = reason;
+  std::vector<NsPair> pairs = {
+      {ns_string_intern(env, "MPMoviePlayerPlaybackDidFinishReasonUserInfoKey"), ns_number_new_autoreleased(env, value)}};
+  if (error) pairs.push_back({ns_string_intern(env, "error"), error});
+  GuestAddr info = ns_dictionary_from_pairs(env, pairs);
+  GuestAddr name = ns_string_intern(env, "MPMoviePlayerPlaybackDidFinishNotification");
+  ns_notification_center_post(env, ns_notification_new_autoreleased(env, name, self, info));
+  objc_release(env, info);
+  if (GuestAddr owner = state(env, self).owner_view_controller)
+    send(env, owner, "dismissModalViewControllerAnimated:", {1});
+}
+
+// A failed load: load state back to unknown (posted even when it was already), then the finish
+// with reason 1 and the error; nothing of the attempt is kept, so the next load tries again.
+bool fail_load(Environment& env, GuestAddr self, std::string_view text) {
+  GuestAddr error = ns_error_new(env, "MPMoviePlayerErrorDomain", 1, text);
+  state(env, self).load_state = 0;
+  post(env, self, "MPMoviePlayerLoadStateDidChangeNotification");
+  finish(env, self, 1, error);
+  return false;
+}
+
+// Reads and checks the movie. Files that hold a playable track are not taken further yet: the
+// player stays unloaded and posts nothing for them.
+bool load(Environment& env, GuestAddr self) {
+  if (state(env, self).loaded) return true;
+  const GuestAddr url = state(env, self).content_url;
+  if (!url) return fail_load(env, self, "no content URL");
+  if ((objc_send_message(env, url, objc_intern_selector(env, "isFileURL"), {}).first & 0xFFu) == 0)
+    return fail_load(env, self, "The Internet connection appears to be offline.");
+  const GuestAddr path_object = send(env, url, "path");
+  const std::string path = path_object ? ns_string_to_utf8(env, path_object) : std::string();
+  const std::optional<MappedPath> mapped = fs_host_path(env_fs(env), path);
+  if (!mapped) return fail_load(env, self, "cannot open " + path);
+  std::ifstream in(mapped->host, std::ios::binary);
+  if (!in) return fail_load(env, self, "cannot open " + path + ": " + std::strerror(errno));
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) return fail_load(env, self, "cannot open " + path + ": read error");
+  std::variant<MovieFile, std::string> parsed = media_mp4_parse(bytes);
+  if (const std::string* text = std::get_if<std::string>(&parsed)) return fail_load(env, self, *text);
+  bool playable = false;
+  for (const MovieTrack& track : std::get<MovieFile>(parsed).tracks)
+    if ((track.handler == fourcc("vide") || track.handler == fourcc("soun")) && !track.samples.empty())
+      playable = true;
+  if (!playable) return fail_load(env, self, "The movie contains no playable tracks.");
+  return false;
+}
+
 GuestAddr MPMoviePlayerController_initWithContentURL(Environment& env, GuestAddr self, GuestAddr, GuestAddr url) {
   if (url) objc_retain(env, url);
   state(env, self).content_url = url;
   if (url) queue_preload(env, self);
   return self;
 }
-void MPMoviePlayerController_preloadContent(Environment&, GuestAddr, GuestAddr) {}
+void MPMoviePlayerController_preloadContent(Environment& env, GuestAddr self, GuestAddr) {
+  if (state(env, self).content_url) load(env, self);
+}
+void MPMoviePlayerController_prepareToPlay(Environment& env, GuestAddr self, GuestAddr) { load(env, self); }
 GuestAddr MPMoviePlayerController_contentURL(Environment& env, GuestAddr self, GuestAddr) {
   return state(env, self).content_url;
 }
@@ -162,6 +236,7 @@ const HostMethod kMethods[] = {
     {"backgroundColor", host_fn<&MPMoviePlayerController_backgroundColor>},
     {"setBackgroundColor:", host_fn<&MPMoviePlayerController_setBackgroundColor>},
     {"isFullscreen", host_fn<&get_field<&MoviePlayerState::fullscreen>>, HostCallKind::leaf},
+    {"prepareToPlay", host_fn<&MPMoviePlayerController_prepareToPlay>},
     {"isPreparedToPlay", host_fn<&MPMoviePlayerController_isPreparedToPlay>, HostCallKind::leaf},
     {"playbackState", host_fn<&get_field<&MoviePlayerState::playback_state>>, HostCallKind::leaf},
     {"loadState", host_fn<&get_field<&MoviePlayerState::load_state>>, HostCallKind::leaf},

@@ -1,0 +1,66 @@
+/* Movie loads that fail: each notification on one line, the finish with its reason and error, for
+   a web address loaded on a later run-loop pass, no URL, a missing sandbox file and a file that is
+   not a movie; a failing load reports again when asked again. */
+#import <MediaPlayer/MediaPlayer.h>
+#include <stdio.h>
+
+@interface Observer : NSObject
+@end
+@implementation Observer
+- (void)heard:(NSNotification *)n {
+    MPMoviePlayerController *p = [n object];
+    NSDictionary *info = [n userInfo];
+    if (!info) {
+        printf("  %s, load state %d\n", [[n name] UTF8String], (int)[p loadState]);
+        return;
+    }
+    NSError *e = [info objectForKey:@"error"];
+    NSNumber *reason = [info objectForKey:MPMoviePlayerPlaybackDidFinishReasonUserInfoKey];
+    printf("  %s%s: reason %s %d, %d keys, error %s %d \"%s\"\n", [[n name] UTF8String],
+           [n name] == MPMoviePlayerPlaybackDidFinishNotification ? " (the constant)" : "", [reason objCType],
+           [reason intValue], (int)[info count], [[e domain] UTF8String], (int)[e code],
+           [[e localizedDescription] UTF8String]);
+}
+@end
+
+static void spin(void) { [[NSRunLoop currentRunLoop] runUntilDate:[NSDate dateWithTimeIntervalSinceNow:0.05]]; }
+
+int main(void) {
+    @autoreleasepool {
+        Observer *o = [[Observer alloc] init];
+        NSNotificationCenter *c = [NSNotificationCenter defaultCenter];
+        [c addObserver:o selector:@selector(heard:) name:nil object:nil];
+
+        MPMoviePlayerController *web =
+            [[MPMoviePlayerController alloc] initWithContentURL:[NSURL URLWithString:@"http://example.com/a.mp4"]];
+        printf("web address, right after init: load state %d\n", (int)[web loadState]);
+        spin();
+        printf("web address, after the run loop: prepared %d\n", (int)[web isPreparedToPlay]);
+        [web release];
+
+        MPMoviePlayerController *none = [[MPMoviePlayerController alloc] init];
+        printf("no URL, prepareToPlay twice:\n");
+        [none prepareToPlay];
+        [none prepareToPlay];
+        [none release];
+
+        NSString *docs = [NSHomeDirectory() stringByAppendingPathComponent:@"Documents"];
+        NSString *missing = [docs stringByAppendingPathComponent:@"missing.mp4"];
+        MPMoviePlayerController *m = [[MPMoviePlayerController alloc] init];
+        [m setContentURL:[NSURL fileURLWithPath:missing]];
+        printf("missing file:\n");
+        [m prepareToPlay];
+        [m release];
+
+        NSString *text = [docs stringByAppendingPathComponent:@"notes.mp4"];
+        [@"not a movie at all" writeToFile:text atomically:NO encoding:NSUTF8StringEncoding error:NULL];
+        MPMoviePlayerController *t = [[MPMoviePlayerController alloc] initWithContentURL:[NSURL fileURLWithPath:text]];
+        printf("the run loop: the missing file's queued load again, then not a movie:\n");
+        spin();
+        [t release];
+        [c removeObserver:o];
+        [o release];
+    }
+    printf("done\n");
+    return 0;
+}
