@@ -1,6 +1,7 @@
 /* Movie loads that fail: each notification on one line, the finish with its reason and error, for
    a web address loaded on a later run-loop pass, no URL, a missing sandbox file and a file that is
-   not a movie; a failing load reports again when asked again. */
+   not a movie; a failing load reports again when asked again. A movie and a sound-only file load
+   once, with their four notifications. */
 #import <MediaPlayer/MediaPlayer.h>
 #include <stdio.h>
 
@@ -58,6 +59,24 @@ int main(void) {
         printf("the run loop: the missing file's queued load again, then not a movie:\n");
         spin();
         [t release];
+
+        NSString *names[] = {@"colours_h264.mp4", @"tone.m4a"};
+        for (int i = 0; i < 2; i++) {
+            NSString *path = [[[NSBundle mainBundle] bundlePath] stringByAppendingPathComponent:names[i]];
+            MPMoviePlayerController *p = [[MPMoviePlayerController alloc] init];
+            [p setContentURL:[NSURL fileURLWithPath:path]];
+            printf("%s, prepareToPlay twice:\n", [names[i] UTF8String]);
+            [p prepareToPlay];
+            [p prepareToPlay];
+            CGSize size = [p naturalSize];
+            printf("  prepared %d, load state %d, size %gx%g, duration %.3f, playable %.3f\n", (int)[p isPreparedToPlay],
+                   (int)[p loadState], size.width, size.height, [p duration], [p playableDuration]);
+            printf("  the queued load:\n");
+            spin();
+            [p setContentURL:nil];
+            printf("  after setContentURL nil: prepared %d, load state %d\n", (int)[p isPreparedToPlay], (int)[p loadState]);
+            [p release];
+        }
         [c removeObserver:o];
         [o release];
     }

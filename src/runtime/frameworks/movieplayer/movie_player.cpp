@@ -1,7 +1,9 @@
 // MPMoviePlayerController's record and properties: defaults made by any method that touches the
 // record, the content URL whose load is queued for a later run-loop pass, the black view made on
 // first use, and destruction.
+#include <algorithm>
 #include <bit>
+#include <memory>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -24,7 +26,9 @@
 #include "runtime/foundation/runloop.h"
 #include "runtime/foundation/string.h"
 #include "runtime/frameworks/cg/geometry.h"
+#include "runtime/frameworks/mixer/mixer.h"
 #include "runtime/frameworks/movie/mp4.h"
+#include "runtime/frameworks/movie/sound.h"
 #include "runtime/frameworks/movieplayer/movieplayer.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/objc/lifecycle.h"
@@ -62,11 +66,12 @@ void queue_preload(Environment& env, GuestAddr self) {
   ns_defer_message_send(env, self, "_preloadContent", {}, keep);
 }
 
-// Drops what a load made; the load state goes back to unknown without a notification.
+// Drops what a load made, its mixer voice with it; the load state goes back to unknown without
+// a notification.
 void unload(Environment& env, GuestAddr self) {
-  MoviePlayerState& s = state(env, self);
-  s.loaded.reset();
-  s.load_state = 0;
+  std::optional<LoadedMovie> loaded = std::exchange(state(env, self).loaded, std::nullopt);
+  if (loaded && loaded->has_sound_voice) audio_mixer_remove_voice(audio_mixer_get(env), loaded->sound_voice);
+  state(env, self).load_state = 0;
 }
 
 constexpr uint32_t fourcc(const char (&s)[5]) {
@@ -101,8 +106,13 @@ bool fail_load(Environment& env, GuestAddr self, std::string_view text) {
   return false;
 }
 
-// Reads and checks the movie. Files that hold a playable track are not taken further yet: the
-// player stays unloaded and posts nothing for them.
+[[noreturn]] void decoder_failure(Environment& env, const std::string& text) {
+  env_guest_crash(env, "MPMoviePlayerController: " + text);
+}
+
+// Reads the whole movie, opens the first video track and decodes the first sound track that have
+// samples, gives the sound a voice that is not playing yet and posts the four load notifications.
+// A loaded movie is not read or announced again.
 bool load(Environment& env, GuestAddr self) {
   if (state(env, self).loaded) return true;
   const GuestAddr url = state(env, self).content_url;
@@ -115,16 +125,53 @@ bool load(Environment& env, GuestAddr self) {
   if (!mapped) return fail_load(env, self, "cannot open " + path);
   std::ifstream in(mapped->host, std::ios::binary);
   if (!in) return fail_load(env, self, "cannot open " + path + ": " + std::strerror(errno));
-  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   if (in.bad()) return fail_load(env, self, "cannot open " + path + ": read error");
   std::variant<MovieFile, std::string> parsed = media_mp4_parse(bytes);
   if (const std::string* text = std::get_if<std::string>(&parsed)) return fail_load(env, self, *text);
-  bool playable = false;
-  for (const MovieTrack& track : std::get<MovieFile>(parsed).tracks)
-    if ((track.handler == fourcc("vide") || track.handler == fourcc("soun")) && !track.samples.empty())
-      playable = true;
-  if (!playable) return fail_load(env, self, "The movie contains no playable tracks.");
-  return false;
+  std::optional<VideoDecoder> video;
+  std::optional<MixerSound> sound;
+  for (const MovieTrack& track : std::get<MovieFile>(parsed).tracks) {
+    if (track.samples.empty()) continue;
+    if (track.handler == fourcc("vide") && !video) {
+      std::variant<VideoDecoder, std::string> opened = media_video_decoder_open(track, bytes);
+      if (const std::string* text = std::get_if<std::string>(&opened)) decoder_failure(env, *text);
+      video = std::move(std::get<VideoDecoder>(opened));
+    } else if (track.handler == fourcc("soun") && !sound) {
+      std::variant<MixerSound, std::string> decoded = media_movie_decode_sound(track, bytes);
+      if (const std::string* text = std::get_if<std::string>(&decoded)) decoder_failure(env, *text);
+      sound = std::move(std::get<MixerSound>(decoded));
+    }
+  }
+  if (!video && !sound) return fail_load(env, self, "The movie contains no playable tracks.");
+
+  LoadedMovie movie;
+  double sound_duration = 0.0;
+  if (sound) {
+    sound_duration = double(sound->samples.size() / 2) / double(sound->sample_rate ? sound->sample_rate : 1);
+    movie.sound_sample_rate = double(sound->sample_rate);
+  }
+  const double video_duration = video ? media_video_duration(*video) : 0.0;
+  const float width = video ? float(video->width) : 0.0f, height = video ? float(video->height) : 0.0f;
+  movie.duration = std::isnan(video_duration) ? sound_duration : std::max(video_duration, sound_duration);
+  if (sound) {
+    movie.sound_voice = audio_mixer_add_voice(audio_mixer_get(env), std::make_shared<const MixerSound>(std::move(*sound)));
+    movie.has_sound_voice = true;
+  }
+  movie.file_bytes = std::move(bytes);
+  movie.video = std::move(video);
+
+  MoviePlayerState& s = state(env, self);
+  s.natural_width = width;
+  s.natural_height = height;
+  s.load_state = 3;
+  std::optional<LoadedMovie> previous = std::exchange(s.loaded, std::move(movie));
+  if (previous && previous->has_sound_voice) audio_mixer_remove_voice(audio_mixer_get(env), previous->sound_voice);
+  for (std::string_view name : {"MPMovieNaturalSizeAvailableNotification", "MPMovieDurationAvailableNotification",
+                                "MPMoviePlayerLoadStateDidChangeNotification",
+                                "MPMoviePlayerContentPreloadDidFinishNotification"})
+    post(env, self, name);
+  return true;
 }
 
 GuestAddr MPMoviePlayerController_initWithContentURL(Environment& env, GuestAddr self, GuestAddr, GuestAddr url) {

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "cpu/guest_addr.h"
+#include "runtime/frameworks/movie/video.h"
 #include "runtime/objc/host_class.h"
 #include "runtime/objc/store.h"
 
@@ -14,6 +16,12 @@ struct Environment;
 
 // What a successful load keeps for playback.
 struct LoadedMovie {
+  bool has_sound_voice = false;
+  uint64_t sound_voice = 0;          // the mixer voice, valid with has_sound_voice
+  std::vector<uint8_t> file_bytes;   // the whole file: the decoders read samples out of it
+  std::vector<uint8_t> picture;      // RGBA, reused for every decoded picture
+  std::optional<VideoDecoder> video;
+  double sound_sample_rate = 0.0;    // 0 without sound
   double duration = 0.0;
 };
 
