@@ -95,6 +95,10 @@ GuestAddr objc_retain(Environment& env, GuestAddr obj) {
   objc_retain_reference(env, obj);
   return obj;
 }
+
+GuestAddr objc_copy(Environment& env, GuestAddr obj) {
+  return obj ? objc_send_message(env, obj, objc_intern_selector(env, "copy")).first : 0;
+}
 void objc_release(Environment& env, GuestAddr obj) {
   if (!obj) return;
   const GuestAddr sel = objc_runtime(env).sel_release;

@@ -37,6 +37,8 @@ void objc_add_free_observer(Environment& env, ObjcFreeObserver observer);
 
 // Sends retain; returns its result (0 for nil, without a send).
 GuestAddr objc_retain(Environment& env, GuestAddr obj);
+// Sends copy; returns its result (0 for nil, without a send): how setters keep strings and dates.
+GuestAddr objc_copy(Environment& env, GuestAddr obj);
 // Sends release (nothing for nil).
 void objc_release(Environment& env, GuestAddr obj);
 // Sends autorelease; returns its result (0 for nil, without a send).

@@ -82,7 +82,7 @@ void set_retained_for_state(Environment& env, GuestAddr self, GuestAddr, GuestAd
   ui_mark_for_display(env, self);
 }
 void UIButton_setTitle(Environment& env, GuestAddr self, GuestAddr, GuestAddr title, uint32_t state) {
-  store_for_state(env, self, &UiControlState::titles, state, ui_copy_object(env, title));
+  store_for_state(env, self, &UiControlState::titles, state, objc_copy(env, title));
   ui_mark_for_display(env, self);
 }
 
@@ -278,7 +278,7 @@ void ui_button_state(Environment& env, GuestAddr button, uint32_t button_type,
                      std::span<const UiButtonContent> contents, GuestAddr font) {
   ui_control_state(env, button).button_type = button_type;
   for (const UiButtonContent& c : contents) {
-    if (c.title) store_for_state(env, button, &UiControlState::titles, c.state, ui_copy_object(env, c.title));
+    if (c.title) store_for_state(env, button, &UiControlState::titles, c.state, objc_copy(env, c.title));
     if (c.image) store_for_state(env, button, &UiControlState::images, c.state, objc_retain(env, c.image));
     if (c.background_image)
       store_for_state(env, button, &UiControlState::background_images, c.state, objc_retain(env, c.background_image));

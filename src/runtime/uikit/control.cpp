@@ -215,10 +215,6 @@ void ui_mark_for_display(Environment& env, GuestAddr view) {
   if (UiViewState* s = objc_host_object_get_uiview(objc_runtime(env), view)) s->needs_display = true;
 }
 
-GuestAddr ui_copy_object(Environment& env, GuestAddr obj) {
-  return obj ? objc_send_message(env, obj, objc_intern_selector(env, "copy")).first : 0;
-}
-
 std::array<uint32_t, 4> ui_rect_words(const CGRect& r) {
   return {std::bit_cast<uint32_t>(r.origin.x), std::bit_cast<uint32_t>(r.origin.y),
           std::bit_cast<uint32_t>(r.size.width), std::bit_cast<uint32_t>(r.size.height)};

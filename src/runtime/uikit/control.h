@@ -26,8 +26,6 @@ void ui_control_send_actions(Environment& env, GuestAddr control, uint32_t event
 uint32_t ui_control_current_state(Environment& env, GuestAddr control);
 // Sets the needs-display flag of the object's view state, when it has one.
 void ui_mark_for_display(Environment& env, GuestAddr view);
-// The result of sending copy (nil stays nil): how the controls store strings.
-GuestAddr ui_copy_object(Environment& env, GuestAddr obj);
 // A rectangle as the four argument words of a message.
 std::array<uint32_t, 4> ui_rect_words(const CGRect& r);
 // The location of the set's first touch in the view (locationInView:); none for an empty set.

@@ -40,7 +40,7 @@ void set_retained(Environment& env, GuestAddr self, GuestAddr, GuestAddr value) 
   store_owned(env, self, F, objc_retain(env, value));
 }
 void UILabel_setText(Environment& env, GuestAddr self, GuestAddr, GuestAddr text) {
-  store_owned(env, self, &UiLabelState::text, ui_copy_object(env, text));
+  store_owned(env, self, &UiLabelState::text, objc_copy(env, text));
 }
 
 uint32_t UILabel_textAlignment(Environment& env, GuestAddr self, GuestAddr) {

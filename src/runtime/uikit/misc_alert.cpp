@@ -18,10 +18,10 @@ namespace {
 GuestAddr UIAlertView_init(Environment& env, GuestAddr self, GuestAddr, GuestAddr title, GuestAddr message,
                            GuestAddr delegate, GuestAddr cancel, GuestVarArgs others) {
   ui_view_create_layer(env, self, {{0, 0}, {284, 141}});
-  GuestAddr title_copy = ui_copy_object(env, title), message_copy = ui_copy_object(env, message);
+  GuestAddr title_copy = objc_copy(env, title), message_copy = objc_copy(env, message);
   std::vector<GuestAddr> buttons;
-  if (cancel) buttons.push_back(ui_copy_object(env, cancel));
-  for (GuestAddr t = others.next_u32(); t; t = others.next_u32()) buttons.push_back(ui_copy_object(env, t));
+  if (cancel) buttons.push_back(objc_copy(env, cancel));
+  for (GuestAddr t = others.next_u32(); t; t = others.next_u32()) buttons.push_back(objc_copy(env, t));
   UiAlertViewState& s = ui_alert_state(env, self);
   std::vector<GuestAddr> old_buttons = std::move(s.button_titles);
   GuestAddr old_title = s.title, old_message = s.message;
@@ -37,7 +37,7 @@ GuestAddr UIAlertView_init(Environment& env, GuestAddr self, GuestAddr, GuestAdd
 }
 
 int32_t UIAlertView_addButton(Environment& env, GuestAddr self, GuestAddr, GuestAddr title) {
-  GuestAddr c = ui_copy_object(env, title);
+  GuestAddr c = objc_copy(env, title);
   std::vector<GuestAddr>& buttons = ui_alert_state(env, self).button_titles;
   buttons.push_back(c);
   return int32_t(buttons.size() - 1);

@@ -42,7 +42,7 @@ UiNavigationItemState& nav(Environment& env, GuestAddr item) { return ui_ext_nav
 // Stores a copy of the value (nil stays nil) in the field and releases the old value.
 template <class R, GuestAddr R::*F>
 void store_copy(Environment& env, GuestAddr self, GuestAddr value) {
-  GuestAddr copy = ui_copy_object(env, value);
+  GuestAddr copy = objc_copy(env, value);
   R& r = ui_ext_get_or_insert<R>(env, self);
   GuestAddr old = r.*F;
   r.*F = copy;

@@ -94,7 +94,7 @@ GuestAddr UIImagePicker_mediaTypes(Environment& env, GuestAddr self, GuestAddr) 
   return ui_ext_image_picker(env, self).media_types;
 }
 void UIImagePicker_setMediaTypes(Environment& env, GuestAddr self, GuestAddr, GuestAddr types) {
-  GuestAddr c = ui_copy_object(env, types);
+  GuestAddr c = objc_copy(env, types);
   GuestAddr old = ui_ext_image_picker(env, self).media_types;
   ui_ext_image_picker(env, self).media_types = c;
   objc_release(env, old);

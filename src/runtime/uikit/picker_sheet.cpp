@@ -34,11 +34,11 @@ void dismiss(Environment& env, GuestAddr sheet, int32_t index) {
 GuestAddr UIActionSheet_init(Environment& env, GuestAddr self, GuestAddr, GuestAddr title, GuestAddr delegate,
                              GuestAddr cancel, GuestAddr destructive, GuestAddr first_other, GuestVarArgs others) {
   ui_view_create_layer(env, self, {{0, 0}, {320, 200}});
-  GuestAddr title_copy = ui_copy_object(env, title);
+  GuestAddr title_copy = objc_copy(env, title);
   std::vector<GuestAddr> buttons;
-  if (destructive) buttons.push_back(ui_copy_object(env, destructive));
-  for (GuestAddr t = first_other; t; t = others.next_u32()) buttons.push_back(ui_copy_object(env, t));
-  if (cancel) buttons.push_back(ui_copy_object(env, cancel));
+  if (destructive) buttons.push_back(objc_copy(env, destructive));
+  for (GuestAddr t = first_other; t; t = others.next_u32()) buttons.push_back(objc_copy(env, t));
+  if (cancel) buttons.push_back(objc_copy(env, cancel));
   UiActionSheetState& s = rec(env, self);
   std::vector<GuestAddr> old_buttons = std::move(s.button_titles);
   GuestAddr old_title = s.title;
@@ -54,7 +54,7 @@ GuestAddr UIActionSheet_init(Environment& env, GuestAddr self, GuestAddr, GuestA
 }
 
 int32_t UIActionSheet_addButton(Environment& env, GuestAddr self, GuestAddr, GuestAddr title) {
-  GuestAddr c = ui_copy_object(env, title);
+  GuestAddr c = objc_copy(env, title);
   std::vector<GuestAddr>& buttons = rec(env, self).button_titles;
   buttons.push_back(c);
   return int32_t(buttons.size() - 1);
@@ -68,7 +68,7 @@ GuestAddr UIActionSheet_buttonTitleAtIndex(Environment& env, GuestAddr self, Gue
 }
 GuestAddr UIActionSheet_title(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).title; }
 void UIActionSheet_setTitle(Environment& env, GuestAddr self, GuestAddr, GuestAddr title) {
-  GuestAddr c = ui_copy_object(env, title);
+  GuestAddr c = objc_copy(env, title);
   GuestAddr old = rec(env, self).title;
   rec(env, self).title = c;
   objc_release(env, old);

@@ -97,7 +97,7 @@ void UISearchBar_setTintColor(Environment& env, GuestAddr self, GuestAddr, Guest
 }
 GuestAddr UISearchBar_prompt(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).prompt; }
 void UISearchBar_setPrompt(Environment& env, GuestAddr self, GuestAddr, GuestAddr prompt) {
-  GuestAddr copy = ui_copy_object(env, prompt);
+  GuestAddr copy = objc_copy(env, prompt);
   GuestAddr old = rec(env, self).prompt;
   rec(env, self).prompt = copy;
   if (old) objc_release(env, old);

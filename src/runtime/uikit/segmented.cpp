@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/objc/lifecycle.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/string.h"
@@ -73,7 +74,7 @@ GuestAddr UISegmented_initWithItems(Environment& env, GuestAddr self, GuestAddr,
     UiSegment seg;
     float natural = 44.0f;
     if (objc_is_kind_of_class_named(env, item, "NSString")) {
-      seg.title = ui_copy_object(env, item);
+      seg.title = objc_copy(env, item);
       if (seg.title) {
         std::string text = ns_string_to_utf8(env, seg.title);
         std::optional<UiTextExtent> e = ui_text_width(env, text, 13.0f, true);
@@ -113,7 +114,7 @@ void insert_segment(Environment& env, GuestAddr self, UiSegment seg, uint32_t in
   ui_mark_for_display(env, self);
 }
 void UISegmented_insertTitle(Environment& env, GuestAddr self, GuestAddr, GuestAddr title, uint32_t index, uint32_t) {
-  insert_segment(env, self, {ui_copy_object(env, title), 0, 0.0f, true}, index);
+  insert_segment(env, self, {objc_copy(env, title), 0, 0.0f, true}, index);
 }
 void UISegmented_insertImage(Environment& env, GuestAddr self, GuestAddr, GuestAddr image, uint32_t index, uint32_t) {
   insert_segment(env, self, {0, objc_retain(env, image), 0.0f, true}, index);
@@ -151,7 +152,7 @@ void set_content(Environment& env, GuestAddr self, uint32_t index, GuestAddr tit
 }
 void UISegmented_setTitle(Environment& env, GuestAddr self, GuestAddr, GuestAddr title, uint32_t index) {
   if (!valid(rec(env, self), index)) return;
-  GuestAddr copy = ui_copy_object(env, title);
+  GuestAddr copy = objc_copy(env, title);
   if (!valid(rec(env, self), index)) return objc_release(env, copy);
   set_content(env, self, index, copy, 0);
 }

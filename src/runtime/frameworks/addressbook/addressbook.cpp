@@ -164,7 +164,7 @@ GuestAddr Picker_displayedProperties(Environment& env, GuestAddr self, GuestAddr
   return ui_ext_people_picker(env, self).displayed_properties;
 }
 void Picker_setDisplayedProperties(Environment& env, GuestAddr self, GuestAddr, GuestAddr properties) {
-  GuestAddr copy = properties ? objc_send_message(env, properties, objc_intern_selector(env, "copy"), {}).first : 0;
+  GuestAddr copy = objc_copy(env, properties);
   GuestAddr old = std::exchange(ui_ext_people_picker(env, self).displayed_properties, copy);
   if (old) objc_release(env, old);
 }

@@ -15,10 +15,6 @@ DevicesState& devices_state(Environment& env) { return env.frameworks.devices.ge
 
 void devices_install_tick(Environment& env) { ns_run_loop_state(env).cl_devices_tick = &cl_devices_tick; }
 
-GuestAddr devices_send(Environment& env, GuestAddr obj, std::string_view selector) {
-  return objc_send_message(env, obj, objc_intern_selector(env, selector), {}).first;
-}
-
 void cl_devices_tick(Environment& env) {
   cl_devices_location_tick(env);
   cl_devices_motion_tick(env);

@@ -34,8 +34,6 @@ struct GuestDoubles {
 DevicesState& devices_state(Environment& env);
 // Makes the main run loop call cl_devices_tick on its passes (from the first manager on).
 void devices_install_tick(Environment& env);
-// Sends a message without arguments and answers r0.
-GuestAddr devices_send(Environment& env, GuestAddr obj, std::string_view selector);
 
 void cl_devices_location_tick(Environment& env);
 void cl_devices_motion_tick(Environment& env);

@@ -77,7 +77,7 @@ GuestAddr CLLocationManager_purpose(Environment& env, GuestAddr self, GuestAddr)
 }
 void CLLocationManager_setPurpose(Environment& env, GuestAddr self, GuestAddr, GuestAddr purpose) {
   manager_state(env, self);
-  GuestAddr copy = purpose ? devices_send(env, purpose, "copy") : 0;
+  GuestAddr copy = objc_copy(env, purpose);
   // The copy may have run guest code: look the state up again.
   GuestAddr old = std::exchange(manager_state(env, self).purpose, copy);
   if (old) objc_release(env, old);

@@ -7,7 +7,6 @@
 #include "runtime/core/env.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/array.h"
-#include "runtime/frameworks/eventkit/ek_internal.h"
 #include "runtime/frameworks/eventkit/eventkit.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/registry.h"
@@ -40,7 +39,7 @@ GuestAddr EKEvent_get(Environment& env, GuestAddr self, GuestAddr) {
 template <GuestAddr EkEventState::*F, bool Copy>
 void EKEvent_set(Environment& env, GuestAddr self, GuestAddr, GuestAddr value) {
   if (!ek_event_state(env, self)) return;
-  GuestAddr kept = Copy ? ek_copy(env, value) : objc_retain(env, value);
+  GuestAddr kept = Copy ? objc_copy(env, value) : objc_retain(env, value);
   EkEventState* s = ek_event_state(env, self);
   if (!s) {
     if (kept) objc_release(env, kept);

@@ -8,7 +8,6 @@
 #include "runtime/abi/stubs.h"
 #include "runtime/core/env.h"
 #include "runtime/foundation/string.h"
-#include "runtime/frameworks/eventkit/ek_internal.h"
 #include "runtime/frameworks/eventkit/eventkit.h"
 #include "runtime/objc/exception.h"
 #include "runtime/objc/lifecycle.h"
@@ -40,7 +39,7 @@ GuestAddr EKAlarm_class_alarmWithRelativeOffset(Environment& env, GuestAddr self
   return new_autoreleased(env, self, EkAlarmState{offset, 0});
 }
 GuestAddr EKAlarm_class_alarmWithAbsoluteDate(Environment& env, GuestAddr self, GuestAddr, GuestAddr date) {
-  GuestAddr copy = ek_copy(env, date);
+  GuestAddr copy = objc_copy(env, date);
   return new_autoreleased(env, self, EkAlarmState{0.0, copy});
 }
 double EKAlarm_relativeOffset(Environment& env, GuestAddr self, GuestAddr) {
@@ -103,7 +102,7 @@ GuestAddr init_rule(Environment& env, GuestAddr self, uint32_t frequency, int32_
   EkRecurrenceRuleState s;
   s.frequency = int32_t(frequency);
   s.interval = interval == 0 ? 1 : interval;
-  for (int i = 0; i < 6; i++) s.arrays[i] = ek_copy(env, arrays[i]);
+  for (int i = 0; i < 6; i++) s.arrays[i] = objc_copy(env, arrays[i]);
   s.recurrence_end = objc_retain(env, end);
   objc_host_object_insert_ekrecurrencerule(rt(env), self, s);
   return self;

@@ -16,7 +16,6 @@
 #include "runtime/foundation/error.h"
 #include "runtime/foundation/runloop.h"
 #include "runtime/foundation/string.h"
-#include "runtime/frameworks/eventkit/ek_internal.h"
 #include "runtime/frameworks/eventkit/eventkit.h"
 #include "runtime/objc/exception.h"
 #include "runtime/objc/lifecycle.h"
@@ -251,9 +250,6 @@ const DataSymbolEntry kDataSymbols[] = {
 
 }  // namespace
 
-GuestAddr ek_copy(Environment& env, GuestAddr obj) {
-  return obj ? objc_send_message(env, obj, objc_intern_selector(env, "copy"), {}).first : 0;
-}
 
 std::span<const HostClassDescriptor> ek_store_classes() {
   static const HostClassDescriptor kClasses[] = {

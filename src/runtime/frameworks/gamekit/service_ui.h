@@ -36,7 +36,7 @@ void service_set_field(Environment& env, GuestAddr self, GuestAddr, GuestAddr va
 }
 template <class R, GuestAddr R::*F>
 void service_set_copy(Environment& env, GuestAddr self, GuestAddr, GuestAddr value) {
-  GuestAddr copy = ui_copy_object(env, value);
+  GuestAddr copy = objc_copy(env, value);
   objc_release(env, std::exchange(ui_ext_get_or_insert<R>(env, self).*F, copy));
 }
 

@@ -20,7 +20,6 @@ GuestAddr localnet_send(Environment& env, GuestAddr obj, std::string_view select
   return objc_send_message(env, obj, objc_intern_selector(env, selector), {}).first;
 }
 
-GuestAddr localnet_copy(Environment& env, GuestAddr obj) { return obj ? localnet_send(env, obj, "copy") : 0; }
 
 bool localnet_delegate_implements(Environment& env, GuestAddr delegate, std::string_view selector) {
   return delegate && objc_responds_to_selector_named(env, delegate, selector);

@@ -15,8 +15,6 @@ struct LocalnetState;
 LocalnetState& localnet_state(Environment& env);
 // Sends a message without arguments and answers r0.
 GuestAddr localnet_send(Environment& env, GuestAddr obj, std::string_view selector);
-// The owned copy of a value (nil stays nil).
-GuestAddr localnet_copy(Environment& env, GuestAddr obj);
 // Whether the delegate is not nil and its class implements the callback.
 bool localnet_delegate_implements(Environment& env, GuestAddr delegate, std::string_view selector);
 // Queues the callback to the delegate with the object arguments, each kept alive until delivered.

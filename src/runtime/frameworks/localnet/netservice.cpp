@@ -57,7 +57,7 @@ NsNetServiceState& service_state(Environment& env, GuestAddr self) {
 // Stores copies of the three strings; an earlier initialisation's copies are not released.
 void store_identity(Environment& env, GuestAddr self, GuestAddr domain, GuestAddr type, GuestAddr name) {
   service_state(env, self);
-  GuestAddr d = localnet_copy(env, domain), t = localnet_copy(env, type), n = localnet_copy(env, name);
+  GuestAddr d = objc_copy(env, domain), t = objc_copy(env, type), n = objc_copy(env, name);
   NsNetServiceState& s = service_state(env, self);
   s.domain = d;
   s.type = t;
@@ -92,7 +92,7 @@ GuestAddr NSNetService_TXTRecordData(Environment& env, GuestAddr self, GuestAddr
 }
 bool NSNetService_setTXTRecordData(Environment& env, GuestAddr self, GuestAddr, GuestAddr data) {
   service_state(env, self);
-  GuestAddr copy = localnet_copy(env, data);
+  GuestAddr copy = objc_copy(env, data);
   objc_release(env, std::exchange(service_state(env, self).txt_record, copy));
   return true;
 }

@@ -53,13 +53,13 @@ GuestAddr GKSession_init(Environment& env, GuestAddr self, GuestAddr, GuestAddr 
     GuestAddr bundle = objc_send_class_message(env, "NSBundle", "mainBundle", {}).first;
     session_id = localnet_send(env, bundle, "bundleIdentifier");
   }
-  GuestAddr id_copy = localnet_copy(env, session_id);
+  GuestAddr id_copy = objc_copy(env, session_id);
   GuestAddr name_copy;
   if (display_name) {
-    name_copy = localnet_copy(env, display_name);
+    name_copy = objc_copy(env, display_name);
   } else {
     GuestAddr device = objc_autorelease(env, ns_string_from_utf8(env, ui_ipad_mode() ? "iPad" : "iPhone"));
-    name_copy = localnet_copy(env, device);
+    name_copy = objc_copy(env, device);
   }
   GuestAddr peer = ns_string_from_utf8(env, std::to_string(gk_session_draw_peer_number(env)));
   // The copies may have run guest code: look the state up again. An earlier initialisation's

@@ -33,7 +33,7 @@ GuestAddr Compose_init(Environment& env, GuestAddr self, GuestAddr) {
 
 // One entry per key in the order of first setting; a replaced value is released after the change.
 void store_field(Environment& env, GuestAddr self, std::string_view key, GuestAddr value) {
-  GuestAddr copy = ui_copy_object(env, value);
+  GuestAddr copy = objc_copy(env, value);
   std::vector<MfComposeField>& fields = ui_ext_compose_view_controller(env, self).named_fields;
   for (MfComposeField& f : fields) {
     if (f.name == key) {
@@ -64,8 +64,8 @@ void Mail_setMessageBody(Environment& env, GuestAddr self, GuestAddr, GuestAddr 
 void Mail_addAttachment(Environment& env, GuestAddr self, GuestAddr, GuestAddr data, GuestAddr mime_type,
                         GuestAddr file_name) {
   objc_retain(env, data);
-  GuestAddr mime_copy = ui_copy_object(env, mime_type);
-  GuestAddr name_copy = ui_copy_object(env, file_name);
+  GuestAddr mime_copy = objc_copy(env, mime_type);
+  GuestAddr name_copy = objc_copy(env, file_name);
   ui_ext_compose_view_controller(env, self).attachments.push_back({data, mime_copy, name_copy});
 }
 

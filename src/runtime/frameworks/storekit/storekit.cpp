@@ -93,11 +93,11 @@ GuestAddr new_payment(Environment& env, GuestAddr cls, GuestAddr identifier_copy
 }
 GuestAddr SKPayment_class_paymentWithProductIdentifier(Environment& env, GuestAddr cls, GuestAddr,
                                                        GuestAddr identifier) {
-  return new_payment(env, cls, ui_copy_object(env, identifier));
+  return new_payment(env, cls, objc_copy(env, identifier));
 }
 GuestAddr SKPayment_class_paymentWithProduct(Environment& env, GuestAddr cls, GuestAddr, GuestAddr product) {
   GuestAddr identifier = objc_send_message(env, product, objc_intern_selector(env, "productIdentifier")).first;
-  return new_payment(env, cls, ui_copy_object(env, identifier));
+  return new_payment(env, cls, objc_copy(env, identifier));
 }
 GuestAddr SKPayment_productIdentifier(Environment& env, GuestAddr self, GuestAddr) {
   const SkPaymentState* s = objc_host_object_get_skpayment(rt(env), self);
@@ -108,7 +108,7 @@ int32_t SKPayment_quantity(Environment& env, GuestAddr self, GuestAddr) {
   return s ? s->quantity : 1;
 }
 void SKMutablePayment_setProductIdentifier(Environment& env, GuestAddr self, GuestAddr, GuestAddr identifier) {
-  GuestAddr copy = ui_copy_object(env, identifier);
+  GuestAddr copy = objc_copy(env, identifier);
   SkPaymentState& s = objc_host_object_get_or_insert<SkPaymentState>(rt(env), self);
   objc_release(env, std::exchange(s.product_identifier, copy));
 }
@@ -161,7 +161,7 @@ void SKRequest_fail(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
 }
 GuestAddr SKProductsRequest_initWithProductIdentifiers(Environment& env, GuestAddr self, GuestAddr,
                                                        GuestAddr identifiers) {
-  GuestAddr copy = ui_copy_object(env, identifiers);
+  GuestAddr copy = objc_copy(env, identifiers);
   objc_host_object_insert_skrequest(rt(env), self, SkProductsRequestState{copy, 0});
   return self;
 }
