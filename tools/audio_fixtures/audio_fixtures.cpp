@@ -291,21 +291,26 @@ Bytes boxes(std::initializer_list<Bytes> parts) {
   return b;
 }
 
+// The "mp4a" sample description of an AAC track.
+Bytes mp4a_entry(const Encoded& e, int rate, int channels) {
+  Bytes esds = u32s({0});
+  put_bytes(esds, es_descriptor(e.extradata));
+  Bytes entry(6, 0);
+  put_be(entry, 1, 2);
+  put_bytes(entry, Bytes(8, 0));
+  put_be(entry, static_cast<uint64_t>(channels), 2);
+  put_be(entry, 16, 2);
+  put_be(entry, 0, 4);
+  put_be(entry, static_cast<uint64_t>(rate) << 16, 4);
+  put_bytes(entry, mp4_box("esds", esds));
+  return mp4_box("mp4a", entry);
+}
+
 // An M4A file with one AAC sound track, one sample per chunk, and an edit that skips the priming.
 Bytes m4a(const Encoded& e, int rate, int channels) {
   const Bytes ftyp = mp4_box("ftyp", boxes({Bytes{'M', '4', 'A', ' '}, u32s({0}), Bytes{'i', 's', 'o', 'm'}}));
   auto moov_at = [&](uint64_t first_offset) {
     const uint64_t n = e.packets.size();
-    Bytes esds = u32s({0});
-    put_bytes(esds, es_descriptor(e.extradata));
-    Bytes entry(6, 0);
-    put_be(entry, 1, 2);
-    put_bytes(entry, Bytes(8, 0));
-    put_be(entry, static_cast<uint64_t>(channels), 2);
-    put_be(entry, 16, 2);
-    put_be(entry, 0, 4);
-    put_be(entry, static_cast<uint64_t>(rate) << 16, 4);
-    put_bytes(entry, mp4_box("esds", esds));
     Bytes stsz = u32s({0, 0, n}), stco = u32s({0, n});
     uint64_t at = first_offset;
     for (const Bytes& p : e.packets) {
@@ -313,7 +318,7 @@ Bytes m4a(const Encoded& e, int rate, int channels) {
       put_be(stco, at, 4);
       at += p.size();
     }
-    const Bytes stbl = boxes({mp4_box("stsd", boxes({u32s({0, 1}), mp4_box("mp4a", entry)})),
+    const Bytes stbl = boxes({mp4_box("stsd", boxes({u32s({0, 1}), mp4a_entry(e, rate, channels)})),
                               mp4_box("stts", u32s({0, 1, n, 1024})), mp4_box("stsc", u32s({0, 1, 1, 1, 1})),
                               mp4_box("stsz", stsz), mp4_box("stco", stco)});
     const Bytes mdia = boxes({mp4_box("mdhd", u32s({0, 0, 0, static_cast<uint64_t>(rate), n * 1024, 0})),
@@ -477,8 +482,55 @@ VideoStream mpeg4_stream() {
   return out;
 }
 
-// A movie of one video track: timescale 10, one frame a second, one sample per chunk.
-Bytes video_movie(const char* fourcc, const VideoStream& s) {
+// One track of a movie: its handler, its sample description box and its samples, each `delta`
+// long in the track's timescale; without sync marks every sample is a sync sample (no stss).
+struct Track {
+  const char* handler;
+  Bytes sample_entry;
+  std::vector<Bytes> samples;
+  std::vector<bool> sync;
+  uint64_t timescale = 0, delta = 0;
+};
+
+// The track's trak box, its samples one per chunk from file offset `at` on (advanced past them).
+Bytes trak(const Track& t, uint64_t& at) {
+  const uint64_t n = t.samples.size();
+  Bytes stsz = u32s({0, 0, n}), stco = u32s({0, n}), stss = u32s({0, 0});
+  uint64_t syncs = 0;
+  for (uint64_t i = 0; i < n; ++i) {
+    put_be(stsz, t.samples[i].size(), 4);
+    put_be(stco, at, 4);
+    at += t.samples[i].size();
+    if (!t.sync.empty() && t.sync[i]) put_be(stss, i + 1, 4), ++syncs;
+  }
+  for (int k = 0; k < 4; ++k) stss[4 + k] = static_cast<uint8_t>(syncs >> (8 * (3 - k)));
+  Bytes stbl = boxes({mp4_box("stsd", boxes({u32s({0, 1}), t.sample_entry})), mp4_box("stts", u32s({0, 1, n, t.delta}))});
+  if (!t.sync.empty()) put_bytes(stbl, mp4_box("stss", stss));
+  put_bytes(stbl, boxes({mp4_box("stsc", u32s({0, 1, 1, 1, 1})), mp4_box("stsz", stsz), mp4_box("stco", stco)}));
+  const Bytes handler(t.handler, t.handler + 4);
+  const Bytes mdia = boxes({mp4_box("mdhd", u32s({0, 0, 0, t.timescale, n * t.delta, 0})),
+                            mp4_box("hdlr", boxes({u32s({0, 0}), handler, u32s({0, 0, 0}), Bytes{0}})),
+                            mp4_box("minf", mp4_box("stbl", stbl))});
+  return mp4_box("trak", mp4_box("mdia", mdia));
+}
+
+// An "isom" movie of the tracks, their samples in one mdat after the moov, track after track.
+Bytes movie(const std::vector<Track>& tracks, uint64_t timescale, uint64_t duration) {
+  auto moov_at = [&](uint64_t at) {
+    Bytes moov = mp4_box("mvhd", boxes({u32s({0, 0, 0, timescale, duration}), Bytes(80, 0)}));
+    for (const Track& t : tracks) put_bytes(moov, trak(t, at));
+    return mp4_box("moov", moov);
+  };
+  Bytes mdat;
+  for (const Track& t : tracks)
+    for (const Bytes& b : t.samples) put_bytes(mdat, b);
+  const Bytes ftyp = mp4_box("ftyp", boxes({Bytes{'i', 's', 'o', 'm'}, u32s({0})}));
+  const uint64_t offset = ftyp.size() + moov_at(0).size() + 8;
+  return boxes({ftyp, moov_at(offset), mp4_box("mdat", mdat)});
+}
+
+// The sample description of a video track of the fixtures' picture size.
+Bytes video_entry(const char* fourcc, const VideoStream& s) {
   Bytes entry(6, 0);
   put_be(entry, 1, 2);
   put_bytes(entry, Bytes(16, 0));
@@ -500,31 +552,12 @@ Bytes video_movie(const char* fourcc, const VideoStream& s) {
     put_bytes(esds, es);
     put_bytes(entry, mp4_box("esds", esds));
   }
-  const uint64_t n = s.samples.size();
-  Bytes mdat;
-  for (const Bytes& b : s.samples) put_bytes(mdat, b);
-  auto moov_at = [&](uint64_t first) {
-    Bytes stsz = u32s({0, 0, n}), stco = u32s({0, n}), stss = u32s({0, 0});
-    uint64_t syncs = 0;
-    for (uint64_t i = 0; i < n; ++i) {
-      put_be(stsz, s.samples[i].size(), 4);
-      put_be(stco, first, 4);
-      first += s.samples[i].size();
-      if (s.sync[i]) put_be(stss, i + 1, 4), ++syncs;
-    }
-    for (int k = 0; k < 4; ++k) stss[4 + k] = static_cast<uint8_t>(syncs >> (8 * (3 - k)));
-    const Bytes stbl = boxes({mp4_box("stsd", boxes({u32s({0, 1}), mp4_box(fourcc, entry)})),
-                              mp4_box("stts", u32s({0, 1, n, 10})), mp4_box("stss", stss),
-                              mp4_box("stsc", u32s({0, 1, 1, 1, 1})), mp4_box("stsz", stsz), mp4_box("stco", stco)});
-    const Bytes mdia = boxes({mp4_box("mdhd", u32s({0, 0, 0, 10, n * 10, 0})),
-                              mp4_box("hdlr", boxes({u32s({0, 0}), Bytes{'v', 'i', 'd', 'e'}, u32s({0, 0, 0}), Bytes{0}})),
-                              mp4_box("minf", mp4_box("stbl", stbl))});
-    return mp4_box("moov", boxes({mp4_box("mvhd", boxes({u32s({0, 0, 0, 10, n * 10}), Bytes(80, 0)})),
-                                  mp4_box("trak", mp4_box("mdia", mdia))}));
-  };
-  const Bytes ftyp = mp4_box("ftyp", boxes({Bytes{'i', 's', 'o', 'm'}, u32s({0})}));
-  const uint64_t offset = ftyp.size() + moov_at(0).size() + 8;
-  return boxes({ftyp, moov_at(offset), mp4_box("mdat", mdat)});
+  return mp4_box(fourcc, entry);
+}
+
+// A movie of one video track: timescale 10, one frame a second.
+Bytes video_movie(const char* fourcc, const VideoStream& s) {
+  return movie({{"vide", video_entry(fourcc, s), s.samples, s.sync, 10, 10}}, 10, s.samples.size() * 10);
 }
 
 void write(const std::filesystem::path& p, const Bytes& b) {
@@ -572,6 +605,17 @@ int main(int argc, char** argv) {
   write(dir / "tone_mono.m4a", m4a(encode("aac", 1, 44100, 0.2, 64000), 44100, 1));
   write(dir / "tone_51.m4a", m4a(encode("aac", 6, 48000, 0.2, 256000), 48000, 6));
   write(dir / "colours_h264.mp4", video_movie("avc1", h264_stream()));
-  write(dir / "colours_mpeg4.mp4", video_movie("mp4v", mpeg4_stream()));
+  const VideoStream mpeg4 = mpeg4_stream();
+  write(dir / "colours_mpeg4.mp4", video_movie("mp4v", mpeg4));
+  // The movie player's fixtures: the ten MPEG-4 pictures at 20 a second (0.5 s) with 0.8 s of AAC
+  // sound, and a movie whose only track is text.
+  const Encoded long_tone = encode("aac", 2, 44100, 0.8, 128000);
+  write(dir / "colours_tone.mp4",
+        movie({{"vide", video_entry("mp4v", mpeg4), mpeg4.samples, mpeg4.sync, 100, 5},
+               {"soun", mp4a_entry(long_tone, 44100, 2), long_tone.packets, {}, 44100, 1024}},
+              100, 80));
+  const char caption[] = "\0\x05hello";
+  write(dir / "text_only.mov", movie({{"text", mp4_box("tx3g", Bytes(38, 0)), {Bytes(caption, caption + 7)}, {}, 1000, 1000}},
+                                     1000, 1000));
   return 0;
 }

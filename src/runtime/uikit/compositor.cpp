@@ -1011,10 +1011,13 @@ void ca_set_layer_video_frame(Environment& env, GuestAddr view, std::span<const 
   c.movie_textures[view] = {entry.texture, w, h, mode};
 }
 
+void ca_forget_movie_texture(Environment& env, GuestAddr view) {
+  if (auto m = take(compositor_state(env).movie_textures, view)) delete_texture(env, m->texture);
+}
+
 void ca_forget_view_texture(Environment& env, GuestAddr id) {
-  CompositorState& c = compositor_state(env);
-  if (auto m = take(c.movie_textures, id)) delete_texture(env, m->texture);
-  if (auto t = take(c.content_textures, id)) delete_texture(env, t->texture);
+  ca_forget_movie_texture(env, id);
+  if (auto t = take(compositor_state(env).content_textures, id)) delete_texture(env, t->texture);
 }
 
 void ca_forget_pattern_texture(Environment& env, GuestAddr color) {

@@ -137,6 +137,8 @@ void ca_bind_renderbuffer_layer(Environment& env, uint32_t renderbuffer, GuestAd
 // shorter than width × height × 4 bytes is ignored.
 void ca_set_layer_video_frame(Environment& env, GuestAddr view, std::span<const uint8_t> pixels, uint32_t width,
                               uint32_t height, uint32_t content_mode);
+// Drops the movie picture of the view: it shows its own background again (a movie's unload).
+void ca_forget_movie_texture(Environment& env, GuestAddr view);
 // Drops the movie and content textures kept under the id (-[UIView dealloc], ca_forget_layer).
 void ca_forget_view_texture(Environment& env, GuestAddr id);
 // Drops every compositor record of the layer (-[CALayer dealloc]).

@@ -23,8 +23,11 @@ std::optional<uint32_t> parse_u32(std::string_view t) {
   return v;
 }
 
-// major[.minor[.anything]]: the major part must parse; a minor part that does not counts as 0.
-std::optional<UiSdkVersion> parse_version(std::string_view t) {
+bool ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+}  // namespace
+
+std::optional<UiSdkVersion> ui_parse_version(std::string_view t) {
   size_t dot = t.find('.');
   std::optional<uint32_t> major = parse_u32(t.substr(0, dot));
   if (!major) return std::nullopt;
@@ -35,10 +38,6 @@ std::optional<UiSdkVersion> parse_version(std::string_view t) {
   }
   return UiSdkVersion{*major, minor};
 }
-
-bool ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-}  // namespace
 
 UiKitState& uikit_state(Environment& env) { return env.frameworks.uikit.get(); }
 
@@ -69,10 +68,10 @@ UiSdkVersion ui_info_plist_sdk_version(const AppBundle& bundle) {
   if (std::optional<std::string> name = bundle_info_string(bundle, "DTSDKName")) {
     std::string_view t = *name;
     while (!t.empty() && ascii_letter(t.front())) t.remove_prefix(1);
-    if (std::optional<UiSdkVersion> v = parse_version(t)) return *v;
+    if (std::optional<UiSdkVersion> v = ui_parse_version(t)) return *v;
   }
   if (std::optional<std::string> min = bundle_info_string(bundle, "MinimumOSVersion"))
-    if (std::optional<UiSdkVersion> v = parse_version(*min)) return *v;
+    if (std::optional<UiSdkVersion> v = ui_parse_version(*min)) return *v;
   return UiSdkVersion{4294967295u, 0};
 }
 

@@ -4,7 +4,9 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace vh {
 
@@ -32,6 +34,9 @@ struct UiSdkVersion {
   uint32_t major = 0, minor = 0;
   friend bool operator==(const UiSdkVersion&, const UiSdkVersion&) = default;
 };
+// major[.minor[.anything]], each part an optional "+" and decimal digits within 32 bits: none when
+// the major part does not parse; a minor part that does not counts as 0.
+std::optional<UiSdkVersion> ui_parse_version(std::string_view text);
 // The SDK the app was built against: DTSDKName without its leading letters, else
 // MinimumOSVersion; (4294967295, 0), newer than any real version, when neither parses.
 UiSdkVersion ui_info_plist_sdk_version(const AppBundle& bundle);

@@ -1,7 +1,8 @@
 /* Movie loads that fail: each notification on one line, the finish with its reason and error, for
    a web address loaded on a later run-loop pass, no URL, a missing sandbox file and a file that is
    not a movie; a failing load reports again when asked again. A movie and a sound-only file load
-   once, with their four notifications. */
+   once, with their four notifications; their queued loads then start playback (the app is built
+   for a system after 3.2) and replacing the URL stops it. */
 #import <MediaPlayer/MediaPlayer.h>
 #include <stdio.h>
 

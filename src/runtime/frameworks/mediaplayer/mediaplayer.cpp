@@ -250,6 +250,7 @@ std::span<const HostClassDescriptor> frameworks_mediaplayer_classes() {
     {"MPMediaItemCollection", kCollectionClassMethods, kCollectionMethods, "MPMediaEntity"},
     {"MPMediaPickerController", {}, mp_media_picker_methods(), "UIViewController"},
     {"MPMoviePlayerController", {}, mp_movie_player_methods(), "NSObject"},
+    {"MPMoviePlayerViewController", {}, mp_movie_player_view_controller_methods(), "UIViewController"},
   };
   return kClasses;
 }
@@ -266,6 +267,7 @@ std::span<const HostCategoryDescriptor> frameworks_mediaplayer_categories() {
   static const HostCategoryDescriptor kCategories[] = {
       {"MPMusicPlayerController", {}, mp_music_player_category_methods()},
       {"MPMediaItem", kItemCategoryClassMethods, {}},
+      {"UIViewController", {}, mp_view_controller_category_methods()},
   };
   return kCategories;
 }

@@ -27,6 +27,8 @@ struct MediaPlayerState {
   GuestAddr ipod_music_player = 0;         // permanent; 0 until first asked for
   GuestAddr application_music_player = 0;  // permanent; 0 until first asked for
   std::unordered_map<GuestAddr, MediaPickerState> media_pickers;
+  // The movie players that are playing, each retained while listed; the frame tick steps them.
+  std::vector<GuestAddr> playing_movie_players;
 };
 
 struct MediaQueryState {

@@ -1,6 +1,7 @@
 // MPMoviePlayerController's record and properties: defaults made by any method that touches the
-// record, the content URL whose load is queued for a later run-loop pass, the black view made on
-// first use, and destruction.
+// record, the content URL whose load is queued for a later run-loop pass, the load with its
+// failure path and autoplay rule, the black view made on first use, the method table and
+// destruction. Playback and presentation are in movie_playback.cpp.
 #include <algorithm>
 #include <bit>
 #include <memory>
@@ -37,7 +38,9 @@
 #include "runtime/objc/owned_state.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
+#include "runtime/uikit/compositor.h"
 #include "runtime/uikit/device_family.h"
+#include "runtime/uikit/screen.h"
 
 namespace vh {
 
@@ -56,9 +59,7 @@ GuestAddr send(Environment& env, GuestAddr receiver, std::string_view selector,
       .first;
 }
 
-void post(Environment& env, GuestAddr player, std::string_view name) {
-  ns_notification_center_post(env, ns_notification_new_autoreleased(env, ns_string_intern(env, name), player, 0));
-}
+void post(Environment& env, GuestAddr player, std::string_view name) { media_movie_player_post(env, player, name); }
 
 // The load runs on a later pass of the main run loop, the player kept alive until then.
 void queue_preload(Environment& env, GuestAddr self) {
@@ -66,34 +67,10 @@ void queue_preload(Environment& env, GuestAddr self) {
   ns_defer_message_send(env, self, "_preloadContent", {}, keep);
 }
 
-// Drops what a load made, its mixer voice with it; the load state goes back to unknown without
-// a notification.
-void unload(Environment& env, GuestAddr self) {
-  std::optional<LoadedMovie> loaded = std::exchange(state(env, self).loaded, std::nullopt);
-  if (loaded && loaded->has_sound_voice) audio_mixer_remove_voice(audio_mixer_get(env), loaded->sound_voice);
-  state(env, self).load_state = 0;
-}
 
 constexpr uint32_t fourcc(const char (&s)[5]) {
   return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16 | uint32_t(uint8_t(s[2])) << 8 |
          uint32_t(uint8_t(s[3]));
-}
-
-// The finish notification with the reason and, when there is one, the error; an owning view
-// controller is then asked to dismiss itself.
-void finish(Environment& env, GuestAddr self, int64_t reason, GuestAddr error) {
-  NumberValue value;
-  value.kind = NumberValue::Kind::Int;
-  value.i = reason;
-  std::vector<NsPair> pairs = {
-      {ns_string_intern(env, "MPMoviePlayerPlaybackDidFinishReasonUserInfoKey"), ns_number_new_autoreleased(env, value)}};
-  if (error) pairs.push_back({ns_string_intern(env, "error"), error});
-  GuestAddr info = ns_dictionary_from_pairs(env, pairs);
-  GuestAddr name = ns_string_intern(env, "MPMoviePlayerPlaybackDidFinishNotification");
-  ns_notification_center_post(env, ns_notification_new_autoreleased(env, name, self, info));
-  objc_release(env, info);
-  if (GuestAddr owner = state(env, self).owner_view_controller)
-    send(env, owner, "dismissModalViewControllerAnimated:", {1});
 }
 
 // A failed load: load state back to unknown (posted even when it was already), then the finish
@@ -102,7 +79,7 @@ bool fail_load(Environment& env, GuestAddr self, std::string_view text) {
   GuestAddr error = ns_error_new(env, "MPMoviePlayerErrorDomain", 1, text);
   state(env, self).load_state = 0;
   post(env, self, "MPMoviePlayerLoadStateDidChangeNotification");
-  finish(env, self, 1, error);
+  media_movie_player_finish(env, self, 1, error);
   return false;
 }
 
@@ -180,19 +157,24 @@ GuestAddr MPMoviePlayerController_initWithContentURL(Environment& env, GuestAddr
   if (url) queue_preload(env, self);
   return self;
 }
+// The queued load; it starts playback by itself only for apps built for 3.2 or later, and only
+// when nothing has moved the player since it was made.
 void MPMoviePlayerController_preloadContent(Environment& env, GuestAddr self, GuestAddr) {
-  if (state(env, self).content_url) load(env, self);
+  if (!state(env, self).content_url || !load(env, self)) return;
+  const UiSdkVersion sdk = ui_info_plist_sdk_version(env.bundle);
+  if (sdk.major < 3 || (sdk.major == 3 && sdk.minor < 2)) return;
+  const MoviePlayerState& s = state(env, self);
+  if (s.should_autoplay && s.playback_state == 0 && s.position == 0.0) media_movie_player_play(env, self);
 }
 void MPMoviePlayerController_prepareToPlay(Environment& env, GuestAddr self, GuestAddr) { load(env, self); }
 GuestAddr MPMoviePlayerController_contentURL(Environment& env, GuestAddr self, GuestAddr) {
   return state(env, self).content_url;
 }
 void MPMoviePlayerController_setContentURL(Environment& env, GuestAddr self, GuestAddr, GuestAddr url) {
-  // Nothing plays yet, so the player is already stopped here.
-  state(env, self).playback_state = 0;
+  media_movie_player_halt(env, self, 0);
   if (url) objc_retain(env, url);
   objc_release(env, std::exchange(state(env, self).content_url, url));
-  unload(env, self);
+  media_movie_player_unload(env, self);
   if (url) queue_preload(env, self);
 }
 
@@ -229,7 +211,20 @@ bool MPMoviePlayerController_isPreparedToPlay(Environment& env, GuestAddr self, 
   return state(env, self).loaded.has_value();
 }
 double MPMoviePlayerController_currentPlaybackTime(Environment& env, GuestAddr self, GuestAddr) {
-  return state(env, self).position;
+  return media_movie_player_current_time(env, self);
+}
+void MPMoviePlayerController_setCurrentPlaybackTime(Environment& env, GuestAddr self, GuestAddr, double t) {
+  if (load(env, self)) media_movie_player_seek(env, self, t);
+}
+void MPMoviePlayerController_play(Environment& env, GuestAddr self, GuestAddr) { media_movie_player_play(env, self); }
+void MPMoviePlayerController_pause(Environment& env, GuestAddr self, GuestAddr) { media_movie_player_pause(env, self); }
+void MPMoviePlayerController_stop(Environment& env, GuestAddr self, GuestAddr) { media_movie_player_stop(env, self); }
+void MPMoviePlayerController_setFullscreen(Environment& env, GuestAddr self, GuestAddr, uint32_t flag) {
+  media_movie_player_set_fullscreen(env, self, flag);
+}
+void MPMoviePlayerController_setFullscreen_animated(Environment& env, GuestAddr self, GuestAddr, uint32_t flag,
+                                                    uint32_t) {
+  media_movie_player_set_fullscreen(env, self, flag);
 }
 double MPMoviePlayerController_duration(Environment& env, GuestAddr self, GuestAddr) {
   const MoviePlayerState& s = state(env, self);
@@ -250,9 +245,12 @@ void MPMoviePlayerController_thumbnailImageAtTime(Environment& env, GuestAddr, G
   env_guest_crash(env, "MPMoviePlayerController thumbnailImageAtTime:timeOption: is not implemented yet");
 }
 
-// The view stays in any superview it has: only the player's own presentation removes it.
+// A view that the app placed stays in its superview. One that the player presented itself (a
+// paused player, or fullscreen) is taken away, so that neither a black view nor a turned screen
+// outlives the player.
 void MPMoviePlayerController_dealloc(Environment& env, GuestAddr self, GuestAddr) {
-  unload(env, self);
+  media_movie_player_remove_view(env, self);
+  media_movie_player_unload(env, self);
   const MoviePlayerState& s = state(env, self);
   const GuestAddr url = s.content_url, view = s.view;
   objc_release(env, url);
@@ -283,11 +281,17 @@ const HostMethod kMethods[] = {
     {"backgroundColor", host_fn<&MPMoviePlayerController_backgroundColor>},
     {"setBackgroundColor:", host_fn<&MPMoviePlayerController_setBackgroundColor>},
     {"isFullscreen", host_fn<&get_field<&MoviePlayerState::fullscreen>>, HostCallKind::leaf},
+    {"setFullscreen:", host_fn<&MPMoviePlayerController_setFullscreen>},
+    {"setFullscreen:animated:", host_fn<&MPMoviePlayerController_setFullscreen_animated>},
+    {"play", host_fn<&MPMoviePlayerController_play>},
     {"prepareToPlay", host_fn<&MPMoviePlayerController_prepareToPlay>},
     {"isPreparedToPlay", host_fn<&MPMoviePlayerController_isPreparedToPlay>, HostCallKind::leaf},
+    {"pause", host_fn<&MPMoviePlayerController_pause>},
+    {"stop", host_fn<&MPMoviePlayerController_stop>},
     {"playbackState", host_fn<&get_field<&MoviePlayerState::playback_state>>, HostCallKind::leaf},
     {"loadState", host_fn<&get_field<&MoviePlayerState::load_state>>, HostCallKind::leaf},
     {"currentPlaybackTime", host_fn<&MPMoviePlayerController_currentPlaybackTime>, HostCallKind::leaf},
+    {"setCurrentPlaybackTime:", host_fn<&MPMoviePlayerController_setCurrentPlaybackTime>},
     {"duration", host_fn<&MPMoviePlayerController_duration>, HostCallKind::leaf},
     {"playableDuration", host_fn<&MPMoviePlayerController_duration>, HostCallKind::leaf},
     {"initialPlaybackTime", host_fn<&get_field<&MoviePlayerState::initial_playback_time>>, HostCallKind::leaf},
@@ -300,6 +304,36 @@ const HostMethod kMethods[] = {
 };
 
 }  // namespace
+
+bool media_movie_player_load(Environment& env, GuestAddr player) { return load(env, player); }
+
+// Drops what a load made, its mixer voice and the view's picture with it; the load state goes back
+// to unknown without a notification.
+void media_movie_player_unload(Environment& env, GuestAddr player) {
+  std::optional<LoadedMovie> loaded = std::exchange(state(env, player).loaded, std::nullopt);
+  if (loaded && loaded->has_sound_voice) audio_mixer_remove_voice(audio_mixer_get(env), loaded->sound_voice);
+  if (GuestAddr view = state(env, player).view) ca_forget_movie_texture(env, view);
+  state(env, player).load_state = 0;
+}
+
+void media_movie_player_post(Environment& env, GuestAddr player, std::string_view name) {
+  ns_notification_center_post(env, ns_notification_new_autoreleased(env, ns_string_intern(env, name), player, 0));
+}
+
+void media_movie_player_finish(Environment& env, GuestAddr player, int64_t reason, GuestAddr error) {
+  NumberValue value;
+  value.kind = NumberValue::Kind::Int;
+  value.i = reason;
+  std::vector<NsPair> pairs = {
+      {ns_string_intern(env, "MPMoviePlayerPlaybackDidFinishReasonUserInfoKey"), ns_number_new_autoreleased(env, value)}};
+  if (error) pairs.push_back({ns_string_intern(env, "error"), error});
+  GuestAddr info = ns_dictionary_from_pairs(env, pairs);
+  GuestAddr name = ns_string_intern(env, "MPMoviePlayerPlaybackDidFinishNotification");
+  ns_notification_center_post(env, ns_notification_new_autoreleased(env, name, player, info));
+  objc_release(env, info);
+  if (GuestAddr owner = state(env, player).owner_view_controller)
+    send(env, owner, "dismissModalViewControllerAnimated:", {1});
+}
 
 GuestAddr media_movie_player_view(Environment& env, GuestAddr player) {
   if (GuestAddr view = state(env, player).view) return view;

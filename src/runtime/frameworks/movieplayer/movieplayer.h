@@ -1,8 +1,11 @@
-// MPMoviePlayerController: the player's per-object record and its method table.
+// MPMoviePlayerController and MPMoviePlayerViewController: the player's per-object record, its
+// load, the playback clock with the per-frame step, the presentation of its view and the method
+// tables.
 #pragma once
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "cpu/guest_addr.h"
@@ -54,6 +57,36 @@ MoviePlayerState& media_movie_player_state(Environment& env, GuestAddr player);
 // The player's view, made black and of the screen's portrait size on first use (never nil).
 GuestAddr media_movie_player_view(Environment& env, GuestAddr player);
 
+// Loading (movie_player.cpp): true when a loaded movie is present afterwards; a failure is reported
+// to the app. Unloading drops the movie, its voice and its picture; nothing is posted.
+bool media_movie_player_load(Environment& env, GuestAddr player);
+void media_movie_player_unload(Environment& env, GuestAddr player);
+// The finish notification with the reason (0 ended, 1 error) and an error or nil; an owning view
+// controller is then asked to dismiss itself.
+void media_movie_player_finish(Environment& env, GuestAddr player, int64_t reason, GuestAddr error);
+void media_movie_player_post(Environment& env, GuestAddr player, std::string_view name);
+
+// Playback (movie_playback.cpp). The playback time is the run loop's clock minus the clock origin
+// while playing, else the stored position.
+double media_movie_player_current_time(Environment& env, GuestAddr player);
+void media_movie_player_play(Environment& env, GuestAddr player);
+void media_movie_player_pause(Environment& env, GuestAddr player);
+void media_movie_player_stop(Environment& env, GuestAddr player);
+// Stops (state 0, position 0) or pauses (state 2, position kept); leaves the playing list.
+void media_movie_player_halt(Environment& env, GuestAddr player, uint32_t playback_state);
+void media_movie_player_seek(Environment& env, GuestAddr player, double seconds);
+// Decodes the pictures that have come due, shows the newest, and ends or repeats the movie.
+void media_movie_player_frame(Environment& env, GuestAddr player);
+
+// Presentation (movie_playback.cpp): the view full screen in the key window unless it is already
+// in a window, turned to landscape for apps older than 3.2; removal restores the screen.
+void media_movie_player_present_view(Environment& env, GuestAddr player);
+void media_movie_player_remove_view(Environment& env, GuestAddr player);
+void media_movie_player_set_fullscreen(Environment& env, GuestAddr player, uint32_t flag);
+
 std::span<const HostMethod> mp_movie_player_methods();
+std::span<const HostMethod> mp_movie_player_view_controller_methods();
+// presentMoviePlayerViewControllerAnimated: and dismissMoviePlayerViewControllerAnimated.
+std::span<const HostMethod> mp_view_controller_category_methods();
 
 }  // namespace vh

@@ -1,5 +1,5 @@
 /* Guest SDK: MediaPlayer's notification names and item keys, the media library classes, the music
-   players and the media picker. */
+   players, the media picker and the movie players. */
 #import <Foundation/Foundation.h>
 #import <UIKit/UIKit.h>
 
@@ -154,6 +154,8 @@ typedef NSInteger MPMovieRepeatMode;
 enum { MPMovieRepeatModeNone, MPMovieRepeatModeOne };
 typedef NSInteger MPMovieControlMode;
 typedef NSInteger MPMovieTimeOption;
+typedef NSInteger MPMovieFinishReason;
+enum { MPMovieFinishReasonPlaybackEnded, MPMovieFinishReasonPlaybackError, MPMovieFinishReasonUserExited };
 
 @interface MPMoviePlayerController : NSObject
 - (id)initWithContentURL:(NSURL *)url;
@@ -175,10 +177,17 @@ typedef NSInteger MPMovieTimeOption;
 - (UIColor *)backgroundColor;
 - (void)setBackgroundColor:(UIColor *)color;
 - (BOOL)isFullscreen;
+- (void)setFullscreen:(BOOL)fullscreen;
+- (void)setFullscreen:(BOOL)fullscreen animated:(BOOL)animated;
+- (void)play;
+- (void)pause;
+- (void)stop;
+- (void)prepareToPlay;
 - (BOOL)isPreparedToPlay;
 - (MPMoviePlaybackState)playbackState;
 - (MPMovieLoadState)loadState;
 - (NSTimeInterval)currentPlaybackTime;
+- (void)setCurrentPlaybackTime:(NSTimeInterval)t;
 - (NSTimeInterval)duration;
 - (NSTimeInterval)playableDuration;
 - (NSTimeInterval)initialPlaybackTime;
@@ -187,4 +196,14 @@ typedef NSInteger MPMovieTimeOption;
 - (void)setEndPlaybackTime:(NSTimeInterval)t;
 - (CGSize)naturalSize;
 - (UIImage *)thumbnailImageAtTime:(NSTimeInterval)t timeOption:(MPMovieTimeOption)option;
+@end
+
+@interface MPMoviePlayerViewController : UIViewController
+- (id)initWithContentURL:(NSURL *)url;
+- (MPMoviePlayerController *)moviePlayer;
+@end
+
+@interface UIViewController (MPMoviePlayerViewController)
+- (void)presentMoviePlayerViewControllerAnimated:(MPMoviePlayerViewController *)controller;
+- (void)dismissMoviePlayerViewControllerAnimated;
 @end

@@ -1,0 +1,186 @@
+/* Movie playback without a window: the notifications of a movie played to its end, pausing and
+   resuming, stopping, the initial and end playback times, seeking, repeating, an observer that
+   plays again at the finish, and a sound-only movie. Times come from the run loop's clock, so the
+   program prints only whether they fall where they must. With AUTOPLAY it prints what the queued
+   load does by itself (the app's SDK decides). */
+#import <MediaPlayer/MediaPlayer.h>
+#include <math.h>
+#include <stdio.h>
+#include <string.h>
+
+static int finishes;
+static int replay_at_finish;
+
+static double now(void) { return [NSDate timeIntervalSinceReferenceDate]; }
+static void spin(double seconds) {
+    [[NSRunLoop currentRunLoop] runUntilDate:[NSDate dateWithTimeIntervalSinceNow:seconds]];
+}
+/* Runs the run loop until the next finish notification, at most `limit` seconds; answers the time it took. */
+static double until_finish(double limit) {
+    int before = finishes;
+    double start = now();
+    while (finishes == before && now() - start < limit) spin(0.01);
+    return now() - start;
+}
+static const char *short_name(NSString *name) {
+    const char *s = [name UTF8String];
+    if (strncmp(s, "MPMoviePlayer", 13) == 0) return s + 13;
+    if (strncmp(s, "MPMovie", 7) == 0) return s + 7;
+    return s;
+}
+
+@interface Observer : NSObject
+@end
+@implementation Observer
+- (void)heard:(NSNotification *)n {
+    MPMoviePlayerController *p = [n object];
+    if (![[n name] hasPrefix:@"MPMovie"]) return;
+    if ([n name] == MPMoviePlayerPlaybackDidFinishNotification) {
+        NSDictionary *info = [n userInfo];
+        NSError *e = [info objectForKey:@"error"];
+        printf("  %s: reason %d, %d keys%s%s\n", short_name([n name]),
+               [[info objectForKey:MPMoviePlayerPlaybackDidFinishReasonUserInfoKey] intValue], (int)[info count],
+               e ? ", error " : "", e ? [[e localizedDescription] UTF8String] : "");
+        finishes++;
+        if (replay_at_finish) {
+            replay_at_finish = 0;
+            [p play];
+            printf("  the observer played again: state %d, time below 0.1 %d\n", (int)[p playbackState],
+                   [p currentPlaybackTime] < 0.1);
+        }
+        return;
+    }
+    printf("  %s: playback state %d, load state %d\n", short_name([n name]), (int)[p playbackState], (int)[p loadState]);
+}
+@end
+
+static NSURL *resource(NSString *name) {
+    return [NSURL fileURLWithPath:[[[NSBundle mainBundle] bundlePath] stringByAppendingPathComponent:name]];
+}
+
+static MPMoviePlayerController *loaded(NSString *name) {
+    MPMoviePlayerController *p = [[MPMoviePlayerController alloc] init];
+    [p setShouldAutoplay:NO];
+    [p setContentURL:resource(name)];
+    [p prepareToPlay];
+    return p;
+}
+
+#ifdef AUTOPLAY
+int main(void) {
+    @autoreleasepool {
+        Observer *o = [[Observer alloc] init];
+        [[NSNotificationCenter defaultCenter] addObserver:o selector:@selector(heard:) name:nil object:nil];
+        MPMoviePlayerController *p = [[MPMoviePlayerController alloc] initWithContentURL:resource(@"colours_tone.mp4")];
+        printf("made, then the run loop:\n");
+        spin(0.05);
+        printf("after the queued load: playback state %d\n", (int)[p playbackState]);
+        [p stop];
+        [p release];
+        MPMoviePlayerController *q = [[MPMoviePlayerController alloc] initWithContentURL:resource(@"colours_tone.mp4")];
+        [q setCurrentPlaybackTime:0.25];
+        printf("moved to 0.25 before the queued load:\n");
+        spin(0.05);
+        printf("after the queued load: playback state %d, time %.2f\n", (int)[q playbackState], [q currentPlaybackTime]);
+        [q release];
+        [[NSNotificationCenter defaultCenter] removeObserver:o];
+        [o release];
+    }
+    return 0;
+}
+#else
+int main(void) {
+    @autoreleasepool {
+        Observer *o = [[Observer alloc] init];
+        [[NSNotificationCenter defaultCenter] addObserver:o selector:@selector(heard:) name:nil object:nil];
+
+        printf("a movie of text only:\n");
+        [loaded(@"text_only.mov") release];
+        printf("its queued load reports again:\n");
+        spin(0.02);
+
+        printf("colours_tone.mp4 loaded:\n");
+        MPMoviePlayerController *p = loaded(@"colours_tone.mp4");
+        CGSize size = [p naturalSize];
+        double duration = [p duration];
+        printf("size %gx%g, duration above the 0.5 s of video %d, below 1 s %d\n", size.width, size.height, duration > 0.75,
+               duration < 1.0);
+        printf("pause and stop while stopped change nothing:\n");
+        [p pause];
+        [p stop];
+        printf("play:\n");
+        [p play];
+        printf("playing: time below 0.1 %d, prepared %d\n", [p currentPlaybackTime] < 0.1, (int)[p isPreparedToPlay]);
+        printf("play again while playing:\n");
+        [p play];
+        double took = until_finish(5);
+        printf("finished when the clock passed the duration %d; time %.2f, state %d\n", took >= duration - 0.02,
+               [p currentPlaybackTime], (int)[p playbackState]);
+
+        printf("pause at about 0.2 s:\n");
+        [p play];
+        spin(0.2);
+        [p pause];
+        double held = [p currentPlaybackTime];
+        spin(0.1);
+        printf("paused: time held %d, above 0.15 %d\n", [p currentPlaybackTime] == held, held > 0.15);
+        [p play];
+        printf("resumed from the paused time %d\n", [p currentPlaybackTime] >= held && [p currentPlaybackTime] < held + 0.1);
+        [p stop];
+        printf("stopped: time %.2f\n", [p currentPlaybackTime]);
+
+        printf("initial playback time 0.6, a seek to 4 while stopped, then play:\n");
+        [p setInitialPlaybackTime:0.6];
+        [p setCurrentPlaybackTime:4];
+        printf("position %.2f\n", [p currentPlaybackTime]);
+        [p play];
+        printf("playing from the initial time %d\n", [p currentPlaybackTime] >= 0.6 && [p currentPlaybackTime] < 0.7);
+        [p setCurrentPlaybackTime:-2];
+        printf("after a seek to -2: time below 0.1 %d, state %d\n", [p currentPlaybackTime] < 0.1, (int)[p playbackState]);
+        [p stop];
+        [p setInitialPlaybackTime:0];
+
+        printf("end playback time 0.3:\n");
+        [p setEndPlaybackTime:0.3];
+        [p play];
+        took = until_finish(5);
+        printf("finished at the end time %d\n", took >= 0.28 && took < duration - 0.1);
+        [p setEndPlaybackTime:-1];
+
+        printf("repeat mode one, 1.3 s of playing:\n");
+        [p setRepeatMode:MPMovieRepeatModeOne];
+        int before = finishes;
+        [p play];
+        spin(1.3);
+        printf("still playing %d, no finish %d, time within the movie %d\n", (int)[p playbackState] == 1,
+               finishes == before, [p currentPlaybackTime] < duration);
+        [p stop];
+        [p setRepeatMode:MPMovieRepeatModeNone];
+
+        printf("an observer that plays again at the finish:\n");
+        replay_at_finish = 1;
+        [p setEndPlaybackTime:0.1];
+        [p play];
+        until_finish(5);
+        printf("playing again after the finish %d\n", (int)[p playbackState] == 1);
+        until_finish(5);
+
+        printf("a new content URL while playing:\n");
+        [p setEndPlaybackTime:-1];
+        [p play];
+        [p setContentURL:resource(@"tone.m4a")];
+        printf("load state %d, prepared %d; the queued load:\n", (int)[p loadState], (int)[p isPreparedToPlay]);
+        spin(0.05);
+        printf("the sound-only movie to its end:\n");
+        double sound = [p duration];
+        [p play];
+        took = until_finish(5);
+        printf("finished when the clock passed the sound's duration %d\n", took >= sound - 0.02);
+        [p release];
+
+        [[NSNotificationCenter defaultCenter] removeObserver:o];
+        [o release];
+    }
+    return 0;
+}
+#endif
