@@ -64,6 +64,15 @@ void ui_set_interface_orientation(Environment& env, uint32_t orientation) {
   uikit_state(env).interface_orientation = orientation;
 }
 
+bool ui_sdk_version_below(UiSdkVersion v, uint32_t major, uint32_t minor) {
+  return v.major < major || (v.major == major && v.minor < minor);
+}
+
+bool ui_version_text_below(std::string_view text, uint32_t major, uint32_t minor) {
+  const std::optional<UiSdkVersion> v = ui_parse_version(text);
+  return !v || ui_sdk_version_below(*v, major, minor);
+}
+
 UiSdkVersion ui_info_plist_sdk_version(const AppBundle& bundle) {
   if (std::optional<std::string> name = bundle_info_string(bundle, "DTSDKName")) {
     std::string_view t = *name;

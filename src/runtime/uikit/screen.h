@@ -37,6 +37,10 @@ struct UiSdkVersion {
 // major[.minor[.anything]], each part an optional "+" and decimal digits within 32 bits: none when
 // the major part does not parse; a minor part that does not counts as 0.
 std::optional<UiSdkVersion> ui_parse_version(std::string_view text);
+// Whether v comes before major.minor.
+bool ui_sdk_version_below(UiSdkVersion v, uint32_t major, uint32_t minor);
+// The same for a version text; one that does not parse counts as 0, below every version.
+bool ui_version_text_below(std::string_view text, uint32_t major, uint32_t minor);
 // The SDK the app was built against: DTSDKName without its leading letters, else
 // MinimumOSVersion; (4294967295, 0), newer than any real version, when neither parses.
 UiSdkVersion ui_info_plist_sdk_version(const AppBundle& bundle);

@@ -51,6 +51,13 @@ TEST(UiInfoPlist, SdkVersion) {
   }
 }
 
+TEST(UiInfoPlist, VersionTextBelow32) {
+  for (const char* below : {"3.1.3", "3", "2.2", "beta", "", "3.", "3.x", "4a.0", "+3.+1", "3.2beta"})
+    EXPECT_TRUE(ui_version_text_below(below, 3, 2)) << below;
+  for (const char* not_below : {"3.2", "3.2.1", "3.10", "4.0", "5", "+3.+2"})
+    EXPECT_FALSE(ui_version_text_below(not_below, 3, 2)) << not_below;
+}
+
 TEST(UiInfoPlist, DisplayNameFallsBackInOrder) {
   EXPECT_EQ(ui_app_display_name(bundle_with({{"CFBundleDisplayName", "Shown"}, {"CFBundleName", "Name"}})), "Shown");
   EXPECT_EQ(ui_app_display_name(bundle_with({{"CFBundleDisplayName", ""}, {"CFBundleName", "Name"}})), "");

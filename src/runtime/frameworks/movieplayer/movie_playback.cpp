@@ -91,12 +91,9 @@ void step_playing_players(Environment& env) {
 
 // ---- presentation ----
 
-// An app's MinimumOSVersion (none counts as 3.2) is below 3.2: a major part that does not parse
-// counts as 0, a minor part that does not as 0.
+// An app's MinimumOSVersion (none counts as 3.2) is below 3.2.
 bool minimum_version_below_3_2(const AppBundle& bundle) {
-  const std::string text = bundle_info_string(bundle, "MinimumOSVersion").value_or("3.2");
-  const std::optional<UiSdkVersion> v = ui_parse_version(text);
-  return !v || v->major < 3 || (v->major == 3 && v->minor < 2);
+  return ui_version_text_below(bundle_info_string(bundle, "MinimumOSVersion").value_or("3.2"), 3, 2);
 }
 
 float rotation_angle(uint32_t orientation) {

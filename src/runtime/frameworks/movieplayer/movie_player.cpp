@@ -161,8 +161,7 @@ GuestAddr MPMoviePlayerController_initWithContentURL(Environment& env, GuestAddr
 // when nothing has moved the player since it was made.
 void MPMoviePlayerController_preloadContent(Environment& env, GuestAddr self, GuestAddr) {
   if (!state(env, self).content_url || !load(env, self)) return;
-  const UiSdkVersion sdk = ui_info_plist_sdk_version(env.bundle);
-  if (sdk.major < 3 || (sdk.major == 3 && sdk.minor < 2)) return;
+  if (ui_sdk_version_below(ui_info_plist_sdk_version(env.bundle), 3, 2)) return;
   const MoviePlayerState& s = state(env, self);
   if (s.should_autoplay && s.playback_state == 0 && s.position == 0.0) media_movie_player_play(env, self);
 }
