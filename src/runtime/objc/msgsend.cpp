@@ -252,6 +252,11 @@ void objc_send_message_stret(Environment& env, GuestAddr buffer, GuestAddr recei
   objc_call_imp(env, t.imp, words.span());
 }
 
+GuestAddr objc_send_named(Environment& env, GuestAddr receiver, std::string_view sel,
+                          std::span<const uint32_t> args) {
+  return objc_send_message(env, receiver, objc_intern_selector(env, sel), args).first;
+}
+
 GuestWords objc_send_class_message(Environment& env, std::string_view class_name, std::string_view sel,
                                    std::span<const uint32_t> args) {
   GuestAddr cls = objc_class_by_name(env, class_name);

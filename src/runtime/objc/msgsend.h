@@ -60,6 +60,14 @@ inline GuestWords objc_send_message(Environment& env, GuestAddr receiver, GuestA
 }
 void objc_send_message_stret(Environment& env, GuestAddr buffer, GuestAddr receiver, GuestAddr sel,
                              std::span<const uint32_t> args);
+// By the selector's name (interned), answering r0: the plain send of object-valued and word-valued
+// messages.
+GuestAddr objc_send_named(Environment& env, GuestAddr receiver, std::string_view sel,
+                          std::span<const uint32_t> args);
+inline GuestAddr objc_send_named(Environment& env, GuestAddr receiver, std::string_view sel,
+                                 std::initializer_list<uint32_t> args = {}) {
+  return objc_send_named(env, receiver, sel, std::span<const uint32_t>(args.begin(), args.size()));
+}
 // By names: the class through objc_class_by_name, the selector interned.
 GuestWords objc_send_class_message(Environment& env, std::string_view class_name, std::string_view sel,
                                    std::span<const uint32_t> args);

@@ -58,14 +58,11 @@ namespace {
 
 UiAppState& app_state(Environment& env) { return uikit_state(env).app; }
 
-GuestAddr send(Environment& env, GuestAddr receiver, std::string_view selector, std::initializer_list<uint32_t> args = {}) {
-  return objc_send_message(env, receiver, objc_intern_selector(env, selector), args).first;
-}
-
 // Sends the callback when the delegate has a method for it (no forwarding).
 void send_if_implemented(Environment& env, GuestAddr delegate, std::string_view selector,
                          std::initializer_list<uint32_t> args) {
-  if (delegate && objc_responds_to_selector_named(env, delegate, selector)) send(env, delegate, selector, args);
+  if (delegate && objc_responds_to_selector_named(env, delegate, selector))
+    objc_send_named(env, delegate, selector, args);
 }
 
 std::string title_for_badge(Environment& env, int32_t n) {
@@ -100,10 +97,10 @@ void UIApplicationMain(Environment& env, uint32_t, GuestAddr, GuestAddr principa
 
   GuestAddr app_class =
       principal_name ? class_named(env, principal_name, "principal class ") : objc_class_by_name(env, "UIApplication");
-  GuestAddr app = send(env, app_class, "alloc");
+  GuestAddr app = objc_send_named(env, app_class, "alloc");
   objc_make_permanent(env, app);
   app_state(env).application = app;
-  app = send(env, app, "init");
+  app = objc_send_named(env, app, "init");
   app_state(env).application = app;
 
   std::optional<std::string> nib = bundle_info_string(env.bundle, "NSMainNibFile");
@@ -111,7 +108,7 @@ void UIApplicationMain(Environment& env, uint32_t, GuestAddr, GuestAddr principa
 
   if (delegate_name) {
     GuestAddr cls = class_named(env, delegate_name, "application delegate class ");
-    GuestAddr d = send(env, send(env, cls, "alloc"), "init");
+    GuestAddr d = objc_send_named(env, objc_send_named(env, cls, "alloc"), "init");
     app_state(env).delegate = d;
   } else if (!nib) {
     env_guest_crash(env, "UIApplicationMain called without a delegate class name or main nib");
@@ -137,13 +134,13 @@ void UIApplicationMain(Environment& env, uint32_t, GuestAddr, GuestAddr principa
   objc_autorelease_pool_push(env);
   GuestAddr d = app_state(env).delegate;
   if (objc_responds_to_selector_named(env, d, "application:didFinishLaunchingWithOptions:"))
-    send(env, d, "application:didFinishLaunchingWithOptions:", {app, 0});
+    objc_send_named(env, d, "application:didFinishLaunchingWithOptions:", {app, 0});
   else
     send_if_implemented(env, d, "applicationDidFinishLaunching:", {app});
   if (storyboard_window) {
     const std::vector<GuestAddr>& windows = uikit_state(env).windows;
     if (std::find(windows.begin(), windows.end(), storyboard_window) == windows.end())
-      send(env, storyboard_window, "makeKeyAndVisible");
+      objc_send_named(env, storyboard_window, "makeKeyAndVisible");
   }
   ui_app_post_notification(env, "UIApplicationDidFinishLaunchingNotification");
   send_if_implemented(env, app_state(env).delegate, "applicationDidBecomeActive:", {app});
@@ -241,7 +238,7 @@ GuestAddr UIApplication_currentUserNotificationSettings(Environment& env, GuestA
 }
 uint32_t UIApplication_beginBackgroundTaskWithName(Environment& env, GuestAddr self, GuestAddr, GuestAddr,
                                                    GuestAddr handler) {
-  return send(env, self, "beginBackgroundTaskWithExpirationHandler:", {handler});
+  return objc_send_named(env, self, "beginBackgroundTaskWithExpirationHandler:", {handler});
 }
 
 // ---- UIUserNotificationSettings ----
@@ -249,7 +246,7 @@ uint32_t UIApplication_beginBackgroundTaskWithName(Environment& env, GuestAddr s
 GuestAddr UIUserNotificationSettings_class_settings(Environment& env, GuestAddr cls, GuestAddr, uint32_t types,
                                                     GuestAddr categories) {
   GuestAddr obj = objc_alloc_instance(env, cls);
-  GuestAddr copy = categories ? send(env, categories, "copy") : 0;
+  GuestAddr copy = categories ? objc_send_named(env, categories, "copy") : 0;
   objc_host_object_insert_uiusernotificationsettings(objc_runtime(env), obj,
                                                        UiUserNotificationSettingsState{types, copy});
   return objc_autorelease(env, obj);
@@ -407,7 +404,7 @@ void ui_app_report_remote_registration_failure(Environment& env, GuestAddr appli
   constexpr std::string_view kSelector = "application:didFailToRegisterForRemoteNotificationsWithError:";
   if (!d || !objc_responds_to_selector_named(env, d, kSelector)) return;
   GuestAddr error = ns_error_new(env, "NSCocoaErrorDomain", 3010, "remote notifications are not supported on this device");
-  send(env, d, kSelector, {application, error});
+  objc_send_named(env, d, kSelector, {application, error});
 }
 
 std::span<const HostFunctionEntry> uikit_app_functions() { return kFunctions; }

@@ -32,14 +32,11 @@ GestureRecognizerState* peek(Environment& env, GuestAddr r) {
 }
 GestureRecognizerState& rec(Environment& env, GuestAddr r) { return ui_gesture_record(env, r); }
 
-GuestAddr send(Environment& env, GuestAddr receiver, std::string_view selector, std::initializer_list<uint32_t> args) {
-  return objc_send_message(env, receiver, objc_intern_selector(env, selector), args).first;
-}
 // Asks the delegate when it implements the question; none, or no method, is `otherwise`.
 bool ask(Environment& env, GuestAddr delegate, std::string_view selector, std::initializer_list<uint32_t> args,
          bool otherwise) {
   if (!delegate || !objc_responds_to_selector_named(env, delegate, selector)) return otherwise;
-  return (send(env, delegate, selector, args) & 0xFF) != 0;
+  return (objc_send_named(env, delegate, selector, args) & 0xFF) != 0;
 }
 
 float distance(CGPoint a, CGPoint b) { return std::hypot(a.x - b.x, a.y - b.y); }
@@ -493,7 +490,7 @@ uint8_t ui_gesture_handle_touch(Environment& env, GuestAddr touch, uint32_t phas
                           : phase == 1 ? "touchesMoved:withEvent:"
                           : phase == 3 ? "touchesEnded:withEvent:"
                                        : "touchesCancelled:withEvent:";
-    send(env, r, forward, {set, event});
+    objc_send_named(env, r, forward, {set, event});
   }
   std::vector<GuestAddr> recognized;
   for (GuestAddr r : copy)
@@ -533,7 +530,7 @@ uint8_t ui_gesture_handle_touch(Environment& env, GuestAddr touch, uint32_t phas
       }
       if (is_done(rec(env, r).state)) {
         rec(env, r).state = 0;
-        send(env, r, "reset", {});
+        objc_send_named(env, r, "reset", {});
       }
     }
   }
@@ -555,14 +552,14 @@ void ui_gesture_tick(Environment& env) {
     if (before.kind == GestureKind::Tap && !before.touching && before.taps_counted != 0 &&
         now - before.last_tap_time > kTapInterval && before.state == 0 && !before.has_pending) {
       rec(env, r).state = 0;
-      send(env, r, "reset", {});
+      objc_send_named(env, r, "reset", {});
     } else if (before.has_pending) {
       uint32_t requirement = ui_gesture_failure_requirements(env, r);
       if (requirement == 2) {
         GestureRecognizerState& s = rec(env, r);
         s.has_pending = false;
         s.state = 0;
-        send(env, r, "reset", {});
+        objc_send_named(env, r, "reset", {});
       } else if (requirement == 0) {
         GestureRecognizerState& s = rec(env, r);
         s.has_pending = false;
@@ -570,7 +567,7 @@ void ui_gesture_tick(Environment& env) {
         ui_gesture_send_actions(env, r);
         if (before.pending == 3 && !rec(env, r).touching) {
           rec(env, r).state = 0;
-          send(env, r, "reset", {});
+          objc_send_named(env, r, "reset", {});
         }
       }
     }

@@ -39,10 +39,6 @@ UiLocalNotificationState& record(Environment& env, GuestAddr n) {
   return *s;
 }
 
-GuestAddr send(Environment& env, GuestAddr receiver, std::string_view selector, std::initializer_list<uint32_t> args) {
-  return objc_send_message(env, receiver, objc_intern_selector(env, selector), args).first;
-}
-
 std::vector<ScheduledNotification>& schedule(Environment& env) { return ui_input_state(env).notifications; }
 double now(Environment& env) { return env_monotonic_seconds(env); }
 
@@ -65,7 +61,7 @@ GuestAddr LN_get(Environment& env, GuestAddr self, GuestAddr) {
 template <GuestAddr UiLocalNotificationState::*Field, bool kCopy>
 void LN_set(Environment& env, GuestAddr self, GuestAddr, GuestAddr value) {
   record(env, self);
-  GuestAddr stored = value ? (kCopy ? send(env, value, "copy", {}) : objc_retain(env, value)) : 0;
+  GuestAddr stored = value ? (kCopy ? objc_send_named(env, value, "copy", {}) : objc_retain(env, value)) : 0;
   UiLocalNotificationState& s = record(env, self);
   GuestAddr old = s.*Field;
   s.*Field = stored;
@@ -127,7 +123,7 @@ constexpr HostClassDescriptor kClasses[] = {
 // ---- UIApplication's local-notification methods ----
 
 void append(Environment& env, double fire, GuestAddr n) {
-  GuestAddr copy = send(env, n, "copy", {});
+  GuestAddr copy = objc_send_named(env, n, "copy", {});
   schedule(env).push_back({fire, copy});
 }
 void App_schedule(Environment& env, GuestAddr, GuestAddr, GuestAddr n) {
@@ -200,7 +196,7 @@ void deliver(Environment& env, GuestAddr n) {
   const UiAppState& app = uikit_state(env).app;
   constexpr std::string_view kSelector = "application:didReceiveLocalNotification:";
   if (app.delegate && objc_responds_to_selector_named(env, app.delegate, kSelector))
-    send(env, app.delegate, kSelector, {app.application, n});
+    objc_send_named(env, app.delegate, kSelector, {app.application, n});
 }
 
 }  // namespace

@@ -25,10 +25,6 @@ namespace vh {
 
 namespace {
 
-GuestAddr send(Environment& env, GuestAddr receiver, std::string_view selector,
-               std::initializer_list<uint32_t> args = {}) {
-  return objc_send_message(env, receiver, objc_intern_selector(env, selector), args).first;
-}
 GuestAddr send_class(Environment& env, std::string_view cls, std::string_view selector) {
   return objc_send_class_message(env, cls, selector, {}).first;
 }
@@ -53,24 +49,26 @@ GuestAddr UIImagePicker_init(Environment& env, GuestAddr self, GuestAddr) {
   const float w = ui_ipad_mode() ? 768 : 320, h = ui_ipad_mode() ? 1024 : 480;
   GuestAddr p = ui_class_super_send(env, "UINavigationController", "initWithNibName:bundle:", self, {0, 0}).first;
   if (!p) return 0;
-  GuestAddr c = send(env, send_class(env, "UIViewController", "alloc"), "init");
-  GuestAddr v = send(env, send_class(env, "UIView", "alloc"), "initWithFrame:", {0, 0, word(w), word(h)});
-  send(env, v, "setBackgroundColor:", {send_class(env, "UIColor", "whiteColor")});
-  GuestAddr l = send(env, send_class(env, "UILabel", "alloc"), "initWithFrame:", {0, word(h / 2 - 60), word(w), word(40)});
-  send(env, l, "setText:", {autoreleased_text(env, "No Photos or Videos")});
-  send(env, l, "setTextAlignment:", {1});
-  send(env, l, "setTextColor:", {send_class(env, "UIColor", "grayColor")});
-  send(env, v, "addSubview:", {l});
+  GuestAddr c = objc_send_named(env, send_class(env, "UIViewController", "alloc"), "init");
+  GuestAddr v = objc_send_named(env, send_class(env, "UIView", "alloc"), "initWithFrame:", {0, 0, word(w), word(h)});
+  objc_send_named(env, v, "setBackgroundColor:", {send_class(env, "UIColor", "whiteColor")});
+  GuestAddr l = objc_send_named(env, send_class(env, "UILabel", "alloc"), "initWithFrame:",
+                                {0, word(h / 2 - 60), word(w), word(40)});
+  objc_send_named(env, l, "setText:", {autoreleased_text(env, "No Photos or Videos")});
+  objc_send_named(env, l, "setTextAlignment:", {1});
+  objc_send_named(env, l, "setTextColor:", {send_class(env, "UIColor", "grayColor")});
+  objc_send_named(env, v, "addSubview:", {l});
   objc_release(env, l);
-  send(env, c, "setView:", {v});
+  objc_send_named(env, c, "setView:", {v});
   objc_release(env, v);
-  send(env, c, "setTitle:", {autoreleased_text(env, "Photos")});
-  GuestAddr item = send(env, c, "navigationItem");
-  GuestAddr cancel = send(env, send_class(env, "UIBarButtonItem", "alloc"), "initWithBarButtonSystemItem:target:action:",
-                          {1, p, objc_intern_selector(env, "_vornhavenCancel:")});
-  send(env, item, "setRightBarButtonItem:", {cancel});
+  objc_send_named(env, c, "setTitle:", {autoreleased_text(env, "Photos")});
+  GuestAddr item = objc_send_named(env, c, "navigationItem");
+  GuestAddr cancel = objc_send_named(env, send_class(env, "UIBarButtonItem", "alloc"),
+                                     "initWithBarButtonSystemItem:target:action:",
+                                     {1, p, objc_intern_selector(env, "_vornhavenCancel:")});
+  objc_send_named(env, item, "setRightBarButtonItem:", {cancel});
   objc_release(env, cancel);
-  send(env, p, "pushViewController:animated:", {c, 0});
+  objc_send_named(env, p, "pushViewController:animated:", {c, 0});
   objc_release(env, c);
   ui_ext_image_picker(env, p);
   return p;
@@ -100,12 +98,12 @@ void UIImagePicker_setMediaTypes(Environment& env, GuestAddr self, GuestAddr, Gu
   objc_release(env, old);
 }
 void UIImagePicker_cancel(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
-  GuestAddr d = send(env, self, "delegate");
+  GuestAddr d = objc_send_named(env, self, "delegate");
   if (d && objc_responds_to_selector_named(env, d, "imagePickerControllerDidCancel:")) {
-    send(env, d, "imagePickerControllerDidCancel:", {self});
+    objc_send_named(env, d, "imagePickerControllerDidCancel:", {self});
     return;
   }
-  send(env, self, "dismissModalViewControllerAnimated:", {1});
+  objc_send_named(env, self, "dismissModalViewControllerAnimated:", {1});
 }
 void UIImagePicker_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   if (std::optional<UiImagePickerState> s = ui_ext_take_image_picker(env, self)) objc_release(env, s->media_types);

@@ -40,13 +40,9 @@ UiEventState* event_record(Environment& env, GuestAddr event) {
   return event ? objc_host_object_get_uievent(objc_runtime(env), event) : nullptr;
 }
 
-GuestAddr send(Environment& env, GuestAddr receiver, std::string_view selector, std::initializer_list<uint32_t> args) {
-  return objc_send_message(env, receiver, objc_intern_selector(env, selector), args).first;
-}
-
 // A new autoreleased NSSet holding the objects, added one by one.
 GuestAddr new_set(Environment& env, std::span<const GuestAddr> objects) {
-  GuestAddr set = send(env, send(env, objc_class_by_name(env, "NSSet"), "alloc", {}), "init", {});
+  GuestAddr set = objc_send_named(env, objc_send_named(env, objc_class_by_name(env, "NSSet"), "alloc", {}), "init", {});
   for (GuestAddr o : objects) ns_set_add(env, set, o);
   return objc_autorelease(env, set);
 }
@@ -62,7 +58,7 @@ void dispatch(Environment& env, GuestAddr touch, double t) {
   GuestAddr event = new_event(env, touch, t);
   const UiTouchState* r = touch_record(env, touch);
   GuestAddr window = r ? r->window : ui_key_window(env);
-  if (window) send(env, window, "sendEvent:", {event});
+  if (window) objc_send_named(env, window, "sendEvent:", {event});
 }
 
 std::string one_decimal(float v) {
@@ -315,8 +311,8 @@ void ui_window_deliver_touches(Environment& env, GuestAddr, GuestAddr event) {
     GuestAddr view = s->view;
     GuestAddr set = new_set(env, std::span<const GuestAddr>(&touch, 1));
     uint8_t answer = ui_gesture_handle_touch(env, touch, phase, set, event, env_monotonic_seconds(env));
-    if (answer == 0) send(env, view, selector, {set, event});
-    else if (answer == 1) send(env, view, "touchesCancelled:withEvent:", {set, event});
+    if (answer == 0) objc_send_named(env, view, selector, {set, event});
+    else if (answer == 1) objc_send_named(env, view, "touchesCancelled:withEvent:", {set, event});
   }
 }
 
@@ -324,7 +320,8 @@ void ui_touch_cancel(Environment& env, GuestAddr touch, GuestAddr view, double t
   if (!touch_record(env, touch)) return;
   GuestAddr event = new_event(env, touch, timestamp);
   GuestAddr set = new_set(env, std::span<const GuestAddr>(&touch, 1));
-  if (GuestAddr old = touch_record(env, touch)->view) send(env, old, "touchesCancelled:withEvent:", {set, event});
+  if (GuestAddr old = touch_record(env, touch)->view)
+    objc_send_named(env, old, "touchesCancelled:withEvent:", {set, event});
   UiTouchState* s = touch_record(env, touch);
   if (!s) return;
   GuestAddr old = s->view;

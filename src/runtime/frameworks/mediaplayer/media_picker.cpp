@@ -27,17 +27,13 @@ MediaPickerState& picker_state(Environment& env, GuestAddr self) {
 
 uint32_t word(float f) { return std::bit_cast<uint32_t>(f); }
 
-GuestAddr send(Environment& env, GuestAddr receiver, std::string_view selector,
-               std::initializer_list<uint32_t> args = {}) {
-  return objc_send_message(env, receiver, objc_intern_selector(env, selector), args).first;
-}
 GuestAddr send_class(Environment& env, std::string_view cls, std::string_view selector,
                      std::initializer_list<uint32_t> args = {}) {
   return objc_send_class_message(env, cls, selector, std::span<const uint32_t>(args.begin(), args.size())).first;
 }
 // alloc and initWithFrame: of the class named.
 GuestAddr new_with_frame(Environment& env, std::string_view cls, float x, float y, float w, float h) {
-  return send(env, send_class(env, cls, "alloc"), "initWithFrame:", {word(x), word(y), word(w), word(h)});
+  return objc_send_named(env, send_class(env, cls, "alloc"), "initWithFrame:", {word(x), word(y), word(w), word(h)});
 }
 GuestAddr new_text(Environment& env, std::string_view text) {
   return objc_autorelease(env, ns_string_from_utf8(env, text));
@@ -71,7 +67,7 @@ GuestAddr MPMediaPickerController_prompt(Environment& env, GuestAddr self, Guest
   return picker_state(env, self).prompt;
 }
 void MPMediaPickerController_setPrompt(Environment& env, GuestAddr self, GuestAddr, GuestAddr prompt) {
-  GuestAddr copy = prompt ? send(env, prompt, "copy") : 0;
+  GuestAddr copy = prompt ? objc_send_named(env, prompt, "copy") : 0;
   objc_release(env, std::exchange(picker_state(env, self).prompt, copy));
 }
 
@@ -80,39 +76,41 @@ void MPMediaPickerController_setPrompt(Environment& env, GuestAddr self, GuestAd
 void MPMediaPickerController_loadView(Environment& env, GuestAddr self, GuestAddr) {
   const float w = ui_ipad_mode() ? 768 : 320, h = ui_ipad_mode() ? 1024 : 480;
   GuestAddr root = new_with_frame(env, "UIView", 0, 0, w, h);
-  send(env, root, "setBackgroundColor:", {send_class(env, "UIColor", "whiteColor")});
+  objc_send_named(env, root, "setBackgroundColor:", {send_class(env, "UIColor", "whiteColor")});
 
   GuestAddr bar = new_with_frame(env, "UIView", 0, 0, w, 44);
-  send(env, bar, "setBackgroundColor:",
-       {send_class(env, "UIColor", "colorWithRed:green:blue:alpha:", {word(0.43f), word(0.52f), word(0.64f), word(1.0f)})});
-  send(env, root, "addSubview:", {bar});
+  objc_send_named(env, bar, "setBackgroundColor:",
+                  {send_class(env, "UIColor", "colorWithRed:green:blue:alpha:",
+                              {word(0.43f), word(0.52f), word(0.64f), word(1.0f)})});
+  objc_send_named(env, root, "addSubview:", {bar});
   objc_release(env, bar);
 
   GuestAddr title = new_with_frame(env, "UILabel", 80, 0, w - 160, 44);
   GuestAddr clear = send_class(env, "UIColor", "clearColor");
-  send(env, title, "setBackgroundColor:", {clear});
-  send(env, title, "setTextColor:", {send_class(env, "UIColor", "whiteColor")});
-  send(env, title, "setFont:", {send_class(env, "UIFont", "boldSystemFontOfSize:", {word(20.0f)})});
-  send(env, title, "setTextAlignment:", {1});
-  send(env, title, "setText:", {new_text(env, "Songs")});
-  send(env, root, "addSubview:", {title});
+  objc_send_named(env, title, "setBackgroundColor:", {clear});
+  objc_send_named(env, title, "setTextColor:", {send_class(env, "UIColor", "whiteColor")});
+  objc_send_named(env, title, "setFont:", {send_class(env, "UIFont", "boldSystemFontOfSize:", {word(20.0f)})});
+  objc_send_named(env, title, "setTextAlignment:", {1});
+  objc_send_named(env, title, "setText:", {new_text(env, "Songs")});
+  objc_send_named(env, root, "addSubview:", {title});
   objc_release(env, title);
 
   GuestAddr cancel = send_class(env, "UIButton", "buttonWithType:", {1});
-  send(env, cancel, "setFrame:", {word(w - 75), word(7), word(68), word(30)});
-  send(env, cancel, "setTitle:forState:", {new_text(env, "Cancel"), 0});
-  send(env, cancel, "addTarget:action:forControlEvents:", {self, objc_intern_selector(env, "_vornhavenCancel:"), 64});
-  send(env, root, "addSubview:", {cancel});
+  objc_send_named(env, cancel, "setFrame:", {word(w - 75), word(7), word(68), word(30)});
+  objc_send_named(env, cancel, "setTitle:forState:", {new_text(env, "Cancel"), 0});
+  objc_send_named(env, cancel, "addTarget:action:forControlEvents:",
+                  {self, objc_intern_selector(env, "_vornhavenCancel:"), 64});
+  objc_send_named(env, root, "addSubview:", {cancel});
 
   GuestAddr message = new_with_frame(env, "UILabel", 0, h * 0.5f - 20, w, 40);
-  send(env, message, "setBackgroundColor:", {clear});
-  send(env, message, "setFont:", {send_class(env, "UIFont", "boldSystemFontOfSize:", {word(18.0f)})});
-  send(env, message, "setTextAlignment:", {1});
-  send(env, message, "setText:", {new_text(env, "No Songs")});
-  send(env, root, "addSubview:", {message});
+  objc_send_named(env, message, "setBackgroundColor:", {clear});
+  objc_send_named(env, message, "setFont:", {send_class(env, "UIFont", "boldSystemFontOfSize:", {word(18.0f)})});
+  objc_send_named(env, message, "setTextAlignment:", {1});
+  objc_send_named(env, message, "setText:", {new_text(env, "No Songs")});
+  objc_send_named(env, root, "addSubview:", {message});
   objc_release(env, message);
 
-  send(env, self, "setView:", {root});
+  objc_send_named(env, self, "setView:", {root});
   objc_release(env, root);
 }
 
@@ -121,10 +119,10 @@ void MPMediaPickerController_loadView(Environment& env, GuestAddr self, GuestAdd
 void MPMediaPickerController_cancel(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
   GuestAddr delegate = picker_state(env, self).delegate;
   if (objc_responds_to_selector_named(env, delegate, "mediaPickerDidCancel:")) {
-    send(env, delegate, "mediaPickerDidCancel:", {self});
+    objc_send_named(env, delegate, "mediaPickerDidCancel:", {self});
     return;
   }
-  send(env, self, "dismissModalViewControllerAnimated:", {1});
+  objc_send_named(env, self, "dismissModalViewControllerAnimated:", {1});
 }
 
 void MPMediaPickerController_dealloc(Environment& env, GuestAddr self, GuestAddr) {

@@ -39,13 +39,6 @@ namespace {
 
 MoviePlayerState& state(Environment& env, GuestAddr self) { return media_movie_player_state(env, self); }
 
-GuestAddr send(Environment& env, GuestAddr receiver, std::string_view selector,
-               std::initializer_list<uint32_t> args = {}) {
-  return objc_send_message(env, receiver, objc_intern_selector(env, selector),
-                           std::span<const uint32_t>(args.begin(), args.size()))
-      .first;
-}
-
 uint32_t word(float f) { return std::bit_cast<uint32_t>(f); }
 
 double now(Environment& env) { return env_monotonic_seconds(env); }
@@ -127,7 +120,7 @@ GuestAddr MPMoviePlayerViewController_initWithContentURL(Environment& env, Guest
   const GuestAddr controller = ui_view_controller_super_send(env, self, "initWithNibName:bundle:", {0, 0});
   if (!controller) return 0;
   GuestAddr player = objc_send_class_message(env, "MPMoviePlayerController", "alloc", {}).first;
-  player = send(env, player, "initWithContentURL:", {url});
+  player = objc_send_named(env, player, "initWithContentURL:", {url});
   MoviePlayerState& s = state(env, player);
   s.owner_view_controller = controller;
   s.view_presented_by_player = false;
@@ -142,8 +135,8 @@ void MPMoviePlayerViewController_loadView(Environment& env, GuestAddr self, Gues
   const UiScreenGeometry g = ui_screen_geometry(ui_ipad_mode(), 1);
   const uint32_t frame[] = {0, 0, word(g.portrait_width), word(g.portrait_height)};
   objc_send_message(env, view, objc_intern_selector(env, "setFrame:"), frame);
-  send(env, view, "setAutoresizingMask:", {18});
-  send(env, self, "setView:", {view});
+  objc_send_named(env, view, "setAutoresizingMask:", {18});
+  objc_send_named(env, self, "setView:", {view});
 }
 void MPMoviePlayerViewController_viewDidAppear(Environment& env, GuestAddr self, GuestAddr, uint32_t animated) {
   ui_view_controller_super_send(env, self, "viewDidAppear:", {animated != 0 ? 1u : 0u});
@@ -167,10 +160,10 @@ void MPMoviePlayerViewController_dealloc(Environment& env, GuestAddr self, Guest
 
 void UIViewController_presentMoviePlayerViewControllerAnimated(Environment& env, GuestAddr self, GuestAddr,
                                                               GuestAddr controller) {
-  send(env, self, "presentModalViewController:animated:", {controller, 1});
+  objc_send_named(env, self, "presentModalViewController:animated:", {controller, 1});
 }
 void UIViewController_dismissMoviePlayerViewControllerAnimated(Environment& env, GuestAddr self, GuestAddr) {
-  send(env, self, "dismissModalViewControllerAnimated:", {1});
+  objc_send_named(env, self, "dismissModalViewControllerAnimated:", {1});
 }
 
 const HostMethod kViewControllerMethods[] = {
@@ -287,9 +280,9 @@ void media_movie_player_present_view(Environment& env, GuestAddr player) {
   const GuestAddr view = media_movie_player_view(env, player);
   if (ui_is_window(env, view)) return;
   const GuestAddr app = objc_send_class_message(env, "UIApplication", "sharedApplication", {}).first;
-  const GuestAddr window = app ? send(env, app, "keyWindow") : 0;
+  const GuestAddr window = app ? objc_send_named(env, app, "keyWindow") : 0;
   if (!window) return;
-  const uint32_t bar = send(env, app, "statusBarOrientation");
+  const uint32_t bar = objc_send_named(env, app, "statusBarOrientation");
   const uint32_t o = landscape(bar) || !minimum_version_below_3_2(env.bundle) ? bar : 3;
   const UiScreenGeometry g = ui_screen_geometry(ui_ipad_mode(), 1);
   const float w = g.portrait_width, h = g.portrait_height;
@@ -302,7 +295,7 @@ void media_movie_player_present_view(Environment& env, GuestAddr player) {
   const float a = rotation_angle(o), c = std::cos(a), s = std::sin(a);
   const uint32_t turn[] = {word(c), word(s), word(-s), word(c), 0, 0};
   objc_send_message(env, view, objc_intern_selector(env, "setTransform:"), turn);
-  send(env, window, "addSubview:", {view});
+  objc_send_named(env, window, "addSubview:", {view});
   state(env, player).view_presented_by_player = true;
   const uint32_t screen = ui_interface_orientation(env);
   if (landscape(o) && !landscape(screen)) {
@@ -316,7 +309,7 @@ void media_movie_player_present_view(Environment& env, GuestAddr player) {
 
 void media_movie_player_remove_view(Environment& env, GuestAddr player) {
   if (!std::exchange(state(env, player).view_presented_by_player, false)) return;
-  send(env, state(env, player).view, "removeFromSuperview");
+  objc_send_named(env, state(env, player).view, "removeFromSuperview");
   const std::optional<uint32_t> saved = std::exchange(state(env, player).saved_screen_orientation, std::nullopt);
   if (saved && *saved != ui_interface_orientation(env)) {
     ui_set_interface_orientation(env, *saved);

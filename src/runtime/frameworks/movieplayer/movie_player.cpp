@@ -52,13 +52,6 @@ namespace {
 
 MoviePlayerState& state(Environment& env, GuestAddr self) { return media_movie_player_state(env, self); }
 
-GuestAddr send(Environment& env, GuestAddr receiver, std::string_view selector,
-               std::initializer_list<uint32_t> args = {}) {
-  return objc_send_message(env, receiver, objc_intern_selector(env, selector),
-                           std::span<const uint32_t>(args.begin(), args.size()))
-      .first;
-}
-
 void post(Environment& env, GuestAddr player, std::string_view name) { media_movie_player_post(env, player, name); }
 
 // The load runs on a later pass of the main run loop, the player kept alive until then.
@@ -96,7 +89,7 @@ bool load(Environment& env, GuestAddr self) {
   if (!url) return fail_load(env, self, "no content URL");
   if ((objc_send_message(env, url, objc_intern_selector(env, "isFileURL"), {}).first & 0xFFu) == 0)
     return fail_load(env, self, "The Internet connection appears to be offline.");
-  const GuestAddr path_object = send(env, url, "path");
+  const GuestAddr path_object = objc_send_named(env, url, "path");
   const std::string path = path_object ? ns_string_to_utf8(env, path_object) : std::string();
   const std::optional<MappedPath> mapped = fs_host_path(env_fs(env), path);
   if (!mapped) return fail_load(env, self, "cannot open " + path);
@@ -200,10 +193,10 @@ GuestAddr MPMoviePlayerController_view(Environment& env, GuestAddr self, GuestAd
   return media_movie_player_view(env, self);
 }
 GuestAddr MPMoviePlayerController_backgroundColor(Environment& env, GuestAddr self, GuestAddr) {
-  return send(env, media_movie_player_view(env, self), "backgroundColor");
+  return objc_send_named(env, media_movie_player_view(env, self), "backgroundColor");
 }
 void MPMoviePlayerController_setBackgroundColor(Environment& env, GuestAddr self, GuestAddr, GuestAddr color) {
-  send(env, media_movie_player_view(env, self), "setBackgroundColor:", {color});
+  objc_send_named(env, media_movie_player_view(env, self), "setBackgroundColor:", {color});
 }
 
 bool MPMoviePlayerController_isPreparedToPlay(Environment& env, GuestAddr self, GuestAddr) {
@@ -331,7 +324,7 @@ void media_movie_player_finish(Environment& env, GuestAddr player, int64_t reaso
   ns_notification_center_post(env, ns_notification_new_autoreleased(env, name, player, info));
   objc_release(env, info);
   if (GuestAddr owner = state(env, player).owner_view_controller)
-    send(env, owner, "dismissModalViewControllerAnimated:", {1});
+    objc_send_named(env, owner, "dismissModalViewControllerAnimated:", {1});
 }
 
 GuestAddr media_movie_player_view(Environment& env, GuestAddr player) {
@@ -341,7 +334,7 @@ GuestAddr media_movie_player_view(Environment& env, GuestAddr player) {
   GuestAddr view = objc_send_class_message(env, "UIView", "alloc", {}).first;
   view = objc_send_message(env, view, objc_intern_selector(env, "initWithFrame:"), frame).first;
   GuestAddr black = objc_send_class_message(env, "UIColor", "blackColor", {}).first;
-  send(env, view, "setBackgroundColor:", {black});
+  objc_send_named(env, view, "setBackgroundColor:", {black});
   state(env, player).view = view;
   return view;
 }
