@@ -1,7 +1,9 @@
-/* The bundled OpenGL ES 1.1 sample game: spinning, drifting sprites over a scrolling floor. The
+/* The bundled OpenGL ES 1.1 sample game: spinning, drifting sprites over a scrolling floor; tap a
+   sprite to pop it, with a sound through OpenAL, and a mark for it in the score row at the top. The
    sprite texture is drawn by a CGBitmapContext; an NSTimer drives the frames; each frame sets an
    orthographic projection, translates and rotates each sprite and draws quads from client vertex and
-   texture-coordinate arrays in GL_FLOAT, GL_SHORT and GL_FIXED with blending and glColor4f. */
+   texture-coordinate arrays in GL_FLOAT, GL_SHORT and GL_FIXED with blending and glColor4f. The pop
+   sound is synthesised into an OpenAL buffer at start. */
 #import <UIKit/UIKit.h>
 #import <QuartzCore/QuartzCore.h>
 #import <OpenGLES/EAGL.h>
@@ -9,6 +11,9 @@
 #include <OpenGLES/ES1/gl.h>
 #include <OpenGLES/ES1/glext.h>
 #include <CoreGraphics/CoreGraphics.h>
+#include <OpenAL/al.h>
+#include <OpenAL/alc.h>
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -19,11 +24,16 @@ static const NSTimeInterval frame_interval = 0.0005;
 static const NSTimeInterval frame_interval = 1.0 / 30;
 #endif
 
+enum { sprite_count = 6 };
+
 @interface GameView : UIView {
     EAGLContext *context;
     GLuint framebuffer, colorbuffer, texture;
     GLint width, height;
     int frame;
+    BOOL popped[sprite_count];
+    int pops;
+    ALuint pop_source, pop_buffer;
 }
 - (void)step:(NSTimer *)timer;
 @end
@@ -51,6 +61,28 @@ static GLuint make_sprite_texture(void) {
     return name;
 }
 
+/* Where sprite i is in the frame, in points. */
+static CGPoint sprite_centre(int i, int frame) {
+    return CGPointMake(60 + (i % 3) * 100, 120 + (i / 3) * 180 + (frame % 20));
+}
+
+/* A quarter second of a falling whistle, 16-bit mono at 22050 Hz, fading out; its peak is half the
+   full scale. */
+static ALuint make_pop_buffer(void) {
+    enum { rate = 22050, count = rate / 4 };
+    static short samples[count];
+    double phase = 0;
+    for (int n = 0; n < count; n++) {
+        double t = (double)n / count;
+        phase += 2 * M_PI * (880 - 440 * t) / rate;
+        samples[n] = (short)(16384 * (1 - t) * sin(phase));
+    }
+    ALuint buffer = 0;
+    alGenBuffers(1, &buffer);
+    alBufferData(buffer, AL_FORMAT_MONO16, samples, sizeof samples, rate);
+    return buffer;
+}
+
 @implementation GameView
 + (Class)layerClass {
     return [CAEAGLLayer class];
@@ -71,10 +103,48 @@ static GLuint make_sprite_texture(void) {
         glGetRenderbufferParameterivOES(GL_RENDERBUFFER_OES, GL_RENDERBUFFER_WIDTH_OES, &width);
         glGetRenderbufferParameterivOES(GL_RENDERBUFFER_OES, GL_RENDERBUFFER_HEIGHT_OES, &height);
         texture = make_sprite_texture();
+        ALCdevice *device = alcOpenDevice(NULL);
+        ALCcontext *sound = device ? alcCreateContext(device, NULL) : NULL;
+        if (sound) {
+            alcMakeContextCurrent(sound);
+            pop_buffer = make_pop_buffer();
+            alGenSources(1, &pop_source);
+            alSourcei(pop_source, AL_BUFFER, (ALint)pop_buffer);
+        }
         [NSTimer scheduledTimerWithTimeInterval:frame_interval target:self selector:@selector(step:) userInfo:nil
                                         repeats:YES];
     }
     return self;
+}
+
+/* A tap on a sprite pops it: it turns white, a mark joins the score row and the pop sounds. */
+- (void)touchesBegan:(NSSet *)touches withEvent:(UIEvent *)event {
+    (void)event;
+    CGPoint at = [[touches anyObject] locationInView:self];
+    for (int i = 0; i < sprite_count; i++) {
+        CGPoint c = sprite_centre(i, frame);
+        if (popped[i] || fabsf(at.x - c.x) > 40 || fabsf(at.y - c.y) > 40) continue;
+        popped[i] = YES;
+        pops++;
+        if (pop_source) alSourcePlay(pop_source);
+        printf("popped sprite %d, %d popped\n", i, pops);
+        return;
+    }
+}
+
+/* The score: a white square for every popped sprite, along the top. */
+static void draw_score(int pops) {
+    static const GLfloat square[8] = {0, 0, 12, 0, 0, 12, 12, 12};
+    glDisable(GL_TEXTURE_2D);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, square);
+    glColor4f(1, 1, 1, 1);
+    for (int i = 0; i < pops; i++) {
+        glPushMatrix();
+        glTranslatef(8 + i * 18, 8, 0);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glPopMatrix();
+    }
 }
 
 /* The floor: a stripe of squares in GL_SHORT vertices, untextured, tinted by glColor4f. */
@@ -108,6 +178,7 @@ static void draw_floor(int frame) {
     glLoadIdentity();
     glEnableClientState(GL_VERTEX_ARRAY);
     draw_floor(frame);
+    draw_score(pops);
 
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -125,9 +196,10 @@ static void draw_floor(int frame) {
     static const GLfloat float_uv[8] = {0, 0, 1, 0, 0, 1, 1, 1};
     static const GLshort short_uv[8] = {0, 0, 1, 0, 0, 1, 1, 1};
     static const GLfixed fixed_uv[8] = {0, 0, 1 << 16, 0, 0, 1 << 16, 1 << 16, 1 << 16};
-    for (int i = 0; i < 6; i++) {
+    for (int i = 0; i < sprite_count; i++) {
+        CGPoint c = sprite_centre(i, frame);
         glPushMatrix();
-        glTranslatef(60 + (i % 3) * 100, 120 + (i / 3) * 180 + (frame % 20), 0);
+        glTranslatef(c.x, c.y, 0);
         glRotatef((float)(frame * 6 + i * 25), 0, 0, 1);
         switch (i % 3) {
             case 0:
@@ -146,6 +218,7 @@ static void draw_floor(int frame) {
                 glColor4f(0.5f, 0.7f, 1, 1);
                 break;
         }
+        if (popped[i]) glColor4f(1, 1, 1, 1);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         glPopMatrix();
     }
