@@ -10,8 +10,10 @@
 // and one line for the table in objc_host_class_tables (runtime/objc/classes.cpp). A method's
 // HostFn receives self in r0 and the selector in r1 like any guest method.
 #pragma once
+#include <initializer_list>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "runtime/abi/host_fn.h"
 
@@ -40,6 +42,14 @@ struct HostCategoryDescriptor {
 
 using HostClassTable = std::span<const HostClassDescriptor>;
 using HostCategoryList = std::span<const HostCategoryDescriptor>;
+
+// A module whose classes are declared in several files answers their tables joined, in order:
+//   static const std::vector<HostClassDescriptor> kAll = objc_join_class_tables({a(), b()});
+inline std::vector<HostClassDescriptor> objc_join_class_tables(std::initializer_list<HostClassTable> parts) {
+  std::vector<HostClassDescriptor> all;
+  for (HostClassTable part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
 
 // Every table of host classes and every list of host categories, in registration order.
 std::span<const HostClassTable> objc_host_class_tables();

@@ -18,12 +18,12 @@
 #include "runtime/frameworks/mixer/mixer.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
+#include "runtime/frameworks/audio/status.h"
 
 namespace vh {
 
 namespace {
 
-constexpr int32_t kNoErr = 0;
 constexpr int32_t kSystemSoundUnspecified = -1500;
 constexpr int32_t kSessionPropertyUnset = 0x7074793F;  // 'pty?'
 constexpr uint32_t kVibrateSoundId = 4095;

@@ -11,12 +11,12 @@
 #include "runtime/frameworks/audioconverter/state.h"
 #include "runtime/frameworks/audiofile/parser.h"
 #include "runtime/frameworks/movie/mp4.h"
+#include "runtime/frameworks/audio/status.h"
 
 namespace vh {
 
 namespace {
 
-constexpr int32_t kParamErr = -50;
 constexpr int32_t kFormatNotSupported = 0x666D743F;  // 'fmt?'
 constexpr uint32_t kDecompressionMagicCookie = 0x646D6763;  // 'dmgc'
 constexpr uint32_t kNonInterleaved = 0x20;

@@ -14,13 +14,12 @@
 #include "runtime/frameworks/audioqueue/state.h"
 #include "runtime/frameworks/mixer/mixer.h"
 #include "runtime/frameworks/movie/mp4.h"
+#include "runtime/frameworks/audio/status.h"
 
 namespace vh {
 
 namespace {
 
-constexpr int32_t kNoErr = 0;
-constexpr int32_t kParamErr = -50;
 constexpr int32_t kInvalidBuffer = -66687;
 
 constexpr uint32_t kFormatLpcm = 0x6C70636D;  // 'lpcm'

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "cpu/guest_addr.h"
+#include "runtime/frameworks/audio/status.h"
 
 namespace vh {
 
@@ -13,8 +14,6 @@ class GuestMemory;
 
 namespace au {
 
-constexpr int32_t kNoErr = 0;
-constexpr int32_t kParamErr = -50;
 constexpr int32_t kInvalidProperty = -10879;
 constexpr int32_t kInvalidParameter = -10878;
 constexpr int32_t kInvalidElement = -10877;

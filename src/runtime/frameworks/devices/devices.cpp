@@ -21,11 +21,8 @@ void cl_devices_tick(Environment& env) {
 }
 
 std::span<const HostClassDescriptor> frameworks_devices_classes() {
-  static const std::vector<HostClassDescriptor> kClasses = [] {
-    std::vector<HostClassDescriptor> all;
-    for (auto part : {devices_location_classes(), devices_motion_classes()}) all.insert(all.end(), part.begin(), part.end());
-    return all;
-  }();
+  static const std::vector<HostClassDescriptor> kClasses =
+      objc_join_class_tables({devices_location_classes(), devices_motion_classes()});
   return kClasses;
 }
 

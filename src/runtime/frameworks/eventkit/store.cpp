@@ -262,12 +262,8 @@ std::span<const HostClassDescriptor> ek_store_classes() {
 }
 
 std::span<const HostClassDescriptor> frameworks_eventkit_classes() {
-  static const std::vector<HostClassDescriptor> kAll = [] {
-    std::vector<HostClassDescriptor> all;
-    for (auto part : {ek_store_classes(), ek_event_classes(), ek_recurrence_classes()})
-      all.insert(all.end(), part.begin(), part.end());
-    return all;
-  }();
+  static const std::vector<HostClassDescriptor> kAll =
+      objc_join_class_tables({ek_store_classes(), ek_event_classes(), ek_recurrence_classes()});
   return kAll;
 }
 std::span<const DataSymbolEntry> frameworks_eventkit_data_symbols() { return kDataSymbols; }

@@ -14,6 +14,7 @@
 #include "runtime/frameworks/audio/formats.h"
 #include "runtime/frameworks/audiofile/parser.h"
 #include "runtime/frameworks/extaudiofile/state.h"
+#include "runtime/frameworks/audio/status.h"
 
 namespace vh {
 
@@ -21,7 +22,6 @@ namespace {
 
 constexpr int32_t kFileNotFound = -43;
 constexpr int32_t kBadType = 0x7479703F;  // 'typ?'
-constexpr int32_t kParamErr = -50;
 constexpr int32_t kBadProperty = 0x70726F70;  // 'prop'
 constexpr uint32_t kFileLengthFrames = 0x2366726D;  // '#frm'
 constexpr uint32_t kFileDataFormat = 0x66666D74;    // 'ffmt'

@@ -44,12 +44,8 @@ constexpr auto kDataSymbols = string_constant_symbols<kStringConstants>();
 }  // namespace
 
 std::span<const HostClassDescriptor> frameworks_localnet_classes() {
-  static const std::vector<HostClassDescriptor> kClasses = [] {
-    std::vector<HostClassDescriptor> all;
-    for (auto part : {localnet_session_classes(), localnet_service_classes()})
-      all.insert(all.end(), part.begin(), part.end());
-    return all;
-  }();
+  static const std::vector<HostClassDescriptor> kClasses =
+      objc_join_class_tables({localnet_session_classes(), localnet_service_classes()});
   return kClasses;
 }
 
