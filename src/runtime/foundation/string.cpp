@@ -315,6 +315,21 @@ void ns_string_replace_text(Environment& env, GuestAddr obj, std::string text) {
   objc_host_object_insert_nsstring(objc_runtime(env), obj, NsStringState{std::move(text), {}, 0, nullptr});
 }
 
+void ns_string_append_text(Environment& env, GuestAddr obj, std::string_view extra) {
+  NsStringState* s = state_of(env, obj);
+  if (!s) {
+    ns_string_replace_text(env, obj, ns_string_to_utf8(env, obj) + std::string(extra));
+    return;
+  }
+  // In place, so that a loop of appends costs what it appends: the C string goes at once and
+  // the units are made again on next use, as with new text.
+  env_free_guest_ticket(env, s->c_buffer_ticket);
+  s->c_buffer.reset();
+  s->c_buffer_ticket = 0;
+  s->units.reset();
+  s->text.append(extra);
+}
+
 std::span<const HostClassDescriptor> foundation_string_classes() { return kClasses; }
 
 }  // namespace vh

@@ -68,6 +68,8 @@ std::vector<GuestAddr> ns_autoreleased_strings(Environment& env, std::span<const
 GuestAddr ns_string_make_c_buffer(Environment& env, GuestAddr obj, std::string_view bytes);
 // Gives the object new text: frees its C string at once, then stores a fresh state.
 void ns_string_replace_text(Environment& env, GuestAddr obj, std::string text);
+// The same with the text appended to the object's own (valid UTF-8 in, as the object's text is).
+void ns_string_append_text(Environment& env, GuestAddr obj, std::string_view extra);
 // The text of a format with %@ (an object's description, "(null)" for nil) and the arguments;
 // nil gives "". Invalid UTF-8 in the output becomes U+FFFD.
 std::string ns_string_format(Environment& env, GuestAddr format, GuestVarArgs& args);

@@ -31,14 +31,10 @@ void replace_range(Environment& env, GuestAddr self, NsRange range, GuestAddr te
 }
 
 void NSMutableString_appendString(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
-  std::string text = ns_string_to_utf8(env, self);
-  text += ns_string_to_utf8(env, other);
-  ns_string_replace_text(env, self, std::move(text));
+  ns_string_append_text(env, self, ns_string_to_utf8(env, other));
 }
 void NSMutableString_appendFormat(Environment& env, GuestAddr self, GuestAddr, GuestAddr format, GuestVarArgs args) {
-  std::string text = ns_string_to_utf8(env, self);
-  text += ns_string_format(env, format, args);
-  ns_string_replace_text(env, self, std::move(text));
+  ns_string_append_text(env, self, ns_string_format(env, format, args));
 }
 void NSMutableString_setString(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
   ns_string_replace_text(env, self, ns_string_to_utf8(env, other));
