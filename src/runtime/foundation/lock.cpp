@@ -217,9 +217,11 @@ int32_t objc_sync_exit(Environment& env, GuestAddr obj) {
 
 constexpr HostMethod kLockMethods[] = {
     {"init", host_fn<&NSLock_init>},
-    {"lock", host_fn<&NSLock_lock>},
-    {"unlock", host_fn<&NSLock_unlock>},
-    {"tryLock", host_fn<&NSLock_tryLock>},
+    // Answered inside the CPU's hook: a lock that must wait leaves for the ordinary path before
+    // it changes anything the guest sees.
+    {"lock", host_fn<&NSLock_lock>, HostCallKind::leaf},
+    {"unlock", host_fn<&NSLock_unlock>, HostCallKind::leaf},
+    {"tryLock", host_fn<&NSLock_tryLock>, HostCallKind::leaf},
     {"lockBeforeDate:", host_fn<&NSLock_lockBeforeDate>},
     {"name", host_fn<&NSLock_name>},
     {"setName:", host_fn<&NSLock_setName>},

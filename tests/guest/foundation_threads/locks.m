@@ -13,6 +13,16 @@ static NSConditionLock *cond_lock;
 static NSCondition *condition;
 static int order[4], order_count;
 
+static NSLock *contended;
+static volatile int contended_got;
+static void *wait_for_lock(void *arg) {
+    (void)arg;
+    [contended lock];
+    contended_got = 1;
+    [contended unlock];
+    return NULL;
+}
+
 static void *hold_lock(void *arg) {
     (void)arg;
     [held_lock lock];
@@ -204,5 +214,15 @@ int main(void) {
             printf("@synchronized nested on one object: ok\n");
         }
     }
+
+    contended = [[NSLock alloc] init];
+    [contended lock];
+    pthread_t waiting;
+    pthread_create(&waiting, NULL, wait_for_lock, NULL);
+    usleep(20000);
+    printf("a thread's lock of a held NSLock waits: got it %d before the unlock,", contended_got);
+    [contended unlock];
+    pthread_join(waiting, NULL);
+    printf(" %d after\n", contended_got);
     return 0;
 }
