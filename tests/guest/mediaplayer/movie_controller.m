@@ -1,7 +1,8 @@
 /* MPMoviePlayerViewController presented modally: its view is its player's, its appearance starts
    playback and the end of the movie dismisses it; dismissing it while it plays stops the player
    without a finish; a movie that fails to load dismisses it too; a player that the app keeps
-   outlives its controller and then dismisses nothing. */
+   outlives its controller and then dismisses nothing. The player's queued load does not start
+   playback before its controller appears. */
 #import <MediaPlayer/MediaPlayer.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -65,6 +66,9 @@ static void until_state(MPMoviePlayerController *p, int state) {
     watched = p;
     printf("moviePlayer the same each time %d, shouldAutorotate to landscape %d\n", [c moviePlayer] == p,
            (int)[c shouldAutorotateToInterfaceOrientation:UIInterfaceOrientationLandscapeLeft]);
+    spin(0.05);
+    printf("its queued load waits for the appearance: playback state %d, prepared %d\n", (int)[p playbackState],
+           (int)[p isPreparedToPlay]);
     printf("presented, played to its end:\n");
     [root presentMoviePlayerViewControllerAnimated:c];
     UIView *v = [c view];

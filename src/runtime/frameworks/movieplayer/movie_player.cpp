@@ -151,12 +151,15 @@ GuestAddr MPMoviePlayerController_initWithContentURL(Environment& env, GuestAddr
   return self;
 }
 // The queued load; it starts playback by itself only for apps built for 3.2 or later, and only
-// when nothing has moved the player since it was made.
+// when nothing has moved the player since it was made. The player of a movie view controller
+// waits for its controller to appear: started here, it would put its view full screen into the
+// key window before the controller is shown.
 void MPMoviePlayerController_preloadContent(Environment& env, GuestAddr self, GuestAddr) {
   if (!state(env, self).content_url || !load(env, self)) return;
   if (ui_sdk_version_below(ui_info_plist_sdk_version(env.bundle), 3, 2)) return;
   const MoviePlayerState& s = state(env, self);
-  if (s.should_autoplay && s.playback_state == 0 && s.position == 0.0) media_movie_player_play(env, self);
+  if (s.should_autoplay && s.playback_state == 0 && s.position == 0.0 && !s.owner_view_controller)
+    media_movie_player_play(env, self);
 }
 void MPMoviePlayerController_prepareToPlay(Environment& env, GuestAddr self, GuestAddr) { load(env, self); }
 GuestAddr MPMoviePlayerController_contentURL(Environment& env, GuestAddr self, GuestAddr) {
