@@ -70,6 +70,13 @@ find_program(VH_FUZZ_LAUNCHER NAMES ccache)
 if(NOT VH_FUZZ_LAUNCHER)
   set(VH_FUZZ_LAUNCHER "")
 endif()
+# The property-list reader and writer in all three forms, which many readers build on.
+set(VH_FUZZ_PLIST_SOURCES
+  ${CMAKE_SOURCE_DIR}/src/common/civil.cpp
+  ${CMAKE_SOURCE_DIR}/src/common/plist.cpp
+  ${CMAKE_SOURCE_DIR}/src/common/plist_binary.cpp
+  ${CMAKE_SOURCE_DIR}/src/common/plist_xml.cpp
+  ${CMAKE_SOURCE_DIR}/src/common/plist_text.cpp)
 set(VH_FUZZ_FLAGS -std=c++20 -O1 -g -ffp-contract=off -fsanitize=fuzzer,address,undefined
     -fno-sanitize-recover=undefined)
 function(vh_fuzz_target name)
