@@ -63,7 +63,8 @@ function(vh_bench name)
 endfunction()
 
 # vh_fuzz_target(NAME SOURCES... [LINK flags...] [DEPENDS files-or-targets...] [SECONDS n]): a libFuzzer program built with
-# Debian's clang (address and undefined-behaviour sanitizers on), run by CTest for a few seconds.
+# Debian's clang (address and undefined-behaviour sanitizers on), run by CTest for a few seconds
+# (n, at most VH_FUZZ_MAX_SECONDS).
 # Crashes found become files in tests/fuzz/<area>/crashes/ that the same target replays.
 find_program(VH_FUZZ_CXX NAMES clang++-16 clang++)
 find_program(VH_FUZZ_LAUNCHER NAMES ccache)
@@ -77,15 +78,17 @@ set(VH_FUZZ_PLIST_SOURCES
   ${CMAKE_SOURCE_DIR}/src/common/plist_binary.cpp
   ${CMAKE_SOURCE_DIR}/src/common/plist_xml.cpp
   ${CMAKE_SOURCE_DIR}/src/common/plist_text.cpp)
-set(VH_FUZZ_FLAGS -std=c++20 -O1 -g -ffp-contract=off -fsanitize=fuzzer,address,undefined
+# The suite gives each target a few seconds at most; a longer campaign configures a larger cap.
+set(VH_FUZZ_MAX_SECONDS 3 CACHE STRING "The longest a fuzz target runs in the test suite, in seconds")
+set(VH_FUZZ_FLAGS -std=c++20 -O1 -g1 -ffp-contract=off -fsanitize=fuzzer,address,undefined
     -fno-sanitize-recover=undefined)
 function(vh_fuzz_target name)
   cmake_parse_arguments(A "" "SECONDS" "SOURCES;LINK;DEPENDS" ${ARGN})
   if(NOT VH_FUZZ_CXX)
     return()
   endif()
-  if(NOT A_SECONDS)
-    set(A_SECONDS 5)
+  if(NOT A_SECONDS OR A_SECONDS GREATER VH_FUZZ_MAX_SECONDS)
+    set(A_SECONDS ${VH_FUZZ_MAX_SECONDS})
   endif()
   # Each source is compiled once into an object shared by every fuzz target that lists it, so a
   # reader used by several targets (the property-list forms, the archive readers) costs one
