@@ -61,7 +61,8 @@ static void report(const char *what, MPMoviePlayerController *p) {
 #ifdef OLD
     [player pause];
     report("paused", player);
-    [self performSelector:@selector(resume) withObject:nil afterDelay:3.0];
+    /* The screenshot is taken at frame 30, well before the movie goes on. */
+    [self performSelector:@selector(resume) withObject:nil afterDelay:2.0];
 #else
     [player stop];
     report("stopped", player);
