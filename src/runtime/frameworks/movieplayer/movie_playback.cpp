@@ -50,10 +50,6 @@ bool is_listed(Environment& env, GuestAddr player) {
   return std::find(list.begin(), list.end(), player) != list.end();
 }
 
-[[noreturn]] void decoder_failure(Environment& env, const std::string& text) {
-  env_guest_crash(env, "MPMoviePlayerController: " + text);
-}
-
 void set_sound_playing(Environment& env, GuestAddr player, bool on) {
   const MoviePlayerState& s = state(env, player);
   if (s.loaded && s.loaded->has_sound_voice) audio_mixer_set_playing(audio_mixer_get(env), s.loaded->sound_voice, on);
@@ -192,7 +188,8 @@ double media_movie_player_current_time(Environment& env, GuestAddr player) {
 void media_movie_player_play(Environment& env, GuestAddr player) {
   if (!media_movie_player_load(env, player)) return;
   if (state(env, player).playback_state == 1) return;
-  if (state(env, player).playback_state == 0) media_movie_player_seek(env, player, state(env, player).initial_playback_time);
+  if (state(env, player).playback_state == 0)
+    media_movie_player_seek(env, player, state(env, player).initial_playback_time);
   MoviePlayerState& s = state(env, player);
   s.clock_origin = now(env) - s.position;
   set_sound_playing(env, player, true);
@@ -235,7 +232,7 @@ void media_movie_player_seek(Environment& env, GuestAddr player, double seconds)
   s.clock_origin = now(env) - x;
   if (!s.loaded) return;
   if (s.loaded->video)
-    if (VideoResult error = media_video_seek(*s.loaded->video, x)) decoder_failure(env, *error);
+    if (VideoResult error = media_video_seek(*s.loaded->video, x)) media_movie_player_decoder_failure(env, *error);
   if (s.loaded->has_sound_voice)
     audio_mixer_set_position(audio_mixer_get(env), s.loaded->sound_voice, x, s.loaded->sound_sample_rate);
 }
@@ -254,7 +251,7 @@ void media_movie_player_frame(Environment& env, GuestAddr player) {
       std::variant<bool, std::string> r = media_video_next_frame(*d, movie->file_bytes, movie->picture);
       if (const std::string* error = std::get_if<std::string>(&r)) {
         state(env, player).loaded = std::move(movie);
-        decoder_failure(env, *error);
+        media_movie_player_decoder_failure(env, *error);
       }
       if (!std::get<bool>(r)) break;
       produced = true;

@@ -76,10 +76,6 @@ bool fail_load(Environment& env, GuestAddr self, std::string_view text) {
   return false;
 }
 
-[[noreturn]] void decoder_failure(Environment& env, const std::string& text) {
-  env_guest_crash(env, "MPMoviePlayerController: " + text);
-}
-
 // Reads the whole movie, opens the first video track and decodes the first sound track that have
 // samples, gives the sound a voice that is not playing yet and posts the four load notifications.
 // A loaded movie is not read or announced again.
@@ -105,11 +101,11 @@ bool load(Environment& env, GuestAddr self) {
     if (track.samples.empty()) continue;
     if (track.handler == fourcc("vide") && !video) {
       std::variant<VideoDecoder, std::string> opened = media_video_decoder_open(track, bytes);
-      if (const std::string* text = std::get_if<std::string>(&opened)) decoder_failure(env, *text);
+      if (const std::string* text = std::get_if<std::string>(&opened)) media_movie_player_decoder_failure(env, *text);
       video = std::move(std::get<VideoDecoder>(opened));
     } else if (track.handler == fourcc("soun") && !sound) {
       std::variant<MixerSound, std::string> decoded = media_movie_decode_sound(track, bytes);
-      if (const std::string* text = std::get_if<std::string>(&decoded)) decoder_failure(env, *text);
+      if (const std::string* text = std::get_if<std::string>(&decoded)) media_movie_player_decoder_failure(env, *text);
       sound = std::move(std::get<MixerSound>(decoded));
     }
   }
@@ -125,7 +121,8 @@ bool load(Environment& env, GuestAddr self) {
   const float width = video ? float(video->width) : 0.0f, height = video ? float(video->height) : 0.0f;
   movie.duration = std::isnan(video_duration) ? sound_duration : std::max(video_duration, sound_duration);
   if (sound) {
-    movie.sound_voice = audio_mixer_add_voice(audio_mixer_get(env), std::make_shared<const MixerSound>(std::move(*sound)));
+    movie.sound_voice =
+        audio_mixer_add_voice(audio_mixer_get(env), std::make_shared<const MixerSound>(std::move(*sound)));
     movie.has_sound_voice = true;
   }
   movie.file_bytes = std::move(bytes);
@@ -311,6 +308,10 @@ void media_movie_player_unload(Environment& env, GuestAddr player) {
   state(env, player).load_state = 0;
 }
 
+void media_movie_player_decoder_failure(Environment& env, std::string_view text) {
+  env_guest_crash(env, "MPMoviePlayerController: " + std::string(text));
+}
+
 void media_movie_player_post(Environment& env, GuestAddr player, std::string_view name) {
   ns_notification_center_post(env, ns_notification_new_autoreleased(env, ns_string_intern(env, name), player, 0));
 }
@@ -320,7 +321,8 @@ void media_movie_player_finish(Environment& env, GuestAddr player, int64_t reaso
   value.kind = NumberValue::Kind::Int;
   value.i = reason;
   std::vector<NsPair> pairs = {
-      {ns_string_intern(env, "MPMoviePlayerPlaybackDidFinishReasonUserInfoKey"), ns_number_new_autoreleased(env, value)}};
+      {ns_string_intern(env, "MPMoviePlayerPlaybackDidFinishReasonUserInfoKey"),
+       ns_number_new_autoreleased(env, value)}};
   if (error) pairs.push_back({ns_string_intern(env, "error"), error});
   GuestAddr info = ns_dictionary_from_pairs(env, pairs);
   GuestAddr name = ns_string_intern(env, "MPMoviePlayerPlaybackDidFinishNotification");

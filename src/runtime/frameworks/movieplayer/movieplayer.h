@@ -65,6 +65,8 @@ void media_movie_player_unload(Environment& env, GuestAddr player);
 // controller is then asked to dismiss itself.
 void media_movie_player_finish(Environment& env, GuestAddr player, int64_t reason, GuestAddr error);
 void media_movie_player_post(Environment& env, GuestAddr player, std::string_view name);
+// A decoder's error stops the emulation: "MPMoviePlayerController: " and the text.
+[[noreturn]] void media_movie_player_decoder_failure(Environment& env, std::string_view text);
 
 // Playback (movie_playback.cpp). The playback time is the run loop's clock minus the clock origin
 // while playing, else the stored position.
