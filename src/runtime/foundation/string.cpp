@@ -266,7 +266,8 @@ std::string ns_string_to_utf8(Environment& env, GuestAddr str) {
 std::shared_ptr<const std::u16string> ns_string_units(Environment& env, GuestAddr str) {
   if (str) {
     if (NsStringState* s = state_of(env, str)) {
-      if (!s->units) s->units = std::make_shared<const std::u16string>(ns_utf16_units(s->text));
+      // Made non-const so that an append can extend the cache in place while nobody else holds it.
+      if (!s->units) s->units = std::make_shared<std::u16string>(ns_utf16_units(s->text));
       return s->units;
     }
     if (is_literal(env, str)) return literal_text(env, str).units;
@@ -321,12 +322,16 @@ void ns_string_append_text(Environment& env, GuestAddr obj, std::string_view ext
     ns_string_replace_text(env, obj, ns_string_to_utf8(env, obj) + std::string(extra));
     return;
   }
-  // In place, so that a loop of appends costs what it appends: the C string goes at once and
-  // the units are made again on next use, as with new text.
+  // In place, so that a loop of appends (and of length checks) costs what it appends: the C
+  // string goes at once; the units grow with the text while nobody else holds them (they were
+  // made non-const in ns_string_units), else they are made again on next use.
   env_free_guest_ticket(env, s->c_buffer_ticket);
   s->c_buffer.reset();
   s->c_buffer_ticket = 0;
-  s->units.reset();
+  if (s->units && s->units.use_count() == 1)
+    const_cast<std::u16string&>(*s->units) += ns_utf16_units(extra);
+  else
+    s->units.reset();
   s->text.append(extra);
 }
 
