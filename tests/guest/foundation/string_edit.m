@@ -23,6 +23,15 @@ int main(void) {
     show("append itself", s);
     [s appendFormat:@"-%d-%@", 7, @"x"];
     show("appendFormat", s);
+    NSMutableString *grown = m(@"a");
+    printf("lengths while appending a two-unit character and an accent:");
+    for (int i = 0; i < 3; i++) {
+        [grown appendString:@"\U0001F600"];
+        [grown appendFormat:@"%@", @"\u00e9"];
+        printf(" %u", (unsigned)[grown length]);
+    }
+    printf("\n");
+    show("grown", grown);
     [s appendString:nil];
     show("append nil", s);
     [s setString:nil];
