@@ -17,7 +17,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-/* A benchmark build (SPRITES_BENCH_FRAMES) draws as fast as it can and reports its frame rate. */
+/* A benchmark build (SPRITES_BENCH_FRAMES) draws as fast as it can and reports its frame rate. A
+   still build (SPRITES_STILL) draws every frame as the first, so that a screenshot does not depend
+   on how many frames a loaded machine managed before it. */
 #ifdef SPRITES_BENCH_FRAMES
 static const NSTimeInterval frame_interval = 0.0005;
 #else
@@ -25,6 +27,12 @@ static const NSTimeInterval frame_interval = 1.0 / 30;
 #endif
 
 enum { sprite_count = 6 };
+
+#ifdef SPRITES_STILL
+#define ANIMATION_FRAME 0
+#else
+#define ANIMATION_FRAME frame
+#endif
 
 @interface GameView : UIView {
     EAGLContext *context;
@@ -122,7 +130,7 @@ static ALuint make_pop_buffer(void) {
     (void)event;
     CGPoint at = [[touches anyObject] locationInView:self];
     for (int i = 0; i < sprite_count; i++) {
-        CGPoint c = sprite_centre(i, frame);
+        CGPoint c = sprite_centre(i, ANIMATION_FRAME);
         if (popped[i] || fabsf(at.x - c.x) > 40 || fabsf(at.y - c.y) > 40) continue;
         popped[i] = YES;
         pops++;
@@ -177,7 +185,7 @@ static void draw_floor(int frame) {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glEnableClientState(GL_VERTEX_ARRAY);
-    draw_floor(frame);
+    draw_floor(ANIMATION_FRAME);
     draw_score(pops);
 
     glEnable(GL_TEXTURE_2D);
@@ -197,10 +205,10 @@ static void draw_floor(int frame) {
     static const GLshort short_uv[8] = {0, 0, 1, 0, 0, 1, 1, 1};
     static const GLfixed fixed_uv[8] = {0, 0, 1 << 16, 0, 0, 1 << 16, 1 << 16, 1 << 16};
     for (int i = 0; i < sprite_count; i++) {
-        CGPoint c = sprite_centre(i, frame);
+        CGPoint c = sprite_centre(i, ANIMATION_FRAME);
         glPushMatrix();
         glTranslatef(c.x, c.y, 0);
-        glRotatef((float)(frame * 6 + i * 25), 0, 0, 1);
+        glRotatef((float)(ANIMATION_FRAME * 6 + i * 25), 0, 0, 1);
         switch (i % 3) {
             case 0:
                 glVertexPointer(2, GL_FLOAT, 0, float_quad);

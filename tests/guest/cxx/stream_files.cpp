@@ -26,6 +26,9 @@ static std::string contents(const char *path) {
 }
 
 int main() {
+    // A work folder kept from an earlier run may hold the files: start without them.
+    remove(DOC "rw.txt");
+    remove(DOC "log.txt");
     std::ifstream missing(DOC "none.txt");
     int n = 5;
     printf("missing ifstream: %s, is_open %d", bits(missing), missing.is_open());

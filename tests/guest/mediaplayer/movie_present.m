@@ -2,7 +2,8 @@
    app has not placed it, turned to landscape for apps older than 3.2 (the status bar frame shows
    the screen's orientation), and takes it away at the end; fullscreen with its notifications; a
    view that the app placed itself is left where it is. OLD: an app for 3.1.3, paused on its first
-   picture for the screenshot, then played to its end. Otherwise an app for a newer system. */
+   picture, then played to its end (with SHOT it stays paused for the screenshot). Otherwise an app
+   for a newer system. */
 #import <MediaPlayer/MediaPlayer.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -61,8 +62,12 @@ static void report(const char *what, MPMoviePlayerController *p) {
 #ifdef OLD
     [player pause];
     report("paused", player);
-    /* The screenshot is taken at frame 30, well before the movie goes on. */
-    [self performSelector:@selector(resume) withObject:nil afterDelay:2.0];
+#ifdef SHOT
+    /* The screenshot build stays on the paused picture until it ends. */
+    [self performSelector:@selector(end) withObject:nil afterDelay:3.0];
+#else
+    [self performSelector:@selector(resume) withObject:nil afterDelay:0.3];
+#endif
 #else
     [player stop];
     report("stopped", player);
@@ -98,6 +103,9 @@ static void report(const char *what, MPMoviePlayerController *p) {
     printf("its view in %s; status bar (%g, %g)\n", [shown superview] ? "a view" : "no view",
            [[UIApplication sharedApplication] statusBarFrame].size.width,
            [[UIApplication sharedApplication] statusBarFrame].size.height);
+    exit(0);
+}
+- (void)end {
     exit(0);
 }
 - (void)resume {

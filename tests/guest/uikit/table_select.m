@@ -125,6 +125,9 @@ static void prepare(int tap) {
     [w makeKeyAndVisible];
 #ifndef DRIVEN
     [self performSelector:@selector(late) withObject:nil afterDelay:15];
+#else
+    /* The window's title gains " (1)": the driver waits for it before it touches the table. */
+    [[UIApplication sharedApplication] setApplicationIconBadgeNumber:1];
 #endif
 }
 @end

@@ -171,6 +171,10 @@ static int dark_pixels(UIPickerView *p, CGRect r) {
     [self performSelector:@selector(finish) withObject:nil afterDelay:0.5];
 #endif
     [window makeKeyAndVisible];
+#ifdef DRIVEN
+    /* The window's title gains " (1)": the driver waits for it before it touches the picker. */
+    [app setApplicationIconBadgeNumber:1];
+#endif
     return YES;
 }
 - (void)finish {

@@ -91,6 +91,8 @@ static const char *name_of(UIView *v) {
     [inner setScrollEnabled:NO];
     [outer addSubview:inner];
     [window makeKeyAndVisible];
+    /* The window's title gains " (1)": the driver waits for it before it drags. */
+    [app setApplicationIconBadgeNumber:1];
     return YES;
 }
 @end
