@@ -2,8 +2,8 @@
    app has not placed it, turned to landscape for apps older than 3.2 (the status bar frame shows
    the screen's orientation), and takes it away at the end; fullscreen with its notifications; a
    view that the app placed itself is left where it is. OLD: an app for 3.1.3, paused on its first
-   picture, then played to its end (with SHOT it stays paused for the screenshot). Otherwise an app
-   for a newer system. */
+   picture, then played to its end (with SHOT it stays paused for the screenshot, with UNSCALED as
+   well its picture is shown at its own size). Otherwise an app for a newer system. */
 #import <MediaPlayer/MediaPlayer.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -56,6 +56,9 @@ static void report(const char *what, MPMoviePlayerController *p) {
     [window addSubview:[root view]];
     [window makeKeyAndVisible];
     player = [self player];
+#ifdef UNSCALED
+    [player setScalingMode:MPMovieScalingModeNone];
+#endif
     report("made", player);
     [player play];
     report("playing", player);
