@@ -79,6 +79,11 @@ class LauncherWindow : public ::testing::Test {
     return -1;
   }
 
+  // Starts the launcher and waits for its window. When the private display refuses connections
+  // (seen on loaded machines: the launcher then ends at once with "x11 not available"), a fresh
+  // display is started and the launcher tried again.
+  unsigned long start_with_window(const std::vector<std::string>& args, pid_t& pid);
+
   std::vector<LibraryEntry> library() { return launcher_load_library(data_).entries; }
   std::string file(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -158,7 +163,8 @@ TEST_F(LauncherWindow, ClosingTheWindowStopsTheRunningApp) {
   // Running: last_played is saved at the launch.
   for (int i = 0; i < 500 && (library().empty() || library()[0].last_played == 0); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The app has printed its line (a loaded machine may take a while to start it).
+  for (int i = 0; i < 500 && file(log_file).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ASSERT_TRUE(launcher_test_close_window("Vornhaven"));
   EXPECT_EQ(wait(pid), 0);
   ASSERT_EQ(library().size(), 1u);
@@ -234,13 +240,15 @@ void expect_probes(const Grab& g, std::initializer_list<Probe> probes) {
   }
 }
 
-// Waits until the window shows up (and has drawn a few frames).
-unsigned long await_window() {
+// Waits until the window shows up (and has drawn a few frames); 0 when the launcher ended first.
+unsigned long await_window(pid_t pid) {
   for (int i = 0; i < 1000; ++i) {
     if (unsigned long w = launcher_test_find_window("Vornhaven")) {
       std::this_thread::sleep_for(std::chrono::milliseconds(600));
       return w;
     }
+    siginfo_t info{};
+    if (waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) return 0;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return 0;
@@ -248,9 +256,21 @@ unsigned long await_window() {
 
 void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(400)); }
 
+unsigned long LauncherWindow::start_with_window(const std::vector<std::string>& args, pid_t& pid) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    pid = start(args, std::nullopt);
+    if (unsigned long w = await_window(pid)) return w;
+    if (file(dir_ / "stderr").find("x11 not available") == std::string::npos) return 0;
+    wait(pid, 5);
+    display_.stop();
+    if (!display_.start().empty()) return 0;
+  }
+  return 0;
+}
+
 TEST_F(LauncherWindow, EmptyLibraryProbesAtBothSizes) {
-  pid_t pid = start({}, std::nullopt);
-  unsigned long w = await_window();
+  pid_t pid = -1;
+  unsigned long w = start_with_window({}, pid);
   ASSERT_NE(w, 0u) << file(dir_ / "stderr");
   test::x_move(w, 5, 650);  // in the footer, away from the zone
   settle();
@@ -353,8 +373,8 @@ int white_button(const Grab& g, int y, int x0 = 0, int x1 = -1) {
 }
 
 TEST_F(LauncherWindow, ScriptedAddLaunchReportSearchAndRemove) {
-  pid_t pid = start({(kApps / "LauncherFault.app").string()}, std::nullopt);
-  unsigned long w = await_window();
+  pid_t pid = -1;
+  unsigned long w = start_with_window({(kApps / "LauncherFault.app").string()}, pid);
   ASSERT_NE(w, 0u) << file(dir_ / "stderr");
   auto await_library = [&](const std::function<bool(const std::vector<LibraryEntry>&)>& done) {
     for (int i = 0; i < 1500; ++i) {
@@ -444,8 +464,8 @@ TEST_F(LauncherWindow, ScriptedAddLaunchReportSearchAndRemove) {
 }
 
 TEST_F(LauncherWindow, RunningAppShowsInTheFooterAndItsCardUntilStop) {
-  pid_t pid = start({(kApps / "LauncherLoop.app").string()}, std::nullopt);
-  unsigned long w = await_window();
+  pid_t pid = -1;
+  unsigned long w = start_with_window({(kApps / "LauncherLoop.app").string()}, pid);
   ASSERT_NE(w, 0u) << file(dir_ / "stderr");
   for (int i = 0; i < 500 && library().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ASSERT_EQ(library().size(), 1u);
