@@ -132,7 +132,7 @@ void UIControl_dealloc(Environment& env, GuestAddr self, GuestAddr) {
     release_values(env, record.title_colors);
     objc_release(env, record.title_label);
   }
-  ui_view_super_call(env, self, "dealloc", {});
+  ui_view_super_send(env, self, "dealloc");
 }
 
 // ---- categories ----
@@ -233,10 +233,6 @@ std::optional<CGPoint> ui_touch_location(Environment& env, GuestAddr view, Guest
   CGPoint p{mem.read_f32(buffer), mem.read_f32(buffer + 4)};
   env_heap(env).free(buffer);
   return p;
-}
-
-uint32_t ui_view_super_call(Environment& env, GuestAddr self, const char* selector, std::span<const uint32_t> args) {
-  return ui_class_super_send(env, "UIView", selector, self, args).first;
 }
 
 std::span<const HostClassDescriptor> uikit_control_classes() { return kClasses; }

@@ -30,9 +30,6 @@ void ui_mark_for_display(Environment& env, GuestAddr view);
 std::array<uint32_t, 4> ui_rect_words(const CGRect& r);
 // The location of the set's first touch in the view (locationInView:); none for an empty set.
 std::optional<CGPoint> ui_touch_location(Environment& env, GuestAddr view, GuestAddr touches);
-// Calls UIView's own implementation of the selector (looked up on the UIView class) with the
-// receiver, the selector and the argument words; answers r0.
-uint32_t ui_view_super_call(Environment& env, GuestAddr self, const char* selector, std::span<const uint32_t> args);
 
 std::span<const HostClassDescriptor> uikit_control_classes();
 std::span<const HostCategoryDescriptor> uikit_control_categories();

@@ -15,9 +15,9 @@ namespace vh {
 
 struct Environment;
 
-// UIViewController's (or UIView's) own implementation of the selector, categories included, never
-// the receiver's override: no +initialize, no forwarding. Answers r0, which initialisers go on
-// with as self.
+// UIViewController's own implementation of the selector, categories included, never the
+// receiver's override: no +initialize, no forwarding. Answers r0, which initialisers go on with
+// as self. UIView's counterpart, ui_view_super_send, is in drawn_control.h.
 inline GuestAddr ui_view_controller_super_send(Environment& env, GuestAddr self, std::string_view selector,
                                                std::span<const uint32_t> args) {
   return ui_class_super_send(env, "UIViewController", selector, self, args).first;
@@ -25,14 +25,6 @@ inline GuestAddr ui_view_controller_super_send(Environment& env, GuestAddr self,
 inline GuestAddr ui_view_controller_super_send(Environment& env, GuestAddr self, std::string_view selector,
                                                std::initializer_list<uint32_t> args = {}) {
   return ui_class_super_send(env, "UIViewController", selector, self, args).first;
-}
-inline GuestAddr ui_view_super_send(Environment& env, GuestAddr self, std::string_view selector,
-                                    std::span<const uint32_t> args) {
-  return ui_class_super_send(env, "UIView", selector, self, args).first;
-}
-inline GuestAddr ui_view_super_send(Environment& env, GuestAddr self, std::string_view selector,
-                                    std::initializer_list<uint32_t> args = {}) {
-  return ui_class_super_send(env, "UIView", selector, self, args).first;
 }
 
 std::span<const HostClassDescriptor> uikit_table_view_controller_classes();

@@ -36,12 +36,12 @@ inline std::pair<uint32_t, uint32_t> ui_class_super_send(Environment& env, std::
 
 // The implementation the class UIView itself has for the selector, called with the receiver;
 // answers r0. UIView's host subclasses run UIView's own initialisers and dealloc through it.
-inline uint32_t ui_view_call_impl(Environment& env, GuestAddr self, std::string_view selector,
-                                  std::span<const uint32_t> args) {
+inline GuestAddr ui_view_super_send(Environment& env, GuestAddr self, std::string_view selector,
+                                    std::span<const uint32_t> args) {
   return ui_class_super_send(env, "UIView", selector, self, args).first;
 }
-inline uint32_t ui_view_call_impl(Environment& env, GuestAddr self, std::string_view selector,
-                                  std::initializer_list<uint32_t> args = {}) {
+inline GuestAddr ui_view_super_send(Environment& env, GuestAddr self, std::string_view selector,
+                                    std::initializer_list<uint32_t> args = {}) {
   return ui_class_super_send(env, "UIView", selector, self, args).first;
 }
 

@@ -48,7 +48,7 @@ GuestAddr animation_frame(Environment& env, GuestAddr view, UiImageViewState& r)
 }
 
 GuestAddr UIImageView_initWithFrame(Environment& env, GuestAddr self, GuestAddr, CGRect frame) {
-  GuestAddr obj = ui_view_call_impl(env, self, "initWithFrame:", ui_rect_words(frame));
+  GuestAddr obj = ui_view_super_send(env, self, "initWithFrame:", ui_rect_words(frame));
   if (!obj) return 0;
   rec(env, obj);
   if (UiViewState* s = objc_host_object_get_uiview(objc_runtime(env), obj)) s->user_interaction_enabled = false;
@@ -82,7 +82,7 @@ GuestAddr UIImageView_initWithImageHighlighted(Environment& env, GuestAddr self,
 }
 
 GuestAddr UIImageView_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
-  GuestAddr obj = ui_view_call_impl(env, self, "initWithCoder:", {coder});
+  GuestAddr obj = ui_view_super_send(env, self, "initWithCoder:", {coder});
   if (!obj) return 0;
   rec(env, obj);
   for (const char* key : {"UIImage", "UIHighlightedImage"}) {
@@ -146,7 +146,7 @@ void UIImageView_dealloc(Environment& env, GuestAddr self, GuestAddr) {
     objc_release(env, r->highlighted_image);
     objc_release(env, r->animation_images);
   }
-  ui_view_call_impl(env, self, "dealloc");
+  ui_view_super_send(env, self, "dealloc");
 }
 
 using S = UiImageViewState;

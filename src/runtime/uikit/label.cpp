@@ -1,3 +1,4 @@
+#include "runtime/uikit/drawn_control.h"
 #include "runtime/uikit/label.h"
 
 #include <cmath>
@@ -71,7 +72,7 @@ void UILabel_setHighlighted(Environment& env, GuestAddr self, GuestAddr, uint32_
 void UILabel_nothing(Environment&, GuestAddr, GuestAddr, uint32_t) {}
 
 GuestAddr UILabel_initWithFrame(Environment& env, GuestAddr self, GuestAddr, CGRect frame) {
-  GuestAddr label = ui_view_super_call(env, self, "initWithFrame:", ui_rect_words(frame));
+  GuestAddr label = ui_view_super_send(env, self, "initWithFrame:", ui_rect_words(frame));
   if (!label) return 0;
   ui_label_record(env, label);
   GuestAddr white = ui_color_new(env, objc_class_by_name(env, "UIColor"), {1, 1, 1, 1});
@@ -120,7 +121,7 @@ void UILabel_dealloc(Environment& env, GuestAddr self, GuestAddr) {
     labels.erase(it);
     for (GuestAddr o : {s.text, s.font, s.text_color, s.highlighted_text_color, s.shadow_color}) objc_release(env, o);
   }
-  ui_view_super_call(env, self, "dealloc", {});
+  ui_view_super_send(env, self, "dealloc");
 }
 
 // ---- categories: the one-word records, never made by a getter ----

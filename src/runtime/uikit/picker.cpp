@@ -232,7 +232,7 @@ void select_row(Environment& env, GuestAddr self, int64_t c, int64_t row, bool n
 
 GuestAddr UIPickerView_initWithFrame(Environment& env, GuestAddr self, GuestAddr, CGRect frame) {
   if (frame.size.height > 0) frame.size.height = kHeight;
-  GuestAddr obj = ui_view_call_impl(env, self, "initWithFrame:", ui_rect_words(frame));
+  GuestAddr obj = ui_view_super_send(env, self, "initWithFrame:", ui_rect_words(frame));
   if (!obj) return 0;
   rec(env, obj);
   if (UiViewState* s = objc_host_object_get_uiview(objc_runtime(env), obj)) s->clips_to_bounds = true;
@@ -240,7 +240,7 @@ GuestAddr UIPickerView_initWithFrame(Environment& env, GuestAddr self, GuestAddr
 }
 
 GuestAddr UIPickerView_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
-  GuestAddr obj = ui_view_call_impl(env, self, "initWithCoder:", {coder});
+  GuestAddr obj = ui_view_super_send(env, self, "initWithCoder:", {coder});
   if (!obj) return 0;
   auto object = [&](std::string_view key) {
     std::optional<ArchiveValue> v = ns_coder_lookup_key(env, coder, key);
@@ -261,7 +261,7 @@ void UIPickerView_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   if (std::optional<UiPickerViewState> r = ui_ext_take_picker_view(env, self))
     for (const auto& list : r->row_views)
       for (const UiPickerRowView& v : list) objc_release(env, v.view);
-  ui_view_call_impl(env, self, "dealloc");
+  ui_view_super_send(env, self, "dealloc");
 }
 
 template <GuestAddr UiPickerViewState::*F>

@@ -62,7 +62,7 @@ void start_animation_at(Environment& env, GuestAddr view, CGPoint to, double dur
 // ---- the methods ----
 
 GuestAddr UIScrollView_initWithFrame(Environment& env, GuestAddr self, GuestAddr, CGRect frame) {
-  GuestAddr obj = ui_view_call_impl(env, self, "initWithFrame:", ui_rect_words(frame));
+  GuestAddr obj = ui_view_super_send(env, self, "initWithFrame:", ui_rect_words(frame));
   if (!obj) return 0;
   rec(env, obj);
   if (UiViewState* s = objc_host_object_get_uiview(objc_runtime(env), obj)) s->clips_to_bounds = true;
@@ -70,7 +70,7 @@ GuestAddr UIScrollView_initWithFrame(Environment& env, GuestAddr self, GuestAddr
 }
 
 GuestAddr UIScrollView_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
-  GuestAddr obj = ui_view_call_impl(env, self, "initWithCoder:", {coder});
+  GuestAddr obj = ui_view_super_send(env, self, "initWithCoder:", {coder});
   if (!obj) return 0;
   CGSize size = ns_coder_decode_size(env, coder, "UIContentSize");
   bool paging = ui_switch_on_from_archive(ns_coder_lookup_key(env, coder, "UIPagingEnabled"));
@@ -84,7 +84,7 @@ GuestAddr UIScrollView_initWithCoder(Environment& env, GuestAddr self, GuestAddr
 
 void UIScrollView_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   ui_ext_take_scroll_view(env, self);
-  ui_view_call_impl(env, self, "dealloc");
+  ui_view_super_send(env, self, "dealloc");
 }
 
 CGPoint UIScrollView_contentOffset(Environment& env, GuestAddr self, GuestAddr) {

@@ -18,6 +18,7 @@
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/color.h"
 #include "runtime/uikit/control.h"
+#include "runtime/uikit/drawn_control.h"
 #include "runtime/uikit/nib.h"
 #include "runtime/uikit/records/scroll_view.h"
 #include "runtime/uikit/records/table_view.h"
@@ -179,7 +180,7 @@ void run_exclusive(Environment& env, GuestAddr t, bool reload) {
 // ---- initialisers, properties, dealloc ----
 
 GuestAddr UITableView_initWithFrameStyle(Environment& env, GuestAddr self, GuestAddr, CGRect frame, uint32_t style) {
-  GuestAddr t = ui_view_super_call(env, self, "initWithFrame:", ui_rect_words(frame));
+  GuestAddr t = ui_view_super_send(env, self, "initWithFrame:", ui_rect_words(frame));
   if (t) ui_table_view_apply_style(env, t, style);
   return t;
 }
@@ -230,7 +231,7 @@ void UITableView_dealloc(Environment& env, GuestAddr self, GuestAddr) {
     for (GuestAddr o : order) objc_release(env, o);
   }
   ui_ext_take_scroll_view(env, self);
-  ui_view_super_call(env, self, "dealloc", {});
+  ui_view_super_send(env, self, "dealloc");
 }
 
 template <class V, V UiTableViewState::*F>

@@ -109,7 +109,7 @@ void cell_setup(Environment& env, GuestAddr cell, uint32_t style, GuestAddr iden
 }
 
 GuestAddr init_with(Environment& env, GuestAddr self, const CGRect& frame, uint32_t style, GuestAddr identifier) {
-  GuestAddr cell = ui_view_super_call(env, self, "initWithFrame:", ui_rect_words(frame));
+  GuestAddr cell = ui_view_super_send(env, self, "initWithFrame:", ui_rect_words(frame));
   if (cell) cell_setup(env, cell, style, identifier);
   return cell;
 }
@@ -387,7 +387,7 @@ void UITableViewCell_dealloc(Environment& env, GuestAddr self, GuestAddr) {
                         s->background_view, s->selected_background_view})
       objc_release(env, o);
   }
-  ui_view_super_call(env, self, "dealloc", {});
+  ui_view_super_send(env, self, "dealloc");
 }
 
 constexpr HostMethod kCellMethods[] = {
