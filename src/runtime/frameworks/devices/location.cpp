@@ -48,12 +48,6 @@ GuestAddr CLLocationManager_init(Environment& env, GuestAddr self, GuestAddr) {
   manager_state(env, self);
   return self;
 }
-GuestAddr CLLocationManager_delegate(Environment& env, GuestAddr self, GuestAddr) {
-  return manager_state(env, self).delegate;
-}
-void CLLocationManager_setDelegate(Environment& env, GuestAddr self, GuestAddr, GuestAddr delegate) {
-  manager_state(env, self).delegate = delegate;
-}
 double CLLocationManager_desiredAccuracy(Environment& env, GuestAddr self, GuestAddr) {
   return manager_state(env, self).desired_accuracy;
 }
@@ -71,9 +65,6 @@ double CLLocationManager_headingFilter(Environment& env, GuestAddr self, GuestAd
 }
 void CLLocationManager_setHeadingFilter(Environment& env, GuestAddr self, GuestAddr, double v) {
   manager_state(env, self).heading_filter = v;
-}
-GuestAddr CLLocationManager_purpose(Environment& env, GuestAddr self, GuestAddr) {
-  return manager_state(env, self).purpose;
 }
 void CLLocationManager_setPurpose(Environment& env, GuestAddr self, GuestAddr, GuestAddr purpose) {
   manager_state(env, self);
@@ -214,15 +205,16 @@ const HostMethod kManagerClassMethods[] = {
 };
 const HostMethod kManagerMethods[] = {
     {"init", host_fn<&CLLocationManager_init>, HostCallKind::leaf},
-    {"delegate", host_fn<&CLLocationManager_delegate>, HostCallKind::leaf},
-    {"setDelegate:", host_fn<&CLLocationManager_setDelegate>, HostCallKind::leaf},
+    {"delegate", host_fn<&objc_state_get<LocationManagerState, &LocationManagerState::delegate>>, HostCallKind::leaf},
+    {"setDelegate:", host_fn<&objc_state_set<LocationManagerState, &LocationManagerState::delegate>>,
+     HostCallKind::leaf},
     {"desiredAccuracy", host_fn<&CLLocationManager_desiredAccuracy>, HostCallKind::leaf},
     {"setDesiredAccuracy:", host_fn<&CLLocationManager_setDesiredAccuracy>, HostCallKind::leaf},
     {"distanceFilter", host_fn<&CLLocationManager_distanceFilter>, HostCallKind::leaf},
     {"setDistanceFilter:", host_fn<&CLLocationManager_setDistanceFilter>, HostCallKind::leaf},
     {"headingFilter", host_fn<&CLLocationManager_headingFilter>, HostCallKind::leaf},
     {"setHeadingFilter:", host_fn<&CLLocationManager_setHeadingFilter>, HostCallKind::leaf},
-    {"purpose", host_fn<&CLLocationManager_purpose>, HostCallKind::leaf},
+    {"purpose", host_fn<&objc_state_get<LocationManagerState, &LocationManagerState::purpose>>, HostCallKind::leaf},
     {"setPurpose:", host_fn<&CLLocationManager_setPurpose>},
     {"location", &host_stub_return_zero, HostCallKind::leaf},
     {"heading", &host_stub_return_zero, HostCallKind::leaf},

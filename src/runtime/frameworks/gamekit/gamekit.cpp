@@ -145,9 +145,6 @@ GuestAddr GKAchievement_initWithIdentifier(Environment& env, GuestAddr self, Gue
   achievement_state(env, self).identifier = copy;
   return self;
 }
-GuestAddr GKAchievement_identifier(Environment& env, GuestAddr self, GuestAddr) {
-  return achievement_state(env, self).identifier;
-}
 void GKAchievement_setIdentifier(Environment& env, GuestAddr self, GuestAddr, GuestAddr identifier) {
   set_copy(env, identifier, [&]() -> GuestAddr& { return achievement_state(env, self).identifier; });
 }
@@ -163,15 +160,6 @@ void GKAchievement_setPercentComplete(Environment& env, GuestAddr self, GuestAdd
 }
 bool GKAchievement_isCompleted(Environment& env, GuestAddr self, GuestAddr) {
   return achievement_state(env, self).percent_complete >= 100.0;
-}
-GuestAddr GKAchievement_lastReportedDate(Environment& env, GuestAddr self, GuestAddr) {
-  return achievement_state(env, self).last_reported_date;
-}
-bool GKAchievement_showsCompletionBanner(Environment& env, GuestAddr self, GuestAddr) {
-  return achievement_state(env, self).shows_completion_banner;
-}
-void GKAchievement_setShowsCompletionBanner(Environment& env, GuestAddr self, GuestAddr, bool shows) {
-  achievement_state(env, self).shows_completion_banner = shows;
 }
 
 // ---- GKLeaderboard ----
@@ -189,23 +177,8 @@ GuestAddr GKLeaderboard_initWithPlayerIDs(Environment& env, GuestAddr self, Gues
   leaderboard_state(env, self).player_ids = player_ids;
   return self;
 }
-GuestAddr GKLeaderboard_category(Environment& env, GuestAddr self, GuestAddr) {
-  return leaderboard_state(env, self).category;
-}
 void GKLeaderboard_setCategory(Environment& env, GuestAddr self, GuestAddr, GuestAddr category) {
   set_copy(env, category, [&]() -> GuestAddr& { return leaderboard_state(env, self).category; });
-}
-uint32_t GKLeaderboard_timeScope(Environment& env, GuestAddr self, GuestAddr) {
-  return leaderboard_state(env, self).time_scope;
-}
-void GKLeaderboard_setTimeScope(Environment& env, GuestAddr self, GuestAddr, uint32_t scope) {
-  leaderboard_state(env, self).time_scope = scope;
-}
-uint32_t GKLeaderboard_playerScope(Environment& env, GuestAddr self, GuestAddr) {
-  return leaderboard_state(env, self).player_scope;
-}
-void GKLeaderboard_setPlayerScope(Environment& env, GuestAddr self, GuestAddr, uint32_t scope) {
-  leaderboard_state(env, self).player_scope = scope;
 }
 NsRange GKLeaderboard_range(Environment& env, GuestAddr self, GuestAddr) {
   const GkLeaderboardState& s = leaderboard_state(env, self);
@@ -273,15 +246,18 @@ const HostMethod kAchievementClassMethods[] = {
 const HostMethod kAchievementMethods[] = {
     {"init", host_fn<&GKAchievement_init>, HostCallKind::leaf},
     {"initWithIdentifier:", host_fn<&GKAchievement_initWithIdentifier>},
-    {"identifier", host_fn<&GKAchievement_identifier>, HostCallKind::leaf},
+    {"identifier", host_fn<&objc_state_get<GkAchievementState, &GkAchievementState::identifier>>, HostCallKind::leaf},
     {"setIdentifier:", host_fn<&GKAchievement_setIdentifier>},
     {"percentComplete", host_fn<&GKAchievement_percentComplete>, HostCallKind::leaf},
     {"setPercentComplete:", host_fn<&GKAchievement_setPercentComplete>},
     {"isCompleted", host_fn<&GKAchievement_isCompleted>, HostCallKind::leaf},
     {"isHidden", &host_stub_return_zero, HostCallKind::leaf},
-    {"lastReportedDate", host_fn<&GKAchievement_lastReportedDate>, HostCallKind::leaf},
-    {"showsCompletionBanner", host_fn<&GKAchievement_showsCompletionBanner>, HostCallKind::leaf},
-    {"setShowsCompletionBanner:", host_fn<&GKAchievement_setShowsCompletionBanner>, HostCallKind::leaf},
+    {"lastReportedDate", host_fn<&objc_state_get<GkAchievementState, &GkAchievementState::last_reported_date>>,
+     HostCallKind::leaf},
+    {"showsCompletionBanner",
+     host_fn<&objc_state_get<GkAchievementState, &GkAchievementState::shows_completion_banner>>, HostCallKind::leaf},
+    {"setShowsCompletionBanner:",
+     host_fn<&objc_state_set<GkAchievementState, &GkAchievementState::shows_completion_banner>>, HostCallKind::leaf},
     {"reportAchievementWithCompletionHandler:", host_fn<&report>},
     {"dealloc", kAchievementDealloc},
 };
@@ -291,12 +267,15 @@ const HostMethod kLeaderboardClassMethods[] = {
 const HostMethod kLeaderboardMethods[] = {
     {"init", host_fn<&GKLeaderboard_init>, HostCallKind::leaf},
     {"initWithPlayerIDs:", host_fn<&GKLeaderboard_initWithPlayerIDs>},
-    {"category", host_fn<&GKLeaderboard_category>, HostCallKind::leaf},
+    {"category", host_fn<&objc_state_get<GkLeaderboardState, &GkLeaderboardState::category>>, HostCallKind::leaf},
     {"setCategory:", host_fn<&GKLeaderboard_setCategory>},
-    {"timeScope", host_fn<&GKLeaderboard_timeScope>, HostCallKind::leaf},
-    {"setTimeScope:", host_fn<&GKLeaderboard_setTimeScope>, HostCallKind::leaf},
-    {"playerScope", host_fn<&GKLeaderboard_playerScope>, HostCallKind::leaf},
-    {"setPlayerScope:", host_fn<&GKLeaderboard_setPlayerScope>, HostCallKind::leaf},
+    {"timeScope", host_fn<&objc_state_get<GkLeaderboardState, &GkLeaderboardState::time_scope>>, HostCallKind::leaf},
+    {"setTimeScope:", host_fn<&objc_state_set<GkLeaderboardState, &GkLeaderboardState::time_scope>>,
+     HostCallKind::leaf},
+    {"playerScope", host_fn<&objc_state_get<GkLeaderboardState, &GkLeaderboardState::player_scope>>,
+     HostCallKind::leaf},
+    {"setPlayerScope:", host_fn<&objc_state_set<GkLeaderboardState, &GkLeaderboardState::player_scope>>,
+     HostCallKind::leaf},
     {"range", host_fn<&GKLeaderboard_range>, HostCallKind::leaf},
     {"setRange:", host_fn<&GKLeaderboard_setRange>, HostCallKind::leaf},
     {"scores", &host_stub_return_zero, HostCallKind::leaf},

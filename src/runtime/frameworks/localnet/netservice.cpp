@@ -81,15 +81,6 @@ int32_t NSNetService_port(Environment& env, GuestAddr self, GuestAddr) { return 
 GuestAddr NSNetService_addresses(Environment& env, GuestAddr, GuestAddr) {
   return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), {}));
 }
-GuestAddr NSNetService_delegate(Environment& env, GuestAddr self, GuestAddr) {
-  return service_state(env, self).delegate;
-}
-void NSNetService_setDelegate(Environment& env, GuestAddr self, GuestAddr, GuestAddr delegate) {
-  service_state(env, self).delegate = delegate;
-}
-GuestAddr NSNetService_TXTRecordData(Environment& env, GuestAddr self, GuestAddr) {
-  return service_state(env, self).txt_record;
-}
 bool NSNetService_setTXTRecordData(Environment& env, GuestAddr self, GuestAddr, GuestAddr data) {
   service_state(env, self);
   GuestAddr copy = objc_copy(env, data);
@@ -120,12 +111,6 @@ NsNetServiceBrowserState& browser_state(Environment& env, GuestAddr self) {
 GuestAddr NSNetServiceBrowser_init(Environment& env, GuestAddr self, GuestAddr) {
   browser_state(env, self);
   return self;
-}
-GuestAddr NSNetServiceBrowser_delegate(Environment& env, GuestAddr self, GuestAddr) {
-  return browser_state(env, self).delegate;
-}
-void NSNetServiceBrowser_setDelegate(Environment& env, GuestAddr self, GuestAddr, GuestAddr delegate) {
-  browser_state(env, self).delegate = delegate;
 }
 void NSNetServiceBrowser_searchForServices(Environment& env, GuestAddr self, GuestAddr, GuestAddr, GuestAddr) {
   NsNetServiceBrowserState& s = browser_state(env, self);
@@ -165,9 +150,9 @@ const HostMethod kServiceMethods[] = {
     {"port", host_fn<&NSNetService_port>, HostCallKind::leaf},
     {"hostName", &host_stub_return_zero, HostCallKind::leaf},
     {"addresses", host_fn<&NSNetService_addresses>},
-    {"delegate", host_fn<&NSNetService_delegate>, HostCallKind::leaf},
-    {"setDelegate:", host_fn<&NSNetService_setDelegate>, HostCallKind::leaf},
-    {"TXTRecordData", host_fn<&NSNetService_TXTRecordData>, HostCallKind::leaf},
+    {"delegate", host_fn<&objc_state_get<NsNetServiceState, &NsNetServiceState::delegate>>, HostCallKind::leaf},
+    {"setDelegate:", host_fn<&objc_state_set<NsNetServiceState, &NsNetServiceState::delegate>>, HostCallKind::leaf},
+    {"TXTRecordData", host_fn<&objc_state_get<NsNetServiceState, &NsNetServiceState::txt_record>>, HostCallKind::leaf},
     {"setTXTRecordData:", host_fn<&NSNetService_setTXTRecordData>},
     {"scheduleInRunLoop:forMode:", &host_stub_return_void, HostCallKind::leaf},
     {"removeFromRunLoop:forMode:", &host_stub_return_void, HostCallKind::leaf},
@@ -179,8 +164,10 @@ const HostMethod kServiceMethods[] = {
 };
 const HostMethod kBrowserMethods[] = {
     {"init", host_fn<&NSNetServiceBrowser_init>, HostCallKind::leaf},
-    {"delegate", host_fn<&NSNetServiceBrowser_delegate>, HostCallKind::leaf},
-    {"setDelegate:", host_fn<&NSNetServiceBrowser_setDelegate>, HostCallKind::leaf},
+    {"delegate", host_fn<&objc_state_get<NsNetServiceBrowserState, &NsNetServiceBrowserState::delegate>>,
+     HostCallKind::leaf},
+    {"setDelegate:", host_fn<&objc_state_set<NsNetServiceBrowserState, &NsNetServiceBrowserState::delegate>>,
+     HostCallKind::leaf},
     {"scheduleInRunLoop:forMode:", &host_stub_return_void, HostCallKind::leaf},
     {"removeFromRunLoop:forMode:", &host_stub_return_void, HostCallKind::leaf},
     {"searchForServicesOfType:inDomain:", host_fn<&NSNetServiceBrowser_searchForServices>},

@@ -71,24 +71,12 @@ GuestAddr GKSession_init(Environment& env, GuestAddr self, GuestAddr, GuestAddr 
   s.session_mode = mode;
   return self;
 }
-GuestAddr GKSession_sessionID(Environment& env, GuestAddr self, GuestAddr) {
-  return session_state(env, self).session_id;
-}
 GuestAddr GKSession_displayName(Environment& env, GuestAddr self, GuestAddr) {
   return session_state(env, self).display_name;
 }
 GuestAddr GKSession_peerID(Environment& env, GuestAddr self, GuestAddr) { return session_state(env, self).peer_id; }
-int32_t GKSession_sessionMode(Environment& env, GuestAddr self, GuestAddr) {
-  return session_state(env, self).session_mode;
-}
 GuestAddr GKSession_delegate(Environment& env, GuestAddr self, GuestAddr) { return session_state(env, self).delegate; }
-void GKSession_setDelegate(Environment& env, GuestAddr self, GuestAddr, GuestAddr delegate) {
-  session_state(env, self).delegate = delegate;
-}
 bool GKSession_isAvailable(Environment& env, GuestAddr self, GuestAddr) { return session_state(env, self).available; }
-void GKSession_setAvailable(Environment& env, GuestAddr self, GuestAddr, bool available) {
-  session_state(env, self).available = available;
-}
 double GKSession_disconnectTimeout(Environment& env, GuestAddr self, GuestAddr) {
   return session_state(env, self).disconnect_timeout;
 }
@@ -139,20 +127,8 @@ GuestAddr GKVoiceChatService_class_defaultVoiceChatService(Environment& env, Gue
   }
   return localnet_state(env).voice_chat_service;
 }
-GuestAddr GKVoiceChatService_client(Environment& env, GuestAddr self, GuestAddr) {
-  return voice_state(env, self).client;
-}
-void GKVoiceChatService_setClient(Environment& env, GuestAddr self, GuestAddr, GuestAddr client) {
-  voice_state(env, self).client = client;
-}
 bool GKVoiceChatService_unavailable(Environment& env, GuestAddr, GuestAddr, GuestAddr, GuestAddr error_out) {
   return fail_with(env, error_out, kVoiceChatDomain, kVoiceChatUnavailable, kNoVoiceChat);
-}
-bool GKVoiceChatService_isMicrophoneMuted(Environment& env, GuestAddr self, GuestAddr) {
-  return voice_state(env, self).microphone_muted;
-}
-void GKVoiceChatService_setMicrophoneMuted(Environment& env, GuestAddr self, GuestAddr, bool muted) {
-  voice_state(env, self).microphone_muted = muted;
 }
 float GKVoiceChatService_remoteParticipantVolume(Environment& env, GuestAddr self, GuestAddr) {
   return voice_state(env, self).remote_participant_volume;
@@ -172,15 +148,15 @@ constexpr HostFn kSessionDealloc = host_fn<&objc_dealloc_releasing<GkSessionStat
 
 const HostMethod kSessionMethods[] = {
     {"initWithSessionID:displayName:sessionMode:", host_fn<&GKSession_init>},
-    {"sessionID", host_fn<&GKSession_sessionID>, HostCallKind::leaf},
+    {"sessionID", host_fn<&objc_state_get<GkSessionState, &GkSessionState::session_id>>, HostCallKind::leaf},
     {"displayName", host_fn<&GKSession_displayName>, HostCallKind::leaf},
     {"peerID", host_fn<&GKSession_peerID>, HostCallKind::leaf},
-    {"sessionMode", host_fn<&GKSession_sessionMode>, HostCallKind::leaf},
+    {"sessionMode", host_fn<&objc_state_get<GkSessionState, &GkSessionState::session_mode>>, HostCallKind::leaf},
     {"delegate", host_fn<&GKSession_delegate>, HostCallKind::leaf},
-    {"setDelegate:", host_fn<&GKSession_setDelegate>, HostCallKind::leaf},
+    {"setDelegate:", host_fn<&objc_state_set<GkSessionState, &GkSessionState::delegate>>, HostCallKind::leaf},
     {"isAvailable", host_fn<&GKSession_isAvailable>, HostCallKind::leaf},
     {"available", host_fn<&GKSession_isAvailable>, HostCallKind::leaf},
-    {"setAvailable:", host_fn<&GKSession_setAvailable>, HostCallKind::leaf},
+    {"setAvailable:", host_fn<&objc_state_set<GkSessionState, &GkSessionState::available>>, HostCallKind::leaf},
     {"disconnectTimeout", host_fn<&GKSession_disconnectTimeout>, HostCallKind::leaf},
     {"setDisconnectTimeout:", host_fn<&GKSession_setDisconnectTimeout>, HostCallKind::leaf},
     {"setDataReceiveHandler:withContext:", host_fn<&GKSession_setDataReceiveHandler>, HostCallKind::leaf},
@@ -201,16 +177,19 @@ const HostMethod kVoiceChatClassMethods[] = {
     {"isVoIPAllowed", &host_stub_return_zero, HostCallKind::leaf},
 };
 const HostMethod kVoiceChatMethods[] = {
-    {"client", host_fn<&GKVoiceChatService_client>, HostCallKind::leaf},
-    {"setClient:", host_fn<&GKVoiceChatService_setClient>, HostCallKind::leaf},
+    {"client", host_fn<&objc_state_get<GkVoiceChatServiceState, &GkVoiceChatServiceState::client>>, HostCallKind::leaf},
+    {"setClient:", host_fn<&objc_state_set<GkVoiceChatServiceState, &GkVoiceChatServiceState::client>>,
+     HostCallKind::leaf},
     {"startVoiceChatWithParticipantID:error:", host_fn<&GKVoiceChatService_unavailable>},
     {"acceptCallID:error:", host_fn<&GKVoiceChatService_unavailable>},
     {"denyCallID:", &host_stub_return_void, HostCallKind::leaf},
     {"stopVoiceChatWithParticipantID:", &host_stub_return_void, HostCallKind::leaf},
     {"receivedData:fromParticipantID:", &host_stub_return_void, HostCallKind::leaf},
     {"receivedRealTimeData:fromParticipantID:", &host_stub_return_void, HostCallKind::leaf},
-    {"isMicrophoneMuted", host_fn<&GKVoiceChatService_isMicrophoneMuted>, HostCallKind::leaf},
-    {"setMicrophoneMuted:", host_fn<&GKVoiceChatService_setMicrophoneMuted>, HostCallKind::leaf},
+    {"isMicrophoneMuted", host_fn<&objc_state_get<GkVoiceChatServiceState, &GkVoiceChatServiceState::microphone_muted>>,
+     HostCallKind::leaf},
+    {"setMicrophoneMuted:",
+     host_fn<&objc_state_set<GkVoiceChatServiceState, &GkVoiceChatServiceState::microphone_muted>>, HostCallKind::leaf},
     {"remoteParticipantVolume", host_fn<&GKVoiceChatService_remoteParticipantVolume>, HostCallKind::leaf},
     {"setRemoteParticipantVolume:", host_fn<&GKVoiceChatService_setRemoteParticipantVolume>, HostCallKind::leaf},
 };

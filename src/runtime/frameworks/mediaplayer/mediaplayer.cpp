@@ -92,12 +92,6 @@ GuestAddr MPMediaQuery_filterPredicates(Environment& env, GuestAddr self, GuestA
   for (GuestAddr p : entries) ns_set_add(env, set, p);
   return objc_autorelease(env, set);
 }
-uint32_t MPMediaQuery_groupingType(Environment& env, GuestAddr self, GuestAddr) {
-  return query_state(env, self).grouping_type;
-}
-void MPMediaQuery_setGroupingType(Environment& env, GuestAddr self, GuestAddr, uint32_t type) {
-  query_state(env, self).grouping_type = type;
-}
 GuestAddr MPMediaQuery_items(Environment& env, GuestAddr, GuestAddr) { return new_empty_array(env); }
 void MPMediaQuery_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   if (MediaQueryState* s = objc_host_object_get_mpquery(rt(env), self)) {
@@ -207,8 +201,9 @@ const HostMethod kQueryMethods[] = {
     {"addFilterPredicate:", host_fn<&MPMediaQuery_addFilterPredicate>},
     {"removeFilterPredicate:", host_fn<&MPMediaQuery_removeFilterPredicate>},
     {"filterPredicates", host_fn<&MPMediaQuery_filterPredicates>},
-    {"groupingType", host_fn<&MPMediaQuery_groupingType>, HostCallKind::leaf},
-    {"setGroupingType:", host_fn<&MPMediaQuery_setGroupingType>, HostCallKind::leaf},
+    {"groupingType", host_fn<&objc_state_get<MediaQueryState, &MediaQueryState::grouping_type>>, HostCallKind::leaf},
+    {"setGroupingType:", host_fn<&objc_state_set<MediaQueryState, &MediaQueryState::grouping_type>>,
+     HostCallKind::leaf},
     {"items", host_fn<&MPMediaQuery_items>},
     {"collections", host_fn<&MPMediaQuery_items>},
     {"dealloc", host_fn<&MPMediaQuery_dealloc>},

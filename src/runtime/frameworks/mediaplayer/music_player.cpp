@@ -38,18 +38,6 @@ GuestAddr MPMusicPlayerController_class_applicationMusicPlayer(Environment& env,
   return shared_player(env, cls, &MediaPlayerState::application_music_player);
 }
 
-uint32_t MPMusicPlayerController_repeatMode(Environment& env, GuestAddr self, GuestAddr) {
-  return player_state(env, self).repeat_mode;
-}
-void MPMusicPlayerController_setRepeatMode(Environment& env, GuestAddr self, GuestAddr, uint32_t mode) {
-  player_state(env, self).repeat_mode = mode;
-}
-uint32_t MPMusicPlayerController_shuffleMode(Environment& env, GuestAddr self, GuestAddr) {
-  return player_state(env, self).shuffle_mode;
-}
-void MPMusicPlayerController_setShuffleMode(Environment& env, GuestAddr self, GuestAddr, uint32_t mode) {
-  player_state(env, self).shuffle_mode = mode;
-}
 float MPMusicPlayerController_volume(Environment& env, GuestAddr self, GuestAddr) {
   return player_state(env, self).volume;
 }
@@ -83,10 +71,11 @@ const HostMethod kClassMethods[] = {
 };
 const HostMethod kMethods[] = {
     {"playbackState", &host_stub_return_zero, HostCallKind::leaf},
-    {"repeatMode", host_fn<&MPMusicPlayerController_repeatMode>, HostCallKind::leaf},
-    {"setRepeatMode:", host_fn<&MPMusicPlayerController_setRepeatMode>, HostCallKind::leaf},
-    {"shuffleMode", host_fn<&MPMusicPlayerController_shuffleMode>, HostCallKind::leaf},
-    {"setShuffleMode:", host_fn<&MPMusicPlayerController_setShuffleMode>, HostCallKind::leaf},
+    {"repeatMode", host_fn<&objc_state_get<MusicPlayerState, &MusicPlayerState::repeat_mode>>, HostCallKind::leaf},
+    {"setRepeatMode:", host_fn<&objc_state_set<MusicPlayerState, &MusicPlayerState::repeat_mode>>, HostCallKind::leaf},
+    {"shuffleMode", host_fn<&objc_state_get<MusicPlayerState, &MusicPlayerState::shuffle_mode>>, HostCallKind::leaf},
+    {"setShuffleMode:", host_fn<&objc_state_set<MusicPlayerState, &MusicPlayerState::shuffle_mode>>,
+     HostCallKind::leaf},
     {"volume", host_fn<&MPMusicPlayerController_volume>, HostCallKind::leaf},
     {"setVolume:", host_fn<&MPMusicPlayerController_setVolume>},
     {"nowPlayingItem", &host_stub_return_zero, HostCallKind::leaf},

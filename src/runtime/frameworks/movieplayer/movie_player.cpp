@@ -170,14 +170,6 @@ void MPMoviePlayerController_setContentURL(Environment& env, GuestAddr self, Gue
   if (url) queue_preload(env, self);
 }
 
-template <auto Field>
-auto get_field(Environment& env, GuestAddr self, GuestAddr) {
-  return state(env, self).*Field;
-}
-template <uint32_t MoviePlayerState::*Field>
-void set_word(Environment& env, GuestAddr self, GuestAddr, uint32_t value) {
-  state(env, self).*Field = value;
-}
 // The guest's BOOL is the argument word's low byte.
 template <bool MoviePlayerState::*Field>
 void set_flag(Environment& env, GuestAddr self, GuestAddr, uint32_t value) {
@@ -255,24 +247,29 @@ const HostMethod kMethods[] = {
     {"_preloadContent", host_fn<&MPMoviePlayerController_preloadContent>},
     {"contentURL", host_fn<&MPMoviePlayerController_contentURL>, HostCallKind::leaf},
     {"setContentURL:", host_fn<&MPMoviePlayerController_setContentURL>},
-    {"movieControlMode", host_fn<&get_field<&MoviePlayerState::movie_control_mode>>, HostCallKind::leaf},
-    {"setMovieControlMode:", host_fn<&set_word<&MoviePlayerState::movie_control_mode>>, HostCallKind::leaf},
-    {"controlStyle", host_fn<&get_field<&MoviePlayerState::control_style>>, HostCallKind::leaf},
-    {"setControlStyle:", host_fn<&set_word<&MoviePlayerState::control_style>>, HostCallKind::leaf},
-    {"repeatMode", host_fn<&get_field<&MoviePlayerState::repeat_mode>>, HostCallKind::leaf},
-    {"setRepeatMode:", host_fn<&set_word<&MoviePlayerState::repeat_mode>>, HostCallKind::leaf},
-    {"scalingMode", host_fn<&get_field<&MoviePlayerState::scaling_mode>>, HostCallKind::leaf},
+    {"movieControlMode", host_fn<&objc_state_get<MoviePlayerState, &MoviePlayerState::movie_control_mode>>,
+     HostCallKind::leaf},
+    {"setMovieControlMode:", host_fn<&objc_state_set<MoviePlayerState, &MoviePlayerState::movie_control_mode>>,
+     HostCallKind::leaf},
+    {"controlStyle", host_fn<&objc_state_get<MoviePlayerState, &MoviePlayerState::control_style>>, HostCallKind::leaf},
+    {"setControlStyle:", host_fn<&objc_state_set<MoviePlayerState, &MoviePlayerState::control_style>>,
+     HostCallKind::leaf},
+    {"repeatMode", host_fn<&objc_state_get<MoviePlayerState, &MoviePlayerState::repeat_mode>>, HostCallKind::leaf},
+    {"setRepeatMode:", host_fn<&objc_state_set<MoviePlayerState, &MoviePlayerState::repeat_mode>>, HostCallKind::leaf},
+    {"scalingMode", host_fn<&objc_state_get<MoviePlayerState, &MoviePlayerState::scaling_mode>>, HostCallKind::leaf},
     {"setScalingMode:", host_fn<&MPMoviePlayerController_setScalingMode>},
-    {"shouldAutoplay", host_fn<&get_field<&MoviePlayerState::should_autoplay>>, HostCallKind::leaf},
+    {"shouldAutoplay", host_fn<&objc_state_get<MoviePlayerState, &MoviePlayerState::should_autoplay>>,
+     HostCallKind::leaf},
     {"setShouldAutoplay:", host_fn<&set_flag<&MoviePlayerState::should_autoplay>>, HostCallKind::leaf},
-    {"useApplicationAudioSession", host_fn<&get_field<&MoviePlayerState::use_application_audio_session>>,
+    {"useApplicationAudioSession",
+     host_fn<&objc_state_get<MoviePlayerState, &MoviePlayerState::use_application_audio_session>>,
      HostCallKind::leaf},
     {"setUseApplicationAudioSession:", host_fn<&set_flag<&MoviePlayerState::use_application_audio_session>>,
      HostCallKind::leaf},
     {"view", host_fn<&MPMoviePlayerController_view>},
     {"backgroundColor", host_fn<&MPMoviePlayerController_backgroundColor>},
     {"setBackgroundColor:", host_fn<&MPMoviePlayerController_setBackgroundColor>},
-    {"isFullscreen", host_fn<&get_field<&MoviePlayerState::fullscreen>>, HostCallKind::leaf},
+    {"isFullscreen", host_fn<&objc_state_get<MoviePlayerState, &MoviePlayerState::fullscreen>>, HostCallKind::leaf},
     {"setFullscreen:", host_fn<&MPMoviePlayerController_setFullscreen>},
     {"setFullscreen:animated:", host_fn<&MPMoviePlayerController_setFullscreen_animated>},
     {"play", host_fn<&MPMoviePlayerController_play>},
@@ -280,15 +277,18 @@ const HostMethod kMethods[] = {
     {"isPreparedToPlay", host_fn<&MPMoviePlayerController_isPreparedToPlay>, HostCallKind::leaf},
     {"pause", host_fn<&MPMoviePlayerController_pause>},
     {"stop", host_fn<&MPMoviePlayerController_stop>},
-    {"playbackState", host_fn<&get_field<&MoviePlayerState::playback_state>>, HostCallKind::leaf},
-    {"loadState", host_fn<&get_field<&MoviePlayerState::load_state>>, HostCallKind::leaf},
+    {"playbackState", host_fn<&objc_state_get<MoviePlayerState, &MoviePlayerState::playback_state>>,
+     HostCallKind::leaf},
+    {"loadState", host_fn<&objc_state_get<MoviePlayerState, &MoviePlayerState::load_state>>, HostCallKind::leaf},
     {"currentPlaybackTime", host_fn<&MPMoviePlayerController_currentPlaybackTime>, HostCallKind::leaf},
     {"setCurrentPlaybackTime:", host_fn<&MPMoviePlayerController_setCurrentPlaybackTime>},
     {"duration", host_fn<&MPMoviePlayerController_duration>, HostCallKind::leaf},
     {"playableDuration", host_fn<&MPMoviePlayerController_duration>, HostCallKind::leaf},
-    {"initialPlaybackTime", host_fn<&get_field<&MoviePlayerState::initial_playback_time>>, HostCallKind::leaf},
+    {"initialPlaybackTime", host_fn<&objc_state_get<MoviePlayerState, &MoviePlayerState::initial_playback_time>>,
+     HostCallKind::leaf},
     {"setInitialPlaybackTime:", host_fn<&MPMoviePlayerController_setInitialPlaybackTime>, HostCallKind::leaf},
-    {"endPlaybackTime", host_fn<&get_field<&MoviePlayerState::end_playback_time>>, HostCallKind::leaf},
+    {"endPlaybackTime", host_fn<&objc_state_get<MoviePlayerState, &MoviePlayerState::end_playback_time>>,
+     HostCallKind::leaf},
     {"setEndPlaybackTime:", host_fn<&MPMoviePlayerController_setEndPlaybackTime>, HostCallKind::leaf},
     {"naturalSize", host_fn<&MPMoviePlayerController_naturalSize>, HostCallKind::leaf},
     {"thumbnailImageAtTime:timeOption:", host_fn<&MPMoviePlayerController_thumbnailImageAtTime>},
