@@ -9,7 +9,7 @@
 #include "runtime/core/dyld.h"
 #include "runtime/core/env.h"
 #include "runtime/objc/registry.h"
-#include "runtime/core/objc_hooks.h"
+#include "runtime/objc/objc_hooks.h"
 
 namespace vh {
 

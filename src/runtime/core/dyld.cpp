@@ -6,9 +6,9 @@
 
 #include "common/panic.h"
 #include "runtime/core/env.h"
-#include "runtime/core/modules.h"
+#include "runtime/process/modules.h"
 #include "runtime/objc/registry.h"
-#include "runtime/core/objc_hooks.h"
+#include "runtime/objc/objc_hooks.h"
 #include "runtime/core/run_loop.h"
 
 namespace vh {

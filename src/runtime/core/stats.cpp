@@ -5,7 +5,7 @@
 
 #include "runtime/libc/stdio.h"
 #include "runtime/core/env.h"
-#include "runtime/core/objc_hooks.h"
+#include "runtime/objc/objc_hooks.h"
 
 namespace vh {
 

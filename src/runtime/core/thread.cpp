@@ -4,7 +4,7 @@
 
 #include "common/panic.h"
 #include "runtime/core/env.h"
-#include "runtime/core/objc_hooks.h"
+#include "runtime/objc/objc_hooks.h"
 #include "runtime/gles/state.h"
 #include "runtime/libc/mod.h"
 #include "runtime/libc/state.h"

@@ -7,7 +7,7 @@
 //   constexpr HostClassDescriptor kClasses[] = {{"NSFoo", {}, kFooInstance, "NSObject"}};
 //   std::span<const HostClassDescriptor> foundation_foo_classes() { return kClasses; }
 //
-// and one line for the table in objc_host_class_tables (runtime/objc/classes.cpp). A method's
+// and one line for the table in objc_host_class_tables (runtime/process/classes.cpp). A method's
 // HostFn receives self in r0 and the selector in r1 like any guest method.
 #pragma once
 #include <initializer_list>

@@ -2,7 +2,7 @@
 
 #include "cpu/cpu.h"
 #include "runtime/alloc/static_data.h"
-#include "runtime/core/objc_hooks.h"
+#include "runtime/objc/objc_hooks.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/runtime.h"

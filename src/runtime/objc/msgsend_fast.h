@@ -10,7 +10,7 @@
 // it is emptied wherever that is (objc_invalidate_method_cache: categories, class_addMethod,
 // class_replaceMethod, method_setImplementation, method_exchangeImplementations). While the run
 // traces, nothing enters it, so every send reaches the host and its trace line. Statistics add
-// the sends the fast paths answered to their host functions' calls (each slot counts the sends it answered). The linker and the statistics reach them through runtime/core/objc_hooks.h.
+// the sends the fast paths answered to their host functions' calls (each slot counts the sends it answered). The linker and the statistics reach them through runtime/objc/objc_hooks.h.
 #pragma once
 #include <cstdint>
 #include <vector>

@@ -15,7 +15,7 @@
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/nsobject.h"
 #include "runtime/objc/registry.h"
-#include "runtime/uikit/misc_alert.h"
+#include "runtime/uikit/alert_view.h"
 #include "runtime/uikit/picker_sheet.h"
 #include "runtime/uikit/records/overlay.h"
 #include "runtime/uikit/screen.h"

@@ -89,7 +89,7 @@ GuestAddr ui_current_device(Environment& env, GuestAddr cls = 0);
 
 // CADisplayLink, UIAccelerometer, UIAcceleration, UIDevice, UIPasteboard.
 std::span<const HostClassDescriptor> uikit_misc_classes();
-// UIWebView without an HTML engine (misc_webview.cpp): every load fails as on an offline device.
+// UIWebView without an HTML engine (webview.cpp): every load fails as on an offline device.
 std::span<const HostClassDescriptor> uikit_web_view_classes();
 std::span<const HostCategoryDescriptor> uikit_web_view_categories();
 // The web view's shared path of loadHTMLString:baseURL: and loadData:MIMEType:textEncodingName:baseURL:.

@@ -3,7 +3,7 @@
 // UIWindow; screen modes and brightness of UIScreen (and the class UIScreenMode); the status bar
 // and background tasks of UIApplication; popover sizes, toolbar items and the nib of
 // UIViewController; scroll indicator insets, the cell accessory action and UIImages made from a
-// CGImage with an orientation. Also UILocalizedIndexedCollation (more_collation.cpp).
+// CGImage with an orientation. Also UILocalizedIndexedCollation (collation.cpp).
 #pragma once
 #include <cstdint>
 #include <span>
@@ -41,7 +41,7 @@ std::span<const HostCategoryDescriptor> uikit_more_categories();
 // The categories of UIApplication, UIViewController, UIScrollView, UITableViewCell and UIImage
 // (more_app.cpp).
 std::span<const HostCategoryDescriptor> uikit_more_app_categories();
-// UILocalizedIndexedCollation (more_collation.cpp).
+// UILocalizedIndexedCollation (collation.cpp).
 std::span<const HostClassDescriptor> uikit_collation_classes();
 
 }  // namespace vh

@@ -84,7 +84,7 @@
 #include "runtime/uikit/button.h"
 #include "runtime/uikit/label.h"
 #include "runtime/uikit/activity.h"
-#include "runtime/uikit/misc_alert.h"
+#include "runtime/uikit/alert_view.h"
 #include "runtime/uikit/picker_image.h"
 #include "runtime/uikit/picker_sheet.h"
 #include "runtime/uikit/controls.h"

@@ -1,4 +1,4 @@
-#include "runtime/core/modules.h"
+#include "runtime/process/modules.h"
 
 #include "runtime/guestcode/guest_code.h"
 #include "runtime/libc/ctype.h"

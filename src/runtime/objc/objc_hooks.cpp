@@ -1,4 +1,4 @@
-#include "runtime/core/objc_hooks.h"
+#include "runtime/objc/objc_hooks.h"
 
 #include "runtime/core/env.h"
 #include "runtime/objc/host_class.h"

@@ -13,7 +13,7 @@
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
-#include "runtime/core/objc_hooks.h"
+#include "runtime/objc/objc_hooks.h"
 #include "runtime/core/run_loop.h"
 #include "runtime/uikit/device_family.h"
 

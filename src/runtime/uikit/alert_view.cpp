@@ -1,4 +1,4 @@
-#include "runtime/uikit/misc_alert.h"
+#include "runtime/uikit/alert_view.h"
 
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
