@@ -33,10 +33,12 @@
 #include "runtime/foundation/kvc.h"
 #include "runtime/foundation/sort.h"
 #include "runtime/foundation/index_set.h"
-#include "runtime/foundation/more.h"
-#include "runtime/foundation/more3.h"
-#include "runtime/foundation/more4.h"
-#include "runtime/foundation/extras.h"
+#include "runtime/foundation/collection_extras.h"
+#include "runtime/foundation/data_base64.h"
+#include "runtime/foundation/file_urls.h"
+#include "runtime/foundation/string_extras.h"
+#include "runtime/foundation/url_extras.h"
+#include "runtime/foundation/value_extras.h"
 #include "runtime/foundation/ordered_set.h"
 #include "runtime/foundation/tables.h"
 #include "runtime/foundation/predicate.h"
@@ -279,13 +281,13 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       foundation_fileman_categories(),
       foundation_sort_categories(),
       foundation_predicate_categories(),
-      foundation_more_categories(),
+      foundation_collection_extra_categories(),
+      foundation_value_extra_categories(),
       foundation_string_encoding_categories(),
-      foundation_more3_categories(),
-      foundation_more4_categories(),
-      foundation_extras_categories(),
-      foundation_extras_block_categories(),
-      foundation_extras_string_categories(),
+      foundation_url_extra_categories(),
+      foundation_data_base64_categories(),
+      foundation_file_url_categories(),
+      foundation_string_extra_categories(),
       uikit_nib_categories(),
       uikit_later_categories(),
       uikit_storyboard_categories(),
