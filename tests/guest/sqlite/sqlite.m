@@ -289,6 +289,12 @@ static void round_trip(void) {
     sqlite3_close(db);
 }
 
+static int print_database(void *unused, int n, char **values, char **names) {
+    (void)unused, (void)n, (void)names;
+    printf("database %s: \"%s\"\n", values[1], values[2] ? values[2] : "");
+    return 0;
+}
+
 static void attach_cases(void) {
     sqlite3 *db = open_memory();
     char sql[700];
@@ -298,6 +304,8 @@ static void attach_cases(void) {
     int rc = sqlite3_exec(db, sql, 0, 0, &err);
     printf("attach guest Documents path %d, file exists %d\n", rc, file_exists(inside));
     sqlite3_free(err);
+    /* the library names its files by the guest's paths, never the host's */
+    sqlite3_exec(db, "PRAGMA database_list", print_database, 0, 0);
     const char *outside[] = {"/tmp/vh-sqlite-outside.db", "file:/tmp/vh-sqlite-outside.db?vfs=unix",
                              "relative/../../../../../../tmp/x.db"};
     for (int i = 0; i < 3; i++) {
