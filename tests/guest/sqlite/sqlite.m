@@ -36,6 +36,12 @@ static void run(sqlite3 *db, const char *sql) {
 }
 
 /* Runs first, while no statement handle has been released: the quarantine starts empty. */
+static int print_database(void *unused, int n, char **values, char **names) {
+    (void)unused, (void)n, (void)names;
+    printf("database %s: \"%s\"\n", values[1], values[2] ? values[2] : "");
+    return 0;
+}
+
 static void handle_recycling(void) {
     sqlite3 *db = open_memory();
     sqlite3_stmt *first = 0, *s = 0;
@@ -287,12 +293,6 @@ static void round_trip(void) {
     sqlite3_finalize(sel);
     printf("round trip: %d rows read, %d wrong\n", k, bad);
     sqlite3_close(db);
-}
-
-static int print_database(void *unused, int n, char **values, char **names) {
-    (void)unused, (void)n, (void)names;
-    printf("database %s: \"%s\"\n", values[1], values[2] ? values[2] : "");
-    return 0;
 }
 
 static void attach_cases(void) {
