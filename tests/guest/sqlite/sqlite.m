@@ -36,12 +36,6 @@ static void run(sqlite3 *db, const char *sql) {
 }
 
 /* Runs first, while no statement handle has been released: the quarantine starts empty. */
-static int print_database(void *unused, int n, char **values, char **names) {
-    (void)unused, (void)n, (void)names;
-    printf("database %s: \"%s\"\n", values[1], values[2] ? values[2] : "");
-    return 0;
-}
-
 static void handle_recycling(void) {
     sqlite3 *db = open_memory();
     sqlite3_stmt *first = 0, *s = 0;
@@ -305,7 +299,11 @@ static void attach_cases(void) {
     printf("attach guest Documents path %d, file exists %d\n", rc, file_exists(inside));
     sqlite3_free(err);
     /* the library names its files by the guest's paths, never the host's */
-    sqlite3_exec(db, "PRAGMA database_list", print_database, 0, 0);
+    sqlite3_stmt *list = 0;
+    sqlite3_prepare_v2(db, "PRAGMA database_list", -1, &list, 0);
+    while (sqlite3_step(list) == SQLITE_ROW)
+        printf("database %s: \"%s\"\n", sqlite3_column_text(list, 1), sqlite3_column_text(list, 2));
+    sqlite3_finalize(list);
     const char *outside[] = {"/tmp/vh-sqlite-outside.db", "file:/tmp/vh-sqlite-outside.db?vfs=unix",
                              "relative/../../../../../../tmp/x.db"};
     for (int i = 0; i < 3; i++) {
