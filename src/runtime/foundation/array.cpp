@@ -77,6 +77,7 @@ GuestAddr NSMutableArray_class_arrayWithCapacity(Environment& env, GuestAddr sel
   return new_autoreleased(env, self, {});
 }
 GuestAddr NSArray_class_arrayWithObject(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj) {
+  if (!obj) objc_raise_exception(env, "NSInvalidArgumentException", "*** +[NSArray arrayWithObject:]: object cannot be nil");
   GuestAddr one[1] = {obj};
   return new_autoreleased(env, self, one);
 }

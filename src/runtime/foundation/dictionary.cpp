@@ -138,6 +138,10 @@ GuestAddr NSMutableDictionary_class_dictionaryWithCapacity(Environment& env, Gue
 }
 GuestAddr NSDictionary_class_dictionaryWithObjectForKey(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj,
                                                         GuestAddr key) {
+  if (!obj || !key)
+    objc_raise_exception(env, "NSInvalidArgumentException",
+                         std::string("*** +[NSDictionary dictionaryWithObject:forKey:]: ") +
+                             (key ? "object" : "key") + " cannot be nil");
   NsPair one[1] = {{key, obj}};
   return new_autoreleased(env, self, one);
 }
