@@ -224,7 +224,7 @@ GuestAddr NSArray_description(Environment& env, GuestAddr self, GuestAddr) {
   std::vector<GuestAddr> v = ns_array_to_vec(env, self);
   std::string out = "(\n";
   for (size_t i = 0; i < v.size(); i++) {
-    out += "    " + ns_object_description_text(env, v[i]);
+    out += "    " + ns_object_member_description_text(env, v[i]);
     if (i + 1 < v.size()) out += ",";
     out += "\n";
   }

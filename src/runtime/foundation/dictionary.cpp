@@ -277,7 +277,7 @@ GuestAddr NSDictionary_description(Environment& env, GuestAddr self, GuestAddr) 
   std::string out = "{\n";
   for (auto [k, v] : ns_dictionary_keys(env, self)) {
     out += "    " + ns_description_quote(ns_object_description_text(env, k)) + " = ";
-    out += ns_object_description_text(env, v) + ";\n";
+    out += ns_object_member_description_text(env, v) + ";\n";
   }
   out += "}";
   return objc_autorelease(env, ns_string_from_utf8(env, out));
