@@ -24,20 +24,87 @@ if(NOT TARGET unicorn::unicorn)
   endif()
 endif()
 
+# Precompiled headers: the standard headers that nearly every source includes (the environment's
+# header alone brings most of them) are parsed once per library instead of once per source, and
+# GoogleTest with them once for all unit tests: a quarter less compile time in a cold build.
+# ccache still caches each compile: CMAKE_CXX_COMPILER_LAUNCHER sets the sloppiness it needs.
+# -DVH_PCH=OFF builds without them.
+option(VH_PCH "Precompile the standard headers for each library and for the unit tests" ON)
+set(VH_PCH_HEADERS
+  <algorithm> <array> <bit> <chrono> <cmath> <cstdint> <cstdio> <cstring> <filesystem>
+  <functional> <map> <memory> <optional> <span> <string> <string_view> <unordered_map>
+  <utility> <variant> <vector>)
+# GCC 12 forgets that the std code it reads from a precompiled header comes from system headers,
+# and so reports its -Warray-bounds false positives about std::string copies inlined into these
+# sources (text without the header gives no warning); they are compiled without it.
+set(VH_PCH_SKIP
+  src/runtime/cxx/stream.cpp src/runtime/cxx/support.cpp src/runtime/libc/dl.cpp
+  tests/unit/common/png_test.cpp tests/unit/foundation/type_encoding_test.cpp
+  tests/unit/frameworks/cf_parse_rules_test.cpp tests/unit/frameworks/sqlite_test.cpp
+  tests/unit/launcher/runner_test.cpp
+  tests/unit/movie/movie_test.cpp)
+function(_vh_precompile_skip)
+  foreach(s ${ARGN})
+    get_filename_component(abs ${s} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${abs})
+    if(rel IN_LIST VH_PCH_SKIP)
+      set_source_files_properties(${abs} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endforeach()
+endfunction()
+function(_vh_precompile name)
+  if(VH_PCH)
+    set(cxx_headers)
+    foreach(h ${VH_PCH_HEADERS} ${ARGN})
+      list(APPEND cxx_headers "$<$<COMPILE_LANGUAGE:CXX>:${h}>")
+    endforeach()
+    target_precompile_headers(${name} PRIVATE ${cxx_headers})
+  endif()
+endfunction()
+
 # vh_library(NAME SOURCES... [LIBS ...]): a static library of one layer, headers rooted at src/.
 function(vh_library name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  # A precompiled header costs about as much as five compiles save: small libraries go without.
+  set(cxx_sources ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
+  list(FILTER cxx_sources INCLUDE REGEX "\\.cpp$")
+  list(LENGTH cxx_sources n)
+  if(n GREATER_EQUAL 6)
+    _vh_precompile(${name})
+    _vh_precompile_skip(${cxx_sources})
+  endif()
   if(A_LIBS)
     target_link_libraries(${name} PUBLIC ${A_LIBS})
   endif()
 endfunction()
 
 # vh_unit_test(NAME SOURCES... LIBS ...): one GoogleTest program, its tests labelled "unit".
+# The unit tests share one precompiled header, built by vh_unit_pch with the tests' own flags.
+# The header is used only where the macros match: the display library's flags define _REENTRANT
+# for most tests, so every test defines it (glibc gives it no meaning of its own).
+set(VH_UNIT_DEFINITIONS _REENTRANT
+  VH_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+  VH_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/../shared/fixtures")
 function(vh_unit_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
+  if(VH_PCH)
+    if(NOT TARGET vh_unit_pch)
+      set(empty ${CMAKE_BINARY_DIR}/tests/unit_pch.cpp)
+      if(NOT EXISTS ${empty})
+        file(WRITE ${empty} "")
+      endif()
+      add_library(vh_unit_pch OBJECT ${empty})
+      target_include_directories(vh_unit_pch PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests/unit)
+      target_link_libraries(vh_unit_pch PRIVATE GTest::gtest)
+      target_compile_definitions(vh_unit_pch PRIVATE ${VH_UNIT_DEFINITIONS})
+      _vh_precompile(vh_unit_pch <gtest/gtest.h>)
+    endif()
+    target_precompile_headers(${name} REUSE_FROM vh_unit_pch)
+    _vh_precompile_skip(${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests/unit)
   # The C++ library comes first: since C++20 every object instantiates the std::string members it
@@ -45,9 +112,7 @@ function(vh_unit_test name)
   # references to them answered by pulling an unrelated module out of vh_runtime (with all that
   # module needs of the core).
   target_link_libraries(${name} PRIVATE stdc++ ${A_LIBS} GTest::gtest GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE
-    VH_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    VH_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/../shared/fixtures")
+  target_compile_definitions(${name} PRIVATE ${VH_UNIT_DEFINITIONS})
   gtest_discover_tests(${name} PROPERTIES LABELS unit DISCOVERY_TIMEOUT 60)
 endfunction()
 
