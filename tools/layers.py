@@ -70,7 +70,7 @@ KNOWN_UPWARD = {
     ("foundation/netobj.cpp", "frameworks/cfnetwork/http_rules.h"),
     ("foundation/netobj_credentials.cpp", "frameworks/cfnetwork/http_rules.h"),
     ("foundation/process_info.cpp", "uikit/device_family.h"),
-    ("foundation/runloop.cpp", "uikit/misc.h"),
+    ("foundation/runloop.cpp", "uikit/display_link.h"),
     ("foundation/url_request.cpp", "frameworks/cfnetwork/http_rules.h"),
     ("foundation/url_response.cpp", "frameworks/cfnetwork/http_rules.h"),
     ("frameworks/cf/transform_host.cpp", "uikit/layer.h"),

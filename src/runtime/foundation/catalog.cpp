@@ -9,15 +9,17 @@
 #include "runtime/foundation/cache.h"
 #include "runtime/foundation/charset.h"
 #include "runtime/foundation/coder.h"
+#include "runtime/foundation/collection_extras.h"
 #include "runtime/foundation/coredata.h"
 #include "runtime/foundation/data.h"
+#include "runtime/foundation/data_base64.h"
 #include "runtime/foundation/date.h"
 #include "runtime/foundation/dateformatter.h"
 #include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/enumeration.h"
 #include "runtime/foundation/error.h"
 #include "runtime/foundation/exception.h"
-#include "runtime/foundation/extras.h"
+#include "runtime/foundation/file_urls.h"
 #include "runtime/foundation/fileman.h"
 #include "runtime/foundation/functions.h"
 #include "runtime/foundation/index_set.h"
@@ -27,9 +29,6 @@
 #include "runtime/foundation/kvc.h"
 #include "runtime/foundation/locale.h"
 #include "runtime/foundation/lock.h"
-#include "runtime/foundation/more.h"
-#include "runtime/foundation/more3.h"
-#include "runtime/foundation/more4.h"
 #include "runtime/foundation/netobj.h"
 #include "runtime/foundation/notification.h"
 #include "runtime/foundation/number.h"
@@ -44,16 +43,19 @@
 #include "runtime/foundation/set.h"
 #include "runtime/foundation/sort.h"
 #include "runtime/foundation/string.h"
+#include "runtime/foundation/string_extras.h"
 #include "runtime/foundation/tables.h"
 #include "runtime/foundation/thread.h"
 #include "runtime/foundation/timezone.h"
 #include "runtime/foundation/url.h"
+#include "runtime/foundation/url_extras.h"
 #include "runtime/foundation/url_request.h"
 #include "runtime/foundation/url_response.h"
 #include "runtime/foundation/urlcache.h"
 #include "runtime/foundation/urlprotocol.h"
 #include "runtime/foundation/user_defaults.h"
 #include "runtime/foundation/value.h"
+#include "runtime/foundation/value_extras.h"
 #include "runtime/foundation/xmlparser.h"
 
 namespace vh {
@@ -131,13 +133,13 @@ LibraryCatalog foundation_catalog() {
       foundation_fileman_categories(),
       foundation_sort_categories(),
       foundation_predicate_categories(),
-      foundation_more_categories(),
+      foundation_collection_extra_categories(),
+      foundation_value_extra_categories(),
       foundation_string_encoding_categories(),
-      foundation_more3_categories(),
-      foundation_more4_categories(),
-      foundation_extras_categories(),
-      foundation_extras_block_categories(),
-      foundation_extras_string_categories(),
+      foundation_url_extra_categories(),
+      foundation_data_base64_categories(),
+      foundation_file_url_categories(),
+      foundation_string_extra_categories(),
       foundation_io_categories(),
       foundation_url_response_categories(),
   };

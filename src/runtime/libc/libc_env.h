@@ -28,6 +28,7 @@ uint64_t env_call_guest(Environment& env, GuestAddr target, std::span<const uint
 
 // Ends the emulated process with the status as the host's exit code (all 32 bits); nothing of
 // the guest runs afterwards. The C library calls it after its exit handlers and the flush.
+[[noreturn]] void env_end_process(Environment& env, uint32_t status);
 
 // The run's trace flag.
 bool env_trace_enabled(Environment& env);

@@ -2,34 +2,39 @@
 // symbols, its host class tables and its category lists. A module of this group adds its line here.
 #include "runtime/objc/catalog.h"
 
+#include "runtime/uikit/accelerometer.h"
 #include "runtime/uikit/activity.h"
 #include "runtime/uikit/alert_view.h"
 #include "runtime/uikit/app.h"
+#include "runtime/uikit/app_extras.h"
 #include "runtime/uikit/button.h"
+#include "runtime/uikit/collation.h"
 #include "runtime/uikit/color.h"
 #include "runtime/uikit/control.h"
 #include "runtime/uikit/controls.h"
+#include "runtime/uikit/device.h"
+#include "runtime/uikit/display_link.h"
 #include "runtime/uikit/drawn_control.h"
 #include "runtime/uikit/font.h"
 #include "runtime/uikit/gesture.h"
 #include "runtime/uikit/glkit.h"
 #include "runtime/uikit/image.h"
 #include "runtime/uikit/image_context.h"
+#include "runtime/uikit/image_extras.h"
 #include "runtime/uikit/imageview.h"
 #include "runtime/uikit/label.h"
-#include "runtime/uikit/later.h"
 #include "runtime/uikit/layer.h"
-#include "runtime/uikit/misc.h"
 #include "runtime/uikit/mod.h"
-#include "runtime/uikit/more.h"
 #include "runtime/uikit/navigation.h"
 #include "runtime/uikit/nib.h"
 #include "runtime/uikit/notifications.h"
+#include "runtime/uikit/pasteboard.h"
 #include "runtime/uikit/picker.h"
 #include "runtime/uikit/picker_image.h"
 #include "runtime/uikit/picker_sheet.h"
 #include "runtime/uikit/quartz.h"
 #include "runtime/uikit/quartz_anim.h"
+#include "runtime/uikit/screen_mode.h"
 #include "runtime/uikit/scrollview.h"
 #include "runtime/uikit/searchbar.h"
 #include "runtime/uikit/storyboard.h"
@@ -40,7 +45,10 @@
 #include "runtime/uikit/view.h"
 #include "runtime/uikit/view_anim.h"
 #include "runtime/uikit/view_controller.h"
+#include "runtime/uikit/view_controller_extras.h"
 #include "runtime/uikit/view_controller_present.h"
+#include "runtime/uikit/view_extras.h"
+#include "runtime/uikit/webview.h"
 #include "runtime/uikit/window.h"
 
 namespace vh {
@@ -68,7 +76,10 @@ LibraryCatalog uikit_catalog() {
       uikit_font_classes(),
       uikit_color_classes(),
       uikit_app_classes(),
-      uikit_misc_classes(),
+      uikit_display_link_classes(),
+      uikit_accelerometer_classes(),
+      uikit_device_classes(),
+      uikit_pasteboard_classes(),
       uikit_layer_classes(),
       uikit_quartz_classes(),
       uikit_bezier_path_classes(),
@@ -105,14 +116,13 @@ LibraryCatalog uikit_catalog() {
       uikit_image_picker_classes(),
       uikit_tab_bar_controller_classes(),
       uikit_table_view_controller_classes(),
-      uikit_more_classes(),
+      uikit_screen_mode_classes(),
       uikit_collation_classes(),
       uikit_web_view_classes(),
   };
   static const HostCategoryList categories[] = {
       uikit_text_categories(),
       uikit_nib_categories(),
-      uikit_later_categories(),
       uikit_storyboard_categories(),
       uikit_view_controller_present_categories(),
       uikit_view_anim_categories(),
@@ -125,8 +135,11 @@ LibraryCatalog uikit_catalog() {
       uikit_quartz_anim_categories(),
       uikit_activity_categories(),
       uikit_textinput_categories(),
-      uikit_more_categories(),
-      uikit_more_app_categories(),
+      uikit_view_extra_categories(),
+      uikit_screen_categories(),
+      uikit_app_extra_categories(),
+      uikit_view_controller_extra_categories(),
+      uikit_image_extra_categories(),
       uikit_web_view_categories(),
   };
   return {kModules, classes, categories};
