@@ -21,7 +21,7 @@ struct Environment;
 struct ObjcRuntime;
 
 // Builds the registry at start-up from the given host class tables and host category lists (the
-// system's, objc_host_class_tables and objc_host_category_lists, or a test's own).
+// process catalog's, runtime/process/catalog.h, or a test's own).
 void objc_register_host_classes_from(Environment& env, std::span<const HostClassTable> tables,
                                      std::span<const HostCategoryList> categories);
 
