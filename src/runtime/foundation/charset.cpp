@@ -3,6 +3,9 @@
 // new tree in the receiver's state (the old tree stays intact for the sets that share it).
 #include "runtime/foundation/charset.h"
 
+#include <utility>
+#include <vector>
+
 #include "runtime/abi/adapter.h"
 #include "runtime/foundation/charset_node.h"
 #include "runtime/foundation/range.h"
@@ -64,6 +67,29 @@ bool NSCharacterSet_characterIsMember(Environment& env, GuestAddr self, GuestAdd
   NsCharacterSetState* s = state_of(env, self);
   return s && ns_character_set_node_contains(*s->tree, unit & 0xFFFF);
 }
+// The members as ascending runs [first, last] of UTF-16 units: one text for equality and hashing,
+// whatever tree shape built the set.
+std::vector<std::pair<uint32_t, uint32_t>> member_runs(Environment& env, GuestAddr obj) {
+  std::vector<std::pair<uint32_t, uint32_t>> runs;
+  CharacterSetTester in(env, obj);
+  for (uint32_t u = 0; u <= 0xFFFF; u++) {
+    if (!in.contains(uint16_t(u))) continue;
+    if (!runs.empty() && runs.back().second + 1 == u) runs.back().second = u;
+    else runs.emplace_back(u, u);
+  }
+  return runs;
+}
+bool NSCharacterSet_isEqual(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  if (other == self) return true;
+  if (!state_of(env, other)) return false;
+  return member_runs(env, self) == member_runs(env, other);
+}
+uint32_t NSCharacterSet_hash(Environment& env, GuestAddr self, GuestAddr) {
+  uint32_t h = 2166136261u;
+  for (auto [first, last] : member_runs(env, self))
+    for (uint32_t w : {first, last}) h = (h ^ w) * 16777619u;
+  return h;
+}
 GuestAddr NSCharacterSet_invertedSet(Environment& env, GuestAddr self, GuestAddr) {
   GuestAddr cls = objc_class_by_name(env, "NSCharacterSet");
   return objc_autorelease(env, new_set(env, cls, ns_charset_invert(tree_of(env, self))));
@@ -116,6 +142,8 @@ constexpr HostMethod kMethods[] = {
     {"init", host_fn<&NSCharacterSet_init>},
     {"characterIsMember:", host_fn<&NSCharacterSet_characterIsMember>, HostCallKind::leaf},
     {"invertedSet", host_fn<&NSCharacterSet_invertedSet>},
+    {"isEqual:", host_fn<&NSCharacterSet_isEqual>},
+    {"hash", host_fn<&NSCharacterSet_hash>},
     {"copyWithZone:", host_fn<&NSCharacterSet_copyWithZone>},
     {"mutableCopyWithZone:", host_fn<&NSCharacterSet_mutableCopyWithZone>},
 };
