@@ -2,31 +2,8 @@
    string, and a proxy standing in for a string. The program ends with status 7 of its own, so a
    host crash (a signal) or a stopped emulation shows as a different end. */
 #import "cases.h"
+#import "relay.h"
 #include <objc/runtime.h>
-
-/* The root class as this program uses it. */
-@interface NSProxy <NSObject>
-+ (id)alloc;
-@end
-
-/* A proxy that stands in for a string by forwarding every message to it. */
-@interface StringStandIn : NSProxy {
-    NSString *target;
-}
-- (id)initWithString:(NSString *)s;
-@end
-@implementation StringStandIn
-- (id)initWithString:(NSString *)s {
-    target = [s retain];
-    return self;
-}
-- (NSMethodSignature *)methodSignatureForSelector:(SEL)sel {
-    return [target methodSignatureForSelector:sel];
-}
-- (void)forwardInvocation:(NSInvocation *)inv {
-    [inv invokeWithTarget:target];
-}
-@end
 
 int main(void) {
     @autoreleasepool {
@@ -48,7 +25,7 @@ int main(void) {
             [[NSString alloc] initWithCString:NULL encoding:NSASCIIStringEncoding];
         });
 
-        id proxy = [[StringStandIn alloc] initWithString:@"stand"];
+        id proxy = [[Relay alloc] initWithTarget:@"stand"];
         printf("proxy length %u\n", (unsigned)[proxy length]);
         printf("isEqualToString: proxy %d, other %d\n", [@"stand" isEqualToString:proxy],
                [@"stood" isEqualToString:proxy]);
@@ -58,7 +35,7 @@ int main(void) {
         NSMutableString *m = [NSMutableString stringWithString:@"<"];
         [m appendString:proxy];
         printf("appendString: proxy %s\n", [m UTF8String]);
-        id empty = [[StringStandIn alloc] initWithString:@""];
+        id empty = [[Relay alloc] initWithTarget:@""];
         printf("stringByAppendingString: empty proxy %s\n", [[@"same" stringByAppendingString:empty] UTF8String]);
         [o release];
     }

@@ -2,13 +2,9 @@
    forwarding and operation results carry scalars and structures as what they are; bit-fields of
    a structure are packed. */
 #import "cases.h"
+#import "relay.h"
 #import <UIKit/UIKit.h>
 #include <objc/runtime.h>
-
-/* The root class as this program uses it. */
-@interface NSProxy <NSObject>
-+ (id)alloc;
-@end
 #include <string.h>
 
 static void describe(const char *what, NSMethodSignature *s) {
@@ -16,24 +12,6 @@ static void describe(const char *what, NSMethodSignature *s) {
     for (NSUInteger i = 2; i < [s numberOfArguments]; i++) printf(" %s", [s getArgumentTypeAtIndex:i]);
     printf("\n");
 }
-
-@interface Relay : NSProxy {
-    id target;
-}
-- (id)initWithTarget:(id)t;
-@end
-@implementation Relay
-- (id)initWithTarget:(id)t {
-    target = [t retain];
-    return self;
-}
-- (NSMethodSignature *)methodSignatureForSelector:(SEL)sel {
-    return [target methodSignatureForSelector:sel];
-}
-- (void)forwardInvocation:(NSInvocation *)inv {
-    [inv invokeWithTarget:target];
-}
-@end
 
 int main(void) {
     @autoreleasepool {
