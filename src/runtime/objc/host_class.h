@@ -25,6 +25,15 @@ struct HostMethod {
   // A leaf method (host_fn.h) sent from guest code is answered with its send inside the CPU's
   // interrupt hook: {"count", host_fn<&NSFoo_count>, HostCallKind::leaf}.
   HostCallKind kind = HostCallKind::normal;
+  // The type encoding the adapter derived from the function's C++ signature; null for a shared
+  // body bound as a plain HostFn, whose signature is synthesised from the selector.
+  const char* types = nullptr;
+
+  constexpr HostMethod() = default;
+  constexpr HostMethod(std::string_view s, HostFn f, HostCallKind k = HostCallKind::normal)
+      : selector(s), function(f), kind(k) {}
+  constexpr HostMethod(std::string_view s, TypedHostFn f, HostCallKind k = HostCallKind::normal)
+      : selector(s), function(f.fn), kind(k), types(f.method_types) {}
 };
 
 struct HostClassDescriptor {

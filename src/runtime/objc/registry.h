@@ -33,6 +33,10 @@ GuestAddr objc_write_class_structure(Environment& env, GuestAddr cls, GuestAddr 
 void objc_add_host_methods(Environment& env, GuestAddr target, std::string_view class_name,
                            std::span<const HostMethod> methods, bool class_methods);
 
+// The type encoding of a host method from the adapter's text (a 'U' for each unsigned word),
+// each such word decided by the selector's keywords. Kept as the method_t's types.
+std::string objc_host_method_types(std::string_view adapter_types, std::string_view selector);
+
 // The class of that name; an unregistered name gets a placeholder (a root class without
 // methods, its class and metaclass in the placeholder set).
 GuestAddr objc_class_by_name_or_placeholder(Environment& env, std::string_view name);
