@@ -84,6 +84,29 @@ std::optional<AppInputError> write_file(const fs::path& path, std::span<const ui
   return std::nullopt;
 }
 
+// Bounds on what an archive may unpack to, so that a small hostile .ipa can neither fill the disk
+// nor the memory: an entry at most 1 GiB and at most 1000 times its compressed size (beyond what
+// deflate reaches on real data), the whole archive at most 4 GiB. The sizes are the declared
+// ones; the reader refuses data that inflates beyond them.
+constexpr uint64_t kMaxEntryBytes = uint64_t(1) << 30;
+constexpr uint64_t kMaxEntryRatio = 1000;
+constexpr uint64_t kMaxArchiveBytes = uint64_t(4) << 30;
+
+std::optional<AppInputError> check_unpacked_sizes(const ZipArchive& archive) {
+  uint64_t total = 0;
+  for (const ZipEntry& entry : archive.entries()) {
+    if (entry.is_directory()) continue;
+    const uint64_t limit = std::min(kMaxEntryBytes, kMaxEntryRatio * std::max<uint64_t>(entry.compressed_size, 1));
+    if (entry.uncompressed_size > limit)
+      return io_error(entry.name + ": unpacks to " + std::to_string(entry.uncompressed_size) + " bytes from " +
+                      std::to_string(entry.compressed_size) + ", more than an app's file may");
+    total += entry.uncompressed_size;
+    if (total > kMaxArchiveBytes)
+      return io_error("the archive unpacks to more than " + std::to_string(kMaxArchiveBytes) + " bytes");
+  }
+  return std::nullopt;
+}
+
 // Writes every entry of the archive below `root`. Entry names are made safe first; a symbolic
 // link entry becomes an ordinary file holding its target, so nothing unpacked points elsewhere.
 std::optional<AppInputError> unpack_into(const fs::path& ipa, const fs::path& root) {
@@ -93,6 +116,7 @@ std::optional<AppInputError> unpack_into(const fs::path& ipa, const fs::path& ro
     return AppInputError{kind, opened.error.text};
   }
   const ZipArchive& archive = *opened.archive;
+  if (auto e = check_unpacked_sizes(archive)) return e;
   for (const ZipEntry& entry : archive.entries()) {
     auto safe = zip_safe_name(entry.name);
     if (!safe) return message("bad zip path");
