@@ -547,7 +547,7 @@ std::optional<std::vector<std::string>> ns_directory_listing(Environment& env, s
   std::set<std::string> names;
   while (dirent* d = ::readdir(dir)) {
     std::string_view name = d->d_name;
-    if (name == "." || name == "..") continue;
+    if (name == "." || name == ".." || fs_hides_entry(fs, path, name)) continue;
     names.insert(libc_utf8_lossy(name));
   }
   ::closedir(dir);

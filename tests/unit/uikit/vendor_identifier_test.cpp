@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "runtime/uikit/later.h"
+#include "runtime/uikit/device.h"
 
 namespace vh {
 namespace {

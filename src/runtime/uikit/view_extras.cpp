@@ -1,7 +1,10 @@
-// The extras of UIView, UIWindow and UIScreen, and the class UIScreenMode. The values are kept in
-// the per-object store and answered; only the window level (the drawing order of the window
-// list) and setNeedsUpdateConstraints (the layout pass) reach anything else.
-#include "runtime/uikit/more.h"
+// Methods that UIKit's views gain as host categories: accessibility, view flags, subview
+// insertion, rectangle conversion and the descendant test of UIView; window levels and the screen
+// check of UIWindow; the scroll indicator insets of UIScrollView, the accessory action of
+// UITableViewCell and the highlighted-image flag of UIButton. The values are kept in the
+// per-object store and answered; only the window level (the drawing order of the window list)
+// and setNeedsUpdateConstraints (the layout pass) reach anything else.
+#include "runtime/uikit/view_extras.h"
 
 #include <algorithm>
 #include <bit>
@@ -13,14 +16,15 @@
 #include "runtime/alloc/heap.h"
 #include "runtime/core/env.h"
 #include "runtime/foundation/array.h"
-#include "runtime/objc/exception.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
-#include "runtime/uikit/device_family.h"
 #include "runtime/uikit/ext_store.h"
+#include "runtime/uikit/records/controls.h"
+#include "runtime/uikit/records/scroll_view.h"
+#include "runtime/uikit/records/table_view.h"
 #include "runtime/uikit/records/view.h"
 #include "runtime/uikit/state.h"
 #include "runtime/uikit/view.h"
@@ -29,8 +33,6 @@
 namespace vh {
 
 namespace {
-
-UiExtrasState& extras(Environment& env) { return env.frameworks.ui_extras.get(); }
 
 GuestAddr send(Environment& env, GuestAddr obj, std::string_view sel, std::initializer_list<uint32_t> args = {}) {
   return objc_send_message(env, obj, objc_intern_selector(env, sel), args).first;
@@ -158,6 +160,17 @@ CGRect UIView_convertRect_toWindow(Environment& env, GuestAddr self, GuestAddr, 
   return out;
 }
 
+// ---- the descendant test ----
+
+bool UIView_isDescendantOfView(Environment& env, GuestAddr self, GuestAddr, GuestAddr view) {
+  GuestAddr c = self;
+  for (uint32_t steps = 0; c && steps < kUiViewMaxDepth; ++steps) {
+    if (c == view) return true;
+    c = send(env, c, "superview");
+  }
+  return false;
+}
+
 // ---- UIWindow ----
 
 GuestAddr main_screen(Environment& env) { return objc_send_class_message(env, "UIScreen", "mainScreen", {}).first; }
@@ -186,37 +199,29 @@ void UIWindow_setWindowLevel(Environment& env, GuestAddr self, GuestAddr, float 
   for (size_t i = 0; i < keyed.size(); i++) windows[i] = keyed[i].second;
 }
 
-// ---- UIScreen ----
+// ---- UIScrollView, UITableViewCell and UIButton ----
 
-GuestAddr screen_mode(Environment& env) {
-  if (GuestAddr m = extras(env).screen_mode) return m;
-  GuestAddr mode = objc_alloc_instance(env, objc_class_by_name(env, "UIScreenMode"));
-  objc_make_permanent(env, mode);
-  extras(env).screen_mode = mode;
-  return mode;
+void UIScrollView_setScrollIndicatorInsets(Environment& env, GuestAddr self, GuestAddr, UIEdgeInsets insets) {
+  ui_ext_scroll_indicator_insets(env, self).insets = insets;
 }
-GuestAddr UIScreen_currentMode(Environment& env, GuestAddr, GuestAddr) { return screen_mode(env); }
-GuestAddr UIScreen_availableModes(Environment& env, GuestAddr, GuestAddr) {
-  const GuestAddr one[] = {screen_mode(env)};
-  return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), one));
+UIEdgeInsets UIScrollView_scrollIndicatorInsets(Environment& env, GuestAddr self, GuestAddr) {
+  const UiScrollIndicatorInsetsState* r = ui_ext_peek<UiScrollIndicatorInsetsState>(env, self);
+  return r ? r->insets : UIEdgeInsets{};
 }
-void UIScreen_setCurrentMode(Environment& env, GuestAddr, GuestAddr, GuestAddr mode) {
-  if (mode != screen_mode(env))
-    objc_raise_exception(env, "NSInvalidArgumentException",
-                         "-[UIScreen setCurrentMode:]: the mode is not one of the screen's availableModes");
+void UITableViewCell_setAccessoryAction(Environment& env, GuestAddr self, GuestAddr, GuestAddr action) {
+  ui_ext_cell_accessory_action(env, self).accessory_action = action;
 }
-float UIScreen_brightness(Environment& env, GuestAddr, GuestAddr) { return extras(env).brightness; }
-void UIScreen_setBrightness(Environment& env, GuestAddr, GuestAddr, float v) {
-  extras(env).brightness = v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v;
+GuestAddr UITableViewCell_accessoryAction(Environment& env, GuestAddr self, GuestAddr) {
+  const UiCellAccessoryActionState* r = ui_ext_peek<UiCellAccessoryActionState>(env, self);
+  return r ? r->accessory_action : 0;
 }
-GuestAddr UIScreen_mirroredScreen(Environment&, GuestAddr, GuestAddr) { return 0; }
-
-// ---- UIScreenMode ----
-
-CGSize UIScreenMode_size(Environment&, GuestAddr, GuestAddr) {
-  return ui_ipad_mode() ? CGSize{768, 1024} : CGSize{640, 960};
+bool UIButton_adjustsImageWhenHighlighted(Environment& env, GuestAddr self, GuestAddr) {
+  const UiButtonAdjustsImageState* s = ui_ext_peek<UiButtonAdjustsImageState>(env, self);
+  return !s || s->adjusts_image_when_highlighted != 0;
 }
-float UIScreenMode_pixelAspectRatio(Environment&, GuestAddr, GuestAddr) { return 1.0f; }
+void UIButton_setAdjustsImageWhenHighlighted(Environment& env, GuestAddr self, GuestAddr, uint32_t flag) {
+  ui_ext_button_adjusts_image(env, self).adjusts_image_when_highlighted = (flag & 0xff) != 0 ? 1 : 0;
+}
 
 constexpr HostMethod kViewMethods[] = {
     {"setAccessibilityLabel:", host_fn<&string_set<UiAccessibilityState, &UiAccessibilityState::accessibility_label>>},
@@ -253,6 +258,7 @@ constexpr HostMethod kViewMethods[] = {
     {"insertSubview:belowSubview:", host_fn<&UIView_insertSubview_belowSubview>},
     {"convertRect:fromView:", host_fn<&UIView_convertRect_fromView>},
     {"convertRect:toWindow:", host_fn<&UIView_convertRect_toWindow>},
+    {"isDescendantOfView:", host_fn<&UIView_isDescendantOfView>},
 };
 
 constexpr HostMethod kWindowMethods[] = {
@@ -262,34 +268,31 @@ constexpr HostMethod kWindowMethods[] = {
     {"setWindowLevel:", host_fn<&UIWindow_setWindowLevel>},
 };
 
-constexpr HostMethod kScreenMethods[] = {
-    {"currentMode", host_fn<&UIScreen_currentMode>},
-    {"preferredMode", host_fn<&UIScreen_currentMode>},
-    {"availableModes", host_fn<&UIScreen_availableModes>},
-    {"setCurrentMode:", host_fn<&UIScreen_setCurrentMode>},
-    {"brightness", host_fn<&UIScreen_brightness>, HostCallKind::leaf},
-    {"setBrightness:", host_fn<&UIScreen_setBrightness>, HostCallKind::leaf},
-    {"mirroredScreen", host_fn<&UIScreen_mirroredScreen>, HostCallKind::leaf},
+constexpr HostMethod kScrollViewMethods[] = {
+    {"setScrollIndicatorInsets:", host_fn<&UIScrollView_setScrollIndicatorInsets>, HostCallKind::leaf},
+    {"scrollIndicatorInsets", host_fn<&UIScrollView_scrollIndicatorInsets>, HostCallKind::leaf},
 };
 
-constexpr HostMethod kScreenModeMethods[] = {
-    {"size", host_fn<&UIScreenMode_size>, HostCallKind::leaf},
-    {"pixelAspectRatio", host_fn<&UIScreenMode_pixelAspectRatio>, HostCallKind::leaf},
+constexpr HostMethod kCellMethods[] = {
+    {"setAccessoryAction:", host_fn<&UITableViewCell_setAccessoryAction>, HostCallKind::leaf},
+    {"accessoryAction", host_fn<&UITableViewCell_accessoryAction>, HostCallKind::leaf},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
-    {"UIScreenMode", {}, kScreenModeMethods, "NSObject"},
+constexpr HostMethod kButtonMethods[] = {
+    {"adjustsImageWhenHighlighted", host_fn<&UIButton_adjustsImageWhenHighlighted>, HostCallKind::leaf},
+    {"setAdjustsImageWhenHighlighted:", host_fn<&UIButton_setAdjustsImageWhenHighlighted>, HostCallKind::leaf},
 };
 
 constexpr HostCategoryDescriptor kCategories[] = {
     {"UIView", {}, kViewMethods},
     {"UIWindow", {}, kWindowMethods},
-    {"UIScreen", {}, kScreenMethods},
+    {"UIScrollView", {}, kScrollViewMethods},
+    {"UITableViewCell", {}, kCellMethods},
+    {"UIButton", {}, kButtonMethods},
 };
 
 }  // namespace
 
-std::span<const HostClassDescriptor> uikit_more_classes() { return kClasses; }
-std::span<const HostCategoryDescriptor> uikit_more_categories() { return kCategories; }
+std::span<const HostCategoryDescriptor> uikit_view_extra_categories() { return kCategories; }
 
 }  // namespace vh

@@ -1,4 +1,4 @@
-#include "runtime/foundation/more3.h"
+#include "runtime/foundation/url_extras.h"
 
 #include <charconv>
 #include <vector>
@@ -6,12 +6,12 @@
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/foundation/array.h"
-#include "runtime/foundation/base64.h"
-#include "runtime/foundation/data.h"
 #include "runtime/foundation/error.h"
 #include "runtime/foundation/number.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/string_path.h"
+#include "runtime/foundation/url.h"
+#include "runtime/objc/exception.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/objc_env.h"
@@ -136,6 +136,8 @@ std::string ns_url_path_without_last_component(std::string_view path) {
 
 namespace {
 
+constexpr std::string_view kOffline = "The Internet connection appears to be offline.";
+
 GuestAddr send(Environment& env, GuestAddr obj, std::string_view selector, std::initializer_list<uint32_t> args = {}) {
   return objc_send_message(env, obj, objc_intern_selector(env, selector), args).first;
 }
@@ -232,6 +234,17 @@ bool NSURL_checkResourceIsReachable(Environment& env, GuestAddr self, GuestAddr,
   return exists;
 }
 
+GuestAddr NSURL_initWithScheme_host_path(Environment& env, GuestAddr self, GuestAddr, GuestAddr scheme, GuestAddr host,
+                                         GuestAddr path) {
+  const std::string p = ns_string_to_utf8(env, path);
+  if (p.empty() || p[0] != '/') {
+    objc_raise_exception(env, "NSInvalidArgumentException",
+                         "-[NSURL initWithScheme:host:path:]: path " + p + " should be absolute");
+  }
+  const std::string text = ns_string_to_utf8(env, scheme) + "://" + ns_string_to_utf8(env, host) + p;
+  return send(env, self, "initWithString:", {objc_autorelease(env, ns_string_from_utf8(env, text))});
+}
+
 constexpr HostMethod kUrlClassMethods[] = {
     {"fileURLWithPathComponents:", host_fn<&NSURL_class_fileURLWithPathComponents>},
 };
@@ -245,65 +258,20 @@ constexpr HostMethod kUrlMethods[] = {
     {"parameterString", host_fn<&NSURL_parameterString>},
     {"resourceSpecifier", host_fn<&NSURL_resourceSpecifier>},
     {"checkResourceIsReachableAndReturnError:", host_fn<&NSURL_checkResourceIsReachable>},
-};
-// ---- NSData's base64 methods ----
-
-std::string base64_of(Environment& env, GuestAddr self, uint32_t options) {
-  return ns_base64_encode(ns_data_bytes(env, self), options);
-}
-GuestAddr NSData_base64EncodedStringWithOptions(Environment& env, GuestAddr self, GuestAddr, uint32_t options) {
-  return autoreleased_string(env, base64_of(env, self, options));
-}
-GuestAddr NSData_base64Encoding(Environment& env, GuestAddr self, GuestAddr) {
-  return autoreleased_string(env, base64_of(env, self, 0));
-}
-GuestAddr NSData_base64EncodedDataWithOptions(Environment& env, GuestAddr self, GuestAddr, uint32_t options) {
-  const std::string text = base64_of(env, self, options);
-  std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-  return objc_autorelease(env, ns_data_new_with_bytes(env, objc_class_by_name(env, "NSData"), bytes));
-}
-// Finishes a decoding initialiser: the receiver initialised with the bytes, or released and nil.
-GuestAddr ns_data_init_with_decoded(Environment& env, GuestAddr self, std::optional<std::vector<uint8_t>> decoded) {
-  if (!decoded) {
-    objc_release(env, self);
-    return 0;
-  }
-  GuestAddr data = objc_autorelease(env, ns_data_new_with_bytes(env, objc_class_by_name(env, "NSData"), *decoded));
-  return send(env, self, "initWithData:", {data});
-}
-GuestAddr decode_text(Environment& env, GuestAddr self, GuestAddr string, bool skip) {
-  const std::string text = string ? ns_string_to_utf8(env, string) : std::string();
-  std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-  return ns_data_init_with_decoded(env, self, ns_base64_decode(bytes, skip));
-}
-GuestAddr NSData_initWithBase64EncodedString(Environment& env, GuestAddr self, GuestAddr, GuestAddr string,
-                                             uint32_t options) {
-  return decode_text(env, self, string, options & 1);
-}
-GuestAddr NSData_initWithBase64Encoding(Environment& env, GuestAddr self, GuestAddr, GuestAddr string) {
-  return decode_text(env, self, string, true);
-}
-GuestAddr NSData_initWithBase64EncodedData(Environment& env, GuestAddr self, GuestAddr, GuestAddr data,
-                                           uint32_t options) {
-  const std::vector<uint8_t> bytes = data ? ns_data_bytes(env, data) : std::vector<uint8_t>{};
-  return ns_data_init_with_decoded(env, self, ns_base64_decode(bytes, options & 1));
-}
-
-constexpr HostMethod kDataMethods[] = {
-    {"base64EncodedStringWithOptions:", host_fn<&NSData_base64EncodedStringWithOptions>},
-    {"base64EncodedDataWithOptions:", host_fn<&NSData_base64EncodedDataWithOptions>},
-    {"base64Encoding", host_fn<&NSData_base64Encoding>},
-    {"initWithBase64EncodedString:options:", host_fn<&NSData_initWithBase64EncodedString>},
-    {"initWithBase64EncodedData:options:", host_fn<&NSData_initWithBase64EncodedData>},
-    {"initWithBase64Encoding:", host_fn<&NSData_initWithBase64Encoding>},
+    {"initWithScheme:host:path:", host_fn<&NSURL_initWithScheme_host_path>},
 };
 constexpr HostCategoryDescriptor kCategories[] = {
     {"NSURL", kUrlClassMethods, kUrlMethods},
-    {"NSData", {}, kDataMethods},
 };
 
 }  // namespace
 
-std::span<const HostCategoryDescriptor> foundation_more3_categories() { return kCategories; }
+std::optional<GuestAddr> ns_url_require_file_path(Environment& env, GuestAddr url, GuestAddr error_out) {
+  if (ns_url_string(env, url).starts_with("file:")) return send(env, url, "path");
+  if (error_out) env_cpu(env).memory().write_u32(error_out, ns_error_new(env, "NSURLErrorDomain", -1009, kOffline));
+  return std::nullopt;
+}
+
+std::span<const HostCategoryDescriptor> foundation_url_extra_categories() { return kCategories; }
 
 }  // namespace vh

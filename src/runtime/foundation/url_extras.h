@@ -1,8 +1,8 @@
-// NSURL's path and component methods: building from components, appending, deleting and
-// standardising path components, the port, user, password, parameter string and resource
-// specifier, and the reachability of a file URL. The texts are cut here by the functions below
-// (byte by byte on the UTF-8 text); results are made through NSURL's class methods, so every
-// method works for any NSURL the app holds.
+// The methods NSURL gains as host categories: building from components or from scheme, host and
+// path, appending, deleting and standardising path components, the port, user, password,
+// parameter string and resource specifier, and the reachability of a file URL. The texts are cut
+// here by the functions below (byte by byte on the UTF-8 text); results are made through NSURL's
+// class methods, so every method works for any NSURL the app holds.
 //
 //   ns_url_text_port("http://u:p@h:8080/x") == 8080
 //   ns_url_standardized_path("/a/./b/../c/") == "/a/c/"
@@ -13,9 +13,12 @@
 #include <string>
 #include <string_view>
 
+#include "cpu/guest_addr.h"
 #include "runtime/objc/host_class.h"
 
 namespace vh {
+
+struct Environment;
 
 // The text after "://" up to the first "/", "?" or "#"; nothing without "://".
 std::optional<std::string_view> ns_url_text_authority(std::string_view url);
@@ -34,6 +37,11 @@ std::string ns_url_standardized_path(std::string_view path);
 // The path without its last component, ending with "/".
 std::string ns_url_path_without_last_component(std::string_view path);
 
-std::span<const HostCategoryDescriptor> foundation_more3_categories();
+// The path of a file URL: the URL's absolute string must begin with the five bytes "file:";
+// otherwise (another scheme, nil, an object that is no URL) the offline error NSURLErrorDomain
+// -1009 is stored through error_out when it is not NULL and the answer is nothing.
+std::optional<GuestAddr> ns_url_require_file_path(Environment& env, GuestAddr url, GuestAddr error_out);
+
+std::span<const HostCategoryDescriptor> foundation_url_extra_categories();
 
 }  // namespace vh

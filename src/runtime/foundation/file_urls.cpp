@@ -1,4 +1,4 @@
-#include "runtime/foundation/more4.h"
+#include "runtime/foundation/file_urls.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,12 +16,11 @@
 #include "runtime/foundation/date.h"
 #include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/enumeration.h"
-#include "runtime/foundation/equality.h"
-#include "runtime/foundation/extras.h"
-#include "runtime/foundation/set.h"
 #include "runtime/foundation/error.h"
 #include "runtime/foundation/string.h"
+#include "runtime/foundation/string_extras.h"
 #include "runtime/foundation/string_path.h"
+#include "runtime/foundation/url.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/objc/exception.h"
 #include "runtime/objc/lifecycle.h"
@@ -42,9 +41,6 @@ GuestAddr send(Environment& env, GuestAddr obj, std::string_view selector, std::
 }
 bool send_bool(Environment& env, GuestAddr obj, std::string_view selector, std::initializer_list<uint32_t> args) {
   return (send(env, obj, selector, args) & 0xff) != 0;
-}
-GuestAddr autoreleased_string(Environment& env, std::string_view text) {
-  return objc_autorelease(env, ns_string_from_utf8(env, text));
 }
 void store_error(Environment& env, GuestAddr error_out, std::string_view domain, int32_t code, std::string_view text) {
   if (error_out) env_cpu(env).memory().write_u32(error_out, ns_error_new(env, domain, code, text));
@@ -217,6 +213,19 @@ GuestAddr NSData_class_dataWithContentsOfURL_options(Environment& env, GuestAddr
   return 0;
 }
 
+GuestAddr NSData_class_dataWithContentsOfURL(Environment& env, GuestAddr self, GuestAddr, GuestAddr url) {
+  std::optional<std::vector<uint8_t>> bytes = ns_read_file_url(env, url);
+  if (!bytes) return 0;
+  return objc_autorelease(env, ns_data_new_with_bytes(env, ns_receiver_class(env, self), *bytes));
+}
+GuestAddr NSData_initWithContentsOfURL(Environment& env, GuestAddr self, GuestAddr, GuestAddr url) {
+  std::optional<std::vector<uint8_t>> bytes = ns_read_file_url(env, url);
+  GuestAddr cls = env_cpu(env).memory().read_u32(self);
+  objc_release(env, self);
+  if (!bytes) return 0;
+  return ns_data_new_with_bytes(env, cls, *bytes);
+}
+
 // ---- NSDictionary ----
 
 GuestAddr NSDictionary_class_dictionaryWithContentsOfURL(Environment& env, GuestAddr self, GuestAddr, GuestAddr url) {
@@ -241,58 +250,33 @@ constexpr HostMethod kFileManagerMethods[] = {
 };
 constexpr HostMethod kDataClassMethods[] = {
     {"dataWithContentsOfURL:options:error:", host_fn<&NSData_class_dataWithContentsOfURL_options>},
+    {"dataWithContentsOfURL:", host_fn<&NSData_class_dataWithContentsOfURL>},
 };
 constexpr HostMethod kDataMethods[] = {
     {"writeToURL:atomically:", host_fn<&NSData_writeToURL_atomically>},
     {"writeToURL:options:error:", host_fn<&NSData_writeToURL_options>},
     {"initWithContentsOfFile:options:error:", host_fn<&NSData_initWithContentsOfFile_options>},
+    {"initWithContentsOfURL:", host_fn<&NSData_initWithContentsOfURL>},
 };
 constexpr HostMethod kDictionaryClassMethods[] = {
     {"dictionaryWithContentsOfURL:", host_fn<&NSDictionary_class_dictionaryWithContentsOfURL>},
-};
-// ---- set comparisons ----
-
-// Whether every member of `members` equals some member of `other`.
-bool all_found_in(Environment& env, const std::vector<GuestAddr>& members, const std::vector<GuestAddr>& other) {
-  return std::all_of(members.begin(), members.end(), [&](GuestAddr m) {
-    return std::any_of(other.begin(), other.end(), [&](GuestAddr o) { return ns_object_is_equal(env, o, m); });
-  });
-}
-std::vector<GuestAddr> members_of(Environment& env, GuestAddr set) {
-  return set ? ns_set_to_vec(env, set) : std::vector<GuestAddr>{};
-}
-bool NSSet_isEqualToSet(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
-  if (!other) return false;
-  std::vector<GuestAddr> mine = members_of(env, self), theirs = members_of(env, other);
-  return mine.size() == theirs.size() && all_found_in(env, mine, theirs);
-}
-bool NSSet_isSubsetOfSet(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
-  return all_found_in(env, members_of(env, self), members_of(env, other));
-}
-void NSMutableSet_intersectSet(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
-  const std::vector<GuestAddr> mine = members_of(env, self), theirs = members_of(env, other);
-  for (GuestAddr m : mine) {
-    if (!all_found_in(env, {m}, theirs)) send(env, self, "removeObject:", {m});
-  }
-}
-
-constexpr HostMethod kSetMethods[] = {
-    {"isEqualToSet:", host_fn<&NSSet_isEqualToSet>},
-    {"isSubsetOfSet:", host_fn<&NSSet_isSubsetOfSet>},
-};
-constexpr HostMethod kMutableSetMethods[] = {
-    {"intersectSet:", host_fn<&NSMutableSet_intersectSet>},
 };
 constexpr HostCategoryDescriptor kCategories[] = {
     {"NSFileManager", {}, kFileManagerMethods},
     {"NSData", kDataClassMethods, kDataMethods},
     {"NSDictionary", kDictionaryClassMethods, {}},
-    {"NSSet", {}, kSetMethods},
-    {"NSMutableSet", {}, kMutableSetMethods},
 };
 
 }  // namespace
 
-std::span<const HostCategoryDescriptor> foundation_more4_categories() { return kCategories; }
+std::optional<std::vector<uint8_t>> ns_read_file_url(Environment& env, GuestAddr url) {
+  const std::string text = ns_url_string(env, url);
+  if (text.size() < 5 || text.compare(0, 5, "file:") != 0) return std::nullopt;
+  GuestAddr path = send(env, url, "path");
+  if (!path) return std::nullopt;
+  return ns_data_read_file(env, path);
+}
+
+std::span<const HostCategoryDescriptor> foundation_file_url_categories() { return kCategories; }
 
 }  // namespace vh

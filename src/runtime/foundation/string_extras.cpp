@@ -1,7 +1,11 @@
-// NSString's later initialisers and conversions: strings from C strings, raw bytes and UTF-16
+// Methods NSString gains as host categories: the initialisers over C strings, raw bytes and UTF-16
 // buffers that the app may hand over (the bytes are copied, so a buffer given with freeWhenDone
-// is freed at once), the encoding test, padding, percent decoding, the symbolic-link resolution
-// of paths, the substring test and strings from file-system representations.
+// is freed at once), strings from files and file URLs (every other URL gets the offline error, and
+// no network is tried), the encoding test, padding, percent decoding, the symbolic-link resolution
+// of paths, the substring test, strings from file-system representations, joining path components
+// and line enumeration.
+#include "runtime/foundation/string_extras.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -9,11 +13,13 @@
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/core/fs.h"
-#include "runtime/foundation/extras.h"
+#include "runtime/foundation/array.h"
+#include "runtime/foundation/equality.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/string_encoding.h"
 #include "runtime/foundation/string_path.h"
 #include "runtime/foundation/string_text.h"
+#include "runtime/foundation/url_extras.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/stdlib.h"
 #include "runtime/libc/text.h"
@@ -31,8 +37,8 @@ namespace {
 constexpr uint64_t kMaxPaddedUnits = uint64_t(1) << 28;
 
 GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
-GuestAddr send(Environment& env, GuestAddr obj, std::string_view selector) {
-  return objc_send_message(env, obj, objc_intern_selector(env, selector)).first;
+GuestAddr send(Environment& env, GuestAddr obj, std::string_view selector, std::initializer_list<uint32_t> args = {}) {
+  return objc_send_message(env, obj, objc_intern_selector(env, selector), args).first;
 }
 GuestAddr autoreleased_string(Environment& env, std::string_view text) {
   return objc_autorelease(env, ns_string_from_utf8(env, text));
@@ -181,9 +187,69 @@ GuestAddr NSString_class_stringWithFileSystemRepresentation(Environment& env, Gu
   return ns_string_from_file_system_representation(env, bytes, length);
 }
 
+// ---- strings from files and URLs ----
+
+GuestAddr NSString_class_stringWithContentsOfURL_encoding(Environment& env, GuestAddr self, GuestAddr, GuestAddr url,
+                                                          uint32_t encoding, GuestAddr error_out) {
+  std::optional<GuestAddr> path = ns_url_require_file_path(env, url, error_out);
+  if (!path) return 0;
+  return send(env, self, "stringWithContentsOfFile:encoding:error:", {*path, encoding, error_out});
+}
+GuestAddr NSString_class_stringWithContentsOfURL_usedEncoding(Environment& env, GuestAddr self, GuestAddr,
+                                                              GuestAddr url, GuestAddr encoding_out,
+                                                              GuestAddr error_out) {
+  std::optional<GuestAddr> path = ns_url_require_file_path(env, url, error_out);
+  if (!path) return 0;
+  GuestAddr obj = send(env, self, "alloc");
+  GuestAddr result = ns_string_init_with_file_guessing_encoding(env, obj, *path, encoding_out, error_out);
+  return result ? objc_autorelease(env, result) : 0;
+}
+GuestAddr NSString_cString(Environment& env, GuestAddr self, GuestAddr) { return send(env, self, "UTF8String"); }
+GuestAddr NSString_initWithContentsOfFile_usedEncoding(Environment& env, GuestAddr self, GuestAddr, GuestAddr path,
+                                                       GuestAddr encoding_out, GuestAddr error_out) {
+  return ns_string_init_with_file_guessing_encoding(env, self, path, encoding_out, error_out);
+}
+GuestAddr NSString_initWithContentsOfURL_encoding(Environment& env, GuestAddr self, GuestAddr, GuestAddr url,
+                                                  uint32_t encoding, GuestAddr error_out) {
+  std::optional<GuestAddr> path = ns_url_require_file_path(env, url, error_out);
+  if (!path) {
+    objc_release(env, self);
+    return 0;
+  }
+  return send(env, self, "initWithContentsOfFile:encoding:error:", {*path, encoding, error_out});
+}
+
+// ---- paths and lines ----
+
+GuestAddr NSString_class_pathWithComponents(Environment& env, GuestAddr, GuestAddr, GuestAddr components) {
+  std::vector<std::string> texts;
+  for (GuestAddr c : ns_array_to_vec(env, components)) texts.push_back(ns_string_to_utf8(env, c));
+  return objc_autorelease(env, ns_string_from_utf8(env, ns_path_from_components(texts)));
+}
+// Each line is made inside an autorelease pool of its own, pushed before the block's call and
+// popped right after it, so a long text does not pile up its lines.
+void NSString_enumerateLinesUsingBlock(Environment& env, GuestAddr self, GuestAddr, GuestAddr block) {
+  constexpr std::string_view kMethod = "-[NSString enumerateLinesUsingBlock:]";
+  ns_check_block(env, block, kMethod);
+  const std::vector<std::string> lines = ns_text_lines(ns_string_to_utf8(env, self));
+  ns_call_block_with_stop(
+      env, block, kMethod, lines.size(),
+      [&](uint64_t i) {
+        objc_autorelease_pool_push(env);
+        return std::vector<uint32_t>{objc_autorelease(env, ns_string_from_utf8(env, lines[i]))};
+      },
+      [&](uint64_t) {
+        objc_autorelease_pool_pop(env);
+        return false;
+      });
+}
+
 constexpr HostMethod kClassMethods[] = {
     {"defaultCStringEncoding", host_fn<&NSString_class_defaultCStringEncoding>, HostCallKind::leaf},
     {"stringWithFileSystemRepresentation:length:", host_fn<&NSString_class_stringWithFileSystemRepresentation>},
+    {"stringWithContentsOfURL:encoding:error:", host_fn<&NSString_class_stringWithContentsOfURL_encoding>},
+    {"stringWithContentsOfURL:usedEncoding:error:", host_fn<&NSString_class_stringWithContentsOfURL_usedEncoding>},
+    {"pathWithComponents:", host_fn<&NSString_class_pathWithComponents>},
 };
 constexpr HostMethod kInstanceMethods[] = {
     {"initWithCString:", host_fn<&NSString_initWithCString>},
@@ -195,6 +261,10 @@ constexpr HostMethod kInstanceMethods[] = {
     {"stringByResolvingSymlinksInPath", host_fn<&NSString_stringByResolvingSymlinksInPath>},
     {"containsString:", host_fn<&NSString_containsString>},
     {"lowercaseStringWithLocale:", host_fn<&NSString_lowercaseStringWithLocale>},
+    {"cString", host_fn<&NSString_cString>},
+    {"initWithContentsOfFile:usedEncoding:error:", host_fn<&NSString_initWithContentsOfFile_usedEncoding>},
+    {"initWithContentsOfURL:encoding:error:", host_fn<&NSString_initWithContentsOfURL_encoding>},
+    {"enumerateLinesUsingBlock:", host_fn<&NSString_enumerateLinesUsingBlock>},
 };
 constexpr HostCategoryDescriptor kCategories[] = {
     {"NSString", kClassMethods, kInstanceMethods},
@@ -215,6 +285,60 @@ GuestAddr ns_string_from_file_system_representation(Environment& env, GuestAddr 
   return autoreleased_string(env, libc_utf8_lossy(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size())));
 }
 
-std::span<const HostCategoryDescriptor> foundation_extras_string_categories() { return kCategories; }
+GuestAddr ns_string_init_with_file_guessing_encoding(Environment& env, GuestAddr self, GuestAddr path,
+                                                     GuestAddr encoding_out, GuestAddr error_out) {
+  uint32_t guess = 4;
+  if (std::optional<std::vector<uint8_t>> bytes = ns_read_file_at_guest_path(env, path)) {
+    const std::vector<uint8_t>& b = *bytes;
+    if (b.size() >= 2 && ((b[0] == 0xFE && b[1] == 0xFF) || (b[0] == 0xFF && b[1] == 0xFE))) {
+      guess = 10;
+    } else if (!ns_utf8_valid(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()))) {
+      guess = 5;
+    }
+  }
+  GuestAddr result = send(env, self, "initWithContentsOfFile:encoding:error:", {path, guess, error_out});
+  if (result && encoding_out) memory(env).write_u32(encoding_out, guess);
+  return result;
+}
+
+std::vector<std::string> ns_text_lines(std::string_view text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (;;) {
+    const size_t feed = text.find('\n', start);
+    if (feed == std::string_view::npos) {
+      if (start < text.size() || lines.empty()) lines.emplace_back(text.substr(start));
+      break;
+    }
+    lines.emplace_back(text.substr(start, feed - start));
+    start = feed + 1;
+  }
+  for (std::string& line : lines) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+  }
+  return lines;
+}
+
+std::string ns_path_from_components(std::span<const std::string> components) {
+  std::string result;
+  for (const std::string& c : components) {
+    if (c.empty()) continue;
+    if (c == "/" && result.empty()) {
+      result = "/";
+      continue;
+    }
+    if (result.empty()) {
+      result = std::string(ns_path_strip_trailing_slashes(c));
+      continue;
+    }
+    size_t a = c.find_first_not_of('/');
+    if (a == std::string::npos) continue;
+    size_t b = c.find_last_not_of('/');
+    result = ns_path_join(result, std::string_view(c).substr(a, b - a + 1));
+  }
+  return result;
+}
+
+std::span<const HostCategoryDescriptor> foundation_string_extra_categories() { return kCategories; }
 
 }  // namespace vh
