@@ -49,6 +49,7 @@ void forget_thread(Environment& env, const GuestThread& thread) {
   st.cancel.erase(thread.id);
   st.pending_cancel.erase(thread.id);
   st.names.erase(thread.id);
+  st.thread_ports.erase(thread.id);  // its port no longer names a thread
 }
 
 // Marks the running secondary thread finished with a result; it never runs again.
