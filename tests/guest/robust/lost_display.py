@@ -2,7 +2,7 @@
 """Takes the X server away from a running app and checks how the emulator ends: one
 "error: lost the connection to the X display ..." line and status 1, within seconds.
 
-    lost_display.py VORNHAVEN APP WORK
+    lost_display.py VORNHAVEN APP WORK      (by hand: build/vornhaven build/samples/Hello.app /tmp/w)
 
 The app runs on a private Xvfb; once its first screenshot is written (so its window is up),
 the server is killed.
@@ -37,6 +37,7 @@ def main():
             out, err = run.communicate()
             print("the app never showed its first frame:\n" + err[-2000:])
             return 1
+        shown = time.monotonic()
         server.kill()
         server.wait()
         try:
@@ -54,7 +55,7 @@ def main():
         print(f"status {run.returncode}, first line {marks[:1]!r}; expected status 1 and {want!r}")
         print(err[-2000:])
         return 1
-    print("lost display: ok")
+    print(f"lost display: ok (ended {time.monotonic() - shown:.1f} s after the server went away)")
     shutil.rmtree(work, ignore_errors=True)
     return 0
 
