@@ -194,6 +194,8 @@ class CpuEngine {
     uint32_t* t = l1();
     for (unsigned mib = 0; mib < kGuestMiBs; mib++) t[mib] = (mib << 20) | kL1Section | kL1SectionXn;
     split_mib(0);  // page 0 unmapped within MiB 0
+    for (uint64_t guard = kThreadStacksBase; guard < kStackGuardsEnd; guard += kStackSlotSize)
+      split_mib(unsigned(guard >> 20))[(guard >> 12) & 0xFF] = 0;
   }
 
   // Clears execute-never on the pages of the range; answers whether any page changed.

@@ -5,6 +5,7 @@
 #include "cpu/cpu.h"
 #include "macho/macho.h"
 #include "runtime/abi/adapter.h"
+#include "cpu/guest_addr.h"
 #include "runtime/alloc/heap.h"
 #include "runtime/core/pending_frees.h"
 #include "runtime/foundation/range.h"
@@ -329,13 +330,24 @@ GuestAddr ns_string_make_c_buffer(Environment& env, GuestAddr obj, std::string_v
   return buf;
 }
 
+namespace {
+// A text whose C string could never fit the guest heap is too large: a string that grows past it
+// (an app that doubles a string in a loop) stops here instead of taking the host's memory.
+void check_text_size(Environment& env, uint64_t bytes) {
+  if (bytes >= uint64_t(kHeapEnd - kHeapBase))
+    env_guest_crash(env, "NSMutableString: a text of " + std::to_string(bytes) + " bytes is too large");
+}
+}  // namespace
+
 void ns_string_replace_text(Environment& env, GuestAddr obj, std::string text) {
+  check_text_size(env, text.size());
   if (NsStringState* s = state_of(env, obj)) env_free_guest_ticket(env, s->c_buffer_ticket);
   objc_host_object_insert_nsstring(objc_runtime(env), obj, NsStringState{std::move(text), {}, 0, nullptr});
 }
 
 void ns_string_append_text(Environment& env, GuestAddr obj, std::string_view extra) {
   NsStringState* s = state_of(env, obj);
+  if (s) check_text_size(env, uint64_t(s->text.size()) + extra.size());
   if (!s) {
     ns_string_replace_text(env, obj, ns_string_to_utf8(env, obj) + std::string(extra));
     return;

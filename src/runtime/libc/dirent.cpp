@@ -7,6 +7,7 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/alloc/heap.h"
 #include "runtime/core/fs.h"
+#include "runtime/libc/descriptors.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/posix_state.h"
 #include "runtime/libc/posix_util.h"
@@ -70,6 +71,10 @@ GuestAddr libc_opendir(Environment& env, GuestAddr path) {
     auto m = fs_host_path(fs, p);
     std::error_code ec;
     libc_set_errno(env, m && std::filesystem::exists(m->host, ec) ? kEnotdir : kEnoent);
+    return 0;
+  }
+  if (libc_open_files_full(env)) {
+    libc_set_errno(env, kEmfile);
     return 0;
   }
   GuestHeap& heap = env_heap(env);
