@@ -110,6 +110,13 @@ unsigned bench_present(unsigned n) {
     return shown;
 }
 
+/* presentRenderbuffer: of the 640 × 960 renderbuffer, n times, with no drawing of the app's own. */
+unsigned bench_present_only(unsigned n) {
+    unsigned shown = 0;
+    for (unsigned i = 0; i < n; i++) shown += [g_context presentRenderbuffer:GL_RENDERBUFFER];
+    return shown;
+}
+
 /* A 512 × 512 RGBA upload into one texture, n times. */
 static unsigned char g_pixels[512 * 512 * 4];
 static GLuint g_texture;

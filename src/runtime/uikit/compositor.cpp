@@ -30,6 +30,7 @@
 #include "runtime/uikit/layer.h"
 #include "runtime/uikit/layer_state.h"
 #include "runtime/uikit/records/layer.h"
+#include "runtime/uikit/records/overlay.h"
 #include "runtime/uikit/screen.h"
 #include "runtime/uikit/state.h"
 #include "runtime/uikit/view.h"
@@ -72,11 +73,12 @@ HostGlFunctions& require_gl(Environment& env) {
   env_guest_crash(env, kNoGlContext);
 }
 
-UiViewState* view_record(Environment& env, GuestAddr view) {
-  return objc_host_object_get_uiview(objc_runtime(env), view);
+// The compositor only reads the view and layer records: its looks count no change of the screen.
+const UiViewState* view_record(Environment& env, GuestAddr view) {
+  return objc_host_object_read_uiview(objc_runtime(env), view);
 }
-CaLayerState* layer_state(Environment& env, GuestAddr layer) {
-  return layer ? objc_host_object_get_calayer(objc_runtime(env), layer) : nullptr;
+const CaLayerState* layer_state(Environment& env, GuestAddr layer) {
+  return layer ? objc_host_object_read_calayer(objc_runtime(env), layer) : nullptr;
 }
 
 // Content scale of drawn pictures: 2 on the iPhone screen, 1 on the iPad.
@@ -181,6 +183,16 @@ std::optional<typename M::mapped_type> take(M& map, typename M::key_type key) {
   typename M::mapped_type v = it->second;
   map.erase(it);
   return v;
+}
+
+// What the frame just composed showed: the screen version when it began.
+void note_composed(Environment& env, uint64_t version, uint32_t w, uint32_t h) {
+  CompositorState& c = compositor_state(env);
+  c.composed_any = true;
+  c.composed_version = version;
+  c.composed_width = w;
+  c.composed_height = h;
+  c.composed_orientation = ui_interface_orientation(env);
 }
 
 // One quad: four vertices of x, y, u, v in triangle-strip order, into the quad buffer and drawn.
@@ -337,6 +349,7 @@ void draw_view_contents(Environment& env, GuestAddr view, const ViewValues& v, c
   if (v.layer && objc_is_kind_of_class_named(env, v.layer, "CAEAGLLayer")) return;
   float scale = screen_scale();
   GuestAddr displayed = ui_image_view_displayed_image(env, view);
+  if (displayed && ui_image_view_animating(env, view)) c.clock_driven = true;
   // 3. A stretchable image, rendered at the bounds' pixel size.
   if (v.content_mode == 0 && displayed && ui_image_caps(env, displayed)) {
     auto it = c.content_textures.find(view);
@@ -385,7 +398,7 @@ void draw_view_contents(Environment& env, GuestAddr view, const ViewValues& v, c
   if (reuse) {
     texture = it->second.texture;
   } else {
-    if (UiViewState* s = view_record(env, view)) s->needs_display = false;
+    if (UiViewState* s = ui_view_state_quiet(env, view)) s->needs_display = false;
     uint32_t pw = ca_drawable_pixels(bw, scale), ph = ca_drawable_pixels(bh, scale);
     if (pw == 0 || ph == 0) return;
     GuestAddr ctx = begin_drawing(env, pw, ph, scale, b);
@@ -898,6 +911,9 @@ uint32_t ca_build_quad_program(HostGlFunctions& gl, std::string_view vertex, std
 }
 
 void ca_compose_frame(Environment& env) {
+  // Changes made while the frame is drawn (a drawRect: asking to be drawn again) are the next
+  // frame's: the frame shows the screen as it was when it began.
+  uint64_t version = ui_screen_version(env);
   HostGlFunctions& gl = require_gl(env);
   CaSavedGlState saved = ca_save_gl_state(gl);
   CompositorState& c = compositor_state(env);
@@ -929,6 +945,7 @@ void ca_compose_frame(Environment& env) {
     gl.ActiveTexture(GL_TEXTURE0);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
   }
+  compositor_state(env).clock_driven = false;
   std::vector<GuestAddr> windows = uikit_state(env).windows;
   for (GuestAddr window : windows) ca_composite_layer(env, window, CGAffineTransform{}, 1.0f, CaClipRect{}, float(w), float(h));
   HostGlFunctions& gl2 = require_gl(env);
@@ -937,6 +954,24 @@ void ca_compose_frame(Environment& env) {
   ui_dialog_overlay_render(env);
   gl_capture_screenshot_frame(env);
   if (HostGlFunctions* g = host_gl(env); g) host_present(*ui_host_window(env));
+  note_composed(env, version, w, h);
+}
+
+bool ca_frame_slot(Environment& env) {
+  CompositorState& c = compositor_state(env);
+  c.last_compose_time = env_monotonic_seconds(env);
+  HostWindow* window = ui_host_window(env);
+  bool redraw = window && host_take_redraw_request(*window);
+  HostDrawableSize size = window ? host_drawable_size(*window) : HostDrawableSize{};
+  bool changed = !c.composed_any || c.clock_driven || redraw || ui_screen_version(env) != c.composed_version ||
+                 size.width != c.composed_width || size.height != c.composed_height ||
+                 ui_interface_orientation(env) != c.composed_orientation || ui_modal_overlay_state(env).redraw;
+  if (!changed && !gl_screenshot_due(env)) {
+    gl_count_skipped_frame(env);
+    return false;
+  }
+  ca_compose_frame(env);
+  return true;
 }
 
 // ---- textures from outside the tree ----
@@ -983,6 +1018,7 @@ bool ca_present_eagl_renderbuffer(Environment& env, uint32_t rb, uint32_t fb, ui
   c.eagl_textures[layer] = entry;
   ca_restore_gl_state(gl, saved);
   c.last_present_time = env_monotonic_seconds(env);
+  ui_note_screen_change(env);
   ca_compose_frame(env);
   return true;
 }
@@ -1009,10 +1045,14 @@ void ca_set_layer_video_frame(Environment& env, GuestAddr view, std::span<const 
   ++c.texture_uploads;
   gl->BindTexture(GL_TEXTURE_2D, GLuint(previous));
   c.movie_textures[view] = {entry.texture, w, h, mode};
+  ui_note_screen_change(env);
 }
 
 void ca_forget_movie_texture(Environment& env, GuestAddr view) {
-  if (auto m = take(compositor_state(env).movie_textures, view)) delete_texture(env, m->texture);
+  if (auto m = take(compositor_state(env).movie_textures, view)) {
+    delete_texture(env, m->texture);
+    ui_note_screen_change(env);
+  }
 }
 
 void ca_forget_view_texture(Environment& env, GuestAddr id) {

@@ -38,7 +38,7 @@ UiViewControllerCoreState* peek_core(Environment& env, GuestAddr controller) {
 }
 UiViewControllerState& extra(Environment& env, GuestAddr controller) { return ui_ext_view_controller(env, controller); }
 UiViewControllerState* peek_extra(Environment& env, GuestAddr controller) {
-  return ui_ext_peek<UiViewControllerState>(env, controller);
+  return ui_ext_peek_mut<UiViewControllerState>(env, controller);
 }
 
 GuestAddr UIViewController_init(Environment& env, GuestAddr self, GuestAddr) {
