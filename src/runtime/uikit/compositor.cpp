@@ -185,6 +185,26 @@ std::optional<typename M::mapped_type> take(M& map, typename M::key_type key) {
   return v;
 }
 
+// Copies the app's framebuffer into a layer's texture (the picture of its last present).
+void copy_gl_picture(HostGlFunctions& gl, uint32_t from, const CaEaglTexture& to) {
+  gl.Disable(GL_SCISSOR_TEST);
+  gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, from);
+  gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, to.framebuffer);
+  gl.BlitFramebuffer(0, 0, GLint(to.width), GLint(to.height), 0, 0, GLint(to.width), GLint(to.height),
+                     GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+
+// The textures that presents drawn straight into the window left behind take their pictures
+// now, before a frame draws them.
+void take_pending_gl_pictures(Environment& env, HostGlFunctions& gl) {
+  for (auto& [layer, e] : compositor_state(env).eagl_textures) {
+    if (e.pending_framebuffer == 0) continue;
+    copy_gl_picture(gl, e.pending_framebuffer, e);
+    e.pending_framebuffer = 0;
+  }
+}
+
 // What the frame just composed showed: the screen version when it began.
 void note_composed(Environment& env, uint64_t version, uint32_t w, uint32_t h) {
   CompositorState& c = compositor_state(env);
@@ -918,6 +938,7 @@ void ca_compose_frame(Environment& env) {
   CaSavedGlState saved = ca_save_gl_state(gl);
   CompositorState& c = compositor_state(env);
   if (c.quad_program == 0) build_quad_objects(env, gl);
+  take_pending_gl_pictures(env, gl);
   if (auto mark = uikit_state(env).hooks.ui_activity_indicators_mark_dirty) mark(env);
   compositor_state(env).last_compose_time = env_monotonic_seconds(env);
   if (compositor_state(env).view_draw_rect_imp == 0) {
@@ -982,6 +1003,92 @@ void ca_bind_renderbuffer_layer(Environment& env, uint32_t renderbuffer, GuestAd
   map[renderbuffer] = layer;
 }
 
+namespace {
+
+// Whether a view stands still at the origin of its parent with the screen's size, untouched by
+// any transform or opacity: a view that covers the screen exactly when its parent does.
+bool covers_screen(const UiViewState& s, const CaScreen& screen) {
+  const CGAffineTransform& t = s.transform;
+  return s.alpha >= 1 && t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1 && t.tx == 0 && t.ty == 0 &&
+         s.bounds.origin.x == 0 && s.bounds.origin.y == 0 && s.bounds.size.width == screen.width &&
+         s.bounds.size.height == screen.height && s.center.x == screen.width / 2 && s.center.y == screen.height / 2;
+}
+
+// Whether the layer has standalone sublayers or a border, which would be drawn over its view.
+bool draws_layer_extras(Environment& env, GuestAddr layer) {
+  const CaLayerProperties* p = layer ? ui_ext_peek<CaLayerProperties>(env, layer) : nullptr;
+  return p && (!p->sublayers.empty() || p->border_width > 0);
+}
+
+// Whether the frame would show nothing but the OpenGL ES picture of `layer`: it is the last
+// thing the walk draws, opaque and covering the whole screen; the one window and every view on
+// the way down to it cover the screen with nothing drawn after them; no animation or transition
+// runs and no overlay is shown.
+bool gl_picture_fills_frame(Environment& env, GuestAddr layer) {
+  const std::vector<GuestAddr>& windows = uikit_state(env).windows;
+  if (windows.size() != 1) return false;
+  const ModalOverlayState& overlay = ui_modal_overlay_state(env);
+  if (!overlay.dialog_queue.empty() || overlay.keyboard.visible) return false;
+  if (!ui_view_animation_state(env).running.empty() || ca_animations_running(env)) return false;
+  const CaLayerState* ls = layer_state(env, layer);
+  if (!ls || !ls->opaque) return false;
+  const CaScreen screen = ca_screen(env);
+  GuestAddr view = windows.front();
+  for (uint32_t depth = 0; depth < kUiViewMaxDepth; ++depth) {
+    const UiViewState* s = view_record(env, view);
+    if (!s || s->hidden || !covers_screen(*s, screen) || draws_layer_extras(env, s->layer)) return false;
+    // The last subview drawn is the next step down; views before it are drawn over.
+    GuestAddr next = 0;
+    for (auto it = s->subviews.rbegin(); it != s->subviews.rend() && !next; ++it) {
+      const UiViewState* sub = view_record(env, *it);
+      if (sub && !sub->hidden && sub->alpha > 0) next = *it;
+    }
+    if (s->layer == layer) return next == 0;
+    if (!next) return false;
+    view = next;
+  }
+  return false;
+}
+
+// The frame of a GL picture that fills it, drawn into the window in one pass and nothing else (no
+// clear, no frame copy), then the screenshot and the swap: a blit from `source` (the app's
+// framebuffer, or the texture's) in portrait at the window's size; one quad of the layer's
+// texture otherwise.
+void compose_gl_picture(Environment& env, uint32_t source, const CaEaglTexture& picture) {
+  uint64_t version = ui_screen_version(env);
+  HostGlFunctions& gl = require_gl(env);
+  CaSavedGlState saved = ca_save_gl_state(gl);
+  CompositorState& c = compositor_state(env);
+  if (c.quad_program == 0) build_quad_objects(env, gl);
+  c.last_compose_time = env_monotonic_seconds(env);
+  HostDrawableSize size = host_drawable_size(*ui_host_window(env));
+  uint32_t w = size.width, h = size.height;
+  gl.Disable(GL_SCISSOR_TEST);
+  gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  if (ui_interface_orientation(env) == 1 && picture.width == w && picture.height == h) {
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, source);
+    gl.BlitFramebuffer(0, 0, GLint(w), GLint(h), 0, 0, GLint(w), GLint(h), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  } else {
+    gl.Viewport(0, 0, GLsizei(w), GLsizei(h));
+    for (GLenum cap : {GL_DEPTH_TEST, GL_STENCIL_TEST, GL_CULL_FACE, GL_DITHER, GL_BLEND}) gl.Disable(cap);
+    gl.UseProgram(c.quad_program);
+    gl.Uniform1i(c.u_tex_location, 0);
+    gl.BindVertexArray(c.quad_vertex_array);
+    gl.BindBuffer(GL_ARRAY_BUFFER, c.quad_vertex_buffer);
+    gl.ActiveTexture(GL_TEXTURE0);
+    const CaScreen screen = ca_screen(env);
+    ca_draw_quad(env, CGAffineTransform{}, CGRect{{0, 0}, {screen.width, screen.height}}, picture.texture,
+                 {1, 1, 1, 1}, {0, 1, 1, 0}, true);
+  }
+  ca_restore_gl_state(gl, saved);
+  gl_capture_screenshot_frame(env);
+  host_present(*ui_host_window(env));
+  note_composed(env, version, w, h);
+}
+
+}  // namespace
+
 bool ca_present_eagl_renderbuffer(Environment& env, uint32_t rb, uint32_t fb, uint32_t w, uint32_t h) {
   CompositorState& c = compositor_state(env);
   auto bound = c.renderbuffer_layers.find(rb);
@@ -1008,18 +1115,23 @@ bool ca_present_eagl_renderbuffer(Environment& env, uint32_t rb, uint32_t fb, ui
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, entry.framebuffer);
     gl.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, entry.texture, 0);
   }
-  gl.Disable(GL_SCISSOR_TEST);
-  gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, fb);
-  gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, entry.framebuffer);
-  gl.BlitFramebuffer(0, 0, GLint(w), GLint(h), 0, 0, GLint(w), GLint(h), GL_COLOR_BUFFER_BIT, GL_NEAREST);
   entry.width = w;
   entry.height = h;
+  bool fills = gl_picture_fills_frame(env, layer);
+  HostDrawableSize size = host_drawable_size(*ui_host_window(env));
+  // A picture that fills the portrait frame at the window's size goes straight into the window;
+  // its texture takes it only when a later frame draws the layer.
+  bool straight = fills && ui_interface_orientation(env) == 1 && size.width == w && size.height == h;
+  entry.pending_framebuffer = straight ? fb : 0;
+  if (!straight) copy_gl_picture(gl, fb, entry);
   c.eagl_textures[layer] = entry;
   ca_restore_gl_state(gl, saved);
   c.last_present_time = env_monotonic_seconds(env);
   ui_note_screen_change(env);
-  ca_compose_frame(env);
+  if (fills)
+    compose_gl_picture(env, straight ? fb : entry.framebuffer, entry);
+  else
+    ca_compose_frame(env);
   return true;
 }
 

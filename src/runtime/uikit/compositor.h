@@ -54,6 +54,10 @@ struct CaEaglTexture {
   uint32_t texture = 0;
   uint32_t framebuffer = 0;
   uint32_t width = 0, height = 0;
+  // A present drawn straight into the window leaves the texture behind: the app's framebuffer
+  // holding the picture, which the next composed frame that draws the layer copies first; 0 when
+  // the texture is current.
+  uint32_t pending_framebuffer = 0;
 };
 // The picture a running transition moves or fades away from: a whole earlier frame and the
 // layer's box in it (framebuffer pixels, origin bottom left).
