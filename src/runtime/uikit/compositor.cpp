@@ -205,7 +205,7 @@ void take_pending_gl_pictures(Environment& env, HostGlFunctions& gl) {
   }
 }
 
-// What the frame just composed showed: the screen version when it began.
+// What the frame just composed showed: the screen version it stands for.
 void note_composed(Environment& env, uint64_t version, uint32_t w, uint32_t h) {
   CompositorState& c = compositor_state(env);
   c.composed_any = true;
@@ -931,9 +931,8 @@ uint32_t ca_build_quad_program(HostGlFunctions& gl, std::string_view vertex, std
 }
 
 void ca_compose_frame(Environment& env) {
-  // Changes made while the frame is drawn (a drawRect: asking to be drawn again) are the next
-  // frame's: the frame shows the screen as it was when it began.
   uint64_t version = ui_screen_version(env);
+  uint64_t requests = compositor_state(env).display_requests;
   HostGlFunctions& gl = require_gl(env);
   CaSavedGlState saved = ca_save_gl_state(gl);
   CompositorState& c = compositor_state(env);
@@ -975,6 +974,9 @@ void ca_compose_frame(Environment& env) {
   ui_dialog_overlay_render(env);
   gl_capture_screenshot_frame(env);
   if (HostGlFunctions* g = host_gl(env); g) host_present(*ui_host_window(env));
+  // What drawing touched (the records the drawing code reads and marks) is part of this picture;
+  // a redraw that drawing asked for is the next frame's change.
+  if (compositor_state(env).display_requests == requests) version = ui_screen_version(env);
   note_composed(env, version, w, h);
 }
 

@@ -110,6 +110,9 @@ struct CompositorState {
   uint64_t composed_version = 0;
   uint32_t composed_width = 0, composed_height = 0, composed_orientation = 0;
   bool composed_any = false;
+  // The app's setNeedsDisplay calls: one made while a frame is drawn (a drawRect: asking to be
+  // drawn again) is the next frame's change.
+  uint64_t display_requests = 0;
   // The last frame drew a picture that moves by the clock alone (an image view's animation), so
   // the next slot composes whatever else changed.
   bool clock_driven = false;

@@ -335,6 +335,7 @@ CGSize UIView_sizeThatFits(Environment& env, GuestAddr self, GuestAddr, CGSize) 
 }
 void UIView_setNeedsDisplay(Environment& env, GuestAddr self, GuestAddr) {
   if (UiViewState* s = peek(env, self)) s->needs_display = true;
+  ++compositor_state(env).display_requests;
 }
 void UIView_setNeedsDisplayInRect(Environment& env, GuestAddr self, GuestAddr, CGRect) {
   UIView_setNeedsDisplay(env, self, 0);
@@ -412,6 +413,7 @@ void CALayer_setNeedsDisplay(Environment& env, GuestAddr self, GuestAddr) {
   GuestAddr owner = layer_record(env, self).owner_view;
   if (owner) {
     if (UiViewState* s = peek(env, owner)) s->needs_display = true;
+    ++compositor_state(env).display_requests;
   } else {
     compositor_state(env).redraw_layers.insert(self);
     ui_note_screen_change(env);
