@@ -63,6 +63,9 @@ def parse_expect(path):
                     raise SystemExit("%s: bad status line: %s" % (path, line))
                 current = None
                 continue
+            if head.startswith("file ") and head.endswith(" lacks"):
+                current = sections.setdefault("files_lack", {}).setdefault(head[5:-6].strip(), [])
+                continue
             if head.startswith("file "):
                 current = sections.setdefault("files", {}).setdefault(head[5:].strip(), [])
                 continue
@@ -136,24 +139,34 @@ def start_bus(stub, log):
     return [server, daemon], address
 
 
-def file_failures(work, files):
+def file_failures(work, files, lacking=None):
+    """What the files in the work folder get wrong: each must hold its needles in order (a needle
+    may follow the previous one on the same line), and none of the needles it must lack."""
     failures = []
-    for rel, needles in files.items():
-        path = os.path.join(work or ".", rel)
+    def read(rel):
         try:
-            with open(path, "rb") as f:
-                text = f.read().decode("utf-8", "replace").splitlines()
+            with open(os.path.join(work or ".", rel), "rb") as f:
+                return f.read().decode("utf-8", "replace").splitlines()
         except OSError:
             failures.append("file %s is missing" % rel)
+            return None
+    for rel, needles in files.items():
+        text = read(rel)
+        if text is None:
             continue
-        pos = 0
+        pos, col = 0, 0
         for needle in needles:
-            while pos < len(text) and needle not in text[pos]:
-                pos += 1
+            while pos < len(text) and needle not in text[pos][col:]:
+                pos, col = pos + 1, 0
             if pos == len(text):
                 failures.append("file %s lacks (in order): %r" % (rel, needle))
                 break
-            pos += 1
+            col = text[pos].index(needle, col) + len(needle)
+    for rel, needles in (lacking or {}).items():
+        text = read(rel)
+        for needle in needles if text is not None else []:
+            if any(needle in line for line in text):
+                failures.append("file %s holds %r" % (rel, needle))
     return failures
 
 
@@ -356,7 +369,7 @@ def main(argv):
     status = want.get("status", 0)
     if proc.returncode != status:
         failures.append("exit status %d, expected %d" % (proc.returncode, status))
-    failures += file_failures(work, want.get("files", {}))
+    failures += file_failures(work, want.get("files", {}), want.get("files_lack", {}))
     if failures:
         print("\n".join(failures))
         print("--- full standard output\n" + "\n".join(out))

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -59,6 +61,27 @@ bool host_replace_file(const std::filesystem::path& path, std::span<const uint8_
     return false;
   }
   return true;
+}
+
+bool host_is_temporary_of(std::string_view name, std::string_view file) {
+  if (name.size() < file.size() + 7) return false;
+  const std::string_view base = name.substr(0, name.size() - 7);
+  if (file.starts_with('.') ? !(base.ends_with(file) && base.size() > file.size()) : base != file) return false;
+  if (name[base.size()] != '.') return false;
+  for (char c : name.substr(base.size() + 1))
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+void host_remove_stale_temporaries(const std::filesystem::path& folder, std::string_view file) {
+  namespace fsys = std::filesystem;
+  std::error_code ec;
+  const auto cutoff = fsys::file_time_type::clock::now() - std::chrono::seconds(60);
+  for (fsys::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code entry_ec;
+    if (!host_is_temporary_of(it->path().filename().native(), file) || !it->is_regular_file(entry_ec)) continue;
+    if (it->last_write_time(entry_ec) < cutoff && !entry_ec) fsys::remove(it->path(), entry_ec);
+  }
 }
 
 }  // namespace vh

@@ -7,6 +7,7 @@
 #include <optional>
 #include <sys/types.h>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace vh {
@@ -22,5 +23,12 @@ bool host_write_all(int fd, const uint8_t* p, size_t n);
 // temporary removed, the file at the path untouched) when creating, writing or renaming fails,
 // with errno telling why. The new file gets the permissions mode.
 bool host_replace_file(const std::filesystem::path& path, std::span<const uint8_t> bytes, mode_t mode = 0644);
+
+// Whether `name` is a temporary that host_replace_file made for `file` ("<file>.XXXXXX", the six
+// characters mkstemp chose). A `file` that begins with "." stands for every name ending in it.
+bool host_is_temporary_of(std::string_view name, std::string_view file);
+// Removes the temporaries of `file` in `folder` that a killed process left behind: those older
+// than a minute, since a rewrite under way in another process is younger than that.
+void host_remove_stale_temporaries(const std::filesystem::path& folder, std::string_view file);
 
 }  // namespace vh

@@ -12,6 +12,7 @@
 #include "common/app.h"
 #include "common/app_icon.h"
 #include "common/bundle.h"
+#include "common/host_file.h"
 #include "common/plist_detail.h"
 #include "common/png.h"
 
@@ -313,10 +314,14 @@ void launcher_start(LauncherState& state, LauncherSetup setup) {
   std::error_code ec;
   fs::create_directories(state.data_folder, ec);
   state.lock_fd = open((state.data_folder / "launcher.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (state.lock_fd >= 0 && flock(state.lock_fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+  const bool held = state.lock_fd >= 0 && flock(state.lock_fd, LOCK_EX | LOCK_NB) == 0;
+  if (!held && state.lock_fd >= 0 && errno == EWOULDBLOCK) {
     state.save_refusal = std::string();
     state.notice = "another launcher is using this library; changes made in this window are not saved";
   }
+  // Only the launcher that holds the lock rewrites the library, so a temporary beside it is what
+  // a killed launcher left half-written, never a save under way.
+  if (held) host_remove_stale_temporaries(state.data_folder, "library.plist");
 
   state.identity = launcher_file_identity(state.emulator);
   std::vector<fs::path> recheck = launcher_recheck_paths(state.library, state.identity);

@@ -49,12 +49,12 @@ struct GlkitState;  // runtime/uikit/glkit.h
 struct UiDialogsState;  // runtime/uikit/records/overlay.h
 struct UiContentViewsState;  // runtime/uikit/content_state.h
 struct UiViewAnimationState;  // runtime/uikit/view_anim.h
-struct UiMiscState;  // runtime/uikit/misc.h
+struct UiMiscState;  // runtime/uikit/shared_objects.h
 struct AudioQueueTable;  // runtime/frameworks/audioqueue/state.h
 struct AudioPumpState;  // runtime/frameworks/audioqueue/state.h
 struct LocaleState;  // runtime/foundation/locale.h
 struct DevicesState;  // runtime/frameworks/devices/devices.h
-struct UiExtrasState;  // runtime/uikit/more.h
+struct UiExtrasState;  // runtime/uikit/shared_objects.h
 struct UrlLoadingState;  // runtime/foundation/url_loading_state.h
 struct AudioUnitTable;  // runtime/frameworks/audiounit/state.h
 struct LocalnetState;  // runtime/frameworks/localnet/localnet.h

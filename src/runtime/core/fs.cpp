@@ -213,7 +213,33 @@ bool storable_text(std::string_view key, std::string_view destination) {
   return key.find('\t') == std::string_view::npos && !bad_line(key) && !bad_line(destination);
 }
 
+// Whether two host paths name one folder as written (a trailing "/" aside).
+bool same_folder(const fsys::path& a, const fsys::path& b) {
+  std::string_view x = a.native(), y = b.native();
+  while (x.size() > 1 && x.ends_with('/')) x.remove_suffix(1);
+  while (y.size() > 1 && y.ends_with('/')) y.remove_suffix(1);
+  return x == y;
+}
+
 }  // namespace
+
+bool fs_is_own_file_name(std::string_view name) {
+  for (std::string_view own : kFsOwnFiles)
+    if (name == own || host_is_temporary_of(name, own)) return true;
+  return false;
+}
+
+bool fs_is_home(const GuestFileSystem& fs, std::string_view dir_path) {
+  std::string d = fs_resolve_symlinks(fs, fs_normalize_path(fs, dir_path));
+  strip_trailing_slashes(d);
+  return d == fs.home_path;
+}
+
+void fs_remove_stale_temporaries(const GuestFileSystem& fs) {
+  for (std::string_view own : kFsOwnFiles) host_remove_stale_temporaries(fs.sandbox_folder, own);
+  // The preferences domains are rewritten whole as well, one "<domain>.plist" each.
+  host_remove_stale_temporaries(fs.sandbox_folder / "Library" / "Preferences", ".plist");
+}
 
 GuestFileSystem fs_new(const fsys::path& app_folder, const fsys::path& sandbox_folder,
                        std::string_view app_folder_name, std::string_view executable_name) {
@@ -228,6 +254,7 @@ GuestFileSystem fs_new(const fsys::path& app_folder, const fsys::path& sandbox_f
   fs.symlinks = load_symlinks(fs.symlinks_file);
   fs.app_folder = app_folder;
   fs.sandbox_folder = sandbox_folder;
+  fs_remove_stale_temporaries(fs);
   fs.executable_name = executable_name;
   fs.current_dir = "/";
   return fs;
@@ -313,6 +340,9 @@ std::optional<MappedPath> fs_map_to_host(const GuestFileSystem& fs, std::string_
   if (!pieces) return std::nullopt;
   auto host = resolve_beneath(*root, *pieces);
   if (!host) return std::nullopt;
+  // The emulator's own files beside the home's folders do not exist for the guest.
+  if (writable && same_folder(host->parent_path(), fs.sandbox_folder) && fs_is_own_file_name(host->filename().native()))
+    return std::nullopt;
   return MappedPath{std::move(*host), writable};
 }
 

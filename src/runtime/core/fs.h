@@ -45,6 +45,18 @@ struct GuestFileSystem {
   std::filesystem::path symlinks_file;   // sandbox_folder / "symlinks"
 };
 
+// The emulator's own files in the sandbox folder, beside the home's folders: the link table and
+// the keychain. The guest can neither see nor touch them (nor the temporaries their rewrites
+// make): no guest path maps onto them and listings of the home leave them out.
+inline constexpr std::string_view kFsOwnFiles[] = {"symlinks", "keychain.plist"};
+bool fs_is_own_file_name(std::string_view name);
+// Whether the guest folder is the home, whose listings leave out the names fs_is_own_file_name
+// answers true for.
+bool fs_is_home(const GuestFileSystem& fs, std::string_view dir_path);
+// Removes what interrupted rewrites of the emulator's own files and of the preferences domains
+// left behind ("<file>.XXXXXX"), when older than a minute; fs_new does it at start.
+void fs_remove_stale_temporaries(const GuestFileSystem& fs);
+
 // Builds the record, creates the sandbox's "Documents", "Library/Caches", "Library/Preferences"
 // and "tmp" folders (failures ignored) and loads the link table from the "symlinks" file.
 // app_folder_name is the last component of the app folder (e.g. "Game.app"); executable_name is

@@ -269,10 +269,32 @@ bool NSBundle_isLoaded(Environment& env, GuestAddr self, GuestAddr) {
   return !s || s->loaded;
 }
 
+GuestAddr send(Environment& env, GuestAddr obj, std::string_view selector, std::initializer_list<uint32_t> args = {}) {
+  return objc_send_message(env, obj, objc_intern_selector(env, selector), args).first;
+}
+GuestAddr plain_array(Environment& env, std::span<const GuestAddr> ids) {
+  return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), ids));
+}
+GuestAddr NSBundle_class_bundleForClass(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+  return send(env, self, "mainBundle");
+}
+GuestAddr NSBundle_class_preferredLocalizationsFromArray(Environment& env, GuestAddr, GuestAddr, GuestAddr array) {
+  std::vector<GuestAddr> ids = ns_array_to_vec(env, array);
+  std::vector<std::string> texts;
+  for (GuestAddr c : ids) texts.push_back(ns_string_to_utf8(env, c));
+  std::string region = bundle_info_string(env.bundle, "CFBundleDevelopmentRegion").value_or("en");
+  std::optional<size_t> chosen = ns_preferred_localization(texts, region);
+  if (!chosen) return plain_array(env, {});
+  GuestAddr one[1] = {ids[*chosen]};
+  return plain_array(env, one);
+}
+
 constexpr HostMethod kClassMethods[] = {
     {"mainBundle", host_fn<&NSBundle_class_mainBundle>},
     {"bundleWithPath:", host_fn<&NSBundle_class_bundleWithPath>},
     {"bundleWithURL:", host_fn<&NSBundle_class_bundleWithURL>},
+    {"bundleForClass:", host_fn<&NSBundle_class_bundleForClass>},
+    {"preferredLocalizationsFromArray:", host_fn<&NSBundle_class_preferredLocalizationsFromArray>},
 };
 // The lookups are leaves: the argument texts are read before anything the guest can see changes.
 constexpr HostMethod kInstanceMethods[] = {
@@ -301,6 +323,15 @@ constexpr HostClassDescriptor kClasses[] = {
 };
 
 }  // namespace
+
+std::optional<size_t> ns_preferred_localization(std::span<const std::string> candidates, std::string_view region) {
+  if (candidates.empty()) return std::nullopt;
+  for (std::string_view want : {std::string_view("en"), std::string_view("English"), std::string_view("en_US"), region,
+                                std::string_view("Base")})
+    for (size_t i = 0; i < candidates.size(); i++)
+      if (candidates[i] == want) return i;
+  return 0;
+}
 
 std::string ns_bundle_path(Environment& env, GuestAddr obj) {
   NsBundleState* s = state_of(env, obj);

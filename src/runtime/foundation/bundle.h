@@ -44,6 +44,8 @@ GuestAddr ns_bundle_resource_url(Environment& env, GuestAddr bundle, GuestAddr n
 std::vector<std::string> ns_bundle_localizations(Environment& env, std::string_view bundle_path);
 // Of "en", "English", the development region and "Base", in this order, those the bundle has.
 std::vector<std::string> ns_bundle_preferred_languages(Environment& env, std::string_view bundle_path);
+// The localization chosen among the candidates (index), given the development region.
+std::optional<size_t> ns_preferred_localization(std::span<const std::string> candidates, std::string_view region);
 
 std::span<const HostClassDescriptor> foundation_bundle_classes();
 

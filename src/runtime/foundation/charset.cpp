@@ -99,6 +99,16 @@ void NSMutableCharacterSet_invert(Environment& env, GuestAddr self, GuestAddr) {
   set_tree(env, self, ns_charset_invert(tree_of(env, self)));
 }
 
+GuestAddr NSCharacterSet_class_controlCharacterSet(Environment& env, GuestAddr self, GuestAddr) {
+  static const CharacterRange kControls[] = {{0x0000, 0x001F}, {0x007F, 0x009F}, {0x00AD, 0x00AD}, {0x200B, 0x200F},
+                                             {0x2028, 0x2029}, {0xFEFF, 0xFEFF}};
+  GuestAddr obj = objc_alloc_instance(env, ns_receiver_class(env, self));
+  objc_host_object_insert_nscharacterset(
+      objc_runtime(env), obj,
+      NsCharacterSetState{ns_charset_characters(std::vector<CharacterRange>(std::begin(kControls), std::end(kControls)))});
+  return objc_autorelease(env, obj);
+}
+
 constexpr HostMethod kClassMethods[] = {
     {"whitespaceCharacterSet", host_fn<&NSCharacterSet_class_predefined<Kind::Whitespace>>},
     {"whitespaceAndNewlineCharacterSet", host_fn<&NSCharacterSet_class_predefined<Kind::WhitespaceAndNewline>>},
@@ -111,6 +121,7 @@ constexpr HostMethod kClassMethods[] = {
     {"lowercaseLetterCharacterSet", host_fn<&NSCharacterSet_class_predefined<Kind::Lowercase>>},
     {"characterSetWithCharactersInString:", host_fn<&NSCharacterSet_class_characterSetWithCharactersInString>},
     {"characterSetWithRange:", host_fn<&NSCharacterSet_class_characterSetWithRange>},
+    {"controlCharacterSet", host_fn<&NSCharacterSet_class_controlCharacterSet>},
 };
 constexpr HostMethod kMethods[] = {
     {"init", host_fn<&NSCharacterSet_init>},

@@ -313,6 +313,10 @@ GuestAddr NSDictionary_initWithCoder(Environment& env, GuestAddr self, GuestAddr
   return made;
 }
 
+GuestAddr NSCoder_decodeObjectOfClass_forKey(Environment& env, GuestAddr self, GuestAddr, GuestAddr, GuestAddr key) {
+  return send(env, self, "decodeObjectForKey:", {key});
+}
+
 constexpr HostMethod kCoderMethods[] = {
     {"requiresSecureCoding", host_fn<&NSCoder_requiresSecureCoding>, HostCallKind::leaf},
     {"allowsKeyedCoding", host_fn<&NSCoder_allowsKeyedCoding>, HostCallKind::leaf},
@@ -327,6 +331,7 @@ constexpr HostMethod kCoderMethods[] = {
     {"decodeFloatForKey:", host_fn<&NSCoder_decodeFloat>},
     {"decodeDoubleForKey:", host_fn<&NSCoder_decodeDouble>},
     {"decodeObjectForKey:", host_fn<&NSCoder_decodeObjectForKey>},
+    {"decodeObjectOfClass:forKey:", host_fn<&NSCoder_decodeObjectOfClass_forKey>},
     {"decodeBytesForKey:returnedLength:", host_fn<&NSCoder_decodeBytes>},
     {"containsValueForKey:", host_fn<&NSCoder_containsValueForKey>},
     {"decodeCGRectForKey:", host_fn<&NSCoder_decodeCGRect>},

@@ -6,6 +6,7 @@
 #include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/string.h"
 #include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/objc/store.h"
@@ -70,6 +71,15 @@ void NSError_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   objc_free_object(env, self);
 }
 
+GuestAddr send(Environment& env, GuestAddr obj, std::string_view selector, std::initializer_list<uint32_t> args = {}) {
+  return objc_send_message(env, obj, objc_intern_selector(env, selector), args).first;
+}
+GuestAddr NSError_localizedFailureReason(Environment& env, GuestAddr self, GuestAddr) {
+  GuestAddr info = send(env, self, "userInfo");
+  if (!info) return 0;
+  return send(env, info, "objectForKey:", {ns_string_intern(env, "NSLocalizedFailureReason")});
+}
+
 constexpr HostMethod kClassMethods[] = {
     {"errorWithDomain:code:userInfo:", host_fn<&NSError_class_errorWithDomain>},
 };
@@ -79,6 +89,7 @@ constexpr HostMethod kInstanceMethods[] = {
     {"code", host_fn<&NSError_code>},
     {"userInfo", host_fn<&NSError_userInfo>},
     {"localizedDescription", host_fn<&NSError_localizedDescription>},
+    {"localizedFailureReason", host_fn<&NSError_localizedFailureReason>},
     {"description", host_fn<&NSError_localizedDescription>},
     {"dealloc", host_fn<&NSError_dealloc>},
 };

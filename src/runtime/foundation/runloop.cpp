@@ -23,7 +23,7 @@
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/objc/store.h"
-#include "runtime/uikit/misc.h"
+#include "runtime/uikit/display_link.h"
 
 namespace vh {
 

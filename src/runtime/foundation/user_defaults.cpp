@@ -33,8 +33,16 @@ std::optional<PlistValue> domain_to_plist(Environment& env, GuestAddr domain) {
 
 std::string app_domain_name(Environment& env) { return bundle_identifier(env.bundle); }
 std::string kvs_domain_name(Environment& env) { return app_domain_name(env) + ".UbiquitousKeyValueStore"; }
-std::string domain_file(Environment& env, std::string_view domain) {
+// A domain is one file of Library/Preferences; a name that would lead out of that folder ("/" or
+// "\\" in it, or "." or "..") has no file, and its domain reads empty and cannot be written.
+std::optional<std::string> domain_file(Environment& env, std::string_view domain) {
+  if (domain == "." || domain == ".." || domain.find_first_of("/\\") != std::string_view::npos) return std::nullopt;
   return env_fs(env).home_path + "/Library/Preferences/" + std::string(domain) + ".plist";
+}
+
+std::optional<MappedPath> domain_host_path(Environment& env, std::string_view domain) {
+  std::optional<std::string> file = domain_file(env, domain);
+  return file ? fs_host_path(env_fs(env), *file) : std::nullopt;
 }
 
 GuestAddr new_mutable_dictionary(Environment& env) {
@@ -44,7 +52,7 @@ GuestAddr new_mutable_dictionary(Environment& env) {
 // The domain's dictionary from its file (+1): a readable property list whose top level is a
 // dictionary, made of mutable objects; anything else gives an empty dictionary.
 GuestAddr load_domain(Environment& env, std::string_view domain) {
-  if (std::optional<MappedPath> mapped = fs_host_path(env_fs(env), domain_file(env, domain))) {
+  if (std::optional<MappedPath> mapped = domain_host_path(env, domain)) {
     if (std::optional<std::vector<uint8_t>> bytes = host_read_file(mapped->host))
       if (std::optional<PlistValue> value = ns_preferences_domain_value(*bytes)) return domain_from_plist(env, *value);
   }
@@ -54,7 +62,7 @@ GuestAddr load_domain(Environment& env, std::string_view domain) {
 bool write_domain(Environment& env, std::string_view domain, GuestAddr dict) {
   std::optional<PlistValue> value = domain_to_plist(env, dict);
   if (!value) return false;
-  std::optional<MappedPath> mapped = fs_host_path(env_fs(env), domain_file(env, domain));
+  std::optional<MappedPath> mapped = domain_host_path(env, domain);
   if (!mapped || !mapped->writable) return false;
   PlistWriteResult bytes = plist_write_binary(*value);
   return bytes && host_replace_file(mapped->host, bytes.bytes);

@@ -135,18 +135,36 @@ constexpr HostMethod kObjectClassMethods[] = {
     {"cancelPreviousPerformRequestsWithTarget:selector:object:",
      host_fn<&NSObject_class_cancelPreviousPerformRequests_selector_object>},
 };
+// ---- sends that drop an argument and continue in the guest ----
+
+// The object and the wait flag stay in the stack words the caller put them in, where the
+// four-argument form reads them too.
+void NSObject_performSelector_onThread_modes(Environment& env, GuestAddr self, GuestAddr, GuestAddr selector,
+                                             GuestAddr thread, GuestAddr, uint32_t, GuestAddr) {
+  const uint32_t words[] = {selector, thread};
+  thread_tail_send_message(env, self, objc_intern_selector(env, "performSelector:onThread:withObject:waitUntilDone:"),
+                           words);
+}
+void NSObject_removeObserver_forKeyPath_context(Environment& env, GuestAddr self, GuestAddr, GuestAddr observer,
+                                                GuestAddr path, GuestAddr) {
+  const uint32_t words[] = {observer, path};
+  thread_tail_send_message(env, self, objc_intern_selector(env, "removeObserver:forKeyPath:"), words);
+}
+
 constexpr HostMethod kObjectInstanceMethods[] = {
     {"description", host_fn<&object_description>},
     {"debugDescription", host_fn<&object_description>},
     {"conformsToProtocol:", host_fn<&object_conformsToProtocol>},
     {"performSelector:withObject:afterDelay:", host_fn<&NSObject_performSelector_withObject_afterDelay>},
     {"performSelector:onThread:withObject:waitUntilDone:", host_fn<&NSObject_performSelector_onThread>},
+    {"performSelector:onThread:withObject:waitUntilDone:modes:", host_fn<&NSObject_performSelector_onThread_modes>},
     {"performSelectorOnMainThread:withObject:waitUntilDone:", host_fn<&NSObject_performSelectorOnMainThread>},
     {"performSelectorOnMainThread:withObject:waitUntilDone:modes:", host_fn<&NSObject_performSelectorOnMainThread>},
     {"performSelectorInBackground:withObject:", host_fn<&NSObject_performSelectorInBackground>},
     {"didChangeValueForKey:", host_fn<&NSObject_didChangeValueForKey>},
     {"addObserver:forKeyPath:options:context:", host_fn<&NSObject_addObserver>},
     {"removeObserver:forKeyPath:", host_fn<&NSObject_removeObserver_forKeyPath>},
+    {"removeObserver:forKeyPath:context:", host_fn<&NSObject_removeObserver_forKeyPath_context>},
     {"valueForKey:", host_fn<&NSObject_valueForKey>},
     {"setValue:forKey:", host_fn<&NSObject_setValue_forKey>},
 };

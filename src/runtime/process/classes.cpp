@@ -33,10 +33,12 @@
 #include "runtime/foundation/kvc.h"
 #include "runtime/foundation/sort.h"
 #include "runtime/foundation/index_set.h"
-#include "runtime/foundation/more.h"
-#include "runtime/foundation/more3.h"
-#include "runtime/foundation/more4.h"
-#include "runtime/foundation/extras.h"
+#include "runtime/foundation/collection_extras.h"
+#include "runtime/foundation/data_base64.h"
+#include "runtime/foundation/file_urls.h"
+#include "runtime/foundation/string_extras.h"
+#include "runtime/foundation/url_extras.h"
+#include "runtime/foundation/value_extras.h"
 #include "runtime/foundation/ordered_set.h"
 #include "runtime/foundation/tables.h"
 #include "runtime/foundation/predicate.h"
@@ -76,20 +78,28 @@
 #include "runtime/frameworks/cg/gradient.h"
 #include "runtime/frameworks/cg/image.h"
 #include "runtime/frameworks/cg/layer.h"
+#include "runtime/uikit/accelerometer.h"
+#include "runtime/uikit/app_extras.h"
+#include "runtime/uikit/collation.h"
+#include "runtime/uikit/device.h"
+#include "runtime/uikit/display_link.h"
 #include "runtime/uikit/image.h"
 #include "runtime/objc/blocks.h"
 #include "runtime/uikit/font.h"
 #include "runtime/uikit/color.h"
 #include "runtime/uikit/control.h"
 #include "runtime/uikit/button.h"
+#include "runtime/uikit/image_extras.h"
 #include "runtime/uikit/label.h"
 #include "runtime/uikit/activity.h"
 #include "runtime/uikit/alert_view.h"
+#include "runtime/uikit/pasteboard.h"
 #include "runtime/uikit/picker_image.h"
 #include "runtime/uikit/picker_sheet.h"
 #include "runtime/uikit/controls.h"
 #include "runtime/uikit/navigation.h"
 #include "runtime/uikit/drawn_control.h"
+#include "runtime/uikit/screen_mode.h"
 #include "runtime/uikit/text.h"
 #include "runtime/objc/host_class.h"
 #include "runtime/objc/nsobject.h"
@@ -100,12 +110,14 @@
 #include "runtime/uikit/touch.h"
 #include "runtime/uikit/view.h"
 #include "runtime/uikit/nib.h"
+#include "runtime/uikit/view_controller_extras.h"
 #include "runtime/uikit/view_controller_present.h"
 #include "runtime/uikit/storyboard.h"
-#include "runtime/uikit/later.h"
 #include "runtime/uikit/view_controller.h"
 #include "runtime/gles/eagl.h"
 #include "runtime/uikit/view_anim.h"
+#include "runtime/uikit/view_extras.h"
+#include "runtime/uikit/webview.h"
 #include "runtime/uikit/window.h"
 #include "runtime/uikit/layer.h"
 #include "runtime/uikit/layer.h"
@@ -120,8 +132,6 @@
 #include "runtime/uikit/searchbar.h"
 #include "runtime/uikit/textinput.h"
 #include "runtime/uikit/tableview.h"
-#include "runtime/uikit/misc.h"
-#include "runtime/uikit/more.h"
 #include "runtime/foundation/xmlparser.h"
 #include "runtime/foundation/coredata.h"
 
@@ -206,7 +216,10 @@ std::span<const HostClassTable> objc_host_class_tables() {
       cfnetwork_read_stream_classes(),
       foundation_bundle_classes(),
       uikit_app_classes(),
-      uikit_misc_classes(),
+      uikit_display_link_classes(),
+      uikit_accelerometer_classes(),
+      uikit_device_classes(),
+      uikit_pasteboard_classes(),
       uikit_layer_classes(),
       uikit_quartz_classes(),
       uikit_bezier_path_classes(),
@@ -257,7 +270,7 @@ std::span<const HostClassTable> objc_host_class_tables() {
       frameworks_messageui_classes(),
       frameworks_twitter_classes(),
       frameworks_mediaplayer_classes(),
-      uikit_more_classes(),
+      uikit_screen_mode_classes(),
       uikit_collation_classes(),
       uikit_web_view_classes(),
       foundation_xmlparser_classes(),
@@ -279,15 +292,14 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       foundation_fileman_categories(),
       foundation_sort_categories(),
       foundation_predicate_categories(),
-      foundation_more_categories(),
+      foundation_collection_extra_categories(),
+      foundation_value_extra_categories(),
       foundation_string_encoding_categories(),
-      foundation_more3_categories(),
-      foundation_more4_categories(),
-      foundation_extras_categories(),
-      foundation_extras_block_categories(),
-      foundation_extras_string_categories(),
+      foundation_url_extra_categories(),
+      foundation_data_base64_categories(),
+      foundation_file_url_categories(),
+      foundation_string_extra_categories(),
       uikit_nib_categories(),
-      uikit_later_categories(),
       uikit_storyboard_categories(),
       uikit_view_controller_present_categories(),
       uikit_view_anim_categories(),
@@ -300,8 +312,11 @@ std::span<const HostCategoryList> objc_host_category_lists() {
       uikit_quartz_anim_categories(),
       uikit_activity_categories(),
       uikit_textinput_categories(),
-      uikit_more_categories(),
-      uikit_more_app_categories(),
+      uikit_view_extra_categories(),
+      uikit_screen_categories(),
+      uikit_app_extra_categories(),
+      uikit_view_controller_extra_categories(),
+      uikit_image_extra_categories(),
       uikit_web_view_categories(),
       foundation_io_categories(),
       foundation_url_response_categories(),

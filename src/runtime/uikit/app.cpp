@@ -38,6 +38,7 @@
 #include "runtime/uikit/records/application.h"
 #include "runtime/uikit/screen.h"
 #include "runtime/uikit/state.h"
+#include "runtime/uikit/view.h"
 
 namespace vh {
 
@@ -145,6 +146,11 @@ void UIApplicationMain(Environment& env, uint32_t, GuestAddr, GuestAddr principa
   ui_app_post_notification(env, "UIApplicationDidFinishLaunchingNotification");
   send_if_implemented(env, app_state(env).delegate, "applicationDidBecomeActive:", {app});
   ui_app_post_notification(env, "UIApplicationDidBecomeActiveNotification");
+  // The windows are laid out once before the run loop's first pass, so a timer or a block that
+  // the launch scheduled finds its views laid out, and what layoutSubviews autoreleases goes with
+  // the launch pool. Layout only: nothing is displayed or composed here.
+  const std::vector<GuestAddr> windows = uikit_state(env).windows;
+  for (GuestAddr w : windows) ui_view_layout_pass(env, w);
   objc_autorelease_pool_pop(env);
 
   ns_run_loop_run_until(env, std::numeric_limits<double>::infinity());

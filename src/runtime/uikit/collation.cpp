@@ -2,7 +2,7 @@
 // and "#". Letters with diacritics that the locale files under a base letter (Latin-1's accented
 // capitals) go there; everything else that is not A to Z after upper-casing goes to "#". Sorting
 // compares the lower-cased texts' UTF-8 bytes.
-#include "runtime/uikit/more.h"
+#include "runtime/uikit/collation.h"
 
 #include <algorithm>
 #include <numeric>

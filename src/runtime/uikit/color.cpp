@@ -1,5 +1,6 @@
 #include "runtime/uikit/color.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -195,6 +196,16 @@ constexpr std::array<HostMethod, sizeof...(I) + 4> make_class_methods(std::index
 }
 constexpr auto kClassMethods = make_class_methods(std::make_index_sequence<kFixedCount>());
 
+GuestAddr UIColor_colorWithAlphaComponent(Environment& env, GuestAddr self, GuestAddr, float alpha) {
+  CgColorValue c;
+  if (const CgColorValue* own = objc_host_object_get_uicolor(objc_runtime(env), self)) c = *own;
+  c.a = std::clamp(alpha, 0.0f, 1.0f);
+  if (!(alpha == alpha)) c.a = 0.0f;
+  GuestAddr color = objc_alloc_instance(env, objc_class_by_name(env, "UIColor"));
+  objc_host_object_insert_uicolor(objc_runtime(env), color, c);
+  return objc_autorelease(env, color);
+}
+
 constexpr HostMethod kInstanceMethods[] = {
     {"initWithRed:green:blue:alpha:", host_fn<&UIColor_initWithRGBA>},
     {"initWithWhite:alpha:", host_fn<&UIColor_initWithWhite>},
@@ -204,6 +215,7 @@ constexpr HostMethod kInstanceMethods[] = {
     {"setFill", host_fn<&UIColor_set>, HostCallKind::leaf},
     {"CGColor", host_fn<&UIColor_CGColor>, HostCallKind::leaf},
     {"dealloc", host_fn<&UIColor_dealloc>},
+    {"colorWithAlphaComponent:", host_fn<&UIColor_colorWithAlphaComponent>},
 };
 
 constexpr HostClassDescriptor kClasses[] = {

@@ -20,6 +20,7 @@
 #include "runtime/uikit/records/bars.h"
 #include "runtime/uikit/records/view_controller.h"
 #include "runtime/uikit/screen.h"
+#include "runtime/uikit/window.h"
 #include "runtime/uikit/view.h"
 #include "runtime/uikit/view_controller_present.h"
 #include "runtime/uikit/view_controller_state.h"
@@ -60,8 +61,7 @@ GuestAddr NC_initWithRootViewController(Environment& env, GuestAddr self, GuestA
 }
 void NC_loadView(Environment& env, GuestAddr self, GuestAddr) {
   ui_navigation_controller_ensure_bars(env, self);
-  const UiScreenGeometry g = ui_screen_geometry(env);
-  GuestAddr view = ui_new_with_frame(env, "UIView", CGRect{{0, 0}, {g.portrait_width, g.portrait_height}});
+  GuestAddr view = ui_new_with_frame(env, "UIView", ui_application_frame(env));
   send(env, view, "setAutoresizingMask:", {18});
   send(env, view, "setBackgroundColor:",
        {objc_send_class_message(env, "UIColor", "blackColor", std::span<const uint32_t>()).first});

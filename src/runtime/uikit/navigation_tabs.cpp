@@ -17,6 +17,7 @@
 #include "runtime/uikit/navigation.h"
 #include "runtime/uikit/records/bars.h"
 #include "runtime/uikit/screen.h"
+#include "runtime/uikit/window.h"
 #include "runtime/uikit/view.h"
 
 namespace vh {
@@ -35,8 +36,7 @@ GuestAddr controller_at(Environment& env, GuestAddr tc, uint64_t index) {
 }
 
 void TC_loadView(Environment& env, GuestAddr self, GuestAddr) {
-  const UiScreenGeometry g = ui_screen_geometry(env);
-  GuestAddr view = ui_new_with_frame(env, "UIView", CGRect{{0, 0}, {g.portrait_width, g.portrait_height}});
+  GuestAddr view = ui_new_with_frame(env, "UIView", ui_application_frame(env));
   send(env, self, "setView:", {view});
   objc_release(env, view);
   ui_tab_bar_controller_layout(env, self);

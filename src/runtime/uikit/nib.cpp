@@ -496,9 +496,13 @@ std::vector<GuestAddr> ui_nib_instantiate(Environment& env, std::span<const uint
 }
 
 UiNibExternals ui_nib_external_objects_from_options(Environment& env, GuestAddr options) {
+  if (!options) return {};
+  return ui_nib_external_objects_from_table(
+      env, send(env, options, "objectForKey:", {autoreleased_string(env, "UINibExternalObjects")}));
+}
+
+UiNibExternals ui_nib_external_objects_from_table(Environment& env, GuestAddr table) {
   UiNibExternals out;
-  if (!options) return out;
-  GuestAddr table = send(env, options, "objectForKey:", {autoreleased_string(env, "UINibExternalObjects")});
   if (!table) return out;
   for (GuestAddr k : ns_array_to_vec(env, send(env, table, "allKeys")))
     out.emplace_back(ns_string_to_utf8(env, k), send(env, table, "objectForKey:", {k}));
@@ -521,10 +525,10 @@ void ui_nib_load_main(Environment& env, const std::string& name, GuestAddr owner
 }
 
 bool ui_nib_load_into_owner(Environment& env, std::string_view name, std::optional<std::string_view> subdirectory,
-                            GuestAddr owner) {
+                            GuestAddr owner, UiNibExternals externals) {
   std::optional<std::vector<uint8_t>> bytes = ui_nib_find_bytes(env, name, subdirectory);
   if (!bytes) return false;
-  for (GuestAddr o : ui_nib_instantiate(env, *bytes, owner, {}, name)) send(env, o, "release");
+  for (GuestAddr o : ui_nib_instantiate(env, *bytes, owner, std::move(externals), name)) send(env, o, "release");
   return true;
 }
 

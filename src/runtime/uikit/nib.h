@@ -65,15 +65,17 @@ std::vector<GuestAddr> ui_nib_instantiate(Environment& env, std::span<const uint
                                           UiNibExternals externals, std::string_view label);
 // The "UINibExternalObjects" entries of an options dictionary (nil gives none).
 UiNibExternals ui_nib_external_objects_from_options(Environment& env, GuestAddr options);
+// The entries of a dictionary of external objects, by the text of each key (nil gives none).
+UiNibExternals ui_nib_external_objects_from_table(Environment& env, GuestAddr table);
 // An autoreleased NSArray of the objects, taking over the references ui_nib_instantiate made.
 GuestAddr ui_nib_top_level_array(Environment& env, const std::vector<GuestAddr>& objects);
 // The main nib at start-up, owned by the application object; its top-level objects live for the
 // whole run. A missing nib is fatal.
 void ui_nib_load_main(Environment& env, const std::string& name, GuestAddr owner);
-// A controller's nib: false when there is none; the top-level objects live only where something
+// A controller's nib, with the external objects its placeholders name: false when there is none; the top-level objects live only where something
 // retained them.
 bool ui_nib_load_into_owner(Environment& env, std::string_view name, std::optional<std::string_view> subdirectory,
-                            GuestAddr owner);
+                            GuestAddr owner, UiNibExternals externals);
 // -[NSBundle loadNibNamed:owner:options:]: the array of top-level objects, or the guest exception
 // "Could not load NIB in bundle with name '...'".
 GuestAddr ui_nib_load_named(Environment& env, GuestAddr name, GuestAddr owner, GuestAddr options);

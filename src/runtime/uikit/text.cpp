@@ -21,17 +21,37 @@ namespace vh {
 
 namespace {
 
-// A host face as layout sees it.
+// A host face as layout sees it: its own metrics, and each character's glyph from the face, or
+// from the symbol face when the face has none for it.
 class HostTextFace final : public UiTextFace {
  public:
-  explicit HostTextFace(const CgFontFace& face) : face_(face) {}
+  HostTextFace(const CgFontFace& face, const CgFontFace* symbols) : face_(face), symbols_(symbols) {}
   uint16_t units_per_em() const override { return face_.units_per_em(); }
   int32_t ascender() const override { return face_.ascender(); }
   int32_t descender() const override { return face_.descender(); }
-  int32_t char_advance(uint32_t codepoint) const override { return face_.advance(face_.glyph_index(codepoint)); }
+  int32_t char_advance(uint32_t codepoint) const override {
+    const GlyphChoice g = glyph(codepoint);
+    const float advance = float(g.face->advance(g.glyph)) * g.scale;
+    return int32_t(std::lround(advance));
+  }
+  // The face that draws the character, its glyph there, and the factor from that face's units to
+  // this face's.
+  struct GlyphChoice {
+    const CgFontFace* face;
+    uint32_t glyph;
+    float scale;
+  };
+  GlyphChoice glyph(uint32_t codepoint) const {
+    const uint32_t own = face_.glyph_index(codepoint);
+    if (own == 0 && symbols_ && symbols_ != &face_ && symbols_->units_per_em() != 0)
+      if (uint32_t other = symbols_->glyph_index(codepoint))
+        return {symbols_, other, float(face_.units_per_em()) / float(symbols_->units_per_em())};
+    return {&face_, own, 1.0f};
+  }
 
  private:
   const CgFontFace& face_;
+  const CgFontFace* symbols_;
 };
 
 // The face and measure of one call's font.
@@ -40,14 +60,15 @@ class CallFont {
   CallFont(Environment& env, UiTextFont font)
       : font_(font),
         face_(ui_host_face(env, font.bold)),
-        measure_(face_ ? &adapter_.emplace(*face_) : nullptr, font.size) {}
+        symbols_(face_ ? ui_host_symbol_face(env, font.bold) : nullptr),
+        measure_(face_ ? &adapter_.emplace(*face_, symbols_.get()) : nullptr, font.size) {}
   CallFont(Environment& env, GuestAddr font, float nil_size) : CallFont(env, ui_text_font(env, font, nil_size)) {}
   const UiTextMeasure& measure() const { return measure_; }
   const UiTextFont& font() const { return font_; }
 
  private:
   UiTextFont font_;
-  std::shared_ptr<const CgFontFace> face_;
+  std::shared_ptr<const CgFontFace> face_, symbols_;
   std::optional<HostTextFace> adapter_;
   UiTextMeasure measure_;
 };
@@ -131,14 +152,16 @@ UiTextFont ui_text_font(Environment& env, GuestAddr font, float nil_size) {
 std::optional<UiTextExtent> ui_text_width(Environment& env, std::string_view text, float size, bool bold) {
   std::shared_ptr<const CgFontFace> face = ui_host_face(env, bold);
   if (!face) return std::nullopt;
-  HostTextFace adapter(*face);
+  std::shared_ptr<const CgFontFace> symbols = ui_host_symbol_face(env, bold);
+  HostTextFace adapter(*face, symbols.get());
   UiTextExtent out;
   ui_text_extent(&adapter, text, size, out);
   return out;
 }
 
-std::optional<UiTextImage> ui_text_rasterise_face(const CgFontFace& face, std::string_view text, float size) {
-  HostTextFace adapter(face);
+std::optional<UiTextImage> ui_text_rasterise_face(const CgFontFace& face, std::string_view text, float size,
+                                                  const CgFontFace* symbols) {
+  HostTextFace adapter(face, symbols);
   UiTextExtent extent;
   ui_text_extent(&adapter, text, size, extent);
   // A negative (or NaN) ceiling counts as 0; beyond the pixel limit nothing is rasterised.
@@ -154,11 +177,12 @@ std::optional<UiTextImage> ui_text_rasterise_face(const CgFontFace& face, std::s
   float s = size / float(face.units_per_em());
   float pen = 1, baseline = float(face.ascender()) * s + 1;
   for (size_t i = 0; i < text.size();) {
-    uint32_t glyph = face.glyph_index(libc_utf8_next(text, i));
-    UiGlyphRasterSink sink(raster, s, pen, baseline);
+    const HostTextFace::GlyphChoice g = adapter.glyph(libc_utf8_next(text, i));
+    const float gs = s * g.scale;
+    UiGlyphRasterSink sink(raster, gs, pen, baseline);
     CgOutlineSinkFor<UiGlyphRasterSink> forward(sink);
-    face.outline(glyph, forward);
-    pen += float(face.advance(glyph)) * s;
+    g.face->outline(g.glyph, forward);
+    pen += float(g.face->advance(g.glyph)) * gs;
   }
   return UiTextImage{cg_raster_coverage(raster), uint32_t(*w), uint32_t(*h)};
 }
@@ -166,7 +190,8 @@ std::optional<UiTextImage> ui_text_rasterise_face(const CgFontFace& face, std::s
 std::optional<UiTextImage> ui_text_rasterise(Environment& env, std::string_view text, float size, bool bold) {
   std::shared_ptr<const CgFontFace> face = ui_host_face(env, bold);
   if (!face) return std::nullopt;
-  return ui_text_rasterise_face(*face, text, size);
+  std::shared_ptr<const CgFontFace> symbols = ui_host_symbol_face(env, bold);
+  return ui_text_rasterise_face(*face, text, size, symbols.get());
 }
 
 void cg_draw_text_line(Environment& env, GuestAddr context, std::string_view text, float size, bool bold, float x,

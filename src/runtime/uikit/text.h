@@ -37,8 +37,10 @@ struct UiTextImage {
   std::vector<uint8_t> coverage;
   uint32_t width = 0, height = 0;
 };
-// None when the image would pass the pixel limit of bitmaps.
-std::optional<UiTextImage> ui_text_rasterise_face(const CgFontFace& face, std::string_view text, float size);
+// None when the image would pass the pixel limit of bitmaps. A character the face has no glyph
+// for is drawn from the symbol face when that has one.
+std::optional<UiTextImage> ui_text_rasterise_face(const CgFontFace& face, std::string_view text, float size,
+                                                  const CgFontFace* symbols = nullptr);
 std::optional<UiTextImage> ui_text_rasterise(Environment& env, std::string_view text, float size, bool bold);
 
 // Draws one line with its top-left corner at user point (x, y) in the fill colour, rasterised at

@@ -23,9 +23,12 @@
 #include "runtime/uikit/layer_state.h"
 #include "runtime/uikit/records/controls.h"
 #include "runtime/uikit/records/view.h"
+#include "runtime/uikit/records/view_controller.h"
 #include "runtime/uikit/state.h"
 #include "runtime/uikit/view_anim.h"
+#include "runtime/uikit/view_controller_present.h"
 #include "runtime/uikit/view_controller_state.h"
+#include "runtime/uikit/window.h"
 
 namespace vh {
 
@@ -246,8 +249,31 @@ void UIView_setContentScaleFactor(Environment& env, GuestAddr self, GuestAddr, f
   if (CaLayerState* l = s ? objc_host_object_get_calayer(objc_runtime(env), s->layer) : nullptr) l->contents_scale = v;
 }
 
+// The controller of a view that an app adds straight to a window, which the window then shows as
+// its own controller's view: a window without a root view controller, the view linked to a
+// controller without a parent, and no other subview of the window linked to a controller.
+GuestAddr window_controller_of_added_view(Environment& env, GuestAddr window, GuestAddr child) {
+  if (!child || child == window || !objc_is_kind_of_class_named(env, window, "UIWindow")) return 0;
+  if (ui_window_root_controller(env, window)) return 0;
+  const UiViewState* c = peek(env, child);
+  const GuestAddr controller = c ? c->view_controller : 0;
+  if (!controller) return 0;
+  if (const UiViewControllerState* e = ui_ext_peek<UiViewControllerState>(env, controller);
+      e && e->parent_view_controller)
+    return 0;
+  const UiViewState* w = peek(env, window);
+  if (!w) return 0;
+  for (GuestAddr sub : w->subviews)
+    if (const UiViewState* sv = peek(env, sub); sub != child && sv && sv->view_controller) return 0;
+  return controller;
+}
+
 void UIView_addSubview(Environment& env, GuestAddr self, GuestAddr, GuestAddr child) {
+  bool turned = false;
+  if (GuestAddr controller = window_controller_of_added_view(env, self, child))
+    turned = ui_view_controller_layout_in_window(env, controller, self, UiPlacementTurn::device);
   ui_view_add_subview(env, self, child);
+  if (turned) ui_view_layout_pass(env, child);
 }
 void UIView_insertSubview_atIndex(Environment& env, GuestAddr self, GuestAddr, GuestAddr child, uint32_t index) {
   ui_view_add_subview(env, self, child);
@@ -535,6 +561,7 @@ constexpr HostMethod kResponderMethods[] = {
     {"canBecomeFirstResponder", host_fn<&UIResponder_canBecomeFirstResponder>, HostCallKind::leaf},
     {"becomeFirstResponder", host_fn<&UIResponder_becomeFirstResponder>},
     {"resignFirstResponder", host_fn<&UIResponder_resignFirstResponder>, HostCallKind::leaf},
+    {"isFirstResponder", host_fn<&UIResponder_isFirstResponder>, HostCallKind::leaf},
     {"touchesBegan:withEvent:", host_fn<&UIResponder_touches>},
     {"touchesMoved:withEvent:", host_fn<&UIResponder_touches>},
     {"touchesEnded:withEvent:", host_fn<&UIResponder_touches>},
@@ -634,6 +661,10 @@ constexpr HostClassDescriptor kClasses[] = {
 };
 
 }  // namespace
+
+bool UIResponder_isFirstResponder(Environment& env, GuestAddr self, GuestAddr) {
+  return uikit_state(env).first_responder == self;
+}
 
 void ui_view_tree_too_deep(Environment& env) {
   env_guest_crash(env, "UIView tree deeper than " + std::to_string(kUiViewMaxDepth) + " levels");

@@ -1,5 +1,7 @@
 #include "runtime/uikit/view_controller.h"
 
+#include <utility>
+
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/foundation/coder.h"
@@ -18,6 +20,7 @@
 #include "runtime/uikit/storyboard.h"
 #include "runtime/uikit/view.h"
 #include "runtime/uikit/view_controller_state.h"
+#include "runtime/uikit/window.h"
 
 namespace vh {
 
@@ -60,6 +63,15 @@ GuestAddr UIViewController_initWithCoder(Environment& env, GuestAddr self, Guest
   if (title) title = send(env, title, "copy");
   objc_host_object_insert_uiviewcontroller(objc_runtime(env), self, UiViewControllerCoreState{0, nib, title});
   if (GuestAddr view = object_for("UIView")) ui_view_controller_set_view(env, self, view);
+  // A storyboard scene's controller names the objects of its view nib's placeholders; the
+  // decoder answers the controller itself for references to it.
+  if (GuestAddr table = object_for("UIExternalObjectsTableForViewLoading")) {
+    send(env, table, "retain");
+    UiViewControllerStoryboardState& link = ui_ext_view_controller_storyboard(env, self);
+    GuestAddr previous = link.view_nib_externals;
+    link.view_nib_externals = table;
+    if (previous) send(env, previous, "release");
+  }
   return self;
 }
 
@@ -76,12 +88,11 @@ void UIViewController_loadView(Environment& env, GuestAddr self, GuestAddr) {
   if (GuestAddr nib = core(env, self).nib_name) name = ns_string_to_utf8(env, nib);
   else name = ui_view_controller_load_view_from_nib(env, self);
   if (!name) {
-    const UiScreenGeometry g = ui_screen_geometry(env);
+    const CGRect f = ui_application_frame(env);
     GuestAddr view = send(env, objc_class_by_name(env, "UIView"), "alloc");
-    const float frame[] = {0, 0, g.portrait_width, g.portrait_height};
     view = send(env, view, "initWithFrame:",
-                {std::bit_cast<uint32_t>(frame[0]), std::bit_cast<uint32_t>(frame[1]), std::bit_cast<uint32_t>(frame[2]),
-                 std::bit_cast<uint32_t>(frame[3])});
+                {std::bit_cast<uint32_t>(f.origin.x), std::bit_cast<uint32_t>(f.origin.y),
+                 std::bit_cast<uint32_t>(f.size.width), std::bit_cast<uint32_t>(f.size.height)});
     if (view) {
       ui_view_controller_set_view(env, self, view);
       send(env, view, "release");
@@ -90,11 +101,16 @@ void UIViewController_loadView(Environment& env, GuestAddr self, GuestAddr) {
   }
   // A controller from a storyboard finds its view nib inside the storyboard's folder.
   std::optional<std::string> folder;
-  if (const UiViewControllerStoryboardState* link = ui_ext_peek<UiViewControllerStoryboardState>(env, self))
+  GuestAddr externals = 0;
+  if (UiViewControllerStoryboardState* link = ui_ext_peek<UiViewControllerStoryboardState>(env, self)) {
+    externals = std::exchange(link->view_nib_externals, 0);
     if (link->storyboard)
       if (const UiStoryboardState* board = objc_host_object_get_uistoryboard(objc_runtime(env), link->storyboard))
         folder = board->folder_name;
-  if (!ui_nib_load_into_owner(env, *name, folder, self)) {
+  }
+  const bool found = ui_nib_load_into_owner(env, *name, folder, self, ui_nib_external_objects_from_table(env, externals));
+  if (externals) send(env, externals, "release");
+  if (!found) {
     objc_raise_exception(env, "NSInternalInconsistencyException", "Could not load NIB in bundle with name '" + *name + "'");
   }
 }
@@ -141,7 +157,8 @@ void UIViewController_dealloc(Environment& env, GuestAddr self, GuestAddr) {
       if (o) send(env, o, "release");
   }
   if (std::optional<UiViewControllerStoryboardState> s = ui_ext_take_view_controller_storyboard(env, self))
-    if (s->storyboard) send(env, s->storyboard, "release");
+    for (GuestAddr o : {s->storyboard, s->view_nib_externals})
+      if (o) send(env, o, "release");
   if (std::optional<UiViewControllerPopoverToolbarState> p = ui_ext_take_view_controller_popover_toolbar(env, self))
     if (p->toolbar_items) send(env, p->toolbar_items, "release");
   ui_ext_remove_object(env, self);

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "host/window.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/runloop.h"
@@ -16,6 +17,7 @@
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
+#include "runtime/uikit/app.h"
 #include "runtime/uikit/ext_store.h"
 #include "runtime/uikit/records/view_controller.h"
 #include "runtime/uikit/screen.h"
@@ -221,7 +223,7 @@ void ui_view_controller_present(Environment& env, GuestAddr p, GuestAddr c, bool
   send(env, c, "viewWillAppear:", {a});
   send(env, p, "viewWillDisappear:", {a});
   if (window && v) {
-    ui_view_controller_layout_in_window(env, c, window);
+    ui_view_controller_layout_in_window(env, c, window, UiPlacementTurn::keep);
     ui_view_add_subview(env, window, v);
   }
   send(env, p, "viewDidDisappear:", {a});
@@ -233,12 +235,35 @@ void ui_view_controller_dismiss(Environment& env, GuestAddr x, bool animated, Gu
   dismiss_bounded(env, x, animated, completion, 0);
 }
 
-void ui_view_controller_layout_in_window(Environment& env, GuestAddr c, GuestAddr window) {
+bool ui_view_controller_layout_in_window(Environment& env, GuestAddr c, GuestAddr window, UiPlacementTurn turn) {
   GuestAddr v = send(env, c, "view");
-  if (!v) return;
-  uint32_t o = ui_interface_orientation(env);
-  if (o != 1 && !(send(env, c, "shouldAutorotateToInterfaceOrientation:", {o}) & 0xff)) o = 1;
+  if (!v) return false;
+  auto accepts = [&](uint32_t o) { return (send(env, c, "shouldAutorotateToInterfaceOrientation:", {o}) & 0xff) != 0; };
+  const uint32_t current = ui_interface_orientation(env);
+  uint32_t o = current;
+  if (o != 1) {
+    if (!accepts(o)) o = 1;
+  } else if (turn == UiPlacementTurn::device) {
+    // A controller that refuses portrait turns the device to the first orientation it accepts.
+    for (uint32_t candidate : {1u, 3u, 4u, 2u})
+      if (accepts(candidate)) {
+        o = candidate;
+        break;
+      }
+  }
   rec(env, c).interface_orientation = int32_t(o);
+  // Only a turn away from portrait moves the device; a refused landscape places the view in
+  // portrait and leaves the device as it is.
+  const bool turned = current == 1 && o != 1;
+  if (turned) {
+    ui_set_interface_orientation(env, o);
+    uikit_state(env).app.status_bar_orientation = o;
+    if (HostWindow* w = ui_host_window(env)) {
+      const UiScreenGeometry turned_geometry = ui_screen_geometry(env);
+      host_resize_window(*w, turned_geometry.window_width, turned_geometry.window_height);
+    }
+    send(env, c, "willRotateToInterfaceOrientation:duration:", {o, 0, 0});
+  }
   const bool full = uikit_state(env).app.status_bar_hidden || rec(env, c).wants_full_screen_layout;
   const float h = full ? 0.0f : 20.0f;
   const UiScreenGeometry g = ui_screen_geometry(env);
@@ -265,6 +290,8 @@ void ui_view_controller_layout_in_window(Environment& env, GuestAddr c, GuestAdd
   const float dy = h + (t - h) / 2 - big_g / 2, dx = w / 2 - big_f / 2;
   const CGPoint center{u + wd / 2 + dx * cs - dy * sn, vv + ht / 2 + dx * sn + dy * cs};
   ui_view_set_geometry(env, v, bounds, center, transform);
+  if (turned) send(env, c, "didRotateFromInterfaceOrientation:", {1});
+  return turned;
 }
 
 void ui_view_controller_install_root_view(Environment& env, GuestAddr window, GuestAddr c) {
@@ -273,7 +300,7 @@ void ui_view_controller_install_root_view(Environment& env, GuestAddr window, Gu
   GuestAddr v = send(env, c, "view");
   if (!v) return;
   send(env, c, "viewWillAppear:", {0});
-  ui_view_controller_layout_in_window(env, c, window);
+  ui_view_controller_layout_in_window(env, c, window, UiPlacementTurn::device);
   ui_view_add_subview(env, window, v);
   send(env, c, "viewDidAppear:", {0});
 }

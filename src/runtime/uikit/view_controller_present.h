@@ -17,8 +17,14 @@ inline constexpr uint32_t kUiControllerChainLimit = 4096;
 void ui_view_controller_present(Environment& env, GuestAddr presenter, GuestAddr controller, bool animated,
                                 GuestAddr completion);
 void ui_view_controller_dismiss(Environment& env, GuestAddr controller, bool animated, GuestAddr completion);
+// Whether placing a controller's view may turn the device: a window's own controller (its root,
+// or the first controller whose view is added to it) turns portrait to an orientation it accepts
+// when it refuses portrait; a presented one is placed in the orientation it finds.
+enum class UiPlacementTurn { keep, device };
 // Places the controller's view for the current orientation in the window (or a screen-sized one).
-void ui_view_controller_layout_in_window(Environment& env, GuestAddr controller, GuestAddr window);
+// True when the placement turned the device (sending the controller its rotation callbacks).
+bool ui_view_controller_layout_in_window(Environment& env, GuestAddr controller, GuestAddr window,
+                                         UiPlacementTurn turn);
 // A window's root view controller: its view placed in the window with the appearance messages.
 void ui_view_controller_install_root_view(Environment& env, GuestAddr window, GuestAddr controller);
 // The controller's UINavigationItem, made with its title on first use.

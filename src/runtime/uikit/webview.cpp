@@ -2,7 +2,7 @@
 // load the delegate allows starts and then, on a later turn of the main run loop, fails the way
 // an offline device reports it: requests with NSURLErrorDomain -1009, HTML strings and data with
 // WebKitErrorDomain 100. The failures are delayed performs of two private selectors.
-#include "runtime/uikit/misc.h"
+#include "runtime/uikit/webview.h"
 
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
@@ -18,6 +18,7 @@
 #include "runtime/uikit/controls.h"
 #include "runtime/uikit/ext_store.h"
 #include "runtime/uikit/records/content_views.h"
+#include "runtime/uikit/shared_objects.h"
 
 namespace vh {
 

@@ -110,11 +110,7 @@ GuestAddr UIScreen_class_screens(Environment& env, GuestAddr cls, GuestAddr) {
 }
 CGSize screen_size() { return ui_ipad_mode() ? CGSize{768, 1024} : CGSize{320, 480}; }
 CGRect UIScreen_bounds(Environment&, GuestAddr, GuestAddr) { return {{0, 0}, screen_size()}; }
-CGRect UIScreen_applicationFrame(Environment& env, GuestAddr, GuestAddr) {
-  CGSize s = screen_size();
-  if (uikit_state(env).app.status_bar_hidden) return {{0, 0}, s};
-  return {{0, 20}, {s.width, s.height - 20}};
-}
+CGRect UIScreen_applicationFrame(Environment& env, GuestAddr, GuestAddr) { return ui_application_frame(env); }
 float UIScreen_scale(Environment&, GuestAddr, GuestAddr) { return ui_ipad_mode() ? 1.0f : 2.0f; }
 GuestAddr UIScreen_displayLinkWithTarget_selector(Environment& env, GuestAddr, GuestAddr, GuestAddr target,
                                                  GuestAddr sel) {
@@ -162,6 +158,12 @@ void ui_window_list_add(Environment& env, GuestAddr window) {
 }
 
 GuestAddr ui_key_window(Environment& env) { return uikit_state(env).key_window; }
+
+CGRect ui_application_frame(Environment& env) {
+  CGSize s = screen_size();
+  if (uikit_state(env).app.status_bar_hidden) return {{0, 0}, s};
+  return {{0, 20}, {s.width, s.height - 20}};
+}
 
 GuestAddr ui_window_root_controller(Environment& env, GuestAddr window) {
   const std::map<GuestAddr, GuestAddr>& map = uikit_state(env).root_controllers;

@@ -14,6 +14,7 @@
 namespace vh {
 
 struct Environment;
+struct CGRect;
 
 // The window list, a copy to walk: back to front, each window retained by the list.
 std::vector<GuestAddr> ui_window_list(Environment& env);
@@ -35,6 +36,10 @@ std::optional<std::string> ui_view_dump_line(Environment& env, GuestAddr view, u
 // A geometry number as the dump writes it: the shortest decimal that reads back as the same
 // float, without exponent or a fractional part it does not need.
 std::string ui_dump_number(float v);
+
+// -[UIScreen applicationFrame]: the screen without the status bar's 20 points while it is shown.
+// The default views of view controllers are made with it.
+CGRect ui_application_frame(Environment& env);
 
 // UIScreen's host record: it has no state of its own.
 struct UiScreenState {};

@@ -1,6 +1,7 @@
 /* Storyboards at launch and from code: the "~iphone" folder first, the initial controller as the
    root of a window made for a synthesized window property, the view nib inside the folder, two
-   instantiations, no entry point, and the identifier errors. */
+   instantiations, a view nib whose placeholder names the scene's controller, no entry point, and
+   the identifier errors. */
 #import <UIKit/UIKit.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -17,6 +18,21 @@
 @interface LaunchController : UIViewController
 @end
 @implementation LaunchController
+@end
+
+static int placeholder_freed;
+@interface PlaceholderController : UIViewController {
+    UIView *badge;
+}
+@property (nonatomic, retain) UIView *badge;
+@end
+@implementation PlaceholderController
+@synthesize badge;
+- (void)dealloc {
+    placeholder_freed = 1;
+    [badge release];
+    [super dealloc];
+}
 @end
 
 @interface Delegate : NSObject <UIApplicationDelegate> {
@@ -52,6 +68,13 @@ static void reason_of(const char *name, void (^block)(void)) {
     printf("view nib inside the folder: tag %d\n", (int)[[b view] tag]);
     UIViewController *second = [main instantiateViewControllerWithIdentifier:@"Second"];
     printf("second: %s titled %s\n", class_getName(object_getClass(second)), [[second title] UTF8String]);
+    NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
+    PlaceholderController *p = [[main instantiateViewControllerWithIdentifier:@"Placeholder"] retain];
+    [pool release];
+    printf("placeholder scene: view tag %d, badge through the placeholder tag %d, badge in the view %d\n",
+           (int)[[p view] tag], (int)[[p badge] tag], [[p badge] superview] == [p view]);
+    [p release];
+    printf("placeholder controller freed when released: %d\n", placeholder_freed);
     UIStoryboard *empty = [UIStoryboard storyboardWithName:@"Empty" bundle:nil];
     printf("no entry point: %s\n", [empty instantiateInitialViewController] ? "controller" : "nil");
     reason_of("missing storyboard", ^{ [UIStoryboard storyboardWithName:@"Nope" bundle:nil]; });

@@ -44,13 +44,6 @@ static void copy(const char *label, NSDictionary *q) {
 
 static NSData *data(NSString *s) { return [s dataUsingEncoding:NSUTF8StringEncoding]; }
 
-static int contains(NSData *hay, NSData *needle) {
-  const unsigned char *h = hay.bytes, *n = needle.bytes;
-  for (NSUInteger i = 0; i + needle.length <= hay.length; i++)
-    if (memcmp(h + i, n, needle.length) == 0) return 1;
-  return 0;
-}
-
 static NSString *keychain_path(void) { return [NSHomeDirectory() stringByAppendingPathComponent:@"keychain.plist"]; }
 
 static void first_run(void) {
@@ -109,11 +102,8 @@ static void first_run(void) {
          (int)add(@{K(kSecAttrAccount) : @"z"}), (int)add(@{K(kSecClass) : @5}),
          (int)SecItemUpdate((CFDictionaryRef) @{K(kSecAttrAccount) : @"a"}, NULL), (int)SecItemDelete(NULL));
 
-  NSData *before = [NSData dataWithContentsOfFile:keychain_path()];
   s = SecItemUpdate((CFDictionaryRef) @{K(kSecAttrAccount) : @"b"}, (CFDictionaryRef) @{});
-  NSData *after = [NSData dataWithContentsOfFile:keychain_path()];
-  printf("update with nothing: %d, file rewritten %d, same length %d\n", (int)s, after != nil,
-         before.length == after.length);
+  printf("update with nothing: %d\n", (int)s);
   s = SecItemUpdate((CFDictionaryRef) @{K(kSecAttrAccount) : @"b"},
                     (CFDictionaryRef) @{K(kSecAttrLabel) : @"new", K(kSecReturnData) : @YES});
   printf("update label: %d\n", (int)s);
@@ -126,12 +116,9 @@ static void first_run(void) {
   copy("after delete", @{K(kSecClass) : @"cust"});
   printf("delete no match: %d\n", (int)SecItemDelete((CFDictionaryRef) @{K(kSecClass) : @"cust"}));
 
-  NSData *file = [NSData dataWithContentsOfFile:keychain_path()];
-  NSData *plain = data(secret);
-  const char *bytes = file.bytes;
-  printf("file binary plist %d\n", file.length > 8 && memcmp(bytes, "bplist00", 8) == 0);
-  printf("secret absent from file %d\n", !contains(file, plain));
-  printf("account present in file %d\n", contains(file, data(@"ctl")));
+  // The file itself (a binary property list that holds the accounts but not the secrets) lies
+  // out of the app's reach: the test reads it after the run.
+  printf("keychain file for the app: %s\n", [NSData dataWithContentsOfFile:keychain_path()] ? "data" : "nil");
 }
 
 static void second_run(void) {

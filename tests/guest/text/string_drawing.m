@@ -70,6 +70,8 @@ int main(void) {
     print_size("sizeWithFont: non-UIFont font", [str("Hello") sizeWithFont:(UIFont *)str("x")]);
     print_size("sizeWithFont: bare UIFont", [str("Hello") sizeWithFont:[[[UIFont alloc] init] autorelease]]);
     print_size("sizeWithFont: two-byte character", [str("\xC3\xA9") sizeWithFont:nilfont]);
+    /* A label's word at the default 17 points, in the text face of the phone's widths. */
+    print_size("sizeWithFont: Settings at 17", [str("Settings") sizeWithFont:[UIFont systemFontOfSize:17]]);
     print_size("constrained: word wider", [str("Extraordinary") sizeWithFont:nilfont constrainedToSize:CGSizeMake(40, 1000)]);
     print_size("constrained: wrapped",
                [str("Hello there world") sizeWithFont:nilfont constrainedToSize:CGSizeMake(60, 1000)]);

@@ -144,9 +144,9 @@ static void fonts(void) {
     const char *names[] = {"Arial-BoldMT", "Arial-boldMT", "Helvetica-Bold", "Helvetica"};
     for (unsigned i = 0; i < 4; i++) {
         UIFont *f = [UIFont fontWithName:[NSString stringWithUTF8String:names[i]] size:20];
-        CGSize s = [@"WWWW" sizeWithFont:f];
+        CGSize s = [@"mmmm" sizeWithFont:f];
         printf("%s: width %s regular\n", names[i],
-               s.width > [@"WWWW" sizeWithFont:[UIFont systemFontOfSize:20]].width ? "above" : "at");
+               s.width > [@"mmmm" sizeWithFont:[UIFont systemFontOfSize:20]].width ? "above" : "at");
     }
     printf("subclass receiver: %s, new each time %d\n", object_getClassName([MyFont systemFontOfSize:3]),
            [UIFont systemFontOfSize:3] != [UIFont systemFontOfSize:3]);

@@ -82,11 +82,12 @@ TEST(CgFontFace, RefusesWhatIsNotAFont) {
   for (const CgFontBytes& b : inputs) EXPECT_FALSE(CgFontFace::parse(b));
 }
 
-TEST(CgHostFonts, FolderOrderAndFirstReadableName) {
+TEST(CgHostFonts, NamesBeforeFoldersAndFirstReadableFile) {
   std::vector<std::filesystem::path> folders = cg_host_font_folders("C:\\Windows");
-  ASSERT_EQ(folders.size(), 5u);
+  ASSERT_EQ(folders.size(), 6u);
   EXPECT_EQ(folders[0], "C:\\Windows\\Fonts");
   EXPECT_EQ(folders[3], "/usr/share/fonts/truetype/dejavu");
+  EXPECT_EQ(folders[5], "/usr/share/fonts/truetype/liberation2");
   EXPECT_EQ(cg_host_font_folders(nullptr).front(), "/System/Library/Fonts/Supplemental");
 
   std::filesystem::path root = std::filesystem::temp_directory_path() / ("vh_fonts_" + std::to_string(::getpid()));
@@ -95,15 +96,25 @@ TEST(CgHostFonts, FolderOrderAndFirstReadableName) {
     std::filesystem::create_directories((root / rel).parent_path());
     std::ofstream(root / rel) << text;
   };
-  write("a/LiberationSans-Regular.ttf", "a-liberation");
-  write("a/Arial.ttf", "a-arial");
-  write("b/arial.ttf", "b-arial");
-  std::filesystem::create_directories(root / "a/arial.ttf");  // a folder is not a readable file
-  write("b/DejaVuSans-Bold.ttf", "b-bold");
-  std::vector<std::filesystem::path> dirs = {root / "missing", root / "a", root / "b"};
   auto text = [](const std::optional<std::vector<uint8_t>>& b) { return b ? std::string(b->begin(), b->end()) : "-"; };
-  EXPECT_EQ(text(cg_host_font_search(dirs, false)), "a-arial");
-  EXPECT_EQ(text(cg_host_font_search(dirs, true)), "b-bold");
+  // Each name is looked for in every folder before the next name: a later folder's Arial wins
+  // over an earlier folder's DejaVu Sans and Liberation Sans; a folder is not a readable file.
+  write("a/DejaVuSans.ttf", "a-dejavu");
+  write("a/LiberationSans-Regular.ttf", "a-liberation");
+  std::filesystem::create_directories(root / "a/arial.ttf");
+  write("b/Arial.ttf", "b-arial");
+  write("a/DejaVuSans-Bold.ttf", "a-dejavu-bold");
+  write("b/LiberationSans-Bold.ttf", "b-liberation-bold");
+  std::vector<std::filesystem::path> dirs = {root / "missing", root / "a", root / "b"};
+  EXPECT_EQ(text(cg_host_font_search(dirs, false)), "b-arial");
+  EXPECT_EQ(text(cg_host_font_search(dirs, true)), "b-liberation-bold");
+  // The symbol face is only ever the wide-coverage one.
+  EXPECT_EQ(text(cg_host_font_search(dirs, false, true)), "a-dejavu");
+  EXPECT_EQ(text(cg_host_font_search(dirs, true, true)), "a-dejavu-bold");
+  std::vector<std::filesystem::path> only_a = {root / "a"};
+  EXPECT_EQ(text(cg_host_font_search(only_a, false)), "a-liberation");
+  std::filesystem::remove(root / "a/LiberationSans-Regular.ttf");
+  EXPECT_EQ(text(cg_host_font_search(only_a, false)), "a-dejavu");
   std::vector<std::filesystem::path> none = {root / "missing"};
   EXPECT_EQ(text(cg_host_font_search(none, false)), "-");
   std::filesystem::remove_all(root);
@@ -112,26 +123,43 @@ TEST(CgHostFonts, FolderOrderAndFirstReadableName) {
 using CgText = CgTest;
 
 TEST_F(CgText, NilFontSizesAndFallbacks) {
-  // The host face's line height is 2384 / 2048 of the size.
+  // The host face's line height (ascent less descent) is 2288 / 2048 of the size.
   UiTextExtent label = ui_text_measure(*env, "Ag", 0);
-  EXPECT_FLOAT_EQ(label.line_height, 17 * 2384 / 2048.0f);
+  EXPECT_FLOAT_EQ(label.line_height, 17 * 2288 / 2048.0f);
   CGSize sized = ui_text_size_constrained(*env, "Ag", 0, kUiTextNoLimit, kUiTextNoLimit);
-  EXPECT_EQ(sized.height, std::ceil(12 * 2384 / 2048.0f));
+  EXPECT_EQ(sized.height, std::ceil(12 * 2288 / 2048.0f));
   // An object that is not a UIFont is 12 points too.
-  EXPECT_FLOAT_EQ(ui_text_measure(*env, "Ag", rgb_space()).line_height, 12 * 2384 / 2048.0f);
+  EXPECT_FLOAT_EQ(ui_text_measure(*env, "Ag", rgb_space()).line_height, 12 * 2288 / 2048.0f);
   std::optional<UiTextExtent> w = ui_text_width(*env, "A", 2048, false);
   ASSERT_TRUE(w);
-  EXPECT_EQ(w->width, 1401.0f);
+  EXPECT_EQ(w->width, 1366.0f);
   w = ui_text_width(*env, "A", 2048, true);
   ASSERT_TRUE(w);
-  EXPECT_EQ(w->width, 1585.0f);
+  EXPECT_EQ(w->width, 1479.0f);
+}
+
+TEST_F(CgText, CharactersTheTextFaceLacksComeFromTheSymbolFace) {
+  std::shared_ptr<const CgFontFace> face = ui_host_face(*env, false), symbols = ui_host_symbol_face(*env, false);
+  ASSERT_TRUE(face && symbols);
+  const uint32_t check = 0x2713;
+  ASSERT_EQ(face->glyph_index(check), 0u);
+  ASSERT_NE(symbols->glyph_index(check), 0u);
+  const float own = float(symbols->advance(symbols->glyph_index(check))) * face->units_per_em() / symbols->units_per_em();
+  std::optional<UiTextExtent> w = ui_text_width(*env, "A\u2713", 2048, false);
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->width, float(face->advance(face->glyph_index('A'))) + std::round(own));
+  // Drawn from the symbol face, the mark is not the text face's missing-glyph box.
+  std::optional<UiTextImage> mark = ui_text_rasterise(*env, "\u2713", 40, false);
+  std::optional<UiTextImage> box = ui_text_rasterise_face(*face, "\u2713", 40);
+  ASSERT_TRUE(mark && box);
+  EXPECT_NE(mark->coverage, box->coverage);
 }
 
 TEST_F(CgText, RasterSizeLimits) {
   std::optional<UiTextImage> img = ui_text_rasterise(*env, "Ag", 12, false);
   ASSERT_TRUE(img);
-  EXPECT_EQ(img->width, uint32_t(std::ceil(2701 * 12 / 2048.0f)) + 2);
-  EXPECT_EQ(img->height, uint32_t(std::ceil(12 * 2384 / 2048.0f)) + 2);
+  EXPECT_EQ(img->width, uint32_t(std::ceil(2505 * 12 / 2048.0f)) + 2);
+  EXPECT_EQ(img->height, uint32_t(std::ceil(12 * 2288 / 2048.0f)) + 2);
   EXPECT_EQ(img->coverage.size(), size_t(img->width) * img->height);
   // Beyond the bitmap pixel limit nothing is rasterised, and a huge CTM scale draws nothing.
   EXPECT_FALSE(ui_text_rasterise(*env, "Ag", 1e9f, false));

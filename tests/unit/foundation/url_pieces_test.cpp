@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "runtime/foundation/more3.h"
+#include "runtime/foundation/url_extras.h"
 
 namespace vh {
 namespace {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/frameworks/devices/devices.h"
-#include "runtime/uikit/misc.h"
+#include "runtime/uikit/accelerometer.h"
 
 namespace vh {
 namespace {

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -141,6 +142,60 @@ TEST_F(FsTest, MapsBundleReadOnlyHomeWritableRestAbsent) {
       {H + "/Documents/../../../../etc", "none"},
   };
   for (const auto& c : cases) EXPECT_EQ(where(c.guest), c.expect) << c.guest;
+}
+
+// The link table and the keychain lie in the sandbox folder beside the home's folders, but no
+// guest path reaches them, through a link or "..", and a listing of the home leaves them out.
+TEST_F(FsTest, TheEmulatorsOwnFilesAreOutOfTheGuestsReach) {
+  write_file(sandbox / "keychain.plist", "k");
+  ASSERT_TRUE(vh::fs_create_symlink(fs, H + "/Documents/kc", "../keychain.plist"));
+  struct Case {
+    std::string guest, expect;
+  } cases[] = {
+      {H + "/keychain.plist", "none"},
+      {H + "/symlinks", "none"},
+      {H + "/keychain.plist.Ab12Cd", "none"},  // a rewrite's temporary
+      {H + "/Library/Preferences/../../keychain.plist", "none"},
+      {H + "/Documents/kc", "none"},
+      {H + "/Keychain.plist", "box:Keychain.plist"},
+      {H + "/keychain.plist.old", "box:keychain.plist.old"},
+      {H + "/Documents/keychain.plist", "box:Documents/keychain.plist"},
+      {H + "/Documents/symlinks", "box:Documents/symlinks"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(where(c.guest), c.expect) << c.guest;
+  EXPECT_TRUE(vh::fs_is_home(fs, H));
+  EXPECT_TRUE(vh::fs_is_home(fs, H + "/Documents/../"));
+  EXPECT_FALSE(vh::fs_is_home(fs, H + "/Documents"));
+  for (const char* name : {"keychain.plist", "symlinks", "symlinks.a1B2c3"})
+    EXPECT_TRUE(vh::fs_is_own_file_name(name)) << name;
+  for (const char* name : {"Documents", "keychain.plist.old", "Keychain.plist", "symlinks.a1B2c"})
+    EXPECT_FALSE(vh::fs_is_own_file_name(name)) << name;
+}
+
+// What a killed rewrite left beside the emulator's own files and the preferences domains goes at
+// the next start when it is older than a minute; young temporaries and the app's files stay.
+TEST_F(FsTest, StaleTemporariesOfOwnFilesGoAtStart) {
+  const auto old_time = fsys::file_time_type::clock::now() - std::chrono::minutes(5);
+  struct Case {
+    fsys::path file;
+    bool old, gone;
+  } cases[] = {
+      {sandbox / "keychain.plist.Q1w2E3", true, true},
+      {sandbox / "symlinks.zzzzzz", true, true},
+      {sandbox / "Library/Preferences/com.example.game.plist.a1B2c3", true, true},
+      {sandbox / "Library/Preferences/.GlobalPreferences.plist.XyZ123", true, true},
+      {sandbox / "keychain.plist.Q1w2E4", false, false},  // a save under way elsewhere
+      {sandbox / "keychain.plist.toolong1", true, false},
+      {sandbox / "Documents/keychain.plist.Q1w2E3", true, false},
+      {sandbox / "Library/Preferences/notes.txt.a1B2c3", true, false},
+      {sandbox / "Library/Preferences/.plist.a1B2c3", true, false},
+  };
+  for (const auto& c : cases) {
+    write_file(c.file, "x");
+    if (c.old) fsys::last_write_time(c.file, old_time);
+  }
+  fs = make();
+  for (const auto& c : cases) EXPECT_EQ(!fsys::exists(c.file), c.gone) << c.file;
 }
 
 TEST_F(FsTest, MapToHostRefusesPiecesThatAreNotPlainNames) {

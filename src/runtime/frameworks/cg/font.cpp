@@ -1,6 +1,8 @@
 #include "runtime/frameworks/cg/font.h"
 
 #include <cstdlib>
+#include <iterator>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,20 +25,34 @@ namespace vh {
 
 namespace {
 
-constexpr const char* kRegularNames[] = {"arial.ttf", "Arial.ttf", "DejaVuSans.ttf", "LiberationSans-Regular.ttf"};
-constexpr const char* kBoldNames[] = {"arialbd.ttf", "Arial Bold.ttf", "DejaVuSans-Bold.ttf",
-                                      "LiberationSans-Bold.ttf"};
+// By preference: the faces whose letters have the phone's widths first (Arial, then Liberation Sans,
+// made to Arial's metrics), DejaVu Sans, about a tenth wider, only when neither is installed.
+constexpr const char* kRegularNames[] = {"arial.ttf", "Arial.ttf", "LiberationSans-Regular.ttf", "DejaVuSans.ttf"};
+constexpr const char* kBoldNames[] = {"arialbd.ttf", "Arial Bold.ttf", "LiberationSans-Bold.ttf",
+                                      "DejaVuSans-Bold.ttf"};
+// The face with the widest coverage comes last in each list.
+constexpr std::span<const char* const> kRegularSymbolNames(std::end(kRegularNames) - 1, 1);
+constexpr std::span<const char* const> kBoldSymbolNames(std::end(kBoldNames) - 1, 1);
 
-CgHostFontCell& host_cell(Environment& env, bool bold) {
+CgHostFontCell& host_cell(Environment& env, bool bold, bool symbols = false) {
   CgFontsState& fonts = env.frameworks.cg_fonts.get();
-  CgHostFontCell& cell = bold ? fonts.bold : fonts.regular;
+  CgHostFontCell& cell =
+      symbols ? (bold ? fonts.symbols_bold : fonts.symbols_regular) : (bold ? fonts.bold : fonts.regular);
   if (!cell.searched) {
     cell.searched = true;
     std::vector<std::filesystem::path> folders = cg_host_font_folders(std::getenv("WINDIR"));
-    if (std::optional<std::vector<uint8_t>> bytes = cg_host_font_search(folders, bold))
+    if (std::optional<std::vector<uint8_t>> bytes = cg_host_font_search(folders, bold, symbols))
       cell.bytes = std::make_shared<const std::vector<uint8_t>>(std::move(*bytes));
   }
   return cell;
+}
+
+std::shared_ptr<const CgFontFace> parsed_face(CgHostFontCell& cell) {
+  if (!cell.parsed) {
+    cell.parsed = true;
+    cell.face = CgFontFace::parse(cell.bytes);
+  }
+  return cell.face;
 }
 
 // A host state lookup; a font whose record is missing is not usable.
@@ -159,14 +175,17 @@ std::vector<std::filesystem::path> cg_host_font_folders(const char* windir) {
   std::vector<std::filesystem::path> folders;
   if (windir) folders.emplace_back(std::string(windir) + "\\Fonts");
   for (const char* f : {"/System/Library/Fonts/Supplemental", "/Library/Fonts", "/usr/share/fonts/truetype/dejavu",
-                        "/usr/share/fonts/truetype/liberation"})
+                        "/usr/share/fonts/truetype/liberation", "/usr/share/fonts/truetype/liberation2"})
     folders.emplace_back(f);
   return folders;
 }
 
-std::optional<std::vector<uint8_t>> cg_host_font_search(std::span<const std::filesystem::path> folders, bool bold) {
-  for (const std::filesystem::path& folder : folders)
-    for (const char* name : bold ? kBoldNames : kRegularNames) {
+std::optional<std::vector<uint8_t>> cg_host_font_search(std::span<const std::filesystem::path> folders, bool bold,
+                                                        bool symbols) {
+  std::span<const char* const> names = bold ? std::span<const char* const>(kBoldNames) : kRegularNames;
+  if (symbols) names = bold ? kBoldSymbolNames : kRegularSymbolNames;
+  for (const char* name : names)
+    for (const std::filesystem::path& folder : folders) {
       std::error_code ec;
       std::filesystem::path file = folder / name;
       if (!std::filesystem::is_regular_file(file, ec)) continue;
@@ -177,13 +196,10 @@ std::optional<std::vector<uint8_t>> cg_host_font_search(std::span<const std::fil
 
 CgFontBytes ui_host_fonts(Environment& env, bool bold) { return host_cell(env, bold).bytes; }
 
-std::shared_ptr<const CgFontFace> ui_host_face(Environment& env, bool bold) {
-  CgHostFontCell& cell = host_cell(env, bold);
-  if (!cell.parsed) {
-    cell.parsed = true;
-    cell.face = CgFontFace::parse(cell.bytes);
-  }
-  return cell.face;
+std::shared_ptr<const CgFontFace> ui_host_face(Environment& env, bool bold) { return parsed_face(host_cell(env, bold)); }
+
+std::shared_ptr<const CgFontFace> ui_host_symbol_face(Environment& env, bool bold) {
+  return parsed_face(host_cell(env, bold, true));
 }
 
 GuestAddr cg_font_new_from_bytes(Environment& env, CgFontBytes bytes) {

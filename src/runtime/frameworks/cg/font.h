@@ -31,6 +31,9 @@ struct CgHostFontCell {
 // The font part of the framework state (env.frameworks.cg_fonts).
 struct CgFontsState {
   CgHostFontCell regular, bold;
+  // The wide-coverage faces that UIKit text takes the characters from that the text face lacks
+  // (arrows, check marks, circled letters and the like).
+  CgHostFontCell symbols_regular, symbols_bold;
 };
 
 // The host record of a CGFont: the face parsed from the bytes it was made from, kept for the
@@ -43,13 +46,18 @@ VH_HOST_STATE_ACCESSORS(CgFontState, cgfont)
 // The folders searched, in order: WINDIR's "\Fonts" (only when windir is given), then the fixed
 // folders of the host systems that have fonts.
 std::vector<std::filesystem::path> cg_host_font_folders(const char* windir);
-// The first file of the face's names, folder by folder, that can be read whole.
-std::optional<std::vector<uint8_t>> cg_host_font_search(std::span<const std::filesystem::path> folders, bool bold);
+// The first file that can be read whole, by the face's names in order, each looked for in every
+// folder in turn. With `symbols` only the wide-coverage face is looked for.
+std::optional<std::vector<uint8_t>> cg_host_font_search(std::span<const std::filesystem::path> folders, bool bold,
+                                                        bool symbols = false);
 
 // The bytes of the regular or bold host face; none when no file was found.
 CgFontBytes ui_host_fonts(Environment& env, bool bold);
 // The parsed host face; none when it is missing or does not parse.
 std::shared_ptr<const CgFontFace> ui_host_face(Environment& env, bool bold);
+// The wide-coverage host face for the characters the text face has no glyph for; none when it is
+// not installed.
+std::shared_ptr<const CgFontFace> ui_host_symbol_face(Environment& env, bool bold);
 
 // A new CGFont (+1) of face 0 of the bytes; 0 when they do not parse.
 GuestAddr cg_font_new_from_bytes(Environment& env, CgFontBytes bytes);

@@ -17,7 +17,7 @@
 #include "runtime/objc/owned_state.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
-#include "runtime/uikit/misc.h"
+#include "runtime/uikit/accelerometer.h"
 #include "runtime/uikit/screen.h"
 
 namespace vh {

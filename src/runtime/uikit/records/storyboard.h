@@ -9,6 +9,10 @@ namespace vh {
 
 struct UiViewControllerStoryboardState {
   GuestAddr storyboard = 0;  // retained
+  // The scene's "UIExternalObjectsTableForViewLoading": the objects that the controller's view nib
+  // refers to through placeholders (usually the controller itself). Retained until the view is
+  // loaded, then released, so the controller does not keep itself alive.
+  GuestAddr view_nib_externals = 0;
 };
 VH_UI_EXT_RECORD_WITH_TAKE(UiViewControllerStoryboardState, view_controller_storyboard)
 
