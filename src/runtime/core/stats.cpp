@@ -74,7 +74,8 @@ std::string env_stats_block(Environment& env, double now) {
   std::string out = "[stats] t=" + format("%.1f", now) + "s calls=" + std::to_string(s.host_calls) +
                     " guest=" + format("%.2f", s.guest_cpu_seconds) + "s threads=" + std::to_string(live) +
                     " thread_time=" + format("%.2f", env.sched.thread_time) + "s frames=" + std::to_string(s.frames) +
-                    " fps=" + format("%.1f", fps) + "\n";
+                    " fps=" + format("%.1f", fps) + " composed=" + std::to_string(s.frames - s.skipped_frames) +
+                    " skipped=" + std::to_string(s.skipped_frames) + "\n";
   for (const auto& [index, f] : largest(s.functions, kFunctionLines, [](const auto& e) { return e.second.seconds; }))
     out += "[stats]   " + format("%9llu", (unsigned long long)f.calls) + " calls " + format("%8.3f", f.seconds) +
            "s " + trampoline_name(env, index, "?") + "\n";

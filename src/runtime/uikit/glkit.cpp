@@ -34,7 +34,7 @@ GlkitState& glkit_state(Environment& env) { return env.frameworks.glkit.get(); }
 
 namespace {
 
-GlkViewState* peek(Environment& env, GuestAddr view) { return ui_ext_peek<GlkViewState>(env, view); }
+GlkViewState* peek(Environment& env, GuestAddr view) { return ui_ext_peek_quiet<GlkViewState>(env, view); }
 
 uint32_t word(float f) { return std::bit_cast<uint32_t>(f); }
 

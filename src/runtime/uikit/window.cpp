@@ -151,7 +151,10 @@ std::vector<GuestAddr> ui_window_list(Environment& env) { return uikit_state(env
 void ui_window_list_add(Environment& env, GuestAddr window) {
   if (listed(env, window)) return;
   objc_retain(env, window);
-  if (!listed(env, window)) uikit_state(env).windows.push_back(window);
+  if (!listed(env, window)) {
+    uikit_state(env).windows.push_back(window);
+    ui_note_screen_change(env);
+  }
 }
 
 GuestAddr ui_key_window(Environment& env) { return uikit_state(env).key_window; }
