@@ -23,9 +23,6 @@ uint32_t libc_errno(Environment& env);
 // Runs the exit handlers (newest first, each once), flushes standard output and ends the process.
 [[noreturn]] void libc_exit_process(Environment& env, uint32_t status);
 
-// Makes the SjLj head cell when absent and stores the value (the unwinder's landing-pad entry).
-void libc_set_sjlj_context_head(Environment& env, GuestAddr value);
-
 // Thumb instructions (a NOP added to an odd count) and one literal word after them, at a fresh
 // 16-byte boundary of the static data region; returns the address with bit 0 set.
 GuestAddr libc_build_code_blob(Environment& env, std::span<const uint16_t> instructions, uint32_t literal);
