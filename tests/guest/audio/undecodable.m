@@ -1,4 +1,4 @@
-// A system sound whose file decodes to nothing stops the app.
+// A system sound whose file is no sound file at all is refused with an error the app can handle.
 #import <Foundation/Foundation.h>
 #include <AudioToolbox/AudioToolbox.h>
 #include <stdio.h>
@@ -16,7 +16,7 @@ int main(void) {
   SystemSoundID id = 0;
   printf("creating\n");
   fflush(stdout);
-  AudioServicesCreateSystemSoundID((CFURLRef)[[JunkURL alloc] init], &id);
-  printf("not reached\n");
+  OSStatus s = AudioServicesCreateSystemSoundID((CFURLRef)[[JunkURL alloc] init], &id);
+  printf("status %d, id %u\n", (int)s, (unsigned)id);
   return 0;
 }

@@ -78,6 +78,26 @@ int main(void) {
             printf("  after setContentURL nil: prepared %d, load state %d\n", (int)[p isPreparedToPlay], (int)[p loadState]);
             [p release];
         }
+
+        // Damaged copies of the H.264 movie: its pictures cut off (the load reads the movie's
+        // index, the first picture then lies outside the file) and its pictures overwritten with
+        // noise. Playing either ends with the error, and the app goes on.
+        NSData *good = [NSData dataWithContentsOfFile:[[[NSBundle mainBundle] bundlePath]
+                                                          stringByAppendingPathComponent:@"colours_h264.mp4"]];
+        NSMutableData *noisy = [NSMutableData dataWithData:good];
+        for (NSUInteger i = 600; i < noisy.length; i++) ((unsigned char *)noisy.mutableBytes)[i] = (unsigned char)(i * 37);
+        NSData *damaged[] = {[good subdataWithRange:NSMakeRange(0, 600)], noisy};
+        const char *labels[] = {"pictures cut off", "pictures of noise"};
+        for (int i = 0; i < 2; i++) {
+            NSString *path = [docs stringByAppendingPathComponent:[NSString stringWithFormat:@"damaged%d.mp4", i]];
+            [damaged[i] writeToFile:path atomically:NO];
+            MPMoviePlayerController *p = [[MPMoviePlayerController alloc] initWithContentURL:[NSURL fileURLWithPath:path]];
+            printf("%s, play:\n", labels[i]);
+            [p play];
+            spin();
+            printf("  playback state %d, load state %d\n", (int)[p playbackState], (int)[p loadState]);
+            [p release];
+        }
         [c removeObserver:o];
         [o release];
     }

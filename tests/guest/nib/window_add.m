@@ -3,7 +3,8 @@
    controller's view left where it is, the default view of a controller without a nib, and a
    presented landscape-only controller that leaves the device in portrait. With
    LANDSCAPE_ONLY the controller accepts only landscape and the status bar is hidden: the device
-   turns, with the rotation callbacks, and the view fills the turned screen. */
+   turns, with the rotation callbacks, and the view fills the turned screen; with AS_ROOT as well the
+   controller is the window's root (the status bar shown) and turns the device the same way. */
 #import <UIKit/UIKit.h>
 #include <math.h>
 #include <stdio.h>
@@ -100,13 +101,17 @@ static int laid_out;
 #endif
     UIView *v = [c view];
     [v setBackgroundColor:[UIColor redColor]];
-    placed("before addSubview:", v);
+    placed("before it is placed", v);
     Probe *probe = [[Probe alloc] initWithFrame:CGRectMake(0, 0, 40, 20)];
     [probe setBackgroundColor:[UIColor blueColor]];
     [v addSubview:probe];
     [probe release];
+#ifdef AS_ROOT
+    [window setRootViewController:c];
+#else
     [window addSubview:v];
-    placed("after addSubview:", v);
+#endif
+    placed("placed in the window", v);
     printf("controller orientation %d, status bar orientation %d, root view controller %s\n",
            (int)[c interfaceOrientation], (int)[application statusBarOrientation],
            [window rootViewController] ? "set" : "nil");

@@ -108,6 +108,9 @@ TEST(CgHostFonts, NamesBeforeFoldersAndFirstReadableFile) {
   std::vector<std::filesystem::path> dirs = {root / "missing", root / "a", root / "b"};
   EXPECT_EQ(text(cg_host_font_search(dirs, false)), "b-arial");
   EXPECT_EQ(text(cg_host_font_search(dirs, true)), "b-liberation-bold");
+  // The symbol face is only ever the wide-coverage one.
+  EXPECT_EQ(text(cg_host_font_search(dirs, false, true)), "a-dejavu");
+  EXPECT_EQ(text(cg_host_font_search(dirs, true, true)), "a-dejavu-bold");
   std::vector<std::filesystem::path> only_a = {root / "a"};
   EXPECT_EQ(text(cg_host_font_search(only_a, false)), "a-liberation");
   std::filesystem::remove(root / "a/LiberationSans-Regular.ttf");

@@ -96,8 +96,10 @@ int32_t _AudioServicesCreateSystemSoundID(Environment& env, GuestAddr url, Guest
   auto bytes = host_read_file(path->host_path);
   if (!bytes) return kSystemSoundUnspecified;
   auto decoded = audio_decode_file(*bytes, path->extension);
-  if (auto* text = std::get_if<std::string>(&decoded))
-    env_guest_crash(env, "AudioServicesCreateSystemSoundID: " + *text);
+  if (auto* text = std::get_if<std::string>(&decoded)) {
+    if (media_failure_is_unsupported(*text)) env_guest_crash(env, "AudioServicesCreateSystemSoundID: " + *text);
+    return kSystemSoundUnspecified;
+  }
   AudioState& a = audio(env);
   const uint32_t id = a.last_system_sound_id < 4097 ? 4097 : a.last_system_sound_id + 1;
   mem(env).write_u32(id_ptr, id);

@@ -11,6 +11,7 @@
 #include "runtime/core/env.h"
 #include "runtime/core/run_loop.h"
 #include "runtime/frameworks/audio/audio_c.h"
+#include "runtime/frameworks/audio/status.h"
 #include "runtime/frameworks/audiofile/audiofile_props.h"
 #include "runtime/frameworks/audiofile/state.h"
 
@@ -24,6 +25,7 @@ constexpr int32_t kBadType = 0x7479703F;      // 'typ?'
 constexpr int32_t kNoProperty = 0x7074793F;   // 'pty?'
 constexpr int32_t kBadSize = 0x2173697A;      // '!siz'
 constexpr int32_t kBadParam = 0x70726D3F;     // 'prm?'
+constexpr int32_t kInvalidFile = 0x6474613F;  // 'dta?': a damaged or truncated file
 // The host copy of a file read through callbacks stops growing at the size of guest memory.
 constexpr uint64_t kCallbackCopyLimit = uint64_t{1} << 30;
 
@@ -38,7 +40,10 @@ AudioFileState* find(Environment& env, uint32_t handle) {
 int32_t finish_open(Environment& env, std::vector<uint8_t> bytes, GuestAddr handle_out) {
   AudioFileParse parsed = audio_file_parse(std::move(bytes));
   if (std::holds_alternative<AudioFileNotRecognised>(parsed)) return kBadType;
-  if (auto* text = std::get_if<std::string>(&parsed)) env_guest_crash(env, *text);
+  if (auto* text = std::get_if<std::string>(&parsed)) {
+    if (media_failure_is_unsupported(*text)) env_guest_crash(env, *text);
+    return kInvalidFile;
+  }
   const GuestAddr cell = mem_static_alloc(env, 4);
   mem(env).write_u32(handle_out, cell);
   files(env).emplace(cell, std::move(std::get<AudioFileState>(parsed)));

@@ -61,7 +61,10 @@ int32_t _ExtAudioFileOpenURL(Environment& env, GuestAddr url, GuestAddr handle_o
       s.file_format = {static_cast<double>(sound.sample_rate), audio_code::lpcm, 0xC, 2 * c, 1, 2 * c, c, 16};
     }
   }
-  const uint32_t channels = std::max<uint32_t>(s.file_format.channels_per_frame, 1);
+  // No channels, or more than any sound file carries, is a damaged file; 3 to 8 are real layouts
+  // this system does not mix down.
+  const uint32_t channels = s.file_format.channels_per_frame;
+  if (channels == 0 || channels > 8) return kBadType;
   if (channels > 2)
     env_guest_crash(env, "ExtAudioFileOpenURL: files with " + std::to_string(channels) +
                              " channels are not implemented yet");

@@ -190,6 +190,7 @@ void media_movie_player_play(Environment& env, GuestAddr player) {
   if (state(env, player).playback_state == 1) return;
   if (state(env, player).playback_state == 0)
     media_movie_player_seek(env, player, state(env, player).initial_playback_time);
+  if (!state(env, player).loaded) return;  // the seek met a damaged picture
   MoviePlayerState& s = state(env, player);
   s.clock_origin = now(env) - s.position;
   set_sound_playing(env, player, true);
@@ -232,7 +233,7 @@ void media_movie_player_seek(Environment& env, GuestAddr player, double seconds)
   s.clock_origin = now(env) - x;
   if (!s.loaded) return;
   if (s.loaded->video)
-    if (VideoResult error = media_video_seek(*s.loaded->video, x)) media_movie_player_decoder_failure(env, *error);
+    if (VideoResult error = media_video_seek(*s.loaded->video, x)) return media_movie_player_decoder_failure(env, player, *error);
   if (s.loaded->has_sound_voice)
     audio_mixer_set_position(audio_mixer_get(env), s.loaded->sound_voice, x, s.loaded->sound_sample_rate);
 }
@@ -251,7 +252,7 @@ void media_movie_player_frame(Environment& env, GuestAddr player) {
       std::variant<bool, std::string> r = media_video_next_frame(*d, movie->file_bytes, movie->picture);
       if (const std::string* error = std::get_if<std::string>(&r)) {
         state(env, player).loaded = std::move(movie);
-        media_movie_player_decoder_failure(env, *error);
+        return media_movie_player_decoder_failure(env, player, *error);
       }
       if (!std::get<bool>(r)) break;
       produced = true;
@@ -265,6 +266,7 @@ void media_movie_player_frame(Environment& env, GuestAddr player) {
   if (!(t >= limit)) return;
   if (state(env, player).repeat_mode == 1) {
     media_movie_player_seek(env, player, 0.0);
+    if (!state(env, player).loaded) return;
     set_sound_playing(env, player, true);
     return;
   }

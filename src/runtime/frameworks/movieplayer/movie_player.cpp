@@ -26,6 +26,7 @@
 #include "runtime/foundation/number.h"
 #include "runtime/foundation/runloop.h"
 #include "runtime/foundation/string.h"
+#include "runtime/frameworks/audio/status.h"
 #include "runtime/frameworks/cg/geometry.h"
 #include "runtime/frameworks/mixer/mixer.h"
 #include "runtime/frameworks/movie/mp4.h"
@@ -75,6 +76,13 @@ bool fail_load(Environment& env, GuestAddr self, std::string_view text) {
   return false;
 }
 
+// A track that cannot be decoded: a format this system does not decode stops the emulation, a
+// damaged track fails the load.
+bool fail_decode(Environment& env, GuestAddr self, std::string_view text) {
+  if (media_failure_is_unsupported(text)) env_guest_crash(env, "MPMoviePlayerController: " + std::string(text));
+  return fail_load(env, self, text);
+}
+
 // Reads the whole movie, opens the first video track and decodes the first sound track that have
 // samples, gives the sound a voice that is not playing yet and posts the four load notifications.
 // A loaded movie is not read or announced again.
@@ -100,11 +108,11 @@ bool load(Environment& env, GuestAddr self) {
     if (track.samples.empty()) continue;
     if (track.handler == fourcc("vide") && !video) {
       std::variant<VideoDecoder, std::string> opened = media_video_decoder_open(track, bytes);
-      if (const std::string* text = std::get_if<std::string>(&opened)) media_movie_player_decoder_failure(env, *text);
+      if (const std::string* text = std::get_if<std::string>(&opened)) return fail_decode(env, self, *text);
       video = std::move(std::get<VideoDecoder>(opened));
     } else if (track.handler == fourcc("soun") && !sound) {
       std::variant<MixerSound, std::string> decoded = media_movie_decode_sound(track, bytes);
-      if (const std::string* text = std::get_if<std::string>(&decoded)) media_movie_player_decoder_failure(env, *text);
+      if (const std::string* text = std::get_if<std::string>(&decoded)) return fail_decode(env, self, *text);
       sound = std::move(std::get<MixerSound>(decoded));
     }
   }
@@ -307,8 +315,12 @@ void media_movie_player_unload(Environment& env, GuestAddr player) {
   state(env, player).load_state = 0;
 }
 
-void media_movie_player_decoder_failure(Environment& env, std::string_view text) {
-  env_guest_crash(env, "MPMoviePlayerController: " + std::string(text));
+void media_movie_player_decoder_failure(Environment& env, GuestAddr player, std::string_view text) {
+  if (media_failure_is_unsupported(text)) env_guest_crash(env, "MPMoviePlayerController: " + std::string(text));
+  if (state(env, player).playback_state != 0) media_movie_player_halt(env, player, 0);
+  media_movie_player_remove_view(env, player);
+  media_movie_player_unload(env, player);
+  fail_load(env, player, text);
 }
 
 void media_movie_player_post(Environment& env, GuestAddr player, std::string_view name) {

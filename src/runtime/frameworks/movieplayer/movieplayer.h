@@ -65,8 +65,11 @@ void media_movie_player_unload(Environment& env, GuestAddr player);
 // controller is then asked to dismiss itself.
 void media_movie_player_finish(Environment& env, GuestAddr player, int64_t reason, GuestAddr error);
 void media_movie_player_post(Environment& env, GuestAddr player, std::string_view name);
-// A decoder's error stops the emulation: "MPMoviePlayerController: " and the text.
-[[noreturn]] void media_movie_player_decoder_failure(Environment& env, std::string_view text);
+// A decoder's error during playback. A format this system does not decode stops the emulation
+// ("MPMoviePlayerController: " and the text); a damaged movie ends the way a failed load does:
+// playback halts, the view goes, the movie is unloaded and the finish carries reason 1 and the
+// error. The caller uses nothing of the loaded movie afterwards.
+void media_movie_player_decoder_failure(Environment& env, GuestAddr player, std::string_view text);
 
 // Playback (movie_playback.cpp). The playback time is the run loop's clock minus the clock origin
 // while playing, else the stored position.
