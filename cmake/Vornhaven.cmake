@@ -73,6 +73,7 @@ if(NOT VH_FUZZ_LAUNCHER)
 endif()
 # The property-list reader and writer in all three forms, which many readers build on.
 set(VH_FUZZ_PLIST_SOURCES
+  ${CMAKE_SOURCE_DIR}/src/common/base64.cpp
   ${CMAKE_SOURCE_DIR}/src/common/civil.cpp
   ${CMAKE_SOURCE_DIR}/src/common/host_file.cpp
   ${CMAKE_SOURCE_DIR}/src/common/plist.cpp

@@ -374,19 +374,12 @@ void Cpu::set_reg(unsigned n, uint32_t value) {
 void Cpu::set_pc(uint32_t value) { uc_reg_write(engine_->uc, UC_ARM_REG_PC, &value); }
 uint32_t Cpu::get_cpsr() const { return engine_->read_reg(UC_ARM_REG_CPSR); }
 void Cpu::set_cpsr(uint32_t value) { uc_reg_write(engine_->uc, UC_ARM_REG_CPSR, &value); }
-uint32_t Cpu::get_fpscr() const { return engine_->read_reg(UC_ARM_REG_FPSCR); }
-void Cpu::set_fpscr(uint32_t value) { uc_reg_write(engine_->uc, UC_ARM_REG_FPSCR, &value); }
 
 uint64_t Cpu::get_d(unsigned n) const {
   if (n > 31) panic("cpu register index d" + std::to_string(n) + " out of range");
   uint64_t v = 0;
   if (uc_reg_read(engine_->uc, UC_ARM_REG_D0 + int(n), &v) != UC_ERR_OK) return 0;
   return v;
-}
-
-void Cpu::set_d(unsigned n, uint64_t bits) {
-  if (n > 31) panic("cpu register index d" + std::to_string(n) + " out of range");
-  uc_reg_write(engine_->uc, UC_ARM_REG_D0 + int(n), &bits);
 }
 
 void Cpu::get_args(std::array<uint32_t, 4>& r, uint32_t& sp) const {

@@ -95,10 +95,7 @@ class Cpu {
   void set_pc(uint32_t value);
   uint32_t get_cpsr() const;
   void set_cpsr(uint32_t value);
-  uint32_t get_fpscr() const;
-  void set_fpscr(uint32_t value);
   uint64_t get_d(unsigned n) const;
-  void set_d(unsigned n, uint64_t bits);
   // r0-r3 and SP in one engine call, the capture every host call starts with.
   void get_args(std::array<uint32_t, 4>& r, uint32_t& sp) const;
 

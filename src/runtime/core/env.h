@@ -81,6 +81,10 @@ struct Environment {
   std::optional<size_t> current_thread;  // index into threads; absent while the main thread runs
   SchedulerState sched;
 
+  // The device is an iPad: decided once from Info.plist's UIDeviceFamily when env_new makes the
+  // Environment (device_family.h); the screen, the device's names and sizes read it.
+  bool ipad = false;
+
   RunOptions options;
   RunStats stats;  // counted while options.stats is on (stats.h)
   std::chrono::steady_clock::time_point start_instant;

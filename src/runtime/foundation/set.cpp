@@ -97,12 +97,6 @@ GuestAddr new_with_members_once(Environment& env, std::string_view class_name, c
   return obj;
 }
 
-std::vector<GuestAddr> read_nil_terminated(GuestAddr first, GuestVarArgs& rest) {
-  std::vector<GuestAddr> ids;
-  for (GuestAddr o = first; o; o = rest.next_u32()) ids.push_back(o);
-  return ids;
-}
-
 // ---- class methods ----
 
 GuestAddr NSSet_class_alloc(Environment& env, GuestAddr self, GuestAddr) {
@@ -121,7 +115,7 @@ GuestAddr NSSet_class_setWithObject(Environment& env, GuestAddr self, GuestAddr,
   return new_autoreleased(env, self, {obj});
 }
 GuestAddr NSSet_class_setWithObjects(Environment& env, GuestAddr self, GuestAddr, GuestAddr first, GuestVarArgs rest) {
-  return new_autoreleased(env, self, read_nil_terminated(first, rest));
+  return new_autoreleased(env, self, ns_read_nil_terminated(first, rest));
 }
 GuestAddr NSSet_class_setWithArray(Environment& env, GuestAddr self, GuestAddr, GuestAddr array) {
   return new_autoreleased(env, self, ns_array_to_vec(env, array));
@@ -143,7 +137,7 @@ GuestAddr NSSet_initWithSet(Environment& env, GuestAddr self, GuestAddr, GuestAd
   return reset_with_members(env, self, ns_set_to_vec(env, other));
 }
 GuestAddr NSSet_initWithObjects(Environment& env, GuestAddr self, GuestAddr, GuestAddr first, GuestVarArgs rest) {
-  return reset_with_members(env, self, read_nil_terminated(first, rest));
+  return reset_with_members(env, self, ns_read_nil_terminated(first, rest));
 }
 
 // ---- reading ----

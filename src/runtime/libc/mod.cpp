@@ -44,10 +44,6 @@ GuestAddr sjlj_head_cell(Environment& env) {
 
 }  // namespace
 
-void libc_set_sjlj_context_head(Environment& env, GuestAddr value) {
-  env_cpu(env).memory().write_u32(sjlj_head_cell(env), value);
-}
-
 GuestAddr libc_build_code_blob(Environment& env, std::span<const uint16_t> instructions, uint32_t literal) {
   std::vector<uint16_t> half(instructions.begin(), instructions.end());
   if (half.size() % 2) half.push_back(0xBF00);

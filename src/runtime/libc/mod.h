@@ -27,9 +27,6 @@ uint32_t libc_errno(Environment& env);
 // exchange of errno and the SjLj chain head at each thread change.
 void libc_install_core_hooks(Environment& env);
 
-// Makes the SjLj head cell when absent and stores the value (the unwinder's landing-pad entry).
-void libc_set_sjlj_context_head(Environment& env, GuestAddr value);
-
 // Thumb instructions (a NOP added to an odd count) and one literal word after them, at a fresh
 // 16-byte boundary of the static data region; returns the address with bit 0 set.
 GuestAddr libc_build_code_blob(Environment& env, std::span<const uint16_t> instructions, uint32_t literal);

@@ -56,6 +56,8 @@ std::string env_app_display_name(Environment& env) {
   return env.fs.executable_name;
 }
 
+bool env_ipad(Environment& env) { return env.ipad; }
+
 double env_monotonic_seconds(Environment& env) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - env.start_instant).count();
 }
@@ -81,7 +83,6 @@ void process_install_hooks(Environment& env) {
 
 std::variant<std::unique_ptr<Environment>, EmulatorError> env_new(AppBundle bundle, MachOImage image,
                                                                   const EnvExtras& extras) {
-  ui_set_ipad_mode(ui_info_plist_device_family(bundle.info_plist));
   CpuKind kind = image.cpu.kind;
   if (kind != CpuKind::ArmV6 && kind != CpuKind::ArmV7 && kind != CpuKind::ArmV7s)
     return EmulatorError::from_message("unsupported cpu " + cpu_type_display(image.cpu) +
@@ -90,6 +91,7 @@ std::variant<std::unique_ptr<Environment>, EmulatorError> env_new(AppBundle bund
   if (auto problem = dyld_check_image(image)) return EmulatorError::from_message("malformed executable: " + *problem);
 
   auto env = std::make_unique<Environment>();
+  env->ipad = ui_info_plist_device_family(bundle.info_plist);
   int engine_error = 0;
   env->cpu = Cpu::create(&engine_error);
   if (!env->cpu) return EmulatorError{EmulatorError::Kind::Engine, {}, engine_error, {}};

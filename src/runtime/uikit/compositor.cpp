@@ -25,7 +25,6 @@
 #include "runtime/uikit/app.h"
 #include "runtime/uikit/color.h"
 #include "runtime/uikit/imageview.h"
-#include "runtime/uikit/device_family.h"
 #include "runtime/uikit/image.h"
 #include "runtime/uikit/layer.h"
 #include "runtime/uikit/layer_state.h"
@@ -82,7 +81,7 @@ const CaLayerState* layer_state(Environment& env, GuestAddr layer) {
 }
 
 // Content scale of drawn pictures: 2 on the iPhone screen, 1 on the iPad.
-float screen_scale() { return ui_ipad_mode() ? 1.0f : 2.0f; }
+float screen_scale(const Environment& env) { return env.ipad ? 1.0f : 2.0f; }
 
 CGAffineTransform concat(const CGAffineTransform& p, const CGAffineTransform& l) {
   // W(x) = P(l(x))
@@ -367,7 +366,7 @@ void draw_view_contents(Environment& env, GuestAddr view, const ViewValues& v, c
     return;
   }
   if (v.layer && objc_is_kind_of_class_named(env, v.layer, "CAEAGLLayer")) return;
-  float scale = screen_scale();
+  float scale = screen_scale(env);
   GuestAddr displayed = ui_image_view_displayed_image(env, view);
   if (displayed && ui_image_view_animating(env, view)) c.clock_driven = true;
   // 3. A stretchable image, rendered at the bounds' pixel size.
@@ -523,7 +522,7 @@ void end_transition(Environment& env, const ViewTransition& t, float po, float f
 
 void draw_gradient(Environment& env, GuestAddr layer, const CaLayerProperties& p, const CGAffineTransform& w, float o,
                    const CaClipRect& clip) {
-  float s = screen_scale();
+  float s = screen_scale(env);
   auto pixels_of = [](float v) {
     float f = std::ceil(v);
     uint32_t n = !(f > 0) ? 0 : f >= 4294967295.0f ? UINT32_MAX : uint32_t(f);
@@ -577,7 +576,7 @@ void draw_layer_contents(Environment& env, GuestAddr layer, const CaLayerPropert
       it->second.bounds_height == b.size.height) {
     texture = it->second.texture;
   } else {
-    float s = screen_scale();
+    float s = screen_scale(env);
     uint32_t pw = ca_drawable_pixels(b.size.width, s), ph = ca_drawable_pixels(b.size.height, s);
     if (pw == 0 || ph == 0) return;
     GuestAddr ctx = begin_drawing(env, pw, ph, s, b);
@@ -599,7 +598,7 @@ CompositorState& compositor_state(Environment& env) { return env.frameworks.comp
 // ---- pure geometry ----
 
 CaScreen ca_screen(Environment& env) {
-  bool ipad = ui_ipad_mode();
+  bool ipad = env.ipad;
   return {ipad ? 768.0f : 320.0f, ipad ? 1024.0f : 480.0f, ui_interface_orientation(env)};
 }
 
