@@ -8,7 +8,7 @@
 //                                  function (as a comparator or a delegate is called)
 //   calls.*_vs_loop_iteration      those calls against one iteration of an empty guest loop
 //   calls.leaf_host_call_ns        strlen of a short string through its symbol stub: a leaf host
-//                                  call, answered by the CPU's hook on the trampoline page
+//                                  call, answered inside the engine's interrupt hook
 //   calls.leaf_host_call_vs_loop_iteration  that call against one iteration of an empty guest
 //                                  loop (subs, bne)
 //   calls.leaf_host_call_stopping_ns  the same call with the CPU stopped and started for it, as

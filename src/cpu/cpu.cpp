@@ -59,8 +59,6 @@ constexpr uint32_t kStopThumbSvc = 1u << 24;
 constexpr uint32_t kStopException = 1u << 25;
 constexpr uint32_t kStopAnswered = 1u << 26;
 
-constexpr uint32_t kArmBxLr = 0xE12FFF1E;
-
 // A stop the watchdog requested while the engine was not yet counting itself running is lost;
 // while a timed-out run goes on, the watchdog repeats its stop at this interval.
 constexpr auto kWatchdogRepeat = std::chrono::microseconds(500);
@@ -137,8 +135,6 @@ class CpuEngine {
   CpuStopCell stop;
   uc_hook intr_hook = 0;
   uc_hook block_hook = 0;
-  uc_hook trampoline_hook = 0;
-  uint32_t hooked_call_at = 0;  // inside the trampoline hook's call: the trampoline's address
   CpuSvcHook svc_hook = nullptr;
   void* svc_context = nullptr;
   bool limited_run = false;  // the watchdog may stop the run
@@ -177,8 +173,6 @@ class CpuEngine {
     if (uc_reg_read(uc, id, &v) != UC_ERR_OK) return 0;
     return v;
   }
-  // Inside a call the trampoline hook makes, the PC reads as if the trampoline's SVC had run.
-  uint32_t as_seen(uint32_t pc) const { return hooked_call_at && pc == hooked_call_at ? pc + 4 : pc; }
 
   uint32_t* l1() { return tables; }
   uint32_t* l2(unsigned slot) { return tables + (kL1Bytes + slot * kL2Bytes) / 4; }
@@ -278,44 +272,6 @@ class CpuEngine {
     uc_emu_stop(uc);
   }
 
-  // A call through a `bx lr` trampoline: answered here, in translated code, or the run ends at
-  // it as at an SVC. The hook sees every instruction of the trampoline page; only the first word
-  // of such a trampoline is a call.
-  static void trampoline_code_hook(uc_engine* uc, uint64_t address, uint32_t, void* user) {
-    auto* self = static_cast<CpuEngine*>(user);
-    uint32_t at = uint32_t(address);
-    if ((at & 7) != 0) return;
-    uint32_t word;
-    std::memcpy(&word, self->block + at, 4);
-    if (word != kArmBxLr) return;  // an SVC trampoline: its SVC makes the call
-    uint32_t number = (at - kTrampolineBase) / 8, after = at + 4;
-    uint32_t code = number;
-    if (self->svc_hook) {
-      self->hooked_call_at = at;
-      CpuSvcAnswer a = self->svc_hook(self->svc_context, number, after);
-      self->hooked_call_at = 0;
-      if (a != CpuSvcAnswer::stop) {
-        // A PC written inside the call takes effect only through a stop: leaving the trampoline's
-        // block early, the engine would go back to its start and make the call again.
-        uint32_t now = at;
-        uc_reg_read(uc, UC_ARM_REG_PC, &now);
-        if (a == CpuSvcAnswer::answered && now == at) return;
-        code = kStopAnswered;
-        self->stop.resume_at = after;
-        if (now != at) {
-          uint32_t t = 0;
-          uc_reg_read(uc, UC_ARM_REG_CPSR, &t);
-          self->stop.resume_at = now | ((t >> 5) & 1);
-        }
-      }
-    }
-    // The engine stops before the trampoline's `bx lr`; the run resumes at the one after it.
-    if (code == number) self->stop.resume_at = after;
-    self->stop.pending = 1;
-    self->stop.code = code;
-    uc_emu_stop(uc);
-  }
-
   static void cpu_block_profile_hook(uc_engine*, uint64_t address, uint32_t size, void* user) {
     (*static_cast<CpuEngine*>(user)->block_profile)[uint32_t(address)] += size;
   }
@@ -389,11 +345,6 @@ std::unique_ptr<Cpu> Cpu::create(int* engine_error) {
                          e.get(), 1, 0)))
     return fail(err);
 
-  if ((err = uc_hook_add(e->uc, &e->trampoline_hook, UC_HOOK_CODE,
-                         reinterpret_cast<void*>(&CpuEngine::trampoline_code_hook), e.get(), kTrampolineBase,
-                         kTrampolineEnd - 1)))
-    return fail(err);
-
   // The host trampolines are always code.
   e->mark_executable(kTrampolineBase, kTrampolineEnd - kTrampolineBase);
 
@@ -412,8 +363,7 @@ Cpu::~Cpu() = default;
 
 uint32_t Cpu::get_reg(unsigned n) const {
   if (n > 15) panic("cpu register index " + std::to_string(n) + " out of range");
-  uint32_t v = engine_->read_reg(kCoreRegs[n]);
-  return n == 15 ? engine_->as_seen(v) : v;
+  return engine_->read_reg(kCoreRegs[n]);
 }
 
 void Cpu::set_reg(unsigned n, uint32_t value) {
@@ -484,7 +434,6 @@ CpuContext Cpu::save_context() const {
   ptrs[k++] = &c.fpscr;
   for (unsigned i = 0; i < 32; i++) ptrs[k++] = &c.d[i];
   uc_reg_read_batch(engine_->uc, kContextRegs.ids, ptrs, kContextRegCount);
-  c.pc = engine_->as_seen(c.pc);
   return c;
 }
 
@@ -521,16 +470,7 @@ void Cpu::pop_state(bool restore) {
   CpuEngine& e = *engine_;
   if (e.kept_depth == 0) panic("no kept CPU state to pop");
   size_t i = --e.kept_depth;
-  if (restore) {
-    uc_context_restore(e.uc, e.kept_states[i]);
-    // Inside a call the trampoline hook makes, a PC written since the state was kept makes the
-    // engine resume at the restored PC: that must be past the call, as after its SVC, not the
-    // trampoline's first word, which would make the call again.
-    if (e.hooked_call_at && e.read_reg(UC_ARM_REG_PC) == e.hooked_call_at) {
-      uint32_t past = e.hooked_call_at + 4;
-      uc_reg_write(e.uc, UC_ARM_REG_PC, &past);
-    }
-  }
+  if (restore) uc_context_restore(e.uc, e.kept_states[i]);
   if (i >= kKeptStatesRetained && i + 1 == e.kept_states.size()) {
     uc_context_free(e.kept_states[i]);
     e.kept_states.pop_back();
@@ -713,8 +653,8 @@ CpuRunResult Cpu::run(uint64_t limit_us) {
 
   CpuStopCell cell = e.stop;
   e.stop.pending = 0;
-  // The PC the SVC hook moved, or past a trampoline's call, written now that the engine has stopped.
-  if (cell.pending && cell.resume_at && !(cell.code & (kStopException | kStopThumbSvc))) set_pc(cell.resume_at);
+  // The PC the SVC hook moved, written again now that the engine has stopped.
+  if (cell.pending && cell.code == kStopAnswered && cell.resume_at) set_pc(cell.resume_at);
   uint32_t pc = get_pc();
   if (cell.pending) {
     if (cell.code == kStopAnswered) {

@@ -46,10 +46,6 @@ using CpuRunResult = std::variant<CpuSvc, CpuSliceExpired, CpuError, CpuCallAnsw
 // A PC the hook moved in a time-limited run ends the run (CpuCallAnswered, the PC as the hook
 // left it): the watchdog's stop must not meet a PC write inside the engine.
 enum class CpuSvcAnswer : uint8_t { stop, answered, answered_stop };
-// A trampoline (kTrampolineBase + 8 * n) whose first word is `bx lr` makes its call without an
-// SVC: a code hook on the trampoline page sees it before it returns and hands the hook n and the
-// address after its first word, as if an SVC #n stood there; a PC read inside reads that address.
-// Without a hook, or when the hook answers `stop`, the run ends with CpuSvc{n} and the PC there.
 // number: the SVC's 24-bit immediate; pc: the address after the SVC.
 using CpuSvcHook = CpuSvcAnswer (*)(void* context, uint32_t number, uint32_t pc);
 

@@ -138,9 +138,7 @@ uint32_t dyld_register_host_trampoline(Environment& env, std::string_view name, 
   size_t i = env.linker.trampolines.size();
   if (i >= kMaxTrampolines) panic("host trampoline region exhausted");
   GuestAddr at = dyld_trampoline_address(uint32_t(i));
-  // A leaf call needs no SVC: the CPU's hook on the trampoline page answers it before the first
-  // `bx lr` returns (cpu.h), without leaving translated code.
-  env.mem().write_u32(at, kind == HostCallKind::leaf ? kArmBxLr : kArmSvc | uint32_t(i));
+  env.mem().write_u32(at, kArmSvc | uint32_t(i));
   env.mem().write_u32(at + 4, kArmBxLr);
   if (i == 0 || (i % 512) == 0) env.cpu->mark_executable(at, 8 * 512);
   env.linker.trampolines.push_back({std::string(name), function, kind});
