@@ -138,7 +138,9 @@ if(NOT VH_FUZZ_LAUNCHER)
 endif()
 # The property-list reader and writer in all three forms, which many readers build on.
 set(VH_FUZZ_PLIST_SOURCES
+  ${CMAKE_SOURCE_DIR}/src/common/base64.cpp
   ${CMAKE_SOURCE_DIR}/src/common/civil.cpp
+  ${CMAKE_SOURCE_DIR}/src/common/host_file.cpp
   ${CMAKE_SOURCE_DIR}/src/common/plist.cpp
   ${CMAKE_SOURCE_DIR}/src/common/plist_binary.cpp
   ${CMAKE_SOURCE_DIR}/src/common/plist_xml.cpp
@@ -152,6 +154,8 @@ function(vh_fuzz_target name)
   if(NOT VH_FUZZ_CXX)
     return()
   endif()
+  # A source named twice (directly and through a shared list) is linked once.
+  list(REMOVE_DUPLICATES A_SOURCES)
   if(NOT A_SECONDS OR A_SECONDS GREATER VH_FUZZ_MAX_SECONDS)
     set(A_SECONDS ${VH_FUZZ_MAX_SECONDS})
   endif()

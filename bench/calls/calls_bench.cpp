@@ -4,6 +4,9 @@
 //                                  loop to a typed host function of two arguments
 //   calls.host_call_vs_bare_svc    their ratio
 //   calls.call_guest_empty_ns      env_call_guest of an empty guest function
+//   calls.nested_call_guest_empty_ns  guest code calls a host function that calls an empty guest
+//                                  function (as a comparator or a delegate is called)
+//   calls.*_vs_loop_iteration      those calls against one iteration of an empty guest loop
 //   calls.leaf_host_call_ns        strlen of a short string through its symbol stub: a leaf host
 //                                  call, answered inside the engine's interrupt hook
 //   calls.leaf_host_call_vs_loop_iteration  that call against one iteration of an empty guest
@@ -16,7 +19,7 @@
 
 #include "core_env.h"
 #include "runtime/abi/adapter.h"
-#include "runtime/process/modules.h"
+#include "runtime/core/dyld.h"
 #include "runtime/core/run_loop.h"
 #include "../bench_report.h"
 
@@ -26,11 +29,13 @@ namespace {
 using namespace vh::test;
 
 uint32_t bench_add(Environment&, uint32_t a, uint32_t b) { return a + b; }
-constexpr HostFunctionEntry kFns[] = {{"_vh_bench_add", host_fn<&bench_add>}};
+uint32_t bench_call_back(Environment& env, GuestAddr target) { return uint32_t(env_call_guest(env, target, {})); }
+constexpr HostFunctionEntry kFns[] = {{"_vh_bench_add", host_fn<&bench_add>},
+                                      {"_vh_bench_call_back", host_fn<&bench_call_back>}};
 std::span<const HostFunctionEntry> fns() { return kFns; }
 const ModuleTables kExtra[] = {{"bench", &fns, nullptr}};
 
-enum : uint32_t { kLoop = 0, kStub = 8, kEmpty = 11, kStrlenStub = 12, kLeafLoop = 15, kEmptyLoop = 25 };
+enum : uint32_t { kLoop = 0, kStub = 8, kEmpty = 11, kStrlenStub = 12, kLeafLoop = 15, kEmptyLoop = 25, kCallBackStub = 28 };
 const std::vector<uint32_t> kCode = {
     // kLoop(r2 = count, r3 = callee): calls callee(1, 2) count times
     0xE92D4010, 0xE1A04003, 0xE3A00001, 0xE3A01002, 0xE12FFF34, 0xE2522001, 0x1AFFFFFA, 0xE8BD8010,
@@ -45,6 +50,8 @@ const std::vector<uint32_t> kCode = {
     0xE1A00000,
     // kEmptyLoop(r2 = count)
     0xE2522001, 0x1AFFFFFD, 0xE12FFF1E,
+    // kCallBackStub: through the lazy pointer at kData + 8
+    0xE59FC000, 0xE59CF000, kData + 8,
 };
 
 template <class F>
@@ -63,7 +70,7 @@ int run() {
   spec.code = kCode;
   spec.dyld_info = true;
   spec.data = {0, 0, 0};
-  spec.lazy_binds = bind_stream({{2, 0, "_vh_bench_add"}, {2, 4, "_strlen"}});
+  spec.lazy_binds = bind_stream({{2, 0, "_vh_bench_add"}, {2, 4, "_strlen"}, {2, 8, "_vh_bench_call_back"}});
   TempApp app;
   auto built = make_env(build_image(spec), app, kExtra);
   if (auto* e = std::get_if<std::string>(&built)) {
@@ -100,7 +107,11 @@ int run() {
   double guest = best_seconds([&] {
     for (uint32_t i = 0; i < m; i++) env_call_guest(env, empty, {});
   }) / m;
-  report("calls.call_guest_empty_ns", guest * 1e9, "ns");
+  // The nested call: the leaf loop's callee is the host function, its argument the empty function.
+  GuestAddr call_back_stub = code_address(spec, kCallBackStub);
+  double nested = best_seconds([&] {
+    env_call_guest(env, code_address(spec, kLeafLoop), {empty, 0, m, call_back_stub});
+  }) / m;
 
   GuestAddr text = env.heap.alloc(8);
   env.mem().write_u32(text, 0x6C6C6568), env.mem().write_u32(text + 4, 0x6F);  // "hello"
@@ -116,6 +127,10 @@ int run() {
   report("calls.leaf_host_call_stopping_ns", stopping * 1e9, "ns");
   report("calls.empty_loop_iteration_ns", iteration * 1e9, "ns");
   report("calls.leaf_host_call_vs_loop_iteration", leaf / iteration, "x");
+  report("calls.call_guest_empty_ns", guest * 1e9, "ns");
+  report("calls.call_guest_empty_vs_loop_iteration", guest / iteration, "x");
+  report("calls.nested_call_guest_empty_ns", nested * 1e9, "ns");
+  report("calls.nested_call_guest_empty_vs_loop_iteration", nested / iteration, "x");
   return 0;
 }
 

@@ -18,6 +18,8 @@ int main() {
   if (p.call("bench_send_actions", 10) != 10) p.fail("the action did not fire once per event");
   double send = p.per_op("bench_send_actions", n);
   double direct = p.per_op("bench_direct", n);
+  report("controls.send_actions_ns", send * 1e9, "ns");
+  report("controls.direct_action_send_ns", direct * 1e9, "ns");
   report("controls.send_actions_vs_msgsend", send / direct, "x");
   double color = p.per_op("bench_color", n);
   double object = p.per_op("bench_object", n);

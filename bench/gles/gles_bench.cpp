@@ -5,8 +5,15 @@
 //                                        the streaming buffer against the same draw from a buffer
 //   gles.present_ms                      a clear and presentRenderbuffer: of a 640 × 960
 //                                        renderbuffer (blit into the layer's texture, compose, swap)
+//   gles.present_vs_bare_swap            the process CPU time (the renderer's threads included) of
+//                                        presentRenderbuffer: without the app's own drawing, against
+//                                        a bare host clear and swap of the window, the same size
+//   gles.present_vs_bare_blit_swap       the same against a bare host blit of the app's framebuffer
+//                                        into the window and swap: the least that showing a
+//                                        renderbuffer's picture costs (the renderer clears fast)
 //   gles.tex_upload_vs_host_upload       glTexImage2D of 512 × 512 RGBA pixels from guest code
 //                                        against the same host call on host memory
+#include <time.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -48,6 +55,51 @@ int main() {
 
   if (p.call("bench_present", 3) != 3) p.fail("presentRenderbuffer: did not present");
   report("gles.present_ms", p.per_op("bench_present", 30) * 1e3, "ms");
+  {
+    auto cpu_now = [] {
+      timespec t{};
+      clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+      return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    };
+    // The best of five alternating rounds of 30 of each, in CPU seconds per frame.
+    HostGlFunctions& gl = gl_host(env);
+    HostWindow& window = *uikit_state(env).host_window;
+    // The app's framebuffer is the one bound for drawing when its loop returns.
+    auto bare_round = [&](bool blit) {
+      GLint draw = 0, read = 0;
+      gl.GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+      gl.GetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+      gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      gl.BindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(draw));
+      double t0 = cpu_now();
+      for (int i = 0; i < 30; i++) {
+        if (blit) {
+          gl.BlitFramebuffer(0, 0, 640, 960, 0, 0, 640, 960, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        } else {
+          gl.ClearColor(float(i % 10) / 10.0f, 0.2f, 0.4f, 1.0f);
+          gl.Clear(GL_COLOR_BUFFER_BIT);
+        }
+        host_present(window);
+      }
+      double s = (cpu_now() - t0) / 30;
+      gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(draw));
+      gl.BindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(read));
+      return s;
+    };
+    auto present_round = [&] {
+      double t0 = cpu_now();
+      if (p.call("bench_present_only", 30) != 30) p.fail("presentRenderbuffer: did not present");
+      return (cpu_now() - t0) / 30;
+    };
+    double present = 1e9, bare = 1e9, bare_blit = 1e9;
+    for (int i = 0; i < 5; i++) {
+      present = std::min(present, present_round());
+      bare = std::min(bare, bare_round(false));
+      bare_blit = std::min(bare_blit, bare_round(true));
+    }
+    report("gles.present_vs_bare_swap", present / bare, "x");
+    report("gles.present_vs_bare_blit_swap", present / bare_blit, "x");
+  }
   // The guest's upload leaves its texture bound; the host uploads into the same one. One round
   // of each first, then the best of five alternating rounds.
   std::vector<uint8_t> pixels(512 * 512 * 4, 0x5a);

@@ -19,14 +19,16 @@ static GLfloat g_vertices[1000 * 2];
 volatile unsigned g_sink;
 const char *volatile g_text = "x";
 
-/* A current OpenGL ES 2.0 context presenting into a full-screen view of a window (320 × 480 points
-   at scale 2), a program and a vertex array object with one attribute. Answers 1 when complete. */
+/* A current OpenGL ES 2.0 context presenting into an opaque full-screen view of the key window
+   (320 × 480 points at scale 2), a program and a vertex array object with one attribute. Answers 1 when complete. */
 unsigned bench_setup(unsigned unused) {
     CGRect bounds = CGRectMake(0, 0, 320, 480);
     UIWindow *window = [[UIWindow alloc] initWithFrame:bounds];
     GLView *view = [[GLView alloc] initWithFrame:bounds];
     [window addSubview:view];
+    [window makeKeyAndVisible];
     [[view layer] setContentsScale:2.0];
+    [[view layer] setOpaque:YES];
     g_context = [[EAGLContext alloc] initWithAPI:2];
     [EAGLContext setCurrentContext:g_context];
     GLuint fb, rb;
@@ -107,6 +109,13 @@ unsigned bench_present(unsigned n) {
         glClear(GL_COLOR_BUFFER_BIT);
         shown += [g_context presentRenderbuffer:GL_RENDERBUFFER];
     }
+    return shown;
+}
+
+/* presentRenderbuffer: of the 640 × 960 renderbuffer, n times, with no drawing of the app's own. */
+unsigned bench_present_only(unsigned n) {
+    unsigned shown = 0;
+    for (unsigned i = 0; i < n; i++) shown += [g_context presentRenderbuffer:GL_RENDERBUFFER];
     return shown;
 }
 

@@ -6,6 +6,9 @@
 //   objc.msgsend_guest_hit_ns               a send to a guest method (answered in guest code)
 //   objc.msgsend_guest_hit_vs_plain_call    that send against a plain call (blx) of the same body
 //   objc.msgsend_host_hit_ns                a send to a host method (answered in the CPU's hook)
+//   objc.object_churn_per_object_ns         alloc, init and autorelease of a plain NSObject
+//                                           subclass and its release as the pool drains
+//   objc.object_churn_per_object_vs_msgsend that against one send to a guest method
 #include <unistd.h>
 
 #include <algorithm>
@@ -78,6 +81,9 @@ int main() {
   p.time("bench_send_host", 10);
   double send_plain = p.time("bench_send_plain", m), send_guest = p.time("bench_send_guest", m);
   double send_host = p.time("bench_send_host", m);
+  const uint32_t objects = 200'000;
+  p.time("bench_churn", 1000);  // the class's first use fills its caches
+  double churn = p.time("bench_churn", objects) / objects;
   ObjcRuntime& rt = objc_runtime(*p.env);
   objc_send_cache_enable(rt, false);
   p.env->cpu->set_svc_hook(nullptr, nullptr);
@@ -88,6 +94,8 @@ int main() {
   report("objc.msgsend_guest_hit_stopping_vs_plain_call", guest_before / send_plain, "x");
   report("objc.msgsend_host_hit_ns", send_host / m * 1e9, "ns");
   report("objc.msgsend_host_hit_stopping_ns", host_before / m * 1e9, "ns");
+  report("objc.object_churn_per_object_ns", churn * 1e9, "ns");
+  report("objc.object_churn_per_object_vs_msgsend", churn / (send_guest / m), "x");
   std::filesystem::remove_all(work);
   return 0;
 }

@@ -85,4 +85,21 @@ unsigned bench_send_host(unsigned n) {
     return x;
 }
 
+/* Object churn: a plain NSObject subclass allocated, initialised and autoreleased, released when
+   its pool drains (a pool of 100 objects). */
+@interface Churned : NSObject
+@end
+@implementation Churned
+@end
+
+unsigned bench_churn(unsigned n) {
+    unsigned made = 0;
+    while (made < n) {
+        @autoreleasepool {
+            for (unsigned j = 0; j < 100 && made < n; j++, made++) [[[Churned alloc] init] autorelease];
+        }
+    }
+    return made;
+}
+
 int main(void) { return 0; }

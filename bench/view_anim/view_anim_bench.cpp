@@ -15,7 +15,7 @@
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/compositor.h"
-#include "runtime/uikit/misc.h"
+#include "runtime/uikit/display_link.h"
 #include "runtime/uikit/state.h"
 #include "runtime/uikit/view.h"
 #include "runtime/uikit/view_anim.h"

@@ -29,6 +29,15 @@ bool backtrace_enabled() {
   return v && *v && std::strcmp(v, "0") != 0;
 }
 
+// A host exception that no emulation code stopped: reported like any fatal error of the
+// emulation, in the crash report's form the launcher reads.
+int cli_host_failure(const std::string& what) {
+  std::cout.flush();
+  std::fputs(("vornhaven: guest crash: " + what + "\n").c_str(), stderr);
+  std::fflush(stderr);
+  return 101;
+}
+
 }  // namespace
 
 void cli_panic_hook(const Panic& panic) {
@@ -109,6 +118,10 @@ int cli_main(int argc, char** argv) {
     // The hook has printed the panic line already.
     std::cout.flush();
     return 101;
+  } catch (const std::bad_alloc& e) {
+    return cli_host_failure("host out of memory (" + std::string(e.what()) + ")");
+  } catch (const std::exception& e) {
+    return cli_host_failure("host failure (" + std::string(e.what()) + ")");
   }
 }
 

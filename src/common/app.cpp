@@ -65,22 +65,52 @@ std::optional<AppInputError> make_folders(const fs::path& root, const fs::path& 
   return std::nullopt;
 }
 
-// Writes one entry's data into a file, never through a symbolic link.
-std::optional<AppInputError> write_file(const fs::path& path, std::span<const uint8_t> data) {
+// Writes one entry's data into a file as it is decompressed, never through a symbolic link.
+std::optional<AppInputError> write_entry(const ZipArchive& archive, const ZipEntry& entry, const fs::path& path) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return io_error(path_text(path) + ": " + std::strerror(errno));
-  size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      int err = n < 0 ? errno : EIO;
-      ::close(fd);
-      return io_error(path_text(path) + ": " + std::strerror(err));
+  int write_error = 0;
+  std::optional<ZipError> read_error = archive.read_to(entry, [&](std::span<const uint8_t> piece) {
+    for (size_t done = 0; done < piece.size();) {
+      ssize_t n = ::write(fd, piece.data() + done, piece.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        write_error = n < 0 ? errno : EIO;
+        return false;
+      }
+      done += static_cast<size_t>(n);
     }
-    done += static_cast<size_t>(n);
+    return true;
+  });
+  if (::close(fd) != 0 && !write_error) write_error = errno;
+  if (write_error) return io_error(path_text(path) + ": " + std::strerror(write_error));
+  if (read_error) {
+    auto kind = read_error->kind == ZipErrorKind::Io ? AppInputError::Kind::Io : AppInputError::Kind::Zip;
+    return AppInputError{kind, read_error->text};
   }
-  if (::close(fd) != 0) return io_error(path_text(path) + ": " + std::strerror(errno));
+  return std::nullopt;
+}
+
+// Bounds on what an archive may unpack to, so that a small hostile .ipa can neither fill the disk
+// nor the memory: an entry at most 1 GiB and at most 1000 times its compressed size (beyond what
+// deflate reaches on real data), the whole archive at most 4 GiB. The sizes are the declared
+// ones; the reader refuses data that inflates beyond them.
+constexpr uint64_t kMaxEntryBytes = uint64_t(1) << 30;
+constexpr uint64_t kMaxEntryRatio = 1000;
+constexpr uint64_t kMaxArchiveBytes = uint64_t(4) << 30;
+
+std::optional<AppInputError> check_unpacked_sizes(const ZipArchive& archive) {
+  uint64_t total = 0;
+  for (const ZipEntry& entry : archive.entries()) {
+    if (entry.is_directory()) continue;
+    const uint64_t limit = std::min(kMaxEntryBytes, kMaxEntryRatio * std::max<uint64_t>(entry.compressed_size, 1));
+    if (entry.uncompressed_size > limit)
+      return io_error(entry.name + ": unpacks to " + std::to_string(entry.uncompressed_size) + " bytes from " +
+                      std::to_string(entry.compressed_size) + ", more than an app's file may");
+    total += entry.uncompressed_size;
+    if (total > kMaxArchiveBytes)
+      return io_error("the archive unpacks to more than " + std::to_string(kMaxArchiveBytes) + " bytes");
+  }
   return std::nullopt;
 }
 
@@ -93,6 +123,7 @@ std::optional<AppInputError> unpack_into(const fs::path& ipa, const fs::path& ro
     return AppInputError{kind, opened.error.text};
   }
   const ZipArchive& archive = *opened.archive;
+  if (auto e = check_unpacked_sizes(archive)) return e;
   for (const ZipEntry& entry : archive.entries()) {
     auto safe = zip_safe_name(entry.name);
     if (!safe) return message("bad zip path");
@@ -103,12 +134,7 @@ std::optional<AppInputError> unpack_into(const fs::path& ipa, const fs::path& ro
     }
     if (safe->empty()) return message("bad zip path");  // a file cannot be the destination itself
     if (auto e = make_folders(root, relative.parent_path())) return e;
-    auto data = archive.read(entry);
-    if (!data) {
-      auto kind = data.error->kind == ZipErrorKind::Io ? AppInputError::Kind::Io : AppInputError::Kind::Zip;
-      return AppInputError{kind, data.error->text};
-    }
-    if (auto e = write_file(root / relative, data.data)) return e;
+    if (auto e = write_entry(archive, entry, root / relative)) return e;
   }
   return std::nullopt;
 }

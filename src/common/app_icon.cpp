@@ -12,6 +12,9 @@ namespace vh {
 
 namespace {
 
+// An icon file larger than this is no icon.
+constexpr uint64_t kIconMaxFileBytes = 64 << 20;
+
 namespace fs = std::filesystem;
 
 void add_strings(const PlistValue* value, std::vector<std::string>& out) {
@@ -29,11 +32,9 @@ const PlistValue* find_in(const PlistValue* value, std::string_view key) {
 std::optional<CgImageState> read_square_png(const fs::path& folder, const std::string& name) {
   std::optional<fs::path> path = file_in_folder(folder, name);
   if (!path) return std::nullopt;
-  std::error_code ec;
-  if (!fs::is_regular_file(*path, ec)) return std::nullopt;
-  std::optional<std::vector<uint8_t>> bytes = host_read_file(*path);
-  if (!bytes) return std::nullopt;
-  auto decoded = ui_png_decode(*bytes);
+  auto bytes = host_read_regular_file(*path, kIconMaxFileBytes);
+  if (!std::holds_alternative<std::vector<uint8_t>>(bytes)) return std::nullopt;
+  auto decoded = ui_png_decode(std::get<std::vector<uint8_t>>(bytes));
   CgImageState* image = std::get_if<CgImageState>(&decoded);
   if (!image || image->width != image->height || image->width == 0) return std::nullopt;
   return std::move(*image);

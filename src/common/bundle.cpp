@@ -1,6 +1,8 @@
 #include "common/bundle.h"
 
+#include "common/host_file.h"
 #include "common/zip.h"
+#include "cpu/guest_addr.h"
 #include "macho/macho.h"
 
 #include <algorithm>
@@ -50,12 +52,12 @@ const PlistDict& info_dict(const AppBundle& bundle) {
   return dict ? *dict : empty;
 }
 
+// The executable's bytes, when it is a regular file no larger than guest memory (no larger one
+// can run anyway).
 std::optional<std::vector<uint8_t>> read_whole_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
+  auto read = host_read_regular_file(path, kGuestMemorySize);
+  if (auto* bytes = std::get_if<std::vector<uint8_t>>(&read)) return std::move(*bytes);
+  return std::nullopt;
 }
 
 // The last "<?xml " ... "</plist>" of the executable (the code signature's entitlements blob),

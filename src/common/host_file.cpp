@@ -1,5 +1,6 @@
 #include "common/host_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -19,6 +21,38 @@ std::optional<std::vector<uint8_t>> host_read_file(const std::filesystem::path& 
   if (!in) return std::nullopt;
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+std::variant<std::vector<uint8_t>, std::string> host_read_regular_file(const std::filesystem::path& path,
+                                                                       uint64_t max_bytes) {
+  // Opened without waiting, so a FIFO with no writer cannot hold the caller; only then tested.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::string(std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return std::string(std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) return std::string("not a regular file");
+  const std::string too_large = "larger than " + std::to_string(max_bytes) + " bytes";
+  if (uint64_t(st.st_size) > max_bytes) return too_large;
+  std::vector<uint8_t> bytes(size_t(st.st_size));
+  size_t got = 0;
+  for (;;) {
+    // One byte beyond the end too: a file that grew since fstat is still held to the limit.
+    if (got == bytes.size()) {
+      if (got > max_bytes) return too_large;
+      bytes.resize(std::min<uint64_t>(max_bytes + 1, std::max<size_t>(got * 2, got + 65536)));
+    }
+    ssize_t r = host_read(fd, bytes.data() + got, bytes.size() - got);
+    if (r < 0) return std::string(std::strerror(errno));
+    if (r == 0) break;
+    got += size_t(r);
+  }
+  if (got > max_bytes) return too_large;
+  bytes.resize(got);
   return bytes;
 }
 

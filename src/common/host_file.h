@@ -7,13 +7,21 @@
 #include <optional>
 #include <sys/types.h>
 #include <span>
+#include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace vh {
 
 // The file's bytes; none when it cannot be opened or a read fails.
 std::optional<std::vector<uint8_t>> host_read_file(const std::filesystem::path& path);
+
+// The bytes of a regular file of at most max_bytes, or an error text: a folder, a FIFO, a device
+// or a larger file is refused without waiting on it or reading it (a sparse file may claim any
+// size).
+std::variant<std::vector<uint8_t>, std::string> host_read_regular_file(const std::filesystem::path& path,
+                                                                       uint64_t max_bytes);
 
 // One read of at most n bytes into p, retried on interruption; the count, 0 at the end, -1 on error.
 ssize_t host_read(int fd, uint8_t* p, size_t n);

@@ -6,9 +6,12 @@ namespace vh {
 
 namespace {
 std::atomic<PanicHook> g_hook{nullptr};
+std::atomic<bool> g_raised{false};
 }
 
 void set_panic_hook(PanicHook hook) { g_hook.store(hook); }
+
+bool panic_raised() { return g_raised.load(); }
 
 void panic(std::string message, std::source_location where) {
   if (message.empty()) message = "unknown panic";
@@ -17,6 +20,7 @@ void panic(std::string message, std::source_location where) {
   std::string_view file = where.file_name();
   while (file.starts_with("../")) file.remove_prefix(3);
   Panic p(std::move(message), std::string(file), where.line());
+  g_raised.store(true);
   if (auto hook = g_hook.load()) hook(p);
   throw p;
 }

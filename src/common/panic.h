@@ -22,6 +22,10 @@ void set_panic_hook(PanicHook hook);
 
 [[noreturn]] void panic(std::string message, std::source_location where = std::source_location::current());
 
+// Whether any panic has been raised in this process: a fatal report is under way, and whatever
+// ends the process meanwhile ends it with the emulation's fatal status.
+bool panic_raised();
+
 // The line the command line's hook prints for a panic.
 std::string panic_line(const Panic& p);
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/host_file.h"
 #include "common/plist_detail.h"
 
 namespace vh {
@@ -183,16 +184,9 @@ PlistResult plist_parse(std::string_view bytes) {
 }
 
 PlistResult plist_read_file(const std::filesystem::path& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return plist_detail::failure(std::strerror(errno), PlistFormat::Xml);
-  std::vector<uint8_t> bytes;
-  uint8_t buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-  int err = std::ferror(f) ? errno : 0;
-  std::fclose(f);
-  if (err) return plist_detail::failure(std::strerror(err), PlistFormat::Xml);
-  return plist_parse(bytes);
+  auto read = host_read_regular_file(path, kPlistMaxFileBytes);
+  if (auto* error = std::get_if<std::string>(&read)) return plist_detail::failure(*error, PlistFormat::Xml);
+  return plist_parse(std::get<std::vector<uint8_t>>(read));
 }
 
 std::string plist_write_file(const std::filesystem::path& path, const PlistValue& value, PlistFormat format) {

@@ -161,7 +161,10 @@ PlistFormat plist_detect_format(std::span<const uint8_t> bytes);
 // Reads a property list of any form. The whole input must be one value (trailing garbage fails).
 PlistResult plist_parse(std::span<const uint8_t> bytes);
 PlistResult plist_parse(std::string_view bytes);
-// Reads a file; an unreadable file gives the host's error text.
+// The largest property-list file read: far beyond any real one, small enough to hold in memory.
+inline constexpr uint64_t kPlistMaxFileBytes = 64 << 20;
+// Reads a regular file of at most kPlistMaxFileBytes; an unreadable file gives the host's error
+// text, anything else (a FIFO, a folder, a larger file) a text that says so.
 PlistResult plist_read_file(const std::filesystem::path& path);
 
 // The form-specific readers behind plist_parse (used by the fuzz targets and tests).

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/base64.h"
 #include "common/civil.h"
 #include "common/plist.h"
 #include "common/plist_detail.h"
@@ -34,37 +35,9 @@ bool equals_nocase(std::string_view a, std::string_view b) {
   return true;
 }
 
-int base64_value(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
-
-// Base64 with white space anywhere and "=" padding only at the end.
-bool base64_decode(std::string_view s, PlistData& out) {
-  uint32_t acc = 0;
-  int bits = 0, pad = 0, digits = 0;
-  for (char c : s) {
-    if (is_space(c)) continue;
-    if (c == '=') {
-      ++pad;
-      continue;
-    }
-    int v = base64_value(c);
-    if (v < 0 || pad) return false;
-    ++digits;
-    acc = (acc << 6) | static_cast<uint32_t>(v);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(static_cast<uint8_t>(acc >> bits));
-    }
-  }
-  if (digits % 4 == 1 || pad > 2 || (pad && (digits + pad) % 4 != 0)) return false;
-  return true;
+// Base64 with white space anywhere and "=" padding only at the end, where it may be left out.
+std::optional<PlistData> data_from_base64(std::string_view s) {
+  return base64_decode({reinterpret_cast<const uint8_t*>(s.data()), s.size()}, Base64Skip::white_space, false);
 }
 
 bool parse_integer(std::string_view s, PlistValue& out) {
@@ -483,9 +456,9 @@ class XmlReader {
         if (!parse_date(body, d)) return fail("bad <date> " + body);
         out = PlistValue(d);
       } else {
-        PlistData d;
-        if (!base64_decode(body, d)) return fail("bad base64 in <data>");
-        out = PlistValue(std::move(d));
+        std::optional<PlistData> d = data_from_base64(body);
+        if (!d) return fail("bad base64 in <data>");
+        out = PlistValue(std::move(*d));
       }
       return true;
     }
@@ -652,25 +625,12 @@ class XmlWriter {
 
   // Base64 in lines of 76 characters at the element's indentation.
   void base64(const PlistData& d, int depth) {
-    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string line;
-    auto flush = [&] {
+    const std::string text = base64_encode(d);
+    for (size_t at = 0; at < text.size(); at += 76) {
       indent(depth);
-      out_ += line;
+      out_.append(text, at, 76);
       out_ += '\n';
-      line.clear();
-    };
-    for (size_t i = 0; i < d.size(); i += 3) {
-      uint32_t n = uint32_t{d[i]} << 16;
-      if (i + 1 < d.size()) n |= uint32_t{d[i + 1]} << 8;
-      if (i + 2 < d.size()) n |= d[i + 2];
-      line += alphabet[(n >> 18) & 63];
-      line += alphabet[(n >> 12) & 63];
-      line += i + 1 < d.size() ? alphabet[(n >> 6) & 63] : '=';
-      line += i + 2 < d.size() ? alphabet[n & 63] : '=';
-      if (line.size() >= 76) flush();
     }
-    if (!line.empty()) flush();
   }
 
   std::string out_;

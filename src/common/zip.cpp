@@ -332,36 +332,50 @@ ZipArchive::ReadResult ZipArchive::read(std::string_view name) const {
 
 ZipArchive::ReadResult ZipArchive::read(const ZipEntry& entry) const {
   ReadResult result;
-  auto fail = [&](ZipError e) {
+  std::optional<ZipError> error = read_to(entry, [&result](std::span<const uint8_t> piece) {
+    result.data.insert(result.data.end(), piece.begin(), piece.end());
+    return true;
+  });
+  if (error) {
     result.data.clear();
-    result.error = std::move(e);
-    return std::move(result);
-  };
-  if (entry.is_encrypted()) return fail(zip_error("entry " + entry.name + " is encrypted (a password is needed)"));
+    result.error = std::move(error);
+  }
+  return result;
+}
+
+std::optional<ZipError> ZipArchive::read_to(const ZipEntry& entry, const ZipSink& sink) const {
+  if (entry.is_encrypted()) return zip_error("entry " + entry.name + " is encrypted (a password is needed)");
   uint64_t file_size = source_->size();
   uint8_t local[30];
   if (entry.local_header_offset > file_size || file_size - entry.local_header_offset < sizeof local)
-    return fail(zip_error("damaged local header of entry " + entry.name));
-  if (auto e = source_->read_at(entry.local_header_offset, local)) return fail(io_error(*e));
-  if (le32(local) != kLocalSig) return fail(zip_error("damaged local header of entry " + entry.name));
+    return zip_error("damaged local header of entry " + entry.name);
+  if (auto e = source_->read_at(entry.local_header_offset, local)) return io_error(*e);
+  if (le32(local) != kLocalSig) return zip_error("damaged local header of entry " + entry.name);
   uint64_t data_pos = entry.local_header_offset + 30 + le16(local + 26) + le16(local + 28);
   if (data_pos > file_size || file_size - data_pos < entry.compressed_size)
-    return fail(zip_error("data of entry " + entry.name + " runs past the end of the archive"));
+    return zip_error("data of entry " + entry.name + " runs past the end of the archive");
+  uint32_t crc = 0;
   try {
     // The compressed bytes are bounded by the archive's size, so reading them whole is safe; the
     // decoders never produce more than the declared size.
     std::vector<uint8_t> packed(entry.compressed_size);
-    if (auto e = source_->read_at(data_pos, packed)) return fail(io_error(*e));
+    if (auto e = source_->read_at(data_pos, packed)) return io_error(*e);
     std::string err;
-    if (!zip_decompress(entry.method, entry.flags, packed, entry.uncompressed_size, result.data, err))
-      return fail(zip_error("entry " + entry.name + ": " + err));
+    bool refused = false;
+    auto checked = [&](std::span<const uint8_t> piece) {
+      crc = zip_crc32(piece, crc);
+      refused = !sink(piece);
+      return !refused;
+    };
+    if (!zip_decompress_to(entry.method, entry.flags, packed, entry.uncompressed_size, checked, err))
+      return refused ? io_error("") : zip_error("entry " + entry.name + ": " + err);
   } catch (const std::bad_alloc&) {
-    return fail(io_error("entry " + entry.name + " is too large for memory"));
+    return io_error("entry " + entry.name + " is too large for memory");
   } catch (const std::length_error&) {
-    return fail(io_error("entry " + entry.name + " is too large for memory"));
+    return io_error("entry " + entry.name + " is too large for memory");
   }
-  if (zip_crc32(result.data) != entry.crc32) return fail(io_error("CRC-32 mismatch in entry " + entry.name));
-  return result;
+  if (crc != entry.crc32) return io_error("CRC-32 mismatch in entry " + entry.name);
+  return std::nullopt;
 }
 
 }  // namespace vh

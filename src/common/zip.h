@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -24,6 +25,9 @@ struct ZipError {
   // "zip: " or "io: " followed by the text.
   std::string display() const;
 };
+
+// Takes one piece of an entry's data as it is decompressed; false stops the read.
+using ZipSink = std::function<bool(std::span<const uint8_t>)>;
 
 struct ZipEntry {
   std::string name;  // as stored, converted to UTF-8 (names that are not UTF-8 are read as CP437)
@@ -74,6 +78,10 @@ class ZipArchive {
   // (data that would inflate beyond the declared size is refused as damaged).
   ReadResult read(const ZipEntry& entry) const;
   ReadResult read(std::string_view name) const;
+  // The same data handed to the sink piece by piece as it is decompressed, so that no more than a
+  // piece is held in memory; the CRC-32 is checked after the last piece. A sink that refuses a
+  // piece ends the read with an error of empty text (the sink knows why).
+  std::optional<ZipError> read_to(const ZipEntry& entry, const ZipSink& sink) const;
 
   struct Source;  // where the archive's bytes come from
 
@@ -104,6 +112,10 @@ struct ZipArchive::ReadResult {
 // (LZMA reads its end-marker flag there). The CRC-32 is not checked here.
 bool zip_decompress(uint16_t method, uint16_t flags, std::span<const uint8_t> packed, uint64_t size,
                     std::vector<uint8_t>& out, std::string& error);
+// The same, the output handed to the sink piece by piece; a refused piece fails with an empty
+// error text.
+bool zip_decompress_to(uint16_t method, uint16_t flags, std::span<const uint8_t> packed, uint64_t size,
+                       const ZipSink& sink, std::string& error);
 
 // Deflate64 (the deflate variant with a 64 KiB window), which zlib does not read.
 bool zip_inflate64(std::span<const uint8_t> packed, uint64_t size, std::vector<uint8_t>& out, std::string& error);

@@ -26,25 +26,24 @@ class Codec {
 constexpr size_t kChunk = size_t{1} << 30;  // the libraries count in 32-bit units
 constexpr uint64_t kMemLimit = uint64_t{256} << 20;  // decoder memory (dictionaries, windows)
 
-// Runs a decoder over the whole input. The output grows by doubling from a bound related to the
-// input, never past `size`; once it holds `size` bytes, the decoder gets a one-byte probe buffer,
-// and any byte it writes there means the data would inflate beyond its declared size.
-bool drive(Codec& codec, std::span<const uint8_t> packed, uint64_t size, std::vector<uint8_t>& out,
-           std::string& error) {
-  out.clear();
-  out.resize(static_cast<size_t>(std::min<uint64_t>(size, std::max<uint64_t>(uint64_t{packed.size()} * 4, 1 << 16))));
+// The output piece a streamed decoder fills before it hands the bytes on.
+constexpr size_t kPiece = size_t{1} << 20;
+
+// Runs a decoder over the whole input, handing its output to the sink piece by piece, never more
+// than `size` bytes in all; once `size` bytes are out, the decoder gets a one-byte probe buffer,
+// and any byte it writes there means the data would inflate beyond its declared size. A sink that
+// refuses a piece ends the run with an empty error text (the sink knows why).
+bool drive(Codec& codec, std::span<const uint8_t> packed, uint64_t size, const ZipSink& sink, std::string& error) {
+  std::vector<uint8_t> piece(static_cast<size_t>(std::max<uint64_t>(1, std::min<uint64_t>(size, kPiece))));
   const uint8_t* in = packed.data();
   size_t in_left = packed.size();
-  size_t used = 0;
-  uint8_t probe[1];
+  uint64_t used = 0;
   for (;;) {
-    if (used == out.size() && used < size)
-      out.resize(static_cast<size_t>(std::min<uint64_t>(size, uint64_t{out.size()} * 2)));
     bool probing = used == size;
     size_t in_chunk = std::min(in_left, kChunk);
-    size_t out_chunk = probing ? 1 : std::min(out.size() - used, kChunk);
+    size_t out_chunk = probing ? 1 : static_cast<size_t>(std::min<uint64_t>(piece.size(), size - used));
     const uint8_t* ip = in;
-    uint8_t* op = probing ? probe : out.data() + used;
+    uint8_t* op = piece.data();
     size_t il = in_chunk, ol = out_chunk;
     Step s = codec.step(ip, il, op, ol, error);
     size_t consumed = in_chunk - il, produced = out_chunk - ol;
@@ -54,7 +53,13 @@ bool drive(Codec& codec, std::span<const uint8_t> packed, uint64_t size, std::ve
       error = "data inflates beyond its declared size of " + std::to_string(size) + " bytes";
       return false;
     }
-    used += probing ? 0 : produced;
+    if (produced) {
+      if (!sink(std::span<const uint8_t>(piece.data(), produced))) {
+        error.clear();
+        return false;
+      }
+      used += produced;
+    }
     if (s == Step::Fail) return false;
     if (s == Step::End) break;
     if (consumed == 0 && produced == 0) {
@@ -182,7 +187,7 @@ class Zstd final : public Codec {
 
 // The zip form of LZMA: a 2-byte version, a 2-byte properties size (5), the properties (the lc/lp/pb
 // byte and a 32-bit dictionary size), then the raw stream; flag bit 1 says an end marker ends it.
-bool decode_zip_lzma(uint16_t flags, std::span<const uint8_t> packed, uint64_t size, std::vector<uint8_t>& out,
+bool decode_zip_lzma(uint16_t flags, std::span<const uint8_t> packed, uint64_t size, const ZipSink& sink,
                      std::string& error) {
   if (packed.size() < 9 || packed[2] != 5 || packed[3] != 0) return error = "damaged LZMA header", false;
   std::vector<uint8_t> alone(13 + packed.size() - 9);
@@ -196,13 +201,13 @@ bool decode_zip_lzma(uint16_t flags, std::span<const uint8_t> packed, uint64_t s
   for (int i = 0; i < 8; ++i) alone[5 + i] = static_cast<uint8_t>(stated >> (8 * i));
   std::memcpy(alone.data() + 13, packed.data() + 9, packed.size() - 9);
   Lzma codec(true);
-  return drive(codec, alone, size, out, error);
+  return drive(codec, alone, size, sink, error);
 }
 
 }  // namespace
 
-bool zip_decompress(uint16_t method, uint16_t flags, std::span<const uint8_t> packed, uint64_t size,
-                    std::vector<uint8_t>& out, std::string& error) {
+bool zip_decompress_to(uint16_t method, uint16_t flags, std::span<const uint8_t> packed, uint64_t size,
+                       const ZipSink& sink, std::string& error) {
   switch (method) {
     case 0:
       if (packed.size() != size) {
@@ -210,28 +215,51 @@ bool zip_decompress(uint16_t method, uint16_t flags, std::span<const uint8_t> pa
                                      : "stored data is shorter than its declared size";
         return false;
       }
-      out.assign(packed.begin(), packed.end());
+      for (size_t at = 0; at < packed.size(); at += kPiece)
+        if (!sink(packed.subspan(at, std::min(kPiece, packed.size() - at)))) {
+          error.clear();
+          return false;
+        }
       return true;
     case 8: {
       Inflate codec;
-      return drive(codec, packed, size, out, error);
+      return drive(codec, packed, size, sink, error);
     }
-    case 9: return zip_inflate64(packed, size, out, error);
+    case 9: {
+      // Deflate64 decodes in memory (bounded by the declared size), then goes out in one piece.
+      std::vector<uint8_t> out;
+      if (!zip_inflate64(packed, size, out, error)) return false;
+      if (!out.empty() && !sink(out)) {
+        error.clear();
+        return false;
+      }
+      return true;
+    }
     case 12: {
       Bzip2 codec;
-      return drive(codec, packed, size, out, error);
+      return drive(codec, packed, size, sink, error);
     }
-    case 14: return decode_zip_lzma(flags, packed, size, out, error);
+    case 14: return decode_zip_lzma(flags, packed, size, sink, error);
     case 93: {
       Zstd codec;
-      return drive(codec, packed, size, out, error);
+      return drive(codec, packed, size, sink, error);
     }
     case 95: {
       Lzma codec(false);
-      return drive(codec, packed, size, out, error);
+      return drive(codec, packed, size, sink, error);
     }
     default: error = "unsupported compression method " + std::to_string(method); return false;
   }
+}
+
+bool zip_decompress(uint16_t method, uint16_t flags, std::span<const uint8_t> packed, uint64_t size,
+                    std::vector<uint8_t>& out, std::string& error) {
+  out.clear();
+  out.reserve(static_cast<size_t>(std::min<uint64_t>(size, std::max<uint64_t>(uint64_t{packed.size()} * 4, 1 << 16))));
+  return zip_decompress_to(method, flags, packed, size, [&out](std::span<const uint8_t> bytes) {
+    out.insert(out.end(), bytes.begin(), bytes.end());
+    return true;
+  }, error);
 }
 
 uint32_t zip_crc32(std::span<const uint8_t> bytes, uint32_t crc) {

@@ -139,6 +139,8 @@ class CpuEngine {
   void* svc_context = nullptr;
   bool limited_run = false;  // the watchdog may stop the run
   std::unique_ptr<std::unordered_map<uint32_t, uint64_t>> block_profile;
+  std::vector<uc_context*> kept_states;  // push_state's stack, kept_depth of them in use
+  size_t kept_depth = 0;
   WatchdogState watchdog;
   std::thread watchdog_thread;
 
@@ -151,6 +153,7 @@ class CpuEngine {
       watchdog.wake.notify_all();
       watchdog_thread.join();
     }
+    for (uc_context* c : kept_states) uc_context_free(c);
     if (uc) uc_close(uc);
     if (tables) munmap(tables, kPageTableBytes);
     if (block) munmap(block, kGuestMemorySize);
@@ -194,6 +197,8 @@ class CpuEngine {
     uint32_t* t = l1();
     for (unsigned mib = 0; mib < kGuestMiBs; mib++) t[mib] = (mib << 20) | kL1Section | kL1SectionXn;
     split_mib(0);  // page 0 unmapped within MiB 0
+    for (uint64_t guard = kThreadStacksBase; guard < kStackGuardsEnd; guard += kStackSlotSize)
+      split_mib(unsigned(guard >> 20))[(guard >> 12) & 0xFF] = 0;
   }
 
   // Clears execute-never on the pages of the range; answers whether any page changed.
@@ -372,19 +377,12 @@ void Cpu::set_reg(unsigned n, uint32_t value) {
 void Cpu::set_pc(uint32_t value) { uc_reg_write(engine_->uc, UC_ARM_REG_PC, &value); }
 uint32_t Cpu::get_cpsr() const { return engine_->read_reg(UC_ARM_REG_CPSR); }
 void Cpu::set_cpsr(uint32_t value) { uc_reg_write(engine_->uc, UC_ARM_REG_CPSR, &value); }
-uint32_t Cpu::get_fpscr() const { return engine_->read_reg(UC_ARM_REG_FPSCR); }
-void Cpu::set_fpscr(uint32_t value) { uc_reg_write(engine_->uc, UC_ARM_REG_FPSCR, &value); }
 
 uint64_t Cpu::get_d(unsigned n) const {
   if (n > 31) panic("cpu register index d" + std::to_string(n) + " out of range");
   uint64_t v = 0;
   if (uc_reg_read(engine_->uc, UC_ARM_REG_D0 + int(n), &v) != UC_ERR_OK) return 0;
   return v;
-}
-
-void Cpu::set_d(unsigned n, uint64_t bits) {
-  if (n > 31) panic("cpu register index d" + std::to_string(n) + " out of range");
-  uc_reg_write(engine_->uc, UC_ARM_REG_D0 + int(n), &bits);
 }
 
 void Cpu::get_args(std::array<uint32_t, 4>& r, uint32_t& sp) const {
@@ -447,6 +445,52 @@ void Cpu::restore_context(const CpuContext& c) {
   ptrs[k++] = &v.fpscr;
   for (unsigned i = 0; i < 32; i++) ptrs[k++] = &v.d[i];
   uc_reg_write_batch(engine_->uc, kContextRegs.ids, ptrs, kContextRegCount);
+}
+
+// Deep recursions through host code keep up to thousands of states; past this depth a state's
+// storage goes back as its call returns.
+constexpr size_t kKeptStatesRetained = 256;
+
+void Cpu::push_state() {
+  CpuEngine& e = *engine_;
+  if (e.kept_depth == e.kept_states.size()) {
+    uc_context* c = nullptr;
+    if (uc_err err = uc_context_alloc(e.uc, &c)) panic("unicorn: " + cpu_error_name(err));
+    e.kept_states.push_back(c);
+  }
+  uc_context_save(e.uc, e.kept_states[e.kept_depth++]);
+}
+
+void Cpu::pop_state(bool restore) {
+  CpuEngine& e = *engine_;
+  if (e.kept_depth == 0) panic("no kept CPU state to pop");
+  size_t i = --e.kept_depth;
+  if (restore) uc_context_restore(e.uc, e.kept_states[i]);
+  if (i >= kKeptStatesRetained && i + 1 == e.kept_states.size()) {
+    uc_context_free(e.kept_states[i]);
+    e.kept_states.pop_back();
+  }
+}
+
+void Cpu::enter_call(GuestAddr target, std::span<const uint32_t> args, uint32_t sp, uint32_t lr) {
+  static constexpr int ids[7] = {UC_ARM_REG_R0, UC_ARM_REG_R1, UC_ARM_REG_R2, UC_ARM_REG_R3,
+                                 UC_ARM_REG_SP, UC_ARM_REG_LR, UC_ARM_REG_PC};
+  uint32_t v[7] = {0, 0, 0, 0, sp, lr, target};
+  void* ptrs[7];
+  int k = 0;
+  for (size_t i = 0; i < args.size() && i < 4; i++) v[k] = args[i], ptrs[k] = &v[k], k++;
+  int ids_used[7];
+  for (int i = 0; i < k; i++) ids_used[i] = ids[i];
+  for (int i = 4; i < 7; i++) ids_used[k] = ids[i], ptrs[k] = &v[i], k++;
+  uc_reg_write_batch(engine_->uc, ids_used, ptrs, k);
+}
+
+uint64_t Cpu::get_result() const {
+  static constexpr int ids[2] = {UC_ARM_REG_R0, UC_ARM_REG_R1};
+  uint32_t v[2] = {};
+  void* ptrs[2] = {&v[0], &v[1]};
+  uc_reg_read_batch(engine_->uc, const_cast<int*>(ids), ptrs, 2);
+  return v[0] | uint64_t(v[1]) << 32;
 }
 
 void Cpu::set_svc_hook(CpuSvcHook hook, void* context) {

@@ -95,15 +95,24 @@ class Cpu {
   void set_pc(uint32_t value);
   uint32_t get_cpsr() const;
   void set_cpsr(uint32_t value);
-  uint32_t get_fpscr() const;
-  void set_fpscr(uint32_t value);
   uint64_t get_d(unsigned n) const;
-  void set_d(unsigned n, uint64_t bits);
   // r0-r3 and SP in one engine call, the capture every host call starts with.
   void get_args(std::array<uint32_t, 4>& r, uint32_t& sp) const;
 
   CpuContext save_context() const;
   void restore_context(const CpuContext& ctx);
+
+  // The whole CPU state (every register, the flags, the floating-point status) kept in the
+  // engine's own form, one copy each way: what a call from host code into guest code keeps for
+  // its caller. Kept states form a stack, as such calls nest; pop_state removes the newest and,
+  // with restore, makes it the CPU's state again.
+  void push_state();
+  void pop_state(bool restore);
+  // Sets up a call: r0-r3 from the first words of args, SP, LR and the PC (bit 0 selects Thumb),
+  // in one engine call.
+  void enter_call(GuestAddr target, std::span<const uint32_t> args, uint32_t sp, uint32_t lr);
+  // r0 | r1 << 32, in one engine call.
+  uint64_t get_result() const;
 
   // Guest code pages. Every page starts execute-never, which keeps guest stores on the
   // engine's fast path; the loader and the writers of runtime-made code mark the ranges that
@@ -129,6 +138,22 @@ class Cpu {
   void complete_interrupted_store_exclusive();
   std::unique_ptr<CpuEngine> engine_;
   GuestMemory memory_;
+};
+
+// The CPU's whole state kept for the length of a scope (Cpu::push_state). restore_at_end brings
+// it back when the scope ends; leaving otherwise (a guest exception's landing pad, a crash) drops
+// it and leaves the registers as they are.
+class CpuKeptState {
+ public:
+  explicit CpuKeptState(Cpu& cpu) : cpu_(cpu) { cpu.push_state(); }
+  ~CpuKeptState() { cpu_.pop_state(restore_); }
+  CpuKeptState(const CpuKeptState&) = delete;
+  CpuKeptState& operator=(const CpuKeptState&) = delete;
+  void restore_at_end() { restore_ = true; }
+
+ private:
+  Cpu& cpu_;
+  bool restore_ = false;
 };
 
 inline int cpu_enable_block_profile(Cpu& cpu) { return cpu.enable_block_profile(); }

@@ -23,6 +23,23 @@ inline constexpr GuestAddr kThreadStacksBase = 0x30000000;   // secondary thread
 inline constexpr GuestAddr kThreadStacksEnd = 0x3FF00000;
 inline constexpr GuestAddr kMainStackTop = 0x3FFFEFD0;       // process start block; stack grows below
 
+// Stack guard pages: the lowest page of each 512 KiB thread slot, and the page right above the
+// slots at the bottom of the main thread's stack range (the same rhythm continued). Neither guest
+// code nor the host accessors reach them, so a stack that runs over its end faults at once instead
+// of writing into the next stack down or the heap.
+inline constexpr GuestSize kStackSlotSize = 0x80000;
+inline constexpr GuestAddr kStackGuardsEnd = kThreadStacksEnd + kGuestPageSize;
+
+// Whether [begin, end) touches a stack guard page.
+constexpr bool guest_range_hits_stack_guard(uint64_t begin, uint64_t end) {
+  if (end <= kThreadStacksBase || begin >= kStackGuardsEnd || begin >= end) return false;
+  uint64_t from = begin < kThreadStacksBase ? kThreadStacksBase : begin;
+  uint64_t offset = (from - kThreadStacksBase) % kStackSlotSize;
+  if (offset < kGuestPageSize) return true;
+  uint64_t next_guard = from - offset + kStackSlotSize;
+  return next_guard < end && next_guard < kStackGuardsEnd;
+}
+
 // A guest pointer: a 32-bit address that remembers the type of what it points to.
 // The pointee's guest layout is the caller's concern; arithmetic is in guest bytes.
 template <class T>

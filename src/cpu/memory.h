@@ -1,7 +1,8 @@
 // The guest address space as the host sees it: one 1 GiB block shared with the CPU engine.
 // Every host access goes through these checked accessors: an access of n bytes at A is valid
-// when 0x1000 <= A and A + n <= 0x40000000 (computed in 64 bits); anything else is the fatal
-// "guest memory fault". All guest data is little-endian, like the host.
+// when 0x1000 <= A and A + n <= 0x40000000 (computed in 64 bits) and it touches no stack guard
+// page (guest_addr.h); anything else is the fatal "guest memory fault". All guest data is
+// little-endian, like the host.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -24,7 +25,8 @@ class GuestMemory {
 
   // The host address of [addr, addr + len) after the bounds check; a fault panics.
   uint8_t* check(GuestAddr addr, uint64_t len) const {
-    if (addr < kGuestLowLimit || uint64_t(addr) + len > size_) [[unlikely]]
+    if (addr < kGuestLowLimit || uint64_t(addr) + len > size_ ||
+        guest_range_hits_stack_guard(addr, uint64_t(addr) + len)) [[unlikely]]
       fault(addr, len);
     return block_ + addr;
   }

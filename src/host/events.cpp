@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "host/window.h"
 
@@ -65,6 +66,8 @@ void left_button(HostWindow& w, const SDL_MouseButtonEvent& button) {
 
 }  // namespace
 
+bool host_take_redraw_request(HostWindow& w) { return std::exchange(w.redraw_requested, false); }
+
 void host_window_event(HostWindow& w, const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
@@ -74,6 +77,8 @@ void host_window_event(HostWindow& w, const SDL_Event& e) {
       switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE: w.events.push_back(HostEvent::quit()); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: w.focused = true; break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED: w.redraw_requested = true; break;
         case SDL_WINDOWEVENT_FOCUS_LOST: w.focused = false; break;
         case SDL_WINDOWEVENT_LEAVE:
           if (w.left_button_down) {

@@ -18,6 +18,7 @@
 #include <SDL_syswm.h>
 
 #include "common/panic.h"
+#include "host/display_loss.h"
 #include "host/gl_functions.h"
 
 namespace vh {
@@ -201,6 +202,7 @@ HostWindowOpen host_open_window(std::string title, uint32_t width, uint32_t heig
     event_loop_created = false;
     return {nullptr, std::string("event loop: ") + SDL_GetError()};
   }
+  host_report_lost_display();
   auto w = std::make_unique<HostWindow>(std::move(title), width, height);
   // At most 200 passes of at most 5 ms; the first one creates the window.
   for (int pass = 0; pass < 200; ++pass) {

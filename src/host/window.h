@@ -73,6 +73,9 @@ struct HostWindow {
   uint32_t width = 0;
   uint32_t height = 0;
   bool left_button_down = false;
+  // The window system asked for the window's picture again (it was exposed or resized); the
+  // compositor takes the request with host_take_redraw_request.
+  bool redraw_requested = false;
   bool focused = true;
   // The event loop has ended: every later poll reports Quit.
   bool loop_ended = false;
@@ -105,6 +108,9 @@ HostDrawableSize host_drawable_size(const HostWindow& w);
 
 // Reads the default framebuffer back: width x height RGBA pixels, rows top-down. Empty without a window.
 std::vector<uint8_t> host_read_pixels(HostWindow& w);
+
+// Whether a redraw was asked for since the last call; clears the request.
+bool host_take_redraw_request(HostWindow& w);
 
 // Pumps the event loop without waiting and hands over every queued event in arrival order.
 std::vector<HostEvent> host_poll_events(HostWindow& w);

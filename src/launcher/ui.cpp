@@ -11,6 +11,8 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <cfloat>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -80,10 +82,12 @@ std::vector<uint8_t> launcher_square_icon(std::span<const uint8_t> png, uint32_t
   return square;
 }
 
-bool launcher_screenshot_step(uint32_t& counter, bool idle) {
+bool launcher_screenshot_step(uint32_t& counter, bool idle, bool late) {
+  constexpr uint32_t kRequested = UINT32_MAX;
+  if (counter == kRequested) return false;
   uint32_t before = counter++;
-  if (before >= 29 && before <= 998 && idle) {
-    counter = 1000;
+  if (before >= 29 && (late || (before <= 998 && idle))) {
+    counter = kRequested;
     return true;
   }
   return false;
@@ -154,6 +158,9 @@ int launcher_program(int argc, char** argv) {
   const char* shot_env = std::getenv("VORNHAVEN_LAUNCHER_SCREENSHOT");
   std::optional<std::string> screenshot_path = shot_env ? std::optional<std::string>(shot_env) : std::nullopt;
   uint32_t screenshot_counter = 0;
+  // The picture is taken once the launcher is idle, and this long after start at the latest, so
+  // that adds that keep it busy cannot hold the window open.
+  const auto screenshot_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   bool screenshot_requested = false;
   std::optional<std::vector<uint8_t>> screenshot;  // delivered to the frame after the one it shows
   int shot_width = 0, shot_height = 0;
@@ -217,7 +224,8 @@ int launcher_program(int argc, char** argv) {
         quit = true;
       } else {
         bool idle = state.pending_adds == 0 && !state.running && !state.pending_play;
-        screenshot_requested |= launcher_screenshot_step(screenshot_counter, idle);
+        bool late = std::chrono::steady_clock::now() >= screenshot_deadline;
+        screenshot_requested |= launcher_screenshot_step(screenshot_counter, idle, late);
       }
       frame_now = true;
     }

@@ -17,8 +17,9 @@ std::span<const uint8_t> launcher_logo_png();
 // (side - height) / 2; empty when it cannot be decoded. Sets side.
 std::vector<uint8_t> launcher_square_icon(std::span<const uint8_t> png, uint32_t& side);
 
-// Screenshot mode's counter step: true (and the counter set to 1000) when a picture is to be asked
-// for now, which happens once, between the 30th and the 999th frame, when nothing is pending.
-bool launcher_screenshot_step(uint32_t& counter, bool idle);
+// Screenshot mode's counter step: true when a picture is to be asked for now, which happens once:
+// between the 30th and the 999th frame when nothing is pending, or from the 30th frame on once
+// `late` says the launcher has waited long enough.
+bool launcher_screenshot_step(uint32_t& counter, bool idle, bool late);
 
 }  // namespace vh

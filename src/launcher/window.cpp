@@ -646,11 +646,30 @@ float LauncherView::draw_card(LauncherState& state, size_t index, bool any_runni
   return end.y - at.y;
 }
 
-bool LauncherView::draw(LauncherState& state, std::optional<unsigned> logo) {
+namespace {
+
+// The requests of the card buttons, applied after the list was drawn; no entry is removed in a
+// frame that began with an app running.
+void apply_requests(LauncherState& state, const LauncherRequests& requests, bool running_at_start) {
+  if (requests.launch) launcher_launch(state, *requests.launch);
+  if (requests.details && *requests.details < state.library.size()) {
+    const LibraryEntry& e = state.library[*requests.details];
+    std::string text;
+    if (auto bytes = host_read_file(launcher_log_path(e, state.data_folder))) text.assign(bytes->begin(), bytes->end());
+    state.report = ReportView{e.name, launcher_build_report(text), std::move(text)};
+  }
+  if (requests.remove && !running_at_start && *requests.remove < state.library.size()) {
+    state.library.erase(state.library.begin() + static_cast<std::ptrdiff_t>(*requests.remove));
+    launcher_save_and_report(state);
+  }
+}
+
+}  // namespace
+
+// The bar across the top: the logo, the title and tag line, the search field and the add button.
+void LauncherView::draw_header(std::optional<unsigned> logo) {
   Painter p(*fonts_);
   ImVec2 display = ImGui::GetIO().DisplaySize;
-
-  // Header.
   if (begin_panel("##header", ImVec2(0, 0), ImVec2(display.x, kHeader), 0)) {
     ImDrawList* list = ImGui::GetWindowDrawList();
     float x = kSide;
@@ -686,8 +705,12 @@ bool LauncherView::draw(LauncherState& state, std::optional<unsigned> logo) {
     list->PopClipRect();
   }
   ImGui::End();
+}
 
-  // Footer.
+// The bar across the bottom: what is running or being added, or a hint or notice, and the credit.
+void LauncherView::draw_footer(LauncherState& state) {
+  Painter p(*fonts_);
+  ImVec2 display = ImGui::GetIO().DisplaySize;
   if (begin_panel("##footer", ImVec2(0, display.y - kFooter), ImVec2(display.x, kFooter), 1)) {
     float mid = display.y - kFooter / 2;
     auto line_at = [&](float height) { ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, mid - height / 2)); };
@@ -737,11 +760,14 @@ bool LauncherView::draw(LauncherState& state, std::optional<unsigned> logo) {
     list->PopClipRect();
   }
   ImGui::End();
+}
 
-  // Central panel.
+// The panel between the bars: the drop zone of an empty library, else the cards that match the
+// search; the cards' buttons only record requests.
+void LauncherView::draw_library(LauncherState& state, bool any_running, LauncherRequests& requests) {
+  Painter p(*fonts_);
+  ImVec2 display = ImGui::GetIO().DisplaySize;
   float central_h = std::max(display.y - kHeader - kFooter, 0.0f);
-  LauncherRequests requests;
-  bool running_at_start = state.running.has_value();
   if (begin_panel("##central", ImVec2(0, kHeader), ImVec2(display.x, central_h), 0)) {
     ImDrawList* list = ImGui::GetWindowDrawList();
     list->PushClipRect(ImVec2(0, kHeader), ImVec2(display.x, kHeader + central_h));
@@ -800,7 +826,7 @@ bool LauncherView::draw(LauncherState& state, std::optional<unsigned> logo) {
           continue;
         }
         ImGui::SetCursorScreenPos(ImVec2(origin.x, y));
-        y += draw_card(state, index, running_at_start, requests) + 10;
+        y += draw_card(state, index, any_running, requests) + 10;
       }
       ImGui::SetCursorScreenPos(ImVec2(origin.x, y));
       ImGui::Dummy(ImVec2(0, 0));
@@ -809,24 +835,12 @@ bool LauncherView::draw(LauncherState& state, std::optional<unsigned> logo) {
     }
   }
   ImGui::End();
+}
 
-  // The requests of the card buttons.
-  if (requests.launch) launcher_launch(state, *requests.launch);
-  if (requests.details && *requests.details < state.library.size()) {
-    const LibraryEntry& e = state.library[*requests.details];
-    std::string text;
-    if (auto bytes = host_read_file(launcher_log_path(e, state.data_folder))) text.assign(bytes->begin(), bytes->end());
-    state.report = ReportView{e.name, launcher_build_report(text), std::move(text)};
-  }
-  if (requests.remove && !running_at_start && *requests.remove < state.library.size()) {
-    state.library.erase(state.library.begin() + static_cast<std::ptrdiff_t>(*requests.remove));
-    launcher_save_and_report(state);
-  }
-
-  // Report window. Its first frame only measures it (its height fits its contents), so a newly
-  // shown one asks for more frames.
-  bool more = state.report.has_value() != report_shown_ || dialog_->open_request;
-  report_shown_ = state.report.has_value();
+// The report window of the app whose details were asked for.
+void LauncherView::draw_report(LauncherState& state) {
+  Painter p(*fonts_);
+  ImVec2 display = ImGui::GetIO().DisplaySize;
   if (state.report) {
     const ReportView& view = *state.report;
     bool open = true, close = false;
@@ -895,7 +909,21 @@ bool LauncherView::draw(LauncherState& state, std::optional<unsigned> logo) {
     ImGui::End();
     if (!open || close) state.report.reset();
   }
+}
 
+bool LauncherView::draw(LauncherState& state, std::optional<unsigned> logo) {
+  draw_header(logo);
+  draw_footer(state);
+  LauncherRequests requests;
+  bool running_at_start = state.running.has_value();
+  draw_library(state, running_at_start, requests);
+  apply_requests(state, requests, running_at_start);
+
+  // Report window. Its first frame only measures it (its height fits its contents), so a newly
+  // shown one asks for more frames.
+  bool more = state.report.has_value() != report_shown_ || dialog_->open_request;
+  report_shown_ = state.report.has_value();
+  draw_report(state);
   draw_file_dialog(state);
   return more;
 }

@@ -51,6 +51,11 @@ class LauncherView {
   std::optional<unsigned> icon(const LibraryEntry& entry);
   // Returns the card's height.
   float draw_card(LauncherState& state, size_t index, bool any_running, struct LauncherRequests& requests);
+  // The parts of a frame, in the order draw() lays them out.
+  void draw_header(std::optional<unsigned> logo);
+  void draw_footer(LauncherState& state);
+  void draw_library(LauncherState& state, bool any_running, struct LauncherRequests& requests);
+  void draw_report(LauncherState& state);
   void draw_file_dialog(LauncherState& state);
   void open_file_dialog();
 };

@@ -2,6 +2,8 @@
 // checked against the buffer in 64-bit arithmetic before anything is read there.
 #include "macho/macho.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +13,9 @@
 
 namespace vh {
 namespace {
+
+// The 1 GiB of guest memory: no larger executable could be loaded.
+constexpr uint64_t kMaxExecutableBytes = uint64_t(1) << 30;
 
 constexpr uint32_t LC_SEGMENT = 0x1, LC_SYMTAB = 0x2, LC_UNIXTHREAD = 0x5, LC_DYSYMTAB = 0xB,
                    LC_LOAD_DYLIB = 0xC, LC_SEGMENT_64 = 0x19, LC_DYLD_INFO = 0x22,
@@ -312,6 +317,13 @@ MachOResult<MachOImage> macho_parse(const std::filesystem::path& path) {
   {
     std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!f) return MachOError::io(std::strerror(errno));
+    // Only a regular file that guest memory could hold is read: anything else would be read
+    // without end or in full (a sparse file may claim any size) before it could be refused.
+    struct stat st;
+    if (::fstat(::fileno(f.get()), &st) != 0) return MachOError::io(std::strerror(errno));
+    if (S_ISDIR(st.st_mode)) return MachOError::io(std::strerror(EISDIR));
+    if (!S_ISREG(st.st_mode)) return MachOError::io("not a regular file");
+    if (uint64_t(st.st_size) > kMaxExecutableBytes) return MachOError::io("larger than guest memory");
     uint8_t chunk[65536];
     for (;;) {
       size_t n = std::fread(chunk, 1, sizeof chunk, f.get());

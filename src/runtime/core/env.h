@@ -29,6 +29,7 @@
 #include "runtime/core/framework_state.h"
 #include "runtime/core/pending_frees.h"
 #include "runtime/core/fs.h"
+#include "runtime/core/hooks.h"
 #include "runtime/guestcode/guest_code.h"
 #include "runtime/core/state_box.h"
 #include "runtime/core/stats.h"
@@ -80,6 +81,10 @@ struct Environment {
   std::optional<size_t> current_thread;  // index into threads; absent while the main thread runs
   SchedulerState sched;
 
+  // The device is an iPad: decided once from Info.plist's UIDeviceFamily when env_new makes the
+  // Environment (device_family.h); the screen, the device's names and sizes read it.
+  bool ipad = false;
+
   RunOptions options;
   RunStats stats;  // counted while options.stats is on (stats.h)
   std::chrono::steady_clock::time_point start_instant;
@@ -87,6 +92,8 @@ struct Environment {
 
   StateBox<ObjcRuntime> objc;
   FrameworkState frameworks;
+  // The libraries' answers to the core's calls (hooks.h).
+  CoreHooks hooks;
   // Guest blocks freed later: by a run-loop pass or an autorelease pool's pop (pending_frees.h).
   PendingGuestFrees pending_frees;
 

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "common/panic.h"
-#include "runtime/libc/stdio.h"
 #include "runtime/core/env.h"
 #include "runtime/objc/objc_hooks.h"
 
@@ -26,7 +25,7 @@ bool unwind_belongs_here(const Environment& env, size_t d, GuestAddr sp) {
 }
 
 void report_leaving_dispatch(Environment& env, uint32_t index) {
-  libc_write_host_stderr(env_dispatch_report(env, index));
+  env_write_trace(env, env_dispatch_report(env, index));
 }
 
 // Every 64th host call of the main thread, once 4 ms passed since the last turn, the other
@@ -182,20 +181,19 @@ uint64_t env_call_guest(Environment& env, GuestAddr target, std::span<const uint
   if (env.nested_calls.size() >= kMaxNestedGuestCalls) [[unlikely]]
     env_guest_crash(env, "guest calls nested " + std::to_string(kMaxNestedGuestCalls) + " deep: the limit, reached in " +
                              env_current_host_call_name(env));
-  CpuContext saved = cpu.save_context();
-  uint32_t s = saved.sp;
+  uint32_t s = cpu.get_sp();
   uint32_t stacked = args.size() > 4 ? uint32_t(args.size() - 4) : 0;
   uint32_t n = ((s - 4 * stacked) & ~7u) - 64;
-  for (size_t i = 0; i < args.size() && i < 4; i++) cpu.set_reg(unsigned(i), args[i]);
   for (uint32_t k = 0; k < stacked; k++) env.mem().write_u32(n + 4 * k, args[4 + k]);
-  cpu.set_sp(n);
-  cpu.set_lr(kReturnToHost);
-  cpu.set_pc(target);
+  // The caller's state comes back when the call returns; a call left by an exception (a guest
+  // exception's landing pad, a crash) leaves the registers as the exception set them.
+  CpuKeptState kept(cpu);
+  cpu.enter_call(target, args, n, kReturnToHost);
   env.nested_calls.push_back(s);
   env_run_until_return(env);
   if (!env.nested_calls.empty()) env.nested_calls.pop_back();
-  uint64_t result = cpu.get_reg(0) | uint64_t(cpu.get_reg(1)) << 32;
-  cpu.restore_context(saved);
+  uint64_t result = cpu.get_result();
+  kept.restore_at_end();
   return result;
 }
 

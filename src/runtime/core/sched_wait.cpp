@@ -54,14 +54,6 @@ WaitRecord& sched_wait_record(Environment& env) {
   return *rec;
 }
 
-double sched_wait_elapsed(const WaitRecord& record) {
-  return std::chrono::duration<double>(SchedClock::now() - record.began).count();
-}
-
-void sched_yield_current(Environment& env) {
-  if (env.current_thread) env.sched.yield_requested = true;
-}
-
 SchedClock::time_point sched_time_point(const Environment& env, double seconds) {
   using Seconds = std::chrono::duration<double>;
   const double latest = Seconds(SchedClock::time_point::max() - env.start_instant).count();

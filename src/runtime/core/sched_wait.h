@@ -33,8 +33,6 @@ namespace vh {
 // The record of the calling host call: the one its earlier run left when this is a re-run of a
 // call that yielded, else a fresh one that begins now.
 WaitRecord& sched_wait_record(Environment& env);
-// Seconds since the record's first run.
-double sched_wait_elapsed(const WaitRecord& record);
 
 using WaitCondition = bool (*)(Environment& env, const void* context);
 bool sched_block_until(Environment& env, std::string_view what, WaitCondition condition, const void* context,
@@ -52,8 +50,5 @@ bool sched_block_until(Environment& env, std::string_view what, const F& conditi
 // The host instant of a deadline in monotonic seconds, saturating at the clock's ends (a deadline
 // years ahead, or an infinite one, is the latest instant the clock can hold).
 SchedClock::time_point sched_time_point(const Environment& env, double seconds);
-
-// A secondary thread ends its turn once the running host call returns; nothing on the main thread.
-void sched_yield_current(Environment& env);
 
 }  // namespace vh

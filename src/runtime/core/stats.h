@@ -25,7 +25,8 @@ struct RunStats {
   uint64_t host_calls = 0;
   std::unordered_map<uint32_t, HostFnStats> functions;  // by trampoline index
   double guest_cpu_seconds = 0;  // summed CPU runs of the run loop
-  uint64_t frames = 0;           // presented frames (the presentation path counts them)
+  uint64_t frames = 0;           // frame slots, composed or skipped (the presentation path counts them)
+  uint64_t skipped_frames = 0;   // slots that drew nothing: nothing shown had changed
   uint64_t frames_at_last_report = 0;
   double last_report_time = 0;   // seconds since the start instant
   std::unordered_map<uint32_t, uint64_t> pc_samples;

@@ -617,16 +617,6 @@ void cxx_sso_init(Environment& env, GuestAddr string, uint32_t char_size, std::s
                   uint64_t min_capacity) {
   Sso(env, char_size).init(string, units, min_capacity);
 }
-void cxx_sso_set_size(Environment& env, GuestAddr string, uint32_t char_size, uint64_t n) {
-  Sso(env, char_size).set_size(string, n);
-}
-void cxx_sso_reallocate(Environment& env, GuestAddr string, uint32_t char_size, uint64_t capacity, uint64_t keep) {
-  Sso(env, char_size).reallocate(string, capacity, keep);
-}
-void cxx_sso_replace(Environment& env, GuestAddr string, uint32_t char_size, uint64_t pos, uint64_t n1,
-                     std::string_view units) {
-  Sso(env, char_size).replace(string, pos, n1, units);
-}
 
 std::span<const HostFunctionEntry> cxx_libcxx_functions() { return kFunctions; }
 std::span<const DataSymbolEntry> cxx_libcxx_data_symbols() { return kDataSymbols; }

@@ -33,11 +33,6 @@ std::string cxx_sso_read(Environment& env, GuestAddr string, uint32_t char_size)
 // Initialises the 12 bytes from host units without looking at what was there.
 void cxx_sso_init(Environment& env, GuestAddr string, uint32_t char_size, std::string_view units,
                   uint64_t min_capacity = 0);
-void cxx_sso_set_size(Environment& env, GuestAddr string, uint32_t char_size, uint64_t n);
-void cxx_sso_reallocate(Environment& env, GuestAddr string, uint32_t char_size, uint64_t capacity, uint64_t keep);
-// Replaces n1 characters at pos (pos <= size, the caller checks) by the units.
-void cxx_sso_replace(Environment& env, GuestAddr string, uint32_t char_size, uint64_t pos, uint64_t n1,
-                     std::string_view units);
 
 std::span<const HostFunctionEntry> cxx_libcxx_functions();
 std::span<const DataSymbolEntry> cxx_libcxx_data_symbols();

@@ -48,13 +48,6 @@ std::vector<GuestAddr> read_ids(Environment& env, GuestAddr p, uint32_t count) {
   return ids;
 }
 
-// A nil-terminated list: first, then the variadic words up to the first nil.
-std::vector<GuestAddr> read_nil_terminated(GuestAddr first, GuestVarArgs& rest) {
-  std::vector<GuestAddr> ids;
-  for (GuestAddr o = first; o; o = rest.next_u32()) ids.push_back(o);
-  return ids;
-}
-
 GuestAddr new_autoreleased(Environment& env, GuestAddr receiver, std::span<const GuestAddr> ids) {
   return objc_autorelease(env, ns_array_new_with_objects(env, ns_receiver_class(env, receiver), ids));
 }
@@ -82,7 +75,7 @@ GuestAddr NSArray_class_arrayWithObject(Environment& env, GuestAddr self, GuestA
   return new_autoreleased(env, self, one);
 }
 GuestAddr NSArray_class_arrayWithObjects(Environment& env, GuestAddr self, GuestAddr, GuestAddr first, GuestVarArgs rest) {
-  return new_autoreleased(env, self, read_nil_terminated(first, rest));
+  return new_autoreleased(env, self, ns_read_nil_terminated(first, rest));
 }
 GuestAddr NSArray_class_arrayWithObjectsCount(Environment& env, GuestAddr self, GuestAddr, GuestAddr p, uint32_t n) {
   return new_autoreleased(env, self, read_ids(env, p, n));
@@ -105,7 +98,7 @@ GuestAddr NSMutableArray_initWithCapacity(Environment& env, GuestAddr self, Gues
   return ns_array_reset_with_objects(env, self, {});
 }
 GuestAddr NSArray_initWithObjects(Environment& env, GuestAddr self, GuestAddr, GuestAddr first, GuestVarArgs rest) {
-  return ns_array_reset_with_objects(env, self, read_nil_terminated(first, rest));
+  return ns_array_reset_with_objects(env, self, ns_read_nil_terminated(first, rest));
 }
 GuestAddr NSArray_initWithObjectsCount(Environment& env, GuestAddr self, GuestAddr, GuestAddr p, uint32_t n) {
   return ns_array_reset_with_objects(env, self, read_ids(env, p, n));
@@ -440,6 +433,12 @@ GuestAddr ns_array_new_with_objects(Environment& env, GuestAddr cls, std::span<c
   GuestAddr obj = objc_alloc_instance(env, cls);
   objc_host_object_insert_nsarray(objc_runtime(env), obj, NsArrayState{std::move(copy), 0});
   return obj;
+}
+
+std::vector<GuestAddr> ns_read_nil_terminated(GuestAddr first, GuestVarArgs& rest) {
+  std::vector<GuestAddr> ids;
+  for (GuestAddr o = first; o; o = rest.next_u32()) ids.push_back(o);
+  return ids;
 }
 
 std::vector<GuestAddr> ns_array_to_vec(Environment& env, GuestAddr array) {

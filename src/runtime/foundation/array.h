@@ -16,6 +16,7 @@
 namespace vh {
 
 struct Environment;
+struct GuestVarArgs;
 
 struct NsArrayState {
   std::vector<GuestAddr> items;  // each non-nil element holds one retain
@@ -29,6 +30,9 @@ GuestAddr ns_array_new_with_objects(Environment& env, GuestAddr cls, std::span<c
 // The elements of any array: its state's copy, or count and objectAtIndex: answers of another
 // kind of NSArray; nil gives none; any other object is a guest crash.
 std::vector<GuestAddr> ns_array_to_vec(Environment& env, GuestAddr array);
+// A nil-terminated list of a variadic method (arrayWithObjects:, setWithObjects: ...): first,
+// then the variadic words up to the first nil.
+std::vector<GuestAddr> ns_read_nil_terminated(GuestAddr first, GuestVarArgs& rest);
 // Gives the array new elements (retained first), then releases the old ones; returns the array.
 GuestAddr ns_array_reset_with_objects(Environment& env, GuestAddr array, std::vector<GuestAddr> ids);
 [[noreturn]] void ns_array_raise_index_error(Environment& env, uint32_t index, uint32_t count);

@@ -1,4 +1,4 @@
-// NSData's base64 methods as host categories, over the codec of base64.cpp: encoding to a string
+// NSData's base64 methods as host categories, over the common codec: encoding to a string
 // or to data with the line options, and the decoding initialisers (nil for text that does not
 // decode).
 #include "runtime/foundation/data_base64.h"
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/base64.h"
 #include "runtime/abi/adapter.h"
-#include "runtime/foundation/base64.h"
 #include "runtime/foundation/data.h"
 #include "runtime/foundation/string.h"
 #include "runtime/objc/lifecycle.h"
@@ -27,7 +27,7 @@ GuestAddr autoreleased_string(Environment& env, std::string_view text) {
 }
 
 std::string base64_of(Environment& env, GuestAddr self, uint32_t options) {
-  return ns_base64_encode(ns_data_bytes(env, self), options);
+  return base64_encode(ns_data_bytes(env, self), options);
 }
 GuestAddr NSData_base64EncodedStringWithOptions(Environment& env, GuestAddr self, GuestAddr, uint32_t options) {
   return autoreleased_string(env, base64_of(env, self, options));
@@ -52,7 +52,7 @@ GuestAddr ns_data_init_with_decoded(Environment& env, GuestAddr self, std::optio
 GuestAddr decode_text(Environment& env, GuestAddr self, GuestAddr string, bool skip) {
   const std::string text = string ? ns_string_to_utf8(env, string) : std::string();
   std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-  return ns_data_init_with_decoded(env, self, ns_base64_decode(bytes, skip));
+  return ns_data_init_with_decoded(env, self, base64_decode(bytes, skip ? Base64Skip::non_alphabet : Base64Skip::nothing));
 }
 GuestAddr NSData_initWithBase64EncodedString(Environment& env, GuestAddr self, GuestAddr, GuestAddr string,
                                              uint32_t options) {
@@ -64,7 +64,7 @@ GuestAddr NSData_initWithBase64Encoding(Environment& env, GuestAddr self, GuestA
 GuestAddr NSData_initWithBase64EncodedData(Environment& env, GuestAddr self, GuestAddr, GuestAddr data,
                                            uint32_t options) {
   const std::vector<uint8_t> bytes = data ? ns_data_bytes(env, data) : std::vector<uint8_t>{};
-  return ns_data_init_with_decoded(env, self, ns_base64_decode(bytes, options & 1));
+  return ns_data_init_with_decoded(env, self, base64_decode(bytes, options & 1 ? Base64Skip::non_alphabet : Base64Skip::nothing));
 }
 
 constexpr HostMethod kDataMethods[] = {

@@ -58,7 +58,7 @@ VH_HOST_STATE_ACCESSORS(NsUrlAuthenticationChallengeState, nsurlauthenticationch
 std::span<const HostClassDescriptor> foundation_netobj_classes();
 std::span<const DataSymbolEntry> foundation_netobj_data_symbols();
 
-// The credential half of the module (credentials.cpp).
+// The credential half of the module (netobj_credentials.cpp).
 std::span<const HostClassDescriptor> foundation_credential_classes();
 
 }  // namespace vh

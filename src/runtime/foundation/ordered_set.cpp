@@ -111,11 +111,6 @@ GuestAddr new_of_class(Environment& env, GuestAddr cls, std::span<const GuestAdd
 GuestAddr new_autoreleased(Environment& env, GuestAddr receiver, std::span<const GuestAddr> ids) {
   return objc_autorelease(env, new_of_class(env, ns_receiver_class(env, receiver), ids));
 }
-std::vector<GuestAddr> nil_terminated(GuestAddr first, GuestVarArgs& rest) {
-  std::vector<GuestAddr> ids;
-  for (GuestAddr o = first; o; o = rest.next_u32()) ids.push_back(o);
-  return ids;
-}
 std::vector<GuestAddr> one(GuestAddr obj) { return obj ? std::vector<GuestAddr>{obj} : std::vector<GuestAddr>{}; }
 
 // ---- class methods and initialisers ----
@@ -137,7 +132,7 @@ GuestAddr NSOrderedSet_class_withOrderedSet(Environment& env, GuestAddr self, Gu
   return new_autoreleased(env, self, members_of(env, other));
 }
 GuestAddr NSOrderedSet_class_withObjects(Environment& env, GuestAddr self, GuestAddr, GuestAddr first, GuestVarArgs rest) {
-  return new_autoreleased(env, self, nil_terminated(first, rest));
+  return new_autoreleased(env, self, ns_read_nil_terminated(first, rest));
 }
 GuestAddr NSOrderedSet_init(Environment& env, GuestAddr self, GuestAddr) { return replace_contents(env, self, {}); }
 GuestAddr NSMutableOrderedSet_initWithCapacity(Environment& env, GuestAddr self, GuestAddr, uint32_t) {
@@ -156,7 +151,7 @@ GuestAddr NSOrderedSet_initWithOrderedSet(Environment& env, GuestAddr self, Gues
   return replace_contents(env, self, members_of(env, other));
 }
 GuestAddr NSOrderedSet_initWithObjects(Environment& env, GuestAddr self, GuestAddr, GuestAddr first, GuestVarArgs rest) {
-  return replace_contents(env, self, nil_terminated(first, rest));
+  return replace_contents(env, self, ns_read_nil_terminated(first, rest));
 }
 
 // ---- reading ----

@@ -506,11 +506,6 @@ constexpr HostCategoryDescriptor kCategories[] = {
 
 }  // namespace
 
-bool ns_predicate_evaluate(Environment& env, const PredicateNode& node, GuestAddr obj) {
-  Evaluation ev{env, "-[NSPredicate evaluateWithObject:]"};
-  return evaluate(ev, node, obj);
-}
-
 std::vector<GuestAddr> ns_predicate_filter_ids(Environment& env, std::span<const GuestAddr> ids, GuestAddr predicate,
                                                std::string_view method) {
   PredicateNode tree = tree_of(env, predicate);

@@ -21,8 +21,6 @@ struct NsPredicateState {
 };
 VH_HOST_STATE_ACCESSORS(NsPredicateState, nspredicate)
 
-// Whether the tree holds for the object (guest code runs: key paths, isEqual:).
-bool ns_predicate_evaluate(Environment& env, const PredicateNode& node, GuestAddr obj);
 // The ids for which the predicate holds, in order; the tree is cloned once for the list.
 std::vector<GuestAddr> ns_predicate_filter_ids(Environment& env, std::span<const GuestAddr> ids, GuestAddr predicate,
                                                std::string_view method);

@@ -19,7 +19,6 @@
 #include "runtime/libc/libc_env.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/registry.h"
-#include "runtime/uikit/device_family.h"
 
 namespace vh {
 
@@ -61,7 +60,7 @@ void NSProcessInfo_setProcessName(Environment& env, GuestAddr, GuestAddr, GuestA
 }
 
 GuestAddr NSProcessInfo_hostName(Environment& env, GuestAddr, GuestAddr) {
-  return autoreleased_string(env, ui_ipad_mode() ? "iPad" : "iPhone");
+  return autoreleased_string(env, env_ipad(env) ? "iPad" : "iPhone");
 }
 
 uint64_t NSProcessInfo_physicalMemory(Environment&, GuestAddr, GuestAddr) { return 536870912; }

@@ -97,12 +97,6 @@ GuestAddr new_with_members_once(Environment& env, std::string_view class_name, c
   return obj;
 }
 
-std::vector<GuestAddr> read_nil_terminated(GuestAddr first, GuestVarArgs& rest) {
-  std::vector<GuestAddr> ids;
-  for (GuestAddr o = first; o; o = rest.next_u32()) ids.push_back(o);
-  return ids;
-}
-
 // ---- class methods ----
 
 GuestAddr NSSet_class_alloc(Environment& env, GuestAddr self, GuestAddr) {
@@ -121,7 +115,7 @@ GuestAddr NSSet_class_setWithObject(Environment& env, GuestAddr self, GuestAddr,
   return new_autoreleased(env, self, {obj});
 }
 GuestAddr NSSet_class_setWithObjects(Environment& env, GuestAddr self, GuestAddr, GuestAddr first, GuestVarArgs rest) {
-  return new_autoreleased(env, self, read_nil_terminated(first, rest));
+  return new_autoreleased(env, self, ns_read_nil_terminated(first, rest));
 }
 GuestAddr NSSet_class_setWithArray(Environment& env, GuestAddr self, GuestAddr, GuestAddr array) {
   return new_autoreleased(env, self, ns_array_to_vec(env, array));
@@ -143,7 +137,7 @@ GuestAddr NSSet_initWithSet(Environment& env, GuestAddr self, GuestAddr, GuestAd
   return reset_with_members(env, self, ns_set_to_vec(env, other));
 }
 GuestAddr NSSet_initWithObjects(Environment& env, GuestAddr self, GuestAddr, GuestAddr first, GuestVarArgs rest) {
-  return reset_with_members(env, self, read_nil_terminated(first, rest));
+  return reset_with_members(env, self, ns_read_nil_terminated(first, rest));
 }
 
 // ---- reading ----
@@ -257,6 +251,23 @@ void NSMutableSet_removeAllObjects(Environment& env, GuestAddr self, GuestAddr) 
   for (GuestAddr o : old) objc_release(env, o);
 }
 
+// Equal sets hold equal members (the members' own isEqual:); equal sets must hash alike, so the
+// hash is the count.
+bool NSSet_isEqual(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  if (other == self) return true;
+  if (!other || !objc_is_kind_of_class_named(env, other, "NSSet")) return false;
+  std::vector<GuestAddr> mine = ns_set_to_vec(env, self), theirs = ns_set_to_vec(env, other);
+  if (mine.size() != theirs.size()) return false;
+  for (GuestAddr m : mine) {
+    bool found = false;
+    for (GuestAddr o : theirs)
+      if ((found = ns_object_is_equal(env, o, m))) break;
+    if (!found) return false;
+  }
+  return true;
+}
+uint32_t NSSet_hash(Environment& env, GuestAddr self, GuestAddr cmd) { return NSSet_count(env, self, cmd); }
+
 constexpr HostMethod kSetClassMethods[] = {
     {"alloc", host_fn<&NSSet_class_alloc>},
     {"allocWithZone:", host_fn<&NSSet_class_allocWithZone>},
@@ -280,6 +291,8 @@ constexpr HostMethod kSetMethods[] = {
     {"countByEnumeratingWithState:objects:count:", host_fn<&NSSet_countByEnumerating>, HostCallKind::leaf},
     {"makeObjectsPerformSelector:", host_fn<&NSSet_makeObjectsPerformSelector>},
     {"description", host_fn<&NSSet_description>},
+    {"isEqual:", host_fn<&NSSet_isEqual>},
+    {"hash", host_fn<&NSSet_hash>},
     {"copyWithZone:", host_fn<&NSSet_copyWithZone>},
     {"mutableCopyWithZone:", host_fn<&NSSet_mutableCopyWithZone>},
     {"dealloc", host_fn<&NSSet_dealloc>},

@@ -1,8 +1,11 @@
 #include "runtime/foundation/string.h"
 
+#include <cstring>
+
 #include "cpu/cpu.h"
 #include "macho/macho.h"
 #include "runtime/abi/adapter.h"
+#include "cpu/guest_addr.h"
 #include "runtime/alloc/heap.h"
 #include "runtime/core/pending_frees.h"
 #include "runtime/foundation/range.h"
@@ -72,10 +75,26 @@ GuestAddr alloc_with_state(Environment& env, GuestAddr cls, std::string text) {
   return obj;
 }
 
+// The text of a proxy that stands in for a string, read through the two messages every string
+// answers (a proxy forwards them to the string it stands for).
+std::string proxy_text(Environment& env, GuestAddr proxy) {
+  uint32_t length = objc_send_message(env, proxy, objc_intern_selector(env, "length")).first;
+  if (!length) return {};
+  if (length > 0x3FFFFFFF) env_guest_crash(env, "string proxy " + objc_hex(proxy) + " answers an impossible length");
+  GuestAddr buffer = env_heap(env).alloc(2 * length);
+  objc_send_message(env, proxy, objc_intern_selector(env, "getCharacters:range:"), {buffer, 0, length});
+  std::u16string units(length, u'\0');
+  std::span<const uint8_t> bytes = memory(env).bytes(buffer, 2 * length);
+  std::memcpy(units.data(), bytes.data(), 2 * length);
+  env_heap(env).free(buffer);
+  return ns_text_from_units(units);
+}
+
 // The text of a string without host text or literal form, by its own UTF8String.
 std::string foreign_text(Environment& env, GuestAddr str) {
   ObjcRuntime& rt = objc_runtime(env);
   GuestAddr cls = isa_of(env, str);
+  if (objc_is_kind_of_class_named(env, str, "NSProxy")) return proxy_text(env, str);
   if (!objc_is_kind_of_class_named(env, str, "NSString"))
     env_guest_crash(env, "expected an NSString, got an instance of " + std::string(objc_class_name(rt, cls)));
   GuestAddr sel = objc_intern_selector(env, "UTF8String");
@@ -311,13 +330,24 @@ GuestAddr ns_string_make_c_buffer(Environment& env, GuestAddr obj, std::string_v
   return buf;
 }
 
+namespace {
+// A text whose C string could never fit the guest heap is too large: a string that grows past it
+// (an app that doubles a string in a loop) stops here instead of taking the host's memory.
+void check_text_size(Environment& env, uint64_t bytes) {
+  if (bytes >= uint64_t(kHeapEnd - kHeapBase))
+    env_guest_crash(env, "NSMutableString: a text of " + std::to_string(bytes) + " bytes is too large");
+}
+}  // namespace
+
 void ns_string_replace_text(Environment& env, GuestAddr obj, std::string text) {
+  check_text_size(env, text.size());
   if (NsStringState* s = state_of(env, obj)) env_free_guest_ticket(env, s->c_buffer_ticket);
   objc_host_object_insert_nsstring(objc_runtime(env), obj, NsStringState{std::move(text), {}, 0, nullptr});
 }
 
 void ns_string_append_text(Environment& env, GuestAddr obj, std::string_view extra) {
   NsStringState* s = state_of(env, obj);
+  if (s) check_text_size(env, uint64_t(s->text.size()) + extra.size());
   if (!s) {
     ns_string_replace_text(env, obj, ns_string_to_utf8(env, obj) + std::string(extra));
     return;

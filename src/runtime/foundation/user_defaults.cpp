@@ -321,14 +321,6 @@ NumberValue ns_user_defaults_number_for_key(Environment& env, GuestAddr key) {
   return ns_number_value_of(env, search(env, key)).value_or(NumberValue::of_int(0));
 }
 
-void ns_user_defaults_set_number(Environment& env, GuestAddr key, const NumberValue& value) {
-  set_number_in(env, ns_user_defaults_app_domain(env), key, value);
-}
-
-void ns_kvs_set_number(Environment& env, GuestAddr key, const NumberValue& value) {
-  set_number_in(env, ns_kvs_domain(env), key, value);
-}
-
 std::span<const HostClassDescriptor> foundation_user_defaults_classes() { return kClasses; }
 
 }  // namespace vh

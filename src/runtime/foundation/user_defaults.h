@@ -43,9 +43,6 @@ GuestAddr ns_user_defaults_global_domain(Environment& env);
 GuestAddr ns_kvs_domain(Environment& env);
 // The number of the value the defaults search finds; a signed 0 when it finds none or no number.
 NumberValue ns_user_defaults_number_for_key(Environment& env, GuestAddr key);
-// Store a new NSNumber under the key in the app domain, or in the key-value store's domain.
-void ns_user_defaults_set_number(Environment& env, GuestAddr key, const NumberValue& value);
-void ns_kvs_set_number(Environment& env, GuestAddr key, const NumberValue& value);
 
 std::span<const HostClassDescriptor> foundation_user_defaults_classes();
 

@@ -1,5 +1,5 @@
 // What the OpenGL ES layer asks of the OpenGL ES 1.1 state. Declared here and defined by the
-// OpenGL ES 1.1 module; runtime/gles/es1_pending.cpp holds the stand-ins until that module exists.
+// OpenGL ES 1.1 module (the es1_*.cpp files).
 #pragma once
 #include <cstdint>
 #include <span>

@@ -17,11 +17,25 @@ std::vector<uint8_t> gl_screenshot_pixels(std::span<const uint8_t> rgba) {
   return out;
 }
 
+namespace {
+uint64_t chosen_frame(const Environment& env) {
+  return env.options.screenshot_frame == 0 ? 1 : env.options.screenshot_frame;
+}
+}  // namespace
+
+bool gl_screenshot_due(const Environment& env) {
+  return env.options.screenshot && env.stats.frames + 1 == chosen_frame(env);
+}
+
+void gl_count_skipped_frame(Environment& env) {
+  ++env.stats.frames;
+  ++env.stats.skipped_frames;
+}
+
 void gl_capture_screenshot_frame(Environment& env) {
   uint64_t frame = ++env.stats.frames;
   if (!env.options.screenshot) return;
-  uint64_t chosen = env.options.screenshot_frame == 0 ? 1 : env.options.screenshot_frame;
-  if (frame != chosen) return;
+  if (frame != chosen_frame(env)) return;
   HostWindow* w = ui_host_window(env);
   if (!w || !w->window || !w->gl) env_guest_crash(env, "OpenGL ES call without a host GL context");
   HostDrawableSize size = host_drawable_size(*w);

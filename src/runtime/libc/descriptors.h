@@ -40,7 +40,14 @@ struct FileDescriptorTable {
   std::map<int32_t, DescriptorEntry> entries;
 };
 
-// Enters the entry under the lowest free number from 3 and returns the number.
+// The most descriptors, FILE streams and directory streams the guest holds open together: an app
+// that never closes runs out of its own, not of the host's, and the emulator's own files (saved
+// defaults, stores, databases) keep opening.
+inline constexpr size_t kMaxGuestOpenFiles = 256;
+// Whether the guest holds kMaxGuestOpenFiles open (the EMFILE case).
+bool libc_open_files_full(Environment& env);
+// Enters the entry under the lowest free number from 3 and returns the number; when the table is
+// full, closes the entry's host file and answers -1 with errno EMFILE.
 int32_t libc_alloc_descriptor(Environment& env, DescriptorEntry entry);
 // The entry of a number, or null (0, 1 and 2 are never in the table).
 DescriptorEntry* libc_find_descriptor(Environment& env, int32_t fd);

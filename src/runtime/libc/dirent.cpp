@@ -7,6 +7,7 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/alloc/heap.h"
 #include "runtime/core/fs.h"
+#include "runtime/libc/descriptors.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/posix_state.h"
 #include "runtime/libc/posix_util.h"
@@ -24,11 +25,12 @@ std::vector<DirectoryListingEntry> list_folder(const GuestFileSystem& fs, std::s
   std::vector<DirectoryListingEntry> out{{".", kDtDir}, {"..", kDtDir}};
   if (auto m = fs_host_path(fs, path)) {
     std::vector<DirectoryListingEntry> host;
+    const bool home = fs_is_home(fs, path);
     std::error_code ec;
     for (std::filesystem::directory_iterator it(m->host, ec), end; !ec && it != end; it.increment(ec)) {
       std::error_code type_ec;
       bool dir = it->is_directory(type_ec);
-      if (type_ec || fs_hides_entry(fs, path, it->path().filename().native())) continue;
+      if (type_ec || (home && fs_is_own_file_name(it->path().filename().native()))) continue;
       host.push_back({libc_utf8_lossy(it->path().filename().string()), dir ? kDtDir : kDtReg});
     }
     std::sort(host.begin(), host.end(), [](const auto& a, const auto& b) {
@@ -69,6 +71,10 @@ GuestAddr libc_opendir(Environment& env, GuestAddr path) {
     auto m = fs_host_path(fs, p);
     std::error_code ec;
     libc_set_errno(env, m && std::filesystem::exists(m->host, ec) ? kEnotdir : kEnoent);
+    return 0;
+  }
+  if (libc_open_files_full(env)) {
+    libc_set_errno(env, kEmfile);
     return 0;
   }
   GuestHeap& heap = env_heap(env);

@@ -40,5 +40,7 @@ GuestAddr env_app_header(Environment& env);
 std::string env_app_display_name(Environment& env);
 // Seconds since the emulator started, on the host's monotonic clock.
 double env_monotonic_seconds(Environment& env);
+// Whether the device is an iPad (decided from Info.plist's UIDeviceFamily when the process starts).
+bool env_ipad(Environment& env);
 
 }  // namespace vh

@@ -127,7 +127,18 @@ int32_t write_ranges(Environment& env, int32_t fd, std::span<const GuestRange> r
 
 // ---- the table ----
 
+bool libc_open_files_full(Environment& env) {
+  LibcState& st = env_libc(env);
+  size_t open = st.descriptors.entries.size() + libc_posix_state(env).dirs.size();
+  for (const auto& [_, s] : st.streams) open += s.kind == StdioStreamKind::Disk ? 1 : 0;
+  return open >= kMaxGuestOpenFiles;
+}
+
 int32_t libc_alloc_descriptor(Environment& env, DescriptorEntry entry) {
+  if (libc_open_files_full(env)) {
+    if (entry.host_fd >= 0) ::close(entry.host_fd);
+    return posix_fail(env, kEmfile);
+  }
   auto& table = env_libc(env).descriptors.entries;
   int32_t fd = 3;
   for (const auto& [n, _] : table) {
@@ -386,7 +397,9 @@ int32_t libc_mprotect(Environment&) { return 0; }
 // ---- mappings ----
 
 uint32_t libc_mmap(Environment& env, GuestAddr, uint32_t length, uint32_t, uint32_t flags, int32_t fd, uint64_t offset) {
-  if (length == 0) return uint32_t(posix_fail(env, kEinval));
+  // A mapping lands wherever the heap has room, so a fixed address can never be kept.
+  constexpr uint32_t kMapFixed = 0x10;
+  if (length == 0 || (flags & kMapFixed)) return uint32_t(posix_fail(env, kEinval));
   int dup_fd = -1;
   if (!(flags & 0x1000)) {
     int host = libc_descriptor_host_fd(env, fd);

@@ -11,7 +11,7 @@
 
 namespace vh {
 
-inline constexpr uint32_t kEnotty = 25, kEagain = 35, kEinprogress = 36, kEnotsock = 38, kEafnosupport = 47,
+inline constexpr uint32_t kEmfile = 24, kEnotty = 25, kEagain = 35, kEinprogress = 36, kEnotsock = 38, kEafnosupport = 47,
                           kEnetunreach = 51, kEnotconn = 57, kEnametoolong = 63, kEnotempty = 66, kEnoattr = 93;
 
 inline const GuestMemory& posix_memory(Environment& env) { return env_cpu(env).memory(); }

@@ -18,6 +18,8 @@ constexpr uint32_t kEsrch = 3, kEdeadlk = 11;
 constexpr GuestAddr kMainStackAddr = 0x3FFFF000;
 constexpr GuestSize kMainStackSize = 0x100000;
 constexpr GuestSize kRecordSize = 16;
+// How many records of gone threads rest before one is handed out again.
+constexpr size_t kRecordsResting = 64;
 constexpr GuestSize kCleanupHead = 4;
 constexpr GuestSize kMinStack = 0x4000;
 
@@ -30,13 +32,24 @@ std::optional<uint32_t> id_of(PthreadState& st, GuestAddr handle) {
   return it->second;
 }
 
-// A thread that asked for a stack from the guest heap gives it back when its record goes.
-void free_heap_stack(Environment& env, const GuestThread& thread) {
+// A thread's record leaves the thread list (joined, or detached and finished): a stack it took
+// from the guest heap goes back, and its pthread_t record and per-thread entries are forgotten,
+// the record kept for the next thread, so create/join cycles run in constant memory.
+void forget_thread(Environment& env, const GuestThread& thread) {
   PthreadState& st = libc_pthread_state(env);
-  auto it = st.heap_stacks.find(thread.id);
-  if (it == st.heap_stacks.end()) return;
-  env.heap.free(it->second);
-  st.heap_stacks.erase(it);
+  if (auto it = st.heap_stacks.find(thread.id); it != st.heap_stacks.end()) {
+    env.heap.free(it->second);
+    st.heap_stacks.erase(it);
+  }
+  if (auto it = st.handle_of.find(thread.id); it != st.handle_of.end()) {
+    st.thread_of.erase(it->second);
+    st.free_records.push_back(it->second);
+    st.handle_of.erase(it);
+  }
+  st.cancel.erase(thread.id);
+  st.pending_cancel.erase(thread.id);
+  st.names.erase(thread.id);
+  st.thread_ports.erase(thread.id);  // its port no longer names a thread
 }
 
 // Marks the running secondary thread finished with a result; it never runs again.
@@ -68,10 +81,7 @@ uint32_t _pthread_create(Environment& env, GuestAddr out, GuestAddr attr, GuestA
   }
   const uint32_t args[1] = {arg};
   uint32_t id = sched_spawn_thread(env, entry, args, 0, stack);
-  if (heap_stack) {
-    st.heap_stacks[id] = heap_stack;
-    env.sched.thread_removed = &free_heap_stack;
-  }
+  if (heap_stack) st.heap_stacks[id] = heap_stack;
   if (detached) sched_find_thread(env, id)->detached = true;
   GuestAddr handle = thread_pthread_handle(env, id);
   if (out) env.mem().write_u32(out, handle);
@@ -81,9 +91,9 @@ uint32_t _pthread_create(Environment& env, GuestAddr out, GuestAddr attr, GuestA
 std::optional<uint32_t> _pthread_join(Environment& env, GuestAddr thread, GuestAddr value_out) {
   auto id = id_of(libc_pthread_state(env), thread);
   if (!id) return kEsrch;
+  if (*id == self_id(env)) return kEdeadlk;  // it could never finish while it waits
   GuestThread* t = sched_find_thread(env, *id);
   if (!t) return kEsrch;
-  if (*id == self_id(env)) return kEdeadlk;  // it could never finish while it waits
   if (!t->finished) {
     if (env.current_thread && !env.nested_calls.empty())
       env_guest_crash(env, "pthread_join from a nested guest call on a secondary thread");
@@ -111,11 +121,7 @@ uint32_t _pthread_detach(Environment& env, GuestAddr thread) {
   GuestThread* t = sched_find_thread(env, *id);
   if (!t) return 0;
   t->detached = true;
-  if (t->finished) {
-    sched_remove_thread(env, *id);
-    st.thread_of.erase(thread);
-    st.handle_of.erase(*id);
-  }
+  if (t->finished) sched_remove_thread(env, *id);
   return 0;
 }
 
@@ -453,8 +459,15 @@ GuestAddr thread_pthread_handle(Environment& env, uint32_t thread_id) {
   PthreadState& st = libc_pthread_state(env);
   auto [it, fresh] = st.handle_of.try_emplace(thread_id, 0);
   if (fresh) {
-    it->second = mem_static_alloc(env, kRecordSize);
+    if (st.free_records.size() <= kRecordsResting) {
+      it->second = mem_static_alloc(env, kRecordSize);
+    } else {
+      it->second = st.free_records.front();
+      st.free_records.pop_front();
+      env.mem().fill(it->second, 0, kRecordSize);
+    }
     st.thread_of[it->second] = thread_id;
+    env.sched.thread_removed = &forget_thread;
   }
   return it->second;
 }

@@ -5,6 +5,7 @@
 // emulator thread touches these tables, so no host lock guards them.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -71,6 +72,9 @@ struct PthreadState {
   std::unordered_map<uint32_t, GuestAddr> handle_of;
   std::unordered_map<GuestAddr, uint32_t> thread_of;
   GuestAddr self_cell = 0;
+  // Records of threads that are gone, oldest first, handed to later threads once enough wait, so
+  // that a pthread_t does not name a new thread right after its own thread went.
+  std::deque<GuestAddr> free_records;
   // Stacks taken from the guest heap for threads asking more than a stack slot, by thread id.
   std::unordered_map<uint32_t, GuestAddr> heap_stacks;
   // Thread-specific data: key k is destructor entry k - 1; values by (thread id << 32 | key).

@@ -15,7 +15,6 @@
 #include "runtime/libc/posix_util.h"
 #include "runtime/libc/text.h"
 #include "runtime/libc/time.h"
-#include "runtime/uikit/device_family.h"
 
 namespace vh {
 
@@ -310,7 +309,7 @@ uint32_t libc_if_nametoindex(Environment& env, GuestAddr name) {
 }
 
 int32_t libc_gethostname(Environment& env, GuestAddr name, uint32_t size) {
-  const std::string_view host = ui_ipad_mode() ? "iPad" : "iPhone";
+  const std::string_view host = env_ipad(env) ? "iPad" : "iPhone";
   if (size <= host.size()) return posix_fail(env, kEnametoolong);
   posix_memory(env).write_cstr(name, host);
   return 0;

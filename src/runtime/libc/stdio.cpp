@@ -18,7 +18,9 @@
 #include "runtime/alloc/static_data.h"
 #include "runtime/core/fs.h"
 #include "runtime/libc/libc_env.h"
+#include "runtime/libc/descriptors.h"
 #include "runtime/libc/mod.h"
+#include "runtime/libc/posix_util.h"
 #include "runtime/libc/state.h"
 #include "runtime/libc/text.h"
 
@@ -147,6 +149,14 @@ std::optional<HostOpenFlags> libc_parse_fopen_mode(std::string_view mode) {
 }
 
 HostOpenResult libc_open_host_file(Environment& env, std::string_view guest_path, const HostOpenFlags& f) {
+  // The device's PATH_MAX counts the terminating NUL; NAME_MAX bounds each component.
+  constexpr size_t kPathMax = 1024, kNameMax = 255;
+  if (guest_path.size() >= kPathMax) return {-1, kEnametoolong};
+  for (size_t at = 0; at < guest_path.size();) {
+    size_t end = std::min(guest_path.find('/', at), guest_path.size());
+    if (end - at > kNameMax) return {-1, kEnametoolong};
+    at = end + 1;
+  }
   std::optional<MappedPath> mapped = fs_host_path(env_fs(env), guest_path);
   if (!mapped) return {-1, f.write ? kEacces : kEnoent};
   std::error_code ec;
@@ -172,6 +182,7 @@ HostOpenResult libc_open_host_file(Environment& env, std::string_view guest_path
     case EACCES:
     case EPERM: return {-1, kEacces};
     case EEXIST: return {-1, kEexist};
+    case ENAMETOOLONG: return {-1, kEnametoolong};
     default: return {-1, kEio};
   }
 }
@@ -314,6 +325,10 @@ GuestAddr libc_fopen(Environment& env, GuestAddr path, GuestAddr mode) {
   std::optional<HostOpenFlags> flags = libc_parse_fopen_mode(m);
   if (!flags) {
     libc_set_errno(env, kEinval);
+    return 0;
+  }
+  if (libc_open_files_full(env)) {
+    libc_set_errno(env, kEmfile);
     return 0;
   }
   HostOpenResult r = libc_open_host_file(env, p, *flags);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <string>
 
@@ -117,14 +118,19 @@ void libc_quicksort_range(Environment& env, GuestAddr base, int64_t lo, int64_t 
   while (hi - lo >= 12) {
     memory(env).copy_within(at(lo + (hi - lo) / 2), pivot, width);
     int64_t i = lo, j = hi;
+    // The scans stay within lo..hi: an inconsistent comparator would otherwise walk them out of
+    // the array. A consistent one always stops inside, and the first round always moves both
+    // ends; the clamps below keep each round shrinking the range whatever the comparator says.
     while (i <= j) {
-      while (compare(env, comparator, at(i), pivot) < 0) i++;
-      while (compare(env, comparator, at(j), pivot) > 0) j--;
+      while (i <= hi && compare(env, comparator, at(i), pivot) < 0) i++;
+      while (j >= lo && compare(env, comparator, at(j), pivot) > 0) j--;
       if (i > j) break;
       if (i != j) swap_elements(env, base, i, j, width, swap);
       i++;
       j--;
     }
+    i = std::max(i, lo + 1);
+    j = std::min(j, hi - 1);
     if (j - lo < hi - i) {
       libc_quicksort_range(env, base, lo, j, width, comparator, swap, pivot);
       lo = i;
@@ -144,6 +150,9 @@ namespace {
 
 void libc_qsort(Environment& env, GuestAddr base, GuestSize count, GuestSize width, GuestAddr comparator) {
   if (width == 0 || count < 2) return;
+  // The whole array must lie in guest memory before the first comparison: an element index would
+  // otherwise wrap around 32 bits and the sort would never end.
+  memory(env).check(base, uint64_t(count) * width);
   GuestHeap& heap = env_heap(env);
   GuestAddr swap = heap.alloc(width), pivot = heap.alloc(width);
   libc_quicksort_range(env, base, 0, int64_t(count) - 1, width, comparator, swap, pivot);

@@ -6,7 +6,6 @@
 
 #include "runtime/libc/inet.h"
 #include "runtime/libc/libc_env.h"
-#include "runtime/uikit/device_family.h"
 
 namespace vh {
 
@@ -80,7 +79,7 @@ int32_t boot_time(Environment& env) {
 }  // namespace
 
 SysctlValue libc_sysctl_value_by_name(Environment& env, std::string_view name) {
-  const bool pad = ui_ipad_mode();
+  const bool pad = env_ipad(env);
   for (const Int32Entry& e : kInt32s)
     if (e.name == name) return word_value(SysctlValue::Kind::Int32, e.value, 4);
   if (name == "hw.machine") return text_value(pad ? "iPad2,1" : "iPhone3,1");

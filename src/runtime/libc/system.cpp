@@ -9,7 +9,6 @@
 #include "runtime/libc/posix_state.h"
 #include "runtime/libc/posix_util.h"
 #include "runtime/libc/sysctl.h"
-#include "runtime/uikit/device_family.h"
 
 namespace vh {
 

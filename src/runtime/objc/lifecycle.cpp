@@ -118,6 +118,25 @@ void objc_retain_reference(Environment& env, GuestAddr obj) {
   if (n && *n != 0) ++*n;
 }
 
+namespace {
+
+// How many deallocations may run inside one another on the host stack: a collection's dealloc
+// releases its elements, whose deallocs release theirs, and a chain of a million nested
+// collections would overflow the host stack. Deeper final releases wait in a work list.
+constexpr uint32_t kMaxNestedDeallocs = 64;
+
+void send_dealloc(Environment& env, GuestAddr obj) {
+  ObjcRuntime& rt = objc_runtime(env);
+  struct Depth {
+    uint32_t& depth;
+    explicit Depth(uint32_t& d) : depth(d) { ++depth; }
+    ~Depth() { --depth; }
+  } level(rt.dealloc_depth);
+  objc_send_message(env, obj, rt.sel_dealloc);
+}
+
+}  // namespace
+
 void objc_release_reference(Environment& env, GuestAddr obj) {
   ObjcRuntime& rt = objc_runtime(env);
   uint32_t* n = rt.retain_counts.find(obj);
@@ -125,7 +144,17 @@ void objc_release_reference(Environment& env, GuestAddr obj) {
   if (*n == 1) {
     env_require_full_dispatch(env);  // dealloc may be guest code
     *n = 0;
-    objc_send_message(env, obj, rt.sel_dealloc);
+    if (rt.dealloc_depth >= kMaxNestedDeallocs) {
+      rt.pending_deallocs.push_back(obj);
+      return;
+    }
+    send_dealloc(env, obj);
+    // The outermost deallocation works off what waited, newest first, each at a shallow depth.
+    while (rt.dealloc_depth == 0 && !rt.pending_deallocs.empty()) {
+      GuestAddr next = rt.pending_deallocs.back();
+      rt.pending_deallocs.pop_back();
+      send_dealloc(env, next);
+    }
     return;
   }
   --*n;

@@ -213,11 +213,12 @@ GuestWords objc_call_imp(Environment& env, GuestAddr imp, std::span<const uint32
     return {uint32_t(r), uint32_t(r >> 32)};
   }
   Cpu& cpu = env_cpu(env);
-  CpuContext saved = cpu.save_context();
+  GuestAddr caller_sp = cpu.get_sp(), caller_pc = cpu.get_pc();
   uint32_t stacked = words.size() > 4 ? uint32_t(words.size() - 4) : 0;
-  GuestAddr sp = ((saved.sp - 4 * stacked) & ~7u) - 64;
-  for (size_t i = 0; i < words.size() && i < 4; i++) cpu.set_reg(unsigned(i), words[i]);
+  GuestAddr sp = ((caller_sp - 4 * stacked) & ~7u) - 64;
   for (uint32_t k = 0; k < stacked; k++) env_cpu(env).memory().write_u32(sp + 4 * k, words[4 + k]);
+  CpuKeptState kept(cpu);
+  for (size_t i = 0; i < words.size() && i < 4; i++) cpu.set_reg(unsigned(i), words[i]);
   cpu.set_sp(sp);
   // A host function that continues in guest code (a tail send) sets the PC; with the link
   // register at the return-to-host trampoline that continuation runs here to its end, so its
@@ -225,15 +226,16 @@ GuestWords objc_call_imp(Environment& env, GuestAddr imp, std::span<const uint32
   cpu.set_lr(kTrampolineBase);  // the "<return to host>" trampoline
   GuestWords result;
   try {
-    NestedCallMark mark(env, saved.sp);
+    NestedCallMark mark(env, caller_sp);
     env_dispatch_host_call(env, (imp - kTrampolineBase) / 8);
-    if (cpu.get_pc() != saved.pc) env_run_until_return(env);
-    result = {cpu.get_reg(0), cpu.get_reg(1)};
+    if (cpu.get_pc() != caller_pc) env_run_until_return(env);
+    uint64_t r = cpu.get_result();
+    result = {uint32_t(r), uint32_t(r >> 32)};
   } catch (const HostCallRetry&) {
-    cpu.restore_context(saved);  // the abandoned call runs again from the registers it had
+    kept.restore_at_end();  // the abandoned call runs again from the registers it had
     throw;
   }
-  cpu.restore_context(saved);
+  kept.restore_at_end();
   return result;
 }
 

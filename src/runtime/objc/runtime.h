@@ -92,9 +92,15 @@ struct ObjcRuntime {
   FlatMap<uint64_t, GuestAddr> method_cache;  // (Class << 32 | SEL) -> IMP, hits only
   SendCache send_cache;                       // its guest-memory part for the send fast paths
   FlatMap<uint32_t, uint32_t> retain_counts;  // the RetainCountTable
+  // Deallocations under way on the host stack, and the objects whose final release came while
+  // too many were: they are deallocated one after another once the outermost one is done, so a
+  // long chain of owned objects never nests deeper than the limit (lifecycle.cpp).
+  uint32_t dealloc_depth = 0;
+  std::vector<GuestAddr> pending_deallocs;
   AutoreleaseStack pools;                     // the running guest thread's levels
   HostObjectStore objects;
   StringMap<GuestAddr> protocols_by_name;
+  StringMap<GuestAddr> host_method_types;  // each host method type encoding's one guest copy
   std::optional<PendingForward> pending_forward;
   FlatMap<uint32_t, CxxMethods> cxx_methods;
   // Each app class's own +load from its metaclass's base method list, read before categories

@@ -1,5 +1,6 @@
 #include "runtime/uikit/activity.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -18,7 +19,9 @@ namespace vh {
 
 namespace {
 
+// The record for writing: its spinner draws from it, so a look counts as a change.
 UiActivityIndicatorState& rec(Environment& env, GuestAddr view) {
+  ui_note_screen_change(env);
   return ui_controls_state(env).activity_indicators[view];
 }
 
@@ -139,7 +142,20 @@ void ui_activity_indicator_state(Environment& env, GuestAddr view, int32_t style
 }
 
 void ui_activity_indicators_mark_dirty(Environment& env) {
-  for (const auto& [view, state] : ui_controls_state(env).activity_indicators) ui_mark_for_display(env, view);
+  // The compositor's own mark: the picture changes only by the step counted below.
+  for (const auto& [view, state] : ui_controls_state(env).activity_indicators)
+    if (UiViewState* s = ui_view_state_quiet(env, view)) s->needs_display = true;
+}
+
+void ui_activity_indicators_tick(Environment& env) {
+  UiControlsState& c = ui_controls_state(env);
+  bool animating = std::any_of(c.activity_indicators.begin(), c.activity_indicators.end(),
+                               [](const auto& e) { return e.second.animating; });
+  if (!animating) return;
+  double step = std::trunc(12.0 * env_monotonic_seconds(env));
+  if (step == c.activity_counted_step) return;
+  c.activity_counted_step = step;
+  ui_note_screen_change(env);
 }
 
 bool ui_activity_indicator_hides_when_stopped(Environment& env, GuestAddr view) {

@@ -18,6 +18,9 @@ void ui_activity_indicator_state(Environment& env, GuestAddr view, int32_t style
                                  bool hides_when_stopped);
 // Sets the needs-display flag of every spinner's view (animating or not).
 void ui_activity_indicators_mark_dirty(Environment& env);
+// The frame tick's step: while a spinner animates, each new spoke step (twelve a second) is a
+// change of the screen; stopped spinners change nothing.
+void ui_activity_indicators_tick(Environment& env);
 bool ui_activity_indicator_hides_when_stopped(Environment& env, GuestAddr view);
 
 std::span<const HostClassDescriptor> uikit_activity_classes();

@@ -11,7 +11,6 @@
 #include "runtime/uikit/alert_dialog.h"
 #include "runtime/uikit/app.h"
 #include "runtime/uikit/compositor.h"
-#include "runtime/uikit/device_family.h"
 #include "runtime/uikit/keyboard.h"
 #include "runtime/uikit/records/overlay.h"
 #include "runtime/uikit/screen.h"
@@ -119,7 +118,7 @@ void ui_dialog_overlay_render(Environment& env) {
   std::optional<OverlayImage> image;
   if (rebuild) {
     s.redraw = false;
-    image = ui_overlay_build_image(env, s, ui_ipad_mode(), ui_interface_orientation(env), size.width, size.height,
+    image = ui_overlay_build_image(env, s, env.ipad, ui_interface_orientation(env), size.width, size.height,
                                    s.keyboard.visible ? ui_keyboard_layout(env) : std::vector<KeyboardKey>{});
   }
   gl = context(env);

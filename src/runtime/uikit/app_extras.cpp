@@ -11,7 +11,6 @@
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
-#include "runtime/uikit/device_family.h"
 #include "runtime/uikit/ext_store.h"
 #include "runtime/uikit/records/application.h"
 #include "runtime/uikit/screen.h"
@@ -49,7 +48,7 @@ void UIApplication_setStatusBarStyle_animated(Environment& env, GuestAddr self, 
 // The 20-point bar along the top of the interface orientation, over the portrait screen size.
 CGRect UIApplication_statusBarFrame(Environment& env, GuestAddr, GuestAddr) {
   if (uikit_state(env).app.status_bar_hidden) return {};
-  const float w = ui_ipad_mode() ? 768.0f : 320.0f, h = ui_ipad_mode() ? 1024.0f : 480.0f;
+  const float w = env.ipad ? 768.0f : 320.0f, h = env.ipad ? 1024.0f : 480.0f;
   switch (ui_interface_orientation(env)) {
     case 2: return {{0, h - 20}, {w, 20}};
     case 3: return {{w - 20, 0}, {20, h}};

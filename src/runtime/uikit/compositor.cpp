@@ -25,11 +25,11 @@
 #include "runtime/uikit/app.h"
 #include "runtime/uikit/color.h"
 #include "runtime/uikit/imageview.h"
-#include "runtime/uikit/device_family.h"
 #include "runtime/uikit/image.h"
 #include "runtime/uikit/layer.h"
 #include "runtime/uikit/layer_state.h"
 #include "runtime/uikit/records/layer.h"
+#include "runtime/uikit/records/overlay.h"
 #include "runtime/uikit/screen.h"
 #include "runtime/uikit/state.h"
 #include "runtime/uikit/view.h"
@@ -72,15 +72,16 @@ HostGlFunctions& require_gl(Environment& env) {
   env_guest_crash(env, kNoGlContext);
 }
 
-UiViewState* view_record(Environment& env, GuestAddr view) {
-  return objc_host_object_get_uiview(objc_runtime(env), view);
+// The compositor only reads the view and layer records: its looks count no change of the screen.
+const UiViewState* view_record(Environment& env, GuestAddr view) {
+  return objc_host_object_read_uiview(objc_runtime(env), view);
 }
-CaLayerState* layer_state(Environment& env, GuestAddr layer) {
-  return layer ? objc_host_object_get_calayer(objc_runtime(env), layer) : nullptr;
+const CaLayerState* layer_state(Environment& env, GuestAddr layer) {
+  return layer ? objc_host_object_read_calayer(objc_runtime(env), layer) : nullptr;
 }
 
 // Content scale of drawn pictures: 2 on the iPhone screen, 1 on the iPad.
-float screen_scale() { return ui_ipad_mode() ? 1.0f : 2.0f; }
+float screen_scale(const Environment& env) { return env.ipad ? 1.0f : 2.0f; }
 
 CGAffineTransform concat(const CGAffineTransform& p, const CGAffineTransform& l) {
   // W(x) = P(l(x))
@@ -181,6 +182,36 @@ std::optional<typename M::mapped_type> take(M& map, typename M::key_type key) {
   typename M::mapped_type v = it->second;
   map.erase(it);
   return v;
+}
+
+// Copies the app's framebuffer into a layer's texture (the picture of its last present).
+void copy_gl_picture(HostGlFunctions& gl, uint32_t from, const CaEaglTexture& to) {
+  gl.Disable(GL_SCISSOR_TEST);
+  gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, from);
+  gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, to.framebuffer);
+  gl.BlitFramebuffer(0, 0, GLint(to.width), GLint(to.height), 0, 0, GLint(to.width), GLint(to.height),
+                     GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+
+// The textures that presents drawn straight into the window left behind take their pictures
+// now, before a frame draws them.
+void take_pending_gl_pictures(Environment& env, HostGlFunctions& gl) {
+  for (auto& [layer, e] : compositor_state(env).eagl_textures) {
+    if (e.pending_framebuffer == 0) continue;
+    copy_gl_picture(gl, e.pending_framebuffer, e);
+    e.pending_framebuffer = 0;
+  }
+}
+
+// What the frame just composed showed: the screen version it stands for.
+void note_composed(Environment& env, uint64_t version, uint32_t w, uint32_t h) {
+  CompositorState& c = compositor_state(env);
+  c.composed_any = true;
+  c.composed_version = version;
+  c.composed_width = w;
+  c.composed_height = h;
+  c.composed_orientation = ui_interface_orientation(env);
 }
 
 // One quad: four vertices of x, y, u, v in triangle-strip order, into the quad buffer and drawn.
@@ -335,8 +366,9 @@ void draw_view_contents(Environment& env, GuestAddr view, const ViewValues& v, c
     return;
   }
   if (v.layer && objc_is_kind_of_class_named(env, v.layer, "CAEAGLLayer")) return;
-  float scale = screen_scale();
+  float scale = screen_scale(env);
   GuestAddr displayed = ui_image_view_displayed_image(env, view);
+  if (displayed && ui_image_view_animating(env, view)) c.clock_driven = true;
   // 3. A stretchable image, rendered at the bounds' pixel size.
   if (v.content_mode == 0 && displayed && ui_image_caps(env, displayed)) {
     auto it = c.content_textures.find(view);
@@ -385,7 +417,7 @@ void draw_view_contents(Environment& env, GuestAddr view, const ViewValues& v, c
   if (reuse) {
     texture = it->second.texture;
   } else {
-    if (UiViewState* s = view_record(env, view)) s->needs_display = false;
+    if (UiViewState* s = ui_view_state_quiet(env, view)) s->needs_display = false;
     uint32_t pw = ca_drawable_pixels(bw, scale), ph = ca_drawable_pixels(bh, scale);
     if (pw == 0 || ph == 0) return;
     GuestAddr ctx = begin_drawing(env, pw, ph, scale, b);
@@ -490,7 +522,7 @@ void end_transition(Environment& env, const ViewTransition& t, float po, float f
 
 void draw_gradient(Environment& env, GuestAddr layer, const CaLayerProperties& p, const CGAffineTransform& w, float o,
                    const CaClipRect& clip) {
-  float s = screen_scale();
+  float s = screen_scale(env);
   auto pixels_of = [](float v) {
     float f = std::ceil(v);
     uint32_t n = !(f > 0) ? 0 : f >= 4294967295.0f ? UINT32_MAX : uint32_t(f);
@@ -544,7 +576,7 @@ void draw_layer_contents(Environment& env, GuestAddr layer, const CaLayerPropert
       it->second.bounds_height == b.size.height) {
     texture = it->second.texture;
   } else {
-    float s = screen_scale();
+    float s = screen_scale(env);
     uint32_t pw = ca_drawable_pixels(b.size.width, s), ph = ca_drawable_pixels(b.size.height, s);
     if (pw == 0 || ph == 0) return;
     GuestAddr ctx = begin_drawing(env, pw, ph, s, b);
@@ -566,7 +598,7 @@ CompositorState& compositor_state(Environment& env) { return env.frameworks.comp
 // ---- pure geometry ----
 
 CaScreen ca_screen(Environment& env) {
-  bool ipad = ui_ipad_mode();
+  bool ipad = env.ipad;
   return {ipad ? 768.0f : 320.0f, ipad ? 1024.0f : 480.0f, ui_interface_orientation(env)};
 }
 
@@ -898,10 +930,13 @@ uint32_t ca_build_quad_program(HostGlFunctions& gl, std::string_view vertex, std
 }
 
 void ca_compose_frame(Environment& env) {
+  uint64_t version = ui_screen_version(env);
+  uint64_t requests = compositor_state(env).display_requests;
   HostGlFunctions& gl = require_gl(env);
   CaSavedGlState saved = ca_save_gl_state(gl);
   CompositorState& c = compositor_state(env);
   if (c.quad_program == 0) build_quad_objects(env, gl);
+  take_pending_gl_pictures(env, gl);
   if (auto mark = uikit_state(env).hooks.ui_activity_indicators_mark_dirty) mark(env);
   compositor_state(env).last_compose_time = env_monotonic_seconds(env);
   if (compositor_state(env).view_draw_rect_imp == 0) {
@@ -929,6 +964,7 @@ void ca_compose_frame(Environment& env) {
     gl.ActiveTexture(GL_TEXTURE0);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
   }
+  compositor_state(env).clock_driven = false;
   std::vector<GuestAddr> windows = uikit_state(env).windows;
   for (GuestAddr window : windows) ca_composite_layer(env, window, CGAffineTransform{}, 1.0f, CaClipRect{}, float(w), float(h));
   HostGlFunctions& gl2 = require_gl(env);
@@ -937,6 +973,27 @@ void ca_compose_frame(Environment& env) {
   ui_dialog_overlay_render(env);
   gl_capture_screenshot_frame(env);
   if (HostGlFunctions* g = host_gl(env); g) host_present(*ui_host_window(env));
+  // What drawing touched (the records the drawing code reads and marks) is part of this picture;
+  // a redraw that drawing asked for is the next frame's change.
+  if (compositor_state(env).display_requests == requests) version = ui_screen_version(env);
+  note_composed(env, version, w, h);
+}
+
+bool ca_frame_slot(Environment& env) {
+  CompositorState& c = compositor_state(env);
+  c.last_compose_time = env_monotonic_seconds(env);
+  HostWindow* window = ui_host_window(env);
+  bool redraw = window && host_take_redraw_request(*window);
+  HostDrawableSize size = window ? host_drawable_size(*window) : HostDrawableSize{};
+  bool changed = !c.composed_any || c.clock_driven || redraw || ui_screen_version(env) != c.composed_version ||
+                 size.width != c.composed_width || size.height != c.composed_height ||
+                 ui_interface_orientation(env) != c.composed_orientation || ui_modal_overlay_state(env).redraw;
+  if (!changed && !gl_screenshot_due(env)) {
+    gl_count_skipped_frame(env);
+    return false;
+  }
+  ca_compose_frame(env);
+  return true;
 }
 
 // ---- textures from outside the tree ----
@@ -946,6 +1003,92 @@ void ca_bind_renderbuffer_layer(Environment& env, uint32_t renderbuffer, GuestAd
   std::erase_if(map, [&](const auto& e) { return e.second == layer; });
   map[renderbuffer] = layer;
 }
+
+namespace {
+
+// Whether a view stands still at the origin of its parent with the screen's size, untouched by
+// any transform or opacity: a view that covers the screen exactly when its parent does.
+bool covers_screen(const UiViewState& s, const CaScreen& screen) {
+  const CGAffineTransform& t = s.transform;
+  return s.alpha >= 1 && t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1 && t.tx == 0 && t.ty == 0 &&
+         s.bounds.origin.x == 0 && s.bounds.origin.y == 0 && s.bounds.size.width == screen.width &&
+         s.bounds.size.height == screen.height && s.center.x == screen.width / 2 && s.center.y == screen.height / 2;
+}
+
+// Whether the layer has standalone sublayers or a border, which would be drawn over its view.
+bool draws_layer_extras(Environment& env, GuestAddr layer) {
+  const CaLayerProperties* p = layer ? ui_ext_peek<CaLayerProperties>(env, layer) : nullptr;
+  return p && (!p->sublayers.empty() || p->border_width > 0);
+}
+
+// Whether the frame would show nothing but the OpenGL ES picture of `layer`: it is the last
+// thing the walk draws, opaque and covering the whole screen; the one window and every view on
+// the way down to it cover the screen with nothing drawn after them; no animation or transition
+// runs and no overlay is shown.
+bool gl_picture_fills_frame(Environment& env, GuestAddr layer) {
+  const std::vector<GuestAddr>& windows = uikit_state(env).windows;
+  if (windows.size() != 1) return false;
+  const ModalOverlayState& overlay = ui_modal_overlay_state(env);
+  if (!overlay.dialog_queue.empty() || overlay.keyboard.visible) return false;
+  if (!ui_view_animation_state(env).running.empty() || ca_animations_running(env)) return false;
+  const CaLayerState* ls = layer_state(env, layer);
+  if (!ls || !ls->opaque) return false;
+  const CaScreen screen = ca_screen(env);
+  GuestAddr view = windows.front();
+  for (uint32_t depth = 0; depth < kUiViewMaxDepth; ++depth) {
+    const UiViewState* s = view_record(env, view);
+    if (!s || s->hidden || !covers_screen(*s, screen) || draws_layer_extras(env, s->layer)) return false;
+    // The last subview drawn is the next step down; views before it are drawn over.
+    GuestAddr next = 0;
+    for (auto it = s->subviews.rbegin(); it != s->subviews.rend() && !next; ++it) {
+      const UiViewState* sub = view_record(env, *it);
+      if (sub && !sub->hidden && sub->alpha > 0) next = *it;
+    }
+    if (s->layer == layer) return next == 0;
+    if (!next) return false;
+    view = next;
+  }
+  return false;
+}
+
+// The frame of a GL picture that fills it, drawn into the window in one pass and nothing else (no
+// clear, no frame copy), then the screenshot and the swap: a blit from `source` (the app's
+// framebuffer, or the texture's) in portrait at the window's size; one quad of the layer's
+// texture otherwise.
+void compose_gl_picture(Environment& env, uint32_t source, const CaEaglTexture& picture) {
+  uint64_t version = ui_screen_version(env);
+  HostGlFunctions& gl = require_gl(env);
+  CaSavedGlState saved = ca_save_gl_state(gl);
+  CompositorState& c = compositor_state(env);
+  if (c.quad_program == 0) build_quad_objects(env, gl);
+  c.last_compose_time = env_monotonic_seconds(env);
+  HostDrawableSize size = host_drawable_size(*ui_host_window(env));
+  uint32_t w = size.width, h = size.height;
+  gl.Disable(GL_SCISSOR_TEST);
+  gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  if (ui_interface_orientation(env) == 1 && picture.width == w && picture.height == h) {
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, source);
+    gl.BlitFramebuffer(0, 0, GLint(w), GLint(h), 0, 0, GLint(w), GLint(h), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  } else {
+    gl.Viewport(0, 0, GLsizei(w), GLsizei(h));
+    for (GLenum cap : {GL_DEPTH_TEST, GL_STENCIL_TEST, GL_CULL_FACE, GL_DITHER, GL_BLEND}) gl.Disable(cap);
+    gl.UseProgram(c.quad_program);
+    gl.Uniform1i(c.u_tex_location, 0);
+    gl.BindVertexArray(c.quad_vertex_array);
+    gl.BindBuffer(GL_ARRAY_BUFFER, c.quad_vertex_buffer);
+    gl.ActiveTexture(GL_TEXTURE0);
+    const CaScreen screen = ca_screen(env);
+    ca_draw_quad(env, CGAffineTransform{}, CGRect{{0, 0}, {screen.width, screen.height}}, picture.texture,
+                 {1, 1, 1, 1}, {0, 1, 1, 0}, true);
+  }
+  ca_restore_gl_state(gl, saved);
+  gl_capture_screenshot_frame(env);
+  host_present(*ui_host_window(env));
+  note_composed(env, version, w, h);
+}
+
+}  // namespace
 
 bool ca_present_eagl_renderbuffer(Environment& env, uint32_t rb, uint32_t fb, uint32_t w, uint32_t h) {
   CompositorState& c = compositor_state(env);
@@ -973,17 +1116,23 @@ bool ca_present_eagl_renderbuffer(Environment& env, uint32_t rb, uint32_t fb, ui
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, entry.framebuffer);
     gl.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, entry.texture, 0);
   }
-  gl.Disable(GL_SCISSOR_TEST);
-  gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, fb);
-  gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, entry.framebuffer);
-  gl.BlitFramebuffer(0, 0, GLint(w), GLint(h), 0, 0, GLint(w), GLint(h), GL_COLOR_BUFFER_BIT, GL_NEAREST);
   entry.width = w;
   entry.height = h;
+  bool fills = gl_picture_fills_frame(env, layer);
+  HostDrawableSize size = host_drawable_size(*ui_host_window(env));
+  // A picture that fills the portrait frame at the window's size goes straight into the window;
+  // its texture takes it only when a later frame draws the layer.
+  bool straight = fills && ui_interface_orientation(env) == 1 && size.width == w && size.height == h;
+  entry.pending_framebuffer = straight ? fb : 0;
+  if (!straight) copy_gl_picture(gl, fb, entry);
   c.eagl_textures[layer] = entry;
   ca_restore_gl_state(gl, saved);
   c.last_present_time = env_monotonic_seconds(env);
-  ca_compose_frame(env);
+  ui_note_screen_change(env);
+  if (fills)
+    compose_gl_picture(env, straight ? fb : entry.framebuffer, entry);
+  else
+    ca_compose_frame(env);
   return true;
 }
 
@@ -1009,10 +1158,14 @@ void ca_set_layer_video_frame(Environment& env, GuestAddr view, std::span<const 
   ++c.texture_uploads;
   gl->BindTexture(GL_TEXTURE_2D, GLuint(previous));
   c.movie_textures[view] = {entry.texture, w, h, mode};
+  ui_note_screen_change(env);
 }
 
 void ca_forget_movie_texture(Environment& env, GuestAddr view) {
-  if (auto m = take(compositor_state(env).movie_textures, view)) delete_texture(env, m->texture);
+  if (auto m = take(compositor_state(env).movie_textures, view)) {
+    delete_texture(env, m->texture);
+    ui_note_screen_change(env);
+  }
 }
 
 void ca_forget_view_texture(Environment& env, GuestAddr id) {

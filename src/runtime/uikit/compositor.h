@@ -54,6 +54,10 @@ struct CaEaglTexture {
   uint32_t texture = 0;
   uint32_t framebuffer = 0;
   uint32_t width = 0, height = 0;
+  // A present drawn straight into the window leaves the texture behind: the app's framebuffer
+  // holding the picture, which the next composed frame that draws the layer copies first; 0 when
+  // the texture is current.
+  uint32_t pending_framebuffer = 0;
 };
 // The picture a running transition moves or fades away from: a whole earlier frame and the
 // layer's box in it (framebuffer pixels, origin bottom left).
@@ -101,6 +105,17 @@ struct CompositorState {
   // The internal format of the frame copy: GL_RGBA, or GL_RGB when the window's framebuffer has
   // no alpha bits (the copy would fail otherwise); 0 until the first copy asks.
   uint32_t frame_copy_format = 0;
+  // What the last composed frame showed: the screen version after it (ui_screen_version), the
+  // framebuffer size and the orientation. A slot that finds them all unchanged draws nothing.
+  uint64_t composed_version = 0;
+  uint32_t composed_width = 0, composed_height = 0, composed_orientation = 0;
+  bool composed_any = false;
+  // The app's setNeedsDisplay calls: one made while a frame is drawn (a drawRect: asking to be
+  // drawn again) is the next frame's change.
+  uint64_t display_requests = 0;
+  // The last frame drew a picture that moves by the clock alone (an image view's animation), so
+  // the next slot composes whatever else changed.
+  bool clock_driven = false;
   // Counts of what the compositor made, for the counted tests and the benchmarks.
   uint64_t gl_objects_made = 0;
   uint64_t texture_uploads = 0;
@@ -121,6 +136,10 @@ void ca_restore_gl_state(const HostGlFunctions& gl, const CaSavedGlState& saved)
 // Composes and presents one frame (the frame tick and the OpenGL ES present call it). Without a
 // host GL context: the fatal "OpenGL ES call without a host GL context".
 void ca_compose_frame(Environment& env);
+// One frame slot of the frame tick (its time gates passed): composes when anything shown changed
+// since the last composed frame or when the slot is the screenshot's; otherwise the slot is
+// counted as skipped and the window keeps its picture. Answers whether it composed.
+bool ca_frame_slot(Environment& env);
 // A textured-quad program from its two sources, with the inputs a_pos at location 0 and a_uv at 1
 // bound before the link; the shaders are deleted after it, no status is queried.
 uint32_t ca_build_quad_program(HostGlFunctions& gl, std::string_view vertex, std::string_view fragment);

@@ -80,6 +80,8 @@ struct UiControlsState {
   // Selector -> the number of colons in its name, 0 to 2 (2 standing for two or more).
   std::unordered_map<GuestAddr, uint8_t> action_arity;
   std::unordered_map<GuestAddr, UiActivityIndicatorState> activity_indicators;
+  // The spoke step (trunc(12 t)) last counted as a change of the screen; -1 for none.
+  double activity_counted_step = -1;
 };
 
 UiControlsState& ui_controls_state(Environment& env);

@@ -13,7 +13,6 @@
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
-#include "runtime/uikit/device_family.h"
 #include "runtime/uikit/screen.h"
 #include "runtime/uikit/shared_objects.h"
 
@@ -46,14 +45,14 @@ GuestAddr UIDevice_class_currentDevice(Environment& env, GuestAddr self, GuestAd
   return ui_current_device(env, ns_receiver_class(env, self));
 }
 GuestAddr UIDevice_model(Environment& env, GuestAddr, GuestAddr) {
-  return ns_string_intern(env, ui_ipad_mode() ? "iPad" : "iPhone");
+  return ns_string_intern(env, env.ipad ? "iPad" : "iPhone");
 }
 GuestAddr UIDevice_systemName(Environment& env, GuestAddr, GuestAddr) { return ns_string_intern(env, "iPhone OS"); }
 GuestAddr UIDevice_systemVersion(Environment& env, GuestAddr, GuestAddr) { return ns_string_intern(env, "5.1.1"); }
 GuestAddr UIDevice_uniqueIdentifier(Environment& env, GuestAddr, GuestAddr) {
   return ns_string_intern(env, "6f7d1da172c884ac3d2309952c4487728c700942");
 }
-int32_t UIDevice_userInterfaceIdiom(Environment&, GuestAddr, GuestAddr) { return ui_ipad_mode() ? 1 : 0; }
+int32_t UIDevice_userInterfaceIdiom(Environment& env, GuestAddr, GuestAddr) { return env.ipad ? 1 : 0; }
 int32_t UIDevice_orientation(Environment& env, GuestAddr, GuestAddr) { return int32_t(ui_interface_orientation(env)); }
 float UIDevice_batteryLevel(Environment&, GuestAddr, GuestAddr) { return 1.0f; }
 int32_t UIDevice_batteryState(Environment&, GuestAddr, GuestAddr) { return 3; }

@@ -1,6 +1,5 @@
 #include "runtime/uikit/device_family.h"
 
-#include <atomic>
 #include <charconv>
 #include <optional>
 
@@ -9,8 +8,6 @@
 namespace vh {
 
 namespace {
-
-std::atomic<bool> g_ipad{false};
 
 std::optional<int64_t> family_number(const PlistValue& v) {
   if (const PlistInteger* i = v.as_integer()) return i->as_signed();
@@ -44,8 +41,5 @@ bool ui_info_plist_device_family(const PlistValue& info_plist) {
   }
   return has2 && !has1;
 }
-
-void ui_set_ipad_mode(bool ipad) { g_ipad.store(ipad); }
-bool ui_ipad_mode() { return g_ipad.load(); }
 
 }  // namespace vh

@@ -3,6 +3,8 @@
 #include "runtime/core/env.h"
 #include "runtime/core/run_loop.h"
 #include "runtime/objc/lifecycle.h"
+#include "runtime/objc/runtime.h"
+#include "runtime/objc/store.h"
 #include "runtime/uikit/state.h"
 
 namespace vh {
@@ -43,6 +45,7 @@ void* ui_ext_find_or_insert_erased(Environment& env, GuestAddr obj, uint32_t slo
     }
   }
   if (entry->type != type) env_guest_crash(env, "ext type");
+  objc_host_objects(objc_runtime(env)).note_screen_change();
   return entry->record;
 }
 
@@ -53,11 +56,18 @@ void* ui_ext_peek_erased(Environment& env, GuestAddr obj, uint32_t slot, const U
   return e && e->type == type ? e->record : nullptr;
 }
 
+void* ui_ext_peek_mut_erased(Environment& env, GuestAddr obj, uint32_t slot, const UiExtTypeInfo* type) {
+  void* record = ui_ext_peek_erased(env, obj, slot, type);
+  if (record) objc_host_objects(objc_runtime(env)).note_screen_change();
+  return record;
+}
+
 void* ui_ext_take_erased(Environment& env, GuestAddr obj, uint32_t slot, const UiExtTypeInfo* type) {
   UiKitState* s = env.frameworks.uikit.get_if();
   if (!s || s->ext.entries.empty()) return nullptr;
   std::optional<UiExtEntry> e = s->ext.entries.take(entry_key(obj, slot));
   if (!e) return nullptr;
+  objc_host_objects(objc_runtime(env)).note_screen_change();
   forget_slot(s->ext, obj, slot);
   if (e->type == type) return e->record;
   e->type->destroy(e->record);

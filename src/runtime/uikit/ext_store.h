@@ -9,6 +9,11 @@
 //     // ui_ext_switch(env, obj) -> UiSwitchState&            (made with its defaults when absent)
 //     // ui_ext_take_switch(env, obj) -> std::optional<UiSwitchState>   (removes the entry)
 //   const UiSwitchState* s = ui_ext_peek<UiSwitchState>(env, obj);  // never makes a record
+//   UiSwitchState* w = ui_ext_peek_mut<UiSwitchState>(env, obj);    // the same, for writing
+//
+// What the records hold is drawn, so every look that can write (the get-or-insert, the mutable
+// peek, the take) counts as a change of the screen (the host-object store's screen version);
+// the read-only peek counts nothing.
 //
 // References handed out stay put while the store grows; they die with the entry, and any call
 // into guest code may remove it, so fetch the record again after such a call. The store never
@@ -48,6 +53,7 @@ inline constexpr UiExtTypeInfo kUiExtTypeInfo{
 // slot number (UiExtRecordId), part of the key; `type` is checked against the stored entry.
 void* ui_ext_find_or_insert_erased(Environment& env, GuestAddr obj, uint32_t slot, const UiExtTypeInfo* type);
 void* ui_ext_peek_erased(Environment& env, GuestAddr obj, uint32_t slot, const UiExtTypeInfo* type);
+void* ui_ext_peek_mut_erased(Environment& env, GuestAddr obj, uint32_t slot, const UiExtTypeInfo* type);
 // The record, now owned by the caller; nullptr when absent (a record of another type under the
 // key is destroyed and nullptr answered).
 void* ui_ext_take_erased(Environment& env, GuestAddr obj, uint32_t slot, const UiExtTypeInfo* type);
@@ -66,10 +72,21 @@ R& ui_ext_get_or_insert(Environment& env, GuestAddr obj) {
   return *static_cast<R*>(ui_ext_find_or_insert_erased(env, obj, UiExtRecordTraits<R>::kSlot, &kUiExtTypeInfo<R>));
 }
 
-// The object's record, or nullptr; never makes one.
+// The object's record, or nullptr; never makes one, counts no change.
 template <class R>
-R* ui_ext_peek(Environment& env, GuestAddr obj) {
+const R* ui_ext_peek(Environment& env, GuestAddr obj) {
+  return static_cast<const R*>(ui_ext_peek_erased(env, obj, UiExtRecordTraits<R>::kSlot, &kUiExtTypeInfo<R>));
+}
+// The same for writing records that nothing draws from (timing records of the frame tick):
+// counts no change.
+template <class R>
+R* ui_ext_peek_quiet(Environment& env, GuestAddr obj) {
   return static_cast<R*>(ui_ext_peek_erased(env, obj, UiExtRecordTraits<R>::kSlot, &kUiExtTypeInfo<R>));
+}
+// The same for writing: a record found counts as a change of the screen.
+template <class R>
+R* ui_ext_peek_mut(Environment& env, GuestAddr obj) {
+  return static_cast<R*>(ui_ext_peek_mut_erased(env, obj, UiExtRecordTraits<R>::kSlot, &kUiExtTypeInfo<R>));
 }
 
 // Removes the object's record and answers it; none when there was none.

@@ -14,6 +14,7 @@
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
+#include "runtime/uikit/activity.h"
 #include "runtime/uikit/app.h"
 #include "runtime/uikit/compositor.h"
 #include "runtime/uikit/device_family.h"
@@ -164,6 +165,7 @@ void ui_frame_tick(Environment& env) {
   audio_poll_finished_voices(env);
   call(env, ns_run_loop_state(env).audio_pump_tick);
   ui_display_links_tick(env);
+  ui_activity_indicators_tick(env);
   gl_glkit_display_pending_views(env);
   gl_glkit_step_controllers(env, now_seconds(env));
   ui_accelerometer_tick(env);
@@ -173,11 +175,14 @@ void ui_frame_tick(Environment& env) {
   ui_gesture_tick(env);
   ui_view_animations_tick(env);
   ca_animations_tick(env);
+  // Running animations move the picture by the clock alone: every slot while they run shows a
+  // new one.
+  if (!ui_view_animation_state(env).running.empty() || ca_animations_running(env)) ui_note_screen_change(env);
   UiKitState& s = uikit_state(env);
   if (s.host_window && s.host_window->window && !s.windows.empty()) {
     double now = now_seconds(env);
     const CompositorState& c = compositor_state(env);
-    if (now - c.last_present_time >= kOwnGlQuiet && now - c.last_compose_time >= kFrameInterval) ca_compose_frame(env);
+    if (now - c.last_present_time >= kOwnGlQuiet && now - c.last_compose_time >= kFrameInterval) ca_frame_slot(env);
   }
   handle_input(env);
 }

@@ -311,7 +311,7 @@ constexpr HostClassDescriptor kClasses[] = {
 // ---- UIView's recognizer methods ----
 
 void remove_all(Environment& env, GuestAddr view, GuestAddr r) {
-  UiGestureRecognizerListState* list = ui_ext_peek<UiGestureRecognizerListState>(env, view);
+  UiGestureRecognizerListState* list = ui_ext_peek_mut<UiGestureRecognizerListState>(env, view);
   if (!list) return;
   size_t n = size_t(std::count(list->recognizers.begin(), list->recognizers.end(), r));
   std::erase(list->recognizers, r);
@@ -346,7 +346,7 @@ GuestAddr View_gestureRecognizers(Environment& env, GuestAddr self, GuestAddr) {
 }
 void View_setGestureRecognizers(Environment& env, GuestAddr self, GuestAddr, GuestAddr array) {
   std::vector<GuestAddr> old;
-  if (UiGestureRecognizerListState* list = ui_ext_peek<UiGestureRecognizerListState>(env, self))
+  if (UiGestureRecognizerListState* list = ui_ext_peek_mut<UiGestureRecognizerListState>(env, self))
     old = std::exchange(list->recognizers, {});
   for (GuestAddr r : old) {
     if (GestureRecognizerState* s = peek(env, r)) s->view = 0;

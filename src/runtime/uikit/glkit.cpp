@@ -23,7 +23,6 @@
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
-#include "runtime/uikit/device_family.h"
 #include "runtime/uikit/layer_state.h"
 #include "runtime/uikit/state.h"
 #include "runtime/uikit/view.h"
@@ -34,7 +33,7 @@ GlkitState& glkit_state(Environment& env) { return env.frameworks.glkit.get(); }
 
 namespace {
 
-GlkViewState* peek(Environment& env, GuestAddr view) { return ui_ext_peek<GlkViewState>(env, view); }
+GlkViewState* peek(Environment& env, GuestAddr view) { return ui_ext_peek_quiet<GlkViewState>(env, view); }
 
 uint32_t word(float f) { return std::bit_cast<uint32_t>(f); }
 
@@ -134,7 +133,7 @@ GuestAddr init_common(Environment& env, GuestAddr obj) {
   if (obj == 0) return 0;
   ui_ext_glk_view(env, obj);
   gl_glkit_install_hooks(env);
-  objc_send_message(env, obj, sel(env, "setContentScaleFactor:"), {word(ui_ipad_mode() ? 1.0f : 2.0f)});
+  objc_send_message(env, obj, sel(env, "setContentScaleFactor:"), {word(env.ipad ? 1.0f : 2.0f)});
   return obj;
 }
 

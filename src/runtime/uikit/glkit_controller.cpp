@@ -31,7 +31,7 @@ constexpr double kEarlyFrame = 0.002;
 // A controller further behind than this many frame intervals restarts its cadence from now.
 constexpr double kLateFrames = 3;
 
-GlkViewControllerState* peek(Environment& env, GuestAddr c) { return ui_ext_peek<GlkViewControllerState>(env, c); }
+GlkViewControllerState* peek(Environment& env, GuestAddr c) { return ui_ext_peek_quiet<GlkViewControllerState>(env, c); }
 
 GuestAddr send(Environment& env, GuestAddr obj, std::string_view selector, std::initializer_list<uint32_t> args = {}) {
   return objc_send_message(env, obj, objc_intern_selector(env, selector), args).first;

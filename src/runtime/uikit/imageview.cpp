@@ -24,7 +24,11 @@ namespace vh {
 
 namespace {
 
-UiImageViewState& rec(Environment& env, GuestAddr view) { return ui_content_views_state(env).image_views[view]; }
+// The record for writing: the compositor draws what it holds, so a look counts as a change.
+UiImageViewState& rec(Environment& env, GuestAddr view) {
+  ui_note_screen_change(env);
+  return ui_content_views_state(env).image_views[view];
+}
 
 // An image's size in points: pixels over its scale (at least 0.01); (0, 0) without image state.
 CGSize point_size(Environment& env, GuestAddr image) {
@@ -201,6 +205,11 @@ GuestAddr ui_image_view_displayed_image(Environment& env, GuestAddr view) {
   }
   if (r->highlighted && r->highlighted_image) return r->highlighted_image;
   return r->image;
+}
+
+bool ui_image_view_animating(Environment& env, GuestAddr view) {
+  const UiImageViewState* r = ui_content_views_state(env).image_views.find(view);
+  return r && r->animating && r->animation_images;
 }
 
 std::span<const HostClassDescriptor> uikit_image_view_classes() { return kClasses; }

@@ -42,6 +42,9 @@ struct UiInputState {
   std::vector<GuestAddr> gesture_registry;
   std::map<GuestAddr, GestureTouchEntry> gesture_touches;
   std::vector<ScheduledNotification> notifications;
+  // The focused input and caret phase last counted as a change of the screen (the caret redraw).
+  GuestAddr caret_counted_input = 0;
+  bool caret_counted_on = false;
 };
 
 UiInputState& ui_input_state(Environment& env);

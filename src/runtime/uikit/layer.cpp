@@ -42,7 +42,7 @@ GuestAddr owner_of(Environment& env, GuestAddr layer) {
   return l ? l->owner_view : 0;
 }
 UiViewState* view_peek(Environment& env, GuestAddr view) { return objc_host_object_get_uiview(objc_runtime(env), view); }
-CaLayerProperties* props_peek(Environment& env, GuestAddr layer) { return ui_ext_peek<CaLayerProperties>(env, layer); }
+CaLayerProperties* props_peek(Environment& env, GuestAddr layer) { return ui_ext_peek_mut<CaLayerProperties>(env, layer); }
 
 template <GuestWordStruct T>
 std::array<uint32_t, sizeof(T) / 4> words_of(const T& v) {

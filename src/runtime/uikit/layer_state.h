@@ -17,6 +17,7 @@ struct CaLayerState {
   GuestAddr contents = 0;            // retained
   bool opaque = false;
 };
+VH_HOST_STATE_SHOWN(CaLayerState, calayer)
 VH_HOST_STATE_ACCESSORS(CaLayerState, calayer)
 
 // The end of a layer's Core Animation records, called by -[CALayer dealloc] after it released

@@ -219,8 +219,8 @@ void Bar_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   if (std::optional<UiBarState> r = ui_ext_take<UiBarState>(env, self)) {
     // Items usually outlive their bar: the links that still name it go first.
     for (GuestAddr item : r->linked_items) {
-      if (UiBarItemState* i = ui_ext_peek<UiBarItemState>(env, item); i && i->owner == self) i->owner = 0;
-      if (UiNavigationItemState* n = ui_ext_peek<UiNavigationItemState>(env, item); n && n->navigation_bar == self)
+      if (UiBarItemState* i = ui_ext_peek_mut<UiBarItemState>(env, item); i && i->owner == self) i->owner = 0;
+      if (UiNavigationItemState* n = ui_ext_peek_mut<UiNavigationItemState>(env, item); n && n->navigation_bar == self)
         n->navigation_bar = 0;
     }
     for (GuestAddr item : r->items) objc_release(env, item);

@@ -209,7 +209,7 @@ GuestAddr ui_controller_loaded_view(Environment& env, GuestAddr controller) {
 void ui_controller_set_parent(Environment& env, GuestAddr controller, GuestAddr parent) {
   if (!controller) return;
   if (parent) ui_ext_view_controller(env, controller).parent_view_controller = parent;
-  else if (UiViewControllerState* s = ui_ext_peek<UiViewControllerState>(env, controller))
+  else if (UiViewControllerState* s = ui_ext_peek_mut<UiViewControllerState>(env, controller))
     s->parent_view_controller = 0;
 }
 bool ui_controller_visible(Environment& env, GuestAddr controller) {

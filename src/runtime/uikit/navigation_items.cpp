@@ -107,7 +107,7 @@ void UIBarItem_setImage(Environment& env, GuestAddr self, GuestAddr, GuestAddr i
 void UIBarItem_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   if (std::optional<UiBarItemState> r = ui_ext_take<UiBarItemState>(env, self)) {
     if (r->owner)
-      if (UiBarState* bar = ui_ext_peek<UiBarState>(env, r->owner))
+      if (UiBarState* bar = ui_ext_peek_mut<UiBarState>(env, r->owner))
         std::erase(bar->linked_items, self);
     for (GuestAddr o : {r->title, r->image, r->custom_view, r->badge_value}) objc_release(env, o);
   }
@@ -255,7 +255,7 @@ void UINavigationItem_setHidesBackButtonAnimated(Environment& env, GuestAddr sel
 void UINavigationItem_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   if (std::optional<UiNavigationItemState> r = ui_ext_take<UiNavigationItemState>(env, self)) {
     if (r->navigation_bar)
-      if (UiBarState* bar = ui_ext_peek<UiBarState>(env, r->navigation_bar))
+      if (UiBarState* bar = ui_ext_peek_mut<UiBarState>(env, r->navigation_bar))
         std::erase(bar->linked_items, self);
     for (GuestAddr o : {r->title, r->title_view, r->left_bar_button_item, r->right_bar_button_item,
                         r->back_bar_button_item, r->prompt})

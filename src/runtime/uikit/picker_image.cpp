@@ -16,7 +16,6 @@
 #include "runtime/objc/nsobject.h"
 #include "runtime/objc/registry.h"
 #include "runtime/uikit/control.h"
-#include "runtime/uikit/device_family.h"
 #include "runtime/uikit/drawn_control.h"
 #include "runtime/uikit/ext_store.h"
 #include "runtime/uikit/records/content_views.h"
@@ -46,7 +45,7 @@ GuestAddr UIImagePicker_class_availableMediaTypes(Environment& env, GuestAddr, G
 }
 
 GuestAddr UIImagePicker_init(Environment& env, GuestAddr self, GuestAddr) {
-  const float w = ui_ipad_mode() ? 768 : 320, h = ui_ipad_mode() ? 1024 : 480;
+  const float w = env.ipad ? 768 : 320, h = env.ipad ? 1024 : 480;
   GuestAddr p = ui_class_super_send(env, "UINavigationController", "initWithNibName:bundle:", self, {0, 0}).first;
   if (!p) return 0;
   GuestAddr c = objc_send_named(env, send_class(env, "UIViewController", "alloc"), "init");

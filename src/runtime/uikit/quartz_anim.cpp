@@ -603,7 +603,7 @@ std::optional<std::vector<float>> ca_animation_value_components(Environment& env
 }
 
 void ca_animation_values(Environment& env, GuestAddr layer, CaLayerProperties& properties) {
-  CaLayerAnimations* r = ui_ext_peek<CaLayerAnimations>(env, layer);
+  CaLayerAnimations* r = ui_ext_peek_mut<CaLayerAnimations>(env, layer);
   if (!r) return;
   // Every entry reads the model as it was. With one entry the caller's record is still the model
   // when it is read (each write-back reads a field before it writes it), so no copy is needed.
@@ -617,7 +617,7 @@ void ca_animation_values(Environment& env, GuestAddr layer, CaLayerProperties& p
     if (!t) continue;
     std::vector<float> w = ca_animation_interpolate(e, ca_animation_current_value(env, model, layer, e.key_path), *t);
     write_back(env, e, model, properties, w);
-    r = ui_ext_peek<CaLayerAnimations>(env, layer);  // the colour's allocation may not move it, but be safe
+    r = ui_ext_peek_mut<CaLayerAnimations>(env, layer);  // the colour's allocation may not move it, but be safe
     if (!r) return;
   }
 }
@@ -637,6 +637,11 @@ std::optional<CaTransitionProgress> ca_transition_progress(Environment& env, Gue
 }
 
 void ca_animations_tick(Environment& env) { ca_animations_tick_at(env, ca_media_time(env)); }
+
+bool ca_animations_running(Environment& env) {
+  const CaAnimationEngineState* e = env.frameworks.ca_animations.get_if();
+  return e && (!e->transitions.empty() || !e->animated_layers.empty());
+}
 
 void ca_animations_tick_at(Environment& env, double now) {
   if (!env.frameworks.ca_animations.get_if()) return;
@@ -664,7 +669,7 @@ void ca_animations_tick_at(Environment& env, double now) {
   // Property animations, each entry found again by its serial number after every callback.
   std::vector<GuestAddr> layers = engine(env).animated_layers;
   for (GuestAddr layer : layers) {
-    CaLayerAnimations* r = ui_ext_peek<CaLayerAnimations>(env, layer);
+    CaLayerAnimations* r = ui_ext_peek_mut<CaLayerAnimations>(env, layer);
     // The serial numbers of the entries there at the start; the buffer is reused across layers
     // and ticks (a nested tick from a callback finds it taken and makes its own).
     std::vector<uint64_t> serials = std::move(engine(env).tick_scratch);
@@ -672,7 +677,7 @@ void ca_animations_tick_at(Environment& env, double now) {
     if (r)
       for (const CaAnimationEntry& e : r->entries) serials.push_back(e.serial);
     auto find = [&](uint64_t serial) -> CaAnimationEntry* {
-      CaLayerAnimations* rec = ui_ext_peek<CaLayerAnimations>(env, layer);
+      CaLayerAnimations* rec = ui_ext_peek_mut<CaLayerAnimations>(env, layer);
       if (!rec) return nullptr;
       for (CaAnimationEntry& e : rec->entries)
         if (e.serial == serial) return &e;
@@ -696,7 +701,7 @@ void ca_animations_tick_at(Environment& env, double now) {
         tell_stopped(env, delegate, e->animation, true);
         continue;
       }
-      CaLayerAnimations* rec = ui_ext_peek<CaLayerAnimations>(env, layer);
+      CaLayerAnimations* rec = ui_ext_peek_mut<CaLayerAnimations>(env, layer);
       auto it = std::find_if(rec->entries.begin(), rec->entries.end(),
                              [&](const CaAnimationEntry& x) { return x.serial == serial; });
       CaAnimationEntry done = std::move(*it);
@@ -707,7 +712,7 @@ void ca_animations_tick_at(Environment& env, double now) {
     engine(env).tick_scratch = std::move(serials);
     if (redraw)
       compositor_state(env).redraw_layers.insert(layer);
-    CaLayerAnimations* rec = ui_ext_peek<CaLayerAnimations>(env, layer);
+    CaLayerAnimations* rec = ui_ext_peek_mut<CaLayerAnimations>(env, layer);
     if (!rec || rec->entries.empty()) {
       ui_ext_take_layer_animations(env, layer);
       forget_layer(env, layer);
@@ -716,14 +721,14 @@ void ca_animations_tick_at(Environment& env, double now) {
 }
 
 void ca_remove_animation_for_key(Environment& env, GuestAddr layer, GuestAddr key) {
-  CaLayerAnimations* r = ui_ext_peek<CaLayerAnimations>(env, layer);
+  CaLayerAnimations* r = ui_ext_peek_mut<CaLayerAnimations>(env, layer);
   if (!r || !key) return;
   std::vector<std::pair<uint64_t, GuestAddr>> keyed;
   for (const CaAnimationEntry& e : r->entries)
     if (e.key) keyed.push_back({e.serial, e.key});
   for (const auto& [serial, k] : keyed) {
     if (!ns_object_is_equal(env, k, key)) continue;
-    CaLayerAnimations* rec = ui_ext_peek<CaLayerAnimations>(env, layer);
+    CaLayerAnimations* rec = ui_ext_peek_mut<CaLayerAnimations>(env, layer);
     if (!rec) return;
     auto it = std::find_if(rec->entries.begin(), rec->entries.end(),
                            [&](const CaAnimationEntry& x) { return x.serial == serial; });

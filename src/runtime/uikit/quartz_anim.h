@@ -84,6 +84,8 @@ std::optional<CaTransitionProgress> ca_transition_progress(Environment& env, Gue
 
 // The frame tick's step, at the media time `now`.
 void ca_animations_tick(Environment& env);
+// Whether any layer has a running animation or transition.
+bool ca_animations_running(Environment& env);
 void ca_animations_tick_at(Environment& env, double now);
 void ca_remove_animation_for_key(Environment& env, GuestAddr layer, GuestAddr key);
 void ca_remove_transition(Environment& env, GuestAddr layer);

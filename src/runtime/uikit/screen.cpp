@@ -55,7 +55,7 @@ UiScreenGeometry ui_screen_geometry(bool ipad, uint32_t orientation) {
 }
 
 UiScreenGeometry ui_screen_geometry(Environment& env) {
-  return ui_screen_geometry(ui_ipad_mode(), ui_interface_orientation(env));
+  return ui_screen_geometry(env.ipad, ui_interface_orientation(env));
 }
 
 uint32_t ui_interface_orientation(Environment& env) { return uikit_state(env).interface_orientation; }

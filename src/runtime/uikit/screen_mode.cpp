@@ -10,7 +10,6 @@
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
-#include "runtime/uikit/device_family.h"
 #include "runtime/uikit/shared_objects.h"
 
 namespace vh {
@@ -46,8 +45,8 @@ GuestAddr UIScreen_mirroredScreen(Environment&, GuestAddr, GuestAddr) { return 0
 
 // ---- UIScreenMode ----
 
-CGSize UIScreenMode_size(Environment&, GuestAddr, GuestAddr) {
-  return ui_ipad_mode() ? CGSize{768, 1024} : CGSize{640, 960};
+CGSize UIScreenMode_size(Environment& env, GuestAddr, GuestAddr) {
+  return env.ipad ? CGSize{768, 1024} : CGSize{640, 960};
 }
 float UIScreenMode_pixelAspectRatio(Environment&, GuestAddr, GuestAddr) { return 1.0f; }
 

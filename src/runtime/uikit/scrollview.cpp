@@ -393,7 +393,7 @@ void ui_scroll_views_animation_tick_at(Environment& env, double now) {
       if (float(t) < 1.0f) continue;
     }
     bool was_decelerating = false;
-    if (UiScrollViewState* after = ui_ext_peek<UiScrollViewState>(env, v)) {
+    if (UiScrollViewState* after = ui_ext_peek_mut<UiScrollViewState>(env, v)) {
       was_decelerating = after->decelerating;
       after->offset_animation.reset();
       after->decelerating = false;

@@ -108,7 +108,7 @@ constexpr HostCategoryDescriptor kCategories[] = {
 }  // namespace
 
 GuestAddr ui_storyboard_open(Environment& env, const std::string& name) {
-  const std::string suffix = ui_ipad_mode() ? "~ipad" : "~iphone";
+  const std::string suffix = env.ipad ? "~ipad" : "~iphone";
   std::optional<std::string> path;
   for (const std::string& candidate : {name + suffix, name}) {
     path = ns_bundle_find_main_resource(env, candidate, "storyboardc", "");
@@ -172,7 +172,7 @@ GuestAddr ui_storyboard_instantiate(Environment& env, GuestAddr storyboard, cons
 
 std::optional<std::string> ui_storyboard_main_name(Environment& env) {
   const char* keys[2] = {"UIMainStoryboardFile~iphone", "UIMainStoryboardFile"};
-  if (ui_ipad_mode()) keys[0] = "UIMainStoryboardFile~ipad";
+  if (env.ipad) keys[0] = "UIMainStoryboardFile~ipad";
   for (const char* key : keys)
     if (std::optional<std::string> v = bundle_info_string(env.bundle, key)) return v;
   return std::nullopt;

@@ -151,7 +151,7 @@ struct BusyGuard {
   Environment& env;
   GuestAddr t;
   ~BusyGuard() {
-    if (UiTableViewState* s = ui_ext_peek<UiTableViewState>(env, t)) s->busy = false;
+    if (UiTableViewState* s = ui_ext_peek_mut<UiTableViewState>(env, t)) s->busy = false;
   }
 };
 
@@ -170,7 +170,7 @@ void run_exclusive(Environment& env, GuestAddr t, bool reload) {
   for (;;) {
     if (do_reload) reload_now(env, t);
     ui_table_view_layout_rows_now(env, t);
-    UiTableViewState* again = ui_ext_peek<UiTableViewState>(env, t);
+    UiTableViewState* again = ui_ext_peek_mut<UiTableViewState>(env, t);
     if (!again || !(again->reload_pending || again->layout_pending)) return;
     do_reload = again->reload_pending || !again->loaded;
     again->reload_pending = again->layout_pending = false;

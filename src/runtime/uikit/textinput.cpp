@@ -290,8 +290,6 @@ constexpr HostCategoryDescriptor kCategories[] = {
 
 // ---- the record and its helpers ----
 
-UiTextInputState& ui_text_input_state(Environment& env, GuestAddr input) { return rec(env, input); }
-
 bool ui_view_is_text_input(Environment& env, GuestAddr obj) {
   return obj && ui_ext_peek<UiTextInputState>(env, obj) != nullptr;
 }

@@ -36,8 +36,6 @@ std::string ui_text_splice_utf16(std::string_view utf8, uint32_t a, uint32_t b, 
 // The first `units` UTF-16 units of the text as UTF-8 (a split pair's half becomes U+FFFD).
 std::string ui_text_utf16_prefix(std::string_view utf8, uint32_t units);
 
-// The object's record (made with the defaults when missing).
-UiTextInputState& ui_text_input_state(Environment& env, GuestAddr input);
 // True when the object has a text-input record (never makes one).
 bool ui_view_is_text_input(Environment& env, GuestAddr obj);
 // The focused input: the first responder when it has a record and is editing; 0 otherwise.

@@ -8,7 +8,9 @@
 #include "runtime/foundation/string_text.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/runtime.h"
+#include "runtime/libc/libc_env.h"
 #include "runtime/uikit/control.h"
+#include "runtime/uikit/input_state.h"
 #include "runtime/uikit/records/content_views.h"
 #include "runtime/uikit/records/scroll_view.h"
 #include "runtime/uikit/scrollview.h"
@@ -124,7 +126,20 @@ void ui_text_input_key_command(Environment& env, uint8_t key) {
 }
 
 void ui_text_input_caret_redraw(Environment& env) {
-  if (GuestAddr input = ui_text_input_focused(env)) ui_mark_for_display(env, input);
+  GuestAddr input = ui_text_input_focused(env);
+  UiInputState& st = ui_input_state(env);
+  if (!input) {
+    st.caret_counted_input = 0;
+    return;
+  }
+  // The redraw every tick is the tick's own mark; the picture changes only when the blink phase
+  // flips or another input takes the caret (edits count through the input's own record).
+  if (UiViewState* s = ui_view_state_quiet(env, input)) s->needs_display = true;
+  bool on = ui_text_caret_phase_on(env_monotonic_seconds(env));
+  if (input == st.caret_counted_input && on == st.caret_counted_on) return;
+  st.caret_counted_input = input;
+  st.caret_counted_on = on;
+  ui_note_screen_change(env);
 }
 
 void ui_text_view_update_content_size(Environment& env, GuestAddr view) {

@@ -35,6 +35,8 @@ namespace vh {
 namespace {
 
 UiViewState* peek(Environment& env, GuestAddr view) { return objc_host_object_get_uiview(objc_runtime(env), view); }
+// The record for reading: counts no change of the screen.
+const UiViewState* look(Environment& env, GuestAddr view) { return objc_host_object_read_uiview(objc_runtime(env), view); }
 
 void send(Environment& env, GuestAddr obj, std::string_view sel, std::initializer_list<uint32_t> args = {}) {
   objc_send_message(env, obj, objc_intern_selector(env, sel), args);
@@ -117,7 +119,7 @@ void autoresize(Environment& env, GuestAddr view, float old_w, float old_h, uint
 
 GuestAddr find_by_tag(Environment& env, GuestAddr view, uint32_t tag, uint32_t depth) {
   if (depth > kUiViewMaxDepth) too_deep(env);
-  UiViewState* s = peek(env, view);
+  const UiViewState* s = look(env, view);
   if (!s) return 0;
   if (s->tag == tag) return view;
   std::vector<GuestAddr> subs = s->subviews;
@@ -128,16 +130,16 @@ GuestAddr find_by_tag(Environment& env, GuestAddr view, uint32_t tag, uint32_t d
 
 void layout_pass(Environment& env, GuestAddr view, uint32_t depth) {
   if (depth > kUiViewMaxDepth) too_deep(env);
-  UiViewState* s = peek(env, view);
+  const UiViewState* s = look(env, view);
   if (!s) return;
   if (s->needs_layout) {
-    s->needs_layout = false;
-    if (UiViewExtrasState* x = ui_ext_peek<UiViewExtrasState>(env, view); x && x->needs_update_constraints) {
+    peek(env, view)->needs_layout = false;
+    if (UiViewExtrasState* x = ui_ext_peek_mut<UiViewExtrasState>(env, view); x && x->needs_update_constraints) {
       x->needs_update_constraints = false;
       send(env, view, "updateConstraints");
     }
     send(env, view, "layoutSubviews");
-    s = peek(env, view);
+    s = look(env, view);
     if (!s) return;
   }
   std::vector<GuestAddr> subs = s->subviews;
@@ -156,13 +158,13 @@ GuestAddr UIView_init(Environment& env, GuestAddr self, GuestAddr) {
   return objc_send_message(env, self, objc_intern_selector(env, "initWithFrame:"), {0, 0, 0, 0}).first;
 }
 GuestAddr UIView_layer(Environment& env, GuestAddr self, GuestAddr) {
-  UiViewState* s = peek(env, self);
+  const UiViewState* s = look(env, self);
   return s ? s->layer : 0;
 }
 CGRect UIView_frame(Environment& env, GuestAddr self, GuestAddr) { return ui_view_frame(env, self); }
 void UIView_setFrame(Environment& env, GuestAddr self, GuestAddr, CGRect f) { ui_view_set_frame(env, self, f); }
 CGRect UIView_bounds(Environment& env, GuestAddr self, GuestAddr) {
-  UiViewState* s = peek(env, self);
+  const UiViewState* s = look(env, self);
   return s ? s->bounds : CGRect{};
 }
 void UIView_setBounds(Environment& env, GuestAddr self, GuestAddr, CGRect b) {
@@ -177,7 +179,7 @@ void UIView_setBounds(Environment& env, GuestAddr self, GuestAddr, CGRect b) {
   }
 }
 CGPoint UIView_center(Environment& env, GuestAddr self, GuestAddr) {
-  UiViewState* s = peek(env, self);
+  const UiViewState* s = look(env, self);
   return s ? s->center : CGPoint{};
 }
 void UIView_setCenter(Environment& env, GuestAddr self, GuestAddr, CGPoint c) {
@@ -185,7 +187,7 @@ void UIView_setCenter(Environment& env, GuestAddr self, GuestAddr, CGPoint c) {
   ui_view_state(env, self).center = c;
 }
 CGAffineTransform UIView_transform(Environment& env, GuestAddr self, GuestAddr) {
-  UiViewState* s = peek(env, self);
+  const UiViewState* s = look(env, self);
   return s ? s->transform : CGAffineTransform{};
 }
 void UIView_setTransform(Environment& env, GuestAddr self, GuestAddr, CGAffineTransform t) {
@@ -193,7 +195,7 @@ void UIView_setTransform(Environment& env, GuestAddr self, GuestAddr, CGAffineTr
   ui_view_state(env, self).transform = t;
 }
 float UIView_alpha(Environment& env, GuestAddr self, GuestAddr) {
-  UiViewState* s = peek(env, self);
+  const UiViewState* s = look(env, self);
   return s ? s->alpha : 1.0f;
 }
 void UIView_setAlpha(Environment& env, GuestAddr self, GuestAddr, float a) {
@@ -201,7 +203,7 @@ void UIView_setAlpha(Environment& env, GuestAddr self, GuestAddr, float a) {
   ui_view_state(env, self).alpha = a;
 }
 GuestAddr UIView_backgroundColor(Environment& env, GuestAddr self, GuestAddr) {
-  UiViewState* s = peek(env, self);
+  const UiViewState* s = look(env, self);
   return s ? s->background_color : 0;
 }
 void UIView_setBackgroundColor(Environment& env, GuestAddr self, GuestAddr, GuestAddr color) {
@@ -220,7 +222,7 @@ void UIView_setBackgroundColor(Environment& env, GuestAddr self, GuestAddr, Gues
 // ui_view_state.
 template <bool UiViewState::*F, bool Default>
 bool flag_get(Environment& env, GuestAddr self, GuestAddr) {
-  UiViewState* s = peek(env, self);
+  const UiViewState* s = look(env, self);
   return s ? s->*F : Default;
 }
 template <bool UiViewState::*F>
@@ -229,7 +231,7 @@ void flag_set(Environment& env, GuestAddr self, GuestAddr, uint32_t v) {
 }
 template <uint32_t UiViewState::*F>
 uint32_t word_get(Environment& env, GuestAddr self, GuestAddr) {
-  UiViewState* s = peek(env, self);
+  const UiViewState* s = look(env, self);
   return s ? s->*F : 0;
 }
 template <uint32_t UiViewState::*F>
@@ -305,7 +307,7 @@ GuestAddr UIView_subviews(Environment& env, GuestAddr self, GuestAddr) {
   return objc_autorelease(env, array);
 }
 GuestAddr UIView_superview(Environment& env, GuestAddr self, GuestAddr) {
-  UiViewState* s = peek(env, self);
+  const UiViewState* s = look(env, self);
   return s ? s->superview : 0;
 }
 GuestAddr UIView_window(Environment& env, GuestAddr self, GuestAddr) { return ui_is_window(env, self); }
@@ -354,11 +356,12 @@ void UIView_dealloc(Environment& env, GuestAddr self, GuestAddr) {
 void UIView_setNeedsLayout(Environment& env, GuestAddr self, GuestAddr) { ui_view_state(env, self).needs_layout = true; }
 void UIView_layoutIfNeeded(Environment& env, GuestAddr self, GuestAddr) { ui_view_layout_pass(env, self); }
 CGSize UIView_sizeThatFits(Environment& env, GuestAddr self, GuestAddr, CGSize) {
-  UiViewState* s = peek(env, self);
+  const UiViewState* s = look(env, self);
   return s ? s->bounds.size : CGSize{};
 }
 void UIView_setNeedsDisplay(Environment& env, GuestAddr self, GuestAddr) {
   if (UiViewState* s = peek(env, self)) s->needs_display = true;
+  ++compositor_state(env).display_requests;
 }
 void UIView_setNeedsDisplayInRect(Environment& env, GuestAddr self, GuestAddr, CGRect) {
   UIView_setNeedsDisplay(env, self, 0);
@@ -436,8 +439,10 @@ void CALayer_setNeedsDisplay(Environment& env, GuestAddr self, GuestAddr) {
   GuestAddr owner = layer_record(env, self).owner_view;
   if (owner) {
     if (UiViewState* s = peek(env, owner)) s->needs_display = true;
+    ++compositor_state(env).display_requests;
   } else {
     compositor_state(env).redraw_layers.insert(self);
+    ui_note_screen_change(env);
   }
 }
 GuestAddr CAEAGLLayer_drawableProperties(Environment& env, GuestAddr self, GuestAddr) {
@@ -663,6 +668,12 @@ bool UIResponder_isFirstResponder(Environment& env, GuestAddr self, GuestAddr) {
 
 void ui_view_tree_too_deep(Environment& env) {
   env_guest_crash(env, "UIView tree deeper than " + std::to_string(kUiViewMaxDepth) + " levels");
+}
+
+void ui_note_screen_change(Environment& env) { objc_host_objects(objc_runtime(env)).note_screen_change(); }
+uint64_t ui_screen_version(Environment& env) { return objc_host_objects(objc_runtime(env)).screen_version(); }
+UiViewState* ui_view_state_quiet(Environment& env, GuestAddr view) {
+  return objc_host_objects(objc_runtime(env)).get_quiet<UiViewState>(view);
 }
 
 UiViewState& ui_view_state(Environment& env, GuestAddr view) {

@@ -37,7 +37,17 @@ struct UiViewState {
   bool needs_layout = true;
   bool needs_display = true;
 };
+VH_HOST_STATE_SHOWN(UiViewState, uiview)
 VH_HOST_STATE_ACCESSORS(UiViewState, uiview)
+
+// A change of what the screen shows that no shown record holds (the window list, the overlay, a
+// new OpenGL ES or movie picture, the host window): the next frame slot composes.
+void ui_note_screen_change(Environment& env);
+// The count of such changes and of writes to the shown records, since the start.
+uint64_t ui_screen_version(Environment& env);
+// The record for the marks that the compositor and the frame tick make themselves (a redraw they
+// ask for that changes no picture): counts no change; nullptr without one.
+UiViewState* ui_view_state_quiet(Environment& env, GuestAddr view);
 
 // The view's record; an object without one is the fatal "UIView method on uninitialised view 0x…".
 UiViewState& ui_view_state(Environment& env, GuestAddr view);

@@ -41,7 +41,7 @@ UiViewControllerCoreState* peek_core(Environment& env, GuestAddr controller) {
 }
 UiViewControllerState& extra(Environment& env, GuestAddr controller) { return ui_ext_view_controller(env, controller); }
 UiViewControllerState* peek_extra(Environment& env, GuestAddr controller) {
-  return ui_ext_peek<UiViewControllerState>(env, controller);
+  return ui_ext_peek_mut<UiViewControllerState>(env, controller);
 }
 
 GuestAddr UIViewController_init(Environment& env, GuestAddr self, GuestAddr) {
@@ -102,7 +102,7 @@ void UIViewController_loadView(Environment& env, GuestAddr self, GuestAddr) {
   // A controller from a storyboard finds its view nib inside the storyboard's folder.
   std::optional<std::string> folder;
   GuestAddr externals = 0;
-  if (UiViewControllerStoryboardState* link = ui_ext_peek<UiViewControllerStoryboardState>(env, self)) {
+  if (UiViewControllerStoryboardState* link = ui_ext_peek_mut<UiViewControllerStoryboardState>(env, self)) {
     externals = std::exchange(link->view_nib_externals, 0);
     if (link->storyboard)
       if (const UiStoryboardState* board = objc_host_object_get_uistoryboard(objc_runtime(env), link->storyboard))

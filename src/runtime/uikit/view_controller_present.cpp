@@ -34,7 +34,7 @@ GuestAddr send(Environment& env, GuestAddr obj, std::string_view selector, std::
   return objc_send_message(env, obj, objc_intern_selector(env, selector), args).first;
 }
 UiViewControllerState& rec(Environment& env, GuestAddr c) { return ui_ext_view_controller(env, c); }
-UiViewControllerState* peek(Environment& env, GuestAddr c) { return ui_ext_peek<UiViewControllerState>(env, c); }
+UiViewControllerState* peek(Environment& env, GuestAddr c) { return ui_ext_peek_mut<UiViewControllerState>(env, c); }
 GuestAddr core_view(Environment& env, GuestAddr c) {
   const UiViewControllerCoreState* s = objc_host_object_get_uiviewcontroller(objc_runtime(env), c);
   return s ? s->view : 0;

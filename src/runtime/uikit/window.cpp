@@ -16,7 +16,6 @@
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
-#include "runtime/uikit/device_family.h"
 #include "runtime/uikit/screen.h"
 #include "runtime/uikit/state.h"
 #include "runtime/uikit/view.h"
@@ -108,10 +107,10 @@ GuestAddr UIScreen_class_screens(Environment& env, GuestAddr cls, GuestAddr) {
   GuestAddr array = ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), one);
   return objc_autorelease(env, array);
 }
-CGSize screen_size() { return ui_ipad_mode() ? CGSize{768, 1024} : CGSize{320, 480}; }
-CGRect UIScreen_bounds(Environment&, GuestAddr, GuestAddr) { return {{0, 0}, screen_size()}; }
+CGSize screen_size(const Environment& env) { return env.ipad ? CGSize{768, 1024} : CGSize{320, 480}; }
+CGRect UIScreen_bounds(Environment& env, GuestAddr, GuestAddr) { return {{0, 0}, screen_size(env)}; }
 CGRect UIScreen_applicationFrame(Environment& env, GuestAddr, GuestAddr) { return ui_application_frame(env); }
-float UIScreen_scale(Environment&, GuestAddr, GuestAddr) { return ui_ipad_mode() ? 1.0f : 2.0f; }
+float UIScreen_scale(Environment& env, GuestAddr, GuestAddr) { return env.ipad ? 1.0f : 2.0f; }
 GuestAddr UIScreen_displayLinkWithTarget_selector(Environment& env, GuestAddr, GuestAddr, GuestAddr target,
                                                  GuestAddr sel) {
   const uint32_t args[] = {target, sel};
@@ -151,13 +150,16 @@ std::vector<GuestAddr> ui_window_list(Environment& env) { return uikit_state(env
 void ui_window_list_add(Environment& env, GuestAddr window) {
   if (listed(env, window)) return;
   objc_retain(env, window);
-  if (!listed(env, window)) uikit_state(env).windows.push_back(window);
+  if (!listed(env, window)) {
+    uikit_state(env).windows.push_back(window);
+    ui_note_screen_change(env);
+  }
 }
 
 GuestAddr ui_key_window(Environment& env) { return uikit_state(env).key_window; }
 
 CGRect ui_application_frame(Environment& env) {
-  CGSize s = screen_size();
+  CGSize s = screen_size(env);
   if (uikit_state(env).app.status_bar_hidden) return {{0, 0}, s};
   return {{0, 20}, {s.width, s.height - 20}};
 }

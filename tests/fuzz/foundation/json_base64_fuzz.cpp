@@ -8,7 +8,7 @@
 #include <string>
 #include <variant>
 
-#include "runtime/foundation/base64.h"
+#include "common/base64.h"
 #include "runtime/foundation/json_text.h"
 
 namespace {
@@ -31,10 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     abort();
   }
   for (bool skip : {false, true}) {
-    auto decoded = vh::ns_base64_decode(bytes, skip);
+    auto decoded = vh::base64_decode(bytes, skip ? vh::Base64Skip::non_alphabet : vh::Base64Skip::nothing);
     if (!decoded) continue;
-    std::string text = vh::ns_base64_encode(*decoded, size & 0x33);
-    auto again = vh::ns_base64_decode(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), true);
+    std::string text = vh::base64_encode(*decoded, size & 0x33);
+    auto again = vh::base64_decode(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), vh::Base64Skip::non_alphabet);
     if (!again || *again != *decoded) abort();
   }
   return 0;

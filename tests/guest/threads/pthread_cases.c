@@ -141,8 +141,8 @@ int main(void) {
          pthread_from_mach_thread_np(port) == pthread_self());
   pthread_create(&t, 0, port_of_self, 0);
   mach_port_t thread_port = (mach_port_t)join_value(t);
-  printf("thread port: 0x%x, its pthread known %d, unknown port %p\n", thread_port,
-         pthread_from_mach_thread_np(thread_port) == t, (void *)pthread_from_mach_thread_np(0x9999));
+  printf("thread port: 0x%x, gone with its joined thread %d, unknown port %p\n", thread_port,
+         pthread_from_mach_thread_np(thread_port) == 0, (void *)pthread_from_mach_thread_np(0x9999));
 
   pthread_create(&t, 0, returns_42, 0);
   printf("join values: return %ld", join_value(t));

@@ -81,7 +81,7 @@ class OpenAlCalls : public ::testing::Test {
     auto r = make_audio_env(app);
     ASSERT_EQ(r.index(), 0u) << std::get<std::string>(r);
     env = std::move(std::get<0>(r));
-    scratch = 0x3FF00000;
+    scratch = 0x3FF02000;  // above the guard page at the bottom of the main stack
   }
   AudioState& audio() { return env->frameworks.audio.get(); }
   // Calls the OpenAL function with the argument words; the words past the fourth go on the stack.

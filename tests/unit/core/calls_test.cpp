@@ -2,7 +2,7 @@
 
 #include "core_env.h"
 #include "runtime/abi/adapter.h"
-#include "runtime/process/modules.h"
+#include "runtime/core/dyld.h"
 #include "runtime/core/run_loop.h"
 
 namespace vh {
@@ -193,10 +193,10 @@ TEST_F(Calls, CrashesInsideCallbacksNameTheDispatchAndPrintTheBacktraceOnce) {
   GuestAddr crash = fn("_vh_crash_in_callback");
   // A frame chain from r7: the second saved frame pointer does not increase, so it ends there.
   GuestMemory& m = env->mem();
-  m.write_u32(0x3FF00000, 0x3FF00010), m.write_u32(0x3FF00004, code(kEntry));
-  m.write_u32(0x3FF00010, 0x3FF00000), m.write_u32(0x3FF00014, code(kInner) + 1);
+  m.write_u32(0x3FF02000, 0x3FF02010), m.write_u32(0x3FF02004, code(kEntry));
+  m.write_u32(0x3FF02010, 0x3FF02000), m.write_u32(0x3FF02014, code(kInner) + 1);
   for (int round = 0; round < 2; round++) {
-    env->cpu->set_reg(7, 0x3FF00000);
+    env->cpu->set_reg(7, 0x3FF02000);
     testing::internal::CaptureStderr();
     std::string text = panic_text([&] { env_call_guest(*env, code(kOuterCaller), {crash}); });
     std::string err = testing::internal::GetCapturedStderr();

@@ -3,9 +3,10 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <variant>
 
-#include "runtime/foundation/base64.h"
+#include "common/base64.h"
 #include "runtime/foundation/json_text.h"
 
 namespace vh {
@@ -119,22 +120,22 @@ TEST(JsonWrite, Strings) {
 }
 
 TEST(Base64, Encode) {
-  EXPECT_EQ(ns_base64_encode(bytes_of("abc"), 0), "YWJj");
-  EXPECT_EQ(ns_base64_encode(bytes_of("ab"), 0), "YWI=");
-  EXPECT_EQ(ns_base64_encode(bytes_of("a"), 0), "YQ==");
-  EXPECT_EQ(ns_base64_encode(bytes_of(""), 0), "");
+  EXPECT_EQ(base64_encode(bytes_of("abc"), 0), "YWJj");
+  EXPECT_EQ(base64_encode(bytes_of("ab"), 0), "YWI=");
+  EXPECT_EQ(base64_encode(bytes_of("a"), 0), "YQ==");
+  EXPECT_EQ(base64_encode(bytes_of(""), 0), "");
   const std::string b48(48, 'x'), b49(49, 'x'), b60(60, 'x');
-  EXPECT_EQ(ns_base64_encode(bytes_of(b48), 1).size(), 64u);
-  const std::string e49 = ns_base64_encode(bytes_of(b49), 1);
+  EXPECT_EQ(base64_encode(bytes_of(b48), 1).size(), 64u);
+  const std::string e49 = base64_encode(bytes_of(b49), 1);
   EXPECT_EQ(e49.size(), 64u + 2 + 4);
   EXPECT_EQ(e49.substr(64, 2), "\r\n");
-  EXPECT_EQ(ns_base64_encode(bytes_of(b49), 3), e49);
-  const std::string e60 = ns_base64_encode(bytes_of(b60), 2 | 16);
+  EXPECT_EQ(base64_encode(bytes_of(b49), 3), e49);
+  const std::string e60 = base64_encode(bytes_of(b60), 2 | 16);
   EXPECT_EQ(e60.substr(76, 1), "\r");
   EXPECT_EQ(e60.size(), 80u + 1);
-  EXPECT_EQ(ns_base64_encode(bytes_of(b49), 1 | 32).substr(64, 1), "\n");
-  EXPECT_EQ(ns_base64_encode(bytes_of(b49), 1 | 16 | 32).substr(64, 2), "\r\n");
-  EXPECT_EQ(ns_base64_encode(bytes_of(b49), 16 | 32).find('\r'), std::string::npos);
+  EXPECT_EQ(base64_encode(bytes_of(b49), 1 | 32).substr(64, 1), "\n");
+  EXPECT_EQ(base64_encode(bytes_of(b49), 1 | 16 | 32).substr(64, 2), "\r\n");
+  EXPECT_EQ(base64_encode(bytes_of(b49), 16 | 32).find('\r'), std::string::npos);
 }
 
 TEST(Base64, Decode) {
@@ -150,12 +151,29 @@ TEST(Base64, Decode) {
       {"YWJj", false, "abc"},       {"YWI=", false, "ab"},      {"YW-J_j", true, "abc"},
   };
   for (const Case& c : cases) {
-    auto r = ns_base64_decode(bytes_of(c.text), c.skip);
+    auto r = base64_decode(bytes_of(c.text), c.skip ? Base64Skip::non_alphabet : Base64Skip::nothing);
     if (!c.bytes) {
       EXPECT_FALSE(r) << c.text;
     } else {
       ASSERT_TRUE(r) << c.text;
       EXPECT_EQ(std::string(r->begin(), r->end()), c.bytes) << c.text;
+    }
+  }
+}
+
+// Property lists' <data>: white space anywhere, padding optional but complete when given.
+TEST(Base64, DecodeSkippingWhiteSpaceWithOptionalPadding) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"YQ", "a"},       {" Y\tQ=\n= ", "a"}, {"YWI", "ab"},    {"YQ=", nullptr},
+      {"Y", nullptr},    {"YQ-", nullptr},     {"YQ==YQ", nullptr}, {"", ""},
+  };
+  for (auto [text, bytes] : cases) {
+    auto r = base64_decode(bytes_of(text), Base64Skip::white_space, false);
+    if (!bytes) {
+      EXPECT_FALSE(r) << text;
+    } else {
+      ASSERT_TRUE(r) << text;
+      EXPECT_EQ(std::string(r->begin(), r->end()), bytes) << text;
     }
   }
 }

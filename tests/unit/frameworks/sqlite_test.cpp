@@ -70,7 +70,9 @@ TEST(SqliteVfs, NamesAreGuestPathsThatStayInsideTheAppFolderAndTheSandbox) {
     EXPECT_EQ(sqlite_vfs_guest_name(f.fs, c.name.c_str()), c.guest) << c.name;
     auto mapped = sqlite_vfs_host_name(f.fs, c.name.c_str());
     EXPECT_EQ(mapped ? std::optional(mapped->host.string()) : std::nullopt, c.host) << c.name;
-    if (mapped) EXPECT_EQ(mapped->writable, c.writable) << c.name;
+    if (mapped) {
+      EXPECT_EQ(mapped->writable, c.writable) << c.name;
+    }
   }
   EXPECT_EQ(sqlite_vfs_host_name(f.fs, nullptr), std::nullopt);
   std::string temp = sqlite_vfs_temp_name(f.fs, 7);

@@ -23,6 +23,7 @@ GuestAddr env_start_envp(Environment& env) { return env.envp; }
 GuestAddr env_app_header(Environment&) { return 0x1000; }
 std::string env_app_display_name(Environment&) { return "TestApp"; }
 double env_monotonic_seconds(Environment&) { return 1.25; }
+bool env_ipad(Environment& env) { return env.ipad; }
 
 Environment::Environment() {
   add_trampoline(nullptr);

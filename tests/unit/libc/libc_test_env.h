@@ -36,6 +36,7 @@ struct Environment {
   std::vector<HostFn> trampolines;
   std::filesystem::path root;  // temporary folder holding the app folder and the sandbox
   bool trace = false;
+  bool ipad = false;
   GuestAddr envp = 0;
 
   Environment();

@@ -10,7 +10,6 @@
 #include "runtime/libc/descriptors.h"
 #include "runtime/libc/paths.h"
 #include "runtime/libc/sysctl.h"
-#include "runtime/uikit/device_family.h"
 
 namespace vh {
 namespace {
@@ -86,7 +85,7 @@ TEST(PosixStatfs, FixedRecordFieldsAndExtent) {
 TEST(PosixSysctl, EveryMibAnswersAsItsName) {
   Environment env;
   for (bool pad : {false, true}) {
-    ui_set_ipad_mode(pad);
+    env.ipad = pad;
     for (const SysctlMib& mib : libc_sysctl_mibs()) {
       const uint32_t words[2] = {mib.top, mib.second};
       SysctlValue by_mib = libc_sysctl_value_by_mib(env, words);
@@ -101,7 +100,6 @@ TEST(PosixSysctl, EveryMibAnswersAsItsName) {
       EXPECT_EQ(by_mib.bytes, by_name.bytes) << mib.name;
     }
   }
-  ui_set_ipad_mode(false);
 }
 
 TEST(PosixSysctl, DeviceModeAndLongMibs) {
@@ -110,10 +108,10 @@ TEST(PosixSysctl, DeviceModeAndLongMibs) {
     auto v = libc_sysctl_value_by_name(env, name);
     return std::string(v.bytes.begin(), v.bytes.end());
   };
-  ui_set_ipad_mode(true);
+  env.ipad = true;
   EXPECT_EQ(text("hw.machine"), std::string("iPad2,1", 8));
   EXPECT_EQ(text("kern.hostname"), std::string("iPad", 5));
-  ui_set_ipad_mode(false);
+  env.ipad = false;
   EXPECT_EQ(text("hw.machine"), std::string("iPhone3,1", 10));
   EXPECT_EQ(text("hw.model"), std::string("N90AP", 6));
 

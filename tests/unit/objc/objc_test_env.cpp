@@ -83,6 +83,7 @@ CxxRuntimeState& env_cxx(Environment& env) { return env.cxx; }
 GuestFileSystem& env_fs(Environment& env) { return env.fs; }
 GuestAddr env_app_header(Environment&) { return 0; }
 double env_monotonic_seconds(Environment&) { return 0; }
+bool env_ipad(Environment&) { return false; }
 void env_end_process(Environment&, uint32_t status) { panic("process ended with status " + std::to_string(status)); }
 
 void env_guest_crash(Environment&, std::string_view message) { panic("guest crash: " + std::string(message)); }

@@ -37,6 +37,7 @@ TEST(Stats, BlockFormat) {
   s.functions[9999] = {1, 0.0001};
   s.guest_cpu_seconds = 3.14159;
   s.frames = 30;
+  s.skipped_frames = 12;
   s.frames_at_last_report = 5;
   s.pc_samples[0x4000] = 3;
   s.pc_samples[0x4010] = 1;
@@ -46,14 +47,14 @@ TEST(Stats, BlockFormat) {
   env->threads[1].finished = true;
   std::string block = env_stats_block(*env, 7.04);
   EXPECT_EQ(block,
-            "[stats] t=7.0s calls=1234 guest=3.14s threads=1 thread_time=0.50s frames=30 fps=5.0\n"
+            "[stats] t=7.0s calls=1234 guest=3.14s threads=1 thread_time=0.50s frames=30 fps=5.0 composed=18 skipped=12\n"
             "[stats]         234 calls    1.500s -[NSString length]\n"
             "[stats]        1000 calls    0.250s _malloc\n"
             "[stats]           1 calls    0.000s ?\n"
             "[sample]  75.0% 0x00004000 0x4000\n"
             "[sample]  25.0% 0x00004010 0x4010\n");
   // The fps baseline moved: no new frames, 0 fps.
-  EXPECT_NE(env_stats_block(*env, 12.1).find(" fps=0.0\n"), std::string::npos);
+  EXPECT_NE(env_stats_block(*env, 12.1).find(" fps=0.0 composed=18 "), std::string::npos);
 }
 
 TEST(Stats, FirstBlockAfterFiveSecondsOfCalls) {

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "common/base64.h"
+
 namespace vh {
 
 namespace {
@@ -99,20 +101,7 @@ std::string http_scheme_without_constant_prefix(std::string scheme) {
 }
 
 std::string http_base64(std::string_view bytes) {
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    size_t n = std::min<size_t>(3, bytes.size() - i);
-    uint32_t w = uint32_t(uint8_t(bytes[i])) << 16;
-    if (n > 1) w |= uint32_t(uint8_t(bytes[i + 1])) << 8;
-    if (n > 2) w |= uint8_t(bytes[i + 2]);
-    out += kAlphabet[(w >> 18) & 63];
-    out += kAlphabet[(w >> 12) & 63];
-    out += n > 1 ? kAlphabet[(w >> 6) & 63] : '=';
-    out += n > 2 ? kAlphabet[w & 63] : '=';
-  }
-  return out;
+  return base64_encode({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
 }
 
 std::string http_basic_authorization(std::string_view user, std::string_view password) {

@@ -194,8 +194,6 @@ std::optional<std::vector<uint8_t>> cg_host_font_search(std::span<const std::fil
   return std::nullopt;
 }
 
-CgFontBytes ui_host_fonts(Environment& env, bool bold) { return host_cell(env, bold).bytes; }
-
 std::shared_ptr<const CgFontFace> ui_host_face(Environment& env, bool bold) { return parsed_face(host_cell(env, bold)); }
 
 std::shared_ptr<const CgFontFace> ui_host_symbol_face(Environment& env, bool bold) {

@@ -51,8 +51,6 @@ std::vector<std::filesystem::path> cg_host_font_folders(const char* windir);
 std::optional<std::vector<uint8_t>> cg_host_font_search(std::span<const std::filesystem::path> folders, bool bold,
                                                         bool symbols = false);
 
-// The bytes of the regular or bold host face; none when no file was found.
-CgFontBytes ui_host_fonts(Environment& env, bool bold);
 // The parsed host face; none when it is missing or does not parse.
 std::shared_ptr<const CgFontFace> ui_host_face(Environment& env, bool bold);
 // The wide-coverage host face for the characters the text face has no glyph for; none when it is

@@ -15,7 +15,6 @@
 #include "runtime/objc/nsobject.h"
 #include "runtime/objc/registry.h"
 #include "runtime/uikit/control.h"
-#include "runtime/uikit/device_family.h"
 #include "runtime/uikit/drawn_control.h"
 #include "runtime/uikit/records/device_frameworks.h"
 
@@ -50,7 +49,7 @@ uint32_t word(float f) { return std::bit_cast<uint32_t>(f); }
 // The placeholder root controller (owned by the caller): the notice on the grouped background
 // under the title, with a Done item whose target is the Game Center controller.
 GuestAddr gk_build_unavailable_screen(Environment& env, GuestAddr controller, std::string_view title) {
-  const float w = ui_ipad_mode() ? 768 : 320, h = ui_ipad_mode() ? 1024 : 480;
+  const float w = env.ipad ? 768 : 320, h = env.ipad ? 1024 : 480;
   GuestAddr root = service_send(env, service_send_class(env, "UIViewController", "alloc"), "init");
   GuestAddr view = service_send(env, service_send_class(env, "UIView", "alloc"), "initWithFrame:",
                                 {0, 0, word(w), word(h)});

@@ -17,7 +17,6 @@
 #include "runtime/objc/owned_state.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
-#include "runtime/uikit/device_family.h"
 
 namespace vh {
 
@@ -58,7 +57,7 @@ GuestAddr GKSession_init(Environment& env, GuestAddr self, GuestAddr, GuestAddr 
   if (display_name) {
     name_copy = objc_copy(env, display_name);
   } else {
-    GuestAddr device = objc_autorelease(env, ns_string_from_utf8(env, ui_ipad_mode() ? "iPad" : "iPhone"));
+    GuestAddr device = objc_autorelease(env, ns_string_from_utf8(env, env.ipad ? "iPad" : "iPhone"));
     name_copy = objc_copy(env, device);
   }
   GuestAddr peer = ns_string_from_utf8(env, std::to_string(gk_session_draw_peer_number(env)));

@@ -15,7 +15,6 @@
 #include "runtime/objc/nsobject.h"
 #include "runtime/objc/registry.h"
 #include "runtime/uikit/controls.h"
-#include "runtime/uikit/device_family.h"
 
 namespace vh {
 
@@ -74,7 +73,7 @@ void MPMediaPickerController_setPrompt(Environment& env, GuestAddr self, GuestAd
 // The bar with its title and Cancel button over the message, sized for the device (the
 // interface orientation plays no part).
 void MPMediaPickerController_loadView(Environment& env, GuestAddr self, GuestAddr) {
-  const float w = ui_ipad_mode() ? 768 : 320, h = ui_ipad_mode() ? 1024 : 480;
+  const float w = env.ipad ? 768 : 320, h = env.ipad ? 1024 : 480;
   GuestAddr root = new_with_frame(env, "UIView", 0, 0, w, h);
   objc_send_named(env, root, "setBackgroundColor:", {send_class(env, "UIColor", "whiteColor")});
 

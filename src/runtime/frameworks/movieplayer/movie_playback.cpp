@@ -99,7 +99,7 @@ bool landscape(uint32_t orientation) { return orientation == 3 || orientation ==
 // The host window to the emulated screen in the orientation, when there is a window.
 void resize_host_window(Environment& env, uint32_t orientation) {
   if (HostWindow* w = ui_host_window(env)) {
-    const UiScreenGeometry g = ui_screen_geometry(ui_ipad_mode(), orientation);
+    const UiScreenGeometry g = ui_screen_geometry(env.ipad, orientation);
     host_resize_window(*w, g.window_width, g.window_height);
   }
 }
@@ -128,7 +128,7 @@ GuestAddr MPMoviePlayerViewController_moviePlayer(Environment& env, GuestAddr se
 }
 void MPMoviePlayerViewController_loadView(Environment& env, GuestAddr self, GuestAddr) {
   const GuestAddr view = media_movie_player_view(env, controller_player(env, self));
-  const UiScreenGeometry g = ui_screen_geometry(ui_ipad_mode(), 1);
+  const UiScreenGeometry g = ui_screen_geometry(env.ipad, 1);
   const uint32_t frame[] = {0, 0, word(g.portrait_width), word(g.portrait_height)};
   objc_send_message(env, view, objc_intern_selector(env, "setFrame:"), frame);
   objc_send_named(env, view, "setAutoresizingMask:", {18});
@@ -283,7 +283,7 @@ void media_movie_player_present_view(Environment& env, GuestAddr player) {
   if (!window) return;
   const uint32_t bar = objc_send_named(env, app, "statusBarOrientation");
   const uint32_t o = landscape(bar) || !minimum_version_below_3_2(env.bundle) ? bar : 3;
-  const UiScreenGeometry g = ui_screen_geometry(ui_ipad_mode(), 1);
+  const UiScreenGeometry g = ui_screen_geometry(env.ipad, 1);
   const float w = g.portrait_width, h = g.portrait_height;
   const uint32_t identity[] = {word(1), 0, 0, word(1), 0, 0};
   objc_send_message(env, view, objc_intern_selector(env, "setTransform:"), identity);

@@ -29,7 +29,7 @@
 #include "runtime/frameworks/audio/status.h"
 #include "runtime/frameworks/cg/geometry.h"
 #include "runtime/frameworks/mixer/mixer.h"
-#include "runtime/frameworks/movie/mp4.h"
+#include "runtime/frameworks/audio/mp4.h"
 #include "runtime/frameworks/movie/sound.h"
 #include "runtime/frameworks/movieplayer/movieplayer.h"
 #include "runtime/libc/libc_env.h"
@@ -40,7 +40,6 @@
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/compositor.h"
-#include "runtime/uikit/device_family.h"
 #include "runtime/uikit/screen.h"
 
 namespace vh {
@@ -346,7 +345,7 @@ void media_movie_player_finish(Environment& env, GuestAddr player, int64_t reaso
 
 GuestAddr media_movie_player_view(Environment& env, GuestAddr player) {
   if (GuestAddr view = state(env, player).view) return view;
-  const float w = ui_ipad_mode() ? 768.0f : 320.0f, h = ui_ipad_mode() ? 1024.0f : 480.0f;
+  const float w = env.ipad ? 768.0f : 320.0f, h = env.ipad ? 1024.0f : 480.0f;
   const uint32_t frame[] = {0, 0, std::bit_cast<uint32_t>(w), std::bit_cast<uint32_t>(h)};
   GuestAddr view = objc_send_class_message(env, "UIView", "alloc", {}).first;
   view = objc_send_message(env, view, objc_intern_selector(env, "initWithFrame:"), frame).first;

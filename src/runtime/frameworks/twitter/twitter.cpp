@@ -16,7 +16,6 @@
 #include "runtime/objc/registry.h"
 #include "runtime/uikit/control.h"
 #include "runtime/uikit/controls.h"
-#include "runtime/uikit/device_family.h"
 
 namespace vh {
 
@@ -41,7 +40,7 @@ void TWTweet_setCompletionHandler(Environment& env, GuestAddr self, GuestAddr, G
 
 // A clear view of the device's portrait screen size, whatever the orientation.
 void TWTweet_loadView(Environment& env, GuestAddr self, GuestAddr) {
-  const CGRect frame{{0, 0}, ui_ipad_mode() ? CGSize{768, 1024} : CGSize{320, 480}};
+  const CGRect frame{{0, 0}, env.ipad ? CGSize{768, 1024} : CGSize{320, 480}};
   const auto w = ui_rect_words(frame);
   GuestAddr view = service_send(env, service_send_class(env, "UIView", "alloc"), "initWithFrame:", {w[0], w[1], w[2], w[3]});
   service_send(env, view, "setBackgroundColor:", {service_send_class(env, "UIColor", "clearColor")});

@@ -510,12 +510,6 @@ void xpath_sort_unique(const XPathEvaluation& ev, XPathNodeSet& nodes) {
     if (nodes.empty() || nodes.back() != n) nodes.push_back(n);
 }
 
-XPathNodeSet xpath_descendants(XPathEvaluation& ev, GuestAddr node) {
-  XPathNodeSet out;
-  descendant_axis(ev, node, out);
-  return out;
-}
-
 const std::string& xpath_resolve_prefix(const XPathEvaluation& ev, const std::string& prefix) {
   if (prefix == "xml") return kXmlNamespace;
   auto it = ev.namespaces.find(prefix);

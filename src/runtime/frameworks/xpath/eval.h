@@ -83,7 +83,6 @@ void xpath_document_order_index(XPathEvaluation& ev, GuestAddr root);
 XPathValue xpath_evaluate(XPathEvaluation& ev, const XPathExpr& expr, XPathExprId id, const XPathEvalContext& ctx);
 
 void xpath_sort_unique(const XPathEvaluation& ev, XPathNodeSet& nodes);
-XPathNodeSet xpath_descendants(XPathEvaluation& ev, GuestAddr node);
 
 // The string value of a node (the tree readers' text content), with the common element holding
 // one text node read directly.

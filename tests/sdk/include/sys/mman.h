@@ -8,6 +8,7 @@ __BEGIN_DECLS
 #define PROT_WRITE 2
 #define MAP_SHARED 0x1
 #define MAP_PRIVATE 0x2
+#define MAP_FIXED 0x10
 #define MAP_ANON 0x1000
 #define MAP_FAILED ((void *)-1)
 void *mmap(void *, size_t, int, int, int, off_t);

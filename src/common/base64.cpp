@@ -1,4 +1,4 @@
-#include "runtime/foundation/base64.h"
+#include "common/base64.h"
 
 namespace vh {
 
@@ -15,9 +15,11 @@ int value_of(uint8_t c) {
   return -1;
 }
 
+bool is_white_space(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
 }  // namespace
 
-std::string ns_base64_encode(std::span<const uint8_t> bytes, uint32_t options) {
+std::string base64_encode(std::span<const uint8_t> bytes, uint32_t options) {
   std::string text;
   text.reserve((bytes.size() + 2) / 3 * 4);
   size_t k = 0;
@@ -50,7 +52,8 @@ std::string ns_base64_encode(std::span<const uint8_t> bytes, uint32_t options) {
   return out;
 }
 
-std::optional<std::vector<uint8_t>> ns_base64_decode(std::span<const uint8_t> text, bool skip) {
+std::optional<std::vector<uint8_t>> base64_decode(std::span<const uint8_t> text, Base64Skip skip,
+                                                  bool padding_required) {
   std::vector<uint8_t> values;
   values.reserve(text.size());
   size_t pads = 0;
@@ -61,11 +64,13 @@ std::optional<std::vector<uint8_t>> ns_base64_decode(std::span<const uint8_t> te
       values.push_back(uint8_t(v));
     } else if (c == '=') {
       ++pads;
-    } else if (!skip) {
+    } else if (skip == Base64Skip::nothing || (skip == Base64Skip::white_space && !is_white_space(c))) {
       return std::nullopt;
     }
   }
-  if ((values.size() + pads) % 4 != 0 || pads > 2) return std::nullopt;
+  // A lone digit in the last group makes no byte.
+  if (pads > 2 || values.size() % 4 == 1) return std::nullopt;
+  if ((pads || padding_required) && (values.size() + pads) % 4 != 0) return std::nullopt;
   std::vector<uint8_t> out;
   out.reserve(values.size() / 4 * 3 + 2);
   size_t k = 0;

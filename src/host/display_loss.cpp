@@ -1,0 +1,32 @@
+#include "host/display_loss.h"
+
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "common/panic.h"
+
+namespace vh {
+
+namespace {
+
+// Xlib ends the process after this handler returns, so it never does: the connection is gone
+// and no further X call can succeed.
+int lost_display(Display* display) {
+  std::fflush(stdout);
+  if (!panic_raised()) {
+    const char* name = display ? DisplayString(display) : nullptr;
+    std::string line = "error: lost the connection to the X display " + std::string(name ? name : "") + "\n";
+    std::fputs(line.c_str(), stderr);
+  }
+  std::fflush(stderr);
+  _exit(panic_raised() ? 101 : 1);
+}
+
+}  // namespace
+
+void host_report_lost_display() { XSetIOErrorHandler(&lost_display); }
+
+}  // namespace vh

@@ -1,0 +1,233 @@
+// Frame slots on the real host GL context: a slot composes only when something shown changed since
+// the last composed frame, or when it is the screenshot's; otherwise it draws nothing and counts as
+// skipped. The window lives on a private Xvfb display of this program's own (a rotation resizes it).
+#include <bit>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/png.h"
+#include "host/gl_functions.h"
+#include "host/window.h"
+#include "runtime/frameworks/cg/color.h"
+#include "runtime/frameworks/cg/image.h"
+#include "runtime/libc/libc_env.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
+#include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
+#include "runtime/uikit/compositor.h"
+#include "runtime/uikit/frame_tick.h"
+#include "runtime/uikit/state.h"
+#include "runtime/uikit/textinput.h"
+#include "runtime/uikit/view.h"
+#include "host_window_fixture.h"
+#include "uikit_fixture.h"
+
+namespace vh {
+namespace {
+
+class FrameSlots : public test::UiKitFixture {
+ protected:
+  void SetUp() override {
+    UiKitFixture::SetUp();
+    ASSERT_TRUE(env);
+    env->cpu->set_sp(0x3FF80000);  // host-side sends run on the main stack
+    test::lend_window(*env);
+    window = view("UIWindow", {{0, 0}, {320, 480}});
+    send(window, "setBackgroundColor:", {color(1, 1, 1)});
+    a = view("UIView", {{20, 20}, {100, 100}});
+    b = view("UIView", {{60, 60}, {100, 100}});
+    send(a, "setBackgroundColor:", {color(1, 0, 0)});
+    send(b, "setBackgroundColor:", {color(0, 0, 1)});
+    send(window, "addSubview:", {a});
+    send(window, "addSubview:", {b});
+    send(window, "makeKeyAndVisible");
+  }
+  void TearDown() override { test::take_window_back(*env); }
+
+  GuestAddr send(GuestAddr receiver, std::string_view sel, std::initializer_list<uint32_t> args = {}) {
+    return objc_send_message(*env, receiver, objc_intern_selector(*env, sel), args).first;
+  }
+  static uint32_t word(float f) { return std::bit_cast<uint32_t>(f); }
+  GuestAddr color(float r, float g, float b) {
+    GuestAddr c = object("UIColor");
+    objc_host_object_insert_uicolor(objc_runtime(*env), c, CgColorValue{r, g, b, 1});
+    return c;
+  }
+  uint64_t composed() const { return env->stats.frames - env->stats.skipped_frames; }
+  // One tick whose time gates are open (a slot); whether it composed.
+  bool slot() {
+    CompositorState& c = compositor_state(*env);
+    c.last_compose_time = -1;
+    c.last_present_time = -1;
+    uint64_t before = composed();
+    objc_autorelease_pool_push(*env);
+    ui_frame_tick(*env);
+    objc_autorelease_pool_pop(*env);
+    return composed() > before;
+  }
+  // Slots until one draws nothing (a change may take a second frame to settle).
+  void settle() {
+    for (int i = 0; i < 5 && slot(); ++i) {
+    }
+    ASSERT_FALSE(slot()) << "the screen did not settle";
+  }
+  // The picture of the next slot, written as the screenshot (rows top-down).
+  CgImageState screenshot_of_next_slot(const std::string& name) {
+    std::filesystem::path path = app.root / name;
+    env->options.screenshot = path;
+    env->options.screenshot_frame = env->stats.frames + 1;
+    EXPECT_TRUE(slot());
+    env->options.screenshot.reset();
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    auto decoded = ui_png_decode(bytes);
+    EXPECT_EQ(decoded.index(), 0u);
+    return decoded.index() == 0 ? std::get<CgImageState>(decoded) : CgImageState{};
+  }
+  static std::array<uint8_t, 3> rgb(const CgImageState& img, uint32_t x, uint32_t y) {
+    size_t i = (size_t(y) * img.width + x) * 4;
+    if (img.pixels.size() < i + 4) return {0, 0, 0};
+    return {img.pixels[i], img.pixels[i + 1], img.pixels[i + 2]};
+  }
+
+  GuestAddr window = 0, a = 0, b = 0;
+};
+
+TEST_F(FrameSlots, StillScreenComposesOnceThenSkipsEverySlot) {
+  EXPECT_TRUE(slot());
+  settle();
+  uint64_t frames = env->stats.frames, skipped = env->stats.skipped_frames;
+  for (int i = 0; i < 30; ++i) EXPECT_FALSE(slot());
+  EXPECT_EQ(env->stats.frames, frames + 30);  // skipped slots still count as frames
+  EXPECT_EQ(env->stats.skipped_frames, skipped + 30);
+}
+
+// Each change, made on a settled screen, is composed in the next slot; the screen then settles
+// again, except while an animation runs.
+TEST_F(FrameSlots, EveryChangeComposesInTheNextSlot) {
+  GuestAddr field = view("UITextField", {{20, 300}, {200, 30}});
+  send(window, "addSubview:", {field});
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    bool keeps_composing = false;  // an animation: every slot while it runs
+    bool composes_at_once = false;  // a present: the slot is the present itself
+  };
+  HostGlFunctions& gl = *uikit_state(*env).host_window->gl;
+  const Case cases[] = {
+      {"frame", [&] { send(a, "setFrame:", {word(30), word(20), word(100), word(100)}); }},
+      {"colour", [&] { send(a, "setBackgroundColor:", {color(0, 1, 0)}); }},
+      {"hidden", [&] { send(b, "setHidden:", {1}); }},
+      {"subview order", [&] { send(window, "bringSubviewToFront:", {a}); }},
+      {"sublayer order",
+       [&] { send(send(window, "layer"), "insertSublayer:atIndex:", {send(b, "layer"), 0}); }},
+      {"setNeedsDisplay", [&] { send(a, "setNeedsDisplay"); }},
+      {"alert", [&] { send(object("UIAlertView"), "show"); }},
+      {"keyboard", [&] { send(field, "becomeFirstResponder"); }},
+      {"keyboard gone", [&] { send(field, "resignFirstResponder"); }},
+      {"GL present",
+       [&] {
+         GLuint rb = 0, fb = 0;
+         gl.GenRenderbuffers(1, &rb);
+         gl.BindRenderbuffer(GL_RENDERBUFFER, rb);
+         gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 64, 64);
+         gl.GenFramebuffers(1, &fb);
+         gl.BindFramebuffer(GL_FRAMEBUFFER, fb);
+         gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb);
+         gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+         ca_bind_renderbuffer_layer(*env, rb, send(b, "layer"));
+         EXPECT_TRUE(ca_present_eagl_renderbuffer(*env, rb, fb, 64, 64));
+       },
+       false, true},
+      {"rotation",
+       [&] {
+         uikit_state(*env).host_window->events.push_back(HostEvent::rotate_device());
+         slot();  // the tick that handles the rotation composes before it reads input
+       }},
+      // Last: it runs on past the table.
+      {"animation",
+       [&] {
+         GuestAddr cls = objc_class_by_name(*env, "UIView");
+         send(cls, "beginAnimations:context:", {0, 0});
+         send(cls, "setAnimationDuration:", {0, 0x40240000u});  // 10.0 as a double
+         send(a, "setAlpha:", {word(0.5f)});
+         send(cls, "commitAnimations");
+       },
+       true},
+  };
+  EXPECT_TRUE(slot());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    settle();
+    uint64_t before = composed();
+    c.change();
+    if (c.composes_at_once) {
+      EXPECT_EQ(composed(), before + 1);
+      continue;
+    }
+    EXPECT_TRUE(slot());
+    if (c.keeps_composing) {
+      EXPECT_TRUE(slot());
+      EXPECT_TRUE(slot());
+    }
+  }
+}
+
+TEST_F(FrameSlots, FocusedFieldAndStoppedSpinnerComposeOnlyAtBlinks) {
+  GuestAddr field = view("UITextField", {{20, 300}, {200, 30}});
+  send(window, "addSubview:", {field});
+  GuestAddr spinner = send(object("UIActivityIndicatorView"), "initWithActivityIndicatorStyle:", {2});
+  send(spinner, "setHidesWhenStopped:", {0});
+  send(spinner, "startAnimating");
+  send(spinner, "stopAnimating");
+  send(window, "addSubview:", {spinner});
+  send(field, "becomeFirstResponder");
+  // Slots until the caret has flipped twice: every compose then belongs to a flip.
+  auto phase = [&] { return ui_text_caret_phase_on(env_monotonic_seconds(*env)); };
+  slot();
+  slot();
+  bool last = phase();
+  int flips = 0, slots = 0, composes = 0;
+  while (flips < 2) {
+    composes += slot();
+    ++slots;
+    if (phase() != last) last = !last, ++flips;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_LE(composes, flips + 1) << slots << " slots";
+  EXPECT_GE(slots, 10 * composes);
+}
+
+TEST_F(FrameSlots, ScreenshotOfASkippedSlotIsTheStillPicture) {
+  settle();
+  CgImageState composed_picture = screenshot_of_next_slot("first.png");
+  ASSERT_FALSE(slot());  // the screenshot's slot composed only for the picture
+  CgImageState skipped_picture = screenshot_of_next_slot("second.png");
+  ASSERT_GT(composed_picture.width, 0u);
+  EXPECT_EQ(composed_picture.pixels, skipped_picture.pixels);
+  EXPECT_EQ(rgb(skipped_picture, 60, 60), (std::array<uint8_t, 3>{255, 0, 0}));
+}
+
+TEST_F(FrameSlots, TransitionStartedOnASettledScreenShowsTheSettledPicture) {
+  settle();
+  GuestAddr transition = send(objc_class_by_name(*env, "CATransition"), "animation");
+  send(transition, "setDuration:", {0, 0x40590000u});  // 100.0 as a double
+  send(send(window, "layer"), "addAnimation:forKey:", {transition, 0});
+  send(a, "setBackgroundColor:", {color(0, 1, 0)});
+  // A fade that has barely begun shows the picture from before it: red, not the new green.
+  CgImageState picture = screenshot_of_next_slot("fade.png");
+  std::array<uint8_t, 3> p = rgb(picture, 60, 60);
+  EXPECT_GE(p[0], 250);
+  EXPECT_LE(p[1], 5);
+}
+
+}  // namespace
+}  // namespace vh
