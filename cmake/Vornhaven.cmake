@@ -26,7 +26,7 @@ endif()
 
 # Precompiled headers: the standard headers that nearly every source includes (the environment's
 # header alone brings most of them) are parsed once per library instead of once per source, and
-# GoogleTest with them once for all unit tests: a quarter less compile time in a cold build.
+# GoogleTest with them once for all unit tests (a sixth to a quarter less CPU time per compile).
 # ccache still caches each compile: CMAKE_CXX_COMPILER_LAUNCHER sets the sloppiness it needs.
 # -DVH_PCH=OFF builds without them.
 option(VH_PCH "Precompile the standard headers for each library and for the unit tests" ON)
