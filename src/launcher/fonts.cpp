@@ -10,10 +10,11 @@ VH_EMBED(vh_font_display, VH_FONT_DISPLAY);
 VH_EMBED(vh_font_mono, VH_FONT_MONO);
 VH_EMBED(vh_font_mono_bold, VH_FONT_MONO_BOLD);
 VH_EMBED(vh_font_fallback, VH_FONT_FALLBACK);
+VH_EMBED(vh_font_cjk_fallback, VH_FONT_CJK_FALLBACK);
 
 extern "C" const uint8_t vh_font_sans_begin[], vh_font_sans_end[], vh_font_display_begin[], vh_font_display_end[],
     vh_font_mono_begin[], vh_font_mono_end[], vh_font_mono_bold_begin[], vh_font_mono_bold_end[],
-    vh_font_fallback_begin[], vh_font_fallback_end[];
+    vh_font_fallback_begin[], vh_font_fallback_end[], vh_font_cjk_fallback_begin[], vh_font_cjk_fallback_end[];
 
 namespace vh {
 namespace {
@@ -27,6 +28,7 @@ std::span<const uint8_t> launcher_font(LauncherFontKey key) {
     case LauncherFontKey::SpaceMono: return span(vh_font_mono_begin, vh_font_mono_end);
     case LauncherFontKey::SpaceMonoBold: return span(vh_font_mono_bold_begin, vh_font_mono_bold_end);
     case LauncherFontKey::Fallback: return span(vh_font_fallback_begin, vh_font_fallback_end);
+    case LauncherFontKey::CjkFallback: return span(vh_font_cjk_fallback_begin, vh_font_cjk_fallback_end);
   }
   return {};
 }

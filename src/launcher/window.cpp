@@ -102,13 +102,12 @@ class LauncherFonts {
     auto add = [&](Family family, float size) {
       std::vector<LauncherFontKey> keys;
       switch (family) {
-        case Family::Proportional: keys = {LauncherFontKey::Inter, LauncherFontKey::Fallback}; break;
-        case Family::Monospace: keys = {LauncherFontKey::SpaceMono, LauncherFontKey::Fallback}; break;
-        case Family::Title: keys = {LauncherFontKey::Orbitron, LauncherFontKey::Inter, LauncherFontKey::Fallback}; break;
-        case Family::Label:
-          keys = {LauncherFontKey::SpaceMonoBold, LauncherFontKey::Inter, LauncherFontKey::Fallback};
-          break;
+        case Family::Proportional: keys = {LauncherFontKey::Inter}; break;
+        case Family::Monospace: keys = {LauncherFontKey::SpaceMono}; break;
+        case Family::Title: keys = {LauncherFontKey::Orbitron, LauncherFontKey::Inter}; break;
+        case Family::Label: keys = {LauncherFontKey::SpaceMonoBold, LauncherFontKey::Inter}; break;
       }
+      keys.insert(keys.end(), std::begin(kLauncherFallbackFonts), std::end(kLauncherFallbackFonts));
       ImFont* font = nullptr;
       for (size_t i = 0; i < keys.size(); ++i) {
         ImFontConfig config;

@@ -229,10 +229,10 @@ bool fs_is_own_file_name(std::string_view name) {
   return false;
 }
 
-bool fs_hides_entry(const GuestFileSystem& fs, std::string_view dir_path, std::string_view name) {
+bool fs_is_home(const GuestFileSystem& fs, std::string_view dir_path) {
   std::string d = fs_resolve_symlinks(fs, fs_normalize_path(fs, dir_path));
   strip_trailing_slashes(d);
-  return d == fs.home_path && fs_is_own_file_name(name);
+  return d == fs.home_path;
 }
 
 void fs_remove_stale_temporaries(const GuestFileSystem& fs) {

@@ -50,8 +50,9 @@ struct GuestFileSystem {
 // make): no guest path maps onto them and listings of the home leave them out.
 inline constexpr std::string_view kFsOwnFiles[] = {"symlinks", "keychain.plist"};
 bool fs_is_own_file_name(std::string_view name);
-// Whether a listing of the guest folder leaves `name` out.
-bool fs_hides_entry(const GuestFileSystem& fs, std::string_view dir_path, std::string_view name);
+// Whether the guest folder is the home, whose listings leave out the names fs_is_own_file_name
+// answers true for.
+bool fs_is_home(const GuestFileSystem& fs, std::string_view dir_path);
 // Removes what interrupted rewrites of the emulator's own files and of the preferences domains
 // left behind ("<file>.XXXXXX"), when older than a minute; fs_new does it at start.
 void fs_remove_stale_temporaries(const GuestFileSystem& fs);

@@ -77,6 +77,7 @@ GuestAddr NSMutableArray_class_arrayWithCapacity(Environment& env, GuestAddr sel
   return new_autoreleased(env, self, {});
 }
 GuestAddr NSArray_class_arrayWithObject(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj) {
+  if (!obj) objc_raise_exception(env, "NSInvalidArgumentException", "*** +[NSArray arrayWithObject:]: object cannot be nil");
   GuestAddr one[1] = {obj};
   return new_autoreleased(env, self, one);
 }
@@ -223,7 +224,7 @@ GuestAddr NSArray_description(Environment& env, GuestAddr self, GuestAddr) {
   std::vector<GuestAddr> v = ns_array_to_vec(env, self);
   std::string out = "(\n";
   for (size_t i = 0; i < v.size(); i++) {
-    out += "    " + ns_object_description_text(env, v[i]);
+    out += "    " + ns_object_member_description_text(env, v[i]);
     if (i + 1 < v.size()) out += ",";
     out += "\n";
   }

@@ -276,6 +276,11 @@ void NSMutableData_replaceBytesInRange(Environment& env, GuestAddr self, GuestAd
   std::vector<uint8_t> src = guest_bytes(env, p, len);
   uint64_t end = uint64_t(loc) + len;
   NsDataState* s = state_of(env, self);
+  // A range may run past the end and grow the data, but it must start inside it.
+  if (loc > (s ? s->length : 0))
+    objc_raise_exception(env, "NSRangeException",
+                         "-[NSMutableData replaceBytesInRange:withBytes:]: location " + std::to_string(loc) +
+                             " exceeds data length " + std::to_string(s ? s->length : 0));
   if (!s || end > s->length) {
     ns_data_reserve(env, self, end);
     s = state_of(env, self);

@@ -138,6 +138,10 @@ GuestAddr NSMutableDictionary_class_dictionaryWithCapacity(Environment& env, Gue
 }
 GuestAddr NSDictionary_class_dictionaryWithObjectForKey(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj,
                                                         GuestAddr key) {
+  if (!obj || !key)
+    objc_raise_exception(env, "NSInvalidArgumentException",
+                         std::string("*** +[NSDictionary dictionaryWithObject:forKey:]: ") +
+                             (key ? "object" : "key") + " cannot be nil");
   NsPair one[1] = {{key, obj}};
   return new_autoreleased(env, self, one);
 }
@@ -273,7 +277,7 @@ GuestAddr NSDictionary_description(Environment& env, GuestAddr self, GuestAddr) 
   std::string out = "{\n";
   for (auto [k, v] : ns_dictionary_keys(env, self)) {
     out += "    " + ns_description_quote(ns_object_description_text(env, k)) + " = ";
-    out += ns_object_description_text(env, v) + ";\n";
+    out += ns_object_member_description_text(env, v) + ";\n";
   }
   out += "}";
   return objc_autorelease(env, ns_string_from_utf8(env, out));

@@ -73,6 +73,11 @@ std::string ns_object_description_text(Environment& env, GuestAddr obj) {
   return text ? ns_string_to_utf8(env, text) : std::string();
 }
 
+std::string ns_object_member_description_text(Environment& env, GuestAddr obj) {
+  std::string text = ns_object_description_text(env, obj);
+  return obj && objc_is_kind_of_class_named(env, obj, "NSString") ? ns_description_quote(text) : text;
+}
+
 std::vector<std::string> ns_object_descriptions(Environment& env, std::span<const GuestAddr> objs) {
   std::vector<std::string> out;
   out.reserve(objs.size());

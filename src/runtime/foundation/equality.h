@@ -30,6 +30,8 @@ bool ns_object_hash_is_fixed(Environment& env, GuestAddr obj);
 // The text of one member in a collection description: "(null)" for nil, else its description.
 std::string ns_object_description_text(Environment& env, GuestAddr obj);
 std::vector<std::string> ns_object_descriptions(Environment& env, std::span<const GuestAddr> objs);
+// The same as a collection's description shows a member: a string is quoted as a key is.
+std::string ns_object_member_description_text(Environment& env, GuestAddr obj);
 // A dictionary key as a description shows it: bare when it is only ASCII letters, digits, "."
 // and "_", else between double quotes with backslashes and quotes escaped.
 std::string ns_description_quote(std::string_view text);

@@ -545,9 +545,10 @@ std::optional<std::vector<std::string>> ns_directory_listing(Environment& env, s
   if (!dir) return std::nullopt;
   // Ordered by std::string's comparison, which is byte-wise; each name once.
   std::set<std::string> names;
+  const bool home = fs_is_home(fs, path);
   while (dirent* d = ::readdir(dir)) {
     std::string_view name = d->d_name;
-    if (name == "." || name == ".." || fs_hides_entry(fs, path, name)) continue;
+    if (name == "." || name == ".." || (home && fs_is_own_file_name(name))) continue;
     names.insert(libc_utf8_lossy(name));
   }
   ::closedir(dir);

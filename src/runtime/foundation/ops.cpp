@@ -400,16 +400,20 @@ void NSOperationQueue_addOperations(Environment& env, GuestAddr self, GuestAddr,
     std::erase(list, GuestAddr(0));
     for (GuestAddr op : list) ns_operation_queue_add(env, self, op);
     if (!wait) return;
+    for (GuestAddr op : list) objc_retain(env, op);  // asked until the wait ends
     ops(env).pending_add_waits[me] = list;
   }
+  // An operation that keeps its own flags (a concurrent one finishing on a thread of its own)
+  // is asked; the host flag answers for the others without a message.
   auto all_finished = [&list](Environment& e) {
     return std::all_of(list.begin(), list.end(), [&e](GuestAddr op) {
       OperationState* s = op_state_if_any(e, op);
-      return s && s->finished;
+      return (s && s->finished) || send_bool(e, op, "isFinished");
     });
   };
   if (!sched_block_until(env, "NSOperationQueue operations", all_finished)) return;
   ops(env).pending_add_waits.erase(me);
+  for (GuestAddr op : list) objc_release(env, op);
 }
 GuestAddr NSOperationQueue_operations(Environment& env, GuestAddr self, GuestAddr) {
   std::vector<GuestAddr> list = queue_state(env, self).operations;
@@ -542,6 +546,31 @@ void start_on_new_thread(Environment& env, GuestAddr queue, GuestAddr op) {
     if (t.thread_object == thread && !t.finished) ops(env).queue_of_thread[t.id] = queue;
 }
 
+// The host function of "<NSOperation completion done>": a completion block returned on its own
+// thread, which gives its copy back and ends.
+void ns_operation_completion_done(Environment& env) {
+  auto& blocks = ops(env).completion_blocks;
+  if (auto it = blocks.find(self_id(env)); it != blocks.end()) {
+    const GuestAddr block = it->second;
+    blocks.erase(it);
+    objc_block_release(env, block);
+  }
+  if (env.current_thread) sched_finish_current_thread(env, 0);
+}
+
+// Runs a completion block on a new detached thread, which takes over the block's copy. Whatever
+// thread waits for what the block does (the main one included) is not the one it needs.
+void start_completion_thread(Environment& env, GuestAddr block) {
+  const GuestAddr done = trampoline(env, ops(env).completion_done_trampoline, "<NSOperation completion done>",
+                                    &ns_operation_completion_done);
+  const uint32_t args[1] = {block};
+  const uint32_t id = sched_spawn_thread(env, objc_block_invoke(env, block), args);
+  GuestThread* t = sched_find_thread(env, id);
+  t->context.lr = done;
+  t->detached = true;
+  ops(env).completion_blocks[id] = block;
+}
+
 }  // namespace
 
 void ns_operation_finish(Environment& env, GuestAddr op) {
@@ -554,10 +583,7 @@ void ns_operation_finish(Environment& env, GuestAddr op) {
   s.completion_block = 0;
   notify(env, op, true, "isExecuting");
   notify(env, op, true, "isFinished");
-  if (completion) {
-    ns_defer_block_call_objects(env, completion, {});
-    objc_block_release(env, completion);
-  }
+  if (completion) start_completion_thread(env, completion);
 }
 
 bool ns_operation_queue_is_live(Environment& env, GuestAddr queue) {

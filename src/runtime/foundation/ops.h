@@ -68,10 +68,14 @@ struct OperationRuntimeState {
   std::map<uint32_t, GuestAddr> queue_of_thread;  // not retained
   // A waiting addOperations:waitUntilFinished: by thread id: the operations its first run added.
   std::map<uint32_t, std::vector<GuestAddr>> pending_add_waits;
+  // Completion blocks running on threads of their own, by thread id: the copy each thread
+  // releases when its block returns into the "<NSOperation completion done>" trampoline.
+  std::map<uint32_t, GuestAddr> completion_blocks;
+  GuestAddr completion_done_trampoline = 0;
 };
 
-// Runs the finishing sequence of an operation (notifications, the completion block queued on
-// the main run loop).
+// Runs the finishing sequence of an operation (notifications, then the completion block started
+// on a secondary thread of its own).
 void ns_operation_finish(Environment& env, GuestAddr operation);
 // Adds an operation to a queue (raises NSInvalidArgumentException for one finished, executing or
 // already queued) and, from the main thread, starts ready work of a queue other than the main one.

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "runtime/abi/adapter.h"
+#include "runtime/abi/stubs.h"
 #include "cpu/cpu.h"
 #include "runtime/core/env.h"
 #include "runtime/core/fs.h"
@@ -119,6 +120,8 @@ constexpr HostMethod kInstanceMethods[] = {
     {"setProcessName:", host_fn<&NSProcessInfo_setProcessName>},
     {"hostName", host_fn<&NSProcessInfo_hostName>},
     {"physicalMemory", host_fn<&NSProcessInfo_physicalMemory>, HostCallKind::leaf},
+    {"processorCount", &host_stub_return_yes, HostCallKind::leaf},  // the device's one CPU
+    {"activeProcessorCount", &host_stub_return_yes, HostCallKind::leaf},
     {"systemUptime", host_fn<&NSProcessInfo_systemUptime>, HostCallKind::leaf},
     {"globallyUniqueString", host_fn<&NSProcessInfo_globallyUniqueString>},
     {"operatingSystem", host_fn<&NSProcessInfo_operatingSystem>, HostCallKind::leaf},

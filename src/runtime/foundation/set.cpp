@@ -189,11 +189,10 @@ void NSSet_makeObjectsPerformSelector(Environment& env, GuestAddr self, GuestAdd
 GuestAddr NSSet_description(Environment& env, GuestAddr self, GuestAddr) {
   NsNestingGuard guard(env, "-[NSSet description]");
   std::vector<GuestAddr> ids = ns_set_to_vec(env, self);
-  std::vector<std::string> texts = ns_object_descriptions(env, ids);
   std::string out = "{(\n    ";
-  for (size_t i = 0; i < texts.size(); i++) {
+  for (size_t i = 0; i < ids.size(); i++) {
     if (i) out += ",\n    ";
-    out += texts[i];
+    out += ns_object_member_description_text(env, ids[i]);
   }
   out += "\n)}";
   return objc_autorelease(env, ns_string_from_utf8(env, out));

@@ -246,6 +246,23 @@ std::optional<std::string> ns_string_decode(std::span<const uint8_t> bytes, uint
   }
 }
 
+bool ns_string_decoder_exists(uint32_t encoding) {
+  switch (encoding) {
+    case kNsEncodingAscii:
+    case kNsEncodingUtf8:
+    case kNsEncodingLatin1:
+    case kNsEncodingUtf16:
+    case kNsEncodingWindows1252:
+    case kNsEncodingMacRoman:
+    case kNsEncodingUtf16BE:
+    case kNsEncodingUtf16LE:
+    case kNsEncodingUtf32:
+    case kNsEncodingUtf32BE:
+    case kNsEncodingUtf32LE: return true;
+    default: return false;
+  }
+}
+
 uint32_t ns_encoding_terminator_size(uint32_t encoding) {
   switch (encoding) {
     case kNsEncodingUtf16:

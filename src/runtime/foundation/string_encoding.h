@@ -86,6 +86,9 @@ std::optional<std::vector<uint8_t>> ns_string_encode(std::string_view utf8, uint
 // Unicode forms replace what does not decode with U+FFFD and never give nothing; 12 and 30 read
 // their tables; every other number reads ISO 8859-1.
 std::optional<std::string> ns_string_decode(std::span<const uint8_t> bytes, uint32_t encoding);
+// Whether ns_string_decode has a reader of the encoding's own (1, 4, 5, 10, 12, 30 and the UTF-16
+// and UTF-32 numbers) rather than the ISO 8859-1 row every other number falls back to.
+bool ns_string_decoder_exists(uint32_t encoding);
 
 // The width in bytes of one zero unit of the encoding, which ends its C strings: 2 for the UTF-16
 // numbers, 4 for the UTF-32 ones, 1 for every other.

@@ -90,8 +90,9 @@ GuestAddr NSString_initWithUTF8String(Environment& env, GuestAddr self, GuestAdd
     objc_raise_exception(env, "NSInvalidArgumentException", "-[NSString initWithUTF8String:]: NULL cString");
   return init_result(env, self, ns_text_from_utf8_strict(cstring_bytes(env, cstr)));
 }
+// Without an encoding, C strings are in the default C-string encoding, Mac OS Roman.
 GuestAddr NSString_class_stringWithCString(Environment& env, GuestAddr self, GuestAddr, GuestAddr cstr) {
-  return class_result(env, self, ns_text_from_latin1(cstring_bytes(env, cstr)));
+  return class_result(env, self, ns_text_from_mac_roman(cstring_bytes(env, cstr)));
 }
 GuestAddr NSString_class_stringWithCString_encoding(Environment& env, GuestAddr self, GuestAddr, GuestAddr cstr,
                                                     uint32_t encoding) {
@@ -107,6 +108,7 @@ GuestAddr NSString_initWithBytes_length_encoding(Environment& env, GuestAddr sel
 }
 GuestAddr NSString_initWithData_encoding(Environment& env, GuestAddr self, GuestAddr, GuestAddr data,
                                          uint32_t encoding) {
+  if (!ns_string_decoder_exists(encoding)) return init_result(env, self, std::nullopt);
   return init_result(env, self, ns_string_decode(ns_data_bytes(env, data), encoding));
 }
 GuestAddr NSString_initWithCharacters_length(Environment& env, GuestAddr self, GuestAddr, GuestAddr chars,

@@ -204,7 +204,10 @@ GuestAddr NSString_class_stringWithContentsOfURL_usedEncoding(Environment& env, 
   GuestAddr result = ns_string_init_with_file_guessing_encoding(env, obj, *path, encoding_out, error_out);
   return result ? objc_autorelease(env, result) : 0;
 }
-GuestAddr NSString_cString(Environment& env, GuestAddr self, GuestAddr) { return send(env, self, "UTF8String"); }
+// The text in the default C-string encoding, Mac OS Roman, as cStringUsingEncoding: gives it.
+GuestAddr NSString_cString(Environment& env, GuestAddr self, GuestAddr) {
+  return send(env, self, "cStringUsingEncoding:", {kNsEncodingMacRoman});
+}
 GuestAddr NSString_initWithContentsOfFile_usedEncoding(Environment& env, GuestAddr self, GuestAddr, GuestAddr path,
                                                        GuestAddr encoding_out, GuestAddr error_out) {
   return ns_string_init_with_file_guessing_encoding(env, self, path, encoding_out, error_out);

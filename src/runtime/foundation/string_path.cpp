@@ -55,6 +55,7 @@ std::string ns_path_extension(std::string_view path) {
 
 std::string ns_path_delete_extension(std::string_view path) {
   std::string_view s = ns_path_strip_trailing_slashes(path);
+  if (s.empty() && path.starts_with('/')) return "/";  // the root has no extension to lose
   std::optional<size_t> dot = extension_dot(s);
   return std::string(dot ? s.substr(0, *dot) : s);
 }

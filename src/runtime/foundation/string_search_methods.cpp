@@ -6,6 +6,7 @@
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/charset.h"
 #include "runtime/foundation/range.h"
+#include "runtime/foundation/regex_engine.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/string_search.h"
 #include "runtime/foundation/string_text.h"
@@ -18,6 +19,7 @@ namespace vh {
 namespace {
 
 constexpr uint32_t kNotFound = 0x7FFFFFFF;
+constexpr uint32_t kRegularExpressionSearch = 1024;
 
 GuestAddr new_string(Environment& env, std::string_view text) {
   return objc_autorelease(env, ns_string_from_utf8(env, text));
@@ -72,6 +74,17 @@ bool NSString_hasSuffix(Environment& env, GuestAddr self, GuestAddr, GuestAddr s
 
 // ---- search ----
 
+// The first match of the needle as a pattern in [start, end): only the case-insensitive and
+// anchored options apply; an empty pattern or one that does not compile matches nothing.
+NsRange find_pattern(std::u16string_view hay, std::u16string_view pattern, uint32_t options, uint32_t start,
+                     uint32_t end) {
+  auto compiled = RegexProgram::compile(pattern, options & kNsCaseInsensitive ? kRegexCaseInsensitive : 0);
+  auto* program = std::get_if<std::unique_ptr<RegexProgram>>(&compiled);
+  if (pattern.empty() || !program || start > end) return {kNotFound, 0};
+  RegexMatches matches = ns_regex_search(**program, hay, {start, end - start}, (options & kNsAnchored) != 0, 1);
+  return matches.count() ? matches.match(0)[0] : NsRange{kNotFound, 0};
+}
+
 NsRange find_in(Environment& env, GuestAddr self, GuestAddr needle, uint32_t options, std::optional<NsRange> range) {
   auto hay = ns_string_units(env, self);
   auto n = ns_string_units(env, needle);
@@ -80,6 +93,7 @@ NsRange find_in(Environment& env, GuestAddr self, GuestAddr needle, uint32_t opt
     start = range->location;
     end = std::min<uint32_t>(end, range->location + range->length);  // wraps modulo 2^32
   }
+  if (options & kRegularExpressionSearch) return find_pattern(*hay, *n, options, start, end);
   return found_range(ns_string_find_units(*hay, *n, options, start, end), n->size());
 }
 NsRange NSString_rangeOfString(Environment& env, GuestAddr self, GuestAddr, GuestAddr needle) {

@@ -14,6 +14,7 @@
 #include "runtime/foundation/string_text.h"
 #include "runtime/foundation/url_parse.h"
 #include "runtime/libc/libc_env.h"
+#include "runtime/objc/exception.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
@@ -45,7 +46,13 @@ GuestAddr NSURL_URLWithString(Environment& env, GuestAddr, GuestAddr, GuestAddr 
 GuestAddr NSURL_URLWithString_relativeToURL(Environment& env, GuestAddr, GuestAddr, GuestAddr string, GuestAddr base) {
   return new_checked(env, ns_url_resolve(ns_string_to_utf8(env, string), ns_url_string(env, base)));
 }
+// The file-path constructors without a directory flag refuse a nil path.
+void refuse_nil_path(Environment& env, GuestAddr path, const char* method) {
+  if (!path) objc_raise_exception(env, "NSInvalidArgumentException", std::string(method) + ": nil string parameter");
+}
+
 GuestAddr NSURL_fileURLWithPath(Environment& env, GuestAddr, GuestAddr, GuestAddr path) {
+  refuse_nil_path(env, path, "+[NSURL fileURLWithPath:]");
   return ns_url_from_file_path(env, ns_string_to_utf8(env, path));
 }
 GuestAddr NSURL_fileURLWithPath_isDirectory(Environment& env, GuestAddr, GuestAddr, GuestAddr path, bool dir) {
@@ -62,6 +69,7 @@ GuestAddr NSURL_initWithString(Environment& env, GuestAddr self, GuestAddr, Gues
   return self;
 }
 GuestAddr NSURL_initFileURLWithPath(Environment& env, GuestAddr self, GuestAddr, GuestAddr path) {
+  refuse_nil_path(env, path, "-[NSURL initFileURLWithPath:]");
   objc_host_object_insert_nsurl(objc_runtime(env), self,
                                 NsUrlState{ns_url_file_url_text(env, ns_string_to_utf8(env, path))});
   return self;
@@ -79,12 +87,17 @@ GuestAddr NSURL_nil(Environment&, GuestAddr, GuestAddr) { return 0; }
 // The components, each from the receiver's text; nothing is an absent component (nil).
 using Component = std::optional<std::string> (*)(std::string_view text);
 std::optional<std::string> whole_text(std::string_view t) { return std::string(t); }
-std::optional<std::string> scheme_of(std::string_view t) { return ns_url_parse(t).scheme; }
-std::optional<std::string> host_of(std::string_view t) { return ns_url_host_name(ns_url_parse(t).host); }
-std::optional<std::string> path_of(std::string_view t) { return ns_url_path_text(ns_url_parse(t).path); }
 std::optional<std::string> non_empty(std::string s) {
   if (s.empty()) return std::nullopt;
   return s;
+}
+std::optional<std::string> scheme_of(std::string_view t) { return non_empty(ns_url_parse(t).scheme); }
+std::optional<std::string> host_of(std::string_view t) { return ns_url_host_name(ns_url_parse(t).host); }
+// A file URL's path is a file's path whole; other URLs end theirs before the last segment's
+// parameters.
+std::optional<std::string> path_of(std::string_view t) {
+  const std::string path = ns_url_parse(t).path;
+  return ns_url_path_text(ns_url_text_is_file(t) ? path : ns_url_path_without_parameters(path));
 }
 std::optional<std::string> query_of(std::string_view t) { return non_empty(ns_url_parse(t).query); }
 std::optional<std::string> fragment_of(std::string_view t) { return non_empty(ns_url_parse(t).fragment); }

@@ -4,19 +4,28 @@
 
 namespace vh {
 
+size_t ns_url_scheme_end(std::string_view text) {
+  const size_t colon = text.find(':');
+  if (colon == 0 || colon == std::string_view::npos) return std::string_view::npos;
+  const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  if (!letter(text[0])) return std::string_view::npos;
+  for (char c : text.substr(1, colon - 1))
+    if (!letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return std::string_view::npos;
+  return colon;
+}
+
 ParsedUrl ns_url_parse(std::string_view text) {
   ParsedUrl out;
   std::string_view rest = text;
-  const size_t authority = text.find("://");
-  if (authority != std::string_view::npos) {
-    out.scheme = text.substr(0, authority);
-    rest = text.substr(authority + 3);
-    const size_t slash = rest.find('/');
-    out.host = rest.substr(0, slash);
-    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
-  } else if (size_t colon = text.find(':'); colon != std::string_view::npos) {
+  if (const size_t colon = ns_url_scheme_end(text); colon != std::string_view::npos) {
     out.scheme = text.substr(0, colon);
     rest = text.substr(colon + 1);
+    if (rest.starts_with("//")) {
+      rest.remove_prefix(2);
+      const size_t end = rest.find_first_of("/?#");
+      out.host = rest.substr(0, end);
+      rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
+    }
   }
   if (size_t hash = rest.find('#'); hash != std::string_view::npos) {
     out.fragment = rest.substr(hash + 1);
@@ -28,6 +37,12 @@ ParsedUrl ns_url_parse(std::string_view text) {
   }
   out.path = rest;
   return out;
+}
+
+std::string_view ns_url_path_without_parameters(std::string_view path) {
+  const size_t segment = path.rfind('/');
+  const size_t semicolon = path.find(';', segment == std::string_view::npos ? 0 : segment);
+  return path.substr(0, semicolon);
 }
 
 std::optional<std::string> ns_url_host_name(std::string_view host) {
@@ -75,7 +90,7 @@ bool ns_url_text_is_valid(std::string_view text) {
 }
 
 std::string ns_url_resolve(std::string_view reference, std::string_view base) {
-  if (reference.find("://") != std::string_view::npos || base.empty()) return std::string(reference);
+  if (ns_url_scheme_end(reference) != std::string_view::npos || base.empty()) return std::string(reference);
   if (!reference.empty() && reference.front() == '/') {
     const size_t authority = base.find("://");
     const size_t slash = authority == std::string_view::npos ? authority : base.find('/', authority + 3);

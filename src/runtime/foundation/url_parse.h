@@ -12,7 +12,7 @@
 
 namespace vh {
 
-// The five components of a URL text; an absent component is empty.
+// The five components of a URL text; an absent component is empty (a scheme is never empty).
 struct ParsedUrl {
   std::string scheme;
   std::string host;  // as written: user information and port included
@@ -21,7 +21,17 @@ struct ParsedUrl {
   std::string fragment;
 };
 
+// The position of the ':' that ends the text's scheme (an ASCII letter, then letters, digits, '+',
+// '-' or '.'), or npos when the text does not begin with one.
+size_t ns_url_scheme_end(std::string_view text);
+
+// Scheme up to the scheme's ':'; a host only after "//" right behind it, ending at the first '/',
+// '?' or '#'; then fragment after the first '#', query after the first '?', the rest is the path.
+// A text without a scheme is all path, query and fragment.
 ParsedUrl ns_url_parse(std::string_view text);
+
+// The path without the parameters of its last segment (what follows that segment's first ';').
+std::string_view ns_url_path_without_parameters(std::string_view path);
 
 // The host getter's rule: the text after the host's last '@', cut at its first ':'; nothing when
 // that leaves the empty text.
@@ -38,7 +48,7 @@ std::string ns_url_percent_encode(std::string_view text);
 bool ns_url_text_is_valid(std::string_view text);
 
 // The text of a reference resolved against a base URL text (empty when there is no base): a
-// reference holding "://" or an empty base stays as it is; one beginning with '/' replaces the
+// reference with a scheme of its own ("mailto:", "file:") or an empty base stays as it is; one beginning with '/' replaces the
 // base's path; any other replaces what follows the base's last '/'.
 std::string ns_url_resolve(std::string_view reference, std::string_view base);
 

@@ -24,11 +24,12 @@ std::vector<DirectoryListingEntry> list_folder(const GuestFileSystem& fs, std::s
   std::vector<DirectoryListingEntry> out{{".", kDtDir}, {"..", kDtDir}};
   if (auto m = fs_host_path(fs, path)) {
     std::vector<DirectoryListingEntry> host;
+    const bool home = fs_is_home(fs, path);
     std::error_code ec;
     for (std::filesystem::directory_iterator it(m->host, ec), end; !ec && it != end; it.increment(ec)) {
       std::error_code type_ec;
       bool dir = it->is_directory(type_ec);
-      if (type_ec || fs_hides_entry(fs, path, it->path().filename().native())) continue;
+      if (type_ec || (home && fs_is_own_file_name(it->path().filename().native()))) continue;
       host.push_back({libc_utf8_lossy(it->path().filename().string()), dir ? kDtDir : kDtReg});
     }
     std::sort(host.begin(), host.end(), [](const auto& a, const auto& b) {

@@ -85,9 +85,6 @@ void UITextInput_setDelegate(Environment& env, GuestAddr self, GuestAddr, GuestA
   if (r.is_text_view) ui_ext_scroll_view(env, self).delegate = delegate;
 }
 bool UITextInput_hasText(Environment& env, GuestAddr self, GuestAddr) { return !rec(env, self).text.empty(); }
-bool UITextInput_isFirstResponder(Environment& env, GuestAddr self, GuestAddr) {
-  return uikit_state(env).first_responder == self;
-}
 bool UITextInput_canBecomeFirstResponder(Environment&, GuestAddr, GuestAddr) { return true; }
 bool UITextInput_becomeFirstResponder(Environment& env, GuestAddr self, GuestAddr) {
   return ui_text_input_begin_editing(env, self);
@@ -230,7 +227,7 @@ constexpr HostMethod kSharedMethods[] = {
     {"inputAccessoryView", host_fn<&get_field<&S::input_accessory_view>>, HostCallKind::leaf},
     {"setInputAccessoryView:", host_fn<&set_retained<&S::input_accessory_view>>},
     {"hasText", host_fn<&UITextInput_hasText>, HostCallKind::leaf},
-    {"isFirstResponder", host_fn<&UITextInput_isFirstResponder>, HostCallKind::leaf},
+    {"isFirstResponder", host_fn<&UIResponder_isFirstResponder>, HostCallKind::leaf},
     {"canBecomeFirstResponder", host_fn<&UITextInput_canBecomeFirstResponder>, HostCallKind::leaf},
     {"becomeFirstResponder", host_fn<&UITextInput_becomeFirstResponder>},
     {"resignFirstResponder", host_fn<&UITextInput_resignFirstResponder>},

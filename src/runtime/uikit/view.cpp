@@ -556,6 +556,7 @@ constexpr HostMethod kResponderMethods[] = {
     {"canBecomeFirstResponder", host_fn<&UIResponder_canBecomeFirstResponder>, HostCallKind::leaf},
     {"becomeFirstResponder", host_fn<&UIResponder_becomeFirstResponder>},
     {"resignFirstResponder", host_fn<&UIResponder_resignFirstResponder>, HostCallKind::leaf},
+    {"isFirstResponder", host_fn<&UIResponder_isFirstResponder>, HostCallKind::leaf},
     {"touchesBegan:withEvent:", host_fn<&UIResponder_touches>},
     {"touchesMoved:withEvent:", host_fn<&UIResponder_touches>},
     {"touchesEnded:withEvent:", host_fn<&UIResponder_touches>},
@@ -655,6 +656,10 @@ constexpr HostClassDescriptor kClasses[] = {
 };
 
 }  // namespace
+
+bool UIResponder_isFirstResponder(Environment& env, GuestAddr self, GuestAddr) {
+  return uikit_state(env).first_responder == self;
+}
 
 void ui_view_tree_too_deep(Environment& env) {
   env_guest_crash(env, "UIView tree deeper than " + std::to_string(kUiViewMaxDepth) + " levels");

@@ -52,6 +52,9 @@ void ui_view_remove_from_superview(Environment& env, GuestAddr view);
 // The window containing the view (the view itself when it is one), 0 when none.
 GuestAddr ui_is_window(Environment& env, GuestAddr view);
 GuestAddr ui_view_find_by_tag(Environment& env, GuestAddr view, uint32_t tag);
+// -[UIResponder isFirstResponder], also the text fields' and text views': whether the receiver is
+// the one first responder.
+bool UIResponder_isFirstResponder(Environment& env, GuestAddr self, GuestAddr cmd);
 void ui_view_layout_pass(Environment& env, GuestAddr view);
 // A point in window coordinates (the space the root of the view's tree is placed in) to the
 // view's bounds coordinates.

@@ -21,8 +21,7 @@ int main(void) {
     printf("removeLastObject of empty: fine\n");
 
     /* nil elements and descriptions */
-    NSArray *withNil = [NSArray arrayWithObject:nil];
-    printf("arrayWithObject: nil: count %u\n%s\n", (unsigned)[withNil count], text(withNil));
+    reason_of("arrayWithObject: nil", ^{ [NSArray arrayWithObject:nil]; });
     NSArray *nested = [NSArray arrayWithObjects:@"abc", [NSArray arrayWithObject:[NSNumber numberWithInt:1]], nil];
     printf("nested:\n%s\n", text(nested));
     printf("empty: %s\n", text([NSArray array]));

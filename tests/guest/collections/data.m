@@ -89,6 +89,11 @@ int main(void) {
     reason_of("replace with a location past the end", ^{ [r replaceBytesInRange:NSMakeRange(12, 0) withBytes:"x" length:1]; });
     [r replaceBytesInRange:NSMakeRange(10, 3) withBytes:"\xaa\xbb\xcc"];
     printf("replaceBytesInRange:withBytes: past the end grows: %s\n", text(r));
+    reason_of("replaceBytesInRange:withBytes: at a location past the end", ^{
+        [r replaceBytesInRange:NSMakeRange(14, 1) withBytes:"x"];
+    });
+    [r replaceBytesInRange:NSMakeRange(13, 1) withBytes:"\xdd"];
+    printf("replaceBytesInRange:withBytes: at the end appends: %s\n", text(r));
 
     /* hash and equality */
     unsigned char hundred[100];

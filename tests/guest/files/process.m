@@ -37,6 +37,8 @@ int main(int argc, char **argv, char **envp) {
     [info setProcessName:@"Renamed"];
     printf("processName after set %s\n", [[info processName] UTF8String]);
     printf("physicalMemory %llu\n", [info physicalMemory]);
+    printf("processorCount %u, activeProcessorCount %u\n", (unsigned)[info processorCount],
+           (unsigned)[info activeProcessorCount]);
     NSTimeInterval up = [info systemUptime];
     printf("systemUptime above 3600 %d, below 3660 %d\n", up > 3600.0, up < 3660.0);
 

@@ -100,9 +100,9 @@ int main(void) {
     printf("+stringWithString: to NSMutableString: %s\n", cls([NSMutableString stringWithString:@"y"]));
     printf("+stringWithCapacity: %s, -initWithCapacity: %s\n", cls([NSMutableString stringWithCapacity:9]),
            cls([[[NSMutableString alloc] initWithCapacity:3] autorelease]));
-    printf("stringWithString: nil: length %u; stringWithUTF8String: NULL: %p, invalid: %p\n",
-           (unsigned)[[NSString stringWithString:nil] length], [NSString stringWithUTF8String:NULL],
-           [NSString stringWithUTF8String:"\xC3"]);
+    printf("stringWithString: nil: length %u; stringWithUTF8String: invalid: %p\n",
+           (unsigned)[[NSString stringWithString:nil] length], [NSString stringWithUTF8String:"\xC3"]);
+    reason_of("stringWithUTF8String: NULL", ^{ [NSString stringWithUTF8String:NULL]; });
 
     /* ---- C strings ---- */
     NSString *owner = [NSString stringWithUTF8String:"owner"];

@@ -64,7 +64,12 @@ int main(void) {
         made("dir YES /d/", [NSURL fileURLWithPath:@"/d/" isDirectory:YES]);
         made("dir NO /d", [NSURL fileURLWithPath:@"/d" isDirectory:NO]);
         made("dir YES empty", [NSURL fileURLWithPath:@"" isDirectory:YES]);
-        made("file nil", [NSURL fileURLWithPath:nil]);
+        @try {
+            [NSURL fileURLWithPath:nil];
+            printf("file nil: no exception\n");
+        } @catch (NSException *e) {
+            printf("file nil: %s: %s\n", [[e name] UTF8String], [[e reason] UTF8String]);
+        }
         NSURL *initf = [[NSURL alloc] initFileURLWithPath:@"/i" isDirectory:YES];
         made("init file dir", initf);
         [initf release];

@@ -298,6 +298,12 @@ static void attach_cases(void) {
     int rc = sqlite3_exec(db, sql, 0, 0, &err);
     printf("attach guest Documents path %d, file exists %d\n", rc, file_exists(inside));
     sqlite3_free(err);
+    /* the library names its files by the guest's paths, never the host's */
+    sqlite3_stmt *list = 0;
+    sqlite3_prepare_v2(db, "PRAGMA database_list", -1, &list, 0);
+    while (sqlite3_step(list) == SQLITE_ROW)
+        printf("database %s: \"%s\"\n", sqlite3_column_text(list, 1), sqlite3_column_text(list, 2));
+    sqlite3_finalize(list);
     const char *outside[] = {"/tmp/vh-sqlite-outside.db", "file:/tmp/vh-sqlite-outside.db?vfs=unix",
                              "relative/../../../../../../tmp/x.db"};
     for (int i = 0; i < 3; i++) {

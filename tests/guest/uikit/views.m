@@ -359,11 +359,17 @@ static void responders(void) {
     printf("b while a refuses to resign: %d", [b becomeFirstResponder]);
     a->refuse = 0;
     printf(", after a lets go %d\n", [b becomeFirstResponder]);
+    UIViewController *controller = [[UIViewController alloc] init];
+    printf("isFirstResponder: a %d, b %d, plain view %d, controller %d\n", [a isFirstResponder],
+           [b isFirstResponder], [plain isFirstResponder], [controller isFirstResponder]);
+    [controller release];
     int a_resigns = [a resignFirstResponder];
     int b_resigns = [b resignFirstResponder];
     printf("a resigns when not first %d, b resigns %d, a becomes again %d\n", a_resigns, b_resigns,
            [a becomeFirstResponder]);
+    printf("isFirstResponder after a became first again: a %d, b %d\n", [a isFirstResponder], [b isFirstResponder]);
     [a resignFirstResponder];
+    printf("isFirstResponder after a resigned: a %d\n", [a isFirstResponder]);
     Field *dying = [[Field alloc] initWithFrame:CGRectZero];
     [dying becomeFirstResponder];
     [dying release];

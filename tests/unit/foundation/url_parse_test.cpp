@@ -16,16 +16,21 @@ TEST(UrlParse, ComponentTable) {
   } cases[] = {
       {"x://u@h:8080/a%20b/c/?q=1#f", "x", "u@h:8080", "/a%20b/c/", "q=1", "f"},
       {"x://h", "x", "h", "", "", ""},
-      {"x://h?y=1", "x", "h?y=1", "", "", ""},   // "?" before the first "/" stays in the host
-      {"x://h#f/g", "x", "h#f", "/g", "", ""},
+      {"x://h?y=1", "x", "h", "", "y=1", ""},   // the host ends at "/", "?" or "#"
+      {"x://h#f/g", "x", "h", "", "", "f/g"},
+      {"x://u@h:1?q/r", "x", "u@h:1", "", "q/r", ""},
       {"mailto:m", "mailto", "", "m", "", ""},
       {"/a/b", "", "", "/a/b", "", ""},
+      {"/a/b:c", "", "", "/a/b:c", "", ""},     // what precedes the ":" is no scheme
+      {"1x://h/p", "", "", "1x://h/p", "", ""},
+      {"a+b.c-d:e", "a+b.c-d", "", "e", "", ""},
       {"x://h/a?b#c?d", "x", "h", "/a", "b", "c?d"},
-      {"a:b://c/d", "a:b", "c", "/d", "", ""},   // "://" wins over an earlier ":"
+      {"a:b://c/d", "a", "", "b://c/d", "", ""},  // the scheme ends at the first ":"
+      {"x:/p", "x", "", "/p", "", ""},
       {"plain?q#f", "", "", "plain", "q", "f"},
-      {"::", "", "", ":", "", ""},
+      {"::", "", "", "::", "", ""},
       {"", "", "", "", "", ""},
-      {"://", "", "", "", "", ""},
+      {"://", "", "", "://", "", ""},
       {"x:?#", "x", "", "", "", ""},
   };
   for (const Case& c : cases) {
@@ -39,6 +44,10 @@ TEST(UrlParse, ComponentTable) {
 }
 
 TEST(UrlParse, HostAndPathGetterRules) {
+  EXPECT_EQ(ns_url_path_without_parameters("/a;b/c;d;e"), "/a;b/c");
+  EXPECT_EQ(ns_url_path_without_parameters(";p"), "");
+  EXPECT_EQ(ns_url_path_without_parameters("/a/"), "/a/");
+
   EXPECT_EQ(ns_url_host_name("u@h:8080"), "h");
   EXPECT_EQ(ns_url_host_name("a@b@h"), "h");
   EXPECT_EQ(ns_url_host_name("h?y=1"), "h?y=1");
@@ -86,6 +95,9 @@ TEST(UrlParse, ResolutionTable) {
       {"/c", "x:y", "x:y/c"},                 // no "://"
       {"c", "x:y", "x:y/c"},                  // no "/" at all
       {"c", "x://h", "x://c"},                // the last "/" is the one of "://"
+      {"mailto:m", "x://h/a/b", "mailto:m"},  // a reference with its own scheme is absolute
+      {"file:/p", "x://h/a/b", "file:/p"},
+      {"a/b:c", "x://h/a/b", "x://h/a/a/b:c"},  // a ":" after a "/" makes no scheme
   };
   for (const Case& c : cases) EXPECT_EQ(ns_url_resolve(c.ref, c.base), c.want) << c.ref << " on " << c.base;
 }

@@ -163,10 +163,13 @@ TEST_F(FsTest, TheEmulatorsOwnFilesAreOutOfTheGuestsReach) {
       {H + "/Documents/symlinks", "box:Documents/symlinks"},
   };
   for (const auto& c : cases) EXPECT_EQ(where(c.guest), c.expect) << c.guest;
-  EXPECT_TRUE(vh::fs_hides_entry(fs, H, "keychain.plist"));
-  EXPECT_TRUE(vh::fs_hides_entry(fs, H + "/Documents/..", "symlinks"));
-  EXPECT_FALSE(vh::fs_hides_entry(fs, H, "Documents"));
-  EXPECT_FALSE(vh::fs_hides_entry(fs, H + "/Documents", "keychain.plist"));
+  EXPECT_TRUE(vh::fs_is_home(fs, H));
+  EXPECT_TRUE(vh::fs_is_home(fs, H + "/Documents/../"));
+  EXPECT_FALSE(vh::fs_is_home(fs, H + "/Documents"));
+  for (const char* name : {"keychain.plist", "symlinks", "symlinks.a1B2c3"})
+    EXPECT_TRUE(vh::fs_is_own_file_name(name)) << name;
+  for (const char* name : {"Documents", "keychain.plist.old", "Keychain.plist", "symlinks.a1B2c"})
+    EXPECT_FALSE(vh::fs_is_own_file_name(name)) << name;
 }
 
 // What a killed rewrite left beside the emulator's own files and the preferences domains goes at

@@ -1,13 +1,17 @@
 // CFNumber, CFBoolean and CFData on NSNumber and NSData objects: the CFNumberType conversions of
-// values passed by pointer, the boolean test and the CFData functions of these tables.
+// values passed by pointer, the boolean test, number formatters (NSNumberFormatter objects) and
+// the CFData functions of these tables.
 #include <cmath>
 #include <limits>
 
 #include "runtime/abi/adapter.h"
 #include "runtime/foundation/data.h"
 #include "runtime/foundation/number.h"
+#include "runtime/foundation/string.h"
+#include "runtime/foundation/string_encoding.h"
 #include "runtime/frameworks/cf/cf.h"
 #include "runtime/frameworks/cf/internal.h"
+#include "runtime/objc/lifecycle.h"
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/runtime.h"
 
@@ -69,6 +73,33 @@ bool CFBooleanGetValue(Environment& env, GuestAddr boolean) {
   return false;
 }
 
+GuestAddr CFNumberFormatterCreate(Environment& env, GuestAddr, GuestAddr locale, uint32_t style) {
+  GuestAddr formatter = send(env, send(env, objc_class_by_name(env, "NSNumberFormatter"), "alloc"), "init");
+  send(env, formatter, "setNumberStyle:", {style});
+  if (locale) send(env, formatter, "setLocale:", {locale});
+  return formatter;
+}
+
+// Parses the units of the range (the whole string without one, cut to the string's end) with the
+// formatter; on a stored value the range's length becomes what was handed over.
+bool CFNumberFormatterGetValueFromString(Environment& env, GuestAddr formatter, GuestAddr string, GuestAddr range,
+                                         uint32_t type, GuestAddr out) {
+  std::shared_ptr<const std::u16string> units = ns_string_units(env, string);
+  const uint64_t count = units->size();
+  const uint64_t location = range ? mem(env).read_u32(range) : 0;
+  const uint64_t length = range ? mem(env).read_u32(range + 4) : count;
+  const uint64_t end = std::min(count, location + length);
+  const uint64_t start = std::min(end, location);
+  const GuestAddr text = ns_string_from_utf8(
+      env, ns_text_from_utf16_lossy(std::u16string_view(*units).substr(size_t(start), size_t(end - start))));
+  const GuestAddr number = send(env, formatter, "numberFromString:", {text});
+  objc_release(env, text);
+  std::optional<NumberValue> value = number ? ns_number_value_of(env, number) : std::nullopt;
+  if (!value || !cf_number_store_value(env, *value, type, out)) return false;
+  if (range) mem(env).write_u32(range + 4, uint32_t(end - location));
+  return true;
+}
+
 GuestAddr CFDataCreateWithBytesNoCopy(Environment& env, GuestAddr, GuestAddr bytes, int32_t length,
                                       GuestAddr deallocator) {
   std::vector<uint8_t> copy = read_bytes(env, bytes, length);
@@ -90,6 +121,8 @@ constexpr HostFunctionEntry kFunctions[] = {
     {"_CFNumberCreate", host_fn<&CFNumberCreate>},
     {"_CFNumberGetValue", host_fn<&CFNumberGetValue>},
     {"_CFBooleanGetValue", host_fn<&CFBooleanGetValue>},
+    {"_CFNumberFormatterCreate", host_fn<&CFNumberFormatterCreate>},
+    {"_CFNumberFormatterGetValueFromString", host_fn<&CFNumberFormatterGetValueFromString>},
     {"_CFDataCreateWithBytesNoCopy", host_fn<&CFDataCreateWithBytesNoCopy>},
     {"_CFDataCreateMutable", host_fn<&CFDataCreateMutable>},
     {"_CFDataAppendBytes", host_fn<&CFDataAppendBytes>},

@@ -96,13 +96,11 @@ void harden(sqlite3* db) {
 }
 
 // The name the library receives for a guest file name: "" and ":memory:" as they are, every
-// other name as its mapped host path; nothing when it does not map.
+// other name as the clean guest path (the VFS maps it); nothing when it does not map.
 std::optional<std::string> map_name(Environment& env, GuestAddr filename) {
   std::string name = env.mem().read_cstring(filename);
   if (name.empty() || name == ":memory:") return name;
-  auto mapped = fs_host_path(env.fs, name);
-  if (!mapped) return std::nullopt;
-  return mapped->host.string();
+  return sqlite_vfs_guest_name(env.fs, name.c_str());
 }
 
 int32_t open_common(Environment& env, GuestAddr filename, GuestAddr pp_db, int flags) {

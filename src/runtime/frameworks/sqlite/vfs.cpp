@@ -16,56 +16,14 @@ namespace vh {
 
 namespace fsys = std::filesystem;
 
-namespace {
-
-// The part of p below root, when p (absolute, lexically clean) lies at or under root.
-std::optional<fsys::path> relative_below(const fsys::path& p, const fsys::path& root) {
-  fsys::path r = fsys::absolute(root).lexically_normal();
-  auto pi = p.begin();
-  for (auto ri = r.begin(); ri != r.end(); ++ri, ++pi) {
-    if (ri->empty() && std::next(ri) == r.end()) break;  // a trailing "/" of the root
-    if (pi == p.end() || *pi != *ri) return std::nullopt;
-  }
-  fsys::path rest;
-  for (; pi != p.end(); ++pi)
-    if (!pi->empty()) rest /= *pi;
-  return rest;
+std::optional<std::string> sqlite_vfs_guest_name(const GuestFileSystem& fs, const char* name) {
+  if (!name || !*name || !fs_host_path(fs, name)) return std::nullopt;
+  return fs_normalize_path(fs, name);
 }
 
-std::string guest_join(const std::string& base, const fsys::path& rest) {
-  std::string r = rest.generic_string();
-  return r.empty() ? base : base + "/" + r;
-}
-
-}  // namespace
-
-std::optional<std::string> sqlite_vfs_host_name(const GuestFileSystem& fs, const char* name) {
+std::optional<MappedPath> sqlite_vfs_host_name(const GuestFileSystem& fs, const char* name) {
   if (!name || !*name) return std::nullopt;
-  fsys::path p(name);
-  std::optional<MappedPath> mapped;
-  if (p.is_absolute()) {
-    fsys::path clean = p.lexically_normal();
-    // Inside, also as the folders' real paths (what the library's own resolution gives): the
-    // same place as the guest sees it, so host links leading out are refused too.
-    std::error_code ec;
-    const std::pair<const fsys::path*, const std::string*> roots[] = {{&fs.app_folder, &fs.bundle_path},
-                                                                      {&fs.sandbox_folder, &fs.home_path}};
-    bool inside = false;
-    for (auto [root, guest_root] : roots) {
-      auto rest = relative_below(clean, *root);
-      if (!rest) rest = relative_below(clean, fsys::weakly_canonical(*root, ec));
-      if (rest) {
-        mapped = fs_map_to_host(fs, guest_join(*guest_root, *rest));
-        inside = true;
-        break;
-      }
-    }
-    if (!inside) mapped = fs_host_path(fs, name);
-  } else {
-    mapped = fs_host_path(fs, name);
-  }
-  if (!mapped) return std::nullopt;
-  return mapped->host.string();
+  return fs_host_path(fs, name);
 }
 
 std::string sqlite_vfs_temp_name(const GuestFileSystem& fs, uint64_t serial) {
@@ -104,8 +62,13 @@ struct SqliteGuestVfs::Impl {
     } else {
       auto mapped = sqlite_vfs_host_name(*self.fs, zName);
       if (!mapped) return SQLITE_CANTOPEN;
-      if (*mapped == zName) return self.base->xOpen(self.base, zName, f, flags, out_flags);
-      host = std::move(*mapped);
+      // The app folder is read-only: its files open for reading only, and nothing is made there.
+      if (!mapped->writable && (flags & SQLITE_OPEN_READWRITE)) {
+        std::error_code ec;
+        if (!fsys::exists(mapped->host, ec)) return SQLITE_CANTOPEN;
+        flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
+      }
+      host = mapped->host.string();
     }
     if (host.size() + 2 > self.name_room()) return SQLITE_CANTOPEN;
     // A name of our own carries no URI parameters (the buffer ends in several NULs).
@@ -116,7 +79,8 @@ struct SqliteGuestVfs::Impl {
     Impl& self = of(v);
     auto mapped = sqlite_vfs_host_name(*self.fs, zName);
     if (!mapped) return SQLITE_CANTOPEN;
-    return self.base->xDelete(self.base, mapped->c_str(), sync_dir);
+    if (!mapped->writable) return SQLITE_IOERR_DELETE;
+    return self.base->xDelete(self.base, mapped->host.c_str(), sync_dir);
   }
   static int access(sqlite3_vfs* v, const char* zName, int flags, int* out) {
     Impl& self = of(v);
@@ -125,16 +89,18 @@ struct SqliteGuestVfs::Impl {
       *out = 0;  // a name outside is simply absent
       return SQLITE_OK;
     }
-    return self.base->xAccess(self.base, mapped->c_str(), flags, out);
+    if (flags == SQLITE_ACCESS_READWRITE && !mapped->writable) {
+      *out = 0;
+      return SQLITE_OK;
+    }
+    return self.base->xAccess(self.base, mapped->host.c_str(), flags, out);
   }
+  // The library names a database, its journals and ATTACHed files by what this answers: the
+  // guest's own clean path, so the app never sees where its files lie on the host.
   static int full_pathname(sqlite3_vfs* v, const char* zName, int n_out, char* out) {
-    Impl& self = of(v);
-    auto mapped = sqlite_vfs_host_name(*self.fs, zName);
-    if (!mapped) return SQLITE_CANTOPEN;
-    int rc = self.base->xFullPathname(self.base, mapped->c_str(), n_out, out);
-    if (rc != SQLITE_OK) return rc;
-    // The base resolves what it is given; what comes back must still be inside.
-    if (!sqlite_vfs_host_name(*self.fs, out)) return SQLITE_CANTOPEN;
+    auto guest = sqlite_vfs_guest_name(*of(v).fs, zName);
+    if (!guest || guest->size() + 1 > size_t(n_out)) return SQLITE_CANTOPEN;
+    std::memcpy(out, guest->c_str(), guest->size() + 1);
     return SQLITE_OK;
   }
   // Extension loading stays off: no shared object is ever opened.

@@ -171,6 +171,19 @@ CFNumberType CFNumberGetType(CFNumberRef number);
 Boolean CFNumberGetValue(CFNumberRef number, CFNumberType theType, void *valuePtr);
 Boolean CFBooleanGetValue(CFBooleanRef boolean);
 
+/* ---- number formatters ---- */
+typedef struct __CFNumberFormatter *CFNumberFormatterRef;
+typedef CFIndex CFNumberFormatterStyle;
+enum {
+    kCFNumberFormatterNoStyle = 0, kCFNumberFormatterDecimalStyle = 1, kCFNumberFormatterCurrencyStyle = 2,
+    kCFNumberFormatterPercentStyle = 3, kCFNumberFormatterScientificStyle = 4, kCFNumberFormatterSpellOutStyle = 5
+};
+CFLocaleRef CFLocaleGetSystem(void);
+CFNumberFormatterRef CFNumberFormatterCreate(CFAllocatorRef allocator, CFLocaleRef locale,
+                                             CFNumberFormatterStyle style);
+Boolean CFNumberFormatterGetValueFromString(CFNumberFormatterRef formatter, CFStringRef string, CFRange *rangep,
+                                            CFNumberType numberType, void *valuePtr);
+
 /* ---- data ---- */
 CFTypeID CFDataGetTypeID(void);
 CFDataRef CFDataCreate(CFAllocatorRef allocator, const UInt8 *bytes, CFIndex length);

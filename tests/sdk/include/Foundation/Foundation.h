@@ -28,6 +28,10 @@ enum {
     NSISOLatin1StringEncoding = 5, NSNonLossyASCIIStringEncoding = 7, NSUnicodeStringEncoding = 10,
     NSUTF16StringEncoding = 10, NSWindowsCP1252StringEncoding = 12, NSMacOSRomanStringEncoding = 30
 };
+enum {
+    NSCaseInsensitiveSearch = 1, NSLiteralSearch = 2, NSBackwardsSearch = 4, NSAnchoredSearch = 8,
+    NSNumericSearch = 64, NSRegularExpressionSearch = 1024
+};
 #define NSUTF16BigEndianStringEncoding ((NSUInteger)0x90000100)
 #define NSUTF16LittleEndianStringEncoding ((NSUInteger)0x94000100)
 #define NSUTF32StringEncoding ((NSUInteger)0x8C000100)

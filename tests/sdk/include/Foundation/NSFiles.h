@@ -163,6 +163,8 @@ enum {
 - (void)setProcessName:(NSString *)name;
 - (NSString *)hostName;
 - (unsigned long long)physicalMemory;
+- (NSUInteger)processorCount;
+- (NSUInteger)activeProcessorCount;
 - (NSTimeInterval)systemUptime;
 - (NSString *)globallyUniqueString;
 - (NSUInteger)operatingSystem;

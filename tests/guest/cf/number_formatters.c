@@ -1,0 +1,36 @@
+/* CFNumberFormatter: a formatter made with a style and a locale, and values read from the units
+   of a range of a string into each kind of CFNumberType, with the range's length given back only
+   for a value that was stored. */
+#include "cf_cases.h"
+
+int main(void) {
+    CFNumberFormatterRef decimal = CFNumberFormatterCreate(NULL, NULL, kCFNumberFormatterDecimalStyle);
+    CFNumberFormatterRef with_locale = CFNumberFormatterCreate(NULL, CFLocaleGetSystem(), kCFNumberFormatterNoStyle);
+    printf("created: %d %d\n", decimal != NULL, with_locale != NULL);
+
+    struct { const char *name; CFStringRef s; CFIndex location, length; int whole; CFNumberType type; } cases[] = {
+        {"'42' whole as SInt32", CFSTR("42"), 0, 0, 1, kCFNumberSInt32Type},
+        {"{2, 3} of '  12.5x' as double", CFSTR("  12.5x"), 2, 3, 0, kCFNumberDoubleType},
+        {"{2, 4} of '  12.5x' as double", CFSTR("  12.5x"), 2, 4, 0, kCFNumberDoubleType},
+        {"{2, 5} of '  12.5x' as double", CFSTR("  12.5x"), 2, 5, 0, kCFNumberDoubleType},
+        {"'12.5' whole as SInt32", CFSTR("12.5"), 0, 0, 1, kCFNumberSInt32Type},
+        {"'300' whole as SInt8", CFSTR("300"), 0, 0, 1, kCFNumberSInt8Type},
+        {"{5, 100} of '1234567' as SInt64", CFSTR("1234567"), 5, 100, 0, kCFNumberSInt64Type},
+        {"{9, 2} of '1234567' (past the end)", CFSTR("1234567"), 9, 2, 0, kCFNumberSInt32Type},
+        {"'0.25' whole as float", CFSTR("0.25"), 0, 0, 1, kCFNumberFloatType},
+        {"'abc' whole", CFSTR("abc"), 0, 0, 1, kCFNumberSInt32Type},
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
+        union { UInt8 b[8]; SInt8 s8; SInt32 s32; SInt64 s64; float f; double d; } out;
+        memset(&out, 0xEE, sizeof out);
+        CFRange range = CFRangeMake(cases[i].location, cases[i].length);
+        Boolean ok = CFNumberFormatterGetValueFromString(decimal, cases[i].s, cases[i].whole ? NULL : &range,
+                                                         cases[i].type, &out);
+        printf("%s: %s, bytes %s", cases[i].name, ok ? "stored" : "not stored", HEX(out.b, 8));
+        if (!cases[i].whole) printf(", range {%ld, %ld}", (long)range.location, (long)range.length);
+        printf("\n");
+    }
+    CFRelease(decimal);
+    CFRelease(with_locale);
+    return 0;
+}
