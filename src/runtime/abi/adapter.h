@@ -13,7 +13,9 @@
 // A variadic function ends its parameter list with GuestVarArgs, which receives the words after
 // the fixed ones.
 #pragma once
+#include <array>
 #include <optional>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 
@@ -38,6 +40,103 @@ template <class T>
 struct IsOptional : std::false_type {};
 template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
+
+// ---- the guest type encoding of a method's C++ signature ----
+//
+// Made once per signature at compile time, in the guest's notation with frame offsets
+// ("d16@0:4i8f12"). C++ cannot tell an object from an unsigned word (both are GuestAddr or
+// uint32_t), so a 32-bit unsigned value is written 'U' here; the registry decides between an
+// object, an unsigned integer, a selector and a pointer from the selector's name when it
+// registers the method (runtime/objc/registry.cpp). A structure that names its encoding
+// (`static constexpr std::string_view objc_type`) gives it; another gives one 'I' per word.
+
+template <size_t Words>
+inline constexpr auto kWordStructType = [] {
+  std::array<char, Words + 5> t{};
+  t[0] = '{', t[1] = '?', t[2] = '=';
+  for (size_t i = 0; i < Words; i++) t[3 + i] = 'I';
+  t[3 + Words] = '}';
+  return t;
+}();
+
+template <class T>
+constexpr std::string_view objc_type_of() {
+  if constexpr (std::is_void_v<T>) return "v";
+  else if constexpr (IsOptional<T>::value) return objc_type_of<typename T::value_type>();
+  else if constexpr (std::is_same_v<T, bool>) return "c";  // BOOL
+  else if constexpr (std::is_enum_v<T>) return objc_type_of<std::underlying_type_t<T>>();
+  else if constexpr (std::is_integral_v<T>) {
+    constexpr bool s = std::is_signed_v<T>;
+    if constexpr (sizeof(T) == 1) return s ? "c" : "C";
+    else if constexpr (sizeof(T) == 2) return s ? "s" : "S";
+    else if constexpr (sizeof(T) == 4) return s ? "i" : "U";
+    else return s ? "q" : "Q";
+  } else if constexpr (std::is_same_v<T, float>) return "f";
+  else if constexpr (std::is_same_v<T, double>) return "d";
+  else if constexpr (IsGuestPtr<T>::value) return "^v";
+  else if constexpr (requires { T::objc_type; }) return T::objc_type;
+  else if constexpr (GuestWordStruct<T>) return {kWordStructType<sizeof(T) / 4>.data(), sizeof(T) / 4 + 4};
+  else return "?";
+}
+
+struct TypeTextWriter {
+  char* out = nullptr;  // null: only count
+  size_t n = 0;
+  constexpr void put(std::string_view s) {
+    for (char c : s) {
+      if (out) out[n] = c;
+      n++;
+    }
+  }
+  constexpr void number(uint32_t v) {
+    char d[10] = {};
+    int k = 0;
+    do d[k++] = char('0' + v % 10), v /= 10;
+    while (v);
+    while (k) put(std::string_view(&d[--k], 1));
+  }
+};
+
+template <class T>
+constexpr uint32_t argument_bytes() {
+  return std::is_same_v<T, GuestVarArgs> ? 0 : 4 * abi_word_count<T>();
+}
+
+// Return type, frame size, "@0:4", then each argument with its offset; variadic rests add nothing.
+template <class R, class... Args>
+constexpr size_t write_method_types(char* out) {
+  TypeTextWriter w{out};
+  w.put(objc_type_of<R>());
+  w.number(8 + (0 + ... + argument_bytes<Args>()));
+  w.put("@0:4");
+  uint32_t offset = 8;
+  auto one = [&]<class T>() {
+    if constexpr (!std::is_same_v<T, GuestVarArgs>) {
+      w.put(objc_type_of<T>());
+      w.number(offset);
+      offset += argument_bytes<T>();
+    }
+  };
+  (one.template operator()<std::decay_t<Args>>(), ...);
+  (void)one;
+  return w.n;
+}
+
+template <class Sig>
+struct MethodTypes {
+  static constexpr const char* value = nullptr;
+};
+template <class R, class Self, class Cmd, class... Args>
+  requires(std::is_same_v<Self, uint32_t> && std::is_same_v<Cmd, uint32_t>)
+struct MethodTypes<R (*)(Environment&, Self, Cmd, Args...)> {
+  static constexpr size_t length = write_method_types<R, Args...>(nullptr);
+  static constexpr std::array<char, length + 1> text = [] {
+    std::array<char, length + 1> t{};
+    write_method_types<R, Args...>(t.data());
+    return t;
+  }();
+  static constexpr const char* value = text.data();
+};
 
 template <class Sig>
 struct Adapter;
@@ -75,6 +174,7 @@ struct Adapter<R (*)(Environment&, Args...)> {
 }  // namespace abi_detail
 
 template <auto F>
-inline constexpr HostFn host_fn = &abi_detail::Adapter<decltype(F)>::template call<F>;
+inline constexpr TypedHostFn host_fn{&abi_detail::Adapter<decltype(F)>::template call<F>,
+                                     abi_detail::MethodTypes<decltype(F)>::value};
 
 }  // namespace vh

@@ -13,6 +13,15 @@ struct Environment;
 
 using HostFn = void (*)(Environment& env);
 
+// What the adapter makes of a typed host function (runtime/abi/adapter.h): the HostFn, and for
+// a function shaped like a method (self and _cmd first) the guest type encoding of its C++
+// signature, made at compile time. Converts to HostFn wherever one is wanted.
+struct TypedHostFn {
+  HostFn fn = nullptr;
+  const char* method_types = nullptr;
+  constexpr operator HostFn() const { return fn; }
+};
+
 // How a host function may be called. A `leaf` function returns to its caller without calling
 // guest code, without waiting for another guest thread and without a thread turn: it is
 // answered inside the CPU's interrupt hook, and the engine goes on without stopping. It may

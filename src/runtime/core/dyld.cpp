@@ -6,7 +6,6 @@
 
 #include "common/panic.h"
 #include "runtime/core/env.h"
-#include "runtime/process/modules.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/objc_hooks.h"
 #include "runtime/core/run_loop.h"
@@ -65,10 +64,9 @@ std::string dyld_hex(uint64_t value) {
   return buf;
 }
 
-Linker dyld_linker_new(MachOImage image, std::span<const ModuleTables> extra) {
+Linker dyld_linker_new(MachOImage image, std::span<const ModuleTables> modules) {
   Linker linker;
-  add_tables(linker, runtime_module_tables());
-  add_tables(linker, extra);
+  add_tables(linker, modules);
   for (const MachOSymbol& s : image.symbols)
     if (defined_in_section(s) && s.type <= 31 && !s.name.empty())
       linker.app_symbols.push_back({defined_symbol_address(s), s.name});

@@ -21,7 +21,14 @@
 
 namespace vh {
 
-struct ModuleTables;
+// One module's tables: its host functions under the guest's exact symbol names and/or its data
+// symbols (built on first use). The process hands the linker every module's tables; a name may
+// be defined by one entry of one table only.
+struct ModuleTables {
+  std::string_view module;  // "libc/memory", as the source folder names it
+  std::span<const HostFunctionEntry> (*functions)() = nullptr;
+  std::span<const DataSymbolEntry> (*data_symbols)() = nullptr;
+};
 
 inline constexpr uint32_t kMaxTrampolines = (kTrampolineEnd - kTrampolineBase) / 8;  // 131072
 inline constexpr GuestAddr kReturnToHost = kTrampolineBase;
@@ -47,10 +54,10 @@ struct Linker {
   GuestAddr entry = 0;  // bit 0 selects Thumb
 };
 
-// Builds the linker over the image with both name maps filled from the module tables (and the
-// extra tables, which tests use to add host functions of their own). A name defined twice is
-// a fatal error: a guest symbol has exactly one definition.
-Linker dyld_linker_new(MachOImage image, std::span<const ModuleTables> extra = {});
+// Builds the linker over the image with both name maps filled from the module tables (the
+// process's catalog, and tests' tables of host functions of their own). A name defined twice
+// is a fatal error: a guest symbol has exactly one definition.
+Linker dyld_linker_new(MachOImage image, std::span<const ModuleTables> modules);
 
 // Checks, before anything is written, that every segment to load lies inside the image area
 // (0x1000 up to the trampoline region) and that every location binding, rebasing or the module

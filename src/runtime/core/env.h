@@ -29,6 +29,7 @@
 #include "runtime/core/framework_state.h"
 #include "runtime/core/pending_frees.h"
 #include "runtime/core/fs.h"
+#include "runtime/core/hooks.h"
 #include "runtime/guestcode/guest_code.h"
 #include "runtime/core/state_box.h"
 #include "runtime/core/stats.h"
@@ -87,6 +88,8 @@ struct Environment {
 
   StateBox<ObjcRuntime> objc;
   FrameworkState frameworks;
+  // The libraries' answers to the core's calls (hooks.h).
+  CoreHooks hooks;
   // Guest blocks freed later: by a run-loop pass or an autorelease pool's pop (pending_frees.h).
   PendingGuestFrees pending_frees;
 

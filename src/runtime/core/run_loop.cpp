@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "common/panic.h"
-#include "runtime/libc/stdio.h"
 #include "runtime/core/env.h"
 #include "runtime/objc/objc_hooks.h"
 
@@ -26,7 +25,7 @@ bool unwind_belongs_here(const Environment& env, size_t d, GuestAddr sp) {
 }
 
 void report_leaving_dispatch(Environment& env, uint32_t index) {
-  libc_write_host_stderr(env_dispatch_report(env, index));
+  env_write_trace(env, env_dispatch_report(env, index));
 }
 
 // Every 64th host call of the main thread, once 4 ms passed since the last turn, the other

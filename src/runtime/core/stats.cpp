@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "runtime/libc/stdio.h"
 #include "runtime/core/env.h"
 #include "runtime/objc/objc_hooks.h"
 
@@ -46,7 +45,7 @@ std::string env_trace_line(Environment& env, uint32_t index) {
          dyld_symbolize(env.linker, env.cpu->get_lr()) + "\n";
 }
 
-void env_trace_host_call(Environment& env, uint32_t index) { libc_write_host_stderr(env_trace_line(env, index)); }
+void env_trace_host_call(Environment& env, uint32_t index) { env_write_trace(env, env_trace_line(env, index)); }
 
 void env_account_host_call(Environment& env, uint32_t index, std::chrono::steady_clock::duration elapsed) {
   RunStats& s = env.stats;
@@ -57,7 +56,7 @@ void env_account_host_call(Environment& env, uint32_t index, std::chrono::steady
   double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - env.start_instant).count();
   if (now - s.last_report_time >= kReportEvery) {
     s.last_report_time = now;
-    libc_write_host_stderr(env_stats_block(env, now));
+    env_write_trace(env, env_stats_block(env, now));
   }
 }
 

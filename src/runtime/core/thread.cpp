@@ -5,9 +5,6 @@
 #include "common/panic.h"
 #include "runtime/core/env.h"
 #include "runtime/objc/objc_hooks.h"
-#include "runtime/gles/state.h"
-#include "runtime/libc/mod.h"
-#include "runtime/libc/state.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/core/run_loop.h"
@@ -159,7 +156,10 @@ void sched_finish_current_thread(Environment& env, uint32_t result) {
 
 void sched_thread_exit(Environment& env) {
   uint32_t r0 = env.cpu->get_reg(0);
-  if (!env.current_thread) libc_exit_process(env, r0);
+  if (!env.current_thread) {
+    if (env.hooks.exit_process) env.hooks.exit_process(env, r0);
+    env_end_process(env, r0);
+  }
   sched_finish_current_thread(env, r0);
 }
 
@@ -189,24 +189,9 @@ bool sched_run_threads(Environment& env) {
 void sched_swap_thread_cells(Environment& env, size_t index, SwapDirection direction) {
   ThreadCells& cells = env.threads[index].cells;
   GuestMemory& mem = env.mem();
-  LibcState& libc = env.frameworks.libc.get();
-  // The cells exist before the first exchange, so both directions see the same addresses.
-  if (!libc.sjlj_head_cell) libc.sjlj_head_cell = mem_static_alloc(env, 4);
-  if (!libc.errno_cell) libc.errno_cell = mem_static_alloc(env, 4);
-  GuestAddr errno_cell = libc.errno_cell;
-
   objc_swap_autorelease_stack(env, cells.pool_stack);
   unwind_swap_thread_state(env, cells.exceptions);
-  GlState& gl = env.frameworks.gl.get();
-  std::swap(gl.current_context, cells.gl_context);
-  std::swap(gl.current_api, cells.gl_api);
-
-  uint32_t sjlj = mem.read_u32(libc.sjlj_head_cell);
-  mem.write_u32(libc.sjlj_head_cell, cells.sjlj_head);
-  cells.sjlj_head = sjlj;
-  uint32_t err = mem.read_u32(errno_cell);
-  mem.write_u32(errno_cell, cells.errno_value);
-  cells.errno_value = err;
+  for (auto swap : env.hooks.swap_thread_cells) swap(env, cells);
 
   SchedulerState& s = env.sched;
   if (s.pthread_self_cell && s.pthread_handle) {

@@ -3,6 +3,9 @@
 // new tree in the receiver's state (the old tree stays intact for the sets that share it).
 #include "runtime/foundation/charset.h"
 
+#include <utility>
+#include <vector>
+
 #include "runtime/abi/adapter.h"
 #include "runtime/foundation/charset_node.h"
 #include "runtime/foundation/range.h"
@@ -63,6 +66,29 @@ GuestAddr NSCharacterSet_init(Environment& env, GuestAddr self, GuestAddr) {
 bool NSCharacterSet_characterIsMember(Environment& env, GuestAddr self, GuestAddr, uint32_t unit) {
   NsCharacterSetState* s = state_of(env, self);
   return s && ns_character_set_node_contains(*s->tree, unit & 0xFFFF);
+}
+// The members as ascending runs [first, last] of UTF-16 units: one text for equality and hashing,
+// whatever tree shape built the set.
+std::vector<std::pair<uint32_t, uint32_t>> member_runs(Environment& env, GuestAddr obj) {
+  std::vector<std::pair<uint32_t, uint32_t>> runs;
+  CharacterSetTester in(env, obj);
+  for (uint32_t u = 0; u <= 0xFFFF; u++) {
+    if (!in.contains(uint16_t(u))) continue;
+    if (!runs.empty() && runs.back().second + 1 == u) runs.back().second = u;
+    else runs.emplace_back(u, u);
+  }
+  return runs;
+}
+bool NSCharacterSet_isEqual(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  if (other == self) return true;
+  if (!state_of(env, other)) return false;
+  return member_runs(env, self) == member_runs(env, other);
+}
+uint32_t NSCharacterSet_hash(Environment& env, GuestAddr self, GuestAddr) {
+  uint32_t h = 2166136261u;
+  for (auto [first, last] : member_runs(env, self))
+    for (uint32_t w : {first, last}) h = (h ^ w) * 16777619u;
+  return h;
 }
 GuestAddr NSCharacterSet_invertedSet(Environment& env, GuestAddr self, GuestAddr) {
   GuestAddr cls = objc_class_by_name(env, "NSCharacterSet");
@@ -127,6 +153,8 @@ constexpr HostMethod kMethods[] = {
     {"init", host_fn<&NSCharacterSet_init>},
     {"characterIsMember:", host_fn<&NSCharacterSet_characterIsMember>, HostCallKind::leaf},
     {"invertedSet", host_fn<&NSCharacterSet_invertedSet>},
+    {"isEqual:", host_fn<&NSCharacterSet_isEqual>},
+    {"hash", host_fn<&NSCharacterSet_hash>},
     {"copyWithZone:", host_fn<&NSCharacterSet_copyWithZone>},
     {"mutableCopyWithZone:", host_fn<&NSCharacterSet_mutableCopyWithZone>},
 };

@@ -371,6 +371,7 @@ constexpr HostMethod kDictionaryMethods[] = {
     {"countByEnumeratingWithState:objects:count:", host_fn<&NSDictionary_countByEnumerating>, HostCallKind::leaf},
     {"enumerateKeysAndObjectsUsingBlock:", host_fn<&NSDictionary_enumerateKeysAndObjectsUsingBlock>},
     {"isEqual:", host_fn<&NSDictionary_isEqual>},
+    {"hash", host_fn<&NSDictionary_count>},  // equal dictionaries hash alike
     {"isEqualToDictionary:", host_fn<&NSDictionary_isEqual>},
     {"description", host_fn<&NSDictionary_description>},
     {"copyWithZone:", host_fn<&NSDictionary_copyWithZone>},

@@ -5,13 +5,16 @@
 
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
+#include "runtime/alloc/heap.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/equality.h"
 #include "runtime/foundation/number.h"
 #include "runtime/foundation/set.h"
+#include "runtime/foundation/signature_types.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/string_search.h"
+#include "runtime/foundation/value.h"
 #include "runtime/objc/exception.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
@@ -122,19 +125,59 @@ char type_char(Environment& env, GuestAddr types, bool skip_qualifier) {
   return t.empty() ? '@' : t[0];
 }
 
-// A setter's argument type: the fourth non-empty piece of its encoding split at the digits.
+// A setter's argument type: the first character, after its qualifiers, of the encoding's fourth
+// type text (result, self, _cmd, the value).
 char setter_argument_type(Environment& env, GuestAddr types) {
   if (!types) return '@';
-  std::string_view t = memory(env).cstr_bytes(types);
-  std::vector<std::string_view> pieces;
-  size_t start = 0;
-  for (size_t i = 0; i <= t.size(); i++) {
-    if (i == t.size() || (t[i] >= '0' && t[i] <= '9')) {
-      if (i > start) pieces.push_back(t.substr(start, i - start));
-      start = i + 1;
+  std::vector<std::string> texts = ns_signature_split_types(memory(env).cstr_bytes(types));
+  if (texts.size() < 4) return '@';
+  size_t q = texts[3].find_first_not_of("NORVnor");
+  return q == std::string::npos ? '@' : texts[3][q];
+}
+
+// The first type text of an encoding at a guest address (a method's result, an ivar's type).
+std::string first_type_text(Environment& env, GuestAddr types) {
+  if (!types) return "@";
+  std::vector<std::string> texts = ns_signature_split_types(memory(env).cstr_bytes(types));
+  return texts.empty() ? "@" : texts[0];
+}
+// A structure's encoding without qualifiers and without the quoted member and class names that
+// an instance variable's encoding carries ({CGSize="width"f"height"f} is {CGSize=ff}).
+std::string plain_struct_type(std::string_view type) {
+  size_t q = type.find_first_not_of("NORVnor");
+  type.remove_prefix(q == std::string_view::npos ? type.size() : q);
+  std::string out;
+  for (size_t i = 0; i < type.size(); i++) {
+    if (type[i] != '"') {
+      out += type[i];
+      continue;
     }
+    size_t close = type.find('"', i + 1);
+    if (close == std::string_view::npos) break;
+    i = close;
   }
-  return pieces.size() < 4 ? '@' : pieces[3][0];
+  return out;
+}
+// A structure as NSValue: its bytes with its encoding.
+GuestAddr box_struct(Environment& env, std::string type, std::vector<uint8_t> bytes) {
+  return ns_value_new_autoreleased(env, objc_class_by_name(env, "NSValue"), std::move(bytes), std::move(type));
+}
+// The result of a structure getter as NSValue: through a result buffer when it is wider than a
+// word, else from r0.
+GuestAddr struct_getter_value(Environment& env, GuestAddr obj, GuestAddr getter, const std::string& type) {
+  uint32_t size = ns_signature_type_size(type);
+  std::vector<uint8_t> bytes(size);
+  if (ns_signature_returns_via_pointer(type)) {
+    GuestAddr block = env_heap(env).alloc(size);
+    objc_send_message_stret(env, block, obj, getter, {});
+    std::span<const uint8_t> in = memory(env).bytes(block, size);
+    bytes.assign(in.begin(), in.end());
+    env_heap(env).free(block);
+  } else {
+    uint32_t r0 = objc_send_message(env, obj, getter).first;
+    std::memcpy(bytes.data(), &r0, std::min<size_t>(size, 4));
+  }
+  return box_struct(env, plain_struct_type(type), std::move(bytes));
 }
 
 struct FoundIvar {
@@ -157,17 +200,21 @@ std::optional<FoundIvar> find_ivar(Environment& env, GuestAddr cls, std::string_
   return std::nullopt;
 }
 
-// The type character of the first variable of that name up the chain ("@" when none).
-char ivar_type(Environment& env, GuestAddr cls, std::string_view name) {
+// The type encoding of the first variable of that name up the chain (0 when none).
+GuestAddr ivar_types(Environment& env, GuestAddr cls, std::string_view name) {
   ObjcRuntime& rt = objc_runtime(env);
   for (GuestAddr c = cls; c;) {
     ClassRecord* r = rt.record(c);
     if (!r) break;
     for (const IvarRecord& iv : r->ivars)
-      if (iv.name == name) return iv.entry ? type_char(env, memory(env).read_u32(iv.entry + 8), false) : '@';
+      if (iv.name == name) return iv.entry ? memory(env).read_u32(iv.entry + 8) : 0;
     c = r->superclass;
   }
-  return '@';
+  return 0;
+}
+// Its type character ("@" when none).
+char ivar_type(Environment& env, GuestAddr cls, std::string_view name) {
+  return type_char(env, ivar_types(env, cls, name), false);
 }
 
 // ---- collections ----
@@ -265,6 +312,13 @@ void NSObject_valueForUndefinedKey(Environment& env, GuestAddr self, GuestAddr c
 void NSObject_setValue_forUndefinedKey(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr, GuestAddr key) {
   raise_undefined_key(env, self, cmd, key);
 }
+void NSObject_setNilValueForKey(Environment& env, GuestAddr self, GuestAddr, GuestAddr key) {
+  std::string key_text = key ? ns_string_to_utf8(env, key) : "(null)";
+  objc_raise_exception(env, "NSInvalidArgumentException",
+                       "[<" + std::string(objc_class_name(objc_runtime(env), isa_of(env, self))) + " " +
+                           objc_hex(self) + "> setNilValueForKey:]: nil cannot stand for the scalar value of the key " +
+                           key_text + ".");
+}
 GuestAddr NSObject_valueForKeyPath(Environment& env, GuestAddr self, GuestAddr, GuestAddr path) {
   return ns_kvc_value_for_key_path(env, self, ns_string_to_utf8(env, path));
 }
@@ -308,6 +362,7 @@ void Collection_setValue_forKey(Environment& env, GuestAddr self, GuestAddr, Gue
 constexpr HostMethod kObjectMethods[] = {
     {"valueForUndefinedKey:", host_fn<&NSObject_valueForUndefinedKey>},
     {"setValue:forUndefinedKey:", host_fn<&NSObject_setValue_forUndefinedKey>},
+    {"setNilValueForKey:", host_fn<&NSObject_setNilValueForKey>},
     {"valueForKeyPath:", host_fn<&NSObject_valueForKeyPath>},
     {"setValue:forKeyPath:", host_fn<&NSObject_setValue_forKeyPath>},
     {"dictionaryWithValuesForKeys:", host_fn<&NSObject_dictionaryWithValuesForKeys>},
@@ -349,13 +404,22 @@ GuestAddr ns_kvc_value_for_key(Environment& env, GuestAddr obj, std::string_view
     GuestAddr getter = sel(env, name);
     if (!objc_cached_method_lookup(rt, cls, getter)) continue;
     const MethodEntry* m = objc_find_method_in_class_chain(rt, cls, getter);
-    char type = m && m->method ? type_char(env, memory(env).read_u32(m->method + 4), true) : '@';
+    GuestAddr types = m && m->method ? memory(env).read_u32(m->method + 4) : 0;
+    char type = type_char(env, types, true);
+    if (type == '{') return struct_getter_value(env, obj, getter, first_type_text(env, types));
     auto [r0, r1] = objc_send_message(env, obj, getter);
     return type == '@' || type == '#' ? r0 : box_scalar(env, type, r0, r1);
   }
   if (std::optional<FoundIvar> iv = find_ivar(env, cls, key)) {
     char type = ivar_type(env, cls, iv->name);
     GuestAddr at = obj + iv->offset;
+    if (type == '{') {
+      std::string text = plain_struct_type(first_type_text(env, ivar_types(env, cls, iv->name)));
+      size_t cursor = 0;
+      uint32_t size = ns_type_encoding_size_align(text, cursor).size;
+      std::span<const uint8_t> in = memory(env).bytes(at, size);
+      return box_struct(env, std::move(text), std::vector<uint8_t>(in.begin(), in.end()));
+    }
     uint32_t r0 = 0, r1 = 0;
     switch (ivar_width(type)) {
       case 1: r0 = memory(env).read_u8(at); break;
@@ -372,8 +436,15 @@ void ns_kvc_set_value_for_key(Environment& env, GuestAddr obj, GuestAddr value, 
   std::string text = ns_string_to_utf8(env, key);
   GuestAddr cls = isa_of(env, obj);
   GuestAddr setter = sel(env, "set" + ns_kvc_capitalize_key(text) + ":");
+  // nil for a scalar is the receiver's to decide (NSObject raises).
+  auto nil_for_scalar = [&](char type) {
+    if (value || type == '@' || type == '#') return false;
+    objc_send_message(env, obj, sel(env, "setNilValueForKey:"), {key});
+    return true;
+  };
   if (const MethodEntry* m = objc_find_method_in_class_chain(objc_runtime(env), cls, setter)) {
     char type = m->method ? setter_argument_type(env, memory(env).read_u32(m->method + 4)) : '@';
+    if (nil_for_scalar(type)) return;
     if (type == '@')
       objc_send_message(env, obj, setter, {value});
     else
@@ -381,6 +452,7 @@ void ns_kvc_set_value_for_key(Environment& env, GuestAddr obj, GuestAddr value, 
   } else if (std::optional<FoundIvar> iv = find_ivar(env, cls, text)) {
     char type = ivar_type(env, cls, iv->name);
     GuestAddr at = obj + iv->offset;
+    if (nil_for_scalar(type)) return;
     if (type == '@') {
       GuestAddr old = memory(env).read_u32(at);
       objc_retain(env, value);

@@ -85,13 +85,16 @@ void ns_kvo_notify_observer(Environment& env, GuestAddr obj, std::string_view ke
   GuestAddr kind_key = ns_string_intern(env, "kind");
   GuestAddr new_key = ns_string_intern(env, "new");
   GuestAddr observe = objc_intern_selector(env, "observeValueForKeyPath:ofObject:change:context:");
+  GuestAddr value_for_key = objc_intern_selector(env, "valueForKey:");
   for (const KvoObserver& m : matches) {
     // A registration dropped because its observer or object was freed by an earlier delivery.
     auto& dropped = s.dropped_while_delivering;
     if (std::find(dropped.begin() + long(dropped_before), dropped.end(), m.id) != dropped.end()) continue;
     std::vector<NsPair> pairs = {{kind_key, ns_number_new_autoreleased(env, NumberValue::of_int(1))}};
     if (force_new || (m.options & 1))
-      if (GuestAddr v = ns_kvc_value_for_key(env, obj, key)) pairs.emplace_back(new_key, v);
+      // Through the message, so a class with its own valueForKey: (NSUserDefaults) answers.
+      if (GuestAddr v = objc_send_message(env, obj, value_for_key, {key_path_object}).first)
+        pairs.emplace_back(new_key, v);
     GuestAddr change = objc_autorelease(env, ns_dictionary_from_pairs(env, pairs));
     objc_send_message(env, m.observer, observe, {key_path_object, obj, change, m.context});
   }

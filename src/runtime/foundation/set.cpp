@@ -257,6 +257,23 @@ void NSMutableSet_removeAllObjects(Environment& env, GuestAddr self, GuestAddr) 
   for (GuestAddr o : old) objc_release(env, o);
 }
 
+// Equal sets hold equal members (the members' own isEqual:); equal sets must hash alike, so the
+// hash is the count.
+bool NSSet_isEqual(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  if (other == self) return true;
+  if (!other || !objc_is_kind_of_class_named(env, other, "NSSet")) return false;
+  std::vector<GuestAddr> mine = ns_set_to_vec(env, self), theirs = ns_set_to_vec(env, other);
+  if (mine.size() != theirs.size()) return false;
+  for (GuestAddr m : mine) {
+    bool found = false;
+    for (GuestAddr o : theirs)
+      if ((found = ns_object_is_equal(env, o, m))) break;
+    if (!found) return false;
+  }
+  return true;
+}
+uint32_t NSSet_hash(Environment& env, GuestAddr self, GuestAddr cmd) { return NSSet_count(env, self, cmd); }
+
 constexpr HostMethod kSetClassMethods[] = {
     {"alloc", host_fn<&NSSet_class_alloc>},
     {"allocWithZone:", host_fn<&NSSet_class_allocWithZone>},
@@ -280,6 +297,8 @@ constexpr HostMethod kSetMethods[] = {
     {"countByEnumeratingWithState:objects:count:", host_fn<&NSSet_countByEnumerating>, HostCallKind::leaf},
     {"makeObjectsPerformSelector:", host_fn<&NSSet_makeObjectsPerformSelector>},
     {"description", host_fn<&NSSet_description>},
+    {"isEqual:", host_fn<&NSSet_isEqual>},
+    {"hash", host_fn<&NSSet_hash>},
     {"copyWithZone:", host_fn<&NSSet_copyWithZone>},
     {"mutableCopyWithZone:", host_fn<&NSSet_mutableCopyWithZone>},
     {"dealloc", host_fn<&NSSet_dealloc>},

@@ -52,6 +52,7 @@ size_t type_end(std::string_view s, size_t p) {
 struct Layout {
   uint64_t size = 0;
   uint64_t align = 4;
+  uint64_t bits = 0;  // a structure member's bit-field width (size and align then do not count)
 };
 
 constexpr uint64_t kCap = uint64_t(1) << 40;  // sizes saturate here, far beyond any real type
@@ -64,7 +65,16 @@ Layout measure(std::string_view text, int depth, bool whole);
 std::vector<Layout> member_layouts(std::string_view text, int depth) {
   std::vector<Layout> out;
   if (depth >= kSignatureMaxNesting) return out;
-  for (const std::string& m : ns_signature_compound_members(text)) out.push_back(measure(m, depth + 1, false));
+  for (const std::string& m : ns_signature_compound_members(text)) {
+    size_t p = skip_qualifiers(m, 0);
+    if (text[0] == '{' && p < m.size() && m[p] == 'b') {
+      uint64_t width = 0;
+      for (size_t q = p + 1; q < m.size() && is_digit(m[q]); q++) width = std::min(width * 10 + uint64_t(m[q] - '0'), kCap);
+      out.push_back({0, 1, std::max<uint64_t>(width, 1)});
+      continue;
+    }
+    out.push_back(measure(m, depth + 1, false));
+  }
   return out;
 }
 
@@ -77,11 +87,19 @@ Layout measure(std::string_view text, int depth, bool whole) {
     case 'q': case 'Q': case 'd': return {8, 4};
     case 'v': return {0, 4};
     case '{': {
-      uint64_t offset = 0, align = 1;
+      // Consecutive bit-fields share bytes: their widths add up and the run takes whole bytes.
+      uint64_t offset = 0, align = 1, bits = 0;
       for (const Layout& m : member_layouts(text.substr(p), depth)) {
+        if (m.bits) {
+          bits = std::min(bits + m.bits, kCap);
+          continue;
+        }
+        offset = std::min(offset + (bits + 7) / 8, kCap);
+        bits = 0;
         offset = std::min(round_up(offset, m.align) + m.size, kCap);
         align = std::max(align, m.align);
       }
+      offset = std::min(offset + (bits + 7) / 8, kCap);
       return {std::min(round_up(offset, align), kCap), align};
     }
     case '(': {

@@ -1,5 +1,7 @@
 #include "runtime/foundation/string.h"
 
+#include <cstring>
+
 #include "cpu/cpu.h"
 #include "macho/macho.h"
 #include "runtime/abi/adapter.h"
@@ -72,10 +74,26 @@ GuestAddr alloc_with_state(Environment& env, GuestAddr cls, std::string text) {
   return obj;
 }
 
+// The text of a proxy that stands in for a string, read through the two messages every string
+// answers (a proxy forwards them to the string it stands for).
+std::string proxy_text(Environment& env, GuestAddr proxy) {
+  uint32_t length = objc_send_message(env, proxy, objc_intern_selector(env, "length")).first;
+  if (!length) return {};
+  if (length > 0x3FFFFFFF) env_guest_crash(env, "string proxy " + objc_hex(proxy) + " answers an impossible length");
+  GuestAddr buffer = env_heap(env).alloc(2 * length);
+  objc_send_message(env, proxy, objc_intern_selector(env, "getCharacters:range:"), {buffer, 0, length});
+  std::u16string units(length, u'\0');
+  std::span<const uint8_t> bytes = memory(env).bytes(buffer, 2 * length);
+  std::memcpy(units.data(), bytes.data(), 2 * length);
+  env_heap(env).free(buffer);
+  return ns_text_from_units(units);
+}
+
 // The text of a string without host text or literal form, by its own UTF8String.
 std::string foreign_text(Environment& env, GuestAddr str) {
   ObjcRuntime& rt = objc_runtime(env);
   GuestAddr cls = isa_of(env, str);
+  if (objc_is_kind_of_class_named(env, str, "NSProxy")) return proxy_text(env, str);
   if (!objc_is_kind_of_class_named(env, str, "NSString"))
     env_guest_crash(env, "expected an NSString, got an instance of " + std::string(objc_class_name(rt, cls)));
   GuestAddr sel = objc_intern_selector(env, "UTF8String");

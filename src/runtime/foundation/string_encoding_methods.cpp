@@ -96,10 +96,14 @@ GuestAddr NSString_class_stringWithCString(Environment& env, GuestAddr self, Gue
 }
 GuestAddr NSString_class_stringWithCString_encoding(Environment& env, GuestAddr self, GuestAddr, GuestAddr cstr,
                                                     uint32_t encoding) {
+  if (!cstr)
+    objc_raise_exception(env, "NSInvalidArgumentException", "+[NSString stringWithCString:encoding:]: NULL cString");
   return class_result(env, self, ns_string_decode(cstring_bytes(env, cstr), encoding));
 }
 GuestAddr NSString_initWithCString_encoding(Environment& env, GuestAddr self, GuestAddr, GuestAddr cstr,
                                             uint32_t encoding) {
+  if (!cstr)
+    objc_raise_exception(env, "NSInvalidArgumentException", "-[NSString initWithCString:encoding:]: NULL cString");
   return init_result(env, self, ns_string_decode(cstring_bytes(env, cstr), encoding));
 }
 GuestAddr NSString_initWithBytes_length_encoding(Environment& env, GuestAddr self, GuestAddr, GuestAddr bytes,

@@ -15,6 +15,7 @@ struct OpenType {
   char close = 0;      // structures and unions
   uint32_t size = 0;   // the running offset of a structure, the largest member of a union
   uint32_t align = 1;
+  uint32_t bits = 0;   // a structure's run of bit-fields not yet counted into size
 };
 
 uint32_t round_up(uint32_t n, uint32_t align) { return (n + align - 1) / align * align; }
@@ -32,6 +33,9 @@ TypeSizeAlign ns_type_encoding_size_align(std::string_view t, size_t& cur) {
   auto skip_one = [&] { cur = std::min(cur + 1, end + 1); };
   std::vector<OpenType> open;
   TypeSizeAlign result;
+  // The width of the bit-field just read, 0 for any other type. Consecutive bit-fields of a
+  // structure share bytes: their widths add up and the run takes whole bytes, aligned to 1.
+  uint32_t bitfield = 0;
   enum class Step { Parse, Members, Deliver } step = Step::Parse;
   for (;;) {
     if (step == Step::Parse) {
@@ -42,6 +46,7 @@ TypeSizeAlign ns_type_encoding_size_align(std::string_view t, size_t& cur) {
         continue;
       }
       char c = t[cur++];
+      bitfield = 0;
       switch (c) {
         case 'c': case 'C': case 'B': result = {1, 1}; break;
         case 's': case 'S': result = {2, 2}; break;
@@ -70,6 +75,18 @@ TypeSizeAlign ns_type_encoding_size_align(std::string_view t, size_t& cur) {
           step = Step::Members;
           continue;
         }
+        case 'b': {
+          uint32_t width = 0;
+          for (; !at_end() && is_digit(t[cur]); cur++) width = width * 10 + uint32_t(t[cur] - '0');
+          bitfield = std::max<uint32_t>(width, 1);
+          if (open.empty() || open.back().kind != '{') {
+            result = {4, 4};  // a bit-field outside a structure counts as a word
+            bitfield = 0;
+          } else {
+            result = {0, 1};
+          }
+          break;
+        }
         default: result = {4, 4}; break;
       }
       skip_digits();
@@ -80,7 +97,9 @@ TypeSizeAlign ns_type_encoding_size_align(std::string_view t, size_t& cur) {
         continue;
       }
       skip_one();
+      o.size += (o.bits + 7) / 8;
       result = {round_up(o.size, o.align), o.align};
+      bitfield = 0;
       open.pop_back();
       skip_digits();
       step = Step::Deliver;
@@ -97,8 +116,19 @@ TypeSizeAlign ns_type_encoding_size_align(std::string_view t, size_t& cur) {
         open.pop_back();
         skip_digits();
       } else {
-        if (o.kind == '{') o.size = round_up(o.size, result.align) + result.size;
-        else o.size = std::max(o.size, result.size);
+        if (o.kind == '{' && bitfield) {
+          o.bits += bitfield;
+          bitfield = 0;
+          step = Step::Members;
+          continue;
+        }
+        if (o.kind == '{') {
+          o.size += (o.bits + 7) / 8;
+          o.bits = 0;
+          o.size = round_up(o.size, result.align) + result.size;
+        } else {
+          o.size = std::max(o.size, result.size);
+        }
         o.align = std::max(o.align, result.align);
         step = Step::Members;
       }

@@ -99,15 +99,22 @@ GuestAddr NSURLRequest_valueForHTTPHeaderField(Environment& env, GuestAddr self,
   return 0;
 }
 
-GuestAddr NSURLRequest_copyWithZone(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+// A copy is an NSURLRequest and a mutable copy an NSMutableURLRequest, whichever the receiver is.
+GuestAddr copy_request(Environment& env, GuestAddr self, std::string_view class_name) {
   NsUrlRequestState* s = request_state(env, self);
   if (!s) return 0;
   NsUrlRequestState copy = *s;
   for (GuestAddr obj : {copy.url, copy.body, copy.body_stream, copy.main_document_url}) objc_retain(env, obj);
-  GuestAddr out = objc_alloc_instance(env, isa_of(env, self));
+  GuestAddr out = objc_alloc_instance(env, objc_class_by_name(env, class_name));
   objc_host_object_insert_nsurlrequest(objc_runtime(env), out, std::move(copy));
   ns_url_request_properties_copy(env, self, out);
   return out;
+}
+GuestAddr NSURLRequest_copyWithZone(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+  return copy_request(env, self, "NSURLRequest");
+}
+GuestAddr NSURLRequest_mutableCopyWithZone(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+  return copy_request(env, self, "NSMutableURLRequest");
 }
 
 void NSURLRequest_dealloc(Environment& env, GuestAddr self, GuestAddr) {
@@ -287,7 +294,7 @@ constexpr HostMethod kRequestInstanceMethods[] = {
      HostCallKind::leaf},
     {"mainDocumentURL", host_fn<&request_field<&NsUrlRequestState::main_document_url, 0>>, HostCallKind::leaf},
     {"copyWithZone:", host_fn<&NSURLRequest_copyWithZone>},
-    {"mutableCopyWithZone:", host_fn<&NSURLRequest_copyWithZone>},
+    {"mutableCopyWithZone:", host_fn<&NSURLRequest_mutableCopyWithZone>},
     {"dealloc", host_fn<&NSURLRequest_dealloc>},
 };
 constexpr HostMethod kMutableRequestInstanceMethods[] = {

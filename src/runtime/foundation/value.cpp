@@ -17,19 +17,25 @@ namespace vh {
 
 namespace {
 
-struct TwoWords {
-  uint32_t w[2];
-  static constexpr bool guest_words = true;
-};
-struct FourWords {
-  uint32_t w[4];
-  static constexpr bool guest_words = true;
-};
-
 constexpr std::string_view kPointEncoding = "{CGPoint=ff}";
 constexpr std::string_view kSizeEncoding = "{CGSize=ff}";
 constexpr std::string_view kRectEncoding = "{CGRect={CGPoint=ff}{CGSize=ff}}";
 constexpr std::string_view kRangeEncoding = "{_NSRange=II}";
+constexpr std::string_view kWordsEncoding = "{?=II}";
+
+// Words of a structure argument or result, with the structure's encoding for the method's types.
+template <const std::string_view& Encoding = kWordsEncoding>
+struct TwoWordsOf {
+  uint32_t w[2];
+  static constexpr bool guest_words = true;
+  static constexpr std::string_view objc_type = Encoding;
+};
+using TwoWords = TwoWordsOf<>;
+struct FourWords {
+  uint32_t w[4];
+  static constexpr bool guest_words = true;
+  static constexpr std::string_view objc_type = kRectEncoding;
+};
 
 GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
 
@@ -86,7 +92,8 @@ void NSValue_getValue(Environment& env, GuestAddr self, GuestAddr, GuestAddr out
   NsValueState* s = state_of(env, self);
   if (s && !s->bytes.empty()) memory(env).write_bytes(out, std::span<const uint8_t>(s->bytes));
 }
-TwoWords NSValue_twoWords(Environment& env, GuestAddr self, GuestAddr) {
+template <const std::string_view& Encoding>
+TwoWordsOf<Encoding> NSValue_twoWords(Environment& env, GuestAddr self, GuestAddr) {
   return {{word(env, self, 0), word(env, self, 1)}};
 }
 FourWords NSValue_CGRectValue(Environment& env, GuestAddr self, GuestAddr) {
@@ -150,9 +157,9 @@ constexpr HostMethod kValueClassMethods[] = {
 };
 constexpr HostMethod kValueMethods[] = {
     {"getValue:", host_fn<&NSValue_getValue>},
-    {"CGPointValue", host_fn<&NSValue_twoWords>},
-    {"CGSizeValue", host_fn<&NSValue_twoWords>},
-    {"rangeValue", host_fn<&NSValue_twoWords>},
+    {"CGPointValue", host_fn<&NSValue_twoWords<kPointEncoding>>},
+    {"CGSizeValue", host_fn<&NSValue_twoWords<kSizeEncoding>>},
+    {"rangeValue", host_fn<&NSValue_twoWords<kRangeEncoding>>},
     {"CGRectValue", host_fn<&NSValue_CGRectValue>},
     {"pointerValue", host_fn<&NSValue_pointerValue>},
     {"nonretainedObjectValue", host_fn<&NSValue_pointerValue>},

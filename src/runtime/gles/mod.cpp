@@ -22,6 +22,14 @@ namespace vh {
 
 GlState& gl_state(Environment& env) { return env.frameworks.gl.get(); }
 
+void gles_install_core_hooks(Environment& env) {
+  env.hooks.swap_thread_cells.push_back([](Environment& env, ThreadCells& cells) {
+    GlState& gl = gl_state(env);
+    std::swap(gl.current_context, cells.gl_context);
+    std::swap(gl.current_api, cells.gl_api);
+  });
+}
+
 bool gl_host_exists(Environment& env) {
   UiKitState& ui = uikit_state(env);
   return ui.host_window && ui.host_window->window && ui.host_window->gl;

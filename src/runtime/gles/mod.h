@@ -27,6 +27,9 @@ inline constexpr uint32_t kGlStackOverflow = 0x0503;
 inline constexpr uint32_t kGlStackUnderflow = 0x0504;
 
 GlState& gl_state(Environment& env);
+// Fills GL ES's entry of the core's hooks (core/hooks.h): the current context follows the
+// running thread.
+void gles_install_core_hooks(Environment& env);
 
 // Whether the host window and its GL context exist.
 bool gl_host_exists(Environment& env);

@@ -9,6 +9,7 @@
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/state.h"
 #include "runtime/libc/stdio.h"
+#include "runtime/core/env.h"
 
 namespace vh {
 
@@ -59,6 +60,29 @@ GuestAddr libc_build_code_blob(Environment& env, std::span<const uint16_t> instr
   cpu.mark_executable(start, size);
   cpu.invalidate_code(start, size);
   return start + 1;
+}
+
+namespace {
+
+void swap_thread_cells(Environment& env, ThreadCells& cells) {
+  GuestMemory& mem = env.mem();
+  LibcState& libc = env_libc(env);
+  // The cells exist before the first exchange, so both directions see the same addresses.
+  if (!libc.sjlj_head_cell) libc.sjlj_head_cell = mem_static_alloc(env, 4);
+  if (!libc.errno_cell) libc.errno_cell = mem_static_alloc(env, 4);
+  uint32_t sjlj = mem.read_u32(libc.sjlj_head_cell);
+  mem.write_u32(libc.sjlj_head_cell, cells.sjlj_head);
+  cells.sjlj_head = sjlj;
+  uint32_t err = mem.read_u32(libc.errno_cell);
+  mem.write_u32(libc.errno_cell, cells.errno_value);
+  cells.errno_value = err;
+}
+
+}  // namespace
+
+void libc_install_core_hooks(Environment& env) {
+  env.hooks.exit_process = &libc_exit_process;
+  env.hooks.swap_thread_cells.push_back(&swap_thread_cells);
 }
 
 namespace {

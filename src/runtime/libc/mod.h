@@ -23,6 +23,10 @@ uint32_t libc_errno(Environment& env);
 // Runs the exit handlers (newest first, each once), flushes standard output and ends the process.
 [[noreturn]] void libc_exit_process(Environment& env, uint32_t status);
 
+// Fills the C library's entries of the core's hooks (core/hooks.h): the process's exit, and the
+// exchange of errno and the SjLj chain head at each thread change.
+void libc_install_core_hooks(Environment& env);
+
 // Makes the SjLj head cell when absent and stores the value (the unwinder's landing-pad entry).
 void libc_set_sjlj_context_head(Environment& env, GuestAddr value);
 

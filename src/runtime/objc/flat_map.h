@@ -22,8 +22,8 @@ class FlatMap {
     if (count_ == 0) return nullptr;
     for (size_t i = slot_of(key);; i = (i + 1) & mask_) {
       K k = keys_[i];
+      if (k == 0) return nullptr;  // also the answer for key 0, which no slot holds
       if (k == key) return &values_[i];
-      if (k == 0) return nullptr;
     }
   }
   const V* find(K key) const { return const_cast<FlatMap*>(this)->find(key); }
@@ -57,8 +57,8 @@ class FlatMap {
     if (count_ == 0) return std::nullopt;
     size_t i = slot_of(key);
     for (;; i = (i + 1) & mask_) {
-      if (keys_[i] == key) break;
       if (keys_[i] == 0) return std::nullopt;
+      if (keys_[i] == key) break;
     }
     std::optional<V> out(std::move(values_[i]));
     // Backward shift: pull later members of the probe run into the hole.

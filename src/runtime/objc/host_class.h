@@ -7,7 +7,7 @@
 //   constexpr HostClassDescriptor kClasses[] = {{"NSFoo", {}, kFooInstance, "NSObject"}};
 //   std::span<const HostClassDescriptor> foundation_foo_classes() { return kClasses; }
 //
-// and one line for the table in objc_host_class_tables (runtime/process/classes.cpp). A method's
+// and one line for the table in its group's catalog (runtime/objc/catalog.h). A method's
 // HostFn receives self in r0 and the selector in r1 like any guest method.
 #pragma once
 #include <initializer_list>
@@ -25,6 +25,15 @@ struct HostMethod {
   // A leaf method (host_fn.h) sent from guest code is answered with its send inside the CPU's
   // interrupt hook: {"count", host_fn<&NSFoo_count>, HostCallKind::leaf}.
   HostCallKind kind = HostCallKind::normal;
+  // The type encoding the adapter derived from the function's C++ signature; null for a shared
+  // body bound as a plain HostFn, whose signature is synthesised from the selector.
+  const char* types = nullptr;
+
+  constexpr HostMethod() = default;
+  constexpr HostMethod(std::string_view s, HostFn f, HostCallKind k = HostCallKind::normal)
+      : selector(s), function(f), kind(k) {}
+  constexpr HostMethod(std::string_view s, TypedHostFn f, HostCallKind k = HostCallKind::normal)
+      : selector(s), function(f.fn), kind(k), types(f.method_types) {}
 };
 
 struct HostClassDescriptor {
@@ -50,9 +59,5 @@ inline std::vector<HostClassDescriptor> objc_join_class_tables(std::initializer_
   for (HostClassTable part : parts) all.insert(all.end(), part.begin(), part.end());
   return all;
 }
-
-// Every table of host classes and every list of host categories, in registration order.
-std::span<const HostClassTable> objc_host_class_tables();
-std::span<const HostCategoryList> objc_host_category_lists();
 
 }  // namespace vh

@@ -8,10 +8,6 @@
 
 namespace vh {
 
-void objc_register_host_classes(Environment& env) {
-  objc_register_host_classes_from(env, objc_host_class_tables(), objc_host_category_lists());
-}
-
 std::optional<GuestAddr> objc_ehtype_record(Environment& env, std::string_view class_name) {
   return objc_make_ehtype(env, class_name);
 }

@@ -16,8 +16,6 @@ namespace vh {
 
 struct Environment;
 
-// Environment construction, after entry 0 and before binding: the system's classes.
-void objc_register_host_classes(Environment& env);
 // Environment construction, after binding: the app's classes, categories, selectors, protocols.
 void objc_load_image_metadata(Environment& env);
 // Process start, before the module initialisers: the +load methods of classes and categories.

@@ -1,9 +1,12 @@
 #include "runtime/objc/registry.h"
 
+#include <initializer_list>
 #include <unordered_map>
+#include <vector>
 
 #include "common/panic.h"
 #include "cpu/cpu.h"
+#include "runtime/objc/host_protocols.h"
 #include "runtime/objc/objc_env.h"
 #include "runtime/alloc/static_data.h"
 #include "runtime/objc/runtime.h"
@@ -87,7 +90,118 @@ void check_category_table(ObjcRuntime& rt, Environment& env, GuestAddr target, s
   }
 }
 
+// ---- the type encodings of host methods ----
+//
+// The adapter writes a 32-bit unsigned word as 'U' (object or integer, C++ cannot tell); the
+// selector's keywords decide, by the platform's naming: counts, lengths, indices, masks, options
+// and encodings are unsigned integers, tags signed ones, selectors and actions are SELs, byte and character
+// buffers, contexts and error out-pointers are pointers, everything else is an object.
+
+bool ends_with_word(std::string_view s, std::string_view lower_word) {
+  if (s.size() < lower_word.size()) return false;
+  std::string_view tail = s.substr(s.size() - lower_word.size());
+  // The word starts the keyword or starts with a capital inside it ("count", "retainCount").
+  if (tail[0] != lower_word[0] && tail[0] != char(lower_word[0] - 'a' + 'A')) return false;
+  if (tail[0] == lower_word[0] && s.size() != lower_word.size()) return false;
+  return tail.substr(1) == lower_word.substr(1);
+}
+bool ends_with_any(std::string_view s, std::initializer_list<std::string_view> words) {
+  for (std::string_view w : words)
+    if (ends_with_word(s, w)) return true;
+  return false;
+}
+bool starts_with_any(std::string_view s, std::initializer_list<std::string_view> prefixes) {
+  for (std::string_view p : prefixes)
+    if (s.starts_with(p)) return true;
+  return false;
+}
+
+std::string_view result_word_type(std::string_view selector) {
+  std::string_view k = selector.substr(0, selector.find(':'));
+  bool getter = selector.find(':') == std::string_view::npos;
+  if (starts_with_any(k, {"indexOf", "countOf", "countBy", "lengthOf", "numberOf", "unsigned"})) return "I";
+  if (getter) {
+    if (ends_with_any(k, {"count", "length", "index", "hash", "mask", "options", "encoding"}) || k == "capacity")
+      return "I";
+    if (k == "tag") return "i";
+    if (ends_with_any(k, {"selector", "action"})) return ":";
+    if (k == "class" || k == "superclass" || ends_with_word(k, "class") || k.starts_with("classFor")) return "#";
+    if (k == "bytes" || k == "mutableBytes" || k == "pointerValue") return "^v";
+  }
+  if (k == "UTF8String" || k == "cString" || k == "lossyCString" || k == "cStringUsingEncoding" ||
+      k == "fileSystemRepresentation" || k == "objCType" || k == "methodReturnType" || k == "getArgumentTypeAtIndex")
+    return "r*";
+  return "@";
+}
+
+std::string_view argument_word_type(std::string_view keyword, bool first) {
+  if (ends_with_any(keyword, {"selector", "action"})) return ":";
+  if (ends_with_word(keyword, "tag")) return "i";
+  if (ends_with_any(keyword, {"index", "count", "length", "capacity", "options", "mask", "encoding", "events",
+                              "state", "int", "integer"}))
+    return "I";
+  if (ends_with_word(keyword, "error")) return "^@";
+  if (ends_with_any(keyword, {"bytes", "characters", "buffer", "zone", "context", "pointer", "types"}) ||
+      keyword == "setArgument" || keyword == "setReturnValue" || keyword.ends_with("CString") || keyword.ends_with("UTF8String") || keyword.ends_with("NoCopy") ||
+      (first && keyword.starts_with("get")))
+    return keyword.ends_with("String") || ends_with_word(keyword, "types") ? "r*" : "^v";
+  return "@";
+}
+
+// The adapter's text with every 'U' decided. Types are one character, a '^' and its pointee, or
+// a bracketed structure (which never holds a 'U'); digits are frame offsets.
+std::string resolve_host_types(std::string_view raw, std::string_view selector) {
+  std::vector<std::string_view> keywords;
+  for (size_t start = 0, colon; (colon = selector.find(':', start)) != std::string_view::npos; start = colon + 1)
+    keywords.push_back(selector.substr(start, colon - start));
+  std::string out;
+  out.reserve(raw.size() + 8);
+  size_t position = 0;  // 0 the result, 1 self, 2 _cmd, then the arguments
+  for (size_t i = 0; i < raw.size();) {
+    char c = raw[i];
+    if (c >= '0' && c <= '9') {
+      out += c;
+      i++;
+      continue;
+    }
+    size_t end = i + 1;
+    if (c == '^' && end < raw.size()) end++;
+    if (c == '{')
+      for (int depth = 0; end <= raw.size(); end++) {
+        char d = raw[end - 1];
+        depth += d == '{' ? 1 : d == '}' ? -1 : 0;
+        if (depth == 0) break;
+      }
+    if (c == 'U') {
+      if (position == 0) out += result_word_type(selector);
+      else if (position >= 3 && position - 3 < keywords.size())
+        out += argument_word_type(keywords[position - 3], position == 3);
+      else out += '@';
+    } else {
+      out += raw.substr(i, end - i);
+    }
+    i = end;
+    position++;
+  }
+  return out;
+}
+
+GuestAddr host_types_address(Environment& env, const HostMethod& m) {
+  if (!m.types) return 0;
+  ObjcRuntime& rt = objc_runtime(env);
+  std::string text = resolve_host_types(m.types, m.selector);
+  if (auto it = rt.host_method_types.find(text); it != rt.host_method_types.end()) return it->second;
+  GuestAddr at = mem_static_alloc(env, GuestSize(text.size() + 1));
+  env_cpu(env).memory().write_cstr(at, text);
+  rt.host_method_types.emplace(std::move(text), at);
+  return at;
+}
+
 }  // namespace
+
+std::string objc_host_method_types(std::string_view raw, std::string_view selector) {
+  return resolve_host_types(raw, selector);
+}
 
 std::string objc_hex(uint32_t value) {
   static const char digits[] = "0123456789abcdef";
@@ -138,6 +252,7 @@ void objc_add_host_methods(Environment& env, GuestAddr target, std::string_view 
     GuestAddr imp = kTrampolineBase + 8 * dyld_register_host_trampoline(env, tname, m.function, m.kind);
     GuestAddr method = mem_static_alloc(env, 12);
     mem.write_u32(method + 0, sel);
+    mem.write_u32(method + 4, host_types_address(env, m));
     mem.write_u32(method + 8, imp);
     ClassRecord* r = rt.record(target);
     if (!r) panic("class registered");
@@ -186,6 +301,8 @@ void objc_register_host_classes_from(Environment& env, std::span<const HostClass
   rt.sel_alloc_with_zone = objc_intern_selector(env, "allocWithZone:");
   rt.sel_alloc = objc_intern_selector(env, "alloc");
   rt.sel_init = objc_intern_selector(env, "init");
+
+  objc_register_host_protocols(env);
   if (auto o = objc_find_class_by_name(rt, "NSObject")) rt.nsobject_metaclass = rt.record(*o)->metaclass;
 }
 

@@ -21,7 +21,7 @@ struct Environment;
 struct ObjcRuntime;
 
 // Builds the registry at start-up from the given host class tables and host category lists (the
-// system's, objc_host_class_tables and objc_host_category_lists, or a test's own).
+// process catalog's, runtime/process/catalog.h, or a test's own).
 void objc_register_host_classes_from(Environment& env, std::span<const HostClassTable> tables,
                                      std::span<const HostCategoryList> categories);
 
@@ -32,6 +32,10 @@ GuestAddr objc_write_class_structure(Environment& env, GuestAddr cls, GuestAddr 
 // the target record's methods (replacing an earlier entry of the same selector).
 void objc_add_host_methods(Environment& env, GuestAddr target, std::string_view class_name,
                            std::span<const HostMethod> methods, bool class_methods);
+
+// The type encoding of a host method from the adapter's text (a 'U' for each unsigned word),
+// each such word decided by the selector's keywords. Kept as the method_t's types.
+std::string objc_host_method_types(std::string_view adapter_types, std::string_view selector);
 
 // The class of that name; an unregistered name gets a placeholder (a root class without
 // methods, its class and metaclass in the placeholder set).

@@ -95,6 +95,7 @@ struct ObjcRuntime {
   AutoreleaseStack pools;                     // the running guest thread's levels
   HostObjectStore objects;
   StringMap<GuestAddr> protocols_by_name;
+  StringMap<GuestAddr> host_method_types;  // each host method type encoding's one guest copy
   std::optional<PendingForward> pending_forward;
   FlatMap<uint32_t, CxxMethods> cxx_methods;
   // Each app class's own +load from its metaclass's base method list, read before categories

@@ -314,6 +314,12 @@ GuestAddr _class_copyMethodList(Environment& env, GuestAddr cls, GuestAddr count
   return copy_list(env, items, count_out);
 }
 
+// The class's own adopted protocols in order (its superclasses' not included).
+GuestAddr _class_copyProtocolList(Environment& env, GuestAddr cls, GuestAddr count_out) {
+  ClassRecord* r = cls ? objc_runtime(env).record(cls) : nullptr;
+  return copy_list(env, r ? r->protocols : std::vector<GuestAddr>{}, count_out);
+}
+
 // ---- properties ----
 
 GuestAddr _property_getName(Environment& env, GuestAddr p) { return memory(env).read_u32(p); }
@@ -454,6 +460,7 @@ constexpr HostFunctionEntry kFunctions[] = {
     {"_method_setImplementation", host_fn<&_method_setImplementation>},
     {"_method_exchangeImplementations", host_fn<&_method_exchangeImplementations>},
     {"_class_copyMethodList", host_fn<&_class_copyMethodList>},
+    {"_class_copyProtocolList", host_fn<&_class_copyProtocolList>},
     {"_property_getName", host_fn<&_property_getName>},
     {"_property_getAttributes", host_fn<&_property_getAttributes>},
     {"_class_getProperty", host_fn<&_class_getProperty>},

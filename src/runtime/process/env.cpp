@@ -1,24 +1,30 @@
-#include "runtime/core/env.h"
+// The process: the Environment built around the app from the libraries' catalogs, and its run.
+#include "runtime/process/env.h"
 
+#include "runtime/core/env.h"
 #include "common/panic.h"
-#include "runtime/frameworks/cg/state.h"
+#include "runtime/core/run_loop.h"
 #include "runtime/cxx/state.h"
 #include "runtime/foundation/collections_state.h"
 #include "runtime/foundation/services.h"
 #include "runtime/foundation/state.h"
-#include "runtime/libc/mod.h"
+#include "runtime/frameworks/cg/state.h"
+#include "runtime/gles/mod.h"
 #include "runtime/libc/libc_env.h"
+#include "runtime/libc/mod.h"
 #include "runtime/libc/state.h"
 #include "runtime/libc/stdio.h"
 #include "runtime/objc/objc_env.h"
-#include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/objc/objc_hooks.h"
-#include "runtime/core/run_loop.h"
+#include "runtime/objc/registry.h"
+#include "runtime/process/catalog.h"
 #include "runtime/uikit/device_family.h"
 
 namespace vh {
 
+// The Environment's accessors: the core's parts (core/env_core.h and the narrow views of
+// libc/libc_env.h and objc/objc_env.h) and each library's state, made on first use.
 Cpu& env_cpu(Environment& env) { return *env.cpu; }
 StaticDataRegion& env_static_data(Environment& env) { return env.static_data; }
 GuestCodeCache& env_guest_code(Environment& env) { return env.guest_code; }
@@ -68,6 +74,11 @@ std::string EmulatorError::display() const {
   return message;
 }
 
+void process_install_hooks(Environment& env) {
+  libc_install_core_hooks(env);
+  gles_install_core_hooks(env);
+}
+
 std::variant<std::unique_ptr<Environment>, EmulatorError> env_new(AppBundle bundle, MachOImage image,
                                                                   const EnvExtras& extras) {
   ui_set_ipad_mode(ui_info_plist_device_family(bundle.info_plist));
@@ -83,17 +94,20 @@ std::variant<std::unique_ptr<Environment>, EmulatorError> env_new(AppBundle bund
   env->cpu = Cpu::create(&engine_error);
   if (!env->cpu) return EmulatorError{EmulatorError::Kind::Engine, {}, engine_error, {}};
   env_install_svc_hook(*env);
+  process_install_hooks(*env);
   env->fs = fs_new(bundle.folder, bundle.sandbox, bundle_folder_name(bundle),
                    bundle_info_string(bundle, "CFBundleExecutable").value_or(""));
   env->bundle = std::move(bundle);
-  env->linker = dyld_linker_new(std::move(image), extras.modules);
+  std::vector<ModuleTables> modules = process_module_tables();
+  modules.insert(modules.end(), extras.modules.begin(), extras.modules.end());
+  env->linker = dyld_linker_new(std::move(image), modules);
   env->start_instant = std::chrono::steady_clock::now();
   env->last_thread_turn = env->start_instant;
   env->static_data.set_pointer(kStaticDataBase);
 
   dyld_load_segments(*env);
   dyld_register_host_trampoline(*env, "<return to host>", &dyld_return_trampoline_guard);
-  objc_register_host_classes(*env);
+  objc_register_host_classes_from(*env, process_class_tables(), process_category_lists());
   if (auto failure = dyld_bind_imports(*env)) return EmulatorError::from_message(*failure);
   objc_load_image_metadata(*env);
   return env;

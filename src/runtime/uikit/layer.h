@@ -5,6 +5,7 @@
 // The core methods (init, contents, contentsScale, opaque, setNeedsDisplay, dealloc) are the
 // views' (view.cpp); the methods here join the same class as a category.
 #pragma once
+#include <string_view>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -22,6 +23,7 @@ struct CaGradientState;
 struct CATransform3D {
   float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   static constexpr bool guest_words = true;
+  static constexpr std::string_view objc_type = "{CATransform3D=ffffffffffffffff}";
 };
 
 // One colour stop of a gradient, as the compositor draws it.

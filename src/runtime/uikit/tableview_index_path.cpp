@@ -63,7 +63,7 @@ uint32_t NSIndexPath_length(Environment& env, GuestAddr self, GuestAddr) {
 }
 uint32_t NSIndexPath_indexAtPosition(Environment& env, GuestAddr self, GuestAddr, uint32_t position) {
   const auto& v = indexes_of(env, self);
-  return position < v.size() ? v[position] : 0xFFFFFFFFu;
+  return position < v.size() ? v[position] : 0x7FFFFFFFu;  // NSNotFound
 }
 bool NSIndexPath_isEqual(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
   NsIndexPathState* o = other ? objc_host_object_get_nsindexpath(objc_runtime(env), other) : nullptr;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "runtime/frameworks/movie/mp4.h"
+#include "runtime/frameworks/audio/mp4.h"
 #include "runtime/frameworks/movie/sound.h"
 #include "runtime/frameworks/movie/video.h"
 

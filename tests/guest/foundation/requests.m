@@ -103,15 +103,17 @@ int main(void) {
         [m setHTTPBodyStream:stream];
         printf("stream after body: stream %d body %s\n", [m HTTPBodyStream] == stream, [m HTTPBody] ? "set" : "nil");
 
-        /* Copies keep the receiver's class and every field; they are separate records. */
-        NSMutableURLRequest *c = [m copy];
+        /* Copies keep every field and are separate records; a copy is immutable, a mutable copy
+           mutable, whichever the receiver. */
+        NSMutableURLRequest *c = [m mutableCopy];
         [c setValue:@"copy" forHTTPHeaderField:@"Other"];
         printf("copy: class %s timeout %g stream same %d original Other %s copy Other %s\n", cls(c), [c timeoutInterval],
                [c HTTPBodyStream] == stream, text([m valueForHTTPHeaderField:@"Other"]),
                text([c valueForHTTPHeaderField:@"Other"]));
         [c release];
         NSURLRequest *mc = [r mutableCopy];
-        printf("mutableCopy of NSURLRequest: class %s URL same %d\n", cls(mc), [mc URL] == url);
+        printf("mutableCopy of NSURLRequest: class %s URL same %d, copy of NSMutableURLRequest: class %s\n", cls(mc),
+               [mc URL] == url, cls([[m copy] autorelease]));
         [mc release];
 
         /* A request object that was never initialised. */

@@ -56,7 +56,7 @@ int main(void) {
     printf("count after @7: %d\n", [[p valueForKey:@"count"] intValue]);
     [p setValue:@"7.9" forKey:@"count"];
     printf("count after @\"7.9\": %d\n", [[p valueForKey:@"count"] intValue]);
-    [p setValue:nil forKey:@"count"];
+    masked_reason_of("setValue:nil count", ^{ [p setValue:nil forKey:@"count"]; });
     printf("count after nil: %d\n", [[p valueForKey:@"count"] intValue]);
     [p setValue:[NSNumber numberWithInt:0x141] forKey:@"middle"];
     printf("char middle 0x141: %s %d, neighbours %d %d\n", [[p valueForKey:@"middle"] objCType],
@@ -91,7 +91,7 @@ int main(void) {
     printf("a of each: %s\n", [[[words valueForKey:@"a"] componentsJoinedByString:@","] UTF8String]);
     [words setValue:@"set" forKey:@"b"];
     printf("setValue:forKey: on the array: %s\n", [[[words valueForKey:@"b"] componentsJoinedByString:@","] UTF8String]);
-    printf("@count word: %u\n", (unsigned)(uintptr_t)[words valueForKey:@"@count"]);
+    printf("@count number: %u\n", [[words valueForKey:@"@count"] unsignedIntValue]);
     NSArray *empty = [NSArray array];
     id c0 = [empty valueForKeyPath:@"@count"], avg = [empty valueForKeyPath:@"@avg.length"],
        sum = [empty valueForKeyPath:@"@sum.length"];
@@ -137,7 +137,7 @@ int main(void) {
 
     /* dictionaries */
     NSDictionary *dict = [NSDictionary dictionaryWithObjectsAndKeys:@"v", @"@count", @"w", @"k", nil];
-    printf("dictionary @count: %u, plain key: %s\n", (unsigned)(uintptr_t)[dict valueForKey:@"@count"],
+    printf("dictionary @count: %u, plain key: %s\n", [[dict valueForKey:@"@count"] unsignedIntValue],
            [[dict valueForKey:@"k"] UTF8String]);
 
     [p release];

@@ -78,7 +78,7 @@ int main(void) {
     NSMethodSignature *h = [NSObject instanceMethodSignatureForSelector:@selector(isEqual:)];
     NSMethodSignature *c = [Target methodSignatureForSelector:@selector(new)];
     NSMethodSignature *i = [p->other methodSignatureForSelector:@selector(echo:)];
-    printf("host method by colons: args %u returns %s; class method args %u; instance echo: args %u; none %d\n",
+    printf("host method isEqual: args %u returns %s; class method args %u; instance echo: args %u; none %d\n",
            (unsigned)[h numberOfArguments], [h methodReturnType], (unsigned)[c numberOfArguments],
            (unsigned)[i numberOfArguments], [Target instanceMethodSignatureForSelector:@selector(missing)] == nil);
 

@@ -1,4 +1,4 @@
-#include "runtime/frameworks/movie/mp4.h"
+#include "runtime/frameworks/audio/mp4.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "core_env.h"
 #include "runtime/abi/adapter.h"
-#include "runtime/process/modules.h"
+#include "runtime/core/dyld.h"
 #include "runtime/core/run_loop.h"
 
 namespace vh {

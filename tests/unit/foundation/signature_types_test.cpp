@@ -45,6 +45,7 @@ TEST(SignatureTypes, MeasuresTypeTexts) {
       {"(u)", 0, 4},     {"(u=cs)", 2, 4},       {"{m=[16f]}", 64, 4}, {"{m=c[3s]}", 8, 2},
       {"{m=[2[3c]]}", 6, 1}, {"{CGRect={CGPoint=ff}{CGSize=ff}}", 16, 4},
       {"{big=[4294967295[4294967295[4294967295d]]]}", 0xFFFFFFFFu, 4},
+      {"{?=b3b5b7}", 2, 1}, {"{?=ib3}", 8, 4}, {"{?=b9b9}", 3, 1}, {"(u=b3i)", 4, 4},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ns_signature_type_size(c.text), c.size) << c.text;

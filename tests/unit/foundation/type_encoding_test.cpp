@@ -23,7 +23,11 @@ TEST(TypeEncoding, SizeTable) {
       {"^{Foo=iii}x", 4, 4, 10},
       {"r*", 4, 4, 2},
       {"c4i8", 1, 1, 2},
-      {"{F=b1b1b30}", 12, 4, 11},
+      {"{F=b1b1b30}", 4, 1, 11},  // bit-fields share bytes: 32 bits
+      {"{?=b3b5b7}", 2, 1, 10},
+      {"{?=ib3}", 8, 4, 7},
+      {"{?=b3cb5}", 3, 1, 9},
+      {"b3", 4, 4, 2},  // outside a structure a bit-field counts as a word
       {"", 0, 1, 0},
       {"rn", 0, 1, 2},
       {"q", 8, 4, 1},

@@ -4,6 +4,8 @@
 
 #include "common/panic.h"
 #include "objc_test_env.h"
+#include "runtime/abi/adapter.h"
+#include "runtime/frameworks/cg/geometry.h"
 
 namespace vh {
 namespace {
@@ -24,6 +26,44 @@ constexpr HostMethod kCategoryMethods[] = {{"fooBar", &nop}};
 constexpr HostCategoryDescriptor kCategories[] = {{"NSString", kCategoryMethods, kCategoryMethods}};
 constexpr HostClassTable kTables[] = {kClasses};
 constexpr HostCategoryList kCategoryLists[] = {kCategories};
+
+double takes_double(Environment&, GuestAddr, GuestAddr, int32_t, float) { return 0; }
+CGRect takes_rect(Environment&, GuestAddr, GuestAddr, CGRect, bool) { return {}; }
+GuestAddr takes_words(Environment&, GuestAddr, GuestAddr, GuestAddr, GuestAddr, GuestAddr) { return 0; }
+uint32_t takes_nothing(Environment&, GuestAddr, GuestAddr) { return 0; }
+void not_a_method(Environment&, double) {}
+
+// The adapter's encoding of each C++ signature, and the registry's reading of each unsigned word
+// by the selector's keywords.
+TEST(HostMethodTypes, FromTheSignatureAndTheSelector) {
+  struct Case {
+    const char* adapter;
+    const char* selector;
+    const char* types;
+  } cases[] = {
+      {host_fn<&takes_double>.method_types, "scale:by:", "d16@0:4i8f12"},
+      {host_fn<&takes_rect>.method_types, "rectFor:flag:",
+       "{CGRect={CGPoint=ff}{CGSize=ff}}28@0:4{CGRect={CGPoint=ff}{CGSize=ff}}8c24"},
+      {host_fn<&takes_words>.method_types, "objectAtIndex:options:context:", "@20@0:4I8I12^v16"},
+      {host_fn<&takes_words>.method_types, "setObject:forKey:withSelector:", "@20@0:4@8@12:16"},
+      {host_fn<&takes_words>.method_types, "getBytes:length:error:", "@20@0:4^v8I12^@16"},
+      {host_fn<&takes_words>.method_types, "stringWithCString:encoding:tag:", "@20@0:4r*8I12i16"},
+      {host_fn<&takes_nothing>.method_types, "length", "I8@0:4"},
+      {host_fn<&takes_nothing>.method_types, "retainCount", "I8@0:4"},
+      {host_fn<&takes_nothing>.method_types, "indexOfObject:", "I8@0:4"},
+      {host_fn<&takes_nothing>.method_types, "dataUsingEncoding:", "@8@0:4"},  // an object despite "Encoding"
+      {host_fn<&takes_nothing>.method_types, "superview", "@8@0:4"},
+      {host_fn<&takes_nothing>.method_types, "layerClass", "#8@0:4"},
+      {host_fn<&takes_nothing>.method_types, "UTF8String", "r*8@0:4"},
+      {host_fn<&takes_nothing>.method_types, "action", ":8@0:4"},
+      {host_fn<&takes_nothing>.method_types, "tag", "i8@0:4"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(c.adapter, nullptr) << c.selector;
+    EXPECT_EQ(objc_host_method_types(c.adapter, c.selector), c.types) << c.selector;
+  }
+  EXPECT_EQ(host_fn<&not_a_method>.method_types, nullptr);
+}
 
 struct Registry : ::testing::Test {
   Environment env;

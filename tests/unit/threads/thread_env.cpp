@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include "runtime/process/env.h"
+
 namespace vh::test {
 
 ThreadEnv::ThreadEnv() : env(std::make_unique<Environment>()) {
@@ -9,6 +11,7 @@ ThreadEnv::ThreadEnv() : env(std::make_unique<Environment>()) {
   env->start_instant = std::chrono::steady_clock::now();
   env->last_thread_turn = env->start_instant;
   dyld_register_host_trampoline(*env, "<return to host>", &dyld_return_trampoline_guard);
+  process_install_hooks(*env);
   env->cpu->set_sp(kMainStackTop);
   // A turn long enough for any test thread to run to its end on a loaded machine; the tests of
   // preemption shorten it again.

@@ -6,7 +6,7 @@
 
 #include "host/audio_codec.h"
 #include "runtime/frameworks/audiofile/parser.h"
-#include "runtime/frameworks/movie/mp4.h"
+#include "runtime/frameworks/audio/mp4.h"
 
 namespace vh {
 

@@ -10,7 +10,7 @@
 #include "runtime/frameworks/audioconverter/samples.h"
 #include "runtime/frameworks/audioconverter/state.h"
 #include "runtime/frameworks/audiofile/parser.h"
-#include "runtime/frameworks/movie/mp4.h"
+#include "runtime/frameworks/audio/mp4.h"
 #include "runtime/frameworks/audio/status.h"
 
 namespace vh {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "runtime/frameworks/movie/mp4.h"
+#include "runtime/frameworks/audio/mp4.h"
 
 namespace vh {
 

@@ -13,7 +13,7 @@
 #include "runtime/frameworks/audio/formats.h"
 #include "runtime/frameworks/audioqueue/state.h"
 #include "runtime/frameworks/mixer/mixer.h"
-#include "runtime/frameworks/movie/mp4.h"
+#include "runtime/frameworks/audio/mp4.h"
 #include "runtime/frameworks/audio/status.h"
 
 namespace vh {

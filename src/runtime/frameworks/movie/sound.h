@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "runtime/frameworks/mixer/mixer.h"
-#include "runtime/frameworks/movie/mp4.h"
+#include "runtime/frameworks/audio/mp4.h"
 
 namespace vh {
 

@@ -29,7 +29,7 @@
 #include "runtime/frameworks/audio/status.h"
 #include "runtime/frameworks/cg/geometry.h"
 #include "runtime/frameworks/mixer/mixer.h"
-#include "runtime/frameworks/movie/mp4.h"
+#include "runtime/frameworks/audio/mp4.h"
 #include "runtime/frameworks/movie/sound.h"
 #include "runtime/frameworks/movieplayer/movieplayer.h"
 #include "runtime/libc/libc_env.h"

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "runtime/frameworks/movie/mp4.h"
+#include "runtime/frameworks/audio/mp4.h"
 
 namespace vh {
 

@@ -34,6 +34,7 @@ extern NSString *const NSFileModificationDate;
 - (void)setValue:(id)value forKeyPath:(NSString *)keyPath;
 - (id)valueForUndefinedKey:(NSString *)key;
 - (void)setValue:(id)value forUndefinedKey:(NSString *)key;
+- (void)setNilValueForKey:(NSString *)key;
 - (NSDictionary *)dictionaryWithValuesForKeys:(NSArray *)keys;
 - (void)setValuesForKeysWithDictionary:(NSDictionary *)keyedValues;
 @end

@@ -47,6 +47,7 @@ BOOL class_addMethod(Class, SEL, IMP, const char *);
 IMP class_replaceMethod(Class, SEL, IMP, const char *);
 BOOL class_addIvar(Class, const char *, size_t, uint8_t, const char *);
 BOOL class_addProtocol(Class, Protocol *);
+Protocol **class_copyProtocolList(Class, unsigned int *);
 Method *class_copyMethodList(Class, unsigned int *);
 Ivar *class_copyIvarList(Class, unsigned int *);
 objc_property_t *class_copyPropertyList(Class, unsigned int *);

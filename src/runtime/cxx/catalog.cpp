@@ -1,0 +1,38 @@
+// The catalog of the C++ runtime and standard library: its modules' tables of host functions and data
+// symbols, its host class tables and its category lists. A module of this group adds its line here.
+#include "runtime/objc/catalog.h"
+
+#include "runtime/cxx/exception.h"
+#include "runtime/cxx/libcxx.h"
+#include "runtime/cxx/libcxx_io.h"
+#include "runtime/cxx/stdexcept.h"
+#include "runtime/cxx/stream.h"
+#include "runtime/cxx/string.h"
+#include "runtime/cxx/support.h"
+#include "runtime/cxx/typeinfo.h"
+
+namespace vh {
+
+namespace {
+
+constexpr ModuleTables kModules[] = {
+    {"cxx/exception", &cxx_exception_functions, nullptr},
+    {"cxx/typeinfo", &cxx_typeinfo_functions, &cxx_typeinfo_data_symbols},
+    {"cxx/support", &cxx_support_functions, &cxx_support_data_symbols},
+    {"cxx/stdexcept", &cxx_stdexcept_functions, &cxx_stdexcept_data_symbols},
+    {"cxx/string", &cxx_string_functions, &cxx_string_data_symbols},
+    {"cxx/stream", &cxx_stream_functions, &cxx_stream_data_symbols},
+    {"cxx/stream_io", &cxx_stream_io_functions, nullptr},
+    {"cxx/stream_files", &cxx_stream_file_functions, nullptr},
+    {"cxx/locale", &cxx_locale_functions, &cxx_locale_data_symbols},
+    {"cxx/libcxx", &cxx_libcxx_functions, &cxx_libcxx_data_symbols},
+    {"cxx/libcxx_io", &cxx_libcxx_io_functions, &cxx_libcxx_io_data_symbols},
+};
+
+}  // namespace
+
+LibraryCatalog cxx_catalog() {
+  return {kModules, {}, {}};
+}
+
+}  // namespace vh

@@ -1,0 +1,68 @@
+// The catalog of the C library (with the compiler's float routines in guest code): its modules' tables of host functions and data
+// symbols, its host class tables and its category lists. A module of this group adds its line here.
+#include "runtime/objc/catalog.h"
+
+#include "runtime/guestcode/guest_code.h"
+#include "runtime/libc/ctype.h"
+#include "runtime/libc/dirent.h"
+#include "runtime/libc/dispatch.h"
+#include "runtime/libc/dl.h"
+#include "runtime/libc/format.h"
+#include "runtime/libc/locks.h"
+#include "runtime/libc/mach.h"
+#include "runtime/libc/math.h"
+#include "runtime/libc/memory.h"
+#include "runtime/libc/mod.h"
+#include "runtime/libc/numconv.h"
+#include "runtime/libc/paths.h"
+#include "runtime/libc/posix.h"
+#include "runtime/libc/pthread.h"
+#include "runtime/libc/signal.h"
+#include "runtime/libc/socket.h"
+#include "runtime/libc/stdio.h"
+#include "runtime/libc/stdlib.h"
+#include "runtime/libc/string.h"
+#include "runtime/libc/sync.h"
+#include "runtime/libc/system.h"
+#include "runtime/libc/time.h"
+
+namespace vh {
+
+namespace {
+
+constexpr ModuleTables kModules[] = {
+    {"guestcode/float_routines", nullptr, &guestcode_float_symbols},
+    {"libc/memory", &libc_memory_functions, nullptr},
+    {"libc/mod", &libc_mod_functions, &libc_mod_data_symbols},
+    {"libc/string", &libc_string_functions, nullptr},
+    {"libc/stdlib", &libc_stdlib_functions, nullptr},
+    {"libc/numconv", &libc_numconv_functions, nullptr},
+    {"libc/stdio", &libc_stdio_functions, &libc_stdio_data_symbols},
+    {"libc/format", &libc_format_functions, nullptr},
+    {"libc/pthread", &libc_pthread_functions, &libc_pthread_data_symbols},
+    {"libc/sync", &libc_sync_functions, nullptr},
+    {"libc/locks", &libc_locks_functions, nullptr},
+    {"libc/dispatch", &libc_dispatch_functions, &libc_dispatch_data_symbols},
+    {"libc/math", &libc_math_functions, nullptr},
+    {"libc/time", &libc_time_functions, nullptr},
+    {"libc/ctype", &libc_ctype_functions, &libc_ctype_data_symbols},
+    {"libc/signal", &libc_signal_functions, &libc_signal_data_symbols},
+    {"libc/posix", &libc_posix_functions, nullptr},
+    {"libc/dirent", &libc_dirent_functions, nullptr},
+    {"libc/paths", &libc_paths_functions, nullptr},
+    {"libc/socket", &libc_socket_functions, nullptr},
+    {"libc/system", &libc_system_functions, &libc_system_data_symbols},
+    {"libc/mach", &libc_mach_functions, &libc_mach_data_symbols},
+    {"libc/dl", &libc_dl_functions, nullptr},
+};
+
+}  // namespace
+
+LibraryCatalog libc_catalog() {
+  static const HostClassTable classes[] = {
+      libc_dispatch_classes(),
+  };
+  return {kModules, classes, {}};
+}
+
+}  // namespace vh

@@ -1,0 +1,42 @@
+// The catalog of the Objective-C runtime: its modules' tables of host functions and data
+// symbols, its host class tables and its category lists. A module of this group adds its line here.
+#include "runtime/objc/catalog.h"
+
+#include "runtime/objc/blocks.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
+#include "runtime/objc/nsobject.h"
+#include "runtime/objc/root_classes.h"
+#include "runtime/objc/runtime.h"
+#include "runtime/objc/runtime_api.h"
+#include "runtime/objc/unwind.h"
+#include "runtime/objc/weak.h"
+
+namespace vh {
+
+namespace {
+
+constexpr ModuleTables kModules[] = {
+    {"objc/msgsend", &objc_msgsend_functions, nullptr},
+    {"objc/lifecycle", &objc_lifecycle_functions, nullptr},
+    {"objc/runtime", nullptr, &objc_data_symbols},
+    {"objc/blocks", &objc_blocks_functions, &objc_blocks_data_symbols},
+    {"objc/weak", &objc_weak_functions, nullptr},
+    {"objc/runtime_api", &objc_runtime_api_functions, nullptr},
+    {"objc/unwind", &objc_unwind_functions, &objc_unwind_data_symbols},
+};
+
+}  // namespace
+
+LibraryCatalog objc_catalog() {
+  static const HostClassTable classes[] = {
+      objc_root_classes(),
+      objc_block_classes(),
+  };
+  static const HostCategoryList categories[] = {
+      objc_root_class_categories(),
+  };
+  return {kModules, classes, categories};
+}
+
+}  // namespace vh
