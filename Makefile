@@ -22,7 +22,7 @@ run: build
 	$(BUILD)/vornhaven run "$(APP)"
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300 --repeat until-pass:2
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks

@@ -103,7 +103,17 @@ def disk_audio_failure(path, peak):
 
 
 def start_xvfb():
-    """A private X server; returns (process, display name)."""
+    """A private X server; returns (process, display name). Two servers starting at once may pick
+    the same display number, and the loser ends without one: only the start is tried again."""
+    for _ in range(4):
+        started = try_start_xvfb()
+        if started:
+            return started
+    raise SystemExit("Xvfb did not start (is the xvfb package installed?)")
+
+
+def try_start_xvfb():
+    """A private X server that reported its display (it then accepts clients), or None."""
     read_fd, write_fd = os.pipe()
     proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
                              "-noreset"],
@@ -118,7 +128,8 @@ def start_xvfb():
             number += c
     if not number:
         proc.kill()
-        raise SystemExit("Xvfb did not start (is the xvfb package installed?)")
+        proc.wait()
+        return None
     return proc, ":" + number.decode()
 
 

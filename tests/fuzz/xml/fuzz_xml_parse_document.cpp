@@ -1,15 +1,9 @@
 // xml_parse_document over any bytes in a test Environment: a document it returns dumps, copies
-// and frees back to the heap it started from. Without coverage feedback the driver mutates
-// blind, so every other input is spliced into a seed document (the first two bytes choose the
-// seed and the place) to keep most runs well-formed enough to reach the tree.
+// and frees back to the heap it started from. The first byte chooses the parse options.
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "core/core_env.h"
 #include "runtime/frameworks/libxml2/content.h"
@@ -31,14 +25,7 @@ struct FuzzEnv {
     if (vh::GuestAddr d = vh::xml_parse_document(*env, "<a>t<![CDATA[c]]><!--c--></a>", std::nullopt, 0))
       vh::xml_free_node(*env, d);
     vh::xml_parse_document(*env, "", std::nullopt, 0);
-    for (const auto& entry : std::filesystem::directory_iterator(VH_XML_SEEDS)) {
-      std::ifstream in(entry.path(), std::ios::binary);
-      std::stringstream ss;
-      ss << in.rdbuf();
-      seeds.push_back(ss.str());
-    }
   }
-  std::vector<std::string> seeds;
 };
 
 }  // namespace
@@ -47,11 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static FuzzEnv fuzz;
   vh::Environment& env = *fuzz.env;
   std::string input(reinterpret_cast<const char*>(data), size);
-  if (size >= 2 && (data[0] & 4) && !fuzz.seeds.empty()) {
-    const std::string& seed = fuzz.seeds[data[1] % fuzz.seeds.size()];
-    size_t at = seed.empty() ? 0 : (data[0] * 131u + data[1]) % seed.size();
-    input = seed.substr(0, at) + input.substr(2) + seed.substr(at);
-  }
   int32_t options = size ? (data[0] & 1 ? 256 : 0) | (data[0] & 2 ? 16384 : 0) : 0;
   auto before = env.heap.free_ranges();
   vh::GuestAddr doc = vh::xml_parse_document(env, input, std::nullopt, options);

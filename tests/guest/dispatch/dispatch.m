@@ -255,13 +255,16 @@ static void sources(void) {
     printf("after resume it fires: %d\n", idle_fired > 0);
     dispatch_source_cancel(idle);
 
-    const double interval = 0.04;
+    /* The main queue stays busy until 3.5 intervals after the timer's start, however late the
+       busy block itself begins: half an interval either side of that end keeps the count. */
+    const double interval = 0.2;
     static unsigned long datas[2];
     __block int fired = 0;
     static NSTimeInterval at[2];
     dispatch_source_t late = dispatch_source_create(DISPATCH_SOURCE_TYPE_TIMER, 0, 0, dispatch_get_main_queue());
-    dispatch_async(dispatch_get_main_queue(), ^{ spin(3.5 * interval); });
+    const NSTimeInterval started = now();
     dispatch_source_set_timer(late, DISPATCH_TIME_NOW, (uint64_t)(interval * NSEC_PER_SEC), 0);
+    dispatch_async(dispatch_get_main_queue(), ^{ spin(started + 3.5 * interval - now()); });
     dispatch_source_set_event_handler(late, ^{
         if (fired < 2) {
             datas[fired] = dispatch_source_get_data(late);

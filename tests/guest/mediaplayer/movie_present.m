@@ -66,7 +66,9 @@ static void report(const char *what, MPMoviePlayerController *p) {
     [player pause];
     report("paused", player);
 #ifdef SHOT
-    /* The screenshot build stays on the paused picture until it ends. */
+    /* The screenshot build stays on the first picture until it ends: the pause may come later
+       than the first picture's time on a loaded machine, so the player goes back to the start. */
+    [player setCurrentPlaybackTime:0];
     [self performSelector:@selector(end) withObject:nil afterDelay:3.0];
 #else
     [self performSelector:@selector(resume) withObject:nil afterDelay:0.3];

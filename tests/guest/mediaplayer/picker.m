@@ -1,7 +1,8 @@
 /* The media picker over an empty library, one line per case: its settings, its one screen (frames
-   for the device, whatever the orientation), and with TAPS its Cancel button tapped from the command
-   line, first with a delegate that implements mediaPickerDidCancel: (told, the picker stays), then
-   without one (dismissed). */
+   for the device, whatever the orientation), and with TAPS its Cancel button tapped through the X
+   server, first with a delegate that implements mediaPickerDidCancel: (told, the picker stays), then
+   without one (dismissed). The window's title gains " (1)" once the picker is up and " (2)" once
+   the first tap has been answered: the driver waits for each before it taps. */
 #import <MediaPlayer/MediaPlayer.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -23,6 +24,8 @@ static int cancels;
 - (void)mediaPickerDidCancel:(MPMediaPickerController *)picker {
     cancels++;
     printf("delegate: did cancel %d, picker given %d\n", cancels, picker != nil);
+    /* The first tap is looked at once its touch has been handled to the end. */
+    [[[UIApplication sharedApplication] delegate] performSelector:@selector(afterFirst) withObject:nil afterDelay:0];
 }
 @end
 @interface Silent : NSObject
@@ -108,8 +111,7 @@ static int cancels;
     CGRect r = [[shown view] frame];
     printf("presented %d, view at y %g\n", [root modalViewController] == shown, r.origin.y);
 #ifdef TAPS
-    [self performSelector:@selector(afterFirst) withObject:nil afterDelay:1.3];
-    [self performSelector:@selector(afterSecond) withObject:nil afterDelay:2.2];
+    [[UIApplication sharedApplication] setApplicationIconBadgeNumber:1];
 #else
     printf("done\n");
     exit(0);
@@ -118,8 +120,15 @@ static int cancels;
 - (void)afterFirst {
     printf("after the first tap: cancels %d, still presented %d\n", cancels, [root modalViewController] == shown);
     [shown setDelegate:nil];
+    [[UIApplication sharedApplication] setApplicationIconBadgeNumber:2];
+    [self performSelector:@selector(afterSecond:) withObject:[NSDate dateWithTimeIntervalSinceNow:5] afterDelay:0.02];
 }
-- (void)afterSecond {
+/* Looks again every 20 ms until the picker has gone (or 5 s have passed). */
+- (void)afterSecond:(NSDate *)giveUp {
+    if ([root modalViewController] && [giveUp timeIntervalSinceNow] > 0) {
+        [self performSelector:@selector(afterSecond:) withObject:giveUp afterDelay:0.02];
+        return;
+    }
     printf("after the second tap: cancels %d, presented %s\n", cancels, [root modalViewController] ? "some" : "nil");
     printf("done\n");
     exit(0);

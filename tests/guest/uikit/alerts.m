@@ -3,14 +3,29 @@
 // half a second later, once frames have drawn the alert; their sync point) and ends itself
 // (driven: when the window closes).
 //   SCENE_QUEUE: delegate order and retain counts, show twice, three alerts answered in order, a
-//     touch outside the box, a new alert shown from the click, a dismissal from the click.
+//     touch outside the box, a new alert shown from the click, a dismissal from the click; taps
+//     come through the X server, and the touch that reaches the view at the end ends the app.
 //   SCENE_PRESENT: a dismissal from willPresentAlertView:; an alert without buttons shown at the first
 //     touch of the view and dismissed in code 0.9 s later.
 //   SCENE_ONE: one alert with one button (screenshots, landscape); driven, with two buttons (drags
 //     between them, a rotation before the answer).
 #import <UIKit/UIKit.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
+
+// One logged line. In the queue scene the icon badge counts the lines, so the window's title tells
+// the driver how far the app has come before each tap.
+static void say(const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  vprintf(format, args);
+  va_end(args);
+#ifdef SCENE_QUEUE
+  static int lines;
+  [[UIApplication sharedApplication] setApplicationIconBadgeNumber:++lines];
+#endif
+}
 
 static const char *text(NSString *s) { return s ? [s UTF8String] : "nil"; }
 // Alerts are told apart by their tags.
@@ -28,7 +43,7 @@ static AlertApp *app_delegate;
 @implementation LogView
 - (void)touchesBegan:(NSSet *)touches withEvent:(UIEvent *)event {
   CGPoint p = [[touches anyObject] locationInView:self];
-  printf("view touch at (%g, %g)\n", p.x, p.y);
+  say("view touch at (%g, %g)\n", p.x, p.y);
   [app_delegate viewTouched];
 }
 @end
@@ -37,7 +52,7 @@ static AlertApp *app_delegate;
 @end
 @implementation Counted
 - (void)dealloc {
-  printf("%s: dealloc\n", name(self));
+  say("%s: dealloc\n", name(self));
   [super dealloc];
 }
 @end
@@ -48,14 +63,14 @@ static AlertApp *app_delegate;
 @implementation Answerer
 @synthesize mode;
 - (void)willPresentAlertView:(UIAlertView *)a {
-  printf("%s: willPresent\n", name(a));
+  say("%s: willPresent\n", name(a));
   if (mode == 3) [a dismissWithClickedButtonIndex:7 animated:NO];
 }
 - (void)didPresentAlertView:(UIAlertView *)a {
-  printf("%s: didPresent, visible %d\n", name(a), (int)[a isVisible]);
+  say("%s: didPresent, visible %d\n", name(a), (int)[a isVisible]);
 }
 - (void)alertView:(UIAlertView *)a clickedButtonAtIndex:(NSInteger)i {
-  printf("%s: clicked %d (%s)\n", name(a), (int)i, text([a buttonTitleAtIndex:i]));
+  say("%s: clicked %d (%s)\n", name(a), (int)i, text([a buttonTitleAtIndex:i]));
   if (mode == 1) {
     UIAlertView *next = [[Counted alloc] initWithTitle:@"Later" message:nil delegate:[[Answerer alloc] init]
                                      cancelButtonTitle:@"Fine" otherButtonTitles:nil];
@@ -67,10 +82,10 @@ static AlertApp *app_delegate;
   }
 }
 - (void)alertView:(UIAlertView *)a willDismissWithButtonIndex:(NSInteger)i {
-  printf("%s: willDismiss %d, visible %d\n", name(a), (int)i, (int)[a isVisible]);
+  say("%s: willDismiss %d, visible %d\n", name(a), (int)i, (int)[a isVisible]);
 }
 - (void)alertView:(UIAlertView *)a didDismissWithButtonIndex:(NSInteger)i {
-  printf("%s: didDismiss %d, visible %d\n", name(a), (int)i, (int)[a isVisible]);
+  say("%s: didDismiss %d, visible %d\n", name(a), (int)i, (int)[a isVisible]);
 }
 @end
 
@@ -87,15 +102,18 @@ static AlertApp *app_delegate;
 }
 // The present scene shows its bare alert at the first touch that reaches the view.
 - (void)viewTouched {
+#ifdef SCENE_QUEUE
+  [self performSelector:@selector(quit) withObject:nil afterDelay:0];
+#endif
 #ifdef SCENE_PRESENT
   if (touched++ == 0) [self showBare];
 #endif
 }
 - (void)quit {
 #ifdef SCENE_QUEUE
-  printf("kept alert: retain count %u, visible %d\n", (unsigned)[kept retainCount], (int)[kept isVisible]);
+  say("kept alert: retain count %u, visible %d\n", (unsigned)[kept retainCount], (int)[kept isVisible]);
 #endif
-  printf("done\n");
+  say("done\n");
   exit(0);
 }
 - (UIAlertView *)alert:(int)tag message:(NSString *)message delegate:(id)d cancel:(NSString *)cancel
@@ -109,13 +127,13 @@ static AlertApp *app_delegate;
   [[UIApplication sharedApplication] setApplicationIconBadgeNumber:1];
 }
 - (void)dismissBare {
-  printf("dismissing the bare alert\n");
+  say("dismissing the bare alert\n");
   [bare dismissWithClickedButtonIndex:0 animated:NO];
   [bare release];
 }
 - (void)showBare {
   bare = [self alert:8 message:nil delegate:nil cancel:nil other:nil];
-  printf("bare: buttons %d\n", (int)[bare numberOfButtons]);
+  say("bare: buttons %d\n", (int)[bare numberOfButtons]);
   [bare show];
   [self performSelector:@selector(dismissBare) withObject:nil afterDelay:0.9];
 }
@@ -130,12 +148,12 @@ static AlertApp *app_delegate;
   double end = 2.4;
 #if defined(SCENE_QUEUE)
   kept = [self alert:1 message:@"Try again" delegate:[[Answerer alloc] init] cancel:@"Cancel" other:@"Retry"];
-  printf("buttons %d, cancel %d, -1 %s, 2 %s, 1 %s\n", (int)[kept numberOfButtons], (int)[kept cancelButtonIndex],
+  say("buttons %d, cancel %d, -1 %s, 2 %s, 1 %s\n", (int)[kept numberOfButtons], (int)[kept cancelButtonIndex],
          text([kept buttonTitleAtIndex:-1]), text([kept buttonTitleAtIndex:2]), text([kept buttonTitleAtIndex:1]));
-  printf("before show: retain count %u, visible %d\n", (unsigned)[kept retainCount], (int)[kept isVisible]);
+  say("before show: retain count %u, visible %d\n", (unsigned)[kept retainCount], (int)[kept isVisible]);
   [kept show];
   [kept show];
-  printf("after show twice: retain count %u, visible %d\n", (unsigned)[kept retainCount], (int)[kept isVisible]);
+  say("after show twice: retain count %u, visible %d\n", (unsigned)[kept retainCount], (int)[kept isVisible]);
   // Never shown: the dismissal sends nothing.
   UIAlertView *unshown = [self alert:2 message:nil delegate:[[Answerer alloc] init] cancel:@"X" other:nil];
   [unshown dismissWithClickedButtonIndex:0 animated:NO];
@@ -145,7 +163,7 @@ static AlertApp *app_delegate;
   UIAlertView *pick = [[Counted alloc] initWithTitle:@"Pick" message:nil delegate:chain cancelButtonTitle:nil
                                    otherButtonTitles:@"One", @"Two", @"Three", nil];
   [pick setTag:3];
-  printf("pick: buttons %d, cancel %d, 0 %s\n", (int)[pick numberOfButtons], (int)[pick cancelButtonIndex],
+  say("pick: buttons %d, cancel %d, 0 %s\n", (int)[pick numberOfButtons], (int)[pick cancelButtonIndex],
          text([pick buttonTitleAtIndex:0]));
   [pick show];
   [pick addButtonWithTitle:@"Late"];
@@ -164,7 +182,7 @@ static AlertApp *app_delegate;
   [early setMode:3];
   UIAlertView *gone = [self alert:7 message:nil delegate:early cancel:@"OK" other:nil];
   [gone show];
-  printf("gone: visible %d\n", (int)[gone isVisible]);
+  say("gone: visible %d\n", (int)[gone isVisible]);
   [gone release];
   end = 3.6;
 #else
@@ -179,13 +197,13 @@ static AlertApp *app_delegate;
 #ifdef DRIVEN
   // Ready once frames have drawn the alert and recorded its buttons.
   [self performSelector:@selector(ready) withObject:nil afterDelay:0.5];
-#else
+#elif !defined(SCENE_QUEUE)
   [app setApplicationIconBadgeNumber:1];
 #endif
-#ifndef DRIVEN
-  [self performSelector:@selector(quit) withObject:nil afterDelay:end];
-#else
+#if defined(DRIVEN) || defined(SCENE_QUEUE)
   (void)end;
+#else
+  [self performSelector:@selector(quit) withObject:nil afterDelay:end];
 #endif
 }
 @end

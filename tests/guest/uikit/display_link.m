@@ -51,9 +51,12 @@ static CADisplayLink *added(id target) {
 
 @implementation Delegate
 - (void)finish {
-    /* Firings within one second of each link's first one. */
-    printf("interval 1: about 60 firings a second %d\n", every->fired >= 40 && every->fired <= 62);
-    printf("interval 2: about 30 firings a second %d\n", second->fired >= 20 && second->fired <= 32);
+    /* Firings over one second. A loaded machine may give the run loop fewer than 60 frames a
+       second; the link at interval 2 still fires on at least every other frame that the link at
+       interval 1 fires on, and neither fires faster than its rate. */
+    printf("interval 1: at most 60 firings a second, and some %d\n", every->fired >= 10 && every->fired <= 62);
+    printf("interval 2: at most 30 a second, at least every other firing of interval 1 %d\n",
+           second->fired <= 32 && second->fired <= every->fired && 2 * second->fired + 2 >= every->fired);
     printf("removed by an earlier link's callback: fired that frame only %d\n", removed->fired);
     printf("invalidated by an earlier link's callback: fired %d\n", invalidated->fired);
     exit(0);

@@ -6,6 +6,13 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+/* Every line the app logs also raises the icon badge by one, so the window's title counts the
+   lines: the driver of the window waits for a count before its next touch. */
+static void logged(void) {
+  UIApplication *app = [UIApplication sharedApplication];
+  [app setApplicationIconBadgeNumber:[app applicationIconBadgeNumber] + 1];
+}
+
 @interface LogView : UIView {
  @public
   const char *name;
@@ -14,15 +21,19 @@
 @implementation LogView
 - (void)touchesBegan:(NSSet *)t withEvent:(UIEvent *)e {
   printf("%s touchesBegan\n", name);
+  logged();
 }
 - (void)touchesMoved:(NSSet *)t withEvent:(UIEvent *)e {
   printf("%s touchesMoved\n", name);
+  logged();
 }
 - (void)touchesEnded:(NSSet *)t withEvent:(UIEvent *)e {
   printf("%s touchesEnded\n", name);
+  logged();
 }
 - (void)touchesCancelled:(NSSet *)t withEvent:(UIEvent *)e {
   printf("%s touchesCancelled\n", name);
+  logged();
 }
 @end
 
@@ -50,13 +61,10 @@ static const char *kind(UIGestureRecognizer *r) {
   }
   CGPoint p = [r locationInView:[r view]];
   printf(", at (%g, %g) in the view\n", p.x, p.y);
+  logged();
 }
 - (BOOL)gestureRecognizer:(UIGestureRecognizer *)r shouldRecognizeSimultaneouslyWithGestureRecognizer:(UIGestureRecognizer *)o {
   return allow;
-}
-- (void)quit {
-  printf("done\n");
-  exit(0);
 }
 - (void)applicationDidFinishLaunching:(id)app {
   UIWindow *w = [[UIWindow alloc] initWithFrame:CGRectMake(0, 0, 320, 480)];
@@ -92,9 +100,6 @@ static const char *kind(UIGestureRecognizer *r) {
   [v[7] addGestureRecognizer:[[UITapGestureRecognizer alloc] initWithTarget:self action:act]];
   [w makeKeyAndVisible];
   [app setApplicationIconBadgeNumber:1];
-#ifndef DRIVEN
-  [self performSelector:@selector(quit) withObject:nil afterDelay:3.2];
-#endif
 }
 @end
 

@@ -102,6 +102,8 @@ static void prepare(int tap) {
     if (taps == 9) exit(0);
     prepare(taps + 1);
 #endif
+    /* The window's title counts the taps seen: the driver waits for each before the next. */
+    [[UIApplication sharedApplication] setApplicationIconBadgeNumber:taps + 1];
 }
 @end
 
@@ -125,10 +127,9 @@ static void prepare(int tap) {
     [w makeKeyAndVisible];
 #ifndef DRIVEN
     [self performSelector:@selector(late) withObject:nil afterDelay:15];
-#else
+#endif
     /* The window's title gains " (1)": the driver waits for it before it touches the table. */
     [[UIApplication sharedApplication] setApplicationIconBadgeNumber:1];
-#endif
 }
 @end
 

@@ -46,6 +46,11 @@ static const char *xy(CGPoint p) {
 }
 - (void)touchesEnded:(NSSet *)touches withEvent:(UIEvent *)event {
   [self log:"ended" touches:touches event:event];
+#ifdef DRIVEN
+  /* The window's title counts the ended touches, for the driver to wait on. */
+  UIApplication *app = [UIApplication sharedApplication];
+  [app setApplicationIconBadgeNumber:[app applicationIconBadgeNumber] + 1];
+#endif
 }
 - (void)touchesCancelled:(NSSet *)touches withEvent:(UIEvent *)event {
   [self log:"cancelled" touches:touches event:event];

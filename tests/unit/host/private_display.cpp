@@ -27,8 +27,11 @@ std::string PrivateDisplay::start() {
     dup2(null, 0);
     dup2(null, 1);
     dup2(null, 2);
+    // -noreset: without it the server resets whenever its last client leaves, and a client that
+    // connects during the reset is refused (a test's window probes come and go between runs of
+    // the program under test).
     execlp("Xvfb", "Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
+           "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);

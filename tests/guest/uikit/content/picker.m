@@ -2,6 +2,7 @@
    source's odd answers; built with DRIVEN the app's picker is dragged and tapped through the X
    server instead and logs the selections. One line per case. */
 #import <UIKit/UIKit.h>
+#import <QuartzCore/QuartzCore.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -73,6 +74,18 @@ static int dark_pixels(UIPickerView *p, CGRect r) {
     UIGraphicsEndImageContext();
     return n;
 }
+
+/* Ends the app after 30 frames, so that the screenshot of an early frame is taken however slowly
+   the frames come. */
+@interface FrameCounter : NSObject {
+    int frames;
+}
+@end
+@implementation FrameCounter
+- (void)step:(CADisplayLink *)link {
+    if (++frames == 30) exit(0);
+}
+@end
 
 @interface PickerDelegate : NSObject <UIApplicationDelegate>
 @end
@@ -168,7 +181,8 @@ static int dark_pixels(UIPickerView *p, CGRect r) {
     [shown selectRow:3 inComponent:0 animated:NO];
 #else
     [self direct];
-    [self performSelector:@selector(finish) withObject:nil afterDelay:0.5];
+    [[CADisplayLink displayLinkWithTarget:[[FrameCounter alloc] init] selector:@selector(step:)]
+        addToRunLoop:[NSRunLoop mainRunLoop] forMode:NSDefaultRunLoopMode];
 #endif
     [window makeKeyAndVisible];
 #ifdef DRIVEN
@@ -176,9 +190,6 @@ static int dark_pixels(UIPickerView *p, CGRect r) {
     [app setApplicationIconBadgeNumber:1];
 #endif
     return YES;
-}
-- (void)finish {
-    exit(0);
 }
 @end
 

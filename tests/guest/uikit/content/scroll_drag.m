@@ -4,7 +4,19 @@
    one, a touch during deceleration, and a view released while it decelerates. The delegate and
    the touched views log one line per message; the app ends when its window closes. */
 #import <UIKit/UIKit.h>
+#include <stdarg.h>
 #include <stdio.h>
+
+/* One logged line; the icon badge counts the lines in the window's title, so the driver waits
+   for a gesture's lines before it starts the next. */
+static void say(const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    vprintf(format, args);
+    va_end(args);
+    UIApplication *app = [UIApplication sharedApplication];
+    [app setApplicationIconBadgeNumber:[app applicationIconBadgeNumber] + 1];
+}
 
 static const char *name_of(UIView *v) {
     static const char *names[] = {"A", "B", "C", "D", "E", "F", "G", "H"};
@@ -15,26 +27,26 @@ static const char *name_of(UIView *v) {
 @interface Logger : NSObject <UIScrollViewDelegate>
 @end
 @implementation Logger
-- (void)scrollViewWillBeginDragging:(UIScrollView *)v { printf("%s willBeginDragging\n", name_of(v)); }
+- (void)scrollViewWillBeginDragging:(UIScrollView *)v { say("%s willBeginDragging\n", name_of(v)); }
 - (void)scrollViewDidScroll:(UIScrollView *)v {
-    if ([v isDragging]) printf("%s didScroll (%g, %g)\n", name_of(v), [v contentOffset].x, [v contentOffset].y);
+    if ([v isDragging]) say("%s didScroll (%g, %g)\n", name_of(v), [v contentOffset].x, [v contentOffset].y);
 }
 - (void)scrollViewDidEndDragging:(UIScrollView *)v willDecelerate:(BOOL)d {
-    printf("%s didEndDragging willDecelerate %d\n", name_of(v), d);
+    say("%s didEndDragging willDecelerate %d\n", name_of(v), d);
 }
 - (void)scrollViewWillBeginDecelerating:(UIScrollView *)v {
-    printf("%s willBeginDecelerating\n", name_of(v));
+    say("%s willBeginDecelerating\n", name_of(v));
     if ([v tag] == 3) {
-        printf("C removed and released\n");
+        say("C removed and released\n");
         [v removeFromSuperview];
         [v release];
     }
 }
 - (void)scrollViewDidEndDecelerating:(UIScrollView *)v {
-    printf("%s didEndDecelerating at (%g, %g)\n", name_of(v), [v contentOffset].x, [v contentOffset].y);
+    say("%s didEndDecelerating at (%g, %g)\n", name_of(v), [v contentOffset].x, [v contentOffset].y);
 }
 - (void)scrollViewDidEndScrollingAnimation:(UIScrollView *)v {
-    printf("%s didEndScrollingAnimation, decelerating %d\n", name_of(v), [v isDecelerating]);
+    say("%s didEndScrollingAnimation, decelerating %d\n", name_of(v), [v isDecelerating]);
 }
 @end
 
@@ -42,7 +54,7 @@ static const char *name_of(UIView *v) {
 @end
 @implementation Dying
 - (void)dealloc {
-    printf("%s dealloc\n", name_of(self));
+    say("%s dealloc\n", name_of(self));
     [super dealloc];
 }
 @end
@@ -50,7 +62,7 @@ static const char *name_of(UIView *v) {
 @interface Child : UIView
 @end
 @implementation Child
-- (void)log:(const char *)what { printf("%s child %s\n", name_of([self superview]), what); }
+- (void)log:(const char *)what { say("%s child %s\n", name_of([self superview]), what); }
 - (void)touchesBegan:(NSSet *)t withEvent:(UIEvent *)e { [self log:"began"]; }
 - (void)touchesMoved:(NSSet *)t withEvent:(UIEvent *)e { [self log:"moved"]; }
 - (void)touchesEnded:(NSSet *)t withEvent:(UIEvent *)e { [self log:"ended"]; }
