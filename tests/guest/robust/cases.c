@@ -13,6 +13,8 @@
 
 #include "../core/out.h"
 
+#include "case_name.h"
+
 static volatile int sink;
 
 /* Recursion with a frame the compiler cannot drop. */
@@ -152,12 +154,8 @@ static void case_host_guard_write(void) {
 }
 
 int main(void) {
-    char path[256], name[64] = {0};
-    snprintf(path, sizeof path, "%s/Documents/case", getenv("HOME"));
-    FILE *f = fopen(path, "r");
-    if (!f || !fgets(name, sizeof name, f)) return 3;
-    fclose(f);
-    name[strcspn(name, "\n")] = 0;
+    char name[64] = {0};
+    if (!read_case_name(name, sizeof name)) return 3;
     static const struct {
         const char *name;
         void (*run)(void);

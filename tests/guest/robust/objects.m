@@ -5,6 +5,8 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "case_name.h"
+
 static void out_text(const char *s) { write(1, s, strlen(s)); }
 
 /* A million collections, each holding the next (arrays, dictionaries and sets in turn):
@@ -38,12 +40,8 @@ static void case_string_doubling(void) {
 }
 
 int main(void) {
-    char path[256], name[64] = {0};
-    snprintf(path, sizeof path, "%s/Documents/case", getenv("HOME"));
-    FILE *f = fopen(path, "r");
-    if (!f || !fgets(name, sizeof name, f)) return 3;
-    fclose(f);
-    name[strcspn(name, "\n")] = 0;
+    char name[64] = {0};
+    if (!read_case_name(name, sizeof name)) return 3;
     static const struct {
         const char *name;
         void (*run)(void);
