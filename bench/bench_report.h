@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace vh {
 
@@ -19,6 +20,14 @@ double best_of(int runs, F&& f) {
   double best = 1e9;
   for (int i = 0; i < runs; i++) best = std::min(best, f());
   return best;
+}
+
+// CPU seconds (user and system) of the children that have ended and been waited for.
+inline double cpu_of_children() {
+  rusage u{};
+  getrusage(RUSAGE_CHILDREN, &u);
+  auto s = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  return s(u.ru_utime) + s(u.ru_stime);
 }
 
 inline void report(const char* name, double value, const char* unit) {

@@ -20,12 +20,6 @@
 
 namespace {
 
-double cpu_of_children() {
-  rusage u{};
-  getrusage(RUSAGE_CHILDREN, &u);
-  auto s = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-  return s(u.ru_utime) + s(u.ru_stime);
-}
 
 struct Run {
   bool ok = false;
@@ -37,7 +31,7 @@ Run run(const char* app, const char* options, bool with_stderr) {
   std::string command = std::string("'") + VH_VORNHAVEN + "' run '" + app + "' " + options +
                         (with_stderr ? " 2>&1" : " 2>/dev/null");
   Run r;
-  const double cpu0 = cpu_of_children();
+  const double cpu0 = vh::cpu_of_children();
   const auto t0 = vh::Clock::now();
   FILE* p = popen(command.c_str(), "r");
   if (!p) return r;
@@ -45,7 +39,7 @@ Run run(const char* app, const char* options, bool with_stderr) {
   while (std::fgets(line, sizeof line, p)) r.lines.emplace_back(line);
   const int status = pclose(p);
   r.wall = vh::seconds_since(t0);
-  r.cpu = cpu_of_children() - cpu0;
+  r.cpu = vh::cpu_of_children() - cpu0;
   r.ok = status == 0;
   return r;
 }

@@ -16,22 +16,16 @@
 
 namespace {
 
-double cpu_of_children() {
-  rusage u{};
-  getrusage(RUSAGE_CHILDREN, &u);
-  auto s = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-  return s(u.ru_utime) + s(u.ru_stime);
-}
 
 // Runs the app to its end: (CPU seconds, wall seconds), or a negative CPU time on failure.
 std::pair<double, double> run(const char* app) {
   const std::string command = std::string("'") + VH_VORNHAVEN + "' run '" + app + "' >/dev/null 2>&1";
-  const double cpu0 = cpu_of_children();
+  const double cpu0 = vh::cpu_of_children();
   const auto t0 = vh::Clock::now();
   const int status = std::system(command.c_str());
   const double wall = vh::seconds_since(t0);
   if (status != 0) return {-1, wall};
-  return {cpu_of_children() - cpu0, wall};
+  return {vh::cpu_of_children() - cpu0, wall};
 }
 
 }  // namespace
