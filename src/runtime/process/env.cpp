@@ -8,7 +8,9 @@
 #include "runtime/foundation/collections_state.h"
 #include "runtime/foundation/services.h"
 #include "runtime/foundation/state.h"
+#include "runtime/frameworks/audioqueue/pump.h"
 #include "runtime/frameworks/cg/state.h"
+#include "runtime/gles/glkit.h"
 #include "runtime/gles/mod.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/mod.h"
@@ -20,6 +22,7 @@
 #include "runtime/objc/registry.h"
 #include "runtime/process/catalog.h"
 #include "runtime/uikit/device_family.h"
+#include "runtime/uikit/frame_tick.h"
 
 namespace vh {
 
@@ -79,6 +82,9 @@ std::string EmulatorError::display() const {
 void process_install_hooks(Environment& env) {
   libc_install_core_hooks(env);
   gles_install_core_hooks(env);
+  gl_glkit_install_ui_hooks(env);
+  ui_install_run_loop_hooks(env);
+  audio_install_core_hooks(env);
 }
 
 std::variant<std::unique_ptr<Environment>, EmulatorError> env_new(AppBundle bundle, MachOImage image,
