@@ -45,7 +45,7 @@ double run_loop(Environment& env, GuestAddr callee, GuestAddr receiver, GuestAdd
 }
 
 void bench_dispatch() {
-  Environment env;
+  ObjcTestEnv env;
   Cpu& cpu = *env.cpu;
   const HostClassTable tables[] = {objc_root_classes(), kClasses};
   objc_register_host_classes_from(env, tables, {});
