@@ -3,12 +3,15 @@
 
 #include "common/panic.h"
 #include "runtime/core/run_loop.h"
+#include "runtime/frameworks/audioqueue/pump.h"
+#include "runtime/gles/glkit.h"
 #include "runtime/gles/mod.h"
 #include "runtime/libc/mod.h"
 #include "runtime/objc/objc_hooks.h"
 #include "runtime/objc/registry.h"
 #include "runtime/process/catalog.h"
 #include "runtime/uikit/device_family.h"
+#include "runtime/uikit/frame_tick.h"
 
 namespace vh {
 
@@ -27,6 +30,9 @@ std::string EmulatorError::display() const {
 void process_install_hooks(Environment& env) {
   libc_install_core_hooks(env);
   gles_install_core_hooks(env);
+  gl_glkit_install_ui_hooks(env);
+  ui_install_run_loop_hooks(env);
+  audio_install_core_hooks(env);
 }
 
 std::variant<std::unique_ptr<Environment>, EmulatorError> env_new(AppBundle bundle, MachOImage image,
