@@ -4,8 +4,10 @@
 #include "runtime/core/env.h"
 #include "common/panic.h"
 #include "runtime/core/run_loop.h"
+#include "runtime/cxx/exception.h"
 #include "runtime/cxx/state.h"
 #include "runtime/foundation/collections_state.h"
+#include "runtime/foundation/exception.h"
 #include "runtime/foundation/services.h"
 #include "runtime/foundation/state.h"
 #include "runtime/frameworks/cg/state.h"
@@ -77,8 +79,12 @@ std::string EmulatorError::display() const {
 }
 
 void process_install_hooks(Environment& env) {
+  objc_install_core_hooks(env);
   libc_install_core_hooks(env);
   gles_install_core_hooks(env);
+  libc_install_objc_hooks(env);
+  cxx_install_objc_hooks(env);
+  foundation_install_objc_hooks(env);
 }
 
 std::variant<std::unique_ptr<Environment>, EmulatorError> env_new(AppBundle bundle, MachOImage image,

@@ -1,12 +1,19 @@
 #include "objc_test_env.h"
 
 #include "common/panic.h"
+#include "runtime/cxx/exception.h"
+#include "runtime/foundation/exception.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/mod.h"
 #include "runtime/libc/stdio.h"
 #include "runtime/objc/objc_env.h"
 
 namespace vh {
+
+Environment::Environment() {
+  cxx_install_objc_hooks(*this);
+  foundation_install_objc_hooks(*this);
+}
 
 Cpu& env_cpu(Environment& env) { return *env.cpu; }
 StaticDataRegion& env_static_data(Environment& env) { return env.static_data; }

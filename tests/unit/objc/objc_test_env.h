@@ -45,6 +45,9 @@ struct Environment {
   CxxRuntimeState cxx;
   GuestFileSystem fs;
 
+  // Fills the runtime's hooks of the C++ runtime and Foundation, as the process does.
+  Environment();
+
   GuestMemory& mem() { return cpu->memory(); }
   const Trampoline& trampoline_at(GuestAddr imp) const { return trampolines.at((imp - kTrampolineBase) / 8); }
 };
