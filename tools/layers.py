@@ -48,28 +48,6 @@ LIBRARIES = [
 # before that library can be split further. The check allows these and no other; a line between
 # two libraries is never allowed.
 KNOWN_UPWARD = {
-    ("foundation/archiver.cpp", "frameworks/cg/geometry.h"),
-    ("foundation/bundle.cpp", "uikit/nib.h"),
-    ("foundation/coder.cpp", "frameworks/cg/geometry.h"),
-    ("foundation/cookie_rules.cpp", "frameworks/cfnetwork/http_rules.h"),
-    ("foundation/functions.cpp", "frameworks/cg/geometry.h"),
-    ("foundation/netobj.cpp", "frameworks/cfnetwork/http_rules.h"),
-    ("foundation/netobj_credentials.cpp", "frameworks/cfnetwork/http_rules.h"),
-    ("foundation/process_info.cpp", "uikit/device_family.h"),
-    ("foundation/runloop.cpp", "uikit/display_link.h"),
-    ("foundation/url_request.cpp", "frameworks/cfnetwork/http_rules.h"),
-    ("foundation/url_response.cpp", "frameworks/cfnetwork/http_rules.h"),
-    ("frameworks/cf/transform_host.cpp", "uikit/layer.h"),
-    ("libc/dispatch.cpp", "foundation/runloop.h"),
-    ("libc/socket.cpp", "uikit/device_family.h"),
-    ("libc/sysctl.cpp", "uikit/device_family.h"),
-    ("libc/system.cpp", "uikit/device_family.h"),
-    ("libc/time.cpp", "foundation/runloop.h"),
-    ("uikit/alert_dialog_gl.cpp", "gles/mod.h"),
-    ("uikit/compositor.cpp", "gles/screenshot.h"),
-    ("uikit/glkit.cpp", "gles/mod.h"),
-    ("uikit/glkit.cpp", "gles/state.h"),
-    ("uikit/glkit.cpp", "gles/tex_format.h"),
 }
 
 # One entry per group, bottom to top: (group, its folders, the index of its library).

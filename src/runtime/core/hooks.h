@@ -32,6 +32,9 @@ struct CoreHooks {
   // current GL context, the autorelease pools, ...) between where the running thread sees them
   // and the thread's cells.
   std::vector<void (*)(Environment& env, ThreadCells& cells)> swap_thread_cells;
+  // The audio pump, run on every step of a main-thread guest sleep (thread_sleep_for), so that
+  // queued sound keeps playing while the app sleeps.
+  void (*audio_pump_tick)(Environment& env) = nullptr;
 
   // The Objective-C runtime's answers (runtime/objc/objc_hooks.h).
   // The linker's class symbols: the class, or the metaclass, registered under the name.

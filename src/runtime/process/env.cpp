@@ -10,7 +10,9 @@
 #include "runtime/foundation/exception.h"
 #include "runtime/foundation/services.h"
 #include "runtime/foundation/state.h"
+#include "runtime/frameworks/audioqueue/pump.h"
 #include "runtime/frameworks/cg/state.h"
+#include "runtime/gles/glkit.h"
 #include "runtime/gles/mod.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/mod.h"
@@ -22,6 +24,7 @@
 #include "runtime/objc/registry.h"
 #include "runtime/process/catalog.h"
 #include "runtime/uikit/device_family.h"
+#include "runtime/uikit/frame_tick.h"
 
 namespace vh {
 
@@ -82,6 +85,9 @@ void process_install_hooks(Environment& env) {
   objc_install_core_hooks(env);
   libc_install_core_hooks(env);
   gles_install_core_hooks(env);
+  gl_glkit_install_ui_hooks(env);
+  ui_install_run_loop_hooks(env);
+  audio_install_core_hooks(env);
   libc_install_objc_hooks(env);
   cxx_install_objc_hooks(env);
   foundation_install_objc_hooks(env);
