@@ -80,6 +80,64 @@ function(vh_library name)
   endif()
 endfunction()
 
+# The unit tests' own sources are compiled with -Og: what they check is the libraries' code, built
+# with the build type's flags, and -Og compiles GoogleTest's expanded assertions in about a quarter
+# less CPU time than -O2 (the tests' sources are over a third of the host compiles). A library
+# source a test compiles in keeps the build type's flags, and so goes without the tests'
+# precompiled header (GCC crashes on a header precompiled at another optimisation level).
+set(VH_UNIT_OPTIMIZE $<$<NOT:$<CONFIG:Debug>>:-Og>)
+function(_vh_unit_optimize)
+  foreach(s ${ARGN})
+    get_filename_component(abs ${s} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${abs})
+    if(rel MATCHES "^tests/")
+      set_property(SOURCE ${abs} APPEND PROPERTY COMPILE_OPTIONS ${VH_UNIT_OPTIMIZE})
+    else()
+      set_source_files_properties(${abs} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endforeach()
+endfunction()
+
+# Helpers that many unit tests compile in (a whole Environment, a private X server, the Objective-C
+# test runtime), with the library whose headers each one reads: each is compiled once, into an
+# object library every test that lists it shares (core_env.cpp alone was seventeen compiles).
+# The tests still link the libraries they name themselves.
+set(VH_UNIT_SHARED_HELPERS
+  tests/unit/core/core_env.cpp=vh_runtime
+  tests/unit/host/private_display.cpp=vh_host
+  tests/unit/objc/objc_test_env.cpp=vh_runtime)
+function(_vh_unit_shared_sources out)
+  set(result)
+  foreach(s ${ARGN})
+    get_filename_component(abs ${s} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${abs})
+    set(helper_lib)
+    foreach(entry ${VH_UNIT_SHARED_HELPERS})
+      if(entry MATCHES "^${rel}=(.+)$")
+        set(helper_lib ${CMAKE_MATCH_1})
+      endif()
+    endforeach()
+    if(NOT helper_lib OR NOT TARGET ${helper_lib})
+      list(APPEND result ${s})
+      continue()
+    endif()
+    get_filename_component(stem ${rel} NAME_WE)
+    set(helper vh_unit_helper_${stem})
+    if(NOT TARGET ${helper})
+      add_library(${helper} OBJECT ${abs})
+      target_include_directories(${helper} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests/unit)
+      target_link_libraries(${helper} PRIVATE ${helper_lib} GTest::gtest)
+      target_compile_definitions(${helper} PRIVATE ${VH_UNIT_DEFINITIONS})
+      if(VH_PCH)
+        target_precompile_headers(${helper} REUSE_FROM vh_unit_pch)
+      endif()
+      _vh_unit_optimize(${abs})
+    endif()
+    list(APPEND result $<TARGET_OBJECTS:${helper}>)
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
 # vh_unit_test(NAME SOURCES... LIBS ...): one GoogleTest program, its tests labelled "unit".
 # The unit tests share one precompiled header, built by vh_unit_pch with the tests' own flags.
 # The header is used only where the macros match: the display library's flags define _REENTRANT
@@ -89,22 +147,25 @@ set(VH_UNIT_DEFINITIONS _REENTRANT
   VH_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/../shared/fixtures")
 function(vh_unit_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
-  if(VH_PCH)
-    if(NOT TARGET vh_unit_pch)
-      set(empty ${CMAKE_BINARY_DIR}/tests/unit_pch.cpp)
-      if(NOT EXISTS ${empty})
-        file(WRITE ${empty} "")
-      endif()
-      add_library(vh_unit_pch OBJECT ${empty})
-      target_include_directories(vh_unit_pch PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests/unit)
-      target_link_libraries(vh_unit_pch PRIVATE GTest::gtest)
-      target_compile_definitions(vh_unit_pch PRIVATE ${VH_UNIT_DEFINITIONS})
-      _vh_precompile(vh_unit_pch <gtest/gtest.h>)
+  if(VH_PCH AND NOT TARGET vh_unit_pch)
+    set(empty ${CMAKE_BINARY_DIR}/tests/unit_pch.cpp)
+    if(NOT EXISTS ${empty})
+      file(WRITE ${empty} "")
     endif()
+    add_library(vh_unit_pch OBJECT ${empty})
+    target_include_directories(vh_unit_pch PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests/unit)
+    target_link_libraries(vh_unit_pch PRIVATE GTest::gtest)
+    target_compile_definitions(vh_unit_pch PRIVATE ${VH_UNIT_DEFINITIONS})
+    target_compile_options(vh_unit_pch PRIVATE ${VH_UNIT_OPTIMIZE})
+    _vh_precompile(vh_unit_pch <gtest/gtest.h>)
+  endif()
+  _vh_unit_shared_sources(sources ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
+  add_executable(${name} ${sources})
+  if(VH_PCH)
     target_precompile_headers(${name} REUSE_FROM vh_unit_pch)
     _vh_precompile_skip(${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
   endif()
+  _vh_unit_optimize(${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests/unit)
   # The C++ library comes first: since C++20 every object instantiates the std::string members it
