@@ -196,6 +196,8 @@ find_program(VH_FUZZ_CXX NAMES clang++-16 clang++)
 find_program(VH_FUZZ_LAUNCHER NAMES ccache)
 if(NOT VH_FUZZ_LAUNCHER)
   set(VH_FUZZ_LAUNCHER "")
+elseif(VH_PCH)
+  set(VH_FUZZ_LAUNCHER env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${VH_FUZZ_LAUNCHER})
 endif()
 # The property-list reader and writer in all three forms, which many readers build on.
 set(VH_FUZZ_PLIST_SOURCES
@@ -210,6 +212,27 @@ set(VH_FUZZ_PLIST_SOURCES
 set(VH_FUZZ_MAX_SECONDS 3 CACHE STRING "The longest a fuzz target runs in the test suite, in seconds")
 set(VH_FUZZ_FLAGS -std=c++20 -O1 -g1 -ffp-contract=off -fsanitize=fuzzer,address,undefined
     -fno-sanitize-recover=undefined)
+# The standard headers are precompiled once for every fuzzing compile as well (a fifth less CPU
+# time each); ccache caches compiles that use the header with the sloppiness the C++ launcher sets.
+set(VH_FUZZ_PCH)
+if(VH_PCH AND VH_FUZZ_CXX)
+  set(VH_FUZZ_PCH ${CMAKE_BINARY_DIR}/tests/fuzz/obj/std.hxx.pch)
+  set(header ${CMAKE_BINARY_DIR}/tests/fuzz/obj/std.hxx)
+  set(text "")
+  foreach(h ${VH_PCH_HEADERS})
+    string(APPEND text "#include ${h}\n")
+  endforeach()
+  file(WRITE ${header}.tmp "${text}")
+  file(COPY_FILE ${header}.tmp ${header} ONLY_IF_DIFFERENT)
+  add_custom_command(OUTPUT ${VH_FUZZ_PCH}
+    COMMAND ${VH_FUZZ_LAUNCHER} ${VH_FUZZ_CXX} ${VH_FUZZ_FLAGS} -Xclang -fno-pch-timestamp
+            -x c++-header ${header} -o ${VH_FUZZ_PCH}
+    DEPENDS ${header}
+    COMMENT "Precompiling the standard headers for fuzzing"
+    VERBATIM)
+  add_custom_target(vh_fuzz_pch DEPENDS ${VH_FUZZ_PCH})
+  set(VH_FUZZ_PCH_FLAGS -include-pch ${VH_FUZZ_PCH})
+endif()
 function(vh_fuzz_target name)
   cmake_parse_arguments(A "" "SECONDS" "SOURCES;LINK;DEPENDS" ${ARGN})
   if(NOT VH_FUZZ_CXX)
@@ -251,10 +274,11 @@ function(vh_fuzz_target name)
       get_filename_component(obj_dir ${obj} DIRECTORY)
       file(MAKE_DIRECTORY ${obj_dir})
       add_custom_command(OUTPUT ${obj}
-        COMMAND ${VH_FUZZ_LAUNCHER} ${VH_FUZZ_CXX} ${VH_FUZZ_FLAGS} ${cflags} -I${CMAKE_SOURCE_DIR}/src
-                "-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=" -MD -MF ${obj}.d -c ${abs} -o ${obj}
+        COMMAND ${VH_FUZZ_LAUNCHER} ${VH_FUZZ_CXX} ${VH_FUZZ_FLAGS} ${VH_FUZZ_PCH_FLAGS} ${cflags}
+                -I${CMAKE_SOURCE_DIR}/src "-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=" -MD -MF ${obj}.d
+                -c ${abs} -o ${obj}
         DEPFILE ${obj}.d
-        DEPENDS ${abs}
+        DEPENDS ${abs} ${VH_FUZZ_PCH}
         COMMENT "Compiling ${rel} for fuzzing"
         VERBATIM)
     endif()
