@@ -188,6 +188,12 @@ function(vh_bench name)
   add_dependencies(benchmarks bench_${name})
 endfunction()
 
+# `make test` runs twice as many tests at once as there are cores: most tests wait on frames,
+# timers and their private X server far longer than they compute. A test that computes all its
+# time (a fuzz target, whose run is a fixed span of time) claims two of those places, so it keeps
+# a core to itself.
+set(VH_BUSY_TEST_SLOTS 2)
+
 # vh_fuzz_target(NAME SOURCES... [LINK flags...] [DEPENDS files-or-targets...] [SECONDS n]): a libFuzzer program built with
 # Debian's clang (address and undefined-behaviour sanitizers on), run by CTest for a few seconds
 # (n, at most VH_FUZZ_MAX_SECONDS).
@@ -304,5 +310,5 @@ function(vh_fuzz_target name)
   endforeach()
   add_test(NAME fuzz.${name}
     COMMAND ${out} -max_total_time=${A_SECONDS} -rss_limit_mb=2048 -timeout=10 -print_final_stats=0 ${dirs})
-  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 120)
+  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 120 PROCESSORS ${VH_BUSY_TEST_SLOTS})
 endfunction()
