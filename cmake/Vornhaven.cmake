@@ -214,6 +214,12 @@ set(VH_FUZZ_PLIST_SOURCES
   ${CMAKE_SOURCE_DIR}/src/common/plist_binary.cpp
   ${CMAKE_SOURCE_DIR}/src/common/plist_xml.cpp
   ${CMAKE_SOURCE_DIR}/src/common/plist_text.cpp)
+# The fuzz targets link with mold too when the host programs do (the default linker took up to
+# two CPU seconds for one target).
+set(VH_FUZZ_LINKER)
+if(VH_USE_MOLD AND MOLD_PROGRAM)
+  set(VH_FUZZ_LINKER -fuse-ld=mold)
+endif()
 # The suite gives each target a few seconds at most; a longer campaign configures a larger cap.
 set(VH_FUZZ_MAX_SECONDS 3 CACHE STRING "The longest a fuzz target runs in the test suite, in seconds")
 set(VH_FUZZ_FLAGS -std=c++20 -O1 -g1 -ffp-contract=off -fsanitize=fuzzer,address,undefined
@@ -293,7 +299,7 @@ function(vh_fuzz_target name)
   set(out ${CMAKE_BINARY_DIR}/tests/fuzz/bin/${name})
   add_custom_command(OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/tests/fuzz/bin
-    COMMAND ${VH_FUZZ_CXX} ${VH_FUZZ_FLAGS} ${objects} ${lflags} -o ${out}
+    COMMAND ${VH_FUZZ_CXX} ${VH_FUZZ_FLAGS} ${VH_FUZZ_LINKER} ${objects} ${lflags} -o ${out}
     DEPENDS ${objects} ${A_DEPENDS}
     COMMENT "Linking fuzz target ${name}"
     VERBATIM)
