@@ -4,13 +4,14 @@
 //   gles.client_array_draw_vs_buffer_draw  a 1,000-vertex draw from a client array staged through
 //                                        the streaming buffer against the same draw from a buffer
 //   gles.present_ms                      a clear and presentRenderbuffer: of a 640 × 960
-//                                        renderbuffer (blit into the layer's texture, compose, swap)
+//                                        renderbuffer (its rows into the window, swap)
 //   gles.present_vs_bare_swap            the process CPU time (the renderer's threads included) of
 //                                        presentRenderbuffer: without the app's own drawing, against
 //                                        a bare host clear and swap of the window, the same size
 //   gles.present_vs_bare_blit_swap       the same against a bare host blit of the app's framebuffer
-//                                        into the window and swap: the least that showing a
-//                                        renderbuffer's picture costs (the renderer clears fast)
+//                                        into the window in one call and swap, which the software
+//                                        renderer draws pixel by pixel (it copies the present's
+//                                        one-row blits as memory)
 //   gles.tex_upload_vs_host_upload       glTexImage2D of 512 × 512 RGBA pixels from guest code
 //                                        against the same host call on host memory
 #include <time.h>

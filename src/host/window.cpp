@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -191,9 +192,28 @@ size_t host_choose_gl_config(std::span<const HostGlConfig> configs) {
 
 void* host_gl_proc_address(const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
 
+namespace {
+
+// The software renderer draws into blue-green-red-alpha targets without depth or stencil (the
+// drawables of host_store_window_order_renderbuffer) with a rasterizer of its own that rounds
+// colours unlike its general one; asked before the renderer starts to keep to the general one, so
+// a drawable's pixels do not depend on its byte order. Other renderers ignore the variable.
+void keep_general_rasterizer() {
+  constexpr std::string_view kFlag = "no_rast_linear";
+  const char* set = std::getenv("LP_PERF");
+  std::string flags = set ? set : "";
+  if (flags.find(kFlag) != std::string::npos)
+    return;
+  flags += flags.empty() ? kFlag : "," + std::string(kFlag);
+  setenv("LP_PERF", flags.c_str(), 1);
+}
+
+}  // namespace
+
 HostWindowOpen host_open_window(std::string title, uint32_t width, uint32_t height) {
   if (event_loop_created.exchange(true))
     return {nullptr, "event loop: an event loop was already created in this process"};
+  keep_general_rasterizer();
   // Closing the window only asks to quit; the event loop ends on its own quit (a signal, a session end).
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   // Every left press is a touch, also the one that gives the window the focus.
@@ -294,6 +314,65 @@ std::vector<uint8_t> host_read_pixels(HostWindow& w) {
   for (GLsizei y = 0; y < height; ++y)
     std::memcpy(&top_down[static_cast<size_t>(y) * row], &bottom_up[static_cast<size_t>(height - 1 - y) * row], row);
   return top_down;
+}
+
+namespace {
+
+constexpr GLenum kGlBgra = 0x80E1;  // GL_BGRA_EXT, of GL_EXT_texture_format_BGRA8888
+
+}  // namespace
+
+bool host_window_takes_row_copies(HostWindow& w) {
+  if (!w.window)
+    return false;
+  if (!w.row_copies) {
+    HostGlFunctions& gl = *w.gl;
+    auto text = [&](GLenum name) {
+      const char* t = reinterpret_cast<const char*>(gl.GetString(name));
+      return std::string_view(t ? t : "");
+    };
+    bool software = text(GL_RENDERER).starts_with("llvmpipe");
+    bool bgra = text(GL_EXTENSIONS).find("GL_EXT_texture_format_BGRA8888") != std::string_view::npos;
+    bool images = eglGetProcAddress("eglCreateImageKHR") && eglGetProcAddress("eglDestroyImageKHR") &&
+                  eglGetProcAddress("glEGLImageTargetRenderbufferStorageOES");
+    GLint read_framebuffer = 0, format = 0;
+    gl.GetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read_framebuffer);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    gl.GetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &format);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read_framebuffer));
+    w.row_copies = software && bgra && images && static_cast<GLenum>(format) == kGlBgra;
+  }
+  return *w.row_copies;
+}
+
+bool host_store_window_order_renderbuffer(HostWindow& w, int32_t width, int32_t height) {
+  if (!host_window_takes_row_copies(w) || width <= 0 || height <= 0)
+    return false;
+  auto create = reinterpret_cast<PFNEGLCREATEIMAGEKHRPROC>(eglGetProcAddress("eglCreateImageKHR"));
+  auto destroy = reinterpret_cast<PFNEGLDESTROYIMAGEKHRPROC>(eglGetProcAddress("eglDestroyImageKHR"));
+  using TargetStorage = void (*)(GLenum, void*);
+  auto storage = reinterpret_cast<TargetStorage>(eglGetProcAddress("glEGLImageTargetRenderbufferStorageOES"));
+  HostGlFunctions& gl = *w.gl;
+  // The texture lends its storage to the renderbuffer and goes; the renderbuffer keeps it.
+  GLint bound = 0;
+  gl.GetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  GLuint texture = 0;
+  gl.GenTextures(1, &texture);
+  gl.BindTexture(GL_TEXTURE_2D, texture);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);  // complete without mipmaps
+  gl.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(kGlBgra), width, height, 0, kGlBgra, GL_UNSIGNED_BYTE, nullptr);
+  EGLImageKHR image = create(w.window->display, w.window->context, EGL_GL_TEXTURE_2D_KHR,
+                             reinterpret_cast<EGLClientBuffer>(static_cast<uintptr_t>(texture)), nullptr);
+  if (image != EGL_NO_IMAGE_KHR) {
+    storage(GL_RENDERBUFFER, image);
+    destroy(w.window->display, image);
+  }
+  gl.BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+  gl.DeleteTextures(1, &texture);
+  GLint stored_width = 0, stored_height = 0;
+  gl.GetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &stored_width);
+  gl.GetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &stored_height);
+  return image != EGL_NO_IMAGE_KHR && stored_width == width && stored_height == height;
 }
 
 std::vector<HostEvent> host_poll_events(HostWindow& w) {

@@ -79,6 +79,9 @@ struct HostWindow {
   bool focused = true;
   // The event loop has ended: every later poll reports Quit.
   bool loop_ended = false;
+  // Whether the default framebuffer takes plain row copies (host_window_takes_row_copies); found
+  // on first use.
+  std::optional<bool> row_copies;
   // The host GL entry points, loaded when the window opens.
   std::unique_ptr<HostGlFunctions> gl;
 };
@@ -105,6 +108,17 @@ struct HostDrawableSize {
   uint32_t height = 0;
 };
 HostDrawableSize host_drawable_size(const HostWindow& w);
+
+// Whether a picture is best moved into the default framebuffer one row at a time from a
+// renderbuffer that host_store_window_order_renderbuffer filled: true on the software renderer
+// when the back buffer holds blue, green, red, alpha bytes. There a blit between the two is a
+// plain copy of rows, but only when it does not turn the picture upside down, and the back buffer
+// is stored top row first while every other framebuffer is stored bottom row first: a whole-frame
+// blit is drawn pixel by pixel, one blit per row (which turns nothing over) copies memory.
+bool host_window_takes_row_copies(HostWindow& w);
+// Gives the bound renderbuffer width x height pixels of the back buffer's byte order (through an
+// image of a texture of that format); false, with nothing changed, when the host refuses a step.
+bool host_store_window_order_renderbuffer(HostWindow& w, int32_t width, int32_t height);
 
 // Reads the default framebuffer back: width x height RGBA pixels, rows top-down. Empty without a window.
 std::vector<uint8_t> host_read_pixels(HostWindow& w);

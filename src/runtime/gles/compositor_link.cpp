@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "runtime/gles/mod.h"
+#include "runtime/gles/state.h"
 #include "runtime/uikit/compositor.h"
 
 namespace vh {
@@ -14,7 +16,8 @@ void gl_bind_renderbuffer_layer(Environment& env, uint32_t renderbuffer, GuestAd
 bool gl_present_renderbuffer(Environment& env, uint32_t renderbuffer, uint32_t framebuffer, int32_t width,
                              int32_t height) {
   return ca_present_eagl_renderbuffer(env, renderbuffer, framebuffer, uint32_t(std::max(width, 0)),
-                                      uint32_t(std::max(height, 0)));
+                                      uint32_t(std::max(height, 0)),
+                                      gl_state(env).window_order_renderbuffers.contains(renderbuffer));
 }
 
 }  // namespace vh

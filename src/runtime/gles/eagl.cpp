@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "host/gl_functions.h"
+#include "host/window.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/alloc/static_data.h"
 #include "runtime/core/env.h"
@@ -20,6 +21,7 @@
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/app.h"
 #include "runtime/uikit/layer_state.h"
+#include "runtime/uikit/state.h"
 #include "runtime/uikit/view.h"
 
 namespace vh {
@@ -117,10 +119,17 @@ bool EAGLContext_renderbufferStorage_fromDrawable(Environment& env, GuestAddr, G
   }
   int32_t width = gl_drawable_pixels(bw, scale), height = gl_drawable_pixels(bh, scale);
   uint32_t format = wants_rgb565(env, properties) ? kRgb565 : kRgba8;
-  gl_host(env).RenderbufferStorage(target, format, width, height);
+  bool window_order = format == kRgba8 && target == GL_RENDERBUFFER &&
+                      host_store_window_order_renderbuffer(*uikit_state(env).host_window, width, height);
+  if (!window_order) gl_host(env).RenderbufferStorage(target, format, width, height);
   GLint rb = 0;
   gl_host(env).GetIntegerv(GL_RENDERBUFFER_BINDING, &rb);
-  gl_state(env).renderbuffer_sizes[uint32_t(rb)] = {width, height};
+  GlState& gl = gl_state(env);
+  gl.renderbuffer_sizes[uint32_t(rb)] = {width, height};
+  if (window_order)
+    gl.window_order_renderbuffers.insert(uint32_t(rb));
+  else
+    gl.window_order_renderbuffers.erase(uint32_t(rb));
   gl_bind_renderbuffer_layer(env, uint32_t(rb), drawable);
   return width > 0 && height > 0;
 }

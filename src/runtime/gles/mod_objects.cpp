@@ -184,9 +184,11 @@ void _glFramebufferRenderbuffer(Environment& env, uint32_t target, uint32_t atta
   if (renderbuffer != 0) gl.color_attachments[renderbuffer] = fb;
 }
 
+// New storage of the app's own: the size is recorded and the byte order is the host's default.
 void record_bound_renderbuffer_size(Environment& env, int32_t width, int32_t height) {
   uint32_t rb = uint32_t(host_integer(gl_host(env), GL_RENDERBUFFER_BINDING));
   gl_state(env).renderbuffer_sizes[rb] = {width, height};
+  gl_state(env).window_order_renderbuffers.erase(rb);
 }
 
 void _glRenderbufferStorage(Environment& env, uint32_t target, uint32_t format, int32_t width, int32_t height) {
@@ -260,14 +262,19 @@ void _glDeleteRenderbuffers(Environment& env, int32_t n, GuestAddr renderbuffers
   for (uint32_t name : names) {
     gl.color_attachments.erase(name);
     gl.renderbuffer_sizes.erase(name);
+    gl.window_order_renderbuffers.erase(name);
   }
 }
 
-template <auto M>
-void get_parameter_iv(Environment& env, uint32_t target, uint32_t pname, GuestAddr params) {
+// A drawable's storage in the window's byte order answers the format the app asked for.
+void _glGetRenderbufferParameteriv(Environment& env, uint32_t target, uint32_t pname, GuestAddr params) {
   gl_call_guard(env);
+  HostGlFunctions& h = gl_host(env);
   GLint v = 0;
-  (gl_host(env).*M)(target, pname, &v);
+  h.GetRenderbufferParameteriv(target, pname, &v);
+  if (pname == GL_RENDERBUFFER_INTERNAL_FORMAT &&
+      gl_state(env).window_order_renderbuffers.contains(uint32_t(host_integer(h, GL_RENDERBUFFER_BINDING))))
+    v = GL_RGBA8;
   mem(env).write_u32(params, uint32_t(v));
 }
 
@@ -343,8 +350,8 @@ constexpr HostFunctionEntry kObjectFunctions[] = {
     VH_GL_PASS_OES(BindRenderbuffer),
     VH_GL_PASS_OES(FramebufferTexture2D),
     VH_GL_PASS_OES(CheckFramebufferStatus),
-    VH_GL_FN("_glGetRenderbufferParameteriv", &get_parameter_iv<&HostGlFunctions::GetRenderbufferParameteriv>),
-    VH_GL_FN("_glGetRenderbufferParameterivOES", &get_parameter_iv<&HostGlFunctions::GetRenderbufferParameteriv>),
+    VH_GL_FN("_glGetRenderbufferParameteriv", &_glGetRenderbufferParameteriv),
+    VH_GL_FN("_glGetRenderbufferParameterivOES", &_glGetRenderbufferParameteriv),
     VH_GL_FN("_glGetFramebufferAttachmentParameteriv", &_glGetFramebufferAttachmentParameteriv),
     VH_GL_FN("_glGetFramebufferAttachmentParameterivOES", &_glGetFramebufferAttachmentParameteriv),
     VH_GL_FN("_glBindBuffer", &_glBindBuffer),

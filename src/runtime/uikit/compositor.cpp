@@ -1055,7 +1055,7 @@ bool gl_picture_fills_frame(Environment& env, GuestAddr layer) {
 // clear, no frame copy), then the screenshot and the swap: a blit from `source` (the app's
 // framebuffer, or the texture's) in portrait at the window's size; one quad of the layer's
 // texture otherwise.
-void compose_gl_picture(Environment& env, uint32_t source, const CaEaglTexture& picture) {
+void compose_gl_picture(Environment& env, uint32_t source, const CaEaglTexture& picture, bool window_order) {
   uint64_t version = ui_screen_version(env);
   HostGlFunctions& gl = require_gl(env);
   CaSavedGlState saved = ca_save_gl_state(gl);
@@ -1069,7 +1069,14 @@ void compose_gl_picture(Environment& env, uint32_t source, const CaEaglTexture& 
   gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   if (ui_interface_orientation(env) == 1 && picture.width == w && picture.height == h) {
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, source);
-    gl.BlitFramebuffer(0, 0, GLint(w), GLint(h), 0, 0, GLint(w), GLint(h), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (window_order && host_window_takes_row_copies(*ui_host_window(env))) {
+      // Each row's destination is given top edge first: a one-row region turned over is the same
+      // row, and the renderer copies it as it stands (see host_window_takes_row_copies).
+      for (GLint y = 0; y < GLint(h); ++y)
+        gl.BlitFramebuffer(0, y, GLint(w), y + 1, 0, y + 1, GLint(w), y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    } else {
+      gl.BlitFramebuffer(0, 0, GLint(w), GLint(h), 0, 0, GLint(w), GLint(h), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
   } else {
     gl.Viewport(0, 0, GLsizei(w), GLsizei(h));
     for (GLenum cap : {GL_DEPTH_TEST, GL_STENCIL_TEST, GL_CULL_FACE, GL_DITHER, GL_BLEND}) gl.Disable(cap);
@@ -1090,13 +1097,15 @@ void compose_gl_picture(Environment& env, uint32_t source, const CaEaglTexture& 
 
 }  // namespace
 
-bool ca_present_eagl_renderbuffer(Environment& env, uint32_t rb, uint32_t fb, uint32_t w, uint32_t h) {
+bool ca_present_eagl_renderbuffer(Environment& env, uint32_t rb, uint32_t fb, uint32_t w, uint32_t h,
+                                  bool window_order) {
   CompositorState& c = compositor_state(env);
   auto bound = c.renderbuffer_layers.find(rb);
   if (bound == c.renderbuffer_layers.end()) return false;
   GuestAddr layer = bound->second;
   auto it = c.eagl_textures.find(layer);
-  bool same = it != c.eagl_textures.end() && it->second.width == w && it->second.height == h;
+  bool same = it != c.eagl_textures.end() && it->second.width == w && it->second.height == h &&
+              it->second.window_order == window_order;
   HostGlFunctions& gl = require_gl(env);
   CaSavedGlState saved = ca_save_gl_state(gl);
   CaEaglTexture entry = it != c.eagl_textures.end() ? it->second : CaEaglTexture{};
@@ -1111,13 +1120,19 @@ bool ca_present_eagl_renderbuffer(Environment& env, uint32_t rb, uint32_t fb, ui
     }
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindTexture(GL_TEXTURE_2D, entry.texture);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(w), GLsizei(h), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    // The window's byte order when the renderbuffer has it, so the copy is one of rows.
+    constexpr GLenum kBgra = 0x80E1;  // GL_BGRA_EXT
+    if (window_order)
+      gl.TexImage2D(GL_TEXTURE_2D, 0, GLint(kBgra), GLsizei(w), GLsizei(h), 0, kBgra, GL_UNSIGNED_BYTE, nullptr);
+    else
+      gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(w), GLsizei(h), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     linear_clamp(gl);
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, entry.framebuffer);
     gl.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, entry.texture, 0);
   }
   entry.width = w;
   entry.height = h;
+  entry.window_order = window_order;
   bool fills = gl_picture_fills_frame(env, layer);
   HostDrawableSize size = host_drawable_size(*ui_host_window(env));
   // A picture that fills the portrait frame at the window's size goes straight into the window;
@@ -1130,7 +1145,7 @@ bool ca_present_eagl_renderbuffer(Environment& env, uint32_t rb, uint32_t fb, ui
   c.last_present_time = env_monotonic_seconds(env);
   ui_note_screen_change(env);
   if (fills)
-    compose_gl_picture(env, straight ? fb : entry.framebuffer, entry);
+    compose_gl_picture(env, straight ? fb : entry.framebuffer, entry, straight && window_order);
   else
     ca_compose_frame(env);
   return true;

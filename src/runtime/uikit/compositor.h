@@ -58,6 +58,7 @@ struct CaEaglTexture {
   // holding the picture, which the next composed frame that draws the layer copies first; 0 when
   // the texture is current.
   uint32_t pending_framebuffer = 0;
+  bool window_order = false;  // the texture has the window's byte order, as its renderbuffer
 };
 // The picture a running transition moves or fades away from: a whole earlier frame and the
 // layer's box in it (framebuffer pixels, origin bottom left).
@@ -146,9 +147,11 @@ uint32_t ca_build_quad_program(HostGlFunctions& gl, std::string_view vertex, std
 
 // The app presented host renderbuffer rb, read from host framebuffer fb, width × height pixels:
 // copies it into its layer's texture and composes a frame at once. False when rb is bound to no
-// layer (nothing happens then).
+// layer (nothing happens then). `window_order`: rb has the window's byte order
+// (host_store_window_order_renderbuffer), so the picture moves into the window and its texture
+// as plain row copies.
 bool ca_present_eagl_renderbuffer(Environment& env, uint32_t renderbuffer, uint32_t framebuffer, uint32_t width,
-                                  uint32_t height);
+                                  uint32_t height, bool window_order = false);
 // renderbufferStorage:fromDrawable: binds rb to the layer: every earlier binding naming the layer
 // goes first, so a layer is named by at most one renderbuffer.
 void ca_bind_renderbuffer_layer(Environment& env, uint32_t renderbuffer, GuestAddr layer);

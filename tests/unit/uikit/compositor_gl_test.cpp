@@ -201,6 +201,66 @@ TEST_F(CompositorGl, PresentedRenderbufferIsShownUprightThroughOneTexture) {
   g.DeleteRenderbuffers(1, &rb);
 }
 
+// A full-screen opaque GL layer presented from a renderbuffer in the window's byte order goes into
+// the window row by row: the frame must equal the one a plain RGBA8 renderbuffer gives, also when
+// a later full frame draws the layer from its texture.
+TEST_F(CompositorGl, WindowOrderRenderbufferShowsTheSamePictureAsAPlainOne) {
+  HostGlFunctions& g = *gl;
+  HostWindow& window = *uikit_state(*env).host_window;
+  ASSERT_TRUE(host_window_takes_row_copies(window));
+  GuestAddr v = view({{0, 0}, {320, 480}});
+  uikit_state(*env).windows = {v};
+  GuestAddr layer = ui_view_state(*env, v).layer;
+  objc_host_object_get_calayer(objc_runtime(*env), layer)->opaque = true;
+  // Bands of one row and of many, each its own colour, and a left third unlike the rest: a row
+  // out of place, turned over or shifted changes the frame. The renderer draws scissored clears,
+  // with colours that round, so a drawing that depends on the byte order changes it too.
+  auto draw = [&] {
+    g.Enable(GL_SCISSOR_TEST);
+    const std::array<std::array<GLint, 4>, 6> boxes{{
+        {0, 0, 640, 960}, {0, 0, 640, 1}, {0, 959, 640, 1}, {0, 300, 640, 7}, {0, 600, 213, 360}, {400, 17, 1, 900}}};
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      g.Scissor(boxes[i][0], boxes[i][1], boxes[i][2], boxes[i][3]);
+      g.ClearColor(float(i) / 6.0f, 1.0f - float(i) / 7.0f, float(i % 2), 1.0f);
+      g.Clear(GL_COLOR_BUFFER_BIT);
+    }
+    g.Disable(GL_SCISSOR_TEST);
+  };
+  auto frame_of = [&](bool window_order) {
+    GLuint rb = 0, fb = 0;
+    g.GenRenderbuffers(1, &rb);
+    g.BindRenderbuffer(GL_RENDERBUFFER, rb);
+    if (window_order)
+      EXPECT_TRUE(host_store_window_order_renderbuffer(window, 640, 960));
+    else
+      g.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 640, 960);
+    g.GenFramebuffers(1, &fb);
+    g.BindFramebuffer(GL_FRAMEBUFFER, fb);
+    g.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb);
+    EXPECT_EQ(g.CheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    draw();
+    ca_bind_renderbuffer_layer(*env, rb, layer);
+    EXPECT_TRUE(ca_present_eagl_renderbuffer(*env, rb, fb, 640, 960, window_order));
+    std::pair<std::vector<uint8_t>, std::vector<uint8_t>> frames;
+    frames.first = host_read_pixels(window);
+    ca_compose_frame(*env);  // the layer's texture takes the picture first
+    frames.second = host_read_pixels(window);
+    ca_forget_layer(*env, layer);
+    g.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    g.DeleteFramebuffers(1, &fb);
+    g.DeleteRenderbuffers(1, &rb);
+    return frames;
+  };
+  auto plain = frame_of(false);
+  auto rows = frame_of(true);
+  ASSERT_EQ(plain.first.size(), size_t(640) * 960 * 4);
+  EXPECT_EQ(pixel(plain.first, 300, 0), pixel(plain.first, 639, 0));  // the top row: one band
+  EXPECT_NE(pixel(plain.first, 300, 0), pixel(plain.first, 300, 1));
+  EXPECT_TRUE(rows.first == plain.first);
+  EXPECT_TRUE(rows.second == plain.second);
+  EXPECT_TRUE(rows.second == plain.first);
+}
+
 TEST_F(CompositorGl, UnchangedTreeMakesNoGlObjectAndUploadsNothing) {
   GuestAddr root = view({{0, 0}, {320, 480}});
   ui_view_state(*env, root).background_color = color(0, 0, 1, 1);
