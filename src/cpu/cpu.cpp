@@ -322,6 +322,11 @@ std::unique_ptr<Cpu> Cpu::create(int* engine_error) {
     return fail(err);
   }
   if ((err = uc_ctl_set_cpu_model(e->uc, UC_CPU_ARM_CORTEX_A15))) return fail(err);
+  // Runs end only by a stop (an SVC, a fault, the watchdog), never at an address. Without an
+  // empty exit list the engine takes the end address of every run (none: the last address) for
+  // an exit and, as each run ends, drops the translations at it: a page-table walk and a fault of
+  // that unmapped address per run, in every host call that stops the CPU.
+  if ((err = uc_ctl_exits_enable(e->uc))) return fail(err);
   if ((err = uc_mem_map_ptr(e->uc, kGuestLowLimit, kGuestMemorySize - kGuestLowLimit, UC_PROT_ALL,
                             e->block + kGuestLowLimit)))
     return fail(err);
