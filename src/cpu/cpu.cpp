@@ -168,6 +168,14 @@ class CpuEngine {
     uc_arm_cp_reg reg{15, 0, 0, r.crn, r.crm, r.opc1, r.opc2, value};
     return uc_reg_write(uc, UC_ARM_REG_CP_REG, &reg);
   }
+  // The PC with bit 0 set in Thumb state, where a run starts: one engine call for both registers.
+  uint32_t resume_address() const {
+    static constexpr int ids[2] = {UC_ARM_REG_PC, UC_ARM_REG_CPSR};
+    uint32_t v[2] = {};
+    void* ptrs[2] = {&v[0], &v[1]};
+    uc_reg_read_batch(uc, const_cast<int*>(ids), ptrs, 2);
+    return v[0] | ((v[1] >> 5) & 1);
+  }
   uint32_t read_reg(int id) const {
     uint32_t v = 0;
     if (uc_reg_read(uc, id, &v) != UC_ERR_OK) return 0;
@@ -230,8 +238,8 @@ class CpuEngine {
   static void interrupt_hook(uc_engine* uc, uint32_t intno, void* user) {
     auto* self = static_cast<CpuEngine*>(user);
     uint32_t code;
+    uint32_t pc = 0;
     if (intno == kExcpSwi) {
-      uint32_t pc = 0;
       uc_reg_read(uc, UC_ARM_REG_PC, &pc);
       // The engine ran the SVC, so its bytes are mapped guest memory: read them from the block.
       // A word ending in 0xEF before the PC is an ARM SVC (condition "always"); a Thumb SVC's
@@ -271,6 +279,7 @@ class CpuEngine {
     }
     self->stop.pending = 1;
     self->stop.code = code;
+    self->stop.pc = pc;
     uc_emu_stop(uc);
   }
 
@@ -322,6 +331,11 @@ std::unique_ptr<Cpu> Cpu::create(int* engine_error) {
     return fail(err);
   }
   if ((err = uc_ctl_set_cpu_model(e->uc, UC_CPU_ARM_CORTEX_A15))) return fail(err);
+  // Runs end only by a stop (an SVC, a fault, the watchdog), never at an address. Without an
+  // empty exit list the engine takes the end address of every run (none: the last address) for
+  // an exit and, as each run ends, drops the translations at it: a page-table walk and a fault of
+  // that unmapped address per run, in every host call that stops the CPU.
+  if ((err = uc_ctl_exits_enable(e->uc))) return fail(err);
   if ((err = uc_mem_map_ptr(e->uc, kGuestLowLimit, kGuestMemorySize - kGuestLowLimit, UC_PROT_ALL,
                             e->block + kGuestLowLimit)))
     return fail(err);
@@ -619,8 +633,7 @@ CpuRunResult Cpu::run(uint64_t limit_us) {
   for (;;) {
     e.stop.pending = 0;
     e.stop.resume_at = 0;
-    uint32_t start = get_pc() | ((get_cpsr() >> 5) & 1);
-    err = uc_emu_start(e.uc, start, UINT64_MAX, 0, 0);
+    err = uc_emu_start(e.uc, e.resume_address(), UINT64_MAX, 0, 0);
     // A fetch from a mapped page that is still execute-never: make it code and go on. (A Thumb
     // instruction may straddle two pages, so both turn executable.)
     if (e.stop.pending && e.stop.code == (kStopException | kExcpPrefetchAbort)) {
@@ -650,13 +663,15 @@ CpuRunResult Cpu::run(uint64_t limit_us) {
   e.stop.pending = 0;
   // The PC the SVC hook moved, written again now that the engine has stopped.
   if (cell.pending && cell.code == kStopAnswered && cell.resume_at) set_pc(cell.resume_at);
-  uint32_t pc = get_pc();
   if (cell.pending) {
     if (cell.code == kStopAnswered) {
       // The call is done either way; an expired slice must not go unnoticed.
       if (timed_out) return CpuSliceExpired{};
       return CpuCallAnswered{};
     }
+    // The host call of every SVC stop needs no register read here.
+    if (!(cell.code & (kStopException | kStopThumbSvc))) return CpuSvc{cell.code & 0x00FFFFFF, cell.pc};
+    uint32_t pc = get_pc();
     if (cell.code & kStopException) {
       uint32_t n = cell.code & 0xFF;
       // The engine reports the abort before the exception is taken: the PC is the faulting
@@ -670,10 +685,9 @@ CpuRunResult Cpu::run(uint64_t limit_us) {
         return CpuError{"FETCH_UNMAPPED at pc " + cpu_hex(pc)};
       return CpuError{"unexpected cpu exception " + std::to_string(n) + " at pc " + cpu_hex(pc)};
     }
-    if (cell.code & kStopThumbSvc)
-      return CpuError{"thumb svc #" + std::to_string(cell.code & 0xFF) + " at pc " + cpu_hex(pc - 2)};
-    return CpuSvc{cell.code & 0x00FFFFFF};
+    return CpuError{"thumb svc #" + std::to_string(cell.code & 0xFF) + " at pc " + cpu_hex(pc - 2)};
   }
+  uint32_t pc = get_pc();
   if (err != UC_ERR_OK) return CpuError{cpu_error_name(err) + " at pc " + cpu_hex(pc)};
   if (timed_out) {
     complete_interrupted_store_exclusive();

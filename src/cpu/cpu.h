@@ -30,6 +30,7 @@ struct CpuContext {
 // The outcome of one run.
 struct CpuSvc {
   uint32_t number;  // 24-bit immediate of an ARM-state SVC; 0 means the guest returned to the host
+  uint32_t pc = 0;  // the address after the SVC: the PC the run stopped at
 };
 struct CpuSliceExpired {};
 struct CpuError {
@@ -55,6 +56,7 @@ struct CpuStopCell {
   uint32_t code = 0;  // ARM SVC: immediate in bits 0-23; Thumb SVC: bit 24 + imm8; other: bit 25 + number
   uint32_t syndrome = 0;  // the exception syndrome of an abort (bit 6: the access was a write)
   uint32_t resume_at = 0;  // a call the SVC hook answered: where it moved the PC (bit 0: Thumb), or 0
+  uint32_t pc = 0;  // an SVC: the address after it
 };
 
 // The SVC number that ends the exclusive-monitor clearing blob (no trampoline has it).

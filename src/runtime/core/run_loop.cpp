@@ -148,7 +148,7 @@ void env_run_until_return(Environment& env) {
     if (auto* svc = std::get_if<CpuSvc>(&result)) [[likely]] {
       // Only the SVC of the trampoline of its own number is a host call: an SVC anywhere else
       // (the raw system-call idiom of some apps) would hand garbage to trampoline n.
-      GuestAddr at = cpu.get_pc() - 4;
+      GuestAddr at = svc->pc - 4;
       if (at != dyld_trampoline_address(svc->number)) [[unlikely]] {
         cpu.set_pc(at);
         env_guest_crash(env, "svc #" + std::to_string(svc->number) + " at " + dyld_symbolize(env.linker, at) +

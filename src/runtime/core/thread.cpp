@@ -62,7 +62,7 @@ void run_turn(Environment& env, size_t i, const CpuContext& main) {
     env_rethrow_hook_failure(env);
     if (auto* svc = std::get_if<CpuSvc>(&result)) {
       if (svc->number == 0) env_guest_crash(env, "thread returned through the host return trampoline");
-      GuestAddr at = cpu.get_pc() - 4;
+      GuestAddr at = svc->pc - 4;
       if (at != dyld_trampoline_address(svc->number)) {
         cpu.set_pc(at);
         env_guest_crash(env, "svc #" + std::to_string(svc->number) + " at " + dyld_symbolize(env.linker, at) +
