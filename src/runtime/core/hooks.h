@@ -18,6 +18,9 @@ struct CoreHooks {
   // A thread change: each library exchanges its per-thread values (errno, the SjLj chain, the
   // current GL context, ...) between where the running thread sees them and the thread's cells.
   std::vector<void (*)(Environment& env, ThreadCells& cells)> swap_thread_cells;
+  // The audio pump, run on every step of a main-thread guest sleep (thread_sleep_for), so that
+  // queued sound keeps playing while the app sleeps.
+  void (*audio_pump_tick)(Environment& env) = nullptr;
 };
 
 }  // namespace vh

@@ -21,7 +21,7 @@
 #include "runtime/foundation/services.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/value.h"
-#include "runtime/frameworks/cg/geometry.h"
+#include "runtime/foundation/geometry.h"
 #include "runtime/libc/format.h"
 #include "runtime/libc/stdio.h"
 #include "runtime/objc/lifecycle.h"
