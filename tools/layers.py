@@ -24,13 +24,12 @@ from collections import Counter, defaultdict
 # any group below it, never above; each library links only the libraries below it.
 F = "frameworks/"
 LIBRARIES = [
-    ("vh_rt_base", [
-        ("core", ["core", "alloc", "abi", "guestcode"]),
-        ("objc", ["objc"]),
-        ("libc", ["libc"]),
-        ("cxx", ["cxx"]),
-        ("foundation", ["foundation", F + "string_constants.h", F + "xml_reader.cpp", F + "xml_reader.h"]),
-    ]),
+    ("vh_rt_core", [("core", ["core", "alloc", "abi", "guestcode"])]),
+    ("vh_rt_objc", [("objc", ["objc"])]),
+    ("vh_rt_libc", [("libc", ["libc"])]),
+    ("vh_rt_cxx", [("cxx", ["cxx"])]),
+    ("vh_rt_foundation", [("foundation", ["foundation", F + "string_constants.h", F + "xml_reader.cpp",
+                                          F + "xml_reader.h"])]),
     ("vh_rt_cf", [("cf", [F + "cf", F + "cfnetwork", F + "systemconfiguration", F + "catalog_cf.cpp"])]),
     ("vh_rt_cg", [("cg", [F + "cg", F + "catalog_cg.cpp"])]),
     ("vh_rt_audio", [("audio", [F + g for g in ("audio", "audioconverter", "audiofile", "audioqueue", "audiounit",
