@@ -4,8 +4,8 @@
 The layer order below is the one place it is written: src/runtime/CMakeLists.txt reads it
 (`--cmake`) to build one static library per layer, each linking only the layers under it, and the
 suite runs `--check`, which fails when a file includes a header of a layer above its own, and
-`--link` over the libraries' archives, which fails when a library calls a function that only a
-library above it defines (a declaration without the include, which `--check` cannot see).
+`--links DIR`, which fails when a library's archive in DIR needs a symbol that only a library above
+it defines (so each library links with the ones below it alone).
 
 Without options the script prints a report: the include lines of src/runtime/ that point up the
 layers (per pair of layers), the lines by which core/ reaches a library folder, and the largest
@@ -78,16 +78,6 @@ KNOWN_UPWARD = {
     ("objc/unwind.cpp", "libc/libc_env.h"),
     ("objc/unwind.cpp", "libc/state.h"),
     ("objc/unwind.h", "cxx/exception.h"),
-}
-
-# The functions that lower libraries still call in a library above them, by name: the
-# Environment's accessors, defined on the process floor. The link check allows these and no other.
-KNOWN_UPWARD_CALLS = {
-    "env_app_display_name", "env_app_header", "env_app_image", "env_cg", "env_collections", "env_cpu",
-    "env_cxx", "env_end_process", "env_foundation", "env_foundation_services", "env_fs", "env_guest_code",
-    "env_heap", "env_ipad", "env_libc", "env_monotonic_seconds", "env_nested_calls",
-    "env_on_secondary_thread", "env_pending_guest_frees", "env_start_envp", "env_static_data",
-    "env_trace_enabled", "env_write_trace", "objc_runtime",
 }
 
 # One entry per group, bottom to top: (group, its folders, the index of its library).
@@ -181,47 +171,52 @@ def largest_knot(files):
     return len(graph), max(comps, key=len) if comps else []
 
 
-def archive_symbols(path):
-    """The external symbols an archive defines and those it leaves undefined, demangled."""
-    out = subprocess.run(["nm", "-g", "-C", path], capture_output=True, text=True, check=True).stdout
-    defined, undefined = set(), set()
+def archive_symbols(path, nm="nm"):
+    """The external symbols an archive defines, and those its members need, with the members."""
+    out = subprocess.run([nm, "-g", "-P", path], check=True, capture_output=True, text=True).stdout
+    defined, needed, member = set(), defaultdict(set), path
     for line in out.splitlines():
-        if not line.strip() or line.endswith(":"):
+        if line.endswith(":") and " " not in line:
+            member = line[:-1]
             continue
-        if line[:1] == " ":  # no address: an undefined symbol
-            kind, name = line.split(None, 1)
-            (undefined if kind in ("U", "w") else defined).add(name)
-        else:
-            _, kind, name = line.split(None, 2)
+        parts = line.split()
+        if len(parts) < 2:
+            continue
+        name, kind = parts[0], parts[1]
+        if kind == "U":
+            needed[name].add(member)
+        elif kind not in ("w", "v"):
             defined.add(name)
-    return defined, undefined - defined
+    return defined, needed
 
 
-def short_name(symbol):
-    """A function's name without its namespace, parameters and tags: "vh::env_fs(vh::Env...)" -> "env_fs"."""
-    name = re.split(r"[(\[]", symbol, 1)[0]
-    return name.rsplit("::", 1)[-1]
+def link_check(folder, nm="nm"):
+    """Each library's needs that only a library above it defines, as (library, symbol, member, owner)."""
+    libs = [(name, os.path.join(folder, f"lib{name}.a")) for name, _ in LIBRARIES]
+    missing = [path for _, path in libs if not os.path.exists(path)]
+    if missing:
+        raise SystemExit("error: no archive " + ", ".join(missing))
+    symbols = [archive_symbols(path, nm) for _, path in libs]
+    bad = []
+    below = set()
+    for i, (name, _) in enumerate(libs):
+        defined, needed = symbols[i]
+        below |= defined
+        for sym, members in sorted(needed.items()):
+            if sym in below:
+                continue
+            owner = next((libs[j][0] for j in range(i + 1, len(libs)) if sym in symbols[j][0]), None)
+            if owner:
+                bad.append((name, sym, sorted(members)[0], owner))
+    return bad
 
 
-def link_upward(archives):
-    """(library, symbol, library above that defines it) for each call a library makes up the layers,
-    from the libraries' archives (any order; each named lib<name>.a)."""
-    order = {name: i for i, (name, _) in enumerate(LIBRARIES)}
-    libs = []
-    for path in archives:
-        name = os.path.basename(path)[3:-2]
-        if name not in order:
-            raise SystemExit(f"{path}: error: not the archive of a library of tools/layers.py")
-        libs.append((order[name], name, *archive_symbols(path)))
-    libs.sort()
-    out = []
-    for i, (_, name, _, undefined) in enumerate(libs):
-        below = set().union(*(d for _, _, d, _ in libs[:i + 1]))
-        for symbol in sorted(undefined - below):
-            above = next((n for _, n, d, _ in libs[i + 1:] if symbol in d), None)
-            if above:
-                out.append((name, symbol, above))
-    return out
+def demangle(names):
+    try:
+        out = subprocess.run(["c++filt"], input="\n".join(names), check=True, capture_output=True, text=True).stdout
+        return out.splitlines()
+    except (OSError, subprocess.CalledProcessError):
+        return list(names)
 
 
 def main():
@@ -230,18 +225,18 @@ def main():
     ap.add_argument("--check", action="store_true", help="fail when a file includes a higher group's header")
     ap.add_argument("--cmake", action="store_true", help="print each library and its sources for CMake")
     ap.add_argument("--list", action="store_true", help="list each upward include line and the knot")
-    ap.add_argument("--link", nargs="+", metavar="ARCHIVE",
-                    help="fail when a library's archive calls a function defined only in a library above it")
+    ap.add_argument("--links", metavar="DIR", help="fail when a library's archive in DIR needs a symbol "
+                    "that only a library above it defines")
+    ap.add_argument("--nm", default="nm", help="the nm program of --links")
     args = ap.parse_args()
 
-    if args.link:
-        ups = link_upward(args.link)
-        bad = [u for u in ups if short_name(u[1]) not in KNOWN_UPWARD_CALLS]
-        for name, symbol, above in bad:
-            print(f"error: {name} calls {symbol}, defined only in {above}, a layer above it")
+    if args.links:
+        bad = link_check(args.links, args.nm)
+        for (name, sym, member, owner), text in zip(bad, demangle([b[1] for b in bad])):
+            print(f"error: {name} ({os.path.basename(member)}) needs {text}, defined only above it in {owner}")
         if bad:
             return 1
-        print(f"layers: {len(args.link)} libraries link upward only through the {len(ups)} known calls")
+        print(f"layers: links: {len(LIBRARIES)} libraries, each resolved by itself and the ones below")
         return 0
 
     if args.cmake:
