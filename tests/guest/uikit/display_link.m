@@ -1,6 +1,7 @@
-/* CADisplayLink in a launched app: firings over one second at frame intervals 1 and 2, the
-   stored interval and duration, the run loop's retain, and a link invalidated or removed by an
-   earlier link's callback in the same frame. One line per case. */
+/* CADisplayLink in a launched app: firings over one second (of the links' own timestamps, and at
+   least ten firings) at frame intervals 1 and 2, the stored interval and duration, the run loop's
+   retain, and a link invalidated or removed by an earlier link's callback in the same frame. One
+   line per case. */
 #import <UIKit/UIKit.h>
 #import <QuartzCore/QuartzCore.h>
 #include <stdio.h>
@@ -22,6 +23,21 @@
 @end
 
 static CADisplayLink *removed_link, *invalidated_link;
+
+/* The link at interval 1: once it has fired ten times over at least 0.99 s of its timestamps, the
+   counting ends (a loaded machine gives fewer frames a second, and the window grows with it). */
+@interface Timing : Counter
+@end
+@implementation Timing
+- (void)step:(CADisplayLink *)link {
+    [super step:link];
+    if (fired >= 10 && last - first >= 0.99) {
+        id app = [[UIApplication sharedApplication] delegate];
+        [app performSelector:@selector(stopCounting)];
+        [app performSelector:@selector(finish) withObject:nil afterDelay:0];
+    }
+}
+@end
 
 /* On its first firing it removes one later link from its run loop and invalidates another. */
 @interface Killer : Counter
@@ -54,7 +70,8 @@ static CADisplayLink *added(id target) {
     /* Firings over one second. A loaded machine may give the run loop fewer than 60 frames a
        second; the link at interval 2 still fires on at least every other frame that the link at
        interval 1 fires on, and neither fires faster than its rate. */
-    printf("interval 1: at most 60 firings a second, and some %d\n", every->fired >= 10 && every->fired <= 62);
+    printf("interval 1: at most 60 firings a second, and some %d\n",
+           every->fired >= 10 && every->fired - 1 <= 61 * (every->last - every->first));
     printf("interval 2: at most 30 a second, at least every other firing of interval 1 %d\n",
            second->fired <= 32 && second->fired <= every->fired && 2 * second->fired + 2 >= every->fired);
     printf("removed by an earlier link's callback: fired that frame only %d\n", removed->fired);
@@ -95,13 +112,11 @@ static CADisplayLink *added(id target) {
     removed_link = [added(removed) retain];
     invalidated_link = [added(invalidated) retain];
 
-    every = [Counter new];
+    every = [Timing new];
     second = [Counter new];
     every_link = added(every);
     second_link = added(second);
     [second_link setFrameInterval:2];
-    [self performSelector:@selector(stopCounting) withObject:nil afterDelay:0.99];
-    [self performSelector:@selector(finish) withObject:nil afterDelay:1.2];
     return YES;
 }
 @end
