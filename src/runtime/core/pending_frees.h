@@ -29,7 +29,7 @@ struct PendingGuestFrees {
   uint64_t next_ticket = 1;
 };
 
-// The Environment's list (runtime/process/env.cpp).
+// The Environment's list (core/env.cpp).
 PendingGuestFrees& env_pending_guest_frees(Environment& env);
 
 // Queues a block for the end of the next run-loop pass.

@@ -11,7 +11,7 @@ namespace {
 bool live(Environment& env, GuestAddr a) { return env.heap.block_size(a).has_value(); }
 
 TEST(PendingGuestFrees, RunLoopPassFreesQueuedBlocksOnce) {
-  Environment env;
+  ObjcTestEnv env;
   GuestAddr queued = env.heap.alloc(40), owned = env.heap.alloc(40);
   env_queue_guest_free(env, queued);
   uint64_t owned_ticket = objc_list_guest_free_in_pool(env, owned, true);  // no pool: its owner decides
@@ -26,7 +26,7 @@ TEST(PendingGuestFrees, RunLoopPassFreesQueuedBlocksOnce) {
 }
 
 TEST(PendingGuestFrees, PoolPopFreesWhatNoOwnerHoldsAndAFreedTicketStaysFreed) {
-  Environment env;
+  ObjcTestEnv env;
   objc_autorelease_pool_push(env);
   GuestAddr outer = env.heap.alloc(24);
   uint64_t outer_ticket = objc_list_guest_free_in_pool(env, outer, true);
