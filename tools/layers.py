@@ -51,33 +51,6 @@ LIBRARIES = [
 # before that library can be split further. The check allows these and no other; a line between
 # two libraries is never allowed.
 KNOWN_UPWARD = {
-    ("abi/stub_retain.cpp", "objc/lifecycle.h"),
-    ("core/bind.cpp", "objc/registry.h"),
-    ("core/bind.cpp", "objc/objc_hooks.h"),
-    ("core/dyld.cpp", "objc/registry.h"),
-    ("core/dyld.cpp", "objc/objc_hooks.h"),
-    ("core/pending_frees.cpp", "objc/lifecycle.h"),
-    ("core/pending_frees.cpp", "objc/objc_env.h"),
-    ("core/run_loop.cpp", "objc/objc_hooks.h"),
-    ("core/stats.cpp", "objc/objc_hooks.h"),
-    ("core/thread.cpp", "objc/objc_hooks.h"),
-    ("core/thread.cpp", "objc/lifecycle.h"),
-    ("core/thread.cpp", "objc/runtime.h"),
-    ("core/thread.h", "objc/pools.h"),
-    ("core/thread.h", "objc/unwind.h"),
-    ("objc/msgsend.cpp", "foundation/invocation.h"),
-    ("objc/root_classes.cpp", "foundation/kvc.h"),
-    ("objc/root_classes.cpp", "foundation/runloop.h"),
-    ("objc/root_classes.cpp", "foundation/thread.h"),
-    ("objc/root_classes.cpp", "foundation/string.h"),
-    ("objc/runtime_api.cpp", "foundation/string.h"),
-    ("objc/unwind.cpp", "cxx/exception.h"),
-    ("objc/unwind.cpp", "foundation/exception.h"),
-    ("objc/unwind.cpp", "foundation/services.h"),
-    ("objc/unwind.cpp", "foundation/string.h"),
-    ("objc/unwind.cpp", "libc/libc_env.h"),
-    ("objc/unwind.cpp", "libc/state.h"),
-    ("objc/unwind.h", "cxx/exception.h"),
 }
 
 # One entry per group, bottom to top: (group, its folders, the index of its library).

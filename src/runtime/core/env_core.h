@@ -11,10 +11,12 @@ struct Environment;
 class Cpu;
 class StaticDataRegion;
 struct GuestCodeCache;
+class GuestHeap;
 
 Cpu& env_cpu(Environment& env);
 StaticDataRegion& env_static_data(Environment& env);
 GuestCodeCache& env_guest_code(Environment& env);
+GuestHeap& env_heap(Environment& env);
 
 // Writes the text to the host's standard error at once, whole (the trace, the statistics, the
 // dispatcher's reports).

@@ -17,10 +17,8 @@
 
 namespace vh {
 
-class GuestHeap;
 struct MachOImage;
 
-GuestHeap& env_heap(Environment& env);
 // The app's parsed executable (its sections hold the Objective-C metadata).
 const MachOImage& env_app_image(Environment& env);
 // The run's trace flag, and the writer of trace lines (the host's standard error).

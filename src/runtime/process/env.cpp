@@ -3,6 +3,12 @@
 
 #include "common/panic.h"
 #include "runtime/core/run_loop.h"
+#include "runtime/cxx/exception.h"
+#include "runtime/cxx/state.h"
+#include "runtime/foundation/collections_state.h"
+#include "runtime/foundation/exception.h"
+#include "runtime/foundation/services.h"
+#include "runtime/foundation/state.h"
 #include "runtime/frameworks/audioqueue/pump.h"
 #include "runtime/gles/glkit.h"
 #include "runtime/gles/mod.h"
@@ -28,11 +34,15 @@ std::string EmulatorError::display() const {
 }
 
 void process_install_hooks(Environment& env) {
+  objc_install_core_hooks(env);
   libc_install_core_hooks(env);
   gles_install_core_hooks(env);
   gl_glkit_install_ui_hooks(env);
   ui_install_run_loop_hooks(env);
   audio_install_core_hooks(env);
+  libc_install_objc_hooks(env);
+  cxx_install_objc_hooks(env);
+  foundation_install_objc_hooks(env);
 }
 
 std::variant<std::unique_ptr<Environment>, EmulatorError> env_new(AppBundle bundle, MachOImage image,
