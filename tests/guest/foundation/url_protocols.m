@@ -9,6 +9,14 @@
 
 static void turn(void) { [[NSRunLoop currentRunLoop] runUntilDate:[NSDate dateWithTimeIntervalSinceNow:0.02]]; }
 
+/* Single run-loop passes until a protocol has started loading: its delayed report (0.05 s) is due
+   in a later pass only, however late the passes come. */
+static int started;
+static void until_started(void) {
+    started = 0;
+    while (!started) [[NSRunLoop currentRunLoop] runMode:NSDefaultRunLoopMode beforeDate:[NSDate date]];
+}
+
 static NSURLRequest *request(NSString *text) { return [NSURLRequest requestWithURL:[NSURL URLWithString:text]]; }
 
 /* Accepts every request to the host "echo" and reports by the path. */
@@ -40,6 +48,7 @@ static NSURLRequest *request(NSString *text) { return [NSURLRequest requestWithU
 }
 - (void)startLoading {
     printf("  %s startLoading %s\n", cls(self), [[[[self request] URL] path] UTF8String]);
+    started = 1;
     if ([[[[self request] URL] path] isEqualToString:@"/later"])
         [self performSelector:@selector(report) withObject:nil afterDelay:0.05];
     else
@@ -152,7 +161,7 @@ int main(void) {
 
         printf("cancel:\n");
         NSURLConnection *c = [[NSURLConnection alloc] initWithRequest:request(@"http://echo/later") delegate:rec];
-        turn();
+        until_started();
         [c cancel];
         printf("  cancelled\n");
         [[NSRunLoop currentRunLoop] runUntilDate:[NSDate dateWithTimeIntervalSinceNow:0.1]];
@@ -161,7 +170,7 @@ int main(void) {
 
         printf("connection released:\n");
         c = [[NSURLConnection alloc] initWithRequest:request(@"http://echo/later") delegate:rec];
-        turn();
+        until_started();
         [c release];
         printf("  released\n");
         [[NSRunLoop currentRunLoop] runUntilDate:[NSDate dateWithTimeIntervalSinceNow:0.1]];

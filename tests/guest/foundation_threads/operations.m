@@ -204,6 +204,17 @@ int main(void) {
         printf("suspended: started %d, count %lu\n", started_count, (unsigned long)[q operationCount]);
         [q setSuspended:NO];
         [q waitUntilAllOperationsAreFinished];
+        /* Two operations run at once: two of one priority that start together append their tags
+           in whichever order their threads first run. The tags are sorted within each run of one
+           priority; the runs must come in priority order. */
+        for (size_t i = 0; order[i];) {
+            size_t j = i;
+            while (order[j] && priorities[order[j] - '0'] == priorities[order[i] - '0']) j++;
+            for (size_t a = i; a < j; a++)
+                for (size_t b = a + 1; b < j; b++)
+                    if (order[b] < order[a]) { char t = order[a]; order[a] = order[b]; order[b] = t; }
+            i = j;
+        }
         printf("priority order with limit 2: %s\n", order);
 
         NSOperationQueue *dq = [[NSOperationQueue alloc] init];

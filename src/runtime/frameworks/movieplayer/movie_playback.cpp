@@ -226,6 +226,34 @@ void media_movie_player_halt(Environment& env, GuestAddr player, uint32_t playba
   set_playback_state(env, player, playback_state);
 }
 
+namespace {
+// Decodes the pictures due at time t and shows the last one in the player's view; false after a
+// decoder failure (reported, the movie then unloaded).
+bool show_due_pictures(Environment& env, GuestAddr player, double t) {
+  const uint32_t mode = content_mode(state(env, player).scaling_mode);
+  const GuestAddr view = media_movie_player_view(env, player);
+  std::optional<LoadedMovie> movie = std::exchange(state(env, player).loaded, std::nullopt);
+  if (!movie) return false;
+  bool produced = false;
+  if (VideoDecoder* d = movie->video ? &*movie->video : nullptr) {
+    // A NaN time is never due.
+    while (d->next_frame < d->frame_times.size() && t >= d->frame_times[d->next_frame]) {
+      std::variant<bool, std::string> r = media_video_next_frame(*d, movie->file_bytes, movie->picture);
+      if (const std::string* error = std::get_if<std::string>(&r)) {
+        state(env, player).loaded = std::move(movie);
+        media_movie_player_decoder_failure(env, player, *error);
+        return false;
+      }
+      if (!std::get<bool>(r)) break;
+      produced = true;
+    }
+    if (produced) ca_set_layer_video_frame(env, view, movie->picture, d->width, d->height, mode);
+  }
+  state(env, player).loaded = std::move(movie);
+  return true;
+}
+}  // namespace
+
 void media_movie_player_seek(Environment& env, GuestAddr player, double seconds) {
   const double x = seconds > 0.0 ? seconds : 0.0;
   MoviePlayerState& s = state(env, player);
@@ -236,31 +264,15 @@ void media_movie_player_seek(Environment& env, GuestAddr player, double seconds)
     if (VideoResult error = media_video_seek(*s.loaded->video, x)) return media_movie_player_decoder_failure(env, player, *error);
   if (s.loaded->has_sound_voice)
     audio_mixer_set_position(audio_mixer_get(env), s.loaded->sound_voice, x, s.loaded->sound_sample_rate);
+  // A paused player shows the picture of its new position at once, as it would have on playing.
+  if (s.playback_state == 2) show_due_pictures(env, player, x);
 }
 
 void media_movie_player_frame(Environment& env, GuestAddr player) {
   const double t = media_movie_player_current_time(env, player);
-  const uint32_t mode = content_mode(state(env, player).scaling_mode);
   const double end = state(env, player).end_playback_time;
-  const GuestAddr view = media_movie_player_view(env, player);
-  std::optional<LoadedMovie> movie = std::exchange(state(env, player).loaded, std::nullopt);
-  if (!movie) return;
-  bool produced = false;
-  if (VideoDecoder* d = movie->video ? &*movie->video : nullptr) {
-    // A NaN time is never due.
-    while (d->next_frame < d->frame_times.size() && t >= d->frame_times[d->next_frame]) {
-      std::variant<bool, std::string> r = media_video_next_frame(*d, movie->file_bytes, movie->picture);
-      if (const std::string* error = std::get_if<std::string>(&r)) {
-        state(env, player).loaded = std::move(movie);
-        return media_movie_player_decoder_failure(env, player, *error);
-      }
-      if (!std::get<bool>(r)) break;
-      produced = true;
-    }
-    if (produced) ca_set_layer_video_frame(env, view, movie->picture, d->width, d->height, mode);
-  }
-  const double duration = movie->duration;
-  state(env, player).loaded = std::move(movie);
+  if (!show_due_pictures(env, player, t)) return;
+  const double duration = state(env, player).loaded->duration;
 
   const double limit = end > 0.0 && (std::isnan(duration) || end < duration) ? end : duration;
   if (!(t >= limit)) return;
