@@ -2,9 +2,9 @@
 #include <string.h>
 #include <unistd.h>
 
-static void out_text(int fd, const char *s) { write(fd, s, strlen(s)); }
+static inline void out_text(int fd, const char *s) { write(fd, s, strlen(s)); }
 
-static void out_line(const char *label, long value) {
+static inline void out_line(const char *label, long value) {
     char buf[32];
     int n = sizeof buf;
     unsigned long v = value < 0 ? -(unsigned long)value : (unsigned long)value;
@@ -19,4 +19,4 @@ static void out_line(const char *label, long value) {
     write(1, buf + n, sizeof buf - n);
 }
 
-static int starts(const char *s, const char *prefix) { return strncmp(s, prefix, strlen(prefix)) == 0; }
+static inline int starts(const char *s, const char *prefix) { return strncmp(s, prefix, strlen(prefix)) == 0; }

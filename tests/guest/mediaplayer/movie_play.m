@@ -16,7 +16,7 @@ static void spin(double seconds) {
     [[NSRunLoop currentRunLoop] runUntilDate:[NSDate dateWithTimeIntervalSinceNow:seconds]];
 }
 /* Runs the run loop until the next finish notification, at most `limit` seconds; answers the time it took. */
-static double until_finish(double limit) {
+__attribute__((unused)) static double until_finish(double limit) {
     int before = finishes;
     double start = now();
     while (finishes == before && now() - start < limit) spin(0.01);
@@ -58,7 +58,7 @@ static NSURL *resource(NSString *name) {
     return [NSURL fileURLWithPath:[[[NSBundle mainBundle] bundlePath] stringByAppendingPathComponent:name]];
 }
 
-static MPMoviePlayerController *loaded(NSString *name) {
+__attribute__((unused)) static MPMoviePlayerController *loaded(NSString *name) {
     MPMoviePlayerController *p = [[MPMoviePlayerController alloc] init];
     [p setShouldAutoplay:NO];
     [p setContentURL:resource(name)];
