@@ -256,15 +256,23 @@ static void sources(void) {
     dispatch_source_cancel(idle);
 
     /* The main queue stays busy until 3.5 intervals after the timer's start, however late the
-       busy block itself begins: half an interval either side of that end keeps the count. */
+       busy block itself begins. The timer's fire times are the start plus whole intervals; each
+       answer is judged against the fire times that had passed when it was seen, so a loaded
+       machine that stalls anywhere keeps the same answers: the first event coalesces at least
+       every fire time up to the busy block's end and no more than had passed, and the next one
+       comes at a later fire time, not at once. */
     const double interval = 0.2;
     static unsigned long datas[2];
     __block int fired = 0;
     static NSTimeInterval at[2];
+    static NSTimeInterval busy_end;
     dispatch_source_t late = dispatch_source_create(DISPATCH_SOURCE_TYPE_TIMER, 0, 0, dispatch_get_main_queue());
     const NSTimeInterval started = now();
     dispatch_source_set_timer(late, DISPATCH_TIME_NOW, (uint64_t)(interval * NSEC_PER_SEC), 0);
-    dispatch_async(dispatch_get_main_queue(), ^{ spin(started + 3.5 * interval - now()); });
+    dispatch_async(dispatch_get_main_queue(), ^{
+        spin(started + 3.5 * interval - now());
+        busy_end = now();
+    });
     dispatch_source_set_event_handler(late, ^{
         if (fired < 2) {
             datas[fired] = dispatch_source_get_data(late);
@@ -275,9 +283,14 @@ static void sources(void) {
     dispatch_resume(late);
     while (fired < 2) run_for(0.005);
     dispatch_source_cancel(late);
-    double gap = at[1] - at[0];
-    printf("busy 3.5 intervals: data %lu, then %lu one interval later %d\n", datas[0], datas[1],
-           gap > 0.8 * interval && gap < 1.6 * interval);
+    /* The number of fire times up to a moment: the one at the start and one per whole interval. */
+    #define FIRES_BY(t) ((unsigned long)(((t) - started) / interval) + 1)
+    int coalesced = datas[0] >= FIRES_BY(busy_end) && datas[0] <= FIRES_BY(at[0]);
+    int next_later = datas[1] >= 1 && datas[0] + datas[1] <= FIRES_BY(at[1]) &&
+                     at[1] >= started + FIRES_BY(at[0]) * interval - 0.005;
+    #undef FIRES_BY
+    printf("busy 3.5 intervals: the first event counts the fire times missed %d, the next comes at a later fire time %d\n",
+           coalesced, next_later);
 
     dispatch_source_t single = dispatch_source_create(DISPATCH_SOURCE_TYPE_TIMER, 0, 0, dispatch_get_main_queue());
     __block int single_fired = 0;
