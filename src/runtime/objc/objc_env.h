@@ -44,6 +44,8 @@ bool env_host_call_is_leaf(Environment& env, uint32_t index);
 // Inside a leaf call answered in the CPU's interrupt hook, abandons it for the ordinary path
 // (runtime/core/run_loop.h); elsewhere nothing. Called before any guest-visible change.
 void env_require_full_dispatch(Environment& env);
+// The same for a call that returns at once when it answers true (runtime/core/run_loop.h).
+bool env_defer_to_full_dispatch(Environment& env);
 
 // Calls the HostFn of trampoline `index`, traced and timed as a host call of its own.
 void env_dispatch_host_call(Environment& env, uint32_t index);

@@ -44,6 +44,7 @@ std::variant<GuestAddr, std::string> dyld_resolve_symbol(Environment&, std::stri
 
 bool env_host_call_is_leaf(Environment&, uint32_t) { return false; }
 void env_require_full_dispatch(Environment&) {}
+bool env_defer_to_full_dispatch(Environment&) { return false; }
 
 void env_dispatch_host_call(Environment& env, uint32_t index) { env.trampolines.at(index).fn(env); }
 
