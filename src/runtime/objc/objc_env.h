@@ -24,6 +24,7 @@ GuestHeap& env_heap(Environment& env);
 const MachOImage& env_app_image(Environment& env);
 // The run's trace flag, and the writer of trace lines (the host's standard error).
 bool env_trace_enabled(Environment& env);
+bool env_stats_enabled(Environment& env);
 void env_write_trace(Environment& env, std::string_view text);
 // Whether a secondary guest thread is running (its blocking host calls are repeated later).
 bool env_on_secondary_thread(Environment& env);

@@ -18,6 +18,7 @@ FoundationServicesState& env_foundation_services(Environment& env) { return env.
 PendingGuestFrees& env_pending_guest_frees(Environment& env) { return env.pending_frees; }
 const MachOImage& env_app_image(Environment& env) { return env.image; }
 bool env_trace_enabled(Environment& env) { return env.trace; }
+bool env_stats_enabled(Environment&) { return false; }
 void env_write_trace(Environment& env, std::string_view text) { env.trace_output += text; }
 bool env_on_secondary_thread(Environment& env) { return env.secondary_thread; }
 GuestAddr env_start_envp(Environment&) { return 0; }  // no process start block here
