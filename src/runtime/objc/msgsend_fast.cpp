@@ -29,7 +29,7 @@ enum : uint32_t { kSendEntry = 0, kSendProbe = 1, kSendTableLo = 8, kSendProbeEn
                   kSendHost = 25,
                   kSuperEntry = 26, kSuperProbe = 27, kSuperTableLo = 37, kSuperProbeEnd = 44, kSuperCount = 46,
                   kSuperHost = 52, kWords };
-constexpr uint32_t kNop = 0xE320F000;
+constexpr uint32_t kNop = 0xE1A00000;  // mov r0, r0
 constexpr uint32_t kCode[kWords] = {
     // _objc_msgSend: a receiver outside guest memory (nil too) misses; the miss answers nil.
     0xE92D0030,  // push {r4, r5}
