@@ -21,8 +21,12 @@ build: configure
 run: build
 	$(BUILD)/vornhaven run "$(APP)"
 
+# Most tests wait on frames, timers and X far longer than they compute, so twice as many run at
+# once as there are cores; a test that computes all its time claims two places (cmake/Vornhaven.cmake).
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
+
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS) --timeout 300
 
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks

@@ -12,7 +12,7 @@
 #include <variant>
 
 #include "common/app.h"
-#include "runtime/core/env.h"
+#include "runtime/process/env.h"
 #include "runtime/core/run_loop.h"
 #include "bench_report.h"
 

@@ -31,6 +31,22 @@ include_guard(GLOBAL)
 option(VH_GUEST_RUN "Register the guest tests that run apps under vornhaven" ON)
 find_program(VH_GUEST_CC NAMES clang-16)
 find_program(VH_OBJDUMP NAMES llvm-objdump-16)
+# A Python version manager puts a shim first on PATH, a script that looks up the version and then
+# starts the interpreter: about 0.08 CPU s more per start. The build starts Python some 1,300
+# times (each guest app is linked and bundled by a script) and each guest test once more, so the
+# interpreter the shim stands for is found once here and called directly. A Python3_EXECUTABLE
+# given on the command line is kept.
+if(NOT DEFINED Python3_EXECUTABLE)
+  find_program(VH_PYTHON_ON_PATH NAMES python3)
+  mark_as_advanced(VH_PYTHON_ON_PATH)
+  if(VH_PYTHON_ON_PATH)
+    execute_process(COMMAND ${VH_PYTHON_ON_PATH} -c "import sys; print(sys.executable)"
+      OUTPUT_VARIABLE real_python OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc ERROR_QUIET)
+    if(rc EQUAL 0 AND IS_ABSOLUTE "${real_python}" AND EXISTS "${real_python}")
+      set(Python3_EXECUTABLE ${real_python} CACHE FILEPATH "The Python interpreter of the build's tools")
+    endif()
+  endif()
+endif()
 find_package(Python3 COMPONENTS Interpreter)
 
 set(VH_GUEST_SDK ${CMAKE_SOURCE_DIR}/tests/sdk)

@@ -80,6 +80,64 @@ function(vh_library name)
   endif()
 endfunction()
 
+# The unit tests' own sources are compiled with -Og: what they check is the libraries' code, built
+# with the build type's flags, and -Og compiles GoogleTest's expanded assertions in about a quarter
+# less CPU time than -O2 (the tests' sources are over a third of the host compiles). A library
+# source a test compiles in keeps the build type's flags, and so goes without the tests'
+# precompiled header (GCC crashes on a header precompiled at another optimisation level).
+set(VH_UNIT_OPTIMIZE $<$<NOT:$<CONFIG:Debug>>:-Og>)
+function(_vh_unit_optimize)
+  foreach(s ${ARGN})
+    get_filename_component(abs ${s} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${abs})
+    if(rel MATCHES "^tests/")
+      set_property(SOURCE ${abs} APPEND PROPERTY COMPILE_OPTIONS ${VH_UNIT_OPTIMIZE})
+    else()
+      set_source_files_properties(${abs} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endforeach()
+endfunction()
+
+# Helpers that many unit tests compile in (a whole Environment, a private X server, the Objective-C
+# test runtime), with the library whose headers each one reads: each is compiled once, into an
+# object library every test that lists it shares (core_env.cpp alone was seventeen compiles).
+# The tests still link the libraries they name themselves.
+set(VH_UNIT_SHARED_HELPERS
+  tests/unit/core/core_env.cpp=vh_runtime
+  tests/unit/host/private_display.cpp=vh_host
+  tests/unit/objc/objc_test_env.cpp=vh_runtime)
+function(_vh_unit_shared_sources out)
+  set(result)
+  foreach(s ${ARGN})
+    get_filename_component(abs ${s} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${abs})
+    set(helper_lib)
+    foreach(entry ${VH_UNIT_SHARED_HELPERS})
+      if(entry MATCHES "^${rel}=(.+)$")
+        set(helper_lib ${CMAKE_MATCH_1})
+      endif()
+    endforeach()
+    if(NOT helper_lib OR NOT TARGET ${helper_lib})
+      list(APPEND result ${s})
+      continue()
+    endif()
+    get_filename_component(stem ${rel} NAME_WE)
+    set(helper vh_unit_helper_${stem})
+    if(NOT TARGET ${helper})
+      add_library(${helper} OBJECT ${abs})
+      target_include_directories(${helper} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests/unit)
+      target_link_libraries(${helper} PRIVATE ${helper_lib} GTest::gtest)
+      target_compile_definitions(${helper} PRIVATE ${VH_UNIT_DEFINITIONS})
+      if(VH_PCH)
+        target_precompile_headers(${helper} REUSE_FROM vh_unit_pch)
+      endif()
+      _vh_unit_optimize(${abs})
+    endif()
+    list(APPEND result $<TARGET_OBJECTS:${helper}>)
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
 # vh_unit_test(NAME SOURCES... LIBS ...): one GoogleTest program, its tests labelled "unit".
 # The unit tests share one precompiled header, built by vh_unit_pch with the tests' own flags.
 # The header is used only where the macros match: the display library's flags define _REENTRANT
@@ -89,22 +147,25 @@ set(VH_UNIT_DEFINITIONS _REENTRANT
   VH_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/../shared/fixtures")
 function(vh_unit_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
-  if(VH_PCH)
-    if(NOT TARGET vh_unit_pch)
-      set(empty ${CMAKE_BINARY_DIR}/tests/unit_pch.cpp)
-      if(NOT EXISTS ${empty})
-        file(WRITE ${empty} "")
-      endif()
-      add_library(vh_unit_pch OBJECT ${empty})
-      target_include_directories(vh_unit_pch PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests/unit)
-      target_link_libraries(vh_unit_pch PRIVATE GTest::gtest)
-      target_compile_definitions(vh_unit_pch PRIVATE ${VH_UNIT_DEFINITIONS})
-      _vh_precompile(vh_unit_pch <gtest/gtest.h>)
+  if(VH_PCH AND NOT TARGET vh_unit_pch)
+    set(empty ${CMAKE_BINARY_DIR}/tests/unit_pch.cpp)
+    if(NOT EXISTS ${empty})
+      file(WRITE ${empty} "")
     endif()
+    add_library(vh_unit_pch OBJECT ${empty})
+    target_include_directories(vh_unit_pch PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests/unit)
+    target_link_libraries(vh_unit_pch PRIVATE GTest::gtest)
+    target_compile_definitions(vh_unit_pch PRIVATE ${VH_UNIT_DEFINITIONS})
+    target_compile_options(vh_unit_pch PRIVATE ${VH_UNIT_OPTIMIZE})
+    _vh_precompile(vh_unit_pch <gtest/gtest.h>)
+  endif()
+  _vh_unit_shared_sources(sources ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
+  add_executable(${name} ${sources})
+  if(VH_PCH)
     target_precompile_headers(${name} REUSE_FROM vh_unit_pch)
     _vh_precompile_skip(${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
   endif()
+  _vh_unit_optimize(${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests/unit)
   # The C++ library comes first: since C++20 every object instantiates the std::string members it
@@ -127,6 +188,12 @@ function(vh_bench name)
   add_dependencies(benchmarks bench_${name})
 endfunction()
 
+# `make test` runs twice as many tests at once as there are cores: most tests wait on frames,
+# timers and their private X server far longer than they compute. A test that computes all its
+# time (a fuzz target, whose run is a fixed span of time) claims two of those places, so it keeps
+# a core to itself.
+set(VH_BUSY_TEST_SLOTS 2)
+
 # vh_fuzz_target(NAME SOURCES... [LINK flags...] [DEPENDS files-or-targets...] [SECONDS n]): a libFuzzer program built with
 # Debian's clang (address and undefined-behaviour sanitizers on), run by CTest for a few seconds
 # (n, at most VH_FUZZ_MAX_SECONDS).
@@ -135,6 +202,8 @@ find_program(VH_FUZZ_CXX NAMES clang++-16 clang++)
 find_program(VH_FUZZ_LAUNCHER NAMES ccache)
 if(NOT VH_FUZZ_LAUNCHER)
   set(VH_FUZZ_LAUNCHER "")
+elseif(VH_PCH)
+  set(VH_FUZZ_LAUNCHER env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${VH_FUZZ_LAUNCHER})
 endif()
 # The property-list reader and writer in all three forms, which many readers build on.
 set(VH_FUZZ_PLIST_SOURCES
@@ -145,10 +214,37 @@ set(VH_FUZZ_PLIST_SOURCES
   ${CMAKE_SOURCE_DIR}/src/common/plist_binary.cpp
   ${CMAKE_SOURCE_DIR}/src/common/plist_xml.cpp
   ${CMAKE_SOURCE_DIR}/src/common/plist_text.cpp)
+# The fuzz targets link with mold too when the host programs do (the default linker took up to
+# two CPU seconds for one target).
+set(VH_FUZZ_LINKER)
+if(VH_USE_MOLD AND MOLD_PROGRAM)
+  set(VH_FUZZ_LINKER -fuse-ld=mold)
+endif()
 # The suite gives each target a few seconds at most; a longer campaign configures a larger cap.
 set(VH_FUZZ_MAX_SECONDS 3 CACHE STRING "The longest a fuzz target runs in the test suite, in seconds")
 set(VH_FUZZ_FLAGS -std=c++20 -O1 -g1 -ffp-contract=off -fsanitize=fuzzer,address,undefined
     -fno-sanitize-recover=undefined)
+# The standard headers are precompiled once for every fuzzing compile as well (a fifth less CPU
+# time each); ccache caches compiles that use the header with the sloppiness the C++ launcher sets.
+set(VH_FUZZ_PCH)
+if(VH_PCH AND VH_FUZZ_CXX)
+  set(VH_FUZZ_PCH ${CMAKE_BINARY_DIR}/tests/fuzz/obj/std.hxx.pch)
+  set(header ${CMAKE_BINARY_DIR}/tests/fuzz/obj/std.hxx)
+  set(text "")
+  foreach(h ${VH_PCH_HEADERS})
+    string(APPEND text "#include ${h}\n")
+  endforeach()
+  file(WRITE ${header}.tmp "${text}")
+  file(COPY_FILE ${header}.tmp ${header} ONLY_IF_DIFFERENT)
+  add_custom_command(OUTPUT ${VH_FUZZ_PCH}
+    COMMAND ${VH_FUZZ_LAUNCHER} ${VH_FUZZ_CXX} ${VH_FUZZ_FLAGS} -Xclang -fno-pch-timestamp
+            -x c++-header ${header} -o ${VH_FUZZ_PCH}
+    DEPENDS ${header}
+    COMMENT "Precompiling the standard headers for fuzzing"
+    VERBATIM)
+  add_custom_target(vh_fuzz_pch DEPENDS ${VH_FUZZ_PCH})
+  set(VH_FUZZ_PCH_FLAGS -include-pch ${VH_FUZZ_PCH})
+endif()
 function(vh_fuzz_target name)
   cmake_parse_arguments(A "" "SECONDS" "SOURCES;LINK;DEPENDS" ${ARGN})
   if(NOT VH_FUZZ_CXX)
@@ -190,10 +286,11 @@ function(vh_fuzz_target name)
       get_filename_component(obj_dir ${obj} DIRECTORY)
       file(MAKE_DIRECTORY ${obj_dir})
       add_custom_command(OUTPUT ${obj}
-        COMMAND ${VH_FUZZ_LAUNCHER} ${VH_FUZZ_CXX} ${VH_FUZZ_FLAGS} ${cflags} -I${CMAKE_SOURCE_DIR}/src
-                "-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=" -MD -MF ${obj}.d -c ${abs} -o ${obj}
+        COMMAND ${VH_FUZZ_LAUNCHER} ${VH_FUZZ_CXX} ${VH_FUZZ_FLAGS} ${VH_FUZZ_PCH_FLAGS} ${cflags}
+                -I${CMAKE_SOURCE_DIR}/src "-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=" -MD -MF ${obj}.d
+                -c ${abs} -o ${obj}
         DEPFILE ${obj}.d
-        DEPENDS ${abs}
+        DEPENDS ${abs} ${VH_FUZZ_PCH}
         COMMENT "Compiling ${rel} for fuzzing"
         VERBATIM)
     endif()
@@ -202,7 +299,7 @@ function(vh_fuzz_target name)
   set(out ${CMAKE_BINARY_DIR}/tests/fuzz/bin/${name})
   add_custom_command(OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/tests/fuzz/bin
-    COMMAND ${VH_FUZZ_CXX} ${VH_FUZZ_FLAGS} ${objects} ${lflags} -o ${out}
+    COMMAND ${VH_FUZZ_CXX} ${VH_FUZZ_FLAGS} ${VH_FUZZ_LINKER} ${objects} ${lflags} -o ${out}
     DEPENDS ${objects} ${A_DEPENDS}
     COMMENT "Linking fuzz target ${name}"
     VERBATIM)
@@ -219,5 +316,5 @@ function(vh_fuzz_target name)
   endforeach()
   add_test(NAME fuzz.${name}
     COMMAND ${out} -max_total_time=${A_SECONDS} -rss_limit_mb=2048 -timeout=10 -print_final_stats=0 ${dirs})
-  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 120)
+  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 120 PROCESSORS ${VH_BUSY_TEST_SLOTS})
 endfunction()

@@ -28,8 +28,9 @@ the test. --bus gives the program a private session message bus on which STUB (s
 tests/guest/uikit/notify_stub.cpp) serves desktop notifications, logging them to
 notifications.log in the work folder.
 
-With --pixels the command gets "--screenshot PATH" appended and the PNG it writes is checked
-against the pixels file, whose lines (after "#" comments) are:
+With --pixels the command gets "--screenshot PATH" appended (screenshot.png in the work folder,
+if there is one) and the PNG it writes is checked against the pixels file, whose lines (after "#"
+comments) are:
 
     size W H                the picture is W x H pixels
     X Y R G B               the pixel at column X, row Y (row 0 at the top) has these channels,
@@ -299,14 +300,17 @@ def main(argv):
         return 2
     command = argv[i + 1:]
     shot_dir = None
-    if pixels:
-        shot_dir = tempfile.mkdtemp(prefix="vh_screenshot_")
-        shot = os.path.join(shot_dir, "shot.png")
-        command += ["--screenshot", shot]
     want = parse_expect(expect)
     if work:
         shutil.rmtree(work, ignore_errors=True)
         os.makedirs(work)
+    if pixels:
+        # In the work folder, the driver can wait for the picture (its step "exists screenshot.png").
+        if not work:
+            shot_dir = tempfile.mkdtemp(prefix="vh_screenshot_")
+        shot = os.path.join(work or shot_dir, "screenshot.png")
+        command += ["--screenshot", shot]
+    if work:
         for seed in seeds:
             rel, _, text = seed.partition("=")
             path = os.path.join(work, rel)

@@ -3,7 +3,9 @@
 
 The layer order below is the one place it is written: src/runtime/CMakeLists.txt reads it
 (`--cmake`) to build one static library per layer, each linking only the layers under it, and the
-suite runs `--check`, which fails when a file includes a header of a layer above its own.
+suite runs `--check`, which fails when a file includes a header of a layer above its own, and
+`--links DIR`, which fails when a library's archive in DIR needs a symbol that only a library above
+it defines (so each library links with the ones below it alone).
 
 Without options the script prints a report: the include lines of src/runtime/ that point up the
 layers (per pair of layers), the lines by which core/ reaches a library folder, and the largest
@@ -12,6 +14,7 @@ knot of components (a .cpp with its .h; the strongly connected components of the
 import argparse
 import os
 import re
+import subprocess
 import sys
 from collections import Counter, defaultdict
 
@@ -27,13 +30,13 @@ LIBRARIES = [
         ("libc", ["libc"]),
         ("cxx", ["cxx"]),
         ("foundation", ["foundation", F + "string_constants.h", F + "xml_reader.cpp", F + "xml_reader.h"]),
-        ("cf", [F + "cf", F + "cfnetwork", F + "systemconfiguration", F + "catalog_cf.cpp"]),
-        ("cg", [F + "cg", F + "catalog_cg.cpp"]),
-        ("audio", [F + g for g in ("audio", "audioconverter", "audiofile", "audioqueue", "audiounit",
-                                   "extaudiofile", "mixer", "catalog_audio.cpp")]),
-        ("uikit", ["uikit"]),
-        ("gles", ["gles"]),
     ]),
+    ("vh_rt_cf", [("cf", [F + "cf", F + "cfnetwork", F + "systemconfiguration", F + "catalog_cf.cpp"])]),
+    ("vh_rt_cg", [("cg", [F + "cg", F + "catalog_cg.cpp"])]),
+    ("vh_rt_audio", [("audio", [F + g for g in ("audio", "audioconverter", "audiofile", "audioqueue", "audiounit",
+                                                "extaudiofile", "mixer", "catalog_audio.cpp")])]),
+    ("vh_rt_uikit", [("uikit", ["uikit"])]),
+    ("vh_rt_gles", [("gles", ["gles"])]),
     ("vh_rt_xml", [("xml", [F + "libxml2", F + "xpath", F + "catalog_xml.cpp"])]),
     ("vh_rt_data", [("data", [F + g for g in ("sqlite", "zlib", "commoncrypto", "security", "catalog_data.cpp")])]),
     ("vh_rt_media", [("media", [F + g for g in ("movie", "movieplayer", "mediaplayer", "nativevideo",
@@ -48,55 +51,6 @@ LIBRARIES = [
 # before that library can be split further. The check allows these and no other; a line between
 # two libraries is never allowed.
 KNOWN_UPWARD = {
-    ("abi/stub_retain.cpp", "objc/lifecycle.h"),
-    ("core/bind.cpp", "objc/registry.h"),
-    ("core/bind.cpp", "objc/objc_hooks.h"),
-    ("core/dyld.cpp", "objc/registry.h"),
-    ("core/dyld.cpp", "objc/objc_hooks.h"),
-    ("core/pending_frees.cpp", "objc/lifecycle.h"),
-    ("core/pending_frees.cpp", "objc/objc_env.h"),
-    ("core/run_loop.cpp", "objc/objc_hooks.h"),
-    ("core/stats.cpp", "objc/objc_hooks.h"),
-    ("core/thread.cpp", "objc/objc_hooks.h"),
-    ("core/thread.cpp", "objc/lifecycle.h"),
-    ("core/thread.cpp", "objc/runtime.h"),
-    ("core/thread.h", "objc/pools.h"),
-    ("core/thread.h", "objc/unwind.h"),
-    ("foundation/archiver.cpp", "frameworks/cg/geometry.h"),
-    ("foundation/bundle.cpp", "uikit/nib.h"),
-    ("foundation/coder.cpp", "frameworks/cg/geometry.h"),
-    ("foundation/cookie_rules.cpp", "frameworks/cfnetwork/http_rules.h"),
-    ("foundation/functions.cpp", "frameworks/cg/geometry.h"),
-    ("foundation/netobj.cpp", "frameworks/cfnetwork/http_rules.h"),
-    ("foundation/netobj_credentials.cpp", "frameworks/cfnetwork/http_rules.h"),
-    ("foundation/process_info.cpp", "uikit/device_family.h"),
-    ("foundation/runloop.cpp", "uikit/display_link.h"),
-    ("foundation/url_request.cpp", "frameworks/cfnetwork/http_rules.h"),
-    ("foundation/url_response.cpp", "frameworks/cfnetwork/http_rules.h"),
-    ("frameworks/cf/transform_host.cpp", "uikit/layer.h"),
-    ("libc/dispatch.cpp", "foundation/runloop.h"),
-    ("libc/socket.cpp", "uikit/device_family.h"),
-    ("libc/sysctl.cpp", "uikit/device_family.h"),
-    ("libc/system.cpp", "uikit/device_family.h"),
-    ("libc/time.cpp", "foundation/runloop.h"),
-    ("objc/msgsend.cpp", "foundation/invocation.h"),
-    ("objc/root_classes.cpp", "foundation/kvc.h"),
-    ("objc/root_classes.cpp", "foundation/runloop.h"),
-    ("objc/root_classes.cpp", "foundation/thread.h"),
-    ("objc/root_classes.cpp", "foundation/string.h"),
-    ("objc/runtime_api.cpp", "foundation/string.h"),
-    ("objc/unwind.cpp", "cxx/exception.h"),
-    ("objc/unwind.cpp", "foundation/exception.h"),
-    ("objc/unwind.cpp", "foundation/services.h"),
-    ("objc/unwind.cpp", "foundation/string.h"),
-    ("objc/unwind.cpp", "libc/libc_env.h"),
-    ("objc/unwind.cpp", "libc/state.h"),
-    ("objc/unwind.h", "cxx/exception.h"),
-    ("uikit/alert_dialog_gl.cpp", "gles/mod.h"),
-    ("uikit/compositor.cpp", "gles/screenshot.h"),
-    ("uikit/glkit.cpp", "gles/mod.h"),
-    ("uikit/glkit.cpp", "gles/state.h"),
-    ("uikit/glkit.cpp", "gles/tex_format.h"),
 }
 
 # One entry per group, bottom to top: (group, its folders, the index of its library).
@@ -190,13 +144,73 @@ def largest_knot(files):
     return len(graph), max(comps, key=len) if comps else []
 
 
+def archive_symbols(path, nm="nm"):
+    """The external symbols an archive defines, and those its members need, with the members."""
+    out = subprocess.run([nm, "-g", "-P", path], check=True, capture_output=True, text=True).stdout
+    defined, needed, member = set(), defaultdict(set), path
+    for line in out.splitlines():
+        if line.endswith(":") and " " not in line:
+            member = line[:-1]
+            continue
+        parts = line.split()
+        if len(parts) < 2:
+            continue
+        name, kind = parts[0], parts[1]
+        if kind == "U":
+            needed[name].add(member)
+        elif kind not in ("w", "v"):
+            defined.add(name)
+    return defined, needed
+
+
+def link_check(folder, nm="nm"):
+    """Each library's needs that only a library above it defines, as (library, symbol, member, owner)."""
+    libs = [(name, os.path.join(folder, f"lib{name}.a")) for name, _ in LIBRARIES]
+    missing = [path for _, path in libs if not os.path.exists(path)]
+    if missing:
+        raise SystemExit("error: no archive " + ", ".join(missing))
+    symbols = [archive_symbols(path, nm) for _, path in libs]
+    bad = []
+    below = set()
+    for i, (name, _) in enumerate(libs):
+        defined, needed = symbols[i]
+        below |= defined
+        for sym, members in sorted(needed.items()):
+            if sym in below:
+                continue
+            owner = next((libs[j][0] for j in range(i + 1, len(libs)) if sym in symbols[j][0]), None)
+            if owner:
+                bad.append((name, sym, sorted(members)[0], owner))
+    return bad
+
+
+def demangle(names):
+    try:
+        out = subprocess.run(["c++filt"], input="\n".join(names), check=True, capture_output=True, text=True).stdout
+        return out.splitlines()
+    except (OSError, subprocess.CalledProcessError):
+        return list(names)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--root", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "runtime"))
     ap.add_argument("--check", action="store_true", help="fail when a file includes a higher group's header")
     ap.add_argument("--cmake", action="store_true", help="print each library and its sources for CMake")
     ap.add_argument("--list", action="store_true", help="list each upward include line and the knot")
+    ap.add_argument("--links", metavar="DIR", help="fail when a library's archive in DIR needs a symbol "
+                    "that only a library above it defines")
+    ap.add_argument("--nm", default="nm", help="the nm program of --links")
     args = ap.parse_args()
+
+    if args.links:
+        bad = link_check(args.links, args.nm)
+        for (name, sym, member, owner), text in zip(bad, demangle([b[1] for b in bad])):
+            print(f"error: {name} ({os.path.basename(member)}) needs {text}, defined only above it in {owner}")
+        if bad:
+            return 1
+        print(f"layers: links: {len(LIBRARIES)} libraries, each resolved by itself and the ones below")
+        return 0
 
     if args.cmake:
         # One line per library, bottom to top: its name, then its .cpp files (relative to root),

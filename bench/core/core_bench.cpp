@@ -16,6 +16,7 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/alloc/heap.h"
 #include "runtime/alloc/static_data.h"
+#include "runtime/core/env.h"
 #include "runtime/guestcode/guest_code.h"
 #include "../bench_report.h"
 
@@ -24,16 +25,12 @@ extern "C" double kernel_fp(const double* data, unsigned n, unsigned rounds);
 
 namespace vh {
 
-struct Environment {
-  std::unique_ptr<Cpu> cpu = Cpu::create();
-  StaticDataRegion static_data;
-  GuestCodeCache guest_code;
-};
-Cpu& env_cpu(Environment& env) { return *env.cpu; }
-StaticDataRegion& env_static_data(Environment& env) { return env.static_data; }
-GuestCodeCache& env_guest_code(Environment& env) { return env.guest_code; }
-
 namespace {
+
+// The core's Environment with its CPU: what the host calls and the guest-made code need.
+struct BenchEnv : Environment {
+  BenchEnv() { cpu = Cpu::create(); }
+};
 
 constexpr GuestAddr kCode = 0x00008000;
 constexpr GuestAddr kData = 0x20000000;
@@ -66,7 +63,7 @@ double run_to_return(Cpu& cpu, F&& host) {
 
 // A three-instruction loop (access; subs r2, r2, #1; bne) over r2 iterations.
 double access_loop(uint32_t access, uint32_t iterations) {
-  Environment env;
+  BenchEnv env;
   Cpu& cpu = *env.cpu;
   put_words(cpu, kCode, {access, 0xE2522001, 0x1AFFFFFC, kSvc0});
   cpu.set_reg(1, kData);
@@ -86,7 +83,7 @@ void bench_loops() {
   report("core.store_vs_load_speed", load / store, "x");
 
   // Empty loop iteration: subs; bne.
-  Environment env;
+  BenchEnv env;
   Cpu& cpu = *env.cpu;
   put_words(cpu, kCode, {0xE2522001, 0x1AFFFFFD, kSvc0});
   cpu.set_reg(2, n);
@@ -156,7 +153,7 @@ double run_kernel(Environment& env, const std::vector<uint8_t>& code, uint32_t a
 }
 
 void bench_kernels() {
-  Environment env;
+  BenchEnv env;
   const uint32_t n = 4096;
   std::vector<uint32_t> words(n);
   std::vector<double> doubles(n);

@@ -1,8 +1,9 @@
 // Message dispatch from guest code, each figure from one run: a loop of sends through the
 // _objc_msgSend trampoline to a guest method and to a host method (both cache hits), and the
 // same loop calling a plain host function with the same two arguments (the bare SVC round trip).
-// The difference per call is the host-side part of a send. The runtime's test Environment has
-// neither the send fast path nor the CPU's hook, so these are the host dispatcher's own figures;
+// The difference per call is the host-side part of a send. The runtime's test Environment runs
+// the core's run loop without the send fast path and without the CPU's hook, so these are the
+// host dispatcher's own figures;
 // objc.msgsend_guest_hit_ns and objc.msgsend_host_hit_ns of a whole process are bench_objc2's.
 #include <algorithm>
 #include <chrono>
@@ -30,14 +31,14 @@ uint32_t bare_call(Environment&, GuestAddr self, GuestAddr) { return self; }
 constexpr HostMethod kMethods[] = {{"hostPing", host_fn<&bench_ping>}};
 constexpr HostClassDescriptor kClasses[] = {{"BenchObject", {}, kMethods, "NSObject"}};
 
-// Runs the send loop: r5 receiver, r6 selector, r4 the callee, r7 the count.
+// Runs the send loop: r5 receiver, r6 selector, r4 the callee, r7 the count, r8 the return.
 double run_loop(Environment& env, GuestAddr callee, GuestAddr receiver, GuestAddr sel, uint32_t calls) {
   Cpu& cpu = *env.cpu;
   cpu.set_reg(4, callee);
   cpu.set_reg(5, receiver);
   cpu.set_reg(6, sel);
   cpu.set_reg(7, calls);
-  cpu.set_lr(kTrampolineBase);
+  cpu.set_reg(8, kReturnToHost);
   cpu.set_pc(kCode);
   auto t0 = Clock::now();
   env_run_until_return(env);
@@ -45,14 +46,15 @@ double run_loop(Environment& env, GuestAddr callee, GuestAddr receiver, GuestAdd
 }
 
 void bench_dispatch() {
-  Environment env;
+  ObjcTestEnv env;
   Cpu& cpu = *env.cpu;
   const HostClassTable tables[] = {objc_root_classes(), kClasses};
   objc_register_host_classes_from(env, tables, {});
   ObjcRuntime& rt = objc_runtime(env);
 
-  // loop: mov r0, r5; mov r1, r6; blx r4; subs r7, r7, #1; bne loop; svc #0 (back to the host)
-  const uint32_t loop[] = {0xE1A00005, 0xE1A01006, 0xE12FFF34, 0xE2577001, 0x1AFFFFFA, 0xEF000000};
+  // loop: mov r0, r5; mov r1, r6; blx r4; subs r7, r7, #1; bne loop; bx r8 (back to the host
+  // through the return trampoline, the only SVC the run loop takes for the return)
+  const uint32_t loop[] = {0xE1A00005, 0xE1A01006, 0xE12FFF34, 0xE2577001, 0x1AFFFFFA, 0xE12FFF18};
   for (size_t i = 0; i < std::size(loop); i++) env.mem().write_u32(kCode + 4 * uint32_t(i), loop[i]);
   env.mem().write_u32(kGuestMethod, 0xE12FFF1E);  // the guest method: bx lr
   cpu.mark_executable(kCode, 0x1000);

@@ -7,7 +7,7 @@
 #include "cli/emulation_thread.h"
 #include "cli/options.h"
 #include "common/app.h"
-#include "runtime/core/env.h"
+#include "runtime/process/env.h"
 #include "runtime/core/run_loop.h"
 
 namespace vh {

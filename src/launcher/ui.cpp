@@ -1,6 +1,9 @@
 // The window shell: one SDL2 window with a GL ES 3.0 context (EGL under X11) and ImGui's SDL2 and
 // GL ES 3 backends. The loop sleeps in SDL_WaitEventTimeout until input, a worker's wake-up event
 // or the requested delay, and draws two frames after input, since ImGui shows hover one frame late.
+// ImGui reads keys and buttons as states once a frame, so a key or button changes at most once per
+// frame: its next change waits for the next frame, with the events after it (a quick key press or
+// a double click on a slow frame is not lost).
 // SDL2 tells of dropped files but not of files hovering, so hovering comes from the X11 drag and
 // drop protocol's client messages, seen as window-manager events (from XdndEnter until XdndLeave
 // or XdndDrop).
@@ -10,6 +13,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <algorithm>
 #include <cfloat>
 #include <chrono>
 #include <cstdint>
@@ -35,6 +39,14 @@ namespace {
 struct XdndAtoms {
   Atom enter = 0, leave = 0, drop = 0;
 };
+
+// The key or mouse button an event presses or releases (mouse buttons apart from the scancodes),
+// or -1 for any other event.
+int input_changed(const SDL_Event& e) {
+  if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) return int(e.key.keysym.scancode);
+  if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) return SDL_NUM_SCANCODES + e.button.button;
+  return -1;
+}
 
 int fail(const char* what) {
   std::fprintf(stderr, "Error: %s\n", what);
@@ -168,13 +180,23 @@ int launcher_program(int argc, char** argv) {
 
   bool quit = false, hovering = false, pending = true, frame_now = true;
   int extra_frames = 2;
+  std::optional<SDL_Event> held;  // the first event of the next frame
   while (!quit) {
-    int timeout = frame_now || extra_frames > 0 ? 0 : pending ? 250 : -1;
+    int timeout = held || frame_now || extra_frames > 0 ? 0 : pending ? 250 : -1;
     frame_now = false;
     std::vector<fs::path> dropped;
+    std::vector<int> changed;  // the keys and buttons this frame has seen change
     SDL_Event e;
-    bool got = timeout < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeout);
+    bool got = held ? true : timeout < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeout);
+    if (held) e = *held, held.reset();
     while (got) {
+      if (int input = input_changed(e); input >= 0) {
+        if (std::find(changed.begin(), changed.end(), input) != changed.end()) {
+          held = e;
+          break;
+        }
+        changed.push_back(input);
+      }
       if (e.type == SDL_QUIT ||
           (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
         quit = true;

@@ -20,10 +20,6 @@ void host_stub_return_self(Environment& env);
 // r0 = the word at r0, and the word at r0 + 4 (a member's first or second field).
 void host_stub_return_first_word(Environment& env);
 void host_stub_return_second_word(Environment& env);
-// Sends retain to the receiver in r0 and returns the result (nil stays nil): copyWithZone: of
-// immutable classes (stub_retain.cpp).
-void host_stub_retain_self(Environment& env);
-// Sends release to r0 unless it is nil: the release functions of the C frameworks (stub_retain.cpp).
-void host_stub_release(Environment& env);
+// The retaining and releasing stubs are the Objective-C runtime's (runtime/objc/lifecycle.h).
 
 }  // namespace vh

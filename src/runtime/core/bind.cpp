@@ -8,8 +8,6 @@
 
 #include "runtime/core/dyld.h"
 #include "runtime/core/env.h"
-#include "runtime/objc/registry.h"
-#include "runtime/objc/objc_hooks.h"
 
 namespace vh {
 
@@ -144,13 +142,14 @@ bool dyld_is_weak_null(std::string_view name) {
 }
 
 std::optional<GuestAddr> dyld_bind_class_symbol(Environment& env, std::string_view name) {
-  GuestAddr addr;
+  GuestAddr addr = 0;
+  const CoreHooks& hooks = env.hooks;
   if (starts_with(name, kClassPrefix)) {
-    addr = objc_class_by_name_or_placeholder(env, name.substr(kClassPrefix.size()));
+    if (hooks.class_or_placeholder) addr = hooks.class_or_placeholder(env, name.substr(kClassPrefix.size()));
   } else if (starts_with(name, kMetaPrefix)) {
     std::string_view cls = name.substr(kMetaPrefix.size());
-    objc_class_by_name_or_placeholder(env, cls);
-    addr = objc_metaclass_address(env, cls).value_or(0);
+    if (hooks.class_or_placeholder) hooks.class_or_placeholder(env, cls);
+    addr = hook_or_none(hooks.metaclass_address, env, cls).value_or(0);
   } else {
     return std::nullopt;
   }

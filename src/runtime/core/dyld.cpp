@@ -6,8 +6,6 @@
 
 #include "common/panic.h"
 #include "runtime/core/env.h"
-#include "runtime/objc/registry.h"
-#include "runtime/objc/objc_hooks.h"
 #include "runtime/core/run_loop.h"
 
 namespace vh {
@@ -160,12 +158,12 @@ std::variant<GuestAddr, std::string> dyld_resolve_symbol(Environment& env, std::
                              kEhType = "_OBJC_EHTYPE_$_";
   if (starts_with(name, kClass)) {
     std::string_view cls = name.substr(kClass.size());
-    if (auto a = objc_class_address(env, cls)) return done(*a);
+    if (auto a = hook_or_none(env.hooks.class_address, env, cls)) return done(*a);
     return "missing Objective-C class " + std::string(cls);
   }
   if (starts_with(name, kMeta)) {
     std::string_view cls = name.substr(kMeta.size());
-    if (auto a = objc_metaclass_address(env, cls)) return done(*a);
+    if (auto a = hook_or_none(env.hooks.metaclass_address, env, cls)) return done(*a);
     return "missing Objective-C metaclass " + std::string(cls);
   }
   if (const GuestFastPath* path = guestcode_fast_path(name)) {
@@ -182,12 +180,12 @@ std::variant<GuestAddr, std::string> dyld_resolve_symbol(Environment& env, std::
     return done(data->second(env));
   if (auto host = linker.host_functions.find(name); host != linker.host_functions.end()) {
     uint32_t index = dyld_register_host_trampoline(env, name, host->second.function, host->second.kind);
-    if (auto fast = objc_send_fast_path(env, name, index)) return done(*fast);
+    if (auto fast = hook_or_none(env.hooks.send_fast_path, env, name, index)) return done(*fast);
     return done(dyld_trampoline_address(index));
   }
   if (starts_with(name, kEhType)) {
     std::string_view cls = name.substr(kEhType.size());
-    if (auto a = objc_ehtype_record(env, cls)) return done(*a);
+    if (auto a = hook_or_none(env.hooks.ehtype_record, env, cls)) return done(*a);
     return "missing exception type for class " + std::string(cls);
   }
   if (const MachOSymbol* s = dyld_find_defined_symbol(linker.image, name)) return done(defined_symbol_address(*s));
@@ -199,7 +197,7 @@ std::optional<GuestAddr> dyld_lookup_symbol(Environment& env, std::string_view n
   constexpr std::string_view kClass = "_OBJC_CLASS_$_";
   bool known = linker.resolved.count(std::string(name)) || linker.host_functions.count(name) ||
                linker.data_symbols.count(name) || dyld_find_defined_symbol(linker.image, name) ||
-               (starts_with(name, kClass) && objc_class_address(env, name.substr(kClass.size())));
+               (starts_with(name, kClass) && hook_or_none(env.hooks.class_address, env, name.substr(kClass.size())));
   if (!known) return std::nullopt;
   auto r = dyld_resolve_symbol(env, name);
   if (auto* a = std::get_if<GuestAddr>(&r)) return *a;

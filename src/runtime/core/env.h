@@ -1,6 +1,6 @@
 // The Environment: the one record of the emulated process. Everything the app can observe lives
-// in it and every host function receives it as Environment&. env_new builds it around a loaded
-// app (no guest code runs); env_run_app lays out the process start block and runs the app.
+// in it and every host function receives it as Environment&. The process floor builds it around
+// a loaded app and runs the app (runtime/process/env.h).
 //
 // Groups and their owners: the CPU and guest memory (cpu/), the guest file system (fs), the heap
 // and the static data pointer (alloc/), the runtime-made code (guestcode/), the Linker (dyld),
@@ -103,40 +103,5 @@ struct Environment {
 
   GuestMemory& mem() { return cpu->memory(); }
 };
-
-// What building the Environment reports to the command line.
-struct EmulatorError {
-  enum class Kind { MachO, Engine, Message };
-  Kind kind = Kind::Message;
-  MachOError macho;
-  int engine_code = 0;
-  std::string message;
-
-  static EmulatorError from_message(std::string m) { return {Kind::Message, {}, 0, std::move(m)}; }
-  // The Mach-O error's text, "unicorn: <NAME>" for the engine, or the message.
-  std::string display() const;
-};
-
-// Test seams of env_new: extra module tables (host functions of a test's own).
-struct EnvExtras {
-  std::span<const ModuleTables> modules;
-};
-
-// Builds the process around the app; takes both parts over. No guest code runs.
-std::variant<std::unique_ptr<Environment>, EmulatorError> env_new(AppBundle bundle, MachOImage image,
-                                                                  const EnvExtras& extras = {});
-
-// Lays out the start block, runs the +load methods, the module initialisers and the entry point;
-// never returns (the process ends in libc_exit_process or through the fatal path).
-[[noreturn]] void env_run_app(Environment& env);
-
-// The six start strings and the ten words of the process start block, and the entry registers
-// r0-r3 and SP (the first steps of env_run_app).
-void env_write_start_block(Environment& env);
-
-// The start block's layout.
-inline constexpr GuestAddr kStartArgv = kMainStackTop + 4;
-inline constexpr GuestAddr kStartEnvp = kMainStackTop + 12;
-inline constexpr GuestAddr kStartApple = kMainStackTop + 32;
 
 }  // namespace vh

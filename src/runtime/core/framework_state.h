@@ -28,6 +28,7 @@ struct UiInputState;  // runtime/uikit/input_state.h
 struct CollectionsState;  // runtime/foundation/collections_state.h
 struct RunLoopState;  // runtime/foundation/runloop.h
 struct DispatchState;  // runtime/libc/dispatch_state.h
+struct DeferredQueue;  // runtime/libc/deferred.h
 struct AudioState;  // runtime/frameworks/audio/state.h
 struct AudioFileTable;  // runtime/frameworks/audiofile/state.h
 struct ExtAudioFileTable;  // runtime/frameworks/extaudiofile/state.h
@@ -45,7 +46,7 @@ struct UiControlsState;  // runtime/uikit/controls_state.h
 struct CaAnimationEngineState;  // runtime/uikit/quartz_anim.h
 struct NsThreadGlobals;  // runtime/foundation/thread.h
 struct CompositorState;  // runtime/uikit/compositor.h
-struct GlkitState;  // runtime/uikit/glkit.h
+struct GlkitState;  // runtime/gles/glkit.h
 struct UiDialogsState;  // runtime/uikit/records/overlay.h
 struct UiContentViewsState;  // runtime/uikit/content_state.h
 struct UiViewAnimationState;  // runtime/uikit/view_anim.h
@@ -83,6 +84,7 @@ struct FrameworkState {
   StateBox<CollectionsState> collections;
   StateBox<RunLoopState> runloop;
   StateBox<DispatchState> dispatch;
+  StateBox<DeferredQueue> deferred;
   StateBox<AudioState> audio;
   StateBox<AudioFileTable> audiofile;
   StateBox<ExtAudioFileTable> extaudiofile;

@@ -3,8 +3,7 @@
 #include <utility>
 
 #include "runtime/alloc/heap.h"
-#include "runtime/objc/lifecycle.h"
-#include "runtime/objc/objc_env.h"
+#include "runtime/core/env_core.h"
 
 namespace vh {
 
@@ -27,10 +26,8 @@ PendingGuestFrees::Entry* find(Environment& env, uint64_t ticket) {
 
 uint64_t env_queue_guest_free(Environment& env, GuestAddr addr) { return list(env, {addr, true, false, false}); }
 
-uint64_t env_list_guest_free_in_pool(Environment& env, GuestAddr addr, bool owned) {
-  uint64_t ticket = list(env, {addr, !owned, owned, false});
-  objc_autorelease_guest_ticket(env, ticket);
-  return ticket;
+uint64_t env_list_guest_free(Environment& env, GuestAddr addr, bool owned) {
+  return list(env, {addr, !owned, owned, false});
 }
 
 void env_disown_guest_ticket(Environment& env, uint64_t ticket) {

@@ -29,14 +29,14 @@ struct PendingGuestFrees {
   uint64_t next_ticket = 1;
 };
 
-// The Environment's list (runtime/process/env.cpp).
+// The Environment's list (core/env.cpp).
 PendingGuestFrees& env_pending_guest_frees(Environment& env);
 
 // Queues a block for the end of the next run-loop pass.
 uint64_t env_queue_guest_free(Environment& env, GuestAddr addr);
-// Lists a block in the running thread's innermost autorelease pool (when it has one): owned, it
-// waits for its owner; without an owner it is queued as well.
-uint64_t env_list_guest_free_in_pool(Environment& env, GuestAddr addr, bool owned);
+// Lists a block that an autorelease pool will free when popped (objc_list_guest_free_in_pool,
+// runtime/objc/lifecycle.h): owned, it waits for its owner; without an owner it is queued as well.
+uint64_t env_list_guest_free(Environment& env, GuestAddr addr, bool owned);
 // The owner lets go of a listed block: freed now when its pool is gone, else queued.
 void env_disown_guest_ticket(Environment& env, uint64_t ticket);
 // Frees a listed block now; a ticket already freed (or 0) does nothing.

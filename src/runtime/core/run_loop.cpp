@@ -7,7 +7,6 @@
 
 #include "common/panic.h"
 #include "runtime/core/env.h"
-#include "runtime/objc/objc_hooks.h"
 
 namespace vh {
 
@@ -179,7 +178,7 @@ void env_run_until_return(Environment& env) {
     } else if (std::holds_alternative<CpuSliceExpired>(result)) {
       env.turn_pending = false;  // a call answered as the slice ended: this turn is the one due
       if (main_thread_with_others(env)) {
-        objc_restart_interrupted_send(env);
+        if (env.hooks.restart_interrupted_send) env.hooks.restart_interrupted_send(env);
         env.last_thread_turn = std::chrono::steady_clock::now();
         sched_run_threads(env);
       }
@@ -258,8 +257,8 @@ void env_guest_crash(Environment& env, std::string_view message) {
   }
   report += "  cpsr = " + hex8(c.cpsr) + "\n";
   std::string objects;
-  for (int i = 0; i < 13; i++)
-    if (auto cls = objc_live_object_class_name(env, regs[i]))
+  for (int i = 0; i < 13 && env.hooks.live_object_class_name; i++)
+    if (auto cls = env.hooks.live_object_class_name(env, regs[i]))
       objects += (objects.empty() ? "" : " ") + ("r" + std::to_string(i) + "=" + *cls);
   if (!objects.empty()) report += "  objects: " + objects + "\n";
   report += "  pc   in " + dyld_symbolize(env.linker, c.pc) + "\n";

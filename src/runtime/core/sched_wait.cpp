@@ -13,6 +13,7 @@ namespace {
 
 constexpr auto kRetryAfter = std::chrono::milliseconds(1);
 constexpr auto kLongestSleep = std::chrono::milliseconds(1);
+constexpr auto kSleepStep = std::chrono::milliseconds(2);
 
 // Where the running host call came from: its trampoline and the guest's LR and SP at the call.
 // A re-run after PC - 4 has the same three.
@@ -100,6 +101,25 @@ bool sched_block_until(Environment& env, std::string_view what, WaitCondition co
     if (pause > SchedClock::duration::zero()) std::this_thread::sleep_for(pause);
     pump_operation_queues(env);
     if (condition(env, context)) return true;
+  }
+}
+
+void thread_sleep_for(Environment& env, uint64_t seconds, uint32_t nanoseconds) {
+  const double now_seconds = std::chrono::duration<double>(SchedClock::now() - env.start_instant).count();
+  const SchedClock::time_point until = sched_time_point(env, now_seconds + double(seconds) + nanoseconds / 1e9);
+  if (env.current_thread && env.nested_calls.empty()) {
+    env.threads[*env.current_thread].wake_up = until;
+    env.sched.yield_requested = true;
+    return;
+  }
+  for (;;) {
+    if (auto pump = env.hooks.audio_pump_tick) pump(env);
+    sched_run_threads(env);
+    auto now = SchedClock::now();
+    if (now >= until) return;
+    auto target = until;
+    if (auto w = sched_next_wakeup(env)) target = std::min(target, *w);
+    if (target > now) std::this_thread::sleep_for(std::min<SchedClock::duration>(target - now, kSleepStep));
   }
 }
 

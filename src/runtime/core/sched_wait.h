@@ -51,4 +51,10 @@ bool sched_block_until(Environment& env, std::string_view what, const F& conditi
 // years ahead, or an infinite one, is the latest instant the clock can hold).
 SchedClock::time_point sched_time_point(const Environment& env, double seconds);
 
+// The guest sleeps: a secondary thread's turn ends until the sleep is over; the main thread (or a
+// nested call) runs the other threads and sleeps on the host meanwhile, running the core's
+// audio pump hook on each step. A wake-up beyond the host clock's range saturates: the thread
+// sleeps for good.
+void thread_sleep_for(Environment& env, uint64_t seconds, uint32_t nanoseconds);
+
 }  // namespace vh

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "runtime/core/env.h"
-#include "runtime/objc/objc_hooks.h"
 
 namespace vh {
 
@@ -63,10 +62,11 @@ void env_account_host_call(Environment& env, uint32_t index, std::chrono::steady
 std::string env_stats_block(Environment& env, double now) {
   RunStats& s = env.stats;
   // Sends the guest-code fast paths answered count as calls of their host functions.
-  for (const FastSendCount& f : objc_take_fast_send_counts(env)) {
-    s.host_calls += f.sends;
-    s.functions[f.trampoline].calls += f.sends;
-  }
+  if (env.hooks.take_fast_send_counts)
+    for (const FastSendCount& f : env.hooks.take_fast_send_counts(env)) {
+      s.host_calls += f.sends;
+      s.functions[f.trampoline].calls += f.sends;
+    }
   size_t live = 0;
   for (const GuestThread& t : env.threads) live += !t.finished;
   double fps = double(s.frames - s.frames_at_last_report) / kReportEvery;

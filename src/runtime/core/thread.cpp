@@ -4,9 +4,6 @@
 
 #include "common/panic.h"
 #include "runtime/core/env.h"
-#include "runtime/objc/objc_hooks.h"
-#include "runtime/objc/lifecycle.h"
-#include "runtime/objc/runtime.h"
 #include "runtime/core/run_loop.h"
 
 namespace vh {
@@ -77,7 +74,7 @@ void run_turn(Environment& env, size_t i, const CpuContext& main) {
     } else if (std::holds_alternative<CpuCallAnswered>(result)) {
       if (s.yield_requested) break;
     } else if (std::holds_alternative<CpuSliceExpired>(result)) {
-      objc_restart_interrupted_send(env);
+      if (env.hooks.restart_interrupted_send) env.hooks.restart_interrupted_send(env);
       break;
     } else {
       env_guest_crash(env, std::get<CpuError>(result).text);
@@ -142,7 +139,6 @@ uint32_t sched_spawn_thread(Environment& env, GuestAddr entry, std::span<const u
   t.context = c;
   t.id = ++s.next_thread_id;
   t.thread_object = thread_object;
-  t.cells.pool_stack = objc_new_thread_autorelease_stack();
   env.threads.push_back(std::move(t));
   return s.next_thread_id;
 }
@@ -189,8 +185,6 @@ bool sched_run_threads(Environment& env) {
 void sched_swap_thread_cells(Environment& env, size_t index, SwapDirection direction) {
   ThreadCells& cells = env.threads[index].cells;
   GuestMemory& mem = env.mem();
-  objc_swap_autorelease_stack(env, cells.pool_stack);
-  unwind_swap_thread_state(env, cells.exceptions);
   for (auto swap : env.hooks.swap_thread_cells) swap(env, cells);
 
   SchedulerState& s = env.sched;
@@ -230,7 +224,7 @@ void sched_remove_thread(Environment& env, uint32_t id) {
   env.threads.erase(env.threads.begin() + ptrdiff_t(i));
   if (env.current_thread && *env.current_thread > i) --*env.current_thread;
   std::erase_if(env.sched.waits, [&](const WaitRecord& w) { return w.thread_id == id; });
-  if (object) objc_release(env, object);
+  if (object && env.hooks.release_object) env.hooks.release_object(env, object);
 }
 
 bool sched_any_unfinished(const Environment& env) {

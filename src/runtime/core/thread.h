@@ -11,8 +11,9 @@
 //
 // Per-thread values: the Environment (and each owner's state) holds the running thread's values;
 // each record parks the thread's own values while it does not run. sched_swap_thread_cells
-// exchanges them at the start and the end of every turn; an owner with a per-thread value adds
-// its field to ThreadCells and one exchange line there.
+// exchanges them at the start and the end of every turn: each owner with a per-thread value adds
+// its field to ThreadCells (a library's own type through a box) and an exchange to the core's
+// hooks (hooks.h).
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -21,12 +22,12 @@
 #include <vector>
 
 #include "cpu/cpu.h"
-#include "runtime/objc/pools.h"
-#include "runtime/objc/unwind.h"
+#include "runtime/core/state_box.h"
 
 namespace vh {
 
 struct Environment;
+struct ObjcThreadState;  // runtime/objc/thread_state.h
 
 using SchedClock = std::chrono::steady_clock;
 
@@ -40,8 +41,9 @@ inline constexpr uint64_t kSchedSliceMicros = 4000;
 // The values that belong to one guest thread, parked in its record while it does not run (and,
 // while it runs, the main thread's values).
 struct ThreadCells {
-  AutoreleaseStack pool_stack;  // the Objective-C runtime's pool levels; a new thread has one
-  UnwindThreadState exceptions;  // the exceptions being handled and the one being unwound
+  // The Objective-C runtime's: its autorelease pool levels (a new thread has one) and the
+  // exceptions being handled; made at the thread's first exchange.
+  StateBox<ObjcThreadState> objc;
   uint32_t sjlj_head = 0;       // contents of the SjLj chain-head cell
   uint32_t errno_value = 0;     // contents of the errno cell
   GuestAddr gl_context = 0;     // the current EAGLContext

@@ -6,6 +6,7 @@
 #include "runtime/cxx/demangle.h"
 #include "runtime/cxx/state.h"
 #include "runtime/libc/libc_env.h"
+#include "runtime/objc/runtime.h"
 #include "runtime/objc/unwind.h"
 
 namespace vh {
@@ -111,5 +112,15 @@ constexpr HostFunctionEntry kFunctions[] = {
 }  // namespace
 
 std::span<const HostFunctionEntry> cxx_exception_functions() { return kFunctions; }
+
+void cxx_install_objc_hooks(Environment& env) {
+  ObjcHooks& h = objc_runtime(env).hooks;
+  h.cxx_catch = [](Environment& env, GuestAddr header, GuestAddr catch_type) -> std::optional<GuestAddr> {
+    CxxCatchMatch m = cxx_catch_matches(env, header, catch_type);
+    if (!m.matches) return std::nullopt;
+    return m.pointer;
+  };
+  h.cxx_describe_uncaught = &cxx_describe_uncaught;
+}
 
 }  // namespace vh

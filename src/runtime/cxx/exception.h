@@ -24,4 +24,8 @@ std::string cxx_describe_uncaught(Environment& env, GuestAddr header);
 
 std::span<const HostFunctionEntry> cxx_exception_functions();
 
+// Fills the unwinder's C++ entries of the runtime's hooks (runtime/objc/runtime_hooks.h): the
+// catch rule and the text of an uncaught exception.
+void cxx_install_objc_hooks(Environment& env);
+
 }  // namespace vh

@@ -15,7 +15,7 @@
 #include "runtime/foundation/number.h"
 #include "runtime/foundation/set.h"
 #include "runtime/foundation/string.h"
-#include "runtime/frameworks/cg/geometry.h"
+#include "runtime/foundation/geometry.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/objc/exception.h"
 #include "runtime/objc/lifecycle.h"

@@ -18,7 +18,6 @@
 #include "runtime/foundation/plist_bridge.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/string_path.h"
-#include "runtime/uikit/nib.h"
 #include "runtime/foundation/strings_table.h"
 #include "runtime/objc/exception.h"
 #include "runtime/objc/lifecycle.h"
@@ -158,11 +157,6 @@ GuestAddr NSBundle_class_bundleWithURL(Environment& env, GuestAddr self, GuestAd
 
 // ---- instance methods ----
 
-// The app bundle is searched whatever the receiver.
-GuestAddr NSBundle_loadNibNamed(Environment& env, GuestAddr, GuestAddr, GuestAddr name, GuestAddr owner,
-                                GuestAddr options) {
-  return ui_nib_load_named(env, name, owner, options);
-}
 GuestAddr NSBundle_initWithPath(Environment& env, GuestAddr self, GuestAddr, GuestAddr path) {
   GuestAddr cls = ns_receiver_class(env, self);
   std::string text = ns_string_to_utf8(env, path);
@@ -298,7 +292,6 @@ constexpr HostMethod kClassMethods[] = {
 };
 // The lookups are leaves: the argument texts are read before anything the guest can see changes.
 constexpr HostMethod kInstanceMethods[] = {
-    {"loadNibNamed:owner:options:", host_fn<&NSBundle_loadNibNamed>},
     {"initWithPath:", host_fn<&NSBundle_initWithPath>},
     {"bundlePath", host_fn<&NSBundle_bundlePath>, HostCallKind::leaf},
     {"bundleURL", host_fn<&NSBundle_bundleURL>},

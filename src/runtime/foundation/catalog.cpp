@@ -38,6 +38,7 @@
 #include "runtime/foundation/predicate.h"
 #include "runtime/foundation/process_info.h"
 #include "runtime/foundation/regex.h"
+#include "runtime/foundation/root_categories.h"
 #include "runtime/foundation/runloop.h"
 #include "runtime/foundation/scanner.h"
 #include "runtime/foundation/set.h"
@@ -123,6 +124,7 @@ LibraryCatalog foundation_catalog() {
       foundation_xmlparser_classes(),
   };
   static const HostCategoryList categories[] = {
+      foundation_root_class_categories(),
       foundation_kvc_categories(),
       foundation_invocation_categories(),
       foundation_string_format_categories(),

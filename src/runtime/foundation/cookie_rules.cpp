@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "common/civil.h"
-#include "runtime/frameworks/cfnetwork/http_rules.h"
+#include "runtime/foundation/http_rules.h"
 
 namespace vh {
 

@@ -6,6 +6,7 @@
 #include "cpu/cpu.h"
 #include "runtime/core/env_core.h"
 #include "runtime/foundation/array.h"
+#include "runtime/foundation/invocation.h"
 #include "runtime/foundation/services.h"
 #include "runtime/foundation/string.h"
 #include "runtime/objc/exception.h"
@@ -155,5 +156,18 @@ GuestAddr ns_empty_array_autoreleased(Environment& env) {
 }
 
 std::span<const HostClassDescriptor> foundation_exception_classes() { return kClasses; }
+
+void foundation_install_objc_hooks(Environment& env) {
+  ObjcHooks& h = objc_runtime(env).hooks;
+  h.new_exception = &ns_exception_new_autoreleased;
+  h.exception_summary = [](Environment& env, GuestAddr obj) -> std::optional<std::string> {
+    NsExceptionState* s = ns_exception_state(env, obj);
+    if (!s) return std::nullopt;
+    NsExceptionState copy = *s;  // the conversions below may move the state
+    return ns_string_to_utf8(env, copy.name) + ": " + ns_string_to_utf8(env, copy.reason);
+  };
+  h.string_to_utf8 = &ns_string_to_utf8;
+  h.forward_invocation = &ns_forward_invocation;
+}
 
 }  // namespace vh

@@ -29,4 +29,9 @@ GuestAddr ns_empty_array_autoreleased(Environment& env);
 
 std::span<const HostClassDescriptor> foundation_exception_classes();
 
+// Fills Foundation's entries of the Objective-C runtime's hooks (runtime/objc/runtime_hooks.h):
+// the exceptions it raises, their text for the trace and the uncaught path, and forwarding
+// through NSInvocation.
+void foundation_install_objc_hooks(Environment& env);
+
 }  // namespace vh

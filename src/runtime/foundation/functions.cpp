@@ -21,13 +21,14 @@
 #include "runtime/foundation/services.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/value.h"
-#include "runtime/frameworks/cg/geometry.h"
+#include "runtime/foundation/geometry.h"
 #include "runtime/libc/format.h"
 #include "runtime/libc/stdio.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
+#include "runtime/objc/unwind.h"
 
 namespace vh {
 
@@ -62,6 +63,12 @@ void _NSLogv(Environment& env, GuestAddr format, GuestAddr va_list) {
 
 GuestAddr _NSStringFromClass(Environment& env, GuestAddr cls) {
   return cls ? new_string(env, objc_class_name(objc_runtime(env), cls)) : 0;
+}
+// The name of a protocol_t is its second word.
+GuestAddr _NSStringFromProtocol(Environment& env, GuestAddr p) {
+  if (!p) return 0;
+  GuestAddr name = mem(env).read_u32(p + 4);
+  return new_string(env, name ? mem(env).read_cstring(name) : std::string());
 }
 GuestAddr _NSClassFromString(Environment& env, GuestAddr name) {
   if (!name) return 0;
@@ -106,11 +113,9 @@ GuestAddr _NSTemporaryDirectory(Environment& env) { return new_string(env, env_f
 // ---- uncaught-exception handler ----
 
 void _NSSetUncaughtExceptionHandler(Environment& env, GuestAddr handler) {
-  env_foundation_services(env).uncaught_exception_handler = handler;
+  unwind_state(env).uncaught_handler = handler;
 }
-GuestAddr _NSGetUncaughtExceptionHandler(Environment& env) {
-  return env_foundation_services(env).uncaught_exception_handler;
-}
+GuestAddr _NSGetUncaughtExceptionHandler(Environment& env) { return unwind_state(env).uncaught_handler; }
 
 // ---- ranges and geometry ----
 
@@ -189,6 +194,7 @@ constexpr HostFunctionEntry kFunctions[] = {
     {"_NSLogv", host_fn<&_NSLogv>},
     {"_NSStringFromClass", host_fn<&_NSStringFromClass>},
     {"_NSStringFromSelector", host_fn<&_NSStringFromSelector>},
+    {"_NSStringFromProtocol", host_fn<&_NSStringFromProtocol>},
     {"_NSSelectorFromString", host_fn<&_NSSelectorFromString>},
     {"_NSClassFromString", host_fn<&_NSClassFromString>},
     {"_NSSearchPathForDirectoriesInDomains", host_fn<&_NSSearchPathForDirectoriesInDomains>},

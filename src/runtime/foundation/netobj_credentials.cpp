@@ -10,7 +10,7 @@
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/string_text.h"
 #include "runtime/foundation/url_loading_state.h"
-#include "runtime/frameworks/cfnetwork/http_rules.h"
+#include "runtime/foundation/http_rules.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"

@@ -23,7 +23,6 @@
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/objc/store.h"
-#include "runtime/uikit/display_link.h"
 
 namespace vh {
 
@@ -36,7 +35,6 @@ namespace {
 
 constexpr double kIdleSleep = 0.004;
 constexpr double kShortestInterval = 0.0001;
-constexpr auto kSleepStep = std::chrono::milliseconds(2);
 
 double now_run(Environment& env) { return env_monotonic_seconds(env); }
 
@@ -49,37 +47,6 @@ void host_sleep(double seconds) {
 }
 
 uint32_t current_thread(Environment& env) { return sched_current_thread_id(env); }
-
-// ---- the deferred-work queue ----
-
-void run_deferred(Environment& env, const DeferredWork& w) {
-  using K = DeferredWork::Kind;
-  switch (w.kind) {
-    case K::DispatchBlock:
-    case K::GroupBlock:
-      env_call_guest(env, objc_block_invoke(env, w.code), {w.code});
-      objc_block_release(env, w.code);
-      break;
-    case K::DispatchFunction:
-    case K::GroupFunction:
-      env_call_guest(env, w.code, {w.context});
-      break;
-    case K::BlockWithObjects:
-    case K::BlockWithWords: {
-      std::vector<uint32_t> args{w.code};
-      args.insert(args.end(), w.words.begin(), w.words.end());
-      env_call_guest(env, objc_block_invoke(env, w.code), args);
-      objc_block_release(env, w.code);
-      break;
-    }
-    case K::MessageSend:
-      objc_send_message(env, w.code, w.context, w.words);
-      break;
-  }
-  if (w.kind == K::GroupBlock || w.kind == K::GroupFunction) libdispatch_group_leave(env, w.group);
-  for (GuestAddr obj : w.retained)
-    if (obj) objc_release(env, obj);
-}
 
 // ---- timers ----
 
@@ -207,15 +174,8 @@ bool ns_run_loop_fire_due(Environment& env, uint32_t thread) {
 bool ns_run_loop_pass(Environment& env) {
   if (env.current_thread) return ns_run_loop_fire_due(env, current_thread(env));
   bool worked = ns_run_loop_fire_due(env, 0);
+  if (ns_defer_run_queued(env)) worked = true;
   RunLoopState& s = ns_run_loop_state(env);
-  const uint64_t limit = s.queued_count;
-  while (s.completed_count < limit && !s.deferred.empty()) {
-    DeferredWork w = std::move(s.deferred.front());
-    s.deferred.pop_front();
-    s.completed_count++;
-    run_deferred(env, w);
-    worked = true;
-  }
   libdispatch_fire_timers(env);
   if (s.ns_operation_queues_pump) s.ns_operation_queues_pump(env, true);
   if (s.ns_stream_deliver_pending_events) s.ns_stream_deliver_pending_events(env);
@@ -267,9 +227,9 @@ std::optional<double> ns_run_loop_next_wakeup(Environment& env) {
   }
   for (const DelayedPerform& p : s.performs)
     if (p.thread == 0) consider(p.due);
-  if (!s.deferred.empty()) consider(now);
+  if (ns_defer_pending(env)) consider(now);
   consider(libdispatch_next_wakeup(env));
-  consider(ui_display_links_next_deadline(env));
+  if (s.ui_display_links_next_deadline) consider(s.ui_display_links_next_deadline(env));
   if (s.gl_glkit_next_display_deadline) consider(s.gl_glkit_next_display_deadline(env));
   if (auto w = sched_next_wakeup(env)) {
     double at = std::chrono::duration<double>(*w - env.start_instant).count();
@@ -302,65 +262,6 @@ BackgroundWait ns_background_run_loop_wait(Environment& env, double deadline, bo
   env.threads[*env.current_thread].wake_up = SchedClock::now();
   env.sched.yield_requested = true;
   return BackgroundWait::Waiting;
-}
-
-// ---- sleeps ----
-
-void thread_sleep_for(Environment& env, uint64_t seconds, uint32_t nanoseconds) {
-  const SchedClock::time_point until = sched_time_point(env, now_run(env) + double(seconds) + nanoseconds / 1e9);
-  if (env.current_thread && env.nested_calls.empty()) {
-    env.threads[*env.current_thread].wake_up = until;
-    env.sched.yield_requested = true;
-    return;
-  }
-  for (;;) {
-    if (auto pump = ns_run_loop_state(env).audio_pump_tick) pump(env);
-    sched_run_threads(env);
-    auto now = SchedClock::now();
-    if (now >= until) return;
-    auto target = until;
-    if (auto w = sched_next_wakeup(env)) target = std::min(target, *w);
-    if (target > now) std::this_thread::sleep_for(std::min<SchedClock::duration>(target - now, kSleepStep));
-  }
-}
-
-// ---- deferral ----
-
-void ns_defer_append(Environment& env, DeferredWork work) {
-  RunLoopState& s = ns_run_loop_state(env);
-  s.deferred.push_back(std::move(work));
-  s.queued_count++;
-}
-
-void ns_defer_message_send(Environment& env, GuestAddr receiver, std::string_view selector,
-                           std::span<const uint32_t> words, std::span<const GuestAddr> retain) {
-  if (!receiver) return;
-  DeferredWork w{DeferredWork::Kind::MessageSend, receiver, objc_intern_selector(env, selector), 0,
-                 {words.begin(), words.end()}, {}};
-  objc_retain(env, receiver);
-  for (GuestAddr obj : retain) {
-    objc_retain(env, obj);
-    w.retained.push_back(obj);
-  }
-  w.retained.push_back(receiver);
-  ns_defer_append(env, std::move(w));
-}
-
-void ns_defer_block_call(Environment& env, GuestAddr block, std::span<const uint32_t> words,
-                         std::span<const GuestAddr> retain) {
-  if (!block) return;
-  DeferredWork w{DeferredWork::Kind::BlockWithWords, objc_block_copy(env, block), 0, 0,
-                 {words.begin(), words.end()}, {retain.begin(), retain.end()}};
-  for (GuestAddr obj : retain) objc_retain(env, obj);
-  ns_defer_append(env, std::move(w));
-}
-
-void ns_defer_block_call_objects(Environment& env, GuestAddr block, std::span<const GuestAddr> objects) {
-  if (!block) return;
-  DeferredWork w{DeferredWork::Kind::BlockWithObjects, objc_block_copy(env, block), 0, 0,
-                 {objects.begin(), objects.end()}, {objects.begin(), objects.end()}};
-  for (GuestAddr obj : objects) objc_retain(env, obj);
-  ns_defer_append(env, std::move(w));
 }
 
 // ---- delayed performs ----

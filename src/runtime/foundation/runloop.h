@@ -22,9 +22,9 @@
 #include <string_view>
 #include <tuple>
 #include <vector>
-#include <deque>
 
 #include "cpu/guest_addr.h"
+#include "runtime/libc/deferred.h"
 #include "runtime/objc/host_class.h"
 
 namespace vh {
@@ -39,25 +39,6 @@ struct DelayedPerform {
   GuestAddr selector = 0;
   GuestAddr argument = 0;  // retained while queued
   uint32_t thread = 0;     // the guest thread that must run it, 0 for the main thread
-};
-
-// One entry of the deferred-work queue; all run on the main thread.
-struct DeferredWork {
-  enum class Kind : uint8_t {
-    DispatchBlock = 0,         // invoke(block); block released
-    DispatchFunction = 1,      // function(context)
-    BlockWithObjects = 2,      // invoke(block, objects...); block and objects released
-    GroupBlock = 3,            // as 0, then the group is left
-    GroupFunction = 4,         // as 1, then the group is left
-    BlockWithWords = 5,        // invoke(block, words...); block and retained objects released
-    MessageSend = 6,           // objc_send_message(receiver, selector, words); retained released
-  };
-  Kind kind = Kind::DispatchBlock;
-  GuestAddr code = 0;      // the block (kinds 0, 2, 3, 5), the function (1, 4) or the receiver (6)
-  GuestAddr context = 0;   // the context (1, 4) or the selector (6)
-  GuestAddr group = 0;     // kinds 3 and 4
-  std::vector<uint32_t> words;      // call arguments after the block or selector
-  std::vector<GuestAddr> retained;  // released after the call, in order
 };
 
 struct NSRunLoopState {
@@ -76,11 +57,6 @@ struct NSTimerState {
   bool scheduled = false;
 };
 
-// The UIKit frame tick, the main run loop's per-turn hook (runtime/uikit/frame_tick.h).
-void ui_frame_tick(Environment& env);
-// The audio pump, run by the frame tick and the sleep loop (runtime/frameworks/audioqueue/pump.h).
-void audio_pump_tick(Environment& env);
-
 // The answer of a background run-loop wait.
 enum class BackgroundWait { DidWork, DidNoWork, Waiting };
 
@@ -89,9 +65,6 @@ struct RunLoopState {
   std::vector<DelayedPerform> performs;
   uint64_t perform_sequence = 0;
   std::vector<uint64_t> running_performs;
-  std::deque<DeferredWork> deferred;
-  uint64_t queued_count = 0;     // appends to the deferred queue, never lowered
-  uint64_t completed_count = 0;  // entries taken off it, never lowered
   bool stop = false;
   std::map<uint32_t, double> background_deadlines;  // thread id -> deadline of its current wait
   std::map<uint32_t, GuestAddr> thread_run_loops;   // thread id -> its NSRunLoop object
@@ -101,8 +74,8 @@ struct RunLoopState {
   std::map<std::tuple<uint32_t, GuestAddr, GuestAddr>, uint64_t> perform_waits;
 
   // Hooks of the neighbouring subsystems, each empty until its owner sets it.
-  void (*ui_frame_tick)(Environment& env) = &vh::ui_frame_tick;  // runtime/uikit/frame_tick.h
-  void (*audio_pump_tick)(Environment& env) = &vh::audio_pump_tick;  // runtime/frameworks/audioqueue/pump.h
+  void (*ui_frame_tick)(Environment& env) = nullptr;  // runtime/uikit/frame_tick.h
+  std::optional<double> (*ui_display_links_next_deadline)(Environment& env) = nullptr;
   bool (*cf_run_loop_sources_fire)(Environment& env) = nullptr;  // true when a callback ran
   void (*ns_stream_deliver_pending_events)(Environment& env) = nullptr;
   void (*cl_devices_tick)(Environment& env) = nullptr;
@@ -128,20 +101,6 @@ bool ns_run_loop_has_due_work(Environment& env, uint32_t thread, double time);
 std::optional<double> ns_run_loop_next_wakeup(Environment& env);
 // One attempt of a background run-loop wait on the running secondary thread.
 BackgroundWait ns_background_run_loop_wait(Environment& env, double deadline, bool stop_after_work);
-
-// The guest sleeps: a secondary thread's turn ends until the sleep is over; the main thread (or a
-// nested call) runs the other threads and sleeps on the host meanwhile. A wake-up beyond the
-// host clock's range saturates: the thread sleeps for good.
-void thread_sleep_for(Environment& env, uint64_t seconds, uint32_t nanoseconds);
-
-// Deferral to the main thread.
-void ns_defer_message_send(Environment& env, GuestAddr receiver, std::string_view selector,
-                           std::span<const uint32_t> words, std::span<const GuestAddr> retain);
-void ns_defer_block_call(Environment& env, GuestAddr block, std::span<const uint32_t> words,
-                         std::span<const GuestAddr> retain);
-void ns_defer_block_call_objects(Environment& env, GuestAddr block, std::span<const GuestAddr> objects);
-// Appends an entry made elsewhere (the dispatch main queue) and counts it as queued.
-void ns_defer_append(Environment& env, DeferredWork work);
 
 // Delayed performs: target and argument retained while queued.
 void ns_schedule_perform_after_delay(Environment& env, GuestAddr target, GuestAddr sel, GuestAddr arg, double delay);

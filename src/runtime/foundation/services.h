@@ -24,7 +24,6 @@ struct FoundationServicesState {
   GuestAddr assertion_handler = 0;  // made by the first +currentHandler, permanent
   std::vector<NotificationObserver> notification_observers;  // in registration order
   GuestAddr default_notification_center = 0;                 // made by the first +defaultCenter
-  GuestAddr uncaught_exception_handler = 0;  // a guest function taking the exception, or 0
   GuestAddr void_type_text = 0;  // "v" in the static data region: an empty signature's return type
 };
 

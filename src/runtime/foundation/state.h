@@ -36,7 +36,7 @@ struct FoundationState {
   StringMap<GuestAddr> value_types;         // objCType texts of NSValue encodings
 };
 
-// The Environment's member (runtime/process/env.cpp).
+// The Environment's member, made on first use (foundation/state.cpp).
 FoundationState& env_foundation(Environment& env);
 
 }  // namespace vh

@@ -321,7 +321,7 @@ GuestAddr ns_string_make_c_buffer(Environment& env, GuestAddr obj, std::string_v
   GuestAddr buf = env_heap(env).alloc(GuestSize(bytes.size() + 1));
   memory(env).write_cstr(buf, bytes);
   NsStringState* s = state_of(env, obj);
-  uint64_t ticket = env_list_guest_free_in_pool(env, buf, s != nullptr);
+  uint64_t ticket = objc_list_guest_free_in_pool(env, buf, s != nullptr);
   if (s) {
     env_disown_guest_ticket(env, s->c_buffer_ticket);
     s->c_buffer = buf;

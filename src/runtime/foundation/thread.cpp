@@ -10,6 +10,7 @@
 #include "runtime/core/thread.h"
 #include "runtime/foundation/date.h"
 #include "runtime/foundation/dictionary.h"
+#include "runtime/core/sched_wait.h"
 #include "runtime/foundation/runloop.h"
 #include "runtime/libc/mod.h"
 #include "runtime/objc/exception.h"

@@ -11,7 +11,7 @@
 #include "runtime/foundation/runloop.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/url.h"
-#include "runtime/frameworks/cfnetwork/http_rules.h"
+#include "runtime/foundation/http_rules.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"

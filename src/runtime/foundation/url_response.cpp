@@ -8,7 +8,7 @@
 #include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/url_request.h"
-#include "runtime/frameworks/cfnetwork/http_rules.h"
+#include "runtime/foundation/http_rules.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/objc_env.h"

@@ -4,6 +4,7 @@
 
 #include "runtime/gles/eagl.h"
 #include "runtime/gles/es1.h"
+#include "runtime/gles/glkit.h"
 #include "runtime/gles/mod.h"
 #include "runtime/gles/tex.h"
 
@@ -25,6 +26,8 @@ constexpr ModuleTables kModules[] = {
 LibraryCatalog gles_catalog() {
   static const HostClassTable classes[] = {
       gles_eagl_classes(),
+      glkit_classes(),
+      glkit_controller_classes(),
   };
   return {kModules, classes, {}};
 }

@@ -18,6 +18,7 @@
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
+#include "runtime/uikit/app.h"
 #include "runtime/uikit/layer_state.h"
 #include "runtime/uikit/view.h"
 

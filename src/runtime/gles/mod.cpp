@@ -16,6 +16,7 @@
 #include "runtime/core/run_loop.h"
 #include "runtime/gles/es1_hooks.h"
 #include "runtime/gles/mod_internal.h"
+#include "runtime/uikit/app.h"
 #include "runtime/uikit/state.h"
 
 namespace vh {
@@ -28,11 +29,6 @@ void gles_install_core_hooks(Environment& env) {
     std::swap(gl.current_context, cells.gl_context);
     std::swap(gl.current_api, cells.gl_api);
   });
-}
-
-bool gl_host_exists(Environment& env) {
-  UiKitState& ui = uikit_state(env);
-  return ui.host_window && ui.host_window->window && ui.host_window->gl;
 }
 
 HostGlFunctions& gl_host(Environment& env) {

@@ -31,8 +31,6 @@ GlState& gl_state(Environment& env);
 // running thread.
 void gles_install_core_hooks(Environment& env);
 
-// Whether the host window and its GL context exist.
-bool gl_host_exists(Environment& env);
 // The host GL entry points; without a host GL context the fatal "OpenGL ES call without a host GL
 // context". Call it before every host call (it is one comparison once the window exists).
 HostGlFunctions& gl_host(Environment& env);

@@ -18,6 +18,7 @@
 #include "runtime/libc/posix.h"
 #include "runtime/libc/pthread.h"
 #include "runtime/libc/signal.h"
+#include "runtime/objc/runtime.h"
 #include "runtime/libc/socket.h"
 #include "runtime/libc/stdio.h"
 #include "runtime/libc/stdlib.h"
@@ -64,5 +65,7 @@ LibraryCatalog libc_catalog() {
   };
   return {kModules, classes, {}};
 }
+
+void libc_install_objc_hooks(Environment& env) { objc_runtime(env).hooks.sjlj_head_cell = &libc_sjlj_head_cell; }
 
 }  // namespace vh

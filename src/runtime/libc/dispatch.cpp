@@ -10,7 +10,7 @@
 #include "runtime/core/env.h"
 #include "runtime/core/run_loop.h"
 #include "runtime/core/sched_wait.h"
-#include "runtime/foundation/runloop.h"
+#include "runtime/libc/deferred.h"
 #include "runtime/libc/dispatch_state.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/text.h"
@@ -195,11 +195,11 @@ void _dispatch_sync(Environment& env, GuestAddr queue, GuestAddr block) {
     auto ticket = s.sync_tickets.find(id);
     if (ticket == s.sync_tickets.end()) {
       ns_defer_append(env, deferred(DeferredWork::Kind::DispatchBlock, objc_block_copy(env, block)));
-      ticket = state(env).sync_tickets.emplace(id, ns_run_loop_state(env).queued_count).first;
+      ticket = state(env).sync_tickets.emplace(id, ns_deferred_queue(env).queued_count).first;
     }
     const uint64_t mine = ticket->second;
     if (!sched_block_until(env, "dispatch_sync",
-                           [mine](Environment& e) { return ns_run_loop_state(e).completed_count >= mine; }))
+                           [mine](Environment& e) { return ns_deferred_queue(e).completed_count >= mine; }))
       return;
     state(env).sync_tickets.erase(id);
     return;

@@ -1,5 +1,6 @@
-// What the C library needs of the emulator core, beyond env_core.h. The environment module
-// defines these; the C library's modules reach the rest of the process only through them.
+// What the C library needs of the emulator core, beyond env_core.h. The core defines these
+// (core/env.cpp, run_loop.cpp), and env_libc sits beside the C library's state (libc/state.cpp);
+// the C library's modules reach the rest of the process only through them.
 #pragma once
 #include <cstdint>
 #include <span>

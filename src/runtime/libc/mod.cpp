@@ -34,15 +34,11 @@ void libc_exit_process(Environment& env, uint32_t status) {
   env_end_process(env, status);
 }
 
-namespace {
-
-GuestAddr sjlj_head_cell(Environment& env) {
+GuestAddr libc_sjlj_head_cell(Environment& env) {
   LibcState& st = env_libc(env);
   if (!st.sjlj_head_cell) st.sjlj_head_cell = mem_static_alloc(env, 4);
   return st.sjlj_head_cell;
 }
-
-}  // namespace
 
 GuestAddr libc_build_code_blob(Environment& env, std::span<const uint16_t> instructions, uint32_t literal) {
   std::vector<uint16_t> half(instructions.begin(), instructions.end());
@@ -147,9 +143,9 @@ constexpr uint16_t kSjljRegister[] = {0x4902, 0x680A, 0x6002, 0x6008, 0x4770};
 // unregister: r1 = [r0]; r2 = H; [r2] = r1; return.
 constexpr uint16_t kSjljUnregister[] = {0x6801, 0x4A01, 0x6011, 0x4770};
 
-GuestAddr build_sjlj_register(Environment& env) { return libc_build_code_blob(env, kSjljRegister, sjlj_head_cell(env)); }
+GuestAddr build_sjlj_register(Environment& env) { return libc_build_code_blob(env, kSjljRegister, libc_sjlj_head_cell(env)); }
 GuestAddr build_sjlj_unregister(Environment& env) {
-  return libc_build_code_blob(env, kSjljUnregister, sjlj_head_cell(env));
+  return libc_build_code_blob(env, kSjljUnregister, libc_sjlj_head_cell(env));
 }
 
 GuestAddr build_stack_chk_guard(Environment& env) {

@@ -26,6 +26,13 @@ uint32_t libc_errno(Environment& env);
 // Fills the C library's entries of the core's hooks (core/hooks.h): the process's exit, and the
 // exchange of errno and the SjLj chain head at each thread change.
 void libc_install_core_hooks(Environment& env);
+// The cell of the SjLj chain head: the newest function context the guest's registration
+// routines put on the running thread's chain; made on first use.
+GuestAddr libc_sjlj_head_cell(Environment& env);
+// Fills the C library's entry of the Objective-C runtime's hooks (objc/runtime_hooks.h): the
+// chain head the unwinder walks (libc/catalog.cpp, apart from the modules the C library's tests
+// link).
+void libc_install_objc_hooks(Environment& env);
 
 // Thumb instructions (a NOP added to an odd count) and one literal word after them, at a fresh
 // 16-byte boundary of the static data region; returns the address with bit 0 set.

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <mutex>
 #include <string>
 
 #include "common/host_file.h"
@@ -29,18 +28,9 @@ namespace vh {
 namespace {
 // Host transfers move through guest memory in pieces of this size.
 constexpr uint64_t kChunk = 64 * 1024;
-
-std::mutex& stderr_lock() {
-  static std::mutex lock;  // process-wide: standard error is one host stream
-  return lock;
-}
 }  // namespace
 
-void libc_write_host_stderr(std::string_view bytes) {
-  std::lock_guard<std::mutex> hold(stderr_lock());
-  std::fwrite(bytes.data(), 1, bytes.size(), stderr);
-  std::fflush(stderr);
-}
+void libc_write_host_stderr(std::string_view bytes) { host_write_stderr(bytes); }
 
 void libc_write_host_stdout(std::string_view bytes) {
   size_t nl = bytes.rfind('\n');

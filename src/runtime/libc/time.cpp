@@ -8,7 +8,7 @@
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/alloc/static_data.h"
-#include "runtime/foundation/runloop.h"
+#include "runtime/core/sched_wait.h"
 #include "runtime/libc/calendar.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/pthread.h"

@@ -6,7 +6,6 @@
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/nsobject.h"
-#include "runtime/objc/root_classes.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/objc/runtime_api.h"
 #include "runtime/objc/unwind.h"
@@ -33,10 +32,7 @@ LibraryCatalog objc_catalog() {
       objc_root_classes(),
       objc_block_classes(),
   };
-  static const HostCategoryList categories[] = {
-      objc_root_class_categories(),
-  };
-  return {kModules, classes, categories};
+  return {kModules, classes, {}};
 }
 
 }  // namespace vh

@@ -213,9 +213,11 @@ void objc_autorelease_pool_pop(Environment& env) {
   for (uint64_t ticket : level.guest_frees) env_pool_pop_guest_ticket(env, ticket);
 }
 
-void objc_autorelease_guest_ticket(Environment& env, uint64_t ticket) {
+uint64_t objc_list_guest_free_in_pool(Environment& env, GuestAddr addr, bool owned) {
+  uint64_t ticket = env_list_guest_free(env, addr, owned);
   AutoreleaseStack& s = objc_runtime(env).pools;
   if (!s.levels.empty()) s.levels.back().guest_frees.push_back(ticket);
+  return ticket;
 }
 
 AutoreleaseStack objc_new_thread_autorelease_stack() {
@@ -225,6 +227,13 @@ AutoreleaseStack objc_new_thread_autorelease_stack() {
 }
 
 void objc_swap_autorelease_stack(Environment& env, AutoreleaseStack& saved) { std::swap(objc_runtime(env).pools, saved); }
+
+void host_stub_retain_self(Environment& env) {
+  Cpu& cpu = env_cpu(env);
+  cpu.set_reg(0, objc_retain(env, cpu.get_reg(0)));
+}
+
+void host_stub_release(Environment& env) { objc_release(env, env_cpu(env).get_reg(0)); }
 
 // ---- the guest's C entry points ----
 

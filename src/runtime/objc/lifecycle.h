@@ -58,9 +58,16 @@ void objc_autorelease_reference(Environment& env, GuestAddr obj);
 // state, associations, weak slots, then the heap block.
 void objc_free_object(Environment& env, GuestAddr obj);
 
-// Ties a pending guest block's ticket to the running thread's innermost level, which frees it
-// when popped; nothing when the thread has no level.
-void objc_autorelease_guest_ticket(Environment& env, uint64_t ticket);
+// Lists a guest block (runtime/core/pending_frees.h) in the running thread's innermost level,
+// which frees it when popped (when the thread has a level): owned, it waits for its owner;
+// without an owner it is queued as well. Returns its ticket.
+uint64_t objc_list_guest_free_in_pool(Environment& env, GuestAddr addr, bool owned);
+
+// Sends retain to the receiver in r0 and returns the result (nil stays nil): copyWithZone: of
+// immutable classes.
+void host_stub_retain_self(Environment& env);
+// Sends release to r0 unless it is nil: the release functions of the C frameworks.
+void host_stub_release(Environment& env);
 
 // Pushes an empty level; returns the token (the new depth).
 uint32_t objc_autorelease_pool_push(Environment& env);

@@ -7,7 +7,6 @@
 #include "cpu/cpu.h"
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/exception.h"
-#include "runtime/foundation/invocation.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/core/run_loop.h"
@@ -84,7 +83,7 @@ void run_send_imp(Environment& env, GuestAddr imp, unsigned reg, GuestAddr origi
 GuestAddr forward_trampoline(Environment& env) {
   ObjcRuntime& rt = objc_runtime(env);
   if (!rt.forward_trampoline)
-    rt.forward_trampoline = dyld_register_host_trampoline(env, "<forwardInvocation>", &ns_forward_invocation);
+    rt.forward_trampoline = dyld_register_host_trampoline(env, "<forwardInvocation>", rt.hooks.forward_invocation);
   return kTrampolineBase + 8 * rt.forward_trampoline;
 }
 
@@ -193,7 +192,7 @@ ImpReceiver objc_resolve_unrecognized(Environment& env, GuestAddr receiver, Gues
     if (t != 0 && t != receiver) return objc_lookup_imp(env, t, sel, stret);
   }
 
-  if (!meta && sel != rt.sel_method_signature && sel != rt.sel_forward_invocation &&
+  if (!meta && rt.hooks.forward_invocation && sel != rt.sel_method_signature && sel != rt.sel_forward_invocation &&
       objc_cached_method_lookup(rt, cls, rt.sel_forward_invocation)) {
     rt.pending_forward = PendingForward{receiver, sel, stret};
     return {forward_trampoline(env), receiver};

@@ -1,5 +1,6 @@
-// What the Objective-C runtime needs of the emulator core, beyond env_core.h. The environment
-// module defines these; the runtime reaches the rest of the process only through them.
+// What the Objective-C runtime needs of the emulator core, beyond env_core.h. The core defines
+// these (core/env.cpp, run_loop.cpp, dyld.cpp); the runtime reaches the rest of the process only
+// through them.
 #pragma once
 #include <cstdint>
 #include <initializer_list>
@@ -16,10 +17,8 @@
 
 namespace vh {
 
-class GuestHeap;
 struct MachOImage;
 
-GuestHeap& env_heap(Environment& env);
 // The app's parsed executable (its sections hold the Objective-C metadata).
 const MachOImage& env_app_image(Environment& env);
 // The run's trace flag, and the writer of trace lines (the host's standard error).

@@ -1,6 +1,7 @@
-// What the core asks of the Objective-C runtime beyond its registry (runtime/objc/registry.h,
-// which registers the host classes): the app's metadata and +load methods, class symbols for the
-// linker and live objects for the crash report. The exception-type records are not built yet:
+// What the process and the core ask of the Objective-C runtime beyond its registry
+// (runtime/objc/registry.h, which registers the host classes): the app's metadata and +load
+// methods, class symbols for the linker and live objects for the crash report. The core reaches
+// these through its hook table (runtime/core/hooks.h), which objc_install_core_hooks fills. The exception-type records are not built yet:
 // objc_hooks.cpp answers for them as a process whose app declares no exception types. Loading the
 // app's metadata and the +load methods are the runtime's own (runtime/objc/load.cpp).
 #pragma once
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "cpu/guest_addr.h"
+#include "runtime/core/hooks.h"
 
 namespace vh {
 
@@ -41,10 +43,10 @@ void objc_restart_interrupted_send(Environment& env);
 
 // For the statistics: the sends each fast path answered in guest code since the last call,
 // counted as calls of its host function's trampoline.
-struct FastSendCount {
-  uint32_t trampoline;
-  uint64_t sends;
-};
 std::vector<FastSendCount> objc_take_fast_send_counts(Environment& env);
+
+// Fills the core's hooks (runtime/core/hooks.h) with the runtime's answers above, the release of
+// a thread's object and the exchange of the runtime's per-thread state at each thread change.
+void objc_install_core_hooks(Environment& env);
 
 }  // namespace vh

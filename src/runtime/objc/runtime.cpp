@@ -1,7 +1,11 @@
-// The runtime's exported data symbols.
+// The runtime in the Environment (made on first use) and its exported data symbols.
 #include "runtime/objc/runtime.h"
 
+#include "runtime/core/env.h"
+
 namespace vh {
+
+ObjcRuntime& objc_runtime(Environment& env) { return env.objc.get(); }
 
 namespace {
 GuestAddr empty_cache(Environment& env) { return objc_runtime(env).empty_cache; }

@@ -22,6 +22,7 @@
 #include "runtime/objc/flat_map.h"
 #include "runtime/objc/msgsend_fast.h"
 #include "runtime/objc/pools.h"
+#include "runtime/objc/runtime_hooks.h"
 #include "runtime/objc/store.h"
 #include "runtime/core/state_box.h"
 
@@ -124,6 +125,9 @@ struct ObjcRuntime {
   StateBox<WeakTables> weak;
   StateBox<UnwindState> unwind;
   StateBox<ApiState> api;
+
+  // The libraries' answers to the runtime's calls up (runtime_hooks.h).
+  ObjcHooks hooks;
 
   // Called by objc_free_object for every freed object, in the order added (objc_add_free_observer).
   std::vector<void (*)(Environment&, GuestAddr)> free_observers;

@@ -7,7 +7,6 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/alloc/heap.h"
 #include "runtime/alloc/static_data.h"
-#include "runtime/foundation/string.h"
 #include "runtime/objc/exception.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
@@ -414,10 +413,6 @@ GuestAddr _protocol_copyMethodDescriptionList(Environment& env, GuestAddr p, uin
   }
   return block;
 }
-GuestAddr _NSStringFromProtocol(Environment& env, GuestAddr p) {
-  if (!p) return 0;
-  return objc_autorelease(env, ns_string_from_utf8(env, read_name(env, memory(env).read_u32(p + kProtoName))));
-}
 GuestAddr _sel_registerName(Environment& env, GuestAddr name) { return objc_intern_selector(env, read_name(env, name)); }
 GuestAddr _sel_getName(Environment&, GuestAddr sel) { return sel; }
 void _objc_enumerationMutation(Environment& env, GuestAddr obj) {
@@ -479,7 +474,6 @@ constexpr HostFunctionEntry kFunctions[] = {
     {"_protocol_copyProtocolList", host_fn<&_protocol_copyProtocolList>},
     {"_protocol_getMethodDescription", host_fn<&_protocol_getMethodDescription>},
     {"_protocol_copyMethodDescriptionList", host_fn<&_protocol_copyMethodDescriptionList>},
-    {"_NSStringFromProtocol", host_fn<&_NSStringFromProtocol>},
     {"_sel_registerName", host_fn<&_sel_registerName>},
     {"_sel_getUid", host_fn<&_sel_registerName>},
     {"_sel_getName", host_fn<&_sel_getName>},

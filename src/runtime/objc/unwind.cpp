@@ -6,17 +6,12 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/alloc/heap.h"
 #include "runtime/alloc/static_data.h"
-#include "runtime/cxx/exception.h"
-#include "runtime/foundation/exception.h"
-#include "runtime/foundation/services.h"
-#include "runtime/foundation/string.h"
-#include "runtime/libc/libc_env.h"
-#include "runtime/libc/state.h"
 #include "runtime/objc/exception.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
+#include "runtime/core/hooks.h"
 #include "runtime/core/run_loop.h"
 
 namespace vh {
@@ -28,16 +23,6 @@ GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
 // The guest's SjLj function context.
 constexpr GuestAddr kFcPrev = 0, kFcCallSite = 4, kFcData0 = 8, kFcData1 = 12, kFcPersonality = 24, kFcLsda = 28,
                     kFcJbufR7 = 32, kFcJbufPc = 36, kFcJbufSp = 40;
-
-// The cell that holds the newest registered function context, shared with the C library's
-// registration routines; whichever needs it first makes it.
-GuestAddr chain_head_cell(Environment& env) {
-  if (!env_libc(env).sjlj_head_cell) {
-    GuestAddr cell = mem_static_alloc(env, 4);
-    env_libc(env).sjlj_head_cell = cell;
-  }
-  return env_libc(env).sjlj_head_cell;
-}
 
 bool header_is_cxx(Environment& env, GuestAddr header) {
   return memory(env).read_u64(header) != kObjcExceptionClass;
@@ -68,6 +53,18 @@ int32_t read_sleb(const GuestMemory& mem, GuestAddr& pos) {
 }
 
 std::string hex_byte(uint8_t b) { return objc_hex(b); }
+
+// The cell that holds the newest registered function context: the C library's, which its
+// registration routines write (a process without one gets a cell of the unwinder's own).
+GuestAddr chain_head_cell(Environment& env) {
+  if (auto cell = objc_runtime(env).hooks.sjlj_head_cell) return cell(env);
+  UnwindState& st = unwind_state(env);
+  if (!st.own_chain_head_cell) {
+    GuestAddr cell = mem_static_alloc(env, 4);
+    unwind_state(env).own_chain_head_cell = cell;
+  }
+  return unwind_state(env).own_chain_head_cell;
+}
 
 // Whether the context belongs to a function whose personality is the Objective-C one.
 bool is_objc_frame(Environment& env, GuestAddr context) {
@@ -100,17 +97,15 @@ void unwind_swap_thread_state(Environment& env, UnwindThreadState& parked) {
 // ---- throwing ----
 
 void objc_raise_exception(Environment& env, std::string_view name, const std::string& reason) {
-  objc_throw_exception_object(env, ns_exception_new_autoreleased(env, name, reason));
+  auto make = objc_runtime(env).hooks.new_exception;
+  if (!make) env_guest_crash(env, std::string(name) + ": " + reason);
+  objc_throw_exception_object(env, make(env, name, reason));
 }
 
 void objc_throw_exception_object(Environment& env, GuestAddr obj) {
-  if (env_trace_enabled(env)) {
-    if (NsExceptionState* s = ns_exception_state(env, obj)) {
-      NsExceptionState copy = *s;
-      env_write_trace(env, "[trace] exception " + ns_string_to_utf8(env, copy.name) + ": " +
-                             ns_string_to_utf8(env, copy.reason) + "\n");
-    }
-  }
+  if (env_trace_enabled(env))
+    if (auto summary = hook_or_none(objc_runtime(env).hooks.exception_summary, env, obj))
+      env_write_trace(env, "[trace] exception " + *summary + "\n");
   unwind_raise(env, unwind_alloc_exception_header(env, false, obj));
 }
 
@@ -258,8 +253,8 @@ PersonalityResult unwind_personality(Environment& env, GuestAddr context, bool i
       if (!is_cxx) {
         if (objc_clause_matches(env, objc_frame, type_info, object))
           return {PersonalityKind::Handler, landing_pad, filter, object};
-      } else if (CxxCatchMatch m = cxx_catch_matches(env, header, type_info); m.matches) {
-        return {PersonalityKind::Handler, landing_pad, filter, m.pointer};
+      } else if (auto caught = hook_or_none(objc_runtime(env).hooks.cxx_catch, env, header, type_info)) {
+        return {PersonalityKind::Handler, landing_pad, filter, *caught};
       }
     }
     if (displacement == 0) break;
@@ -311,14 +306,18 @@ void unwind_end_catch(Environment& env) {
 // ---- no handler ----
 
 void unwind_terminate_uncaught(Environment& env, bool is_cxx, GuestAddr object) {
+  const ObjcHooks& hooks = objc_runtime(env).hooks;
   if (is_cxx)
     env_guest_crash(env, "terminate called after throwing " +
-                             cxx_describe_uncaught(env, unwind_state(env).thread.current_exception));
-  if (GuestAddr handler = env_foundation_services(env).uncaught_exception_handler) objc_call_guest(env, handler, {object});
+                             (hooks.cxx_describe_uncaught
+                                  ? hooks.cxx_describe_uncaught(env, unwind_state(env).thread.current_exception)
+                                  : std::string("unknown C++ exception")));
+  if (GuestAddr handler = unwind_state(env).uncaught_handler) objc_call_guest(env, handler, {object});
+  auto text = [&](GuestAddr s) { return hooks.string_to_utf8 ? hooks.string_to_utf8(env, s) : std::string(); };
   GuestAddr name = objc_send_message(env, object, objc_intern_selector(env, "name")).first;
-  std::string name_text = ns_string_to_utf8(env, name);
+  std::string name_text = text(name);
   GuestAddr reason = objc_send_message(env, object, objc_intern_selector(env, "reason")).first;
-  std::string reason_text = ns_string_to_utf8(env, reason);
+  std::string reason_text = text(reason);
   env_guest_crash(env, "Terminating app due to uncaught exception '" + name_text + "', reason: '" + reason_text + "'");
 }
 

@@ -17,7 +17,6 @@
 
 #include "cpu/guest_addr.h"
 #include "runtime/abi/host_fn.h"
-#include "runtime/cxx/exception.h"
 
 namespace vh {
 
@@ -47,6 +46,8 @@ struct UnwindState {
   UnwindThreadState thread;
   GuestAddr id_ehtype = 0;         // the record of _OBJC_EHTYPE_id, made on first use
   std::optional<GuestAddr> objc_personality;  // the bound ___objc_personality_v0, looked up once
+  GuestAddr own_chain_head_cell = 0;  // the chain head's cell in a process without the C library
+  GuestAddr uncaught_handler = 0;  // NSSetUncaughtExceptionHandler's: a guest function taking the exception, or 0
 };
 
 UnwindState& unwind_state(Environment& env);

@@ -1,69 +1,25 @@
 // The process: the Environment built around the app from the libraries' catalogs, and its run.
 #include "runtime/process/env.h"
 
-#include "runtime/core/env.h"
 #include "common/panic.h"
 #include "runtime/core/run_loop.h"
+#include "runtime/cxx/exception.h"
 #include "runtime/cxx/state.h"
 #include "runtime/foundation/collections_state.h"
+#include "runtime/foundation/exception.h"
 #include "runtime/foundation/services.h"
 #include "runtime/foundation/state.h"
-#include "runtime/frameworks/cg/state.h"
+#include "runtime/frameworks/audioqueue/pump.h"
+#include "runtime/gles/glkit.h"
 #include "runtime/gles/mod.h"
-#include "runtime/libc/libc_env.h"
 #include "runtime/libc/mod.h"
-#include "runtime/libc/state.h"
-#include "runtime/libc/stdio.h"
-#include "runtime/objc/objc_env.h"
-#include "runtime/objc/runtime.h"
 #include "runtime/objc/objc_hooks.h"
 #include "runtime/objc/registry.h"
 #include "runtime/process/catalog.h"
 #include "runtime/uikit/device_family.h"
+#include "runtime/uikit/frame_tick.h"
 
 namespace vh {
-
-// The Environment's accessors: the core's parts (core/env_core.h and the narrow views of
-// libc/libc_env.h and objc/objc_env.h) and each library's state, made on first use.
-Cpu& env_cpu(Environment& env) { return *env.cpu; }
-StaticDataRegion& env_static_data(Environment& env) { return env.static_data; }
-GuestCodeCache& env_guest_code(Environment& env) { return env.guest_code; }
-GuestHeap& env_heap(Environment& env) { return env.heap; }
-GuestFileSystem& env_fs(Environment& env) { return env.fs; }
-LibcState& env_libc(Environment& env) { return env.frameworks.libc.get(); }
-CgState& env_cg(Environment& env) { return env.frameworks.cg.get(); }
-CxxRuntimeState& env_cxx(Environment& env) { return env.frameworks.cxx.get(); }
-ObjcRuntime& objc_runtime(Environment& env) { return env.objc.get(); }
-FoundationState& env_foundation(Environment& env) { return env.frameworks.foundation.get(); }
-CollectionsState& env_collections(Environment& env) { return env.frameworks.collections.get(); }
-FoundationServicesState& env_foundation_services(Environment& env) { return env.frameworks.services.get(); }
-PendingGuestFrees& env_pending_guest_frees(Environment& env) { return env.pending_frees; }
-bool env_trace_enabled(Environment& env) { return env.options.trace; }
-bool env_stats_enabled(Environment& env) { return env.options.stats; }
-const MachOImage& env_app_image(Environment& env) { return env.linker.image; }
-bool env_on_secondary_thread(Environment& env) { return env.current_thread.has_value(); }
-std::vector<GuestAddr>& env_nested_calls(Environment& env) { return env.nested_calls; }
-void env_write_trace(Environment&, std::string_view text) { libc_write_host_stderr(text); }
-GuestAddr env_start_envp(Environment& env) { return env.frameworks.guest_environ; }
-
-GuestAddr env_app_header(Environment& env) {
-  const MachOSegment* text = env.linker.image.find_segment("__TEXT");
-  return text ? GuestAddr(text->vmaddr) : kGuestLowLimit;
-}
-
-std::string env_app_display_name(Environment& env) {
-  for (const char* key : {"CFBundleDisplayName", "CFBundleName"})
-    if (auto v = bundle_info_string(env.bundle, key); v && !v->empty()) return *v;
-  return env.fs.executable_name;
-}
-
-bool env_ipad(Environment& env) { return env.ipad; }
-
-double env_monotonic_seconds(Environment& env) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - env.start_instant).count();
-}
-
-void env_end_process(Environment&, uint32_t status) { throw GuestProcessExit{int(status)}; }
 
 std::string EmulatorError::display() const {
   switch (kind) {
@@ -78,8 +34,15 @@ std::string EmulatorError::display() const {
 }
 
 void process_install_hooks(Environment& env) {
+  objc_install_core_hooks(env);
   libc_install_core_hooks(env);
   gles_install_core_hooks(env);
+  gl_glkit_install_ui_hooks(env);
+  ui_install_run_loop_hooks(env);
+  audio_install_core_hooks(env);
+  libc_install_objc_hooks(env);
+  cxx_install_objc_hooks(env);
+  foundation_install_objc_hooks(env);
 }
 
 std::variant<std::unique_ptr<Environment>, EmulatorError> env_new(AppBundle bundle, MachOImage image,

@@ -7,7 +7,6 @@
 #include "host/window.h"
 #include "runtime/core/env.h"
 #include "runtime/core/run_loop.h"
-#include "runtime/gles/mod.h"
 #include "runtime/uikit/alert_dialog.h"
 #include "runtime/uikit/app.h"
 #include "runtime/uikit/compositor.h"

@@ -379,6 +379,11 @@ HostWindow* ui_host_window(Environment& env) {
   return s ? s->host_window.get() : nullptr;
 }
 
+bool gl_host_exists(Environment& env) {
+  UiKitState& ui = uikit_state(env);
+  return ui.host_window && ui.host_window->window && ui.host_window->gl;
+}
+
 void ui_app_post_notification(Environment& env, std::string_view name) {
   GuestAddr n = ns_notification_new_autoreleased(env, ns_string_intern(env, name), app_state(env).application, 0);
   ns_notification_center_post(env, n);

@@ -17,7 +17,6 @@
 #include "runtime/uikit/drawn_control.h"
 #include "runtime/uikit/font.h"
 #include "runtime/uikit/gesture.h"
-#include "runtime/uikit/glkit.h"
 #include "runtime/uikit/image.h"
 #include "runtime/uikit/image_context.h"
 #include "runtime/uikit/image_extras.h"
@@ -71,8 +70,6 @@ LibraryCatalog uikit_catalog() {
       ui_image_classes(),
       uikit_view_classes(),
       uikit_window_classes(),
-      glkit_classes(),
-      glkit_controller_classes(),
       uikit_font_classes(),
       uikit_color_classes(),
       uikit_app_classes(),

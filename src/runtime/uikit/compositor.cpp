@@ -14,7 +14,7 @@
 #include "runtime/frameworks/cg/color.h"
 #include "runtime/frameworks/cg/context.h"
 #include "runtime/frameworks/cg/image.h"
-#include "runtime/gles/screenshot.h"
+#include "runtime/uikit/screenshot.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"

@@ -11,6 +11,7 @@
 #include "runtime/foundation/runloop.h"
 #include "runtime/foundation/string.h"
 #include "runtime/frameworks/audio/audio_c.h"
+#include "runtime/frameworks/audioqueue/pump.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
@@ -20,7 +21,6 @@
 #include "runtime/uikit/device_family.h"
 #include "runtime/uikit/quartz_anim.h"
 #include "runtime/uikit/gesture.h"
-#include "runtime/uikit/glkit.h"
 #include "runtime/uikit/accelerometer.h"
 #include "runtime/uikit/device.h"
 #include "runtime/uikit/display_link.h"
@@ -155,6 +155,12 @@ void ui_view_animation_schedule_stop(Environment& env, GuestAddr receiver, Guest
   uikit_state(env).stop_sends.push_back({now_seconds(env) + delay, receiver, selector, std::move(words)});
 }
 
+void ui_install_run_loop_hooks(Environment& env) {
+  RunLoopState& s = ns_run_loop_state(env);
+  s.ui_frame_tick = &ui_frame_tick;
+  s.ui_display_links_next_deadline = &ui_display_links_next_deadline;
+}
+
 void ui_frame_tick(Environment& env) {
   send_due_stops(env, now_seconds(env));
   ui_local_notifications_tick(env);
@@ -163,11 +169,10 @@ void ui_frame_tick(Environment& env) {
     for (GuestAddr w : windows) ui_view_layout_pass(env, w);
   }
   audio_poll_finished_voices(env);
-  call(env, ns_run_loop_state(env).audio_pump_tick);
+  audio_pump_tick(env);
   ui_display_links_tick(env);
   ui_activity_indicators_tick(env);
-  gl_glkit_display_pending_views(env);
-  gl_glkit_step_controllers(env, now_seconds(env));
+  call(env, uikit_state(env).hooks.gl_glkit_frame_step);
   ui_accelerometer_tick(env);
   ui_scroll_views_animation_tick(env);
   call(env, uikit_state(env).hooks.media_movie_players_step);

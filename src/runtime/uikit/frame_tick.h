@@ -15,6 +15,9 @@ struct UiKitState;
 
 // One tick (the main run loop's hook). May not return: a quit event ends the process.
 void ui_frame_tick(Environment& env);
+// Makes the main run loop run the frame tick on its turns and ask the display links for its
+// wake-up; done when the process is assembled.
+void ui_install_run_loop_hooks(Environment& env);
 // Queues a stop message for `delay` seconds from now; the receiver is retained until it is sent.
 void ui_view_animation_schedule_stop(Environment& env, GuestAddr receiver, GuestAddr selector, uint32_t a1,
                                      uint32_t a2, uint32_t a3, double delay);

@@ -12,19 +12,13 @@
 #include <vector>
 
 #include "cpu/guest_addr.h"
+#include "runtime/foundation/geometry.h"
 #include "runtime/objc/host_class.h"
 
 namespace vh {
 
 struct Environment;
 struct CaGradientState;
-
-// The guest's 3-D transform: m11, m12, m13, m14, m21, ... m44, row by row.
-struct CATransform3D {
-  float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  static constexpr bool guest_words = true;
-  static constexpr std::string_view objc_type = "{CATransform3D=ffffffffffffffff}";
-};
 
 // One colour stop of a gradient, as the compositor draws it.
 struct CaGradientStop {

@@ -407,6 +407,14 @@ constexpr HostClassDescriptor kClasses[] = {
     {"UIRuntimeOutletConnection", {}, kOutletMethods, "UIRuntimeConnection"},
     {"UIRuntimeEventConnection", {}, kEventMethods, "UIRuntimeConnection"},
 };
+// NSBundle's nib loading: the app bundle is searched whatever the receiver.
+GuestAddr NSBundle_loadNibNamed(Environment& env, GuestAddr, GuestAddr, GuestAddr name, GuestAddr owner,
+                                GuestAddr options) {
+  return ui_nib_load_named(env, name, owner, options);
+}
+constexpr HostMethod kBundleNibMethods[] = {
+    {"loadNibNamed:owner:options:", host_fn<&NSBundle_loadNibNamed>},
+};
 constexpr HostMethod kViewCoderMethods[] = {
     {"initWithCoder:", host_fn<&UIView_initWithCoder>},
 };
@@ -429,6 +437,7 @@ constexpr HostMethod kActivityCoderMethods[] = {
     {"initWithCoder:", host_fn<&UIActivityIndicatorView_initWithCoder>},
 };
 constexpr HostCategoryDescriptor kCategories[] = {
+    {"NSBundle", {}, kBundleNibMethods},
     {"UIView", {}, kViewCoderMethods},
     {"UIControl", {}, kControlCoderMethods},
     {"UIButton", {}, kButtonCoderMethods},

@@ -96,6 +96,8 @@ struct UiHooks {
   // A dying view's gesture recognizers; a window's event handed to touch delivery.
   void (*ui_view_detach_gesture_recognizers)(Environment& env, GuestAddr view) = nullptr;
   void (*ui_window_deliver_touches)(Environment& env, GuestAddr window, GuestAddr event) = nullptr;
+  // GLKit's part of the frame tick: the GLKViews waiting to be drawn, then the due controllers.
+  void (*gl_glkit_frame_step)(Environment& env) = nullptr;
 };
 
 struct UiKitState {

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "runtime/frameworks/cf/parse_rules.h"
-#include "runtime/frameworks/cfnetwork/http_rules.h"
+#include "runtime/foundation/http_rules.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vh;

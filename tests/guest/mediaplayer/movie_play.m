@@ -109,11 +109,13 @@ int main(void) {
         [p pause];
         [p stop];
         printf("play:\n");
+        double played = now();  /* the clock of the checks below runs from the play */
         [p play];
         printf("playing: time below 0.1 %d, prepared %d\n", [p currentPlaybackTime] < 0.1, (int)[p isPreparedToPlay]);
         printf("play again while playing:\n");
         [p play];
-        double took = until_finish(5);
+        until_finish(5);
+        double took = now() - played;
         printf("finished when the clock passed the duration %d; time %.2f, state %d\n", took >= duration - 0.02,
                [p currentPlaybackTime], (int)[p playbackState]);
 
@@ -142,8 +144,10 @@ int main(void) {
 
         printf("end playback time 0.3:\n");
         [p setEndPlaybackTime:0.3];
+        played = now();
         [p play];
-        took = until_finish(5);
+        until_finish(5);
+        took = now() - played;
         printf("finished at the end time %d\n", took >= 0.28 && took < duration - 0.1);
         [p setEndPlaybackTime:-1];
 
@@ -173,8 +177,10 @@ int main(void) {
         spin(0.05);
         printf("the sound-only movie to its end:\n");
         double sound = [p duration];
+        played = now();
         [p play];
-        took = until_finish(5);
+        until_finish(5);
+        took = now() - played;
         printf("finished when the clock passed the sound's duration %d\n", took >= sound - 0.02);
         [p release];
 

@@ -66,10 +66,10 @@ static void report(const char *what, MPMoviePlayerController *p) {
     [player pause];
     report("paused", player);
 #ifdef SHOT
-    /* The screenshot build stays on the first picture until it ends: the pause may come later
-       than the first picture's time on a loaded machine, so the player goes back to the start. */
+    /* The screenshot build stays on the first picture until the window closes: the pause may
+       come later than the first picture's time on a loaded machine, so the player goes back to
+       the start. */
     [player setCurrentPlaybackTime:0];
-    [self performSelector:@selector(end) withObject:nil afterDelay:3.0];
 #else
     [self performSelector:@selector(resume) withObject:nil afterDelay:0.3];
 #endif
@@ -108,9 +108,6 @@ static void report(const char *what, MPMoviePlayerController *p) {
     printf("its view in %s; status bar (%g, %g)\n", [shown superview] ? "a view" : "no view",
            [[UIApplication sharedApplication] statusBarFrame].size.width,
            [[UIApplication sharedApplication] statusBarFrame].size.height);
-    exit(0);
-}
-- (void)end {
     exit(0);
 }
 - (void)resume {

@@ -36,11 +36,14 @@ def main():
         os.makedirs(documents)
         with open(os.path.join(documents, "case"), "w") as f:
             f.write(name + "\n")
+        # The bound tells a hang from a slow end: the longest case (a million nested collections)
+        # takes about 15 s of CPU time, and on a machine loaded many times over its cores well over
+        # 120 s.
         try:
             run = subprocess.run([vornhaven, "run", app, "--work", work], capture_output=True, text=True,
-                                 errors="replace", timeout=120, env=dict(os.environ, DISPLAY=""))
+                                 errors="replace", timeout=240, env=dict(os.environ, DISPLAY=""))
         except subprocess.TimeoutExpired:
-            print(f"{name}: did not end within 120 s")
+            print(f"{name}: did not end within 240 s")
             failures += 1
             continue
         marks = [l for l in run.stderr.splitlines() if l.startswith("vornhaven: ") or l.startswith("error: ")]

@@ -21,6 +21,7 @@ static void turn(void) {
     int fired;
     NSTimer *last;
     id mode;
+    NSTimeInterval moved_at;
 }
 + (Probe *)named:(const char *)n;
 @end
@@ -46,8 +47,10 @@ static void turn(void) {
     fired++;
     last = t;
     if (mode && !strcmp([mode UTF8String], "stop-at-3") && fired == 3) [t invalidate];
-    if (mode && !strcmp([mode UTF8String], "move") && fired == 1)
+    if (mode && !strcmp([mode UTF8String], "move") && fired == 1) {
+        moved_at = now();
         [t setFireDate:[NSDate dateWithTimeIntervalSinceNow:0.2]];
+    }
 }
 @end
 
@@ -123,9 +126,14 @@ static void timers(void) {
     NSTimeInterval until = now() + 0.1;
     while (now() < until) {
     }
+    // Measured from the moments around the turn, not from a later now: a loaded machine may
+    // stall anywhere between the firing and the print.
+    NSTimeInterval turn_from = now();
     turn();
-    NSTimeInterval ahead = [[lt fireDate] timeIntervalSinceNow];
-    printf("ten intervals late: fired %d, next in one interval %d\n", late->fired, ahead > 0.002 && ahead <= 0.0101);
+    NSTimeInterval turn_to = now();
+    NSTimeInterval next = [[lt fireDate] timeIntervalSinceReferenceDate];
+    printf("ten intervals late: fired %d, next in one interval %d\n", late->fired,
+           next > turn_from + 0.002 && next <= turn_to + 0.0101);
     [lt invalidate];
     [late release];
 
@@ -134,9 +142,10 @@ static void timers(void) {
     NSTimer *mt = [NSTimer scheduledTimerWithTimeInterval:0.01 target:mover selector:@selector(tick:) userInfo:nil
                                                   repeats:YES];
     [[NSRunLoop currentRunLoop] runUntilDate:[NSDate dateWithTimeIntervalSinceNow:0.05]];
-    ahead = [[mt fireDate] timeIntervalSinceNow];
+    // The new date counts from the callback that set it.
+    NSTimeInterval moved = [[mt fireDate] timeIntervalSinceReferenceDate] - mover->moved_at;
     printf("setFireDate: in the callback: fired %d, next after the new date plus one interval %d\n", mover->fired,
-           ahead > 0.15 && ahead <= 0.21);
+           moved > 0.19 && moved <= 0.25);
     [mt invalidate];
     [mover release];
 

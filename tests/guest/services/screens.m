@@ -1,6 +1,9 @@
-/* Game Center's screens and the composers on screen, answered by taps of the command line: Done in
-   the navigation bar (290, 42: below the status bar) and the alerts' one button. PROPERTIES_ONLY prints the layout and
-   the stored values and ends (the iPad and landscape runs). */
+/* Game Center's screens and the composers on screen, answered by taps through the X server: Done in
+   the navigation bar (290, 42: below the status bar) and the alerts' one button. After each tap the
+   driver taps low on the screen (below y 420), where nothing answers; that touch, which reaches
+   the window once the tap before it has been handled, runs the next step, which raises the icon
+   badge for the driver to wait on. PROPERTIES_ONLY prints the layout and the stored values and
+   ends (the iPad and landscape runs). */
 #import <GameKit/GameKit.h>
 #import <MessageUI/MessageUI.h>
 #import <Twitter/Twitter.h>
@@ -17,6 +20,18 @@ static const char *presented(void) {
     UIViewController *m = [root modalViewController];
     return m ? [NSStringFromClass([m class]) UTF8String] : "nothing";
 }
+
+/* The window: a touch ended low on the screen runs the next step. */
+@interface Watching : UIWindow
+@end
+@implementation Watching
+- (void)sendEvent:(UIEvent *)event {
+    UITouch *t = [[event allTouches] anyObject];
+    [super sendEvent:event];
+    if ([t phase] == UITouchPhaseEnded && [t locationInView:nil].y > 420)
+        [[[UIApplication sharedApplication] delegate] performSelector:@selector(nextStep) withObject:nil afterDelay:0];
+}
+@end
 
 /* A root controller that turns with the interface, so that its orientation shows the seeded one. */
 @interface Turning : UIViewController
@@ -260,7 +275,7 @@ static void composer_value_cases(void) {
     }
 }
 - (void)applicationDidFinishLaunching:(UIApplication *)app {
-    UIWindow *w = [[UIWindow alloc] initWithFrame:[[UIScreen mainScreen] bounds]];
+    UIWindow *w = [[Watching alloc] initWithFrame:[[UIScreen mainScreen] bounds]];
     root = [[Turning alloc] init];
     [w addSubview:[root view]];
     [w makeKeyAndVisible];
@@ -275,10 +290,13 @@ static void composer_value_cases(void) {
     board = [[GKLeaderboardViewController alloc] init];
     [board setLeaderboardDelegate:keeper];
     [root presentModalViewController:board animated:NO];
-    /* The taps come at 1.0, 2.0, ... 11.0 s; each step runs half a second later. */
-    for (int i = 1; i <= 11; i++) [self performSelector:@selector(stepNumber:) withObject:[NSNumber numberWithInt:i] afterDelay:0.5 + i];
+    [app setApplicationIconBadgeNumber:1];
 }
-- (void)stepNumber:(NSNumber *)n { [self step:[n intValue]]; }
+- (void)nextStep {
+    static int done;
+    [self step:++done];
+    [[UIApplication sharedApplication] setApplicationIconBadgeNumber:done + 1];
+}
 @end
 
 int main(int argc, char *argv[]) {

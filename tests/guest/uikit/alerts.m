@@ -1,30 +1,27 @@
 // Alerts answered by taps on the modal overlay. Every scene shows its alerts at launch over a
-// full-screen view that logs the touches reaching it, sets the badge to 1 once ready (driven runs:
-// half a second later, once frames have drawn the alert; their sync point) and ends itself
-// (driven: when the window closes).
+// full-screen view that logs the touches reaching it. The icon badge counts the lines logged, so
+// the window's title tells the driver how far the app has come before each tap.
 //   SCENE_QUEUE: delegate order and retain counts, show twice, three alerts answered in order, a
 //     touch outside the box, a new alert shown from the click, a dismissal from the click; taps
 //     come through the X server, and the touch that reaches the view at the end ends the app.
 //   SCENE_PRESENT: a dismissal from willPresentAlertView:; an alert without buttons shown at the first
-//     touch of the view and dismissed in code 0.9 s later.
-//   SCENE_ONE: one alert with one button (screenshots, landscape); driven, with two buttons (drags
-//     between them, a rotation before the answer).
+//     touch of the view (a second tap at once meets it) and dismissed in code 0.9 s later; the next
+//     touch of the view ends the app.
+//   SCENE_ONE: one alert with one button (screenshots, landscape: the answer ends the app, else the
+//     window's close); driven, with two buttons (drags between them, a rotation before the answer).
 #import <UIKit/UIKit.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 
-// One logged line. In the queue scene the icon badge counts the lines, so the window's title tells
-// the driver how far the app has come before each tap.
+// One logged line, counted by the icon badge.
 static void say(const char *format, ...) {
   va_list args;
   va_start(args, format);
   vprintf(format, args);
   va_end(args);
-#ifdef SCENE_QUEUE
   static int lines;
   [[UIApplication sharedApplication] setApplicationIconBadgeNumber:++lines];
-#endif
 }
 
 static const char *text(NSString *s) { return s ? [s UTF8String] : "nil"; }
@@ -53,6 +50,9 @@ static AlertApp *app_delegate;
 @implementation Counted
 - (void)dealloc {
   say("%s: dealloc\n", name(self));
+#if defined(SCENE_ONE) && !defined(DRIVEN)
+  [(id)[[UIApplication sharedApplication] delegate] performSelector:@selector(quit) withObject:nil afterDelay:0];
+#endif
   [super dealloc];
 }
 @end
@@ -107,6 +107,7 @@ static AlertApp *app_delegate;
 #endif
 #ifdef SCENE_PRESENT
   if (touched++ == 0) [self showBare];
+  else [self performSelector:@selector(quit) withObject:nil afterDelay:0];
 #endif
 }
 - (void)quit {
@@ -123,9 +124,11 @@ static AlertApp *app_delegate;
   [a setTag:tag];
   return a;
 }
-- (void)ready {
-  [[UIApplication sharedApplication] setApplicationIconBadgeNumber:1];
+#if defined(SCENE_ONE) && !defined(DRIVEN)
+- (void)applicationWillTerminate:(UIApplication *)app {
+  say("done\n");
 }
+#endif
 - (void)dismissBare {
   say("dismissing the bare alert\n");
   [bare dismissWithClickedButtonIndex:0 animated:NO];
@@ -145,7 +148,6 @@ static AlertApp *app_delegate;
   [w addSubview:v];
   [v release];
   [w makeKeyAndVisible];
-  double end = 2.4;
 #if defined(SCENE_QUEUE)
   kept = [self alert:1 message:@"Try again" delegate:[[Answerer alloc] init] cancel:@"Cancel" other:@"Retry"];
   say("buttons %d, cancel %d, -1 %s, 2 %s, 1 %s\n", (int)[kept numberOfButtons], (int)[kept cancelButtonIndex],
@@ -176,7 +178,6 @@ static AlertApp *app_delegate;
   UIAlertView *quiet = [self alert:6 message:nil delegate:[[Silent alloc] init] cancel:@"OK" other:nil];
   [quiet show];
   [quiet release];
-  end = 4.2;
 #elif defined(SCENE_PRESENT)
   Answerer *early = [[Answerer alloc] init];
   [early setMode:3];
@@ -184,7 +185,6 @@ static AlertApp *app_delegate;
   [gone show];
   say("gone: visible %d\n", (int)[gone isVisible]);
   [gone release];
-  end = 3.6;
 #else
 #ifdef DRIVEN
   UIAlertView *one = [self alert:9 message:nil delegate:[[Answerer alloc] init] cancel:@"OK" other:@"Other"];
@@ -193,17 +193,6 @@ static AlertApp *app_delegate;
 #endif
   [one show];
   [one release];
-#endif
-#ifdef DRIVEN
-  // Ready once frames have drawn the alert and recorded its buttons.
-  [self performSelector:@selector(ready) withObject:nil afterDelay:0.5];
-#elif !defined(SCENE_QUEUE)
-  [app setApplicationIconBadgeNumber:1];
-#endif
-#if defined(DRIVEN) || defined(SCENE_QUEUE)
-  (void)end;
-#else
-  [self performSelector:@selector(quit) withObject:nil afterDelay:end];
 #endif
 }
 @end

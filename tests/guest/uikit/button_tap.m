@@ -1,4 +1,5 @@
-// A command-line tap on a button: the touch reaches the control, whose tracking sends its actions.
+// A command-line tap on a button: the touch reaches the control, whose tracking sends its actions;
+// the app ends after the touch-up action.
 #import <UIKit/UIKit.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -11,6 +12,7 @@
 }
 - (void)up:(id)sender {
   printf("touch up inside\n");
+  [self performSelector:@selector(quit) withObject:nil afterDelay:0];
 }
 - (void)quit {
   exit(0);
@@ -23,7 +25,6 @@
   [b addTarget:self action:@selector(up:) forControlEvents:UIControlEventTouchUpInside];
   [w addSubview:b];
   [w makeKeyAndVisible];
-  [self performSelector:@selector(quit) withObject:nil afterDelay:1.4];
 }
 @end
 

@@ -270,6 +270,10 @@ static UIView *tagged(Class cls, NSInteger tag) {
     [self screen];
     [self application:app];
     [self controllers];
+    /* From the next run-loop turn, so that a frame tick (and its layout pass) comes between. */
+    [self performSelector:@selector(soon) withObject:nil afterDelay:0];
+}
+- (void)soon {
     [self performSelector:@selector(later) withObject:nil afterDelay:0.1];
 }
 - (void)later {

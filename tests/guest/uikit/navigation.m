@@ -2,7 +2,7 @@
    selections (logged into one line per case), the frames of bars and content views, the
    superclass calls, autorotation. Built three more ways: -DCATEGORY (an app category on
    UIViewController under initWithNibName:bundle:), -DTAP (the back button tapped from the command
-   line), -DPOPOVER (an iPad app refused a popover), and run in landscape from a seeded orientation file. */
+   line; the pop ends the app), -DPOPOVER (an iPad app refused a popover), and run in landscape from a seeded orientation file. */
 #import <UIKit/UIKit.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -88,6 +88,9 @@ static const char *yn(BOOL b) { return b ? "YES" : "NO"; }
 - (UIViewController *)popViewControllerAnimated:(BOOL)animated {
     UIViewController *c = [super popViewControllerAnimated:animated];
     printf("AppNav popViewControllerAnimated:%d popped '%s'\n", animated, [c.title UTF8String]);
+#ifdef TAP
+    [[[UIApplication sharedApplication] delegate] performSelector:@selector(quit) withObject:nil afterDelay:0];
+#endif
     return c;
 }
 @end
@@ -310,8 +313,7 @@ static UINavigationController *landscape_nc;
     AppNav *nav = [[AppNav alloc] initWithRootViewController:[Logged named:"Root"]];
     [nav pushViewController:[Logged named:"Pushed"] animated:NO];
     [window addSubview:nav.view];
-    printf("back button %s\n", frame([nav.navigationBar.subviews objectAtIndex:0]));
-    [self performSelector:@selector(quit) withObject:nil afterDelay:1.4];
+    printf("back button %s\n", frame([nav.navigationBar.subviews objectAtIndex:0]));  /* the pop ends the app */
 #else
     Logged *probe = [Logged named:"probe"];
     probe.rotates = YES;

@@ -1,10 +1,21 @@
-// Action sheets on the modal overlay, answered by command-line taps at the button centres (points)
+// Action sheets on the modal overlay, answered by taps through the X server at the button centres
 // that the overlay's sheet layout gives: the initialiser's order and indices, show twice, each
 // button pressed in turn (the sheet is shown again after each dismissal), a dismissal in code and
-// one from willPresentActionSheet:, then a tap that reaches the app's view again.
+// one from willPresentActionSheet:, then a tap that reaches the app's view again. The icon badge
+// counts the lines logged, for the driver to wait on; the app ends when the window closes.
 #import <UIKit/UIKit.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
+
+static void say(const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  vprintf(format, args);
+  va_end(args);
+  static int lines;
+  [[UIApplication sharedApplication] setApplicationIconBadgeNumber:++lines];
+}
 
 static const char *text(NSString *s) { return s ? [s UTF8String] : "nil"; }
 
@@ -13,7 +24,7 @@ static const char *text(NSString *s) { return s ? [s UTF8String] : "nil"; }
 @implementation LogView
 - (void)touchesBegan:(NSSet *)touches withEvent:(UIEvent *)event {
   CGPoint p = [[touches anyObject] locationInView:self];
-  printf("view touch at (%g, %g)\n", p.x, p.y);
+  say("view touch at (%g, %g)\n", p.x, p.y);
 }
 @end
 
@@ -24,23 +35,23 @@ static const char *text(NSString *s) { return s ? [s UTF8String] : "nil"; }
 @implementation SheetLog
 @synthesize mode, shown;
 - (void)willPresentActionSheet:(UIActionSheet *)s {
-  printf("%s: willPresent\n", text([s title]));
+  say("%s: willPresent\n", text([s title]));
   if (mode == 2) [s dismissWithClickedButtonIndex:5 animated:NO];
 }
 - (void)didPresentActionSheet:(UIActionSheet *)s {
-  printf("%s: didPresent, visible %d\n", text([s title]), (int)[s isVisible]);
+  say("%s: didPresent, visible %d\n", text([s title]), (int)[s isVisible]);
 }
 - (void)actionSheetCancel:(UIActionSheet *)s {
-  printf("%s: cancel\n", text([s title]));
+  say("%s: cancel\n", text([s title]));
 }
 - (void)actionSheet:(UIActionSheet *)s clickedButtonAtIndex:(NSInteger)i {
-  printf("%s: clicked %d (%s)\n", text([s title]), (int)i, text([s buttonTitleAtIndex:i]));
+  say("%s: clicked %d (%s)\n", text([s title]), (int)i, text([s buttonTitleAtIndex:i]));
 }
 - (void)actionSheet:(UIActionSheet *)s willDismissWithButtonIndex:(NSInteger)i {
-  printf("%s: willDismiss %d, visible %d\n", text([s title]), (int)i, (int)[s isVisible]);
+  say("%s: willDismiss %d, visible %d\n", text([s title]), (int)i, (int)[s isVisible]);
 }
 - (void)actionSheet:(UIActionSheet *)s didDismissWithButtonIndex:(NSInteger)i {
-  printf("%s: didDismiss %d, visible %d\n", text([s title]), (int)i, (int)[s isVisible]);
+  say("%s: didDismiss %d, visible %d\n", text([s title]), (int)i, (int)[s isVisible]);
   if (mode == 1 && ++shown < 4) [s showInView:nil];
   else if (mode == 1) [[UIApplication sharedApplication].delegate performSelector:@selector(inCode)];
 }
@@ -51,17 +62,16 @@ static const char *text(NSString *s) { return s ? [s UTF8String] : "nil"; }
 @implementation SheetApp {
   UIActionSheet *main_sheet;
 }
-- (void)quit {
+- (void)applicationWillTerminate:(UIApplication *)app {
   printf("main sheet: retain count %u, visible %d\n", (unsigned)[main_sheet retainCount], (int)[main_sheet isVisible]);
   printf("done\n");
-  exit(0);
 }
 - (void)inCode {
   UIActionSheet *s = [[UIActionSheet alloc] initWithTitle:@"Code" delegate:[[SheetLog alloc] init]
                                         cancelButtonTitle:@"Cancel" destructiveButtonTitle:nil otherButtonTitles:nil];
   [s showFromRect:CGRectMake(1, 2, 3, 4) inView:nil animated:YES];
   [s dismissWithClickedButtonIndex:0 animated:YES];
-  printf("code: visible %d\n", (int)[s isVisible]);
+  say("code: visible %d\n", (int)[s isVisible]);
   [s release];
   SheetLog *early = [[SheetLog alloc] init];
   [early setMode:2];
@@ -69,7 +79,7 @@ static const char *text(NSString *s) { return s ? [s UTF8String] : "nil"; }
                                    destructiveButtonTitle:nil otherButtonTitles:@"X", nil];
   unsigned before = (unsigned)[e retainCount];
   [e showFromToolbar:nil];
-  printf("early: retain count %u then %u, visible %d\n", before, (unsigned)[e retainCount], (int)[e isVisible]);
+  say("early: retain count %u then %u, visible %d\n", before, (unsigned)[e retainCount], (int)[e isVisible]);
   [e release];
 }
 - (void)applicationDidFinishLaunching:(UIApplication *)app {
@@ -81,14 +91,14 @@ static const char *text(NSString *s) { return s ? [s UTF8String] : "nil"; }
 
   UIActionSheet *only = [[UIActionSheet alloc] initWithTitle:nil delegate:nil cancelButtonTitle:@"C"
                                       destructiveButtonTitle:nil otherButtonTitles:nil];
-  printf("only cancel: buttons %d, cancel %d, destructive %d, first other %d\n", (int)[only numberOfButtons],
+  say("only cancel: buttons %d, cancel %d, destructive %d, first other %d\n", (int)[only numberOfButtons],
          (int)[only cancelButtonIndex], (int)[only destructiveButtonIndex], (int)[only firstOtherButtonIndex]);
   int added = (int)[only addButtonWithTitle:@"Extra"];
-  printf("added: index %d, buttons %d, cancel %d, 1 %s, 2 %s\n", added, (int)[only numberOfButtons],
+  say("added: index %d, buttons %d, cancel %d, 1 %s, 2 %s\n", added, (int)[only numberOfButtons],
          (int)[only cancelButtonIndex], text([only buttonTitleAtIndex:1]), text([only buttonTitleAtIndex:2]));
   [only release];
   UIActionSheet *plain = [[UIActionSheet alloc] init];
-  printf("plain: cancel %d, destructive %d, first other %d\n", (int)[plain cancelButtonIndex],
+  say("plain: cancel %d, destructive %d, first other %d\n", (int)[plain cancelButtonIndex],
          (int)[plain destructiveButtonIndex], (int)[plain firstOtherButtonIndex]);
   [plain release];
 
@@ -96,7 +106,7 @@ static const char *text(NSString *s) { return s ? [s UTF8String] : "nil"; }
   [log setMode:1];
   main_sheet = [[UIActionSheet alloc] initWithTitle:@"Choose" delegate:log cancelButtonTitle:@"C"
                                  destructiveButtonTitle:@"D" otherButtonTitles:@"A", @"B", nil];
-  printf("buttons %d: %s %s %s %s; destructive %d, cancel %d, first other %d\n", (int)[main_sheet numberOfButtons],
+  say("buttons %d: %s %s %s %s; destructive %d, cancel %d, first other %d\n", (int)[main_sheet numberOfButtons],
          text([main_sheet buttonTitleAtIndex:0]), text([main_sheet buttonTitleAtIndex:1]),
          text([main_sheet buttonTitleAtIndex:2]), text([main_sheet buttonTitleAtIndex:3]),
          (int)[main_sheet destructiveButtonIndex], (int)[main_sheet cancelButtonIndex],
@@ -104,8 +114,7 @@ static const char *text(NSString *s) { return s ? [s UTF8String] : "nil"; }
   unsigned before = (unsigned)[main_sheet retainCount];
   [main_sheet showInView:v];
   [main_sheet showInView:v];
-  printf("shown twice: retain count %u then %u\n", before, (unsigned)[main_sheet retainCount]);
-  [self performSelector:@selector(quit) withObject:nil afterDelay:3.6];
+  say("shown twice: retain count %u then %u\n", before, (unsigned)[main_sheet retainCount]);
 }
 @end
 

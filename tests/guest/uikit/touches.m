@@ -1,7 +1,7 @@
 // Touch delivery: a view logging every phase it receives, inside a window (shorter than the
 // screen, so its lower part hits nothing) whose sendEvent: override logs each event first. The
-// taps come from the command line (or, built with DRIVEN, from the pointer through the X server);
-// the app ends itself after 2.4 seconds (DRIVEN: when the window closes).
+// taps come from the command line, and the app ends once the first touch has ended; built with
+// DRIVEN they come from the pointer through the X server, and the app ends when the window closes.
 #import <UIKit/UIKit.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -46,10 +46,12 @@ static const char *xy(CGPoint p) {
 }
 - (void)touchesEnded:(NSSet *)touches withEvent:(UIEvent *)event {
   [self log:"ended" touches:touches event:event];
+  UIApplication *app = [UIApplication sharedApplication];
 #ifdef DRIVEN
   /* The window's title counts the ended touches, for the driver to wait on. */
-  UIApplication *app = [UIApplication sharedApplication];
   [app setApplicationIconBadgeNumber:[app applicationIconBadgeNumber] + 1];
+#else
+  [[app delegate] performSelector:@selector(quit) withObject:nil afterDelay:0];
 #endif
 }
 - (void)touchesCancelled:(NSSet *)touches withEvent:(UIEvent *)event {
@@ -75,9 +77,6 @@ static const char *xy(CGPoint p) {
   [v release];
   [window makeKeyAndVisible];
   [app setApplicationIconBadgeNumber:1];
-#ifndef DRIVEN
-  [self performSelector:@selector(quit) withObject:nil afterDelay:2.4];
-#endif
 }
 @end
 

@@ -1,7 +1,8 @@
 /* UIView animation blocks from a launched app: when completion blocks run (after the duration,
    never for an endless repeat, after one duration with autoreverse, at the delay for duration 0,
    a completion started by a completion a frame later), the model values stored at once, and
-   areAnimationsEnabled. A display link counts the frames. One line per case. */
+   areAnimationsEnabled. A display link counts the frames and ends the app once every completion
+   that should run has run, however slowly the frames come. One line per case. */
 #import <UIKit/UIKit.h>
 #import <QuartzCore/QuartzCore.h>
 #include <objc/message.h>
@@ -30,6 +31,9 @@ static double since_start(void) { return [[NSDate date] timeIntervalSinceDate:st
 }
 - (void)tick:(CADisplayLink *)link {
     frame++;
+    int ran = 0;
+    for (int i = 0; i < 5; i++) ran += lines[i][0] != 0;
+    if (ran == 5) [self finish];
 }
 - (void)finish {
     for (int i = 0; i < 5; i++) printf("%s\n", lines[i][0] ? lines[i] : "(a completion did not run)");
@@ -103,7 +107,6 @@ static double since_start(void) { return [[NSDate date] timeIntervalSinceDate:st
                     animations:nil
                     completion:^(BOOL finished) { snprintf(lines[4], 128, "transition: finished %d", finished); }];
     printf("before the first frame: no completion ran %d\n", !plain_done && !reverse_done && !zero_done);
-    [self performSelector:@selector(finish) withObject:nil afterDelay:0.8];
     return YES;
 }
 @end

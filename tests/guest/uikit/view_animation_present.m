@@ -1,6 +1,7 @@
 /* The compositor draws a view's in-flight UIView animation values: a red view whose alpha animates
    to 0 after a 100-second delay is still drawn opaque, although its alpha already answers 0; a
-   green view moved with a 100-second delay is drawn at its old place. */
+   green view moved with a 100-second delay is drawn at its old place. The app ends when the window
+   closes. */
 #import <UIKit/UIKit.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -11,9 +12,6 @@
 @end
 
 @implementation Delegate
-- (void)finish {
-    exit(0);
-}
 - (BOOL)application:(UIApplication *)application didFinishLaunchingWithOptions:(NSDictionary *)options {
     window = [[UIWindow alloc] initWithFrame:CGRectMake(0, 0, 320, 480)];
     [window setBackgroundColor:[UIColor blackColor]];
@@ -29,7 +27,6 @@
         [green setCenter:CGPointMake(250, 250)];
     } completion:nil];
     printf("alpha answers %g, center answers %g,%g\n", [red alpha], [green center].x, [green center].y);
-    [self performSelector:@selector(finish) withObject:nil afterDelay:1.5];
     return YES;
 }
 @end

@@ -88,6 +88,10 @@ static void show_rect(const char *name, CGRect r) {
     [first release];
     [second release];
 
+    /* From the next run-loop turn, so that a frame tick (and its layout pass) comes between. */
+    [self performSelector:@selector(soon) withObject:nil afterDelay:0];
+}
+- (void)soon {
     [self performSelector:@selector(later) withObject:nil afterDelay:0.1];
 }
 - (void)later {

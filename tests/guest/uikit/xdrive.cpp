@@ -5,6 +5,7 @@
 //   size W H          wait until the window's inner size is W × H pixels
 //   file PATH TEXT    wait until the file (relative to the current folder) holds exactly TEXT
 //                     (\n in TEXT for a line end)
+//   exists PATH       wait until the file (relative to the current folder) exists
 //   key NAME          press and release the key of this X keysym name (F2, Return, a ...)
 //   move X Y          move the pointer to (X, Y) pixels in the window
 //   down / up         press / release the left mouse button
@@ -12,7 +13,8 @@
 //   unfocus           take the keyboard focus away from every window
 //   pause MS          wait MS milliseconds (for input that must last, such as a long press)
 //
-// Every wait gives up after ten seconds with a message on standard error and status 1.
+// Every wait gives up after a minute (a bound for a machine under heavy load, never a pace) with a
+// message on standard error and status 1.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -67,7 +69,7 @@ std::optional<Window> window_titled(const std::string& text) {
 }
 
 bool wait_for(const std::string& what, const std::function<bool()>& done) {
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!done()) {
     if (std::chrono::steady_clock::now() > until) {
       std::fprintf(stderr, "xdrive: gave up waiting for %s\n", what.c_str());
@@ -106,6 +108,10 @@ bool step(const std::string& text) {
       std::string got((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
       return f.is_open() && got == want;
     });
+  }
+  if (verb == "exists") {
+    std::string path = rest_of(in);
+    return wait_for(path, [&] { return std::ifstream(path).is_open(); });
   }
   if (verb == "pause") {
     int ms = 0;

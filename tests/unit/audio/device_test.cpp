@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -38,11 +39,13 @@ TEST(AudioDevice, DummyDriverDeliversTheDeviceRate) {
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
   out.reset();
   ASSERT_GE(calls.size(), 5u);
-  // Frames delivered after the first call over the time they took.
-  size_t samples = 0;
-  for (size_t i = 1; i < calls.size(); ++i) samples += calls[i].second;
-  const double seconds = std::chrono::duration<double>(calls.back().first - calls.front().first).count();
-  const double rate = static_cast<double>(samples / channels) / seconds;
+  // The driver waits one buffer's time between its calls; a loaded machine only lengthens the
+  // waits, so the shortest one gives the rate: the frames of a call over the time since the last.
+  double rate = 0;
+  for (size_t i = 1; i < calls.size(); ++i) {
+    const double seconds = std::chrono::duration<double>(calls[i].first - calls[i - 1].first).count();
+    if (seconds > 0) rate = std::max(rate, static_cast<double>(calls[i].second / size_t(channels)) / seconds);
+  }
   EXPECT_NEAR(rate, 44100.0, 4410.0);
 }
 

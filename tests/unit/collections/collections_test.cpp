@@ -77,7 +77,7 @@ TEST(HashIndex, GrowsPastManyMembers) {
 }
 
 TEST(FastEnumeration, BatchesCellAndPosition) {
-  Environment env;
+  ObjcTestEnv env;
   GuestMemory& mem = env.mem();
   GuestAddr state = env.heap.alloc(32);
   GuestAddr buffer = env.heap.alloc(64);
@@ -103,7 +103,7 @@ TEST(FastEnumeration, BatchesCellAndPosition) {
   ns_fast_enumeration_fill(env, collection, ids, 9, state, buffer, 16);
   EXPECT_EQ(mem.read_u32(state + 8), cell);
   ns_fast_enumeration_forget(env, collection);
-  EXPECT_TRUE(env.collections.cells.empty());
+  EXPECT_TRUE(env_collections(env).cells.empty());
 
   // Enumerators and objects without state share one cell that holds 0.
   mem.fill(state, 0, 32);

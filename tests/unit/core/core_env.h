@@ -13,7 +13,7 @@
 
 #include "cpu/panic_text.h"
 #include "macho/image_builder.h"
-#include "runtime/core/env.h"
+#include "runtime/process/env.h"
 
 namespace vh::test {
 

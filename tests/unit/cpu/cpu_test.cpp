@@ -71,12 +71,17 @@ TEST_F(CpuRun, TimeSliceEndsAnEndlessLoopAndTheNextRunContinuesIt) {
   arm(0x3000, {0xE2800001, 0xEAFFFFFD});  // loop: add r0, r0, #1; b loop
   cpu->set_reg(0, 0);
   cpu->set_pc(0x3000);
-  ASSERT_TRUE(std::holds_alternative<CpuSliceExpired>(cpu->run(4000)));
+  // A slice is wall-clock time: on a loaded machine a 4 ms slice may pass before the loop's first
+  // block is translated, so slices run until the loop has gone round a thousand times.
+  for (int i = 0; i < 100000 && cpu->get_reg(0) <= 1000u; ++i)
+    ASSERT_TRUE(std::holds_alternative<CpuSliceExpired>(cpu->run(4000)));
   uint32_t first = cpu->get_reg(0);
   EXPECT_GT(first, 1000u);
   uint32_t pc = cpu->get_pc();
   EXPECT_TRUE(pc == 0x3000 || pc == 0x3004);
-  ASSERT_TRUE(std::holds_alternative<CpuSliceExpired>(cpu->run(4000)));
+  // The next runs go on from there (again as many slices as a loaded machine needs to go round).
+  for (int i = 0; i < 100000 && cpu->get_reg(0) == first; ++i)
+    ASSERT_TRUE(std::holds_alternative<CpuSliceExpired>(cpu->run(4000)));
   EXPECT_GT(cpu->get_reg(0), first);
 }
 

@@ -16,4 +16,8 @@ std::string panic_text(F&& f) {
   return "";
 }
 
+// The first line of a text; of a fatal report, "guest crash: " + the message (the registers and
+// the symbolized pc and lr follow).
+inline std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
+
 }  // namespace vh::test

@@ -3,6 +3,8 @@
 // structure checks.
 #include <gtest/gtest.h>
 
+#include "thread_cpu_time.h"
+
 #include <chrono>
 #include <cstring>
 
@@ -136,9 +138,9 @@ TEST(NibArchiveRead, SharedValueRangesStayLinear) {
   for (int i = 0; i < 100000; i++) s.values.push_back({0, typed(4)});
   for (int i = 0; i < 100000; i++) s.objects.push_back({0, 0, 100000});
   Bytes bytes = s.build();
-  auto start = std::chrono::steady_clock::now();
+  double start = test::thread_cpu_seconds();  // CPU time: a loaded machine does not stretch it
   ArchiveReadResult r = nib_archive_read(bytes);
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  double ms = (test::thread_cpu_seconds() - start) * 1000;
   ASSERT_EQ(failure(r), "ok");
   const DecodedArchive& a = std::get<DecodedArchive>(r);
   EXPECT_EQ(a.values.size(), 100000u);
@@ -246,9 +248,9 @@ TEST(KeyedArchiveParse, SharedClassDescriptionStaysLinear) {
   PlistDict top;
   top.set("root", PlistValue(PlistUid{2}));
   Bytes bytes = keyed(keyed_root(std::move(objects), top));
-  auto start = std::chrono::steady_clock::now();
+  double start = test::thread_cpu_seconds();  // CPU time: a loaded machine does not stretch it
   ArchiveReadResult r = ns_keyed_archive_parse(bytes);
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  double ms = (test::thread_cpu_seconds() - start) * 1000;
   ASSERT_EQ(failure(r), "ok");
   const DecodedArchive& a = std::get<DecodedArchive>(r);
   EXPECT_EQ(a.class_lists.size(), 1u);

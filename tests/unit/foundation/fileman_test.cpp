@@ -35,7 +35,7 @@ class FilemanTest : public ::testing::Test {
     return out;
   }
 
-  Environment env;
+  ObjcTestEnv env;
   fsys::path work;
   std::string docs;
 };

@@ -50,12 +50,12 @@ class StreamEvents : public ::testing::Test {
   }
   // The pending events, taken as the run loop's delivery takes them.
   uint32_t take_events(GuestAddr stream) {
-    NsStreamState* s = objc_host_object_get_nsstream(env.objc, stream);
+    NsStreamState* s = objc_host_object_get_nsstream(objc_runtime(env), stream);
     return s ? std::exchange(s->pending_events, 0) : 0xFFFFFFFF;
   }
   uint32_t status(GuestAddr stream) { return send(stream, "streamStatus"); }
 
-  Environment env;
+  ObjcTestEnv env;
   fsys::path work;
 };
 

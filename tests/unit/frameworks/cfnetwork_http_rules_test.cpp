@@ -1,4 +1,4 @@
-#include "runtime/frameworks/cfnetwork/http_rules.h"
+#include "runtime/foundation/http_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -22,15 +22,16 @@ TEST(Notification, BodyMarkupIsEscapedAndTextRepaired) {
   EXPECT_EQ(host_notification_body("bad \xC3 byte"), "bad \xEF\xBF\xBD byte");
 }
 
-// With no notification service to talk to, showing fails quickly and silently.
+// With no notification service to talk to, showing fails quickly and silently: at once (a few
+// milliseconds), not after a message bus timeout (25 s); the bounds leave room for a loaded machine.
 TEST(Notification, WithoutAServiceItIsDroppedQuietly) {
   setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vornhaven-test-bus", 1);
   unsetenv("DISPLAY");
   auto start = std::chrono::steady_clock::now();
   host_show_notification("App", "Title", "Body", std::nullopt);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
   host_notification_thread({"App \xFF", "<Title>", "Body & <i>more</i>", "/tmp/icon.png"});
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "launcher_test_util.h"
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <utime.h>
 
@@ -89,7 +90,11 @@ TEST(LauncherRunner, OutputJustBeforeExitIsAllInTheCopy) {
 TEST(LauncherRunner, StoppingEndsARunningOrAnExitedChild) {
   auto started = launcher_start_run(VH_TEST_CHILD, 1, "o" + hex("hi\n") + ":L", "w");
   RunningApp run = std::get<RunningApp>(std::move(started));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  auto output = [&] {
+    std::lock_guard lock(run.log->mutex);
+    return run.log->text;
+  };
+  for (int i = 0; i < 6000 && output() != "hi\n"; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_FALSE(launcher_poll_run(run));
   FinishedRun stopped = launcher_stop_run(run);
   EXPECT_TRUE(stopped.clean_exit && stopped.stopped);
@@ -97,7 +102,12 @@ TEST(LauncherRunner, StoppingEndsARunningOrAnExitedChild) {
 
   started = launcher_start_run(VH_TEST_CHILD, 1, "x5", "w");
   RunningApp exited = std::get<RunningApp>(std::move(started));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // Ended, and not reaped yet.
+  siginfo_t info{};
+  for (int i = 0; i < 6000 && (waitid(P_PID, id_t(exited.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+                               info.si_pid != exited.pid);
+       ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   FinishedRun late = launcher_stop_run(exited);
   EXPECT_TRUE(late.clean_exit && late.stopped);
 }

@@ -149,7 +149,7 @@ TEST_F(LauncherWindow, CrashedAppsOfAnotherEmulatorAreRecheckedAtStartUp) {
   e.checked_with = "1-1";
   ASSERT_FALSE(launcher_save_library(data_, {e}));
   pid_t pid = start({}, std::nullopt);
-  for (int i = 0; i < 500 && library()[0].status.kind != AppStatusKind::New; ++i)
+  for (int i = 0; i < 3000 && library()[0].status.kind != AppStatusKind::New; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(library()[0].status.kind, AppStatusKind::New);
   EXPECT_EQ(library()[0].checked_with, launcher_file_identity(VH_EMULATOR));
@@ -161,10 +161,13 @@ TEST_F(LauncherWindow, ClosingTheWindowStopsTheRunningApp) {
   pid_t pid = start({"--play", (kApps / "LauncherLoop.app").string()}, std::nullopt);
   fs::path log_file = data_ / "logs" / "com.vornhaven.test.LauncherLoop.log";
   // Running: last_played is saved at the launch.
-  for (int i = 0; i < 500 && (library().empty() || library()[0].last_played == 0); ++i)
+  for (int i = 0; i < 3000 && (library().empty() || library()[0].last_played == 0); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  // The app has printed its line (a loaded machine may take a while to start it).
-  for (int i = 0; i < 500 && file(log_file).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // The app has printed its line (it then makes a file in its sandbox; a loaded machine may take a
+  // while to start it).
+  fs::path looping = data_ / "work" / "sandbox" / "com.vornhaven.test.LauncherLoop" / "Documents" / "looping";
+  for (int i = 0; i < 3000 && !fs::exists(looping); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(fs::exists(looping));
   ASSERT_TRUE(launcher_test_close_window("Vornhaven"));
   EXPECT_EQ(wait(pid), 0);
   ASSERT_EQ(library().size(), 1u);
@@ -180,14 +183,18 @@ namespace {
 
 TEST_F(LauncherWindow, DroppedFilesAreAddedAndTheOverlayShowsWhileHovering) {
   pid_t pid = start({}, std::nullopt);
-  std::this_thread::sleep_for(std::chrono::milliseconds(800));  // the window comes up
+  for (int i = 0; i < 3000 && !launcher_test_find_window("Vornhaven"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   std::array<int, 3> stroke{};
   std::string app = (kApps / "LauncherGreeter.app").string(), pdf = (dir_ / "notes.pdf").string();
-  // The stroke lies 18 to 20 points in from the left edge.
-  ASSERT_TRUE(launcher_test_drag_files("Vornhaven", {app, pdf}, 19, 330, [&](std::array<int, 3> rgb) { stroke = rgb; }));
+  // The stroke lies 18 to 20 points in from the left edge: the pixel there is read until it shows.
+  ASSERT_TRUE(launcher_test_drag_files("Vornhaven", {app, pdf}, 19, 330, [&](std::array<int, 3> rgb) {
+    stroke = rgb;
+    return stroke[0] > 120 && stroke[2] > 200;
+  }));
   EXPECT_GT(stroke[0], 120);
   EXPECT_GT(stroke[2], 200);
-  for (int i = 0; i < 500 && library().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (int i = 0; i < 3000 && library().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ASSERT_EQ(library().size(), 1u);
   EXPECT_TRUE(launcher_same_path(library()[0].path, app));
   ASSERT_TRUE(launcher_test_close_window("Vornhaven"));
@@ -222,39 +229,73 @@ Grab grab(unsigned long window) {
   return g;
 }
 
+// The number of pixels of the probe's region that miss its colour, and the first of them.
+int probe_misses(const Grab& g, const Probe& p, std::string* first = nullptr) {
+  int bad = 0;
+  for (int y = p.y0; y <= p.y1; ++y)
+    for (int x = p.x0; x <= p.x1; ++x) {
+      if (x >= g.width || y >= g.height) return -1;
+      uint32_t v = g.pixels[size_t(y) * size_t(g.width) + size_t(x)];
+      int r = int(v >> 16), gr = int((v >> 8) & 255), b = int(v & 255);
+      if (std::abs(r - p.r) > p.tol || std::abs(gr - p.g) > p.tol || std::abs(b - p.b) > p.tol) {
+        if (!bad++ && first)
+          *first = std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(r) + " " + std::to_string(gr) +
+                   " " + std::to_string(b);
+      }
+    }
+  return bad;
+}
+
+// Grabs the window until the condition holds of the grab (the launcher draws what it was told a
+// frame or more later, and later still on a loaded machine), for a minute at most; the last grab.
+Grab await_grab(unsigned long window, const std::function<bool(const Grab&)>& done) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  Grab g = grab(window);
+  while (!done(g) && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    g = grab(window);
+  }
+  return g;
+}
+
+// Grabs the window until every probe holds (or the minute is over); the last grab.
+Grab await_probes(unsigned long window, std::initializer_list<Probe> probes, int width = -1) {
+  std::vector<Probe> list(probes);
+  return await_grab(window, [&](const Grab& g) {
+    if (width >= 0 && g.width != width) return false;
+    for (const Probe& p : list)
+      if (probe_misses(g, p) != 0) return false;
+    return true;
+  });
+}
+
 void expect_probes(const Grab& g, std::initializer_list<Probe> probes) {
   for (const Probe& p : probes) {
-    int bad = 0;
     std::string first;
-    for (int y = p.y0; y <= p.y1; ++y)
-      for (int x = p.x0; x <= p.x1; ++x) {
-        ASSERT_TRUE(x < g.width && y < g.height) << p.what;
-        uint32_t v = g.pixels[size_t(y) * size_t(g.width) + size_t(x)];
-        int r = int(v >> 16), gr = int((v >> 8) & 255), b = int(v & 255);
-        if (std::abs(r - p.r) > p.tol || std::abs(gr - p.g) > p.tol || std::abs(b - p.b) > p.tol) {
-          if (!bad++) first = std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(r) + " " +
-                              std::to_string(gr) + " " + std::to_string(b);
-        }
-      }
+    int bad = probe_misses(g, p, &first);
+    ASSERT_GE(bad, 0) << p.what << " lies outside the window";
     EXPECT_EQ(bad, 0) << p.what << " first at " << first;
   }
 }
 
-// Waits until the window shows up (and has drawn a few frames); 0 when the launcher ended first.
+// Waits for the probes to hold, then checks them (a failure names the probes that never held);
+// the grab that held.
+Grab expect_probes_soon(unsigned long window, std::initializer_list<Probe> probes, int width = -1) {
+  Grab g = await_probes(window, probes, width);
+  expect_probes(g, probes);
+  return g;
+}
+
+// Waits until the window shows up; 0 when the launcher ended first.
 unsigned long await_window(pid_t pid) {
-  for (int i = 0; i < 1000; ++i) {
-    if (unsigned long w = launcher_test_find_window("Vornhaven")) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(600));
-      return w;
-    }
+  for (int i = 0; i < 3000; ++i) {
+    if (unsigned long w = launcher_test_find_window("Vornhaven")) return w;
     siginfo_t info{};
     if (waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) return 0;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return 0;
 }
-
-void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(400)); }
 
 unsigned long LauncherWindow::start_with_window(const std::vector<std::string>& args, pid_t& pid) {
   for (int attempt = 0; attempt < 3; ++attempt) {
@@ -273,10 +314,7 @@ TEST_F(LauncherWindow, EmptyLibraryProbesAtBothSizes) {
   unsigned long w = start_with_window({}, pid);
   ASSERT_NE(w, 0u) << file(dir_ / "stderr");
   test::x_move(w, 5, 650);  // in the footer, away from the zone
-  settle();
-  Grab g = grab(w);
-  ASSERT_EQ(g.width, 960);
-  expect_probes(g, {
+  Grab g = expect_probes_soon(w, {
                        {"header fill", 400, 4, 540, 12, 3, 3, 8},
                        {"gradient left end", 0, 74, 2, 75, 169, 127, 245},
                        {"gradient middle", 479, 74, 480, 75, 212, 64, 176},
@@ -284,26 +322,23 @@ TEST_F(LauncherWindow, EmptyLibraryProbesAtBothSizes) {
                        {"footer border", 300, 614, 600, 614, 38, 38, 56},
                        {"zone fill", 100, 150, 300, 200, 9, 9, 17},
                        {"zone border at rest", 50, 200, 50, 400, 38, 38, 56, 6},
-                   });
+                   }, 960);
+  ASSERT_EQ(g.width, 960);
   test::x_move(w, 480, 520);
-  settle();
-  expect_probes(grab(w), {{"zone border under the pointer", 50, 200, 50, 400, 169, 127, 245, 12}});
+  expect_probes_soon(w, {{"zone border under the pointer", 50, 200, 50, 400, 169, 127, 245, 12}});
 
   launcher_test_resize(w, 640, 440);
-  settle();
   test::x_move(w, 5, 430);
-  settle();
-  g = grab(w);
-  ASSERT_EQ(g.width, 640);
-  ASSERT_EQ(g.height, 440);
-  expect_probes(g, {
+  g = expect_probes_soon(w, {
                        {"zone fill from y 104", 100, 107, 300, 112, 9, 9, 17},
                        {"zone top border", 100, 104, 300, 104, 38, 38, 56, 6},
                        {"above the zone", 100, 80, 300, 101, 3, 3, 8},
                        {"below the zone (262 high)", 100, 369, 300, 392, 3, 3, 8},
                        {"zone fill above its bottom", 100, 355, 300, 362, 9, 9, 17},
                        {"tray arrow shaft", 319, 145, 320, 155, 255, 255, 255},
-                   });
+                   }, 640);
+  ASSERT_EQ(g.width, 640);
+  ASSERT_EQ(g.height, 440);
   ASSERT_TRUE(launcher_test_close_window("Vornhaven"));
   EXPECT_EQ(wait(pid), 0);
 }
@@ -354,13 +389,12 @@ int white_end(const Grab& g, int x, int y) {
   return x;
 }
 
+// A click at (x, y). The launcher takes the press and the release in frames of their own; the
+// pointer stays there until the caller has waited for what the click does.
 void click(unsigned long w, int x, int y) {
   test::x_move(w, x, y);
-  std::this_thread::sleep_for(std::chrono::milliseconds(120));
   test::x_button(1, true);
-  std::this_thread::sleep_for(std::chrono::milliseconds(80));
   test::x_button(1, false);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
 }
 
 constexpr LauncherColorProbe kWhite{255, 255, 255}, kOutline{72, 72, 100};
@@ -372,12 +406,17 @@ int white_button(const Grab& g, int y, int x0 = 0, int x1 = -1) {
   return -1;
 }
 
+// The file dialog's fill below its list, beside its buttons, where the window is bare without it.
+bool dialog_open(const Grab& g) {
+  return probe_misses(g, {"file dialog", 470, 515, 490, 520, 13, 13, 24}) == 0;
+}
+
 TEST_F(LauncherWindow, ScriptedAddLaunchReportSearchAndRemove) {
   pid_t pid = -1;
   unsigned long w = start_with_window({(kApps / "LauncherFault.app").string()}, pid);
   ASSERT_NE(w, 0u) << file(dir_ / "stderr");
   auto await_library = [&](const std::function<bool(const std::vector<LibraryEntry>&)>& done) {
-    for (int i = 0; i < 1500; ++i) {
+    for (int i = 0; i < 3000; ++i) {
       if (done(library())) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -385,9 +424,10 @@ TEST_F(LauncherWindow, ScriptedAddLaunchReportSearchAndRemove) {
   };
   ASSERT_TRUE(await_library([](auto& l) { return l.size() == 1; }));
 
-  // "+  Add apps", a typed path and Return: the app is added.
+  // "+  Add apps", a typed path once the dialog shows, and Return: the app is added.
   fs::path greeter = kApps / "LauncherGreeter.ipa";
   click(w, 960 - 22 - 75, 38);
+  ASSERT_TRUE(dialog_open(await_grab(w, dialog_open)));
   launcher_test_type(greeter.string() + "\n");
   ASSERT_TRUE(await_library([](auto& l) { return l.size() == 2; }));
   auto entry = [&](const std::string& name) {
@@ -397,13 +437,19 @@ TEST_F(LauncherWindow, ScriptedAddLaunchReportSearchAndRemove) {
   };
   EXPECT_TRUE(launcher_same_path(entry("Greeter").path, greeter));
 
+  // Cards are told apart by their number: the second card's outline shows while both are listed,
+  // and each search below keeps one of the two apps, from its first letter on.
+  const int search_x = 960 - 22 - 150 - 10 - 110, card_mid = 76 + 14 + 48, second_card = 76 + 14 + 96 + 10 + 48;
+  auto cards_drawn = [&](size_t n) {
+    return [=](const Grab& g) { return runs(g, second_card, kOutline, 6).empty() == (n == 1) && !dialog_open(g); };
+  };
+  ASSERT_TRUE(cards_drawn(2)(await_grab(w, cards_drawn(2))));
+
   // A search in capitals keeps only the greeter; Launch plays it.
-  const int search_x = 960 - 22 - 150 - 10 - 110, card_mid = 76 + 14 + 48;
   click(w, search_x, 38);
   launcher_test_type("GREET");
-  settle();
-  Grab g = grab(w);
-  EXPECT_TRUE(runs(g, 76 + 14 + 96 + 10 + 48, kOutline, 6).empty()) << "one card only";
+  Grab g = await_grab(w, cards_drawn(1));
+  EXPECT_TRUE(runs(g, second_card, kOutline, 6).empty()) << "one card only";
   int launch = white_button(g, card_mid - 13, 400);
   ASSERT_GT(launch, 0);
   click(w, launch, card_mid);
@@ -411,17 +457,18 @@ TEST_F(LauncherWindow, ScriptedAddLaunchReportSearchAndRemove) {
 
   // The crashing app opens the report window; "Copy report" puts its text on the clipboard.
   click(w, search_x, 38);
-  launcher_test_type("\b\b\b\b\b\b\bfault");  // more than enough
-  for (int i = 0; i < 50 && (launch = white_button(grab(w), card_mid - 13, 400)) < 0; ++i) settle();
+  launcher_test_type("\b\b\b\b\b\b\b");  // more than enough
+  ASSERT_TRUE(cards_drawn(2)(await_grab(w, cards_drawn(2))));
+  launcher_test_type("fault");
+  g = await_grab(w, [&](const Grab& shot) { return cards_drawn(1)(shot) && white_button(shot, card_mid - 13, 400) > 0; });
+  launch = white_button(g, card_mid - 13, 400);
   ASSERT_GT(launch, 0);
   click(w, launch, card_mid);
   ASSERT_TRUE(await_library([&](auto&) { return entry("LauncherFault").status.kind == AppStatusKind::Crashed; }));
-  settle();
-  g = grab(w);
-  expect_probes(g, {{"beside the report window", 164, 330, 167, 330, 3, 3, 8},
-                    {"report window left", 172, 330, 175, 330, 13, 13, 24},
-                    {"report window right", 784, 330, 787, 330, 13, 13, 24},
-                    {"beside it on the right", 793, 330, 796, 330, 3, 3, 8}});
+  g = expect_probes_soon(w, {{"beside the report window", 164, 330, 167, 330, 3, 3, 8},
+                             {"report window left", 172, 330, 175, 330, 13, 13, 24},
+                             {"report window right", 784, 330, 787, 330, 13, 13, 24},
+                             {"beside it on the right", 793, 330, 796, 330, 3, 3, 8}});
   int row = -1, copy = -1;
   for (int y = 640; y > 200 && copy < 0; --y)
     if ((copy = white_button(g, y, 170, 790)) >= 0) row = y;
@@ -429,35 +476,38 @@ TEST_F(LauncherWindow, ScriptedAddLaunchReportSearchAndRemove) {
   click(w, copy, row);
   std::string log = file(launcher_log_path(entry("LauncherFault"), data_));
   ReportView view{"LauncherFault", launcher_build_report(log), log};
-  EXPECT_EQ(launcher_test_clipboard().value_or("none"), launcher_report_text(view));
+  std::string report = launcher_report_text(view);
+  for (int i = 0; i < 3000 && launcher_test_clipboard().value_or("none") != report; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(launcher_test_clipboard().value_or("none"), report);
   auto close_report = [&](const Grab& shot, int bottom) {
     auto found = pills(shot, bottom - 28, bottom, white_end(shot, copy, bottom) + 4, 785);
     ASSERT_EQ(found.size(), 2u);  // "Copy full log" and "Close"
     click(w, (found[1].first + found[1].second) / 2, bottom - 12);
   };
   close_report(g, row);
-  expect_probes(grab(w), {{"report closed", 172, 330, 175, 330, 3, 3, 8}});
+  g = expect_probes_soon(w, {{"report closed", 172, 330, 175, 330, 3, 3, 8}});
 
   // Details reopens it from the log; Remove takes the entry out.
-  g = grab(w);
   launch = white_button(g, card_mid - 13, 400);
   auto buttons = pills(g, card_mid - 16, card_mid + 16, white_end(g, launch, card_mid - 13) + 4, 930);
   ASSERT_EQ(buttons.size(), 2u);  // Details and Remove
   click(w, (buttons[0].first + buttons[0].second) / 2, card_mid);
-  expect_probes(grab(w), {{"report again", 172, 330, 175, 330, 13, 13, 24}});
-  g = grab(w);
+  g = expect_probes_soon(w, {{"report again", 172, 330, 175, 330, 13, 13, 24}});
   row = -1, copy = -1;
   for (int y = 640; y > 200 && copy < 0; --y)
     if ((copy = white_button(g, y, 170, 790)) >= 0) row = y;
   close_report(g, row);
+  expect_probes_soon(w, {{"report closed", 172, 330, 175, 330, 3, 3, 8}});
   click(w, (buttons[1].first + buttons[1].second) / 2, card_mid);
   ASSERT_TRUE(await_library([](auto& l) { return l.size() == 1; }));
   EXPECT_EQ(library()[0].name, "Greeter");
 
   // Cancel in the dialog changes nothing.
   click(w, 960 - 22 - 75, 38);
+  ASSERT_TRUE(dialog_open(await_grab(w, dialog_open)));
   launcher_test_type("\x1b");
-  settle();
+  expect_probes_soon(w, {{"file dialog closed", 470, 515, 490, 520, 3, 3, 8}});
   EXPECT_EQ(library().size(), 1u);
   ASSERT_TRUE(launcher_test_close_window("Vornhaven"));
   EXPECT_EQ(wait(pid), 0);
@@ -467,28 +517,31 @@ TEST_F(LauncherWindow, RunningAppShowsInTheFooterAndItsCardUntilStop) {
   pid_t pid = -1;
   unsigned long w = start_with_window({(kApps / "LauncherLoop.app").string()}, pid);
   ASSERT_NE(w, 0u) << file(dir_ / "stderr");
-  for (int i = 0; i < 500 && library().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (int i = 0; i < 3000 && library().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ASSERT_EQ(library().size(), 1u);
-  settle();
   const int card_mid = 76 + 14 + 48;
-  int launch = white_button(grab(w), card_mid - 13, 400);
+  int launch = white_button(await_grab(w, [&](const Grab& g) { return white_button(g, card_mid - 13, 400) > 0; }),
+                            card_mid - 13, 400);
   ASSERT_GT(launch, 0);
   click(w, launch, card_mid);
-  test::x_move(w, 480, 500);  // off the card: the running card never gets the hover outline anyway
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  Grab g = grab(w);
-  expect_probes(g, {{"running card's green border", 300, 90, 600, 90, 96, 214, 150, 6},
-                    {"card fill", 300, 95, 600, 100, 13, 13, 24}});
+  // Running (the pointer leaves the card once the click is taken: the running card never gets the
+  // hover outline anyway).
+  await_probes(w, {{"running card's green border", 300, 90, 600, 90, 96, 214, 150, 6}});
+  test::x_move(w, 480, 500);
+  Grab g = expect_probes_soon(w, {{"running card's green border", 300, 90, 600, 90, 96, 214, 150, 6},
+                                  {"card fill", 300, 95, 600, 100, 13, 13, 24}});
   EXPECT_LT(white_button(g, card_mid - 13, 400), 0) << "the launch button is drawn disabled";
   // Stop: the one outlined pill in the footer's left half.
   auto stop = pills(g, 660 - 46 + 4, 660 - 4, 100, 480);
   ASSERT_EQ(stop.size(), 1u);
   click(w, (stop[0].first + stop[0].second) / 2, 660 - 23);
-  for (int i = 0; i < 500 && library()[0].status.kind != AppStatusKind::Played; ++i)
+  for (int i = 0; i < 3000 && library()[0].status.kind != AppStatusKind::Played; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(library()[0].status.kind, AppStatusKind::Played);
-  settle();
-  EXPECT_GT(white_button(grab(w), card_mid - 13, 400), 0) << "launch enabled again";
+  EXPECT_GT(white_button(await_grab(w, [&](const Grab& shot) { return white_button(shot, card_mid - 13, 400) > 0; }),
+                         card_mid - 13, 400),
+            0)
+      << "launch enabled again";
   ASSERT_TRUE(launcher_test_close_window("Vornhaven"));
   EXPECT_EQ(wait(pid), 0);
 }

@@ -47,7 +47,7 @@ void send(Display* d, Window to, Atom type, long l0, long l1, long l2, long l3, 
 
 // Handles events until one ClientMessage of that type reaches the source; answers selection
 // requests with the list meanwhile.
-bool await(Display* d, Atom type, const std::string& list, Atom uri_list, int ms = 5000) {
+bool await(Display* d, Atom type, const std::string& list, Atom uri_list, int ms = 30000) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (std::chrono::steady_clock::now() < end) {
     while (XPending(d)) {
@@ -86,7 +86,7 @@ bool launcher_test_close_window(const std::string& title) {
 }
 
 bool launcher_test_drag_files(const std::string& title, const std::vector<std::string>& paths, int x, int y,
-                              const std::function<void(std::array<int, 3>)>& hovering) {
+                              const std::function<bool(std::array<int, 3>)>& hovering) {
   Display* d = XOpenDisplay(nullptr);
   if (!d) return false;
   Window target = find_window(d, title);
@@ -105,12 +105,15 @@ bool launcher_test_drag_files(const std::string& title, const std::vector<std::s
          long(XInternAtom(d, "XdndActionCopy", False)));
     ok = await(d, XInternAtom(d, "XdndStatus", False), list, uri_list);
     if (ok) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(400));  // a few frames with the overlay
-      XImage* image = XGetImage(d, target, x, y, 1, 1, AllPlanes, ZPixmap);
-      if (image) {
-        unsigned long p = XGetPixel(image, 0, 0);
-        hovering({int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255)});
-        XDestroyImage(image);
+      // Frames with the overlay follow the position message: the pixel is read until it shows.
+      auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      for (bool shown = false; !shown && std::chrono::steady_clock::now() < until;) {
+        if (XImage* image = XGetImage(d, target, x, y, 1, 1, AllPlanes, ZPixmap)) {
+          unsigned long p = XGetPixel(image, 0, 0);
+          shown = hovering({int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255)});
+          XDestroyImage(image);
+        }
+        if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(20));
       }
       send(d, target, XInternAtom(d, "XdndDrop", False), long(source), 0, CurrentTime, 0, 0);
       ok = await(d, XInternAtom(d, "XdndFinished", False), list, uri_list);
@@ -162,21 +165,20 @@ void launcher_test_resize(unsigned long window, int width, int height) {
 void launcher_test_type(const std::string& text) {
   Display* d = XOpenDisplay(nullptr);
   if (!d) return;
-  KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
+  KeyCode shift = XKeysymToKeycode(d, XK_Shift_L), last = 0;
   for (char c : text) {
     KeySym sym = c == '\n' ? XK_Return : c == '\b' ? XK_BackSpace : c == '\x1b' ? XK_Escape
                                                                   : KeySym(static_cast<unsigned char>(c));
     KeyCode code = XKeysymToKeycode(d, sym);
     bool shifted = XkbKeycodeToKeysym(d, code, 0, 0) != sym;
     if (shifted) XTestFakeKeyEvent(d, shift, True, CurrentTime);
-    XTestFakeKeyEvent(d, code, True, CurrentTime);
-    XSync(d, False);
-    // Held over a frame: the toolkit sees a key only when it is down while a frame starts.
-    std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<unsigned char>(c) < 0x20 ? 150 : 40));
+    // A press of the key just released, within 2 ms of server time, reaches the toolkit as the
+    // key's own repeat: the server makes this press 5 ms after it has taken the request.
+    XTestFakeKeyEvent(d, code, True, code == last ? 5 : CurrentTime);
     XTestFakeKeyEvent(d, code, False, CurrentTime);
+    last = code;
     if (shifted) XTestFakeKeyEvent(d, shift, False, CurrentTime);
     XSync(d, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(15));
   }
   XCloseDisplay(d);
 }

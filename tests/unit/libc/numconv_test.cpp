@@ -77,7 +77,7 @@ TEST(NumConv, EcvtAndFcvtDigits) {
 }
 
 TEST(NumConv, WideTextStopsAt256Units) {
-  Environment env;
+  LibcTestEnv env;
   GuestAddr w = env.scratch(4 * 300);
   env.mem().write_u32(w, 0x3000);  // ideographic space
   for (int k = 1; k < 299; k++) env.mem().write_u32(w + 4 * k, '7');

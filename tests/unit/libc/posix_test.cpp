@@ -15,7 +15,7 @@ namespace vh {
 namespace {
 
 TEST(PosixStat, FillsTheGuestLayoutFromAHostFileAndFolder) {
-  Environment env;
+  LibcTestEnv env;
   const std::filesystem::path file = env.root / "sandbox" / "data.bin";
   std::ofstream(file) << std::string(1000, 'x');
   struct ::stat host;
@@ -51,7 +51,7 @@ TEST(PosixStat, FillsTheGuestLayoutFromAHostFileAndFolder) {
 }
 
 TEST(PosixStat, TimesBefore1970AreZeroAndLaterOnesTruncateTo32Bits) {
-  Environment env;
+  LibcTestEnv env;
   GuestAddr at = env.scratch(kStatSize);
   libc_fill_stat(env.mem(), at, HostFileMetadata{false, 0, -5});
   EXPECT_EQ(env.mem().read_u32(at + 36), 0u);
@@ -62,7 +62,7 @@ TEST(PosixStat, TimesBefore1970AreZeroAndLaterOnesTruncateTo32Bits) {
 }
 
 TEST(PosixStatfs, FixedRecordFieldsAndExtent) {
-  Environment env;
+  LibcTestEnv env;
   GuestAddr at = env.scratch(kStatfsSize + 4);
   env.mem().fill(at, 0xCD, kStatfsSize + 4);
   libc_write_statfs(env.mem(), at);
@@ -83,7 +83,7 @@ TEST(PosixStatfs, FixedRecordFieldsAndExtent) {
 }
 
 TEST(PosixSysctl, EveryMibAnswersAsItsName) {
-  Environment env;
+  LibcTestEnv env;
   for (bool pad : {false, true}) {
     env.ipad = pad;
     for (const SysctlMib& mib : libc_sysctl_mibs()) {
@@ -103,7 +103,7 @@ TEST(PosixSysctl, EveryMibAnswersAsItsName) {
 }
 
 TEST(PosixSysctl, DeviceModeAndLongMibs) {
-  Environment env;
+  LibcTestEnv env;
   auto text = [&](std::string_view name) {
     auto v = libc_sysctl_value_by_name(env, name);
     return std::string(v.bytes.begin(), v.bytes.end());

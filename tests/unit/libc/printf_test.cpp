@@ -16,7 +16,7 @@ struct Case {
   std::string expected;
 };
 
-std::string run(Environment& env, std::string_view format, const std::vector<uint32_t>& words,
+std::string run(LibcTestEnv& env, std::string_view format, const std::vector<uint32_t>& words,
                 PrintfOptions options = {}) {
   GuestVarArgs a;
   a.mem = &env.mem();
@@ -29,7 +29,7 @@ std::string run(Environment& env, std::string_view format, const std::vector<uin
 std::vector<uint32_t> dbl(double d) { return {lo_word(d), hi_word(d)}; }
 
 TEST(Printf, IntegersFlagsAndSpecials) {
-  Environment env;
+  LibcTestEnv env;
   const uint32_t m5 = uint32_t(-5);
   const Case cases[] = {
       {"%5%", {}, "%"},
@@ -81,14 +81,14 @@ TEST(Printf, IntegersFlagsAndSpecials) {
 }
 
 TEST(Printf, SixtyFourBitValueSplitAcrossRegisterAndStack) {
-  Environment env;
+  LibcTestEnv env;
   // Three words before it: the low word is r3, the high word the first stack word.
   EXPECT_EQ(run(env, "%d %d %d %lld %d", {1, 2, 3, 0xFFFFFFFEu, 0xFFFFFFFFu, 9}), "1 2 3 -2 9");
   EXPECT_EQ(run(env, "%d %f", {1, lo_word(2.5), hi_word(2.5)}), "1 2.500000");
 }
 
 TEST(Printf, Strings) {
-  Environment env;
+  LibcTestEnv env;
   GuestAddr s = env.put_string("hello");
   const Case cases[] = {
       {"%s", {s}, "hello"},
@@ -122,15 +122,15 @@ TEST(Printf, Strings) {
 }
 
 TEST(Printf, BadStringPointerIsFatalWithTheFormat) {
-  Environment env;
-  EXPECT_EQ(panic_text([&] { run(env, "a%sb", {0x10}); }),
-            "printf %s argument 0x10 is not a valid pointer (format \"a%sb\")");
-  EXPECT_EQ(panic_text([&] { run(env, "\xFF%ls", {0x40000000}); }),
-            "printf %s argument 0x40000000 is not a valid pointer (format \"\xEF\xBF\xBD%ls\")");
+  LibcTestEnv env;
+  EXPECT_EQ(first_line(panic_text([&] { run(env, "a%sb", {0x10}); })),
+            "guest crash: printf %s argument 0x10 is not a valid pointer (format \"a%sb\")");
+  EXPECT_EQ(first_line(panic_text([&] { run(env, "\xFF%ls", {0x40000000}); })),
+            "guest crash: printf %s argument 0x40000000 is not a valid pointer (format \"\xEF\xBF\xBD%ls\")");
 }
 
 TEST(Printf, Floats) {
-  Environment env;
+  LibcTestEnv env;
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
   struct F {
@@ -182,7 +182,7 @@ TEST(Printf, Floats) {
 }
 
 TEST(Printf, FloatDigitLimitAndHugeWidths) {
-  Environment env;
+  LibcTestEnv env;
   EXPECT_EQ(run(env, "%.65535f", dbl(1)).size(), 65537u);
   EXPECT_EQ(panic_text([&] { run(env, "%.65536f", dbl(1)); }), "Formatting argument out of range");
   EXPECT_EQ(panic_text([&] { run(env, "%.65536e", dbl(1)); }), "Formatting argument out of range");
@@ -197,7 +197,7 @@ TEST(Printf, FloatDigitLimitAndHugeWidths) {
 }
 
 TEST(Printf, StoresTheCountWithN) {
-  Environment env;
+  LibcTestEnv env;
   GuestAddr at = env.scratch(16);
   env.mem().write_u64(at, 0x1111111111111111ull);
   env.mem().write_u64(at + 8, 0x1111111111111111ull);
@@ -210,13 +210,13 @@ TEST(Printf, StoresTheCountWithN) {
 }
 
 TEST(Printf, ObjectsThroughTheDescriptionHook) {
-  Environment env;
+  LibcTestEnv env;
   PrintfOptions foundation{true, [](Environment&, GuestAddr o) { return "obj" + std::to_string(o); }};
   EXPECT_EQ(run(env, "[%@] [%8@] [%.2@] [%@]", {7, 8, 9, 0}, foundation), "[obj7] [    obj8] [ob] [(null)]");
 }
 
 TEST(Printf, CursorAdvancesPastEveryWordTaken) {
-  Environment env;
+  LibcTestEnv env;
   GuestVarArgs a = env.args({1, lo_word(2.0), hi_word(2.0), 3, 4});
   libc_format_printf(env, "%d %f %*d", a);
   EXPECT_EQ(a.next, 5u);

@@ -9,10 +9,10 @@ namespace {
 
 // Runs the engine with n pointer arguments to 16-byte slots filled with 0xEE bytes.
 struct Scan {
-  Environment& env;
+  LibcTestEnv& env;
   std::vector<GuestAddr> slots;
   ScanResult r;
-  Scan(Environment& e, std::string_view input, std::string_view format, int n = 3) : env(e) {
+  Scan(LibcTestEnv& e, std::string_view input, std::string_view format, int n = 3) : env(e) {
     GuestVarArgs a;
     a.mem = &env.mem();
     a.sp = env.scratch(64);
@@ -31,7 +31,7 @@ struct Scan {
 };
 
 TEST(Scanf, ResultsAndConsumedCounts) {
-  Environment env;
+  LibcTestEnv env;
   struct C {
     const char* input;
     const char* format;
@@ -53,7 +53,7 @@ TEST(Scanf, ResultsAndConsumedCounts) {
 }
 
 TEST(Scanf, IntegerConversionsAndStores) {
-  Environment env;
+  LibcTestEnv env;
   EXPECT_EQ(Scan(env, "  -17", "%d").u32(0), uint32_t(-17));
   EXPECT_EQ(Scan(env, "  -17", "%u").u32(0), 4294967279u);
   EXPECT_EQ(Scan(env, "0x1A", "%x").u32(0), 26u);
@@ -80,7 +80,7 @@ TEST(Scanf, IntegerConversionsAndStores) {
 }
 
 TEST(Scanf, FloatsStringsAndSets) {
-  Environment env;
+  LibcTestEnv env;
   Scan f(env, "3.5e2xyz", "%f");
   EXPECT_EQ(f.env.mem().read_f32(f.slots[0]), 350.0f);
   EXPECT_EQ(f.u32(1), 0xEEEEEEEEu);
@@ -105,7 +105,7 @@ TEST(Scanf, FloatsStringsAndSets) {
 }
 
 TEST(Scanf, NullDestinationIsAGuestMemoryFault) {
-  Environment env;
+  LibcTestEnv env;
   const std::pair<const char*, const char*> cases[] = {{"5", "%d"}, {"1.5", "%f"},     {"ab", "%s"},
                                                        {"ab", "%c"}, {"ab", "%[a-z]"}, {"ab", "%n"}};
   for (auto [input, format] : cases) {

@@ -19,7 +19,7 @@ size_t g_nested_seen = 0;
 // its host call runs again later, and writes no result.
 void blocking_wait(Environment& env) {
   g_nested_seen = env.nested_calls.size();
-  if (env.secondary_thread) env.cpu->set_pc(env.cpu->get_pc() - 4);
+  if (env_on_secondary_thread(env)) env.cpu->set_pc(env.cpu->get_pc() - 4);
 }
 uint32_t answer(Environment& env, GuestAddr, GuestAddr, uint32_t a) {
   g_nested_seen = env.nested_calls.size();
@@ -35,7 +35,7 @@ constexpr HostClassDescriptor kClasses[] = {
 constexpr HostClassTable kTables[] = {kClasses};
 
 struct Dispatch : ::testing::Test {
-  Environment env;
+  ObjcTestEnv env;
   GuestAddr send_super_tramp = 0;
   void SetUp() override {
     objc_register_host_classes_from(env, kTables, {});
@@ -43,13 +43,13 @@ struct Dispatch : ::testing::Test {
       if (e.name == "_objc_msgSendSuper")
         send_super_tramp = kTrampolineBase + 8 * dyld_register_host_trampoline(env, e.name, e.function);
   }
-  GuestAddr cls(std::string_view n) { return *objc_find_class_by_name(env.objc, n); }
+  GuestAddr cls(std::string_view n) { return *objc_find_class_by_name(objc_runtime(env), n); }
   // Runs the send function's host side as the run loop would after the SVC of its trampoline.
   void run_send_super(GuestAddr super_rec, GuestAddr sel) {
     env.cpu->set_reg(0, super_rec);
     env.cpu->set_reg(1, sel);
     env.cpu->set_pc(send_super_tramp + 4);
-    env.trampoline_at(send_super_tramp).fn(env);
+    env.trampoline_at(send_super_tramp).function(env);
   }
 };
 
@@ -59,12 +59,12 @@ TEST_F(Dispatch, BlockedSuperSendRunsAgainWithTheAppsObjcSuper) {
   env.mem().write_u32(super_rec, obj);
   env.mem().write_u32(super_rec + 4, cls("Root"));
 
-  env.secondary_thread = true;
+  env.set_secondary_thread(true);
   run_send_super(super_rec, objc_intern_selector(env, "wait"));
   EXPECT_EQ(env.cpu->get_pc(), send_super_tramp);  // the send's own SVC runs again
   EXPECT_EQ(env.cpu->get_reg(0), super_rec);      // with the objc_super pointer, not the receiver
 
-  env.secondary_thread = false;
+  env.set_secondary_thread(false);
   run_send_super(super_rec, objc_intern_selector(env, "wait"));
   EXPECT_EQ(env.cpu->get_reg(0), obj);  // a completed super send leaves the receiver in r0
 }
@@ -89,7 +89,7 @@ TEST_F(Dispatch, HostMethodRunInPlaceCountsAsANestedCallAndRestoresTheCpu) {
 }
 
 TEST_F(Dispatch, CacheEntersHitsUnderTheSearchedClassAndEmptiesOnInvalidation) {
-  ObjcRuntime& rt = env.objc;
+  ObjcRuntime& rt = objc_runtime(env);
   GuestAddr sel = objc_intern_selector(env, "answer:");
   auto imp = objc_cached_method_lookup(rt, cls("Child"), sel);
   ASSERT_TRUE(imp.has_value());
@@ -103,7 +103,6 @@ TEST_F(Dispatch, CacheEntersHitsUnderTheSearchedClassAndEmptiesOnInvalidation) {
 // The unrecognized-selector exception is raised in the guest; its reason is checked by the
 // guest tests, where NSException exists.
 TEST_F(Dispatch, MissPathTexts) {
-  auto first_line = [](const Panic& p) { return p.message.substr(0, p.message.find('\n')); };
   GuestAddr stray = objc_alloc_instance(env, cls("Child"));
   env.cpu->memory().write_u32(stray, 0x1234);  // an isa that is no registered class
   struct Case {
@@ -120,35 +119,35 @@ TEST_F(Dispatch, MissPathTexts) {
       objc_send_message(env, c.receiver, c.sel ? c.sel : objc_intern_selector(env, "foo"));
       ADD_FAILURE() << c.text;
     } catch (const Panic& p) {
-      EXPECT_EQ(first_line(p), c.text);
+      EXPECT_EQ(first_line(p.message), c.text);
     }
   }
   // A subclass of a placeholder that does not implement the message names the placeholder.
   GuestAddr placeholder = objc_class_by_name_or_placeholder(env, "UIFooView");
   GuestAddr mine = objc_alloc_instance(env, cls("Child"));
-  env.objc.record(cls("Child"))->superclass = placeholder;  // re-parented for the test
+  objc_runtime(env).record(cls("Child"))->superclass = placeholder;  // re-parented for the test
   try {
     objc_send_message(env, mine, objc_intern_selector(env, "layoutSubviews"));
     ADD_FAILURE();
   } catch (const Panic& p) {
-    EXPECT_EQ(first_line(p),
+    EXPECT_EQ(first_line(p.message),
               "guest crash: Objective-C class UIFooView is not implemented (the app called -[Child layoutSubviews])");
   }
 }
 
 TEST(AutoreleaseStacks, EachThreadHasItsOwnLevelsAndPoolObjects) {
-  Environment env;
+  ObjcTestEnv env;
   objc_autorelease_pool_push(env);
-  env.objc.pools.pool_objects.push_back(0x10000100);
+  objc_runtime(env).pools.pool_objects.push_back(0x10000100);
   AutoreleaseStack thread = objc_new_thread_autorelease_stack();
   EXPECT_EQ(thread.levels.size(), 1u);
   objc_swap_autorelease_stack(env, thread);  // the secondary thread's turn
-  EXPECT_EQ(env.objc.pools.levels.size(), 1u);
-  EXPECT_TRUE(env.objc.pools.pool_objects.empty());
+  EXPECT_EQ(objc_runtime(env).pools.levels.size(), 1u);
+  EXPECT_TRUE(objc_runtime(env).pools.pool_objects.empty());
   EXPECT_EQ(objc_autorelease_pool_push(env), 2u);
   objc_swap_autorelease_stack(env, thread);  // back to the main thread
-  EXPECT_EQ(env.objc.pools.levels.size(), 1u);
-  EXPECT_EQ(env.objc.pools.pool_objects.size(), 1u);
+  EXPECT_EQ(objc_runtime(env).pools.levels.size(), 1u);
+  EXPECT_EQ(objc_runtime(env).pools.pool_objects.size(), 1u);
   EXPECT_EQ(thread.levels.size(), 2u);
 }
 

@@ -11,10 +11,10 @@ namespace {
 bool live(Environment& env, GuestAddr a) { return env.heap.block_size(a).has_value(); }
 
 TEST(PendingGuestFrees, RunLoopPassFreesQueuedBlocksOnce) {
-  Environment env;
+  ObjcTestEnv env;
   GuestAddr queued = env.heap.alloc(40), owned = env.heap.alloc(40);
   env_queue_guest_free(env, queued);
-  uint64_t owned_ticket = env_list_guest_free_in_pool(env, owned, true);  // no pool: its owner decides
+  uint64_t owned_ticket = objc_list_guest_free_in_pool(env, owned, true);  // no pool: its owner decides
   env_free_pending_guest_frees(env);
   EXPECT_FALSE(live(env, queued));
   EXPECT_TRUE(live(env, owned));
@@ -26,14 +26,14 @@ TEST(PendingGuestFrees, RunLoopPassFreesQueuedBlocksOnce) {
 }
 
 TEST(PendingGuestFrees, PoolPopFreesWhatNoOwnerHoldsAndAFreedTicketStaysFreed) {
-  Environment env;
+  ObjcTestEnv env;
   objc_autorelease_pool_push(env);
   GuestAddr outer = env.heap.alloc(24);
-  uint64_t outer_ticket = env_list_guest_free_in_pool(env, outer, true);
+  uint64_t outer_ticket = objc_list_guest_free_in_pool(env, outer, true);
   objc_autorelease_pool_push(env);
   GuestAddr loose = env.heap.alloc(24), kept = env.heap.alloc(24);
-  uint64_t loose_ticket = env_list_guest_free_in_pool(env, loose, false);
-  uint64_t kept_ticket = env_list_guest_free_in_pool(env, kept, true);
+  uint64_t loose_ticket = objc_list_guest_free_in_pool(env, loose, false);
+  uint64_t kept_ticket = objc_list_guest_free_in_pool(env, kept, true);
   objc_autorelease_pool_pop(env);
   EXPECT_FALSE(live(env, loose));
   EXPECT_TRUE(live(env, kept));

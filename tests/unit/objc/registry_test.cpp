@@ -66,8 +66,8 @@ TEST(HostMethodTypes, FromTheSignatureAndTheSelector) {
 }
 
 struct Registry : ::testing::Test {
-  Environment env;
-  ObjcRuntime& rt = env.objc;
+  ObjcTestEnv env;
+  ObjcRuntime& rt = objc_runtime(env);
   GuestMemory& mem = env.mem();
   void SetUp() override { objc_register_host_classes_from(env, kTables, kCategoryLists); }
   GuestAddr cls(std::string_view n) { return *objc_find_class_by_name(rt, n); }
@@ -169,7 +169,7 @@ TEST_F(Registry, LookupsByName) {
     objc_class_by_name(env, "UIView");
     FAIL();
   } catch (const Panic& p) {
-    EXPECT_EQ(p.message, "guest crash: host referenced missing class UIView");
+    EXPECT_EQ(first_line(p.message), "guest crash: host referenced missing class UIView");
   }
 }
 
@@ -221,7 +221,7 @@ TEST(RegistryErrors, DescriptorDefects) {
       {root, redefines_class, "host category redefines +[R fooBar]"},
   };
   for (const Case& c : cases) {
-    Environment env;
+    ObjcTestEnv env;
     HostClassTable tables[] = {c.table};
     HostCategoryList cats[] = {c.categories};
     try {

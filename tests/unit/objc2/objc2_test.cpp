@@ -21,7 +21,7 @@ namespace {
 
 
 struct Objc2 : ::testing::Test {
-  Environment env;
+  ObjcTestEnv env;
   GuestMemory& mem = env.mem();
   void SetUp() override {
     const HostClassTable tables[] = {objc_root_classes(), objc_block_classes()};
@@ -45,7 +45,7 @@ struct Objc2 : ::testing::Test {
     try {
       f();
     } catch (const Panic& p) {
-      return p.what();
+      return first_line(p.message);
     }
     return "no panic";
   }
@@ -56,7 +56,7 @@ struct Objc2 : ::testing::Test {
     mem.write_u32(desc, 0);
     mem.write_u32(desc + 4, 24);
     GuestAddr b = env.heap.alloc(24);
-    mem.write_u32(b, *objc_find_class_by_name(env.objc, "__NSStackBlock__"));
+    mem.write_u32(b, *objc_find_class_by_name(objc_runtime(env), "__NSStackBlock__"));
     mem.write_u32(b + 4, flags);
     mem.write_u32(b + 8, 0);
     mem.write_u32(b + 12, 0x2001);
@@ -65,7 +65,7 @@ struct Objc2 : ::testing::Test {
     return b;
   }
   uint32_t flags(GuestAddr b) { return mem.read_u32(b + 4); }
-  GuestAddr object() { return objc_alloc_instance(env, *objc_find_class_by_name(env.objc, "NSObject")); }
+  GuestAddr object() { return objc_alloc_instance(env, *objc_find_class_by_name(objc_runtime(env), "NSObject")); }
 };
 
 TEST_F(Objc2, BlockCopiesAndReleases) {
@@ -78,7 +78,7 @@ TEST_F(Objc2, BlockCopiesAndReleases) {
   GuestAddr stack = block(0x40000000 | 0x20000000 | 0x00000007);
   GuestAddr heap = objc_block_copy(env, stack);
   ASSERT_NE(heap, stack);
-  EXPECT_EQ(mem.read_u32(heap), *objc_find_class_by_name(env.objc, "__NSMallocBlock__"));
+  EXPECT_EQ(mem.read_u32(heap), *objc_find_class_by_name(objc_runtime(env), "__NSMallocBlock__"));
   EXPECT_EQ(flags(heap), 0x40000000u | 0x20000000 | kBlockOnHeap | 2);  // count 1, the low bits cleared
   EXPECT_EQ(mem.read_u32(heap + 20), 0xABCDu);
   EXPECT_EQ(objc_block_copy(env, heap), heap);
@@ -138,11 +138,11 @@ TEST_F(Objc2, ByrefMovesToTheHeapOnceAndIsFreedByTheLastDispose) {
 TEST_F(Objc2, LoadWeakOfAnObjectInItsDeallocAnswersNil) {
   GuestAddr obj = object(), slot = env.heap.alloc(4);
   call(objc_weak_functions(), "_objc_initWeak", {slot, obj});
-  env.objc.retain_counts[obj] = 0;  // its final release has begun
+  objc_runtime(env).retain_counts[obj] = 0;  // its final release has begun
   EXPECT_EQ(call(objc_weak_functions(), "_objc_loadWeak", {slot}), 0u);
   EXPECT_EQ(call(objc_weak_functions(), "_objc_loadWeakRetained", {slot}), 0u);
-  EXPECT_EQ(env.objc.retain_counts[obj], 0u);
-  EXPECT_TRUE(env.objc.pools.levels.empty() || env.objc.pools.levels.back().objects.empty());
+  EXPECT_EQ(objc_runtime(env).retain_counts[obj], 0u);
+  EXPECT_TRUE(objc_runtime(env).pools.levels.empty() || objc_runtime(env).pools.levels.back().objects.empty());
 }
 
 TEST_F(Objc2, WeakClearZeroesOnlySlotsThatStillHoldTheObject) {
@@ -159,10 +159,10 @@ TEST_F(Objc2, WeakClearZeroesOnlySlotsThatStillHoldTheObject) {
 TEST_F(Objc2, AssociationPoliciesAndKeyZero) {
   GuestAddr owner = object(), value = object();
   call(objc_weak_functions(), "_objc_setAssociatedObject", {owner, 0, value, 0x301});
-  EXPECT_EQ(env.objc.retain_counts[value], 2u);
+  EXPECT_EQ(objc_runtime(env).retain_counts[value], 2u);
   EXPECT_EQ(call(objc_weak_functions(), "_objc_getAssociatedObject", {owner, 0}), value);
   call(objc_weak_functions(), "_objc_setAssociatedObject", {owner, 0, 0, 1});
-  EXPECT_EQ(env.objc.retain_counts[value], 1u);
+  EXPECT_EQ(objc_runtime(env).retain_counts[value], 1u);
   EXPECT_EQ(call(objc_weak_functions(), "_objc_getAssociatedObject", {owner, 0}), 0u);
   EXPECT_EQ(panic_text([&] { call(objc_weak_functions(), "_objc_setAssociatedObject", {owner, 4, 0, 0x302}); }),
             "guest crash: objc_setAssociatedObject with policy 0x2 is not a valid association policy");

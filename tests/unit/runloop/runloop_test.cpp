@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "runtime/core/sched_wait.h"
 #include "runtime/foundation/runloop.h"
 #include "runtime/libc/dispatch.h"
 #include "threads/thread_env.h"

@@ -29,7 +29,7 @@ constexpr GuestAddr kSp = 0x3FFF0000;
 
 class Abi : public ::testing::Test {
  protected:
-  Environment env;
+  TestEnv env;
   // Sets r0-r3 and the stack words from kSp as a caller would.
   void words(std::initializer_list<uint32_t> w) {
     unsigned i = 0;

@@ -16,7 +16,7 @@ constexpr GuestAddr kA = 0x20000000, kB = 0x20010000;
 
 class FastPaths : public ::testing::Test {
  protected:
-  Environment env;
+  TestEnv env;
   static inline int host_calls = 0;
 
   // Places the fast path; a memory routine's literal points at a counting trampoline of its
@@ -128,7 +128,7 @@ TEST_F(FastPaths, MemcmpAnswersTheDifferenceOfTheFirstUnequalBytes) {
 
 class FloatRoutines : public ::testing::Test {
  protected:
-  Environment env;
+  TestEnv env;
   GuestAddr addr(std::string_view name) {
     for (const auto& s : guestcode_float_symbols())
       if (s.name == name) return s.build(env);

@@ -4,13 +4,12 @@
 
 namespace vh {
 
-Cpu& env_cpu(Environment& env) { return *env.cpu; }
-StaticDataRegion& env_static_data(Environment& env) { return env.static_data; }
-GuestCodeCache& env_guest_code(Environment& env) { return env.guest_code; }
+TestEnv::TestEnv() {
+  cpu = Cpu::create();
+  add_trampoline(nullptr);
+}
 
-Environment::Environment() { add_trampoline(nullptr); }
-
-GuestAddr Environment::add_trampoline(HostFn fn) {
+GuestAddr TestEnv::add_trampoline(HostFn fn) {
   uint32_t i = uint32_t(trampolines.size());
   GuestAddr at = kTrampolineBase + 8 * i;
   mem().write_u32(at, 0xEF000000 | i);
@@ -19,7 +18,7 @@ GuestAddr Environment::add_trampoline(HostFn fn) {
   return at;
 }
 
-uint64_t Environment::call(GuestAddr target, std::vector<uint32_t> args) {
+uint64_t TestEnv::call(GuestAddr target, std::vector<uint32_t> args) {
   for (size_t i = 0; i < args.size() && i < 4; i++) cpu->set_reg(unsigned(i), args[i]);
   GuestAddr sp = 0x3FFF0000;
   for (size_t i = 4; i < args.size(); i++) mem().write_u32(GuestAddr(sp + 4 * (i - 4)), args[i]);

@@ -14,7 +14,7 @@
 #include "runtime/uikit/records/controls.h"
 #include "runtime/uikit/records/device_frameworks.h"
 #include "runtime/uikit/records/gesture.h"
-#include "runtime/uikit/records/glkit.h"
+#include "runtime/gles/records/glkit.h"
 #include "runtime/uikit/records/image.h"
 #include "runtime/uikit/records/layer.h"
 #include "runtime/uikit/records/scroll_view.h"

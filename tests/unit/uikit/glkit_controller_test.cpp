@@ -5,8 +5,8 @@
 #include "uikit_fixture.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/uikit/ext_store.h"
-#include "runtime/uikit/glkit.h"
-#include "runtime/uikit/records/glkit.h"
+#include "runtime/gles/glkit.h"
+#include "runtime/gles/records/glkit.h"
 #include "runtime/uikit/view.h"
 
 namespace vh::test {

@@ -2,6 +2,8 @@
 // check, and the differential check against the host's libxml2 over the seed corpus.
 #include <gtest/gtest.h>
 
+#include "thread_cpu_time.h"
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -156,13 +158,14 @@ TEST(XmlReader, ManyAttributesStayLinear) {
     EXPECT_TRUE(r.next(ev, err));
     std::vector<XmlAttribute> attrs;
     std::string error;
-    auto t0 = std::chrono::steady_clock::now();
+    double t0 = test::thread_cpu_seconds();
     EXPECT_FALSE(xml_read_attributes(ev, attrs, error));
     EXPECT_NE(error.find("duplicated attribute, previous declaration at position 3"), std::string::npos);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return test::thread_cpu_seconds() - t0;
   };
-  // A pairwise check of 100,000 names makes about 5e9 comparisons (seconds); the hash set takes
-  // milliseconds, so a one-second bound tells the two apart even on a loaded machine.
+  // A pairwise check of 100,000 names makes about 5e9 comparisons (seconds of CPU time); the hash
+  // set takes milliseconds, so a one-second bound on the thread's CPU time tells the two apart
+  // however loaded the machine is.
   EXPECT_LT(time_of(100000), 1.0);
 }
 

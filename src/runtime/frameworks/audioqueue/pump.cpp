@@ -18,6 +18,8 @@ double audio_pump_advance_clock(AudioPumpState& s, double now) {
   return s.lag;
 }
 
+void audio_install_core_hooks(Environment& env) { env.hooks.audio_pump_tick = &audio_pump_tick; }
+
 void audio_pump_tick(Environment& env) { audio_pump_tick_at(env, env_monotonic_seconds(env)); }
 
 void audio_pump_tick_at(Environment& env, double now) {

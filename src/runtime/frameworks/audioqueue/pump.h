@@ -8,6 +8,8 @@ struct Environment;
 struct AudioPumpState;
 
 void audio_pump_tick(Environment& env);
+// Fills the audio pump's entry of the core's hooks (core/hooks.h): the main thread's sleeps run it.
+void audio_install_core_hooks(Environment& env);
 // The same at a given monotonic time: the queues' buffers handed back, then every running output
 // unit rendered ahead of the device.
 void audio_pump_tick_at(Environment& env, double now);

@@ -8,6 +8,7 @@
 #include "runtime/core/run_loop.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/data.h"
+#include "runtime/foundation/geometry.h"
 #include "runtime/foundation/string.h"
 #include "runtime/frameworks/cf/cf.h"
 #include "runtime/frameworks/cf/internal.h"
@@ -15,7 +16,6 @@
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/objc/store.h"
-#include "runtime/uikit/layer.h"
 
 namespace vh {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "cpu/guest_addr.h"
-#include "runtime/frameworks/cfnetwork/http_rules.h"
+#include "runtime/foundation/http_rules.h"
 #include "runtime/objc/store.h"
 
 namespace vh {

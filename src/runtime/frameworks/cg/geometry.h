@@ -1,5 +1,5 @@
-// The guest's 2-D geometry values (points, sizes, rectangles, affine transforms, edge insets),
-// the rectangle and transform functions the system answers itself, and the geometry constants.
+// The rectangle and transform functions the system answers itself over the guest's geometry
+// values (foundation/geometry.h), and the geometry constants.
 // All arithmetic is 32-bit float; the edge rules (null and negative rectangles, touching edges,
 // NaN) are the platform's and apps rely on them.
 #pragma once
@@ -7,37 +7,9 @@
 #include <span>
 
 #include "runtime/abi/host_fn.h"
+#include "runtime/foundation/geometry.h"
 
 namespace vh {
-
-// Host records in the guest's field order; passed and returned word by word.
-struct CGPoint {
-  float x = 0, y = 0;
-  static constexpr bool guest_words = true;
-  static constexpr std::string_view objc_type = "{CGPoint=ff}";
-};
-struct CGSize {
-  float width = 0, height = 0;
-  static constexpr bool guest_words = true;
-  static constexpr std::string_view objc_type = "{CGSize=ff}";
-};
-struct CGRect {
-  CGPoint origin;
-  CGSize size;
-  static constexpr bool guest_words = true;
-  static constexpr std::string_view objc_type = "{CGRect={CGPoint=ff}{CGSize=ff}}";
-};
-// Maps (x, y) to (a·x + c·y + tx, b·x + d·y + ty).
-struct CGAffineTransform {
-  float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
-  static constexpr bool guest_words = true;
-  static constexpr std::string_view objc_type = "{CGAffineTransform=ffffff}";
-};
-struct UIEdgeInsets {
-  float top = 0, left = 0, bottom = 0, right = 0;
-  static constexpr bool guest_words = true;
-  static constexpr std::string_view objc_type = "{UIEdgeInsets=ffff}";
-};
 
 // A rectangle whose origin.x or origin.y is infinite (either sign).
 bool cg_rect_is_null(const CGRect& r);

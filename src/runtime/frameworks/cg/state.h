@@ -14,7 +14,7 @@ struct CgState {
   GuestAddr image_gray_color_space = 0;
 };
 
-// Defined by the environment module (env.frameworks.cg).
+// The Environment's member (env.frameworks.cg), made on first use (cg/state.cpp).
 CgState& env_cg(Environment& env);
 
 }  // namespace vh

@@ -35,6 +35,7 @@ static ImageDelegate *app_delegate;
 @implementation ImageDelegate {
     UIWindow *window;
     UIImageView *short_run;
+    NSDate *started;  /* of the 0.2-second animation, read in the first frame drawn 0.5 s later */
 }
 - (void)add:(UIImageView *)v at:(CGPoint)p {
     CGRect f = [v frame];
@@ -97,7 +98,7 @@ static ImageDelegate *app_delegate;
     [short_run startAnimating];
     printf("0.2 s once: animating at the start %d\n", [short_run isAnimating]);
     [self add:short_run at:CGPointMake(100, 100)];
-    [self performSelector:@selector(shortDone) withObject:nil afterDelay:0.5];
+    started = [[NSDate date] retain];
 
     Ticker *ticker = [[Ticker alloc] initWithFrame:CGRectMake(300, 460, 10, 10)];
     [window addSubview:ticker];
@@ -109,6 +110,11 @@ static ImageDelegate *app_delegate;
     printf("0.2 s once after 0.5 s: animating %d\n", [short_run isAnimating]);
 }
 - (void)frameDrawn:(int)frame {
+    if (started && [[NSDate date] timeIntervalSinceDate:started] >= 0.5) {
+        [self shortDone];
+        [started release];
+        started = nil;
+    }
     if (frame == 125) exit(0);
 }
 @end

@@ -1,6 +1,7 @@
 /* Scroll views from the app's side: defaults, offsets and the delegate messages they send,
    animated scrolling over the frame tick, scrollRectToVisible:animated: and the stored zoom.
-   One line per case; the app ends itself when the animated cases are done. */
+   One line per case; each animated case is read out once its scrolling animation has ended (its
+   end message schedules the reading), and the app ends itself when they are done. */
 #import <UIKit/UIKit.h>
 #include <math.h>
 #include <stdio.h>
@@ -8,6 +9,8 @@
 #include <string.h>
 
 static char log_line[1024];
+static SEL after_end;  /* what the next end of a scrolling animation schedules */
+static id app_delegate;
 static void note(const char *s) {
     strcat(log_line, s);
     strcat(log_line, " ");
@@ -21,7 +24,11 @@ static void flush(const char *label) {
 @end
 @implementation Watcher
 - (void)scrollViewDidScroll:(UIScrollView *)v { note("didScroll"); }
-- (void)scrollViewDidEndScrollingAnimation:(UIScrollView *)v { note("didEndScrollingAnimation"); }
+- (void)scrollViewDidEndScrollingAnimation:(UIScrollView *)v {
+    note("didEndScrollingAnimation");
+    if (after_end) [app_delegate performSelector:after_end withObject:nil afterDelay:0];
+    after_end = 0;
+}
 - (void)scrollViewDidEndDecelerating:(UIScrollView *)v { note("didEndDecelerating"); }
 @end
 
@@ -105,7 +112,7 @@ static const char *pt(CGPoint p) {
     [scroll setContentOffset:CGPointMake(0, 300) animated:YES];
     printf("animated start: offset %s, ", pt([scroll contentOffset]));
     flush("sent");
-    [self performSelector:@selector(animatedDone) withObject:nil afterDelay:0.6];
+    after_end = @selector(animatedDone);
 }
 - (void)animatedDone {
     const char *end = strstr(log_line, "didEndScrollingAnimation");
@@ -115,8 +122,8 @@ static const char *pt(CGPoint p) {
            pt([scroll contentOffset]), strncmp(log_line, "didScroll", 9) == 0, ends,
            end && strcmp(end, "didEndScrollingAnimation ") == 0);
     log_line[0] = 0;
+    after_end = @selector(sameDone);
     [scroll scrollRectToVisible:CGRectMake(0, 300, 10, 10) animated:YES];
-    [self performSelector:@selector(sameDone) withObject:nil afterDelay:0.5];
 }
 - (void)sameDone {
     flush("animated scrollRectToVisible: to the current offset");
@@ -130,6 +137,7 @@ static const char *pt(CGPoint p) {
     [scroll setDelegate:watcher];
     [window addSubview:scroll];
     [window makeKeyAndVisible];
+    app_delegate = self;
     [self defaults];
     [self offsets];
     [self animated];

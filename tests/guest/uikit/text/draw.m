@@ -48,11 +48,7 @@ static UITextField *field(UIView *parent, CGRect frame, UITextBorderStyle style,
 
     NSArray *nib = [[NSBundle mainBundle] loadNibNamed:@"Archived" owner:nil options:nil];
     [w addSubview:[nib objectAtIndex:0]];
-    [w makeKeyAndVisible];
-    [self performSelector:@selector(quit) withObject:nil afterDelay:1.0];
-}
-- (void)quit {
-    exit(0);
+    [w makeKeyAndVisible];  /* the app ends when the window closes */
 }
 @end
 

@@ -1,9 +1,23 @@
 /* Editing by the PC keyboard through the X server's key events (DRIVEN), or by the on-screen
-   keyboard through the command line's taps (TAPS): every delegate question, control event and
-   notification prints one line as it comes. The app shows the badge 1 once it is set up. */
+   keyboard through pointer taps at its keys (TAPS): every delegate question, control event and
+   notification prints one line as it comes. The app shows the badge 1 once it is set up; with
+   TAPS the badge then counts the lines, so the window's title tells the driver how far the app
+   has come before each tap. */
 #import <UIKit/UIKit.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
+
+static void say(const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    vprintf(format, args);
+    va_end(args);
+#ifdef TAPS
+    UIApplication *app = [UIApplication sharedApplication];
+    [app setApplicationIconBadgeNumber:[app applicationIconBadgeNumber] + 1];
+#endif
+}
 
 static UITextField *a, *b;
 static UISearchBar *bar;
@@ -15,26 +29,26 @@ static const char *tag(id obj) {
 @interface Log : NSObject <UITextFieldDelegate>
 @end
 @implementation Log
-- (BOOL)textFieldShouldBeginEditing:(UITextField *)f { printf("shouldBegin %s\n", tag(f)); return YES; }
-- (BOOL)textFieldShouldEndEditing:(UITextField *)f { printf("shouldEnd %s\n", tag(f)); return YES; }
+- (BOOL)textFieldShouldBeginEditing:(UITextField *)f { say("shouldBegin %s\n", tag(f)); return YES; }
+- (BOOL)textFieldShouldEndEditing:(UITextField *)f { say("shouldEnd %s\n", tag(f)); return YES; }
 - (BOOL)textField:(UITextField *)f shouldChangeCharactersInRange:(NSRange)r replacementString:(NSString *)s {
     BOOL ok = ![s isEqualToString:@"x"];
-    printf("shouldChange %s (%u, %u) \"%s\" -> %s\n", tag(f), (unsigned)r.location, (unsigned)r.length, [s UTF8String],
+    say("shouldChange %s (%u, %u) \"%s\" -> %s\n", tag(f), (unsigned)r.location, (unsigned)r.length, [s UTF8String],
            ok ? "YES" : "NO");
     return ok;
 }
-- (BOOL)textFieldShouldReturn:(UITextField *)f { printf("shouldReturn %s\n", tag(f)); return YES; }
-- (void)changed:(UITextField *)f { printf("changed event %s\n", tag(f)); }
+- (BOOL)textFieldShouldReturn:(UITextField *)f { say("shouldReturn %s\n", tag(f)); return YES; }
+- (void)changed:(UITextField *)f { say("changed event %s\n", tag(f)); }
 - (void)exited:(UITextField *)f {
-    printf("exit event %s, editing %d\n", tag(f), [f isEditing]);
+    say("exit event %s, editing %d\n", tag(f), [f isEditing]);
     if (f == b) [bar becomeFirstResponder];
 }
 - (void)note:(NSNotification *)n {
     NSString *name = [n name];
     if ([name isEqualToString:UITextFieldTextDidChangeNotification])
-        printf("%s %s: \"%s\"\n", [name UTF8String], tag([n object]), [[[n object] text] UTF8String]);
+        say("%s %s: \"%s\"\n", [name UTF8String], tag([n object]), [[[n object] text] UTF8String]);
     else
-        printf("%s %s\n", [name UTF8String], [n object] ? tag([n object]) : "nil");
+        say("%s %s\n", [name UTF8String], [n object] ? tag([n object]) : "nil");
     if ([name isEqualToString:UITextFieldTextDidEndEditingNotification] && [n object] == a) [b becomeFirstResponder];
 }
 @end
@@ -44,7 +58,7 @@ static const char *tag(id obj) {
 @end
 @implementation Quiet
 - (BOOL)textField:(UITextField *)f shouldChangeCharactersInRange:(NSRange)r replacementString:(NSString *)s {
-    printf("B shouldChange \"%s\"\n", [s UTF8String]);
+    say("B shouldChange \"%s\"\n", [s UTF8String]);
     return YES;
 }
 @end
@@ -53,16 +67,16 @@ static const char *tag(id obj) {
 @end
 @implementation SearchLog
 - (BOOL)searchBar:(UISearchBar *)sb shouldChangeTextInRange:(NSRange)r replacementText:(NSString *)t {
-    printf("searchBar shouldChange (%u, %u) \"%s\"\n", (unsigned)r.location, (unsigned)r.length, [t UTF8String]);
+    say("searchBar shouldChange (%u, %u) \"%s\"\n", (unsigned)r.location, (unsigned)r.length, [t UTF8String]);
     return YES;
 }
 /* Each change report raises the badge, which the driving script waits for in the title. */
 - (void)searchBar:(UISearchBar *)sb textDidChange:(NSString *)t {
     static int reports = 1;
-    printf("searchBar textDidChange \"%s\"\n", [t UTF8String]);
+    say("searchBar textDidChange \"%s\"\n", [t UTF8String]);
     [[UIApplication sharedApplication] setApplicationIconBadgeNumber:++reports];
 }
-- (void)searchBarSearchButtonClicked:(UISearchBar *)sb { printf("searchBar search button\n"); }
+- (void)searchBarSearchButtonClicked:(UISearchBar *)sb { say("searchBar search button\n"); }
 @end
 
 /* Taps that reach the app. */
@@ -71,17 +85,13 @@ static const char *tag(id obj) {
 @implementation TapView
 - (void)touchesBegan:(NSSet *)t withEvent:(UIEvent *)e {
     CGPoint p = [[t anyObject] locationInView:nil];
-    printf("app touch at (%g, %g)\n", p.x, p.y);
+    say("app touch at (%g, %g)\n", p.x, p.y);
 }
 @end
 
 @interface TypingDelegate : NSObject <UIApplicationDelegate>
 @end
 @implementation TypingDelegate
-- (void)quit {
-    printf("A \"%s\", B \"%s\", bar \"%s\"\n", [[a text] UTF8String], [[b text] UTF8String], [[bar text] UTF8String]);
-    exit(0);
-}
 - (void)applicationWillTerminate:(UIApplication *)app {
     printf("A \"%s\", B \"%s\", bar \"%s\"\n", [[a text] UTF8String], [[b text] UTF8String], [[bar text] UTF8String]);
 }
@@ -114,7 +124,6 @@ static const char *tag(id obj) {
     UITextField *off = [[UITextField alloc] initWithFrame:CGRectMake(10, 160, 300, 30)];
     [off setUserInteractionEnabled:NO];
     [w addSubview:off];
-    [self performSelector:@selector(quit) withObject:nil afterDelay:7.0];
 #else
     [a setText:@"a\xF0\x9F\x98\x80"];
     [a becomeFirstResponder];

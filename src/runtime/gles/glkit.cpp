@@ -1,7 +1,7 @@
 // GLKView on the host context. The drawable's names are the host's; the colour renderbuffer's
 // storage comes from the view's CAEAGLLayer through the context, so presenting it hands the
 // picture to the compositor like any EAGL app's.
-#include "runtime/uikit/glkit.h"
+#include "runtime/gles/glkit.h"
 
 #include <algorithm>
 #include <bit>
@@ -328,6 +328,13 @@ void gl_glkview_display(Environment& env, GuestAddr view) {
 
 void gl_glkit_install_hooks(Environment& env) {
   ns_run_loop_state(env).gl_glkit_next_display_deadline = &gl_glkit_next_display_deadline;
+}
+
+void gl_glkit_install_ui_hooks(Environment& env) {
+  uikit_state(env).hooks.gl_glkit_frame_step = [](Environment& e) {
+    gl_glkit_display_pending_views(e);
+    gl_glkit_step_controllers(e, env_monotonic_seconds(e));
+  };
 }
 
 void gl_glkit_display_pending_views(Environment& env) {

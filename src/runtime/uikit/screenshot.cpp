@@ -1,4 +1,4 @@
-#include "runtime/gles/screenshot.h"
+#include "runtime/uikit/screenshot.h"
 
 #include <fstream>
 

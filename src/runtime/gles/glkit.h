@@ -11,7 +11,7 @@
 
 #include "cpu/guest_addr.h"
 #include "runtime/objc/host_class.h"
-#include "runtime/uikit/records/glkit.h"
+#include "runtime/gles/records/glkit.h"
 
 namespace vh {
 
@@ -33,6 +33,9 @@ void gl_glkview_delete_drawable(Environment& env, GuestAddr view);
 // Lets the run loop's idle wait ask gl_glkit_next_display_deadline (done by the first GLKView or
 // GLKViewController).
 void gl_glkit_install_hooks(Environment& env);
+// Fills GLKit's entry of UIKit's hooks (the frame tick's GLKit step); done when the process is
+// assembled.
+void gl_glkit_install_ui_hooks(Environment& env);
 // The frame tick's GLKView step: draws the listed views that are in a window.
 void gl_glkit_display_pending_views(Environment& env);
 // The run loop's question: now, while a listed view in a window can draw; else the earliest next

@@ -1,5 +1,5 @@
 // Pure text rules of the HTTP message and authentication functions (see http_rules.h).
-#include "runtime/frameworks/cfnetwork/http_rules.h"
+#include "runtime/foundation/http_rules.h"
 
 #include <algorithm>
 

@@ -16,7 +16,7 @@
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
-#include "runtime/uikit/glkit.h"
+#include "runtime/gles/glkit.h"
 #include "runtime/uikit/screen.h"
 #include "runtime/uikit/view.h"
 #include "runtime/uikit/view_controller.h"

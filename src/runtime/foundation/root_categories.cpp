@@ -1,4 +1,4 @@
-#include "runtime/objc/root_classes.h"
+#include "runtime/foundation/root_categories.h"
 
 #include <algorithm>
 #include <string>
@@ -184,6 +184,6 @@ constexpr HostCategoryDescriptor kCategories[] = {
 
 }  // namespace
 
-std::span<const HostCategoryDescriptor> objc_root_class_categories() { return kCategories; }
+std::span<const HostCategoryDescriptor> foundation_root_class_categories() { return kCategories; }
 
 }  // namespace vh
