@@ -18,6 +18,7 @@ GuestHeap& env_heap(Environment& env) { return env.heap; }
 GuestFileSystem& env_fs(Environment& env) { return env.fs; }
 PendingGuestFrees& env_pending_guest_frees(Environment& env) { return env.pending_frees; }
 bool env_trace_enabled(Environment& env) { return env.options.trace; }
+bool env_stats_enabled(Environment& env) { return env.options.stats; }
 const MachOImage& env_app_image(Environment& env) { return env.linker.image; }
 bool env_on_secondary_thread(Environment& env) { return env.current_thread.has_value(); }
 std::vector<GuestAddr>& env_nested_calls(Environment& env) { return env.nested_calls; }

@@ -70,9 +70,13 @@ struct Environment {
   std::vector<GuestAddr> nested_calls;        // guest SP at each host-to-guest call, innermost last
   uint32_t host_call_counter = 0;
   std::chrono::steady_clock::time_point last_thread_turn;
-  // Leaf calls answered inside the CPU's interrupt hook (run_loop.cpp): whether one is running,
-  // whether it left a main-thread turn due, and what it threw, thrown again once the run ended.
+  uint32_t host_call_depth = 0;               // dispatches running (env_dispatch_host_call)
+  // Leaf calls answered inside the CPU's interrupt hook (run_loop.cpp): whether one is running
+  // and at which dispatch depth, whether it asked to run again on the ordinary path, whether it
+  // left a main-thread turn due, and what it threw, thrown again once the run ended.
   bool in_svc_hook = false;
+  uint32_t svc_hook_depth = 0;
+  bool hook_retry = false;
   bool turn_pending = false;
   std::exception_ptr hook_failure;
 

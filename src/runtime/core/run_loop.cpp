@@ -49,6 +49,7 @@ CpuSvcAnswer answer_in_hook(void* context, uint32_t number, uint32_t pc) {
   if (pc - 4 != dyld_trampoline_address(number)) [[unlikely]]
     return CpuSvcAnswer::stop;  // the run loop reports the stray SVC
   env.in_svc_hook = true;
+  env.svc_hook_depth = env.host_call_depth + 1;
   try {
     env_dispatch_host_call(env, number);
   } catch (const HostCallRetry&) {
@@ -60,6 +61,7 @@ CpuSvcAnswer answer_in_hook(void* context, uint32_t number, uint32_t pc) {
     return CpuSvcAnswer::answered_stop;
   }
   env.in_svc_hook = false;
+  if (std::exchange(env.hook_retry, false)) return CpuSvcAnswer::stop;
   if (env.current_thread ? env.sched.yield_requested : thread_turn_due(env)) [[unlikely]] {
     env.turn_pending = !env.current_thread;
     return CpuSvcAnswer::answered_stop;
@@ -72,6 +74,15 @@ CpuSvcAnswer answer_in_hook(void* context, uint32_t number, uint32_t pc) {
 void env_require_full_dispatch(Environment& env) {
   if (env.in_svc_hook) [[unlikely]]
     throw HostCallRetry{};
+}
+
+bool env_defer_to_full_dispatch(Environment& env) {
+  if (!env.in_svc_hook) [[likely]]
+    return false;
+  // A call nested in another host call cannot end its caller's work: that needs the unwinding.
+  if (env.host_call_depth != env.svc_hook_depth) throw HostCallRetry{};
+  env.hook_retry = true;
+  return true;
 }
 
 bool env_host_call_is_leaf(Environment& env, uint32_t index) {
@@ -91,6 +102,11 @@ void env_dispatch_host_call(Environment& env, uint32_t index) {
   HostFn fn = env.linker.trampolines[index].function;
   std::optional<uint32_t> saved = env.current_host_call;
   env.current_host_call = index;
+  struct Level {
+    uint32_t& depth;
+    explicit Level(uint32_t& d) : depth(d) { ++depth; }
+    ~Level() { --depth; }
+  } level(env.host_call_depth);
   size_t depth = env.nested_calls.size();
   if (env.options.trace) [[unlikely]]
     env_trace_host_call(env, index);

@@ -41,6 +41,12 @@ struct HostCallRetry {};
 // (HostCallRetry); elsewhere nothing. Call it before any guest-visible change.
 void env_require_full_dispatch(Environment& env);
 
+// The same without unwinding (a throw costs microseconds), for a host function that can return
+// at once with nothing changed, registers included: one whose adapter writes no result (the
+// sends write theirs by hand). True when it must return now; the interrupt hook then hands the
+// call to the ordinary path. Elsewhere false. Nested in another host call it throws HostCallRetry.
+bool env_defer_to_full_dispatch(Environment& env);
+
 // Whether trampoline `index` holds a leaf host function (runtime/abi/host_fn.h).
 bool env_host_call_is_leaf(Environment& env, uint32_t index);
 

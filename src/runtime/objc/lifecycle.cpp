@@ -19,6 +19,9 @@ namespace vh {
 namespace {
 
 GuestAddr allocate(Environment& env, GuestAddr cls, uint32_t size) {
+  // The C++ constructors of the instance variables are guest code: an allocation answered in the
+  // CPU's interrupt hook goes to the ordinary path before anything is allocated.
+  if (!objc_cxx_methods(env, cls).construct.empty()) env_require_full_dispatch(env);
   GuestAddr obj = env_heap(env).alloc(size);
   env_cpu(env).memory().fill(obj, 0, size);
   env_cpu(env).memory().write_u32(obj, cls);

@@ -286,14 +286,16 @@ void thread_tail_send_message(Environment& env, GuestAddr receiver, GuestAddr se
 namespace {
 
 // A send answered inside the CPU's interrupt hook runs a host method there only when that
-// method is a leaf too; decided before the send changes any register.
-void require_full_dispatch_unless_leaf(Environment& env, GuestAddr imp) {
-  if (objc_imp_is_host(imp) && !env_host_call_is_leaf(env, (imp - kTrampolineBase) / 8)) env_require_full_dispatch(env);
+// method is a leaf too; decided before the send changes any register. True when the send must
+// return at once and run again on the ordinary path.
+bool defer_unless_leaf(Environment& env, GuestAddr imp) {
+  return objc_imp_is_host(imp) && !env_host_call_is_leaf(env, (imp - kTrampolineBase) / 8) &&
+         env_defer_to_full_dispatch(env);
 }
 
 void send_plain(Environment& env, GuestAddr receiver, GuestAddr sel, unsigned reg, bool stret) {
   ImpReceiver t = objc_lookup_imp(env, receiver, sel, stret);
-  require_full_dispatch_unless_leaf(env, t.imp);
+  if (defer_unless_leaf(env, t.imp)) return;
   if (!stret && t.receiver == receiver) objc_send_cache_fill(env, env_cpu(env).memory().read_u32(receiver), sel, t.imp);
   if (t.receiver != receiver) env_cpu(env).set_reg(reg, t.receiver);
   run_send_imp(env, t.imp, reg, receiver);
@@ -325,7 +327,7 @@ void send_super(Environment& env, GuestAddr super_rec, GuestAddr sel, unsigned r
     env_require_full_dispatch(env);
     t = objc_resolve_unrecognized(env, receiver, cls, sel, stret);
   }
-  require_full_dispatch_unless_leaf(env, t.imp);
+  if (defer_unless_leaf(env, t.imp)) return;
   cpu.set_reg(reg, t.receiver);
   run_send_imp(env, t.imp, reg, super_rec);
 }

@@ -17,73 +17,90 @@ constexpr GuestSize kPage = 0x1000;
 
 // ARM code. Both keep r0-r3, the stack and every callee-saved register for the IMP, and use r12,
 // r4 and r5 (saved) on the way: slot = table + ((key ^ SEL) & 0xFFF) * 16, a slot being
-// {key, SEL, IMP, count of the sends it answered}. A thread turn may
-// begin between any two instructions, and another thread may change methods (and so empty or
-// refill slots): a turn that interrupts the probe, from the first instruction after the push to
-// the branch after the IMP's load, sends the thread back to that first instruction
-// (objc_restart_interrupted_send), so no send jumps to the IMP of an entry it did not match.
-enum : uint32_t { kSendEntry = 0, kSendProbe = 1, kSendProbeEnd = 14, kSendSpan = 25, kSendTable, kSendHost,
-                  kSuperEntry = 28, kSuperProbe = 29, kSuperProbeEnd = 47, kSuperSpan = 56, kSuperTable, kSuperHost,
-                  kWords };
+// {key, SEL, IMP, count of the sends it answered}. A hit runs straight through, each step after
+// the range check conditional, so the engine translates it as one block; the constants are
+// immediates (movw/movt), not loads. The count's three words are no-ops unless statistics are
+// on (kept in step by objc_send_cache_fill). A thread turn may begin between any two
+// instructions, and another thread may change methods (and so empty or refill slots): a turn
+// that interrupts the probe, from the first instruction after the push to the IMP's load, sends
+// the thread back to that first instruction (objc_restart_interrupted_send), so no send jumps to
+// the IMP of an entry it did not match.
+enum : uint32_t { kSendEntry = 0, kSendProbe = 1, kSendTableLo = 8, kSendProbeEnd = 15, kSendCount = 16,
+                  kSendHost = 25,
+                  kSuperEntry = 26, kSuperProbe = 27, kSuperTableLo = 37, kSuperProbeEnd = 44, kSuperCount = 46,
+                  kSuperHost = 52, kWords };
+constexpr uint32_t kNop = 0xE1A00000;  // mov r0, r0
 constexpr uint32_t kCode[kWords] = {
     // _objc_msgSend: a receiver outside guest memory (nil too) misses; the miss answers nil.
     0xE92D0030,  // push {r4, r5}
     0xE2404A01,  // sub r4, r0, #0x1000
-    0xE59F5054,  // ldr r5, span
+    0xE30E5FFC,  // movw r5, #0xeffc
+    0xE3435FFF,  // movt r5, #0x3fff     receiver - 0x1000 for a readable isa
     0xE1540005,  // cmp r4, r5
-    0x95904000,  // ldrls r4, [r0]        isa; out of range (HI) skips to the branch
+    0x95904000,  // ldrls r4, [r0]        isa; out of range (HI) leaves NE to the end
     0x90245001,  // eorls r5, r4, r1
     0x91A05A05,  // lslls r5, r5, #20
-    0x959FC044,  // ldrls r12, table
+    0xE300C000,  // movw r12, #table
+    0xE340C000,  // movt r12, #table
     0x908C5825,  // addls r5, r12, r5, lsr #16
     0x9595C000,  // ldrls r12, [r5]
     0x915C0004,  // cmpls r12, r4
     0x0595C004,  // ldreq r12, [r5, #4]
     0x015C0001,  // cmpeq r12, r1
     0x0595C008,  // ldreq r12, [r5, #8]   IMP
-    0x1A000004,  // bne slow
-    0xE595400C,  // ldr r4, [r5, #12]     the slot's count of answered sends
-    0xE2844001,  // add r4, r4, #1
-    0xE585400C,  // str r4, [r5, #12]
+    0x0595400C,  // ldreq r4, [r5, #12]   the slot's count of answered sends
+    0x02844001,  // addeq r4, r4, #1
+    0x0585400C,  // streq r4, [r5, #12]
     0xE8BD0030,  // pop {r4, r5}
-    0xE12FFF1C,  // bx r12
-    0xE8BD0030,  // slow: pop {r4, r5}
+    0x012FFF1C,  // bxeq r12
     0xE3500000,  // cmp r0, #0
     0x03A01000,  // moveq r1, #0          nil: (0, 0)
     0x012FFF1E,  // bxeq lr
-    0xE59FF004,  // ldr pc, host
-    0x3FFFEFFC, 0, 0,  // span (receiver - 0x1000 for a readable isa), table, host
+    0xE51FF004,  // ldr pc, host
+    0,           // host
     // _objc_msgSendSuper2: r0 is the objc_super; a nil receiver goes to the host.
     0xE92D0030,  // push {r4, r5}
     0xE2404A01,  // sub r4, r0, #0x1000
-    0xE59F5060,  // ldr r5, span
-    0xE1540005,  // cmp r4, r5
-    0x8A000014,  // bhi slow
-    0xE5905000,  // ldr r5, [r0]          receiver
-    0xE3550000,  // cmp r5, #0
-    0x0A000011,  // beq slow
-    0xE5904004,  // ldr r4, [r0, #4]    the class the send starts above
-    0xE3844001,  // orr r4, r4, #1
-    0xE0245001,  // eor r5, r4, r1
-    0xE1A05A05,  // lsl r5, r5, #20
-    0xE59FC03C,  // ldr r12, table
-    0xE08C5825,  // add r5, r12, r5, lsr #16
-    0xE595C000,  // ldr r12, [r5]
-    0xE15C0004,  // cmp r12, r4
+    0xE30E5FF8,  // movw r5, #0xeff8
+    0xE3435FFF,  // movt r5, #0x3fff     two readable words
+    0xE1550004,  // cmp r5, r4            in range: HS
+    0x25905000,  // ldrhs r5, [r0]        receiver
+    0x23550001,  // cmphs r5, #1          nil (or out of range): LO and NE to the end
+    0x25904004,  // ldrhs r4, [r0, #4]    the class the send starts above
+    0x23844001,  // orrhs r4, r4, #1
+    0x20245001,  // eorhs r5, r4, r1
+    0x21A05A05,  // lslhs r5, r5, #20
+    0xE300C000,  // movw r12, #table
+    0xE340C000,  // movt r12, #table
+    0x208C5825,  // addhs r5, r12, r5, lsr #16
+    0x2595C000,  // ldrhs r12, [r5]
+    0x215C0004,  // cmphs r12, r4
     0x0595C004,  // ldreq r12, [r5, #4]
     0x015C0001,  // cmpeq r12, r1
-    0x0595C008,  // ldreq r12, [r5, #8]  IMP
-    0x1A000005,  // bne slow
-    0xE5900000,  // ldr r0, [r0]          the receiver in place of the objc_super
-    0xE595400C,  // ldr r4, [r5, #12]
-    0xE2844001,  // add r4, r4, #1
-    0xE585400C,  // str r4, [r5, #12]
+    0x0595C008,  // ldreq r12, [r5, #8]   IMP
+    0x05900000,  // ldreq r0, [r0]        the receiver in place of the objc_super
+    0x0595400C,  // ldreq r4, [r5, #12]
+    0x02844001,  // addeq r4, r4, #1
+    0x0585400C,  // streq r4, [r5, #12]
     0xE8BD0030,  // pop {r4, r5}
-    0xE12FFF1C,  // bx r12
-    0xE8BD0030,  // slow: pop {r4, r5}
-    0xE59FF004,  // ldr pc, host
-    0x3FFFEFF8, 0, 0,  // span (two readable words), table, host
+    0x012FFF1C,  // bxeq r12
+    0xE51FF004,  // ldr pc, host
+    0,           // host
 };
+
+// The register-immediate pair that loads `value` into r12 (movw, movt).
+void write_table_address(const GuestMemory& mem, GuestAddr at, GuestAddr value) {
+  auto imm = [](uint32_t op, uint32_t v) { return op | ((v >> 12) & 0xF) << 16 | (v & 0xFFF); };
+  mem.write_u32(at, imm(0xE300C000, value & 0xFFFF));
+  mem.write_u32(at + 4, imm(0xE340C000, value >> 16));
+}
+
+// The counts' words of both paths: the increments, or no-ops.
+void write_counting(SendCache& c, bool counting) {
+  for (uint32_t at : {kSendCount, kSuperCount})
+    for (uint32_t i = 0; i < 3; i++) c.mem->write_u32(c.code + 4 * (at + i), counting ? kCode[at + i] : kNop);
+  c.counting = counting;
+}
 
 GuestAddr page_aligned_block(Environment& env, GuestSize size) {
   GuestAddr raw = mem_static_alloc(env, size + kPage);
@@ -99,8 +116,9 @@ void place(Environment& env, SendCache& c) {
   for (uint32_t i = 0; i < kSlots; i++) mem.write_u32(c.table + i * kSlotBytes, kEmptyKey);
   c.code = page_aligned_block(env, kPage);
   for (uint32_t i = 0; i < kWords; i++) mem.write_u32(c.code + 4 * i, kCode[i]);
-  mem.write_u32(c.code + 4 * kSendTable, c.table);
-  mem.write_u32(c.code + 4 * kSuperTable, c.table);
+  write_table_address(mem, c.code + 4 * kSendTableLo, c.table);
+  write_table_address(mem, c.code + 4 * kSuperTableLo, c.table);
+  write_counting(c, false);
   env_cpu(env).mark_executable(c.code, kPage);
 }
 
@@ -127,6 +145,11 @@ std::optional<GuestAddr> objc_send_fast_path(Environment& env, std::string_view 
 void objc_send_cache_fill(Environment& env, GuestAddr key, GuestAddr sel, GuestAddr imp) {
   SendCache& c = objc_runtime(env).send_cache;
   if (!c.table || !c.enabled || objc_imp_is_host(imp) || env_trace_enabled(env)) return;
+  // No entry exists before the first fill: the fast paths count from their first answer on.
+  if (c.counting != env_stats_enabled(env)) [[unlikely]] {
+    write_counting(c, !c.counting);
+    env_cpu(env).invalidate_code(c.code, kPage);
+  }
   GuestAddr slot = c.table + ((key ^ sel) & (kSlots - 1)) * kSlotBytes;
   if (c.mem->read_u32(slot) == kEmptyKey) c.filled.push_back(slot);
   else fold_count(c, slot);

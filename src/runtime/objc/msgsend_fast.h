@@ -10,7 +10,8 @@
 // it is emptied wherever that is (objc_invalidate_method_cache: categories, class_addMethod,
 // class_replaceMethod, method_setImplementation, method_exchangeImplementations). While the run
 // traces, nothing enters it, so every send reaches the host and its trace line. Statistics add
-// the sends the fast paths answered to their host functions' calls (each slot counts the sends it answered). The linker and the statistics reach them through runtime/objc/objc_hooks.h.
+// the sends the fast paths answered to their host functions' calls (each slot counts the sends it
+// answered, only while they are on). The linker and the statistics reach them through runtime/objc/objc_hooks.h.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -31,6 +32,7 @@ struct SendCache {
   uint32_t trampolines[2] = {0, 0};  // the host functions' trampolines, by the same order
   std::vector<GuestAddr> filled;     // the slots holding an entry
   bool enabled = true;               // entries are made (off while tracing)
+  bool counting = true;              // the code counts answered sends (statistics on)
 };
 
 // The key of a super send: the objc_super's class with bit 0 set (a plain send's key is the isa).

@@ -154,8 +154,8 @@ void NSAutoreleasePool_autorelease(Environment& env, GuestAddr, GuestAddr) {
 }
 
 constexpr HostMethod kObjectClassMethods[] = {
-    {"alloc", host_fn<&class_alloc>},
-    {"allocWithZone:", host_fn<&class_allocWithZone>},
+    {"alloc", host_fn<&class_alloc>, HostCallKind::leaf},
+    {"allocWithZone:", host_fn<&class_allocWithZone>, HostCallKind::leaf},
     {"new", host_fn<&NSObject_class_new>},
     {"class", host_fn<&return_self>, HostCallKind::leaf},
     {"self", host_fn<&return_self>, HostCallKind::leaf},

@@ -23,6 +23,7 @@ struct MachOImage;
 const MachOImage& env_app_image(Environment& env);
 // The run's trace flag, and the writer of trace lines (the host's standard error).
 bool env_trace_enabled(Environment& env);
+bool env_stats_enabled(Environment& env);
 void env_write_trace(Environment& env, std::string_view text);
 // Whether a secondary guest thread is running (its blocking host calls are repeated later).
 bool env_on_secondary_thread(Environment& env);
@@ -43,6 +44,8 @@ bool env_host_call_is_leaf(Environment& env, uint32_t index);
 // Inside a leaf call answered in the CPU's interrupt hook, abandons it for the ordinary path
 // (runtime/core/run_loop.h); elsewhere nothing. Called before any guest-visible change.
 void env_require_full_dispatch(Environment& env);
+// The same for a call that returns at once when it answers true (runtime/core/run_loop.h).
+bool env_defer_to_full_dispatch(Environment& env);
 
 // Calls the HostFn of trampoline `index`, traced and timed as a host call of its own.
 void env_dispatch_host_call(Environment& env, uint32_t index);

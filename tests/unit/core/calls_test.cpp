@@ -75,6 +75,20 @@ uint32_t vh_leaf_calls_back(Environment& env, uint32_t x) {
 uint32_t vh_outer_throwing_leaf(Environment& env, uint32_t x) {
   return outer_throwing_through(env, x, "_vh_leaf_throw");
 }
+// A leaf that hands itself to the ordinary path without unwinding (it writes r0 itself, so the
+// deferred run changes nothing), and a leaf whose nested dispatch of it must unwind instead.
+std::vector<bool> g_deferred;
+int g_nesting_runs = 0;
+void vh_leaf_defers(Environment& env, uint32_t x) {
+  g_deferred.push_back(env_defer_to_full_dispatch(env));
+  if (!g_deferred.back()) env.cpu->set_reg(0, x * 10);
+}
+uint32_t vh_leaf_nests_deferring(Environment& env, uint32_t) {
+  g_nesting_runs++;
+  GuestAddr inner = std::get<GuestAddr>(dyld_resolve_symbol(env, "_vh_leaf_defers"));
+  env_dispatch_host_call(env, (inner - kTrampolineBase) / 8);
+  return env.cpu->get_reg(0) + 1;
+}
 uint32_t vh_crash_in_callback(Environment& env) {
   env_call_guest(env, code_address({}, kNull), {});
   return 0;
@@ -90,6 +104,8 @@ constexpr HostFunctionEntry kFns[] = {
     {"_vh_leaf_calls_back", host_fn<&vh_leaf_calls_back>, HostCallKind::leaf},
     {"_vh_leaf_throw", host_fn<&vh_throw>, HostCallKind::leaf},
     {"_vh_outer_throwing_leaf", host_fn<&vh_outer_throwing_leaf>},
+    {"_vh_leaf_defers", host_fn<&vh_leaf_defers>, HostCallKind::leaf},
+    {"_vh_leaf_nests_deferring", host_fn<&vh_leaf_nests_deferring>, HostCallKind::leaf},
 };
 std::span<const HostFunctionEntry> fns() { return kFns; }
 const ModuleTables kExtra[] = {{"test", &fns, nullptr}};
@@ -155,6 +171,21 @@ TEST_F(Calls, ALeafCallThatNeedsGuestCodeRunsAgainOnTheOrdinaryPath) {
   EXPECT_FALSE(env->current_host_call);
   EXPECT_FALSE(env->in_svc_hook);
   EXPECT_TRUE(env->nested_calls.empty());
+}
+
+TEST_F(Calls, ALeafDeferredWithoutUnwindingRunsAgainOnTheOrdinaryPath) {
+  g_deferred.clear();
+  EXPECT_EQ(uint32_t(env_call_guest(*env, code(kOuterCaller), {fn("_vh_leaf_defers"), 7})), 70u);
+  EXPECT_EQ(g_deferred, (std::vector<bool>{true, false}));
+  // Nested in another leaf, the deferral unwinds that one too: both run again in full.
+  g_deferred.clear();
+  g_nesting_runs = 0;
+  EXPECT_EQ(uint32_t(env_call_guest(*env, code(kOuterCaller), {fn("_vh_leaf_nests_deferring"), 7})), 71u);
+  EXPECT_EQ(g_nesting_runs, 2);
+  EXPECT_EQ(g_deferred, (std::vector<bool>{false}));
+  EXPECT_FALSE(env->in_svc_hook);
+  EXPECT_FALSE(env->hook_retry);
+  EXPECT_EQ(env->host_call_depth, 0u);
 }
 
 TEST_F(Calls, AGuestUnwindStopsAtTheDispatchWhoseGuestFramesHoldTheHandler) {
