@@ -8,14 +8,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-static void say(const char *format, ...) {
-  va_list args;
-  va_start(args, format);
-  vprintf(format, args);
-  va_end(args);
-  static int lines;
-  [[UIApplication sharedApplication] setApplicationIconBadgeNumber:++lines];
-}
+#include "say.h"
 
 static const char *text(NSString *s) { return s ? [s UTF8String] : "nil"; }
 
