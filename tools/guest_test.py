@@ -41,6 +41,7 @@ Every pixel of the picture must be opaque (alpha 255).
 """
 
 import os
+import select
 import shutil
 import struct
 import subprocess
@@ -114,24 +115,39 @@ def start_xvfb():
 
 
 def try_start_xvfb():
-    """A private X server that reported its display (it then accepts clients), or None."""
+    """A private X server that reported its display (it then accepts clients), or None. A server
+    that reports nothing for 20 s (a start stuck on a loaded machine) is ended and counts
+    as a failed start."""
     read_fd, write_fd = os.pipe()
     proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
                              "-noreset"],
                             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_fd)
     number = b""
-    with os.fdopen(read_fd, "rb") as f:
+    with os.fdopen(read_fd, "rb", buffering=0) as f:
         while True:
+            ready, _, _ = select.select([f], [], [], 20)
+            if not ready:
+                number = b""
+                break
             c = f.read(1)
             if not c or c == b"\n":
                 break
             number += c
     if not number:
-        proc.kill()
-        proc.wait()
+        end_process(proc)
         return None
     return proc, ":" + number.decode()
+
+
+def end_process(proc):
+    """Ends a helper process: asked first, then killed if it does not end within ten seconds."""
+    proc.terminate()
+    try:
+        proc.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
 
 
 def start_bus(stub, log):
@@ -361,11 +377,9 @@ def main(argv):
         if disk_file:
             os.unlink(disk_file)
         if server:
-            server.terminate()
-            server.wait()
+            end_process(server)
         for p in bus:
-            p.terminate()
-            p.wait()
+            end_process(p)
     out = stdout.decode("utf-8", "replace").splitlines()
     err = stderr.decode("utf-8", "replace").splitlines()
     if out != want.get("stdout", []):
