@@ -1,5 +1,7 @@
 #include "runtime/libc/deferred.h"
 
+#include <algorithm>
+
 #include "runtime/core/env.h"
 #include "runtime/core/run_loop.h"
 #include "runtime/libc/dispatch.h"
@@ -86,14 +88,24 @@ bool ns_defer_run_queued(Environment& env) {
   DeferredQueue& q = ns_deferred_queue(env);
   const uint64_t limit = q.queued_count;
   bool ran = false;
-  while (q.completed_count < limit && !q.entries.empty()) {
+  while (q.taken_count < limit && !q.entries.empty()) {
     DeferredWork w = std::move(q.entries.front());
     q.entries.pop_front();
-    q.completed_count++;
+    const uint64_t number = ++q.taken_count;
+    q.running.push_back(number);
+    struct Ended {
+      DeferredQueue& q;
+      uint64_t number;
+      ~Ended() { std::erase(q.running, number); }
+    } ended{q, number};
     run_deferred(env, w);
     ran = true;
   }
   return ran;
+}
+
+bool ns_defer_finished(const DeferredQueue& q, uint64_t number) {
+  return number <= q.taken_count && std::find(q.running.begin(), q.running.end(), number) == q.running.end();
 }
 
 bool ns_defer_pending(Environment& env) { return !ns_deferred_queue(env).entries.empty(); }

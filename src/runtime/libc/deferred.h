@@ -33,13 +33,18 @@ struct DeferredWork {
   std::vector<GuestAddr> retained;  // released after the call, in order
 };
 
+// Entries are numbered from 1 in the order they were appended, and taken off in that order.
 struct DeferredQueue {
   std::deque<DeferredWork> entries;
-  uint64_t queued_count = 0;     // appends to the queue, never lowered
-  uint64_t completed_count = 0;  // entries taken off it, never lowered
+  uint64_t queued_count = 0;     // appends to the queue, never lowered: the newest entry's number
+  uint64_t taken_count = 0;      // entries taken off it, never lowered
+  std::vector<uint64_t> running;  // numbers of the entries taken and still running, innermost last
 };
 
 DeferredQueue& ns_deferred_queue(Environment& env);
+// Whether entry `number` has run to its end. An entry's guest code can give other threads turns
+// (and run further entries) before it ends, so being taken off the queue is not enough.
+bool ns_defer_finished(const DeferredQueue& q, uint64_t number);
 
 // Deferral to the main thread.
 void ns_defer_message_send(Environment& env, GuestAddr receiver, std::string_view selector,

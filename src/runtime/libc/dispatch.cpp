@@ -199,7 +199,7 @@ void _dispatch_sync(Environment& env, GuestAddr queue, GuestAddr block) {
     }
     const uint64_t mine = ticket->second;
     if (!sched_block_until(env, "dispatch_sync",
-                           [mine](Environment& e) { return ns_deferred_queue(e).completed_count >= mine; }))
+                           [mine](Environment& e) { return ns_defer_finished(ns_deferred_queue(e), mine); }))
       return;
     state(env).sync_tickets.erase(id);
     return;

@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 #import <Foundation/Foundation.h>
 #include <dispatch/dispatch.h>
 
@@ -58,7 +59,11 @@ static void queues(void) {
     __block volatile int done = 0;
     dispatch_async(dispatch_get_main_queue(), ^{ note("queued-first"); });
     dispatch_async(global, ^{
-        dispatch_sync(dispatch_get_main_queue(), ^{ note(pthread_self() == g_main ? "sync-on-main" : "sync-elsewhere"); });
+        /* The main thread's sleep gives the waiting worker turns before the block has ended. */
+        dispatch_sync(dispatch_get_main_queue(), ^{
+            usleep(30000);
+            note(pthread_self() == g_main ? "sync-on-main" : "sync-elsewhere");
+        });
         note("caller-after");
         done = 1;
     });
