@@ -2,19 +2,10 @@
    frame with little drawing (a clear of the 640 × 960 renderbuffer). After a second of warming
    up it counts the frames it presented in the next three seconds, prints
    "<frames> frames in <seconds> s, asked 60" and exits. */
-#import <UIKit/UIKit.h>
-#import <QuartzCore/QuartzCore.h>
-#import <OpenGLES/EAGL.h>
-#import <OpenGLES/EAGLDrawable.h>
-#import <OpenGLES/ES2/gl.h>
 #include <stdio.h>
 #include <stdlib.h>
 
-@interface GLView : UIView
-@end
-@implementation GLView
-+ (Class)layerClass { return [CAEAGLLayer class]; }
-@end
+#include "../gl_window.h"
 
 @interface RateDelegate : NSObject <UIApplicationDelegate> {
     EAGLContext *context;
@@ -24,23 +15,7 @@
 @end
 @implementation RateDelegate
 - (void)applicationDidFinishLaunching:(UIApplication *)app {
-    CGRect bounds = CGRectMake(0, 0, 320, 480);
-    UIWindow *window = [[UIWindow alloc] initWithFrame:bounds];
-    GLView *view = [[GLView alloc] initWithFrame:bounds];
-    [window addSubview:view];
-    [window makeKeyAndVisible];
-    [[view layer] setContentsScale:2.0];
-    [[view layer] setOpaque:YES];
-    context = [[EAGLContext alloc] initWithAPI:2];
-    [EAGLContext setCurrentContext:context];
-    GLuint fb, rb;
-    glGenFramebuffers(1, &fb);
-    glGenRenderbuffers(1, &rb);
-    glBindFramebuffer(GL_FRAMEBUFFER, fb);
-    glBindRenderbuffer(GL_RENDERBUFFER, rb);
-    [context renderbufferStorage:GL_RENDERBUFFER fromDrawable:(id<EAGLDrawable>)[view layer]];
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb);
-    glViewport(0, 0, 640, 960);
+    context = bench_gl_window();
     start = -1;
     CADisplayLink *link = [CADisplayLink displayLinkWithTarget:self selector:@selector(step:)];
     [link addToRunLoop:[NSRunLoop currentRunLoop] forMode:NSDefaultRunLoopMode];

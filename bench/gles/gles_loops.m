@@ -1,17 +1,8 @@
 /* Loops the OpenGL ES benchmark times from the host. */
-#import <UIKit/UIKit.h>
-#import <QuartzCore/QuartzCore.h>
-#import <OpenGLES/EAGL.h>
-#import <OpenGLES/EAGLDrawable.h>
-#import <OpenGLES/ES2/gl.h>
-#import <OpenGLES/ES2/glext.h>
 #include <string.h>
 
-@interface GLView : UIView
-@end
-@implementation GLView
-+ (Class)layerClass { return [CAEAGLLayer class]; }
-@end
+#include "../gl_window.h"
+#import <OpenGLES/ES2/glext.h>
 
 static EAGLContext *g_context;
 static GLuint g_buffer, g_array;
@@ -22,23 +13,7 @@ const char *volatile g_text = "x";
 /* A current OpenGL ES 2.0 context presenting into an opaque full-screen view of the key window
    (320 × 480 points at scale 2), a program and a vertex array object with one attribute. Answers 1 when complete. */
 unsigned bench_setup(unsigned unused) {
-    CGRect bounds = CGRectMake(0, 0, 320, 480);
-    UIWindow *window = [[UIWindow alloc] initWithFrame:bounds];
-    GLView *view = [[GLView alloc] initWithFrame:bounds];
-    [window addSubview:view];
-    [window makeKeyAndVisible];
-    [[view layer] setContentsScale:2.0];
-    [[view layer] setOpaque:YES];
-    g_context = [[EAGLContext alloc] initWithAPI:2];
-    [EAGLContext setCurrentContext:g_context];
-    GLuint fb, rb;
-    glGenFramebuffers(1, &fb);
-    glGenRenderbuffers(1, &rb);
-    glBindFramebuffer(GL_FRAMEBUFFER, fb);
-    glBindRenderbuffer(GL_RENDERBUFFER, rb);
-    [g_context renderbufferStorage:GL_RENDERBUFFER fromDrawable:(id<EAGLDrawable>)[view layer]];
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb);
-    glViewport(0, 0, 640, 960);
+    g_context = bench_gl_window();
 
     const char *vs = "attribute vec2 pos; void main() { gl_Position = vec4(pos, 0.0, 1.0); gl_PointSize = 1.0; }";
     const char *fs = "precision mediump float; void main() { gl_FragColor = vec4(1.0); }";
