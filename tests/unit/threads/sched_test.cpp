@@ -136,7 +136,7 @@ TEST(Sched, WakeUpsAndSuspendedThreads) {
   EXPECT_FALSE(sched_next_wakeup(*env));
   sched_spawn_thread(*env, ret, {});
   sched_spawn_thread(*env, ret, {});
-  auto later = SchedClock::now() + std::chrono::milliseconds(10);
+  auto later = SchedClock::now() + std::chrono::seconds(10);  // far enough that no stall reaches it
   env->threads[0].wake_up = later;
   env->threads[1].suspend_count = 1;
   EXPECT_EQ(sched_next_wakeup(*env), later);

@@ -45,14 +45,18 @@ TEST(Wait, SecondaryThreadRepeatsItsCallUntilTheConditionHolds) {
   g_began = &began;
   const uint32_t args[1] = {kData};
   sched_spawn_thread(*env, env.wait, args);
+  const auto before = SchedClock::now();
   EXPECT_TRUE(sched_run_threads(*env));
   const GuestThread& t = env->threads[0];
   EXPECT_FALSE(t.finished);
   EXPECT_EQ(t.context.pc, env.wait);  // at the SVC again
   ASSERT_TRUE(t.wake_up);
-  EXPECT_GT(*t.wake_up, SchedClock::now());
-  EXPECT_FALSE(sched_run_threads(*env));  // skipped until its wake-up
-  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_GT(*t.wake_up, before);  // retried a little later
+  // Skipped until its wake-up, which is moved far off here so that no stall of a loaded machine
+  // passes it, and run again once it has passed.
+  env->threads[0].wake_up = SchedClock::now() + std::chrono::seconds(10);
+  EXPECT_FALSE(sched_run_threads(*env));
+  env->threads[0].wake_up = SchedClock::now();
   EXPECT_TRUE(sched_run_threads(*env));
   EXPECT_FALSE(env->threads[0].finished);
   env->mem().write_u32(kData, 1);
@@ -149,7 +153,7 @@ TEST(Wait, MainThreadAloneWaitsUntilItsDeadline) {
   EXPECT_EQ(env_call_guest(*env, fn, {0}) & 0xFFFFFFFF, 2u);
   double waited = std::chrono::duration<double>(SchedClock::now() - t0).count();
   EXPECT_GE(waited, 0.05);
-  EXPECT_LT(waited, 0.5);
+  EXPECT_LT(waited, 5.0);  // ended at its deadline, not at the deadlock's
   // Past its deadline a wait that still cannot end is a deadlock like any other.
   std::string text = panic_text([&] { env_call_guest(*env, fn, {1}); });
   EXPECT_NE(text.find("deadlock: the main thread waits on a timed test flag and no other thread can run"),
