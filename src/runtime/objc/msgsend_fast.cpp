@@ -29,19 +29,21 @@ static_assert(kSlots * kSlotBytes == 0x10000 && kTableOffset % 0x10000 == 0);
 // them, which costs two register moves where a push and a pop would cost four guest stores and
 // loads. slot = table + ((key ^ SEL) & 0xFFF) * 16, one bit-field insert into the table's
 // address (the table is 64 KiB aligned), a slot being {key, SEL, IMP, count of the sends it
-// answered}. A hit runs straight through, each step after the range check conditional, so the
-// engine translates it as one block; the constants are immediates (movw/movt), not loads. The
-// tail after the IMP's load counts the answered send before it restores r4 and r5 and jumps while
-// statistics are on, and only restores and jumps while they are off (kept in step by
-// objc_send_cache_fill). A thread turn may begin between any two instructions, and another
-// thread may change methods (and so empty or refill slots): a turn that interrupts the probe,
-// from the first instruction after r4 and r5 are put away to the IMP's load, sends the thread
-// back to that first instruction (objc_restart_interrupted_send), so no send jumps to the IMP of
-// an entry it did not match.
-enum : uint32_t { kSendEntry = 0, kSendProbe = 1, kSendTableLo = 7, kSendProbeEnd = 14, kSendTail = 15,
-                  kSendHost = 24,
-                  kSuperEntry = 25, kSuperProbe = 26, kSuperTableLo = 35, kSuperProbeEnd = 42, kSuperTail = 44,
-                  kSuperHost = 50, kWords };
+// answered}. A hit runs straight through as one translated block. _objc_msgSend has a single
+// conditional step before its jump: a receiver outside guest memory has its isa read from a zero
+// word instead, and the key and SEL comparisons fold into one flag-setting OR. The super path's
+// steps after its range check are conditional. The constants are immediates (movw/movt, adr),
+// not loads. The tail after the IMP's load counts the answered send before it restores r4 and r5
+// and jumps while statistics are on, and only restores and jumps while they are off (kept in
+// step by objc_send_cache_fill). A thread turn may begin between any two instructions, and
+// another thread may change methods (and so empty or refill slots): a turn that interrupts the
+// probe, from the first instruction after r4 and r5 are put away to the IMP's load, sends the
+// thread back to that first instruction (objc_restart_interrupted_send), so no send jumps to the
+// IMP of an entry it did not match.
+enum : uint32_t { kSendEntry = 0, kSendProbe = 1, kSendTableLo = 9, kSendProbeEnd = 17, kSendTail = 18,
+                  kSendHost = 27,
+                  kSuperEntry = 28, kSuperProbe = 29, kSuperTableLo = 38, kSuperProbeEnd = 45, kSuperTail = 47,
+                  kSuperHost = 53, kZeroWord, kWords };
 constexpr uint32_t kTailWords = 5;
 constexpr uint32_t kNop = 0xE1A00000;  // mov r0, r0
 constexpr uint32_t kSaveR4R5 = 0xEC454B30;     // vmov d16, r4, r5
@@ -55,22 +57,26 @@ constexpr uint32_t kCountingTail[kTailWords] = {
     kRestoreR4R5, kJumpToImp};
 constexpr uint32_t kIdleTail[kTailWords] = {kRestoreR4R5, kJumpToImp, kNop, kNop, kNop};
 constexpr uint32_t kCode[kWords] = {
-    // _objc_msgSend: a receiver outside guest memory (nil too) misses; the miss answers nil.
+    // _objc_msgSend: a receiver outside guest memory (nil too) reads its isa from the zero word
+    // at the end instead, which matches no key; the miss answers nil.
     kSaveR4R5,
     0xE2404A01,  // sub r4, r0, #0x1000
     0xE30E5FFC,  // movw r5, #0xeffc
     0xE3435FFF,  // movt r5, #0x3fff     receiver - 0x1000 for a readable isa
     0xE1540005,  // cmp r4, r5
-    0x95904000,  // ldrls r4, [r0]        isa; out of range (HI) leaves NE to the end
-    0x9024C001,  // eorls r12, r4, r1
+    0xE28FC000 | (4 * kZeroWord - 4 * 5 - 8),  // adr r12, zero word
+    0x91A0C000,  // movls r12, r0
+    0xE59C4000,  // ldr r4, [r12]         isa
+    0xE024C001,  // eor r12, r4, r1
     0xE3005000,  // movw r5, #table
     0xE3405000,  // movt r5, #table
-    0x97CF521C,  // bfils r5, r12, #4, #12   the slot
-    0x9595C000,  // ldrls r12, [r5]
-    0x915C0004,  // cmpls r12, r4
-    0x0595C004,  // ldreq r12, [r5, #4]
-    0x015C0001,  // cmpeq r12, r1
-    0x0595C008,  // ldreq r12, [r5, #8]   IMP
+    0xE7CF521C,  // bfi r5, r12, #4, #12   the slot
+    0xE595C000,  // ldr r12, [r5]
+    0xE024400C,  // eor r4, r4, r12
+    0xE595C004,  // ldr r12, [r5, #4]
+    0xE02CC001,  // eor r12, r12, r1
+    0xE194400C,  // orrs r4, r4, r12      EQ: the key and the SEL match
+    0xE595C008,  // ldr r12, [r5, #8]     IMP
     kNop, kNop, kNop, kNop, kNop,  // the tail
     0xE3500000,  // cmp r0, #0
     0x03A01000,  // moveq r1, #0          nil: (0, 0)
@@ -100,9 +106,10 @@ constexpr uint32_t kCode[kWords] = {
     kNop, kNop, kNop, kNop, kNop,  // the tail
     0xE51FF004,  // ldr pc, host
     0,           // host
+    0,           // the zero word
 };
 static_assert(kCode[kSendHost - 1] == 0xE51FF004 && kCode[kSuperHost - 1] == 0xE51FF004 &&
-              kCode[kSuperEntry] == kSaveR4R5 && kCode[kSendProbeEnd] == 0x0595C008 &&
+              kCode[kSuperEntry] == kSaveR4R5 && kCode[kSendProbeEnd] == 0xE595C008 &&
               kCode[kSuperProbeEnd] == 0x0595C008);
 
 // The register-immediate pair that loads `value` into r5 (movw, movt).
