@@ -14,52 +14,77 @@ namespace {
 constexpr uint32_t kSlots = 4096, kSlotBytes = 16;
 constexpr GuestAddr kEmptyKey = 1;  // no isa and no super key (a class address | 1) is 1
 constexpr GuestSize kPage = 0x1000;
+// The engine finds a guest page's host address in a direct-mapped table of 64 entries (at the
+// least) chosen by page number, so pages 64 apart evict each other. The lowest entries serve the
+// first pages of the heap, of the static data region and of the app image, the highest the top of
+// the main stack; the send cache's 16 pages take entries 16-31, away from them. Where a slot's
+// page and the receiver's page shared an entry every send took two misses of that table, which
+// made a send to a guest method almost twice as slow.
+constexpr GuestSize kTlbReach = 64 * kPage;
+constexpr GuestSize kTableOffset = 16 * kPage;  // a multiple of 64 KiB: the probe inserts the slot's bits
+static_assert(kSlots * kSlotBytes == 0x10000 && kTableOffset % 0x10000 == 0);
 
-// ARM code. Both keep r0-r3, the stack and every callee-saved register for the IMP, and use r12,
-// r4 and r5 (saved) on the way: slot = table + ((key ^ SEL) & 0xFFF) * 16, a slot being
-// {key, SEL, IMP, count of the sends it answered}. A hit runs straight through, each step after
-// the range check conditional, so the engine translates it as one block; the constants are
-// immediates (movw/movt), not loads. The count's three words are no-ops unless statistics are
-// on (kept in step by objc_send_cache_fill). A thread turn may begin between any two
-// instructions, and another thread may change methods (and so empty or refill slots): a turn
-// that interrupts the probe, from the first instruction after the push to the IMP's load, sends
-// the thread back to that first instruction (objc_restart_interrupted_send), so no send jumps to
-// the IMP of an entry it did not match.
-enum : uint32_t { kSendEntry = 0, kSendProbe = 1, kSendTableLo = 8, kSendProbeEnd = 15, kSendCount = 16,
-                  kSendHost = 25,
-                  kSuperEntry = 26, kSuperProbe = 27, kSuperTableLo = 37, kSuperProbeEnd = 44, kSuperCount = 46,
-                  kSuperHost = 52, kWords };
+// ARM code. Both keep r0-r3, the stack and every callee-saved register for the IMP: r4 and r5
+// wait in d16 (a scratch register of the calling convention, like r12) while the probe uses
+// them, which costs two register moves where a push and a pop would cost four guest stores and
+// loads. slot = table + ((key ^ SEL) & 0xFFF) * 16, one bit-field insert into the table's
+// address (the table is 64 KiB aligned), a slot being {key, SEL, IMP, count of the sends it
+// answered}. A hit runs straight through as one translated block. _objc_msgSend has a single
+// conditional step before its jump: a receiver outside guest memory has its isa read from a zero
+// word instead, and the key and SEL comparisons fold into one flag-setting OR. The super path's
+// steps after its range check are conditional. The constants are immediates (movw/movt, adr),
+// not loads. The tail after the IMP's load counts the answered send before it restores r4 and r5
+// and jumps while statistics are on, and only restores and jumps while they are off (kept in
+// step by objc_send_cache_fill). A thread turn may begin between any two instructions, and
+// another thread may change methods (and so empty or refill slots): a turn that interrupts the
+// probe, from the first instruction after r4 and r5 are put away to the IMP's load, sends the
+// thread back to that first instruction (objc_restart_interrupted_send), so no send jumps to the
+// IMP of an entry it did not match.
+enum : uint32_t { kSendEntry = 0, kSendProbe = 1, kSendTableLo = 9, kSendProbeEnd = 17, kSendTail = 18,
+                  kSendHost = 27,
+                  kSuperEntry = 28, kSuperProbe = 29, kSuperTableLo = 38, kSuperProbeEnd = 45, kSuperTail = 47,
+                  kSuperHost = 53, kZeroWord, kWords };
+constexpr uint32_t kTailWords = 5;
 constexpr uint32_t kNop = 0xE1A00000;  // mov r0, r0
+constexpr uint32_t kSaveR4R5 = 0xEC454B30;     // vmov d16, r4, r5
+constexpr uint32_t kRestoreR4R5 = 0xEC554B30;  // vmov r4, r5, d16
+constexpr uint32_t kJumpToImp = 0x012FFF1C;    // bxeq r12
+// The tail while statistics are on: the slot's count of answered sends goes up by one.
+constexpr uint32_t kCountingTail[kTailWords] = {
+    0x0595400C,  // ldreq r4, [r5, #12]
+    0x02844001,  // addeq r4, r4, #1
+    0x0585400C,  // streq r4, [r5, #12]
+    kRestoreR4R5, kJumpToImp};
+constexpr uint32_t kIdleTail[kTailWords] = {kRestoreR4R5, kJumpToImp, kNop, kNop, kNop};
 constexpr uint32_t kCode[kWords] = {
-    // _objc_msgSend: a receiver outside guest memory (nil too) misses; the miss answers nil.
-    0xE92D0030,  // push {r4, r5}
+    // _objc_msgSend: a receiver outside guest memory (nil too) reads its isa from the zero word
+    // at the end instead, which matches no key; the miss answers nil.
+    kSaveR4R5,
     0xE2404A01,  // sub r4, r0, #0x1000
     0xE30E5FFC,  // movw r5, #0xeffc
     0xE3435FFF,  // movt r5, #0x3fff     receiver - 0x1000 for a readable isa
     0xE1540005,  // cmp r4, r5
-    0x95904000,  // ldrls r4, [r0]        isa; out of range (HI) leaves NE to the end
-    0x90245001,  // eorls r5, r4, r1
-    0x91A05A05,  // lslls r5, r5, #20
-    0xE300C000,  // movw r12, #table
-    0xE340C000,  // movt r12, #table
-    0x908C5825,  // addls r5, r12, r5, lsr #16
-    0x9595C000,  // ldrls r12, [r5]
-    0x915C0004,  // cmpls r12, r4
-    0x0595C004,  // ldreq r12, [r5, #4]
-    0x015C0001,  // cmpeq r12, r1
-    0x0595C008,  // ldreq r12, [r5, #8]   IMP
-    0x0595400C,  // ldreq r4, [r5, #12]   the slot's count of answered sends
-    0x02844001,  // addeq r4, r4, #1
-    0x0585400C,  // streq r4, [r5, #12]
-    0xE8BD0030,  // pop {r4, r5}
-    0x012FFF1C,  // bxeq r12
+    0xE28FC000 | (4 * kZeroWord - 4 * 5 - 8),  // adr r12, zero word
+    0x91A0C000,  // movls r12, r0
+    0xE59C4000,  // ldr r4, [r12]         isa
+    0xE024C001,  // eor r12, r4, r1
+    0xE3005000,  // movw r5, #table
+    0xE3405000,  // movt r5, #table
+    0xE7CF521C,  // bfi r5, r12, #4, #12   the slot
+    0xE595C000,  // ldr r12, [r5]
+    0xE024400C,  // eor r4, r4, r12
+    0xE595C004,  // ldr r12, [r5, #4]
+    0xE02CC001,  // eor r12, r12, r1
+    0xE194400C,  // orrs r4, r4, r12      EQ: the key and the SEL match
+    0xE595C008,  // ldr r12, [r5, #8]     IMP
+    kNop, kNop, kNop, kNop, kNop,  // the tail
     0xE3500000,  // cmp r0, #0
     0x03A01000,  // moveq r1, #0          nil: (0, 0)
     0x012FFF1E,  // bxeq lr
     0xE51FF004,  // ldr pc, host
     0,           // host
     // _objc_msgSendSuper2: r0 is the objc_super; a nil receiver goes to the host.
-    0xE92D0030,  // push {r4, r5}
+    kSaveR4R5,
     0xE2404A01,  // sub r4, r0, #0x1000
     0xE30E5FF8,  // movw r5, #0xeff8
     0xE3435FFF,  // movt r5, #0x3fff     two readable words
@@ -68,37 +93,37 @@ constexpr uint32_t kCode[kWords] = {
     0x23550001,  // cmphs r5, #1          nil (or out of range): LO and NE to the end
     0x25904004,  // ldrhs r4, [r0, #4]    the class the send starts above
     0x23844001,  // orrhs r4, r4, #1
-    0x20245001,  // eorhs r5, r4, r1
-    0x21A05A05,  // lslhs r5, r5, #20
-    0xE300C000,  // movw r12, #table
-    0xE340C000,  // movt r12, #table
-    0x208C5825,  // addhs r5, r12, r5, lsr #16
+    0x2024C001,  // eorhs r12, r4, r1
+    0xE3005000,  // movw r5, #table
+    0xE3405000,  // movt r5, #table
+    0x27CF521C,  // bfihs r5, r12, #4, #12   the slot
     0x2595C000,  // ldrhs r12, [r5]
     0x215C0004,  // cmphs r12, r4
     0x0595C004,  // ldreq r12, [r5, #4]
     0x015C0001,  // cmpeq r12, r1
     0x0595C008,  // ldreq r12, [r5, #8]   IMP
     0x05900000,  // ldreq r0, [r0]        the receiver in place of the objc_super
-    0x0595400C,  // ldreq r4, [r5, #12]
-    0x02844001,  // addeq r4, r4, #1
-    0x0585400C,  // streq r4, [r5, #12]
-    0xE8BD0030,  // pop {r4, r5}
-    0x012FFF1C,  // bxeq r12
+    kNop, kNop, kNop, kNop, kNop,  // the tail
     0xE51FF004,  // ldr pc, host
     0,           // host
+    0,           // the zero word
 };
+static_assert(kCode[kSendHost - 1] == 0xE51FF004 && kCode[kSuperHost - 1] == 0xE51FF004 &&
+              kCode[kSuperEntry] == kSaveR4R5 && kCode[kSendProbeEnd] == 0xE595C008 &&
+              kCode[kSuperProbeEnd] == 0x0595C008);
 
-// The register-immediate pair that loads `value` into r12 (movw, movt).
+// The register-immediate pair that loads `value` into r5 (movw, movt).
 void write_table_address(const GuestMemory& mem, GuestAddr at, GuestAddr value) {
   auto imm = [](uint32_t op, uint32_t v) { return op | ((v >> 12) & 0xF) << 16 | (v & 0xFFF); };
-  mem.write_u32(at, imm(0xE300C000, value & 0xFFFF));
-  mem.write_u32(at + 4, imm(0xE340C000, value >> 16));
+  mem.write_u32(at, imm(0xE3005000, value & 0xFFFF));
+  mem.write_u32(at + 4, imm(0xE3405000, value >> 16));
 }
 
-// The counts' words of both paths: the increments, or no-ops.
+// The tails of both paths: with the count of the answered send, or without.
 void write_counting(SendCache& c, bool counting) {
-  for (uint32_t at : {kSendCount, kSuperCount})
-    for (uint32_t i = 0; i < 3; i++) c.mem->write_u32(c.code + 4 * (at + i), counting ? kCode[at + i] : kNop);
+  for (uint32_t at : {kSendTail, kSuperTail})
+    for (uint32_t i = 0; i < kTailWords; i++)
+      c.mem->write_u32(c.code + 4 * (at + i), counting ? kCountingTail[i] : kIdleTail[i]);
   c.counting = counting;
 }
 
@@ -112,7 +137,8 @@ GuestAddr page_aligned_block(Environment& env, GuestSize size) {
 void place(Environment& env, SendCache& c) {
   const GuestMemory& mem = env_cpu(env).memory();
   c.mem = &mem;
-  c.table = page_aligned_block(env, kSlots * kSlotBytes);
+  GuestAddr raw = mem_static_alloc(env, kSlots * kSlotBytes + kTlbReach);
+  c.table = ((raw - kTableOffset + kTlbReach - 1) & ~(kTlbReach - 1)) + kTableOffset;
   for (uint32_t i = 0; i < kSlots; i++) mem.write_u32(c.table + i * kSlotBytes, kEmptyKey);
   c.code = page_aligned_block(env, kPage);
   for (uint32_t i = 0; i < kWords; i++) mem.write_u32(c.code + 4 * i, kCode[i]);
