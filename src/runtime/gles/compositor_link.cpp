@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "runtime/gles/mod.h"
-#include "runtime/gles/state.h"
 #include "runtime/uikit/compositor.h"
 
 namespace vh {
@@ -17,7 +16,7 @@ bool gl_present_renderbuffer(Environment& env, uint32_t renderbuffer, uint32_t f
                              int32_t height) {
   return ca_present_eagl_renderbuffer(env, renderbuffer, framebuffer, uint32_t(std::max(width, 0)),
                                       uint32_t(std::max(height, 0)),
-                                      gl_state(env).window_order_renderbuffers.contains(renderbuffer));
+                                      gl_renderbuffer_window_order(env, renderbuffer));
 }
 
 }  // namespace vh

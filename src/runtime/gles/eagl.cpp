@@ -125,11 +125,7 @@ bool EAGLContext_renderbufferStorage_fromDrawable(Environment& env, GuestAddr, G
   GLint rb = 0;
   gl_host(env).GetIntegerv(GL_RENDERBUFFER_BINDING, &rb);
   GlState& gl = gl_state(env);
-  gl.renderbuffer_sizes[uint32_t(rb)] = {width, height};
-  if (window_order)
-    gl.window_order_renderbuffers.insert(uint32_t(rb));
-  else
-    gl.window_order_renderbuffers.erase(uint32_t(rb));
+  gl.renderbuffers[uint32_t(rb)] = {width, height, window_order};
   gl_bind_renderbuffer_layer(env, uint32_t(rb), drawable);
   return width > 0 && height > 0;
 }
@@ -141,9 +137,9 @@ bool EAGLContext_presentRenderbuffer(Environment& env, GuestAddr, GuestAddr, uin
   GlState& gl = gl_state(env);
   auto fb = gl.color_attachments.find(uint32_t(rb));
   if (fb == gl.color_attachments.end()) return false;
-  std::pair<int32_t, int32_t> size{0, 0};
-  if (auto it = gl.renderbuffer_sizes.find(uint32_t(rb)); it != gl.renderbuffer_sizes.end()) size = it->second;
-  return gl_present_renderbuffer(env, uint32_t(rb), fb->second, size.first, size.second);
+  GlRenderbufferRecord size;
+  if (auto it = gl.renderbuffers.find(uint32_t(rb)); it != gl.renderbuffers.end()) size = it->second;
+  return gl_present_renderbuffer(env, uint32_t(rb), fb->second, size.width, size.height);
 }
 
 void EAGLContext_dealloc(Environment& env, GuestAddr self, GuestAddr) {

@@ -118,7 +118,7 @@ bool build_drawable(Environment& env, GuestAddr view, int32_t w, int32_t h) {
   }
   GlState& g = gl_state(env);
   g.color_attachments[colour] = fb;
-  if (depth != 0) g.renderbuffer_sizes[depth] = {w, h};
+  if (depth != 0) g.renderbuffers[depth] = {w, h};
   GlkViewState* s = peek(env, view);
   if (!s) return false;  // the view's record went away while guest code ran
   s->framebuffer = fb;
@@ -296,8 +296,8 @@ void gl_glkview_delete_drawable(Environment& env, GuestAddr view) {
   if (s->depth_renderbuffer) gl.DeleteRenderbuffers(1, &s->depth_renderbuffer);
   GlState& g = gl_state(env);
   g.color_attachments.erase(s->color_renderbuffer);
-  g.renderbuffer_sizes.erase(s->color_renderbuffer);
-  g.renderbuffer_sizes.erase(s->depth_renderbuffer);
+  g.renderbuffers.erase(s->color_renderbuffer);
+  g.renderbuffers.erase(s->depth_renderbuffer);
   s->framebuffer = s->color_renderbuffer = s->depth_renderbuffer = 0;
   s->drawable_width = s->drawable_height = 0;
 }

@@ -23,6 +23,12 @@ namespace vh {
 
 GlState& gl_state(Environment& env) { return env.frameworks.gl.get(); }
 
+bool gl_renderbuffer_window_order(Environment& env, uint32_t renderbuffer) {
+  const auto& records = gl_state(env).renderbuffers;
+  auto it = records.find(renderbuffer);
+  return it != records.end() && it->second.window_order;
+}
+
 void gles_install_core_hooks(Environment& env) {
   env.hooks.swap_thread_cells.push_back([](Environment& env, ThreadCells& cells) {
     GlState& gl = gl_state(env);

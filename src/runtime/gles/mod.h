@@ -27,6 +27,8 @@ inline constexpr uint32_t kGlStackOverflow = 0x0503;
 inline constexpr uint32_t kGlStackUnderflow = 0x0504;
 
 GlState& gl_state(Environment& env);
+// Whether the renderbuffer's storage is a drawable's in the window's byte order.
+bool gl_renderbuffer_window_order(Environment& env, uint32_t renderbuffer);
 // Fills GL ES's entry of the core's hooks (core/hooks.h): the current context follows the
 // running thread.
 void gles_install_core_hooks(Environment& env);

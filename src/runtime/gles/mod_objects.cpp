@@ -187,8 +187,7 @@ void _glFramebufferRenderbuffer(Environment& env, uint32_t target, uint32_t atta
 // New storage of the app's own: the size is recorded and the byte order is the host's default.
 void record_bound_renderbuffer_size(Environment& env, int32_t width, int32_t height) {
   uint32_t rb = uint32_t(host_integer(gl_host(env), GL_RENDERBUFFER_BINDING));
-  gl_state(env).renderbuffer_sizes[rb] = {width, height};
-  gl_state(env).window_order_renderbuffers.erase(rb);
+  gl_state(env).renderbuffers[rb] = {width, height};
 }
 
 void _glRenderbufferStorage(Environment& env, uint32_t target, uint32_t format, int32_t width, int32_t height) {
@@ -221,8 +220,9 @@ std::pair<int32_t, int32_t> framebuffer_color_size(Environment& env, GLenum bind
                                                    &name);
   GlState& gl = gl_state(env);
   if (type == GL_RENDERBUFFER) {
-    auto it = gl.renderbuffer_sizes.find(uint32_t(name));
-    return it == gl.renderbuffer_sizes.end() ? std::pair<int32_t, int32_t>{0, 0} : it->second;
+    auto it = gl.renderbuffers.find(uint32_t(name));
+    if (it == gl.renderbuffers.end()) return {0, 0};
+    return {it->second.width, it->second.height};
   }
   auto it = gl.texture_records.find(uint32_t(name));
   if (it == gl.texture_records.end()) return {0, 0};
@@ -261,8 +261,7 @@ void _glDeleteRenderbuffers(Environment& env, int32_t n, GuestAddr renderbuffers
   GlState& gl = gl_state(env);
   for (uint32_t name : names) {
     gl.color_attachments.erase(name);
-    gl.renderbuffer_sizes.erase(name);
-    gl.window_order_renderbuffers.erase(name);
+    gl.renderbuffers.erase(name);
   }
 }
 
@@ -273,7 +272,7 @@ void _glGetRenderbufferParameteriv(Environment& env, uint32_t target, uint32_t p
   GLint v = 0;
   h.GetRenderbufferParameteriv(target, pname, &v);
   if (pname == GL_RENDERBUFFER_INTERNAL_FORMAT &&
-      gl_state(env).window_order_renderbuffers.contains(uint32_t(host_integer(h, GL_RENDERBUFFER_BINDING))))
+      gl_renderbuffer_window_order(env, uint32_t(host_integer(h, GL_RENDERBUFFER_BINDING))))
     v = GL_RGBA8;
   mem(env).write_u32(params, uint32_t(v));
 }

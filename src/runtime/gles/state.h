@@ -6,7 +6,6 @@
 #include <array>
 #include <cstdint>
 #include <map>
-#include <set>
 #include <utility>
 
 #include "cpu/guest_addr.h"
@@ -85,13 +84,18 @@ struct GlMappedBuffer {
   int32_t length = 0;
 };
 
+// A renderbuffer's storage as last given.
+struct GlRenderbufferRecord {
+  int32_t width = 0, height = 0;
+  // A drawable's RGBA8 storage in the window's byte order, so that a present copies rows
+  // (host_store_window_order_renderbuffer); the app still sees GL_RGBA8_OES.
+  bool window_order = false;
+};
+
 struct GlState {
   std::map<uint32_t, GlVertexArrayState> vertex_arrays;  // by name; 0 = the default object
   std::map<uint32_t, uint32_t> color_attachments;        // renderbuffer -> framebuffer (colour 0)
-  std::map<uint32_t, std::pair<int32_t, int32_t>> renderbuffer_sizes;  // width, height
-  // Drawable renderbuffers whose RGBA8 storage has the window's byte order, so that a present
-  // copies rows (host_store_window_order_renderbuffer); the app still sees GL_RGBA8_OES.
-  std::set<uint32_t> window_order_renderbuffers;
+  std::map<uint32_t, GlRenderbufferRecord> renderbuffers;  // by name, once storage was given
   std::map<std::pair<uint32_t, uint32_t>, GuestAddr> string_cache;     // (API, name) -> text
   std::map<uint32_t, GlTextureRecord> texture_records;
   std::map<uint32_t, GlMappedBuffer> mapped_buffers;
