@@ -161,9 +161,10 @@ bool ns_run_loop_fire_due(Environment& env, uint32_t thread) {
     if (it == s.performs.end()) break;
     DelayedPerform p = *it;
     s.performs.erase(it);
-    s.running_performs.push_back(p.sequence);
-    objc_send_message(env, p.target, p.selector, {p.argument});
-    std::erase(ns_run_loop_state(env).running_performs, p.sequence);
+    {
+      auto running = s.running_performs.mark(p.sequence);
+      objc_send_message(env, p.target, p.selector, {p.argument});
+    }
     objc_release(env, p.target);
     objc_release(env, p.argument);
     ran = true;
@@ -306,7 +307,7 @@ bool ns_perform_done(Environment& env, uint64_t sequence) {
   RunLoopState& s = ns_run_loop_state(env);
   return std::none_of(s.performs.begin(), s.performs.end(),
                       [&](const DelayedPerform& p) { return p.sequence == sequence; }) &&
-         std::find(s.running_performs.begin(), s.running_performs.end(), sequence) == s.running_performs.end();
+         !s.running_performs.contains(sequence);
 }
 
 // ---- timers ----

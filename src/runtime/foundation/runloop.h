@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "cpu/guest_addr.h"
+#include "runtime/core/running_entries.h"
 #include "runtime/libc/deferred.h"
 #include "runtime/objc/host_class.h"
 
@@ -64,7 +65,7 @@ struct RunLoopState {
   std::vector<GuestAddr> timers;  // scheduled timers, one retain each
   std::vector<DelayedPerform> performs;
   uint64_t perform_sequence = 0;
-  std::vector<uint64_t> running_performs;
+  RunningEntries running_performs;
   bool stop = false;
   std::map<uint32_t, double> background_deadlines;  // thread id -> deadline of its current wait
   std::map<uint32_t, GuestAddr> thread_run_loops;   // thread id -> its NSRunLoop object

@@ -1,7 +1,5 @@
 #include "runtime/libc/deferred.h"
 
-#include <algorithm>
-
 #include "runtime/core/env.h"
 #include "runtime/core/run_loop.h"
 #include "runtime/libc/dispatch.h"
@@ -92,12 +90,7 @@ bool ns_defer_run_queued(Environment& env) {
     DeferredWork w = std::move(q.entries.front());
     q.entries.pop_front();
     const uint64_t number = ++q.taken_count;
-    q.running.push_back(number);
-    struct Ended {
-      DeferredQueue& q;
-      uint64_t number;
-      ~Ended() { std::erase(q.running, number); }
-    } ended{q, number};
+    auto running = q.running.mark(number);
     run_deferred(env, w);
     ran = true;
   }
@@ -105,7 +98,7 @@ bool ns_defer_run_queued(Environment& env) {
 }
 
 bool ns_defer_finished(const DeferredQueue& q, uint64_t number) {
-  return number <= q.taken_count && std::find(q.running.begin(), q.running.end(), number) == q.running.end();
+  return number <= q.taken_count && !q.running.contains(number);
 }
 
 bool ns_defer_pending(Environment& env) { return !ns_deferred_queue(env).entries.empty(); }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cpu/guest_addr.h"
+#include "runtime/core/running_entries.h"
 
 namespace vh {
 
@@ -38,7 +39,7 @@ struct DeferredQueue {
   std::deque<DeferredWork> entries;
   uint64_t queued_count = 0;     // appends to the queue, never lowered: the newest entry's number
   uint64_t taken_count = 0;      // entries taken off it, never lowered
-  std::vector<uint64_t> running;  // numbers of the entries taken and still running, innermost last
+  RunningEntries running;         // the entries taken whose work has not ended
 };
 
 DeferredQueue& ns_deferred_queue(Environment& env);
