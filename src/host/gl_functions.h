@@ -10,6 +10,9 @@
 
 namespace vh {
 
+// GL_BGRA_EXT, the blue-green-red-alpha format of GL_EXT_texture_format_BGRA8888.
+inline constexpr GLenum kHostGlBgra = 0x80E1;
+
 // Stops the emulation: a command the host did not provide was called.
 [[noreturn]] void host_gl_not_loaded();
 

@@ -316,12 +316,6 @@ std::vector<uint8_t> host_read_pixels(HostWindow& w) {
   return top_down;
 }
 
-namespace {
-
-constexpr GLenum kGlBgra = 0x80E1;  // GL_BGRA_EXT, of GL_EXT_texture_format_BGRA8888
-
-}  // namespace
-
 bool host_window_takes_row_copies(HostWindow& w) {
   if (!w.window)
     return false;
@@ -340,7 +334,7 @@ bool host_window_takes_row_copies(HostWindow& w) {
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     gl.GetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &format);
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read_framebuffer));
-    w.row_copies = software && bgra && images && static_cast<GLenum>(format) == kGlBgra;
+    w.row_copies = software && bgra && images && static_cast<GLenum>(format) == kHostGlBgra;
   }
   return *w.row_copies;
 }
@@ -360,7 +354,8 @@ bool host_store_window_order_renderbuffer(HostWindow& w, int32_t width, int32_t 
   gl.GenTextures(1, &texture);
   gl.BindTexture(GL_TEXTURE_2D, texture);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);  // complete without mipmaps
-  gl.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(kGlBgra), width, height, 0, kGlBgra, GL_UNSIGNED_BYTE, nullptr);
+  gl.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(kHostGlBgra), width, height, 0, kHostGlBgra, GL_UNSIGNED_BYTE,
+                nullptr);
   EGLImageKHR image = create(w.window->display, w.window->context, EGL_GL_TEXTURE_2D_KHR,
                              reinterpret_cast<EGLClientBuffer>(static_cast<uintptr_t>(texture)), nullptr);
   if (image != EGL_NO_IMAGE_KHR) {

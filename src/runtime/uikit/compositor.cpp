@@ -1121,9 +1121,9 @@ bool ca_present_eagl_renderbuffer(Environment& env, uint32_t rb, uint32_t fb, ui
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindTexture(GL_TEXTURE_2D, entry.texture);
     // The window's byte order when the renderbuffer has it, so the copy is one of rows.
-    constexpr GLenum kBgra = 0x80E1;  // GL_BGRA_EXT
     if (window_order)
-      gl.TexImage2D(GL_TEXTURE_2D, 0, GLint(kBgra), GLsizei(w), GLsizei(h), 0, kBgra, GL_UNSIGNED_BYTE, nullptr);
+      gl.TexImage2D(GL_TEXTURE_2D, 0, GLint(kHostGlBgra), GLsizei(w), GLsizei(h), 0, kHostGlBgra, GL_UNSIGNED_BYTE,
+                    nullptr);
     else
       gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(w), GLsizei(h), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     linear_clamp(gl);
