@@ -25,6 +25,16 @@ namespace {
 namespace fs = std::filesystem;
 const fs::path kApps = VH_LAUNCHER_APPS;
 
+// Polls until the condition holds, every 20 ms for a minute at most (a loaded machine is slow,
+// never that slow); whether it held.
+bool await_true(const std::function<bool()>& done) {
+  for (int i = 0; i < 3000; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return done();
+}
+
 struct Child {
   pid_t pid = -1;
   std::string err;
@@ -149,8 +159,7 @@ TEST_F(LauncherWindow, CrashedAppsOfAnotherEmulatorAreRecheckedAtStartUp) {
   e.checked_with = "1-1";
   ASSERT_FALSE(launcher_save_library(data_, {e}));
   pid_t pid = start({}, std::nullopt);
-  for (int i = 0; i < 3000 && library()[0].status.kind != AppStatusKind::New; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  await_true([&] { return library()[0].status.kind == AppStatusKind::New; });
   EXPECT_EQ(library()[0].status.kind, AppStatusKind::New);
   EXPECT_EQ(library()[0].checked_with, launcher_file_identity(VH_EMULATOR));
   ASSERT_TRUE(launcher_test_close_window("Vornhaven"));
@@ -161,12 +170,11 @@ TEST_F(LauncherWindow, ClosingTheWindowStopsTheRunningApp) {
   pid_t pid = start({"--play", (kApps / "LauncherLoop.app").string()}, std::nullopt);
   fs::path log_file = data_ / "logs" / "com.vornhaven.test.LauncherLoop.log";
   // Running: last_played is saved at the launch.
-  for (int i = 0; i < 3000 && (library().empty() || library()[0].last_played == 0); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  await_true([&] { return !library().empty() && library()[0].last_played != 0; });
   // The app has printed its line (it then makes a file in its sandbox; a loaded machine may take a
   // while to start it).
   fs::path looping = data_ / "work" / "sandbox" / "com.vornhaven.test.LauncherLoop" / "Documents" / "looping";
-  for (int i = 0; i < 3000 && !fs::exists(looping); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  await_true([&] { return fs::exists(looping); });
   ASSERT_TRUE(fs::exists(looping));
   ASSERT_TRUE(launcher_test_close_window("Vornhaven"));
   EXPECT_EQ(wait(pid), 0);
@@ -183,8 +191,7 @@ namespace {
 
 TEST_F(LauncherWindow, DroppedFilesAreAddedAndTheOverlayShowsWhileHovering) {
   pid_t pid = start({}, std::nullopt);
-  for (int i = 0; i < 3000 && !launcher_test_find_window("Vornhaven"); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  await_true([] { return launcher_test_find_window("Vornhaven") != 0; });
   std::array<int, 3> stroke{};
   std::string app = (kApps / "LauncherGreeter.app").string(), pdf = (dir_ / "notes.pdf").string();
   // The stroke lies 18 to 20 points in from the left edge: the pixel there is read until it shows.
@@ -194,7 +201,7 @@ TEST_F(LauncherWindow, DroppedFilesAreAddedAndTheOverlayShowsWhileHovering) {
   }));
   EXPECT_GT(stroke[0], 120);
   EXPECT_GT(stroke[2], 200);
-  for (int i = 0; i < 3000 && library().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  await_true([&] { return !library().empty(); });
   ASSERT_EQ(library().size(), 1u);
   EXPECT_TRUE(launcher_same_path(library()[0].path, app));
   ASSERT_TRUE(launcher_test_close_window("Vornhaven"));
@@ -288,13 +295,13 @@ Grab expect_probes_soon(unsigned long window, std::initializer_list<Probe> probe
 
 // Waits until the window shows up; 0 when the launcher ended first.
 unsigned long await_window(pid_t pid) {
-  for (int i = 0; i < 3000; ++i) {
-    if (unsigned long w = launcher_test_find_window("Vornhaven")) return w;
+  unsigned long w = 0;
+  await_true([&] {
+    if ((w = launcher_test_find_window("Vornhaven"))) return true;
     siginfo_t info{};
-    if (waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) return 0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return 0;
+    return waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+  });
+  return w;
 }
 
 unsigned long LauncherWindow::start_with_window(const std::vector<std::string>& args, pid_t& pid) {
@@ -416,11 +423,7 @@ TEST_F(LauncherWindow, ScriptedAddLaunchReportSearchAndRemove) {
   unsigned long w = start_with_window({(kApps / "LauncherFault.app").string()}, pid);
   ASSERT_NE(w, 0u) << file(dir_ / "stderr");
   auto await_library = [&](const std::function<bool(const std::vector<LibraryEntry>&)>& done) {
-    for (int i = 0; i < 3000; ++i) {
-      if (done(library())) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return await_true([&] { return done(library()); });
   };
   ASSERT_TRUE(await_library([](auto& l) { return l.size() == 1; }));
 
@@ -477,8 +480,7 @@ TEST_F(LauncherWindow, ScriptedAddLaunchReportSearchAndRemove) {
   std::string log = file(launcher_log_path(entry("LauncherFault"), data_));
   ReportView view{"LauncherFault", launcher_build_report(log), log};
   std::string report = launcher_report_text(view);
-  for (int i = 0; i < 3000 && launcher_test_clipboard().value_or("none") != report; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  await_true([&] { return launcher_test_clipboard().value_or("none") == report; });
   EXPECT_EQ(launcher_test_clipboard().value_or("none"), report);
   auto close_report = [&](const Grab& shot, int bottom) {
     auto found = pills(shot, bottom - 28, bottom, white_end(shot, copy, bottom) + 4, 785);
@@ -517,7 +519,7 @@ TEST_F(LauncherWindow, RunningAppShowsInTheFooterAndItsCardUntilStop) {
   pid_t pid = -1;
   unsigned long w = start_with_window({(kApps / "LauncherLoop.app").string()}, pid);
   ASSERT_NE(w, 0u) << file(dir_ / "stderr");
-  for (int i = 0; i < 3000 && library().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  await_true([&] { return !library().empty(); });
   ASSERT_EQ(library().size(), 1u);
   const int card_mid = 76 + 14 + 48;
   int launch = white_button(await_grab(w, [&](const Grab& g) { return white_button(g, card_mid - 13, 400) > 0; }),
@@ -535,8 +537,7 @@ TEST_F(LauncherWindow, RunningAppShowsInTheFooterAndItsCardUntilStop) {
   auto stop = pills(g, 660 - 46 + 4, 660 - 4, 100, 480);
   ASSERT_EQ(stop.size(), 1u);
   click(w, (stop[0].first + stop[0].second) / 2, 660 - 23);
-  for (int i = 0; i < 3000 && library()[0].status.kind != AppStatusKind::Played; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  await_true([&] { return library()[0].status.kind == AppStatusKind::Played; });
   EXPECT_EQ(library()[0].status.kind, AppStatusKind::Played);
   EXPECT_GT(white_button(await_grab(w, [&](const Grab& shot) { return white_button(shot, card_mid - 13, 400) > 0; }),
                          card_mid - 13, 400),
