@@ -1,8 +1,12 @@
-// What the launcher's unit tests share: a fresh folder per test and hex for the test child's steps.
+// What the launcher's unit tests share: a fresh folder per test, hex for the test child's steps and
+// a poll of a condition.
 #pragma once
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unistd.h>
 
 namespace vh::test {
@@ -19,6 +23,17 @@ inline std::string hex(std::string_view bytes) {
   std::string out;
   for (unsigned char c : bytes) out += {digits[c >> 4], digits[c & 15]};
   return out;
+}
+
+// Polls until the condition holds, `tries` times `step` apart at most (by default a minute: a
+// loaded machine is slow, never that slow); whether it held.
+inline bool await_true(const std::function<bool()>& done,
+                       std::chrono::milliseconds step = std::chrono::milliseconds(20), int tries = 3000) {
+  for (int i = 0; i < tries; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(step);
+  }
+  return done();
 }
 
 }  // namespace vh::test

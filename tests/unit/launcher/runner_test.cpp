@@ -94,7 +94,7 @@ TEST(LauncherRunner, StoppingEndsARunningOrAnExitedChild) {
     std::lock_guard lock(run.log->mutex);
     return run.log->text;
   };
-  for (int i = 0; i < 6000 && output() != "hi\n"; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  test::await_true([&] { return output() == "hi\n"; }, std::chrono::milliseconds(5), 6000);
   EXPECT_FALSE(launcher_poll_run(run));
   FinishedRun stopped = launcher_stop_run(run);
   EXPECT_TRUE(stopped.clean_exit && stopped.stopped);
@@ -103,11 +103,12 @@ TEST(LauncherRunner, StoppingEndsARunningOrAnExitedChild) {
   started = launcher_start_run(VH_TEST_CHILD, 1, "x5", "w");
   RunningApp exited = std::get<RunningApp>(std::move(started));
   // Ended, and not reaped yet.
-  siginfo_t info{};
-  for (int i = 0; i < 6000 && (waitid(P_PID, id_t(exited.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-                               info.si_pid != exited.pid);
-       ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  test::await_true(
+      [&] {
+        siginfo_t info{};
+        return waitid(P_PID, id_t(exited.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == exited.pid;
+      },
+      std::chrono::milliseconds(5), 6000);
   FinishedRun late = launcher_stop_run(exited);
   EXPECT_TRUE(late.clean_exit && late.stopped);
 }

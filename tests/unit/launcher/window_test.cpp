@@ -18,22 +18,14 @@
 #include "launcher/library.h"
 #include "launcher/look.h"
 #include "launcher/runner.h"
+#include "launcher_test_util.h"
 #include "x_close.h"
 
 namespace vh {
 namespace {
 namespace fs = std::filesystem;
+using test::await_true;
 const fs::path kApps = VH_LAUNCHER_APPS;
-
-// Polls until the condition holds, every 20 ms for a minute at most (a loaded machine is slow,
-// never that slow); whether it held.
-bool await_true(const std::function<bool()>& done) {
-  for (int i = 0; i < 3000; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return done();
-}
 
 struct Child {
   pid_t pid = -1;
