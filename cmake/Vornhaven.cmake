@@ -199,12 +199,8 @@ set(VH_BUSY_TEST_SLOTS 2)
 # (n, at most VH_FUZZ_MAX_SECONDS).
 # Crashes found become files in tests/fuzz/<area>/crashes/ that the same target replays.
 find_program(VH_FUZZ_CXX NAMES clang++-16 clang++)
-find_program(VH_FUZZ_LAUNCHER NAMES ccache)
-if(NOT VH_FUZZ_LAUNCHER)
-  set(VH_FUZZ_LAUNCHER "")
-elseif(VH_PCH)
-  set(VH_FUZZ_LAUNCHER env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${VH_FUZZ_LAUNCHER})
-endif()
+# Cached as the host compiles are, with the sloppiness their precompiled headers need (CMakeLists.txt).
+set(VH_FUZZ_LAUNCHER ${CMAKE_CXX_COMPILER_LAUNCHER})
 # The property-list reader and writer in all three forms, which many readers build on.
 set(VH_FUZZ_PLIST_SOURCES
   ${CMAKE_SOURCE_DIR}/src/common/base64.cpp
@@ -225,7 +221,7 @@ set(VH_FUZZ_MAX_SECONDS 3 CACHE STRING "The longest a fuzz target runs in the te
 set(VH_FUZZ_FLAGS -std=c++20 -O1 -g1 -ffp-contract=off -fsanitize=fuzzer,address,undefined
     -fno-sanitize-recover=undefined)
 # The standard headers are precompiled once for every fuzzing compile as well (a fifth less CPU
-# time each); ccache caches compiles that use the header with the sloppiness the C++ launcher sets.
+# time each); ccache caches compiles that use the header with the launcher's sloppiness.
 set(VH_FUZZ_PCH)
 if(VH_PCH AND VH_FUZZ_CXX)
   set(VH_FUZZ_PCH ${CMAKE_BINARY_DIR}/tests/fuzz/obj/std.hxx.pch)
