@@ -48,6 +48,10 @@ if(NOT DEFINED Python3_EXECUTABLE)
   endif()
 endif()
 find_package(Python3 COMPONENTS Interpreter)
+# The build's tools use the standard library alone, so they start without the site module (-S):
+# its path files (a version manager's interpreter brings some that import packages) cost about
+# 0.06 CPU s at each of the build's and the suite's some 2,000 starts of a tool.
+set(VH_PYTHON ${Python3_EXECUTABLE} -S)
 
 set(VH_GUEST_SDK ${CMAKE_SOURCE_DIR}/tests/sdk)
 set(VH_GUEST_LINKER ${CMAKE_SOURCE_DIR}/tools/vhld.py)
@@ -130,7 +134,7 @@ function(add_guest_app name)
     endforeach()
     set(thin ${work}/${arch}/${name})
     add_custom_command(OUTPUT ${thin}
-      COMMAND ${Python3_EXECUTABLE} ${VH_GUEST_LINKER} -arch ${arch} ${link_flags}
+      COMMAND ${VH_PYTHON} ${VH_GUEST_LINKER} -arch ${arch} ${link_flags}
               -exports ${VH_GUEST_SDK}/exports -o ${thin} ${objs}
       DEPENDS ${objs} ${VH_GUEST_LINKER} ${sdk_files}
       COMMENT "Linking guest ${arch} ${name}"
@@ -142,7 +146,7 @@ function(add_guest_app name)
     set(exe ${work}/fat/${name})
     add_custom_command(OUTPUT ${exe}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${work}/fat
-      COMMAND ${Python3_EXECUTABLE} ${VH_GUEST_LINKER} -fat -o ${exe} ${thin_files}
+      COMMAND ${VH_PYTHON} ${VH_GUEST_LINKER} -fat -o ${exe} ${thin_files}
       DEPENDS ${thin_files} ${VH_GUEST_LINKER}
       COMMENT "Combining guest ${name} slices"
       VERBATIM)
@@ -170,7 +174,7 @@ function(add_guest_app name)
     list(APPEND outputs ${CMAKE_CURRENT_BINARY_DIR}/${name}.ipa)
   endif()
   add_custom_command(OUTPUT ${outputs}
-    COMMAND ${Python3_EXECUTABLE} ${VH_GUEST_BUNDLER} ${bundle_args}
+    COMMAND ${VH_PYTHON} ${VH_GUEST_BUNDLER} ${bundle_args}
     DEPENDS ${exe} ${VH_GUEST_BUNDLER} ${A_DEPENDS} ${resource_files}
     COMMENT "Bundling guest app ${name}.app"
     VERBATIM)
@@ -219,7 +223,7 @@ function(add_guest_test name)
     list(APPEND window --pixels ${pixels})
   endif()
   add_test(NAME guest.${name}
-    COMMAND ${Python3_EXECUTABLE} ${VH_GUEST_TESTER} --expect ${expect} ${disk_audio} ${window} --
+    COMMAND ${VH_PYTHON} ${VH_GUEST_TESTER} --expect ${expect} ${disk_audio} ${window} --
             $<TARGET_FILE:vornhaven> run ${app} --work ${CMAKE_CURRENT_BINARY_DIR}/${name}.work
             ${A_ARGS})
   set_tests_properties(guest.${name} PROPERTIES LABELS guest TIMEOUT 120)

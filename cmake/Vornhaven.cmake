@@ -310,7 +310,13 @@ function(vh_fuzz_target name)
       list(APPEND dirs ${d})
     endif()
   endforeach()
+  # libFuzzer ends once more than max_total_time whole seconds have passed, so a run asked for
+  # n - 1 seconds takes about n.
+  math(EXPR fuzz_seconds "${A_SECONDS} - 1")
+  if(fuzz_seconds LESS 1)
+    set(fuzz_seconds 1)
+  endif()
   add_test(NAME fuzz.${name}
-    COMMAND ${out} -max_total_time=${A_SECONDS} -rss_limit_mb=2048 -timeout=10 -print_final_stats=0 ${dirs})
+    COMMAND ${out} -max_total_time=${fuzz_seconds} -rss_limit_mb=2048 -timeout=10 -print_final_stats=0 ${dirs})
   set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 120 PROCESSORS ${VH_BUSY_TEST_SLOTS})
 endfunction()
