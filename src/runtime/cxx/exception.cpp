@@ -97,7 +97,7 @@ void _gxx_personality_sj0(Environment& env) {
   env_guest_crash(env, "___gxx_personality_sj0 must only be driven by the SjLj unwinder");
 }
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kExceptionFunctions[] = {
     {"___cxa_allocate_exception", host_fn<&_cxa_allocate_exception>},
     {"___cxa_free_exception", host_fn<&_cxa_free_exception>},
     {"___cxa_throw", host_fn<&_cxa_throw>},
@@ -111,7 +111,7 @@ constexpr HostFunctionEntry kFunctions[] = {
 
 }  // namespace
 
-std::span<const HostFunctionEntry> cxx_exception_functions() { return kFunctions; }
+std::span<const HostFunctionEntry> cxx_exception_functions() { return kExceptionFunctions; }
 
 void cxx_install_objc_hooks(Environment& env) {
   ObjcHooks& h = objc_runtime(env).hooks;

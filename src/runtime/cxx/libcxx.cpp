@@ -515,7 +515,7 @@ GuestAddr bad_weak_ptr_vtable(Environment& env) {
 #define VH_W "__ZNSt3__112basic_stringIwNS_11char_traitsIwEENS_9allocatorIwEEE"
 #define VH_KW "__ZNKSt3__112basic_stringIwNS_11char_traitsIwEENS_9allocatorIwEEE"
 #define VH_SW "__ZNSt3__119__shared_weak_count"
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kLibcxxFunctions[] = {
     {VH_S "C1ERKS5_", host_fn<&m_copy<1>>},
     {VH_S "C2ERKS5_", host_fn<&m_copy<1>>},
     {VH_S "C1ERKS5_mmRKS4_", host_fn<&m_copy_sub<1>>},
@@ -602,7 +602,7 @@ constexpr HostFunctionEntry kFunctions[] = {
 #undef VH_KW
 #undef VH_SW
 
-constexpr DataSymbolEntry kDataSymbols[] = {
+constexpr DataSymbolEntry kLibcxxDataSymbols[] = {
     {"__ZTINSt3__119__shared_weak_countE", &shared_weak_count_typeinfo},
     {"__ZTINSt3__112bad_weak_ptrE", &bad_weak_ptr_typeinfo},
     {"__ZTVNSt3__112bad_weak_ptrE", &bad_weak_ptr_vtable},
@@ -618,7 +618,7 @@ void cxx_sso_init(Environment& env, GuestAddr string, uint32_t char_size, std::s
   Sso(env, char_size).init(string, units, min_capacity);
 }
 
-std::span<const HostFunctionEntry> cxx_libcxx_functions() { return kFunctions; }
-std::span<const DataSymbolEntry> cxx_libcxx_data_symbols() { return kDataSymbols; }
+std::span<const HostFunctionEntry> cxx_libcxx_functions() { return kLibcxxFunctions; }
+std::span<const DataSymbolEntry> cxx_libcxx_data_symbols() { return kLibcxxDataSymbols; }
 
 }  // namespace vh

@@ -863,7 +863,7 @@ GuestAddr is_int(Environment& env, GuestAddr stream, GuestAddr out) {
 #define VH_IS "__ZNSt3__113basic_istreamIcNS_11char_traitsIcEEE"
 #define VH_OS "__ZNSt3__113basic_ostreamIcNS_11char_traitsIcEEE"
 #define VH_IOS "__ZNSt3__114basic_iostreamIcNS_11char_traitsIcEEE"
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kLibcxxIoFunctions[] = {
     {"__ZNSt3__16localeC1Ev", host_fn<&locale_default>},
     {"__ZNSt3__16localeC2Ev", host_fn<&locale_default>},
     {"__ZNSt3__16localeC1EPKc", host_fn<&locale_named>},
@@ -932,7 +932,7 @@ constexpr HostFunctionEntry kFunctions[] = {
 #undef VH_OS
 #undef VH_IOS
 
-constexpr DataSymbolEntry kDataSymbols[] = {
+constexpr DataSymbolEntry kLibcxxIoDataSymbols[] = {
     {"__ZNSt3__15ctypeIcE2idE", &locale_id<0>},
     {"__ZNSt3__15ctypeIwE2idE", &locale_id<1>},
     {"__ZNSt3__18numpunctIcE2idE", &locale_id<2>},
@@ -949,7 +949,7 @@ constexpr DataSymbolEntry kDataSymbols[] = {
 
 }  // namespace
 
-std::span<const HostFunctionEntry> cxx_libcxx_io_functions() { return kFunctions; }
-std::span<const DataSymbolEntry> cxx_libcxx_io_data_symbols() { return kDataSymbols; }
+std::span<const HostFunctionEntry> cxx_libcxx_io_functions() { return kLibcxxIoFunctions; }
+std::span<const DataSymbolEntry> cxx_libcxx_io_data_symbols() { return kLibcxxIoDataSymbols; }
 
 }  // namespace vh

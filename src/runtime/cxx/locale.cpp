@@ -263,7 +263,7 @@ GuestAddr numpunct_wchar_id(Environment& env) {
   return id;
 }
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kLocaleFunctions[] = {
     {"__ZNSt6localeC1Ev", host_fn<&locale_ctor>},
     {"__ZNSt6localeC2Ev", host_fn<&locale_ctor>},
     {"__ZNSt6localeC1EPKc", host_fn<&locale_ctor_name>},
@@ -275,7 +275,7 @@ constexpr HostFunctionEntry kFunctions[] = {
     {"__ZSt9use_facetISt5ctypeIwEERKT_RKSt6locale", host_fn<&use_ctype_wchar>},
 };
 
-constexpr DataSymbolEntry kDataSymbols[] = {
+constexpr DataSymbolEntry kLocaleDataSymbols[] = {
     {"__ZNSt8numpunctIwE2idE", &numpunct_wchar_id},
 };
 
@@ -299,7 +299,7 @@ GuestAddr cxx_classic_locale(Environment& env) {
   return impl;
 }
 
-std::span<const HostFunctionEntry> cxx_locale_functions() { return kFunctions; }
-std::span<const DataSymbolEntry> cxx_locale_data_symbols() { return kDataSymbols; }
+std::span<const HostFunctionEntry> cxx_locale_functions() { return kLocaleFunctions; }
+std::span<const DataSymbolEntry> cxx_locale_data_symbols() { return kLocaleDataSymbols; }
 
 }  // namespace vh

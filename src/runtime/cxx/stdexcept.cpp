@@ -28,7 +28,7 @@ struct ExceptionClass {
   bool logic_group;
 };
 
-constexpr ExceptionClass kClasses[] = {
+constexpr ExceptionClass kStdexceptClasses[] = {
     {"St9exception", "vt.exception", false},
     {"St8bad_cast", "vt.bad_cast", false},
     {"St9bad_alloc", "vt.bad_alloc", false},
@@ -43,9 +43,9 @@ constexpr ExceptionClass kClasses[] = {
 };
 
 const ExceptionClass& class_of(std::string_view name) {
-  for (const ExceptionClass& c : kClasses)
+  for (const ExceptionClass& c : kStdexceptClasses)
     if (c.name == name) return c;
-  return kClasses[std::size(kClasses) - 1];
+  return kStdexceptClasses[std::size(kStdexceptClasses) - 1];
 }
 
 GuestAddr trampoline(Environment& env, std::string_view name, HostFn fn) {
@@ -178,7 +178,7 @@ GuestAddr vtable_symbol(Environment& env) {
       {"__ZN" mangled "C2ERKSs", host_fn<&ctor_string<cls>>}
 #define VH_DTORS(mangled, fn) {"__ZN" mangled "D1Ev", fn}, {"__ZN" mangled "D2Ev", fn}
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kStdexceptFunctions[] = {
     {"__ZNSt8bad_castC1Ev", host_fn<&bad_cast_ctor>},
     {"__ZNSt8bad_castC2Ev", host_fn<&bad_cast_ctor>},
     VH_STRING_CTORS("St11logic_error", "St11logic_error"),
@@ -219,7 +219,7 @@ constexpr HostFunctionEntry kFunctions[] = {
 #undef VH_STRING_CTORS
 #undef VH_DTORS
 
-constexpr DataSymbolEntry kDataSymbols[] = {
+constexpr DataSymbolEntry kStdexceptDataSymbols[] = {
     {"__ZTVSt9exception", &vtable_symbol<"St9exception">},
     {"__ZTVSt8bad_cast", &vtable_symbol<"St8bad_cast">},
     {"__ZTVSt9bad_alloc", &vtable_symbol<"St9bad_alloc">},
@@ -233,7 +233,7 @@ constexpr DataSymbolEntry kDataSymbols[] = {
 
 }  // namespace
 
-std::span<const HostFunctionEntry> cxx_stdexcept_functions() { return kFunctions; }
-std::span<const DataSymbolEntry> cxx_stdexcept_data_symbols() { return kDataSymbols; }
+std::span<const HostFunctionEntry> cxx_stdexcept_functions() { return kStdexceptFunctions; }
+std::span<const DataSymbolEntry> cxx_stdexcept_data_symbols() { return kStdexceptDataSymbols; }
 
 }  // namespace vh

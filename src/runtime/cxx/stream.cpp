@@ -419,7 +419,7 @@ GuestAddr typeinfo_streambuf(Environment& env) {
 
 #define VH_SB "__ZNSt15basic_streambufIcSt11char_traitsIcEE"
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kStreamFunctions[] = {
     {"__ZNSt8ios_base4InitC1Ev", host_fn<&init_ctor>},
     {"__ZNSt8ios_base4InitD1Ev", host_fn<&init_dtor>},
     {"__ZNSt8ios_baseC2Ev", host_fn<&ios_base_ctor>},
@@ -445,7 +445,7 @@ constexpr HostFunctionEntry kFunctions[] = {
     {VH_SB "6xsputnEPKci", host_fn<&default_xsputn>},
 };
 
-constexpr DataSymbolEntry kDataSymbols[] = {
+constexpr DataSymbolEntry kStreamDataSymbols[] = {
     {"__ZSt4cout", &cout_symbol},
     {"__ZSt4cerr", &cerr_symbol},
     {"__ZNSt8ios_base5fixedE", &cell_symbol<kFmtFixed>},
@@ -737,7 +737,7 @@ void cxx_build_standard_streams(Environment& env) {
   }
 }
 
-std::span<const HostFunctionEntry> cxx_stream_functions() { return kFunctions; }
-std::span<const DataSymbolEntry> cxx_stream_data_symbols() { return kDataSymbols; }
+std::span<const HostFunctionEntry> cxx_stream_functions() { return kStreamFunctions; }
+std::span<const DataSymbolEntry> cxx_stream_data_symbols() { return kStreamDataSymbols; }
 
 }  // namespace vh

@@ -220,7 +220,7 @@ void stringbuf_sync(Environment& env, GuestAddr self, GuestAddr base, uint32_t i
 #define VH_OSS "St19basic_ostringstreamIcSt11char_traitsIcESaIcEE"
 #define VH_SS "St18basic_stringstreamIcSt11char_traitsIcESaIcEE"
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kStreamFilesFunctions[] = {
     {VH_IF "C1Ev", host_fn<&file_ctor<CxxKind::ifstream>>},
     {VH_IF "C1EPKcSt13_Ios_Openmode", host_fn<&file_ctor_open<CxxKind::ifstream, kModeIn>>},
     {VH_IF "4openEPKcSt13_Ios_Openmode", host_fn<&file_open<CxxKind::ifstream, kModeIn>>},
@@ -263,6 +263,6 @@ constexpr HostFunctionEntry kFunctions[] = {
 
 }  // namespace
 
-std::span<const HostFunctionEntry> cxx_stream_file_functions() { return kFunctions; }
+std::span<const HostFunctionEntry> cxx_stream_file_functions() { return kStreamFilesFunctions; }
 
 }  // namespace vh

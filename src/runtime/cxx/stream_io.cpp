@@ -312,7 +312,7 @@ void tellg(Environment& env, GuestAddr result, GuestAddr self) {
 
 #define VH_TR "St11char_traitsIcE"
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kStreamIoFunctions[] = {
     {"__ZNSolsEi", host_fn<&put_int>},
     {"__ZNSo9_M_insertIlEERSoT_", host_fn<&put_int>},
     {"__ZNSo9_M_insertImEERSoT_", host_fn<&put_ulong>},
@@ -361,6 +361,6 @@ constexpr HostFunctionEntry kFunctions[] = {
 
 }  // namespace
 
-std::span<const HostFunctionEntry> cxx_stream_io_functions() { return kFunctions; }
+std::span<const HostFunctionEntry> cxx_stream_io_functions() { return kStreamIoFunctions; }
 
 }  // namespace vh

@@ -552,7 +552,7 @@ GuestAddr terminal_symbol(Environment& env) {
 
 #define VH_WS "SbIwSt11char_traitsIwESaIwEE"
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kStringFunctions[] = {
     {"__ZNSsC1Ev", host_fn<&s_ctor>},
     {"__ZNSsC2Ev", host_fn<&s_ctor>},
     {"__ZNSsC1ERKSs", host_fn<&m_copy<uint8_t>>},
@@ -661,7 +661,7 @@ constexpr HostFunctionEntry kFunctions[] = {
     {"__ZN" VH_WS "4_Rep10_M_destroyERKS1_", host_fn<&m_rep_destroy<uint32_t>>},
 };
 
-constexpr DataSymbolEntry kDataSymbols[] = {
+constexpr DataSymbolEntry kStringDataSymbols[] = {
     {"__ZNSs4_Rep20_S_empty_rep_storageE", &empty_rep_symbol},
     {"__ZNSs4_Rep11_S_terminalE", &terminal_symbol<false>},
     {"__ZN" VH_WS "4_Rep20_S_empty_rep_storageE", &wide_empty_rep_symbol},
@@ -688,7 +688,7 @@ void cxx_string_assign_bytes(Environment& env, GuestAddr object, std::string_vie
 }
 void cxx_string_release(Environment& env, GuestAddr object) { Str(env).release_rep(Str(env).rep(object)); }
 
-std::span<const HostFunctionEntry> cxx_string_functions() { return kFunctions; }
-std::span<const DataSymbolEntry> cxx_string_data_symbols() { return kDataSymbols; }
+std::span<const HostFunctionEntry> cxx_string_functions() { return kStringFunctions; }
+std::span<const DataSymbolEntry> cxx_string_data_symbols() { return kStringDataSymbols; }
 
 }  // namespace vh

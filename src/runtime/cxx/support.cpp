@@ -350,7 +350,7 @@ GuestAddr rb_rebalance_for_erase(Environment& env, GuestAddr z, GuestAddr header
   return z;
 }
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kSupportFunctions[] = {
     {"___cxa_guard_acquire", host_fn<&_cxa_guard_acquire>},
     {"___cxa_guard_release", host_fn<&_cxa_guard_release>},
     {"___cxa_guard_abort", host_fn<&_cxa_guard_abort>},
@@ -377,13 +377,13 @@ constexpr HostFunctionEntry kFunctions[] = {
     {"__ZSt28_Rb_tree_rebalance_for_erasePSt18_Rb_tree_node_baseRS_", host_fn<&rb_rebalance_for_erase>},
 };
 
-constexpr DataSymbolEntry kDataSymbols[] = {
+constexpr DataSymbolEntry kSupportDataSymbols[] = {
     {"__ZSt7nothrow", &std_nothrow},
 };
 
 }  // namespace
 
-std::span<const HostFunctionEntry> cxx_support_functions() { return kFunctions; }
-std::span<const DataSymbolEntry> cxx_support_data_symbols() { return kDataSymbols; }
+std::span<const HostFunctionEntry> cxx_support_functions() { return kSupportFunctions; }
+std::span<const DataSymbolEntry> cxx_support_data_symbols() { return kSupportDataSymbols; }
 
 }  // namespace vh

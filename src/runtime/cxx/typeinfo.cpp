@@ -262,7 +262,7 @@ GuestAddr _cxa_demangle(Environment& env, GuestAddr name, GuestAddr buffer, Gues
   return buffer;
 }
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kTypeinfoFunctions[] = {
     {"___dynamic_cast", host_fn<&_dynamic_cast>},
     {"___cxa_demangle", host_fn<&_cxa_demangle>},
 };
@@ -276,7 +276,7 @@ GuestAddr type_info(Environment& env) {
   return cxx_typeinfo_for_name(env, N.view());
 }
 
-constexpr DataSymbolEntry kDataSymbols[] = {
+constexpr DataSymbolEntry kTypeinfoDataSymbols[] = {
     {"__ZTVN10__cxxabiv117__class_type_infoE", &kind_vtable<"class">},
     {"__ZTVN10__cxxabiv120__si_class_type_infoE", &kind_vtable<"si">},
     {"__ZTVN10__cxxabiv121__vmi_class_type_infoE", &kind_vtable<"vmi">},
@@ -314,7 +314,7 @@ constexpr DataSymbolEntry kDataSymbols[] = {
 
 }  // namespace
 
-std::span<const HostFunctionEntry> cxx_typeinfo_functions() { return kFunctions; }
-std::span<const DataSymbolEntry> cxx_typeinfo_data_symbols() { return kDataSymbols; }
+std::span<const HostFunctionEntry> cxx_typeinfo_functions() { return kTypeinfoFunctions; }
+std::span<const DataSymbolEntry> cxx_typeinfo_data_symbols() { return kTypeinfoDataSymbols; }
 
 }  // namespace vh

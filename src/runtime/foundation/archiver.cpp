@@ -49,10 +49,6 @@ VH_HOST_STATE_ACCESSORS(KeyedArchiverState, keyed_archiver)
 
 GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
 GuestAddr class_of(Environment& env, GuestAddr obj) { return memory(env).read_u32(obj); }
-GuestAddr send(Environment& env, GuestAddr receiver, std::string_view sel, std::initializer_list<uint32_t> args = {}) {
-  return objc_send_message(env, receiver, objc_intern_selector(env, sel), args).first;
-}
-
 KeyedArchiverState& state(Environment& env, GuestAddr archiver) {
   if (KeyedArchiverState* s = archiver ? objc_host_object_get_keyed_archiver(objc_runtime(env), archiver) : nullptr)
     return *s;
@@ -171,13 +167,13 @@ uint64_t encode_object_with_coder(Environment& env, GuestAddr a, GuestAddr o) {
   NestingScope nesting(env, a);
   GuestAddr r = o;
   if (objc_responds_to_selector_named(env, o, "replacementObjectForKeyedArchiver:")) {
-    GuestAddr replacement = send(env, o, "replacementObjectForKeyedArchiver:", {a});
+    GuestAddr replacement = objc_send_named(env, o, "replacementObjectForKeyedArchiver:", {a});
     if (replacement) r = replacement;
   }
   uint64_t uid = reserve_slot(env, a, o);
   if (r != o) index_object(env, a, r, uid);
   state(env, a).dictionaries.emplace_back();
-  send(env, r, "encodeWithCoder:", {a});
+  objc_send_named(env, r, "encodeWithCoder:", {a});
   KeyedArchiverState* s = &state(env, a);
   PlistDict d;
   if (!s->dictionaries.empty()) {
@@ -186,7 +182,7 @@ uint64_t encode_object_with_coder(Environment& env, GuestAddr a, GuestAddr o) {
   }
   std::optional<std::string> explicit_name;
   if (objc_responds_to_selector_named(env, r, "classForKeyedArchiver")) {
-    GuestAddr cls = send(env, r, "classForKeyedArchiver");
+    GuestAddr cls = objc_send_named(env, r, "classForKeyedArchiver");
     if (cls) {
       std::string name(objc_class_name(objc_runtime(env), cls));
       if (name != objc_class_name(objc_runtime(env), class_of(env, r))) explicit_name = name;
@@ -326,7 +322,7 @@ void NSKeyedArchiver_finishEncoding(Environment& env, GuestAddr self, GuestAddr)
   if (bytes.size() > UINT32_MAX) env_guest_crash(env, "guest heap exhausted");
   GuestAddr block = env_heap(env).alloc(GuestSize(bytes.size()));
   memory(env).write_bytes(block, bytes);
-  send(env, data, "appendBytes:length:", {block, uint32_t(bytes.size())});
+  objc_send_named(env, data, "appendBytes:length:", {block, uint32_t(bytes.size())});
   env_heap(env).free(block);
 }
 void NSKeyedArchiver_encodeObject(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj, GuestAddr key) {
@@ -392,11 +388,11 @@ bool NSKeyedArchiver_class_archiveRootObject(Environment& env, GuestAddr, GuestA
   return ns_write_guest_file(env, path, bytes, false);
 }
 
-constexpr HostMethod kClassMethods[] = {
+constexpr HostMethod kArchiverClassMethods[] = {
     {"archivedDataWithRootObject:", host_fn<&NSKeyedArchiver_class_archivedDataWithRootObject>},
     {"archiveRootObject:toFile:", host_fn<&NSKeyedArchiver_class_archiveRootObject>},
 };
-constexpr HostMethod kInstanceMethods[] = {
+constexpr HostMethod kArchiverInstanceMethods[] = {
     {"initForWritingWithMutableData:", host_fn<&NSKeyedArchiver_initForWritingWithMutableData>},
     {"setOutputFormat:", host_fn<&NSKeyedArchiver_setOutputFormat>},
     {"outputFormat", host_fn<&NSKeyedArchiver_outputFormat>},
@@ -417,8 +413,8 @@ constexpr HostMethod kInstanceMethods[] = {
     {"allowsKeyedCoding", host_fn<&NSKeyedArchiver_allowsKeyedCoding>, HostCallKind::leaf},
     {"dealloc", host_fn<&NSKeyedArchiver_dealloc>},
 };
-constexpr HostClassDescriptor kClasses[] = {
-    {"NSKeyedArchiver", kClassMethods, kInstanceMethods, "NSCoder"},
+constexpr HostClassDescriptor kArchiverClasses[] = {
+    {"NSKeyedArchiver", kArchiverClassMethods, kArchiverInstanceMethods, "NSCoder"},
 };
 
 }  // namespace
@@ -455,6 +451,6 @@ std::vector<uint8_t> ns_archiver_archive_root(Environment& env, GuestAddr root) 
   return serialise(env, a);
 }
 
-std::span<const HostClassDescriptor> foundation_archiver_classes() { return kClasses; }
+std::span<const HostClassDescriptor> foundation_archiver_classes() { return kArchiverClasses; }
 
 }  // namespace vh

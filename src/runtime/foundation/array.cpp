@@ -420,7 +420,7 @@ constexpr HostMethod kMutableArrayMethods[] = {
     {"setArray:", host_fn<&NSMutableArray_setArray>},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kArrayClasses[] = {
     {"NSArray", kArrayClassMethods, kArrayMethods, "NSObject"},
     {"NSMutableArray", kMutableArrayClassMethods, kMutableArrayMethods, "NSArray"},
 };
@@ -478,6 +478,6 @@ std::optional<GuestAddr> ns_array_load_file(Environment& env, GuestAddr path) {
   return ns_load_plist_file(env, path, "NSArray");
 }
 
-std::span<const HostClassDescriptor> foundation_array_classes() { return kClasses; }
+std::span<const HostClassDescriptor> foundation_array_classes() { return kArrayClasses; }
 
 }  // namespace vh

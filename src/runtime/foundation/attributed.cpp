@@ -379,7 +379,7 @@ constexpr HostMethod kAttributedMethods[] = {
     {"enumerateAttributesInRange:options:usingBlock:", host_fn<&NSAttributedString_enumerateAttributes>},
     {"enumerateAttribute:inRange:options:usingBlock:", host_fn<&NSAttributedString_enumerateAttribute>},
 };
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kAttributedClasses[] = {
     {"NSAttributedString", {}, kAttributedMethods, "NSObject"},
     {"NSParagraphStyle", kStyleClassMethods, kStyleMethods, "NSObject"},
     {"NSMutableParagraphStyle", {}, kMutableStyleMethods, "NSParagraphStyle"},
@@ -387,6 +387,6 @@ constexpr HostClassDescriptor kClasses[] = {
 
 }  // namespace
 
-std::span<const HostClassDescriptor> foundation_attributed_classes() { return kClasses; }
+std::span<const HostClassDescriptor> foundation_attributed_classes() { return kAttributedClasses; }
 
 }  // namespace vh

@@ -57,10 +57,6 @@ void map_attributes(Environment& env, GuestAddr obj, uint32_t location, uint32_t
   for (const auto& [old, made] : memo) objc_release(env, made);
 }
 
-GuestAddr send(Environment& env, GuestAddr receiver, std::string_view sel, std::initializer_list<uint32_t> args = {}) {
-  return objc_send_message(env, receiver, objc_intern_selector(env, sel), args).first;
-}
-
 void NSMutableAttributedString_replaceCharacters_withString(Environment& env, GuestAddr self, GuestAddr, NsRange r,
                                                             GuestAddr string) {
   constexpr std::string_view kMethod = "replaceCharactersInRange:withString:";
@@ -107,7 +103,7 @@ void NSMutableAttributedString_setAttributedString(Environment& env, GuestAddr s
 
 void NSMutableAttributedString_setAttributes(Environment& env, GuestAddr self, GuestAddr, GuestAddr dict, NsRange r) {
   map_attributes(env, self, r.location, r.length, "setAttributes:range:", [&](GuestAddr) {
-    return dict ? send(env, dict, "copy") : ns_dictionary_from_pairs(env, {});
+    return dict ? objc_send_named(env, dict, "copy") : ns_dictionary_from_pairs(env, {});
   });
 }
 void NSMutableAttributedString_addAttribute(Environment& env, GuestAddr self, GuestAddr, GuestAddr name,
@@ -116,28 +112,28 @@ void NSMutableAttributedString_addAttribute(Environment& env, GuestAddr self, Gu
     objc_raise_exception(env, "NSInvalidArgumentException",
                          "NSConcreteMutableAttributedString addAttribute:value:range:: nil value");
   map_attributes(env, self, r.location, r.length, "addAttribute:value:range:", [&](GuestAddr d) {
-    GuestAddr m = send(env, d, "mutableCopy");
-    send(env, m, "setObject:forKey:", {value, name});
+    GuestAddr m = objc_send_named(env, d, "mutableCopy");
+    objc_send_named(env, m, "setObject:forKey:", {value, name});
     return m;
   });
 }
 void NSMutableAttributedString_addAttributes(Environment& env, GuestAddr self, GuestAddr, GuestAddr dict, NsRange r) {
   map_attributes(env, self, r.location, r.length, "addAttributes:range:", [&](GuestAddr d) {
-    GuestAddr m = send(env, d, "mutableCopy");
-    if (dict) send(env, m, "addEntriesFromDictionary:", {dict});
+    GuestAddr m = objc_send_named(env, d, "mutableCopy");
+    if (dict) objc_send_named(env, m, "addEntriesFromDictionary:", {dict});
     return m;
   });
 }
 void NSMutableAttributedString_removeAttribute(Environment& env, GuestAddr self, GuestAddr, GuestAddr name,
                                                NsRange r) {
   map_attributes(env, self, r.location, r.length, "removeAttribute:range:", [&](GuestAddr d) {
-    GuestAddr m = send(env, d, "mutableCopy");
-    send(env, m, "removeObjectForKey:", {name});
+    GuestAddr m = objc_send_named(env, d, "mutableCopy");
+    objc_send_named(env, m, "removeObjectForKey:", {name});
     return m;
   });
 }
 
-constexpr HostMethod kMutableMethods[] = {
+constexpr HostMethod kAttributedEditMutableMethods[] = {
     {"replaceCharactersInRange:withString:", host_fn<&NSMutableAttributedString_replaceCharacters_withString>},
     {"replaceCharactersInRange:withAttributedString:",
      host_fn<&NSMutableAttributedString_replaceCharacters_withAttributedString>},
@@ -152,12 +148,12 @@ constexpr HostMethod kMutableMethods[] = {
     {"beginEditing", &host_stub_return_void},
     {"endEditing", &host_stub_return_void},
 };
-constexpr HostClassDescriptor kClasses[] = {
-    {"NSMutableAttributedString", {}, kMutableMethods, "NSAttributedString"},
+constexpr HostClassDescriptor kAttributedEditClasses[] = {
+    {"NSMutableAttributedString", {}, kAttributedEditMutableMethods, "NSAttributedString"},
 };
 
 }  // namespace
 
-std::span<const HostClassDescriptor> foundation_attributed_edit_classes() { return kClasses; }
+std::span<const HostClassDescriptor> foundation_attributed_edit_classes() { return kAttributedEditClasses; }
 
 }  // namespace vh

@@ -44,12 +44,8 @@ NsBundleState* state_of(Environment& env, GuestAddr obj) {
   return obj ? objc_host_object_get_nsbundle(objc_runtime(env), obj) : nullptr;
 }
 
-GuestAddr autoreleased_string(Environment& env, std::string_view text) {
-  return objc_autorelease(env, ns_string_from_utf8(env, text));
-}
-
 GuestAddr file_url(Environment& env, std::string_view path) {
-  GuestAddr p = autoreleased_string(env, path);
+  GuestAddr p = ns_string_new_autoreleased(env, path);
   return objc_send_class_message(env, "NSURL", "fileURLWithPath:", std::initializer_list<uint32_t>{p}).first;
 }
 
@@ -139,7 +135,7 @@ GuestAddr info_dictionary(Environment& env, GuestAddr obj) {
 
 GuestAddr info_value(Environment& env, GuestAddr self, std::string_view key) {
   GuestAddr info = info_dictionary(env, self);
-  return ns_dictionary_get(env, info, autoreleased_string(env, key));
+  return ns_dictionary_get(env, info, ns_string_new_autoreleased(env, key));
 }
 
 // ---- class methods ----
@@ -164,30 +160,30 @@ GuestAddr NSBundle_initWithPath(Environment& env, GuestAddr self, GuestAddr, Gue
   return bundle_for_path(env, cls, text);
 }
 GuestAddr NSBundle_bundlePath(Environment& env, GuestAddr self, GuestAddr) {
-  return autoreleased_string(env, ns_bundle_path(env, self));
+  return ns_string_new_autoreleased(env, ns_bundle_path(env, self));
 }
 GuestAddr NSBundle_bundleURL(Environment& env, GuestAddr self, GuestAddr) {
   return file_url(env, ns_bundle_path(env, self) + "/");
 }
 GuestAddr NSBundle_executablePath(Environment& env, GuestAddr self, GuestAddr) {
   NsBundleState* s = state_of(env, self);
-  if (!s) return autoreleased_string(env, env.fs.bundle_path + "/" + env.fs.executable_name);
+  if (!s) return ns_string_new_autoreleased(env, env.fs.bundle_path + "/" + env.fs.executable_name);
   std::string base = s->path;
   GuestAddr exe = info_value(env, self, "CFBundleExecutable");
   if (!exe) return 0;
   std::string path = ns_path_join(base, ns_string_to_utf8(env, exe));
-  return host_exists(env, path) ? autoreleased_string(env, path) : 0;
+  return host_exists(env, path) ? ns_string_new_autoreleased(env, path) : 0;
 }
 GuestAddr NSBundle_pathForResource_ofType(Environment& env, GuestAddr self, GuestAddr, GuestAddr name, GuestAddr type) {
   auto p = ns_bundle_find_resource(env, ns_bundle_path(env, self), ns_string_to_utf8(env, name),
                                    ns_string_to_utf8(env, type), {});
-  return p ? autoreleased_string(env, *p) : 0;
+  return p ? ns_string_new_autoreleased(env, *p) : 0;
 }
 GuestAddr NSBundle_pathForResource_ofType_inDirectory(Environment& env, GuestAddr self, GuestAddr, GuestAddr name,
                                                       GuestAddr type, GuestAddr dir) {
   auto p = ns_bundle_find_resource(env, ns_bundle_path(env, self), ns_string_to_utf8(env, name),
                                    ns_string_to_utf8(env, type), ns_string_to_utf8(env, dir));
-  return p ? autoreleased_string(env, *p) : 0;
+  return p ? ns_string_new_autoreleased(env, *p) : 0;
 }
 GuestAddr NSBundle_pathsForResourcesOfType(Environment& env, GuestAddr self, GuestAddr, GuestAddr type_obj,
                                            GuestAddr dir) {
@@ -215,7 +211,7 @@ GuestAddr NSBundle_objectForInfoDictionaryKey(Environment& env, GuestAddr self, 
 }
 GuestAddr NSBundle_bundleIdentifier(Environment& env, GuestAddr self, GuestAddr) {
   if (state_of(env, self)) return info_value(env, self, "CFBundleIdentifier");
-  return autoreleased_string(env, bundle_identifier(env.bundle));
+  return ns_string_new_autoreleased(env, bundle_identifier(env.bundle));
 }
 GuestAddr NSBundle_localizedStringForKey(Environment& env, GuestAddr self, GuestAddr, GuestAddr key, GuestAddr value,
                                          GuestAddr table) {
@@ -229,7 +225,7 @@ GuestAddr NSBundle_localizedStringForKey(Environment& env, GuestAddr self, Guest
       if (in.good() || in.eof()) {
         StringsTable t = ns_strings_table_from_bytes(bytes);
         const PlistValue* v = t.find(key_text);
-        if (v && v->as_string()) return autoreleased_string(env, *v->as_string());
+        if (v && v->as_string()) return ns_string_new_autoreleased(env, *v->as_string());
       }
     }
   }
@@ -263,14 +259,11 @@ bool NSBundle_isLoaded(Environment& env, GuestAddr self, GuestAddr) {
   return !s || s->loaded;
 }
 
-GuestAddr send(Environment& env, GuestAddr obj, std::string_view selector, std::initializer_list<uint32_t> args = {}) {
-  return objc_send_message(env, obj, objc_intern_selector(env, selector), args).first;
-}
 GuestAddr plain_array(Environment& env, std::span<const GuestAddr> ids) {
   return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), ids));
 }
 GuestAddr NSBundle_class_bundleForClass(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
-  return send(env, self, "mainBundle");
+  return objc_send_named(env, self, "mainBundle");
 }
 GuestAddr NSBundle_class_preferredLocalizationsFromArray(Environment& env, GuestAddr, GuestAddr, GuestAddr array) {
   std::vector<GuestAddr> ids = ns_array_to_vec(env, array);
@@ -283,7 +276,7 @@ GuestAddr NSBundle_class_preferredLocalizationsFromArray(Environment& env, Guest
   return plain_array(env, one);
 }
 
-constexpr HostMethod kClassMethods[] = {
+constexpr HostMethod kBundleClassMethods[] = {
     {"mainBundle", host_fn<&NSBundle_class_mainBundle>},
     {"bundleWithPath:", host_fn<&NSBundle_class_bundleWithPath>},
     {"bundleWithURL:", host_fn<&NSBundle_class_bundleWithURL>},
@@ -291,7 +284,7 @@ constexpr HostMethod kClassMethods[] = {
     {"preferredLocalizationsFromArray:", host_fn<&NSBundle_class_preferredLocalizationsFromArray>},
 };
 // The lookups are leaves: the argument texts are read before anything the guest can see changes.
-constexpr HostMethod kInstanceMethods[] = {
+constexpr HostMethod kBundleInstanceMethods[] = {
     {"initWithPath:", host_fn<&NSBundle_initWithPath>},
     {"bundlePath", host_fn<&NSBundle_bundlePath>, HostCallKind::leaf},
     {"bundleURL", host_fn<&NSBundle_bundleURL>},
@@ -311,8 +304,8 @@ constexpr HostMethod kInstanceMethods[] = {
     {"load", host_fn<&NSBundle_load>},
     {"isLoaded", host_fn<&NSBundle_isLoaded>},
 };
-constexpr HostClassDescriptor kClasses[] = {
-    {"NSBundle", kClassMethods, kInstanceMethods, "NSObject"},
+constexpr HostClassDescriptor kBundleClasses[] = {
+    {"NSBundle", kBundleClassMethods, kBundleInstanceMethods, "NSObject"},
 };
 
 }  // namespace
@@ -405,6 +398,6 @@ GuestAddr ns_bundle_resource_url(Environment& env, GuestAddr bundle, GuestAddr n
   return p ? file_url(env, *p) : 0;
 }
 
-std::span<const HostClassDescriptor> foundation_bundle_classes() { return kClasses; }
+std::span<const HostClassDescriptor> foundation_bundle_classes() { return kBundleClasses; }
 
 }  // namespace vh

@@ -30,10 +30,6 @@ NsCacheState& state_of(Environment& env, GuestAddr self) {
   return objc_host_object_insert_nscache(objc_runtime(env), self, std::move(fresh));
 }
 
-GuestAddr send(Environment& env, GuestAddr obj, std::string_view sel, std::initializer_list<uint32_t> args = {}) {
-  return objc_send_message(env, obj, objc_intern_selector(env, sel), args).first;
-}
-
 // Sends cache:willEvictObject: when there is an object and the delegate implements it. The cache
 // and the object stay alive across the call whatever the delegate does.
 void notify(Environment& env, GuestAddr self, GuestAddr object) {
@@ -41,7 +37,7 @@ void notify(Environment& env, GuestAddr self, GuestAddr object) {
   if (!object || !delegate || !objc_responds_to_selector_named(env, delegate, "cache:willEvictObject:")) return;
   objc_retain(env, self);
   objc_retain(env, object);
-  send(env, delegate, "cache:willEvictObject:", {self, object});
+  objc_send_named(env, delegate, "cache:willEvictObject:", {self, object});
   objc_release(env, object);
   objc_release(env, self);
 }
@@ -76,7 +72,7 @@ void NSCache_setObjectForKey(Environment& env, GuestAddr self, GuestAddr, GuestA
   bool had = ns_dictionary_get(env, storage, key) != 0;
   ns_dictionary_set(env, storage, key, object);
   if (!had) {
-    GuestAddr copy = send(env, key, "copy");
+    GuestAddr copy = objc_send_named(env, key, "copy");
     state_of(env, self).keys.push_back(copy);
   }
   evict(env, self);
@@ -110,7 +106,7 @@ void NSCache_removeAllObjects(Environment& env, GuestAddr self, GuestAddr) {
   std::vector<NsPair> pairs = ns_dictionary_keys(env, state_of(env, self).storage);
   for (const NsPair& p : pairs) objc_retain(env, p.second);
   for (const NsPair& p : pairs) notify(env, self, p.second);
-  send(env, state_of(env, self).storage, "removeAllObjects");
+  objc_send_named(env, state_of(env, self).storage, "removeAllObjects");
   std::deque<GuestAddr> keys = std::move(state_of(env, self).keys);
   state_of(env, self).keys.clear();
   for (GuestAddr k : keys) objc_release(env, k);
@@ -139,7 +135,7 @@ GuestAddr NSCache_name(Environment& env, GuestAddr self, GuestAddr) {
 }
 void NSCache_setName(Environment& env, GuestAddr self, GuestAddr, GuestAddr name) {
   state_of(env, self);
-  GuestAddr copy = name ? send(env, name, "copy") : 0;
+  GuestAddr copy = name ? objc_send_named(env, name, "copy") : 0;
   GuestAddr old = std::exchange(state_of(env, self).name, copy);
   objc_release(env, old);
 }
@@ -161,7 +157,7 @@ void NSCache_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   objc_free_object(env, self);
 }
 
-constexpr HostMethod kInstanceMethods[] = {
+constexpr HostMethod kCacheInstanceMethods[] = {
     {"init", host_fn<&NSCache_init>},
     {"objectForKey:", host_fn<&NSCache_objectForKey>},
     {"setObject:forKey:", host_fn<&NSCache_setObjectForKey>},
@@ -178,12 +174,12 @@ constexpr HostMethod kInstanceMethods[] = {
     {"setDelegate:", host_fn<&NSCache_setDelegate>},
     {"dealloc", host_fn<&NSCache_dealloc>},
 };
-constexpr HostClassDescriptor kClasses[] = {
-    {"NSCache", {}, kInstanceMethods, "NSObject"},
+constexpr HostClassDescriptor kCacheClasses[] = {
+    {"NSCache", {}, kCacheInstanceMethods, "NSObject"},
 };
 
 }  // namespace
 
-std::span<const HostClassDescriptor> foundation_cache_classes() { return kClasses; }
+std::span<const HostClassDescriptor> foundation_cache_classes() { return kCacheClasses; }
 
 }  // namespace vh

@@ -135,7 +135,7 @@ GuestAddr NSCharacterSet_class_controlCharacterSet(Environment& env, GuestAddr s
   return objc_autorelease(env, obj);
 }
 
-constexpr HostMethod kClassMethods[] = {
+constexpr HostMethod kCharsetClassMethods[] = {
     {"whitespaceCharacterSet", host_fn<&NSCharacterSet_class_predefined<Kind::Whitespace>>},
     {"whitespaceAndNewlineCharacterSet", host_fn<&NSCharacterSet_class_predefined<Kind::WhitespaceAndNewline>>},
     {"newlineCharacterSet", host_fn<&NSCharacterSet_class_predefined<Kind::Newline>>},
@@ -149,7 +149,7 @@ constexpr HostMethod kClassMethods[] = {
     {"characterSetWithRange:", host_fn<&NSCharacterSet_class_characterSetWithRange>},
     {"controlCharacterSet", host_fn<&NSCharacterSet_class_controlCharacterSet>},
 };
-constexpr HostMethod kMethods[] = {
+constexpr HostMethod kCharsetMethods[] = {
     {"init", host_fn<&NSCharacterSet_init>},
     {"characterIsMember:", host_fn<&NSCharacterSet_characterIsMember>, HostCallKind::leaf},
     {"invertedSet", host_fn<&NSCharacterSet_invertedSet>},
@@ -158,16 +158,16 @@ constexpr HostMethod kMethods[] = {
     {"copyWithZone:", host_fn<&NSCharacterSet_copyWithZone>},
     {"mutableCopyWithZone:", host_fn<&NSCharacterSet_mutableCopyWithZone>},
 };
-constexpr HostMethod kMutableMethods[] = {
+constexpr HostMethod kCharsetMutableMethods[] = {
     {"addCharactersInRange:", host_fn<&NSMutableCharacterSet_addCharactersInRange>},
     {"addCharactersInString:", host_fn<&NSMutableCharacterSet_addCharactersInString>},
     {"formUnionWithCharacterSet:", host_fn<&NSMutableCharacterSet_formUnionWithCharacterSet>},
     {"formIntersectionWithCharacterSet:", host_fn<&NSMutableCharacterSet_formIntersectionWithCharacterSet>},
     {"invert", host_fn<&NSMutableCharacterSet_invert>},
 };
-constexpr HostClassDescriptor kClasses[] = {
-    {"NSCharacterSet", kClassMethods, kMethods, "NSObject"},
-    {"NSMutableCharacterSet", {}, kMutableMethods, "NSCharacterSet"},
+constexpr HostClassDescriptor kCharsetClasses[] = {
+    {"NSCharacterSet", kCharsetClassMethods, kCharsetMethods, "NSObject"},
+    {"NSMutableCharacterSet", {}, kCharsetMutableMethods, "NSCharacterSet"},
 };
 
 }  // namespace
@@ -188,6 +188,6 @@ bool CharacterSetTester::contains(uint16_t unit) {
   return ns_character_set_contains(env_, set_, unit);
 }
 
-std::span<const HostClassDescriptor> foundation_charset_classes() { return kClasses; }
+std::span<const HostClassDescriptor> foundation_charset_classes() { return kCharsetClasses; }
 
 }  // namespace vh

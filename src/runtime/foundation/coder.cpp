@@ -34,10 +34,6 @@ constexpr std::string_view kIncomprehensible =
 
 GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
 GuestAddr class_of(Environment& env, GuestAddr obj) { return memory(env).read_u32(obj); }
-GuestAddr send(Environment& env, GuestAddr receiver, std::string_view sel, std::initializer_list<uint32_t> args = {}) {
-  return objc_send_message(env, receiver, objc_intern_selector(env, sel), args).first;
-}
-
 // x truncated toward zero and clamped to the signed 64-bit range; NaN gives 0.
 int64_t trunc64(double x) {
   if (std::isnan(x)) return 0;
@@ -314,7 +310,7 @@ GuestAddr NSDictionary_initWithCoder(Environment& env, GuestAddr self, GuestAddr
 }
 
 GuestAddr NSCoder_decodeObjectOfClass_forKey(Environment& env, GuestAddr self, GuestAddr, GuestAddr, GuestAddr key) {
-  return send(env, self, "decodeObjectForKey:", {key});
+  return objc_send_named(env, self, "decodeObjectForKey:", {key});
 }
 
 constexpr HostMethod kCoderMethods[] = {
@@ -350,7 +346,7 @@ constexpr HostMethod kUnarchiverMethods[] = {
     {"delegate", host_fn<&NSKeyedUnarchiver_delegate>},
     {"finishDecoding", host_fn<&NSKeyedUnarchiver_finishDecoding>},
 };
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kCoderClasses[] = {
     {"NSCoder", {}, kCoderMethods, "NSObject"},
     {"NSKeyedUnarchiver", kUnarchiverClassMethods, kUnarchiverMethods, "NSCoder"},
     {"UINibDecoder", {}, {}, "NSCoder"},
@@ -363,7 +359,7 @@ constexpr HostMethod kDateCoding[] = {{"initWithCoder:", host_fn<&NSDate_initWit
 constexpr HostMethod kArrayCoding[] = {{"initWithCoder:", host_fn<&NSArray_initWithCoder>}};
 constexpr HostMethod kSetCoding[] = {{"initWithCoder:", host_fn<&NSSet_initWithCoder>}};
 constexpr HostMethod kDictionaryCoding[] = {{"initWithCoder:", host_fn<&NSDictionary_initWithCoder>}};
-constexpr HostCategoryDescriptor kCategories[] = {
+constexpr HostCategoryDescriptor kCoderCategories[] = {
     {"NSString", {}, kStringCoding},   {"NSData", {}, kDataCoding}, {"NSNumber", {}, kNumberCoding},
     {"NSDate", {}, kDateCoding},       {"NSArray", {}, kArrayCoding}, {"NSSet", {}, kSetCoding},
     {"NSDictionary", {}, kDictionaryCoding},
@@ -469,7 +465,7 @@ GuestAddr ns_coder_decode_object_value(Environment& env, GuestAddr decoder, cons
   if (s->stack.size() > kArchiveMaxNesting)
     env_guest_crash(env, "archive nesting deeper than " + std::to_string(kArchiveMaxNesting) + " objects");
 
-  GuestAddr instance = send(env, cls, "alloc");
+  GuestAddr instance = objc_send_named(env, cls, "alloc");
   s = &ns_coder_state(env, decoder);
   s->decoded[i] = {true, instance, true, false};
   s->stack.push_back(i);
@@ -489,7 +485,7 @@ GuestAddr ns_coder_decode_object_value(Environment& env, GuestAddr decoder, cons
   GuestAddr r = 0;
   {
     Current current{env, decoder, i};
-    r = send(env, instance, "initWithCoder:", {decoder});
+    r = objc_send_named(env, instance, "initWithCoder:", {decoder});
   }
   if (r) {
     GuestAddr awake = objc_intern_selector(env, "awakeAfterUsingCoder:");
@@ -518,11 +514,11 @@ GuestAddr ns_keyed_unarchive_root(Environment& env, DecodedArchive archive) {
   GuestAddr o = 0;
   if (std::optional<ArchiveValue> v = ns_coder_lookup_key(env, d, "root")) {
     o = ns_coder_decode_object_value(env, d, *v);
-    if (o) send(env, o, "retain");
+    if (o) objc_send_named(env, o, "retain");
   }
-  send(env, d, "release");
+  objc_send_named(env, d, "release");
   if (!o) return 0;
-  return send(env, o, "autorelease");
+  return objc_send_named(env, o, "autorelease");
 }
 
 std::vector<float> ns_coder_decode_numbers(Environment& env, GuestAddr decoder, std::string_view key, size_t n) {
@@ -574,7 +570,7 @@ std::vector<GuestAddr> ns_coder_decode_members(Environment& env, GuestAddr decod
   return out;
 }
 
-std::span<const HostClassDescriptor> foundation_coder_classes() { return kClasses; }
-std::span<const HostCategoryDescriptor> foundation_coder_categories() { return kCategories; }
+std::span<const HostClassDescriptor> foundation_coder_classes() { return kCoderClasses; }
+std::span<const HostCategoryDescriptor> foundation_coder_categories() { return kCoderCategories; }
 
 }  // namespace vh

@@ -31,11 +31,8 @@ constexpr uint32_t kReverse = 2;
 // An index set that never answers NSNotFound gives at most this many indexes.
 constexpr size_t kIndexCap = 16'777'216;
 
-GuestAddr send(Environment& env, GuestAddr obj, std::string_view selector, std::initializer_list<uint32_t> args = {}) {
-  return objc_send_message(env, obj, objc_intern_selector(env, selector), args).first;
-}
 bool send_bool(Environment& env, GuestAddr obj, std::string_view selector, std::initializer_list<uint32_t> args) {
-  return (send(env, obj, selector, args) & 0xff) != 0;
+  return (objc_send_named(env, obj, selector, args) & 0xff) != 0;
 }
 bool yes(uint64_t result) { return (result & 0xff) != 0; }
 std::vector<GuestAddr> members_of(Environment& env, GuestAddr set) {
@@ -47,7 +44,7 @@ GuestAddr autoreleased_array(Environment& env, std::span<const GuestAddr> ids) {
 // Each object sent copy in order; nil stays nil.
 std::vector<GuestAddr> copy_each(Environment& env, std::span<const GuestAddr> ids) {
   std::vector<GuestAddr> copies;
-  for (GuestAddr o : ids) copies.push_back(o ? send(env, o, "copy") : 0);
+  for (GuestAddr o : ids) copies.push_back(o ? objc_send_named(env, o, "copy") : 0);
   return copies;
 }
 GuestAddr set_of(Environment& env, std::span<const GuestAddr> ids) {
@@ -73,17 +70,17 @@ GuestAddr NSArray_objectsAtIndexes(Environment& env, GuestAddr self, GuestAddr, 
   return autoreleased_array(env, picked);
 }
 GuestAddr NSArray_initWithArrayCopyItems(Environment& env, GuestAddr self, GuestAddr, GuestAddr array, uint32_t flag) {
-  if (!flag) return send(env, self, "initWithArray:", {array});
+  if (!flag) return objc_send_named(env, self, "initWithArray:", {array});
   std::vector<GuestAddr> copies = copy_each(env, ns_array_to_vec(env, array));
   GuestAddr temporary = autoreleased_array(env, copies);
   for (GuestAddr c : copies) objc_release(env, c);
-  return send(env, self, "initWithArray:", {temporary});
+  return objc_send_named(env, self, "initWithArray:", {temporary});
 }
 GuestAddr Collection_descriptionWithLocaleIndent(Environment& env, GuestAddr self, GuestAddr, GuestAddr, uint32_t) {
-  return send(env, self, "description");
+  return objc_send_named(env, self, "description");
 }
 GuestAddr Object_descriptionWithLocale(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
-  return send(env, self, "description");
+  return objc_send_named(env, self, "description");
 }
 void NSMutableArray_insertObjectsAtIndexes(Environment& env, GuestAddr self, GuestAddr, GuestAddr objects,
                                            GuestAddr indexes) {
@@ -105,14 +102,14 @@ void NSMutableArray_removeObjectsAtIndexes(Environment& env, GuestAddr self, Gue
     for (uint64_t i = r->last + 1ull; i-- > r->first;) objc_send_message(env, self, remove, {uint32_t(i)});
 }
 GuestAddr Indexed_objectAtIndexedSubscript(Environment& env, GuestAddr self, GuestAddr, uint32_t index) {
-  return send(env, self, "objectAtIndex:", {index});
+  return objc_send_named(env, self, "objectAtIndex:", {index});
 }
 void NSMutableArray_setObject_atIndexedSubscript(Environment& env, GuestAddr self, GuestAddr, GuestAddr object,
                                                  uint32_t index) {
-  if (index == send(env, self, "count")) {
-    send(env, self, "addObject:", {object});
+  if (index == objc_send_named(env, self, "count")) {
+    objc_send_named(env, self, "addObject:", {object});
   } else {
-    send(env, self, "replaceObjectAtIndex:withObject:", {index, object});
+    objc_send_named(env, self, "replaceObjectAtIndex:withObject:", {index, object});
   }
 }
 uint32_t NSArray_indexOfObjectPassingTest(Environment& env, GuestAddr self, GuestAddr, GuestAddr block) {
@@ -134,7 +131,7 @@ GuestAddr NSArray_indexesOfObjectsPassingTest(Environment& env, GuestAddr self, 
         return std::vector<uint32_t>{items[i], current};
       },
       [&](uint64_t r) {
-        if (yes(r)) send(env, result, "addIndex:", {current});
+        if (yes(r)) objc_send_named(env, result, "addIndex:", {current});
         return false;
       });
   return result;
@@ -157,8 +154,8 @@ void NSArray_enumerateObjectsAtIndexes(Environment& env, GuestAddr self, GuestAd
   const std::vector<GuestAddr> items = ns_array_to_vec(env, self);
   std::vector<uint32_t> list;
   if (indexes) {
-    for (uint32_t i = send(env, indexes, "firstIndex"); i != kNsNotFound && list.size() < kIndexCap;
-         i = send(env, indexes, "indexGreaterThanIndex:", {i})) {
+    for (uint32_t i = objc_send_named(env, indexes, "firstIndex"); i != kNsNotFound && list.size() < kIndexCap;
+         i = objc_send_named(env, indexes, "indexGreaterThanIndex:", {i})) {
       list.push_back(i);
     }
   }
@@ -186,7 +183,7 @@ uint32_t NSArray_indexOfObject_inSortedRange(Environment& env, GuestAddr self, G
 
 GuestAddr NSDictionary_initWithDictionaryCopyItems(Environment& env, GuestAddr self, GuestAddr, GuestAddr dict,
                                                    uint32_t flag) {
-  if (!flag) return send(env, self, "initWithDictionary:", {dict});
+  if (!flag) return objc_send_named(env, self, "initWithDictionary:", {dict});
   std::vector<NsPair> entries = ns_dictionary_keys(env, dict);
   std::vector<GuestAddr> values;
   for (auto& e : entries) values.push_back(e.second);
@@ -194,12 +191,12 @@ GuestAddr NSDictionary_initWithDictionaryCopyItems(Environment& env, GuestAddr s
   for (size_t i = 0; i < entries.size(); i++) entries[i].second = copies[i];
   GuestAddr temporary = ns_dictionary_new_with_pairs(env, objc_class_by_name(env, "NSDictionary"), entries);
   for (GuestAddr c : copies) objc_release(env, c);
-  GuestAddr result = send(env, self, "initWithDictionary:", {temporary});
+  GuestAddr result = objc_send_named(env, self, "initWithDictionary:", {temporary});
   objc_release(env, temporary);
   return result;
 }
 GuestAddr file_attribute(Environment& env, GuestAddr self, std::string_view key) {
-  return send(env, self, "objectForKey:", {ns_string_intern(env, key)});
+  return objc_send_named(env, self, "objectForKey:", {ns_string_intern(env, key)});
 }
 uint64_t NSDictionary_fileSize(Environment& env, GuestAddr self, GuestAddr) {
   GuestAddr size = file_attribute(env, self, "NSFileSize");
@@ -219,17 +216,17 @@ GuestAddr NSDictionary_fileModificationDate(Environment& env, GuestAddr self, Gu
   return file_attribute(env, self, "NSFileModificationDate");
 }
 GuestAddr NSDictionary_objectForKeyedSubscript(Environment& env, GuestAddr self, GuestAddr, GuestAddr key) {
-  return send(env, self, "objectForKey:", {key});
+  return objc_send_named(env, self, "objectForKey:", {key});
 }
 void NSMutableDictionary_setObject_forKeyedSubscript(Environment& env, GuestAddr self, GuestAddr, GuestAddr object,
                                                      GuestAddr key) {
-  send(env, self, "setObject:forKey:", {object, key});
+  objc_send_named(env, self, "setObject:forKey:", {object, key});
 }
 GuestAddr NSDictionary_objectsForKeys_notFoundMarker(Environment& env, GuestAddr self, GuestAddr, GuestAddr keys,
                                                      GuestAddr marker) {
   std::vector<GuestAddr> values;
   for (GuestAddr key : ns_array_to_vec(env, keys)) {
-    GuestAddr value = send(env, self, "objectForKey:", {key});
+    GuestAddr value = objc_send_named(env, self, "objectForKey:", {key});
     if (!value && !marker) {
       objc_raise_exception(env, "NSInvalidArgumentException",
                            "-[NSDictionary objectsForKeys:notFoundMarker:]: a key is missing and the marker is nil");
@@ -275,15 +272,15 @@ bool NSSet_isSubsetOfSet(Environment& env, GuestAddr self, GuestAddr, GuestAddr 
 void NSMutableSet_intersectSet(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
   const std::vector<GuestAddr> mine = members_of(env, self), theirs = members_of(env, other);
   for (GuestAddr m : mine) {
-    if (!all_found_in(env, {m}, theirs)) send(env, self, "removeObject:", {m});
+    if (!all_found_in(env, {m}, theirs)) objc_send_named(env, self, "removeObject:", {m});
   }
 }
 // An immutable copy of the receiver with the argument added through the mutable copy's selector;
 // a nil argument adds nothing.
 GuestAddr set_by_adding(Environment& env, GuestAddr self, std::string_view selector, GuestAddr argument) {
-  GuestAddr mutable_copy = send(env, self, "mutableCopy");
-  if (argument) send(env, mutable_copy, selector, {argument});
-  GuestAddr result = send(env, mutable_copy, "copy");
+  GuestAddr mutable_copy = objc_send_named(env, self, "mutableCopy");
+  if (argument) objc_send_named(env, mutable_copy, selector, {argument});
+  GuestAddr result = objc_send_named(env, mutable_copy, "copy");
   objc_release(env, mutable_copy);
   return objc_autorelease(env, result);
 }
@@ -300,8 +297,8 @@ GuestAddr NSSet_setByAddingObjectsFromArray(Environment& env, GuestAddr self, Gu
 void NSMutableSet_setSet(Environment& env, GuestAddr self, GuestAddr, GuestAddr set) {
   const std::vector<GuestAddr> members = members_of(env, set);
   GuestAddr array = ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), members);
-  send(env, self, "removeAllObjects");
-  send(env, self, "addObjectsFromArray:", {array});
+  objc_send_named(env, self, "removeAllObjects");
+  objc_send_named(env, self, "addObjectsFromArray:", {array});
   objc_release(env, array);
 }
 bool NSSet_intersectsSet(Environment& env, GuestAddr self, GuestAddr, GuestAddr set) {
@@ -312,11 +309,11 @@ bool NSSet_intersectsSet(Environment& env, GuestAddr self, GuestAddr, GuestAddr 
 }
 GuestAddr NSSet_initWithSet_copyItems(Environment& env, GuestAddr self, GuestAddr, GuestAddr set, uint32_t copy_items) {
   std::vector<GuestAddr> members = members_of(env, set);
-  if (!(copy_items & 0xff)) return send(env, self, "initWithArray:", {autoreleased_array(env, members)});
-  for (GuestAddr& member : members) member = send(env, member, "copy");
+  if (!(copy_items & 0xff)) return objc_send_named(env, self, "initWithArray:", {autoreleased_array(env, members)});
+  for (GuestAddr& member : members) member = objc_send_named(env, member, "copy");
   GuestAddr array = autoreleased_array(env, members);
   for (GuestAddr copy : members) objc_release(env, copy);
-  return send(env, self, "initWithArray:", {array});
+  return objc_send_named(env, self, "initWithArray:", {array});
 }
 void ns_set_enumerate_with_block(Environment& env, GuestAddr self, GuestAddr block, std::string_view method) {
   ns_check_block(env, block, method);
@@ -405,7 +402,7 @@ constexpr HostMethod kMutableSetMethods[] = {
     {"intersectSet:", host_fn<&NSMutableSet_intersectSet>},
     {"setSet:", host_fn<&NSMutableSet_setSet>},
 };
-constexpr HostCategoryDescriptor kCategories[] = {
+constexpr HostCategoryDescriptor kCollectionExtrasCategories[] = {
     {"NSArray", {}, kArrayMethods},
     {"NSMutableArray", {}, kMutableArrayMethods},
     {"NSOrderedSet", {}, kOrderedSetMethods},
@@ -445,6 +442,6 @@ uint32_t ns_sorted_range_search(uint32_t lo, uint32_t hi, uint32_t options,
   return found ? last : kNsNotFound;
 }
 
-std::span<const HostCategoryDescriptor> foundation_collection_extra_categories() { return kCategories; }
+std::span<const HostCategoryDescriptor> foundation_collection_extra_categories() { return kCollectionExtrasCategories; }
 
 }  // namespace vh

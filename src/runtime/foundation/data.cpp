@@ -351,7 +351,7 @@ constexpr HostMethod kMutableDataMethods[] = {
     {"replaceBytesInRange:withBytes:length:", host_fn<&NSMutableData_replaceBytesInRangeLength>},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kDataClasses[] = {
     {"NSData", kDataClassMethods, kDataMethods, "NSObject"},
     {"NSMutableData", kMutableDataClassMethods, kMutableDataMethods, "NSData"},
 };
@@ -421,6 +421,6 @@ bool ns_write_guest_file(Environment& env, GuestAddr path, std::span<const uint8
   return true;
 }
 
-std::span<const HostClassDescriptor> foundation_data_classes() { return kClasses; }
+std::span<const HostClassDescriptor> foundation_data_classes() { return kDataClasses; }
 
 }  // namespace vh

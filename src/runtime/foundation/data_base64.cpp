@@ -19,21 +19,14 @@ namespace vh {
 
 namespace {
 
-GuestAddr send(Environment& env, GuestAddr obj, std::string_view selector, std::initializer_list<uint32_t> args = {}) {
-  return objc_send_message(env, obj, objc_intern_selector(env, selector), args).first;
-}
-GuestAddr autoreleased_string(Environment& env, std::string_view text) {
-  return objc_autorelease(env, ns_string_from_utf8(env, text));
-}
-
 std::string base64_of(Environment& env, GuestAddr self, uint32_t options) {
   return base64_encode(ns_data_bytes(env, self), options);
 }
 GuestAddr NSData_base64EncodedStringWithOptions(Environment& env, GuestAddr self, GuestAddr, uint32_t options) {
-  return autoreleased_string(env, base64_of(env, self, options));
+  return ns_string_new_autoreleased(env, base64_of(env, self, options));
 }
 GuestAddr NSData_base64Encoding(Environment& env, GuestAddr self, GuestAddr) {
-  return autoreleased_string(env, base64_of(env, self, 0));
+  return ns_string_new_autoreleased(env, base64_of(env, self, 0));
 }
 GuestAddr NSData_base64EncodedDataWithOptions(Environment& env, GuestAddr self, GuestAddr, uint32_t options) {
   const std::string text = base64_of(env, self, options);
@@ -47,7 +40,7 @@ GuestAddr ns_data_init_with_decoded(Environment& env, GuestAddr self, std::optio
     return 0;
   }
   GuestAddr data = objc_autorelease(env, ns_data_new_with_bytes(env, objc_class_by_name(env, "NSData"), *decoded));
-  return send(env, self, "initWithData:", {data});
+  return objc_send_named(env, self, "initWithData:", {data});
 }
 GuestAddr decode_text(Environment& env, GuestAddr self, GuestAddr string, bool skip) {
   const std::string text = string ? ns_string_to_utf8(env, string) : std::string();

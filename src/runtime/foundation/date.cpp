@@ -114,7 +114,7 @@ GuestAddr NSDate_description(Environment& env, GuestAddr self, GuestAddr) {
   return objc_autorelease(env, ns_string_from_utf8(env, ns_date_description_text(ns_date_reference_seconds(env, self))));
 }
 
-constexpr HostMethod kClassMethods[] = {
+constexpr HostMethod kDateClassMethods[] = {
     {"date", host_fn<&NSDate_class_date>},
     {"dateWithTimeIntervalSinceNow:", host_fn<&NSDate_class_dateWithTimeIntervalSinceNow>},
     {"dateWithTimeIntervalSince1970:", host_fn<&NSDate_class_dateWithTimeIntervalSince1970>},
@@ -124,7 +124,7 @@ constexpr HostMethod kClassMethods[] = {
     {"timeIntervalSinceReferenceDate", host_fn<&NSDate_class_timeIntervalSinceReferenceDate>},
 };
 
-constexpr HostMethod kInstanceMethods[] = {
+constexpr HostMethod kDateInstanceMethods[] = {
     {"init", host_fn<&NSDate_init>},
     {"initWithTimeIntervalSinceNow:", host_fn<&NSDate_initWithTimeIntervalSinceNow>},
     {"initWithTimeIntervalSince1970:", host_fn<&NSDate_initWithTimeIntervalSince1970>},
@@ -144,8 +144,8 @@ constexpr HostMethod kInstanceMethods[] = {
     {"copyWithZone:", &host_stub_retain_self},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
-    {"NSDate", kClassMethods, kInstanceMethods, "NSObject"},
+constexpr HostClassDescriptor kDateClasses[] = {
+    {"NSDate", kDateClassMethods, kDateInstanceMethods, "NSObject"},
 };
 
 }  // namespace
@@ -180,6 +180,6 @@ std::string ns_date_description_text(double reference_seconds) {
   return buf;
 }
 
-std::span<const HostClassDescriptor> foundation_date_classes() { return kClasses; }
+std::span<const HostClassDescriptor> foundation_date_classes() { return kDateClasses; }
 
 }  // namespace vh

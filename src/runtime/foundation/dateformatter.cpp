@@ -27,10 +27,6 @@ NsDateFormatterState& state(Environment& env, GuestAddr self) {
   return objc_host_object_insert_nsdateformatter(rt, self, NsDateFormatterState{});
 }
 
-GuestAddr autoreleased_string(Environment& env, std::string_view text) {
-  return objc_autorelease(env, ns_string_from_utf8(env, text));
-}
-
 // Stores a retained object in one of the state's slots and releases the previous one.
 void replace_object(Environment& env, GuestAddr self, GuestAddr NsDateFormatterState::*slot, GuestAddr value) {
   if (value) objc_retain(env, value);
@@ -43,7 +39,7 @@ GuestAddr NSDateFormatter_class_localizedStringFromDate(Environment& env, GuestA
   double seconds = ns_date_reference_seconds(env, date);
   std::string text = ns_format_date(ns_time_zone_database(env), seconds, ns_time_zone_state_of(env, 0),
                                     ns_date_style_pattern(date_style, time_style), "AM", "PM");
-  return autoreleased_string(env, text);
+  return ns_string_new_autoreleased(env, text);
 }
 
 GuestAddr NSDateFormatter_init(Environment& env, GuestAddr self, GuestAddr) {
@@ -51,7 +47,7 @@ GuestAddr NSDateFormatter_init(Environment& env, GuestAddr self, GuestAddr) {
   return self;
 }
 GuestAddr NSDateFormatter_dateFormat(Environment& env, GuestAddr self, GuestAddr) {
-  return autoreleased_string(env, ns_date_formatter_effective_pattern(env, self));
+  return ns_string_new_autoreleased(env, ns_date_formatter_effective_pattern(env, self));
 }
 void NSDateFormatter_setDateFormat(Environment& env, GuestAddr self, GuestAddr, GuestAddr format) {
   std::optional<std::string> text;
@@ -96,14 +92,14 @@ void NSDateFormatter_setFormatterBehavior(Environment& env, GuestAddr self, Gues
   state(env, self).formatter_behavior = behavior;
 }
 GuestAddr NSDateFormatter_AMSymbol(Environment& env, GuestAddr self, GuestAddr) {
-  return autoreleased_string(env, ns_date_formatter_am_pm_symbols(env, self).first);
+  return ns_string_new_autoreleased(env, ns_date_formatter_am_pm_symbols(env, self).first);
 }
 void NSDateFormatter_setAMSymbol(Environment& env, GuestAddr self, GuestAddr, GuestAddr symbol) {
   std::string text = ns_string_to_utf8(env, symbol);
   state(env, self).am_symbol = std::move(text);
 }
 GuestAddr NSDateFormatter_PMSymbol(Environment& env, GuestAddr self, GuestAddr) {
-  return autoreleased_string(env, ns_date_formatter_am_pm_symbols(env, self).second);
+  return ns_string_new_autoreleased(env, ns_date_formatter_am_pm_symbols(env, self).second);
 }
 void NSDateFormatter_setPMSymbol(Environment& env, GuestAddr self, GuestAddr, GuestAddr symbol) {
   std::string text = ns_string_to_utf8(env, symbol);
@@ -115,7 +111,7 @@ GuestAddr NSDateFormatter_stringFromDate(Environment& env, GuestAddr self, Guest
   NsTimeZoneState zone = ns_time_zone_state_of(env, state(env, self).time_zone);
   auto [am, pm] = ns_date_formatter_am_pm_symbols(env, self);
   std::string pattern = ns_date_formatter_effective_pattern(env, self);
-  return autoreleased_string(env, ns_format_date(ns_time_zone_database(env), seconds, zone, pattern, am, pm));
+  return ns_string_new_autoreleased(env, ns_format_date(ns_time_zone_database(env), seconds, zone, pattern, am, pm));
 }
 GuestAddr NSDateFormatter_dateFromString(Environment& env, GuestAddr self, GuestAddr, GuestAddr string) {
   if (!string) return 0;
@@ -135,11 +131,11 @@ void NSDateFormatter_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   objc_free_object(env, self);
 }
 
-constexpr HostMethod kClassMethods[] = {
+constexpr HostMethod kDateformatterClassMethods[] = {
     {"localizedStringFromDate:dateStyle:timeStyle:", host_fn<&NSDateFormatter_class_localizedStringFromDate>},
 };
 
-constexpr HostMethod kInstanceMethods[] = {
+constexpr HostMethod kDateformatterInstanceMethods[] = {
     {"init", host_fn<&NSDateFormatter_init>},
     {"dateFormat", host_fn<&NSDateFormatter_dateFormat>},
     {"setDateFormat:", host_fn<&NSDateFormatter_setDateFormat>},
@@ -166,9 +162,9 @@ constexpr HostMethod kInstanceMethods[] = {
     {"dealloc", host_fn<&NSDateFormatter_dealloc>},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kDateformatterClasses[] = {
     {"NSFormatter", {}, {}, "NSObject"},
-    {"NSDateFormatter", kClassMethods, kInstanceMethods, "NSFormatter"},
+    {"NSDateFormatter", kDateformatterClassMethods, kDateformatterInstanceMethods, "NSFormatter"},
 };
 
 }  // namespace
@@ -183,6 +179,6 @@ std::pair<std::string, std::string> ns_date_formatter_am_pm_symbols(Environment&
   return {s.am_symbol.value_or("AM"), s.pm_symbol.value_or("PM")};
 }
 
-std::span<const HostClassDescriptor> foundation_formatter_classes() { return kClasses; }
+std::span<const HostClassDescriptor> foundation_formatter_classes() { return kDateformatterClasses; }
 
 }  // namespace vh

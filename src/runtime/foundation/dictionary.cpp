@@ -393,7 +393,7 @@ constexpr HostMethod kMutableDictionaryMethods[] = {
     {"setDictionary:", host_fn<&NSMutableDictionary_setDictionary>},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kDictionaryClasses[] = {
     {"NSDictionary", kDictionaryClassMethods, kDictionaryMethods, "NSObject"},
     {"NSMutableDictionary", kMutableDictionaryClassMethods, kMutableDictionaryMethods, "NSDictionary"},
 };
@@ -481,6 +481,6 @@ std::vector<NsPair> ns_dictionary_keys(Environment& env, GuestAddr dict) {
   return out;
 }
 
-std::span<const HostClassDescriptor> foundation_dictionary_classes() { return kClasses; }
+std::span<const HostClassDescriptor> foundation_dictionary_classes() { return kDictionaryClasses; }
 
 }  // namespace vh

@@ -53,7 +53,7 @@ constexpr HostMethod kEnumeratorMethods[] = {
     {"dealloc", host_fn<&NSEnumerator_dealloc>},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kEnumerationClasses[] = {
     {"NSEnumerator", {}, kEnumeratorMethods, "NSObject"},
 };
 
@@ -66,6 +66,6 @@ GuestAddr ns_enumerator_new_autoreleased(Environment& env, std::vector<GuestAddr
   return objc_autorelease(env, obj);
 }
 
-std::span<const HostClassDescriptor> foundation_enumerator_classes() { return kClasses; }
+std::span<const HostClassDescriptor> foundation_enumerator_classes() { return kEnumerationClasses; }
 
 }  // namespace vh

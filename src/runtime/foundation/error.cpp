@@ -71,19 +71,16 @@ void NSError_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   objc_free_object(env, self);
 }
 
-GuestAddr send(Environment& env, GuestAddr obj, std::string_view selector, std::initializer_list<uint32_t> args = {}) {
-  return objc_send_message(env, obj, objc_intern_selector(env, selector), args).first;
-}
 GuestAddr NSError_localizedFailureReason(Environment& env, GuestAddr self, GuestAddr) {
-  GuestAddr info = send(env, self, "userInfo");
+  GuestAddr info = objc_send_named(env, self, "userInfo");
   if (!info) return 0;
-  return send(env, info, "objectForKey:", {ns_string_intern(env, "NSLocalizedFailureReason")});
+  return objc_send_named(env, info, "objectForKey:", {ns_string_intern(env, "NSLocalizedFailureReason")});
 }
 
-constexpr HostMethod kClassMethods[] = {
+constexpr HostMethod kErrorClassMethods[] = {
     {"errorWithDomain:code:userInfo:", host_fn<&NSError_class_errorWithDomain>},
 };
-constexpr HostMethod kInstanceMethods[] = {
+constexpr HostMethod kErrorInstanceMethods[] = {
     {"initWithDomain:code:userInfo:", host_fn<&NSError_initWithDomain>},
     {"domain", host_fn<&NSError_domain>},
     {"code", host_fn<&NSError_code>},
@@ -93,8 +90,8 @@ constexpr HostMethod kInstanceMethods[] = {
     {"description", host_fn<&NSError_localizedDescription>},
     {"dealloc", host_fn<&NSError_dealloc>},
 };
-constexpr HostClassDescriptor kClasses[] = {
-    {"NSError", kClassMethods, kInstanceMethods, "NSObject"},
+constexpr HostClassDescriptor kErrorClasses[] = {
+    {"NSError", kErrorClassMethods, kErrorInstanceMethods, "NSObject"},
 };
 
 }  // namespace
@@ -111,6 +108,6 @@ GuestAddr ns_error_new(Environment& env, std::string_view domain, int32_t code, 
   return objc_autorelease(env, e);
 }
 
-std::span<const HostClassDescriptor> foundation_error_classes() { return kClasses; }
+std::span<const HostClassDescriptor> foundation_error_classes() { return kErrorClasses; }
 
 }  // namespace vh

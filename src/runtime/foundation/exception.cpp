@@ -114,11 +114,11 @@ void NSAssertionHandler_handleFailureInFunction(Environment& env, GuestAddr, Gue
                        head + assertion_tail(env, file, line, description, args));
 }
 
-constexpr HostMethod kClassMethods[] = {
+constexpr HostMethod kExceptionClassMethods[] = {
     {"exceptionWithName:reason:userInfo:", host_fn<&NSException_class_exceptionWithName>},
     {"raise:format:", host_fn<&NSException_class_raise_format>},
 };
-constexpr HostMethod kInstanceMethods[] = {
+constexpr HostMethod kExceptionInstanceMethods[] = {
     {"initWithName:reason:userInfo:", host_fn<&NSException_initWithName>},
     {"raise", host_fn<&NSException_raise>},
     {"name", host_fn<&NSException_name>},
@@ -137,8 +137,8 @@ constexpr HostMethod kHandlerMethods[] = {
      host_fn<&NSAssertionHandler_handleFailureInMethod>},
     {"handleFailureInFunction:file:lineNumber:description:", host_fn<&NSAssertionHandler_handleFailureInFunction>},
 };
-constexpr HostClassDescriptor kClasses[] = {
-    {"NSException", kClassMethods, kInstanceMethods, "NSObject"},
+constexpr HostClassDescriptor kExceptionClasses[] = {
+    {"NSException", kExceptionClassMethods, kExceptionInstanceMethods, "NSObject"},
     {"NSAssertionHandler", kHandlerClassMethods, kHandlerMethods, "NSObject"},
 };
 
@@ -155,7 +155,7 @@ GuestAddr ns_empty_array_autoreleased(Environment& env) {
   return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), {}));
 }
 
-std::span<const HostClassDescriptor> foundation_exception_classes() { return kClasses; }
+std::span<const HostClassDescriptor> foundation_exception_classes() { return kExceptionClasses; }
 
 void foundation_install_objc_hooks(Environment& env) {
   ObjcHooks& h = objc_runtime(env).hooks;

@@ -36,11 +36,8 @@ namespace {
 constexpr std::string_view kCocoaDomain = "NSCocoaErrorDomain";
 constexpr double kUnixToReference = 978307200.0;
 
-GuestAddr send(Environment& env, GuestAddr obj, std::string_view selector, std::initializer_list<uint32_t> args = {}) {
-  return objc_send_message(env, obj, objc_intern_selector(env, selector), args).first;
-}
 bool send_bool(Environment& env, GuestAddr obj, std::string_view selector, std::initializer_list<uint32_t> args) {
-  return (send(env, obj, selector, args) & 0xff) != 0;
+  return (objc_send_named(env, obj, selector, args) & 0xff) != 0;
 }
 void store_error(Environment& env, GuestAddr error_out, std::string_view domain, int32_t code, std::string_view text) {
   if (error_out) env_cpu(env).memory().write_u32(error_out, ns_error_new(env, domain, code, text));
@@ -51,17 +48,17 @@ GuestAddr ns_url_file_path_or_fail(Environment& env, GuestAddr url, std::string_
   if (!url) objc_raise_exception(env, "NSInvalidArgumentException", std::string(selector) + ": nil URL");
   if (!send_bool(env, url, "isFileURL", {})) {
     env_guest_crash(env, std::string(selector) + " with the non-file URL " +
-                             ns_string_to_utf8(env, send(env, url, "absoluteString")) + " is not implemented");
+                             ns_string_to_utf8(env, objc_send_named(env, url, "absoluteString")) + " is not implemented");
   }
-  return send(env, url, "path");
+  return objc_send_named(env, url, "path");
 }
 // Where a file URL's path lies on the host; nothing for nil, other schemes and unmapped paths.
 std::optional<MappedPath> ns_url_host_path(Environment& env, GuestAddr url) {
   if (!url || !send_bool(env, url, "isFileURL", {})) return std::nullopt;
-  return fs_host_path(env_fs(env), ns_string_to_utf8(env, send(env, url, "path")));
+  return fs_host_path(env_fs(env), ns_string_to_utf8(env, objc_send_named(env, url, "path")));
 }
 GuestAddr file_url_below(Environment& env, GuestAddr path, GuestAddr name) {
-  GuestAddr joined = send(env, path, "stringByAppendingPathComponent:", {name});
+  GuestAddr joined = objc_send_named(env, path, "stringByAppendingPathComponent:", {name});
   return objc_send_class_message(env, "NSURL", "fileURLWithPath:", std::initializer_list<uint32_t>{joined}).first;
 }
 
@@ -94,7 +91,7 @@ bool NSFileManager_createDirectoryAtURL(Environment& env, GuestAddr self, GuestA
 GuestAddr NSFileManager_contentsOfDirectoryAtURL(Environment& env, GuestAddr self, GuestAddr, GuestAddr url, GuestAddr,
                                                  uint32_t options, GuestAddr error_out) {
   GuestAddr path = ns_url_file_path_or_fail(env, url, "contentsOfDirectoryAtURL:includingPropertiesForKeys:options:error:");
-  GuestAddr names = send(env, self, "contentsOfDirectoryAtPath:error:", {path, error_out});
+  GuestAddr names = objc_send_named(env, self, "contentsOfDirectoryAtPath:error:", {path, error_out});
   if (!names) return 0;
   std::vector<GuestAddr> urls;
   for (GuestAddr name : ns_array_to_vec(env, names)) {
@@ -117,7 +114,7 @@ GuestAddr NSFileManager_enumeratorAtURL(Environment& env, GuestAddr self, GuestA
                                         uint32_t options, GuestAddr) {
   GuestAddr path = ns_url_file_path_or_fail(env, url, "enumeratorAtURL:includingPropertiesForKeys:options:errorHandler:");
   std::vector<GuestAddr> urls;
-  if (GuestAddr subpaths = send(env, self, "subpathsAtPath:", {path})) {
+  if (GuestAddr subpaths = objc_send_named(env, self, "subpathsAtPath:", {path})) {
     for (GuestAddr sub : ns_array_to_vec(env, subpaths)) {
       const std::string text = ns_string_to_utf8(env, sub);
       if ((options & 1) && text.find('/') != std::string::npos) continue;
@@ -128,13 +125,13 @@ GuestAddr NSFileManager_enumeratorAtURL(Environment& env, GuestAddr self, GuestA
   return ns_enumerator_new_autoreleased(env, std::move(urls));
 }
 GuestAddr NSFileManager_URLsForDirectory(Environment& env, GuestAddr self, GuestAddr, uint32_t directory, uint32_t domains) {
-  GuestAddr url = send(env, self, "URLForDirectory:inDomain:appropriateForURL:create:error:", {directory, domains, 0, 0, 0});
+  GuestAddr url = objc_send_named(env, self, "URLForDirectory:inDomain:appropriateForURL:create:error:", {directory, domains, 0, 0, 0});
   std::vector<GuestAddr> ids;
   if (url) ids.push_back(url);
   return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), ids));
 }
 GuestAddr NSFileManager_fileSystemRepresentationWithPath(Environment& env, GuestAddr, GuestAddr, GuestAddr path) {
-  return send(env, path, "fileSystemRepresentation");
+  return objc_send_named(env, path, "fileSystemRepresentation");
 }
 GuestAddr NSFileManager_stringWithFileSystemRepresentation(Environment& env, GuestAddr, GuestAddr, GuestAddr bytes,
                                                            uint32_t length) {
@@ -194,14 +191,14 @@ bool NSData_writeToURL_options(Environment& env, GuestAddr self, GuestAddr, Gues
 }
 GuestAddr NSData_initWithContentsOfFile_options(Environment& env, GuestAddr self, GuestAddr, GuestAddr path, uint32_t,
                                                 GuestAddr error_out) {
-  GuestAddr result = send(env, self, "initWithContentsOfFile:", {path});
+  GuestAddr result = objc_send_named(env, self, "initWithContentsOfFile:", {path});
   if (!result) store_error(env, error_out, kCocoaDomain, 260, "The file couldn't be opened because there is no such file.");
   return result;
 }
 GuestAddr NSData_class_dataWithContentsOfURL_options(Environment& env, GuestAddr, GuestAddr, GuestAddr url, uint32_t,
                                                      GuestAddr error_out) {
   if (std::optional<MappedPath> host = ns_url_host_path(env, url)) {
-    if (std::optional<std::vector<uint8_t>> bytes = ns_data_read_file(env, send(env, url, "path"))) {
+    if (std::optional<std::vector<uint8_t>> bytes = ns_data_read_file(env, objc_send_named(env, url, "path"))) {
       return objc_autorelease(env, ns_data_new_with_bytes(env, objc_class_by_name(env, "NSData"), *bytes));
     }
   }
@@ -230,7 +227,7 @@ GuestAddr NSData_initWithContentsOfURL(Environment& env, GuestAddr self, GuestAd
 
 GuestAddr NSDictionary_class_dictionaryWithContentsOfURL(Environment& env, GuestAddr self, GuestAddr, GuestAddr url) {
   if (!ns_url_host_path(env, url)) return 0;
-  return send(env, self, "dictionaryWithContentsOfFile:", {send(env, url, "path")});
+  return objc_send_named(env, self, "dictionaryWithContentsOfFile:", {objc_send_named(env, url, "path")});
 }
 
 constexpr HostMethod kFileManagerMethods[] = {
@@ -261,7 +258,7 @@ constexpr HostMethod kDataMethods[] = {
 constexpr HostMethod kDictionaryClassMethods[] = {
     {"dictionaryWithContentsOfURL:", host_fn<&NSDictionary_class_dictionaryWithContentsOfURL>},
 };
-constexpr HostCategoryDescriptor kCategories[] = {
+constexpr HostCategoryDescriptor kFileUrlsCategories[] = {
     {"NSFileManager", {}, kFileManagerMethods},
     {"NSData", kDataClassMethods, kDataMethods},
     {"NSDictionary", kDictionaryClassMethods, {}},
@@ -272,11 +269,11 @@ constexpr HostCategoryDescriptor kCategories[] = {
 std::optional<std::vector<uint8_t>> ns_read_file_url(Environment& env, GuestAddr url) {
   const std::string text = ns_url_string(env, url);
   if (text.size() < 5 || text.compare(0, 5, "file:") != 0) return std::nullopt;
-  GuestAddr path = send(env, url, "path");
+  GuestAddr path = objc_send_named(env, url, "path");
   if (!path) return std::nullopt;
   return ns_data_read_file(env, path);
 }
 
-std::span<const HostCategoryDescriptor> foundation_file_url_categories() { return kCategories; }
+std::span<const HostCategoryDescriptor> foundation_file_url_categories() { return kFileUrlsCategories; }
 
 }  // namespace vh

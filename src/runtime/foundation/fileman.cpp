@@ -76,10 +76,6 @@ std::vector<std::string> links_below(const GuestFileSystem& fs, std::string_view
   return out;
 }
 
-GuestAddr autoreleased_string(Environment& env, std::string_view text) {
-  return objc_autorelease(env, ns_string_from_utf8(env, text));
-}
-
 GuestAddr autoreleased_array_of(Environment& env, const std::vector<std::string>& texts) {
   std::vector<GuestAddr> strings = ns_autoreleased_strings(env, texts);
   return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), strings));
@@ -269,7 +265,7 @@ GuestAddr NSFileManager_fileAttributesAtPath(Environment& env, GuestAddr, GuestA
 }
 
 GuestAddr NSFileManager_currentDirectoryPath(Environment& env, GuestAddr, GuestAddr) {
-  return autoreleased_string(env, env_fs(env).current_dir);
+  return ns_string_new_autoreleased(env, env_fs(env).current_dir);
 }
 
 bool NSFileManager_changeCurrentDirectoryPath(Environment& env, GuestAddr, GuestAddr, GuestAddr path) {
@@ -294,7 +290,7 @@ GuestAddr NSFileManager_destinationOfSymbolicLink(Environment& env, GuestAddr, G
   std::string p = text_of(env, path);
   std::optional<std::string> dest = p.empty() ? std::nullopt : fs_read_link(env_fs(env), p);
   if (!dest) return fail(env, error_out, 256, "The operation couldn't be completed. (Cocoa error 256.)");
-  return autoreleased_string(env, *dest);
+  return ns_string_new_autoreleased(env, *dest);
 }
 
 GuestAddr NSFileManager_displayNameAtPath(Environment& env, GuestAddr, GuestAddr, GuestAddr path) {
@@ -302,7 +298,7 @@ GuestAddr NSFileManager_displayNameAtPath(Environment& env, GuestAddr, GuestAddr
   while (!p.empty() && p.back() == '/') p.pop_back();
   size_t slash = p.rfind('/');
   std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
-  return autoreleased_string(env, name.empty() ? "/" : name);
+  return ns_string_new_autoreleased(env, name.empty() ? "/" : name);
 }
 
 // The whole file read straight into a fresh guest block, which the new NSData then owns.
@@ -370,7 +366,7 @@ GuestAddr NSFileManager_URLForDirectory(Environment& env, GuestAddr, GuestAddr, 
       fsys::create_directories(m->host, ec);
     }
   }
-  GuestAddr text = autoreleased_string(env, path + "/");
+  GuestAddr text = ns_string_new_autoreleased(env, path + "/");
   const uint32_t args[] = {text};
   return objc_send_class_message(env, "NSURL", "fileURLWithPath:", args).first;
 }
@@ -493,11 +489,11 @@ constexpr HostMethod kEnumeratorInstance[] = {
     {"countByEnumeratingWithState:objects:count:", host_fn<&NSDirectoryEnumerator_countByEnumerating>},
     {"dealloc", host_fn<&NSDirectoryEnumerator_dealloc>},
 };
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kFilemanClasses[] = {
     {"NSFileManager", kManagerClass, kManagerInstance, "NSObject"},
     {"NSDirectoryEnumerator", {}, kEnumeratorInstance, "NSEnumerator"},
 };
-constexpr HostCategoryDescriptor kCategories[] = {
+constexpr HostCategoryDescriptor kFilemanCategories[] = {
     {"NSFileManager", {}, kManagerMore},
 };
 
@@ -566,7 +562,7 @@ void ns_collect_subpaths(Environment& env, std::string_view root, std::string_vi
   collect(env, root, prefix, out, on_path);
 }
 
-std::span<const HostClassDescriptor> foundation_fileman_classes() { return kClasses; }
-std::span<const HostCategoryDescriptor> foundation_fileman_categories() { return kCategories; }
+std::span<const HostClassDescriptor> foundation_fileman_classes() { return kFilemanClasses; }
+std::span<const HostCategoryDescriptor> foundation_fileman_categories() { return kFilemanCategories; }
 
 }  // namespace vh

@@ -189,7 +189,7 @@ GuestAddr _NSGetSizeAndAlignment(Environment& env, GuestAddr text, GuestAddr siz
   return text + GuestAddr(std::min(cursor, bytes.size()));
 }
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kFunctionsFunctions[] = {
     {"_NSLog", host_fn<&_NSLog>},
     {"_NSLogv", host_fn<&_NSLogv>},
     {"_NSStringFromClass", host_fn<&_NSStringFromClass>},
@@ -218,7 +218,7 @@ struct StringConstant {
   std::string_view symbol;
   std::string_view text;
 };
-constexpr StringConstant kStringConstants[] = {
+constexpr StringConstant kFunctionsStringConstants[] = {
     {"_NSDefaultRunLoopMode", "kCFRunLoopDefaultMode"},
     {"_NSRunLoopCommonModes", "kCFRunLoopCommonModes"},
     {"_NSGregorianCalendar", "gregorian"},
@@ -270,7 +270,7 @@ constexpr StringConstant kStringConstants[] = {
 // A 4-byte cell at the next 16-byte boundary of the static data region holding the interned string.
 template <size_t I>
 GuestAddr build_string_constant(Environment& env) {
-  GuestAddr str = ns_string_intern(env, kStringConstants[I].text);
+  GuestAddr str = ns_string_intern(env, kFunctionsStringConstants[I].text);
   GuestAddr cell = mem_static_alloc(env, 4);
   mem(env).write_u32(cell, str);
   return cell;
@@ -281,15 +281,15 @@ GuestAddr constant_string_class(Environment& env) { return objc_class_by_name(en
 template <size_t... I>
 constexpr auto make_data_symbols(std::index_sequence<I...>) {
   return std::array<DataSymbolEntry, sizeof...(I) + 1>{{
-      {kStringConstants[I].symbol, &build_string_constant<I>}...,
+      {kFunctionsStringConstants[I].symbol, &build_string_constant<I>}...,
       {"___CFConstantStringClassReference", &constant_string_class},
   }};
 }
-constexpr auto kDataSymbols = make_data_symbols(std::make_index_sequence<std::size(kStringConstants)>());
+constexpr auto kDataSymbols = make_data_symbols(std::make_index_sequence<std::size(kFunctionsStringConstants)>());
 
 }  // namespace
 
-std::span<const HostFunctionEntry> foundation_functions() { return kFunctions; }
+std::span<const HostFunctionEntry> foundation_functions() { return kFunctionsFunctions; }
 std::span<const DataSymbolEntry> foundation_data_symbols() { return kDataSymbols; }
 
 }  // namespace vh

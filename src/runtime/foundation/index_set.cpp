@@ -227,13 +227,13 @@ void NSMutableIndexSet_shift(Environment& env, GuestAddr self, GuestAddr, uint32
   mutable_runs(env, self).shift(start, delta);
 }
 
-constexpr HostMethod kClassMethods[] = {
+constexpr HostMethod kIndexSetClassMethods[] = {
     {"indexSet", host_fn<&NSIndexSet_class_indexSet>},
     {"indexSetWithIndex:", host_fn<&NSIndexSet_class_indexSetWithIndex>},
     {"indexSetWithIndexesInRange:", host_fn<&NSIndexSet_class_indexSetWithIndexesInRange>},
     {"indexSetWithIndexSet:", host_fn<&NSIndexSet_class_indexSetWithIndexSet>},
 };
-constexpr HostMethod kMethods[] = {
+constexpr HostMethod kIndexSetMethods[] = {
     {"init", host_fn<&NSIndexSet_init>},
     {"initWithIndex:", host_fn<&NSIndexSet_initWithIndex>},
     {"initWithIndexesInRange:", host_fn<&NSIndexSet_initWithIndexesInRange>},
@@ -261,7 +261,7 @@ constexpr HostMethod kMethods[] = {
     {"enumerateIndexesWithOptions:usingBlock:", host_fn<&NSIndexSet_enumerateIndexesWithOptions>},
     {"indexPassingTest:", host_fn<&NSIndexSet_indexPassingTest>},
 };
-constexpr HostMethod kMutableMethods[] = {
+constexpr HostMethod kIndexSetMutableMethods[] = {
     {"addIndex:", host_fn<&NSMutableIndexSet_addIndex>, HostCallKind::leaf},
     {"addIndexes:", host_fn<&NSMutableIndexSet_addIndexes>, HostCallKind::leaf},
     {"addIndexesInRange:", host_fn<&NSMutableIndexSet_addIndexesInRange>, HostCallKind::leaf},
@@ -271,9 +271,9 @@ constexpr HostMethod kMutableMethods[] = {
     {"removeAllIndexes", host_fn<&NSMutableIndexSet_removeAllIndexes>, HostCallKind::leaf},
     {"shiftIndexesStartingAtIndex:by:", host_fn<&NSMutableIndexSet_shift>, HostCallKind::leaf},
 };
-constexpr HostClassDescriptor kClasses[] = {
-    {"NSIndexSet", kClassMethods, kMethods, "NSObject"},
-    {"NSMutableIndexSet", {}, kMutableMethods, "NSIndexSet"},
+constexpr HostClassDescriptor kIndexSetClasses[] = {
+    {"NSIndexSet", kIndexSetClassMethods, kIndexSetMethods, "NSObject"},
+    {"NSMutableIndexSet", {}, kIndexSetMutableMethods, "NSIndexSet"},
 };
 
 }  // namespace
@@ -283,6 +283,6 @@ IndexRuns ns_index_set_indexes(Environment& env, GuestAddr obj) {
   return s ? s->indexes : IndexRuns{};
 }
 
-std::span<const HostClassDescriptor> foundation_index_set_classes() { return kClasses; }
+std::span<const HostClassDescriptor> foundation_index_set_classes() { return kIndexSetClasses; }
 
 }  // namespace vh

@@ -278,7 +278,7 @@ constexpr HostMethod kInvocationInstanceMethods[] = {
     {"setReturnValue:", host_fn<&NSInvocation_setReturnValue>},
     {"dealloc", host_fn<&NSInvocation_dealloc>},
 };
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kInvocationClasses[] = {
     {"NSMethodSignature", kSignatureClassMethods, kSignatureInstanceMethods, "NSObject"},
     {"NSInvocation", kInvocationClassMethods, kInvocationInstanceMethods, "NSObject"},
 };
@@ -290,7 +290,7 @@ constexpr HostMethod kObjectClassMethods[] = {
 constexpr HostMethod kObjectInstanceMethods[] = {
     {"methodSignatureForSelector:", host_fn<&NSObject_methodSignatureForSelector>},
 };
-constexpr HostCategoryDescriptor kCategories[] = {
+constexpr HostCategoryDescriptor kInvocationCategories[] = {
     {"NSObject", kObjectClassMethods, kObjectInstanceMethods},
 };
 
@@ -431,7 +431,7 @@ void ns_forward_invocation(Environment& env) {
   cpu.set_reg(1, r1);
 }
 
-std::span<const HostClassDescriptor> foundation_invocation_classes() { return kClasses; }
-std::span<const HostCategoryDescriptor> foundation_invocation_categories() { return kCategories; }
+std::span<const HostClassDescriptor> foundation_invocation_classes() { return kInvocationClasses; }
+std::span<const HostCategoryDescriptor> foundation_invocation_categories() { return kInvocationCategories; }
 
 }  // namespace vh

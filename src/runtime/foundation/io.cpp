@@ -673,7 +673,7 @@ constexpr HostMethod kPortInstance[] = {
 constexpr HostMethod kMachPortInstance[] = {
     {"machPort", host_fn<&NSMachPort_machPort>, HostCallKind::leaf},
 };
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kIoClasses[] = {
     {"NSStream", {}, kStreamInstance, "NSObject"},
     {"NSInputStream", kInputClass, kInputInstance, "NSStream"},
     {"NSOutputStream", kOutputClass, kOutputInstance, "NSStream"},
@@ -750,7 +750,7 @@ uint64_t ns_file_handle_seek(Environment& env, GuestAddr handle, int origin, int
   return pos < 0 ? 0 : uint64_t(pos);
 }
 
-std::span<const HostClassDescriptor> foundation_io_classes() { return kClasses; }
+std::span<const HostClassDescriptor> foundation_io_classes() { return kIoClasses; }
 
 
 }  // namespace vh

@@ -100,7 +100,7 @@ constexpr HostMethod kRunLoopMethods[] = {
     {"addPort:forMode:", host_fn<&NSRunLoop_addPort>},
     {"removePort:forMode:", host_fn<&NSRunLoop_removePort>},
 };
-constexpr HostCategoryDescriptor kCategories[] = {
+constexpr HostCategoryDescriptor kIoRunloopCategories[] = {
     {"NSStream", {}, kStreamMethods},
     {"NSPort", {}, kPortMethods},
     {"NSRunLoop", {}, kRunLoopMethods},
@@ -129,6 +129,6 @@ void ns_stream_deliver_pending_events(Environment& env) {
   }
 }
 
-std::span<const HostCategoryDescriptor> foundation_io_categories() { return kCategories; }
+std::span<const HostCategoryDescriptor> foundation_io_categories() { return kIoRunloopCategories; }
 
 }  // namespace vh

@@ -238,12 +238,12 @@ constexpr HostMethod kJsonClassMethods[] = {
     {"dataWithJSONObject:options:error:", host_fn<&NSJSONSerialization_dataWithJSONObject>},
     {"isValidJSONObject:", host_fn<&NSJSONSerialization_isValidJSONObject>},
 };
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kJsonClasses[] = {
     {"NSJSONSerialization", kJsonClassMethods, {}, "NSObject"},
 };
 
 }  // namespace
 
-std::span<const HostClassDescriptor> foundation_json_classes() { return kClasses; }
+std::span<const HostClassDescriptor> foundation_json_classes() { return kJsonClasses; }
 
 }  // namespace vh

@@ -372,7 +372,7 @@ constexpr HostMethod kCollectionMethods[] = {
     {"valueForKey:", host_fn<&Collection_valueForKey>},
     {"setValue:forKey:", host_fn<&Collection_setValue_forKey>},
 };
-constexpr HostCategoryDescriptor kCategories[] = {
+constexpr HostCategoryDescriptor kKvcCategories[] = {
     {"NSObject", {}, kObjectMethods},
     {"NSArray", {}, kCollectionMethods},
     {"NSSet", {}, kCollectionMethods},
@@ -497,6 +497,6 @@ GuestAddr ns_kvc_value_for_key_path(Environment& env, GuestAddr obj, std::string
   }
 }
 
-std::span<const HostCategoryDescriptor> foundation_kvc_categories() { return kCategories; }
+std::span<const HostCategoryDescriptor> foundation_kvc_categories() { return kKvcCategories; }
 
 }  // namespace vh

@@ -24,10 +24,6 @@ namespace {
 
 using Field = NsDateComponentsState::Field;
 
-GuestAddr autoreleased_string(Environment& env, std::string_view text) {
-  return objc_autorelease(env, ns_string_from_utf8(env, text));
-}
-
 // ---- NSCalendar and NSDateComponents ----
 
 double unix_seconds_of(Environment& env, GuestAddr date) {
@@ -98,11 +94,11 @@ GuestAddr NSLocale_class_currentLocale(Environment& env, GuestAddr cls, GuestAdd
   return s.current_locale;
 }
 GuestAddr NSLocale_class_preferredLanguages(Environment& env, GuestAddr, GuestAddr) {
-  const GuestAddr en = autoreleased_string(env, "en");
+  const GuestAddr en = ns_string_new_autoreleased(env, "en");
   return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), {&en, 1}));
 }
 GuestAddr NSLocale_localeIdentifier(Environment& env, GuestAddr, GuestAddr) {
-  return autoreleased_string(env, "en_US");
+  return ns_string_new_autoreleased(env, "en_US");
 }
 
 // Each key is accepted only in the spellings listed.
@@ -138,7 +134,7 @@ GuestAddr NSLocale_objectForKey(Environment& env, GuestAddr, GuestAddr, GuestAdd
   for (const LocaleKey& row : kLocaleKeys) {
     if (row.key != text) continue;
     if (row.answer.empty()) return ns_number_new_autoreleased(env, NumberValue::of_bool(false));
-    return autoreleased_string(env, row.answer);
+    return ns_string_new_autoreleased(env, row.answer);
   }
   return 0;
 }
@@ -152,8 +148,8 @@ GuestAddr NSLocale_displayNameForKeyValue(Environment& env, GuestAddr, GuestAddr
   ns_string_to_utf8(env, key);  // read for its check only: the key does not choose the name
   const std::string text = ns_string_to_utf8(env, value);
   for (const auto& [code, name] : kNames)
-    if (code == text) return autoreleased_string(env, name);
-  return autoreleased_string(env, text);
+    if (code == text) return ns_string_new_autoreleased(env, name);
+  return ns_string_new_autoreleased(env, text);
 }
 
 // ---- NSNumberFormatter ----
@@ -201,7 +197,7 @@ GuestAddr NSNumberFormatter_stringFromNumber(Environment& env, GuestAddr self, G
   std::optional<NumberValue> n = ns_number_value_of(env, number);
   double v = n ? ns_number_to_double(*n) : 0.0;
   const NsNumberFormatterState* s = formatter_of(env, self);
-  return autoreleased_string(env, s ? ns_number_formatter_text(*s, v) : ns_number_format_double(v, 15));
+  return ns_string_new_autoreleased(env, s ? ns_number_formatter_text(*s, v) : ns_number_format_double(v, 15));
 }
 GuestAddr NSNumberFormatter_numberFromString(Environment& env, GuestAddr, GuestAddr, GuestAddr string) {
   std::optional<NumberValue> v = ns_number_formatter_parse(ns_string_to_utf8(env, string));
@@ -272,7 +268,7 @@ constexpr HostMethod kNumberFormatterMethods[] = {
 };
 
 // NSFormatter itself is registered with the date formatter.
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kLocaleClasses[] = {
     {"NSCalendar", kCalendarClassMethods, kCalendarMethods, "NSObject"},
     {"NSDateComponents", {}, kDateComponentsMethods, "NSObject"},
     {"NSLocale", kLocaleClassMethods, kLocaleMethods, "NSObject"},
@@ -281,6 +277,6 @@ constexpr HostClassDescriptor kClasses[] = {
 
 }  // namespace
 
-std::span<const HostClassDescriptor> foundation_locale_classes() { return kClasses; }
+std::span<const HostClassDescriptor> foundation_locale_classes() { return kLocaleClasses; }
 
 }  // namespace vh

@@ -247,13 +247,13 @@ constexpr HostMethod kConditionMethods[] = {
     {"setName:", host_fn<&NSCondition_setName>},
     {"dealloc", host_fn<&NSCondition_dealloc>},
 };
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kLockClasses[] = {
     {"NSLock", {}, kLockMethods, "NSObject"},
     {"NSRecursiveLock", {}, kLockMethods, "NSObject"},
     {"NSConditionLock", {}, kConditionLockMethods, "NSLock"},
     {"NSCondition", {}, kConditionMethods, "NSObject"},
 };
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kLockFunctions[] = {
     {"_objc_sync_enter", host_fn<&objc_sync_enter>},
     {"_objc_sync_exit", host_fn<&objc_sync_exit>},
 };
@@ -289,7 +289,7 @@ std::optional<bool> ns_condition_wait(Environment& env, GuestAddr condition, std
   return signalled;
 }
 
-std::span<const HostClassDescriptor> foundation_lock_classes() { return kClasses; }
-std::span<const HostFunctionEntry> foundation_lock_functions() { return kFunctions; }
+std::span<const HostClassDescriptor> foundation_lock_classes() { return kLockClasses; }
+std::span<const HostFunctionEntry> foundation_lock_functions() { return kLockFunctions; }
 
 }  // namespace vh

@@ -25,15 +25,9 @@ namespace vh {
 
 namespace {
 
-GuestAddr send(Environment& env, GuestAddr receiver, std::string_view sel, std::initializer_list<uint32_t> args = {}) {
-  return objc_send_message(env, receiver, objc_intern_selector(env, sel), args).first;
-}
-GuestAddr autoreleased_string(Environment& env, std::string_view text) {
-  return objc_autorelease(env, ns_string_from_utf8(env, text));
-}
 // The text of a URL component message (host, path, scheme); none when the URL answers nil.
 std::optional<std::string> url_part(Environment& env, GuestAddr url, std::string_view sel) {
-  const GuestAddr s = send(env, url, sel);
+  const GuestAddr s = objc_send_named(env, url, sel);
   return s ? std::optional<std::string>(ns_string_to_utf8(env, s)) : std::nullopt;
 }
 
@@ -60,7 +54,7 @@ GuestAddr property_object(Environment& env, GuestAddr properties, std::string_vi
 std::optional<std::string> property_text(Environment& env, GuestAddr properties, std::string_view key) {
   const GuestAddr v = property_object(env, properties, key);
   if (!v) return std::nullopt;
-  return ns_string_to_utf8(env, send(env, v, "description"));
+  return ns_string_to_utf8(env, objc_send_named(env, v, "description"));
 }
 
 std::optional<NsHttpCookieState> cookie_from_properties(Environment& env, GuestAddr p) {
@@ -79,7 +73,7 @@ std::optional<NsHttpCookieState> cookie_from_properties(Environment& env, GuestA
     if (!origin) return std::nullopt;
     const GuestAddr url = objc_is_kind_of_class_named(env, origin, "NSURL")
                               ? origin
-                              : send(env, objc_class_by_name(env, "NSURL"), "URLWithString:", {origin});
+                              : objc_send_named(env, objc_class_by_name(env, "NSURL"), "URLWithString:", {origin});
     std::optional<std::string> host = url_part(env, url, "host");
     if (!host) return std::nullopt;
     c.domain = std::move(*host);
@@ -92,7 +86,7 @@ std::optional<NsHttpCookieState> cookie_from_properties(Environment& env, GuestA
     if (objc_is_kind_of_class_named(env, expires, "NSDate"))
       c.expiry = ns_date_reference_seconds(env, expires);
     else
-      c.expiry = cookie_parse_date(ns_string_to_utf8(env, send(env, expires, "description")));
+      c.expiry = cookie_parse_date(ns_string_to_utf8(env, objc_send_named(env, expires, "description")));
   }
   if (http_ascii_lower(property_text(env, p, "Discard").value_or("")) == "true") c.expiry.reset();
   if (std::optional<std::string> secure = property_text(env, p, "Secure"))
@@ -100,7 +94,7 @@ std::optional<NsHttpCookieState> cookie_from_properties(Environment& env, GuestA
   c.version = cookie_parse_version(property_text(env, p, "Version").value_or(""));
   c.comment = property_text(env, p, "Comment");
   c.http_only = property_object(env, p, "HttpOnly") != 0;
-  return NsHttpCookieState{std::move(c), send(env, p, "copy")};
+  return NsHttpCookieState{std::move(c), objc_send_named(env, p, "copy")};
 }
 
 GuestAddr NSHTTPCookie_cookieWithProperties(Environment& env, GuestAddr cls, GuestAddr, GuestAddr properties) {
@@ -174,7 +168,7 @@ GuestAddr NSHTTPCookie_requestHeaderFieldsWithCookies(Environment& env, GuestAdd
     if (!text.empty()) text += "; ";
     text += c.name + "=" + c.value;
   }
-  const NsPair pair{ns_string_intern(env, "Cookie"), autoreleased_string(env, text)};
+  const NsPair pair{ns_string_intern(env, "Cookie"), ns_string_new_autoreleased(env, text)};
   return objc_autorelease(env, ns_dictionary_from_pairs(env, {&pair, 1}));
 }
 
@@ -183,11 +177,11 @@ GuestAddr NSHTTPCookie_requestHeaderFieldsWithCookies(Environment& env, GuestAdd
 template <auto Field>
 GuestAddr cookie_text(Environment& env, GuestAddr self, GuestAddr) {
   const std::string text = record_of(env, self).*Field;  // a copy: making the string changes the store
-  return autoreleased_string(env, text);
+  return ns_string_new_autoreleased(env, text);
 }
 GuestAddr NSHTTPCookie_comment(Environment& env, GuestAddr self, GuestAddr) {
   const CookieRecord& c = record_of(env, self);
-  return c.comment ? autoreleased_string(env, std::string(*c.comment)) : 0;
+  return c.comment ? ns_string_new_autoreleased(env, std::string(*c.comment)) : 0;
 }
 GuestAddr NSHTTPCookie_expiresDate(Environment& env, GuestAddr self, GuestAddr) {
   const std::optional<double> expiry = record_of(env, self).expiry;
@@ -310,7 +304,7 @@ constexpr HostMethod kStorageInstanceMethods[] = {
     {"cookieAcceptPolicy", host_fn<&NSHTTPCookieStorage_policy>, HostCallKind::leaf},
     {"setCookieAcceptPolicy:", host_fn<&NSHTTPCookieStorage_setPolicy>, HostCallKind::leaf},
 };
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kNetobjClasses[] = {
     {"NSHTTPCookie", kCookieClassMethods, kCookieInstanceMethods, "NSObject"},
     {"NSHTTPCookieStorage", kStorageClassMethods, kStorageInstanceMethods, "NSObject"},
 };
@@ -376,7 +370,7 @@ GuestAddr url_loading_singleton(Environment& env, GuestAddr cls, GuestAddr UrlLo
   return url_loading_state(env).*slot;
 }
 
-std::span<const HostClassDescriptor> foundation_netobj_classes() { return kClasses; }
+std::span<const HostClassDescriptor> foundation_netobj_classes() { return kNetobjClasses; }
 std::span<const DataSymbolEntry> foundation_netobj_data_symbols() { return kDataSymbols; }
 
 }  // namespace vh

@@ -20,9 +20,6 @@ namespace vh {
 
 namespace {
 
-GuestAddr autoreleased_string(Environment& env, std::string_view text) {
-  return objc_autorelease(env, ns_string_from_utf8(env, text));
-}
 std::optional<std::string> optional_text(Environment& env, GuestAddr str) {
   return str ? std::optional<std::string>(ns_string_to_utf8(env, str)) : std::nullopt;
 }
@@ -58,11 +55,11 @@ GuestAddr NSURLCredential_credentialForTrust(Environment& env, GuestAddr, GuestA
   env_guest_crash(env, "+[NSURLCredential credentialForTrust:] is not implemented yet (server trust evaluation)");
 }
 GuestAddr NSURLCredential_user(Environment& env, GuestAddr self, GuestAddr) {
-  return autoreleased_string(env, credential_of(env, self).user);
+  return ns_string_new_autoreleased(env, credential_of(env, self).user);
 }
 GuestAddr NSURLCredential_password(Environment& env, GuestAddr self, GuestAddr) {
   const std::optional<std::string> password = credential_of(env, self).password;
-  return password ? autoreleased_string(env, *password) : 0;
+  return password ? ns_string_new_autoreleased(env, *password) : 0;
 }
 bool NSURLCredential_hasPassword(Environment& env, GuestAddr self, GuestAddr) {
   return credential_of(env, self).password.has_value();
@@ -94,16 +91,16 @@ GuestAddr NSURLProtectionSpace_initProxy(Environment& env, GuestAddr self, Guest
   return space_init(env, self, host, port, "", ns_string_to_utf8(env, type), realm, method);
 }
 GuestAddr NSURLProtectionSpace_host(Environment& env, GuestAddr self, GuestAddr) {
-  return autoreleased_string(env, space_of(env, self).host);
+  return ns_string_new_autoreleased(env, space_of(env, self).host);
 }
 int32_t NSURLProtectionSpace_port(Environment& env, GuestAddr self, GuestAddr) { return space_of(env, self).port; }
 GuestAddr NSURLProtectionSpace_protocol(Environment& env, GuestAddr self, GuestAddr) {
   const NsUrlProtectionSpaceState s = space_of(env, self);
-  return s.proxy_type ? 0 : autoreleased_string(env, s.protocol);
+  return s.proxy_type ? 0 : ns_string_new_autoreleased(env, s.protocol);
 }
 GuestAddr NSURLProtectionSpace_realm(Environment& env, GuestAddr self, GuestAddr) {
   const std::optional<std::string> realm = space_of(env, self).realm;
-  return realm ? autoreleased_string(env, *realm) : 0;
+  return realm ? ns_string_new_autoreleased(env, *realm) : 0;
 }
 GuestAddr NSURLProtectionSpace_authenticationMethod(Environment& env, GuestAddr self, GuestAddr) {
   return ns_string_intern(env, space_of(env, self).authentication_method);
@@ -113,7 +110,7 @@ bool NSURLProtectionSpace_isProxy(Environment& env, GuestAddr self, GuestAddr) {
 }
 GuestAddr NSURLProtectionSpace_proxyType(Environment& env, GuestAddr self, GuestAddr) {
   const std::optional<std::string> type = space_of(env, self).proxy_type;
-  return type ? autoreleased_string(env, *type) : 0;
+  return type ? ns_string_new_autoreleased(env, *type) : 0;
 }
 bool NSURLProtectionSpace_receivesCredentialSecurely(Environment& env, GuestAddr self, GuestAddr) {
   const NsUrlProtectionSpaceState s = space_of(env, self);
@@ -180,7 +177,7 @@ size_t storage_set_credential(Environment& env, GuestAddr credential, GuestAddr 
 
 GuestAddr credentials_by_user(Environment& env, const std::vector<GuestAddr>& credentials) {
   std::vector<NsPair> pairs;
-  for (GuestAddr c : credentials) pairs.emplace_back(autoreleased_string(env, credential_of(env, c).user), c);
+  for (GuestAddr c : credentials) pairs.emplace_back(ns_string_new_autoreleased(env, credential_of(env, c).user), c);
   return objc_autorelease(env, ns_dictionary_from_pairs(env, pairs));
 }
 
@@ -315,7 +312,7 @@ constexpr HostMethod kChallengeInstanceMethods[] = {
     {"sender", host_fn<&challenge_field<&NsUrlAuthenticationChallengeState::sender>>},
     {"dealloc", host_fn<&NSURLAuthenticationChallenge_dealloc>},
 };
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kNetobjCredentialsClasses[] = {
     {"NSURLCredential", kCredentialClassMethods, kCredentialInstanceMethods, "NSObject"},
     {"NSURLProtectionSpace", {}, kSpaceInstanceMethods, "NSObject"},
     {"NSURLCredentialStorage", kStorageClassMethods, kStorageInstanceMethods, "NSObject"},
@@ -324,6 +321,6 @@ constexpr HostClassDescriptor kClasses[] = {
 
 }  // namespace
 
-std::span<const HostClassDescriptor> foundation_credential_classes() { return kClasses; }
+std::span<const HostClassDescriptor> foundation_credential_classes() { return kNetobjCredentialsClasses; }
 
 }  // namespace vh

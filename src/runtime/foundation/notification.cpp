@@ -25,15 +25,11 @@ std::vector<NotificationObserver>& observers(Environment& env) {
   return env_foundation_services(env).notification_observers;
 }
 
-GuestAddr send(Environment& env, GuestAddr obj, std::string_view sel, std::initializer_list<uint32_t> args = {}) {
-  return objc_send_message(env, obj, objc_intern_selector(env, sel), args).first;
-}
-
 // Identical objects, else isEqual: sent to the first.
 bool objects_equal(Environment& env, GuestAddr a, GuestAddr b) {
   if (a == b) return true;
   if (!a || !b) return false;
-  return (send(env, a, "isEqual:", {b}) & 0xFF) != 0;
+  return (objc_send_named(env, a, "isEqual:", {b}) & 0xFF) != 0;
 }
 
 NsNotificationState state_of(Environment& env, GuestAddr n) {
@@ -70,14 +66,14 @@ GuestAddr NSNotificationCenter_class_defaultCenter(Environment& env, GuestAddr s
 }
 void NSNotificationCenter_addObserver(Environment& env, GuestAddr, GuestAddr, GuestAddr observer, GuestAddr sel,
                                       GuestAddr name, GuestAddr object) {
-  GuestAddr name_copy = name ? send(env, name, "copy") : 0;
+  GuestAddr name_copy = name ? objc_send_named(env, name, "copy") : 0;
   observers(env).push_back({observer, sel, 0, name_copy, object, 0});
 }
 GuestAddr NSNotificationCenter_addObserverForName(Environment& env, GuestAddr, GuestAddr, GuestAddr name,
                                                   GuestAddr object, GuestAddr, GuestAddr block) {
-  GuestAddr name_copy = name ? send(env, name, "copy") : 0;
+  GuestAddr name_copy = name ? objc_send_named(env, name, "copy") : 0;
   GuestAddr block_copy = objc_block_copy(env, block);
-  GuestAddr token = send(env, send(env, objc_class_by_name(env, "NSObject"), "alloc"), "init");
+  GuestAddr token = objc_send_named(env, objc_send_named(env, objc_class_by_name(env, "NSObject"), "alloc"), "init");
   observers(env).push_back({token, 0, block_copy, name_copy, object, 0});
   return objc_autorelease(env, token);
 }
@@ -151,7 +147,7 @@ constexpr HostMethod kNotificationMethods[] = {
     {"userInfo", host_fn<&NSNotification_userInfo>},
     {"dealloc", host_fn<&NSNotification_dealloc>},
 };
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kNotificationClasses[] = {
     {"NSNotificationCenter", kCenterClassMethods, kCenterMethods, "NSObject"},
     {"NSNotification", kNotificationClassMethods, kNotificationMethods, "NSObject"},
 };
@@ -207,6 +203,6 @@ void ns_notification_center_remove_cf_observer(Environment& env, GuestAddr obser
                   false);
 }
 
-std::span<const HostClassDescriptor> foundation_notification_classes() { return kClasses; }
+std::span<const HostClassDescriptor> foundation_notification_classes() { return kNotificationClasses; }
 
 }  // namespace vh

@@ -224,7 +224,7 @@ constexpr HostMethod kDecimalMethods[] = {
     {"decimalNumberByDividingBy:", host_fn<&NSDecimalNumber_decimalNumberByDividingBy>},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kNumberClasses[] = {
     {"NSNumber", kNumberClassMethods, kNumberMethods, "NSValue"},
     {"NSDecimalNumber", kDecimalClassMethods, kDecimalMethods, "NSNumber"},
 };
@@ -243,6 +243,6 @@ std::optional<NumberValue> ns_number_value_of(Environment& env, GuestAddr obj) {
   return std::nullopt;
 }
 
-std::span<const HostClassDescriptor> foundation_number_classes() { return kClasses; }
+std::span<const HostClassDescriptor> foundation_number_classes() { return kNumberClasses; }
 
 }  // namespace vh

@@ -520,7 +520,7 @@ constexpr HostMethod kQueueMethods[] = {
     {"waitUntilAllOperationsAreFinished", host_fn<&NSOperationQueue_waitUntilAllOperationsAreFinished>},
     {"dealloc", host_fn<&NSOperationQueue_dealloc>},
 };
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kOpsClasses[] = {
     {"NSOperation", {}, kOperationMethods, "NSObject"},
     {"NSInvocationOperation", {}, kInvocationOperationMethods, "NSOperation"},
     {"NSBlockOperation", kBlockOperationClassMethods, kBlockOperationMethods, "NSOperation"},
@@ -691,6 +691,6 @@ void ns_operation_queue_call_block(Environment& env, GuestAddr queue, GuestAddr 
   objc_release(env, op);
 }
 
-std::span<const HostClassDescriptor> foundation_ops_classes() { return kClasses; }
+std::span<const HostClassDescriptor> foundation_ops_classes() { return kOpsClasses; }
 
 }  // namespace vh

@@ -303,7 +303,7 @@ void NSMutableOrderedSet_exchange(Environment& env, GuestAddr self, GuestAddr, u
   s->mutations++;
 }
 
-constexpr HostMethod kClassMethods[] = {
+constexpr HostMethod kOrderedSetClassMethods[] = {
     {"orderedSet", host_fn<&NSOrderedSet_class_orderedSet>},
     {"orderedSetWithObject:", host_fn<&NSOrderedSet_class_withObject>},
     {"orderedSetWithArray:", host_fn<&NSOrderedSet_class_withArray>},
@@ -311,7 +311,7 @@ constexpr HostMethod kClassMethods[] = {
     {"orderedSetWithOrderedSet:", host_fn<&NSOrderedSet_class_withOrderedSet>},
     {"orderedSetWithObjects:", host_fn<&NSOrderedSet_class_withObjects>},
 };
-constexpr HostMethod kMethods[] = {
+constexpr HostMethod kOrderedSetMethods[] = {
     {"init", host_fn<&NSOrderedSet_init>},
     {"initWithObject:", host_fn<&NSOrderedSet_initWithObject>},
     {"initWithArray:", host_fn<&NSOrderedSet_initWithArray>},
@@ -343,7 +343,7 @@ constexpr HostMethod kMethods[] = {
 constexpr HostMethod kMutableClassMethods[] = {
     {"orderedSetWithCapacity:", host_fn<&NSMutableOrderedSet_class_orderedSetWithCapacity>},
 };
-constexpr HostMethod kMutableMethods[] = {
+constexpr HostMethod kOrderedSetMutableMethods[] = {
     {"initWithCapacity:", host_fn<&NSMutableOrderedSet_initWithCapacity>},
     {"addObject:", host_fn<&NSMutableOrderedSet_addObject>},
     {"addObjectsFromArray:", host_fn<&NSMutableOrderedSet_addObjectsFromArray>},
@@ -356,13 +356,13 @@ constexpr HostMethod kMutableMethods[] = {
     {"setObject:atIndex:", host_fn<&NSMutableOrderedSet_setObjectAtIndex>},
     {"exchangeObjectAtIndex:withObjectAtIndex:", host_fn<&NSMutableOrderedSet_exchange>},
 };
-constexpr HostClassDescriptor kClasses[] = {
-    {"NSOrderedSet", kClassMethods, kMethods, "NSObject"},
-    {"NSMutableOrderedSet", kMutableClassMethods, kMutableMethods, "NSOrderedSet"},
+constexpr HostClassDescriptor kOrderedSetClasses[] = {
+    {"NSOrderedSet", kOrderedSetClassMethods, kOrderedSetMethods, "NSObject"},
+    {"NSMutableOrderedSet", kMutableClassMethods, kOrderedSetMutableMethods, "NSOrderedSet"},
 };
 
 }  // namespace
 
-std::span<const HostClassDescriptor> foundation_ordered_set_classes() { return kClasses; }
+std::span<const HostClassDescriptor> foundation_ordered_set_classes() { return kOrderedSetClasses; }
 
 }  // namespace vh

@@ -101,10 +101,6 @@ GuestAddr autoreleased_data(Environment& env, std::span<const uint8_t> bytes) {
 void store_word(Environment& env, GuestAddr at, uint32_t value) {
   if (at) env_cpu(env).memory().write_u32(at, value);
 }
-GuestAddr autoreleased_string(Environment& env, std::string_view text) {
-  return objc_autorelease(env, ns_string_from_utf8(env, text));
-}
-
 // The write side of both forms; a failed conversion reports through `invalid`.
 template <class Invalid>
 GuestAddr write_data(Environment& env, GuestAddr plist, uint32_t format, Invalid invalid) {
@@ -140,7 +136,7 @@ GuestAddr NSPropertyListSerialization_class_dataWithPropertyList(Environment& en
 GuestAddr NSPropertyListSerialization_class_dataFromPropertyList(Environment& env, GuestAddr, GuestAddr,
                                                                  GuestAddr plist, uint32_t format,
                                                                  GuestAddr description_out) {
-  return write_data(env, plist, format, [&] { store_word(env, description_out, autoreleased_string(env, kInvalid)); });
+  return write_data(env, plist, format, [&] { store_word(env, description_out, ns_string_new_autoreleased(env, kInvalid)); });
 }
 GuestAddr NSPropertyListSerialization_class_propertyListWithData(Environment& env, GuestAddr, GuestAddr,
                                                                  GuestAddr data, uint32_t options,
@@ -153,19 +149,19 @@ GuestAddr NSPropertyListSerialization_class_propertyListFromData(Environment& en
                                                                  GuestAddr data, uint32_t option,
                                                                  GuestAddr format_out, GuestAddr description_out) {
   return read_data(env, data, option, format_out, [&](const std::string& message) {
-    store_word(env, description_out, autoreleased_string(env, message));
+    store_word(env, description_out, ns_string_new_autoreleased(env, message));
   });
 }
 
-constexpr HostMethod kClassMethods[] = {
+constexpr HostMethod kPlistBridgeClassMethods[] = {
     {"dataWithPropertyList:format:options:error:", host_fn<&NSPropertyListSerialization_class_dataWithPropertyList>},
     {"propertyListWithData:options:format:error:", host_fn<&NSPropertyListSerialization_class_propertyListWithData>},
     {"dataFromPropertyList:format:errorDescription:", host_fn<&NSPropertyListSerialization_class_dataFromPropertyList>},
     {"propertyListFromData:mutabilityOption:format:errorDescription:",
      host_fn<&NSPropertyListSerialization_class_propertyListFromData>},
 };
-constexpr HostClassDescriptor kClasses[] = {
-    {"NSPropertyListSerialization", kClassMethods, {}, "NSObject"},
+constexpr HostClassDescriptor kPlistBridgeClasses[] = {
+    {"NSPropertyListSerialization", kPlistBridgeClassMethods, {}, "NSObject"},
 };
 
 }  // namespace
@@ -234,6 +230,6 @@ std::optional<GuestAddr> ns_load_plist_file(Environment& env, GuestAddr path, st
   return root;
 }
 
-std::span<const HostClassDescriptor> foundation_plist_classes() { return kClasses; }
+std::span<const HostClassDescriptor> foundation_plist_classes() { return kPlistBridgeClasses; }
 
 }  // namespace vh

@@ -486,7 +486,7 @@ constexpr HostMethod kPredicateInstance[] = {
     {"copyWithZone:", &host_stub_retain_self},
     {"dealloc", host_fn<&NSPredicate_dealloc>},
 };
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kPredicateClasses[] = {
     {"NSPredicate", kPredicateClass, kPredicateInstance, "NSObject"},
 };
 constexpr HostMethod kArrayFilter[] = {
@@ -498,7 +498,7 @@ constexpr HostMethod kSetFilter[] = {
 constexpr HostMethod kMutableArrayFilter[] = {
     {"filterUsingPredicate:", host_fn<&NSMutableArray_filterUsingPredicate>},
 };
-constexpr HostCategoryDescriptor kCategories[] = {
+constexpr HostCategoryDescriptor kPredicateCategories[] = {
     {"NSArray", {}, kArrayFilter},
     {"NSSet", {}, kSetFilter},
     {"NSMutableArray", {}, kMutableArrayFilter},
@@ -516,7 +516,7 @@ std::vector<GuestAddr> ns_predicate_filter_ids(Environment& env, std::span<const
   return kept;
 }
 
-std::span<const HostClassDescriptor> foundation_predicate_classes() { return kClasses; }
-std::span<const HostCategoryDescriptor> foundation_predicate_categories() { return kCategories; }
+std::span<const HostClassDescriptor> foundation_predicate_classes() { return kPredicateClasses; }
+std::span<const HostCategoryDescriptor> foundation_predicate_categories() { return kPredicateCategories; }
 
 }  // namespace vh

@@ -35,10 +35,6 @@ std::string ns_unique_string_text(uint64_t wall_nanoseconds, bool before_1970, u
 
 namespace {
 
-GuestAddr autoreleased_string(Environment& env, std::string_view text) {
-  return objc_autorelease(env, ns_string_from_utf8(env, text));
-}
-
 GuestAddr NSProcessInfo_class_processInfo(Environment& env, GuestAddr self, GuestAddr) {
   if (!env_foundation_io(env).process_info) {
     GuestAddr obj = objc_alloc_instance(env, ns_receiver_class(env, self));
@@ -52,7 +48,7 @@ int32_t NSProcessInfo_processIdentifier(Environment&, GuestAddr, GuestAddr) { re
 
 GuestAddr NSProcessInfo_processName(Environment& env, GuestAddr, GuestAddr) {
   const std::optional<std::string>& set = env_foundation_io(env).process_name;
-  return autoreleased_string(env, set ? *set : env_fs(env).executable_name);
+  return ns_string_new_autoreleased(env, set ? *set : env_fs(env).executable_name);
 }
 
 void NSProcessInfo_setProcessName(Environment& env, GuestAddr, GuestAddr, GuestAddr name) {
@@ -60,7 +56,7 @@ void NSProcessInfo_setProcessName(Environment& env, GuestAddr, GuestAddr, GuestA
 }
 
 GuestAddr NSProcessInfo_hostName(Environment& env, GuestAddr, GuestAddr) {
-  return autoreleased_string(env, env_ipad(env) ? "iPad" : "iPhone");
+  return ns_string_new_autoreleased(env, env_ipad(env) ? "iPad" : "iPhone");
 }
 
 uint64_t NSProcessInfo_physicalMemory(Environment&, GuestAddr, GuestAddr) { return 536870912; }
@@ -73,21 +69,21 @@ GuestAddr NSProcessInfo_globallyUniqueString(Environment& env, GuestAddr, GuestA
   ::clock_gettime(CLOCK_REALTIME, &now);
   bool before = now.tv_sec < 0;
   uint64_t t = before ? 0 : uint64_t(now.tv_sec) * 1000000000ull + uint64_t(now.tv_nsec);
-  return autoreleased_string(env, ns_unique_string_text(t, before, c));
+  return ns_string_new_autoreleased(env, ns_unique_string_text(t, before, c));
 }
 
 uint32_t NSProcessInfo_operatingSystem(Environment&, GuestAddr, GuestAddr) { return 5; }  // NSMACHOperatingSystem
 GuestAddr NSProcessInfo_operatingSystemName(Environment& env, GuestAddr, GuestAddr) {
-  return autoreleased_string(env, "NSMACHOperatingSystem");
+  return ns_string_new_autoreleased(env, "NSMACHOperatingSystem");
 }
 GuestAddr NSProcessInfo_operatingSystemVersionString(Environment& env, GuestAddr, GuestAddr) {
-  return autoreleased_string(env, "Version 5.1.1 (Build 9B206)");
+  return ns_string_new_autoreleased(env, "Version 5.1.1 (Build 9B206)");
 }
 
 // The process's one argument: the executable's guest path.
 GuestAddr NSProcessInfo_arguments(Environment& env, GuestAddr, GuestAddr) {
   const GuestFileSystem& fs = env_fs(env);
-  GuestAddr path = autoreleased_string(env, fs.bundle_path + "/" + fs.executable_name);
+  GuestAddr path = ns_string_new_autoreleased(env, fs.bundle_path + "/" + fs.executable_name);
   return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), {&path, 1}));
 }
 
@@ -103,17 +99,17 @@ GuestAddr NSProcessInfo_environment(Environment& env, GuestAddr, GuestAddr) {
       std::string text = mem.read_cstring(text_at);
       size_t eq = text.find('=');
       if (eq == std::string::npos) continue;
-      pairs.emplace_back(autoreleased_string(env, std::string_view(text).substr(0, eq)),
-                         autoreleased_string(env, std::string_view(text).substr(eq + 1)));
+      pairs.emplace_back(ns_string_new_autoreleased(env, std::string_view(text).substr(0, eq)),
+                         ns_string_new_autoreleased(env, std::string_view(text).substr(eq + 1)));
     }
   }
   return objc_autorelease(env, ns_dictionary_new_with_pairs(env, objc_class_by_name(env, "NSDictionary"), pairs));
 }
 
-constexpr HostMethod kClassMethods[] = {
+constexpr HostMethod kProcessInfoClassMethods[] = {
     {"processInfo", host_fn<&NSProcessInfo_class_processInfo>},
 };
-constexpr HostMethod kInstanceMethods[] = {
+constexpr HostMethod kProcessInfoInstanceMethods[] = {
     {"processIdentifier", host_fn<&NSProcessInfo_processIdentifier>, HostCallKind::leaf},
     {"processName", host_fn<&NSProcessInfo_processName>},
     {"setProcessName:", host_fn<&NSProcessInfo_setProcessName>},
@@ -129,12 +125,12 @@ constexpr HostMethod kInstanceMethods[] = {
     {"arguments", host_fn<&NSProcessInfo_arguments>},
     {"environment", host_fn<&NSProcessInfo_environment>},
 };
-constexpr HostClassDescriptor kClasses[] = {
-    {"NSProcessInfo", kClassMethods, kInstanceMethods, "NSObject"},
+constexpr HostClassDescriptor kProcessInfoClasses[] = {
+    {"NSProcessInfo", kProcessInfoClassMethods, kProcessInfoInstanceMethods, "NSObject"},
 };
 
 }  // namespace
 
-std::span<const HostClassDescriptor> foundation_process_info_classes() { return kClasses; }
+std::span<const HostClassDescriptor> foundation_process_info_classes() { return kProcessInfoClasses; }
 
 }  // namespace vh

@@ -273,13 +273,13 @@ constexpr HostMethod kResultMethods[] = {
     {"copyWithZone:", &host_stub_retain_self},
     {"dealloc", host_fn<&NSTextCheckingResult_dealloc>},
 };
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kRegexClasses[] = {
     {"NSRegularExpression", kRegexClassMethods, kRegexMethods, "NSObject"},
     {"NSTextCheckingResult", {}, kResultMethods, "NSObject"},
 };
 
 }  // namespace
 
-std::span<const HostClassDescriptor> foundation_regex_classes() { return kClasses; }
+std::span<const HostClassDescriptor> foundation_regex_classes() { return kRegexClasses; }
 
 }  // namespace vh

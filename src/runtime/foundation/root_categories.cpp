@@ -25,17 +25,13 @@ namespace {
 
 GuestAddr isa_of(Environment& env, GuestAddr obj) { return env_cpu(env).memory().read_u32(obj); }
 
-GuestAddr autoreleased_string(Environment& env, std::string_view text) {
-  return objc_autorelease(env, ns_string_from_utf8(env, text));
-}
-
 // ---- descriptions and protocols ----
 
 GuestAddr class_description(Environment& env, GuestAddr self, GuestAddr) {
-  return autoreleased_string(env, objc_class_name(objc_runtime(env), self));
+  return ns_string_new_autoreleased(env, objc_class_name(objc_runtime(env), self));
 }
 GuestAddr object_description(Environment& env, GuestAddr self, GuestAddr) {
-  return autoreleased_string(
+  return ns_string_new_autoreleased(
       env, "<" + std::string(objc_class_name(objc_runtime(env), isa_of(env, self))) + ": " + objc_hex(self) + ">");
 }
 bool class_conformsToProtocol(Environment& env, GuestAddr self, GuestAddr, GuestAddr protocol) {
@@ -177,13 +173,13 @@ constexpr HostMethod kProxyInstanceMethods[] = {
     {"debugDescription", host_fn<&object_description>},
 };
 
-constexpr HostCategoryDescriptor kCategories[] = {
+constexpr HostCategoryDescriptor kRootCategoriesCategories[] = {
     {"NSObject", kObjectClassMethods, kObjectInstanceMethods},
     {"NSProxy", kProxyClassMethods, kProxyInstanceMethods},
 };
 
 }  // namespace
 
-std::span<const HostCategoryDescriptor> foundation_root_class_categories() { return kCategories; }
+std::span<const HostCategoryDescriptor> foundation_root_class_categories() { return kRootCategoriesCategories; }
 
 }  // namespace vh

@@ -518,13 +518,13 @@ constexpr HostMethod kRunLoopInstanceMethods[] = {
     {"addTimer:forMode:", host_fn<&NSRunLoop_addTimer>},
     {"currentMode", host_fn<&NSRunLoop_currentMode>},
 };
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kRunloopClasses[] = {
     {"NSTimer", kTimerClassMethods, kTimerInstanceMethods, "NSObject"},
     {"NSRunLoop", kRunLoopClassMethods, kRunLoopInstanceMethods, "NSObject"},
 };
 
 }  // namespace
 
-std::span<const HostClassDescriptor> foundation_runloop_classes() { return kClasses; }
+std::span<const HostClassDescriptor> foundation_runloop_classes() { return kRunloopClasses; }
 
 }  // namespace vh

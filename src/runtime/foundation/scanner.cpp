@@ -283,11 +283,11 @@ bool NSScanner_isAtEnd(Environment& env, GuestAddr self, GuestAddr) {
 
 // The scans are leaf calls: the only guest code they can reach (a foreign skip set's
 // characterIsMember:) comes before anything the guest can see changes.
-constexpr HostMethod kClassMethods[] = {
+constexpr HostMethod kScannerClassMethods[] = {
     {"scannerWithString:", host_fn<&NSScanner_class_scannerWithString>},
     {"localizedScannerWithString:", host_fn<&NSScanner_class_scannerWithString>},
 };
-constexpr HostMethod kMethods[] = {
+constexpr HostMethod kScannerMethods[] = {
     {"initWithString:", host_fn<&NSScanner_initWithString>},
     {"dealloc", host_fn<&NSScanner_dealloc>},
     {"string", host_fn<&NSScanner_string>},
@@ -310,12 +310,12 @@ constexpr HostMethod kMethods[] = {
     {"scanCharactersFromSet:intoString:", host_fn<&NSScanner_scanCharactersFromSet>},
     {"scanUpToCharactersFromSet:intoString:", host_fn<&NSScanner_scanUpToCharactersFromSet>},
 };
-constexpr HostClassDescriptor kClasses[] = {
-    {"NSScanner", kClassMethods, kMethods, "NSObject"},
+constexpr HostClassDescriptor kScannerClasses[] = {
+    {"NSScanner", kScannerClassMethods, kScannerMethods, "NSObject"},
 };
 
 }  // namespace
 
-std::span<const HostClassDescriptor> foundation_scanner_classes() { return kClasses; }
+std::span<const HostClassDescriptor> foundation_scanner_classes() { return kScannerClasses; }
 
 }  // namespace vh

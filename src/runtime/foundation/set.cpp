@@ -313,7 +313,7 @@ constexpr HostMethod kCountedSetMethods[] = {
     {"countForObject:", host_fn<&NSCountedSet_countForObject>, HostCallKind::leaf},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kSetClasses[] = {
     {"NSSet", kSetClassMethods, kSetMethods, "NSObject"},
     {"NSMutableSet", kMutableSetClassMethods, kMutableSetMethods, "NSSet"},
     {"NSCountedSet", {}, kCountedSetMethods, "NSMutableSet"},
@@ -340,6 +340,6 @@ std::vector<GuestAddr> ns_set_to_vec(Environment& env, GuestAddr set) {
   return ns_array_to_vec(env, objc_send_message(env, set, sel).first);
 }
 
-std::span<const HostClassDescriptor> foundation_set_classes() { return kClasses; }
+std::span<const HostClassDescriptor> foundation_set_classes() { return kSetClasses; }
 
 }  // namespace vh

@@ -184,7 +184,7 @@ constexpr HostMethod kDictionaryMethods[] = {
     {"keysSortedByValueUsingSelector:", host_fn<&NSDictionary_keysSortedByValueUsingSelector>},
     {"keysSortedByValueUsingComparator:", host_fn<&NSDictionary_keysSortedByValueUsingComparator>},
 };
-constexpr HostCategoryDescriptor kCategories[] = {
+constexpr HostCategoryDescriptor kSortCategories[] = {
     {"NSArray", {}, kArrayMethods},
     {"NSMutableArray", {}, kMutableArrayMethods},
     {"NSDictionary", {}, kDictionaryMethods},
@@ -199,7 +199,7 @@ constexpr HostMethod kDescriptorMethods[] = {
     {"initWithKey:ascending:selector:", host_fn<&NSSortDescriptor_initWithKeySelector>},
     {"dealloc", host_fn<&NSSortDescriptor_dealloc>},
 };
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kSortClasses[] = {
     {"NSSortDescriptor", kDescriptorClassMethods, kDescriptorMethods, "NSObject"},
 };
 
@@ -248,7 +248,7 @@ int32_t ns_sort_descriptors_compare(Environment& env, std::span<const GuestAddr>
   return 0;
 }
 
-std::span<const HostClassDescriptor> foundation_sort_classes() { return kClasses; }
-std::span<const HostCategoryDescriptor> foundation_sort_categories() { return kCategories; }
+std::span<const HostClassDescriptor> foundation_sort_classes() { return kSortClasses; }
+std::span<const HostCategoryDescriptor> foundation_sort_categories() { return kSortCategories; }
 
 }  // namespace vh

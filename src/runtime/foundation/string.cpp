@@ -243,7 +243,7 @@ constexpr HostMethod kStringMethods[] = {
 constexpr HostMethod kMutableClassMethods[] = {
     {"stringWithCapacity:", host_fn<&NSMutableString_class_stringWithCapacity>},
 };
-constexpr HostMethod kMutableMethods[] = {
+constexpr HostMethod kStringMutableMethods[] = {
     {"initWithCapacity:", host_fn<&NSMutableString_initWithCapacity>},
 };
 constexpr HostMethod kLiteralMethods[] = {
@@ -254,9 +254,9 @@ constexpr HostMethod kLiteralMethods[] = {
     {"retainCount", host_fn<&literal_retainCount>},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kStringClasses[] = {
     {"NSString", kStringClassMethods, kStringMethods, "NSObject"},
-    {"NSMutableString", kMutableClassMethods, kMutableMethods, "NSString"},
+    {"NSMutableString", kMutableClassMethods, kStringMutableMethods, "NSString"},
     {kConstantClass, {}, kLiteralMethods, "NSString"},
 };
 
@@ -298,6 +298,10 @@ GuestAddr ns_string_new_autoreleased_of_class(Environment& env, GuestAddr receiv
   GuestAddr cls = ns_receiver_class(env, receiver);
   if (objc_class_name(objc_runtime(env), cls) == kConstantClass) cls = objc_class_by_name(env, "NSString");
   return objc_autorelease(env, alloc_with_state(env, cls, std::string(text)));
+}
+
+GuestAddr ns_string_new_autoreleased(Environment& env, std::string_view text) {
+  return objc_autorelease(env, ns_string_from_utf8(env, text));
 }
 
 GuestAddr ns_string_intern(Environment& env, std::string_view text) {
@@ -365,6 +369,6 @@ void ns_string_append_text(Environment& env, GuestAddr obj, std::string_view ext
   s->text.append(extra);
 }
 
-std::span<const HostClassDescriptor> foundation_string_classes() { return kClasses; }
+std::span<const HostClassDescriptor> foundation_string_classes() { return kStringClasses; }
 
 }  // namespace vh

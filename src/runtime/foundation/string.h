@@ -57,6 +57,8 @@ GuestAddr ns_receiver_class(Environment& env, GuestAddr receiver);
 // The constructor behind the class methods: an instance of the receiver's class (NSString for a
 // literal's class) with the text, autoreleased.
 GuestAddr ns_string_new_autoreleased_of_class(Environment& env, GuestAddr receiver, std::string_view text);
+// A new NSString of the text, autoreleased.
+GuestAddr ns_string_new_autoreleased(Environment& env, std::string_view text);
 // The one permanent NSString of the text; not owned by the caller.
 GuestAddr ns_string_intern(Environment& env, std::string_view text);
 // For each text in order a new NSString, autoreleased.

@@ -63,7 +63,7 @@ uint32_t NSMutableString_replaceOccurrences(Environment& env, GuestAddr self, Gu
   return r.count;
 }
 
-constexpr HostMethod kInstanceMethods[] = {
+constexpr HostMethod kStringEditInstanceMethods[] = {
     {"appendString:", host_fn<&NSMutableString_appendString>},
     {"appendFormat:", host_fn<&NSMutableString_appendFormat>},
     {"setString:", host_fn<&NSMutableString_setString>},
@@ -72,12 +72,12 @@ constexpr HostMethod kInstanceMethods[] = {
     {"replaceCharactersInRange:withString:", host_fn<&NSMutableString_replaceCharactersInRange>},
     {"replaceOccurrencesOfString:withString:options:range:", host_fn<&NSMutableString_replaceOccurrences>},
 };
-constexpr HostCategoryDescriptor kCategories[] = {
-    {"NSMutableString", {}, kInstanceMethods},
+constexpr HostCategoryDescriptor kStringEditCategories[] = {
+    {"NSMutableString", {}, kStringEditInstanceMethods},
 };
 
 }  // namespace
 
-std::span<const HostCategoryDescriptor> foundation_string_edit_categories() { return kCategories; }
+std::span<const HostCategoryDescriptor> foundation_string_edit_categories() { return kStringEditCategories; }
 
 }  // namespace vh

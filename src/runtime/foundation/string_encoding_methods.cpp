@@ -222,14 +222,14 @@ bool NSString_writeToFile_atomically_encoding_error(Environment& env, GuestAddr 
   return false;
 }
 
-constexpr HostMethod kClassMethods[] = {
+constexpr HostMethod kStringEncodingMethodsClassMethods[] = {
     {"stringWithCString:", host_fn<&NSString_class_stringWithCString>},
     {"stringWithCString:encoding:", host_fn<&NSString_class_stringWithCString_encoding>},
     {"stringWithCharacters:length:", host_fn<&NSString_class_stringWithCharacters_length>},
     {"stringWithContentsOfFile:", host_fn<&NSString_class_stringWithContentsOfFile>},
     {"stringWithContentsOfFile:encoding:error:", host_fn<&NSString_class_stringWithContentsOfFile_encoding_error>},
 };
-constexpr HostMethod kInstanceMethods[] = {
+constexpr HostMethod kStringEncodingMethodsInstanceMethods[] = {
     {"initWithUTF8String:", host_fn<&NSString_initWithUTF8String>},
     {"initWithCString:encoding:", host_fn<&NSString_initWithCString_encoding>},
     {"initWithBytes:length:encoding:", host_fn<&NSString_initWithBytes_length_encoding>},
@@ -244,8 +244,8 @@ constexpr HostMethod kInstanceMethods[] = {
     {"dataUsingEncoding:", host_fn<&NSString_dataUsingEncoding>},
     {"dataUsingEncoding:allowLossyConversion:", host_fn<&NSString_dataUsingEncoding_allowLossy>},
 };
-constexpr HostCategoryDescriptor kCategories[] = {
-    {"NSString", kClassMethods, kInstanceMethods},
+constexpr HostCategoryDescriptor kStringEncodingMethodsCategories[] = {
+    {"NSString", kStringEncodingMethodsClassMethods, kStringEncodingMethodsInstanceMethods},
 };
 
 }  // namespace
@@ -254,6 +254,6 @@ std::optional<std::vector<uint8_t>> ns_read_file_at_guest_path(Environment& env,
   return ns_data_read_file(env, path);
 }
 
-std::span<const HostCategoryDescriptor> foundation_string_encoding_categories() { return kCategories; }
+std::span<const HostCategoryDescriptor> foundation_string_encoding_categories() { return kStringEncodingMethodsCategories; }
 
 }  // namespace vh

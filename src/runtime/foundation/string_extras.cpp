@@ -37,12 +37,6 @@ namespace {
 constexpr uint64_t kMaxPaddedUnits = uint64_t(1) << 28;
 
 GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
-GuestAddr send(Environment& env, GuestAddr obj, std::string_view selector, std::initializer_list<uint32_t> args = {}) {
-  return objc_send_message(env, obj, objc_intern_selector(env, selector), args).first;
-}
-GuestAddr autoreleased_string(Environment& env, std::string_view text) {
-  return objc_autorelease(env, ns_string_from_utf8(env, text));
-}
 // A copy of n guest bytes; none are read for 0, so NULL is fine then.
 std::vector<uint8_t> guest_bytes(Environment& env, GuestAddr p, uint64_t n) {
   if (n == 0) return {};
@@ -156,16 +150,16 @@ GuestAddr NSString_stringByPaddingToLength(Environment& env, GuestAddr self, Gue
     if (length > kMaxPaddedUnits)
       env_guest_crash(env, std::string(kMethod) + ": length " + std::to_string(length) + " is too large");
   }
-  return autoreleased_string(env, ns_text_from_units(ns_string_pad_units(units, pad_units, length, pad_index)));
+  return ns_string_new_autoreleased(env, ns_text_from_units(ns_string_pad_units(units, pad_units, length, pad_index)));
 }
 GuestAddr NSString_stringByRemovingPercentEncoding(Environment& env, GuestAddr self, GuestAddr) {
   std::optional<std::string> text = ns_percent_decode(ns_string_to_utf8(env, self));
-  return text ? autoreleased_string(env, *text) : 0;
+  return text ? ns_string_new_autoreleased(env, *text) : 0;
 }
 // The answer is the standardised path itself: the guest's own link table applies only inside
 // the mapping. A host symbolic link under the app's folders is not followed.
 GuestAddr NSString_stringByResolvingSymlinksInPath(Environment& env, GuestAddr self, GuestAddr) {
-  GuestAddr standardized = send(env, self, "stringByStandardizingPath");
+  GuestAddr standardized = objc_send_named(env, self, "stringByStandardizingPath");
   if (std::optional<MappedPath> host = fs_host_path(env_fs(env), ns_string_to_utf8(env, standardized))) {
     struct stat st{};
     if (::lstat(host->host.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
@@ -180,7 +174,7 @@ bool NSString_containsString(Environment& env, GuestAddr self, GuestAddr, GuestA
   return ns_string_to_utf8(env, self).find(ns_string_to_utf8(env, other)) != std::string::npos;
 }
 GuestAddr NSString_lowercaseStringWithLocale(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
-  return send(env, self, "lowercaseString");
+  return objc_send_named(env, self, "lowercaseString");
 }
 GuestAddr NSString_class_stringWithFileSystemRepresentation(Environment& env, GuestAddr, GuestAddr, GuestAddr bytes,
                                                             uint32_t length) {
@@ -193,20 +187,20 @@ GuestAddr NSString_class_stringWithContentsOfURL_encoding(Environment& env, Gues
                                                           uint32_t encoding, GuestAddr error_out) {
   std::optional<GuestAddr> path = ns_url_require_file_path(env, url, error_out);
   if (!path) return 0;
-  return send(env, self, "stringWithContentsOfFile:encoding:error:", {*path, encoding, error_out});
+  return objc_send_named(env, self, "stringWithContentsOfFile:encoding:error:", {*path, encoding, error_out});
 }
 GuestAddr NSString_class_stringWithContentsOfURL_usedEncoding(Environment& env, GuestAddr self, GuestAddr,
                                                               GuestAddr url, GuestAddr encoding_out,
                                                               GuestAddr error_out) {
   std::optional<GuestAddr> path = ns_url_require_file_path(env, url, error_out);
   if (!path) return 0;
-  GuestAddr obj = send(env, self, "alloc");
+  GuestAddr obj = objc_send_named(env, self, "alloc");
   GuestAddr result = ns_string_init_with_file_guessing_encoding(env, obj, *path, encoding_out, error_out);
   return result ? objc_autorelease(env, result) : 0;
 }
 // The text in the default C-string encoding, Mac OS Roman, as cStringUsingEncoding: gives it.
 GuestAddr NSString_cString(Environment& env, GuestAddr self, GuestAddr) {
-  return send(env, self, "cStringUsingEncoding:", {kNsEncodingMacRoman});
+  return objc_send_named(env, self, "cStringUsingEncoding:", {kNsEncodingMacRoman});
 }
 GuestAddr NSString_initWithContentsOfFile_usedEncoding(Environment& env, GuestAddr self, GuestAddr, GuestAddr path,
                                                        GuestAddr encoding_out, GuestAddr error_out) {
@@ -219,7 +213,7 @@ GuestAddr NSString_initWithContentsOfURL_encoding(Environment& env, GuestAddr se
     objc_release(env, self);
     return 0;
   }
-  return send(env, self, "initWithContentsOfFile:encoding:error:", {*path, encoding, error_out});
+  return objc_send_named(env, self, "initWithContentsOfFile:encoding:error:", {*path, encoding, error_out});
 }
 
 // ---- paths and lines ----
@@ -247,14 +241,14 @@ void NSString_enumerateLinesUsingBlock(Environment& env, GuestAddr self, GuestAd
       });
 }
 
-constexpr HostMethod kClassMethods[] = {
+constexpr HostMethod kStringExtrasClassMethods[] = {
     {"defaultCStringEncoding", host_fn<&NSString_class_defaultCStringEncoding>, HostCallKind::leaf},
     {"stringWithFileSystemRepresentation:length:", host_fn<&NSString_class_stringWithFileSystemRepresentation>},
     {"stringWithContentsOfURL:encoding:error:", host_fn<&NSString_class_stringWithContentsOfURL_encoding>},
     {"stringWithContentsOfURL:usedEncoding:error:", host_fn<&NSString_class_stringWithContentsOfURL_usedEncoding>},
     {"pathWithComponents:", host_fn<&NSString_class_pathWithComponents>},
 };
-constexpr HostMethod kInstanceMethods[] = {
+constexpr HostMethod kStringExtrasInstanceMethods[] = {
     {"initWithCString:", host_fn<&NSString_initWithCString>},
     {"initWithBytesNoCopy:length:encoding:freeWhenDone:", host_fn<&NSString_initWithBytesNoCopy>},
     {"initWithCharactersNoCopy:length:freeWhenDone:", host_fn<&NSString_initWithCharactersNoCopy>},
@@ -269,8 +263,8 @@ constexpr HostMethod kInstanceMethods[] = {
     {"initWithContentsOfURL:encoding:error:", host_fn<&NSString_initWithContentsOfURL_encoding>},
     {"enumerateLinesUsingBlock:", host_fn<&NSString_enumerateLinesUsingBlock>},
 };
-constexpr HostCategoryDescriptor kCategories[] = {
-    {"NSString", kClassMethods, kInstanceMethods},
+constexpr HostCategoryDescriptor kStringExtrasCategories[] = {
+    {"NSString", kStringExtrasClassMethods, kStringExtrasInstanceMethods},
 };
 
 }  // namespace
@@ -285,7 +279,7 @@ std::u16string ns_string_pad_units(std::u16string_view s, std::u16string_view pa
 
 GuestAddr ns_string_from_file_system_representation(Environment& env, GuestAddr bytes, uint32_t length) {
   const std::vector<uint8_t> raw = guest_bytes(env, bytes, length);
-  return autoreleased_string(env, libc_utf8_lossy(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size())));
+  return ns_string_new_autoreleased(env, libc_utf8_lossy(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size())));
 }
 
 GuestAddr ns_string_init_with_file_guessing_encoding(Environment& env, GuestAddr self, GuestAddr path,
@@ -299,7 +293,7 @@ GuestAddr ns_string_init_with_file_guessing_encoding(Environment& env, GuestAddr
       guess = 5;
     }
   }
-  GuestAddr result = send(env, self, "initWithContentsOfFile:encoding:error:", {path, guess, error_out});
+  GuestAddr result = objc_send_named(env, self, "initWithContentsOfFile:encoding:error:", {path, guess, error_out});
   if (result && encoding_out) memory(env).write_u32(encoding_out, guess);
   return result;
 }
@@ -342,6 +336,6 @@ std::string ns_path_from_components(std::span<const std::string> components) {
   return result;
 }
 
-std::span<const HostCategoryDescriptor> foundation_string_extra_categories() { return kCategories; }
+std::span<const HostCategoryDescriptor> foundation_string_extra_categories() { return kStringExtrasCategories; }
 
 }  // namespace vh

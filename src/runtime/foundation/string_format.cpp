@@ -100,10 +100,10 @@ float NSString_floatValue(Environment& env, GuestAddr self, GuestAddr) {
   return float(libc_parse_float_prefix(ns_string_to_utf8(env, self)).value);
 }
 
-constexpr HostMethod kClassMethods[] = {
+constexpr HostMethod kStringFormatClassMethods[] = {
     {"stringWithFormat:", host_fn<&NSString_class_stringWithFormat>},
 };
-constexpr HostMethod kInstanceMethods[] = {
+constexpr HostMethod kStringFormatInstanceMethods[] = {
     {"initWithFormat:", host_fn<&NSString_initWithFormat>},
     {"initWithFormat:arguments:", host_fn<&NSString_initWithFormat_arguments>},
     {"stringByAppendingFormat:", host_fn<&NSString_stringByAppendingFormat>},
@@ -114,8 +114,8 @@ constexpr HostMethod kInstanceMethods[] = {
     {"floatValue", host_fn<&NSString_floatValue>},
     {"doubleValue", host_fn<&NSString_doubleValue>},
 };
-constexpr HostCategoryDescriptor kCategories[] = {
-    {"NSString", kClassMethods, kInstanceMethods},
+constexpr HostCategoryDescriptor kStringFormatCategories[] = {
+    {"NSString", kStringFormatClassMethods, kStringFormatInstanceMethods},
 };
 
 }  // namespace
@@ -125,6 +125,6 @@ std::string ns_string_format(Environment& env, GuestAddr format, GuestVarArgs& a
   return libc_utf8_lossy(libc_format_printf(env, f, args, PrintfOptions{true, &describe}));
 }
 
-std::span<const HostCategoryDescriptor> foundation_string_format_categories() { return kCategories; }
+std::span<const HostCategoryDescriptor> foundation_string_format_categories() { return kStringFormatCategories; }
 
 }  // namespace vh

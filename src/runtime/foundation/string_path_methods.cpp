@@ -66,7 +66,7 @@ GuestAddr NSString_replacingPercentEscapes(Environment& env, GuestAddr self, Gue
   return text ? new_string(env, *text) : 0;
 }
 
-constexpr HostMethod kInstanceMethods[] = {
+constexpr HostMethod kStringPathMethodsInstanceMethods[] = {
     {"stringByAppendingPathComponent:", host_fn<&NSString_stringByAppendingPathComponent>},
     {"stringByAppendingPathExtension:", host_fn<&NSString_stringByAppendingPathExtension>},
     {"stringByDeletingLastPathComponent", host_fn<&path_op<&ns_path_delete_last_component>>},
@@ -80,12 +80,12 @@ constexpr HostMethod kInstanceMethods[] = {
     {"stringByAddingPercentEscapesUsingEncoding:", host_fn<&NSString_addingPercentEscapes>},
     {"stringByReplacingPercentEscapesUsingEncoding:", host_fn<&NSString_replacingPercentEscapes>},
 };
-constexpr HostCategoryDescriptor kCategories[] = {
-    {"NSString", {}, kInstanceMethods},
+constexpr HostCategoryDescriptor kStringPathMethodsCategories[] = {
+    {"NSString", {}, kStringPathMethodsInstanceMethods},
 };
 
 }  // namespace
 
-std::span<const HostCategoryDescriptor> foundation_string_path_categories() { return kCategories; }
+std::span<const HostCategoryDescriptor> foundation_string_path_categories() { return kStringPathMethodsCategories; }
 
 }  // namespace vh

@@ -221,7 +221,7 @@ GuestAddr NSString_capitalizedString(Environment& env, GuestAddr self, GuestAddr
   return new_string(env, ns_text_capitalized(ns_string_to_utf8(env, self)));
 }
 
-constexpr HostMethod kInstanceMethods[] = {
+constexpr HostMethod kStringSearchMethodsInstanceMethods[] = {
     {"compare:", host_fn<&NSString_compare>},
     {"localizedCompare:", host_fn<&NSString_compare>},
     {"caseInsensitiveCompare:", host_fn<&NSString_caseInsensitiveCompare>},
@@ -249,12 +249,12 @@ constexpr HostMethod kInstanceMethods[] = {
     {"stringByTrimmingCharactersInSet:", host_fn<&NSString_stringByTrimmingCharactersInSet>},
     {"componentsSeparatedByCharactersInSet:", host_fn<&NSString_componentsSeparatedByCharactersInSet>},
 };
-constexpr HostCategoryDescriptor kCategories[] = {
-    {"NSString", {}, kInstanceMethods},
+constexpr HostCategoryDescriptor kStringSearchMethodsCategories[] = {
+    {"NSString", {}, kStringSearchMethodsInstanceMethods},
 };
 
 }  // namespace
 
-std::span<const HostCategoryDescriptor> foundation_string_search_categories() { return kCategories; }
+std::span<const HostCategoryDescriptor> foundation_string_search_categories() { return kStringSearchMethodsCategories; }
 
 }  // namespace vh

@@ -475,7 +475,7 @@ constexpr HostMethod kUuidInstance[] = {
     {"hash", host_fn<&NSUUID_hash>, HostCallKind::leaf},
     {"copyWithZone:", &host_stub_retain_self},
 };
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kTablesClasses[] = {
     {"NSHashTable", kHashTableClass, kHashTableInstance, "NSObject"},
     {"NSMapTable", kMapTableClass, kMapTableInstance, "NSObject"},
     {"NSUUID", kUuidClass, kUuidInstance, "NSObject"},
@@ -493,6 +493,6 @@ NsUuidBytes ns_uuid_random_bytes(Environment& env) {
   return ns_uuid_bytes_for_time(t);
 }
 
-std::span<const HostClassDescriptor> foundation_tables_classes() { return kClasses; }
+std::span<const HostClassDescriptor> foundation_tables_classes() { return kTablesClasses; }
 
 }  // namespace vh

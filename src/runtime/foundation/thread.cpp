@@ -186,7 +186,7 @@ void NSThread_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   objc_free_object(env, self);
 }
 
-constexpr HostMethod kClassMethods[] = {
+constexpr HostMethod kThreadClassMethods[] = {
     {"detachNewThreadSelector:toTarget:withObject:", host_fn<&NSThread_detachNewThreadSelector>},
     {"currentThread", host_fn<&NSThread_currentThread>},
     {"mainThread", host_fn<&NSThread_mainThread>},
@@ -197,7 +197,7 @@ constexpr HostMethod kClassMethods[] = {
     {"setThreadPriority:", host_fn<&NSThread_class_setThreadPriority>},
     {"exit", host_fn<&NSThread_exit>},
 };
-constexpr HostMethod kInstanceMethods[] = {
+constexpr HostMethod kThreadInstanceMethods[] = {
     {"init", host_fn<&NSThread_init>},
     {"main", host_fn<&NSThread_main>},
     {"cancel", host_fn<&NSThread_cancel>},
@@ -214,8 +214,8 @@ constexpr HostMethod kInstanceMethods[] = {
     {"isExecuting", host_fn<&NSThread_isExecuting>},
     {"dealloc", host_fn<&NSThread_dealloc>},
 };
-constexpr HostClassDescriptor kClasses[] = {
-    {"NSThread", kClassMethods, kInstanceMethods, "NSObject"},
+constexpr HostClassDescriptor kThreadClasses[] = {
+    {"NSThread", kThreadClassMethods, kThreadInstanceMethods, "NSObject"},
 };
 
 }  // namespace
@@ -254,6 +254,6 @@ GuestAddr ns_thread_main_object(Environment& env) {
   return main;
 }
 
-std::span<const HostClassDescriptor> foundation_thread_classes() { return kClasses; }
+std::span<const HostClassDescriptor> foundation_thread_classes() { return kThreadClasses; }
 
 }  // namespace vh

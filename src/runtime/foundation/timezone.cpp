@@ -25,10 +25,6 @@ namespace {
 
 TimeZoneState& tz_state(Environment& env) { return env.frameworks.timezone.get(); }
 
-GuestAddr autoreleased_string(Environment& env, std::string_view text) {
-  return objc_autorelease(env, ns_string_from_utf8(env, text));
-}
-
 // A new autoreleased zone of the class holding the state.
 GuestAddr new_zone(Environment& env, GuestAddr cls, NsTimeZoneState state) {
   GuestAddr z = objc_alloc_instance(env, cls);
@@ -78,7 +74,7 @@ GuestAddr NSTimeZone_initWithName(Environment& env, GuestAddr self, GuestAddr, G
   return self;
 }
 GuestAddr NSTimeZone_name(Environment& env, GuestAddr self, GuestAddr) {
-  return autoreleased_string(env, ns_time_zone_state_of(env, self).name);
+  return ns_string_new_autoreleased(env, ns_time_zone_state_of(env, self).name);
 }
 std::string abbreviation_at(Environment& env, GuestAddr zone, double seconds) {
   return ns_time_zone_abbreviation_at(ns_time_zone_database(env), ns_time_zone_state_of(env, zone), seconds);
@@ -87,10 +83,10 @@ int32_t offset_at(Environment& env, GuestAddr zone, double seconds) {
   return ns_time_zone_seconds_from_gmt(ns_time_zone_database(env), ns_time_zone_state_of(env, zone), seconds);
 }
 GuestAddr NSTimeZone_abbreviation(Environment& env, GuestAddr self, GuestAddr) {
-  return autoreleased_string(env, abbreviation_at(env, self, ns_date_now_reference_seconds()));
+  return ns_string_new_autoreleased(env, abbreviation_at(env, self, ns_date_now_reference_seconds()));
 }
 GuestAddr NSTimeZone_abbreviationForDate(Environment& env, GuestAddr self, GuestAddr, GuestAddr date) {
-  return autoreleased_string(env, abbreviation_at(env, self, ns_date_reference_seconds(env, date)));
+  return ns_string_new_autoreleased(env, abbreviation_at(env, self, ns_date_reference_seconds(env, date)));
 }
 int32_t NSTimeZone_secondsFromGMT(Environment& env, GuestAddr self, GuestAddr) {
   return offset_at(env, self, ns_date_now_reference_seconds());
@@ -112,14 +108,14 @@ GuestAddr NSTimeZone_description(Environment& env, GuestAddr self, GuestAddr) {
   TimeZoneDatabase& db = ns_time_zone_database(env);
   std::string text = s.name + " (" + ns_time_zone_abbreviation_at(db, s, now) + ") offset " +
                      std::to_string(ns_time_zone_seconds_from_gmt(db, s, now));
-  return autoreleased_string(env, text);
+  return ns_string_new_autoreleased(env, text);
 }
 bool NSTimeZone_isEqual(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
   if (!other || !objc_is_kind_of_class_named(env, other, "NSTimeZone")) return false;
   return ns_time_zone_state_of(env, self).name == ns_time_zone_state_of(env, other).name;
 }
 
-constexpr HostMethod kClassMethods[] = {
+constexpr HostMethod kTimezoneClassMethods[] = {
     {"systemTimeZone", host_fn<&NSTimeZone_class_systemTimeZone>},
     {"localTimeZone", host_fn<&NSTimeZone_class_localTimeZone>},
     {"defaultTimeZone", host_fn<&NSTimeZone_class_localTimeZone>},
@@ -131,7 +127,7 @@ constexpr HostMethod kClassMethods[] = {
     {"knownTimeZoneNames", host_fn<&NSTimeZone_class_knownTimeZoneNames>},
 };
 
-constexpr HostMethod kInstanceMethods[] = {
+constexpr HostMethod kTimezoneInstanceMethods[] = {
     {"initWithName:", host_fn<&NSTimeZone_initWithName>},
     {"name", host_fn<&NSTimeZone_name>},
     {"abbreviation", host_fn<&NSTimeZone_abbreviation>},
@@ -145,8 +141,8 @@ constexpr HostMethod kInstanceMethods[] = {
     {"copyWithZone:", &host_stub_retain_self},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
-    {"NSTimeZone", kClassMethods, kInstanceMethods, "NSObject"},
+constexpr HostClassDescriptor kTimezoneClasses[] = {
+    {"NSTimeZone", kTimezoneClassMethods, kTimezoneInstanceMethods, "NSObject"},
 };
 
 }  // namespace
@@ -178,6 +174,6 @@ NsTimeZoneState ns_time_zone_state_of(Environment& env, GuestAddr zone) {
   return NsTimeZoneState{"GMT", kTimeZoneFixed, 0, 0};
 }
 
-std::span<const HostClassDescriptor> foundation_timezone_classes() { return kClasses; }
+std::span<const HostClassDescriptor> foundation_timezone_classes() { return kTimezoneClasses; }
 
 }  // namespace vh

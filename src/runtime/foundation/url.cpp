@@ -207,13 +207,13 @@ bool NSURL_setResourceValue(Environment& env, GuestAddr self, GuestAddr, GuestAd
   return true;
 }
 
-constexpr HostMethod kClassMethods[] = {
+constexpr HostMethod kUrlClassMethods[] = {
     {"URLWithString:", host_fn<&NSURL_URLWithString>},
     {"URLWithString:relativeToURL:", host_fn<&NSURL_URLWithString_relativeToURL>},
     {"fileURLWithPath:", host_fn<&NSURL_fileURLWithPath>},
     {"fileURLWithPath:isDirectory:", host_fn<&NSURL_fileURLWithPath_isDirectory>},
 };
-constexpr HostMethod kInstanceMethods[] = {
+constexpr HostMethod kUrlInstanceMethods[] = {
     {"initWithString:", host_fn<&NSURL_initWithString>},
     {"initFileURLWithPath:", host_fn<&NSURL_initFileURLWithPath>},
     {"initFileURLWithPath:isDirectory:", host_fn<&NSURL_initFileURLWithPath_isDirectory>},
@@ -237,8 +237,8 @@ constexpr HostMethod kInstanceMethods[] = {
     {"getResourceValue:forKey:error:", host_fn<&NSURL_getResourceValue>},
     {"setResourceValue:forKey:error:", host_fn<&NSURL_setResourceValue>},
 };
-constexpr HostClassDescriptor kClasses[] = {
-    {"NSURL", kClassMethods, kInstanceMethods, "NSObject"},
+constexpr HostClassDescriptor kUrlClasses[] = {
+    {"NSURL", kUrlClassMethods, kUrlInstanceMethods, "NSObject"},
 };
 
 }  // namespace
@@ -270,6 +270,6 @@ std::optional<std::string> ns_url_file_path(Environment& env, GuestAddr obj) {
   return ns_percent_decode(ns_url_parse(text).path);
 }
 
-std::span<const HostClassDescriptor> foundation_url_classes() { return kClasses; }
+std::span<const HostClassDescriptor> foundation_url_classes() { return kUrlClasses; }
 
 }  // namespace vh

@@ -138,33 +138,27 @@ namespace {
 
 constexpr std::string_view kOffline = "The Internet connection appears to be offline.";
 
-GuestAddr send(Environment& env, GuestAddr obj, std::string_view selector, std::initializer_list<uint32_t> args = {}) {
-  return objc_send_message(env, obj, objc_intern_selector(env, selector), args).first;
-}
 GuestAddr send_url_class(Environment& env, std::string_view selector, std::initializer_list<uint32_t> args) {
   return objc_send_class_message(env, "NSURL", selector, std::span<const uint32_t>(args.begin(), args.size())).first;
 }
-GuestAddr autoreleased_string(Environment& env, std::string_view text) {
-  return objc_autorelease(env, ns_string_from_utf8(env, text));
-}
 // The text a URL answers to a message (absoluteString, path); nil gives the empty text.
 std::string text_answer(Environment& env, GuestAddr url, std::string_view selector) {
-  return ns_string_to_utf8(env, send(env, url, selector));
+  return ns_string_to_utf8(env, objc_send_named(env, url, selector));
 }
 GuestAddr optional_string(Environment& env, const std::optional<std::string>& text) {
-  return text ? autoreleased_string(env, *text) : 0;
+  return text ? ns_string_new_autoreleased(env, *text) : 0;
 }
 
 // A URL of the receiver's kind and origin carrying the new path (query and fragment dropped).
 GuestAddr ns_url_with_new_path(Environment& env, GuestAddr self, const std::string& path) {
-  if (send(env, self, "isFileURL") & 0xff) {
+  if (objc_send_named(env, self, "isFileURL") & 0xff) {
     const uint32_t directory = !path.empty() && path.back() == '/';
-    return send_url_class(env, "fileURLWithPath:isDirectory:", {autoreleased_string(env, path), directory});
+    return send_url_class(env, "fileURLWithPath:isDirectory:", {ns_string_new_autoreleased(env, path), directory});
   }
   std::string absolute = text_answer(env, self, "absoluteString");
   std::optional<size_t> start = ns_url_text_path_start(absolute);
   std::string text = absolute.substr(0, start.value_or(absolute.size())) + path;
-  return send_url_class(env, "URLWithString:", {autoreleased_string(env, text)});
+  return send_url_class(env, "URLWithString:", {ns_string_new_autoreleased(env, text)});
 }
 
 GuestAddr NSURL_class_fileURLWithPathComponents(Environment& env, GuestAddr, GuestAddr, GuestAddr components) {
@@ -175,15 +169,15 @@ GuestAddr NSURL_class_fileURLWithPathComponents(Environment& env, GuestAddr, Gue
     path = first ? piece : ns_path_join(path, piece);
     first = false;
   }
-  return send_url_class(env, "fileURLWithPath:", {autoreleased_string(env, path)});
+  return send_url_class(env, "fileURLWithPath:", {ns_string_new_autoreleased(env, path)});
 }
 GuestAddr NSURL_URLByAppendingPathComponent_isDirectory(Environment& env, GuestAddr self, GuestAddr,
                                                         GuestAddr component, bool directory) {
-  GuestAddr url = send(env, self, "URLByAppendingPathComponent:", {component});
+  GuestAddr url = objc_send_named(env, self, "URLByAppendingPathComponent:", {component});
   if (!directory) return url;
   std::string absolute = text_answer(env, url, "absoluteString");
   if (!absolute.empty() && absolute.back() == '/') return url;
-  return send_url_class(env, "URLWithString:", {autoreleased_string(env, absolute + "/")});
+  return send_url_class(env, "URLWithString:", {ns_string_new_autoreleased(env, absolute + "/")});
 }
 // [self path], with the "/" that the path getter drops put back when the URL's own path ends with
 // one, so that a directory URL stays a directory URL.
@@ -218,15 +212,15 @@ GuestAddr NSURL_parameterString(Environment& env, GuestAddr self, GuestAddr) {
   return optional_string(env, ns_url_text_parameter_string(text_answer(env, self, "absoluteString")));
 }
 GuestAddr NSURL_resourceSpecifier(Environment& env, GuestAddr self, GuestAddr) {
-  return autoreleased_string(env, ns_url_text_resource_specifier(text_answer(env, self, "absoluteString")));
+  return ns_string_new_autoreleased(env, ns_url_text_resource_specifier(text_answer(env, self, "absoluteString")));
 }
 bool NSURL_checkResourceIsReachable(Environment& env, GuestAddr self, GuestAddr, GuestAddr error_out) {
-  if (!(send(env, self, "isFileURL") & 0xff)) {
+  if (!(objc_send_named(env, self, "isFileURL") & 0xff)) {
     env_guest_crash(env, "-[NSURL checkResourceIsReachableAndReturnError:] for the non-file URL " +
                              text_answer(env, self, "absoluteString") + " is not implemented");
   }
   GuestAddr manager = objc_send_class_message(env, "NSFileManager", "defaultManager", {}).first;
-  const bool exists = send(env, manager, "fileExistsAtPath:", {send(env, self, "path")}) & 0xff;
+  const bool exists = objc_send_named(env, manager, "fileExistsAtPath:", {objc_send_named(env, self, "path")}) & 0xff;
   if (!exists && error_out) {
     GuestAddr error = ns_error_new(env, "NSCocoaErrorDomain", 260, "The file couldn't be opened because there is no such file.");
     env_cpu(env).memory().write_u32(error_out, error);
@@ -242,7 +236,7 @@ GuestAddr NSURL_initWithScheme_host_path(Environment& env, GuestAddr self, Guest
                          "-[NSURL initWithScheme:host:path:]: path " + p + " should be absolute");
   }
   const std::string text = ns_string_to_utf8(env, scheme) + "://" + ns_string_to_utf8(env, host) + p;
-  return send(env, self, "initWithString:", {objc_autorelease(env, ns_string_from_utf8(env, text))});
+  return objc_send_named(env, self, "initWithString:", {objc_autorelease(env, ns_string_from_utf8(env, text))});
 }
 
 constexpr HostMethod kUrlClassMethods[] = {
@@ -260,18 +254,18 @@ constexpr HostMethod kUrlMethods[] = {
     {"checkResourceIsReachableAndReturnError:", host_fn<&NSURL_checkResourceIsReachable>},
     {"initWithScheme:host:path:", host_fn<&NSURL_initWithScheme_host_path>},
 };
-constexpr HostCategoryDescriptor kCategories[] = {
+constexpr HostCategoryDescriptor kUrlExtrasCategories[] = {
     {"NSURL", kUrlClassMethods, kUrlMethods},
 };
 
 }  // namespace
 
 std::optional<GuestAddr> ns_url_require_file_path(Environment& env, GuestAddr url, GuestAddr error_out) {
-  if (ns_url_string(env, url).starts_with("file:")) return send(env, url, "path");
+  if (ns_url_string(env, url).starts_with("file:")) return objc_send_named(env, url, "path");
   if (error_out) env_cpu(env).memory().write_u32(error_out, ns_error_new(env, "NSURLErrorDomain", -1009, kOffline));
   return std::nullopt;
 }
 
-std::span<const HostCategoryDescriptor> foundation_url_extra_categories() { return kCategories; }
+std::span<const HostCategoryDescriptor> foundation_url_extra_categories() { return kUrlExtrasCategories; }
 
 }  // namespace vh

@@ -33,10 +33,6 @@ NsUrlConnectionState* connection_state(Environment& env, GuestAddr obj) {
   return obj ? objc_host_object_get_nsurlconnection(objc_runtime(env), obj) : nullptr;
 }
 GuestAddr isa_of(Environment& env, GuestAddr obj) { return env_cpu(env).memory().read_u32(obj); }
-GuestAddr autoreleased_string(Environment& env, std::string_view text) {
-  return objc_autorelease(env, ns_string_from_utf8(env, text));
-}
-
 // ---- NSURLRequest --------------------------------------------------------------------------
 
 GuestAddr init_request(Environment& env, GuestAddr self, GuestAddr url, double timeout) {
@@ -72,7 +68,7 @@ auto request_field(Environment& env, GuestAddr self, GuestAddr) {
 
 GuestAddr NSURLRequest_HTTPMethod(Environment& env, GuestAddr self, GuestAddr) {
   NsUrlRequestState* s = request_state(env, self);
-  return autoreleased_string(env, s ? s->method : std::string());
+  return ns_string_new_autoreleased(env, s ? s->method : std::string());
 }
 
 GuestAddr NSURLRequest_allHTTPHeaderFields(Environment& env, GuestAddr self, GuestAddr) {
@@ -95,7 +91,7 @@ GuestAddr NSURLRequest_valueForHTTPHeaderField(Environment& env, GuestAddr self,
   NsUrlRequestState* s = request_state(env, self);
   if (!s) return 0;
   for (const auto& [n, v] : s->headers)
-    if (http_name_equal(n, name)) return autoreleased_string(env, std::string(v));
+    if (http_name_equal(n, name)) return ns_string_new_autoreleased(env, std::string(v));
   return 0;
 }
 
@@ -330,7 +326,7 @@ constexpr HostMethod kConnectionInstanceMethods[] = {
     {kDeliverFailure, host_fn<&NSURLConnection_deliverFailure>},
     {"dealloc", host_fn<&NSURLConnection_dealloc>},
 };
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kUrlRequestClasses[] = {
     {"NSURLRequest", kRequestClassMethods, kRequestInstanceMethods, "NSObject"},
     {"NSMutableURLRequest", {}, kMutableRequestInstanceMethods, "NSURLRequest"},
     {"NSURLConnection", kConnectionClassMethods, kConnectionInstanceMethods, "NSObject"},
@@ -342,6 +338,6 @@ GuestAddr ns_url_offline_error(Environment& env) {
   return ns_error_new(env, "NSURLErrorDomain", -1009, "The Internet connection appears to be offline.");
 }
 
-std::span<const HostClassDescriptor> foundation_url_request_classes() { return kClasses; }
+std::span<const HostClassDescriptor> foundation_url_request_classes() { return kUrlRequestClasses; }
 
 }  // namespace vh

@@ -106,11 +106,11 @@ constexpr HostMethod kMutableRequestInstanceMethods[] = {
     {"setAllHTTPHeaderFields:", host_fn<&NSMutableURLRequest_setAllHTTPHeaderFields>},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kUrlResponseClasses[] = {
     {"NSURLResponse", {}, {}, "NSObject"},
     {"NSHTTPURLResponse", {}, {}, "NSURLResponse"},
 };
-constexpr HostCategoryDescriptor kCategories[] = {
+constexpr HostCategoryDescriptor kUrlResponseCategories[] = {
     {"NSURLResponse", {}, kResponseInstanceMethods},
     {"NSHTTPURLResponse", kHttpResponseClassMethods, kHttpResponseInstanceMethods},
     {"NSMutableURLRequest", {}, kMutableRequestInstanceMethods},
@@ -166,7 +166,7 @@ std::string_view http_status_text(int32_t code) {
   return "server error";
 }
 
-std::span<const HostClassDescriptor> foundation_url_response_classes() { return kClasses; }
-std::span<const HostCategoryDescriptor> foundation_url_response_categories() { return kCategories; }
+std::span<const HostClassDescriptor> foundation_url_response_classes() { return kUrlResponseClasses; }
+std::span<const HostCategoryDescriptor> foundation_url_response_categories() { return kUrlResponseCategories; }
 
 }  // namespace vh

@@ -241,7 +241,7 @@ constexpr HostMethod kCachedInstanceMethods[] = {
     {"storagePolicy", host_fn<&cached_field<&NsCachedUrlResponseState::storage_policy>>, HostCallKind::leaf},
     {"dealloc", host_fn<&NSCachedURLResponse_dealloc>},
 };
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kUrlcacheClasses[] = {
     {"NSURLCache", kCacheClassMethods, kCacheInstanceMethods, "NSObject"},
     {"NSCachedURLResponse", {}, kCachedInstanceMethods, "NSObject"},
 };
@@ -270,6 +270,6 @@ uint32_t ns_url_cache_usage(Environment& env, GuestAddr cache) {
   return total;
 }
 
-std::span<const HostClassDescriptor> foundation_urlcache_classes() { return kClasses; }
+std::span<const HostClassDescriptor> foundation_urlcache_classes() { return kUrlcacheClasses; }
 
 }  // namespace vh

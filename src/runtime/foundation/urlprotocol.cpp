@@ -202,7 +202,7 @@ constexpr HostMethod kClientInstanceMethods[] = {
     {"URLProtocol:didReceiveAuthenticationChallenge:", host_fn<&Client_challenge>},
     {"URLProtocol:didCancelAuthenticationChallenge:", host_fn<&Client_challenge>},
 };
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kUrlprotocolClasses[] = {
     {"NSURLProtocol", kProtocolClassMethods, kProtocolInstanceMethods, "NSObject"},
     {kClientClass, {}, kClientInstanceMethods, "NSObject"},
 };
@@ -267,6 +267,6 @@ void ns_url_request_properties_drop(Environment& env, GuestAddr request) {
   for (const UrlRequestProperty& p : props) objc_release(env, p.value);
 }
 
-std::span<const HostClassDescriptor> foundation_urlprotocol_classes() { return kClasses; }
+std::span<const HostClassDescriptor> foundation_urlprotocol_classes() { return kUrlprotocolClasses; }
 
 }  // namespace vh

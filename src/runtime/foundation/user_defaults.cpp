@@ -149,7 +149,7 @@ GuestAddr NSUserDefaults_typedForKey(Environment& env, GuestAddr, GuestAddr, Gue
 }
 constexpr char kArray[] = "NSArray";
 constexpr char kDictionary[] = "NSDictionary";
-constexpr char kData[] = "NSData";
+constexpr char kUserDefaultsData[] = "NSData";
 
 int32_t NSUserDefaults_integerForKey(Environment& env, GuestAddr, GuestAddr, GuestAddr key) {
   return ns_defaults_int32(ns_user_defaults_number_for_key(env, key));
@@ -222,7 +222,7 @@ constexpr HostMethod kDefaultsInstanceMethods[] = {
     {"stringForKey:", host_fn<&NSUserDefaults_stringForKey>},
     {"arrayForKey:", host_fn<&NSUserDefaults_typedForKey<kArray>>},
     {"dictionaryForKey:", host_fn<&NSUserDefaults_typedForKey<kDictionary>>},
-    {"dataForKey:", host_fn<&NSUserDefaults_typedForKey<kData>>},
+    {"dataForKey:", host_fn<&NSUserDefaults_typedForKey<kUserDefaultsData>>},
     {"integerForKey:", host_fn<&NSUserDefaults_integerForKey>},
     {"floatForKey:", host_fn<&NSUserDefaults_floatForKey>},
     {"doubleForKey:", host_fn<&NSUserDefaults_doubleForKey>},
@@ -246,7 +246,7 @@ constexpr HostMethod kStoreInstanceMethods[] = {
     {"stringForKey:", host_fn<&NSUbiquitousKeyValueStore_typedForKey<kString>>},
     {"arrayForKey:", host_fn<&NSUbiquitousKeyValueStore_typedForKey<kArray>>},
     {"dictionaryForKey:", host_fn<&NSUbiquitousKeyValueStore_typedForKey<kDictionary>>},
-    {"dataForKey:", host_fn<&NSUbiquitousKeyValueStore_typedForKey<kData>>},
+    {"dataForKey:", host_fn<&NSUbiquitousKeyValueStore_typedForKey<kUserDefaultsData>>},
     {"longLongForKey:", host_fn<&NSUbiquitousKeyValueStore_longLongForKey>},
     {"doubleForKey:", host_fn<&NSUbiquitousKeyValueStore_doubleForKey>},
     {"boolForKey:", host_fn<&NSUbiquitousKeyValueStore_boolForKey>},
@@ -262,7 +262,7 @@ constexpr HostMethod kStoreInstanceMethods[] = {
     {"dictionaryRepresentation", host_fn<&NSUbiquitousKeyValueStore_dictionaryRepresentation>},
     {"synchronize", host_fn<&NSUbiquitousKeyValueStore_synchronize>},
 };
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kUserDefaultsClasses[] = {
     {"NSUserDefaults", kDefaultsClassMethods, kDefaultsInstanceMethods, "NSObject"},
     {"NSUbiquitousKeyValueStore", kStoreClassMethods, kStoreInstanceMethods, "NSObject"},
 };
@@ -321,6 +321,6 @@ NumberValue ns_user_defaults_number_for_key(Environment& env, GuestAddr key) {
   return ns_number_value_of(env, search(env, key)).value_or(NumberValue::of_int(0));
 }
 
-std::span<const HostClassDescriptor> foundation_user_defaults_classes() { return kClasses; }
+std::span<const HostClassDescriptor> foundation_user_defaults_classes() { return kUserDefaultsClasses; }
 
 }  // namespace vh

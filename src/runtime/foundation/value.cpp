@@ -179,7 +179,7 @@ constexpr HostMethod kNullMethods[] = {
     {"initWithCoder:", host_fn<&NSNull_initWithCoder>},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kValueClasses[] = {
     {"NSValue", kValueClassMethods, kValueMethods, "NSObject"},
     {"NSNull", kNullClassMethods, kNullMethods, "NSObject"},
 };
@@ -193,6 +193,6 @@ GuestAddr ns_value_new_autoreleased(Environment& env, GuestAddr cls, std::vector
   return objc_autorelease(env, obj);
 }
 
-std::span<const HostClassDescriptor> foundation_value_classes() { return kClasses; }
+std::span<const HostClassDescriptor> foundation_value_classes() { return kValueClasses; }
 
 }  // namespace vh

@@ -24,21 +24,17 @@ namespace vh {
 
 namespace {
 
-GuestAddr send(Environment& env, GuestAddr obj, std::string_view selector, std::initializer_list<uint32_t> args = {}) {
-  return objc_send_message(env, obj, objc_intern_selector(env, selector), args).first;
-}
-
 // ---- NSNumber and NSDecimalNumber ----
 
 GuestAddr Object_descriptionWithLocale(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
-  return send(env, self, "description");
+  return objc_send_named(env, self, "description");
 }
 GuestAddr NSNumber_initWithLong(Environment& env, GuestAddr self, GuestAddr, uint32_t value) {
-  return send(env, self, "initWithInt:", {value});
+  return objc_send_named(env, self, "initWithInt:", {value});
 }
 GuestAddr NSDecimalNumber_class_decimalNumberWithString_locale(Environment& env, GuestAddr self, GuestAddr,
                                                                GuestAddr string, GuestAddr) {
-  return send(env, self, "decimalNumberWithString:", {string});
+  return objc_send_named(env, self, "decimalNumberWithString:", {string});
 }
 GuestAddr NSDecimalNumber_class_notANumber(Environment& env, GuestAddr self, GuestAddr) {
   GuestAddr obj = objc_alloc_instance(env, ns_receiver_class(env, self));
@@ -61,20 +57,20 @@ GuestAddr NSDate_initWithTimeIntervalSinceDate(Environment& env, GuestAddr self,
 }
 bool NSTimeZone_isEqualToTimeZone(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
   if (!other) return false;
-  return ns_string_to_utf8(env, send(env, self, "name")) == ns_string_to_utf8(env, send(env, other, "name"));
+  return ns_string_to_utf8(env, objc_send_named(env, self, "name")) == ns_string_to_utf8(env, objc_send_named(env, other, "name"));
 }
 GuestAddr NSLocale_class_localeWithLocaleIdentifier(Environment& env, GuestAddr self, GuestAddr, GuestAddr identifier) {
-  GuestAddr locale = send(env, send(env, self, "alloc"), "initWithLocaleIdentifier:", {identifier});
-  return locale ? send(env, locale, "autorelease") : 0;
+  GuestAddr locale = objc_send_named(env, objc_send_named(env, self, "alloc"), "initWithLocaleIdentifier:", {identifier});
+  return locale ? objc_send_named(env, locale, "autorelease") : 0;
 }
 
 // ---- NSFormatter ----
 
 GuestAddr formatter_object_for_string(Environment& env, GuestAddr formatter, GuestAddr string) {
   if (!string) return 0;
-  if (objc_is_kind_of_class_named(env, formatter, "NSDateFormatter")) return send(env, formatter, "dateFromString:", {string});
+  if (objc_is_kind_of_class_named(env, formatter, "NSDateFormatter")) return objc_send_named(env, formatter, "dateFromString:", {string});
   if (objc_is_kind_of_class_named(env, formatter, "NSNumberFormatter"))
-    return send(env, formatter, "numberFromString:", {string});
+    return objc_send_named(env, formatter, "numberFromString:", {string});
   GuestAddr isa = env_cpu(env).memory().read_u32(formatter);
   env_guest_crash(env, "-[" + std::string(objc_class_name(objc_runtime(env), isa)) +
                            " getObjectValue:forString:...] is not implemented for this formatter class yet");
@@ -127,7 +123,7 @@ constexpr HostMethod kFormatterMethods[] = {
     {"getObjectValue:forString:errorDescription:", host_fn<&NSFormatter_getObjectValueErrorDescription>},
     {"getObjectValue:forString:range:error:", host_fn<&NSFormatter_getObjectValueRangeError>},
 };
-constexpr HostCategoryDescriptor kCategories[] = {
+constexpr HostCategoryDescriptor kValueExtrasCategories[] = {
     {"NSNumber", {}, kNumberMethods},
     {"NSDecimalNumber", kDecimalClassMethods, {}},
     {"NSDate", kDateClassMethods, kDateMethods},
@@ -138,6 +134,6 @@ constexpr HostCategoryDescriptor kCategories[] = {
 
 }  // namespace
 
-std::span<const HostCategoryDescriptor> foundation_value_extra_categories() { return kCategories; }
+std::span<const HostCategoryDescriptor> foundation_value_extra_categories() { return kValueExtrasCategories; }
 
 }  // namespace vh

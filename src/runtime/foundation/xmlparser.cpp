@@ -164,16 +164,12 @@ void tell_delegate(Environment& env, GuestAddr self, std::string_view selector, 
   objc_send_message(env, delegate, sel, args);
 }
 
-GuestAddr autoreleased_string(Environment& env, std::string_view text) {
-  return objc_autorelease(env, ns_string_from_utf8(env, text));
-}
-
 // (element name, namespace URI, qualified name) of a recorded name.
 std::array<GuestAddr, 3> name_triple(Environment& env, bool process_namespaces, const std::string& name) {
-  if (!process_namespaces) return {autoreleased_string(env, name), 0, 0};
+  if (!process_namespaces) return {ns_string_new_autoreleased(env, name), 0, 0};
   size_t colon = name.rfind(':');
   std::string_view local = colon == std::string::npos ? std::string_view(name) : std::string_view(name).substr(colon + 1);
-  return {autoreleased_string(env, local), autoreleased_string(env, ""), autoreleased_string(env, name)};
+  return {ns_string_new_autoreleased(env, local), ns_string_new_autoreleased(env, ""), ns_string_new_autoreleased(env, name)};
 }
 
 void deliver(Environment& env, GuestAddr self, const XmlParseEvent& ev) {
@@ -183,7 +179,7 @@ void deliver(Environment& env, GuestAddr self, const XmlParseEvent& ev) {
       std::vector<NsPair> pairs;
       pairs.reserve(ev.attributes.size());
       for (const auto& [name, value] : ev.attributes)
-        pairs.emplace_back(autoreleased_string(env, name), autoreleased_string(env, value));
+        pairs.emplace_back(ns_string_new_autoreleased(env, name), ns_string_new_autoreleased(env, value));
       GuestAddr dict = objc_autorelease(env, ns_dictionary_new_with_pairs(env, objc_class_by_name(env, "NSDictionary"), pairs));
       auto [local, uri, qname] = name_triple(env, ns, ev.name);
       tell_delegate(env, self, "parser:didStartElement:namespaceURI:qualifiedName:attributes:", {local, uri, qname, dict});
@@ -195,7 +191,7 @@ void deliver(Environment& env, GuestAddr self, const XmlParseEvent& ev) {
       break;
     }
     case XmlParseEvent::Text:
-      if (!ev.name.empty()) tell_delegate(env, self, "parser:foundCharacters:", {autoreleased_string(env, ev.name)});
+      if (!ev.name.empty()) tell_delegate(env, self, "parser:foundCharacters:", {ns_string_new_autoreleased(env, ev.name)});
       break;
     case XmlParseEvent::CData: {
       GuestAddr sel = objc_intern_selector(env, "parser:foundCDATA:");
@@ -205,16 +201,16 @@ void deliver(Environment& env, GuestAddr self, const XmlParseEvent& ev) {
         GuestAddr data = objc_autorelease(env, ns_data_new_with_bytes(env, objc_class_by_name(env, "NSData"), bytes));
         objc_send_message(env, delegate, sel, {self, data});
       } else {
-        tell_delegate(env, self, "parser:foundCharacters:", {autoreleased_string(env, libc_utf8_lossy(ev.name))});
+        tell_delegate(env, self, "parser:foundCharacters:", {ns_string_new_autoreleased(env, libc_utf8_lossy(ev.name))});
       }
       break;
     }
     case XmlParseEvent::Comment:
-      tell_delegate(env, self, "parser:foundComment:", {autoreleased_string(env, ev.name)});
+      tell_delegate(env, self, "parser:foundComment:", {ns_string_new_autoreleased(env, ev.name)});
       break;
     case XmlParseEvent::ProcessingInstruction:
       tell_delegate(env, self, "parser:foundProcessingInstructionWithTarget:data:",
-                    {autoreleased_string(env, ev.name), autoreleased_string(env, ev.data)});
+                    {ns_string_new_autoreleased(env, ev.name), ns_string_new_autoreleased(env, ev.data)});
       break;
   }
 }
@@ -320,7 +316,7 @@ void NSXMLParser_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   objc_free_object(env, self);
 }
 
-constexpr HostMethod kMethods[] = {
+constexpr HostMethod kXmlparserMethods[] = {
     {"initWithData:", host_fn<&NSXMLParser_initWithData>},
     {"initWithContentsOfURL:", host_fn<&NSXMLParser_initWithContentsOfURL>},
     {"setDelegate:", host_fn<&NSXMLParser_setDelegate>},
@@ -337,12 +333,12 @@ constexpr HostMethod kMethods[] = {
     {"dealloc", host_fn<&NSXMLParser_dealloc>},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
-    {"NSXMLParser", {}, kMethods, "NSObject"},
+constexpr HostClassDescriptor kXmlparserClasses[] = {
+    {"NSXMLParser", {}, kXmlparserMethods, "NSObject"},
 };
 
 }  // namespace
 
-std::span<const HostClassDescriptor> foundation_xmlparser_classes() { return kClasses; }
+std::span<const HostClassDescriptor> foundation_xmlparser_classes() { return kXmlparserClasses; }
 
 }  // namespace vh

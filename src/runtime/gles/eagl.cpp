@@ -168,7 +168,7 @@ constexpr HostMethod kContextMethods[] = {
     {"dealloc", host_fn<&EAGLContext_dealloc>},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kEaglClasses[] = {
     {"EAGLContext", kContextClassMethods, kContextMethods, "NSObject"},
     {"EAGLSharegroup", {}, {}, "NSObject"},
 };
@@ -188,7 +188,7 @@ GuestAddr build_constant(Environment& env) {
   return cell;
 }
 
-constexpr DataSymbolEntry kDataSymbols[] = {
+constexpr DataSymbolEntry kEaglDataSymbols[] = {
     {kConstants[0].first, &build_constant<0>},
     {kConstants[1].first, &build_constant<1>},
     {kConstants[2].first, &build_constant<2>},
@@ -197,7 +197,7 @@ constexpr DataSymbolEntry kDataSymbols[] = {
 
 }  // namespace
 
-std::span<const HostClassDescriptor> gles_eagl_classes() { return kClasses; }
-std::span<const DataSymbolEntry> gles_eagl_data_symbols() { return kDataSymbols; }
+std::span<const HostClassDescriptor> gles_eagl_classes() { return kEaglClasses; }
+std::span<const DataSymbolEntry> gles_eagl_data_symbols() { return kEaglDataSymbols; }
 
 }  // namespace vh

@@ -495,7 +495,7 @@ void _glDrawTexxvOES(Environment& env, GuestAddr p) {
 }
 
 #define VH_ES1(name) {"_" #name, host_fn<&_##name>, HostCallKind::leaf}
-constexpr HostFunctionEntry kTable[] = {
+constexpr HostFunctionEntry kEs1EntryTable[] = {
     VH_ES1(glMatrixMode), VH_ES1(glPushMatrix), VH_ES1(glPopMatrix), VH_ES1(glLoadIdentity),
     VH_ES1(glLoadMatrixf), VH_ES1(glLoadMatrixx), VH_ES1(glMultMatrixf), VH_ES1(glMultMatrixx),
     VH_ES1(glTranslatef), VH_ES1(glTranslatex), VH_ES1(glScalef), VH_ES1(glScalex),
@@ -525,10 +525,10 @@ constexpr HostFunctionEntry kTable[] = {
     VH_ES1(glDrawTexfvOES), VH_ES1(glDrawTexivOES), VH_ES1(glDrawTexsvOES), VH_ES1(glDrawTexxvOES),
 };
 #undef VH_ES1
-static_assert(std::size(kTable) == 95);
+static_assert(std::size(kEs1EntryTable) == 95);
 
 }  // namespace
 
-std::span<const HostFunctionEntry> gles_es1_functions() { return kTable; }
+std::span<const HostFunctionEntry> gles_es1_functions() { return kEs1EntryTable; }
 
 }  // namespace vh

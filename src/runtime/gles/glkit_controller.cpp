@@ -33,10 +33,6 @@ constexpr double kLateFrames = 3;
 
 GlkViewControllerState* peek(Environment& env, GuestAddr c) { return ui_ext_peek_quiet<GlkViewControllerState>(env, c); }
 
-GuestAddr send(Environment& env, GuestAddr obj, std::string_view selector, std::initializer_list<uint32_t> args = {}) {
-  return objc_send_message(env, obj, objc_intern_selector(env, selector), args).first;
-}
-
 // The controller's view as its UIViewController record holds it; no loadView.
 GuestAddr current_view(Environment& env, GuestAddr controller) {
   const UiViewControllerCoreState* c = objc_host_object_get_uiviewcontroller(objc_runtime(env), controller);
@@ -68,10 +64,10 @@ void GLKViewController_loadView(Environment& env, GuestAddr self, GuestAddr) {
     gl_glk_send_super(env, "UIViewController", self, "loadView", {});
   } else {
     const UiScreenGeometry g = ui_screen_geometry(env);
-    GuestAddr view = send(env, objc_class_by_name(env, "GLKView"), "alloc");
-    view = send(env, view, "initWithFrame:",
+    GuestAddr view = objc_send_named(env, objc_class_by_name(env, "GLKView"), "alloc");
+    view = objc_send_named(env, view, "initWithFrame:",
                 {0, 0, std::bit_cast<uint32_t>(g.portrait_width), std::bit_cast<uint32_t>(g.portrait_height)});
-    send(env, self, "setView:", {view});
+    objc_send_named(env, self, "setView:", {view});
     if (view) objc_release(env, view);
   }
   const GuestAddr view = current_view(env, self);
@@ -111,7 +107,7 @@ void GLKViewController_setPaused(Environment& env, GuestAddr self, GuestAddr, ui
   if (s.paused == paused) return;
   // The delegate hears of it before the state changes.
   if (const GuestAddr d = s.delegate; d && objc_responds_to_selector_named(env, d, "glkViewController:willPause:"))
-    send(env, d, "glkViewController:willPause:", {self, paused ? 1u : 0u});
+    objc_send_named(env, d, "glkViewController:willPause:", {self, paused ? 1u : 0u});
   GlkViewControllerState& after = ui_ext_glk_view_controller(env, self);
   after.paused = paused;
   if (paused) return;
@@ -133,7 +129,7 @@ void GLKViewController_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   gl_glk_send_super(env, "UIViewController", self, "dealloc", {});
 }
 
-constexpr HostMethod kMethods[] = {
+constexpr HostMethod kGlkitControllerMethods[] = {
     {"initWithNibName:bundle:", host_fn<&GLKViewController_initWithNibName>},
     {"initWithCoder:", host_fn<&GLKViewController_initWithCoder>},
     {"loadView", host_fn<&GLKViewController_loadView>},
@@ -162,8 +158,8 @@ constexpr HostMethod kMethods[] = {
     {"dealloc", host_fn<&GLKViewController_dealloc>},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
-    {"GLKViewController", {}, kMethods, "UIViewController"},
+constexpr HostClassDescriptor kGlkitControllerClasses[] = {
+    {"GLKViewController", {}, kGlkitControllerMethods, "UIViewController"},
 };
 
 // One controller's turn in the tick.
@@ -181,16 +177,16 @@ void step_controller(Environment& env, GuestAddr controller, double now) {
 
   objc_retain(env, controller);
   if (delegate && objc_responds_to_selector_named(env, delegate, "glkViewControllerUpdate:"))
-    send(env, delegate, "glkViewControllerUpdate:", {controller});
+    objc_send_named(env, delegate, "glkViewControllerUpdate:", {controller});
   else if (objc_responds_to_selector_named(env, controller, "update"))
-    send(env, controller, "update");
+    objc_send_named(env, controller, "update");
   // The update may have changed the view.
   if (const GuestAddr view = current_view(env, controller); view && objc_is_kind_of_class_named(env, view, "GLKView")) {
     const double t = env_monotonic_seconds(env);
     GlkViewControllerState& d = ui_ext_glk_view_controller(env, controller);
     d.time_since_last_draw = d.last_draw_time < 0 ? 0 : t - d.last_draw_time;
     d.last_draw_time = t;
-    send(env, view, "display");
+    objc_send_named(env, view, "display");
     ui_ext_glk_view_controller(env, controller).frames_displayed += 1;
   }
   objc_release(env, controller);
@@ -233,6 +229,6 @@ std::optional<double> gl_glkvc_next_frame_deadline(Environment& env) {
   return due;
 }
 
-std::span<const HostClassDescriptor> glkit_controller_classes() { return kClasses; }
+std::span<const HostClassDescriptor> glkit_controller_classes() { return kGlkitControllerClasses; }
 
 }  // namespace vh

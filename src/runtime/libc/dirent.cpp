@@ -124,7 +124,7 @@ int32_t libc_closedir(Environment& env, GuestAddr dirp) {
   return 0;
 }
 
-constexpr HostFunctionEntry kTable[] = {
+constexpr HostFunctionEntry kDirentTable[] = {
     {"_opendir", host_fn<&libc_opendir>},
     {"_readdir", host_fn<&libc_readdir>},
     {"_readdir_r", host_fn<&libc_readdir_r>},
@@ -134,6 +134,6 @@ constexpr HostFunctionEntry kTable[] = {
 
 }  // namespace
 
-std::span<const HostFunctionEntry> libc_dirent_functions() { return kTable; }
+std::span<const HostFunctionEntry> libc_dirent_functions() { return kDirentTable; }
 
 }  // namespace vh

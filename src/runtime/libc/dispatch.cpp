@@ -590,7 +590,7 @@ GuestAddr marker_block(Environment& env, GuestAddr DispatchState::*slot) {
 GuestAddr build_attr_concurrent(Environment& env) { return marker_block(env, &DispatchState::attr_concurrent); }
 GuestAddr build_source_type_timer(Environment& env) { return marker_block(env, &DispatchState::source_type_timer); }
 
-constexpr HostFunctionEntry kTable[] = {
+constexpr HostFunctionEntry kDispatchTable[] = {
     {"_dispatch_async", host_fn<&_dispatch_async>},
     {"_dispatch_async_f", host_fn<&_dispatch_async_f>},
     {"_dispatch_sync", host_fn<&_dispatch_sync>},
@@ -631,7 +631,7 @@ constexpr HostFunctionEntry kTable[] = {
     {"_dispatch_get_specific", host_fn<&_dispatch_get_specific>},
 };
 
-constexpr DataSymbolEntry kData[] = {
+constexpr DataSymbolEntry kDispatchData[] = {
     {"__dispatch_main_q", &build_main_queue},
     {"__dispatch_queue_attr_concurrent", &build_attr_concurrent},
     {"__dispatch_source_type_timer", &build_source_type_timer},
@@ -644,7 +644,7 @@ constexpr HostMethod kObjectMethods[] = {
     {"retainCount", host_fn<&OS_dispatch_object_retainCount>},
     {"dealloc", host_fn<&OS_dispatch_object_dealloc>},
 };
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kDispatchClasses[] = {
     {"OS_dispatch_object", {}, kObjectMethods, "NSObject"},
     {"OS_dispatch_queue", {}, {}, "OS_dispatch_object"},
     {"OS_dispatch_group", {}, {}, "OS_dispatch_object"},
@@ -829,8 +829,8 @@ bool libdispatch_semaphore_try_take(Environment& env, GuestAddr semaphore) {
   return true;
 }
 
-std::span<const HostFunctionEntry> libc_dispatch_functions() { return kTable; }
-std::span<const DataSymbolEntry> libc_dispatch_data_symbols() { return kData; }
-std::span<const HostClassDescriptor> libc_dispatch_classes() { return kClasses; }
+std::span<const HostFunctionEntry> libc_dispatch_functions() { return kDispatchTable; }
+std::span<const DataSymbolEntry> libc_dispatch_data_symbols() { return kDispatchData; }
+std::span<const HostClassDescriptor> libc_dispatch_classes() { return kDispatchClasses; }
 
 }  // namespace vh

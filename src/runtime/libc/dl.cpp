@@ -166,7 +166,7 @@ GuestAddr libc_backtrace_symbols(Environment& env, GuestAddr array, int32_t size
   return block;
 }
 
-constexpr HostFunctionEntry kTable[] = {
+constexpr HostFunctionEntry kDlTable[] = {
     {"_dlopen", host_fn<&libc_dlopen>},
     {"_dlsym", host_fn<&libc_dlsym>},
     {"_dlerror", host_fn<&libc_dlerror>},
@@ -181,6 +181,6 @@ constexpr HostFunctionEntry kTable[] = {
 
 }  // namespace
 
-std::span<const HostFunctionEntry> libc_dl_functions() { return kTable; }
+std::span<const HostFunctionEntry> libc_dl_functions() { return kDlTable; }
 
 }  // namespace vh

@@ -226,7 +226,7 @@ int32_t libc_swscanf(Environment& env, GuestAddr winput, GuestAddr wfmt, GuestVa
   return libc_scan_format(env, in, f, args).result;
 }
 
-constexpr HostFunctionEntry kTable[] = {
+constexpr HostFunctionEntry kFormatTable[] = {
     {"_printf", host_fn<&libc_printf>},
     {"_vprintf", host_fn<&libc_vprintf>},
     {"_fprintf", host_fn<&libc_fprintf>},
@@ -250,6 +250,6 @@ constexpr HostFunctionEntry kTable[] = {
 
 }  // namespace
 
-std::span<const HostFunctionEntry> libc_format_functions() { return kTable; }
+std::span<const HostFunctionEntry> libc_format_functions() { return kFormatTable; }
 
 }  // namespace vh

@@ -72,7 +72,7 @@ void _funlockfile(Environment& env, GuestAddr file) {
   if (--it->second.count == 0) table.erase(it);
 }
 
-constexpr HostFunctionEntry kTable[] = {
+constexpr HostFunctionEntry kLocksTable[] = {
     {"_OSSpinLockTry", host_fn<&_OSSpinLockTry>},
     {"_OSSpinLockLock", host_fn<&_OSSpinLockLock>},
     {"_OSSpinLockUnlock", host_fn<&_OSSpinLockUnlock>},
@@ -87,6 +87,6 @@ constexpr HostFunctionEntry kTable[] = {
 
 }  // namespace
 
-std::span<const HostFunctionEntry> libc_locks_functions() { return kTable; }
+std::span<const HostFunctionEntry> libc_locks_functions() { return kLocksTable; }
 
 }  // namespace vh

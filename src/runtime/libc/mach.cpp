@@ -300,7 +300,7 @@ GuestAddr build_ndr_record(Environment& env) {
   return a;
 }
 
-constexpr HostFunctionEntry kTable[] = {
+constexpr HostFunctionEntry kMachTable[] = {
     {"_task_threads", host_fn<&libc_task_threads>},
     {"_vm_deallocate", host_fn<&libc_vm_deallocate>},
     {"_thread_suspend", host_fn<&libc_thread_suspend>},
@@ -323,13 +323,13 @@ constexpr HostFunctionEntry kTable[] = {
     {"_mach_error_string", host_fn<&libc_mach_error_string>},
 };
 
-constexpr DataSymbolEntry kData[] = {
+constexpr DataSymbolEntry kMachData[] = {
     {"_NDR_record", &build_ndr_record},
 };
 
 }  // namespace
 
-std::span<const HostFunctionEntry> libc_mach_functions() { return kTable; }
-std::span<const DataSymbolEntry> libc_mach_data_symbols() { return kData; }
+std::span<const HostFunctionEntry> libc_mach_functions() { return kMachTable; }
+std::span<const DataSymbolEntry> libc_mach_data_symbols() { return kMachData; }
 
 }  // namespace vh

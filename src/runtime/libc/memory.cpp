@@ -24,7 +24,7 @@ int32_t _memcmp(Environment& env, GuestAddr a, GuestAddr b, GuestSize n) {
 }
 
 namespace {
-constexpr HostFunctionEntry kTable[] = {
+constexpr HostFunctionEntry kMemoryTable[] = {
     {"_memcpy", host_fn<&_memcpy>, HostCallKind::leaf},
     {"_memmove", host_fn<&_memcpy>, HostCallKind::leaf},
     {"_memset", host_fn<&_memset>, HostCallKind::leaf},
@@ -32,6 +32,6 @@ constexpr HostFunctionEntry kTable[] = {
 };
 }  // namespace
 
-std::span<const HostFunctionEntry> libc_memory_functions() { return kTable; }
+std::span<const HostFunctionEntry> libc_memory_functions() { return kMemoryTable; }
 
 }  // namespace vh

@@ -157,7 +157,7 @@ GuestAddr build_stack_chk_guard(Environment& env) {
   return st.stack_guard;
 }
 
-constexpr HostFunctionEntry kTable[] = {
+constexpr HostFunctionEntry kModTable[] = {
     {"___error", host_fn<&libc_error>, HostCallKind::leaf},
     {"_exit", host_fn<&libc_exit>},
     {"__exit", host_fn<&libc_exit>},
@@ -178,7 +178,7 @@ constexpr HostFunctionEntry kTable[] = {
     {"___cxa_pure_virtual", host_fn<&libc_cxa_pure_virtual>},
 };
 
-constexpr DataSymbolEntry kData[] = {
+constexpr DataSymbolEntry kModData[] = {
     {"__Unwind_SjLj_Register", &build_sjlj_register},
     {"__Unwind_SjLj_Unregister", &build_sjlj_unregister},
     {"___stack_chk_guard", &build_stack_chk_guard},
@@ -186,7 +186,7 @@ constexpr DataSymbolEntry kData[] = {
 
 }  // namespace
 
-std::span<const HostFunctionEntry> libc_mod_functions() { return kTable; }
-std::span<const DataSymbolEntry> libc_mod_data_symbols() { return kData; }
+std::span<const HostFunctionEntry> libc_mod_functions() { return kModTable; }
+std::span<const DataSymbolEntry> libc_mod_data_symbols() { return kModData; }
 
 }  // namespace vh

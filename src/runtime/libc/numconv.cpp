@@ -327,7 +327,7 @@ GuestAddr libc_fcvt(Environment& env, double value, int32_t n, GuestAddr point_a
   return libc_cvt_result(env, d.digits, d.point, negative, point_at, sign_at);
 }
 
-constexpr HostFunctionEntry kTable[] = {
+constexpr HostFunctionEntry kNumconvTable[] = {
     {"_atoi", host_fn<&libc_atoi>, HostCallKind::leaf},
     {"_atol", host_fn<&libc_atoi>, HostCallKind::leaf},
     {"_atoll", host_fn<&libc_atoll>, HostCallKind::leaf},
@@ -348,6 +348,6 @@ constexpr HostFunctionEntry kTable[] = {
 
 }  // namespace
 
-std::span<const HostFunctionEntry> libc_numconv_functions() { return kTable; }
+std::span<const HostFunctionEntry> libc_numconv_functions() { return kNumconvTable; }
 
 }  // namespace vh

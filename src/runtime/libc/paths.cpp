@@ -256,7 +256,7 @@ int32_t libc_getppid(Environment&) { return 1; }
 uint32_t libc_getuid(Environment&) { return 501; }
 int32_t libc_getpagesize(Environment&) { return 4096; }
 
-constexpr HostFunctionEntry kTable[] = {
+constexpr HostFunctionEntry kPathsTable[] = {
     {"_stat", host_fn<&libc_stat>},
     {"_lstat", host_fn<&libc_stat>},
     {"_access", host_fn<&libc_access>},
@@ -285,6 +285,6 @@ constexpr HostFunctionEntry kTable[] = {
 
 }  // namespace
 
-std::span<const HostFunctionEntry> libc_paths_functions() { return kTable; }
+std::span<const HostFunctionEntry> libc_paths_functions() { return kPathsTable; }
 
 }  // namespace vh

@@ -436,7 +436,7 @@ int32_t libc_munmap(Environment& env, GuestAddr address) {
   return 0;
 }
 
-constexpr HostFunctionEntry kTable[] = {
+constexpr HostFunctionEntry kPosixTable[] = {
     {"_open", host_fn<&libc_open>},
     {"_close", host_fn<&libc_close>},
     {"_read", host_fn<&libc_read>},
@@ -471,6 +471,6 @@ GuestAddr libc_posix_static_text(Environment& env, std::string_view text) {
   return a;
 }
 
-std::span<const HostFunctionEntry> libc_posix_functions() { return kTable; }
+std::span<const HostFunctionEntry> libc_posix_functions() { return kPosixTable; }
 
 }  // namespace vh

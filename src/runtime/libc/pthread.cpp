@@ -401,7 +401,7 @@ GuestAddr build_mach_task_self(Environment& env) {
   return word;
 }
 
-constexpr HostFunctionEntry kTable[] = {
+constexpr HostFunctionEntry kPthreadTable[] = {
     {"_pthread_create", host_fn<&_pthread_create>},
     {"_pthread_join", host_fn<&_pthread_join>},
     {"_pthread_detach", host_fn<&_pthread_detach>},
@@ -446,7 +446,7 @@ constexpr HostFunctionEntry kTable[] = {
     {"_thread_policy_set", &host_stub_return_zero},
 };
 
-constexpr DataSymbolEntry kData[] = {
+constexpr DataSymbolEntry kPthreadData[] = {
     {"_pthread_self", &build_pthread_self},
     {"_mach_task_self_", &build_mach_task_self},
 };
@@ -523,7 +523,7 @@ PthreadAttrState& libc_pthread_attr_state(Environment& env, GuestAddr attr) {
   return libc_pthread_state(env).attrs[attr];
 }
 
-std::span<const HostFunctionEntry> libc_pthread_functions() { return kTable; }
-std::span<const DataSymbolEntry> libc_pthread_data_symbols() { return kData; }
+std::span<const HostFunctionEntry> libc_pthread_functions() { return kPthreadTable; }
+std::span<const DataSymbolEntry> libc_pthread_data_symbols() { return kPthreadData; }
 
 }  // namespace vh

@@ -315,7 +315,7 @@ int32_t libc_gethostname(Environment& env, GuestAddr name, uint32_t size) {
   return 0;
 }
 
-constexpr HostFunctionEntry kTable[] = {
+constexpr HostFunctionEntry kSocketTable[] = {
     {"_socket", host_fn<&libc_socket>},
     {"_connect", host_fn<&libc_connect>},
     {"_sendto", host_fn<&libc_sendto>},
@@ -348,6 +348,6 @@ constexpr HostFunctionEntry kTable[] = {
 
 }  // namespace
 
-std::span<const HostFunctionEntry> libc_socket_functions() { return kTable; }
+std::span<const HostFunctionEntry> libc_socket_functions() { return kSocketTable; }
 
 }  // namespace vh

@@ -673,7 +673,7 @@ GuestAddr build_stdinp(Environment& env) { return std_pointer(env, 0); }
 GuestAddr build_stdoutp(Environment& env) { return std_pointer(env, 1); }
 GuestAddr build_stderrp(Environment& env) { return std_pointer(env, 2); }
 
-constexpr HostFunctionEntry kTable[] = {
+constexpr HostFunctionEntry kStdioTable[] = {
     {"_fopen", host_fn<&libc_fopen>},
     {"_freopen", host_fn<&libc_freopen>},
     {"_tmpfile", host_fn<&libc_tmpfile>},
@@ -712,7 +712,7 @@ constexpr HostFunctionEntry kTable[] = {
     {"_perror", host_fn<&libc_perror>},
 };
 
-constexpr DataSymbolEntry kData[] = {
+constexpr DataSymbolEntry kStdioData[] = {
     {"___stdinp", &build_stdinp},
     {"___stdoutp", &build_stdoutp},
     {"___stderrp", &build_stderrp},
@@ -720,7 +720,7 @@ constexpr DataSymbolEntry kData[] = {
 
 }  // namespace
 
-std::span<const HostFunctionEntry> libc_stdio_functions() { return kTable; }
-std::span<const DataSymbolEntry> libc_stdio_data_symbols() { return kData; }
+std::span<const HostFunctionEntry> libc_stdio_functions() { return kStdioTable; }
+std::span<const DataSymbolEntry> libc_stdio_data_symbols() { return kStdioData; }
 
 }  // namespace vh

@@ -270,7 +270,7 @@ DivResult libc_div(Environment& env, int32_t a, int32_t b) {
   return {a / b, a - (a / b) * b};
 }
 
-constexpr HostFunctionEntry kTable[] = {
+constexpr HostFunctionEntry kStdlibTable[] = {
     {"_malloc", host_fn<&libc_malloc>, HostCallKind::leaf},
     {"_calloc", host_fn<&libc_calloc>, HostCallKind::leaf},
     {"_realloc", host_fn<&libc_realloc>, HostCallKind::leaf},
@@ -300,6 +300,6 @@ constexpr HostFunctionEntry kTable[] = {
 
 }  // namespace
 
-std::span<const HostFunctionEntry> libc_stdlib_functions() { return kTable; }
+std::span<const HostFunctionEntry> libc_stdlib_functions() { return kStdlibTable; }
 
 }  // namespace vh

@@ -337,7 +337,7 @@ bool libc_fnmatch_match(std::string_view p, std::string_view s, uint32_t flags, 
 }
 
 namespace {
-constexpr HostFunctionEntry kTable[] = {
+constexpr HostFunctionEntry kStringTable[] = {
     {"___memcpy_chk", host_fn<&libc_memcpy_chk>, HostCallKind::leaf},
     {"___memmove_chk", host_fn<&libc_memcpy_chk>, HostCallKind::leaf},
     {"___memset_chk", host_fn<&libc_memset_chk>, HostCallKind::leaf},
@@ -381,6 +381,6 @@ constexpr HostFunctionEntry kTable[] = {
 };
 }  // namespace
 
-std::span<const HostFunctionEntry> libc_string_functions() { return kTable; }
+std::span<const HostFunctionEntry> libc_string_functions() { return kStringTable; }
 
 }  // namespace vh

@@ -455,7 +455,7 @@ uint32_t _OSAtomicCompareAndSwap64(Environment& env, uint64_t old_value, uint64_
   return 1;
 }
 
-constexpr HostFunctionEntry kTable[] = {
+constexpr HostFunctionEntry kSyncTable[] = {
     {"_pthread_mutex_init", host_fn<&_pthread_mutex_init>},
     {"_pthread_mutex_destroy", host_fn<&_pthread_mutex_destroy>},
     {"_pthread_mutex_lock", host_fn<&_pthread_mutex_lock>},
@@ -513,6 +513,6 @@ constexpr HostFunctionEntry kTable[] = {
 
 }  // namespace
 
-std::span<const HostFunctionEntry> libc_sync_functions() { return kTable; }
+std::span<const HostFunctionEntry> libc_sync_functions() { return kSyncTable; }
 
 }  // namespace vh

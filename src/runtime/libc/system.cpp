@@ -147,7 +147,7 @@ uint32_t libc_ns_version_of_link_time_library(Environment& env, GuestAddr name) 
   return 0xFFFFFFFF;
 }
 
-constexpr HostFunctionEntry kTable[] = {
+constexpr HostFunctionEntry kSystemTable[] = {
     {"_sysctl", host_fn<&libc_sysctl>},
     {"_sysctlbyname", host_fn<&libc_sysctlbyname>},
     {"_uname", host_fn<&libc_uname>},
@@ -160,13 +160,13 @@ constexpr HostFunctionEntry kTable[] = {
     {"_NSVersionOfLinkTimeLibrary", host_fn<&libc_ns_version_of_link_time_library>},
 };
 
-constexpr DataSymbolEntry kData[] = {
+constexpr DataSymbolEntry kSystemData[] = {
     {"_vm_page_size", &build_vm_page_size},
 };
 
 }  // namespace
 
-std::span<const HostFunctionEntry> libc_system_functions() { return kTable; }
-std::span<const DataSymbolEntry> libc_system_data_symbols() { return kData; }
+std::span<const HostFunctionEntry> libc_system_functions() { return kSystemTable; }
+std::span<const DataSymbolEntry> libc_system_data_symbols() { return kSystemData; }
 
 }  // namespace vh

@@ -126,7 +126,7 @@ uint32_t NSBlock_retainCount(Environment& env, GuestAddr self, GuestAddr) {
 }
 GuestAddr NSBlock_self(Environment&, GuestAddr self, GuestAddr) { return self; }
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kBlocksFunctions[] = {
     {"__Block_copy", host_fn<&_Block_copy>},
     {"_objc_retainBlock", host_fn<&_Block_copy>},
     {"__Block_release", host_fn<&_Block_release>},
@@ -138,7 +138,7 @@ GuestAddr stack_block_class(Environment& env) { return objc_class_by_name(env, "
 GuestAddr global_block_class(Environment& env) { return objc_class_by_name(env, "__NSGlobalBlock__"); }
 GuestAddr malloc_block_class(Environment& env) { return objc_class_by_name(env, "__NSMallocBlock__"); }
 
-constexpr DataSymbolEntry kDataSymbols[] = {
+constexpr DataSymbolEntry kBlocksDataSymbols[] = {
     {"__NSConcreteStackBlock", &stack_block_class},
     {"__NSConcreteGlobalBlock", &global_block_class},
     {"__NSConcreteMallocBlock", &malloc_block_class},
@@ -154,7 +154,7 @@ constexpr HostMethod kBlockInstanceMethods[] = {
     {"self", host_fn<&NSBlock_self>},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kBlocksClasses[] = {
     {"NSBlock", {}, kBlockInstanceMethods, "NSObject"},
     {"__NSGlobalBlock__", {}, {}, "NSBlock"},
     {"__NSStackBlock__", {}, {}, "NSBlock"},
@@ -204,8 +204,8 @@ void objc_block_release(Environment& env, GuestAddr block) {
 
 GuestAddr objc_block_invoke(Environment& env, GuestAddr block) { return env_cpu(env).memory().read_u32(block + kBlockInvoke); }
 
-std::span<const HostFunctionEntry> objc_blocks_functions() { return kFunctions; }
-std::span<const DataSymbolEntry> objc_blocks_data_symbols() { return kDataSymbols; }
-std::span<const HostClassDescriptor> objc_block_classes() { return kClasses; }
+std::span<const HostFunctionEntry> objc_blocks_functions() { return kBlocksFunctions; }
+std::span<const DataSymbolEntry> objc_blocks_data_symbols() { return kBlocksDataSymbols; }
+std::span<const HostClassDescriptor> objc_block_classes() { return kBlocksClasses; }
 
 }  // namespace vh

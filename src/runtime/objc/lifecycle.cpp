@@ -271,7 +271,7 @@ GuestAddr _class_createInstance(Environment& env, GuestAddr cls, uint32_t extra)
   return cls ? objc_alloc_instance_extra(env, cls, extra) : 0;
 }
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kLifecycleFunctions[] = {
     {"_objc_retain", host_fn<&_objc_retain>, HostCallKind::leaf},
     {"_objc_retainAutoreleasedReturnValue", host_fn<&_objc_retain>, HostCallKind::leaf},
     {"_objc_release", host_fn<&_objc_release>, HostCallKind::leaf},
@@ -295,6 +295,6 @@ constexpr HostFunctionEntry kFunctions[] = {
 
 }  // namespace
 
-std::span<const HostFunctionEntry> objc_lifecycle_functions() { return kFunctions; }
+std::span<const HostFunctionEntry> objc_lifecycle_functions() { return kLifecycleFunctions; }
 
 }  // namespace vh

@@ -364,7 +364,7 @@ void _objc_msgForward(Environment& env) { env_cpu(env).set_pc(dyld_lookup_symbol
 // The sends are leaf calls: a send that needs more than a cache hit (+initialize, the miss path,
 // a host method that is not a leaf) leaves the interrupt hook for the ordinary path before it
 // changes anything.
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kMsgsendFunctions[] = {
     {"_objc_msgSend", host_fn<&_objc_msgSend>, HostCallKind::leaf},
     {"_objc_msgSend_stret", host_fn<&_objc_msgSend_stret>, HostCallKind::leaf},
     {"_objc_msgSendSuper", host_fn<&_objc_msgSendSuper>, HostCallKind::leaf},
@@ -376,6 +376,6 @@ constexpr HostFunctionEntry kFunctions[] = {
 
 }  // namespace
 
-std::span<const HostFunctionEntry> objc_msgsend_functions() { return kFunctions; }
+std::span<const HostFunctionEntry> objc_msgsend_functions() { return kMsgsendFunctions; }
 
 }  // namespace vh

@@ -242,7 +242,7 @@ constexpr HostMethod kPoolInstanceMethods[] = {
     {"autorelease", host_fn<&NSAutoreleasePool_autorelease>},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kNsobjectClasses[] = {
     {"NSObject", kObjectClassMethods, kObjectInstanceMethods, {}},
     {"NSProxy", kProxyClassMethods, kProxyInstanceMethods, {}},
     {"NSAutoreleasePool", kPoolClassMethods, kPoolInstanceMethods, "NSObject"},
@@ -250,6 +250,6 @@ constexpr HostClassDescriptor kClasses[] = {
 
 }  // namespace
 
-std::span<const HostClassDescriptor> objc_root_classes() { return kClasses; }
+std::span<const HostClassDescriptor> objc_root_classes() { return kNsobjectClasses; }
 
 }  // namespace vh

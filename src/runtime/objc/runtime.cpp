@@ -10,12 +10,12 @@ ObjcRuntime& objc_runtime(Environment& env) { return env.objc.get(); }
 namespace {
 GuestAddr empty_cache(Environment& env) { return objc_runtime(env).empty_cache; }
 GuestAddr empty_vtable(Environment& env) { return objc_runtime(env).empty_vtable; }
-constexpr DataSymbolEntry kDataSymbols[] = {
+constexpr DataSymbolEntry kRuntimeDataSymbols[] = {
     {"__objc_empty_cache", &empty_cache},
     {"__objc_empty_vtable", &empty_vtable},
 };
 }  // namespace
 
-std::span<const DataSymbolEntry> objc_data_symbols() { return kDataSymbols; }
+std::span<const DataSymbolEntry> objc_data_symbols() { return kRuntimeDataSymbols; }
 
 }  // namespace vh

@@ -420,7 +420,7 @@ void _objc_enumerationMutation(Environment& env, GuestAddr obj) {
                        "Collection <" + objc_hex(obj) + "> was mutated while being enumerated.");
 }
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kRuntimeApiFunctions[] = {
     {"_objc_getClass", host_fn<&_objc_getClass>},
     {"_objc_lookUpClass", host_fn<&_objc_getClass>},
     {"_objc_getMetaClass", host_fn<&_objc_getMetaClass>},
@@ -515,6 +515,6 @@ std::vector<GuestAddr> objc_class_property_list(Environment& env, GuestAddr cls)
   return out;
 }
 
-std::span<const HostFunctionEntry> objc_runtime_api_functions() { return kFunctions; }
+std::span<const HostFunctionEntry> objc_runtime_api_functions() { return kRuntimeApiFunctions; }
 
 }  // namespace vh

@@ -367,7 +367,7 @@ void _objc_personality_v0(Environment& env) {
 }
 void _Unwind_SjLj_Resume(Environment& env, GuestAddr header) { unwind_raise(env, header); }
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kUnwindFunctions[] = {
     {"_objc_exception_throw", host_fn<&_objc_exception_throw>},
     {"_objc_exception_rethrow", host_fn<&_objc_exception_rethrow>},
     {"_objc_begin_catch", host_fn<&_objc_begin_catch>},
@@ -378,13 +378,13 @@ constexpr HostFunctionEntry kFunctions[] = {
     {"__Unwind_SjLj_Resume_or_Rethrow", host_fn<&_Unwind_SjLj_Resume>},
 };
 
-constexpr DataSymbolEntry kDataSymbols[] = {
+constexpr DataSymbolEntry kUnwindDataSymbols[] = {
     {"_OBJC_EHTYPE_id", &objc_id_ehtype},
 };
 
 }  // namespace
 
-std::span<const HostFunctionEntry> objc_unwind_functions() { return kFunctions; }
-std::span<const DataSymbolEntry> objc_unwind_data_symbols() { return kDataSymbols; }
+std::span<const HostFunctionEntry> objc_unwind_functions() { return kUnwindFunctions; }
+std::span<const DataSymbolEntry> objc_unwind_data_symbols() { return kUnwindDataSymbols; }
 
 }  // namespace vh

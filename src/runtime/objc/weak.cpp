@@ -120,7 +120,7 @@ GuestAddr _objc_getAssociatedObject(Environment& env, GuestAddr obj, uint32_t ke
 
 void _objc_removeAssociatedObjects(Environment& env, GuestAddr obj) { objc_associations_release(env, obj); }
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kWeakFunctions[] = {
     {"_objc_initWeak", host_fn<&_objc_initWeak>},
     {"_objc_storeWeak", host_fn<&_objc_storeWeak>},
     {"_objc_loadWeak", host_fn<&_objc_loadWeak>},
@@ -153,6 +153,6 @@ void objc_weak_clear(Environment& env, GuestAddr obj) {
     if (mem.read_u32(slot) == obj) mem.write_u32(slot, 0);
 }
 
-std::span<const HostFunctionEntry> objc_weak_functions() { return kFunctions; }
+std::span<const HostFunctionEntry> objc_weak_functions() { return kWeakFunctions; }
 
 }  // namespace vh

@@ -76,7 +76,7 @@ constexpr HostMethod kAccelerationMethods[] = {
     {"z", host_fn<&UIAcceleration_z>, HostCallKind::leaf},
     {"timestamp", host_fn<&UIAcceleration_timestamp>, HostCallKind::leaf},
 };
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kAccelerometerClasses[] = {
     {"UIAccelerometer", kAccelerometerClassMethods, kAccelerometerMethods, "NSObject"},
     {"UIAcceleration", {}, kAccelerationMethods, "NSObject"},
 };
@@ -114,6 +114,6 @@ void ui_accelerometer_tick_at(Environment& env, double now) {
   objc_send_message(env, delegate, sel, {shared, reading});
 }
 
-std::span<const HostClassDescriptor> uikit_accelerometer_classes() { return kClasses; }
+std::span<const HostClassDescriptor> uikit_accelerometer_classes() { return kAccelerometerClasses; }
 
 }  // namespace vh

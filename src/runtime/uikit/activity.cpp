@@ -106,7 +106,7 @@ void UIActivity_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   ui_class_super_send(env, "UIView", "dealloc", self);
 }
 
-constexpr HostMethod kMethods[] = {
+constexpr HostMethod kActivityMethods[] = {
     {"initWithActivityIndicatorStyle:", host_fn<&UIActivity_initWithStyle>},
     {"startAnimating", host_fn<&UIActivity_startAnimating>, HostCallKind::leaf},
     {"stopAnimating", host_fn<&UIActivity_stopAnimating>, HostCallKind::leaf},
@@ -123,10 +123,10 @@ constexpr HostMethod kCategoryMethods[] = {
     {"hidesWhenStopped", host_fn<&UIActivity_hidesWhenStopped>, HostCallKind::leaf},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
-    {"UIActivityIndicatorView", {}, kMethods, "UIView"},
+constexpr HostClassDescriptor kActivityClasses[] = {
+    {"UIActivityIndicatorView", {}, kActivityMethods, "UIView"},
 };
-constexpr HostCategoryDescriptor kCategories[] = {
+constexpr HostCategoryDescriptor kActivityCategories[] = {
     {"UIActivityIndicatorView", {}, kCategoryMethods},
 };
 
@@ -162,7 +162,7 @@ bool ui_activity_indicator_hides_when_stopped(Environment& env, GuestAddr view) 
   return rec(env, view).hides_when_stopped;
 }
 
-std::span<const HostClassDescriptor> uikit_activity_classes() { return kClasses; }
-std::span<const HostCategoryDescriptor> uikit_activity_categories() { return kCategories; }
+std::span<const HostClassDescriptor> uikit_activity_classes() { return kActivityClasses; }
+std::span<const HostCategoryDescriptor> uikit_activity_categories() { return kActivityCategories; }
 
 }  // namespace vh

@@ -104,7 +104,7 @@ void UIAlertView_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   ui_class_super_send(env, "UIView", "dealloc", self);
 }
 
-constexpr HostMethod kMethods[] = {
+constexpr HostMethod kAlertViewMethods[] = {
     {"initWithTitle:message:delegate:cancelButtonTitle:otherButtonTitles:", host_fn<&UIAlertView_init>},
     {"addButtonWithTitle:", host_fn<&UIAlertView_addButton>},
     {"cancelButtonIndex", host_fn<&UIAlertView_cancelButtonIndex>, HostCallKind::leaf},
@@ -119,8 +119,8 @@ constexpr HostMethod kMethods[] = {
     {"dealloc", host_fn<&UIAlertView_dealloc>},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
-    {"UIAlertView", {}, kMethods, "UIView"},
+constexpr HostClassDescriptor kAlertViewClasses[] = {
+    {"UIAlertView", {}, kAlertViewMethods, "UIView"},
 };
 
 }  // namespace
@@ -133,6 +133,6 @@ void ui_alert_tell_delegate(Environment& env, GuestAddr alert, std::string_view 
   ui_dialog_tell_delegate(env, ui_alert_state(env, alert).delegate, alert, selector, index);
 }
 
-std::span<const HostClassDescriptor> uikit_alert_classes() { return kClasses; }
+std::span<const HostClassDescriptor> uikit_alert_classes() { return kAlertViewClasses; }
 
 }  // namespace vh

@@ -322,12 +322,12 @@ constexpr HostMethod kSettingsInstanceMethods[] = {
     {"categories", host_fn<&UIUserNotificationSettings_categories>, HostCallKind::leaf},
     {"dealloc", host_fn<&UIUserNotificationSettings_dealloc>},
 };
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kAppClasses[] = {
     {"UIApplication", kAppClassMethods, kAppInstanceMethods, "UIResponder"},
     {"UIUserNotificationSettings", kSettingsClassMethods, kSettingsInstanceMethods, "NSObject"},
 };
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kAppFunctions[] = {
     {"_UIApplicationMain", host_fn<&UIApplicationMain>},
 };
 
@@ -418,7 +418,7 @@ void ui_app_report_remote_registration_failure(Environment& env, GuestAddr appli
   objc_send_named(env, d, kSelector, {application, error});
 }
 
-std::span<const HostFunctionEntry> uikit_app_functions() { return kFunctions; }
-std::span<const HostClassDescriptor> uikit_app_classes() { return kClasses; }
+std::span<const HostFunctionEntry> uikit_app_functions() { return kAppFunctions; }
+std::span<const HostClassDescriptor> uikit_app_classes() { return kAppClasses; }
 
 }  // namespace vh

@@ -107,12 +107,12 @@ constexpr HostMethod kApplicationMethods[] = {
      HostCallKind::leaf},
 };
 
-constexpr HostCategoryDescriptor kCategories[] = {
+constexpr HostCategoryDescriptor kAppExtrasCategories[] = {
     {"UIApplication", {}, kApplicationMethods},
 };
 
 }  // namespace
 
-std::span<const HostCategoryDescriptor> uikit_app_extra_categories() { return kCategories; }
+std::span<const HostCategoryDescriptor> uikit_app_extra_categories() { return kAppExtrasCategories; }
 
 }  // namespace vh

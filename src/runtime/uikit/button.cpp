@@ -260,11 +260,11 @@ constexpr HostMethod kInsetsMethods[] = {
     {"titleShadowColorForState:", host_fn<&UIButton_titleShadowColorForState>, HostCallKind::leaf},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kButtonClasses[] = {
     {"UIButton", kButtonClassMethods, kButtonMethods, "UIControl"},
     {"UIRoundedRectButton", {}, {}, "UIButton"},
 };
-constexpr HostCategoryDescriptor kCategories[] = {
+constexpr HostCategoryDescriptor kButtonCategories[] = {
     {"UIButton", {}, kInsetsMethods},
 };
 
@@ -292,7 +292,7 @@ void ui_button_state(Environment& env, GuestAddr button, uint32_t button_type,
   ui_mark_for_display(env, button);
 }
 
-std::span<const HostClassDescriptor> uikit_button_classes() { return kClasses; }
-std::span<const HostCategoryDescriptor> uikit_button_categories() { return kCategories; }
+std::span<const HostClassDescriptor> uikit_button_classes() { return kButtonClasses; }
+std::span<const HostCategoryDescriptor> uikit_button_categories() { return kButtonCategories; }
 
 }  // namespace vh

@@ -95,10 +95,10 @@ GuestAddr UILocalizedIndexedCollation_sortedArray(Environment& env, GuestAddr, G
   return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), sorted));
 }
 
-constexpr HostMethod kClassMethods[] = {
+constexpr HostMethod kCollationClassMethods[] = {
     {"currentCollation", host_fn<&UILocalizedIndexedCollation_class_currentCollation>},
 };
-constexpr HostMethod kMethods[] = {
+constexpr HostMethod kCollationMethods[] = {
     {"sectionTitles", host_fn<&UILocalizedIndexedCollation_sectionTitles>},
     {"sectionIndexTitles", host_fn<&UILocalizedIndexedCollation_sectionTitles>},
     {"sectionForSectionIndexTitleAtIndex:", host_fn<&UILocalizedIndexedCollation_sectionForSectionIndexTitleAtIndex>,
@@ -106,12 +106,12 @@ constexpr HostMethod kMethods[] = {
     {"sectionForObject:collationStringSelector:", host_fn<&UILocalizedIndexedCollation_sectionForObject>},
     {"sortedArrayFromArray:collationStringSelector:", host_fn<&UILocalizedIndexedCollation_sortedArray>},
 };
-constexpr HostClassDescriptor kClasses[] = {
-    {"UILocalizedIndexedCollation", kClassMethods, kMethods, "NSObject"},
+constexpr HostClassDescriptor kCollationClasses[] = {
+    {"UILocalizedIndexedCollation", kCollationClassMethods, kCollationMethods, "NSObject"},
 };
 
 }  // namespace
 
-std::span<const HostClassDescriptor> uikit_collation_classes() { return kClasses; }
+std::span<const HostClassDescriptor> uikit_collation_classes() { return kCollationClasses; }
 
 }  // namespace vh

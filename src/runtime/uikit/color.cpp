@@ -179,7 +179,7 @@ bool CGColorEqualToColor(Environment& env, GuestAddr a, GuestAddr b) {
   return x->r == y->r && x->g == y->g && x->b == y->b && x->a == y->a;
 }
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kColorFunctions[] = {
     {"_CGColorGetComponents", host_fn<&CGColorGetComponents>, HostCallKind::leaf},
     {"_CGColorEqualToColor", host_fn<&CGColorEqualToColor>, HostCallKind::leaf},
 };
@@ -206,7 +206,7 @@ GuestAddr UIColor_colorWithAlphaComponent(Environment& env, GuestAddr self, Gues
   return objc_autorelease(env, color);
 }
 
-constexpr HostMethod kInstanceMethods[] = {
+constexpr HostMethod kColorInstanceMethods[] = {
     {"initWithRed:green:blue:alpha:", host_fn<&UIColor_initWithRGBA>},
     {"initWithWhite:alpha:", host_fn<&UIColor_initWithWhite>},
     {"initWithPatternImage:", host_fn<&UIColor_initWithPatternImage>},
@@ -218,8 +218,8 @@ constexpr HostMethod kInstanceMethods[] = {
     {"colorWithAlphaComponent:", host_fn<&UIColor_colorWithAlphaComponent>},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
-    {"UIColor", kClassMethods, kInstanceMethods, "NSObject"},
+constexpr HostClassDescriptor kColorClasses[] = {
+    {"UIColor", kClassMethods, kColorInstanceMethods, "NSObject"},
 };
 
 }  // namespace
@@ -245,7 +245,7 @@ GuestAddr ui_color_new_autoreleased(Environment& env, const CgColorValue& rgba) 
   return objc_autorelease(env, ui_color_new(env, objc_class_by_name(env, "UIColor"), rgba));
 }
 
-std::span<const HostFunctionEntry> ui_color_functions() { return kFunctions; }
-std::span<const HostClassDescriptor> uikit_color_classes() { return kClasses; }
+std::span<const HostFunctionEntry> ui_color_functions() { return kColorFunctions; }
+std::span<const HostClassDescriptor> uikit_color_classes() { return kColorClasses; }
 
 }  // namespace vh

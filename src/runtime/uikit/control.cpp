@@ -185,10 +185,10 @@ constexpr HostMethod kSendMethods[] = {
     {"sendActionsForControlEvents:", host_fn<&UIControl_sendActionsForControlEvents>, HostCallKind::leaf},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kControlClasses[] = {
     {"UIControl", {}, kControlMethods, "UIView"},
 };
-constexpr HostCategoryDescriptor kCategories[] = {
+constexpr HostCategoryDescriptor kControlCategories[] = {
     {"UIControl", {}, kAlignmentMethods},
     {"UIControl", {}, kSendMethods},
 };
@@ -235,7 +235,7 @@ std::optional<CGPoint> ui_touch_location(Environment& env, GuestAddr view, Guest
   return p;
 }
 
-std::span<const HostClassDescriptor> uikit_control_classes() { return kClasses; }
-std::span<const HostCategoryDescriptor> uikit_control_categories() { return kCategories; }
+std::span<const HostClassDescriptor> uikit_control_classes() { return kControlClasses; }
+std::span<const HostCategoryDescriptor> uikit_control_categories() { return kControlCategories; }
 
 }  // namespace vh

@@ -27,9 +27,6 @@ namespace vh {
 
 namespace {
 
-GuestAddr send(Environment& env, GuestAddr obj, std::string_view selector, std::initializer_list<uint32_t> args = {}) {
-  return objc_send_message(env, obj, objc_intern_selector(env, selector), args).first;
-}
 UiTableViewControllerState& rec(Environment& env, GuestAddr self) { return ui_ext_table_view_controller(env, self); }
 // The flag defaults to YES until the app sets it.
 bool clears_selection(const UiTableViewControllerState& r) {
@@ -44,12 +41,12 @@ void keep_table_view(Environment& env, GuestAddr self, GuestAddr table) {
 }
 
 GuestAddr TVC_init(Environment& env, GuestAddr self, GuestAddr) {
-  GuestAddr obj = send(env, self, "initWithNibName:bundle:", {0, 0});
+  GuestAddr obj = objc_send_named(env, self, "initWithNibName:bundle:", {0, 0});
   if (obj) rec(env, obj);
   return obj;
 }
 GuestAddr TVC_initWithStyle(Environment& env, GuestAddr self, GuestAddr, int32_t style) {
-  GuestAddr obj = send(env, self, "initWithNibName:bundle:", {0, 0});
+  GuestAddr obj = objc_send_named(env, self, "initWithNibName:bundle:", {0, 0});
   if (obj) rec(env, obj).style = style;
   return obj;
 }
@@ -66,21 +63,21 @@ void TVC_loadView(Environment& env, GuestAddr self, GuestAddr) {
   const UiScreenGeometry g = ui_screen_geometry(env);
   const float top = uikit_state(env).app.status_bar_hidden ? 0.0f : 20.0f;
   const std::array<uint32_t, 4> frame = ui_rect_words(CGRect{{0, top}, {g.portrait_width, g.portrait_height - top}});
-  GuestAddr table = send(env, objc_class_by_name(env, "UITableView"), "alloc");
-  table = send(env, table, "initWithFrame:style:", {frame[0], frame[1], frame[2], frame[3], uint32_t(rec(env, self).style)});
-  send(env, table, "setDataSource:", {self});
-  send(env, table, "setDelegate:", {self});
-  send(env, table, "setAutoresizingMask:", {18});
-  send(env, self, "setView:", {table});
+  GuestAddr table = objc_send_named(env, objc_class_by_name(env, "UITableView"), "alloc");
+  table = objc_send_named(env, table, "initWithFrame:style:", {frame[0], frame[1], frame[2], frame[3], uint32_t(rec(env, self).style)});
+  objc_send_named(env, table, "setDataSource:", {self});
+  objc_send_named(env, table, "setDelegate:", {self});
+  objc_send_named(env, table, "setAutoresizingMask:", {18});
+  objc_send_named(env, self, "setView:", {table});
   keep_table_view(env, self, table);
 }
 GuestAddr TVC_tableView(Environment& env, GuestAddr self, GuestAddr) {
-  if (!rec(env, self).table_view) send(env, self, "view");
+  if (!rec(env, self).table_view) objc_send_named(env, self, "view");
   return rec(env, self).table_view;
 }
 void TVC_setTableView(Environment& env, GuestAddr self, GuestAddr, GuestAddr table) {
   keep_table_view(env, self, objc_retain(env, table));
-  send(env, self, "setView:", {table});
+  objc_send_named(env, self, "setView:", {table});
 }
 bool TVC_clearsSelection(Environment& env, GuestAddr self, GuestAddr) { return clears_selection(rec(env, self)); }
 void TVC_setClearsSelection(Environment& env, GuestAddr self, GuestAddr, uint32_t flag) {
@@ -93,10 +90,10 @@ void TVC_viewWillAppear(Environment& env, GuestAddr self, GuestAddr, uint32_t an
   ui_view_controller_super_send(env, self, "viewWillAppear:", {flag});
   GuestAddr table = rec(env, self).table_view;
   if (!table) return;
-  if (send(env, table, "numberOfSections") == 0) send(env, table, "reloadData");
+  if (objc_send_named(env, table, "numberOfSections") == 0) objc_send_named(env, table, "reloadData");
   if (!clears_selection(rec(env, self))) return;
-  if (GuestAddr path = send(env, table, "indexPathForSelectedRow"))
-    send(env, table, "deselectRowAtIndexPath:animated:", {path, flag});
+  if (GuestAddr path = objc_send_named(env, table, "indexPathForSelectedRow"))
+    objc_send_named(env, table, "deselectRowAtIndexPath:animated:", {path, flag});
 }
 void TVC_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   if (std::optional<UiTableViewControllerState> r = ui_ext_take_table_view_controller(env, self))
@@ -124,13 +121,13 @@ constexpr HostMethod kTableViewControllerMethods[] = {
 constexpr HostMethod kPopoverMethods[] = {
     {"initWithContentViewController:", host_fn<&Popover_init>},
 };
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kControlsClasses[] = {
     {"UITableViewController", {}, kTableViewControllerMethods, "UIViewController"},
     {"UIPopoverController", {}, kPopoverMethods, "NSObject"},
 };
 
 }  // namespace
 
-std::span<const HostClassDescriptor> uikit_table_view_controller_classes() { return kClasses; }
+std::span<const HostClassDescriptor> uikit_table_view_controller_classes() { return kControlsClasses; }
 
 }  // namespace vh

@@ -37,10 +37,6 @@ namespace {
 
 UiMiscState& misc_state(Environment& env) { return env.frameworks.ui_misc.get(); }
 
-GuestAddr send(Environment& env, GuestAddr obj, std::string_view sel, std::initializer_list<uint32_t> args = {}) {
-  return objc_send_message(env, obj, objc_intern_selector(env, sel), args).first;
-}
-
 GuestAddr UIDevice_class_currentDevice(Environment& env, GuestAddr self, GuestAddr) {
   return ui_current_device(env, ns_receiver_class(env, self));
 }
@@ -62,10 +58,10 @@ void do_nothing(Environment&, GuestAddr, GuestAddr) {}
 void do_nothing_with_flag(Environment&, GuestAddr, GuestAddr, uint32_t) {}
 GuestAddr UIDevice_identifierForVendor(Environment& env, GuestAddr, GuestAddr) {
   GuestAddr bundle = objc_send_class_message(env, "NSBundle", "mainBundle", {}).first;
-  const std::string id = ui_vendor_identifier_text(ns_string_to_utf8(env, send(env, bundle, "bundleIdentifier")));
+  const std::string id = ui_vendor_identifier_text(ns_string_to_utf8(env, objc_send_named(env, bundle, "bundleIdentifier")));
   GuestAddr text = objc_autorelease(env, ns_string_from_utf8(env, id));
-  GuestAddr uuid = send(env, send(env, objc_class_by_name(env, "NSUUID"), "alloc"), "initWithUUIDString:", {text});
-  return uuid ? send(env, uuid, "autorelease") : 0;
+  GuestAddr uuid = objc_send_named(env, objc_send_named(env, objc_class_by_name(env, "NSUUID"), "alloc"), "initWithUUIDString:", {text});
+  return uuid ? objc_send_named(env, uuid, "autorelease") : 0;
 }
 
 constexpr HostMethod kDeviceClassMethods[] = {
@@ -92,7 +88,7 @@ constexpr HostMethod kDeviceMethods[] = {
     {"identifierForVendor", host_fn<&UIDevice_identifierForVendor>},
     {"isBatteryMonitoringEnabled", host_fn<&answer_no>, HostCallKind::leaf},
 };
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kDeviceClasses[] = {
     {"UIDevice", kDeviceClassMethods, kDeviceMethods, "NSObject"},
 };
 
@@ -113,6 +109,6 @@ GuestAddr ui_current_device(Environment& env, GuestAddr cls) {
   return misc_state(env).device;
 }
 
-std::span<const HostClassDescriptor> uikit_device_classes() { return kClasses; }
+std::span<const HostClassDescriptor> uikit_device_classes() { return kDeviceClasses; }
 
 }  // namespace vh

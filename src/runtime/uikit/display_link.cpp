@@ -101,7 +101,7 @@ constexpr HostMethod kLinkMethods[] = {
     {"timestamp", host_fn<&CADisplayLink_timestamp>, HostCallKind::leaf},
     {"duration", host_fn<&CADisplayLink_duration>, HostCallKind::leaf},
 };
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kDisplayLinkClasses[] = {
     {"CADisplayLink", kLinkClassMethods, kLinkMethods, "NSObject"},
 };
 
@@ -142,6 +142,6 @@ std::optional<double> ui_display_links_next_deadline(Environment& env) {
   return best;
 }
 
-std::span<const HostClassDescriptor> uikit_display_link_classes() { return kClasses; }
+std::span<const HostClassDescriptor> uikit_display_link_classes() { return kDisplayLinkClasses; }
 
 }  // namespace vh

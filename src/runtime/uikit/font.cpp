@@ -86,7 +86,7 @@ constexpr HostMethod kFontMethods[] = {
     {"dealloc", host_fn<&UIFont_dealloc>},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kFontClasses[] = {
     {"UIFont", kFontClassMethods, kFontMethods, "NSObject"},
 };
 
@@ -96,6 +96,6 @@ GuestAddr ui_font_new_autoreleased(Environment& env, std::string name, float siz
   return new_font(env, objc_class_by_name(env, "UIFont"), std::move(name), size, bold);
 }
 
-std::span<const HostClassDescriptor> uikit_font_classes() { return kClasses; }
+std::span<const HostClassDescriptor> uikit_font_classes() { return kFontClasses; }
 
 }  // namespace vh

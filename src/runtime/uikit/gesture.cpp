@@ -299,7 +299,7 @@ constexpr HostMethod kPinchMethods[] = {
     {"setScale:", host_fn<&GR_setScale>},
     {"velocity", host_fn<&GR_zero_float>},
 };
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kGestureClasses[] = {
     {"UIGestureRecognizer", {}, kRecognizerMethods, "NSObject"},
     {"UITapGestureRecognizer", {}, kTapMethods, "UIGestureRecognizer"},
     {"UILongPressGestureRecognizer", {}, kLongPressMethods, "UIGestureRecognizer"},
@@ -366,7 +366,7 @@ constexpr HostMethod kViewMethods[] = {
     {"gestureRecognizers", host_fn<&View_gestureRecognizers>},
     {"setGestureRecognizers:", host_fn<&View_setGestureRecognizers>},
 };
-constexpr HostCategoryDescriptor kCategories[] = {
+constexpr HostCategoryDescriptor kGestureCategories[] = {
     {"UIView", {}, kViewMethods},
 };
 
@@ -574,7 +574,7 @@ void ui_gesture_tick(Environment& env) {
   }
 }
 
-std::span<const HostClassDescriptor> uikit_gesture_classes() { return kClasses; }
-std::span<const HostCategoryDescriptor> uikit_gesture_categories() { return kCategories; }
+std::span<const HostClassDescriptor> uikit_gesture_classes() { return kGestureClasses; }
+std::span<const HostCategoryDescriptor> uikit_gesture_categories() { return kGestureCategories; }
 
 }  // namespace vh

@@ -246,19 +246,19 @@ GuestAddr UIImageJPEGRepresentation(Environment& env, GuestAddr image, float qua
       env, ns_data_new_with_bytes(env, objc_class_by_name(env, "NSData"), std::get<std::vector<uint8_t>>(encoded)));
 }
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kImageFunctions[] = {
     {"_UIImagePNGRepresentation", host_fn<&UIImagePNGRepresentation>},
     {"_UIImageJPEGRepresentation", host_fn<&UIImageJPEGRepresentation>},
 };
 
-constexpr HostMethod kClassMethods[] = {
+constexpr HostMethod kImageClassMethods[] = {
     {"imageNamed:", host_fn<&UIImage_imageNamed>},
     {"imageWithContentsOfFile:", host_fn<&UIImage_imageWithContentsOfFile>},
     {"imageWithData:", host_fn<&UIImage_imageWithData>},
     {"imageWithCGImage:", host_fn<&UIImage_imageWithCGImage>},
 };
 
-constexpr HostMethod kInstanceMethods[] = {
+constexpr HostMethod kImageInstanceMethods[] = {
     {"initWithContentsOfFile:", host_fn<&UIImage_initWithContentsOfFile>},
     {"initWithData:", host_fn<&UIImage_initWithData>},
     {"size", host_fn<&UIImage_size>, HostCallKind::leaf},
@@ -275,8 +275,8 @@ constexpr HostMethod kInstanceMethods[] = {
     {"dealloc", host_fn<&UIImage_dealloc>},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
-    {"UIImage", kClassMethods, kInstanceMethods, "NSObject"},
+constexpr HostClassDescriptor kImageClasses[] = {
+    {"UIImage", kImageClassMethods, kImageInstanceMethods, "NSObject"},
 };
 
 }  // namespace
@@ -350,7 +350,7 @@ void ui_image_draw_in_rect(Environment& env, GuestAddr image, CGRect rect, int32
   cg_draw_image_with_alpha(env, context, rect, s->cg_image, alpha);
 }
 
-std::span<const HostFunctionEntry> ui_image_functions() { return kFunctions; }
-std::span<const HostClassDescriptor> ui_image_classes() { return kClasses; }
+std::span<const HostFunctionEntry> ui_image_functions() { return kImageFunctions; }
+std::span<const HostClassDescriptor> ui_image_classes() { return kImageClasses; }
 
 }  // namespace vh

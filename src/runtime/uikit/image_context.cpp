@@ -65,7 +65,7 @@ void UIGraphicsEndImageContext(Environment& env) {
   if (context) objc_release(env, context);
 }
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kImageContextFunctions[] = {
     {"_UIGraphicsBeginImageContext", host_fn<&UIGraphicsBeginImageContext>},
     {"_UIGraphicsBeginImageContextWithOptions", host_fn<&UIGraphicsBeginImageContextWithOptions>},
     {"_UIGraphicsGetImageFromCurrentImageContext", host_fn<&UIGraphicsGetImageFromCurrentImageContext>},
@@ -74,6 +74,6 @@ constexpr HostFunctionEntry kFunctions[] = {
 
 }  // namespace
 
-std::span<const HostFunctionEntry> ui_image_context_functions() { return kFunctions; }
+std::span<const HostFunctionEntry> ui_image_context_functions() { return kImageContextFunctions; }
 
 }  // namespace vh

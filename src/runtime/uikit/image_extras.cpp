@@ -101,7 +101,7 @@ constexpr HostMethod kImageMethods[] = {
     {"imageOrientation", host_fn<&UIImage_imageOrientation>, HostCallKind::leaf},
     {"initWithData:scale:", host_fn<&UIImage_initWithData_scale>},
 };
-constexpr HostCategoryDescriptor kCategories[] = {
+constexpr HostCategoryDescriptor kImageExtrasCategories[] = {
     {"UIImage", kImageClassMethods, kImageMethods},
 };
 
@@ -143,6 +143,6 @@ GuestAddr ui_image_apply_orientation(Environment& env, GuestAddr cg_image, uint3
   return cg_image_new(env, std::move(out));
 }
 
-std::span<const HostCategoryDescriptor> uikit_image_extra_categories() { return kCategories; }
+std::span<const HostCategoryDescriptor> uikit_image_extra_categories() { return kImageExtrasCategories; }
 
 }  // namespace vh

@@ -154,7 +154,7 @@ void UIImageView_dealloc(Environment& env, GuestAddr self, GuestAddr) {
 }
 
 using S = UiImageViewState;
-constexpr HostMethod kMethods[] = {
+constexpr HostMethod kImageviewMethods[] = {
     {"initWithFrame:", host_fn<&UIImageView_initWithFrame>},
     {"initWithImage:", host_fn<&UIImageView_initWithImage>},
     {"initWithImage:highlightedImage:", host_fn<&UIImageView_initWithImageHighlighted>},
@@ -178,8 +178,8 @@ constexpr HostMethod kMethods[] = {
     {"dealloc", host_fn<&UIImageView_dealloc>},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
-    {"UIImageView", {}, kMethods, "UIView"},
+constexpr HostClassDescriptor kImageviewClasses[] = {
+    {"UIImageView", {}, kImageviewMethods, "UIView"},
 };
 
 }  // namespace
@@ -212,6 +212,6 @@ bool ui_image_view_animating(Environment& env, GuestAddr view) {
   return r && r->animating && r->animation_images;
 }
 
-std::span<const HostClassDescriptor> uikit_image_view_classes() { return kClasses; }
+std::span<const HostClassDescriptor> uikit_image_view_classes() { return kImageviewClasses; }
 
 }  // namespace vh

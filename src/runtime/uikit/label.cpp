@@ -176,10 +176,10 @@ constexpr HostMethod kLineBreakMethods[] = {
     {"baselineAdjustment", host_fn<&UILabel_baselineAdjustment>, HostCallKind::leaf},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kLabelClasses[] = {
     {"UILabel", {}, kLabelMethods, "UIView"},
 };
-constexpr HostCategoryDescriptor kCategories[] = {
+constexpr HostCategoryDescriptor kLabelCategories[] = {
     {"UILabel", {}, kLineBreakMethods},
 };
 
@@ -200,7 +200,7 @@ void ui_label_state(Environment& env, GuestAddr label, GuestAddr text, GuestAddr
   ui_mark_for_display(env, label);
 }
 
-std::span<const HostClassDescriptor> uikit_label_classes() { return kClasses; }
-std::span<const HostCategoryDescriptor> uikit_label_categories() { return kCategories; }
+std::span<const HostClassDescriptor> uikit_label_classes() { return kLabelClasses; }
+std::span<const HostCategoryDescriptor> uikit_label_categories() { return kLabelCategories; }
 
 }  // namespace vh

@@ -489,11 +489,11 @@ constexpr HostMethod kGradientMethods[] = {
     {"setEndPoint:", host_fn<&gradient_point_set<&CaGradientState::end_point>>, HostCallKind::leaf},
 };
 
-constexpr HostCategoryDescriptor kCategories[] = {
+constexpr HostCategoryDescriptor kLayerCategories[] = {
     {"CALayer", kLayerClassMethods, kLayerMethods},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kLayerClasses[] = {
     {"CAGradientLayer", {}, kGradientMethods, "CALayer"},
 };
 
@@ -650,7 +650,7 @@ std::optional<std::vector<uint8_t>> ca_gradient_rasterise_stops(std::vector<CaGr
   return out;
 }
 
-std::span<const HostCategoryDescriptor> uikit_layer_categories() { return kCategories; }
-std::span<const HostClassDescriptor> uikit_layer_classes() { return kClasses; }
+std::span<const HostCategoryDescriptor> uikit_layer_categories() { return kLayerCategories; }
+std::span<const HostClassDescriptor> uikit_layer_classes() { return kLayerClasses; }
 
 }  // namespace vh

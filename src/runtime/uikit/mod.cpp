@@ -113,7 +113,7 @@ void UIRectFill(Environment& env, CGRect rect) {
   if (GuestAddr context = ui_graphics_current_context(env)) cg_fill_rect(env, context, rect);
 }
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kModFunctions[] = {
     {"_UIGraphicsGetCurrentContext", host_fn<&UIGraphicsGetCurrentContext>},
     {"_UIRectFill", host_fn<&UIRectFill>},
     {"_UIGraphicsPushContext", host_fn<&UIGraphicsPushContext>},
@@ -127,7 +127,7 @@ GuestAddr ui_graphics_current_context(Environment& env) {
   return s && !s->graphics_contexts.empty() ? s->graphics_contexts.back() : 0;
 }
 
-std::span<const HostFunctionEntry> uikit_functions() { return kFunctions; }
+std::span<const HostFunctionEntry> uikit_functions() { return kModFunctions; }
 std::span<const DataSymbolEntry> uikit_data_symbols() { return kDataSymbols; }
 
 }  // namespace vh

@@ -33,9 +33,6 @@ namespace {
 
 constexpr uint32_t kTouchUpInside = 0x40;
 
-GuestAddr send(Environment& env, GuestAddr obj, std::string_view selector, std::initializer_list<uint32_t> args = {}) {
-  return objc_send_message(env, obj, objc_intern_selector(env, selector), args).first;
-}
 GuestAddr class_send(Environment& env, std::string_view cls, std::string_view selector,
                      std::initializer_list<uint32_t> args = {}) {
   return objc_send_class_message(env, cls, selector, std::span<const uint32_t>(args.begin(), args.size())).first;
@@ -50,10 +47,10 @@ CGRect bounds_of(Environment& env, GuestAddr view) {
 // The delegate's answer to a question it implements; YES when it does not implement it.
 bool delegate_allows(Environment& env, GuestAddr delegate, std::string_view selector, GuestAddr a, GuestAddr b) {
   if (!objc_responds_to_selector_named(env, delegate, selector)) return true;
-  return (send(env, delegate, selector, {a, b}) & 0xff) != 0;
+  return (objc_send_named(env, delegate, selector, {a, b}) & 0xff) != 0;
 }
 void delegate_tell(Environment& env, GuestAddr delegate, std::string_view selector, GuestAddr a, GuestAddr b) {
-  if (objc_responds_to_selector_named(env, delegate, selector)) send(env, delegate, selector, {a, b});
+  if (objc_responds_to_selector_named(env, delegate, selector)) objc_send_named(env, delegate, selector, {a, b});
 }
 float button_height(float h) { return std::clamp(h - 14.0f, 24.0f, 30.0f); }
 GuestAddr new_string(Environment& env, std::string_view text) {
@@ -108,16 +105,16 @@ void tab_bar_layout(Environment& env, GuestAddr bar) {
     const GuestAddr item = items[i];
     const UiBarItemState r = item ? ui_ext_bar_item(env, item) : UiBarItemState{};
     GuestAddr button = class_send(env, "UIButton", "buttonWithType:", {0});
-    if (r.image) send(env, button, "setImage:forState:", {r.image, 0});
-    if (r.title) send(env, button, "setTitle:forState:", {r.title, 0});
+    if (r.image) objc_send_named(env, button, "setImage:forState:", {r.image, 0});
+    if (r.title) objc_send_named(env, button, "setTitle:forState:", {r.title, 0});
     GuestAddr colour = item && item == rec(env, bar).selected_item
                            ? class_send(env, "UIColor", "colorWithRed:green:blue:alpha:",
                                         {fbits(0.2f), fbits(0.6f), fbits(1.0f), fbits(1.0f)})
                            : class_send(env, "UIColor", "colorWithWhite:alpha:", {fbits(0.6f), fbits(1.0f)});
-    send(env, button, "setTitleColor:forState:", {colour, 0});
-    send(env, send(env, button, "titleLabel"), "setFont:", {ui_bar_bold_font(env, 10.0f)});
-    send(env, button, "setTag:", {uint32_t(i)});
-    send(env, button, "addTarget:action:forControlEvents:",
+    objc_send_named(env, button, "setTitleColor:forState:", {colour, 0});
+    objc_send_named(env, objc_send_named(env, button, "titleLabel"), "setFont:", {ui_bar_bold_font(env, 10.0f)});
+    objc_send_named(env, button, "setTag:", {uint32_t(i)});
+    objc_send_named(env, button, "addTarget:action:forControlEvents:",
          {bar, objc_intern_selector(env, "_vornhavenSelectTab:"), kTouchUpInside});
     ui_bar_place_view(env, bar, button, b.origin.x + tab * float(i), b.origin.y, tab, b.size.height);
   }
@@ -192,7 +189,7 @@ void TabBar_setSelectedItem(Environment& env, GuestAddr self, GuestAddr, GuestAd
 }
 
 void TabBar_selectTab(Environment& env, GuestAddr self, GuestAddr, GuestAddr sender) {
-  const uint32_t index = send(env, sender, "tag");
+  const uint32_t index = objc_send_named(env, sender, "tag");
   const UiBarState& r = rec(env, self);
   if (index >= r.items.size()) return;
   if (GuestAddr owner = r.owning_controller) {
@@ -251,7 +248,7 @@ GuestAddr NavigationBar_backItem(Environment& env, GuestAddr self, GuestAddr) {
   return r.items.size() < 2 ? 0 : r.items[r.items.size() - 2];
 }
 void NavigationBar_back(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
-  if (GuestAddr owner = rec(env, self).owning_controller) send(env, owner, "popViewControllerAnimated:", {1});
+  if (GuestAddr owner = rec(env, self).owning_controller) objc_send_named(env, owner, "popViewControllerAnimated:", {1});
   else ui_navigation_bar_pop_item(env, self);
 }
 
@@ -304,7 +301,7 @@ constexpr HostMethod kTabBarMethods[] = {
     {"_vornhavenSelectTab:", host_fn<&TabBar_selectTab>},
     {"dealloc", host_fn<&Bar_dealloc>},
 };
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kNavigationBarsClasses[] = {
     {"UINavigationBar", {}, kNavigationBarMethods, "UIView"},
     {"UIToolbar", {}, kToolbarMethods, "UIView"},
     {"UITabBar", {}, kTabBarMethods, "UIView"},
@@ -390,11 +387,11 @@ void ui_navigation_bar_layout(Environment& env, GuestAddr bar) {
     }
     const std::string text = title_object ? ns_string_to_utf8(env, title_object) : std::string("Back");
     GuestAddr button = class_send(env, "UIButton", "buttonWithType:", {1});
-    send(env, button, "setTitle:forState:", {new_string(env, text), 0});
+    objc_send_named(env, button, "setTitle:forState:", {new_string(env, text), 0});
     GuestAddr font = ui_bar_bold_font(env, 12.0f);
-    send(env, send(env, button, "titleLabel"), "setFont:", {font});
+    objc_send_named(env, objc_send_named(env, button, "titleLabel"), "setFont:", {font});
     const float tw = ui_text_measure(env, text, font).width;
-    send(env, button, "addTarget:action:forControlEvents:",
+    objc_send_named(env, button, "addTarget:action:forControlEvents:",
          {bar, objc_intern_selector(env, "_vornhavenBack:"), kTouchUpInside});
     const float width = std::min(tw + 24.0f, w / 3.0f);
     ui_bar_place_view(env, bar, button, left, y0, width, g);
@@ -417,17 +414,17 @@ void ui_navigation_bar_layout(Environment& env, GuestAddr bar) {
   } else if (t.title) {
     GuestAddr label = ui_new_with_frame(env, "UILabel", area);
     if (!label) return;
-    send(env, label, "setBackgroundColor:", {class_send(env, "UIColor", "clearColor")});
-    send(env, label, "setTextColor:", {class_send(env, "UIColor", "whiteColor")});
+    objc_send_named(env, label, "setBackgroundColor:", {class_send(env, "UIColor", "clearColor")});
+    objc_send_named(env, label, "setTextColor:", {class_send(env, "UIColor", "whiteColor")});
     const uint32_t o = ui_interface_orientation(env);
-    send(env, label, "setFont:", {ui_bar_bold_font(env, o == 3 || o == 4 ? 16.0f : 20.0f)});
-    send(env, label, "setTextAlignment:", {1});
-    send(env, label, "setText:", {t.title});
+    objc_send_named(env, label, "setFont:", {ui_bar_bold_font(env, o == 3 || o == 4 ? 16.0f : 20.0f)});
+    objc_send_named(env, label, "setTextAlignment:", {1});
+    objc_send_named(env, label, "setText:", {t.title});
     ui_bar_place_view(env, bar, label, area.origin.x, area.origin.y, area.size.width, area.size.height);
     objc_release(env, label);
   }
 }
 
-std::span<const HostClassDescriptor> uikit_bar_classes() { return kClasses; }
+std::span<const HostClassDescriptor> uikit_bar_classes() { return kNavigationBarsClasses; }
 
 }  // namespace vh

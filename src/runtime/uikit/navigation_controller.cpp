@@ -29,10 +29,6 @@ namespace vh {
 
 namespace {
 
-GuestAddr send(Environment& env, GuestAddr obj, std::string_view selector, std::initializer_list<uint32_t> args = {}) {
-  return objc_send_message(env, obj, objc_intern_selector(env, selector), args).first;
-}
-
 UiNavigationControllerState& rec(Environment& env, GuestAddr nc) { return ui_ext_navigation_controller(env, nc); }
 GuestAddr top_of(Environment& env, GuestAddr nc) {
   const std::vector<GuestAddr>& s = rec(env, nc).view_controllers;
@@ -44,7 +40,7 @@ GuestAddr new_array(Environment& env, std::span<const GuestAddr> ids) {
 void tell_delegate(Environment& env, GuestAddr nc, std::string_view selector, GuestAddr controller, bool animated) {
   GuestAddr delegate = rec(env, nc).delegate;
   if (objc_responds_to_selector_named(env, delegate, selector))
-    send(env, delegate, selector, {nc, controller, animated ? 1u : 0u});
+    objc_send_named(env, delegate, selector, {nc, controller, animated ? 1u : 0u});
 }
 
 GuestAddr NC_initWithNibName(Environment& env, GuestAddr self, GuestAddr, GuestAddr name, GuestAddr bundle) {
@@ -62,10 +58,10 @@ GuestAddr NC_initWithRootViewController(Environment& env, GuestAddr self, GuestA
 void NC_loadView(Environment& env, GuestAddr self, GuestAddr) {
   ui_navigation_controller_ensure_bars(env, self);
   GuestAddr view = ui_new_with_frame(env, "UIView", ui_application_frame(env));
-  send(env, view, "setAutoresizingMask:", {18});
-  send(env, view, "setBackgroundColor:",
+  objc_send_named(env, view, "setAutoresizingMask:", {18});
+  objc_send_named(env, view, "setBackgroundColor:",
        {objc_send_class_message(env, "UIColor", "blackColor", std::span<const uint32_t>()).first});
-  send(env, self, "setView:", {view});
+  objc_send_named(env, self, "setView:", {view});
   objc_release(env, view);
   ui_navigation_controller_layout(env, self);
 }
@@ -102,7 +98,7 @@ GuestAddr NC_viewControllers(Environment& env, GuestAddr self, GuestAddr) {
 }
 GuestAddr NC_topViewController(Environment& env, GuestAddr self, GuestAddr) { return top_of(env, self); }
 GuestAddr NC_visibleViewController(Environment& env, GuestAddr self, GuestAddr) {
-  if (GuestAddr presented = send(env, self, "presentedViewController")) return presented;
+  if (GuestAddr presented = objc_send_named(env, self, "presentedViewController")) return presented;
   return top_of(env, self);
 }
 GuestAddr NC_delegate(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).delegate; }
@@ -144,7 +140,7 @@ constexpr char kWillDisappear[] = "viewWillDisappear:";
 constexpr char kDidDisappear[] = "viewDidDisappear:";
 bool NC_shouldAutorotate(Environment& env, GuestAddr self, GuestAddr, uint32_t orientation) {
   if (GuestAddr top = top_of(env, self))
-    return (send(env, top, "shouldAutorotateToInterfaceOrientation:", {orientation}) & 0xff) != 0;
+    return (objc_send_named(env, top, "shouldAutorotateToInterfaceOrientation:", {orientation}) & 0xff) != 0;
   return orientation == 1;
 }
 void NC_dealloc(Environment& env, GuestAddr self, GuestAddr) {
@@ -159,7 +155,7 @@ void NC_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   ui_view_controller_super_send(env, self, "dealloc");
 }
 
-constexpr HostMethod kMethods[] = {
+constexpr HostMethod kNavigationControllerMethods[] = {
     {"initWithNibName:bundle:", host_fn<&NC_initWithNibName>},
     {"initWithRootViewController:", host_fn<&NC_initWithRootViewController>},
     {"loadView", host_fn<&NC_loadView>},
@@ -190,14 +186,14 @@ constexpr HostMethod kMethods[] = {
     {"shouldAutorotateToInterfaceOrientation:", host_fn<&NC_shouldAutorotate>},
     {"dealloc", host_fn<&NC_dealloc>},
 };
-constexpr HostClassDescriptor kClasses[] = {
-    {"UINavigationController", {}, kMethods, "UIViewController"},
+constexpr HostClassDescriptor kNavigationControllerClasses[] = {
+    {"UINavigationController", {}, kNavigationControllerMethods, "UIViewController"},
 };
 
 }  // namespace
 
 GuestAddr ui_new_with_frame(Environment& env, std::string_view cls, CGRect frame) {
-  GuestAddr obj = send(env, objc_class_by_name(env, cls), "alloc");
+  GuestAddr obj = objc_send_named(env, objc_class_by_name(env, cls), "alloc");
   const std::array<uint32_t, 4> words = ui_rect_words(frame);
   return objc_send_message(env, obj, objc_intern_selector(env, "initWithFrame:"), words).first;
 }
@@ -217,7 +213,7 @@ bool ui_controller_visible(Environment& env, GuestAddr controller) {
   return view && ui_is_window(env, view);
 }
 void ui_controller_appearance(Environment& env, GuestAddr controller, std::string_view selector, bool animated) {
-  if (controller) send(env, controller, selector, {animated ? 1u : 0u});
+  if (controller) objc_send_named(env, controller, selector, {animated ? 1u : 0u});
 }
 
 float ui_navigation_bar_height(Environment& env) {
@@ -268,7 +264,7 @@ void ui_navigation_controller_layout(Environment& env, GuestAddr nc) {
     rec(env, nc).last_shown_view_controller = top;
   }
   if (top) {
-    if (GuestAddr top_view = send(env, top, "view")) {
+    if (GuestAddr top_view = objc_send_named(env, top, "view")) {
       ui_view_set_frame(env, top_view, content);
       ui_view_state(env, top_view).transform = CGAffineTransform{1, 0, 0, 1, 0, 0};
       ui_view_add_subview(env, view, top_view);
@@ -359,6 +355,6 @@ void ui_navigation_controller_set_stack(Environment& env, GuestAddr nc, GuestAdd
   for (GuestAddr c : controllers) ui_navigation_controller_push(env, nc, c, false);
 }
 
-std::span<const HostClassDescriptor> uikit_navigation_controller_classes() { return kClasses; }
+std::span<const HostClassDescriptor> uikit_navigation_controller_classes() { return kNavigationControllerClasses; }
 
 }  // namespace vh

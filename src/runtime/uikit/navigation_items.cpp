@@ -31,9 +31,6 @@ constexpr uint32_t kTouchUpInside = 0x40;
 // The longest responder chain the fire action follows; a longer one counts as ended.
 constexpr uint32_t kResponderWalkLimit = 4096;
 
-GuestAddr send(Environment& env, GuestAddr obj, std::string_view selector, std::initializer_list<uint32_t> args = {}) {
-  return objc_send_message(env, obj, objc_intern_selector(env, selector), args).first;
-}
 uint32_t fbits(float f) { return std::bit_cast<uint32_t>(f); }
 
 UiBarItemState& rec(Environment& env, GuestAddr item) { return ui_ext_bar_item(env, item); }
@@ -168,7 +165,7 @@ GuestAddr find_action_receiver(Environment& env, GuestAddr action) {
   GuestAddr r = uikit_state(env).first_responder;
   for (uint32_t steps = 0; r && steps < kResponderWalkLimit; ++steps) {
     if (implements(env, r, action)) return r;
-    r = send(env, r, "nextResponder");
+    r = objc_send_named(env, r, "nextResponder");
   }
   const UiAppState& app = uikit_state(env).app;
   const GuestAddr application = app.application, delegate = app.delegate;
@@ -324,7 +321,7 @@ constexpr HostMethod kNavigationItemMethods[] = {
     {"setHidesBackButton:animated:", host_fn<&UINavigationItem_setHidesBackButtonAnimated>},
     {"dealloc", host_fn<&UINavigationItem_dealloc>},
 };
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kNavigationItemsClasses[] = {
     {"UIBarItem", {}, kBarItemMethods, "NSObject"},
     {"UIBarButtonItem", {}, kBarButtonItemMethods, "UIBarItem"},
     {"UITabBarItem", {}, kTabBarItemMethods, "UIBarItem"},
@@ -380,20 +377,20 @@ UiBarItemView ui_bar_item_view(Environment& env, GuestAddr item, float height) {
       objc_send_class_message(env, "UIButton", "buttonWithType:", std::span<const uint32_t>(&type, 1)).first;
   float width = r.width > 0 ? r.width : std::max(text_width + 20.0f, 32.0f);
   if (r.image) {
-    send(env, button, "setImage:forState:", {r.image, 0});
+    objc_send_named(env, button, "setImage:forState:", {r.image, 0});
     if (!(r.width > 0)) width = std::max(width, 40.0f);
   }
   if (!text.empty())
-    send(env, button, "setTitle:forState:", {objc_autorelease(env, ns_string_from_utf8(env, text)), 0});
-  send(env, send(env, button, "titleLabel"), "setFont:", {font});
+    objc_send_named(env, button, "setTitle:forState:", {objc_autorelease(env, ns_string_from_utf8(env, text)), 0});
+  objc_send_named(env, objc_send_named(env, button, "titleLabel"), "setFont:", {font});
   const std::array<uint32_t, 4> frame = ui_rect_words(CGRect{{0, 0}, {width, height}});
   objc_send_message(env, button, objc_intern_selector(env, "setFrame:"), frame);
-  send(env, button, "setEnabled:", {r.disabled ? 0u : 1u});
-  send(env, button, "addTarget:action:forControlEvents:",
+  objc_send_named(env, button, "setEnabled:", {r.disabled ? 0u : 1u});
+  objc_send_named(env, button, "addTarget:action:forControlEvents:",
        {item, objc_intern_selector(env, "_vornhavenFire:"), kTouchUpInside});
   return {true, button, width};
 }
 
-std::span<const HostClassDescriptor> uikit_bar_item_classes() { return kClasses; }
+std::span<const HostClassDescriptor> uikit_bar_item_classes() { return kNavigationItemsClasses; }
 
 }  // namespace vh

@@ -26,9 +26,6 @@ namespace {
 
 constexpr float kTabBarHeight = 49.0f;
 
-GuestAddr send(Environment& env, GuestAddr obj, std::string_view selector, std::initializer_list<uint32_t> args = {}) {
-  return objc_send_message(env, obj, objc_intern_selector(env, selector), args).first;
-}
 UiTabBarControllerState& rec(Environment& env, GuestAddr tc) { return ui_ext_tab_bar_controller(env, tc); }
 GuestAddr controller_at(Environment& env, GuestAddr tc, uint64_t index) {
   const std::vector<GuestAddr>& list = rec(env, tc).view_controllers;
@@ -37,7 +34,7 @@ GuestAddr controller_at(Environment& env, GuestAddr tc, uint64_t index) {
 
 void TC_loadView(Environment& env, GuestAddr self, GuestAddr) {
   GuestAddr view = ui_new_with_frame(env, "UIView", ui_application_frame(env));
-  send(env, self, "setView:", {view});
+  objc_send_named(env, self, "setView:", {view});
   objc_release(env, view);
   ui_tab_bar_controller_layout(env, self);
 }
@@ -73,7 +70,7 @@ bool TC_shouldAutorotate(Environment& env, GuestAddr self, GuestAddr, uint32_t o
   if (list.empty()) return orientation == 1;
   bool all = true;
   for (GuestAddr c : list)
-    if (!(send(env, c, "shouldAutorotateToInterfaceOrientation:", {orientation}) & 0xff)) all = false;
+    if (!(objc_send_named(env, c, "shouldAutorotateToInterfaceOrientation:", {orientation}) & 0xff)) all = false;
   return all;
 }
 void TC_dealloc(Environment& env, GuestAddr self, GuestAddr) {
@@ -87,7 +84,7 @@ void TC_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   ui_view_controller_super_send(env, self, "dealloc");
 }
 
-constexpr HostMethod kMethods[] = {
+constexpr HostMethod kNavigationTabsMethods[] = {
     {"loadView", host_fn<&TC_loadView>},
     {"tabBar", host_fn<&TC_tabBar>},
     {"viewControllers", host_fn<&TC_viewControllers>},
@@ -102,8 +99,8 @@ constexpr HostMethod kMethods[] = {
     {"shouldAutorotateToInterfaceOrientation:", host_fn<&TC_shouldAutorotate>},
     {"dealloc", host_fn<&TC_dealloc>},
 };
-constexpr HostClassDescriptor kClasses[] = {
-    {"UITabBarController", {}, kMethods, "UIViewController"},
+constexpr HostClassDescriptor kNavigationTabsClasses[] = {
+    {"UITabBarController", {}, kNavigationTabsMethods, "UIViewController"},
 };
 
 }  // namespace
@@ -130,7 +127,7 @@ void ui_tab_bar_controller_layout(Environment& env, GuestAddr tc) {
     if (GuestAddr shown_view = ui_controller_loaded_view(env, shown)) ui_view_remove_from_superview(env, shown_view);
   rec(env, tc).shown_view_controller = selected;
   if (selected) {
-    if (GuestAddr content = send(env, selected, "view")) {
+    if (GuestAddr content = objc_send_named(env, selected, "view")) {
       ui_view_set_frame(env, content, CGRect{b.origin, {b.size.width, b.size.height - kTabBarHeight}});
       ui_view_add_subview(env, view, content);
     }
@@ -144,12 +141,12 @@ void ui_tab_bar_controller_select(Environment& env, GuestAddr tc, uint64_t index
   const GuestAddr delegate = rec(env, tc).delegate;
   const bool by_user = user && delegate;
   if (by_user && objc_responds_to_selector_named(env, delegate, "tabBarController:shouldSelectViewController:") &&
-      !(send(env, delegate, "tabBarController:shouldSelectViewController:", {tc, controller}) & 0xff))
+      !(objc_send_named(env, delegate, "tabBarController:shouldSelectViewController:", {tc, controller}) & 0xff))
     return;
   const GuestAddr old = controller_at(env, tc, rec(env, tc).selected_index);
   rec(env, tc).selected_index = index;
   GuestAddr bar = ui_tab_bar_controller_tab_bar(env, tc);
-  GuestAddr item = send(env, controller, "tabBarItem");
+  GuestAddr item = objc_send_named(env, controller, "tabBarItem");
   ui_ext_bar(env, bar).selected_item = item;
   ui_bar_layout(env, bar);
   if (ui_controller_visible(env, tc) && controller != old) {
@@ -164,7 +161,7 @@ void ui_tab_bar_controller_select(Environment& env, GuestAddr tc, uint64_t index
   if (by_user) {
     GuestAddr d = rec(env, tc).delegate;
     if (objc_responds_to_selector_named(env, d, "tabBarController:didSelectViewController:"))
-      send(env, d, "tabBarController:didSelectViewController:", {tc, controller});
+      objc_send_named(env, d, "tabBarController:didSelectViewController:", {tc, controller});
   }
 }
 
@@ -177,7 +174,7 @@ void ui_tab_bar_controller_set_view_controllers(Environment& env, GuestAddr tc, 
     if (std::find(list.begin(), list.end(), c) == list.end()) ui_controller_set_parent(env, c, 0);
   for (GuestAddr c : old) objc_release(env, c);
   std::vector<GuestAddr> items;
-  for (GuestAddr c : list) items.push_back(send(env, c, "tabBarItem"));
+  for (GuestAddr c : list) items.push_back(objc_send_named(env, c, "tabBarItem"));
   GuestAddr bar = ui_tab_bar_controller_tab_bar(env, tc);
   GuestAddr item_array =
       objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), items));
@@ -186,6 +183,6 @@ void ui_tab_bar_controller_set_view_controllers(Environment& env, GuestAddr tc, 
   ui_tab_bar_controller_select(env, tc, std::min(rec(env, tc).selected_index, last), false);
 }
 
-std::span<const HostClassDescriptor> uikit_tab_bar_controller_classes() { return kClasses; }
+std::span<const HostClassDescriptor> uikit_tab_bar_controller_classes() { return kNavigationTabsClasses; }
 
 }  // namespace vh

@@ -40,16 +40,9 @@ namespace {
 
 using Kind = ArchiveValue::Kind;
 
-GuestAddr send(Environment& env, GuestAddr obj, std::string_view selector, std::initializer_list<uint32_t> args = {}) {
-  return objc_send_message(env, obj, objc_intern_selector(env, selector), args).first;
-}
 GuestAddr send_class(Environment& env, std::string_view cls, std::string_view selector, std::initializer_list<uint32_t> args) {
   return objc_send_class_message(env, cls, selector, std::span<const uint32_t>(args.begin(), args.size())).first;
 }
-GuestAddr autoreleased_string(Environment& env, std::string_view text) {
-  return objc_autorelease(env, ns_string_from_utf8(env, text));
-}
-
 // ---- the three conversions of archived values ----
 
 int64_t truncate_to_int64(double v) {
@@ -168,7 +161,7 @@ GuestAddr UIProxyObject_initWithCoder(Environment& env, GuestAddr self, GuestAdd
                          "This coder is expecting the replaced object " + id +
                              " to be returned from UIProxyObject initWithCoder:");
   }
-  if (found) send(env, found, "retain");
+  if (found) objc_send_named(env, found, "retain");
   return found;
 }
 
@@ -184,10 +177,10 @@ GuestAddr UIClassSwapper_initWithCoder(Environment& env, GuestAddr self, GuestAd
     ns_coder_note_substitution(env, decoder, a, cls ? b : "");
     if (!cls) return 0;
   }
-  GuestAddr obj = send(env, *cls, "alloc");
+  GuestAddr obj = objc_send_named(env, *cls, "alloc");
   ns_coder_replace_current_object(env, decoder, obj);
-  if (b == "UICustomObject") return send(env, obj, "init");
-  return send(env, obj, "initWithCoder:", {decoder});
+  if (b == "UICustomObject") return objc_send_named(env, obj, "init");
+  return objc_send_named(env, obj, "initWithCoder:", {decoder});
 }
 
 GuestAddr UIImageNibPlaceholder_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr decoder) {
@@ -196,7 +189,7 @@ GuestAddr UIImageNibPlaceholder_initWithCoder(Environment& env, GuestAddr self, 
   ns_coder_replace_current_object(env, decoder, 0);
   if (!name) return 0;
   GuestAddr image = send_class(env, "UIImage", "imageNamed:", {name});
-  return image ? send(env, image, "retain") : 0;
+  return image ? objc_send_named(env, image, "retain") : 0;
 }
 
 // ---- connections ----
@@ -224,11 +217,11 @@ void UIRuntimeConnection_connect(Environment& env, GuestAddr self, GuestAddr) {
   if (c.kind == 1) {
     // A source made as a plain view (its control class is not there yet) has no targets.
     if (!objc_responds_to_selector_named(env, c.source, "addTarget:action:forControlEvents:")) return;
-    send(env, c.source, "addTarget:action:forControlEvents:",
+    objc_send_named(env, c.source, "addTarget:action:forControlEvents:",
          {c.destination, objc_intern_selector(env, c.label), c.event_mask});
     return;
   }
-  send(env, c.source, "setValue:forKey:", {c.destination, autoreleased_string(env, c.label)});
+  objc_send_named(env, c.source, "setValue:forKey:", {c.destination, ns_string_new_autoreleased(env, c.label)});
 }
 
 // ---- UINib ----
@@ -236,7 +229,7 @@ void UIRuntimeConnection_connect(Environment& env, GuestAddr self, GuestAddr) {
 GuestAddr make_nib(Environment& env, GuestAddr cls, std::vector<uint8_t> bytes, std::string name) {
   GuestAddr nib = objc_alloc_instance(env, cls);
   objc_host_object_insert_uinib(objc_runtime(env), nib, UiNibState{std::move(bytes), std::move(name)});
-  return send(env, nib, "autorelease");
+  return objc_send_named(env, nib, "autorelease");
 }
 GuestAddr UINib_class_nibWithNibName(Environment& env, GuestAddr self, GuestAddr, GuestAddr name, GuestAddr) {
   const std::string text = ns_string_to_utf8(env, name);
@@ -287,9 +280,9 @@ GuestAddr UIButton_initWithCoder(Environment& env, GuestAddr self, GuestAddr, Gu
   std::vector<UiButtonContent> contents;
   if (GuestAddr table = object_for(env, decoder, "UIButtonStatefulContent");
       table && objc_responds_to_selector_named(env, table, "allKeys")) {
-    for (GuestAddr k : ns_array_to_vec(env, send(env, table, "allKeys"))) {
-      const uint32_t state = send(env, k, "unsignedIntValue");
-      GuestAddr content = send(env, table, "objectForKey:", {k});
+    for (GuestAddr k : ns_array_to_vec(env, objc_send_named(env, table, "allKeys"))) {
+      const uint32_t state = objc_send_named(env, k, "unsignedIntValue");
+      GuestAddr content = objc_send_named(env, table, "objectForKey:", {k});
       // Only UIButtonContent objects carry a state's content; anything else is skipped.
       if (const UiButtonContentState* c = objc_host_object_get_uibuttoncontent(objc_runtime(env), content))
         contents.push_back({state, c->title, c->image, c->background_image, c->title_color});
@@ -326,11 +319,11 @@ GuestAddr UIActivityIndicatorView_initWithCoder(Environment& env, GuestAddr self
 GuestAddr UILabel_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr decoder) {
   ui_nib_decode_view_properties(env, self, decoder);
   GuestAddr text = object_for(env, decoder, "UIText");
-  if (text) text = send(env, text, "copy");
+  if (text) text = objc_send_named(env, text, "copy");
   GuestAddr font = object_for(env, decoder, "UIFont");
-  if (font) font = send(env, font, "retain");
+  if (font) font = objc_send_named(env, font, "retain");
   GuestAddr color = object_for(env, decoder, "UITextColor");
-  if (color) color = send(env, color, "retain");
+  if (color) color = objc_send_named(env, color, "retain");
   const auto alignment = static_cast<uint32_t>(as_integer(key(env, decoder, "UITextAlignment")));
   const auto lines = static_cast<int32_t>(as_integer(key(env, decoder, "UINumberOfLines"), 1));
   ui_label_state(env, self, text, font, color, alignment, lines);
@@ -397,7 +390,7 @@ constexpr HostMethod kButtonContentMethods[] = {
     {"initWithCoder:", host_fn<&UIButtonContent_initWithCoder>},
     {"dealloc", host_fn<&UIButtonContent_dealloc>},
 };
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kNibClasses[] = {
     {"UINib", kNibClassMethods, kNibMethods, "NSObject"},
     {"UIButtonContent", {}, kButtonContentMethods, "NSObject"},
     {"UIProxyObject", {}, kProxyMethods, "NSObject"},
@@ -436,7 +429,7 @@ constexpr HostMethod kLabelCoderMethods[] = {
 constexpr HostMethod kActivityCoderMethods[] = {
     {"initWithCoder:", host_fn<&UIActivityIndicatorView_initWithCoder>},
 };
-constexpr HostCategoryDescriptor kCategories[] = {
+constexpr HostCategoryDescriptor kNibCategories[] = {
     {"NSBundle", {}, kBundleNibMethods},
     {"UIView", {}, kViewCoderMethods},
     {"UIControl", {}, kControlCoderMethods},
@@ -482,24 +475,24 @@ std::vector<GuestAddr> ui_nib_instantiate(Environment& env, std::span<const uint
   const std::vector<GuestAddr> objects = elements_for(env, decoder, "UINibObjectsKey");
   const std::vector<GuestAddr> top_level = elements_for(env, decoder, "UINibTopLevelObjectsKey");
   for (GuestAddr connection : elements_for(env, decoder, "UINibConnectionsKey"))
-    if (connection) send(env, connection, "connect");
+    if (connection) objc_send_named(env, connection, "connect");
 
   std::vector<GuestAddr> awake;
   for (const std::vector<GuestAddr>* list : {&objects, &top_level})
     for (GuestAddr o : *list)
       if (o && o != owner && !contains(external_ids, o) && !contains(awake, o)) awake.push_back(o);
   for (GuestAddr o : awake)
-    if (objc_responds_to_selector_named(env, o, "awakeFromNib")) send(env, o, "awakeFromNib");
+    if (objc_responds_to_selector_named(env, o, "awakeFromNib")) objc_send_named(env, o, "awakeFromNib");
 
   for (GuestAddr w : elements_for(env, decoder, "UINibVisibleWindowsKey"))
-    if (w && objc_is_kind_of_class_named(env, w, "UIWindow")) send(env, w, "makeKeyAndVisible");
+    if (w && objc_is_kind_of_class_named(env, w, "UIWindow")) objc_send_named(env, w, "makeKeyAndVisible");
 
   std::vector<GuestAddr> result;
   for (GuestAddr o : top_level)
     if (o && o != owner && !contains(external_ids, o)) result.push_back(o);
-  for (GuestAddr o : result) send(env, o, "retain");
+  for (GuestAddr o : result) objc_send_named(env, o, "retain");
   const std::vector<std::pair<std::string, std::string>> substitutions = ns_coder_state(env, decoder).substitutions;
-  send(env, decoder, "release");
+  objc_send_named(env, decoder, "release");
   write_substitution_warnings(label, substitutions);
   return result;
 }
@@ -507,21 +500,21 @@ std::vector<GuestAddr> ui_nib_instantiate(Environment& env, std::span<const uint
 UiNibExternals ui_nib_external_objects_from_options(Environment& env, GuestAddr options) {
   if (!options) return {};
   return ui_nib_external_objects_from_table(
-      env, send(env, options, "objectForKey:", {autoreleased_string(env, "UINibExternalObjects")}));
+      env, objc_send_named(env, options, "objectForKey:", {ns_string_new_autoreleased(env, "UINibExternalObjects")}));
 }
 
 UiNibExternals ui_nib_external_objects_from_table(Environment& env, GuestAddr table) {
   UiNibExternals out;
   if (!table) return out;
-  for (GuestAddr k : ns_array_to_vec(env, send(env, table, "allKeys")))
-    out.emplace_back(ns_string_to_utf8(env, k), send(env, table, "objectForKey:", {k}));
+  for (GuestAddr k : ns_array_to_vec(env, objc_send_named(env, table, "allKeys")))
+    out.emplace_back(ns_string_to_utf8(env, k), objc_send_named(env, table, "objectForKey:", {k}));
   return out;
 }
 
 GuestAddr ui_nib_top_level_array(Environment& env, const std::vector<GuestAddr>& objects) {
   GuestAddr array = ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), objects);
-  send(env, array, "autorelease");
-  for (GuestAddr o : objects) send(env, o, "release");
+  objc_send_named(env, array, "autorelease");
+  for (GuestAddr o : objects) objc_send_named(env, o, "release");
   return array;
 }
 
@@ -537,7 +530,7 @@ bool ui_nib_load_into_owner(Environment& env, std::string_view name, std::option
                             GuestAddr owner, UiNibExternals externals) {
   std::optional<std::vector<uint8_t>> bytes = ui_nib_find_bytes(env, name, subdirectory);
   if (!bytes) return false;
-  for (GuestAddr o : ui_nib_instantiate(env, *bytes, owner, std::move(externals), name)) send(env, o, "release");
+  for (GuestAddr o : ui_nib_instantiate(env, *bytes, owner, std::move(externals), name)) objc_send_named(env, o, "release");
   return true;
 }
 
@@ -558,7 +551,7 @@ void ui_nib_decode_view_properties(Environment& env, GuestAddr view, GuestAddr d
                        CGRect{{center.x - bounds.size.width / 2, center.y - bounds.size.height / 2}, bounds.size});
   const CGAffineTransform transform = ns_coder_decode_affine_transform(env, decoder, "UITransform");
   GuestAddr background = object_for(env, decoder, "UIBackgroundColor");
-  if (background) send(env, background, "retain");
+  if (background) objc_send_named(env, background, "retain");
   const bool opaque = as_flag(key(env, decoder, "UIOpaque"));
   const bool hidden = as_flag(key(env, decoder, "UIHidden"));
   const float alpha = as_number(key(env, decoder, "UIAlpha"), 1.0f);
@@ -591,8 +584,8 @@ void ui_nib_decode_view_properties(Environment& env, GuestAddr view, GuestAddr d
     if (sub) ui_view_add_subview(env, view, sub);
 }
 
-std::span<const HostClassDescriptor> uikit_nib_classes() { return kClasses; }
-std::span<const HostCategoryDescriptor> uikit_nib_categories() { return kCategories; }
+std::span<const HostClassDescriptor> uikit_nib_classes() { return kNibClasses; }
+std::span<const HostCategoryDescriptor> uikit_nib_categories() { return kNibCategories; }
 
 int64_t ui_nib_integer(Environment& env, GuestAddr decoder, std::string_view name, int64_t fallback) {
   return as_integer(key(env, decoder, name), fallback);

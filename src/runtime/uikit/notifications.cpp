@@ -116,7 +116,7 @@ constexpr HostMethod kNotificationMethods[] = {
     {"copyWithZone:", host_fn<&LN_copyWithZone>},
     {"dealloc", host_fn<&LN_dealloc>},
 };
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kNotificationsClasses[] = {
     {"UILocalNotification", {}, kNotificationMethods, "NSObject"},
 };
 
@@ -174,7 +174,7 @@ constexpr HostMethod kAppMethods[] = {
     {"scheduledLocalNotifications", host_fn<&App_scheduled>},
     {"setScheduledLocalNotifications:", host_fn<&App_setScheduled>},
 };
-constexpr HostCategoryDescriptor kCategories[] = {
+constexpr HostCategoryDescriptor kNotificationsCategories[] = {
     {"UIApplication", {}, kAppMethods},
 };
 
@@ -251,7 +251,7 @@ void ui_local_notifications_tick(Environment& env) {
   }
 }
 
-std::span<const HostClassDescriptor> uikit_notification_classes() { return kClasses; }
-std::span<const HostCategoryDescriptor> uikit_notification_categories() { return kCategories; }
+std::span<const HostClassDescriptor> uikit_notification_classes() { return kNotificationsClasses; }
+std::span<const HostCategoryDescriptor> uikit_notification_categories() { return kNotificationsCategories; }
 
 }  // namespace vh

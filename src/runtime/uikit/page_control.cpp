@@ -113,7 +113,7 @@ void UIPageControl_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   ui_drawn_dealloc<S, &S::page_indicator_tint_color, &S::current_page_indicator_tint_color>(env, self, "UIControl");
 }
 
-constexpr HostMethod kMethods[] = {
+constexpr HostMethod kPageControlMethods[] = {
     {"initWithFrame:", host_fn<&UIPageControl_initWithFrame>},
     {"numberOfPages", host_fn<&UIPageControl_numberOfPages>, HostCallKind::leaf},
     {"setNumberOfPages:", host_fn<&UIPageControl_setNumberOfPages>},
@@ -138,12 +138,12 @@ constexpr HostMethod kMethods[] = {
     {"dealloc", host_fn<&UIPageControl_dealloc>},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
-    {"UIPageControl", {}, kMethods, "UIControl"},
+constexpr HostClassDescriptor kPageControlClasses[] = {
+    {"UIPageControl", {}, kPageControlMethods, "UIControl"},
 };
 
 }  // namespace
 
-std::span<const HostClassDescriptor> uikit_page_control_classes() { return kClasses; }
+std::span<const HostClassDescriptor> uikit_page_control_classes() { return kPageControlClasses; }
 
 }  // namespace vh

@@ -31,10 +31,7 @@ constexpr std::string_view kPlainText = "public.text";
 UiMiscState& misc_state(Environment& env) { return env.frameworks.ui_misc.get(); }
 ObjcRuntime& rt(Environment& env) { return objc_runtime(env); }
 
-GuestAddr send(Environment& env, GuestAddr obj, std::string_view sel, std::initializer_list<uint32_t> args = {}) {
-  return objc_send_message(env, obj, objc_intern_selector(env, sel), args).first;
-}
-GuestAddr copy_of(Environment& env, GuestAddr obj) { return send(env, obj, "copy"); }
+GuestAddr copy_of(Environment& env, GuestAddr obj) { return objc_send_named(env, obj, "copy"); }
 
 PasteboardState* board(Environment& env, GuestAddr obj) { return objc_host_object_get_pasteboard(rt(env), obj); }
 
@@ -123,12 +120,12 @@ constexpr HostMethod kPasteboardMethods[] = {
     {"dataForPasteboardType:", host_fn<&UIPasteboard_valueForType>},
     {"valueForPasteboardType:", host_fn<&UIPasteboard_valueForType>},
 };
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kPasteboardClasses[] = {
     {"UIPasteboard", kPasteboardClassMethods, kPasteboardMethods, "NSObject"},
 };
 
 }  // namespace
 
-std::span<const HostClassDescriptor> uikit_pasteboard_classes() { return kClasses; }
+std::span<const HostClassDescriptor> uikit_pasteboard_classes() { return kPasteboardClasses; }
 
 }  // namespace vh

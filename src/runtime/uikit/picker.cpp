@@ -428,7 +428,7 @@ void UIPickerView_touchesCancelled(Environment& env, GuestAddr self, GuestAddr, 
 }
 
 using S = UiPickerViewState;
-constexpr HostMethod kMethods[] = {
+constexpr HostMethod kPickerMethods[] = {
     {"initWithFrame:", host_fn<&UIPickerView_initWithFrame>},
     {"initWithCoder:", host_fn<&UIPickerView_initWithCoder>},
     {"dealloc", host_fn<&UIPickerView_dealloc>},
@@ -454,12 +454,12 @@ constexpr HostMethod kMethods[] = {
     {"touchesCancelled:withEvent:", host_fn<&UIPickerView_touchesCancelled>},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
-    {"UIPickerView", {}, kMethods, "UIView"},
+constexpr HostClassDescriptor kPickerClasses[] = {
+    {"UIPickerView", {}, kPickerMethods, "UIView"},
 };
 
 }  // namespace
 
-std::span<const HostClassDescriptor> uikit_picker_classes() { return kClasses; }
+std::span<const HostClassDescriptor> uikit_picker_classes() { return kPickerClasses; }
 
 }  // namespace vh

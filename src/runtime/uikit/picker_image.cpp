@@ -109,12 +109,12 @@ void UIImagePicker_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   ui_class_super_send(env, "UINavigationController", "dealloc", self);
 }
 
-constexpr HostMethod kClassMethods[] = {
+constexpr HostMethod kPickerImageClassMethods[] = {
     {"isSourceTypeAvailable:", host_fn<&UIImagePicker_class_isSourceTypeAvailable>, HostCallKind::leaf},
     {"isCameraDeviceAvailable:", host_fn<&UIImagePicker_class_isCameraDeviceAvailable>, HostCallKind::leaf},
     {"availableMediaTypesForSourceType:", host_fn<&UIImagePicker_class_availableMediaTypes>},
 };
-constexpr HostMethod kMethods[] = {
+constexpr HostMethod kPickerImageMethods[] = {
     {"init", host_fn<&UIImagePicker_init>},
     {"sourceType", host_fn<&UIImagePicker_sourceType>, HostCallKind::leaf},
     {"setSourceType:", host_fn<&UIImagePicker_setSourceType>},
@@ -128,12 +128,12 @@ constexpr HostMethod kMethods[] = {
     {"dealloc", host_fn<&UIImagePicker_dealloc>},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
-    {"UIImagePickerController", kClassMethods, kMethods, "UINavigationController"},
+constexpr HostClassDescriptor kPickerImageClasses[] = {
+    {"UIImagePickerController", kPickerImageClassMethods, kPickerImageMethods, "UINavigationController"},
 };
 
 }  // namespace
 
-std::span<const HostClassDescriptor> uikit_image_picker_classes() { return kClasses; }
+std::span<const HostClassDescriptor> uikit_image_picker_classes() { return kPickerImageClasses; }
 
 }  // namespace vh

@@ -126,7 +126,7 @@ void UIActionSheet_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   ui_class_super_send(env, "UIView", "dealloc", self);
 }
 
-constexpr HostMethod kMethods[] = {
+constexpr HostMethod kPickerSheetMethods[] = {
     {"initWithTitle:delegate:cancelButtonTitle:destructiveButtonTitle:otherButtonTitles:",
      host_fn<&UIActionSheet_init>},
     {"addButtonWithTitle:", host_fn<&UIActionSheet_addButton>},
@@ -153,8 +153,8 @@ constexpr HostMethod kMethods[] = {
     {"dealloc", host_fn<&UIActionSheet_dealloc>},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
-    {"UIActionSheet", {}, kMethods, "UIView"},
+constexpr HostClassDescriptor kPickerSheetClasses[] = {
+    {"UIActionSheet", {}, kPickerSheetMethods, "UIView"},
 };
 
 }  // namespace
@@ -168,6 +168,6 @@ void ui_action_sheet_button_clicked(Environment& env, GuestAddr sheet, uint32_t 
   dismiss(env, sheet, int32_t(index));
 }
 
-std::span<const HostClassDescriptor> uikit_action_sheet_classes() { return kClasses; }
+std::span<const HostClassDescriptor> uikit_action_sheet_classes() { return kPickerSheetClasses; }
 
 }  // namespace vh

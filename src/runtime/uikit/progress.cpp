@@ -70,7 +70,7 @@ void UIProgress_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   ui_drawn_dealloc<S, &S::progress_tint_color, &S::track_tint_color>(env, self, "UIView");
 }
 
-constexpr HostMethod kMethods[] = {
+constexpr HostMethod kProgressMethods[] = {
     {"initWithProgressViewStyle:", host_fn<&UIProgress_initWithStyle>},
     {"initWithFrame:", host_fn<&UIProgress_initWithFrame>},
     {"progress", host_fn<&UIProgress_progress>, HostCallKind::leaf},
@@ -86,12 +86,12 @@ constexpr HostMethod kMethods[] = {
     {"dealloc", host_fn<&UIProgress_dealloc>},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
-    {"UIProgressView", {}, kMethods, "UIView"},
+constexpr HostClassDescriptor kProgressClasses[] = {
+    {"UIProgressView", {}, kProgressMethods, "UIView"},
 };
 
 }  // namespace
 
-std::span<const HostClassDescriptor> uikit_progress_classes() { return kClasses; }
+std::span<const HostClassDescriptor> uikit_progress_classes() { return kProgressClasses; }
 
 }  // namespace vh

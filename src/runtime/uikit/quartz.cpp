@@ -285,7 +285,7 @@ constexpr HostMethod kFunctionMethods[] = {
     {"copyWithZone:", host_fn<&CAMediaTimingFunction_copyWithZone>},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kQuartzClasses[] = {
     {"CAAnimation", kAnimationClassMethods, kAnimationMethods, "NSObject"},
     {"CAPropertyAnimation", kPropertyAnimationClassMethods, kPropertyAnimationMethods, "CAAnimation"},
     {"CABasicAnimation", {}, kBasicAnimationMethods, "CAPropertyAnimation"},
@@ -318,6 +318,6 @@ std::optional<CaAnimationValue> ca_animation_property(Environment& env, GuestAdd
   return v ? std::optional<CaAnimationValue>(*v) : std::nullopt;
 }
 
-std::span<const HostClassDescriptor> uikit_quartz_classes() { return kClasses; }
+std::span<const HostClassDescriptor> uikit_quartz_classes() { return kQuartzClasses; }
 
 }  // namespace vh

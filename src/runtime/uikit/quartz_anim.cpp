@@ -323,10 +323,10 @@ constexpr HostMethod kLayerAnimationMethods[] = {
     {"removeAnimationForKey:", host_fn<&CALayer_removeAnimationForKey>},
     {"removeAllAnimations", host_fn<&CALayer_removeAllAnimations>},
 };
-constexpr HostCategoryDescriptor kCategories[] = {
+constexpr HostCategoryDescriptor kQuartzAnimCategories[] = {
     {"CALayer", {}, kLayerAnimationMethods},
 };
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kQuartzAnimFunctions[] = {
     {"_CACurrentMediaTime", host_fn<&CACurrentMediaTime>, HostCallKind::leaf},
 };
 
@@ -764,7 +764,7 @@ void ca_layer_drop_animations(Environment& env, GuestAddr layer) {
       if (o) objc_release(env, o);
 }
 
-std::span<const HostCategoryDescriptor> uikit_quartz_anim_categories() { return kCategories; }
-std::span<const HostFunctionEntry> uikit_quartz_anim_functions() { return kFunctions; }
+std::span<const HostCategoryDescriptor> uikit_quartz_anim_categories() { return kQuartzAnimCategories; }
+std::span<const HostFunctionEntry> uikit_quartz_anim_functions() { return kQuartzAnimFunctions; }
 
 }  // namespace vh

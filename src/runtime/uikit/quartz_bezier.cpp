@@ -264,7 +264,7 @@ void UIBezierPath_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   objc_free_object(env, self);
 }
 
-constexpr HostMethod kClassMethods[] = {
+constexpr HostMethod kQuartzBezierClassMethods[] = {
     {"bezierPath", host_fn<&UIBezierPath_class_bezierPath>},
     {"bezierPathWithRect:", host_fn<&UIBezierPath_class_bezierPathWithRect>},
     {"bezierPathWithOvalInRect:", host_fn<&UIBezierPath_class_bezierPathWithOvalInRect>},
@@ -276,7 +276,7 @@ constexpr HostMethod kClassMethods[] = {
 };
 
 // Every method that only builds or reads host records answers as a leaf call.
-constexpr HostMethod kInstanceMethods[] = {
+constexpr HostMethod kQuartzBezierInstanceMethods[] = {
     {"moveToPoint:", host_fn<&UIBezierPath_moveToPoint>, HostCallKind::leaf},
     {"addLineToPoint:", host_fn<&UIBezierPath_addLineToPoint>, HostCallKind::leaf},
     {"addArcWithCenter:radius:startAngle:endAngle:clockwise:", host_fn<&UIBezierPath_addArc>, HostCallKind::leaf},
@@ -310,12 +310,12 @@ constexpr HostMethod kInstanceMethods[] = {
     {"dealloc", host_fn<&UIBezierPath_dealloc>},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
-    {"UIBezierPath", kClassMethods, kInstanceMethods, "NSObject"},
+constexpr HostClassDescriptor kQuartzBezierClasses[] = {
+    {"UIBezierPath", kQuartzBezierClassMethods, kQuartzBezierInstanceMethods, "NSObject"},
 };
 
 }  // namespace
 
-std::span<const HostClassDescriptor> uikit_bezier_path_classes() { return kClasses; }
+std::span<const HostClassDescriptor> uikit_bezier_path_classes() { return kQuartzBezierClasses; }
 
 }  // namespace vh

@@ -137,7 +137,7 @@ void CAShapeLayer_drawInContext(Environment& env, GuestAddr self, GuestAddr, Gue
 }
 
 using P = CaShapeLayerProperties;
-constexpr HostMethod kMethods[] = {
+constexpr HostMethod kQuartzShapeMethods[] = {
     {"setLineDashPattern:", host_fn<&object_set<&P::line_dash_pattern, true>>},
     {"setFillColor:", host_fn<&object_set<&P::fill_color, false>>},
     {"setLineJoin:", host_fn<&object_set<&P::line_join, true>>},
@@ -164,8 +164,8 @@ constexpr HostMethod kMethods[] = {
     {"setLineCap:", host_fn<&object_set<&P::line_cap, true>>},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
-    {"CAShapeLayer", {}, kMethods, "CALayer"},
+constexpr HostClassDescriptor kQuartzShapeClasses[] = {
+    {"CAShapeLayer", {}, kQuartzShapeMethods, "CALayer"},
 };
 
 }  // namespace
@@ -186,6 +186,6 @@ float ca_shape_stroke_value(Environment& env, GuestAddr layer, CaKeyPath code, f
   return result;
 }
 
-std::span<const HostClassDescriptor> uikit_shape_layer_classes() { return kClasses; }
+std::span<const HostClassDescriptor> uikit_shape_layer_classes() { return kQuartzShapeClasses; }
 
 }  // namespace vh

@@ -119,7 +119,7 @@ void CATransaction_setValue_forKey(Environment& env, GuestAddr, GuestAddr, Guest
   set_value(env, ns_string_to_utf8(env, key), value);
 }
 
-constexpr HostMethod kClassMethods[] = {
+constexpr HostMethod kQuartzTransactionClassMethods[] = {
     {"begin", host_fn<&CATransaction_begin>, HostCallKind::leaf},
     {"commit", host_fn<&CATransaction_commit>},
     {"flush", host_fn<&CATransaction_flush>, HostCallKind::leaf},
@@ -135,8 +135,8 @@ constexpr HostMethod kClassMethods[] = {
     {"setValue:forKey:", host_fn<&CATransaction_setValue_forKey>},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
-    {"CATransaction", kClassMethods, {}, "NSObject"},
+constexpr HostClassDescriptor kQuartzTransactionClasses[] = {
+    {"CATransaction", kQuartzTransactionClassMethods, {}, "NSObject"},
 };
 
 }  // namespace
@@ -156,6 +156,6 @@ void ca_transaction_note_animation(Environment& env, const CaAnimationEntry& e) 
   if (end > f.end_time) f.end_time = end;
 }
 
-std::span<const HostClassDescriptor> uikit_transaction_classes() { return kClasses; }
+std::span<const HostClassDescriptor> uikit_transaction_classes() { return kQuartzTransactionClasses; }
 
 }  // namespace vh

@@ -65,17 +65,17 @@ constexpr HostMethod kScreenModeMethods[] = {
     {"pixelAspectRatio", host_fn<&UIScreenMode_pixelAspectRatio>, HostCallKind::leaf},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kScreenModeClasses[] = {
     {"UIScreenMode", {}, kScreenModeMethods, "NSObject"},
 };
 
-constexpr HostCategoryDescriptor kCategories[] = {
+constexpr HostCategoryDescriptor kScreenModeCategories[] = {
     {"UIScreen", {}, kScreenMethods},
 };
 
 }  // namespace
 
-std::span<const HostClassDescriptor> uikit_screen_mode_classes() { return kClasses; }
-std::span<const HostCategoryDescriptor> uikit_screen_categories() { return kCategories; }
+std::span<const HostClassDescriptor> uikit_screen_mode_classes() { return kScreenModeClasses; }
+std::span<const HostCategoryDescriptor> uikit_screen_categories() { return kScreenModeCategories; }
 
 }  // namespace vh

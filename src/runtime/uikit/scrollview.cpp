@@ -157,7 +157,7 @@ void UIScrollView_touchesEnded(Environment& env, GuestAddr self, GuestAddr, Gues
 }
 
 using S = UiScrollViewState;
-constexpr HostMethod kMethods[] = {
+constexpr HostMethod kScrollviewMethods[] = {
     {"initWithFrame:", host_fn<&UIScrollView_initWithFrame>},
     {"initWithCoder:", host_fn<&UIScrollView_initWithCoder>},
     {"dealloc", host_fn<&UIScrollView_dealloc>},
@@ -209,8 +209,8 @@ constexpr HostMethod kMethods[] = {
     {"touchesCancelled:withEvent:", host_fn<&UIScrollView_touchesEnded>},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
-    {"UIScrollView", {}, kMethods, "UIView"},
+constexpr HostClassDescriptor kScrollviewClasses[] = {
+    {"UIScrollView", {}, kScrollviewMethods, "UIView"},
 };
 
 }  // namespace
@@ -413,6 +413,6 @@ std::optional<CGPoint> ui_touches_location_in_view(Environment& env, GuestAddr v
   return ui_view_convert_point_from_window(env, view, t->location.x, t->location.y);
 }
 
-std::span<const HostClassDescriptor> uikit_scroll_view_classes() { return kClasses; }
+std::span<const HostClassDescriptor> uikit_scroll_view_classes() { return kScrollviewClasses; }
 
 }  // namespace vh

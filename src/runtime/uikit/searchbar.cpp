@@ -26,10 +26,6 @@ namespace {
 
 UiSearchBarState& rec(Environment& env, GuestAddr self) { return ui_ext_search_bar(env, self); }
 
-GuestAddr send(Environment& env, GuestAddr obj, std::string_view selector, std::initializer_list<uint32_t> args = {}) {
-  return objc_send_message(env, obj, objc_intern_selector(env, selector), args).first;
-}
-
 // The bar's delegate when it implements the selector; 0 otherwise. Never makes a record.
 GuestAddr delegate_for(Environment& env, GuestAddr bar, std::string_view selector) {
   const UiSearchBarState* s = ui_ext_peek<UiSearchBarState>(env, bar);
@@ -49,17 +45,17 @@ std::optional<uint32_t> send_delegate(Environment& env, GuestAddr bar, std::stri
 
 void build(Environment& env, GuestAddr bar, float w, float h) {
   GuestAddr color = ui_color_new(env, objc_class_by_name(env, "UIColor"), {0.73f, 0.77f, 0.8f, 1});
-  send(env, bar, "setBackgroundColor:", {color});
+  objc_send_named(env, bar, "setBackgroundColor:", {color});
   objc_release(env, color);
-  GuestAddr field = send(env, objc_class_by_name(env, "UITextField"), "alloc");
+  GuestAddr field = objc_send_named(env, objc_class_by_name(env, "UITextField"), "alloc");
   CGRect frame{{7, 7}, {std::max(w - 14, 0.0f), std::max(h - 14, 0.0f)}};
   std::array<uint32_t, 4> words = ui_rect_words(frame);
   field = objc_send_message(env, field, objc_intern_selector(env, "initWithFrame:"), words).first;
-  send(env, field, "setBorderStyle:", {3});
-  send(env, field, "setAutoresizingMask:", {2});
-  send(env, field, "setReturnKeyType:", {6});
-  send(env, field, "setDelegate:", {bar});
-  send(env, bar, "addSubview:", {field});
+  objc_send_named(env, field, "setBorderStyle:", {3});
+  objc_send_named(env, field, "setAutoresizingMask:", {2});
+  objc_send_named(env, field, "setReturnKeyType:", {6});
+  objc_send_named(env, field, "setDelegate:", {bar});
+  objc_send_named(env, bar, "addSubview:", {field});
   rec(env, bar).text_field = field;
 }
 
@@ -115,7 +111,7 @@ void UISearchBar_setShowsCancelButtonAnimated(Environment& env, GuestAddr self, 
 void UISearchBar_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   if (std::optional<UiSearchBarState> r = ui_ext_take_search_bar(env, self)) {
     if (r->text_field) {
-      send(env, r->text_field, "setDelegate:", {0});
+      objc_send_named(env, r->text_field, "setDelegate:", {0});
       objc_release(env, r->text_field);
     }
     if (r->tint_color) objc_release(env, r->tint_color);
@@ -159,11 +155,11 @@ bool UISearchBar_textFieldShouldReturn(Environment& env, GuestAddr self, GuestAd
 void UISearchBar_searchTextChanged(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
   const UiSearchBarState* s = ui_ext_peek<UiSearchBarState>(env, self);
   GuestAddr field = s ? s->text_field : 0;
-  GuestAddr text = field ? send(env, field, "text") : 0;
+  GuestAddr text = field ? objc_send_named(env, field, "text") : 0;
   tell(env, self, "searchBar:textDidChange:", {text});
 }
 
-constexpr HostMethod kMethods[] = {
+constexpr HostMethod kSearchbarMethods[] = {
     {"init", host_fn<&UISearchBar_init>},
     {"initWithFrame:", host_fn<&UISearchBar_initWithFrame>},
     {"text", host_fn<&forward_get>},
@@ -199,10 +195,10 @@ constexpr HostMethod kMethods[] = {
     {"textFieldShouldReturn:", host_fn<&UISearchBar_textFieldShouldReturn>},
     {"_vornhavenSearchTextChanged:", host_fn<&UISearchBar_searchTextChanged>},
 };
-static_assert(std::size(kMethods) == 34);
+static_assert(std::size(kSearchbarMethods) == 34);
 
-constexpr HostClassDescriptor kClasses[] = {
-    {"UISearchBar", {}, kMethods, "UIView"},
+constexpr HostClassDescriptor kSearchbarClasses[] = {
+    {"UISearchBar", {}, kSearchbarMethods, "UIView"},
 };
 
 }  // namespace
@@ -213,6 +209,6 @@ bool ui_search_bar_ask_delegate(Environment& env, GuestAddr bar, std::string_vie
   return r0 ? (*r0 & 0xFF) != 0 : fallback;
 }
 
-std::span<const HostClassDescriptor> uikit_searchbar_classes() { return kClasses; }
+std::span<const HostClassDescriptor> uikit_searchbar_classes() { return kSearchbarClasses; }
 
 }  // namespace vh

@@ -290,7 +290,7 @@ void UISegmented_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   ui_class_super_send(env, "UIControl", "dealloc", self);
 }
 
-constexpr HostMethod kMethods[] = {
+constexpr HostMethod kSegmentedMethods[] = {
     {"initWithItems:", host_fn<&UISegmented_initWithItems>},
     {"initWithFrame:", host_fn<&UISegmented_initWithFrame>},
     {"numberOfSegments", host_fn<&UISegmented_numberOfSegments>, HostCallKind::leaf},
@@ -322,12 +322,12 @@ constexpr HostMethod kMethods[] = {
     {"dealloc", host_fn<&UISegmented_dealloc>},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
-    {"UISegmentedControl", {}, kMethods, "UIControl"},
+constexpr HostClassDescriptor kSegmentedClasses[] = {
+    {"UISegmentedControl", {}, kSegmentedMethods, "UIControl"},
 };
 
 }  // namespace
 
-std::span<const HostClassDescriptor> uikit_segmented_classes() { return kClasses; }
+std::span<const HostClassDescriptor> uikit_segmented_classes() { return kSegmentedClasses; }
 
 }  // namespace vh

@@ -150,7 +150,7 @@ void UISlider_dealloc(Environment& env, GuestAddr self, GuestAddr) {
 }
 
 using S = UiSliderState;
-constexpr HostMethod kMethods[] = {
+constexpr HostMethod kSliderMethods[] = {
     {"initWithFrame:", host_fn<&UISlider_initWithFrame>},
     {"value", host_fn<&UISlider_value>, HostCallKind::leaf},
     {"setValue:", host_fn<&UISlider_setValue>, HostCallKind::leaf},
@@ -184,12 +184,12 @@ constexpr HostMethod kMethods[] = {
     {"dealloc", host_fn<&UISlider_dealloc>},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
-    {"UISlider", {}, kMethods, "UIControl"},
+constexpr HostClassDescriptor kSliderClasses[] = {
+    {"UISlider", {}, kSliderMethods, "UIControl"},
 };
 
 }  // namespace
 
-std::span<const HostClassDescriptor> uikit_slider_classes() { return kClasses; }
+std::span<const HostClassDescriptor> uikit_slider_classes() { return kSliderClasses; }
 
 }  // namespace vh

@@ -27,9 +27,6 @@ namespace vh {
 
 namespace {
 
-GuestAddr send(Environment& env, GuestAddr obj, std::string_view selector, std::initializer_list<uint32_t> args = {}) {
-  return objc_send_message(env, obj, objc_intern_selector(env, selector), args).first;
-}
 const UiStoryboardState* storyboard_state(Environment& env, GuestAddr obj) {
   return obj ? objc_host_object_get_uistoryboard(objc_runtime(env), obj) : nullptr;
 }
@@ -38,18 +35,18 @@ GuestAddr UIStoryboard_class_storyboardWithName(Environment& env, GuestAddr, Gue
   const std::string text = ns_string_to_utf8(env, name);
   GuestAddr s = ui_storyboard_open(env, text);
   if (!s) objc_raise_exception(env, "NSInvalidArgumentException", "Could not find a storyboard named '" + text + "' in bundle");
-  return send(env, s, "autorelease");
+  return objc_send_named(env, s, "autorelease");
 }
 GuestAddr UIStoryboard_instantiateInitialViewController(Environment& env, GuestAddr self, GuestAddr) {
   const UiStoryboardState* s = storyboard_state(env, self);
   if (!s || !s->entry_point) return 0;
   GuestAddr c = ui_storyboard_instantiate(env, self, *s->entry_point);
-  return c ? send(env, c, "autorelease") : 0;
+  return c ? objc_send_named(env, c, "autorelease") : 0;
 }
 GuestAddr UIStoryboard_instantiateViewControllerWithIdentifier(Environment& env, GuestAddr self, GuestAddr,
                                                                GuestAddr identifier) {
   GuestAddr c = ui_storyboard_instantiate(env, self, ns_string_to_utf8(env, identifier));
-  return c ? send(env, c, "autorelease") : 0;
+  return c ? objc_send_named(env, c, "autorelease") : 0;
 }
 
 GuestAddr UIStoryboardScene_sceneViewController(Environment& env, GuestAddr self, GuestAddr) {
@@ -57,15 +54,15 @@ GuestAddr UIStoryboardScene_sceneViewController(Environment& env, GuestAddr self
   return s ? s->scene_view_controller : 0;
 }
 void UIStoryboardScene_setSceneViewController(Environment& env, GuestAddr self, GuestAddr, GuestAddr controller) {
-  if (controller) send(env, controller, "retain");
+  if (controller) objc_send_named(env, controller, "retain");
   UiStoryboardSceneState& s = ui_ext_storyboard_scene(env, self);
   GuestAddr previous = s.scene_view_controller;
   s.scene_view_controller = controller;
-  if (previous) send(env, previous, "release");
+  if (previous) objc_send_named(env, previous, "release");
 }
 void UIStoryboardScene_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   if (std::optional<UiStoryboardSceneState> s = ui_ext_take_storyboard_scene(env, self))
-    if (s->scene_view_controller) send(env, s->scene_view_controller, "release");
+    if (s->scene_view_controller) objc_send_named(env, s->scene_view_controller, "release");
   objc_free_object(env, self);
 }
 
@@ -74,11 +71,11 @@ GuestAddr UIViewController_storyboard(Environment& env, GuestAddr self, GuestAdd
   return s ? s->storyboard : 0;
 }
 void UIViewController_setStoryboard(Environment& env, GuestAddr self, GuestAddr, GuestAddr storyboard) {
-  if (storyboard) send(env, storyboard, "retain");
+  if (storyboard) objc_send_named(env, storyboard, "retain");
   UiViewControllerStoryboardState& s = ui_ext_view_controller_storyboard(env, self);
   GuestAddr previous = s.storyboard;
   s.storyboard = storyboard;
-  if (previous) send(env, previous, "release");
+  if (previous) objc_send_named(env, previous, "release");
 }
 
 constexpr HostMethod kStoryboardClassMethods[] = {
@@ -93,7 +90,7 @@ constexpr HostMethod kSceneMethods[] = {
     {"setSceneViewController:", host_fn<&UIStoryboardScene_setSceneViewController>},
     {"dealloc", host_fn<&UIStoryboardScene_dealloc>},
 };
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kStoryboardClasses[] = {
     {"UIStoryboard", kStoryboardClassMethods, kStoryboardMethods, "NSObject"},
     {"UIStoryboardScene", {}, kSceneMethods, "NSObject"},
 };
@@ -101,7 +98,7 @@ constexpr HostMethod kControllerMethods[] = {
     {"storyboard", host_fn<&UIViewController_storyboard>, HostCallKind::leaf},
     {"setStoryboard:", host_fn<&UIViewController_setStoryboard>},
 };
-constexpr HostCategoryDescriptor kCategories[] = {
+constexpr HostCategoryDescriptor kStoryboardCategories[] = {
     {"UIViewController", {}, kControllerMethods},
 };
 
@@ -159,12 +156,12 @@ GuestAddr ui_storyboard_instantiate(Environment& env, GuestAddr storyboard, cons
         break;
       }
   if (!controller) env_guest_crash(env, "storyboard nib " + *nib + " has no view controller");
-  send(env, controller, "retain");
-  for (GuestAddr o : top) send(env, o, "release");
-  send(env, scene, "release");
+  objc_send_named(env, controller, "retain");
+  for (GuestAddr o : top) objc_send_named(env, o, "release");
+  objc_send_named(env, scene, "release");
   const UiViewControllerStoryboardState* link = ui_ext_peek<UiViewControllerStoryboardState>(env, controller);
   if (!link || !link->storyboard) {
-    send(env, storyboard, "retain");
+    objc_send_named(env, storyboard, "retain");
     ui_ext_view_controller_storyboard(env, controller).storyboard = storyboard;
   }
   return controller;
@@ -186,26 +183,26 @@ GuestAddr ui_storyboard_load_main(Environment& env, const std::string& name, Gue
   const std::string entry = *state->entry_point;
   GuestAddr controller = ui_storyboard_instantiate(env, s, entry);
   GuestAddr window = 0;
-  if (delegate && objc_responds_to_selector_named(env, delegate, "window")) window = send(env, delegate, "window");
+  if (delegate && objc_responds_to_selector_named(env, delegate, "window")) window = objc_send_named(env, delegate, "window");
   if (!window) {
     const UiScreenGeometry g = ui_screen_geometry(env);
     const float frame[] = {0, 0, g.portrait_width, g.portrait_height};
-    GuestAddr made = send(env, send(env, objc_class_by_name(env, "UIWindow"), "alloc"), "initWithFrame:",
+    GuestAddr made = objc_send_named(env, objc_send_named(env, objc_class_by_name(env, "UIWindow"), "alloc"), "initWithFrame:",
                           {std::bit_cast<uint32_t>(frame[0]), std::bit_cast<uint32_t>(frame[1]),
                            std::bit_cast<uint32_t>(frame[2]), std::bit_cast<uint32_t>(frame[3])});
     if (!delegate || !objc_responds_to_selector_named(env, delegate, "setWindow:"))
       env_guest_crash(env, "the application delegate does not implement setWindow:, which the main storyboard needs");
-    send(env, delegate, "setWindow:", {made});
-    send(env, made, "release");
-    window = send(env, delegate, "window");
+    objc_send_named(env, delegate, "setWindow:", {made});
+    objc_send_named(env, made, "release");
+    window = objc_send_named(env, delegate, "window");
   }
-  send(env, window, "setRootViewController:", {controller});
-  if (controller) send(env, controller, "release");
-  send(env, s, "release");
+  objc_send_named(env, window, "setRootViewController:", {controller});
+  if (controller) objc_send_named(env, controller, "release");
+  objc_send_named(env, s, "release");
   return window;
 }
 
-std::span<const HostClassDescriptor> uikit_storyboard_classes() { return kClasses; }
-std::span<const HostCategoryDescriptor> uikit_storyboard_categories() { return kCategories; }
+std::span<const HostClassDescriptor> uikit_storyboard_classes() { return kStoryboardClasses; }
+std::span<const HostCategoryDescriptor> uikit_storyboard_categories() { return kStoryboardCategories; }
 
 }  // namespace vh

@@ -96,7 +96,7 @@ void UISwitch_dealloc(Environment& env, GuestAddr self, GuestAddr) {
 }
 
 using S = UiSwitchState;
-constexpr HostMethod kMethods[] = {
+constexpr HostMethod kSwitchMethods[] = {
     {"initWithFrame:", host_fn<&UISwitch_initWithFrame>},
     {"initWithCoder:", host_fn<&UISwitch_initWithCoder>},
     {"isOn", host_fn<&UISwitch_isOn>, HostCallKind::leaf},
@@ -115,8 +115,8 @@ constexpr HostMethod kMethods[] = {
     {"dealloc", host_fn<&UISwitch_dealloc>},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
-    {"UISwitch", {}, kMethods, "UIControl"},
+constexpr HostClassDescriptor kSwitchClasses[] = {
+    {"UISwitch", {}, kSwitchMethods, "UIControl"},
 };
 
 }  // namespace
@@ -132,6 +132,6 @@ bool ui_switch_on_from_archive(const std::optional<ArchiveValue>& v) {
   }
 }
 
-std::span<const HostClassDescriptor> uikit_switch_classes() { return kClasses; }
+std::span<const HostClassDescriptor> uikit_switch_classes() { return kSwitchClasses; }
 
 }  // namespace vh

@@ -282,7 +282,7 @@ void UITableView_reloadIgnoring(Environment& env, GuestAddr self, GuestAddr, Gue
 }
 
 using F32 = float;
-constexpr HostMethod kMethods[] = {
+constexpr HostMethod kTableviewMethods[] = {
     {"initWithFrame:", host_fn<&UITableView_initWithFrame>},
     {"initWithFrame:style:", host_fn<&UITableView_initWithFrameStyle>},
     {"initWithCoder:", host_fn<&UITableView_initWithCoder>},
@@ -329,7 +329,7 @@ constexpr HostMethod kMethods[] = {
 // once into one table.
 std::span<const HostMethod> all_methods() {
   static const std::vector<HostMethod> all = [] {
-    std::vector<HostMethod> v(std::begin(kMethods), std::end(kMethods));
+    std::vector<HostMethod> v(std::begin(kTableviewMethods), std::end(kTableviewMethods));
     for (const HostMethod& m : ui_table_view_layout_methods()) v.push_back(m);
     for (const HostMethod& m : ui_table_view_select_methods()) v.push_back(m);
     return v;

@@ -438,7 +438,7 @@ constexpr HostMethod kCellMethods[] = {
     {"drawRect:", host_fn<&UITableViewCell_drawRect>},
     {"dealloc", host_fn<&UITableViewCell_dealloc>},
 };
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kTableviewCellClasses[] = {
     {"UITableViewCell", {}, kCellMethods, "UIView"},
     {"UITableViewCellContentView", {}, {}, "UIView"},
 };
@@ -455,6 +455,6 @@ void ui_table_view_cell_set_selected(Environment& env, GuestAddr cell, bool sele
   if (GuestAddr detail = rec(env, cell).detail_text_label) tv_send(env, detail, "setHighlighted:", {selected ? 1u : 0u});
 }
 
-std::span<const HostClassDescriptor> uikit_table_view_cell_classes() { return kClasses; }
+std::span<const HostClassDescriptor> uikit_table_view_cell_classes() { return kTableviewCellClasses; }
 
 }  // namespace vh

@@ -95,12 +95,12 @@ GuestAddr NSIndexPath_description(Environment& env, GuestAddr self, GuestAddr) {
   return objc_autorelease(env, ns_string_from_utf8(env, text));
 }
 
-constexpr HostMethod kClassMethods[] = {
+constexpr HostMethod kTableviewIndexPathClassMethods[] = {
     {"indexPathForRow:inSection:", host_fn<&NSIndexPath_class_indexPathForRowInSection>},
     {"indexPathWithIndex:", host_fn<&NSIndexPath_class_indexPathWithIndex>},
     {"indexPathWithIndexes:length:", host_fn<&NSIndexPath_class_indexPathWithIndexesLength>},
 };
-constexpr HostMethod kInstanceMethods[] = {
+constexpr HostMethod kTableviewIndexPathInstanceMethods[] = {
     {"section", host_fn<&NSIndexPath_section>, HostCallKind::leaf},
     {"row", host_fn<&NSIndexPath_row>, HostCallKind::leaf},
     {"length", host_fn<&NSIndexPath_length>, HostCallKind::leaf},
@@ -111,8 +111,8 @@ constexpr HostMethod kInstanceMethods[] = {
     {"copyWithZone:", &host_stub_retain_self},
     {"description", host_fn<&NSIndexPath_description>},
 };
-constexpr HostClassDescriptor kClasses[] = {
-    {"NSIndexPath", kClassMethods, kInstanceMethods, "NSObject"},
+constexpr HostClassDescriptor kTableviewIndexPathClasses[] = {
+    {"NSIndexPath", kTableviewIndexPathClassMethods, kTableviewIndexPathInstanceMethods, "NSObject"},
 };
 
 }  // namespace
@@ -127,6 +127,6 @@ UiTableRow ui_index_path_section_row(Environment& env, GuestAddr path) {
   return {v[0], v.size() > 1 ? v[1] : 0};
 }
 
-std::span<const HostClassDescriptor> uikit_index_path_classes() { return kClasses; }
+std::span<const HostClassDescriptor> uikit_index_path_classes() { return kTableviewIndexPathClasses; }
 
 }  // namespace vh

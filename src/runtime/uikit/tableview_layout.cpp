@@ -95,7 +95,7 @@ void UITableView_scrollToRow(Environment& env, GuestAddr self, GuestAddr, GuestA
   ui_table_view_scroll_to_row(env, self, r.section, r.row, position);
 }
 
-constexpr HostMethod kMethods[] = {
+constexpr HostMethod kTableviewLayoutMethods[] = {
     {"layoutSubviews", host_fn<&UITableView_layoutSubviews>},
     {"dequeueReusableCellWithIdentifier:", host_fn<&UITableView_dequeueReusableCellWithIdentifier>},
     {"cellForRowAtIndexPath:", host_fn<&UITableView_cellForRowAtIndexPath>, HostCallKind::leaf},
@@ -109,7 +109,7 @@ constexpr HostMethod kMethods[] = {
 
 }  // namespace
 
-std::span<const HostMethod> ui_table_view_layout_methods() { return kMethods; }
+std::span<const HostMethod> ui_table_view_layout_methods() { return kTableviewLayoutMethods; }
 
 // The pass proper; the caller holds the table's busy flag and has loaded it.
 void ui_table_view_layout_rows_now(Environment& env, GuestAddr t) {

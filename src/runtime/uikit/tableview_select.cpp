@@ -104,7 +104,7 @@ void UITableView_touchesEnded(Environment& env, GuestAddr self, GuestAddr, Guest
     tv_send(env, g, "tableView:didSelectRowAtIndexPath:", {self, p1});
 }
 
-constexpr HostMethod kMethods[] = {
+constexpr HostMethod kTableviewSelectMethods[] = {
     {"allowsSelection", host_fn<&UITableView_allowsSelection>, HostCallKind::leaf},
     {"setAllowsSelection:", host_fn<&UITableView_setAllowsSelection>, HostCallKind::leaf},
     {"indexPathForSelectedRow", host_fn<&UITableView_indexPathForSelectedRow>},
@@ -118,7 +118,7 @@ constexpr HostMethod kMethods[] = {
 
 }  // namespace
 
-std::span<const HostMethod> ui_table_view_select_methods() { return kMethods; }
+std::span<const HostMethod> ui_table_view_select_methods() { return kTableviewSelectMethods; }
 
 void ui_table_view_set_selected_row(Environment& env, GuestAddr t, std::optional<UiTableRow> row) {
   std::optional<UiTableRow> old = std::exchange(rec(env, t).selected_row, row);

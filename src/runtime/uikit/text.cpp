@@ -125,7 +125,7 @@ CGSize NSString_drawAtPoint(Environment& env, GuestAddr self, GuestAddr, CGPoint
   return ui_string_draw_in_rect(env, ns_string_to_utf8(env, self), font, rect, 0);
 }
 
-constexpr HostMethod kInstanceMethods[] = {
+constexpr HostMethod kTextInstanceMethods[] = {
     {"sizeWithFont:", host_fn<&NSString_sizeWithFont>, HostCallKind::leaf},
     {"sizeWithFont:constrainedToSize:", host_fn<&NSString_sizeWithFont_constrained>, HostCallKind::leaf},
     {"sizeWithFont:constrainedToSize:lineBreakMode:", host_fn<&NSString_sizeWithFont_constrained_mode>,
@@ -136,8 +136,8 @@ constexpr HostMethod kInstanceMethods[] = {
     {"drawInRect:withFont:lineBreakMode:alignment:", host_fn<&NSString_drawInRect_mode_alignment>, HostCallKind::leaf},
     {"drawAtPoint:withFont:", host_fn<&NSString_drawAtPoint>, HostCallKind::leaf},
 };
-constexpr HostCategoryDescriptor kCategories[] = {
-    {"NSString", {}, kInstanceMethods},
+constexpr HostCategoryDescriptor kTextCategories[] = {
+    {"NSString", {}, kTextInstanceMethods},
 };
 
 }  // namespace
@@ -258,6 +258,6 @@ void ui_text_draw_in_rect(Environment& env, GuestAddr context, std::string_view 
   draw_lines(env, context, call.font(), layout);
 }
 
-std::span<const HostCategoryDescriptor> uikit_text_categories() { return kCategories; }
+std::span<const HostCategoryDescriptor> uikit_text_categories() { return kTextCategories; }
 
 }  // namespace vh

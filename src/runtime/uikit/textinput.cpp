@@ -35,14 +35,6 @@ namespace {
 
 UiTextInputState& rec(Environment& env, GuestAddr self) { return ui_ext_text_input(env, self); }
 
-GuestAddr send(Environment& env, GuestAddr obj, std::string_view selector, std::initializer_list<uint32_t> args = {}) {
-  return objc_send_message(env, obj, objc_intern_selector(env, selector), args).first;
-}
-
-GuestAddr autoreleased_string(Environment& env, std::string_view text) {
-  return objc_autorelease(env, ns_string_from_utf8(env, text));
-}
-
 void post(Environment& env, std::string_view name, GuestAddr object) {
   ns_notification_center_post(env, ns_notification_new_autoreleased(env, ns_string_intern(env, name), object, 0));
 }
@@ -51,7 +43,7 @@ void post(Environment& env, std::string_view name, GuestAddr object) {
 
 GuestAddr UITextInput_text(Environment& env, GuestAddr self, GuestAddr) {
   std::string text = rec(env, self).text;
-  return autoreleased_string(env, text);
+  return ns_string_new_autoreleased(env, text);
 }
 
 template <auto F>
@@ -95,7 +87,7 @@ bool UITextInput_resignFirstResponder(Environment& env, GuestAddr self, GuestAdd
 
 GuestAddr UITextField_placeholder(Environment& env, GuestAddr self, GuestAddr) {
   std::optional<std::string> p = rec(env, self).placeholder;
-  return p ? autoreleased_string(env, *p) : 0;
+  return p ? ns_string_new_autoreleased(env, *p) : 0;
 }
 void UITextField_setPlaceholder(Environment& env, GuestAddr self, GuestAddr, GuestAddr text) {
   std::optional<std::string> p;
@@ -145,7 +137,7 @@ bool UIView_endEditing(Environment& env, GuestAddr self, GuestAddr, bool force) 
   }
   if (!inside) return true;
   if (ui_view_is_text_input(env, f)) return ui_text_input_end_editing(env, f, force);
-  return (send(env, f, "resignFirstResponder") & 0xFF) != 0;
+  return (objc_send_named(env, f, "resignFirstResponder") & 0xFF) != 0;
 }
 
 // ---- initialisers and dealloc ----
@@ -272,7 +264,7 @@ constexpr HostMethod kTextViewMethods[] = {
     {"scrollRangeToVisible:", host_fn<&UITextView_scrollRangeToVisible>},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kTextinputClasses[] = {
     {"UITextField", {}, kTextFieldMethods, "UIControl"},
     {"UITextView", {}, kTextViewMethods, "UIScrollView"},
 };
@@ -280,7 +272,7 @@ constexpr HostClassDescriptor kClasses[] = {
 constexpr HostMethod kViewMethods[] = {
     {"endEditing:", host_fn<&UIView_endEditing>},
 };
-constexpr HostCategoryDescriptor kCategories[] = {
+constexpr HostCategoryDescriptor kTextinputCategories[] = {
     {"UITextField", {}, kSharedMethods},
     {"UITextView", {}, kSharedMethods},
     {"UIView", {}, kViewMethods},
@@ -350,7 +342,7 @@ bool ui_text_input_begin_editing(Environment& env, GuestAddr input) {
   }
   if (!ui_text_input_ask_delegate(env, input, ui_text_input_selector(env, input, "ShouldBeginEditing:"))) return false;
   GuestAddr f = uikit_state(env).first_responder;
-  if (f && f != input && (send(env, f, "resignFirstResponder") & 0xFF) == 0) return false;
+  if (f && f != input && (objc_send_named(env, f, "resignFirstResponder") & 0xFF) == 0) return false;
   uikit_state(env).first_responder = input;
   UiTextInputState& r = rec(env, input);
   r.editing = true;
@@ -420,7 +412,7 @@ void ui_text_input_drop(Environment& env, GuestAddr input) {
     if (o) objc_release(env, o);
 }
 
-std::span<const HostClassDescriptor> uikit_textinput_classes() { return kClasses; }
-std::span<const HostCategoryDescriptor> uikit_textinput_categories() { return kCategories; }
+std::span<const HostClassDescriptor> uikit_textinput_classes() { return kTextinputClasses; }
+std::span<const HostCategoryDescriptor> uikit_textinput_categories() { return kTextinputCategories; }
 
 }  // namespace vh

@@ -259,7 +259,7 @@ constexpr HostMethod kEventMethods[] = {
     {"type", host_fn<&UIEvent_type>, HostCallKind::leaf},
     {"dealloc", host_fn<&UIEvent_dealloc>},
 };
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kTouchClasses[] = {
     {"UITouch", {}, kTouchMethods, "NSObject"},
     {"UIEvent", {}, kEventMethods, "NSObject"},
 };
@@ -339,6 +339,6 @@ CGPoint ui_touch_point_in_view(Environment& env, GuestAddr view, CGPoint point) 
   return p;
 }
 
-std::span<const HostClassDescriptor> uikit_touch_classes() { return kClasses; }
+std::span<const HostClassDescriptor> uikit_touch_classes() { return kTouchClasses; }
 
 }  // namespace vh

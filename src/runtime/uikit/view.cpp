@@ -653,7 +653,7 @@ constexpr HostMethod kEaglLayerMethods[] = {
     {"setDrawableProperties:", host_fn<&CAEAGLLayer_setDrawableProperties>},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kViewClasses[] = {
     {"UIResponder", {}, kResponderMethods, "NSObject"},
     {"UIView", kViewClassMethods, kViewMethods, "UIResponder"},
     {"CALayer", {}, kLayerMethods, "NSObject"},
@@ -819,6 +819,6 @@ void ui_view_controller_set_view(Environment& env, GuestAddr controller, GuestAd
 
 void ui_view_layout_pass(Environment& env, GuestAddr view) { layout_pass(env, view, 0); }
 
-std::span<const HostClassDescriptor> uikit_view_classes() { return kClasses; }
+std::span<const HostClassDescriptor> uikit_view_classes() { return kViewClasses; }
 
 }  // namespace vh

@@ -159,7 +159,7 @@ constexpr HostMethod kAnimClassMethods[] = {
     {"transitionWithView:duration:options:animations:completion:", host_fn<&UIView_class_transition>},
 };
 
-constexpr HostCategoryDescriptor kCategories[] = {
+constexpr HostCategoryDescriptor kViewAnimCategories[] = {
     {"UIView", kAnimClassMethods, {}},
 };
 
@@ -321,6 +321,6 @@ double ui_view_animation_total_seconds(const UiViewAnimationBlock& block) {
   return block.autoreverses ? block.delay + 2 * d : block.delay + d;
 }
 
-std::span<const HostCategoryDescriptor> uikit_view_anim_categories() { return kCategories; }
+std::span<const HostCategoryDescriptor> uikit_view_anim_categories() { return kViewAnimCategories; }
 
 }  // namespace vh

@@ -26,10 +26,6 @@ namespace vh {
 
 namespace {
 
-GuestAddr send(Environment& env, GuestAddr obj, std::string_view selector, std::initializer_list<uint32_t> args = {}) {
-  return objc_send_message(env, obj, objc_intern_selector(env, selector), args).first;
-}
-
 // The controller's record, made (replacing a record of another type) when missing.
 UiViewControllerCoreState& core(Environment& env, GuestAddr controller) {
   ObjcRuntime& rt = objc_runtime(env);
@@ -45,10 +41,10 @@ UiViewControllerState* peek_extra(Environment& env, GuestAddr controller) {
 }
 
 GuestAddr UIViewController_init(Environment& env, GuestAddr self, GuestAddr) {
-  return send(env, self, "initWithNibName:bundle:", {0, 0});
+  return objc_send_named(env, self, "initWithNibName:bundle:", {0, 0});
 }
 GuestAddr UIViewController_initWithNibName(Environment& env, GuestAddr self, GuestAddr, GuestAddr name, GuestAddr) {
-  if (name) send(env, name, "retain");
+  if (name) objc_send_named(env, name, "retain");
   objc_host_object_insert_uiviewcontroller(objc_runtime(env), self, UiViewControllerCoreState{0, name, 0});
   return self;
 }
@@ -58,28 +54,28 @@ GuestAddr UIViewController_initWithCoder(Environment& env, GuestAddr self, Guest
     return v ? ns_coder_decode_object_value(env, decoder, *v) : 0;
   };
   GuestAddr nib = object_for("UINibName");
-  if (nib) nib = send(env, nib, "copy");
+  if (nib) nib = objc_send_named(env, nib, "copy");
   GuestAddr title = object_for("UITitle");
-  if (title) title = send(env, title, "copy");
+  if (title) title = objc_send_named(env, title, "copy");
   objc_host_object_insert_uiviewcontroller(objc_runtime(env), self, UiViewControllerCoreState{0, nib, title});
   if (GuestAddr view = object_for("UIView")) ui_view_controller_set_view(env, self, view);
   // A storyboard scene's controller names the objects of its view nib's placeholders; the
   // decoder answers the controller itself for references to it.
   if (GuestAddr table = object_for("UIExternalObjectsTableForViewLoading")) {
-    send(env, table, "retain");
+    objc_send_named(env, table, "retain");
     UiViewControllerStoryboardState& link = ui_ext_view_controller_storyboard(env, self);
     GuestAddr previous = link.view_nib_externals;
     link.view_nib_externals = table;
-    if (previous) send(env, previous, "release");
+    if (previous) objc_send_named(env, previous, "release");
   }
   return self;
 }
 
 GuestAddr UIViewController_view(Environment& env, GuestAddr self, GuestAddr) {
   if (GuestAddr v = core(env, self).view) return v;
-  send(env, self, "loadView");
+  objc_send_named(env, self, "loadView");
   if (!core(env, self).view) env_guest_crash(env, "-[UIViewController loadView] did not set a view");
-  send(env, self, "viewDidLoad");
+  objc_send_named(env, self, "viewDidLoad");
   return core(env, self).view;
 }
 
@@ -89,13 +85,13 @@ void UIViewController_loadView(Environment& env, GuestAddr self, GuestAddr) {
   else name = ui_view_controller_load_view_from_nib(env, self);
   if (!name) {
     const CGRect f = ui_application_frame(env);
-    GuestAddr view = send(env, objc_class_by_name(env, "UIView"), "alloc");
-    view = send(env, view, "initWithFrame:",
+    GuestAddr view = objc_send_named(env, objc_class_by_name(env, "UIView"), "alloc");
+    view = objc_send_named(env, view, "initWithFrame:",
                 {std::bit_cast<uint32_t>(f.origin.x), std::bit_cast<uint32_t>(f.origin.y),
                  std::bit_cast<uint32_t>(f.size.width), std::bit_cast<uint32_t>(f.size.height)});
     if (view) {
       ui_view_controller_set_view(env, self, view);
-      send(env, view, "release");
+      objc_send_named(env, view, "release");
     }
     return;
   }
@@ -109,7 +105,7 @@ void UIViewController_loadView(Environment& env, GuestAddr self, GuestAddr) {
         folder = board->folder_name;
   }
   const bool found = ui_nib_load_into_owner(env, *name, folder, self, ui_nib_external_objects_from_table(env, externals));
-  if (externals) send(env, externals, "release");
+  if (externals) objc_send_named(env, externals, "release");
   if (!found) {
     objc_raise_exception(env, "NSInternalInconsistencyException", "Could not load NIB in bundle with name '" + *name + "'");
   }
@@ -128,13 +124,13 @@ void UIViewController_nothing_2(Environment&, GuestAddr, GuestAddr, uint32_t, do
 
 GuestAddr UIViewController_title(Environment& env, GuestAddr self, GuestAddr) { return core(env, self).title; }
 void UIViewController_setTitle(Environment& env, GuestAddr self, GuestAddr, GuestAddr title) {
-  GuestAddr copy = title ? send(env, title, "copy") : 0;
+  GuestAddr copy = title ? objc_send_named(env, title, "copy") : 0;
   UiViewControllerCoreState& c = core(env, self);
   GuestAddr previous = c.title;
   c.title = copy;
-  if (previous) send(env, previous, "release");
+  if (previous) objc_send_named(env, previous, "release");
   if (UiViewControllerState* e = peek_extra(env, self))
-    if (e->navigation_item) send(env, e->navigation_item, "setTitle:", {copy});
+    if (e->navigation_item) objc_send_named(env, e->navigation_item, "setTitle:", {copy});
 }
 
 void UIViewController_dealloc(Environment& env, GuestAddr self, GuestAddr) {
@@ -142,25 +138,25 @@ void UIViewController_dealloc(Environment& env, GuestAddr self, GuestAddr) {
     const UiViewControllerCoreState held = *c;
     if (held.view) {
       if (UiViewState* v = objc_host_object_get_uiview(objc_runtime(env), held.view)) v->view_controller = 0;
-      send(env, held.view, "release");
+      objc_send_named(env, held.view, "release");
     }
-    if (held.nib_name) send(env, held.nib_name, "release");
-    if (held.title) send(env, held.title, "release");
+    if (held.nib_name) objc_send_named(env, held.nib_name, "release");
+    if (held.title) objc_send_named(env, held.title, "release");
     if (UiViewControllerCoreState* again = peek_core(env, self)) *again = {};
   }
   if (std::optional<UiViewControllerState> e = ui_ext_take_view_controller(env, self)) {
     for (GuestAddr child : e->child_view_controllers)
       if (UiViewControllerState* ce = peek_extra(env, child)) ce->parent_view_controller = 0;
     for (GuestAddr child : e->child_view_controllers)
-      if (child) send(env, child, "release");
+      if (child) objc_send_named(env, child, "release");
     for (GuestAddr o : {e->presented_view_controller, e->navigation_item, e->tab_bar_item})
-      if (o) send(env, o, "release");
+      if (o) objc_send_named(env, o, "release");
   }
   if (std::optional<UiViewControllerStoryboardState> s = ui_ext_take_view_controller_storyboard(env, self))
     for (GuestAddr o : {s->storyboard, s->view_nib_externals})
-      if (o) send(env, o, "release");
+      if (o) objc_send_named(env, o, "release");
   if (std::optional<UiViewControllerPopoverToolbarState> p = ui_ext_take_view_controller_popover_toolbar(env, self))
-    if (p->toolbar_items) send(env, p->toolbar_items, "release");
+    if (p->toolbar_items) objc_send_named(env, p->toolbar_items, "release");
   ui_ext_remove_object(env, self);
   objc_free_object(env, self);
 }
@@ -178,7 +174,7 @@ uint32_t UIViewController_interfaceOrientation(Environment& env, GuestAddr self,
   if (const UiViewControllerState* e = peek_extra(env, self); e && e->interface_orientation)
     return uint32_t(e->interface_orientation);
   const uint32_t current = ui_interface_orientation(env);
-  if (current != 1 && !(send(env, self, "shouldAutorotateToInterfaceOrientation:", {current}) & 0xff)) return 1;
+  if (current != 1 && !(objc_send_named(env, self, "shouldAutorotateToInterfaceOrientation:", {current}) & 0xff)) return 1;
   return current;
 }
 bool UIViewController_shouldAutorotate(Environment&, GuestAddr, GuestAddr, uint32_t orientation) {
@@ -217,7 +213,7 @@ void UIViewController_setModalPresentationStyle(Environment& env, GuestAddr self
   extra(env, self).modal_presentation_style = v;
 }
 
-constexpr HostMethod kMethods[] = {
+constexpr HostMethod kViewControllerMethods[] = {
     {"init", host_fn<&UIViewController_init>},
     {"initWithNibName:bundle:", host_fn<&UIViewController_initWithNibName>},
     {"initWithCoder:", host_fn<&UIViewController_initWithCoder>},
@@ -253,8 +249,8 @@ constexpr HostMethod kMethods[] = {
     {"modalPresentationStyle", host_fn<&UIViewController_modalPresentationStyle>},
     {"setModalPresentationStyle:", host_fn<&UIViewController_setModalPresentationStyle>},
 };
-constexpr HostClassDescriptor kClasses[] = {
-    {"UIViewController", {}, kMethods, "UIResponder"},
+constexpr HostClassDescriptor kViewControllerClasses[] = {
+    {"UIViewController", {}, kViewControllerMethods, "UIResponder"},
 };
 
 }  // namespace
@@ -271,6 +267,6 @@ std::optional<std::string> ui_view_controller_load_view_from_nib(Environment& en
   return std::nullopt;
 }
 
-std::span<const HostClassDescriptor> uikit_view_controller_classes() { return kClasses; }
+std::span<const HostClassDescriptor> uikit_view_controller_classes() { return kViewControllerClasses; }
 
 }  // namespace vh

@@ -21,10 +21,6 @@ namespace vh {
 
 namespace {
 
-GuestAddr send(Environment& env, GuestAddr obj, std::string_view sel, std::initializer_list<uint32_t> args = {}) {
-  return objc_send_message(env, obj, objc_intern_selector(env, sel), args).first;
-}
-
 // Whether the object's class has a method for the selector (a plain lookup, no forwarding).
 bool implements(Environment& env, GuestAddr obj, std::string_view sel) {
   return obj && objc_responds_to_selector_named(env, obj, sel);
@@ -53,16 +49,16 @@ GuestAddr UIViewController_toolbarItems(Environment& env, GuestAddr self, GuestA
 // Stores a copy of the items; the navigation controller's toolbar shows them at once when the
 // receiver is its top controller.
 void UIViewController_setToolbarItems(Environment& env, GuestAddr self, GuestAddr, GuestAddr items) {
-  GuestAddr copy = items ? send(env, items, "copy") : 0;
+  GuestAddr copy = items ? objc_send_named(env, items, "copy") : 0;
   UiViewControllerPopoverToolbarState& r = ui_ext_view_controller_popover_toolbar(env, self);
   GuestAddr old = r.toolbar_items;
   r.toolbar_items = copy;
   if (old) objc_release(env, old);
-  GuestAddr nav = send(env, self, "navigationController");
-  if (!nav || !implements(env, nav, "topViewController") || send(env, nav, "topViewController") != self) return;
+  GuestAddr nav = objc_send_named(env, self, "navigationController");
+  if (!nav || !implements(env, nav, "topViewController") || objc_send_named(env, nav, "topViewController") != self) return;
   if (!implements(env, nav, "toolbar")) return;
-  GuestAddr toolbar = send(env, nav, "toolbar");
-  if (implements(env, toolbar, "setItems:animated:")) send(env, toolbar, "setItems:animated:", {copy, 0});
+  GuestAddr toolbar = objc_send_named(env, nav, "toolbar");
+  if (implements(env, toolbar, "setItems:animated:")) objc_send_named(env, toolbar, "setItems:animated:", {copy, 0});
 }
 void UIViewController_setToolbarItems_animated(Environment& env, GuestAddr self, GuestAddr, GuestAddr items, uint32_t) {
   UIViewController_setToolbarItems(env, self, 0, items);
@@ -109,12 +105,12 @@ constexpr HostMethod kViewControllerMethods[] = {
     {"modalPresentationCapturesStatusBarAppearance", host_fn<&UIViewController_capturesStatusBar>},
     {"setModalPresentationCapturesStatusBarAppearance:", host_fn<&UIViewController_setCapturesStatusBar>},
 };
-constexpr HostCategoryDescriptor kCategories[] = {
+constexpr HostCategoryDescriptor kViewControllerExtrasCategories[] = {
     {"UIViewController", kControllerClassMethods, kViewControllerMethods},
 };
 
 }  // namespace
 
-std::span<const HostCategoryDescriptor> uikit_view_controller_extra_categories() { return kCategories; }
+std::span<const HostCategoryDescriptor> uikit_view_controller_extra_categories() { return kViewControllerExtrasCategories; }
 
 }  // namespace vh

@@ -30,9 +30,6 @@ namespace vh {
 
 namespace {
 
-GuestAddr send(Environment& env, GuestAddr obj, std::string_view selector, std::initializer_list<uint32_t> args = {}) {
-  return objc_send_message(env, obj, objc_intern_selector(env, selector), args).first;
-}
 UiViewControllerState& rec(Environment& env, GuestAddr c) { return ui_ext_view_controller(env, c); }
 UiViewControllerState* peek(Environment& env, GuestAddr c) { return ui_ext_peek_mut<UiViewControllerState>(env, c); }
 GuestAddr core_view(Environment& env, GuestAddr c) {
@@ -76,17 +73,17 @@ void dismiss_bounded(Environment& env, GuestAddr x, bool animated, GuestAddr com
   if (rec(env, c).presented_view_controller && depth < kUiControllerChainLimit)
     dismiss_bounded(env, c, false, 0, depth + 1);
   const uint32_t a = animated ? 1 : 0;
-  send(env, c, "viewWillDisappear:", {a});
-  send(env, p, "viewWillAppear:", {a});
+  objc_send_named(env, c, "viewWillDisappear:", {a});
+  objc_send_named(env, p, "viewWillAppear:", {a});
   if (GuestAddr v = core_view(env, c)) {
     const UiViewState* vs = objc_host_object_get_uiview(objc_runtime(env), v);
     if (vs && vs->superview) ui_view_remove_from_superview(env, v);
   }
   rec(env, c).presenting_view_controller = 0;
   rec(env, p).presented_view_controller = 0;
-  send(env, c, "viewDidDisappear:", {a});
-  send(env, p, "viewDidAppear:", {a});
-  send(env, c, "release");
+  objc_send_named(env, c, "viewDidDisappear:", {a});
+  objc_send_named(env, p, "viewDidAppear:", {a});
+  objc_send_named(env, c, "release");
   queue_completion(env, completion);
 }
 
@@ -139,16 +136,16 @@ GuestAddr UIViewController_tabBarItem(Environment& env, GuestAddr self, GuestAdd
   if (GuestAddr item = rec(env, self).tab_bar_item) return item;
   const UiViewControllerCoreState* c = objc_host_object_get_uiviewcontroller(objc_runtime(env), self);
   GuestAddr title = c ? c->title : 0;
-  GuestAddr item = send(env, send(env, objc_class_by_name(env, "UITabBarItem"), "alloc"), "initWithTitle:image:tag:",
+  GuestAddr item = objc_send_named(env, objc_send_named(env, objc_class_by_name(env, "UITabBarItem"), "alloc"), "initWithTitle:image:tag:",
                         {title, 0, 0});
   rec(env, self).tab_bar_item = item;
   return item;
 }
 void UIViewController_setTabBarItem(Environment& env, GuestAddr self, GuestAddr, GuestAddr item) {
-  if (item) send(env, item, "retain");
+  if (item) objc_send_named(env, item, "retain");
   GuestAddr previous = rec(env, self).tab_bar_item;
   rec(env, self).tab_bar_item = item;
-  if (previous) send(env, previous, "release");
+  if (previous) objc_send_named(env, previous, "release");
 }
 void UIViewController_addChild(Environment& env, GuestAddr self, GuestAddr, GuestAddr child) {
   if (!child) return;
@@ -157,13 +154,13 @@ void UIViewController_addChild(Environment& env, GuestAddr self, GuestAddr, Gues
   // A controller never becomes a child of itself or of one of its own descendants.
   if (on_parent_chain(env, self, child)) return;
   const GuestAddr old_parent = rec(env, child).parent_view_controller;
-  send(env, child, "willMoveToParentViewController:", {self});
+  objc_send_named(env, child, "willMoveToParentViewController:", {self});
   // The new parent's reference comes before the old parent's goes, so a child that only the old
   // parent held is never freed on the way.
-  GuestAddr kept = send(env, child, "retain");
+  GuestAddr kept = objc_send_named(env, child, "retain");
   if (old_parent && old_parent != self) {
     remove_child(env, old_parent, child);
-    send(env, child, "release");
+    objc_send_named(env, child, "release");
   }
   rec(env, self).child_view_controllers.push_back(kept);
   rec(env, kept).parent_view_controller = self;
@@ -173,8 +170,8 @@ void UIViewController_removeFromParent(Environment& env, GuestAddr self, GuestAd
   if (!parent) return;
   remove_child(env, parent, self);
   rec(env, self).parent_view_controller = 0;
-  send(env, self, "didMoveToParentViewController:", {0});
-  send(env, self, "release");
+  objc_send_named(env, self, "didMoveToParentViewController:", {0});
+  objc_send_named(env, self, "release");
 }
 GuestAddr UIViewController_children(Environment& env, GuestAddr self, GuestAddr) {
   const std::vector<GuestAddr> kids = rec(env, self).child_view_controllers;
@@ -182,7 +179,7 @@ GuestAddr UIViewController_children(Environment& env, GuestAddr self, GuestAddr)
 }
 void do_nothing_1(Environment&, GuestAddr, GuestAddr, GuestAddr) {}
 
-constexpr HostMethod kMethods[] = {
+constexpr HostMethod kViewControllerPresentMethods[] = {
     {"presentModalViewController:animated:", host_fn<&UIViewController_presentModal>},
     {"presentViewController:animated:completion:", host_fn<&UIViewController_present>},
     {"dismissModalViewControllerAnimated:", host_fn<&UIViewController_dismissModal>},
@@ -202,8 +199,8 @@ constexpr HostMethod kMethods[] = {
     {"willMoveToParentViewController:", host_fn<&do_nothing_1>, HostCallKind::leaf},
     {"didMoveToParentViewController:", host_fn<&do_nothing_1>, HostCallKind::leaf},
 };
-constexpr HostCategoryDescriptor kCategories[] = {
-    {"UIViewController", {}, kMethods},
+constexpr HostCategoryDescriptor kViewControllerPresentCategories[] = {
+    {"UIViewController", {}, kViewControllerPresentMethods},
 };
 
 }  // namespace
@@ -212,22 +209,22 @@ void ui_view_controller_present(Environment& env, GuestAddr p, GuestAddr c, bool
   if (!c || rec(env, p).presented_view_controller) return;
   // A controller that is the presenter or presents it already (directly or further up) is refused.
   if (on_presenting_chain(env, p, c)) return;
-  send(env, c, "retain");
+  objc_send_named(env, c, "retain");
   rec(env, p).presented_view_controller = c;
   rec(env, c).presenting_view_controller = p;
   GuestAddr window = 0;
   if (GuestAddr pv = core_view(env, p)) window = ui_is_window(env, pv);
   if (!window) window = ui_key_window(env);
-  GuestAddr v = send(env, c, "view");
+  GuestAddr v = objc_send_named(env, c, "view");
   const uint32_t a = animated ? 1 : 0;
-  send(env, c, "viewWillAppear:", {a});
-  send(env, p, "viewWillDisappear:", {a});
+  objc_send_named(env, c, "viewWillAppear:", {a});
+  objc_send_named(env, p, "viewWillDisappear:", {a});
   if (window && v) {
     ui_view_controller_layout_in_window(env, c, window, UiPlacementTurn::keep);
     ui_view_add_subview(env, window, v);
   }
-  send(env, p, "viewDidDisappear:", {a});
-  send(env, c, "viewDidAppear:", {a});
+  objc_send_named(env, p, "viewDidDisappear:", {a});
+  objc_send_named(env, c, "viewDidAppear:", {a});
   queue_completion(env, completion);
 }
 
@@ -236,9 +233,9 @@ void ui_view_controller_dismiss(Environment& env, GuestAddr x, bool animated, Gu
 }
 
 bool ui_view_controller_layout_in_window(Environment& env, GuestAddr c, GuestAddr window, UiPlacementTurn turn) {
-  GuestAddr v = send(env, c, "view");
+  GuestAddr v = objc_send_named(env, c, "view");
   if (!v) return false;
-  auto accepts = [&](uint32_t o) { return (send(env, c, "shouldAutorotateToInterfaceOrientation:", {o}) & 0xff) != 0; };
+  auto accepts = [&](uint32_t o) { return (objc_send_named(env, c, "shouldAutorotateToInterfaceOrientation:", {o}) & 0xff) != 0; };
   const uint32_t current = ui_interface_orientation(env);
   uint32_t o = current;
   if (o != 1) {
@@ -262,7 +259,7 @@ bool ui_view_controller_layout_in_window(Environment& env, GuestAddr c, GuestAdd
       const UiScreenGeometry turned_geometry = ui_screen_geometry(env);
       host_resize_window(*w, turned_geometry.window_width, turned_geometry.window_height);
     }
-    send(env, c, "willRotateToInterfaceOrientation:duration:", {o, 0, 0});
+    objc_send_named(env, c, "willRotateToInterfaceOrientation:duration:", {o, 0, 0});
   }
   const bool full = uikit_state(env).app.status_bar_hidden || rec(env, c).wants_full_screen_layout;
   const float h = full ? 0.0f : 20.0f;
@@ -290,30 +287,30 @@ bool ui_view_controller_layout_in_window(Environment& env, GuestAddr c, GuestAdd
   const float dy = h + (t - h) / 2 - big_g / 2, dx = w / 2 - big_f / 2;
   const CGPoint center{u + wd / 2 + dx * cs - dy * sn, vv + ht / 2 + dx * sn + dy * cs};
   ui_view_set_geometry(env, v, bounds, center, transform);
-  if (turned) send(env, c, "didRotateFromInterfaceOrientation:", {1});
+  if (turned) objc_send_named(env, c, "didRotateFromInterfaceOrientation:", {1});
   return turned;
 }
 
 void ui_view_controller_install_root_view(Environment& env, GuestAddr window, GuestAddr c) {
   // Only a controller has a view to show; any other object is kept as the root and shown nowhere.
   if (!objc_responds_to_selector_named(env, c, "view")) return;
-  GuestAddr v = send(env, c, "view");
+  GuestAddr v = objc_send_named(env, c, "view");
   if (!v) return;
-  send(env, c, "viewWillAppear:", {0});
+  objc_send_named(env, c, "viewWillAppear:", {0});
   ui_view_controller_layout_in_window(env, c, window, UiPlacementTurn::device);
   ui_view_add_subview(env, window, v);
-  send(env, c, "viewDidAppear:", {0});
+  objc_send_named(env, c, "viewDidAppear:", {0});
 }
 
 GuestAddr ui_view_controller_navigation_item(Environment& env, GuestAddr c) {
   if (GuestAddr item = rec(env, c).navigation_item) return item;
   const UiViewControllerCoreState* core = objc_host_object_get_uiviewcontroller(objc_runtime(env), c);
   GuestAddr title = core ? core->title : 0;
-  GuestAddr item = send(env, send(env, objc_class_by_name(env, "UINavigationItem"), "alloc"), "initWithTitle:", {title});
+  GuestAddr item = objc_send_named(env, objc_send_named(env, objc_class_by_name(env, "UINavigationItem"), "alloc"), "initWithTitle:", {title});
   rec(env, c).navigation_item = item;
   return item;
 }
 
-std::span<const HostCategoryDescriptor> uikit_view_controller_present_categories() { return kCategories; }
+std::span<const HostCategoryDescriptor> uikit_view_controller_present_categories() { return kViewControllerPresentCategories; }
 
 }  // namespace vh

@@ -34,10 +34,6 @@ namespace vh {
 
 namespace {
 
-GuestAddr send(Environment& env, GuestAddr obj, std::string_view sel, std::initializer_list<uint32_t> args = {}) {
-  return objc_send_message(env, obj, objc_intern_selector(env, sel), args).first;
-}
-
 bool flag(uint32_t word) { return (word & 0xFF) != 0; }
 
 // ---- accessibility and view flags ----
@@ -46,7 +42,7 @@ bool flag(uint32_t word) { return (word & 0xFF) != 0; }
 // getter answers the stored string (neither retained nor autoreleased), nil without a record.
 template <class R, GuestAddr R::*F>
 void string_set(Environment& env, GuestAddr self, GuestAddr, GuestAddr text) {
-  GuestAddr copy = text ? send(env, text, "copy") : 0;
+  GuestAddr copy = text ? objc_send_named(env, text, "copy") : 0;
   R& r = ui_ext_get_or_insert<R>(env, self);
   GuestAddr old = r.*F;
   r.*F = copy;
@@ -100,18 +96,18 @@ void UIView_invalidateIntrinsicContentSize(Environment& env, GuestAddr self, Gue
 // sibling that is not a subview of the receiver appends the view.
 void insert_next_to(Environment& env, GuestAddr self, GuestAddr view, GuestAddr sibling, bool above) {
   if (view == sibling) return;
-  bool own = view && send(env, view, "superview") == self;
+  bool own = view && objc_send_named(env, view, "superview") == self;
   if (own) {
     objc_retain(env, view);
-    send(env, view, "removeFromSuperview");
+    objc_send_named(env, view, "removeFromSuperview");
   }
-  std::vector<GuestAddr> subs = ns_array_to_vec(env, send(env, self, "subviews"));
+  std::vector<GuestAddr> subs = ns_array_to_vec(env, objc_send_named(env, self, "subviews"));
   auto it = std::find(subs.begin(), subs.end(), sibling);
   if (it == subs.end()) {
-    send(env, self, "addSubview:", {view});
+    objc_send_named(env, self, "addSubview:", {view});
   } else {
     uint32_t i = uint32_t(it - subs.begin());
-    send(env, self, "insertSubview:atIndex:", {view, above ? i + 1 : i});
+    objc_send_named(env, self, "insertSubview:atIndex:", {view, above ? i + 1 : i});
   }
   if (own) objc_release(env, view);
 }
@@ -166,7 +162,7 @@ bool UIView_isDescendantOfView(Environment& env, GuestAddr self, GuestAddr, Gues
   GuestAddr c = self;
   for (uint32_t steps = 0; c && steps < kUiViewMaxDepth; ++steps) {
     if (c == view) return true;
-    c = send(env, c, "superview");
+    c = objc_send_named(env, c, "superview");
   }
   return false;
 }
@@ -283,7 +279,7 @@ constexpr HostMethod kButtonMethods[] = {
     {"setAdjustsImageWhenHighlighted:", host_fn<&UIButton_setAdjustsImageWhenHighlighted>, HostCallKind::leaf},
 };
 
-constexpr HostCategoryDescriptor kCategories[] = {
+constexpr HostCategoryDescriptor kViewExtrasCategories[] = {
     {"UIView", {}, kViewMethods},
     {"UIWindow", {}, kWindowMethods},
     {"UIScrollView", {}, kScrollViewMethods},
@@ -293,6 +289,6 @@ constexpr HostCategoryDescriptor kCategories[] = {
 
 }  // namespace
 
-std::span<const HostCategoryDescriptor> uikit_view_extra_categories() { return kCategories; }
+std::span<const HostCategoryDescriptor> uikit_view_extra_categories() { return kViewExtrasCategories; }
 
 }  // namespace vh

@@ -129,7 +129,7 @@ void UIWebView_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   ui_view_super_send(env, self, "dealloc");
 }
 
-constexpr HostMethod kMethods[] = {
+constexpr HostMethod kWebviewMethods[] = {
     {"delegate", host_fn<&UIWebView_delegate>, HostCallKind::leaf},
     {"setDelegate:", host_fn<&UIWebView_setDelegate>, HostCallKind::leaf},
     {"loadRequest:", host_fn<&UIWebView_loadRequest>},
@@ -168,10 +168,10 @@ constexpr HostMethod kCategoryMethods[] = {
     {"dealloc", host_fn<&UIWebView_dealloc>},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
-    {"UIWebView", {}, kMethods, "UIView"},
+constexpr HostClassDescriptor kWebviewClasses[] = {
+    {"UIWebView", {}, kWebviewMethods, "UIView"},
 };
-constexpr HostCategoryDescriptor kCategories[] = {
+constexpr HostCategoryDescriptor kWebviewCategories[] = {
     {"UIWebView", {}, kCategoryMethods},
 };
 
@@ -184,7 +184,7 @@ void ui_web_view_load_content(Environment& env, GuestAddr web_view, GuestAddr ba
   start_load(env, web_view, request, kCannotShow);
 }
 
-std::span<const HostClassDescriptor> uikit_web_view_classes() { return kClasses; }
-std::span<const HostCategoryDescriptor> uikit_web_view_categories() { return kCategories; }
+std::span<const HostClassDescriptor> uikit_web_view_classes() { return kWebviewClasses; }
+std::span<const HostCategoryDescriptor> uikit_web_view_categories() { return kWebviewCategories; }
 
 }  // namespace vh

@@ -138,7 +138,7 @@ constexpr HostMethod kScreenMethods[] = {
     {"displayLinkWithTarget:selector:", host_fn<&UIScreen_displayLinkWithTarget_selector>},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kWindowClasses[] = {
     {"UIWindow", {}, kWindowMethods, "UIView"},
     {"UIScreen", kScreenClassMethods, kScreenMethods, "NSObject"},
 };
@@ -206,6 +206,6 @@ void ui_dump_view_tree(Environment& env) {
   for (GuestAddr w : ui_window_list(env)) ui_dump_view_subtree(env, w, 0);
 }
 
-std::span<const HostClassDescriptor> uikit_window_classes() { return kClasses; }
+std::span<const HostClassDescriptor> uikit_window_classes() { return kWindowClasses; }
 
 }  // namespace vh

@@ -96,13 +96,13 @@ constexpr HostMethod kType[] = {
     {"accessGranted", host_fn<&ACAccountType_accessGranted>},
     {"dealloc", host_fn<&ACAccountType_dealloc>},
 };
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kAccountsClasses[] = {
     {"ACAccountStore", {}, kStore, "NSObject"},
     {"ACAccountType", {}, kType, "NSObject"},
 };
 
 }  // namespace
 
-std::span<const HostClassDescriptor> frameworks_accounts_classes() { return kClasses; }
+std::span<const HostClassDescriptor> frameworks_accounts_classes() { return kAccountsClasses; }
 
 }  // namespace vh

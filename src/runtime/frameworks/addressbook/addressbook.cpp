@@ -185,7 +185,7 @@ void Picker_dealloc(Environment& env, GuestAddr self, GuestAddr sel) {
     objc_call_imp(env, *imp, {self, sel});
 }
 
-const HostFunctionEntry kFunctions[] = {
+const HostFunctionEntry kAddressbookFunctions[] = {
     {"_ABAddressBookCreate", host_fn<&ABAddressBookCreate>},
     {"_ABAddressBookCopyArrayOfAllPeople", host_fn<&ABAddressBookCopyArrayOfAllPeople>},
     {"_ABAddressBookGetPersonCount", &host_stub_return_zero, HostCallKind::leaf},
@@ -210,7 +210,7 @@ GuestAddr build_property(Environment& env) {
   env_cpu(env).memory().write_u32(cell, V);
   return cell;
 }
-const DataSymbolEntry kDataSymbols[] = {
+const DataSymbolEntry kAddressbookDataSymbols[] = {
     {"_kABPersonFirstNameProperty", &build_property<0>},
     {"_kABPersonLastNameProperty", &build_property<1>},
     {"_kABPersonPhoneProperty", &build_property<3>},
@@ -230,7 +230,7 @@ const HostMethod kPickerMethods[] = {
     {"loadView", host_fn<&Picker_loadView>},
     {"dealloc", host_fn<&Picker_dealloc>},
 };
-const HostClassDescriptor kClasses[] = {
+const HostClassDescriptor kAddressbookClasses[] = {
     {"ABAddressBook", {}, {}, "NSObject"},
     {"ABPerson", {}, kPersonMethods, "NSObject"},
     {"ABMultiValue", {}, kMultiValueMethods, "NSObject"},
@@ -239,8 +239,8 @@ const HostClassDescriptor kClasses[] = {
 
 }  // namespace
 
-std::span<const HostFunctionEntry> frameworks_addressbook_functions() { return kFunctions; }
-std::span<const DataSymbolEntry> frameworks_addressbook_data_symbols() { return kDataSymbols; }
-std::span<const HostClassDescriptor> frameworks_addressbook_classes() { return kClasses; }
+std::span<const HostFunctionEntry> frameworks_addressbook_functions() { return kAddressbookFunctions; }
+std::span<const DataSymbolEntry> frameworks_addressbook_data_symbols() { return kAddressbookDataSymbols; }
+std::span<const HostClassDescriptor> frameworks_addressbook_classes() { return kAddressbookClasses; }
 
 }  // namespace vh

@@ -139,7 +139,7 @@ void _AudioServicesRemoveSystemSoundCompletion(Environment& env, uint32_t id) {
   audio(env).sound_completions.erase(id);
 }
 
-constexpr HostFunctionEntry kTable[] = {
+constexpr HostFunctionEntry kAudioCTable[] = {
     {"_AudioSessionInitialize", host_fn<&_AudioSessionInitialize>},
     {"_AudioSessionSetActive", host_fn<&_AudioSessionSetActive>},
     {"_AudioSessionSetProperty", host_fn<&_AudioSessionSetProperty>},
@@ -152,11 +152,11 @@ constexpr HostFunctionEntry kTable[] = {
     {"_AudioServicesAddSystemSoundCompletion", host_fn<&_AudioServicesAddSystemSoundCompletion>},
     {"_AudioServicesRemoveSystemSoundCompletion", host_fn<&_AudioServicesRemoveSystemSoundCompletion>},
 };
-static_assert(std::size(kTable) == 11);
+static_assert(std::size(kAudioCTable) == 11);
 
 }  // namespace
 
-std::span<const HostFunctionEntry> frameworks_audio_c_functions() { return kTable; }
+std::span<const HostFunctionEntry> frameworks_audio_c_functions() { return kAudioCTable; }
 
 std::optional<AudioUrlPath> audio_url_host_path(Environment& env, GuestAddr url) {
   if (url == 0) return std::nullopt;

@@ -573,7 +573,7 @@ void _alSourceUnqueueBuffers(Environment& env, uint32_t source, int32_t n, Guest
   }
 }
 
-constexpr HostFunctionEntry kTable[] = {
+constexpr HostFunctionEntry kOpenalTable[] = {
     {"_alcOpenDevice", host_fn<&_alcOpenDevice>},
     {"_alcCloseDevice", host_fn<&_alcCloseDevice>},
     {"_alcCreateContext", host_fn<&_alcCreateContext>},
@@ -610,7 +610,7 @@ constexpr HostFunctionEntry kTable[] = {
     {"_alSourceQueueBuffers", host_fn<&_alSourceQueueBuffers>},
     {"_alSourceUnqueueBuffers", host_fn<&_alSourceUnqueueBuffers>},
 };
-static_assert(std::size(kTable) == 35);
+static_assert(std::size(kOpenalTable) == 35);
 
 }  // namespace
 
@@ -662,6 +662,6 @@ void audio_al_voice_finished(OpenAlState& s, uint64_t voice) {
     if (src.voice == voice && src.state == kPlaying) src.state = kStopped;
 }
 
-std::span<const HostFunctionEntry> frameworks_openal_functions() { return kTable; }
+std::span<const HostFunctionEntry> frameworks_openal_functions() { return kOpenalTable; }
 
 }  // namespace vh

@@ -181,7 +181,7 @@ constexpr HostMethod kInstance[] = {
     {"dealloc", host_fn<&AVAudioPlayer_dealloc>},
 };
 static_assert(std::size(kInstance) == 18);
-constexpr HostClassDescriptor kClasses[] = {{"AVAudioPlayer", {}, kInstance, "NSObject"}};
+constexpr HostClassDescriptor kPlayerClasses[] = {{"AVAudioPlayer", {}, kInstance, "NSObject"}};
 
 }  // namespace
 
@@ -197,6 +197,6 @@ void audio_player_finished(Environment& env, GuestAddr player) {
   objc_release(env, player);
 }
 
-std::span<const HostClassDescriptor> frameworks_audio_player_classes() { return kClasses; }
+std::span<const HostClassDescriptor> frameworks_audio_player_classes() { return kPlayerClasses; }
 
 }  // namespace vh

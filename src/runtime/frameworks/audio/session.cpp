@@ -106,7 +106,7 @@ double AVAudioSession_preferredIOBufferDuration(Environment& env, GuestAddr, Gue
 int32_t AVAudioSession_currentHardwareOutputNumberOfChannels(Environment&, GuestAddr, GuestAddr) { return 2; }
 int32_t AVAudioSession_zero(Environment&, GuestAddr, GuestAddr) { return 0; }
 
-constexpr HostMethod kClassMethods[] = {{"sharedInstance", host_fn<&AVAudioSession_sharedInstance>}};
+constexpr HostMethod kSessionClassMethods[] = {{"sharedInstance", host_fn<&AVAudioSession_sharedInstance>}};
 constexpr HostMethod kInstance[] = {
     {"setCategory:error:", host_fn<&AVAudioSession_setCategory_error>},
     {"category", host_fn<&AVAudioSession_category>},
@@ -126,7 +126,7 @@ constexpr HostMethod kInstance[] = {
     {"inputIsAvailable", host_fn<&AVAudioSession_zero>},
 };
 static_assert(std::size(kInstance) == 16);
-constexpr HostClassDescriptor kClasses[] = {{"AVAudioSession", kClassMethods, kInstance, "NSObject"}};
+constexpr HostClassDescriptor kSessionClasses[] = {{"AVAudioSession", kSessionClassMethods, kInstance, "NSObject"}};
 
 constexpr std::pair<std::string_view, std::string_view> kConstants[] = {
     {"_AVAudioSessionCategoryAmbient", "AVAudioSessionCategoryAmbient"},
@@ -165,7 +165,7 @@ static_assert(kDataSymbols.size() == 14);
 
 }  // namespace
 
-std::span<const HostClassDescriptor> frameworks_audio_session_classes() { return kClasses; }
+std::span<const HostClassDescriptor> frameworks_audio_session_classes() { return kSessionClasses; }
 std::span<const DataSymbolEntry> frameworks_audio_data_symbols() { return kDataSymbols; }
 
 }  // namespace vh

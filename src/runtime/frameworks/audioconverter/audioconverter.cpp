@@ -240,17 +240,17 @@ int32_t _AudioConverterFillComplexBuffer(Environment& env, uint32_t handle, Gues
   return produced > 0 ? 0 : status;
 }
 
-constexpr HostFunctionEntry kTable[] = {
+constexpr HostFunctionEntry kAudioconverterTable[] = {
     {"_AudioConverterNew", host_fn<&_AudioConverterNew>, HostCallKind::leaf},
     {"_AudioConverterDispose", host_fn<&_AudioConverterDispose>, HostCallKind::leaf},
     {"_AudioConverterReset", host_fn<&_AudioConverterReset>, HostCallKind::leaf},
     {"_AudioConverterSetProperty", host_fn<&_AudioConverterSetProperty>, HostCallKind::leaf},
     {"_AudioConverterFillComplexBuffer", host_fn<&_AudioConverterFillComplexBuffer>},
 };
-static_assert(std::size(kTable) == 5);
+static_assert(std::size(kAudioconverterTable) == 5);
 
 }  // namespace
 
-std::span<const HostFunctionEntry> frameworks_audioconverter_functions() { return kTable; }
+std::span<const HostFunctionEntry> frameworks_audioconverter_functions() { return kAudioconverterTable; }
 
 }  // namespace vh

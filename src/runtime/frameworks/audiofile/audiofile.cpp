@@ -180,7 +180,7 @@ int32_t _AudioFileReadPacketData(Environment& env, uint32_t handle, uint32_t, Gu
   return read_packets(env, handle, bytes_ptr, descs_ptr, start, count_ptr, buf, limit);
 }
 
-constexpr HostFunctionEntry kTable[] = {
+constexpr HostFunctionEntry kAudiofileTable[] = {
     {"_AudioFileOpenURL", host_fn<&_AudioFileOpenURL>},
     {"_AudioFileOpenWithCallbacks", host_fn<&_AudioFileOpenWithCallbacks>},
     {"_AudioFileClose", host_fn<&_AudioFileClose>, HostCallKind::leaf},
@@ -190,10 +190,10 @@ constexpr HostFunctionEntry kTable[] = {
     {"_AudioFileReadPackets", host_fn<&_AudioFileReadPackets>, HostCallKind::leaf},
     {"_AudioFileReadPacketData", host_fn<&_AudioFileReadPacketData>, HostCallKind::leaf},
 };
-static_assert(std::size(kTable) == 8);
+static_assert(std::size(kAudiofileTable) == 8);
 
 }  // namespace
 
-std::span<const HostFunctionEntry> frameworks_audiofile_functions() { return kTable; }
+std::span<const HostFunctionEntry> frameworks_audiofile_functions() { return kAudiofileTable; }
 
 }  // namespace vh

@@ -561,7 +561,7 @@ int32_t _AudioQueueOfflineRender(Environment& env, uint32_t handle, GuestAddr, G
   return kNoErr;
 }
 
-constexpr HostFunctionEntry kTable[] = {
+constexpr HostFunctionEntry kAudioqueueTable[] = {
     {"_AudioQueueNewOutput", host_fn<&_AudioQueueNewOutput>},
     {"_AudioQueueDispose", host_fn<&_AudioQueueDispose>},
     {"_AudioQueueAllocateBuffer", host_fn<&_AudioQueueAllocateBuffer>},
@@ -588,11 +588,11 @@ constexpr HostFunctionEntry kTable[] = {
     {"_AudioQueueSetOfflineRenderFormat", host_fn<&_AudioQueueSetOfflineRenderFormat>},
     {"_AudioQueueOfflineRender", host_fn<&_AudioQueueOfflineRender>},
 };
-static_assert(std::size(kTable) == 25);
+static_assert(std::size(kAudioqueueTable) == 25);
 
 }  // namespace
 
-std::span<const HostFunctionEntry> frameworks_audioqueue_functions() { return kTable; }
+std::span<const HostFunctionEntry> frameworks_audioqueue_functions() { return kAudioqueueTable; }
 
 void audio_queue_pump(Environment& env) {
   auto& queues = table(env).queues;

@@ -348,7 +348,7 @@ int32_t _AudioUnitRemoveRenderNotify(Environment& env, uint32_t unit, GuestAddr 
   return kNoErr;
 }
 
-constexpr HostFunctionEntry kTable[] = {
+constexpr HostFunctionEntry kUnitsTable[] = {
     {"_AudioComponentFindNext", host_fn<&_AudioComponentFindNext>},
     {"_AudioComponentGetDescription", host_fn<&_AudioComponentGetDescription>},
     {"_AudioComponentInstanceNew", host_fn<&_AudioComponentInstanceNew>},
@@ -380,11 +380,11 @@ constexpr HostFunctionEntry kTable[] = {
     {"_AUGraphIsInitialized", host_fn<&_AUGraphIsInitialized>},
     {"_AUGraphIsRunning", host_fn<&_AUGraphIsRunning>},
 };
-static_assert(std::size(kTable) == 30);
+static_assert(std::size(kUnitsTable) == 30);
 
 }  // namespace
 
-std::span<const HostFunctionEntry> frameworks_audiounit_functions() { return kTable; }
+std::span<const HostFunctionEntry> frameworks_audiounit_functions() { return kUnitsTable; }
 
 AudioUnitState* audio_unit_find(Environment& env, uint32_t handle) {
   AudioUnitTable* t = env.frameworks.audiounit.get_if();

@@ -135,7 +135,7 @@ void dyld_stub_binder(Environment& env) {
                   "reached an unbound slot");
 }
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kBridgeFunctions[] = {
     {"_CFRetain", host_fn<&CFRetain>},
     {"_CFRelease", host_fn<&CFRelease>},
     {"_CFGetTypeID", host_fn<&CFGetTypeID>},
@@ -146,7 +146,7 @@ constexpr HostFunctionEntry kFunctions[] = {
     {"dyld_stub_binder", host_fn<&dyld_stub_binder>},
 };
 
-constexpr DataSymbolEntry kDataSymbols[] = {
+constexpr DataSymbolEntry kBridgeDataSymbols[] = {
     {"_kCFTypeDictionaryKeyCallBacks", &build_type_key_callbacks},
     {"_kCFCopyStringDictionaryKeyCallBacks", &build_copy_string_key_callbacks},
     {"_kCFTypeDictionaryValueCallBacks", &build_type_value_callbacks},
@@ -186,7 +186,7 @@ void cf_take_app_buffer(Environment& env, GuestAddr obj, GuestAddr buffer, Guest
   }
 }
 
-std::span<const HostFunctionEntry> cf_bridge_functions() { return kFunctions; }
-std::span<const DataSymbolEntry> cf_bridge_data_symbols() { return kDataSymbols; }
+std::span<const HostFunctionEntry> cf_bridge_functions() { return kBridgeFunctions; }
+std::span<const DataSymbolEntry> cf_bridge_data_symbols() { return kBridgeDataSymbols; }
 
 }  // namespace vh

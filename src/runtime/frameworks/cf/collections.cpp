@@ -104,7 +104,7 @@ GuestAddr CFDictionaryCreateMutable(Environment& env, GuestAddr, int32_t, GuestA
   return ns_dictionary_new_with_pairs(env, objc_class_by_name(env, "NSMutableDictionary"), {});
 }
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kCollectionsFunctions[] = {
     {"_CFArrayGetCount", host_fn<&CFGetCount>, HostCallKind::leaf},
     {"_CFDictionaryGetCount", host_fn<&CFGetCount>, HostCallKind::leaf},
     {"_CFArrayGetValueAtIndex", host_fn<&CFArrayGetValueAtIndex>, HostCallKind::leaf},
@@ -119,6 +119,6 @@ constexpr HostFunctionEntry kFunctions[] = {
 
 }  // namespace
 
-std::span<const HostFunctionEntry> cf_collection_functions() { return kFunctions; }
+std::span<const HostFunctionEntry> cf_collection_functions() { return kCollectionsFunctions; }
 
 }  // namespace vh

@@ -118,7 +118,7 @@ int32_t CFStringGetBytes(Environment& env, GuestAddr str, int32_t location, int3
   return int32_t(out.units);
 }
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kEncodingFunctions[] = {
     {"_CFStringGetMaximumSizeForEncoding", host_fn<&CFStringGetMaximumSizeForEncoding>, HostCallKind::leaf},
     {"_CFStringGetFastestEncoding", host_fn<&CFStringGetFastestEncoding>, HostCallKind::leaf},
     {"_CFStringGetCString", host_fn<&CFStringGetCString>},
@@ -145,6 +145,6 @@ GuestAddr cf_string_from_encoded_bytes(Environment& env, std::span<const uint8_t
   return text ? ns_string_from_utf8(env, *text) : 0;
 }
 
-std::span<const HostFunctionEntry> cf_encoding_functions() { return kFunctions; }
+std::span<const HostFunctionEntry> cf_encoding_functions() { return kEncodingFunctions; }
 
 }  // namespace vh

@@ -117,7 +117,7 @@ void CFDataAppendBytes(Environment& env, GuestAddr data, GuestAddr bytes, int32_
   send(env, data, "appendBytes:length:", {bytes, uint32_t(length)});
 }
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kNumberFunctions[] = {
     {"_CFNumberCreate", host_fn<&CFNumberCreate>},
     {"_CFNumberGetValue", host_fn<&CFNumberGetValue>},
     {"_CFBooleanGetValue", host_fn<&CFBooleanGetValue>},
@@ -162,6 +162,6 @@ bool cf_number_store_value(Environment& env, const NumberValue& value, uint32_t 
   return false;
 }
 
-std::span<const HostFunctionEntry> cf_number_functions() { return kFunctions; }
+std::span<const HostFunctionEntry> cf_number_functions() { return kNumberFunctions; }
 
 }  // namespace vh

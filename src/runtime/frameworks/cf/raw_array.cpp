@@ -94,7 +94,7 @@ constexpr HostMethod kRawArrayMethods[] = {
     {"mutableCopy", host_fn<&RawArray_mutableCopy>},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kRawArrayClasses[] = {
     {"__CFRawArray", {}, kRawArrayMethods, "NSObject"},
     {"__CFBitVector", {}, {}, "NSObject"},
 };
@@ -212,7 +212,7 @@ void CFBitVectorSetCount(Environment& env, GuestAddr vector, int32_t count) {
   if (CfBitVectorState* s = bits_of(env, vector)) resize_bits(env, *s, uint32_t(std::max(count, 0)));
 }
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kRawArrayFunctions[] = {
     {"_CFArrayCreate", host_fn<&CFArrayCreate>},
     {"_CFArrayCreateMutable", host_fn<&CFArrayCreateMutable>},
     {"_CFArrayCreateMutableCopy", host_fn<&CFArrayCreateMutableCopy>},
@@ -237,7 +237,7 @@ std::optional<std::vector<uint32_t>> cf_raw_array_words(Environment& env, GuestA
   return std::nullopt;
 }
 
-std::span<const HostFunctionEntry> cf3_raw_array_functions() { return kFunctions; }
-std::span<const HostClassDescriptor> cf_classes() { return kClasses; }
+std::span<const HostFunctionEntry> cf3_raw_array_functions() { return kRawArrayFunctions; }
+std::span<const HostClassDescriptor> cf_classes() { return kRawArrayClasses; }
 
 }  // namespace vh

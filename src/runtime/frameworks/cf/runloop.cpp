@@ -230,7 +230,7 @@ int32_t CFRunLoopRunInMode(Environment& env, GuestAddr, double seconds, bool) {
 }
 void CFRunLoopStop(Environment& env, GuestAddr) { ns_run_loop_state(env).stop = true; }
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kRunloopFunctions[] = {
     {"_CFAbsoluteTimeGetCurrent", host_fn<&CFAbsoluteTimeGetCurrent>, HostCallKind::leaf},
     {"_CFRunLoopGetMain", host_fn<&CFRunLoopGetMain>},
     {"_CFRunLoopGetCurrent", host_fn<&CFRunLoopGetCurrent>},
@@ -260,7 +260,7 @@ constexpr HostMethod kCalloutMethods[] = {
 constexpr HostMethod kSourceMethods[] = {
     {"dealloc", host_fn<&Source_dealloc>},
 };
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kRunloopClasses[] = {
     {"__CFRunLoopTimerCallout", {}, kCalloutMethods, "NSObject"},
     {"__CFRunLoopSource", {}, kSourceMethods, "NSObject"},
 };
@@ -282,7 +282,7 @@ bool cf_run_loop_sources_fire(Environment& env) {
   return cf_read_streams_fire(env) || called;
 }
 
-std::span<const HostFunctionEntry> cf_runloop_functions() { return kFunctions; }
-std::span<const HostClassDescriptor> cf_runloop_classes() { return kClasses; }
+std::span<const HostFunctionEntry> cf_runloop_functions() { return kRunloopFunctions; }
+std::span<const HostClassDescriptor> cf_runloop_classes() { return kRunloopClasses; }
 
 }  // namespace vh

@@ -146,7 +146,7 @@ GuestAddr CFLocaleGetSystem(Environment& env) {
   return objc_send_class_message(env, "NSLocale", "systemLocale", {}).first;
 }
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kServicesFunctions[] = {
     {"_CFPreferencesCopyAppValue", host_fn<&CFPreferencesCopyAppValue>},
     {"_CFPreferencesSetValue", host_fn<&CFPreferencesSetValue>},
     {"_CFPreferencesSynchronize", host_fn<&CFPreferencesSynchronize>},
@@ -168,13 +168,13 @@ constexpr HostFunctionEntry kFunctions[] = {
     {"_CFLocaleGetSystem", host_fn<&CFLocaleGetSystem>},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kServicesClasses[] = {
     {"__NSCFUUID", {}, {}, "NSObject"},
 };
 
 }  // namespace
 
-std::span<const HostFunctionEntry> cf_services_functions() { return kFunctions; }
-std::span<const HostClassDescriptor> cf_services_classes() { return kClasses; }
+std::span<const HostFunctionEntry> cf_services_functions() { return kServicesFunctions; }
+std::span<const HostClassDescriptor> cf_services_classes() { return kServicesClasses; }
 
 }  // namespace vh

@@ -91,7 +91,7 @@ GuestAddr CFURLCreateStringByAddingPercentEscapes(Environment& env, GuestAddr, G
                                                     ns_string_to_utf8(env, escape)));
 }
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kStringFunctions[] = {
     {"_CFStringCreateMutable", host_fn<&CFStringCreateMutable>},
     {"_CFStringCreateCopy", host_fn<&CFStringCreateCopy>},
     {"_CFStringCreateMutableCopy", host_fn<&CFStringCreateMutableCopy>},
@@ -123,6 +123,6 @@ std::u16string cf_string_units_in_range(Environment& env, GuestAddr str, int32_t
   return units->substr(size_t(location), size_t(length));
 }
 
-std::span<const HostFunctionEntry> cf_string_functions() { return kFunctions; }
+std::span<const HostFunctionEntry> cf_string_functions() { return kStringFunctions; }
 
 }  // namespace vh

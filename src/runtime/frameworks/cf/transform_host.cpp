@@ -114,7 +114,7 @@ void CFHost_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   objc_free_object(env, self);
 }
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kTransformHostFunctions[] = {
     {"_CATransform3DTranslate", host_fn<&CATransform3DTranslate>, HostCallKind::leaf},
     {"_CATransform3DScale", host_fn<&CATransform3DScale>, HostCallKind::leaf},
     {"_CATransform3DRotate", host_fn<&CATransform3DRotate>, HostCallKind::leaf},
@@ -125,13 +125,13 @@ constexpr HostFunctionEntry kFunctions[] = {
 constexpr HostMethod kHostMethods[] = {
     {"dealloc", host_fn<&CFHost_dealloc>},
 };
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kTransformHostClasses[] = {
     {"CFHost", {}, kHostMethods, "NSObject"},
 };
 
 }  // namespace
 
-std::span<const HostFunctionEntry> cf_transform_host_functions() { return kFunctions; }
-std::span<const HostClassDescriptor> cf_transform_host_classes() { return kClasses; }
+std::span<const HostFunctionEntry> cf_transform_host_functions() { return kTransformHostFunctions; }
+std::span<const HostClassDescriptor> cf_transform_host_classes() { return kTransformHostClasses; }
 
 }  // namespace vh

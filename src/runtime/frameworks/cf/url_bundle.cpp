@@ -149,7 +149,7 @@ GuestAddr CFNetworkCopyProxiesForURL(Environment& env, GuestAddr, GuestAddr) {
   return array;
 }
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kUrlBundleFunctions[] = {
     {"_CFURLCreateWithFileSystemPath", host_fn<&CFURLCreateWithFileSystemPath>},
     {"_CFURLCreateFromFileSystemRepresentation", host_fn<&CFURLCreateFromFileSystemRepresentation>},
     {"_CFURLCopyFileSystemPath", host_fn<&CFURLCopyFileSystemPath>},
@@ -175,6 +175,6 @@ constexpr HostFunctionEntry kFunctions[] = {
 
 }  // namespace
 
-std::span<const HostFunctionEntry> cf_url_bundle_functions() { return kFunctions; }
+std::span<const HostFunctionEntry> cf_url_bundle_functions() { return kUrlBundleFunctions; }
 
 }  // namespace vh

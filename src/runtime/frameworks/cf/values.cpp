@@ -124,7 +124,7 @@ void CFDataGetBytes(Environment& env, GuestAddr data, uint32_t location, uint32_
 
 GuestAddr CFMakeCollectable(Environment&, GuestAddr obj) { return obj; }
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kValuesFunctions[] = {
     {"_CFStringConvertEncodingToIANACharSetName", host_fn<&CFStringConvertEncodingToIANACharSetName>},
     {"_CFStringConvertIANACharSetNameToEncoding", host_fn<&CFStringConvertIANACharSetNameToEncoding>},
     {"_CFStringConvertEncodingToNSStringEncoding", host_fn<&CFStringConvertEncodingToNSStringEncoding>,
@@ -142,6 +142,6 @@ constexpr HostFunctionEntry kFunctions[] = {
 
 }  // namespace
 
-std::span<const HostFunctionEntry> cf3_value_functions() { return kFunctions; }
+std::span<const HostFunctionEntry> cf3_value_functions() { return kValuesFunctions; }
 
 }  // namespace vh

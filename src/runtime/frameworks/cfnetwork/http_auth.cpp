@@ -117,7 +117,7 @@ bool CFHTTPMessageAddAuthentication(Environment& env, GuestAddr request, GuestAd
   return true;
 }
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kHttpAuthFunctions[] = {
     {"_CFHTTPAuthenticationCreateFromResponse", host_fn<&CFHTTPAuthenticationCreateFromResponse>},
     {"_CFHTTPAuthenticationIsValid", host_fn<&CFHTTPAuthenticationIsValid>},
     {"_CFHTTPAuthenticationCopyRealm", host_fn<&CFHTTPAuthenticationCopyRealm>},
@@ -129,13 +129,13 @@ constexpr HostFunctionEntry kFunctions[] = {
     {"_CFHTTPMessageApplyCredentialDictionary", host_fn<&CFHTTPMessageApplyCredentialDictionary>},
     {"_CFHTTPMessageAddAuthentication", host_fn<&CFHTTPMessageAddAuthentication>},
 };
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kHttpAuthClasses[] = {
     {"__CFHTTPAuthentication", {}, {}, "NSObject"},
 };
 
 }  // namespace
 
-std::span<const HostFunctionEntry> cfnetwork_http_auth_functions() { return kFunctions; }
-std::span<const HostClassDescriptor> cfnetwork_http_auth_classes() { return kClasses; }
+std::span<const HostFunctionEntry> cfnetwork_http_auth_functions() { return kHttpAuthFunctions; }
+std::span<const HostClassDescriptor> cfnetwork_http_auth_classes() { return kHttpAuthClasses; }
 
 }  // namespace vh

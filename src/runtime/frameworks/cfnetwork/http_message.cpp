@@ -134,7 +134,7 @@ void Message_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   objc_free_object(env, self);
 }
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kHttpMessageFunctions[] = {
     {"_CFHTTPMessageCreateRequest", host_fn<&CFHTTPMessageCreateRequest>},
     {"_CFHTTPMessageSetHeaderFieldValue", host_fn<&CFHTTPMessageSetHeaderFieldValue>},
     {"_CFHTTPMessageCopyHeaderFieldValue", host_fn<&CFHTTPMessageCopyHeaderFieldValue>},
@@ -148,16 +148,16 @@ constexpr HostFunctionEntry kFunctions[] = {
     {"_CFHTTPMessageIsHeaderComplete", host_fn<&CFHTTPMessageIsHeaderComplete>},
     {"_CFHTTPMessageCopySerializedMessage", host_fn<&CFHTTPMessageCopySerializedMessage>},
 };
-constexpr HostMethod kMethods[] = {
+constexpr HostMethod kHttpMessageMethods[] = {
     {"dealloc", host_fn<&Message_dealloc>},
 };
-constexpr HostClassDescriptor kClasses[] = {
-    {"__CFHTTPMessage", {}, kMethods, "NSObject"},
+constexpr HostClassDescriptor kHttpMessageClasses[] = {
+    {"__CFHTTPMessage", {}, kHttpMessageMethods, "NSObject"},
 };
 
 }  // namespace
 
-std::span<const HostFunctionEntry> cfnetwork_http_message_functions() { return kFunctions; }
-std::span<const HostClassDescriptor> cfnetwork_http_message_classes() { return kClasses; }
+std::span<const HostFunctionEntry> cfnetwork_http_message_functions() { return kHttpMessageFunctions; }
+std::span<const HostClassDescriptor> cfnetwork_http_message_classes() { return kHttpMessageClasses; }
 
 }  // namespace vh

@@ -205,7 +205,7 @@ void Stream_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   objc_free_object(env, self);
 }
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kReadStreamFunctions[] = {
     {"_CFReadStreamCreateForHTTPRequest", host_fn<&CFReadStreamCreateForHTTPRequest>},
     {"_CFReadStreamCreateForStreamedHTTPRequest", host_fn<&CFReadStreamCreateForStreamedHTTPRequest>},
     {"_CFReadStreamOpen", host_fn<&CFReadStreamOpen>},
@@ -221,7 +221,7 @@ constexpr HostFunctionEntry kFunctions[] = {
     {"_CFReadStreamSetProperty", host_fn<&CFReadStreamSetProperty>},
     {"_CFReadStreamCopyProperty", host_fn<&CFReadStreamCopyProperty>},
 };
-constexpr HostMethod kMethods[] = {
+constexpr HostMethod kReadStreamMethods[] = {
     {"scheduleInRunLoop:forMode:", host_fn<&Stream_schedule>},
     {"removeFromRunLoop:forMode:", host_fn<&Stream_remove>},
     {"open", host_fn<&Stream_open>},
@@ -234,8 +234,8 @@ constexpr HostMethod kMethods[] = {
     {"setProperty:forKey:", host_fn<&Stream_setProperty>},
     {"dealloc", host_fn<&Stream_dealloc>},
 };
-constexpr HostClassDescriptor kClasses[] = {
-    {"__CFHTTPReadStream", {}, kMethods, "NSObject"},
+constexpr HostClassDescriptor kReadStreamClasses[] = {
+    {"__CFHTTPReadStream", {}, kReadStreamMethods, "NSObject"},
 };
 
 }  // namespace
@@ -254,7 +254,7 @@ bool cf_read_streams_fire(Environment& env) {
   return called;
 }
 
-std::span<const HostFunctionEntry> cfnetwork_read_stream_functions() { return kFunctions; }
-std::span<const HostClassDescriptor> cfnetwork_read_stream_classes() { return kClasses; }
+std::span<const HostFunctionEntry> cfnetwork_read_stream_functions() { return kReadStreamFunctions; }
+std::span<const HostClassDescriptor> cfnetwork_read_stream_classes() { return kReadStreamClasses; }
 
 }  // namespace vh

@@ -179,7 +179,7 @@ CGPoint CGPathGetCurrentPoint(Environment& env, GuestAddr path) {
   return st.has_current_point ? st.current_point : CGPoint{0, 0};
 }
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kCgpathFunctions[] = {
     {"_CGPathCreateMutable", host_fn<&CGPathCreateMutable>},
     {"_CGPathCreateCopy", host_fn<&CGPathCreateCopy>},
     {"_CGPathCreateMutableCopy", host_fn<&CGPathCreateCopy>},
@@ -202,7 +202,7 @@ constexpr HostFunctionEntry kFunctions[] = {
     {"_CGPathRelease", &host_stub_release},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kCgpathClasses[] = {
     {"CGPath", {}, {}, "NSObject"},
 };
 
@@ -283,7 +283,7 @@ bool cg_path_contains_point(Environment& env, GuestAddr path, float x, float y, 
   return even_odd ? odd : winding != 0;
 }
 
-std::span<const HostFunctionEntry> cg_cgpath_functions() { return kFunctions; }
-std::span<const HostClassDescriptor> cg_cgpath_classes() { return kClasses; }
+std::span<const HostFunctionEntry> cg_cgpath_functions() { return kCgpathFunctions; }
+std::span<const HostClassDescriptor> cg_cgpath_classes() { return kCgpathClasses; }
 
 }  // namespace vh

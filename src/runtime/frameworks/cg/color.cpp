@@ -52,7 +52,7 @@ GuestAddr CGColorCreate(Environment& env, GuestAddr space, GuestPtr<float> compo
 GuestAddr CGColorGetColorSpace(Environment& env, GuestAddr) { return cg_color_space_new(env, 3); }
 uint32_t CGColorGetNumberOfComponents(Environment&, GuestAddr) { return 4; }
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kColorFunctions[] = {
     {"_CGColorSpaceCreateDeviceRGB", host_fn<&CGColorSpaceCreateDeviceRGB>},
     {"_CGColorSpaceCreateDeviceGray", host_fn<&CGColorSpaceCreateDeviceGray>},
     {"_CGColorSpaceGetNumberOfComponents", host_fn<&CGColorSpaceGetNumberOfComponents>},
@@ -66,7 +66,7 @@ constexpr HostFunctionEntry kFunctions[] = {
     {"_CGColorRelease", &host_stub_release},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kColorClasses[] = {
     {"CGColorSpace", {}, {}, "NSObject"},
 };
 
@@ -87,7 +87,7 @@ GuestAddr cg_color_space_new(Environment& env, uint32_t components) {
   return space;
 }
 
-std::span<const HostFunctionEntry> cg_color_functions() { return kFunctions; }
-std::span<const HostClassDescriptor> cg_color_classes() { return kClasses; }
+std::span<const HostFunctionEntry> cg_color_functions() { return kColorFunctions; }
+std::span<const HostClassDescriptor> cg_color_classes() { return kColorClasses; }
 
 }  // namespace vh

@@ -215,7 +215,7 @@ CGPoint CGContextGetTextPosition(Environment& env, GuestAddr ctx) {
   return {m.tx, m.ty};
 }
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kContextFunctions[] = {
     {"_CGBitmapContextCreate", host_fn<&CGBitmapContextCreate>},
     {"_CGBitmapContextGetData", host_fn<&bitmap_field<&CgContextState::data>>},
     {"_CGBitmapContextGetWidth", host_fn<&bitmap_field<&CgContextState::width>>},
@@ -267,7 +267,7 @@ constexpr HostMethod kContextMethods[] = {
     {"dealloc", host_fn<&CGContext_dealloc>},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kContextClasses[] = {
     {"CGContext", {}, kContextMethods, "NSObject"},
 };
 
@@ -343,7 +343,7 @@ std::optional<CgPixels> cg_bitmap_context_pixels(Environment& env, GuestAddr con
   return out;
 }
 
-std::span<const HostFunctionEntry> cg_context_functions() { return kFunctions; }
-std::span<const HostClassDescriptor> cg_context_classes() { return kClasses; }
+std::span<const HostFunctionEntry> cg_context_functions() { return kContextFunctions; }
+std::span<const HostClassDescriptor> cg_context_classes() { return kContextClasses; }
 
 }  // namespace vh

@@ -80,7 +80,7 @@ void CGDataProvider_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   objc_free_object(env, self);
 }
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kDataProviderFunctions[] = {
     {"_CGDataProviderCreateWithData", host_fn<&CGDataProviderCreateWithData>},
     {"_CGDataProviderCreateWithCFData", host_fn<&CGDataProviderCreateWithCFData>},
     {"_CGDataProviderCreateSequential", host_fn<&CGDataProviderCreateSequential>},
@@ -92,7 +92,7 @@ constexpr HostMethod kProviderMethods[] = {
     {"dealloc", host_fn<&CGDataProvider_dealloc>},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kDataProviderClasses[] = {
     {"CGDataProvider", {}, kProviderMethods, "NSObject"},
 };
 
@@ -107,7 +107,7 @@ std::vector<uint8_t> cg_data_provider_bytes(Environment& env, const CgDataProvid
   return {bytes.begin(), bytes.end()};
 }
 
-std::span<const HostFunctionEntry> cg_data_provider_functions() { return kFunctions; }
-std::span<const HostClassDescriptor> cg_data_provider_classes() { return kClasses; }
+std::span<const HostFunctionEntry> cg_data_provider_functions() { return kDataProviderFunctions; }
+std::span<const HostClassDescriptor> cg_data_provider_classes() { return kDataProviderClasses; }
 
 }  // namespace vh

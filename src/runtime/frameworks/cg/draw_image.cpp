@@ -179,7 +179,7 @@ void CGContextDrawImage(Environment& env, GuestAddr context, CGRect rect, GuestA
   cg_draw_image(env, context, rect, image);
 }
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kDrawImageFunctions[] = {
     {"_CGContextDrawImage", host_fn<&CGContextDrawImage>},
 };
 
@@ -268,6 +268,6 @@ void cg_draw_image_with_alpha(Environment& env, GuestAddr context, CGRect rect, 
   after.alpha = saved_alpha;
 }
 
-std::span<const HostFunctionEntry> cg_draw_image_functions() { return kFunctions; }
+std::span<const HostFunctionEntry> cg_draw_image_functions() { return kDrawImageFunctions; }
 
 }  // namespace vh

@@ -146,7 +146,7 @@ void CGContextShowGlyphsAtPoint(Environment& env, GuestAddr ctx, float x, float 
   cg_show_glyphs(env, ctx, read_glyphs(env, glyphs, count));
 }
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kFontFunctions[] = {
     {"_CGFontCreateWithFontName", host_fn<&CGFontCreateWithFontName>},
     {"_CGFontCreateWithDataProvider", host_fn<&CGFontCreateWithDataProvider>},
     {"_CGFontGetAscent", host_fn<&font_metric<&CgFontFace::ascender>>, HostCallKind::leaf},
@@ -165,7 +165,7 @@ constexpr HostMethod kFontMethods[] = {
     {"dealloc", host_fn<&CGFont_dealloc>},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kFontClasses[] = {
     {"CGFont", {}, kFontMethods, "NSObject"},
 };
 
@@ -243,7 +243,7 @@ void cg_show_glyphs(Environment& env, GuestAddr context, std::span<const uint16_
   if (mode == 1 || mode == 2) cg_stroke_polylines(env, context, polylines);
 }
 
-std::span<const HostFunctionEntry> cg_font_functions() { return kFunctions; }
-std::span<const HostClassDescriptor> cg_font_classes() { return kClasses; }
+std::span<const HostFunctionEntry> cg_font_functions() { return kFontFunctions; }
+std::span<const HostClassDescriptor> cg_font_classes() { return kFontClasses; }
 
 }  // namespace vh

@@ -108,7 +108,7 @@ bool CGAffineTransformIsIdentity(Environment&, CGAffineTransform t) {
   return t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1 && t.tx == 0 && t.ty == 0;
 }
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kGeometryFunctions[] = {
     {"_CGRectGetMinX", host_fn<&CGRectGetMinX>},
     {"_CGRectGetMinY", host_fn<&CGRectGetMinY>},
     {"_CGRectGetMaxX", host_fn<&CGRectGetMaxX>},
@@ -153,7 +153,7 @@ GuestAddr build_rect_zero(Environment& env) { return build_constant(env, CGRect{
 GuestAddr build_rect_null(Environment& env) { return build_constant(env, null_rect()); }
 GuestAddr build_identity(Environment& env) { return build_constant(env, CGAffineTransform{}); }
 
-constexpr DataSymbolEntry kDataSymbols[] = {
+constexpr DataSymbolEntry kGeometryDataSymbols[] = {
     {"_CGPointZero", &build_point_zero},
     {"_CGSizeZero", &build_size_zero},
     {"_CGRectZero", &build_rect_zero},
@@ -232,7 +232,7 @@ CGRect cg_rect_intersection(const CGRect& r1, const CGRect& r2) {
   return {{lx, ly}, {hx - lx, hy - ly}};
 }
 
-std::span<const HostFunctionEntry> cg_geometry_functions() { return kFunctions; }
-std::span<const DataSymbolEntry> cg_geometry_data_symbols() { return kDataSymbols; }
+std::span<const HostFunctionEntry> cg_geometry_functions() { return kGeometryFunctions; }
+std::span<const DataSymbolEntry> cg_geometry_data_symbols() { return kGeometryDataSymbols; }
 
 }  // namespace vh

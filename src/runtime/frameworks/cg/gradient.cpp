@@ -117,7 +117,7 @@ bool extend_allows(uint32_t options, float s) {
   return true;
 }
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kGradientFunctions[] = {
     {"_CGContextSetShadow", host_fn<&CGContextSetShadow>},
     {"_CGContextSetShadowWithColor", host_fn<&CGContextSetShadowWithColor>},
     {"_CGContextSetBlendMode", host_fn<&CGContextSetBlendMode>},
@@ -131,7 +131,7 @@ constexpr HostMethod kGradientMethods[] = {
     {"dealloc", host_fn<&CGGradient_dealloc>},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kGradientClasses[] = {
     {"CGGradient", {}, kGradientMethods, "NSObject"},
 };
 
@@ -217,7 +217,7 @@ void cg_fill_gradient(Environment& env, GuestAddr ctx, GuestAddr gradient, const
   }
 }
 
-std::span<const HostFunctionEntry> cg_gradient_functions() { return kFunctions; }
-std::span<const HostClassDescriptor> cg_gradient_classes() { return kClasses; }
+std::span<const HostFunctionEntry> cg_gradient_functions() { return kGradientFunctions; }
+std::span<const HostClassDescriptor> cg_gradient_classes() { return kGradientClasses; }
 
 }  // namespace vh

@@ -142,7 +142,7 @@ GuestAddr CGImageGetColorSpace(Environment& env, GuestAddr image) {
   return s && s->is_gray ? cg.image_gray_color_space : cg.image_rgb_color_space;
 }
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kImageFunctions[] = {
     {"_CGImageCreate", host_fn<&CGImageCreate>},
     {"_CGImageCreateWithImageInRect", host_fn<&CGImageCreateWithImageInRect>},
     {"_CGImageCreateWithPNGDataProvider", host_fn<&create_with_data_provider<PngName>>},
@@ -159,7 +159,7 @@ constexpr HostFunctionEntry kFunctions[] = {
     {"_CGImageRetain", &host_stub_retain_self},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kImageClasses[] = {
     {"CGImage", {}, {}, "NSObject"},
 };
 
@@ -194,7 +194,7 @@ GuestAddr cg_image_from_context_pixels(Environment& env, GuestAddr context) {
   return cg_image_new(env, std::move(img));
 }
 
-std::span<const HostFunctionEntry> cg_image_functions() { return kFunctions; }
-std::span<const HostClassDescriptor> cg_image_classes() { return kClasses; }
+std::span<const HostFunctionEntry> cg_image_functions() { return kImageFunctions; }
+std::span<const HostClassDescriptor> cg_image_classes() { return kImageClasses; }
 
 }  // namespace vh

@@ -55,7 +55,7 @@ void CGLayer_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   objc_free_object(env, self);
 }
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kLayerFunctions[] = {
     {"_CGLayerCreateWithContext", host_fn<&CGLayerCreateWithContext>},
     {"_CGLayerGetContext", host_fn<&CGLayerGetContext>, HostCallKind::leaf},
     {"_CGLayerGetSize", host_fn<&CGLayerGetSize>, HostCallKind::leaf},
@@ -68,13 +68,13 @@ constexpr HostMethod kLayerMethods[] = {
     {"dealloc", host_fn<&CGLayer_dealloc>},
 };
 
-constexpr HostClassDescriptor kClasses[] = {
+constexpr HostClassDescriptor kLayerClasses[] = {
     {"CGLayer", {}, kLayerMethods, "NSObject"},
 };
 
 }  // namespace
 
-std::span<const HostFunctionEntry> cg_layer_functions() { return kFunctions; }
-std::span<const HostClassDescriptor> cg_layer_classes() { return kClasses; }
+std::span<const HostFunctionEntry> cg_layer_functions() { return kLayerFunctions; }
+std::span<const HostClassDescriptor> cg_layer_classes() { return kLayerClasses; }
 
 }  // namespace vh

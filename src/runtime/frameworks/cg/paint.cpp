@@ -251,7 +251,7 @@ void CGContextClearRect(Environment& env, GuestAddr ctx, CGRect rect) {
   }
 }
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kPaintFunctions[] = {
     {"_CGContextFillPath", host_fn<&CGContextFillPath>},
     {"_CGContextEOFillPath", host_fn<&CGContextEOFillPath>},
     {"_CGContextStrokePath", host_fn<&CGContextStrokePath>},
@@ -370,6 +370,6 @@ void cg_stroke_path_object(Environment& env, GuestAddr ctx, GuestAddr path, cons
   after.line_join = saved.line_join;
 }
 
-std::span<const HostFunctionEntry> cg_paint_functions() { return kFunctions; }
+std::span<const HostFunctionEntry> cg_paint_functions() { return kPaintFunctions; }
 
 }  // namespace vh

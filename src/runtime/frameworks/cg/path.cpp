@@ -138,7 +138,7 @@ void cg_add_path_object(Environment& env, GuestAddr ctx, GuestAddr path) {
 
 namespace {
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kPathFunctions[] = {
     {"_CGContextBeginPath", host_fn<&CGContextBeginPath>},
     {"_CGContextMoveToPoint", host_fn<&CGContextMoveToPoint>},
     {"_CGContextAddLineToPoint", host_fn<&CGContextAddLineToPoint>},
@@ -298,6 +298,6 @@ void GlyphOutlineBuilder::finish_contour() {
   current_.clear();
 }
 
-std::span<const HostFunctionEntry> cg_path_functions() { return kFunctions; }
+std::span<const HostFunctionEntry> cg_path_functions() { return kPathFunctions; }
 
 }  // namespace vh

@@ -132,7 +132,7 @@ int32_t cc_crypt_fn(Environment& env, uint32_t operation, uint32_t algorithm, ui
   return kCcSuccess;
 }
 
-constexpr HostFunctionEntry kTable[] = {
+constexpr HostFunctionEntry kCommoncryptoTable[] = {
     {"_CCHmac", host_fn<&cc_hmac_fn>},
     {"_CC_MD5", host_fn<&digest_once<kMd5>>},
     {"_CC_MD5_Init", host_fn<&digest_init<kMd5>>},
@@ -148,10 +148,10 @@ constexpr HostFunctionEntry kTable[] = {
     {"_CC_SHA256_Final", host_fn<&digest_final<kSha256>>},
     {"_CCCrypt", host_fn<&cc_crypt_fn>},
 };
-static_assert(std::size(kTable) == 14);
+static_assert(std::size(kCommoncryptoTable) == 14);
 
 }  // namespace
 
-std::span<const HostFunctionEntry> frameworks_commoncrypto_functions() { return kTable; }
+std::span<const HostFunctionEntry> frameworks_commoncrypto_functions() { return kCommoncryptoTable; }
 
 }  // namespace vh

@@ -48,13 +48,13 @@ const HostMethod kCarrierMethods[] = {
     {"isoCountryCode", &host_stub_return_zero, HostCallKind::leaf},
     {"allowsVOIP", &host_stub_return_zero, HostCallKind::leaf},
 };
-const HostClassDescriptor kClasses[] = {
+const HostClassDescriptor kTelephonyClasses[] = {
     {"CTTelephonyNetworkInfo", {}, kNetworkInfoMethods, "NSObject"},
     {"CTCarrier", {}, kCarrierMethods, "NSObject"},
 };
 
 }  // namespace
 
-std::span<const HostClassDescriptor> frameworks_coretelephony_classes() { return kClasses; }
+std::span<const HostClassDescriptor> frameworks_coretelephony_classes() { return kTelephonyClasses; }
 
 }  // namespace vh

@@ -281,7 +281,7 @@ GuestAddr build_error_domain(Environment& env) {
 }
 constexpr uint64_t bits(double v) { return std::bit_cast<uint64_t>(v); }
 
-const DataSymbolEntry kDataSymbols[] = {
+const DataSymbolEntry kLocationDataSymbols[] = {
     {"_kCLLocationAccuracyBestForNavigation", &build_double<bits(-2.0)>},
     {"_kCLLocationAccuracyBest", &build_double<bits(-1.0)>},
     {"_kCLLocationAccuracyNearestTenMeters", &build_double<bits(10.0)>},
@@ -338,6 +338,6 @@ std::span<const HostClassDescriptor> devices_location_classes() {
   return kClasses;
 }
 
-std::span<const DataSymbolEntry> frameworks_devices_data_symbols() { return kDataSymbols; }
+std::span<const DataSymbolEntry> frameworks_devices_data_symbols() { return kLocationDataSymbols; }
 
 }  // namespace vh

@@ -244,7 +244,7 @@ GuestAddr build_error_domain(Environment& env) {
   mem(env).write_u32(cell, ns_string_intern(env, kErrorDomain));
   return cell;
 }
-const DataSymbolEntry kDataSymbols[] = {
+const DataSymbolEntry kStoreDataSymbols[] = {
     {"_EKErrorDomain", &build_error_domain},
 };
 
@@ -266,6 +266,6 @@ std::span<const HostClassDescriptor> frameworks_eventkit_classes() {
       objc_join_class_tables({ek_store_classes(), ek_event_classes(), ek_recurrence_classes()});
   return kAll;
 }
-std::span<const DataSymbolEntry> frameworks_eventkit_data_symbols() { return kDataSymbols; }
+std::span<const DataSymbolEntry> frameworks_eventkit_data_symbols() { return kStoreDataSymbols; }
 
 }  // namespace vh

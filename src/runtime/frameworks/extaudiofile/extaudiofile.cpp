@@ -158,14 +158,14 @@ int32_t _ExtAudioFileRead(Environment& env, uint32_t handle, GuestAddr count_ptr
   return 0;
 }
 
-constexpr HostFunctionEntry kTable[] = {
+constexpr HostFunctionEntry kExtaudiofileTable[] = {
     {"_ExtAudioFileOpenURL", host_fn<&_ExtAudioFileOpenURL>},
     {"_ExtAudioFileDispose", host_fn<&_ExtAudioFileDispose>, HostCallKind::leaf},
     {"_ExtAudioFileGetProperty", host_fn<&_ExtAudioFileGetProperty>, HostCallKind::leaf},
     {"_ExtAudioFileSetProperty", host_fn<&_ExtAudioFileSetProperty>, HostCallKind::leaf},
     {"_ExtAudioFileRead", host_fn<&_ExtAudioFileRead>, HostCallKind::leaf},
 };
-static_assert(std::size(kTable) == 5);
+static_assert(std::size(kExtaudiofileTable) == 5);
 
 template <class T>
 void put(std::vector<uint8_t>& out, T v, bool big_endian) {
@@ -207,6 +207,6 @@ std::string audio_rate_text(double rate) {
   return std::string(buf, r.ptr);
 }
 
-std::span<const HostFunctionEntry> frameworks_extaudiofile_functions() { return kTable; }
+std::span<const HostFunctionEntry> frameworks_extaudiofile_functions() { return kExtaudiofileTable; }
 
 }  // namespace vh

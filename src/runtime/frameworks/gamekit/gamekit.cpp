@@ -297,7 +297,7 @@ const HostMethod kDescriptionMethods[] = {
     {"isHidden", &host_stub_return_zero, HostCallKind::leaf},
     {"loadImageWithCompletionHandler:", host_fn<&load>},
 };
-const HostClassDescriptor kClasses[] = {
+const HostClassDescriptor kGamekitClasses[] = {
     {"GKPlayer", kPlayerClassMethods, kPlayerMethods, "NSObject"},
     {"GKLocalPlayer", kLocalPlayerClassMethods, kLocalPlayerMethods, "GKPlayer"},
     {"GKScore", {}, kScoreMethods, "NSObject"},
@@ -306,14 +306,14 @@ const HostClassDescriptor kClasses[] = {
     {"GKAchievementDescription", kDescriptionClassMethods, kDescriptionMethods, "NSObject"},
 };
 
-constexpr StringConstant kStringConstants[] = {
+constexpr StringConstant kGamekitStringConstants[] = {
     {"_GKPlayerAuthenticationDidChangeNotificationName", "GKPlayerAuthenticationDidChangeNotificationName"},
 };
-constexpr auto kDataSymbols = string_constant_symbols<kStringConstants>();
+constexpr auto kDataSymbols = string_constant_symbols<kGamekitStringConstants>();
 
 }  // namespace
 
-std::span<const HostClassDescriptor> frameworks_gamekit_classes() { return kClasses; }
+std::span<const HostClassDescriptor> frameworks_gamekit_classes() { return kGamekitClasses; }
 std::span<const DataSymbolEntry> frameworks_gamekit_data_symbols() { return kDataSymbols; }
 
 }  // namespace vh

@@ -145,7 +145,7 @@ const HostMethod kLeaderboardMethods[] = {
     {"_vornhavenDone:", host_fn<&GKScreen_done<kLeaderboardFinish>>},
     {"dealloc", kDealloc},
 };
-const HostClassDescriptor kClasses[] = {
+const HostClassDescriptor kScreensClasses[] = {
     {"GKFriendRequestComposeViewController", {}, kFriendMethods, "UINavigationController"},
     {"GKAchievementViewController", {}, kAchievementMethods, "UINavigationController"},
     {"GKLeaderboardViewController", {}, kLeaderboardMethods, "UINavigationController"},
@@ -153,6 +153,6 @@ const HostClassDescriptor kClasses[] = {
 
 }  // namespace
 
-std::span<const HostClassDescriptor> frameworks_gamekit_screen_classes() { return kClasses; }
+std::span<const HostClassDescriptor> frameworks_gamekit_screen_classes() { return kScreensClasses; }
 
 }  // namespace vh

@@ -162,23 +162,23 @@ const HostMethod kInterstitialMethods[] = {
     {"presentInView:", &host_stub_return_zero, HostCallKind::leaf},
     {"dealloc", host_fn<&ADInterstitialAd_dealloc>},
 };
-const HostClassDescriptor kClasses[] = {
+const HostClassDescriptor kIadClasses[] = {
     {"ADBannerView", kBannerClassMethods, kBannerMethods, "UIView"},
     {"ADInterstitialAd", {}, kInterstitialMethods, "NSObject"},
 };
 
-constexpr StringConstant kStringConstants[] = {
+constexpr StringConstant kIadStringConstants[] = {
     {"_ADBannerContentSizeIdentifierPortrait", kPortrait},
     {"_ADBannerContentSizeIdentifierLandscape", kLandscape},
     {"_ADBannerContentSizeIdentifier320x50", k320x50},
     {"_ADBannerContentSizeIdentifier480x32", k480x32},
     {"_ADErrorDomain", kErrorDomain},
 };
-constexpr auto kDataSymbols = string_constant_symbols<kStringConstants>();
+constexpr auto kDataSymbols = string_constant_symbols<kIadStringConstants>();
 
 }  // namespace
 
-std::span<const HostClassDescriptor> frameworks_iad_classes() { return kClasses; }
+std::span<const HostClassDescriptor> frameworks_iad_classes() { return kIadClasses; }
 std::span<const DataSymbolEntry> frameworks_iad_data_symbols() { return kDataSymbols; }
 
 }  // namespace vh

@@ -272,7 +272,7 @@ GuestAddr xmlStrsub(Environment& env, GuestAddr s, int32_t start, int32_t len) {
   return xml_alloc_guest_cstr(env, out);
 }
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kContentFunctions[] = {
     {"_xmlNodeGetContent", host_fn<&xmlNodeGetContent>},
     {"_xmlNodeSetContent", host_fn<&xmlNodeSetContent>},
     {"_xmlNodeListGetString", host_fn<&xmlNodeListGetString>},
@@ -289,6 +289,6 @@ constexpr HostFunctionEntry kFunctions[] = {
 
 }  // namespace
 
-std::span<const HostFunctionEntry> libxml2_content_functions() { return kFunctions; }
+std::span<const HostFunctionEntry> libxml2_content_functions() { return kContentFunctions; }
 
 }  // namespace vh

@@ -275,13 +275,13 @@ GuestAddr xmlParseDoc(Environment& env, GuestAddr cur) {
   return xml_parse_document(env, env.mem().cstr_bytes(cur), std::nullopt, 0);
 }
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kParseFunctions[] = {
     {"_xmlReadMemory", host_fn<&xmlReadMemory>},
     {"_xmlParseDoc", host_fn<&xmlParseDoc>},
 };
 
 }  // namespace
 
-std::span<const HostFunctionEntry> libxml2_parse_functions() { return kFunctions; }
+std::span<const HostFunctionEntry> libxml2_parse_functions() { return kParseFunctions; }
 
 }  // namespace vh

@@ -317,7 +317,7 @@ int32_t xmlOutputBufferClose(Environment& env, GuestAddr buf) {
   return (error || flushed < 0) ? -1 : written;
 }
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kSerializeFunctions[] = {
     {"_xmlDocDumpMemory", host_fn<&xmlDocDumpMemory>},
     {"_xmlDocDumpFormatMemory", host_fn<&xmlDocDumpFormatMemory>},
     {"_xmlNodeDump", host_fn<&xmlNodeDump>},
@@ -333,6 +333,6 @@ constexpr HostFunctionEntry kFunctions[] = {
 
 }  // namespace
 
-std::span<const HostFunctionEntry> libxml2_serialize_functions() { return kFunctions; }
+std::span<const HostFunctionEntry> libxml2_serialize_functions() { return kSerializeFunctions; }
 
 }  // namespace vh

@@ -650,7 +650,7 @@ GuestAddr xmlGetLastError(Environment& env) {
 
 void xmlResetLastError(Environment& env) { xml_state(env).last_error.set = false; }
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kTreeFunctions[] = {
     {"_xmlInitParser", &host_stub_nothing},
     {"_xmlNewDoc", host_fn<&xmlNewDoc>},
     {"_xmlNewNode", host_fn<&xmlNewNode>},
@@ -686,7 +686,7 @@ GuestAddr build_xml_free_cell(Environment& env) {
   return s.free_cell;
 }
 
-constexpr DataSymbolEntry kDataSymbols[] = {{"_xmlFree", &build_xml_free_cell}};
+constexpr DataSymbolEntry kTreeDataSymbols[] = {{"_xmlFree", &build_xml_free_cell}};
 
 }  // namespace
 
@@ -705,8 +705,8 @@ void xml_set_last_error(Environment& env, uint32_t code, std::string_view text) 
   libc_write_host_stderr("Entity: line 1: parser error : " + std::string(text) + "\n");
 }
 
-std::span<const HostFunctionEntry> libxml2_tree_functions() { return kFunctions; }
-std::span<const DataSymbolEntry> libxml2_data_symbols() { return kDataSymbols; }
+std::span<const HostFunctionEntry> libxml2_tree_functions() { return kTreeFunctions; }
+std::span<const DataSymbolEntry> libxml2_data_symbols() { return kTreeDataSymbols; }
 
 std::span<const HostFunctionEntry> libxml2_functions() {
   // The module's one table: the tree's functions, then the content and serialiser functions.

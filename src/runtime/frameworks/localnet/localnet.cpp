@@ -33,13 +33,13 @@ void localnet_defer_callback(Environment& env, GuestAddr delegate, std::string_v
 
 namespace {
 
-constexpr StringConstant kStringConstants[] = {
+constexpr StringConstant kLocalnetStringConstants[] = {
     {"_GKSessionErrorDomain", "com.apple.gamekit.GKSessionErrorDomain"},
     {"_GKVoiceChatServiceErrorDomain", "com.apple.gamekit.GKVoiceChatServiceErrorDomain"},
     {"_NSNetServicesErrorCode", "NSNetServicesErrorCode"},
     {"_NSNetServicesErrorDomain", "NSNetServicesErrorDomain"},
 };
-constexpr auto kDataSymbols = string_constant_symbols<kStringConstants>();
+constexpr auto kDataSymbols = string_constant_symbols<kLocalnetStringConstants>();
 
 }  // namespace
 

@@ -134,7 +134,7 @@ void MPMediaPickerController_dealloc(Environment& env, GuestAddr self, GuestAddr
   ui_view_controller_super_send(env, self, "dealloc");
 }
 
-const HostMethod kMethods[] = {
+const HostMethod kMediaPickerMethods[] = {
     {"init", host_fn<&MPMediaPickerController_init>},
     {"initWithMediaTypes:", host_fn<&MPMediaPickerController_initWithMediaTypes>},
     {"delegate", host_fn<&MPMediaPickerController_delegate>, HostCallKind::leaf},
@@ -152,6 +152,6 @@ const HostMethod kMethods[] = {
 
 }  // namespace
 
-std::span<const HostMethod> mp_media_picker_methods() { return kMethods; }
+std::span<const HostMethod> mp_media_picker_methods() { return kMediaPickerMethods; }
 
 }  // namespace vh

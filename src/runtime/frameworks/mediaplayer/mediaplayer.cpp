@@ -271,7 +271,7 @@ namespace {
 
 // ---- the exported strings ----
 
-constexpr StringConstant kStringConstants[] = {
+constexpr StringConstant kMediaplayerStringConstants[] = {
     {"_MPMoviePlayerContentPreloadDidFinishNotification", "MPMoviePlayerContentPreloadDidFinishNotification"},
     {"_MPMoviePlayerPlaybackDidFinishNotification", "MPMoviePlayerPlaybackDidFinishNotification"},
     {"_MPMoviePlayerScalingModeDidChangeNotification", "MPMoviePlayerScalingModeDidChangeNotification"},
@@ -298,7 +298,7 @@ constexpr StringConstant kStringConstants[] = {
     {"_MPMediaItemPropertyAssetURL", "assetURL"},
 };
 
-constexpr auto kDataSymbols = string_constant_symbols<kStringConstants>();
+constexpr auto kDataSymbols = string_constant_symbols<kMediaplayerStringConstants>();
 static_assert(kDataSymbols.size() == 22);
 
 }  // namespace

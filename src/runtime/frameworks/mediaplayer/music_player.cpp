@@ -65,11 +65,11 @@ void MPMusicPlayerController_endGeneratingPlaybackNotifications(Environment& env
   player_state(env, self).playback_notifications = false;
 }
 
-const HostMethod kClassMethods[] = {
+const HostMethod kMusicPlayerClassMethods[] = {
     {"iPodMusicPlayer", host_fn<&MPMusicPlayerController_class_iPodMusicPlayer>},
     {"applicationMusicPlayer", host_fn<&MPMusicPlayerController_class_applicationMusicPlayer>},
 };
-const HostMethod kMethods[] = {
+const HostMethod kMusicPlayerMethods[] = {
     {"playbackState", &host_stub_return_zero, HostCallKind::leaf},
     {"repeatMode", host_fn<&objc_state_get<MusicPlayerState, &MusicPlayerState::repeat_mode>>, HostCallKind::leaf},
     {"setRepeatMode:", host_fn<&objc_state_set<MusicPlayerState, &MusicPlayerState::repeat_mode>>, HostCallKind::leaf},
@@ -104,8 +104,8 @@ const HostMethod kCategoryMethods[] = {
 
 }  // namespace
 
-std::span<const HostMethod> mp_music_player_class_methods() { return kClassMethods; }
-std::span<const HostMethod> mp_music_player_methods() { return kMethods; }
+std::span<const HostMethod> mp_music_player_class_methods() { return kMusicPlayerClassMethods; }
+std::span<const HostMethod> mp_music_player_methods() { return kMusicPlayerMethods; }
 std::span<const HostMethod> mp_music_player_category_methods() { return kCategoryMethods; }
 
 }  // namespace vh

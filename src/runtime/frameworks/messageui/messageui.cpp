@@ -146,13 +146,13 @@ const HostMethod kMessageMethods[] = {
     {"alertView:clickedButtonAtIndex:", host_fn<&Message_clicked>},
     {"dealloc", host_fn<&Compose_dealloc>},
 };
-const HostClassDescriptor kClasses[] = {
+const HostClassDescriptor kMessageuiClasses[] = {
     {"MFMailComposeViewController", kMailClassMethods, kMailMethods, "UINavigationController"},
     {"MFMessageComposeViewController", kMessageClassMethods, kMessageMethods, "UINavigationController"},
 };
 
 }  // namespace
 
-std::span<const HostClassDescriptor> frameworks_messageui_classes() { return kClasses; }
+std::span<const HostClassDescriptor> frameworks_messageui_classes() { return kMessageuiClasses; }
 
 }  // namespace vh

@@ -249,7 +249,7 @@ void MPMoviePlayerController_dealloc(Environment& env, GuestAddr self, GuestAddr
   objc_free_object(env, self);
 }
 
-const HostMethod kMethods[] = {
+const HostMethod kMoviePlayerMethods[] = {
     {"initWithContentURL:", host_fn<&MPMoviePlayerController_initWithContentURL>},
     {"_preloadContent", host_fn<&MPMoviePlayerController_preloadContent>},
     {"contentURL", host_fn<&MPMoviePlayerController_contentURL>, HostCallKind::leaf},
@@ -355,6 +355,6 @@ GuestAddr media_movie_player_view(Environment& env, GuestAddr player) {
   return view;
 }
 
-std::span<const HostMethod> mp_movie_player_methods() { return kMethods; }
+std::span<const HostMethod> mp_movie_player_methods() { return kMoviePlayerMethods; }
 
 }  // namespace vh

@@ -81,7 +81,7 @@ constexpr auto make_table(std::index_sequence<I...>) {
 }
 constexpr auto kDataSymbols = make_table(std::make_index_sequence<std::size(kConstants)>());
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kSecurityFunctions[] = {
     {"_SecItemAdd", host_fn<&sec_item_add>},
     {"_SecItemCopyMatching", host_fn<&sec_item_copy_matching>},
     {"_SecItemUpdate", host_fn<&sec_item_update>},
@@ -93,7 +93,7 @@ constexpr HostFunctionEntry kFunctions[] = {
 
 }  // namespace
 
-std::span<const HostFunctionEntry> frameworks_security_functions() { return kFunctions; }
+std::span<const HostFunctionEntry> frameworks_security_functions() { return kSecurityFunctions; }
 std::span<const DataSymbolEntry> frameworks_security_data_symbols() { return kDataSymbols; }
 
 }  // namespace vh

@@ -411,7 +411,7 @@ int32_t _sqlite3_errcode(Environment& env, GuestAddr h) {
   return connection(env, h) ? sqlite3_errcode(host_db(env, h)) : kMisuse;
 }
 
-constexpr HostFunctionEntry kTable[] = {
+constexpr HostFunctionEntry kSqliteTable[] = {
     {"_sqlite3_open", host_fn<&_sqlite3_open>},
     {"_sqlite3_open_v2", host_fn<&_sqlite3_open_v2>},
     {"_sqlite3_close", host_fn<&_sqlite3_close>},
@@ -447,10 +447,10 @@ constexpr HostFunctionEntry kTable[] = {
     {"_sqlite3_last_insert_rowid", host_fn<&_sqlite3_last_insert_rowid>},
     {"_sqlite3_errcode", host_fn<&_sqlite3_errcode>},
 };
-static_assert(std::size(kTable) == 34);
+static_assert(std::size(kSqliteTable) == 34);
 
 }  // namespace
 
-std::span<const HostFunctionEntry> frameworks_sqlite_functions() { return kTable; }
+std::span<const HostFunctionEntry> frameworks_sqlite_functions() { return kSqliteTable; }
 
 }  // namespace vh

@@ -258,7 +258,7 @@ const HostMethod kStoreProductViewControllerMethods[] = {
     {"loadProductWithParameters:completionBlock:", host_fn<&SKStoreProductViewController_loadProduct>},
 };
 // The store's class list goes on with the reachability object, which SystemConfiguration registers.
-const HostClassDescriptor kClasses[] = {
+const HostClassDescriptor kStorekitClasses[] = {
     {"SKProduct", {}, kProductMethods, "NSObject"},
     {"SKPaymentQueue", kQueueClassMethods, kQueueMethods, "NSObject"},
     {"SKPayment", kPaymentClassMethods, kPaymentMethods, "NSObject"},
@@ -271,6 +271,6 @@ const HostClassDescriptor kClasses[] = {
 
 }  // namespace
 
-std::span<const HostClassDescriptor> frameworks_storekit_classes() { return kClasses; }
+std::span<const HostClassDescriptor> frameworks_storekit_classes() { return kStorekitClasses; }
 
 }  // namespace vh

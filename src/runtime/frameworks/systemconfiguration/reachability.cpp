@@ -26,7 +26,7 @@ uint32_t SCNetworkReachabilityGetFlags(Environment& env, GuestAddr, GuestAddr fl
   return 1;
 }
 
-const HostFunctionEntry kFunctions[] = {
+const HostFunctionEntry kReachabilityFunctions[] = {
     {"_SCNetworkReachabilitySetDispatchQueue", &host_stub_return_yes, HostCallKind::leaf},
     {"_SCNetworkReachabilityCreateWithAddress", host_fn<&SCNetworkReachabilityCreateWithAddress>,
      HostCallKind::leaf},
@@ -36,13 +36,13 @@ const HostFunctionEntry kFunctions[] = {
     {"_SCNetworkReachabilityScheduleWithRunLoop", &host_stub_return_yes, HostCallKind::leaf},
 };
 
-const HostClassDescriptor kClasses[] = {
+const HostClassDescriptor kReachabilityClasses[] = {
     {"__SCNetworkReachability", {}, {}, "NSObject"},
 };
 
 }  // namespace
 
-std::span<const HostFunctionEntry> frameworks_systemconfiguration_functions() { return kFunctions; }
-std::span<const HostClassDescriptor> frameworks_systemconfiguration_classes() { return kClasses; }
+std::span<const HostFunctionEntry> frameworks_systemconfiguration_functions() { return kReachabilityFunctions; }
+std::span<const HostClassDescriptor> frameworks_systemconfiguration_classes() { return kReachabilityClasses; }
 
 }  // namespace vh

@@ -93,12 +93,12 @@ const HostMethod kTweetMethods[] = {
     {"alertView:clickedButtonAtIndex:", host_fn<&TWTweet_clicked>},
     {"dealloc", host_fn<&TWTweet_dealloc>},
 };
-const HostClassDescriptor kClasses[] = {
+const HostClassDescriptor kTwitterClasses[] = {
     {"TWTweetComposeViewController", kTweetClassMethods, kTweetMethods, "UIViewController"},
 };
 
 }  // namespace
 
-std::span<const HostClassDescriptor> frameworks_twitter_classes() { return kClasses; }
+std::span<const HostClassDescriptor> frameworks_twitter_classes() { return kTwitterClasses; }
 
 }  // namespace vh

@@ -148,7 +148,7 @@ void xmlXPathFreeObject(Environment& env, GuestAddr obj) {
   env.heap.free(obj);
 }
 
-constexpr HostFunctionEntry kFunctions[] = {
+constexpr HostFunctionEntry kXpathFunctions[] = {
     {"_xmlXPathNewContext", host_fn<&xmlXPathNewContext>},
     {"_xmlXPathFreeContext", host_fn<&xmlXPathFreeContext>},
     {"_xmlXPathRegisterNs", host_fn<&xmlXPathRegisterNs>},
@@ -159,6 +159,6 @@ constexpr HostFunctionEntry kFunctions[] = {
 
 }  // namespace
 
-std::span<const HostFunctionEntry> xpath_functions() { return kFunctions; }
+std::span<const HostFunctionEntry> xpath_functions() { return kXpathFunctions; }
 
 }  // namespace vh

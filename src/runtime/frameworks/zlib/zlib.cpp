@@ -221,7 +221,7 @@ GuestAddr _get_crc_table(Environment& env) {
 
 GuestAddr _zlibVersion(Environment& env) { return static_text(env, table(env).version_text, "1.2.5"); }
 
-constexpr HostFunctionEntry kTable[] = {
+constexpr HostFunctionEntry kZlibTable[] = {
     {"_deflateInit_", host_fn<&_deflateInit_>},
     {"_deflateInit2_", host_fn<&_deflateInit2_>},
     {"_deflate", host_fn<&_deflate>},
@@ -241,10 +241,10 @@ constexpr HostFunctionEntry kTable[] = {
     {"_get_crc_table", host_fn<&_get_crc_table>},
     {"_zlibVersion", host_fn<&_zlibVersion>},
 };
-static_assert(std::size(kTable) == 18);
+static_assert(std::size(kZlibTable) == 18);
 
 }  // namespace
 
-std::span<const HostFunctionEntry> frameworks_zlib_functions() { return kTable; }
+std::span<const HostFunctionEntry> frameworks_zlib_functions() { return kZlibTable; }
 
 }  // namespace vh
