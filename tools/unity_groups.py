@@ -1,0 +1,112 @@
+#!/usr/bin/env python3
+"""Groups a library's sources for a unity build: files compiled as one translation unit.
+
+A group's files share one compile, so the headers they include and the templates they instantiate
+are handled once instead of once per file (the runtime's sources each spend about half their
+compile there). Files join a group only when that cannot change what any of them means:
+
+- no name one file keeps to itself (in its anonymous namespace or `static`) is defined by another
+  file of the group or declared at the top level of a header another file includes, so no call
+  meets an overload it did not see alone;
+- no macro a file defines is a name of another file of the group;
+- a file with a file-wide `using namespace` stays alone (the directive would reach the files after
+  it).
+
+Names are read from the top-level lines of the sources (this code base writes them from column 0),
+so a name hidden from that reading can still clash: the compile then fails, and renaming the
+file's own name mends it. Prints "file=group" for each grouped file; files left alone are not
+printed. Used by src/runtime/CMakeLists.txt.
+"""
+import argparse
+import os
+import re
+import sys
+
+SKIP = ("namespace", "}", "#", "//", "/*", "*", "using namespace", "template", 'extern "C"')
+TYPE = re.compile(r"(?:struct|class|union|enum(?: class)?)\s+(\w+)")
+ALIAS = re.compile(r"using\s+(\w+)\s*=")
+NAME = re.compile(r"[^(=\[{;]*?(\w+)\s*(?:\(|\[|=|\{|;)")
+MACRO = re.compile(r"#\s*define\s+(\w+)")
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+
+
+def top_level_names(text):
+    """(names kept to the file, other top-level names, macro names, has `using namespace`)."""
+    local, public, macros = set(), set(), set()
+    in_anonymous = False
+    for line in text.split("\n"):
+        if line.startswith("namespace {"):
+            in_anonymous = True
+            continue
+        if in_anonymous and line.startswith("}") and "namespace" in line:
+            in_anonymous = False
+            continue
+        m = MACRO.match(line)
+        if m:
+            macros.add(m.group(1))
+            continue
+        if not line or not (line[0].isalpha() or line[0] == "_") or line.startswith(SKIP):
+            continue
+        m = TYPE.match(line) or ALIAS.match(line) or NAME.match(line)
+        if not m:
+            continue
+        (local if in_anonymous or line.startswith("static ") else public).add(m.group(1))
+    return local, public, macros, re.search(r"^using namespace", text, re.M) is not None
+
+
+def read(path):
+    with open(path, encoding="utf-8", errors="replace") as f:
+        return f.read()
+
+
+class Source:
+    def __init__(self, path, include_root, header_names):
+        text = read(path)
+        self.path = path
+        self.local, self.public, self.macros, self.alone = top_level_names(text)
+        self.seen = set(self.public) | self.local
+        for header in INCLUDE.findall(text):
+            full = os.path.join(include_root, header)
+            if full not in header_names:
+                names = set()
+                if os.path.exists(full):
+                    local, public, macros, _ = top_level_names(read(full))
+                    names = local | public | macros
+                header_names[full] = names
+            self.seen |= header_names[full]
+
+    def clashes(self, other):
+        return bool(self.local & other.seen or other.local & self.seen
+                    or self.macros & (other.seen | other.macros) or other.macros & self.seen)
+
+
+def groups(paths, size, include_root):
+    header_names = {}
+    sources = [Source(p, include_root, header_names) for p in paths]
+    out = []
+    for s in sources:
+        if s.alone:
+            continue
+        for g in out:
+            if len(g) < size and not any(s.clashes(o) for o in g):
+                g.append(s)
+                break
+        else:
+            out.append([s])
+    return [g for g in out if len(g) > 1]
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--size", type=int, default=8, help="the most files in one group")
+    ap.add_argument("--include-root", required=True, help="the folder the sources' includes are relative to")
+    ap.add_argument("sources", nargs="*")
+    args = ap.parse_args()
+    for i, g in enumerate(groups(args.sources, args.size, args.include_root)):
+        for s in g:
+            print(f"{s.path}=g{i}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
