@@ -62,6 +62,38 @@ function(_vh_precompile name)
   endif()
 endfunction()
 
+# Unity builds: a target's sources compile in groups of up to eight files that
+# tools/unity_groups.py finds safe to join (no name one file keeps to itself meets another file's
+# name), in about half the CPU time of compiling them one by one. -DVH_UNITY=OFF compiles every
+# file by itself. vh_unity_groups(TARGET SOURCES...) groups the sources given (the others, and
+# those already in a group, compile alone).
+option(VH_UNITY "Compile the runtime's and the unit tests' sources in unity groups" ON)
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/tools/unity_groups.py)
+function(vh_unity_groups target)
+  if(NOT VH_UNITY)
+    return()
+  endif()
+  set(candidates)
+  foreach(s ${ARGN})
+    get_source_file_property(group ${s} UNITY_GROUP)
+    if(NOT group)
+      list(APPEND candidates ${s})
+    endif()
+  endforeach()
+  execute_process(COMMAND ${VH_PYTHON} ${CMAKE_SOURCE_DIR}/tools/unity_groups.py
+    --include-root ${CMAKE_SOURCE_DIR}/src --include-root ${CMAKE_SOURCE_DIR}/tests/unit
+    --include-root ${CMAKE_CURRENT_SOURCE_DIR} ${candidates}
+    OUTPUT_VARIABLE lines OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  string(REPLACE "\n" ";" lines "${lines}")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^(.+)=(g[0-9]+)$")
+      set_source_files_properties(${CMAKE_MATCH_1} PROPERTIES UNITY_GROUP ${target}_${CMAKE_MATCH_2})
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+endfunction()
+
 # vh_library(NAME SOURCES... [LIBS ...]): a static library of one layer, headers rooted at src/.
 function(vh_library name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
@@ -86,6 +118,18 @@ endfunction()
 # source a test compiles in keeps the build type's flags, and so goes without the tests'
 # precompiled header (GCC crashes on a header precompiled at another optimisation level).
 set(VH_UNIT_OPTIMIZE $<$<NOT:$<CONFIG:Debug>>:-Og>)
+# The build type's own optimisation, for the library sources a unit test compiles in.
+set(VH_BUILD_OPTIMIZE $<$<CONFIG:Release>:-O3>$<$<CONFIG:RelWithDebInfo>:-O2>$<$<CONFIG:MinSizeRel>:-Os>)
+function(_vh_unit_library_sources)
+  foreach(s ${ARGN})
+    get_filename_component(abs ${s} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${abs})
+    if(NOT rel MATCHES "^tests/")
+      set_property(SOURCE ${abs} APPEND PROPERTY COMPILE_OPTIONS ${VH_BUILD_OPTIMIZE})
+      set_source_files_properties(${abs} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endforeach()
+endfunction()
 function(_vh_unit_optimize)
   foreach(s ${ARGN})
     get_filename_component(abs ${s} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
@@ -165,7 +209,22 @@ function(vh_unit_test name)
     target_precompile_headers(${name} REUSE_FROM vh_unit_pch)
     _vh_precompile_skip(${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
   endif()
-  _vh_unit_optimize(${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
+  # -Og for the whole target rather than for each own source: a source with options of its own
+  # is never put in a unity group.
+  target_compile_options(${name} PRIVATE ${VH_UNIT_OPTIMIZE})
+  _vh_unit_library_sources(${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
+  # The test's own sources compile in unity groups; library sources it compiles in and the
+  # shared helpers keep their own compiles.
+  set(own)
+  foreach(s ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
+    get_filename_component(abs ${s} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${abs})
+    get_source_file_property(skip ${abs} SKIP_PRECOMPILE_HEADERS)
+    if(rel MATCHES "^tests/" AND s IN_LIST sources AND NOT skip)
+      list(APPEND own ${abs})
+    endif()
+  endforeach()
+  vh_unity_groups(${name} ${own})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests/unit)
   # The C++ library comes first: since C++20 every object instantiates the std::string members it

@@ -11,6 +11,8 @@ compile there). Files join a group only when that cannot change what any of them
 - no macro a file defines is a name of another file of the group;
 - a file with a file-wide `using namespace` stays alone (the directive would reach the files after
   it).
+Macro uses at the top level (a test case, a state accessor) are not read as names: what they
+define is named by their arguments.
 
 Names are read from the top-level lines of the sources (this code base writes them from column 0),
 so a name hidden from that reading can still clash: the compile then fails, and renaming the
@@ -27,6 +29,9 @@ TYPE = re.compile(r"(?:struct|class|union|enum(?: class)?)\s+(\w+)")
 ALIAS = re.compile(r"using\s+(\w+)\s*=")
 NAME = re.compile(r"[^(=\[{;]*?(\w+)\s*(?:\(|\[|=|\{|;)")
 MACRO = re.compile(r"#\s*define\s+(\w+)")
+# A macro's use at the top level (TEST(...), a state accessor macro): what it defines is named
+# by its arguments.
+MACRO_CALL = re.compile(r"[A-Z][A-Z0-9_]*\(")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
@@ -48,7 +53,7 @@ def top_level_names(text):
         if not line or not (line[0].isalpha() or line[0] == "_") or line.startswith(SKIP):
             continue
         m = TYPE.match(line) or ALIAS.match(line) or NAME.match(line)
-        if not m:
+        if not m or MACRO_CALL.match(line):
             continue
         (local if in_anonymous or line.startswith("static ") else public).add(m.group(1))
     return local, public, macros, re.search(r"^using namespace", text, re.M) is not None
@@ -60,13 +65,14 @@ def read(path):
 
 
 class Source:
-    def __init__(self, path, include_root, header_names):
+    def __init__(self, path, include_roots, header_names):
         text = read(path)
         self.path = path
         self.local, self.public, self.macros, self.alone = top_level_names(text)
         self.seen = set(self.public) | self.local
         for header in INCLUDE.findall(text):
-            full = os.path.join(include_root, header)
+            found = [os.path.join(r, header) for r in include_roots if os.path.exists(os.path.join(r, header))]
+            full = found[0] if found else header
             if full not in header_names:
                 names = set()
                 if os.path.exists(full):
@@ -80,9 +86,9 @@ class Source:
                     or self.macros & (other.seen | other.macros) or other.macros & self.seen)
 
 
-def groups(paths, size, include_root):
+def groups(paths, size, include_roots):
     header_names = {}
-    sources = [Source(p, include_root, header_names) for p in paths]
+    sources = [Source(p, include_roots, header_names) for p in paths]
     out = []
     for s in sources:
         if s.alone:
@@ -99,7 +105,8 @@ def groups(paths, size, include_root):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--size", type=int, default=8, help="the most files in one group")
-    ap.add_argument("--include-root", required=True, help="the folder the sources' includes are relative to")
+    ap.add_argument("--include-root", action="append", default=[],
+                    help="a folder the sources' includes are relative to (first match wins)")
     ap.add_argument("sources", nargs="*")
     args = ap.parse_args()
     for i, g in enumerate(groups(args.sources, args.size, args.include_root)):
