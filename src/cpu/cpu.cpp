@@ -141,6 +141,25 @@ class CpuEngine {
   std::unique_ptr<std::unordered_map<uint32_t, uint64_t>> block_profile;
   std::vector<uc_context*> kept_states;  // push_state's stack, kept_depth of them in use
   size_t kept_depth = 0;
+  // The kept state that holds exactly the CPU's state (kNoSlot: none): the one just saved or
+  // restored, until anything changes a register. A push into it needs no copy, which is what a
+  // host function that calls guest code again and again from the same state (a sort's
+  // comparator, a run loop's callouts) would otherwise pay for every call.
+  static constexpr size_t kNoSlot = ~size_t(0);
+  size_t clean_slot = kNoSlot;
+  // Where the next run starts (the PC, bit 0: Thumb) while it is known without reading the PC
+  // and CPSR: a call just set up, the address after the ARM-state SVC a run stopped at. 0: not
+  // known. Writes of other registers keep it; each kept state keeps its own.
+  uint32_t resume_known = 0;
+  std::vector<uint32_t> kept_resume;  // resume_known of each kept state
+  // Any register changed (register_changed) or the PC or CPSR too (pc_changed).
+  void register_changed() { clean_slot = kNoSlot; }
+  uint32_t pc_writes = 0;  // counts pc_changed, to tell whether a run's hook moved the PC
+  void pc_changed() {
+    clean_slot = kNoSlot;
+    resume_known = 0;
+    pc_writes++;
+  }
   WatchdogState watchdog;
   std::thread watchdog_thread;
 
@@ -385,12 +404,19 @@ uint32_t Cpu::get_reg(unsigned n) const {
 void Cpu::set_reg(unsigned n, uint32_t value) {
   if (n > 15) panic("cpu register index " + std::to_string(n) + " out of range");
   if (n == 15) return set_pc(value);
+  engine_->register_changed();
   uc_reg_write(engine_->uc, kCoreRegs[n], &value);
 }
 
-void Cpu::set_pc(uint32_t value) { uc_reg_write(engine_->uc, UC_ARM_REG_PC, &value); }
+void Cpu::set_pc(uint32_t value) {
+  engine_->pc_changed();
+  uc_reg_write(engine_->uc, UC_ARM_REG_PC, &value);
+}
 uint32_t Cpu::get_cpsr() const { return engine_->read_reg(UC_ARM_REG_CPSR); }
-void Cpu::set_cpsr(uint32_t value) { uc_reg_write(engine_->uc, UC_ARM_REG_CPSR, &value); }
+void Cpu::set_cpsr(uint32_t value) {
+  engine_->pc_changed();
+  uc_reg_write(engine_->uc, UC_ARM_REG_CPSR, &value);
+}
 
 uint64_t Cpu::get_d(unsigned n) const {
   if (n > 31) panic("cpu register index d" + std::to_string(n) + " out of range");
@@ -458,6 +484,7 @@ void Cpu::restore_context(const CpuContext& c) {
   ptrs[k++] = &v.pc;
   ptrs[k++] = &v.fpscr;
   for (unsigned i = 0; i < 32; i++) ptrs[k++] = &v.d[i];
+  engine_->pc_changed();
   uc_reg_write_batch(engine_->uc, kContextRegs.ids, ptrs, kContextRegCount);
 }
 
@@ -471,18 +498,30 @@ void Cpu::push_state() {
     uc_context* c = nullptr;
     if (uc_err err = uc_context_alloc(e.uc, &c)) panic("unicorn: " + cpu_error_name(err));
     e.kept_states.push_back(c);
+    e.kept_resume.push_back(0);
   }
-  uc_context_save(e.uc, e.kept_states[e.kept_depth++]);
+  size_t i = e.kept_depth++;
+  if (e.clean_slot == i) return;  // the slot holds this very state already
+  uc_context_save(e.uc, e.kept_states[i]);
+  e.kept_resume[i] = e.resume_known;
+  e.clean_slot = i;
 }
 
 void Cpu::pop_state(bool restore) {
   CpuEngine& e = *engine_;
   if (e.kept_depth == 0) panic("no kept CPU state to pop");
   size_t i = --e.kept_depth;
-  if (restore) uc_context_restore(e.uc, e.kept_states[i]);
+  if (restore && e.clean_slot != i) {
+    uc_context_restore(e.uc, e.kept_states[i]);
+    e.pc_changed();
+    e.resume_known = e.kept_resume[i];
+    e.clean_slot = i;
+  }
   if (i >= kKeptStatesRetained && i + 1 == e.kept_states.size()) {
+    if (e.clean_slot == i) e.clean_slot = CpuEngine::kNoSlot;
     uc_context_free(e.kept_states[i]);
     e.kept_states.pop_back();
+    e.kept_resume.pop_back();
   }
 }
 
@@ -496,7 +535,9 @@ void Cpu::enter_call(GuestAddr target, std::span<const uint32_t> args, uint32_t 
   int ids_used[7];
   for (int i = 0; i < k; i++) ids_used[i] = ids[i];
   for (int i = 4; i < 7; i++) ids_used[k] = ids[i], ptrs[k] = &v[i], k++;
+  engine_->pc_changed();
   uc_reg_write_batch(engine_->uc, ids_used, ptrs, k);
+  engine_->resume_known = target;
 }
 
 uint64_t Cpu::get_result() const {
@@ -630,10 +671,18 @@ CpuRunResult Cpu::run(uint64_t limit_us) {
   uc_err err;
   bool timed_out = false;
   e.limited_run = limit_us != 0;
+  uint32_t start = e.resume_known ? e.resume_known : e.resume_address();
+  bool pc_moved = false;  // by a call answered inside the engine
   for (;;) {
     e.stop.pending = 0;
     e.stop.resume_at = 0;
-    err = uc_emu_start(e.uc, e.resume_address(), UINT64_MAX, 0, 0);
+    // While the guest runs no kept state is the CPU's, not even one that a call answered inside
+    // the engine keeps and brings back, and the PC is where the run leaves it.
+    e.pc_changed();
+    uint32_t pc_writes = e.pc_writes;
+    err = uc_emu_start(e.uc, start, UINT64_MAX, 0, 0);
+    pc_moved = e.pc_writes != pc_writes;
+    e.pc_changed();
     // A fetch from a mapped page that is still execute-never: make it code and go on. (A Thumb
     // instruction may straddle two pages, so both turn executable.)
     if (e.stop.pending && e.stop.code == (kStopException | kExcpPrefetchAbort)) {
@@ -644,7 +693,10 @@ CpuRunResult Cpu::run(uint64_t limit_us) {
           std::lock_guard g(w.lock);
           expired = limit_us && w.timed_out;
         }
-        if (!expired) continue;
+        if (!expired) {
+          start = e.resume_address();
+          continue;
+        }
         e.stop.pending = 0;
       }
     }
@@ -669,8 +721,12 @@ CpuRunResult Cpu::run(uint64_t limit_us) {
       if (timed_out) return CpuSliceExpired{};
       return CpuCallAnswered{};
     }
-    // The host call of every SVC stop needs no register read here.
-    if (!(cell.code & (kStopException | kStopThumbSvc))) return CpuSvc{cell.code & 0x00FFFFFF, cell.pc};
+    // The host call of every SVC stop needs no register read here, nor does the next run: it
+    // goes on after the SVC, in ARM state, unless something moves the PC first.
+    if (!(cell.code & (kStopException | kStopThumbSvc))) {
+      if (!pc_moved) e.resume_known = cell.pc;
+      return CpuSvc{cell.code & 0x00FFFFFF, cell.pc};
+    }
     uint32_t pc = get_pc();
     if (cell.code & kStopException) {
       uint32_t n = cell.code & 0xFF;

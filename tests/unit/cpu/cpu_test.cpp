@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 
 namespace vh {
@@ -140,6 +141,129 @@ TEST_F(CpuRun, RestoringAThumbContextResumesInThumbState) {
   ASSERT_TRUE(std::holds_alternative<CpuSvc>(r)) << error_of(r);
   EXPECT_EQ(cpu->get_reg(0), 42u);
   EXPECT_EQ(cpu->get_pc(), 0x5004u);
+}
+
+// A kept state comes back whatever changed the CPU in between, also when the same state is kept
+// again right after it came back (the push that needs no copy) and when a state was dropped.
+TEST_F(CpuRun, KeptStatesComeBackAfterEveryKindOfChange) {
+  arm(0x2000, {0xE3A0400B, 0xEEB01A40, kSvc1});  // mov r4, #11; vmov.f32 s2, s0 (d1); svc #1
+  const std::function<void()> changes[] = {
+      [&] { cpu->set_reg(4, 99); },
+      [&] { cpu->set_pc(0x2001); },
+      [&] { cpu->set_cpsr(cpu->get_cpsr() | 0x80000020); },
+      [&] {
+        CpuContext c = cpu->save_context();
+        c.d[7] = 5, c.r[12] = 6;
+        cpu->restore_context(c);
+      },
+      [&] {
+        const uint32_t args[] = {1, 2, 3};
+        cpu->enter_call(0x2000, args, 0x3FFE0000, 0x1234);
+        ASSERT_TRUE(std::holds_alternative<CpuSvc>(cpu->run_unbounded()));
+      },
+  };
+  CpuContext start;
+  for (unsigned i = 0; i < 13; i++) start.r[i] = 0x700 + i;
+  start.d[1] = 0x1111, start.sp = 0x3FFF0000, start.pc = 0x6000, start.cpsr = cpu->get_cpsr(), start.fpscr = 0;
+  cpu->restore_context(start);
+  CpuContext want = cpu->save_context();
+  for (const auto& change : changes) {
+    for (int round = 0; round < 2; round++) {
+      {
+        CpuKeptState outer(*cpu);
+        change();
+        {
+          CpuKeptState inner(*cpu);  // dropped: the outer state must still come back whole
+          change();
+        }
+        outer.restore_at_end();
+      }
+      EXPECT_EQ(cpu->save_context(), want);
+    }
+  }
+  // A dropped state leaves the registers as they are, and the next kept state is those.
+  { CpuKeptState dropped(*cpu); cpu->set_reg(5, 55); }
+  want.r[5] = 55;
+  {
+    CpuKeptState kept(*cpu);
+    cpu->set_reg(5, 1);
+    kept.restore_at_end();
+  }
+  EXPECT_EQ(cpu->save_context(), want);
+}
+
+// A call answered inside the engine may keep and bring back a state of its own; the guest goes
+// on from there, so the host's next kept state is the CPU's state at the stop, not that one.
+TEST_F(CpuRun, AStateKeptInsideTheEngineIsNotTheOneAfterTheRun) {
+  arm(0x2000, {kSvc1, 0xE3A0404D, 0xEF000002, 0xEF000004});  // svc #1; mov r4, #77; svc #2; svc #4
+  arm(0x3000, {0xE3A04001, 0xEF000003});                     // mov r4, #1; svc #3
+  cpu->set_svc_hook(
+      [](void* context, uint32_t number, uint32_t) {
+        if (number != 1) return CpuSvcAnswer::stop;
+        Cpu& c = *static_cast<Cpu*>(context);
+        CpuKeptState kept(c);
+        c.set_reg(4, 5);
+        kept.restore_at_end();
+        return CpuSvcAnswer::answered;
+      },
+      cpu.get());
+  cpu->set_pc(0x2000);
+  auto r = cpu->run_unbounded();
+  ASSERT_TRUE(std::holds_alternative<CpuSvc>(r)) << error_of(r);
+  ASSERT_EQ(std::get<CpuSvc>(r).number, 2u);
+  CpuContext at_stop = cpu->save_context();
+  {
+    CpuKeptState kept(*cpu);
+    const uint32_t args[] = {0};
+    cpu->enter_call(0x3000, args, 0x3FFE0000, 0);
+    r = cpu->run_unbounded();
+    ASSERT_TRUE(std::holds_alternative<CpuSvc>(r)) << error_of(r);
+    EXPECT_EQ(std::get<CpuSvc>(r).number, 3u);
+    kept.restore_at_end();
+  }
+  EXPECT_EQ(cpu->save_context(), at_stop);
+  EXPECT_EQ(cpu->get_reg(4), 77u);
+  r = cpu->run_unbounded();
+  ASSERT_TRUE(std::holds_alternative<CpuSvc>(r)) << error_of(r);
+  EXPECT_EQ(std::get<CpuSvc>(r).number, 4u);
+}
+
+// A run goes on after the SVC it stopped at unless the host moved the PC or changed the
+// instruction set, or a kept state came back.
+TEST_F(CpuRun, TheRunAfterAnSvcStartsWhereTheHostLeftTheCpu) {
+  arm(0x2000, {kSvc1, 0xEF000002});
+  arm(0x3000, {0xEF000003});
+  thumb(0x4000, {0x2007, 0x4708});  // movs r0, #7; bx r1
+  arm(0x5000, {0xEF000004});
+  auto next = [&] {
+    auto r = cpu->run_unbounded();
+    return std::holds_alternative<CpuSvc>(r) ? std::get<CpuSvc>(r).number : ~0u;
+  };
+  cpu->set_pc(0x2000);
+  EXPECT_EQ(next(), 1u);
+  cpu->set_reg(0, 9);  // other registers leave the resume address alone
+  EXPECT_EQ(next(), 2u);
+  cpu->set_pc(0x2000);
+  EXPECT_EQ(next(), 1u);
+  cpu->set_pc(0x3000);
+  EXPECT_EQ(next(), 3u);
+  cpu->set_pc(0x2000);
+  EXPECT_EQ(next(), 1u);
+  cpu->set_reg(1, 0x5000);
+  cpu->set_reg(15, 0x4000);
+  cpu->set_cpsr(cpu->get_cpsr() | 0x20);
+  EXPECT_EQ(next(), 4u);
+  EXPECT_EQ(cpu->get_reg(0), 7u);
+  cpu->set_pc(0x2000);
+  EXPECT_EQ(next(), 1u);
+  {
+    CpuKeptState kept(*cpu);  // kept after the stop at 0x2004
+    const uint32_t args[] = {0};
+    cpu->enter_call(0x3000, args, 0x3FFE0000, 0);
+    EXPECT_EQ(next(), 3u);
+    kept.restore_at_end();
+  }
+  EXPECT_EQ(next(), 2u);
 }
 
 TEST_F(CpuRun, HostWrittenCodeRunsAfterInvalidation) {
