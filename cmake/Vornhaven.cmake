@@ -65,8 +65,9 @@ endfunction()
 # Unity builds: a target's sources compile in groups of up to eight files that
 # tools/unity_groups.py finds safe to join (no name one file keeps to itself meets another file's
 # name), in about half the CPU time of compiling them one by one. -DVH_UNITY=OFF compiles every
-# file by itself. vh_unity_groups(TARGET SOURCES...) groups the sources given (the others, and
-# those already in a group, compile alone).
+# file by itself. vh_unity_groups(TARGET SOURCES...) groups the .cpp sources given; those
+# already in a group, those marked SKIP_UNITY_BUILD_INCLUSION and those without the precompiled
+# header compile alone.
 option(VH_UNITY "Compile the runtime's and the unit tests' sources in unity groups" ON)
 set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/tools/unity_groups.py)
@@ -76,9 +77,14 @@ function(vh_unity_groups target)
   endif()
   set(candidates)
   foreach(s ${ARGN})
-    get_source_file_property(group ${s} UNITY_GROUP)
-    if(NOT group)
-      list(APPEND candidates ${s})
+    get_filename_component(abs ${s} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    get_source_file_property(group ${abs} UNITY_GROUP)
+    get_source_file_property(alone ${abs} SKIP_UNITY_BUILD_INCLUSION)
+    get_source_file_property(no_pch ${abs} SKIP_PRECOMPILE_HEADERS)
+    # Only the project's own sources, as written: generated and outside sources compile alone.
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${abs})
+    if(NOT group AND NOT alone AND NOT no_pch AND rel MATCHES "^(src|tests)/.*\\.cpp$" AND EXISTS ${abs})
+      list(APPEND candidates ${abs})
     endif()
   endforeach()
   execute_process(COMMAND ${VH_PYTHON} ${CMAKE_SOURCE_DIR}/tools/unity_groups.py
@@ -107,6 +113,7 @@ function(vh_library name)
     _vh_precompile(${name})
     _vh_precompile_skip(${cxx_sources})
   endif()
+  vh_unity_groups(${name} ${cxx_sources})
   if(A_LIBS)
     target_link_libraries(${name} PUBLIC ${A_LIBS})
   endif()
@@ -219,8 +226,7 @@ function(vh_unit_test name)
   foreach(s ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
     get_filename_component(abs ${s} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${abs})
-    get_source_file_property(skip ${abs} SKIP_PRECOMPILE_HEADERS)
-    if(rel MATCHES "^tests/" AND s IN_LIST sources AND NOT skip)
+    if(rel MATCHES "^tests/" AND s IN_LIST sources)
       list(APPEND own ${abs})
     endif()
   endforeach()
@@ -247,10 +253,10 @@ function(vh_bench name)
   add_dependencies(benchmarks bench_${name})
 endfunction()
 
-# `make test` runs twice as many tests at once as there are cores: most tests wait on frames,
-# timers and their private X server far longer than they compute. A test that computes all its
-# time (a fuzz target, whose run is a fixed span of time) claims two of those places, so it keeps
-# a core to itself.
+# `make test` runs twice as many tests at once as there are cores, and two more: most tests wait
+# on frames, timers and their private X server far longer than they compute. A test that computes
+# all its time (a fuzz target, whose run is a fixed span of time) claims two of those places, so
+# it keeps a core to itself.
 set(VH_BUSY_TEST_SLOTS 2)
 
 # vh_fuzz_target(NAME SOURCES... [LINK flags...] [DEPENDS files-or-targets...] [SECONDS n]): a libFuzzer program built with

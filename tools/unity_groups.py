@@ -9,8 +9,8 @@ compile there). Files join a group only when that cannot change what any of them
   file of the group or declared at the top level of a header another file includes, so no call
   meets an overload it did not see alone;
 - no macro a file defines is a name of another file of the group;
-- a file with a file-wide `using namespace` stays alone (the directive would reach the files after
-  it).
+- files join only files with the same file-wide `using namespace` directives (a directive reaches
+  the files after it).
 Macro uses at the top level (a test case, a state accessor) are not read as names: what they
 define is named by their arguments.
 
@@ -29,6 +29,7 @@ TYPE = re.compile(r"(?:struct|class|union|enum(?: class)?)\s+(\w+)")
 ALIAS = re.compile(r"using\s+(\w+)\s*=")
 NAME = re.compile(r"[^(=\[{;]*?(\w+)\s*(?:\(|\[|=|\{|;)")
 MACRO = re.compile(r"#\s*define\s+(\w+)")
+MORE_DECLARATORS = re.compile(r",\s*(\w+)\s*=(?!=)")
 # A macro's use at the top level (TEST(...), a state accessor macro): what it defines is named
 # by its arguments.
 MACRO_CALL = re.compile(r"[A-Z][A-Z0-9_]*\(")
@@ -36,7 +37,7 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
 def top_level_names(text):
-    """(names kept to the file, other top-level names, macro names, has `using namespace`)."""
+    """(names kept to the file, other top-level names, macro names, file-wide using-directives)."""
     local, public, macros = set(), set(), set()
     in_anonymous = False
     for line in text.split("\n"):
@@ -55,8 +56,11 @@ def top_level_names(text):
         m = TYPE.match(line) or ALIAS.match(line) or NAME.match(line)
         if not m or MACRO_CALL.match(line):
             continue
-        (local if in_anonymous or line.startswith("static ") else public).add(m.group(1))
-    return local, public, macros, re.search(r"^using namespace", text, re.M) is not None
+        names = {m.group(1)}
+        if NAME.match(line) and not TYPE.match(line) and not ALIAS.match(line):
+            names |= set(MORE_DECLARATORS.findall(line))  # "int a = 0, b = 1;"
+        (local if in_anonymous or line.startswith("static ") else public).update(names)
+    return local, public, macros, frozenset(re.findall(r"^using namespace ([\w:]+);", text, re.M))
 
 
 def read(path):
@@ -68,7 +72,7 @@ class Source:
     def __init__(self, path, include_roots, header_names):
         text = read(path)
         self.path = path
-        self.local, self.public, self.macros, self.alone = top_level_names(text)
+        self.local, self.public, self.macros, self.usings = top_level_names(text)
         self.seen = set(self.public) | self.local
         for header in INCLUDE.findall(text):
             found = [os.path.join(r, header) for r in include_roots if os.path.exists(os.path.join(r, header))]
@@ -82,7 +86,7 @@ class Source:
             self.seen |= header_names[full]
 
     def clashes(self, other):
-        return bool(self.local & other.seen or other.local & self.seen
+        return bool(self.usings != other.usings or self.local & other.seen or other.local & self.seen
                     or self.macros & (other.seen | other.macros) or other.macros & self.seen)
 
 
@@ -91,8 +95,6 @@ def groups(paths, size, include_roots):
     sources = [Source(p, include_roots, header_names) for p in paths]
     out = []
     for s in sources:
-        if s.alone:
-            continue
         for g in out:
             if len(g) < size and not any(s.clashes(o) for o in g):
                 g.append(s)
