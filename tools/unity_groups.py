@@ -24,7 +24,7 @@ import os
 import re
 import sys
 
-SKIP = ("namespace", "}", "#", "//", "/*", "*", "using namespace", "template", 'extern "C"')
+SKIP = ("namespace", "}", "#", "//", "/*", "*", "using namespace", "template", 'extern "C"', "static_assert")
 TYPE = re.compile(r"(?:struct|class|union|enum(?: class)?)\s+(\w+)")
 ALIAS = re.compile(r"using\s+(\w+)\s*=")
 NAME = re.compile(r"[^(=\[{;]*?(\w+)\s*(?:\(|\[|=|\{|;)")

@@ -9,11 +9,13 @@ namespace vh {
 
 struct Environment;
 class Cpu;
+class GuestMemory;
 class StaticDataRegion;
 struct GuestCodeCache;
 class GuestHeap;
 
 Cpu& env_cpu(Environment& env);
+GuestMemory& env_memory(Environment& env);  // the CPU's guest memory
 StaticDataRegion& env_static_data(Environment& env);
 GuestCodeCache& env_guest_code(Environment& env);
 GuestHeap& env_heap(Environment& env);

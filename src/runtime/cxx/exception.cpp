@@ -13,12 +13,10 @@ namespace vh {
 
 namespace {
 
-const GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
-
 bool is_pointer_type(Environment& env, GuestAddr type_info) { return cxx_typeinfo_is_kind(env, type_info, "pointer"); }
 
 CxxCatchMatch pointer_match(Environment& env, GuestAddr thrown, GuestAddr catch_type, GuestAddr object) {
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   GuestAddr value = mem.read_u32(object);
   if ((mem.read_u32(thrown + kTiPointerFlags) & 1) && !(mem.read_u32(catch_type + kTiPointerFlags) & 1)) return {};
   GuestAddr from = mem.read_u32(thrown + kTiPointee), to = mem.read_u32(catch_type + kTiPointee);
@@ -33,7 +31,7 @@ CxxCatchMatch pointer_match(Environment& env, GuestAddr thrown, GuestAddr catch_
 void cxx_throw_object(Environment& env, GuestAddr object, GuestAddr type_info, GuestAddr destructor) {
   for (const char* kind : {"class", "si", "vmi", "pointer"}) cxx_typeinfo_kind_vtable(env, kind);
   GuestAddr h = unwind_alloc_exception_header(env, true, object);
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   mem.write_u32(h + kExcTypeInfo, type_info);
   mem.write_u32(h + kExcDestructor, destructor);
   mem.write_u32(h + kExcCatchPointer, object);
@@ -41,7 +39,7 @@ void cxx_throw_object(Environment& env, GuestAddr object, GuestAddr type_info, G
 }
 
 CxxCatchMatch cxx_catch_matches(Environment& env, GuestAddr header, GuestAddr catch_type) {
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   GuestAddr object = mem.read_u32(header + kExcObject);
   if (catch_type == 0) return {true, object};
   GuestAddr thrown = mem.read_u32(header + kExcTypeInfo);
@@ -56,7 +54,7 @@ CxxCatchMatch cxx_catch_matches(Environment& env, GuestAddr header, GuestAddr ca
 }
 
 std::string cxx_describe_uncaught(Environment& env, GuestAddr header) {
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   GuestAddr thrown = header ? mem.read_u32(header + kExcTypeInfo) : 0;
   if (!thrown) return "unknown C++ exception";
   std::string text = "an instance of '" + cxx_demangle_type_name(cxx_typeinfo_name(env, thrown)) + "'";
@@ -76,7 +74,7 @@ namespace {
 GuestAddr _cxa_allocate_exception(Environment& env, GuestSize size) {
   GuestSize n = size < 5 ? 4 : size;
   GuestAddr p = env_heap(env).alloc(n);
-  memory(env).fill(p, 0, n);
+  env_memory(env).fill(p, 0, n);
   return p;
 }
 void _cxa_free_exception(Environment& env, GuestAddr p) { env_heap(env).free(p); }
@@ -84,8 +82,8 @@ void _cxa_throw(Environment& env, GuestAddr object, GuestAddr type_info, GuestAd
   cxx_throw_object(env, object, type_info, destructor);
 }
 GuestAddr _cxa_get_exception_ptr(Environment& env, GuestAddr header) {
-  bool cxx = memory(env).read_u64(header) != kObjcExceptionClass;
-  return memory(env).read_u32(header + (cxx ? kExcCatchPointer : kExcObject));
+  bool cxx = env_memory(env).read_u64(header) != kObjcExceptionClass;
+  return env_memory(env).read_u32(header + (cxx ? kExcCatchPointer : kExcObject));
 }
 void _cxa_end_catch(Environment& env) { unwind_end_catch(env); }
 void _cxa_rethrow(Environment& env) { unwind_rethrow_current(env, "__cxa_rethrow"); }

@@ -24,7 +24,6 @@ namespace vh {
 namespace {
 
 constexpr uint32_t kNpos = 0xFFFFFFFF;
-const GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
 
 [[noreturn]] void length_error(Environment& env) { cxx_throw_std_exception(env, "St12length_error", "basic_string"); }
 [[noreturn]] void out_of_range(Environment& env) { cxx_throw_std_exception(env, "St12out_of_range", "basic_string"); }
@@ -34,7 +33,7 @@ struct Sso {
   Environment& env;
   const GuestMemory& mem;
   uint32_t cs;
-  Sso(Environment& e, uint32_t char_size) : env(e), mem(memory(e)), cs(char_size) {}
+  Sso(Environment& e, uint32_t char_size) : env(e), mem(env_memory(e)), cs(char_size) {}
 
   uint64_t max() const { return sso_max_size(cs); }
   uint64_t short_cap() const { return sso_short_capacity(cs); }
@@ -329,8 +328,8 @@ void s_grow_by(Environment& env, GuestAddr self, uint32_t old_cap, uint32_t delt
   st.write_units(buf, head);
   st.write_units(buf + n_copy + n_add, tail);
   if (old_cap != 10) env_heap(env).free(old);
-  memory(env).write_u32(self, uint32_t(bytes) | 1);
-  memory(env).write_u32(self + 8, buf);
+  env_memory(env).write_u32(self, uint32_t(bytes) | 1);
+  env_memory(env).write_u32(self + 8, buf);
 }
 template <uint32_t CS>
 void m_push_back(Environment& env, GuestAddr self, uint32_t c) {
@@ -399,30 +398,30 @@ void throw_vector_range(Environment& env, GuestAddr) { cxx_throw_std_exception(e
 constexpr GuestAddr kShared = 4, kWeak = 8, kOnZeroShared = 8, kOnZeroSharedWeak = 16;
 
 void add_to(Environment& env, GuestAddr word, int32_t delta) {
-  memory(env).write_u32(word, memory(env).read_u32(word) + uint32_t(delta));
+  env_memory(env).write_u32(word, env_memory(env).read_u32(word) + uint32_t(delta));
 }
 void sw_add_shared(Environment& env, GuestAddr self) { add_to(env, self + kShared, 1); }
 void sw_add_weak(Environment& env, GuestAddr self) { add_to(env, self + kWeak, 1); }
 void call_slot(Environment& env, GuestAddr self, GuestAddr slot) {
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   objc_call_guest(env, mem.read_u32(mem.read_u32(self) + slot), {self});
 }
 void sw_release_weak(Environment& env, GuestAddr self) {
-  uint32_t old = memory(env).read_u32(self + kWeak);
-  memory(env).write_u32(self + kWeak, old - 1);
+  uint32_t old = env_memory(env).read_u32(self + kWeak);
+  env_memory(env).write_u32(self + kWeak, old - 1);
   if (old == 0) call_slot(env, self, kOnZeroSharedWeak);
 }
 void sw_release_shared(Environment& env, GuestAddr self) {
-  uint32_t old = memory(env).read_u32(self + kShared);
-  memory(env).write_u32(self + kShared, old - 1);
+  uint32_t old = env_memory(env).read_u32(self + kShared);
+  env_memory(env).write_u32(self + kShared, old - 1);
   if (old != 0) return;
   call_slot(env, self, kOnZeroShared);
   sw_release_weak(env, self);
 }
 GuestAddr sw_lock(Environment& env, GuestAddr self) {
-  uint32_t owners = memory(env).read_u32(self + kShared);
+  uint32_t owners = env_memory(env).read_u32(self + kShared);
   if (owners == 0xFFFFFFFF) return 0;
-  memory(env).write_u32(self + kShared, owners + 1);
+  env_memory(env).write_u32(self + kShared, owners + 1);
   return self;
 }
 
@@ -433,7 +432,7 @@ GuestAddr rd_ctor(Environment& env, GuestAddr self, GuestAddr token) {
   if (text != "/dev/urandom" && text != "/dev/random")
     env_guest_crash(env, "std::random_device with token \"" + text +
                              "\" is not implemented (only /dev/urandom and /dev/random)");
-  memory(env).write_u32(self, 0);
+  env_memory(env).write_u32(self, 0);
   return self;
 }
 uint32_t rd_call(Environment& env, GuestAddr) { return libc_arc4random_next(env); }
@@ -467,7 +466,7 @@ void sort_floats(Environment& env, GuestAddr first, GuestAddr last, GuestAddr) {
   if (first >= last) return;
   uint32_t n = (last - first) / 4;
   if (!n) return;
-  auto bytes = memory(env).bytes(first, n * 4);
+  auto bytes = env_memory(env).bytes(first, n * 4);
   std::vector<float> v(n);
   std::memcpy(v.data(), bytes.data(), n * 4);
   std::stable_sort(v.begin(), v.end(), [](float a, float b) { return a < b; });
@@ -484,7 +483,7 @@ GuestAddr bad_weak_ptr_what(Environment& env, GuestAddr) {
   auto& names = env_cxx(env).names;
   if (auto it = names.find(std::string_view("bad_weak_ptr.what")); it != names.end()) return it->second;
   GuestAddr text = mem_static_alloc(env, 13);
-  memory(env).write_cstr(text, "bad_weak_ptr");
+  env_memory(env).write_cstr(text, "bad_weak_ptr");
   names.emplace("bad_weak_ptr.what", text);
   return text;
 }
@@ -505,7 +504,7 @@ GuestAddr bad_weak_ptr_vtable(Environment& env) {
       trampoline(env, "std::bad_weak_ptr::~bad_weak_ptr() deleting", host_fn<&bad_weak_ptr_delete>),
       trampoline(env, "std::bad_weak_ptr::what()", host_fn<&bad_weak_ptr_what>)};
   GuestAddr vt = mem_static_alloc(env, 20);
-  for (uint32_t i = 0; i < 5; i++) memory(env).write_u32(vt + 4 * i, words[i]);
+  for (uint32_t i = 0; i < 5; i++) env_memory(env).write_u32(vt + 4 * i, words[i]);
   names.emplace("vt.bad_weak_ptr", vt);
   return vt;
 }

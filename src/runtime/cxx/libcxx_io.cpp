@@ -38,13 +38,12 @@ GuestAddr cxx_named_trampoline(Environment& env, std::string_view name, HostFn f
 
 namespace {
 
-const GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
 constexpr uint32_t kEof = 0xFFFFFFFF;
 
 GuestAddr static_words(Environment& env, std::initializer_list<uint32_t> words) {
   GuestAddr a = mem_static_alloc(env, GuestSize(4 * words.size()));
   uint32_t i = 0;
-  for (uint32_t w : words) memory(env).write_u32(a + 4 * i++, w);
+  for (uint32_t w : words) env_memory(env).write_u32(a + 4 * i++, w);
   return a;
 }
 
@@ -54,7 +53,7 @@ GuestAddr classic(Environment& env) {
   GuestAddr& record = env_llvm_cxx(env).classic;
   if (!record) {
     GuestAddr name = mem_static_alloc(env, 2);
-    memory(env).write_cstr(name, "C");
+    env_memory(env).write_cstr(name, "C");
     record = static_words(env, {1, name});
   }
   return record;
@@ -99,56 +98,56 @@ uint32_t c_tolower(Environment&, GuestAddr, uint32_t c) { return ascii_lower(c &
 template <uint32_t (*F)(uint32_t)>
 GuestAddr c_case_range(Environment& env, GuestAddr, GuestAddr lo, GuestAddr hi) {
   if (hi > lo)
-    for (uint8_t& b : memory(env).bytes(lo, hi - lo)) b = uint8_t(F(b));
+    for (uint8_t& b : env_memory(env).bytes(lo, hi - lo)) b = uint8_t(F(b));
   return hi;
 }
 uint32_t c_widen(Environment&, GuestAddr, uint32_t c) { return c & 0xFF; }
 GuestAddr c_widen_range(Environment& env, GuestAddr, GuestAddr lo, GuestAddr hi, GuestAddr to) {
-  if (hi > lo) memory(env).copy_within(lo, to, hi - lo);
+  if (hi > lo) env_memory(env).copy_within(lo, to, hi - lo);
   return hi;
 }
 uint32_t c_narrow(Environment&, GuestAddr, uint32_t c, uint32_t) { return c & 0xFF; }
 GuestAddr c_narrow_range(Environment& env, GuestAddr, GuestAddr lo, GuestAddr hi, uint32_t, GuestAddr to) {
-  if (hi > lo) memory(env).copy_within(lo, to, hi - lo);
+  if (hi > lo) env_memory(env).copy_within(lo, to, hi - lo);
   return hi;
 }
 // ctype<wchar_t>: units as 32-bit words over [lo, hi)
 uint32_t units_in(GuestAddr lo, GuestAddr hi) { return hi > lo ? (hi - lo) / 4 : 0; }
 uint32_t w_is(Environment&, GuestAddr, uint32_t mask, uint32_t c) { return (mask & class_bits(c)) != 0; }
 GuestAddr w_is_range(Environment& env, GuestAddr, GuestAddr lo, GuestAddr hi, GuestAddr vec) {
-  for (uint32_t i = 0; i < units_in(lo, hi); i++) memory(env).write_u32(vec + 4 * i, class_bits(memory(env).read_u32(lo + 4 * i)));
+  for (uint32_t i = 0; i < units_in(lo, hi); i++) env_memory(env).write_u32(vec + 4 * i, class_bits(env_memory(env).read_u32(lo + 4 * i)));
   return hi;
 }
 template <bool Want>
 GuestAddr w_scan(Environment& env, GuestAddr, uint32_t mask, GuestAddr lo, GuestAddr hi) {
   for (uint32_t i = 0; i < units_in(lo, hi); i++)
-    if (((mask & class_bits(memory(env).read_u32(lo + 4 * i))) != 0) == Want) return lo + 4 * i;
+    if (((mask & class_bits(env_memory(env).read_u32(lo + 4 * i))) != 0) == Want) return lo + 4 * i;
   return hi;
 }
 uint32_t w_toupper(Environment&, GuestAddr, uint32_t c) { return ascii_upper(c); }
 uint32_t w_tolower(Environment&, GuestAddr, uint32_t c) { return ascii_lower(c); }
 template <uint32_t (*F)(uint32_t)>
 GuestAddr w_case_range(Environment& env, GuestAddr, GuestAddr lo, GuestAddr hi) {
-  for (uint32_t i = 0; i < units_in(lo, hi); i++) memory(env).write_u32(lo + 4 * i, F(memory(env).read_u32(lo + 4 * i)));
+  for (uint32_t i = 0; i < units_in(lo, hi); i++) env_memory(env).write_u32(lo + 4 * i, F(env_memory(env).read_u32(lo + 4 * i)));
   return hi;
 }
 uint32_t wide_of(uint32_t byte) { return (byte & 0xFF) == 0xFF ? kEof : byte & 0xFF; }
 uint32_t w_widen(Environment&, GuestAddr, uint32_t c) { return wide_of(c); }
 GuestAddr w_widen_range(Environment& env, GuestAddr, GuestAddr lo, GuestAddr hi, GuestAddr to) {
   if (hi <= lo) return hi;
-  std::span<uint8_t> src = memory(env).bytes(lo, hi - lo);
+  std::span<uint8_t> src = env_memory(env).bytes(lo, hi - lo);
   std::vector<uint8_t> bytes(src.begin(), src.end());
-  for (size_t i = 0; i < bytes.size(); i++) memory(env).write_u32(to + GuestAddr(4 * i), wide_of(bytes[i]));
+  for (size_t i = 0; i < bytes.size(); i++) env_memory(env).write_u32(to + GuestAddr(4 * i), wide_of(bytes[i]));
   return hi;
 }
 uint32_t w_narrow(Environment&, GuestAddr, uint32_t c, uint32_t dflt) { return c < 256 ? c : dflt & 0xFF; }
 GuestAddr w_narrow_range(Environment& env, GuestAddr, GuestAddr lo, GuestAddr hi, uint32_t dflt, GuestAddr to) {
   std::vector<uint8_t> out(units_in(lo, hi));
   for (size_t i = 0; i < out.size(); i++) {
-    uint32_t c = memory(env).read_u32(lo + GuestAddr(4 * i));
+    uint32_t c = env_memory(env).read_u32(lo + GuestAddr(4 * i));
     out[i] = uint8_t(c < 256 ? c : dflt);
   }
-  memory(env).write_bytes(to, out);
+  env_memory(env).write_bytes(to, out);
   return hi;
 }
 // numpunct
@@ -172,12 +171,12 @@ constexpr char kEmpty[] = "", kTrue[] = "true", kFalse[] = "false";
 // codecvt<char>
 uint32_t cv_convert(Environment& env, GuestAddr, GuestAddr, GuestAddr from, GuestAddr, GuestAddr from_next,
                     GuestAddr to, GuestAddr, GuestAddr to_next) {
-  memory(env).write_u32(from_next, from);
-  memory(env).write_u32(to_next, to);
+  env_memory(env).write_u32(from_next, from);
+  env_memory(env).write_u32(to_next, to);
   return 3;
 }
 uint32_t cv_unshift(Environment& env, GuestAddr, GuestAddr, GuestAddr to, GuestAddr, GuestAddr to_next) {
-  memory(env).write_u32(to_next, to);
+  env_memory(env).write_u32(to_next, to);
   return 3;
 }
 uint32_t cv_length(Environment&, GuestAddr, GuestAddr, GuestAddr from, GuestAddr end, uint32_t max) {
@@ -186,7 +185,7 @@ uint32_t cv_length(Environment&, GuestAddr, GuestAddr, GuestAddr from, GuestAddr
 // collate<char>
 std::string range_bytes(Environment& env, GuestAddr lo, GuestAddr hi) {
   if (hi <= lo) return {};
-  std::span<uint8_t> b = memory(env).bytes(lo, hi - lo);
+  std::span<uint8_t> b = env_memory(env).bytes(lo, hi - lo);
   return std::string(b.begin(), b.end());
 }
 int32_t co_compare(Environment& env, GuestAddr, GuestAddr lo1, GuestAddr hi1, GuestAddr lo2, GuestAddr hi2) {
@@ -278,7 +277,7 @@ GuestAddr facet_vtable(Environment& env, uint32_t kind) {
                                                       host_fn<&facet_zero_shared>)};
   for (const Slot& s : facet_slots(kind)) words.push_back(cxx_named_trampoline(env, s.name, s.fn));
   GuestAddr vt = mem_static_alloc(env, GuestSize(4 * words.size()));
-  for (size_t i = 0; i < words.size(); i++) memory(env).write_u32(vt + GuestAddr(4 * i), words[i]);
+  for (size_t i = 0; i < words.size(); i++) env_memory(env).write_u32(vt + GuestAddr(4 * i), words[i]);
   vts.emplace(kKinds[kind].name, vt);
   return vt;
 }
@@ -287,7 +286,7 @@ GuestAddr facet(Environment& env, uint32_t kind) {
   LlvmCxxState& st = env_llvm_cxx(env);
   if (st.facets[kind]) return st.facets[kind];
   GuestAddr vt = facet_vtable(env, kind);
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   GuestAddr f = mem_static_alloc(env, kKinds[kind].bytes);
   mem.fill(f, 0, kKinds[kind].bytes);
   mem.write_u32(f, vt + 8);
@@ -305,19 +304,19 @@ GuestAddr facet(Environment& env, uint32_t kind) {
 }
 
 GuestAddr locale_default(Environment& env, GuestAddr self) {
-  memory(env).write_u32(self, classic(env));
+  env_memory(env).write_u32(self, classic(env));
   return self;
 }
 GuestAddr locale_named(Environment& env, GuestAddr self, GuestAddr name) {
   if (!name) cxx_throw_std_exception(env, "St13runtime_error", "locale constructed with null");
-  std::string text(memory(env).cstr_bytes(name));
+  std::string text(env_memory(env).cstr_bytes(name));
   if (!text.empty() && text != "C" && text != "POSIX")
     env_guest_crash(env, "std::__1::locale(\"" + libc_utf8_lossy(text) +
                              "\"): named locales other than C/POSIX are not implemented");
   return locale_default(env, self);
 }
 GuestAddr locale_copy(Environment& env, GuestAddr self, GuestAddr other) {
-  memory(env).write_u32(self, memory(env).read_u32(other));
+  env_memory(env).write_u32(self, env_memory(env).read_u32(other));
   return self;
 }
 uint32_t locale_has_facet(Environment& env, GuestAddr, GuestAddr id) {
@@ -328,7 +327,7 @@ GuestAddr locale_use_facet(Environment& env, GuestAddr, GuestAddr id) {
   auto it = kinds.find(id);
   if (it == kinds.end()) {
     GuestAddr object = env_heap(env).alloc(4);
-    memory(env).write_u32(object, cxx_std_exception_vtable(env, "St8bad_cast") + 8);
+    env_memory(env).write_u32(object, cxx_std_exception_vtable(env, "St8bad_cast") + 8);
     cxx_throw_object(env, object, cxx_typeinfo_for_name(env, "St8bad_cast"), 0);
   }
   return facet(env, it->second);
@@ -345,8 +344,8 @@ constexpr uint32_t kBoolalpha = 0x1, kFixed = 0x4, kHex = 0x8, kInternal = 0x10,
 // streambuf fields
 constexpr GuestAddr kGptr = 12, kEgptr = 16, kPptr = 24, kEpptr = 28;
 
-uint32_t rd(Environment& env, GuestAddr a) { return memory(env).read_u32(a); }
-void wr(Environment& env, GuestAddr a, uint32_t v) { memory(env).write_u32(a, v); }
+uint32_t rd(Environment& env, GuestAddr a) { return env_memory(env).read_u32(a); }
+void wr(Environment& env, GuestAddr a, uint32_t v) { env_memory(env).write_u32(a, v); }
 
 void ios_init(Environment& env, GuestAddr ios, GuestAddr buffer) {
   GuestAddr loc = classic(env);
@@ -356,7 +355,7 @@ void ios_init(Environment& env, GuestAddr ios, GuestAddr buffer) {
   wr(env, ios + kFlags, 0x1002);
   wr(env, ios + kWidth, 0);
   wr(env, ios + kPrecision, 6);
-  memory(env).fill(ios + 32, 0, 40);
+  env_memory(env).fill(ios + 32, 0, 40);
   wr(env, ios + kLocale, loc);
 }
 void ios_clear(Environment& env, GuestAddr ios, uint32_t state) {
@@ -395,8 +394,8 @@ GuestAddr basic_ios_dtor(Environment& env, GuestAddr ios) {
 
 uint32_t sb_default_xsputn(Environment& env, GuestAddr sb, GuestAddr s, int32_t n);
 GuestAddr sb_seek(Environment& env, GuestAddr result) {
-  memory(env).fill(result, 0, 128);
-  memory(env).write_u64(result + 128, ~0ull);
+  env_memory(env).fill(result, 0, 128);
+  env_memory(env).write_u64(result + 128, ~0ull);
   return result;
 }
 GuestAddr sb_seekoff(Environment& env, GuestAddr result, GuestAddr) { return sb_seek(env, result); }
@@ -406,7 +405,7 @@ uint32_t sb_overflow(Environment&, GuestAddr, uint32_t) { return kEof; }
 uint32_t sb_uflow(Environment& env, GuestAddr sb) {
   if (cxx_call_virtual(env, sb, 9, {}) == kEof) return kEof;
   GuestAddr g = rd(env, sb + kGptr);
-  uint32_t c = memory(env).read_u8(g);
+  uint32_t c = env_memory(env).read_u8(g);
   wr(env, sb + kGptr, g + 1);
   return c;
 }
@@ -416,13 +415,13 @@ uint32_t sb_xsgetn(Environment& env, GuestAddr sb, GuestAddr s, int32_t n) {
     GuestAddr g = rd(env, sb + kGptr), e = rd(env, sb + kEgptr);
     if (g < e) {
       uint32_t k = std::min<uint32_t>(uint32_t(n - got), e - g);
-      memory(env).copy_within(g, s + uint32_t(got), k);
+      env_memory(env).copy_within(g, s + uint32_t(got), k);
       wr(env, sb + kGptr, g + k);
       got += int32_t(k);
     } else {
       uint32_t c = cxx_call_virtual(env, sb, 10, {});
       if (c == kEof) break;
-      memory(env).write_u8(s + uint32_t(got), uint8_t(c));
+      env_memory(env).write_u8(s + uint32_t(got), uint8_t(c));
       got++;
     }
   }
@@ -435,7 +434,7 @@ uint32_t put_bytes(Environment& env, GuestAddr sb, std::string_view bytes) {
     GuestAddr p = rd(env, sb + kPptr), e = rd(env, sb + kEpptr);
     if (p < e) {
       size_t k = std::min<size_t>(e - p, bytes.size() - i);
-      memory(env).write_bytes(p, bytes.substr(i, k));
+      env_memory(env).write_bytes(p, bytes.substr(i, k));
       wr(env, sb + kPptr, p + GuestAddr(k));
       i += k;
     } else {
@@ -447,7 +446,7 @@ uint32_t put_bytes(Environment& env, GuestAddr sb, std::string_view bytes) {
 }
 uint32_t sb_default_xsputn(Environment& env, GuestAddr sb, GuestAddr s, int32_t n) {
   if (n < 1) return 0;
-  std::span<uint8_t> b = memory(env).bytes(s, uint32_t(n));
+  std::span<uint8_t> b = env_memory(env).bytes(s, uint32_t(n));
   std::string bytes(b.begin(), b.end());
   return put_bytes(env, sb, bytes);
 }
@@ -496,7 +495,7 @@ GuestAddr streambuf_vtable(Environment& env) {
 }
 GuestAddr sb_ctor(Environment& env, GuestAddr sb) {
   GuestAddr vt = streambuf_vtable(env);
-  memory(env).fill(sb, 0, 32);
+  env_memory(env).fill(sb, 0, 32);
   wr(env, sb, vt + 8);
   wr(env, sb + 4, classic(env));
   return sb;
@@ -515,7 +514,7 @@ uint32_t sputn(Environment& env, GuestAddr sb, std::string_view bytes) {
   }
   if (slot == bound) return put_bytes(env, sb, bytes);
   GuestAddr block = env_heap(env).alloc(GuestSize(bytes.size()));
-  memory(env).write_bytes(block, bytes);
+  env_memory(env).write_bytes(block, bytes);
   uint32_t n = cxx_call_virtual(env, sb, 12, {block, uint32_t(bytes.size())});
   env_heap(env).free(block);
   return n;
@@ -528,7 +527,7 @@ uint32_t out_sync(Environment&, GuestAddr) {
 }
 uint32_t out_xsputn(Environment& env, GuestAddr, GuestAddr s, int32_t n) {
   if (n < 1) return 0;
-  std::span<uint8_t> b = memory(env).bytes(s, uint32_t(n));
+  std::span<uint8_t> b = env_memory(env).bytes(s, uint32_t(n));
   libc_write_host_stdout(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
   return uint32_t(n);
 }
@@ -589,12 +588,12 @@ GuestAddr cout_object(Environment& env) {
   slots[13] = cxx_named_trampoline(env, "std::__1::__stdoutbuf<char>::overflow", host_fn<&out_overflow>);
   GuestAddr bvt = make_vtable(env, "stdoutbuf", "NSt3__111__stdoutbufIcEE", slots);
   GuestAddr buf = mem_static_alloc(env, 32);
-  memory(env).fill(buf, 0, 32);
+  env_memory(env).fill(buf, 0, 32);
   wr(env, buf, bvt + 8);
   wr(env, buf + 4, classic(env));
   GuestAddr ovt = stream_vtable(env, false);
   GuestAddr c = mem_static_alloc(env, 84);
-  memory(env).fill(c, 0, 84);
+  env_memory(env).fill(c, 0, 84);
   wr(env, c, ovt + 12);
   wr(env, c + 4, ovt + 32);
   ios_init(env, c + 4, buf);
@@ -650,11 +649,11 @@ GuestAddr os_flush(Environment& env, GuestAddr stream) {
   return stream;
 }
 GuestAddr os_sentry_ctor(Environment& env, GuestAddr sentry, GuestAddr stream) {
-  memory(env).write_u8(sentry, 0);
+  env_memory(env).write_u8(sentry, 0);
   wr(env, sentry + 4, stream);
   GuestAddr ios = ios_of(env, stream);
   if (good(env, ios)) flush_tie(env, ios, stream);
-  memory(env).write_u8(sentry, good(env, ios) ? 1 : 0);
+  env_memory(env).write_u8(sentry, good(env, ios) ? 1 : 0);
   return sentry;
 }
 GuestAddr os_sentry_dtor(Environment& env, GuestAddr sentry) {
@@ -665,7 +664,7 @@ GuestAddr os_sentry_dtor(Environment& env, GuestAddr sentry) {
 // The next byte of a stream buffer without taking it, or EOF.
 uint32_t peek(Environment& env, GuestAddr sb) {
   GuestAddr g = rd(env, sb + kGptr);
-  if (g < rd(env, sb + kEgptr)) return memory(env).read_u8(g);
+  if (g < rd(env, sb + kEgptr)) return env_memory(env).read_u8(g);
   return cxx_call_virtual(env, sb, 9, {});
 }
 void take(Environment& env, GuestAddr sb) {
@@ -697,7 +696,7 @@ bool istream_sentry(Environment& env, GuestAddr stream, bool noskipws) {
   return good(env, ios);
 }
 GuestAddr is_sentry_ctor(Environment& env, GuestAddr sentry, GuestAddr stream, uint32_t noskipws) {
-  memory(env).write_u8(sentry, istream_sentry(env, stream, noskipws & 0xFF) ? 1 : 0);
+  env_memory(env).write_u8(sentry, istream_sentry(env, stream, noskipws & 0xFF) ? 1 : 0);
   return sentry;
 }
 
@@ -801,7 +800,7 @@ GuestAddr os_put(Environment& env, GuestAddr stream, uint32_t c) {
     GuestAddr sb = rd(env, ios + kBuffer);
     GuestAddr p = rd(env, sb + kPptr);
     if (p < rd(env, sb + kEpptr)) {
-      memory(env).write_u8(p, uint8_t(c));
+      env_memory(env).write_u8(p, uint8_t(c));
       wr(env, sb + kPptr, p + 1);
     } else if (cxx_call_virtual(env, sb, 13, {c & 0xFF}) == kEof) {
       ios_add(env, ios, kBad);

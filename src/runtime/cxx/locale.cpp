@@ -21,8 +21,6 @@ namespace vh {
 
 namespace {
 
-const GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
-
 constexpr uint32_t kFacetRefs = 0x40000000;
 constexpr uint32_t kFacetSlots = 64;
 
@@ -34,7 +32,7 @@ struct SlotDef {
 // A facet vtable {offset-to-top 0, type_info 0, slots...}; returns the address point.
 GuestAddr facet_vtable(Environment& env, std::span<const SlotDef> slots) {
   GuestAddr vt = mem_static_alloc(env, GuestSize(8 + 4 * slots.size()));
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   mem.write_u32(vt, 0);
   mem.write_u32(vt + 4, 0);
   for (size_t i = 0; i < slots.size(); i++)
@@ -45,15 +43,15 @@ GuestAddr facet_vtable(Environment& env, std::span<const SlotDef> slots) {
 GuestAddr facet_block(Environment& env, std::span<const SlotDef> slots, GuestSize size) {
   GuestAddr vptr = facet_vtable(env, slots);
   GuestAddr f = mem_static_alloc(env, size);
-  memory(env).fill(f, 0, size);
-  memory(env).write_u32(f, vptr);
-  memory(env).write_u32(f + 4, kFacetRefs);
+  env_memory(env).fill(f, 0, size);
+  env_memory(env).write_u32(f, vptr);
+  env_memory(env).write_u32(f + 4, kFacetRefs);
   return f;
 }
 void facet_delete(Environment& env, GuestAddr) { env_guest_crash(env, "deleting a standard std::locale facet"); }
 
 uint32_t next_facet_id(Environment& env, GuestAddr id) {
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   uint32_t word = mem.read_u32(id);
   if (!word) {
     uint32_t& counter = env_cxx_streams(env).facet_ids;
@@ -67,12 +65,12 @@ uint32_t next_facet_id(Environment& env, GuestAddr id) {
 // ---- std::locale ----
 
 GuestAddr locale_ctor(Environment& env, GuestAddr self) {
-  memory(env).write_u32(self, cxx_classic_locale(env));
+  env_memory(env).write_u32(self, cxx_classic_locale(env));
   return self;
 }
 GuestAddr locale_ctor_name(Environment& env, GuestAddr self, GuestAddr name) {
   if (!name) cxx_throw_std_exception(env, "St13runtime_error", "locale::locale NULL not valid");
-  std::string_view n = memory(env).cstr_bytes(name);
+  std::string_view n = env_memory(env).cstr_bytes(name);
   if (!n.empty() && n != "C" && n != "POSIX")
     cxx_throw_std_exception(env, "St13runtime_error", "locale::facet::_S_create_c_locale name not valid");
   return locale_ctor(env, self);
@@ -89,18 +87,18 @@ uint32_t c_map(Environment&, GuestAddr, uint32_t c) {
 }
 template <uint8_t (*Map)(uint8_t)>
 GuestAddr c_map_range(Environment& env, GuestAddr, GuestAddr lo, GuestAddr hi) {
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   for (GuestAddr p = lo; p < hi; p++) mem.write_u8(p, Map(mem.read_u8(p)));
   return hi;
 }
 uint32_t c_widen(Environment&, GuestAddr, uint32_t c) { return c & 0xFF; }
 GuestAddr c_widen_range(Environment& env, GuestAddr, GuestAddr lo, GuestAddr hi, GuestAddr to) {
-  if (lo < hi) memory(env).copy_within(lo, to, hi - lo);
+  if (lo < hi) env_memory(env).copy_within(lo, to, hi - lo);
   return hi;
 }
 uint32_t c_narrow(Environment&, GuestAddr, uint32_t c, uint32_t) { return c & 0xFF; }
 GuestAddr c_narrow_range(Environment& env, GuestAddr, GuestAddr lo, GuestAddr hi, uint32_t, GuestAddr to) {
-  if (lo < hi) memory(env).copy_within(lo, to, hi - lo);
+  if (lo < hi) env_memory(env).copy_within(lo, to, hi - lo);
   return hi;
 }
 
@@ -121,7 +119,7 @@ GuestAddr ctype_char(Environment& env) {
   CxxStreamState& st = env_cxx_streams(env);
   if (st.ctype_char) return st.ctype_char;
   GuestAddr f = facet_block(env, kCtypeChar, 548);
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   GuestAddr rune = libc_default_rune_locale(env);
   mem.write_u32(f + 16, rune + 2100);
   mem.write_u32(f + 20, rune + 1076);
@@ -163,18 +161,18 @@ namespace {
 
 uint32_t w_is(Environment&, GuestAddr, uint32_t m, uint32_t c) { return wide_is(m, c); }
 GuestAddr w_is_range(Environment& env, GuestAddr, GuestAddr lo, GuestAddr hi, GuestAddr vec) {
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   for (GuestAddr p = lo; p < hi; p += 4, vec += 4) mem.write_u32(vec, wide_class(mem.read_u32(p)));
   return hi;
 }
 GuestAddr w_scan_is(Environment& env, GuestAddr, uint32_t m, GuestAddr lo, GuestAddr hi) {
   for (GuestAddr p = lo; p < hi; p += 4)
-    if (wide_is(m, memory(env).read_u32(p))) return p;
+    if (wide_is(m, env_memory(env).read_u32(p))) return p;
   return hi;
 }
 GuestAddr w_scan_not(Environment& env, GuestAddr, uint32_t m, GuestAddr lo, GuestAddr hi) {
   for (GuestAddr p = lo; p < hi; p += 4)
-    if (!wide_is(m, memory(env).read_u32(p))) return p;
+    if (!wide_is(m, env_memory(env).read_u32(p))) return p;
   return hi;
 }
 template <bool Upper>
@@ -183,19 +181,19 @@ uint32_t w_case(Environment&, GuestAddr, uint32_t c) {
 }
 template <bool Upper>
 GuestAddr w_case_range(Environment& env, GuestAddr, GuestAddr lo, GuestAddr hi) {
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   for (GuestAddr p = lo; p < hi; p += 4) mem.write_u32(p, cxx_wide_case_map(mem.read_u32(p), Upper));
   return hi;
 }
 uint32_t w_widen(Environment&, GuestAddr, uint32_t c) { return c & 0xFF; }
 GuestAddr w_widen_range(Environment& env, GuestAddr, GuestAddr lo, GuestAddr hi, GuestAddr to) {
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   for (GuestAddr p = lo; p < hi; p++, to += 4) mem.write_u32(to, mem.read_u8(p));
   return hi;
 }
 uint32_t w_narrow(Environment&, GuestAddr, uint32_t c, uint32_t dflt) { return c < 128 ? c : dflt & 0xFF; }
 GuestAddr w_narrow_range(Environment& env, GuestAddr, GuestAddr lo, GuestAddr hi, uint32_t dflt, GuestAddr to) {
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   for (GuestAddr p = lo; p < hi; p += 4, to++) {
     uint32_t c = mem.read_u32(p);
     mem.write_u8(to, uint8_t(c < 128 ? c : dflt));
@@ -231,13 +229,13 @@ GuestAddr use_ctype_wchar(Environment& env, GuestAddr) {
 uint32_t np_decimal(Environment&, GuestAddr) { return '.'; }
 uint32_t np_thousands(Environment&, GuestAddr) { return ','; }
 void np_grouping(Environment& env, GuestAddr result, GuestAddr) {
-  memory(env).write_u32(result, cxx_string_empty_rep(env) + kRepChars);
+  env_memory(env).write_u32(result, cxx_string_empty_rep(env) + kRepChars);
 }
 void np_truename(Environment& env, GuestAddr result, GuestAddr) {
-  memory(env).write_u32(result, cxx_wstring_rep_from_units(env, U"true") + kRepChars);
+  env_memory(env).write_u32(result, cxx_wstring_rep_from_units(env, U"true") + kRepChars);
 }
 void np_falsename(Environment& env, GuestAddr result, GuestAddr) {
-  memory(env).write_u32(result, cxx_wstring_rep_from_units(env, U"false") + kRepChars);
+  env_memory(env).write_u32(result, cxx_wstring_rep_from_units(env, U"false") + kRepChars);
 }
 
 const SlotDef kNumpunctWchar[] = {
@@ -254,11 +252,11 @@ GuestAddr numpunct_wchar_id(Environment& env) {
   CxxStreamState& st = env_cxx_streams(env);
   if (st.numpunct_wchar_id) return st.numpunct_wchar_id;
   GuestAddr id = mem_static_alloc(env, 4);
-  memory(env).write_u32(id, 0);
+  env_memory(env).write_u32(id, 0);
   st.numpunct_wchar = facet_block(env, kNumpunctWchar, 64);
   uint32_t index = next_facet_id(env, id);
   GuestAddr locale = cxx_classic_locale(env);
-  memory(env).write_u32(memory(env).read_u32(locale + 4) + 4 * index, st.numpunct_wchar);
+  env_memory(env).write_u32(env_memory(env).read_u32(locale + 4) + 4 * index, st.numpunct_wchar);
   st.numpunct_wchar_id = id;
   return id;
 }
@@ -284,7 +282,7 @@ constexpr DataSymbolEntry kLocaleDataSymbols[] = {
 GuestAddr cxx_classic_locale(Environment& env) {
   CxxStreamState& st = env_cxx_streams(env);
   if (st.classic_locale) return st.classic_locale;
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   GuestAddr impl = mem_static_alloc(env, 64);
   GuestAddr facets = mem_static_alloc(env, 4 * kFacetSlots);
   GuestAddr caches = mem_static_alloc(env, 4 * kFacetSlots);

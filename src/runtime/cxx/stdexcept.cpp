@@ -19,8 +19,6 @@ namespace vh {
 
 namespace {
 
-const GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
-
 // Where a class's vtable is kept, the name its type_info is made for, and its slot group.
 struct ExceptionClass {
   std::string_view name;
@@ -54,7 +52,7 @@ GuestAddr trampoline(Environment& env, std::string_view name, HostFn fn) {
 
 // The exception group's what(): the demangled name of the object's type, made once per type.
 GuestAddr exception_what_demangled(Environment& env, GuestAddr self) {
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   GuestAddr type_info = mem.read_u32(mem.read_u32(self) - 4);
   auto& texts = env_cxx(env).what_texts;
   if (auto it = texts.find(type_info); it != texts.end()) return it->second;
@@ -99,7 +97,7 @@ GuestAddr cxx_std_exception_vtable(Environment& env, std::string_view class_name
     what = trampoline(env, "std::exception::what()", host_fn<&exception_what_demangled>);
   }
   GuestAddr vt = mem_static_alloc(env, 20);
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   const uint32_t words[] = {0, type_info, complete, deleting, what};
   for (uint32_t i = 0; i < 5; i++) mem.write_u32(vt + 4 * i, words[i]);
   env_cxx(env).names.emplace(std::string(c.key), vt);
@@ -109,33 +107,33 @@ GuestAddr cxx_std_exception_vtable(Environment& env, std::string_view class_name
 void cxx_std_exception_init(Environment& env, GuestAddr object, std::string_view class_name, std::string_view message) {
   GuestAddr vptr = vptr_of(env, class_name);
   GuestAddr rep = cxx_string_rep_from_bytes(env, message);
-  memory(env).write_u32(object, vptr);
-  memory(env).write_u32(object + 4, rep + kRepChars);
+  env_memory(env).write_u32(object, vptr);
+  env_memory(env).write_u32(object + 4, rep + kRepChars);
 }
 
 void cxx_throw_std_exception(Environment& env, std::string_view class_name, std::string_view message) {
   GuestAddr object = env_heap(env).alloc(8);
   cxx_std_exception_init(env, object, class_name, message);
   GuestAddr vt = cxx_std_exception_vtable(env, class_name);
-  cxx_throw_object(env, object, memory(env).read_u32(vt + 4), memory(env).read_u32(vt + 8));
+  cxx_throw_object(env, object, env_memory(env).read_u32(vt + 4), env_memory(env).read_u32(vt + 8));
 }
 
 void cxx_throw_std_bare_exception(Environment& env, std::string_view class_name) {
   GuestAddr object = env_heap(env).alloc(4);
-  memory(env).write_u32(object, vptr_of(env, class_name));
+  env_memory(env).write_u32(object, vptr_of(env, class_name));
   cxx_throw_object(env, object, cxx_typeinfo_for_name(env, class_name), 0);
 }
 
 namespace {
 
 GuestAddr bad_cast_ctor(Environment& env, GuestAddr self) {
-  memory(env).write_u32(self, vptr_of(env, "St8bad_cast"));
+  env_memory(env).write_u32(self, vptr_of(env, "St8bad_cast"));
   return self;
 }
 
 template <CxxFixedName N>
 GuestAddr ctor_cstr(Environment& env, GuestAddr self, GuestAddr s) {
-  std::string bytes(memory(env).cstr_bytes(s));
+  std::string bytes(env_memory(env).cstr_bytes(s));
   cxx_std_exception_init(env, self, N.view(), bytes);
   return self;
 }
@@ -153,14 +151,14 @@ GuestAddr exception_what(Environment& env, GuestAddr) {
   CxxRuntimeState& st = env_cxx(env);
   if (!st.exception_what) {
     GuestAddr text = mem_static_alloc(env, 15);
-    memory(env).write_cstr(text, "std::exception");
+    env_memory(env).write_cstr(text, "std::exception");
     env_cxx(env).exception_what = text;
   }
   return env_cxx(env).exception_what;
 }
 template <CxxFixedName N>
 void throw_with(Environment& env, GuestAddr s) {
-  cxx_throw_std_exception(env, N.view(), memory(env).read_cstring(s));
+  cxx_throw_std_exception(env, N.view(), env_memory(env).read_cstring(s));
 }
 template <CxxFixedName N>
 void throw_bare(Environment& env) {

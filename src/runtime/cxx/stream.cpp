@@ -48,8 +48,6 @@ CxxStreamState& env_cxx_streams(Environment& env) { return env_cxx(env).streams.
 
 namespace {
 
-const GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
-
 constexpr CxxStreamKindInfo kKinds[] = {
     {"ifstream", "", 8, 516, 524, 660},
     {"ofstream", "", 4, 516, 520, 656},
@@ -99,7 +97,7 @@ void register_stream(Environment& env, GuestAddr ios, CxxStreamRecord record) {
 
 // The basic_ios fields a new stream starts with.
 void init_ios(Environment& env, GuestAddr ios, GuestAddr vtable, GuestAddr buffer) {
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   mem.fill(ios, 0, kBasicIosSize);
   mem.write_u32(ios, vtable);
   mem.write_u32(ios + kIosPrecision, 6);
@@ -109,7 +107,7 @@ void init_ios(Environment& env, GuestAddr ios, GuestAddr vtable, GuestAddr buffe
   mem.write_u32(ios + kIosBuffer, buffer);
 }
 
-GuestAddr ios_buffer(Environment& env, GuestAddr ios) { return memory(env).read_u32(ios + kIosBuffer); }
+GuestAddr ios_buffer(Environment& env, GuestAddr ios) { return env_memory(env).read_u32(ios + kIosBuffer); }
 
 // ---- the fallbacks over an app's own buffer ----
 
@@ -122,7 +120,7 @@ GuestAddr stream_destroy(Environment& env, GuestAddr self) {
   return self;
 }
 void stream_destroy_delete(Environment& env, GuestAddr self) {
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   int32_t top = int32_t(mem.read_u32(mem.read_u32(self) - 8));
   cxx_drop_stream_of(env, self);
   env_heap(env).free(self + GuestAddr(top));
@@ -170,7 +168,7 @@ int32_t sb_xsgetn(Environment& env, GuestAddr self, GuestAddr s, int32_t n) {
   for (; count < n; count++) {
     std::optional<uint8_t> b = cxx_stream_read_byte(env, ios);
     if (!b) break;
-    memory(env).write_u8(s + GuestAddr(count), *b);
+    env_memory(env).write_u8(s + GuestAddr(count), *b);
   }
   return count;
 }
@@ -198,7 +196,7 @@ int32_t sb_xsputn(Environment& env, GuestAddr self, GuestAddr s, int32_t n) {
   GuestAddr ios = owner(env, self, "basic_streambuf::sputn");
   if (n <= 0) n = 0;
   std::string bytes(size_t(n), '\0');
-  if (n) std::memcpy(bytes.data(), memory(env).check(s, uint32_t(n)), size_t(n));
+  if (n) std::memcpy(bytes.data(), env_memory(env).check(s, uint32_t(n)), size_t(n));
   bool bad_before = cxx_stream_state(env, ios) & kIosBad;
   cxx_stream_write(env, ios, bytes);
   return !bad_before && (cxx_stream_state(env, ios) & kIosBad) ? 0 : n;
@@ -227,14 +225,14 @@ uint32_t return_eof_arg(Environment&, GuestAddr, uint32_t) { return kGuestEof; }
 uint32_t default_uflow(Environment& env, GuestAddr self) {
   uint32_t c = cxx_call_virtual(env, self, uint32_t(BufSlot::underflow));
   if (c == kGuestEof) return kGuestEof;
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   GuestAddr g = mem.read_u32(self + kBufGptr);
   uint8_t b = mem.read_u8(g);
   mem.write_u32(self + kBufGptr, g + 1);
   return b;
 }
 int32_t default_xsgetn(Environment& env, GuestAddr self, GuestAddr s, int32_t n) {
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   int32_t count = 0;
   while (count < n) {
     GuestAddr g = mem.read_u32(self + kBufGptr), e = mem.read_u32(self + kBufEgptr);
@@ -252,7 +250,7 @@ int32_t default_xsgetn(Environment& env, GuestAddr self, GuestAddr s, int32_t n)
   return count;
 }
 int32_t default_xsputn(Environment& env, GuestAddr self, GuestAddr s, int32_t n) {
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   int32_t count = 0;
   while (count < n) {
     GuestAddr p = mem.read_u32(self + kBufPptr), e = mem.read_u32(self + kBufEpptr);
@@ -279,7 +277,7 @@ GuestAddr build_buffer_vtable(Environment& env, std::string_view key, std::span<
   CxxStreamState& st = env_cxx_streams(env);
   if (auto it = st.vtables.find(std::string(key)); it != st.vtables.end()) return it->second;
   GuestAddr vt = mem_static_alloc(env, 8 + 4 * kBufSlots);
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   mem.fill(vt, 0, 8 + 4 * kBufSlots);
   for (uint32_t i = 0; i < slots.size(); i++) mem.write_u32(vt + 8 + 4 * i, trampoline(env, slots[i].name, slots[i].fn));
   st.vtables.emplace(std::string(key), vt + 8);
@@ -328,7 +326,7 @@ void init_ctor(Environment& env, GuestAddr) { cxx_build_standard_streams(env); }
 void init_dtor(Environment&, GuestAddr) { libc_flush_host_stdout(); }
 
 GuestAddr ios_base_ctor(Environment& env, GuestAddr self) {
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   mem.fill(self, 0, kIosBaseSize);
   mem.write_u32(self, cxx_stream_vtable(env, "ios_base", 0, 0));
   mem.write_u32(self + kIosPrecision, 6);
@@ -343,7 +341,7 @@ GuestAddr ios_base_dtor(Environment& env, GuestAddr self) {
   return self;
 }
 void ios_init(Environment& env, GuestAddr self, GuestAddr sb) {
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   mem.write_u32(self + kIosPrecision, 6);
   mem.write_u32(self + kIosWidth, 0);
   mem.write_u32(self + kIosFlags, kFmtSkipws | kFmtDec);
@@ -368,7 +366,7 @@ void istream_delete(Environment& env, GuestAddr self) {
     env_guest_crash(env, "deleting std::istream " + libc_hex(self) + " that was not allocated with operator new");
 }
 GuestAddr vbase_adjust(Environment& env, GuestAddr self) {
-  return self + memory(env).read_u32(memory(env).read_u32(self) - 12);
+  return self + env_memory(env).read_u32(env_memory(env).read_u32(self) - 12);
 }
 GuestAddr istream_thunk_dtor(Environment& env, GuestAddr self) { return istream_dtor(env, vbase_adjust(env, self)); }
 void istream_thunk_delete(Environment& env, GuestAddr self) { istream_delete(env, vbase_adjust(env, self)); }
@@ -389,7 +387,7 @@ GuestAddr cell_symbol(Environment& env) {
   auto& data = env_cxx_streams(env).data;
   if (auto it = data.find(key); it != data.end()) return it->second;
   GuestAddr cell = mem_static_alloc(env, 4);
-  memory(env).write_u32(cell, V);
+  env_memory(env).write_u32(cell, V);
   data.emplace(key, cell);
   return cell;
 }
@@ -404,7 +402,7 @@ GuestAddr vtt_symbol(Environment& env) {
   std::span<const CxxVttEntry> entries = cxx_vtt_entries(Name);
   GuestAddr vtt = mem_static_alloc(env, GuestSize(4 * entries.size()));
   for (size_t i = 0; i < entries.size(); i++)
-    memory(env).write_u32(vtt + GuestAddr(4 * i), cxx_stream_vtable(env, entries[i].name, entries[i].vbase, entries[i].top));
+    env_memory(env).write_u32(vtt + GuestAddr(4 * i), cxx_stream_vtable(env, entries[i].name, entries[i].vbase, entries[i].top));
   data.emplace(key, vtt);
   return vtt;
 }
@@ -484,10 +482,10 @@ CxxStreamRecord* cxx_stream_record(Environment& env, GuestAddr ios) {
   return it == streams.end() ? nullptr : &it->second;
 }
 
-uint32_t cxx_stream_state(Environment& env, GuestAddr ios) { return memory(env).read_u32(ios + kIosState); }
+uint32_t cxx_stream_state(Environment& env, GuestAddr ios) { return env_memory(env).read_u32(ios + kIosState); }
 
 void cxx_stream_replace_state(Environment& env, GuestAddr ios, uint32_t state) {
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   if (!mem.read_u32(ios + kIosBuffer)) state |= kIosBad;
   mem.write_u32(ios + kIosState, state);
   if (state & mem.read_u32(ios + kIosExceptions))
@@ -499,16 +497,16 @@ void cxx_stream_set_state(Environment& env, GuestAddr ios, uint32_t bits) {
 }
 
 void cxx_write_stream_pos(Environment& env, GuestAddr result, int64_t offset) {
-  memory(env).fill(result, 0, kStreamPosSize);
-  memory(env).write_u64(result, uint64_t(offset));
+  env_memory(env).fill(result, 0, kStreamPosSize);
+  env_memory(env).write_u64(result, uint64_t(offset));
 }
 
 int64_t cxx_call_seekoff(Environment& env, GuestAddr buffer, int64_t offset, uint32_t way, uint32_t which) {
   GuestAddr block = env_heap(env).alloc(kStreamPosSize);
-  memory(env).fill(block, 0, kStreamPosSize);
+  env_memory(env).fill(block, 0, kStreamPosSize);
   cxx_call_virtual_into(env, block, buffer, uint32_t(BufSlot::seekoff),
                         {uint32_t(uint64_t(offset)), uint32_t(uint64_t(offset) >> 32), way, which});
-  int64_t result = int64_t(memory(env).read_u64(block));
+  int64_t result = int64_t(env_memory(env).read_u64(block));
   env_heap(env).free(block);
   return result;
 }
@@ -528,7 +526,7 @@ std::optional<uint8_t> cxx_stream_read_byte(Environment& env, GuestAddr ios) {
       }
     }
   }
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   GuestAddr sb = ios_buffer(env, ios);
   if (!sb) return std::nullopt;
   GuestAddr g = mem.read_u32(sb + kBufGptr), e = mem.read_u32(sb + kBufEgptr);
@@ -547,7 +545,7 @@ void cxx_stream_unget(Environment& env, GuestAddr ios) {
     if (r->kind == CxxStreamKind::HostFile && r->fd >= 0) ::lseek(r->fd, -1, SEEK_CUR);
     return;
   }
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   GuestAddr sb = ios_buffer(env, ios);
   if (!sb) return;
   GuestAddr g = mem.read_u32(sb + kBufGptr);
@@ -596,7 +594,7 @@ void cxx_stream_write(Environment& env, GuestAddr ios, std::string_view bytes) {
         return;
     }
   }
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   GuestAddr sb = ios_buffer(env, ios);
   if (!sb) {
     cxx_stream_set_state(env, ios, kIosBad);
@@ -681,7 +679,7 @@ GuestAddr cxx_stream_vtable(Environment& env, std::string_view name, int32_t vba
   GuestAddr complete = trampoline(env, "std::stream::~stream()", host_fn<&stream_destroy>);
   GuestAddr deleting = trampoline(env, "std::stream::~stream() deleting", host_fn<&stream_destroy_delete>);
   const uint32_t words[] = {uint32_t(vbase), uint32_t(top), 0, complete, deleting};
-  for (uint32_t i = 0; i < 5; i++) memory(env).write_u32(vt + 4 * i, words[i]);
+  for (uint32_t i = 0; i < 5; i++) env_memory(env).write_u32(vt + 4 * i, words[i]);
   st.vtables.emplace(std::string(name), vt + 12);
   return vt + 12;
 }
@@ -690,7 +688,7 @@ GuestAddr cxx_streambuf_vtable(Environment& env) { return build_buffer_vtable(en
 
 GuestAddr cxx_construct_stream(Environment& env, GuestAddr object, CxxKind kind, CxxStreamRecord record) {
   const CxxStreamKindInfo& k = cxx_stream_kind(kind);
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   mem.write_u32(object, cxx_stream_vtable(env, k.name, int32_t(k.ios_offset), 0));
   if (k.buffer_offset == 8 || k.buffer_offset == 12) mem.write_u32(object + 4, 0);
   if (!k.second.empty()) mem.write_u32(object + 8, cxx_stream_vtable(env, k.second, int32_t(k.ios_offset) - 8, -8));
@@ -720,7 +718,7 @@ void cxx_build_standard_streams(Environment& env) {
   if (st.cout) return;
   for (CxxKind kind : {CxxKind::cout, CxxKind::cerr}) {
     const CxxStreamKindInfo& k = cxx_stream_kind(kind);
-    const GuestMemory& mem = memory(env);
+    const GuestMemory& mem = env_memory(env);
     GuestAddr object = mem_static_alloc(env, k.object_size);
     GuestAddr buffer = object + k.buffer_offset;
     mem.fill(buffer, 0, k.buffer_size);

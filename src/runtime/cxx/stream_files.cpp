@@ -19,11 +19,9 @@ namespace vh {
 
 namespace {
 
-const GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
-
 // The host open options of an openmode; fd -1 when the file cannot be opened.
 int open_host_file(Environment& env, GuestAddr path, uint32_t mode) {
-  std::string guest_path = libc_utf8_lossy(memory(env).cstr_bytes(path));
+  std::string guest_path = libc_utf8_lossy(env_memory(env).cstr_bytes(path));
   HostOpenFlags f;
   f.read = mode & kModeIn;
   f.write = mode & (kModeOut | kModeApp);
@@ -145,8 +143,8 @@ void construct_string_stream(Environment& env, GuestAddr self, CxxKind kind, std
                              uint32_t stored_mode) {
   cxx_construct_stream(env, self, kind, byte_record(std::move(bytes), mode));
   GuestAddr buffer = self + cxx_stream_kind(kind).buffer_offset;
-  memory(env).write_u32(buffer + kStringbufMode, stored_mode);
-  memory(env).write_u32(buffer + kStringbufString, cxx_string_empty_rep(env) + kRepChars);
+  env_memory(env).write_u32(buffer + kStringbufMode, stored_mode);
+  env_memory(env).write_u32(buffer + kStringbufString, cxx_string_empty_rep(env) + kRepChars);
 }
 GuestAddr istringstream_ctor(Environment& env, GuestAddr self, GuestAddr str, uint32_t mode) {
   construct_string_stream(env, self, CxxKind::istringstream, cxx_string_bytes(env, str), mode, mode | kModeIn);
@@ -168,7 +166,7 @@ GuestAddr stringbuf_str_at(Environment& env, GuestAddr result, GuestAddr buffer)
   CxxStreamRecord* r = owned_record(env, buffer);
   std::string bytes;
   if (r && r->kind == CxxStreamKind::ByteBuffer) bytes.assign(r->bytes.begin(), r->bytes.end());
-  memory(env).write_u32(result, cxx_string_rep_from_bytes(env, bytes) + kRepChars);
+  env_memory(env).write_u32(result, cxx_string_rep_from_bytes(env, bytes) + kRepChars);
   return result;
 }
 GuestAddr stringbuf_str(Environment& env, GuestAddr result, GuestAddr self) { return stringbuf_str_at(env, result, self); }
@@ -180,7 +178,7 @@ GuestAddr stringstream_str(Environment& env, GuestAddr result, GuestAddr self) {
 }
 void stringstream_set_str(Environment& env, GuestAddr self, GuestAddr str) {
   std::string bytes = cxx_string_bytes(env, str);
-  uint32_t mode = memory(env).read_u32(self + 12 + kStringbufMode);
+  uint32_t mode = env_memory(env).read_u32(self + 12 + kStringbufMode);
   CxxStreamRecord* r = cxx_stream_record(env, self + cxx_stream_kind(CxxKind::stringstream).ios_offset);
   if (!r || r->kind != CxxStreamKind::ByteBuffer) return;
   r->bytes.assign(bytes.begin(), bytes.end());
@@ -188,7 +186,7 @@ void stringstream_set_str(Environment& env, GuestAddr self, GuestAddr str) {
   r->write_pos = (mode & (kModeApp | kModeAte)) ? r->bytes.size() : 0;
 }
 void stringbuf_sync(Environment& env, GuestAddr self, GuestAddr base, uint32_t i, uint32_t o) {
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   uint32_t mode = mem.read_u32(self + kStringbufMode);
   GuestAddr data = mem.read_u32(self + kStringbufString);
   GuestAddr endg = base + mem.read_u32(data - kRepChars + kRepLength);

@@ -37,22 +37,20 @@ std::string cxx_format_double(uint32_t flags, int32_t precision, double value) {
 
 namespace {
 
-const GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
-
 GuestAddr ios_of(Environment& env, GuestAddr stream) { return cxx_stream_ios(env, stream); }
 
 // ---- output ----
 
 GuestAddr insert_padded(Environment& env, GuestAddr stream, std::string text) {
   GuestAddr ios = ios_of(env, stream);
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   int32_t width = int32_t(mem.read_u32(ios + kIosWidth));
   mem.write_u32(ios + kIosWidth, 0);
   text = cxx_pad_text(std::move(text), width, mem.read_u32(ios + kIosFlags), char(mem.read_u8(ios + kIosFill)));
   cxx_stream_write(env, ios, text);
   return stream;
 }
-uint32_t flags_of(Environment& env, GuestAddr stream) { return memory(env).read_u32(ios_of(env, stream) + kIosFlags); }
+uint32_t flags_of(Environment& env, GuestAddr stream) { return env_memory(env).read_u32(ios_of(env, stream) + kIosFlags); }
 
 GuestAddr put_int(Environment& env, GuestAddr self, int32_t v) {
   return insert_padded(env, self, cxx_format_integer(flags_of(env, self), v, uint32_t(v), true));
@@ -80,7 +78,7 @@ GuestAddr put_bool(Environment& env, GuestAddr self, uint32_t v) {
 }
 GuestAddr put_double_value(Environment& env, GuestAddr self, double v) {
   GuestAddr ios = ios_of(env, self);
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   return insert_padded(env, self,
                        cxx_format_double(mem.read_u32(ios + kIosFlags), int32_t(mem.read_u32(ios + kIosPrecision)), v));
 }
@@ -99,14 +97,14 @@ GuestAddr put_cstr(Environment& env, GuestAddr self, GuestAddr s) {
     cxx_stream_set_state(env, ios_of(env, self), kIosBad);
     return self;
   }
-  return insert_padded(env, self, std::string(memory(env).cstr_bytes(s)));
+  return insert_padded(env, self, std::string(env_memory(env).cstr_bytes(s)));
 }
 GuestAddr put_string(Environment& env, GuestAddr self, GuestAddr str) {
   return insert_padded(env, self, cxx_string_bytes(env, str));
 }
 std::string guest_bytes(Environment& env, GuestAddr s, int32_t n) {
   if (n < 1) return {};
-  const uint8_t* p = memory(env).check(s, uint32_t(n));
+  const uint8_t* p = env_memory(env).check(s, uint32_t(n));
   return std::string(reinterpret_cast<const char*>(p), size_t(n));
 }
 GuestAddr ostream_insert(Environment& env, GuestAddr self, GuestAddr s, int32_t n) {
@@ -127,7 +125,7 @@ GuestAddr flush(Environment& env, GuestAddr self) {
     cxx_stream_flush_host(env, ios);
     return self;
   }
-  GuestAddr sb = memory(env).read_u32(ios + kIosBuffer);
+  GuestAddr sb = env_memory(env).read_u32(ios + kIosBuffer);
   if (sb && int32_t(cxx_call_virtual(env, sb, uint32_t(BufSlot::sync))) == -1) cxx_stream_set_state(env, ios, kIosBad);
   return self;
 }
@@ -146,7 +144,7 @@ void tellp(Environment& env, GuestAddr result, GuestAddr self) {
     if (CxxStreamRecord* r = cxx_stream_record(env, ios)) {
       if (r->kind == CxxStreamKind::ByteBuffer) pos = int64_t(r->write_pos);
       if (r->kind == CxxStreamKind::HostFile && r->fd >= 0) pos = ::lseek(r->fd, 0, SEEK_CUR);
-    } else if (GuestAddr sb = memory(env).read_u32(ios + kIosBuffer)) {
+    } else if (GuestAddr sb = env_memory(env).read_u32(ios + kIosBuffer)) {
       pos = std::max<int64_t>(cxx_call_seekoff(env, sb, 0, kSeekCur, kModeOut), -1);
     }
   }
@@ -166,7 +164,7 @@ struct StreamSource final : CxxByteSource {
 };
 
 bool good(Environment& env, GuestAddr ios) { return cxx_stream_state(env, ios) == 0; }
-bool skipws(Environment& env, GuestAddr ios) { return memory(env).read_u32(ios + kIosFlags) & kFmtSkipws; }
+bool skipws(Environment& env, GuestAddr ios) { return env_memory(env).read_u32(ios + kIosFlags) & kFmtSkipws; }
 
 // The extractor entry: a stream that is not good gets failbit and nothing is read.
 bool enter(Environment& env, GuestAddr ios) {
@@ -192,9 +190,9 @@ GuestAddr get_integer(Environment& env, GuestAddr self, GuestAddr target) {
       env, self, [](CxxByteSource& src, bool skip) { return cxx_read_integer(src, skip, Kind); },
       [&](int64_t v) {
         if constexpr (Kind == 2)
-          memory(env).write_u64(target, uint64_t(v));
+          env_memory(env).write_u64(target, uint64_t(v));
         else
-          memory(env).write_u32(target, uint32_t(uint64_t(v)));
+          env_memory(env).write_u32(target, uint32_t(uint64_t(v)));
       });
 }
 template <bool IsFloat>
@@ -203,15 +201,15 @@ GuestAddr get_float(Environment& env, GuestAddr self, GuestAddr target) {
       env, self, [](CxxByteSource& src, bool skip) { return cxx_read_float(src, skip, IsFloat); },
       [&](double v) {
         if constexpr (IsFloat)
-          memory(env).write_f32(target, float(v));
+          env_memory(env).write_f32(target, float(v));
         else
-          memory(env).write_f64(target, v);
+          env_memory(env).write_f64(target, v);
       });
 }
 GuestAddr get_word(Environment& env, GuestAddr self, GuestAddr str) {
   GuestAddr ios = ios_of(env, self);
   if (!enter(env, ios)) return self;
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   int32_t width = int32_t(mem.read_u32(ios + kIosWidth));
   StreamSource src(env, ios);
   CxxWordToken t = cxx_read_word(src, skipws(env, ios), width > 0 ? uint64_t(width) : UINT64_MAX);
@@ -220,7 +218,7 @@ GuestAddr get_word(Environment& env, GuestAddr self, GuestAddr str) {
   if (t.bits) cxx_stream_set_state(env, ios, t.bits);
   return self;
 }
-void set_gcount(Environment& env, GuestAddr self, uint32_t n) { memory(env).write_u32(self + 4, n); }
+void set_gcount(Environment& env, GuestAddr self, uint32_t n) { env_memory(env).write_u32(self + 4, n); }
 uint32_t get(Environment& env, GuestAddr self) {
   GuestAddr ios = ios_of(env, self);
   set_gcount(env, self, 0);
@@ -238,7 +236,7 @@ uint32_t get(Environment& env, GuestAddr self) {
 }
 GuestAddr get_char(Environment& env, GuestAddr self, GuestAddr c) {
   uint32_t b = get(env, self);
-  if (b != kGuestEof) memory(env).write_u8(c, uint8_t(b));
+  if (b != kGuestEof) env_memory(env).write_u8(c, uint8_t(b));
   return self;
 }
 uint32_t peek(Environment& env, GuestAddr self) {
@@ -263,8 +261,8 @@ GuestAddr getline_buffer(Environment& env, GuestAddr self, GuestAddr s, int32_t 
     bits = t.end == CxxLineToken::End::eof ? kIosEof : t.end == CxxLineToken::End::delimiter ? 0 : kIosFail;
   }
   if (n > 0) {
-    memory(env).write_bytes(s, t.stored);
-    memory(env).write_u8(s + GuestAddr(t.stored.size()), 0);
+    env_memory(env).write_bytes(s, t.stored);
+    env_memory(env).write_u8(s + GuestAddr(t.stored.size()), 0);
   }
   set_gcount(env, self, t.taken);
   if (!t.taken) bits |= kIosFail;

@@ -31,8 +31,6 @@ uint64_t cxx_wstring_capacity_rule(uint64_t capacity, uint64_t old) {
 
 namespace {
 
-const GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
-
 // The operations of both string kinds: U is the character unit (uint8_t or uint32_t).
 template <class U>
 struct Cow {
@@ -41,7 +39,7 @@ struct Cow {
 
   Environment& env;
   const GuestMemory& mem;
-  explicit Cow(Environment& e) : env(e), mem(memory(e)) {}
+  explicit Cow(Environment& e) : env(e), mem(env_memory(e)) {}
 
   GuestAddr empty() const {
     GuestAddr& cell = kWide ? env_cxx(env).empty_wrep : env_cxx(env).empty_rep;
@@ -291,37 +289,37 @@ int32_t compare_bytes(const Str::Units& a, const Str::Units& b) {
 // ---- members: templates serve std::string (uint8_t) and std::wstring (uint32_t) ----
 
 GuestAddr s_ctor(Environment& env, GuestAddr self) {
-  memory(env).write_u32(self, Str(env).empty() + kRepChars);
+  env_memory(env).write_u32(self, Str(env).empty() + kRepChars);
   return self;
 }
 template <class U>
 GuestAddr m_copy(Environment& env, GuestAddr self, GuestAddr src) {
-  memory(env).write_u32(self, Cow<U>(env).grab(src) + kRepChars);
+  env_memory(env).write_u32(self, Cow<U>(env).grab(src) + kRepChars);
   return self;
 }
 template <class U>
 GuestAddr m_ctor_cstr(Environment& env, GuestAddr self, GuestAddr s, GuestAddr) {
   if (!s) cxx_throw_std_exception(env, "St11logic_error", "basic_string::_S_construct NULL not valid");
   Cow<U> st(env);
-  memory(env).write_u32(self, st.from_units(st.cstring(s)) + kRepChars);
+  env_memory(env).write_u32(self, st.from_units(st.cstring(s)) + kRepChars);
   return self;
 }
 template <class U>
 GuestAddr m_ctor_buf(Environment& env, GuestAddr self, GuestAddr s, uint32_t n, GuestAddr) {
   Cow<U> st(env);
-  memory(env).write_u32(self, st.from_units(st.units(s, n)) + kRepChars);
+  env_memory(env).write_u32(self, st.from_units(st.units(s, n)) + kRepChars);
   return self;
 }
 template <class U>
 GuestAddr m_ctor_sub(Environment& env, GuestAddr self, GuestAddr src, uint32_t pos, uint32_t n) {
   Cow<U> st(env);
-  memory(env).write_u32(self, st.from_units(st.substr(src, pos, n, "basic_string::basic_string")) + kRepChars);
+  env_memory(env).write_u32(self, st.from_units(st.substr(src, pos, n, "basic_string::basic_string")) + kRepChars);
   return self;
 }
 template <class U>
 GuestAddr m_ctor_fill(Environment& env, GuestAddr self, uint32_t n, uint32_t c, GuestAddr) {
   Cow<U> st(env);
-  memory(env).write_u32(self, st.empty() + kRepChars);
+  env_memory(env).write_u32(self, st.empty() + kRepChars);
   st.replace_fill(self, 0, 0, n, U(c));
   return self;
 }
@@ -504,7 +502,7 @@ int32_t s_compare_sub_cstr(Environment& env, GuestAddr self, uint32_t pos, uint3
 GuestAddr s_substr(Environment& env, GuestAddr result, GuestAddr self, uint32_t pos, uint32_t n) {
   Str st(env);
   GuestAddr r = st.from_units(st.substr(self, pos, n, "basic_string::substr"));
-  memory(env).write_u32(result, r + kRepChars);
+  env_memory(env).write_u32(result, r + kRepChars);
   return result;
 }
 GuestAddr s_empty_rep(Environment& env) { return Str(env).empty(); }
@@ -519,10 +517,10 @@ void s_rep_set_length(Environment& env, GuestAddr rep, uint32_t n) {
 template <class U>
 void m_rep_destroy(Environment& env, GuestAddr rep, GuestAddr) { Cow<U>(env).destroy(rep); }
 void s_copy_chars(Environment& env, GuestAddr p, GuestAddr k1, GuestAddr k2) {
-  if (k1 < k2) memory(env).copy_within(k1, p, k2 - k1);
+  if (k1 < k2) env_memory(env).copy_within(k1, p, k2 - k1);
 }
 GuestAddr s_alloc_hider(Environment& env, GuestAddr self, GuestAddr p, GuestAddr) {
-  memory(env).write_u32(self, p);
+  env_memory(env).write_u32(self, p);
   return self;
 }
 
@@ -544,7 +542,7 @@ GuestAddr terminal_symbol(Environment& env) {
   GuestAddr& cell = Wide ? env_cxx(env).wterminal : env_cxx(env).terminal;
   if (!cell) {
     GuestAddr word = mem_static_alloc(env, 4);
-    memory(env).write_u32(word, 0);
+    env_memory(env).write_u32(word, 0);
     cell = word;
   }
   return cell;

@@ -16,12 +16,10 @@ namespace vh {
 
 namespace {
 
-const GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
-
 // ---- static-initialisation guards: byte 0 bit 0 done, byte 1 in progress ----
 
 std::optional<uint32_t> _cxa_guard_acquire(Environment& env, GuestAddr guard) {
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   if (mem.read_u8(guard) & 1) return 0;
   CxxRuntimeState& st = env_cxx(env);
   uint32_t self = sched_current_thread_id(env);
@@ -30,7 +28,7 @@ std::optional<uint32_t> _cxa_guard_acquire(Environment& env, GuestAddr guard) {
     if (owner == st.guard_owners.end() || owner->second == self)
       env_guest_crash(env, "__cxa_guard_acquire: recursive initialization of a function-local static");
     // Another guest thread is initialising it: wait until it has finished or given up.
-    auto settled = [guard](Environment& e) { return memory(e).read_u8(guard + 1) == 0; };
+    auto settled = [guard](Environment& e) { return env_memory(e).read_u8(guard + 1) == 0; };
     if (!sched_block_until(env, "a function-local static", settled)) return std::nullopt;
     if (mem.read_u8(guard) & 1) return 0;
   }
@@ -40,13 +38,13 @@ std::optional<uint32_t> _cxa_guard_acquire(Environment& env, GuestAddr guard) {
 }
 
 void _cxa_guard_release(Environment& env, GuestAddr guard) {
-  memory(env).write_u8(guard, 1);
-  memory(env).write_u8(guard + 1, 0);
+  env_memory(env).write_u8(guard, 1);
+  env_memory(env).write_u8(guard + 1, 0);
   env_cxx(env).guard_owners.erase(guard);
 }
 
 void _cxa_guard_abort(Environment& env, GuestAddr guard) {
-  memory(env).write_u8(guard + 1, 0);
+  env_memory(env).write_u8(guard + 1, 0);
   env_cxx(env).guard_owners.erase(guard);
 }
 
@@ -59,7 +57,7 @@ GuestAddr std_nothrow(Environment& env) {
   CxxRuntimeState& st = env_cxx(env);
   if (!st.nothrow) {
     GuestAddr word = mem_static_alloc(env, 4);
-    memory(env).write_u32(word, 0);
+    env_memory(env).write_u32(word, 0);
     env_cxx(env).nothrow = word;
   }
   return env_cxx(env).nothrow;
@@ -68,11 +66,11 @@ GuestAddr std_nothrow(Environment& env) {
 // ---- the reference-count helpers ----
 
 void atomic_add(Environment& env, GuestAddr word, int32_t value) {
-  memory(env).write_u32(word, memory(env).read_u32(word) + uint32_t(value));
+  env_memory(env).write_u32(word, env_memory(env).read_u32(word) + uint32_t(value));
 }
 int32_t exchange_and_add(Environment& env, GuestAddr word, int32_t value) {
-  uint32_t old = memory(env).read_u32(word);
-  memory(env).write_u32(word, old + uint32_t(value));
+  uint32_t old = env_memory(env).read_u32(word);
+  env_memory(env).write_u32(word, old + uint32_t(value));
   return int32_t(old);
 }
 
@@ -85,7 +83,7 @@ struct Nodes {
   const char* structure;
   uint32_t steps = 0;
 
-  Nodes(Environment& e, const char* r, const char* s) : env(e), mem(memory(e)), routine(r), structure(s) {}
+  Nodes(Environment& e, const char* r, const char* s) : env(e), mem(env_memory(e)), routine(r), structure(s) {}
   GuestAddr get(GuestAddr n, GuestAddr field) const { return mem.read_u32(n + field); }
   void set(GuestAddr n, GuestAddr field, GuestAddr v) const { mem.write_u32(n + field, v); }
   void step() {

@@ -16,8 +16,6 @@ namespace vh {
 
 namespace {
 
-const GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
-
 GuestAddr* kind_cell(CxxRuntimeState& st, std::string_view kind) {
   if (kind == "class") return &st.class_vtable;
   if (kind == "si") return &st.si_vtable;
@@ -35,7 +33,7 @@ std::optional<GuestAddr> existing_kind_vtable(Environment& env, std::string_view
 
 // The name's bytes with one leading '*' dropped.
 std::string_view stripped_name(Environment& env, GuestAddr type_info) {
-  std::string_view n = memory(env).cstr_bytes(memory(env).read_u32(type_info + kTiName));
+  std::string_view n = env_memory(env).cstr_bytes(env_memory(env).read_u32(type_info + kTiName));
   if (!n.empty() && n[0] == '*') n.remove_prefix(1);
   return n;
 }
@@ -48,7 +46,7 @@ struct VmiBase {
 
 std::optional<VmiBase> public_vmi_base(Environment& env, GuestAddr type, uint32_t index, GuestAddr object,
                                        bool adjust) {
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   GuestAddr entry = type + kTiVmiBases + 8 * index;
   GuestAddr base = mem.read_u32(entry);
   uint32_t offset_flags = mem.read_u32(entry + 4);
@@ -126,7 +124,7 @@ TypeSpec spec_for(std::string_view n) {
 GuestAddr cxx_typeinfo_kind_vtable(Environment& env, std::string_view kind) {
   if (auto existing = existing_kind_vtable(env, kind)) return *existing;
   GuestAddr vt = mem_static_alloc(env, 32);
-  memory(env).fill(vt, 0, 32);
+  env_memory(env).fill(vt, 0, 32);
   CxxRuntimeState& st = env_cxx(env);
   st.names.emplace(std::string(kind), vt);
   if (GuestAddr* cell = kind_cell(st, kind)) *cell = vt;
@@ -135,7 +133,7 @@ GuestAddr cxx_typeinfo_kind_vtable(Environment& env, std::string_view kind) {
 
 bool cxx_typeinfo_is_kind(Environment& env, GuestAddr type_info, std::string_view kind) {
   auto vt = existing_kind_vtable(env, kind);
-  return vt && memory(env).read_u32(type_info) == *vt + 8;
+  return vt && env_memory(env).read_u32(type_info) == *vt + 8;
 }
 
 bool cxx_typeinfo_equal(Environment& env, GuestAddr a, GuestAddr b) {
@@ -143,7 +141,7 @@ bool cxx_typeinfo_equal(Environment& env, GuestAddr a, GuestAddr b) {
 }
 
 std::string cxx_typeinfo_name(Environment& env, GuestAddr type_info) {
-  std::string n = memory(env).read_cstring(memory(env).read_u32(type_info + kTiName));
+  std::string n = env_memory(env).read_cstring(env_memory(env).read_u32(type_info + kTiName));
   if (!n.empty() && n[0] == '*') n.erase(0, 1);
   return n;
 }
@@ -164,7 +162,7 @@ GuestAddr cxx_typeinfo_for_name(Environment& env, std::string_view name) {
     }
   }
   GuestAddr vt = cxx_typeinfo_kind_vtable(env, spec.kind);
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   GuestAddr name_copy = mem_static_alloc(env, GuestSize(name.size() + 1));
   mem.write_cstr(name_copy, name);
   GuestAddr ti = mem_static_alloc(env, GuestSize(8 + 4 * extra.size()));
@@ -180,7 +178,7 @@ CxxCatchMatch cxx_find_public_base(Environment& env, GuestAddr type, GuestAddr p
   if (depth > kCxxMaxBaseDepth || budget.left == 0) return {};
   budget.left--;
   if (cxx_typeinfo_equal(env, type, target)) return {true, pointer};
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   if (cxx_typeinfo_is_kind(env, type, "si"))
     return cxx_find_public_base(env, mem.read_u32(type + kTiSiBase), pointer, target, depth + 1, budget);
   if (!cxx_typeinfo_is_kind(env, type, "vmi")) return {};
@@ -198,7 +196,7 @@ void cxx_dynamic_cast_collect(Environment& env, GuestAddr type, GuestAddr addres
                               CxxCastFinds& found, CxxWalkBudget& budget) {
   if (depth > kCxxMaxBaseDepth || budget.left == 0) return;
   budget.left--;
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   if (type == dest || mem.cstr_bytes(mem.read_u32(type + kTiName)) == mem.cstr_bytes(mem.read_u32(dest + kTiName))) {
     found.add(address);
     return;
@@ -221,7 +219,7 @@ namespace {
 GuestAddr _dynamic_cast(Environment& env, GuestAddr source, GuestAddr /*source_type*/, GuestAddr dest,
                         int32_t /*hint*/) {
   if (source == 0) return 0;
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   GuestAddr vptr = mem.read_u32(source);
   int32_t offset_to_top = int32_t(mem.read_u32(vptr - 8));
   GuestAddr dynamic_type = mem.read_u32(vptr - 4);
@@ -232,7 +230,7 @@ GuestAddr _dynamic_cast(Environment& env, GuestAddr source, GuestAddr /*source_t
 }
 
 GuestAddr _cxa_demangle(Environment& env, GuestAddr name, GuestAddr buffer, GuestAddr length, GuestAddr status) {
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   auto report = [&](int32_t s) {
     if (status) mem.write_u32(status, uint32_t(s));
   };

@@ -47,8 +47,7 @@ struct KeyedArchiverState {
 };
 VH_HOST_STATE_ACCESSORS(KeyedArchiverState, keyed_archiver)
 
-GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
-GuestAddr class_of(Environment& env, GuestAddr obj) { return memory(env).read_u32(obj); }
+GuestAddr class_of(Environment& env, GuestAddr obj) { return env_memory(env).read_u32(obj); }
 KeyedArchiverState& state(Environment& env, GuestAddr archiver) {
   if (KeyedArchiverState* s = archiver ? objc_host_object_get_keyed_archiver(objc_runtime(env), archiver) : nullptr)
     return *s;
@@ -321,7 +320,7 @@ void NSKeyedArchiver_finishEncoding(Environment& env, GuestAddr self, GuestAddr)
   if (!data) return;
   if (bytes.size() > UINT32_MAX) env_guest_crash(env, "guest heap exhausted");
   GuestAddr block = env_heap(env).alloc(GuestSize(bytes.size()));
-  memory(env).write_bytes(block, bytes);
+  env_memory(env).write_bytes(block, bytes);
   objc_send_named(env, data, "appendBytes:length:", {block, uint32_t(bytes.size())});
   env_heap(env).free(block);
 }
@@ -356,7 +355,7 @@ void NSKeyedArchiver_encodeBytes(Environment& env, GuestAddr self, GuestAddr, Gu
   state(env, self);
   PlistData copy;
   if (bytes) {
-    std::span<uint8_t> s = memory(env).bytes(bytes, length);
+    std::span<uint8_t> s = env_memory(env).bytes(bytes, length);
     copy.assign(s.begin(), s.end());
   }
   set_key(env, self, key, PlistValue(std::move(copy)));

@@ -22,7 +22,6 @@ namespace {
 
 constexpr uint32_t kNotFound = 0x7FFFFFFF;
 
-GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
 NsArrayState* state_of(Environment& env, GuestAddr obj) { return objc_host_object_get_nsarray(objc_runtime(env), obj); }
 GuestAddr array_class(Environment& env) { return objc_class_by_name(env, "NSArray"); }
 
@@ -42,7 +41,7 @@ void release_all(Environment& env, std::span<const GuestAddr> ids) {
 std::vector<GuestAddr> read_ids(Environment& env, GuestAddr p, uint32_t count) {
   std::vector<GuestAddr> ids;
   if (!count) return ids;
-  const uint8_t* bytes = memory(env).check(p, uint64_t(count) * 4);
+  const uint8_t* bytes = env_memory(env).check(p, uint64_t(count) * 4);
   ids.resize(count);
   std::memcpy(ids.data(), bytes, size_t(count) * 4);
   return ids;
@@ -447,7 +446,7 @@ std::vector<GuestAddr> ns_array_to_vec(Environment& env, GuestAddr array) {
   if (!objc_is_kind_of_class_named(env, array, "NSArray")) {
     ObjcRuntime& rt = objc_runtime(env);
     env_guest_crash(env, "expected an NSArray, got " +
-                             std::string(objc_class_name(rt, memory(env).read_u32(array))));
+                             std::string(objc_class_name(rt, env_memory(env).read_u32(array))));
   }
   uint32_t n = objc_send_message(env, array, objc_intern_selector(env, "count")).first;
   GuestAddr at = objc_intern_selector(env, "objectAtIndex:");

@@ -32,8 +32,7 @@ namespace {
 constexpr std::string_view kIncomprehensible =
     "*** -[NSKeyedUnarchiver initForReadingWithData:]: incomprehensible archive";
 
-GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
-GuestAddr class_of(Environment& env, GuestAddr obj) { return memory(env).read_u32(obj); }
+GuestAddr class_of(Environment& env, GuestAddr obj) { return env_memory(env).read_u32(obj); }
 // x truncated toward zero and clamped to the signed 64-bit range; NaN gives 0.
 int64_t trunc64(double x) {
   if (std::isnan(x)) return 0;
@@ -133,10 +132,10 @@ GuestAddr NSCoder_decodeBytes(Environment& env, GuestAddr self, GuestAddr, Guest
     if (v->data.size() > UINT32_MAX) env_guest_crash(env, "guest heap exhausted");
     length = uint32_t(v->data.size());
     block = env_heap(env).alloc(length);
-    memory(env).write_bytes(block, v->data);
+    env_memory(env).write_bytes(block, v->data);
     ns_coder_state(env, self).buffers.push_back(block);
   }
-  if (length_out) memory(env).write_u32(length_out, length);
+  if (length_out) env_memory(env).write_u32(length_out, length);
   return block;
 }
 CGRect NSCoder_decodeCGRect(Environment& env, GuestAddr self, GuestAddr, GuestAddr key) {

@@ -28,7 +28,6 @@ namespace {
 
 constexpr GuestSize kMinBuffer = 16;
 
-GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
 NsDataState* state_of(Environment& env, GuestAddr obj) { return objc_host_object_get_nsdata(objc_runtime(env), obj); }
 
 // A fresh owned block of max(size, 16) bytes; sizes past 32 bits end as heap exhaustion does.
@@ -45,14 +44,14 @@ void free_owned(Environment& env, const NsDataState& s) {
 // Replaces the object's buffer with a new owned one holding the bytes.
 void install_copy(Environment& env, GuestAddr obj, std::span<const uint8_t> bytes) {
   GuestAddr block = alloc_buffer(env, bytes.size());
-  memory(env).write_bytes(block, bytes);
+  env_memory(env).write_bytes(block, bytes);
   NsDataState fresh{block, GuestSize(bytes.size()), GuestSize(std::max<size_t>(bytes.size(), kMinBuffer)), true};
   if (NsDataState* old = state_of(env, obj)) free_owned(env, *old);
   objc_host_object_insert_nsdata(objc_runtime(env), obj, fresh);
 }
 
 std::vector<uint8_t> guest_bytes(Environment& env, GuestAddr p, uint32_t n) {
-  std::span<uint8_t> b = memory(env).bytes(p, n);
+  std::span<uint8_t> b = env_memory(env).bytes(p, n);
   return {b.begin(), b.end()};
 }
 
@@ -67,7 +66,7 @@ GuestAddr adopt(Environment& env, GuestAddr obj, GuestAddr p, uint32_t n, bool f
 }
 
 uint32_t error_code_out(Environment& env, GuestAddr error_out, uint32_t code, std::string_view text) {
-  if (error_out) memory(env).write_u32(error_out, ns_error_new(env, "NSCocoaErrorDomain", int32_t(code), text));
+  if (error_out) env_memory(env).write_u32(error_out, ns_error_new(env, "NSCocoaErrorDomain", int32_t(code), text));
   return 0;
 }
 constexpr std::string_view kNoSuchFile = "The file couldn't be opened because there is no such file.";
@@ -91,7 +90,7 @@ GuestAddr NSMutableData_class_dataWithLength(Environment& env, GuestAddr self, G
   GuestAddr obj = ns_data_new_with_bytes(env, ns_receiver_class(env, self), {});
   ns_data_reserve(env, obj, n);
   NsDataState* s = state_of(env, obj);
-  memory(env).fill(s->bytes, 0, n);
+  env_memory(env).fill(s->bytes, 0, n);
   s->length = n;
   return objc_autorelease(env, obj);
 }
@@ -169,7 +168,7 @@ uint32_t NSData_length(Environment& env, GuestAddr self, GuestAddr) {
   return s ? s->length : 0;
 }
 void copy_out(Environment& env, const NsDataState& s, GuestAddr dest, uint32_t from, uint32_t n) {
-  if (n) memory(env).copy_within(s.bytes + from, dest, n);
+  if (n) env_memory(env).copy_within(s.bytes + from, dest, n);
 }
 void NSData_getBytes(Environment& env, GuestAddr self, GuestAddr, GuestAddr dest) {
   if (NsDataState* s = state_of(env, self)) copy_out(env, *s, dest, 0, s->length);
@@ -200,7 +199,7 @@ uint32_t NSData_hash(Environment& env, GuestAddr self, GuestAddr) {
   NsDataState* s = state_of(env, self);
   if (!s) return 0;
   uint32_t h = s->length;
-  std::span<uint8_t> head = memory(env).bytes(s->bytes, std::min<GuestSize>(s->length, 80));
+  std::span<uint8_t> head = env_memory(env).bytes(s->bytes, std::min<GuestSize>(s->length, 80));
   for (uint8_t b : head) h = h * 31 + b;
   return h;
 }
@@ -245,16 +244,16 @@ void append(Environment& env, GuestAddr self, std::span<const uint8_t> bytes, ui
   s = state_of(env, self);
   if (!s) return;
   if (zeros)
-    memory(env).fill(s->bytes + GuestSize(old), 0, GuestSize(n));
+    env_memory(env).fill(s->bytes + GuestSize(old), 0, GuestSize(n));
   else
-    memory(env).write_bytes(s->bytes + GuestSize(old), bytes);
+    env_memory(env).write_bytes(s->bytes + GuestSize(old), bytes);
   s->length = GuestSize(old + n);
 }
 void NSMutableData_setLength(Environment& env, GuestAddr self, GuestAddr, uint32_t n) {
   ns_data_reserve(env, self, n);
   NsDataState* s = state_of(env, self);
   if (!s) return;
-  if (n > s->length) memory(env).fill(s->bytes + s->length, 0, n - s->length);
+  if (n > s->length) env_memory(env).fill(s->bytes + s->length, 0, n - s->length);
   s->length = n;
 }
 void NSMutableData_increaseLengthBy(Environment& env, GuestAddr self, GuestAddr, uint32_t n) {
@@ -286,7 +285,7 @@ void NSMutableData_replaceBytesInRange(Environment& env, GuestAddr self, GuestAd
     s = state_of(env, self);
     s->length = GuestSize(end);
   }
-  if (len) memory(env).write_bytes(s->bytes + loc, src);
+  if (len) env_memory(env).write_bytes(s->bytes + loc, src);
 }
 void NSMutableData_replaceBytesInRangeLength(Environment& env, GuestAddr self, GuestAddr, uint32_t loc, uint32_t len,
                                              GuestAddr p, uint32_t n) {
@@ -380,7 +379,7 @@ void ns_data_reserve(Environment& env, GuestAddr obj, uint64_t required) {
   uint64_t cap = std::max<uint64_t>({kMinBuffer, required, 2 * uint64_t(cur.capacity)});
   if (cap > 0xFFFFFFFFu) cap = std::max<uint64_t>(kMinBuffer, required);  // doubling past 32 bits: just enough
   GuestAddr block = alloc_buffer(env, cap);
-  if (cur.length) memory(env).copy_within(cur.bytes, block, cur.length);
+  if (cur.length) env_memory(env).copy_within(cur.bytes, block, cur.length);
   free_owned(env, cur);
   objc_host_object_insert_nsdata(objc_runtime(env), obj, NsDataState{block, cur.length, GuestSize(cap), true});
 }

@@ -20,11 +20,9 @@
 namespace vh {
 
 namespace {
-GuestMemory& mem(Environment& env) { return env_cpu(env).memory(); }
 }  // namespace
 
 VH_HOST_STATE_ACCESSORS(NsExceptionState, nsexception)
-
 
 NsExceptionState* ns_exception_state(Environment& env, GuestAddr obj) {
   return obj ? objc_host_object_get_nsexception(objc_runtime(env), obj) : nullptr;
@@ -101,7 +99,7 @@ void NSAssertionHandler_handleFailureInMethod(Environment& env, GuestAddr, Guest
                                               GuestAddr file, int32_t line, GuestAddr description,
                                               GuestVarArgs args) {
   std::string cls = "?";
-  if (object) cls = objc_class_name(objc_runtime(env), mem(env).read_u32(object));
+  if (object) cls = objc_class_name(objc_runtime(env), env_memory(env).read_u32(object));
   std::string head = "*** Assertion failure in -[" + cls + " " + objc_selector_name(env, sel) + "]";
   objc_raise_exception(env, "NSInternalInconsistencyException",
                        head + assertion_tail(env, file, line, description, args));

@@ -41,12 +41,11 @@ namespace {
 constexpr std::string_view kCocoaDomain = "NSCocoaErrorDomain";
 constexpr double kUnixToReference = 978307200.0;
 
-GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
 std::string text_of(Environment& env, GuestAddr str) { return ns_string_to_utf8(env, str); }
 
 // NO (0) after writing a new NSCocoaErrorDomain error through the app's pointer, when it gave one.
 uint32_t fail(Environment& env, GuestAddr error_out, int32_t code, std::string_view text) {
-  if (error_out) memory(env).write_u32(error_out, ns_error_new(env, kCocoaDomain, code, text));
+  if (error_out) env_memory(env).write_u32(error_out, ns_error_new(env, kCocoaDomain, code, text));
   return 0;
 }
 
@@ -129,7 +128,7 @@ bool NSFileManager_fileExistsAtPathIsDirectory(Environment& env, GuestAddr, Gues
                                                GuestAddr is_dir) {
   NsFileKind kind = ns_file_kind(env, text_of(env, path));
   if (kind == NsFileKind::absent) return false;
-  if (is_dir) memory(env).write_u8(is_dir, kind == NsFileKind::directory ? 1 : 0);
+  if (is_dir) env_memory(env).write_u8(is_dir, kind == NsFileKind::directory ? 1 : 0);
   return true;
 }
 
@@ -316,7 +315,7 @@ GuestAddr NSFileManager_contentsAtPath(Environment& env, GuestAddr, GuestAddr, G
   GuestAddr block = heap.alloc(std::max<GuestSize>(size, 16));
   GuestSize got = 0;
   if (size) {
-    std::span<uint8_t> dest = memory(env).bytes(block, size);
+    std::span<uint8_t> dest = env_memory(env).bytes(block, size);
     while (got < size) {
       ssize_t r = ::read(fd, dest.data() + got, size - got);
       if (r < 0 && errno == EINTR) continue;
@@ -432,7 +431,7 @@ uint32_t NSDirectoryEnumerator_level(Environment& env, GuestAddr self, GuestAddr
 uint32_t NSDirectoryEnumerator_countByEnumerating(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr state,
                                                  GuestAddr buffer, uint32_t capacity) {
   GuestAddr next = NSDirectoryEnumerator_nextObject(env, self, cmd);
-  memory(env).write_u32(state, 0);  // the batch always starts at the one object
+  env_memory(env).write_u32(state, 0);  // the batch always starts at the one object
   std::span<const GuestAddr> ids(&next, next ? 1 : 0);
   return ns_fast_enumeration_fill(env, 0, ids, 0, state, buffer, capacity);
 }

@@ -33,7 +33,6 @@
 namespace vh {
 
 namespace {
-GuestMemory& mem(Environment& env) { return env_cpu(env).memory(); }
 }  // namespace
 
 void ns_log_write(Environment& env, std::string_view message) {
@@ -67,8 +66,8 @@ GuestAddr _NSStringFromClass(Environment& env, GuestAddr cls) {
 // The name of a protocol_t is its second word.
 GuestAddr _NSStringFromProtocol(Environment& env, GuestAddr p) {
   if (!p) return 0;
-  GuestAddr name = mem(env).read_u32(p + 4);
-  return new_string(env, name ? mem(env).read_cstring(name) : std::string());
+  GuestAddr name = env_memory(env).read_u32(p + 4);
+  return new_string(env, name ? env_memory(env).read_cstring(name) : std::string());
 }
 GuestAddr _NSClassFromString(Environment& env, GuestAddr name) {
   if (!name) return 0;
@@ -181,11 +180,11 @@ CGRect _CGRectFromString(Environment& env, GuestAddr text) {
 // ---- type encodings ----
 
 GuestAddr _NSGetSizeAndAlignment(Environment& env, GuestAddr text, GuestAddr size_out, GuestAddr align_out) {
-  std::string_view bytes = mem(env).cstr_bytes(text);
+  std::string_view bytes = env_memory(env).cstr_bytes(text);
   size_t cursor = 0;
   TypeSizeAlign t = ns_type_encoding_size_align(bytes, cursor);
-  if (size_out) mem(env).write_u32(size_out, t.size);
-  if (align_out) mem(env).write_u32(align_out, t.align);
+  if (size_out) env_memory(env).write_u32(size_out, t.size);
+  if (align_out) env_memory(env).write_u32(align_out, t.align);
   return text + GuestAddr(std::min(cursor, bytes.size()));
 }
 
@@ -272,7 +271,7 @@ template <size_t I>
 GuestAddr build_string_constant(Environment& env) {
   GuestAddr str = ns_string_intern(env, kFunctionsStringConstants[I].text);
   GuestAddr cell = mem_static_alloc(env, 4);
-  mem(env).write_u32(cell, str);
+  env_memory(env).write_u32(cell, str);
   return cell;
 }
 // The isa of the image's string literals.

@@ -18,7 +18,6 @@ namespace {
 constexpr uint32_t kNotFound = 0x7FFFFFFF;
 constexpr uint64_t kTop = 0xFFFFFFFFull;
 
-GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
 NsIndexSetState* state_of(Environment& env, GuestAddr obj) {
   return obj ? objc_host_object_get_nsindexset(objc_runtime(env), obj) : nullptr;
 }
@@ -119,15 +118,15 @@ uint32_t NSIndexSet_getIndexes(Environment& env, GuestAddr self, GuestAddr, Gues
                                GuestAddr range) {
   uint64_t first = 0, end = kTop;
   if (range) {
-    first = memory(env).read_u32(range);
-    end = std::min<uint64_t>(first + memory(env).read_u32(range + 4), kTop);
+    first = env_memory(env).read_u32(range);
+    end = std::min<uint64_t>(first + env_memory(env).read_u32(range + 4), kTop);
   }
   IndexRuns runs = ns_index_set_indexes(env, self);
   uint32_t written = 0;
   uint64_t last_written = 0;
   for (const IndexRun& r : runs.runs()) {
     for (uint64_t i = std::max<uint64_t>(r.first, first); i <= r.last && i < end && written < max; i++) {
-      memory(env).write_u32(buffer + 4 * written, uint32_t(i));
+      env_memory(env).write_u32(buffer + 4 * written, uint32_t(i));
       written++;
       last_written = i;
     }
@@ -136,8 +135,8 @@ uint32_t NSIndexSet_getIndexes(Environment& env, GuestAddr self, GuestAddr, Gues
   if (range) {
     uint64_t location = written < max || max == 0 ? end : last_written + 1;
     if (location < first) location = first;
-    memory(env).write_u32(range, uint32_t(location));
-    memory(env).write_u32(range + 4, uint32_t(end > location ? end - location : 0));
+    env_memory(env).write_u32(range, uint32_t(location));
+    env_memory(env).write_u32(range + 4, uint32_t(end > location ? end - location : 0));
   }
   return written;
 }
@@ -151,7 +150,7 @@ GuestAddr NSIndexSet_description(Environment& env, GuestAddr self, GuestAddr) {
   IndexRuns runs = ns_index_set_indexes(env, self);
   char address[16];
   std::snprintf(address, sizeof address, "%08x", self);
-  std::string text = "<" + std::string(objc_class_name(objc_runtime(env), memory(env).read_u32(self))) + ": 0x" +
+  std::string text = "<" + std::string(objc_class_name(objc_runtime(env), env_memory(env).read_u32(self))) + ": 0x" +
                      address + ">[number of indexes: " + std::to_string(runs.count()) + " (in " +
                      std::to_string(runs.runs().size()) + " ranges), indexes: (" + runs.text() + ")]";
   return objc_autorelease(env, ns_string_from_utf8(env, text));

@@ -23,7 +23,6 @@
 namespace vh {
 
 namespace {
-GuestMemory& mem(Environment& env) { return env_cpu(env).memory(); }
 }  // namespace
 
 VH_HOST_STATE_ACCESSORS(NsMethodSignatureState, nsmethodsignature)
@@ -74,7 +73,7 @@ std::vector<uint8_t> word_bytes(uint32_t v) {
 // ---- NSMethodSignature ----
 
 GuestAddr NSMethodSignature_class_signatureWithObjCTypes(Environment& env, GuestAddr, GuestAddr, GuestAddr types) {
-  return ns_method_signature_new_autoreleased(env, mem(env).read_cstring(types));
+  return ns_method_signature_new_autoreleased(env, env_memory(env).read_cstring(types));
 }
 uint32_t NSMethodSignature_numberOfArguments(Environment& env, GuestAddr self, GuestAddr) {
   size_t n = signature_of(env, self).type_texts.size();
@@ -93,7 +92,7 @@ GuestAddr NSMethodSignature_methodReturnType(Environment& env, GuestAddr self, G
   GuestAddr& v = env_foundation_services(env).void_type_text;
   if (!v) {
     v = mem_static_alloc(env, 2);
-    mem(env).write_cstr(v, "v");
+    env_memory(env).write_cstr(v, "v");
   }
   return v;
 }
@@ -166,7 +165,7 @@ void NSInvocation_setArgument_atIndex(Environment& env, GuestAddr self, GuestAdd
   NsInvocationState& s = invocation_of(env, self);
   check_index(env, s, "setArgument:atIndex:", index);
   size_t i = size_t(index);
-  std::span<const uint8_t> in = mem(env).bytes(source, GuestSize(s.argument_buffers[i].size()));
+  std::span<const uint8_t> in = env_memory(env).bytes(source, GuestSize(s.argument_buffers[i].size()));
   std::vector<uint8_t> bytes(in.begin(), in.end());
   if (i == 0) {
     uint32_t v = 0;
@@ -192,14 +191,14 @@ void NSInvocation_setArgument_atIndex(Environment& env, GuestAddr self, GuestAdd
 void NSInvocation_getArgument_atIndex(Environment& env, GuestAddr self, GuestAddr, GuestAddr dest, int32_t index) {
   const NsInvocationState& s = invocation_of(env, self);
   check_index(env, s, "getArgument:atIndex:", index);
-  mem(env).write_bytes(dest, s.argument_buffers[size_t(index)]);
+  env_memory(env).write_bytes(dest, s.argument_buffers[size_t(index)]);
 }
 void NSInvocation_getReturnValue(Environment& env, GuestAddr self, GuestAddr, GuestAddr dest) {
-  mem(env).write_bytes(dest, invocation_of(env, self).return_buffer);
+  env_memory(env).write_bytes(dest, invocation_of(env, self).return_buffer);
 }
 void NSInvocation_setReturnValue(Environment& env, GuestAddr self, GuestAddr, GuestAddr source) {
   NsInvocationState& s = invocation_of(env, self);
-  std::span<const uint8_t> in = mem(env).bytes(source, GuestSize(s.return_buffer.size()));
+  std::span<const uint8_t> in = env_memory(env).bytes(source, GuestSize(s.return_buffer.size()));
   s.return_buffer.assign(in.begin(), in.end());
 }
 void NSInvocation_retainArguments(Environment& env, GuestAddr self, GuestAddr) {
@@ -239,7 +238,7 @@ void NSInvocation_dealloc(Environment& env, GuestAddr self, GuestAddr) {
 // ---- NSObject ----
 
 GuestAddr NSObject_methodSignatureForSelector(Environment& env, GuestAddr self, GuestAddr, GuestAddr sel) {
-  return ns_method_signature_for_selector(env, mem(env).read_u32(self), sel).value_or(0);
+  return ns_method_signature_for_selector(env, env_memory(env).read_u32(self), sel).value_or(0);
 }
 GuestAddr NSObject_class_instanceMethodSignatureForSelector(Environment& env, GuestAddr self, GuestAddr,
                                                             GuestAddr sel) {
@@ -310,7 +309,7 @@ GuestAddr ns_method_signature_new_autoreleased(Environment& env, std::string_vie
   st.type_texts = ns_signature_split_types(types);
   for (const std::string& t : st.type_texts) {
     GuestAddr c = env_heap(env).alloc(GuestSize(t.size() + 1));
-    mem(env).write_cstr(c, t);
+    env_memory(env).write_cstr(c, t);
     st.type_cstrings.push_back(c);
   }
   objc_host_object_insert_nsmethodsignature(objc_runtime(env), obj, std::move(st));
@@ -320,8 +319,8 @@ GuestAddr ns_method_signature_new_autoreleased(Environment& env, std::string_vie
 std::optional<GuestAddr> ns_method_signature_for_selector(Environment& env, GuestAddr cls, GuestAddr sel) {
   const MethodEntry* m = objc_find_method_in_class_chain(objc_runtime(env), cls, sel);
   if (!m) return std::nullopt;
-  GuestAddr types = m->method ? mem(env).read_u32(m->method + 4) : 0;
-  if (types) return ns_method_signature_new_autoreleased(env, mem(env).read_cstring(types));
+  GuestAddr types = m->method ? env_memory(env).read_u32(m->method + 4) : 0;
+  if (types) return ns_method_signature_new_autoreleased(env, env_memory(env).read_cstring(types));
   std::string name = objc_selector_name(env, sel);
   return ns_method_signature_new_autoreleased(env, "@@:" + std::string(size_t(std::count(name.begin(), name.end(), ':')), '@'));
 }
@@ -367,7 +366,7 @@ void ns_invocation_invoke(Environment& env, GuestAddr invocation, std::optional<
   } else if (ns_signature_returns_via_pointer(return_type)) {
     GuestAddr block = env_heap(env).alloc(size);
     objc_send_message_stret(env, block, target, sel, words);
-    std::span<const uint8_t> bytes = mem(env).bytes(block, size);
+    std::span<const uint8_t> bytes = env_memory(env).bytes(block, size);
     result.assign(bytes.begin(), bytes.end());
     env_heap(env).free(block);
   } else {

@@ -41,8 +41,6 @@ namespace {
 // Host reads and writes of guest bytes go in pieces of at most this size.
 constexpr uint64_t kChunk = 64 * 1024;
 
-GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
-
 // The bytes between the file's position and its end; nothing when either cannot be read.
 std::optional<uint64_t> bytes_left(int fd) {
   struct stat st;
@@ -233,7 +231,7 @@ int32_t NSInputStream_read(Environment& env, GuestAddr self, GuestAddr, GuestAdd
     // The guest span is sized by what the file still holds, not by the app's maximum.
     std::optional<uint64_t> left = bytes_left(fd);
     uint64_t want = std::min<uint64_t>(max_length, left.value_or(kChunk));
-    ssize_t r = want ? host_read(fd, memory(env).bytes(buffer, GuestSize(want)).data(), size_t(want)) : 0;
+    ssize_t r = want ? host_read(fd, env_memory(env).bytes(buffer, GuestSize(want)).data(), size_t(want)) : 0;
     if (r < 0) {
       stream_fail(env, self, 5, kIoError);
       return -1;
@@ -242,7 +240,7 @@ int32_t NSInputStream_read(Environment& env, GuestAddr self, GuestAddr, GuestAdd
     at_end = !left || count >= *left;
   } else if (auto* data = std::get_if<NsStreamDataBacking>(&s->backing)) {
     count = std::min<uint64_t>(max_length, data->bytes.size() - data->position);
-    if (count) memory(env).write_bytes(buffer, std::span(data->bytes).subspan(data->position, size_t(count)));
+    if (count) env_memory(env).write_bytes(buffer, std::span(data->bytes).subspan(data->position, size_t(count)));
     data->position += size_t(count);
     at_end = data->position >= data->bytes.size();
   } else {
@@ -261,7 +259,7 @@ int32_t NSInputStream_read(Environment& env, GuestAddr self, GuestAddr, GuestAdd
 int32_t NSOutputStream_write(Environment& env, GuestAddr self, GuestAddr, GuestAddr buffer, uint32_t length) {
   NsStreamState* s = stream_of(env, self);
   if (!s || s->status != kNsStreamOpen) return -1;
-  GuestMemory& mem = memory(env);
+  GuestMemory& mem = env_memory(env);
   uint32_t count = length;
   bool full = false;
   if (auto* file = std::get_if<NsStreamFileBacking>(&s->backing); file && file->file.open()) {
@@ -538,7 +536,7 @@ GuestAddr read_data(Environment& env, GuestAddr handle, bool limited, uint32_t l
   if (want) {
     ns_data_reserve(env, data, want);
     NsDataState* d = objc_host_object_get_nsdata(objc_runtime(env), data);
-    std::span<uint8_t> dest = memory(env).bytes(d->bytes, GuestSize(want));
+    std::span<uint8_t> dest = env_memory(env).bytes(d->bytes, GuestSize(want));
     for (ssize_t r = 0; got < want; got += uint64_t(r))
       if ((r = host_read(fd, dest.data() + got, size_t(want - got))) <= 0) break;
     d->length = GuestSize(got);
@@ -549,7 +547,7 @@ GuestAddr read_data(Environment& env, GuestAddr handle, bool limited, uint32_t l
   if (rest.empty()) return data;
   ns_data_reserve(env, data, got + rest.size());
   NsDataState* d = objc_host_object_get_nsdata(objc_runtime(env), data);
-  memory(env).write_bytes(d->bytes + GuestSize(got), rest);
+  env_memory(env).write_bytes(d->bytes + GuestSize(got), rest);
   d->length = GuestSize(got + rest.size());
   return data;
 }
@@ -712,7 +710,7 @@ GuestAddr ns_file_handle_for_url(Environment& env, GuestAddr cls, GuestAddr url,
   std::string path = file_url_path(env, url).value_or(std::string());
   GuestAddr handle = ns_file_handle_for_path(env, cls, path, read, write);
   if (!handle && error_out)
-    memory(env).write_u32(error_out, ns_error_new(env, "NSCocoaErrorDomain", 4, "The file doesn\u2019t exist."));
+    env_memory(env).write_u32(error_out, ns_error_new(env, "NSCocoaErrorDomain", 4, "The file doesn\u2019t exist."));
   return handle;
 }
 
@@ -751,6 +749,5 @@ uint64_t ns_file_handle_seek(Environment& env, GuestAddr handle, int origin, int
 }
 
 std::span<const HostClassDescriptor> foundation_io_classes() { return kIoClasses; }
-
 
 }  // namespace vh

@@ -26,8 +26,7 @@ namespace vh {
 
 namespace {
 
-GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
-GuestAddr isa_of(Environment& env, GuestAddr obj) { return memory(env).read_u32(obj); }
+GuestAddr isa_of(Environment& env, GuestAddr obj) { return env_memory(env).read_u32(obj); }
 GuestAddr sel(Environment& env, std::string_view name) { return objc_intern_selector(env, name); }
 GuestAddr key_string(Environment& env, std::string_view text) {
   return objc_autorelease(env, ns_string_from_utf8(env, text));
@@ -119,7 +118,7 @@ double numeric_value(Environment& env, GuestAddr value) {
 // most one qualifier when skip_qualifier is set.
 char type_char(Environment& env, GuestAddr types, bool skip_qualifier) {
   if (!types) return '@';
-  std::string_view t = memory(env).cstr_bytes(types);
+  std::string_view t = env_memory(env).cstr_bytes(types);
   if (t.empty()) return '@';
   if (skip_qualifier && std::string_view("NORVnor").find(t[0]) != std::string_view::npos) t.remove_prefix(1);
   return t.empty() ? '@' : t[0];
@@ -129,7 +128,7 @@ char type_char(Environment& env, GuestAddr types, bool skip_qualifier) {
 // type text (result, self, _cmd, the value).
 char setter_argument_type(Environment& env, GuestAddr types) {
   if (!types) return '@';
-  std::vector<std::string> texts = ns_signature_split_types(memory(env).cstr_bytes(types));
+  std::vector<std::string> texts = ns_signature_split_types(env_memory(env).cstr_bytes(types));
   if (texts.size() < 4) return '@';
   size_t q = texts[3].find_first_not_of("NORVnor");
   return q == std::string::npos ? '@' : texts[3][q];
@@ -138,7 +137,7 @@ char setter_argument_type(Environment& env, GuestAddr types) {
 // The first type text of an encoding at a guest address (a method's result, an ivar's type).
 std::string first_type_text(Environment& env, GuestAddr types) {
   if (!types) return "@";
-  std::vector<std::string> texts = ns_signature_split_types(memory(env).cstr_bytes(types));
+  std::vector<std::string> texts = ns_signature_split_types(env_memory(env).cstr_bytes(types));
   return texts.empty() ? "@" : texts[0];
 }
 // A structure's encoding without qualifiers and without the quoted member and class names that
@@ -170,7 +169,7 @@ GuestAddr struct_getter_value(Environment& env, GuestAddr obj, GuestAddr getter,
   if (ns_signature_returns_via_pointer(type)) {
     GuestAddr block = env_heap(env).alloc(size);
     objc_send_message_stret(env, block, obj, getter, {});
-    std::span<const uint8_t> in = memory(env).bytes(block, size);
+    std::span<const uint8_t> in = env_memory(env).bytes(block, size);
     bytes.assign(in.begin(), in.end());
     env_heap(env).free(block);
   } else {
@@ -194,7 +193,7 @@ std::optional<FoundIvar> find_ivar(Environment& env, GuestAddr cls, std::string_
     if (!r) return std::nullopt;
     for (const IvarRecord& iv : r->ivars)
       if ((iv.name == underscored || iv.name == key) && iv.offset_word)
-        return FoundIvar{iv.name, memory(env).read_u32(iv.offset_word)};
+        return FoundIvar{iv.name, env_memory(env).read_u32(iv.offset_word)};
     c = r->superclass;
   }
   return std::nullopt;
@@ -207,7 +206,7 @@ GuestAddr ivar_types(Environment& env, GuestAddr cls, std::string_view name) {
     ClassRecord* r = rt.record(c);
     if (!r) break;
     for (const IvarRecord& iv : r->ivars)
-      if (iv.name == name) return iv.entry ? memory(env).read_u32(iv.entry + 8) : 0;
+      if (iv.name == name) return iv.entry ? env_memory(env).read_u32(iv.entry + 8) : 0;
     c = r->superclass;
   }
   return 0;
@@ -404,7 +403,7 @@ GuestAddr ns_kvc_value_for_key(Environment& env, GuestAddr obj, std::string_view
     GuestAddr getter = sel(env, name);
     if (!objc_cached_method_lookup(rt, cls, getter)) continue;
     const MethodEntry* m = objc_find_method_in_class_chain(rt, cls, getter);
-    GuestAddr types = m && m->method ? memory(env).read_u32(m->method + 4) : 0;
+    GuestAddr types = m && m->method ? env_memory(env).read_u32(m->method + 4) : 0;
     char type = type_char(env, types, true);
     if (type == '{') return struct_getter_value(env, obj, getter, first_type_text(env, types));
     auto [r0, r1] = objc_send_message(env, obj, getter);
@@ -417,15 +416,15 @@ GuestAddr ns_kvc_value_for_key(Environment& env, GuestAddr obj, std::string_view
       std::string text = plain_struct_type(first_type_text(env, ivar_types(env, cls, iv->name)));
       size_t cursor = 0;
       uint32_t size = ns_type_encoding_size_align(text, cursor).size;
-      std::span<const uint8_t> in = memory(env).bytes(at, size);
+      std::span<const uint8_t> in = env_memory(env).bytes(at, size);
       return box_struct(env, std::move(text), std::vector<uint8_t>(in.begin(), in.end()));
     }
     uint32_t r0 = 0, r1 = 0;
     switch (ivar_width(type)) {
-      case 1: r0 = memory(env).read_u8(at); break;
-      case 2: r0 = memory(env).read_u16(at); break;
-      case 8: r0 = memory(env).read_u32(at); r1 = memory(env).read_u32(at + 4); break;
-      default: r0 = memory(env).read_u32(at); break;
+      case 1: r0 = env_memory(env).read_u8(at); break;
+      case 2: r0 = env_memory(env).read_u16(at); break;
+      case 8: r0 = env_memory(env).read_u32(at); r1 = env_memory(env).read_u32(at + 4); break;
+      default: r0 = env_memory(env).read_u32(at); break;
     }
     return type == '@' ? r0 : box_scalar(env, type, r0, r1);
   }
@@ -443,7 +442,7 @@ void ns_kvc_set_value_for_key(Environment& env, GuestAddr obj, GuestAddr value, 
     return true;
   };
   if (const MethodEntry* m = objc_find_method_in_class_chain(objc_runtime(env), cls, setter)) {
-    char type = m->method ? setter_argument_type(env, memory(env).read_u32(m->method + 4)) : '@';
+    char type = m->method ? setter_argument_type(env, env_memory(env).read_u32(m->method + 4)) : '@';
     if (nil_for_scalar(type)) return;
     if (type == '@')
       objc_send_message(env, obj, setter, {value});
@@ -454,20 +453,20 @@ void ns_kvc_set_value_for_key(Environment& env, GuestAddr obj, GuestAddr value, 
     GuestAddr at = obj + iv->offset;
     if (nil_for_scalar(type)) return;
     if (type == '@') {
-      GuestAddr old = memory(env).read_u32(at);
+      GuestAddr old = env_memory(env).read_u32(at);
       objc_retain(env, value);
-      memory(env).write_u32(at, value);
+      env_memory(env).write_u32(at, value);
       objc_release(env, old);
     } else {
       std::vector<uint32_t> words = unbox_scalar(env, type, value);
       switch (ivar_width(type)) {
-        case 1: memory(env).write_u8(at, uint8_t(words[0])); break;
-        case 2: memory(env).write_u16(at, uint16_t(words[0])); break;
+        case 1: env_memory(env).write_u8(at, uint8_t(words[0])); break;
+        case 2: env_memory(env).write_u16(at, uint16_t(words[0])); break;
         case 8:
-          memory(env).write_u32(at, words[0]);
-          memory(env).write_u32(at + 4, words.size() > 1 ? words[1] : 0);
+          env_memory(env).write_u32(at, words[0]);
+          env_memory(env).write_u32(at + 4, words.size() > 1 ? words[1] : 0);
           break;
-        default: memory(env).write_u32(at, words[0]); break;
+        default: env_memory(env).write_u32(at, words[0]); break;
       }
     }
   } else {

@@ -25,8 +25,6 @@ namespace vh {
 
 namespace {
 
-GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
-
 NsScannerState& need(Environment& env, GuestAddr self) {
   NsScannerState* s = objc_host_object_get_nsscanner(objc_runtime(env), self);
   if (!s) env_guest_crash(env, "NSScanner method on an uninitialised scanner");
@@ -71,7 +69,7 @@ GuestAddr new_string(Environment& env, std::u16string_view units) {
   return objc_autorelease(env, ns_string_from_utf8(env, ns_text_from_units(units)));
 }
 void store_string(Environment& env, GuestAddr out, std::u16string_view units) {
-  if (out) memory(env).write_u32(out, new_string(env, units));
+  if (out) env_memory(env).write_u32(out, new_string(env, units));
 }
 
 // ---- numbers ----
@@ -126,8 +124,8 @@ std::u16string_view rest(const NsScannerState& s) { return std::u16string_view(s
 bool finish_integer(Environment& env, NsScannerState& s, std::optional<Scanned> n, GuestAddr out, bool wide) {
   if (!n) return false;
   s.location += n->length;
-  if (out && wide) memory(env).write_u64(out, uint64_t(n->value));
-  else if (out) memory(env).write_u32(out, uint32_t(n->value));
+  if (out && wide) env_memory(env).write_u64(out, uint64_t(n->value));
+  else if (out) env_memory(env).write_u32(out, uint32_t(n->value));
   return true;
 }
 bool NSScanner_scanInt(Environment& env, GuestAddr self, GuestAddr, GuestAddr out) {
@@ -158,12 +156,12 @@ std::optional<double> scan_real(Environment& env, GuestAddr self) {
 }
 bool NSScanner_scanDouble(Environment& env, GuestAddr self, GuestAddr, GuestAddr out) {
   std::optional<double> v = scan_real(env, self);
-  if (v && out) memory(env).write_f64(out, *v);
+  if (v && out) env_memory(env).write_f64(out, *v);
   return v.has_value();
 }
 bool NSScanner_scanFloat(Environment& env, GuestAddr self, GuestAddr, GuestAddr out) {
   std::optional<double> v = scan_real(env, self);
-  if (v && out) memory(env).write_f32(out, float(*v));
+  if (v && out) env_memory(env).write_f32(out, float(*v));
   return v.has_value();
 }
 

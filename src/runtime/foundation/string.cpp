@@ -26,8 +26,7 @@ namespace {
 constexpr std::string_view kConstantClass = "__NSCFConstantString";
 constexpr uint32_t kLiteralUtf16 = 0x10;
 
-GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
-GuestAddr isa_of(Environment& env, GuestAddr obj) { return memory(env).read_u32(obj); }
+GuestAddr isa_of(Environment& env, GuestAddr obj) { return env_memory(env).read_u32(obj); }
 
 bool is_literal(Environment& env, GuestAddr str) {
   GuestAddr& cls = env_foundation(env).constant_string_class;
@@ -46,7 +45,7 @@ bool in_app_text(Environment& env, GuestAddr data, uint64_t size) {
 
 // A literal {isa, flags, data, length}, decoded again only when its words changed.
 const LiteralText& literal_text(Environment& env, GuestAddr str) {
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   uint32_t flags = mem.read_u32(str + 4) & kLiteralUtf16;
   GuestAddr data = mem.read_u32(str + 8);
   uint32_t length = mem.read_u32(str + 12);
@@ -84,7 +83,7 @@ std::string proxy_text(Environment& env, GuestAddr proxy) {
   GuestAddr buffer = env_heap(env).alloc(2 * length);
   objc_send_message(env, proxy, objc_intern_selector(env, "getCharacters:range:"), {buffer, 0, length});
   std::u16string units(length, u'\0');
-  std::span<const uint8_t> bytes = memory(env).bytes(buffer, 2 * length);
+  std::span<const uint8_t> bytes = env_memory(env).bytes(buffer, 2 * length);
   std::memcpy(units.data(), bytes.data(), 2 * length);
   env_heap(env).free(buffer);
   return ns_text_from_units(units);
@@ -102,7 +101,7 @@ std::string foreign_text(Environment& env, GuestAddr str) {
   std::optional<GuestAddr> base = objc_cached_method_lookup(rt, objc_class_by_name(env, "NSString"), sel);
   if ((own && own != base) || (!own && base)) {
     GuestAddr c = objc_send_message(env, str, sel).first;
-    return c ? memory(env).read_cstring(c) : std::string();
+    return c ? env_memory(env).read_cstring(c) : std::string();
   }
   env_guest_crash(env, std::string(objc_class_name(rt, cls)) + " instance " + objc_hex(str) +
                            " has no string contents (it was freed or never initialized)");
@@ -139,7 +138,7 @@ GuestAddr NSString_class_stringWithString(Environment& env, GuestAddr self, Gues
 // Strict UTF-8 up to the first NUL; NULL or invalid UTF-8 gives nil.
 GuestAddr NSString_class_stringWithUTF8String(Environment& env, GuestAddr self, GuestAddr, GuestAddr cstr) {
   if (!cstr) objc_raise_exception(env, "NSInvalidArgumentException", "+[NSString stringWithUTF8String:]: NULL cString");
-  std::string_view bytes = memory(env).cstr_bytes(cstr);
+  std::string_view bytes = env_memory(env).cstr_bytes(cstr);
   if (!ns_utf8_valid(bytes)) return 0;
   return ns_string_new_autoreleased_of_class(env, self, bytes);
 }
@@ -182,7 +181,7 @@ uint16_t NSString_characterAtIndex(Environment& env, GuestAddr self, GuestAddr, 
 }
 void write_units(Environment& env, GuestAddr buffer, std::u16string_view units) {
   if (units.empty()) return;
-  uint8_t* p = memory(env).check(buffer, uint64_t(units.size()) * 2);
+  uint8_t* p = env_memory(env).check(buffer, uint64_t(units.size()) * 2);
   for (size_t i = 0; i < units.size(); i++) p[2 * i] = uint8_t(units[i]), p[2 * i + 1] = uint8_t(units[i] >> 8);
 }
 void NSString_getCharacters(Environment& env, GuestAddr self, GuestAddr, GuestAddr buffer) {
@@ -323,7 +322,7 @@ std::vector<GuestAddr> ns_autoreleased_strings(Environment& env, std::span<const
 GuestAddr ns_string_make_c_buffer(Environment& env, GuestAddr obj, std::string_view bytes) {
   if (uint64_t(bytes.size()) + 1 > 0xFFFFFFFFu) env_guest_crash(env, "C string of a string too long for the guest heap");
   GuestAddr buf = env_heap(env).alloc(GuestSize(bytes.size() + 1));
-  memory(env).write_cstr(buf, bytes);
+  env_memory(env).write_cstr(buf, bytes);
   NsStringState* s = state_of(env, obj);
   uint64_t ticket = objc_list_guest_free_in_pool(env, buf, s != nullptr);
   if (s) {

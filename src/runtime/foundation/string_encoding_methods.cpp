@@ -24,23 +24,21 @@ constexpr std::string_view kCannotOpen = "The file couldn't be opened.";
 constexpr std::string_view kCannotSave = "The file couldn't be saved.";
 constexpr uint32_t kAllowLossy = 1;
 
-GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
-
 std::span<const uint8_t> as_bytes(std::string_view s) {
   return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
 }
 // n bytes at the address; none are read for 0, so NULL is fine then.
 std::span<const uint8_t> guest_bytes(Environment& env, GuestAddr p, uint64_t n) {
   if (n == 0) return {};
-  return {memory(env).check(p, n), size_t(n)};
+  return {env_memory(env).check(p, n), size_t(n)};
 }
 // The bytes of a C string up to its NUL; NULL is a guest memory fault like any bad address.
 std::span<const uint8_t> cstring_bytes(Environment& env, GuestAddr p) {
-  return as_bytes(memory(env).cstr_bytes(p));
+  return as_bytes(env_memory(env).cstr_bytes(p));
 }
 
 void store_error(Environment& env, GuestAddr error_out, int32_t code, std::string_view text) {
-  if (error_out) memory(env).write_u32(error_out, ns_error_new(env, "NSCocoaErrorDomain", code, text));
+  if (error_out) env_memory(env).write_u32(error_out, ns_error_new(env, "NSCocoaErrorDomain", code, text));
 }
 
 // The end of an initialiser: the receiver with the text, or nil with the receiver released.
@@ -151,7 +149,7 @@ bool NSString_getCString_maxLength_encoding(Environment& env, GuestAddr self, Gu
                                             uint32_t max_length, uint32_t encoding) {
   auto bytes = encode_with_terminator(env, self, encoding, ns_encoding_terminator_size(encoding));
   if (!bytes || bytes->size() > max_length) return false;
-  memory(env).write_bytes(buffer, *bytes);
+  env_memory(env).write_bytes(buffer, *bytes);
   return true;
 }
 uint32_t NSString_lengthOfBytesUsingEncoding(Environment& env, GuestAddr self, GuestAddr, uint32_t encoding) {
@@ -204,7 +202,7 @@ bool NSString_getBytes(Environment& env, GuestAddr self, GuestAddr, GuestAddr bu
     converted++;
     at += width;
   }
-  GuestMemory& mem = memory(env);
+  GuestMemory& mem = env_memory(env);
   if (buffer) mem.write_bytes(buffer, out);
   if (used_length_out) mem.write_u32(used_length_out, uint32_t(std::min<size_t>(out.size(), 0xFFFFFFFFu)));
   if (remaining_out) {

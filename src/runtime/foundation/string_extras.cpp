@@ -36,11 +36,10 @@ namespace {
 // The longest padded string: more UTF-16 units than this could not exist in the guest's memory.
 constexpr uint64_t kMaxPaddedUnits = uint64_t(1) << 28;
 
-GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
 // A copy of n guest bytes; none are read for 0, so NULL is fine then.
 std::vector<uint8_t> guest_bytes(Environment& env, GuestAddr p, uint64_t n) {
   if (n == 0) return {};
-  const uint8_t* bytes = memory(env).check(p, n);
+  const uint8_t* bytes = env_memory(env).check(p, n);
   return std::vector<uint8_t>(bytes, bytes + n);
 }
 void free_buffer(Environment& env, GuestAddr p, uint32_t free_when_done) {
@@ -81,7 +80,7 @@ GuestAddr NSString_initWithCString(Environment& env, GuestAddr self, GuestAddr, 
     objc_release(env, self);
     objc_raise_exception(env, "NSInvalidArgumentException", "-[NSString initWithCString:]: NULL cString");
   }
-  const std::string_view bytes = memory(env).cstr_bytes(cstr);
+  const std::string_view bytes = env_memory(env).cstr_bytes(cstr);
   ns_string_replace_text(env, self,
                          ns_text_from_mac_roman({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}));
   return self;
@@ -294,7 +293,7 @@ GuestAddr ns_string_init_with_file_guessing_encoding(Environment& env, GuestAddr
     }
   }
   GuestAddr result = objc_send_named(env, self, "initWithContentsOfFile:encoding:error:", {path, guess, error_out});
-  if (result && encoding_out) memory(env).write_u32(encoding_out, guess);
+  if (result && encoding_out) env_memory(env).write_u32(encoding_out, guess);
   return result;
 }
 

@@ -27,8 +27,6 @@ namespace vh {
 
 namespace {
 
-GuestMemory& mem(Environment& env) { return env_cpu(env).memory(); }
-
 void validate(Environment& env, uint32_t options, std::string_view who) {
   if (!ns_table_options_accepted(options))
     env_guest_crash(env, std::string(who) + " with NSPointerFunctionsOptions " + objc_hex(options) + " is not implemented");
@@ -46,7 +44,7 @@ NsTableSlot slot_make(Environment& env, GuestAddr obj, uint32_t options) {
   }
   if (object_personality(options) && (memory == 1 || memory == 5)) {
     GuestAddr cell = env_heap(env).alloc(4);
-    mem(env).write_u32(cell, obj);
+    env_memory(env).write_u32(cell, obj);
     objc_weak_register(env, obj, cell);
     return {1, cell};
   }
@@ -54,7 +52,7 @@ NsTableSlot slot_make(Environment& env, GuestAddr obj, uint32_t options) {
 }
 
 GuestAddr slot_read(Environment& env, const NsTableSlot& s) {
-  return s.kind == 1 ? mem(env).read_u32(s.word) : s.word;
+  return s.kind == 1 ? env_memory(env).read_u32(s.word) : s.word;
 }
 bool slot_dead(Environment& env, const NsTableSlot& s) { return s.kind == 1 && slot_read(env, s) == 0; }
 
@@ -62,7 +60,7 @@ void slot_dispose(Environment& env, const NsTableSlot& s) {
   if (s.kind == 0) {
     if (s.word) objc_release(env, s.word);
   } else if (s.kind == 1) {
-    GuestAddr obj = mem(env).read_u32(s.word);
+    GuestAddr obj = env_memory(env).read_u32(s.word);
     objc_weak_unregister(env, obj, s.word);
     env_heap(env).free(s.word);
   }
@@ -393,14 +391,14 @@ GuestAddr NSUUID_initWithUUIDString(Environment& env, GuestAddr self, GuestAddr,
 }
 GuestAddr NSUUID_initWithUUIDBytes(Environment& env, GuestAddr self, GuestAddr, GuestAddr at) {
   NsUuidBytes bytes;
-  auto span = mem(env).bytes(at, 16);
+  auto span = env_memory(env).bytes(at, 16);
   std::copy(span.begin(), span.end(), bytes.begin());
   uuid_set(env, self, bytes);
   return self;
 }
 void NSUUID_getUUIDBytes(Environment& env, GuestAddr self, GuestAddr, GuestAddr at) {
   NsUuidBytes bytes = uuid_of(env, self);
-  mem(env).write_bytes(at, std::span<const uint8_t>(bytes));
+  env_memory(env).write_bytes(at, std::span<const uint8_t>(bytes));
 }
 GuestAddr NSUUID_UUIDString(Environment& env, GuestAddr self, GuestAddr) {
   return objc_autorelease(env, ns_string_from_utf8(env, ns_uuid_text(uuid_of(env, self))));

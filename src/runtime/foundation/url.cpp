@@ -26,7 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 
 UrlState& url_state(Environment& env) { return env.frameworks.url.get(); }
-GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
 
 // An NSURL (whatever class received the constructor) with the text, autoreleased; nil when the
 // text fails the validity test.
@@ -176,12 +175,12 @@ bool NSURL_getResourceValue(Environment& env, GuestAddr self, GuestAddr, GuestAd
                             GuestAddr error_out) {
   std::optional<FileItem> item = file_item(env, self);
   if (!item) {
-    if (value_out) memory(env).write_u32(value_out, 0);
+    if (value_out) env_memory(env).write_u32(value_out, 0);
     return true;
   }
   if (!item->exists) {
     if (error_out)
-      memory(env).write_u32(error_out, ns_error_new(env, "NSCocoaErrorDomain", 260,
+      env_memory(env).write_u32(error_out, ns_error_new(env, "NSCocoaErrorDomain", 260,
                                                     "The file couldn't be opened because there is no such file."));
     return false;
   }
@@ -189,7 +188,7 @@ bool NSURL_getResourceValue(Environment& env, GuestAddr self, GuestAddr, GuestAd
   const auto& store = url_state(env).resource_values;
   auto stored = store.find({item->path, key_text});
   const GuestAddr value = stored != store.end() ? stored->second : resource_value(env, *item, key_text);
-  if (value_out) memory(env).write_u32(value_out, value);
+  if (value_out) env_memory(env).write_u32(value_out, value);
   return true;
 }
 
@@ -197,7 +196,7 @@ bool NSURL_setResourceValue(Environment& env, GuestAddr self, GuestAddr, GuestAd
                             GuestAddr error_out) {
   std::optional<FileItem> item = file_item(env, self);
   if (!item || !item->exists) {
-    if (error_out) memory(env).write_u32(error_out, ns_error_new(env, "NSCocoaErrorDomain", 4, "The file doesn't exist."));
+    if (error_out) env_memory(env).write_u32(error_out, ns_error_new(env, "NSCocoaErrorDomain", 4, "The file doesn't exist."));
     return false;
   }
   objc_retain(env, value);

@@ -37,8 +37,6 @@ struct FourWords {
   static constexpr std::string_view objc_type = kRectEncoding;
 };
 
-GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
-
 NsValueState* state_of(Environment& env, GuestAddr obj) { return objc_host_object_get_nsvalue(objc_runtime(env), obj); }
 
 template <size_t N>
@@ -75,12 +73,12 @@ GuestAddr NSValue_class_valueWithNonretainedObject(Environment& env, GuestAddr s
   return ns_value_new_autoreleased(env, self, bytes_of_words(w), "@");
 }
 GuestAddr NSValue_class_valueWithBytes(Environment& env, GuestAddr self, GuestAddr, GuestAddr bytes, GuestAddr type) {
-  std::string encoding = memory(env).read_cstring(type);
+  std::string encoding = env_memory(env).read_cstring(type);
   size_t cursor = 0;
   uint32_t size = ns_type_encoding_size_align(encoding, cursor).size;
   std::vector<uint8_t> copy;
   if (size) {
-    const uint8_t* p = memory(env).check(bytes, size);  // a size past guest memory faults first
+    const uint8_t* p = env_memory(env).check(bytes, size);  // a size past guest memory faults first
     copy.assign(p, p + size);
   }
   return ns_value_new_autoreleased(env, self, std::move(copy), std::move(encoding));
@@ -90,7 +88,7 @@ GuestAddr NSValue_class_valueWithBytes(Environment& env, GuestAddr self, GuestAd
 
 void NSValue_getValue(Environment& env, GuestAddr self, GuestAddr, GuestAddr out) {
   NsValueState* s = state_of(env, self);
-  if (s && !s->bytes.empty()) memory(env).write_bytes(out, std::span<const uint8_t>(s->bytes));
+  if (s && !s->bytes.empty()) env_memory(env).write_bytes(out, std::span<const uint8_t>(s->bytes));
 }
 template <const std::string_view& Encoding>
 TwoWordsOf<Encoding> NSValue_twoWords(Environment& env, GuestAddr self, GuestAddr) {
@@ -107,7 +105,7 @@ GuestAddr NSValue_objCType(Environment& env, GuestAddr self, GuestAddr) {
   StringMap<GuestAddr>& types = env_foundation(env).value_types;
   if (auto it = types.find(encoding); it != types.end()) return it->second;
   GuestAddr at = mem_static_alloc(env, GuestSize(encoding.size() + 1));
-  memory(env).write_cstr(at, encoding);
+  env_memory(env).write_cstr(at, encoding);
   types.emplace(std::move(encoding), at);
   return at;
 }

@@ -134,9 +134,6 @@ namespace {
 
 using namespace gles_detail;
 
-const GuestMemory& mem(Environment& env) { return env_cpu(env).memory(); }
-
-
 uint32_t _glGetError(Environment& env) {
   gl_call_guard(env);
   GlState& gl = gl_state(env);
@@ -200,24 +197,24 @@ void get_object_iv(Environment& env, uint32_t object, uint32_t pname, GuestAddr 
   gl_call_guard(env);
   GLint v = 0;
   (gl_host(env).*M)(object, pname, &v);
-  mem(env).write_u32(params, uint32_t(v));
+  env_memory(env).write_u32(params, uint32_t(v));
 }
 
 int32_t _glGetAttribLocation(Environment& env, uint32_t program, GuestAddr name) {
   gl_call_guard(env);
-  std::string text = mem(env).read_cstring(name);
+  std::string text = env_memory(env).read_cstring(name);
   return gl_host(env).GetAttribLocation(program, text.c_str());
 }
 
 int32_t _glGetUniformLocation(Environment& env, uint32_t program, GuestAddr name) {
   gl_call_guard(env);
-  std::string text = mem(env).read_cstring(name);
+  std::string text = env_memory(env).read_cstring(name);
   return gl_host(env).GetUniformLocation(program, text.c_str());
 }
 
 void _glBindAttribLocation(Environment& env, uint32_t program, uint32_t index, GuestAddr name) {
   gl_call_guard(env);
-  std::string text = mem(env).read_cstring(name);
+  std::string text = env_memory(env).read_cstring(name);
   gl_host(env).BindAttribLocation(program, index, text.c_str());
 }
 
@@ -226,13 +223,13 @@ void _glBindAttribLocation(Environment& env, uint32_t program, uint32_t index, G
 void write_text(Environment& env, int32_t buf_size, GLsizei returned, std::span<const char> host,
                 GuestAddr length, GuestAddr buf) {
   if (buf_size <= 0) {
-    if (length) mem(env).write_u32(length, 0);
+    if (length) env_memory(env).write_u32(length, 0);
     return;
   }
   uint32_t n = uint32_t(std::min<int64_t>(int64_t(buf_size) - 1, std::max<GLsizei>(returned, 0)));
   n = uint32_t(std::min<size_t>(n, host.size() - 1));
-  if (length) mem(env).write_u32(length, n);
-  if (buf) mem(env).write_cstr(buf, std::string_view(host.data(), n));
+  if (length) env_memory(env).write_u32(length, n);
+  if (buf) env_memory(env).write_cstr(buf, std::string_view(host.data(), n));
 }
 
 // The host buffer a text reader gets: bufSize bytes, but no more than the host's own length
@@ -268,8 +265,8 @@ void active_reader(Environment& env, uint32_t program, uint32_t index, int32_t b
   (h.*Reader)(program, index, GLsizei(std::min<int64_t>(buf_size, int64_t(host.size()))), &returned, &s, &t,
               host.data());
   write_text(env, buf_size, returned, host, length, name);
-  if (size) mem(env).write_u32(size, uint32_t(s));
-  if (type) mem(env).write_u32(type, t);
+  if (size) env_memory(env).write_u32(size, uint32_t(s));
+  if (type) env_memory(env).write_u32(type, t);
 }
 
 void _glGetAttachedShaders(Environment& env, uint32_t program, int32_t max_count, GuestAddr count,
@@ -283,7 +280,7 @@ void _glGetAttachedShaders(Environment& env, uint32_t program, int32_t max_count
   std::vector<GLuint> names(size_t(room) + 1, 0);
   GLsizei returned = 0;
   h.GetAttachedShaders(program, room, &returned, names.data());
-  if (count) mem(env).write_u32(count, uint32_t(returned));
+  if (count) env_memory(env).write_u32(count, uint32_t(returned));
   int32_t n = std::min<int32_t>(returned, room);
   if (n > 0) write_words(env, shaders, std::span(names.data(), size_t(n)));
 }
@@ -343,7 +340,7 @@ void _glShaderSource(Environment& env, uint32_t shader, int32_t count, GuestAddr
     if (len >= 0)
       text.append(reinterpret_cast<const char*>(guest_range(env, addrs[i], uint64_t(len))), size_t(len));
     else
-      text.append(mem(env).cstr_bytes(addrs[i]));
+      text.append(env_memory(env).cstr_bytes(addrs[i]));
   }
   const GLchar* p = text.c_str();
   GLint n = GLint(text.size());
@@ -362,9 +359,9 @@ void _glGetShaderPrecisionFormat(Environment& env, uint32_t, uint32_t precision_
                                             {16, 16, 0}, {16, 16, 0}, {31, 30, 0}};
   uint32_t i = precision_type - GL_LOW_FLOAT;
   if (i >= 6) return gl_record_error(env, kGlInvalidEnum);
-  mem(env).write_u32(range, kTable[i][0]);
-  mem(env).write_u32(range + 4, kTable[i][1]);
-  mem(env).write_u32(precision, kTable[i][2]);
+  env_memory(env).write_u32(range, kTable[i][0]);
+  env_memory(env).write_u32(range + 4, kTable[i][1]);
+  env_memory(env).write_u32(precision, kTable[i][2]);
 }
 
 void _glHint(Environment& env, uint32_t target, uint32_t mode) {
@@ -404,11 +401,10 @@ GuestAddr _glGetString(Environment& env, uint32_t name) {
     return 0;
   }
   GuestAddr addr = mem_static_alloc(env, GuestSize(text.size() + 1));
-  mem(env).write_cstr(addr, text);
+  env_memory(env).write_cstr(addr, text);
   gl_state(env).string_cache[key] = addr;
   return addr;
 }
-
 
 constexpr HostFunctionEntry kStateFunctions[] = {
     VH_GL_FN("_glGetError", &_glGetError),

@@ -24,8 +24,6 @@ using namespace gles_detail;
 
 constexpr GLenum kHalfFloatOes = 0x8D61;
 
-const GuestMemory& mem(Environment& env) { return env_cpu(env).memory(); }
-
 uint64_t effective_stride(const GlVertexAttribState& a) {
   return a.stride >= 1 ? uint64_t(a.stride) : uint64_t(std::max(a.size, 0)) * gl_type_size(a.type);
 }
@@ -369,7 +367,7 @@ void _glGetVertexAttribPointerv(Environment& env, uint32_t index, uint32_t pname
   gl_call_guard(env);
   if (pname != GL_VERTEX_ATTRIB_ARRAY_POINTER) return gl_record_error(env, kGlInvalidEnum);
   if (index >= kGlMaxVertexAttribs) return gl_record_error(env, kGlInvalidValue);
-  mem(env).write_u32(params, gl_vertex_array_state(env).attribs[index].pointer);
+  env_memory(env).write_u32(params, gl_vertex_array_state(env).attribs[index].pointer);
 }
 
 constexpr HostFunctionEntry kDrawFunctions[] = {

@@ -21,8 +21,6 @@ namespace {
 
 using namespace gles_detail;
 
-const GuestMemory& mem(Environment& env) { return env_cpu(env).memory(); }
-
 constexpr GLenum kWriteOnly = 0x88B9, kBufferAccess = 0x88BB, kBufferMapped = 0x88BC;
 
 // ---- names
@@ -121,7 +119,7 @@ GuestAddr _glMapBufferOES(Environment& env, uint32_t target, uint32_t access) {
     std::vector<uint8_t> copy(static_cast<size_t>(size));
     std::memcpy(copy.data(), p, copy.size());
     h.UnmapBuffer(target);
-    mem(env).write_bytes(block, copy);
+    env_memory(env).write_bytes(block, copy);
   }
   gl_state(env).mapped_buffers[buffer] = GlMappedBuffer{block, size};
   return block;
@@ -144,7 +142,7 @@ void _glGetBufferPointervOES(Environment& env, uint32_t target, uint32_t, GuestA
   gl_call_guard(env);
   GlState& gl = gl_state(env);
   auto it = gl.mapped_buffers.find(tracked_buffer(gl, target));
-  mem(env).write_u32(params, it == gl.mapped_buffers.end() ? 0 : it->second.block);
+  env_memory(env).write_u32(params, it == gl.mapped_buffers.end() ? 0 : it->second.block);
 }
 
 void _glGetBufferParameteriv(Environment& env, uint32_t target, uint32_t pname, GuestAddr params) {
@@ -160,7 +158,7 @@ void _glGetBufferParameteriv(Environment& env, uint32_t target, uint32_t pname, 
   } else {
     gl_host(env).GetBufferParameteriv(target, pname, &v);
   }
-  mem(env).write_u32(params, uint32_t(v));
+  env_memory(env).write_u32(params, uint32_t(v));
 }
 
 // ---- framebuffers and renderbuffers
@@ -274,7 +272,7 @@ void _glGetRenderbufferParameteriv(Environment& env, uint32_t target, uint32_t p
   if (pname == GL_RENDERBUFFER_INTERNAL_FORMAT &&
       gl_renderbuffer_window_order(env, uint32_t(host_integer(h, GL_RENDERBUFFER_BINDING))))
     v = GL_RGBA8;
-  mem(env).write_u32(params, uint32_t(v));
+  env_memory(env).write_u32(params, uint32_t(v));
 }
 
 void _glGetFramebufferAttachmentParameteriv(Environment& env, uint32_t target, uint32_t attachment, uint32_t pname,
@@ -282,7 +280,7 @@ void _glGetFramebufferAttachmentParameteriv(Environment& env, uint32_t target, u
   gl_call_guard(env);
   GLint v = 0;
   gl_host(env).GetFramebufferAttachmentParameteriv(target, attachment, pname, &v);
-  mem(env).write_u32(params, uint32_t(v));
+  env_memory(env).write_u32(params, uint32_t(v));
 }
 
 // ---- pixel transfer
@@ -307,7 +305,7 @@ void _glReadPixels(Environment& env, int32_t x, int32_t y, int32_t width, int32_
   if (!f) return gl_record_error(env, kGlInvalidEnum);
   GlPixelLayout out = gl_pixel_layout(uint32_t(width), uint32_t(height), f->bytes_per_pixel, uint32_t(pack));
   // The whole guest range is checked first; the rows' padding ends up zero.
-  uint8_t* dst = mem(env).check(pixels, out.total);
+  uint8_t* dst = env_memory(env).check(pixels, out.total);
   std::memset(dst, 0, size_t(out.total));
   // The host reads RGBA bytes (its rows padded to the app's pack alignment) in tiles of bounded
   // size, each converted into the app's format in place.

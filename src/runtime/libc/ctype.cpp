@@ -36,8 +36,6 @@ uint32_t libc_ctype_class_bits(uint32_t c) {
 
 namespace {
 
-const GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
-
 uint32_t to_lower(uint32_t c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
 uint32_t to_upper(uint32_t c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
 
@@ -47,7 +45,7 @@ GuestAddr libc_default_rune_locale(Environment& env) {
   LibcState& st = env_libc(env);
   if (st.rune_locale) return st.rune_locale;
   GuestAddr at = mem_static_alloc(env, 0x3000);
-  const GuestMemory& m = memory(env);
+  const GuestMemory& m = env_memory(env);
   m.fill(at, 0, 0x3000);
   m.write_bytes(at, std::string_view("RuneMagA"));
   m.write_bytes(at + 8, std::string_view("NONE"));
@@ -74,21 +72,21 @@ GuestAddr c_locale_name(Environment& env) {
   LibcState& st = env_libc(env);
   if (!st.locale_name) {
     st.locale_name = mem_static_alloc(env, 2);
-    memory(env).write_cstr(st.locale_name, "C");
+    env_memory(env).write_cstr(st.locale_name, "C");
   }
   return st.locale_name;
 }
 
 GuestAddr libc_setlocale(Environment& env, int32_t, GuestAddr name) {
   if (name == 0) return c_locale_name(env);
-  std::string_view n = memory(env).cstr_bytes(name);
+  std::string_view n = env_memory(env).cstr_bytes(name);
   return (n.empty() || n == "C" || n == "POSIX") ? c_locale_name(env) : 0;
 }
 
 GuestAddr libc_localeconv(Environment& env) {
   LibcState& st = env_libc(env);
   if (st.lconv) return st.lconv;
-  const GuestMemory& m = memory(env);
+  const GuestMemory& m = env_memory(env);
   GuestAddr strings = mem_static_alloc(env, 4);
   m.write_cstr(strings, ".");
   m.write_u8(strings + 2, 0);
@@ -113,7 +111,7 @@ std::vector<int32_t> read_units(const GuestMemory& m, GuestAddr s, uint64_t limi
 
 uint32_t libc_wcslen(Environment& env, GuestAddr s) {
   uint32_t n = 0;
-  while (memory(env).read_u32(s + 4 * n) != 0) n++;
+  while (env_memory(env).read_u32(s + 4 * n) != 0) n++;
   return n;
 }
 
@@ -126,12 +124,12 @@ int32_t compare_units(const GuestMemory& m, GuestAddr a, GuestAddr b, uint64_t n
   }
   return 0;
 }
-int32_t libc_wcscmp(Environment& env, GuestAddr a, GuestAddr b) { return compare_units(memory(env), a, b, UINT64_MAX, true); }
-int32_t libc_wcsncmp(Environment& env, GuestAddr a, GuestAddr b, GuestSize n) { return compare_units(memory(env), a, b, n, true); }
-int32_t libc_wmemcmp(Environment& env, GuestAddr a, GuestAddr b, GuestSize n) { return compare_units(memory(env), a, b, n, false); }
+int32_t libc_wcscmp(Environment& env, GuestAddr a, GuestAddr b) { return compare_units(env_memory(env), a, b, UINT64_MAX, true); }
+int32_t libc_wcsncmp(Environment& env, GuestAddr a, GuestAddr b, GuestSize n) { return compare_units(env_memory(env), a, b, n, true); }
+int32_t libc_wmemcmp(Environment& env, GuestAddr a, GuestAddr b, GuestSize n) { return compare_units(env_memory(env), a, b, n, false); }
 
 GuestAddr libc_wcscpy(Environment& env, GuestAddr dst, GuestAddr src) {
-  const GuestMemory& m = memory(env);
+  const GuestMemory& m = env_memory(env);
   for (GuestAddr i = 0;; i += 4) {
     uint32_t u = m.read_u32(src + i);
     m.write_u32(dst + i, u);
@@ -140,7 +138,7 @@ GuestAddr libc_wcscpy(Environment& env, GuestAddr dst, GuestAddr src) {
 }
 
 GuestAddr libc_wcsncpy(Environment& env, GuestAddr dst, GuestAddr src, GuestSize n) {
-  const GuestMemory& m = memory(env);
+  const GuestMemory& m = env_memory(env);
   bool ended = false;
   for (GuestSize i = 0; i < n; i++) {
     uint32_t u = ended ? 0 : m.read_u32(src + 4 * i);
@@ -153,22 +151,22 @@ GuestAddr libc_wcsncpy(Environment& env, GuestAddr dst, GuestAddr src, GuestSize
 constexpr uint64_t kWideReadLimit = (uint64_t(1) << 24) + 1;
 
 GuestAddr libc_wcschr(Environment& env, GuestAddr s, int32_t unit) {
-  std::vector<int32_t> units = read_units(memory(env), s, kWideReadLimit);
+  std::vector<int32_t> units = read_units(env_memory(env), s, kWideReadLimit);
   if (unit == 0) return s + GuestAddr(4 * units.size());
   auto it = std::find(units.begin(), units.end(), unit);
   return it == units.end() ? 0 : s + GuestAddr(4 * (it - units.begin()));
 }
 
 GuestAddr libc_wcsstr(Environment& env, GuestAddr haystack, GuestAddr needle) {
-  std::vector<int32_t> h = read_units(memory(env), haystack, kWideReadLimit);
-  std::vector<int32_t> n = read_units(memory(env), needle, kWideReadLimit);
+  std::vector<int32_t> h = read_units(env_memory(env), haystack, kWideReadLimit);
+  std::vector<int32_t> n = read_units(env_memory(env), needle, kWideReadLimit);
   if (n.empty()) return haystack;
   auto it = std::search(h.begin(), h.end(), n.begin(), n.end());
   return it == h.end() ? 0 : haystack + GuestAddr(4 * (it - h.begin()));
 }
 
 uint32_t libc_mbstowcs(Environment& env, GuestAddr dst, GuestAddr src, GuestSize n) {
-  const GuestMemory& m = memory(env);
+  const GuestMemory& m = env_memory(env);
   std::vector<uint32_t> chars = libc_utf8_decode(m.cstr_bytes(src));
   if (dst == 0) return uint32_t(chars.size());
   GuestSize count = GuestSize(std::min<uint64_t>(n, chars.size()));
@@ -178,7 +176,7 @@ uint32_t libc_mbstowcs(Environment& env, GuestAddr dst, GuestAddr src, GuestSize
 }
 
 uint32_t libc_wcstombs(Environment& env, GuestAddr dst, GuestAddr src, GuestSize n) {
-  const GuestMemory& m = memory(env);
+  const GuestMemory& m = env_memory(env);
   std::string bytes;
   for (GuestAddr at = src;; at += 4) {
     uint32_t u = m.read_u32(at);

@@ -40,10 +40,8 @@ GuestVarArgs libc_va_list_args(Environment& env, GuestAddr va_list) {
 
 namespace {
 
-const GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
-
 std::string format(Environment& env, GuestAddr fmt, GuestVarArgs& args) {
-  std::string f(memory(env).cstr_bytes(fmt));
+  std::string f(env_memory(env).cstr_bytes(fmt));
   return libc_format_printf(env, f, args);
 }
 
@@ -75,13 +73,13 @@ int32_t libc_vfprintf(Environment& env, GuestAddr file, GuestAddr fmt, GuestAddr
 
 int32_t to_buffer(Environment& env, GuestAddr buffer, GuestAddr fmt, GuestVarArgs& args) {
   std::string out = format(env, fmt, args);
-  memory(env).write_cstr(buffer, out);
+  env_memory(env).write_cstr(buffer, out);
   return int32_t(out.size());
 }
 
 int32_t to_sized_buffer(Environment& env, GuestAddr buffer, GuestSize size, GuestAddr fmt, GuestVarArgs& args) {
   std::string out = format(env, fmt, args);
-  if (size > 0) memory(env).write_cstr(buffer, std::string_view(out).substr(0, size - 1));
+  if (size > 0) env_memory(env).write_cstr(buffer, std::string_view(out).substr(0, size - 1));
   return int32_t(out.size());
 }
 
@@ -104,7 +102,7 @@ int32_t libc_sprintf_chk(Environment& env, GuestAddr buffer, int32_t, GuestSize 
                          GuestVarArgs args) {
   std::string out = format(env, fmt, args);
   if (out.size() >= object_size) env_guest_crash(env, "__sprintf_chk: buffer overflow");
-  memory(env).write_cstr(buffer, out);
+  env_memory(env).write_cstr(buffer, out);
   return int32_t(out.size());
 }
 int32_t libc_snprintf_chk(Environment& env, GuestAddr buffer, GuestSize size, int32_t, GuestSize, GuestAddr fmt,
@@ -120,8 +118,8 @@ int32_t libc_vsnprintf_chk(Environment& env, GuestAddr buffer, GuestSize size, i
 int32_t libc_asprintf(Environment& env, GuestAddr result, GuestAddr fmt, GuestVarArgs args) {
   std::string out = format(env, fmt, args);
   GuestAddr block = env_heap(env).alloc(GuestSize(out.size() + 1));
-  memory(env).write_cstr(block, out);
-  memory(env).write_u32(result, block);
+  env_memory(env).write_cstr(block, out);
+  env_memory(env).write_u32(result, block);
   return int32_t(out.size());
 }
 
@@ -137,7 +135,7 @@ GuestAddr libc_getprogname(Environment& env) {
   if (!st.program_name) {
     std::string name = libc_program_name(env);
     st.program_name = mem_static_alloc(env, GuestSize(name.size() + 1));
-    memory(env).write_cstr(st.program_name, name);
+    env_memory(env).write_cstr(st.program_name, name);
   }
   return st.program_name;
 }
@@ -146,7 +144,7 @@ GuestAddr libc_getprogname(Environment& env) {
 std::string wide_to_utf8(Environment& env, GuestAddr wide, std::string_view invalid) {
   std::string out;
   for (GuestAddr a = wide;; a += 4) {
-    uint32_t u = memory(env).read_u32(a);
+    uint32_t u = env_memory(env).read_u32(a);
     if (u == 0) break;
     libc_utf8_append(out, u, invalid);
   }
@@ -159,8 +157,8 @@ int32_t wide_format(Environment& env, GuestAddr buffer, GuestSize count, GuestAd
   std::vector<uint32_t> chars = libc_utf8_decode(libc_format_printf(env, f, args));
   if (count == 0) return -1;
   size_t k = std::min<size_t>(count - 1, chars.size());
-  for (size_t i = 0; i < k; i++) memory(env).write_u32(GuestAddr(buffer + 4 * i), chars[i]);
-  memory(env).write_u32(GuestAddr(buffer + 4 * k), 0);
+  for (size_t i = 0; i < k; i++) env_memory(env).write_u32(GuestAddr(buffer + 4 * i), chars[i]);
+  env_memory(env).write_u32(GuestAddr(buffer + 4 * k), 0);
   return chars.size() < count ? int32_t(chars.size()) : -1;
 }
 
@@ -173,8 +171,8 @@ int32_t libc_vswprintf(Environment& env, GuestAddr buffer, GuestSize count, Gues
 }
 
 int32_t libc_sscanf(Environment& env, GuestAddr input, GuestAddr fmt, GuestVarArgs args) {
-  std::string in(memory(env).cstr_bytes(input));
-  std::string f(memory(env).cstr_bytes(fmt));
+  std::string in(env_memory(env).cstr_bytes(input));
+  std::string f(env_memory(env).cstr_bytes(fmt));
   return libc_scan_format(env, in, f, args).result;
 }
 
@@ -195,7 +193,7 @@ int32_t libc_fscanf(Environment& env, GuestAddr file, GuestAddr fmt, GuestVarArg
     if (r <= 0) break;
     input.append(chunk, size_t(r));
   }
-  std::string f(memory(env).cstr_bytes(fmt));
+  std::string f(env_memory(env).cstr_bytes(fmt));
   ScanResult r = libc_scan_format(env, input, f, args);
   StdioStream& after = libc_stdio_stream(env, file);  // the engine never runs guest code, but be exact
   size_t c = r.consumed;

@@ -19,8 +19,6 @@ int32_t libc_saturate_i32(double v) {
 
 namespace {
 
-const GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
-
 // Host functions of the same name and precision.
 template <auto F>
 double forward1(Environment&, double x) { return F(x); }
@@ -81,13 +79,13 @@ double libc_exp10(Environment&, double x) { return std::pow(10.0, x); }
 
 double libc_modf(Environment& env, double x, GuestPtr<double> whole) {
   double t = std::trunc(x);
-  memory(env).write(whole, t);
+  env_memory(env).write(whole, t);
   return std::isinf(x) ? std::copysign(0.0, x) : x - t;
 }
 
 float libc_modff(Environment& env, float x, GuestPtr<float> whole) {
   float t = std::trunc(x);
-  if (whole.addr != 0) memory(env).write(whole, t);
+  if (whole.addr != 0) env_memory(env).write(whole, t);
   return std::isinf(x) ? std::copysign(0.0f, x) : x - t;
 }
 
@@ -96,7 +94,7 @@ float libc_modff(Environment& env, float x, GuestPtr<float> whole) {
 double libc_frexp(Environment& env, double x, GuestPtr<int32_t> exponent) {
   int e = 0;
   double m = (x == 0 || !std::isfinite(x)) ? x : std::frexp(x, &e);
-  memory(env).write(exponent, int32_t(e));
+  env_memory(env).write(exponent, int32_t(e));
   return m;
 }
 
@@ -110,12 +108,12 @@ int32_t libc_lrint(Environment&, double x) { return libc_saturate_i32(std::rint(
 int32_t libc_lrintf(Environment&, float x) { return libc_saturate_i32(std::rint(x)); }
 
 void libc_sincos_stret(Environment& env, GuestAddr result, double x) {
-  memory(env).write_f64(result, std::sin(x));
-  memory(env).write_f64(result + 8, std::cos(x));
+  env_memory(env).write_f64(result, std::sin(x));
+  env_memory(env).write_f64(result + 8, std::cos(x));
 }
 void libc_sincosf_stret(Environment& env, GuestAddr result, float x) {
-  memory(env).write_f32(result, std::sin(x));
-  memory(env).write_f32(result + 4, std::cos(x));
+  env_memory(env).write_f32(result, std::sin(x));
+  env_memory(env).write_f32(result + 4, std::cos(x));
 }
 
 int32_t libc_isnand(Environment&, double x) { return std::isnan(x) ? 1 : 0; }
@@ -144,12 +142,12 @@ int32_t libc_divmodsi4(Environment& env, int32_t a, int32_t b, GuestPtr<int32_t>
   if (b == 0) env_guest_crash(env, "___divmodsi4: integer division by zero");
   int32_t q = b == -1 ? int32_t(0u - uint32_t(a)) : a / b;
   int32_t r = b == -1 ? 0 : a % b;
-  memory(env).write(remainder, r);
+  env_memory(env).write(remainder, r);
   return q;
 }
 uint32_t libc_udivmodsi4(Environment& env, uint32_t a, uint32_t b, GuestPtr<uint32_t> remainder) {
   if (b == 0) env_guest_crash(env, "___udivmodsi4: integer division by zero");
-  memory(env).write(remainder, a % b);
+  env_memory(env).write(remainder, a % b);
   return a / b;
 }
 

@@ -14,8 +14,6 @@ namespace vh {
 
 namespace {
 
-const GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
-
 constexpr uint32_t kSigIgn = 1, kSaSiginfo = 0x40, kEsrch = 3;
 constexpr int32_t kSigKill = 9, kSigStop = 17;
 
@@ -57,7 +55,7 @@ uint32_t libc_signal(Environment& env, int32_t sig, uint32_t handler) {
 
 int32_t libc_sigaction(Environment& env, int32_t sig, GuestAddr act, GuestAddr oact) {
   if (!valid_signal(sig) || ((sig == kSigKill || sig == kSigStop) && act)) return fail(env, kEinval);
-  const GuestMemory& m = memory(env);
+  const GuestMemory& m = env_memory(env);
   if (oact) {
     SignalAction old = action_of(env, sig);
     m.write_u32(oact, old.handler);
@@ -70,9 +68,9 @@ int32_t libc_sigaction(Environment& env, int32_t sig, GuestAddr act, GuestAddr o
 
 int32_t libc_sigprocmask(Environment& env, int32_t how, GuestAddr set, GuestAddr oset) {
   uint32_t& mask = env_libc(env).signal_mask;
-  if (oset) memory(env).write_u32(oset, mask);
+  if (oset) env_memory(env).write_u32(oset, mask);
   if (!set) return 0;
-  uint32_t bits = memory(env).read_u32(set);
+  uint32_t bits = env_memory(env).read_u32(set);
   switch (how) {
     case 1: mask |= bits; return 0;
     case 2: mask &= ~bits; return 0;
@@ -83,7 +81,7 @@ int32_t libc_sigprocmask(Environment& env, int32_t how, GuestAddr set, GuestAddr
 
 int32_t libc_sigaltstack(Environment& env, GuestAddr ss, GuestAddr oss) {
   uint32_t* stack = env_libc(env).alt_signal_stack;
-  const GuestMemory& m = memory(env);
+  const GuestMemory& m = env_memory(env);
   if (oss)
     for (GuestAddr i = 0; i < 3; i++) m.write_u32(oss + 4 * i, stack[i]);
   if (ss)
@@ -130,7 +128,7 @@ constexpr const char* kSignalNames[32] = {
 GuestAddr build_sys_signame(Environment& env) {
   LibcState& st = env_libc(env);
   if (st.sys_signame) return st.sys_signame;
-  const GuestMemory& m = memory(env);
+  const GuestMemory& m = env_memory(env);
   GuestAddr array = mem_static_alloc(env, 32 * 4);
   for (GuestAddr n = 0; n < 32; n++) {
     GuestAddr name = mem_static_alloc(env, 16);  // each at its own 16-byte boundary
@@ -151,19 +149,19 @@ void libc_uuid_generate(Environment& env, GuestAddr out) {
   }
   bytes[6] = (bytes[6] & 0x0F) | 0x40;
   bytes[8] = (bytes[8] & 0x3F) | 0x80;
-  memory(env).write_bytes(out, std::span<const uint8_t>(bytes));
+  env_memory(env).write_bytes(out, std::span<const uint8_t>(bytes));
 }
 
 void libc_uuid_unparse_lower(Environment& env, GuestAddr uuid, GuestAddr out) {
   static constexpr char kHex[] = "0123456789abcdef";
-  auto bytes = memory(env).bytes(uuid, 16);
+  auto bytes = env_memory(env).bytes(uuid, 16);
   std::string text;
   for (size_t i = 0; i < 16; i++) {
     if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
     text += kHex[bytes[i] >> 4];
     text += kHex[bytes[i] & 15];
   }
-  memory(env).write_cstr(out, text);
+  env_memory(env).write_cstr(out, text);
 }
 
 constexpr HostFunctionEntry kSignal[] = {

@@ -274,8 +274,6 @@ uint64_t libc_stream_write_guest(Environment& env, StdioStream& s, GuestAddr buf
 
 namespace {
 
-const GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
-
 bool bad_path_address(GuestAddr a) { return a < kGuestLowLimit || a >= kGuestMemorySize; }
 
 void close_host(StdioStream& s) {
@@ -293,8 +291,8 @@ GuestAddr make_disk_stream(Environment& env, int fd) {
   } else {
     f = env_heap(env).alloc(kFileRecordSize);
   }
-  memory(env).fill(f, 0, kFileRecordSize);
-  memory(env).write_u16(f + 12, 0x10);
+  env_memory(env).fill(f, 0, kFileRecordSize);
+  env_memory(env).write_u16(f + 12, 0x10);
   auto old = st.streams.find(f);
   if (old != st.streams.end()) close_host(old->second);
   StdioStream s;
@@ -309,8 +307,8 @@ GuestAddr libc_fopen(Environment& env, GuestAddr path, GuestAddr mode) {
     libc_set_errno(env, kEfault);
     return 0;
   }
-  std::string p = memory(env).read_cstring(path);
-  std::string m = memory(env).read_cstring(mode);
+  std::string p = env_memory(env).read_cstring(path);
+  std::string m = env_memory(env).read_cstring(mode);
   if (env_trace_enabled(env)) libc_write_host_stderr("[trace]   fopen " + p + " " + m + "\n");
   std::optional<HostOpenFlags> flags = libc_parse_fopen_mode(m);
   if (!flags) {
@@ -335,12 +333,12 @@ GuestAddr libc_freopen(Environment& env, GuestAddr path, GuestAddr mode, GuestAd
     libc_set_errno(env, kEfault);
     return 0;
   }
-  std::optional<HostOpenFlags> flags = libc_parse_fopen_mode(memory(env).read_cstring(mode));
+  std::optional<HostOpenFlags> flags = libc_parse_fopen_mode(env_memory(env).read_cstring(mode));
   if (!flags) {
     libc_set_errno(env, kEinval);
     return 0;
   }
-  HostOpenResult r = libc_open_host_file(env, memory(env).read_cstring(path), *flags);
+  HostOpenResult r = libc_open_host_file(env, env_memory(env).read_cstring(path), *flags);
   if (r.fd < 0) {
     libc_set_errno(env, r.error);
     return 0;
@@ -377,7 +375,7 @@ GuestAddr libc_tmpnam(Environment& env, GuestAddr buffer) {
     if (!st.tmpnam_buffer) st.tmpnam_buffer = mem_static_alloc(env, 1024);
     buffer = st.tmpnam_buffer;
   }
-  memory(env).write_cstr(buffer, name);
+  env_memory(env).write_cstr(buffer, name);
   return buffer;
 }
 
@@ -399,7 +397,7 @@ int32_t libc_fclose(Environment& env, GuestAddr file) {
   close_host(it->second);
   st.streams.erase(it);
   if (env_heap(env).block_size(file)) {
-    memory(env).fill(file, 0, kFileRecordSize);
+    env_memory(env).fill(file, 0, kFileRecordSize);
     st.free_files.push_back(file);
   }
   return 0;
@@ -433,9 +431,9 @@ int32_t libc_fgetc(Environment& env, GuestAddr file) { return read_byte(libc_std
 
 int32_t libc_srget(Environment& env, GuestAddr file) {
   StdioStream& s = libc_stdio_stream(env, file);
-  memory(env).write_u32(file + 4, 0);
+  env_memory(env).write_u32(file + 4, 0);
   int32_t c = read_byte(s);
-  if (c < 0) memory(env).write_u16(file + 12, uint16_t(memory(env).read_u16(file + 12) | 0x20));
+  if (c < 0) env_memory(env).write_u16(file + 12, uint16_t(env_memory(env).read_u16(file + 12) | 0x20));
   return c;
 }
 
@@ -450,7 +448,7 @@ GuestAddr libc_fgets(Environment& env, GuestAddr buffer, int32_t n, GuestAddr fi
     if (c == '\n') break;
   }
   if (line.empty()) return 0;
-  memory(env).write_cstr(buffer, line);
+  env_memory(env).write_cstr(buffer, line);
   return buffer;
 }
 
@@ -470,7 +468,7 @@ int32_t libc_fputc(Environment& env, int32_t c, GuestAddr file) {
 
 int32_t libc_swbuf(Environment& env, int32_t c, GuestAddr file) {
   libc_stdio_stream(env, file);
-  memory(env).write_u32(file + 8, 0);
+  env_memory(env).write_u32(file + 8, 0);
   return libc_fputc(env, c, file);
 }
 
@@ -487,13 +485,13 @@ int32_t libc_putchar(Environment& env, int32_t c) {
 
 int32_t libc_fputs(Environment& env, GuestAddr string, GuestAddr file) {
   StdioStream& s = libc_stdio_stream(env, file);
-  libc_stream_write(s, memory(env).cstr_bytes(string));
+  libc_stream_write(s, env_memory(env).cstr_bytes(string));
   return 1;
 }
 
 int32_t libc_puts(Environment& env, GuestAddr string) {
   StdioStream& s = standard_output(env);
-  std::string line(memory(env).cstr_bytes(string));
+  std::string line(env_memory(env).cstr_bytes(string));
   line += '\n';
   libc_stream_write(s, line);
   return 1;
@@ -503,7 +501,7 @@ int32_t libc_fputws(Environment& env, GuestAddr wide, GuestAddr file) {
   StdioStream& s = libc_stdio_stream(env, file);
   std::string text;
   for (GuestAddr a = wide;; a += 4) {
-    uint32_t u = memory(env).read_u32(a);
+    uint32_t u = env_memory(env).read_u32(a);
     if (u == 0) break;
     libc_utf8_append(text, u);
   }
@@ -555,13 +553,13 @@ int64_t libc_ftello(Environment& env, GuestAddr file) { return tell(env, file); 
 
 int32_t libc_fgetpos(Environment& env, GuestAddr file, GuestAddr pos) {
   int64_t v = tell(env, file);
-  memory(env).write_u64(pos, uint64_t(v));
+  env_memory(env).write_u64(pos, uint64_t(v));
   return v < 0 ? -1 : 0;
 }
 
 int32_t libc_fsetpos(Environment& env, GuestAddr file, GuestAddr pos) {
   StdioStream& s = libc_stdio_stream(env, file);
-  int64_t v = int64_t(memory(env).read_u64(pos));
+  int64_t v = int64_t(env_memory(env).read_u64(pos));
   if (s.kind != StdioStreamKind::Disk) return -1;
   s.pushback.clear();
   s.eof = false;
@@ -613,7 +611,7 @@ int32_t libc_remove(Environment& env, GuestAddr path) {
     libc_set_errno(env, kEfault);
     return -1;
   }
-  std::optional<MappedPath> m = fs_host_path(env_fs(env), memory(env).read_cstring(path));
+  std::optional<MappedPath> m = fs_host_path(env_fs(env), env_memory(env).read_cstring(path));
   if (!m) {
     libc_set_errno(env, kEnoent);
     return -1;
@@ -640,8 +638,8 @@ int32_t libc_rename(Environment& env, GuestAddr from, GuestAddr to) {
       bad = true;
     }
   if (bad) return -1;
-  std::optional<MappedPath> a = fs_host_path(env_fs(env), memory(env).read_cstring(from));
-  std::optional<MappedPath> b = fs_host_path(env_fs(env), memory(env).read_cstring(to));
+  std::optional<MappedPath> a = fs_host_path(env_fs(env), env_memory(env).read_cstring(from));
+  std::optional<MappedPath> b = fs_host_path(env_fs(env), env_memory(env).read_cstring(to));
   if (!a || !b || !a->writable || !b->writable) {
     libc_set_errno(env, kEacces);
     return -1;
@@ -657,7 +655,7 @@ void libc_perror(Environment& env, GuestAddr string) {
   std::optional<std::string_view> m = libc_error_message(int32_t(libc_errno(env)));
   std::string line;
   if (string) {
-    std::string_view s = memory(env).cstr_bytes(string);
+    std::string_view s = env_memory(env).cstr_bytes(string);
     if (!s.empty()) line = std::string(s) + ": ";
   }
   line += m ? *m : "Unknown error";

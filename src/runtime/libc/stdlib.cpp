@@ -19,8 +19,6 @@ namespace vh {
 
 namespace {
 
-const GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
-
 }  // namespace
 
 GuestAddr libc_malloc(Environment& env, GuestSize size) { return env_heap(env).alloc(size); }
@@ -46,7 +44,7 @@ GuestAddr libc_realloc_block(Environment& env, GuestAddr p, GuestSize n) {
   }
   GuestSize old = *heap.requested_size(p);
   GuestAddr q = heap.alloc(n);
-  memory(env).copy_within(p, q, std::min(n, old));
+  env_memory(env).copy_within(p, q, std::min(n, old));
   heap.free(p);
   return q;
 }
@@ -72,7 +70,7 @@ GuestAddr libc_calloc(Environment& env, GuestSize count, GuestSize size) {
   if (total > 0xFFFFFFFFu) env_guest_crash(env, "calloc size overflow");
   GuestAddr p = env_heap(env).alloc(GuestSize(total));
   // The whole block, also the part past the request: a recycled block holds old bytes.
-  memory(env).fill(p, 0, *env_heap(env).block_size(p));
+  env_memory(env).fill(p, 0, *env_heap(env).block_size(p));
   return p;
 }
 
@@ -93,7 +91,7 @@ int32_t libc_posix_memalign(Environment& env, GuestAddr result, GuestSize alignm
     if (want > 0x80000000u) env_guest_crash(env, "guest heap exhausted allocating " + std::to_string(want) + " bytes");
     p = heap.alloc_aligned(GuestSize(want), GuestSize(std::min<uint64_t>(align, 0x80000000u)));
   }
-  memory(env).write_u32(result, p);
+  env_memory(env).write_u32(result, p);
   return 0;
 }
 
@@ -103,7 +101,7 @@ int32_t compare(Environment& env, GuestAddr comparator, GuestAddr a, GuestAddr b
 }
 
 void swap_elements(Environment& env, GuestAddr base, int64_t i, int64_t j, GuestSize width, GuestAddr swap) {
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   GuestAddr a = GuestAddr(base + uint64_t(i) * width), b = GuestAddr(base + uint64_t(j) * width);
   mem.copy_within(a, swap, width);
   mem.copy_within(b, a, width);
@@ -116,7 +114,7 @@ void libc_quicksort_range(Environment& env, GuestAddr base, int64_t lo, int64_t 
                           GuestAddr comparator, GuestAddr swap, GuestAddr pivot) {
   auto at = [&](int64_t k) { return GuestAddr(base + uint64_t(k) * width); };
   while (hi - lo >= 12) {
-    memory(env).copy_within(at(lo + (hi - lo) / 2), pivot, width);
+    env_memory(env).copy_within(at(lo + (hi - lo) / 2), pivot, width);
     int64_t i = lo, j = hi;
     // The scans stay within lo..hi: an inconsistent comparator would otherwise walk them out of
     // the array. A consistent one always stops inside, and the first round always moves both
@@ -152,7 +150,7 @@ void libc_qsort(Environment& env, GuestAddr base, GuestSize count, GuestSize wid
   if (width == 0 || count < 2) return;
   // The whole array must lie in guest memory before the first comparison: an element index would
   // otherwise wrap around 32 bits and the sort would never end.
-  memory(env).check(base, uint64_t(count) * width);
+  env_memory(env).check(base, uint64_t(count) * width);
   GuestHeap& heap = env_heap(env);
   GuestAddr swap = heap.alloc(width), pivot = heap.alloc(width);
   libc_quicksort_range(env, base, 0, int64_t(count) - 1, width, comparator, swap, pivot);
@@ -201,7 +199,7 @@ uint32_t libc_arc4random_uniform(Environment& env, uint32_t bound) {
 }
 
 void libc_arc4random_buf(Environment& env, GuestAddr buffer, GuestSize n) {
-  auto out = memory(env).bytes(buffer, n);
+  auto out = env_memory(env).bytes(buffer, n);
   for (size_t i = 0; i < out.size(); i += 4) {
     uint32_t v = libc_arc4random_next(env);
     for (size_t k = 0; k < 4 && i + k < out.size(); k++) out[i + k] = uint8_t(v >> (8 * k));
@@ -233,7 +231,7 @@ void libc_srand48(Environment& env, uint32_t seed) {
 }
 
 GuestAddr libc_getenv(Environment& env, GuestAddr name) {
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   std::string key(mem.cstr_bytes(name));
   std::string prefix = key + "=";
   if (GuestAddr envp = env_start_envp(env)) {
@@ -249,7 +247,7 @@ GuestAddr libc_getenv(Environment& env, GuestAddr name) {
 }
 
 int32_t libc_setenv(Environment& env, GuestAddr name, GuestAddr value, int32_t) {
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   std::string v(mem.cstr_bytes(value));
   GuestAddr copy = env_heap(env).alloc(GuestSize(v.size() + 1));
   mem.write_cstr(copy, v);

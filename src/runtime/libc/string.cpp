@@ -31,13 +31,12 @@ void libc_chk_fail(Environment& env, std::string_view name) {
 
 namespace {
 
-const GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
-std::string_view cstr(Environment& env, GuestAddr a) { return memory(env).cstr_bytes(a); }
+std::string_view cstr(Environment& env, GuestAddr a) { return env_memory(env).cstr_bytes(a); }
 
 // The length of the string at a, reading no more than limit bytes (stops at the NUL).
 GuestSize bounded_length(Environment& env, GuestAddr a, uint64_t limit) {
   GuestSize k = 0;
-  while (k < limit && memory(env).read_u8(a + k) != 0) k++;
+  while (k < limit && env_memory(env).read_u8(a + k) != 0) k++;
   return k;
 }
 
@@ -45,7 +44,7 @@ int32_t sign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
 uint8_t fold(uint8_t c) { return c >= 'A' && c <= 'Z' ? uint8_t(c + 32) : c; }
 
 int32_t compare(Environment& env, GuestAddr a, GuestAddr b, uint64_t n, bool folded) {
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   for (uint64_t k = 0; k < n; k++) {
     uint8_t x = mem.read_u8(GuestAddr(a + k)), y = mem.read_u8(GuestAddr(b + k));
     if (folded) x = fold(x), y = fold(y);
@@ -65,10 +64,10 @@ GuestAddr libc_memset_chk(Environment& env, GuestAddr dst, uint32_t value, Guest
   return _memset(env, dst, value, n);
 }
 
-void libc_bzero(Environment& env, GuestAddr dst, GuestSize n) { memory(env).fill(dst, 0, n); }
+void libc_bzero(Environment& env, GuestAddr dst, GuestSize n) { env_memory(env).fill(dst, 0, n); }
 
 GuestAddr libc_memchr(Environment& env, GuestAddr s, uint32_t c, GuestSize n) {
-  auto bytes = memory(env).bytes(s, n);
+  auto bytes = env_memory(env).bytes(s, n);
   auto it = std::find(bytes.begin(), bytes.end(), uint8_t(c));
   return it == bytes.end() ? 0 : GuestAddr(s + (it - bytes.begin()));
 }
@@ -83,7 +82,7 @@ int32_t libc_strncasecmp(Environment& env, GuestAddr a, GuestAddr b, GuestSize n
 // Copies the bytes and a NUL to dst; memmove semantics since the source is copied out first.
 void put(Environment& env, GuestAddr dst, std::string_view bytes) {
   std::string copy(bytes);
-  memory(env).write_cstr(dst, copy);
+  env_memory(env).write_cstr(dst, copy);
 }
 
 GuestAddr libc_strcpy(Environment& env, GuestAddr dst, GuestAddr src) {
@@ -100,13 +99,13 @@ GuestAddr libc_stpcpy(Environment& env, GuestAddr dst, GuestAddr src) {
 GuestAddr libc_strncpy(Environment& env, GuestAddr dst, GuestAddr src, GuestSize n) {
   GuestSize len = bounded_length(env, src, n);
   _memcpy(env, dst, src, len);
-  memory(env).fill(dst + len, 0, n - len);
+  env_memory(env).fill(dst + len, 0, n - len);
   return dst;
 }
 
 GuestSize libc_strlcpy(Environment& env, GuestAddr dst, GuestAddr src, GuestSize size) {
   std::string s(cstr(env, src));
-  if (size > 0) memory(env).write_cstr(dst, std::string_view(s).substr(0, size - 1));
+  if (size > 0) env_memory(env).write_cstr(dst, std::string_view(s).substr(0, size - 1));
   return GuestSize(s.size());
 }
 
@@ -123,15 +122,15 @@ GuestAddr libc_strcat_chk(Environment& env, GuestAddr dst, GuestAddr src, GuestS
 
 GuestAddr libc_strncat(Environment& env, GuestAddr dst, GuestAddr src, GuestSize n) {
   GuestSize len = bounded_length(env, src, n);
-  std::string s(reinterpret_cast<const char*>(memory(env).bytes(src, len).data()), len);
-  memory(env).write_cstr(dst + libc_strlen(env, dst), s);
+  std::string s(reinterpret_cast<const char*>(env_memory(env).bytes(src, len).data()), len);
+  env_memory(env).write_cstr(dst + libc_strlen(env, dst), s);
   return dst;
 }
 
 GuestSize libc_strlcat(Environment& env, GuestAddr dst, GuestAddr src, GuestSize size) {
   GuestSize d = bounded_length(env, dst, size);
   std::string s(cstr(env, src));
-  if (d < size) memory(env).write_cstr(dst + d, std::string_view(s).substr(0, size - d - 1));
+  if (d < size) env_memory(env).write_cstr(dst + d, std::string_view(s).substr(0, size - d - 1));
   return GuestSize(d + s.size());
 }
 
@@ -169,7 +168,7 @@ GuestAddr libc_strnstr(Environment& env, GuestAddr h, GuestAddr n, GuestSize lim
   std::string_view needle = cstr(env, n);
   if (needle.empty()) return h;
   GuestSize len = bounded_length(env, h, limit);
-  std::string_view hay(reinterpret_cast<const char*>(memory(env).bytes(h, len).data()), len);
+  std::string_view hay(reinterpret_cast<const char*>(env_memory(env).bytes(h, len).data()), len);
   size_t k = hay.find(needle);
   return k == std::string_view::npos ? 0 : GuestAddr(h + k);
 }
@@ -198,7 +197,7 @@ GuestAddr token(Environment& env, GuestAddr start, GuestAddr delimiters, GuestAd
   }
   size_t e = b + libc_span_length(t.substr(b), set, false);
   if (e < t.size()) {
-    memory(env).write_u8(GuestAddr(start + e), 0);
+    env_memory(env).write_u8(GuestAddr(start + e), 0);
     next = GuestAddr(start + e + 1);
   } else {
     next = 0;
@@ -214,33 +213,33 @@ GuestAddr libc_strtok(Environment& env, GuestAddr s, GuestAddr delimiters) {
 }
 
 GuestAddr libc_strtok_r(Environment& env, GuestAddr s, GuestAddr delimiters, GuestAddr save) {
-  GuestAddr start = s ? s : memory(env).read_u32(save);
+  GuestAddr start = s ? s : env_memory(env).read_u32(save);
   if (!start) return 0;
   GuestAddr next = 0;
   GuestAddr r = token(env, start, delimiters, next);
-  memory(env).write_u32(save, next);
+  env_memory(env).write_u32(save, next);
   return r;
 }
 
 GuestAddr libc_strdup(Environment& env, GuestAddr s) {
   std::string t(cstr(env, s));
   GuestAddr block = env_heap(env).alloc(GuestSize(t.size() + 1));
-  memory(env).write_cstr(block, t);
+  env_memory(env).write_cstr(block, t);
   return block;
 }
 
 GuestAddr libc_strndup(Environment& env, GuestAddr s, GuestSize n) {
   GuestSize len = bounded_length(env, s, n);
-  std::string t(reinterpret_cast<const char*>(memory(env).bytes(s, len).data()), len);
+  std::string t(reinterpret_cast<const char*>(env_memory(env).bytes(s, len).data()), len);
   GuestAddr block = env_heap(env).alloc(len + 1);
-  memory(env).write_cstr(block, t);
+  env_memory(env).write_cstr(block, t);
   return block;
 }
 
 GuestAddr libc_strerror(Environment& env, int32_t n) {
   LibcState& st = env_libc(env);
   if (!st.strerror_buffer) st.strerror_buffer = mem_static_alloc(env, 128);
-  memory(env).write_cstr(st.strerror_buffer, libc_strerror_text(n));
+  env_memory(env).write_cstr(st.strerror_buffer, libc_strerror_text(n));
   return st.strerror_buffer;
 }
 
@@ -248,7 +247,7 @@ int32_t libc_strerror_r(Environment& env, int32_t n, GuestAddr buffer, GuestSize
   if (size == 0) return int32_t(kErange);
   std::string m = libc_strerror_text(n);
   bool cut = m.size() > size - 1;
-  memory(env).write_cstr(buffer, std::string_view(m).substr(0, size - 1));
+  env_memory(env).write_cstr(buffer, std::string_view(m).substr(0, size - 1));
   if (cut) return int32_t(kErange);
   return libc_error_message(n) ? 0 : 22;
 }
@@ -274,10 +273,10 @@ int32_t libc_fnmatch(Environment& env, GuestAddr pattern, GuestAddr string, uint
 }
 
 void libc_memset_pattern16(Environment& env, GuestAddr dst, GuestAddr pattern, GuestSize n) {
-  auto p = memory(env).bytes(pattern, 16);
+  auto p = env_memory(env).bytes(pattern, 16);
   uint8_t pat[16];
   std::copy(p.begin(), p.end(), pat);
-  auto out = memory(env).bytes(dst, n);
+  auto out = env_memory(env).bytes(dst, n);
   for (size_t i = 0; i < out.size(); i++) out[i] = pat[i % 16];
 }
 

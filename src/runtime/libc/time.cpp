@@ -18,15 +18,13 @@ namespace vh {
 
 namespace {
 
-const GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
-
 int32_t low32(int64_t v) { return int32_t(uint32_t(uint64_t(v))); }
 
 GuestAddr utc_name(Environment& env) {
   LibcState& st = env_libc(env);
   if (!st.utc_zone_name) {
     st.utc_zone_name = mem_static_alloc(env, 4);
-    memory(env).write_cstr(st.utc_zone_name, "UTC");
+    env_memory(env).write_cstr(st.utc_zone_name, "UTC");
   }
   return st.utc_zone_name;
 }
@@ -42,7 +40,7 @@ bool libc_wall_clock(int64_t& seconds, int64_t& nanos) {
 }
 
 LibcTm libc_read_tm(Environment& env, GuestAddr at) {
-  const GuestMemory& m = memory(env);
+  const GuestMemory& m = env_memory(env);
   LibcTm tm;
   int32_t* fields[] = {&tm.sec, &tm.min, &tm.hour, &tm.mday, &tm.mon, &tm.year, &tm.wday, &tm.yday, &tm.isdst, &tm.gmtoff};
   for (size_t i = 0; i < std::size(fields); i++) *fields[i] = int32_t(m.read_u32(at + GuestAddr(4 * i)));
@@ -54,7 +52,7 @@ void libc_write_tm(Environment& env, GuestAddr at, int64_t seconds) {
   LibcTm tm = libc_tm_from_seconds(seconds);
   tm.zone = utc_name(env);
   const int32_t fields[] = {tm.sec, tm.min, tm.hour, tm.mday, tm.mon, tm.year, tm.wday, tm.yday, tm.isdst, tm.gmtoff};
-  const GuestMemory& m = memory(env);
+  const GuestMemory& m = env_memory(env);
   m.check(at, 44);
   for (size_t i = 0; i < std::size(fields); i++) m.write_u32(at + GuestAddr(4 * i), uint32_t(fields[i]));
   m.write_u32(at + 40, tm.zone);
@@ -67,14 +65,14 @@ namespace {
 int32_t libc_time(Environment& env, GuestPtr<int32_t> result) {
   int64_t s = 0, ns = 0;
   int32_t t = libc_wall_clock(s, ns) ? low32(int64_t(double(s) + double(ns) / 1e9)) : 0;
-  if (result.addr) memory(env).write(result, t);
+  if (result.addr) env_memory(env).write(result, t);
   return t;
 }
 
 int32_t libc_gettimeofday(Environment& env, GuestAddr tv, GuestAddr tz) {
   int64_t s = 0, ns = 0;
   if (!libc_wall_clock(s, ns)) s = ns = 0;
-  const GuestMemory& m = memory(env);
+  const GuestMemory& m = env_memory(env);
   if (tv) {
     m.write_u32(tv, uint32_t(uint64_t(s)));
     m.write_u32(tv + 4, uint32_t(ns / 1000));
@@ -97,8 +95,8 @@ uint64_t libc_mach_absolute_time(Environment& env) {
 }
 
 int32_t libc_mach_timebase_info(Environment& env, GuestAddr info) {
-  memory(env).write_u32(info, 1);
-  memory(env).write_u32(info + 4, 1);
+  env_memory(env).write_u32(info, 1);
+  env_memory(env).write_u32(info + 4, 1);
   return 0;
 }
 
@@ -113,7 +111,7 @@ GuestAddr shared_tm(Environment& env) {
 }
 
 GuestAddr libc_gmtime_r(Environment& env, GuestPtr<int32_t> t, GuestAddr tm) {
-  libc_write_tm(env, tm, memory(env).read(t));
+  libc_write_tm(env, tm, env_memory(env).read(t));
   return tm;
 }
 GuestAddr libc_gmtime(Environment& env, GuestPtr<int32_t> t) { return libc_gmtime_r(env, t, shared_tm(env)); }
@@ -136,12 +134,12 @@ GuestAddr libc_asctime(Environment& env, GuestAddr at) {
                         static_cast<long long>(int64_t(tm.year) + 1900));
   LibcState& st = env_libc(env);
   if (!st.asctime_buffer) st.asctime_buffer = mem_static_alloc(env, 64);
-  memory(env).write_cstr(st.asctime_buffer, std::string_view(buf, std::min(n, 63)));
+  env_memory(env).write_cstr(st.asctime_buffer, std::string_view(buf, std::min(n, 63)));
   return st.asctime_buffer;
 }
 
 uint32_t libc_strftime(Environment& env, GuestAddr buffer, GuestSize size, GuestAddr format, GuestAddr at) {
-  const GuestMemory& m = memory(env);
+  const GuestMemory& m = env_memory(env);
   LibcTm tm = libc_read_tm(env, at);
   std::string zone = tm.zone ? m.read_cstring(tm.zone) : std::string("UTC");
   std::string text = libc_strftime_text(m.cstr_bytes(format), tm, zone, size);
@@ -157,7 +155,7 @@ std::optional<int32_t> libc_usleep(Environment& env, uint32_t us) {
   return libc_sleep_or_cancel(env, us / 1000000, (us % 1000000) * 1000);
 }
 std::optional<int32_t> libc_nanosleep(Environment& env, GuestAddr request, GuestAddr remainder) {
-  const GuestMemory& m = memory(env);
+  const GuestMemory& m = env_memory(env);
   uint32_t sec = m.read_u32(request), nsec = m.read_u32(request + 4);
   auto result = libc_sleep_or_cancel(env, uint64_t(sec) + nsec / 1000000000u, nsec % 1000000000u);
   if (result && remainder) {

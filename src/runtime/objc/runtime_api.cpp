@@ -18,7 +18,6 @@ namespace vh {
 
 namespace {
 
-GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
 ApiState& api(Environment& env) { return objc_runtime(env).api.get(); }
 
 // The guest structures' fields.
@@ -36,7 +35,7 @@ struct ListView {
 
 ListView read_list(Environment& env, GuestAddr list, uint32_t size_mask, uint32_t min_size) {
   if (!list) return {};
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   uint32_t stride = mem.read_u32(list) & size_mask;
   if (stride < min_size) stride = min_size;
   uint32_t count = mem.read_u32(list + 4);
@@ -49,7 +48,7 @@ ListView property_list(Environment& env, GuestAddr list) { return read_list(env,
 // A protocol list: a count word, then the protocol addresses.
 std::vector<GuestAddr> protocol_list(Environment& env, GuestAddr list) {
   if (!list) return {};
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   uint32_t n = mem.read_u32(list);
   mem.check(list + 4, uint64_t(n) * 4);
   std::vector<GuestAddr> out(n);
@@ -60,7 +59,7 @@ std::vector<GuestAddr> protocol_list(Environment& env, GuestAddr list) {
 // The copied-list rule: the count through the out-pointer, then nothing for an empty list or a
 // 0-terminated block on the guest heap that the app frees.
 GuestAddr copy_list(Environment& env, const std::vector<GuestAddr>& items, GuestAddr count_out) {
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   uint32_t n = uint32_t(items.size());
   if (count_out) mem.write_u32(count_out, n);
   if (n == 0) return 0;
@@ -70,7 +69,7 @@ GuestAddr copy_list(Environment& env, const std::vector<GuestAddr>& items, Guest
   return block;
 }
 
-std::string read_name(Environment& env, GuestAddr s) { return s ? memory(env).read_cstring(s) : std::string(); }
+std::string read_name(Environment& env, GuestAddr s) { return s ? env_memory(env).read_cstring(s) : std::string(); }
 
 // ---- classes ----
 
@@ -89,22 +88,22 @@ GuestAddr _objc_getRequiredClass(Environment& env, GuestAddr name) {
 }
 GuestAddr _class_getName(Environment& env, GuestAddr cls) {
   ClassRecord* r = objc_runtime(env).record(cls);
-  return r && r->ro ? memory(env).read_u32(r->ro + kRoName) : 0;
+  return r && r->ro ? env_memory(env).read_u32(r->ro + kRoName) : 0;
 }
 GuestAddr _object_getClassName(Environment& env, GuestAddr obj) {
   ApiState& st = api(env);
   if (!obj) {
     if (!st.nil_name) {
       st.nil_name = mem_static_alloc(env, 4);
-      memory(env).write_cstr(st.nil_name, "nil");
+      env_memory(env).write_cstr(st.nil_name, "nil");
     }
     return st.nil_name;
   }
-  GuestAddr isa = memory(env).read_u32(obj);
+  GuestAddr isa = env_memory(env).read_u32(obj);
   if (GuestAddr* hit = st.class_name_copies.find(isa)) return *hit;
   std::string name(objc_class_name(objc_runtime(env), isa));
   GuestAddr copy = mem_static_alloc(env, GuestSize(name.size() + 1));
-  memory(env).write_cstr(copy, name);
+  env_memory(env).write_cstr(copy, name);
   api(env).class_name_copies[isa] = copy;
   return copy;
 }
@@ -122,7 +121,7 @@ uint32_t _class_getInstanceSize(Environment& env, GuestAddr cls) {
 }
 GuestAddr _class_getIvarLayout(Environment& env, GuestAddr cls) {
   ClassRecord* r = objc_runtime(env).record(cls);
-  return r && r->ro ? memory(env).read_u32(r->ro + kRoIvarLayout) : 0;
+  return r && r->ro ? env_memory(env).read_u32(r->ro + kRoIvarLayout) : 0;
 }
 bool _class_respondsToSelector(Environment& env, GuestAddr cls, GuestAddr sel) {
   if (!cls || !sel) return false;
@@ -144,7 +143,7 @@ int32_t _objc_getClassList(Environment& env, GuestAddr buffer, int32_t count) {
   std::vector<GuestAddr> classes = all_classes(env);
   if (buffer && count > 0) {
     size_t n = std::min(size_t(count), classes.size());
-    for (size_t i = 0; i < n; i++) memory(env).write_u32(buffer + 4 * GuestAddr(i), classes[i]);
+    for (size_t i = 0; i < n; i++) env_memory(env).write_u32(buffer + 4 * GuestAddr(i), classes[i]);
   }
   return int32_t(classes.size());
 }
@@ -154,28 +153,28 @@ GuestAddr _objc_copyClassList(Environment& env, GuestAddr count_out) {
 
 // ---- objects and instance variables ----
 
-GuestAddr _object_getClass(Environment& env, GuestAddr obj) { return obj ? memory(env).read_u32(obj) : 0; }
+GuestAddr _object_getClass(Environment& env, GuestAddr obj) { return obj ? env_memory(env).read_u32(obj) : 0; }
 GuestAddr _object_setClass(Environment& env, GuestAddr obj, GuestAddr cls) {
   if (!obj) return 0;
   if (!objc_runtime(env).record(cls)) env_guest_crash(env, "object_setClass with invalid class " + objc_hex(cls));
-  GuestAddr old = memory(env).read_u32(obj);
-  memory(env).write_u32(obj, cls);
+  GuestAddr old = env_memory(env).read_u32(obj);
+  env_memory(env).write_u32(obj, cls);
   return old;
 }
 GuestAddr ivar_slot(Environment& env, GuestAddr obj, GuestAddr ivar) {
-  GuestAddr offset_word = memory(env).read_u32(ivar);
-  return obj + memory(env).read_u32(offset_word);
+  GuestAddr offset_word = env_memory(env).read_u32(ivar);
+  return obj + env_memory(env).read_u32(offset_word);
 }
 GuestAddr _object_getIvar(Environment& env, GuestAddr obj, GuestAddr ivar) {
   if (!obj || !ivar) return 0;
-  return memory(env).read_u32(ivar_slot(env, obj, ivar));
+  return env_memory(env).read_u32(ivar_slot(env, obj, ivar));
 }
 void _object_setIvar(Environment& env, GuestAddr obj, GuestAddr ivar, GuestAddr value) {
-  if (obj && ivar) memory(env).write_u32(ivar_slot(env, obj, ivar), value);
+  if (obj && ivar) env_memory(env).write_u32(ivar_slot(env, obj, ivar), value);
 }
 GuestAddr _object_getIndexedIvars(Environment& env, GuestAddr obj) {
   if (!obj) return 0;
-  ClassRecord* r = objc_runtime(env).record(memory(env).read_u32(obj));
+  ClassRecord* r = objc_runtime(env).record(env_memory(env).read_u32(obj));
   return r ? obj + ((r->instance_size + 7) & ~7u) : obj + 8;
 }
 // The first non-zero answer of find(class) from the class up its superclass chain; 0 when none,
@@ -204,9 +203,9 @@ GuestAddr _class_copyIvarList(Environment& env, GuestAddr cls, GuestAddr count_o
   return copy_list(env, items, count_out);
 }
 // The second word of a metadata record: method types, ivar name, protocol name.
-GuestAddr second_word(Environment& env, GuestAddr p) { return p ? memory(env).read_u32(p + 4) : 0; }
+GuestAddr second_word(Environment& env, GuestAddr p) { return p ? env_memory(env).read_u32(p + 4) : 0; }
 // The first word: method and property names, selectors' own names are themselves.
-GuestAddr first_word(Environment& env, GuestAddr p) { return p ? memory(env).read_u32(p) : 0; }
+GuestAddr first_word(Environment& env, GuestAddr p) { return p ? env_memory(env).read_u32(p) : 0; }
 int32_t _ivar_getOffset(Environment& env, GuestAddr ivar) {
   int32_t found = 0;
   bool done = false;
@@ -214,7 +213,7 @@ int32_t _ivar_getOffset(Environment& env, GuestAddr ivar) {
     for (const IvarRecord& iv : r->ivars)
       if (!done && iv.entry == ivar) {
         done = true;
-        found = iv.offset_word ? int32_t(memory(env).read_u32(iv.offset_word)) : 0;
+        found = iv.offset_word ? int32_t(env_memory(env).read_u32(iv.offset_word)) : 0;
       }
   });
   return found;
@@ -228,7 +227,7 @@ GuestAddr _class_getInstanceMethod(Environment& env, GuestAddr cls, GuestAddr se
 }
 GuestAddr _class_getClassMethod(Environment& env, GuestAddr cls, GuestAddr sel) {
   if (!cls) return 0;
-  return _class_getInstanceMethod(env, memory(env).read_u32(cls), sel);
+  return _class_getInstanceMethod(env, env_memory(env).read_u32(cls), sel);
 }
 GuestAddr _class_getMethodImplementation(Environment& env, GuestAddr cls, GuestAddr sel) {
   if (auto imp = objc_cached_method_lookup(objc_runtime(env), cls, sel)) return *imp;
@@ -241,8 +240,8 @@ GuestAddr _class_getMethodImplementation(Environment& env, GuestAddr cls, GuestA
 
 GuestAddr new_method_record(Environment& env, GuestAddr sel, GuestAddr imp) {
   GuestAddr m = mem_static_alloc(env, 12);
-  memory(env).write_u32(m, sel);
-  memory(env).write_u32(m + 8, imp);
+  env_memory(env).write_u32(m, sel);
+  env_memory(env).write_u32(m + 8, imp);
   return m;
 }
 bool _class_addMethod(Environment& env, GuestAddr cls, GuestAddr sel, GuestAddr imp, GuestAddr) {
@@ -260,7 +259,7 @@ GuestAddr _class_replaceMethod(Environment& env, GuestAddr cls, GuestAddr sel, G
   if (!r) return 0;
   if (MethodEntry* e = r->methods.find(sel)) {
     GuestAddr old = e->imp;
-    if (e->method) memory(env).write_u32(e->method + 8, imp);
+    if (e->method) env_memory(env).write_u32(e->method + 8, imp);
     e->imp = imp;
     objc_invalidate_method_cache(rt);
     return old;
@@ -279,8 +278,8 @@ void retarget_entries(ObjcRuntime& rt, GuestAddr method, GuestAddr imp) {
 GuestAddr _method_setImplementation(Environment& env, GuestAddr method, GuestAddr imp) {
   if (!method) return 0;
   ObjcRuntime& rt = objc_runtime(env);
-  GuestAddr old = memory(env).read_u32(method + 8);
-  memory(env).write_u32(method + 8, imp);
+  GuestAddr old = env_memory(env).read_u32(method + 8);
+  env_memory(env).write_u32(method + 8, imp);
   retarget_entries(rt, method, imp);
   objc_invalidate_method_cache(rt);
   return old;
@@ -288,7 +287,7 @@ GuestAddr _method_setImplementation(Environment& env, GuestAddr method, GuestAdd
 void _method_exchangeImplementations(Environment& env, GuestAddr m1, GuestAddr m2) {
   if (!m1 || !m2) return;
   ObjcRuntime& rt = objc_runtime(env);
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   GuestAddr i1 = mem.read_u32(m1 + 8), i2 = mem.read_u32(m2 + 8);
   mem.write_u32(m1 + 8, i2);
   mem.write_u32(m2 + 8, i1);
@@ -303,7 +302,7 @@ void _method_exchangeImplementations(Environment& env, GuestAddr m1, GuestAddr m
   objc_invalidate_method_cache(rt);
 }
 GuestAddr _method_getImplementation(Environment& env, GuestAddr method) {
-  return method ? memory(env).read_u32(method + 8) : 0;
+  return method ? env_memory(env).read_u32(method + 8) : 0;
 }
 GuestAddr _class_copyMethodList(Environment& env, GuestAddr cls, GuestAddr count_out) {
   std::vector<GuestAddr> items;
@@ -321,13 +320,13 @@ GuestAddr _class_copyProtocolList(Environment& env, GuestAddr cls, GuestAddr cou
 
 // ---- properties ----
 
-GuestAddr _property_getName(Environment& env, GuestAddr p) { return memory(env).read_u32(p); }
-GuestAddr _property_getAttributes(Environment& env, GuestAddr p) { return memory(env).read_u32(p + 4); }
+GuestAddr _property_getName(Environment& env, GuestAddr p) { return env_memory(env).read_u32(p); }
+GuestAddr _property_getAttributes(Environment& env, GuestAddr p) { return env_memory(env).read_u32(p + 4); }
 GuestAddr _class_getProperty(Environment& env, GuestAddr cls, GuestAddr name) {
   std::string wanted = read_name(env, name);
   return search_class_chain(env, cls, [&](GuestAddr c) -> GuestAddr {
     for (GuestAddr p : objc_class_property_list(env, c))
-      if (read_name(env, memory(env).read_u32(p)) == wanted) return p;
+      if (read_name(env, env_memory(env).read_u32(p)) == wanted) return p;
     return 0;
   });
 }
@@ -335,7 +334,7 @@ GuestAddr _class_copyPropertyList(Environment& env, GuestAddr cls, GuestAddr cou
   return copy_list(env, objc_class_property_list(env, cls), count_out);
 }
 GuestAddr _objc_getProperty(Environment& env, GuestAddr self, GuestAddr, int32_t offset, uint32_t atomic) {
-  GuestAddr v = memory(env).read_u32(self + GuestAddr(offset));
+  GuestAddr v = env_memory(env).read_u32(self + GuestAddr(offset));
   if (!atomic || !v) return v;
   GuestAddr r = objc_retain(env, v);
   return r ? objc_autorelease(env, r) : 0;
@@ -343,8 +342,8 @@ GuestAddr _objc_getProperty(Environment& env, GuestAddr self, GuestAddr, int32_t
 // Stores the new value, already retained or copied, then lets the old one go.
 void store_property(Environment& env, GuestAddr self, int32_t offset, GuestAddr value) {
   GuestAddr slot = self + GuestAddr(offset);
-  GuestAddr old = memory(env).read_u32(slot);
-  memory(env).write_u32(slot, value);
+  GuestAddr old = env_memory(env).read_u32(slot);
+  env_memory(env).write_u32(slot, value);
   if (old) objc_release(env, old);
 }
 GuestAddr send0(Environment& env, GuestAddr obj, const char* sel) {
@@ -363,7 +362,7 @@ void _objc_setProperty_copy(Environment& env, GuestAddr self, GuestAddr, GuestAd
   store_property(env, self, offset, send0(env, value, "copy"));
 }
 void _objc_copyStruct(Environment& env, GuestAddr dest, GuestAddr src, uint32_t size, uint32_t, uint32_t) {
-  memory(env).copy_within(src, dest, size);
+  env_memory(env).copy_within(src, dest, size);
 }
 void _objc_copyCppObjectAtomic(Environment& env, GuestAddr dest, GuestAddr src, GuestAddr helper) {
   objc_call_guest(env, helper, {dest, src});
@@ -381,12 +380,12 @@ bool _protocol_conformsToProtocol(Environment& env, GuestAddr p, GuestAddr q) {
 }
 GuestAddr _protocol_copyProtocolList(Environment& env, GuestAddr p, GuestAddr count_out) {
   std::vector<GuestAddr> items;
-  if (p) items = protocol_list(env, memory(env).read_u32(p + kProtoProtocols));
+  if (p) items = protocol_list(env, env_memory(env).read_u32(p + kProtoProtocols));
   return copy_list(env, items, count_out);
 }
 GuestAddr description_list(Environment& env, GuestAddr p, uint32_t required, uint32_t instance) {
   if (!p) return 0;
-  return memory(env).read_u32(p + kProtoMethods + (instance ? 0 : 4) + (required ? 0 : 8));
+  return env_memory(env).read_u32(p + kProtoMethods + (instance ? 0 : 4) + (required ? 0 : 8));
 }
 struct MethodDescription {
   static constexpr bool guest_words = true;
@@ -397,12 +396,12 @@ MethodDescription _protocol_getMethodDescription(Environment& env, GuestAddr p, 
                                                  uint32_t instance) {
   ListView l = method_list(env, description_list(env, p, required, instance));
   for (uint32_t i = 0; i < l.count; i++)
-    if (memory(env).read_u32(l.at(i)) == sel) return {sel, memory(env).read_u32(l.at(i) + 4)};
+    if (env_memory(env).read_u32(l.at(i)) == sel) return {sel, env_memory(env).read_u32(l.at(i) + 4)};
   return {};
 }
 GuestAddr _protocol_copyMethodDescriptionList(Environment& env, GuestAddr p, uint32_t required, uint32_t instance,
                                               GuestAddr count_out) {
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   ListView l = method_list(env, description_list(env, p, required, instance));
   if (count_out) mem.write_u32(count_out, l.count);
   if (l.count == 0) return 0;
@@ -498,7 +497,7 @@ bool objc_class_conforms_to_protocol(Environment& env, GuestAddr cls, GuestAddr 
 bool objc_protocol_conforms(Environment& env, GuestAddr p, GuestAddr q, uint32_t depth) {
   if (depth >= 65 || !p || !q) return false;
   if (p == q) return true;
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   GuestAddr pn = mem.read_u32(p + kProtoName), qn = mem.read_u32(q + kProtoName);
   if (pn && qn && mem.cstr_bytes(pn) == mem.cstr_bytes(qn)) return true;
   for (GuestAddr inherited : protocol_list(env, mem.read_u32(p + kProtoProtocols)))
@@ -509,7 +508,7 @@ bool objc_protocol_conforms(Environment& env, GuestAddr p, GuestAddr q, uint32_t
 std::vector<GuestAddr> objc_class_property_list(Environment& env, GuestAddr cls) {
   ClassRecord* r = objc_runtime(env).record(cls);
   if (!r || !r->ro || r->is_host) return {};
-  ListView l = property_list(env, memory(env).read_u32(r->ro + kRoProperties));
+  ListView l = property_list(env, env_memory(env).read_u32(r->ro + kRoProperties));
   std::vector<GuestAddr> out(l.count);
   for (uint32_t i = 0; i < l.count; i++) out[i] = l.at(i);
   return out;

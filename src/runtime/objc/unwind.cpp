@@ -18,14 +18,12 @@ namespace vh {
 
 namespace {
 
-GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
-
 // The guest's SjLj function context.
 constexpr GuestAddr kFcPrev = 0, kFcCallSite = 4, kFcData0 = 8, kFcData1 = 12, kFcPersonality = 24, kFcLsda = 28,
                     kFcJbufR7 = 32, kFcJbufPc = 36, kFcJbufSp = 40;
 
 bool header_is_cxx(Environment& env, GuestAddr header) {
-  return memory(env).read_u64(header) != kObjcExceptionClass;
+  return env_memory(env).read_u64(header) != kObjcExceptionClass;
 }
 
 uint32_t read_uleb(const GuestMemory& mem, GuestAddr& pos) {
@@ -70,14 +68,14 @@ GuestAddr chain_head_cell(Environment& env) {
 bool is_objc_frame(Environment& env, GuestAddr context) {
   UnwindState& st = unwind_state(env);
   if (!st.objc_personality) st.objc_personality = dyld_lookup_symbol(env, "___objc_personality_v0").value_or(0);
-  return *st.objc_personality && memory(env).read_u32(context + kFcPersonality) == *st.objc_personality;
+  return *st.objc_personality && env_memory(env).read_u32(context + kFcPersonality) == *st.objc_personality;
 }
 
 // Whether a catch clause with the type-info address catches the Objective-C exception.
 bool objc_clause_matches(Environment& env, bool objc_frame, GuestAddr type_info, GuestAddr object) {
   if (type_info == 0) return true;
   if (!objc_frame) return false;
-  GuestAddr cls = memory(env).read_u32(type_info + 8);
+  GuestAddr cls = env_memory(env).read_u32(type_info + 8);
   if (cls == 0) return true;
   return objc_is_kind_of_class_named(env, object, objc_class_name(objc_runtime(env), cls));
 }
@@ -111,7 +109,7 @@ void objc_throw_exception_object(Environment& env, GuestAddr obj) {
 
 GuestAddr unwind_alloc_exception_header(Environment& env, bool is_cxx, GuestAddr object) {
   GuestAddr h = env_heap(env).alloc(kExceptionHeaderSize);
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   mem.fill(h, 0, kExceptionHeaderSize);
   mem.write_u64(h, is_cxx ? kCxxExceptionClass : kObjcExceptionClass);
   mem.write_u32(h + kExcObject, object);
@@ -119,7 +117,7 @@ GuestAddr unwind_alloc_exception_header(Environment& env, bool is_cxx, GuestAddr
 }
 
 void unwind_raise(Environment& env, GuestAddr header) {
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   GuestAddr object = mem.read_u32(header + kExcObject);
   bool is_cxx = header_is_cxx(env, header);
   unwind_state(env).thread.current_exception = header;
@@ -157,7 +155,7 @@ void unwind_rethrow_current(Environment& env, std::string_view caller) {
 // ---- the personality ----
 
 uint32_t unwind_read_encoded_pointer(Environment& env, GuestAddr& pos, uint8_t encoding) {
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   GuestAddr start = pos;
   uint32_t value;
   switch (encoding & 0x0F) {
@@ -200,7 +198,7 @@ uint32_t unwind_read_encoded_pointer(Environment& env, GuestAddr& pos, uint8_t e
 
 PersonalityResult unwind_personality(Environment& env, GuestAddr context, bool is_cxx, GuestAddr object,
                                      GuestAddr header) {
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   int32_t call_site = int32_t(mem.read_u32(context + kFcCallSite));
   if (call_site < 0) return {};
   if (call_site == 0) env_guest_crash(env, "exception reached a no-throw region (std::terminate)");
@@ -282,7 +280,7 @@ GuestAddr unwind_begin_catch(Environment& env, GuestAddr header) {
   } else {
     caught.push_back({header, 1, false});
   }
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   return mem.read_u32(header + (header_is_cxx(env, header) ? kExcCatchPointer : kExcObject));
 }
 
@@ -296,7 +294,7 @@ void unwind_end_catch(Environment& env) {
   CaughtException done = top;
   caught.pop_back();
   if (done.rethrown || !header_is_cxx(env, done.header)) return;
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   GuestAddr object = mem.read_u32(done.header + kExcObject);
   if (GuestAddr destructor = mem.read_u32(done.header + kExcDestructor)) objc_call_guest(env, destructor, {object});
   env_heap(env).free(object);
@@ -329,7 +327,7 @@ GuestAddr make_ehtype_record(Environment& env, std::string_view name, GuestAddr 
   GuestAddr rec = mem_static_alloc(env, 12);
   GuestAddr name_copy = mem_static_alloc(env, GuestSize(name.size() + 1));
   GuestAddr zeros = mem_static_alloc(env, 16);
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   mem.write_cstr(name_copy, name);
   mem.write_u32(rec, zeros + 8);
   mem.write_u32(rec + 4, name_copy);

@@ -15,22 +15,19 @@
 #include "runtime/uikit/screen.h"
 #include "runtime/uikit/shared_objects.h"
 
-
 namespace vh {
 
 namespace {
 
-
 UiMiscState& misc_state(Environment& env) { return env.frameworks.ui_misc.get(); }
-ObjcRuntime& rt(Environment& env) { return objc_runtime(env); }
 
-AccelerometerState* accel_state(Environment& env, GuestAddr obj) { return objc_host_object_get_accelerometer(rt(env), obj); }
+AccelerometerState* accel_state(Environment& env, GuestAddr obj) { return objc_host_object_get_accelerometer(objc_runtime(env), obj); }
 
 GuestAddr UIAccelerometer_class_sharedAccelerometer(Environment& env, GuestAddr self, GuestAddr) {
   UiMiscState& m = misc_state(env);
   if (!m.accelerometer) {
     GuestAddr a = ui_new_permanent(env, ns_receiver_class(env, self));
-    objc_host_object_insert_accelerometer(rt(env), a, AccelerometerState{});
+    objc_host_object_insert_accelerometer(objc_runtime(env), a, AccelerometerState{});
     misc_state(env).accelerometer = a;
   }
   return misc_state(env).accelerometer;
@@ -53,7 +50,7 @@ void UIAccelerometer_setUpdateInterval(Environment& env, GuestAddr self, GuestAd
 
 const AccelerationState kNoAcceleration{};
 const AccelerationState& acceleration(Environment& env, GuestAddr obj) {
-  const AccelerationState* s = objc_host_object_get_acceleration(rt(env), obj);
+  const AccelerationState* s = objc_host_object_get_acceleration(objc_runtime(env), obj);
   return s ? *s : kNoAcceleration;
 }
 double UIAcceleration_x(Environment& env, GuestAddr self, GuestAddr) { return acceleration(env, self).x; }
@@ -105,11 +102,11 @@ void ui_accelerometer_tick_at(Environment& env, double now) {
   if (!s || !s->delegate || now < s->next_due) return;
   GuestAddr delegate = s->delegate;
   GuestAddr sel = objc_intern_selector(env, "accelerometer:didAccelerate:");
-  if (!objc_cached_method_lookup(rt(env), env.mem().read_u32(delegate), sel)) return;
+  if (!objc_cached_method_lookup(objc_runtime(env), env.mem().read_u32(delegate), sel)) return;
   s->next_due = now + s->update_interval;
   GuestAddr reading = objc_alloc_instance(env, objc_class_by_name(env, "UIAcceleration"));
   UiGravity g = ui_accelerometer_gravity(ui_interface_orientation(env));
-  objc_host_object_insert_acceleration(rt(env), reading, AccelerationState{g.x, g.y, g.z, now});
+  objc_host_object_insert_acceleration(objc_runtime(env), reading, AccelerationState{g.x, g.y, g.z, now});
   objc_autorelease(env, reading);
   objc_send_message(env, delegate, sel, {shared, reading});
 }

@@ -23,12 +23,10 @@ namespace vh {
 
 namespace {
 
-ObjcRuntime& rt(Environment& env) { return objc_runtime(env); }
-
 GuestAddr new_pattern(Environment& env, GuestAddr cls, GuestAddr image) {
   GuestAddr kept = objc_retain(env, image);
   GuestAddr obj = objc_alloc_instance(env, cls);
-  objc_host_object_insert_uicolor_pattern(rt(env), obj, UiColorPatternState{kept});
+  objc_host_object_insert_uicolor_pattern(objc_runtime(env), obj, UiColorPatternState{kept});
   return obj;
 }
 
@@ -37,16 +35,16 @@ GuestAddr new_pattern(Environment& env, GuestAddr cls, GuestAddr image) {
 void set_pattern(Environment& env, GuestAddr self, GuestAddr image) {
   GuestAddr kept = objc_retain(env, image);
   GuestAddr old = 0;
-  if (UiColorPatternState* p = objc_host_object_get_uicolor_pattern(rt(env), self)) old = p->image;
-  objc_host_object_insert_uicolor_pattern(rt(env), self, UiColorPatternState{kept});
+  if (UiColorPatternState* p = objc_host_object_get_uicolor_pattern(objc_runtime(env), self)) old = p->image;
+  objc_host_object_insert_uicolor_pattern(objc_runtime(env), self, UiColorPatternState{kept});
   objc_release(env, old);
 }
 
 // Replaces the receiver's state with a plain colour, releasing an earlier pattern's image.
 void set_plain(Environment& env, GuestAddr self, const CgColorValue& value) {
   GuestAddr old = 0;
-  if (UiColorPatternState* p = objc_host_object_get_uicolor_pattern(rt(env), self)) old = p->image;
-  objc_host_object_insert_uicolor(rt(env), self, value);
+  if (UiColorPatternState* p = objc_host_object_get_uicolor_pattern(objc_runtime(env), self)) old = p->image;
+  objc_host_object_insert_uicolor(objc_runtime(env), self, value);
   objc_release(env, old);
 }
 
@@ -61,7 +59,7 @@ GuestAddr UIColor_colorWithWhite(Environment& env, GuestAddr cls, GuestAddr, flo
   return autoreleased_of(env, cls, {w, w, w, a});
 }
 GuestAddr UIColor_colorWithCGColor(Environment& env, GuestAddr cls, GuestAddr, GuestAddr color) {
-  if (UiColorPatternState* p = objc_host_object_get_uicolor_pattern(rt(env), color))
+  if (UiColorPatternState* p = objc_host_object_get_uicolor_pattern(objc_runtime(env), color))
     return objc_autorelease(env, new_pattern(env, ns_receiver_class(env, cls), p->image));
   return autoreleased_of(env, cls, ui_color_rgba_or_clear(env, color));
 }
@@ -135,7 +133,7 @@ void UIColor_set(Environment& env, GuestAddr self, GuestAddr) {
 GuestAddr UIColor_CGColor(Environment&, GuestAddr self, GuestAddr) { return self; }
 
 void UIColor_dealloc(Environment& env, GuestAddr self, GuestAddr) {
-  if (UiColorPatternState* p = objc_host_object_get_uicolor_pattern(rt(env), self)) {
+  if (UiColorPatternState* p = objc_host_object_get_uicolor_pattern(objc_runtime(env), self)) {
     GuestAddr image = p->image;
     ca_forget_pattern_texture(env, self);
     objc_release(env, image);
@@ -231,13 +229,13 @@ CgColorValue ui_color_rgba_or_clear(Environment& env, GuestAddr color) {
 }
 
 GuestAddr ui_color_pattern_image(Environment& env, GuestAddr color) {
-  const UiColorPatternState* p = color ? objc_host_object_get_uicolor_pattern(rt(env), color) : nullptr;
+  const UiColorPatternState* p = color ? objc_host_object_get_uicolor_pattern(objc_runtime(env), color) : nullptr;
   return p ? p->image : 0;
 }
 
 GuestAddr ui_color_new(Environment& env, GuestAddr cls, const CgColorValue& rgba) {
   GuestAddr obj = objc_alloc_instance(env, cls);
-  objc_host_object_insert_uicolor(rt(env), obj, rgba);
+  objc_host_object_insert_uicolor(objc_runtime(env), obj, rgba);
   return obj;
 }
 

@@ -15,19 +15,16 @@
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/shared_objects.h"
 
-
 namespace vh {
 
 namespace {
-
 
 constexpr double kLinkRate = 60.0;
 constexpr double kLinkTolerance = 0.002;
 
 UiMiscState& misc_state(Environment& env) { return env.frameworks.ui_misc.get(); }
-ObjcRuntime& rt(Environment& env) { return objc_runtime(env); }
 
-DisplayLinkState* link_state(Environment& env, GuestAddr link) { return objc_host_object_get_display_link(rt(env), link); }
+DisplayLinkState* link_state(Environment& env, GuestAddr link) { return objc_host_object_get_display_link(objc_runtime(env), link); }
 
 void take_out_of_list(Environment& env, GuestAddr link, DisplayLinkState& s) {
   if (!s.added) return;
@@ -42,7 +39,7 @@ GuestAddr CADisplayLink_class_displayLinkWithTarget(Environment& env, GuestAddr 
   DisplayLinkState s;
   s.target = target;
   s.selector = selector;
-  objc_host_object_insert_display_link(rt(env), link, s);
+  objc_host_object_insert_display_link(objc_runtime(env), link, s);
   return objc_autorelease(env, link);
 }
 void CADisplayLink_addToRunLoop(Environment& env, GuestAddr self, GuestAddr, GuestAddr, GuestAddr) {

@@ -18,26 +18,23 @@
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/shared_objects.h"
 
-
 namespace vh {
 
 namespace {
-
 
 constexpr std::string_view kGeneralPasteboard = "com.apple.UIKit.pboard.general";
 constexpr std::string_view kUtf8PlainText = "public.utf8-plain-text";
 constexpr std::string_view kPlainText = "public.text";
 
 UiMiscState& misc_state(Environment& env) { return env.frameworks.ui_misc.get(); }
-ObjcRuntime& rt(Environment& env) { return objc_runtime(env); }
 
 GuestAddr copy_of(Environment& env, GuestAddr obj) { return objc_send_named(env, obj, "copy"); }
 
-PasteboardState* board(Environment& env, GuestAddr obj) { return objc_host_object_get_pasteboard(rt(env), obj); }
+PasteboardState* board(Environment& env, GuestAddr obj) { return objc_host_object_get_pasteboard(objc_runtime(env), obj); }
 
 GuestAddr enter_pasteboard(Environment& env, GuestAddr cls, const std::string& key, GuestAddr name) {
   GuestAddr p = ui_new_permanent(env, cls);
-  objc_host_object_insert_pasteboard(rt(env), p, PasteboardState{{}, name});
+  objc_host_object_insert_pasteboard(objc_runtime(env), p, PasteboardState{{}, name});
   misc_state(env).pasteboards[key] = p;
   return p;
 }

@@ -22,16 +22,14 @@ namespace vh {
 
 namespace {
 
-ObjcRuntime& rt(Environment& env) { return objc_runtime(env); }
-
 GuestAddr new_of(Environment& env, std::string_view cls) { return objc_alloc_instance(env, objc_class_by_name(env, cls)); }
 
 AbPersonState& person_state(Environment& env, GuestAddr person) {
-  if (AbPersonState* s = objc_host_object_get_abperson(rt(env), person)) return *s;
+  if (AbPersonState* s = objc_host_object_get_abperson(objc_runtime(env), person)) return *s;
   env_guest_crash(env, "AddressBook record function called with " + objc_hex(person) + ", which is not an ABPerson");
 }
 AbMultiValueState& multi_value_state(Environment& env, GuestAddr mv) {
-  if (AbMultiValueState* s = objc_host_object_get_abmultivalue(rt(env), mv)) return *s;
+  if (AbMultiValueState* s = objc_host_object_get_abmultivalue(objc_runtime(env), mv)) return *s;
   env_guest_crash(env, "ABMultiValue function called with " + objc_hex(mv) + ", which is not an ABMultiValue");
 }
 
@@ -40,7 +38,7 @@ AbMultiValueState& multi_value_state(Environment& env, GuestAddr mv) {
 GuestAddr ABAddressBookCreate(Environment& env) { return new_of(env, "ABAddressBook"); }
 GuestAddr ABAddressBookCopyArrayOfAllPeople(Environment& env, GuestAddr) {
   GuestAddr array = new_of(env, "NSArray");
-  objc_host_object_insert_nsarray(rt(env), array, {});
+  objc_host_object_insert_nsarray(objc_runtime(env), array, {});
   return objc_retain(env, objc_autorelease(env, array));
 }
 
@@ -48,7 +46,7 @@ GuestAddr ABAddressBookCopyArrayOfAllPeople(Environment& env, GuestAddr) {
 
 GuestAddr ABPersonCreate(Environment& env) {
   GuestAddr person = new_of(env, "ABPerson");
-  objc_host_object_insert_abperson(rt(env), person, {});
+  objc_host_object_insert_abperson(objc_runtime(env), person, {});
   return person;
 }
 GuestAddr ABRecordCopyValue(Environment& env, GuestAddr record, uint32_t property) {
@@ -100,7 +98,7 @@ uint32_t ABPersonGetSortOrdering(Environment&) { return 1; }
 
 GuestAddr ABMultiValueCreateMutable(Environment& env, uint32_t) {
   GuestAddr mv = new_of(env, "ABMultiValue");
-  objc_host_object_insert_abmultivalue(rt(env), mv, {});
+  objc_host_object_insert_abmultivalue(objc_runtime(env), mv, {});
   return mv;
 }
 uint32_t ABMultiValueAddValueAndLabel(Environment& env, GuestAddr mv, GuestAddr value, GuestAddr label,
@@ -134,7 +132,7 @@ GuestAddr ABMultiValueCopyLabelAtIndex(Environment& env, GuestAddr mv, uint32_t 
 
 void ABPerson_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   std::vector<GuestAddr> held;
-  if (const AbPersonState* s = objc_host_object_get_abperson(rt(env), self)) {
+  if (const AbPersonState* s = objc_host_object_get_abperson(objc_runtime(env), self)) {
     for (const auto& [property, value] : s->properties) held.push_back(value);
     held.push_back(s->image_data);
   }
@@ -143,7 +141,7 @@ void ABPerson_dealloc(Environment& env, GuestAddr self, GuestAddr) {
 }
 void ABMultiValue_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   std::vector<GuestAddr> held;
-  if (const AbMultiValueState* s = objc_host_object_get_abmultivalue(rt(env), self))
+  if (const AbMultiValueState* s = objc_host_object_get_abmultivalue(objc_runtime(env), self))
     for (const AbMultiValueEntry& e : s->entries) {
       held.push_back(e.label);
       held.push_back(e.value);
@@ -181,7 +179,7 @@ void Picker_dealloc(Environment& env, GuestAddr self, GuestAddr sel) {
   if (auto record = ui_ext_take_people_picker(env, self); record && record->displayed_properties)
     objc_release(env, record->displayed_properties);
   GuestAddr cls = objc_class_by_name(env, "UINavigationController");
-  if (auto imp = objc_cached_method_lookup(rt(env), cls, objc_intern_selector(env, "dealloc")))
+  if (auto imp = objc_cached_method_lookup(objc_runtime(env), cls, objc_intern_selector(env, "dealloc")))
     objc_call_imp(env, *imp, {self, sel});
 }
 

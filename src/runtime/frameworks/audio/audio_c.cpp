@@ -29,7 +29,6 @@ constexpr int32_t kSessionPropertyUnset = 0x7074793F;  // 'pty?'
 constexpr uint32_t kVibrateSoundId = 4095;
 
 AudioState& audio(Environment& env) { return env.frameworks.audio.get(); }
-const GuestMemory& mem(Environment& env) { return env_cpu(env).memory(); }
 
 int32_t _AudioSessionInitialize(Environment& env, GuestAddr, GuestAddr, GuestAddr, GuestAddr) {
   audio_mixer_get(env);
@@ -44,7 +43,7 @@ int32_t _AudioSessionSetActive(Environment& env, uint32_t active) {
 int32_t _AudioSessionSetProperty(Environment& env, uint32_t id, uint32_t size, GuestAddr data) {
   std::vector<uint8_t> value;
   if (data != 0) {
-    auto bytes = mem(env).bytes(data, size);
+    auto bytes = env_memory(env).bytes(data, size);
     value.assign(bytes.begin(), bytes.end());
   }
   audio(env).session_properties[id] = std::move(value);
@@ -82,9 +81,9 @@ int32_t _AudioSessionGetProperty(Environment& env, uint32_t id, GuestAddr size_p
     }
   }
   uint32_t n = static_cast<uint32_t>(value.size());
-  if (size_ptr != 0) n = std::min(mem(env).read_u32(size_ptr), n);
-  if (data != 0) mem(env).write_bytes(data, std::span<const uint8_t>(value.data(), n));
-  if (size_ptr != 0) mem(env).write_u32(size_ptr, n);
+  if (size_ptr != 0) n = std::min(env_memory(env).read_u32(size_ptr), n);
+  if (data != 0) env_memory(env).write_bytes(data, std::span<const uint8_t>(value.data(), n));
+  if (size_ptr != 0) env_memory(env).write_u32(size_ptr, n);
   return kNoErr;
 }
 
@@ -102,7 +101,7 @@ int32_t _AudioServicesCreateSystemSoundID(Environment& env, GuestAddr url, Guest
   }
   AudioState& a = audio(env);
   const uint32_t id = a.last_system_sound_id < 4097 ? 4097 : a.last_system_sound_id + 1;
-  mem(env).write_u32(id_ptr, id);
+  env_memory(env).write_u32(id_ptr, id);
   a.last_system_sound_id = id;
   a.system_sounds[id] = std::make_shared<const MixerSound>(std::move(std::get<MixerSound>(decoded)));
   return kNoErr;

@@ -42,7 +42,6 @@ constexpr float kQuarterPi = 0.7853982f;
 constexpr float kSqrt2 = 1.4142135f;
 
 OpenAlState& al(Environment& env) { return env.frameworks.audio.get().openal; }
-const GuestMemory& mem(Environment& env) { return env_cpu(env).memory(); }
 
 void set_error(OpenAlState& s, uint32_t e) {
   if (s.error == kNoError) s.error = e;
@@ -51,11 +50,11 @@ void set_error(OpenAlState& s, uint32_t e) {
 // Checks that n words from `at` lie in guest memory before anything is read or written; a bad
 // range is the guest memory fault.
 void check_words(Environment& env, GuestAddr at, int32_t n) {
-  if (n > 0) mem(env).check(at, uint64_t(uint32_t(n)) * 4);
+  if (n > 0) env_memory(env).check(at, uint64_t(uint32_t(n)) * 4);
 }
 
-float read_f32(Environment& env, GuestAddr at) { return std::bit_cast<float>(mem(env).read_u32(at)); }
-void write_f32(Environment& env, GuestAddr at, float v) { mem(env).write_u32(at, std::bit_cast<uint32_t>(v)); }
+float read_f32(Environment& env, GuestAddr at) { return std::bit_cast<float>(env_memory(env).read_u32(at)); }
+void write_f32(Environment& env, GuestAddr at, float v) { env_memory(env).write_u32(at, std::bit_cast<uint32_t>(v)); }
 
 // ---- devices, contexts, extensions ----
 
@@ -81,7 +80,7 @@ void alcMacOSXMixerOutputRate(Environment&, double) {}
 
 GuestAddr _alGetProcAddress(Environment& env, GuestAddr name) {
   if (name == 0) return 0;
-  if (mem(env).cstr_bytes(name) != "alcMacOSXMixerOutputRate") return 0;
+  if (env_memory(env).cstr_bytes(name) != "alcMacOSXMixerOutputRate") return 0;
   // Every lookup registers a trampoline of its own.
   const uint32_t index =
       dyld_register_host_trampoline(env, "alcMacOSXMixerOutputRate", host_fn<&alcMacOSXMixerOutputRate>);
@@ -110,7 +109,7 @@ void gen_names(Environment& env, int32_t n, GuestAddr out, Make make) {
   for (int32_t i = 0; i < n; ++i) {
     const uint32_t name = ++s.next_name;
     make(s, name);
-    mem(env).write_u32(out + 4 * uint32_t(i), name);
+    env_memory(env).write_u32(out + 4 * uint32_t(i), name);
   }
 }
 
@@ -133,7 +132,7 @@ void _alDeleteBuffers(Environment& env, int32_t n, GuestAddr names) {
   check_words(env, names, n);
   OpenAlState& s = al(env);
   for (int32_t i = 0; i < n; ++i) {
-    const uint32_t name = mem(env).read_u32(names + 4 * uint32_t(i));
+    const uint32_t name = env_memory(env).read_u32(names + 4 * uint32_t(i));
     if (name == 0) continue;
     if (buffer_in_use(s, name)) {
       set_error(s, kInvalidOperation);
@@ -158,7 +157,7 @@ void _alBufferData(Environment& env, uint32_t buffer, uint32_t format, GuestAddr
     return;
   }
   const uint32_t channels = (format & 2) ? 2 : 1, bits = (format & 1) ? 16 : 8;
-  it->second = std::make_shared<MixerSound>(audio_sound_from_pcm(mem(env).bytes(data, size), channels, bits, frequency));
+  it->second = std::make_shared<MixerSound>(audio_sound_from_pcm(env_memory(env).bytes(data, size), channels, bits, frequency));
 }
 
 // ---- the mix ----
@@ -284,7 +283,7 @@ void _alDeleteSources(Environment& env, int32_t n, GuestAddr names) {
   if (n <= 0) return;
   check_words(env, names, n);
   for (int32_t i = 0; i < n; ++i) {
-    const uint32_t name = mem(env).read_u32(names + 4 * uint32_t(i));
+    const uint32_t name = env_memory(env).read_u32(names + 4 * uint32_t(i));
     OpenAlState& s = al(env);
     auto it = s.sources.find(name);
     if (it == s.sources.end()) {
@@ -412,7 +411,7 @@ void _alGetSourcef(Environment& env, uint32_t source, uint32_t param, GuestAddr 
     default: {
       auto it = src->extra.find(param);
       if (it == src->extra.end()) return set_error(al(env), kInvalidEnum);
-      mem(env).write_u32(out, it->second);
+      env_memory(env).write_u32(out, it->second);
       return;
     }
   }
@@ -439,7 +438,7 @@ void _alGetSourcei(Environment& env, uint32_t source, uint32_t param, GuestAddr 
       v = it == src->extra.end() ? 0 : it->second;
     }
   }
-  mem(env).write_u32(out, v);
+  env_memory(env).write_u32(out, v);
 }
 
 // A queued buffer shares the buffer's samples: the stream holds the sound alive through them.
@@ -544,7 +543,7 @@ void _alSourceQueueBuffers(Environment& env, uint32_t source, int32_t n, GuestAd
   if (src->queue.size() + uint64_t(count) > kMaxQueueNames) return set_error(s, kOutOfMemory);
   std::vector<uint32_t> added(count);
   for (uint32_t i = 0; i < count; ++i) {
-    added[i] = mem(env).read_u32(names + 4 * i);
+    added[i] = env_memory(env).read_u32(names + 4 * i);
     if (added[i] != 0 && !s.buffers.count(added[i])) return set_error(s, kInvalidName);
   }
   Mixer& m = audio_mixer_get(env);
@@ -569,7 +568,7 @@ void _alSourceUnqueueBuffers(Environment& env, uint32_t source, int32_t n, Guest
       name = src->queue.front();
       src->queue.pop_front();
     }
-    mem(env).write_u32(out + 4 * uint32_t(i), name);
+    env_memory(env).write_u32(out + 4 * uint32_t(i), name);
   }
 }
 

@@ -33,9 +33,8 @@ struct AvAudioPlayerState {
   GuestAddr url = 0;  // retained
 };
 
-ObjcRuntime& rt(Environment& env) { return objc_runtime(env); }
 AvAudioPlayerState* state(Environment& env, GuestAddr self) {
-  return objc_host_object_get<AvAudioPlayerState>(rt(env), self);
+  return objc_host_object_get<AvAudioPlayerState>(objc_runtime(env), self);
 }
 
 GuestAddr fail(Environment& env, GuestAddr self, GuestAddr error_out, int32_t code, std::string_view text) {
@@ -53,7 +52,7 @@ GuestAddr init_with_bytes(Environment& env, GuestAddr self, std::span<const uint
   Mixer& m = audio_mixer_get(env);
   const uint64_t voice = audio_mixer_add_voice(m, std::move(sound));
   if (url != 0) objc_retain(env, url);
-  objc_host_object_insert(rt(env), self, AvAudioPlayerState{voice, duration, 0, 1.0f, 0, url});
+  objc_host_object_insert(objc_runtime(env), self, AvAudioPlayerState{voice, duration, 0, 1.0f, 0, url});
   env.frameworks.audio.get().player_voices[voice] = self;
   return self;
 }
@@ -191,7 +190,7 @@ void audio_player_finished(Environment& env, GuestAddr player) {
   const GuestAddr delegate = s->delegate;
   const GuestAddr sel = objc_intern_selector(env, "audioPlayerDidFinishPlaying:successfully:");
   const GuestAddr cls = env_cpu(env).memory().read_u32(delegate);
-  if (!objc_cached_method_lookup(rt(env), cls, sel)) return;
+  if (!objc_cached_method_lookup(objc_runtime(env), cls, sel)) return;
   objc_retain(env, player);
   objc_send_message(env, delegate, sel, {player, 1});
   objc_release(env, player);

@@ -21,7 +21,6 @@ constexpr int32_t kFormatNotSupported = 0x666D743F;  // 'fmt?'
 constexpr uint32_t kDecompressionMagicCookie = 0x646D6763;  // 'dmgc'
 constexpr uint32_t kNonInterleaved = 0x20;
 
-const GuestMemory& mem(Environment& env) { return env_cpu(env).memory(); }
 std::map<uint32_t, AudioConverterState>& table(Environment& env) {
   return env.frameworks.audioconverter.get().converters;
 }
@@ -32,8 +31,8 @@ AudioConverterState* find(Environment& env, uint32_t handle) {
 
 int32_t _AudioConverterNew(Environment& env, GuestAddr src, GuestAddr dst, GuestAddr out) {
   if (src == 0 || dst == 0 || out == 0) return kParamErr;
-  const AudioStreamBasicDescription s = audio_asbd_read(mem(env), src);
-  const AudioStreamBasicDescription d = audio_asbd_read(mem(env), dst);
+  const AudioStreamBasicDescription s = audio_asbd_read(env_memory(env), src);
+  const AudioStreamBasicDescription d = audio_asbd_read(env_memory(env), dst);
   if (d.format_id != audio_code::lpcm) return kFormatNotSupported;
   if (s.format_id != audio_code::lpcm && s.format_id != audio_code::aac && s.format_id != audio_code::mp3)
     return kFormatNotSupported;
@@ -45,7 +44,7 @@ int32_t _AudioConverterNew(Environment& env, GuestAddr src, GuestAddr dst, Guest
   c = AudioConverterState{};
   c.source = s;
   c.destination = d;
-  mem(env).write_u32(out, handle);
+  env_memory(env).write_u32(out, handle);
   return 0;
 }
 
@@ -68,7 +67,7 @@ int32_t _AudioConverterReset(Environment& env, uint32_t handle) {
 int32_t _AudioConverterSetProperty(Environment& env, uint32_t handle, uint32_t id, uint32_t size, GuestAddr data) {
   std::vector<uint8_t> bytes;
   if (size) {
-    auto b = mem(env).bytes(data, size);
+    auto b = env_memory(env).bytes(data, size);
     bytes.assign(b.begin(), b.end());
   }
   AudioConverterState* c = find(env, handle);
@@ -83,12 +82,12 @@ struct GuestBuffer {
   GuestAddr data = 0;
   uint32_t size = 0;
   std::span<const uint8_t> bytes(Environment& env) const {
-    return data ? std::span<const uint8_t>(mem(env).bytes(data, size)) : std::span<const uint8_t>();
+    return data ? std::span<const uint8_t>(env_memory(env).bytes(data, size)) : std::span<const uint8_t>();
   }
 };
 GuestBuffer input_buffer(Environment& env, GuestAddr block, uint32_t i) {
   const GuestAddr rec = block + 12 + 12 * i;
-  return {mem(env).read_u32(rec + 8), mem(env).read_u32(rec + 4)};
+  return {env_memory(env).read_u32(rec + 8), env_memory(env).read_u32(rec + 4)};
 }
 
 void decode_lpcm(Environment& env, const AudioConverterState& c, GuestAddr block, uint32_t delivered,
@@ -121,13 +120,13 @@ void decode_compressed(Environment& env, AudioConverterState& c, GuestAddr block
                        std::vector<float>& out) {
   const auto data = input_buffer(env, block, 0).bytes(env);
   std::vector<std::span<const uint8_t>> packets;
-  const GuestAddr descs = mem(env).read_u32(block + 4);
+  const GuestAddr descs = env_memory(env).read_u32(block + 4);
   if (descs == 0) {
     packets.push_back(data);
   } else {
     for (uint32_t i = 0; i < delivered; ++i) {
-      const uint64_t start = mem(env).read_u64(descs + 16 * i);
-      const uint32_t size = mem(env).read_u32(descs + 16 * i + 12);
+      const uint64_t start = env_memory(env).read_u64(descs + 16 * i);
+      const uint32_t size = env_memory(env).read_u32(descs + 16 * i + 12);
       if (start <= data.size() && size <= data.size() - start) packets.push_back(data.subspan(start, size));
     }
   }
@@ -162,15 +161,15 @@ void decode_compressed(Environment& env, AudioConverterState& c, GuestAddr block
 int32_t refill(Environment& env, uint32_t handle, GuestAddr proc, uint32_t user) {
   const AudioStreamBasicDescription s = find(env, handle)->source;
   const GuestAddr block = env.heap.alloc(64);
-  mem(env).fill(block, 0, 64);
+  env_memory(env).fill(block, 0, 64);
   const bool lpcm = s.format_id == audio_code::lpcm;
   const uint32_t ch = std::max<uint32_t>(s.channels_per_frame, 1);
   const uint32_t buffers = lpcm && (s.format_flags & kNonInterleaved) ? ch : 1;
-  mem(env).write_u32(block, lpcm ? 1024 : 1);
-  mem(env).write_u32(block + 8, buffers);
-  for (uint32_t i = 0; i < buffers; ++i) mem(env).write_u32(block + 12 + 12 * i, buffers >= 2 ? 1 : ch);
+  env_memory(env).write_u32(block, lpcm ? 1024 : 1);
+  env_memory(env).write_u32(block + 8, buffers);
+  for (uint32_t i = 0; i < buffers; ++i) env_memory(env).write_u32(block + 12 + 12 * i, buffers >= 2 ? 1 : ch);
   const int32_t status = static_cast<int32_t>(env_call_guest(env, proc, {handle, block, block + 8, block + 4, user}));
-  const uint32_t delivered = mem(env).read_u32(block);
+  const uint32_t delivered = env_memory(env).read_u32(block);
   std::vector<float> frames;
   AudioConverterState* c = find(env, handle);
   if (c && delivered > 0) {
@@ -196,11 +195,11 @@ int32_t _AudioConverterFillComplexBuffer(Environment& env, uint32_t handle, Gues
   const double step = rate_or_one(c->source.sample_rate) / rate_or_one(dest.sample_rate);
   // At most what the smallest output buffer with data can hold; nothing reserved from the count.
   const uint64_t frame_bytes = audio_converter_samples_per_frame(dest) * audio_converter_sample_bytes(dest.bits_per_channel);
-  uint64_t wanted = mem(env).read_u32(count_ptr);
-  const uint32_t n_buffers = mem(env).read_u32(list);
+  uint64_t wanted = env_memory(env).read_u32(count_ptr);
+  const uint32_t n_buffers = env_memory(env).read_u32(list);
   for (uint32_t b = 0; b < n_buffers; ++b)
-    if (mem(env).read_u32(list + 4 + 12 * b + 8) != 0)
-      wanted = std::min<uint64_t>(wanted, mem(env).read_u32(list + 4 + 12 * b + 4) / frame_bytes);
+    if (env_memory(env).read_u32(list + 4 + 12 * b + 8) != 0)
+      wanted = std::min<uint64_t>(wanted, env_memory(env).read_u32(list + 4 + 12 * b + 4) / frame_bytes);
   std::vector<float> staged;
   int32_t status = 0;
   uint64_t produced = 0;
@@ -230,13 +229,13 @@ int32_t _AudioConverterFillComplexBuffer(Environment& env, uint32_t handle, Gues
   }
   for (uint32_t b = 0; b < n_buffers; ++b) {
     const GuestAddr rec = list + 4 + 12 * b;
-    const GuestAddr data = mem(env).read_u32(rec + 8);
+    const GuestAddr data = env_memory(env).read_u32(rec + 8);
     if (data == 0) continue;
     const uint64_t bytes = produced * frame_bytes;
-    if (bytes) audio_converter_encode_output(staged, b, dest, mem(env).bytes(data, static_cast<GuestSize>(bytes)));
-    mem(env).write_u32(rec + 4, static_cast<uint32_t>(bytes));
+    if (bytes) audio_converter_encode_output(staged, b, dest, env_memory(env).bytes(data, static_cast<GuestSize>(bytes)));
+    env_memory(env).write_u32(rec + 4, static_cast<uint32_t>(bytes));
   }
-  mem(env).write_u32(count_ptr, static_cast<uint32_t>(produced));
+  env_memory(env).write_u32(count_ptr, static_cast<uint32_t>(produced));
   return produced > 0 ? 0 : status;
 }
 

@@ -29,7 +29,6 @@ constexpr int32_t kInvalidFile = 0x6474613F;  // 'dta?': a damaged or truncated 
 // The host copy of a file read through callbacks stops growing at the size of guest memory.
 constexpr uint64_t kCallbackCopyLimit = uint64_t{1} << 30;
 
-const GuestMemory& mem(Environment& env) { return env_cpu(env).memory(); }
 std::map<uint32_t, AudioFileState>& files(Environment& env) { return env.frameworks.audiofile.get().files; }
 AudioFileState* find(Environment& env, uint32_t handle) {
   auto it = files(env).find(handle);
@@ -45,7 +44,7 @@ int32_t finish_open(Environment& env, std::vector<uint8_t> bytes, GuestAddr hand
     return kInvalidFile;
   }
   const GuestAddr cell = mem_static_alloc(env, 4);
-  mem(env).write_u32(handle_out, cell);
+  env_memory(env).write_u32(handle_out, cell);
   files(env).emplace(cell, std::move(std::get<AudioFileState>(parsed)));
   return 0;
 }
@@ -69,13 +68,13 @@ int32_t _AudioFileOpenWithCallbacks(Environment& env, uint32_t client, GuestAddr
   std::vector<uint8_t> bytes;
   for (uint64_t pos = 0; pos < want;) {
     const uint32_t request = static_cast<uint32_t>(std::min<uint64_t>(want - pos, 65536));
-    mem(env).write_u32(count_cell, 0);
+    env_memory(env).write_u32(count_cell, 0);
     const uint32_t status = static_cast<uint32_t>(env_call_guest(
         env, read_proc,
         {client, static_cast<uint32_t>(pos), static_cast<uint32_t>(pos >> 32), request, scratch, count_cell}));
-    const uint32_t got = std::min(request, mem(env).read_u32(count_cell));
+    const uint32_t got = std::min(request, env_memory(env).read_u32(count_cell));
     if (got == 0) break;
-    auto chunk = mem(env).bytes(scratch, got);
+    auto chunk = env_memory(env).bytes(scratch, got);
     bytes.insert(bytes.end(), chunk.begin(), chunk.end());
     pos += got;
     if (status != 0) break;
@@ -99,8 +98,8 @@ int32_t _AudioFileGetPropertyInfo(Environment& env, uint32_t handle, uint32_t id
   if (!audio_file_property_known(id)) unknown_property(env, "AudioFileGetPropertyInfo", id);
   const auto [available, size] = audio_file_property_size(*f, id);
   if (!available) return kNoProperty;
-  if (size_ptr != 0) mem(env).write_u32(size_ptr, size);
-  if (writable_ptr != 0) mem(env).write_u32(writable_ptr, 0);
+  if (size_ptr != 0) env_memory(env).write_u32(size_ptr, size);
+  if (writable_ptr != 0) env_memory(env).write_u32(writable_ptr, 0);
   return 0;
 }
 
@@ -110,37 +109,37 @@ int32_t _AudioFileGetProperty(Environment& env, uint32_t handle, uint32_t id, Gu
   if (!f) return kBadParam;
   const auto [available, size] = audio_file_property_size(*f, id);
   if (!available) return kNoProperty;
-  if (mem(env).read_u32(size_ptr) < size) return kBadSize;
+  if (env_memory(env).read_u32(size_ptr) < size) return kBadSize;
   if (id == kAudioFilePropertyDataFormat) {
-    audio_asbd_write(mem(env), buf, f->format);
+    audio_asbd_write(env_memory(env), buf, f->format);
   } else {
     std::vector<uint8_t> in;
     if (id == kAudioFilePropertyFrameToPacket || id == kAudioFilePropertyPacketToFrame) {
-      auto b = mem(env).bytes(buf, 20);
+      auto b = env_memory(env).bytes(buf, 20);
       in.assign(b.begin(), b.end());
     }
-    mem(env).write_bytes(buf, audio_file_property_value(*f, id, in));
+    env_memory(env).write_bytes(buf, audio_file_property_value(*f, id, in));
   }
-  mem(env).write_u32(size_ptr, size);
+  env_memory(env).write_u32(size_ptr, size);
   return 0;
 }
 
 int32_t _AudioFileReadBytes(Environment& env, uint32_t handle, uint32_t, int64_t start, GuestAddr count_ptr,
                             GuestAddr buf) {
-  const uint32_t wanted = mem(env).read_u32(count_ptr);
+  const uint32_t wanted = env_memory(env).read_u32(count_ptr);
   const AudioFileState* f = find(env, handle);
   if (!f) return kBadParam;
   const uint64_t from = static_cast<uint64_t>(std::clamp<int64_t>(start, 0, static_cast<int64_t>(f->data_size)));
   const uint64_t left = f->data_size - from;
   const uint64_t n = std::min<uint64_t>(left, wanted);
-  mem(env).write_bytes(buf, std::span(f->bytes).subspan(f->data_offset + from, n));
-  mem(env).write_u32(count_ptr, static_cast<uint32_t>(n));
+  env_memory(env).write_bytes(buf, std::span(f->bytes).subspan(f->data_offset + from, n));
+  env_memory(env).write_u32(count_ptr, static_cast<uint32_t>(n));
   return left < wanted ? kEndOfFile : 0;
 }
 
 int32_t read_packets(Environment& env, uint32_t handle, GuestAddr bytes_ptr, GuestAddr descs_ptr, int64_t start,
                      GuestAddr count_ptr, GuestAddr buf, std::optional<uint32_t> limit) {
-  const uint32_t wanted = mem(env).read_u32(count_ptr);
+  const uint32_t wanted = env_memory(env).read_u32(count_ptr);
   const AudioFileState* f = find(env, handle);
   if (!f) return kBadParam;
   const AudioPacketRead r = audio_file_packets(*f, start, wanted, limit);
@@ -152,8 +151,8 @@ int32_t read_packets(Environment& env, uint32_t handle, GuestAddr bytes_ptr, Gue
     for (const AudioPacketEntry& e : r.entries)
       out.insert(out.end(), data.begin() + f->data_offset + e.offset, data.begin() + f->data_offset + e.offset + e.size);
   }
-  mem(env).write_bytes(buf, out);
-  if (bytes_ptr != 0) mem(env).write_u32(bytes_ptr, static_cast<uint32_t>(out.size()));
+  env_memory(env).write_bytes(buf, out);
+  if (bytes_ptr != 0) env_memory(env).write_u32(bytes_ptr, static_cast<uint32_t>(out.size()));
   if (descs_ptr != 0) {
     std::vector<uint8_t> descs;
     for (const AudioPacketDescription& d : r.descriptions) {
@@ -163,9 +162,9 @@ int32_t read_packets(Environment& env, uint32_t handle, GuestAddr bytes_ptr, Gue
       std::memcpy(rec + 12, &d.size, 4);
       descs.insert(descs.end(), rec, rec + 16);
     }
-    mem(env).write_bytes(descs_ptr, descs);
+    env_memory(env).write_bytes(descs_ptr, descs);
   }
-  mem(env).write_u32(count_ptr, r.delivered);
+  env_memory(env).write_u32(count_ptr, r.delivered);
   return 0;
 }
 
@@ -176,7 +175,7 @@ int32_t _AudioFileReadPackets(Environment& env, uint32_t handle, uint32_t, Guest
 
 int32_t _AudioFileReadPacketData(Environment& env, uint32_t handle, uint32_t, GuestAddr bytes_ptr,
                                  GuestAddr descs_ptr, int64_t start, GuestAddr count_ptr, GuestAddr buf) {
-  const uint32_t limit = mem(env).read_u32(bytes_ptr);
+  const uint32_t limit = env_memory(env).read_u32(bytes_ptr);
   return read_packets(env, handle, bytes_ptr, descs_ptr, start, count_ptr, buf, limit);
 }
 

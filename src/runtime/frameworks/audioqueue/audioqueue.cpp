@@ -45,7 +45,6 @@ constexpr GuestSize kBufferRecord = 28;
 constexpr uint64_t kPacketDescription = 16;
 
 AudioQueueTable& table(Environment& env) { return env.frameworks.audioqueue.get(); }
-const GuestMemory& mem(Environment& env) { return env_cpu(env).memory(); }
 
 AudioQueueState* find_queue(Environment& env, uint32_t handle) {
   auto& q = table(env).queues;
@@ -72,7 +71,7 @@ uint32_t stream_rate(double rate) {
 }
 
 void free_buffer_blocks(Environment& env, GuestAddr buffer) {
-  const GuestMemory& m = mem(env);
+  const GuestMemory& m = env_memory(env);
   const GuestAddr data = m.read_u32(buffer + 4);
   const GuestAddr descs = m.read_u32(buffer + 20);
   env.heap.free(data);
@@ -125,7 +124,7 @@ std::vector<float> decode_compressed(Environment& env, AudioQueueState& q, std::
   if (desc_count == 0 || descs == 0) {
     packets.emplace_back(0, data.size());
   } else {
-    const GuestMemory& m = mem(env);
+    const GuestMemory& m = env_memory(env);
     m.check(descs, uint64_t{desc_count} * kPacketDescription);
     for (uint32_t i = 0; i < desc_count; ++i) {
       const GuestAddr d = descs + i * uint32_t(kPacketDescription);
@@ -169,7 +168,7 @@ int32_t audio_queue_enqueue(Environment& env, uint32_t handle, GuestAddr buffer,
   AudioQueueState* q = find_queue(env, handle);
   if (!q) return kParamErr;
   if (std::find(q->buffers.begin(), q->buffers.end(), buffer) == q->buffers.end()) return kInvalidBuffer;
-  const GuestMemory& m = mem(env);
+  const GuestMemory& m = env_memory(env);
   // Never more than the data block holds, whatever byte size the app wrote.
   const uint32_t capacity = m.read_u32(buffer);
   const GuestAddr data_addr = m.read_u32(buffer + 4);
@@ -203,7 +202,7 @@ int32_t audio_queue_enqueue(Environment& env, uint32_t handle, GuestAddr buffer,
 
 int32_t _AudioQueueNewOutput(Environment& env, GuestAddr format, GuestAddr callback, uint32_t user_data,
                              GuestAddr, GuestAddr, uint32_t, GuestAddr queue_out) {
-  const AudioStreamBasicDescription f = audio_asbd_read(mem(env), format);
+  const AudioStreamBasicDescription f = audio_asbd_read(env_memory(env), format);
   if (f.format_id != kFormatLpcm && f.format_id != kFormatAac && f.format_id != kFormatMp3)
     env_guest_crash(env, "AudioQueueNewOutput: data format '" + fourcc_text(f.format_id) +
                              "' is not implemented yet");
@@ -217,7 +216,7 @@ int32_t _AudioQueueNewOutput(Environment& env, GuestAddr format, GuestAddr callb
   q.output_callback = callback;
   q.user_data = user_data;
   table(env).queues.emplace(handle, std::move(q));
-  mem(env).write_u32(queue_out, handle);
+  env_memory(env).write_u32(queue_out, handle);
   return kNoErr;
 }
 
@@ -236,7 +235,7 @@ int32_t allocate_buffer(Environment& env, uint32_t handle, uint32_t capacity, ui
                         GuestAddr buffer_out) {
   AudioQueueState* q = find_queue(env, handle);
   if (!q) return kParamErr;
-  const GuestMemory& m = mem(env);
+  const GuestMemory& m = env_memory(env);
   m.check(buffer_out, 4);
   const GuestAddr record = env.heap.alloc(kBufferRecord);
   m.fill(record, 0, kBufferRecord);
@@ -281,7 +280,7 @@ int32_t _AudioQueueEnqueueBufferWithParameters(Environment& env, uint32_t handle
                                                GuestAddr start_time, GuestAddr actual_out) {
   constexpr const char* kWho = "AudioQueueEnqueueBufferWithParameters: ";
   if (events != 0) env_guest_crash(env, std::string(kWho) + "per-buffer parameter values are not implemented yet");
-  if (start_time != 0 && mem(env).read_u32(start_time + 56) != 0)
+  if (start_time != 0 && env_memory(env).read_u32(start_time + 56) != 0)
     env_guest_crash(env, std::string(kWho) + "a scheduled start time is not implemented yet");
   if (actual_out != 0)
     env_guest_crash(env, std::string(kWho) + "reporting the actual start time is not implemented yet");
@@ -332,7 +331,7 @@ int32_t _AudioQueuePrime(Environment& env, uint32_t handle, uint32_t, GuestAddr 
     if (auto it = m.shared->streams.find(q->stream); it != m.shared->streams.end())
       for (const StreamBuffer& b : it->second.queue) total += b.frames();
   }
-  mem(env).write_u32(prepared_out, static_cast<uint32_t>(std::min<uint64_t>(total, 0xFFFFFFFFu)));
+  env_memory(env).write_u32(prepared_out, static_cast<uint32_t>(std::min<uint64_t>(total, 0xFFFFFFFFu)));
   return kNoErr;
 }
 
@@ -350,9 +349,9 @@ int32_t _AudioQueueFlush(Environment& env, uint32_t handle) { return queue_exist
 int32_t _AudioQueueCreateTimeline(Environment& env, uint32_t handle, GuestAddr out) {
   if (!find_queue(env, handle)) return kParamErr;
   const GuestAddr t = mem_static_alloc(env, 8);
-  mem(env).write_u32(t, handle);
-  mem(env).write_u32(t + 4, 0);
-  if (out) mem(env).write_u32(out, t);
+  env_memory(env).write_u32(t, handle);
+  env_memory(env).write_u32(t + 4, 0);
+  if (out) env_memory(env).write_u32(out, t);
   return kNoErr;
 }
 
@@ -364,7 +363,7 @@ int32_t _AudioQueueGetCurrentTime(Environment& env, uint32_t handle, GuestAddr t
                                   GuestAddr discontinuity) {
   AudioQueueState* q = find_queue(env, handle);
   if (!q) return kParamErr;
-  const GuestMemory& m = mem(env);
+  const GuestMemory& m = env_memory(env);
   if (stamp) {
     m.fill(stamp, 0, 64);
     const double played = audio_mixer_stream_played_seconds(audio_mixer_get(env), q->stream).value_or(0.0);
@@ -421,7 +420,7 @@ int32_t _AudioQueueGetProperty(Environment& env, uint32_t handle, uint32_t id, G
   AudioQueueState* q = find_queue(env, handle);
   if (!q) return kParamErr;
   audio_mixer_get(env);
-  const GuestMemory& m = mem(env);
+  const GuestMemory& m = env_memory(env);
   if (id == kPropFormat) {
     // A size below the record's writes only that many bytes.
     const uint32_t asked = m.read_u32(size_io);
@@ -454,12 +453,12 @@ int32_t _AudioQueueGetPropertySize(Environment& env, uint32_t handle, uint32_t i
       env_guest_crash(env, "AudioQueueGetPropertySize: property '" + fourcc_text(id) + "' is not implemented yet");
     size = static_cast<uint32_t>(value->size());
   }
-  mem(env).write_u32(size_out, size);
+  env_memory(env).write_u32(size_out, size);
   return kNoErr;
 }
 
 int32_t _AudioQueueSetProperty(Environment& env, uint32_t handle, uint32_t id, GuestAddr data, uint32_t size) {
-  auto bytes = mem(env).bytes(data, size);
+  auto bytes = env_memory(env).bytes(data, size);
   std::vector<uint8_t> value(bytes.begin(), bytes.end());
   AudioQueueState* q = find_queue(env, handle);
   if (!q) return kParamErr;
@@ -479,7 +478,7 @@ int32_t _AudioQueueGetParameter(Environment& env, uint32_t handle, uint32_t id, 
   if (!q) return kParamErr;
   if (id != kParamVolume && id != kParamPan)
     env_guest_crash(env, "AudioQueueGetParameter: parameter " + std::to_string(id) + " is not implemented yet");
-  mem(env).write_f32(out, id == kParamVolume ? q->volume : q->pan);
+  env_memory(env).write_f32(out, id == kParamVolume ? q->volume : q->pan);
   return kNoErr;
 }
 
@@ -496,7 +495,7 @@ int32_t _AudioQueueSetParameter(Environment& env, uint32_t handle, uint32_t id, 
 int32_t _AudioQueueSetOfflineRenderFormat(Environment& env, uint32_t handle, GuestAddr format, GuestAddr) {
   std::optional<AudioStreamBasicDescription> f;
   if (format) {
-    f = audio_asbd_read(mem(env), format);
+    f = audio_asbd_read(env_memory(env), format);
     if (f->format_id != kFormatLpcm)
       env_guest_crash(env, "AudioQueueSetOfflineRenderFormat: output format '" + fourcc_text(f->format_id) +
                                "' is not implemented yet");
@@ -524,7 +523,7 @@ int32_t _AudioQueueOfflineRender(Environment& env, uint32_t handle, GuestAddr, G
     env_guest_crash(env, "AudioQueueOfflineRender: " + std::to_string(bits) + "-bit samples are not implemented yet");
   if (bits == 64 && !(out.format_flags & kFlagFloat))
     env_guest_crash(env, "AudioQueueOfflineRender: 64-bit samples are not implemented yet");
-  const GuestMemory& m = mem(env);
+  const GuestMemory& m = env_memory(env);
   const uint32_t capacity = m.read_u32(buffer);
   const GuestAddr data = m.read_u32(buffer + 4);
   // Frames are limited by the bytes each one really takes, so nothing passes the capacity.

@@ -19,7 +19,7 @@ namespace vh {
 namespace au {
 
 AudioUnitTable& table(Environment& env) { return env.frameworks.audiounit.get(); }
-const GuestMemory& mem(Environment& env) { return env_cpu(env).memory(); }
+const GuestMemory& mem(Environment& env) { return env_memory(env); }
 
 uint32_t component_type(uint32_t code) {
   if (code == kMultichannel || code == k3dMixer) return kTypeMixer;
@@ -28,7 +28,7 @@ uint32_t component_type(uint32_t code) {
 }
 
 void write_description(Environment& env, GuestAddr at, uint32_t type, uint32_t subtype, uint32_t manufacturer) {
-  const GuestMemory& m = mem(env);
+  const GuestMemory& m = env_memory(env);
   m.check(at, 20);
   m.write_u32(at, type);
   m.write_u32(at + 4, subtype);
@@ -129,7 +129,7 @@ Answer f64_answer(double v) { return {8, 0, v, {}}; }
 // Writes a property's answer: a size pointer holding less than the answer's size gets -50 and
 // nothing is written; without a size pointer the answer is written unchecked.
 int32_t write_answer(Environment& env, GuestAddr data, GuestAddr size_io, const Answer& a) {
-  const GuestMemory& m = mem(env);
+  const GuestMemory& m = env_memory(env);
   if (size_io && m.read_u32(size_io) < a.size) return kParamErr;
   if (a.size == 40) audio_asbd_write(m, data, a.format);
   else if (a.size == 8) m.write_f64(data, a.f64);
@@ -145,7 +145,7 @@ int32_t write_answer(Environment& env, GuestAddr data, GuestAddr size_io, const 
 // ---- the table ----
 
 uint32_t _AudioComponentFindNext(Environment& env, uint32_t previous, GuestAddr description) {
-  const GuestMemory& m = mem(env);
+  const GuestMemory& m = env_memory(env);
   const uint32_t type = m.read_u32(description);
   const uint32_t subtype = m.read_u32(description + 4);
   const uint32_t manufacturer = m.read_u32(description + 8);
@@ -176,7 +176,7 @@ int32_t _AudioComponentInstanceNew(Environment& env, uint32_t component, GuestAd
   auto& components = table(env).components;
   auto it = components.find(component);
   if (it == components.end()) return kParamErr;
-  mem(env).write_u32(out, audio_unit_new(env, it->second));
+  env_memory(env).write_u32(out, audio_unit_new(env, it->second));
   return kNoErr;
 }
 
@@ -204,8 +204,8 @@ int32_t _AudioUnitGetPropertyInfo(Environment& env, uint32_t unit, uint32_t id, 
   if (!audio_unit_find(env, unit)) return kParamErr;
   const PropertyInfo* p = property_info(id);
   if (!p) return kInvalidProperty;
-  if (size_out) mem(env).write_u32(size_out, p->size);
-  if (writable_out) mem(env).write_u8(writable_out, p->writable ? 1 : 0);
+  if (size_out) env_memory(env).write_u32(size_out, p->size);
+  if (writable_out) env_memory(env).write_u8(writable_out, p->writable ? 1 : 0);
   return kNoErr;
 }
 
@@ -252,7 +252,7 @@ int32_t _AudioUnitSetProperty(Environment& env, uint32_t unit, uint32_t id, uint
                               GuestAddr data, uint32_t size) {
   AudioUnitState* u = audio_unit_find(env, unit);
   if (!u) return kParamErr;
-  const GuestMemory& m = mem(env);
+  const GuestMemory& m = env_memory(env);
   if (id == kPropElementCount) {
     const uint32_t count = m.read_u32(data);
     if (scope != kScopeInput || count == 0 || u->kind != AudioUnitKind::Mixer) return kInvalidProperty;
@@ -318,7 +318,7 @@ int32_t _AudioUnitGetParameter(Environment& env, uint32_t unit, uint32_t id, uin
   if (!u) return kParamErr;
   if (int32_t status = check_address(*u, scope, element)) return status;
   auto it = u->parameters.find({id, scope, element});
-  mem(env).write_f32(out, it == u->parameters.end() ? *fallback : it->second);
+  env_memory(env).write_f32(out, it == u->parameters.end() ? *fallback : it->second);
   return kNoErr;
 }
 

@@ -19,8 +19,6 @@ namespace vh {
 
 namespace {
 
-GuestMemory& memory(Environment& env) { return env_cpu(env).memory(); }
-
 CgGraphicsState default_gstate(uint32_t components) {
   CgGraphicsState g;
   g.fill_components = g.stroke_components = components;
@@ -31,7 +29,7 @@ CgGraphicsState default_gstate(uint32_t components) {
 GuestAddr alloc_zeroed(Environment& env, uint64_t size) {
   GuestSize n = GuestSize(size ? size : 1);
   GuestAddr at = env_heap(env).alloc(n);
-  memory(env).fill(at, 0, n);
+  env_memory(env).fill(at, 0, n);
   return at;
 }
 
@@ -146,7 +144,7 @@ template <bool Fill>
 void set_color_components(Environment& env, GuestAddr ctx, GuestPtr<float> p) {
   CgGraphicsState& g = gstate(env, ctx);
   uint32_t n = Fill ? g.fill_components : g.stroke_components;
-  const GuestMemory& mem = memory(env);
+  const GuestMemory& mem = env_memory(env);
   auto at = [&](uint32_t i) { return mem.read_f32(p.addr + 4 * i); };
   CgColorValue value;
   if (n == 0) value = {0, 0, 0, at(0)};
@@ -329,7 +327,7 @@ std::optional<CgPixels> cg_bitmap_context_pixels(Environment& env, GuestAddr con
   if (out.rgba.empty()) return out;
   // The rows the record describes, checked once in guest memory.
   uint64_t span = uint64_t(st->height - 1) * st->bytes_per_row + uint64_t(st->width) * 4;
-  const uint8_t* base = memory(env).check(st->data, span);
+  const uint8_t* base = env_memory(env).check(st->data, span);
   uint8_t* dst = out.rgba.data();
   for (uint32_t row = 0; row < st->height; row++) {
     const uint8_t* px = base + uint64_t(row) * st->bytes_per_row;

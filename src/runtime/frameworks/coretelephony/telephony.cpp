@@ -11,25 +11,23 @@ namespace vh {
 
 namespace {
 
-ObjcRuntime& rt(Environment& env) { return objc_runtime(env); }
-
 GuestAddr CTTelephonyNetworkInfo_init(Environment& env, GuestAddr self, GuestAddr) {
-  objc_host_object_insert_cttelephonynetworkinfo(rt(env), self, {});
+  objc_host_object_insert_cttelephonynetworkinfo(objc_runtime(env), self, {});
   return self;
 }
 GuestAddr CTTelephonyNetworkInfo_notifier(Environment& env, GuestAddr self, GuestAddr) {
-  const CtTelephonyNetworkInfoState* s = objc_host_object_get_cttelephonynetworkinfo(rt(env), self);
+  const CtTelephonyNetworkInfoState* s = objc_host_object_get_cttelephonynetworkinfo(objc_runtime(env), self);
   return s ? s->notifier : 0;
 }
 void CTTelephonyNetworkInfo_setNotifier(Environment& env, GuestAddr self, GuestAddr, GuestAddr block) {
   GuestAddr copy = block ? objc_block_copy(env, block) : 0;
-  if (CtTelephonyNetworkInfoState* s = objc_host_object_get_cttelephonynetworkinfo(rt(env), self)) {
+  if (CtTelephonyNetworkInfoState* s = objc_host_object_get_cttelephonynetworkinfo(objc_runtime(env), self)) {
     if (GuestAddr old = std::exchange(s->notifier, 0)) objc_block_release(env, old);
   }
-  objc_host_object_insert_cttelephonynetworkinfo(rt(env), self, {copy});
+  objc_host_object_insert_cttelephonynetworkinfo(objc_runtime(env), self, {copy});
 }
 void CTTelephonyNetworkInfo_dealloc(Environment& env, GuestAddr self, GuestAddr) {
-  CtTelephonyNetworkInfoState* s = objc_host_object_get_cttelephonynetworkinfo(rt(env), self);
+  CtTelephonyNetworkInfoState* s = objc_host_object_get_cttelephonynetworkinfo(objc_runtime(env), self);
   if (GuestAddr old = s ? std::exchange(s->notifier, 0) : 0) objc_block_release(env, old);
   objc_free_object(env, self);
 }

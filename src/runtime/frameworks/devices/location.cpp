@@ -34,12 +34,10 @@ constexpr std::string_view kErrorDomain = "kCLErrorDomain";
 constexpr std::string_view kDeniedText = "The operation couldn\u2019t be completed. (kCLErrorDomain error 1.)";
 constexpr std::string_view kGeocodeText = "The geocoding service is not available on this device.";
 
-ObjcRuntime& rt(Environment& env) { return objc_runtime(env); }
-
 // ---- CLLocationManager ----
 
 LocationManagerState& manager_state(Environment& env, GuestAddr self) {
-  return objc_host_object_get_or_insert<LocationManagerState>(rt(env), self);
+  return objc_host_object_get_or_insert<LocationManagerState>(objc_runtime(env), self);
 }
 
 int32_t CLLocationManager_class_authorizationStatus(Environment&, GuestAddr, GuestAddr) { return kStatusDenied; }
@@ -113,7 +111,7 @@ void CLLocationManager_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   std::erase(d.pending_location_managers, self);
   std::erase(d.location_managers_in_tick, self);
   ui_ext_take_location_manager(env, self);
-  LocationManagerState* s = objc_host_object_get_cllocationmanager(rt(env), self);
+  LocationManagerState* s = objc_host_object_get_cllocationmanager(objc_runtime(env), self);
   if (GuestAddr purpose = s ? std::exchange(s->purpose, 0) : 0) objc_release(env, purpose);
   objc_free_object(env, self);
 }
@@ -122,20 +120,20 @@ void CLLocationManager_dealloc(Environment& env, GuestAddr self, GuestAddr) {
 
 const LocationState kNoLocation{};
 const LocationState& location(Environment& env, GuestAddr obj) {
-  const LocationState* s = obj ? objc_host_object_get_cllocation(rt(env), obj) : nullptr;
+  const LocationState* s = obj ? objc_host_object_get_cllocation(objc_runtime(env), obj) : nullptr;
   return s ? *s : kNoLocation;
 }
 
 GuestAddr CLLocation_initWithLatitude_longitude(Environment& env, GuestAddr self, GuestAddr, double lat,
                                                  double lon) {
-  objc_host_object_insert_cllocation(rt(env), self,
+  objc_host_object_insert_cllocation(objc_runtime(env), self,
                                      {lat, lon, 0, 0, -1.0, -1.0, -1.0, ns_date_now_reference_seconds()});
   return self;
 }
 GuestAddr CLLocation_initWithCoordinate(Environment& env, GuestAddr self, GuestAddr, double lat, double lon,
                                         double altitude, double horizontal, double vertical, GuestAddr date) {
   double when = date ? ns_date_reference_seconds(env, date) : ns_date_now_reference_seconds();
-  objc_host_object_insert_cllocation(rt(env), self, {lat, lon, altitude, horizontal, vertical, -1.0, -1.0, when});
+  objc_host_object_insert_cllocation(objc_runtime(env), self, {lat, lon, altitude, horizontal, vertical, -1.0, -1.0, when});
   return self;
 }
 
@@ -172,7 +170,7 @@ GuestAddr CLLocation_description(Environment& env, GuestAddr self, GuestAddr) {
 
 void fail_geocode(Environment& env, GuestAddr self, GuestAddr handler) {
   GuestAddr error = ns_error_new(env, kErrorDomain, 2, kGeocodeText);
-  if (!objc_host_object_get_clgeocoder(rt(env), self)) objc_host_object_insert_clgeocoder(rt(env), self, {});
+  if (!objc_host_object_get_clgeocoder(objc_runtime(env), self)) objc_host_object_insert_clgeocoder(objc_runtime(env), self, {});
   if (!handler) return;
   const uint32_t words[] = {0, error};
   const GuestAddr keep[] = {error};
@@ -186,10 +184,10 @@ void CLGeocoder_geocodeInRegion(Environment& env, GuestAddr self, GuestAddr, Gue
   fail_geocode(env, self, handler);
 }
 void CLGeocoder_cancelGeocode(Environment& env, GuestAddr self, GuestAddr) {
-  if (GeocoderState* s = objc_host_object_get_clgeocoder(rt(env), self)) s->geocoding = 0;
+  if (GeocoderState* s = objc_host_object_get_clgeocoder(objc_runtime(env), self)) s->geocoding = 0;
 }
 bool CLGeocoder_isGeocoding(Environment& env, GuestAddr self, GuestAddr) {
-  const GeocoderState* s = objc_host_object_get_clgeocoder(rt(env), self);
+  const GeocoderState* s = objc_host_object_get_clgeocoder(objc_runtime(env), self);
   return s && s->geocoding != 0;
 }
 
@@ -314,7 +312,7 @@ void cl_devices_location_tick(Environment& env) {
   while (!d.location_managers_in_tick.empty()) {
     GuestAddr manager = d.location_managers_in_tick.front();
     d.location_managers_in_tick.erase(d.location_managers_in_tick.begin());
-    const LocationManagerState* s = objc_host_object_get_cllocationmanager(rt(env), manager);
+    const LocationManagerState* s = objc_host_object_get_cllocationmanager(objc_runtime(env), manager);
     if (!s) continue;
     GuestAddr delegate = s->delegate;
     if (!delegate) continue;

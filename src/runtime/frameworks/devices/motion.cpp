@@ -24,10 +24,8 @@ namespace vh {
 
 namespace {
 
-ObjcRuntime& rt(Environment& env) { return objc_runtime(env); }
-
 MotionManagerState& motion_state(Environment& env, GuestAddr self) {
-  return objc_host_object_get_or_insert<MotionManagerState>(rt(env), self);
+  return objc_host_object_get_or_insert<MotionManagerState>(objc_runtime(env), self);
 }
 
 enum class Sensor { accelerometer, gyroscope };
@@ -38,7 +36,7 @@ GuestAddr make_sample(Environment& env, Sensor sensor) {
   GuestAddr sample = objc_alloc_instance(env, objc_class_by_name(env, accel ? "CMAccelerometerData" : "CMGyroData"));
   // The same gravity UIAccelerometer measures.
   UiGravity v = accel ? ui_accelerometer_gravity(ui_interface_orientation(env)) : UiGravity{0, 0, 0};
-  objc_host_object_insert_cmmotion_sample(rt(env), sample, {v.x, v.y, v.z, env_monotonic_seconds(env) + 3600.0});
+  objc_host_object_insert_cmmotion_sample(objc_runtime(env), sample, {v.x, v.y, v.z, env_monotonic_seconds(env) + 3600.0});
   return objc_autorelease(env, sample);
 }
 
@@ -97,7 +95,7 @@ GuestAddr MotionManager_data(Environment& env, GuestAddr self, GuestAddr) {
 }
 void MotionManager_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   std::erase(devices_state(env).motion_managers, self);
-  if (MotionManagerState* s = objc_host_object_get_cmmotionmanager(rt(env), self)) {
+  if (MotionManagerState* s = objc_host_object_get_cmmotionmanager(objc_runtime(env), self)) {
     GuestAddr accel = std::exchange(s->accelerometer_handler, 0);
     GuestAddr gyro = std::exchange(s->gyro_handler, 0);
     if (accel) objc_block_release(env, accel);
@@ -108,7 +106,7 @@ void MotionManager_dealloc(Environment& env, GuestAddr self, GuestAddr) {
 
 const MotionSampleState kNoSample{};
 const MotionSampleState& sample(Environment& env, GuestAddr obj) {
-  const MotionSampleState* s = objc_host_object_get_cmmotion_sample(rt(env), obj);
+  const MotionSampleState* s = objc_host_object_get_cmmotion_sample(objc_runtime(env), obj);
   return s ? *s : kNoSample;
 }
 double CMLogItem_timestamp(Environment& env, GuestAddr self, GuestAddr) { return sample(env, self).timestamp; }
@@ -152,7 +150,7 @@ const HostMethod kGyroDataMethods[] = {
 
 // Queues one pushed sample of the sensor when it is due.
 void push_if_due(Environment& env, GuestAddr manager, Sensor sensor, double now) {
-  MotionManagerState* s = objc_host_object_get_cmmotionmanager(rt(env), manager);
+  MotionManagerState* s = objc_host_object_get_cmmotionmanager(objc_runtime(env), manager);
   if (!s) return;
   const bool accel = sensor == Sensor::accelerometer;
   GuestAddr handler = handler_field(*s, sensor);

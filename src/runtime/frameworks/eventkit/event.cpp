@@ -16,7 +16,6 @@ namespace vh {
 
 namespace {
 
-ObjcRuntime& rt(Environment& env) { return objc_runtime(env); }
 const EkEventState kNoEvent{};
 
 const EkEventState& event_or_defaults(Environment& env, GuestAddr self) {
@@ -26,7 +25,7 @@ const EkEventState& event_or_defaults(Environment& env, GuestAddr self) {
 
 GuestAddr EKEvent_class_eventWithEventStore(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
   GuestAddr event = objc_alloc_instance(env, ns_receiver_class(env, self));
-  objc_host_object_insert_ekevent(rt(env), event, {});
+  objc_host_object_insert_ekevent(objc_runtime(env), event, {});
   return objc_autorelease(env, event);
 }
 
@@ -98,7 +97,7 @@ void EKEvent_setList(Environment& env, GuestAddr self, GuestAddr, GuestAddr arra
 
 void EKEvent_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   std::vector<GuestAddr> held;
-  if (const EkEventState* s = objc_host_object_get_ekevent(rt(env), self)) {
+  if (const EkEventState* s = objc_host_object_get_ekevent(objc_runtime(env), self)) {
     held = {s->title, s->location, s->notes, s->start_date, s->end_date, s->calendar, s->identifier, s->url};
     held.insert(held.end(), s->alarms.begin(), s->alarms.end());
     held.insert(held.end(), s->recurrence_rules.begin(), s->recurrence_rules.end());
@@ -145,9 +144,9 @@ const HostMethod kEventMethods[] = {
 
 EkEventState* ek_event_state(Environment& env, GuestAddr event) {
   if (!event) return nullptr;
-  if (EkEventState* s = objc_host_object_get_ekevent(rt(env), event)) return s;
-  if (objc_host_objects(rt(env)).contains(event)) return nullptr;
-  return &objc_host_object_insert_ekevent(rt(env), event, {});
+  if (EkEventState* s = objc_host_object_get_ekevent(objc_runtime(env), event)) return s;
+  if (objc_host_objects(objc_runtime(env)).contains(event)) return nullptr;
+  return &objc_host_object_insert_ekevent(objc_runtime(env), event, {});
 }
 
 std::span<const HostClassDescriptor> ek_event_classes() {

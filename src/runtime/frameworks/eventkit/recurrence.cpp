@@ -18,18 +18,16 @@ namespace vh {
 
 namespace {
 
-ObjcRuntime& rt(Environment& env) { return objc_runtime(env); }
-
 template <class S>
 GuestAddr new_autoreleased(Environment& env, GuestAddr cls, S state) {
   GuestAddr obj = objc_alloc_instance(env, ns_receiver_class(env, cls));
-  objc_host_objects(rt(env)).insert<S>(obj, std::move(state));
+  objc_host_objects(objc_runtime(env)).insert<S>(obj, std::move(state));
   return objc_autorelease(env, obj);
 }
 template <class S>
 const S& state_or_zero(Environment& env, GuestAddr obj) {
   static const S kNone{};
-  const S* s = objc_host_object_get<S>(rt(env), obj);
+  const S* s = objc_host_object_get<S>(objc_runtime(env), obj);
   return s ? *s : kNone;
 }
 
@@ -98,13 +96,13 @@ GuestAddr init_rule(Environment& env, GuestAddr self, uint32_t frequency, int32_
                     const GuestAddr (&arrays)[6], GuestAddr end) {
   check_frequency(env, frequency);
   // An object carrying state of another kind keeps it.
-  if (!objc_host_object_get_ekrecurrencerule(rt(env), self) && objc_host_objects(rt(env)).contains(self)) return self;
+  if (!objc_host_object_get_ekrecurrencerule(objc_runtime(env), self) && objc_host_objects(objc_runtime(env)).contains(self)) return self;
   EkRecurrenceRuleState s;
   s.frequency = int32_t(frequency);
   s.interval = interval == 0 ? 1 : interval;
   for (int i = 0; i < 6; i++) s.arrays[i] = objc_copy(env, arrays[i]);
   s.recurrence_end = objc_retain(env, end);
-  objc_host_object_insert_ekrecurrencerule(rt(env), self, s);
+  objc_host_object_insert_ekrecurrencerule(objc_runtime(env), self, s);
   return self;
 }
 GuestAddr EKRecurrenceRule_initShort(Environment& env, GuestAddr self, GuestAddr, uint32_t frequency,
@@ -121,7 +119,7 @@ int32_t EKRecurrenceRule_frequency(Environment& env, GuestAddr self, GuestAddr) 
   return state_or_zero<EkRecurrenceRuleState>(env, self).frequency;
 }
 int32_t EKRecurrenceRule_interval(Environment& env, GuestAddr self, GuestAddr) {
-  const EkRecurrenceRuleState* s = objc_host_object_get_ekrecurrencerule(rt(env), self);
+  const EkRecurrenceRuleState* s = objc_host_object_get_ekrecurrencerule(objc_runtime(env), self);
   return s ? s->interval : 0;
 }
 template <int I>
@@ -132,15 +130,15 @@ GuestAddr EKRecurrenceRule_recurrenceEnd(Environment& env, GuestAddr self, Guest
   return state_or_zero<EkRecurrenceRuleState>(env, self).recurrence_end;
 }
 void EKRecurrenceRule_setRecurrenceEnd(Environment& env, GuestAddr self, GuestAddr, GuestAddr end) {
-  if (!objc_host_object_get_ekrecurrencerule(rt(env), self)) return;
+  if (!objc_host_object_get_ekrecurrencerule(objc_runtime(env), self)) return;
   objc_retain(env, end);
-  EkRecurrenceRuleState* s = objc_host_object_get_ekrecurrencerule(rt(env), self);
+  EkRecurrenceRuleState* s = objc_host_object_get_ekrecurrencerule(objc_runtime(env), self);
   GuestAddr old = s ? std::exchange(s->recurrence_end, end) : end;
   if (old) objc_release(env, old);
 }
 void EKRecurrenceRule_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   std::vector<GuestAddr> held;
-  if (const EkRecurrenceRuleState* s = objc_host_object_get_ekrecurrencerule(rt(env), self)) {
+  if (const EkRecurrenceRuleState* s = objc_host_object_get_ekrecurrencerule(objc_runtime(env), self)) {
     held.assign(std::begin(s->arrays), std::end(s->arrays));
     held.push_back(s->recurrence_end);
   }

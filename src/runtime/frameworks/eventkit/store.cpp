@@ -30,15 +30,12 @@ namespace {
 constexpr std::string_view kErrorDomain = "EKErrorDomain";
 constexpr std::string_view kCalendarIdentifier = "A1B2C3D4-CA1E-4DA2-8000-00000000CA1E";
 
-ObjcRuntime& rt(Environment& env) { return objc_runtime(env); }
-GuestMemory& mem(Environment& env) { return env_cpu(env).memory(); }
-
 // The store's state, made empty when the object has none; nullptr for an object carrying state of
 // another kind.
 EkEventStoreState* store_state(Environment& env, GuestAddr self) {
-  if (EkEventStoreState* s = objc_host_object_get_ekeventstore(rt(env), self)) return s;
-  if (objc_host_objects(rt(env)).contains(self)) return nullptr;
-  return &objc_host_object_insert_ekeventstore(rt(env), self, {});
+  if (EkEventStoreState* s = objc_host_object_get_ekeventstore(objc_runtime(env), self)) return s;
+  if (objc_host_objects(objc_runtime(env)).contains(self)) return nullptr;
+  return &objc_host_object_insert_ekeventstore(objc_runtime(env), self, {});
 }
 
 // A new string held once more than the pool will release.
@@ -53,13 +50,13 @@ GuestAddr store_calendar(Environment& env, GuestAddr self) {
   GuestAddr calendar = objc_alloc_instance(env, objc_class_by_name(env, "EKCalendar"));
   GuestAddr title = held_string(env, "Calendar");
   GuestAddr identifier = held_string(env, kCalendarIdentifier);
-  objc_host_object_insert_ekcalendar(rt(env), calendar, {title, identifier});
+  objc_host_object_insert_ekcalendar(objc_runtime(env), calendar, {title, identifier});
   if ((s = store_state(env, self))) s->default_calendar = calendar;
   return calendar;
 }
 
 void write_error(Environment& env, GuestAddr error_out, int32_t code, std::string_view text) {
-  if (error_out) mem(env).write_u32(error_out, ns_error_new(env, kErrorDomain, code, text));
+  if (error_out) env_memory(env).write_u32(error_out, ns_error_new(env, kErrorDomain, code, text));
 }
 
 bool contains(Environment& env, GuestAddr self, GuestAddr event) {
@@ -152,11 +149,11 @@ GuestAddr EKEventStore_predicate(Environment& env, GuestAddr, GuestAddr, GuestAd
   p.calendars = ns_array_to_vec(env, calendars);
   for (GuestAddr c : p.calendars) objc_retain(env, c);
   GuestAddr predicate = objc_alloc_instance(env, objc_class_by_name(env, "EKEventPredicate"));
-  objc_host_object_insert_ekeventpredicate(rt(env), predicate, std::move(p));
+  objc_host_object_insert_ekeventpredicate(objc_runtime(env), predicate, std::move(p));
   return objc_autorelease(env, predicate);
 }
 GuestAddr EKEventStore_eventsMatching(Environment& env, GuestAddr self, GuestAddr, GuestAddr predicate) {
-  const EkEventPredicateState* found = predicate ? objc_host_object_get_ekeventpredicate(rt(env), predicate) : nullptr;
+  const EkEventPredicateState* found = predicate ? objc_host_object_get_ekeventpredicate(objc_runtime(env), predicate) : nullptr;
   if (!found) return 0;
   const EkEventPredicateState p = *found;
   const EkEventStoreState* s = store_state(env, self);
@@ -178,7 +175,7 @@ GuestAddr EKEventStore_eventsMatching(Environment& env, GuestAddr self, GuestAdd
 }
 void EKEventStore_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   std::vector<GuestAddr> held;
-  if (const EkEventStoreState* s = objc_host_object_get_ekeventstore(rt(env), self)) {
+  if (const EkEventStoreState* s = objc_host_object_get_ekeventstore(objc_runtime(env), self)) {
     held = s->events;
     held.push_back(s->default_calendar);
   }
@@ -189,11 +186,11 @@ void EKEventStore_dealloc(Environment& env, GuestAddr self, GuestAddr) {
 // ---- EKCalendar ----
 
 GuestAddr EKCalendar_title(Environment& env, GuestAddr self, GuestAddr) {
-  const EkCalendarState* s = objc_host_object_get_ekcalendar(rt(env), self);
+  const EkCalendarState* s = objc_host_object_get_ekcalendar(objc_runtime(env), self);
   return s ? s->title : 0;
 }
 GuestAddr EKCalendar_calendarIdentifier(Environment& env, GuestAddr self, GuestAddr) {
-  const EkCalendarState* s = objc_host_object_get_ekcalendar(rt(env), self);
+  const EkCalendarState* s = objc_host_object_get_ekcalendar(objc_runtime(env), self);
   return s ? s->identifier : 0;
 }
 // A new colour each call; the colour object is its own CGColor.
@@ -208,7 +205,7 @@ GuestAddr EKCalendar_CGColor(Environment& env, GuestAddr, GuestAddr) {
 
 void EKEventPredicate_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   std::vector<GuestAddr> held;
-  if (const EkEventPredicateState* s = objc_host_object_get_ekeventpredicate(rt(env), self)) held = s->calendars;
+  if (const EkEventPredicateState* s = objc_host_object_get_ekeventpredicate(objc_runtime(env), self)) held = s->calendars;
   for (GuestAddr obj : held) objc_release(env, obj);
   objc_free_object(env, self);
 }
@@ -241,7 +238,7 @@ const HostMethod kPredicateMethods[] = {
 
 GuestAddr build_error_domain(Environment& env) {
   GuestAddr cell = mem_static_alloc(env, 4);
-  mem(env).write_u32(cell, ns_string_intern(env, kErrorDomain));
+  env_memory(env).write_u32(cell, ns_string_intern(env, kErrorDomain));
   return cell;
 }
 const DataSymbolEntry kStoreDataSymbols[] = {
@@ -249,7 +246,6 @@ const DataSymbolEntry kStoreDataSymbols[] = {
 };
 
 }  // namespace
-
 
 std::span<const HostClassDescriptor> ek_store_classes() {
   static const HostClassDescriptor kClasses[] = {

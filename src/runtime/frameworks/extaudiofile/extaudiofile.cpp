@@ -28,7 +28,6 @@ constexpr uint32_t kFileDataFormat = 0x66666D74;    // 'ffmt'
 constexpr uint32_t kClientDataFormat = 0x63666D74;  // 'cfmt'
 constexpr uint32_t kNonInterleaved = 0x20;
 
-const GuestMemory& mem(Environment& env) { return env_cpu(env).memory(); }
 std::map<uint32_t, ExtAudioFileState>& files(Environment& env) { return env.frameworks.extaudiofile.get().files; }
 ExtAudioFileState* find(Environment& env, uint32_t handle) {
   auto it = files(env).find(handle);
@@ -70,7 +69,7 @@ int32_t _ExtAudioFileOpenURL(Environment& env, GuestAddr url, GuestAddr handle_o
                              " channels are not implemented yet");
   const GuestAddr handle = env.heap.alloc(16);
   files(env).emplace(handle, std::move(s));
-  mem(env).write_u32(handle_out, handle);
+  env_memory(env).write_u32(handle_out, handle);
   return 0;
 }
 
@@ -89,16 +88,16 @@ int32_t _ExtAudioFileGetProperty(Environment& env, uint32_t handle, uint32_t id,
   if (!f) return kParamErr;
   uint32_t size = 40;
   if (id == kFileLengthFrames) {
-    mem(env).write_u64(buf, f->samples.size() / 2);
+    env_memory(env).write_u64(buf, f->samples.size() / 2);
     size = 8;
   } else if (id == kFileDataFormat) {
-    audio_asbd_write(mem(env), buf, f->file_format);
+    audio_asbd_write(env_memory(env), buf, f->file_format);
   } else if (id == kClientDataFormat) {
-    audio_asbd_write(mem(env), buf, f->client_format ? *f->client_format : f->file_format);
+    audio_asbd_write(env_memory(env), buf, f->client_format ? *f->client_format : f->file_format);
   } else {
     unknown_property(env, "ExtAudioFileGetProperty", id);
   }
-  if (size_ptr != 0) mem(env).write_u32(size_ptr, size);
+  if (size_ptr != 0) env_memory(env).write_u32(size_ptr, size);
   return 0;
 }
 
@@ -106,7 +105,7 @@ int32_t _ExtAudioFileSetProperty(Environment& env, uint32_t handle, uint32_t id,
   ExtAudioFileState* f = find(env, handle);
   if (!f) return kParamErr;
   if (id != kClientDataFormat) unknown_property(env, "ExtAudioFileSetProperty", id);
-  const AudioStreamBasicDescription c = audio_asbd_read(mem(env), data);
+  const AudioStreamBasicDescription c = audio_asbd_read(env_memory(env), data);
   if (c.format_id != audio_code::lpcm) return kBadProperty;
   const uint32_t bits = c.bits_per_channel;
   if ((c.channels_per_frame != 1 && c.channels_per_frame != 2) || (bits != 8 && bits != 16 && bits != 32))
@@ -121,7 +120,7 @@ int32_t _ExtAudioFileSetProperty(Environment& env, uint32_t handle, uint32_t id,
 }
 
 int32_t _ExtAudioFileRead(Environment& env, uint32_t handle, GuestAddr count_ptr, GuestAddr list) {
-  const uint32_t wanted = mem(env).read_u32(count_ptr);
+  const uint32_t wanted = env_memory(env).read_u32(count_ptr);
   ExtAudioFileState* f = find(env, handle);
   if (!f) return kParamErr;
   const AudioStreamBasicDescription fmt = f->client_format ? *f->client_format : f->file_format;
@@ -132,15 +131,15 @@ int32_t _ExtAudioFileRead(Environment& env, uint32_t handle, GuestAddr count_ptr
   const uint64_t channels = planar ? 1 : std::max<uint32_t>(fmt.channels_per_frame, 1);
   const uint64_t frame_size = width * channels;
   const uint64_t total = f->samples.size() / 2;
-  const uint32_t n = mem(env).read_u32(list);
+  const uint32_t n = env_memory(env).read_u32(list);
   uint64_t frames = std::min<uint64_t>(total > f->position ? total - f->position : 0, wanted);
-  for (uint32_t j = 0; j < n; ++j) frames = std::min<uint64_t>(frames, mem(env).read_u32(list + 4 + 12 * j + 4) / frame_size);
+  for (uint32_t j = 0; j < n; ++j) frames = std::min<uint64_t>(frames, env_memory(env).read_u32(list + 4 + 12 * j + 4) / frame_size);
   std::vector<uint8_t> bytes;
   for (uint32_t j = 0; j < n; ++j) {
     const GuestAddr rec = list + 4 + 12 * j;
     bytes.clear();
     // The buffer's range is checked before any byte is made: its length is the app's to choose.
-    if (frames) (void)mem(env).bytes(mem(env).read_u32(rec + 8), static_cast<GuestSize>(frames * frame_size));
+    if (frames) (void)env_memory(env).bytes(env_memory(env).read_u32(rec + 8), static_cast<GuestSize>(frames * frame_size));
     for (uint64_t i = 0; i < frames; ++i) {
       const float* frame = f->samples.data() + 2 * (f->position + i);
       if (planar) {
@@ -150,11 +149,11 @@ int32_t _ExtAudioFileRead(Environment& env, uint32_t handle, GuestAddr count_ptr
           audio_ext_encode_sample(frame[ch == 0 ? 0 : 1], fmt.format_flags, fmt.bits_per_channel, bytes);
       }
     }
-    if (!bytes.empty()) mem(env).write_bytes(mem(env).read_u32(rec + 8), bytes);
-    mem(env).write_u32(rec + 4, static_cast<uint32_t>(bytes.size()));
+    if (!bytes.empty()) env_memory(env).write_bytes(env_memory(env).read_u32(rec + 8), bytes);
+    env_memory(env).write_u32(rec + 4, static_cast<uint32_t>(bytes.size()));
   }
   f->position += frames;
-  mem(env).write_u32(count_ptr, static_cast<uint32_t>(frames));
+  env_memory(env).write_u32(count_ptr, static_cast<uint32_t>(frames));
   return 0;
 }
 

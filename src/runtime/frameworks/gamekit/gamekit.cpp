@@ -32,7 +32,6 @@ constexpr std::string_view kOfflineText =
 constexpr std::string_view kNotAuthenticatedText =
     "The requested operation could not be completed because local player has not been authenticated.";
 
-ObjcRuntime& rt(Environment& env) { return objc_runtime(env); }
 GameKitState& gamekit_state(Environment& env) { return env.frameworks.gamekit.get(); }
 
 // A new date for the current time, owned by the caller.
@@ -93,7 +92,7 @@ GuestAddr GKLocalPlayer_class_localPlayer(Environment& env, GuestAddr cls, Guest
 // ---- GKScore ----
 
 GkScoreState& score_state(Environment& env, GuestAddr self) {
-  return objc_host_object_get_or_insert<GkScoreState>(rt(env), self);
+  return objc_host_object_get_or_insert<GkScoreState>(objc_runtime(env), self);
 }
 
 GuestAddr GKScore_init(Environment& env, GuestAddr self, GuestAddr) {
@@ -133,7 +132,7 @@ GuestAddr GKScore_formattedValue(Environment& env, GuestAddr self, GuestAddr) {
 // ---- GKAchievement ----
 
 GkAchievementState& achievement_state(Environment& env, GuestAddr self) {
-  return objc_host_object_get_or_insert<GkAchievementState>(rt(env), self);
+  return objc_host_object_get_or_insert<GkAchievementState>(objc_runtime(env), self);
 }
 
 GuestAddr GKAchievement_init(Environment& env, GuestAddr self, GuestAddr) {
@@ -165,7 +164,7 @@ bool GKAchievement_isCompleted(Environment& env, GuestAddr self, GuestAddr) {
 // ---- GKLeaderboard ----
 
 GkLeaderboardState& leaderboard_state(Environment& env, GuestAddr self) {
-  return objc_host_object_get_or_insert<GkLeaderboardState>(rt(env), self);
+  return objc_host_object_get_or_insert<GkLeaderboardState>(objc_runtime(env), self);
 }
 
 GuestAddr GKLeaderboard_init(Environment& env, GuestAddr self, GuestAddr) {

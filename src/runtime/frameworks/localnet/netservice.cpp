@@ -24,8 +24,6 @@ constexpr int64_t kResolveFailed = -72002;
 constexpr int64_t kAlreadySearching = -72003;
 constexpr int64_t kErrorDomainMach = 10;
 
-ObjcRuntime& rt(Environment& env) { return objc_runtime(env); }
-
 // The autoreleased error dictionary: the code under NSNetServicesErrorCode, then 10 under
 // NSNetServicesErrorDomain. The keys are the interned constants themselves: a string's copy is
 // the same object, so lookups with the exported symbols' values find the entries.
@@ -51,7 +49,7 @@ void defer_notice(Environment& env, GuestAddr delegate, std::string_view selecto
 // ---- NSNetService ----
 
 NsNetServiceState& service_state(Environment& env, GuestAddr self) {
-  return objc_host_object_get_or_insert<NsNetServiceState>(rt(env), self);
+  return objc_host_object_get_or_insert<NsNetServiceState>(objc_runtime(env), self);
 }
 
 // Stores copies of the three strings; an earlier initialisation's copies are not released.
@@ -105,7 +103,7 @@ void NSNetService_stop(Environment& env, GuestAddr self, GuestAddr) {
 // ---- NSNetServiceBrowser ----
 
 NsNetServiceBrowserState& browser_state(Environment& env, GuestAddr self) {
-  return objc_host_object_get_or_insert<NsNetServiceBrowserState>(rt(env), self);
+  return objc_host_object_get_or_insert<NsNetServiceBrowserState>(objc_runtime(env), self);
 }
 
 GuestAddr NSNetServiceBrowser_init(Environment& env, GuestAddr self, GuestAddr) {

@@ -30,8 +30,6 @@ constexpr std::string_view kPeerNotAvailable = "The peer is not available.";
 constexpr std::string_view kPeerNotConnected = "The peer is not connected.";
 constexpr std::string_view kNoVoiceChat = "Voice chat is not available on this device.";
 
-ObjcRuntime& rt(Environment& env) { return objc_runtime(env); }
-
 // Writes a new error through the out-parameter unless it is NULL; answers NO.
 bool fail_with(Environment& env, GuestAddr error_out, std::string_view domain, int32_t code,
                std::string_view text) {
@@ -42,7 +40,7 @@ bool fail_with(Environment& env, GuestAddr error_out, std::string_view domain, i
 // ---- GKSession ----
 
 GkSessionState& session_state(Environment& env, GuestAddr self) {
-  return objc_host_object_get_or_insert<GkSessionState>(rt(env), self);
+  return objc_host_object_get_or_insert<GkSessionState>(objc_runtime(env), self);
 }
 
 GuestAddr GKSession_init(Environment& env, GuestAddr self, GuestAddr, GuestAddr session_id, GuestAddr display_name,
@@ -113,7 +111,7 @@ bool GKSession_sendData_toPeers(Environment& env, GuestAddr, GuestAddr, GuestAdd
 // ---- GKVoiceChatService ----
 
 GkVoiceChatServiceState& voice_state(Environment& env, GuestAddr self) {
-  return objc_host_object_get_or_insert<GkVoiceChatServiceState>(rt(env), self);
+  return objc_host_object_get_or_insert<GkVoiceChatServiceState>(objc_runtime(env), self);
 }
 
 GuestAddr GKVoiceChatService_class_defaultVoiceChatService(Environment& env, GuestAddr, GuestAddr) {
@@ -121,7 +119,7 @@ GuestAddr GKVoiceChatService_class_defaultVoiceChatService(Environment& env, Gue
   if (!shared) {
     GuestAddr service = objc_alloc_instance(env, objc_class_by_name(env, "GKVoiceChatService"));
     objc_make_permanent(env, service);
-    objc_host_object_insert_gkvoicechatservice(rt(env), service, {});
+    objc_host_object_insert_gkvoicechatservice(objc_runtime(env), service, {});
     localnet_state(env).voice_chat_service = service;
   }
   return localnet_state(env).voice_chat_service;

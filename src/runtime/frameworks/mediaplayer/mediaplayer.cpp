@@ -27,8 +27,6 @@ MediaPlayerState& mediaplayer_state(Environment& env) { return env.frameworks.me
 
 namespace {
 
-ObjcRuntime& rt(Environment& env) { return objc_runtime(env); }
-
 GuestAddr new_empty_array(Environment& env) {
   return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), {}));
 }
@@ -55,13 +53,13 @@ bool MPMediaItem_class_canFilterByProperty(Environment& env, GuestAddr, GuestAdd
 // ---- MPMediaQuery ----
 
 MediaQueryState& query_state(Environment& env, GuestAddr self) {
-  return objc_host_object_get_or_insert<MediaQueryState>(rt(env), self);
+  return objc_host_object_get_or_insert<MediaQueryState>(objc_runtime(env), self);
 }
 
 template <uint32_t Grouping>
 GuestAddr MPMediaQuery_class_query(Environment& env, GuestAddr cls, GuestAddr) {
   GuestAddr query = objc_alloc_instance(env, cls);
-  objc_host_object_insert_mpquery(rt(env), query, MediaQueryState{{}, Grouping});
+  objc_host_object_insert_mpquery(objc_runtime(env), query, MediaQueryState{{}, Grouping});
   return objc_autorelease(env, query);
 }
 
@@ -88,13 +86,13 @@ void MPMediaQuery_removeFilterPredicate(Environment& env, GuestAddr self, GuestA
 GuestAddr MPMediaQuery_filterPredicates(Environment& env, GuestAddr self, GuestAddr) {
   const std::vector<GuestAddr> entries = query_state(env, self).predicates;
   GuestAddr set = objc_alloc_instance(env, objc_class_by_name(env, "NSSet"));
-  objc_host_object_insert_nsset(rt(env), set, NsSetState{});
+  objc_host_object_insert_nsset(objc_runtime(env), set, NsSetState{});
   for (GuestAddr p : entries) ns_set_add(env, set, p);
   return objc_autorelease(env, set);
 }
 GuestAddr MPMediaQuery_items(Environment& env, GuestAddr, GuestAddr) { return new_empty_array(env); }
 void MPMediaQuery_dealloc(Environment& env, GuestAddr self, GuestAddr) {
-  if (MediaQueryState* s = objc_host_object_get_mpquery(rt(env), self)) {
+  if (MediaQueryState* s = objc_host_object_get_mpquery(objc_runtime(env), self)) {
     const std::vector<GuestAddr> entries = s->predicates;
     release_all(env, entries);
   }
@@ -107,7 +105,7 @@ GuestAddr make_predicate(Environment& env, GuestAddr cls, GuestAddr value, Guest
   GuestAddr predicate = objc_alloc_instance(env, cls);
   objc_retain(env, value);
   GuestAddr copy = property ? objc_send_message(env, property, objc_intern_selector(env, "copy")).first : 0;
-  objc_host_object_insert_mppredicate(rt(env), predicate, MediaPropertyPredicateState{value, copy, type});
+  objc_host_object_insert_mppredicate(objc_runtime(env), predicate, MediaPropertyPredicateState{value, copy, type});
   return objc_autorelease(env, predicate);
 }
 GuestAddr MPMediaPropertyPredicate_class_withType(Environment& env, GuestAddr cls, GuestAddr, GuestAddr value,
@@ -119,15 +117,15 @@ GuestAddr MPMediaPropertyPredicate_class_with(Environment& env, GuestAddr cls, G
   return make_predicate(env, cls, value, property, 0);
 }
 GuestAddr MPMediaPropertyPredicate_value(Environment& env, GuestAddr self, GuestAddr) {
-  const MediaPropertyPredicateState* s = objc_host_object_get_mppredicate(rt(env), self);
+  const MediaPropertyPredicateState* s = objc_host_object_get_mppredicate(objc_runtime(env), self);
   return s ? s->value : 0;
 }
 GuestAddr MPMediaPropertyPredicate_property(Environment& env, GuestAddr self, GuestAddr) {
-  const MediaPropertyPredicateState* s = objc_host_object_get_mppredicate(rt(env), self);
+  const MediaPropertyPredicateState* s = objc_host_object_get_mppredicate(objc_runtime(env), self);
   return s ? s->property : 0;
 }
 uint32_t MPMediaPropertyPredicate_comparisonType(Environment& env, GuestAddr self, GuestAddr) {
-  const MediaPropertyPredicateState* s = objc_host_object_get_mppredicate(rt(env), self);
+  const MediaPropertyPredicateState* s = objc_host_object_get_mppredicate(objc_runtime(env), self);
   return s ? s->comparison_type : 0;
 }
 constexpr HostFn kPredicateDealloc = host_fn<&objc_dealloc_releasing<MediaPropertyPredicateState,
@@ -146,35 +144,35 @@ GuestAddr MPMediaItemCollection_class_collectionWithItems(Environment& env, Gues
                                                           GuestAddr array) {
   std::vector<GuestAddr> items = retained_items(env, array);
   GuestAddr collection = objc_alloc_instance(env, cls);
-  objc_host_object_insert_mpcollection(rt(env), collection, MediaItemCollectionState{std::move(items)});
+  objc_host_object_insert_mpcollection(objc_runtime(env), collection, MediaItemCollectionState{std::move(items)});
   return objc_autorelease(env, collection);
 }
 // Like the query's, a second initialisation releases the items it replaces.
 GuestAddr MPMediaItemCollection_initWithItems(Environment& env, GuestAddr self, GuestAddr, GuestAddr array) {
   std::vector<GuestAddr> items = retained_items(env, array);
   std::vector<GuestAddr> replaced;
-  if (MediaItemCollectionState* s = objc_host_object_get_mpcollection(rt(env), self))
+  if (MediaItemCollectionState* s = objc_host_object_get_mpcollection(objc_runtime(env), self))
     replaced = std::exchange(s->items, std::move(items));
   else
-    objc_host_object_insert_mpcollection(rt(env), self, MediaItemCollectionState{std::move(items)});
+    objc_host_object_insert_mpcollection(objc_runtime(env), self, MediaItemCollectionState{std::move(items)});
   release_all(env, replaced);
   return self;
 }
 uint32_t MPMediaItemCollection_count(Environment& env, GuestAddr self, GuestAddr) {
-  const MediaItemCollectionState* s = objc_host_object_get_mpcollection(rt(env), self);
+  const MediaItemCollectionState* s = objc_host_object_get_mpcollection(objc_runtime(env), self);
   return s ? uint32_t(s->items.size()) : 0;
 }
 GuestAddr MPMediaItemCollection_items(Environment& env, GuestAddr self, GuestAddr) {
-  const MediaItemCollectionState* s = objc_host_object_get_mpcollection(rt(env), self);
+  const MediaItemCollectionState* s = objc_host_object_get_mpcollection(objc_runtime(env), self);
   const std::vector<GuestAddr> items = s ? s->items : std::vector<GuestAddr>{};
   return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), items));
 }
 GuestAddr MPMediaItemCollection_representativeItem(Environment& env, GuestAddr self, GuestAddr) {
-  const MediaItemCollectionState* s = objc_host_object_get_mpcollection(rt(env), self);
+  const MediaItemCollectionState* s = objc_host_object_get_mpcollection(objc_runtime(env), self);
   return s && !s->items.empty() ? s->items.front() : 0;
 }
 void MPMediaItemCollection_dealloc(Environment& env, GuestAddr self, GuestAddr) {
-  if (MediaItemCollectionState* s = objc_host_object_get_mpcollection(rt(env), self)) {
+  if (MediaItemCollectionState* s = objc_host_object_get_mpcollection(objc_runtime(env), self)) {
     const std::vector<GuestAddr> items = s->items;
     release_all(env, items);
   }

@@ -32,7 +32,6 @@ constexpr int32_t kUnknown = 0;
 constexpr std::string_view kDisabledText = "In-App Purchases are disabled on this device.";
 constexpr std::string_view kNoStoreText = "Cannot connect to iTunes Store";
 
-ObjcRuntime& rt(Environment& env) { return objc_runtime(env); }
 StoreKitState& storekit_state(Environment& env) { return env.frameworks.gamekit.get().storekit; }
 
 // ---- SKPaymentQueue ----
@@ -60,7 +59,7 @@ void SKPaymentQueue_addPayment(Environment& env, GuestAddr self, GuestAddr, Gues
   GuestAddr transaction = objc_alloc_instance(env, objc_class_by_name(env, "SKPaymentTransaction"));
   objc_retain(env, payment);
   GuestAddr error = objc_retain(env, ns_error_new(env, kDomain, kPaymentNotAllowed, kDisabledText));
-  objc_host_object_insert_sktransaction(rt(env), transaction, SkPaymentTransactionState{payment, error, 2});
+  objc_host_object_insert_sktransaction(objc_runtime(env), transaction, SkPaymentTransactionState{payment, error, 2});
   objc_autorelease(env, transaction);
   const GuestAddr one[] = {transaction};
   GuestAddr array = objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), one));
@@ -88,7 +87,7 @@ GuestAddr SKPaymentQueue_transactions(Environment& env, GuestAddr, GuestAddr) {
 
 GuestAddr new_payment(Environment& env, GuestAddr cls, GuestAddr identifier_copy) {
   GuestAddr payment = objc_alloc_instance(env, cls);
-  objc_host_object_insert_skpayment(rt(env), payment, SkPaymentState{identifier_copy, 1});
+  objc_host_object_insert_skpayment(objc_runtime(env), payment, SkPaymentState{identifier_copy, 1});
   return objc_autorelease(env, payment);
 }
 GuestAddr SKPayment_class_paymentWithProductIdentifier(Environment& env, GuestAddr cls, GuestAddr,
@@ -100,48 +99,48 @@ GuestAddr SKPayment_class_paymentWithProduct(Environment& env, GuestAddr cls, Gu
   return new_payment(env, cls, objc_copy(env, identifier));
 }
 GuestAddr SKPayment_productIdentifier(Environment& env, GuestAddr self, GuestAddr) {
-  const SkPaymentState* s = objc_host_object_get_skpayment(rt(env), self);
+  const SkPaymentState* s = objc_host_object_get_skpayment(objc_runtime(env), self);
   return s ? s->product_identifier : 0;
 }
 int32_t SKPayment_quantity(Environment& env, GuestAddr self, GuestAddr) {
-  const SkPaymentState* s = objc_host_object_get_skpayment(rt(env), self);
+  const SkPaymentState* s = objc_host_object_get_skpayment(objc_runtime(env), self);
   return s ? s->quantity : 1;
 }
 void SKMutablePayment_setProductIdentifier(Environment& env, GuestAddr self, GuestAddr, GuestAddr identifier) {
   GuestAddr copy = objc_copy(env, identifier);
-  SkPaymentState& s = objc_host_object_get_or_insert<SkPaymentState>(rt(env), self);
+  SkPaymentState& s = objc_host_object_get_or_insert<SkPaymentState>(objc_runtime(env), self);
   objc_release(env, std::exchange(s.product_identifier, copy));
 }
 void SKMutablePayment_setQuantity(Environment& env, GuestAddr self, GuestAddr, int32_t quantity) {
-  objc_host_object_get_or_insert<SkPaymentState>(rt(env), self).quantity = quantity;
+  objc_host_object_get_or_insert<SkPaymentState>(objc_runtime(env), self).quantity = quantity;
 }
 
 // ---- SKPaymentTransaction ----
 
 GuestAddr SKPaymentTransaction_payment(Environment& env, GuestAddr self, GuestAddr) {
-  const SkPaymentTransactionState* s = objc_host_object_get_sktransaction(rt(env), self);
+  const SkPaymentTransactionState* s = objc_host_object_get_sktransaction(objc_runtime(env), self);
   return s ? s->payment : 0;
 }
 int32_t SKPaymentTransaction_transactionState(Environment& env, GuestAddr self, GuestAddr) {
-  const SkPaymentTransactionState* s = objc_host_object_get_sktransaction(rt(env), self);
+  const SkPaymentTransactionState* s = objc_host_object_get_sktransaction(objc_runtime(env), self);
   return s ? s->transaction_state : 2;
 }
 GuestAddr SKPaymentTransaction_error(Environment& env, GuestAddr self, GuestAddr) {
-  const SkPaymentTransactionState* s = objc_host_object_get_sktransaction(rt(env), self);
+  const SkPaymentTransactionState* s = objc_host_object_get_sktransaction(objc_runtime(env), self);
   return s ? s->error : 0;
 }
 
 // ---- SKRequest and SKProductsRequest ----
 
 void SKRequest_setDelegate(Environment& env, GuestAddr self, GuestAddr, GuestAddr delegate) {
-  if (SkProductsRequestState* s = objc_host_object_get_skrequest(rt(env), self)) s->delegate = delegate;
+  if (SkProductsRequestState* s = objc_host_object_get_skrequest(objc_runtime(env), self)) s->delegate = delegate;
 }
 GuestAddr SKRequest_delegate(Environment& env, GuestAddr self, GuestAddr) {
-  const SkProductsRequestState* s = objc_host_object_get_skrequest(rt(env), self);
+  const SkProductsRequestState* s = objc_host_object_get_skrequest(objc_runtime(env), self);
   return s ? s->delegate : 0;
 }
 void SKRequest_cancel(Environment& env, GuestAddr self, GuestAddr) {
-  if (SkProductsRequestState* s = objc_host_object_get_skrequest(rt(env), self)) s->delegate = 0;
+  if (SkProductsRequestState* s = objc_host_object_get_skrequest(objc_runtime(env), self)) s->delegate = 0;
 }
 // One retain for the queued perform, one that keeps the request until its failure is delivered.
 void SKRequest_start(Environment& env, GuestAddr self, GuestAddr) {
@@ -149,7 +148,7 @@ void SKRequest_start(Environment& env, GuestAddr self, GuestAddr) {
   ns_schedule_perform_on_main_thread(env, self, objc_intern_selector(env, "_vornhavenFail:"), 0, 0.0);
 }
 void SKRequest_fail(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
-  const SkProductsRequestState* s = objc_host_object_get_skrequest(rt(env), self);
+  const SkProductsRequestState* s = objc_host_object_get_skrequest(objc_runtime(env), self);
   if (GuestAddr delegate = s ? s->delegate : 0) {
     GuestAddr error = ns_error_new(env, kDomain, kUnknown, kNoStoreText);
     if (objc_responds_to_selector_named(env, delegate, "request:didFailWithError:"))
@@ -162,7 +161,7 @@ void SKRequest_fail(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
 GuestAddr SKProductsRequest_initWithProductIdentifiers(Environment& env, GuestAddr self, GuestAddr,
                                                        GuestAddr identifiers) {
   GuestAddr copy = objc_copy(env, identifiers);
-  objc_host_object_insert_skrequest(rt(env), self, SkProductsRequestState{copy, 0});
+  objc_host_object_insert_skrequest(objc_runtime(env), self, SkProductsRequestState{copy, 0});
   return self;
 }
 
