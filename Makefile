@@ -22,10 +22,9 @@ run: build
 	$(BUILD)/vornhaven run "$(APP)"
 
 # Most tests wait on frames, timers and X far longer than they compute, so twice as many run at
-# once as there are cores, and four more; a test that computes all its time claims two places
-# (cmake/Vornhaven.cmake). On two cores six places took the suite from 214 to 186 seconds and
-# eight to 172.
-TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 + 4 )))
+# once as there are cores, and two more; a test that computes all its time claims two places
+# (cmake/Vornhaven.cmake). On two cores the two more take the suite from 214 to 186 seconds.
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 + 2 )))
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS) --timeout 300

@@ -253,7 +253,7 @@ function(vh_bench name)
   add_dependencies(benchmarks bench_${name})
 endfunction()
 
-# `make test` runs twice as many tests at once as there are cores, and four more: most tests wait
+# `make test` runs twice as many tests at once as there are cores, and two more: most tests wait
 # on frames, timers and their private X server far longer than they compute. A test that computes
 # all its time (a fuzz target, whose run is a fixed span of time) claims two of those places, so
 # it keeps a core to itself.
@@ -282,7 +282,7 @@ if(VH_USE_MOLD AND MOLD_PROGRAM)
   set(VH_FUZZ_LINKER -fuse-ld=mold)
 endif()
 # The suite gives each target a few seconds at most; a longer campaign configures a larger cap.
-set(VH_FUZZ_MAX_SECONDS 2 CACHE STRING "The longest a fuzz target runs in the test suite, in seconds")
+set(VH_FUZZ_MAX_SECONDS 3 CACHE STRING "The longest a fuzz target runs in the test suite, in seconds")
 set(VH_FUZZ_FLAGS -std=c++20 -O1 -g1 -ffp-contract=off -fsanitize=fuzzer,address,undefined
     -fno-sanitize-recover=undefined)
 # The standard headers are precompiled once for every fuzzing compile as well (a fifth less CPU
