@@ -68,7 +68,7 @@ endfunction()
 # file by itself. vh_unity_groups(TARGET SOURCES...) groups the .cpp sources given; those
 # already in a group, those marked SKIP_UNITY_BUILD_INCLUSION and those without the precompiled
 # header compile alone.
-option(VH_UNITY "Compile the runtime's and the unit tests' sources in unity groups" ON)
+option(VH_UNITY "Compile each library's and unit test program's sources in unity groups" ON)
 set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/tools/unity_groups.py)
 function(vh_unity_groups target)

@@ -17,7 +17,7 @@ define is named by their arguments.
 Names are read from the top-level lines of the sources (this code base writes them from column 0),
 so a name hidden from that reading can still clash: the compile then fails, and renaming the
 file's own name mends it. Prints "file=group" for each grouped file; files left alone are not
-printed. Used by src/runtime/CMakeLists.txt.
+printed. Used by vh_unity_groups in cmake/Vornhaven.cmake.
 """
 import argparse
 import os
