@@ -100,17 +100,30 @@ function(vh_unity_groups target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 endfunction()
 
+# The libraries share one precompiled header, built once by vh_library_pch with their flags (one
+# for each library took about four CPU seconds apiece). As for the unit tests, every library
+# defines _REENTRANT, which the display and audio libraries' flags bring to some of them, so that
+# the macros match wherever the header is used.
+if(VH_PCH)
+  set(empty ${CMAKE_BINARY_DIR}/src/library_pch.cpp)
+  if(NOT EXISTS ${empty})
+    file(WRITE ${empty} "")
+  endif()
+  add_library(vh_library_pch OBJECT ${empty})
+  target_compile_definitions(vh_library_pch PRIVATE _REENTRANT)
+  _vh_precompile(vh_library_pch)
+endif()
+
 # vh_library(NAME SOURCES... [LIBS ...]): a static library of one layer, headers rooted at src/.
 function(vh_library name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-  # A precompiled header costs about as much as five compiles save: small libraries go without.
   set(cxx_sources ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
   list(FILTER cxx_sources INCLUDE REGEX "\\.cpp$")
-  list(LENGTH cxx_sources n)
-  if(n GREATER_EQUAL 6)
-    _vh_precompile(${name})
+  if(VH_PCH AND cxx_sources)
+    target_precompile_headers(${name} REUSE_FROM vh_library_pch)
+    target_compile_definitions(${name} PRIVATE _REENTRANT)
     _vh_precompile_skip(${cxx_sources})
   endif()
   vh_unity_groups(${name} ${cxx_sources})
