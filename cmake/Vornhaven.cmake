@@ -294,8 +294,9 @@ set(VH_FUZZ_LINKER)
 if(VH_USE_MOLD AND MOLD_PROGRAM)
   set(VH_FUZZ_LINKER -fuse-ld=mold)
 endif()
-# The suite gives each target a few seconds at most; a longer campaign configures a larger cap.
-set(VH_FUZZ_MAX_SECONDS 3 CACHE STRING "The longest a fuzz target runs in the test suite, in seconds")
+# The suite gives each target two seconds at most (at three, the targets took nearly half of the
+# suite's CPU time on two cores); a longer campaign configures a larger cap.
+set(VH_FUZZ_MAX_SECONDS 2 CACHE STRING "The longest a fuzz target runs in the test suite, in seconds")
 set(VH_FUZZ_FLAGS -std=c++20 -O1 -g1 -ffp-contract=off -fsanitize=fuzzer,address,undefined
     -fno-sanitize-recover=undefined)
 # The standard headers are precompiled once for every fuzzing compile as well (a fifth less CPU
