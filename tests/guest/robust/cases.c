@@ -61,14 +61,18 @@ static void case_qsort_wrap(void) {
     out_text(1, "sorted\n");
 }
 
+/* A comparator that always answers one way makes each partition round shed one element, so the
+ * sorts below take a number of calls that grows with the square of the count: a thousand elements
+ * show that they end within the array as well as more would, in about half a second. */
 static void case_qsort_inconsistent(void) {
-    static int a[4000];
-    for (int i = 0; i < 4000; i++) a[i] = i;
-    sort_lo = (char *)a, sort_hi = (char *)(a + 4000);
-    qsort(a, 4000, sizeof a[0], scrambled);
+    enum { count = 1000 };
+    static int a[count];
+    for (int i = 0; i < count; i++) a[i] = i;
+    sort_lo = (char *)a, sort_hi = (char *)(a + count);
+    qsort(a, count, sizeof a[0], scrambled);
     pivot_seen = 0;
-    qsort(a, 4000, sizeof a[0], always_less);
-    qsort(a, 4000, sizeof a[0], always_more);
+    qsort(a, count, sizeof a[0], always_less);
+    qsort(a, count, sizeof a[0], always_more);
     out_line("strays", strays);
 }
 
