@@ -307,6 +307,7 @@ void objc_register_host_classes_from(Environment& env, std::span<const HostClass
     ClassRecord* r = rt.record(*o);
     rt.nsobject_metaclass = r->metaclass;
     if (const MethodEntry* m = r->methods.find(rt.sel_dealloc)) rt.root_dealloc_imp = m->imp;
+    if (const MethodEntry* m = r->methods.find(rt.sel_init)) rt.root_init_imp = m->imp;
   }
 }
 
