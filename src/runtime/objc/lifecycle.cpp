@@ -128,6 +128,15 @@ namespace {
 // collections would overflow the host stack. Deeper final releases wait in a work list.
 constexpr uint32_t kMaxNestedDeallocs = 64;
 
+// Whether freeing obj runs host code only: no C++ destructor of an instance variable, no host
+// state (whose end may release guest objects), no associated objects to release.
+bool frees_host_side_only(Environment& env, GuestAddr obj) {
+  if (env_trace_enabled(env) || env_stats_enabled(env)) return false;
+  ObjcRuntime& rt = objc_runtime(env);
+  return !rt.objects.contains(obj) && !objc_weak_tables(env).associations.contains(obj) &&
+         objc_cxx_methods(env, env_cpu(env).memory().read_u32(obj)).destruct.empty();
+}
+
 void send_dealloc(Environment& env, GuestAddr obj) {
   ObjcRuntime& rt = objc_runtime(env);
   struct Depth {
@@ -135,7 +144,18 @@ void send_dealloc(Environment& env, GuestAddr obj) {
     explicit Depth(uint32_t& d) : depth(d) { ++depth; }
     ~Depth() { --depth; }
   } level(rt.dealloc_depth);
-  objc_send_message(env, obj, rt.sel_dealloc);
+  // NSObject's own -dealloc (the usual case: a class that defines none) changes no register,
+  // so its call keeps only the registers it is given; for an object with nothing attached whose
+  // freeing could run guest code, and while no trace line or statistic records the call, the
+  // free is all the call does.
+  const ImpReceiver t = objc_lookup_imp(env, obj, rt.sel_dealloc, false);
+  if (t.imp == rt.root_dealloc_imp && t.receiver == obj) {
+    if (frees_host_side_only(env, obj)) objc_free_object(env, obj);
+    else objc_call_quiet_host_imp(env, t.imp, obj, rt.sel_dealloc);
+    return;
+  }
+  const uint32_t words[2] = {t.receiver, rt.sel_dealloc};
+  objc_call_imp(env, t.imp, words);
 }
 
 }  // namespace

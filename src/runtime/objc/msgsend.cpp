@@ -1,5 +1,6 @@
 #include "runtime/objc/msgsend.h"
 
+#include <array>
 #include <vector>
 
 #include "common/panic.h"
@@ -236,6 +237,32 @@ GuestWords objc_call_imp(Environment& env, GuestAddr imp, std::span<const uint32
   }
   kept.restore_at_end();
   return result;
+}
+
+void objc_call_quiet_host_imp(Environment& env, GuestAddr imp, GuestAddr self, GuestAddr sel) {
+  Cpu& cpu = env_cpu(env);
+  std::array<uint32_t, 4> r;
+  GuestAddr caller_sp;
+  cpu.get_args(r, caller_sp);
+  GuestAddr caller_lr = cpu.get_lr();
+  auto put_back = [&] {
+    cpu.set_reg(0, r[0]);
+    cpu.set_reg(1, r[1]);
+    cpu.set_sp(caller_sp);
+    cpu.set_lr(caller_lr);
+  };
+  cpu.set_reg(0, self);
+  cpu.set_reg(1, sel);
+  cpu.set_sp((caller_sp & ~7u) - 64);
+  cpu.set_lr(kTrampolineBase);
+  try {
+    NestedCallMark mark(env, caller_sp);
+    env_dispatch_host_call(env, (imp - kTrampolineBase) / 8);
+  } catch (const HostCallRetry&) {
+    put_back();
+    throw;
+  }
+  put_back();
 }
 
 GuestWords objc_send_message(Environment& env, GuestAddr receiver, GuestAddr sel, std::span<const uint32_t> args) {

@@ -78,6 +78,12 @@ inline GuestWords objc_call_imp(Environment& env, GuestAddr imp, std::initialize
   return objc_call_imp(env, imp, std::span<const uint32_t>(words.begin(), words.size()));
 }
 
+// Runs a host IMP that takes (self, SEL), writes no register, never continues in guest code and
+// keeps the CPU state across the guest calls it makes (NSObject's -dealloc): the call sees the
+// registers objc_call_imp would give it, and only those it sets are put back afterwards instead of
+// the whole CPU state.
+void objc_call_quiet_host_imp(Environment& env, GuestAddr imp, GuestAddr self, GuestAddr sel);
+
 // The guest's _objc_msgSend, for host code that must enter a send through it; a failed lookup is
 // the fatal "<user> cannot resolve objc_msgSend: <reason>".
 GuestAddr objc_guest_msgsend_address(Environment& env, std::string_view user);

@@ -43,7 +43,7 @@ static_assert(kSlots * kSlotBytes == 0x10000 && kTableOffset % 0x10000 == 0);
 enum : uint32_t { kSendEntry = 0, kSendProbe = 1, kSendTableLo = 9, kSendProbeEnd = 17, kSendTail = 18,
                   kSendHost = 27,
                   kSuperEntry = 28, kSuperProbe = 29, kSuperTableLo = 38, kSuperProbeEnd = 45, kSuperTail = 47,
-                  kSuperHost = 53, kZeroWord, kWords };
+                  kSuperHost = 53, kZeroWord, kReturnSelf, kWords };
 constexpr uint32_t kTailWords = 5;
 constexpr uint32_t kNop = 0xE1A00000;  // mov r0, r0
 constexpr uint32_t kSaveR4R5 = 0xEC454B30;     // vmov d16, r4, r5
@@ -107,6 +107,8 @@ constexpr uint32_t kCode[kWords] = {
     0xE51FF004,  // ldr pc, host
     0,           // host
     0,           // the zero word
+    // NSObject's -init: r0 holds self, which is its answer.
+    0xE12FFF1E,  // bx lr
 };
 static_assert(kCode[kSendHost - 1] == 0xE51FF004 && kCode[kSuperHost - 1] == 0xE51FF004 &&
               kCode[kSuperEntry] == kSaveR4R5 && kCode[kSendProbeEnd] == 0xE595C008 &&
@@ -170,7 +172,14 @@ std::optional<GuestAddr> objc_send_fast_path(Environment& env, std::string_view 
 
 void objc_send_cache_fill(Environment& env, GuestAddr key, GuestAddr sel, GuestAddr imp) {
   SendCache& c = objc_runtime(env).send_cache;
-  if (!c.table || !c.enabled || objc_imp_is_host(imp) || env_trace_enabled(env)) return;
+  if (!c.table || !c.enabled || env_trace_enabled(env)) return;
+  if (objc_imp_is_host(imp)) {
+    // A host method runs in the CPU's hook, except NSObject's -init: it answers the receiver
+    // that r0 already holds, so a return in guest code takes its place while no statistics
+    // count its calls.
+    if (imp != objc_runtime(env).root_init_imp || env_stats_enabled(env)) return;
+    imp = c.code + 4 * kReturnSelf;
+  }
   // No entry exists before the first fill: the fast paths count from their first answer on.
   if (c.counting != env_stats_enabled(env)) [[unlikely]] {
     write_counting(c, !c.counting);

@@ -303,7 +303,12 @@ void objc_register_host_classes_from(Environment& env, std::span<const HostClass
   rt.sel_init = objc_intern_selector(env, "init");
 
   objc_register_host_protocols(env);
-  if (auto o = objc_find_class_by_name(rt, "NSObject")) rt.nsobject_metaclass = rt.record(*o)->metaclass;
+  if (auto o = objc_find_class_by_name(rt, "NSObject")) {
+    ClassRecord* r = rt.record(*o);
+    rt.nsobject_metaclass = r->metaclass;
+    if (const MethodEntry* m = r->methods.find(rt.sel_dealloc)) rt.root_dealloc_imp = m->imp;
+    if (const MethodEntry* m = r->methods.find(rt.sel_init)) rt.root_init_imp = m->imp;
+  }
 }
 
 GuestAddr objc_class_by_name_or_placeholder(Environment& env, std::string_view name) {

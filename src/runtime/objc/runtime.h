@@ -119,6 +119,12 @@ struct ObjcRuntime {
   GuestAddr sel_cxx_construct = 0, sel_cxx_destruct = 0, sel_load = 0, sel_alloc_with_zone = 0;
   GuestAddr sel_alloc = 0, sel_init = 0;
   GuestAddr nsobject_metaclass = 0;  // NSObject's metaclass, 0 when no NSObject is registered
+  // NSObject's own host -dealloc, fixed at start-up (0 without NSObject): a final release whose
+  // dealloc is this one runs it without keeping the whole CPU state (lifecycle.cpp).
+  GuestAddr root_dealloc_imp = 0;
+  // NSObject's own host -init, which answers self: the send fast paths enter a guest return in
+  // its place (msgsend_fast.cpp).
+  GuestAddr root_init_imp = 0;
 
   // The state of the modules that keep their own: weak slots and associations, the exception
   // machinery, the C interface's caches.

@@ -26,10 +26,24 @@ struct Noisy {
 - (void)dealloc { printf("  CxxSub dealloc\n"); [super dealloc]; }
 @end
 
+/* C++ instance variables and no -dealloc of its own. */
+@interface CxxBare : NSObject {
+    Noisy only_;
+}
+@end
+@implementation CxxBare
+- (id)init { if ((self = [super init])) only_.name = "bare"; return self; }
+@end
+
 void run_cxx_cases(void) {
     printf("cxx: alloc\n");
     CxxSub *s = [[CxxSub alloc] init];
     printf("cxx: release\n");
     [s release];
+    printf("cxx: autoreleased without a dealloc of its own\n");
+    @autoreleasepool {
+        [[[CxxBare alloc] init] autorelease];
+        printf("cxx: drain\n");
+    }
     printf("cxx: done\n");
 }

@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 #import <objc/message.h>
+#import <objc/runtime.h>
 #import "dispatch.h"
 
 char load_log[256];
@@ -156,6 +157,13 @@ typedef struct { int x, y, w, h; } Box;
 - (void)dealloc { printf("  Chain dealloc\n"); [super dealloc]; }
 @end
 
+/* No -dealloc of its own: NSObject's frees it. */
+@interface Bare : NSObject @end
+@implementation Bare @end
+
+id objc_storeWeak(id *location, id obj);
+id objc_loadWeak(id *location);
+
 static void yesno(const char *what, int v) { printf("%s: %s\n", what, v ? "YES" : "NO"); }
 
 int main(void) {
@@ -232,6 +240,32 @@ int main(void) {
         }
         printf(" inner block ended\n");
     }
+
+    printf("objects without a dealloc of their own:\n");
+    Bare *same = [Bare alloc];
+    int inits_answer_self = 1;
+    for (int i = 0; i < 3; i++) inits_answer_self &= [same init] == same;
+    yesno(" -init answers the receiver every time", inits_answer_self);
+    id weak = nil;
+    @autoreleasepool {
+        [[[Tracked alloc] initWithTag:90] autorelease];
+        Bare *watched = [[[Bare alloc] init] autorelease];
+        objc_storeWeak(&weak, watched);
+        [[watched retain] autorelease];
+        [[[Tracked alloc] initWithTag:91] autorelease];
+        /* Held only by its owner's association: released as the owner is freed. */
+        Bare *owner = [[[Bare alloc] init] autorelease];
+        Tracked *held = [[Tracked alloc] initWithTag:92];
+        objc_setAssociatedObject(owner, &weak, held, OBJC_ASSOCIATION_RETAIN);
+        [held release];
+        [[[Tracked alloc] initWithTag:93] autorelease];
+        [same retain];
+        [same autorelease];
+        printf(" drain\n");
+    }
+    yesno(" a weak reference to a drained object is nil", objc_loadWeak(&weak) == nil);
+    printf(" kept by its own reference, retainCount %u\n", (unsigned)[same retainCount]);
+    [same release];
 
     printf("dealloc chain:\n");
     [[[Chain alloc] initWithTag:80] release];

@@ -13,6 +13,7 @@
 #include "runtime/objc/host_class.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
+#include "runtime/objc/nsobject.h"
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/objc_hooks.h"
 #include "runtime/objc/registry.h"
@@ -20,8 +21,7 @@
 namespace vh {
 namespace {
 
-constexpr HostClassDescriptor kClasses[] = {{"Root", {}, {}, {}}, {"Child", {}, {}, "Root"}};
-constexpr HostClassTable kTables[] = {kClasses};
+constexpr HostClassDescriptor kClasses[] = {{"Root", {}, {}, {}}, {"Child", {}, {}, "Root"}, {"Plain", {}, {}, "NSObject"}};
 
 // The send functions' host sides, each behind a wrapper that counts the sends reaching the host.
 HostFn g_host[2];
@@ -42,7 +42,8 @@ struct SendFastPath : ::testing::Test {
   GuestAddr sel = 0;
 
   void SetUp() override {
-    objc_register_host_classes_from(env, kTables, {});
+    const HostClassTable tables[] = {objc_root_classes(), kClasses};
+    objc_register_host_classes_from(env, tables, {});
     for (const HostFunctionEntry& e : objc_msgsend_functions()) {
       int i = e.name == "_objc_msgSend" ? 0 : e.name == "_objc_msgSendSuper2" ? 1 : -1;
       if (i < 0) continue;
@@ -106,6 +107,34 @@ TEST_F(SendFastPath, HitsRunInGuestCodeAndCountOnlyWithStatistics) {
       EXPECT_EQ(counts[i].sends, 4u);
     }
   }
+}
+
+// NSObject's -init answers its receiver: once cached, plain and super sends of it return in
+// guest code with every argument register as it was, except while statistics count its calls.
+TEST_F(SendFastPath, NSObjectInitAnswersInGuestCodeUnlessStatisticsCountIt) {
+  GuestAddr obj = objc_alloc_instance(env, cls("Plain"));
+  GuestAddr init = objc_intern_selector(env, "init");
+  GuestAddr super_rec = 0x20000000;
+  env.mem().write_u32(super_rec, obj);
+  env.mem().write_u32(super_rec + 4, cls("Plain"));
+  for (bool stats : {false, true}) {
+    SCOPED_TRACE(stats ? "statistics on" : "statistics off");
+    env.options.stats = stats;
+    objc_send_cache_clear(objc_runtime(env));
+    for (int i : {0, 1}) {
+      g_host_sends[i] = 0;
+      for (uint32_t k = 0; k < 4; k++) {
+        EXPECT_EQ(call(paths[i], i ? super_rec : obj, init, k, 7), obj);
+        EXPECT_EQ(env.cpu->get_reg(1), init);
+        EXPECT_EQ(env.cpu->get_reg(2), k);
+        EXPECT_EQ(env.cpu->get_reg(3), 7u);
+      }
+      EXPECT_EQ(g_host_sends[i], stats ? 4u : 1u);
+    }
+  }
+  env.options.stats = false;
+  objc_take_fast_send_counts(env);
+  EXPECT_EQ(objc_retain_count(env, obj), 1u);
 }
 
 TEST_F(SendFastPath, OtherSendsTakeTheHostPath) {
