@@ -133,18 +133,24 @@ static void suspension(void) {
     dispatch_group_wait(g, DISPATCH_TIME_FOREVER);
     show("after resume");
 
-    dispatch_semaphore_t running = dispatch_semaphore_create(0);
+    /* A stays on its worker until B is submitted. A time margin (A spinning on after it signals)
+       would not do: the main thread learns of the signal only when the worker's turn ends, and on
+       a loaded machine that turn, or a stall of the whole process, can outlast any margin. A then
+       ends first, the idle suspended queue holds B, and the wait is a deadlock (suspended_idle.c). */
+    dispatch_semaphore_t running = dispatch_semaphore_create(0), submitted = dispatch_semaphore_create(0);
     dispatch_group_async(g, q, ^{
         dispatch_semaphore_signal(running);
-        spin(0.01);
+        dispatch_semaphore_wait(submitted, DISPATCH_TIME_FOREVER);
         note("A");
     });
     dispatch_semaphore_wait(running, DISPATCH_TIME_FOREVER);
     dispatch_suspend(q);
     dispatch_group_async(g, q, ^{ note("B-on-the-busy-worker"); });
+    dispatch_semaphore_signal(submitted);
     dispatch_group_wait(g, DISPATCH_TIME_FOREVER);
     show("suspended while busy");
     dispatch_resume(q);
+    dispatch_release(submitted);
     dispatch_release(running);
     dispatch_release(g);
     dispatch_release(q);
