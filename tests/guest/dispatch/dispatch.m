@@ -133,18 +133,24 @@ static void suspension(void) {
     dispatch_group_wait(g, DISPATCH_TIME_FOREVER);
     show("after resume");
 
-    dispatch_semaphore_t running = dispatch_semaphore_create(0);
+    /* A stays on its worker until B is submitted. A time margin (A spinning on after it signals)
+       would not do: the main thread learns of the signal only when the worker's turn ends, and on
+       a loaded machine that turn, or a stall of the whole process, can outlast any margin. A then
+       ends first, the idle suspended queue holds B, and the wait is a deadlock (suspended_idle.c). */
+    dispatch_semaphore_t running = dispatch_semaphore_create(0), submitted = dispatch_semaphore_create(0);
     dispatch_group_async(g, q, ^{
         dispatch_semaphore_signal(running);
-        spin(0.01);
+        dispatch_semaphore_wait(submitted, DISPATCH_TIME_FOREVER);
         note("A");
     });
     dispatch_semaphore_wait(running, DISPATCH_TIME_FOREVER);
     dispatch_suspend(q);
     dispatch_group_async(g, q, ^{ note("B-on-the-busy-worker"); });
+    dispatch_semaphore_signal(submitted);
     dispatch_group_wait(g, DISPATCH_TIME_FOREVER);
     show("suspended while busy");
     dispatch_resume(q);
+    dispatch_release(submitted);
     dispatch_release(running);
     dispatch_release(g);
     dispatch_release(q);
@@ -208,13 +214,22 @@ static void groups_and_semaphores(void) {
     printf("semaphore: wait 0 %ld, wait 10 ms %ld after 10 ms %d, signal nobody waits %ld, create -1 null %d\n",
            at_once, timed, now() - t0 >= 0.0095, nobody, dispatch_semaphore_create(-1) == NULL);
     dispatch_semaphore_wait(s, DISPATCH_TIME_NOW);
+    /* The signal must find the worker waiting. A time margin would not do: on a loaded machine
+       the worker may get no turn, or one too short to reach its wait, before the margin is over.
+       Its turn ends at the wait once it has signalled ready; the timed group wait gives it
+       another turn in case a turn ended between the two. */
     __block long got = -1;
-    dispatch_group_async(g, global, ^{ got = dispatch_semaphore_wait(s, DISPATCH_TIME_FOREVER); });
-    spin(0.002);
+    dispatch_semaphore_t ready = dispatch_semaphore_create(0);
+    dispatch_group_async(g, global, ^{
+        dispatch_semaphore_signal(ready);
+        got = dispatch_semaphore_wait(s, DISPATCH_TIME_FOREVER);
+    });
+    dispatch_semaphore_wait(ready, DISPATCH_TIME_FOREVER);
     dispatch_group_wait(g, dispatch_time(DISPATCH_TIME_NOW, 5 * NSEC_PER_MSEC));
     long woke = dispatch_semaphore_signal(s);
     dispatch_group_wait(g, DISPATCH_TIME_FOREVER);
     printf("semaphore waited forever by a worker: signal %ld, wait %ld\n", woke, got);
+    dispatch_release(ready);
     dispatch_release(s);
     dispatch_release(g);
 
