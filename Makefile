@@ -22,9 +22,10 @@ run: build
 	$(BUILD)/vornhaven run "$(APP)"
 
 # Most tests wait on frames, timers and X far longer than they compute, so twice as many run at
-# once as there are cores, and two more; a test that computes all its time claims two places
-# (cmake/Vornhaven.cmake). On two cores the two more take the suite from 214 to 186 seconds.
-TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 + 2 )))
+# once as there are cores, and four more; a test that computes all its time claims two places
+# (cmake/Vornhaven.cmake). On two cores the suite takes 153 seconds with eight places and 158
+# with six.
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 + 4 )))
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS) --timeout 300
