@@ -62,6 +62,16 @@ function(_vh_precompile name)
   endif()
 endfunction()
 
+# _vh_pch_target(NAME): an object library over an empty source, whose only work is the precompiled
+# header that targets with the same flags reuse (REUSE_FROM).
+function(_vh_pch_target name)
+  set(empty ${CMAKE_BINARY_DIR}/${name}.cpp)
+  if(NOT EXISTS ${empty})
+    file(WRITE ${empty} "")
+  endif()
+  add_library(${name} OBJECT ${empty})
+endfunction()
+
 # Unity builds: a target's sources compile in groups of up to eight files that
 # tools/unity_groups.py finds safe to join (no name one file keeps to itself meets another file's
 # name), in about half the CPU time of compiling them one by one. -DVH_UNITY=OFF compiles every
@@ -105,11 +115,7 @@ endfunction()
 # defines _REENTRANT, which the display and audio libraries' flags bring to some of them, so that
 # the macros match wherever the header is used.
 if(VH_PCH)
-  set(empty ${CMAKE_BINARY_DIR}/src/library_pch.cpp)
-  if(NOT EXISTS ${empty})
-    file(WRITE ${empty} "")
-  endif()
-  add_library(vh_library_pch OBJECT ${empty})
+  _vh_pch_target(vh_library_pch)
   target_compile_definitions(vh_library_pch PRIVATE _REENTRANT)
   _vh_precompile(vh_library_pch)
 endif()
@@ -140,15 +146,22 @@ endfunction()
 set(VH_UNIT_OPTIMIZE $<$<NOT:$<CONFIG:Debug>>:-Og>)
 # The build type's own optimisation, for the library sources a unit test compiles in.
 set(VH_BUILD_OPTIMIZE $<$<CONFIG:Release>:-O3>$<$<CONFIG:RelWithDebInfo>:-O2>$<$<CONFIG:MinSizeRel>:-Os>)
-function(_vh_unit_library_sources)
+# _vh_unit_own_sources(OUT COMPILED SOURCES...): gives the library sources among SOURCES the build
+# type's flags and returns the test's own ones (under tests/) that COMPILED, the list the program
+# compiles, still holds (the shared helpers are in it as objects instead).
+function(_vh_unit_own_sources out compiled)
+  set(own)
   foreach(s ${ARGN})
     get_filename_component(abs ${s} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${abs})
     if(NOT rel MATCHES "^tests/")
       set_property(SOURCE ${abs} APPEND PROPERTY COMPILE_OPTIONS ${VH_BUILD_OPTIMIZE})
       set_source_files_properties(${abs} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    elseif(s IN_LIST ${compiled})
+      list(APPEND own ${abs})
     endif()
   endforeach()
+  set(${out} ${own} PARENT_SCOPE)
 endfunction()
 
 # Helpers that many unit tests compile in (a whole Environment, a private X server, the Objective-C
@@ -201,11 +214,7 @@ set(VH_UNIT_DEFINITIONS _REENTRANT
 function(vh_unit_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   if(VH_PCH AND NOT TARGET vh_unit_pch)
-    set(empty ${CMAKE_BINARY_DIR}/tests/unit_pch.cpp)
-    if(NOT EXISTS ${empty})
-      file(WRITE ${empty} "")
-    endif()
-    add_library(vh_unit_pch OBJECT ${empty})
+    _vh_pch_target(vh_unit_pch)
     target_include_directories(vh_unit_pch PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests/unit)
     target_link_libraries(vh_unit_pch PRIVATE GTest::gtest)
     target_compile_definitions(vh_unit_pch PRIVATE ${VH_UNIT_DEFINITIONS})
@@ -221,17 +230,9 @@ function(vh_unit_test name)
   # -Og for the whole target rather than for each own source: a source with options of its own
   # is never put in a unity group.
   target_compile_options(${name} PRIVATE ${VH_UNIT_OPTIMIZE})
-  _vh_unit_library_sources(${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
   # The test's own sources compile in unity groups; library sources it compiles in and the
   # shared helpers keep their own compiles.
-  set(own)
-  foreach(s ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
-    get_filename_component(abs ${s} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
-    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${abs})
-    if(rel MATCHES "^tests/" AND s IN_LIST sources)
-      list(APPEND own ${abs})
-    endif()
-  endforeach()
+  _vh_unit_own_sources(own sources ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
   vh_unity_groups(${name} ${own})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests/unit)
@@ -255,7 +256,7 @@ function(vh_bench name)
   add_dependencies(benchmarks bench_${name})
 endfunction()
 
-# `make test` runs twice as many tests at once as there are cores, and two more: most tests wait
+# `make test` runs twice as many tests at once as there are cores, and four more: most tests wait
 # on frames, timers and their private X server far longer than they compute. A test that computes
 # all its time (a fuzz target, whose run is a fixed span of time) claims two of those places, so
 # it keeps a core to itself.
