@@ -22,27 +22,21 @@ from collections import Counter, defaultdict
 # group with the paths of src/runtime/ it holds (a folder holds its subfolders and files unless a
 # longer path names them for another group). A file may include headers of its own group and of
 # any group below it, never above; each library links only the libraries below it.
-F = "frameworks/"
 LIBRARIES = [
     ("vh_rt_core", [("core", ["core", "alloc", "abi", "guestcode"])]),
     ("vh_rt_objc", [("objc", ["objc"])]),
     ("vh_rt_libc", [("libc", ["libc"])]),
     ("vh_rt_cxx", [("cxx", ["cxx"])]),
-    ("vh_rt_foundation", [("foundation", ["foundation", F + "string_constants.h", F + "xml_reader.cpp",
-                                          F + "xml_reader.h"])]),
-    ("vh_rt_cf", [("cf", [F + "cf", F + "cfnetwork", F + "systemconfiguration", F + "catalog_cf.cpp"])]),
-    ("vh_rt_cg", [("cg", [F + "cg", F + "catalog_cg.cpp"])]),
-    ("vh_rt_audio", [("audio", [F + g for g in ("audio", "audioconverter", "audiofile", "audioqueue", "audiounit",
-                                                "extaudiofile", "mixer", "catalog_audio.cpp")])]),
+    ("vh_rt_foundation", [("foundation", ["foundation"])]),
+    ("vh_rt_cf", [("cf", ["cf"])]),
+    ("vh_rt_cg", [("cg", ["cg"])]),
+    ("vh_rt_audio", [("audio", ["audio"])]),
     ("vh_rt_uikit", [("uikit", ["uikit"])]),
     ("vh_rt_gles", [("gles", ["gles"])]),
-    ("vh_rt_xml", [("xml", [F + "libxml2", F + "xpath", F + "catalog_xml.cpp"])]),
-    ("vh_rt_data", [("data", [F + g for g in ("sqlite", "zlib", "commoncrypto", "security", "catalog_data.cpp")])]),
-    ("vh_rt_media", [("media", [F + g for g in ("movie", "movieplayer", "mediaplayer", "nativevideo",
-                                                "catalog_media.cpp")])]),
-    ("vh_rt_devices", [("devices", [F + g for g in (
-        "devices", "accounts", "addressbook", "coretelephony", "eventkit", "gamekit", "iad", "localnet",
-        "messageui", "storekit", "twitter", "catalog_devices.cpp")])]),
+    ("vh_rt_xml", [("xml", ["xml"])]),
+    ("vh_rt_data", [("data", ["data"])]),
+    ("vh_rt_media", [("media", ["media"])]),
+    ("vh_rt_offline", [("offline", ["offline"])]),
     ("vh_rt_process", [("process", ["process"])]),
 ]
 
@@ -243,10 +237,11 @@ def main():
     print(f"upward include lines: {len(ups)}, of them between libraries: {sum(lib(lo) != lib(hi) for *_, lo, hi in ups)}")
     for (lo, hi), n in sorted(Counter((lo, hi) for *_, lo, hi in ups).items()):
         print(f"  {LAYERS[lo][0]} -> {LAYERS[hi][0]}: {n}")
-    libs = ("libc/", "cxx/", "foundation/", "frameworks/", "uikit/", "gles/")
+    libs = ("libc/", "cxx/", "foundation/", "cf/", "cg/", "audio/", "uikit/", "gles/", "xml/", "data/", "media/",
+            "offline/")
     core_up = [(r, l, h) for r, incs in files.items() if r.startswith("core/")
                for l, h in incs if h.startswith(libs)]
-    print(f"core/ lines including a header of libc/, cxx/, foundation/, frameworks/, uikit/, gles/: {len(core_up)}")
+    print(f"core/ lines including a header of a library above it: {len(core_up)}")
     count, knot = largest_knot(files)
     print(f"components: {count}, largest knot: {len(knot)}")
     if args.list:

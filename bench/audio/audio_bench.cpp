@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "../bench_report.h"
-#include "runtime/frameworks/audio/formats.h"
-#include "runtime/frameworks/audiofile/parser.h"
-#include "runtime/frameworks/mixer/mixer.h"
+#include "runtime/audio/formats.h"
+#include "runtime/audio/audiofile/parser.h"
+#include "runtime/audio/mixer/mixer.h"
 
 namespace vh {
 namespace {

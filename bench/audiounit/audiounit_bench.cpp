@@ -11,9 +11,9 @@
 
 #include "../bench_report.h"
 #include "../guest_program.h"
-#include "runtime/frameworks/audio/state.h"
-#include "runtime/frameworks/audioqueue/pump.h"
-#include "runtime/frameworks/mixer/mixer.h"
+#include "runtime/audio/state.h"
+#include "runtime/audio/audioqueue/pump.h"
+#include "runtime/audio/mixer/mixer.h"
 
 int main() {
   using namespace vh;

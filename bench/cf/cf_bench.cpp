@@ -7,7 +7,7 @@
 
 #include "../guest_program.h"
 #include "../bench_report.h"
-#include "runtime/frameworks/cf/cf.h"
+#include "runtime/cf/cf.h"
 
 int main() {
   using namespace vh;

@@ -11,7 +11,7 @@
 #include "common/panic.h"
 #include "runtime/core/env.h"
 #include "runtime/foundation/runloop.h"
-#include "runtime/frameworks/devices/devices.h"
+#include "runtime/offline/devices/devices.h"
 #include "runtime/objc/runtime.h"
 
 namespace vh {

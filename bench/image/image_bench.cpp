@@ -16,9 +16,9 @@
 #include "core/core_env.h"
 #include "cpu/cpu.h"
 #include "runtime/core/env.h"
-#include "runtime/frameworks/cg/context.h"
-#include "runtime/frameworks/cg/draw_image.h"
-#include "runtime/frameworks/cg/image.h"
+#include "runtime/cg/context.h"
+#include "runtime/cg/draw_image.h"
+#include "runtime/cg/image.h"
 
 namespace vh {
 namespace {

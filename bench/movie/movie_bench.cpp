@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "../bench_report.h"
-#include "runtime/frameworks/movie/sound.h"
-#include "runtime/frameworks/movie/video.h"
+#include "runtime/media/movie/sound.h"
+#include "runtime/media/movie/video.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "../bench_report.h"
 #include "../guest_program.h"
-#include "runtime/frameworks/cg/context.h"
-#include "runtime/frameworks/cg/font.h"
+#include "runtime/cg/context.h"
+#include "runtime/cg/font.h"
 #include "runtime/libc/text.h"
 #include "runtime/uikit/text.h"
 

@@ -14,14 +14,14 @@ namespace vh {
 
 struct LibcState;  // runtime/libc/state.h
 struct GlState;    // runtime/gles/state.h
-struct CgState;    // runtime/frameworks/cg/state.h
+struct CgState;    // runtime/cg/state.h
 struct CxxRuntimeState;  // runtime/cxx/state.h
 struct TimeZoneState;  // runtime/foundation/timezone.h
 struct FoundationState;  // runtime/foundation/state.h
 struct PthreadState;  // runtime/libc/pthread_state.h
-struct SqliteState;      // runtime/frameworks/sqlite/state.h
-struct ZlibStreamTable;  // runtime/frameworks/zlib/state.h
-struct XmlState;   // runtime/frameworks/libxml2/state.h
+struct SqliteState;      // runtime/data/sqlite/state.h
+struct ZlibStreamTable;  // runtime/data/zlib/state.h
+struct XmlState;   // runtime/xml/libxml2/state.h
 struct FoundationServicesState;  // runtime/foundation/services.h
 struct UiKitState;  // runtime/uikit/state.h
 struct UiInputState;  // runtime/uikit/input_state.h
@@ -29,17 +29,17 @@ struct CollectionsState;  // runtime/foundation/collections_state.h
 struct RunLoopState;  // runtime/foundation/runloop.h
 struct DispatchState;  // runtime/libc/dispatch_state.h
 struct DeferredQueue;  // runtime/libc/deferred.h
-struct AudioState;  // runtime/frameworks/audio/state.h
-struct AudioFileTable;  // runtime/frameworks/audiofile/state.h
-struct ExtAudioFileTable;  // runtime/frameworks/extaudiofile/state.h
-struct AudioConverterTable;  // runtime/frameworks/audioconverter/state.h
-struct CgFontsState;  // runtime/frameworks/cg/font.h
+struct AudioState;  // runtime/audio/state.h
+struct AudioFileTable;  // runtime/audio/audiofile/state.h
+struct ExtAudioFileTable;  // runtime/audio/extaudiofile/state.h
+struct AudioConverterTable;  // runtime/audio/audioconverter/state.h
+struct CgFontsState;  // runtime/cg/font.h
 struct FoundationIoState;  // runtime/foundation/io.h
 struct UrlState;  // runtime/foundation/url.h
 struct UserDefaultsState;  // runtime/foundation/user_defaults.h
 struct OperationRuntimeState;  // runtime/foundation/ops.h
 struct KvoState;  // runtime/foundation/kvc.h
-struct CfState;  // runtime/frameworks/cf/state.h
+struct CfState;  // runtime/cf/state.h
 struct BundleRegistry;  // runtime/foundation/bundle.h
 struct LockState;  // runtime/foundation/lock.h
 struct UiControlsState;  // runtime/uikit/controls_state.h
@@ -51,21 +51,21 @@ struct UiDialogsState;  // runtime/uikit/records/overlay.h
 struct UiContentViewsState;  // runtime/uikit/content_state.h
 struct UiViewAnimationState;  // runtime/uikit/view_anim.h
 struct UiMiscState;  // runtime/uikit/shared_objects.h
-struct AudioQueueTable;  // runtime/frameworks/audioqueue/state.h
-struct AudioPumpState;  // runtime/frameworks/audioqueue/state.h
+struct AudioQueueTable;  // runtime/audio/audioqueue/state.h
+struct AudioPumpState;  // runtime/audio/audioqueue/state.h
 struct LocaleState;  // runtime/foundation/locale.h
-struct DevicesState;  // runtime/frameworks/devices/devices.h
+struct DevicesState;  // runtime/offline/devices/devices.h
 struct UiExtrasState;  // runtime/uikit/shared_objects.h
 struct UrlLoadingState;  // runtime/foundation/url_loading_state.h
-struct AudioUnitTable;  // runtime/frameworks/audiounit/state.h
-struct LocalnetState;  // runtime/frameworks/localnet/localnet.h
-struct GameKitState;  // runtime/frameworks/gamekit/gamekit.h
+struct AudioUnitTable;  // runtime/audio/audiounit/state.h
+struct LocalnetState;  // runtime/offline/localnet/localnet.h
+struct GameKitState;  // runtime/offline/gamekit/gamekit.h
 struct CoreDataState;  // runtime/foundation/coredata.h
-struct XPathContextRegistry;  // runtime/frameworks/xpath/state.h
-struct CcDigestContexts;  // runtime/frameworks/commoncrypto/state.h
-struct SecurityState;  // runtime/frameworks/security/state.h
+struct XPathContextRegistry;  // runtime/xml/xpath/state.h
+struct CcDigestContexts;  // runtime/data/commoncrypto/state.h
+struct SecurityState;  // runtime/data/security/state.h
 struct LlvmCxxState;  // runtime/cxx/libcxx_io.h
-struct MediaPlayerState;  // runtime/frameworks/mediaplayer/mediaplayer.h
+struct MediaPlayerState;  // runtime/media/mediaplayer/mediaplayer.h
 
 struct FrameworkState {
   StateBox<LibcState> libc;

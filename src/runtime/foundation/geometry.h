@@ -1,6 +1,6 @@
 // The guest's 2-D and 3-D geometry values: points, sizes, rectangles, affine and 3-D transforms,
 // edge insets. Foundation's coders and string functions read and write them; Core Graphics, Core
-// Animation and UIKit compute with them (their functions are in frameworks/cg/geometry.h).
+// Animation and UIKit compute with them (their functions are in cg/geometry.h).
 #pragma once
 #include <string_view>
 

@@ -15,7 +15,7 @@
 #include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/error.h"
 #include "runtime/foundation/string.h"
-#include "runtime/frameworks/xml_reader.h"
+#include "runtime/foundation/xml_reader.h"
 #include "runtime/libc/text.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"

@@ -1,7 +1,7 @@
 // What each library group offers the process: its modules' tables of host functions and data
 // symbols (for the linker) and its host class tables and category lists (for the class
 // registry). Each group answers its catalog from one file of its own (libc/catalog.cpp,
-// frameworks/catalog_cg.cpp, ...); the process floor joins them (runtime/process/catalog.h) and
+// cg/catalog.cpp, ...); the process floor joins them (runtime/process/catalog.h) and
 // hands the linker and the registry their parts, so neither reaches up for them.
 #pragma once
 #include <span>

@@ -9,7 +9,7 @@
 #include "runtime/foundation/exception.h"
 #include "runtime/foundation/services.h"
 #include "runtime/foundation/state.h"
-#include "runtime/frameworks/audioqueue/pump.h"
+#include "runtime/audio/audioqueue/pump.h"
 #include "runtime/gles/glkit.h"
 #include "runtime/gles/mod.h"
 #include "runtime/libc/mod.h"

@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "runtime/abi/adapter.h"
-#include "runtime/frameworks/cg/paint.h"
+#include "runtime/cg/paint.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/registry.h"

@@ -9,7 +9,7 @@
 #include "runtime/alloc/heap.h"
 #include "runtime/core/pending_frees.h"
 #include "runtime/foundation/string.h"
-#include "runtime/frameworks/cg/paint.h"
+#include "runtime/cg/paint.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"

@@ -6,7 +6,7 @@
 
 #include "cpu/guest_addr.h"
 #include "runtime/abi/host_fn.h"
-#include "runtime/frameworks/cg/color.h"
+#include "runtime/cg/color.h"
 #include "runtime/objc/host_class.h"
 #include "runtime/objc/store.h"
 

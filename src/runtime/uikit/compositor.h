@@ -20,7 +20,7 @@
 
 #include "cpu/guest_addr.h"
 #include "runtime/uikit/quartz_anim.h"
-#include "runtime/frameworks/cg/geometry.h"
+#include "runtime/cg/geometry.h"
 
 namespace vh {
 

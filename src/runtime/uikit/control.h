@@ -8,7 +8,7 @@
 #include <span>
 
 #include "cpu/guest_addr.h"
-#include "runtime/frameworks/cg/geometry.h"
+#include "runtime/cg/geometry.h"
 #include "runtime/objc/host_class.h"
 
 namespace vh {

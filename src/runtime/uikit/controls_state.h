@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cpu/guest_addr.h"
-#include "runtime/frameworks/cg/geometry.h"
+#include "runtime/cg/geometry.h"
 
 namespace vh {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/frameworks/cg/draw_image.h"
-#include "runtime/frameworks/cg/image.h"
+#include "runtime/cg/draw_image.h"
+#include "runtime/cg/image.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"

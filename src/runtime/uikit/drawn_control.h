@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "cpu/guest_addr.h"
-#include "runtime/frameworks/cg/color.h"
-#include "runtime/frameworks/cg/geometry.h"
+#include "runtime/cg/color.h"
+#include "runtime/cg/geometry.h"
 #include "runtime/objc/host_class.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/uikit/control.h"

@@ -13,7 +13,7 @@
 #include "common/image.h"
 #include "cpu/guest_addr.h"
 #include "runtime/abi/host_fn.h"
-#include "runtime/frameworks/cg/geometry.h"
+#include "runtime/cg/geometry.h"
 #include "runtime/objc/host_class.h"
 #include "runtime/objc/store.h"
 

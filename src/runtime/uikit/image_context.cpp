@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "runtime/abi/adapter.h"
-#include "runtime/frameworks/cg/context.h"
-#include "runtime/frameworks/cg/geometry.h"
-#include "runtime/frameworks/cg/image.h"
+#include "runtime/cg/context.h"
+#include "runtime/cg/geometry.h"
+#include "runtime/cg/image.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"

@@ -12,7 +12,7 @@
 #include "runtime/core/env.h"
 #include "runtime/foundation/data.h"
 #include "runtime/foundation/string.h"
-#include "runtime/frameworks/cg/image.h"
+#include "runtime/cg/image.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/objc_env.h"

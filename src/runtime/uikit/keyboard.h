@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cpu/guest_addr.h"
-#include "runtime/frameworks/cg/geometry.h"
+#include "runtime/cg/geometry.h"
 #include "runtime/uikit/records/keyboard.h"
 #include "runtime/uikit/records/overlay.h"
 

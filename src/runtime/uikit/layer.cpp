@@ -13,7 +13,7 @@
 #include "runtime/core/run_loop.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/number.h"
-#include "runtime/frameworks/cg/color.h"
+#include "runtime/cg/color.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"

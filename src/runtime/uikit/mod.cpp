@@ -12,8 +12,8 @@
 #include "runtime/alloc/static_data.h"
 #include "runtime/core/env.h"
 #include "runtime/foundation/string.h"
-#include "runtime/frameworks/cg/geometry.h"
-#include "runtime/frameworks/cg/paint.h"
+#include "runtime/cg/geometry.h"
+#include "runtime/cg/paint.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/uikit/state.h"
 

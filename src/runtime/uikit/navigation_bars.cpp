@@ -10,7 +10,7 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/string.h"
-#include "runtime/frameworks/cg/paint.h"
+#include "runtime/cg/paint.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/nsobject.h"

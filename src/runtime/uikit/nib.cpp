@@ -16,7 +16,7 @@
 #include "runtime/foundation/coder.h"
 #include "runtime/foundation/data.h"
 #include "runtime/foundation/string.h"
-#include "runtime/frameworks/cg/color.h"
+#include "runtime/cg/color.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/objc/exception.h"
 #include "runtime/objc/lifecycle.h"

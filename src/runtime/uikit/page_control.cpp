@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "runtime/abi/adapter.h"
-#include "runtime/frameworks/cg/paint.h"
+#include "runtime/cg/paint.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"

@@ -12,7 +12,7 @@
 #include "runtime/core/env.h"
 #include "runtime/foundation/coder.h"
 #include "runtime/foundation/string.h"
-#include "runtime/frameworks/cg/paint.h"
+#include "runtime/cg/paint.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/objc_env.h"

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "runtime/abi/adapter.h"
-#include "runtime/frameworks/cg/paint.h"
+#include "runtime/cg/paint.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/drawn_control.h"

@@ -5,7 +5,7 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
 #include "runtime/foundation/array.h"
-#include "runtime/frameworks/cg/geometry.h"
+#include "runtime/cg/geometry.h"
 #include "runtime/objc/exception.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/registry.h"

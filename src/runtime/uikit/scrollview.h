@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "cpu/guest_addr.h"
-#include "runtime/frameworks/cg/geometry.h"
+#include "runtime/cg/geometry.h"
 #include "runtime/objc/host_class.h"
 
 namespace vh {

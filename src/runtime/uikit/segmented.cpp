@@ -9,7 +9,7 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/string.h"
-#include "runtime/frameworks/cg/paint.h"
+#include "runtime/cg/paint.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"

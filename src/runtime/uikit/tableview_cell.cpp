@@ -9,7 +9,7 @@
 #include "runtime/foundation/archive_read.h"
 #include "runtime/foundation/coder.h"
 #include "runtime/foundation/string.h"
-#include "runtime/frameworks/cg/paint.h"
+#include "runtime/cg/paint.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "cpu/guest_addr.h"
-#include "runtime/frameworks/cg/color.h"
-#include "runtime/frameworks/cg/geometry.h"
+#include "runtime/cg/color.h"
+#include "runtime/cg/geometry.h"
 #include "runtime/objc/host_class.h"
 
 namespace vh {

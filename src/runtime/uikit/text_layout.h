@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/frameworks/cg/geometry.h"
+#include "runtime/cg/geometry.h"
 
 namespace vh {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "runtime/foundation/string_text.h"
-#include "runtime/frameworks/cg/paint.h"
+#include "runtime/cg/paint.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/text.h"
 #include "runtime/objc/msgsend.h"

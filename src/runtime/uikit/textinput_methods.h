@@ -4,7 +4,7 @@
 
 #include "cpu/guest_addr.h"
 #include "runtime/foundation/range.h"
-#include "runtime/frameworks/cg/geometry.h"
+#include "runtime/cg/geometry.h"
 
 namespace vh {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cpu/guest_addr.h"
-#include "runtime/frameworks/cg/geometry.h"
+#include "runtime/cg/geometry.h"
 #include "runtime/objc/host_class.h"
 #include "runtime/objc/store.h"
 

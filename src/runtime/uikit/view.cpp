@@ -12,7 +12,7 @@
 #include "runtime/core/env.h"
 #include "runtime/core/run_loop.h"
 #include "runtime/foundation/array.h"
-#include "runtime/frameworks/cg/color.h"
+#include "runtime/cg/color.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/msgsend.h"

@@ -6,7 +6,7 @@
 
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
-#include "runtime/frameworks/cg/geometry.h"
+#include "runtime/cg/geometry.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/nsobject.h"

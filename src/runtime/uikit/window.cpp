@@ -9,7 +9,7 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
 #include "runtime/foundation/array.h"
-#include "runtime/frameworks/cg/color.h"
+#include "runtime/cg/color.h"
 #include "runtime/libc/stdio.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/frameworks/audiofile/audiofile_props.h"
-#include "runtime/frameworks/audiofile/parser.h"
+#include "runtime/audio/audiofile/audiofile_props.h"
+#include "runtime/audio/audiofile/parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto r = vh::audio_file_parse(std::vector<uint8_t>(data, data + size));

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "runtime/frameworks/audio/formats.h"
+#include "runtime/audio/formats.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const char* const kHints[] = {"", "wav", "mp3", "aac", "mp2", "caf"};

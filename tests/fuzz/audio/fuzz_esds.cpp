@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "runtime/frameworks/audio/formats.h"
+#include "runtime/audio/formats.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto info = vh::audio_esds_decoder_specific_info(std::span(data, size));

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <span>
 
-#include "runtime/frameworks/audio/mp4.h"
-#include "runtime/frameworks/movie/sound.h"
-#include "runtime/frameworks/movie/video.h"
+#include "runtime/audio/mp4.h"
+#include "runtime/media/movie/sound.h"
+#include "runtime/media/movie/video.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> file(data, size);

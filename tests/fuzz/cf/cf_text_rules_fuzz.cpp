@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/frameworks/cf/parse_rules.h"
+#include "runtime/cf/parse_rules.h"
 #include "runtime/foundation/http_rules.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -9,7 +9,7 @@
 
 #include "runtime/foundation/string_encoding.h"
 #include "runtime/foundation/string_text.h"
-#include "runtime/frameworks/cf/encoding_text.h"
+#include "runtime/cf/encoding_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static constexpr uint32_t kEncodings[] = {vh::kCfMacRoman, vh::kCfUnicode, vh::kCfLatin1,  vh::kCfWindowsLatin1,

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "runtime/frameworks/cf/encoding_text.h"
+#include "runtime/cf/encoding_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static constexpr uint32_t kEncodings[] = {vh::kCfMacRoman, vh::kCfUnicode, vh::kCfLatin1,  vh::kCfWindowsLatin1,

@@ -9,7 +9,7 @@
 
 #include "runtime/foundation/string_path.h"
 #include "runtime/foundation/string_text.h"
-#include "runtime/frameworks/cf/text.h"
+#include "runtime/cf/text.h"
 #include "runtime/libc/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

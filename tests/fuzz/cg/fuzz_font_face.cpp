@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "runtime/frameworks/cg/font_face.h"
+#include "runtime/cg/font_face.h"
 
 namespace {
 

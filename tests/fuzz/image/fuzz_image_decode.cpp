@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "runtime/frameworks/cg/image_codec.h"
+#include "runtime/cg/image_codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> bytes;

@@ -7,7 +7,7 @@
 #include <span>
 #include <variant>
 
-#include "runtime/frameworks/cg/image_codec.h"
+#include "runtime/cg/image_codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 28) return 0;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "runtime/frameworks/commoncrypto/crypt_core.h"
+#include "runtime/data/commoncrypto/crypt_core.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vh;

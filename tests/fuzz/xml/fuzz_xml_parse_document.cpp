@@ -6,11 +6,11 @@
 #include <string>
 
 #include "core/core_env.h"
-#include "runtime/frameworks/libxml2/content.h"
-#include "runtime/frameworks/libxml2/parse.h"
-#include "runtime/frameworks/libxml2/records.h"
-#include "runtime/frameworks/libxml2/serialize.h"
-#include "runtime/frameworks/libxml2/tree.h"
+#include "runtime/xml/libxml2/content.h"
+#include "runtime/xml/libxml2/parse.h"
+#include "runtime/xml/libxml2/records.h"
+#include "runtime/xml/libxml2/serialize.h"
+#include "runtime/xml/libxml2/tree.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/frameworks/xml_reader.h"
+#include "runtime/foundation/xml_reader.h"
 
 namespace xml_differential {
 

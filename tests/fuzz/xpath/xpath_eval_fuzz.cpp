@@ -11,9 +11,9 @@
 #include <string_view>
 
 #include "core/core_env.h"
-#include "runtime/frameworks/libxml2/records.h"
-#include "runtime/frameworks/libxml2/tree.h"
-#include "runtime/frameworks/xpath/eval.h"
+#include "runtime/xml/libxml2/records.h"
+#include "runtime/xml/libxml2/tree.h"
+#include "runtime/xml/xpath/eval.h"
 
 namespace {
 

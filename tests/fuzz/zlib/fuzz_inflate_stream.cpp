@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "runtime/frameworks/zlib/stream_core.h"
+#include "runtime/data/zlib/stream_core.h"
 
 namespace {
 

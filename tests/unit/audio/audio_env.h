@@ -6,8 +6,8 @@
 #include <variant>
 
 #include "../core/core_env.h"
-#include "runtime/frameworks/audio/state.h"
-#include "runtime/frameworks/mixer/mixer.h"
+#include "runtime/audio/state.h"
+#include "runtime/audio/mixer/mixer.h"
 
 namespace vh::test {
 

@@ -1,9 +1,9 @@
-#include "runtime/frameworks/audiofile/parser.h"
+#include "runtime/audio/audiofile/parser.h"
 
 #include <gtest/gtest.h>
 
 #include "audio/bytes_builder.h"
-#include "runtime/frameworks/audiofile/audiofile_props.h"
+#include "runtime/audio/audiofile/audiofile_props.h"
 
 namespace vh {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "runtime/frameworks/audioqueue/audioqueue.h"
-#include "runtime/frameworks/audioqueue/pump.h"
-#include "runtime/frameworks/audioqueue/state.h"
+#include "runtime/audio/audioqueue/audioqueue.h"
+#include "runtime/audio/audioqueue/pump.h"
+#include "runtime/audio/audioqueue/state.h"
 
 namespace vh {
 namespace {

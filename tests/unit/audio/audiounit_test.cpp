@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "audio_env.h"
-#include "runtime/frameworks/audioqueue/pump.h"
-#include "runtime/frameworks/audiounit/audiounit.h"
-#include "runtime/frameworks/audiounit/state.h"
+#include "runtime/audio/audioqueue/pump.h"
+#include "runtime/audio/audiounit/audiounit.h"
+#include "runtime/audio/audiounit/state.h"
 
 namespace vh {
 namespace {

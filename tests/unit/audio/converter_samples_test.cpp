@@ -1,4 +1,4 @@
-#include "runtime/frameworks/audioconverter/samples.h"
+#include "runtime/audio/audioconverter/samples.h"
 
 #include <gtest/gtest.h>
 

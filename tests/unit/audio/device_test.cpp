@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "host/audio.h"
-#include "runtime/frameworks/mixer/mixer.h"
+#include "runtime/audio/mixer/mixer.h"
 
 namespace vh {
 namespace {

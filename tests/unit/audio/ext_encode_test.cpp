@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "runtime/frameworks/extaudiofile/extaudiofile.h"
+#include "runtime/audio/extaudiofile/extaudiofile.h"
 
 namespace vh {
 namespace {

@@ -1,4 +1,4 @@
-#include "runtime/frameworks/audio/formats.h"
+#include "runtime/audio/formats.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "runtime/frameworks/mixer/mixer.h"
+#include "runtime/audio/mixer/mixer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "runtime/frameworks/audio/mp4.h"
+#include "runtime/audio/mp4.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "audio_env.h"
-#include "runtime/frameworks/audio/openal.h"
-#include "runtime/frameworks/audio/state.h"
+#include "runtime/audio/openal.h"
+#include "runtime/audio/state.h"
 
 namespace vh {
 namespace {

@@ -1,12 +1,12 @@
 #include "cg/cg_env.h"
 
 #include "runtime/abi/host_fn.h"
-#include "runtime/frameworks/cg/cgpath.h"
-#include "runtime/frameworks/cg/color.h"
-#include "runtime/frameworks/cg/geometry.h"
-#include "runtime/frameworks/cg/gradient.h"
-#include "runtime/frameworks/cg/paint.h"
-#include "runtime/frameworks/cg/path.h"
+#include "runtime/cg/cgpath.h"
+#include "runtime/cg/color.h"
+#include "runtime/cg/geometry.h"
+#include "runtime/cg/gradient.h"
+#include "runtime/cg/paint.h"
+#include "runtime/cg/path.h"
 
 namespace vh::test {
 

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/core_env.h"
-#include "runtime/frameworks/cg/context.h"
+#include "runtime/cg/context.h"
 
 namespace vh::test {
 

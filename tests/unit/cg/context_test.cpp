@@ -4,8 +4,8 @@
 
 #include "cg/cg_env.h"
 #include "cpu/panic_text.h"
-#include "runtime/frameworks/cg/color.h"
-#include "runtime/frameworks/cg/state.h"
+#include "runtime/cg/color.h"
+#include "runtime/cg/state.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"

@@ -6,8 +6,8 @@
 
 #include "cg/cg_env.h"
 #include "cpu/panic_text.h"
-#include "runtime/frameworks/cg/cgpath.h"
-#include "runtime/frameworks/cg/path.h"
+#include "runtime/cg/cgpath.h"
+#include "runtime/cg/path.h"
 
 namespace vh::test {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "cg/cg_env.h"
 #include "common/host_file.h"
-#include "runtime/frameworks/cg/font.h"
-#include "runtime/frameworks/cg/font_face.h"
+#include "runtime/cg/font.h"
+#include "runtime/cg/font_face.h"
 #include "runtime/uikit/text.h"
 
 namespace vh::test {

@@ -1,6 +1,6 @@
 // Decoding by content, JPEG through TurboJPEG (files made here by the same library), and the raw
 // layout conversion of CGImageCreate.
-#include "runtime/frameworks/cg/image_codec.h"
+#include "runtime/cg/image_codec.h"
 
 #include <turbojpeg.h>
 

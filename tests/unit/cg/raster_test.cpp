@@ -5,11 +5,11 @@
 
 #include "cg/cg_env.h"
 #include "cpu/panic_text.h"
-#include "runtime/frameworks/cg/color.h"
-#include "runtime/frameworks/cg/gradient.h"
+#include "runtime/cg/color.h"
+#include "runtime/cg/gradient.h"
 #include "runtime/objc/runtime.h"
-#include "runtime/frameworks/cg/blend.h"
-#include "runtime/frameworks/cg/raster.h"
+#include "runtime/cg/blend.h"
+#include "runtime/cg/raster.h"
 
 namespace vh::test {
 namespace {

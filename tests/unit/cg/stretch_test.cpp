@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "cg/cg_env.h"
-#include "runtime/frameworks/cg/image.h"
+#include "runtime/cg/image.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "core_env.h"
-#include "runtime/frameworks/libxml2/content.h"
-#include "runtime/frameworks/libxml2/records.h"
-#include "runtime/frameworks/libxml2/state.h"
-#include "runtime/frameworks/libxml2/tree.h"
+#include "runtime/xml/libxml2/content.h"
+#include "runtime/xml/libxml2/records.h"
+#include "runtime/xml/libxml2/state.h"
+#include "runtime/xml/libxml2/tree.h"
 
 namespace vh {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/frameworks/cf/encoding_text.h"
+#include "runtime/cf/encoding_text.h"
 
 namespace vh {
 namespace {

@@ -1,4 +1,4 @@
-#include "runtime/frameworks/cf/parse_rules.h"
+#include "runtime/cf/parse_rules.h"
 
 #include <gtest/gtest.h>
 

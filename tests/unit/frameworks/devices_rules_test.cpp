@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/frameworks/devices/devices.h"
+#include "runtime/offline/devices/devices.h"
 #include "runtime/uikit/accelerometer.h"
 
 namespace vh {

@@ -10,9 +10,9 @@
 
 #include "common/host_file.h"
 #include "core/core_env.h"
-#include "runtime/frameworks/commoncrypto/crypt_core.h"
-#include "runtime/frameworks/security/internal.h"
-#include "runtime/frameworks/security/keychain_file.h"
+#include "runtime/data/commoncrypto/crypt_core.h"
+#include "runtime/data/security/internal.h"
+#include "runtime/data/security/keychain_file.h"
 
 namespace fs = std::filesystem;
 using namespace vh;

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "runtime/core/fs.h"
-#include "runtime/frameworks/sqlite/handles.h"
-#include "runtime/frameworks/sqlite/vfs.h"
+#include "runtime/data/sqlite/handles.h"
+#include "runtime/data/sqlite/vfs.h"
 
 namespace vh {
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/core_env.h"
-#include "runtime/frameworks/zlib/stream_core.h"
-#include "runtime/frameworks/zlib/zlib.h"
+#include "runtime/data/zlib/stream_core.h"
+#include "runtime/data/zlib/zlib.h"
 
 // Host memory taken through operator new, with its high-water mark, for the bound on _uncompress.
 namespace {

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "runtime/frameworks/movie/sound.h"
-#include "runtime/frameworks/movie/video.h"
+#include "runtime/media/movie/sound.h"
+#include "runtime/media/movie/video.h"
 
 namespace vh {
 namespace {

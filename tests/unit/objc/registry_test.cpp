@@ -5,7 +5,7 @@
 #include "common/panic.h"
 #include "objc_test_env.h"
 #include "runtime/abi/adapter.h"
-#include "runtime/frameworks/cg/geometry.h"
+#include "runtime/cg/geometry.h"
 
 namespace vh {
 namespace {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "uikit_fixture.h"
-#include "runtime/frameworks/cg/cgpath.h"
+#include "runtime/cg/cgpath.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"

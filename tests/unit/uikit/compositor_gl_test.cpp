@@ -11,8 +11,8 @@
 
 #include "host/gl_functions.h"
 #include "host/window.h"
-#include "runtime/frameworks/cg/color.h"
-#include "runtime/frameworks/cg/image.h"
+#include "runtime/cg/color.h"
+#include "runtime/cg/image.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"

@@ -11,7 +11,7 @@
 
 #include "common/panic.h"
 #include "runtime/foundation/string.h"
-#include "runtime/frameworks/cg/color.h"
+#include "runtime/cg/color.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/objc/store.h"

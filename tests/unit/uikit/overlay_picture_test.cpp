@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/core/framework_state.h"
-#include "runtime/frameworks/cg/font.h"
+#include "runtime/cg/font.h"
 #include "runtime/uikit/alert_dialog.h"
 #include "runtime/uikit/records/overlay.h"
 #include "runtime/uikit/text.h"

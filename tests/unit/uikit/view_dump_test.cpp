@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "uikit_fixture.h"
-#include "runtime/frameworks/cg/color.h"
+#include "runtime/cg/color.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"

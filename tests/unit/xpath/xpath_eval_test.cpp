@@ -6,9 +6,9 @@
 
 #include "common/panic.h"
 #include "core/core_env.h"
-#include "runtime/frameworks/libxml2/records.h"
-#include "runtime/frameworks/libxml2/tree.h"
-#include "runtime/frameworks/xpath/eval.h"
+#include "runtime/xml/libxml2/records.h"
+#include "runtime/xml/libxml2/tree.h"
+#include "runtime/xml/xpath/eval.h"
 
 namespace vh {
 namespace {

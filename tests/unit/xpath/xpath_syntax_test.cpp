@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "runtime/frameworks/xpath/syntax.h"
+#include "runtime/xml/xpath/syntax.h"
 
 namespace vh {
 namespace {

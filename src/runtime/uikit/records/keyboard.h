@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/frameworks/cg/geometry.h"
+#include "runtime/cg/geometry.h"
 
 namespace vh {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/frameworks/cg/geometry.h"
+#include "runtime/cg/geometry.h"
 #include "runtime/uikit/ext_store.h"
 
 namespace vh {

@@ -1,0 +1,39 @@
+// The catalog of the audio frameworks: its modules' tables of host functions and data
+// symbols, its host class tables and its category lists. A module of this group adds its line here.
+#include "runtime/objc/catalog.h"
+
+#include "runtime/audio/audio_c.h"
+#include "runtime/audio/openal.h"
+#include "runtime/audio/player.h"
+#include "runtime/audio/session.h"
+#include "runtime/audio/audioconverter/audioconverter.h"
+#include "runtime/audio/audiofile/audiofile.h"
+#include "runtime/audio/audioqueue/audioqueue.h"
+#include "runtime/audio/audiounit/audiounit.h"
+#include "runtime/audio/extaudiofile/extaudiofile.h"
+
+namespace vh {
+
+namespace {
+
+constexpr ModuleTables kModules[] = {
+    {"frameworks/audio", &frameworks_audio_c_functions, &frameworks_audio_data_symbols},
+    {"frameworks/audio/openal", &frameworks_openal_functions, nullptr},
+    {"frameworks/audioqueue", &frameworks_audioqueue_functions, nullptr},
+    {"frameworks/audiofile", &frameworks_audiofile_functions, nullptr},
+    {"frameworks/extaudiofile", &frameworks_extaudiofile_functions, nullptr},
+    {"frameworks/audioconverter", &frameworks_audioconverter_functions, nullptr},
+    {"frameworks/audiounit", &frameworks_audiounit_functions, nullptr},
+};
+
+}  // namespace
+
+LibraryCatalog audio_catalog() {
+  static const HostClassTable classes[] = {
+      frameworks_audio_player_classes(),
+      frameworks_audio_session_classes(),
+  };
+  return {kModules, classes, {}};
+}
+
+}  // namespace vh

@@ -1,0 +1,24 @@
+// The ExtAudioFile interface's part of the FrameworkState: the open files, each decoded whole.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "runtime/audio/formats.h"
+
+namespace vh {
+
+struct ExtAudioFileState {
+  std::optional<AudioStreamBasicDescription> client_format;
+  std::vector<float> samples;  // interleaved stereo frames of the whole file
+  AudioStreamBasicDescription file_format;
+  double decoded_rate = 0;
+  uint64_t position = 0;  // the next frame a read delivers
+};
+
+struct ExtAudioFileTable {
+  std::map<uint32_t, ExtAudioFileState> files;  // handle (a 16-byte heap block) -> file
+};
+
+}  // namespace vh

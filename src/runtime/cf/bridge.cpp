@@ -1,0 +1,192 @@
+// The bridge: CFRetain, CFRelease and CFGetTypeID on Foundation objects, the callback-structure
+// and null-allocator constants other CF functions compare with, and the NoCopy buffer hand-over.
+#include <cstring>
+
+#include "runtime/abi/adapter.h"
+#include "runtime/alloc/heap.h"
+#include "runtime/alloc/static_data.h"
+#include "runtime/core/env.h"
+#include "runtime/foundation/number.h"
+#include "runtime/cf/cf.h"
+#include "runtime/cf/internal.h"
+#include "runtime/cf/state.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/objc_env.h"
+#include "runtime/objc/runtime.h"
+
+namespace vh {
+
+CfState& cf_state(Environment& env) { return env.frameworks.cf.get(); }
+
+namespace cf_detail {
+
+GuestAddr alloc_of(Environment& env, std::string_view class_name) {
+  return objc_alloc_instance(env, objc_class_by_name(env, class_name));
+}
+
+std::vector<GuestAddr> read_words(Environment& env, GuestAddr addr, int32_t n) {
+  if (n <= 0) return {};
+  const uint8_t* p = mem(env).check(addr, uint64_t(n) * 4);
+  std::vector<GuestAddr> out(static_cast<size_t>(n));
+  std::memcpy(out.data(), p, size_t(n) * 4);
+  return out;
+}
+
+std::vector<uint8_t> read_bytes(Environment& env, GuestAddr addr, int32_t n) {
+  if (n <= 0 || !addr) return {};
+  const uint8_t* p = mem(env).check(addr, uint64_t(n));
+  return std::vector<uint8_t>(p, p + n);
+}
+
+std::u16string read_units(Environment& env, GuestAddr addr, int32_t n) {
+  if (n <= 0) return {};
+  const uint8_t* p = mem(env).check(addr, uint64_t(n) * 2);
+  std::u16string out(size_t(n), u'\0');
+  std::memcpy(out.data(), p, size_t(n) * 2);
+  return out;
+}
+
+}  // namespace cf_detail
+
+using namespace cf_detail;
+
+namespace {
+
+// A zero-filled block of the static data region (16-byte aligned).
+GuestAddr zero_block(Environment& env, GuestSize size) {
+  GuestAddr at = mem_static_alloc(env, size);
+  mem(env).fill(at, 0, size);
+  return at;
+}
+
+GuestAddr built(Environment& env, GuestAddr CfBuiltConstants::*slot, GuestSize size) {
+  GuestAddr& recorded = cf_state(env).built.*slot;
+  if (!recorded) recorded = zero_block(env, size);
+  return recorded;
+}
+
+GuestAddr build_type_key_callbacks(Environment& env) {
+  return built(env, &CfBuiltConstants::type_key_callbacks, 24);
+}
+GuestAddr build_copy_string_key_callbacks(Environment& env) {
+  return built(env, &CfBuiltConstants::copy_string_key_callbacks, 24);
+}
+GuestAddr build_type_value_callbacks(Environment& env) {
+  return built(env, &CfBuiltConstants::type_value_callbacks, 20);
+}
+GuestAddr build_allocator_null(Environment& env) {
+  GuestAddr cell = mem_static_alloc(env, 4);
+  mem(env).write_u32(cell, cf_null_allocator_address(env));
+  return cell;
+}
+
+void free_buffer_of_freed_object(Environment& env, GuestAddr obj) {
+  CfState* s = env.frameworks.cf.get_if();
+  if (!s || s->buffers_freed_with.empty()) return;
+  auto it = s->buffers_freed_with.find(obj);
+  if (it == s->buffers_freed_with.end()) return;
+  GuestAddr buffer = it->second;
+  s->buffers_freed_with.erase(it);
+  cf_free_if_heap_block(env, buffer);
+}
+
+// ---- guest functions ----
+
+GuestAddr CFRetain(Environment& env, GuestAddr obj) {
+  if (!obj) env_guest_crash(env, "CFRetain called with NULL");
+  return objc_retain(env, obj);
+}
+
+void CFRelease(Environment& env, GuestAddr obj) {
+  if (!obj) env_guest_crash(env, "CFRelease called with NULL");
+  objc_release(env, obj);
+}
+
+struct TypeFamily {
+  std::string_view class_name;
+  uint32_t type_id;
+};
+constexpr TypeFamily kFamilies[] = {
+    {"NSString", 7}, {"NSArray", 19}, {"NSDictionary", 18}, {"NSData", 20}, {"NSDate", 42}, {"NSURL", 29},
+    {"NSNull", 16},  {"NSSet", 17},   {"__NSCFUUID", 31},   {"NSError", 34}, {"NSTimer", 47},
+};
+
+uint32_t CFGetTypeID(Environment& env, GuestAddr obj) {
+  if (!obj) env_guest_crash(env, "CFGetTypeID called with NULL");
+  if (objc_is_kind_of_class_named(env, obj, "NSNumber")) {
+    std::optional<NumberValue> v = ns_number_value_of(env, obj);
+    return v && v->kind == NumberValue::Kind::Bool ? 21 : 22;
+  }
+  for (const TypeFamily& f : kFamilies)
+    if (objc_is_kind_of_class_named(env, obj, f.class_name)) return f.type_id;
+  GuestAddr isa = mem(env).read_u32(obj);
+  env_guest_crash(env, "CFGetTypeID on an instance of " + std::string(objc_class_name(objc_runtime(env), isa)) +
+                           " is not implemented");
+}
+
+template <uint32_t Id>
+uint32_t type_id_of(Environment&) {
+  return Id;
+}
+
+void dyld_stub_binder(Environment& env) {
+  env_guest_crash(env,
+                  "dyld_stub_binder was called: lazy symbol pointers are bound at load time, so a lazy stub "
+                  "reached an unbound slot");
+}
+
+constexpr HostFunctionEntry kBridgeFunctions[] = {
+    {"_CFRetain", host_fn<&CFRetain>},
+    {"_CFRelease", host_fn<&CFRelease>},
+    {"_CFGetTypeID", host_fn<&CFGetTypeID>},
+    {"_CFStringGetTypeID", host_fn<&type_id_of<7>>, HostCallKind::leaf},
+    {"_CFBooleanGetTypeID", host_fn<&type_id_of<21>>, HostCallKind::leaf},
+    {"_CFNumberGetTypeID", host_fn<&type_id_of<22>>, HostCallKind::leaf},
+    {"_CFDataGetTypeID", host_fn<&type_id_of<20>>, HostCallKind::leaf},
+    {"dyld_stub_binder", host_fn<&dyld_stub_binder>},
+};
+
+constexpr DataSymbolEntry kBridgeDataSymbols[] = {
+    {"_kCFTypeDictionaryKeyCallBacks", &build_type_key_callbacks},
+    {"_kCFCopyStringDictionaryKeyCallBacks", &build_copy_string_key_callbacks},
+    {"_kCFTypeDictionaryValueCallBacks", &build_type_value_callbacks},
+    {"_kCFAllocatorNull", &build_allocator_null},
+};
+
+}  // namespace
+
+bool cf_is_type_dictionary_callbacks(Environment& env, GuestAddr key_callbacks, GuestAddr value_callbacks) {
+  const CfBuiltConstants& b = cf_state(env).built;
+  return (key_callbacks == b.type_key_callbacks || key_callbacks == b.copy_string_key_callbacks) &&
+         value_callbacks == b.type_value_callbacks;
+}
+
+GuestAddr cf_null_allocator_address(Environment& env) { return built(env, &CfBuiltConstants::null_allocator, 16); }
+
+GuestAddr cf_array_callbacks_address(Environment& env) {
+  return built(env, &CfBuiltConstants::array_callbacks, 20);
+}
+
+void cf_free_if_heap_block(Environment& env, GuestAddr addr) {
+  if (addr) env_heap(env).free(addr);
+}
+
+void cf_take_app_buffer(Environment& env, GuestAddr obj, GuestAddr buffer, GuestAddr deallocator) {
+  if (!buffer || deallocator == cf_null_allocator_address(env)) return;
+  if (!obj) {
+    cf_free_if_heap_block(env, buffer);
+    return;
+  }
+  if (!env_heap(env).block_size(buffer)) return;  // static data, the stack: nothing to free
+  CfState& s = cf_state(env);
+  s.buffers_freed_with[obj] = buffer;
+  if (!s.free_observer_added) {
+    objc_add_free_observer(env, &free_buffer_of_freed_object);
+    s.free_observer_added = true;
+  }
+}
+
+std::span<const HostFunctionEntry> cf_bridge_functions() { return kBridgeFunctions; }
+std::span<const DataSymbolEntry> cf_bridge_data_symbols() { return kBridgeDataSymbols; }
+
+}  // namespace vh

@@ -1,0 +1,96 @@
+// The CoreFoundation C interface, answered on the Foundation objects themselves: a CF reference
+// is the guest address of an Objective-C object (an NSString, NSNumber, NSData, NSArray, ...), so
+// the app may hand one object to CF functions and to messages alike. CF functions read objects
+// through Foundation's accessors or send one message, and make them with Foundation's
+// constructors; Create and Copy functions answer owned references, Get functions unretained ones.
+// The CF-only kinds (raw arrays, bit vectors) are host classes of their own.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cpu/guest_addr.h"
+#include "runtime/abi/host_fn.h"
+#include "runtime/cf/parse_rules.h"
+#include "runtime/objc/host_class.h"
+
+namespace vh {
+
+struct Environment;
+struct NumberValue;
+
+// ---- module tables ----
+std::span<const HostFunctionEntry> cf_bridge_functions();
+std::span<const DataSymbolEntry> cf_bridge_data_symbols();
+std::span<const HostFunctionEntry> cf_string_functions();
+std::span<const HostFunctionEntry> cf_encoding_functions();
+std::span<const HostFunctionEntry> cf_number_functions();
+std::span<const HostFunctionEntry> cf_collection_functions();
+std::span<const DataSymbolEntry> cf_constant_data_symbols();
+std::span<const HostFunctionEntry> cf3_raw_array_functions();
+std::span<const HostFunctionEntry> cf3_value_functions();
+std::span<const DataSymbolEntry> cf3_constant_data_symbols();
+std::span<const HostClassDescriptor> cf_classes();
+std::span<const HostFunctionEntry> cf_runloop_functions();
+std::span<const HostClassDescriptor> cf_runloop_classes();
+std::span<const HostFunctionEntry> cf_services_functions();
+std::span<const HostClassDescriptor> cf_services_classes();
+std::span<const HostFunctionEntry> cf_transform_host_functions();
+std::span<const HostClassDescriptor> cf_transform_host_classes();
+std::span<const HostFunctionEntry> cf_url_bundle_functions();
+
+
+// The main run loop's CoreFoundation step: performs the signalled valid sources once each (on a
+// copy of the list), then delivers the scheduled HTTP read streams' pending events; true when a
+// callback ran.
+bool cf_run_loop_sources_fire(Environment& env);
+
+// ---- the bridge ----
+
+// Whether the callback structures are the CF-type ones: the key argument is the recorded type
+// or copy-string key callbacks, the value argument the recorded value callbacks. An unbuilt
+// constant records 0, so NULL passes while the matching constant has not been built.
+bool cf_is_type_dictionary_callbacks(Environment& env, GuestAddr key_callbacks, GuestAddr value_callbacks);
+// The address kCFAllocatorNull points at, made and recorded on first use.
+GuestAddr cf_null_allocator_address(Environment& env);
+// The recorded kCFTypeArrayCallBacks block, made and recorded on first use.
+GuestAddr cf_array_callbacks_address(Environment& env);
+// Frees the address when it starts a live guest-heap block; leaves anything else alone.
+void cf_free_if_heap_block(Environment& env, GuestAddr addr);
+// The app's buffer given to a NoCopy function: unless the deallocator is kCFAllocatorNull's,
+// it is freed (when it is a live heap block) together with obj, or at once when obj is 0.
+void cf_take_app_buffer(Environment& env, GuestAddr obj, GuestAddr buffer, GuestAddr deallocator);
+
+// The words of a raw array (a CFArray made with NULL callbacks), or nothing for any other object.
+std::optional<std::vector<uint32_t>> cf_raw_array_words(Environment& env, GuestAddr array);
+
+// ---- constants ----
+
+// The cell recorded under the name, or a new 4-byte cell holding value recorded under it.
+GuestAddr cf_constant_cell(Environment& env, std::string_view name, uint32_t value);
+// The permanent kCFBooleanTrue / kCFBooleanFalse object.
+GuestAddr cf_boolean_object(Environment& env, bool flag);
+// The cell of a permanent NSNumber holding the double, recorded under the name.
+GuestAddr cf_number_constant(Environment& env, std::string_view name, double value);
+
+// ---- strings and numbers ----
+
+// The UTF-16 units [location, location + length) of the string's text; a negative location or
+// length, or a range past the end, is fatal under the function's name.
+std::u16string cf_string_units_in_range(Environment& env, GuestAddr str, int32_t location, int32_t length,
+                                        std::string_view function);
+// Returns when the encoding is one of the eleven CFStringEncodings the byte conversions serve;
+// otherwise fatal: "<function> with CFStringEncoding 0x<hex> is not implemented".
+void cf_check_encoding(Environment& env, uint32_t encoding, std::string_view function);
+// A new string (+1) of the bytes decoded in the encoding (checked first), or 0 when they are not
+// valid in it.
+GuestAddr cf_string_from_encoded_bytes(Environment& env, std::span<const uint8_t> bytes, uint32_t encoding,
+                                       bool external, std::string_view function);
+// Writes the value at the address as the CFNumberType; whether the conversion was exact.
+bool cf_number_store_value(Environment& env, const NumberValue& value, uint32_t type, GuestAddr out);
+
+}  // namespace vh

@@ -1,0 +1,265 @@
+// The exported data constants of the CF tables and of the CFNetwork table: interned strings in
+// cells of the static data region, words, structures, and the permanent boolean, null and
+// special-number objects. Every constant is built once, on the app's first import of it.
+#include <array>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "runtime/abi/adapter.h"
+#include "runtime/alloc/static_data.h"
+#include "runtime/foundation/number.h"
+#include "runtime/foundation/string.h"
+#include "runtime/cf/cf.h"
+#include "runtime/cf/internal.h"
+#include "runtime/cf/state.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/runtime.h"
+
+namespace vh {
+
+using namespace cf_detail;
+
+namespace {
+
+// ---- the CF tables' constants: a new cell per build ----
+
+struct TextConstant {
+  std::string_view symbol;
+  std::string_view text;  // empty: the symbol's name without its leading underscore
+};
+
+constexpr TextConstant kStrings[] = {
+    {"_AVAudioSessionInterruptionNotification", {}},
+    {"_AVAudioSessionInterruptionOptionKey", {}},
+    {"_AVAudioSessionInterruptionTypeKey", {}},
+    {"_AVLayerVideoGravityResizeAspect", {}},
+    {"_AVPlayerItemDidPlayToEndTimeNotification", {}},
+    {"_kCFGetAddrInfoFailureKey", {}},
+    {"_kCFPreferencesAnyHost", {}},
+    {"_kCFPreferencesAnyUser", {}},
+    {"_kCFPreferencesCurrentApplication", {}},
+    {"_kCFPreferencesCurrentHost", {}},
+    {"_kCFPreferencesCurrentUser", {}},
+    {"_kCFRunLoopCommonModes", {}},
+    {"_kCFRunLoopDefaultMode", {}},
+    {"_kCFStreamPropertyHTTPShouldAutoredirect", {}},
+    {"_NSErrorFailingURLStringKey", {}},
+    {"_NSFileCreationDate", {}},
+    {"_NSFilePosixPermissions", {}},
+    {"_NSFileSystemFreeSize", {}},
+    {"_NSFileSystemSize", {}},
+    {"_NSURLIsDirectoryKey", {}},
+    {"_NSURLIsExcludedFromBackupKey", {}},
+    {"_NSURLNameKey", {}},
+    {"_NSURLParentDirectoryURLKey", {}},
+    {"_UIApplicationDidChangeStatusBarFrameNotification", {}},
+    {"_UIApplicationDidChangeStatusBarOrientationNotification", {}},
+    {"_UIApplicationDidReceiveMemoryWarningNotification", {}},
+    {"_UIApplicationLaunchOptionsSourceApplicationKey", {}},
+    {"_UIApplicationLaunchOptionsURLKey", {}},
+    {"_UIApplicationProtectedDataDidBecomeAvailable", {}},
+    {"_UIApplicationProtectedDataWillBecomeUnavailable", {}},
+    {"_UIApplicationSignificantTimeChangeNotification", {}},
+    {"_UIApplicationStatusBarFrameUserInfoKey", {}},
+    {"_UIApplicationWillChangeStatusBarFrameNotification", {}},
+    {"_UIApplicationWillChangeStatusBarOrientationNotification", {}},
+    {"_UIDeviceBatteryLevelDidChangeNotification", {}},
+    {"_UIDeviceBatteryStateDidChangeNotification", {}},
+    {"_UIDeviceProximityStateDidChangeNotification", {}},
+    {"_UIKeyboardDidChangeFrameNotification", {}},
+    {"_UIKeyboardWillChangeFrameNotification", {}},
+    {"_UITableViewSelectionDidChangeNotification", {}},
+    {"_UIWindowDidBecomeKeyNotification", {}},
+    {"_UIWindowDidBecomeVisibleNotification", {}},
+    {"_UIWindowDidResignKeyNotification", {}},
+    {"_AVAudioSessionPortBuiltInSpeaker", "Speaker"},
+    {"_AVAudioSessionPortHeadphones", "Headphones"},
+    {"_kCAFillModeBoth", "both"},
+    {"_kCAFillModeForwards", "forwards"},
+    {"_kCAMediaTimingFunctionEaseInEaseOut", "easeInEaseOut"},
+    {"_kCFBundleIdentifierKey", "CFBundleIdentifier"},
+    {"_kCFBundleNameKey", "CFBundleName"},
+    {"_kCFBundleVersionKey", "CFBundleVersion"},
+    {"_kCFErrorDescriptionKey", "NSDescription"},
+    {"_kUTTypeTagSpecificationKey", "UTTypeTagSpecification"},
+    {"_NSFontAttributeName", "NSFont"},
+    {"_NSForegroundColorAttributeName", "NSColor"},
+    {"_NSLocaleCurrencySymbol", "locale:currencySymbol"},
+    {"_NSLocaleIdentifier", "locale:identifier"},
+    {"_NSParagraphStyleAttributeName", "NSParagraphStyle"},
+    {"_NSURLErrorFailingURLStringErrorKey", "NSErrorFailingURLStringKey"},
+    {"_NSURLErrorKey", "NSURL"},
+    {"_SKStoreProductParameterITunesItemIdentifier", "id"},
+};
+
+std::string_view text_of(const TextConstant& c) { return c.text.empty() ? c.symbol.substr(1) : c.text; }
+
+template <size_t I>
+GuestAddr build_string(Environment& env) {
+  GuestAddr str = ns_string_intern(env, text_of(kStrings[I]));
+  GuestAddr cell = mem_static_alloc(env, 4);
+  mem(env).write_u32(cell, str);
+  return cell;
+}
+
+GuestAddr build_foundation_version(Environment& env) {
+  GuestAddr cell = mem_static_alloc(env, 8);
+  mem(env).write_f64(cell, 890.1);
+  return cell;
+}
+
+GuestAddr build_cm_time_zero(Environment& env) {
+  GuestAddr at = mem_static_alloc(env, 24);
+  const GuestMemory& m = mem(env);
+  m.fill(at, 0, 24);
+  m.write_u32(at + 8, 1);   // timescale
+  m.write_u32(at + 12, 1);  // flags: valid
+  return at;
+}
+
+GuestAddr build_transform_identity(Environment& env) {
+  GuestAddr at = mem_static_alloc(env, 64);
+  const GuestMemory& m = mem(env);
+  for (uint32_t k = 0; k < 16; k++) m.write_f32(at + 4 * k, k % 5 == 0 ? 1.0f : 0.0f);
+  return at;
+}
+
+template <size_t... I>
+constexpr auto make_cf_table(std::index_sequence<I...>) {
+  return std::array<DataSymbolEntry, sizeof...(I) + 3>{{
+      {kStrings[I].symbol, &build_string<I>}...,
+      {"_NSFoundationVersionNumber", &build_foundation_version},
+      {"_kCMTimeZero", &build_cm_time_zero},
+      {"_CATransform3DIdentity", &build_transform_identity},
+  }};
+}
+constexpr auto kCfDataSymbols = make_cf_table(std::make_index_sequence<std::size(kStrings)>());
+
+// ---- the CFNetwork table's constants: cells recorded by name ----
+
+constexpr TextConstant kNetworkStrings[] = {
+    {"_kCFHTTPVersion1_0", "HTTP/1.0"},
+    {"_kCFHTTPVersion1_1", "HTTP/1.1"},
+    {"_kCFHTTPAuthenticationUsername", {}},
+    {"_kCFHTTPAuthenticationPassword", {}},
+    {"_kCFHTTPAuthenticationAccountDomain", {}},
+    {"_kCFHTTPAuthenticationSchemeBasic", "Basic"},
+    {"_kCFHTTPAuthenticationSchemeNTLM", "NTLM"},
+    {"_kCFHTTPAuthenticationSchemeDigest", "Digest"},
+    {"_kCFErrorDomainCFNetwork", {}},
+    {"_kCFProxyTypeKey", {}},
+    {"_kCFProxyHostNameKey", {}},
+    {"_kCFProxyPortNumberKey", {}},
+    {"_kCFProxyAutoConfigurationURLKey", {}},
+    {"_kCFProxyTypeHTTP", {}},
+    {"_kCFProxyTypeHTTPS", {}},
+    {"_kCFProxyTypeSOCKS", {}},
+    {"_kCFProxyTypeNone", {}},
+    {"_kCFProxyTypeAutoConfigurationURL", {}},
+    {"_kCFStreamPropertyHTTPAttemptPersistentConnection", {}},
+    {"_kCFStreamPropertyHTTPProxy", {}},
+    {"_kCFStreamPropertyHTTPProxyHost", "HTTPProxy"},
+    {"_kCFStreamPropertyHTTPProxyPort", "HTTPPort"},
+    {"_kCFStreamPropertyHTTPRequestBytesWrittenCount", {}},
+    {"_kCFStreamPropertyHTTPResponseHeader", {}},
+    {"_kCFStreamPropertyHTTPSProxyHost", "HTTPSProxy"},
+    {"_kCFStreamPropertyHTTPSProxyPort", "HTTPSPort"},
+    {"_kCFStreamPropertySOCKSProxy", {}},
+    {"_kCFStreamPropertySOCKSProxyHost", "SOCKSProxy"},
+    {"_kCFStreamPropertySOCKSProxyPort", "SOCKSPort"},
+    {"_kCFStreamPropertySSLSettings", {}},
+    {"_kCFStreamSSLAllowsAnyRoot", {}},
+    {"_kCFStreamSSLAllowsExpiredCertificates", {}},
+    {"_kCFStreamSSLCertificates", {}},
+    {"_kCFStreamSSLPeerName", {}},
+    {"_kCFStreamSSLValidatesCertificateChain", {}},
+};
+
+template <size_t I>
+GuestAddr build_network_string(Environment& env) {
+  const TextConstant& c = kNetworkStrings[I];
+  return cf_constant_cell(env, c.symbol.substr(1), ns_string_intern(env, text_of(c)));
+}
+
+GuestAddr build_array_callbacks(Environment& env) { return cf_array_callbacks_address(env); }
+GuestAddr build_true(Environment& env) { return cf_constant_cell(env, "kCFBooleanTrue", cf_boolean_object(env, true)); }
+GuestAddr build_false(Environment& env) {
+  return cf_constant_cell(env, "kCFBooleanFalse", cf_boolean_object(env, false));
+}
+GuestAddr build_null(Environment& env) {
+  GuestAddr null_object = send(env, objc_class_by_name(env, "NSNull"), "null");
+  return cf_constant_cell(env, "kCFNull", null_object);
+}
+GuestAddr build_nan(Environment& env) {
+  return cf_number_constant(env, "kCFNumberNaN", std::bit_cast<double>(uint64_t(0x7FF8000000000000)));
+}
+GuestAddr build_positive_infinity(Environment& env) {
+  return cf_number_constant(env, "kCFNumberPositiveInfinity", std::numeric_limits<double>::infinity());
+}
+GuestAddr build_negative_infinity(Environment& env) {
+  return cf_number_constant(env, "kCFNumberNegativeInfinity", -std::numeric_limits<double>::infinity());
+}
+GuestAddr build_cf_version(Environment& env) {
+  GuestAddr cell = mem_static_alloc(env, 8);
+  mem(env).write_f64(cell, 690.1);
+  return cell;
+}
+GuestAddr build_http_error_domain(Environment& env) { return cf_constant_cell(env, "kCFStreamErrorDomainHTTP", 4); }
+
+template <size_t... I>
+constexpr auto make_network_table(std::index_sequence<I...>) {
+  return std::array<DataSymbolEntry, sizeof...(I) + 9>{{
+      {"_kCFTypeArrayCallBacks", &build_array_callbacks},
+      {"_kCFBooleanTrue", &build_true},
+      {"_kCFBooleanFalse", &build_false},
+      {"_kCFNull", &build_null},
+      {"_kCFNumberNaN", &build_nan},
+      {"_kCFNumberPositiveInfinity", &build_positive_infinity},
+      {"_kCFNumberNegativeInfinity", &build_negative_infinity},
+      {"_kCFCoreFoundationVersionNumber", &build_cf_version},
+      {"_kCFStreamErrorDomainHTTP", &build_http_error_domain},
+      {kNetworkStrings[I].symbol, &build_network_string<I>}...,
+  }};
+}
+constexpr auto kNetworkDataSymbols = make_network_table(std::make_index_sequence<std::size(kNetworkStrings)>());
+
+// A new NSNumber with the value, never freed.
+GuestAddr permanent_number(Environment& env, const NumberValue& v) {
+  GuestAddr obj = alloc_of(env, "NSNumber");
+  objc_host_object_insert_nsnumber(objc_runtime(env), obj, v);
+  objc_make_permanent(env, obj);
+  return obj;
+}
+
+}  // namespace
+
+GuestAddr cf_constant_cell(Environment& env, std::string_view name, uint32_t value) {
+  StringMap<GuestAddr>& cells = cf_state(env).cells;
+  if (auto it = cells.find(name); it != cells.end()) return it->second;
+  GuestAddr cell = mem_static_alloc(env, 4);
+  mem(env).write_u32(cell, value);
+  cells.emplace(std::string(name), cell);
+  return cell;
+}
+
+GuestAddr cf_boolean_object(Environment& env, bool flag) {
+  std::string_view name = flag ? "kCFBooleanTrueObj" : "kCFBooleanFalseObj";
+  StringMap<GuestAddr>& cells = cf_state(env).cells;
+  if (auto it = cells.find(name); it != cells.end()) return mem(env).read_u32(it->second);
+  GuestAddr obj = permanent_number(env, NumberValue::of_bool(flag));
+  cf_constant_cell(env, name, obj);
+  return obj;
+}
+
+GuestAddr cf_number_constant(Environment& env, std::string_view name, double value) {
+  StringMap<GuestAddr>& cells = cf_state(env).cells;
+  if (auto it = cells.find(name); it != cells.end()) return it->second;
+  return cf_constant_cell(env, name, permanent_number(env, NumberValue::of_double(value)));
+}
+
+std::span<const DataSymbolEntry> cf_constant_data_symbols() { return kCfDataSymbols; }
+std::span<const DataSymbolEntry> cf3_constant_data_symbols() { return kNetworkDataSymbols; }
+
+}  // namespace vh

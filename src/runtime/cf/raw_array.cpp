@@ -1,0 +1,243 @@
+// The CFArray creation and editing functions, and the two CF collection kinds without a
+// Foundation counterpart: raw arrays (CFArrays made with NULL callbacks, whose elements are plain
+// words never retained, released or compared) and bit vectors. The editing functions are
+// messages, so they serve NSMutableArrays and raw arrays alike.
+#include <algorithm>
+#include <new>
+
+#include "runtime/abi/adapter.h"
+#include "runtime/foundation/array.h"
+#include "runtime/cf/cf.h"
+#include "runtime/cf/internal.h"
+#include "runtime/objc/exception.h"
+#include "runtime/objc/objc_env.h"
+#include "runtime/objc/runtime.h"
+#include "runtime/objc/store.h"
+
+namespace vh {
+
+// The words of a __CFRawArray.
+struct CfRawArrayState {
+  std::vector<uint32_t> words;
+};
+VH_HOST_STATE_ACCESSORS(CfRawArrayState, cfrawarray)
+
+// The bits of a __CFBitVector, packed 64 to a word (bit i is bit i % 64 of word i / 64); bits at
+// and past the count are always 0.
+struct CfBitVectorState {
+  std::vector<uint64_t> words;
+  uint32_t count = 0;
+};
+VH_HOST_STATE_ACCESSORS(CfBitVectorState, cfbitvector)
+
+using namespace cf_detail;
+
+namespace {
+
+// ---- raw arrays ----
+
+// The receiver's words; an object without raw-array state gets an empty one first.
+std::vector<uint32_t>& words_of(Environment& env, GuestAddr self) {
+  ObjcRuntime& rt = objc_runtime(env);
+  if (CfRawArrayState* s = objc_host_object_get_cfrawarray(rt, self)) return s->words;
+  return objc_host_object_insert_cfrawarray(rt, self, {}).words;
+}
+
+GuestAddr new_raw_array(Environment& env, std::vector<uint32_t> words) {
+  GuestAddr obj = alloc_of(env, "__CFRawArray");
+  objc_host_object_insert_cfrawarray(objc_runtime(env), obj, {std::move(words)});
+  return obj;
+}
+
+uint32_t RawArray_count(Environment& env, GuestAddr self, GuestAddr) { return uint32_t(words_of(env, self).size()); }
+
+uint32_t RawArray_objectAtIndex(Environment& env, GuestAddr self, GuestAddr, uint32_t index) {
+  std::vector<uint32_t>& w = words_of(env, self);
+  if (index >= w.size()) objc_raise_exception(env, "NSRangeException", "CFArrayGetValueAtIndex: index out of bounds");
+  return w[index];
+}
+
+void RawArray_addObject(Environment& env, GuestAddr self, GuestAddr, uint32_t word) {
+  words_of(env, self).push_back(word);
+}
+
+void RawArray_insertObject(Environment& env, GuestAddr self, GuestAddr, uint32_t word, uint32_t index) {
+  std::vector<uint32_t>& w = words_of(env, self);
+  w.insert(w.begin() + std::min<size_t>(index, w.size()), word);
+}
+
+void RawArray_replaceObject(Environment& env, GuestAddr self, GuestAddr, uint32_t index, uint32_t word) {
+  std::vector<uint32_t>& w = words_of(env, self);
+  if (index < w.size()) w[index] = word;
+}
+
+void RawArray_removeObject(Environment& env, GuestAddr self, GuestAddr, uint32_t index) {
+  std::vector<uint32_t>& w = words_of(env, self);
+  if (index < w.size()) w.erase(w.begin() + index);
+}
+
+void RawArray_removeAllObjects(Environment& env, GuestAddr self, GuestAddr) { words_of(env, self).clear(); }
+
+GuestAddr RawArray_mutableCopy(Environment& env, GuestAddr self, GuestAddr) {
+  std::vector<uint32_t> copy = words_of(env, self);
+  return new_raw_array(env, std::move(copy));
+}
+
+constexpr HostMethod kRawArrayMethods[] = {
+    {"count", host_fn<&RawArray_count>, HostCallKind::leaf},
+    {"objectAtIndex:", host_fn<&RawArray_objectAtIndex>, HostCallKind::leaf},
+    {"addObject:", host_fn<&RawArray_addObject>, HostCallKind::leaf},
+    {"insertObject:atIndex:", host_fn<&RawArray_insertObject>, HostCallKind::leaf},
+    {"replaceObjectAtIndex:withObject:", host_fn<&RawArray_replaceObject>, HostCallKind::leaf},
+    {"removeObjectAtIndex:", host_fn<&RawArray_removeObject>, HostCallKind::leaf},
+    {"removeAllObjects", host_fn<&RawArray_removeAllObjects>, HostCallKind::leaf},
+    {"mutableCopy", host_fn<&RawArray_mutableCopy>},
+};
+
+constexpr HostClassDescriptor kRawArrayClasses[] = {
+    {"__CFRawArray", {}, kRawArrayMethods, "NSObject"},
+    {"__CFBitVector", {}, {}, "NSObject"},
+};
+
+// The array for the callbacks: the CF-type ones make a Foundation array of cls (elements
+// retained), NULL a raw array; any other structure is not supported.
+GuestAddr array_for_callbacks(Environment& env, std::string_view class_name, std::vector<uint32_t> words,
+                              GuestAddr callbacks, std::string_view function) {
+  if (callbacks == cf_array_callbacks_address(env))
+    return ns_array_new_with_objects(env, objc_class_by_name(env, class_name), words);
+  if (!callbacks) return new_raw_array(env, std::move(words));
+  env_guest_crash(env, std::string(function) + " with custom callbacks is not implemented yet");
+}
+
+GuestAddr CFArrayCreate(Environment& env, GuestAddr, GuestAddr values, int32_t count, GuestAddr callbacks) {
+  return array_for_callbacks(env, "NSArray", read_words(env, values, count), callbacks, "CFArrayCreate");
+}
+
+GuestAddr CFArrayCreateMutable(Environment& env, GuestAddr, int32_t, GuestAddr callbacks) {
+  return array_for_callbacks(env, "NSMutableArray", {}, callbacks, "CFArrayCreateMutable");
+}
+
+GuestAddr CFArrayCreateMutableCopy(Environment& env, GuestAddr, int32_t, GuestAddr array) {
+  return send(env, array, "mutableCopy");
+}
+
+void CFArrayAppendValue(Environment& env, GuestAddr array, uint32_t value) { send(env, array, "addObject:", {value}); }
+
+void CFArrayInsertValueAtIndex(Environment& env, GuestAddr array, int32_t index, uint32_t value) {
+  send(env, array, "insertObject:atIndex:", {value, uint32_t(index)});
+}
+
+void CFArraySetValueAtIndex(Environment& env, GuestAddr array, int32_t index, uint32_t value) {
+  if (uint32_t(index) == send(env, array, "count"))
+    send(env, array, "addObject:", {value});
+  else
+    send(env, array, "replaceObjectAtIndex:withObject:", {uint32_t(index), value});
+}
+
+void CFArrayRemoveValueAtIndex(Environment& env, GuestAddr array, int32_t index) {
+  send(env, array, "removeObjectAtIndex:", {uint32_t(index)});
+}
+
+void CFArrayRemoveAllValues(Environment& env, GuestAddr array) { send(env, array, "removeAllObjects"); }
+
+// ---- bit vectors ----
+
+CfBitVectorState* bits_of(Environment& env, GuestAddr obj) {
+  return obj ? objc_host_object_get_cfbitvector(objc_runtime(env), obj) : nullptr;
+}
+
+// Makes the vector count bits long: a longer one is cut, a shorter one extended with 0 bits.
+// Host memory that cannot be had is a fatal stop.
+void resize_bits(Environment& env, CfBitVectorState& s, uint32_t count) {
+  try {
+    s.words.resize((uint64_t(count) + 63) / 64);
+  } catch (const std::bad_alloc&) {
+    env_guest_crash(env, "CFBitVector: no host memory for " + std::to_string(count) + " bits");
+  }
+  if (count < s.count && count % 64) s.words[count / 64] &= (uint64_t(1) << (count % 64)) - 1;
+  s.count = count;
+}
+
+GuestAddr new_bit_vector(Environment& env, CfBitVectorState s) {
+  GuestAddr obj = alloc_of(env, "__CFBitVector");
+  objc_host_object_insert_cfbitvector(objc_runtime(env), obj, std::move(s));
+  return obj;
+}
+
+GuestAddr CFBitVectorCreate(Environment& env, GuestAddr, GuestAddr bytes, int32_t bit_count) {
+  CfBitVectorState s;
+  uint32_t n = uint32_t(std::max(bit_count, 0));
+  resize_bits(env, s, n);
+  if (bytes && n) {
+    std::span<const uint8_t> b = mem(env).bytes(bytes, GuestSize((uint64_t(n) + 7) / 8));
+    for (uint32_t i = 0; i < n; i++)
+      if (b[i / 8] >> (7 - i % 8) & 1) s.words[i / 64] |= uint64_t(1) << (i % 64);
+  }
+  return new_bit_vector(env, std::move(s));
+}
+
+GuestAddr CFBitVectorCreateMutableCopy(Environment& env, GuestAddr, int32_t capacity, GuestAddr vector) {
+  CfBitVectorState s;
+  if (const CfBitVectorState* from = bits_of(env, vector)) s = *from;
+  if (capacity > 0 && uint32_t(capacity) > s.count) {
+    try {
+      s.words.reserve((uint64_t(capacity) + 63) / 64);
+    } catch (const std::bad_alloc&) {
+      env_guest_crash(env, "CFBitVector: no host memory for " + std::to_string(capacity) + " bits");
+    }
+  }
+  return new_bit_vector(env, std::move(s));
+}
+
+int32_t CFBitVectorGetCount(Environment& env, GuestAddr vector) {
+  const CfBitVectorState* s = bits_of(env, vector);
+  return s ? int32_t(s->count) : 0;
+}
+
+uint32_t CFBitVectorGetBitAtIndex(Environment& env, GuestAddr vector, uint32_t index) {
+  const CfBitVectorState* s = bits_of(env, vector);
+  if (!s || index >= s->count) return 0;
+  return uint32_t(s->words[index / 64] >> (index % 64) & 1);
+}
+
+void CFBitVectorSetBitAtIndex(Environment& env, GuestAddr vector, uint32_t index, uint32_t value) {
+  CfBitVectorState* s = bits_of(env, vector);
+  if (!s || index >= s->count) return;
+  uint64_t bit = uint64_t(1) << (index % 64);
+  if (value) s->words[index / 64] |= bit;
+  else s->words[index / 64] &= ~bit;
+}
+
+void CFBitVectorSetCount(Environment& env, GuestAddr vector, int32_t count) {
+  if (CfBitVectorState* s = bits_of(env, vector)) resize_bits(env, *s, uint32_t(std::max(count, 0)));
+}
+
+constexpr HostFunctionEntry kRawArrayFunctions[] = {
+    {"_CFArrayCreate", host_fn<&CFArrayCreate>},
+    {"_CFArrayCreateMutable", host_fn<&CFArrayCreateMutable>},
+    {"_CFArrayCreateMutableCopy", host_fn<&CFArrayCreateMutableCopy>},
+    {"_CFArrayAppendValue", host_fn<&CFArrayAppendValue>},
+    {"_CFArrayInsertValueAtIndex", host_fn<&CFArrayInsertValueAtIndex>},
+    {"_CFArraySetValueAtIndex", host_fn<&CFArraySetValueAtIndex>},
+    {"_CFArrayRemoveValueAtIndex", host_fn<&CFArrayRemoveValueAtIndex>},
+    {"_CFArrayRemoveAllValues", host_fn<&CFArrayRemoveAllValues>},
+    {"_CFBitVectorCreate", host_fn<&CFBitVectorCreate>},
+    {"_CFBitVectorCreateMutableCopy", host_fn<&CFBitVectorCreateMutableCopy>},
+    {"_CFBitVectorGetCount", host_fn<&CFBitVectorGetCount>, HostCallKind::leaf},
+    {"_CFBitVectorGetBitAtIndex", host_fn<&CFBitVectorGetBitAtIndex>, HostCallKind::leaf},
+    {"_CFBitVectorSetBitAtIndex", host_fn<&CFBitVectorSetBitAtIndex>, HostCallKind::leaf},
+    {"_CFBitVectorSetCount", host_fn<&CFBitVectorSetCount>, HostCallKind::leaf},
+};
+
+}  // namespace
+
+std::optional<std::vector<uint32_t>> cf_raw_array_words(Environment& env, GuestAddr array) {
+  if (const CfRawArrayState* s = array ? objc_host_object_get_cfrawarray(objc_runtime(env), array) : nullptr)
+    return s->words;
+  return std::nullopt;
+}
+
+std::span<const HostFunctionEntry> cf3_raw_array_functions() { return kRawArrayFunctions; }
+std::span<const HostClassDescriptor> cf_classes() { return kRawArrayClasses; }
+
+}  // namespace vh

@@ -1,0 +1,289 @@
+#include "runtime/cg/cgpath.h"
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "cpu/cpu.h"
+#include "runtime/abi/adapter.h"
+#include "runtime/abi/stubs.h"
+#include "runtime/cg/path.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/objc_env.h"
+#include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
+#include "runtime/objc/store.h"
+
+namespace vh {
+
+namespace {
+
+// The transform argument of the guest functions: NULL leaves points as they are.
+using PathTransform = std::optional<CGAffineTransform>;
+
+PathTransform read_transform(Environment& env, GuestPtr<CGAffineTransform> m) {
+  if (!m) return std::nullopt;
+  const GuestMemory& mem = env_cpu(env).memory();
+  mem.check(m.addr, 24);
+  auto f = [&](uint32_t i) { return mem.read_f32(m.addr + 4 * i); };
+  return CGAffineTransform{f(0), f(1), f(2), f(3), f(4), f(5)};
+}
+
+CGPoint map(const PathTransform& m, CGPoint p) { return m ? cg_affine_apply(*m, p.x, p.y) : p; }
+CGPoint map(const PathTransform& m, float x, float y) { return map(m, CGPoint{x, y}); }
+
+std::vector<CGPoint> map_all(const PathTransform& m, std::vector<CGPoint> pts) {
+  if (m)
+    for (CGPoint& p : pts) p = cg_affine_apply(*m, p.x, p.y);
+  return pts;
+}
+
+// A new subpath; the current point becomes its last point.
+void add_subpath(CgPathState& st, std::vector<CGPoint> pts) {
+  st.has_current_point = !pts.empty();
+  if (!pts.empty()) st.current_point = pts.back();
+  st.subpaths.push_back(std::move(pts));
+}
+
+void line_through(CgPathState& st, const std::vector<CGPoint>& pts) {
+  for (const CGPoint& p : pts) cg_path_line_to(st, p.x, p.y);
+}
+
+// The arc's points: the first joins the path by a line when there is a current point.
+void add_arc_points(CgPathState& st, const std::vector<CGPoint>& pts) {
+  if (st.has_current_point) cg_path_line_to(st, pts[0].x, pts[0].y);
+  else add_subpath(st, {pts[0]});
+  for (size_t i = 1; i < pts.size(); i++) cg_path_line_to(st, pts[i].x, pts[i].y);
+}
+
+void append_subpaths(CgPathState& dst, const CgSubpaths& source, const PathTransform& m) {
+  for (const CgSubpath& sub : source) add_subpath(dst, map_all(m, sub));
+}
+
+GuestAddr CGPathCreateMutable(Environment& env) { return cg_path_new(env); }
+GuestAddr CGPathCreateCopy(Environment& env, GuestAddr path) { return cg_path_create_copy(env, path); }
+
+GuestAddr CGPathCreateWithRect(Environment& env, CGRect rect, GuestPtr<CGAffineTransform> m) {
+  PathTransform t = read_transform(env, m);
+  GuestAddr path = cg_path_new(env);
+  add_subpath(cg_path_state(env, path), map_all(t, cg_rect_points(rect)));  // ends on (min x, min y)
+  return path;
+}
+
+void CGPathMoveToPoint(Environment& env, GuestAddr path, GuestPtr<CGAffineTransform> m, float x, float y) {
+  CgPathState& st = cg_path_state(env, path);
+  add_subpath(st, {map(read_transform(env, m), x, y)});
+}
+
+void CGPathAddLineToPoint(Environment& env, GuestAddr path, GuestPtr<CGAffineTransform> m, float x, float y) {
+  CgPathState& st = cg_path_state(env, path);
+  if (!st.has_current_point) env_guest_crash(env, "CGPathAddLineToPoint on a path with no current point");
+  CGPoint p = map(read_transform(env, m), x, y);
+  cg_path_line_to(st, p.x, p.y);
+}
+
+void CGPathAddQuadCurveToPoint(Environment& env, GuestAddr path, GuestPtr<CGAffineTransform> m, float cpx,
+                               float cpy, float x, float y) {
+  CgPathState& st = cg_path_state(env, path);
+  PathTransform t = read_transform(env, m);
+  CGPoint q = map(t, cpx, cpy), e = map(t, x, y);
+  line_through(st, cg_quad_points(st.has_current_point ? st.current_point : q, q, e));
+}
+
+void CGPathAddCurveToPoint(Environment& env, GuestAddr path, GuestPtr<CGAffineTransform> m, float cp1x,
+                           float cp1y, float cp2x, float cp2y, float x, float y) {
+  CgPathState& st = cg_path_state(env, path);
+  PathTransform t = read_transform(env, m);
+  CGPoint q1 = map(t, cp1x, cp1y), q2 = map(t, cp2x, cp2y), e = map(t, x, y);
+  line_through(st, cg_cubic_points(st.has_current_point ? st.current_point : q1, q1, q2, e));
+}
+
+void CGPathAddRect(Environment& env, GuestAddr path, GuestPtr<CGAffineTransform> m, CGRect rect) {
+  CgPathState& st = cg_path_state(env, path);
+  std::vector<CGPoint> pts = map_all(read_transform(env, m), cg_rect_points(rect));
+  add_subpath(st, std::move(pts));
+}
+
+void CGPathAddEllipseInRect(Environment& env, GuestAddr path, GuestPtr<CGAffineTransform> m, CGRect rect) {
+  CgPathState& st = cg_path_state(env, path);
+  add_subpath(st, map_all(read_transform(env, m), cg_ellipse_points(rect)));
+}
+
+void CGPathAddArc(Environment& env, GuestAddr path, GuestPtr<CGAffineTransform> m, float x, float y, float radius,
+                  float start, float end, bool clockwise) {
+  CgPathState& st = cg_path_state(env, path);
+  add_arc_points(st, map_all(read_transform(env, m), cg_arc_points(x, y, radius, start, end, clockwise)));
+}
+
+void CGPathAddArcToPoint(Environment& env, GuestAddr path, GuestPtr<CGAffineTransform> m, float x1, float y1,
+                         float x2, float y2, float radius) {
+  CgPathState& st = cg_path_state(env, path);
+  if (!st.has_current_point) env_guest_crash(env, "CGPathAddArcToPoint on a path with no current point");
+  PathTransform t = read_transform(env, m);
+  // The corner is built in the untransformed space, from the current point mapped back.
+  CGPoint p0 = t ? cg_affine_apply_inverse(*t, st.current_point) : st.current_point;
+  line_through(st, map_all(t, cg_arc_to_points(p0, {x1, y1}, {x2, y2}, radius)));
+}
+
+void CGPathAddPath(Environment& env, GuestAddr path1, GuestPtr<CGAffineTransform> m, GuestAddr path2) {
+  cg_path_state(env, path1);
+  const CgSubpaths source = cg_path_state(env, path2).subpaths;  // a copy: path2 may be path1
+  append_subpaths(cg_path_state(env, path1), source, read_transform(env, m));
+}
+
+void CGPathCloseSubpath(Environment& env, GuestAddr path) {
+  CgPathState& st = cg_path_state(env, path);
+  if (const CGPoint* first = cg_subpaths_close(st.subpaths)) {
+    st.current_point = *first;
+    st.has_current_point = true;
+  }
+}
+
+bool CGPathContainsPoint(Environment& env, GuestAddr path, GuestPtr<CGAffineTransform> m, CGPoint point,
+                         uint32_t eo_fill) {
+  cg_path_state(env, path);
+  CGPoint p = map(read_transform(env, m), point);
+  return cg_path_contains_point(env, path, p.x, p.y, eo_fill != 0);
+}
+
+bool CGPathIsEmpty(Environment& env, GuestAddr path) {
+  return !path || cg_path_state(env, path).subpaths.empty();
+}
+
+CGRect CGPathGetBoundingBox(Environment& env, GuestAddr path) {
+  const CgPathState& st = cg_path_state(env, path);
+  bool any = false;
+  float lx = 0, ly = 0, hx = 0, hy = 0;
+  // A NaN never replaces a running value; a running NaN gives way to the next number.
+  auto lower = [](float& run, float v) {
+    if (std::isnan(run) || v < run) run = v;
+  };
+  auto upper = [](float& run, float v) {
+    if (std::isnan(run) || v > run) run = v;
+  };
+  for (const CgSubpath& sub : st.subpaths)
+    for (const CGPoint& p : sub) {
+      if (!any) {
+        lx = hx = p.x, ly = hy = p.y, any = true;
+        continue;
+      }
+      lower(lx, p.x), lower(ly, p.y), upper(hx, p.x), upper(hy, p.y);
+    }
+  if (!any) return {{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()}, {0, 0}};
+  return {{lx, ly}, {hx - lx, hy - ly}};
+}
+
+CGPoint CGPathGetCurrentPoint(Environment& env, GuestAddr path) {
+  const CgPathState& st = cg_path_state(env, path);
+  return st.has_current_point ? st.current_point : CGPoint{0, 0};
+}
+
+constexpr HostFunctionEntry kCgpathFunctions[] = {
+    {"_CGPathCreateMutable", host_fn<&CGPathCreateMutable>},
+    {"_CGPathCreateCopy", host_fn<&CGPathCreateCopy>},
+    {"_CGPathCreateMutableCopy", host_fn<&CGPathCreateCopy>},
+    {"_CGPathCreateWithRect", host_fn<&CGPathCreateWithRect>},
+    {"_CGPathMoveToPoint", host_fn<&CGPathMoveToPoint>},
+    {"_CGPathAddLineToPoint", host_fn<&CGPathAddLineToPoint>},
+    {"_CGPathAddQuadCurveToPoint", host_fn<&CGPathAddQuadCurveToPoint>},
+    {"_CGPathAddCurveToPoint", host_fn<&CGPathAddCurveToPoint>},
+    {"_CGPathAddRect", host_fn<&CGPathAddRect>},
+    {"_CGPathAddEllipseInRect", host_fn<&CGPathAddEllipseInRect>},
+    {"_CGPathAddArc", host_fn<&CGPathAddArc>},
+    {"_CGPathAddArcToPoint", host_fn<&CGPathAddArcToPoint>},
+    {"_CGPathAddPath", host_fn<&CGPathAddPath>},
+    {"_CGPathCloseSubpath", host_fn<&CGPathCloseSubpath>},
+    {"_CGPathContainsPoint", host_fn<&CGPathContainsPoint>},
+    {"_CGPathIsEmpty", host_fn<&CGPathIsEmpty>},
+    {"_CGPathGetBoundingBox", host_fn<&CGPathGetBoundingBox>},
+    {"_CGPathGetCurrentPoint", host_fn<&CGPathGetCurrentPoint>},
+    {"_CGPathRetain", &host_stub_retain_self},
+    {"_CGPathRelease", &host_stub_release},
+};
+
+constexpr HostClassDescriptor kCgpathClasses[] = {
+    {"CGPath", {}, {}, "NSObject"},
+};
+
+}  // namespace
+
+CgPathState& cg_path_state(Environment& env, GuestAddr path) {
+  CgPathState* st = objc_host_object_get_cgpath(objc_runtime(env), path);
+  if (!st) env_guest_crash(env, "CGPath function on invalid path " + cg_id_text(path));
+  return *st;
+}
+
+GuestAddr cg_path_new(Environment& env) {
+  GuestAddr path = objc_alloc_instance(env, objc_class_by_name(env, "CGPath"));
+  objc_host_object_insert_cgpath(objc_runtime(env), path, CgPathState{});
+  return path;
+}
+
+GuestAddr cg_path_create_copy(Environment& env, GuestAddr path) {
+  CgPathState copy = cg_path_state(env, path);
+  GuestAddr made = cg_path_new(env);
+  objc_host_object_insert_cgpath(objc_runtime(env), made, std::move(copy));
+  return made;
+}
+
+void cg_path_move_to(Environment& env, GuestAddr path, float x, float y) {
+  add_subpath(cg_path_state(env, path), {{x, y}});
+}
+
+void cg_path_line_to(CgPathState& path, float x, float y) {
+  if (path.subpaths.empty()) path.subpaths.emplace_back();
+  path.subpaths.back().push_back({x, y});
+  path.has_current_point = true;
+  path.current_point = {x, y};
+}
+
+void cg_path_add_rect(Environment& env, GuestAddr path, const CGRect& rect) {
+  add_subpath(cg_path_state(env, path), cg_rect_points(rect));
+}
+
+void cg_path_add_ellipse(Environment& env, GuestAddr path, const CGRect& rect) {
+  add_subpath(cg_path_state(env, path), cg_ellipse_points(rect));
+}
+
+void cg_path_add_arc(Environment& env, GuestAddr path, float x, float y, float radius, float start, float end,
+                     bool clockwise) {
+  add_arc_points(cg_path_state(env, path), cg_arc_points(x, y, radius, start, end, clockwise));
+}
+
+void cg_path_append_path(Environment& env, GuestAddr destination, GuestAddr source,
+                         const CGAffineTransform& transform) {
+  cg_path_state(env, destination);
+  const CgSubpaths subpaths = cg_path_state(env, source).subpaths;
+  append_subpaths(cg_path_state(env, destination), subpaths, transform);
+}
+
+void cg_path_elements(Environment& env, GuestAddr path, std::vector<CGPoint> points) {
+  add_subpath(cg_path_state(env, path), std::move(points));
+}
+
+bool cg_path_contains_point(Environment& env, GuestAddr path, float x, float y, bool even_odd) {
+  const CgPathState& st = cg_path_state(env, path);
+  int winding = 0;
+  bool odd = false;
+  for (const CgSubpath& sub : st.subpaths) {
+    size_t n = sub.size();
+    if (n < 2) continue;
+    for (size_t k = 1; k <= n; k++) {
+      const CGPoint& a = sub[k - 1];
+      const CGPoint& b = sub[k % n];  // the last edge runs back to the first point
+      if ((y >= a.y) == (y >= b.y)) continue;
+      float xc = a.x + (b.x - a.x) * ((y - a.y) / (b.y - a.y));
+      if (x < xc) {
+        winding += a.y < b.y ? 1 : -1;
+        odd = !odd;
+      }
+    }
+  }
+  return even_odd ? odd : winding != 0;
+}
+
+std::span<const HostFunctionEntry> cg_cgpath_functions() { return kCgpathFunctions; }
+std::span<const HostClassDescriptor> cg_cgpath_classes() { return kCgpathClasses; }
+
+}  // namespace vh

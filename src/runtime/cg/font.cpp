@@ -1,0 +1,249 @@
+#include "runtime/cg/font.h"
+
+#include <cstdlib>
+#include <iterator>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "common/host_file.h"
+#include "cpu/cpu.h"
+#include "runtime/abi/adapter.h"
+#include "runtime/core/env.h"
+#include "runtime/foundation/data.h"
+#include "runtime/foundation/string.h"
+#include "runtime/cg/blend.h"
+#include "runtime/cg/context.h"
+#include "runtime/cg/data_provider.h"
+#include "runtime/cg/paint.h"
+#include "runtime/cg/path.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
+
+namespace vh {
+
+namespace {
+
+// By preference: the faces whose letters have the phone's widths first (Arial, then Liberation Sans,
+// made to Arial's metrics), DejaVu Sans, about a tenth wider, only when neither is installed.
+constexpr const char* kRegularNames[] = {"arial.ttf", "Arial.ttf", "LiberationSans-Regular.ttf", "DejaVuSans.ttf"};
+constexpr const char* kBoldNames[] = {"arialbd.ttf", "Arial Bold.ttf", "LiberationSans-Bold.ttf",
+                                      "DejaVuSans-Bold.ttf"};
+// The face with the widest coverage comes last in each list.
+constexpr std::span<const char* const> kRegularSymbolNames(std::end(kRegularNames) - 1, 1);
+constexpr std::span<const char* const> kBoldSymbolNames(std::end(kBoldNames) - 1, 1);
+
+CgHostFontCell& host_cell(Environment& env, bool bold, bool symbols = false) {
+  CgFontsState& fonts = env.frameworks.cg_fonts.get();
+  CgHostFontCell& cell =
+      symbols ? (bold ? fonts.symbols_bold : fonts.symbols_regular) : (bold ? fonts.bold : fonts.regular);
+  if (!cell.searched) {
+    cell.searched = true;
+    std::vector<std::filesystem::path> folders = cg_host_font_folders(std::getenv("WINDIR"));
+    if (std::optional<std::vector<uint8_t>> bytes = cg_host_font_search(folders, bold, symbols))
+      cell.bytes = std::make_shared<const std::vector<uint8_t>>(std::move(*bytes));
+  }
+  return cell;
+}
+
+std::shared_ptr<const CgFontFace> parsed_face(CgHostFontCell& cell) {
+  if (!cell.parsed) {
+    cell.parsed = true;
+    cell.face = CgFontFace::parse(cell.bytes);
+  }
+  return cell.face;
+}
+
+// A host state lookup; a font whose record is missing is not usable.
+const CgFontState* font_state(Environment& env, GuestAddr font) {
+  return objc_host_object_get_cgfont(objc_runtime(env), font);
+}
+
+GuestAddr new_font_object(Environment& env, std::shared_ptr<const CgFontFace> face) {
+  GuestAddr font = objc_alloc_instance(env, objc_class_by_name(env, "CGFont"));
+  objc_host_object_insert_cgfont(objc_runtime(env), font, CgFontState{std::move(face)});
+  return font;
+}
+
+GuestAddr CGFontCreateWithFontName(Environment& env, GuestAddr name) {
+  std::string text = ns_string_to_utf8(env, name);
+  bool bold = text.find("Bold") != std::string::npos || text.find("Black") != std::string::npos ||
+              text.find("Heavy") != std::string::npos;
+  // The host face is parsed once; fonts made from it share the parsed face.
+  std::shared_ptr<const CgFontFace> face = ui_host_face(env, bold);
+  return face ? new_font_object(env, std::move(face)) : 0;
+}
+
+// The glyph ids of a guest array, the range checked in 64 bits before the host copy is sized.
+std::vector<uint16_t> read_glyphs(Environment& env, GuestPtr<uint16_t> glyphs, uint32_t count) {
+  if (count == 0) return {};
+  const uint8_t* in = env_cpu(env).memory().check(glyphs.addr, uint64_t(count) * 2);
+  std::vector<uint16_t> ids(count);
+  for (uint32_t i = 0; i < count; i++) ids[i] = uint16_t(in[2 * i] | in[2 * i + 1] << 8);
+  return ids;
+}
+
+// A copy of the provider's bytes; NULL for another object or bytes that are not a font.
+GuestAddr CGFontCreateWithDataProvider(Environment& env, GuestAddr provider) {
+  const CgDataProviderState* st = cg_data_provider_state(env, provider);
+  if (!st) return 0;
+  return cg_font_new_from_bytes(env, std::make_shared<const std::vector<uint8_t>>(cg_data_provider_bytes(env, *st)));
+}
+
+template <auto Metric>
+int32_t font_metric(Environment& env, GuestAddr font) {
+  const CgFontFace* face = cg_font_face(env, font);
+  return face ? int32_t((face->*Metric)()) : 0;
+}
+
+bool CGFontGetGlyphAdvances(Environment& env, GuestAddr font, GuestPtr<uint16_t> glyphs, uint32_t count,
+                            GuestPtr<int32_t> advances) {
+  const CgFontFace* face = cg_font_face(env, font);
+  if (!face) return false;
+  // Both ranges are checked whole (64-bit sizes) before anything is sized or written.
+  uint8_t* out = count ? env_cpu(env).memory().check(advances.addr, uint64_t(count) * 4) : nullptr;
+  std::vector<uint16_t> ids = read_glyphs(env, glyphs, count);
+  for (uint32_t i = 0; i < count; i++) {
+    uint32_t adv = uint32_t(face->advance(ids[i]));
+    for (int k = 0; k < 4; k++) out[4 * i + k] = uint8_t(adv >> (8 * k));
+  }
+  return true;
+}
+
+GuestAddr CGFontCopyTableForTag(Environment& env, GuestAddr font, uint32_t tag) {
+  const CgFontFace* face = cg_font_face(env, font);
+  if (!face) return 0;
+  std::optional<std::vector<uint8_t>> table = face->table(tag);
+  return table ? ns_data_new_with_bytes(env, objc_class_by_name(env, "NSData"), *table) : 0;
+}
+
+void CGFont_dealloc(Environment& env, GuestAddr self, GuestAddr) { objc_free_object(env, self); }
+
+void CGContextSetFont(Environment& env, GuestAddr ctx, GuestAddr font) {
+  cg_context_state(env, ctx);
+  if (font) objc_retain(env, font);
+  // Looked up again: the retain may have run the app's code.
+  CgContextState& st = cg_context_state(env, ctx);
+  GuestAddr old = st.gstate().font;
+  st.gstate().font = font;
+  if (!old) return;
+  for (const CgGraphicsState& g : st.gstates)
+    if (g.font == old) return;
+  objc_release(env, old);
+}
+
+void CGContextShowGlyphs(Environment& env, GuestAddr ctx, GuestPtr<uint16_t> glyphs, uint32_t count) {
+  cg_context_state(env, ctx);
+  cg_show_glyphs(env, ctx, read_glyphs(env, glyphs, count));
+}
+
+void CGContextShowGlyphsAtPoint(Environment& env, GuestAddr ctx, float x, float y, GuestPtr<uint16_t> glyphs,
+                                uint32_t count) {
+  CGAffineTransform& m = cg_context_state(env, ctx).gstate().text_matrix;
+  m.tx = x;
+  m.ty = y;
+  cg_show_glyphs(env, ctx, read_glyphs(env, glyphs, count));
+}
+
+constexpr HostFunctionEntry kFontFunctions[] = {
+    {"_CGFontCreateWithFontName", host_fn<&CGFontCreateWithFontName>},
+    {"_CGFontCreateWithDataProvider", host_fn<&CGFontCreateWithDataProvider>},
+    {"_CGFontGetAscent", host_fn<&font_metric<&CgFontFace::ascender>>, HostCallKind::leaf},
+    {"_CGFontGetDescent", host_fn<&font_metric<&CgFontFace::descender>>, HostCallKind::leaf},
+    {"_CGFontGetLeading", host_fn<&font_metric<&CgFontFace::line_gap>>, HostCallKind::leaf},
+    {"_CGFontGetUnitsPerEm", host_fn<&font_metric<&CgFontFace::units_per_em>>, HostCallKind::leaf},
+    {"_CGFontGetNumberOfGlyphs", host_fn<&font_metric<&CgFontFace::glyph_count>>, HostCallKind::leaf},
+    {"_CGFontGetGlyphAdvances", host_fn<&CGFontGetGlyphAdvances>, HostCallKind::leaf},
+    {"_CGFontCopyTableForTag", host_fn<&CGFontCopyTableForTag>},
+    {"_CGContextSetFont", host_fn<&CGContextSetFont>},
+    {"_CGContextShowGlyphs", host_fn<&CGContextShowGlyphs>},
+    {"_CGContextShowGlyphsAtPoint", host_fn<&CGContextShowGlyphsAtPoint>},
+};
+
+constexpr HostMethod kFontMethods[] = {
+    {"dealloc", host_fn<&CGFont_dealloc>},
+};
+
+constexpr HostClassDescriptor kFontClasses[] = {
+    {"CGFont", {}, kFontMethods, "NSObject"},
+};
+
+}  // namespace
+
+std::vector<std::filesystem::path> cg_host_font_folders(const char* windir) {
+  std::vector<std::filesystem::path> folders;
+  if (windir) folders.emplace_back(std::string(windir) + "\\Fonts");
+  for (const char* f : {"/System/Library/Fonts/Supplemental", "/Library/Fonts", "/usr/share/fonts/truetype/dejavu",
+                        "/usr/share/fonts/truetype/liberation", "/usr/share/fonts/truetype/liberation2"})
+    folders.emplace_back(f);
+  return folders;
+}
+
+std::optional<std::vector<uint8_t>> cg_host_font_search(std::span<const std::filesystem::path> folders, bool bold,
+                                                        bool symbols) {
+  std::span<const char* const> names = bold ? std::span<const char* const>(kBoldNames) : kRegularNames;
+  if (symbols) names = bold ? kBoldSymbolNames : kRegularSymbolNames;
+  for (const char* name : names)
+    for (const std::filesystem::path& folder : folders) {
+      std::error_code ec;
+      std::filesystem::path file = folder / name;
+      if (!std::filesystem::is_regular_file(file, ec)) continue;
+      if (std::optional<std::vector<uint8_t>> bytes = host_read_file(file)) return bytes;
+    }
+  return std::nullopt;
+}
+
+std::shared_ptr<const CgFontFace> ui_host_face(Environment& env, bool bold) { return parsed_face(host_cell(env, bold)); }
+
+std::shared_ptr<const CgFontFace> ui_host_symbol_face(Environment& env, bool bold) {
+  return parsed_face(host_cell(env, bold, true));
+}
+
+GuestAddr cg_font_new_from_bytes(Environment& env, CgFontBytes bytes) {
+  std::shared_ptr<const CgFontFace> face = CgFontFace::parse(std::move(bytes));
+  return face ? new_font_object(env, std::move(face)) : 0;
+}
+
+const CgFontFace* cg_font_face(Environment& env, GuestAddr font) {
+  const CgFontState* st = font ? font_state(env, font) : nullptr;
+  return st ? st->face.get() : nullptr;
+}
+
+void cg_show_glyphs(Environment& env, GuestAddr context, std::span<const uint16_t> glyphs) {
+  CgContextState& st = cg_context_state(env, context);
+  CgGraphicsState& g = st.gstate();
+  const CgFontFace* face = cg_font_face(env, g.font);
+  if (!face) return;
+  float upem = face->units_per_em() ? float(face->units_per_em()) : 1.0f;
+  float scale = g.font_size / upem;
+  CGAffineTransform tm = g.text_matrix;
+  // Font units to device space: scaled, then the text matrix's and the CTM's linear parts.
+  CGAffineTransform scaled = cg_affine_concat({scale, 0, 0, scale, 0, 0}, {tm.a, tm.b, tm.c, tm.d, 0, 0});
+  CGAffineTransform linear = cg_affine_concat(scaled, {g.ctm.a, g.ctm.b, g.ctm.c, g.ctm.d, 0, 0});
+  CgSubpaths polylines;
+  for (uint16_t glyph : glyphs) {
+    CGPoint pen = cg_affine_apply(g.ctm, tm.tx, tm.ty);
+    CGAffineTransform t = linear;
+    t.tx = pen.x;
+    t.ty = pen.y;
+    GlyphOutlineBuilder builder(t);
+    CgOutlineSinkFor<GlyphOutlineBuilder> sink(builder);
+    face->outline(glyph, sink);
+    for (CgSubpath& contour : builder.finish()) polylines.push_back(std::move(contour));
+    float advance = float(face->advance(glyph)) * scale + g.character_spacing;
+    tm.tx += advance * tm.a;
+    tm.ty += advance * tm.b;
+  }
+  g.text_matrix = tm;
+  uint32_t mode = g.text_drawing_mode;
+  CgColorValue fill = g.fill_color;
+  fill.a *= g.alpha;
+  if (mode == 0 || mode == 2) cg_fill_mask_blend(env, context, polylines, fill);
+  if (mode == 1 || mode == 2) cg_stroke_polylines(env, context, polylines);
+}
+
+std::span<const HostFunctionEntry> cg_font_functions() { return kFontFunctions; }
+std::span<const HostClassDescriptor> cg_font_classes() { return kFontClasses; }
+
+}  // namespace vh

@@ -1,0 +1,121 @@
+#include "runtime/cg/font_face.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+#include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+
+namespace vh {
+
+// Each face has a library of its own, so faces can be made and dropped in any order; a library
+// costs about as much as a face.
+struct CgFontFace::Handles {
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  ~Handles() {
+    if (face) FT_Done_Face(face);
+    if (library) FT_Done_FreeType(library);
+  }
+};
+
+CgFontFace::~CgFontFace() = default;
+
+std::unique_ptr<CgFontFace> CgFontFace::parse(CgFontBytes bytes) {
+  if (!bytes || bytes->empty() || bytes->size() > size_t(INT32_MAX)) return nullptr;
+  auto ft = std::make_unique<Handles>();
+  if (FT_Init_FreeType(&ft->library) != 0) {
+    ft->library = nullptr;
+    return nullptr;
+  }
+  if (FT_New_Memory_Face(ft->library, bytes->data(), FT_Long(bytes->size()), 0, &ft->face) != 0) {
+    ft->face = nullptr;
+    return nullptr;
+  }
+  FT_Face f = ft->face;
+  // Only TrueType-style (sfnt) fonts count as fonts; the other formats the parser knows are not
+  // what apps hand to CGFont.
+  if (!FT_IS_SFNT(f)) return nullptr;
+  std::unique_ptr<CgFontFace> face(new CgFontFace);
+  face->units_per_em_ = uint16_t(f->units_per_EM);
+  face->ascender_ = int16_t(f->ascender);
+  face->descender_ = int16_t(f->descender);
+  if (auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(f, FT_SFNT_HHEA)))
+    face->line_gap_ = int16_t(hhea->Line_Gap);
+  else
+    face->line_gap_ = int16_t(f->height - (f->ascender - f->descender));
+  face->glyph_count_ = uint16_t(f->num_glyphs);
+  face->bytes_ = std::move(bytes);
+  face->ft_ = std::move(ft);
+  return face;
+}
+
+uint32_t CgFontFace::glyph_index(uint32_t codepoint) const {
+  return uint32_t(FT_Get_Char_Index(ft_->face, codepoint));
+}
+
+int32_t CgFontFace::advance(uint32_t glyph) const {
+  FT_Fixed value = 0;
+  if (FT_Get_Advance(ft_->face, glyph, FT_LOAD_NO_SCALE, &value) != 0) return 0;
+  return int32_t(std::clamp<FT_Fixed>(value, INT32_MIN, INT32_MAX));
+}
+
+namespace {
+
+// The parser's walk has no close step: each contour is closed before the next one starts and
+// after the last.
+struct Walk {
+  CgOutlineSink& sink;
+  bool open = false;
+};
+
+float coord(FT_Pos v) { return float(v); }
+
+int on_move(const FT_Vector* to, void* user) {
+  auto* w = static_cast<Walk*>(user);
+  if (w->open) w->sink.close();
+  w->sink.move_to(coord(to->x), coord(to->y));
+  w->open = true;
+  return 0;
+}
+int on_line(const FT_Vector* to, void* user) {
+  static_cast<Walk*>(user)->sink.line_to(coord(to->x), coord(to->y));
+  return 0;
+}
+int on_conic(const FT_Vector* c, const FT_Vector* to, void* user) {
+  static_cast<Walk*>(user)->sink.quad_to(coord(c->x), coord(c->y), coord(to->x), coord(to->y));
+  return 0;
+}
+int on_cubic(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+  static_cast<Walk*>(user)->sink.cubic_to(coord(c1->x), coord(c1->y), coord(c2->x), coord(c2->y), coord(to->x),
+                                          coord(to->y));
+  return 0;
+}
+
+}  // namespace
+
+bool CgFontFace::outline(uint32_t glyph, CgOutlineSink& sink) const {
+  FT_Face f = ft_->face;
+  if (FT_Load_Glyph(f, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return false;
+  if (f->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return false;
+  static const FT_Outline_Funcs kFuncs = {on_move, on_line, on_conic, on_cubic, 0, 0};
+  Walk walk{sink};
+  // A malformed outline stops the walk where it fails; what was sent is still closed.
+  FT_Outline_Decompose(&f->glyph->outline, &kFuncs, &walk);
+  if (walk.open) sink.close();
+  return true;
+}
+
+std::optional<std::vector<uint8_t>> CgFontFace::table(uint32_t tag) const {
+  // Tag 0 would name the whole font file to the parser, not a table.
+  if (tag == 0) return std::nullopt;
+  FT_ULong length = 0;
+  if (FT_Load_Sfnt_Table(ft_->face, tag, 0, nullptr, &length) != 0) return std::nullopt;
+  std::vector<uint8_t> out(length);
+  if (length && FT_Load_Sfnt_Table(ft_->face, tag, 0, out.data(), &length) != 0) return std::nullopt;
+  return out;
+}
+
+}  // namespace vh

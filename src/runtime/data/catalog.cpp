@@ -1,0 +1,27 @@
+// The catalog of the data and security libraries: its modules' tables of host functions and data
+// symbols, its host class tables and its category lists. A module of this group adds its line here.
+#include "runtime/objc/catalog.h"
+
+#include "runtime/data/commoncrypto/commoncrypto.h"
+#include "runtime/data/security/security.h"
+#include "runtime/data/sqlite/sqlite.h"
+#include "runtime/data/zlib/zlib.h"
+
+namespace vh {
+
+namespace {
+
+constexpr ModuleTables kModules[] = {
+    {"frameworks/sqlite", &frameworks_sqlite_functions, nullptr},
+    {"frameworks/zlib", &frameworks_zlib_functions, nullptr},
+    {"frameworks/commoncrypto", &frameworks_commoncrypto_functions, nullptr},
+    {"frameworks/security", &frameworks_security_functions, &frameworks_security_data_symbols},
+};
+
+}  // namespace
+
+LibraryCatalog data_catalog() {
+  return {kModules, {}, {}};
+}
+
+}  // namespace vh

@@ -1,0 +1,99 @@
+// The Security module's one name table: the four keychain item functions, SecRandomCopyBytes and
+// the two type-identifier functions, and their constants as data symbols (a 4-byte cell of the
+// static data region made on first use, holding an interned NSString or, for kSecRandomDefault, 0).
+#include "runtime/data/security/security.h"
+
+#include <array>
+#include <utility>
+
+#include "runtime/abi/adapter.h"
+#include "runtime/alloc/static_data.h"
+#include "runtime/foundation/string.h"
+#include "runtime/data/security/internal.h"
+
+namespace vh {
+
+namespace {
+
+struct TextConstant {
+  std::string_view symbol;
+  std::string_view text;
+};
+
+constexpr TextConstant kConstants[] = {
+    {"_kSecClass", "class"},
+    {"_kSecClassGenericPassword", "genp"},
+    {"_kSecClassInternetPassword", "inet"},
+    {"_kSecAttrAccount", "acct"},
+    {"_kSecAttrService", "svce"},
+    {"_kSecAttrGeneric", "gena"},
+    {"_kSecAttrLabel", "labl"},
+    {"_kSecAttrDescription", "desc"},
+    {"_kSecAttrComment", "icmt"},
+    {"_kSecAttrAccessGroup", "agrp"},
+    {"_kSecAttrAccessible", "pdmn"},
+    {"_kSecAttrAccessibleAlways", "dk"},
+    {"_kSecAttrAccessibleWhenUnlocked", "ak"},
+    {"_kSecAttrAccessibleAfterFirstUnlock", "ck"},
+    {"_kSecAttrAccessibleAlwaysThisDeviceOnly", "dku"},
+    {"_kSecAttrAccessibleWhenUnlockedThisDeviceOnly", "aku"},
+    {"_kSecAttrAccessibleAfterFirstUnlockThisDeviceOnly", "cku"},
+    {"_kSecAttrCreator", "crtr"},
+    {"_kSecAttrCreationDate", "cdat"},
+    {"_kSecAttrModificationDate", "mdat"},
+    {"_kSecMatchLimit", "m_Limit"},
+    {"_kSecMatchLimitOne", "m_LimitOne"},
+    {"_kSecMatchLimitAll", "m_LimitAll"},
+    {"_kSecReturnData", "r_Data"},
+    {"_kSecReturnAttributes", "r_Attributes"},
+    {"_kSecReturnRef", "r_Ref"},
+    {"_kSecReturnPersistentRef", "r_PersistentRef"},
+    {"_kSecValueData", "v_Data"},
+    {"_kSecValueRef", "v_Ref"},
+    {"_kSecValuePersistentRef", "v_PersistentRef"},
+    {"_kSecAttrServer", "srvr"},
+    {"_kSecAttrProtocol", "ptcl"},
+    {"_kSecAttrAuthenticationType", "atyp"},
+    {"_kSecAttrAuthenticationTypeDefault", "dflt"},
+    {"_kSecAttrSecurityDomain", "sdmn"},
+    {"_kSecAttrType", "type"},
+    {"_kSecAttrPort", "port"},
+    {"_kSecAttrPath", "path"},
+    {"_kSecAttrIsInvisible", "invi"},
+    {"_kSecAttrIsNegative", "nega"},
+    {"_kUTTagClassFilenameExtension", "public.filename-extension"},
+    {"_kUTTagClassMIMEType", "public.mime-type"},
+};
+
+template <size_t I>
+GuestAddr build_string(Environment& env) {
+  return mem_static_word(env, ns_string_intern(env, kConstants[I].text));
+}
+
+GuestAddr build_random_default(Environment& env) { return mem_static_word(env, 0); }
+
+template <size_t... I>
+constexpr auto make_table(std::index_sequence<I...>) {
+  return std::array<DataSymbolEntry, sizeof...(I) + 1>{{
+      {kConstants[I].symbol, &build_string<I>}...,
+      {"_kSecRandomDefault", &build_random_default},
+  }};
+}
+constexpr auto kDataSymbols = make_table(std::make_index_sequence<std::size(kConstants)>());
+
+constexpr HostFunctionEntry kSecurityFunctions[] = {
+    {"_SecItemAdd", host_fn<&sec_item_add>},
+    {"_SecItemCopyMatching", host_fn<&sec_item_copy_matching>},
+    {"_SecItemUpdate", host_fn<&sec_item_update>},
+    {"_SecItemDelete", host_fn<&sec_item_delete>},
+    {"_SecRandomCopyBytes", host_fn<&sec_random_copy_bytes>},
+    {"_UTTypeCopyPreferredTagWithClass", host_fn<&ut_type_copy_preferred_tag>},
+    {"_UTTypeCreatePreferredIdentifierForTag", host_fn<&ut_type_create_preferred_identifier>},
+};
+
+}  // namespace
+
+std::span<const HostFunctionEntry> frameworks_security_functions() { return kSecurityFunctions; }
+std::span<const DataSymbolEntry> frameworks_security_data_symbols() { return kDataSymbols; }
+
+}  // namespace vh

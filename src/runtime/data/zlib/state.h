@@ -1,0 +1,22 @@
+// The zlib interface's part of the FrameworkState: the host state of every initialised z_stream,
+// keyed by its guest address, and the guest addresses of the texts and the table made once.
+#pragma once
+#include <memory>
+#include <unordered_map>
+#include <variant>
+
+#include "cpu/guest_addr.h"
+#include "runtime/data/zlib/stream_core.h"
+
+namespace vh {
+
+using ZlibStream = std::variant<std::unique_ptr<DeflateStreamState>, std::unique_ptr<InflateStreamState>>;
+
+struct ZlibStreamTable {
+  std::unordered_map<GuestAddr, ZlibStream> streams;
+  GuestAddr crc_table = 0;        // 1024 bytes of the static data region, 0 until asked for
+  GuestAddr version_text = 0;     // "1.2.5"
+  GuestAddr data_error_text = 0;  // "invalid compressed data", the msg of a data error
+};
+
+}  // namespace vh

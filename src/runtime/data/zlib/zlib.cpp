@@ -1,0 +1,250 @@
+#include "runtime/data/zlib/zlib.h"
+
+#include <zlib.h>
+
+#include <string_view>
+#include <vector>
+
+#include "runtime/abi/adapter.h"
+#include "runtime/core/env.h"
+#include "runtime/data/zlib/state.h"
+
+namespace vh {
+
+namespace {
+
+// The app's z_stream, 32-bit layout.
+enum : GuestSize {
+  kNextIn = 0, kAvailIn = 4, kTotalIn = 8, kNextOut = 12, kAvailOut = 16, kTotalOut = 20,
+  kMsg = 24, kState = 28, kAdler = 48,
+};
+
+ZlibStreamTable& table(Environment& env) { return env.frameworks.zlib.get(); }
+
+GuestAddr static_text(Environment& env, GuestAddr& slot, std::string_view text) {
+  if (!slot) {
+    slot = mem_static_alloc(env, GuestSize(text.size() + 1));
+    env.mem().write_cstr(slot, text);
+  }
+  return slot;
+}
+
+// What init and reset leave in the structure.
+void write_fresh_counts(GuestMemory& mem, GuestAddr strm) {
+  mem.write_u32(strm + kTotalIn, 0);
+  mem.write_u32(strm + kTotalOut, 0);
+  mem.write_u32(strm + kAdler, 1);
+}
+
+void write_init_fields(GuestMemory& mem, GuestAddr strm) {
+  mem.write_u32(strm + kState, strm);
+  mem.write_u32(strm + kMsg, 0);
+  write_fresh_counts(mem, strm);
+}
+
+template <class S>
+S* find(Environment& env, GuestAddr strm) {
+  auto& t = table(env).streams;
+  auto it = t.find(strm);
+  if (it == t.end()) return nullptr;
+  auto* p = std::get_if<std::unique_ptr<S>>(&it->second);
+  return p ? p->get() : nullptr;
+}
+
+// The app's buffers, read and checked before the stream is looked up. An input that overlaps the
+// output is copied first, so what the step reads is what the app passed.
+struct StreamBuffers {
+  GuestAddr next_in, next_out;
+  std::span<const uint8_t> in;
+  std::span<uint8_t> out;
+  std::vector<uint8_t> in_copy;
+};
+
+StreamBuffers read_buffers(GuestMemory& mem, GuestAddr strm) {
+  StreamBuffers b;
+  b.next_in = mem.read_u32(strm + kNextIn);
+  GuestSize avail_in = mem.read_u32(strm + kAvailIn);
+  b.next_out = mem.read_u32(strm + kNextOut);
+  GuestSize avail_out = mem.read_u32(strm + kAvailOut);
+  std::span<uint8_t> in = mem.bytes(b.next_in, avail_in);
+  b.out = mem.bytes(b.next_out, avail_out);
+  bool overlap = !in.empty() && !b.out.empty() && uint64_t(b.next_in) < uint64_t(b.next_out) + avail_out &&
+                 uint64_t(b.next_out) < uint64_t(b.next_in) + avail_in;
+  if (overlap) {
+    b.in_copy.assign(in.begin(), in.end());
+    b.in = b.in_copy;
+  } else {
+    b.in = in;
+  }
+  return b;
+}
+
+void write_progress(GuestMemory& mem, GuestAddr strm, const StreamBuffers& b, const ZlibStep& r, uint32_t adler) {
+  mem.write_u32(strm + kNextIn, b.next_in + r.consumed);
+  mem.write_u32(strm + kAvailIn, GuestSize(b.in.size() - r.consumed));
+  mem.write_u32(strm + kTotalIn, mem.read_u32(strm + kTotalIn) + r.consumed);
+  mem.write_u32(strm + kNextOut, b.next_out + r.produced);
+  mem.write_u32(strm + kAvailOut, GuestSize(b.out.size() - r.produced));
+  mem.write_u32(strm + kTotalOut, mem.read_u32(strm + kTotalOut) + r.produced);
+  mem.write_u32(strm + kAdler, adler);
+}
+
+int32_t _deflateInit2_(Environment& env, GuestAddr strm, int32_t level, int32_t, int32_t window_bits, int32_t,
+                       int32_t, GuestAddr, int32_t) {
+  auto format = zlib_deflate_format(window_bits);
+  if (!format) return kZStreamError;
+  table(env).streams[strm] = std::make_unique<DeflateStreamState>(*format, zlib_clamp_level(level));
+  write_init_fields(env.mem(), strm);
+  return kZOk;
+}
+
+int32_t _deflateInit_(Environment& env, GuestAddr strm, int32_t level, GuestAddr version, int32_t size) {
+  return _deflateInit2_(env, strm, level, Z_DEFLATED, 15, 8, 0, version, size);
+}
+
+int32_t _deflate(Environment& env, GuestAddr strm, uint32_t flush) {
+  GuestMemory& mem = env.mem();
+  StreamBuffers b = read_buffers(mem, strm);
+  DeflateStreamState* s = find<DeflateStreamState>(env, strm);
+  if (!s) return kZStreamError;
+  ZlibStep r = zlib_deflate_step(*s, b.in, b.out, flush);
+  if (r.touched) write_progress(mem, strm, b, r, s->format == ZlibFormat::Gzip ? s->crc : s->adler);
+  return r.code;
+}
+
+int32_t _deflateReset(Environment& env, GuestAddr strm) {
+  DeflateStreamState* s = find<DeflateStreamState>(env, strm);
+  if (!s) return kZStreamError;
+  zlib_deflate_reset(*s);
+  write_fresh_counts(env.mem(), strm);
+  return kZOk;
+}
+
+// deflateEnd and inflateEnd: either kind of stream ends.
+int32_t _deflateEnd(Environment& env, GuestAddr strm) {
+  bool had = table(env).streams.erase(strm) != 0;
+  env.mem().write_u32(strm + kState, 0);
+  return had ? kZOk : kZStreamError;
+}
+
+int32_t _inflateInit2_(Environment& env, GuestAddr strm, int32_t window_bits, GuestAddr, int32_t) {
+  table(env).streams[strm] = std::make_unique<InflateStreamState>(zlib_inflate_format(window_bits));
+  write_init_fields(env.mem(), strm);
+  return kZOk;
+}
+
+int32_t _inflateInit_(Environment& env, GuestAddr strm, GuestAddr version, int32_t size) {
+  return _inflateInit2_(env, strm, 15, version, size);
+}
+
+int32_t _inflate(Environment& env, GuestAddr strm, uint32_t) {
+  GuestMemory& mem = env.mem();
+  StreamBuffers b = read_buffers(mem, strm);
+  InflateStreamState* s = find<InflateStreamState>(env, strm);
+  if (!s) return kZStreamError;
+  ZlibStep r = zlib_inflate_step(*s, b.in, b.out);
+  if (!r.touched) return r.code;
+  // gzip: the CRC-32 of all output; zlib and raw: the Adler-32 of this call's output, continued.
+  uint32_t adler = s->crc;
+  if (s->format != ZlibFormat::Gzip) {
+    adler = mem.read_u32(strm + kAdler);
+    if (r.produced) adler = uint32_t(adler32_z(adler, b.out.data(), r.produced));
+  }
+  write_progress(mem, strm, b, r, adler);
+  if (r.code == kZDataError)
+    mem.write_u32(strm + kMsg, static_text(env, table(env).data_error_text, "invalid compressed data"));
+  return r.code;
+}
+
+int32_t _inflateReset(Environment& env, GuestAddr strm) {
+  InflateStreamState* s = find<InflateStreamState>(env, strm);
+  if (!s) return kZStreamError;
+  zlib_inflate_reset(*s);
+  write_fresh_counts(env.mem(), strm);
+  return kZOk;
+}
+
+int32_t _compress2(Environment& env, GuestAddr dest, GuestAddr dest_len, GuestAddr source, GuestSize source_len,
+                   int32_t level) {
+  GuestMemory& mem = env.mem();
+  auto src = mem.bytes(source, source_len);
+  std::vector<uint8_t> out;
+  int code = zlib_compress(src, zlib_clamp_level(level), mem.read_u32(dest_len), out);
+  if (code != kZOk) return code;
+  mem.write_bytes(dest, out);
+  mem.write_u32(dest_len, GuestSize(out.size()));
+  return kZOk;
+}
+
+int32_t _compress(Environment& env, GuestAddr dest, GuestAddr dest_len, GuestAddr source, GuestSize source_len) {
+  return _compress2(env, dest, dest_len, source, source_len, -1);
+}
+
+uint32_t _compressBound(Environment&, uint32_t n) { return n + (n >> 12) + (n >> 14) + (n >> 25) + 13; }
+
+int32_t _uncompress(Environment& env, GuestAddr dest, GuestAddr dest_len, GuestAddr source, GuestSize source_len) {
+  GuestMemory& mem = env.mem();
+  auto src = mem.bytes(source, source_len);
+  ZlibChunks out;
+  int code = zlib_uncompress(src, mem.read_u32(dest_len), out);
+  if (code != kZOk) return code;
+  GuestAddr at = dest;
+  for (const auto& part : out.parts) {
+    mem.write_bytes(at, part);
+    at += GuestSize(part.size());
+  }
+  mem.write_u32(dest_len, GuestSize(out.size));
+  return kZOk;
+}
+
+uint32_t _crc32(Environment& env, uint32_t crc, GuestAddr buf, GuestSize len) {
+  if (!buf) return 0;
+  if (len == 0) return crc;
+  return uint32_t(crc32_z(crc, env.mem().bytes(buf, len).data(), len));
+}
+
+uint32_t _adler32(Environment& env, uint32_t adler, GuestAddr buf, GuestSize len) {
+  if (!buf) return 1;
+  if (len == 0) return adler;
+  return uint32_t(adler32_z(adler, env.mem().bytes(buf, len).data(), len));
+}
+
+GuestAddr _get_crc_table(Environment& env) {
+  ZlibStreamTable& t = table(env);
+  if (!t.crc_table) {
+    t.crc_table = mem_static_alloc(env, 1024);
+    const z_crc_t* entries = get_crc_table();
+    for (GuestSize i = 0; i < 256; i++) env.mem().write_u32(t.crc_table + 4 * i, uint32_t(entries[i]));
+  }
+  return t.crc_table;
+}
+
+GuestAddr _zlibVersion(Environment& env) { return static_text(env, table(env).version_text, "1.2.5"); }
+
+constexpr HostFunctionEntry kZlibTable[] = {
+    {"_deflateInit_", host_fn<&_deflateInit_>},
+    {"_deflateInit2_", host_fn<&_deflateInit2_>},
+    {"_deflate", host_fn<&_deflate>},
+    {"_deflateReset", host_fn<&_deflateReset>},
+    {"_deflateEnd", host_fn<&_deflateEnd>},
+    {"_inflateInit_", host_fn<&_inflateInit_>},
+    {"_inflateInit2_", host_fn<&_inflateInit2_>},
+    {"_inflate", host_fn<&_inflate>},
+    {"_inflateReset", host_fn<&_inflateReset>},
+    {"_inflateEnd", host_fn<&_deflateEnd>},
+    {"_compress", host_fn<&_compress>},
+    {"_compress2", host_fn<&_compress2>},
+    {"_compressBound", host_fn<&_compressBound>},
+    {"_uncompress", host_fn<&_uncompress>},
+    {"_crc32", host_fn<&_crc32>},
+    {"_adler32", host_fn<&_adler32>},
+    {"_get_crc_table", host_fn<&_get_crc_table>},
+    {"_zlibVersion", host_fn<&_zlibVersion>},
+};
+static_assert(std::size(kZlibTable) == 18);
+
+}  // namespace
+
+std::span<const HostFunctionEntry> frameworks_zlib_functions() { return kZlibTable; }
+
+}  // namespace vh

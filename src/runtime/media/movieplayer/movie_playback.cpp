@@ -1,0 +1,348 @@
+// MPMoviePlayerController's playback: the clock, play, pause, stop and seeking, the frame step that
+// decodes the pictures that have come due and shows the newest, the end of the movie (repeat or
+// finish), the presentation of the player's view with the landscape turn of old apps, the
+// fullscreen property, and MPMoviePlayerViewController with its two UIViewController methods.
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "common/bundle.h"
+#include "host/window.h"
+#include "runtime/abi/adapter.h"
+#include "runtime/core/env.h"
+#include "runtime/media/mediaplayer/mediaplayer.h"
+#include "runtime/media/mediaplayer/mediaplayer_internal.h"
+#include "runtime/audio/mixer/mixer.h"
+#include "runtime/media/movieplayer/movieplayer.h"
+#include "runtime/libc/libc_env.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
+#include "runtime/objc/registry.h"
+#include "runtime/uikit/app.h"
+#include "runtime/uikit/compositor.h"
+#include "runtime/uikit/controls.h"
+#include "runtime/uikit/device_family.h"
+#include "runtime/uikit/records/device_frameworks.h"
+#include "runtime/uikit/screen.h"
+#include "runtime/uikit/state.h"
+#include "runtime/uikit/view.h"
+
+namespace vh {
+
+namespace {
+
+MoviePlayerState& state(Environment& env, GuestAddr self) { return media_movie_player_state(env, self); }
+
+uint32_t word(float f) { return std::bit_cast<uint32_t>(f); }
+
+double now(Environment& env) { return env_monotonic_seconds(env); }
+
+std::vector<GuestAddr>& playing_list(Environment& env) { return mediaplayer_state(env).playing_movie_players; }
+
+bool is_listed(Environment& env, GuestAddr player) {
+  const std::vector<GuestAddr>& list = playing_list(env);
+  return std::find(list.begin(), list.end(), player) != list.end();
+}
+
+void set_sound_playing(Environment& env, GuestAddr player, bool on) {
+  const MoviePlayerState& s = state(env, player);
+  if (s.loaded && s.loaded->has_sound_voice) audio_mixer_set_playing(audio_mixer_get(env), s.loaded->sound_voice, on);
+}
+
+void set_playback_state(Environment& env, GuestAddr player, uint32_t playback_state) {
+  if (std::exchange(state(env, player).playback_state, playback_state) != playback_state)
+    media_movie_player_post(env, player, "MPMoviePlayerPlaybackStateDidChangeNotification");
+}
+
+// The content mode the compositor places the picture by, for each scaling mode.
+uint32_t content_mode(uint32_t scaling_mode) {
+  switch (scaling_mode) {
+    case 0: return 4;
+    case 2: return 2;
+    case 3: return 0;
+    default: return 1;
+  }
+}
+
+// Every playing player once per frame; one that an earlier player's notification stopped or
+// paused in the same pass is not stepped.
+void step_playing_players(Environment& env) {
+  const std::vector<GuestAddr> players = playing_list(env);
+  for (GuestAddr p : players)
+    if (is_listed(env, p) && state(env, p).playback_state == 1) media_movie_player_frame(env, p);
+}
+
+// ---- presentation ----
+
+// An app's MinimumOSVersion (none counts as 3.2) is below 3.2.
+bool minimum_version_below_3_2(const AppBundle& bundle) {
+  return ui_version_text_below(bundle_info_string(bundle, "MinimumOSVersion").value_or("3.2"), 3, 2);
+}
+
+float rotation_angle(uint32_t orientation) {
+  switch (orientation) {
+    case 2: return 3.1415927f;
+    case 3: return 1.5707964f;
+    case 4: return -1.5707964f;
+    default: return 0.0f;
+  }
+}
+
+bool landscape(uint32_t orientation) { return orientation == 3 || orientation == 4; }
+
+// The host window to the emulated screen in the orientation, when there is a window.
+void resize_host_window(Environment& env, uint32_t orientation) {
+  if (HostWindow* w = ui_host_window(env)) {
+    const UiScreenGeometry g = ui_screen_geometry(env.ipad, orientation);
+    host_resize_window(*w, g.window_width, g.window_height);
+  }
+}
+
+// ---- MPMoviePlayerViewController ----
+
+GuestAddr controller_player(Environment& env, GuestAddr controller) {
+  const MpMoviePlayerViewControllerState* r = ui_ext_peek<MpMoviePlayerViewControllerState>(env, controller);
+  return r ? r->movie_player : 0;
+}
+
+GuestAddr MPMoviePlayerViewController_initWithContentURL(Environment& env, GuestAddr self, GuestAddr,
+                                                         GuestAddr url) {
+  const GuestAddr controller = ui_view_controller_super_send(env, self, "initWithNibName:bundle:", {0, 0});
+  if (!controller) return 0;
+  GuestAddr player = objc_send_class_message(env, "MPMoviePlayerController", "alloc", {}).first;
+  player = objc_send_named(env, player, "initWithContentURL:", {url});
+  MoviePlayerState& s = state(env, player);
+  s.owner_view_controller = controller;
+  s.view_presented_by_player = false;
+  ui_ext_movie_player_view_controller(env, controller).movie_player = player;
+  return controller;
+}
+GuestAddr MPMoviePlayerViewController_moviePlayer(Environment& env, GuestAddr self, GuestAddr) {
+  return controller_player(env, self);
+}
+void MPMoviePlayerViewController_loadView(Environment& env, GuestAddr self, GuestAddr) {
+  const GuestAddr view = media_movie_player_view(env, controller_player(env, self));
+  const UiScreenGeometry g = ui_screen_geometry(env.ipad, 1);
+  const uint32_t frame[] = {0, 0, word(g.portrait_width), word(g.portrait_height)};
+  objc_send_message(env, view, objc_intern_selector(env, "setFrame:"), frame);
+  objc_send_named(env, view, "setAutoresizingMask:", {18});
+  objc_send_named(env, self, "setView:", {view});
+}
+void MPMoviePlayerViewController_viewDidAppear(Environment& env, GuestAddr self, GuestAddr, uint32_t animated) {
+  ui_view_controller_super_send(env, self, "viewDidAppear:", {animated != 0 ? 1u : 0u});
+  const GuestAddr player = controller_player(env, self);
+  if (player && state(env, player).should_autoplay) media_movie_player_play(env, player);
+}
+void MPMoviePlayerViewController_viewDidDisappear(Environment& env, GuestAddr self, GuestAddr, uint32_t animated) {
+  ui_view_controller_super_send(env, self, "viewDidDisappear:", {animated != 0 ? 1u : 0u});
+  const GuestAddr player = controller_player(env, self);
+  if (player && state(env, player).playback_state != 0) media_movie_player_halt(env, player, 0);
+}
+bool MPMoviePlayerViewController_shouldAutorotate(Environment&, GuestAddr, GuestAddr, uint32_t) { return true; }
+void MPMoviePlayerViewController_dealloc(Environment& env, GuestAddr self, GuestAddr) {
+  if (std::optional<MpMoviePlayerViewControllerState> r = ui_ext_take<MpMoviePlayerViewControllerState>(env, self);
+      r && r->movie_player) {
+    state(env, r->movie_player).owner_view_controller = 0;
+    objc_release(env, r->movie_player);
+  }
+  ui_view_controller_super_send(env, self, "dealloc");
+}
+
+void UIViewController_presentMoviePlayerViewControllerAnimated(Environment& env, GuestAddr self, GuestAddr,
+                                                              GuestAddr controller) {
+  objc_send_named(env, self, "presentModalViewController:animated:", {controller, 1});
+}
+void UIViewController_dismissMoviePlayerViewControllerAnimated(Environment& env, GuestAddr self, GuestAddr) {
+  objc_send_named(env, self, "dismissModalViewControllerAnimated:", {1});
+}
+
+const HostMethod kViewControllerMethods[] = {
+    {"initWithContentURL:", host_fn<&MPMoviePlayerViewController_initWithContentURL>},
+    {"moviePlayer", host_fn<&MPMoviePlayerViewController_moviePlayer>, HostCallKind::leaf},
+    {"loadView", host_fn<&MPMoviePlayerViewController_loadView>},
+    {"viewDidAppear:", host_fn<&MPMoviePlayerViewController_viewDidAppear>},
+    {"viewDidDisappear:", host_fn<&MPMoviePlayerViewController_viewDidDisappear>},
+    {"shouldAutorotateToInterfaceOrientation:", host_fn<&MPMoviePlayerViewController_shouldAutorotate>,
+     HostCallKind::leaf},
+    {"dealloc", host_fn<&MPMoviePlayerViewController_dealloc>},
+};
+
+const HostMethod kViewControllerCategoryMethods[] = {
+    {"presentMoviePlayerViewControllerAnimated:", host_fn<&UIViewController_presentMoviePlayerViewControllerAnimated>},
+    {"dismissMoviePlayerViewControllerAnimated", host_fn<&UIViewController_dismissMoviePlayerViewControllerAnimated>},
+};
+
+}  // namespace
+
+double media_movie_player_current_time(Environment& env, GuestAddr player) {
+  const MoviePlayerState& s = state(env, player);
+  return s.playback_state == 1 ? now(env) - s.clock_origin : s.position;
+}
+
+void media_movie_player_play(Environment& env, GuestAddr player) {
+  if (!media_movie_player_load(env, player)) return;
+  if (state(env, player).playback_state == 1) return;
+  if (state(env, player).playback_state == 0)
+    media_movie_player_seek(env, player, state(env, player).initial_playback_time);
+  if (!state(env, player).loaded) return;  // the seek met a damaged picture
+  MoviePlayerState& s = state(env, player);
+  s.clock_origin = now(env) - s.position;
+  set_sound_playing(env, player, true);
+  if (!is_listed(env, player)) {
+    objc_retain(env, player);
+    playing_list(env).push_back(player);
+  }
+  uikit_state(env).hooks.media_movie_players_step = &step_playing_players;
+  media_movie_player_present_view(env, player);
+  set_playback_state(env, player, 1);
+  media_movie_player_frame(env, player);
+}
+
+void media_movie_player_pause(Environment& env, GuestAddr player) {
+  if (state(env, player).playback_state == 1) media_movie_player_halt(env, player, 2);
+}
+
+void media_movie_player_stop(Environment& env, GuestAddr player) {
+  if (!state(env, player).loaded) return;
+  media_movie_player_halt(env, player, 0);
+  media_movie_player_remove_view(env, player);
+}
+
+void media_movie_player_halt(Environment& env, GuestAddr player, uint32_t playback_state) {
+  const double t = media_movie_player_current_time(env, player);
+  state(env, player).position = playback_state != 0 ? t : 0.0;
+  set_sound_playing(env, player, false);
+  std::vector<GuestAddr>& list = playing_list(env);
+  if (auto it = std::find(list.begin(), list.end(), player); it != list.end()) {
+    list.erase(it);
+    objc_autorelease(env, player);
+  }
+  set_playback_state(env, player, playback_state);
+}
+
+namespace {
+// Decodes the pictures due at time t and shows the last one in the player's view; false after a
+// decoder failure (reported, the movie then unloaded).
+bool show_due_pictures(Environment& env, GuestAddr player, double t) {
+  const uint32_t mode = content_mode(state(env, player).scaling_mode);
+  const GuestAddr view = media_movie_player_view(env, player);
+  std::optional<LoadedMovie> movie = std::exchange(state(env, player).loaded, std::nullopt);
+  if (!movie) return false;
+  bool produced = false;
+  if (VideoDecoder* d = movie->video ? &*movie->video : nullptr) {
+    // A NaN time is never due.
+    while (d->next_frame < d->frame_times.size() && t >= d->frame_times[d->next_frame]) {
+      std::variant<bool, std::string> r = media_video_next_frame(*d, movie->file_bytes, movie->picture);
+      if (const std::string* error = std::get_if<std::string>(&r)) {
+        state(env, player).loaded = std::move(movie);
+        media_movie_player_decoder_failure(env, player, *error);
+        return false;
+      }
+      if (!std::get<bool>(r)) break;
+      produced = true;
+    }
+    if (produced) ca_set_layer_video_frame(env, view, movie->picture, d->width, d->height, mode);
+  }
+  state(env, player).loaded = std::move(movie);
+  return true;
+}
+}  // namespace
+
+void media_movie_player_seek(Environment& env, GuestAddr player, double seconds) {
+  const double x = seconds > 0.0 ? seconds : 0.0;
+  MoviePlayerState& s = state(env, player);
+  s.position = x;
+  s.clock_origin = now(env) - x;
+  if (!s.loaded) return;
+  if (s.loaded->video)
+    if (VideoResult error = media_video_seek(*s.loaded->video, x)) return media_movie_player_decoder_failure(env, player, *error);
+  if (s.loaded->has_sound_voice)
+    audio_mixer_set_position(audio_mixer_get(env), s.loaded->sound_voice, x, s.loaded->sound_sample_rate);
+  // A paused player shows the picture of its new position at once, as it would have on playing.
+  if (s.playback_state == 2) show_due_pictures(env, player, x);
+}
+
+void media_movie_player_frame(Environment& env, GuestAddr player) {
+  const double t = media_movie_player_current_time(env, player);
+  const double end = state(env, player).end_playback_time;
+  if (!show_due_pictures(env, player, t)) return;
+  const double duration = state(env, player).loaded->duration;
+
+  const double limit = end > 0.0 && (std::isnan(duration) || end < duration) ? end : duration;
+  if (!(t >= limit)) return;
+  if (state(env, player).repeat_mode == 1) {
+    media_movie_player_seek(env, player, 0.0);
+    if (!state(env, player).loaded) return;
+    set_sound_playing(env, player, true);
+    return;
+  }
+  media_movie_player_halt(env, player, 0);
+  media_movie_player_remove_view(env, player);
+  media_movie_player_finish(env, player, 0, 0);
+}
+
+void media_movie_player_present_view(Environment& env, GuestAddr player) {
+  const GuestAddr view = media_movie_player_view(env, player);
+  if (ui_is_window(env, view)) return;
+  const GuestAddr app = objc_send_class_message(env, "UIApplication", "sharedApplication", {}).first;
+  const GuestAddr window = app ? objc_send_named(env, app, "keyWindow") : 0;
+  if (!window) return;
+  const uint32_t bar = objc_send_named(env, app, "statusBarOrientation");
+  const uint32_t o = landscape(bar) || !minimum_version_below_3_2(env.bundle) ? bar : 3;
+  const UiScreenGeometry g = ui_screen_geometry(env.ipad, 1);
+  const float w = g.portrait_width, h = g.portrait_height;
+  const uint32_t identity[] = {word(1), 0, 0, word(1), 0, 0};
+  objc_send_message(env, view, objc_intern_selector(env, "setTransform:"), identity);
+  const uint32_t frame[] = {0, 0, word(landscape(o) ? h : w), word(landscape(o) ? w : h)};
+  objc_send_message(env, view, objc_intern_selector(env, "setFrame:"), frame);
+  const uint32_t centre[] = {word(w / 2), word(h / 2)};
+  objc_send_message(env, view, objc_intern_selector(env, "setCenter:"), centre);
+  const float a = rotation_angle(o), c = std::cos(a), s = std::sin(a);
+  const uint32_t turn[] = {word(c), word(s), word(-s), word(c), 0, 0};
+  objc_send_message(env, view, objc_intern_selector(env, "setTransform:"), turn);
+  objc_send_named(env, window, "addSubview:", {view});
+  state(env, player).view_presented_by_player = true;
+  const uint32_t screen = ui_interface_orientation(env);
+  if (landscape(o) && !landscape(screen)) {
+    state(env, player).saved_screen_orientation = screen;
+    if (o != screen) {
+      ui_set_interface_orientation(env, o);
+      resize_host_window(env, o);
+    }
+  }
+}
+
+void media_movie_player_remove_view(Environment& env, GuestAddr player) {
+  if (!std::exchange(state(env, player).view_presented_by_player, false)) return;
+  objc_send_named(env, state(env, player).view, "removeFromSuperview");
+  const std::optional<uint32_t> saved = std::exchange(state(env, player).saved_screen_orientation, std::nullopt);
+  if (saved && *saved != ui_interface_orientation(env)) {
+    ui_set_interface_orientation(env, *saved);
+    resize_host_window(env, *saved);
+  }
+}
+
+void media_movie_player_set_fullscreen(Environment& env, GuestAddr player, uint32_t flag) {
+  const bool on = (flag & 0xFFu) != 0;
+  if (std::exchange(state(env, player).fullscreen, on) == on) return;
+  if (on) {
+    media_movie_player_post(env, player, "MPMoviePlayerWillEnterFullscreenNotification");
+    if (!ui_is_window(env, media_movie_player_view(env, player))) media_movie_player_present_view(env, player);
+    media_movie_player_post(env, player, "MPMoviePlayerDidEnterFullscreenNotification");
+  } else {
+    media_movie_player_post(env, player, "MPMoviePlayerWillExitFullscreenNotification");
+    media_movie_player_remove_view(env, player);
+    media_movie_player_post(env, player, "MPMoviePlayerDidExitFullscreenNotification");
+  }
+}
+
+std::span<const HostMethod> mp_movie_player_view_controller_methods() { return kViewControllerMethods; }
+std::span<const HostMethod> mp_view_controller_category_methods() { return kViewControllerCategoryMethods; }
+
+}  // namespace vh

@@ -1,0 +1,23 @@
+// The catalog of the XML libraries: its modules' tables of host functions and data
+// symbols, its host class tables and its category lists. A module of this group adds its line here.
+#include "runtime/objc/catalog.h"
+
+#include "runtime/xml/libxml2/tree.h"
+#include "runtime/xml/xpath/xpath.h"
+
+namespace vh {
+
+namespace {
+
+constexpr ModuleTables kModules[] = {
+    {"frameworks/libxml2", &libxml2_functions, &libxml2_data_symbols},
+    {"frameworks/xpath", &xpath_functions, nullptr},
+};
+
+}  // namespace
+
+LibraryCatalog xml_catalog() {
+  return {kModules, {}, {}};
+}
+
+}  // namespace vh
