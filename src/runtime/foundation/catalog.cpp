@@ -9,7 +9,7 @@
 #include "runtime/foundation/cache.h"
 #include "runtime/foundation/charset.h"
 #include "runtime/foundation/coder.h"
-#include "runtime/foundation/collection_extras.h"
+#include "runtime/foundation/collection_categories.h"
 #include "runtime/foundation/coredata.h"
 #include "runtime/foundation/data.h"
 #include "runtime/foundation/data_base64.h"
@@ -44,19 +44,19 @@
 #include "runtime/foundation/set.h"
 #include "runtime/foundation/sort.h"
 #include "runtime/foundation/string.h"
-#include "runtime/foundation/string_extras.h"
+#include "runtime/foundation/string_categories.h"
 #include "runtime/foundation/tables.h"
 #include "runtime/foundation/thread.h"
 #include "runtime/foundation/timezone.h"
 #include "runtime/foundation/url.h"
-#include "runtime/foundation/url_extras.h"
+#include "runtime/foundation/url_categories.h"
 #include "runtime/foundation/url_request.h"
 #include "runtime/foundation/url_response.h"
 #include "runtime/foundation/urlcache.h"
 #include "runtime/foundation/urlprotocol.h"
 #include "runtime/foundation/user_defaults.h"
 #include "runtime/foundation/value.h"
-#include "runtime/foundation/value_extras.h"
+#include "runtime/foundation/value_categories.h"
 #include "runtime/foundation/xmlparser.h"
 
 namespace vh {
@@ -135,13 +135,13 @@ LibraryCatalog foundation_catalog() {
       foundation_fileman_categories(),
       foundation_sort_categories(),
       foundation_predicate_categories(),
-      foundation_collection_extra_categories(),
-      foundation_value_extra_categories(),
+      foundation_collection_categories(),
+      foundation_value_categories(),
       foundation_string_encoding_categories(),
-      foundation_url_extra_categories(),
+      foundation_url_categories(),
       foundation_data_base64_categories(),
       foundation_file_url_categories(),
-      foundation_string_extra_categories(),
+      foundation_string_categories(),
       foundation_io_categories(),
       foundation_url_response_categories(),
   };

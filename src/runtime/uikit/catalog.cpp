@@ -6,7 +6,7 @@
 #include "runtime/uikit/activity.h"
 #include "runtime/uikit/alert_view.h"
 #include "runtime/uikit/app.h"
-#include "runtime/uikit/app_extras.h"
+#include "runtime/uikit/app_categories.h"
 #include "runtime/uikit/button.h"
 #include "runtime/uikit/collation.h"
 #include "runtime/uikit/color.h"
@@ -19,7 +19,7 @@
 #include "runtime/uikit/gesture.h"
 #include "runtime/uikit/image.h"
 #include "runtime/uikit/image_context.h"
-#include "runtime/uikit/image_extras.h"
+#include "runtime/uikit/image_categories.h"
 #include "runtime/uikit/imageview.h"
 #include "runtime/uikit/label.h"
 #include "runtime/uikit/layer.h"
@@ -44,9 +44,9 @@
 #include "runtime/uikit/view.h"
 #include "runtime/uikit/view_anim.h"
 #include "runtime/uikit/view_controller.h"
-#include "runtime/uikit/view_controller_extras.h"
+#include "runtime/uikit/view_controller_categories.h"
 #include "runtime/uikit/view_controller_present.h"
-#include "runtime/uikit/view_extras.h"
+#include "runtime/uikit/view_categories.h"
 #include "runtime/uikit/webview.h"
 #include "runtime/uikit/window.h"
 
@@ -132,11 +132,11 @@ LibraryCatalog uikit_catalog() {
       uikit_quartz_anim_categories(),
       uikit_activity_categories(),
       uikit_textinput_categories(),
-      uikit_view_extra_categories(),
+      uikit_view_categories(),
       uikit_screen_categories(),
-      uikit_app_extra_categories(),
-      uikit_view_controller_extra_categories(),
-      uikit_image_extra_categories(),
+      uikit_app_categories(),
+      uikit_view_controller_categories(),
+      uikit_image_categories(),
       uikit_web_view_categories(),
   };
   return {kModules, classes, categories};

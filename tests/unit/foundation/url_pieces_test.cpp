@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "runtime/foundation/url_extras.h"
+#include "runtime/foundation/url_categories.h"
 
 namespace vh {
 namespace {

@@ -1,4 +1,4 @@
-// The methods NSString gains as host categories (string_extras.cpp), and the text work behind
+// The methods NSString gains as host categories (string_categories.cpp), and the text work behind
 // them.
 //
 //   ns_string_pad_units(u"abc", u"xy", 6, 1) == u"abcyxy"
@@ -38,6 +38,6 @@ GuestAddr ns_string_from_file_system_representation(Environment& env, GuestAddr 
 // The path "joined" from components as pathWithComponents: does it.
 std::string ns_path_from_components(std::span<const std::string> components);
 
-std::span<const HostCategoryDescriptor> foundation_string_extra_categories();
+std::span<const HostCategoryDescriptor> foundation_string_categories();
 
 }  // namespace vh

@@ -1,4 +1,4 @@
-// The methods UIImage gains as host categories (image_extras.cpp), and the orientation drawing
+// The methods UIImage gains as host categories (image_categories.cpp), and the orientation drawing
 // behind them.
 #pragma once
 #include <cstdint>
@@ -16,6 +16,6 @@ struct Environment;
 // source's alpha flags. Orientation 8 or more, and a source without pixels, are fatal.
 GuestAddr ui_image_apply_orientation(Environment& env, GuestAddr cg_image, uint32_t orientation);
 
-std::span<const HostCategoryDescriptor> uikit_image_extra_categories();
+std::span<const HostCategoryDescriptor> uikit_image_categories();
 
 }  // namespace vh

@@ -1,6 +1,6 @@
 // UIApplication's status bar, background tasks and remote-notification answers as host
 // categories. A background task's expiration handler is kept and never called.
-#include "runtime/uikit/app_extras.h"
+#include "runtime/uikit/app_categories.h"
 
 #include <limits>
 
@@ -107,12 +107,12 @@ constexpr HostMethod kApplicationMethods[] = {
      HostCallKind::leaf},
 };
 
-constexpr HostCategoryDescriptor kAppExtrasCategories[] = {
+constexpr HostCategoryDescriptor kAppCategories[] = {
     {"UIApplication", {}, kApplicationMethods},
 };
 
 }  // namespace
 
-std::span<const HostCategoryDescriptor> uikit_app_extra_categories() { return kAppExtrasCategories; }
+std::span<const HostCategoryDescriptor> uikit_app_categories() { return kAppCategories; }
 
 }  // namespace vh

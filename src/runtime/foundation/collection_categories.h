@@ -1,4 +1,4 @@
-// The methods Foundation's collection classes gain as host categories (collection_extras.cpp):
+// The methods Foundation's collection classes gain as host categories (collection_categories.cpp):
 // NSArray, NSMutableArray, NSOrderedSet, NSDictionary, NSMutableDictionary, NSSet and NSMutableSet.
 #pragma once
 #include <cstdint>
@@ -18,6 +18,6 @@ inline constexpr uint32_t kNsNotFound = 2147483647;
 uint32_t ns_sorted_range_search(uint32_t lo, uint32_t hi, uint32_t options,
                                 const std::function<int32_t(uint32_t)>& compare);
 
-std::span<const HostCategoryDescriptor> foundation_collection_extra_categories();
+std::span<const HostCategoryDescriptor> foundation_collection_categories();
 
 }  // namespace vh

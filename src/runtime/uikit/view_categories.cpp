@@ -4,7 +4,7 @@
 // UITableViewCell and the highlighted-image flag of UIButton. The values are kept in the
 // per-object store and answered; only the window level (the drawing order of the window list)
 // and setNeedsUpdateConstraints (the layout pass) reach anything else.
-#include "runtime/uikit/view_extras.h"
+#include "runtime/uikit/view_categories.h"
 
 #include <algorithm>
 #include <bit>
@@ -279,7 +279,7 @@ constexpr HostMethod kButtonMethods[] = {
     {"setAdjustsImageWhenHighlighted:", host_fn<&UIButton_setAdjustsImageWhenHighlighted>, HostCallKind::leaf},
 };
 
-constexpr HostCategoryDescriptor kViewExtrasCategories[] = {
+constexpr HostCategoryDescriptor kViewCategories[] = {
     {"UIView", {}, kViewMethods},
     {"UIWindow", {}, kWindowMethods},
     {"UIScrollView", {}, kScrollViewMethods},
@@ -289,6 +289,6 @@ constexpr HostCategoryDescriptor kViewExtrasCategories[] = {
 
 }  // namespace
 
-std::span<const HostCategoryDescriptor> uikit_view_extra_categories() { return kViewExtrasCategories; }
+std::span<const HostCategoryDescriptor> uikit_view_categories() { return kViewCategories; }
 
 }  // namespace vh

@@ -1,5 +1,5 @@
 // The methods UIView, UIWindow, UIScrollView, UITableViewCell and UIButton gain as host categories
-// (view_extras.cpp).
+// (view_categories.cpp).
 #pragma once
 #include <span>
 
@@ -7,6 +7,6 @@
 
 namespace vh {
 
-std::span<const HostCategoryDescriptor> uikit_view_extra_categories();
+std::span<const HostCategoryDescriptor> uikit_view_categories();
 
 }  // namespace vh

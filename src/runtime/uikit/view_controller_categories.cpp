@@ -2,7 +2,7 @@
 // (shown at once by the navigation controller when the receiver is its top controller), the nib
 // name and bundle, the transitioning delegate and the stored or default answers of the
 // presentation and status-bar queries.
-#include "runtime/uikit/view_controller_extras.h"
+#include "runtime/uikit/view_controller_categories.h"
 
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
@@ -105,12 +105,12 @@ constexpr HostMethod kViewControllerMethods[] = {
     {"modalPresentationCapturesStatusBarAppearance", host_fn<&UIViewController_capturesStatusBar>},
     {"setModalPresentationCapturesStatusBarAppearance:", host_fn<&UIViewController_setCapturesStatusBar>},
 };
-constexpr HostCategoryDescriptor kViewControllerExtrasCategories[] = {
+constexpr HostCategoryDescriptor kViewControllerCategories[] = {
     {"UIViewController", kControllerClassMethods, kViewControllerMethods},
 };
 
 }  // namespace
 
-std::span<const HostCategoryDescriptor> uikit_view_controller_extra_categories() { return kViewControllerExtrasCategories; }
+std::span<const HostCategoryDescriptor> uikit_view_controller_categories() { return kViewControllerCategories; }
 
 }  // namespace vh

@@ -2,7 +2,7 @@
 // and initWithLong: of numbers, the decimal numbers from a string with a locale and notANumber,
 // dates from an interval since another date, time-zone equality, locales by identifier and the
 // parsing entry points of NSFormatter (answered by the date and number formatters' own methods).
-#include "runtime/foundation/value_extras.h"
+#include "runtime/foundation/value_categories.h"
 
 #include <bit>
 #include <string>
@@ -123,7 +123,7 @@ constexpr HostMethod kFormatterMethods[] = {
     {"getObjectValue:forString:errorDescription:", host_fn<&NSFormatter_getObjectValueErrorDescription>},
     {"getObjectValue:forString:range:error:", host_fn<&NSFormatter_getObjectValueRangeError>},
 };
-constexpr HostCategoryDescriptor kValueExtrasCategories[] = {
+constexpr HostCategoryDescriptor kValueCategories[] = {
     {"NSNumber", {}, kNumberMethods},
     {"NSDecimalNumber", kDecimalClassMethods, {}},
     {"NSDate", kDateClassMethods, kDateMethods},
@@ -134,6 +134,6 @@ constexpr HostCategoryDescriptor kValueExtrasCategories[] = {
 
 }  // namespace
 
-std::span<const HostCategoryDescriptor> foundation_value_extra_categories() { return kValueExtrasCategories; }
+std::span<const HostCategoryDescriptor> foundation_value_categories() { return kValueCategories; }
 
 }  // namespace vh

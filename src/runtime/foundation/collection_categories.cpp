@@ -4,7 +4,7 @@
 // (enumeration with a stop cell, tests that select elements, the binary search with a comparator).
 // The block methods read the collection once into a host list, so a block that mutates the
 // collection sees the elements as they were; everything runs serially, a concurrent request included.
-#include "runtime/foundation/collection_extras.h"
+#include "runtime/foundation/collection_categories.h"
 
 #include <algorithm>
 #include <cmath>
@@ -402,7 +402,7 @@ constexpr HostMethod kMutableSetMethods[] = {
     {"intersectSet:", host_fn<&NSMutableSet_intersectSet>},
     {"setSet:", host_fn<&NSMutableSet_setSet>},
 };
-constexpr HostCategoryDescriptor kCollectionExtrasCategories[] = {
+constexpr HostCategoryDescriptor kCollectionCategories[] = {
     {"NSArray", {}, kArrayMethods},
     {"NSMutableArray", {}, kMutableArrayMethods},
     {"NSOrderedSet", {}, kOrderedSetMethods},
@@ -442,6 +442,6 @@ uint32_t ns_sorted_range_search(uint32_t lo, uint32_t hi, uint32_t options,
   return found ? last : kNsNotFound;
 }
 
-std::span<const HostCategoryDescriptor> foundation_collection_extra_categories() { return kCollectionExtrasCategories; }
+std::span<const HostCategoryDescriptor> foundation_collection_categories() { return kCollectionCategories; }
 
 }  // namespace vh

@@ -1,7 +1,7 @@
 // Methods UIImage gains as host categories: images made from a CGImage with a scale and an
 // orientation (drawn turned or mirrored into a new CGImage, the source kept for -CGImage) and
 // images from data at a scale.
-#include "runtime/uikit/image_extras.h"
+#include "runtime/uikit/image_categories.h"
 
 #include <algorithm>
 #include <string>
@@ -101,7 +101,7 @@ constexpr HostMethod kImageMethods[] = {
     {"imageOrientation", host_fn<&UIImage_imageOrientation>, HostCallKind::leaf},
     {"initWithData:scale:", host_fn<&UIImage_initWithData_scale>},
 };
-constexpr HostCategoryDescriptor kImageExtrasCategories[] = {
+constexpr HostCategoryDescriptor kImageCategories[] = {
     {"UIImage", kImageClassMethods, kImageMethods},
 };
 
@@ -143,6 +143,6 @@ GuestAddr ui_image_apply_orientation(Environment& env, GuestAddr cg_image, uint3
   return cg_image_new(env, std::move(out));
 }
 
-std::span<const HostCategoryDescriptor> uikit_image_extra_categories() { return kImageExtrasCategories; }
+std::span<const HostCategoryDescriptor> uikit_image_categories() { return kImageCategories; }
 
 }  // namespace vh

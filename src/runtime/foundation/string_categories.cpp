@@ -4,7 +4,7 @@
 // no network is tried), the encoding test, padding, percent decoding, the symbolic-link resolution
 // of paths, the substring test, strings from file-system representations, joining path components
 // and line enumeration.
-#include "runtime/foundation/string_extras.h"
+#include "runtime/foundation/string_categories.h"
 
 #include <sys/stat.h>
 
@@ -19,7 +19,7 @@
 #include "runtime/foundation/string_encoding.h"
 #include "runtime/foundation/string_path.h"
 #include "runtime/foundation/string_text.h"
-#include "runtime/foundation/url_extras.h"
+#include "runtime/foundation/url_categories.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/stdlib.h"
 #include "runtime/libc/text.h"
@@ -262,7 +262,7 @@ constexpr HostMethod kStringExtrasInstanceMethods[] = {
     {"initWithContentsOfURL:encoding:error:", host_fn<&NSString_initWithContentsOfURL_encoding>},
     {"enumerateLinesUsingBlock:", host_fn<&NSString_enumerateLinesUsingBlock>},
 };
-constexpr HostCategoryDescriptor kStringExtrasCategories[] = {
+constexpr HostCategoryDescriptor kStringCategories[] = {
     {"NSString", kStringExtrasClassMethods, kStringExtrasInstanceMethods},
 };
 
@@ -335,6 +335,6 @@ std::string ns_path_from_components(std::span<const std::string> components) {
   return result;
 }
 
-std::span<const HostCategoryDescriptor> foundation_string_extra_categories() { return kStringExtrasCategories; }
+std::span<const HostCategoryDescriptor> foundation_string_categories() { return kStringCategories; }
 
 }  // namespace vh

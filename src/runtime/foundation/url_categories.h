@@ -42,6 +42,6 @@ std::string ns_url_path_without_last_component(std::string_view path);
 // -1009 is stored through error_out when it is not NULL and the answer is nothing.
 std::optional<GuestAddr> ns_url_require_file_path(Environment& env, GuestAddr url, GuestAddr error_out);
 
-std::span<const HostCategoryDescriptor> foundation_url_extra_categories();
+std::span<const HostCategoryDescriptor> foundation_url_categories();
 
 }  // namespace vh

@@ -1,4 +1,4 @@
-#include "runtime/foundation/url_extras.h"
+#include "runtime/foundation/url_categories.h"
 
 #include <charconv>
 #include <vector>
@@ -254,7 +254,7 @@ constexpr HostMethod kUrlMethods[] = {
     {"checkResourceIsReachableAndReturnError:", host_fn<&NSURL_checkResourceIsReachable>},
     {"initWithScheme:host:path:", host_fn<&NSURL_initWithScheme_host_path>},
 };
-constexpr HostCategoryDescriptor kUrlExtrasCategories[] = {
+constexpr HostCategoryDescriptor kUrlCategories[] = {
     {"NSURL", kUrlClassMethods, kUrlMethods},
 };
 
@@ -266,6 +266,6 @@ std::optional<GuestAddr> ns_url_require_file_path(Environment& env, GuestAddr ur
   return std::nullopt;
 }
 
-std::span<const HostCategoryDescriptor> foundation_url_extra_categories() { return kUrlExtrasCategories; }
+std::span<const HostCategoryDescriptor> foundation_url_categories() { return kUrlCategories; }
 
 }  // namespace vh
