@@ -11,7 +11,7 @@
 #include <utility>
 #include <variant>
 
-#include "common/app.h"
+#include "app/app.h"
 #include "runtime/process/env.h"
 #include "runtime/core/run_loop.h"
 #include "bench_report.h"

@@ -277,7 +277,8 @@ set(VH_FUZZ_PLIST_SOURCES
   ${CMAKE_SOURCE_DIR}/src/common/plist.cpp
   ${CMAKE_SOURCE_DIR}/src/common/plist_binary.cpp
   ${CMAKE_SOURCE_DIR}/src/common/plist_xml.cpp
-  ${CMAKE_SOURCE_DIR}/src/common/plist_text.cpp)
+  ${CMAKE_SOURCE_DIR}/src/common/plist_text.cpp
+  ${CMAKE_SOURCE_DIR}/src/common/text.cpp)
 # The fuzz targets link with mold too when the host programs do (the default linker took up to
 # two CPU seconds for one target).
 set(VH_FUZZ_LINKER)

@@ -9,7 +9,7 @@
 
 #include "../guest_program.h"
 #include "common/plist.h"
-#include "runtime/foundation/archive_read.h"
+#include "common/archive_read.h"
 #include "../../tests/unit/foundation/nib_builder.h"
 
 namespace vh {

@@ -26,7 +26,7 @@
 #include "host/gl_functions.h"
 #include "host/private_display.h"
 #include "host/window.h"
-#include "runtime/gles/mod.h"
+#include "runtime/gles/gl_entry.h"
 #include "runtime/gles/tex_format.h"
 #include "runtime/uikit/state.h"
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "../guest_program.h"
-#include "common/app.h"
+#include "app/app.h"
 #include "common/panic.h"
 #include "runtime/core/env.h"
 #include "runtime/core/run_loop.h"

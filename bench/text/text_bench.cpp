@@ -11,7 +11,7 @@
 #include "../guest_program.h"
 #include "runtime/cg/context.h"
 #include "runtime/cg/font.h"
-#include "runtime/libc/text.h"
+#include "common/text.h"
 #include "runtime/uikit/text.h"
 
 namespace vh {
@@ -29,7 +29,7 @@ double host_sum_per_op(const CgFontFace& face, uint32_t n) {
            for (uint32_t k = 0; k < n; k++) {
              float w = 0;
              for (size_t i = 0; i < kText.size();)
-               w += float(face.advance(face.glyph_index(libc_utf8_next(kText, i)))) * s;
+               w += float(face.advance(face.glyph_index(utf8_next(kText, i)))) * s;
              g_sink = g_sink + w;
            }
            return seconds_since(t0);

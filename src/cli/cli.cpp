@@ -2,7 +2,7 @@
 
 #include "cli/emulator.h"
 #include "cli/options.h"
-#include "common/app.h"
+#include "app/app.h"
 #include "common/panic.h"
 
 #include <execinfo.h>

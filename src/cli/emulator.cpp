@@ -6,7 +6,7 @@
 
 #include "cli/emulation_thread.h"
 #include "cli/options.h"
-#include "common/app.h"
+#include "app/app.h"
 #include "runtime/process/env.h"
 #include "runtime/core/run_loop.h"
 

@@ -49,65 +49,6 @@ bool PlistDict::erase(std::string_view key) {
 
 bool operator==(const PlistDict& a, const PlistDict& b) { return a.entries_ == b.entries_; }
 
-namespace plist_detail {
-
-bool utf8_next(std::string_view s, size_t& i, uint32_t& cp) {
-  uint8_t c = static_cast<uint8_t>(s[i]);
-  size_t n;
-  if (c < 0x80) {
-    cp = c;
-    ++i;
-    return true;
-  } else if ((c & 0xE0) == 0xC0) {
-    n = 1, cp = c & 0x1F;
-  } else if ((c & 0xF0) == 0xE0) {
-    n = 2, cp = c & 0x0F;
-  } else if ((c & 0xF8) == 0xF0) {
-    n = 3, cp = c & 0x07;
-  } else {
-    return false;
-  }
-  if (i + n >= s.size()) return false;
-  for (size_t k = 1; k <= n; ++k) {
-    uint8_t d = static_cast<uint8_t>(s[i + k]);
-    if ((d & 0xC0) != 0x80) return false;
-    cp = (cp << 6) | (d & 0x3F);
-  }
-  if ((n == 1 && cp < 0x80) || (n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) || cp > 0x10FFFF ||
-      (cp >= 0xD800 && cp <= 0xDFFF))
-    return false;
-  i += n + 1;
-  return true;
-}
-
-bool utf8_valid(std::string_view s) {
-  size_t i = 0;
-  uint32_t cp;
-  while (i < s.size())
-    if (!utf8_next(s, i, cp)) return false;
-  return true;
-}
-
-void utf8_append(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-}  // namespace plist_detail
-
 namespace {
 
 bool starts_with(std::span<const uint8_t> b, std::string_view prefix) {
@@ -138,7 +79,7 @@ bool utf16_to_utf8(std::span<const uint8_t> b, std::string& out) {
     } else if (u >= 0xDC00 && u <= 0xDFFF) {
       return false;
     }
-    plist_detail::utf8_append(out, u);
+    utf8_append(out, u);
   }
   return b.size() % 2 == 0;
 }

@@ -158,7 +158,7 @@ class BinaryReader {
         } else if ((marker >> 4) == 0x5) {
           // Single-byte strings: ASCII as writers make them; other bytes are taken as Latin-1.
           std::string s;
-          for (uint64_t i = 0; i < len; ++i) plist_detail::utf8_append(s, p[i]);
+          for (uint64_t i = 0; i < len; ++i) utf8_append(s, p[i]);
           out = PlistValue(std::move(s));
         } else {
           std::string s;
@@ -171,7 +171,7 @@ class BinaryReader {
                 ++i;
               }
             }
-            plist_detail::utf8_append(s, u >= 0xD800 && u <= 0xDFFF ? 0xFFFD : u);
+            utf8_append(s, u >= 0xD800 && u <= 0xDFFF ? 0xFFFD : u);
           }
           out = PlistValue(std::move(s));
         }
@@ -276,7 +276,7 @@ class BinaryWriter {
 
   // Shared by content, as writers usually do for keys and repeated texts.
   std::optional<uint64_t> string_object(const std::string& s, const PlistValue* value) {
-    if (!plist_detail::utf8_valid(s)) {
+    if (!utf8_is_valid(s)) {
       fail("string is not valid UTF-8");
       return std::nullopt;
     }
@@ -343,7 +343,7 @@ class BinaryWriter {
     std::vector<uint16_t> units;
     size_t i = 0;
     uint32_t cp;
-    while (i < s.size() && plist_detail::utf8_next(s, i, cp)) {
+    while (i < s.size() && utf8_next_valid(s, i, cp)) {
       if (cp >= 0x10000) {
         units.push_back(static_cast<uint16_t>(0xD800 + ((cp - 0x10000) >> 10)));
         units.push_back(static_cast<uint16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));

@@ -1,18 +1,13 @@
-// Helpers shared by the property-list readers and writers (and the zip reader's name decoding).
+// Helpers shared by the property-list readers and writers (their UTF-8 is common/text.h's).
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "common/plist.h"
+#include "common/text.h"
 
 namespace vh::plist_detail {
-
-// Decodes the code point at s[i] and moves i behind it; false (i unchanged) for an invalid,
-// overlong, surrogate or truncated sequence.
-bool utf8_next(std::string_view s, size_t& i, uint32_t& cp);
-bool utf8_valid(std::string_view s);
-void utf8_append(std::string& out, uint32_t cp);
 
 inline PlistResult failure(std::string text, PlistFormat format) {
   PlistResult r;

@@ -173,7 +173,7 @@ class TextReader {
     ++p_;
     uint32_t pending_high = 0;
     auto flush_high = [&] {
-      if (pending_high) plist_detail::utf8_append(out, 0xFFFD);
+      if (pending_high) utf8_append(out, 0xFFFD);
       pending_high = 0;
     };
     for (;;) {
@@ -188,7 +188,7 @@ class TextReader {
         flush_high();
         size_t at = p_;
         uint32_t cp;
-        if (!plist_detail::utf8_next(s_, p_, cp)) return error("invalid UTF-8 in string");
+        if (!utf8_next_valid(s_, p_, cp)) return error("invalid UTF-8 in string");
         out.append(s_.substr(at, p_ - at));
         continue;
       }
@@ -231,7 +231,7 @@ class TextReader {
             // Any other character (a quote, a backslash, a multi-byte character) stands for itself.
             --p_;
             size_t at = p_;
-            if (!plist_detail::utf8_next(s_, p_, cp)) return error("invalid UTF-8 in string");
+            if (!utf8_next_valid(s_, p_, cp)) return error("invalid UTF-8 in string");
             flush_high();
             out.append(s_.substr(at, p_ - at));
             continue;
@@ -239,7 +239,7 @@ class TextReader {
         }
       }
       flush_high();
-      plist_detail::utf8_append(out, cp);
+      utf8_append(out, cp);
     }
   }
 

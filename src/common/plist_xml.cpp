@@ -322,7 +322,7 @@ class XmlReader {
       }
       auto [p, ec] = std::from_chars(num.data(), num.data() + num.size(), cp, base);
       if (!num.empty() && ec == std::errc() && p == num.data() + num.size() && xml_char(cp)) {
-        plist_detail::utf8_append(out, cp);
+        utf8_append(out, cp);
         return true;
       }
     }
@@ -368,7 +368,7 @@ class XmlReader {
     while (i < run.size()) {
       size_t at = i;
       uint32_t cp;
-      if (!plist_detail::utf8_next(run, i, cp)) return fail("invalid UTF-8");
+      if (!utf8_next_valid(run, i, cp)) return fail("invalid UTF-8");
       if (!xml_char(cp)) return fail("character not allowed in XML");
       if (cp == '\r') {
         out += '\n';
@@ -501,7 +501,7 @@ class XmlWriter {
     while (i < s.size()) {
       size_t at = i;
       uint32_t cp;
-      if (!plist_detail::utf8_next(s, i, cp)) return fail("string is not valid UTF-8");
+      if (!utf8_next_valid(s, i, cp)) return fail("string is not valid UTF-8");
       if (!xml_char(cp)) return fail("string holds a character that XML cannot carry");
       switch (cp) {
         case '&': out_ += "&amp;"; break;

@@ -133,7 +133,7 @@ std::string cp437_to_utf8(std::string_view s) {
   std::string out;
   for (char ch : s) {
     uint8_t c = static_cast<uint8_t>(ch);
-    plist_detail::utf8_append(out, c < 0x80 ? c : high[c - 0x80]);
+    utf8_append(out, c < 0x80 ? c : high[c - 0x80]);
   }
   return out;
 }
@@ -264,7 +264,7 @@ std::optional<ZipError> read_entries(const ZipArchive::Source& src, const Direct
     size_t total = 46ull + name_len + extra_len + comment_len;
     if (cd.size() - pos < total) return zip_error("damaged central directory (record " + std::to_string(i) + ")");
     std::string raw(reinterpret_cast<const char*>(r + 46), name_len);
-    entry.name = (entry.flags & 0x0800) || plist_detail::utf8_valid(raw) ? raw : cp437_to_utf8(raw);
+    entry.name = (entry.flags & 0x0800) || utf8_is_valid(raw) ? raw : cp437_to_utf8(raw);
     entry.compressed_size = csize;
     entry.uncompressed_size = usize;
     entry.local_header_offset = offset;

@@ -30,6 +30,7 @@
 #include <unordered_map>
 
 #include "common/panic.h"
+#include "common/text.h"
 
 namespace vh {
 
@@ -79,12 +80,6 @@ constexpr Cp15 kTtbcr{2, 0, 0, 2};
 constexpr Cp15 kDacr{3, 0, 0, 0};
 
 }  // namespace
-
-std::string cpu_hex(uint32_t value) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "0x%x", value);
-  return buf;
-}
 
 std::string cpu_error_name(int code) {
   switch (code) {
@@ -735,21 +730,21 @@ CpuRunResult Cpu::run(uint64_t limit_us) {
       // Every mapped page allows reads and writes, so a data abort is an unmapped address.
       if (n == kExcpDataAbort) {
         bool write = (cell.syndrome >> 6) & 1;
-        return CpuError{std::string(write ? "WRITE_UNMAPPED" : "READ_UNMAPPED") + " at pc " + cpu_hex(pc)};
+        return CpuError{std::string(write ? "WRITE_UNMAPPED" : "READ_UNMAPPED") + " at pc " + hex_text(pc)};
       }
       if (n == kExcpPrefetchAbort && (pc < kGuestLowLimit || pc >= kGuestMemorySize))
-        return CpuError{"FETCH_UNMAPPED at pc " + cpu_hex(pc)};
-      return CpuError{"unexpected cpu exception " + std::to_string(n) + " at pc " + cpu_hex(pc)};
+        return CpuError{"FETCH_UNMAPPED at pc " + hex_text(pc)};
+      return CpuError{"unexpected cpu exception " + std::to_string(n) + " at pc " + hex_text(pc)};
     }
-    return CpuError{"thumb svc #" + std::to_string(cell.code & 0xFF) + " at pc " + cpu_hex(pc - 2)};
+    return CpuError{"thumb svc #" + std::to_string(cell.code & 0xFF) + " at pc " + hex_text(pc - 2)};
   }
   uint32_t pc = get_pc();
-  if (err != UC_ERR_OK) return CpuError{cpu_error_name(err) + " at pc " + cpu_hex(pc)};
+  if (err != UC_ERR_OK) return CpuError{cpu_error_name(err) + " at pc " + hex_text(pc)};
   if (timed_out) {
     complete_interrupted_store_exclusive();
     return CpuSliceExpired{};
   }
-  return CpuError{"emulation stopped at pc " + cpu_hex(pc)};
+  return CpuError{"emulation stopped at pc " + hex_text(pc)};
 }
 
 }  // namespace vh

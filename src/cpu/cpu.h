@@ -165,7 +165,5 @@ inline std::vector<std::pair<GuestAddr, uint64_t>> cpu_block_profile_report(cons
 
 // The engine error's name without its UC_ERR_ prefix ("READ_UNMAPPED", ...).
 std::string cpu_error_name(int uc_error);
-// "0x" + lower-case hexadecimal without padding, the form PCs take in run errors.
-std::string cpu_hex(uint32_t value);
 
 }  // namespace vh

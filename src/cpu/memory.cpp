@@ -3,17 +3,12 @@
 #include <cstdio>
 
 #include "common/panic.h"
+#include "common/text.h"
 
 namespace vh {
 
-std::string mem_hex8(uint32_t value) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "0x%08x", value);
-  return buf;
-}
-
 void GuestMemory::fault(GuestAddr addr, uint64_t len) {
-  panic("guest memory fault: access of " + std::to_string(len) + " bytes at " + mem_hex8(addr));
+  panic("guest memory fault: access of " + std::to_string(len) + " bytes at " + hex_text(addr, 8));
 }
 
 void GuestMemory::write_bytes(GuestAddr addr, std::span<const uint8_t> data) const {
@@ -35,7 +30,7 @@ void GuestMemory::copy_within(GuestAddr src, GuestAddr dst, GuestSize len) const
 std::string_view GuestMemory::cstr_bytes(GuestAddr addr) const {
   const uint8_t* start = check(addr, 1);
   const void* nul = std::memchr(start, 0, size_ - addr);
-  if (!nul) panic("guest memory fault: unterminated string at " + mem_hex8(addr));
+  if (!nul) panic("guest memory fault: unterminated string at " + hex_text(addr, 8));
   return {reinterpret_cast<const char*>(start), size_t(static_cast<const uint8_t*>(nul) - start)};
 }
 

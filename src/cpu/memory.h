@@ -93,7 +93,4 @@ class GuestMemory {
   uint64_t size_ = 0;
 };
 
-// "0x" and 8 lower-case hexadecimal digits, the form guest addresses take in fault texts.
-std::string mem_hex8(uint32_t value);
-
 }  // namespace vh

@@ -9,12 +9,12 @@
 #include <thread>
 #include <unistd.h>
 
-#include "common/app.h"
-#include "common/app_icon.h"
-#include "common/bundle.h"
+#include "app/app.h"
+#include "app/app_icon.h"
+#include "app/bundle.h"
 #include "common/host_file.h"
-#include "common/plist_detail.h"
 #include "common/png.h"
+#include "common/text.h"
 
 namespace vh {
 namespace fs = std::filesystem;
@@ -127,7 +127,7 @@ std::optional<std::string> launcher_path_extension(const fs::path& path) {
   size_t dot = name.rfind('.');
   if (dot == std::string::npos || dot == 0) return std::nullopt;
   std::string ext = name.substr(dot + 1);
-  if (!plist_detail::utf8_valid(ext)) return std::nullopt;
+  if (!utf8_is_valid(ext)) return std::nullopt;
   return ext;
 }
 
@@ -144,7 +144,7 @@ std::variant<LibraryEntry, std::string> launcher_add_app(const fs::path& path, c
       e.name = *v;
       break;
     }
-  if (e.name.empty()) e.name = macho_utf8_lossy(std::span(reinterpret_cast<const uint8_t*>(file_name.data()), file_name.size()));
+  if (e.name.empty()) e.name = utf8_lossy(file_name);
   if (auto v = bundle_info_string(bundle, "CFBundleShortVersionString"))
     e.version = *v;
   else if (auto w = bundle_info_string(bundle, "CFBundleVersion"))

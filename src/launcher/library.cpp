@@ -8,7 +8,7 @@
 
 #include "common/data_folder.h"
 #include "common/host_file.h"
-#include "common/plist_detail.h"
+#include "common/text.h"
 #include "macho/macho.h"
 
 namespace vh {
@@ -25,7 +25,7 @@ std::string string_of(const fs::path& p) { return launcher_xml_safe(p.native());
 
 std::string display(const fs::path& p) {
   const std::string& s = p.native();
-  return macho_utf8_lossy(std::span(reinterpret_cast<const uint8_t*>(s.data()), s.size()));
+  return utf8_lossy(s);
 }
 
 uint64_t now_seconds() {
@@ -73,7 +73,7 @@ std::string launcher_sanitize_file_name(std::string_view text) {
   while (i < text.size()) {
     unsigned char c = static_cast<unsigned char>(text[i]);
     uint32_t cp = 0;
-    if (!plist_detail::utf8_next(text, i, cp)) ++i;  // a byte that is no character counts as one
+    if (!utf8_next_valid(text, i, cp)) ++i;  // a byte that is no character counts as one
     bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
     out.push_back(keep ? static_cast<char>(c) : '_');
   }
@@ -109,14 +109,14 @@ std::string launcher_xml_safe(std::string_view text) {
   while (i < text.size()) {
     size_t start = i;
     uint32_t cp = 0;
-    if (!plist_detail::utf8_next(text, i, cp)) {
+    if (!utf8_next_valid(text, i, cp)) {
       ++i;
       cp = 0xFFFD;
     } else if (xml_char(cp)) {
       out.append(text.substr(start, i - start));
       continue;
     }
-    plist_detail::utf8_append(out, 0xFFFD);
+    utf8_append(out, 0xFFFD);
   }
   return out;
 }

@@ -4,7 +4,7 @@
 #include <optional>
 #include <unicode/uchar.h>
 
-#include "common/plist_detail.h"
+#include "common/text.h"
 
 namespace vh {
 
@@ -14,7 +14,7 @@ namespace {
 // no white space.
 bool white_at(std::string_view s, size_t& i) {
   uint32_t cp = 0;
-  if (!plist_detail::utf8_next(s, i, cp)) {
+  if (!utf8_next_valid(s, i, cp)) {
     ++i;
     return false;
   }

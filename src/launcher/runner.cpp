@@ -16,8 +16,8 @@
 #include <thread>
 #include <unistd.h>
 
-#include "common/bundle.h"
-#include "common/plist_detail.h"
+#include "app/bundle.h"
+#include "common/text.h"
 #include "macho/macho.h"
 
 extern char** environ;
@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string lossy(std::string_view bytes) {
-  return macho_utf8_lossy(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  return utf8_lossy(bytes);
 }
 
 bool is_bare_name(const fs::path& p) { return p.native().find('/') == std::string::npos; }
@@ -117,7 +117,7 @@ void launcher_run_log_append(std::string& text, std::string_view line) {
 }
 
 void LauncherLineSplitter::emit(std::string_view raw) {
-  if (plist_detail::utf8_valid(raw))
+  if (utf8_is_valid(raw))
     on_line_(raw);  // the usual case needs no copy
   else
     on_line_(lossy(raw));

@@ -26,7 +26,7 @@
 #include <optional>
 #include <string>
 
-#include "common/bundle.h"
+#include "app/bundle.h"
 #include "common/png.h"
 #include "launcher/launcher.h"
 #include "launcher/window.h"

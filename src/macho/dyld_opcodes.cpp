@@ -2,6 +2,7 @@
 // decoded into flat record lists in stream order.
 #include <cstdio>
 
+#include "common/text.h"
 #include "macho/macho.h"
 
 namespace vh {
@@ -111,7 +112,7 @@ MachOResult<std::vector<BindRecord>> macho_run_bind_opcodes(std::span<const uint
         size_t end = pos;
         while (end < stream.size() && stream[end] != 0) ++end;
         if (end >= stream.size()) return MachOError::truncated();
-        state.symbol_name = macho_utf8_lossy(stream.subspan(pos, end - pos));
+        state.symbol_name = utf8_lossy({reinterpret_cast<const char*>(stream.data()) + pos, end - pos});
         state.weak_import = imm & 1;
         pos = end + 1;
         break;

@@ -211,7 +211,5 @@ MachOResult<MachOImage> macho_parse_thin(std::span<const uint8_t> bytes);
 std::string macho_read_fixed_name(std::span<const uint8_t> bytes, size_t pos);
 // The bytes from `start` up to the first NUL, or up to min(end, bytes.size()).
 std::string macho_read_c_string(std::span<const uint8_t> bytes, size_t start, size_t end);
-// Lossy UTF-8: every invalid sequence becomes U+FFFD.
-std::string macho_utf8_lossy(std::span<const uint8_t> bytes);
 
 }  // namespace vh

@@ -2,53 +2,16 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/text.h"
 #include "macho/macho.h"
 
 namespace vh {
-
-std::string macho_utf8_lossy(std::span<const uint8_t> s) {
-  static constexpr char kReplacement[] = "\xEF\xBF\xBD";
-  std::string out;
-  out.reserve(s.size());
-  size_t i = 0, n = s.size();
-  auto cont = [&](size_t k, uint8_t lo = 0x80, uint8_t hi = 0xBF) { return k < n && s[k] >= lo && s[k] <= hi; };
-  while (i < n) {
-    uint8_t b = s[i];
-    size_t good = 0;  // length of the valid sequence at i, 0 when invalid
-    size_t bad = 1;   // bytes one replacement character stands for when invalid
-    if (b < 0x80) {
-      good = 1;
-    } else if (b >= 0xC2 && b <= 0xDF) {
-      if (cont(i + 1)) good = 2;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      uint8_t lo = b == 0xE0 ? 0xA0 : 0x80, hi = b == 0xED ? 0x9F : 0xBF;
-      if (cont(i + 1, lo, hi)) {
-        if (cont(i + 2)) good = 3; else bad = 2;
-      }
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      uint8_t lo = b == 0xF0 ? 0x90 : 0x80, hi = b == 0xF4 ? 0x8F : 0xBF;
-      if (cont(i + 1, lo, hi)) {
-        if (!cont(i + 2)) bad = 2;
-        else if (!cont(i + 3)) bad = 3;
-        else good = 4;
-      }
-    }
-    if (good) {
-      out.append(reinterpret_cast<const char*>(s.data() + i), good);
-      i += good;
-    } else {
-      out += kReplacement;
-      i += bad;
-    }
-  }
-  return out;
-}
 
 std::string macho_read_fixed_name(std::span<const uint8_t> bytes, size_t pos) {
   if (pos >= bytes.size()) return {};
   size_t end = std::min(bytes.size(), pos + 16), stop = pos;
   while (stop < end && bytes[stop] != 0) ++stop;
-  return macho_utf8_lossy(bytes.subspan(pos, stop - pos));
+  return utf8_lossy({reinterpret_cast<const char*>(bytes.data()) + pos, stop - pos});
 }
 
 std::string macho_read_c_string(std::span<const uint8_t> bytes, size_t start, size_t end) {
@@ -56,7 +19,7 @@ std::string macho_read_c_string(std::span<const uint8_t> bytes, size_t start, si
   if (start >= end) return {};
   size_t stop = start;
   while (stop < end && bytes[stop] != 0) ++stop;
-  return macho_utf8_lossy(bytes.subspan(start, stop - start));
+  return utf8_lossy({reinterpret_cast<const char*>(bytes.data()) + start, stop - start});
 }
 
 CpuType cpu_type_from_header(uint32_t cputype, uint32_t cpusubtype) {

@@ -17,13 +17,13 @@ namespace vh {
 namespace {
 
 constexpr ModuleTables kModules[] = {
-    {"frameworks/audio", &frameworks_audio_c_functions, &frameworks_audio_data_symbols},
-    {"frameworks/audio/openal", &frameworks_openal_functions, nullptr},
-    {"frameworks/audioqueue", &frameworks_audioqueue_functions, nullptr},
-    {"frameworks/audiofile", &frameworks_audiofile_functions, nullptr},
-    {"frameworks/extaudiofile", &frameworks_extaudiofile_functions, nullptr},
-    {"frameworks/audioconverter", &frameworks_audioconverter_functions, nullptr},
-    {"frameworks/audiounit", &frameworks_audiounit_functions, nullptr},
+    {"audio", &frameworks_audio_c_functions, &frameworks_audio_data_symbols},
+    {"audio/openal", &frameworks_openal_functions, nullptr},
+    {"audio/audioqueue", &frameworks_audioqueue_functions, nullptr},
+    {"audio/audiofile", &frameworks_audiofile_functions, nullptr},
+    {"audio/extaudiofile", &frameworks_extaudiofile_functions, nullptr},
+    {"audio/audioconverter", &frameworks_audioconverter_functions, nullptr},
+    {"audio/audiounit", &frameworks_audiounit_functions, nullptr},
 };
 
 }  // namespace

@@ -260,6 +260,6 @@ GuestAddr cf_number_constant(Environment& env, std::string_view name, double val
 }
 
 std::span<const DataSymbolEntry> cf_constant_data_symbols() { return kCfDataSymbols; }
-std::span<const DataSymbolEntry> cf3_constant_data_symbols() { return kNetworkDataSymbols; }
+std::span<const DataSymbolEntry> cf_network_constant_data_symbols() { return kNetworkDataSymbols; }
 
 }  // namespace vh

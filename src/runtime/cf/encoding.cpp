@@ -10,7 +10,7 @@
 #include "runtime/cf/cf.h"
 #include "runtime/cf/encoding_text.h"
 #include "runtime/cf/internal.h"
-#include "runtime/libc/text.h"
+#include "common/text.h"
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"
 
@@ -70,7 +70,7 @@ GuestAddr CFStringGetCStringPtr(Environment& env, GuestAddr str, uint32_t encodi
 
 GuestAddr CFStringCreateWithCString(Environment& env, GuestAddr, GuestAddr cstr, uint32_t encoding) {
   std::string_view bytes = mem(env).cstr_bytes(cstr);
-  if (encoding == kCfUtf8) return ns_string_from_utf8(env, libc_utf8_lossy(bytes));
+  if (encoding == kCfUtf8) return ns_string_from_utf8(env, utf8_lossy(bytes));
   return ns_string_from_utf8(env, ns_text_from_latin1(as_bytes(bytes)));
 }
 
@@ -135,7 +135,7 @@ constexpr HostFunctionEntry kEncodingFunctions[] = {
 
 void cf_check_encoding(Environment& env, uint32_t encoding, std::string_view function) {
   if (!cf_encoding_supported(encoding))
-    env_guest_crash(env, std::string(function) + " with CFStringEncoding " + objc_hex(encoding) + " is not implemented");
+    env_guest_crash(env, std::string(function) + " with CFStringEncoding " + hex_text(encoding) + " is not implemented");
 }
 
 GuestAddr cf_string_from_encoded_bytes(Environment& env, std::span<const uint8_t> bytes, uint32_t encoding,

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "runtime/abi/adapter.h"
+#include "common/text.h"
 #include "runtime/foundation/data.h"
 #include "runtime/foundation/number.h"
 #include "runtime/foundation/string.h"
@@ -62,7 +63,7 @@ bool CFNumberGetValue(Environment& env, GuestAddr number, uint32_t type, GuestAd
 
 bool CFBooleanGetValue(Environment& env, GuestAddr boolean) {
   std::optional<NumberValue> v = ns_number_value_of(env, boolean);
-  if (!v) env_guest_crash(env, "CFBooleanGetValue on non-boolean " + objc_hex(boolean));
+  if (!v) env_guest_crash(env, "CFBooleanGetValue on non-boolean " + hex_text(boolean));
   switch (v->kind) {
     case Kind::Bool: return v->b;
     case Kind::Int: return v->i != 0;

@@ -237,7 +237,7 @@ std::optional<std::vector<uint32_t>> cf_raw_array_words(Environment& env, GuestA
   return std::nullopt;
 }
 
-std::span<const HostFunctionEntry> cf3_raw_array_functions() { return kRawArrayFunctions; }
+std::span<const HostFunctionEntry> cf_raw_array_functions() { return kRawArrayFunctions; }
 std::span<const HostClassDescriptor> cf_classes() { return kRawArrayClasses; }
 
 }  // namespace vh

@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "runtime/abi/adapter.h"
+#include "common/text.h"
 #include "runtime/abi/stubs.h"
 #include "runtime/core/run_loop.h"
 #include "runtime/foundation/notification.h"
@@ -97,13 +98,13 @@ GuestAddr CFRunLoopTimerCreate(Environment& env, GuestAddr, double fire_date, do
 }
 void CFRunLoopAddTimer(Environment& env, GuestAddr run_loop, GuestAddr timer, GuestAddr) {
   NSRunLoopState* s = ns_run_loop_object_state(env, run_loop);
-  if (!s) env_guest_crash(env, "CFRunLoopAddTimer on invalid run loop " + objc_hex(run_loop));
+  if (!s) env_guest_crash(env, "CFRunLoopAddTimer on invalid run loop " + hex_text(run_loop));
   ns_timer_schedule_on_thread(env, timer, s->thread);
 }
 void CFRunLoopTimerInvalidate(Environment& env, GuestAddr timer) { send(env, timer, "invalidate"); }
 void CFRunLoopTimerSetNextFireDate(Environment& env, GuestAddr timer, double fire_date) {
   NSTimerState* s = ns_timer_state(env, timer);
-  if (!s) env_guest_crash(env, "CFRunLoopTimerSetNextFireDate on invalid timer " + objc_hex(timer));
+  if (!s) env_guest_crash(env, "CFRunLoopTimerSetNextFireDate on invalid timer " + hex_text(timer));
   s->fire_date = fire_time_for(env, fire_date);
 }
 

@@ -4,7 +4,8 @@
 // the system locale on NSLocale.
 #include <cctype>
 
-#include "common/bundle.h"
+#include "app/bundle.h"
+#include "common/text.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
 #include "runtime/core/run_loop.h"
@@ -121,7 +122,7 @@ GuestAddr CFUUIDCreateFromString(Environment& env, GuestAddr, GuestAddr string) 
 }
 void CFUUIDGetUUIDBytes(Environment& env, GuestAddr out, GuestAddr uuid) {
   CfUuidState* s = uuid ? objc_host_object_get_cfuuid(objc_runtime(env), uuid) : nullptr;
-  if (!s) env_guest_crash(env, "CFUUIDGetUUIDBytes on non-UUID " + objc_hex(uuid));
+  if (!s) env_guest_crash(env, "CFUUIDGetUUIDBytes on non-UUID " + hex_text(uuid));
   NsUuidBytes bytes = s->bytes;
   mem(env).write_bytes(out, std::span<const uint8_t>(bytes));
 }

@@ -142,6 +142,6 @@ constexpr HostFunctionEntry kValuesFunctions[] = {
 
 }  // namespace
 
-std::span<const HostFunctionEntry> cf3_value_functions() { return kValuesFunctions; }
+std::span<const HostFunctionEntry> cf_value_functions() { return kValuesFunctions; }
 
 }  // namespace vh

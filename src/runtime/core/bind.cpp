@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/core/dyld.h"
+#include "common/text.h"
 #include "runtime/core/env.h"
 
 namespace vh {
@@ -112,11 +113,11 @@ void bind_external_relocations(Environment& env, Failures& failures) {
     if (r.type != 0 || r.length != 2 || r.pcrel) {
       failures.add("unsupported external relocation type " + std::to_string(r.type) + " length " +
                    std::to_string(r.length) + " pcrel " + (r.pcrel ? "true" : "false") + " at " +
-                   dyld_hex(r.address));
+                   hex_text(r.address));
       continue;
     }
     if (r.symbolnum >= image.symbols.size()) {
-      failures.add("external relocation at " + dyld_hex(r.address) + " names missing symbol " +
+      failures.add("external relocation at " + hex_text(r.address) + " names missing symbol " +
                    std::to_string(r.symbolnum));
       continue;
     }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "common/panic.h"
+#include "common/text.h"
 #include "runtime/core/env.h"
 #include "runtime/core/run_loop.h"
 
@@ -56,12 +57,6 @@ const MachOSegment* segment_holding(const MachOImage& image, uint64_t addr, uint
 
 }  // namespace
 
-std::string dyld_hex(uint64_t value) {
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "0x%" PRIx64, value);
-  return buf;
-}
-
 Linker dyld_linker_new(MachOImage image, std::span<const ModuleTables> modules) {
   Linker linker;
   add_tables(linker, modules);
@@ -79,14 +74,14 @@ std::optional<std::string> dyld_check_image(const MachOImage& image) {
   for (const MachOSegment& s : image.segments) {
     if (!segment_is_loaded(s)) continue;
     if (s.vmaddr < kGuestLowLimit || s.vmaddr + s.vmsize > kTrampolineBase || s.vmaddr + s.vmsize < s.vmaddr)
-      return "segment " + s.name + " at " + dyld_hex(s.vmaddr) + " size " + dyld_hex(s.vmsize) +
+      return "segment " + s.name + " at " + hex_text(s.vmaddr) + " size " + hex_text(s.vmsize) +
              " lies outside the image area";
   }
   auto in_segment = [&](const char* what, uint8_t index, uint64_t offset) -> std::optional<std::string> {
     if (index >= image.segments.size()) return std::nullopt;  // the binder reports the bad index
     const MachOSegment& s = image.segments[index];
     if (!segment_is_loaded(s) || offset > s.vmsize || s.vmsize - offset < 4)
-      return std::string(what) + " location " + dyld_hex(offset) + " lies outside segment " + s.name;
+      return std::string(what) + " location " + hex_text(offset) + " lies outside segment " + s.name;
     return std::nullopt;
   };
   if (image.dyld_info) {
@@ -105,7 +100,7 @@ std::optional<std::string> dyld_check_image(const MachOImage& image) {
     uint64_t base = image.segments.empty() ? 0 : image.segments.front().vmaddr;
     for (const MachORelocation& r : image.external_relocations)
       if (r.is_extern && r.type == 0 && r.length == 2 && !r.pcrel && !segment_holding(image, base + r.address, 4))
-        return "external relocation at " + dyld_hex(r.address) + " lies outside the segments";
+        return "external relocation at " + hex_text(r.address) + " lies outside the segments";
   }
   return std::nullopt;
 }
@@ -206,7 +201,7 @@ std::optional<GuestAddr> dyld_lookup_symbol(Environment& env, std::string_view n
 
 std::string dyld_symbolize(const Linker& linker, GuestAddr a) {
   if ((a & 0xFFF00000) == kTrampolineBase && (a - kTrampolineBase) / 8 < linker.trampolines.size())
-    return "host:" + linker.trampolines[(a - kTrampolineBase) / 8].name + " (" + dyld_hex(a) + ")";
+    return "host:" + linker.trampolines[(a - kTrampolineBase) / 8].name + " (" + hex_text(a) + ")";
   GuestAddr plain = a & ~1u;
   const auto& syms = linker.app_symbols;
   auto it = std::upper_bound(syms.begin(), syms.end(), plain,
@@ -215,9 +210,9 @@ std::string dyld_symbolize(const Linker& linker, GuestAddr a) {
     // The last symbol at or below the address; among equal addresses, the last in table order.
     const AppSymbol& s = *std::prev(it);
     GuestAddr distance = plain - (s.addr & ~1u);
-    if (distance < 0x10000) return s.name + "+" + dyld_hex(distance) + " (" + dyld_hex(a) + ")";
+    if (distance < 0x10000) return s.name + "+" + hex_text(distance) + " (" + hex_text(a) + ")";
   }
-  return dyld_hex(a);
+  return hex_text(a);
 }
 
 std::vector<std::string> dyld_unimplemented_import_names(const Linker& linker) {

@@ -105,7 +105,4 @@ std::optional<std::string> dyld_bind_imports(Environment& env);
 // The module initialiser addresses, in section order.
 std::vector<GuestAddr> dyld_module_initializers(Environment& env);
 
-// "0x" + lower-case hexadecimal without leading zeros.
-std::string dyld_hex(uint64_t value);
-
 }  // namespace vh

@@ -19,7 +19,7 @@
 #include <variant>
 #include <vector>
 
-#include "common/bundle.h"
+#include "app/bundle.h"
 #include "cpu/cpu.h"
 #include "macho/macho.h"
 #include "runtime/alloc/heap.h"

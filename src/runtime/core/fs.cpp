@@ -1,6 +1,6 @@
 #include "runtime/core/fs.h"
 
-#include "common/bundle.h"
+#include "app/bundle.h"
 #include "common/host_file.h"
 
 #include <fcntl.h>

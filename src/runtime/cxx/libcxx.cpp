@@ -16,7 +16,7 @@
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/state.h"
 #include "runtime/libc/stdlib.h"
-#include "runtime/libc/text.h"
+#include "common/text.h"
 #include "runtime/objc/objc_env.h"
 
 namespace vh {
@@ -428,7 +428,7 @@ GuestAddr sw_lock(Environment& env, GuestAddr self) {
 // ---- random_device, __rs_default, __next_prime, __sort ----
 
 GuestAddr rd_ctor(Environment& env, GuestAddr self, GuestAddr token) {
-  std::string text = libc_utf8_lossy(Sso(env, 1).chars(token));
+  std::string text = utf8_lossy(Sso(env, 1).chars(token));
   if (text != "/dev/urandom" && text != "/dev/random")
     env_guest_crash(env, "std::random_device with token \"" + text +
                              "\" is not implemented (only /dev/urandom and /dev/random)");

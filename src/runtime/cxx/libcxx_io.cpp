@@ -20,7 +20,7 @@
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/printf.h"
 #include "runtime/libc/stdio.h"
-#include "runtime/libc/text.h"
+#include "common/text.h"
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/unwind.h"
 
@@ -84,7 +84,7 @@ GuestAddr locale_id(Environment& env) {
 }
 
 [[noreturn]] void facet_lost(Environment& env, GuestAddr self) {
-  env_guest_crash(env, "a facet of the classic std::__1::locale (" + libc_hex(self) +
+  env_guest_crash(env, "a facet of the classic std::__1::locale (" + hex_text(self) +
                            ") lost its last reference; classic facets are never freed");
 }
 
@@ -311,7 +311,7 @@ GuestAddr locale_named(Environment& env, GuestAddr self, GuestAddr name) {
   if (!name) cxx_throw_std_exception(env, "St13runtime_error", "locale constructed with null");
   std::string text(env_memory(env).cstr_bytes(name));
   if (!text.empty() && text != "C" && text != "POSIX")
-    env_guest_crash(env, "std::__1::locale(\"" + libc_utf8_lossy(text) +
+    env_guest_crash(env, "std::__1::locale(\"" + utf8_lossy(text) +
                              "\"): named locales other than C/POSIX are not implemented");
   return locale_default(env, self);
 }
@@ -363,8 +363,8 @@ void ios_clear(Environment& env, GuestAddr ios, uint32_t state) {
   wr(env, ios + kState, state);
   uint32_t mask = rd(env, ios + kExceptions);
   if (state & mask)
-    env_guest_crash(env, "std::__1::ios_base::clear would throw ios_base::failure (state " + libc_hex(state) +
-                             ", exceptions mask " + libc_hex(mask) + "); throwing ios_base::failure is not implemented");
+    env_guest_crash(env, "std::__1::ios_base::clear would throw ios_base::failure (state " + hex_text(state) +
+                             ", exceptions mask " + hex_text(mask) + "); throwing ios_base::failure is not implemented");
 }
 void ios_add(Environment& env, GuestAddr ios, uint32_t bits) { ios_clear(env, ios, rd(env, ios + kState) | bits); }
 void ios_set_badbit_rethrow(Environment& env, GuestAddr ios) {

@@ -17,7 +17,7 @@
 #include "runtime/cxx/typeinfo.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/stdio.h"
-#include "runtime/libc/text.h"
+#include "common/text.h"
 #include "runtime/objc/objc_env.h"
 
 namespace vh {
@@ -212,7 +212,7 @@ uint32_t sb_overflow(Environment& env, GuestAddr self, uint32_t c) {
 
 void default_delete(Environment& env, GuestAddr self) {
   if (!env_heap(env).free(self))
-    env_guest_crash(env, "deleting std::basic_streambuf " + libc_hex(self) + " that was not allocated with operator new");
+    env_guest_crash(env, "deleting std::basic_streambuf " + hex_text(self) + " that was not allocated with operator new");
 }
 void default_seek(Environment& env, GuestAddr result) { cxx_write_stream_pos(env, result, -1); }
 void default_seekoff(Environment& env, GuestAddr result, GuestAddr, uint64_t, uint32_t, uint32_t) {
@@ -363,7 +363,7 @@ GuestAddr istream_dtor(Environment& env, GuestAddr self) {
 void istream_delete(Environment& env, GuestAddr self) {
   cxx_drop_stream_of(env, self);
   if (!env_heap(env).free(self))
-    env_guest_crash(env, "deleting std::istream " + libc_hex(self) + " that was not allocated with operator new");
+    env_guest_crash(env, "deleting std::istream " + hex_text(self) + " that was not allocated with operator new");
 }
 GuestAddr vbase_adjust(Environment& env, GuestAddr self) {
   return self + env_memory(env).read_u32(env_memory(env).read_u32(self) - 12);

@@ -13,7 +13,7 @@
 #include "runtime/cxx/string.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/stdio.h"
-#include "runtime/libc/text.h"
+#include "common/text.h"
 
 namespace vh {
 
@@ -21,7 +21,7 @@ namespace {
 
 // The host open options of an openmode; fd -1 when the file cannot be opened.
 int open_host_file(Environment& env, GuestAddr path, uint32_t mode) {
-  std::string guest_path = libc_utf8_lossy(env_memory(env).cstr_bytes(path));
+  std::string guest_path = utf8_lossy(env_memory(env).cstr_bytes(path));
   HostOpenFlags f;
   f.read = mode & kModeIn;
   f.write = mode & (kModeOut | kModeApp);
@@ -109,7 +109,7 @@ CxxStreamRecord* owned_record(Environment& env, GuestAddr buffer) {
 }
 GuestAddr filebuf_open(Environment& env, GuestAddr self, GuestAddr path, uint32_t mode) {
   auto& owners = env_cxx_streams(env).buffer_owners;
-  if (!owners.count(self)) env_guest_crash(env, "std::filebuf::open on an unknown filebuf " + libc_hex(self));
+  if (!owners.count(self)) env_guest_crash(env, "std::filebuf::open on an unknown filebuf " + hex_text(self));
   CxxStreamRecord* r = owned_record(env, self);
   if (r->kind == CxxStreamKind::HostFile && r->fd >= 0) return 0;
   int fd = open_host_file(env, path, mode);

@@ -12,7 +12,7 @@
 #include "runtime/cxx/state.h"
 #include "runtime/cxx/stdexcept.h"
 #include "runtime/libc/libc_env.h"
-#include "runtime/libc/text.h"
+#include "common/text.h"
 
 namespace vh {
 
@@ -120,7 +120,7 @@ struct Cow {
     if (r == empty()) return;
     if (!env_heap(env).free(r))
       env_guest_crash(env, std::string(kWide ? "std::wstring" : "std::string") + "::_Rep::_M_destroy of invalid rep " +
-                               libc_hex(r));
+                               hex_text(r));
   }
   void release_rep(GuestAddr r) const {
     if (r == empty()) return;

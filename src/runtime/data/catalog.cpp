@@ -12,10 +12,10 @@ namespace vh {
 namespace {
 
 constexpr ModuleTables kModules[] = {
-    {"frameworks/sqlite", &frameworks_sqlite_functions, nullptr},
-    {"frameworks/zlib", &frameworks_zlib_functions, nullptr},
-    {"frameworks/commoncrypto", &frameworks_commoncrypto_functions, nullptr},
-    {"frameworks/security", &frameworks_security_functions, &frameworks_security_data_symbols},
+    {"data/sqlite", &frameworks_sqlite_functions, nullptr},
+    {"data/zlib", &frameworks_zlib_functions, nullptr},
+    {"data/commoncrypto", &frameworks_commoncrypto_functions, nullptr},
+    {"data/security", &frameworks_security_functions, &frameworks_security_data_symbols},
 };
 
 }  // namespace

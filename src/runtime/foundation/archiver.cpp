@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "common/plist.h"
+#include "common/text.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/coder.h"
@@ -267,7 +268,7 @@ uint64_t encode_object(Environment& env, GuestAddr a, GuestAddr o) {
   if (objc_responds_to_selector_named(env, o, "encodeWithCoder:")) return encode_object_with_coder(env, a, o);
   objc_raise_exception(env, "NSInvalidArgumentException",
                        "-[" + std::string(objc_class_name(objc_runtime(env), class_of(env, o))) +
-                           " encodeWithCoder:]: unrecognized selector sent to instance " + objc_hex(o));
+                           " encodeWithCoder:]: unrecognized selector sent to instance " + hex_text(o));
 }
 
 // Sets the key in the innermost dictionary; dropped when there is none.

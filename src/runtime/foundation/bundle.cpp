@@ -7,7 +7,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "common/bundle.h"
+#include "app/bundle.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
 #include "runtime/core/framework_state.h"

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/text.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/foundation/charset_node.h"
 #include "runtime/foundation/range.h"
@@ -117,7 +118,7 @@ void NSMutableCharacterSet_formUnionWithCharacterSet(Environment& env, GuestAddr
 void NSMutableCharacterSet_formIntersectionWithCharacterSet(Environment& env, GuestAddr self, GuestAddr,
                                                             GuestAddr other) {
   if (!state_of(env, other))
-    env_guest_crash(env, "formIntersectionWithCharacterSet: with a character set " + objc_hex(other) +
+    env_guest_crash(env, "formIntersectionWithCharacterSet: with a character set " + hex_text(other) +
                              " that is not an NSCharacterSet");
   set_tree(env, self, ns_charset_intersection(tree_of(env, self), tree_of(env, other)));
 }

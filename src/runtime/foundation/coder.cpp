@@ -12,7 +12,7 @@
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/geometry.h"
 #include "runtime/libc/libc_env.h"
-#include "runtime/libc/text.h"
+#include "common/text.h"
 #include "runtime/objc/exception.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
@@ -237,9 +237,9 @@ void drop_receiver(Environment& env, GuestAddr decoder, GuestAddr self) {
 GuestAddr NSString_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
   std::optional<ArchiveValue> v = first_present(env, coder, {"NS.bytes", "NS.string"});
   std::string text;
-  if (v && v->is(Kind::String)) text = libc_utf8_lossy(v->text);
+  if (v && v->is(Kind::String)) text = utf8_lossy(v->text);
   else if (v && v->is(Kind::Data))
-    text = libc_utf8_lossy(std::string_view(reinterpret_cast<const char*>(v->data.data()), v->data.size()));
+    text = utf8_lossy(std::string_view(reinterpret_cast<const char*>(v->data.data()), v->data.size()));
   NsStringState state;
   state.text = std::move(text);
   objc_host_object_insert_nsstring(objc_runtime(env), self, std::move(state));
@@ -368,7 +368,7 @@ constexpr HostCategoryDescriptor kCoderCategories[] = {
 
 KeyedDecoderState& ns_coder_state(Environment& env, GuestAddr decoder) {
   if (KeyedDecoderState* s = decoder_state(env, decoder)) return *s;
-  env_guest_crash(env, "NSCoder method on an object that is not a keyed decoder (" + objc_hex(decoder) + ")");
+  env_guest_crash(env, "NSCoder method on an object that is not a keyed decoder (" + hex_text(decoder) + ")");
 }
 
 ArchiveReadResult ns_keyed_archive_parse_data(Environment& env, GuestAddr data) {
@@ -402,7 +402,7 @@ GuestAddr ns_archive_value_to_object(Environment& env, const ArchiveValue& value
     case Kind::Boolean: return number(NumberValue::of_bool(value.boolean));
     case Kind::Real: return number(NumberValue::of_double(value.real));
     case Kind::Data: return ns_data_new_with_bytes(env, objc_class_by_name(env, "NSData"), value.data);
-    case Kind::String: return ns_string_from_utf8(env, libc_utf8_lossy(value.text));
+    case Kind::String: return ns_string_from_utf8(env, utf8_lossy(value.text));
     case Kind::Array: {
       std::vector<GuestAddr> items;
       for (const ArchiveValue& e : value.items) items.push_back(ns_archive_value_to_object(env, e));

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "cpu/guest_addr.h"
-#include "runtime/foundation/archive_read.h"
+#include "common/archive_read.h"
 #include "runtime/objc/host_class.h"
 
 namespace vh {

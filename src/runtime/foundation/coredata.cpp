@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "common/panic.h"
+#include "common/text.h"
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/abi/stubs.h"
@@ -419,7 +420,7 @@ bool ManagedObject_hasChanges(Environment& env, GuestAddr self, GuestAddr cmd) {
 GuestAddr ManagedObject_description(Environment& env, GuestAddr self, GuestAddr) {
   ManagedObjectState* s = coredata_object_state(env, self);
   GuestAddr entity = s ? s->entity : 0;
-  std::string text = "<NSManagedObject " + objc_hex(self) + " entity " + coredata_name_text(env, entity) + ">";
+  std::string text = "<NSManagedObject " + hex_text(self) + " entity " + coredata_name_text(env, entity) + ">";
   return objc_autorelease(env, ns_string_from_utf8(env, text));
 }
 void ManagedObject_dealloc(Environment& env, GuestAddr self, GuestAddr) {

@@ -26,7 +26,7 @@
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/string_path.h"
 #include "runtime/libc/libc_env.h"
-#include "runtime/libc/text.h"
+#include "common/text.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/objc_env.h"
@@ -544,7 +544,7 @@ std::optional<std::vector<std::string>> ns_directory_listing(Environment& env, s
   while (dirent* d = ::readdir(dir)) {
     std::string_view name = d->d_name;
     if (name == "." || name == ".." || (home && fs_is_own_file_name(name))) continue;
-    names.insert(libc_utf8_lossy(name));
+    names.insert(utf8_lossy(name));
   }
   ::closedir(dir);
   for (std::string& link : fs_symlink_names_in_dir(fs, path)) names.insert(std::move(link));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/text.h"
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/abi/arg_cursor.h"
@@ -391,7 +392,7 @@ void ns_forward_invocation(Environment& env) {
     GuestAddr isa = cpu.memory().read_u32(f.receiver);
     objc_raise_exception(env, "NSInvalidArgumentException",
                          "-[" + std::string(objc_class_name(rt, isa)) + " " + objc_selector_name(env, f.sel) +
-                             "]: unrecognized selector sent to instance " + objc_hex(f.receiver));
+                             "]: unrecognized selector sent to instance " + hex_text(f.receiver));
   }
   std::vector<std::string> texts = signature_of(env, sig).type_texts;
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "runtime/foundation/string_encoding.h"
-#include "runtime/libc/text.h"
+#include "common/text.h"
 
 namespace vh {
 
@@ -101,11 +101,11 @@ std::variant<std::string, std::string> json_parse_string(JsonParser& p) {
         code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
       }
       if (code >= 0xD800 && code <= 0xDFFF) return error(p.fail("Invalid unicode escape"));
-      libc_utf8_append(out, code);
+      utf8_append(out, code);
       continue;
     }
     if (c < 0x20) return error(p.fail("Unescaped control character"));
-    libc_utf8_append(out, c);
+    utf8_append(out, c);
   }
 }
 

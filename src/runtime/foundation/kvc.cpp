@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/text.h"
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/alloc/heap.h"
@@ -302,7 +303,7 @@ void raise_undefined_key(Environment& env, GuestAddr self, GuestAddr cmd, GuestA
   std::string key_text = key ? ns_string_to_utf8(env, key) : "(null)";
   objc_raise_exception(env, "NSUnknownKeyException",
                        "[<" + std::string(objc_class_name(objc_runtime(env), isa_of(env, self))) + " " +
-                           objc_hex(self) + "> " + objc_selector_name(env, cmd) +
+                           hex_text(self) + "> " + objc_selector_name(env, cmd) +
                            "]: this class is not key value coding-compliant for the key " + key_text + ".");
 }
 void NSObject_valueForUndefinedKey(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr key) {
@@ -315,7 +316,7 @@ void NSObject_setNilValueForKey(Environment& env, GuestAddr self, GuestAddr, Gue
   std::string key_text = key ? ns_string_to_utf8(env, key) : "(null)";
   objc_raise_exception(env, "NSInvalidArgumentException",
                        "[<" + std::string(objc_class_name(objc_runtime(env), isa_of(env, self))) + " " +
-                           objc_hex(self) + "> setNilValueForKey:]: nil cannot stand for the scalar value of the key " +
+                           hex_text(self) + "> setNilValueForKey:]: nil cannot stand for the scalar value of the key " +
                            key_text + ".");
 }
 GuestAddr NSObject_valueForKeyPath(Environment& env, GuestAddr self, GuestAddr, GuestAddr path) {

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "runtime/libc/numconv.h"
-#include "runtime/libc/text.h"
+#include "common/text.h"
 
 namespace vh {
 
@@ -80,7 +80,7 @@ std::optional<NumberValue> ns_number_formatter_parse(std::string_view text) {
   size_t begin = kept.size(), end = 0;
   for (size_t i = 0; i < kept.size();) {
     size_t at = i;
-    if (!u_isUWhiteSpace(UChar32(libc_utf8_next(kept, i)))) {
+    if (!u_isUWhiteSpace(UChar32(utf8_next(kept, i)))) {
       begin = std::min(begin, at);
       end = i;
     }

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "common/text.h"
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/abi/stubs.h"
@@ -50,7 +51,7 @@ GuestAddr ns_regex_init(Environment& env, GuestAddr obj, GuestAddr pattern, uint
     objc_raise_exception(env, "NSInvalidArgumentException",
                          "-[NSRegularExpression initWithPattern:options:error:]: nil argument");
   if (options > kRegexKnownOptions)
-    env_guest_crash(env, "NSRegularExpression options " + objc_hex(options) + " are not implemented");
+    env_guest_crash(env, "NSRegularExpression options " + hex_text(options) + " are not implemented");
   auto compiled = RegexProgram::compile(*ns_string_units(env, pattern), options);
   if (auto* error = std::get_if<std::string>(&compiled)) {
     if (error_out) {
@@ -75,7 +76,7 @@ RegexMatches ns_regex_collect_matches(Environment& env, GuestAddr regex, GuestAd
                                       NsRange range, size_t limit) {
   if (!string) objc_raise_exception(env, "NSInvalidArgumentException", std::string(kMatchingMethod) + ": nil argument");
   if (options & (kTransparentBounds | kWithoutAnchoringBounds))
-    env_guest_crash(env, "NSRegularExpression matching options " + objc_hex(options) +
+    env_guest_crash(env, "NSRegularExpression matching options " + hex_text(options) +
                              " (transparent / non-anchoring bounds) are not implemented");
   std::shared_ptr<const std::u16string> units = ns_string_units(env, string);
   if (uint64_t(range.location) + range.length > units->size())

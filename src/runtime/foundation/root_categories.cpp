@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "common/text.h"
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
@@ -32,7 +33,7 @@ GuestAddr class_description(Environment& env, GuestAddr self, GuestAddr) {
 }
 GuestAddr object_description(Environment& env, GuestAddr self, GuestAddr) {
   return ns_string_new_autoreleased(
-      env, "<" + std::string(objc_class_name(objc_runtime(env), isa_of(env, self))) + ": " + objc_hex(self) + ">");
+      env, "<" + std::string(objc_class_name(objc_runtime(env), isa_of(env, self))) + ": " + hex_text(self) + ">");
 }
 bool class_conformsToProtocol(Environment& env, GuestAddr self, GuestAddr, GuestAddr protocol) {
   return objc_class_conforms_to_protocol(env, self, protocol);

@@ -11,7 +11,7 @@
 #include "runtime/foundation/range.h"
 #include "runtime/foundation/state.h"
 #include "runtime/foundation/string_text.h"
-#include "runtime/libc/text.h"
+#include "common/text.h"
 #include "runtime/objc/exception.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
@@ -79,7 +79,7 @@ GuestAddr alloc_with_state(Environment& env, GuestAddr cls, std::string text) {
 std::string proxy_text(Environment& env, GuestAddr proxy) {
   uint32_t length = objc_send_message(env, proxy, objc_intern_selector(env, "length")).first;
   if (!length) return {};
-  if (length > 0x3FFFFFFF) env_guest_crash(env, "string proxy " + objc_hex(proxy) + " answers an impossible length");
+  if (length > 0x3FFFFFFF) env_guest_crash(env, "string proxy " + hex_text(proxy) + " answers an impossible length");
   GuestAddr buffer = env_heap(env).alloc(2 * length);
   objc_send_message(env, proxy, objc_intern_selector(env, "getCharacters:range:"), {buffer, 0, length});
   std::u16string units(length, u'\0');
@@ -103,7 +103,7 @@ std::string foreign_text(Environment& env, GuestAddr str) {
     GuestAddr c = objc_send_message(env, str, sel).first;
     return c ? env_memory(env).read_cstring(c) : std::string();
   }
-  env_guest_crash(env, std::string(objc_class_name(rt, cls)) + " instance " + objc_hex(str) +
+  env_guest_crash(env, std::string(objc_class_name(rt, cls)) + " instance " + hex_text(str) +
                            " has no string contents (it was freed or never initialized)");
 }
 

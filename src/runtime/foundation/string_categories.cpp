@@ -22,7 +22,7 @@
 #include "runtime/foundation/url_categories.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/stdlib.h"
-#include "runtime/libc/text.h"
+#include "common/text.h"
 #include "runtime/objc/exception.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
@@ -278,7 +278,7 @@ std::u16string ns_string_pad_units(std::u16string_view s, std::u16string_view pa
 
 GuestAddr ns_string_from_file_system_representation(Environment& env, GuestAddr bytes, uint32_t length) {
   const std::vector<uint8_t> raw = guest_bytes(env, bytes, length);
-  return ns_string_new_autoreleased(env, libc_utf8_lossy(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size())));
+  return ns_string_new_autoreleased(env, utf8_lossy(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size())));
 }
 
 GuestAddr ns_string_init_with_file_guessing_encoding(Environment& env, GuestAddr self, GuestAddr path,

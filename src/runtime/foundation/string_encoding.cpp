@@ -3,7 +3,7 @@
 #include <array>
 
 #include "runtime/foundation/string_text.h"
-#include "runtime/libc/text.h"
+#include "common/text.h"
 
 namespace vh {
 
@@ -46,7 +46,7 @@ template <typename ToScalar>
 std::string text_from_bytes(std::span<const uint8_t> bytes, ToScalar to_scalar) {
   std::string out;
   out.reserve(bytes.size());
-  for (uint8_t b : bytes) libc_utf8_append(out, to_scalar(b));
+  for (uint8_t b : bytes) utf8_append(out, to_scalar(b));
   return out;
 }
 
@@ -130,7 +130,7 @@ std::string ns_text_from_utf32_lossy(std::span<const uint8_t> bytes, bool big_en
   out.reserve(bytes.size());
   for (size_t i = 0; i + 4 <= bytes.size(); i += 4) {
     char32_t c = read_u32(bytes, i, big_endian);
-    libc_utf8_append(out, c > 0x10FFFF || is_surrogate(c) ? kReplacement : c);
+    utf8_append(out, c > 0x10FFFF || is_surrogate(c) ? kReplacement : c);
   }
   return out;
 }
@@ -151,7 +151,7 @@ std::optional<std::string> ns_text_from_utf8_strict(std::span<const uint8_t> byt
 }
 
 std::u32string ns_scalars_of_utf8(std::string_view utf8) {
-  std::vector<uint32_t> cps = libc_utf8_decode(utf8);
+  std::vector<uint32_t> cps = utf8_decode(utf8);
   return std::u32string(cps.begin(), cps.end());
 }
 
@@ -169,7 +169,7 @@ bool ns_encode_scalar(std::vector<uint8_t>& out, char32_t c, uint32_t encoding) 
     case kNsEncodingMacRoman: byte = ns_mac_roman_from_scalar(c); break;
     case kNsEncodingUtf8: {
       std::string bytes;
-      libc_utf8_append(bytes, c);
+      utf8_append(bytes, c);
       out.insert(out.end(), bytes.begin(), bytes.end());
       return true;
     }

@@ -7,7 +7,7 @@
 #include "runtime/libc/format.h"
 #include "runtime/libc/numconv.h"
 #include "runtime/libc/printf.h"
-#include "runtime/libc/text.h"
+#include "common/text.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
@@ -28,7 +28,7 @@ bool is_white_space(uint32_t c) {
 
 // The characters after the leading Unicode white space.
 std::vector<uint32_t> after_white_space(std::string_view text) {
-  std::vector<uint32_t> cps = libc_utf8_decode(text);
+  std::vector<uint32_t> cps = utf8_decode(text);
   size_t i = 0;
   while (i < cps.size() && is_white_space(cps[i])) i++;
   cps.erase(cps.begin(), cps.begin() + ptrdiff_t(i));
@@ -122,7 +122,7 @@ constexpr HostCategoryDescriptor kStringFormatCategories[] = {
 
 std::string ns_string_format(Environment& env, GuestAddr format, GuestVarArgs& args) {
   std::string f = ns_string_to_utf8(env, format);
-  return libc_utf8_lossy(libc_format_printf(env, f, args, PrintfOptions{true, &describe}));
+  return utf8_lossy(libc_format_printf(env, f, args, PrintfOptions{true, &describe}));
 }
 
 std::span<const HostCategoryDescriptor> foundation_string_format_categories() { return kStringFormatCategories; }

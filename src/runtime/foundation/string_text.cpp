@@ -1,6 +1,6 @@
 #include "runtime/foundation/string_text.h"
 
-#include "runtime/libc/text.h"
+#include "common/text.h"
 
 namespace vh {
 
@@ -46,7 +46,7 @@ std::string ns_text_from_units(std::u16string_view units) {
       c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
       i++;
     }
-    libc_utf8_append(out, c);  // a lone surrogate is no scalar value: U+FFFD
+    utf8_append(out, c);  // a lone surrogate is no scalar value: U+FFFD
   }
   return out;
 }
@@ -77,7 +77,7 @@ std::string ns_text_from_utf8_or_latin1(std::string_view bytes) {
   if (ns_utf8_valid(bytes)) return std::string(bytes);
   std::string out;
   out.reserve(bytes.size() * 2);
-  for (unsigned char c : bytes) libc_utf8_append(out, c);
+  for (unsigned char c : bytes) utf8_append(out, c);
   return out;
 }
 

@@ -4,6 +4,7 @@
 #include <bit>
 #include <ctime>
 
+#include "common/text.h"
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/abi/stubs.h"
@@ -29,7 +30,7 @@ namespace {
 
 void validate(Environment& env, uint32_t options, std::string_view who) {
   if (!ns_table_options_accepted(options))
-    env_guest_crash(env, std::string(who) + " with NSPointerFunctionsOptions " + objc_hex(options) + " is not implemented");
+    env_guest_crash(env, std::string(who) + " with NSPointerFunctionsOptions " + hex_text(options) + " is not implemented");
 }
 
 // ---- slots
@@ -405,7 +406,7 @@ GuestAddr NSUUID_UUIDString(Environment& env, GuestAddr self, GuestAddr) {
 }
 GuestAddr NSUUID_description(Environment& env, GuestAddr self, GuestAddr) {
   return objc_autorelease(
-      env, ns_string_from_utf8(env, "<__NSConcreteUUID " + objc_hex(self) + "> " + ns_uuid_text(uuid_of(env, self))));
+      env, ns_string_from_utf8(env, "<__NSConcreteUUID " + hex_text(self) + "> " + ns_uuid_text(uuid_of(env, self))));
 }
 bool NSUUID_isEqual(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
   return other && objc_is_kind_of_class_named(env, other, "NSUUID") && uuid_of(env, other) == uuid_of(env, self);

@@ -12,7 +12,7 @@
 #include "runtime/foundation/dictionary.h"
 #include "runtime/core/sched_wait.h"
 #include "runtime/foundation/runloop.h"
-#include "runtime/libc/mod.h"
+#include "runtime/libc/process_control.h"
 #include "runtime/objc/exception.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"

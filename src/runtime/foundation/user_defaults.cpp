@@ -1,6 +1,6 @@
 #include "runtime/foundation/user_defaults.h"
 
-#include "common/bundle.h"
+#include "app/bundle.h"
 #include "common/host_file.h"
 #include "common/plist.h"
 #include "runtime/abi/adapter.h"

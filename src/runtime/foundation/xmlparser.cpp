@@ -15,8 +15,8 @@
 #include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/error.h"
 #include "runtime/foundation/string.h"
-#include "runtime/foundation/xml_reader.h"
-#include "runtime/libc/text.h"
+#include "common/xml_reader.h"
+#include "common/text.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
@@ -78,12 +78,12 @@ std::optional<XmlParseFailure> read_events(XmlReader& reader, std::vector<XmlPar
       case XmlEventKind::StartTag:
       case XmlEventKind::EmptyTag: {
         if (!xml_read_attributes(ev, raw, message)) return XmlParseFailure{std::move(message), 65, ev.offset};
-        XmlParseEvent start{XmlParseEvent::StartElement, ev.offset, libc_utf8_lossy(ev.name), {}, {}};
+        XmlParseEvent start{XmlParseEvent::StartElement, ev.offset, utf8_lossy(ev.name), {}, {}};
         start.attributes.reserve(raw.size());
         for (const XmlAttribute& a : raw) {
           // A value that does not decode is passed on empty.
           if (!xml_unescape(a.value, ev.offset + a.value_offset, text, message)) text.clear();
-          start.attributes.emplace_back(libc_utf8_lossy(a.name), text);
+          start.attributes.emplace_back(utf8_lossy(a.name), text);
         }
         root_seen = true;
         std::string name = start.name;
@@ -95,7 +95,7 @@ std::optional<XmlParseFailure> read_events(XmlReader& reader, std::vector<XmlPar
         break;
       }
       case XmlEventKind::EndTag:
-        events.push_back({XmlParseEvent::EndElement, ev.offset, libc_utf8_lossy(ev.name), {}, {}});
+        events.push_back({XmlParseEvent::EndElement, ev.offset, utf8_lossy(ev.name), {}, {}});
         depth--;
         break;
       case XmlEventKind::Text:
@@ -110,7 +110,7 @@ std::optional<XmlParseFailure> read_events(XmlReader& reader, std::vector<XmlPar
         events.push_back({XmlParseEvent::CData, ev.offset, std::string(ev.body), {}, {}});
         break;
       case XmlEventKind::Comment:
-        events.push_back({XmlParseEvent::Comment, ev.offset, libc_utf8_lossy(ev.body), {}, {}});
+        events.push_back({XmlParseEvent::Comment, ev.offset, utf8_lossy(ev.body), {}, {}});
         break;
       case XmlEventKind::Pi: {
         XmlParseEvent pi{XmlParseEvent::ProcessingInstruction, ev.offset, {}, {}, {}};
@@ -201,7 +201,7 @@ void deliver(Environment& env, GuestAddr self, const XmlParseEvent& ev) {
         GuestAddr data = objc_autorelease(env, ns_data_new_with_bytes(env, objc_class_by_name(env, "NSData"), bytes));
         objc_send_message(env, delegate, sel, {self, data});
       } else {
-        tell_delegate(env, self, "parser:foundCharacters:", {ns_string_new_autoreleased(env, libc_utf8_lossy(ev.name))});
+        tell_delegate(env, self, "parser:foundCharacters:", {ns_string_new_autoreleased(env, utf8_lossy(ev.name))});
       }
       break;
     }

@@ -5,7 +5,7 @@
 #include "runtime/gles/eagl.h"
 #include "runtime/gles/es1.h"
 #include "runtime/gles/glkit.h"
-#include "runtime/gles/mod.h"
+#include "runtime/gles/gl_entry.h"
 #include "runtime/gles/tex.h"
 
 namespace vh {
@@ -13,12 +13,12 @@ namespace vh {
 namespace {
 
 constexpr ModuleTables kModules[] = {
-    {"gles/mod", &gles_functions, nullptr},
+    {"gles/gl_entry", &gles_functions, nullptr},
     {"gles/tex", &gles_texture_functions, nullptr},
     {"gles/tex_compressed", &gles_compressed_texture_functions, nullptr},
     {"gles/eagl", nullptr, &gles_eagl_data_symbols},
     {"gles/es1", &gles_es1_functions, nullptr},
-    {"gles/mod_query", &gles_query_functions, nullptr},
+    {"gles/gl_entry_query", &gles_query_functions, nullptr},
 };
 
 }  // namespace

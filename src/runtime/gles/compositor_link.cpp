@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "runtime/gles/mod.h"
+#include "runtime/gles/gl_entry.h"
 #include "runtime/uikit/compositor.h"
 
 namespace vh {

@@ -15,7 +15,7 @@
 #include "runtime/foundation/string.h"
 #include "runtime/gles/compositor_link.h"
 #include "runtime/gles/es1_hooks.h"
-#include "runtime/gles/mod.h"
+#include "runtime/gles/gl_entry.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"

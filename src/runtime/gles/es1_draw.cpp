@@ -14,7 +14,7 @@
 #include "runtime/gles/es1_program.h"
 #include "runtime/gles/es1_state.h"
 #include "runtime/gles/tex.h"
-#include "runtime/gles/mod.h"
+#include "runtime/gles/gl_entry.h"
 
 namespace vh {
 namespace {

@@ -10,7 +10,7 @@
 #include "runtime/gles/es1.h"
 #include "runtime/gles/es1_ops.h"
 #include "runtime/gles/es1_state.h"
-#include "runtime/gles/mod.h"
+#include "runtime/gles/gl_entry.h"
 
 namespace vh {
 namespace {

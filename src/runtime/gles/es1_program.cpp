@@ -7,7 +7,7 @@
 #include "host/gl_functions.h"
 #include "runtime/gles/es1_shader.h"
 #include "runtime/gles/es1_state.h"
-#include "runtime/libc/text.h"
+#include "common/text.h"
 
 namespace vh {
 
@@ -25,7 +25,7 @@ std::variant<uint32_t, std::string> gl_es1_compile_shader(HostGlFunctions& gl, u
   GLsizei written = 0;
   gl.GetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), &written, log.data());
   size_t n = std::min<size_t>(static_cast<size_t>(std::max<GLsizei>(written, 0)), log.size());
-  return libc_utf8_lossy(std::string_view(log.data(), n));
+  return utf8_lossy(std::string_view(log.data(), n));
 }
 
 std::variant<Es1ProgramEntry, std::string> es1_build_program(HostGlFunctions& gl, const Es1ShaderKey& key) {

@@ -14,7 +14,7 @@
 #include "runtime/core/env.h"
 #include "runtime/foundation/runloop.h"
 #include "runtime/foundation/string.h"
-#include "runtime/gles/mod.h"
+#include "runtime/gles/gl_entry.h"
 #include "runtime/gles/state.h"
 #include "runtime/gles/tex_format.h"
 #include "runtime/libc/libc_env.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "runtime/core/env.h"
-#include "runtime/gles/mod_internal.h"
+#include "runtime/gles/gl_entry_internal.h"
 #include "runtime/gles/pvrtc.h"
 #include "runtime/gles/state.h"
 #include "runtime/gles/tex.h"

@@ -12,7 +12,7 @@
 #include "runtime/libc/mach.h"
 #include "runtime/libc/math.h"
 #include "runtime/libc/memory.h"
-#include "runtime/libc/mod.h"
+#include "runtime/libc/process_control.h"
 #include "runtime/libc/numconv.h"
 #include "runtime/libc/paths.h"
 #include "runtime/libc/posix.h"
@@ -34,7 +34,7 @@ namespace {
 constexpr ModuleTables kModules[] = {
     {"guestcode/float_routines", nullptr, &guestcode_float_symbols},
     {"libc/memory", &libc_memory_functions, nullptr},
-    {"libc/mod", &libc_mod_functions, &libc_mod_data_symbols},
+    {"libc/process_control", &libc_process_control_functions, &libc_process_control_data_symbols},
     {"libc/string", &libc_string_functions, nullptr},
     {"libc/stdlib", &libc_stdlib_functions, nullptr},
     {"libc/numconv", &libc_numconv_functions, nullptr},

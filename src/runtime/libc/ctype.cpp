@@ -9,7 +9,7 @@
 #include "runtime/alloc/static_data.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/state.h"
-#include "runtime/libc/text.h"
+#include "common/text.h"
 
 namespace vh {
 
@@ -167,7 +167,7 @@ GuestAddr libc_wcsstr(Environment& env, GuestAddr haystack, GuestAddr needle) {
 
 uint32_t libc_mbstowcs(Environment& env, GuestAddr dst, GuestAddr src, GuestSize n) {
   const GuestMemory& m = env_memory(env);
-  std::vector<uint32_t> chars = libc_utf8_decode(m.cstr_bytes(src));
+  std::vector<uint32_t> chars = utf8_decode(m.cstr_bytes(src));
   if (dst == 0) return uint32_t(chars.size());
   GuestSize count = GuestSize(std::min<uint64_t>(n, chars.size()));
   for (GuestSize i = 0; i < count; i++) m.write_u32(dst + 4 * i, chars[i]);
@@ -181,10 +181,10 @@ uint32_t libc_wcstombs(Environment& env, GuestAddr dst, GuestAddr src, GuestSize
   for (GuestAddr at = src;; at += 4) {
     uint32_t u = m.read_u32(at);
     if (u == 0) break;
-    libc_utf8_append(bytes, u);
+    utf8_append(bytes, u);
   }
   if (dst == 0) return uint32_t(bytes.size());
-  size_t len = libc_utf8_cut(bytes, n);
+  size_t len = utf8_cut(bytes, n);
   m.write_bytes(dst, std::string_view(bytes).substr(0, len));
   if (len < n) m.write_u8(dst + GuestAddr(len), 0);
   return uint32_t(len);

@@ -11,7 +11,7 @@
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/posix_state.h"
 #include "runtime/libc/posix_util.h"
-#include "runtime/libc/text.h"
+#include "common/text.h"
 
 namespace vh {
 
@@ -31,7 +31,7 @@ std::vector<DirectoryListingEntry> list_folder(const GuestFileSystem& fs, std::s
       std::error_code type_ec;
       bool dir = it->is_directory(type_ec);
       if (type_ec || (home && fs_is_own_file_name(it->path().filename().native()))) continue;
-      host.push_back({libc_utf8_lossy(it->path().filename().string()), dir ? kDtDir : kDtReg});
+      host.push_back({utf8_lossy(it->path().filename().string()), dir ? kDtDir : kDtReg});
     }
     std::sort(host.begin(), host.end(), [](const auto& a, const auto& b) {
       return a.name != b.name ? a.name < b.name : a.type < b.type;

@@ -13,7 +13,7 @@
 #include "runtime/libc/deferred.h"
 #include "runtime/libc/dispatch_state.h"
 #include "runtime/libc/libc_env.h"
-#include "runtime/libc/text.h"
+#include "common/text.h"
 #include "runtime/objc/blocks.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/registry.h"
@@ -165,7 +165,7 @@ DeferredWork deferred(DeferredWork::Kind kind, GuestAddr code, GuestAddr context
 }
 
 [[noreturn]] void invalid_queue(Environment& env, GuestAddr queue) {
-  env_guest_crash(env, "dispatch to invalid queue " + libc_hex(queue));
+  env_guest_crash(env, "dispatch to invalid queue " + hex_text(queue));
 }
 
 GuestAddr global_queue(Environment& env, int32_t identifier) {
@@ -312,7 +312,7 @@ void _dispatch_resume(Environment& env, GuestAddr object) {
   }
   auto it = s.suspensions.find(object);
   if (it == s.suspensions.end() || it->second == 0)
-    env_guest_crash(env, "dispatch_resume on object " + libc_hex(object) + " that is not suspended");
+    env_guest_crash(env, "dispatch_resume on object " + hex_text(object) + " that is not suspended");
   if (--it->second > 0) return;
   s.suspensions.erase(it);
   auto q = s.queues.find(object);
@@ -374,7 +374,7 @@ void _dispatch_group_async_f(Environment& env, GuestAddr group, GuestAddr queue,
 
 void group_notify(Environment& env, GuestAddr group, GuestAddr queue, DispatchWorkItem item, std::string_view name) {
   auto it = state(env).groups.find(group);
-  if (it == state(env).groups.end()) env_guest_crash(env, std::string(name) + " on invalid group " + libc_hex(group));
+  if (it == state(env).groups.end()) env_guest_crash(env, std::string(name) + " on invalid group " + hex_text(group));
   if (it->second.count != 0) {
     libdispatch_retain_object(env, queue);
     it->second.notify.push_back({queue, item});
@@ -417,7 +417,7 @@ GuestAddr _dispatch_semaphore_create(Environment& env, int32_t value) {
 uint32_t _dispatch_semaphore_signal(Environment& env, GuestAddr sem) {
   auto it = state(env).semaphores.find(sem);
   if (it == state(env).semaphores.end())
-    env_guest_crash(env, "dispatch_semaphore_signal on invalid semaphore " + libc_hex(sem));
+    env_guest_crash(env, "dispatch_semaphore_signal on invalid semaphore " + hex_text(sem));
   it->second.value++;
   for (const auto& [thread, wait] : state(env).semaphore_waits)
     if (wait.semaphore == sem) return 1;
@@ -477,7 +477,7 @@ void _dispatch_once_f(Environment& env, GuestAddr predicate, GuestAddr context, 
 
 GuestAddr _dispatch_source_create(Environment& env, GuestAddr type, uint32_t, uint32_t, GuestAddr queue) {
   if (type == 0 || type != state(env).source_type_timer)
-    env_guest_crash(env, "dispatch_source_create with source type " + libc_hex(type) +
+    env_guest_crash(env, "dispatch_source_create with source type " + hex_text(type) +
                              " (only DISPATCH_SOURCE_TYPE_TIMER is implemented)");
   if (!queue) queue = global_queue(env, 0);
   GuestAddr src = make_object(env, "OS_dispatch_source", 16);
@@ -679,7 +679,7 @@ uint64_t libdispatch_time_add(uint64_t when, int64_t delta, int64_t now_ns) {
 GuestAddr libdispatch_make_queue(Environment& env, std::string_view label, bool serial, bool main) {
   GuestAddr q = make_object(env, "OS_dispatch_queue", 64);
   DispatchQueueState rec;
-  rec.label = libc_utf8_lossy(label);
+  rec.label = utf8_lossy(label);
   rec.serial = serial;
   rec.main = main;
   state(env).queues[q] = std::move(rec);
@@ -823,7 +823,7 @@ void libdispatch_group_leave(Environment& env, GuestAddr group) {
 bool libdispatch_semaphore_try_take(Environment& env, GuestAddr semaphore) {
   auto it = state(env).semaphores.find(semaphore);
   if (it == state(env).semaphores.end())
-    env_guest_crash(env, "dispatch_semaphore_wait on invalid semaphore " + libc_hex(semaphore));
+    env_guest_crash(env, "dispatch_semaphore_wait on invalid semaphore " + hex_text(semaphore));
   if (it->second.value <= 0) return false;
   it->second.value--;
   return true;

@@ -10,7 +10,7 @@
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/posix_state.h"
 #include "runtime/libc/posix_util.h"
-#include "runtime/libc/text.h"
+#include "common/text.h"
 
 namespace vh {
 
@@ -149,7 +149,7 @@ GuestAddr libc_backtrace_symbols(Environment& env, GuestAddr array, int32_t size
       symbol = std::string(without_leading_underscores(s->name)) + " + " +
                std::to_string((address & ~1u) - (s->addr & ~1u));
     else
-      symbol = libc_hex(address);
+      symbol = hex_text(address);
     char hex[16];
     std::snprintf(hex, sizeof hex, "0x%08x", address);
     lines.push_back(pad_right(std::to_string(i), 4) + pad_right(image, 35) + " " + hex + " " + symbol);

@@ -12,7 +12,7 @@
 #include "runtime/libc/scanf.h"
 #include "runtime/libc/state.h"
 #include "runtime/libc/stdio.h"
-#include "runtime/libc/text.h"
+#include "common/text.h"
 
 namespace vh {
 
@@ -146,7 +146,7 @@ std::string wide_to_utf8(Environment& env, GuestAddr wide, std::string_view inva
   for (GuestAddr a = wide;; a += 4) {
     uint32_t u = env_memory(env).read_u32(a);
     if (u == 0) break;
-    libc_utf8_append(out, u, invalid);
+    utf8_append(out, u, invalid);
   }
   return out;
 }
@@ -154,7 +154,7 @@ std::string wide_to_utf8(Environment& env, GuestAddr wide, std::string_view inva
 int32_t wide_format(Environment& env, GuestAddr buffer, GuestSize count, GuestAddr wfmt, GuestVarArgs& args,
                     std::string_view invalid) {
   std::string f = wide_to_utf8(env, wfmt, invalid);
-  std::vector<uint32_t> chars = libc_utf8_decode(libc_format_printf(env, f, args));
+  std::vector<uint32_t> chars = utf8_decode(libc_format_printf(env, f, args));
   if (count == 0) return -1;
   size_t k = std::min<size_t>(count - 1, chars.size());
   for (size_t i = 0; i < k; i++) env_memory(env).write_u32(GuestAddr(buffer + 4 * i), chars[i]);

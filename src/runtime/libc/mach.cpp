@@ -13,7 +13,7 @@
 #include "runtime/libc/posix_util.h"
 #include "runtime/libc/pthread.h"
 #include "runtime/libc/pthread_state.h"
-#include "runtime/libc/text.h"
+#include "common/text.h"
 
 namespace vh {
 
@@ -109,7 +109,7 @@ uint32_t libc_thread_get_state(Environment& env, uint32_t port, uint32_t flavor,
 }
 
 uint32_t libc_thread_set_state(Environment& env, uint32_t port, uint32_t flavor) {
-  env_guest_crash(env, "thread_set_state(port " + libc_hex(port) + ", flavor " + std::to_string(flavor) +
+  env_guest_crash(env, "thread_set_state(port " + hex_text(port) + ", flavor " + std::to_string(flavor) +
                            ") is not implemented");
 }
 
@@ -246,7 +246,7 @@ std::optional<uint32_t> libc_mach_msg(Environment& env, GuestAddr msg, uint32_t 
     st.receive_waits.try_emplace(key, std::numeric_limits<double>::infinity());
   }
   if (!env.current_thread)
-    env_guest_crash(env, "mach_msg on the main thread would block waiting for port " + libc_hex(receive_port));
+    env_guest_crash(env, "mach_msg on the main thread would block waiting for port " + hex_text(receive_port));
   env.cpu->set_pc(env.cpu->get_pc() - 4);
   if (!env.nested_calls.empty()) env_guest_crash(env, "mach_msg cannot block from a nested guest call on a secondary thread");
   env.threads[*env.current_thread].wake_up = SchedClock::now() + kReceiveRetry;

@@ -9,9 +9,9 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/alloc/static_data.h"
 #include "runtime/libc/libc_env.h"
-#include "runtime/libc/mod.h"
+#include "runtime/libc/process_control.h"
 #include "runtime/libc/state.h"
-#include "runtime/libc/text.h"
+#include "common/text.h"
 
 namespace vh {
 
@@ -161,7 +161,7 @@ WideNumberText libc_wide_number_text(Environment& env, GuestAddr wide) {
   for (uint32_t k = 0; k < 256; k++) {
     uint32_t u = mem.read_u32(wide + 4 * k);
     if (u == 0) break;
-    if (!libc_is_scalar(u)) u = 0xFFFD;
+    if (!utf8_is_scalar(u)) u = 0xFFFD;
     bool space = (u >= 9 && u <= 13) || u == 0x20 || u == 0x85 || u == 0xA0 || u == 0x1680 ||
                  (u >= 0x2000 && u <= 0x200A) || u == 0x2028 || u == 0x2029 || u == 0x202F || u == 0x205F ||
                  u == 0x3000;
@@ -170,7 +170,7 @@ WideNumberText libc_wide_number_text(Environment& env, GuestAddr wide) {
       continue;
     }
     leading = false;
-    libc_utf8_append(r.text, u);
+    utf8_append(r.text, u);
   }
   return r;
 }
@@ -287,7 +287,7 @@ float libc_wcstof(Environment& env, GuestAddr wide, GuestAddr end) {
 int32_t libc_wcstol(Environment& env, GuestAddr wide, GuestAddr end, int32_t base) {
   WideNumberText w = libc_wide_number_text(env, wide);
   // The number's characters are ASCII, so bytes of the UTF-8 text count characters up to it.
-  std::vector<uint32_t> cps = libc_utf8_decode(w.text);
+  std::vector<uint32_t> cps = utf8_decode(w.text);
   size_t i = 0;
   bool negative = false;
   if (i < cps.size() && (cps[i] == '+' || cps[i] == '-')) negative = cps[i++] == '-';

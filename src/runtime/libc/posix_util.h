@@ -1,5 +1,5 @@
 // Small helpers shared by the C library's POSIX modules (descriptors, directories, paths,
-// sockets, system information, Mach, the loader): errno numbers beyond mod.h's, the failure
+// sockets, system information, Mach, the loader): errno numbers beyond process_control.h's, the failure
 // return, the path-pointer test and guest memory.
 #pragma once
 #include <cstdint>
@@ -7,7 +7,7 @@
 
 #include "cpu/cpu.h"
 #include "runtime/core/env_core.h"
-#include "runtime/libc/mod.h"
+#include "runtime/libc/process_control.h"
 
 namespace vh {
 

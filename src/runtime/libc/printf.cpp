@@ -7,7 +7,7 @@
 #include "common/panic.h"
 #include "cpu/cpu.h"
 #include "runtime/libc/libc_env.h"
-#include "runtime/libc/text.h"
+#include "common/text.h"
 
 namespace vh {
 
@@ -92,7 +92,7 @@ std::string read_wide(const GuestMemory& mem, GuestAddr a, bool utf16, uint64_t 
     if (!utf16) {
       uint32_t u = mem.read_u32(a);
       if (u == 0) break;
-      libc_utf8_append(out, u, "?");
+      utf8_append(out, u, "?");
       a += 4;
       continue;
     }
@@ -110,7 +110,7 @@ std::string read_wide(const GuestMemory& mem, GuestAddr a, bool utf16, uint64_t 
     } else if (u >= 0xDC00 && u <= 0xDFFF) {
       u = 0xFFFD;
     }
-    libc_utf8_append(out, u);
+    utf8_append(out, u);
   }
   return out;
 }
@@ -304,7 +304,7 @@ std::string libc_format_printf(Environment& env, std::string_view f, GuestVarArg
         uint32_t w = libc_vararg_word(args);
         std::string field;
         if (conv == 'c' && spec.long_count == 0) field = std::string(1, char(w & 0xFF));
-        else libc_utf8_append(field, w, "?");
+        else utf8_append(field, w, "?");
         libc_pad_field(out, field, spec, false);
         break;
       }
@@ -326,8 +326,8 @@ std::string libc_format_printf(Environment& env, std::string_view f, GuestVarArg
           field = "(null)";
         } else {
           if (a < kGuestLowLimit || a >= kGuestMemorySize)
-            env_guest_crash(env, "printf %s argument " + libc_hex(a) + " is not a valid pointer (format \"" +
-                                     libc_utf8_lossy(f) + "\")");
+            env_guest_crash(env, "printf %s argument " + hex_text(a) + " is not a valid pointer (format \"" +
+                                     utf8_lossy(f) + "\")");
           bool wide = conv == 'S' || spec.long_count > 0;
           if (wide) {
             field = read_wide(mem, a, options.foundation, limit);
@@ -349,7 +349,7 @@ std::string libc_format_printf(Environment& env, std::string_view f, GuestVarArg
         PrintfSpec s;
         s.width = spec.width;
         s.left = spec.left;
-        libc_pad_field(out, libc_hex(libc_vararg_word(args)), s, false);
+        libc_pad_field(out, hex_text(libc_vararg_word(args)), s, false);
         break;
       }
       case 'a':

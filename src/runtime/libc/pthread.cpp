@@ -7,7 +7,7 @@
 #include "runtime/core/env.h"
 #include "runtime/core/sched_wait.h"
 #include "runtime/libc/libc_env.h"
-#include "runtime/libc/mod.h"
+#include "runtime/libc/process_control.h"
 #include "runtime/libc/pthread_state.h"
 
 namespace vh {

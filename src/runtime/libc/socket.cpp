@@ -13,7 +13,7 @@
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/posix_state.h"
 #include "runtime/libc/posix_util.h"
-#include "runtime/libc/text.h"
+#include "common/text.h"
 #include "runtime/libc/time.h"
 
 namespace vh {
@@ -234,7 +234,7 @@ void libc_freeaddrinfo(Environment& env, GuestAddr ai) {
   auto& lists = libc_posix_state(env).addrinfo_lists;
   auto it = lists.find(ai);
   if (it == lists.end())
-    env_guest_crash(env, "freeaddrinfo on a list not returned by getaddrinfo (" + libc_hex(ai) + ")");
+    env_guest_crash(env, "freeaddrinfo on a list not returned by getaddrinfo (" + hex_text(ai) + ")");
   std::vector<GuestAddr> blocks = std::move(it->second);
   lists.erase(it);
   GuestHeap& heap = env_heap(env);

@@ -18,10 +18,10 @@
 #include "runtime/core/fs.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/descriptors.h"
-#include "runtime/libc/mod.h"
+#include "runtime/libc/process_control.h"
 #include "runtime/libc/posix_util.h"
 #include "runtime/libc/state.h"
-#include "runtime/libc/text.h"
+#include "common/text.h"
 
 namespace vh {
 
@@ -110,7 +110,7 @@ StdioStream& libc_stdio_stream(Environment& env, GuestAddr file) {
   libc_standard_streams(env);
   LibcState& st = env_libc(env);
   auto it = st.streams.find(file);
-  if (it == st.streams.end()) env_guest_crash(env, "stdio call on invalid FILE* " + libc_hex(file));
+  if (it == st.streams.end()) env_guest_crash(env, "stdio call on invalid FILE* " + hex_text(file));
   return it->second;
 }
 
@@ -392,7 +392,7 @@ int32_t libc_fclose(Environment& env, GuestAddr file) {
       libc_set_errno(env, kEbadf);
       return -1;
     }
-    env_guest_crash(env, "fclose on invalid FILE* " + libc_hex(file));
+    env_guest_crash(env, "fclose on invalid FILE* " + hex_text(file));
   }
   close_host(it->second);
   st.streams.erase(it);
@@ -503,7 +503,7 @@ int32_t libc_fputws(Environment& env, GuestAddr wide, GuestAddr file) {
   for (GuestAddr a = wide;; a += 4) {
     uint32_t u = env_memory(env).read_u32(a);
     if (u == 0) break;
-    libc_utf8_append(text, u);
+    utf8_append(text, u);
   }
   libc_stream_write(s, text);
   return 0;

@@ -12,7 +12,7 @@
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/state.h"
 #include "runtime/libc/stdio.h"
-#include "runtime/libc/text.h"
+#include "common/text.h"
 #include "runtime/libc/time.h"
 
 namespace vh {
@@ -28,16 +28,16 @@ void libc_free_checked(Environment& env, GuestAddr p, std::string_view caller) {
   GuestHeap& heap = env_heap(env);
   if (heap.free(p)) return;
   if (p < kHeapBase || p >= heap.top())
-    env_guest_crash(env, std::string(caller) + " of invalid pointer " + libc_hex(p));
+    env_guest_crash(env, std::string(caller) + " of invalid pointer " + hex_text(p));
   libc_write_host_stderr(env_app_display_name(env) + "(" + std::to_string(getpid()) + ") malloc: *** error for object " +
-                         libc_hex(p) + ": pointer being freed was not allocated\n");
+                         hex_text(p) + ": pointer being freed was not allocated\n");
 }
 
 GuestAddr libc_realloc_block(Environment& env, GuestAddr p, GuestSize n) {
   GuestHeap& heap = env_heap(env);
   if (p == 0) return heap.alloc(n);
   std::optional<GuestSize> block = heap.block_size(p);
-  if (!block) env_guest_crash(env, "realloc of invalid pointer " + libc_hex(p));
+  if (!block) env_guest_crash(env, "realloc of invalid pointer " + hex_text(p));
   if (*block >= n) {
     heap.set_requested_size(p, n ? n : 1);
     return p;

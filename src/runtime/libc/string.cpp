@@ -8,7 +8,7 @@
 #include "runtime/alloc/static_data.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/memory.h"
-#include "runtime/libc/mod.h"
+#include "runtime/libc/process_control.h"
 #include "runtime/libc/state.h"
 #include "runtime/libc/stdio.h"
 

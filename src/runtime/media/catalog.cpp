@@ -9,7 +9,7 @@ namespace vh {
 namespace {
 
 constexpr ModuleTables kModules[] = {
-    {"frameworks/mediaplayer", nullptr, &frameworks_mediaplayer_data_symbols},
+    {"media/mediaplayer", nullptr, &frameworks_mediaplayer_data_symbols},
 };
 
 }  // namespace

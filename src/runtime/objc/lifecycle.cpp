@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/panic.h"
+#include "common/text.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/abi/stubs.h"
 #include "runtime/alloc/heap.h"
@@ -200,7 +201,7 @@ void objc_free_object(Environment& env, GuestAddr obj) {
   GuestAddr isa = env_cpu(env).memory().read_u32(obj);
   ClassRecord* r = rt.record(isa);
   if (env_trace_enabled(env))
-    env_write_trace(env, "[trace] free " + (r ? r->name : std::string()) + " " + objc_hex(obj) + "\n");
+    env_write_trace(env, "[trace] free " + (r ? r->name : std::string()) + " " + hex_text(obj) + "\n");
   if (r) {
     std::vector<GuestAddr> imps = objc_cxx_methods(env, isa).destruct;
     for (GuestAddr imp : imps) objc_call_guest(env, imp, {obj, rt.sel_cxx_destruct});
@@ -305,7 +306,7 @@ constexpr HostFunctionEntry kLifecycleFunctions[] = {
     {"_NSAllocateObject", host_fn<&_NSAllocateObject>},
     {"_class_createInstance", host_fn<&_class_createInstance>},
     // Core Graphics objects are guest objects: their release functions send release. Colours,
-    // colour spaces, contexts and paths bind theirs in frameworks/cg.
+    // colour spaces, contexts and paths bind theirs in cg/.
     {"_CGImageRelease", &host_stub_release},
     {"_CGGradientRelease", &host_stub_release},
     {"_CGDataProviderRelease", &host_stub_release},

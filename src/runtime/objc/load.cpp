@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "common/panic.h"
+#include "common/text.h"
 #include "cpu/cpu.h"
 #include "macho/macho.h"
 #include "runtime/objc/objc_env.h"
@@ -119,7 +120,7 @@ void register_guest_class(Environment& env, GuestAddr c, ClassSets& sets) {
   if (s) {
     if (sets.listed.count(s)) register_guest_class(env, s, sets);
     if (!rt.record(s))
-      env_guest_crash(env, "class at " + objc_hex(c) + " has unknown superclass " + objc_hex(s));
+      env_guest_crash(env, "class at " + hex_text(c) + " has unknown superclass " + hex_text(s));
   }
   GuestAddr m = mem.read_u32(c);
   GuestAddr ro = mem.read_u32(c + 16) & ~3u;
@@ -127,7 +128,7 @@ void register_guest_class(Environment& env, GuestAddr c, ClassSets& sets) {
 
   std::string name = mem.read_cstring(mem.read_u32(ro + 16));
   if (!valid_class_name(name))
-    env_guest_crash(env, "the app file is damaged: the Objective-C class at " + objc_hex(c) +
+    env_guest_crash(env, "the app file is damaged: the Objective-C class at " + hex_text(c) +
                              " has no valid name, so the app's code does not match its own headers (the file was "
                              "probably modified or badly copied)");
 
@@ -274,7 +275,7 @@ void objc_call_load_methods(Environment& env) {
   for (GuestAddr c : order) {
     if (!nonlazy.count(c)) continue;
     ClassRecord* r = rt.record(c);
-    if (!r || !rt.record(r->metaclass)) env_guest_crash(env, "non-lazy class " + objc_hex(c) + " was not realized");
+    if (!r || !rt.record(r->metaclass)) env_guest_crash(env, "non-lazy class " + hex_text(c) + " was not realized");
     if (const GuestAddr* imp = rt.own_load_methods.find(c)) objc_call_guest(env, *imp, {c, load});
   }
 

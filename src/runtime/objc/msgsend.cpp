@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/panic.h"
+#include "common/text.h"
 #include "runtime/abi/adapter.h"
 #include "cpu/cpu.h"
 #include "runtime/objc/objc_env.h"
@@ -89,8 +90,8 @@ GuestAddr forward_trampoline(Environment& env) {
 }
 
 [[noreturn]] void crash_invalid_pointer(Environment& env, GuestAddr receiver, GuestAddr sel) {
-  std::string s = sel >= kGuestLowLimit && sel < env_cpu(env).memory().size() ? objc_selector_name(env, sel) : objc_hex(sel);
-  env_guest_crash(env, "message " + s + " sent to invalid object pointer " + objc_hex(receiver));
+  std::string s = sel >= kGuestLowLimit && sel < env_cpu(env).memory().size() ? objc_selector_name(env, sel) : hex_text(sel);
+  env_guest_crash(env, "message " + s + " sent to invalid object pointer " + hex_text(receiver));
 }
 
 }  // namespace
@@ -153,8 +154,8 @@ ImpReceiver objc_lookup_imp(Environment& env, GuestAddr receiver, GuestAddr sel,
   GuestAddr isa = mem.read_u32(receiver);
   ClassRecord* r = rt.record(isa);
   if (!r) [[unlikely]]
-    env_guest_crash(env, "message " + objc_selector_name(env, sel) + " sent to invalid object " + objc_hex(receiver) +
-                             " (isa " + objc_hex(isa) + ")");
+    env_guest_crash(env, "message " + objc_selector_name(env, sel) + " sent to invalid object " + hex_text(receiver) +
+                             " (isa " + hex_text(isa) + ")");
   // +initialize: a class receiver initialises itself, an instance its class.
   ClassRecord* init = r->is_metaclass ? rt.record(receiver) : r;
   if (!init || !init->initialized) [[unlikely]] {
@@ -202,7 +203,7 @@ ImpReceiver objc_resolve_unrecognized(Environment& env, GuestAddr receiver, Gues
   objc_raise_exception(env, "NSInvalidArgumentException",
                        std::string(sign) + "[" + std::string(objc_class_name(rt, cls)) + " " +
                            objc_selector_name(env, sel) + "]: unrecognized selector sent to " +
-                           (meta ? "class " : "instance ") + objc_hex(receiver));
+                           (meta ? "class " : "instance ") + hex_text(receiver));
 }
 
 // ---- host-side sends ----

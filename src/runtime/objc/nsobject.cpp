@@ -2,6 +2,7 @@
 // body between the two classes.
 #include "runtime/objc/nsobject.h"
 
+#include "common/text.h"
 #include "runtime/abi/adapter.h"
 #include "cpu/cpu.h"
 #include "runtime/objc/objc_env.h"
@@ -116,7 +117,7 @@ void NSObject_doesNotRecognizeSelector(Environment& env, GuestAddr self, GuestAd
   ObjcRuntime& rt = objc_runtime(env);
   objc_raise_exception(env, "NSInvalidArgumentException",
                        "-[" + std::string(objc_class_name(rt, isa_of(env, self))) + " " + objc_selector_name(env, sel) +
-                           "]: unrecognized selector sent to instance " + objc_hex(self));
+                           "]: unrecognized selector sent to instance " + hex_text(self));
 }
 void NSProxy_called(Environment& env, GuestAddr self, GuestAddr cmd) {
   ObjcRuntime& rt = objc_runtime(env);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/panic.h"
+#include "common/text.h"
 #include "cpu/cpu.h"
 #include "runtime/objc/host_protocols.h"
 #include "runtime/objc/objc_env.h"
@@ -203,19 +204,6 @@ std::string objc_host_method_types(std::string_view raw, std::string_view select
   return resolve_host_types(raw, selector);
 }
 
-std::string objc_hex(uint32_t value) {
-  static const char digits[] = "0123456789abcdef";
-  char buf[10];
-  int n = 0;
-  do {
-    buf[n++] = digits[value & 15];
-    value >>= 4;
-  } while (value);
-  std::string out = "0x";
-  while (n) out += buf[--n];
-  return out;
-}
-
 GuestAddr objc_write_class_structure(Environment& env, GuestAddr cls, GuestAddr isa, GuestAddr superclass,
                                      std::string_view name, uint32_t flags, uint32_t instance_size) {
   ObjcRuntime& rt = objc_runtime(env);
@@ -385,7 +373,7 @@ std::string objc_selector_name(Environment& env, GuestAddr sel) {
   if (auto* n = rt.selector_names.find(sel)) return **n;
   const GuestMemory& mem = env_cpu(env).memory();
   if (sel >= kGuestLowLimit && sel < mem.size()) return mem.read_cstring(sel);
-  return "<sel " + objc_hex(sel) + ">";
+  return "<sel " + hex_text(sel) + ">";
 }
 
 void objc_fatal_missing_class(Environment& env, std::string_view name) {
@@ -393,7 +381,7 @@ void objc_fatal_missing_class(Environment& env, std::string_view name) {
 }
 
 void objc_fatal_alloc_unknown_class(Environment& env, GuestAddr cls) {
-  env_guest_crash(env, "alloc of unknown class " + objc_hex(cls));
+  env_guest_crash(env, "alloc of unknown class " + hex_text(cls));
 }
 
 }  // namespace vh

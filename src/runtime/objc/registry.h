@@ -67,7 +67,4 @@ std::string objc_selector_name(Environment& env, GuestAddr sel);
 [[noreturn]] void objc_fatal_missing_class(Environment& env, std::string_view name);
 [[noreturn]] void objc_fatal_alloc_unknown_class(Environment& env, GuestAddr cls);
 
-// "0x" + lower-case hexadecimal digits without padding, the form of addresses in the runtime's texts.
-std::string objc_hex(uint32_t value);
-
 }  // namespace vh

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/text.h"
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/alloc/heap.h"
@@ -156,7 +157,7 @@ GuestAddr _objc_copyClassList(Environment& env, GuestAddr count_out) {
 GuestAddr _object_getClass(Environment& env, GuestAddr obj) { return obj ? env_memory(env).read_u32(obj) : 0; }
 GuestAddr _object_setClass(Environment& env, GuestAddr obj, GuestAddr cls) {
   if (!obj) return 0;
-  if (!objc_runtime(env).record(cls)) env_guest_crash(env, "object_setClass with invalid class " + objc_hex(cls));
+  if (!objc_runtime(env).record(cls)) env_guest_crash(env, "object_setClass with invalid class " + hex_text(cls));
   GuestAddr old = env_memory(env).read_u32(obj);
   env_memory(env).write_u32(obj, cls);
   return old;
@@ -416,7 +417,7 @@ GuestAddr _sel_registerName(Environment& env, GuestAddr name) { return objc_inte
 GuestAddr _sel_getName(Environment&, GuestAddr sel) { return sel; }
 void _objc_enumerationMutation(Environment& env, GuestAddr obj) {
   objc_raise_exception(env, "NSGenericException",
-                       "Collection <" + objc_hex(obj) + "> was mutated while being enumerated.");
+                       "Collection <" + hex_text(obj) + "> was mutated while being enumerated.");
 }
 
 constexpr HostFunctionEntry kRuntimeApiFunctions[] = {

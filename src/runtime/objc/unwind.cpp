@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/text.h"
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/alloc/heap.h"
@@ -50,7 +51,7 @@ int32_t read_sleb(const GuestMemory& mem, GuestAddr& pos) {
   return int32_t(v);
 }
 
-std::string hex_byte(uint8_t b) { return objc_hex(b); }
+std::string hex_byte(uint8_t b) { return hex_text(b); }
 
 // The cell that holds the newest registered function context: the C library's, which its
 // registration routines write (a process without one gets a cell of the unwinder's own).

@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "common/text.h"
 #include "runtime/abi/adapter.h"
 #include "cpu/cpu.h"
 #include "runtime/alloc/heap.h"
@@ -88,7 +89,7 @@ void _objc_setAssociatedObject(Environment& env, GuestAddr obj, uint32_t key, Gu
   bool retained = false;
   if (kind != 0) {
     if (kind != 1 && kind != 3)
-      env_guest_crash(env, "objc_setAssociatedObject with policy " + objc_hex(kind) +
+      env_guest_crash(env, "objc_setAssociatedObject with policy " + hex_text(kind) +
                                " is not a valid association policy");
     if (value) {
       value = kind == 1 ? objc_retain(env, value)

@@ -19,12 +19,12 @@ namespace vh {
 namespace {
 
 constexpr ModuleTables kModules[] = {
-    {"frameworks/devices", nullptr, &frameworks_devices_data_symbols},
-    {"frameworks/localnet", nullptr, &frameworks_localnet_data_symbols},
-    {"frameworks/gamekit", nullptr, &frameworks_gamekit_data_symbols},
-    {"frameworks/eventkit", nullptr, &frameworks_eventkit_data_symbols},
-    {"frameworks/addressbook", &frameworks_addressbook_functions, &frameworks_addressbook_data_symbols},
-    {"frameworks/iad", nullptr, &frameworks_iad_data_symbols},
+    {"offline/devices", nullptr, &frameworks_devices_data_symbols},
+    {"offline/localnet", nullptr, &frameworks_localnet_data_symbols},
+    {"offline/gamekit", nullptr, &frameworks_gamekit_data_symbols},
+    {"offline/eventkit", nullptr, &frameworks_eventkit_data_symbols},
+    {"offline/addressbook", &frameworks_addressbook_functions, &frameworks_addressbook_data_symbols},
+    {"offline/iad", nullptr, &frameworks_iad_data_symbols},
 };
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/controls_state.h"
 #include "runtime/uikit/drawn_control.h"
-#include "runtime/uikit/mod.h"
+#include "runtime/uikit/exports.h"
 #include "runtime/uikit/view.h"
 
 namespace vh {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/bundle.h"
+#include "app/bundle.h"
 #include "common/host_file.h"
 #include "cpu/memory.h"
 #include "host/window.h"
@@ -21,7 +21,7 @@
 #include "runtime/foundation/runloop.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/user_defaults.h"
-#include "runtime/libc/mod.h"
+#include "runtime/libc/process_control.h"
 #include "runtime/objc/exception.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"

@@ -19,7 +19,7 @@
 #include "runtime/uikit/font.h"
 #include "runtime/uikit/image.h"
 #include "runtime/uikit/label.h"
-#include "runtime/uikit/mod.h"
+#include "runtime/uikit/exports.h"
 #include "runtime/uikit/records/controls.h"
 #include "runtime/uikit/text.h"
 #include "runtime/uikit/view.h"

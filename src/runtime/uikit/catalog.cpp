@@ -23,7 +23,7 @@
 #include "runtime/uikit/imageview.h"
 #include "runtime/uikit/label.h"
 #include "runtime/uikit/layer.h"
-#include "runtime/uikit/mod.h"
+#include "runtime/uikit/exports.h"
 #include "runtime/uikit/navigation.h"
 #include "runtime/uikit/nib.h"
 #include "runtime/uikit/notifications.h"
@@ -55,7 +55,7 @@ namespace vh {
 namespace {
 
 constexpr ModuleTables kModules[] = {
-    {"uikit/mod", &uikit_functions, &uikit_data_symbols},
+    {"uikit/exports", &uikit_functions, &uikit_data_symbols},
     {"uikit/image", &ui_image_functions, nullptr},
     {"uikit/image_context", &ui_image_context_functions, nullptr},
     {"uikit/app", &uikit_app_functions, nullptr},

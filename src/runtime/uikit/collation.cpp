@@ -13,7 +13,7 @@
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/string_search.h"
-#include "runtime/libc/text.h"
+#include "common/text.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
@@ -59,8 +59,8 @@ uint32_t UILocalizedIndexedCollation_sectionForSectionIndexTitleAtIndex(Environm
 uint32_t section_of(std::string_view text) {
   if (text.empty()) return kOtherSection;
   size_t end = 0;
-  uint32_t c = libc_utf8_next(text, end);
-  std::vector<uint32_t> upper = libc_utf8_decode(ns_text_uppercase(text.substr(0, end)));
+  uint32_t c = utf8_next(text, end);
+  std::vector<uint32_t> upper = utf8_decode(ns_text_uppercase(text.substr(0, end)));
   if (upper.size() == 1) c = upper[0];
   if (c >= 'A' && c <= 'Z') return c - 'A';
   if (c >= 192 && c <= 197) return 0;

@@ -16,7 +16,7 @@
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/compositor.h"
 #include "runtime/uikit/controls_state.h"
-#include "runtime/uikit/mod.h"
+#include "runtime/uikit/exports.h"
 #include "runtime/uikit/state.h"
 
 namespace vh {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "common/app_icon.h"
-#include "common/bundle.h"
+#include "app/app_icon.h"
+#include "app/bundle.h"
 #include "common/host_file.h"
 #include "common/png.h"
 #include "host/window.h"

@@ -11,7 +11,7 @@
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/string_search.h"
 #include "runtime/foundation/value.h"
-#include "runtime/libc/text.h"
+#include "common/text.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/registry.h"
 #include "runtime/uikit/screen.h"
@@ -27,7 +27,7 @@ void add_row(std::vector<KeyboardKey>& keys, std::string_view chars, float sw, f
   std::vector<std::string> labels;
   for (size_t i = 0; i < chars.size();) {
     size_t start = i;
-    libc_utf8_next(chars, i);
+    utf8_next(chars, i);
     std::string c(chars.substr(start, i - start));
     labels.push_back(upper ? ns_text_uppercase(c) : c);
   }
@@ -81,7 +81,7 @@ std::vector<KeyboardKey> ui_keyboard_layout_for(float sw, float sh, float kh, co
   float y2 = top + 2 * r, side = 1.4f * k;
   keys.push_back({state.symbols ? "#" : "\u21E7", KeyboardKeyKind::Shift, {{0, y2}, {side, r}}});
   size_t n = 0;
-  for (size_t i = 0; i < rows[2].size(); libc_utf8_next(rows[2], i)) n++;
+  for (size_t i = 0; i < rows[2].size(); utf8_next(rows[2], i)) n++;
   add_row(keys, rows[2], sw, y2, (sw - 3 * k) / float(n), r, upper);
   keys.push_back({"\u232B", KeyboardKeyKind::Backspace, {{sw - side, y2}, {side, r}}});
   float y3 = top + 3 * r;

@@ -14,7 +14,7 @@
 #include "runtime/uikit/color.h"
 #include "runtime/uikit/control.h"
 #include "runtime/uikit/controls_state.h"
-#include "runtime/uikit/mod.h"
+#include "runtime/uikit/exports.h"
 #include "runtime/uikit/records/controls.h"
 #include "runtime/uikit/text.h"
 #include "runtime/uikit/view.h"

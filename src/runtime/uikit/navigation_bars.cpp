@@ -20,7 +20,7 @@
 #include "runtime/uikit/color.h"
 #include "runtime/uikit/control.h"
 #include "runtime/uikit/controls.h"
-#include "runtime/uikit/mod.h"
+#include "runtime/uikit/exports.h"
 #include "runtime/uikit/navigation.h"
 #include "runtime/uikit/records/bars.h"
 #include "runtime/uikit/screen.h"

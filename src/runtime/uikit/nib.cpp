@@ -10,7 +10,7 @@
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/core/fs.h"
-#include "runtime/foundation/archive_read.h"
+#include "common/archive_read.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/bundle.h"
 #include "runtime/foundation/coder.h"

@@ -9,7 +9,7 @@
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/drawn_control.h"
-#include "runtime/uikit/mod.h"
+#include "runtime/uikit/exports.h"
 #include "runtime/uikit/records/controls.h"
 
 namespace vh {

@@ -11,7 +11,7 @@
 #include "runtime/foundation/data.h"
 #include "runtime/foundation/equality.h"
 #include "runtime/foundation/string.h"
-#include "runtime/libc/text.h"
+#include "common/text.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
@@ -96,7 +96,7 @@ GuestAddr UIPasteboard_string(Environment& env, GuestAddr self, GuestAddr) {
     if (text != kPlainText && text != kUtf8PlainText) continue;
     if (!v || objc_is_kind_of_class_named(env, v, "NSString")) return v;
     std::vector<uint8_t> bytes = ns_data_bytes(env, v);
-    std::string decoded = libc_utf8_lossy(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    std::string decoded = utf8_lossy(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     return objc_autorelease(env, ns_string_from_utf8(env, decoded));
   }
   return 0;

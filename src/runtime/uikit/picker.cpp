@@ -20,7 +20,7 @@
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/control.h"
 #include "runtime/uikit/drawn_control.h"
-#include "runtime/uikit/mod.h"
+#include "runtime/uikit/exports.h"
 #include "runtime/uikit/records/content_views.h"
 #include "runtime/uikit/scrollview.h"
 #include "runtime/uikit/state.h"

@@ -15,7 +15,7 @@
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
-#include "runtime/uikit/mod.h"
+#include "runtime/uikit/exports.h"
 #include "runtime/uikit/quartz.h"
 
 namespace vh {

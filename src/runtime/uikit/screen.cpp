@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "common/bundle.h"
+#include "app/bundle.h"
 #include "runtime/core/env.h"
 #include "runtime/uikit/device_family.h"
 #include "runtime/uikit/state.h"

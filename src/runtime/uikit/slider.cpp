@@ -8,7 +8,7 @@
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/controls_state.h"
 #include "runtime/uikit/drawn_control.h"
-#include "runtime/uikit/mod.h"
+#include "runtime/uikit/exports.h"
 #include "runtime/uikit/records/controls.h"
 
 namespace vh {

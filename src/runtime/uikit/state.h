@@ -1,6 +1,6 @@
 // UIKit's member of FrameworkState: the interface orientation, the UIGraphics context stack and
 // the per-object store. Included by UIKit's own modules only; other areas use the functions of
-// screen.h, mod.h and ext_store.h.
+// screen.h, exports.h and ext_store.h.
 #pragma once
 #include <cstdint>
 #include <map>

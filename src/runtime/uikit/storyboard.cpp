@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#include "common/bundle.h"
+#include "app/bundle.h"
 #include "common/plist.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"

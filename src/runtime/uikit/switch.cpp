@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "runtime/abi/adapter.h"
-#include "runtime/foundation/archive_read.h"
+#include "common/archive_read.h"
 #include "runtime/foundation/coder.h"
 #include "runtime/cg/paint.h"
 #include "runtime/objc/msgsend.h"
@@ -10,7 +10,7 @@
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/controls_state.h"
 #include "runtime/uikit/drawn_control.h"
-#include "runtime/uikit/mod.h"
+#include "runtime/uikit/exports.h"
 #include "runtime/uikit/records/controls.h"
 #include "runtime/uikit/switch.h"
 #include "runtime/uikit/view.h"

@@ -9,7 +9,7 @@
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/core/run_loop.h"
-#include "runtime/foundation/archive_read.h"
+#include "common/archive_read.h"
 #include "runtime/foundation/coder.h"
 #include "runtime/foundation/string.h"
 #include "runtime/objc/lifecycle.h"

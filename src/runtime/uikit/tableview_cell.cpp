@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "runtime/abi/adapter.h"
-#include "runtime/foundation/archive_read.h"
+#include "common/archive_read.h"
 #include "runtime/foundation/coder.h"
 #include "runtime/foundation/string.h"
 #include "runtime/cg/paint.h"
@@ -17,7 +17,7 @@
 #include "runtime/uikit/color.h"
 #include "runtime/uikit/control.h"
 #include "runtime/uikit/drawn_control.h"
-#include "runtime/uikit/mod.h"
+#include "runtime/uikit/exports.h"
 #include "runtime/uikit/nib.h"
 #include "runtime/uikit/records/table_view.h"
 #include "runtime/uikit/tableview.h"

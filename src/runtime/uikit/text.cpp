@@ -12,10 +12,10 @@
 #include "runtime/cg/context.h"
 #include "runtime/cg/font.h"
 #include "runtime/cg/raster.h"
-#include "runtime/libc/text.h"
+#include "common/text.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/font.h"
-#include "runtime/uikit/mod.h"
+#include "runtime/uikit/exports.h"
 
 namespace vh {
 
@@ -177,7 +177,7 @@ std::optional<UiTextImage> ui_text_rasterise_face(const CgFontFace& face, std::s
   float s = size / float(face.units_per_em());
   float pen = 1, baseline = float(face.ascender()) * s + 1;
   for (size_t i = 0; i < text.size();) {
-    const HostTextFace::GlyphChoice g = adapter.glyph(libc_utf8_next(text, i));
+    const HostTextFace::GlyphChoice g = adapter.glyph(utf8_next(text, i));
     const float gs = s * g.scale;
     UiGlyphRasterSink sink(raster, gs, pen, baseline);
     CgOutlineSinkFor<UiGlyphRasterSink> forward(sink);
@@ -245,7 +245,7 @@ std::vector<float> ui_text_char_widths(Environment& env, std::string_view text, 
   std::vector<float> widths;
   for (size_t i = 0; i < text.size();) {
     UiTextMeasure::Run run;
-    call.measure().add(run, libc_utf8_next(text, i));
+    call.measure().add(run, utf8_next(text, i));
     widths.push_back(call.measure().width(run));
   }
   return widths;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runtime/libc/text.h"
+#include "common/text.h"
 
 namespace vh {
 
@@ -50,7 +50,7 @@ void UiTextMeasure::add(Run& run, uint32_t codepoint) const {
 }
 
 void UiTextMeasure::add(Run& run, std::string_view text) const {
-  for (size_t i = 0; i < text.size();) add(run, libc_utf8_next(text, i));
+  for (size_t i = 0; i < text.size();) add(run, utf8_next(text, i));
 }
 
 float UiTextMeasure::width(const Run& run) const {
@@ -111,7 +111,7 @@ std::string ui_text_truncate_line(const UiTextMeasure& m, std::string_view line,
   std::vector<Prefix> prefixes;
   UiTextMeasure::Run run;
   for (size_t i = 0; i < line.size();) {
-    m.add(run, libc_utf8_next(line, i));
+    m.add(run, utf8_next(line, i));
     prefixes.push_back({i, run});
   }
   if (!forced && m.width(run) <= max_width) return std::string(line);

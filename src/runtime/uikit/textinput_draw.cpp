@@ -8,12 +8,12 @@
 #include "runtime/foundation/string_text.h"
 #include "runtime/cg/paint.h"
 #include "runtime/libc/libc_env.h"
-#include "runtime/libc/text.h"
+#include "common/text.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/control.h"
-#include "runtime/uikit/mod.h"
+#include "runtime/uikit/exports.h"
 #include "runtime/uikit/records/content_views.h"
 #include "runtime/uikit/records/scroll_view.h"
 #include "runtime/uikit/text.h"
@@ -75,7 +75,7 @@ void draw_border(Environment& env, GuestAddr ctx, const CGRect& b, int32_t style
 // Secure entry shows one bullet per Unicode scalar value.
 std::string bullets(std::string_view text) {
   std::string out;
-  for (size_t i = 0; i < text.size(); libc_utf8_next(text, i)) out += "\u2022";
+  for (size_t i = 0; i < text.size(); utf8_next(text, i)) out += "\u2022";
   return out;
 }
 
@@ -113,7 +113,7 @@ std::string ui_text_front_cut(std::string_view text, std::span<const float> widt
   while (k > 1 && !(width_from(k - 1) > limit)) k--;
   while (k < n && width_from(k) > limit) k++;
   size_t at = 0;
-  for (size_t j = 0; j < k && at < text.size(); j++) libc_utf8_next(text, at);
+  for (size_t j = 0; j < k && at < text.size(); j++) utf8_next(text, at);
   return std::string(text.substr(at));
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/text.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
 #include "runtime/libc/libc_env.h"
@@ -87,7 +88,7 @@ void trace_touch_down(Environment& env, CGPoint p, GuestAddr hit) {
     v = s ? s->superview : 0;
   }
   env_write_trace(env, "[trace] touch at (" + one_decimal(p.x) + ", " + one_decimal(p.y) + ") hits " + chain + " " +
-                           objc_hex(hit) + "\n");
+                           hex_text(hit) + "\n");
 }
 
 // The tracked scroll view is not retained: one freed during the touch has lost its view state and

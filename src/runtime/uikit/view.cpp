@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "common/text.h"
 #include "cpu/cpu.h"
 #include "runtime/alloc/heap.h"
 #include "runtime/abi/adapter.h"
@@ -678,7 +679,7 @@ UiViewState* ui_view_state_quiet(Environment& env, GuestAddr view) {
 
 UiViewState& ui_view_state(Environment& env, GuestAddr view) {
   if (UiViewState* s = peek(env, view)) return *s;
-  env_guest_crash(env, "UIView method on uninitialised view " + objc_hex(view));
+  env_guest_crash(env, "UIView method on uninitialised view " + hex_text(view));
 }
 
 void ui_view_create_layer(Environment& env, GuestAddr view, CGRect frame) {
@@ -737,7 +738,7 @@ void ui_view_add_subview(Environment& env, GuestAddr parent, GuestAddr child) {
     UiViewState* s = peek(env, v);
     if (!s) break;
     if (s->superview == child)
-      env_guest_crash(env, "UIView addSubview: " + objc_hex(child) + " is an ancestor of " + objc_hex(parent));
+      env_guest_crash(env, "UIView addSubview: " + hex_text(child) + " is an ancestor of " + hex_text(parent));
     v = s->superview;
   }
   objc_retain(env, child);

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "common/text.h"
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
@@ -188,7 +189,7 @@ std::optional<std::string> ui_view_dump_line(Environment& env, GuestAddr view, u
   std::string line = "[views] ";
   line.append(2 * size_t(depth), ' ');
   line += objc_class_name(objc_runtime(env), env_cpu(env).memory().read_u32(view));
-  line += " " + objc_hex(view);
+  line += " " + hex_text(view);
   line += " center=(" + ui_dump_number(s->center.x) + "," + ui_dump_number(s->center.y) + ")";
   line += " size=(" + ui_dump_number(s->bounds.size.width) + "x" + ui_dump_number(s->bounds.size.height) + ")";
   if (s->hidden) line += " hidden";

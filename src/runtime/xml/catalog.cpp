@@ -10,8 +10,8 @@ namespace vh {
 namespace {
 
 constexpr ModuleTables kModules[] = {
-    {"frameworks/libxml2", &libxml2_functions, &libxml2_data_symbols},
-    {"frameworks/xpath", &xpath_functions, nullptr},
+    {"xml/libxml2", &libxml2_functions, &libxml2_data_symbols},
+    {"xml/xpath", &xpath_functions, nullptr},
 };
 
 }  // namespace

@@ -10,15 +10,15 @@
 #include "runtime/foundation/string_path.h"
 #include "runtime/foundation/string_text.h"
 #include "runtime/cf/text.h"
-#include "runtime/libc/text.h"
+#include "common/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view in(reinterpret_cast<const char*>(data), size);
   // text \0 leave \0 escape
   size_t a = in.find('\0'), b = a == std::string_view::npos ? a : in.find('\0', a + 1);
-  std::string text = vh::libc_utf8_lossy(in.substr(0, a));
-  std::string leave = a == std::string_view::npos ? "" : vh::libc_utf8_lossy(in.substr(a + 1, b - a - 1));
-  std::string escape = b == std::string_view::npos ? "" : vh::libc_utf8_lossy(in.substr(b + 1));
+  std::string text = vh::utf8_lossy(in.substr(0, a));
+  std::string leave = a == std::string_view::npos ? "" : vh::utf8_lossy(in.substr(a + 1, b - a - 1));
+  std::string escape = b == std::string_view::npos ? "" : vh::utf8_lossy(in.substr(b + 1));
   std::string out = vh::cf_percent_escape(text, leave, escape);
   if (!vh::ns_utf8_valid(out)) abort();
   if (leave.empty()) {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "runtime/foundation/archive_read.h"
+#include "common/archive_read.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vh::ArchiveReadResult r = vh::ns_keyed_archive_parse({data, size});

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "runtime/foundation/archive_read.h"
+#include "common/archive_read.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> bytes(10 + size);

@@ -2,7 +2,7 @@
 // within the piece size, and together hold every byte that was not a line end.
 #include <cstdlib>
 
-#include "common/plist_detail.h"
+#include "common/text.h"
 #include "launcher/runner.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t lines = 0;
   vh::LauncherLineSplitter split([&](std::string_view line) {
     ++lines;
-    if (line.find('\n') != std::string_view::npos || !vh::plist_detail::utf8_valid(line) ||
+    if (line.find('\n') != std::string_view::npos || !vh::utf8_is_valid(line) ||
         line.size() > 3 * vh::kRunLogMaxLine)
       std::abort();
   });

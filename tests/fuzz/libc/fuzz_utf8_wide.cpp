@@ -6,28 +6,28 @@
 #include <string>
 #include <vector>
 
-#include "runtime/libc/text.h"
+#include "common/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vh;
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  std::vector<uint32_t> points = libc_utf8_decode(bytes);
+  std::vector<uint32_t> points = utf8_decode(bytes);
   std::string encoded;
-  for (uint32_t cp : points) libc_utf8_append(encoded, cp);
-  if (encoded != libc_utf8_lossy(bytes) || libc_utf8_decode(encoded) != points) std::abort();
+  for (uint32_t cp : points) utf8_append(encoded, cp);
+  if (encoded != utf8_lossy(bytes) || utf8_decode(encoded) != points) std::abort();
 
   std::string wide;
   std::vector<uint32_t> scalars;
   for (size_t i = 0; i + 4 <= size; i += 4) {
     uint32_t unit;
     std::memcpy(&unit, data + i, 4);
-    libc_utf8_append(wide, unit);
-    scalars.push_back(libc_is_scalar(unit) ? unit : 0xFFFD);
+    utf8_append(wide, unit);
+    scalars.push_back(utf8_is_scalar(unit) ? unit : 0xFFFD);
   }
-  if (libc_utf8_decode(wide) != scalars) std::abort();
+  if (utf8_decode(wide) != scalars) std::abort();
   for (size_t n = 0; n <= wide.size() + 1; n++) {
-    size_t len = libc_utf8_cut(wide, n);
-    if (len > n || libc_utf8_lossy(wide.substr(0, len)) != wide.substr(0, len)) std::abort();
+    size_t len = utf8_cut(wide, n);
+    if (len > n || utf8_lossy(wide.substr(0, len)) != wide.substr(0, len)) std::abort();
   }
   return 0;
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/foundation/xml_reader.h"
+#include "common/xml_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vh;

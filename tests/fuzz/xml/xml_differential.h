@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/foundation/xml_reader.h"
+#include "common/xml_reader.h"
 
 namespace xml_differential {
 

@@ -1,4 +1,4 @@
-#include "common/app.h"
+#include "app/app.h"
 
 #include "app/test_apps.h"
 

@@ -1,4 +1,4 @@
-#include "common/bundle.h"
+#include "app/bundle.h"
 
 #include "app/test_apps.h"
 

@@ -3,7 +3,7 @@
 #include "app/test_apps.h"
 #include "cli/emulator.h"
 #include "cli/options.h"
-#include "common/app.h"
+#include "app/app.h"
 #include "common/panic.h"
 
 #include <gtest/gtest.h>

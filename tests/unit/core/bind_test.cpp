@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core_env.h"
+#include "common/text.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/core/dyld.h"
 #include "runtime/core/run_loop.h"
@@ -62,7 +63,7 @@ TEST(BindDyldInfo, EveryRecordIsBoundBeforeTheAppRuns) {
   Environment& env = *env_ptr;
   GuestMemory& m = env.mem();
   GuestAddr host = m.read_u32(kData);
-  EXPECT_EQ(name_of(env, host), "host:_vh_host (" + dyld_hex(host) + ")");
+  EXPECT_EQ(name_of(env, host), "host:_vh_host (" + hex_text(host) + ")");
   EXPECT_EQ(m.read_u32(kData + 4), host + 4);
   EXPECT_EQ(m.read_u32(kData + 8), 0u);   // weak-null list, checked before resolving
   EXPECT_EQ(m.read_u32(kData + 12), 0u);
@@ -93,7 +94,7 @@ TEST(BindOldStyle, SymbolPointersAndExternalRelocations) {
   Environment& env = *env_ptr;
   GuestMemory& m = env.mem();
   GuestAddr host = m.read_u32(kData);
-  EXPECT_EQ(name_of(env, host), "host:_vh_host (" + dyld_hex(host) + ")");
+  EXPECT_EQ(name_of(env, host), "host:_vh_host (" + hex_text(host) + ")");
   EXPECT_EQ(m.read_u32(kData + 4), 0u);  // local entries are left alone
   EXPECT_EQ(m.read_u32(kData + 8), 0u);
   EXPECT_NE(m.read_u32(kData + 12), 0u);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core_env.h"
+#include "common/text.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/core/dyld.h"
 #include "runtime/core/run_loop.h"
@@ -210,14 +211,14 @@ TEST_F(Calls, TheCrashReportShowsRegistersAndSymbolisedPcAndLr) {
   std::string text = panic_text([&] { env_run_until_return(*env); });
   GuestAddr svc = code(kRawSvc);
   EXPECT_EQ(text.substr(0, text.find('\n', text.find("cpsr"))),
-            "guest crash: svc #128 at _raw+0x0 (" + dyld_hex(svc) + ") is not a host call\n"
+            "guest crash: svc #128 at _raw+0x0 (" + hex_text(svc) + ") is not a host call\n"
             "  r0  = 0x00000000  r1  = 0x00000100  r2  = 0x00000200  r3  = 0x00000300\n"
             "  r4  = 0x00000400  r5  = 0x00000500  r6  = 0x00000600  r7  = 0x00000700\n"
             "  r8  = 0x00000800  r9  = 0x00000900  r10 = 0x00000a00  r11 = 0x00000b00\n"
-            "  r12 = 0x00000c00  r13 = 0x3fff0004  r14 = " + mem_hex8(code(kEntry)) + "  r15 = " + mem_hex8(svc) + "\n"
-            "  cpsr = " + mem_hex8(cpu.get_cpsr()))
+            "  r12 = 0x00000c00  r13 = 0x3fff0004  r14 = " + hex_text(code(kEntry), 8) + "  r15 = " + hex_text(svc, 8) + "\n"
+            "  cpsr = " + hex_text(cpu.get_cpsr(), 8))
       << text;
-  EXPECT_NE(text.find("\n  pc   in _raw+0x0 (" + dyld_hex(svc) + ")\n  lr   in _entry+0x0 ("), std::string::npos) << text;
+  EXPECT_NE(text.find("\n  pc   in _raw+0x0 (" + hex_text(svc) + ")\n  lr   in _entry+0x0 ("), std::string::npos) << text;
 }
 
 TEST_F(Calls, CrashesInsideCallbacksNameTheDispatchAndPrintTheBacktraceOnce) {
@@ -234,8 +235,8 @@ TEST_F(Calls, CrashesInsideCallbacksNameTheDispatchAndPrintTheBacktraceOnce) {
     EXPECT_EQ(text.rfind("guest crash: FETCH_UNMAPPED at pc 0x0\n", 0), 0u) << text;
     // The CPU still holds the abandoned callback's state: LR is the return trampoline.
     std::string line = "vornhaven:   in _vh_crash_in_callback called from host:<return to host> (0xf000000) (guest pc 0x0)\n";
-    std::string frames = "vornhaven:   frame _entry+0x0 (" + dyld_hex(code(kEntry)) + ")\n"
-                         "vornhaven:   frame _inner+0x0 (" + dyld_hex(code(kInner) + 1) + ")\n";
+    std::string frames = "vornhaven:   frame _entry+0x0 (" + hex_text(code(kEntry)) + ")\n"
+                         "vornhaven:   frame _inner+0x0 (" + hex_text(code(kInner) + 1) + ")\n";
     EXPECT_EQ(err, round == 0 ? line + frames : line);
     env->nested_calls.clear();
   }

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "cli/emulator.h"
-#include "common/app.h"
+#include "app/app.h"
 #include "core_env.h"
 
 namespace vh {

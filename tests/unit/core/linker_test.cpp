@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core_env.h"
+#include "common/text.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/abi/stubs.h"
 #include "runtime/core/dyld.h"
@@ -77,7 +78,7 @@ TEST(Linker, EachNameResolvesOnceByTheFirstRuleThatKnowsIt) {
   EXPECT_GE(memcpy_code, kStaticDataBase);
   EXPECT_EQ(memcpy_code % 16, 0u);
   GuestAddr literal = env->mem().read_u32(memcpy_code + 4 * 8);
-  EXPECT_EQ(dyld_symbolize(l, literal), "host:_memcpy (" + dyld_hex(literal) + ")");
+  EXPECT_EQ(dyld_symbolize(l, literal), "host:_memcpy (" + hex_text(literal) + ")");
   size_t with_memcpy = l.trampolines.size();
   GuestAddr div = resolve(*env, "___divsi3");
   EXPECT_EQ(env->mem().read_u32(div), 0xE710F110u);
@@ -132,15 +133,15 @@ TEST(Linker, SymbolisingNamesTrampolinesAndTheNearestAppSymbol) {
     std::string want;
   } cases[] = {
       {0x0F000000, "host:<return to host> (0xf000000)"},
-      {dyld_trampoline_address(last), dyld_hex(dyld_trampoline_address(last))},  // past the last entry
-      {f + 0x10, "_thumb_fn+0x10 (" + dyld_hex(f + 0x10) + ")"},
-      {f + 0x101, "_arm_fn+0x0 (" + dyld_hex(f + 0x101) + ")"},
-      {f + 0x204, "_arm_fn+0x104 (" + dyld_hex(f + 0x204) + ")"},  // debugging entries do not count
-      {f + 0x100 + 0xFFFD, "_arm_fn+0xfffc (" + dyld_hex(f + 0x100 + 0xFFFD) + ")"},
-      {f + 0x100 + 0x10000, dyld_hex(f + 0x100 + 0x10000)},
-      {f - 4, dyld_hex(f - 4)},
+      {dyld_trampoline_address(last), hex_text(dyld_trampoline_address(last))},  // past the last entry
+      {f + 0x10, "_thumb_fn+0x10 (" + hex_text(f + 0x10) + ")"},
+      {f + 0x101, "_arm_fn+0x0 (" + hex_text(f + 0x101) + ")"},
+      {f + 0x204, "_arm_fn+0x104 (" + hex_text(f + 0x204) + ")"},  // debugging entries do not count
+      {f + 0x100 + 0xFFFD, "_arm_fn+0xfffc (" + hex_text(f + 0x100 + 0xFFFD) + ")"},
+      {f + 0x100 + 0x10000, hex_text(f + 0x100 + 0x10000)},
+      {f - 4, hex_text(f - 4)},
   };
-  for (const Case& c : cases) EXPECT_EQ(dyld_symbolize(env->linker, c.addr), c.want) << dyld_hex(c.addr);
+  for (const Case& c : cases) EXPECT_EQ(dyld_symbolize(env->linker, c.addr), c.want) << hex_text(c.addr);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include "common/plist.h"
 #include "foundation/nib_builder.h"
-#include "runtime/foundation/archive_read.h"
+#include "common/archive_read.h"
 
 namespace vh {
 namespace {

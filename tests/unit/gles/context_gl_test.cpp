@@ -16,7 +16,7 @@
 #include "host/gl_functions.h"
 #include "host/shared_gl_window.h"
 #include "runtime/gles/tex.h"
-#include "runtime/gles/mod.h"
+#include "runtime/gles/gl_entry.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
 #include "runtime/uikit/state.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "runtime/gles/eagl.h"
-#include "runtime/gles/mod.h"
+#include "runtime/gles/gl_entry.h"
 #include "runtime/gles/pixels.h"
 
 namespace vh {

@@ -8,7 +8,7 @@
 
 #include "runtime/gles/es1.h"
 #include "runtime/gles/tex.h"
-#include "runtime/gles/mod.h"
+#include "runtime/gles/gl_entry.h"
 
 namespace vh {
 namespace {

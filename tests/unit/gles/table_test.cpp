@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-#include "runtime/gles/mod.h"
-#include "runtime/gles/mod_internal.h"
+#include "runtime/gles/gl_entry.h"
+#include "runtime/gles/gl_entry_internal.h"
 
 namespace vh {
 namespace {

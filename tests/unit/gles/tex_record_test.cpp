@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "core/core_env.h"
-#include "runtime/gles/mod.h"
+#include "runtime/gles/gl_entry.h"
 #include "runtime/gles/state.h"
 #include "runtime/gles/tex.h"
 

@@ -5,7 +5,7 @@
 #include <climits>
 
 #include "common/civil.h"
-#include "runtime/libc/text.h"
+#include "common/text.h"
 
 namespace vh {
 namespace {
@@ -93,11 +93,11 @@ TEST(Utf8, MaximalInvalidSubsequencesAndCuts) {
       {"\xF4\x90\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}},  // above U+10FFFF
       {"\xE2\x82\xAC\xF0\x9F\x98\x80", {0x20AC, 0x1F600}},
   };
-  for (const C& c : cases) EXPECT_EQ(libc_utf8_decode(c.bytes), c.points) << c.bytes;
+  for (const C& c : cases) EXPECT_EQ(utf8_decode(c.bytes), c.points) << c.bytes;
   const std::string e_acute_x = "\xC3\xA9x";
-  EXPECT_EQ(libc_utf8_cut(e_acute_x, 1), 0u);
-  EXPECT_EQ(libc_utf8_cut(e_acute_x, 2), 2u);
-  EXPECT_EQ(libc_utf8_cut(e_acute_x, 9), 3u);
+  EXPECT_EQ(utf8_cut(e_acute_x, 1), 0u);
+  EXPECT_EQ(utf8_cut(e_acute_x, 2), 2u);
+  EXPECT_EQ(utf8_cut(e_acute_x, 9), 3u);
 }
 
 }  // namespace

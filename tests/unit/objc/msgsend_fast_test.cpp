@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "common/panic.h"
+#include "common/text.h"
 #include "objc_test_env.h"
 #include "runtime/core/dyld.h"
 #include "runtime/core/run_loop.h"
@@ -164,9 +165,9 @@ TEST_F(SendFastPath, OtherSendsTakeTheHostPath) {
   for (GuestAddr bad : {0x800u, 0x3FFFFFFDu, 0x40000000u, 0xFFFFFFF0u}) {
     try {
       call(paths[0], bad, sel);
-      ADD_FAILURE() << objc_hex(bad);
+      ADD_FAILURE() << hex_text(bad);
     } catch (const Panic& p) {
-      EXPECT_EQ(first_line(p.message), "guest crash: message mix:with: sent to invalid object pointer " + objc_hex(bad));
+      EXPECT_EQ(first_line(p.message), "guest crash: message mix:with: sent to invalid object pointer " + hex_text(bad));
     }
   }
 }

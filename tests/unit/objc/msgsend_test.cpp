@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/panic.h"
+#include "common/text.h"
 #include "objc_test_env.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/objc/host_class.h"
@@ -112,7 +113,7 @@ TEST_F(Dispatch, MissPathTexts) {
   } cases[] = {
       {0x800, 0, "guest crash: message foo sent to invalid object pointer 0x800"},
       {0x800, 0x10, "guest crash: message 0x10 sent to invalid object pointer 0x800"},
-      {stray, 0, "guest crash: message foo sent to invalid object " + objc_hex(stray) + " (isa 0x1234)"},
+      {stray, 0, "guest crash: message foo sent to invalid object " + hex_text(stray) + " (isa 0x1234)"},
   };
   for (const Case& c : cases) {
     try {

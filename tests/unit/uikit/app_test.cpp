@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/bundle.h"
+#include "app/bundle.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/string.h"
 #include "runtime/objc/lifecycle.h"

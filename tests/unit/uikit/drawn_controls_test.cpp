@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/foundation/archive_read.h"
+#include "common/archive_read.h"
 #include "runtime/uikit/activity.h"
 #include "runtime/uikit/switch.h"
 #include "uikit_fixture.h"

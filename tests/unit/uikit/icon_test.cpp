@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "common/app_icon.h"
-#include "common/bundle.h"
+#include "app/app_icon.h"
+#include "app/bundle.h"
 #include "common/png.h"
 #include "runtime/uikit/icon.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/bundle.h"
+#include "app/bundle.h"
 #include "runtime/uikit/screen.h"
 
 namespace vh {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "uikit_fixture.h"
+#include "common/text.h"
 #include "runtime/cg/color.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/registry.h"
@@ -38,8 +39,8 @@ TEST_F(ViewDumpTest, WindowWithAHiddenHalfTransparentSubview) {
   testing::internal::CaptureStderr();
   ui_dump_view_tree(e);
   std::string out = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(out, "[views] UIWindow " + objc_hex(window) + " center=(160,240) size=(320x480)\n" +
-                     "[views]   UIView " + objc_hex(sub) + " center=(60,45) size=(100x50) hidden alpha=0.50\n");
+  EXPECT_EQ(out, "[views] UIWindow " + hex_text(window) + " center=(160,240) size=(320x480)\n" +
+                     "[views]   UIView " + hex_text(sub) + " center=(60,45) size=(100x50) hidden alpha=0.50\n");
 }
 
 TEST_F(ViewDumpTest, BackgroundColourWithTwoDecimals) {
@@ -49,10 +50,10 @@ TEST_F(ViewDumpTest, BackgroundColourWithTwoDecimals) {
   objc_host_object_insert_uicolor(objc_runtime(e), color, CgColorValue{1, 0.5f, 0.3f, 0.996f});
   ui_view_state(e, v).background_color = color;
   EXPECT_EQ(ui_view_dump_line(e, v, 2).value(),
-            "[views]     UIView " + objc_hex(v) + " center=(0.75,1) size=(1.5x2) bg=(1.00,0.50,0.30,1.00)\n");
+            "[views]     UIView " + hex_text(v) + " center=(0.75,1) size=(1.5x2) bg=(1.00,0.50,0.30,1.00)\n");
   // A colour object without a plain colour record prints no colour.
   ui_view_state(e, v).background_color = objc_alloc_instance(e, objc_class_by_name(e, "NSObject"));
-  EXPECT_EQ(ui_view_dump_line(e, v, 0).value(), "[views] UIView " + objc_hex(v) + " center=(0.75,1) size=(1.5x2)\n");
+  EXPECT_EQ(ui_view_dump_line(e, v, 0).value(), "[views] UIView " + hex_text(v) + " center=(0.75,1) size=(1.5x2)\n");
   EXPECT_FALSE(ui_view_dump_line(e, 0x12340, 0));
 }
 

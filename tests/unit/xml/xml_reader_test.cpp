@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "../../fuzz/xml/xml_differential.h"
-#include "runtime/foundation/xml_reader.h"
+#include "common/xml_reader.h"
 
 namespace vh {
 namespace {

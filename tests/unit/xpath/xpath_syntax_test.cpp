@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "runtime/xml/xpath/syntax.h"
+#include "common/xpath_syntax.h"
 
 namespace vh {
 namespace {

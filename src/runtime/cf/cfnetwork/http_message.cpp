@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "runtime/abi/adapter.h"
+#include "common/text.h"
 #include "runtime/core/run_loop.h"
 #include "runtime/foundation/data.h"
 #include "runtime/foundation/dictionary.h"
@@ -27,7 +28,7 @@ CfHttpMessageState* cf_http_message_state_or_null(Environment& env, GuestAddr me
 CfHttpMessageState& cf_http_message_state(Environment& env, GuestAddr message) {
   CfHttpMessageState* s = cf_http_message_state_or_null(env, message);
   if (!s) {
-    env_guest_crash(env, objc_hex(message) + " is not a CFHTTPMessage");
+    env_guest_crash(env, hex_text(message) + " is not a CFHTTPMessage");
   }
   return *s;
 }

@@ -4,13 +4,13 @@
 #include <optional>
 
 #include "host/audio_codec.h"
-#include "runtime/libc/text.h"
+#include "common/text.h"
 
 namespace vh {
 
 std::string media_fourcc_text(uint32_t fourcc) {
   const char b[4] = {char(fourcc >> 24), char(fourcc >> 16), char(fourcc >> 8), char(fourcc)};
-  return libc_utf8_lossy(std::string_view(b, 4));
+  return utf8_lossy(std::string_view(b, 4));
 }
 
 std::variant<MixerSound, std::string> media_movie_decode_sound(const MovieTrack& track, std::span<const uint8_t> file) {

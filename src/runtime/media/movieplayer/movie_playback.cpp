@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "common/bundle.h"
+#include "app/bundle.h"
 #include "host/window.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"

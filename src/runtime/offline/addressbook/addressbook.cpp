@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "common/text.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/abi/stubs.h"
 #include "runtime/alloc/static_data.h"
@@ -26,11 +27,11 @@ GuestAddr new_of(Environment& env, std::string_view cls) { return objc_alloc_ins
 
 AbPersonState& person_state(Environment& env, GuestAddr person) {
   if (AbPersonState* s = objc_host_object_get_abperson(objc_runtime(env), person)) return *s;
-  env_guest_crash(env, "AddressBook record function called with " + objc_hex(person) + ", which is not an ABPerson");
+  env_guest_crash(env, "AddressBook record function called with " + hex_text(person) + ", which is not an ABPerson");
 }
 AbMultiValueState& multi_value_state(Environment& env, GuestAddr mv) {
   if (AbMultiValueState* s = objc_host_object_get_abmultivalue(objc_runtime(env), mv)) return *s;
-  env_guest_crash(env, "ABMultiValue function called with " + objc_hex(mv) + ", which is not an ABMultiValue");
+  env_guest_crash(env, "ABMultiValue function called with " + hex_text(mv) + ", which is not an ABMultiValue");
 }
 
 // ---- the address book ----

@@ -9,7 +9,7 @@
 #include "runtime/xml/libxml2/records.h"
 #include "runtime/xml/libxml2/state.h"
 #include "runtime/xml/libxml2/tree.h"
-#include "runtime/libc/text.h"
+#include "common/text.h"
 
 namespace vh {
 
@@ -264,11 +264,11 @@ int32_t xmlStrcmp(Environment& env, GuestAddr a, GuestAddr b) {
 
 GuestAddr xmlStrsub(Environment& env, GuestAddr s, int32_t start, int32_t len) {
   if (!s || start < 0 || len < 0) return 0;
-  std::vector<uint32_t> chars = libc_utf8_decode(env.mem().cstr_bytes(s));
+  std::vector<uint32_t> chars = utf8_decode(env.mem().cstr_bytes(s));
   if (size_t(start) > chars.size()) return 0;
   size_t end = std::min(chars.size(), size_t(start) + size_t(len));
   std::string out;
-  for (size_t i = size_t(start); i < end; i++) libc_utf8_append(out, chars[i]);
+  for (size_t i = size_t(start); i < end; i++) utf8_append(out, chars[i]);
   return xml_alloc_guest_cstr(env, out);
 }
 

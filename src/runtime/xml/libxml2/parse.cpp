@@ -6,8 +6,8 @@
 #include "runtime/core/env.h"
 #include "runtime/xml/libxml2/records.h"
 #include "runtime/xml/libxml2/tree.h"
-#include "runtime/foundation/xml_reader.h"
-#include "runtime/libc/text.h"
+#include "common/xml_reader.h"
+#include "common/text.h"
 
 namespace vh {
 
@@ -79,14 +79,14 @@ std::optional<XmlParseFailure> xml_collect_attributes(const XmlEvent& tag,
   std::string value;
   for (const XmlAttribute& a : raw) {
     if (!xml_unescape(a.value, tag.offset + a.value_offset, value, error)) return XmlParseFailure{68, std::move(error)};
-    out.emplace_back(libc_utf8_lossy(a.name), value);
+    out.emplace_back(utf8_lossy(a.name), value);
   }
   return std::nullopt;
 }
 
 std::optional<XmlParseFailure> PendingXmlParse::element(PendingXmlDocument& doc, const XmlEvent& ev) {
   if (open_.empty() && root_seen_) return XmlParseFailure{5, "Extra content at the end of the document"};
-  PendingXmlNode node{PendingXmlNode::Element, libc_utf8_lossy(ev.name), {}, {}, {}};
+  PendingXmlNode node{PendingXmlNode::Element, utf8_lossy(ev.name), {}, {}, {}};
   if (auto failure = xml_collect_attributes(ev, node.attributes)) return failure;
   for (const auto& [name, value] : node.attributes)
     if (name.starts_with("xmlns") && (name.size() == 5 || name[5] == ':')) doc.any_ns_decl = true;
@@ -122,14 +122,14 @@ std::optional<XmlParseFailure> PendingXmlParse::run(PendingXmlDocument& doc) {
         break;
       case XmlEventKind::CData:
         if (options_ & kNoCdata) {
-          add_text(doc, libc_utf8_lossy(ev.body));
+          add_text(doc, utf8_lossy(ev.body));
         } else {
-          uint32_t i = add(doc, {PendingXmlNode::Cdata, {}, libc_utf8_lossy(ev.body), {}, {}});
+          uint32_t i = add(doc, {PendingXmlNode::Cdata, {}, utf8_lossy(ev.body), {}, {}});
           siblings(doc).push_back(i);
         }
         break;
       case XmlEventKind::Comment: {
-        uint32_t i = add(doc, {PendingXmlNode::Comment, {}, libc_utf8_lossy(ev.body), {}, {}});
+        uint32_t i = add(doc, {PendingXmlNode::Comment, {}, utf8_lossy(ev.body), {}, {}});
         siblings(doc).push_back(i);
         break;
       }
@@ -147,8 +147,8 @@ std::optional<XmlParseFailure> PendingXmlParse::run(PendingXmlDocument& doc) {
         doc.encoding.reset();
         if (!xml_read_attributes(ev.body, 0, ev.body.size(), attrs, err)) break;
         for (const XmlAttribute& a : attrs) {
-          if (a.name == "version") doc.version = libc_utf8_lossy(a.value);
-          if (a.name == "encoding") doc.encoding = libc_utf8_lossy(a.value);
+          if (a.name == "version") doc.version = utf8_lossy(a.value);
+          if (a.name == "encoding") doc.encoding = utf8_lossy(a.value);
         }
         break;
       }

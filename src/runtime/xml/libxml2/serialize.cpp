@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "common/panic.h"
+#include "common/text.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
 #include "runtime/core/run_loop.h"
@@ -207,7 +208,7 @@ void buffer_append(Environment& env, GuestAddr buf, std::string_view bytes) {
   }
   uint64_t at = uint64_t(content) + use;
   if (at + bytes.size() + 1 > kGuestMemorySize)
-    panic("guest memory fault: access of " + std::to_string(bytes.size() + 1) + " bytes at " + mem_hex8(uint32_t(at)) +
+    panic("guest memory fault: access of " + std::to_string(bytes.size() + 1) + " bytes at " + hex_text(uint32_t(at), 8) +
           " past the end of guest memory");
   mem.write_cstr(GuestAddr(at), bytes);
   r.set_buf_use(buf, GuestSize(use + bytes.size()));

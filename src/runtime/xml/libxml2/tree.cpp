@@ -12,7 +12,7 @@
 #include "runtime/xml/libxml2/records.h"
 #include "runtime/xml/libxml2/state.h"
 #include "runtime/libc/stdio.h"
-#include "runtime/libc/text.h"
+#include "common/text.h"
 
 namespace vh {
 
@@ -35,7 +35,7 @@ XmlRecords xml_records(Environment& env) { return XmlRecords(env.mem()); }
 
 void XmlVisited::visit(GuestAddr record) {
   auto cycle = [&] {
-    env_guest_crash(env_, "libxml2: node " + libc_hex(record) + " is reached twice: the tree has a cycle");
+    env_guest_crash(env_, "libxml2: node " + hex_text(record) + " is reached twice: the tree has a cycle");
   };
   if (spilled_.empty()) {
     for (size_t i = 0; i < count_; i++)
@@ -51,7 +51,7 @@ void XmlVisited::visit(GuestAddr record) {
 
 // ---- readers ----
 
-std::string xml_read_text(Environment& env, GuestAddr s) { return libc_utf8_lossy(env.mem().cstr_bytes(s)); }
+std::string xml_read_text(Environment& env, GuestAddr s) { return utf8_lossy(env.mem().cstr_bytes(s)); }
 
 bool xml_cstr_equals(Environment& env, GuestAddr s, std::string_view bytes) {
   return env.mem().cstr_bytes(s) == bytes;

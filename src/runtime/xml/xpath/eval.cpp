@@ -10,7 +10,7 @@
 #include "runtime/core/run_loop.h"
 #include "runtime/xml/libxml2/records.h"
 #include "runtime/xml/libxml2/tree.h"
-#include "runtime/libc/text.h"
+#include "common/text.h"
 
 namespace vh {
 
@@ -460,7 +460,7 @@ void xpath_document_order_index(XPathEvaluation& ev, GuestAddr root) {
   auto take = [&](GuestAddr node, uint32_t type) {
     uint32_t pos = uint32_t(ev.order.size());
     if (!ev.position.insert(node, pos))
-      env_guest_crash(ev.env, "libxml2: node " + libc_hex(node) + " is reached twice: the tree has a cycle");
+      env_guest_crash(ev.env, "libxml2: node " + hex_text(node) + " is reached twice: the tree has a cycle");
     ev.order.push_back({node, type, pos});
     return pos;
   };

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cpu/guest_addr.h"
-#include "runtime/xml/xpath/syntax.h"
+#include "common/xpath_syntax.h"
 
 namespace vh {
 

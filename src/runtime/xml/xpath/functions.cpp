@@ -8,7 +8,7 @@
 #include "runtime/xml/libxml2/records.h"
 #include "runtime/xml/libxml2/tree.h"
 #include "runtime/xml/xpath/eval.h"
-#include "runtime/libc/text.h"
+#include "common/text.h"
 
 namespace vh {
 
@@ -80,30 +80,30 @@ std::string qualified_name(Call& c) {
 }
 
 std::string substring(Call& c) {
-  std::vector<uint32_t> s = libc_utf8_decode(c.string(0));
+  std::vector<uint32_t> s = utf8_decode(c.string(0));
   c.require(2);
   double start = xpath_round(c.number(1));
   double end = c.count() >= 3 ? start + xpath_round(c.number(2)) : std::numeric_limits<double>::infinity();
   std::string out;
   for (size_t i = 0; i < s.size(); i++) {
     double p = double(i + 1);
-    if (start <= p && p < end) libc_utf8_append(out, s[i]);
+    if (start <= p && p < end) utf8_append(out, s[i]);
   }
   return out;
 }
 
 std::string translate(Call& c) {
-  std::vector<uint32_t> s = libc_utf8_decode(c.string(0));
-  std::vector<uint32_t> from = libc_utf8_decode(c.string(1));
-  std::vector<uint32_t> to = libc_utf8_decode(c.string(2));
+  std::vector<uint32_t> s = utf8_decode(c.string(0));
+  std::vector<uint32_t> from = utf8_decode(c.string(1));
+  std::vector<uint32_t> to = utf8_decode(c.string(2));
   std::string out;
   for (uint32_t ch : s) {
     size_t i = 0;
     while (i < from.size() && from[i] != ch) i++;
     if (i == from.size())
-      libc_utf8_append(out, ch);
+      utf8_append(out, ch);
     else if (i < to.size())
-      libc_utf8_append(out, to[i]);
+      utf8_append(out, to[i]);
   }
   return out;
 }
@@ -111,14 +111,14 @@ std::string translate(Call& c) {
 std::string normalize_space(Call& c) {
   std::string out;
   bool pending = false;
-  for (uint32_t ch : libc_utf8_decode(c.string(0))) {
+  for (uint32_t ch : utf8_decode(c.string(0))) {
     if (xpath_is_white_space(ch)) {
       pending = !out.empty();
       continue;
     }
     if (pending) out += ' ';
     pending = false;
-    libc_utf8_append(out, ch);
+    utf8_append(out, ch);
   }
   return out;
 }
@@ -148,7 +148,7 @@ double string_length(Call& c) {
   std::string s = c.string(0);
   double n = 0;
   for (size_t i = 0; i < s.size();) {
-    libc_utf8_next(s, i);
+    utf8_next(s, i);
     n++;
   }
   return n;

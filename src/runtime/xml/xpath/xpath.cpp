@@ -8,7 +8,7 @@
 #include "runtime/xml/libxml2/tree.h"
 #include "runtime/xml/xpath/eval.h"
 #include "runtime/xml/xpath/state.h"
-#include "runtime/libc/text.h"
+#include "common/text.h"
 
 namespace vh {
 
@@ -121,7 +121,7 @@ GuestAddr xmlXPathEval(Environment& env, GuestAddr str, GuestAddr ctx) {
   std::string text = xml_read_text(env, str);
   auto& contexts = registry(env).contexts;
   auto it = contexts.find(ctx);
-  if (it == contexts.end()) env_guest_crash(env, "xmlXPathEval with an unknown context " + libc_hex(ctx));
+  if (it == contexts.end()) env_guest_crash(env, "xmlXPathEval with an unknown context " + hex_text(ctx));
   const GuestMemory& mem = env.mem();
   GuestAddr doc = mem.read_u32(ctx + xpath_context::kDoc);
   GuestAddr node = mem.read_u32(ctx + xpath_context::kNode);

@@ -14,7 +14,7 @@
 #include "runtime/core/env.h"
 #include "runtime/core/run_loop.h"
 #include "runtime/gles/es1_hooks.h"
-#include "runtime/gles/mod_internal.h"
+#include "runtime/gles/gl_entry_internal.h"
 
 namespace vh {
 

@@ -9,7 +9,7 @@
 #include "runtime/alloc/heap.h"
 #include "runtime/core/env.h"
 #include "runtime/gles/es1_hooks.h"
-#include "runtime/gles/mod_internal.h"
+#include "runtime/gles/gl_entry_internal.h"
 #include "runtime/gles/pixels.h"
 #include "runtime/objc/objc_env.h"
 #include "runtime/uikit/state.h"

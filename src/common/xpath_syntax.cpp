@@ -1,10 +1,10 @@
 // XPath lexer, parser and number conversions.
-#include "runtime/xml/xpath/syntax.h"
+#include "common/xpath_syntax.h"
 
 #include <charconv>
 #include <cmath>
 
-#include "runtime/libc/text.h"
+#include "common/text.h"
 
 namespace vh {
 
@@ -37,7 +37,7 @@ double parse_decimal(std::string_view run) {
 
 class Lexer {
  public:
-  explicit Lexer(std::string_view expression) : cps_(libc_utf8_decode(expression)) {}
+  explicit Lexer(std::string_view expression) : cps_(utf8_decode(expression)) {}
 
   std::vector<XPathToken> run() {
     while (true) {
@@ -76,13 +76,13 @@ class Lexer {
 
   std::string text(size_t from, size_t to) const {
     std::string s;
-    for (size_t k = from; k < to; k++) libc_utf8_append(s, cps_[k]);
+    for (size_t k = from; k < to; k++) utf8_append(s, cps_[k]);
     return s;
   }
 
   [[noreturn]] void bad_char(uint32_t c) {
     std::string s = "Invalid expression character '";
-    libc_utf8_append(s, c);
+    utf8_append(s, c);
     s += "'";
     throw SyntaxFailure{s};
   }
@@ -633,7 +633,7 @@ std::string xpath_number_to_string(double v) {
 
 double xpath_string_to_number(std::string_view text) {
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-  std::vector<uint32_t> cps = libc_utf8_decode(text);
+  std::vector<uint32_t> cps = utf8_decode(text);
   size_t b = 0, e = cps.size();
   while (b < e && xpath_is_white_space(cps[b])) b++;
   while (e > b && xpath_is_white_space(cps[e - 1])) e--;

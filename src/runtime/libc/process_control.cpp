@@ -1,4 +1,4 @@
-#include "runtime/libc/mod.h"
+#include "runtime/libc/process_control.h"
 
 #include <vector>
 
@@ -186,7 +186,7 @@ constexpr DataSymbolEntry kModData[] = {
 
 }  // namespace
 
-std::span<const HostFunctionEntry> libc_mod_functions() { return kModTable; }
-std::span<const DataSymbolEntry> libc_mod_data_symbols() { return kModData; }
+std::span<const HostFunctionEntry> libc_process_control_functions() { return kModTable; }
+std::span<const DataSymbolEntry> libc_process_control_data_symbols() { return kModData; }
 
 }  // namespace vh

@@ -1,4 +1,4 @@
-#include "runtime/uikit/mod.h"
+#include "runtime/uikit/exports.h"
 
 #include <array>
 #include <bit>

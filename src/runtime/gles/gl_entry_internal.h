@@ -9,7 +9,7 @@
 #include "host/gl_functions.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/abi/host_fn.h"
-#include "runtime/gles/mod.h"
+#include "runtime/gles/gl_entry.h"
 
 namespace vh {
 

@@ -12,7 +12,7 @@
 #include "runtime/gles/es1.h"
 #include "runtime/gles/es1_query.h"
 #include "runtime/gles/es1_state.h"
-#include "runtime/gles/mod.h"
+#include "runtime/gles/gl_entry.h"
 
 namespace vh {
 namespace {

@@ -1,6 +1,7 @@
-#include "common/bundle.h"
+#include "app/bundle.h"
 
 #include "common/host_file.h"
+#include "common/text.h"
 #include "common/zip.h"
 #include "cpu/guest_addr.h"
 #include "macho/macho.h"
@@ -81,7 +82,7 @@ std::optional<PlistDict> embedded_entitlements(const fs::path& executable) {
 
 std::string path_text(const fs::path& path) {
   const std::string& native = path.native();
-  return macho_utf8_lossy(std::span(reinterpret_cast<const uint8_t*>(native.data()), native.size()));
+  return utf8_lossy(native);
 }
 
 std::variant<AppBundle, std::string> bundle_open(const fs::path& folder, const fs::path& sandbox_root) {

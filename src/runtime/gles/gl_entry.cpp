@@ -1,6 +1,6 @@
 // The GL call frame, the change of the loaded guest context, and the OpenGL ES 2.0 state, shader
 // and query entry points (pass-through calls, array readers, text readers, glGetString).
-#include "runtime/gles/mod.h"
+#include "runtime/gles/gl_entry.h"
 
 #include <algorithm>
 #include <array>
@@ -15,7 +15,7 @@
 #include "runtime/core/framework_state.h"
 #include "runtime/core/run_loop.h"
 #include "runtime/gles/es1_hooks.h"
-#include "runtime/gles/mod_internal.h"
+#include "runtime/gles/gl_entry_internal.h"
 #include "runtime/uikit/app.h"
 #include "runtime/uikit/state.h"
 

@@ -1,10 +1,10 @@
-#include "common/app_icon.h"
+#include "app/app_icon.h"
 
 #include <algorithm>
 #include <cmath>
 #include <variant>
 
-#include "common/bundle.h"
+#include "app/bundle.h"
 #include "common/host_file.h"
 #include "common/png.h"
 

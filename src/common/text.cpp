@@ -1,12 +1,12 @@
-#include "runtime/libc/text.h"
+#include "common/text.h"
 
 #include <algorithm>
 #include <charconv>
 
 namespace vh {
 
-void libc_utf8_append(std::string& out, uint32_t cp, std::string_view invalid) {
-  if (!libc_is_scalar(cp)) {
+void utf8_append(std::string& out, uint32_t cp, std::string_view invalid) {
+  if (!utf8_is_scalar(cp)) {
     out += invalid;
   } else if (cp < 0x80) {
     out += char(cp);
@@ -58,7 +58,7 @@ size_t utf8_sequence(std::string_view s, size_t i, uint32_t* cp, size_t* skip) {
 
 }  // namespace
 
-std::string libc_utf8_lossy(std::string_view bytes) {
+std::string utf8_lossy(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
   for (size_t i = 0; i < bytes.size();) {
@@ -71,7 +71,7 @@ std::string libc_utf8_lossy(std::string_view bytes) {
   return out;
 }
 
-uint32_t libc_utf8_next(std::string_view s, size_t& i) {
+uint32_t utf8_next(std::string_view s, size_t& i) {
   uint32_t cp;
   size_t skip;
   if (utf8_sequence(s, i, &cp, &skip) == 0) cp = 0xFFFD;
@@ -79,22 +79,43 @@ uint32_t libc_utf8_next(std::string_view s, size_t& i) {
   return cp;
 }
 
-std::vector<uint32_t> libc_utf8_decode(std::string_view bytes) {
+bool utf8_next_valid(std::string_view s, size_t& i, uint32_t& cp) {
+  uint32_t v;
+  size_t skip;
+  size_t len = utf8_sequence(s, i, &v, &skip);
+  if (len == 0) return false;
+  cp = v;
+  i += len;
+  return true;
+}
+
+bool utf8_is_valid(std::string_view s) {
+  uint32_t cp;
+  for (size_t i = 0; i < s.size();)
+    if (!utf8_next_valid(s, i, cp)) return false;
+  return true;
+}
+
+std::vector<uint32_t> utf8_decode(std::string_view bytes) {
   std::vector<uint32_t> out;
-  for (size_t i = 0; i < bytes.size();) out.push_back(libc_utf8_next(bytes, i));
+  for (size_t i = 0; i < bytes.size();) out.push_back(utf8_next(bytes, i));
   return out;
 }
 
-size_t libc_utf8_cut(std::string_view utf8, size_t n) {
+size_t utf8_cut(std::string_view utf8, size_t n) {
   size_t len = std::min(n, utf8.size());
   while (len > 0 && len < utf8.size() && (uint8_t(utf8[len]) & 0xC0) == 0x80) len--;
   return len;
 }
 
-std::string libc_hex(uint64_t value) {
-  char buf[24] = "0x";
-  auto r = std::to_chars(buf + 2, buf + sizeof buf, value, 16);
-  return std::string(buf, r.ptr);
+std::string hex_text(uint64_t value, unsigned digits) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, value, 16);
+  size_t n = size_t(r.ptr - buf);
+  std::string out = "0x";
+  if (digits > n) out.append(digits - n, '0');
+  out.append(buf, n);
+  return out;
 }
 
 }  // namespace vh

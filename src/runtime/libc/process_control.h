@@ -38,7 +38,7 @@ void libc_install_objc_hooks(Environment& env);
 // 16-byte boundary of the static data region; returns the address with bit 0 set.
 GuestAddr libc_build_code_blob(Environment& env, std::span<const uint16_t> instructions, uint32_t literal);
 
-std::span<const HostFunctionEntry> libc_mod_functions();
-std::span<const DataSymbolEntry> libc_mod_data_symbols();
+std::span<const HostFunctionEntry> libc_process_control_functions();
+std::span<const DataSymbolEntry> libc_process_control_data_symbols();
 
 }  // namespace vh

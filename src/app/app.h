@@ -2,7 +2,7 @@
 // a LoadedApp, unpacking an .ipa once into the work folder, then opening the bundle and parsing
 // its executable.
 #pragma once
-#include "common/bundle.h"
+#include "app/bundle.h"
 #include "macho/macho.h"
 
 #include <filesystem>

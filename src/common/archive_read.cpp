@@ -1,4 +1,4 @@
-#include "runtime/foundation/archive_read.h"
+#include "common/archive_read.h"
 
 #include <bit>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "common/plist.h"
-#include "runtime/libc/text.h"
+#include "common/text.h"
 
 namespace vh {
 
@@ -54,7 +54,7 @@ class NibReader {
     return std::nullopt;
   }
   static std::string text(std::span<const uint8_t> s) {
-    return libc_utf8_lossy(std::string_view(reinterpret_cast<const char*>(s.data()), s.size()));
+    return utf8_lossy(std::string_view(reinterpret_cast<const char*>(s.data()), s.size()));
   }
 
   Failure read_value(uint64_t& cursor, uint64_t key_count, ArchiveEntry& out) {

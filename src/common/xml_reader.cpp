@@ -1,11 +1,11 @@
 // The XML pull reader: markup scanning, the attribute iterator and text decoding.
-#include "runtime/foundation/xml_reader.h"
+#include "common/xml_reader.h"
 
 #include <algorithm>
 #include <charconv>
 #include <unordered_map>
 
-#include "runtime/libc/text.h"
+#include "common/text.h"
 
 namespace vh {
 
@@ -65,7 +65,7 @@ bool char_reference(std::string_view body, std::string& out, std::string& error)
     error = "invalid character reference: 0x" + std::string(hex, r.ptr) + " character is not permitted in XML";
     return false;
   }
-  libc_utf8_append(out, value);
+  utf8_append(out, value);
   return true;
 }
 
@@ -317,12 +317,12 @@ bool xml_is_blank(std::string_view bytes) {
 }
 
 void xml_split_pi(std::string_view content, bool trim_end, std::string& target, std::string& data) {
-  std::string text = libc_utf8_lossy(content);
+  std::string text = utf8_lossy(content);
   std::string_view t = text;
   // Unicode white space: find the first, then skip the run that follows.
   auto space_at = [&](size_t i, size_t& len) {
     size_t j = i;
-    uint32_t c = libc_utf8_next(t, j);
+    uint32_t c = utf8_next(t, j);
     len = j - i;
     return is_unicode_space(c);
   };
