@@ -12,7 +12,7 @@ namespace vh {
 namespace {
 
 constexpr uint32_t kSlots = 4096, kSlotBytes = 16;
-constexpr GuestAddr kEmptyKey = 1;  // no isa and no super key (a class address | 1) is 1
+constexpr GuestAddr kEmptyKey = 1;  // no class's isa or super key (a class address | 1) is 1
 constexpr GuestSize kPage = 0x1000;
 // The engine finds a guest page's host address in a direct-mapped table of 64 entries (at the
 // least) chosen by page number, so pages 64 apart evict each other. The lowest entries serve the
@@ -114,6 +114,16 @@ static_assert(kCode[kSendHost - 1] == 0xE51FF004 && kCode[kSuperHost - 1] == 0xE
               kCode[kSuperEntry] == kSaveR4R5 && kCode[kSendProbeEnd] == 0xE595C008 &&
               kCode[kSuperProbeEnd] == 0x0595C008);
 
+// An empty slot holds key 1 and, as its SEL, its own index, with IMP 0. A probe reaches slot i
+// only for a key and SEL with (key ^ SEL) & 0xFFF = i, and (1 ^ i) & 0xFFF differs from i, so no
+// pair matches an empty slot: not a bogus isa of 1 with a NULL selector, not a super send from
+// class 0. The hit path is unchanged.
+void empty_slot(const GuestMemory& mem, GuestAddr table, GuestAddr slot) {
+  mem.write_u32(slot, kEmptyKey);
+  mem.write_u32(slot + 4, (slot - table) / kSlotBytes);
+  mem.write_u32(slot + 8, 0);
+}
+
 // The register-immediate pair that loads `value` into r5 (movw, movt).
 void write_table_address(const GuestMemory& mem, GuestAddr at, GuestAddr value) {
   auto imm = [](uint32_t op, uint32_t v) { return op | ((v >> 12) & 0xF) << 16 | (v & 0xFFF); };
@@ -141,7 +151,7 @@ void place(Environment& env, SendCache& c) {
   c.mem = &mem;
   GuestAddr raw = mem_static_alloc(env, kSlots * kSlotBytes + kTlbReach);
   c.table = ((raw - kTableOffset + kTlbReach - 1) & ~(kTlbReach - 1)) + kTableOffset;
-  for (uint32_t i = 0; i < kSlots; i++) mem.write_u32(c.table + i * kSlotBytes, kEmptyKey);
+  for (uint32_t i = 0; i < kSlots; i++) empty_slot(mem, c.table, c.table + i * kSlotBytes);
   c.code = page_aligned_block(env, kPage);
   for (uint32_t i = 0; i < kWords; i++) mem.write_u32(c.code + 4 * i, kCode[i]);
   write_table_address(mem, c.code + 4 * kSendTableLo, c.table);
@@ -197,9 +207,7 @@ void objc_send_cache_clear(ObjcRuntime& rt) {
   SendCache& c = rt.send_cache;
   for (GuestAddr slot : c.filled) {
     fold_count(c, slot);
-    c.mem->write_u32(slot, kEmptyKey);
-    c.mem->write_u32(slot + 4, 0);
-    c.mem->write_u32(slot + 8, 0);
+    empty_slot(*c.mem, c.table, slot);
   }
   c.filled.clear();
 }

@@ -172,5 +172,37 @@ TEST_F(SendFastPath, OtherSendsTakeTheHostPath) {
   }
 }
 
+// An empty slot matches no send: an object whose isa word is 1 sent a NULL selector, and a super
+// send from class 0 with a NULL selector, reach the host (which reports them) and never jump to
+// an empty slot's IMP, whether the cache was never filled or was filled and emptied.
+TEST_F(SendFastPath, NoSendMatchesAnEmptySlot) {
+  GuestAddr bogus = 0x20000100, super_rec = 0x20000000;
+  env.mem().write_u32(bogus, 1);
+  env.mem().write_u32(super_rec, objc_alloc_instance(env, cls("Child")));
+  env.mem().write_u32(super_rec + 4, 0);
+  for (bool filled : {false, true}) {
+    SCOPED_TRACE(filled ? "after a fill and an invalidation" : "never filled");
+    if (filled) {
+      call(paths[0], objc_alloc_instance(env, cls("Child")), sel);
+      objc_invalidate_method_cache(objc_runtime(env));
+    }
+    for (int i : {0, 1}) {
+      unsigned before = g_host_sends[i];
+      try {
+        call(paths[i], i ? super_rec : bogus, 0);
+      } catch (...) {
+        // the host's report of the bad send
+      }
+      EXPECT_EQ(g_host_sends[i], before + 1) << (i ? "super send" : "send");
+    }
+  }
+  try {
+    call(paths[0], bogus, 0);
+    ADD_FAILURE() << "the send of a NULL selector to an invalid object returned";
+  } catch (const Panic& p) {
+    EXPECT_EQ(first_line(p.message), "guest crash: message <sel 0x0> sent to invalid object " + hex_text(bogus) + " (isa 0x1)");
+  }
+}
+
 }  // namespace
 }  // namespace vh
