@@ -194,76 +194,112 @@ uint64_t encode_object_with_coder(Environment& env, GuestAddr a, GuestAddr o) {
   return uid;
 }
 
+// The classes the archiver writes itself, in the order it tests them.
+enum class ValueClass { None, String, Number, Data, Null, Date, Set, Array, Dictionary };
+
+ValueClass value_class_of(Environment& env, GuestAddr o) {
+  static constexpr std::pair<const char*, ValueClass> kOrder[] = {
+      {"NSString", ValueClass::String}, {"NSNumber", ValueClass::Number}, {"NSData", ValueClass::Data},
+      {"NSNull", ValueClass::Null},     {"NSDate", ValueClass::Date},     {"NSSet", ValueClass::Set},
+      {"NSArray", ValueClass::Array},   {"NSDictionary", ValueClass::Dictionary}};
+  for (auto [name, c] : kOrder)
+    if (objc_is_kind_of_class_named(env, o, name)) return c;
+  return ValueClass::None;
+}
+
+PlistValue number_value(Environment& env, GuestAddr o, const char** key = nullptr) {
+  std::optional<NumberValue> n = ns_number_value_of(env, o);
+  const char* k = "NS.intval";
+  PlistValue v = PlistValue::integer(0);
+  if (n) switch (n->kind) {
+      case NumberValue::Kind::Bool: v = PlistValue(n->b), k = "NS.boolval"; break;
+      case NumberValue::Kind::Int: v = PlistValue::integer(n->i); break;
+      case NumberValue::Kind::UInt: v = PlistValue::unsigned_integer(n->u); break;
+      case NumberValue::Kind::Float: v = PlistValue(double(n->f)), k = "NS.dblval"; break;
+      case NumberValue::Kind::Double: v = PlistValue(n->d), k = "NS.dblval"; break;
+    }
+  if (key) *key = k;
+  return v;
+}
+
+using EntryKeys = std::vector<std::pair<std::string, PlistValue>>;
+
+// The keys the archiver writes for an object of one of its own classes, after "$class": those
+// of its object entry (a number's under the keys NSNumber's initWithCoder: reads). A
+// collection's members are encoded here, in order.
+EntryKeys value_keys(Environment& env, GuestAddr a, GuestAddr o, ValueClass c) {
+  switch (c) {
+    case ValueClass::String: return {{"NS.string", PlistValue(ns_string_to_utf8(env, o))}};
+    case ValueClass::Number: {
+      const char* key = nullptr;
+      PlistValue v = number_value(env, o, &key);
+      return {{key, std::move(v)}};
+    }
+    case ValueClass::Data: return {{"NS.data", PlistValue(ns_data_bytes(env, o))}};
+    case ValueClass::Date: return {{"NS.time", PlistValue(ns_date_reference_seconds(env, o))}};
+    case ValueClass::Set:
+    case ValueClass::Array: {
+      std::vector<uint64_t> members;
+      for (GuestAddr m : c == ValueClass::Set ? ns_set_to_vec(env, o) : ns_array_to_vec(env, o))
+        members.push_back(encode_object(env, a, m));
+      return {{"NS.objects", PlistValue(uid_array(members))}};
+    }
+    case ValueClass::Dictionary: {
+      std::vector<uint64_t> keys, values;
+      for (auto [k, v] : ns_dictionary_keys(env, o)) {
+        keys.push_back(encode_object(env, a, k));
+        values.push_back(encode_object(env, a, v));
+      }
+      return {{"NS.keys", PlistValue(uid_array(keys))}, {"NS.objects", PlistValue(uid_array(values))}};
+    }
+    case ValueClass::Null:
+    case ValueClass::None: break;
+  }
+  return {};
+}
+
+uint64_t plain_value(Environment& env, GuestAddr a, GuestAddr o, PlistValue v) {
+  uint64_t uid = append(env, a, std::move(v));
+  index_object(env, a, o, uid);
+  return uid;
+}
+
 uint64_t encode_object(Environment& env, GuestAddr a, GuestAddr o) {
   if (!o) return 0;
   {
     KeyedArchiverState& s = state(env, a);
     if (auto it = s.object_index.find(o); it != s.object_index.end()) return it->second;
   }
-  if (objc_is_kind_of_class_named(env, o, "NSString")) {
-    std::string text = ns_string_to_utf8(env, o);
-    if (objc_is_kind_of_class_named(env, o, "NSMutableString"))
-      return fixed_entry(env, a, o, "NSMutableString", {{"NS.string", PlistValue(std::move(text))}});
-    uint64_t uid = append(env, a, PlistValue(std::move(text)));
-    index_object(env, a, o, uid);
-    return uid;
-  }
-  if (objc_is_kind_of_class_named(env, o, "NSNumber")) {
-    std::optional<NumberValue> n = ns_number_value_of(env, o);
-    PlistValue v = PlistValue::integer(0);
-    if (n) switch (n->kind) {
-        case NumberValue::Kind::Bool: v = PlistValue(n->b); break;
-        case NumberValue::Kind::Int: v = PlistValue::integer(n->i); break;
-        case NumberValue::Kind::UInt: v = PlistValue::unsigned_integer(n->u); break;
-        case NumberValue::Kind::Float: v = PlistValue(double(n->f)); break;
-        case NumberValue::Kind::Double: v = PlistValue(n->d); break;
-      }
-    uint64_t uid = append(env, a, std::move(v));
-    index_object(env, a, o, uid);
-    return uid;
-  }
-  if (objc_is_kind_of_class_named(env, o, "NSData")) {
-    PlistData bytes = ns_data_bytes(env, o);
-    if (objc_is_kind_of_class_named(env, o, "NSMutableData"))
-      return fixed_entry(env, a, o, "NSMutableData", {{"NS.data", PlistValue(std::move(bytes))}});
-    uint64_t uid = append(env, a, PlistValue(std::move(bytes)));
-    index_object(env, a, o, uid);
-    return uid;
-  }
-  if (objc_is_kind_of_class_named(env, o, "NSNull")) return fixed_entry(env, a, o, "NSNull", {});
-  if (objc_is_kind_of_class_named(env, o, "NSDate"))
-    return fixed_entry(env, a, o, "NSDate", {{"NS.time", PlistValue(ns_date_reference_seconds(env, o))}});
-  bool is_set = objc_is_kind_of_class_named(env, o, "NSSet");
-  if (is_set || objc_is_kind_of_class_named(env, o, "NSArray")) {
-    NestingScope nesting(env, a);
-    std::string name = is_set ? collection_class_name(env, o, "NSMutableSet", "NSSet")
-                              : collection_class_name(env, o, "NSMutableArray", "NSArray");
-    uint64_t uid = reserve_slot(env, a, o);
-    std::vector<uint64_t> members;
-    for (GuestAddr m : is_set ? ns_set_to_vec(env, o) : ns_array_to_vec(env, o)) members.push_back(encode_object(env, a, m));
-    uint64_t desc = class_entry(env, a, name, o);
-    PlistDict d;
-    d.set("$class", PlistValue(PlistUid{desc}));
-    d.set("NS.objects", PlistValue(uid_array(members)));
-    fill_slot(env, a, uid, std::move(d));
-    return uid;
-  }
-  if (objc_is_kind_of_class_named(env, o, "NSDictionary")) {
-    NestingScope nesting(env, a);
-    std::string name = collection_class_name(env, o, "NSMutableDictionary", "NSDictionary");
-    uint64_t uid = reserve_slot(env, a, o);
-    std::vector<uint64_t> keys, values;
-    for (auto [k, v] : ns_dictionary_keys(env, o)) {
-      keys.push_back(encode_object(env, a, k));
-      values.push_back(encode_object(env, a, v));
+  ValueClass c = value_class_of(env, o);
+  switch (c) {
+    case ValueClass::String:
+      if (objc_is_kind_of_class_named(env, o, "NSMutableString"))
+        return fixed_entry(env, a, o, "NSMutableString", value_keys(env, a, o, c));
+      return plain_value(env, a, o, PlistValue(ns_string_to_utf8(env, o)));
+    case ValueClass::Number: return plain_value(env, a, o, number_value(env, o));
+    case ValueClass::Data:
+      if (objc_is_kind_of_class_named(env, o, "NSMutableData"))
+        return fixed_entry(env, a, o, "NSMutableData", value_keys(env, a, o, c));
+      return plain_value(env, a, o, PlistValue(ns_data_bytes(env, o)));
+    case ValueClass::Null: return fixed_entry(env, a, o, "NSNull", {});
+    case ValueClass::Date: return fixed_entry(env, a, o, "NSDate", value_keys(env, a, o, c));
+    case ValueClass::Set:
+    case ValueClass::Array:
+    case ValueClass::Dictionary: {
+      NestingScope nesting(env, a);
+      std::string name = c == ValueClass::Set     ? collection_class_name(env, o, "NSMutableSet", "NSSet")
+                         : c == ValueClass::Array ? collection_class_name(env, o, "NSMutableArray", "NSArray")
+                                                  : collection_class_name(env, o, "NSMutableDictionary", "NSDictionary");
+      uint64_t uid = reserve_slot(env, a, o);
+      EntryKeys keys = value_keys(env, a, o, c);
+      uint64_t desc = class_entry(env, a, name, o);
+      PlistDict d;
+      d.set("$class", PlistValue(PlistUid{desc}));
+      for (auto& [k, v] : keys) d.set(std::move(k), std::move(v));
+      fill_slot(env, a, uid, std::move(d));
+      return uid;
     }
-    uint64_t desc = class_entry(env, a, name, o);
-    PlistDict d;
-    d.set("$class", PlistValue(PlistUid{desc}));
-    d.set("NS.keys", PlistValue(uid_array(keys)));
-    d.set("NS.objects", PlistValue(uid_array(values)));
-    fill_slot(env, a, uid, std::move(d));
-    return uid;
+    case ValueClass::None: break;
   }
   if (objc_responds_to_selector_named(env, o, "encodeWithCoder:")) return encode_object_with_coder(env, a, o);
   objc_raise_exception(env, "NSInvalidArgumentException",
@@ -272,10 +308,12 @@ uint64_t encode_object(Environment& env, GuestAddr a, GuestAddr o) {
 }
 
 // Sets the key in the innermost dictionary; dropped when there is none.
-void set_key(Environment& env, GuestAddr a, GuestAddr key, PlistValue v) {
-  std::string k = ns_string_to_utf8(env, key);
+void set_key(Environment& env, GuestAddr a, std::string key, PlistValue v) {
   KeyedArchiverState& s = state(env, a);
-  if (!s.dictionaries.empty()) s.dictionaries.back().set(std::move(k), std::move(v));
+  if (!s.dictionaries.empty()) s.dictionaries.back().set(std::move(key), std::move(v));
+}
+void set_key(Environment& env, GuestAddr a, GuestAddr key, PlistValue v) {
+  set_key(env, a, ns_string_to_utf8(env, key), std::move(v));
 }
 
 std::vector<uint8_t> serialise(Environment& env, GuestAddr a) {
@@ -388,6 +426,25 @@ bool NSKeyedArchiver_class_archiveRootObject(Environment& env, GuestAddr, GuestA
   return ns_write_guest_file(env, path, bytes, false);
 }
 
+// encodeWithCoder: of the classes the archiver writes itself: the keys of the archiver's own
+// entry for the receiver, written into the coder's current object, which is what an app's
+// encodeWithCoder: calling its superclass's writes. Only the keyed archiver is such a coder.
+void ArchivedValue_encodeWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  if (!objc_is_kind_of_class_named(env, coder, "NSKeyedArchiver"))
+    env_guest_crash(env, "-[" + std::string(objc_class_name(objc_runtime(env), class_of(env, self))) +
+                             " encodeWithCoder:] with a coder that is not an NSKeyedArchiver (" + hex_text(coder) + ")");
+  NestingScope nesting(env, coder);
+  for (auto& [k, v] : value_keys(env, coder, self, value_class_of(env, self))) set_key(env, coder, std::move(k), std::move(v));
+}
+
+constexpr HostMethod kValueEncoding[] = {{"encodeWithCoder:", host_fn<&ArchivedValue_encodeWithCoder>}};
+// NSNull answers encodeWithCoder: itself, with no keys, as the archiver writes it.
+constexpr HostCategoryDescriptor kArchiverCategories[] = {
+    {"NSString", {}, kValueEncoding}, {"NSNumber", {}, kValueEncoding}, {"NSData", {}, kValueEncoding},
+    {"NSDate", {}, kValueEncoding},   {"NSArray", {}, kValueEncoding},  {"NSSet", {}, kValueEncoding},
+    {"NSDictionary", {}, kValueEncoding},
+};
+
 constexpr HostMethod kArchiverClassMethods[] = {
     {"archivedDataWithRootObject:", host_fn<&NSKeyedArchiver_class_archivedDataWithRootObject>},
     {"archiveRootObject:toFile:", host_fn<&NSKeyedArchiver_class_archiveRootObject>},
@@ -452,5 +509,6 @@ std::vector<uint8_t> ns_archiver_archive_root(Environment& env, GuestAddr root) 
 }
 
 std::span<const HostClassDescriptor> foundation_archiver_classes() { return kArchiverClasses; }
+HostCategoryList foundation_archiver_categories() { return kArchiverCategories; }
 
 }  // namespace vh

@@ -21,5 +21,7 @@ std::vector<uint8_t> ns_archiver_archive_root(Environment& env, GuestAddr root);
 std::string ns_archiver_number_text(float value);
 
 std::span<const HostClassDescriptor> foundation_archiver_classes();
+// encodeWithCoder: of the value classes the archiver writes itself.
+HostCategoryList foundation_archiver_categories();
 
 }  // namespace vh

@@ -132,6 +132,7 @@ LibraryCatalog foundation_catalog() {
       foundation_string_edit_categories(),
       foundation_string_path_categories(),
       foundation_coder_categories(),
+      foundation_archiver_categories(),
       foundation_fileman_categories(),
       foundation_sort_categories(),
       foundation_predicate_categories(),
