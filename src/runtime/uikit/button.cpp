@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <string>
+#include <utility>
 
 #include "runtime/abi/adapter.h"
 #include "runtime/foundation/string.h"
@@ -76,13 +77,17 @@ GuestAddr UIButton_buttonWithType(Environment& env, GuestAddr cls, GuestAddr, ui
   return objc_autorelease(env, button);
 }
 
+void follow_title(Environment& env, GuestAddr button);
+
 template <StateList F>
 void set_retained_for_state(Environment& env, GuestAddr self, GuestAddr, GuestAddr value, uint32_t state) {
   store_for_state(env, self, F, state, objc_retain(env, value));
+  if (F == &UiControlState::title_colors) follow_title(env, self);
   ui_mark_for_display(env, self);
 }
 void UIButton_setTitle(Environment& env, GuestAddr self, GuestAddr, GuestAddr title, uint32_t state) {
   store_for_state(env, self, &UiControlState::titles, state, objc_copy(env, title));
+  follow_title(env, self);
   ui_mark_for_display(env, self);
 }
 
@@ -108,8 +113,41 @@ GuestAddr UIButton_currentTitleColor(Environment& env, GuestAddr self, GuestAddr
   return ui_color_new_autoreleased(env, default_title_color(s.button_type, state));
 }
 
+bool same_rgba(const CgColorValue& a, const CgColorValue& b) {
+  return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+// The title label's text and text colour follow the current title and title colour (its font
+// stays what the app or the nib set); the button still draws its own title.
+void follow_title(Environment& env, GuestAddr button) {
+  const GuestAddr label = ui_control_state(env, button).title_label;
+  if (!label) return;
+  const uint32_t state = ui_control_current_state(env, button);
+  const UiControlState& s = ui_control_state(env, button);
+  const GuestAddr title = ui_button_current_value(s.titles, state);
+  GuestAddr color = ui_button_current_value(s.title_colors, state);
+  const CgColorValue fallback = default_title_color(s.button_type, state);
+  const UiLabelState shown = ui_label_record(env, label);
+  if (color) {
+    color = shown.text_color == color ? 0 : objc_retain(env, color);
+  } else if (shown.text_color && same_rgba(ui_color_rgba_or_clear(env, shown.text_color), fallback)) {
+    color = 0;  // the default colour it shows already
+  } else {
+    color = ui_color_new(env, objc_class_by_name(env, "UIColor"), fallback);
+  }
+  const GuestAddr text = shown.text == title ? 0 : objc_copy(env, title);
+  UiLabelState& l = ui_label_record(env, label);
+  GuestAddr replaced[2] = {};
+  if (shown.text != title) replaced[0] = std::exchange(l.text, text);
+  if (color) replaced[1] = std::exchange(l.text_color, color);
+  for (GuestAddr old : replaced) objc_release(env, old);
+}
+
 GuestAddr UIButton_titleLabel(Environment& env, GuestAddr self, GuestAddr) {
-  if (GuestAddr label = ui_control_state(env, self).title_label) return label;
+  if (ui_control_state(env, self).title_label) {
+    follow_title(env, self);
+    return ui_control_state(env, self).title_label;
+  }
   GuestAddr label = objc_send_message(env, objc_class_by_name(env, "UILabel"), objc_intern_selector(env, "alloc")).first;
   label = objc_send_message(env, label, objc_intern_selector(env, "initWithFrame:"), {0, 0, 0, 0}).first;
   UiControlState& s = ui_control_state(env, self);
@@ -118,6 +156,7 @@ GuestAddr UIButton_titleLabel(Environment& env, GuestAddr self, GuestAddr) {
     return s.title_label;
   }
   s.title_label = label;
+  follow_title(env, self);
   return label;
 }
 
@@ -159,6 +198,7 @@ void UIButton_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect) {
   if (!context) return;
   const UiViewState* view = objc_host_object_get_uiview(objc_runtime(env), self);
   const CGRect bounds = view ? view->bounds : CGRect{};
+  follow_title(env, self);  // a state change reaches the label the app holds at the latest here
   const uint32_t state = ui_control_current_state(env, self);
   const UiControlState s = ui_control_state(env, self);
   const GuestAddr background = ui_button_current_value(s.background_images, state);
@@ -166,7 +206,7 @@ void UIButton_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect) {
   const GuestAddr title = ui_button_current_value(s.titles, state);
   const GuestAddr title_color = ui_button_current_value(s.title_colors, state);
   const float a = s.enabled ? 1.0f : 0.5f;
-  const CGSize isize = image_points(env, image);
+  CGSize isize = image_points(env, image);
   const std::string text = title ? ns_string_to_utf8(env, title) : std::string();
   GuestAddr font = s.title_label ? ui_label_record(env, s.title_label).font : 0;
   if (!font) font = ui_font_new_autoreleased(env, "Helvetica-Bold", 15, true);
@@ -199,6 +239,12 @@ void UIButton_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect) {
   const float x0 = bounds.origin.x + in.left, y0 = bounds.origin.y + in.top;
   const float cw = std::max(bounds.size.width - in.left - in.right, 0.0f);
   const float ch = std::max(bounds.size.height - in.top - in.bottom, 0.0f);
+  // An image larger than the content box shrinks to fit it, keeping its aspect; a smaller one
+  // keeps its own size.
+  if (isize.width > cw || isize.height > ch) {
+    const float k = std::min(isize.width > 0 ? cw / isize.width : 1.0f, isize.height > 0 ? ch / isize.height : 1.0f);
+    isize = {isize.width * k, isize.height * k};
+  }
   const float px = place(x.content_horizontal_alignment, x0, cw, isize.width + tsize.width);
   if (image) draw_image(env, image, {{px, place(x.content_vertical_alignment, y0, ch, isize.height)}, isize}, a);
   if (text.empty()) return;
@@ -289,6 +335,7 @@ void ui_button_state(Environment& env, GuestAddr button, uint32_t button_type,
     GuestAddr label = objc_send_message(env, button, objc_intern_selector(env, "titleLabel")).first;
     objc_send_message(env, label, objc_intern_selector(env, "setFont:"), {font});
   }
+  follow_title(env, button);
   ui_mark_for_display(env, button);
 }
 

@@ -62,6 +62,9 @@ struct UiLabelState {
   GuestAddr shadow_color = 0;
   CGSize shadow_offset{0, -1};
   bool highlighted = false;
+  // A one-line label's font shrinks, down to the minimum size, until its text fits the width.
+  bool adjusts_font_size_to_fit_width = false;
+  float minimum_font_size = 0;
 };
 
 // A spinner's record (UIActivityIndicatorView); the colour retained.

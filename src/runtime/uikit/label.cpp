@@ -70,6 +70,14 @@ void UILabel_setHighlighted(Environment& env, GuestAddr self, GuestAddr, uint32_
   ui_mark_for_display(env, self);
 }
 void UILabel_nothing(Environment&, GuestAddr, GuestAddr, uint32_t) {}
+void UILabel_setAdjustsFontSizeToFitWidth(Environment& env, GuestAddr self, GuestAddr, uint32_t v) {
+  ui_label_record(env, self).adjusts_font_size_to_fit_width = (v & 0xFF) != 0;
+  ui_mark_for_display(env, self);
+}
+void UILabel_setMinimumFontSize(Environment& env, GuestAddr self, GuestAddr, float size) {
+  ui_label_record(env, self).minimum_font_size = size;
+  ui_mark_for_display(env, self);
+}
 
 GuestAddr UILabel_initWithFrame(Environment& env, GuestAddr self, GuestAddr, CGRect frame) {
   GuestAddr label = ui_view_super_send(env, self, "initWithFrame:", ui_rect_words(frame));
@@ -94,8 +102,12 @@ void UILabel_drawTextInRect(Environment& env, GuestAddr self, GuestAddr, CGRect 
   if (!context || !ui_label_record(env, self).text) return;
   std::string text = ns_string_to_utf8(env, ui_label_record(env, self).text);
   const UiLabelState s = ui_label_record(env, self);
+  // One line that asks to fit shrinks its font first; what still does not fit is cut short.
+  const UiTextFont font = s.adjusts_font_size_to_fit_width && s.number_of_lines == 1
+                              ? ui_text_font_to_fit(env, text, s.font, rect.size.width, s.minimum_font_size)
+                              : ui_text_font(env, s.font, 17);
   auto draw = [&](const CGRect& r) {
-    ui_text_draw_in_rect(env, context, text, s.font, r, int32_t(s.text_alignment), s.number_of_lines, true);
+    ui_text_draw_in_rect(env, context, text, font, r, int32_t(s.text_alignment), s.number_of_lines, true);
   };
   if (s.shadow_color) {
     cg_set_fill_rgba(env, context, ui_color_rgba_or_clear(env, s.shadow_color));
@@ -156,8 +168,8 @@ constexpr HostMethod kLabelMethods[] = {
     {"drawRect:", host_fn<&UILabel_drawRect>},
     {"drawTextInRect:", host_fn<&UILabel_drawTextInRect>},
     {"sizeThatFits:", host_fn<&UILabel_sizeThatFits>},
-    {"setAdjustsFontSizeToFitWidth:", host_fn<&UILabel_nothing>, HostCallKind::leaf},
-    {"setMinimumFontSize:", host_fn<&UILabel_nothing>, HostCallKind::leaf},
+    {"setAdjustsFontSizeToFitWidth:", host_fn<&UILabel_setAdjustsFontSizeToFitWidth>, HostCallKind::leaf},
+    {"setMinimumFontSize:", host_fn<&UILabel_setMinimumFontSize>, HostCallKind::leaf},
     {"setShadowColor:", host_fn<&set_retained<&UiLabelState::shadow_color>>},
     {"shadowColor", host_fn<&get_object<&UiLabelState::shadow_color>>, HostCallKind::leaf},
     {"setShadowOffset:", host_fn<&UILabel_setShadowOffset>, HostCallKind::leaf},

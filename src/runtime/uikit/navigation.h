@@ -60,6 +60,9 @@ GuestAddr ui_new_with_frame(Environment& env, std::string_view cls, CGRect frame
 // loaded), and the parent link that navigationController and tabBarController follow.
 GuestAddr ui_controller_loaded_view(Environment& env, GuestAddr controller);
 void ui_controller_set_parent(Environment& env, GuestAddr controller, GuestAddr parent);
+// A nib controller's children: "UIViewControllers", or "UIChildViewControllers" when that is
+// absent (both name the same objects, so one list is taken).
+std::vector<GuestAddr> ui_nib_child_controllers(Environment& env, GuestAddr coder);
 // Whether the controller's view is loaded and lies in a window.
 bool ui_controller_visible(Environment& env, GuestAddr controller);
 // The message to each controller with the flag as its one argument word.

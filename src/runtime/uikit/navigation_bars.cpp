@@ -5,6 +5,7 @@
 #include <array>
 #include <bit>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/abi/adapter.h"
@@ -22,6 +23,7 @@
 #include "runtime/uikit/controls.h"
 #include "runtime/uikit/exports.h"
 #include "runtime/uikit/navigation.h"
+#include "runtime/uikit/nib.h"
 #include "runtime/uikit/records/bars.h"
 #include "runtime/uikit/screen.h"
 #include "runtime/uikit/text.h"
@@ -126,6 +128,20 @@ GuestAddr UINavigationBar_initWithFrame(Environment& env, GuestAddr self, GuestA
   GuestAddr obj = ui_view_super_send(env, self, "initWithFrame:", ui_rect_words(frame));
   if (obj) rec(env, obj).bar_style = 0;
   return obj;
+}
+// A nib's bar: the view keys, then its items ("UIItems", linked to the bar as setItems: links
+// them) and, by class, its delegate ("UIDelegate") or tint ("UITintColor").
+template <bool Delegate, bool Tint>
+GuestAddr Bar_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  ui_nib_decode_view_properties(env, self, coder);
+  GuestAddr items = ui_nib_object(env, coder, "UIItems");
+  GuestAddr delegate = Delegate ? ui_nib_object(env, coder, "UIDelegate") : 0;
+  GuestAddr tint = Tint ? objc_retain(env, ui_nib_object(env, coder, "UITintColor")) : 0;
+  UiBarState& r = rec(env, self);
+  if (Delegate) r.delegate = delegate;
+  if (Tint) objc_release(env, std::exchange(r.tint_color, tint));
+  ui_bar_set_items(env, self, items);
+  return self;
 }
 GuestAddr Bar_items(Environment& env, GuestAddr self, GuestAddr) {
   const std::vector<GuestAddr> items = rec(env, self).items;
@@ -254,6 +270,7 @@ void NavigationBar_back(Environment& env, GuestAddr self, GuestAddr, GuestAddr) 
 
 constexpr HostMethod kNavigationBarMethods[] = {
     {"initWithFrame:", host_fn<&UINavigationBar_initWithFrame>},
+    {"initWithCoder:", host_fn<&Bar_initWithCoder<true, false>>},
     {"items", host_fn<&Bar_items>},
     {"setItems:", host_fn<&Bar_setItems>},
     {"setItems:animated:", host_fn<&Bar_setItemsAnimated>},
@@ -275,6 +292,7 @@ constexpr HostMethod kNavigationBarMethods[] = {
     {"dealloc", host_fn<&Bar_dealloc>},
 };
 constexpr HostMethod kToolbarMethods[] = {
+    {"initWithCoder:", host_fn<&Bar_initWithCoder<false, true>>},
     {"items", host_fn<&Bar_items>},
     {"setItems:", host_fn<&Bar_setItems>},
     {"setItems:animated:", host_fn<&Bar_setItemsAnimated>},
@@ -289,6 +307,7 @@ constexpr HostMethod kToolbarMethods[] = {
     {"dealloc", host_fn<&Bar_dealloc>},
 };
 constexpr HostMethod kTabBarMethods[] = {
+    {"initWithCoder:", host_fn<&Bar_initWithCoder<true, false>>},
     {"items", host_fn<&Bar_items>},
     {"setItems:", host_fn<&Bar_setItems>},
     {"setItems:animated:", host_fn<&Bar_setItemsAnimated>},

@@ -17,9 +17,11 @@
 #include "runtime/uikit/control.h"
 #include "runtime/uikit/controls.h"
 #include "runtime/uikit/navigation.h"
+#include "runtime/uikit/nib.h"
 #include "runtime/uikit/records/bars.h"
 #include "runtime/uikit/records/view_controller.h"
 #include "runtime/uikit/screen.h"
+#include "runtime/uikit/state.h"
 #include "runtime/uikit/window.h"
 #include "runtime/uikit/view.h"
 #include "runtime/uikit/view_controller_present.h"
@@ -53,6 +55,38 @@ GuestAddr NC_initWithRootViewController(Environment& env, GuestAddr self, GuestA
   if (!obj) return 0;
   rec(env, obj);
   if (root) ui_navigation_controller_push(env, obj, root, false);
+  return obj;
+}
+// The stack put together as pushes make it: the nib's bars (the missing ones made as at first use),
+// then each controller pushed, so the bar's items are the controllers' navigation items, one each
+// at its controller's place.
+void NC_finish_nib(Environment& env, const UiNibDeferredPart& part) {
+  const GuestAddr nc = part.object;
+  if (!rec(env, nc).navigation_bar && part.bar) {
+    rec(env, nc).navigation_bar = objc_retain(env, part.bar);
+    ui_bar_set_owner(env, part.bar, nc);
+    GuestAddr toolbar = part.toolbar ? objc_retain(env, part.toolbar)
+                                     : ui_new_with_frame(env, "UIToolbar", CGRect{{0, 0}, {320, 44}});
+    UiNavigationControllerState& r = rec(env, nc);
+    r.toolbar = toolbar;
+    r.toolbar_hidden = true;
+    const std::vector<GuestAddr> archived = std::exchange(ui_ext_bar(env, part.bar).items, {});
+    for (GuestAddr item : archived) objc_release(env, item);
+  }
+  for (GuestAddr c : part.children) ui_navigation_controller_push(env, nc, c, false);
+  if (GuestAddr bar = rec(env, nc).navigation_bar) ui_bar_layout(env, bar);
+}
+GuestAddr NC_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  GuestAddr obj = ui_view_controller_super_send(env, self, "initWithCoder:", {coder});
+  if (!obj) return 0;
+  rec(env, obj);
+  UiNibDeferredPart part;
+  part.object = obj;
+  part.children = ui_nib_child_controllers(env, coder);
+  part.bar = ui_nib_object(env, coder, "UINavigationBar");
+  part.toolbar = ui_nib_object(env, coder, "UIToolbar");
+  part.finish = &NC_finish_nib;
+  ui_nib_after_decoding(env, coder, std::move(part));
   return obj;
 }
 void NC_loadView(Environment& env, GuestAddr self, GuestAddr) {
@@ -158,6 +192,7 @@ void NC_dealloc(Environment& env, GuestAddr self, GuestAddr) {
 constexpr HostMethod kNavigationControllerMethods[] = {
     {"initWithNibName:bundle:", host_fn<&NC_initWithNibName>},
     {"initWithRootViewController:", host_fn<&NC_initWithRootViewController>},
+    {"initWithCoder:", host_fn<&NC_initWithCoder>},
     {"loadView", host_fn<&NC_loadView>},
     {"viewWillLayoutSubviews", host_fn<&NC_layout>},
     {"pushViewController:animated:", host_fn<&NC_push>},
@@ -191,6 +226,12 @@ constexpr HostClassDescriptor kNavigationControllerClasses[] = {
 };
 
 }  // namespace
+
+std::vector<GuestAddr> ui_nib_child_controllers(Environment& env, GuestAddr coder) {
+  GuestAddr list = ui_nib_object(env, coder, "UIViewControllers");
+  GuestAddr children = ui_nib_object(env, coder, "UIChildViewControllers");
+  return ns_array_to_vec(env, list ? list : children);
+}
 
 GuestAddr ui_new_with_frame(Environment& env, std::string_view cls, CGRect frame) {
   GuestAddr obj = objc_send_named(env, objc_class_by_name(env, cls), "alloc");

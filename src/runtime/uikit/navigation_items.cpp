@@ -18,6 +18,7 @@
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/control.h"
 #include "runtime/uikit/navigation.h"
+#include "runtime/uikit/nib.h"
 #include "runtime/uikit/records/bars.h"
 #include "runtime/uikit/state.h"
 #include "runtime/uikit/text.h"
@@ -155,6 +156,27 @@ void UIBarButtonItem_setCustomView(Environment& env, GuestAddr self, GuestAddr, 
   ui_bar_item_changed(env, self);
 }
 
+// A nib's item: the values an initialiser would give it, from the archive's keys ("UITitle",
+// "UIStyle", "UIIsSystemItem" with "UISystemItem", "UIImage", "UIWidth", "UICustomView",
+// "UIEnabled"); its target and action come from the nib's action connection.
+GuestAddr UIBarButtonItem_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  GuestAddr title = ui_nib_object(env, coder, "UITitle");
+  GuestAddr image = ui_nib_object(env, coder, "UIImage");
+  GuestAddr custom_view = ui_nib_object(env, coder, "UICustomView");
+  const auto style = uint32_t(ui_nib_integer(env, coder, "UIStyle", 0));
+  const int32_t system_item =
+      ui_nib_flag(env, coder, "UIIsSystemItem", false) ? int32_t(ui_nib_integer(env, coder, "UISystemItem", 0)) : -1;
+  const float width = ui_nib_number(env, coder, "UIWidth", 0.0f);
+  const bool enabled = ui_nib_flag(env, coder, "UIEnabled", true);
+  init_item(env, self, title, image, style, 0, 0, system_item);
+  store_retained<UiBarItemState, &UiBarItemState::custom_view>(env, self, custom_view);
+  UiBarItemState& r = rec(env, self);
+  r.width = width;
+  r.disabled = !enabled;
+  ui_bar_item_changed(env, self);
+  return self;
+}
+
 bool implements(Environment& env, GuestAddr obj, GuestAddr sel) {
   return obj && objc_cached_method_lookup(objc_runtime(env), env_cpu(env).memory().read_u32(obj), sel).has_value();
 }
@@ -202,6 +224,16 @@ GuestAddr UITabBarItem_initWithSystemItem(Environment& env, GuestAddr self, Gues
   rec(env, self).tag = tag;
   return self;
 }
+// A nib's tab: "UITitle", "UIImage" and "UIEnabled".
+GuestAddr UITabBarItem_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  GuestAddr title = ui_nib_object(env, coder, "UITitle");
+  GuestAddr image = ui_nib_object(env, coder, "UIImage");
+  const bool enabled = ui_nib_flag(env, coder, "UIEnabled", true);
+  init_item(env, self, title, image, 0, 0, 0, -1);
+  rec(env, self).disabled = !enabled;
+  ui_bar_item_changed(env, self);
+  return self;
+}
 void UITabBarItem_setBadgeValue(Environment& env, GuestAddr self, GuestAddr, GuestAddr value) {
   store_copy<UiBarItemState, &UiBarItemState::badge_value>(env, self, value);
   ui_bar_item_changed(env, self);
@@ -215,6 +247,25 @@ GuestAddr UINavigationItem_init(Environment& env, GuestAddr self, GuestAddr) {
 }
 GuestAddr UINavigationItem_initWithTitle(Environment& env, GuestAddr self, GuestAddr, GuestAddr title) {
   store_copy<UiNavigationItemState, &UiNavigationItemState::title>(env, self, title);
+  return self;
+}
+// A nib's navigation item: "UITitle", its bar "UINavigationBar" and one bar button item a side
+// ("UILeftBarButtonItem", "UIRightBarButtonItem", "UIBackBarButtonItem"), each item owned by the
+// bar as the plain setters make it.
+GuestAddr UINavigationItem_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  GuestAddr title = ui_nib_object(env, coder, "UITitle");
+  GuestAddr bar = ui_nib_object(env, coder, "UINavigationBar");
+  GuestAddr left = ui_nib_object(env, coder, "UILeftBarButtonItem");
+  GuestAddr right = ui_nib_object(env, coder, "UIRightBarButtonItem");
+  GuestAddr back = ui_nib_object(env, coder, "UIBackBarButtonItem");
+  store_copy<UiNavigationItemState, &UiNavigationItemState::title>(env, self, title);
+  if (bar) ui_navigation_item_set_bar(env, self, bar);
+  store_retained<UiNavigationItemState, &UiNavigationItemState::left_bar_button_item>(env, self, left);
+  store_retained<UiNavigationItemState, &UiNavigationItemState::right_bar_button_item>(env, self, right);
+  store_retained<UiNavigationItemState, &UiNavigationItemState::back_bar_button_item>(env, self, back);
+  for (GuestAddr item : {left, right, back})
+    if (item) ui_bar_item_set_owner(env, item, nav(env, self).navigation_bar);
+  ui_navigation_item_changed(env, self);
   return self;
 }
 template <GuestAddr UiNavigationItemState::*F>
@@ -281,6 +332,7 @@ constexpr HostMethod kBarButtonItemMethods[] = {
     {"initWithImage:style:target:action:", host_fn<&UIBarButtonItem_initWithImage>},
     {"initWithBarButtonSystemItem:target:action:", host_fn<&UIBarButtonItem_initWithSystemItem>},
     {"initWithCustomView:", host_fn<&UIBarButtonItem_initWithCustomView>},
+    {"initWithCoder:", host_fn<&UIBarButtonItem_initWithCoder>},
     {"style", host_fn<&UIBarButtonItem_style>, HostCallKind::leaf},
     {"setStyle:", host_fn<&UIBarButtonItem_setStyle>, HostCallKind::leaf},
     {"target", host_fn<&UIBarButtonItem_target>, HostCallKind::leaf},
@@ -296,12 +348,14 @@ constexpr HostMethod kBarButtonItemMethods[] = {
 constexpr HostMethod kTabBarItemMethods[] = {
     {"initWithTitle:image:tag:", host_fn<&UITabBarItem_initWithTitle>},
     {"initWithTabBarSystemItem:tag:", host_fn<&UITabBarItem_initWithSystemItem>},
+    {"initWithCoder:", host_fn<&UITabBarItem_initWithCoder>},
     {"badgeValue", host_fn<&get_field<Item, &Item::badge_value>>, HostCallKind::leaf},
     {"setBadgeValue:", host_fn<&UITabBarItem_setBadgeValue>},
 };
 constexpr HostMethod kNavigationItemMethods[] = {
     {"init", host_fn<&UINavigationItem_init>},
     {"initWithTitle:", host_fn<&UINavigationItem_initWithTitle>},
+    {"initWithCoder:", host_fn<&UINavigationItem_initWithCoder>},
     {"title", host_fn<&get_field<Nav, &Nav::title>>, HostCallKind::leaf},
     {"setTitle:", host_fn<&UINavigationItem_setCopied<&Nav::title>>},
     {"prompt", host_fn<&get_field<Nav, &Nav::prompt>>, HostCallKind::leaf},

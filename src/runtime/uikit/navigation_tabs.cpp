@@ -15,8 +15,10 @@
 #include "runtime/uikit/control.h"
 #include "runtime/uikit/controls.h"
 #include "runtime/uikit/navigation.h"
+#include "runtime/uikit/nib.h"
 #include "runtime/uikit/records/bars.h"
 #include "runtime/uikit/screen.h"
+#include "runtime/uikit/state.h"
 #include "runtime/uikit/window.h"
 #include "runtime/uikit/view.h"
 
@@ -32,6 +34,31 @@ GuestAddr controller_at(Environment& env, GuestAddr tc, uint64_t index) {
   return index < list.size() ? list[size_t(index)] : 0;
 }
 
+void set_view_controllers(Environment& env, GuestAddr tc, std::vector<GuestAddr> list);
+
+// The tabs put together as setViewControllers: makes them, in the nib's tab bar (its archived items
+// give way to the controllers' tab bar items).
+void TC_finish_nib(Environment& env, const UiNibDeferredPart& part) {
+  const GuestAddr tc = part.object;
+  if (!rec(env, tc).tab_bar && part.bar) {
+    rec(env, tc).tab_bar = objc_retain(env, part.bar);
+    ui_bar_set_owner(env, part.bar, tc);
+  }
+  set_view_controllers(env, tc, part.children);
+}
+// "UIViewControllers" (or "UIChildViewControllers" when it is absent) and "UITabBar".
+GuestAddr TC_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  GuestAddr obj = ui_view_controller_super_send(env, self, "initWithCoder:", {coder});
+  if (!obj) return 0;
+  rec(env, obj);
+  UiNibDeferredPart part;
+  part.object = obj;
+  part.children = ui_nib_child_controllers(env, coder);
+  part.bar = ui_nib_object(env, coder, "UITabBar");
+  part.finish = &TC_finish_nib;
+  ui_nib_after_decoding(env, coder, std::move(part));
+  return obj;
+}
 void TC_loadView(Environment& env, GuestAddr self, GuestAddr) {
   GuestAddr view = ui_new_with_frame(env, "UIView", ui_application_frame(env));
   objc_send_named(env, self, "setView:", {view});
@@ -85,6 +112,7 @@ void TC_dealloc(Environment& env, GuestAddr self, GuestAddr) {
 }
 
 constexpr HostMethod kNavigationTabsMethods[] = {
+    {"initWithCoder:", host_fn<&TC_initWithCoder>},
     {"loadView", host_fn<&TC_loadView>},
     {"tabBar", host_fn<&TC_tabBar>},
     {"viewControllers", host_fn<&TC_viewControllers>},
@@ -166,7 +194,11 @@ void ui_tab_bar_controller_select(Environment& env, GuestAddr tc, uint64_t index
 }
 
 void ui_tab_bar_controller_set_view_controllers(Environment& env, GuestAddr tc, GuestAddr array) {
-  std::vector<GuestAddr> list = ns_array_to_vec(env, array);
+  set_view_controllers(env, tc, ns_array_to_vec(env, array));
+}
+
+namespace {
+void set_view_controllers(Environment& env, GuestAddr tc, std::vector<GuestAddr> list) {
   for (GuestAddr c : list) objc_retain(env, c);
   for (GuestAddr c : list) ui_controller_set_parent(env, c, tc);
   const std::vector<GuestAddr> old = std::exchange(rec(env, tc).view_controllers, list);
@@ -182,6 +214,7 @@ void ui_tab_bar_controller_set_view_controllers(Environment& env, GuestAddr tc, 
   const uint64_t last = list.empty() ? 0 : list.size() - 1;
   ui_tab_bar_controller_select(env, tc, std::min(rec(env, tc).selected_index, last), false);
 }
+}  // namespace
 
 std::span<const HostClassDescriptor> uikit_tab_bar_controller_classes() { return kNavigationTabsClasses; }
 

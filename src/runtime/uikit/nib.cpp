@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <utility>
 
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
@@ -214,6 +215,12 @@ void UIRuntimeConnection_connect(Environment& env, GuestAddr self, GuestAddr) {
   const UiRuntimeConnectionState* found = objc_host_object_get_uiruntimeconnection(objc_runtime(env), self);
   if (!found || !found->source) return;
   const UiRuntimeConnectionState c = *found;
+  if (c.kind == 1 && objc_is_kind_of_class_named(env, c.source, "UIBarButtonItem")) {
+    // A bar button item has one target and action, which its action connection sets.
+    objc_send_named(env, c.source, "setTarget:", {c.destination});
+    objc_send_named(env, c.source, "setAction:", {objc_intern_selector(env, c.label)});
+    return;
+  }
   if (c.kind == 1) {
     // A source made as a plain view (its control class is not there yet) has no targets.
     if (!objc_responds_to_selector_named(env, c.source, "addTarget:action:forControlEvents:")) return;
@@ -326,7 +333,17 @@ GuestAddr UILabel_initWithCoder(Environment& env, GuestAddr self, GuestAddr, Gue
   if (color) color = objc_send_named(env, color, "retain");
   const auto alignment = static_cast<uint32_t>(as_integer(key(env, decoder, "UITextAlignment")));
   const auto lines = static_cast<int32_t>(as_integer(key(env, decoder, "UINumberOfLines"), 1));
+  const bool adjusts = as_flag(key(env, decoder, "UIAdjustsFontSizeToFit"));
+  const float minimum = as_number(key(env, decoder, "UIMinimumFontSize"), 0.0f);
+  GuestAddr shadow = objc_retain(env, object_for(env, decoder, "UIShadowColor"));
+  const bool has_offset = key(env, decoder, "UIShadowOffset").has_value();
+  const CGSize offset = ns_coder_decode_size(env, decoder, "UIShadowOffset");
   ui_label_state(env, self, text, font, color, alignment, lines);
+  UiLabelState& l = ui_label_record(env, self);
+  l.adjusts_font_size_to_fit_width = adjusts;
+  l.minimum_font_size = minimum;
+  if (has_offset) l.shadow_offset = offset;
+  objc_release(env, std::exchange(l.shadow_color, shadow));
   if (UiViewState* v = objc_host_object_get_uiview(objc_runtime(env), self)) v->content_mode = 3;
   return self;
 }
@@ -440,6 +457,40 @@ constexpr HostCategoryDescriptor kNibCategories[] = {
     {"UIColor", {}, kColorCoderMethods},
 };
 
+// Runs the parts deferred under the decoder's instantiation, also those their own messages defer.
+void run_deferred(Environment& env, GuestAddr decoder) {
+  for (;;) {
+    std::vector<UiNibDeferredPart> parts;
+    for (UiNibDecoding& d : uikit_state(env).nib_decodings)
+      if (d.decoder == decoder) parts = std::exchange(d.deferred, {});
+    if (parts.empty()) return;
+    for (const UiNibDeferredPart& part : parts) part.finish(env, part);
+  }
+}
+
+// Enters an instantiation's decoder in the list of those in progress, for as long as it lives;
+// a guest exception leaving the instantiation takes it out too.
+class NibDecodingScope {
+ public:
+  NibDecodingScope(Environment& env, GuestAddr decoder) : env_(env), decoder_(decoder) {
+    uikit_state(env_).nib_decodings.push_back({decoder, {}});
+  }
+  ~NibDecodingScope() {
+    std::vector<UiNibDecoding>& list = uikit_state(env_).nib_decodings;
+    for (auto it = list.end(); it != list.begin();)
+      if ((--it)->decoder == decoder_) {
+        list.erase(it);
+        return;
+      }
+  }
+  NibDecodingScope(const NibDecodingScope&) = delete;
+  NibDecodingScope& operator=(const NibDecodingScope&) = delete;
+
+ private:
+  Environment& env_;
+  GuestAddr decoder_;
+};
+
 }  // namespace
 
 std::optional<std::vector<uint8_t>> ui_nib_find_bytes(Environment& env, std::string_view name,
@@ -472,9 +523,14 @@ std::vector<GuestAddr> ui_nib_instantiate(Environment& env, std::span<const uint
   for (const auto& e : externals) external_ids.push_back(e.second);
   GuestAddr decoder =
       ns_coder_new_decoder(env, "UINibDecoder", std::move(std::get<DecodedArchive>(parsed)), owner, std::move(externals));
+  std::optional<NibDecodingScope> decoding(std::in_place, env, decoder);
   const std::vector<GuestAddr> objects = elements_for(env, decoder, "UINibObjectsKey");
   const std::vector<GuestAddr> top_level = elements_for(env, decoder, "UINibTopLevelObjectsKey");
-  for (GuestAddr connection : elements_for(env, decoder, "UINibConnectionsKey"))
+  run_deferred(env, decoder);
+  const std::vector<GuestAddr> connections = elements_for(env, decoder, "UINibConnectionsKey");
+  run_deferred(env, decoder);
+  decoding.reset();
+  for (GuestAddr connection : connections)
     if (connection) objc_send_named(env, connection, "connect");
 
   std::vector<GuestAddr> awake;
@@ -596,6 +652,19 @@ bool ui_nib_flag(Environment& env, GuestAddr decoder, std::string_view name, boo
 GuestAddr ui_nib_object(Environment& env, GuestAddr decoder, std::string_view name) {
   return object_for(env, decoder, name);
 }
+float ui_nib_number(Environment& env, GuestAddr decoder, std::string_view name, float fallback) {
+  return as_number(key(env, decoder, name), fallback);
+}
+
+void ui_nib_after_decoding(Environment& env, GuestAddr decoder, UiNibDeferredPart part) {
+  for (UiNibDecoding& d : uikit_state(env).nib_decodings)
+    if (d.decoder == decoder) {
+      d.deferred.push_back(std::move(part));
+      return;
+    }
+  part.finish(env, part);
+}
+
 std::optional<std::string> ui_nib_string(Environment& env, GuestAddr decoder, std::string_view name) {
   std::optional<ArchiveValue> v = key(env, decoder, name);
   if (!v) return std::nullopt;

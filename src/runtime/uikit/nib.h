@@ -23,6 +23,7 @@
 namespace vh {
 
 struct Environment;
+struct UiNibDeferredPart;
 
 using UiNibExternals = std::vector<std::pair<std::string, GuestAddr>>;
 
@@ -91,6 +92,13 @@ int64_t ui_nib_integer(Environment& env, GuestAddr decoder, std::string_view nam
 bool ui_nib_flag(Environment& env, GuestAddr decoder, std::string_view name, bool fallback);
 GuestAddr ui_nib_object(Environment& env, GuestAddr decoder, std::string_view name);
 std::optional<std::string> ui_nib_string(Environment& env, GuestAddr decoder, std::string_view name);
+// The number under the key as a float (integers converted, booleans 0 or 1, other kinds 0).
+float ui_nib_number(Environment& env, GuestAddr decoder, std::string_view name, float fallback);
+
+// Runs the part's finish once every object of the nib that the decoder belongs to is decoded, so
+// it meets its objects initialised whatever order the archive reached them in; at once when the
+// decoder belongs to no nib being instantiated.
+void ui_nib_after_decoding(Environment& env, GuestAddr decoder, UiNibDeferredPart part);
 
 std::span<const HostClassDescriptor> uikit_nib_classes();
 std::span<const HostCategoryDescriptor> uikit_nib_categories();

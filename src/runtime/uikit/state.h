@@ -81,6 +81,22 @@ struct UiViewAnimatedChange {
   float value[6] = {};
 };
 
+// A controller's parts that are put together once every object of its nib is decoded (a
+// navigation or tab bar controller's children, bars and items): the decoded objects (held by the
+// decoder) and what puts them together.
+struct UiNibDeferredPart {
+  GuestAddr object = 0;
+  std::vector<GuestAddr> children;
+  GuestAddr bar = 0;
+  GuestAddr toolbar = 0;
+  void (*finish)(Environment& env, const UiNibDeferredPart& part) = nullptr;
+};
+// One nib instantiation in progress: its decoder and the parts waiting for the end of decoding.
+struct UiNibDecoding {
+  GuestAddr decoder = 0;
+  std::vector<UiNibDeferredPart> deferred;
+};
+
 // A scripted tap's press at (x, y) screen points, due at `seconds` since start, and its release.
 struct UiPendingTap {
   float x = 0, y = 0;
@@ -143,6 +159,8 @@ struct UiKitState {
   std::unique_ptr<HostWindow> host_window;
   // The main nib's top-level objects, one reference each for the whole run.
   std::vector<GuestAddr> main_nib_objects;
+  // The nib instantiations in progress, innermost last.
+  std::vector<UiNibDecoding> nib_decodings;
   // The written app icon file, once a write succeeded.
   std::optional<std::string> app_icon_path;
   UiHooks hooks;

@@ -253,9 +253,30 @@ std::vector<float> ui_text_char_widths(Environment& env, std::string_view text, 
 
 void ui_text_draw_in_rect(Environment& env, GuestAddr context, std::string_view text, GuestAddr font,
                           const CGRect& rect, int32_t alignment, int32_t line_limit, bool centre_vertically) {
-  CallFont call(env, font, 17);
+  ui_text_draw_in_rect(env, context, text, ui_text_font(env, font, 17), rect, alignment, line_limit, centre_vertically);
+}
+void ui_text_draw_in_rect(Environment& env, GuestAddr context, std::string_view text, const UiTextFont& font,
+                          const CGRect& rect, int32_t alignment, int32_t line_limit, bool centre_vertically) {
+  CallFont call(env, font);
   UiTextLayout layout = ui_text_layout_label(call.measure(), text, rect, alignment, line_limit, centre_vertically);
   draw_lines(env, context, call.font(), layout);
+}
+
+UiTextFont ui_text_font_to_fit(Environment& env, std::string_view text, GuestAddr font, float width, float minimum) {
+  UiTextFont f = ui_text_font(env, font, 17);
+  const float floor_size = minimum > 0 ? minimum : 1.0f;
+  const float w = CallFont(env, f).measure().width(text);
+  if (ui_text_fits(w, width) || !(f.size > floor_size)) return f;
+  // Widths grow in proportion to the size, so the size that fits is the size scaled by the ratio
+  // of the widths; a few smaller steps make up for the float rounding of the sums.
+  float size = width > 0 && w > 0 ? f.size * (width / w) : floor_size;
+  for (int step = 0; step < 8 && size > floor_size; ++step) {
+    UiTextFont trial{size, f.bold};
+    if (ui_text_fits(CallFont(env, trial).measure().width(text), width)) break;
+    size *= 0.999f;
+  }
+  f.size = size > floor_size ? std::min(size, f.size) : floor_size;  // NaN widths give the floor
+  return f;
 }
 
 std::span<const HostCategoryDescriptor> uikit_text_categories() { return kTextCategories; }

@@ -66,6 +66,11 @@ std::vector<float> ui_text_char_widths(Environment& env, std::string_view text, 
 // The controls' label drawing into the context; a nil font is 17 points.
 void ui_text_draw_in_rect(Environment& env, GuestAddr context, std::string_view text, GuestAddr font,
                           const CGRect& rect, int32_t alignment, int32_t line_limit, bool centre_vertically);
+void ui_text_draw_in_rect(Environment& env, GuestAddr context, std::string_view text, const UiTextFont& font,
+                          const CGRect& rect, int32_t alignment, int32_t line_limit, bool centre_vertically);
+// The font (nil 17 points) shrunk until the text fits the width on one line, but not below the
+// minimum (1 point when the minimum is not positive) and never enlarged.
+UiTextFont ui_text_font_to_fit(Environment& env, std::string_view text, GuestAddr font, float width, float minimum);
 
 std::span<const HostCategoryDescriptor> uikit_text_categories();
 

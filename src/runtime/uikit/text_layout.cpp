@@ -114,14 +114,14 @@ std::string ui_text_truncate_line(const UiTextMeasure& m, std::string_view line,
     m.add(run, utf8_next(line, i));
     prefixes.push_back({i, run});
   }
-  if (!forced && m.width(run) <= max_width) return std::string(line);
+  if (!forced && ui_text_fits(m.width(run), max_width)) return std::string(line);
   // The ellipsis's term, added last to each candidate's running width.
   UiTextMeasure::Run ellipsis;
   m.add(ellipsis, kEllipsis);
   for (size_t n = prefixes.size(); n >= 1; n--) {
     const UiTextMeasure::Run& prefix = prefixes[n - 1].run;
     UiTextMeasure::Run candidate{prefix.sum + ellipsis.sum, prefix.count + 1};
-    if (m.width(candidate) <= max_width) {
+    if (ui_text_fits(m.width(candidate), max_width)) {
       std::string out(line.substr(0, prefixes[n - 1].end));
       out += kEllipsisText;
       return out;

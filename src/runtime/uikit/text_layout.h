@@ -14,6 +14,10 @@ namespace vh {
 
 // The largest finite float: the "no limit" of widths and heights.
 inline constexpr float kUiTextNoLimit = 3.4028235e38f;
+// How far a width may pass its limit and still fit: a hundredth of a point, so a sum of rounded
+// advances that lands a hair over the width it was made for is not cut short.
+inline constexpr float kUiTextFitTolerance = 0.01f;
+inline bool ui_text_fits(float width, float limit) { return width <= limit + kUiTextFitTolerance; }
 
 // What layout asks of a face.
 class UiTextFace {
@@ -66,7 +70,7 @@ bool ui_text_extent(const UiTextFace* face, std::string_view text, float size, U
 // maximum width (no wrapping when it is ≤ 0 or kUiTextNoLimit).
 std::vector<std::string> ui_text_wrap_lines(const UiTextMeasure& m, std::string_view text, float max_width);
 // The line, or its longest start that fits with "…" after it (just "…" when none does); with
-// `forced` the ellipsis is added even when the whole line fits.
+// `forced` the ellipsis is added even when the whole line fits. Fitting allows the tolerance.
 std::string ui_text_truncate_line(const UiTextMeasure& m, std::string_view line, float max_width, bool forced);
 
 // The size of the wrapped text within the limits; the first line always counts.

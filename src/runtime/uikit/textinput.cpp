@@ -383,6 +383,10 @@ void ui_text_input_decode(Environment& env, GuestAddr input, GuestAddr coder) {
   int32_t clear = integer("UIClearButtonMode");
   bool secure = ui_nib_flag(env, coder, "UISecureTextEntry", false);
   bool editable = ui_nib_flag(env, coder, "UIEditable", true);
+  bool clears = ui_nib_flag(env, coder, "UIClearsOnBeginEditing", false);
+  int32_t capitalization = integer("UIAutocapitalizationType"), correction = integer("UIAutocorrectionType");
+  bool adjusts = ui_nib_flag(env, coder, "UIAdjustsFontSizeToFit", false);
+  float minimum = ui_nib_number(env, coder, "UIMinimumFontSize", 0.0f);
   UiTextInputState& r = rec(env, input);
   GuestAddr old_font = r.font, old_color = r.text_color;
   r.text = std::move(text);
@@ -397,6 +401,11 @@ void ui_text_input_decode(Environment& env, GuestAddr input, GuestAddr coder) {
   r.clear_button_mode = clear;
   r.editable = editable;
   r.delegate = delegate;
+  r.clears_on_begin_editing = clears;
+  r.autocapitalization_type = capitalization;
+  r.autocorrection_type = correction;
+  r.adjusts_font_size_to_fit_width = adjusts;
+  r.minimum_font_size = minimum;
   if (old_font) objc_release(env, old_font);
   if (old_color) objc_release(env, old_color);
 }

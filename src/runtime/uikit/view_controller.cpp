@@ -68,6 +68,15 @@ GuestAddr UIViewController_initWithCoder(Environment& env, GuestAddr self, Guest
     link.view_nib_externals = table;
     if (previous) objc_send_named(env, previous, "release");
   }
+  // Its navigation and tab bar items, as setTabBarItem: keeps them. The parent link is made by
+  // the parent's own list of controllers ("UIViewControllers"), so the parent is only decoded.
+  GuestAddr navigation_item = objc_retain(env, object_for("UINavigationItem"));
+  GuestAddr tab_bar_item = objc_retain(env, object_for("UITabBarItem"));
+  object_for("UIParentViewController");
+  GuestAddr replaced[2] = {};
+  if (navigation_item) replaced[0] = std::exchange(extra(env, self).navigation_item, navigation_item);
+  if (tab_bar_item) replaced[1] = std::exchange(extra(env, self).tab_bar_item, tab_bar_item);
+  for (GuestAddr old : replaced) objc_release(env, old);
   return self;
 }
 
