@@ -128,6 +128,7 @@ enum {
 @interface UIViewController (UIContainers)
 - (UINavigationController *)navigationController;
 - (UITabBarController *)tabBarController;
+- (UIViewController *)parentViewController;
 - (UINavigationItem *)navigationItem;
 - (UITabBarItem *)tabBarItem;
 - (void)setTabBarItem:(UITabBarItem *)item;
