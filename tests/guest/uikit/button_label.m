@@ -162,6 +162,37 @@ static void button_state(void) {
     printf("titleLabel: same %d, a UILabel %d, subviews %u, text %s\n", label == [mine titleLabel],
            [label isKindOfClass:[UILabel class]], (unsigned)[[mine subviews] count],
            [label text] ? "set" : "nil");
+
+    /* The title label's text and colour follow the title and title colour of the current state;
+       its font stays the one set on it. */
+    UIButton *key = [UIButton buttonWithType:UIButtonTypeRoundedRect];
+    [key setFrame:CGRectMake(0, 0, 40, 40)];
+    [key setTitle:@"7" forState:UIControlStateNormal];
+    UILabel *held = [key titleLabel];
+    printf("title label text, normal: %s\n", [[held text] UTF8String]);
+    [key setTitle:@"h" forState:UIControlStateHighlighted];
+    [key setTitle:@"s" forState:UIControlStateSelected];
+    [key setTitle:@"d" forState:UIControlStateDisabled];
+    press(key);
+    printf("highlighted: %s", [[[key titleLabel] text] UTF8String]);
+    lift(key);
+    printf(", lifted: %s", [[[key titleLabel] text] UTF8String]);
+    [key setSelected:YES];
+    printf(", selected: %s", [[[key titleLabel] text] UTF8String]);
+    [key setEnabled:NO];
+    printf(", disabled and selected: %s", [[[key titleLabel] text] UTF8String]);
+    [key setEnabled:YES];
+    [key setSelected:NO];
+    printf(", normal: %s\n", [[[key titleLabel] text] UTF8String]);
+    print_color("title label colour, default", [[key titleLabel] textColor]);
+    [key setTitleColor:[UIColor greenColor] forState:UIControlStateNormal];
+    print_color("after setTitleColor", [held textColor]);
+    [held setFont:[UIFont boldSystemFontOfSize:30]];
+    [key setTitle:@"8" forState:UIControlStateNormal];
+    printf("the held label after setTitle: %s, same label %d, font %g\n", [[held text] UTF8String],
+           held == [key titleLabel], [[held font] pointSize]);
+    [key setTitle:nil forState:UIControlStateNormal];
+    printf("no normal title: %s\n", [[key titleLabel] text] ? "set" : "nil");
 }
 
 static void button_drawing(void) {
@@ -368,6 +399,16 @@ static void labels(void) {
     end();
     [narrow setNumberOfLines:0];
     label_ink(narrow, 120, 30, "as many lines as fit");
+
+    UILabel *fit = [[[UILabel alloc] initWithFrame:CGRectMake(0, 0, 50, 30)] autorelease];
+    [fit setText:@"A long line of text that cannot fit"];
+    [fit setAdjustsFontSizeToFitWidth:YES];
+    [fit setMinimumFontSize:4];
+    label_ink(fit, 120, 30, "shrinks to fit 50 points");
+    [fit setMinimumFontSize:12];
+    label_ink(fit, 120, 30, "shrinks to 12 points, then cut short");
+    [fit setNumberOfLines:2];
+    label_ink(fit, 120, 30, "two lines do not shrink");
 
     RectLabel *r = [[[RectLabel alloc] initWithFrame:CGRectMake(0, 0, 10, 10)] autorelease];
     [r drawRect:CGRectMake(1, 2, 3, 4)];

@@ -97,6 +97,11 @@ TEST(UiTextTruncate, TailEllipsis) {
       {"abcdef", 9, false, kEllipsis},  // nothing fits: the ellipsis alone
       {"", 0, true, kEllipsis},
       {"\xC3\xA9\xC3\xA9\xC3\xA9", 25, false, "\xC3\xA9" + kEllipsis},  // whole characters only
+      // A hundredth of a point over the limit still fits, a line and a candidate alike.
+      {"a", 9.996f, false, "a"},
+      {"a", 9.98f, false, kEllipsis},
+      {"abc", 19.995f, false, "a" + kEllipsis},
+      {"abc", 19.98f, false, kEllipsis},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ui_text_truncate_line(m, c.line, c.max, c.forced), c.out) << c.line << " / " << c.max;
