@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "runtime/abi/adapter.h"
 #include "runtime/foundation/string.h"
@@ -70,13 +71,14 @@ void UILabel_setHighlighted(Environment& env, GuestAddr self, GuestAddr, uint32_
   ui_mark_for_display(env, self);
 }
 void UILabel_nothing(Environment&, GuestAddr, GuestAddr, uint32_t) {}
+// The two fitting values change the drawing only when they change.
 void UILabel_setAdjustsFontSizeToFitWidth(Environment& env, GuestAddr self, GuestAddr, uint32_t v) {
-  ui_label_record(env, self).adjusts_font_size_to_fit_width = (v & 0xFF) != 0;
-  ui_mark_for_display(env, self);
+  const bool adjusts = (v & 0xFF) != 0;
+  if (std::exchange(ui_label_record(env, self).adjusts_font_size_to_fit_width, adjusts) != adjusts)
+    ui_mark_for_display(env, self);
 }
 void UILabel_setMinimumFontSize(Environment& env, GuestAddr self, GuestAddr, float size) {
-  ui_label_record(env, self).minimum_font_size = size;
-  ui_mark_for_display(env, self);
+  if (std::exchange(ui_label_record(env, self).minimum_font_size, size) != size) ui_mark_for_display(env, self);
 }
 
 GuestAddr UILabel_initWithFrame(Environment& env, GuestAddr self, GuestAddr, CGRect frame) {
