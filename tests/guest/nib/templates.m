@@ -4,8 +4,10 @@
    controller with two tabs, a navigation controller in the first). The nib is the main nib, or with
    UINIB a nib the launch delegate instantiates through UINib with the application as its owner.
    The app prints the controller tree it finds; then it ends a few frames later (the screenshot is
-   taken on the way), or with TAPS it waits for the command line's taps: NAV taps the right item,
-   a table row (which pushes a controller) and the back button; TABS taps the second tab. */
+   taken on the way), or with TAPS it is driven from outside: NAV taps the right item, a table row
+   (which pushes a controller) and the back button; TABS taps the second tab. Before each tap the
+   app shows in its title (the badge number) that the screen has settled, a few frames after the
+   last change. */
 #import <UIKit/UIKit.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -33,14 +35,27 @@ static void bar_views(const char *label, UIView *bar) {
     }
 }
 
-/* Draws nothing and asks to be drawn again; the app ends once the screenshot's frame is behind. */
+/* Draws nothing and asks to be drawn again; the app ends once the screenshot's frame is behind,
+   or with TAPS it shows the badge asked for three frames after it was asked for. */
+static int badge, badge_frames;
+static void signal_ready(int n) {
+    badge = n;
+    badge_frames = 3;
+}
 @interface Ticker : UIView {
     int frames;
 }
 @end
 @implementation Ticker
 - (void)drawRect:(CGRect)rect {
+#ifdef TAPS
+    if (badge && --badge_frames <= 0) {
+        [[UIApplication sharedApplication] setApplicationIconBadgeNumber:badge];
+        badge = 0;
+    }
+#else
     if (++frames >= 5) exit(0);
+#endif
     [self setNeedsDisplay];
 }
 @end
@@ -64,6 +79,7 @@ static int pushed;
 }
 - (void)addItem:(id)sender {
     printf("addItem: sent by the right item %s\n", yn(sender == [[self navigationItem] rightBarButtonItem]));
+    signal_ready(2);
 }
 - (void)tableView:(UITableView *)t didSelectRowAtIndexPath:(NSIndexPath *)path {
     Detail *detail = [[[Detail alloc] initWithNibName:nil bundle:nil] autorelease];
@@ -78,6 +94,7 @@ static int pushed;
     printf("detail: navigationController is the root's %s, frame %s\n", yn([detail navigationController] == nc),
            frame([detail view]));
     bar_views("  bar", bar);
+    signal_ready(3);
 }
 - (void)viewDidAppear:(BOOL)animated {
     if (!pushed) return;
@@ -171,10 +188,9 @@ static void describe_tabs(UITabBarController *tc) {
 - (void)applicationDidFinishLaunching:(UIApplication *)application {
     UIViewController *shown = navigationController ? (UIViewController *)navigationController : tabBarController;
     [window addSubview:[shown view]];
-#ifndef TAPS
     [window addSubview:[[[Ticker alloc] initWithFrame:CGRectMake(0, 479, 1, 1)] autorelease]];
-#endif
     [window makeKeyAndVisible];
+    signal_ready(1);
     if (navigationController) describe_navigation(navigationController);
     if (tabBarController) describe_tabs(tabBarController);
 }
