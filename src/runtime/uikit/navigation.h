@@ -16,6 +16,7 @@
 namespace vh {
 
 struct Environment;
+struct UiNibDeferredPart;
 
 // The height a navigation controller gives both its bars: 44, or 32 in landscape.
 float ui_navigation_bar_height(Environment& env);
@@ -60,9 +61,12 @@ GuestAddr ui_new_with_frame(Environment& env, std::string_view cls, CGRect frame
 // loaded), and the parent link that navigationController and tabBarController follow.
 GuestAddr ui_controller_loaded_view(Environment& env, GuestAddr controller);
 void ui_controller_set_parent(Environment& env, GuestAddr controller, GuestAddr parent);
-// A nib controller's children: "UIViewControllers", or "UIChildViewControllers" when that is
-// absent (both name the same objects, so one list is taken).
-std::vector<GuestAddr> ui_nib_child_controllers(Environment& env, GuestAddr coder);
+// A container controller decoded from a nib: its children ("UIViewControllers", or
+// "UIChildViewControllers" when that is absent; both name the same objects, so one list is taken)
+// and its bars (under the keys; an empty key reads none), handed to `finish` once the whole nib is
+// decoded (ui_nib_after_decoding).
+void ui_nib_defer_container(Environment& env, GuestAddr controller, GuestAddr coder, std::string_view bar_key,
+                            std::string_view toolbar_key, void (*finish)(Environment&, const UiNibDeferredPart&));
 // Whether the controller's view is loaded and lies in a window.
 bool ui_controller_visible(Environment& env, GuestAddr controller);
 // The message to each controller with the flag as its one argument word.

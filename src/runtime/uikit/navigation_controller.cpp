@@ -80,13 +80,7 @@ GuestAddr NC_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAdd
   GuestAddr obj = ui_view_controller_super_send(env, self, "initWithCoder:", {coder});
   if (!obj) return 0;
   rec(env, obj);
-  UiNibDeferredPart part;
-  part.object = obj;
-  part.children = ui_nib_child_controllers(env, coder);
-  part.bar = ui_nib_object(env, coder, "UINavigationBar");
-  part.toolbar = ui_nib_object(env, coder, "UIToolbar");
-  part.finish = &NC_finish_nib;
-  ui_nib_after_decoding(env, coder, std::move(part));
+  ui_nib_defer_container(env, obj, coder, "UINavigationBar", "UIToolbar", &NC_finish_nib);
   return obj;
 }
 void NC_loadView(Environment& env, GuestAddr self, GuestAddr) {
@@ -227,10 +221,17 @@ constexpr HostClassDescriptor kNavigationControllerClasses[] = {
 
 }  // namespace
 
-std::vector<GuestAddr> ui_nib_child_controllers(Environment& env, GuestAddr coder) {
+void ui_nib_defer_container(Environment& env, GuestAddr controller, GuestAddr coder, std::string_view bar_key,
+                            std::string_view toolbar_key, void (*finish)(Environment&, const UiNibDeferredPart&)) {
   GuestAddr list = ui_nib_object(env, coder, "UIViewControllers");
   GuestAddr children = ui_nib_object(env, coder, "UIChildViewControllers");
-  return ns_array_to_vec(env, list ? list : children);
+  UiNibDeferredPart part;
+  part.object = controller;
+  part.children = ns_array_to_vec(env, list ? list : children);
+  part.bar = ui_nib_object(env, coder, bar_key);
+  part.toolbar = toolbar_key.empty() ? 0 : ui_nib_object(env, coder, toolbar_key);
+  part.finish = finish;
+  ui_nib_after_decoding(env, coder, std::move(part));
 }
 
 GuestAddr ui_new_with_frame(Environment& env, std::string_view cls, CGRect frame) {

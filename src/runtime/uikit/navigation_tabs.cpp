@@ -15,7 +15,6 @@
 #include "runtime/uikit/control.h"
 #include "runtime/uikit/controls.h"
 #include "runtime/uikit/navigation.h"
-#include "runtime/uikit/nib.h"
 #include "runtime/uikit/records/bars.h"
 #include "runtime/uikit/screen.h"
 #include "runtime/uikit/state.h"
@@ -51,12 +50,7 @@ GuestAddr TC_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAdd
   GuestAddr obj = ui_view_controller_super_send(env, self, "initWithCoder:", {coder});
   if (!obj) return 0;
   rec(env, obj);
-  UiNibDeferredPart part;
-  part.object = obj;
-  part.children = ui_nib_child_controllers(env, coder);
-  part.bar = ui_nib_object(env, coder, "UITabBar");
-  part.finish = &TC_finish_nib;
-  ui_nib_after_decoding(env, coder, std::move(part));
+  ui_nib_defer_container(env, obj, coder, "UITabBar", "", &TC_finish_nib);
   return obj;
 }
 void TC_loadView(Environment& env, GuestAddr self, GuestAddr) {
