@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include "common/host_file.h"
 #include "common/zip.h"
 
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
 #include <vector>
@@ -116,13 +118,7 @@ std::optional<AppInputError> check_unpacked_sizes(const ZipArchive& archive) {
 
 // Writes every entry of the archive below `root`. Entry names are made safe first; a symbolic
 // link entry becomes an ordinary file holding its target, so nothing unpacked points elsewhere.
-std::optional<AppInputError> unpack_into(const fs::path& ipa, const fs::path& root) {
-  auto opened = ZipArchive::open(ipa);
-  if (!opened) {
-    auto kind = opened.error.kind == ZipErrorKind::Io ? AppInputError::Kind::Io : AppInputError::Kind::Zip;
-    return AppInputError{kind, opened.error.text};
-  }
-  const ZipArchive& archive = *opened.archive;
+std::optional<AppInputError> unpack_into(const ZipArchive& archive, const fs::path& root) {
   if (auto e = check_unpacked_sizes(archive)) return e;
   for (const ZipEntry& entry : archive.entries()) {
     auto safe = zip_safe_name(entry.name);
@@ -165,10 +161,48 @@ std::optional<AppInputError> move_into(const fs::path& from, const fs::path& to,
   return std::nullopt;
 }
 
+// The file beside the Payload folder that says which archive it was unpacked from: written once
+// the unpacking is complete, so a folder without it (or with another archive's) is unpacked again.
+constexpr const char* kSourceFile = ".vornhaven-unpacked";
+
+// What an unpacking is reused for: the archive's size and modification time, and a digest of its
+// central directory (every entry's name, method, flags, CRC-32, sizes, offset and attributes), so
+// that a replaced archive is noticed even when its size and time come out the same.
+std::string source_stamp(const struct stat& st, const ZipArchive& archive) {
+  uint64_t digest = 0xcbf29ce484222325ull;  // FNV-1a
+  auto mix = [&](const void* data, size_t size) {
+    for (size_t i = 0; i < size; ++i) {
+      digest ^= static_cast<const uint8_t*>(data)[i];
+      digest *= 0x100000001b3ull;
+    }
+  };
+  for (const ZipEntry& e : archive.entries()) {
+    uint64_t n = e.name.size();
+    mix(&n, sizeof n);
+    mix(e.name.data(), e.name.size());
+    uint64_t fields[] = {e.method, e.flags, e.crc32, e.compressed_size, e.uncompressed_size, e.local_header_offset,
+                         e.made_by, e.external_attributes};
+    mix(fields, sizeof fields);
+  }
+  char text[160];
+  std::snprintf(text, sizeof text, "size %llu\nmodified %lld.%09ld\nentries %zu\ndirectory %016llx\n",
+                static_cast<unsigned long long>(st.st_size), static_cast<long long>(st.st_mtim.tv_sec),
+                static_cast<long>(st.st_mtim.tv_nsec), archive.entries().size(),
+                static_cast<unsigned long long>(digest));
+  return text;
+}
+
+bool same_source(const fs::path& destination, const std::string& stamp) {
+  auto bytes = host_read_file(destination / kSourceFile);
+  return bytes && std::string(bytes->begin(), bytes->end()) == stamp;
+}
+
 // Unpacks the .ipa into a fresh folder beside `destination` and moves it into place only when
 // every entry was written, so a failed unpacking never leaves a Payload folder to be reused.
-// What fails to unpack is removed with the fresh folder; nothing outside it is ever deleted.
-std::optional<AppInputError> unpack(const fs::path& ipa, const fs::path& destination) {
+// What fails to unpack is removed with the fresh folder; nothing outside it is ever deleted. An
+// earlier unpacking's Payload folder (of another archive, or unfinished) goes first, so that none
+// of its files outlives it; the source file is written last.
+std::optional<AppInputError> unpack(const ZipArchive& archive, const fs::path& destination, const std::string& stamp) {
   std::error_code ec;
   fs::path work = destination.parent_path();
   if (!work.empty()) {
@@ -185,13 +219,21 @@ std::optional<AppInputError> unpack(const fs::path& ipa, const fs::path& destina
     }
   } temp{pattern};
 
-  if (auto e = unpack_into(ipa, temp.path)) return e;
+  if (auto e = unpack_into(archive, temp.path)) return e;
   ::chmod(temp.path.c_str(), 0755);  // mkdtemp made it private to the user
+  ::unlink((destination / kSourceFile).c_str());
+  fs::path old_payload = destination / "Payload";
+  if (fs::is_directory(fs::symlink_status(old_payload, ec))) {  // a link in its place is never followed
+    fs::remove_all(old_payload, ec);
+    if (ec) return io_error(path_text(old_payload) + ": " + ec.message());
+  }
   if (auto e = move_into(temp.path, destination, true)) {
     // Another start may have finished the same unpacking meanwhile.
-    if (is_folder(destination / "Payload")) return std::nullopt;
+    if (is_folder(destination / "Payload") && same_source(destination, stamp)) return std::nullopt;
     return e;
   }
+  // Without the source file the next start unpacks again, which costs time but nothing else.
+  host_replace_file(destination / kSourceFile, std::span(reinterpret_cast<const uint8_t*>(stamp.data()), stamp.size()));
   return std::nullopt;
 }
 
@@ -218,23 +260,35 @@ std::variant<fs::path, AppInputError> app_open_input(const fs::path& input, cons
   if (extension.size() <= 1 || !is_utf8(extension)) return unsupported(input);
   extension = ascii_lower(extension.substr(1));
 
+  std::error_code ec;
   if (extension == "app") {
     if (is_folder(input)) return input;
-    return unsupported(input);
+    if (!fs::exists(input, ec)) return message("the folder " + path_text(input) + " does not exist");
+    return message(path_text(input) + " is a file, not an app folder");
   }
   if (extension != "ipa") return unsupported(input);
 
   std::string stem = path_text(name.stem());
   if (!is_usable_stem(stem))
     return message("cannot unpack " + path_text(input) + ": its name \"" + stem + "\" cannot name a work folder");
+  // The archive is read whenever it is named: an earlier unpacking is used only when it came from
+  // this archive as it is now.
+  struct stat st = {};
+  if (::stat(input.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
+    return message("the file " + path_text(input) + " does not exist");
+  auto opened = ZipArchive::open(input);
+  if (!opened) {
+    auto kind = opened.error.kind == ZipErrorKind::Io ? AppInputError::Kind::Io : AppInputError::Kind::Zip;
+    return AppInputError{kind, opened.error.text};
+  }
   fs::path destination = work / fs::path(stem);
   fs::path payload = destination / "Payload";
-  if (!is_folder(payload)) {
-    if (auto e = unpack(input, destination)) return *e;
+  std::string stamp = source_stamp(st, *opened.archive);
+  if (!is_folder(payload) || !same_source(destination, stamp)) {
+    if (auto e = unpack(*opened.archive, destination, stamp)) return *e;
   }
   if (!is_folder(payload)) return message("IPA missing Payload/");
 
-  std::error_code ec;
   fs::directory_iterator it(payload, ec);
   if (ec) return io_error(path_text(payload) + ": " + ec.message());
   for (; it != fs::directory_iterator(); it.increment(ec)) {
@@ -245,14 +299,48 @@ std::variant<fs::path, AppInputError> app_open_input(const fs::path& input, cons
   return message("no .app in Payload");
 }
 
-std::variant<LoadedApp, std::string> app_load(const fs::path& input, const fs::path& work) {
+std::optional<std::string> app_check_sandbox(const AppBundle& bundle, bool make) {
+  // The sandbox name is one folder name of the host's, at most 255 bytes; the phone keeps an
+  // app's data under its identifier the same way.
+  constexpr size_t kMaxName = 255;
+  std::string name = path_text(bundle.sandbox.filename());
+  if (bundle.sandbox.filename().native().size() > kMaxName) {
+    size_t characters = 0;
+    for (char c : name) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    return "the bundle identifier is too long (" + std::to_string(characters) + " characters)";
+  }
+  if (!make) return std::nullopt;
+  std::error_code ec;
+  fs::create_directories(bundle.sandbox, ec);
+  if (ec || !is_folder(bundle.sandbox)) {
+    std::string reason = ec ? ec.message() : std::strerror(ENOTDIR);
+    return "cannot make the sandbox folder " + path_text(bundle.sandbox) + ": " + reason;
+  }
+  if (::access(bundle.sandbox.c_str(), W_OK | X_OK) != 0)
+    return "cannot write in the sandbox folder " + path_text(bundle.sandbox) + ": " + std::strerror(errno);
+  return std::nullopt;
+}
+
+std::variant<AppBundle, std::string> app_open_bundle(const fs::path& input, const fs::path& work) {
   auto folder = app_open_input(input, work);
   if (auto* e = std::get_if<AppInputError>(&folder)) return e->display();
   auto bundle = bundle_open(std::get<fs::path>(folder), app_sandbox_root(work));
   if (auto* text = std::get_if<std::string>(&bundle)) return *text;
+  if (auto refused = app_check_sandbox(std::get<AppBundle>(bundle), false)) return *refused;
+  return bundle;
+}
+
+std::string app_executable_error(const AppBundle& bundle, const MachOError& error) {
+  if (error.kind == MachOError::Kind::Arm64Only) return macho_arm64_refusal(path_text(bundle.executable));
+  return macho_error_display(error);
+}
+
+std::variant<LoadedApp, std::string> app_load(const fs::path& input, const fs::path& work) {
+  auto bundle = app_open_bundle(input, work);
+  if (auto* text = std::get_if<std::string>(&bundle)) return *text;
   AppBundle& opened = std::get<AppBundle>(bundle);
   auto image = macho_parse(opened.executable);
-  if (!image) return macho_error_display(image.error());
+  if (!image) return app_executable_error(opened, image.error());
   return LoadedApp{std::move(opened), std::move(*image)};
 }
 

@@ -4,6 +4,8 @@
 #include "cli/options.h"
 #include "app/app.h"
 #include "common/panic.h"
+#include "runtime/uikit/device_family.h"
+#include "runtime/uikit/screen.h"
 
 #include <execinfo.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <sstream>
 
 namespace vh {
 
@@ -39,6 +42,21 @@ int cli_host_failure(const std::string& what) {
 }
 
 }  // namespace
+
+std::optional<std::string> cli_check_taps(const std::vector<ScriptedTap>& taps, bool ipad) {
+  UiScreenGeometry g = ui_screen_geometry(ipad, 1);
+  for (const ScriptedTap& t : taps) {
+    if (cli_tap_fits_screen(t, g.portrait_width, g.portrait_height)) continue;
+    auto number = [](double v) {
+      std::ostringstream s;
+      s << v;
+      return s.str();
+    };
+    return "the tap at " + number(t.x) + "," + number(t.y) + " (" + number(t.seconds) + " s) lies outside the " +
+           number(g.portrait_width) + " x " + number(g.portrait_height) + " point screen, upright and turned";
+  }
+  return std::nullopt;
+}
 
 void cli_panic_hook(const Panic& panic) {
   std::string line = panic_line(panic) + "\n";
@@ -89,6 +107,13 @@ int cli_execute(const CliOptions& options, std::ostream& out, std::ostream& err)
   auto loaded = app_load(options.input, options.work);
   if (auto* text = std::get_if<std::string>(&loaded)) return fail(*text);
   LoadedApp& app = std::get<LoadedApp>(loaded);
+  if (options.command == CliCommand::Run)
+    if (auto refused = cli_check_taps(options.taps, ui_info_plist_device_family(app.bundle.info_plist))) {
+      fail(*refused);
+      return 2;  // a command-line value that the app's screen cannot take
+    }
+  if (options.command != CliCommand::Info)
+    if (auto refused = app_check_sandbox(app.bundle, true)) return fail(*refused);
 
   std::optional<std::string> failure;
   switch (options.command) {

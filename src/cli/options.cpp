@@ -2,10 +2,14 @@
 
 #include <CLI/CLI.hpp>
 
+#include <unistd.h>
+
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <ostream>
+#include <system_error>
 
 namespace vh {
 
@@ -69,6 +73,11 @@ std::string check_tap(std::string& text) {
   return {};
 }
 
+std::string check_screenshot(std::string& text) {
+  if (auto reason = cli_check_screenshot_path(text)) return *reason;
+  return {};
+}
+
 // The arguments every subcommand takes: INPUT and --work.
 void add_common(CLI::App& sub, CliOptions& o) {
   sub.add_option("INPUT", o.input)->required()->type_name("");
@@ -89,10 +98,34 @@ std::variant<ScriptedTap, std::string> cli_parse_tap(std::string_view text) {
   if (parts.size() != 3) return std::string("expected x,y,seconds in screen points");
   ScriptedTap tap;
   auto part = [&](int i) { return CLI::detail::trim_copy(std::string(parts[i])); };
-  if (auto reason = read_float(part(0), tap.x)) return *reason;
-  if (auto reason = read_float(part(1), tap.y)) return *reason;
-  if (auto reason = read_float(part(2), tap.seconds)) return *reason;
+  // A refusal names the number and the tap it belongs to, so one of several taps is found.
+  auto refuse = [&](const char* which, const std::string& reason) {
+    return std::string(which) + " of the tap \"" + std::string(text) + "\": " + reason;
+  };
+  if (auto reason = read_float(part(0), tap.x)) return refuse("x", *reason);
+  if (auto reason = read_float(part(1), tap.y)) return refuse("y", *reason);
+  if (auto reason = read_float(part(2), tap.seconds)) return refuse("seconds", *reason);
+  // A point is on the screen and a time after the start: both are finite and not negative.
+  constexpr const char* kRange = "must be a finite number, 0 or more";
+  if (!std::isfinite(tap.x) || tap.x < 0) return refuse("x", kRange);
+  if (!std::isfinite(tap.y) || tap.y < 0) return refuse("y", kRange);
+  if (!std::isfinite(tap.seconds) || tap.seconds < 0) return refuse("seconds", kRange);
   return tap;
+}
+
+bool cli_tap_fits_screen(const ScriptedTap& tap, float width, float height) {
+  bool portrait = tap.x <= width && tap.y <= height;
+  bool landscape = tap.x <= height && tap.y <= width;
+  return portrait || landscape;
+}
+
+std::optional<std::string> cli_check_screenshot_path(const std::filesystem::path& path) {
+  std::filesystem::path folder = path.parent_path();
+  if (folder.empty()) folder = ".";
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) return "the folder " + folder.string() + " does not exist";
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return "the folder " + folder.string() + " is not writable";
+  return std::nullopt;
 }
 
 CliParse cli_parse_args(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
@@ -112,7 +145,9 @@ CliParse cli_parse_args(std::span<const std::string> args, std::ostream& out, st
   run_cmd->add_flag("--stats", run.stats);
   run_cmd->add_flag("--profile", run.profile);
   std::string screenshot;
-  run_cmd->add_option("--screenshot", screenshot)->type_name("SCREENSHOT");
+  run_cmd->add_option("--screenshot", screenshot)
+      ->type_name("SCREENSHOT")
+      ->check(CLI::Validator(check_screenshot, ""));
   std::string frame;
   run_cmd->add_option("--screenshot-frame", frame)
       ->type_name("SCREENSHOT_FRAME")

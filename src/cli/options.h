@@ -39,10 +39,18 @@ struct CliOptions {
   std::vector<ScriptedTap> taps;
 };
 
-// One `--tap` value: three comma-separated numbers, white space around each allowed. On failure
-// the reason the parser reports ("expected x,y,seconds in screen points", "cannot parse float
-// from empty string" or "invalid float literal").
+// One `--tap` value: three comma-separated numbers, white space around each allowed, each finite
+// and not negative. On failure the reason the parser reports: "expected x,y,seconds in screen
+// points", or which number of which tap is wrong and why ("cannot parse float from empty
+// string", "invalid float literal", "must be a finite number, 0 or more").
 std::variant<ScriptedTap, std::string> cli_parse_tap(std::string_view text);
+
+// Whether the tap's point lies on a screen of width x height points held upright or turned.
+bool cli_tap_fits_screen(const ScriptedTap& tap, float width, float height);
+
+// Why a screenshot cannot be written at `path`: its folder does not exist or is not writable.
+// Whether the file itself can be written is known only when it is.
+std::optional<std::string> cli_check_screenshot_path(const std::filesystem::path& path);
 
 // The outcome of parsing: options for a command to carry out, or the exit status the process
 // ends with because the parser answered itself (help: 0 with the text on `out`; a refused

@@ -211,6 +211,10 @@ void keep_general_rasterizer() {
 }  // namespace
 
 HostWindowOpen host_open_window(std::string title, uint32_t width, uint32_t height) {
+  // The window and its GL display are X11's: without a display named there is nothing to open.
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0')
+    return {nullptr, "no X display (set DISPLAY or run under xvfb-run)"};
   if (event_loop_created.exchange(true))
     return {nullptr, "event loop: an event loop was already created in this process"};
   keep_general_rasterizer();

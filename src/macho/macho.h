@@ -41,7 +41,9 @@ std::string cpu_type_display(const CpuType& cpu);
 // ---- errors ----
 
 struct MachOError {
-  enum class Kind : uint8_t { Io, BadMagic, Truncated, NoArmSlice, MissingEntry, Message };
+  // Arm64Only: a 64-bit ARM image without an entry point (a header, an object file), which is no
+  // 32-bit app whatever else it lacks.
+  enum class Kind : uint8_t { Io, BadMagic, Truncated, NoArmSlice, MissingEntry, Arm64Only, Message };
   Kind kind = Kind::Message;
   uint32_t magic = 0;  // BadMagic: the first four bytes read little-endian
   std::string text;    // Io: the host's error text; Message: the message itself
@@ -51,13 +53,19 @@ struct MachOError {
   static MachOError truncated() { return {Kind::Truncated, 0, {}}; }
   static MachOError no_arm_slice() { return {Kind::NoArmSlice, 0, {}}; }
   static MachOError missing_entry() { return {Kind::MissingEntry, 0, {}}; }
+  static MachOError arm64_only() { return {Kind::Arm64Only, 0, {}}; }
   static MachOError message(std::string m) { return {Kind::Message, 0, std::move(m)}; }
   bool operator==(const MachOError&) const = default;
 };
 
 // "io: <host text>", "unsupported mach-o magic 0x<hex>", "truncated mach-o",
-// "no suitable arm slice in fat binary", "missing entry point", or the message itself.
+// "no suitable arm slice in fat binary", "missing entry point", the 64-bit refusal of the
+// executable (macho_arm64_refusal), or the message itself.
 std::string macho_error_display(const MachOError& error);
+
+// "<executable> is a 64-bit (arm64) executable: only 32-bit ARM apps (armv6, armv7, armv7s) run":
+// the one refusal of a 64-bit app, whether it has an entry point or not.
+std::string macho_arm64_refusal(std::string_view executable);
 
 // A value or the MachOError that prevented it.
 template <class T>

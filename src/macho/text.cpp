@@ -58,9 +58,14 @@ std::string macho_error_display(const MachOError& error) {
     case MachOError::Kind::Truncated: return "truncated mach-o";
     case MachOError::Kind::NoArmSlice: return "no suitable arm slice in fat binary";
     case MachOError::Kind::MissingEntry: return "missing entry point";
+    case MachOError::Kind::Arm64Only: return macho_arm64_refusal("the executable");
     case MachOError::Kind::Message: break;
   }
   return error.text;
+}
+
+std::string macho_arm64_refusal(std::string_view executable) {
+  return std::string(executable) + " is a 64-bit (arm64) executable: only 32-bit ARM apps (armv6, armv7, armv7s) run";
 }
 
 }  // namespace vh

@@ -88,7 +88,11 @@ void UIApplicationMain(Environment& env, uint32_t, GuestAddr, GuestAddr principa
 
   const UiScreenGeometry g = ui_screen_geometry(env);
   HostWindowOpen opened = host_open_window(title, g.window_width, g.window_height);
-  if (!opened.window) env_guest_crash(env, "cannot open host window: " + opened.error);
+  // A window that cannot open is the host's set-up, not the app's fault: no guest report.
+  if (!opened.window) {
+    host_write_stderr("error: cannot open the window: " + opened.error + "\n");
+    env_end_process(env, 1);
+  }
   uikit_state(env).host_window = std::move(opened.window);
   ui_app_icon_install(env);
 

@@ -1,6 +1,7 @@
 #include "runtime/uikit/frame_tick.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -88,8 +89,16 @@ void handle_input(Environment& env) {
     for (const RunTap& t : env.options.taps) s.pending_taps.push_back({t.x, t.y, t.seconds});
   }
   UiScreenGeometry g = ui_screen_geometry(env);
-  for (const UiTapTouch& t : ui_take_due_taps(s, now_seconds(env), g.width, g.height))
+  for (const UiTapTouch& t : ui_take_due_taps(s, now_seconds(env), g.width, g.height)) {
+    // The command line let it through because it fits the screen held the other way.
+    if (t.phase == 0 && (t.x > 1 || t.y > 1)) {
+      char line[160];
+      std::snprintf(line, sizeof line, "warning: the tap at %g,%g lies outside the %g x %g point screen as it is turned\n",
+                    double(t.x * g.width), double(t.y * g.height), double(g.width), double(g.height));
+      host_write_stderr(line);
+    }
     events.push_back(HostEvent::touch(t.x, t.y, t.phase));
+  }
   for (const HostEvent& e : events) {
     switch (e.kind) {
       case HostEvent::Kind::Touch:

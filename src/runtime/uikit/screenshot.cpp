@@ -1,7 +1,13 @@
 #include "runtime/uikit/screenshot.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include "app/bundle.h"
+#include "common/host_file.h"
 #include "common/png.h"
 #include "host/window.h"
 #include "runtime/core/env.h"
@@ -44,9 +50,18 @@ void gl_capture_screenshot_frame(Environment& env) {
   std::vector<uint8_t> pixels = gl_screenshot_pixels(host_read_pixels(*w));
   if (pixels.size() != size_t(size.width) * size.height * 4) pixels.assign(size_t(size.width) * size.height * 4, 0);
   std::vector<uint8_t> png = ui_png_encode(size.width, size.height, pixels);
-  {
-    std::ofstream out(*env.options.screenshot, std::ios::binary | std::ios::trunc);
-    if (out) out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+  // The folder was checked when the command line was read; a file that still cannot be written
+  // (a folder of that name, a full disk) ends the run, since the picture was what it was for.
+  const std::filesystem::path& path = *env.options.screenshot;
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int error = fd < 0 ? errno : 0;
+  if (fd >= 0) {
+    if (!host_write_all(fd, png.data(), png.size())) error = errno ? errno : EIO;
+    if (::close(fd) != 0 && !error) error = errno;
+  }
+  if (error) {
+    host_write_stderr("error: cannot write the screenshot " + path_text(path) + ": " + std::strerror(error) + "\n");
+    env_end_process(env, 1);
   }
   if (env.options.trace) ui_dump_view_tree(env);
 }

@@ -29,7 +29,7 @@ std::vector<std::string> names_in(const fs::path& folder) {
 
 }  // namespace
 
-TEST(AppLoad, IpaIsUnpackedIntoItsStemFolderAndReusedWithoutTheArchive) {
+TEST(AppLoad, IpaIsUnpackedIntoItsStemFolder) {
   TempDir t;
   game_ipa().write(t / "My.Game.IPA");
   auto loaded = app_load(t / "My.Game.IPA", work_of(t));
@@ -41,9 +41,9 @@ TEST(AppLoad, IpaIsUnpackedIntoItsStemFolderAndReusedWithoutTheArchive) {
   EXPECT_EQ(app.image.entry, 0x4000u + 0x1234u);
   EXPECT_EQ(names_in(work_of(t)), std::vector<std::string>{"My.Game"});
 
-  // A second start never opens the archive again, even when it is gone.
+  // An archive that has gone is missing, whatever its unpacking left behind.
   fs::remove(t / "My.Game.IPA");
-  EXPECT_TRUE(std::holds_alternative<LoadedApp>(app_load(t / "My.Game.IPA", work_of(t))));
+  EXPECT_EQ(load_error(t / "My.Game.IPA", work_of(t)), "the file " + (t / "My.Game.IPA").string() + " does not exist");
 }
 
 TEST(AppLoad, AppFolderIsUsedInPlaceAsGiven) {
@@ -63,6 +63,14 @@ TEST(AppLoad, EachFailureGivesItsText) {
   Bytes truncated = tiny_macho();
   truncated.resize(20);
   PlistArray not_a_dict{PlistValue("x")};
+  // A 64-bit ARM header with no load commands, thin and as the one slice of a fat file.
+  Bytes arm64_header;
+  for (uint32_t word : {0xFEEDFACFu, 0x0100000Cu, 0u, 2u, 0u, 0u, 0u, 0u}) put32(arm64_header, word);
+  Bytes fat_arm64 = {0xCA, 0xFE, 0xBA, 0xBE, 0, 0, 0, 1, 1, 0, 0, 12, 0, 0, 0, 0, 0, 0, 0, 28, 0, 0, 0, 32, 0, 0, 0, 0};
+  fat_arm64.insert(fat_arm64.end(), arm64_header.begin(), arm64_header.end());
+  static const std::string kArm64 = "is a 64-bit (arm64) executable: only 32-bit ARM apps (armv6, armv7, armv7s) run";
+  std::string long_utf8;
+  for (int i = 0; i < 128; ++i) long_utf8 += "\u00e9";  // 256 bytes
 
   struct Case {
     const char* name;
@@ -101,7 +109,10 @@ TEST(AppLoad, EachFailureGivesItsText) {
          b.resize(b.size() / 2);
          write_file(t / "Game.ipa", b);
          return t / "Game.ipa"; }, text("zip:")},
-      {"missing ipa", [](const TempDir& t) { return t / "Game.ipa"; }, text("io:")},
+      {"missing ipa", [](const TempDir& t) { return t / "Game.ipa"; },
+       [](const TempDir& t) { return "the file " + (t / "Game.ipa").string() + " does not exist"; }},
+      {"missing app", [](const TempDir& t) { return t / "Game.app"; },
+       [](const TempDir& t) { return "the folder " + (t / "Game.app").string() + " does not exist"; }},
       {"no Payload", ipa(no_payload), text("IPA missing Payload/")},
       {"Payload without .app", ipa(upper_app), text("no .app in Payload")},
       {"climbing entry", ipa(climbing), text("bad zip path")},
@@ -119,7 +130,15 @@ TEST(AppLoad, EachFailureGivesItsText) {
       {"only .ipa", [](const TempDir& t) { game_ipa().write(t / ".ipa"); return t / ".ipa"; },
        [](const TempDir& t) { return "unsupported input " + (t / ".ipa").string() + " (expected .ipa or .app)"; }},
       {".app that is a file", [](const TempDir& t) { write_file(t / "Game.app", "x"); return t / "Game.app"; },
-       [](const TempDir& t) { return "unsupported input " + (t / "Game.app").string() + " (expected .ipa or .app)"; }},
+       [](const TempDir& t) { return (t / "Game.app").string() + " is a file, not an app folder"; }},
+      {"arm64 header without an entry", app(arm64_header, info_dict("Game")),
+       [](const TempDir& t) { return (t / "Game.app" / "Game").string() + " " + kArm64; }},
+      {"fat with an arm64 header only", app(fat_arm64, info_dict("Game")),
+       [](const TempDir& t) { return (t / "Game.app" / "Game").string() + " " + kArm64; }},
+      {"identifier too long for a folder name", app(tiny_macho(), info_dict("Game", std::string(5000, 'a'))),
+       text("the bundle identifier is too long (5000 characters)")},
+      {"identifier of 128 two-byte characters", app(tiny_macho(), info_dict("Game", long_utf8)),
+       text("the bundle identifier is too long (128 characters)")},
   };
   for (const Case& c : cases) {
     TempDir t;
@@ -176,7 +195,8 @@ TEST(AppLoad, LeftoversWithoutPayloadAreKeptAndThePayloadAdded) {
   z.add("iTunesMetadata.plist", "meta");
   z.write(t / "Game.ipa");
   EXPECT_TRUE(std::holds_alternative<LoadedApp>(app_load(t / "Game.ipa", work_of(t))));
-  EXPECT_EQ(names_in(work_of(t) / "Game"), (std::vector<std::string>{"Payload", "iTunesMetadata.plist", "notes.txt"}));
+  EXPECT_EQ(names_in(work_of(t) / "Game"),
+            (std::vector<std::string>{".vornhaven-unpacked", "Payload", "iTunesMetadata.plist", "notes.txt"}));
 }
 
 TEST(AppLoad, FolderEntriesSymlinkEntriesAndImplicitParents) {
@@ -193,14 +213,52 @@ TEST(AppLoad, FolderEntriesSymlinkEntriesAndImplicitParents) {
   EXPECT_EQ(fs::file_size(app / "Link"), 4u);
 }
 
-TEST(AppLoad, SecondIpaOfTheSameStemIsNotUnpackedWhileThePayloadExists) {
+// An unpacking is reused while it came from the archive as it is now; a replaced archive, another
+// one of the same name or an unpacking without its record are unpacked afresh, and nothing of the
+// earlier Payload outlives it.
+TEST(AppLoad, AnUnpackingIsReusedOnlyForTheArchiveItCameFrom) {
   TempDir t;
-  game_ipa().write(t / "a" / "Game.ipa");
-  ZipWriter other;
-  other.add("Payload/Other.app/Info.plist", "x");
-  other.write(t / "b" / "Game.ipa");
-  ASSERT_TRUE(std::holds_alternative<LoadedApp>(app_load(t / "a" / "Game.ipa", work_of(t))));
-  auto second = app_load(t / "b" / "Game.ipa", work_of(t));
-  ASSERT_TRUE(std::holds_alternative<LoadedApp>(second));
-  EXPECT_EQ(bundle_folder_name(std::get<LoadedApp>(second).bundle), "Game.app");
+  auto app_ipa = [](const std::string& name, const std::string& version) {
+    ZipWriter z;
+    PlistDict info = info_dict("Game", "com.example." + name);
+    info.set("CFBundleVersion", version);
+    z.add("Payload/" + name + ".app/Info.plist", plist_bytes(info));
+    z.add("Payload/" + name + ".app/Game", tiny_macho());
+    return z;
+  };
+  auto version_of = [&](const fs::path& ipa) {
+    auto loaded = app_load(ipa, work_of(t));
+    if (auto* text = std::get_if<std::string>(&loaded)) return "error: " + *text;
+    const AppBundle& b = std::get<LoadedApp>(loaded).bundle;
+    return bundle_folder_name(b) + " " + bundle_info_string(b, "CFBundleVersion").value_or("");
+  };
+  fs::path payload = work_of(t) / "Game" / "Payload";
+  fs::path marker = payload / "Game.app" / "marker";
+  struct Step {
+    const char* what;
+    std::function<void()> change;  // before the load
+    fs::path ipa;
+    const char* loads;
+    bool marker_kept;  // the marker written after the previous load is still there
+  };
+  std::vector<Step> steps = {
+      {"first start", [] {}, t / "a" / "Game.ipa", "Game.app 1", false},
+      {"unchanged archive", [] {}, t / "a" / "Game.ipa", "Game.app 1", true},
+      {"replaced by a newer build", [&] { app_ipa("Game", "2").write(t / "a" / "Game.ipa"); }, t / "a" / "Game.ipa",
+       "Game.app 2", false},
+      {"another app of the same file name", [&] { app_ipa("Other", "7").write(t / "b" / "Game.ipa"); },
+       t / "b" / "Game.ipa", "Other.app 7", false},
+      {"the first one again", [] {}, t / "a" / "Game.ipa", "Game.app 2", false},
+      {"an unpacking without its record", [&] { fs::remove(work_of(t) / "Game" / ".vornhaven-unpacked"); },
+       t / "a" / "Game.ipa", "Game.app 2", false},
+  };
+  app_ipa("Game", "1").write(t / "a" / "Game.ipa");
+  for (const Step& s : steps) {
+    s.change();
+    EXPECT_EQ(version_of(s.ipa), s.loads) << s.what;
+    EXPECT_EQ(fs::exists(marker), s.marker_kept) << s.what;
+    // One app in Payload: nothing of an earlier unpacking is left to be found first.
+    EXPECT_EQ(names_in(payload).size(), 1u) << s.what;
+    if (fs::exists(payload / "Game.app")) write_file(marker, "x");
+  }
 }

@@ -35,22 +35,32 @@ TEST(CliParseTap, Cases) {
   const Case cases[] = {
       {"100,200,1.5", 100, 200, 1.5, nullptr},
       {" 100 , 200 , 1.5 ", 100, 200, 1.5, nullptr},
-      {"-1.5e2,+.5,5.", -150, 0.5, 5, nullptr},
+      {"+1.5e2,+.5,5.", 150, 0.5, 5, nullptr},
       {"1E3,0,1e-2", 1000, 0, 0.01, nullptr},
-      {"1e999,1,1e999", INFINITY, 1, INFINITY, nullptr},
-      {"-INF,Infinity,inf", -INFINITY, INFINITY, INFINITY, nullptr},
+      {"-0,0,0", 0, 0, 0, nullptr},
       {"100,200", 0, 0, 0, "expected x,y,seconds in screen points"},
       {"1,2,3,4", 0, 0, 0, "expected x,y,seconds in screen points"},
       {"", 0, 0, 0, "expected x,y,seconds in screen points"},
-      {"100,,1", 0, 0, 0, "cannot parse float from empty string"},
-      {"1,2, ", 0, 0, 0, "cannot parse float from empty string"},
-      {"x,2,3", 0, 0, 0, "invalid float literal"},
-      {"1,2,0x10", 0, 0, 0, "invalid float literal"},
-      {"1,.,3", 0, 0, 0, "invalid float literal"},
-      {"1,2,1e", 0, 0, 0, "invalid float literal"},
-      {"1,2 5,3", 0, 0, 0, "invalid float literal"},
-      // The first part that fails gives the reason.
-      {"a,,3", 0, 0, 0, "invalid float literal"},
+      // The reason names the number and the tap.
+      {"100,,1", 0, 0, 0, "y of the tap \"100,,1\": cannot parse float from empty string"},
+      {"1,2, ", 0, 0, 0, "seconds of the tap \"1,2, \": cannot parse float from empty string"},
+      {"x,2,3", 0, 0, 0, "x of the tap \"x,2,3\": invalid float literal"},
+      {"10,20,x", 0, 0, 0, "seconds of the tap \"10,20,x\": invalid float literal"},
+      {"1,2,0x10", 0, 0, 0, "seconds of the tap \"1,2,0x10\": invalid float literal"},
+      {"1,.,3", 0, 0, 0, "y of the tap \"1,.,3\": invalid float literal"},
+      {"1,2,1e", 0, 0, 0, "seconds of the tap \"1,2,1e\": invalid float literal"},
+      {"1,2 5,3", 0, 0, 0, "y of the tap \"1,2 5,3\": invalid float literal"},
+      {"a,,3", 0, 0, 0, "x of the tap \"a,,3\": invalid float literal"},
+      // A point on the screen and a time after the start: finite and not negative.
+      {"10,20,-1", 0, 0, 0, "seconds of the tap \"10,20,-1\": must be a finite number, 0 or more"},
+      {"-1.5e2,5,1", 0, 0, 0, "x of the tap \"-1.5e2,5,1\": must be a finite number, 0 or more"},
+      {"5,-0.1,1", 0, 0, 0, "y of the tap \"5,-0.1,1\": must be a finite number, 0 or more"},
+      {"1e999,1,1", 0, 0, 0, "x of the tap \"1e999,1,1\": must be a finite number, 0 or more"},
+      {"1,Infinity,1", 0, 0, 0, "y of the tap \"1,Infinity,1\": must be a finite number, 0 or more"},
+      {"1,1,inf", 0, 0, 0, "seconds of the tap \"1,1,inf\": must be a finite number, 0 or more"},
+      {"1,1,1e999", 0, 0, 0, "seconds of the tap \"1,1,1e999\": must be a finite number, 0 or more"},
+      {"NaN,1,1", 0, 0, 0, "x of the tap \"NaN,1,1\": must be a finite number, 0 or more"},
+      {"1,1,-nan", 0, 0, 0, "seconds of the tap \"1,1,-nan\": must be a finite number, 0 or more"},
   };
   for (const Case& c : cases) {
     auto got = cli_parse_tap(c.text);
@@ -65,13 +75,23 @@ TEST(CliParseTap, Cases) {
       EXPECT_EQ(t.seconds, c.seconds) << c.text;
     }
   }
-  auto nan = cli_parse_tap("nan,-NaN,NAN");
-  ASSERT_TRUE(std::holds_alternative<ScriptedTap>(nan));
-  EXPECT_TRUE(std::isnan(std::get<ScriptedTap>(nan).seconds));
   // x and y are 32-bit floats, seconds a 64-bit one.
   auto precise = std::get<ScriptedTap>(cli_parse_tap("0.1,0.1,0.1"));
   EXPECT_EQ(precise.x, 0.1f);
   EXPECT_EQ(precise.seconds, 0.1);
+}
+
+TEST(CliParseTap, PointsFitTheScreenUprightOrTurned) {
+  struct Case {
+    float x, y;
+    bool fits;
+  } cases[] = {
+      {0, 0, true}, {320, 480, true}, {480, 320, true}, {400, 100, true},  // turned only
+      {100, 400, true},                                                    // upright only
+      {400, 400, false}, {321, 481, false}, {5000, 5000, false}, {0, 481, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(cli_tap_fits_screen({c.x, c.y, 0}, 320, 480), c.fits) << c.x << "," << c.y;
 }
 
 TEST(CliParse, DefaultsOfEachSubcommand) {
@@ -118,6 +138,9 @@ TEST(CliParse, RefusedCommandLinesGiveStatus2OnStandardError) {
   const Case cases[] = {
       {{"run", "a", "--tap", "100,200"}, "expected x,y,seconds in screen points"},
       {{"run", "a", "--tap", "100,,1"}, "cannot parse float from empty string"},
+      {{"run", "a", "--tap", "1,1,1", "--tap", "10,20,-1"}, "--tap: seconds of the tap \"10,20,-1\""},
+      {{"run", "a", "--screenshot", "/no/such/folder/shot.png"}, "--screenshot: the folder /no/such/folder does not exist"},
+      {{"run", "a", "--screenshot", "/etc/passwd/shot.png"}, "--screenshot: the folder /etc/passwd does not exist"},
       {{"run", "a", "--tap", "1,2,3", "4,5,6"}, "4,5,6"},
       {{"run", "a", "--screenshot-frame", "0x10"}, "0x10"},
       {{"run", "a", "--screenshot-frame", "-1"}, ""},

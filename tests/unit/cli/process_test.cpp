@@ -79,3 +79,46 @@ TEST(VornhavenProcess, InfoOfAnIpaAndOneErrorLineForEachFailure) {
   EXPECT_EQ(check.status, 0) << check.err;
   EXPECT_EQ(check.out, "ok: the app loads\n");
 }
+
+// Each refusal names its cause, on one "error: " line or in the parser's message, with its status.
+TEST(VornhavenProcess, RefusalsNameTheirCause) {
+  TempDir t;
+  make_app(t / "Game.app");
+  make_app(t / "Arm64.app", tiny_macho(0x0100000C, 0));
+  make_app(t / "Long.app", tiny_macho(), info_dict("Game", std::string(5000, 'x')));
+  write_file(t / "file", "x");
+  const std::string game = (t / "Game.app").string(), work = (t / "work").string(), file = (t / "file").string();
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string text;  // a piece of standard error
+  };
+  const Case cases[] = {
+      {{"run", game, "--tap", "10,20,-1"}, 2, "--tap: seconds of the tap \"10,20,-1\": must be a finite number, 0 or more"},
+      {{"run", game, "--tap", "10,20,x"}, 2, "--tap: seconds of the tap \"10,20,x\": invalid float literal"},
+      {{"run", game, "--tap", "nan,20,1"}, 2, "--tap: x of the tap \"nan,20,1\""},
+      {{"run", game, "--screenshot", (t / "none" / "shot.png").string()}, 2,
+       "--screenshot: the folder " + (t / "none").string() + " does not exist"},
+      {{"run", game, "--work", work, "--tap", "10,20,0", "--tap", "5000,5000,0.5"}, 2,
+       "error: the tap at 5000,5000 (0.5 s) lies outside the 320 x 480 point screen, upright and turned\n"},
+      {{"info", (t / "Gone.app").string()}, 1, "error: the folder " + (t / "Gone.app").string() + " does not exist\n"},
+      {{"info", (t / "Gone.ipa").string()}, 1, "error: the file " + (t / "Gone.ipa").string() + " does not exist\n"},
+      {{"check", game, "--work", file}, 1,
+       "error: cannot make the sandbox folder " + file + "/sandbox/com.example.game: Not a directory\n"},
+      {{"run", game, "--work", file}, 1, "error: cannot make the sandbox folder " + file + "/sandbox/"},
+      {{"info", game, "--work", file}, 0, ""},  // info writes nothing for an .app
+      {{"check", (t / "Arm64.app").string(), "--work", (t / "work64").string()}, 1,
+       "error: " + (t / "Arm64.app" / "Game").string() +
+           " is a 64-bit (arm64) executable: only 32-bit ARM apps (armv6, armv7, armv7s) run\n"},
+      {{"info", (t / "Long.app").string()}, 1, "error: the bundle identifier is too long (5000 characters)\n"},
+  };
+  for (const Case& c : cases) {
+    ProcessResult r = vornhaven(t, c.args);
+    EXPECT_EQ(r.status, c.status) << c.args[0] << " " << c.text << ": " << r.err;
+    EXPECT_NE(r.err.find(c.text), std::string::npos) << r.err;
+    if (c.status == 1) {
+      EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    }
+  }
+  EXPECT_FALSE(fs::exists(t / "work" / "sandbox")) << "no refused run made a sandbox";
+}

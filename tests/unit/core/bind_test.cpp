@@ -159,13 +159,23 @@ TEST(BindFailures, MalformedImagesAreRefusedBeforeAnythingIsWritten) {
 }
 
 TEST(Environment, RefusesProcessorsOtherThanArm32) {
-  ImageBuilder b = minimal_image(true);
-  b.cputype = 0x0100000C;
-  b.cpusubtype = 0;
   TempApp app;
-  auto r = make_env(b.build(), app);
-  ASSERT_EQ(r.index(), 1u);
-  EXPECT_EQ(std::get<std::string>(r), "unsupported cpu Arm64: only armv6/armv7 binaries can run");
+  const std::string only = "only 32-bit ARM apps (armv6, armv7, armv7s) run";
+  struct Case {
+    uint32_t cputype, cpusubtype;
+    std::string want;
+  } cases[] = {
+      {0x0100000C, 0, (app.bundle().executable).string() + " is a 64-bit (arm64) executable: " + only},
+      {7, 3, "unsupported cpu Other(7, 3): " + only},
+  };
+  for (const Case& c : cases) {
+    ImageBuilder b = minimal_image(true);
+    b.cputype = c.cputype;
+    b.cpusubtype = c.cpusubtype;
+    auto r = make_env(b.build(), app);
+    ASSERT_EQ(r.index(), 1u);
+    EXPECT_EQ(std::get<std::string>(r), c.want);
+  }
 }
 
 }  // namespace

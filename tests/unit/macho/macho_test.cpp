@@ -28,6 +28,8 @@ TEST(MachOErrors, DisplayTexts) {
   EXPECT_EQ(macho_error_display(MachOError::truncated()), "truncated mach-o");
   EXPECT_EQ(macho_error_display(MachOError::no_arm_slice()), "no suitable arm slice in fat binary");
   EXPECT_EQ(macho_error_display(MachOError::missing_entry()), "missing entry point");
+  EXPECT_EQ(macho_error_display(MachOError::arm64_only()),
+            "the executable is a 64-bit (arm64) executable: only 32-bit ARM apps (armv6, armv7, armv7s) run");
   EXPECT_EQ(macho_error_display(MachOError::message("uleb128 overflow")), "uleb128 overflow");
 }
 
@@ -286,6 +288,13 @@ TEST(MachOParse, EntryPoint) {
     b.unix_thread(t.flavor, t.count, 0x8001, t.wide);
     auto r = parse(b.build());
     EXPECT_EQ(r ? std::to_string(r->entry) : error_text(r), t.result) << t.flavor << "/" << t.count;
+  }
+  {
+    ImageBuilder b(true, false);  // a 64-bit ARM header without an entry is refused as 64-bit
+    b.cputype = 0x0100000C;
+    auto r = parse(b.build());
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), MachOError::arm64_only());
   }
   {
     ImageBuilder b;  // the last command that sets the entry wins
