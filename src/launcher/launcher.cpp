@@ -131,12 +131,26 @@ std::optional<std::string> launcher_path_extension(const fs::path& path) {
   return ext;
 }
 
+bool launcher_is_64bit_status(const AppStatus& status) {
+  return status.kind == AppStatusKind::Unsupported && status.reason == kLauncher64BitReason;
+}
+
 std::variant<LibraryEntry, std::string> launcher_add_app(const fs::path& path, const fs::path& data_folder) {
-  auto loaded = app_load(path, data_folder / "work");
-  if (auto* text = std::get_if<std::string>(&loaded)) return *text;
-  const AppBundle& bundle = std::get<LoadedApp>(loaded).bundle;
+  auto opened = app_open_bundle(path, data_folder / "work");
+  if (auto* text = std::get_if<std::string>(&opened)) return *text;
+  const AppBundle& bundle = std::get<AppBundle>(opened);
+  // The executable's processors, read as `info` reads them: a 64-bit-only app gets its card with
+  // the status that says why it cannot run, any other executable that does not parse is refused.
+  bool only_64bit = false;
+  if (auto image = macho_parse(bundle.executable))
+    only_64bit = image.value().cpu.kind == CpuKind::Arm64;
+  else if (image.error().kind == MachOError::Kind::Arm64Only)
+    only_64bit = true;
+  else
+    return app_executable_error(bundle, image.error());
 
   LibraryEntry e;
+  if (only_64bit) e.status = {AppStatusKind::Unsupported, std::string(kLauncher64BitReason)};
   std::string file_name = last_component(path);
   if (auto ext = launcher_path_extension(path)) file_name.resize(file_name.size() - ext->size() - 1);
   for (const char* key : {"CFBundleDisplayName", "CFBundleName"})
@@ -208,7 +222,14 @@ void launcher_apply_add(LauncherState& state, AddOutcome outcome) {
   if (match == state.library.end()) {
     state.library.push_back(std::move(added));
   } else {
-    added.status = std::move(match->status);
+    // A status belongs to the file it came from: the same file added again keeps it, another file
+    // of the same app starts afresh, and the notice says the card has moved to it. A 64-bit-only
+    // status is the file's own either way.
+    bool same_file = launcher_same_path(match->path, added.path);
+    if (same_file && !launcher_is_64bit_status(added.status) && !launcher_is_64bit_status(match->status))
+      added.status = std::move(match->status);
+    if (!same_file)
+      state.notice = match->name + " now uses " + path_text(added.path) + " in place of " + path_text(match->path);
     added.last_played = match->last_played;
     *match = std::move(added);
   }
@@ -222,6 +243,7 @@ void launcher_apply_add(LauncherState& state, AddOutcome outcome) {
 
 AppStatus launcher_status_from_report(const EmulatorReport& report) {
   if (report.damaged) return {AppStatusKind::Damaged, {}};
+  if (report.message == kLauncher64BitReason) return {AppStatusKind::Unsupported, report.message};
   if (report.unsupported)
     return {AppStatusKind::Unsupported, report.items.empty() ? report.message : report.items.front()};
   return {AppStatusKind::Crashed, report.message};
@@ -263,9 +285,20 @@ void launcher_check_thread(std::vector<fs::path> paths, fs::path emulator, fs::p
   }
 }
 
+std::optional<std::string> launcher_missing_file(const LibraryEntry& entry) {
+  std::error_code ec;
+  if (fs::exists(entry.path, ec) || (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory))
+    return std::nullopt;
+  return "the file " + path_text(entry.path) + " is missing";
+}
+
 void launcher_launch(LauncherState& state, size_t index) {
   if (state.running || index >= state.library.size()) return;
   LibraryEntry& entry = state.library[index];
+  if (auto missing = launcher_missing_file(entry)) {
+    state.notice = *missing;
+    return;
+  }
   auto started = launcher_start_run(state.emulator, index, entry.path, state.data_folder / "work");
   if (auto* error = std::get_if<std::string>(&started)) {
     state.notice = *error;
@@ -289,6 +322,17 @@ void launcher_on_run_exit(LauncherState& state, FinishedRun finished) {
     state.report = ReportView{entry.name, std::move(report), std::move(finished.output)};
   }
   launcher_save_and_report(state);
+}
+
+void launcher_show_details(LauncherState& state, size_t index) {
+  if (index >= state.library.size()) return;
+  const LibraryEntry& e = state.library[index];
+  std::string text;
+  if (auto bytes = host_read_file(launcher_log_path(e, state.data_folder))) text.assign(bytes->begin(), bytes->end());
+  EmulatorReport report = launcher_build_report(text);
+  bool normal = e.status.kind == AppStatusKind::Played && !launcher_report_names_failure(report);
+  if (normal) report.message = std::string(kLauncherNormalEndMessage);
+  state.report = ReportView{e.name, std::move(report), std::move(text), normal};
 }
 
 std::vector<size_t> launcher_list_order(const std::vector<LibraryEntry>& library) {

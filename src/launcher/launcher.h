@@ -53,7 +53,14 @@ struct ReportView {
   std::string app_name;
   EmulatorReport report;
   std::string log_text;
+  // The log of a run that ended normally (exit status 0 or stopped by the user) with no failure in
+  // it: shown as such, not as a failure without a report.
+  bool normal_end = false;
 };
+
+// Whether the status is that of an app whose executable is 64-bit only (Unsupported with
+// kLauncher64BitReason).
+bool launcher_is_64bit_status(const AppStatus& status);
 
 // Wakes the window from any thread.
 using LauncherRepaint = std::function<void()>;
@@ -117,7 +124,13 @@ std::vector<std::filesystem::path> launcher_recheck_paths(const std::vector<Libr
 void launcher_check_thread(std::vector<std::filesystem::path> paths, std::filesystem::path emulator,
                            std::filesystem::path work, std::weak_ptr<LauncherChannel<CheckOutcome>> sender,
                            LauncherRepaint repaint);
+// Starts the entry's app when nothing runs; an entry whose file has gone is named in the notice
+// ("the file PATH is missing") instead.
 void launcher_launch(LauncherState& state, size_t entry);
+// The card's Details: the report of the entry's log file, into the report slot.
+void launcher_show_details(LauncherState& state, size_t entry);
+// "the file PATH is missing" when the entry's file has gone, otherwise nothing.
+std::optional<std::string> launcher_missing_file(const LibraryEntry& entry);
 void launcher_on_run_exit(LauncherState& state, FinishedRun finished);
 void launcher_save_and_report(LauncherState& state);
 // The status a failed check or run leaves.

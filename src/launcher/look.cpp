@@ -84,9 +84,12 @@ std::string launcher_initial(std::string_view name) {
   return std::string(name.substr(0, static_cast<size_t>(next)));
 }
 
-LauncherBadge launcher_status_badge(const LibraryEntry& entry, bool checking, uint64_t now) {
+LauncherBadge launcher_status_badge(const LibraryEntry& entry, bool checking, uint64_t now,
+                                    const std::optional<std::string>& missing) {
   if (checking) return {"Checking\u2026", color_muted, {}};
+  if (missing) return {"Missing file", color_hot, *missing};
   const AppStatus& s = entry.status;
+  if (launcher_is_64bit_status(s)) return {"Not supported", color_warning, s.reason};
   switch (s.kind) {
     case AppStatusKind::New: return {"Ready", color_muted, {}};
     case AppStatusKind::Played:
@@ -97,6 +100,15 @@ LauncherBadge launcher_status_badge(const LibraryEntry& entry, bool checking, ui
     case AppStatusKind::Damaged: return {"Damaged file", color_hot, "This copy is damaged and cannot run."};
   }
   return {"Ready", color_muted, {}};
+}
+
+LauncherBadge launcher_report_badge(const ReportView& view) {
+  const EmulatorReport& r = view.report;
+  if (view.normal_end) return {"Ended", color_success, {}};
+  if (r.damaged) return {"Damaged file", color_hot, {}};
+  if (r.message == kLauncher64BitReason) return {"Not supported", color_warning, {}};
+  if (r.unsupported) return {"Not supported yet", color_warning, {}};
+  return {"Stopped", color_hot, {}};
 }
 
 std::string launcher_lower(std::string_view text) {

@@ -47,8 +47,12 @@ struct LauncherBadge {
   LauncherColor color;
   std::string sentence;  // empty: none
 };
-// The badge and sentence of an entry; `checking` when its path is being re-checked. now in Unix seconds.
-LauncherBadge launcher_status_badge(const LibraryEntry& entry, bool checking, uint64_t now);
+// The badge and sentence of an entry; `checking` when its path is being re-checked, `missing` the
+// sentence of a file that has gone (launcher_missing_file). now in Unix seconds.
+LauncherBadge launcher_status_badge(const LibraryEntry& entry, bool checking, uint64_t now,
+                                    const std::optional<std::string>& missing = std::nullopt);
+// The badge of the report window when the report has no items.
+LauncherBadge launcher_report_badge(const ReportView& view);
 
 // "just now", "N min ago", "N h ago", "N days ago"; a last play in the future is "just now".
 std::string launcher_relative_time(uint64_t now, uint64_t last_played);

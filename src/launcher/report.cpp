@@ -98,6 +98,9 @@ EmulatorReport launcher_build_report(std::string_view output) {
     size_t n = report.items.size();
     report.message = "Uses " + std::to_string(n) + " feature" + (n == 1 ? "" : "s") + " Vornhaven does not implement yet";
     report.unsupported = true;
+  } else if (error && contains(*error, " is a 64-bit (arm64) executable: ")) {
+    // The emulator's refusal of a 64-bit app: what the card says from the start.
+    report.message = std::string(kLauncher64BitReason);
   } else if (error) {
     report.message = *error;
   } else if (crash && crash->starts_with("the app file is damaged")) {
@@ -106,9 +109,13 @@ EmulatorReport launcher_build_report(std::string_view output) {
   } else if (crash) {
     report.message = *crash;
   } else {
-    report.message = "The emulator stopped without a report";
+    report.message = std::string(kLauncherNoReportMessage);
   }
   return report;
+}
+
+bool launcher_report_names_failure(const EmulatorReport& report) {
+  return !report.items.empty() || report.damaged || report.message != kLauncherNoReportMessage;
 }
 
 }  // namespace vh

@@ -17,6 +17,16 @@ struct EmulatorReport {
 
 EmulatorReport launcher_build_report(std::string_view output);
 
+// The message of the report of the emulator's refusal of a 64-bit app (it has no items), and the
+// reason of the Unsupported status such an app has.
+inline constexpr std::string_view kLauncher64BitReason = "64-bit (arm64) app: only 32-bit apps run";
+// The message of a report whose output has none of the markers.
+inline constexpr std::string_view kLauncherNoReportMessage = "The emulator stopped without a report";
+// What the report of a normal end says instead.
+inline constexpr std::string_view kLauncherNormalEndMessage = "The app ended normally.";
+// Whether the output named a failure: an item, a crash, an error line or a damaged file.
+bool launcher_report_names_failure(const EmulatorReport& report);
+
 // Appends the text unless an equal one is in the list already.
 void launcher_push_unique(std::vector<std::string>& list, std::string text);
 

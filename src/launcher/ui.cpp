@@ -181,7 +181,12 @@ int launcher_program(int argc, char** argv) {
   bool quit = false, hovering = false, pending = true, frame_now = true;
   int extra_frames = 2;
   std::optional<SDL_Event> held;  // the first event of the next frame
+  // The X server's time of the last left-button release read: SDL hands each X event over just
+  // before the event it makes of it, and stamps its own when it reads it, which on a slow frame is
+  // long after the click.
+  std::optional<uint32_t> x_release;
   while (!quit) {
+    std::optional<uint32_t> click_time;
     int timeout = held || frame_now || extra_frames > 0 ? 0 : pending ? 250 : -1;
     frame_now = false;
     std::vector<fs::path> dropped;
@@ -210,7 +215,12 @@ int launcher_program(int argc, char** argv) {
           if (x.xclient.message_type == xdnd.enter) hovering = true;
           if (x.xclient.message_type == xdnd.leave || x.xclient.message_type == xdnd.drop) hovering = false;
         }
+        if (x.type == ButtonRelease && x.xbutton.button == Button1) x_release = uint32_t(x.xbutton.time);
       } else if (e.type != wake_event) {
+        if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT) {
+          click_time = x_release ? *x_release : e.button.timestamp;
+          x_release.reset();
+        }
         ImGui_ImplSDL2_ProcessEvent(&e);
         extra_frames = 2;
       }
@@ -229,6 +239,7 @@ int launcher_program(int argc, char** argv) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
+    view.set_click_time(click_time);
     if (view.draw(state, logo)) extra_frames = std::max(extra_frames, 2);
     if (!dropped.empty()) {
       state.notice.reset();

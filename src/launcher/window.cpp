@@ -610,7 +610,7 @@ float LauncherView::draw_card(LauncherState& state, size_t index, bool any_runni
   p.label(launcher_details_line(entry), 10, color_muted, column);
   bool checking = std::any_of(state.checking.begin(), state.checking.end(),
                               [&](const fs::path& c) { return launcher_same_path(c, entry.path); });
-  LauncherBadge b = launcher_status_badge(entry, checking, unix_now());
+  LauncherBadge b = launcher_status_badge(entry, checking, unix_now(), launcher_missing_file(entry));
   badge(p, b.text, b.color);
   if (!b.sentence.empty()) {
     ImGui::SameLine();
@@ -646,25 +646,22 @@ float LauncherView::draw_card(LauncherState& state, size_t index, bool any_runni
   return end.y - at.y;
 }
 
-namespace {
-
 // The requests of the card buttons, applied after the list was drawn; no entry is removed in a
-// frame that began with an app running.
-void apply_requests(LauncherState& state, const LauncherRequests& requests, bool running_at_start) {
+// frame that began with an app running. A Remove clicked within the double-click interval after the
+// click of a removal does nothing: the list has moved since, and the card under the pointer is
+// another one.
+void LauncherView::apply_requests(LauncherState& state, const LauncherRequests& requests, bool running_at_start) {
   if (requests.launch) launcher_launch(state, *requests.launch);
-  if (requests.details && *requests.details < state.library.size()) {
-    const LibraryEntry& e = state.library[*requests.details];
-    std::string text;
-    if (auto bytes = host_read_file(launcher_log_path(e, state.data_folder))) text.assign(bytes->begin(), bytes->end());
-    state.report = ReportView{e.name, launcher_build_report(text), std::move(text)};
-  }
+  if (requests.details) launcher_show_details(state, *requests.details);
   if (requests.remove && !running_at_start && *requests.remove < state.library.size()) {
+    const uint32_t interval = static_cast<uint32_t>(ImGui::GetIO().MouseDoubleClickTime * 1000);
+    uint32_t click = click_ms_.value_or(static_cast<uint32_t>(ImGui::GetTime() * 1000));
+    if (last_removal_ms_ && static_cast<uint32_t>(click - *last_removal_ms_) < interval) return;
+    last_removal_ms_ = click;
     state.library.erase(state.library.begin() + static_cast<std::ptrdiff_t>(*requests.remove));
     launcher_save_and_report(state);
   }
 }
-
-}  // namespace
 
 // The bar across the top: the logo, the title and tag line, the search field and the add button.
 void LauncherView::draw_header(std::optional<unsigned> logo) {
@@ -888,12 +885,8 @@ void LauncherView::draw_report(LauncherState& state) {
         ImGui::PopStyleVar(3);
         ImGui::PopStyleColor();
       } else {
-        if (view.report.damaged)
-          badge(p, "Damaged file", color_hot);
-        else if (view.report.unsupported)
-          badge(p, "Not supported yet", color_warning);
-        else
-          badge(p, "Stopped", color_hot);
+        LauncherBadge b = launcher_report_badge(view);
+        badge(p, b.text, b.color);
         ImGui::PushFont(body);
         ImGui::TextWrapped("%s", view.report.message.c_str());
         ImGui::PopFont();

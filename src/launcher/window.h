@@ -40,6 +40,9 @@ class LauncherView {
   void release();
   // How many icon files were read and decoded so far.
   size_t icon_decodes() const { return icon_decodes_; }
+  // The time of the left-button release handed to the GUI in this frame, in milliseconds of the
+  // window system's clock: clicks are timed as the user made them, however late a frame takes them.
+  void set_click_time(std::optional<uint32_t> ms) { click_ms_ = ms; }
 
  private:
   std::unique_ptr<LauncherFonts> fonts_;
@@ -48,6 +51,8 @@ class LauncherView {
   std::string search_;
   size_t icon_decodes_ = 0;
   bool report_shown_ = false;
+  std::optional<uint32_t> click_ms_, last_removal_ms_;
+  void apply_requests(LauncherState& state, const struct LauncherRequests& requests, bool running_at_start);
   std::optional<unsigned> icon(const LibraryEntry& entry);
   // Returns the card's height.
   float draw_card(LauncherState& state, size_t index, bool any_running, struct LauncherRequests& requests);

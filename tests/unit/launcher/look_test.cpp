@@ -79,6 +79,8 @@ TEST(LauncherLook, BadgesFollowTheStatus) {
            {{AppStatusKind::Unsupported, "Class Foo"}, false, "Not supported yet", color_warning, "Needs Foo"},
            {{AppStatusKind::Crashed, "boom"}, false, "Stopped", color_hot, "Boom"},
            {{AppStatusKind::Damaged, ""}, false, "Damaged file", color_hot, "This copy is damaged and cannot run."},
+           {{AppStatusKind::Unsupported, std::string(kLauncher64BitReason)}, false, "Not supported", color_warning,
+            "64-bit (arm64) app: only 32-bit apps run"},
            {{AppStatusKind::Damaged, ""}, true, "Checking\u2026", color_muted, ""}}) {
     e.status = c.status;
     LauncherBadge b = launcher_status_badge(e, c.checking, 100 + 150);

@@ -50,6 +50,12 @@ TEST(LauncherReport, MarkersGiveItemsAndTheMessage) {
     EXPECT_EQ(r.unsupported, !c.items.empty()) << c.output;
     EXPECT_EQ(r.damaged, c.damaged) << c.output;
   }
+  // The emulator's refusal of a 64-bit app says what the app's card says.
+  EmulatorReport wide = launcher_build_report(
+      "error: /a/Game is a 64-bit (arm64) executable: only 32-bit ARM apps (armv6, armv7, armv7s) run\n");
+  EXPECT_TRUE(wide.items.empty());
+  EXPECT_EQ(wide.message, kLauncher64BitReason);
+  EXPECT_FALSE(wide.unsupported);
 }
 
 TEST(LauncherReport, BytesThatAreNoTextDoNotStopIt) {

@@ -7,8 +7,10 @@
 #include <thread>
 #include <unistd.h>
 
+#include "app/test_apps.h"
 #include "common/host_file.h"
 #include "common/png.h"
+#include "launcher/look.h"
 
 namespace vh {
 namespace {
@@ -69,7 +71,7 @@ TEST(LauncherAdd, RefusedFilesNameThemselvesInTheNotice) {
   EXPECT_TRUE(s.library.empty());
 }
 
-TEST(LauncherAdd, MergeKeepsStatusAndLastPlayedAndEmptyIdsMatchByPath) {
+TEST(LauncherAdd, MergeKeepsLastPlayedAndEmptyIdsMatchByPath) {
   LauncherState s;
   s.data_folder = fresh("merge");
   s.library = {entry("/a.ipa", "com.a", 10), entry("/n1.ipa", "", 11)};
@@ -88,7 +90,7 @@ TEST(LauncherAdd, MergeKeepsStatusAndLastPlayedAndEmptyIdsMatchByPath) {
   EXPECT_EQ(s.library[0].version, "2");
   EXPECT_EQ(s.library[0].added, 99u);
   EXPECT_EQ(s.library[0].last_played, 50u);
-  EXPECT_EQ(s.library[0].status, (AppStatus{AppStatusKind::Crashed, "x"}));
+  EXPECT_EQ(s.library[0].status, AppStatus{});  // another file: its status starts afresh
   EXPECT_EQ(s.library[0].checked_with, "");
   EXPECT_EQ(s.library[1].added, 13u);
   EXPECT_EQ(s.library[2].path, "/n2.ipa");
@@ -192,7 +194,8 @@ TEST(LauncherRun, ClosingStopsTheRunAsPlayed) {
   LauncherState s;
   s.data_folder = fresh("close");
   s.emulator = VH_TEST_CHILD;
-  s.library = {entry("o6869:L", "com.loop")};
+  fs::create_directories(s.data_folder / "o6869:L");  // the test child reads its steps from the name
+  s.library = {entry((s.data_folder / "o6869:L").c_str(), "com.loop")};
   launcher_launch(s, 0);
   ASSERT_TRUE(s.running);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -259,6 +262,108 @@ TEST(LauncherAdd, IconsAreStoredAtMost128PixelsWide) {
     EXPECT_EQ(std::get<CgImageState>(decoded).width, c.stored);
     EXPECT_EQ(std::get<CgImageState>(decoded).height, c.stored);
     EXPECT_EQ(e.name, "Greeter");
+  }
+}
+
+}  // namespace
+}  // namespace vh
+
+namespace vh {
+namespace {
+
+// The card of an app follows the file it was made from: a file of the same app added from
+// elsewhere starts its status afresh and says so, a file that has gone is named as missing, and a
+// 64-bit-only file gets a card that says it cannot run, also after a check or run of it.
+TEST(LauncherCards, ReplacedMissingAnd64BitFiles) {
+  fs::path data = fresh("cards");
+  fs::path apps = data / "apps";
+  test::make_app(apps / "Game.app");
+  test::make_app(apps / "Wide.app", test::tiny_macho(0x0100000C, 0), test::info_dict("Game", "com.example.wide"));
+  test::Bytes header;  // a 64-bit ARM header alone
+  for (uint32_t word : {0xFEEDFACFu, 0x0100000Cu, 0u, 2u, 0u, 0u, 0u, 0u}) test::put32(header, word);
+  test::make_app(apps / "Header.app", header, test::info_dict("Game", "com.example.header"));
+  const std::string refused = "error: " + (apps / "Wide.app" / "Game").string() +
+                              " is a 64-bit (arm64) executable: only 32-bit ARM apps (armv6, armv7, armv7s) run\n";
+
+  struct Case {
+    const char* what;
+    std::function<void(LauncherState&)> act;
+    const char* badge;
+    std::string sentence;
+    std::optional<std::string> notice;
+  };
+  LibraryEntry old = entry("/old/Game.ipa", "com.example.game");
+  old.name = "Game";
+  old.status = {AppStatusKind::Crashed, "boom"};
+  auto add = [&](const fs::path& path) {
+    return [&, path](LauncherState& s) {
+      auto made = launcher_add_app(path, data);
+      ASSERT_TRUE(std::holds_alternative<LibraryEntry>(made)) << std::get<std::string>(made);
+      launcher_apply_add(s, {path, std::get<LibraryEntry>(made)});
+    };
+  };
+  const Case cases[] = {
+      {"the same app from another file", add(apps / "Game.app"), "Ready", "",
+       "Game now uses " + (apps / "Game.app").string() + " in place of /old/Game.ipa"},
+      {"a file that has gone", [&](LauncherState& s) { launcher_launch(s, 0); }, "Missing file",
+       "the file /old/Game.ipa is missing", "the file /old/Game.ipa is missing"},
+      {"a 64-bit app", add(apps / "Wide.app"), "Not supported", std::string(kLauncher64BitReason), std::nullopt},
+      {"a 64-bit header without an entry", add(apps / "Header.app"), "Not supported",
+       std::string(kLauncher64BitReason), std::nullopt},
+      {"a 64-bit app checked", [&](LauncherState& s) {
+         s.library.back().path = apps / "Wide.app";
+         launcher_apply_check(s, {apps / "Wide.app", refused, false});
+       }, "Not supported", std::string(kLauncher64BitReason), std::nullopt},
+      {"a 64-bit app run", [&](LauncherState& s) {
+         s.library.back().path = apps / "Wide.app";
+         launcher_on_run_exit(s, {refused, s.library.size() - 1, false, false});
+       },
+       "Not supported", std::string(kLauncher64BitReason), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    LauncherState s;
+    s.data_folder = data;
+    s.emulator = "/nonexistent/vornhaven";
+    s.library = {old};
+    s.pending_adds = 1;
+    c.act(s);
+    const LibraryEntry& e = s.library.back();
+    LauncherBadge b = launcher_status_badge(e, false, 0, launcher_missing_file(e));
+    EXPECT_EQ(b.text, c.badge) << c.what;
+    EXPECT_EQ(b.sentence, c.sentence) << c.what;
+    EXPECT_EQ(s.notice, c.notice) << c.what;
+    EXPECT_FALSE(s.running) << c.what;
+  }
+}
+
+// A run that ended normally has no failure to report: its Details show its log as a normal end.
+// One that exited with status 0 but printed a failure, or crashed, shows that failure.
+TEST(LauncherCards, DetailsOfANormalEnd) {
+  struct Case {
+    const char* output;
+    bool clean, stopped;
+    bool normal;
+    const char* badge;
+    const char* message;
+  } cases[] = {
+      {"hello\n", true, false, true, "Ended", "The app ended normally."},
+      {"", false, true, true, "Ended", "The app ended normally."},
+      {"guest crash: boom\n", true, false, false, "Stopped", "boom"},
+      {"guest crash: boom\n", false, false, false, "Stopped", "boom"},
+      {"quiet\n", false, false, false, "Stopped", "The emulator stopped without a report"},
+  };
+  for (const Case& c : cases) {
+    LauncherState s;
+    s.data_folder = fresh("details");
+    s.library = {entry("/a.ipa", "com.a")};
+    launcher_on_run_exit(s, {c.output, 0, c.clean, c.stopped});
+    s.report.reset();
+    launcher_show_details(s, 0);
+    ASSERT_TRUE(s.report) << c.output;
+    EXPECT_EQ(s.report->normal_end, c.normal) << c.output;
+    EXPECT_EQ(launcher_report_badge(*s.report).text, c.badge) << c.output;
+    EXPECT_EQ(s.report->report.message, c.message) << c.output;
+    EXPECT_EQ(s.report->log_text, c.output) << "the log stays reachable";
   }
 }
 

@@ -507,6 +507,49 @@ TEST_F(LauncherWindow, ScriptedAddLaunchReportSearchAndRemove) {
   EXPECT_EQ(wait(pid), 0);
 }
 
+// A double click on Remove removes one app: the second click lands on the card that slid under
+// the pointer, within the double-click interval of the removal, and does nothing.
+TEST_F(LauncherWindow, TwoQuickClicksOnRemoveRemoveOneApp) {
+  std::vector<LibraryEntry> entries;
+  for (const char* name : {"LauncherGreeter", "LauncherFault", "LauncherLoop"}) {
+    LibraryEntry e;
+    e.path = kApps / (std::string(name) + ".app");
+    e.name = name;
+    e.bundle_id = std::string("com.vornhaven.test.") + name;
+    e.added = 100 - entries.size();  // listed in this order
+    entries.push_back(e);
+  }
+  ASSERT_FALSE(launcher_save_library(data_, entries).has_value());
+  pid_t pid = -1;
+  unsigned long w = start_with_window({}, pid);
+  ASSERT_NE(w, 0u) << file(dir_ / "stderr");
+  const int card_mid = 76 + 14 + 48;
+  Grab g = await_grab(w, [&](const Grab& shot) { return white_button(shot, card_mid - 13, 400) > 0; });
+  int launch = white_button(g, card_mid - 13, 400);
+  ASSERT_GT(launch, 0);
+  auto remove = pills(g, card_mid - 16, card_mid + 16, white_end(g, launch, card_mid - 13) + 4, 930);
+  ASSERT_EQ(remove.size(), 1u);  // no log yet: Remove alone
+  // The pointer stays on the button throughout: the launcher reads where it is when it takes a
+  // click, which may be after the test has sent more.
+  int x = (remove[0].first + remove[0].second) / 2;
+  auto double_click = std::chrono::steady_clock::now();
+  click(w, x, card_mid);
+  click(w, x, card_mid);
+  // Once the double-click interval (0.3 s) is over, a click on the second card's Remove removes
+  // the last app; with it taken, so were the two clicks before it.
+  std::this_thread::sleep_until(double_click + std::chrono::milliseconds(600));
+  click(w, x, card_mid + 96 + 10);
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (const LibraryEntry& e : library()) out.push_back(e.name);
+    return out;
+  };
+  await_true([&] { return names() == std::vector<std::string>{"LauncherFault"}; });
+  EXPECT_EQ(names(), std::vector<std::string>{"LauncherFault"});
+  ASSERT_TRUE(launcher_test_close_window("Vornhaven"));
+  EXPECT_EQ(wait(pid), 0);
+}
+
 TEST_F(LauncherWindow, RunningAppShowsInTheFooterAndItsCardUntilStop) {
   pid_t pid = -1;
   unsigned long w = start_with_window({(kApps / "LauncherLoop.app").string()}, pid);
