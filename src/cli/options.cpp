@@ -1,5 +1,7 @@
 #include "cli/options.h"
 
+#include "app/bundle.h"
+
 #include <CLI/CLI.hpp>
 
 #include <unistd.h>
@@ -123,8 +125,8 @@ std::optional<std::string> cli_check_screenshot_path(const std::filesystem::path
   std::filesystem::path folder = path.parent_path();
   if (folder.empty()) folder = ".";
   std::error_code ec;
-  if (!std::filesystem::is_directory(folder, ec)) return "the folder " + folder.string() + " does not exist";
-  if (::access(folder.c_str(), W_OK | X_OK) != 0) return "the folder " + folder.string() + " is not writable";
+  if (!std::filesystem::is_directory(folder, ec)) return "the folder " + path_text(folder) + " does not exist";
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return "the folder " + path_text(folder) + " is not writable";
   return std::nullopt;
 }
 

@@ -58,7 +58,7 @@ std::string macho_error_display(const MachOError& error) {
     case MachOError::Kind::Truncated: return "truncated mach-o";
     case MachOError::Kind::NoArmSlice: return "no suitable arm slice in fat binary";
     case MachOError::Kind::MissingEntry: return "missing entry point";
-    case MachOError::Kind::Arm64Only: return macho_arm64_refusal("the executable");
+    case MachOError::Kind::Arm64Only: return macho_arm64_refusal("the file");
     case MachOError::Kind::Message: break;
   }
   return error.text;

@@ -507,6 +507,32 @@ TEST_F(LauncherWindow, ScriptedAddLaunchReportSearchAndRemove) {
   EXPECT_EQ(wait(pid), 0);
 }
 
+// A run that ended normally is no failure: its Details show it in the green of a good end, not the
+// red "Stopped" of a run that stopped without a report.
+TEST_F(LauncherWindow, DetailsOfANormalEndAreNoFailure) {
+  pid_t pid = -1;
+  unsigned long w = start_with_window({"--play", (kApps / "LauncherGreeter.ipa").string()}, pid);
+  ASSERT_NE(w, 0u) << file(dir_ / "stderr");
+  await_true([&] { return !library().empty() && library()[0].status.kind == AppStatusKind::Played; });
+  ASSERT_EQ(library()[0].status.kind, AppStatusKind::Played);
+  const int card_mid = 76 + 14 + 48;
+  std::vector<std::pair<int, int>> buttons;
+  await_grab(w, [&](const Grab& g) {
+    int launch = white_button(g, card_mid - 13, 400);
+    if (launch > 0) buttons = pills(g, card_mid - 16, card_mid + 16, white_end(g, launch, card_mid - 13) + 4, 930);
+    return buttons.size() == 2;  // Details and Remove, once the log is there
+  });
+  ASSERT_EQ(buttons.size(), 2u);
+  click(w, (buttons[0].first + buttons[0].second) / 2, card_mid);
+  Grab g = expect_probes_soon(w, {{"report window left", 172, 330, 175, 330, 13, 13, 24}});
+  int green = 0;
+  for (int y = 200; y < 460; ++y)
+    for (int x = 180; x < 780; ++x) green += near(g.pixels[size_t(y) * size_t(g.width) + size_t(x)], {96, 214, 150}, 40);
+  EXPECT_GT(green, 0) << "the report's badge is the green of a good end";
+  ASSERT_TRUE(launcher_test_close_window("Vornhaven"));
+  EXPECT_EQ(wait(pid), 0);
+}
+
 // A double click on Remove removes one app: the second click lands on the card that slid under
 // the pointer, within the double-click interval of the removal, and does nothing.
 TEST_F(LauncherWindow, TwoQuickClicksOnRemoveRemoveOneApp) {
@@ -535,6 +561,7 @@ TEST_F(LauncherWindow, TwoQuickClicksOnRemoveRemoveOneApp) {
   auto double_click = std::chrono::steady_clock::now();
   click(w, x, card_mid);
   click(w, x, card_mid);
+  await_true([&] { return library().size() <= 2; });  // the first click was taken where it was made
   // Once the double-click interval (0.3 s) is over, a click on the second card's Remove removes
   // the last app; with it taken, so were the two clicks before it.
   std::this_thread::sleep_until(double_click + std::chrono::milliseconds(600));

@@ -29,7 +29,7 @@ TEST(MachOErrors, DisplayTexts) {
   EXPECT_EQ(macho_error_display(MachOError::no_arm_slice()), "no suitable arm slice in fat binary");
   EXPECT_EQ(macho_error_display(MachOError::missing_entry()), "missing entry point");
   EXPECT_EQ(macho_error_display(MachOError::arm64_only()),
-            "the executable is a 64-bit (arm64) executable: only 32-bit ARM apps (armv6, armv7, armv7s) run");
+            "the file is a 64-bit (arm64) executable: only 32-bit ARM apps (armv6, armv7, armv7s) run");
   EXPECT_EQ(macho_error_display(MachOError::message("uleb128 overflow")), "uleb128 overflow");
 }
 
