@@ -132,7 +132,7 @@ uint32_t ui_next_orientation(uint32_t o) {
 
 std::vector<UiTapTouch> ui_take_due_taps(UiKitState& s, double now, float width, float height) {
   std::vector<UiTapTouch> began, ended;
-  // Releases already queued first, so the presses taken below wait for a later tick.
+  // Releases already queued first, so the releases of the presses taken below wait for a later tick.
   for (auto it = s.pending_releases.begin(); it != s.pending_releases.end();) {
     if (it->seconds <= now) {
       ended.push_back({2, it->x / width, it->y / height});
@@ -150,8 +150,11 @@ std::vector<UiTapTouch> ui_take_due_taps(UiKitState& s, double now, float width,
       ++it;
     }
   }
-  began.insert(began.end(), ended.begin(), ended.end());
-  return began;
+  // A release queued by an earlier tick goes before the presses of this one: when a frame stalls
+  // past a tap's hold, its release and the next tap's press come due together, and a press handed
+  // out first would land on the touch still down and lose the earlier tap's release.
+  ended.insert(ended.end(), began.begin(), began.end());
+  return ended;
 }
 
 void ui_view_animation_schedule_stop(Environment& env, GuestAddr receiver, GuestAddr selector, uint32_t a1,

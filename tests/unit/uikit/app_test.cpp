@@ -84,11 +84,12 @@ TEST(UiTaps, BeginAtTheDueTickAndEndATenthAfterIt) {
   EXPECT_TRUE(ui_take_due_taps(s, 2.1499, 320, 480).empty());  // released 0.1 s after the tick, not the tap
   EXPECT_EQ(ui_take_due_taps(s, 2.15, 320, 480), (std::vector<UiTapTouch>{{2, 0.5f, 0.5f}}));
   // In landscape the point is divided by the landscape size; a press and an older release due in
-  // one tick come presses first.
+  // one tick (a stalled frame) come the release first, so the earlier touch ends before the next
+  // begins.
   s.pending_taps.push_back({240, 160, 3.0f});
   s.pending_releases = {{120, 80, 3.0f}};
   EXPECT_EQ(ui_take_due_taps(s, 3.0, 480, 320),
-            (std::vector<UiTapTouch>{{0, 0.5f, 0.5f}, {2, 0.25f, 0.25f}}));
+            (std::vector<UiTapTouch>{{2, 0.25f, 0.25f}, {0, 0.5f, 0.5f}}));
   EXPECT_EQ(s.pending_taps.size(), 1u);  // the tap at 5 s waits
 }
 
