@@ -1,6 +1,8 @@
 // OpenGL ES figures, measured in one run on a private Xvfb display with Mesa's software renderer:
 //   gles.call_vs_host_call               a pass-through GL call with the context loaded (glDepthMask)
 //                                        against a bare leaf host call (strlen of one character)
+//   gles.bind_call_vs_host_call          a call that names an object (glBindTexture of the app's own
+//                                        texture, its name turned into the host's) against the same
 //   gles.client_array_draw_vs_buffer_draw  a 1,000-vertex draw from a client array staged through
 //                                        the streaming buffer against the same draw from a buffer
 //   gles.present_ms                      a clear and presentRenderbuffer: of a 640 × 960
@@ -49,6 +51,7 @@ int main() {
   double pass = p.per_op("bench_pass_through", n);
   double host = p.per_op("bench_host_call", n);
   report("gles.call_vs_host_call", pass / host, "x");
+  report("gles.bind_call_vs_host_call", p.per_op("bench_bind_call", n) / host, "x");
 
   double client = p.per_op("bench_client_draw", 2000);
   double buffer = p.per_op("bench_buffer_draw", 2000);

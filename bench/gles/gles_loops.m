@@ -50,6 +50,14 @@ unsigned bench_pass_through(unsigned n) {
     return n;
 }
 
+/* A call that names an object: binding the app's own texture, n times. */
+static GLuint g_bound;
+unsigned bench_bind_call(unsigned n) {
+    if (!g_bound) glGenTextures(1, &g_bound);
+    for (unsigned i = 0; i < n; i++) glBindTexture(GL_TEXTURE_2D, g_bound);
+    return n;
+}
+
 /* A bare leaf host call, n times. */
 unsigned bench_host_call(unsigned n) {
     unsigned sum = 0;
