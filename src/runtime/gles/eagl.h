@@ -1,6 +1,6 @@
 // EAGLContext and EAGLSharegroup: guest rendering contexts for OpenGL ES 1.1 or 2.0, the current
 // context, renderbuffer storage from a CAEAGLLayer and presenting a renderbuffer through the
-// compositor. A share group has no effect: every guest context shares the host's names.
+// compositor. A share group has no effect: every guest context shares the app's GL names.
 #pragma once
 #include <cstdint>
 #include <span>

@@ -190,32 +190,74 @@ void vertex_attrib_v(Environment& env, uint32_t index, GuestAddr values) {
   if constexpr (N == 4) h.VertexAttrib4fv(index, v);
 }
 
+// ---- programs and shaders: the app's names go to the host as the host's
+
+uint32_t program_name(Environment& env, uint32_t name) {
+  return gl_host_name(gl_state(env).names, GlObjectKind::program, name);
+}
+
+// A pass-through whose every argument names a program or a shader.
+template <auto M>
+struct PassNamed;
+template <class R, class... A, HostGlCommand<R (*)(A...)> HostGlFunctions::*M>
+struct PassNamed<M> {
+  static R call(Environment& env, A... names) {
+    gl_call_guard(env);
+    const GlState& gl = gl_state(env);
+    return (gl_host(env).*M)(gl_host_name(gl.names, GlObjectKind::program, names)...);
+  }
+};
+
+uint32_t _glCreateShader(Environment& env, uint32_t type) {
+  gl_call_guard(env);
+  uint32_t host = gl_host(env).CreateShader(type);
+  return gl_name_host_object(gl_state(env).names, GlObjectKind::program, host);
+}
+
+uint32_t _glCreateProgram(Environment& env) {
+  gl_call_guard(env);
+  uint32_t host = gl_host(env).CreateProgram();
+  return gl_name_host_object(gl_state(env).names, GlObjectKind::program, host);
+}
+
+// A program in use or a shader still attached lives on after its deletion, and keeps its name
+// until the host lets it go.
+template <auto Delete, auto Is>
+void delete_named(Environment& env, uint32_t name) {
+  gl_call_guard(env);
+  uint32_t host = program_name(env, name);
+  HostGlFunctions& h = gl_host(env);
+  (h.*Delete)(host);
+  if (host != 0 && host != kGlNoHostObject && !(h.*Is)(host))
+    gl_forget_host_object(gl_state(env).names, GlObjectKind::program, host);
+}
+
 // ---- single values, names and texts
 
 template <auto M>
 void get_object_iv(Environment& env, uint32_t object, uint32_t pname, GuestAddr params) {
   gl_call_guard(env);
   GLint v = 0;
-  (gl_host(env).*M)(object, pname, &v);
+  (gl_host(env).*M)(program_name(env, object), pname, &v);
   env_memory(env).write_u32(params, uint32_t(v));
 }
 
 int32_t _glGetAttribLocation(Environment& env, uint32_t program, GuestAddr name) {
   gl_call_guard(env);
   std::string text = env_memory(env).read_cstring(name);
-  return gl_host(env).GetAttribLocation(program, text.c_str());
+  return gl_host(env).GetAttribLocation(program_name(env, program), text.c_str());
 }
 
 int32_t _glGetUniformLocation(Environment& env, uint32_t program, GuestAddr name) {
   gl_call_guard(env);
   std::string text = env_memory(env).read_cstring(name);
-  return gl_host(env).GetUniformLocation(program, text.c_str());
+  return gl_host(env).GetUniformLocation(program_name(env, program), text.c_str());
 }
 
 void _glBindAttribLocation(Environment& env, uint32_t program, uint32_t index, GuestAddr name) {
   gl_call_guard(env);
   std::string text = env_memory(env).read_cstring(name);
-  gl_host(env).BindAttribLocation(program, index, text.c_str());
+  gl_host(env).BindAttribLocation(program_name(env, program), index, text.c_str());
 }
 
 // Writes a text a host reader returned into the app's length and buffer (bufSize > 0: at most
@@ -240,8 +282,9 @@ std::vector<char> text_buffer(int32_t buf_size, GLint host_length) {
 }
 
 template <auto Reader, auto Query, GLenum LengthName>
-void text_reader(Environment& env, uint32_t object, int32_t buf_size, GuestAddr length, GuestAddr buf) {
+void text_reader(Environment& env, uint32_t name, int32_t buf_size, GuestAddr length, GuestAddr buf) {
   gl_call_guard(env);
+  const uint32_t object = program_name(env, name);
   HostGlFunctions& h = gl_host(env);
   GLint host_length = 0;
   (h.*Query)(object, LengthName, &host_length);
@@ -252,9 +295,10 @@ void text_reader(Environment& env, uint32_t object, int32_t buf_size, GuestAddr 
 }
 
 template <auto Reader, GLenum MaxLengthName>
-void active_reader(Environment& env, uint32_t program, uint32_t index, int32_t buf_size, GuestAddr length,
+void active_reader(Environment& env, uint32_t app_program, uint32_t index, int32_t buf_size, GuestAddr length,
                    GuestAddr size, GuestAddr type, GuestAddr name) {
   gl_call_guard(env);
+  const uint32_t program = program_name(env, app_program);
   HostGlFunctions& h = gl_host(env);
   GLint host_length = 0;
   h.GetProgramiv(program, MaxLengthName, &host_length);
@@ -269,9 +313,10 @@ void active_reader(Environment& env, uint32_t program, uint32_t index, int32_t b
   if (type) env_memory(env).write_u32(type, t);
 }
 
-void _glGetAttachedShaders(Environment& env, uint32_t program, int32_t max_count, GuestAddr count,
+void _glGetAttachedShaders(Environment& env, uint32_t app_program, int32_t max_count, GuestAddr count,
                            GuestAddr shaders) {
   gl_call_guard(env);
+  const uint32_t program = program_name(env, app_program);
   HostGlFunctions& h = gl_host(env);
   GLint attached = 0;
   h.GetProgramiv(program, GL_ATTACHED_SHADERS, &attached);
@@ -282,6 +327,8 @@ void _glGetAttachedShaders(Environment& env, uint32_t program, int32_t max_count
   h.GetAttachedShaders(program, room, &returned, names.data());
   if (count) env_memory(env).write_u32(count, uint32_t(returned));
   int32_t n = std::min<int32_t>(returned, room);
+  for (int32_t i = 0; i < n; ++i)
+    names[size_t(i)] = gl_app_name(gl_state(env).names, GlObjectKind::program, names[size_t(i)]);
   if (n > 0) write_words(env, shaders, std::span(names.data(), size_t(n)));
 }
 
@@ -318,8 +365,9 @@ uint32_t uniform_components_at(HostGlFunctions& h, uint32_t program, int32_t loc
 }
 
 template <bool Int>
-void get_uniform(Environment& env, uint32_t program, int32_t location, GuestAddr params) {
+void get_uniform(Environment& env, uint32_t app_program, int32_t location, GuestAddr params) {
   gl_call_guard(env);
+  const uint32_t program = program_name(env, app_program);
   HostGlFunctions& h = gl_host(env);
   uint32_t count = uniform_components_at(h, program, location);
   std::array<uint32_t, 16> words{};
@@ -344,7 +392,7 @@ void _glShaderSource(Environment& env, uint32_t shader, int32_t count, GuestAddr
   }
   const GLchar* p = text.c_str();
   GLint n = GLint(text.size());
-  gl_host(env).ShaderSource(shader, 1, &p, &n);
+  gl_host(env).ShaderSource(program_name(env, shader), 1, &p, &n);
 }
 
 void _glShaderBinary(Environment& env, int32_t, GuestAddr, uint32_t, GuestAddr, int32_t) {
@@ -406,6 +454,8 @@ GuestAddr _glGetString(Environment& env, uint32_t name) {
   return addr;
 }
 
+#define VH_GL_NAMED(name) {"_gl" #name, host_fn<&PassNamed<&HostGlFunctions::name>::call>, HostCallKind::leaf}
+
 constexpr HostFunctionEntry kStateFunctions[] = {
     VH_GL_FN("_glGetError", &_glGetError),
     VH_GL_FN("_glInsertEventMarkerEXT", &_glDebugMarker),
@@ -440,19 +490,19 @@ constexpr HostFunctionEntry kStateFunctions[] = {
     VH_GL_PASS(ClearColor),
     VH_GL_PASS(Flush),
     VH_GL_PASS(Finish),
-    VH_GL_PASS(CreateShader),
-    VH_GL_PASS(DeleteShader),
-    VH_GL_PASS(CompileShader),
-    VH_GL_PASS(CreateProgram),
-    VH_GL_PASS(DeleteProgram),
-    VH_GL_PASS(AttachShader),
-    VH_GL_PASS(DetachShader),
-    VH_GL_PASS(LinkProgram),
-    VH_GL_PASS(UseProgram),
-    VH_GL_PASS(ValidateProgram),
+    VH_GL_FN("_glCreateShader", &_glCreateShader),
+    VH_GL_FN("_glDeleteShader", (&delete_named<&HostGlFunctions::DeleteShader, &HostGlFunctions::IsShader>)),
+    VH_GL_NAMED(CompileShader),
+    VH_GL_FN("_glCreateProgram", &_glCreateProgram),
+    VH_GL_FN("_glDeleteProgram", (&delete_named<&HostGlFunctions::DeleteProgram, &HostGlFunctions::IsProgram>)),
+    VH_GL_NAMED(AttachShader),
+    VH_GL_NAMED(DetachShader),
+    VH_GL_NAMED(LinkProgram),
+    VH_GL_NAMED(UseProgram),
+    VH_GL_NAMED(ValidateProgram),
     VH_GL_PASS(ReleaseShaderCompiler),
-    VH_GL_PASS(IsProgram),
-    VH_GL_PASS(IsShader),
+    VH_GL_NAMED(IsProgram),
+    VH_GL_NAMED(IsShader),
     VH_GL_PASS(Uniform1f),
     VH_GL_PASS(Uniform2f),
     VH_GL_PASS(Uniform3f),
@@ -502,6 +552,8 @@ constexpr HostFunctionEntry kStateFunctions[] = {
     VH_GL_FN("_glHint", &_glHint),
     VH_GL_FN("_glGetString", &_glGetString),
 };
+
+#undef VH_GL_NAMED
 
 }  // namespace
 

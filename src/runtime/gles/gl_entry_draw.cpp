@@ -334,7 +334,8 @@ std::optional<std::array<float, 4>> get_vertex_attrib(Environment& env, uint32_t
     case GL_VERTEX_ATTRIB_ARRAY_STRIDE: return std::array<float, 4>{float(a.stride)};
     case GL_VERTEX_ATTRIB_ARRAY_TYPE: return std::array<float, 4>{float(a.type == 0 ? GL_FLOAT : a.type)};
     case GL_VERTEX_ATTRIB_ARRAY_NORMALIZED: return std::array<float, 4>{a.normalized ? 1.0f : 0.0f};
-    case GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING: return std::array<float, 4>{float(a.buffer)};
+    case GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING:
+      return std::array<float, 4>{float(gl_app_name(gl_state(env).names, GlObjectKind::buffer, a.buffer))};
     case GL_CURRENT_VERTEX_ATTRIB: {
       std::array<float, 4> v{};
       gl_host(env).GetVertexAttribfv(index, GL_CURRENT_VERTEX_ATTRIB, v.data());

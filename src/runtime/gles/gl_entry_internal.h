@@ -43,12 +43,13 @@ const uint8_t* guest_range(Environment& env, GuestAddr addr, uint64_t length);
 std::vector<uint32_t> read_words(Environment& env, GuestAddr addr, int32_t n);
 void write_words(Environment& env, GuestAddr addr, std::span<const uint32_t> words);
 
-// glDelete*: reads max(n, 0) names (the whole list checked first) and hands them to the host's
-// delete command; returns the names for the caller's bookkeeping.
-template <auto Delete>
+// glDelete*: reads max(n, 0) app names (the whole list checked first), drops them and hands the
+// host objects they stood for to the host's delete command; returns those host names for the
+// caller's bookkeeping. Names that stand for nothing are passed over.
+template <auto Delete, GlObjectKind Kind>
 std::vector<uint32_t> delete_names(Environment& env, int32_t n, GuestAddr names) {
-  std::vector<uint32_t> list = read_words(env, names, n);
-  (gl_host(env).*Delete)(GLsizei(list.size()), list.data());
+  std::vector<uint32_t> list = gl_take_host_names(gl_state(env).names, Kind, read_words(env, names, n));
+  if (!list.empty()) (gl_host(env).*Delete)(GLsizei(list.size()), list.data());
   return list;
 }
 

@@ -25,14 +25,33 @@ constexpr GLenum kWriteOnly = 0x88B9, kBufferAccess = 0x88BB, kBufferMapped = 0x
 
 // ---- names
 
-template <auto Gen>
+template <auto Gen, GlObjectKind Kind>
 void gen_names(Environment& env, int32_t n, GuestAddr names) {
   gl_call_guard(env);
   if (n <= 0) return;
   guest_range(env, names, uint64_t(n) * 4);  // the app's list is checked before the host allocates
   std::vector<GLuint> made(size_t(n), 0);
   (gl_host(env).*Gen)(n, made.data());
+  GlState& gl = gl_state(env);
+  for (GLuint& name : made) name = gl_name_host_object(gl.names, Kind, name);
   write_words(env, names, made);
+}
+
+// glIs*: false for a name that stands for nothing, else the host's answer for its object.
+template <auto Is, GlObjectKind Kind>
+uint8_t is_name(Environment& env, uint32_t name) {
+  gl_call_guard(env);
+  uint32_t host = gl_host_name(gl_state(env).names, Kind, name);
+  if (host == kGlNoHostObject) return 0;
+  return (gl_host(env).*Is)(host) != 0 ? 1 : 0;
+}
+
+// glBindFramebuffer, glBindRenderbuffer: an unused name makes the object.
+template <auto Bind, GlObjectKind Kind>
+void bind_name(Environment& env, uint32_t target, uint32_t name) {
+  gl_call_guard(env);
+  uint32_t host = gl_bind_host_name(env, gl_state(env).names, Kind, name);
+  (gl_host(env).*Bind)(target, host);
 }
 
 // The tracked buffer of a target: the app's GL_ARRAY_BUFFER, or the bound vertex array object's
@@ -46,8 +65,9 @@ uint32_t tracked_buffer(GlState& gl, GLenum target) {
   return 0;
 }
 
-void _glBindBuffer(Environment& env, uint32_t target, uint32_t buffer) {
+void _glBindBuffer(Environment& env, uint32_t target, uint32_t name) {
   gl_call_guard(env);
+  uint32_t buffer = gl_bind_host_name(env, gl_state(env).names, GlObjectKind::buffer, name);
   GlState& gl = gl_state(env);
   if (target == GL_ARRAY_BUFFER) gl.array_buffer_binding = buffer;
   if (target == GL_ELEMENT_ARRAY_BUFFER) gl_vertex_array_state(env).element_array_buffer = buffer;
@@ -69,7 +89,7 @@ void _glBufferSubData(Environment& env, uint32_t target, int32_t offset, int32_t
 
 void _glDeleteBuffers(Environment& env, int32_t n, GuestAddr buffers) {
   gl_call_guard(env);
-  std::vector<uint32_t> names = delete_names<&HostGlFunctions::DeleteBuffers>(env, n, buffers);
+  std::vector<uint32_t> names = delete_names<&HostGlFunctions::DeleteBuffers, GlObjectKind::buffer>(env, n, buffers);
   GlState& gl = gl_state(env);
   for (uint32_t name : names) {
     if (name == 0) continue;
@@ -83,17 +103,21 @@ void _glDeleteBuffers(Environment& env, int32_t n, GuestAddr buffers) {
   gl_es1_forget_buffers(env, names);
 }
 
-void _glBindVertexArrayOES(Environment& env, uint32_t array) {
+// Binding a name glGenVertexArraysOES did not make is an error, as on the device.
+void _glBindVertexArrayOES(Environment& env, uint32_t name) {
   gl_call_guard(env);
-  gl_host(env).BindVertexArray(array);
   GlState& gl = gl_state(env);
+  uint32_t array = gl_host_name(gl.names, GlObjectKind::vertex_array, name);
+  if (array == kGlNoHostObject) return gl_record_error(gl, kGlInvalidOperation);
+  gl_host(env).BindVertexArray(array);
   gl.vertex_array_binding = array;
   gl.vertex_arrays.try_emplace(array);
 }
 
 void _glDeleteVertexArraysOES(Environment& env, int32_t n, GuestAddr arrays) {
   gl_call_guard(env);
-  std::vector<uint32_t> names = delete_names<&HostGlFunctions::DeleteVertexArrays>(env, n, arrays);
+  std::vector<uint32_t> names =
+      delete_names<&HostGlFunctions::DeleteVertexArrays, GlObjectKind::vertex_array>(env, n, arrays);
   GlState& gl = gl_state(env);
   for (uint32_t name : names) {
     if (name == 0) continue;
@@ -170,11 +194,13 @@ GLint host_integer(HostGlFunctions& h, GLenum pname) {
 }
 
 void _glFramebufferRenderbuffer(Environment& env, uint32_t target, uint32_t attachment, uint32_t rb_target,
-                                uint32_t renderbuffer) {
+                                uint32_t name) {
   gl_call_guard(env);
+  uint32_t renderbuffer = gl_host_name(gl_state(env).names, GlObjectKind::renderbuffer, name);
   HostGlFunctions& h = gl_host(env);
   h.FramebufferRenderbuffer(target, attachment, rb_target, renderbuffer);
-  if (attachment != GL_COLOR_ATTACHMENT0) return;
+  // A name that stands for nothing attaches nothing (the host refuses it).
+  if (attachment != GL_COLOR_ATTACHMENT0 || renderbuffer == kGlNoHostObject) return;
   uint32_t fb = uint32_t(
       host_integer(gl_host(env), target == GL_READ_FRAMEBUFFER ? GL_READ_FRAMEBUFFER_BINDING : GL_FRAMEBUFFER_BINDING));
   GlState& gl = gl_state(env);
@@ -248,14 +274,16 @@ void _glDiscardFramebufferEXT(Environment& env, uint32_t target, int32_t count, 
 
 void _glDeleteFramebuffers(Environment& env, int32_t n, GuestAddr framebuffers) {
   gl_call_guard(env);
-  std::vector<uint32_t> names = delete_names<&HostGlFunctions::DeleteFramebuffers>(env, n, framebuffers);
+  std::vector<uint32_t> names =
+      delete_names<&HostGlFunctions::DeleteFramebuffers, GlObjectKind::framebuffer>(env, n, framebuffers);
   std::erase_if(gl_state(env).color_attachments,
                 [&](const auto& e) { return std::find(names.begin(), names.end(), e.second) != names.end(); });
 }
 
 void _glDeleteRenderbuffers(Environment& env, int32_t n, GuestAddr renderbuffers) {
   gl_call_guard(env);
-  std::vector<uint32_t> names = delete_names<&HostGlFunctions::DeleteRenderbuffers>(env, n, renderbuffers);
+  std::vector<uint32_t> names =
+      delete_names<&HostGlFunctions::DeleteRenderbuffers, GlObjectKind::renderbuffer>(env, n, renderbuffers);
   GlState& gl = gl_state(env);
   for (uint32_t name : names) {
     gl.color_attachments.erase(name);
@@ -275,12 +303,27 @@ void _glGetRenderbufferParameteriv(Environment& env, uint32_t target, uint32_t p
   env_memory(env).write_u32(params, uint32_t(v));
 }
 
+// The attached object's name is answered as the app's.
 void _glGetFramebufferAttachmentParameteriv(Environment& env, uint32_t target, uint32_t attachment, uint32_t pname,
                                             GuestAddr params) {
   gl_call_guard(env);
+  HostGlFunctions& h = gl_host(env);
   GLint v = 0;
-  gl_host(env).GetFramebufferAttachmentParameteriv(target, attachment, pname, &v);
+  h.GetFramebufferAttachmentParameteriv(target, attachment, pname, &v);
+  if (pname == GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME) {
+    GLint type = 0;
+    h.GetFramebufferAttachmentParameteriv(target, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+    GlObjectKind kind = type == GL_RENDERBUFFER ? GlObjectKind::renderbuffer : GlObjectKind::texture;
+    v = GLint(gl_app_name(gl_state(env).names, kind, uint32_t(v)));
+  }
   env_memory(env).write_u32(params, uint32_t(v));
+}
+
+void _glFramebufferTexture2D(Environment& env, uint32_t target, uint32_t attachment, uint32_t textarget,
+                             uint32_t name, int32_t level) {
+  gl_call_guard(env);
+  uint32_t texture = gl_host_name(gl_state(env).names, GlObjectKind::texture, name);
+  gl_host(env).FramebufferTexture2D(target, attachment, textarget, texture, level);
 }
 
 // ---- pixel transfer
@@ -331,21 +374,28 @@ void _glReadPixels(Environment& env, int32_t x, int32_t y, int32_t width, int32_
 }
 
 constexpr HostFunctionEntry kObjectFunctions[] = {
-    VH_GL_FN("_glGenBuffers", &gen_names<&HostGlFunctions::GenBuffers>),
-    VH_GL_FN("_glGenTextures", &gen_names<&HostGlFunctions::GenTextures>),
-    VH_GL_FN("_glGenFramebuffers", &gen_names<&HostGlFunctions::GenFramebuffers>),
-    VH_GL_FN("_glGenFramebuffersOES", &gen_names<&HostGlFunctions::GenFramebuffers>),
-    VH_GL_FN("_glGenRenderbuffers", &gen_names<&HostGlFunctions::GenRenderbuffers>),
-    VH_GL_FN("_glGenRenderbuffersOES", &gen_names<&HostGlFunctions::GenRenderbuffers>),
-    VH_GL_FN("_glGenVertexArraysOES", &gen_names<&HostGlFunctions::GenVertexArrays>),
-    VH_GL_PASS(IsBuffer),
-    VH_GL_PASS(IsTexture),
-    VH_GL_PASS_OES(IsFramebuffer),
-    VH_GL_PASS_OES(IsRenderbuffer),
-    VH_GL_PASS_AS("_glIsVertexArrayOES", IsVertexArray),
-    VH_GL_PASS_OES(BindFramebuffer),
-    VH_GL_PASS_OES(BindRenderbuffer),
-    VH_GL_PASS_OES(FramebufferTexture2D),
+    VH_GL_FN("_glGenBuffers", (&gen_names<&HostGlFunctions::GenBuffers, GlObjectKind::buffer>)),
+    VH_GL_FN("_glGenTextures", (&gen_names<&HostGlFunctions::GenTextures, GlObjectKind::texture>)),
+    VH_GL_FN("_glGenFramebuffers", (&gen_names<&HostGlFunctions::GenFramebuffers, GlObjectKind::framebuffer>)),
+    VH_GL_FN("_glGenFramebuffersOES", (&gen_names<&HostGlFunctions::GenFramebuffers, GlObjectKind::framebuffer>)),
+    VH_GL_FN("_glGenRenderbuffers", (&gen_names<&HostGlFunctions::GenRenderbuffers, GlObjectKind::renderbuffer>)),
+    VH_GL_FN("_glGenRenderbuffersOES",
+             (&gen_names<&HostGlFunctions::GenRenderbuffers, GlObjectKind::renderbuffer>)),
+    VH_GL_FN("_glGenVertexArraysOES", (&gen_names<&HostGlFunctions::GenVertexArrays, GlObjectKind::vertex_array>)),
+    VH_GL_FN("_glIsBuffer", (&is_name<&HostGlFunctions::IsBuffer, GlObjectKind::buffer>)),
+    VH_GL_FN("_glIsTexture", (&is_name<&HostGlFunctions::IsTexture, GlObjectKind::texture>)),
+    VH_GL_FN("_glIsFramebuffer", (&is_name<&HostGlFunctions::IsFramebuffer, GlObjectKind::framebuffer>)),
+    VH_GL_FN("_glIsFramebufferOES", (&is_name<&HostGlFunctions::IsFramebuffer, GlObjectKind::framebuffer>)),
+    VH_GL_FN("_glIsRenderbuffer", (&is_name<&HostGlFunctions::IsRenderbuffer, GlObjectKind::renderbuffer>)),
+    VH_GL_FN("_glIsRenderbufferOES", (&is_name<&HostGlFunctions::IsRenderbuffer, GlObjectKind::renderbuffer>)),
+    VH_GL_FN("_glIsVertexArrayOES", (&is_name<&HostGlFunctions::IsVertexArray, GlObjectKind::vertex_array>)),
+    VH_GL_FN("_glBindFramebuffer", (&bind_name<&HostGlFunctions::BindFramebuffer, GlObjectKind::framebuffer>)),
+    VH_GL_FN("_glBindFramebufferOES", (&bind_name<&HostGlFunctions::BindFramebuffer, GlObjectKind::framebuffer>)),
+    VH_GL_FN("_glBindRenderbuffer", (&bind_name<&HostGlFunctions::BindRenderbuffer, GlObjectKind::renderbuffer>)),
+    VH_GL_FN("_glBindRenderbufferOES",
+             (&bind_name<&HostGlFunctions::BindRenderbuffer, GlObjectKind::renderbuffer>)),
+    VH_GL_FN("_glFramebufferTexture2D", &_glFramebufferTexture2D),
+    VH_GL_FN("_glFramebufferTexture2DOES", &_glFramebufferTexture2D),
     VH_GL_PASS_OES(CheckFramebufferStatus),
     VH_GL_FN("_glGetRenderbufferParameteriv", &_glGetRenderbufferParameteriv),
     VH_GL_FN("_glGetRenderbufferParameterivOES", &_glGetRenderbufferParameteriv),

@@ -80,10 +80,22 @@ GLint host_list_length(HostGlFunctions& gl, uint32_t pname) {
   return n;
 }
 
-}  // namespace
+// The kind of object a binding query names; the answer goes back to the app as its own name.
+std::optional<GlObjectKind> bound_object_kind(uint32_t pname) {
+  switch (pname) {
+    case 0x8069: case 0x8514: return GlObjectKind::texture;  // GL_TEXTURE_BINDING_2D, _CUBE_MAP
+    case 0x8894: case 0x8895:                                 // GL_ARRAY_BUFFER_BINDING, GL_ELEMENT_…
+    case 0x8896: case 0x8897: case 0x8898: case 0x889A: case 0x8B9F:  // the 1.1 arrays' buffers
+      return GlObjectKind::buffer;
+    case 0x85B5: return GlObjectKind::vertex_array;                   // GL_VERTEX_ARRAY_BINDING_OES
+    case 0x8CA6: case 0x8CAA: return GlObjectKind::framebuffer;       // drawing and reading
+    case 0x8CA7: return GlObjectKind::renderbuffer;
+    case 0x8B8D: return GlObjectKind::program;                        // GL_CURRENT_PROGRAM
+    default: return std::nullopt;
+  }
+}
 
-Es1QueryAnswer gl_query_state(Environment& env, uint32_t pname, bool wants_integers) {
-  gl_call_guard(env);
+Es1QueryAnswer query_state(Environment& env, uint32_t pname, bool wants_integers) {
   GlState& g = gl_state(env);
   bool es1 = g.current_api == 1;
   if (es1) {
@@ -109,6 +121,19 @@ Es1QueryAnswer gl_query_state(Environment& env, uint32_t pname, bool wants_integ
   }
   a.count = static_cast<uint8_t>(n);
   std::copy_n(words.begin(), n, a.values.begin());
+  return a;
+}
+
+}  // namespace
+
+Es1QueryAnswer gl_query_state(Environment& env, uint32_t pname, bool wants_integers) {
+  gl_call_guard(env);
+  std::optional<GlObjectKind> kind = bound_object_kind(pname);
+  Es1QueryAnswer a = query_state(env, pname, wants_integers || kind);
+  if (kind && a.count >= 1 && a.kind == Kind::integer) {
+    // The system's own objects (bound only while it draws) have no app name: 0.
+    a.values[0] = gl_app_name(gl_state(env).names, *kind, a.values[0]);
+  }
   return a;
 }
 

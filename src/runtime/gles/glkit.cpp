@@ -1,4 +1,5 @@
-// GLKView on the host context. The drawable's names are the host's; the colour renderbuffer's
+// GLKView on the host context. The drawable's objects are made on the app's behalf and so have app
+// names (the app may ask which framebuffer is bound and bind it again); the colour renderbuffer's
 // storage comes from the view's CAEAGLLayer through the context, so presenting it hands the
 // picture to the compositor like any EAGL app's.
 #include "runtime/gles/glkit.h"
@@ -119,6 +120,9 @@ bool build_drawable(Environment& env, GuestAddr view, int32_t w, int32_t h) {
   GlState& g = gl_state(env);
   g.color_attachments[colour] = fb;
   if (depth != 0) g.renderbuffers[depth] = {w, h};
+  gl_name_host_object(g.names, GlObjectKind::framebuffer, fb);
+  gl_name_host_object(g.names, GlObjectKind::renderbuffer, colour);
+  gl_name_host_object(g.names, GlObjectKind::renderbuffer, depth);
   GlkViewState* s = peek(env, view);
   if (!s) return false;  // the view's record went away while guest code ran
   s->framebuffer = fb;
@@ -298,6 +302,9 @@ void gl_glkview_delete_drawable(Environment& env, GuestAddr view) {
   g.color_attachments.erase(s->color_renderbuffer);
   g.renderbuffers.erase(s->color_renderbuffer);
   g.renderbuffers.erase(s->depth_renderbuffer);
+  gl_forget_host_object(g.names, GlObjectKind::framebuffer, s->framebuffer);
+  gl_forget_host_object(g.names, GlObjectKind::renderbuffer, s->color_renderbuffer);
+  gl_forget_host_object(g.names, GlObjectKind::renderbuffer, s->depth_renderbuffer);
   s->framebuffer = s->color_renderbuffer = s->depth_renderbuffer = 0;
   s->drawable_width = s->drawable_height = 0;
 }

@@ -1,7 +1,8 @@
 // The OpenGL ES layer's part of the process state. Guest EAGLContexts are records, not host
 // contexts: the one host OpenGL ES 3.0 context holds the bindings of the guest context loaded last
 // (`loaded_context`), and the others keep theirs in `saved_contexts` until they are loaded again.
-// Object names are the host's own, shared by every guest context.
+// The app's object names are its own, shared by every guest context and mapped to host names
+// (`names`, runtime/gles/names.h); everything else here is kept by host name.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "cpu/guest_addr.h"
 #include "runtime/core/state_box.h"
+#include "runtime/gles/names.h"
 
 namespace vh {
 
@@ -93,6 +95,7 @@ struct GlRenderbufferRecord {
 };
 
 struct GlState {
+  GlNames names;  // the app's object names and the host objects they stand for
   std::map<uint32_t, GlVertexArrayState> vertex_arrays;  // by name; 0 = the default object
   std::map<uint32_t, uint32_t> color_attachments;        // renderbuffer -> framebuffer (colour 0)
   std::map<uint32_t, GlRenderbufferRecord> renderbuffers;  // by name, once storage was given

@@ -44,8 +44,9 @@ void _glActiveTexture(Environment& env, uint32_t texture) {
   gl_host(env).ActiveTexture(texture);
 }
 
-void _glBindTexture(Environment& env, uint32_t target, uint32_t texture) {
+void _glBindTexture(Environment& env, uint32_t target, uint32_t name) {
   gl_call_guard(env);
+  uint32_t texture = gl_bind_host_name(env, gl_state(env).names, GlObjectKind::texture, name);
   gl_host(env).BindTexture(target, texture);
   if (target != GL_TEXTURE_2D) return;
   GlState& gl = gl_state(env);
@@ -55,11 +56,9 @@ void _glBindTexture(Environment& env, uint32_t target, uint32_t texture) {
 
 void _glDeleteTextures(Environment& env, int32_t n, GuestAddr textures) {
   gl_call_guard(env);
-  std::vector<uint32_t> names = read_words(env, textures, n);
-  gl_host(env).DeleteTextures(GLsizei(names.size()), names.data());
+  std::vector<uint32_t> names = delete_names<&HostGlFunctions::DeleteTextures, GlObjectKind::texture>(env, n, textures);
   GlState& gl = gl_state(env);
   for (uint32_t name : names) {
-    if (name == 0) continue;
     gl.texture_records.erase(name);
     for (uint32_t& b : gl.texture_2d_bindings)
       if (b == name) b = 0;
@@ -72,8 +71,9 @@ void tex_image_common(Environment& env, bool sub, uint32_t target, int32_t level
   gl_call_guard(env);
   GlState& gl = gl_state(env);
   if (env_trace_enabled(env)) {
+    const uint32_t name = gl_app_name(gl.names, GlObjectKind::texture, bound_name(gl));
     env_write_trace(env, std::string("[trace]   tex ") + (sub ? "sub" : "image") + " name=" +
-                             std::to_string(bound_name(gl)) + " level=" + std::to_string(level) + " " +
+                             std::to_string(name) + " level=" + std::to_string(level) + " " +
                              std::to_string(xoffset) + "," + std::to_string(yoffset) + " " + std::to_string(width) +
                              "x" + std::to_string(height) + " internal=" + hex(uint32_t(internal_format)) +
                              " format=" + hex(format) + " type=" + hex(type) + " pixels=" + hex(pixels) + "\n");

@@ -245,9 +245,11 @@ static void points_and_draw_texture(GLuint texture) {
     glDisable(GL_TEXTURE_2D);
 }
 
-/* The generated program in use, as the host reports it: one per distinct key, kept for the context. */
+/* The generated programs are the system's own: the app's GL_CURRENT_PROGRAM names none. A
+   change of colour, matrix and light position keeps the program and draws in the new colour; a
+   fogged draw takes another, and the plain one draws again after it. */
 static GLint current_program(void) {
-    GLint p = 0;
+    GLint p = -1;
     glGetIntegerv(0x8B8D /* GL_CURRENT_PROGRAM */, &p);
     return p;
 }
@@ -256,21 +258,20 @@ static void program_cache(void) {
     clear();
     glColor4f(1, 0, 0, 1);
     quad();
-    GLint plain = current_program();
+    printf("current program after a 1.1 draw: %d\n", current_program());
     glColor4f(0, 1, 0, 1);
     glTranslatef(1, 0, 0);
     const GLfloat position[4] = {1, 2, 3, 1};
     glLightfv(GL_LIGHT0, GL_POSITION, position);
     quad();
-    printf("colour, matrix and light position change: same program %d\n", current_program() == plain);
+    pixel("colour, matrix and light position change", 32, 32);
     glEnable(GL_FOG);
     glFogf(GL_FOG_MODE, GL_EXP2);
     quad();
-    GLint fogged = current_program();
     glDisable(GL_FOG);
+    glColor4f(0, 0, 1, 1);
     quad();
-    printf("GL_EXP2 fog: new program %d, back to the first %d\n", fogged != plain && fogged != 0,
-           current_program() == plain);
+    pixel("after a GL_EXP2 fog draw, unfogged again", 32, 32);
     glLoadIdentity();
 }
 

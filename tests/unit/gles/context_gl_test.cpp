@@ -15,8 +15,11 @@
 #include "cpu/cpu.h"
 #include "host/gl_functions.h"
 #include "host/shared_gl_window.h"
+#include "runtime/gles/es1.h"
 #include "runtime/gles/tex.h"
+#include "runtime/alloc/heap.h"
 #include "runtime/gles/gl_entry.h"
+#include "runtime/gles/names.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
 #include "runtime/uikit/state.h"
@@ -46,15 +49,32 @@ class GlesContexts : public test::UiKitFixture {
     const uint32_t args[1] = {c};
     objc_send_class_message(*env, "EAGLContext", "setCurrentContext:", args);
   }
-  // A guest GL entry point with these argument words.
-  void call(std::string_view name, std::initializer_list<uint32_t> args) {
+  // A guest GL entry point with these argument words; its result word.
+  uint32_t call(std::string_view name, std::initializer_list<uint32_t> args) {
     unsigned reg = 0;
     for (uint32_t a : args) env->cpu->set_reg(reg++, a);
-    for (auto table : {gles_functions(), gles_texture_functions()})
+    for (auto table : {gles_functions(), gles_texture_functions(), gles_query_functions()})
       for (const HostFunctionEntry& e : table)
-        if (e.name == name) return e.function(*env);
-    FAIL() << name << " is not in the table";
+        if (e.name == name) {
+          e.function(*env);
+          return env->cpu->get_reg(0);
+        }
+    ADD_FAILURE() << name << " is not in the table";
+    return 0;
   }
+  // glGetIntegerv of one value.
+  uint32_t get(GLenum pname) {
+    GuestAddr out = env_heap(*env).alloc(4);
+    call("_glGetIntegerv", {pname, out});
+    return env_memory(*env).read_u32(out);
+  }
+  // One name made by a guest glGen* entry point, and the host object it stands for.
+  uint32_t gen(std::string_view entry) {
+    GuestAddr out = env_heap(*env).alloc(4);
+    call(entry, {1, out});
+    return env_memory(*env).read_u32(out);
+  }
+  uint32_t host_of(GlObjectKind kind, uint32_t name) { return gl_host_name(gl_state(*env).names, kind, name); }
   GLint host(GLenum pname) {
     GLint v = -1;
     gl->GetIntegerv(pname, &v);
@@ -87,7 +107,8 @@ class GlesContexts : public test::UiKitFixture {
     return p;
   }
 
-  // Framebuffer, renderbuffer, program, the active unit and its texture, and the viewport.
+  // Framebuffer, renderbuffer, program, the active unit and its texture (as host objects), and the
+  // viewport.
   struct Bindings {
     GLuint fb, rb, program, texture;
     GLint viewport_w;
@@ -96,17 +117,19 @@ class GlesContexts : public test::UiKitFixture {
   Bindings bind_set(GLint viewport_w, unsigned unit = 3) {
     Bindings b{};
     b.unit = unit;
-    gl->GenFramebuffers(1, &b.fb);
-    gl->GenRenderbuffers(1, &b.rb);
-    gl->GenTextures(1, &b.texture);
+    uint32_t fb = gen("_glGenFramebuffers"), rb = gen("_glGenRenderbuffers"), texture = gen("_glGenTextures");
     b.program = linked_program();
+    uint32_t program = gl_name_host_object(gl_state(*env).names, GlObjectKind::program, b.program);
     b.viewport_w = viewport_w;
-    call("_glBindFramebuffer", {GL_FRAMEBUFFER, b.fb});
-    call("_glBindRenderbuffer", {GL_RENDERBUFFER, b.rb});
-    call("_glUseProgram", {b.program});
+    call("_glBindFramebuffer", {GL_FRAMEBUFFER, fb});
+    call("_glBindRenderbuffer", {GL_RENDERBUFFER, rb});
+    call("_glUseProgram", {program});
     call("_glActiveTexture", {GL_TEXTURE0 + unit});
-    call("_glBindTexture", {GL_TEXTURE_2D, b.texture});
+    call("_glBindTexture", {GL_TEXTURE_2D, texture});
     call("_glViewport", {0, 0, uint32_t(viewport_w), 960});
+    b.fb = host_of(GlObjectKind::framebuffer, fb);
+    b.rb = host_of(GlObjectKind::renderbuffer, rb);
+    b.texture = host_of(GlObjectKind::texture, texture);
     return b;
   }
   void expect_bindings(const Bindings& b, const char* who) {
@@ -140,11 +163,10 @@ TEST_F(GlesContexts, AFirstLoadRestoresTheDefaultsAndLeavesTheViewport) {
   GuestAddr a = context(), b = context();
   make_current(a);
   bind_set(500);
-  GLuint vao = 0, buffer = 0;
-  gl->GenVertexArrays(1, &vao);
-  gl->GenBuffers(1, &buffer);
-  call("_glBindVertexArrayOES", {vao});
-  call("_glBindBuffer", {GL_ARRAY_BUFFER, buffer});
+  uint32_t vao_name = gen("_glGenVertexArraysOES"), buffer_name = gen("_glGenBuffers");
+  call("_glBindVertexArrayOES", {vao_name});
+  call("_glBindBuffer", {GL_ARRAY_BUFFER, buffer_name});
+  uint32_t vao = host_of(GlObjectKind::vertex_array, vao_name), buffer = host_of(GlObjectKind::buffer, buffer_name);
   call("_glPixelStorei", {GL_UNPACK_ALIGNMENT, 1});
   make_current(b);
   EXPECT_EQ(host(GL_VERTEX_ARRAY_BINDING), 0);
@@ -191,6 +213,82 @@ TEST_F(GlesContexts, ADeallocatedLoadedContextIsNotSaved) {
   make_current(b);  // restores B's record and saves nothing for the freed context
   EXPECT_EQ(gl_state(*env).saved_contexts.size(), 0u);
   EXPECT_EQ(host(GL_FRAMEBUFFER_BINDING), 0);
+}
+
+// The system's own objects on the host context (here a texture, a framebuffer and a program made
+// on the host directly) stay out of the app's reach, whatever numbers the app passes.
+TEST_F(GlesContexts, TheSystemsObjectsHaveNoAppName) {
+  make_current(context());
+  GLuint texture = 0, fb = 0;
+  gl->GenTextures(1, &texture);
+  gl->BindTexture(GL_TEXTURE_2D, texture);
+  gl->GenFramebuffers(1, &fb);
+  gl->BindFramebuffer(GL_FRAMEBUFFER, fb);
+  GLuint program = linked_program();
+  gl->UseProgram(program);
+  EXPECT_EQ(get(GL_TEXTURE_BINDING_2D), 0u) << "a binding of the system's answers as none";
+  EXPECT_EQ(get(GL_FRAMEBUFFER_BINDING), 0u);
+  EXPECT_EQ(get(GL_CURRENT_PROGRAM), 0u);
+  gl->BindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl->UseProgram(0);
+
+  EXPECT_EQ(call("_glIsTexture", {texture}), 0u);
+  EXPECT_EQ(call("_glIsProgram", {program}), 0u);
+  GuestAddr names = env_heap(*env).alloc(8);
+  env_memory(*env).write_u32(names, texture);
+  env_memory(*env).write_u32(names + 4, texture + 1);
+  call("_glDeleteTextures", {2, names});
+  env_memory(*env).write_u32(names, fb);
+  call("_glDeleteFramebuffers", {1, names});
+  call("_glDeleteProgram", {program});
+  EXPECT_EQ(call("_glGetError", {}), uint32_t(GL_INVALID_VALUE)) << "as for a program that does not exist";
+  EXPECT_TRUE(gl->IsTexture(texture));
+  EXPECT_TRUE(gl->IsFramebuffer(fb));
+  EXPECT_TRUE(gl->IsProgram(program));
+
+  // Binding the texture's number makes a texture of the app's own under that name.
+  call("_glBindTexture", {GL_TEXTURE_2D, texture});
+  EXPECT_NE(GLuint(host(GL_TEXTURE_BINDING_2D)), texture);
+  EXPECT_EQ(get(GL_TEXTURE_BINDING_2D), texture);
+  EXPECT_EQ(call("_glIsTexture", {texture}), 1u);
+  EXPECT_NE(gen("_glGenTextures"), texture) << "a bound name is in use";
+  call("_glBindTexture", {GL_TEXTURE_2D, 0});
+  EXPECT_EQ(host(GL_TEXTURE_BINDING_2D), 0) << "name 0 stays the default texture";
+  gl->DeleteTextures(1, &texture);
+  gl->DeleteFramebuffers(1, &fb);
+  gl->DeleteProgram(program);
+}
+
+TEST_F(GlesContexts, NamesThatStandForNothing) {
+  make_current(context());
+  uint32_t vao = gen("_glGenVertexArraysOES");
+  call("_glBindVertexArrayOES", {vao});
+  call("_glBindVertexArrayOES", {vao + 40});
+  EXPECT_EQ(call("_glGetError", {}), uint32_t(GL_INVALID_OPERATION)) << "binding makes no vertex array";
+  EXPECT_EQ(get(0x85B5 /* GL_VERTEX_ARRAY_BINDING_OES */), vao);
+  EXPECT_EQ(call("_glIsVertexArrayOES", {vao + 40}), 0u);
+  call("_glBindVertexArrayOES", {0});
+  EXPECT_EQ(call("_glIsShader", {77}), 0u);
+  GuestAddr out = env_heap(*env).alloc(4);
+  env_memory(*env).write_u32(out, 5);
+  call("_glGetShaderiv", {77, GL_COMPILE_STATUS, out});
+  EXPECT_EQ(call("_glGetError", {}), uint32_t(GL_INVALID_VALUE));
+  EXPECT_EQ(env_memory(*env).read_u32(out), 0u);
+
+  // A framebuffer bound by a name never made is made, and deleting a name that stands for nothing
+  // leaves the bound one alone.
+  call("_glBindFramebuffer", {GL_FRAMEBUFFER, 9});
+  GLint bound = host(GL_FRAMEBUFFER_BINDING);
+  EXPECT_NE(bound, 0);
+  EXPECT_EQ(get(GL_FRAMEBUFFER_BINDING), 9u);
+  env_memory(*env).write_u32(out, 10);
+  call("_glDeleteFramebuffers", {1, out});
+  EXPECT_EQ(host(GL_FRAMEBUFFER_BINDING), bound);
+  env_memory(*env).write_u32(out, 9);
+  call("_glDeleteFramebuffers", {1, out});
+  EXPECT_EQ(host(GL_FRAMEBUFFER_BINDING), 0);
+  EXPECT_FALSE(gl->IsFramebuffer(GLuint(bound)));
+  EXPECT_EQ(call("_glGetError", {}), 0u);
 }
 
 }  // namespace
