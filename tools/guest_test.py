@@ -12,6 +12,12 @@ The expected file holds sections, each opened by a header line:
     --- file REL            lines that must each occur, in this order, in the file REL of the work
                             folder once the program has ended (no lines: the file must exist)
     --- status N            the exit status (no body)
+    --- stats               the "[stats]" blocks of standard error (a run with --stats): a line
+                            "blocks N" wants N of them; "fps within P%" wants each block's fps
+                            within P per cent of its frames since the block before (or the start)
+                            over the seconds since then; "composed at most N" wants the last block
+                            to count N composed frames or fewer. Standard error is then checked only by a
+                            "stderr contains" section, if there is one.
 
 Lines before the first header and lines starting with "#" before it are comments. A missing
 stdout or stderr section means that stream must be empty; a missing status means 0. Output is
@@ -41,6 +47,7 @@ Every pixel of the picture must be opaque (alpha 255).
 """
 
 import os
+import re
 import select
 import shutil
 import struct
@@ -71,7 +78,7 @@ def parse_expect(path):
             if head.startswith("file "):
                 current = sections.setdefault("files", {}).setdefault(head[5:].strip(), [])
                 continue
-            if head not in ("stdout", "stderr", "stderr contains"):
+            if head not in ("stdout", "stderr", "stderr contains", "stats"):
                 raise SystemExit("%s: unknown section: %s" % (path, line))
             current = sections.setdefault(head, [])
             continue
@@ -272,6 +279,41 @@ def pixel_failures(pixels_path, shot):
     return failures
 
 
+def stats_failures(err, rules):
+    blocks = []
+    for line in err:
+        m = re.match(r"\[stats\] t=([0-9.]+)s .* frames=([0-9]+) fps=([0-9.]+) composed=([0-9]+)", line)
+        if m:
+            blocks.append((float(m.group(1)), int(m.group(2)), float(m.group(3)), int(m.group(4))))
+    failures = []
+    for rule in rules:
+        rule = rule.strip()
+        m = re.fullmatch(r"blocks ([0-9]+)", rule)
+        if m:
+            if len(blocks) != int(m.group(1)):
+                failures.append("%d statistics blocks, expected %s" % (len(blocks), m.group(1)))
+            continue
+        m = re.fullmatch(r"fps within ([0-9.]+)%", rule)
+        if m:
+            t0, f0 = 0.0, 0
+            for t, frames, fps, _ in blocks:
+                want = (frames - f0) / (t - t0) if t > t0 else 0.0
+                if abs(fps - want) > want * float(m.group(1)) / 100:
+                    failures.append("block at %.1f s: fps %.1f, but %d frames in %.1f s are %.1f a second"
+                                    % (t, fps, frames - f0, t - t0, want))
+                t0, f0 = t, frames
+            continue
+        m = re.fullmatch(r"composed at most ([0-9]+)", rule)
+        if m:
+            if not blocks or blocks[-1][3] > int(m.group(1)):
+                failures.append("composed frames in the last block: %s, expected at most %s"
+                                % (blocks[-1][3] if blocks else "no block", m.group(1)))
+            continue
+        if rule and not rule.startswith("#"):
+            raise SystemExit("unknown stats rule: %s" % rule)
+    return failures
+
+
 def main(argv):
     disk_peak = None
     xvfb = False
@@ -393,12 +435,14 @@ def main(argv):
                 failures.append("standard error lacks (in order): %r" % needle)
                 break
             pos += 1
-    elif err != want.get("stderr", []):
+    elif "stats" not in want and err != want.get("stderr", []):
         failures.append(diff("standard error", want.get("stderr", []), err))
     status = want.get("status", 0)
     if proc.returncode != status:
         failures.append("exit status %d, expected %d" % (proc.returncode, status))
     failures += file_failures(work, want.get("files", {}), want.get("files_lack", {}))
+    if "stats" in want:
+        failures += stats_failures(err, want["stats"])
     if failures:
         print("\n".join(failures))
         print("--- full standard output\n" + "\n".join(out))

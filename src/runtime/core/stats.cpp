@@ -53,10 +53,7 @@ void env_account_host_call(Environment& env, uint32_t index, std::chrono::steady
   f.calls++;
   f.seconds += std::chrono::duration<double>(elapsed).count();
   double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - env.start_instant).count();
-  if (now - s.last_report_time >= kReportEvery) {
-    s.last_report_time = now;
-    env_write_trace(env, env_stats_block(env, now));
-  }
+  if (now - s.last_report_time >= kReportEvery) env_write_trace(env, env_stats_block(env, now));
 }
 
 std::string env_stats_block(Environment& env, double now) {
@@ -69,8 +66,12 @@ std::string env_stats_block(Environment& env, double now) {
     }
   size_t live = 0;
   for (const GuestThread& t : env.threads) live += !t.finished;
-  double fps = double(s.frames - s.frames_at_last_report) / kReportEvery;
+  // The frames since the last block over the time since it: a block covers 5 s or more (a still
+  // app that makes no host call writes its only block at exit, covering the whole run).
+  const double interval = now - s.last_report_time;
+  double fps = interval > 0 ? double(s.frames - s.frames_at_last_report) / interval : 0.0;
   s.frames_at_last_report = s.frames;
+  s.last_report_time = now;
   std::string out = "[stats] t=" + format("%.1f", now) + "s calls=" + std::to_string(s.host_calls) +
                     " guest=" + format("%.2f", s.guest_cpu_seconds) + "s threads=" + std::to_string(live) +
                     " thread_time=" + format("%.2f", env.sched.thread_time) + "s frames=" + std::to_string(s.frames) +

@@ -38,7 +38,8 @@ void env_trace_host_call(Environment& env, uint32_t index);
 // Counts one call of trampoline `index` that took `elapsed`, then writes the block when 5 seconds
 // passed since the last one.
 void env_account_host_call(Environment& env, uint32_t index, std::chrono::steady_clock::duration elapsed);
-// The whole "[stats]" block at `now` seconds since start (advances the fps baseline).
+// The whole "[stats]" block at `now` seconds since start; its fps are the frames since the last
+// block over the time since it. Makes `now` the time of the last block.
 std::string env_stats_block(Environment& env, double now);
 // The end of a slice: one sample of the current guest PC.
 void env_sample_pc(Environment& env);

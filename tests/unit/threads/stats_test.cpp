@@ -39,6 +39,7 @@ TEST(Stats, BlockFormat) {
   s.frames = 30;
   s.skipped_frames = 12;
   s.frames_at_last_report = 5;
+  s.last_report_time = 2.04;
   s.pc_samples[0x4000] = 3;
   s.pc_samples[0x4010] = 1;
   env->sched.thread_time = 0.5;
@@ -55,6 +56,18 @@ TEST(Stats, BlockFormat) {
             "[sample]  25.0% 0x00004010 0x4010\n");
   // The fps baseline moved: no new frames, 0 fps.
   EXPECT_NE(env_stats_block(*env, 12.1).find(" fps=0.0 composed=18 "), std::string::npos);
+  EXPECT_EQ(s.last_report_time, 12.1);
+}
+
+// The frames of a block are divided by the time it covers: a still app's only block, written at
+// exit after 40 s, and a block that comes 7 s after the one before it.
+TEST(Stats, FpsDivideTheFramesByTheIntervalTheBlockCovers) {
+  ThreadEnv env;
+  RunStats& s = env->stats;
+  s.frames = 2080;
+  EXPECT_NE(env_stats_block(*env, 40.0).find(" frames=2080 fps=52.0 "), std::string::npos);
+  s.frames += 35;
+  EXPECT_NE(env_stats_block(*env, 47.0).find(" frames=2115 fps=5.0 "), std::string::npos);
 }
 
 TEST(Stats, FirstBlockAfterFiveSecondsOfCalls) {
