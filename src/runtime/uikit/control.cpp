@@ -110,14 +110,18 @@ void UIControl_touchesEnded(Environment& env, GuestAddr self, GuestAddr, GuestAd
 
 bool UIControl_isEnabled(Environment& env, GuestAddr self, GuestAddr) { return ui_control_state(env, self).enabled; }
 void UIControl_setEnabled(Environment& env, GuestAddr self, GuestAddr, uint32_t v) {
-  ui_control_state(env, self).enabled = (v & 0xFF) != 0;
+  bool& enabled = ui_control_state(env, self).enabled;
+  if (enabled == ((v & 0xFF) != 0)) return;
+  enabled = (v & 0xFF) != 0;
   ui_mark_for_display(env, self);
 }
 bool UIControl_isSelected(Environment& env, GuestAddr self, GuestAddr) {
   return ui_control_state(env, self).selected;
 }
 void UIControl_setSelected(Environment& env, GuestAddr self, GuestAddr, uint32_t v) {
-  ui_control_state(env, self).selected = (v & 0xFF) != 0;
+  bool& selected = ui_control_state(env, self).selected;
+  if (selected == ((v & 0xFF) != 0)) return;
+  selected = (v & 0xFF) != 0;
   ui_mark_for_display(env, self);
 }
 

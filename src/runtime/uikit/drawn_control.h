@@ -73,13 +73,15 @@ void ui_drawn_make_record(Environment& env, GuestAddr obj) {
   ui_ext_get_or_insert<R>(env, obj);
 }
 
-// Getter and retained setter of one object field of the record (the setter marks for display).
+// Getter and retained setter of one object field of the record (the setter marks for display,
+// unless the object is the one stored).
 template <class R, GuestAddr R::*F>
 GuestAddr ui_drawn_get_object(Environment& env, GuestAddr self, GuestAddr) {
   return ui_ext_get_or_insert<R>(env, self).*F;
 }
 template <class R, GuestAddr R::*F>
 void ui_drawn_set_retained(Environment& env, GuestAddr self, GuestAddr, GuestAddr value) {
+  if (const R* now = ui_ext_peek<R>(env, self); now && now->*F == value) return;
   objc_retain(env, value);
   R& r = ui_ext_get_or_insert<R>(env, self);
   GuestAddr old = r.*F;

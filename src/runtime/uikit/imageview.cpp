@@ -59,8 +59,11 @@ GuestAddr UIImageView_initWithFrame(Environment& env, GuestAddr self, GuestAddr,
   return obj;
 }
 
-// Stores a retained object in one of the record's fields, releasing what it replaces.
+// Stores a retained object in one of the record's fields, releasing what it replaces; the object
+// already stored changes nothing.
 void store_retained(Environment& env, GuestAddr self, GuestAddr UiImageViewState::*field, GuestAddr value) {
+  if (const UiImageViewState* now = ui_content_views_state(env).image_views.find(self); now && now->*field == value)
+    return;
   objc_retain(env, value);
   UiImageViewState& r = rec(env, self);
   GuestAddr old = r.*field;
@@ -110,6 +113,9 @@ void set_retained(Environment& env, GuestAddr self, GuestAddr, GuestAddr value) 
 
 bool UIImageView_isHighlighted(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).highlighted; }
 void UIImageView_setHighlighted(Environment& env, GuestAddr self, GuestAddr, uint32_t on) {
+  if (const UiImageViewState* now = ui_content_views_state(env).image_views.find(self);
+      now && now->highlighted == (on != 0))
+    return;
   rec(env, self).highlighted = on != 0;
 }
 void UIImageView_setAnimationImages(Environment& env, GuestAddr self, GuestAddr, GuestAddr images) {

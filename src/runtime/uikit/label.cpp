@@ -24,12 +24,22 @@ namespace vh {
 
 namespace {
 
-// Stores an owned value into the field, releases the one it replaces and marks for display.
-void store_owned(Environment& env, GuestAddr self, GuestAddr UiLabelState::*field, GuestAddr owned) {
+// Stores an owned value into the field, releases the one it replaces and marks for display unless
+// the value is the one it replaces.
+void store_owned(Environment& env, GuestAddr self, GuestAddr UiLabelState::*field, GuestAddr owned, bool same) {
   UiLabelState& s = ui_label_record(env, self);
   GuestAddr old = s.*field;
   s.*field = owned;
   objc_release(env, old);
+  if (!same) ui_mark_for_display(env, self);
+}
+
+// Stores a plain value and marks for display when it differs from the stored one.
+template <class T>
+void store_value(Environment& env, GuestAddr self, T UiLabelState::*field, T value) {
+  UiLabelState& s = ui_label_record(env, self);
+  if (ui_same_value(s.*field, value)) return;
+  s.*field = value;
   ui_mark_for_display(env, self);
 }
 
@@ -39,36 +49,36 @@ GuestAddr get_object(Environment& env, GuestAddr self, GuestAddr) {
 }
 template <GuestAddr UiLabelState::*F>
 void set_retained(Environment& env, GuestAddr self, GuestAddr, GuestAddr value) {
-  store_owned(env, self, F, objc_retain(env, value));
+  bool same = ui_label_record(env, self).*F == value;
+  store_owned(env, self, F, objc_retain(env, value), same);
 }
+// The same text again (equal characters) marks nothing.
 void UILabel_setText(Environment& env, GuestAddr self, GuestAddr, GuestAddr text) {
-  store_owned(env, self, &UiLabelState::text, objc_copy(env, text));
+  GuestAddr old = ui_label_record(env, self).text;
+  bool same = old == text || (old && text && ns_string_to_utf8(env, old) == ns_string_to_utf8(env, text));
+  store_owned(env, self, &UiLabelState::text, objc_copy(env, text), same);
 }
 
 uint32_t UILabel_textAlignment(Environment& env, GuestAddr self, GuestAddr) {
   return ui_label_record(env, self).text_alignment;
 }
 void UILabel_setTextAlignment(Environment& env, GuestAddr self, GuestAddr, uint32_t v) {
-  ui_label_record(env, self).text_alignment = v;
-  ui_mark_for_display(env, self);
+  store_value(env, self, &UiLabelState::text_alignment, v);
 }
 int32_t UILabel_numberOfLines(Environment& env, GuestAddr self, GuestAddr) {
   return ui_label_record(env, self).number_of_lines;
 }
 void UILabel_setNumberOfLines(Environment& env, GuestAddr self, GuestAddr, int32_t v) {
-  ui_label_record(env, self).number_of_lines = v;
-  ui_mark_for_display(env, self);
+  store_value(env, self, &UiLabelState::number_of_lines, v);
 }
 void UILabel_setShadowOffset(Environment& env, GuestAddr self, GuestAddr, CGSize offset) {
-  ui_label_record(env, self).shadow_offset = offset;
-  ui_mark_for_display(env, self);
+  store_value(env, self, &UiLabelState::shadow_offset, offset);
 }
 bool UILabel_isHighlighted(Environment& env, GuestAddr self, GuestAddr) {
   return ui_label_record(env, self).highlighted;
 }
 void UILabel_setHighlighted(Environment& env, GuestAddr self, GuestAddr, uint32_t v) {
-  ui_label_record(env, self).highlighted = (v & 0xFF) != 0;
-  ui_mark_for_display(env, self);
+  store_value(env, self, &UiLabelState::highlighted, (v & 0xFF) != 0);
 }
 void UILabel_nothing(Environment&, GuestAddr, GuestAddr, uint32_t) {}
 // The two fitting values change the drawing only when they change.

@@ -8,6 +8,7 @@
 #include "runtime/uikit/drawn_control.h"
 #include "runtime/uikit/exports.h"
 #include "runtime/uikit/records/controls.h"
+#include "runtime/uikit/view.h"
 
 namespace vh {
 
@@ -35,7 +36,9 @@ float UIProgress_progress(Environment& env, GuestAddr self, GuestAddr) {
   return s ? s->progress : 0.0f;
 }
 void UIProgress_setProgress(Environment& env, GuestAddr self, GuestAddr, float p) {
-  rec(env, self).progress = p < 0 ? 0.0f : (p > 1 ? 1.0f : p);
+  const float v = p < 0 ? 0.0f : (p > 1 ? 1.0f : p);
+  if (const S* now = ui_ext_peek<S>(env, self); now && ui_same_value(now->progress, v)) return;
+  rec(env, self).progress = v;
   ui_mark_for_display(env, self);
 }
 void UIProgress_setProgressAnimated(Environment& env, GuestAddr self, GuestAddr sel, float p, uint32_t) {
@@ -43,6 +46,7 @@ void UIProgress_setProgressAnimated(Environment& env, GuestAddr self, GuestAddr 
 }
 int32_t UIProgress_style(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).progress_view_style; }
 void UIProgress_setStyle(Environment& env, GuestAddr self, GuestAddr, int32_t style) {
+  if (const S* now = ui_ext_peek<S>(env, self); now && now->progress_view_style == style) return;
   rec(env, self).progress_view_style = style;
   ui_mark_for_display(env, self);
 }

@@ -7,6 +7,7 @@
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/controls_state.h"
+#include "runtime/uikit/view.h"
 #include "runtime/uikit/drawn_control.h"
 #include "runtime/uikit/exports.h"
 #include "runtime/uikit/records/controls.h"
@@ -49,6 +50,8 @@ GuestAddr UISlider_initWithFrame(Environment& env, GuestAddr self, GuestAddr, CG
 
 float UISlider_value(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).value; }
 void UISlider_setValue(Environment& env, GuestAddr self, GuestAddr, float v) {
+  if (const UiSliderState* now = ui_ext_peek<UiSliderState>(env, self); now && ui_same_value(now->value, limit(*now, v)))
+    return;
   UiSliderState& s = rec(env, self);
   s.value = limit(s, v);
   ui_mark_for_display(env, self);

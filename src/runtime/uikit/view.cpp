@@ -89,6 +89,9 @@ void set_frame(Environment& env, GuestAddr view, CGRect f, uint32_t depth) {
   CGPoint center{f.origin.x + 0.5f * f.size.width, f.origin.y + 0.5f * f.size.height};
   record_center(env, view, center);
   record_size(env, view, f.size);
+  if (const UiViewState* now = look(env, view);
+      now && ui_same_value(now->bounds.size, f.size) && ui_same_value(now->center, center))
+    return;
   UiViewState* old = peek(env, view);
   float ow = old ? old->bounds.size.width : 0, oh = old ? old->bounds.size.height : 0;
   UiViewState& s = ui_view_state(env, view);
@@ -170,6 +173,7 @@ CGRect UIView_bounds(Environment& env, GuestAddr self, GuestAddr) {
 }
 void UIView_setBounds(Environment& env, GuestAddr self, GuestAddr, CGRect b) {
   record_size(env, self, b.size);
+  if (const UiViewState* now = look(env, self); now && ui_same_value(now->bounds, b)) return;
   UiViewState* old = peek(env, self);
   float ow = old ? old->bounds.size.width : 0, oh = old ? old->bounds.size.height : 0;
   UiViewState& s = ui_view_state(env, self);
@@ -185,6 +189,7 @@ CGPoint UIView_center(Environment& env, GuestAddr self, GuestAddr) {
 }
 void UIView_setCenter(Environment& env, GuestAddr self, GuestAddr, CGPoint c) {
   record_center(env, self, c);
+  if (const UiViewState* now = look(env, self); now && ui_same_value(now->center, c)) return;
   ui_view_state(env, self).center = c;
 }
 CGAffineTransform UIView_transform(Environment& env, GuestAddr self, GuestAddr) {
@@ -193,6 +198,7 @@ CGAffineTransform UIView_transform(Environment& env, GuestAddr self, GuestAddr) 
 }
 void UIView_setTransform(Environment& env, GuestAddr self, GuestAddr, CGAffineTransform t) {
   record(env, self, 3, {t.a, t.b, t.c, t.d, t.tx, t.ty});
+  if (const UiViewState* now = look(env, self); now && ui_same_value(now->transform, t)) return;
   ui_view_state(env, self).transform = t;
 }
 float UIView_alpha(Environment& env, GuestAddr self, GuestAddr) {
@@ -201,6 +207,7 @@ float UIView_alpha(Environment& env, GuestAddr self, GuestAddr) {
 }
 void UIView_setAlpha(Environment& env, GuestAddr self, GuestAddr, float a) {
   record(env, self, 2, {a});
+  if (const UiViewState* now = look(env, self); now && ui_same_value(now->alpha, a)) return;
   ui_view_state(env, self).alpha = a;
 }
 GuestAddr UIView_backgroundColor(Environment& env, GuestAddr self, GuestAddr) {
@@ -211,6 +218,7 @@ void UIView_setBackgroundColor(Environment& env, GuestAddr self, GuestAddr, Gues
   const CgColorValue* v = color ? cg_color_value(env, color) : nullptr;
   CgColorValue rgba = v ? *v : CgColorValue{};
   record(env, self, 4, {rgba.r, rgba.g, rgba.b, rgba.a});
+  if (const UiViewState* now = look(env, self); now && now->background_color == color) return;
   ui_view_state(env, self);
   if (color) objc_retain(env, color);
   UiViewState& s = ui_view_state(env, self);
@@ -220,7 +228,7 @@ void UIView_setBackgroundColor(Environment& env, GuestAddr self, GuestAddr, Gues
 }
 
 // The flag and word properties: a getter answering a default without a record, a setter through
-// ui_view_state.
+// ui_view_state when the value changes.
 template <bool UiViewState::*F, bool Default>
 bool flag_get(Environment& env, GuestAddr self, GuestAddr) {
   const UiViewState* s = look(env, self);
@@ -228,6 +236,7 @@ bool flag_get(Environment& env, GuestAddr self, GuestAddr) {
 }
 template <bool UiViewState::*F>
 void flag_set(Environment& env, GuestAddr self, GuestAddr, uint32_t v) {
+  if (const UiViewState* now = look(env, self); now && now->*F == ((v & 0xFF) != 0)) return;
   ui_view_state(env, self).*F = (v & 0xFF) != 0;
 }
 template <uint32_t UiViewState::*F>
@@ -237,6 +246,7 @@ uint32_t word_get(Environment& env, GuestAddr self, GuestAddr) {
 }
 template <uint32_t UiViewState::*F>
 void word_set(Environment& env, GuestAddr self, GuestAddr, uint32_t v) {
+  if (const UiViewState* now = look(env, self); now && now->*F == v) return;
   ui_view_state(env, self).*F = v;
 }
 
@@ -246,6 +256,9 @@ float UIView_contentScaleFactor(Environment& env, GuestAddr self, GuestAddr) {
   return l ? l->contents_scale : 1.0f;
 }
 void UIView_setContentScaleFactor(Environment& env, GuestAddr self, GuestAddr, float v) {
+  const UiViewState* now = look(env, self);
+  const CaLayerState* shown = now ? objc_host_object_read_calayer(objc_runtime(env), now->layer) : nullptr;
+  if (shown && ui_same_value(shown->contents_scale, v)) return;
   UiViewState* s = peek(env, self);
   if (CaLayerState* l = s ? objc_host_object_get_calayer(objc_runtime(env), s->layer) : nullptr) l->contents_scale = v;
 }

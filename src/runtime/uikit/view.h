@@ -3,7 +3,9 @@
 // transform. Records may vanish whenever guest code runs: fetch them again after every send.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "cpu/guest_addr.h"
@@ -14,6 +16,14 @@
 namespace vh {
 
 struct Environment;
+
+// Whether a value set is the one already stored, bit for bit (NaN set again is the same value; -0
+// and +0 differ): a setter given the stored value marks nothing and counts no change of the screen.
+template <class T>
+bool ui_same_value(const T& a, const T& b) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 struct UiViewState {
   std::vector<GuestAddr> subviews;  // back to front, each retained

@@ -11,6 +11,7 @@
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
+#include "runtime/foundation/string.h"
 #include "runtime/uikit/compositor.h"
 #include "runtime/uikit/layer_state.h"
 #include "runtime/uikit/state.h"
@@ -156,6 +157,70 @@ TEST_F(ViewCoreTest, TeardownUnlinksSubviewsAndReleasesWhatTheViewHeld) {
   EXPECT_EQ(objc_retain_count(e, color), 1u);
   EXPECT_EQ(objc_retain_count(e, layer), 1u);
   EXPECT_EQ(objc_host_object_get_calayer(objc_runtime(e), layer)->owner_view, 0u);  // the kept layer forgets the view
+}
+
+// A setter given the value it already holds marks nothing for display or layout and counts no
+// change of the screen; a new value is stored and marks as before.
+TEST_F(ViewCoreTest, ASetterGivenTheStoredValueMarksNothing) {
+  Environment& e = *env;
+  e.cpu->set_sp(0x3FF80000);  // structure arguments go on the stack
+  auto f = [](float v) { return std::bit_cast<uint32_t>(v); };
+  auto make = [&](const char* cls) {
+    GuestAddr obj = objc_send_class_message(e, cls, "alloc", {}).first;
+    return objc_send_message(e, obj, objc_intern_selector(e, "initWithFrame:"), {0, 0, f(100), f(40)}).first;
+  };
+  GuestAddr red = objc_send_class_message(e, "UIColor", "redColor", {}).first;
+  GuestAddr blue = objc_send_class_message(e, "UIColor", "blueColor", {}).first;
+  GuestAddr text = objc_retain(e, ns_string_from_utf8(e, "Off"));
+  GuestAddr same_text = objc_retain(e, ns_string_from_utf8(e, "Off"));
+  GuestAddr other_text = objc_retain(e, ns_string_from_utf8(e, "On"));
+  const uint32_t size[1] = {f(12)};
+  GuestAddr font = objc_send_class_message(e, "UIFont", "systemFontOfSize:", size).first;
+  struct Row {
+    const char* cls;
+    const char* setter;
+    std::vector<uint32_t> value, same, changed;
+    bool marks_display, marks_layout;
+  } rows[] = {
+      {"UIView", "setAlpha:", {f(0.5f)}, {f(0.5f)}, {f(0.25f)}, false, false},
+      {"UIView", "setHidden:", {1}, {1}, {0}, false, false},
+      {"UIView", "setTag:", {7}, {7}, {8}, false, false},
+      {"UIView", "setCenter:", {f(5), f(5)}, {f(5), f(5)}, {f(6), f(5)}, false, false},
+      {"UIView", "setFrame:", {0, 0, f(100), f(40)}, {0, 0, f(100), f(40)}, {0, 0, f(100), f(41)}, false, true},
+      {"UIView", "setBounds:", {0, 0, f(100), f(40)}, {0, 0, f(100), f(40)}, {0, 0, f(90), f(40)}, false, true},
+      {"UIView", "setTransform:", {f(1), 0, 0, f(1), 0, 0}, {f(1), 0, 0, f(1), 0, 0}, {f(2), 0, 0, f(1), 0, 0},
+       false, false},
+      {"UIView", "setBackgroundColor:", {red}, {red}, {blue}, false, false},
+      {"UILabel", "setTextAlignment:", {1}, {1}, {2}, true, false},
+      {"UILabel", "setNumberOfLines:", {2}, {2}, {0}, true, false},
+      {"UILabel", "setHighlighted:", {1}, {1}, {0}, true, false},
+      {"UILabel", "setText:", {text}, {same_text}, {other_text}, true, false},
+      {"UILabel", "setTextColor:", {red}, {red}, {blue}, true, false},
+      {"UILabel", "setFont:", {font}, {font}, {0}, true, false},
+      {"UIControl", "setEnabled:", {0}, {0}, {1}, true, false},
+      {"UIControl", "setSelected:", {1}, {1}, {0}, true, false},
+      {"UISwitch", "setOn:", {1}, {1}, {0}, true, false},
+  };
+  for (const Row& r : rows) {
+    GuestAddr obj = make(r.cls);
+    GuestAddr sel = objc_intern_selector(e, r.setter);
+    objc_send_message(e, obj, sel, r.value);
+    UiViewState* s = ui_view_state_quiet(e, obj);
+    ASSERT_TRUE(s) << r.cls;
+    s->needs_display = s->needs_layout = false;
+    uint64_t version = ui_screen_version(e);
+    objc_send_message(e, obj, sel, r.same);
+    s = ui_view_state_quiet(e, obj);
+    EXPECT_EQ(ui_screen_version(e), version) << r.cls << " " << r.setter << " of the stored value";
+    EXPECT_FALSE(s->needs_display) << r.cls << " " << r.setter;
+    EXPECT_FALSE(s->needs_layout) << r.cls << " " << r.setter;
+    objc_send_message(e, obj, sel, r.changed);
+    s = ui_view_state_quiet(e, obj);
+    EXPECT_GT(ui_screen_version(e), version) << r.cls << " " << r.setter << " of a new value";
+    EXPECT_EQ(s->needs_display, r.marks_display) << r.cls << " " << r.setter;
+    EXPECT_EQ(s->needs_layout, r.marks_layout) << r.cls << " " << r.setter;
+  }
+  for (GuestAddr t : {text, same_text, other_text}) objc_release(e, t);
 }
 
 }  // namespace
