@@ -4,6 +4,9 @@
 //   app.still_screen_cpu_share      the CPU time of those settled seconds as a share of one core: the
 //                                   long run's CPU time less a one-second run's, over the wall times'
 //                                   difference
+//   app.still_table_composes_10s    the same for a still table screen (a navigation bar, a grouped
+//   app.still_table_cpu_share       table whose cells' layoutSubviews set the labels' alignment to
+//                                   the value it has, a tab bar)
 //   gles.sample_fps_vs_asked        the frames a second that an OpenGL ES app presenting every frame
 //                                   of a 60-a-second display link reaches, over the 60 it asks for
 #include <sys/resource.h>
@@ -13,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bench/bench_report.h"
@@ -73,18 +77,23 @@ int main() {
   vh::test::PrivateDisplay display;
   if (std::string error = display.start(); !error.empty()) return fail(error.c_str());
 
-  Run quick = run(VH_STILL_QUICK_APP, "", false);
-  Run still = run(VH_STILL_LONG_APP, "--stats", true);
-  if (!quick.ok || !still.ok) return fail("the still app did not exit cleanly");
-  std::vector<StatsHeader> h = headers(still);
-  if (h.size() < 3) return fail("the still app wrote fewer than three statistics blocks with composed counts");
-  const StatsHeader& from = h.front();
-  const StatsHeader& to = h.back();
-  std::fprintf(stderr, "bench_frames: %llu composed at %.1f s, %llu at %.1f s\n", from.composed, from.t, to.composed,
-               to.t);
-  vh::report("app.still_screen_composes_10s", double(to.composed - from.composed) * 10.0 / (to.t - from.t), "frames");
-  const double wall = still.wall - quick.wall;
-  vh::report("app.still_screen_cpu_share", std::max(0.0, still.cpu - quick.cpu) / wall * 100, "%");
+  for (auto [name, quick_app, long_app] : {std::tuple{"still_screen", VH_STILL_QUICK_APP, VH_STILL_LONG_APP},
+                                           std::tuple{"still_table", VH_STILL_TABLE_QUICK_APP, VH_STILL_TABLE_LONG_APP}}) {
+    Run quick = run(quick_app, "", false);
+    Run still = run(long_app, "--stats", true);
+    if (!quick.ok || !still.ok) return fail("a still app did not exit cleanly");
+    std::vector<StatsHeader> h = headers(still);
+    if (h.size() < 3) return fail("a still app wrote fewer than three statistics blocks with composed counts");
+    const StatsHeader& from = h.front();
+    const StatsHeader& to = h.back();
+    std::fprintf(stderr, "bench_frames: %s: %llu composed at %.1f s, %llu at %.1f s\n", name, from.composed, from.t,
+                 to.composed, to.t);
+    const std::string prefix = std::string("app.") + name;
+    vh::report((prefix + "_composes_10s").c_str(), double(to.composed - from.composed) * 10.0 / (to.t - from.t),
+               "frames");
+    const double wall = still.wall - quick.wall;
+    vh::report((prefix + "_cpu_share").c_str(), std::max(0.0, still.cpu - quick.cpu) / wall * 100, "%");
+  }
 
   Run gl = run(VH_GL_RATE_APP, "", false);
   unsigned frames = 0, asked = 0;

@@ -78,6 +78,7 @@ void reload_now(Environment& env, GuestAddr t) {
   }();
   GuestAddr D = start.data_source, G = start.delegate;
 
+  rec(env, t).laid_out.reset();  // the next pass places every row anew
   std::vector<UiTableViewVisibleCell> cells = std::exchange(rec(env, t).visible_cells, {});
   for (const UiTableViewVisibleCell& c : cells) ui_table_view_recycle_cell(env, t, c.cell);
   std::vector<GuestAddr> headers = std::exchange(rec(env, t).placed_header_views, {});

@@ -2,6 +2,7 @@
 // then new ones from the data source), the rest recycled through the reuse pool, the table's
 // header and footer views and the section headers; the reuse pool and the geometry questions.
 #include <algorithm>
+#include <bit>
 #include <string>
 
 #include "runtime/abi/adapter.h"
@@ -111,7 +112,9 @@ constexpr HostMethod kTableviewLayoutMethods[] = {
 
 std::span<const HostMethod> ui_table_view_layout_methods() { return kTableviewLayoutMethods; }
 
-// The pass proper; the caller holds the table's busy flag and has loaded it.
+// The pass proper; the caller holds the table's busy flag and has loaded it. The rows are placed
+// again only when something they are placed from changed since the last pass: the bounds, the
+// data (a reload), the selection, the separator style or the table's header and footer views.
 void ui_table_view_layout_rows_now(Environment& env, GuestAddr t) {
   CGRect b = tv_bounds(env, t);
   float top = b.origin.y, bottom = top + b.size.height, W = b.size.width;
@@ -120,6 +123,13 @@ void ui_table_view_layout_rows_now(Environment& env, GuestAddr t) {
   std::optional<UiTableRow> selected = s0.selected_row;
   bool separators = s0.separator_style != 0;
   float header_h = frame_height(env, header);
+  const UiTableLayoutInputs inputs{
+      {std::bit_cast<uint32_t>(b.origin.x), std::bit_cast<uint32_t>(b.origin.y), std::bit_cast<uint32_t>(b.size.width),
+       std::bit_cast<uint32_t>(b.size.height)},
+      header, footer, std::bit_cast<uint32_t>(header_h), std::bit_cast<uint32_t>(frame_height(env, footer)),
+      selected, s0.separator_style};
+  if (s0.laid_out == inputs) return;
+  rec(env, t).laid_out = inputs;  // as taken now: a change made by guest code during the pass runs the next one
   UiTablePlacement place = ui_table_place(s0.sections, header_h, top, bottom, W);
   struct HeaderContent {
     std::optional<std::string> title;

@@ -2,6 +2,7 @@
 // Object fields are guest addresses (0 nil), retained only where marked; flags are 0 or 1;
 // tri-states are 0 NO, 1 YES, 2 not set. The owners give the fields their behaviour.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -33,6 +34,17 @@ struct UiTableRow {
 // Reuse identifier -> cells waiting for reuse (a stack, top last), retained.
 using UiTableViewReusePool = std::map<std::string, std::vector<GuestAddr>>;
 
+// What a layout pass placed the rows from, besides the sections (a reload clears it): a pass
+// whose inputs equal the last pass's touches no cell and marks nothing. Floats as their bits.
+struct UiTableLayoutInputs {
+  std::array<uint32_t, 4> bounds{};  // origin x, y, width, height
+  GuestAddr header_view = 0, footer_view = 0;
+  uint32_t header_height = 0, footer_height = 0;
+  std::optional<UiTableRow> selected_row;
+  uint32_t separator_style = 0;
+  friend bool operator==(const UiTableLayoutInputs&, const UiTableLayoutInputs&) = default;
+};
+
 struct UiTableViewState {
   std::vector<UiTableViewSection> sections;
   std::vector<UiTableViewVisibleCell> visible_cells;
@@ -56,6 +68,7 @@ struct UiTableViewState {
   bool busy = false;
   bool reload_pending = false;
   bool layout_pending = false;
+  std::optional<UiTableLayoutInputs> laid_out;  // the inputs of the last pass since the last reload
 };
 VH_UI_EXT_RECORD_WITH_TAKE(UiTableViewState, table_view)
 
