@@ -3,6 +3,7 @@
 // for the first time, and the lazy load that costs nothing when the loaded context returns. The
 // entry points are called through the module's table with their argument registers set.
 #include <array>
+#include <bit>
 #include <initializer_list>
 #include <memory>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "host/gl_functions.h"
 #include "host/shared_gl_window.h"
 #include "runtime/gles/es1.h"
+#include "runtime/gles/es1_state.h"
 #include "runtime/gles/tex.h"
 #include "runtime/alloc/heap.h"
 #include "runtime/gles/gl_entry.h"
@@ -41,9 +43,9 @@ class GlesContexts : public test::UiKitFixture {
   }
   void TearDown() override { test::shared_gl_window() = uikit_state(*env).host_window.release(); }
 
-  GuestAddr context() {
+  GuestAddr context(uint32_t api = 2) {
     GuestAddr c = objc_send_class_message(*env, "EAGLContext", "alloc", {}).first;
-    return objc_send_message(*env, c, objc_intern_selector(*env, "initWithAPI:"), {2}).first;
+    return objc_send_message(*env, c, objc_intern_selector(*env, "initWithAPI:"), {api}).first;
   }
   void make_current(GuestAddr c) {
     const uint32_t args[1] = {c};
@@ -53,7 +55,7 @@ class GlesContexts : public test::UiKitFixture {
   uint32_t call(std::string_view name, std::initializer_list<uint32_t> args) {
     unsigned reg = 0;
     for (uint32_t a : args) env->cpu->set_reg(reg++, a);
-    for (auto table : {gles_functions(), gles_texture_functions(), gles_query_functions()})
+    for (auto table : {gles_functions(), gles_texture_functions(), gles_query_functions(), gles_es1_functions()})
       for (const HostFunctionEntry& e : table)
         if (e.name == name) {
           e.function(*env);
@@ -288,6 +290,41 @@ TEST_F(GlesContexts, NamesThatStandForNothing) {
   call("_glDeleteFramebuffers", {1, out});
   EXPECT_EQ(host(GL_FRAMEBUFFER_BINDING), 0);
   EXPECT_FALSE(gl->IsFramebuffer(GLuint(bound)));
+  EXPECT_EQ(call("_glGetError", {}), 0u);
+}
+
+// The generated OpenGL ES 1.1 programs are kept per context, one per distinct key: a change of
+// colour and matrix draws with the same program, fog with another, and the plain draw after it
+// with the first again. The app's own GL_CURRENT_PROGRAM names none of them.
+TEST_F(GlesContexts, OneGeneratedProgramPerKeyKeptForTheContext) {
+  GuestAddr c = context(1);
+  make_current(c);
+  auto f = [](float v) { return std::bit_cast<uint32_t>(v); };
+  GuestAddr quad = env_heap(*env).alloc(32);
+  const float corners[8] = {-1, -1, 1, -1, -1, 1, 1, 1};
+  for (int i = 0; i < 8; ++i) env_memory(*env).write_u32(quad + 4 * i, f(corners[i]));
+  call("_glEnableClientState", {0x8074 /* GL_VERTEX_ARRAY */});
+  call("_glVertexPointer", {2, GL_FLOAT, 0, quad});
+  auto draw = [&] {
+    call("_glDrawArrays", {GL_TRIANGLE_STRIP, 0, 4});
+    return GLuint(host(GL_CURRENT_PROGRAM));
+  };
+  const auto& cache = gl_state(*env).es1_states.at(c).get_if()->program_cache;
+  call("_glColor4f", {f(1), 0, 0, f(1)});
+  GLuint plain = draw();
+  EXPECT_NE(plain, 0u);
+  call("_glColor4f", {0, f(1), 0, f(1)});
+  call("_glTranslatef", {f(0.5f), 0, 0});
+  EXPECT_EQ(draw(), plain);
+  EXPECT_EQ(cache.size(), 1u);
+  call("_glEnable", {0x0B60 /* GL_FOG */});
+  GLuint fogged = draw();
+  EXPECT_NE(fogged, plain);
+  call("_glDisable", {0x0B60});
+  EXPECT_EQ(draw(), plain);
+  EXPECT_EQ(cache.size(), 2u);
+  EXPECT_EQ(get(GL_CURRENT_PROGRAM), 0u);
+  EXPECT_EQ(call("_glIsProgram", {plain}), 0u);
   EXPECT_EQ(call("_glGetError", {}), 0u);
 }
 
