@@ -48,7 +48,15 @@ void UIActivity_stopAnimating(Environment& env, GuestAddr self, GuestAddr) {
 }
 bool UIActivity_isAnimating(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).animating; }
 int32_t UIActivity_style(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).style; }
+// The record for reading; counts nothing.
+const UiActivityIndicatorState* look(Environment& env, GuestAddr view) {
+  const auto& all = ui_controls_state(env).activity_indicators;
+  auto it = all.find(view);
+  return it == all.end() ? nullptr : &it->second;
+}
+
 void UIActivity_setStyle(Environment& env, GuestAddr self, GuestAddr, int32_t style) {
+  if (const UiActivityIndicatorState* now = look(env, self); now && now->style == style) return;
   rec(env, self).style = style;
   ui_mark_for_display(env, self);
 }
@@ -59,6 +67,7 @@ bool UIActivity_hidesWhenStopped(Environment& env, GuestAddr self, GuestAddr) {
   return ui_activity_indicator_hides_when_stopped(env, self);
 }
 void UIActivity_setColor(Environment& env, GuestAddr self, GuestAddr, GuestAddr color) {
+  if (const UiActivityIndicatorState* now = look(env, self); now && now->color == color) return;
   objc_retain(env, color);
   GuestAddr old = rec(env, self).color;
   rec(env, self).color = color;

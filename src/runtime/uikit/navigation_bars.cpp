@@ -182,11 +182,13 @@ GuestAddr Bar_delegate(Environment& env, GuestAddr self, GuestAddr) { return rec
 void Bar_setDelegate(Environment& env, GuestAddr self, GuestAddr, GuestAddr d) { rec(env, self).delegate = d; }
 int32_t Bar_barStyle(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).bar_style; }
 void Bar_setBarStyle(Environment& env, GuestAddr self, GuestAddr, int32_t style) {
+  if (const UiBarState* now = ui_ext_peek<UiBarState>(env, self); now && now->bar_style == style) return;
   rec(env, self).bar_style = style;
   ui_mark_for_display(env, self);
 }
 GuestAddr Bar_tintColor(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).tint_color; }
 void Bar_setTintColor(Environment& env, GuestAddr self, GuestAddr, GuestAddr colour) {
+  if (const UiBarState* now = ui_ext_peek<UiBarState>(env, self); now && now->tint_color == colour) return;
   objc_retain(env, colour);
   UiBarState& r = rec(env, self);
   GuestAddr old = r.tint_color;

@@ -171,9 +171,12 @@ GuestAddr UISegmented_image(Environment& env, GuestAddr self, GuestAddr, uint32_
   return valid(s, index) ? s.segments[index].image : 0;
 }
 void UISegmented_setWidth(Environment& env, GuestAddr self, GuestAddr, float width, uint32_t index) {
+  const float w = width > 0 ? width : 0.0f;
+  if (const S* now = ui_ext_peek<S>(env, self); now && valid(*now, index) && ui_same_value(now->segments[index].width, w))
+    return;
   S& s = rec(env, self);
   if (!valid(s, index)) return;
-  s.segments[index].width = width > 0 ? width : 0.0f;
+  s.segments[index].width = w;
   ui_mark_for_display(env, self);
 }
 float UISegmented_width(Environment& env, GuestAddr self, GuestAddr, uint32_t index) {
@@ -181,6 +184,9 @@ float UISegmented_width(Environment& env, GuestAddr self, GuestAddr, uint32_t in
   return valid(s, index) ? s.segments[index].width : 0.0f;
 }
 void UISegmented_setEnabled(Environment& env, GuestAddr self, GuestAddr, uint32_t enabled, uint32_t index) {
+  if (const S* now = ui_ext_peek<S>(env, self);
+      now && valid(*now, index) && now->segments[index].enabled == ((enabled & 0xFF) != 0))
+    return;
   S& s = rec(env, self);
   if (!valid(s, index)) return;
   s.segments[index].enabled = (enabled & 0xFF) != 0;
@@ -194,6 +200,9 @@ int32_t UISegmented_selected(Environment& env, GuestAddr self, GuestAddr) {
   return rec(env, self).selected_segment_index;
 }
 void UISegmented_setSelected(Environment& env, GuestAddr self, GuestAddr, int32_t index) {
+  if (const S* now = ui_ext_peek<S>(env, self);
+      now && now->selected_segment_index == (index >= 0 && size_t(index) < now->segments.size() ? index : -1))
+    return;
   S& s = rec(env, self);
   s.selected_segment_index = index >= 0 && size_t(index) < s.segments.size() ? index : -1;
   ui_mark_for_display(env, self);

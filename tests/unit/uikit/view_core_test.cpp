@@ -200,6 +200,11 @@ TEST_F(ViewCoreTest, ASetterGivenTheStoredValueMarksNothing) {
       {"UIControl", "setEnabled:", {0}, {0}, {1}, true, false},
       {"UIControl", "setSelected:", {1}, {1}, {0}, true, false},
       {"UISwitch", "setOn:", {1}, {1}, {0}, true, false},
+      {"UISlider", "setValue:", {f(0.5f)}, {f(0.5f)}, {f(0.25f)}, true, false},
+      {"UIProgressView", "setProgress:", {f(0.5f)}, {f(0.5f)}, {f(0.75f)}, true, false},
+      {"UIActivityIndicatorView", "setActivityIndicatorViewStyle:", {1}, {1}, {2}, true, false},
+      {"UINavigationBar", "setBarStyle:", {1}, {1}, {0}, true, false},
+      {"UITextField", "setTextAlignment:", {1}, {1}, {2}, true, false},
   };
   for (const Row& r : rows) {
     GuestAddr obj = make(r.cls);
