@@ -15,6 +15,7 @@
 
 static int draws;
 static CGRect last_rect;
+static GLint drawn_framebuffer = -1;
 
 /* The internal format of the renderbuffer at an attachment of the bound framebuffer, 0 for none. */
 static int attached_format(GLenum attachment) {
@@ -31,6 +32,7 @@ static int attached_format(GLenum attachment) {
 - (void)glkView:(GLKView *)view drawInRect:(CGRect)rect {
     ++draws;
     last_rect = rect;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &drawn_framebuffer);
     glClearColor(0, 1, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
 }
@@ -50,6 +52,12 @@ static int attached_format(GLenum attachment) {
     [view display];
     printf("displayed: %d x %d, draws %d, rect %g %g %g %g\n", (int)[view drawableWidth], (int)[view drawableHeight],
            draws, last_rect.origin.x, last_rect.origin.y, last_rect.size.width, last_rect.size.height);
+    /* The drawable's framebuffer has a name of the app's own, which it can bind again. */
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, drawn_framebuffer);
+    printf("drawn into an app framebuffer: %d, bound again complete %d\n",
+           drawn_framebuffer > 0 && glIsFramebuffer(drawn_framebuffer),
+           glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE);
 
     static const int pairs[3][2] = {{2, 0}, {0, 1}, {1, 1}};
     for (int i = 0; i < 3; ++i) {
