@@ -120,9 +120,11 @@ if(VH_PCH)
   _vh_precompile(vh_library_pch)
 endif()
 
-# vh_library(NAME SOURCES... [LIBS ...]): a static library of one layer, headers rooted at src/.
+# vh_library(NAME SOURCES... [LIBS ...] [USES ...]): a static library, headers rooted at src/,
+# linking LIBS; USES names the project's libraries whose headers alone it includes (types and
+# constants, nothing to link), so that tools/layers.py counts them as declared.
 function(vh_library name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;USES" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   set(cxx_sources ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})

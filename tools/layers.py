@@ -1,15 +1,22 @@
 #!/usr/bin/env python3
-"""The runtime's layers: which folder belongs to which library, and which include lines cross them.
+"""The libraries of src/ and their declared dependencies: which folder belongs to which library, and
+which include lines and symbols cross them.
 
-The layer order below is the one place it is written: src/runtime/CMakeLists.txt reads it
-(`--cmake`) to build one static library per layer, each linking only the layers under it, and the
-suite runs `--check`, which fails when a file includes a header of a layer above its own, and
-`--links DIR`, which fails when a library's archive in DIR needs a symbol that only a library above
-it defines (so each library links with the ones below it alone).
+Each library declares itself in its own CMakeLists.txt, beside its sources, with its direct
+dependencies: a runtime library as `vh_runtime_library(vh_rt_xml DEPS core objc libc foundation)`
+(the folder of that CMakeLists.txt, or the FOLDERS it names under src/runtime/, holds its files),
+the others as `vh_library(vh_cpu ... LIBS vh_common ...)` (the project's libraries among LIBS, and
+those under USES, whose headers alone it includes), a program as `add_executable` with its
+`target_link_libraries`. This script reads those declarations; nothing else lists the libraries.
 
-Without options the script prints a report: the include lines of src/runtime/ that point up the
-layers (per pair of layers), the lines by which core/ reaches a library folder, and the largest
-knot of components (a .cpp with its .h; the strongly connected components of the include graph).
+`--check` fails on an include line of a header of a library the including file's library does not
+declare, on a declared dependency that closes a cycle, on a dependency that names no library and
+on a source file or header in no library. `--links DIR` fails when a library's archive (found under
+DIR) needs a symbol that only libraries outside its declared dependencies (and theirs) define.
+`--graph` prints each library with its direct dependencies, bottom to top, for
+docs/architecture.md. Without options the script prints a report: the libraries with their
+folders, the declared pairs, the include lines that cross libraries, and the largest knot of
+components (a .cpp with its .h; the strongly connected components of the include graph).
 """
 import argparse
 import os
@@ -18,78 +25,205 @@ import subprocess
 import sys
 from collections import Counter, defaultdict
 
-# Bottom to top: each library of the runtime with the groups it holds, bottom to top, and each
-# group with the paths of src/runtime/ it holds (a folder holds its subfolders and files unless a
-# longer path names them for another group). A file may include headers of its own group and of
-# any group below it, never above; each library links only the libraries below it.
-LIBRARIES = [
-    ("vh_rt_core", [("core", ["core", "alloc", "abi", "guestcode"])]),
-    ("vh_rt_objc", [("objc", ["objc"])]),
-    ("vh_rt_libc", [("libc", ["libc"])]),
-    ("vh_rt_cxx", [("cxx", ["cxx"])]),
-    ("vh_rt_foundation", [("foundation", ["foundation"])]),
-    ("vh_rt_cf", [("cf", ["cf"])]),
-    ("vh_rt_cg", [("cg", ["cg"])]),
-    ("vh_rt_audio", [("audio", ["audio"])]),
-    ("vh_rt_uikit", [("uikit", ["uikit"])]),
-    ("vh_rt_gles", [("gles", ["gles"])]),
-    ("vh_rt_xml", [("xml", ["xml"])]),
-    ("vh_rt_data", [("data", ["data"])]),
-    ("vh_rt_media", [("media", ["media"])]),
-    ("vh_rt_offline", [("offline", ["offline"])]),
-    ("vh_rt_process", [("process", ["process"])]),
-]
+HERE = os.path.dirname(os.path.abspath(__file__))
+# The libraries outside src/runtime/ a runtime library's DEPS may name (by their name without
+# "vh_"); every other name is a runtime library's, "vh_rt_" + name.
+OUTSIDE = ("common", "macho", "app", "cpu", "host", "host_audio", "host_audio_codec")
 
-# The include lines that still point up between groups of one library: the cycles left to break
-# before that library can be split further. The check allows these and no other; a line between
-# two libraries is never allowed.
-KNOWN_UPWARD = {
-}
-
-# One entry per group, bottom to top: (group, its folders, the index of its library).
-LAYERS = [(g, folders, li) for li, (_, groups) in enumerate(LIBRARIES) for g, folders in groups]
-
-INCLUDE = re.compile(r'^\s*#\s*include\s+"runtime/([^"]+)"', re.M)
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+CALL = re.compile(r'^\s*(vh_runtime_library|vh_library|add_executable|target_link_libraries)\s*\(([^)]*)\)', re.M)
+KEYWORDS = {"DEPS", "FOLDERS", "LIBS", "USES", "SOURCES", "PUBLIC", "PRIVATE", "INTERFACE"}
 
 
-def layer_of(path, layers=LAYERS):
-    """The index of the group holding `path` (relative to src/runtime/) in `layers`, or None."""
-    best, best_len = None, -1
-    for i, (_, folders, *_) in enumerate(layers):
-        for folder in folders:
-            if (path == folder or path.startswith(folder + "/")) and len(folder) > best_len:
-                best, best_len = i, len(folder)
-    return best
+class Library:
+    def __init__(self, name, folder, cmake):
+        self.name, self.folder, self.cmake = name, folder, cmake  # folder relative to src/
+        self.folders = []      # folders it holds whole (relative to src/)
+        self.sources = []      # files it names one by one (relative to src/)
+        self.deps = []         # declared direct dependencies, as library names
+        self.line = 0          # the declaration's line in its CMakeLists.txt
 
 
-def scan(root):
-    """Every source file of the runtime with the runtime headers it includes (line numbers kept)."""
+def dep_target(short):
+    return "vh_" + short if short in OUTSIDE else "vh_rt_" + short
+
+
+def split_args(text):
+    return [t for t in re.sub(r"#[^\n]*", "", text).split()]
+
+
+def read_declarations(src):
+    """Every library and program of src/ with its folders, files and declared dependencies."""
+    libs = {}
+    for dirpath, dirnames, names in os.walk(src):
+        dirnames.sort()
+        if "CMakeLists.txt" not in names:
+            continue
+        path = os.path.join(dirpath, "CMakeLists.txt")
+        folder = os.path.relpath(dirpath, src).replace(os.sep, "/")
+        text = open(path, encoding="utf-8").read()
+        mine = []
+        for m in CALL.finditer(text):
+            kind, args = m.group(1), split_args(m.group(2))
+            if not args:
+                continue
+            line = text.count("\n", 0, m.start()) + 1
+            name = args[0]
+            if name.startswith("$"):
+                continue  # the declaring function's own body
+            if kind == "target_link_libraries":
+                if name in libs:
+                    libs[name].deps += [a for a in args[1:] if a.startswith("vh_") and a != "vh_runtime"]
+                    if "vh_runtime" in args[1:]:
+                        libs[name].deps.append("vh_rt_process")
+                continue
+            lib = Library(name, folder, path)
+            lib.line = line
+            section = None
+            for a in args[1:]:
+                if a in KEYWORDS:
+                    section = a
+                    continue
+                if kind == "vh_runtime_library":
+                    if section == "DEPS":
+                        lib.deps.append(dep_target(a))
+                    elif section == "FOLDERS":
+                        lib.folders.append("runtime/" + a)
+                elif section in ("LIBS", "USES"):
+                    if a.startswith("vh_"):
+                        lib.deps.append("vh_rt_process" if a == "vh_runtime" else a)
+                elif a.endswith((".cpp", ".h")) and "$" not in a and "/" not in a:
+                    lib.sources.append(f"{folder}/{a}")
+                elif "GLOB" in a or a.startswith("${vh_") or a.startswith("${CMAKE_CURRENT"):
+                    pass
+            if kind == "vh_runtime_library" and not lib.folders:
+                lib.folders.append(folder)
+            if kind == "vh_library" and not lib.sources:
+                lib.folders.append(folder)  # a library over its folder's glob
+            libs[name] = lib
+            mine.append(lib)
+        # A folder whose libraries all name their files: the first one holds the rest (headers
+        # without a .cpp of their own).
+        if mine and not any(l.folders for l in mine):
+            mine[0].folders.append(folder)
+    return libs
+
+
+def scan(src):
+    """Every .cpp and .h of src/ (relative to src/) with the project headers it includes."""
     files = {}
-    for dirpath, _, names in os.walk(root):
+    for dirpath, _, names in os.walk(src):
         for name in names:
             if not name.endswith((".cpp", ".h")):
                 continue
             full = os.path.join(dirpath, name)
-            rel = os.path.relpath(full, root).replace(os.sep, "/")
-            with open(full, encoding="utf-8", errors="replace") as f:
-                text = f.read()
+            rel = os.path.relpath(full, src).replace(os.sep, "/")
+            text = open(full, encoding="utf-8", errors="replace").read()
             incs = []
             for m in INCLUDE.finditer(text):
-                line = text.count("\n", 0, m.start()) + 1
-                incs.append((line, m.group(1)))
+                header = m.group(1)
+                if os.path.exists(os.path.join(src, header)):
+                    incs.append((text.count("\n", 0, m.start()) + 1, header))
             files[rel] = incs
     return files
 
 
-def upward(files, layers=LAYERS):
-    """(file, line, header, from group, to group) for each include of a higher group's header."""
+def owners(files, libs):
+    """The library (or program) of each file: the one naming it, else the one naming the .cpp of
+    its stem, else the one holding its folder (the longest folder wins)."""
+    named = {}
+    for lib in libs.values():
+        for s in lib.sources:
+            named[s] = lib.name
+    out = {}
+    for rel in files:
+        stem = rel.rsplit(".", 1)[0]
+        if rel in named:
+            out[rel] = named[rel]
+            continue
+        if stem + ".cpp" in named:
+            out[rel] = named[stem + ".cpp"]
+            continue
+        best, best_len = None, -1
+        for lib in libs.values():
+            for folder in lib.folders:
+                if (rel.startswith(folder + "/")) and len(folder) > best_len:
+                    best, best_len = lib.name, len(folder)
+        out[rel] = best
+    return out
+
+
+def cycles(libs):
+    """Each knot of the declarations, once, as (library, dependency, cycle): of its edges, the one
+    from the library that most others declare (the lowest floor) closes it, and the cycle leads
+    from the library through the dependency back to it."""
+    def path(a, b):  # the shortest chain of declarations from a to b, or None
+        prev, todo = {a: None}, [a]
+        while todo:
+            n = todo.pop(0)
+            if n == b:
+                out = []
+                while n is not None:
+                    out.append(n)
+                    n = prev[n]
+                return out[::-1]
+            for d in sorted(libs[n].deps if n in libs else []):
+                if d in libs and d not in prev:
+                    prev[d] = n
+                    todo.append(d)
+        return None
+
+    edges = [(a, b) for a in sorted(libs) for b in libs[a].deps if b in libs and a != b]
+    looped = [(a, b, path(b, a)) for a, b in edges]
+    looped = [(a, b, p) for a, b, p in looped if p]
+    bad, seen = [], set()
+    users = Counter(d for l in libs.values() for d in l.deps)
+    for a, b, p in sorted(looped, key=lambda x: (-users[x[0]], x[0], x[1])):
+        members = frozenset(n for n in libs if path(a, n) and path(n, a))  # the knot it is in
+        if members in seen:
+            continue
+        seen.add(members)
+        bad.append((a, b, [a] + p))
+    return bad
+
+
+def closure(libs, name):
+    seen, todo = set(), [name]
+    while todo:
+        n = todo.pop()
+        for d in libs[n].deps if n in libs else []:
+            if d not in seen:
+                seen.add(d)
+                todo.append(d)
+    return seen
+
+
+def bottom_to_top(libs):
+    """The libraries ordered so that each comes after its dependencies (ties by name)."""
+    order, done = [], set()
+
+    def place(n, stack=()):
+        if n in done or n not in libs or n in stack:
+            return
+        for d in sorted(libs[n].deps):
+            place(d, stack + (n,))
+        done.add(n)
+        order.append(n)
+
+    for n in sorted(libs, key=lambda n: (len(closure(libs, n)), n)):
+        place(n)
+    return order
+
+
+def crossing(files, owner):
+    """(file, line, header, from library, to library) for each include of another library's header."""
     out = []
     for rel, incs in sorted(files.items()):
-        lo = layer_of(rel, layers)
+        a = owner.get(rel)
         for line, header in incs:
-            hi = layer_of(header, layers)
-            if lo is not None and hi is not None and hi > lo:
-                out.append((rel, line, header, lo, hi))
+            b = owner.get(header)
+            if a and b and a != b:
+                out.append((rel, line, header, a, b))
     return out
 
 
@@ -156,25 +290,31 @@ def archive_symbols(path, nm="nm"):
     return defined, needed
 
 
-def link_check(folder, nm="nm"):
-    """Each library's needs that only a library above it defines, as (library, symbol, member, owner)."""
-    libs = [(name, os.path.join(folder, f"lib{name}.a")) for name, _ in LIBRARIES]
-    missing = [path for _, path in libs if not os.path.exists(path)]
+def link_check(folder, libs, nm="nm"):
+    """Each library's needs that only libraries outside its declared closure define, as
+    (library, symbol, member, owner)."""
+    archives = {}
+    for dirpath, _, names in os.walk(folder):
+        for n in names:
+            if n.startswith("lib") and n.endswith(".a") and n[3:-2] in libs:
+                archives.setdefault(n[3:-2], os.path.join(dirpath, n))
+    missing = [n for n in libs if n.startswith("vh_rt_") and n not in archives]
     if missing:
-        raise SystemExit("error: no archive " + ", ".join(missing))
-    symbols = [archive_symbols(path, nm) for _, path in libs]
+        raise SystemExit("error: no archive of " + ", ".join(sorted(missing)) + " under " + folder)
+    symbols = {n: archive_symbols(p, nm) for n, p in archives.items()}
     bad = []
-    below = set()
-    for i, (name, _) in enumerate(libs):
-        defined, needed = symbols[i]
-        below |= defined
-        for sym, members in sorted(needed.items()):
-            if sym in below:
+    for name in sorted(archives):
+        allowed = set(symbols[name][0])
+        for d in closure(libs, name):
+            if d in symbols:
+                allowed |= symbols[d][0]
+        for sym, members in sorted(symbols[name][1].items()):
+            if sym in allowed:
                 continue
-            owner = next((libs[j][0] for j in range(i + 1, len(libs)) if sym in symbols[j][0]), None)
+            owner = next((o for o in sorted(symbols) if sym in symbols[o][0]), None)
             if owner:
                 bad.append((name, sym, sorted(members)[0], owner))
-    return bad
+    return bad, len(archives)
 
 
 def demangle(names):
@@ -185,70 +325,91 @@ def demangle(names):
         return list(names)
 
 
+def short(name):
+    return name[6:] if name.startswith("vh_rt_") else name
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    ap.add_argument("--root", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "runtime"))
-    ap.add_argument("--check", action="store_true", help="fail when a file includes a higher group's header")
-    ap.add_argument("--cmake", action="store_true", help="print each library and its sources for CMake")
-    ap.add_argument("--list", action="store_true", help="list each upward include line and the knot")
-    ap.add_argument("--links", metavar="DIR", help="fail when a library's archive in DIR needs a symbol "
-                    "that only a library above it defines")
+    ap.add_argument("--src", default=os.path.join(HERE, "..", "src"))
+    ap.add_argument("--check", action="store_true", help="fail on an undeclared include, a cycle or a file in no library")
+    ap.add_argument("--graph", action="store_true", help="print each library with its direct dependencies")
+    ap.add_argument("--list", action="store_true", help="list each include line crossing libraries and the knot")
+    ap.add_argument("--links", metavar="DIR", help="fail when a library's archive under DIR needs a symbol "
+                    "that only a library outside its declared dependencies defines")
     ap.add_argument("--nm", default="nm", help="the nm program of --links")
     args = ap.parse_args()
+    src = os.path.normpath(args.src)
+    libs = read_declarations(src)
 
     if args.links:
-        bad = link_check(args.links, args.nm)
+        bad, count = link_check(args.links, libs, args.nm)
         for (name, sym, member, owner), text in zip(bad, demangle([b[1] for b in bad])):
-            print(f"error: {name} ({os.path.basename(member)}) needs {text}, defined only above it in {owner}")
+            print(f"error: {name} ({os.path.basename(member)}) needs {text}, defined only in {owner}, "
+                  f"which it does not declare")
         if bad:
             return 1
-        print(f"layers: links: {len(LIBRARIES)} libraries, each resolved by itself and the ones below")
+        print(f"layers: links: {count} libraries, each resolved by itself and its declared dependencies")
         return 0
 
-    if args.cmake:
-        # One line per library, bottom to top: its name, then its .cpp files (relative to root),
-        # as "name:a.cpp,b.cpp", for src/runtime/CMakeLists.txt.
-        files = scan(args.root)
-        for li, (name, _) in enumerate(LIBRARIES):
-            own = sorted(f for f in files if f.endswith(".cpp") and layer_of(f) is not None
-                         and LAYERS[layer_of(f)][2] == li)
-            print(name + ":" + ",".join(own))
+    files = scan(src)
+    owner = owners(files, libs)
+    cross = crossing(files, owner)
+    order = bottom_to_top(libs)
+
+    if args.graph:
+        for n in order:
+            deps = sorted(libs[n].deps, key=order.index) if all(d in libs for d in libs[n].deps) else libs[n].deps
+            print(f"{n}: {' '.join(deps) if deps else '-'}")
         return 0
 
-    files = scan(args.root)
-    ups = upward(files)
-    lib = lambda i: LIBRARIES[LAYERS[i][2]][0]
     if args.check:
-        bad = [u for u in ups if lib(u[3]) != lib(u[4]) or (u[0], u[2]) not in KNOWN_UPWARD]
-        for rel, line, header, lo, hi in bad:
-            print(f"src/runtime/{rel}:{line}: error: {LAYERS[lo][0]} ({lib(lo)}) includes runtime/{header}"
-                  f" of {LAYERS[hi][0]} ({lib(hi)}), a layer above it")
-        unplaced = sorted(f for f in files if layer_of(f) is None)
-        for rel in unplaced:
-            print(f"src/runtime/{rel}: error: in no layer (name its folder in tools/layers.py)")
-        if bad or unplaced:
+        errors = 0
+        for name in sorted(libs):
+            lib = libs[name]
+            for d in lib.deps:
+                if d not in libs:
+                    print(f"{os.path.relpath(lib.cmake)}:{lib.line}: error: {name} declares {d}, which is no library")
+                    errors += 1
+        for name, dep, path in cycles(libs):
+            lib = libs[name]
+            print(f"{os.path.relpath(lib.cmake)}:{lib.line}: error: {name} declares {dep}, which closes the cycle "
+                  + " -> ".join(path))
+            errors += 1
+        for rel, line, header, a, b in cross:
+            if b not in libs[a].deps:
+                print(f"src/{rel}:{line}: error: {a} includes {header} of {b}, which it does not declare")
+                errors += 1
+        for rel in sorted(f for f in files if owner[f] is None):
+            print(f"src/{rel}: error: in no library (its folder's CMakeLists.txt declares none)")
+            errors += 1
+        if errors:
             return 1
-        print(f"layers: {len(LIBRARIES)} libraries, {len(LAYERS)} groups; "
-              f"{len(ups)} known include lines up inside a library, none other")
+        pairs = sum(len(l.deps) for l in libs.values())
+        print(f"layers: {len(libs)} libraries and programs, {pairs} declared pairs, "
+              f"{len(cross)} include lines across them, all declared, no cycle")
         return 0
 
-    print("libraries, bottom to top: " + " < ".join(
-        f"{name} ({' < '.join(g for g, _ in groups)})" for name, groups in LIBRARIES))
-    print(f"upward include lines: {len(ups)}, of them between libraries: {sum(lib(lo) != lib(hi) for *_, lo, hi in ups)}")
-    for (lo, hi), n in sorted(Counter((lo, hi) for *_, lo, hi in ups).items()):
-        print(f"  {LAYERS[lo][0]} -> {LAYERS[hi][0]}: {n}")
-    libs = ("libc/", "cxx/", "foundation/", "cf/", "cg/", "audio/", "uikit/", "gles/", "xml/", "data/", "media/",
-            "offline/")
-    core_up = [(r, l, h) for r, incs in files.items() if r.startswith("core/")
-               for l, h in incs if h.startswith(libs)]
-    print(f"core/ lines including a header of a library above it: {len(core_up)}")
+    print("libraries and programs, bottom to top:")
+    held = Counter(n for n in owner.values() if n)
+    for n in order:
+        where = " ".join(libs[n].folders + [s for s in libs[n].sources if not any(
+            s.startswith(f + "/") for f in libs[n].folders)])
+        print(f"  {n}: {len(libs[n].deps)} deps, {held[n]} files in {where}")
+    pairs = {(a, b) for *_, a, b in cross}
+    declared = sum(len(l.deps) for l in libs.values())
+    print(f"declared pairs: {declared}, used by include lines: {len(pairs)}")
+    print(f"include lines across libraries: {len(cross)}")
+    for (a, b), n in sorted(Counter((a, b) for *_, a, b in cross).items()):
+        print(f"  {a} -> {b}: {n}")
+    unused = sorted((n, d) for n, l in libs.items() for d in l.deps if (n, d) not in pairs)
+    for n, d in unused:
+        print(f"  declared, no include line: {n} -> {d}")
     count, knot = largest_knot(files)
     print(f"components: {count}, largest knot: {len(knot)}")
     if args.list:
-        for rel, line, header, lo, hi in ups:
-            print(f"  up: src/runtime/{rel}:{line} -> runtime/{header}")
-        for rel, line, header in sorted(core_up):
-            print(f"  core: src/runtime/{rel}:{line} -> runtime/{header}")
+        for rel, line, header, a, b in cross:
+            print(f"  src/{rel}:{line} -> {header} ({a} -> {b})")
         for comp in knot:
             print(f"  knot: {comp}")
     return 0
