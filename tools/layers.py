@@ -326,7 +326,8 @@ def demangle(names):
 
 
 def short(name):
-    return name[6:] if name.startswith("vh_rt_") else name
+    """The name without "vh_rt_" or "vh_", as DEPS spells it."""
+    return name[6:] if name.startswith("vh_rt_") else name[3:] if name.startswith("vh_") else name
 
 
 def main():
@@ -360,7 +361,7 @@ def main():
     if args.graph:
         for n in order:
             deps = sorted(libs[n].deps, key=order.index) if all(d in libs for d in libs[n].deps) else libs[n].deps
-            print(f"{n}: {' '.join(deps) if deps else '-'}")
+            print(f"{short(n)}: {' '.join(short(d) for d in deps) if deps else '-'}")
         return 0
 
     if args.check:
