@@ -28,7 +28,7 @@ LibraryCatalog audio_catalog();
 LibraryCatalog media_catalog();
 LibraryCatalog xml_catalog();
 LibraryCatalog data_catalog();
-LibraryCatalog devices_catalog();
+LibraryCatalog offline_catalog();
 LibraryCatalog uikit_catalog();
 LibraryCatalog gles_catalog();
 

@@ -29,7 +29,7 @@ constexpr ModuleTables kModules[] = {
 
 }  // namespace
 
-LibraryCatalog devices_catalog() {
+LibraryCatalog offline_catalog() {
   static const HostClassTable classes[] = {
       frameworks_accounts_classes(),
       frameworks_devices_classes(),

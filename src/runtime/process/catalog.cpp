@@ -6,7 +6,7 @@ std::span<const LibraryCatalog> process_catalogs() {
   static const LibraryCatalog catalogs[] = {
       objc_catalog(),  libc_catalog(),  cxx_catalog(),     foundation_catalog(), cf_catalog(),
       cg_catalog(),    xml_catalog(),   data_catalog(),    audio_catalog(),      media_catalog(),
-      uikit_catalog(), gles_catalog(),  devices_catalog(),
+      uikit_catalog(), gles_catalog(),  offline_catalog(),
   };
   return catalogs;
 }
