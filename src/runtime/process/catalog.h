@@ -1,5 +1,5 @@
-// The process's catalog: every library group's catalog (runtime/objc/catalog.h) joined in a
-// fixed order, from the lowest group up.
+// The process's catalog: every library's catalog (the shape is runtime/objc/catalog.h's) joined in
+// a fixed order, from the lowest library up.
 #pragma once
 #include <span>
 #include <vector>
@@ -7,6 +7,21 @@
 #include "runtime/objc/catalog.h"
 
 namespace vh {
+
+// The catalogs it joins, each defined in its library's catalog file (<library>/catalog.cpp).
+LibraryCatalog objc_catalog();
+LibraryCatalog libc_catalog();
+LibraryCatalog cxx_catalog();
+LibraryCatalog foundation_catalog();
+LibraryCatalog cf_catalog();
+LibraryCatalog cg_catalog();
+LibraryCatalog audio_catalog();
+LibraryCatalog media_catalog();
+LibraryCatalog xml_catalog();
+LibraryCatalog data_catalog();
+LibraryCatalog offline_catalog();
+LibraryCatalog uikit_catalog();
+LibraryCatalog gles_catalog();
 
 // Every group's catalog, lowest first.
 std::span<const LibraryCatalog> process_catalogs();

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "runtime/objc/catalog.h"
+#include "runtime/process/catalog.h"
 
 namespace vh {
 namespace {
