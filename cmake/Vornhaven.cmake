@@ -40,9 +40,9 @@ set(VH_PCH_HEADERS
 set(VH_PCH_SKIP
   src/runtime/cxx/stream.cpp src/runtime/cxx/support.cpp src/runtime/libc/dl.cpp
   tests/unit/common/png_test.cpp tests/unit/foundation/type_encoding_test.cpp
-  tests/unit/frameworks/cf_parse_rules_test.cpp tests/unit/frameworks/sqlite_test.cpp
+  tests/unit/cf/cf_parse_rules_test.cpp tests/unit/data/sqlite_test.cpp
   tests/unit/launcher/runner_test.cpp
-  tests/unit/movie/movie_test.cpp)
+  tests/unit/media/movie_test.cpp)
 function(_vh_precompile_skip)
   foreach(s ${ARGN})
     get_filename_component(abs ${s} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
