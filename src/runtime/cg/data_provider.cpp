@@ -86,6 +86,7 @@ constexpr HostFunctionEntry kDataProviderFunctions[] = {
     {"_CGDataProviderCreateSequential", host_fn<&CGDataProviderCreateSequential>},
     {"_CGDataProviderCopyData", host_fn<&CGDataProviderCopyData>},
     {"_CGDataProviderRetain", &host_stub_retain_self},
+    {"_CGDataProviderRelease", &host_stub_release},
 };
 
 constexpr HostMethod kProviderMethods[] = {

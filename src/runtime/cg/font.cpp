@@ -159,6 +159,7 @@ constexpr HostFunctionEntry kFontFunctions[] = {
     {"_CGContextSetFont", host_fn<&CGContextSetFont>},
     {"_CGContextShowGlyphs", host_fn<&CGContextShowGlyphs>},
     {"_CGContextShowGlyphsAtPoint", host_fn<&CGContextShowGlyphsAtPoint>},
+    {"_CGFontRelease", &host_stub_release},
 };
 
 constexpr HostMethod kFontMethods[] = {

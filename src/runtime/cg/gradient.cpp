@@ -125,6 +125,7 @@ constexpr HostFunctionEntry kGradientFunctions[] = {
     {"_CGGradientCreateWithColors", host_fn<&CGGradientCreateWithColors>},
     {"_CGContextDrawLinearGradient", host_fn<&CGContextDrawLinearGradient>},
     {"_CGContextDrawRadialGradient", host_fn<&CGContextDrawRadialGradient>},
+    {"_CGGradientRelease", &host_stub_release},
 };
 
 constexpr HostMethod kGradientMethods[] = {

@@ -157,6 +157,7 @@ constexpr HostFunctionEntry kImageFunctions[] = {
     {"_CGImageGetBitmapInfo", host_fn<&CGImageGetAlphaInfo>, HostCallKind::leaf},
     {"_CGImageGetColorSpace", host_fn<&CGImageGetColorSpace>},
     {"_CGImageRetain", &host_stub_retain_self},
+    {"_CGImageRelease", &host_stub_release},
 };
 
 constexpr HostClassDescriptor kImageClasses[] = {

@@ -62,6 +62,7 @@ constexpr HostFunctionEntry kLayerFunctions[] = {
     {"_CGContextDrawLayerInRect", host_fn<&CGContextDrawLayerInRect>},
     {"_CGContextDrawLayerAtPoint", host_fn<&CGContextDrawLayerAtPoint>},
     {"_CGLayerRetain", &host_stub_retain_self},
+    {"_CGLayerRelease", &host_stub_release},
 };
 
 constexpr HostMethod kLayerMethods[] = {

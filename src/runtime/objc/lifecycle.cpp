@@ -305,13 +305,6 @@ constexpr HostFunctionEntry kLifecycleFunctions[] = {
     {"_objc_autoreleasePoolPop", host_fn<&_objc_autoreleasePoolPop>},
     {"_NSAllocateObject", host_fn<&_NSAllocateObject>},
     {"_class_createInstance", host_fn<&_class_createInstance>},
-    // Core Graphics objects are guest objects: their release functions send release. Colours,
-    // colour spaces, contexts and paths bind theirs in cg/.
-    {"_CGImageRelease", &host_stub_release},
-    {"_CGGradientRelease", &host_stub_release},
-    {"_CGDataProviderRelease", &host_stub_release},
-    {"_CGLayerRelease", &host_stub_release},
-    {"_CGFontRelease", &host_stub_release},
 };
 
 }  // namespace
