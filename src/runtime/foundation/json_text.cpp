@@ -1,7 +1,9 @@
 #include "runtime/foundation/json_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "runtime/foundation/string_encoding.h"
 #include "common/text.h"
@@ -109,10 +111,35 @@ std::variant<std::string, std::string> json_parse_string(JsonParser& p) {
   }
 }
 
+}  // namespace
+
+int64_t json_decimal_order(std::string_view number) {
+  size_t e = number.find_first_of("eE");
+  std::string_view mantissa = number.substr(0, e);
+  if (!mantissa.empty() && mantissa[0] == '-') mantissa.remove_prefix(1);
+  // The written exponent, saturated far beyond any order a double can reach.
+  constexpr int64_t kSaturate = int64_t(1) << 40;
+  int64_t exponent = 0;
+  if (e != std::string_view::npos) {
+    std::string_view t = number.substr(e + 1);
+    bool negative = !t.empty() && t[0] == '-';
+    if (!t.empty() && (t[0] == '-' || t[0] == '+')) t.remove_prefix(1);
+    for (char c : t) exponent = std::min(exponent * 10 + (c - '0'), kSaturate);
+    if (negative) exponent = -exponent;
+  }
+  size_t point = mantissa.find('.');
+  size_t whole = point == std::string_view::npos ? mantissa.size() : point;
+  size_t first = mantissa.find_first_of("123456789");
+  if (first == std::string_view::npos) return std::numeric_limits<int64_t>::min();
+  int64_t position = first < whole ? int64_t(whole - first - 1) : -int64_t(first - whole);
+  return position + exponent;
+}
+
+namespace {
+
 Parsed json_parse_number(JsonParser& p) {
   std::string digits;
   bool is_float = false;
-  bool negative_exponent = false;
   auto take_digits = [&] {
     size_t start = p.pos;
     while (!p.at_end() && is_digit(p.peek())) digits += char(p.text[p.pos++]);
@@ -129,10 +156,7 @@ Parsed json_parse_number(JsonParser& p) {
     is_float = true;
     digits += 'e';
     ++p.pos;
-    if (!p.at_end() && (p.peek() == '+' || p.peek() == '-')) {
-      negative_exponent = p.peek() == '-';
-      digits += char(p.text[p.pos++]);
-    }
+    if (!p.at_end() && (p.peek() == '+' || p.peek() == '-')) digits += char(p.text[p.pos++]);
     if (!take_digits()) return p.fail("Invalid number");
   }
   const char* begin = digits.data();
@@ -152,7 +176,8 @@ Parsed json_parse_number(JsonParser& p) {
   auto [ptr, ec] = std::from_chars(begin, end, d);
   if (ec == std::errc::result_out_of_range) {
     // The magnitude left the double range: past the largest is infinity, below the smallest zero.
-    d = negative_exponent ? 0.0 : HUGE_VAL;
+    // Which one is the value's, not the written exponent's: 400 digits with "e-10" are large.
+    d = json_decimal_order(digits) >= 0 ? HUGE_VAL : 0.0;
     if (digits.front() == '-') d = -d;
   }
   v.d = d;

@@ -27,7 +27,8 @@ struct JsonValue {
   std::vector<std::string> keys;  // object: the key of each value, document order, keys may repeat
 };
 
-// Containers nest at most this deep plus one (the innermost then empty).
+// The reader's containers nest at most this deep plus one (the innermost then empty); the
+// writer has no limit of its own.
 inline constexpr uint32_t kJsonMaxDepth = 512;
 
 // The bytes decoded by the JSON encoding table (byte-order mark only for UTF-8), or nothing.
@@ -38,6 +39,9 @@ std::variant<JsonValue, std::string> json_parse(std::span<const uint8_t> bytes, 
 // A 64-bit float as the writer spells it: whole magnitudes below 1e15 as integers, else the
 // shortest round-trip digits, plain unless that is 21 characters or more. Not for NaN or infinity.
 std::string json_double_text(double value);
+// The decimal order of magnitude of a JSON number's text (the power of ten of its first
+// non-zero digit, the written exponent included: 12.5e3 gives 4); the lowest int64_t for a zero.
+int64_t json_decimal_order(std::string_view number);
 // Appends the quoted, escaped string.
 void json_write_string(std::string_view text, std::string& out);
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 #include <variant>
@@ -85,6 +86,34 @@ TEST(JsonRead, Numbers) {
   EXPECT_EQ(value_of("1e400").d, HUGE_VAL);
   EXPECT_EQ(value_of("-1e400").d, -HUGE_VAL);
   EXPECT_EQ(value_of("1e-400").d, 0.0);
+}
+
+// Past the double range the value's own order decides between infinity and zero, not the sign of
+// the written exponent; inside it the nearest double, however the digits are written.
+TEST(JsonRead, NumbersOutOfRangeByTheirValue) {
+  std::string big = "1" + std::string(399, '0');                   // 1e399
+  std::string tiny = "0." + std::string(990, '0') + "1";           // 1e-991
+  std::string near = "0." + std::string(300, '0') + "123" + "e300";  // 0.123
+  struct Case {
+    std::string text;
+    double value;
+  } cases[] = {
+      {big + "e-10", HUGE_VAL},           {"-" + big + "e-10", -HUGE_VAL},
+      {tiny, 0.0},                        {tiny + "e5", 0.0},
+      {big + "e-399", 1.0},               {big + ".5e-390", 1e9},
+      {near, 0.123},                      {tiny + "e700", 1e-291},
+      {"0." + std::string(400, '0') + "e99999999999999999999", 0.0},
+      {"1e99999999999999999999", HUGE_VAL}, {"1e-99999999999999999999", 0.0},
+  };
+  for (const Case& c : cases) {
+    JsonValue v = value_of(c.text);
+    EXPECT_EQ(v.kind, JsonValue::Kind::Float) << c.text.substr(0, 40);
+    EXPECT_EQ(v.d, c.value) << c.text.substr(0, 40);
+  }
+  EXPECT_TRUE(std::signbit(value_of("-" + tiny).d));
+  EXPECT_EQ(json_decimal_order("12.5e3"), 4);
+  EXPECT_EQ(json_decimal_order("-0.001"), -3);
+  EXPECT_EQ(json_decimal_order("0.0e5"), std::numeric_limits<int64_t>::min());
 }
 
 TEST(JsonRead, EncodingsAndStrings) {
