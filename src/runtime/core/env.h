@@ -71,6 +71,7 @@ struct Environment {
   uint32_t host_call_counter = 0;
   std::chrono::steady_clock::time_point last_thread_turn;
   uint32_t host_call_depth = 0;               // dispatches running (env_dispatch_host_call)
+  uint32_t host_walk_depth = 0;               // levels of host walks over guest graphs (HostNestingLevel)
   // Leaf calls answered inside the CPU's interrupt hook (run_loop.cpp): whether one is running
   // and at which dispatch depth, whether it asked to run again on the ordinary path, whether it
   // left a main-thread turn due, and what it threw, thrown again once the run ended.

@@ -96,12 +96,35 @@ void env_rethrow_hook_failure(Environment& env) {
     std::rethrow_exception(std::exchange(env.hook_failure, nullptr));
 }
 
+namespace {
+
+// Each level holds a chain of host frames: past the limit the emulation thread's stack would
+// overflow, so a runaway recursion through host code, or a host walk down a guest graph that is
+// too deep or holds itself, ends here as a guest crash before the host stack runs out.
+[[noreturn]] void crash_stack_overflow(Environment& env) {
+  env_guest_crash(env, "stack overflow: host code nested " + std::to_string(kMaxNestedGuestCalls) +
+                           " levels deep, reached in " + env_current_host_call_name(env));
+}
+inline void check_host_nesting(Environment& env, size_t levels) {
+  if (levels + env.host_walk_depth >= kMaxNestedGuestCalls) [[unlikely]]
+    crash_stack_overflow(env);
+}
+
+}  // namespace
+
+HostNestingLevel::HostNestingLevel(Environment& env) : env_(env) {
+  check_host_nesting(env, env.host_call_depth);
+  env.host_walk_depth++;
+}
+HostNestingLevel::~HostNestingLevel() { env_.host_walk_depth--; }
+
 void env_dispatch_host_call(Environment& env, uint32_t index) {
   if (index >= env.linker.trampolines.size())
     env_guest_crash(env, "svc #" + std::to_string(index) + " has no host function");
   HostFn fn = env.linker.trampolines[index].function;
   std::optional<uint32_t> saved = env.current_host_call;
   env.current_host_call = index;
+  check_host_nesting(env, env.host_call_depth);
   struct Level {
     uint32_t& depth;
     explicit Level(uint32_t& d) : depth(d) { ++depth; }
@@ -191,11 +214,7 @@ void env_run_until_return(Environment& env) {
 uint64_t env_call_guest(Environment& env, GuestAddr target, std::span<const uint32_t> args) {
   env_require_full_dispatch(env);
   Cpu& cpu = *env.cpu;
-  // Each level holds a chain of host frames: past the limit the emulation thread's stack would
-  // overflow, so a runaway recursion through host code ends here as a guest crash.
-  if (env.nested_calls.size() >= kMaxNestedGuestCalls) [[unlikely]]
-    env_guest_crash(env, "guest calls nested " + std::to_string(kMaxNestedGuestCalls) + " deep: the limit, reached in " +
-                             env_current_host_call_name(env));
+  check_host_nesting(env, env.nested_calls.size());
   uint32_t s = cpu.get_sp();
   uint32_t stacked = args.size() > 4 ? uint32_t(args.size() - 4) : 0;
   uint32_t n = ((s - 4 * stacked) & ~7u) - 64;

@@ -64,10 +64,29 @@ std::string env_current_host_call_name(const Environment& env);
 // dispatching every other host call on the way. CPU errors are guest crashes.
 void env_run_until_return(Environment& env);
 
-// The deepest nesting of host-to-guest calls (env_call_guest, host methods run in place); the
-// call that would go deeper is the fatal "guest calls nested 16384 deep: the limit, reached in
-// <host function>". The emulation thread's stack is sized for it (cli/emulation_thread.h).
+// The deepest nesting of host frames that guest code and guest data drive, the one bound of
+// every host recursion: host calls dispatched inside host calls (guest code calling the host
+// from a callback, host methods that host code runs in place, so every send from a collection
+// to its members) and the levels of host walks over guest object graphs (HostNestingLevel)
+// count together, and the level that would go past it stops the app with the guest crash
+// "stack overflow: host code nested 16384 levels deep, reached in <host function>", as the phone's
+// own stack would overflow long before. The emulation thread's stack is sized for it
+// (cli/emulation_thread.h).
 inline constexpr size_t kMaxNestedGuestCalls = 16384;
+
+// One level of a host walk over a guest object graph that recurses without a host call of its
+// own in between (a writer that reads the members' host state directly): it counts towards
+// kMaxNestedGuestCalls while it lives. Taken on entering a container.
+class HostNestingLevel {
+ public:
+  explicit HostNestingLevel(Environment& env);
+  ~HostNestingLevel();
+  HostNestingLevel(const HostNestingLevel&) = delete;
+  HostNestingLevel& operator=(const HostNestingLevel&) = delete;
+
+ private:
+  Environment& env_;
+};
 
 // Calls guest code at target (bit 0 selects Thumb) with the argument words (4 and more go on the
 // stack), and returns r0 | r1 << 32. Every register is as before the call afterwards.

@@ -8,6 +8,7 @@
 #include "common/plist.h"
 #include "common/text.h"
 #include "runtime/abi/adapter.h"
+#include "runtime/core/run_loop.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/coder.h"
 #include "runtime/foundation/data.h"
@@ -44,7 +45,6 @@ struct KeyedArchiverState {
   GuestAddr data = 0;  // retained
   bool xml = false;
   bool finished = false;
-  size_t depth = 0;  // collections and encodeWithCoder: calls in progress
 };
 VH_HOST_STATE_ACCESSORS(KeyedArchiverState, keyed_archiver)
 
@@ -142,29 +142,10 @@ PlistArray uid_array(const std::vector<uint64_t>& uids) {
   return a;
 }
 
-// Counts one nested collection or encodeWithCoder: while it is encoded.
-class NestingScope {
- public:
-  NestingScope(Environment& env, GuestAddr archiver) : env_(env), archiver_(archiver) {
-    if (++state(env, archiver).depth > kArchiveMaxNesting)
-      env_guest_crash(env, "NSKeyedArchiver: object graph nested deeper than " + std::to_string(kArchiveMaxNesting) +
-                               " objects");
-  }
-  ~NestingScope() {
-    if (KeyedArchiverState* s = objc_host_object_get_keyed_archiver(objc_runtime(env_), archiver_)) s->depth--;
-  }
-  NestingScope(const NestingScope&) = delete;
-  NestingScope& operator=(const NestingScope&) = delete;
-
- private:
-  Environment& env_;
-  GuestAddr archiver_;
-};
-
 uint64_t encode_object(Environment& env, GuestAddr a, GuestAddr o);
 
 uint64_t encode_object_with_coder(Environment& env, GuestAddr a, GuestAddr o) {
-  NestingScope nesting(env, a);
+  HostNestingLevel nesting(env);  // a graph too deep for the host stops on its one bound
   GuestAddr r = o;
   if (objc_responds_to_selector_named(env, o, "replacementObjectForKeyedArchiver:")) {
     GuestAddr replacement = objc_send_named(env, o, "replacementObjectForKeyedArchiver:", {a});
@@ -286,7 +267,7 @@ uint64_t encode_object(Environment& env, GuestAddr a, GuestAddr o) {
     case ValueClass::Set:
     case ValueClass::Array:
     case ValueClass::Dictionary: {
-      NestingScope nesting(env, a);
+      HostNestingLevel nesting(env);
       std::string name = c == ValueClass::Set     ? collection_class_name(env, o, "NSMutableSet", "NSSet")
                          : c == ValueClass::Array ? collection_class_name(env, o, "NSMutableArray", "NSArray")
                                                   : collection_class_name(env, o, "NSMutableDictionary", "NSDictionary");
@@ -433,7 +414,7 @@ void ArchivedValue_encodeWithCoder(Environment& env, GuestAddr self, GuestAddr, 
   if (!objc_is_kind_of_class_named(env, coder, "NSKeyedArchiver"))
     env_guest_crash(env, "-[" + std::string(objc_class_name(objc_runtime(env), class_of(env, self))) +
                              " encodeWithCoder:] with a coder that is not an NSKeyedArchiver (" + hex_text(coder) + ")");
-  NestingScope nesting(env, coder);
+  HostNestingLevel nesting(env);
   for (auto& [k, v] : value_keys(env, coder, self, value_class_of(env, self))) set_key(env, coder, std::move(k), std::move(v));
 }
 

@@ -212,7 +212,6 @@ GuestAddr NSArray_componentsJoinedByString(Environment& env, GuestAddr self, Gue
   return objc_autorelease(env, ns_string_from_utf8(env, out));
 }
 GuestAddr NSArray_description(Environment& env, GuestAddr self, GuestAddr) {
-  NsNestingGuard guard(env, "-[NSArray description]");
   std::vector<GuestAddr> v = ns_array_to_vec(env, self);
   std::string out = "(\n";
   for (size_t i = 0; i < v.size(); i++) {
@@ -225,7 +224,6 @@ GuestAddr NSArray_description(Environment& env, GuestAddr self, GuestAddr) {
 }
 bool NSArray_isEqual(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
   if (!other || !objc_is_kind_of_class_named(env, other, "NSArray")) return false;
-  NsNestingGuard guard(env, "-[NSArray isEqual:]");
   std::vector<GuestAddr> a = ns_array_to_vec(env, self);
   std::vector<GuestAddr> b = ns_array_to_vec(env, other);
   if (a.size() != b.size()) return false;

@@ -12,7 +12,6 @@ struct Environment;
 struct CollectionsState {
   GuestAddr literal_class = 0;  // __NSCFConstantString, 0 until looked up
   bool literal_class_known = false;
-  uint32_t nesting = 0;          // nested collection descriptions and comparisons in progress
   GuestAddr zero_cell = 0;       // the permanent mutations cell of enumerators and empty objects
   std::unordered_map<GuestAddr, GuestAddr> cells;  // collection -> its mutations cell
   uint64_t next_state_serial = 1;  // numbers states whose identity must outlive guest code

@@ -265,7 +265,6 @@ void NSDictionary_enumerateKeysAndObjectsUsingBlock(Environment& env, GuestAddr 
 }
 bool NSDictionary_isEqual(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
   if (!other || !objc_is_kind_of_class_named(env, other, "NSDictionary")) return false;
-  NsNestingGuard guard(env, "-[NSDictionary isEqual:]");
   std::vector<NsPair> mine = ns_dictionary_keys(env, self);
   if (mine.size() != ns_dictionary_keys(env, other).size()) return false;
   for (auto [k, v] : mine)
@@ -273,7 +272,6 @@ bool NSDictionary_isEqual(Environment& env, GuestAddr self, GuestAddr, GuestAddr
   return true;
 }
 GuestAddr NSDictionary_description(Environment& env, GuestAddr self, GuestAddr) {
-  NsNestingGuard guard(env, "-[NSDictionary description]");
   std::string out = "{\n";
   for (auto [k, v] : ns_dictionary_keys(env, self)) {
     out += "    " + ns_description_quote(ns_object_description_text(env, k)) + " = ";

@@ -20,8 +20,6 @@ namespace vh {
 
 namespace {
 
-constexpr uint32_t kMaxNesting = 1000;
-
 bool is_literal(Environment& env, GuestAddr obj) {
   CollectionsState& cs = env_collections(env);
   if (!cs.literal_class_known) {
@@ -85,21 +83,7 @@ std::vector<std::string> ns_object_descriptions(Environment& env, std::span<cons
   return out;
 }
 
-// ---- nesting, blocks, classes ----
-
-NsNestingGuard::NsNestingGuard(Environment& env, std::string_view method) : env_(env) {
-  CollectionsState& cs = env_collections(env);
-  if (cs.nesting >= kMaxNesting) {
-    cs.nesting = 0;
-    env_guest_crash(env, std::string(method) + ": more than 1000 nested collections (a collection contains itself?)");
-  }
-  cs.nesting++;
-}
-
-NsNestingGuard::~NsNestingGuard() {
-  CollectionsState& cs = env_collections(env_);
-  if (cs.nesting) cs.nesting--;
-}
+// ---- blocks, classes ----
 
 void ns_check_block(Environment& env, GuestAddr block, std::string_view method) {
   if (!block) env_guest_crash(env, std::string(method) + " called with a nil block");

@@ -1,6 +1,8 @@
 // The rules every Foundation collection shares: when two members are equal, which hash a member
 // has, how a member is written into a description, and the small pieces of machinery that all
-// collections use (the hash index, the nesting stop, block enumeration with a stop cell).
+// collections use (the hash index, block enumeration with a stop cell). A collection that holds
+// itself, or a chain too deep, stops on the host's one nesting bound (kMaxNestedGuestCalls), since
+// each member's description and comparison is a send.
 //
 // Strings and numbers are compared and hashed on the host without a message; every other object
 // is asked through its own isEqual:, hash and description.
@@ -96,19 +98,6 @@ std::optional<uint32_t> ns_hash_index_find(uint32_t hash, GetState get, Equal eq
   }
   return std::nullopt;
 }
-
-// Counts one level of nested collection descriptions or comparisons; past 1,000 levels the guest
-// crashes naming the method (a collection that contains itself).
-class NsNestingGuard {
- public:
-  NsNestingGuard(Environment& env, std::string_view method);
-  ~NsNestingGuard();
-  NsNestingGuard(const NsNestingGuard&) = delete;
-  NsNestingGuard& operator=(const NsNestingGuard&) = delete;
-
- private:
-  Environment& env_;
-};
 
 // A nil block given to a block-taking method: the guest crash "<method> called with a nil
 // block", before anything else happens.

@@ -8,6 +8,7 @@
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/alloc/heap.h"
+#include "runtime/core/run_loop.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/data.h"
 #include "runtime/foundation/dictionary.h"
@@ -126,7 +127,6 @@ struct JsonWriter {
   Environment& env;
   bool pretty = false;
   std::string out;
-  std::vector<GuestAddr> open;  // the containers being written, outermost first
   std::string error;            // the exception reason of the first failure
 
   bool fail(std::string reason) {
@@ -138,14 +138,6 @@ struct JsonWriter {
     out += '\n';
     out.append(size_t(level) * 2, ' ');
   }
-  bool enter(GuestAddr obj) {
-    if (open.size() > kJsonMaxDepth || std::find(open.begin(), open.end(), obj) != open.end()) {
-      return fail("Too many nested arrays or dictionaries in JSON write");
-    }
-    open.push_back(obj);
-    return true;
-  }
-
   bool write_number(GuestAddr obj) {
     std::optional<NumberValue> v = ns_number_value_of(env, obj);
     if (!v) return fail("Invalid type in JSON write (NSNumber)");
@@ -174,7 +166,9 @@ struct JsonWriter {
       return true;
     }
     if (objc_is_kind_of_class_named(env, obj, "NSArray")) {
-      if (!enter(obj)) return false;
+      // No depth limit of its own: a chain too deep, or an array that holds itself, stops on the
+      // host's one nesting bound, as the phone's stack overflows.
+      HostNestingLevel nesting(env);
       out += '[';
       std::vector<GuestAddr> items = ns_array_to_vec(env, obj);
       for (size_t k = 0; k < items.size(); ++k) {
@@ -184,11 +178,10 @@ struct JsonWriter {
       }
       if (!items.empty()) newline_indent(level);
       out += ']';
-      open.pop_back();
       return true;
     }
     if (objc_is_kind_of_class_named(env, obj, "NSDictionary")) {
-      if (!enter(obj)) return false;
+      HostNestingLevel nesting(env);
       out += '{';
       std::vector<NsPair> pairs = ns_dictionary_keys(env, obj);
       for (size_t k = 0; k < pairs.size(); ++k) {
@@ -203,7 +196,6 @@ struct JsonWriter {
       }
       if (!pairs.empty()) newline_indent(level);
       out += '}';
-      open.pop_back();
       return true;
     }
     return fail("Invalid type in JSON write (" + (obj ? class_name_of(env, obj) : std::string("nil")) + ")");
@@ -220,7 +212,7 @@ GuestAddr NSJSONSerialization_dataWithJSONObject(Environment& env, GuestAddr, Gu
     objc_raise_exception(env, "NSInvalidArgumentException",
                          "Invalid top-level type in JSON write (" + (obj ? class_name_of(env, obj) : "nil") + ")");
   }
-  JsonWriter writer{env, (options & kWritePretty) != 0, {}, {}, {}};
+  JsonWriter writer{env, (options & kWritePretty) != 0, {}, {}};
   if (!writer.write(obj, 0)) objc_raise_exception(env, "NSInvalidArgumentException", writer.error);
   std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(writer.out.data()), writer.out.size());
   return objc_autorelease(env, ns_data_new_with_bytes(env, objc_class_by_name(env, "NSData"), bytes));
@@ -228,7 +220,7 @@ GuestAddr NSJSONSerialization_dataWithJSONObject(Environment& env, GuestAddr, Gu
 
 bool NSJSONSerialization_isValidJSONObject(Environment& env, GuestAddr, GuestAddr, GuestAddr obj) {
   if (!obj || !is_container(env, obj)) return false;
-  JsonWriter writer{env, false, {}, {}, {}};
+  JsonWriter writer{env, false, {}, {}};
   return writer.write(obj, 0);
 }
 

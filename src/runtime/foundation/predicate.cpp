@@ -22,9 +22,6 @@ namespace vh {
 
 namespace {
 
-// Arrays and sets nested inside each other (or themselves) this deep stop the evaluation.
-constexpr uint32_t kMaxValueNesting = 1000;
-
 // ---- format arguments
 
 // The arguments of one parse: the guest's variable arguments or an array's elements. Every %@
@@ -172,7 +169,7 @@ struct Evaluation {
   std::string_view method;
 };
 
-Value value_of_object(Evaluation& ev, GuestAddr obj, uint32_t depth) {
+Value value_of_object(Evaluation& ev, GuestAddr obj) {
   Environment& env = ev.env;
   Value v;
   if (!obj || objc_is_kind_of_class_named(env, obj, "NSNull")) return v;
@@ -189,11 +186,10 @@ Value value_of_object(Evaluation& ev, GuestAddr obj, uint32_t depth) {
   }
   bool array = objc_is_kind_of_class_named(env, obj, "NSArray");
   if (array || objc_is_kind_of_class_named(env, obj, "NSSet")) {
-    if (depth >= kMaxValueNesting)
-      env_guest_crash(env, std::string(ev.method) + ": the value nests arrays or sets more than 1000 levels deep");
+    HostNestingLevel level(env);  // arrays and sets nested in each other (or themselves) stop on the host's bound
     std::vector<GuestAddr> members = array ? ns_array_to_vec(env, obj) : ns_set_to_vec(env, obj);
     v.tag = Value::List;
-    for (GuestAddr m : members) v.items.push_back(value_of_object(ev, m, depth + 1));
+    for (GuestAddr m : members) v.items.push_back(value_of_object(ev, m));
     return v;
   }
   v.tag = Value::Object;
@@ -205,16 +201,16 @@ Value value_of(Evaluation& ev, const PredicateExpression& e, GuestAddr obj) {
   Value v;
   switch (e.tag) {
     case PredicateExpression::Self:
-      return value_of_object(ev, obj, 0);
+      return value_of_object(ev, obj);
     case PredicateExpression::KeyPath: {
       if (!obj) return v;
       GuestAddr path = objc_autorelease(ev.env, ns_string_from_utf8(ev.env, e.text));
       GuestAddr answer =
           objc_send_message(ev.env, obj, objc_intern_selector(ev.env, "valueForKeyPath:"), {path}).first;
-      return value_of_object(ev, answer, 0);
+      return value_of_object(ev, answer);
     }
     case PredicateExpression::Object:
-      return value_of_object(ev, e.object, 0);
+      return value_of_object(ev, e.object);
     case PredicateExpression::String:
       v.tag = Value::String;
       v.text = e.text;

@@ -181,7 +181,6 @@ void NSSet_makeObjectsPerformSelector(Environment& env, GuestAddr self, GuestAdd
   for (GuestAddr o : ns_set_to_vec(env, self)) objc_send_message(env, o, sel);
 }
 GuestAddr NSSet_description(Environment& env, GuestAddr self, GuestAddr) {
-  NsNestingGuard guard(env, "-[NSSet description]");
   std::vector<GuestAddr> ids = ns_set_to_vec(env, self);
   std::string out = "{(\n    ";
   for (size_t i = 0; i < ids.size(); i++) {

@@ -1,5 +1,5 @@
 /* A chain of 4096 app objects, each encoding the next inside its encodeWithCoder:, archives and
-   reads back; one of 4097 ends the run. */
+   reads back; one of 20000 is deeper than the host's nesting bound and ends the run. */
 #import "archive.h"
 
 @interface Link : NSObject <NSCoding> {
@@ -35,8 +35,8 @@ int main(void) {
     for (Link *l = [NSKeyedUnarchiver unarchiveObjectWithData:d]; l; l = l->next) length++;
     printf("4096 links: archived and read back %d\n", length);
     fflush(stdout);
-    [NSKeyedArchiver archivedDataWithRootObject:chain(4097)];
-    printf("4097 links: archived\n");
+    [NSKeyedArchiver archivedDataWithRootObject:chain(20000)];
+    printf("20000 links: archived\n");
     [pool drain];
     return 0;
 }

@@ -1,4 +1,4 @@
-/* An array that contains itself: its description stops at 1,000 nested collections. */
+/* An array that contains itself: its description stops on the host's nesting bound. */
 #import <Foundation/Foundation.h>
 #include <stdio.h>
 

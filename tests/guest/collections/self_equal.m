@@ -1,4 +1,4 @@
-/* Two dictionaries that contain each other under the same key: isEqual: stops at 1,000 levels. */
+/* Two dictionaries that contain each other under the same key: isEqual: stops on the host's nesting bound. */
 #import <Foundation/Foundation.h>
 #include <stdio.h>
 

@@ -104,18 +104,17 @@ int main(void) {
         written([NSDictionary dictionaryWithObject:@"v" forKey:[NSNumber numberWithInt:1]], 0);
     });
     reason_of("date value", ^{ written([NSArray arrayWithObject:[NSDate date]], 0); });
-    NSMutableArray *cycle = [NSMutableArray array];
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Wobjc-circular-container"
-    [cycle addObject:cycle];
-#pragma clang diagnostic pop
-    reason_of("cycle", ^{ written(cycle, 0); });
-    printf("valid: string %d nil %d nan %d empty dict %d cycle %d\n", [NSJSONSerialization isValidJSONObject:@"s"],
+    /* nesting far past the reader's 513 levels is written whole: the writer has no limit of its own */
+    id nested = [NSArray array];
+    for (int i = 0; i < 1000; i++) nested = [NSArray arrayWithObject:nested];
+    NSString *deep_text = written(nested, 0);
+    printf("deep 1001: %lu characters, ends %s\n", (unsigned long)[deep_text length],
+           [[deep_text substringFromIndex:[deep_text length] - 3] UTF8String]);
+    printf("valid: string %d nil %d nan %d empty dict %d deep %d\n", [NSJSONSerialization isValidJSONObject:@"s"],
            [NSJSONSerialization isValidJSONObject:nil],
            [NSJSONSerialization isValidJSONObject:[NSArray arrayWithObject:[NSNumber numberWithDouble:NAN]]],
            [NSJSONSerialization isValidJSONObject:[NSDictionary dictionary]],
-           [NSJSONSerialization isValidJSONObject:cycle]);
-    [cycle removeAllObjects];
+           [NSJSONSerialization isValidJSONObject:nested]);
 
     /* a stream of more than one read buffer */
     NSMutableString *big = [NSMutableString stringWithString:@"["];
