@@ -262,6 +262,10 @@ std::string guest_backtrace(Environment& env) {
 
 }  // namespace
 
+void env_crash_too_large(Environment& env, uint64_t bytes, std::string_view what) {
+  env_guest_crash(env, std::string(what) + " of " + std::to_string(bytes) + " bytes is too large");
+}
+
 void env_guest_crash(Environment& env, std::string_view message) {
   CpuContext c = env.cpu->save_context();
   uint32_t regs[16];

@@ -104,6 +104,19 @@ std::vector<std::string> env_unimplemented_imports(const Environment& env);
 // the registers that hold live objects, and the symbolised PC and LR.
 [[noreturn]] void env_guest_crash(Environment& env, std::string_view message);
 
+// The most host memory one thing the guest grows may take (a string's text, a collection's
+// members, a writer's output): the size of the guest heap, which nothing the phone holds could
+// pass. Each owner counts the host bytes it spends on what it holds. Past the limit the app stops
+// before host memory follows it.
+inline constexpr uint64_t kGuestGrowthLimit = uint64_t(kHeapEnd) - kHeapBase;
+[[noreturn]] void env_crash_too_large(Environment& env, uint64_t bytes, std::string_view what);
+// Stops the app with "<what> of <bytes> bytes is too large" when bytes reach kGuestGrowthLimit
+// ("NSMutableString: a text of 536870912 bytes is too large").
+inline void env_check_growth(Environment& env, uint64_t bytes, std::string_view what) {
+  if (bytes >= kGuestGrowthLimit) [[unlikely]]
+    env_crash_too_large(env, bytes, what);
+}
+
 // The report lines a panic adds while it leaves the dispatch of trampoline `index`: the
 // "  in <name> called from ..." line and, the first time in the process, the guest backtrace.
 std::string env_dispatch_report(Environment& env, uint32_t index);

@@ -5,6 +5,7 @@
 
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
+#include "runtime/core/run_loop.h"
 #include "runtime/foundation/enumeration.h"
 #include "runtime/foundation/equality.h"
 #include "runtime/foundation/plist_bridge.h"
@@ -31,6 +32,13 @@ NsArrayState& mutable_state(Environment& env, GuestAddr self) {
   if (!s) s = &objc_host_object_insert_nsarray(objc_runtime(env), self, NsArrayState{});
   s->mutations++;
   return *s;
+}
+
+// Each member costs the host a word, as it would the phone: an array that could never fit the
+// guest's memory stops the app before it is made or grown.
+void check_array_size(Environment& env, uint64_t count, std::string_view owner) {
+  if (count * 4 >= kGuestGrowthLimit) [[unlikely]]
+    env_crash_too_large(env, count * 4, std::string(owner) + ": an array");
 }
 
 void release_all(Environment& env, std::span<const GuestAddr> ids) {
@@ -202,22 +210,31 @@ GuestAddr NSArray_subarrayWithRange(Environment& env, GuestAddr self, GuestAddr,
 }
 GuestAddr NSArray_componentsJoinedByString(Environment& env, GuestAddr self, GuestAddr, GuestAddr sep) {
   std::vector<GuestAddr> v = ns_array_to_vec(env, self);
-  std::vector<std::string> texts = ns_object_descriptions(env, v);
   std::string separator = ns_string_to_utf8(env, sep);
   std::string out;
-  for (size_t i = 0; i < texts.size(); i++) {
+  // The members' descriptions first, then the joined text's size, so that one too large is never
+  // built (their texts, mostly strings, are measured without a copy).
+  GuestAddr description = objc_intern_selector(env, "description");
+  std::vector<GuestAddr> texts(v.size());
+  uint64_t size = v.empty() ? 0 : uint64_t(separator.size()) * (v.size() - 1);
+  for (size_t i = 0; i < v.size(); i++) {
+    texts[i] = v[i] ? objc_send_message(env, v[i], description).first : 0;
+    size += v[i] ? ns_string_utf8_size(env, texts[i]) : 6;
+  }
+  ns_check_text_size(env, size);
+  out.reserve(size);
+  for (size_t i = 0; i < v.size(); i++) {
     if (i) out += separator;
-    out += texts[i];
+    out += v[i] ? ns_string_to_utf8(env, texts[i]) : std::string("(null)");
   }
   return objc_autorelease(env, ns_string_from_utf8(env, out));
 }
 GuestAddr NSArray_description(Environment& env, GuestAddr self, GuestAddr) {
+  NsDescribing describing(env);
   std::vector<GuestAddr> v = ns_array_to_vec(env, self);
   std::string out = "(\n";
   for (size_t i = 0; i < v.size(); i++) {
-    out += "    " + ns_object_member_description_text(env, v[i]);
-    if (i + 1 < v.size()) out += ",";
-    out += "\n";
+    ns_description_append(env, out, {"    ", ns_object_member_description_text(env, v[i]), i + 1 < v.size() ? ",\n" : "\n"});
   }
   out += ")";
   return objc_autorelease(env, ns_string_from_utf8(env, out));
@@ -262,6 +279,8 @@ uint32_t current_count(Environment& env, GuestAddr self) { return uint32_t(ns_ar
 
 void NSMutableArray_addObject(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj) {
   check_not_nil(env, obj);
+  NsArrayState* held = state_of(env, self);
+  check_array_size(env, (held ? held->items.size() : 0) + uint64_t(1), "NSMutableArray");
   objc_retain(env, obj);
   mutable_state(env, self).items.push_back(obj);
 }
@@ -269,12 +288,15 @@ void NSMutableArray_insertObjectAtIndex(Environment& env, GuestAddr self, GuestA
   check_not_nil(env, obj);
   uint32_t n = current_count(env, self);
   if (index > n) ns_array_raise_index_error(env, index, n);
+  check_array_size(env, uint64_t(n) + 1, "NSMutableArray");
   objc_retain(env, obj);
   NsArrayState& s = mutable_state(env, self);
   s.items.insert(s.items.begin() + std::min<size_t>(index, s.items.size()), obj);
 }
 void NSMutableArray_addObjectsFromArray(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
   std::vector<GuestAddr> w = ns_array_to_vec(env, other);
+  NsArrayState* held = state_of(env, self);
+  check_array_size(env, uint64_t(held ? held->items.size() : 0) + w.size(), "NSMutableArray");
   for (GuestAddr o : w) objc_retain(env, o);
   NsArrayState& s = mutable_state(env, self);
   s.items.insert(s.items.end(), w.begin(), w.end());
@@ -350,6 +372,8 @@ void NSMutableArray_exchangeObjects(Environment& env, GuestAddr self, GuestAddr,
 }
 void NSMutableArray_setArray(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
   std::vector<GuestAddr> w = ns_array_to_vec(env, other);
+  NsArrayState* held = state_of(env, self);
+  check_array_size(env, uint64_t(held ? held->items.size() : 0) + w.size(), "NSMutableArray");
   for (GuestAddr o : w) objc_retain(env, o);
   std::vector<GuestAddr> old = std::exchange(mutable_state(env, self).items, std::move(w));
   release_all(env, old);
@@ -425,6 +449,7 @@ constexpr HostClassDescriptor kArrayClasses[] = {
 }  // namespace
 
 GuestAddr ns_array_new_with_objects(Environment& env, GuestAddr cls, std::span<const GuestAddr> ids) {
+  check_array_size(env, ids.size(), "NSArray");
   std::vector<GuestAddr> copy(ids.begin(), ids.end());
   for (GuestAddr o : copy) objc_retain(env, o);
   GuestAddr obj = objc_alloc_instance(env, cls);
@@ -454,6 +479,7 @@ std::vector<GuestAddr> ns_array_to_vec(Environment& env, GuestAddr array) {
 }
 
 GuestAddr ns_array_reset_with_objects(Environment& env, GuestAddr array, std::vector<GuestAddr> ids) {
+  check_array_size(env, ids.size(), "NSArray");
   for (GuestAddr o : ids) objc_retain(env, o);
   std::vector<GuestAddr> old;
   if (NsArrayState* s = state_of(env, array)) old = std::move(s->items);

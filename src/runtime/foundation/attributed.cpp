@@ -6,6 +6,7 @@
 
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
+#include "runtime/core/run_loop.h"
 #include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/equality.h"
 #include "runtime/foundation/range.h"
@@ -91,8 +92,15 @@ GuestAddr new_of_class(Environment& env, std::string_view class_name, const NsAt
 
 }  // namespace
 
+void ns_attributed_string_check_size(Environment& env, uint64_t units) {
+  constexpr uint64_t kUnitHostBytes = 2 * (sizeof(char16_t) + sizeof(GuestAddr));
+  if (units * kUnitHostBytes >= kGuestGrowthLimit) [[unlikely]]
+    env_crash_too_large(env, units * kUnitHostBytes, "NSAttributedString: a text");
+}
+
 void ns_attributed_string_set_contents(Environment& env, GuestAddr obj, std::u16string text,
                                        std::vector<GuestAddr> attributes) {
+  ns_attributed_string_check_size(env, text.size());
   for (GuestAddr id : attributes)
     if (id) objc_retain(env, id);
   std::vector<GuestAddr> old;

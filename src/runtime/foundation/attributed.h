@@ -29,6 +29,10 @@ VH_HOST_STATE_ACCESSORS(NsAttributedStringState, nsattributedstring)
 
 // Lays the contents into the object: retains the new ids (one per slot), installs, releases the
 // ids the object held before.
+// Each unit costs the host its UTF-16 unit and its attribute id, twice while an edit works on a
+// copy of the contents: a text of `units` units whose cost could never fit the guest's memory
+// stops the app ("NSAttributedString: a text of N bytes is too large").
+void ns_attributed_string_check_size(Environment& env, uint64_t units);
 void ns_attributed_string_set_contents(Environment& env, GuestAddr obj, std::u16string text,
                                        std::vector<GuestAddr> attributes);
 // The object's text length when location + length (without wrap-around) lies inside it;

@@ -23,7 +23,8 @@ namespace {
 // Replaces the units location .. location + length - 1 with the new units and ids.
 void replace_range(Environment& env, GuestAddr obj, uint32_t location, uint32_t length, std::u16string_view units,
                    std::span<const GuestAddr> ids, std::string_view method) {
-  ns_attributed_string_check_range(env, obj, location, length, method);
+  const uint32_t n = ns_attributed_string_check_range(env, obj, location, length, method);
+  ns_attributed_string_check_size(env, uint64_t(n) - length + units.size());
   NsAttributedStringState c = ns_attributed_string_contents(env, obj);
   c.text.replace(location, length, units);
   auto at = c.attributes.begin() + location;

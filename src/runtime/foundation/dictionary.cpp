@@ -272,10 +272,11 @@ bool NSDictionary_isEqual(Environment& env, GuestAddr self, GuestAddr, GuestAddr
   return true;
 }
 GuestAddr NSDictionary_description(Environment& env, GuestAddr self, GuestAddr) {
+  NsDescribing describing(env);
   std::string out = "{\n";
   for (auto [k, v] : ns_dictionary_keys(env, self)) {
-    out += "    " + ns_description_quote(ns_object_description_text(env, k)) + " = ";
-    out += ns_object_member_description_text(env, v) + ";\n";
+    ns_description_append(env, out, {"    ", ns_description_quote(ns_object_description_text(env, k)), " = ",
+                              ns_object_member_description_text(env, v), ";\n"});
   }
   out += "}";
   return objc_autorelease(env, ns_string_from_utf8(env, out));
@@ -433,6 +434,7 @@ void ns_dictionary_set(Environment& env, GuestAddr dict, GuestAddr key, GuestAdd
     objc_release(env, copy);
     return;
   }
+  ns_check_hashed_size(env, s.keys.size() + uint64_t(1), "NSMutableDictionary");
   s.keys.push_back(copy);
   s.values.push_back(value);
   s.index.append(hash);

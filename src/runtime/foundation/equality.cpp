@@ -6,6 +6,7 @@
 
 #include "cpu/cpu.h"
 #include "runtime/alloc/heap.h"
+#include "runtime/core/run_loop.h"
 #include "runtime/foundation/collections_state.h"
 #include "runtime/foundation/number.h"
 #include "runtime/foundation/string.h"
@@ -81,6 +82,27 @@ std::vector<std::string> ns_object_descriptions(Environment& env, std::span<cons
   out.reserve(objs.size());
   for (GuestAddr o : objs) out.push_back(ns_object_description_text(env, o));
   return out;
+}
+
+NsDescribing::NsDescribing(Environment& env) : env_(env) { env_collections(env).describing++; }
+NsDescribing::~NsDescribing() {
+  CollectionsState& cs = env_collections(env_);
+  if (--cs.describing == 0) cs.described_bytes = 0;
+}
+
+void ns_description_append(Environment& env, std::string& out, std::initializer_list<std::string_view> pieces) {
+  CollectionsState& cs = env_collections(env);
+  for (std::string_view p : pieces) cs.described_bytes += p.size();
+  if (cs.described_bytes >= kGuestGrowthLimit) [[unlikely]] {
+    uint64_t bytes = cs.described_bytes;
+    env_crash_too_large(env, bytes, "description: a text");
+  }
+  ns_text_append(env, out, pieces);
+}
+
+void ns_check_hashed_size(Environment& env, uint64_t members, std::string_view owner) {
+  if (members * kHashedMemberHostBytes >= kGuestGrowthLimit) [[unlikely]]
+    env_crash_too_large(env, members * kHashedMemberHostBytes, std::string(owner) + ": a collection");
 }
 
 // ---- blocks, classes ----

@@ -34,9 +34,35 @@ std::string ns_object_description_text(Environment& env, GuestAddr obj);
 std::vector<std::string> ns_object_descriptions(Environment& env, std::span<const GuestAddr> objs);
 // The same as a collection's description shows a member: a string is quoted as a key is.
 std::string ns_object_member_description_text(Environment& env, GuestAddr obj);
+// One collection description in progress, around the building of its text.
+class NsDescribing {
+ public:
+  explicit NsDescribing(Environment& env);
+  ~NsDescribing();
+  NsDescribing(const NsDescribing&) = delete;
+  NsDescribing& operator=(const NsDescribing&) = delete;
+
+ private:
+  Environment& env_;
+};
+// Appends the pieces to the text of a description in progress. The members' descriptions, each
+// a string of its own, all live until the pool is drained: a graph whose shared members are
+// described again at each of their places stops the app once the texts built since the outermost
+// description began could no longer fit the guest's memory ("... is too large").
+void ns_description_append(Environment& env, std::string& out, std::initializer_list<std::string_view> pieces);
 // A dictionary key as a description shows it: bare when it is only ASCII letters, digits, "."
 // and "_", else between double quotes with backslashes and quotes escaped.
 std::string ns_description_quote(std::string_view text);
+
+// What the host spends on each member of a hashed collection (a set's, a dictionary's): its place
+// in the member lists and the hash index, with the host state of the member itself (a number's or
+// a string's). Measured with distinct numbers, the process grows by about 280 bytes a member at
+// its peak, while the index grows; the members' count times this is what ns_check_hashed_size
+// holds against the guest's memory.
+inline constexpr uint64_t kHashedMemberHostBytes = 256;
+// Stops the app with "<owner>: a collection of N bytes is too large" when a hashed collection of
+// `members` members could never fit the guest's memory.
+void ns_check_hashed_size(Environment& env, uint64_t members, std::string_view owner);
 
 // Positions of a collection's members by their hash: for each hash, the positions that have it
 // in ascending order. Each member's hash is taken once, as it enters. An open-addressed table

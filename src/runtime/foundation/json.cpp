@@ -155,9 +155,16 @@ struct JsonWriter {
     return true;
   }
 
+  // The text would pass what the guest could hold (a graph whose shared members are written
+  // again at each of their places): the app stops before the host's memory follows.
+  void check_size(uint64_t more = 0) { ns_check_text_size(env, out.size() + more, "NSJSONSerialization"); }
+
   bool write(GuestAddr obj, uint32_t level) {
     if (objc_is_kind_of_class_named(env, obj, "NSString")) {
-      json_write_string(ns_string_to_utf8(env, obj), out);
+      std::string text = ns_string_to_utf8(env, obj);
+      check_size(text.size());
+      json_write_string(text, out);
+      check_size();
       return true;
     }
     if (objc_is_kind_of_class_named(env, obj, "NSNumber")) return write_number(obj);
@@ -178,6 +185,7 @@ struct JsonWriter {
       }
       if (!items.empty()) newline_indent(level);
       out += ']';
+      check_size();
       return true;
     }
     if (objc_is_kind_of_class_named(env, obj, "NSDictionary")) {
@@ -190,12 +198,15 @@ struct JsonWriter {
         }
         if (k) out += ',';
         newline_indent(level + 1);
-        json_write_string(ns_string_to_utf8(env, pairs[k].first), out);
+        std::string key = ns_string_to_utf8(env, pairs[k].first);
+        check_size(key.size());
+        json_write_string(key, out);
         out += pretty ? " : " : ":";
         if (!write(pairs[k].second, level + 1)) return false;
       }
       if (!pairs.empty()) newline_indent(level);
       out += '}';
+      check_size();
       return true;
     }
     return fail("Invalid type in JSON write (" + (obj ? class_name_of(env, obj) : std::string("nil")) + ")");

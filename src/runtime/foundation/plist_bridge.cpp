@@ -4,6 +4,7 @@
 
 #include "common/plist.h"
 #include "runtime/abi/adapter.h"
+#include "runtime/core/run_loop.h"
 #include "runtime/core/fs.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/data.h"
@@ -30,13 +31,30 @@ GuestAddr number_object(Environment& env, const NumberValue& v) {
   return obj;
 }
 
-// Converts one object; `open` holds the containers being converted (outermost first), so a
-// container met again inside itself, or nesting past the writers' limit, gives nothing.
-std::optional<PlistValue> to_plist(Environment& env, GuestAddr obj, std::vector<GuestAddr>& open) {
-  if (!obj) return std::nullopt;
+// A conversion in progress: the containers being converted (outermost first), so that a
+// container met again inside itself, or nesting past the writers' limit, gives nothing; and the
+// host bytes of the tree so far, so that a graph whose shared members would come again at each
+// of their places gives nothing once the tree could no longer fit the guest's memory (what the
+// API answers for an object it cannot write) instead of taking the host's.
+struct Conversion {
+  std::vector<GuestAddr> open;
+  uint64_t bytes = 0;
+  bool count(uint64_t more) {
+    bytes += sizeof(PlistValue) + more;
+    return bytes < kGuestGrowthLimit;
+  }
+};
+
+// Converts one object.
+std::optional<PlistValue> to_plist(Environment& env, GuestAddr obj, Conversion& conversion) {
+  if (!obj || !conversion.count(0)) return std::nullopt;
+  std::vector<GuestAddr>& open = conversion.open;
   ObjcRuntime& rt = objc_runtime(env);
-  if (objc_host_object_get_nsstring(rt, obj) || objc_is_kind_of_class_named(env, obj, "NSString"))
-    return PlistValue(ns_string_to_utf8(env, obj));
+  if (objc_host_object_get_nsstring(rt, obj) || objc_is_kind_of_class_named(env, obj, "NSString")) {
+    std::string text = ns_string_to_utf8(env, obj);
+    if (!conversion.count(text.size())) return std::nullopt;
+    return PlistValue(std::move(text));
+  }
   if (objc_is_kind_of_class_named(env, obj, "NSNumber")) {
     std::optional<NumberValue> n = ns_number_value_of(env, obj);
     if (!n) return std::nullopt;
@@ -49,8 +67,11 @@ std::optional<PlistValue> to_plist(Environment& env, GuestAddr obj, std::vector<
     }
     return std::nullopt;
   }
-  if (objc_host_object_get_nsdata(rt, obj) || objc_is_kind_of_class_named(env, obj, "NSData"))
-    return PlistValue(PlistData(ns_data_bytes(env, obj)));
+  if (objc_host_object_get_nsdata(rt, obj) || objc_is_kind_of_class_named(env, obj, "NSData")) {
+    std::vector<uint8_t> bytes = ns_data_bytes(env, obj);
+    if (!conversion.count(bytes.size())) return std::nullopt;
+    return PlistValue(PlistData(std::move(bytes)));
+  }
   if (objc_is_kind_of_class_named(env, obj, "NSDate")) return PlistValue(PlistDate{ns_date_reference_seconds(env, obj)});
   bool is_array = objc_is_kind_of_class_named(env, obj, "NSArray");
   if (!is_array && !objc_is_kind_of_class_named(env, obj, "NSDictionary")) return std::nullopt;
@@ -62,7 +83,7 @@ std::optional<PlistValue> to_plist(Environment& env, GuestAddr obj, std::vector<
     PlistArray items;
     bool ok = true;
     for (GuestAddr e : ns_array_to_vec(env, obj)) {
-      std::optional<PlistValue> v = to_plist(env, e, open);
+      std::optional<PlistValue> v = to_plist(env, e, conversion);
       if (!v) {
         ok = false;
         break;
@@ -75,7 +96,7 @@ std::optional<PlistValue> to_plist(Environment& env, GuestAddr obj, std::vector<
     bool ok = true;
     for (auto [k, v] : ns_dictionary_keys(env, obj)) {
       std::optional<PlistValue> pv;
-      if (k && objc_is_kind_of_class_named(env, k, "NSString")) pv = to_plist(env, v, open);
+      if (k && objc_is_kind_of_class_named(env, k, "NSString")) pv = to_plist(env, v, conversion);
       if (!pv) {
         ok = false;
         break;
@@ -205,8 +226,8 @@ GuestAddr ns_object_from_plist_value(Environment& env, const PlistValue& value, 
 }
 
 std::optional<PlistValue> ns_object_to_plist_value(Environment& env, GuestAddr object) {
-  std::vector<GuestAddr> open;
-  return to_plist(env, object, open);
+  Conversion conversion;
+  return to_plist(env, object, conversion);
 }
 
 bool ns_write_plist_file(Environment& env, GuestAddr object, GuestAddr path, bool atomically) {

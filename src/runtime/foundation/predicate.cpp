@@ -167,7 +167,15 @@ struct Value {
 struct Evaluation {
   Environment& env;
   std::string_view method;
+  uint64_t value_bytes = 0;  // host bytes of the value being made from an object
 };
+
+// A value made from a graph whose shared members come again at each of their places could pass
+// what the guest could hold: the app stops before the host's memory follows.
+void count_value(Evaluation& ev, uint64_t bytes) {
+  ev.value_bytes += sizeof(Value) + bytes;
+  env_check_growth(ev.env, ev.value_bytes, "NSPredicate: a value");
+}
 
 Value value_of_object(Evaluation& ev, GuestAddr obj) {
   Environment& env = ev.env;
@@ -176,6 +184,7 @@ Value value_of_object(Evaluation& ev, GuestAddr obj) {
   if (objc_is_kind_of_class_named(env, obj, "NSString")) {
     v.tag = Value::String;
     v.text = ns_string_to_utf8(env, obj);
+    count_value(ev, v.text.size());
     return v;
   }
   if (objc_is_kind_of_class_named(env, obj, "NSNumber")) {
@@ -189,6 +198,7 @@ Value value_of_object(Evaluation& ev, GuestAddr obj) {
     HostNestingLevel level(env);  // arrays and sets nested in each other (or themselves) stop on the host's bound
     std::vector<GuestAddr> members = array ? ns_array_to_vec(env, obj) : ns_set_to_vec(env, obj);
     v.tag = Value::List;
+    count_value(ev, members.size() * sizeof(Value));
     for (GuestAddr m : members) v.items.push_back(value_of_object(ev, m));
     return v;
   }
@@ -199,6 +209,7 @@ Value value_of_object(Evaluation& ev, GuestAddr obj) {
 
 Value value_of(Evaluation& ev, const PredicateExpression& e, GuestAddr obj) {
   Value v;
+  ev.value_bytes = 0;  // each value is counted by itself
   switch (e.tag) {
     case PredicateExpression::Self:
       return value_of_object(ev, obj);

@@ -48,6 +48,7 @@ void add_found(Environment& env, GuestAddr set, GuestAddr obj, const Probe& prob
     if (*probe.pos < s.counts.size()) s.counts[*probe.pos]++;
     return;
   }
+  ns_check_hashed_size(env, ensure_state(env, set).members.size() + uint64_t(1), "NSMutableSet");
   objc_retain(env, obj);
   NsSetState& s = ensure_state(env, set);
   s.members.push_back(obj);
@@ -181,11 +182,11 @@ void NSSet_makeObjectsPerformSelector(Environment& env, GuestAddr self, GuestAdd
   for (GuestAddr o : ns_set_to_vec(env, self)) objc_send_message(env, o, sel);
 }
 GuestAddr NSSet_description(Environment& env, GuestAddr self, GuestAddr) {
+  NsDescribing describing(env);
   std::vector<GuestAddr> ids = ns_set_to_vec(env, self);
   std::string out = "{(\n    ";
   for (size_t i = 0; i < ids.size(); i++) {
-    if (i) out += ",\n    ";
-    out += ns_object_member_description_text(env, ids[i]);
+    ns_description_append(env, out, {i ? ",\n    " : "", ns_object_member_description_text(env, ids[i])});
   }
   out += "\n)}";
   return objc_autorelease(env, ns_string_from_utf8(env, out));

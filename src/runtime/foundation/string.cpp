@@ -8,6 +8,7 @@
 #include "cpu/guest_addr.h"
 #include "runtime/alloc/heap.h"
 #include "runtime/core/pending_frees.h"
+#include "runtime/core/run_loop.h"
 #include "runtime/foundation/range.h"
 #include "runtime/foundation/state.h"
 #include "runtime/foundation/string_text.h"
@@ -69,6 +70,7 @@ const LiteralText& literal_text(Environment& env, GuestAddr str) {
 }
 
 GuestAddr alloc_with_state(Environment& env, GuestAddr cls, std::string text) {
+  ns_check_text_size(env, text.size());
   GuestAddr obj = objc_alloc_instance(env, cls);
   objc_host_object_insert_nsstring(objc_runtime(env), obj, NsStringState{std::move(text), {}, 0, nullptr});
   return obj;
@@ -281,6 +283,13 @@ std::string ns_string_to_utf8(Environment& env, GuestAddr str) {
   return foreign_text(env, str);
 }
 
+uint64_t ns_string_utf8_size(Environment& env, GuestAddr str) {
+  if (!str) return 0;
+  if (NsStringState* s = state_of(env, str)) return s->text.size();
+  if (is_literal(env, str)) return literal_text(env, str).text.size();
+  return foreign_text(env, str).size();
+}
+
 std::shared_ptr<const std::u16string> ns_string_units(Environment& env, GuestAddr str) {
   if (str) {
     if (NsStringState* s = state_of(env, str)) {
@@ -333,24 +342,27 @@ GuestAddr ns_string_make_c_buffer(Environment& env, GuestAddr obj, std::string_v
   return buf;
 }
 
-namespace {
-// A text whose C string could never fit the guest heap is too large: a string that grows past it
-// (an app that doubles a string in a loop) stops here instead of taking the host's memory.
-void check_text_size(Environment& env, uint64_t bytes) {
-  if (bytes >= uint64_t(kHeapEnd - kHeapBase))
-    env_guest_crash(env, "NSMutableString: a text of " + std::to_string(bytes) + " bytes is too large");
+void ns_check_text_size(Environment& env, uint64_t bytes, std::string_view owner) {
+  if (bytes >= kGuestGrowthLimit) [[unlikely]]
+    env_crash_too_large(env, bytes, std::string(owner) + ": a text");
 }
-}  // namespace
+
+void ns_text_append(Environment& env, std::string& out, std::initializer_list<std::string_view> pieces) {
+  uint64_t size = out.size();
+  for (std::string_view p : pieces) size += p.size();
+  ns_check_text_size(env, size);
+  for (std::string_view p : pieces) out += p;
+}
 
 void ns_string_replace_text(Environment& env, GuestAddr obj, std::string text) {
-  check_text_size(env, text.size());
+  ns_check_text_size(env, text.size(), "NSMutableString");
   if (NsStringState* s = state_of(env, obj)) env_free_guest_ticket(env, s->c_buffer_ticket);
   objc_host_object_insert_nsstring(objc_runtime(env), obj, NsStringState{std::move(text), {}, 0, nullptr});
 }
 
 void ns_string_append_text(Environment& env, GuestAddr obj, std::string_view extra) {
   NsStringState* s = state_of(env, obj);
-  if (s) check_text_size(env, uint64_t(s->text.size()) + extra.size());
+  if (s) ns_check_text_size(env, uint64_t(s->text.size()) + extra.size(), "NSMutableString");
   if (!s) {
     ns_string_replace_text(env, obj, ns_string_to_utf8(env, obj) + std::string(extra));
     return;

@@ -12,6 +12,7 @@
 //   GuestAddr k = ns_string_intern(env, "NSSomeKey");       // permanent, not owned
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <span>
@@ -70,6 +71,15 @@ std::vector<GuestAddr> ns_autoreleased_strings(Environment& env, std::span<const
 GuestAddr ns_string_make_c_buffer(Environment& env, GuestAddr obj, std::string_view bytes);
 // Gives the object new text: frees its C string at once, then stores a fresh state.
 void ns_string_replace_text(Environment& env, GuestAddr obj, std::string text);
+// A text whose C string could never fit the guest heap is too large: a string that grows past
+// it (an app that doubles a string in a loop) stops the app with "<owner>: a text of N bytes is
+// too large" before the host's memory follows. Every string's text is checked as it is made;
+// the builders of long texts check their sum before they build it.
+void ns_check_text_size(Environment& env, uint64_t bytes, std::string_view owner = "NSString");
+// Appends the pieces to a text being built (a description, a joined text), checking the sum first.
+void ns_text_append(Environment& env, std::string& out, std::initializer_list<std::string_view> pieces);
+// The bytes of a string's UTF-8 text, without copying it where the host holds it.
+uint64_t ns_string_utf8_size(Environment& env, GuestAddr str);
 // The same with the text appended to the object's own (valid UTF-8 in, as the object's text is).
 void ns_string_append_text(Environment& env, GuestAddr obj, std::string_view extra);
 // The text of a format with %@ (an object's description, "(null)" for nil) and the arguments;

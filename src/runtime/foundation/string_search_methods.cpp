@@ -127,6 +127,7 @@ GuestAddr NSString_substringWithRange(Environment& env, GuestAddr self, GuestAdd
 GuestAddr NSString_stringByAppendingString(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
   if (!other)
     objc_raise_exception(env, "NSInvalidArgumentException", "-[NSString stringByAppendingString:]: nil argument");
+  ns_check_text_size(env, ns_string_utf8_size(env, self) + ns_string_utf8_size(env, other));
   return new_string(env, ns_string_to_utf8(env, self) + ns_string_to_utf8(env, other));
 }
 
@@ -135,6 +136,11 @@ GuestAddr NSString_stringByReplacingOccurrences(Environment& env, GuestAddr self
   std::string text = ns_string_to_utf8(env, self), t = ns_string_to_utf8(env, target);
   if (t.empty()) return new_string(env, text);
   std::string r = ns_string_to_utf8(env, replacement), out;
+  // The size of the result first, so that one too large is never built.
+  uint64_t matches = 0;
+  for (size_t at = 0; (at = text.find(t, at)) != std::string::npos; at += t.size()) matches++;
+  ns_check_text_size(env, text.size() + matches * r.size() - matches * t.size());
+  out.reserve(size_t(text.size() + matches * r.size() - matches * t.size()));
   size_t j = 0;
   for (size_t at; (at = text.find(t, j)) != std::string::npos; j = at + t.size()) out.append(text, j, at - j) += r;
   out.append(text, j);

@@ -187,6 +187,8 @@ std::string libc_format_float(double value, char conversion, const PrintfSpec& s
 }
 
 void libc_pad_field(std::string& out, std::string_view field, const PrintfSpec& spec, bool numeric) {
+  // Fields as long as a %@ or %s of a grown text are the output's growth too.
+  check_output_size(uint64_t(out.size()) + field.size());
   if (!spec.width || field.size() >= *spec.width) {
     out += field;
     return;

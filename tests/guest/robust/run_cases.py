@@ -5,13 +5,14 @@
 
 TABLE holds one case a line, fields separated by "|":
 
-    name | status | first line | stdout
+    name | status | first line | stdout [| seconds | MiB]
 
 The case name goes into the sandbox file Documents/case, where the program reads it. The run must
 end by itself with the exit status (never by a signal), its first standard-error line that starts
 with "vornhaven: " or "error: " must start with the given text (an empty field: there is none),
-and its standard output must be the given lines, joined by ";" in the table. Lines starting with
-"#" are comments.
+and its standard output must be the given lines, joined by ";" in the table. The optional last
+two fields bound the run's CPU seconds (user and system) and the peak resident memory of the
+process in MiB. Lines starting with "#" are comments.
 """
 
 import os
@@ -19,6 +20,28 @@ import plistlib
 import shutil
 import subprocess
 import sys
+import tempfile
+import threading
+
+
+def run_measured(command, timeout):
+    """Runs command to its end: its output as subprocess.run gives it, and its own resource usage
+    (os.wait4 reports the child's alone). Past timeout seconds it is killed: TimeoutExpired."""
+    with tempfile.TemporaryFile("w+", errors="replace") as out, tempfile.TemporaryFile("w+", errors="replace") as err:
+        child = subprocess.Popen(command, stdout=out, stderr=err, env=dict(os.environ, DISPLAY=""))
+        expired = threading.Event()
+        timer = threading.Timer(timeout, lambda: (expired.set(), child.kill()))
+        timer.start()
+        try:
+            _, status, usage = os.wait4(child.pid, 0)
+        finally:
+            timer.cancel()
+        child.returncode = os.waitstatus_to_exitcode(status)
+        if expired.is_set():
+            raise subprocess.TimeoutExpired(command, timeout)
+        out.seek(0)
+        err.seek(0)
+        return subprocess.CompletedProcess(command, child.returncode, out.read(), err.read()), usage
 
 
 def main():
@@ -30,7 +53,9 @@ def main():
         line = raw.rstrip("\n")
         if not line.strip() or line.startswith("#"):
             continue
-        name, status, first, stdout = [field.strip() for field in line.split("|")]
+        fields = [field.strip() for field in line.split("|")]
+        name, status, first, stdout = fields[:4]
+        max_seconds, max_mib = (float(fields[4]), float(fields[5])) if len(fields) > 4 else (None, None)
         shutil.rmtree(work, ignore_errors=True)
         documents = os.path.join(work, "sandbox", bundle_id, "Documents")
         os.makedirs(documents)
@@ -40,8 +65,7 @@ def main():
         # takes about 15 s of CPU time, and on a machine loaded many times over its cores well over
         # 120 s.
         try:
-            run = subprocess.run([vornhaven, "run", app, "--work", work], capture_output=True, text=True,
-                                 errors="replace", timeout=240, env=dict(os.environ, DISPLAY=""))
+            run, usage = run_measured([vornhaven, "run", app, "--work", work], 240)
         except subprocess.TimeoutExpired:
             print(f"{name}: did not end within 240 s")
             failures += 1
@@ -58,6 +82,11 @@ def main():
             problems.append(f"first line {got_first!r}, expected {first!r}...")
         if run.stdout.splitlines() != want_stdout:
             problems.append(f"stdout {run.stdout.splitlines()!r}, expected {want_stdout!r}")
+        seconds, mib = usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024
+        if max_seconds is not None and seconds > max_seconds:
+            problems.append(f"{seconds:.1f} CPU seconds, at most {max_seconds:g} expected")
+        if max_mib is not None and mib > max_mib:
+            problems.append(f"peak memory {mib:.0f} MiB, at most {max_mib:g} expected")
         if problems:
             failures += 1
             print(f"{name}: " + "; ".join(problems))
