@@ -69,8 +69,9 @@ bool char_reference(std::string_view body, std::string& out, std::string& error)
   return true;
 }
 
-// The ">" that ends markup from `from` on, skipping quoted text (and "[...]" when brackets is
-// set); data.size() when there is none.
+// The ">" that ends markup from `from` on, skipping quoted text (and, when brackets is set, a
+// "[...]" internal subset with the comments and processing instructions in it); data.size() when
+// there is none.
 size_t markup_end(std::string_view data, size_t from, bool brackets) {
   char quote = 0;
   int open = 0;
@@ -78,6 +79,13 @@ size_t markup_end(std::string_view data, size_t from, bool brackets) {
     char c = data[i];
     if (quote) {
       if (c == quote) quote = 0;
+    } else if (open > 0 && c == '<' && (data.substr(i, 4) == "<!--" || data.substr(i, 2) == "<?")) {
+      // A comment or processing instruction between the internal subset's declarations is
+      // skipped whole: a quote inside it delimits nothing.
+      bool comment = data[i + 1] == '!';
+      size_t end = data.find(comment ? "-->" : "?>", i + (comment ? 4 : 2));
+      if (end == std::string_view::npos) return data.size();
+      i = end + (comment ? 2 : 1);
     } else if (c == '"' || c == '\'') {
       quote = c;
     } else if (brackets && c == '[') {

@@ -42,6 +42,10 @@ TEST(XmlReader, ReaderTextsAndEventStreams) {
       {"<a></a \n>", "S@0:a E@3:a end"},
       {"<a/><b/>text", "M@0:a M@4:b T@8:text end"},
       {"<!DOCTYPE a [<!ENTITY e \"]>\">]><a/>", "D@0: a [<!ENTITY e \"]>\">] M@31:a end"},
+      // A quote inside a comment or processing instruction of the internal subset delimits nothing.
+      {"<!DOCTYPE a [<!-- it's -->]><a/>", "D@0: a [<!-- it's -->] M@28:a end"},
+      {"<!DOCTYPE a [<?p \"?><!ENTITY e 'x'>]><a/>", "D@0: a [<?p \"?><!ENTITY e 'x'>] M@37:a end"},
+      {"<!DOCTYPE a [<!-- ' ]>", "error@0: syntax error: DOCTYPE not closed: `>` not found before end of input"},
       {"<a><!-- x--y --></a>", "S@0:a K@3: x--y  E@16:a end"},
       {"<a b='>'>", "S@0:a end"},
       {"<a", "error@0: syntax error: tag not closed: `>` not found before end of input"},
