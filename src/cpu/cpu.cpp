@@ -149,6 +149,13 @@ class CpuEngine {
   std::vector<uint32_t> kept_resume;  // resume_known of each kept state
   // Any register changed (register_changed) or the PC or CPSR too (pc_changed).
   void register_changed() { clean_slot = kNoSlot; }
+  // The guest ran: no kept state is the CPU's and the PC is wherever the guest left it. Every stop
+  // inside a run calls it before host code sees the CPU: a call answered there may keep a state,
+  // and the next call answered in the same run finds the guest's registers, not that state.
+  void guest_ran() {
+    clean_slot = kNoSlot;
+    resume_known = 0;
+  }
   uint32_t pc_writes = 0;  // counts pc_changed, to tell whether a run's hook moved the PC
   void pc_changed() {
     clean_slot = kNoSlot;
@@ -251,6 +258,7 @@ class CpuEngine {
 
   static void interrupt_hook(uc_engine* uc, uint32_t intno, void* user) {
     auto* self = static_cast<CpuEngine*>(user);
+    self->guest_ran();
     uint32_t code;
     uint32_t pc = 0;
     if (intno == kExcpSwi) {

@@ -228,6 +228,35 @@ TEST_F(CpuRun, AStateKeptInsideTheEngineIsNotTheOneAfterTheRun) {
   EXPECT_EQ(std::get<CpuSvc>(r).number, 4u);
 }
 
+// Two calls answered inside one run each keep and bring back a state at the same depth, the
+// guest changing registers between them: the second keeps the guest's registers at its own SVC,
+// not the state the first brought back (which would send the guest back after the first SVC).
+TEST_F(CpuRun, EachCallAnsweredInARunKeepsTheRegistersOfItsOwnStop) {
+  arm(0x2000, {kSvc1, 0xE3A0404D, kSvc1, 0xE2844001, 0xEF000002});  // svc #1; mov r4, #77; svc #1; add r4, r4, #1; svc #2
+  struct Hook {
+    Cpu* cpu;
+    int calls = 0;
+  } hook{cpu.get()};
+  cpu->set_svc_hook(
+      [](void* context, uint32_t number, uint32_t) {
+        auto& h = *static_cast<Hook*>(context);
+        if (number != 1 || ++h.calls > 2) return CpuSvcAnswer::stop;
+        CpuKeptState kept(*h.cpu);
+        h.cpu->set_reg(5, 5);
+        kept.restore_at_end();
+        return CpuSvcAnswer::answered;
+      },
+      &hook);
+  cpu->set_reg(4, 0);
+  cpu->set_pc(0x2000);
+  auto r = cpu->run_unbounded();
+  ASSERT_TRUE(std::holds_alternative<CpuSvc>(r)) << error_of(r);
+  EXPECT_EQ(std::get<CpuSvc>(r).number, 2u);
+  EXPECT_EQ(hook.calls, 2);
+  EXPECT_EQ(cpu->get_reg(4), 78u);
+  EXPECT_EQ(cpu->get_pc(), 0x2014u);
+}
+
 // A run goes on after the SVC it stopped at unless the host moved the PC or changed the
 // instruction set, or a kept state came back.
 TEST_F(CpuRun, TheRunAfterAnSvcStartsWhereTheHostLeftTheCpu) {
