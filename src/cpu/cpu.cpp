@@ -156,6 +156,7 @@ class CpuEngine {
     clean_slot = kNoSlot;
     resume_known = 0;
   }
+  bool plain = false;  // Cpu::set_plain: no kept state taken for the CPU's own, no known resume address
   uint32_t pc_writes = 0;  // counts pc_changed, to tell whether a run's hook moved the PC
   void pc_changed() {
     clean_slot = kNoSlot;
@@ -504,7 +505,7 @@ void Cpu::push_state() {
     e.kept_resume.push_back(0);
   }
   size_t i = e.kept_depth++;
-  if (e.clean_slot == i) return;  // the slot holds this very state already
+  if (e.clean_slot == i && !e.plain) return;  // the slot holds this very state already
   uc_context_save(e.uc, e.kept_states[i]);
   e.kept_resume[i] = e.resume_known;
   e.clean_slot = i;
@@ -514,7 +515,7 @@ void Cpu::pop_state(bool restore) {
   CpuEngine& e = *engine_;
   if (e.kept_depth == 0) panic("no kept CPU state to pop");
   size_t i = --e.kept_depth;
-  if (restore && e.clean_slot != i) {
+  if (restore && (e.clean_slot != i || e.plain)) {
     uc_context_restore(e.uc, e.kept_states[i]);
     e.pc_changed();
     e.resume_known = e.kept_resume[i];
@@ -527,6 +528,12 @@ void Cpu::pop_state(bool restore) {
     e.kept_resume.pop_back();
   }
 }
+
+void Cpu::set_plain(bool plain) {
+  engine_->plain = plain;
+  engine_->pc_changed();
+}
+bool Cpu::plain() const { return engine_->plain; }
 
 void Cpu::enter_call(GuestAddr target, std::span<const uint32_t> args, uint32_t sp, uint32_t lr) {
   static constexpr int ids[7] = {UC_ARM_REG_R0, UC_ARM_REG_R1, UC_ARM_REG_R2, UC_ARM_REG_R3,
@@ -674,7 +681,7 @@ CpuRunResult Cpu::run(uint64_t limit_us) {
   uc_err err;
   bool timed_out = false;
   e.limited_run = limit_us != 0;
-  uint32_t start = e.resume_known ? e.resume_known : e.resume_address();
+  uint32_t start = e.resume_known && !e.plain ? e.resume_known : e.resume_address();
   bool pc_moved = false;  // by a call answered inside the engine
   for (;;) {
     e.stop.pending = 0;

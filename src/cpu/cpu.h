@@ -110,6 +110,11 @@ class Cpu {
   // with restore, makes it the CPU's state again.
   void push_state();
   void pop_state(bool restore);
+  // Plain: every push copies the state and every pop with restore brings it back, and every run
+  // reads the PC and CPSR for its start, instead of trusting a kept state that is the CPU's own
+  // and a resume address known without reading it. What the guest sees is the same either way.
+  void set_plain(bool plain);
+  bool plain() const;
   // Sets up a call: r0-r3 from the first words of args, SP, LR and the PC (bit 0 selects Thumb),
   // in one engine call.
   void enter_call(GuestAddr target, std::span<const uint32_t> args, uint32_t sp, uint32_t lr);

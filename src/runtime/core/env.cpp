@@ -5,6 +5,7 @@
 #include "runtime/core/env.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 #include "runtime/core/run_loop.h"
@@ -20,8 +21,15 @@ GuestFileSystem& env_fs(Environment& env) { return env.fs; }
 PendingGuestFrees& env_pending_guest_frees(Environment& env) { return env.pending_frees; }
 bool env_trace_enabled(Environment& env) { return env.options.trace; }
 bool env_stats_enabled(Environment& env) { return env.options.stats; }
+bool env_plain_engine(Environment& env) { return env.options.plain_engine; }
+
+bool env_plain_engine_requested() {
+  const char* v = std::getenv("VORNHAVEN_PLAIN_ENGINE");
+  return v && *v && std::string_view(v) != "0";
+}
 const MachOImage& env_app_image(Environment& env) { return env.linker.image; }
 bool env_on_secondary_thread(Environment& env) { return env.current_thread.has_value(); }
+bool env_yield_requested(Environment& env) { return env.sched.yield_requested; }
 std::vector<GuestAddr>& env_nested_calls(Environment& env) { return env.nested_calls; }
 GuestAddr env_start_envp(Environment& env) { return env.frameworks.guest_environ; }
 bool env_ipad(Environment& env) { return env.ipad; }

@@ -51,10 +51,20 @@ struct RunOptions {
   bool trace = false;
   bool stats = false;  // also set by the profile flag
   bool profile = false;
+  // Every shortcut of the engine and the runtime off (env_plain_engine_requested): each guest call
+  // keeps and brings back the whole CPU state, each run reads the PC, sends take no guest-code
+  // fast path and no call is answered in the CPU's hook, and NSObject's -init and -dealloc are
+  // sent like any other method. For tests and for finding a fault; nothing a program can observe
+  // differs. Fixed when env_new binds the imports.
+  bool plain_engine = false;
   std::optional<std::filesystem::path> screenshot;
   uint64_t screenshot_frame = 120;
   std::vector<RunTap> taps;
 };
+
+// Whether the process environment asks for the plain engine: VORNHAVEN_PLAIN_ENGINE set, and
+// neither empty nor "0".
+bool env_plain_engine_requested();
 
 struct Environment {
   std::unique_ptr<Cpu> cpu;

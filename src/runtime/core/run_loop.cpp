@@ -38,13 +38,13 @@ bool thread_turn_due(Environment& env) {
 }
 
 // The CPU's SVC hook: a leaf host call runs here, inside the engine, exactly as the run loop
-// would dispatch it. Tracing and statistics keep every call on the ordinary path (the guest's
+// would dispatch it. Tracing, statistics and the plain engine keep every call on the ordinary path (the guest's
 // CPU time there excludes host calls). What the call throws waits in hook_failure for the run
 // to end: no exception crosses the engine's frames.
 CpuSvcAnswer answer_in_hook(void* context, uint32_t number, uint32_t pc) {
   Environment& env = *static_cast<Environment*>(context);
   if (!env_host_call_is_leaf(env, number)) return CpuSvcAnswer::stop;
-  if (env.options.trace || env.options.stats || env.in_svc_hook) [[unlikely]]
+  if (env.options.trace || env.options.stats || env.options.plain_engine || env.in_svc_hook) [[unlikely]]
     return CpuSvcAnswer::stop;
   if (pc - 4 != dyld_trampoline_address(number)) [[unlikely]]
     return CpuSvcAnswer::stop;  // the run loop reports the stray SVC

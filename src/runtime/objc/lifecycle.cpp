@@ -150,7 +150,7 @@ void send_dealloc(Environment& env, GuestAddr obj) {
   // freeing could run guest code, and while no trace line or statistic records the call, the
   // free is all the call does.
   const ImpReceiver t = objc_lookup_imp(env, obj, rt.sel_dealloc, false);
-  if (t.imp == rt.root_dealloc_imp && t.receiver == obj) {
+  if (t.imp == rt.root_dealloc_imp && t.receiver == obj && !env_plain_engine(env)) {
     if (frees_host_side_only(env, obj)) objc_free_object(env, obj);
     else objc_call_quiet_host_imp(env, t.imp, obj, rt.sel_dealloc);
     return;

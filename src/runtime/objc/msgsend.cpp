@@ -70,8 +70,11 @@ void run_send_imp(Environment& env, GuestAddr imp, unsigned reg, GuestAddr origi
   // own trampoline so that the whole send runs again later; a leaf method answered in the CPU's
   // interrupt hook that needs the ordinary path after all has the send run again at once. Either
   // way it must run again with the registers the app passed: put the original receiver word (the
-  // objc_super pointer of a super send) back in place of the receiver this send wrote.
-  bool secondary = env_on_secondary_thread(env);
+  // objc_super pointer of a super send) back in place of the receiver this send wrote. A method
+  // that ends in a send of its own through _objc_msgSend's trampoline (-[NSThread main]) moves the
+  // PC to the same place when no fast path stands in for that trampoline; only a wait also asks
+  // to end the thread's turn.
+  bool secondary = env_on_secondary_thread(env) && !env_yield_requested(env);
   GuestAddr pc = secondary ? cpu.get_pc() : 0;
   try {
     env_dispatch_host_call(env, index);
@@ -79,7 +82,7 @@ void run_send_imp(Environment& env, GuestAddr imp, unsigned reg, GuestAddr origi
     cpu.set_reg(reg, original);
     throw;
   }
-  if (secondary && cpu.get_pc() == pc - 4) cpu.set_reg(reg, original);
+  if (secondary && cpu.get_pc() == pc - 4 && env_yield_requested(env)) cpu.set_reg(reg, original);
 }
 
 GuestAddr forward_trampoline(Environment& env) {

@@ -170,7 +170,7 @@ void fold_count(SendCache& c, GuestAddr slot) {
 
 std::optional<GuestAddr> objc_send_fast_path(Environment& env, std::string_view name, uint32_t trampoline) {
   int which = name == "_objc_msgSend" ? 0 : name == "_objc_msgSendSuper2" ? 1 : -1;
-  if (which < 0) return std::nullopt;
+  if (which < 0 || env_plain_engine(env)) return std::nullopt;  // the plain engine: every send reaches the host
   SendCache& c = objc_runtime(env).send_cache;
   if (!c.code) place(env, c);
   c.trampolines[which] = trampoline;

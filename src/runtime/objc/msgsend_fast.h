@@ -8,8 +8,8 @@
 //
 // Coherence: the send cache only holds entries that the host method cache holds as well, and
 // it is emptied wherever that is (objc_invalidate_method_cache: categories, class_addMethod,
-// class_replaceMethod, method_setImplementation, method_exchangeImplementations). While the run
-// traces, nothing enters it, so every send reaches the host and its trace line. Statistics add
+// class_replaceMethod, method_setImplementation, method_exchangeImplementations). The plain engine
+// (RunOptions::plain_engine) binds no fast path at all. While the run traces, nothing enters it, so every send reaches the host and its trace line. Statistics add
 // the sends the fast paths answered to their host functions' calls (each slot counts the sends it
 // answered, only while they are on). The linker and the statistics reach them through runtime/objc/objc_hooks.h.
 #pragma once

@@ -24,9 +24,14 @@ const MachOImage& env_app_image(Environment& env);
 // The run's trace flag, and the writer of trace lines (the host's standard error).
 bool env_trace_enabled(Environment& env);
 bool env_stats_enabled(Environment& env);
+// Every shortcut off (RunOptions::plain_engine): sends take the host path, -init and -dealloc too.
+bool env_plain_engine(Environment& env);
 void env_write_trace(Environment& env, std::string_view text);
 // Whether a secondary guest thread is running (its blocking host calls are repeated later).
 bool env_on_secondary_thread(Environment& env);
+// Whether a host call asked to end the running thread's turn after it (a blocking wait that runs
+// again later, a yield).
+bool env_yield_requested(Environment& env);
 // The guest SP of every host-to-guest call in progress, innermost last. A host method that the
 // runtime runs in place for host code enters one too, so blocking waits see the nesting.
 std::vector<GuestAddr>& env_nested_calls(Environment& env);

@@ -60,6 +60,8 @@ std::variant<std::unique_ptr<Environment>, EmulatorError> env_new(AppBundle bund
   int engine_error = 0;
   env->cpu = Cpu::create(&engine_error);
   if (!env->cpu) return EmulatorError{EmulatorError::Kind::Engine, {}, engine_error, {}};
+  env->options.plain_engine = extras.plain_engine.value_or(env_plain_engine_requested());
+  env->cpu->set_plain(env->options.plain_engine);
   env_install_svc_hook(*env);
   process_install_hooks(*env);
   env->fs = fs_new(bundle.folder, bundle.sandbox, bundle_folder_name(bundle),

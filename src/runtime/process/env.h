@@ -26,6 +26,8 @@ struct EmulatorError {
 // Test seams of env_new: extra module tables (host functions of a test's own).
 struct EnvExtras {
   std::span<const ModuleTables> modules;
+  // The plain engine on or off (RunOptions::plain_engine); none: as the process environment says.
+  std::optional<bool> plain_engine;
 };
 
 // Builds the process around the app; takes both parts over. No guest code runs.

@@ -129,10 +129,11 @@ AppBundle TempApp::bundle() const {
 }
 
 std::variant<std::unique_ptr<Environment>, std::string> make_env(const Bytes& image, const TempApp& app,
-                                                                 std::span<const ModuleTables> extra) {
+                                                                 std::span<const ModuleTables> extra,
+                                                                 std::optional<bool> plain_engine) {
   auto parsed = macho_parse_bytes(image);
   if (!parsed) return macho_error_display(parsed.error());
-  auto built = env_new(app.bundle(), std::move(*parsed), EnvExtras{extra});
+  auto built = env_new(app.bundle(), std::move(*parsed), EnvExtras{extra, plain_engine});
   if (auto* e = std::get_if<EmulatorError>(&built)) return e->display();
   return std::move(std::get<std::unique_ptr<Environment>>(built));
 }

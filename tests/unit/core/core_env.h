@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <variant>
@@ -70,8 +71,10 @@ struct TempApp {
   AppBundle bundle() const;
 };
 
-// env_new over the image (and extra host tables); the Environment or the error's text.
+// env_new over the image (and extra host tables, the plain engine on or off); the Environment or
+// the error's text.
 std::variant<std::unique_ptr<Environment>, std::string> make_env(const Bytes& image, const TempApp& app,
-                                                                 std::span<const ModuleTables> extra = {});
+                                                                 std::span<const ModuleTables> extra = {},
+                                                                 std::optional<bool> plain_engine = std::nullopt);
 
 }  // namespace vh::test

@@ -17,10 +17,12 @@ namespace {
 size_t g_nested_seen = 0;
 
 // A host method that must wait: on a secondary thread it moves the PC back onto the SVC so that
-// its host call runs again later, and writes no result.
+// its host call runs again later, asks to end the thread's turn, and writes no result.
 void blocking_wait(Environment& env) {
   g_nested_seen = env.nested_calls.size();
-  if (env_on_secondary_thread(env)) env.cpu->set_pc(env.cpu->get_pc() - 4);
+  if (!env_on_secondary_thread(env)) return;
+  env.cpu->set_pc(env.cpu->get_pc() - 4);
+  env.sched.yield_requested = true;
 }
 uint32_t answer(Environment& env, GuestAddr, GuestAddr, uint32_t a) {
   g_nested_seen = env.nested_calls.size();
@@ -28,7 +30,17 @@ uint32_t answer(Environment& env, GuestAddr, GuestAddr, uint32_t a) {
   return a + 1;
 }
 
-constexpr HostMethod kParentMethods[] = {{"wait", &blocking_wait}, {"answer:", host_fn<&answer>}};
+// A host method that ends in a send of its own through _objc_msgSend's trampoline, as
+// -[NSThread main] hands its thread to the target: the new receiver and selector in r0 and r1.
+GuestAddr g_hand_off_to = 0, g_send_tramp = 0;
+void hand_off(Environment& env) {
+  env.cpu->set_reg(0, g_hand_off_to);
+  env.cpu->set_reg(1, objc_intern_selector(env, "answer:"));
+  env.cpu->set_pc(g_send_tramp);
+}
+
+constexpr HostMethod kParentMethods[] = {
+    {"wait", &blocking_wait}, {"answer:", host_fn<&answer>}, {"handOff", &hand_off}};
 constexpr HostClassDescriptor kClasses[] = {
     {"Root", {}, kParentMethods, {}},
     {"Child", {}, {}, "Root"},
@@ -40,9 +52,12 @@ struct Dispatch : ::testing::Test {
   GuestAddr send_super_tramp = 0;
   void SetUp() override {
     objc_register_host_classes_from(env, kTables, {});
-    for (const HostFunctionEntry& e : objc_msgsend_functions())
+    for (const HostFunctionEntry& e : objc_msgsend_functions()) {
       if (e.name == "_objc_msgSendSuper")
         send_super_tramp = kTrampolineBase + 8 * dyld_register_host_trampoline(env, e.name, e.function);
+      if (e.name == "_objc_msgSend")
+        g_send_tramp = kTrampolineBase + 8 * dyld_register_host_trampoline(env, e.name, e.function);
+    }
   }
   GuestAddr cls(std::string_view n) { return *objc_find_class_by_name(objc_runtime(env), n); }
   // Runs the send function's host side as the run loop would after the SVC of its trampoline.
@@ -68,6 +83,21 @@ TEST_F(Dispatch, BlockedSuperSendRunsAgainWithTheAppsObjcSuper) {
   env.set_secondary_thread(false);
   run_send_super(super_rec, objc_intern_selector(env, "wait"));
   EXPECT_EQ(env.cpu->get_reg(0), obj);  // a completed super send leaves the receiver in r0
+}
+
+// The hand-off moves the PC onto the send's own trampoline as a wait does, but asks for no end of
+// the thread's turn: the send it starts keeps its receiver.
+TEST_F(Dispatch, HostMethodEndingInASendOnASecondaryThreadKeepsTheNewReceiver) {
+  GuestAddr obj = objc_alloc_instance(env, cls("Child"));
+  g_hand_off_to = objc_alloc_instance(env, cls("Root"));
+  env.set_secondary_thread(true);
+  env.cpu->set_reg(0, obj);
+  env.cpu->set_reg(1, objc_intern_selector(env, "handOff"));
+  env.cpu->set_pc(g_send_tramp + 4);
+  env.trampoline_at(g_send_tramp).function(env);
+  EXPECT_EQ(env.cpu->get_pc(), g_send_tramp);
+  EXPECT_EQ(env.cpu->get_reg(0), g_hand_off_to);
+  env.set_secondary_thread(false);
 }
 
 TEST_F(Dispatch, HostMethodRunInPlaceCountsAsANestedCallAndRestoresTheCpu) {
