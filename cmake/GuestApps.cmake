@@ -15,7 +15,9 @@
 #     guest_app_NAME.
 #   add_guest_test(NAME APP app EXPECT file [DISK_AUDIO_PEAK p] [WINDOW] [PIXELS file] [ARGS arg...])
 #     runs `vornhaven run <app> --work <dir> ARGS...` and compares its standard output, standard
-#     error and exit status with the expected file (format: tools/guest_test.py). APP is a name
+#     error and exit status with the expected file (format: tools/guest_test.py), as the test
+#     guest.NAME and, with VH_PLAIN_PASS, once more with the plain engine as plain.NAME (properties
+#     for both: set_guest_test_property). APP is a name
 #     given to add_guest_app or a path; DISK_AUDIO_PEAK sends the sound to the disk driver and
 #     checks the peak of what reached it. The test is registered only while VH_GUEST_RUN is ON.
 #     Further options for apps with a host window (these also empty the work folder first):
@@ -29,6 +31,14 @@
 include_guard(GLOBAL)
 
 option(VH_GUEST_RUN "Register the guest tests that run apps under vornhaven" ON)
+# The plain pass: each guest test runs a second time with the engine's shortcuts off
+# (VORNHAVEN_PLAIN_ENGINE=1, docs/architecture.md) against the same expected output, as
+# plain.<name> under the label "plain". Tests that run vornhaven themselves add their plain
+# variants with VH_PLAIN_ENGINE_ENV (as an ENVIRONMENT property) or VH_PLAIN_TESTER_ENV (as
+# arguments of tools/guest_test.py).
+option(VH_PLAIN_PASS "Run every guest program a second time with the plain engine" ON)
+set(VH_PLAIN_ENGINE_ENV VORNHAVEN_PLAIN_ENGINE=1)
+set(VH_PLAIN_TESTER_ENV --env ${VH_PLAIN_ENGINE_ENV})
 find_program(VH_GUEST_CC NAMES clang-16)
 find_program(VH_OBJDUMP NAMES llvm-objdump-16)
 # A Python version manager puts a shim first on PATH, a script that looks up the version and then
@@ -222,11 +232,27 @@ function(add_guest_test name)
     get_filename_component(pixels ${A_PIXELS} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     list(APPEND window --pixels ${pixels})
   endif()
-  add_test(NAME guest.${name}
-    COMMAND ${VH_PYTHON} ${VH_GUEST_TESTER} --expect ${expect} ${disk_audio} ${window} --
-            $<TARGET_FILE:vornhaven> run ${app} --work ${CMAKE_CURRENT_BINARY_DIR}/${name}.work
-            ${A_ARGS})
+  set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}.work)
+  set(run --expect ${expect} ${disk_audio} ${window} -- $<TARGET_FILE:vornhaven> run ${app} --work ${work} ${A_ARGS})
+  add_test(NAME guest.${name} COMMAND ${VH_PYTHON} ${VH_GUEST_TESTER} ${run})
   set_tests_properties(guest.${name} PROPERTIES LABELS guest TIMEOUT 120)
+  if(VH_PLAIN_PASS)
+    # The same run with the plain engine, in a work folder of its own (paths into the work folder
+    # that the window script or the arguments name move with it).
+    string(REPLACE "${work}" "${CMAKE_CURRENT_BINARY_DIR}/${name}.plain.work" run "${run}")
+    add_test(NAME plain.${name} COMMAND ${VH_PYTHON} ${VH_GUEST_TESTER} ${VH_PLAIN_TESTER_ENV} ${run})
+    set_tests_properties(plain.${name} PROPERTIES LABELS plain TIMEOUT 120)
+  endif()
+endfunction()
+
+# set_guest_test_property(name property value): the property of the test that add_guest_test(name ...)
+# registered and of its plain variant, as far as they exist (a value holding ";" stays whole).
+function(set_guest_test_property name property value)
+  foreach(test guest.${name} plain.${name})
+    if(TEST ${test})
+      set_tests_properties(${test} PROPERTIES ${property} "${value}")
+    endif()
+  endforeach()
 endfunction()
 
 # add_guest_fatal_tests(TEST_PREFIX p APP_PREFIX a SOURCE src [XVFB] [INFO key=value ...] CASES "name|text" ...):

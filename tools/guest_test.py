@@ -2,7 +2,8 @@
 """Runs a command and compares its output and exit status with an expected file.
 
     guest_test.py --expect FILE [--disk-audio PEAK] [--xvfb] [--work DIR] [--seed REL=TEXT ...]
-                  [--drive PROGRAM SCRIPT] [--bus STUB] [--pixels FILE] -- COMMAND ARG...
+                  [--drive PROGRAM SCRIPT] [--bus STUB] [--pixels FILE] [--env NAME=VALUE ...]
+                  -- COMMAND ARG...
 
 The expected file holds sections, each opened by a header line:
 
@@ -33,6 +34,9 @@ beside the command (a driver of the window, see tests/guest/uikit/xdrive.cpp); i
 the test. --bus gives the program a private session message bus on which STUB (see
 tests/guest/uikit/notify_stub.cpp) serves desktop notifications, logging them to
 notifications.log in the work folder.
+
+Each --env sets a variable of the command's environment (the plain pass of the suite sets
+VORNHAVEN_PLAIN_ENGINE=1 this way).
 
 With --pixels the command gets "--screenshot PATH" appended (screenshot.png in the work folder,
 if there is one) and the PNG it writes is checked against the pixels file, whose lines (after "#"
@@ -323,6 +327,7 @@ def main(argv):
     bus_stub = None
     pixels = None
     expect = None
+    extra_env = {}
     i = 0
     while i < len(argv) and argv[i] != "--":
         opt = argv[i]
@@ -347,6 +352,10 @@ def main(argv):
         elif opt == "--pixels" and i + 1 < len(argv):
             pixels = argv[i + 1]
             i += 2
+        elif opt == "--env" and i + 1 < len(argv) and "=" in argv[i + 1]:
+            key, _, value = argv[i + 1].partition("=")
+            extra_env[key] = value
+            i += 2
         elif opt == "--drive" and i + 2 < len(argv):
             drive = (argv[i + 1], argv[i + 2])
             i += 3
@@ -354,7 +363,8 @@ def main(argv):
             break
     if expect is None or i >= len(argv) or argv[i] != "--" or i + 1 >= len(argv):
         print("usage: guest_test.py --expect FILE [--disk-audio PEAK] [--xvfb] [--work DIR] [--seed REL=TEXT] "
-              "[--drive PROGRAM SCRIPT] [--bus STUB] [--pixels FILE] -- COMMAND ARG...", file=sys.stderr)
+              "[--drive PROGRAM SCRIPT] [--bus STUB] [--pixels FILE] [--env NAME=VALUE] -- COMMAND ARG...",
+              file=sys.stderr)
         return 2
     command = argv[i + 1:]
     shot_dir = None
@@ -377,6 +387,7 @@ def main(argv):
                 f.write(text.replace("\\n", "\n"))
     # Sound goes to SDL's dummy driver: no test plays through the machine's speaker.
     env = dict(os.environ, SDL_AUDIODRIVER="dummy")
+    env.update(extra_env)
     env.pop("DISPLAY", None)
     env.pop("WAYLAND_DISPLAY", None)
     env.pop("DBUS_SESSION_BUS_ADDRESS", None)
