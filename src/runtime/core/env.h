@@ -53,9 +53,9 @@ struct RunOptions {
   bool profile = false;
   // Every shortcut of the engine and the runtime off (env_plain_engine_requested): each guest call
   // keeps and brings back the whole CPU state, each run reads the PC, sends take no guest-code
-  // fast path and no call is answered in the CPU's hook, and NSObject's -init and -dealloc are
-  // sent like any other method. For tests and for finding a fault; nothing a program can observe
-  // differs. Fixed when env_new binds the imports.
+  // fast path and no call is answered in the CPU's hook, and NSObject's -init and -dealloc (and
+  // host code's retains and releases) are sent like any other method. For tests and for finding
+  // a fault; nothing a program can observe differs. Fixed when env_new binds the imports.
   bool plain_engine = false;
   std::optional<std::filesystem::path> screenshot;
   uint64_t screenshot_frame = 120;

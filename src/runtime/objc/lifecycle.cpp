@@ -78,10 +78,11 @@ namespace {
 
 // Whether sending sel (retain or release) to obj would run NSObject's own instance method: the
 // caller then applies that method's effect in place and saves the send's register round trip.
-// Not while the run traces (the send cache is off then), so every such send keeps its line.
+// Not while the run traces (the send cache is off then), so every such send keeps its line, and
+// not with the plain engine.
 bool runs_root_method(Environment& env, GuestAddr obj, GuestAddr sel) {
   ObjcRuntime& rt = objc_runtime(env);
-  if (!rt.send_cache.enabled || !rt.nsobject_metaclass) return false;
+  if (!rt.send_cache.enabled || !rt.nsobject_metaclass || env_plain_engine(env)) return false;
   const GuestAddr* root = rt.metaclass_to_class.find(rt.nsobject_metaclass);
   if (!root) return false;
   const ImpReceiver target = objc_lookup_imp(env, obj, sel, false);
