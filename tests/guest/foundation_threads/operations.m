@@ -143,7 +143,8 @@ int main(void) {
         Runner *r = [[Runner alloc] init];
         NSThread *t = [[NSThread alloc] initWithTarget:r selector:@selector(startThreeBlocks:) object:three];
         [t start];
-        let_threads_run();
+        // The thread's work ends with the completion block (bounded: 10 s of waits).
+        for (int k = 0; k < 200 && !strstr(log_text, "completion-"); k++) let_threads_run();
         printf("three blocks: %s; completion block now nil %d\n", log_text, [three completionBlock] == nil);
         log_text[0] = 0;
         run_main_loop_turn();
@@ -259,6 +260,7 @@ int main(void) {
         log_text[0] = 0;
 
         NSOperationQueue *wq = [[NSOperationQueue alloc] init];
+        [wq setMaxConcurrentOperationCount:1];  // a before b, however the threads' turns fall
         seen_done = 0;
         [[[NSThread alloc] initWithTarget:r selector:@selector(addAndWait:) object:wq] start];
         while (!seen_done) run_main_loop_turn();  // the run loop's pump starts what the thread added
