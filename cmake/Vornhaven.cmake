@@ -322,6 +322,34 @@ function(vh_fuzz_total_time out seconds)
   endif()
   set(${out} ${t} PARENT_SCOPE)
 endfunction()
+# vh_fuzz_traced_objects(OUT group SOURCES src...): the sources compiled a second time with edge
+# counters, for a fuzz target that links the runtime as the project's compiler builds it and puts
+# these copies ahead of it, so that the driver sees which inputs reach new code in them. They come
+# from Debian's clang (the driver's own compiler: it emits the edge counters and comparison hooks
+# the driver reads), without the sanitizers the rest lacks.
+function(vh_fuzz_traced_objects out group)
+  cmake_parse_arguments(A "" "" "SOURCES" ${ARGN})
+  set(dir ${CMAKE_BINARY_DIR}/tests/fuzz/obj/${group})
+  set(objects)
+  foreach(src ${A_SOURCES})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/src ${src})
+    string(REPLACE "/" "_" stem ${rel})
+    set(obj ${dir}/${stem}.o)
+    add_custom_command(OUTPUT ${obj}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+      COMMAND ${VH_FUZZ_LAUNCHER} ${VH_FUZZ_CXX} -std=c++20 -O1 -g1 -DNDEBUG -ffp-contract=off
+              -fsanitize=fuzzer-no-link -I${CMAKE_SOURCE_DIR}/src
+              "-I$<JOIN:$<TARGET_PROPERTY:unicorn::unicorn,INTERFACE_INCLUDE_DIRECTORIES>,;-I>"
+              "-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=" -MD -MF ${obj}.d -c ${src} -o ${obj}
+      DEPFILE ${obj}.d
+      DEPENDS ${src}
+      COMMENT "Compiling ${rel} with edge counters"
+      COMMAND_EXPAND_LISTS
+      VERBATIM)
+    list(APPEND objects ${obj})
+  endforeach()
+  set(${out} ${objects} PARENT_SCOPE)
+endfunction()
 function(vh_fuzz_target name)
   cmake_parse_arguments(A "" "SECONDS" "SOURCES;LINK;DEPENDS" ${ARGN})
   if(NOT VH_FUZZ_CXX)
