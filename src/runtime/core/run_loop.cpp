@@ -18,9 +18,10 @@ constexpr auto kThreadTurnEvery = std::chrono::milliseconds(4);
 bool main_thread_with_others(const Environment& env) { return !env.current_thread && !env.threads.empty(); }
 
 // Whether the dispatch at depth d (the nesting depth it started with) owns the landing frame.
-bool unwind_belongs_here(const Environment& env, size_t d, GuestAddr sp) {
-  if (d > 0) return sp < env.nested_calls[d - 1];
-  return sp != 0xFFFFFFFF;
+// The outermost level owns every jump target: the guest code there has no host frame above it.
+bool unwind_belongs_here(const Environment& env, size_t d, const GuestUnwindSignal& signal) {
+  if (d > 0) return signal.handler_sp < env.nested_calls[d - 1];
+  return signal.jump || signal.handler_sp != 0xFFFFFFFF;
 }
 
 void report_leaving_dispatch(Environment& env, uint32_t index) {
@@ -145,11 +146,11 @@ void env_dispatch_host_call(Environment& env, uint32_t index) {
   } catch (const GuestUnwindSignal& signal) {
     account();
     env.current_host_call = saved;
-    if (unwind_belongs_here(env, depth, signal.handler_sp)) {
+    if (unwind_belongs_here(env, depth, signal)) {
       if (env.nested_calls.size() > depth) env.nested_calls.resize(depth);
       return;
     }
-    report_leaving_dispatch(env, index);
+    if (!signal.jump) report_leaving_dispatch(env, index);
     throw;
   } catch (const Panic&) {
     account();

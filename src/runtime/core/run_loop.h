@@ -22,8 +22,14 @@ struct Environment;
 // CPU registers for a guest landing pad: it carries the handler frame's SP. The dispatcher whose
 // guest frames hold that SP stops it and its run loop continues at the landing pad. Raised with a
 // plain throw: it prints nothing by itself.
+//
+// longjmp leaves host frames the same way when its target frame lies outside the innermost guest
+// call made by host code (a comparator, a block or a callback jumping back past the host function
+// that called it): `jump` is set, the SP is the target's, and the dispatches it crosses add no
+// report line, since a jump is the app's ordinary control flow.
 struct GuestUnwindSignal {
   GuestAddr handler_sp;
+  bool jump = false;
 };
 
 // The end of the process with a guest exit status (exit, or the entry point returning). It

@@ -64,20 +64,30 @@ bool fire_timers(Environment& env, uint32_t t, double now) {
     bool repeats = s->repeats;
     double interval = s->interval;
     objc_retain(env, timer);
-    objc_send_message(env, target, sel, {timer});
-    double now2 = now_run(env);
-    s = timer_state(env, timer);
-    if (s && s->valid) {
-      if (repeats) {
-        double step = std::max(interval, kShortestInterval);
-        s->fire_date += step;
-        if (now2 > s->fire_date) s->fire_date = now2 + step;
-      } else {
-        s->valid = false;
+    auto fired = [&] {
+      double now2 = now_run(env);
+      NSTimerState* after = timer_state(env, timer);
+      if (after && after->valid) {
+        if (repeats) {
+          double step = std::max(interval, kShortestInterval);
+          after->fire_date += step;
+          if (now2 > after->fire_date) after->fire_date = now2 + step;
+        } else {
+          after->valid = false;
+        }
       }
+      if (!after || !after->valid) ns_timer_invalidate(env, timer);
+      objc_release(env, timer);
+    };
+    try {
+      objc_send_message(env, target, sel, {timer});
+    } catch (const GuestUnwindSignal&) {
+      // The callback jumped or threw past the run loop: this firing is over all the same, so a
+      // one-shot timer never fires again for the date it was abandoned at.
+      fired();
+      throw;
     }
-    if (!s || !s->valid) ns_timer_invalidate(env, timer);
-    objc_release(env, timer);
+    fired();
   }
   return !due.empty();
 }

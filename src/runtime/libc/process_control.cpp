@@ -10,6 +10,7 @@
 #include "runtime/libc/state.h"
 #include "runtime/libc/stdio.h"
 #include "runtime/core/env.h"
+#include "runtime/core/run_loop.h"
 
 namespace vh {
 
@@ -115,6 +116,12 @@ int32_t libc_setjmp(Environment& env, GuestAddr buffer) {
   return 0;
 }
 
+// The registers come back from the buffer and the call returns through its trampoline to the
+// saved LR, as a second return of setjmp. A target frame outside the innermost guest call made
+// by host code (a qsort comparator, a block, a callback jumping back to where the app called the
+// host function) lies below host frames: those are left as a guest exception leaves them
+// (GuestUnwindSignal), and the dispatch of the host function that the target's code called stops
+// the unwinding and goes on in the guest there. The abandoned host calls never resume.
 void libc_longjmp(Environment& env, GuestAddr buffer, uint32_t value) {
   Cpu& cpu = env_cpu(env);
   const GuestMemory& mem = cpu.memory();
@@ -125,6 +132,8 @@ void libc_longjmp(Environment& env, GuestAddr buffer, uint32_t value) {
   for (unsigned d = 8; d <= 15; d++) ctx.d[d] = mem.read_u64(buffer + 40 + 8 * (d - 8));
   ctx.r[0] = value ? value : 1;
   cpu.restore_context(ctx);
+  // Frames at or above the SP a guest call began with belong to the code outside that call.
+  if (!env.nested_calls.empty() && ctx.sp >= env.nested_calls.back()) throw GuestUnwindSignal{ctx.sp, true};
 }
 
 void libc_dyld_register_func_for_add_image(Environment& env, GuestAddr callback) {

@@ -151,11 +151,17 @@ void libc_qsort(Environment& env, GuestAddr base, GuestSize count, GuestSize wid
   // The whole array must lie in guest memory before the first comparison: an element index would
   // otherwise wrap around 32 bits and the sort would never end.
   env_memory(env).check(base, uint64_t(count) * width);
-  GuestHeap& heap = env_heap(env);
-  GuestAddr swap = heap.alloc(width), pivot = heap.alloc(width);
-  libc_quicksort_range(env, base, 0, int64_t(count) - 1, width, comparator, swap, pivot);
-  heap.free(swap);
-  heap.free(pivot);
+  // The two scratch blocks go back also when the comparator jumps or throws out of the sort.
+  struct Scratch {
+    GuestHeap& heap;
+    GuestAddr swap, pivot;
+    explicit Scratch(GuestHeap& h, GuestSize width) : heap(h), swap(h.alloc(width)), pivot(h.alloc(width)) {}
+    ~Scratch() {
+      heap.free(swap);
+      heap.free(pivot);
+    }
+  } scratch(env_heap(env), width);
+  libc_quicksort_range(env, base, 0, int64_t(count) - 1, width, comparator, scratch.swap, scratch.pivot);
 }
 
 GuestAddr libc_bsearch(Environment& env, GuestAddr key, GuestAddr base, GuestSize count, GuestSize width,

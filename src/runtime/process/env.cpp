@@ -2,6 +2,7 @@
 #include "runtime/process/env.h"
 
 #include "common/panic.h"
+#include "common/text.h"
 #include "runtime/core/run_loop.h"
 #include "runtime/cxx/exception.h"
 #include "runtime/cxx/state.h"
@@ -110,14 +111,22 @@ void env_write_start_block(Environment& env) {
 }
 
 void env_run_app(Environment& env) {
-  env_write_start_block(env);
-  objc_call_load_methods(env);
-  for (GuestAddr init : dyld_module_initializers(env))
-    env_call_guest(env, init, {1, kStartArgv, kStartEnvp, kStartApple});
-  env.cpu->set_lr(kReturnToHost);
-  env.cpu->set_pc(env.linker.entry);
-  env_run_until_return(env);
-  libc_exit_process(env, env.cpu->get_reg(0));
+  try {
+    env_write_start_block(env);
+    objc_call_load_methods(env);
+    for (GuestAddr init : dyld_module_initializers(env))
+      env_call_guest(env, init, {1, kStartArgv, kStartEnvp, kStartApple});
+    env.cpu->set_lr(kReturnToHost);
+    env.cpu->set_pc(env.linker.entry);
+    env_run_until_return(env);
+    libc_exit_process(env, env.cpu->get_reg(0));
+  } catch (const GuestUnwindSignal& signal) {
+    // No dispatch owned the target frame: the code that jumped or threw was called by the
+    // emulator itself (a +load method, an initialiser, an exit handler after main returned), and
+    // the frame lies outside it, where no guest code runs.
+    env_guest_crash(env, std::string(signal.jump ? "longjmp" : "a guest exception") + " to the frame at SP " +
+                             hex_text(signal.handler_sp) + ", outside every running guest call");
+  }
 }
 
 }  // namespace vh
