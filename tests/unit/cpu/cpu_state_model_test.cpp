@@ -9,9 +9,10 @@
 // own and makes every run read its start from the PC. After every step both hold the same
 // registers, and every run and read answers the same.
 //
-// A step that drops a kept state from the middle of the stack (a jump out past host frames)
-// joins as one more Step: the reference erases that entry of `kept`, the CPU under test makes
-// the engine's call, and both are compared as after every other step.
+// A jump out of nested calls (a longjmp from a callback past the host frames below its target)
+// is one more step: calls kept inside each other and run, the jump's registers loaded, then the
+// kept states of the abandoned calls dropped without restore while the states below them stay
+// kept, to be brought back later as their calls return.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -199,7 +200,7 @@ std::string differences(const CpuContext& got, const CpuContext& want) {
 }
 
 enum class Step { push, pop_restore, pop_drop, burst_push, burst_pop, set_reg, set_sp_lr, set_pc, to_thumb,
-                  set_flags, restore_context, enter_call, run, run_limited, toggle_hook, reads };
+                  set_flags, restore_context, enter_call, run, run_limited, toggle_hook, reads, jump_out };
 struct Weighted {
   Step step;
   int weight;
@@ -209,7 +210,7 @@ constexpr Weighted kSteps[] = {
     {Step::burst_pop, 1},      {Step::set_reg, 10},       {Step::set_sp_lr, 3}, {Step::set_pc, 5},
     {Step::to_thumb, 2},       {Step::set_flags, 6},      {Step::restore_context, 3},
     {Step::enter_call, 8},     {Step::run, 14},           {Step::run_limited, 3},
-    {Step::toggle_hook, 1},    {Step::reads, 3},
+    {Step::toggle_hook, 1},    {Step::reads, 3},          {Step::jump_out, 3},
 };
 
 class CpuStateModel : public ::testing::TestWithParam<bool> {};
@@ -359,6 +360,39 @@ void run_model(uint32_t seed, int steps, bool plain) {
         what = hooked ? "hook on" : "hook off";
         both([&](Side& s) { s.cpu->set_svc_hook(hooked ? &answer_call : nullptr, &s); });
         break;
+      case Step::jump_out: {
+        if (tested.depth > 400) break;
+        // The calls: each keeps the caller's state, enters guest code and runs it.
+        uint32_t calls = 1 + pick(3);
+        for (uint32_t k = 0; k < calls; k++) {
+          GuestAddr target = kEntries[pick(std::size(kEntries))];
+          uint32_t sp = 0x00E00000 - 0x1000 * (k + 1) - 16 * pick(64);
+          std::vector<uint32_t> args(pick(5));
+          for (auto& a : args) a = rng();
+          both([&](Side& s) {
+            s.push();
+            s.cpu->enter_call(target, args, sp, kStub);
+          });
+          std::string got = describe(tested.run(0)), want = describe(ref.run(0));
+          ASSERT_EQ(got, want) << "seed " << seed << ", step " << i << ": run of nested call " << k;
+        }
+        // The jump loads the callee-saved registers, SP and LR of a frame below every call.
+        CpuContext jump = ref.cpu->save_context();
+        for (unsigned r = 4; r <= 11; r++) jump.r[r] = rng();
+        for (unsigned d = 8; d <= 15; d++) jump.d[d] = uint64_t(rng()) << 32 | rng();
+        jump.sp = 0x00F00000 - 8 * pick(64);
+        jump.lr = kLinks[pick(2)];
+        jump.r[0] = 1 + pick(9);
+        // Then the abandoned calls' states go without restore; at least one stays below when
+        // there was one before the calls.
+        size_t dropped = calls + (tested.depth > calls + 1 ? pick(uint32_t(tested.depth - calls - 1)) : 0);
+        what = "jump out of " + std::to_string(calls) + " calls, " + std::to_string(dropped) + " states dropped";
+        both([&](Side& s) {
+          s.cpu->restore_context(jump);
+          for (size_t k = 0; k < dropped; k++) s.pop(false);
+        });
+        break;
+      }
       case Step::reads: {
         what = "reads";
         std::array<uint32_t, 4> ra, rb;
