@@ -8,7 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "case_name.h"
+#include "named_case.h"
 
 static jmp_buf outer;
 static sigjmp_buf outer_sig;
@@ -204,28 +204,24 @@ __attribute__((constructor)) static void forge_in_initialiser(void) {
     printf("forged jump landed: not reached\n");
 }
 
+static const struct robust_case cases[] = {
+    {"qsort", case_qsort},
+    {"sort_block", case_sort_block},
+    {"enumeration", case_enumeration},
+    {"description", case_description},
+    {"timer", case_timer},
+    {"signal", case_signal},
+    {"nested", case_nested},
+    {"nested_middle", case_nested_middle},
+    {"repeated", case_repeated},
+    {"forged", case_forged},
+};
+
 int main(void) {
-    char name[64] = {0};
-    if (!read_case_name(name, sizeof name)) return 3;
-    static const struct {
-        const char *name;
-        void (*run)(void);
-    } cases[] = {
-        {"qsort", case_qsort},
-        {"sort_block", case_sort_block},
-        {"enumeration", case_enumeration},
-        {"description", case_description},
-        {"timer", case_timer},
-        {"signal", case_signal},
-        {"nested", case_nested},
-        {"nested_middle", case_nested_middle},
-        {"repeated", case_repeated},
-        {"forged", case_forged},
-    };
     NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
-    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++)
-        if (strcmp(name, cases[i].name) == 0) cases[i].run();
+    int ran = run_named_case(cases, sizeof cases / sizeof cases[0]);
     [pool release];
+    if (!ran) return 3;
     printf("main's tail\n");
     return 0;
 }
