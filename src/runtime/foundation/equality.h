@@ -81,6 +81,8 @@ class NsHashIndex {
   std::vector<uint32_t> positions(uint32_t hash) const;
   // A member at the next position.
   void append(uint32_t hash);
+  // A member at pos; later positions move up by one (linear, as erase is).
+  void insert(uint32_t pos, uint32_t hash);
   // Removes position pos; later positions move down by one.
   void erase(uint32_t pos);
   // Files the member at pos under a new hash.

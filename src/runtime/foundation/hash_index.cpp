@@ -108,6 +108,14 @@ void NsHashIndex::append(uint32_t hash) {
   }
 }
 
+void NsHashIndex::insert(uint32_t pos, uint32_t hash) {
+  if (pos >= hashes_.size()) return append(hash);
+  hashes_.insert(hashes_.begin() + pos, hash);
+  next_.push_back(kNone);
+  if ((used_ + 1) * 2 > slots_.size()) slots_.assign(std::max<size_t>(16, slots_.size() * 2), Slot{});
+  rebuild();
+}
+
 // Removals are linear: the positions after pos move down, and the table is filed again.
 void NsHashIndex::erase(uint32_t pos) {
   hashes_.erase(hashes_.begin() + pos);

@@ -41,6 +41,12 @@ IndexRuns range_runs(uint32_t location, uint32_t length) {
   return IndexRuns::of_interval(location, end - 1);
 }
 uint32_t found(std::optional<uint32_t> v) { return v ? *v : kNotFound; }
+// The object's runs without a copy, for a query that runs no guest code while it reads them.
+const IndexRuns& runs_of(Environment& env, GuestAddr obj) {
+  static const IndexRuns kNone;
+  NsIndexSetState* s = state_of(env, obj);
+  return s ? s->indexes : kNone;
+}
 
 // ---- class methods and initialisers ----
 
@@ -69,33 +75,33 @@ GuestAddr NSIndexSet_initWithIndexSet(Environment& env, GuestAddr self, GuestAdd
 // ---- queries ----
 
 uint32_t NSIndexSet_count(Environment& env, GuestAddr self, GuestAddr) {
-  return uint32_t(ns_index_set_indexes(env, self).count());
+  return uint32_t(runs_of(env, self).count());
 }
 uint32_t NSIndexSet_firstIndex(Environment& env, GuestAddr self, GuestAddr) {
-  return found(ns_index_set_indexes(env, self).at_or_above(0));
+  return found(runs_of(env, self).at_or_above(0));
 }
 uint32_t NSIndexSet_lastIndex(Environment& env, GuestAddr self, GuestAddr) {
-  return found(ns_index_set_indexes(env, self).at_or_below(int64_t(kTop)));
+  return found(runs_of(env, self).at_or_below(int64_t(kTop)));
 }
 uint32_t NSIndexSet_indexGreaterThanIndex(Environment& env, GuestAddr self, GuestAddr, uint32_t i) {
-  return found(ns_index_set_indexes(env, self).at_or_above(uint64_t(i) + 1));
+  return found(runs_of(env, self).at_or_above(uint64_t(i) + 1));
 }
 uint32_t NSIndexSet_indexGreaterThanOrEqualToIndex(Environment& env, GuestAddr self, GuestAddr, uint32_t i) {
-  return found(ns_index_set_indexes(env, self).at_or_above(i));
+  return found(runs_of(env, self).at_or_above(i));
 }
 uint32_t NSIndexSet_indexLessThanIndex(Environment& env, GuestAddr self, GuestAddr, uint32_t i) {
-  return found(ns_index_set_indexes(env, self).at_or_below(int64_t(i) - 1));
+  return found(runs_of(env, self).at_or_below(int64_t(i) - 1));
 }
 uint32_t NSIndexSet_indexLessThanOrEqualToIndex(Environment& env, GuestAddr self, GuestAddr, uint32_t i) {
-  return found(ns_index_set_indexes(env, self).at_or_below(i));
+  return found(runs_of(env, self).at_or_below(i));
 }
 bool NSIndexSet_containsIndex(Environment& env, GuestAddr self, GuestAddr, uint32_t i) {
   NsIndexSetState* s = state_of(env, self);
   return s && s->indexes.contains(i);
 }
 bool NSIndexSet_containsIndexes(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
-  IndexRuns mine = ns_index_set_indexes(env, self);
-  IndexRuns theirs = ns_index_set_indexes(env, other);
+  const IndexRuns& mine = runs_of(env, self);
+  const IndexRuns& theirs = runs_of(env, other);
   for (const IndexRun& r : theirs.runs())
     if (mine.count_in(r.first, r.last) != uint64_t(r.last) - r.first + 1) return false;
   return true;
@@ -103,7 +109,7 @@ bool NSIndexSet_containsIndexes(Environment& env, GuestAddr self, GuestAddr, Gue
 uint64_t count_in_range(Environment& env, GuestAddr self, uint32_t loc, uint32_t len) {
   IndexRuns range = range_runs(loc, len);
   if (range.empty()) return 0;
-  return ns_index_set_indexes(env, self).count_in(range.runs()[0].first, range.runs()[0].last);
+  return runs_of(env, self).count_in(range.runs()[0].first, range.runs()[0].last);
 }
 bool NSIndexSet_containsIndexesInRange(Environment& env, GuestAddr self, GuestAddr, uint32_t loc, uint32_t len) {
   return count_in_range(env, self, loc, len) == range_runs(loc, len).count();

@@ -1,6 +1,7 @@
 #include "runtime/foundation/ordered_set.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
@@ -29,7 +30,10 @@ std::vector<GuestAddr> members_of(Environment& env, GuestAddr obj) {
   NsOrderedSetState* s = state_of(env, obj);
   return s ? s->members : std::vector<GuestAddr>{};
 }
-uint32_t count_of(Environment& env, GuestAddr obj) { return uint32_t(members_of(env, obj).size()); }
+uint32_t count_of(Environment& env, GuestAddr obj) {
+  NsOrderedSetState* s = state_of(env, obj);
+  return s ? uint32_t(s->members.size()) : 0;
+}
 
 [[noreturn]] void raise_range(Environment& env, std::string_view selector, uint32_t index, uint32_t count) {
   objc_raise_exception(env, "NSRangeException",
@@ -37,26 +41,39 @@ uint32_t count_of(Environment& env, GuestAddr obj) { return uint32_t(members_of(
                            " beyond bounds [0 .. " + std::to_string(int64_t(count) - 1) + "]");
 }
 
-// The first member equal to obj (the member the receiver of the comparison), walking a copy.
-std::optional<uint32_t> index_of(Environment& env, GuestAddr self, GuestAddr obj) {
-  std::vector<GuestAddr> members = members_of(env, self);
-  for (size_t i = 0; i < members.size(); i++)
-    if (ns_object_is_equal(env, members[i], obj)) return uint32_t(i);
-  return std::nullopt;
+// The first member equal to obj (the member the receiver of the comparison) among those filed
+// under obj's hash; a set that changed during a comparison (guest code) answers not found.
+struct Probe {
+  uint32_t hash = 0;
+  std::optional<uint32_t> pos;
+};
+Probe find(Environment& env, GuestAddr self, GuestAddr obj) {
+  Probe p;
+  if (!state_of(env, self)) return p;
+  p.hash = ns_object_hash(env, obj);
+  p.pos = ns_hash_index_find(
+      p.hash, [&] { return state_of(env, self); },
+      [&](NsOrderedSetState& s, uint32_t pos) { return ns_object_is_equal(env, s.members[pos], obj); });
+  return p;
 }
+std::optional<uint32_t> index_of(Environment& env, GuestAddr self, GuestAddr obj) { return find(env, self, obj).pos; }
 
 // The ids without nil and repeats become the receiver's members (retained), the old ones released.
 GuestAddr replace_contents(Environment& env, GuestAddr self, std::span<const GuestAddr> ids) {
-  std::vector<GuestAddr> kept;
+  NsOrderedSetState fresh;
   for (GuestAddr id : ids) {
     if (!id) continue;
+    const uint32_t hash = ns_object_hash(env, id);
     bool repeat = false;
-    for (size_t i = 0; i < kept.size() && !repeat; i++) repeat = ns_object_is_equal(env, kept[i], id);
-    if (!repeat) kept.push_back(id);
+    for (uint32_t pos = fresh.index.first(hash); pos != NsHashIndex::kNone && !repeat; pos = fresh.index.next(pos))
+      repeat = ns_object_is_equal(env, fresh.members[pos], id);
+    if (repeat) continue;
+    fresh.members.push_back(id);
+    fresh.index.append(hash);
   }
-  for (GuestAddr o : kept) objc_retain(env, o);
+  for (GuestAddr o : fresh.members) objc_retain(env, o);
   std::vector<GuestAddr> old = members_of(env, self);
-  objc_host_object_insert_nsorderedset(objc_runtime(env), self, NsOrderedSetState{std::move(kept), 0});
+  objc_host_object_insert_nsorderedset(objc_runtime(env), self, std::move(fresh));
   for (GuestAddr o : old) objc_release(env, o);
   return self;
 }
@@ -67,14 +84,17 @@ void insert(Environment& env, GuestAddr self, GuestAddr obj, uint32_t index) {
                          "-[NSMutableOrderedSet insertObject:atIndex:]: object cannot be nil");
   uint32_t n = count_of(env, self);
   if (index > n) raise_range(env, "insertObject:atIndex:", index, n);
-  if (index_of(env, self, obj)) return;
+  Probe probe = find(env, self, obj);
+  if (probe.pos) return;
   objc_retain(env, obj);
   NsOrderedSetState* s = state_of(env, self);
   if (!s) {  // an object without state changes nothing
     objc_release(env, obj);
     return;
   }
-  s->members.insert(s->members.begin() + std::min<size_t>(index, s->members.size()), obj);
+  const size_t at = std::min<size_t>(index, s->members.size());
+  s->members.insert(s->members.begin() + ptrdiff_t(at), obj);
+  s->index.insert(uint32_t(at), probe.hash);
   s->mutations++;
 }
 
@@ -84,6 +104,7 @@ void remove_at(Environment& env, GuestAddr self, uint32_t index) {
   if (index >= n) raise_range(env, "removeObjectAtIndex:", index, n);
   GuestAddr old = s->members[index];
   s->members.erase(s->members.begin() + index);
+  s->index.erase(index);
   s->mutations++;
   objc_release(env, old);
 }
@@ -91,8 +112,8 @@ void remove_at(Environment& env, GuestAddr self, uint32_t index) {
 void replace_at(Environment& env, GuestAddr self, std::string_view selector, uint32_t index, GuestAddr obj) {
   uint32_t n = count_of(env, self);
   if (index >= n) raise_range(env, selector, index, n);
-  std::optional<uint32_t> at = index_of(env, self, obj);
-  if (at && *at != index) return;
+  Probe probe = find(env, self, obj);
+  if (probe.pos && *probe.pos != index) return;
   objc_retain(env, obj);
   NsOrderedSetState* s = state_of(env, self);
   if (!s || index >= s->members.size()) {
@@ -101,6 +122,7 @@ void replace_at(Environment& env, GuestAddr self, std::string_view selector, uin
   }
   GuestAddr old = s->members[index];
   s->members[index] = obj;
+  s->index.rehash(index, probe.hash);
   s->mutations++;
   objc_release(env, old);
 }
@@ -173,12 +195,12 @@ bool NSOrderedSet_containsObject(Environment& env, GuestAddr self, GuestAddr, Gu
   return index_of(env, self, obj).has_value();
 }
 GuestAddr NSOrderedSet_firstObject(Environment& env, GuestAddr self, GuestAddr) {
-  std::vector<GuestAddr> m = members_of(env, self);
-  return m.empty() ? 0 : m.front();
+  NsOrderedSetState* s = state_of(env, self);
+  return !s || s->members.empty() ? 0 : s->members.front();
 }
 GuestAddr NSOrderedSet_lastObject(Environment& env, GuestAddr self, GuestAddr) {
-  std::vector<GuestAddr> m = members_of(env, self);
-  return m.empty() ? 0 : m.back();
+  NsOrderedSetState* s = state_of(env, self);
+  return !s || s->members.empty() ? 0 : s->members.back();
 }
 GuestAddr NSOrderedSet_array(Environment& env, GuestAddr self, GuestAddr) {
   return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), members_of(env, self)));
@@ -283,6 +305,7 @@ void NSMutableOrderedSet_removeAllObjects(Environment& env, GuestAddr self, Gues
   if (!s) return;
   std::vector<GuestAddr> old = std::move(s->members);
   s->members.clear();
+  s->index.clear();
   s->mutations++;
   for (GuestAddr o : old) objc_release(env, o);
 }
@@ -300,6 +323,9 @@ void NSMutableOrderedSet_exchange(Environment& env, GuestAddr self, GuestAddr, u
   uint32_t n = s ? uint32_t(s->members.size()) : 0;
   if (i >= n || j >= n) raise_range(env, "exchangeObjectAtIndex:withObjectAtIndex:", std::max(i, j), n);
   std::swap(s->members[i], s->members[j]);
+  const uint32_t hi = s->index.hash_at(i), hj = s->index.hash_at(j);
+  s->index.rehash(i, hj);
+  s->index.rehash(j, hi);
   s->mutations++;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cpu/guest_addr.h"
+#include "runtime/foundation/equality.h"
 #include "runtime/objc/host_class.h"
 #include "runtime/objc/store.h"
 
@@ -14,6 +15,7 @@ namespace vh {
 struct NsOrderedSetState {
   std::vector<GuestAddr> members;  // each non-nil one holds a retain
   uint32_t mutations = 0;
+  NsHashIndex index;  // each member's position under the hash it had when it entered
 };
 VH_HOST_STATE_ACCESSORS(NsOrderedSetState, nsorderedset)
 

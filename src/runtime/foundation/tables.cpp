@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <ctime>
+#include <type_traits>
 
 #include "common/text.h"
 #include "cpu/cpu.h"
@@ -52,10 +53,18 @@ NsTableSlot slot_make(Environment& env, GuestAddr obj, uint32_t options) {
   return {2, obj};
 }
 
-GuestAddr slot_read(Environment& env, const NsTableSlot& s) {
-  return s.kind == 1 ? env_memory(env).read_u32(s.word) : s.word;
+constexpr NsTableSlot kRemoved{3, 0};
+
+// Whether a member can vanish without the table being told (a weak one whose object died).
+bool may_die(uint32_t options) {
+  uint32_t memory = options & 0xFF;
+  return object_personality(options) && (memory == 1 || memory == 5);
 }
-bool slot_dead(Environment& env, const NsTableSlot& s) { return s.kind == 1 && slot_read(env, s) == 0; }
+
+GuestAddr slot_read(Environment& env, const NsTableSlot& s) {
+  return s.kind == 1 ? env_memory(env).read_u32(s.word) : s.kind == 3 ? 0 : s.word;
+}
+bool slot_dead(Environment& env, const NsTableSlot& s) { return s.kind == 3 || (s.kind == 1 && slot_read(env, s) == 0); }
 
 void slot_dispose(Environment& env, const NsTableSlot& s) {
   if (s.kind == 0) {
@@ -67,17 +76,108 @@ void slot_dispose(Environment& env, const NsTableSlot& s) {
   }
 }
 
-// The first entry whose slot matches the probe: identity for non-object personalities or a nil
-// probe, else isEqual: with the stored object as receiver. Walks a copy (isEqual: is guest code).
-std::optional<size_t> find_slot(Environment& env, const std::vector<NsTableSlot>& slots, uint32_t options,
-                                GuestAddr probe) {
-  bool identity = ((options >> 8) & 0xFF) != 0 || !probe;
-  for (size_t i = 0; i < slots.size(); i++) {
-    GuestAddr stored = slot_read(env, slots[i]);
-    if (!stored) continue;
-    if (identity ? stored == probe : ns_object_is_equal(env, stored, probe)) return i;
+// Both tables keep the member (or key) slot first: the hash table's entry is its slot.
+const NsTableSlot& key_slot(const NsTableSlot& e) { return e; }
+const NsTableSlot& key_slot(const std::pair<NsTableSlot, NsTableSlot>& e) { return e.first; }
+bool entry_dead(Environment& env, const NsTableSlot& e) { return slot_dead(env, e); }
+bool entry_dead(Environment& env, const std::pair<NsTableSlot, NsTableSlot>& e) {
+  return slot_dead(env, e.first) || slot_dead(env, e.second);
+}
+void entry_dispose(Environment& env, const NsTableSlot& e) { slot_dispose(env, e); }
+void entry_dispose(Environment& env, const std::pair<NsTableSlot, NsTableSlot>& e) {
+  slot_dispose(env, e.first);
+  slot_dispose(env, e.second);
+}
+
+// Identity for non-object personalities or a nil probe (filed under the word itself), else
+// isEqual: and the object's hash.
+bool identity_lookup(uint32_t options, GuestAddr probe) { return ((options >> 8) & 0xFF) != 0 || !probe; }
+uint32_t probe_hash(Environment& env, uint32_t options, GuestAddr probe) {
+  return identity_lookup(options, probe) ? probe : ns_object_hash(env, probe);
+}
+
+// The first live entry whose member matches the probe, among those filed under its hash, with
+// the stored object as the receiver of isEqual:. The table is looked up again after every
+// comparison (guest code): one that changed meanwhile answers not found.
+template <class State, class Get>
+std::optional<size_t> table_find(Environment& env, Get get, uint32_t options, GuestAddr probe, uint32_t hash) {
+  State* s = get();
+  if (!s) return std::nullopt;
+  const bool identity = identity_lookup(options, probe);
+  const uint32_t mutations = s->mutations, compactions = s->compactions;
+  for (uint32_t pos = s->index.first(hash); pos != NsHashIndex::kNone;) {
+    const uint32_t after = s->index.next(pos);
+    GuestAddr stored = slot_read(env, key_slot(s->entries[pos]));
+    if (stored) {
+      if (identity) {
+        if (stored == probe) return pos;
+      } else {
+        bool same = ns_object_is_equal(env, stored, probe);
+        s = get();
+        if (!s || s->mutations != mutations || s->compactions != compactions) return std::nullopt;
+        if (same) return pos;
+      }
+    }
+    pos = after;
   }
   return std::nullopt;
+}
+
+// Takes out removed and dead entries, keeping the order of the rest and their hashes; the dead
+// ones are returned for disposal once the table is settled (a release can run guest code).
+template <class State>
+auto table_compact(Environment& env, State& s) {
+  using Entry = typename decltype(s.entries)::value_type;
+  std::vector<Entry> kept, dead;
+  std::vector<uint32_t> hashes;
+  kept.reserve(s.entries.size() - s.removed);
+  hashes.reserve(s.entries.size() - s.removed);
+  for (size_t i = 0; i < s.entries.size(); i++) {
+    const Entry& e = s.entries[i];
+    if (!entry_dead(env, e)) {
+      kept.push_back(e);
+      hashes.push_back(s.index.hash_at(uint32_t(i)));
+    } else if (key_slot(e).kind != 3) {
+      dead.push_back(e);
+    }
+  }
+  s.entries = std::move(kept);
+  s.index.refile(std::move(hashes));
+  s.removed = 0;
+  s.settled_size = uint32_t(s.entries.size());
+  s.compactions++;
+  return dead;
+}
+
+// Compacts when dead or removed entries are there; then every entry is live.
+template <class State>
+void table_settle(Environment& env, State* s) {
+  if (!s) return;
+  bool any = s->removed > 0;
+  for (size_t i = 0; !any && i < s->entries.size(); i++) any = entry_dead(env, s->entries[i]);
+  if (!any) return;
+  for (const auto& e : table_compact(env, *s)) entry_dispose(env, e);
+}
+
+// After a change: removed places are compacted away once they are half the table, and a table
+// whose members can die is settled each time it has doubled, so neither grows without bound.
+template <class State>
+void table_tidy(Environment& env, State* s, bool members_may_die) {
+  if (!s) return;
+  const size_t n = s->entries.size();
+  if ((s->removed >= 32 && s->removed * 2 >= n) || (members_may_die && n >= 2 * size_t(s->settled_size) + 64))
+    for (const auto& e : table_compact(env, *s)) entry_dispose(env, e);
+}
+
+template <class State>
+void table_remove_at(Environment& env, State* s, size_t at, bool members_may_die) {
+  auto old = s->entries[at];
+  if constexpr (std::is_same_v<decltype(old), NsTableSlot>) s->entries[at] = kRemoved;
+  else s->entries[at] = {kRemoved, kRemoved};
+  s->removed++;
+  s->mutations++;
+  table_tidy(env, s, members_may_die);
+  entry_dispose(env, old);
 }
 
 // ---- NSHashTable
@@ -88,33 +188,27 @@ NsHashTableState* hash_state(Environment& env, GuestAddr self) {
 
 void hash_init(Environment& env, GuestAddr self, uint32_t options, bool check) {
   if (check) validate(env, options, "NSHashTable");
-  objc_host_object_insert_nshashtable(objc_runtime(env), self, NsHashTableState{{}, options, 0});
+  NsHashTableState state;
+  state.options = options;
+  objc_host_object_insert_nshashtable(objc_runtime(env), self, std::move(state));
 }
 
-std::vector<NsTableSlot> hash_slots(Environment& env, GuestAddr self) {
-  NsHashTableState* s = hash_state(env, self);
-  return s ? s->entries : std::vector<NsTableSlot>{};
-}
-
-std::optional<size_t> hash_find(Environment& env, GuestAddr self, GuestAddr probe) {
+std::optional<size_t> hash_find(Environment& env, GuestAddr self, GuestAddr probe, uint32_t* hash_out = nullptr) {
   NsHashTableState* s = hash_state(env, self);
   if (!s) return std::nullopt;
-  uint32_t options = s->options;
-  return find_slot(env, hash_slots(env, self), options, probe);
+  const uint32_t options = s->options;
+  const uint32_t hash = probe_hash(env, options, probe);
+  if (hash_out) *hash_out = hash;
+  return table_find<NsHashTableState>(env, [&] { return hash_state(env, self); }, options, probe, hash);
 }
 
-// The live members in order; dead weak entries are taken out (last first) and their cells freed.
+// The live members in order; dead weak entries are taken out and their cells freed.
 std::vector<GuestAddr> hash_live(Environment& env, GuestAddr self) {
   std::vector<GuestAddr> live;
   NsHashTableState* s = hash_state(env, self);
+  table_settle(env, s);
   if (!s) return live;
-  for (size_t i = s->entries.size(); i-- > 0;) {
-    if (slot_dead(env, s->entries[i])) {
-      NsTableSlot dead = s->entries[i];
-      s->entries.erase(s->entries.begin() + ptrdiff_t(i));
-      slot_dispose(env, dead);
-    }
-  }
+  live.reserve(s->entries.size());
   for (const NsTableSlot& e : s->entries) live.push_back(slot_read(env, e));
   return live;
 }
@@ -139,23 +233,24 @@ GuestAddr NSHashTable_initWithOptions(Environment& env, GuestAddr self, GuestAdd
 }
 void NSHashTable_addObject(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj) {
   if (!obj || !hash_state(env, self)) return;
-  hash_live(env, self);
-  if (hash_find(env, self, obj)) return;
-  uint32_t options = hash_state(env, self)->options;
-  NsTableSlot slot = slot_make(env, obj, options);
+  uint32_t hash = 0;
+  if (hash_find(env, self, obj, &hash)) return;
   NsHashTableState* s = hash_state(env, self);
+  if (!s) return;
+  uint32_t options = s->options;
+  NsTableSlot slot = slot_make(env, obj, options);
+  s = hash_state(env, self);
   if (!s) return slot_dispose(env, slot);
   s->entries.push_back(slot);
+  s->index.append(hash);
   s->mutations++;
+  table_tidy(env, s, may_die(options));
 }
 void NSHashTable_removeObject(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj) {
   std::optional<size_t> at = hash_find(env, self, obj);
   NsHashTableState* s = hash_state(env, self);
   if (!at || !s || *at >= s->entries.size()) return;
-  s->mutations++;
-  NsTableSlot slot = s->entries[*at];
-  s->entries.erase(s->entries.begin() + ptrdiff_t(*at));
-  slot_dispose(env, slot);
+  table_remove_at(env, s, *at, may_die(s->options));
 }
 void NSHashTable_removeAllObjects(Environment& env, GuestAddr self, GuestAddr) {
   NsHashTableState* s = hash_state(env, self);
@@ -163,6 +258,8 @@ void NSHashTable_removeAllObjects(Environment& env, GuestAddr self, GuestAddr) {
   s->mutations++;
   std::vector<NsTableSlot> old = std::move(s->entries);
   s->entries.clear();
+  s->index.clear();
+  s->removed = s->settled_size = 0;
   for (const NsTableSlot& e : old) slot_dispose(env, e);
 }
 bool NSHashTable_containsObject(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj) {
@@ -173,7 +270,11 @@ GuestAddr NSHashTable_member(Environment& env, GuestAddr self, GuestAddr, GuestA
   NsHashTableState* s = hash_state(env, self);
   return at && s && *at < s->entries.size() ? slot_read(env, s->entries[*at]) : 0;
 }
-uint32_t NSHashTable_count(Environment& env, GuestAddr self, GuestAddr) { return uint32_t(hash_live(env, self).size()); }
+uint32_t NSHashTable_count(Environment& env, GuestAddr self, GuestAddr) {
+  NsHashTableState* s = hash_state(env, self);
+  if (s && !may_die(s->options)) return uint32_t(s->entries.size() - s->removed);
+  return uint32_t(hash_live(env, self).size());
+}
 GuestAddr NSHashTable_allObjects(Environment& env, GuestAddr self, GuestAddr) {
   std::vector<GuestAddr> live = hash_live(env, self);
   return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), live));
@@ -220,34 +321,35 @@ void map_init(Environment& env, GuestAddr self, uint32_t keys, uint32_t values, 
     validate(env, keys, "NSMapTable keys");
     validate(env, values, "NSMapTable values");
   }
-  objc_host_object_insert_nsmaptable(objc_runtime(env), self, NsMapTableState{{}, keys, values, 0});
+  NsMapTableState state;
+  state.key_options = keys;
+  state.value_options = values;
+  objc_host_object_insert_nsmaptable(objc_runtime(env), self, std::move(state));
 }
 
-std::optional<size_t> map_find(Environment& env, GuestAddr self, GuestAddr key) {
+bool map_may_die(const NsMapTableState& s) { return may_die(s.key_options) || may_die(s.value_options); }
+
+std::optional<size_t> map_find(Environment& env, GuestAddr self, GuestAddr key, uint32_t* hash_out = nullptr) {
   NsMapTableState* s = map_state(env, self);
   if (!s) return std::nullopt;
-  std::vector<NsTableSlot> keys;
-  for (const auto& e : s->entries) keys.push_back(e.first);
-  return find_slot(env, keys, s->key_options, key);
+  const uint32_t options = s->key_options;
+  const uint32_t hash = probe_hash(env, options, key);
+  if (hash_out) *hash_out = hash;
+  return table_find<NsMapTableState>(env, [&] { return map_state(env, self); }, options, key, hash);
 }
 
 std::vector<std::pair<GuestAddr, GuestAddr>> map_live(Environment& env, GuestAddr self) {
   std::vector<std::pair<GuestAddr, GuestAddr>> live;
   NsMapTableState* s = map_state(env, self);
   if (!s) return live;
-  std::vector<std::pair<NsTableSlot, NsTableSlot>> dead;
-  for (size_t i = s->entries.size(); i-- > 0;) {
-    if (slot_dead(env, s->entries[i].first) || slot_dead(env, s->entries[i].second)) {
-      dead.push_back(s->entries[i]);
-      s->entries.erase(s->entries.begin() + ptrdiff_t(i));
-    }
-  }
-  for (const auto& e : s->entries) live.emplace_back(slot_read(env, e.first), slot_read(env, e.second));
   // Releasing a surviving strong key can run guest code: the table is settled first.
-  for (const auto& d : dead) {
-    slot_dispose(env, d.first);
-    slot_dispose(env, d.second);
-  }
+  std::vector<std::pair<NsTableSlot, NsTableSlot>> dead;
+  bool any = s->removed > 0;
+  for (size_t i = 0; !any && i < s->entries.size(); i++) any = entry_dead(env, s->entries[i]);
+  if (any) dead = table_compact(env, *s);
+  live.reserve(s->entries.size());
+  for (const auto& e : s->entries) live.emplace_back(slot_read(env, e.first), slot_read(env, e.second));
+  for (const auto& d : dead) entry_dispose(env, d);
   return live;
 }
 
@@ -255,13 +357,8 @@ void map_remove_key(Environment& env, GuestAddr self, GuestAddr key) {
   std::optional<size_t> at = map_find(env, self, key);
   NsMapTableState* s = map_state(env, self);
   if (!at || !s || *at >= s->entries.size()) return;
-  s->mutations++;
-  auto pair = s->entries[*at];
-  s->entries.erase(s->entries.begin() + ptrdiff_t(*at));
-  slot_dispose(env, pair.first);
-  slot_dispose(env, pair.second);
+  table_remove_at(env, s, *at, map_may_die(*s));
 }
-
 GuestAddr map_new(Environment& env, GuestAddr receiver, uint32_t keys, uint32_t values, bool check) {
   GuestAddr obj = objc_alloc_instance(env, ns_receiver_class(env, receiver));
   map_init(env, obj, keys, values, check);
@@ -284,18 +381,20 @@ GuestAddr NSMapTable_initWithOptions(Environment& env, GuestAddr self, GuestAddr
   map_init(env, self, keys, values, true);
   return self;
 }
+// An entry whose value died answers nil, as one already taken out would.
 GuestAddr NSMapTable_objectForKey(Environment& env, GuestAddr self, GuestAddr, GuestAddr key) {
-  map_live(env, self);
   std::optional<size_t> at = map_find(env, self, key);
   NsMapTableState* s = map_state(env, self);
-  return at && s && *at < s->entries.size() ? slot_read(env, s->entries[*at].second) : 0;
+  if (!at || !s || *at >= s->entries.size() || entry_dead(env, s->entries[*at])) return 0;
+  return slot_read(env, s->entries[*at].second);
 }
 void NSMapTable_setObjectForKey(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj, GuestAddr key) {
   if (!key) objc_raise_exception(env, "NSInvalidArgumentException", "-[NSMapTable setObject:forKey:]: key is nil");
   if (!obj) return map_remove_key(env, self, key);
   if (!map_state(env, self)) return;
   NsTableSlot value = slot_make(env, obj, map_state(env, self)->value_options);
-  std::optional<size_t> at = map_find(env, self, key);
+  uint32_t hash = 0;
+  std::optional<size_t> at = map_find(env, self, key, &hash);
   NsMapTableState* s = map_state(env, self);
   if (!s) return slot_dispose(env, value);
   if (at && *at < s->entries.size()) {
@@ -312,7 +411,9 @@ void NSMapTable_setObjectForKey(Environment& env, GuestAddr self, GuestAddr, Gue
     return slot_dispose(env, value);
   }
   s->entries.emplace_back(k, value);
+  s->index.append(hash);
   s->mutations++;
+  table_tidy(env, s, map_may_die(*s));
 }
 void NSMapTable_removeObjectForKey(Environment& env, GuestAddr self, GuestAddr, GuestAddr key) {
   map_remove_key(env, self, key);
@@ -323,12 +424,18 @@ void NSMapTable_removeAllObjects(Environment& env, GuestAddr self, GuestAddr) {
   s->mutations++;
   auto old = std::move(s->entries);
   s->entries.clear();
+  s->index.clear();
+  s->removed = s->settled_size = 0;
   for (const auto& e : old) {
     slot_dispose(env, e.first);
     slot_dispose(env, e.second);
   }
 }
-uint32_t NSMapTable_count(Environment& env, GuestAddr self, GuestAddr) { return uint32_t(map_live(env, self).size()); }
+uint32_t NSMapTable_count(Environment& env, GuestAddr self, GuestAddr) {
+  NsMapTableState* s = map_state(env, self);
+  if (s && !map_may_die(*s)) return uint32_t(s->entries.size() - s->removed);
+  return uint32_t(map_live(env, self).size());
+}
 std::vector<GuestAddr> map_column(Environment& env, GuestAddr self, bool keys) {
   std::vector<GuestAddr> out;
   for (const auto& p : map_live(env, self)) out.push_back(keys ? p.first : p.second);

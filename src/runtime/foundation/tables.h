@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cpu/guest_addr.h"
+#include "runtime/foundation/equality.h"
 #include "runtime/objc/host_class.h"
 #include "runtime/objc/store.h"
 
@@ -19,24 +20,35 @@ namespace vh {
 struct Environment;
 
 // One stored member: kind 0 strong (word is the owned object), 1 weak (word is a guest cell
-// registered in the weak-reference table), 2 raw (the word as given).
+// registered in the weak-reference table), 2 raw (the word as given), 3 removed (a place kept
+// until the table is compacted, so that a removal does not move every later entry).
 struct NsTableSlot {
   uint32_t kind = 0;
   uint32_t word = 0;
 };
 
+// The entries in insertion order, removed ones among them, and each entry's position filed under
+// the hash its member (or key) had when it entered: identity personalities by the word itself.
 struct NsHashTableState {
-  std::vector<NsTableSlot> entries;  // insertion order
+  std::vector<NsTableSlot> entries;
+  NsHashIndex index;
   uint32_t options = 0;
   uint32_t mutations = 0;
+  uint32_t removed = 0;       // entries of kind 3
+  uint32_t settled_size = 0;  // entries after the last compaction
+  uint32_t compactions = 0;   // positions move only when this changes (or mutations does)
 };
 VH_HOST_STATE_ACCESSORS(NsHashTableState, nshashtable)
 
 struct NsMapTableState {
-  std::vector<std::pair<NsTableSlot, NsTableSlot>> entries;  // (key, value), insertion order
+  std::vector<std::pair<NsTableSlot, NsTableSlot>> entries;  // (key, value), as NsHashTableState's
+  NsHashIndex index;
   uint32_t key_options = 0;
   uint32_t value_options = 0;
   uint32_t mutations = 0;
+  uint32_t removed = 0;
+  uint32_t settled_size = 0;
+  uint32_t compactions = 0;
 };
 VH_HOST_STATE_ACCESSORS(NsMapTableState, nsmaptable)
 

@@ -14,6 +14,7 @@
 #include "runtime/libc/dispatch_state.h"
 #include "runtime/libc/libc_env.h"
 #include "common/text.h"
+#include "runtime/libc/time.h"
 #include "runtime/objc/blocks.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/registry.h"
@@ -267,15 +268,25 @@ uint64_t _dispatch_time(Environment& env, uint64_t when, int64_t delta) {
   return libdispatch_time_add(when, delta, saturating_ns(env_monotonic_seconds(env)));
 }
 
+// A wall-clock time of the nanoseconds since the epoch (as wide as the sum that made them): past
+// the signed 64-bit range it saturates to "forever"; at or before the epoch it is the earliest wall
+// time, 2 nanoseconds (-1 would be "forever" and 0 "now").
+uint64_t wall_time_value(__int128 nanos) {
+  if (nanos >= std::numeric_limits<int64_t>::max()) return kForever;
+  return 0 - uint64_t(std::max<__int128>(nanos, 2));
+}
+
+// The timespec's fields are signed: a time before the epoch is one long past.
 uint64_t _dispatch_walltime(Environment& env, GuestAddr timespec, int64_t delta) {
-  uint64_t n;
+  __int128 n;
   if (timespec) {
-    n = uint64_t(env.mem().read_u32(timespec)) * 1000000000ull + env.mem().read_u32(timespec + 4);
+    const LibcTimespec ts = libc_read_timespec(env, timespec);
+    n = __int128(ts.seconds) * 1000000000 + ts.nanoseconds;
   } else {
     double w = wall_ns();
-    n = w >= 1.8446744073709552e19 ? ~0ull : uint64_t(w);
+    n = w >= 9.2233720368547748e18 ? std::numeric_limits<int64_t>::max() : int64_t(w);
   }
-  return 0 - (n + uint64_t(delta));
+  return wall_time_value(n + delta);
 }
 
 void _dispatch_after(Environment& env, uint64_t when, GuestAddr queue, GuestAddr block) {
@@ -666,11 +677,12 @@ std::optional<double> libdispatch_time_to_deadline(uint64_t when, double now, do
   return double(when) / 1e9;
 }
 
+// A sum past the signed 64-bit range is no time at all: "forever", never a wrap into the past.
 uint64_t libdispatch_time_add(uint64_t when, int64_t delta, int64_t now_ns) {
   if (when == kForever) return kForever;
-  if (when & kTopBit) return when - uint64_t(delta);
-  uint64_t base = when == 0 ? uint64_t(now_ns) : when;
-  int64_t sum = int64_t(base + uint64_t(delta));
+  if (when & kTopBit) return wall_time_value(__int128(0 - when) + delta);  // later is more negative
+  __int128 sum = __int128(when == 0 ? uint64_t(now_ns) : when) + delta;
+  if (sum > std::numeric_limits<int64_t>::max()) return kForever;
   return sum < 1 ? 1 : uint64_t(sum);
 }
 
@@ -776,19 +788,23 @@ void libdispatch_release_object(Environment& env, GuestAddr object) {
 
 void libdispatch_after(Environment& env, double due, GuestAddr queue, DispatchWorkItem item) {
   libdispatch_retain_object(env, queue);
-  state(env).after.push_back({due, queue, item});
+  DispatchState& s = state(env);
+  s.after.emplace(std::make_pair(due, s.after_appended++), DispatchAfterEntry{due, queue, item});
 }
 
+// The due entries are taken out first and then submitted in the order in which they were appended.
 void libdispatch_fire_timers(Environment& env) {
   if (!env.frameworks.dispatch) return;
   const double now = env_monotonic_seconds(env);
-  for (size_t i = 0; i < state(env).after.size();) {
-    DispatchAfterEntry e = state(env).after[i];
-    if (e.due > now) {
-      i++;
-      continue;
-    }
-    state(env).after.erase(state(env).after.begin() + ptrdiff_t(i));
+  auto& after = state(env).after;
+  std::vector<std::pair<uint64_t, DispatchAfterEntry>> due;
+  while (!after.empty() && after.begin()->second.due <= now) {
+    auto first = after.begin();
+    due.emplace_back(first->first.second, first->second);
+    after.erase(first);
+  }
+  std::sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [order, e] : due) {
     libdispatch_enqueue(env, e.queue, e.item);
     libdispatch_release_object(env, e.queue);
   }
@@ -798,8 +814,7 @@ void libdispatch_fire_timers(Environment& env) {
 std::optional<double> libdispatch_next_wakeup(Environment& env) {
   if (!env.frameworks.dispatch) return std::nullopt;
   std::optional<double> best;
-  for (const DispatchAfterEntry& e : state(env).after)
-    if (!best || e.due < *best) best = e.due;
+  if (!state(env).after.empty()) best = state(env).after.begin()->second.due;
   for (const auto& [addr, s] : state(env).sources)
     if (!s.cancelled && s.suspension == 0 && s.handler && s.armed && (!best || s.next_fire < *best)) best = s.next_fire;
   return best;

@@ -75,7 +75,10 @@ struct DispatchState {
   std::map<uint32_t, DispatchWorkItem> worker_items;
   std::map<GuestAddr, uint32_t> suspensions;  // objects other than sources
   std::map<std::pair<GuestAddr, uint32_t>, uint32_t> specific;
-  std::vector<DispatchAfterEntry> after;
+  // Pending dispatch_after work by (due time, order of appending): the earliest is first, and
+  // entries due together keep the order in which they were appended.
+  std::map<std::pair<double, uint64_t>, DispatchAfterEntry> after;
+  uint64_t after_appended = 0;
   std::map<uint32_t, uint64_t> sync_tickets;
   std::map<uint32_t, double> group_waits;
   std::map<uint32_t, DispatchSemaphoreWait> semaphore_waits;

@@ -11,6 +11,7 @@
 #include "runtime/libc/process_control.h"
 #include "runtime/libc/pthread.h"
 #include "runtime/libc/pthread_state.h"
+#include "runtime/libc/time.h"
 
 namespace vh {
 
@@ -238,19 +239,23 @@ std::optional<uint32_t> _pthread_cond_wait(Environment& env, GuestAddr cond, Gue
   return cond_wait(env, cond, mutex, std::nullopt);
 }
 
+// The time's fields are signed: a negative tv_sec is a time long past (or a span below zero) and
+// times out at once; a tv_nsec outside 0..999,999,999 is EINVAL before anything waits.
 std::optional<uint32_t> _pthread_cond_timedwait(Environment& env, GuestAddr cond, GuestAddr mutex, GuestAddr abstime) {
-  double at = env.mem().read_u32(abstime) + env.mem().read_u32(abstime + 4) / 1e9;
-  double remaining = std::max(0.0, at - wall_seconds());
+  const LibcTimespec at = libc_read_timespec(env, abstime);
+  if (!at.valid()) return kEinval;
+  double remaining = std::max(0.0, at.total_seconds() - wall_seconds());
   return cond_wait(env, cond, mutex, env_monotonic_seconds(env) + remaining);
 }
 
 // The relative time counts from the call's first run, which a repeated run finds again.
 std::optional<uint32_t> _pthread_cond_timedwait_relative_np(Environment& env, GuestAddr cond, GuestAddr mutex,
                                                             GuestAddr reltime) {
+  const LibcTimespec span = libc_read_timespec(env, reltime);
+  if (!span.valid()) return kEinval;
   const WaitRecord& rec = sched_wait_record(env);
   double began = std::chrono::duration<double>(rec.began - env.start_instant).count();
-  double span = env.mem().read_u32(reltime) + env.mem().read_u32(reltime + 4) / 1e9;
-  return cond_wait(env, cond, mutex, began + span);
+  return cond_wait(env, cond, mutex, began + std::max(0.0, span.total_seconds()));
 }
 
 uint32_t _pthread_cond_signal(Environment& env, GuestAddr cond) {

@@ -11,6 +11,7 @@
 #include "runtime/core/sched_wait.h"
 #include "runtime/libc/calendar.h"
 #include "runtime/libc/libc_env.h"
+#include "runtime/libc/process_control.h"
 #include "runtime/libc/pthread.h"
 #include "runtime/libc/state.h"
 
@@ -37,6 +38,12 @@ bool libc_wall_clock(int64_t& seconds, int64_t& nanos) {
   seconds = ns / 1000000000;
   nanos = ns % 1000000000;
   return true;
+}
+
+LibcTimespec libc_read_timespec(Environment& env, GuestAddr at) {
+  const GuestMemory& m = env_memory(env);
+  m.check(at, 8);
+  return libc_timespec_from_words(m.read_u32(at), m.read_u32(at + 4));
 }
 
 LibcTm libc_read_tm(Environment& env, GuestAddr at) {
@@ -154,11 +161,17 @@ std::optional<int32_t> libc_sleep(Environment& env, uint32_t seconds) { return l
 std::optional<int32_t> libc_usleep(Environment& env, uint32_t us) {
   return libc_sleep_or_cancel(env, us / 1000000, (us % 1000000) * 1000);
 }
+// A negative tv_sec or a tv_nsec outside 0..999,999,999 is EINVAL at once, as the phone's kernel
+// answers; the request is never slept.
 std::optional<int32_t> libc_nanosleep(Environment& env, GuestAddr request, GuestAddr remainder) {
-  const GuestMemory& m = env_memory(env);
-  uint32_t sec = m.read_u32(request), nsec = m.read_u32(request + 4);
-  auto result = libc_sleep_or_cancel(env, uint64_t(sec) + nsec / 1000000000u, nsec % 1000000000u);
+  const LibcTimespec req = libc_read_timespec(env, request);
+  if (req.seconds < 0 || !req.valid()) {
+    libc_set_errno(env, kEinval);
+    return -1;
+  }
+  auto result = libc_sleep_or_cancel(env, uint64_t(req.seconds), uint32_t(req.nanoseconds));
   if (result && remainder) {
+    const GuestMemory& m = env_memory(env);
     m.write_u32(remainder, 0);
     m.write_u32(remainder + 4, 0);
   }

@@ -1,4 +1,5 @@
 /* Clocks, sleeps and calendar time from guest code, one line per case. The zone is UTC. */
+#include <errno.h>
 #include <limits.h>
 #include <mach/mach_time.h>
 #include <pthread.h>
@@ -84,7 +85,20 @@ int main(void) {
 
   clock_t c0 = clock();
   uint64_t m0 = mach_absolute_time();
-  struct timespec req = {0, 1500000000}, rem = {7, 7};
+  /* A negative tv_sec and a tv_nsec outside 0..999999999 are refused at once, the remainder
+     untouched; a time_t is signed, so 0xFFFFFFFF seconds is -1. */
+  struct timespec bad[] = {{-1, 0}, {(time_t)0xFFFFFFFF, 0}, {0, 1500000000}, {0, -1}};
+  printf("nanosleep refused:");
+  for (int i = 0; i < 4; i++) {
+    struct timespec left = {7, 7};
+    errno = 0;
+    int rc = nanosleep(&bad[i], &left);
+    printf(" %d/%d/%ld", rc, errno, (long)left.tv_sec);
+  }
+  printf(" clock tenths %ld\n", (long)(clock() - c0) / 100000);
+  c0 = clock();
+  m0 = mach_absolute_time();
+  struct timespec req = {1, 500000000}, rem = {7, 7};
   int ns_rc = nanosleep(&req, &rem);
   clock_t c1 = clock();
   uint64_t m1 = mach_absolute_time();

@@ -169,9 +169,19 @@ int main(void) {
   pthread_mutex_lock(&g_check);
   int timed = pthread_cond_timedwait(&g_cond, &g_check, &past);
   printf("past abstime: %d, mutex held again %d\n", timed, pthread_mutex_unlock(&g_check) == 0);
+  /* tv_sec is a signed time_t: -1 is a time long past, not one 136 years ahead; a tv_nsec
+     outside 0..999999999 is refused before anything waits. */
+  struct timespec before_epoch = {-1, 0}, bad_nanos = {0, 1000000000}, negative_span = {-5, 0};
+  pthread_mutex_lock(&g_check);
+  int negative = pthread_cond_timedwait(&g_cond, &g_check, &before_epoch);
+  int relative = pthread_cond_timedwait_relative_np(&g_cond, &g_check, &negative_span);
+  int invalid = pthread_cond_timedwait(&g_cond, &g_check, &bad_nanos);
+  int invalid_relative = pthread_cond_timedwait_relative_np(&g_cond, &g_check, &bad_nanos);
+  printf("negative abstime: %d, negative span %d, bad nanoseconds %d %d, mutex held %d\n", negative, relative, invalid,
+         invalid_relative, pthread_mutex_unlock(&g_check) == 0);
 
-  /* A deadline some hundred years ahead is an ordinary one: the signal ends the wait. */
-  struct timespec far = {0xFFFFFFFF, 999999999};
+  /* The last deadline a time_t holds (2038) is an ordinary one: the signal ends the wait. */
+  struct timespec far = {0x7FFFFFFF, 999999999};
   pthread_mutex_lock(&g_plain);
   pthread_create(&t, 0, signal_under, &g_plain);
   printf("far abstime signalled: %d\n", pthread_cond_timedwait(&g_cond, &g_plain, &far));

@@ -6,6 +6,7 @@
 
 #include "common/civil.h"
 #include "common/text.h"
+#include "runtime/libc/time.h"
 
 namespace vh {
 namespace {
@@ -33,6 +34,31 @@ TEST(Calendar, BrokenDownTimeOverEightHundredYears) {
       ASSERT_EQ(tm.yday, prev.yday + 1);
     }
     prev = tm;
+  }
+}
+
+// Both words of a struct timespec are signed; only 0..999,999,999 nanoseconds are valid.
+TEST(Timespec, FieldsAreSignedAndNanosecondsBounded) {
+  struct C {
+    uint32_t sec, nsec;
+    int32_t seconds;
+    bool valid;
+    double total;
+  } cases[] = {
+      {0, 0, 0, true, 0.0},
+      {0xFFFFFFFF, 0, -1, true, -1.0},  // -1, not 2^32 - 1 seconds
+      {0x80000000, 0, INT32_MIN, true, -2147483648.0},
+      {0x7FFFFFFF, 999999999, INT32_MAX, true, 2147483647.999999999},
+      {1, 500000000, 1, true, 1.5},
+      {0, 1000000000, 0, false, 1.0},
+      {0, 1500000000, 0, false, 1.5},
+      {0, 0xFFFFFFFF, 0, false, -1e-9},  // -1 nanosecond
+  };
+  for (const C& c : cases) {
+    LibcTimespec t = libc_timespec_from_words(c.sec, c.nsec);
+    EXPECT_EQ(t.seconds, c.seconds) << c.sec;
+    EXPECT_EQ(t.valid(), c.valid) << c.sec << " " << c.nsec;
+    EXPECT_DOUBLE_EQ(t.total_seconds(), c.total) << c.sec << " " << c.nsec;
   }
 }
 

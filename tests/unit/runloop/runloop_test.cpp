@@ -42,8 +42,11 @@ TEST(DispatchTime, AddingKeepsForeverWallAndMonotonicApart) {
       {0, 5, 105},                      // now (100 ns) + delta
       {1, -1000, 1},                    // below 1: 1, never "now" or a wall-clock value
       {0, std::numeric_limits<int64_t>::min(), 1},
-      {0x7FFFFFFFFFFFFFF0ull, 0x100, 1},  // wraps past the monotonic range
+      {0x7FFFFFFFFFFFFFF0ull, 0x100, kForever},  // past the monotonic range: never, not at once
+      {0, std::numeric_limits<int64_t>::max(), kForever},
       {0 - 2000000000ull, 1000000000, 0 - 3000000000ull},  // a wall-clock value: later is more negative
+      {uint64_t(1) << 63, 1, kForever},                     // past the wall-clock range
+      {0 - 2000000000ull, -3000000000, 0 - uint64_t(2)},    // before the epoch: the earliest wall time
   };
   for (const Case& c : cases) EXPECT_EQ(libdispatch_time_add(c.when, c.delta, 100), c.want) << c.when << " " << c.delta;
 }
