@@ -75,20 +75,42 @@ bool is_utf8(std::string_view s) {
   return true;
 }
 
-// Parses the "symlinks" file: one "link<TAB>destination" per line, taken as it stands.
-std::map<std::string, std::string> parse_symlinks(std::string_view text) {
-  std::map<std::string, std::string> table;
+}  // namespace
+
+// The "symlinks" file is a journal: each link made appends "link<TAB>destination", each link
+// removed appends the link path alone (link paths hold no tab), and the later line wins. A last
+// line without its line feed is what an interrupted append left and counts for nothing.
+FsLinkJournal fs_parse_link_journal(std::string_view text) {
+  FsLinkJournal journal;
   while (!text.empty()) {
     size_t end = text.find('\n');
+    if (end == std::string_view::npos) {
+      journal.compact = false;
+      break;
+    }
     std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-    if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+    text = text.substr(end + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
     size_t tab = line.find('\t');
-    if (tab == std::string_view::npos) continue;
-    table.insert_or_assign(std::string(line.substr(0, tab)), std::string(line.substr(tab + 1)));
+    size_t before = journal.table.size();
+    if (tab == std::string_view::npos) {
+      journal.table.erase(std::string(line));
+      journal.compact = false;
+      continue;
+    }
+    journal.table.insert_or_assign(std::string(line.substr(0, tab)), std::string(line.substr(tab + 1)));
+    if (journal.table.size() == before) journal.compact = false;  // a line overridden
   }
-  return table;
+  return journal;
 }
+
+std::string fs_link_journal_text(const std::map<std::string, std::string>& table) {
+  std::string text;
+  for (const auto& [link, dest] : table) text += link + '\t' + dest + '\n';
+  return text;
+}
+
+namespace {
 
 // The whole file, or nothing when it is missing, not a regular file or cannot be read.
 std::optional<std::string> read_whole_file(const fsys::path& file) {
@@ -112,18 +134,46 @@ std::optional<std::string> read_whole_file(const fsys::path& file) {
   return text;
 }
 
-std::map<std::string, std::string> load_symlinks(const fsys::path& file) {
-  auto text = read_whole_file(file);
-  if (!text || !is_utf8(*text)) return {};
-  return parse_symlinks(*text);
+// Rewrites the "symlinks" file whole (host_replace_file), one line per link, so a failed write
+// leaves the previous file whole.
+bool rewrite_symlinks(const GuestFileSystem& fs) {
+  std::string text = fs_link_journal_text(fs.symlinks);
+  return host_replace_file(fs.symlinks_file, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
-// Rewrites the "symlinks" file whole (host_replace_file), so a failed write leaves the previous
-// file whole. Failures are ignored: the table in memory stays authoritative until the process ends.
-void save_symlinks(const GuestFileSystem& fs) {
-  std::string text;
-  for (const auto& [link, dest] : fs.symlinks) text += link + '\t' + dest + '\n';
-  host_replace_file(fs.symlinks_file, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+// The table of the journal; one that holds removals, overridden lines or an interrupted last
+// line is compacted into one line per link at once, so appends always start on a line of their
+// own. A file that is no UTF-8 text holds no links and is emptied likewise.
+std::map<std::string, std::string> load_symlinks(const GuestFileSystem& fs) {
+  auto text = read_whole_file(fs.symlinks_file);
+  if (!text) return {};
+  FsLinkJournal journal;
+  if (is_utf8(*text)) journal = fs_parse_link_journal(*text);
+  else journal.compact = false;
+  if (!journal.compact) {
+    GuestFileSystem settled;
+    settled.symlinks_file = fs.symlinks_file;
+    settled.symlinks = journal.table;
+    rewrite_symlinks(settled);
+  }
+  return std::move(journal.table);
+}
+
+// Appends one journal line, so the change is in the file when the call returns and outlasts the
+// process however it ends. It is not synced to the device (the phone's own symlink does not wait
+// for that either, and a sync per link costs milliseconds on a busy disk). An append that fails
+// part way is cut off again (a later line must not continue it) and the file is rewritten whole
+// from the table instead; failures are ignored beyond that: the table in memory stays
+// authoritative until the process ends.
+void journal_symlink(const GuestFileSystem& fs, const std::string& line) {
+  int fd = ::open(fs.symlinks_file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  struct stat st;
+  bool ok = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  const bool opened = ok;
+  ok = ok && host_write_all(fd, reinterpret_cast<const uint8_t*>(line.data()), line.size());
+  if (opened && !ok) (void)::ftruncate(fd, st.st_size);
+  if (fd >= 0) ok = ::close(fd) == 0 && ok;
+  if (!ok) rewrite_symlinks(fs);
 }
 
 // The non-empty pieces of a text split at "/".
@@ -251,7 +301,7 @@ GuestFileSystem fs_new(const fsys::path& app_folder, const fsys::path& sandbox_f
     fsys::create_directories(sandbox_folder / sub, ec);
   }
   fs.symlinks_file = sandbox_folder / "symlinks";
-  fs.symlinks = load_symlinks(fs.symlinks_file);
+  fs.symlinks = load_symlinks(fs);
   fs.app_folder = app_folder;
   fs.sandbox_folder = sandbox_folder;
   fs_remove_stale_temporaries(fs);
@@ -297,15 +347,19 @@ std::string fs_normalize_path(const GuestFileSystem& fs, std::string_view path) 
   return out;
 }
 
+// The link that applies is the first in the table's order that is the path or one of its folders:
+// of those, the shortest, so the path's own prefixes are looked up from the shortest on.
 std::string fs_resolve_symlinks(const GuestFileSystem& fs, std::string_view path) {
   std::string current(path);
   for (int pass = 0; pass < kFsMaxLinkSubstitutions && !fs.symlinks.empty(); ++pass) {
     auto match = fs.symlinks.end();
-    for (auto it = fs.symlinks.begin(); it != fs.symlinks.end(); ++it) {
-      if (current == it->first || starts_with_dir(current, it->first)) {
+    for (size_t end = current.find('/', 1);; end = current.find('/', end + 1)) {
+      const std::string prefix = current.substr(0, end);
+      if (auto it = fs.symlinks.find(prefix); it != fs.symlinks.end()) {
         match = it;
         break;
       }
+      if (end == std::string::npos) break;
     }
     if (match == fs.symlinks.end()) break;
     const auto& [link, dest] = *match;
@@ -372,14 +426,15 @@ bool fs_create_symlink(GuestFileSystem& fs, std::string_view link_path, std::str
   if (!mapped || !mapped->writable) return false;
   std::error_code ec;
   if (fsys::exists(fsys::symlink_status(mapped->host, ec))) return false;
+  journal_symlink(fs, key + '\t' + std::string(destination) + '\n');
   fs.symlinks.emplace(std::move(key), std::string(destination));
-  save_symlinks(fs);
   return true;
 }
 
 bool fs_remove_symlink(GuestFileSystem& fs, std::string_view link_path) {
-  if (fs.symlinks.erase(fs_normalize_link_path(fs, link_path)) == 0) return false;
-  save_symlinks(fs);
+  std::string key = fs_normalize_link_path(fs, link_path);
+  if (fs.symlinks.erase(key) == 0) return false;
+  journal_symlink(fs, key + '\n');
   return true;
 }
 

@@ -3,7 +3,7 @@
 // Paths in the bundle map read-only onto the app folder, other paths in the home map writable onto
 // the sandbox folder, "/" and the home's ancestors are directories with no host side, and
 // everything else is absent. Symbolic links that the app makes never reach the host: they live in
-// the record's table, saved as the text file "symlinks" in the sandbox folder.
+// the record's table, kept on disk as the journal file "symlinks" in the sandbox folder.
 //
 // No operation fails with an exception: each answers with an empty result, false or nothing, and
 // the calling host function turns that into the guest's own error.
@@ -44,6 +44,16 @@ struct GuestFileSystem {
   std::map<std::string, std::string> symlinks;
   std::filesystem::path symlinks_file;   // sandbox_folder / "symlinks"
 };
+
+// The "symlinks" journal read: the table its lines leave, and whether it is already compact (one
+// line per link, no removal, nothing after the last line feed; else loading rewrites it so).
+struct FsLinkJournal {
+  std::map<std::string, std::string> table;
+  bool compact = true;
+};
+FsLinkJournal fs_parse_link_journal(std::string_view text);
+// The compact journal of a table: "link<TAB>destination" and a line feed per link, in table order.
+std::string fs_link_journal_text(const std::map<std::string, std::string>& table);
 
 // The emulator's own files in the sandbox folder, beside the home's folders: the link table and
 // the keychain. The guest can neither see nor touch them (nor the temporaries their rewrites
@@ -102,11 +112,12 @@ bool fs_symlink_text_storable(const GuestFileSystem& fs, std::string_view link_p
                               std::string_view destination);
 
 // Adds a link; false when the link exists, its place is not writable or holds a host file or
-// folder already, or the texts cannot be stored (fs_symlink_text_storable). Rewrites the file.
+// folder already, or the texts cannot be stored (fs_symlink_text_storable). The link's line is
+// appended to the journal.
 bool fs_create_symlink(GuestFileSystem& fs, std::string_view link_path, std::string_view destination);
 
 // Removes a link from the table (the host is not touched); true when one was removed, and then
-// the file is rewritten.
+// the removal is appended to the journal.
 bool fs_remove_symlink(GuestFileSystem& fs, std::string_view link_path);
 
 // A link's destination text.

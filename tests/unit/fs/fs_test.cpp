@@ -344,24 +344,69 @@ TEST_F(FsTest, TextsTheFileCannotCarryAreRefused) {
   EXPECT_FALSE(vh::fs_create_symlink(fs, "d/l", "z"));
 }
 
-TEST_F(FsTest, FileKeepsAscendingOrderAndReloads) {
+// Each change appends one line to the journal; loading compacts it into one line per link in
+// ascending order, leaving no temporary behind.
+TEST_F(FsTest, JournalAppendsEachChangeAndLoadingCompactsIt) {
   ASSERT_TRUE(vh::fs_create_symlink(fs, H + "/Documents/b", "2"));
   ASSERT_TRUE(vh::fs_create_symlink(fs, H + "/Documents/a", "1\t1"));
   ASSERT_TRUE(vh::fs_create_symlink(fs, H + "/Documents/B", ""));
   EXPECT_EQ(read_file(fs.symlinks_file),
-            H + "/Documents/B\t\n" + H + "/Documents/a\t1\t1\n" + H + "/Documents/b\t2\n");
+            H + "/Documents/b\t2\n" + H + "/Documents/a\t1\t1\n" + H + "/Documents/B\t\n");
   GuestFileSystem again = make();
   EXPECT_EQ(again.symlinks, fs.symlinks);
   EXPECT_EQ(vh::fs_read_link(again, H + "/Documents/a"), "1\t1");
+  // Only removals or overridden lines make a rewrite: these lines stay as they were appended.
+  EXPECT_EQ(read_file(fs.symlinks_file),
+            H + "/Documents/b\t2\n" + H + "/Documents/a\t1\t1\n" + H + "/Documents/B\t\n");
 
   ASSERT_TRUE(vh::fs_remove_symlink(fs, H + "/Documents/a"));
   ASSERT_TRUE(vh::fs_remove_symlink(fs, "/var/mobile/../mobile/Applications/A1B2C3D4-0000-4000-8000-7B35D2F04C18/Documents/b"));
-  ASSERT_TRUE(vh::fs_remove_symlink(fs, H + "/Documents/B"));
-  EXPECT_TRUE(fsys::exists(fs.symlinks_file));
-  EXPECT_EQ(read_file(fs.symlinks_file), "");
-  // The temporary file beside it was renamed into place, nothing is left over.
+  EXPECT_EQ(read_file(fs.symlinks_file), H + "/Documents/b\t2\n" + H + "/Documents/a\t1\t1\n" + H + "/Documents/B\t\n" +
+                                             H + "/Documents/a\n" + H + "/Documents/b\n");
+  ASSERT_TRUE(vh::fs_create_symlink(fs, H + "/Documents/a", "again"));
+  again = make();
+  EXPECT_EQ(again.symlinks, fs.symlinks);
+  EXPECT_EQ(read_file(fs.symlinks_file), H + "/Documents/B\t\n" + H + "/Documents/a\tagain\n");
   for (const auto& e : fsys::directory_iterator(sandbox))
     EXPECT_TRUE(e.is_directory() || e.path().filename() == "symlinks") << e.path();
+
+  ASSERT_TRUE(vh::fs_remove_symlink(again, H + "/Documents/B"));
+  ASSERT_TRUE(vh::fs_remove_symlink(again, H + "/Documents/a"));
+  EXPECT_TRUE(make().symlinks.empty());
+  EXPECT_EQ(read_file(fs.symlinks_file), "");
+}
+
+// An append cut short (the process killed inside its write) leaves a last line without its line
+// feed: it counts for nothing, and loading drops it so the next append starts a line of its own.
+TEST_F(FsTest, AnInterruptedAppendIsDroppedWhenLoaded) {
+  ASSERT_TRUE(vh::fs_create_symlink(fs, H + "/Documents/a", "1"));
+  std::ofstream(fs.symlinks_file, std::ios::binary | std::ios::app) << H << "/Documents/b\tpart";
+  GuestFileSystem again = make();
+  EXPECT_EQ(again.symlinks, (std::map<std::string, std::string>{{H + "/Documents/a", "1"}}));
+  ASSERT_TRUE(vh::fs_create_symlink(again, H + "/Documents/c", "3"));
+  EXPECT_EQ(read_file(fs.symlinks_file), H + "/Documents/a\t1\n" + H + "/Documents/c\t3\n");
+  EXPECT_EQ(make().symlinks.size(), 2u);
+}
+
+TEST(FsLinkJournal, LinesRemovalsAndCompactness) {
+  struct Case {
+    std::string text;
+    std::map<std::string, std::string> table;
+    bool compact;
+  } cases[] = {
+      {"", {}, true},
+      {"/b\t2\n/a\t1\n", {{"/a", "1"}, {"/b", "2"}}, true},  // appended order is compact too
+      {"/a\t1\n/b\t2\n/a\n/a\t3\n/b\n", {{"/a", "3"}}, false},
+      {"/a\t1\n/a\t2\n", {{"/a", "2"}}, false},
+      {"/a\t1\n/b\t2", {{"/a", "1"}}, false},
+      {"/gone\n", {}, false},
+  };
+  for (const Case& c : cases) {
+    vh::FsLinkJournal j = vh::fs_parse_link_journal(c.text);
+    EXPECT_EQ(j.table, c.table) << c.text;
+    EXPECT_EQ(j.compact, c.compact) << c.text;
+    EXPECT_TRUE(vh::fs_parse_link_journal(vh::fs_link_journal_text(j.table)).compact) << c.text;
+  }
 }
 
 TEST_F(FsTest, LoadTakesLinesAsTheyStand) {
@@ -370,16 +415,17 @@ TEST_F(FsTest, LoadTakesLinesAsTheyStand) {
     std::map<std::string, std::string> table;
   } cases[] = {
       {"empty file", "", {}},
-      {"crlf, no-tab lines, duplicates, last line without LF",
-       "/a\t1\r\nno tab here\n\n/b\tfirst\n/b\tsecond\n/c\tx\ty\n/d\t\n /e \t./e/",
+      {"crlf, removal lines, duplicates, last line without LF",
+       "/a\t1\r\nno tab here\n\n/b\tfirst\n/b\tsecond\n/c\tx\ty\n/d\t\n /e \t./e/\n/f\tcut sho",
        {{"/a", "1"}, {"/b", "second"}, {"/c", "x\ty"}, {"/d", ""}, {" /e ", "./e/"}}},
-      {"a carriage return not before a line feed stays", "/a\tx\ry\n/b\tz\r", {{"/a", "x\ry"}, {"/b", "z\r"}}},
+      {"a carriage return not before a line feed stays", "/a\tx\ry\n/b\tz\r\n", {{"/a", "x\ry"}, {"/b", "z"}}},
       {"not UTF-8", "/a\t1\n/b\t\xff\n", {}},
       {"entries are not normalised", "a//b/\t../x\n", {{"a//b/", "../x"}}},
   };
   for (const auto& c : cases) {
     write_file(sandbox / "symlinks", c.text);
     EXPECT_EQ(make().symlinks, c.table) << c.name;
+    EXPECT_EQ(make().symlinks, c.table) << c.name << " (compacted)";
   }
   fsys::remove(sandbox / "symlinks");
   EXPECT_TRUE(make().symlinks.empty());
@@ -390,7 +436,8 @@ TEST_F(FsTest, LoadTakesLinesAsTheyStand) {
 TEST_F(FsTest, FailedRewriteKeepsThePreviousFile) {
   ASSERT_TRUE(vh::fs_create_symlink(fs, H + "/Documents/a", "1"));
   std::string before = read_file(fs.symlinks_file);
-  // Cap the size of files this process may write, so the next rewrite fails midway.
+  // Cap the size of files this process may write, so the next append (and the rewrite that
+  // follows its failure) fails midway.
   struct rlimit old;
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
   auto old_handler = std::signal(SIGXFSZ, SIG_IGN);

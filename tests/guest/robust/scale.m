@@ -1,0 +1,188 @@
+/* Work that grows with what an app asks for must grow linearly, not quadratically: each case
+ * (one per process, named in Documents/case by run_cases.py) does a large amount of one kind of
+ * work and prints its result and whether it ended within a bound that linear work meets many
+ * times over and the quadratic work of old did not come near. */
+#import <Foundation/Foundation.h>
+#include <dispatch/dispatch.h>
+#include <errno.h>
+#include <mach/mach_time.h>
+#include <pthread.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "case_name.h"
+
+/* Seconds since the first call. */
+static double seconds(void) {
+    static uint64_t start;
+    uint64_t now = mach_absolute_time();
+    if (!start) start = now;
+    return (double)(now - start) / 1e9;
+}
+
+/* Well inside this bound when linear (about a second here), far beyond it when quadratic. */
+static const double kBound = 30.0;
+static void report(const char *what, long value) {
+    printf("%s %ld in time %d\n", what, value, seconds() < kBound);
+}
+
+enum { kMembers = 200000 };
+
+static void case_hash_table(void) {
+    seconds();
+    NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
+    NSHashTable *table = [NSHashTable hashTableWithOptions:NSHashTableStrongMemory];
+    NSMutableArray *keys = [NSMutableArray array];
+    for (int i = 0; i < kMembers; i++) [keys addObject:[NSString stringWithFormat:@"k%d", i]];
+    for (int i = 0; i < kMembers; i++) [table addObject:[keys objectAtIndex:i]];
+    for (int i = 0; i < kMembers; i++) [table addObject:[NSString stringWithFormat:@"k%d", i]];  // equal: no change
+    long found = 0;
+    for (int i = 0; i < kMembers; i++) found += [table containsObject:[keys objectAtIndex:i]];
+    for (int i = 0; i < kMembers; i += 2) [table removeObject:[keys objectAtIndex:i]];
+    /* The order of the rest is the order they were added in. */
+    NSArray *left = [table allObjects];
+    int ordered = [left count] == kMembers / 2 && [[left objectAtIndex:0] isEqual:@"k1"] &&
+                  [[left lastObject] isEqual:[NSString stringWithFormat:@"k%d", kMembers - 1]];
+    printf("found %ld, ordered %d\n", found, ordered);
+    report("hash table count", (long)[table count]);
+    [pool release];
+}
+
+static void case_map_table(void) {
+    seconds();
+    NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
+    NSMapTable *map = [NSMapTable strongToStrongObjectsMapTable];
+    for (int i = 0; i < kMembers; i++) [map setObject:[NSNumber numberWithInt:i] forKey:[NSNumber numberWithInt:i]];
+    for (int i = 0; i < kMembers; i += 2) [map setObject:@"even" forKey:[NSNumber numberWithInt:i]];
+    long evens = 0;
+    for (int i = 0; i < kMembers; i++) evens += [@"even" isEqual:[map objectForKey:[NSNumber numberWithInt:i]]];
+    for (int i = 1; i < kMembers; i += 2) [map removeObjectForKey:[NSNumber numberWithInt:i]];
+    printf("evens %ld, first key %d\n", evens, [[[map keyEnumerator] nextObject] intValue]);
+    report("map table count", (long)[map count]);
+    [pool release];
+}
+
+static void case_ordered_set(void) {
+    seconds();
+    NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
+    NSMutableOrderedSet *set = [NSMutableOrderedSet orderedSet];
+    for (int i = 0; i < kMembers; i++) [set addObject:[NSNumber numberWithInt:kMembers - i]];
+    for (int i = 0; i < kMembers; i++) [set addObject:[NSNumber numberWithInt:i + 1]];  // all there already
+    long at = 0;
+    for (int i = 0; i < kMembers; i += 1000) at += [set indexOfObject:[NSNumber numberWithInt:i + 1]] == (NSUInteger)(kMembers - 1 - i);
+    NSOrderedSet *copy = [NSOrderedSet orderedSetWithArray:[set array]];
+    printf("positions %ld, copy %d, first %d\n", at, (int)[copy count], [[set objectAtIndex:0] intValue]);
+    report("ordered set count", (long)[set count]);
+    [pool release];
+}
+
+/* A set whose runs double nineteen times: each round adds a shifted copy beyond its end. */
+static void case_index_runs(void) {
+    seconds();
+    NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
+    NSMutableIndexSet *set = [NSMutableIndexSet indexSetWithIndex:0];
+    for (int round = 0; round < 19; round++) {
+        NSMutableIndexSet *copy = [[set mutableCopy] autorelease];
+        [copy shiftIndexesStartingAtIndex:0 by:(NSInteger)(2 * ([set lastIndex] + 1))];
+        [set addIndexes:copy];
+    }
+    NSMutableIndexSet *odd = [[set mutableCopy] autorelease];
+    [odd removeIndexes:[NSIndexSet indexSetWithIndexesInRange:NSMakeRange(1, [set lastIndex])]];
+    long walked = 0;
+    for (NSUInteger i = [set firstIndex]; i != NSNotFound && walked < 100000; i = [set indexGreaterThanIndex:i]) walked++;
+    printf("last %lu, left after removal %lu, walked %ld\n", (unsigned long)[set lastIndex], (unsigned long)[odd count],
+           walked);
+    report("index set count", (long)[set count]);
+    [pool release];
+}
+
+/* Many pending dispatch_after blocks run in the order they were asked for, ten of them due at each
+ * time; a delay past the clock's range never fires. */
+enum { kAfter = 300000 };
+static int after_ran, after_out_of_order, after_last;
+static volatile int never_ran;
+static void case_dispatch_after(void) {
+    seconds();
+    dispatch_queue_t main = dispatch_get_main_queue();
+    dispatch_after(dispatch_time(DISPATCH_TIME_NOW, INT64_MAX), main, ^{ never_ran = 1; });
+    dispatch_time_t base = dispatch_time(DISPATCH_TIME_NOW, 200 * NSEC_PER_MSEC);
+    for (int i = 0; i < kAfter; i++) {
+        int n = i;
+        dispatch_after(base + (dispatch_time_t)(n / 10) * 1000, main, ^{
+            if (n < after_last) after_out_of_order++;
+            after_last = n;
+            after_ran++;
+        });
+    }
+    while (after_ran < kAfter && seconds() < 2 * kBound)
+        [[NSRunLoop currentRunLoop] runUntilDate:[NSDate dateWithTimeIntervalSinceNow:0.05]];
+    [[NSRunLoop currentRunLoop] runUntilDate:[NSDate dateWithTimeIntervalSinceNow:0.1]];
+    printf("out of order %d, overflowing delay ran %d\n", after_out_of_order, never_ran);
+    report("dispatch_after ran", after_ran);
+}
+
+enum { kLinks = 10000 };
+static void case_symlinks(void) {
+    seconds();
+    char dir[512], link[600], target[64], back[64];
+    snprintf(dir, sizeof dir, "%s/Documents/links", getenv("HOME"));
+    mkdir(dir, 0755);
+    long made = 0, read = 0;
+    for (int i = 0; i < kLinks; i++) {
+        snprintf(link, sizeof link, "%s/l%d", dir, i);
+        snprintf(target, sizeof target, "target-%d", i);
+        made += symlink(target, link) == 0;
+    }
+    for (int i = 0; i < kLinks; i += 100) {
+        snprintf(link, sizeof link, "%s/l%d", dir, i);
+        ssize_t n = readlink(link, back, sizeof back - 1);
+        if (n > 0) back[n] = 0;
+        snprintf(target, sizeof target, "target-%d", i);
+        read += n > 0 && strcmp(back, target) == 0;
+    }
+    for (int i = 0; i < kLinks; i += 2) {
+        snprintf(link, sizeof link, "%s/l%d", dir, i);
+        unlink(link);
+    }
+    printf("read back %ld\n", read);
+    report("symlinks made", made);
+}
+
+/* Sleeps and waits given times before the epoch or below zero end at once. */
+static void case_negative_times(void) {
+    seconds();
+    struct timespec before = {-1, 0}, rem = {0, 0};
+    errno = 0;
+    int slept = nanosleep(&before, &rem);
+    int err = errno;
+    pthread_mutex_t m = PTHREAD_MUTEX_INITIALIZER;
+    pthread_cond_t c = PTHREAD_COND_INITIALIZER;
+    pthread_mutex_lock(&m);
+    int waited = pthread_cond_timedwait(&c, &m, &before);
+    pthread_mutex_unlock(&m);
+    printf("nanosleep %d errno %d, timed wait %d, at once %d\n", slept, err, waited, seconds() < 1.0);
+}
+
+int main(void) {
+    char name[64];
+    if (!read_case_name(name, sizeof name)) return 2;
+    static const struct {
+        const char *name;
+        void (*run)(void);
+    } cases[] = {
+        {"hash_table", case_hash_table},     {"map_table", case_map_table},   {"ordered_set", case_ordered_set},
+        {"index_runs", case_index_runs},     {"dispatch_after", case_dispatch_after},
+        {"symlinks", case_symlinks},         {"negative_times", case_negative_times},
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++)
+        if (strcmp(name, cases[i].name) == 0) {
+            cases[i].run();
+            fflush(stdout);
+            return 0;
+        }
+    return 2;
+}
