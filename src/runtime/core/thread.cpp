@@ -143,6 +143,13 @@ uint32_t sched_spawn_thread(Environment& env, GuestAddr entry, std::span<const u
   return s.next_thread_id;
 }
 
+uint32_t sched_free_stack_slots(const Environment& env) {
+  constexpr uint32_t kSlots = (kThreadStackEnd - kThreadStackBase) / kThreadStackSize;
+  uint32_t held = 0;
+  for (const GuestThread& t : env.threads) held += !t.given_stack && !t.finished;
+  return held >= kSlots ? 0 : kSlots - held;
+}
+
 void sched_finish_current_thread(Environment& env, uint32_t result) {
   GuestThread& t = env.threads[*env.current_thread];
   t.result = result;
@@ -162,6 +169,7 @@ void sched_thread_exit(Environment& env) {
 bool sched_run_threads(Environment& env) {
   if (env.current_thread) return false;
   env_require_full_dispatch(env);
+  if (env.sched.dispatch_pool_pump) env.sched.dispatch_pool_pump(env);
   auto t0 = SchedClock::now();
   std::vector<uint32_t> runnable;
   for (const GuestThread& t : env.threads)

@@ -107,6 +107,9 @@ struct SchedulerState {
   // The operation queues' start of ready work, which every main-thread wait runs (set by the
   // operation queues when they exist).
   void (*operation_queues_pump)(Environment& env) = nullptr;
+  // The dispatch worker pool's start of queued work, run before every cycle of turns, so that a
+  // worker that blocked lets another start (set by the dispatch library when it has a pool).
+  void (*dispatch_pool_pump)(Environment& env) = nullptr;
 };
 
 // Creates a thread that runs entry (bit 0: Thumb) with up to four argument words in r0-r3; a
@@ -114,6 +117,8 @@ struct SchedulerState {
 // new id. The fatal "out of guest thread stacks" when all 510 slots are taken.
 uint32_t sched_spawn_thread(Environment& env, GuestAddr entry, std::span<const uint32_t> args,
                             GuestAddr thread_object = 0, std::optional<GivenStack> stack = std::nullopt);
+// The 512 KiB stack slots not held by a thread that has not finished (of the 510).
+uint32_t sched_free_stack_slots(const Environment& env);
 // Ends the running secondary thread with a result: it never runs again and its turn ends after
 // the current host call.
 void sched_finish_current_thread(Environment& env, uint32_t result);

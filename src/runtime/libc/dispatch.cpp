@@ -27,6 +27,10 @@ constexpr uint64_t kForever = ~0ull;
 constexpr uint64_t kTopBit = 1ull << 63;
 constexpr double kShortestInterval = 0.0001;
 constexpr int kSpecificChain = 16;
+// Pool workers that run at once while none of them waits; more start only in place of workers
+// that wait or sleep, and never into the last stack slots, which stay for the app's own threads.
+constexpr size_t kPoolWidth = 64;
+constexpr uint32_t kSlotsKeptForTheApp = 32;
 
 DispatchState& state(Environment& env) { return env.frameworks.dispatch.get(); }
 
@@ -92,7 +96,7 @@ GuestAddr worker_done_address(Environment& env) {
   return s.worker_done;
 }
 
-void start_worker(Environment& env, GuestAddr queue, DispatchQueueState& q, const DispatchWorkItem& item) {
+uint32_t spawn_worker(Environment& env, GuestAddr queue, const DispatchWorkItem& item) {
   GuestAddr done = worker_done_address(env);
   auto [entry, arg] = item_entry(env, item);
   const uint32_t args[1] = {arg};
@@ -103,10 +107,65 @@ void start_worker(Environment& env, GuestAddr queue, DispatchQueueState& q, cons
   DispatchState& s = state(env);
   s.worker_queues[id] = queue;
   s.worker_items[id] = item;
+  return id;
+}
+
+void start_worker(Environment& env, GuestAddr queue, DispatchQueueState& q, const DispatchWorkItem& item) {
+  uint32_t id = spawn_worker(env, queue, item);
   if (q.serial) {
     q.busy = true;
     q.worker = id;
   }
+}
+
+// Continues the calling worker thread with the item: its entry runs next, returning to the
+// worker-done trampoline.
+void continue_worker(Environment& env, uint32_t id, const DispatchWorkItem& next) {
+  state(env).worker_items[id] = next;
+  auto [entry, arg] = item_entry(env, next);
+  Cpu& cpu = *env.cpu;
+  cpu.set_reg(0, arg);
+  cpu.set_lr(worker_done_address(env));
+  cpu.set_pc(entry);
+}
+
+// The next item of the pool's list, with its queue's count of pooled items lowered.
+std::pair<GuestAddr, DispatchWorkItem> take_pooled(Environment& env) {
+  DispatchState& s = state(env);
+  auto next = s.pool_pending.front();
+  s.pool_pending.pop_front();
+  if (auto q = s.queues.find(next.first); q != s.queues.end() && q->second.pooled) q->second.pooled--;
+  return next;
+}
+
+// Starts pool workers for waiting items: while fewer than the pool's width of its workers are
+// free to run (a worker that waits or sleeps is not), and stack slots beyond those kept for the
+// app remain.
+void pool_pump(Environment& env) {
+  DispatchState& s = state(env);
+  if (s.pool_pending.empty()) return;
+  size_t running = 0;
+  for (uint32_t id : s.pool_workers) {
+    const GuestThread* t = sched_find_thread(env, id);
+    running += t && !t->finished && !t->wake_up && t->suspend_count == 0;
+  }
+  while (!s.pool_pending.empty() && running < kPoolWidth && sched_free_stack_slots(env) > kSlotsKeptForTheApp) {
+    auto [queue, item] = take_pooled(env);
+    s.pool_workers.insert(spawn_worker(env, queue, item));
+    running++;
+  }
+}
+void pool_pump_hook(Environment& env) {
+  if (env.frameworks.dispatch) pool_pump(env);
+}
+
+// An item of a concurrent queue joins the pool's list and starts a worker when the pool has room.
+void pool_submit(Environment& env, GuestAddr queue, DispatchQueueState& q, const DispatchWorkItem& item) {
+  DispatchState& s = state(env);
+  s.pool_pending.emplace_back(queue, item);
+  q.pooled++;
+  env.sched.dispatch_pool_pump = &pool_pump_hook;
+  pool_pump(env);
 }
 
 // The host function of "<dispatch worker done>": the worker's item returned.
@@ -121,20 +180,27 @@ void worker_done(Environment& env) {
       s.worker_items.erase(wi);
       finish_item(env, item);
     }
-    auto q = state(env).queues.find(queue);
-    if (q != state(env).queues.end() && !q->second.pending.empty()) {
-      DispatchWorkItem next = q->second.pending.front();
-      q->second.pending.pop_front();
-      state(env).worker_items[id] = next;
-      auto [entry, arg] = item_entry(env, next);
-      Cpu& cpu = *env.cpu;
-      cpu.set_reg(0, arg);
-      cpu.set_lr(worker_done_address(env));
-      cpu.set_pc(entry);
-      return;
+    DispatchState& after = state(env);
+    if (after.pool_workers.count(id)) {
+      // A pool worker takes the next item of any concurrent queue.
+      if (!after.pool_pending.empty()) {
+        auto [next_queue, next] = take_pooled(env);
+        after.worker_queues[id] = next_queue;
+        continue_worker(env, id, next);
+        return;
+      }
+      after.pool_workers.erase(id);
+    } else {
+      auto q = after.queues.find(queue);
+      if (q != after.queues.end() && !q->second.pending.empty()) {
+        DispatchWorkItem next = q->second.pending.front();
+        q->second.pending.pop_front();
+        continue_worker(env, id, next);
+        return;
+      }
+      if (q != after.queues.end()) q->second.busy = false;
     }
-    if (q != state(env).queues.end()) q->second.busy = false;
-    state(env).worker_queues.erase(id);
+    after.worker_queues.erase(id);
   }
   if (env.current_thread) {
     GuestThread& t = env.threads[*env.current_thread];
@@ -728,6 +794,7 @@ void libdispatch_enqueue(Environment& env, GuestAddr queue, DispatchWorkItem ite
     q.pending.push_back(item);
     return;
   }
+  if (!q.serial) return pool_submit(env, queue, q, item);
   start_worker(env, queue, q, item);
 }
 
@@ -773,7 +840,7 @@ void libdispatch_release_object(Environment& env, GuestAddr object) {
     libdispatch_release_object(env, rec.queue);
   } else if (auto it = s.queues.find(object); it != s.queues.end()) {
     DispatchQueueState& q = it->second;
-    if (q.refs >= 2 || q.main || !q.pending.empty() || q.busy) {
+    if (q.refs >= 2 || q.main || !q.pending.empty() || q.busy || q.pooled) {
       if (q.refs > 1) q.refs--;
       return;
     }

@@ -4,6 +4,7 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,7 @@ struct DispatchQueueState {
   bool serial = true;
   bool main = false;
   GuestAddr label_copy = 0;  // the C string handed out by dispatch_queue_get_label, made once
+  uint32_t pooled = 0;       // items of this concurrent queue waiting in the worker pool's list
 };
 
 struct DispatchNotifyItem {
@@ -73,6 +75,10 @@ struct DispatchState {
   std::map<int32_t, GuestAddr> global_queues;
   std::map<uint32_t, GuestAddr> worker_queues;  // thread id -> the queue whose item it runs
   std::map<uint32_t, DispatchWorkItem> worker_items;
+  // The worker pool of the concurrent queues (global and created): items in submission order,
+  // and the pool's worker threads, each taking the next item when its own returns.
+  std::deque<std::pair<GuestAddr, DispatchWorkItem>> pool_pending;
+  std::set<uint32_t> pool_workers;
   std::map<GuestAddr, uint32_t> suspensions;  // objects other than sources
   std::map<std::pair<GuestAddr, uint32_t>, uint32_t> specific;
   // Pending dispatch_after work by (due time, order of appending): the earliest is first, and

@@ -125,6 +125,30 @@ static void case_dispatch_after(void) {
     report("dispatch_after ran", after_ran);
 }
 
+/* Thousands of blocks on a global queue run on a bounded pool of workers; blocks that wait for a
+ * later block of a concurrent queue still finish, since a waiting worker lets another start. */
+enum { kBlocks = 5000, kChain = 300 };
+static int blocks_ran, chain_ran;
+static void case_global_queue(void) {
+    seconds();
+    dispatch_group_t group = dispatch_group_create();
+    dispatch_queue_t global = dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0);
+    for (int i = 0; i < kBlocks; i++) dispatch_group_async(group, global, ^{ blocks_ran++; });
+    dispatch_group_wait(group, DISPATCH_TIME_FOREVER);
+    dispatch_queue_t chain = dispatch_queue_create("chain", DISPATCH_QUEUE_CONCURRENT);
+    static dispatch_semaphore_t started[kChain];
+    for (int k = 0; k < kChain; k++) started[k] = dispatch_semaphore_create(0);
+    for (int k = 0; k < kChain; k++)
+        dispatch_group_async(group, chain, ^{
+            if (k > 0) dispatch_semaphore_signal(started[k - 1]);
+            if (k < kChain - 1) dispatch_semaphore_wait(started[k], DISPATCH_TIME_FOREVER);
+            chain_ran++;
+        });
+    dispatch_group_wait(group, DISPATCH_TIME_FOREVER);
+    printf("chain of waits ran %d\n", chain_ran);
+    report("global queue blocks ran", blocks_ran);
+}
+
 enum { kLinks = 10000 };
 static void case_symlinks(void) {
     seconds();
@@ -177,6 +201,7 @@ int main(void) {
         {"hash_table", case_hash_table},     {"map_table", case_map_table},   {"ordered_set", case_ordered_set},
         {"index_runs", case_index_runs},     {"dispatch_after", case_dispatch_after},
         {"symlinks", case_symlinks},         {"negative_times", case_negative_times},
+        {"global_queue", case_global_queue},
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++)
         if (strcmp(name, cases[i].name) == 0) {
