@@ -263,7 +263,7 @@ std::variant<MixerSound, std::string> decode_wave(std::span<const uint8_t> d) {
     std::snprintf(hex, sizeof hex, "0x%x", tag);
     return std::string("unsupported audio codec: WAVE format tag ") + hex;
   }
-  if (block_align == 0) return std::string("unsupported audio codec: ADPCM with a block align of 0");
+  if (block_align == 0) return std::string("damaged audio file: ADPCM data with a block align of 0");
   AudioCodecParams p;
   p.codec = tag == 0x11 ? AudioCodec::adpcm_ima_wav : AudioCodec::adpcm_ms;
   p.sample_rate = rate;

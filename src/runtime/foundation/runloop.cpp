@@ -448,9 +448,11 @@ void NSTimer_dealloc(Environment& env, GuestAddr self, GuestAddr) {
 
 // ---- NSRunLoop ----
 
+// The main thread's run loop lives for the whole run; a secondary thread's is held by the table
+// until the thread has ended (and by whoever retained it).
 GuestAddr make_run_loop(Environment& env, uint32_t thread) {
   GuestAddr loop = objc_alloc_instance(env, objc_class_by_name(env, "NSRunLoop"));
-  objc_make_permanent(env, loop);
+  if (thread == 0) objc_make_permanent(env, loop);
   objc_host_object_insert_nsrunloop(objc_runtime(env), loop, NSRunLoopState{thread});
   return loop;
 }
@@ -463,11 +465,30 @@ GuestAddr NSRunLoop_class_mainRunLoop(Environment& env, GuestAddr, GuestAddr) {
   }
   return ns_run_loop_state(env).main_run_loop;
 }
+// The run loops of threads whose records are gone leave the table once it has doubled since the
+// last sweep, so threads made and ended without number keep no run loop of theirs behind.
+void sweep_thread_run_loops(Environment& env) {
+  RunLoopState& s = ns_run_loop_state(env);
+  if (s.thread_run_loops.size() < 2 * s.thread_run_loops_swept + 16) return;
+  std::vector<GuestAddr> gone;
+  for (auto it = s.thread_run_loops.begin(); it != s.thread_run_loops.end();) {
+    if (sched_find_thread(env, it->first)) {
+      ++it;
+      continue;
+    }
+    gone.push_back(it->second);
+    it = s.thread_run_loops.erase(it);
+  }
+  s.thread_run_loops_swept = s.thread_run_loops.size();
+  for (GuestAddr loop : gone) objc_release(env, loop);
+}
+
 GuestAddr NSRunLoop_class_currentRunLoop(Environment& env, GuestAddr cls, GuestAddr cmd) {
   uint32_t t = current_thread(env);
   if (t == 0) return NSRunLoop_class_mainRunLoop(env, cls, cmd);
   auto& map = ns_run_loop_state(env).thread_run_loops;
   if (auto it = map.find(t); it != map.end()) return it->second;
+  sweep_thread_run_loops(env);
   GuestAddr loop = make_run_loop(env, t);
   ns_run_loop_state(env).thread_run_loops[t] = loop;
   return loop;

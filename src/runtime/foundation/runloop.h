@@ -68,7 +68,8 @@ struct RunLoopState {
   RunningEntries running_performs;
   bool stop = false;
   std::map<uint32_t, double> background_deadlines;  // thread id -> deadline of its current wait
-  std::map<uint32_t, GuestAddr> thread_run_loops;   // thread id -> its NSRunLoop object
+  std::map<uint32_t, GuestAddr> thread_run_loops;   // thread id -> its NSRunLoop object (one reference)
+  size_t thread_run_loops_swept = 0;                // their number after the last sweep
   GuestAddr main_run_loop = 0;
   // performSelector:onThread:withObject:waitUntilDone:YES: (calling thread, target, selector) ->
   // the sequence number of the queued request it waits for.

@@ -3,6 +3,7 @@
 #import <AVFoundation/AVFoundation.h>
 #include <AudioToolbox/AudioToolbox.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #import <Foundation/NSRunLoop.h>
 
@@ -49,6 +50,19 @@ static void sounds(void) {
          (int)AudioServicesCreateSystemSoundID((CFURLRef)url(BUNDLE "missing.wav"), &d),
          (int)AudioServicesCreateSystemSoundID(NULL, &d),
          (int)AudioServicesCreateSystemSoundID((CFURLRef)url("/etc/passwd"), &d), d);
+  /* An IMA ADPCM WAVE whose fmt chunk gives a block align of 0 is a damaged file, not a codec
+     that is missing: the app hears -1500. */
+  static const unsigned char adpcm[] = {
+      'R', 'I', 'F', 'F', 48, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 20, 0, 0, 0,
+      0x11, 0, 1, 0, 0x40, 0x1F, 0, 0, 0xA0, 0x0F, 0, 0, 0, 0, 4, 0, 2, 0, 0xF9, 0x01,
+      'd', 'a', 't', 'a', 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  char damaged[512];
+  snprintf(damaged, sizeof damaged, "%s/tmp/adpcm.wav", getenv("HOME"));
+  FILE *f = fopen(damaged, "wb");
+  fwrite(adpcm, 1, sizeof adpcm, f);
+  fclose(f);
+  printf("ADPCM with block align 0: %d, id kept %u\n", (int)AudioServicesCreateSystemSoundID((CFURLRef)url(damaged), &d),
+         d);
   AudioServicesPlaySystemSound(kSystemSoundID_Vibrate);
   AudioServicesPlaySystemSound(1234);
   AudioServicesPlayAlertSound(b);

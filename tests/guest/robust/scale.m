@@ -5,6 +5,8 @@
 #import <Foundation/Foundation.h>
 #include <dispatch/dispatch.h>
 #include <errno.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 #include <mach/mach_time.h>
 #include <pthread.h>
 #include <stdio.h>
@@ -149,6 +151,66 @@ static void case_global_queue(void) {
     report("global queue blocks ran", blocks_ran);
 }
 
+/* Threads made and finished one batch after another, each asking for its run loop, leave
+ * nothing behind: the run loop of a thread that ended goes (the first one's weak reference
+ * reads nil at the end). */
+id objc_initWeak(id *location, id value);
+id objc_loadWeak(id *location);
+static volatile int churned;
+static id first_loop;
+@interface Churn : NSObject
+- (void)run:(id)argument;
+@end
+@implementation Churn
+- (void)run:(id)argument {
+    (void)argument;
+    NSRunLoop *loop = [NSRunLoop currentRunLoop];
+    if (churned == 0) objc_initWeak(&first_loop, loop);
+    churned++;
+}
+@end
+enum { kThreads = 100000 };
+static void case_thread_churn(void) {
+    seconds();
+    NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
+    Churn *target = [[[Churn alloc] init] autorelease];
+    for (int i = 0; i < kThreads; i++) {
+        [NSThread detachNewThreadSelector:@selector(run:) toTarget:target withObject:nil];
+        if (i % 100 == 99)
+            while (churned <= i) [NSThread sleepForTimeInterval:0.0001];
+    }
+    [pool release];
+    printf("first thread's run loop gone %d\n", objc_loadWeak(&first_loop) == nil);
+    report("threads churned", churned);
+}
+
+/* One element with many attributes (and namespace declarations) is read in linear time. */
+enum { kAttributes = 60000 };
+static void case_xml_attributes(void) {
+    seconds();
+    size_t size = (size_t)kAttributes * 24 + 64;
+    char *text = malloc(size), *at = text;
+    at += sprintf(at, "<e xmlns:p0='u0' xmlns:p1='u1'");
+    for (int i = 0; i < kAttributes; i++) at += sprintf(at, " a%d='%d'", i, i);
+    strcpy(at, "/>");
+    xmlDocPtr doc = xmlReadMemory(text, (int)strlen(text), NULL, NULL, 0);
+    free(text);
+    xmlNodePtr root = doc ? xmlDocGetRootElement(doc) : NULL;
+    long count = 0, in_order = 1;
+    const char *last = "";
+    char want[32];
+    for (xmlAttrPtr a = root ? root->properties : NULL; a; a = a->next, count++) {
+        snprintf(want, sizeof want, "a%ld", count);
+        in_order &= strcmp((const char *)a->name, want) == 0 && (count == 0 || a->prev != NULL);
+        last = (const char *)a->name;
+    }
+    int spaces = 0;
+    for (xmlNsPtr ns = root ? root->nsDef : NULL; ns; ns = ns->next) spaces++;
+    printf("in order %ld, last %s, namespaces %d\n", in_order, last, spaces);
+    report("xml attributes", count);
+    xmlFreeDoc(doc);
+}
+
 enum { kLinks = 10000 };
 static void case_symlinks(void) {
     seconds();
@@ -201,7 +263,8 @@ int main(void) {
         {"hash_table", case_hash_table},     {"map_table", case_map_table},   {"ordered_set", case_ordered_set},
         {"index_runs", case_index_runs},     {"dispatch_after", case_dispatch_after},
         {"symlinks", case_symlinks},         {"negative_times", case_negative_times},
-        {"global_queue", case_global_queue},
+        {"global_queue", case_global_queue}, {"thread_churn", case_thread_churn},
+        {"xml_attributes", case_xml_attributes},
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++)
         if (strcmp(name, cases[i].name) == 0) {

@@ -12,7 +12,6 @@ void *malloc(size_t);
 void *calloc(size_t, size_t);
 void *realloc(void *, size_t);
 void free(void *);
-void *valloc(size_t);
 int posix_memalign(void **, size_t, size_t);
 void abort(void) __dead2;
 void exit(int) __dead2;
@@ -47,7 +46,6 @@ void srandom(unsigned);
 uint32_t arc4random(void);
 uint32_t arc4random_uniform(uint32_t);
 int mkstemp(char *);
-char *realpath(const char *, char *);
 int system(const char *);
 int mkstemps(char *, int);
 __END_DECLS

@@ -178,11 +178,13 @@ GuestAddr lookup_ns(Environment& env, const PendingXmlDocument& pending, GuestAd
 void build_element(Environment& env, const PendingXmlDocument& pending, GuestAddr doc, GuestAddr el,
                    const PendingXmlNode& node) {
   XmlRecords r = xml_records(env);
+  // The new element's chains are built here whole: their ends are kept rather than walked to.
+  GuestAddr last_ns = 0, last_attr = 0;
   for (const auto& [name, value] : node.attributes) {
     if (name == "xmlns")
-      xml_append_ns_def(env, el, xml_make_ns(env, value, std::nullopt));
+      xml_append_ns_def(env, el, xml_make_ns(env, value, std::nullopt), &last_ns);
     else if (name.starts_with("xmlns:"))
-      xml_append_ns_def(env, el, xml_make_ns(env, value, std::string_view(name).substr(6)));
+      xml_append_ns_def(env, el, xml_make_ns(env, value, std::string_view(name).substr(6)), &last_ns);
   }
   auto [prefix, local] = split_qname(node.name);
   GuestAddr ns = lookup_ns(env, pending, doc, el, prefix);
@@ -192,7 +194,7 @@ void build_element(Environment& env, const PendingXmlDocument& pending, GuestAdd
     if (name == "xmlns" || name.starts_with("xmlns:")) continue;
     auto [aprefix, alocal] = split_qname(name);
     GuestAddr ans = aprefix ? lookup_ns(env, pending, doc, el, aprefix) : 0;
-    xml_make_attr(env, el, ans, ans ? alocal : std::string_view(name), value);
+    xml_make_attr(env, el, ans, ans ? alocal : std::string_view(name), value, &last_attr);
   }
 }
 

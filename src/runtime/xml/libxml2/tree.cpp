@@ -184,7 +184,7 @@ GuestAddr xml_make_ns(Environment& env, std::optional<std::string_view> href, st
 }
 
 GuestAddr xml_make_attr(Environment& env, GuestAddr parent, GuestAddr ns, std::string_view name,
-                        std::optional<std::string_view> value) {
+                        std::optional<std::string_view> value, GuestAddr* tail) {
   XmlRecords r = xml_records(env);
   GuestAddr attr = zeroed_record(env, xml_attr::kSize);
   r.set_type(attr, kXmlAttribute);
@@ -198,7 +198,7 @@ GuestAddr xml_make_attr(Environment& env, GuestAddr parent, GuestAddr ns, std::s
     GuestAddr doc = r.doc(parent);
     r.set_doc(attr, doc);
     if (text) r.set_doc(text, doc);
-    xml_append_attribute(env, parent, attr);
+    xml_append_attribute(env, parent, attr, tail);
   }
   return attr;
 }
@@ -234,12 +234,18 @@ GuestAddr chain_last(Environment& env, GuestAddr first, GuestSize next_offset) {
 
 }  // namespace
 
-void xml_append_attribute(Environment& env, GuestAddr element, GuestAddr attr) {
+void xml_append_attribute(Environment& env, GuestAddr element, GuestAddr attr, GuestAddr* tail) {
   XmlRecords r = xml_records(env);
   r.set_parent(attr, element);
   r.set_next(attr, 0);
-  GuestAddr first = r.properties(element);
-  GuestAddr last = first ? chain_last(env, first, xml_node::kNext) : 0;
+  GuestAddr last;
+  if (tail) {
+    last = *tail;
+    *tail = attr;
+  } else {
+    GuestAddr first = r.properties(element);
+    last = first ? chain_last(env, first, xml_node::kNext) : 0;
+  }
   r.set_prev(attr, last);
   if (last)
     r.set_next(last, attr);
@@ -247,11 +253,18 @@ void xml_append_attribute(Environment& env, GuestAddr element, GuestAddr attr) {
     r.set_properties(element, attr);
 }
 
-void xml_append_ns_def(Environment& env, GuestAddr element, GuestAddr ns) {
+void xml_append_ns_def(Environment& env, GuestAddr element, GuestAddr ns, GuestAddr* tail) {
   XmlRecords r = xml_records(env);
-  GuestAddr first = r.ns_def(element);
-  if (first)
-    r.set_ns_next(chain_last(env, first, xml_ns::kNext), ns);
+  GuestAddr last;
+  if (tail) {
+    last = *tail;
+    *tail = ns;
+  } else {
+    GuestAddr first = r.ns_def(element);
+    last = first ? chain_last(env, first, xml_ns::kNext) : 0;
+  }
+  if (last)
+    r.set_ns_next(last, ns);
   else
     r.set_ns_def(element, ns);
 }

@@ -99,18 +99,20 @@ GuestAddr xml_make_doc(Environment& env, std::optional<std::string_view> version
 GuestAddr xml_make_node(Environment& env, uint32_t type, GuestAddr name, std::optional<std::string_view> content);
 GuestAddr xml_make_text_node(Environment& env, std::string_view bytes);
 GuestAddr xml_make_ns(Environment& env, std::optional<std::string_view> href, std::optional<std::string_view> prefix);
+// With a tail (the parent's last attribute, 0 for none, kept by a caller that builds the whole
+// chain) the attribute is linked after it without a walk of the chain, and becomes the tail.
 GuestAddr xml_make_attr(Environment& env, GuestAddr parent, GuestAddr ns, std::string_view name,
-                        std::optional<std::string_view> value);
+                        std::optional<std::string_view> value, GuestAddr* tail = nullptr);
 
 void xml_unlink(Environment& env, GuestAddr node);
 void xml_set_tree_doc(Environment& env, GuestAddr node, GuestAddr doc);
 void xml_text_merge(Environment& env, GuestAddr target, GuestAddr source);
 // Links cur as the last child of parent (no other change).
 void xml_append_child(Environment& env, GuestAddr parent, GuestAddr cur);
-// Links an attribute at the end of the element's properties chain.
-void xml_append_attribute(Environment& env, GuestAddr element, GuestAddr attr);
-// Appends a namespace at the end of an element's nsDef list.
-void xml_append_ns_def(Environment& env, GuestAddr element, GuestAddr ns);
+// Links an attribute at the end of the element's properties chain; with a tail as xml_make_attr's.
+void xml_append_attribute(Environment& env, GuestAddr element, GuestAddr attr, GuestAddr* tail = nullptr);
+// Appends a namespace at the end of an element's nsDef list; with a tail likewise.
+void xml_append_ns_def(Environment& env, GuestAddr element, GuestAddr ns, GuestAddr* tail = nullptr);
 void xml_free_node(Environment& env, GuestAddr node);
 void xml_free_ns(Environment& env, GuestAddr ns);
 GuestAddr xml_search_ns(Environment& env, GuestAddr doc, GuestAddr node, std::optional<std::string_view> prefix);
