@@ -145,9 +145,14 @@ void pool_pump(Environment& env) {
   DispatchState& s = state(env);
   if (s.pool_pending.empty()) return;
   size_t running = 0;
-  for (uint32_t id : s.pool_workers) {
-    const GuestThread* t = sched_find_thread(env, id);
-    running += t && !t->finished && !t->wake_up && t->suspend_count == 0;
+  for (auto it = s.pool_workers.begin(); it != s.pool_workers.end();) {
+    const GuestThread* t = sched_find_thread(env, *it);
+    if (!t) {  // ended inside its item (pthread_exit): no longer a worker
+      it = s.pool_workers.erase(it);
+      continue;
+    }
+    running += !t->finished && !t->wake_up && t->suspend_count == 0;
+    ++it;
   }
   while (!s.pool_pending.empty() && running < kPoolWidth && sched_free_stack_slots(env) > kSlotsKeptForTheApp) {
     auto [queue, item] = take_pooled(env);
