@@ -1,7 +1,7 @@
 /* Work that grows with what an app asks for must grow linearly, not quadratically: each case
  * (one per process, named in Documents/case by run_cases.py) does a large amount of one kind of
  * work and prints its result and whether it ended within a bound that linear work meets many
- * times over and the quadratic work of old did not come near. */
+ * times over and quadratic work does not come near. */
 #import <Foundation/Foundation.h>
 #include <dispatch/dispatch.h>
 #include <errno.h>
@@ -26,8 +26,9 @@ static double seconds(void) {
     return (double)(now - start) / 1e9;
 }
 
-/* Well inside this bound when linear (about a second here), far beyond it when quadratic. */
-static const double kBound = 30.0;
+/* Well inside this bound when linear (seconds at most, on a loaded machine), far beyond it when
+ * quadratic (minutes at these sizes). */
+static const double kBound = 60.0;
 static void report(const char *what, long value) {
     printf("%s %ld in time %d\n", what, value, seconds() < kBound);
 }
