@@ -5,6 +5,7 @@
 #import <Foundation/Foundation.h>
 #include <dispatch/dispatch.h>
 #include <errno.h>
+#include <libkern/OSAtomic.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <mach/mach_time.h>
@@ -157,7 +158,7 @@ static void case_global_queue(void) {
  * reads nil at the end). */
 id objc_initWeak(id *location, id value);
 id objc_loadWeak(id *location);
-static volatile int churned;
+static volatile int32_t churned;
 static id first_loop;
 @interface Churn : NSObject
 - (void)run:(id)argument;
@@ -166,8 +167,9 @@ static id first_loop;
 - (void)run:(id)argument {
     (void)argument;
     NSRunLoop *loop = [NSRunLoop currentRunLoop];
-    if (churned == 0) objc_initWeak(&first_loop, loop);
-    churned++;
+    /* The threads' turns are cut by time slices, so a plain ++ could lose a count and leave the
+     * main thread waiting for ever: the count is one atomic step. */
+    if (OSAtomicIncrement32(&churned) == 1) objc_initWeak(&first_loop, loop);
 }
 @end
 enum { kThreads = 100000 };
