@@ -9,7 +9,7 @@
 static volatile int ran_with, subclass_main_ran, background_ran, exit_reached_after, cancelled_seen;
 static volatile int secondary_is_main, secondary_current_matches, on_thread_ran;
 static NSThread *observed, *runloop_thread;
-static volatile int runloop_ready;
+static volatile int runloop_ready, first_checked;
 
 static void let_threads_run(void) { [NSThread sleepForTimeInterval:0.05]; }
 
@@ -26,6 +26,9 @@ static void try_start(NSThread *t, const char *label) {
 @end
 @implementation Worker
 - (void)runWith:(NSNumber *)n {
+    // The main thread's turn can end right after -start on a loaded host: wait until it has
+    // looked at the thread before its first turn.
+    while (!first_checked) [NSThread sleepForTimeInterval:0.001];
     ran_with = [n intValue];
     secondary_is_main = [NSThread isMainThread];
     secondary_current_matches = [NSThread currentThread] == observed;
@@ -67,7 +70,8 @@ int main(void) {
         [t start];
         printf("before first turn: executing %d finished %d\n", [t isExecuting], [t isFinished]);
         try_start(t, "start twice");
-        let_threads_run();
+        first_checked = 1;
+        for (int i = 0; i < 10000 && ![t isFinished]; i++) [NSThread sleepForTimeInterval:0.001];
         printf("target and argument: %d, finished %d executing %d\n", ran_with, [t isFinished], [t isExecuting]);
         printf("secondary: isMainThread %d, currentThread is the object %d\n", secondary_is_main,
                secondary_current_matches);
