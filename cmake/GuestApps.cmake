@@ -1,5 +1,5 @@
 # Guest apps: armv6/armv7/armv7s programs compiled by Debian's clang against our own headers
-# (tests/sdk/include), linked by tools/vhld.py against the export lists (tests/sdk/exports),
+# (tests/sdk/include), linked by tools/vhld.py against the export lists (src/runtime/<library>/exports),
 # bundled as NAME.app (and NAME.ipa), and run by `vornhaven run` as CTests.
 #
 #   add_guest_app(NAME SOURCES src... [ARCH armv7|armv6|armv7s ...] [ARM] [UNIXTHREAD] [OLDSTYLE]
@@ -64,6 +64,8 @@ find_package(Python3 COMPONENTS Interpreter)
 set(VH_PYTHON ${Python3_EXECUTABLE} -S)
 
 set(VH_GUEST_SDK ${CMAKE_SOURCE_DIR}/tests/sdk)
+# The export lists' parts, each beside the host library that answers it (<library>/exports/).
+set(VH_GUEST_EXPORTS ${CMAKE_SOURCE_DIR}/src/runtime)
 set(VH_GUEST_LINKER ${CMAKE_SOURCE_DIR}/tools/vhld.py)
 set(VH_GUEST_BUNDLER ${CMAKE_SOURCE_DIR}/tools/guest_bundle.py)
 set(VH_GUEST_TESTER ${CMAKE_SOURCE_DIR}/tools/guest_test.py)
@@ -121,7 +123,7 @@ function(add_guest_app name)
   if(A_ARM)
     set(mode -marm)
   endif()
-  file(GLOB_RECURSE sdk_files CONFIGURE_DEPENDS ${VH_GUEST_SDK}/exports/*.txt)
+  file(GLOB sdk_files CONFIGURE_DEPENDS ${VH_GUEST_EXPORTS}/*/exports/*.txt)
   set(thin_files)
   foreach(arch ${A_ARCH})
     set(objs)
@@ -145,7 +147,7 @@ function(add_guest_app name)
     set(thin ${work}/${arch}/${name})
     add_custom_command(OUTPUT ${thin}
       COMMAND ${VH_PYTHON} ${VH_GUEST_LINKER} -arch ${arch} ${link_flags}
-              -exports ${VH_GUEST_SDK}/exports -o ${thin} ${objs}
+              -exports ${VH_GUEST_EXPORTS} -o ${thin} ${objs}
       DEPENDS ${objs} ${VH_GUEST_LINKER} ${sdk_files}
       COMMENT "Linking guest ${arch} ${name}"
       VERBATIM)

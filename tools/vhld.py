@@ -6,9 +6,11 @@ MH_EXECUTE image laid out like the apps of iPhone OS 3 to 6: __PAGEZERO, __TEXT
 from 0x1000, __DATA and __LINKEDIT; calls to imports go through __picsymbolstub4
 stubs and lazy pointers, data references through non-lazy pointers, data pointers
 to imports are bound in place. Imports are found in the export lists of the guest
-libraries (tests/sdk/exports/*.txt), which give each import its library ordinal.
+libraries, which give each import its library ordinal: each host library keeps the parts it
+answers beside it (src/runtime/<library>/exports/<install name>.txt); -exports names the folder
+searched for them.
 
-    vhld.py -o OUT [-arch armv7] [-exports DIR] [-e _main] [-unixthread]
+    vhld.py -o OUT [-arch armv7] [-exports ROOT] [-e _main] [-unixthread]
             [-oldstyle] [-ios-version-min 5.0] [-sdk-version 5.1] OBJECT...
     vhld.py -fat -o OUT THIN...
 
@@ -155,6 +157,7 @@ def cstr(buf, off):
 class Dylib:
     def __init__(self, install, current, compat):
         self.install, self.current, self.compat = install, current, compat
+        self.versioned = False
         self.ordinal = 0
 
 
@@ -163,15 +166,25 @@ def parse_version(text):
     return (parts[0] << 16) | (parts[1] << 8) | parts[2]
 
 
-def load_exports(directory):
-    """Reads every <lib>.txt: '@install PATH', '@version CURRENT COMPAT', one symbol a line."""
+def export_list_files(root):
+    """The export lists' parts under root: every <install name>.txt in a folder named exports."""
+    if not root or not os.path.isdir(root):
+        raise LinkError("export list folder not found: %s" % root)
+    found = []
+    for folder, dirs, files in os.walk(root):
+        dirs.sort()
+        if os.path.basename(folder) == "exports":
+            found += [os.path.join(folder, f) for f in sorted(files) if f.endswith(".txt")]
+    return found
+
+
+def load_exports(root):
+    """Reads every export list part under root: '@install PATH', '@version CURRENT COMPAT', one
+    symbol a line. Each library keeps the part it answers beside it, so several parts may carry
+    one install name; they are joined into one library (their versions must agree)."""
     exports = {}
-    if not directory or not os.path.isdir(directory):
-        raise LinkError("export list folder not found: %s" % directory)
-    for fname in sorted(os.listdir(directory)):
-        if not fname.endswith(".txt"):
-            continue
-        path = os.path.join(directory, fname)
+    dylibs = {}
+    for path in export_list_files(root):
         lib = None
         current = compat = parse_version("1.0.0")
         with open(path, encoding="utf-8") as f:
@@ -180,12 +193,16 @@ def load_exports(directory):
                 if not line:
                     continue
                 if line.startswith("@install "):
-                    lib = Dylib(line[9:].strip(), current, compat)
+                    install = line[9:].strip()
+                    lib = dylibs.setdefault(install, Dylib(install, current, compat))
                 elif line.startswith("@version "):
                     v = line[9:].split()
                     current, compat = parse_version(v[0]), parse_version(v[-1])
                     if lib:
-                        lib.current, lib.compat = current, compat
+                        if lib.versioned and (lib.current, lib.compat) != (current, compat):
+                            raise LinkError("%s:%d: %s has another version in another part"
+                                            % (path, lineno, lib.install))
+                        lib.current, lib.compat, lib.versioned = current, compat, True
                 elif lib is None:
                     raise LinkError("%s:%d: symbol before @install" % (path, lineno))
                 else:
@@ -194,6 +211,8 @@ def load_exports(directory):
                         raise LinkError("%s:%d: %s is already exported by %s"
                                         % (path, lineno, line, other.install))
                     exports[line] = lib
+    if not exports:
+        raise LinkError("no export lists under %s" % root)
     return exports
 
 
@@ -1560,7 +1579,7 @@ def main(argv):
     ap.add_argument("-o", dest="output", required=True)
     ap.add_argument("-arch", choices=sorted(ARCHES))
     ap.add_argument("-exports", default=os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                                     "..", "tests", "sdk", "exports"))
+                                                     "..", "src", "runtime"))
     ap.add_argument("-e", dest="entry", default="_main")
     ap.add_argument("-unixthread", action="store_true")
     ap.add_argument("-oldstyle", action="store_true")

@@ -366,7 +366,8 @@ def check_ipa():
 
 
 def link(objs, *flags):
-    return subprocess.run([sys.executable, LINKER, "-exports", os.path.join(SDK, "exports"),
+    return subprocess.run([sys.executable, LINKER, "-exports",
+                           os.path.join(SDK, "..", "..", "src", "runtime"),
                            *flags, *objs], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                           universal_newlines=True)
 

@@ -1,6 +1,9 @@
-// Every guest name in a library's catalog (its modules' functions and data symbols) is offered by
-// an export list of the guest SDK, the lists the guest linker resolves imports against; one test
-// per library.
+// Each library's catalog against its own parts of the guest export lists (the files of its folder's
+// exports/, the lists the guest linker resolves imports against), both ways: every function and
+// data symbol the catalog answers is listed by the library's parts, and every name its parts list
+// is answered by the catalog, a function, a data symbol or one of its classes (the class, its
+// metaclass or its exception type). A name listed so that apps link but answered by no library is
+// marked `# unanswered`, and no catalog may answer it. One test per library.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,25 +17,8 @@
 namespace vh {
 namespace {
 
-// Each exported symbol with the list that names it.
-const std::map<std::string, std::string>& exported() {
-  static const std::map<std::string, std::string> names = [] {
-    std::map<std::string, std::string> out;
-    for (const auto& entry : std::filesystem::directory_iterator(VH_SOURCE_DIR "/tests/sdk/exports")) {
-      if (entry.path().extension() != ".txt") continue;
-      std::ifstream in(entry.path());
-      for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#' || line[0] == '@') continue;
-        out.emplace(line, entry.path().filename().string());
-      }
-    }
-    return out;
-  }();
-  return names;
-}
-
 struct Library {
-  const char* name;
+  const char* name;  // its folder under src/runtime
   LibraryCatalog (*catalog)();
 };
 
@@ -43,19 +29,74 @@ constexpr Library kLibraries[] = {
     {"offline", offline_catalog},
 };
 
+struct Listed {
+  std::string part;  // the part's file, <install name>.txt
+  bool unanswered = false;
+};
+
+// The names a library's parts list.
+std::map<std::string, Listed> listed_by(std::string_view library) {
+  std::map<std::string, Listed> out;
+  const std::filesystem::path folder = std::filesystem::path(VH_SOURCE_DIR "/src/runtime") / library / "exports";
+  if (!std::filesystem::is_directory(folder)) return out;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() != ".txt") continue;
+    std::ifstream in(entry.path());
+    for (std::string line; std::getline(in, line);) {
+      const size_t hash = line.find('#');
+      std::string name = line.substr(0, hash);
+      while (!name.empty() && name.back() == ' ') name.pop_back();
+      if (name.empty() || name[0] == '@') continue;
+      const bool unanswered = hash != std::string::npos && line.find("unanswered", hash) != std::string::npos;
+      out.emplace(name, Listed{entry.path().filename().string(), unanswered});
+    }
+  }
+  return out;
+}
+
+// Every name a catalog answers: its functions and data symbols, and its classes' three symbols.
+std::set<std::string> answered_by(const LibraryCatalog& catalog) {
+  std::set<std::string> out;
+  for (const ModuleTables& m : catalog.modules) {
+    if (m.functions)
+      for (const HostFunctionEntry& e : m.functions()) out.emplace(e.name);
+    if (m.data_symbols)
+      for (const DataSymbolEntry& e : m.data_symbols()) out.emplace(e.name);
+  }
+  for (HostClassTable table : catalog.classes)
+    for (const HostClassDescriptor& c : table)
+      for (const char* prefix : {"_OBJC_CLASS_$_", "_OBJC_METACLASS_$_", "_OBJC_EHTYPE_$_"})
+        out.insert(prefix + std::string(c.name));
+  return out;
+}
+
+// The names every library answers.
+const std::set<std::string>& answered_by_any() {
+  static const std::set<std::string> names = [] {
+    std::set<std::string> out;
+    for (const Library& library : kLibraries) out.merge(answered_by(library.catalog()));
+    return out;
+  }();
+  return names;
+}
+
 class CatalogTest : public testing::TestWithParam<Library> {};
 
-TEST_P(CatalogTest, EveryNameIsExported) {
+TEST_P(CatalogTest, EveryNameIsInTheLibrarysParts) {
   const LibraryCatalog catalog = GetParam().catalog();
-  ASSERT_FALSE(exported().empty());
+  const std::map<std::string, Listed> listed = listed_by(GetParam().name);
+  ASSERT_FALSE(listed.empty());
   std::set<std::string> seen;
   size_t names = 0;
   for (const ModuleTables& m : catalog.modules) {
     auto check = [&](std::string_view name) {
       ++names;
       EXPECT_TRUE(seen.insert(std::string(name)).second) << name << " is in the catalog twice";
-      EXPECT_TRUE(exported().contains(std::string(name)))
-          << name << " (module " << m.module << ") is in no export list";
+      auto it = listed.find(std::string(name));
+      EXPECT_TRUE(it != listed.end()) << name << " (module " << m.module << ") is in none of the library's parts";
+      if (it != listed.end()) {
+        EXPECT_FALSE(it->second.unanswered) << name << " is answered, not unanswered";
+      }
     };
     if (m.functions)
       for (const HostFunctionEntry& e : m.functions()) check(e.name);
@@ -63,6 +104,16 @@ TEST_P(CatalogTest, EveryNameIsExported) {
       for (const DataSymbolEntry& e : m.data_symbols()) check(e.name);
   }
   EXPECT_GT(names + catalog.classes.size(), 0u);
+}
+
+TEST_P(CatalogTest, EveryNameOfTheLibrarysPartsIsAnswered) {
+  const std::set<std::string> answered = answered_by(GetParam().catalog());
+  for (const auto& [name, listed] : listed_by(GetParam().name)) {
+    if (listed.unanswered)
+      EXPECT_FALSE(answered_by_any().contains(name)) << name << " (" << listed.part << ") is marked unanswered";
+    else
+      EXPECT_TRUE(answered.contains(name)) << name << " (" << listed.part << ") is answered by another library or none";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, CatalogTest, testing::ValuesIn(kLibraries),

@@ -32,7 +32,7 @@ std::vector<std::string> table_names() {
 
 // A misspelt name would bind the app's import to the unimplemented stub instead.
 TEST(CxxNames, EveryTableNameDemanglesIsUniqueAndIsExported) {
-  std::ifstream list(VH_SOURCE_DIR "/tests/sdk/exports/libstdcxx.txt");
+  std::ifstream list(VH_SOURCE_DIR "/src/runtime/cxx/exports/libstdcxx.txt");
   std::set<std::string> exported;
   for (std::string line; std::getline(list, line);) exported.insert(line);
   std::set<std::string> seen;

@@ -14,7 +14,7 @@ namespace {
 
 // Every table name demangles, is defined once and stands in the library's own export list.
 TEST(LibcxxNames, EveryTableNameDemanglesIsUniqueAndIsExported) {
-  std::ifstream list(VH_SOURCE_DIR "/tests/sdk/exports/libcxx.txt");
+  std::ifstream list(VH_SOURCE_DIR "/src/runtime/cxx/exports/libcxx.txt");
   std::set<std::string> exported;
   for (std::string line; std::getline(list, line);) exported.insert(line);
   std::vector<std::string> names;

@@ -14,7 +14,7 @@ namespace vh {
 namespace {
 
 TEST(Es1Table, NinetyFiveNamesDefinedOnceAndExported) {
-  std::ifstream in(VH_SOURCE_DIR "/tests/sdk/exports/OpenGLES.txt");
+  std::ifstream in(VH_SOURCE_DIR "/src/runtime/gles/exports/OpenGLES.txt");
   ASSERT_TRUE(in);
   std::set<std::string> exported;
   for (std::string line; std::getline(in, line);)
