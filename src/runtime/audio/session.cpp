@@ -140,6 +140,13 @@ constexpr std::pair<std::string_view, std::string_view> kConstants[] = {
     {"_AVAudioSessionModeGameChat", "AVAudioSessionModeGameChat"},
     {"_AVAudioSessionModeVideoRecording", "AVAudioSessionModeVideoRecording"},
     {"_AVAudioSessionModeMeasurement", "AVAudioSessionModeMeasurement"},
+    {"_AVAudioSessionInterruptionNotification", "AVAudioSessionInterruptionNotification"},
+    {"_AVAudioSessionInterruptionOptionKey", "AVAudioSessionInterruptionOptionKey"},
+    {"_AVAudioSessionInterruptionTypeKey", "AVAudioSessionInterruptionTypeKey"},
+    {"_AVLayerVideoGravityResizeAspect", "AVLayerVideoGravityResizeAspect"},
+    {"_AVPlayerItemDidPlayToEndTimeNotification", "AVPlayerItemDidPlayToEndTimeNotification"},
+    {"_AVAudioSessionPortBuiltInSpeaker", "Speaker"},
+    {"_AVAudioSessionPortHeadphones", "Headphones"},
     {"_ACAccountTypeIdentifierTwitter", "com.apple.twitter"},
     {"_ACAccountTypeIdentifierFacebook", "com.apple.facebook"},
     {"_ACAccountStoreDidChangeNotification", "ACAccountStoreDidChangeNotification"},
@@ -161,7 +168,7 @@ constexpr std::array<DataSymbolEntry, sizeof...(I)> constant_table(std::index_se
   return {DataSymbolEntry{kConstants[I].first, &build_constant<I>}...};
 }
 constexpr auto kDataSymbols = constant_table(std::make_index_sequence<std::size(kConstants)>());
-static_assert(kDataSymbols.size() == 14);
+static_assert(kDataSymbols.size() == 21);
 
 }  // namespace
 

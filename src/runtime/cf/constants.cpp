@@ -31,11 +31,6 @@ struct TextConstant {
 };
 
 constexpr TextConstant kStrings[] = {
-    {"_AVAudioSessionInterruptionNotification", {}},
-    {"_AVAudioSessionInterruptionOptionKey", {}},
-    {"_AVAudioSessionInterruptionTypeKey", {}},
-    {"_AVLayerVideoGravityResizeAspect", {}},
-    {"_AVPlayerItemDidPlayToEndTimeNotification", {}},
     {"_kCFGetAddrInfoFailureKey", {}},
     {"_kCFPreferencesAnyHost", {}},
     {"_kCFPreferencesAnyUser", {}},
@@ -45,37 +40,6 @@ constexpr TextConstant kStrings[] = {
     {"_kCFRunLoopCommonModes", {}},
     {"_kCFRunLoopDefaultMode", {}},
     {"_kCFStreamPropertyHTTPShouldAutoredirect", {}},
-    {"_NSErrorFailingURLStringKey", {}},
-    {"_NSFileCreationDate", {}},
-    {"_NSFilePosixPermissions", {}},
-    {"_NSFileSystemFreeSize", {}},
-    {"_NSFileSystemSize", {}},
-    {"_NSURLIsDirectoryKey", {}},
-    {"_NSURLIsExcludedFromBackupKey", {}},
-    {"_NSURLNameKey", {}},
-    {"_NSURLParentDirectoryURLKey", {}},
-    {"_UIApplicationDidChangeStatusBarFrameNotification", {}},
-    {"_UIApplicationDidChangeStatusBarOrientationNotification", {}},
-    {"_UIApplicationDidReceiveMemoryWarningNotification", {}},
-    {"_UIApplicationLaunchOptionsSourceApplicationKey", {}},
-    {"_UIApplicationLaunchOptionsURLKey", {}},
-    {"_UIApplicationProtectedDataDidBecomeAvailable", {}},
-    {"_UIApplicationProtectedDataWillBecomeUnavailable", {}},
-    {"_UIApplicationSignificantTimeChangeNotification", {}},
-    {"_UIApplicationStatusBarFrameUserInfoKey", {}},
-    {"_UIApplicationWillChangeStatusBarFrameNotification", {}},
-    {"_UIApplicationWillChangeStatusBarOrientationNotification", {}},
-    {"_UIDeviceBatteryLevelDidChangeNotification", {}},
-    {"_UIDeviceBatteryStateDidChangeNotification", {}},
-    {"_UIDeviceProximityStateDidChangeNotification", {}},
-    {"_UIKeyboardDidChangeFrameNotification", {}},
-    {"_UIKeyboardWillChangeFrameNotification", {}},
-    {"_UITableViewSelectionDidChangeNotification", {}},
-    {"_UIWindowDidBecomeKeyNotification", {}},
-    {"_UIWindowDidBecomeVisibleNotification", {}},
-    {"_UIWindowDidResignKeyNotification", {}},
-    {"_AVAudioSessionPortBuiltInSpeaker", "Speaker"},
-    {"_AVAudioSessionPortHeadphones", "Headphones"},
     {"_kCAFillModeBoth", "both"},
     {"_kCAFillModeForwards", "forwards"},
     {"_kCAMediaTimingFunctionEaseInEaseOut", "easeInEaseOut"},
@@ -84,13 +48,6 @@ constexpr TextConstant kStrings[] = {
     {"_kCFBundleVersionKey", "CFBundleVersion"},
     {"_kCFErrorDescriptionKey", "NSDescription"},
     {"_kUTTypeTagSpecificationKey", "UTTypeTagSpecification"},
-    {"_NSFontAttributeName", "NSFont"},
-    {"_NSForegroundColorAttributeName", "NSColor"},
-    {"_NSLocaleCurrencySymbol", "locale:currencySymbol"},
-    {"_NSLocaleIdentifier", "locale:identifier"},
-    {"_NSParagraphStyleAttributeName", "NSParagraphStyle"},
-    {"_NSURLErrorFailingURLStringErrorKey", "NSErrorFailingURLStringKey"},
-    {"_NSURLErrorKey", "NSURL"},
     {"_SKStoreProductParameterITunesItemIdentifier", "id"},
 };
 
@@ -101,12 +58,6 @@ GuestAddr build_string(Environment& env) {
   GuestAddr str = ns_string_intern(env, text_of(kStrings[I]));
   GuestAddr cell = mem_static_alloc(env, 4);
   mem(env).write_u32(cell, str);
-  return cell;
-}
-
-GuestAddr build_foundation_version(Environment& env) {
-  GuestAddr cell = mem_static_alloc(env, 8);
-  mem(env).write_f64(cell, 890.1);
   return cell;
 }
 
@@ -128,9 +79,8 @@ GuestAddr build_transform_identity(Environment& env) {
 
 template <size_t... I>
 constexpr auto make_cf_table(std::index_sequence<I...>) {
-  return std::array<DataSymbolEntry, sizeof...(I) + 3>{{
+  return std::array<DataSymbolEntry, sizeof...(I) + 2>{{
       {kStrings[I].symbol, &build_string<I>}...,
-      {"_NSFoundationVersionNumber", &build_foundation_version},
       {"_kCMTimeZero", &build_cm_time_zero},
       {"_CATransform3DIdentity", &build_transform_identity},
   }};

@@ -256,6 +256,22 @@ constexpr StringConstant kFunctionsStringConstants[] = {
     {"_NSFilePathErrorKey", "NSFilePath"},
     {"_GKErrorDomain", "GKErrorDomain"},
     {"_SKErrorDomain", "SKErrorDomain"},
+    {"_NSErrorFailingURLStringKey", "NSErrorFailingURLStringKey"},
+    {"_NSFileCreationDate", "NSFileCreationDate"},
+    {"_NSFilePosixPermissions", "NSFilePosixPermissions"},
+    {"_NSFileSystemFreeSize", "NSFileSystemFreeSize"},
+    {"_NSFileSystemSize", "NSFileSystemSize"},
+    {"_NSURLIsDirectoryKey", "NSURLIsDirectoryKey"},
+    {"_NSURLIsExcludedFromBackupKey", "NSURLIsExcludedFromBackupKey"},
+    {"_NSURLNameKey", "NSURLNameKey"},
+    {"_NSURLParentDirectoryURLKey", "NSURLParentDirectoryURLKey"},
+    {"_NSFontAttributeName", "NSFont"},
+    {"_NSForegroundColorAttributeName", "NSColor"},
+    {"_NSLocaleCurrencySymbol", "locale:currencySymbol"},
+    {"_NSLocaleIdentifier", "locale:identifier"},
+    {"_NSParagraphStyleAttributeName", "NSParagraphStyle"},
+    {"_NSURLErrorFailingURLStringErrorKey", "NSErrorFailingURLStringKey"},
+    {"_NSURLErrorKey", "NSURL"},
     // Core Data's notification, its user-info keys and the store types.
     {"_NSManagedObjectContextDidSaveNotification", "NSManagedObjectContextDidSaveNotification"},
     {"_NSInsertedObjectsKey", "inserted"},
@@ -274,14 +290,21 @@ GuestAddr build_string_constant(Environment& env) {
   env_memory(env).write_u32(cell, str);
   return cell;
 }
+// The version number Foundation reports, a double.
+GuestAddr build_foundation_version(Environment& env) {
+  GuestAddr cell = mem_static_alloc(env, 8);
+  env_memory(env).write_f64(cell, 890.1);
+  return cell;
+}
 // The isa of the image's string literals.
 GuestAddr constant_string_class(Environment& env) { return objc_class_by_name(env, "__NSCFConstantString"); }
 
 template <size_t... I>
 constexpr auto make_data_symbols(std::index_sequence<I...>) {
-  return std::array<DataSymbolEntry, sizeof...(I) + 1>{{
+  return std::array<DataSymbolEntry, sizeof...(I) + 2>{{
       {kFunctionsStringConstants[I].symbol, &build_string_constant<I>}...,
       {"___CFConstantStringClassReference", &constant_string_class},
+      {"_NSFoundationVersionNumber", &build_foundation_version},
   }};
 }
 constexpr auto kDataSymbols = make_data_symbols(std::make_index_sequence<std::size(kFunctionsStringConstants)>());

@@ -64,6 +64,26 @@ constexpr UiConstant kConstants[] = {
     {"_UIScreenDidConnectNotification", "UIScreenDidConnectNotification"},
     {"_UIScreenDidDisconnectNotification", "UIScreenDidDisconnectNotification"},
     {"_UIScreenModeDidChangeNotification", "UIScreenModeDidChangeNotification"},
+    {"_UIApplicationDidChangeStatusBarFrameNotification", "UIApplicationDidChangeStatusBarFrameNotification"},
+    {"_UIApplicationDidChangeStatusBarOrientationNotification", "UIApplicationDidChangeStatusBarOrientationNotification"},
+    {"_UIApplicationDidReceiveMemoryWarningNotification", "UIApplicationDidReceiveMemoryWarningNotification"},
+    {"_UIApplicationLaunchOptionsSourceApplicationKey", "UIApplicationLaunchOptionsSourceApplicationKey"},
+    {"_UIApplicationLaunchOptionsURLKey", "UIApplicationLaunchOptionsURLKey"},
+    {"_UIApplicationProtectedDataDidBecomeAvailable", "UIApplicationProtectedDataDidBecomeAvailable"},
+    {"_UIApplicationProtectedDataWillBecomeUnavailable", "UIApplicationProtectedDataWillBecomeUnavailable"},
+    {"_UIApplicationSignificantTimeChangeNotification", "UIApplicationSignificantTimeChangeNotification"},
+    {"_UIApplicationStatusBarFrameUserInfoKey", "UIApplicationStatusBarFrameUserInfoKey"},
+    {"_UIApplicationWillChangeStatusBarFrameNotification", "UIApplicationWillChangeStatusBarFrameNotification"},
+    {"_UIApplicationWillChangeStatusBarOrientationNotification", "UIApplicationWillChangeStatusBarOrientationNotification"},
+    {"_UIDeviceBatteryLevelDidChangeNotification", "UIDeviceBatteryLevelDidChangeNotification"},
+    {"_UIDeviceBatteryStateDidChangeNotification", "UIDeviceBatteryStateDidChangeNotification"},
+    {"_UIDeviceProximityStateDidChangeNotification", "UIDeviceProximityStateDidChangeNotification"},
+    {"_UIKeyboardDidChangeFrameNotification", "UIKeyboardDidChangeFrameNotification"},
+    {"_UIKeyboardWillChangeFrameNotification", "UIKeyboardWillChangeFrameNotification"},
+    {"_UITableViewSelectionDidChangeNotification", "UITableViewSelectionDidChangeNotification"},
+    {"_UIWindowDidBecomeKeyNotification", "UIWindowDidBecomeKeyNotification"},
+    {"_UIWindowDidBecomeVisibleNotification", "UIWindowDidBecomeVisibleNotification"},
+    {"_UIWindowDidResignKeyNotification", "UIWindowDidResignKeyNotification"},
     {"_kCATransitionFade", "fade"},
     {"_kCATransitionMoveIn", "moveIn"},
     {"_kCATransitionPush", "push"},
@@ -74,7 +94,7 @@ constexpr UiConstant kConstants[] = {
     {"_kCATransitionFromBottom", "fromBottom"},
 };
 constexpr size_t kConstantCount = std::size(kConstants);
-static_assert(kConstantCount == 43);
+static_assert(kConstantCount == 63);
 
 // The cell of constant I: built once, when the linker first binds the symbol.
 template <size_t I>
