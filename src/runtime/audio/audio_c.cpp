@@ -28,7 +28,7 @@ constexpr int32_t kSystemSoundUnspecified = -1500;
 constexpr int32_t kSessionPropertyUnset = 0x7074793F;  // 'pty?'
 constexpr uint32_t kVibrateSoundId = 4095;
 
-AudioState& audio(Environment& env) { return env.frameworks.audio.get(); }
+AudioState& audio(Environment& env) { return env_state<AudioState>(env); }
 
 int32_t _AudioSessionInitialize(Environment& env, GuestAddr, GuestAddr, GuestAddr, GuestAddr) {
   audio_mixer_get(env);

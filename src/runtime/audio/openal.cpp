@@ -41,7 +41,7 @@ constexpr float kTiny = 1e-6f;
 constexpr float kQuarterPi = 0.7853982f;
 constexpr float kSqrt2 = 1.4142135f;
 
-OpenAlState& al(Environment& env) { return env.frameworks.audio.get().openal; }
+OpenAlState& al(Environment& env) { return env_state<AudioState>(env).openal; }
 
 void set_error(OpenAlState& s, uint32_t e) {
   if (s.error == kNoError) s.error = e;

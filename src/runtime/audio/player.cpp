@@ -53,7 +53,7 @@ GuestAddr init_with_bytes(Environment& env, GuestAddr self, std::span<const uint
   const uint64_t voice = audio_mixer_add_voice(m, std::move(sound));
   if (url != 0) objc_retain(env, url);
   objc_host_object_insert(objc_runtime(env), self, AvAudioPlayerState{voice, duration, 0, 1.0f, 0, url});
-  env.frameworks.audio.get().player_voices[voice] = self;
+  env_state<AudioState>(env).player_voices[voice] = self;
   return self;
 }
 
@@ -153,7 +153,7 @@ void AVAudioPlayer_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   if (auto* s = state(env, self)) {
     const AvAudioPlayerState st = *s;
     if (Mixer* m = audio_mixer_if_created(env)) audio_mixer_remove_voice(*m, st.voice);
-    env.frameworks.audio.get().player_voices.erase(st.voice);
+    env_state<AudioState>(env).player_voices.erase(st.voice);
     if (st.url != 0) objc_release(env, st.url);
   }
   objc_free_object(env, self);

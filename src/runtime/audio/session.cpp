@@ -27,7 +27,7 @@ constexpr std::pair<std::string_view, uint32_t> kCategories[] = {
 };
 constexpr uint32_t kCategoryProperty = 0x61636174;  // 'acat'
 
-AvAudioSessionState& session(Environment& env) { return env.frameworks.audio.get().session; }
+AvAudioSessionState& session(Environment& env) { return env_state<AudioState>(env).session; }
 
 GuestAddr AVAudioSession_sharedInstance(Environment& env, GuestAddr cls, GuestAddr) {
   AvAudioSessionState& s = session(env);
@@ -46,7 +46,7 @@ bool AVAudioSession_setCategory_error(Environment& env, GuestAddr, GuestAddr, Gu
     if (text != category) continue;
     std::vector<uint8_t> value(4);
     for (int i = 0; i < 4; ++i) value[i] = static_cast<uint8_t>(code >> (8 * i));
-    AudioState& a = env.frameworks.audio.get();
+    AudioState& a = env_state<AudioState>(env);
     a.session_properties[kCategoryProperty] = std::move(value);
     a.session.category = std::string(category);
     return true;
@@ -73,7 +73,7 @@ GuestAddr AVAudioSession_mode(Environment& env, GuestAddr, GuestAddr) {
 }
 
 bool AVAudioSession_setActive_error(Environment& env, GuestAddr, GuestAddr, bool active, GuestAddr) {
-  env.frameworks.audio.get().session_active = active;
+  env_state<AudioState>(env).session_active = active;
   audio_mixer_get(env);
   return true;
 }
@@ -154,12 +154,12 @@ constexpr std::pair<std::string_view, std::string_view> kConstants[] = {
 
 template <size_t I>
 GuestAddr build_constant(Environment& env) {
-  auto& cells = env.frameworks.audio.get().constant_cells;
+  auto& cells = env_state<AudioState>(env).constant_cells;
   const std::string name(kConstants[I].first);
   if (auto it = cells.find(name); it != cells.end()) return it->second;
   const GuestAddr cell = mem_static_alloc(env, 4);
   env_cpu(env).memory().write_u32(cell, ns_string_intern(env, kConstants[I].second));
-  env.frameworks.audio.get().constant_cells[name] = cell;
+  env_state<AudioState>(env).constant_cells[name] = cell;
   return cell;
 }
 

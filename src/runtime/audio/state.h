@@ -1,4 +1,4 @@
-// The audio interfaces' part of the FrameworkState: the mixer (made at the first audio call that
+// The audio interfaces' part of the Environment: the mixer (made at the first audio call that
 // needs it), the system-sound and player tables, the audio session, and the data cells of the
 // exported constants.
 #pragma once

@@ -16,7 +16,7 @@
 
 namespace vh {
 
-CfState& cf_state(Environment& env) { return env.frameworks.cf.get(); }
+CfState& cf_state(Environment& env) { return env_state<CfState>(env); }
 
 namespace cf_detail {
 
@@ -81,7 +81,7 @@ GuestAddr build_allocator_null(Environment& env) {
 }
 
 void free_buffer_of_freed_object(Environment& env, GuestAddr obj) {
-  CfState* s = env.frameworks.cf.get_if();
+  CfState* s = env_state_if<CfState>(env);
   if (!s || s->buffers_freed_with.empty()) return;
   auto it = s->buffers_freed_with.find(obj);
   if (it == s->buffers_freed_with.end()) return;

@@ -1,4 +1,4 @@
-// CoreFoundation's part of the FrameworkState: the addresses of the constants that CF functions
+// CoreFoundation's part of the Environment: the addresses of the constants that CF functions
 // compare arguments with, the cells of the exported CF constants, and the app buffers that the
 // NoCopy functions hand over to the objects they make.
 #pragma once

@@ -35,7 +35,7 @@ constexpr std::span<const char* const> kRegularSymbolNames(std::end(kRegularName
 constexpr std::span<const char* const> kBoldSymbolNames(std::end(kBoldNames) - 1, 1);
 
 CgHostFontCell& host_cell(Environment& env, bool bold, bool symbols = false) {
-  CgFontsState& fonts = env.frameworks.cg_fonts.get();
+  CgFontsState& fonts = env_state<CgFontsState>(env);
   CgHostFontCell& cell =
       symbols ? (bold ? fonts.symbols_bold : fonts.symbols_regular) : (bold ? fonts.bold : fonts.regular);
   if (!cell.searched) {

@@ -28,7 +28,7 @@ struct CgHostFontCell {
   std::shared_ptr<const CgFontFace> face;  // none: the bytes do not parse
 };
 
-// The font part of the framework state (env.frameworks.cg_fonts).
+// The font part of the framework state (env_state<CgFontsState>(env)).
 struct CgFontsState {
   CgHostFontCell regular, bold;
   // The wide-coverage faces that UIKit text takes the characters from that the text face lacks

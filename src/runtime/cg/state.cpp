@@ -5,6 +5,6 @@
 
 namespace vh {
 
-CgState& env_cg(Environment& env) { return env.frameworks.cg.get(); }
+CgState& env_cg(Environment& env) { return env_state<CgState>(env); }
 
 }  // namespace vh

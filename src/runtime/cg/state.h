@@ -14,7 +14,7 @@ struct CgState {
   GuestAddr image_gray_color_space = 0;
 };
 
-// The Environment's member (env.frameworks.cg), made on first use (cg/state.cpp).
+// The Environment's slot (env_state<CgState>(env)), made on first use (cg/state.cpp).
 CgState& env_cg(Environment& env);
 
 }  // namespace vh

@@ -31,7 +31,7 @@ const MachOImage& env_app_image(Environment& env) { return env.linker.image; }
 bool env_on_secondary_thread(Environment& env) { return env.current_thread.has_value(); }
 bool env_yield_requested(Environment& env) { return env.sched.yield_requested; }
 std::vector<GuestAddr>& env_nested_calls(Environment& env) { return env.nested_calls; }
-GuestAddr env_start_envp(Environment& env) { return env.frameworks.guest_environ; }
+GuestAddr env_start_envp(Environment& env) { return env.guest_environ; }
 bool env_ipad(Environment& env) { return env.ipad; }
 
 void host_write_stderr(std::string_view bytes) {

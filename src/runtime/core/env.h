@@ -5,8 +5,8 @@
 // Groups and their owners: the CPU and guest memory (cpu/), the guest file system (fs), the heap
 // and the static data pointer (alloc/), the runtime-made code (guestcode/), the Linker (dyld),
 // the call state of host and guest calls (run_loop), guest threads (thread), the Objective-C
-// runtime (objc/, held through a box of its own type) and FrameworkState (one member per
-// framework subsystem, framework_state.h).
+// runtime (objc/, held through a box of its own type) and the libraries' states (one slot per
+// state type, which only its library declares: env_state<T>, state_slots.h).
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -26,12 +26,12 @@
 #include "runtime/alloc/static_data.h"
 #include "runtime/core/dyld.h"
 #include "runtime/core/env_core.h"
-#include "runtime/core/framework_state.h"
 #include "runtime/core/pending_frees.h"
 #include "runtime/core/fs.h"
 #include "runtime/core/hooks.h"
 #include "runtime/guestcode/guest_code.h"
 #include "runtime/core/state_box.h"
+#include "runtime/core/state_slots.h"
 #include "runtime/core/stats.h"
 #include "runtime/core/thread.h"
 
@@ -106,7 +106,11 @@ struct Environment {
   bool backtrace_printed = false;
 
   StateBox<ObjcRuntime> objc;
-  FrameworkState frameworks;
+  // The libraries' states, one slot per state type (state_slots.h, env_state<T> below).
+  StateSlots states;
+  // C library: the guest's environment vector (a 0-terminated list of addresses of name=value
+  // strings), read by _getenv and -[NSProcessInfo environment]; 0 until the process start sets it.
+  GuestAddr guest_environ = 0;
   // The libraries' answers to the core's calls (hooks.h).
   CoreHooks hooks;
   // Guest blocks freed later: by a run-loop pass or an autorelease pool's pop (pending_frees.h).
@@ -114,5 +118,22 @@ struct Environment {
 
   GuestMemory& mem() { return cpu->memory(); }
 };
+
+// A library's state in the Environment, made with its default value on the first use (call where
+// T is complete); its library names its accessor after it (env_libc, env_foundation, ...).
+template <class T>
+T& env_state(Environment& env) {
+  return env.states.get<T>();
+}
+// The state if it was made, else nullptr (for the paths that must not make it).
+template <class T>
+T* env_state_if(Environment& env) {
+  return env.states.find<T>();
+}
+// Makes the state afresh from the arguments (a state that needs them to start).
+template <class T, class... A>
+T& env_state_emplace(Environment& env, A&&... args) {
+  return env.states.emplace<T>(std::forward<A>(args)...);
+}
 
 }  // namespace vh

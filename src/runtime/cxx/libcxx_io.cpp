@@ -26,7 +26,7 @@
 
 namespace vh {
 
-LlvmCxxState& env_llvm_cxx(Environment& env) { return env.frameworks.llvm_cxx.get(); }
+LlvmCxxState& env_llvm_cxx(Environment& env) { return env_state<LlvmCxxState>(env); }
 
 GuestAddr cxx_named_trampoline(Environment& env, std::string_view name, HostFn function) {
   auto& known = env_llvm_cxx(env).trampolines;

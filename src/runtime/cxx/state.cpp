@@ -5,6 +5,6 @@
 
 namespace vh {
 
-CxxRuntimeState& env_cxx(Environment& env) { return env.frameworks.cxx.get(); }
+CxxRuntimeState& env_cxx(Environment& env) { return env_state<CxxRuntimeState>(env); }
 
 }  // namespace vh

@@ -1,4 +1,4 @@
-// CxxRuntimeState: the C++ runtime's part of the FrameworkState. Everything the runtime builds in
+// CxxRuntimeState: the C++ runtime's part of the Environment. Everything the runtime builds in
 // guest memory (kind vtables, type_info objects, standard exception vtables, the empty string
 // representations) is made once in the static data region and found again through these maps.
 #pragma once

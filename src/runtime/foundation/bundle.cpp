@@ -10,7 +10,6 @@
 #include "app/bundle.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
-#include "runtime/core/framework_state.h"
 #include "runtime/core/fs.h"
 #include "runtime/core/run_loop.h"
 #include "runtime/foundation/array.h"
@@ -38,7 +37,7 @@ struct NsBundleState {
 };
 VH_HOST_STATE_ACCESSORS(NsBundleState, nsbundle)
 
-BundleRegistry& registry(Environment& env) { return env.frameworks.bundle.get(); }
+BundleRegistry& registry(Environment& env) { return env_state<BundleRegistry>(env); }
 
 NsBundleState* state_of(Environment& env, GuestAddr obj) {
   return obj ? objc_host_object_get_nsbundle(objc_runtime(env), obj) : nullptr;

@@ -17,7 +17,7 @@ namespace vh {
 
 struct Environment;
 
-// The bundle fields of the FrameworkState.
+// The bundles' state in the Environment.
 struct BundleRegistry {
   std::map<std::string, GuestAddr> by_path;  // normalised guest path -> bundle object; never removed
   GuestAddr main_bundle = 0;

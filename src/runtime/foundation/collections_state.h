@@ -1,4 +1,4 @@
-// The collections' part of the Environment (FrameworkState::collections).
+// The collections' part of the Environment.
 #pragma once
 #include <cstdint>
 #include <unordered_map>

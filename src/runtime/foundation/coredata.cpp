@@ -209,7 +209,7 @@ void coredata_attribute_setter(Environment& env, GuestAddr self, GuestAddr cmd, 
   std::string key;
   // The attribute the setter was installed for, on the receiver's class or an ancestor.
   ObjcRuntime& rt = objc_runtime(env);
-  CoreDataState& st = env.frameworks.coredata.get();
+  CoreDataState& st = env_state<CoreDataState>(env);
   bool found = false;
   for (GuestAddr cls = self ? env_cpu(env).memory().read_u32(self) : 0; cls && !found;) {
     auto it = st.setter_attribute.find(setter_record_key(cls, cmd));
@@ -307,7 +307,7 @@ GuestAddr coredata_entity_class(Environment& env, GuestAddr entity) {
 GuestAddr coredata_install_accessors(Environment& env, GuestAddr entity) {
   GuestAddr cls = coredata_entity_class(env, entity);
   std::vector<std::pair<std::string, uint32_t>> attributes = coredata_entity_attributes(env, entity);
-  CoreDataState& st = env.frameworks.coredata.get();
+  CoreDataState& st = env_state<CoreDataState>(env);
   if (!st.getter_imp) {
     st.getter_imp = dyld_trampoline_address(
         dyld_register_host_trampoline(env, "<Core Data attribute getter>", host_fn<&coredata_attribute_getter>));

@@ -32,7 +32,7 @@ void HostFd::reset() {
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));
 }
 
-FoundationIoState& env_foundation_io(Environment& env) { return env.frameworks.io.get(); }
+FoundationIoState& env_foundation_io(Environment& env) { return env_state<FoundationIoState>(env); }
 
 uint64_t ns_io_next_counter(Environment& env) { return ++env_foundation_io(env).handle_counter; }
 

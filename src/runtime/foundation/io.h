@@ -135,7 +135,7 @@ struct ScheduledPort {
   bool retained = false;
 };
 
-// Foundation I/O's part of the Environment (FrameworkState::io).
+// Foundation I/O's part of the Environment.
 struct FoundationIoState {
   uint64_t handle_counter = 0;  // raised for each file handle, port and unique string
   GuestAddr file_manager = 0;   // the shared NSFileManager, permanent, 0 until made

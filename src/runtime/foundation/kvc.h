@@ -30,7 +30,7 @@ struct KvoObserver {
   uint64_t id = 0;  // unique within the Environment
 };
 
-// Foundation's observer list (FrameworkState::kvo).
+// Foundation's observer list.
 struct KvoState {
   std::vector<KvoObserver> observers;  // in registration order, duplicates included
   std::unordered_map<GuestAddr, uint32_t> involved;  // object or observer -> registrations naming it

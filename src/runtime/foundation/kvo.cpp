@@ -12,7 +12,7 @@
 
 namespace vh {
 
-KvoState& ns_kvo_state(Environment& env) { return env.frameworks.kvo.get(); }
+KvoState& ns_kvo_state(Environment& env) { return env_state<KvoState>(env); }
 
 namespace {
 
@@ -34,7 +34,7 @@ void erase_where(KvoState& s, const auto& doomed, bool by_free) {
 
 // A freed object observes and is observed no more: a later object at its address starts clean.
 void drop_freed(Environment& env, GuestAddr obj) {
-  KvoState* s = env.frameworks.kvo.get_if();
+  KvoState* s = env_state_if<KvoState>(env);
   if (!s || !s->involved.contains(obj)) return;
   erase_where(*s, [obj](const KvoObserver& o) { return o.object == obj || o.observer == obj; }, true);
 }

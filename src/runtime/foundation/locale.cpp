@@ -85,7 +85,7 @@ void NSDateComponents_set(Environment& env, GuestAddr self, GuestAddr, int32_t v
 // ---- NSLocale ----
 
 GuestAddr NSLocale_class_currentLocale(Environment& env, GuestAddr cls, GuestAddr) {
-  LocaleState& s = env.frameworks.locale.get();
+  LocaleState& s = env_state<LocaleState>(env);
   if (!s.current_locale) {
     GuestAddr obj = objc_alloc_instance(env, cls);
     objc_make_permanent(env, obj);

@@ -9,7 +9,7 @@
 
 namespace vh {
 
-// The locale's part of the FrameworkState.
+// The locale's part of the Environment.
 struct LocaleState {
   GuestAddr current_locale = 0;  // the shared locale, made by its first request, permanent
 };

@@ -2,7 +2,6 @@
 
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
-#include "runtime/core/framework_state.h"
 #include "runtime/core/sched_wait.h"
 #include "runtime/foundation/date.h"
 #include "runtime/libc/libc_env.h"
@@ -192,7 +191,7 @@ void NSCondition_dealloc(Environment& env, GuestAddr self, GuestAddr) {
 
 // ---- @synchronized
 
-LockState& lock_tables(Environment& env) { return env.frameworks.locks.get(); }
+LockState& lock_tables(Environment& env) { return env_state<LockState>(env); }
 
 std::optional<int32_t> objc_sync_enter(Environment& env, GuestAddr obj) {
   if (!obj) return 0;

@@ -7,7 +7,6 @@
 #include "runtime/alloc/heap.h"
 #include "runtime/core/dyld.h"
 #include "runtime/core/env.h"
-#include "runtime/core/framework_state.h"
 #include "runtime/core/run_loop.h"
 #include "runtime/core/sched_wait.h"
 #include "runtime/core/thread.h"
@@ -28,7 +27,7 @@ namespace vh {
 
 namespace {
 
-OperationRuntimeState& ops(Environment& env) { return env.frameworks.operations.get(); }
+OperationRuntimeState& ops(Environment& env) { return env_state<OperationRuntimeState>(env); }
 uint32_t self_id(const Environment& env) { return sched_current_thread_id(env); }
 
 GuestAddr sel(Environment& env, std::string_view name) { return objc_intern_selector(env, name); }

@@ -57,7 +57,7 @@ struct BlockContinuationRecord {
   GuestAddr sp = 0;
 };
 
-// FrameworkState::operations.
+// The operation queues' state in the Environment.
 struct OperationRuntimeState {
   std::map<uint32_t, std::vector<OperationReturnRecord>> main_returns;        // by thread id
   std::map<uint32_t, std::vector<BlockContinuationRecord>> block_continuations;

@@ -29,7 +29,7 @@ namespace vh {
 VH_HOST_STATE_ACCESSORS(NSTimerState, nstimer)
 VH_HOST_STATE_ACCESSORS(NSRunLoopState, nsrunloop)
 
-RunLoopState& ns_run_loop_state(Environment& env) { return env.frameworks.runloop.get(); }
+RunLoopState& ns_run_loop_state(Environment& env) { return env_state<RunLoopState>(env); }
 
 namespace {
 

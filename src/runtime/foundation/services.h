@@ -1,4 +1,4 @@
-// The object services' part of the Environment (FrameworkState::services): the assertion
+// The object services' part of the Environment: the assertion
 // handler, the notification center's one registration list and default center, and the app's
 // uncaught-exception handler.
 #pragma once

@@ -7,8 +7,8 @@
 
 namespace vh {
 
-FoundationState& env_foundation(Environment& env) { return env.frameworks.foundation.get(); }
-CollectionsState& env_collections(Environment& env) { return env.frameworks.collections.get(); }
-FoundationServicesState& env_foundation_services(Environment& env) { return env.frameworks.services.get(); }
+FoundationState& env_foundation(Environment& env) { return env_state<FoundationState>(env); }
+CollectionsState& env_collections(Environment& env) { return env_state<CollectionsState>(env); }
+FoundationServicesState& env_foundation_services(Environment& env) { return env_state<FoundationServicesState>(env); }
 
 }  // namespace vh

@@ -1,4 +1,4 @@
-// Foundation's part of the Environment (FrameworkState::foundation): the interned strings, the
+// Foundation's part of the Environment: the interned strings, the
 // decoded forms of the app's string literals, the one NSNull object and the type-encoding texts
 // handed out by objCType.
 #pragma once

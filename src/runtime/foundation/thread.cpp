@@ -5,7 +5,6 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/core/dyld.h"
 #include "runtime/core/env.h"
-#include "runtime/core/framework_state.h"
 #include "runtime/core/run_loop.h"
 #include "runtime/core/thread.h"
 #include "runtime/foundation/date.h"
@@ -23,7 +22,7 @@ namespace vh {
 
 namespace {
 
-NsThreadGlobals& globals(Environment& env) { return env.frameworks.ns_thread.get(); }
+NsThreadGlobals& globals(Environment& env) { return env_state<NsThreadGlobals>(env); }
 
 NSThreadState* state_of(Environment& env, GuestAddr thread) {
   return thread ? objc_host_object_get_nsthread(objc_runtime(env), thread) : nullptr;

@@ -27,7 +27,7 @@ struct NSThreadState {
 };
 VH_HOST_STATE_ACCESSORS(NSThreadState, nsthread)
 
-// FrameworkState::ns_thread.
+// The threads' state in the Environment.
 struct NsThreadGlobals {
   GuestAddr main_object = 0;  // the main thread's permanent NSThread object, 0 until asked for
   GuestAddr main_entry = 0;   // the "<NSThread main>" trampoline, 0 until first needed

@@ -23,7 +23,7 @@ TimeZoneState::~TimeZoneState() = default;
 
 namespace {
 
-TimeZoneState& tz_state(Environment& env) { return env.frameworks.timezone.get(); }
+TimeZoneState& tz_state(Environment& env) { return env_state<TimeZoneState>(env); }
 
 // A new autoreleased zone of the class holding the state.
 GuestAddr new_zone(Environment& env, GuestAddr cls, NsTimeZoneState state) {

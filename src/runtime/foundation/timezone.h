@@ -13,7 +13,7 @@ namespace vh {
 struct Environment;
 class TimeZoneDatabase;
 
-// The time-zone part of the FrameworkState.
+// The time-zone part of the Environment.
 struct TimeZoneState {
   TimeZoneState();
   ~TimeZoneState();

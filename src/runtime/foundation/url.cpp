@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-UrlState& url_state(Environment& env) { return env.frameworks.url.get(); }
+UrlState& url_state(Environment& env) { return env_state<UrlState>(env); }
 
 // An NSURL (whatever class received the constructor) with the text, autoreleased; nil when the
 // text fails the validity test.

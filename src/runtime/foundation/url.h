@@ -27,7 +27,7 @@ struct NsUrlState {
 };
 VH_HOST_STATE_ACCESSORS(NsUrlState, nsurl)
 
-// The URL part of the Environment (FrameworkState::url): the resource values the app set, one
+// The URL part of the Environment: the resource values the app set, one
 // reference each, per (normalised guest path, key text); entries live until the process ends.
 struct UrlState {
   std::map<std::pair<std::string, std::string>, GuestAddr> resource_values;

@@ -21,7 +21,7 @@
 
 namespace vh {
 
-UrlLoadingState& url_loading_state(Environment& env) { return env.frameworks.url_loading.get(); }
+UrlLoadingState& url_loading_state(Environment& env) { return env_state<UrlLoadingState>(env); }
 
 namespace {
 

@@ -21,7 +21,7 @@ namespace vh {
 
 namespace {
 
-UserDefaultsState& defaults(Environment& env) { return env.frameworks.user_defaults.get(); }
+UserDefaultsState& defaults(Environment& env) { return env_state<UserDefaultsState>(env); }
 
 // The guest-object / property-list bridge, in one place each way.
 GuestAddr domain_from_plist(Environment& env, const PlistValue& value) {

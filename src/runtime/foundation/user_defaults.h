@@ -18,7 +18,7 @@ namespace vh {
 
 struct Environment;
 
-// FrameworkState::user_defaults; every object is 0 until made and then held for good.
+// The defaults' state in the Environment; every object is 0 until made and then held for good.
 struct UserDefaultsState {
   GuestAddr standard = 0;      // the shared NSUserDefaults, permanent
   GuestAddr app_domain = 0;    // the app's persistent domain

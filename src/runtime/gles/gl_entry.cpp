@@ -12,7 +12,6 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/alloc/static_data.h"
 #include "runtime/core/env.h"
-#include "runtime/core/framework_state.h"
 #include "runtime/core/run_loop.h"
 #include "runtime/gles/es1_hooks.h"
 #include "runtime/gles/gl_entry_internal.h"
@@ -21,7 +20,7 @@
 
 namespace vh {
 
-GlState& gl_state(Environment& env) { return env.frameworks.gl.get(); }
+GlState& gl_state(Environment& env) { return env_state<GlState>(env); }
 
 bool gl_renderbuffer_window_order(Environment& env, uint32_t renderbuffer) {
   const auto& records = gl_state(env).renderbuffers;

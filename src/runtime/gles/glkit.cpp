@@ -30,7 +30,7 @@
 
 namespace vh {
 
-GlkitState& glkit_state(Environment& env) { return env.frameworks.glkit.get(); }
+GlkitState& glkit_state(Environment& env) { return env_state<GlkitState>(env); }
 
 namespace {
 
@@ -345,7 +345,7 @@ void gl_glkit_install_ui_hooks(Environment& env) {
 }
 
 void gl_glkit_display_pending_views(Environment& env) {
-  const GlkitState* g = env.frameworks.glkit.get_if();
+  const GlkitState* g = env_state_if<GlkitState>(env);
   if (!g || g->display_list.empty()) return;
   const std::vector<GuestAddr> views = g->display_list;
   for (GuestAddr v : views)

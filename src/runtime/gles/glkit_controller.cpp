@@ -124,7 +124,7 @@ double since(Environment& env, GuestAddr self, GuestAddr) {
 }
 
 void GLKViewController_dealloc(Environment& env, GuestAddr self, GuestAddr) {
-  if (GlkitState* g = env.frameworks.glkit.get_if()) std::erase(g->controller_list, self);
+  if (GlkitState* g = env_state_if<GlkitState>(env)) std::erase(g->controller_list, self);
   ui_ext_take<GlkViewControllerState>(env, self);
   gl_glk_send_super(env, "UIViewController", self, "dealloc", {});
 }
@@ -208,7 +208,7 @@ void gl_glkvc_register(Environment& env, GuestAddr controller) {
 }
 
 void gl_glkit_step_controllers(Environment& env, double now) {
-  const GlkitState* g = env.frameworks.glkit.get_if();
+  const GlkitState* g = env_state_if<GlkitState>(env);
   if (!g || g->controller_list.empty()) return;
   // Update and draw code may make, release or free controllers: walk a copy.
   const std::vector<GuestAddr> controllers = g->controller_list;
@@ -217,7 +217,7 @@ void gl_glkit_step_controllers(Environment& env, double now) {
 }
 
 std::optional<double> gl_glkvc_next_frame_deadline(Environment& env) {
-  const GlkitState* g = env.frameworks.glkit.get_if();
+  const GlkitState* g = env_state_if<GlkitState>(env);
   if (!g) return std::nullopt;
   std::optional<double> due;
   for (GuestAddr c : g->controller_list) {

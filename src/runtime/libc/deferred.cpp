@@ -10,7 +10,7 @@
 
 namespace vh {
 
-DeferredQueue& ns_deferred_queue(Environment& env) { return env.frameworks.deferred.get(); }
+DeferredQueue& ns_deferred_queue(Environment& env) { return env_state<DeferredQueue>(env); }
 
 namespace {
 

@@ -32,7 +32,7 @@ constexpr int kSpecificChain = 16;
 constexpr size_t kPoolWidth = 64;
 constexpr uint32_t kSlotsKeptForTheApp = 32;
 
-DispatchState& state(Environment& env) { return env.frameworks.dispatch.get(); }
+DispatchState& state(Environment& env) { return env_state<DispatchState>(env); }
 
 double wall_ns() {
   auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -161,7 +161,7 @@ void pool_pump(Environment& env) {
   }
 }
 void pool_pump_hook(Environment& env) {
-  if (env.frameworks.dispatch) pool_pump(env);
+  if (env_state_if<DispatchState>(env)) pool_pump(env);
 }
 
 // An item of a concurrent queue joins the pool's list and starts a worker when the pool has room.
@@ -866,7 +866,7 @@ void libdispatch_after(Environment& env, double due, GuestAddr queue, DispatchWo
 
 // The due entries are taken out first and then submitted in the order in which they were appended.
 void libdispatch_fire_timers(Environment& env) {
-  if (!env.frameworks.dispatch) return;
+  if (!env_state_if<DispatchState>(env)) return;
   const double now = env_monotonic_seconds(env);
   auto& after = state(env).after;
   std::vector<std::pair<uint64_t, DispatchAfterEntry>> due;
@@ -884,7 +884,7 @@ void libdispatch_fire_timers(Environment& env) {
 }
 
 std::optional<double> libdispatch_next_wakeup(Environment& env) {
-  if (!env.frameworks.dispatch) return std::nullopt;
+  if (!env_state_if<DispatchState>(env)) return std::nullopt;
   std::optional<double> best;
   if (!state(env).after.empty()) best = state(env).after.begin()->second.due;
   for (const auto& [addr, s] : state(env).sources)

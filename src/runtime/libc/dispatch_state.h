@@ -1,4 +1,4 @@
-// The dispatch library's part of FrameworkState (FrameworkState::dispatch).
+// The dispatch library's part of the Environment.
 #pragma once
 #include <cstdint>
 #include <deque>

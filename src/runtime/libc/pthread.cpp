@@ -453,7 +453,7 @@ constexpr DataSymbolEntry kPthreadData[] = {
 
 }  // namespace
 
-PthreadState& libc_pthread_state(Environment& env) { return env.frameworks.pthread.get(); }
+PthreadState& libc_pthread_state(Environment& env) { return env_state<PthreadState>(env); }
 
 GuestAddr thread_pthread_handle(Environment& env, uint32_t thread_id) {
   PthreadState& st = libc_pthread_state(env);

@@ -6,6 +6,6 @@
 
 namespace vh {
 
-LibcState& env_libc(Environment& env) { return env.frameworks.libc.get(); }
+LibcState& env_libc(Environment& env) { return env_state<LibcState>(env); }
 
 }  // namespace vh

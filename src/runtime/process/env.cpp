@@ -107,7 +107,7 @@ void env_write_start_block(Environment& env) {
   cpu.set_reg(1, kStartArgv);
   cpu.set_reg(2, kStartEnvp);
   cpu.set_reg(3, kStartApple);
-  env.frameworks.guest_environ = kStartEnvp;
+  env.guest_environ = kStartEnvp;
 }
 
 void env_run_app(Environment& env) {

@@ -19,7 +19,7 @@ namespace vh {
 
 namespace {
 
-UiMiscState& misc_state(Environment& env) { return env.frameworks.ui_misc.get(); }
+UiMiscState& misc_state(Environment& env) { return env_state<UiMiscState>(env); }
 
 AccelerometerState* accel_state(Environment& env, GuestAddr obj) { return objc_host_object_get_accelerometer(objc_runtime(env), obj); }
 
@@ -92,7 +92,7 @@ UiGravity ui_accelerometer_gravity(uint32_t orientation) {
 }
 
 void ui_accelerometer_tick(Environment& env) {
-  UiMiscState* m = env.frameworks.ui_misc.get_if();
+  UiMiscState* m = env_state_if<UiMiscState>(env);
   if (m && m->accelerometer) ui_accelerometer_tick_at(env, env_monotonic_seconds(env));
 }
 

@@ -9,7 +9,6 @@
 #include <limits>
 
 #include "runtime/core/env.h"
-#include "runtime/core/framework_state.h"
 #include "runtime/foundation/string.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
@@ -24,7 +23,7 @@
 
 namespace vh {
 
-ModalOverlayState& ui_modal_overlay_state(Environment& env) { return env.frameworks.dialogs.get().overlay; }
+ModalOverlayState& ui_modal_overlay_state(Environment& env) { return env_state<UiDialogsState>(env).overlay; }
 
 namespace {
 

@@ -2,7 +2,6 @@
 
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
-#include "runtime/core/framework_state.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/registry.h"
 #include "runtime/uikit/alert_dialog.h"
@@ -93,7 +92,7 @@ void UIAlertView_dismiss(Environment& env, GuestAddr self, GuestAddr, int32_t in
 }
 
 void UIAlertView_dealloc(Environment& env, GuestAddr self, GuestAddr) {
-  auto& alerts = env.frameworks.dialogs.get().alerts;
+  auto& alerts = env_state<UiDialogsState>(env).alerts;
   if (auto it = alerts.find(self); it != alerts.end()) {
     UiAlertViewState s = std::move(it->second);
     alerts.erase(it);
@@ -126,7 +125,7 @@ constexpr HostClassDescriptor kAlertViewClasses[] = {
 }  // namespace
 
 UiAlertViewState& ui_alert_state(Environment& env, GuestAddr alert) {
-  return env.frameworks.dialogs.get().alerts[alert];
+  return env_state<UiDialogsState>(env).alerts[alert];
 }
 
 void ui_alert_tell_delegate(Environment& env, GuestAddr alert, std::string_view selector, std::optional<int32_t> index) {

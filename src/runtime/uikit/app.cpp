@@ -379,7 +379,7 @@ std::optional<uint32_t> ui_read_saved_orientation(const std::filesystem::path& f
 }
 
 HostWindow* ui_host_window(Environment& env) {
-  UiKitState* s = env.frameworks.uikit.get_if();
+  UiKitState* s = env_state_if<UiKitState>(env);
   return s ? s->host_window.get() : nullptr;
 }
 

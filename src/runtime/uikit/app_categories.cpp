@@ -22,7 +22,7 @@ namespace vh {
 namespace {
 
 
-UiExtrasState& extras(Environment& env) { return env.frameworks.ui_extras.get(); }
+UiExtrasState& extras(Environment& env) { return env_state<UiExtrasState>(env); }
 
 
 // ---- UIApplication ----

@@ -593,7 +593,7 @@ void draw_layer_contents(Environment& env, GuestAddr layer, const CaLayerPropert
 
 }  // namespace
 
-CompositorState& compositor_state(Environment& env) { return env.frameworks.compositor.get(); }
+CompositorState& compositor_state(Environment& env) { return env_state<CompositorState>(env); }
 
 // ---- pure geometry ----
 

@@ -1,4 +1,4 @@
-// UIKit content views' member of FrameworkState: the scroll views with a running offset
+// UIKit content views' state in the Environment: the scroll views with a running offset
 // animation and the image views' records. Included by the scroll-view and image-view modules.
 #pragma once
 #include <cstdint>

@@ -157,7 +157,7 @@ int32_t UIControl_contentVerticalAlignment(Environment& env, GuestAddr self, Gue
 }
 void UIControl_sendAction(Environment& env, GuestAddr self, GuestAddr, GuestAddr action, GuestAddr target,
                           GuestAddr event) {
-  GuestAddr app = env.frameworks.uikit ? uikit_state(env).app.application : 0;
+  GuestAddr app = env_state_if<UiKitState>(env) ? uikit_state(env).app.application : 0;
   objc_send_message(env, app, objc_intern_selector(env, "sendAction:to:from:forEvent:"), {action, target, self, event});
 }
 void UIControl_sendActionsForControlEvents(Environment& env, GuestAddr self, GuestAddr, uint32_t events) {

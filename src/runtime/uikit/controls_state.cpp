@@ -4,6 +4,6 @@
 
 namespace vh {
 
-UiControlsState& ui_controls_state(Environment& env) { return env.frameworks.ui_controls.get(); }
+UiControlsState& ui_controls_state(Environment& env) { return env_state<UiControlsState>(env); }
 
 }  // namespace vh

@@ -1,5 +1,5 @@
-// The records the controls, buttons, labels and colours keep per object, in UIKit's member of
-// FrameworkState. Node maps keep a record's address while other records come and go; a record
+// The records the controls, buttons, labels and colours keep per object, in UIKit's state in
+// the Environment. Node maps keep a record's address while other records come and go; a record
 // still has to be fetched again after any message send, which may remove it.
 #pragma once
 #include <cstdint>

@@ -35,7 +35,7 @@ std::string ui_vendor_identifier_text(std::string_view bundle_identifier) {
 
 namespace {
 
-UiMiscState& misc_state(Environment& env) { return env.frameworks.ui_misc.get(); }
+UiMiscState& misc_state(Environment& env) { return env_state<UiMiscState>(env); }
 
 GuestAddr UIDevice_class_currentDevice(Environment& env, GuestAddr self, GuestAddr) {
   return ui_current_device(env, ns_receiver_class(env, self));

@@ -22,7 +22,7 @@ namespace {
 constexpr double kLinkRate = 60.0;
 constexpr double kLinkTolerance = 0.002;
 
-UiMiscState& misc_state(Environment& env) { return env.frameworks.ui_misc.get(); }
+UiMiscState& misc_state(Environment& env) { return env_state<UiMiscState>(env); }
 
 DisplayLinkState* link_state(Environment& env, GuestAddr link) { return objc_host_object_get_display_link(objc_runtime(env), link); }
 
@@ -105,7 +105,7 @@ constexpr HostClassDescriptor kDisplayLinkClasses[] = {
 }  // namespace
 
 void ui_display_links_tick(Environment& env) {
-  UiMiscState* m = env.frameworks.ui_misc.get_if();
+  UiMiscState* m = env_state_if<UiMiscState>(env);
   if (m && !m->display_links.empty()) ui_display_links_tick_at(env, env_monotonic_seconds(env));
 }
 
@@ -127,7 +127,7 @@ void ui_display_links_tick_at(Environment& env, double now) {
 }
 
 std::optional<double> ui_display_links_next_deadline(Environment& env) {
-  UiMiscState* m = env.frameworks.ui_misc.get_if();
+  UiMiscState* m = env_state_if<UiMiscState>(env);
   if (!m) return std::nullopt;
   std::optional<double> best;
   for (GuestAddr link : m->display_links) {

@@ -143,7 +143,7 @@ constexpr HostFunctionEntry kModFunctions[] = {
 }  // namespace
 
 GuestAddr ui_graphics_current_context(Environment& env) {
-  UiKitState* s = env.frameworks.uikit.get_if();
+  UiKitState* s = env_state_if<UiKitState>(env);
   return s && !s->graphics_contexts.empty() ? s->graphics_contexts.back() : 0;
 }
 

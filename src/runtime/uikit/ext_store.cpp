@@ -17,7 +17,7 @@ uint64_t object_key(GuestAddr obj) { return uint64_t(1) << 32 | obj; }
 UiExtStore& store_of(Environment& env) { return uikit_state(env).ext; }
 
 void sweep_freed_object(Environment& env, GuestAddr obj) {
-  if (UiKitState* s = env.frameworks.uikit.get_if(); s && !s->ext.entries.empty()) ui_ext_remove_object(env, obj);
+  if (UiKitState* s = env_state_if<UiKitState>(env); s && !s->ext.entries.empty()) ui_ext_remove_object(env, obj);
 }
 
 void forget_slot(UiExtStore& store, GuestAddr obj, uint32_t slot) {
@@ -50,7 +50,7 @@ void* ui_ext_find_or_insert_erased(Environment& env, GuestAddr obj, uint32_t slo
 }
 
 void* ui_ext_peek_erased(Environment& env, GuestAddr obj, uint32_t slot, const UiExtTypeInfo* type) {
-  UiKitState* s = env.frameworks.uikit.get_if();
+  UiKitState* s = env_state_if<UiKitState>(env);
   if (!s || s->ext.entries.empty()) return nullptr;
   UiExtEntry* e = s->ext.entries.find(entry_key(obj, slot));
   return e && e->type == type ? e->record : nullptr;
@@ -63,7 +63,7 @@ void* ui_ext_peek_mut_erased(Environment& env, GuestAddr obj, uint32_t slot, con
 }
 
 void* ui_ext_take_erased(Environment& env, GuestAddr obj, uint32_t slot, const UiExtTypeInfo* type) {
-  UiKitState* s = env.frameworks.uikit.get_if();
+  UiKitState* s = env_state_if<UiKitState>(env);
   if (!s || s->ext.entries.empty()) return nullptr;
   std::optional<UiExtEntry> e = s->ext.entries.take(entry_key(obj, slot));
   if (!e) return nullptr;
@@ -75,7 +75,7 @@ void* ui_ext_take_erased(Environment& env, GuestAddr obj, uint32_t slot, const U
 }
 
 void ui_ext_remove_object(Environment& env, GuestAddr obj) {
-  UiKitState* s = env.frameworks.uikit.get_if();
+  UiKitState* s = env_state_if<UiKitState>(env);
   if (!s) return;
   std::optional<uint64_t> bits = s->ext.slots_of_object.take(object_key(obj));
   if (!bits) return;
@@ -86,7 +86,7 @@ void ui_ext_remove_object(Environment& env, GuestAddr obj) {
 }
 
 size_t ui_ext_size(Environment& env) {
-  UiKitState* s = env.frameworks.uikit.get_if();
+  UiKitState* s = env_state_if<UiKitState>(env);
   return s ? s->ext.entries.size() : 0;
 }
 

@@ -1,4 +1,4 @@
-// UIKit's input member of FrameworkState: the one active touch and its routing, the gesture
+// UIKit's input state in the Environment: the one active touch and its routing, the gesture
 // recognizers' registry and the touch table they watch, and the local-notification schedule.
 #pragma once
 #include <cstdint>

@@ -26,7 +26,7 @@ constexpr std::string_view kGeneralPasteboard = "com.apple.UIKit.pboard.general"
 constexpr std::string_view kUtf8PlainText = "public.utf8-plain-text";
 constexpr std::string_view kPlainText = "public.text";
 
-UiMiscState& misc_state(Environment& env) { return env.frameworks.ui_misc.get(); }
+UiMiscState& misc_state(Environment& env) { return env_state<UiMiscState>(env); }
 
 GuestAddr copy_of(Environment& env, GuestAddr obj) { return objc_send_named(env, obj, "copy"); }
 

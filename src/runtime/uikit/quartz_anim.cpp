@@ -33,7 +33,7 @@ namespace vh {
 
 namespace {
 
-CaAnimationEngineState& engine(Environment& env) { return env.frameworks.ca_animations.get(); }
+CaAnimationEngineState& engine(Environment& env) { return env_state<CaAnimationEngineState>(env); }
 
 // ---- reading the animation copy ----
 
@@ -623,7 +623,7 @@ void ca_animation_values(Environment& env, GuestAddr layer, CaLayerProperties& p
 }
 
 std::optional<CaTransitionProgress> ca_transition_progress(Environment& env, GuestAddr layer) {
-  CaAnimationEngineState* s = env.frameworks.ca_animations.get_if();
+  CaAnimationEngineState* s = env_state_if<CaAnimationEngineState>(env);
   if (!s) return std::nullopt;
   auto it = s->transitions.find(layer);
   if (it == s->transitions.end()) return std::nullopt;
@@ -639,12 +639,12 @@ std::optional<CaTransitionProgress> ca_transition_progress(Environment& env, Gue
 void ca_animations_tick(Environment& env) { ca_animations_tick_at(env, ca_media_time(env)); }
 
 bool ca_animations_running(Environment& env) {
-  const CaAnimationEngineState* e = env.frameworks.ca_animations.get_if();
+  const CaAnimationEngineState* e = env_state_if<CaAnimationEngineState>(env);
   return e && (!e->transitions.empty() || !e->animated_layers.empty());
 }
 
 void ca_animations_tick_at(Environment& env, double now) {
-  if (!env.frameworks.ca_animations.get_if()) return;
+  if (!env_state_if<CaAnimationEngineState>(env)) return;
   // Transitions.
   std::vector<GuestAddr> with_transition;
   for (const auto& [layer, t] : engine(env).transitions) with_transition.push_back(layer);
@@ -742,7 +742,7 @@ void ca_remove_animation_for_key(Environment& env, GuestAddr layer, GuestAddr ke
 }
 
 void ca_remove_transition(Environment& env, GuestAddr layer) {
-  CaAnimationEngineState* s = env.frameworks.ca_animations.get_if();
+  CaAnimationEngineState* s = env_state_if<CaAnimationEngineState>(env);
   if (!s) return;
   auto it = s->transitions.find(layer);
   if (it == s->transitions.end()) return;
@@ -757,7 +757,7 @@ void ca_layer_drop_animations(Environment& env, GuestAddr layer) {
   ca_remove_transition(env, layer);
   if (std::optional<CaLayerAnimations> r = ui_ext_take_layer_animations(env, layer))
     for (const CaAnimationEntry& e : r->entries) release_entry(env, e);
-  if (env.frameworks.ca_animations.get_if()) forget_layer(env, layer);
+  if (env_state_if<CaAnimationEngineState>(env)) forget_layer(env, layer);
   if (std::optional<CaShapeLayerProperties> s = ui_ext_take_shape_layer(env, layer))
     for (GuestAddr o : {s->path, s->fill_color, s->stroke_color, s->line_dash_pattern, s->line_cap, s->line_join,
                         s->fill_rule})

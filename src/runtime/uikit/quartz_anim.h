@@ -45,7 +45,7 @@ struct CaTransactionFrame {
   bool never_ends = false;
 };
 
-// Core Animation's member of FrameworkState.
+// Core Animation's state in the Environment.
 struct CaAnimationEngineState {
   std::vector<CaTransactionFrame> transaction_stack;  // innermost last
   std::map<GuestAddr, CaTransitionEntry> transitions;  // at most one per layer

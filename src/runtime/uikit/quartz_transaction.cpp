@@ -19,7 +19,7 @@ namespace vh {
 
 namespace {
 
-std::vector<CaTransactionFrame>& stack(Environment& env) { return env.frameworks.ca_animations.get().transaction_stack; }
+std::vector<CaTransactionFrame>& stack(Environment& env) { return env_state<CaAnimationEngineState>(env).transaction_stack; }
 
 // An implicit frame, committed by a delayed perform on a later pass of the main run loop.
 void open_implicit_frame(Environment& env) {
@@ -46,7 +46,7 @@ void set_value(Environment& env, const std::string& key, GuestAddr value) {
 
 // The innermost frame's entry for the key, searching outwards; none when no frame has it.
 std::optional<GuestAddr> find_value(Environment& env, std::string_view key) {
-  CaAnimationEngineState* s = env.frameworks.ca_animations.get_if();
+  CaAnimationEngineState* s = env_state_if<CaAnimationEngineState>(env);
   if (!s) return std::nullopt;
   for (auto frame = s->transaction_stack.rbegin(); frame != s->transaction_stack.rend(); ++frame)
     for (const auto& [k, v] : frame->values)
@@ -103,7 +103,7 @@ void CATransaction_setAnimationTimingFunction(Environment& env, GuestAddr, Guest
   set_value(env, "animationTimingFunction", f);
 }
 GuestAddr CATransaction_completionBlock(Environment& env, GuestAddr, GuestAddr) {
-  CaAnimationEngineState* s = env.frameworks.ca_animations.get_if();
+  CaAnimationEngineState* s = env_state_if<CaAnimationEngineState>(env);
   return s && !s->transaction_stack.empty() ? s->transaction_stack.back().completion_block : 0;
 }
 void CATransaction_setCompletionBlock(Environment& env, GuestAddr, GuestAddr, GuestAddr block) {
@@ -142,7 +142,7 @@ constexpr HostClassDescriptor kQuartzTransactionClasses[] = {
 }  // namespace
 
 void ca_transaction_note_animation(Environment& env, const CaAnimationEntry& e) {
-  CaAnimationEngineState* s = env.frameworks.ca_animations.get_if();
+  CaAnimationEngineState* s = env_state_if<CaAnimationEngineState>(env);
   if (!s || s->transaction_stack.empty()) return;
   CaTransactionFrame& f = s->transaction_stack.back();
   if (std::isinf(e.repeat_count) || std::isinf(e.repeat_duration)) {

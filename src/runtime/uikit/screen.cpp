@@ -39,7 +39,7 @@ std::optional<UiSdkVersion> ui_parse_version(std::string_view t) {
   return UiSdkVersion{*major, minor};
 }
 
-UiKitState& uikit_state(Environment& env) { return env.frameworks.uikit.get(); }
+UiKitState& uikit_state(Environment& env) { return env_state<UiKitState>(env); }
 
 UiScreenGeometry ui_screen_geometry(bool ipad, uint32_t orientation) {
   UiScreenGeometry g;

@@ -26,7 +26,7 @@
 
 namespace vh {
 
-UiContentViewsState& ui_content_views_state(Environment& env) { return env.frameworks.ui_content.get(); }
+UiContentViewsState& ui_content_views_state(Environment& env) { return env_state<UiContentViewsState>(env); }
 
 namespace {
 

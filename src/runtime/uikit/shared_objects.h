@@ -1,4 +1,4 @@
-// The objects and values UIKit keeps once per process, as members of FrameworkState: the added
+// The objects and values UIKit keeps once per process, as states in the Environment: the added
 // display links, the shared accelerometer and device, the pasteboards by name and the web views'
 // load records (UiMiscState); the screen's brightness and mode and the background tasks
 // (UiExtrasState).

@@ -28,7 +28,7 @@
 
 namespace vh {
 
-UiInputState& ui_input_state(Environment& env) { return env.frameworks.uikit_input.get(); }
+UiInputState& ui_input_state(Environment& env) { return env_state<UiInputState>(env); }
 
 namespace {
 

@@ -165,7 +165,7 @@ constexpr HostCategoryDescriptor kViewAnimCategories[] = {
 
 }  // namespace
 
-UiViewAnimationState& ui_view_animation_state(Environment& env) { return env.frameworks.ui_view_animations.get(); }
+UiViewAnimationState& ui_view_animation_state(Environment& env) { return env_state<UiViewAnimationState>(env); }
 
 UiAnimationProgress ui_view_animation_progress(const UiViewAnimationEntry& e, double now) {
   if (now < e.start) return {true, 0.0f};
@@ -232,7 +232,7 @@ void ui_view_animation_add_property_at(Environment& env, GuestAddr view, const U
 }
 
 bool ui_view_animation_presentation(Environment& env, GuestAddr view, UiViewPresentation& out) {
-  UiViewAnimationState* st = env.frameworks.ui_view_animations.get_if();
+  UiViewAnimationState* st = env_state_if<UiViewAnimationState>(env);
   if (!st || st->running.empty()) return false;
   return ui_view_animation_presentation_at(env, view, out, env_monotonic_seconds(env));
 }
@@ -284,7 +284,7 @@ void ui_view_animations_tick_at(Environment& env, double now) {
 }
 
 void ui_view_animations_forget_view(Environment& env, GuestAddr view) {
-  UiViewAnimationState* st = env.frameworks.ui_view_animations.get_if();
+  UiViewAnimationState* st = env_state_if<UiViewAnimationState>(env);
   if (!st || st->running.empty()) return;
   for (uint32_t kind = 0; kind < kUiAnimKindCount; ++kind) remove_entry(*st, view, kind);
 }

@@ -32,7 +32,7 @@ constexpr std::string_view kCannotShow = "_vornhavenCannotShow:";
 constexpr uint32_t kNavigationTypeOther = 5;
 
 UiWebViewLoadState& load_state(Environment& env, GuestAddr web_view) {
-  return env.frameworks.ui_misc.get().web_views[web_view];
+  return env_state<UiMiscState>(env).web_views[web_view];
 }
 
 // The delegate, when its class implements the selector (no forwarding).
@@ -125,7 +125,7 @@ bool UIWebView_detectsPhoneNumbers(Environment& env, GuestAddr self, GuestAddr) 
 void UIWebView_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   if (std::optional<UiWebViewState> extra = ui_ext_take_web_view(env, self); extra && extra->request)
     objc_release(env, extra->request);
-  if (UiMiscState* m = env.frameworks.ui_misc.get_if()) m->web_views.erase(self);
+  if (UiMiscState* m = env_state_if<UiMiscState>(env)) m->web_views.erase(self);
   ui_view_super_send(env, self, "dealloc");
 }
 

@@ -18,7 +18,7 @@ inline std::variant<std::unique_ptr<Environment>, std::string> make_audio_env(co
   if (r.index() != 0) return r;
   Environment& env = *std::get<0>(r);
   env.cpu->set_sp(0x3FFF0000);
-  auto& mixer = env.frameworks.audio.get().mixer;
+  auto& mixer = env_state<AudioState>(env).mixer;
   mixer = std::make_unique<Mixer>();
   mixer->shared->output_rate = 44100;
   return r;

@@ -33,7 +33,7 @@ class AudioUnitPump : public ::testing::Test {
     return u;
   }
   const MixerStream& stream_of(uint32_t unit) {
-    return env->frameworks.audio.get().mixer->shared->streams.at(audio_unit_find(*env, unit)->mixer_stream);
+    return env_state<AudioState>(*env).mixer->shared->streams.at(audio_unit_find(*env, unit)->mixer_stream);
   }
   uint64_t queued(uint32_t unit) {
     uint64_t n = 0;

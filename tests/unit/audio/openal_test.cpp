@@ -83,7 +83,7 @@ class OpenAlCalls : public ::testing::Test {
     env = std::move(std::get<0>(r));
     scratch = 0x3FF02000;  // above the guard page at the bottom of the main stack
   }
-  AudioState& audio() { return env->frameworks.audio.get(); }
+  AudioState& audio() { return env_state<AudioState>(*env); }
   // Calls the OpenAL function with the argument words; the words past the fourth go on the stack.
   uint32_t call(std::string_view name, std::initializer_list<uint32_t> words) {
     for (const HostFunctionEntry& e : frameworks_openal_functions()) {

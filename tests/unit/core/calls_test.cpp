@@ -281,7 +281,7 @@ TEST_F(Calls, TheProcessStartsWithItsBlockInitialisersAndEntryAndExitsWithR0) {
   EXPECT_EQ(at % 16, 0u);
   EXPECT_EQ(apple, (at + exe.size() + 1 + 15) & ~15u);
   EXPECT_EQ(m.read_u32(0x3FFFEFDC), (apple + exe.size() + 17 + 15) & ~15u);
-  EXPECT_EQ(env->frameworks.guest_environ, 0x3FFFEFDCu);
+  EXPECT_EQ(env->guest_environ, 0x3FFFEFDCu);
 }
 
 }  // namespace

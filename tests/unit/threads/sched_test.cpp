@@ -150,10 +150,10 @@ TEST(Sched, WakeUpsAndSuspendedThreads) {
 
 TEST(Sched, PerThreadValuesAreSwappedBothWays) {
   ThreadEnv env;
-  LibcState& libc = env->frameworks.libc.get();
+  LibcState& libc = env_state<LibcState>(*env);
   libc.errno_cell = mem_static_alloc(*env, 4);
   env->mem().write_u32(libc.errno_cell, 9);
-  env->frameworks.gl.get().current_context = 0x21000000;
+  env_state<GlState>(*env).current_context = 0x21000000;
   objc_runtime(*env).pools.levels.resize(3);
   // thread: errno = 5, then return.
   GuestAddr set_errno = env.code(kCode, {0xE3A01005, 0xE5801000, kBxLr});
@@ -162,7 +162,7 @@ TEST(Sched, PerThreadValuesAreSwappedBothWays) {
   EXPECT_EQ(env->threads[0].cells.objc.get().pools.levels.size(), 1u);  // a new thread's one empty pool
   env.run_until_done();
   EXPECT_EQ(env->mem().read_u32(libc.errno_cell), 9u);
-  EXPECT_EQ(env->frameworks.gl.get().current_context, 0x21000000u);
+  EXPECT_EQ(env_state<GlState>(*env).current_context, 0x21000000u);
   EXPECT_EQ(objc_runtime(*env).pools.levels.size(), 3u);
   const ThreadCells& cells = env->threads[0].cells;
   EXPECT_EQ(cells.errno_value, 5u);

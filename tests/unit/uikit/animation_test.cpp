@@ -156,12 +156,12 @@ TEST_F(AnimationEnvTest, TransitionProgress) {
   t.duration = 1000;
   t.begin = ca_media_time(e) - 250;
   t.kind = CaTransitionKind::Push;
-  e.frameworks.ca_animations.get().transitions[l] = t;
+  env_state<CaAnimationEngineState>(e).transitions[l] = t;
   std::optional<CaTransitionProgress> p = ca_transition_progress(e, l);
   ASSERT_TRUE(p);
   EXPECT_NEAR(p->progress, 0.25f, 1e-3);
   EXPECT_EQ(p->kind, CaTransitionKind::Push);
-  e.frameworks.ca_animations.get().transitions[l].begin = -5000;
+  env_state<CaAnimationEngineState>(e).transitions[l].begin = -5000;
   EXPECT_EQ(ca_transition_progress(e, l)->progress, 1.0f);
 }
 
@@ -176,14 +176,14 @@ TEST_F(AnimationEnvTest, TickFinishesKeepsAndWaits) {
     if (l == kept) x.removed_on_completion = false;
     if (l == future) x.begin = 50;
     ui_ext_layer_animations(e, l).entries.push_back(x);
-    e.frameworks.ca_animations.get().animated_layers.push_back(l);
+    env_state<CaAnimationEngineState>(e).animated_layers.push_back(l);
   }
   ca_animations_tick_at(e, 20);
   EXPECT_EQ(ui_ext_peek<CaLayerAnimations>(e, done), nullptr);
   ASSERT_NE(ui_ext_peek<CaLayerAnimations>(e, kept), nullptr);
   EXPECT_TRUE(ui_ext_peek<CaLayerAnimations>(e, kept)->entries[0].started);
   EXPECT_FALSE(ui_ext_peek<CaLayerAnimations>(e, future)->entries[0].started);
-  EXPECT_EQ(e.frameworks.ca_animations.get().animated_layers, (std::vector<GuestAddr>{kept, future}));
+  EXPECT_EQ(env_state<CaAnimationEngineState>(e).animated_layers, (std::vector<GuestAddr>{kept, future}));
 }
 
 }  // namespace
@@ -196,7 +196,7 @@ namespace {
 // twice, autoreversing, at speed 2 ends 2 s after its begin; infinite repeats never end.
 TEST_F(AnimationEnvTest, TransactionFrameLearnsTheEnd) {
   Environment& e = *env;
-  std::vector<CaTransactionFrame>& stack = e.frameworks.ca_animations.get().transaction_stack;
+  std::vector<CaTransactionFrame>& stack = env_state<CaAnimationEngineState>(e).transaction_stack;
   CaAnimationEntry a = ramp();
   a.repeat_count = 2, a.autoreverses = true, a.speed = 2;
   ca_transaction_note_animation(e, a);  // no frame open: nothing recorded

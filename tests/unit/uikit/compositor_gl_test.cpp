@@ -17,7 +17,7 @@
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
-#include "runtime/core/framework_state.h"
+#include "runtime/core/env.h"
 #include "runtime/uikit/color.h"
 #include "runtime/uikit/compositor.h"
 #include "runtime/uikit/image.h"
@@ -401,7 +401,7 @@ TEST_F(CompositorGl, PushFromTheRightAtHalfwayMovesBothPictures) {
   push.begin = ca_media_time(*env);
   push.kind = CaTransitionKind::Push;
   push.subtype = CaTransitionSubtype::FromRight;
-  env->frameworks.ca_animations.get().transitions[moving] = push;
+  env_state<CaAnimationEngineState>(*env).transitions[moving] = push;
   CompositorState& c = compositor_state(*env);
   uint32_t old_frame = c.last_frame_texture;
   ca_compose_frame(*env);
@@ -419,12 +419,12 @@ TEST_F(CompositorGl, PushFromTheRightAtHalfwayMovesBothPictures) {
   ca_remove_transition(*env, moving);
   EXPECT_TRUE(c.transition_snapshots.empty());
   push.begin = ca_media_time(*env) - 2000;
-  env->frameworks.ca_animations.get().transitions[moving] = push;
+  env_state<CaAnimationEngineState>(*env).transitions[moving] = push;
   ca_compose_frame(*env);
   ASSERT_EQ(c.transition_snapshots.count(moving), 1u);
   ca_animations_tick(*env);
   EXPECT_TRUE(c.transition_snapshots.empty());
-  EXPECT_TRUE(env->frameworks.ca_animations.get().transitions.empty());
+  EXPECT_TRUE(env_state<CaAnimationEngineState>(*env).transitions.empty());
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/core/framework_state.h"
+#include "runtime/core/env.h"
 #include "runtime/cg/font.h"
 #include "runtime/uikit/alert_dialog.h"
 #include "runtime/uikit/records/overlay.h"
@@ -62,7 +62,7 @@ class OverlayPicture : public test::UiKitFixture {
     return hi < lo ? 0 : hi - lo + 1;
   }
   void drop_host_faces() {
-    CgFontsState& fonts = env->frameworks.cg_fonts.get();
+    CgFontsState& fonts = env_state<CgFontsState>(*env);
     for (CgHostFontCell* cell : {&fonts.regular, &fonts.bold}) {
       cell->searched = true;
       cell->bytes = {};

@@ -22,7 +22,7 @@ constexpr uint32_t kDecompressionMagicCookie = 0x646D6763;  // 'dmgc'
 constexpr uint32_t kNonInterleaved = 0x20;
 
 std::map<uint32_t, AudioConverterState>& table(Environment& env) {
-  return env.frameworks.audioconverter.get().converters;
+  return env_state<AudioConverterTable>(env).converters;
 }
 AudioConverterState* find(Environment& env, uint32_t handle) {
   auto it = table(env).find(handle);

@@ -1,4 +1,4 @@
-// The AudioConverter interface's part of the FrameworkState: the converters under their handles.
+// The AudioConverter interface's part of the Environment: the converters under their handles.
 #pragma once
 #include <cstdint>
 #include <map>

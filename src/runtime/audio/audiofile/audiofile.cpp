@@ -29,7 +29,7 @@ constexpr int32_t kInvalidFile = 0x6474613F;  // 'dta?': a damaged or truncated 
 // The host copy of a file read through callbacks stops growing at the size of guest memory.
 constexpr uint64_t kCallbackCopyLimit = uint64_t{1} << 30;
 
-std::map<uint32_t, AudioFileState>& files(Environment& env) { return env.frameworks.audiofile.get().files; }
+std::map<uint32_t, AudioFileState>& files(Environment& env) { return env_state<AudioFileTable>(env).files; }
 AudioFileState* find(Environment& env, uint32_t handle) {
   auto it = files(env).find(handle);
   return it == files(env).end() ? nullptr : &it->second;

@@ -1,4 +1,4 @@
-// The AudioFile interface's part of the FrameworkState: the open files under their handles.
+// The AudioFile interface's part of the Environment: the open files under their handles.
 #pragma once
 #include <cstdint>
 #include <map>

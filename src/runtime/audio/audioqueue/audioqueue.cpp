@@ -44,7 +44,7 @@ constexpr uint32_t kFlagNonInterleaved = 0x20;
 constexpr GuestSize kBufferRecord = 28;
 constexpr uint64_t kPacketDescription = 16;
 
-AudioQueueTable& table(Environment& env) { return env.frameworks.audioqueue.get(); }
+AudioQueueTable& table(Environment& env) { return env_state<AudioQueueTable>(env); }
 
 AudioQueueState* find_queue(Environment& env, uint32_t handle) {
   auto& q = table(env).queues;

@@ -23,7 +23,7 @@ void audio_install_core_hooks(Environment& env) { env.hooks.audio_pump_tick = &a
 void audio_pump_tick(Environment& env) { audio_pump_tick_at(env, env_monotonic_seconds(env)); }
 
 void audio_pump_tick_at(Environment& env, double now) {
-  AudioPumpState& s = env.frameworks.audio_pump.get();
+  AudioPumpState& s = env_state<AudioPumpState>(env);
   // Guest callbacks run inside the pump; one that sleeps reaches the sleep loop, which calls the
   // pump again: that nested call does nothing.
   if (s.busy) return;

@@ -1,4 +1,4 @@
-// The audio queues' part of the FrameworkState: one record per output queue, keyed by its guest
+// The audio queues' part of the Environment: one record per output queue, keyed by its guest
 // handle, and the audio pump's clock and re-entry flag.
 #pragma once
 #include <cstdint>

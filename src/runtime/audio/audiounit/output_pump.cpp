@@ -42,7 +42,7 @@ uint64_t audio_pump_target_frames(double rate, double lag) {
 }
 
 void audio_unit_pump(Environment& env, double lag) {
-  AudioUnitTable* t = env.frameworks.audiounit.get_if();
+  AudioUnitTable* t = env_state_if<AudioUnitTable>(env);
   if (!t || t->units.empty()) return;
   struct Entry {
     uint64_t stream;

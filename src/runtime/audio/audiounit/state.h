@@ -1,4 +1,4 @@
-// The audio units' part of the FrameworkState: the component cells, every unit under its guest
+// The audio units' part of the Environment: the component cells, every unit under its guest
 // handle (made directly or by a graph) and the graphs, whose nodes become units when opened.
 #pragma once
 #include <cstdint>

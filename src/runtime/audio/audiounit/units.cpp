@@ -18,7 +18,7 @@ namespace vh {
 
 namespace au {
 
-AudioUnitTable& table(Environment& env) { return env.frameworks.audiounit.get(); }
+AudioUnitTable& table(Environment& env) { return env_state<AudioUnitTable>(env); }
 const GuestMemory& mem(Environment& env) { return env_memory(env); }
 
 uint32_t component_type(uint32_t code) {
@@ -387,7 +387,7 @@ static_assert(std::size(kUnitsTable) == 30);
 std::span<const HostFunctionEntry> frameworks_audiounit_functions() { return kUnitsTable; }
 
 AudioUnitState* audio_unit_find(Environment& env, uint32_t handle) {
-  AudioUnitTable* t = env.frameworks.audiounit.get_if();
+  AudioUnitTable* t = env_state_if<AudioUnitTable>(env);
   if (!t) return nullptr;
   auto it = t->units.find(handle);
   return it == t->units.end() ? nullptr : &it->second;
@@ -415,7 +415,7 @@ uint32_t audio_unit_new(Environment& env, uint32_t code) {
 }
 
 bool audio_unit_dispose(Environment& env, uint32_t handle) {
-  AudioUnitTable* t = env.frameworks.audiounit.get_if();
+  AudioUnitTable* t = env_state_if<AudioUnitTable>(env);
   if (!t) return false;
   auto it = t->units.find(handle);
   if (it == t->units.end()) return false;

@@ -28,7 +28,7 @@ constexpr uint32_t kFileDataFormat = 0x66666D74;    // 'ffmt'
 constexpr uint32_t kClientDataFormat = 0x63666D74;  // 'cfmt'
 constexpr uint32_t kNonInterleaved = 0x20;
 
-std::map<uint32_t, ExtAudioFileState>& files(Environment& env) { return env.frameworks.extaudiofile.get().files; }
+std::map<uint32_t, ExtAudioFileState>& files(Environment& env) { return env_state<ExtAudioFileTable>(env).files; }
 ExtAudioFileState* find(Environment& env, uint32_t handle) {
   auto it = files(env).find(handle);
   return it == files(env).end() ? nullptr : &it->second;

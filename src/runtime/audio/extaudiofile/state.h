@@ -1,4 +1,4 @@
-// The ExtAudioFile interface's part of the FrameworkState: the open files, each decoded whole.
+// The ExtAudioFile interface's part of the Environment: the open files, each decoded whole.
 #pragma once
 #include <cstdint>
 #include <map>

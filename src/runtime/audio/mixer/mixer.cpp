@@ -196,13 +196,13 @@ Mixer audio_mixer_new() {
 }
 
 Mixer& audio_mixer_get(Environment& env) {
-  AudioState& a = env.frameworks.audio.get();
+  AudioState& a = env_state<AudioState>(env);
   if (!a.mixer) a.mixer = std::make_unique<Mixer>(audio_mixer_new());
-  return *env.frameworks.audio.get().mixer;
+  return *env_state<AudioState>(env).mixer;
 }
 
 Mixer* audio_mixer_if_created(Environment& env) {
-  AudioState* a = env.frameworks.audio.get_if();
+  AudioState* a = env_state_if<AudioState>(env);
   return a ? a->mixer.get() : nullptr;
 }
 

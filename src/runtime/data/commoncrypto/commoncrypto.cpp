@@ -19,7 +19,7 @@ void CcMdCtxFree::operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
 
 namespace {
 
-CcDigestContexts& contexts(Environment& env) { return env.frameworks.commoncrypto.get(); }
+CcDigestContexts& contexts(Environment& env) { return env_state<CcDigestContexts>(env); }
 
 const CcCryptoLibrary& library(Environment& env) {
   auto& lib = contexts(env).library;

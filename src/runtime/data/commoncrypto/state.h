@@ -1,4 +1,4 @@
-// CommonCrypto's part of the FrameworkState: the running state of every initialised digest
+// CommonCrypto's part of the Environment: the running state of every initialised digest
 // context, one table per algorithm keyed by the guest address of the app's context structure
 // (which is never read or written), and the host crypto library the functions use.
 #pragma once

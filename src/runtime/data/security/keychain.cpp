@@ -1,4 +1,4 @@
-// The keychain's four item functions over the store of the FrameworkState, loaded from and saved
+// The keychain's four item functions over the store in the Environment, loaded from and saved
 // whole to keychain.plist in the sandbox folder.
 #include <cstdio>
 #include <string>
@@ -24,7 +24,7 @@ constexpr int32_t kErrSecItemNotFound = -25300;
 
 using Items = std::vector<PlistDict>;
 
-SecurityState& state(Environment& env) { return env.frameworks.security.get(); }
+SecurityState& state(Environment& env) { return env_state<SecurityState>(env); }
 
 std::filesystem::path keychain_path(Environment& env) { return env.fs.sandbox_folder / "keychain.plist"; }
 

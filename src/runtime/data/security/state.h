@@ -1,4 +1,4 @@
-// The Security framework's part of the FrameworkState: the keychain store, absent until the first
+// The Security framework's part of the Environment: the keychain store, absent until the first
 // keychain call of the process, and the host user's protection key once it was needed.
 #pragma once
 #include <optional>

@@ -33,9 +33,8 @@ constexpr GuestAddr kTransient = 0xFFFFFFFF;
 constexpr GuestSize kHandleSize = 16;
 
 SqliteState& state(Environment& env) {
-  auto& box = env.frameworks.sqlite;
-  if (!box) return box.emplace(env.fs);
-  return *box.get_if();
+  if (SqliteState* s = env_state_if<SqliteState>(env)) return *s;
+  return env_state_emplace<SqliteState>(env, env.fs);
 }
 
 SqliteConnectionRecord* connection(Environment& env, GuestAddr h) {

@@ -1,4 +1,4 @@
-// The SQLite interface's part of the FrameworkState: the connections and statements that the
+// The SQLite interface's part of the Environment: the connections and statements that the
 // app's handles stand for, keyed by the handle's 32-bit value, the handle pools and the VFS all
 // connections use.
 #pragma once

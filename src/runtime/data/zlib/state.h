@@ -1,4 +1,4 @@
-// The zlib interface's part of the FrameworkState: the host state of every initialised z_stream,
+// The zlib interface's part of the Environment: the host state of every initialised z_stream,
 // keyed by its guest address, and the guest addresses of the texts and the table made once.
 #pragma once
 #include <memory>

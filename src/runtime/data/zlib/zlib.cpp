@@ -19,7 +19,7 @@ enum : GuestSize {
   kMsg = 24, kState = 28, kAdler = 48,
 };
 
-ZlibStreamTable& table(Environment& env) { return env.frameworks.zlib.get(); }
+ZlibStreamTable& table(Environment& env) { return env_state<ZlibStreamTable>(env); }
 
 GuestAddr static_text(Environment& env, GuestAddr& slot, std::string_view text) {
   if (!slot) {

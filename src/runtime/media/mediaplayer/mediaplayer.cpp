@@ -23,7 +23,7 @@
 
 namespace vh {
 
-MediaPlayerState& mediaplayer_state(Environment& env) { return env.frameworks.mediaplayer.get(); }
+MediaPlayerState& mediaplayer_state(Environment& env) { return env_state<MediaPlayerState>(env); }
 
 namespace {
 

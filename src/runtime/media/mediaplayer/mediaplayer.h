@@ -22,7 +22,7 @@ struct MediaPickerState {
   bool allows_picking_multiple_items = false;
 };
 
-// The module's process-wide part (FrameworkState::mediaplayer).
+// The module's process-wide part.
 struct MediaPlayerState {
   GuestAddr ipod_music_player = 0;         // permanent; 0 until first asked for
   GuestAddr application_music_player = 0;  // permanent; 0 until first asked for

@@ -11,7 +11,7 @@
 
 namespace vh {
 
-DevicesState& devices_state(Environment& env) { return env.frameworks.devices.get(); }
+DevicesState& devices_state(Environment& env) { return env_state<DevicesState>(env); }
 
 void devices_install_tick(Environment& env) { ns_run_loop_state(env).cl_devices_tick = &cl_devices_tick; }
 

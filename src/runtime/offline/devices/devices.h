@@ -16,7 +16,7 @@ namespace vh {
 
 struct Environment;
 
-// The framework-wide lists (FrameworkState::devices).
+// The framework-wide lists.
 struct DevicesState {
   // Started location managers not yet told, in start order; each at most once.
   std::vector<GuestAddr> pending_location_managers;

@@ -27,6 +27,11 @@ namespace vh {
 
 namespace {
 
+// The last event identifier number handed out, shared by every store (wraps at 2^32).
+struct EkIdentifierCounter {
+  uint32_t last = 0;
+};
+
 constexpr std::string_view kErrorDomain = "EKErrorDomain";
 constexpr std::string_view kCalendarIdentifier = "A1B2C3D4-CA1E-4DA2-8000-00000000CA1E";
 
@@ -101,7 +106,7 @@ bool EKEventStore_saveEvent(Environment& env, GuestAddr self, GuestAddr, GuestAd
     if ((e = ek_event_state(env, event))) e->calendar = calendar;
   }
   if ((e = ek_event_state(env, event)) && !e->identifier) {
-    uint32_t& counter = env.frameworks.ek_identifier_counter;
+    uint32_t& counter = env_state<EkIdentifierCounter>(env).last;
     counter++;
     char text[64];
     std::snprintf(text, sizeof text, "A1B2C3D4-CA1E-4DA2-8000-%012X", counter);

@@ -32,7 +32,7 @@ constexpr std::string_view kOfflineText =
 constexpr std::string_view kNotAuthenticatedText =
     "The requested operation could not be completed because local player has not been authenticated.";
 
-GameKitState& gamekit_state(Environment& env) { return env.frameworks.gamekit.get(); }
+GameKitState& gamekit_state(Environment& env) { return env_state<GameKitState>(env); }
 
 // A new date for the current time, owned by the caller.
 GuestAddr new_date_now(Environment& env) { return ns_date_new(env, ns_date_now_reference_seconds()); }

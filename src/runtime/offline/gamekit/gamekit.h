@@ -15,7 +15,7 @@
 
 namespace vh {
 
-// The process-wide part of Game Center and its sibling online services (FrameworkState::gamekit):
+// The process-wide part of Game Center and its sibling online services:
 // the store's payment queue and observers and the tweet composers' handlers live here too.
 struct GameKitState {
   GuestAddr local_player = 0;  // permanent; 0 until first asked for

@@ -14,7 +14,7 @@
 
 namespace vh {
 
-LocalnetState& localnet_state(Environment& env) { return env.frameworks.localnet.get(); }
+LocalnetState& localnet_state(Environment& env) { return env_state<LocalnetState>(env); }
 
 GuestAddr localnet_send(Environment& env, GuestAddr obj, std::string_view selector) {
   return objc_send_message(env, obj, objc_intern_selector(env, selector), {}).first;

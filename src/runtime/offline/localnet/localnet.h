@@ -15,7 +15,7 @@ namespace vh {
 
 struct Environment;
 
-// The module's process-wide part (FrameworkState::localnet).
+// The module's process-wide part.
 struct LocalnetState {
   GuestAddr voice_chat_service = 0;  // the shared service, permanent; 0 until first asked for
 };

@@ -32,7 +32,7 @@ constexpr int32_t kUnknown = 0;
 constexpr std::string_view kDisabledText = "In-App Purchases are disabled on this device.";
 constexpr std::string_view kNoStoreText = "Cannot connect to iTunes Store";
 
-StoreKitState& storekit_state(Environment& env) { return env.frameworks.gamekit.get().storekit; }
+StoreKitState& storekit_state(Environment& env) { return env_state<GameKitState>(env).storekit; }
 
 // ---- SKPaymentQueue ----
 

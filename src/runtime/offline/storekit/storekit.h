@@ -12,7 +12,7 @@
 
 namespace vh {
 
-// The module's process-wide part (kept in FrameworkState::gamekit).
+// The module's process-wide part (kept in GameKitState).
 struct StoreKitState {
   GuestAddr default_queue = 0;              // permanent; 0 until first asked for
   std::vector<GuestAddr> transaction_observers;  // registration order, no duplicates, not retained

@@ -21,7 +21,7 @@ namespace vh {
 
 namespace {
 
-TwitterState& twitter_state(Environment& env) { return env.frameworks.gamekit.get().twitter; }
+TwitterState& twitter_state(Environment& env) { return env_state<GameKitState>(env).twitter; }
 
 GuestAddr TWTweet_init(Environment& env, GuestAddr self, GuestAddr) {
   return ui_view_controller_super_send(env, self, "initWithNibName:bundle:", {0, 0});

@@ -10,7 +10,7 @@
 
 namespace vh {
 
-// The module's process-wide part (kept in FrameworkState::gamekit).
+// The module's process-wide part (kept in GameKitState).
 struct TwitterState {
   // composer -> its completion block copy (owned), 0 for an entry set to nil
   std::unordered_map<GuestAddr, GuestAddr> completion_handlers;

@@ -1,7 +1,7 @@
 // The modal overlay's shared model: the dialogs queued over the app's picture (alerts and action
 // sheets, the front one drawn and touched), the on-screen keyboard's state, the button rectangles
-// of the last drawing and the overlay's own GL objects. One per Environment, in its own member of
-// FrameworkState; the keyboard's fields are the text-input code's to set.
+// of the last drawing and the overlay's own GL objects. One per Environment, in its own state
+// in the Environment; the keyboard's fields are the text-input code's to set.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -63,7 +63,7 @@ struct UiAlertViewState {
   bool visible = false;
 };
 
-// The FrameworkState member: the overlay and the alerts' records by address.
+// The Environment's state: the overlay and the alerts' records by address.
 struct UiDialogsState {
   ModalOverlayState overlay;
   std::map<GuestAddr, UiAlertViewState> alerts;

@@ -1,4 +1,4 @@
-// The libxml2 interface's part of the process state (FrameworkState::libxml2): the interned node
+// The libxml2 interface's part of the process state: the interned node
 // names, the one last-error record, the xmlFree cell and the pending bytes of output buffers.
 #pragma once
 #include <functional>

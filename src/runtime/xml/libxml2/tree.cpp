@@ -30,7 +30,7 @@ GuestAddr zeroed_record(Environment& env, GuestSize size) {
 
 }  // namespace
 
-XmlState& xml_state(Environment& env) { return env.frameworks.libxml2.get(); }
+XmlState& xml_state(Environment& env) { return env_state<XmlState>(env); }
 XmlRecords xml_records(Environment& env) { return XmlRecords(env.mem()); }
 
 void XmlVisited::visit(GuestAddr record) {

@@ -1,4 +1,4 @@
-// The XPath part of the FrameworkState: every context made by xmlXPathNewContext, by its guest
+// The XPath part of the Environment: every context made by xmlXPathNewContext, by its guest
 // address, with the namespace prefixes registered on it (prefix to URI).
 #pragma once
 #include <functional>

@@ -33,7 +33,7 @@ inline constexpr GuestSize kNodeNr = 0, kNodeMax = 4, kNodeTab = 8;
 // The code of every recorded XPath error.
 constexpr uint32_t kXPathErrorCode = 1207;
 
-XPathContextRegistry& registry(Environment& env) { return env.frameworks.xpath.get(); }
+XPathContextRegistry& registry(Environment& env) { return env_state<XPathContextRegistry>(env); }
 
 GuestAddr zeroed(Environment& env, GuestSize size) {
   GuestAddr a = env.heap.alloc(size);
