@@ -31,10 +31,8 @@
 #include "runtime/objc/store.h"
 #include "runtime/uikit/device_family.h"
 #include "runtime/uikit/ext_store.h"
-#include "runtime/uikit/gesture.h"
 #include "runtime/uikit/touch.h"
 #include "runtime/uikit/icon.h"
-#include "runtime/uikit/activity.h"
 #include "runtime/uikit/records/application.h"
 #include "runtime/uikit/screen.h"
 #include "runtime/uikit/state.h"
@@ -50,8 +48,6 @@ VH_HOST_STATE_ACCESSORS(UiUserNotificationSettingsState, uiusernotificationsetti
 
 UiKitState::UiKitState() {
   hooks.ui_window_deliver_touches = &ui_window_deliver_touches;
-  hooks.ui_view_detach_gesture_recognizers = &ui_view_detach_gesture_recognizers;
-  hooks.ui_activity_indicators_mark_dirty = &ui_activity_indicators_mark_dirty;
 }
 UiKitState::~UiKitState() = default;
 

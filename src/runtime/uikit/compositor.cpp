@@ -21,6 +21,7 @@
 #include "runtime/objc/nsobject.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
+#include "runtime/uikit/activity.h"
 #include "runtime/uikit/alert_dialog.h"
 #include "runtime/uikit/app.h"
 #include "runtime/uikit/color.h"
@@ -937,7 +938,7 @@ void ca_compose_frame(Environment& env) {
   CompositorState& c = compositor_state(env);
   if (c.quad_program == 0) build_quad_objects(env, gl);
   take_pending_gl_pictures(env, gl);
-  if (auto mark = uikit_state(env).hooks.ui_activity_indicators_mark_dirty) mark(env);
+  ui_activity_indicators_mark_dirty(env);
   compositor_state(env).last_compose_time = env_monotonic_seconds(env);
   if (compositor_state(env).view_draw_rect_imp == 0) {
     std::optional<GuestAddr> imp = objc_cached_method_lookup(objc_runtime(env), objc_class_by_name(env, "UIView"),

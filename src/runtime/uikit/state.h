@@ -1,4 +1,4 @@
-// UIKit's member of FrameworkState: the interface orientation, the UIGraphics context stack and
+// UIKit's state in the Environment: the interface orientation, the UIGraphics context stack and
 // the per-object store. Included by UIKit's own modules only; other areas use the functions of
 // screen.h, exports.h and ext_store.h.
 #pragma once
@@ -107,10 +107,7 @@ struct UiPendingTap {
 // nothing (answers nothing).
 struct UiHooks {
   void (*media_movie_players_step)(Environment& env) = nullptr;
-  // What the compositor asks of later subsystems: the spinners' redraw.
-  void (*ui_activity_indicators_mark_dirty)(Environment& env) = nullptr;
-  // A dying view's gesture recognizers; a window's event handed to touch delivery.
-  void (*ui_view_detach_gesture_recognizers)(Environment& env, GuestAddr view) = nullptr;
+  // A window's event handed to touch delivery (a unit test puts a recorder in its place).
   void (*ui_window_deliver_touches)(Environment& env, GuestAddr window, GuestAddr event) = nullptr;
   // GLKit's part of the frame tick: the GLKViews waiting to be drawn, then the due controllers.
   void (*gl_glkit_frame_step)(Environment& env) = nullptr;

@@ -21,6 +21,7 @@
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/compositor.h"
 #include "runtime/uikit/ext_store.h"
+#include "runtime/uikit/gesture.h"
 #include "runtime/uikit/layer_state.h"
 #include "runtime/uikit/records/controls.h"
 #include "runtime/uikit/records/view.h"
@@ -352,7 +353,7 @@ void UIView_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   if (std::optional<UiViewExtrasState> x = ui_ext_take_view_misc(env, self); x && x->accessibility_identifier)
     objc_release(env, x->accessibility_identifier);
   ui_view_animations_forget_view(env, self);
-  if (auto detach = uikit_state(env).hooks.ui_view_detach_gesture_recognizers) detach(env, self);
+  ui_view_detach_gesture_recognizers(env, self);
   if (std::optional<UiAccessibilityState> a = ui_ext_take_view_accessibility(env, self)) {
     for (GuestAddr o : {a->accessibility_label, a->accessibility_hint, a->accessibility_value})
       if (o) objc_release(env, o);
