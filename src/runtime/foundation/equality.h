@@ -127,6 +127,25 @@ std::optional<uint32_t> ns_hash_index_find(uint32_t hash, GetState get, Equal eq
   return std::nullopt;
 }
 
+// A probe of a hashed collection for obj: obj's hash, and the position of the first member equal
+// to it (the member is the receiver of the comparison) among those filed under that hash.
+// state_of(env, self) finds the collection's state (nullptr: none), whose `members` the index
+// positions name.
+struct NsHashProbe {
+  uint32_t hash = 0;
+  std::optional<uint32_t> pos;
+};
+template <class StateOf>
+NsHashProbe ns_hash_probe(Environment& env, GuestAddr self, GuestAddr obj, StateOf state_of) {
+  NsHashProbe p;
+  if (!state_of(env, self)) return p;
+  p.hash = ns_object_hash(env, obj);
+  p.pos = ns_hash_index_find(
+      p.hash, [&] { return state_of(env, self); },
+      [&](auto& s, uint32_t pos) { return ns_object_is_equal(env, s.members[pos], obj); });
+  return p;
+}
+
 // A nil block given to a block-taking method: the guest crash "<method> called with a nil
 // block", before anything else happens.
 void ns_check_block(Environment& env, GuestAddr block, std::string_view method);

@@ -41,20 +41,10 @@ uint32_t count_of(Environment& env, GuestAddr obj) {
                            " beyond bounds [0 .. " + std::to_string(int64_t(count) - 1) + "]");
 }
 
-// The first member equal to obj (the member the receiver of the comparison) among those filed
-// under obj's hash; a set that changed during a comparison (guest code) answers not found.
-struct Probe {
-  uint32_t hash = 0;
-  std::optional<uint32_t> pos;
-};
+// A set that changed during a comparison (guest code) answers not found.
+using Probe = NsHashProbe;
 Probe find(Environment& env, GuestAddr self, GuestAddr obj) {
-  Probe p;
-  if (!state_of(env, self)) return p;
-  p.hash = ns_object_hash(env, obj);
-  p.pos = ns_hash_index_find(
-      p.hash, [&] { return state_of(env, self); },
-      [&](NsOrderedSetState& s, uint32_t pos) { return ns_object_is_equal(env, s.members[pos], obj); });
-  return p;
+  return ns_hash_probe(env, self, obj, [](Environment& e, GuestAddr o) { return state_of(e, o); });
 }
 std::optional<uint32_t> index_of(Environment& env, GuestAddr self, GuestAddr obj) { return find(env, self, obj).pos; }
 

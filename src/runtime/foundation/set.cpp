@@ -24,20 +24,9 @@ NsSetState& ensure_state(Environment& env, GuestAddr obj) {
   return objc_host_object_insert_nsset(objc_runtime(env), obj, NsSetState{});
 }
 
-// A probe's hash and the position of the member equal to it (member first), among those of
-// its hash.
-struct Probe {
-  uint32_t hash = 0;
-  std::optional<uint32_t> pos;
-};
+using Probe = NsHashProbe;
 Probe find(Environment& env, GuestAddr set, GuestAddr probe) {
-  Probe p;
-  if (!state_of(env, set)) return p;
-  p.hash = ns_object_hash(env, probe);
-  p.pos = ns_hash_index_find(
-      p.hash, [&] { return state_of(env, set); },
-      [&](NsSetState& s, uint32_t pos) { return ns_object_is_equal(env, s.members[pos], probe); });
-  return p;
+  return ns_hash_probe(env, set, probe, [](Environment& e, GuestAddr o) { return state_of(e, o); });
 }
 std::optional<uint32_t> index_of(Environment& env, GuestAddr set, GuestAddr probe) { return find(env, set, probe).pos; }
 
