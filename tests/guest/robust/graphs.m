@@ -9,7 +9,7 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "case_name.h"
+#include "named_case.h"
 
 #pragma clang diagnostic ignored "-Wobjc-circular-container"
 
@@ -122,12 +122,7 @@ static void case_graph_predicate(void) {
 }
 
 int main(void) {
-    char name[64] = {0};
-    if (!read_case_name(name, sizeof name)) return 3;
-    static const struct {
-        const char *name;
-        void (*run)(void);
-    } cases[] = {
+    static const struct robust_case cases[] = {
         {"kvc_self_count", case_kvc_self_count},
         {"kvc_self_set", case_kvc_self_set},
         {"kvc_union", case_kvc_union},
@@ -151,12 +146,8 @@ int main(void) {
         {"graph_predicate", case_graph_predicate},
     };
     NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
-    for (unsigned i = 0; i < sizeof cases / sizeof cases[0]; i++)
-        if (strcmp(cases[i].name, name) == 0) {
-            cases[i].run();
-            out_text("returned\n");
-            [pool release];
-            return 0;
-        }
-    return 4;
+    if (!run_named_case(cases, sizeof cases / sizeof cases[0])) return 4;
+    out_text("returned\n");
+    [pool release];
+    return 0;
 }

@@ -17,7 +17,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "case_name.h"
+#include "named_case.h"
 
 /* Seconds since the first call. */
 static double seconds(void) {
@@ -257,23 +257,14 @@ static void case_negative_times(void) {
 }
 
 int main(void) {
-    char name[64];
-    if (!read_case_name(name, sizeof name)) return 2;
-    static const struct {
-        const char *name;
-        void (*run)(void);
-    } cases[] = {
+    static const struct robust_case cases[] = {
         {"hash_table", case_hash_table},     {"map_table", case_map_table},   {"ordered_set", case_ordered_set},
         {"index_runs", case_index_runs},     {"dispatch_after", case_dispatch_after},
         {"symlinks", case_symlinks},         {"negative_times", case_negative_times},
         {"global_queue", case_global_queue}, {"thread_churn", case_thread_churn},
         {"xml_attributes", case_xml_attributes},
     };
-    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++)
-        if (strcmp(name, cases[i].name) == 0) {
-            cases[i].run();
-            fflush(stdout);
-            return 0;
-        }
-    return 2;
+    if (!run_named_case(cases, sizeof cases / sizeof cases[0])) return 2;
+    fflush(stdout);
+    return 0;
 }
