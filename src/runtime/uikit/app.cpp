@@ -46,9 +46,7 @@ struct UiUserNotificationSettingsState {
 };
 VH_HOST_STATE_ACCESSORS(UiUserNotificationSettingsState, uiusernotificationsettings)
 
-UiKitState::UiKitState() {
-  hooks.ui_window_deliver_touches = &ui_window_deliver_touches;
-}
+UiKitState::UiKitState() = default;
 UiKitState::~UiKitState() = default;
 
 namespace {

@@ -107,8 +107,6 @@ struct UiPendingTap {
 // nothing (answers nothing).
 struct UiHooks {
   void (*media_movie_players_step)(Environment& env) = nullptr;
-  // A window's event handed to touch delivery (a unit test puts a recorder in its place).
-  void (*ui_window_deliver_touches)(Environment& env, GuestAddr window, GuestAddr event) = nullptr;
   // GLKit's part of the frame tick: the GLKViews waiting to be drawn, then the due controllers.
   void (*gl_glkit_frame_step)(Environment& env) = nullptr;
 };

@@ -19,6 +19,7 @@
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/screen.h"
 #include "runtime/uikit/state.h"
+#include "runtime/uikit/touch.h"
 #include "runtime/uikit/view.h"
 #include "runtime/uikit/view_controller_present.h"
 #include "runtime/uikit/view_controller_state.h"
@@ -89,7 +90,7 @@ void UIWindow_setRootViewController(Environment& env, GuestAddr self, GuestAddr,
   }
 }
 void UIWindow_sendEvent(Environment& env, GuestAddr self, GuestAddr, GuestAddr event) {
-  if (auto deliver = uikit_state(env).hooks.ui_window_deliver_touches) deliver(env, self, event);
+  ui_window_deliver_touches(env, self, event);
 }
 
 // ---- UIScreen ----

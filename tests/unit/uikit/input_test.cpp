@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/abi/adapter.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
@@ -70,9 +71,10 @@ TEST(UiLocalNotificationRepeat, NextFireOncePastNow) {
 namespace vh {
 namespace {
 
-// What reached -[UIWindow sendEvent:]: the phase of each event's touch.
+// What reached -[UIWindow sendEvent:] (the recorder takes the method's place): the phase of each
+// event's touch.
 std::vector<uint32_t> g_delivered;
-void record_delivery(Environment& env, GuestAddr, GuestAddr event) {
+void record_delivery(Environment& env, GuestAddr, GuestAddr, GuestAddr event) {
   const UiEventState* e = objc_host_object_get_uievent(objc_runtime(env), event);
   const UiTouchState* t = e && !e->touches.empty() ? objc_host_object_get_uitouch(objc_runtime(env), e->touches[0]) : nullptr;
   g_delivered.push_back(t ? t->phase : 99);
@@ -84,7 +86,8 @@ class UiTouchRouting : public test::UiKitFixture {
     UiKitFixture::SetUp();
     env->cpu->set_sp(0x3FFF0004);  // hit testing sends a point and an event: words on the stack
     g_delivered.clear();
-    uikit_state(*env).hooks.ui_window_deliver_touches = &record_delivery;
+    const HostMethod recorder[] = {{"sendEvent:", host_fn<&record_delivery>}};
+    objc_add_host_methods(*env, objc_class_by_name(*env, "UIWindow"), "UIWindow", recorder, false);
   }
   void show_window() {
     // A window over the top half of the screen only: touches below it hit nothing.
