@@ -15,7 +15,12 @@ static void print_log(const char *label) {
     printf("%s: %s\n", label, log_text);
     log_text[0] = 0;
 }
+/* A look for what must not happen: the other threads get 50 ms to do it. What must happen is
+   waited for (wait_until), bounded at 10 s. */
 static void let_threads_run(void) { [NSThread sleepForTimeInterval:0.05]; }
+static void wait_until(volatile int *value, int at_least) {
+    for (int k = 0; k < 2000 && *value < at_least; k++) [NSThread sleepForTimeInterval:0.005];
+}
 static void run_main_loop_turn(void) {
     [[NSRunLoop currentRunLoop] runUntilDate:[NSDate dateWithTimeIntervalSinceNow:0.01]];
 }
@@ -85,13 +90,14 @@ static NSBlockOperation *gated(int tag) {
     }];
 }
 
-static void count_started(NSInteger limit, const char *label) {
+static void count_started(NSInteger limit, int expected, const char *label) {
     NSOperationQueue *q = [[NSOperationQueue alloc] init];
     if (limit != -1) [q setMaxConcurrentOperationCount:limit];
     started_count = 0;
     release_gate = 0;
     for (int i = 0; i < 10; i++) [q addOperation:gated(i)];
-    let_threads_run();
+    wait_until(&started_count, expected);
+    let_threads_run();  // no more than that many start
     printf("%s: max %ld, started %d\n", label, (long)[q maxConcurrentOperationCount], started_count);
     release_gate = 1;
     [q waitUntilAllOperationsAreFinished];
@@ -182,8 +188,8 @@ int main(void) {
         id sub = [MyBlockOp blockOperationWithBlock:^{}];
         printf("subclass from blockOperationWithBlock: %s\n", [NSStringFromClass([sub class]) UTF8String]);
 
-        count_started(-1, "default limit");
-        count_started(0, "limit 0");
+        count_started(-1, 8, "default limit");
+        count_started(0, 1, "limit 0");
         NSOperationQueue *mainq = [NSOperationQueue mainQueue];
         [mainq setMaxConcurrentOperationCount:5];
         printf("main queue: max %ld, retainCount %lx\n", (long)[mainq maxConcurrentOperationCount],
@@ -223,9 +229,11 @@ int main(void) {
         order[0] = 0;
         release_gate = 0;
         [second addDependency:first];
+        int started_before = started_count;
         [dq addOperation:second];
         [dq addOperation:first];
-        let_threads_run();
+        wait_until(&started_count, started_before + 1);
+        let_threads_run();  // the dependent one does not start
         printf("dependency gating: started %s", order);
         release_gate = 1;
         [dq waitUntilAllOperationsAreFinished];
