@@ -66,8 +66,9 @@ std::string env_stats_block(Environment& env, double now) {
     }
   size_t live = 0;
   for (const GuestThread& t : env.threads) live += !t.finished;
-  // The frames since the last block over the time since it: a block covers 5 s or more (a still
-  // app that makes no host call writes its only block at exit, covering the whole run).
+  // The frames since the last block over the time since it: a block covers 5 s or more (blocks
+  // are written from host calls, so a still app that makes none writes its next block at its
+  // next call, covering the whole pause).
   const double interval = now - s.last_report_time;
   double fps = interval > 0 ? double(s.frames - s.frames_at_last_report) / interval : 0.0;
   s.frames_at_last_report = s.frames;
