@@ -79,6 +79,11 @@ GuestAddr _NSSelectorFromString(Environment& env, GuestAddr name) {
 GuestAddr _NSStringFromSelector(Environment& env, GuestAddr sel) {
   return sel ? new_string(env, objc_selector_name(env, sel)) : 0;
 }
+// An instance of the class with `extra` bytes after its instance variables, made by the runtime's
+// allocation; the zone is ignored.
+GuestAddr _NSAllocateObject(Environment& env, GuestAddr cls, uint32_t extra, GuestAddr) {
+  return objc_alloc_instance_extra(env, cls, extra);
+}
 
 // ---- standard directories ----
 
@@ -196,6 +201,7 @@ constexpr HostFunctionEntry kFunctionsFunctions[] = {
     {"_NSStringFromProtocol", host_fn<&_NSStringFromProtocol>},
     {"_NSSelectorFromString", host_fn<&_NSSelectorFromString>},
     {"_NSClassFromString", host_fn<&_NSClassFromString>},
+    {"_NSAllocateObject", host_fn<&_NSAllocateObject>},
     {"_NSSearchPathForDirectoriesInDomains", host_fn<&_NSSearchPathForDirectoriesInDomains>},
     {"_NSHomeDirectory", host_fn<&_NSHomeDirectory>},
     {"_NSTemporaryDirectory", host_fn<&_NSTemporaryDirectory>},

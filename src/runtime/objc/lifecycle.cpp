@@ -285,10 +285,6 @@ void _objc_autoreleasePoolPop(Environment& env, uint32_t token) {
   while (objc_runtime(env).pools.levels.size() >= token) objc_autorelease_pool_pop(env);
 }
 
-GuestAddr _NSAllocateObject(Environment& env, GuestAddr cls, uint32_t extra, GuestAddr) {
-  return objc_alloc_instance_extra(env, cls, extra);
-}
-
 GuestAddr _class_createInstance(Environment& env, GuestAddr cls, uint32_t extra) {
   return cls ? objc_alloc_instance_extra(env, cls, extra) : 0;
 }
@@ -304,7 +300,6 @@ constexpr HostFunctionEntry kLifecycleFunctions[] = {
     {"_objc_storeStrong", host_fn<&_objc_storeStrong>},
     {"_objc_autoreleasePoolPush", host_fn<&_objc_autoreleasePoolPush>},
     {"_objc_autoreleasePoolPop", host_fn<&_objc_autoreleasePoolPop>},
-    {"_NSAllocateObject", host_fn<&_NSAllocateObject>},
     {"_class_createInstance", host_fn<&_class_createInstance>},
 };
 

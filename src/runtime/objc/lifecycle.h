@@ -75,7 +75,7 @@ uint32_t objc_autorelease_pool_push(Environment& env);
 // its guest blocks.
 void objc_autorelease_pool_pop(Environment& env);
 
-// _objc_retain, _objc_release, _objc_autoreleasePoolPush ... and _NSAllocateObject.
+// _objc_retain, _objc_release, _objc_autoreleasePoolPush ... and _class_createInstance.
 std::span<const HostFunctionEntry> objc_lifecycle_functions();
 
 }  // namespace vh
