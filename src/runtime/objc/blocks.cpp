@@ -128,10 +128,14 @@ GuestAddr NSBlock_self(Environment&, GuestAddr self, GuestAddr) { return self; }
 
 constexpr HostFunctionEntry kBlocksFunctions[] = {
     {"__Block_copy", host_fn<&_Block_copy>},
-    {"_objc_retainBlock", host_fn<&_Block_copy>},
     {"__Block_release", host_fn<&_Block_release>},
     {"__Block_object_assign", host_fn<&_Block_object_assign>},
     {"__Block_object_dispose", host_fn<&_Block_object_dispose>},
+};
+
+// The Objective-C runtime's own name for a block copy.
+constexpr HostFunctionEntry kBlocksLibobjcFunctions[] = {
+    {"_objc_retainBlock", host_fn<&_Block_copy>},
 };
 
 GuestAddr stack_block_class(Environment& env) { return objc_class_by_name(env, "__NSStackBlock__"); }
@@ -205,6 +209,7 @@ void objc_block_release(Environment& env, GuestAddr block) {
 GuestAddr objc_block_invoke(Environment& env, GuestAddr block) { return env_cpu(env).memory().read_u32(block + kBlockInvoke); }
 
 std::span<const HostFunctionEntry> objc_blocks_functions() { return kBlocksFunctions; }
+std::span<const HostFunctionEntry> objc_blocks_libobjc_functions() { return kBlocksLibobjcFunctions; }
 std::span<const DataSymbolEntry> objc_blocks_data_symbols() { return kBlocksDataSymbols; }
 std::span<const HostClassDescriptor> objc_block_classes() { return kBlocksClasses; }
 

@@ -36,8 +36,10 @@ void objc_block_release(Environment& env, GuestAddr block);
 // The block's code address (bit 0 for Thumb).
 GuestAddr objc_block_invoke(Environment& env, GuestAddr block);
 
-// __Block_copy, __Block_release, __Block_object_assign, __Block_object_dispose, _objc_retainBlock.
+// __Block_copy, __Block_release, __Block_object_assign, __Block_object_dispose (libSystem's names).
 std::span<const HostFunctionEntry> objc_blocks_functions();
+// _objc_retainBlock (the Objective-C runtime's name).
+std::span<const HostFunctionEntry> objc_blocks_libobjc_functions();
 // __NSConcreteStackBlock, __NSConcreteGlobalBlock, __NSConcreteMallocBlock.
 std::span<const DataSymbolEntry> objc_blocks_data_symbols();
 // NSBlock and its three concrete classes.

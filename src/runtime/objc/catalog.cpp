@@ -20,6 +20,7 @@ constexpr ModuleTables kModules[] = {
     {"objc/lifecycle", &objc_lifecycle_functions, nullptr},
     {"objc/runtime", nullptr, &objc_data_symbols},
     {"objc/blocks", &objc_blocks_functions, &objc_blocks_data_symbols},
+    {"libobjc", &objc_blocks_libobjc_functions, nullptr},
     {"objc/weak", &objc_weak_functions, nullptr},
     {"objc/runtime_api", &objc_runtime_api_functions, nullptr},
     {"objc/unwind", &objc_unwind_functions, &objc_unwind_data_symbols},
