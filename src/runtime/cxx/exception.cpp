@@ -85,12 +85,14 @@ GuestAddr _cxa_get_exception_ptr(Environment& env, GuestAddr header) {
   bool cxx = env_memory(env).read_u64(header) != kObjcExceptionClass;
   return env_memory(env).read_u32(header + (cxx ? kExcCatchPointer : kExcObject));
 }
+GuestAddr _cxa_begin_catch(Environment& env, GuestAddr header) { return unwind_begin_catch(env, header); }
 void _cxa_end_catch(Environment& env) { unwind_end_catch(env); }
 void _cxa_rethrow(Environment& env) { unwind_rethrow_current(env, "__cxa_rethrow"); }
 void _cxa_call_unexpected(Environment& env, GuestAddr header) {
   env_guest_crash(env, "std::unexpected() called after throwing " + cxx_describe_uncaught(env, header));
 }
 void std_terminate(Environment& env) { env_guest_crash(env, "std::terminate() called"); }
+void _cxa_pure_virtual(Environment& env) { env_guest_crash(env, "pure virtual method called (__cxa_pure_virtual)"); }
 void _gxx_personality_sj0(Environment& env) {
   env_guest_crash(env, "___gxx_personality_sj0 must only be driven by the SjLj unwinder");
 }
@@ -100,10 +102,12 @@ constexpr HostFunctionEntry kExceptionFunctions[] = {
     {"___cxa_free_exception", host_fn<&_cxa_free_exception>},
     {"___cxa_throw", host_fn<&_cxa_throw>},
     {"___cxa_get_exception_ptr", host_fn<&_cxa_get_exception_ptr>},
+    {"___cxa_begin_catch", host_fn<&_cxa_begin_catch>},
     {"___cxa_end_catch", host_fn<&_cxa_end_catch>},
     {"___cxa_rethrow", host_fn<&_cxa_rethrow>},
     {"___cxa_call_unexpected", host_fn<&_cxa_call_unexpected>},
     {"__ZSt9terminatev", host_fn<&std_terminate>},
+    {"___cxa_pure_virtual", host_fn<&_cxa_pure_virtual>},
     {"___gxx_personality_sj0", host_fn<&_gxx_personality_sj0>},
 };
 

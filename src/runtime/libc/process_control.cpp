@@ -11,6 +11,7 @@
 #include "runtime/libc/stdio.h"
 #include "runtime/core/env.h"
 #include "runtime/core/run_loop.h"
+#include "runtime/objc/unwind.h"
 
 namespace vh {
 
@@ -141,11 +142,8 @@ void libc_dyld_register_func_for_add_image(Environment& env, GuestAddr callback)
   env_call_guest(env, callback, args);
 }
 
-void libc_objc_terminate(Environment& env) {
-  env_guest_crash(env, "objc_terminate: the app terminated because of an uncaught exception");
-}
-
-void libc_cxa_pure_virtual(Environment& env) { env_guest_crash(env, "pure virtual method called (__cxa_pure_virtual)"); }
+// The SjLj unwinder's resume after a cleanup landing pad: the exception goes on to its handler.
+void libc_unwind_sjlj_resume(Environment& env, GuestAddr header) { unwind_raise(env, header); }
 
 // register: r1 = H; r2 = [r1]; [r0] = r2; [r1] = r0; return.
 constexpr uint16_t kSjljRegister[] = {0x4902, 0x680A, 0x6002, 0x6008, 0x4770};
@@ -183,8 +181,8 @@ constexpr HostFunctionEntry kModTable[] = {
     {"_siglongjmp", host_fn<&libc_longjmp>, HostCallKind::leaf},
     {"__dyld_register_func_for_add_image", host_fn<&libc_dyld_register_func_for_add_image>},
     {"__dyld_register_func_for_remove_image", &host_stub_nothing},
-    {"_objc_terminate", host_fn<&libc_objc_terminate>},
-    {"___cxa_pure_virtual", host_fn<&libc_cxa_pure_virtual>},
+    {"__Unwind_SjLj_Resume", host_fn<&libc_unwind_sjlj_resume>},
+    {"__Unwind_SjLj_Resume_or_Rethrow", host_fn<&libc_unwind_sjlj_resume>},
 };
 
 constexpr DataSymbolEntry kModData[] = {

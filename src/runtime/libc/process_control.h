@@ -1,6 +1,6 @@
 // The C library's frame: errno, process exit with its handlers, abort and assertions, the stack
 // protector, setjmp and longjmp, the SjLj registration routines (guest code the system builds)
-// and the image-add callback.
+// and the resume into the Objective-C runtime's unwinder, and the image-add callback.
 #pragma once
 #include <cstdint>
 #include <span>

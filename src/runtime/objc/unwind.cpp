@@ -364,17 +364,17 @@ void _objc_end_catch(Environment& env) { unwind_end_catch(env); }
 void _objc_personality_v0(Environment& env) {
   env_guest_crash(env, "___objc_personality_v0 must only be driven by the SjLj unwinder");
 }
-void _Unwind_SjLj_Resume(Environment& env, GuestAddr header) { unwind_raise(env, header); }
+void _objc_terminate(Environment& env) {
+  env_guest_crash(env, "objc_terminate: the app terminated because of an uncaught exception");
+}
 
 constexpr HostFunctionEntry kUnwindFunctions[] = {
     {"_objc_exception_throw", host_fn<&_objc_exception_throw>},
     {"_objc_exception_rethrow", host_fn<&_objc_exception_rethrow>},
     {"_objc_begin_catch", host_fn<&_objc_begin_catch>},
-    {"___cxa_begin_catch", host_fn<&_objc_begin_catch>},
     {"_objc_end_catch", host_fn<&_objc_end_catch>},
     {"___objc_personality_v0", host_fn<&_objc_personality_v0>},
-    {"__Unwind_SjLj_Resume", host_fn<&_Unwind_SjLj_Resume>},
-    {"__Unwind_SjLj_Resume_or_Rethrow", host_fn<&_Unwind_SjLj_Resume>},
+    {"_objc_terminate", host_fn<&_objc_terminate>},
 };
 
 constexpr DataSymbolEntry kUnwindDataSymbols[] = {

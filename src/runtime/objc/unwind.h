@@ -90,7 +90,7 @@ std::optional<GuestAddr> objc_make_ehtype(Environment& env, std::string_view cla
 // personality takes it as the clause that catches every Objective-C exception.
 GuestAddr objc_id_ehtype(Environment& env);
 
-// _objc_exception_throw, _objc_begin_catch ..., __Unwind_SjLj_Resume.
+// _objc_exception_throw, _objc_begin_catch ..., _objc_terminate.
 std::span<const HostFunctionEntry> objc_unwind_functions();
 // _OBJC_EHTYPE_id.
 std::span<const DataSymbolEntry> objc_unwind_data_symbols();
