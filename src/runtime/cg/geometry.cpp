@@ -157,7 +157,6 @@ constexpr DataSymbolEntry kGeometryDataSymbols[] = {
     {"_CGPointZero", &build_point_zero},
     {"_CGSizeZero", &build_size_zero},
     {"_CGRectZero", &build_rect_zero},
-    {"_UIEdgeInsetsZero", &build_rect_zero},
     {"_CGRectNull", &build_rect_null},
     {"_CGAffineTransformIdentity", &build_identity},
 };

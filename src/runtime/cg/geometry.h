@@ -26,7 +26,7 @@ CGRect cg_rect_intersection(const CGRect& r1, const CGRect& r2);
 CGRect cg_rect_union(const CGRect& r1, const CGRect& r2);
 
 std::span<const HostFunctionEntry> cg_geometry_functions();
-// _CGPointZero, _CGSizeZero, _CGRectZero, _CGRectNull, _CGAffineTransformIdentity, _UIEdgeInsetsZero.
+// _CGPointZero, _CGSizeZero, _CGRectZero, _CGRectNull, _CGAffineTransformIdentity.
 std::span<const DataSymbolEntry> cg_geometry_data_symbols();
 
 }  // namespace vh

@@ -105,9 +105,16 @@ GuestAddr build_constant(Environment& env) {
   return cell;
 }
 
+// UIEdgeInsetsZero's four zero floats: built once, when the linker first binds the symbol.
+GuestAddr build_edge_insets_zero(Environment& env) {
+  GuestAddr at = mem_static_alloc(env, sizeof(UIEdgeInsets));
+  abi_write_struct(env_cpu(env).memory(), at, UIEdgeInsets{});
+  return at;
+}
+
 template <size_t... I>
-constexpr std::array<DataSymbolEntry, sizeof...(I)> make_data_symbols(std::index_sequence<I...>) {
-  return {{{kConstants[I].name, &build_constant<I>}...}};
+constexpr std::array<DataSymbolEntry, sizeof...(I) + 1> make_data_symbols(std::index_sequence<I...>) {
+  return {{{kConstants[I].name, &build_constant<I>}..., {"_UIEdgeInsetsZero", &build_edge_insets_zero}}};
 }
 constexpr auto kDataSymbols = make_data_symbols(std::make_index_sequence<kConstantCount>());
 

@@ -1,6 +1,6 @@
 // UIKit's module: its exported data symbols (notification names and keys as interned NSStrings,
-// the invalid background task, the status-bar window level, the Core Animation names) and the
-// C functions of the UIGraphics context stack.
+// the invalid background task, the status-bar window level, the Core Animation names, the zero
+// edge insets) and the C functions of the UIGraphics context stack.
 #pragma once
 #include <span>
 
