@@ -17,7 +17,8 @@ namespace vh {
 namespace {
 
 constexpr ModuleTables kModules[] = {
-    {"audio", &frameworks_audio_c_functions, &frameworks_audio_data_symbols},
+    {"audio", &frameworks_audio_c_functions, nullptr},
+    {"AVFoundation", nullptr, &frameworks_audio_data_symbols},
     {"audio/openal", &frameworks_openal_functions, nullptr},
     {"audio/audioqueue", &frameworks_audioqueue_functions, nullptr},
     {"audio/audiofile", &frameworks_audiofile_functions, nullptr},

@@ -147,9 +147,6 @@ constexpr std::pair<std::string_view, std::string_view> kConstants[] = {
     {"_AVPlayerItemDidPlayToEndTimeNotification", "AVPlayerItemDidPlayToEndTimeNotification"},
     {"_AVAudioSessionPortBuiltInSpeaker", "Speaker"},
     {"_AVAudioSessionPortHeadphones", "Headphones"},
-    {"_ACAccountTypeIdentifierTwitter", "com.apple.twitter"},
-    {"_ACAccountTypeIdentifierFacebook", "com.apple.facebook"},
-    {"_ACAccountStoreDidChangeNotification", "ACAccountStoreDidChangeNotification"},
 };
 
 template <size_t I>
@@ -168,7 +165,7 @@ constexpr std::array<DataSymbolEntry, sizeof...(I)> constant_table(std::index_se
   return {DataSymbolEntry{kConstants[I].first, &build_constant<I>}...};
 }
 constexpr auto kDataSymbols = constant_table(std::make_index_sequence<std::size(kConstants)>());
-static_assert(kDataSymbols.size() == 21);
+static_assert(kDataSymbols.size() == 18);
 
 }  // namespace
 

@@ -1,5 +1,5 @@
-// AVAudioSession, the Objective-C face of the audio session, and the table of exported string
-// constants of AVFoundation's session and the Accounts framework.
+// AVAudioSession, the Objective-C face of the audio session, and the table of AVFoundation's
+// exported string constants.
 #pragma once
 #include <span>
 
@@ -9,7 +9,7 @@
 namespace vh {
 
 std::span<const HostClassDescriptor> frameworks_audio_session_classes();
-// The 14 constants: each an interned NSString in a 4-byte cell made on first use.
+// The 18 constants: each an interned NSString in a 4-byte cell made on first use.
 std::span<const DataSymbolEntry> frameworks_audio_data_symbols();
 
 }  // namespace vh

@@ -19,6 +19,7 @@ namespace vh {
 namespace {
 
 constexpr ModuleTables kModules[] = {
+    {"Accounts", nullptr, &frameworks_accounts_data_symbols},
     {"offline/devices", nullptr, &frameworks_devices_data_symbols},
     {"offline/localnet", nullptr, &frameworks_localnet_data_symbols},
     {"offline/gamekit", nullptr, &frameworks_gamekit_data_symbols},

@@ -6,6 +6,7 @@
 #include "runtime/foundation/error.h"
 #include "runtime/foundation/runloop.h"
 #include "runtime/foundation/string.h"
+#include "runtime/foundation/string_constants.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
@@ -101,8 +102,16 @@ constexpr HostClassDescriptor kAccountsClasses[] = {
     {"ACAccountType", {}, kType, "NSObject"},
 };
 
+constexpr StringConstant kAccountsStringConstants[] = {
+    {"_ACAccountTypeIdentifierTwitter", "com.apple.twitter"},
+    {"_ACAccountTypeIdentifierFacebook", "com.apple.facebook"},
+    {"_ACAccountStoreDidChangeNotification", "ACAccountStoreDidChangeNotification"},
+};
+constexpr auto kDataSymbols = string_constant_symbols<kAccountsStringConstants>();
+
 }  // namespace
 
 std::span<const HostClassDescriptor> frameworks_accounts_classes() { return kAccountsClasses; }
+std::span<const DataSymbolEntry> frameworks_accounts_data_symbols() { return kDataSymbols; }
 
 }  // namespace vh

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "cpu/guest_addr.h"
+#include "runtime/abi/host_fn.h"
 #include "runtime/objc/host_class.h"
 
 namespace vh {
@@ -12,5 +13,7 @@ namespace vh {
 struct Environment;
 
 std::span<const HostClassDescriptor> frameworks_accounts_classes();
+// The account type identifiers and the store's change notification, interned NSStrings.
+std::span<const DataSymbolEntry> frameworks_accounts_data_symbols();
 
 }  // namespace vh
