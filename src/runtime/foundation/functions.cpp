@@ -244,6 +244,8 @@ constexpr StringConstant kFunctionsStringConstants[] = {
     {"_NSURLFileSizeKey", "NSURLFileSizeKey"},
     {"_NSURLIsRegularFileKey", "NSURLIsRegularFileKey"},
     {"_NSCocoaErrorDomain", "NSCocoaErrorDomain"},
+    {"_NSNetServicesErrorCode", "NSNetServicesErrorCode"},
+    {"_NSNetServicesErrorDomain", "NSNetServicesErrorDomain"},
     {"_NSFileSize", "NSFileSize"},
     {"_NSFileType", "NSFileType"},
     {"_NSFileTypeDirectory", "NSFileTypeDirectory"},

@@ -1,4 +1,4 @@
-// The local-networking module's shared helpers, its class table and its error-domain constants.
+// The local-networking module's shared helpers, its class table and GameKit's error-domain constants.
 #include "runtime/offline/localnet/localnet.h"
 
 #include <utility>
@@ -36,8 +36,6 @@ namespace {
 constexpr StringConstant kLocalnetStringConstants[] = {
     {"_GKSessionErrorDomain", "com.apple.gamekit.GKSessionErrorDomain"},
     {"_GKVoiceChatServiceErrorDomain", "com.apple.gamekit.GKVoiceChatServiceErrorDomain"},
-    {"_NSNetServicesErrorCode", "NSNetServicesErrorCode"},
-    {"_NSNetServicesErrorDomain", "NSNetServicesErrorDomain"},
 };
 constexpr auto kDataSymbols = string_constant_symbols<kLocalnetStringConstants>();
 
