@@ -3,6 +3,7 @@
 #include "runtime/objc/catalog.h"
 
 #include "runtime/audio/audio_c.h"
+#include "runtime/audio/coremedia.h"
 #include "runtime/audio/openal.h"
 #include "runtime/audio/player.h"
 #include "runtime/audio/session.h"
@@ -25,6 +26,7 @@ constexpr ModuleTables kModules[] = {
     {"audio/extaudiofile", &frameworks_extaudiofile_functions, nullptr},
     {"audio/audioconverter", &frameworks_audioconverter_functions, nullptr},
     {"audio/audiounit", &frameworks_audiounit_functions, nullptr},
+    {"CoreMedia", nullptr, &frameworks_coremedia_data_symbols},
 };
 
 }  // namespace

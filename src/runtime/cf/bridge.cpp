@@ -129,12 +129,6 @@ uint32_t type_id_of(Environment&) {
   return Id;
 }
 
-void dyld_stub_binder(Environment& env) {
-  env_guest_crash(env,
-                  "dyld_stub_binder was called: lazy symbol pointers are bound at load time, so a lazy stub "
-                  "reached an unbound slot");
-}
-
 constexpr HostFunctionEntry kBridgeFunctions[] = {
     {"_CFRetain", host_fn<&CFRetain>},
     {"_CFRelease", host_fn<&CFRelease>},
@@ -143,7 +137,6 @@ constexpr HostFunctionEntry kBridgeFunctions[] = {
     {"_CFBooleanGetTypeID", host_fn<&type_id_of<21>>, HostCallKind::leaf},
     {"_CFNumberGetTypeID", host_fn<&type_id_of<22>>, HostCallKind::leaf},
     {"_CFDataGetTypeID", host_fn<&type_id_of<20>>, HostCallKind::leaf},
-    {"dyld_stub_binder", host_fn<&dyld_stub_binder>},
 };
 
 constexpr DataSymbolEntry kBridgeDataSymbols[] = {

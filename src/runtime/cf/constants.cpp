@@ -40,15 +40,10 @@ constexpr TextConstant kStrings[] = {
     {"_kCFRunLoopCommonModes", {}},
     {"_kCFRunLoopDefaultMode", {}},
     {"_kCFStreamPropertyHTTPShouldAutoredirect", {}},
-    {"_kCAFillModeBoth", "both"},
-    {"_kCAFillModeForwards", "forwards"},
-    {"_kCAMediaTimingFunctionEaseInEaseOut", "easeInEaseOut"},
     {"_kCFBundleIdentifierKey", "CFBundleIdentifier"},
     {"_kCFBundleNameKey", "CFBundleName"},
     {"_kCFBundleVersionKey", "CFBundleVersion"},
     {"_kCFErrorDescriptionKey", "NSDescription"},
-    {"_kUTTypeTagSpecificationKey", "UTTypeTagSpecification"},
-    {"_SKStoreProductParameterITunesItemIdentifier", "id"},
 };
 
 std::string_view text_of(const TextConstant& c) { return c.text.empty() ? c.symbol.substr(1) : c.text; }
@@ -61,29 +56,9 @@ GuestAddr build_string(Environment& env) {
   return cell;
 }
 
-GuestAddr build_cm_time_zero(Environment& env) {
-  GuestAddr at = mem_static_alloc(env, 24);
-  const GuestMemory& m = mem(env);
-  m.fill(at, 0, 24);
-  m.write_u32(at + 8, 1);   // timescale
-  m.write_u32(at + 12, 1);  // flags: valid
-  return at;
-}
-
-GuestAddr build_transform_identity(Environment& env) {
-  GuestAddr at = mem_static_alloc(env, 64);
-  const GuestMemory& m = mem(env);
-  for (uint32_t k = 0; k < 16; k++) m.write_f32(at + 4 * k, k % 5 == 0 ? 1.0f : 0.0f);
-  return at;
-}
-
 template <size_t... I>
 constexpr auto make_cf_table(std::index_sequence<I...>) {
-  return std::array<DataSymbolEntry, sizeof...(I) + 2>{{
-      {kStrings[I].symbol, &build_string<I>}...,
-      {"_kCMTimeZero", &build_cm_time_zero},
-      {"_CATransform3DIdentity", &build_transform_identity},
-  }};
+  return std::array<DataSymbolEntry, sizeof...(I)>{{{kStrings[I].symbol, &build_string<I>}...}};
 }
 constexpr auto kCfDataSymbols = make_cf_table(std::make_index_sequence<std::size(kStrings)>());
 

@@ -1,14 +1,11 @@
-// The CATransform3D helpers that apps call directly (32-bit float arithmetic, rows as in guest
-// memory, a point a row vector on the left), and CFHost as an offline device answers it:
-// "localhost" and dotted IPv4 literals resolve, every other name fails, nothing is looked up.
-#include <cmath>
+// CFHost as an offline device answers it: "localhost" and dotted IPv4 literals resolve, every
+// other name fails, nothing is looked up.
 #include <cstdio>
 
 #include "runtime/abi/adapter.h"
 #include "runtime/core/run_loop.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/data.h"
-#include "runtime/foundation/geometry.h"
 #include "runtime/foundation/string.h"
 #include "runtime/cf/cf.h"
 #include "runtime/cf/internal.h"
@@ -29,42 +26,6 @@ VH_HOST_STATE_ACCESSORS(CfHostState, cfhost)
 using namespace cf_detail;
 
 namespace {
-
-CATransform3D CATransform3DTranslate(Environment&, CATransform3D t, float tx, float ty, float tz) {
-  for (int j = 0; j < 4; j++) t.m[12 + j] = tx * t.m[j] + ty * t.m[4 + j] + tz * t.m[8 + j] + t.m[12 + j];
-  return t;
-}
-CATransform3D CATransform3DScale(Environment&, CATransform3D t, float sx, float sy, float sz) {
-  for (int j = 0; j < 4; j++) {
-    t.m[j] *= sx;
-    t.m[4 + j] *= sy;
-    t.m[8 + j] *= sz;
-  }
-  return t;
-}
-CATransform3D CATransform3DRotate(Environment&, CATransform3D t, float angle, float x, float y, float z) {
-  float n = z * z + (y * y + x * x);
-  if (n == 0) return t;
-  float l = std::sqrt(n);
-  x /= l;
-  y /= l;
-  z /= l;
-  float s = std::sin(angle), c = std::cos(angle), C = 1 - c;
-  const float r[16] = {x * x * C + c,     x * y * C + z * s, x * z * C - y * s, 0,
-                       y * x * C - z * s, y * y * C + c,     y * z * C + x * s, 0,
-                       z * x * C + y * s, z * y * C - x * s, z * z * C + c,     0,
-                       0,                 0,                 0,                 1};
-  CATransform3D out;
-  for (int i = 0; i < 4; i++)
-    for (int j = 0; j < 4; j++) {
-      float sum = 0;
-      for (int k = 0; k < 4; k++) sum += r[4 * i + k] * t.m[4 * k + j];
-      out.m[4 * i + j] = sum;
-    }
-  return out;
-}
-
-// ---- hosts
 
 CfHostState* host_state(Environment& env, GuestAddr host) {
   return host ? objc_host_object_get_cfhost(objc_runtime(env), host) : nullptr;
@@ -115,9 +76,6 @@ void CFHost_dealloc(Environment& env, GuestAddr self, GuestAddr) {
 }
 
 constexpr HostFunctionEntry kTransformHostFunctions[] = {
-    {"_CATransform3DTranslate", host_fn<&CATransform3DTranslate>, HostCallKind::leaf},
-    {"_CATransform3DScale", host_fn<&CATransform3DScale>, HostCallKind::leaf},
-    {"_CATransform3DRotate", host_fn<&CATransform3DRotate>, HostCallKind::leaf},
     {"_CFHostCreateWithName", host_fn<&CFHostCreateWithName>},
     {"_CFHostStartInfoResolution", host_fn<&CFHostStartInfoResolution>},
     {"_CFHostGetAddressing", host_fn<&CFHostGetAddressing>},

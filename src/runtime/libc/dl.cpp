@@ -166,6 +166,12 @@ GuestAddr libc_backtrace_symbols(Environment& env, GuestAddr array, int32_t size
   return block;
 }
 
+void dyld_stub_binder(Environment& env) {
+  env_guest_crash(env,
+                  "dyld_stub_binder was called: lazy symbol pointers are bound at load time, so a lazy stub "
+                  "reached an unbound slot");
+}
+
 constexpr HostFunctionEntry kDlTable[] = {
     {"_dlopen", host_fn<&libc_dlopen>},
     {"_dlsym", host_fn<&libc_dlsym>},
@@ -177,6 +183,7 @@ constexpr HostFunctionEntry kDlTable[] = {
     {"__dyld_get_image_name", host_fn<&libc_dyld_get_image_name>},
     {"_backtrace", host_fn<&libc_backtrace>},
     {"_backtrace_symbols", host_fn<&libc_backtrace_symbols>},
+    {"dyld_stub_binder", host_fn<&dyld_stub_binder>},
 };
 
 }  // namespace

@@ -26,6 +26,7 @@ constexpr ModuleTables kModules[] = {
     {"offline/eventkit", nullptr, &frameworks_eventkit_data_symbols},
     {"offline/addressbook", &frameworks_addressbook_functions, &frameworks_addressbook_data_symbols},
     {"offline/iad", nullptr, &frameworks_iad_data_symbols},
+    {"StoreKit", nullptr, &frameworks_storekit_data_symbols},
 };
 
 }  // namespace

@@ -61,6 +61,7 @@ constexpr ModuleTables kModules[] = {
     {"uikit/app", &uikit_app_functions, nullptr},
     {"uikit/color", &ui_color_functions, nullptr},
     {"uikit/quartz_anim", &uikit_quartz_anim_functions, nullptr},
+    {"QuartzCore", nullptr, &uikit_quartz_anim_data_symbols},
 };
 
 }  // namespace

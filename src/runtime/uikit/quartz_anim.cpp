@@ -2,6 +2,7 @@
 #include "runtime/uikit/quartz_anim.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -9,12 +10,15 @@
 #include <string>
 
 #include "runtime/abi/adapter.h"
+#include "runtime/alloc/static_data.h"
 #include "runtime/core/env.h"
 #include "runtime/core/run_loop.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/equality.h"
+#include "runtime/foundation/geometry.h"
 #include "runtime/foundation/number.h"
 #include "runtime/foundation/string.h"
+#include "runtime/foundation/string_constants.h"
 #include "runtime/foundation/value.h"
 #include "runtime/cg/cgpath.h"
 #include "runtime/cg/color.h"
@@ -316,6 +320,66 @@ void CALayer_removeAllAnimations(Environment& env, GuestAddr self, GuestAddr) {
 
 double CACurrentMediaTime(Environment& env) { return ca_media_time(env); }
 
+// ---- the CATransform3D helpers apps call directly (32-bit float arithmetic, rows as in guest
+// memory, a point a row vector on the left) ----
+
+CATransform3D CATransform3DTranslate(Environment&, CATransform3D t, float tx, float ty, float tz) {
+  for (int j = 0; j < 4; j++) t.m[12 + j] = tx * t.m[j] + ty * t.m[4 + j] + tz * t.m[8 + j] + t.m[12 + j];
+  return t;
+}
+CATransform3D CATransform3DScale(Environment&, CATransform3D t, float sx, float sy, float sz) {
+  for (int j = 0; j < 4; j++) {
+    t.m[j] *= sx;
+    t.m[4 + j] *= sy;
+    t.m[8 + j] *= sz;
+  }
+  return t;
+}
+CATransform3D CATransform3DRotate(Environment&, CATransform3D t, float angle, float x, float y, float z) {
+  float n = z * z + (y * y + x * x);
+  if (n == 0) return t;
+  float l = std::sqrt(n);
+  x /= l;
+  y /= l;
+  z /= l;
+  float s = std::sin(angle), c = std::cos(angle), C = 1 - c;
+  const float r[16] = {x * x * C + c,     x * y * C + z * s, x * z * C - y * s, 0,
+                       y * x * C - z * s, y * y * C + c,     y * z * C + x * s, 0,
+                       z * x * C + y * s, z * y * C - x * s, z * z * C + c,     0,
+                       0,                 0,                 0,                 1};
+  CATransform3D out;
+  for (int i = 0; i < 4; i++)
+    for (int j = 0; j < 4; j++) {
+      float sum = 0;
+      for (int k = 0; k < 4; k++) sum += r[4 * i + k] * t.m[4 * k + j];
+      out.m[4 * i + j] = sum;
+    }
+  return out;
+}
+
+// ---- the constants: the fill modes and a timing function's name, and the identity transform ----
+
+constexpr StringConstant kAnimationNames[] = {
+    {"_kCAFillModeBoth", "both"},
+    {"_kCAFillModeForwards", "forwards"},
+    {"_kCAMediaTimingFunctionEaseInEaseOut", "easeInEaseOut"},
+};
+constexpr auto kAnimationNameSymbols = string_constant_symbols<kAnimationNames>();
+
+GuestAddr build_transform_identity(Environment& env) {
+  GuestAddr at = mem_static_alloc(env, 64);
+  const GuestMemory& m = env_cpu(env).memory();
+  for (uint32_t k = 0; k < 16; k++) m.write_f32(at + 4 * k, k % 5 == 0 ? 1.0f : 0.0f);
+  return at;
+}
+
+constexpr auto kQuartzAnimDataSymbols = [] {
+  std::array<DataSymbolEntry, std::size(kAnimationNameSymbols) + 1> out{};
+  std::copy(kAnimationNameSymbols.begin(), kAnimationNameSymbols.end(), out.begin());
+  out.back() = {"_CATransform3DIdentity", &build_transform_identity};
+  return out;
+}();
+
 constexpr HostMethod kLayerAnimationMethods[] = {
     {"addAnimation:forKey:", host_fn<&CALayer_addAnimation_forKey>},
     {"animationForKey:", host_fn<&CALayer_animationForKey>},
@@ -328,6 +392,9 @@ constexpr HostCategoryDescriptor kQuartzAnimCategories[] = {
 };
 constexpr HostFunctionEntry kQuartzAnimFunctions[] = {
     {"_CACurrentMediaTime", host_fn<&CACurrentMediaTime>, HostCallKind::leaf},
+    {"_CATransform3DTranslate", host_fn<&CATransform3DTranslate>, HostCallKind::leaf},
+    {"_CATransform3DScale", host_fn<&CATransform3DScale>, HostCallKind::leaf},
+    {"_CATransform3DRotate", host_fn<&CATransform3DRotate>, HostCallKind::leaf},
 };
 
 // ---- presentation ----
@@ -766,5 +833,6 @@ void ca_layer_drop_animations(Environment& env, GuestAddr layer) {
 
 std::span<const HostCategoryDescriptor> uikit_quartz_anim_categories() { return kQuartzAnimCategories; }
 std::span<const HostFunctionEntry> uikit_quartz_anim_functions() { return kQuartzAnimFunctions; }
+std::span<const DataSymbolEntry> uikit_quartz_anim_data_symbols() { return kQuartzAnimDataSymbols; }
 
 }  // namespace vh

@@ -63,6 +63,7 @@ constexpr TextConstant kConstants[] = {
     {"_kSecAttrIsNegative", "nega"},
     {"_kUTTagClassFilenameExtension", "public.filename-extension"},
     {"_kUTTagClassMIMEType", "public.mime-type"},
+    {"_kUTTypeTagSpecificationKey", "UTTypeTagSpecification"},
 };
 
 template <size_t I>

@@ -1,5 +1,5 @@
 // SKPaymentQueue, SKPayment, SKMutablePayment, SKPaymentTransaction, SKProduct, SKRequest,
-// SKProductsRequest and SKStoreProductViewController.
+// SKProductsRequest and SKStoreProductViewController, and the store product parameter key.
 #include "runtime/offline/storekit/storekit.h"
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/error.h"
 #include "runtime/foundation/runloop.h"
+#include "runtime/foundation/string_constants.h"
 #include "runtime/objc/exception.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
@@ -268,8 +269,14 @@ const HostClassDescriptor kStorekitClasses[] = {
     {"SKStoreProductViewController", {}, kStoreProductViewControllerMethods, "UIViewController"},
 };
 
+constexpr StringConstant kStorekitStringConstants[] = {
+    {"_SKStoreProductParameterITunesItemIdentifier", "id"},
+};
+constexpr auto kDataSymbols = string_constant_symbols<kStorekitStringConstants>();
+
 }  // namespace
 
 std::span<const HostClassDescriptor> frameworks_storekit_classes() { return kStorekitClasses; }
+std::span<const DataSymbolEntry> frameworks_storekit_data_symbols() { return kDataSymbols; }
 
 }  // namespace vh

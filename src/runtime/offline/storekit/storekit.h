@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cpu/guest_addr.h"
+#include "runtime/abi/host_fn.h"
 #include "runtime/objc/host_class.h"
 #include "runtime/objc/store.h"
 
@@ -38,5 +39,6 @@ struct SkProductsRequestState {
 VH_HOST_STATE_ACCESSORS(SkProductsRequestState, skrequest)
 
 std::span<const HostClassDescriptor> frameworks_storekit_classes();
+std::span<const DataSymbolEntry> frameworks_storekit_data_symbols();
 
 }  // namespace vh
