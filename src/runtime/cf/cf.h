@@ -42,6 +42,7 @@ std::span<const HostClassDescriptor> cf_services_classes();
 std::span<const HostFunctionEntry> cf_transform_host_functions();
 std::span<const HostClassDescriptor> cf_transform_host_classes();
 std::span<const HostFunctionEntry> cf_url_bundle_functions();
+std::span<const HostFunctionEntry> cf_url_bundle_proxy_functions();
 
 
 // The main run loop's CoreFoundation step: performs the signalled valid sources once each (on a

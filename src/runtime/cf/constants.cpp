@@ -1,4 +1,4 @@
-// The exported data constants of the CF tables and of the CFNetwork table: interned strings in
+// The exported data constants of CoreFoundation and of CFNetwork, a table each: interned strings in
 // cells of the static data region, words, structures, and the permanent boolean, null and
 // special-number objects. Every constant is built once, on the app's first import of it.
 #include <array>
@@ -23,15 +23,15 @@ using namespace cf_detail;
 
 namespace {
 
-// ---- the CF tables' constants: a new cell per build ----
+// ---- CoreFoundation's constants ----
 
 struct TextConstant {
   std::string_view symbol;
   std::string_view text;  // empty: the symbol's name without its leading underscore
 };
 
+// The strings: a new cell per build.
 constexpr TextConstant kStrings[] = {
-    {"_kCFGetAddrInfoFailureKey", {}},
     {"_kCFPreferencesAnyHost", {}},
     {"_kCFPreferencesAnyUser", {}},
     {"_kCFPreferencesCurrentApplication", {}},
@@ -39,7 +39,6 @@ constexpr TextConstant kStrings[] = {
     {"_kCFPreferencesCurrentUser", {}},
     {"_kCFRunLoopCommonModes", {}},
     {"_kCFRunLoopDefaultMode", {}},
-    {"_kCFStreamPropertyHTTPShouldAutoredirect", {}},
     {"_kCFBundleIdentifierKey", "CFBundleIdentifier"},
     {"_kCFBundleNameKey", "CFBundleName"},
     {"_kCFBundleVersionKey", "CFBundleVersion"},
@@ -56,15 +55,53 @@ GuestAddr build_string(Environment& env) {
   return cell;
 }
 
+// The array callbacks, the boolean, null and special-number objects (cells recorded by name) and
+// the version number.
+GuestAddr build_array_callbacks(Environment& env) { return cf_array_callbacks_address(env); }
+GuestAddr build_true(Environment& env) { return cf_constant_cell(env, "kCFBooleanTrue", cf_boolean_object(env, true)); }
+GuestAddr build_false(Environment& env) {
+  return cf_constant_cell(env, "kCFBooleanFalse", cf_boolean_object(env, false));
+}
+GuestAddr build_null(Environment& env) {
+  GuestAddr null_object = send(env, objc_class_by_name(env, "NSNull"), "null");
+  return cf_constant_cell(env, "kCFNull", null_object);
+}
+GuestAddr build_nan(Environment& env) {
+  return cf_number_constant(env, "kCFNumberNaN", std::bit_cast<double>(uint64_t(0x7FF8000000000000)));
+}
+GuestAddr build_positive_infinity(Environment& env) {
+  return cf_number_constant(env, "kCFNumberPositiveInfinity", std::numeric_limits<double>::infinity());
+}
+GuestAddr build_negative_infinity(Environment& env) {
+  return cf_number_constant(env, "kCFNumberNegativeInfinity", -std::numeric_limits<double>::infinity());
+}
+GuestAddr build_cf_version(Environment& env) {
+  GuestAddr cell = mem_static_alloc(env, 8);
+  mem(env).write_f64(cell, 690.1);
+  return cell;
+}
+
 template <size_t... I>
 constexpr auto make_cf_table(std::index_sequence<I...>) {
-  return std::array<DataSymbolEntry, sizeof...(I)>{{{kStrings[I].symbol, &build_string<I>}...}};
+  return std::array<DataSymbolEntry, sizeof...(I) + 8>{{
+      {kStrings[I].symbol, &build_string<I>}...,
+      {"_kCFTypeArrayCallBacks", &build_array_callbacks},
+      {"_kCFBooleanTrue", &build_true},
+      {"_kCFBooleanFalse", &build_false},
+      {"_kCFNull", &build_null},
+      {"_kCFNumberNaN", &build_nan},
+      {"_kCFNumberPositiveInfinity", &build_positive_infinity},
+      {"_kCFNumberNegativeInfinity", &build_negative_infinity},
+      {"_kCFCoreFoundationVersionNumber", &build_cf_version},
+  }};
 }
 constexpr auto kCfDataSymbols = make_cf_table(std::make_index_sequence<std::size(kStrings)>());
 
-// ---- the CFNetwork table's constants: cells recorded by name ----
+// ---- CFNetwork's constants: cells recorded by name ----
 
 constexpr TextConstant kNetworkStrings[] = {
+    {"_kCFGetAddrInfoFailureKey", {}},
+    {"_kCFStreamPropertyHTTPShouldAutoredirect", {}},
     {"_kCFHTTPVersion1_0", "HTTP/1.0"},
     {"_kCFHTTPVersion1_1", "HTTP/1.1"},
     {"_kCFHTTPAuthenticationUsername", {}},
@@ -108,42 +145,11 @@ GuestAddr build_network_string(Environment& env) {
   return cf_constant_cell(env, c.symbol.substr(1), ns_string_intern(env, text_of(c)));
 }
 
-GuestAddr build_array_callbacks(Environment& env) { return cf_array_callbacks_address(env); }
-GuestAddr build_true(Environment& env) { return cf_constant_cell(env, "kCFBooleanTrue", cf_boolean_object(env, true)); }
-GuestAddr build_false(Environment& env) {
-  return cf_constant_cell(env, "kCFBooleanFalse", cf_boolean_object(env, false));
-}
-GuestAddr build_null(Environment& env) {
-  GuestAddr null_object = send(env, objc_class_by_name(env, "NSNull"), "null");
-  return cf_constant_cell(env, "kCFNull", null_object);
-}
-GuestAddr build_nan(Environment& env) {
-  return cf_number_constant(env, "kCFNumberNaN", std::bit_cast<double>(uint64_t(0x7FF8000000000000)));
-}
-GuestAddr build_positive_infinity(Environment& env) {
-  return cf_number_constant(env, "kCFNumberPositiveInfinity", std::numeric_limits<double>::infinity());
-}
-GuestAddr build_negative_infinity(Environment& env) {
-  return cf_number_constant(env, "kCFNumberNegativeInfinity", -std::numeric_limits<double>::infinity());
-}
-GuestAddr build_cf_version(Environment& env) {
-  GuestAddr cell = mem_static_alloc(env, 8);
-  mem(env).write_f64(cell, 690.1);
-  return cell;
-}
 GuestAddr build_http_error_domain(Environment& env) { return cf_constant_cell(env, "kCFStreamErrorDomainHTTP", 4); }
 
 template <size_t... I>
 constexpr auto make_network_table(std::index_sequence<I...>) {
-  return std::array<DataSymbolEntry, sizeof...(I) + 9>{{
-      {"_kCFTypeArrayCallBacks", &build_array_callbacks},
-      {"_kCFBooleanTrue", &build_true},
-      {"_kCFBooleanFalse", &build_false},
-      {"_kCFNull", &build_null},
-      {"_kCFNumberNaN", &build_nan},
-      {"_kCFNumberPositiveInfinity", &build_positive_infinity},
-      {"_kCFNumberNegativeInfinity", &build_negative_infinity},
-      {"_kCFCoreFoundationVersionNumber", &build_cf_version},
+  return std::array<DataSymbolEntry, sizeof...(I) + 1>{{
       {"_kCFStreamErrorDomainHTTP", &build_http_error_domain},
       {kNetworkStrings[I].symbol, &build_network_string<I>}...,
   }};

@@ -1,6 +1,6 @@
 // CFURL's path functions and CFBundle's on NSURL and NSBundle (Create and Copy answer retained
-// objects; only the POSIX path style exists), percent-escape replacement, and the proxy
-// functions of a device without any proxy.
+// objects; only the POSIX path style exists), percent-escape replacement, and, in a table of
+// their own (CFNetwork's), the proxy functions of a device without any proxy.
 #include <unicode/ustring.h>
 
 #include "runtime/abi/adapter.h"
@@ -168,6 +168,9 @@ constexpr HostFunctionEntry kUrlBundleFunctions[] = {
     {"_CFBundleCopyResourcesDirectoryURL", host_fn<&CFBundleCopyBundleURL>},
     {"_CFBundleCopyExecutableURL", host_fn<&CFBundleCopyExecutableURL>},
     {"_CFBundleCopyResourceURL", host_fn<&CFBundleCopyResourceURL>},
+};
+
+constexpr HostFunctionEntry kProxyFunctions[] = {
     {"_CFNetworkCopySystemProxySettings", host_fn<&CFNetworkCopySystemProxySettings>},
     {"_CFNetworkCopyProxiesForURL", host_fn<&CFNetworkCopyProxiesForURL>},
     {"_CFNetworkCopyProxiesForAutoConfigurationScript", host_fn<&CFNetworkCopyProxiesForURL>},
@@ -176,5 +179,6 @@ constexpr HostFunctionEntry kUrlBundleFunctions[] = {
 }  // namespace
 
 std::span<const HostFunctionEntry> cf_url_bundle_functions() { return kUrlBundleFunctions; }
+std::span<const HostFunctionEntry> cf_url_bundle_proxy_functions() { return kProxyFunctions; }
 
 }  // namespace vh

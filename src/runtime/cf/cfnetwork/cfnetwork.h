@@ -19,6 +19,7 @@ std::span<const HostClassDescriptor> cfnetwork_http_message_classes();
 std::span<const HostFunctionEntry> cfnetwork_http_auth_functions();
 std::span<const HostClassDescriptor> cfnetwork_http_auth_classes();
 std::span<const HostFunctionEntry> cfnetwork_read_stream_functions();
+std::span<const HostFunctionEntry> cfnetwork_read_stream_cf_functions();
 std::span<const HostClassDescriptor> cfnetwork_read_stream_classes();
 
 // The message's state; fatal "0x<address> is not a CFHTTPMessage" for any other object.

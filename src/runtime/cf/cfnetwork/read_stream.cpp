@@ -1,6 +1,8 @@
 // HTTP read streams of an offline device: a stream accepts CFReadStreamOpen, fails at once with
 // the CFNetwork error 2 and reports it to its client on the next main-run-loop pass while it is
-// scheduled. No byte is ever read. The same object answers the NSInputStream messages.
+// scheduled. No byte is ever read. The same object answers the NSInputStream messages. The two
+// HTTP constructors are CFNetwork's; the CFReadStream functions on the stream, CoreFoundation's,
+// are a table of their own.
 #include <algorithm>
 
 #include "runtime/abi/adapter.h"
@@ -208,6 +210,8 @@ void Stream_dealloc(Environment& env, GuestAddr self, GuestAddr) {
 constexpr HostFunctionEntry kReadStreamFunctions[] = {
     {"_CFReadStreamCreateForHTTPRequest", host_fn<&CFReadStreamCreateForHTTPRequest>},
     {"_CFReadStreamCreateForStreamedHTTPRequest", host_fn<&CFReadStreamCreateForStreamedHTTPRequest>},
+};
+constexpr HostFunctionEntry kStreamFunctions[] = {
     {"_CFReadStreamOpen", host_fn<&CFReadStreamOpen>},
     {"_CFReadStreamClose", host_fn<&CFReadStreamClose>, HostCallKind::leaf},
     {"_CFReadStreamGetStatus", host_fn<&CFReadStreamGetStatus>, HostCallKind::leaf},
@@ -255,6 +259,7 @@ bool cf_read_streams_fire(Environment& env) {
 }
 
 std::span<const HostFunctionEntry> cfnetwork_read_stream_functions() { return kReadStreamFunctions; }
+std::span<const HostFunctionEntry> cfnetwork_read_stream_cf_functions() { return kStreamFunctions; }
 std::span<const HostClassDescriptor> cfnetwork_read_stream_classes() { return kReadStreamClasses; }
 
 }  // namespace vh
