@@ -1,5 +1,6 @@
 // The bridge: CFRetain, CFRelease and CFGetTypeID on Foundation objects, the callback-structure
-// and null-allocator constants other CF functions compare with, and the NoCopy buffer hand-over.
+// and null-allocator constants other CF functions compare with, the isa of the image's string
+// literals, and the NoCopy buffer hand-over.
 #include <cstring>
 
 #include "runtime/abi/adapter.h"
@@ -79,6 +80,8 @@ GuestAddr build_allocator_null(Environment& env) {
   mem(env).write_u32(cell, cf_null_allocator_address(env));
   return cell;
 }
+// The isa of the image's string literals.
+GuestAddr constant_string_class(Environment& env) { return objc_class_by_name(env, "__NSCFConstantString"); }
 
 void free_buffer_of_freed_object(Environment& env, GuestAddr obj) {
   CfState* s = env_state_if<CfState>(env);
@@ -144,6 +147,7 @@ constexpr DataSymbolEntry kBridgeDataSymbols[] = {
     {"_kCFCopyStringDictionaryKeyCallBacks", &build_copy_string_key_callbacks},
     {"_kCFTypeDictionaryValueCallBacks", &build_type_value_callbacks},
     {"_kCFAllocatorNull", &build_allocator_null},
+    {"___CFConstantStringClassReference", &constant_string_class},
 };
 
 }  // namespace

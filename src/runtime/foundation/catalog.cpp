@@ -66,6 +66,7 @@ namespace {
 constexpr ModuleTables kModules[] = {
     {"foundation/lock", &foundation_lock_functions, nullptr},
     {"foundation/functions", &foundation_functions, &foundation_data_symbols},
+    {"CoreData", nullptr, &foundation_coredata_data_symbols},
     {"foundation/netobj", nullptr, &foundation_netobj_data_symbols},
 };
 

@@ -1,10 +1,7 @@
 #include "runtime/foundation/functions.h"
 
 #include <array>
-#include <charconv>
-#include <cmath>
 #include <filesystem>
-#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,12 +13,10 @@
 #include "runtime/core/fs.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/foundation/array.h"
-#include "runtime/foundation/number.h"
 #include "runtime/foundation/range.h"
 #include "runtime/foundation/services.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/value.h"
-#include "runtime/foundation/geometry.h"
 #include "runtime/libc/format.h"
 #include "runtime/libc/stdio.h"
 #include "runtime/objc/lifecycle.h"
@@ -121,65 +116,10 @@ void _NSSetUncaughtExceptionHandler(Environment& env, GuestAddr handler) {
 }
 GuestAddr _NSGetUncaughtExceptionHandler(Environment& env) { return unwind_state(env).uncaught_handler; }
 
-// ---- ranges and geometry ----
+// ---- ranges ----
 
-std::string num(float f) { return ns_number_format_double(double(f), 6); }
-
-GuestAddr _NSStringFromCGPoint(Environment& env, CGPoint p) {
-  return new_string(env, "{" + num(p.x) + ", " + num(p.y) + "}");
-}
-GuestAddr _NSStringFromCGRect(Environment& env, CGRect r) {
-  return new_string(env, "{{" + num(r.origin.x) + ", " + num(r.origin.y) + "}, {" + num(r.size.width) + ", " +
-                             num(r.size.height) + "}}");
-}
 GuestAddr _NSStringFromRange(Environment& env, NsRange r) {
   return new_string(env, "{" + std::to_string(r.location) + ", " + std::to_string(r.length) + "}");
-}
-
-// The values of a geometry text in order: the pieces between characters other than digits,
-// "+", "-", "." and "e" that parse whole as decimal floats.
-template <size_t N>
-std::array<float, N> geometry_values(Environment& env, GuestAddr text_obj) {
-  std::string text = ns_string_to_utf8(env, text_obj);
-  std::array<float, N> out{};
-  size_t found = 0;
-  auto piece_char = [](char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e'; };
-  for (size_t p = 0; p < text.size() && found < N;) {
-    if (!piece_char(text[p])) {
-      p++;
-      continue;
-    }
-    size_t end = p;
-    while (end < text.size() && piece_char(text[end])) end++;
-    std::string_view piece(text.data() + p, end - p);
-    p = end;
-    if (piece.size() > 1 && piece[0] == '+' && piece[1] != '+' && piece[1] != '-') piece.remove_prefix(1);
-    float v = 0;
-    auto [ptr, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), v, std::chars_format::general);
-    if (ptr != piece.data() + piece.size()) continue;
-    if (ec == std::errc::result_out_of_range) {
-      double d = 0;
-      std::from_chars(piece.data(), piece.data() + piece.size(), d, std::chars_format::general);
-      v = std::fabs(d) > double(std::numeric_limits<float>::max()) ? std::copysign(INFINITY, float(d)) : float(d);
-    } else if (ec != std::errc()) {
-      continue;
-    }
-    out[found++] = v;
-  }
-  return out;
-}
-
-CGPoint _CGPointFromString(Environment& env, GuestAddr text) {
-  auto v = geometry_values<2>(env, text);
-  return CGPoint{v[0], v[1]};
-}
-CGSize _CGSizeFromString(Environment& env, GuestAddr text) {
-  auto v = geometry_values<2>(env, text);
-  return CGSize{v[0], v[1]};
-}
-CGRect _CGRectFromString(Environment& env, GuestAddr text) {
-  auto v = geometry_values<4>(env, text);
-  return CGRect{{v[0], v[1]}, {v[2], v[3]}};
 }
 
 // ---- type encodings ----
@@ -207,13 +147,7 @@ constexpr HostFunctionEntry kFunctionsFunctions[] = {
     {"_NSTemporaryDirectory", host_fn<&_NSTemporaryDirectory>},
     {"_NSSetUncaughtExceptionHandler", host_fn<&_NSSetUncaughtExceptionHandler>},
     {"_NSGetUncaughtExceptionHandler", host_fn<&_NSGetUncaughtExceptionHandler>},
-    {"_NSStringFromCGPoint", host_fn<&_NSStringFromCGPoint>},
-    {"_NSStringFromCGSize", host_fn<&_NSStringFromCGPoint>},
-    {"_NSStringFromCGRect", host_fn<&_NSStringFromCGRect>},
     {"_NSStringFromRange", host_fn<&_NSStringFromRange>},
-    {"_CGPointFromString", host_fn<&_CGPointFromString>},
-    {"_CGSizeFromString", host_fn<&_CGSizeFromString>},
-    {"_CGRectFromString", host_fn<&_CGRectFromString>},
     {"_NSGetSizeAndAlignment", host_fn<&_NSGetSizeAndAlignment>},
 };
 
@@ -280,7 +214,9 @@ constexpr StringConstant kFunctionsStringConstants[] = {
     {"_NSParagraphStyleAttributeName", "NSParagraphStyle"},
     {"_NSURLErrorFailingURLStringErrorKey", "NSErrorFailingURLStringKey"},
     {"_NSURLErrorKey", "NSURL"},
-    // Core Data's notification, its user-info keys and the store types.
+};
+// Core Data's notification, its user-info keys and the store types.
+constexpr StringConstant kCoreDataStringConstants[] = {
     {"_NSManagedObjectContextDidSaveNotification", "NSManagedObjectContextDidSaveNotification"},
     {"_NSInsertedObjectsKey", "inserted"},
     {"_NSUpdatedObjectsKey", "updated"},
@@ -291,9 +227,9 @@ constexpr StringConstant kFunctionsStringConstants[] = {
 };
 
 // A 4-byte cell at the next 16-byte boundary of the static data region holding the interned string.
-template <size_t I>
+template <const auto& kTable, size_t I>
 GuestAddr build_string_constant(Environment& env) {
-  GuestAddr str = ns_string_intern(env, kFunctionsStringConstants[I].text);
+  GuestAddr str = ns_string_intern(env, kTable[I].text);
   GuestAddr cell = mem_static_alloc(env, 4);
   env_memory(env).write_u32(cell, str);
   return cell;
@@ -304,22 +240,29 @@ GuestAddr build_foundation_version(Environment& env) {
   env_memory(env).write_f64(cell, 890.1);
   return cell;
 }
-// The isa of the image's string literals.
-GuestAddr constant_string_class(Environment& env) { return objc_class_by_name(env, "__NSCFConstantString"); }
 
 template <size_t... I>
 constexpr auto make_data_symbols(std::index_sequence<I...>) {
-  return std::array<DataSymbolEntry, sizeof...(I) + 2>{{
-      {kFunctionsStringConstants[I].symbol, &build_string_constant<I>}...,
-      {"___CFConstantStringClassReference", &constant_string_class},
+  return std::array<DataSymbolEntry, sizeof...(I) + 1>{{
+      {kFunctionsStringConstants[I].symbol, &build_string_constant<kFunctionsStringConstants, I>}...,
       {"_NSFoundationVersionNumber", &build_foundation_version},
   }};
 }
 constexpr auto kDataSymbols = make_data_symbols(std::make_index_sequence<std::size(kFunctionsStringConstants)>());
 
+template <size_t... I>
+constexpr auto make_coredata_data_symbols(std::index_sequence<I...>) {
+  return std::array<DataSymbolEntry, sizeof...(I)>{{
+      {kCoreDataStringConstants[I].symbol, &build_string_constant<kCoreDataStringConstants, I>}...,
+  }};
+}
+constexpr auto kCoreDataDataSymbols =
+    make_coredata_data_symbols(std::make_index_sequence<std::size(kCoreDataStringConstants)>());
+
 }  // namespace
 
 std::span<const HostFunctionEntry> foundation_functions() { return kFunctionsFunctions; }
 std::span<const DataSymbolEntry> foundation_data_symbols() { return kDataSymbols; }
+std::span<const DataSymbolEntry> foundation_coredata_data_symbols() { return kCoreDataDataSymbols; }
 
 }  // namespace vh

@@ -2,7 +2,11 @@
 
 #include <array>
 #include <bit>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <limits>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -11,6 +15,7 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/alloc/static_data.h"
 #include "runtime/core/env.h"
+#include "runtime/foundation/number.h"
 #include "runtime/foundation/string.h"
 #include "runtime/cg/geometry.h"
 #include "runtime/cg/paint.h"
@@ -140,11 +145,79 @@ void UIRectFill(Environment& env, CGRect rect) {
   if (GuestAddr context = ui_graphics_current_context(env)) cg_fill_rect(env, context, rect);
 }
 
+// ---- geometry texts ----
+
+GuestAddr new_string(Environment& env, std::string_view text) {
+  return objc_autorelease(env, ns_string_from_utf8(env, text));
+}
+
+std::string num(float f) { return ns_number_format_double(double(f), 6); }
+
+GuestAddr _NSStringFromCGPoint(Environment& env, CGPoint p) {
+  return new_string(env, "{" + num(p.x) + ", " + num(p.y) + "}");
+}
+GuestAddr _NSStringFromCGRect(Environment& env, CGRect r) {
+  return new_string(env, "{{" + num(r.origin.x) + ", " + num(r.origin.y) + "}, {" + num(r.size.width) + ", " +
+                             num(r.size.height) + "}}");
+}
+
+// The values of a geometry text in order: the pieces between characters other than digits,
+// "+", "-", "." and "e" that parse whole as decimal floats.
+template <size_t N>
+std::array<float, N> geometry_values(Environment& env, GuestAddr text_obj) {
+  std::string text = ns_string_to_utf8(env, text_obj);
+  std::array<float, N> out{};
+  size_t found = 0;
+  auto piece_char = [](char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e'; };
+  for (size_t p = 0; p < text.size() && found < N;) {
+    if (!piece_char(text[p])) {
+      p++;
+      continue;
+    }
+    size_t end = p;
+    while (end < text.size() && piece_char(text[end])) end++;
+    std::string_view piece(text.data() + p, end - p);
+    p = end;
+    if (piece.size() > 1 && piece[0] == '+' && piece[1] != '+' && piece[1] != '-') piece.remove_prefix(1);
+    float v = 0;
+    auto [ptr, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), v, std::chars_format::general);
+    if (ptr != piece.data() + piece.size()) continue;
+    if (ec == std::errc::result_out_of_range) {
+      double d = 0;
+      std::from_chars(piece.data(), piece.data() + piece.size(), d, std::chars_format::general);
+      v = std::fabs(d) > double(std::numeric_limits<float>::max()) ? std::copysign(INFINITY, float(d)) : float(d);
+    } else if (ec != std::errc()) {
+      continue;
+    }
+    out[found++] = v;
+  }
+  return out;
+}
+
+CGPoint _CGPointFromString(Environment& env, GuestAddr text) {
+  auto v = geometry_values<2>(env, text);
+  return CGPoint{v[0], v[1]};
+}
+CGSize _CGSizeFromString(Environment& env, GuestAddr text) {
+  auto v = geometry_values<2>(env, text);
+  return CGSize{v[0], v[1]};
+}
+CGRect _CGRectFromString(Environment& env, GuestAddr text) {
+  auto v = geometry_values<4>(env, text);
+  return CGRect{{v[0], v[1]}, {v[2], v[3]}};
+}
+
 constexpr HostFunctionEntry kModFunctions[] = {
     {"_UIGraphicsGetCurrentContext", host_fn<&UIGraphicsGetCurrentContext>},
     {"_UIRectFill", host_fn<&UIRectFill>},
     {"_UIGraphicsPushContext", host_fn<&UIGraphicsPushContext>},
     {"_UIGraphicsPopContext", host_fn<&UIGraphicsPopContext>},
+    {"_NSStringFromCGPoint", host_fn<&_NSStringFromCGPoint>},
+    {"_NSStringFromCGSize", host_fn<&_NSStringFromCGPoint>},
+    {"_NSStringFromCGRect", host_fn<&_NSStringFromCGRect>},
+    {"_CGPointFromString", host_fn<&_CGPointFromString>},
+    {"_CGSizeFromString", host_fn<&_CGSizeFromString>},
+    {"_CGRectFromString", host_fn<&_CGRectFromString>},
 };
 
 }  // namespace

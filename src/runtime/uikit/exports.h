@@ -1,6 +1,7 @@
 // UIKit's module: its exported data symbols (notification names and keys as interned NSStrings,
 // the invalid background task, the status-bar window level, the Core Animation names, the zero
-// edge insets) and the C functions of the UIGraphics context stack.
+// edge insets), the C functions of the UIGraphics context stack and the geometry texts
+// (NSStringFromCGRect, CGRectFromString and their kin).
 #pragma once
 #include <span>
 
