@@ -56,6 +56,7 @@ namespace {
 
 constexpr ModuleTables kModules[] = {
     {"uikit/exports", &uikit_functions, &uikit_data_symbols},
+    {"QuartzCore", nullptr, &uikit_quartzcore_data_symbols},
     {"uikit/image", &ui_image_functions, nullptr},
     {"uikit/image_context", &ui_image_context_functions, nullptr},
     {"uikit/app", &uikit_app_functions, nullptr},

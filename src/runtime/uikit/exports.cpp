@@ -36,7 +36,6 @@ struct UiConstant {
 constexpr UiConstant kConstants[] = {
     {"_UIDeviceOrientationDidChangeNotification", "UIDeviceOrientationDidChangeNotification"},
     {"_UIApplicationStatusBarOrientationUserInfoKey", "UIApplicationStatusBarOrientationUserInfoKey"},
-    {"_kCATransactionDisableActions", "disableActions"},
     {"_UIApplicationDidBecomeActiveNotification", "UIApplicationDidBecomeActiveNotification"},
     {"_UIApplicationWillResignActiveNotification", "UIApplicationWillResignActiveNotification"},
     {"_UIApplicationDidEnterBackgroundNotification", "UIApplicationDidEnterBackgroundNotification"},
@@ -89,6 +88,10 @@ constexpr UiConstant kConstants[] = {
     {"_UIWindowDidBecomeKeyNotification", "UIWindowDidBecomeKeyNotification"},
     {"_UIWindowDidBecomeVisibleNotification", "UIWindowDidBecomeVisibleNotification"},
     {"_UIWindowDidResignKeyNotification", "UIWindowDidResignKeyNotification"},
+};
+// Core Animation's names, answered for QuartzCore.
+constexpr UiConstant kQuartzCoreConstants[] = {
+    {"_kCATransactionDisableActions", "disableActions"},
     {"_kCATransitionFade", "fade"},
     {"_kCATransitionMoveIn", "moveIn"},
     {"_kCATransitionPush", "push"},
@@ -98,13 +101,12 @@ constexpr UiConstant kConstants[] = {
     {"_kCATransitionFromTop", "fromTop"},
     {"_kCATransitionFromBottom", "fromBottom"},
 };
-constexpr size_t kConstantCount = std::size(kConstants);
-static_assert(kConstantCount == 63);
+static_assert(std::size(kConstants) + std::size(kQuartzCoreConstants) == 63);
 
-// The cell of constant I: built once, when the linker first binds the symbol.
-template <size_t I>
+// The cell of constant I of the table: built once, when the linker first binds the symbol.
+template <const auto& kTable, size_t I>
 GuestAddr build_constant(Environment& env) {
-  const UiConstant& c = kConstants[I];
+  const UiConstant& c = kTable[I];
   GuestAddr cell = mem_static_alloc(env, 4);
   env_cpu(env).memory().write_u32(cell, c.text.empty() ? c.word : ns_string_intern(env, c.text));
   return cell;
@@ -119,9 +121,16 @@ GuestAddr build_edge_insets_zero(Environment& env) {
 
 template <size_t... I>
 constexpr std::array<DataSymbolEntry, sizeof...(I) + 1> make_data_symbols(std::index_sequence<I...>) {
-  return {{{kConstants[I].name, &build_constant<I>}..., {"_UIEdgeInsetsZero", &build_edge_insets_zero}}};
+  return {{{kConstants[I].name, &build_constant<kConstants, I>}..., {"_UIEdgeInsetsZero", &build_edge_insets_zero}}};
 }
-constexpr auto kDataSymbols = make_data_symbols(std::make_index_sequence<kConstantCount>());
+constexpr auto kDataSymbols = make_data_symbols(std::make_index_sequence<std::size(kConstants)>());
+
+template <size_t... I>
+constexpr std::array<DataSymbolEntry, sizeof...(I)> make_quartzcore_data_symbols(std::index_sequence<I...>) {
+  return {{{kQuartzCoreConstants[I].name, &build_constant<kQuartzCoreConstants, I>}...}};
+}
+constexpr auto kQuartzCoreDataSymbols =
+    make_quartzcore_data_symbols(std::make_index_sequence<std::size(kQuartzCoreConstants)>());
 
 std::vector<GuestAddr>& context_stack(Environment& env) { return uikit_state(env).graphics_contexts; }
 
@@ -229,5 +238,6 @@ GuestAddr ui_graphics_current_context(Environment& env) {
 
 std::span<const HostFunctionEntry> uikit_functions() { return kModFunctions; }
 std::span<const DataSymbolEntry> uikit_data_symbols() { return kDataSymbols; }
+std::span<const DataSymbolEntry> uikit_quartzcore_data_symbols() { return kQuartzCoreDataSymbols; }
 
 }  // namespace vh

@@ -1,7 +1,7 @@
 // UIKit's module: its exported data symbols (notification names and keys as interned NSStrings,
-// the invalid background task, the status-bar window level, the Core Animation names, the zero
-// edge insets), the C functions of the UIGraphics context stack and the geometry texts
-// (NSStringFromCGRect, CGRectFromString and their kin).
+// the invalid background task, the status-bar window level, the zero edge insets), the C functions
+// of the UIGraphics context stack and the geometry texts (NSStringFromCGRect, CGRectFromString and
+// their kin), with the Core Animation names in a table of their own.
 #pragma once
 #include <span>
 
@@ -14,6 +14,7 @@ struct Environment;
 
 std::span<const HostFunctionEntry> uikit_functions();
 std::span<const DataSymbolEntry> uikit_data_symbols();
+std::span<const DataSymbolEntry> uikit_quartzcore_data_symbols();
 
 // The current UIGraphics context: the top of the stack, 0 when it is empty (or when a nil
 // context was pushed). Every UIKit drawing operation draws into it.
