@@ -16,6 +16,7 @@ constexpr ModuleTables kModules[] = {
     {"data/zlib", &frameworks_zlib_functions, nullptr},
     {"data/commoncrypto", &frameworks_commoncrypto_functions, nullptr},
     {"data/security", &frameworks_security_functions, &frameworks_security_data_symbols},
+    {"MobileCoreServices", &frameworks_mobilecoreservices_functions, &frameworks_mobilecoreservices_data_symbols},
 };
 
 }  // namespace

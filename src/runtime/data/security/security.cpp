@@ -1,6 +1,7 @@
-// The Security module's one name table: the four keychain item functions, SecRandomCopyBytes and
-// the two type-identifier functions, and their constants as data symbols (a 4-byte cell of the
-// static data region made on first use, holding an interned NSString or, for kSecRandomDefault, 0).
+// The Security module's name tables: the four keychain item functions and SecRandomCopyBytes, and
+// apart from them the two type-identifier functions, each with their constants as data symbols (a
+// 4-byte cell of the static data region made on first use, holding an interned NSString or, for
+// kSecRandomDefault, 0).
 #include "runtime/data/security/security.h"
 
 #include <array>
@@ -61,14 +62,18 @@ constexpr TextConstant kConstants[] = {
     {"_kSecAttrPath", "path"},
     {"_kSecAttrIsInvisible", "invi"},
     {"_kSecAttrIsNegative", "nega"},
+};
+
+// The type-identifier tag classes, answered for MobileCoreServices.
+constexpr TextConstant kMobileCoreServicesConstants[] = {
     {"_kUTTagClassFilenameExtension", "public.filename-extension"},
     {"_kUTTagClassMIMEType", "public.mime-type"},
     {"_kUTTypeTagSpecificationKey", "UTTypeTagSpecification"},
 };
 
-template <size_t I>
+template <const auto& kTable, size_t I>
 GuestAddr build_string(Environment& env) {
-  return mem_static_word(env, ns_string_intern(env, kConstants[I].text));
+  return mem_static_word(env, ns_string_intern(env, kTable[I].text));
 }
 
 GuestAddr build_random_default(Environment& env) { return mem_static_word(env, 0); }
@@ -76,11 +81,20 @@ GuestAddr build_random_default(Environment& env) { return mem_static_word(env, 0
 template <size_t... I>
 constexpr auto make_table(std::index_sequence<I...>) {
   return std::array<DataSymbolEntry, sizeof...(I) + 1>{{
-      {kConstants[I].symbol, &build_string<I>}...,
+      {kConstants[I].symbol, &build_string<kConstants, I>}...,
       {"_kSecRandomDefault", &build_random_default},
   }};
 }
 constexpr auto kDataSymbols = make_table(std::make_index_sequence<std::size(kConstants)>());
+
+template <size_t... I>
+constexpr auto make_mobilecoreservices_table(std::index_sequence<I...>) {
+  return std::array<DataSymbolEntry, sizeof...(I)>{{
+      {kMobileCoreServicesConstants[I].symbol, &build_string<kMobileCoreServicesConstants, I>}...,
+  }};
+}
+constexpr auto kMobileCoreServicesDataSymbols =
+    make_mobilecoreservices_table(std::make_index_sequence<std::size(kMobileCoreServicesConstants)>());
 
 constexpr HostFunctionEntry kSecurityFunctions[] = {
     {"_SecItemAdd", host_fn<&sec_item_add>},
@@ -88,6 +102,9 @@ constexpr HostFunctionEntry kSecurityFunctions[] = {
     {"_SecItemUpdate", host_fn<&sec_item_update>},
     {"_SecItemDelete", host_fn<&sec_item_delete>},
     {"_SecRandomCopyBytes", host_fn<&sec_random_copy_bytes>},
+};
+
+constexpr HostFunctionEntry kMobileCoreServicesFunctions[] = {
     {"_UTTypeCopyPreferredTagWithClass", host_fn<&ut_type_copy_preferred_tag>},
     {"_UTTypeCreatePreferredIdentifierForTag", host_fn<&ut_type_create_preferred_identifier>},
 };
@@ -96,5 +113,7 @@ constexpr HostFunctionEntry kSecurityFunctions[] = {
 
 std::span<const HostFunctionEntry> frameworks_security_functions() { return kSecurityFunctions; }
 std::span<const DataSymbolEntry> frameworks_security_data_symbols() { return kDataSymbols; }
+std::span<const HostFunctionEntry> frameworks_mobilecoreservices_functions() { return kMobileCoreServicesFunctions; }
+std::span<const DataSymbolEntry> frameworks_mobilecoreservices_data_symbols() { return kMobileCoreServicesDataSymbols; }
 
 }  // namespace vh

@@ -1,7 +1,7 @@
 // The Security framework's keychain (SecItemAdd, SecItemCopyMatching, SecItemUpdate and
 // SecItemDelete over keychain.plist in the sandbox, with the secret data protected under a key of
-// the host user), SecRandomCopyBytes, and the type-identifier functions, with their constants as
-// data symbols of one name table.
+// the host user) and SecRandomCopyBytes, with their constants as data symbols, and in tables of
+// their own the type-identifier functions and constants.
 #pragma once
 #include <span>
 
@@ -11,5 +11,7 @@ namespace vh {
 
 std::span<const HostFunctionEntry> frameworks_security_functions();
 std::span<const DataSymbolEntry> frameworks_security_data_symbols();
+std::span<const HostFunctionEntry> frameworks_mobilecoreservices_functions();
+std::span<const DataSymbolEntry> frameworks_mobilecoreservices_data_symbols();
 
 }  // namespace vh
