@@ -196,8 +196,6 @@ constexpr StringConstant kFunctionsStringConstants[] = {
     {"_NSPOSIXErrorDomain", "NSPOSIXErrorDomain"},
     {"_NSMachErrorDomain", "NSMachErrorDomain"},
     {"_NSFilePathErrorKey", "NSFilePath"},
-    {"_GKErrorDomain", "GKErrorDomain"},
-    {"_SKErrorDomain", "SKErrorDomain"},
     {"_NSErrorFailingURLStringKey", "NSErrorFailingURLStringKey"},
     {"_NSFileCreationDate", "NSFileCreationDate"},
     {"_NSFilePosixPermissions", "NSFilePosixPermissions"},

@@ -20,12 +20,12 @@ namespace {
 
 constexpr ModuleTables kModules[] = {
     {"Accounts", nullptr, &frameworks_accounts_data_symbols},
-    {"offline/devices", nullptr, &frameworks_devices_data_symbols},
-    {"offline/localnet", nullptr, &frameworks_localnet_data_symbols},
-    {"offline/gamekit", nullptr, &frameworks_gamekit_data_symbols},
-    {"offline/eventkit", nullptr, &frameworks_eventkit_data_symbols},
-    {"offline/addressbook", &frameworks_addressbook_functions, &frameworks_addressbook_data_symbols},
-    {"offline/iad", nullptr, &frameworks_iad_data_symbols},
+    {"CoreLocation", nullptr, &frameworks_devices_data_symbols},
+    {"GameKit", nullptr, &frameworks_localnet_data_symbols},
+    {"GameKit", nullptr, &frameworks_gamekit_data_symbols},
+    {"EventKit", nullptr, &frameworks_eventkit_data_symbols},
+    {"AddressBook", &frameworks_addressbook_functions, &frameworks_addressbook_data_symbols},
+    {"iAd", nullptr, &frameworks_iad_data_symbols},
     {"StoreKit", nullptr, &frameworks_storekit_data_symbols},
 };
 

@@ -307,6 +307,7 @@ const HostClassDescriptor kGamekitClasses[] = {
 
 constexpr StringConstant kGamekitStringConstants[] = {
     {"_GKPlayerAuthenticationDidChangeNotificationName", "GKPlayerAuthenticationDidChangeNotificationName"},
+    {"_GKErrorDomain", kDomain},
 };
 constexpr auto kDataSymbols = string_constant_symbols<kGamekitStringConstants>();
 

@@ -271,6 +271,7 @@ const HostClassDescriptor kStorekitClasses[] = {
 
 constexpr StringConstant kStorekitStringConstants[] = {
     {"_SKStoreProductParameterITunesItemIdentifier", "id"},
+    {"_SKErrorDomain", kDomain},
 };
 constexpr auto kDataSymbols = string_constant_symbols<kStorekitStringConstants>();
 
