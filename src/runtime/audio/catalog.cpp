@@ -18,14 +18,14 @@ namespace vh {
 namespace {
 
 constexpr ModuleTables kModules[] = {
-    {"audio", &frameworks_audio_c_functions, nullptr},
+    {"AudioToolbox", &frameworks_audio_c_functions, nullptr},
     {"AVFoundation", nullptr, &frameworks_audio_data_symbols},
-    {"audio/openal", &frameworks_openal_functions, nullptr},
-    {"audio/audioqueue", &frameworks_audioqueue_functions, nullptr},
-    {"audio/audiofile", &frameworks_audiofile_functions, nullptr},
-    {"audio/extaudiofile", &frameworks_extaudiofile_functions, nullptr},
-    {"audio/audioconverter", &frameworks_audioconverter_functions, nullptr},
-    {"audio/audiounit", &frameworks_audiounit_functions, nullptr},
+    {"OpenAL", &frameworks_openal_functions, nullptr},
+    {"AudioToolbox", &frameworks_audioqueue_functions, nullptr},
+    {"AudioToolbox", &frameworks_audiofile_functions, nullptr},
+    {"AudioToolbox", &frameworks_extaudiofile_functions, nullptr},
+    {"AudioToolbox", &frameworks_audioconverter_functions, nullptr},
+    {"AudioToolbox", &frameworks_audiounit_functions, nullptr},
     {"CoreMedia", nullptr, &frameworks_coremedia_data_symbols},
 };
 

@@ -20,18 +20,18 @@ namespace vh {
 namespace {
 
 constexpr ModuleTables kModules[] = {
-    {"cg/geometry", &cg_geometry_functions, &cg_geometry_data_symbols},
-    {"cg/color", &cg_color_functions, nullptr},
-    {"cg/context", &cg_context_functions, nullptr},
-    {"cg/path", &cg_path_functions, nullptr},
-    {"cg/cgpath", &cg_cgpath_functions, nullptr},
-    {"cg/paint", &cg_paint_functions, nullptr},
-    {"cg/gradient", &cg_gradient_functions, nullptr},
-    {"cg/font", &cg_font_functions, nullptr},
-    {"cg/image", &cg_image_functions, nullptr},
-    {"cg/data_provider", &cg_data_provider_functions, nullptr},
-    {"cg/draw_image", &cg_draw_image_functions, nullptr},
-    {"cg/layer", &cg_layer_functions, nullptr},
+    {"CoreGraphics", &cg_geometry_functions, &cg_geometry_data_symbols},
+    {"CoreGraphics", &cg_color_functions, nullptr},
+    {"CoreGraphics", &cg_context_functions, nullptr},
+    {"CoreGraphics", &cg_path_functions, nullptr},
+    {"CoreGraphics", &cg_cgpath_functions, nullptr},
+    {"CoreGraphics", &cg_paint_functions, nullptr},
+    {"CoreGraphics", &cg_gradient_functions, nullptr},
+    {"CoreGraphics", &cg_font_functions, nullptr},
+    {"CoreGraphics", &cg_image_functions, nullptr},
+    {"CoreGraphics", &cg_data_provider_functions, nullptr},
+    {"CoreGraphics", &cg_draw_image_functions, nullptr},
+    {"CoreGraphics", &cg_layer_functions, nullptr},
 };
 
 }  // namespace

@@ -25,7 +25,7 @@ namespace vh {
 // symbols (built on first use). The process hands the linker every module's tables; a name may
 // be defined by one entry of one table only.
 struct ModuleTables {
-  std::string_view module;  // "libc/memory", as the source folder names it
+  std::string_view module;  // the guest library it answers for, by install name: "libSystem"
   std::span<const HostFunctionEntry> (*functions)() = nullptr;
   std::span<const DataSymbolEntry> (*data_symbols)() = nullptr;
 };

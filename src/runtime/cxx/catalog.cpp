@@ -16,17 +16,17 @@ namespace vh {
 namespace {
 
 constexpr ModuleTables kModules[] = {
-    {"cxx/exception", &cxx_exception_functions, nullptr},
-    {"cxx/typeinfo", &cxx_typeinfo_functions, &cxx_typeinfo_data_symbols},
-    {"cxx/support", &cxx_support_functions, &cxx_support_data_symbols},
-    {"cxx/stdexcept", &cxx_stdexcept_functions, &cxx_stdexcept_data_symbols},
-    {"cxx/string", &cxx_string_functions, &cxx_string_data_symbols},
-    {"cxx/stream", &cxx_stream_functions, &cxx_stream_data_symbols},
-    {"cxx/stream_io", &cxx_stream_io_functions, nullptr},
-    {"cxx/stream_files", &cxx_stream_file_functions, nullptr},
-    {"cxx/locale", &cxx_locale_functions, &cxx_locale_data_symbols},
-    {"cxx/libcxx", &cxx_libcxx_functions, &cxx_libcxx_data_symbols},
-    {"cxx/libcxx_io", &cxx_libcxx_io_functions, &cxx_libcxx_io_data_symbols},
+    {"libstdcxx", &cxx_exception_functions, nullptr},
+    {"libstdcxx", &cxx_typeinfo_functions, &cxx_typeinfo_data_symbols},
+    {"libstdcxx", &cxx_support_functions, &cxx_support_data_symbols},
+    {"libstdcxx", &cxx_stdexcept_functions, &cxx_stdexcept_data_symbols},
+    {"libstdcxx", &cxx_string_functions, &cxx_string_data_symbols},
+    {"libstdcxx", &cxx_stream_functions, &cxx_stream_data_symbols},
+    {"libstdcxx", &cxx_stream_io_functions, nullptr},
+    {"libstdcxx", &cxx_stream_file_functions, nullptr},
+    {"libstdcxx", &cxx_locale_functions, &cxx_locale_data_symbols},
+    {"libcxx", &cxx_libcxx_functions, &cxx_libcxx_data_symbols},
+    {"libcxx", &cxx_libcxx_io_functions, &cxx_libcxx_io_data_symbols},
 };
 
 }  // namespace

@@ -12,10 +12,10 @@ namespace vh {
 namespace {
 
 constexpr ModuleTables kModules[] = {
-    {"data/sqlite", &frameworks_sqlite_functions, nullptr},
-    {"data/zlib", &frameworks_zlib_functions, nullptr},
-    {"data/commoncrypto", &frameworks_commoncrypto_functions, nullptr},
-    {"data/security", &frameworks_security_functions, &frameworks_security_data_symbols},
+    {"libsqlite3", &frameworks_sqlite_functions, nullptr},
+    {"libz", &frameworks_zlib_functions, nullptr},
+    {"libSystem", &frameworks_commoncrypto_functions, nullptr},
+    {"Security", &frameworks_security_functions, &frameworks_security_data_symbols},
     {"MobileCoreServices", &frameworks_mobilecoreservices_functions, &frameworks_mobilecoreservices_data_symbols},
 };
 

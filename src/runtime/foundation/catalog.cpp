@@ -64,10 +64,10 @@ namespace vh {
 namespace {
 
 constexpr ModuleTables kModules[] = {
-    {"foundation/lock", &foundation_lock_functions, nullptr},
-    {"foundation/functions", &foundation_functions, &foundation_data_symbols},
+    {"libobjc", &foundation_lock_functions, nullptr},
+    {"Foundation", &foundation_functions, &foundation_data_symbols},
     {"CoreData", nullptr, &foundation_coredata_data_symbols},
-    {"foundation/netobj", nullptr, &foundation_netobj_data_symbols},
+    {"Foundation", nullptr, &foundation_netobj_data_symbols},
 };
 
 }  // namespace

@@ -13,12 +13,12 @@ namespace vh {
 namespace {
 
 constexpr ModuleTables kModules[] = {
-    {"gles/gl_entry", &gles_functions, nullptr},
-    {"gles/tex", &gles_texture_functions, nullptr},
-    {"gles/tex_compressed", &gles_compressed_texture_functions, nullptr},
-    {"gles/eagl", nullptr, &gles_eagl_data_symbols},
-    {"gles/es1", &gles_es1_functions, nullptr},
-    {"gles/gl_entry_query", &gles_query_functions, nullptr},
+    {"OpenGLES", &gles_functions, nullptr},
+    {"OpenGLES", &gles_texture_functions, nullptr},
+    {"OpenGLES", &gles_compressed_texture_functions, nullptr},
+    {"OpenGLES", nullptr, &gles_eagl_data_symbols},
+    {"OpenGLES", &gles_es1_functions, nullptr},
+    {"OpenGLES", &gles_query_functions, nullptr},
 };
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace vh {
 namespace {
 
 constexpr ModuleTables kModules[] = {
-    {"media/mediaplayer", nullptr, &frameworks_mediaplayer_data_symbols},
+    {"MediaPlayer", nullptr, &frameworks_mediaplayer_data_symbols},
 };
 
 }  // namespace

@@ -16,14 +16,14 @@ namespace vh {
 namespace {
 
 constexpr ModuleTables kModules[] = {
-    {"objc/msgsend", &objc_msgsend_functions, nullptr},
-    {"objc/lifecycle", &objc_lifecycle_functions, nullptr},
-    {"objc/runtime", nullptr, &objc_data_symbols},
-    {"objc/blocks", &objc_blocks_functions, &objc_blocks_data_symbols},
+    {"libobjc", &objc_msgsend_functions, nullptr},
+    {"libobjc", &objc_lifecycle_functions, nullptr},
+    {"libobjc", nullptr, &objc_data_symbols},
+    {"libSystem", &objc_blocks_functions, &objc_blocks_data_symbols},
     {"libobjc", &objc_blocks_libobjc_functions, nullptr},
-    {"objc/weak", &objc_weak_functions, nullptr},
-    {"objc/runtime_api", &objc_runtime_api_functions, nullptr},
-    {"objc/unwind", &objc_unwind_functions, &objc_unwind_data_symbols},
+    {"libobjc", &objc_weak_functions, nullptr},
+    {"libobjc", &objc_runtime_api_functions, nullptr},
+    {"libobjc", &objc_unwind_functions, &objc_unwind_data_symbols},
 };
 
 }  // namespace

@@ -55,13 +55,13 @@ namespace vh {
 namespace {
 
 constexpr ModuleTables kModules[] = {
-    {"uikit/exports", &uikit_functions, &uikit_data_symbols},
+    {"UIKit", &uikit_functions, &uikit_data_symbols},
     {"QuartzCore", nullptr, &uikit_quartzcore_data_symbols},
-    {"uikit/image", &ui_image_functions, nullptr},
-    {"uikit/image_context", &ui_image_context_functions, nullptr},
-    {"uikit/app", &uikit_app_functions, nullptr},
-    {"uikit/color", &ui_color_functions, nullptr},
-    {"uikit/quartz_anim", &uikit_quartz_anim_functions, nullptr},
+    {"UIKit", &ui_image_functions, nullptr},
+    {"UIKit", &ui_image_context_functions, nullptr},
+    {"UIKit", &uikit_app_functions, nullptr},
+    {"CoreGraphics", &ui_color_functions, nullptr},
+    {"QuartzCore", &uikit_quartz_anim_functions, nullptr},
     {"QuartzCore", nullptr, &uikit_quartz_anim_data_symbols},
 };
 

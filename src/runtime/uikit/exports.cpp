@@ -170,30 +170,30 @@ GuestAddr _NSStringFromCGRect(Environment& env, CGRect r) {
                              num(r.size.height) + "}}");
 }
 
-// The values of a geometry text in order: the pieces between characters other than digits,
+// The values of a geometry text in order: the runs between characters other than digits,
 // "+", "-", "." and "e" that parse whole as decimal floats.
 template <size_t N>
 std::array<float, N> geometry_values(Environment& env, GuestAddr text_obj) {
   std::string text = ns_string_to_utf8(env, text_obj);
   std::array<float, N> out{};
   size_t found = 0;
-  auto piece_char = [](char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e'; };
+  auto number_char = [](char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e'; };
   for (size_t p = 0; p < text.size() && found < N;) {
-    if (!piece_char(text[p])) {
+    if (!number_char(text[p])) {
       p++;
       continue;
     }
     size_t end = p;
-    while (end < text.size() && piece_char(text[end])) end++;
-    std::string_view piece(text.data() + p, end - p);
+    while (end < text.size() && number_char(text[end])) end++;
+    std::string_view token(text.data() + p, end - p);
     p = end;
-    if (piece.size() > 1 && piece[0] == '+' && piece[1] != '+' && piece[1] != '-') piece.remove_prefix(1);
+    if (token.size() > 1 && token[0] == '+' && token[1] != '+' && token[1] != '-') token.remove_prefix(1);
     float v = 0;
-    auto [ptr, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), v, std::chars_format::general);
-    if (ptr != piece.data() + piece.size()) continue;
+    auto [ptr, ec] = std::from_chars(token.data(), token.data() + token.size(), v, std::chars_format::general);
+    if (ptr != token.data() + token.size()) continue;
     if (ec == std::errc::result_out_of_range) {
       double d = 0;
-      std::from_chars(piece.data(), piece.data() + piece.size(), d, std::chars_format::general);
+      std::from_chars(token.data(), token.data() + token.size(), d, std::chars_format::general);
       v = std::fabs(d) > double(std::numeric_limits<float>::max()) ? std::copysign(INFINITY, float(d)) : float(d);
     } else if (ec != std::errc()) {
       continue;

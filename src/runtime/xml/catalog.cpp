@@ -10,8 +10,8 @@ namespace vh {
 namespace {
 
 constexpr ModuleTables kModules[] = {
-    {"xml/libxml2", &libxml2_functions, &libxml2_data_symbols},
-    {"xml/xpath", &xpath_functions, nullptr},
+    {"libxml2", &libxml2_functions, &libxml2_data_symbols},
+    {"libxml2", &xpath_functions, nullptr},
 };
 
 }  // namespace

@@ -3,7 +3,9 @@
 // data symbol the catalog answers is listed by the library's parts, and every name its parts list
 // is answered by the catalog, a function, a data symbol or one of its classes (the class, its
 // metaclass or its exception type). A name listed so that apps link but answered by no library is
-// marked `# unanswered`, and no catalog may answer it. One test per library.
+// marked `# unanswered`, and no catalog may answer it. A module is named after the guest library
+// whose names it answers (its install name, the part's file name): every name of a module is
+// listed in the part of that name. One test per library.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -96,6 +98,8 @@ TEST_P(CatalogTest, EveryNameIsInTheLibrarysParts) {
       EXPECT_TRUE(it != listed.end()) << name << " (module " << m.module << ") is in none of the library's parts";
       if (it != listed.end()) {
         EXPECT_FALSE(it->second.unanswered) << name << " is answered, not unanswered";
+        EXPECT_EQ(it->second.part, std::string(m.module) + ".txt")
+            << name << " of module " << m.module << " is listed for another guest library";
       }
     };
     if (m.functions)
