@@ -3,6 +3,7 @@
    suspension, the current queue and the main queue. One line per case. */
 #import <Foundation/Foundation.h>
 #import <Foundation/NSKeyValue.h>
+#include <libkern/OSAtomic.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -18,7 +19,7 @@ static void print_log(const char *label) {
 /* A look for what must not happen: the other threads get 50 ms to do it. What must happen is
    waited for (wait_until), bounded at 10 s. */
 static void let_threads_run(void) { [NSThread sleepForTimeInterval:0.05]; }
-static void wait_until(volatile int *value, int at_least) {
+static void wait_until(volatile int32_t *value, int32_t at_least) {
     for (int k = 0; k < 2000 && *value < at_least; k++) [NSThread sleepForTimeInterval:0.005];
 }
 static void run_main_loop_turn(void) {
@@ -57,8 +58,15 @@ static void run_main_loop_turn(void) {
 @implementation MyBlockOp
 @end
 
-static volatile int started_count, release_gate;
+/* Counted and appended atomically: a time slice may end between a load and its store, and two
+   operations of a queue run at once. */
+static volatile int32_t started_count, order_length;
+static volatile int release_gate;
 static char order[64];
+static void clear_order(void) {
+    memset(order, 0, sizeof order);
+    order_length = 0;
+}
 static NSOperationQueue *seen_queue;
 static volatile int seen_done;
 
@@ -82,10 +90,9 @@ static volatile int seen_done;
 
 static NSBlockOperation *gated(int tag) {
     return [NSBlockOperation blockOperationWithBlock:^{
-        started_count++;
-        size_t n = strlen(order);
-        order[n] = (char)('0' + tag);
-        order[n + 1] = 0;
+        OSAtomicIncrement32(&started_count);
+        int32_t at = OSAtomicIncrement32(&order_length) - 1;
+        if (at < (int32_t)sizeof order - 1) order[at] = (char)('0' + tag);
         while (!release_gate) [NSThread sleepForTimeInterval:0.001];
     }];
 }
@@ -200,7 +207,7 @@ int main(void) {
         [q setSuspended:YES];
         started_count = 0;
         release_gate = 1;
-        order[0] = 0;
+        clear_order();
         int priorities[10] = {0, 4, -4, 8, 0, 4, -8, 0, 8, 0};
         for (int i = 0; i < 10; i++) {
             NSBlockOperation *op = gated(i);
@@ -226,10 +233,10 @@ int main(void) {
 
         NSOperationQueue *dq = [[NSOperationQueue alloc] init];
         NSBlockOperation *first = gated(1), *second = gated(2);
-        order[0] = 0;
+        clear_order();
         release_gate = 0;
         [second addDependency:first];
-        int started_before = started_count;
+        int32_t started_before = started_count;
         [dq addOperation:second];
         [dq addOperation:first];
         wait_until(&started_count, started_before + 1);
