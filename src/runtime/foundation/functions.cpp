@@ -16,6 +16,7 @@
 #include "runtime/foundation/range.h"
 #include "runtime/foundation/services.h"
 #include "runtime/foundation/string.h"
+#include "runtime/foundation/string_constants.h"
 #include "runtime/foundation/value.h"
 #include "runtime/libc/format.h"
 #include "runtime/libc/stdio.h"
@@ -248,14 +249,7 @@ constexpr auto make_data_symbols(std::index_sequence<I...>) {
 }
 constexpr auto kDataSymbols = make_data_symbols(std::make_index_sequence<std::size(kFunctionsStringConstants)>());
 
-template <size_t... I>
-constexpr auto make_coredata_data_symbols(std::index_sequence<I...>) {
-  return std::array<DataSymbolEntry, sizeof...(I)>{{
-      {kCoreDataStringConstants[I].symbol, &build_string_constant<kCoreDataStringConstants, I>}...,
-  }};
-}
-constexpr auto kCoreDataDataSymbols =
-    make_coredata_data_symbols(std::make_index_sequence<std::size(kCoreDataStringConstants)>());
+constexpr auto kCoreDataDataSymbols = string_constant_symbols<kCoreDataStringConstants>();
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/alloc/static_data.h"
 #include "runtime/foundation/string.h"
+#include "runtime/foundation/string_constants.h"
 #include "runtime/data/security/internal.h"
 
 namespace vh {
@@ -87,14 +88,7 @@ constexpr auto make_table(std::index_sequence<I...>) {
 }
 constexpr auto kDataSymbols = make_table(std::make_index_sequence<std::size(kConstants)>());
 
-template <size_t... I>
-constexpr auto make_mobilecoreservices_table(std::index_sequence<I...>) {
-  return std::array<DataSymbolEntry, sizeof...(I)>{{
-      {kMobileCoreServicesConstants[I].symbol, &build_string<kMobileCoreServicesConstants, I>}...,
-  }};
-}
-constexpr auto kMobileCoreServicesDataSymbols =
-    make_mobilecoreservices_table(std::make_index_sequence<std::size(kMobileCoreServicesConstants)>());
+constexpr auto kMobileCoreServicesDataSymbols = string_constant_symbols<kMobileCoreServicesConstants>();
 
 constexpr HostFunctionEntry kSecurityFunctions[] = {
     {"_SecItemAdd", host_fn<&sec_item_add>},
