@@ -25,6 +25,11 @@ constexpr uint32_t kNotFound = 0x7FFFFFFF;
 
 NsArrayState* state_of(Environment& env, GuestAddr obj) { return objc_host_object_get_nsarray(objc_runtime(env), obj); }
 GuestAddr array_class(Environment& env) { return objc_class_by_name(env, "NSArray"); }
+// The count without copying the members of an array the host holds (a guest subclass is asked).
+uint32_t current_count(Environment& env, GuestAddr self) {
+  if (NsArrayState* s = state_of(env, self)) return uint32_t(s->items.size());
+  return uint32_t(ns_array_to_vec(env, self).size());
+}
 
 // The state a mutating method works on: made empty when missing; one more mutation.
 NsArrayState& mutable_state(Environment& env, GuestAddr self) {
@@ -248,7 +253,7 @@ bool NSArray_isEqual(Environment& env, GuestAddr self, GuestAddr, GuestAddr othe
     if (!ns_object_is_equal(env, a[i], b[i])) return false;
   return true;
 }
-uint32_t NSArray_hash(Environment& env, GuestAddr self, GuestAddr) { return uint32_t(ns_array_to_vec(env, self).size()); }
+uint32_t NSArray_hash(Environment& env, GuestAddr self, GuestAddr) { return current_count(env, self); }
 GuestAddr NSArray_copyWithZone(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
   if (ns_is_kind_of(env, self, "NSMutableArray"))
     return ns_array_new_with_objects(env, array_class(env), ns_array_to_vec(env, self));
@@ -275,7 +280,6 @@ void check_not_nil(Environment& env, GuestAddr obj) {
     objc_raise_exception(env, "NSInvalidArgumentException",
                          "*** -[__NSArrayM insertObject:atIndex:]: object cannot be nil");
 }
-uint32_t current_count(Environment& env, GuestAddr self) { return uint32_t(ns_array_to_vec(env, self).size()); }
 
 void NSMutableArray_addObject(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj) {
   check_not_nil(env, obj);
