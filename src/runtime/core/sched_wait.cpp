@@ -115,6 +115,9 @@ void thread_sleep_for(Environment& env, uint64_t seconds, uint32_t nanoseconds) 
   for (;;) {
     if (auto pump = env.hooks.audio_pump_tick) pump(env);
     sched_run_threads(env);
+    // Operation queues go on while the main thread sleeps: a finished operation leaves its slot
+    // and the next one starts, as when it blocks on a wait.
+    pump_operation_queues(env);
     auto now = SchedClock::now();
     if (now >= until) return;
     auto target = until;
