@@ -203,7 +203,7 @@ int main(void) {
                (unsigned long)[mainq retainCount]);
 
         NSOperationQueue *q = [[NSOperationQueue alloc] init];
-        [q setMaxConcurrentOperationCount:2];
+        [q setMaxConcurrentOperationCount:1];
         [q setSuspended:YES];
         started_count = 0;
         release_gate = 1;
@@ -218,18 +218,10 @@ int main(void) {
         printf("suspended: started %d, count %lu\n", started_count, (unsigned long)[q operationCount]);
         [q setSuspended:NO];
         [q waitUntilAllOperationsAreFinished];
-        /* Two operations run at once: two of one priority that start together append their tags
-           in whichever order their threads first run. The tags are sorted within each run of one
-           priority; the runs must come in priority order. */
-        for (size_t i = 0; order[i];) {
-            size_t j = i;
-            while (order[j] && priorities[order[j] - '0'] == priorities[order[i] - '0']) j++;
-            for (size_t a = i; a < j; a++)
-                for (size_t b = a + 1; b < j; b++)
-                    if (order[b] < order[a]) { char t = order[a]; order[a] = order[b]; order[b] = t; }
-            i = j;
-        }
-        printf("priority order with limit 2: %s\n", order);
+        /* One at a time, so that the order the queue starts them in is the order of their tags:
+           with two at once, two that start together append in whichever order their threads first
+           run, whatever their priorities. */
+        printf("priority order with limit 1: %s\n", order);
 
         NSOperationQueue *dq = [[NSOperationQueue alloc] init];
         NSBlockOperation *first = gated(1), *second = gated(2);
@@ -254,6 +246,8 @@ int main(void) {
             printf("second queue: %s: %s\n", [[e name] UTF8String], [[e reason] UTF8String]);
         }
 
+        /* The main thread only sleeps while it waits: the one slot of q, held by `twice` until the
+           queue sees it finished, comes free without a run-loop turn. */
         seen_done = 0;
         [q addOperation:[[NSInvocationOperation alloc] initWithTarget:r selector:@selector(askQueue) object:nil]];
         while (!seen_done) let_threads_run();
