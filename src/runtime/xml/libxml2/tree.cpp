@@ -2,6 +2,7 @@
 #include "runtime/xml/libxml2/tree.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "common/panic.h"
 #include "runtime/abi/adapter.h"
@@ -232,20 +233,21 @@ GuestAddr chain_last(Environment& env, GuestAddr first, GuestSize next_offset) {
   return last;
 }
 
+// The record an append links after: the caller's kept end of the chain (which then becomes the
+// appended record), or the chain's last record found from its first.
+GuestAddr end_before_append(Environment& env, GuestAddr* tail, GuestAddr appended, GuestAddr first,
+                            GuestSize next_offset) {
+  if (tail) return std::exchange(*tail, appended);
+  return first ? chain_last(env, first, next_offset) : 0;
+}
+
 }  // namespace
 
 void xml_append_attribute(Environment& env, GuestAddr element, GuestAddr attr, GuestAddr* tail) {
   XmlRecords r = xml_records(env);
   r.set_parent(attr, element);
   r.set_next(attr, 0);
-  GuestAddr last;
-  if (tail) {
-    last = *tail;
-    *tail = attr;
-  } else {
-    GuestAddr first = r.properties(element);
-    last = first ? chain_last(env, first, xml_node::kNext) : 0;
-  }
+  const GuestAddr last = end_before_append(env, tail, attr, r.properties(element), xml_node::kNext);
   r.set_prev(attr, last);
   if (last)
     r.set_next(last, attr);
@@ -255,14 +257,7 @@ void xml_append_attribute(Environment& env, GuestAddr element, GuestAddr attr, G
 
 void xml_append_ns_def(Environment& env, GuestAddr element, GuestAddr ns, GuestAddr* tail) {
   XmlRecords r = xml_records(env);
-  GuestAddr last;
-  if (tail) {
-    last = *tail;
-    *tail = ns;
-  } else {
-    GuestAddr first = r.ns_def(element);
-    last = first ? chain_last(env, first, xml_ns::kNext) : 0;
-  }
+  const GuestAddr last = end_before_append(env, tail, ns, r.ns_def(element), xml_ns::kNext);
   if (last)
     r.set_ns_next(last, ns);
   else
