@@ -62,7 +62,6 @@ constexpr ModuleTables kModules[] = {
     {"UIKit", &uikit_app_functions, nullptr},
     {"CoreGraphics", &ui_color_functions, nullptr},
     {"QuartzCore", &uikit_quartz_anim_functions, nullptr},
-    {"QuartzCore", nullptr, &uikit_quartz_anim_data_symbols},
 };
 
 }  // namespace

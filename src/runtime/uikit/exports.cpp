@@ -92,6 +92,9 @@ constexpr UiConstant kConstants[] = {
 // Core Animation's names, answered for QuartzCore.
 constexpr UiConstant kQuartzCoreConstants[] = {
     {"_kCATransactionDisableActions", "disableActions"},
+    {"_kCAFillModeBoth", "both"},
+    {"_kCAFillModeForwards", "forwards"},
+    {"_kCAMediaTimingFunctionEaseInEaseOut", "easeInEaseOut"},
     {"_kCATransitionFade", "fade"},
     {"_kCATransitionMoveIn", "moveIn"},
     {"_kCATransitionPush", "push"},
@@ -101,7 +104,7 @@ constexpr UiConstant kQuartzCoreConstants[] = {
     {"_kCATransitionFromTop", "fromTop"},
     {"_kCATransitionFromBottom", "fromBottom"},
 };
-static_assert(std::size(kConstants) + std::size(kQuartzCoreConstants) == 63);
+static_assert(std::size(kConstants) + std::size(kQuartzCoreConstants) == 66);
 
 // The cell of constant I of the table: built once, when the linker first binds the symbol.
 template <const auto& kTable, size_t I>
@@ -119,18 +122,25 @@ GuestAddr build_edge_insets_zero(Environment& env) {
   return at;
 }
 
-template <size_t... I>
-constexpr std::array<DataSymbolEntry, sizeof...(I) + 1> make_data_symbols(std::index_sequence<I...>) {
-  return {{{kConstants[I].name, &build_constant<kConstants, I>}..., {"_UIEdgeInsetsZero", &build_edge_insets_zero}}};
+// CATransform3DIdentity's sixteen floats: built once, when the linker first binds the symbol.
+GuestAddr build_transform_identity(Environment& env) {
+  GuestAddr at = mem_static_alloc(env, 64);
+  const GuestMemory& m = env_cpu(env).memory();
+  for (uint32_t k = 0; k < 16; k++) m.write_f32(at + 4 * k, k % 5 == 0 ? 1.0f : 0.0f);
+  return at;
 }
-constexpr auto kDataSymbols = make_data_symbols(std::make_index_sequence<std::size(kConstants)>());
 
-template <size_t... I>
-constexpr std::array<DataSymbolEntry, sizeof...(I)> make_quartzcore_data_symbols(std::index_sequence<I...>) {
-  return {{{kQuartzCoreConstants[I].name, &build_constant<kQuartzCoreConstants, I>}...}};
+// The entries of a table of constants in table order, then the extra entries.
+template <const auto& kTable, size_t... I, class... Extra>
+constexpr auto constant_symbols(std::index_sequence<I...>, Extra... extra) {
+  return std::array<DataSymbolEntry, sizeof...(I) + sizeof...(Extra)>{
+      {{kTable[I].name, &build_constant<kTable, I>}..., extra...}};
 }
-constexpr auto kQuartzCoreDataSymbols =
-    make_quartzcore_data_symbols(std::make_index_sequence<std::size(kQuartzCoreConstants)>());
+constexpr auto kDataSymbols = constant_symbols<kConstants>(std::make_index_sequence<std::size(kConstants)>(),
+                                                           DataSymbolEntry{"_UIEdgeInsetsZero", &build_edge_insets_zero});
+constexpr auto kQuartzCoreDataSymbols = constant_symbols<kQuartzCoreConstants>(
+    std::make_index_sequence<std::size(kQuartzCoreConstants)>(),
+    DataSymbolEntry{"_CATransform3DIdentity", &build_transform_identity});
 
 std::vector<GuestAddr>& context_stack(Environment& env) { return uikit_state(env).graphics_contexts; }
 

@@ -1,7 +1,7 @@
 // UIKit's module: its exported data symbols (notification names and keys as interned NSStrings,
 // the invalid background task, the status-bar window level, the zero edge insets), the C functions
 // of the UIGraphics context stack and the geometry texts (NSStringFromCGRect, CGRectFromString and
-// their kin), with the Core Animation names in a table of their own.
+// their kin), with Core Animation's names and identity transform in a table of their own.
 #pragma once
 #include <span>
 

@@ -2,7 +2,6 @@
 #include "runtime/uikit/quartz_anim.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -10,7 +9,6 @@
 #include <string>
 
 #include "runtime/abi/adapter.h"
-#include "runtime/alloc/static_data.h"
 #include "runtime/core/env.h"
 #include "runtime/core/run_loop.h"
 #include "runtime/foundation/array.h"
@@ -18,7 +16,6 @@
 #include "runtime/foundation/geometry.h"
 #include "runtime/foundation/number.h"
 #include "runtime/foundation/string.h"
-#include "runtime/foundation/string_constants.h"
 #include "runtime/foundation/value.h"
 #include "runtime/cg/cgpath.h"
 #include "runtime/cg/color.h"
@@ -356,29 +353,6 @@ CATransform3D CATransform3DRotate(Environment&, CATransform3D t, float angle, fl
     }
   return out;
 }
-
-// ---- the constants: the fill modes and a timing function's name, and the identity transform ----
-
-constexpr StringConstant kAnimationNames[] = {
-    {"_kCAFillModeBoth", "both"},
-    {"_kCAFillModeForwards", "forwards"},
-    {"_kCAMediaTimingFunctionEaseInEaseOut", "easeInEaseOut"},
-};
-constexpr auto kAnimationNameSymbols = string_constant_symbols<kAnimationNames>();
-
-GuestAddr build_transform_identity(Environment& env) {
-  GuestAddr at = mem_static_alloc(env, 64);
-  const GuestMemory& m = env_cpu(env).memory();
-  for (uint32_t k = 0; k < 16; k++) m.write_f32(at + 4 * k, k % 5 == 0 ? 1.0f : 0.0f);
-  return at;
-}
-
-constexpr auto kQuartzAnimDataSymbols = [] {
-  std::array<DataSymbolEntry, std::size(kAnimationNameSymbols) + 1> out{};
-  std::copy(kAnimationNameSymbols.begin(), kAnimationNameSymbols.end(), out.begin());
-  out.back() = {"_CATransform3DIdentity", &build_transform_identity};
-  return out;
-}();
 
 constexpr HostMethod kLayerAnimationMethods[] = {
     {"addAnimation:forKey:", host_fn<&CALayer_addAnimation_forKey>},
@@ -833,6 +807,5 @@ void ca_layer_drop_animations(Environment& env, GuestAddr layer) {
 
 std::span<const HostCategoryDescriptor> uikit_quartz_anim_categories() { return kQuartzAnimCategories; }
 std::span<const HostFunctionEntry> uikit_quartz_anim_functions() { return kQuartzAnimFunctions; }
-std::span<const DataSymbolEntry> uikit_quartz_anim_data_symbols() { return kQuartzAnimDataSymbols; }
 
 }  // namespace vh

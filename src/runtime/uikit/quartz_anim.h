@@ -101,11 +101,9 @@ std::span<const HostClassDescriptor> uikit_transaction_classes();
 float ca_shape_stroke_value(Environment& env, GuestAddr layer, CaKeyPath code, float model);
 std::span<const HostClassDescriptor> uikit_shape_layer_classes();
 
-// CALayer's animation methods (a category), Core Animation's C functions (_CACurrentMediaTime and
-// the CATransform3D helpers) and its constants (the fill modes, a timing function's name and
-// CATransform3DIdentity).
+// CALayer's animation methods (a category) and Core Animation's C functions (_CACurrentMediaTime and
+// the CATransform3D helpers); its constants stand with UIKit's (exports.h).
 std::span<const HostCategoryDescriptor> uikit_quartz_anim_categories();
 std::span<const HostFunctionEntry> uikit_quartz_anim_functions();
-std::span<const DataSymbolEntry> uikit_quartz_anim_data_symbols();
 
 }  // namespace vh
