@@ -22,9 +22,9 @@
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/registry.h"
 #include "runtime/uikit/ext_store.h"
-#include "runtime/uikit/layer.h"
-#include "runtime/uikit/quartz_anim.h"
-#include "runtime/uikit/records/layer.h"
+#include "runtime/ca/layer.h"
+#include "runtime/ca/quartz_anim.h"
+#include "runtime/ca/records/layer.h"
 
 namespace vh {
 namespace {

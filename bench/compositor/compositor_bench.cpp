@@ -12,7 +12,7 @@
 #include "host/gl_functions.h"
 #include "host/private_display.h"
 #include "host/window.h"
-#include "runtime/uikit/compositor.h"
+#include "runtime/ca/compositor.h"
 #include "runtime/uikit/state.h"
 #include "runtime/uikit/view.h"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "runtime/gles/gl_entry.h"
-#include "runtime/uikit/compositor.h"
+#include "runtime/ca/compositor.h"
 
 namespace vh {
 

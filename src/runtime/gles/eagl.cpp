@@ -20,7 +20,7 @@
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/app.h"
-#include "runtime/uikit/layer_state.h"
+#include "runtime/ca/layer_state.h"
 #include "runtime/uikit/state.h"
 #include "runtime/uikit/view.h"
 

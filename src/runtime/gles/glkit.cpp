@@ -24,7 +24,7 @@
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
-#include "runtime/uikit/layer_state.h"
+#include "runtime/ca/layer_state.h"
 #include "runtime/uikit/state.h"
 #include "runtime/uikit/view.h"
 

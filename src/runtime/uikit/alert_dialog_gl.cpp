@@ -9,7 +9,7 @@
 #include "runtime/core/run_loop.h"
 #include "runtime/uikit/alert_dialog.h"
 #include "runtime/uikit/app.h"
-#include "runtime/uikit/compositor.h"
+#include "runtime/ca/compositor.h"
 #include "runtime/uikit/keyboard.h"
 #include "runtime/uikit/records/overlay.h"
 #include "runtime/uikit/screen.h"

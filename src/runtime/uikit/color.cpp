@@ -14,7 +14,7 @@
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
-#include "runtime/uikit/compositor.h"
+#include "runtime/ca/compositor.h"
 #include "runtime/uikit/controls_state.h"
 #include "runtime/uikit/exports.h"
 #include "runtime/uikit/state.h"

@@ -16,7 +16,7 @@
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/color.h"
-#include "runtime/uikit/compositor.h"
+#include "runtime/ca/compositor.h"
 #include "runtime/uikit/frame_tick.h"
 #include "runtime/uikit/view.h"
 

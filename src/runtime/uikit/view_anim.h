@@ -18,7 +18,7 @@
 namespace vh {
 
 struct Environment;
-struct UiViewPresentation;  // runtime/uikit/compositor.h
+struct UiViewPresentation;  // runtime/ca/compositor.h
 
 // The kinds of UiViewAnimatedChange.
 enum UiAnimatedKind : uint32_t {

@@ -10,8 +10,8 @@
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
 #include "runtime/uikit/ext_store.h"
-#include "runtime/uikit/quartz_anim.h"
-#include "runtime/uikit/records/layer.h"
+#include "runtime/ca/quartz_anim.h"
+#include "runtime/ca/records/layer.h"
 
 namespace vh::test {
 namespace {

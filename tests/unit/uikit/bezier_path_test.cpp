@@ -11,7 +11,7 @@
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
-#include "runtime/uikit/quartz.h"
+#include "runtime/ca/quartz.h"
 
 namespace vh::test {
 namespace {

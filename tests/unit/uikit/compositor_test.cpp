@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/uikit/compositor.h"
+#include "runtime/ca/compositor.h"
 
 namespace vh {
 namespace {

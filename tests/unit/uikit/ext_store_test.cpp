@@ -16,7 +16,7 @@
 #include "runtime/uikit/records/gesture.h"
 #include "runtime/gles/records/glkit.h"
 #include "runtime/uikit/records/image.h"
-#include "runtime/uikit/records/layer.h"
+#include "runtime/ca/records/layer.h"
 #include "runtime/uikit/records/scroll_view.h"
 #include "runtime/uikit/records/storyboard.h"
 #include "runtime/uikit/records/table_view.h"

@@ -22,7 +22,7 @@
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
-#include "runtime/uikit/compositor.h"
+#include "runtime/ca/compositor.h"
 #include "runtime/uikit/frame_tick.h"
 #include "runtime/uikit/state.h"
 #include "runtime/uikit/textinput.h"

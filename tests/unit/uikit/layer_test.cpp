@@ -16,9 +16,9 @@
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/ext_store.h"
-#include "runtime/uikit/layer.h"
-#include "runtime/uikit/layer_state.h"
-#include "runtime/uikit/records/layer.h"
+#include "runtime/ca/layer.h"
+#include "runtime/ca/layer_state.h"
+#include "runtime/ca/records/layer.h"
 #include "runtime/uikit/view.h"
 
 namespace vh::test {

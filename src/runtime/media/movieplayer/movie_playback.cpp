@@ -25,7 +25,7 @@
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
 #include "runtime/uikit/app.h"
-#include "runtime/uikit/compositor.h"
+#include "runtime/ca/compositor.h"
 #include "runtime/uikit/controls.h"
 #include "runtime/uikit/device_family.h"
 #include "runtime/uikit/records/device_frameworks.h"

@@ -39,7 +39,7 @@
 #include "runtime/objc/owned_state.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
-#include "runtime/uikit/compositor.h"
+#include "runtime/ca/compositor.h"
 #include "runtime/uikit/screen.h"
 
 namespace vh {

@@ -1,5 +1,5 @@
-#include "runtime/uikit/compositor.h"
-#include "runtime/uikit/quartz_anim.h"
+#include "runtime/ca/compositor.h"
+#include "runtime/ca/quartz_anim.h"
 
 #include <algorithm>
 #include <bit>
@@ -25,8 +25,8 @@
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/ext_store.h"
-#include "runtime/uikit/layer_state.h"
-#include "runtime/uikit/quartz.h"
+#include "runtime/ca/layer_state.h"
+#include "runtime/ca/quartz.h"
 #include "runtime/uikit/state.h"
 #include "runtime/uikit/view.h"
 

@@ -14,10 +14,10 @@
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
-#include "runtime/uikit/compositor.h"
+#include "runtime/ca/compositor.h"
 #include "runtime/uikit/ext_store.h"
-#include "runtime/uikit/quartz_anim.h"
-#include "runtime/uikit/records/layer.h"
+#include "runtime/ca/quartz_anim.h"
+#include "runtime/ca/records/layer.h"
 #include "runtime/uikit/state.h"
 
 namespace vh {

@@ -1,4 +1,4 @@
-#include "runtime/uikit/screenshot.h"
+#include "runtime/ca/screenshot.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "runtime/uikit/layer.h"
+#include "runtime/ca/layer.h"
 
 #include <algorithm>
 #include <bit>
@@ -18,9 +18,9 @@
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
-#include "runtime/uikit/layer_state.h"
-#include "runtime/uikit/quartz_anim.h"
-#include "runtime/uikit/records/layer.h"
+#include "runtime/ca/layer_state.h"
+#include "runtime/ca/quartz_anim.h"
+#include "runtime/ca/records/layer.h"
 #include "runtime/uikit/view.h"
 
 namespace vh {

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "cpu/guest_addr.h"
-#include "runtime/uikit/quartz_anim.h"
+#include "runtime/ca/quartz_anim.h"
 #include "runtime/cg/geometry.h"
 
 namespace vh {

@@ -14,7 +14,7 @@
 #include "cpu/guest_addr.h"
 #include "runtime/abi/host_fn.h"
 #include "runtime/objc/host_class.h"
-#include "runtime/uikit/records/layer.h"
+#include "runtime/ca/records/layer.h"
 
 namespace vh {
 

@@ -1,4 +1,4 @@
-#include "runtime/uikit/quartz.h"
+#include "runtime/ca/quartz.h"
 
 #include <array>
 #include <string>

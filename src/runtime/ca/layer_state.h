@@ -21,7 +21,7 @@ VH_HOST_STATE_SHOWN(CaLayerState, calayer)
 VH_HOST_STATE_ACCESSORS(CaLayerState, calayer)
 
 // The end of a layer's Core Animation records, called by -[CALayer dealloc] after it released
-// the contents (uikit/layer.cpp).
+// the contents (ca/layer.cpp).
 void ca_layer_dealloc_state(Environment& env, GuestAddr layer);
 
 }  // namespace vh

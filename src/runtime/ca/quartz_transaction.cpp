@@ -13,7 +13,7 @@
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
-#include "runtime/uikit/quartz_anim.h"
+#include "runtime/ca/quartz_anim.h"
 
 namespace vh {
 

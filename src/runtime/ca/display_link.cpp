@@ -1,6 +1,6 @@
 // CADisplayLink: links fired from the frame tick at 60 frames a second divided by the frame
 // interval, each added link held once in the shared list of UIKit's process objects.
-#include "runtime/uikit/display_link.h"
+#include "runtime/ca/display_link.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "runtime/uikit/compositor.h"
+#include "runtime/ca/compositor.h"
 
 #include <algorithm>
 #include <bit>
@@ -14,7 +14,7 @@
 #include "runtime/cg/color.h"
 #include "runtime/cg/context.h"
 #include "runtime/cg/image.h"
-#include "runtime/uikit/screenshot.h"
+#include "runtime/ca/screenshot.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
@@ -27,9 +27,9 @@
 #include "runtime/uikit/color.h"
 #include "runtime/uikit/imageview.h"
 #include "runtime/uikit/image.h"
-#include "runtime/uikit/layer.h"
-#include "runtime/uikit/layer_state.h"
-#include "runtime/uikit/records/layer.h"
+#include "runtime/ca/layer.h"
+#include "runtime/ca/layer_state.h"
+#include "runtime/ca/records/layer.h"
 #include "runtime/uikit/records/overlay.h"
 #include "runtime/uikit/screen.h"
 #include "runtime/uikit/state.h"
