@@ -104,6 +104,13 @@ CGAffineTransform CGAffineTransformRotate(Environment&, CGAffineTransform t, flo
 CGAffineTransform CGAffineTransformConcat(Environment&, CGAffineTransform t1, CGAffineTransform t2) {
   return cg_affine_concat(t1, t2);
 }
+// A transform whose determinant is zero has no inverse and comes back unchanged.
+CGAffineTransform CGAffineTransformInvert(Environment&, CGAffineTransform t) {
+  const float det = t.a * t.d - t.b * t.c;
+  if (det == 0) return t;
+  return {t.d / det, -t.b / det, -t.c / det, t.a / det, (t.c * t.ty - t.d * t.tx) / det,
+          (t.b * t.tx - t.a * t.ty) / det};
+}
 bool CGAffineTransformIsIdentity(Environment&, CGAffineTransform t) {
   return t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1 && t.tx == 0 && t.ty == 0;
 }
@@ -138,6 +145,7 @@ constexpr HostFunctionEntry kGeometryFunctions[] = {
     {"_CGAffineTransformRotate", host_fn<&CGAffineTransformRotate>},
     {"_CGAffineTransformConcat", host_fn<&CGAffineTransformConcat>},
     {"_CGAffineTransformIsIdentity", host_fn<&CGAffineTransformIsIdentity>},
+    {"_CGAffineTransformInvert", host_fn<&CGAffineTransformInvert>},
 };
 
 // Each constant is built once, when the app's import is first bound.

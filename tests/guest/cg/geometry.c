@@ -77,6 +77,17 @@ int main(void) {
     xform("scale-inf", CGAffineTransformScale(infinite, 2, 2));
     xform("translate-inf", CGAffineTransformTranslate(infinite, 1, 1));
     xform("rotate-inf", CGAffineTransformRotate(infinite, 0));
+    /* The inverse times the original is the identity; a singular transform comes back unchanged. */
+    CGAffineTransform inv = CGAffineTransformInvert(t);
+    xform("invert", inv);
+    xform("invert-product", CGAffineTransformConcat(inv, t));
+    xform("invert-scale", CGAffineTransformInvert(CGAffineTransformMake(2, 0, 0, 4, 6, 8)));
+    CGAffineTransform turn = CGAffineTransformTranslate(CGAffineTransformMakeRotation(0.5f), 30, -12);
+    CGAffineTransform back = CGAffineTransformConcat(turn, CGAffineTransformInvert(turn));
+    printf("invert-rotation-product %.5f %.5f %.5f %.5f %.5f %.5f\n", back.a, back.b + 0.0f, back.c + 0.0f, back.d,
+           back.tx + 0.0f, back.ty + 0.0f);
+    xform("invert-singular", CGAffineTransformInvert(CGAffineTransformMake(1, 2, 2, 4, 5, 6)));
+    xform("invert-zero", CGAffineTransformInvert(CGAffineTransformMake(0, 0, 0, 0, 7, 9)));
     printf("identity %d %d %d\n", CGAffineTransformIsIdentity(CGAffineTransformMake(1, -0.0f, 0, 1, 0, -0.0f)),
            CGAffineTransformIsIdentity(CGAffineTransformIdentity),
            CGAffineTransformIsIdentity(CGAffineTransformMakeTranslation(0, 1e-30f)));

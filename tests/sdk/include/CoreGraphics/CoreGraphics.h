@@ -99,6 +99,7 @@ CGAffineTransform CGAffineTransformScale(CGAffineTransform, CGFloat, CGFloat);
 CGAffineTransform CGAffineTransformRotate(CGAffineTransform, CGFloat);
 CGAffineTransform CGAffineTransformConcat(CGAffineTransform, CGAffineTransform);
 bool CGAffineTransformIsIdentity(CGAffineTransform);
+CGAffineTransform CGAffineTransformInvert(CGAffineTransform);
 
 CGColorSpaceRef CGColorSpaceCreateDeviceRGB(void);
 CGColorSpaceRef CGColorSpaceCreateDeviceGray(void);
