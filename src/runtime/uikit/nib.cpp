@@ -34,6 +34,7 @@
 #include "runtime/uikit/label.h"
 #include "runtime/uikit/state.h"
 #include "runtime/uikit/view.h"
+#include "runtime/uikit/view_controller.h"
 
 namespace vh {
 
@@ -532,6 +533,12 @@ std::vector<GuestAddr> ui_nib_instantiate(Environment& env, std::span<const uint
   decoding.reset();
   for (GuestAddr connection : connections)
     if (connection) objc_send_named(env, connection, "connect");
+  // Controllers whose views came with them owe viewDidLoad from here on, with every outlet made:
+  // at once when their view was asked for during the load, else at their first `view`.
+  std::vector<GuestAddr> decoded;
+  for (const KeyedDecoderState::Decoded& d : ns_coder_state(env, decoder).decoded)
+    if (d.done && d.object && d.object != owner && !contains(external_ids, d.object)) decoded.push_back(d.object);
+  for (GuestAddr o : decoded) ui_view_controller_nib_connected(env, o);
 
   std::vector<GuestAddr> awake;
   for (const std::vector<GuestAddr>* list : {&objects, &top_level})
@@ -654,6 +661,12 @@ GuestAddr ui_nib_object(Environment& env, GuestAddr decoder, std::string_view na
 }
 float ui_nib_number(Environment& env, GuestAddr decoder, std::string_view name, float fallback) {
   return as_number(key(env, decoder, name), fallback);
+}
+
+bool ui_nib_decoding_in_progress(Environment& env, GuestAddr decoder) {
+  for (const UiNibDecoding& d : uikit_state(env).nib_decodings)
+    if (d.decoder == decoder) return true;
+  return false;
 }
 
 void ui_nib_after_decoding(Environment& env, GuestAddr decoder, UiNibDeferredPart part) {

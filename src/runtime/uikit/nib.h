@@ -99,6 +99,9 @@ float ui_nib_number(Environment& env, GuestAddr decoder, std::string_view name, 
 // it meets its objects initialised whatever order the archive reached them in; at once when the
 // decoder belongs to no nib being instantiated.
 void ui_nib_after_decoding(Environment& env, GuestAddr decoder, UiNibDeferredPart part);
+// Whether the decoder is decoding the objects of a nib being instantiated (its connections are
+// still to be made).
+bool ui_nib_decoding_in_progress(Environment& env, GuestAddr decoder);
 
 std::span<const HostClassDescriptor> uikit_nib_classes();
 std::span<const HostCategoryDescriptor> uikit_nib_categories();

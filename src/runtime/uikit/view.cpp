@@ -825,6 +825,7 @@ void ui_view_controller_set_view(Environment& env, GuestAddr controller, GuestAd
   if (!c) c = &objc_host_object_insert_uiviewcontroller(rt, controller, UiViewControllerCoreState{});
   GuestAddr previous = c->view;
   c->view = view;
+  if (!view) c->view_did_load_owed = 0;  // the next `view` loads it again and says so itself
   if (previous) {
     if (UiViewState* p = peek(env, previous)) p->view_controller = 0;
     objc_release(env, previous);

@@ -58,7 +58,13 @@ GuestAddr UIViewController_initWithCoder(Environment& env, GuestAddr self, Guest
   GuestAddr title = object_for("UITitle");
   if (title) title = objc_send_named(env, title, "copy");
   objc_host_object_insert_uiviewcontroller(objc_runtime(env), self, UiViewControllerCoreState{0, nib, title});
-  if (GuestAddr view = object_for("UIView")) ui_view_controller_set_view(env, self, view);
+  // The view that came with the controller is loaded, but viewDidLoad is still owed: in a nib once
+  // its outlets are connected, from any other archive at the first `view`.
+  if (GuestAddr view = object_for("UIView")) {
+    ui_view_controller_set_view(env, self, view);
+    core(env, self).view_did_load_owed =
+        ui_nib_decoding_in_progress(env, decoder) ? kViewDidLoadAfterConnections : kViewDidLoadAtNextView;
+  }
   // A storyboard scene's controller names the objects of its view nib's placeholders; the
   // decoder answers the controller itself for references to it.
   if (GuestAddr table = object_for("UIExternalObjectsTableForViewLoading")) {
@@ -81,9 +87,15 @@ GuestAddr UIViewController_initWithCoder(Environment& env, GuestAddr self, Guest
 }
 
 GuestAddr UIViewController_view(Environment& env, GuestAddr self, GuestAddr) {
-  if (GuestAddr v = core(env, self).view) return v;
-  objc_send_named(env, self, "loadView");
-  if (!core(env, self).view) env_guest_crash(env, "-[UIViewController loadView] did not set a view");
+  if (UiViewControllerCoreState& c = core(env, self); c.view) {
+    if (c.view_did_load_owed == kViewDidLoadAfterConnections) c.view_did_load_owed = kViewDidLoadAskedEarly;
+    if (c.view_did_load_owed != kViewDidLoadAtNextView) return c.view;
+    c.view_did_load_owed = 0;
+  } else {
+    objc_send_named(env, self, "loadView");
+    if (!core(env, self).view) env_guest_crash(env, "-[UIViewController loadView] did not set a view");
+    core(env, self).view_did_load_owed = 0;
+  }
   objc_send_named(env, self, "viewDidLoad");
   return core(env, self).view;
 }
@@ -263,6 +275,15 @@ constexpr HostClassDescriptor kViewControllerClasses[] = {
 };
 
 }  // namespace
+
+void ui_view_controller_nib_connected(Environment& env, GuestAddr object) {
+  UiViewControllerCoreState* c = peek_core(env, object);
+  if (!c || !c->view) return;
+  if (c->view_did_load_owed == kViewDidLoadAfterConnections) c->view_did_load_owed = kViewDidLoadAtNextView;
+  if (c->view_did_load_owed != kViewDidLoadAskedEarly) return;
+  c->view_did_load_owed = 0;
+  objc_send_named(env, object, "viewDidLoad");
+}
 
 std::optional<std::string> ui_view_controller_load_view_from_nib(Environment& env, GuestAddr controller) {
   GuestAddr cls = env_cpu(env).memory().read_u32(controller);

@@ -17,6 +17,10 @@ struct Environment;
 // exists, else the class name without a final "Controller" when that one exists; none otherwise.
 std::optional<std::string> ui_view_controller_load_view_from_nib(Environment& env, GuestAddr controller);
 
+// The end of the connections of the nib that decoded `object`: a controller whose view came with
+// it in the nib gets viewDidLoad now when its view was asked for already, else at its next `view`.
+void ui_view_controller_nib_connected(Environment& env, GuestAddr object);
+
 std::span<const HostClassDescriptor> uikit_view_controller_classes();
 
 }  // namespace vh

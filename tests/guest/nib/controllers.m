@@ -1,6 +1,9 @@
 /* View controllers: the lazy view and its nib (the class name, then without "Controller", else a
    plain full-screen view), viewDidLoad, setView:, a missing nib, the title, the responder chain,
-   the orientation and a controller decoded from a nib. */
+   the orientation and a controller decoded from a nib; a tab bar controller whose three
+   controllers come with their views in its nib, the first one's view asked for by the window's
+   root connection and the second's also connected to its "view" outlet: viewDidLoad once each,
+   with its outlets connected. */
 #import <UIKit/UIKit.h>
 #include <stdio.h>
 
@@ -30,6 +33,27 @@ static int loads;
     [v release];
 }
 - (void)viewDidLoad { printf("viewDidLoad\n"); }
+@end
+
+static int awakes;
+
+@interface InNibViewController : UIViewController {
+    UILabel *label;
+@public
+    int didLoads;
+}
+@property(nonatomic, retain) UILabel *label;
+@end
+@implementation InNibViewController
+@synthesize label;
+- (void)awakeFromNib {
+    awakes++;
+}
+- (void)viewDidLoad {
+    didLoads++;
+    printf("viewDidLoad %s: view tag %d, label %s, awake so far %d, in a window %d\n", [[self title] UTF8String],
+           (int)[[self view] tag], label ? [[label text] UTF8String] : "nil", awakes, [[self view] window] != nil);
+}
 @end
 
 static void show(const char *label, UIViewController *c) {
@@ -86,6 +110,22 @@ int main(void) {
     UIViewController *archived = [top objectAtIndex:0];
     printf("archived: %s title %s\n", class_getName(object_getClass(archived)), [[archived title] UTF8String]);
     show("archived nib name", archived);
+
+    printf("tabbed nib: loading\n");
+    top = [[NSBundle mainBundle] loadNibNamed:@"Tabbed" owner:nil options:nil];
+    UITabBarController *tabs = [top objectAtIndex:1];
+    printf("tabbed nib: loaded, root is the tabs %d\n", [[top objectAtIndex:0] rootViewController] == tabs);
+    for (InNibViewController *c in [tabs viewControllers]) {
+        printf("%s: loaded %d before its view is asked for, viewDidLoad %d\n", [[c title] UTF8String],
+               [c isViewLoaded], c->didLoads);
+        [c view];
+        [c view];
+        printf("%s: viewDidLoad %d after two views\n", [[c title] UTF8String], c->didLoads);
+    }
+    InNibViewController *second = [[tabs viewControllers] objectAtIndex:1];
+    [second setView:nil];
+    show("second emptied and loaded again", second);
+    printf("second: viewDidLoad %d\n", second->didLoads);
     [pool release];
     return 0;
 }
