@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "runtime/process/env.h"
 #include "runtime/core/run_loop.h"
+#include "runtime/core/stats.h"
 
 namespace vh {
 
@@ -52,6 +53,7 @@ std::optional<std::string> run_app_here(LoadedApp app, const CliOptions& options
   try {
     env_run_app(env);
   } catch (const GuestProcessExit& exit) {
+    if (env.options.stats) env_write_closing_stats(env);
     std::cout.flush();
     std::fflush(stdout);
     std::fflush(stderr);

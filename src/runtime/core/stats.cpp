@@ -93,6 +93,11 @@ std::string env_stats_block(Environment& env, double now) {
   return out;
 }
 
+void env_write_closing_stats(Environment& env) {
+  double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - env.start_instant).count();
+  env_write_trace(env, env_stats_block(env, now));
+}
+
 void env_sample_pc(Environment& env) { env.stats.pc_samples[env.cpu->get_pc()]++; }
 
 }  // namespace vh

@@ -1,6 +1,6 @@
 // The run's diagnostics: a trace line before every host call (`trace`), and with `stats` the
 // accounting of every host call, the guest PCs sampled at the end of each slice and a "[stats]"
-// block on standard error every 5 seconds, which with `profile` ends with the code blocks that
+// block on standard error every 5 seconds and one as the process ends, which with `profile` ends with the code blocks that
 // executed the most instruction bytes.
 //
 // The dispatcher calls env_trace_host_call and env_account_host_call only while their flag is on,
@@ -41,6 +41,8 @@ void env_account_host_call(Environment& env, uint32_t index, std::chrono::steady
 // The whole "[stats]" block at `now` seconds since start; its fps are the frames since the last
 // block over the time since it. Makes `now` the time of the last block.
 std::string env_stats_block(Environment& env, double now);
+// The block of the process's end: what the time since the last block held, however short.
+void env_write_closing_stats(Environment& env);
 // The end of a slice: one sample of the current guest PC.
 void env_sample_pc(Environment& env);
 

@@ -102,7 +102,12 @@ void restore(HostGlFunctions& gl, const SavedState& s) {
 
 void ui_dialog_overlay_render(Environment& env) {
   ModalOverlayState& s = ui_modal_overlay_state(env);
-  if (s.dialog_queue.empty() && !s.keyboard.visible) return;
+  // With nothing shown the overlay draws nothing, and the redraw its last dialog or the keyboard
+  // asked for as it went is this frame's: left set, every later frame would count as changed.
+  if (s.dialog_queue.empty() && !s.keyboard.visible) {
+    s.redraw = false;
+    return;
+  }
   HostGlFunctions* gl = context(env);
   if (s.gl.program == 0) {
     if (!gl) env_guest_crash(env, kNoGlContext);
