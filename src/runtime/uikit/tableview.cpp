@@ -81,10 +81,10 @@ void reload_now(Environment& env, GuestAddr t) {
   rec(env, t).laid_out.reset();  // the next pass places every row anew
   std::vector<UiTableViewVisibleCell> cells = std::exchange(rec(env, t).visible_cells, {});
   for (const UiTableViewVisibleCell& c : cells) ui_table_view_recycle_cell(env, t, c.cell);
-  std::vector<GuestAddr> headers = std::exchange(rec(env, t).placed_header_views, {});
-  for (GuestAddr h : headers) {
-    ui_view_remove_from_superview(env, h);
-    objc_release(env, h);
+  std::vector<UiTablePlacedHeaderView> headers = std::exchange(rec(env, t).placed_header_views, {});
+  for (const UiTablePlacedHeaderView& h : headers) {
+    ui_view_remove_from_superview(env, h.view);
+    objc_release(env, h.view);
   }
 
   uint64_t n_sections = 1;
@@ -224,7 +224,7 @@ void UITableView_dealloc(Environment& env, GuestAddr self, GuestAddr) {
     std::vector<GuestAddr> order;
     for (const auto& c : s->visible_cells) order.push_back(c.cell);
     for (const auto& [id, stack] : s->reuse_pool) order.insert(order.end(), stack.begin(), stack.end());
-    order.insert(order.end(), s->placed_header_views.begin(), s->placed_header_views.end());
+    for (const UiTablePlacedHeaderView& h : s->placed_header_views) order.push_back(h.view);
     for (const auto& sec : s->sections) order.push_back(sec.header_view);
     order.push_back(s->table_header_view);
     order.push_back(s->table_footer_view);

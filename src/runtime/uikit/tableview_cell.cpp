@@ -260,7 +260,8 @@ void UITableViewCell_layoutSubviews(Environment& env, GuestAddr self, GuestAddr)
   if (GuestAddr acc = rec(env, self).accessory_view) {
     CGSize sz = ui_view_frame(env, acc).size;
     set_frame(env, acc, W - sz.width - 10, (H - sz.height) * 0.5f, sz.width, sz.height);
-    ui_view_add_subview(env, self, acc);
+    // Added once: adding it again would mark the cell for layout, laying it out at every frame.
+    if (ui_view_superview(env, acc) != self) ui_view_add_subview(env, self, acc);
     A = sz.width + 10;
   } else if (rec(env, self).accessory_type != 0) {
     A = 30;

@@ -42,6 +42,15 @@ GuestAddr header_label(Environment& env, const CGRect& rect, const std::string& 
   return label;
 }
 
+// Makes `view` a subview of table `t`. One already there stays where it is front to back (adding
+// it again would mark it and the table for layout, and so lay the table out at every frame); one
+// that is not is added behind the first of `in_front`.
+void attach(Environment& env, GuestAddr t, GuestAddr view, const std::vector<GuestAddr>& in_front) {
+  if (ui_view_superview(env, view) == t) return;
+  ui_view_add_subview(env, t, view);
+  ui_view_move_behind(env, t, view, in_front);
+}
+
 // ---- guest methods ----
 
 void UITableView_layoutSubviews(Environment& env, GuestAddr self, GuestAddr) { ui_table_view_layout_rows(env, self); }
@@ -141,13 +150,21 @@ void ui_table_view_layout_rows_now(Environment& env, GuestAddr t) {
   // The section header views stay alive while placed by the references the sections hold; a
   // reload during this pass is deferred, so those references outlive it.
 
+  // The table header and footer stay behind the rows, the rows behind the section headers.
+  auto front_views = [&](bool with_cells) {
+    std::vector<GuestAddr> out;
+    if (with_cells)
+      for (const UiTableViewVisibleCell& c : rec(env, t).visible_cells) out.push_back(c.cell);
+    for (const UiTablePlacedHeaderView& h : rec(env, t).placed_header_views) out.push_back(h.view);
+    return out;
+  };
   if (header) {
     ui_view_set_frame(env, header, CGRect{{0, 0}, {W, header_h}});
-    ui_view_add_subview(env, t, header);
+    attach(env, t, header, front_views(true));
   }
   if (footer) {
     ui_view_set_frame(env, footer, CGRect{{0, place.end_y}, {W, frame_height(env, footer)}});
-    ui_view_add_subview(env, t, footer);
+    attach(env, t, footer, front_views(true));
   }
 
   // Keep the placed cells of rows still visible (in their order), recycle the others.
@@ -182,21 +199,41 @@ void ui_table_view_layout_rows_now(Environment& env, GuestAddr t) {
     ui_view_set_frame(env, cell, p.rect);
     ui_ext_table_view_cell(env, cell).table_draws_separators = separators;
     ui_table_view_cell_set_selected(env, cell, selected && *selected == UiTableRow{p.section, p.row});
-    ui_view_add_subview(env, t, cell);
+    attach(env, t, cell, front_views(false));
   }
 
-  std::vector<GuestAddr> old_headers = std::exchange(rec(env, t).placed_header_views, {});
-  for (GuestAddr h : old_headers) {
-    ui_view_remove_from_superview(env, h);
-    objc_release(env, h);
-  }
+  // Section headers: the entry of a section whose view (the delegate's, or a label of the same
+  // title) is still the one to show stays; the others leave and new ones come in front.
+  std::vector<UiTablePlacedHeaderView> old_headers = std::exchange(rec(env, t).placed_header_views, {});
+  std::vector<UiTablePlacedHeaderView> headers;
   for (size_t i = 0; i < place.headers.size(); ++i) {
+    const HeaderContent& want = header_content[i];
+    uint32_t section = place.headers[i].section;
+    std::optional<std::string> title;  // a label's; none for the delegate's view
+    if (!want.view) title = want.title.value_or("");
+    auto same = std::find_if(old_headers.begin(), old_headers.end(), [&](const UiTablePlacedHeaderView& h) {
+      return h.section == section && h.title == title && (title || h.view == want.view);
+    });
+    if (same != old_headers.end()) {
+      headers.push_back(std::move(*same));
+      old_headers.erase(same);
+    } else {
+      headers.push_back({section, 0, std::move(title)});
+    }
+  }
+  for (const UiTablePlacedHeaderView& h : old_headers) {
+    ui_view_remove_from_superview(env, h.view);
+    objc_release(env, h.view);
+  }
+  for (size_t i = 0; i < headers.size(); ++i) {
     const CGRect& r = place.headers[i].rect;
-    GuestAddr view = header_content[i].view ? objc_retain(env, header_content[i].view)
-                                            : header_label(env, r, header_content[i].title.value_or(""));
-    ui_view_set_frame(env, view, r);
-    ui_view_add_subview(env, t, view);
-    rec(env, t).placed_header_views.push_back(view);
+    UiTablePlacedHeaderView& h = headers[i];
+    if (!h.view)
+      h.view = header_content[i].view ? objc_retain(env, header_content[i].view)
+                                      : header_label(env, r, header_content[i].title.value_or(""));
+    ui_view_set_frame(env, h.view, r);
+    attach(env, t, h.view, {});
+    rec(env, t).placed_header_views.push_back(h);
   }
 }
 

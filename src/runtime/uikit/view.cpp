@@ -781,6 +781,25 @@ void ui_view_remove_from_superview(Environment& env, GuestAddr view) {
   objc_release(env, view);
 }
 
+GuestAddr ui_view_superview(Environment& env, GuestAddr view) {
+  const UiViewState* s = look(env, view);
+  return s ? s->superview : 0;
+}
+
+void ui_view_move_behind(Environment& env, GuestAddr parent, GuestAddr child, std::span<const GuestAddr> in_front) {
+  UiViewState* p = peek(env, parent);
+  if (!p) return;
+  std::vector<GuestAddr>& list = p->subviews;
+  auto at = std::find(list.begin(), list.end(), child);
+  if (at == list.end()) return;
+  auto first = std::find_if(list.begin(), list.end(), [&](GuestAddr v) {
+    return v != child && std::find(in_front.begin(), in_front.end(), v) != in_front.end();
+  });
+  if (first == list.end() || first > at) return;
+  list.erase(at);
+  list.insert(first, child);
+}
+
 GuestAddr ui_is_window(Environment& env, GuestAddr view) {
   uint32_t depth = 0;
   for (GuestAddr v = view; v; ++depth) {

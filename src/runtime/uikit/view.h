@@ -69,6 +69,11 @@ void ui_view_set_geometry(Environment& env, GuestAddr view, CGRect bounds, CGPoi
 void ui_view_autoresize_subviews(Environment& env, GuestAddr view, float old_w, float old_h);
 void ui_view_add_subview(Environment& env, GuestAddr parent, GuestAddr child);
 void ui_view_remove_from_superview(Environment& env, GuestAddr view);
+// The view's superview, 0 without one.
+GuestAddr ui_view_superview(Environment& env, GuestAddr view);
+// Moves the subview `child` of `parent` just behind the first of `in_front` that is a subview of
+// `parent` too; with none of them there it stays where it is.
+void ui_view_move_behind(Environment& env, GuestAddr parent, GuestAddr child, std::span<const GuestAddr> in_front);
 // The window containing the view (the view itself when it is one), 0 when none.
 GuestAddr ui_is_window(Environment& env, GuestAddr view);
 GuestAddr ui_view_find_by_tag(Environment& env, GuestAddr view, uint32_t tag);

@@ -32,7 +32,7 @@ static void show_path(const char *label, NSIndexPath *p) {
 }
 static void frame(void) { [[NSRunLoop currentRunLoop] runMode:NSDefaultRunLoopMode beforeDate:[NSDate distantPast]]; }
 
-static int cells_made, cells_freed, reuse_prepared;
+static int cells_made, cells_freed, reuse_prepared, cells_added, cells_asked;
 
 @interface LogCell : UITableViewCell
 @end
@@ -44,6 +44,10 @@ static int cells_made, cells_freed, reuse_prepared;
 - (void)prepareForReuse {
     reuse_prepared++;
     [super prepareForReuse];
+}
+- (void)didMoveToSuperview {
+    cells_added++;
+    [super didMoveToSuperview];
 }
 - (void)dealloc {
     cells_freed++;
@@ -92,6 +96,7 @@ static int cells_made, cells_freed, reuse_prepared;
 }
 - (UITableViewCell *)tableView:(UITableView *)t cellForRowAtIndexPath:(NSIndexPath *)p {
     if (logging) { char b[32]; snprintf(b, sizeof b, "cell(%u.%u)", (unsigned)p.section, (unsigned)p.row); note(b); }
+    cells_asked++;
     NSString *ident = use_identifier ? @"S" : nil;
     LogCell *c = ident ? (LogCell *)[t dequeueReusableCellWithIdentifier:ident] : nil;
     if (!c) c = [[[LogCell alloc] initWithStyle:UITableViewCellStyleDefault reuseIdentifier:ident] autorelease];
@@ -428,11 +433,51 @@ static void counted_reuse(void) {
            (unsigned)[t visibleCells].count);
 }
 
+/* Scrolling a table with a header and footer view and titled sections: a cell is added only when
+   its row comes into view, the title labels stay the same views, and front to back the table's
+   header and footer stay behind the rows and the rows behind the section titles. */
+static void placed_once(void) {
+    Source *s = [[[Source alloc] init] autorelease];
+    s->sections = 2;
+    s->rows = 6;
+    s->title = "T";
+    s->use_identifier = 1;
+    UIWindow *win = [[[UIWindow alloc] initWithFrame:CGRectMake(0, 0, 320, 480)] autorelease];
+    UITableView *t = table(200, 0);
+    [win addSubview:t];
+    UIView *header = [[[UIView alloc] initWithFrame:CGRectMake(0, 0, 320, 30)] autorelease];
+    UIView *footer = [[[UIView alloc] initWithFrame:CGRectMake(0, 0, 320, 20)] autorelease];
+    t.tableHeaderView = header;
+    t.tableFooterView = footer;
+    t.dataSource = s;
+    [t reloadData];
+    NSMutableArray *labels = [NSMutableArray array];
+    for (UIView *v in t.subviews)
+        if ([v isKindOfClass:[UILabel class]]) [labels addObject:v];
+    cells_added = cells_asked = 0;
+    for (int i = 1; i <= 40; i++) {
+        t.contentOffset = CGPointMake(0, i * 9.5f);
+        [t layoutIfNeeded];
+    }
+    int same = labels.count == 2, in_order = 1, last_back = -1, first_cell = -1, last_cell = -1, first_title = -1;
+    NSArray *subs = t.subviews;
+    for (int i = 0; i < (int)subs.count; i++) {
+        UIView *v = [subs objectAtIndex:i];
+        if (v == header || v == footer) last_back = i;
+        else if ([v isKindOfClass:[LogCell class]]) { if (first_cell < 0) first_cell = i; last_cell = i; }
+        else if ([v isKindOfClass:[UILabel class]]) { if (first_title < 0) first_title = i; same = same && [labels containsObject:v]; }
+    }
+    in_order = last_back < first_cell && last_cell < first_title;
+    printf("40 scroll steps: cells added %d for %d asked, title labels the same %d, back to front header and "
+           "footer, rows, titles %d\n", cells_added, cells_asked, same, in_order);
+}
+
 int main(void) {
     NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
     loading();
     layout();
     counted_reuse();
+    placed_once();
     [pool release];
     return 0;
 }

@@ -31,6 +31,12 @@ struct UiTableRow {
   uint32_t section = 0, row = 0;
   friend bool operator==(const UiTableRow&, const UiTableRow&) = default;
 };
+// A section header the table placed: the delegate's view, or a label it made from the title.
+struct UiTablePlacedHeaderView {
+  uint32_t section = 0;
+  GuestAddr view = 0;                 // retained
+  std::optional<std::string> title;   // the label's title; none for the delegate's view
+};
 // Reuse identifier -> cells waiting for reuse (a stack, top last), retained.
 using UiTableViewReusePool = std::map<std::string, std::vector<GuestAddr>>;
 
@@ -48,7 +54,7 @@ struct UiTableLayoutInputs {
 struct UiTableViewState {
   std::vector<UiTableViewSection> sections;
   std::vector<UiTableViewVisibleCell> visible_cells;
-  std::vector<GuestAddr> placed_header_views;  // retained
+  std::vector<UiTablePlacedHeaderView> placed_header_views;
   UiTableViewReusePool reuse_pool;
   std::optional<UiTableRow> selected_row;
   std::optional<UiTableRow> pressed_row;
