@@ -3,6 +3,7 @@
 #include "runtime/ca/display_link.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "runtime/abi/adapter.h"
@@ -117,7 +118,9 @@ void ui_display_links_tick_at(Environment& env, double now) {
     double p = s->frame_interval / kLinkRate;
     double elapsed = now - s->last_fire;
     if (p - kLinkTolerance > elapsed) continue;
-    s->last_fire = elapsed > 3 * p ? now : s->last_fire + p;
+    // The slot fired is the latest frame boundary not after now (within the tolerance): after a
+    // late frame the next firing comes at the next boundary, the slots missed are dropped.
+    s->last_fire = elapsed > 3 * p ? now : s->last_fire + std::max(1.0, std::floor((elapsed + kLinkTolerance) / p)) * p;
     s->timestamp = now;
     GuestAddr target = s->target, selector = s->selector;
     objc_retain(env, link);

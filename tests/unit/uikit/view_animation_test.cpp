@@ -238,6 +238,20 @@ TEST_F(ViewAnimationTest, DisplayLinksFireWithinTheToleranceResetAfterAStallAndH
   }
   EXPECT_EQ(fired_one, 60);
   EXPECT_EQ(fired_two, 30);
+
+  // A frame 2.5 periods late fires once; the next firing is at the next boundary, and ticks every
+  // millisecond over the ten periods after it fire ten times, not once more to catch up.
+  double base = state(one).last_fire;
+  ui_display_links_tick_at(e, base + 2.5 * p);
+  EXPECT_DOUBLE_EQ(state(one).last_fire, base + 2 * p);
+  EXPECT_NEAR(ui_display_links_next_deadline(e).value_or(0), base + 3 * p, 1e-9);
+  int after_stall = 0;
+  for (int ms = 1; ms <= 166; ++ms) {
+    double now = base + 2.5 * p + ms * 0.001;
+    ui_display_links_tick_at(e, now);
+    after_stall += state(one).timestamp == now;
+  }
+  EXPECT_EQ(after_stall, 10);
 }
 
 }  // namespace
