@@ -168,14 +168,18 @@ constexpr const char* kSourceFile = ".vornhaven-unpacked";
 // What an unpacking is reused for: the archive's size and modification time, and a digest of its
 // central directory (every entry's name, method, flags, CRC-32, sizes, offset and attributes), so
 // that a replaced archive is noticed even when its size and time come out the same.
+constexpr uint64_t kDigestStart = 0xcbf29ce484222325ull;  // FNV-1a
+
+void digest_mix(uint64_t& digest, const void* data, size_t size) {
+  for (size_t i = 0; i < size; ++i) {
+    digest ^= static_cast<const uint8_t*>(data)[i];
+    digest *= 0x100000001b3ull;
+  }
+}
+
 std::string source_stamp(const struct stat& st, const ZipArchive& archive) {
-  uint64_t digest = 0xcbf29ce484222325ull;  // FNV-1a
-  auto mix = [&](const void* data, size_t size) {
-    for (size_t i = 0; i < size; ++i) {
-      digest ^= static_cast<const uint8_t*>(data)[i];
-      digest *= 0x100000001b3ull;
-    }
-  };
+  uint64_t digest = kDigestStart;
+  auto mix = [&](const void* data, size_t size) { digest_mix(digest, data, size); };
   for (const ZipEntry& e : archive.entries()) {
     uint64_t n = e.name.size();
     mix(&n, sizeof n);
@@ -249,6 +253,36 @@ std::string AppInputError::display() const {
     case Kind::Zip: return "zip: " + text;
     case Kind::Message: break;
   }
+  return text;
+}
+
+std::string app_input_stamp(const fs::path& input) {
+  struct stat st = {};
+  if (::stat(input.c_str(), &st) != 0) return {};
+  if (!S_ISDIR(st.st_mode)) {
+    auto opened = ZipArchive::open(input);
+    if (!opened) return {};
+    return source_stamp(st, *opened.archive);
+  }
+  // An app folder changes through the files in it: the executable and Info.plist sit at its top.
+  // Each entry's name, size and time, in name order, go into one digest.
+  std::vector<std::string> lines;
+  std::error_code ec;
+  for (fs::directory_iterator it(input, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    struct stat child = {};
+    if (::lstat(it->path().c_str(), &child) != 0) continue;
+    char text[96];
+    std::snprintf(text, sizeof text, "/%llu/%lld.%09ld", static_cast<unsigned long long>(child.st_size),
+                  static_cast<long long>(child.st_mtim.tv_sec), static_cast<long>(child.st_mtim.tv_nsec));
+    lines.push_back(it->path().filename().native() + text);
+  }
+  std::sort(lines.begin(), lines.end());
+  uint64_t digest = kDigestStart;
+  for (const std::string& line : lines) digest_mix(digest, line.c_str(), line.size() + 1);
+  char text[160];
+  std::snprintf(text, sizeof text, "folder modified %lld.%09ld\nentries %zu\ndirectory %016llx\n",
+                static_cast<long long>(st.st_mtim.tv_sec), static_cast<long>(st.st_mtim.tv_nsec), lines.size(),
+                static_cast<unsigned long long>(digest));
   return text;
 }
 

@@ -35,6 +35,11 @@ std::filesystem::path app_sandbox_root(const std::filesystem::path& work);
 std::variant<std::filesystem::path, AppInputError> app_open_input(const std::filesystem::path& input,
                                                                   const std::filesystem::path& work);
 
+// What an unpacking is reused for, as text: an .ipa's size, modification time and central
+// directory; for a folder, the size and modification time of the folder and of each entry in it.
+// Two readings of an input differ when it changed in between. Empty when the input cannot be read.
+std::string app_input_stamp(const std::filesystem::path& input);
+
 // The start-up check of the app's sandbox: its name (the bundle identifier) must fit one host
 // folder name ("the bundle identifier is too long (N characters)"), and with `make` the sandbox
 // folder is made in the work folder and must take files. The error text. App loading checks the

@@ -109,6 +109,25 @@ std::optional<fs::path> store_icon(const AppBundle& bundle, const LibraryEntry& 
   return file;
 }
 
+// A file that could not be added: named in the notice, and its pending play is cancelled.
+void add_failed(LauncherState& state, const fs::path& path, const std::string& error) {
+  if (state.pending_play && launcher_same_path(*state.pending_play, path)) state.pending_play.reset();
+  launcher_notify(state, "could not add " + path_text(path) + ": " + error);
+}
+
+// Starts the entry's app as it stands.
+void start_run(LauncherState& state, size_t index) {
+  LibraryEntry& entry = state.library[index];
+  auto started = launcher_start_run(state.emulator, index, entry.path, state.data_folder / "work");
+  if (auto* error = std::get_if<std::string>(&started)) {
+    launcher_notify(state, *error);
+    return;
+  }
+  state.running = std::move(std::get<RunningApp>(started));
+  entry.last_played = now_seconds();
+  launcher_save_and_report(state);
+}
+
 }  // namespace
 
 bool launcher_same_path(const fs::path& a, const fs::path& b) {
@@ -136,6 +155,8 @@ bool launcher_is_64bit_status(const AppStatus& status) {
 }
 
 std::variant<LibraryEntry, std::string> launcher_add_app(const fs::path& path, const fs::path& data_folder) {
+  // Taken before the file is read: a change made while it is read shows at the next launch.
+  std::string stamp = app_input_stamp(path);
   auto opened = app_open_bundle(path, data_folder / "work");
   if (auto* text = std::get_if<std::string>(&opened)) return *text;
   const AppBundle& bundle = std::get<AppBundle>(opened);
@@ -168,6 +189,7 @@ std::variant<LibraryEntry, std::string> launcher_add_app(const fs::path& path, c
   e.icon = store_icon(bundle, e, data_folder);
   e.path = path;
   e.added = now_seconds();
+  e.file_stamp = std::move(stamp);
   return e;
 }
 
@@ -177,59 +199,78 @@ void launcher_add_files(LauncherState& state, const std::vector<fs::path>& paths
     std::optional<std::string> ext = launcher_path_extension(path);
     if (ext) std::transform(ext->begin(), ext->end(), ext->begin(), [](char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; });
     if (!ext || (*ext != "ipa" && *ext != "app")) {
-      state.notice = path_text(path) + " is not an .ipa or .app";
+      launcher_notify(state, path_text(path) + " is not an .ipa or .app");
       continue;
     }
     // Stored absolute, so that the entry still works from another working folder.
     std::error_code ec;
     fs::path absolute = fs::absolute(path, ec);
     if (ec) absolute = path;
-    ++state.pending_adds;
     if (!launcher_path_storable(path)) {
-      launcher_apply_add(state, {absolute, "its name cannot be kept in the library"});
+      add_failed(state, absolute, "its name cannot be kept in the library");
       continue;
     }
+    ++state.pending_adds;
+    uint64_t order = ++state.adds_ordered;
     std::weak_ptr<LauncherChannel<AddOutcome>> sender = state.adds;
-    auto job = [absolute, data = state.data_folder, sender, repaint = state.repaint] {
-      AddOutcome outcome{absolute, launcher_add_app(absolute, data)};
+    auto job = [absolute, order, data = state.data_folder, sender, repaint = state.repaint] {
+      AddOutcome outcome{absolute, launcher_add_app(absolute, data), order};
       if (auto channel = sender.lock()) channel->send(std::move(outcome));
       repaint();
     };
     if (auto error = state.pool->submit(state.pool, std::move(job)))
-      state.adds->send({absolute, "could not start a thread: " + *error});
+      state.adds->send({absolute, "could not start a thread: " + *error, order});
   }
 }
 
 void launcher_save_and_report(LauncherState& state) {
   std::optional<std::string> error =
       state.save_refusal ? state.save_refusal : launcher_save_library(state.data_folder, state.library);
-  if (error && !error->empty()) state.notice = "could not save the library: " + *error;
+  if (error && !error->empty()) launcher_notify(state, "could not save the library: " + *error);
+}
+
+void launcher_notify(LauncherState& state, std::string text) {
+  if (!state.notices.empty() && state.notices.back() == text) return;
+  state.notices.push_back(std::move(text));
+  if (state.notices.size() > kLauncherNoticeLines)
+    state.notices.erase(state.notices.begin(), state.notices.end() - kLauncherNoticeLines);
 }
 
 void launcher_apply_add(LauncherState& state, AddOutcome outcome) {
   if (state.pending_adds > 0) --state.pending_adds;
-  if (auto* error = std::get_if<std::string>(&outcome.result)) {
-    if (state.pending_play && launcher_same_path(*state.pending_play, outcome.path)) state.pending_play.reset();
-    state.notice = "could not add " + path_text(outcome.path) + ": " + *error;
-    return;
-  }
+  if (auto* error = std::get_if<std::string>(&outcome.result)) return add_failed(state, outcome.path, *error);
   LibraryEntry& added = std::get<LibraryEntry>(outcome.result);
   // An empty identifier names no app: such entries match by path only.
   auto match = std::find_if(state.library.begin(), state.library.end(), [&](const LibraryEntry& e) {
     return (!added.bundle_id.empty() && e.bundle_id == added.bundle_id) || launcher_same_path(e.path, added.path);
   });
-  if (added.icon) state.stale_icons.push_back(*added.icon);
   if (match == state.library.end()) {
+    if (added.icon) state.stale_icons.push_back(*added.icon);
     state.library.push_back(std::move(added));
   } else {
-    // A status belongs to the file it came from: the same file added again keeps it, another file
-    // of the same app starts afresh, and the notice says the card has moved to it. A 64-bit-only
-    // status is the file's own either way.
     bool same_file = launcher_same_path(match->path, added.path);
-    if (same_file && !launcher_is_64bit_status(added.status) && !launcher_is_64bit_status(match->status))
+    // A 64-bit-only file cannot take the place of another file of the app that runs; the card stays.
+    if (!same_file && launcher_is_64bit_status(added.status) && !launcher_is_64bit_status(match->status) &&
+        !launcher_missing_file(*match)) {
+      launcher_notify(state, match->name + " keeps " + path_text(match->path) + ": " + path_text(added.path) +
+                                 " is a " + std::string(kLauncher64BitReason));
+      if (state.pending_play && launcher_same_path(*state.pending_play, added.path)) state.pending_play.reset();
+      return;
+    }
+    if (added.icon) state.stale_icons.push_back(*added.icon);
+    // A status belongs to the file it came from: the same file added again unchanged keeps it;
+    // another file of the app, or the file changed since it was read, starts afresh, without the
+    // old run's log and report. A 64-bit-only status is the file's own either way.
+    bool unchanged = same_file && (match->file_stamp.empty() || match->file_stamp == added.file_stamp);
+    if (unchanged && !launcher_is_64bit_status(added.status) && !launcher_is_64bit_status(match->status)) {
       added.status = std::move(match->status);
+    } else if (!unchanged) {
+      std::error_code ec;
+      fs::remove(launcher_log_path(*match, state.data_folder), ec);
+      if (state.report && launcher_same_path(state.report->path, match->path)) state.report.reset();
+    }
     if (!same_file)
-      state.notice = match->name + " now uses " + path_text(added.path) + " in place of " + path_text(match->path);
+      launcher_notify(state, match->name + " now uses " + path_text(added.path) + " in place of " + path_text(match->path));
     added.last_played = match->last_played;
     *match = std::move(added);
   }
@@ -237,7 +278,7 @@ void launcher_apply_add(LauncherState& state, AddOutcome outcome) {
   size_t index = 0;
   if (state.pending_play && find_by_path(state, *state.pending_play, &index)) {
     state.pending_play.reset();
-    launcher_launch(state, index);
+    start_run(state, index);
   }
 }
 
@@ -296,17 +337,17 @@ void launcher_launch(LauncherState& state, size_t index) {
   if (state.running || index >= state.library.size()) return;
   LibraryEntry& entry = state.library[index];
   if (auto missing = launcher_missing_file(entry)) {
-    state.notice = *missing;
+    launcher_notify(state, *missing);
     return;
   }
-  auto started = launcher_start_run(state.emulator, index, entry.path, state.data_folder / "work");
-  if (auto* error = std::get_if<std::string>(&started)) {
-    state.notice = *error;
+  if (state.pending_play) return;  // a file being read again starts when it has been read
+  if (app_input_stamp(entry.path) != entry.file_stamp) {
+    fs::path path = entry.path;
+    state.pending_play = path;
+    launcher_add_files(state, {path});
     return;
   }
-  state.running = std::move(std::get<RunningApp>(started));
-  entry.last_played = now_seconds();
-  launcher_save_and_report(state);
+  start_run(state, index);
 }
 
 void launcher_on_run_exit(LauncherState& state, FinishedRun finished) {
@@ -319,7 +360,7 @@ void launcher_on_run_exit(LauncherState& state, FinishedRun finished) {
   } else {
     EmulatorReport report = launcher_build_report(finished.output);
     entry.status = launcher_status_from_report(report);
-    state.report = ReportView{entry.name, std::move(report), std::move(finished.output)};
+    state.report = ReportView{entry.name, std::move(report), std::move(finished.output), entry.path};
   }
   launcher_save_and_report(state);
 }
@@ -332,7 +373,7 @@ void launcher_show_details(LauncherState& state, size_t index) {
   EmulatorReport report = launcher_build_report(text);
   bool normal = e.status.kind == AppStatusKind::Played && !launcher_report_names_failure(report);
   if (normal) report.message = std::string(kLauncherNormalEndMessage);
-  state.report = ReportView{e.name, std::move(report), std::move(text), normal};
+  state.report = ReportView{e.name, std::move(report), std::move(text), e.path, normal};
 }
 
 std::vector<size_t> launcher_list_order(const std::vector<LibraryEntry>& library) {
@@ -351,7 +392,7 @@ void launcher_start(LauncherState& state, LauncherSetup setup) {
 
   LibraryLoad load = launcher_load_library(state.data_folder);
   state.library = std::move(load.entries);
-  state.notice = std::move(load.notice);
+  if (load.notice) launcher_notify(state, std::move(*load.notice));
   if (load.save_blocked) state.save_refusal = std::string(kLibraryBlockedText);
 
   // One launcher at a time writes a data folder's library; a second one keeps its hands off.
@@ -361,7 +402,7 @@ void launcher_start(LauncherState& state, LauncherSetup setup) {
   const bool held = state.lock_fd >= 0 && flock(state.lock_fd, LOCK_EX | LOCK_NB) == 0;
   if (!held && state.lock_fd >= 0 && errno == EWOULDBLOCK) {
     state.save_refusal = std::string();
-    state.notice = "another launcher is using this library; changes made in this window are not saved";
+    launcher_notify(state, "another launcher is using this library; changes made in this window are not saved");
   }
   // Only the launcher that holds the lock rewrites the library, so a temporary beside it is what
   // a killed launcher left half-written, never a save under way.
@@ -377,7 +418,7 @@ void launcher_start(LauncherState& state, LauncherSetup setup) {
           .detach();
     } catch (const std::exception& e) {
       state.checking.clear();
-      state.notice = std::string("could not start a thread: ") + e.what();
+      launcher_notify(state, std::string("could not start a thread: ") + e.what());
     }
   }
 
@@ -392,7 +433,20 @@ void launcher_start(LauncherState& state, LauncherSetup setup) {
 }
 
 bool launcher_tick(LauncherState& state) {
-  for (AddOutcome& outcome : state.adds->take_all()) launcher_apply_add(state, std::move(outcome));
+  // In the order the files were given: of files of one app, the one given last wins.
+  for (AddOutcome& outcome : state.adds->take_all()) {
+    if (outcome.order == 0) {
+      launcher_apply_add(state, std::move(outcome));
+      continue;
+    }
+    uint64_t order = outcome.order;
+    state.adds_waiting.emplace(order, std::move(outcome));
+  }
+  while (!state.adds_waiting.empty() && state.adds_waiting.begin()->first <= state.adds_applied + 1) {
+    auto next = state.adds_waiting.extract(state.adds_waiting.begin());
+    state.adds_applied = std::max(state.adds_applied, next.key());
+    launcher_apply_add(state, std::move(next.mapped()));
+  }
   bool checked = false;
   for (CheckOutcome& outcome : state.checks->take_all()) checked |= launcher_apply_check(state, std::move(outcome));
   if (checked) launcher_save_and_report(state);

@@ -7,6 +7,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -41,6 +42,9 @@ class LauncherChannel {
 struct AddOutcome {
   std::filesystem::path path;
   std::variant<LibraryEntry, std::string> result;  // the entry, or the error text
+  // The add's place in the order the files were given (from 1); outcomes are applied in that order
+  // whichever thread ends first. 0 applies as it comes.
+  uint64_t order = 0;
 };
 
 struct CheckOutcome {
@@ -53,6 +57,8 @@ struct ReportView {
   std::string app_name;
   EmulatorReport report;
   std::string log_text;
+  // The file the report is of: a card that moves to another file, or whose file changed, drops it.
+  std::filesystem::path path;
   // The log of a run that ended normally (exit status 0 or stopped by the user) with no failure in
   // it: shown as such, not as a failure without a report.
   bool normal_end = false;
@@ -77,10 +83,15 @@ struct LauncherState {
   std::vector<LibraryEntry> library;
   std::string identity;
   std::optional<ReportView> report;
-  std::optional<std::string> notice;
+  // The footer's lines, oldest first: each notice is added below the last (at most
+  // kLauncherNoticeLines are kept), and a new drop or dialog choice clears them.
+  std::vector<std::string> notices;
   std::optional<std::filesystem::path> pending_play;
   std::vector<std::filesystem::path> checking;
   size_t pending_adds = 0;
+  // Add outcomes that came before an earlier add's, by order; the orders given and applied so far.
+  std::map<uint64_t, AddOutcome> adds_waiting;
+  uint64_t adds_ordered = 0, adds_applied = 0;
   // Set when saving is off this session: the text each save reports, empty for a silent refusal
   // (another launcher holds the data folder's lock and was named once in the notice).
   std::optional<std::string> save_refusal;
@@ -96,6 +107,10 @@ struct LauncherSetup {
   std::vector<std::filesystem::path> arguments;  // after the program name
   LauncherRepaint repaint = [] {};
 };
+
+inline constexpr size_t kLauncherNoticeLines = 4;
+// Adds a line to the footer's notices (an equal last line is not repeated).
+void launcher_notify(LauncherState& state, std::string text);
 
 // Loads the library, takes the data folder's lock, fingerprints the emulator, starts the start-up
 // re-check and adds the command line's apps ("--play" first makes the next one the pending play).
@@ -125,7 +140,8 @@ void launcher_check_thread(std::vector<std::filesystem::path> paths, std::filesy
                            std::filesystem::path work, std::weak_ptr<LauncherChannel<CheckOutcome>> sender,
                            LauncherRepaint repaint);
 // Starts the entry's app when nothing runs; an entry whose file has gone is named in the notice
-// ("the file PATH is missing") instead.
+// ("the file PATH is missing") instead. A file that changed since the entry was read from it is
+// read again first (an add of it, then played), so the card, log and icon follow the new app.
 void launcher_launch(LauncherState& state, size_t entry);
 // The card's Details: the report of the entry's log file, into the report slot.
 void launcher_show_details(LauncherState& state, size_t entry);

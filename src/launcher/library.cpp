@@ -135,6 +135,7 @@ PlistDict launcher_entry_dictionary(const LibraryEntry& e) {
   d.set("last_played", PlistValue::unsigned_integer(e.last_played));
   d.set("status", launcher_xml_safe(launcher_status_text(e.status)));
   d.set("checked_with", launcher_xml_safe(e.checked_with));
+  d.set("file_stamp", launcher_xml_safe(e.file_stamp));
   return d;
 }
 
@@ -165,6 +166,7 @@ LibraryLoad launcher_load_library(const fs::path& data_folder) {
       e.last_played = launcher_dict_integer(*d, "last_played");
       e.status = launcher_status_read(launcher_dict_string(*d, "status"));
       e.checked_with = launcher_dict_string(*d, "checked_with");
+      e.file_stamp = launcher_dict_string(*d, "file_stamp");
       load.entries.push_back(std::move(e));
     }
     if (skipped == 0) return load;

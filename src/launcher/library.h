@@ -28,6 +28,8 @@ struct LibraryEntry {
   uint64_t added = 0, last_played = 0;
   AppStatus status;
   std::string checked_with;
+  // The file as it was when the entry was read from it (app_input_stamp); empty when unknown.
+  std::string file_stamp;
   friend bool operator==(const LibraryEntry&, const LibraryEntry&) = default;
 };
 

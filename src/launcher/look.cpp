@@ -75,6 +75,13 @@ std::string launcher_adding_text(size_t count) {
   return "Adding " + std::to_string(count) + " app" + (count == 1 ? "" : "s") + "\u2026";
 }
 
+std::string launcher_remove_tooltip(const LibraryEntry& entry) {
+  std::string ext = launcher_path_extension(entry.path).value_or("");
+  for (char& c : ext) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+  return ext == "app" ? "Remove from the library (your .app folder is kept)"
+                : "Remove from the library (your .ipa file is kept)";
+}
+
 std::string launcher_initial(std::string_view name) {
   if (name.empty()) return "?";
   int32_t length = static_cast<int32_t>(std::min<size_t>(name.size(), INT32_MAX)), next = 0;

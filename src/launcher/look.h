@@ -66,6 +66,9 @@ std::string launcher_report_text(const ReportView& view);
 std::string launcher_report_heading(size_t items);
 // "Adding N app(s)…".
 std::string launcher_adding_text(size_t count);
+// The hover text of Remove: "Remove from the library (your .ipa file is kept)", or "your .app
+// folder" for an entry made from a folder.
+std::string launcher_remove_tooltip(const LibraryEntry& entry);
 // The first Unicode scalar value of the name, "?" for an empty name.
 std::string launcher_initial(std::string_view name);
 

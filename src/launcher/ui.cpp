@@ -242,7 +242,7 @@ int launcher_program(int argc, char** argv) {
     view.set_click_time(click_time);
     if (view.draw(state, logo)) extra_frames = std::max(extra_frames, 2);
     if (!dropped.empty()) {
-      state.notice.reset();
+      state.notices.clear();
       launcher_add_files(state, dropped);
     }
     if (hovering) draw_drop_overlay();

@@ -31,7 +31,7 @@ struct LauncherRequests {
 namespace {
 
 constexpr const char* kMakerSite = "https://quennick.example/";
-constexpr float kHeader = 76, kFooter = 46, kSide = 22;
+constexpr float kHeader = 76, kFooter = 46, kSide = 22, kNoticeLine = 20;
 
 enum class Family { Proportional, Monospace, Title, Label };
 
@@ -430,7 +430,7 @@ bool LauncherView::update_fonts(const LauncherState& state) {
     f.want(e.min_os);
     f.want(e.status.reason);
   }
-  if (state.notice) f.want(*state.notice);
+  for (const std::string& line : state.notices) f.want(line);
   if (state.report) {
     f.want(state.report->app_name);
     f.want(state.report->report.message);
@@ -563,7 +563,7 @@ void LauncherView::draw_file_dialog(LauncherState& state) {
     }
   }
   if (!chosen.empty()) {
-    state.notice.reset();
+    state.notices.clear();
     launcher_add_files(state, chosen);
     close = true;
   }
@@ -629,7 +629,7 @@ float LauncherView::draw_card(LauncherState& state, size_t index, bool any_runni
   ImGui::PushID(static_cast<int>(index));
   ImGui::SetCursorScreenPos(ImVec2(right - remove_w, mid - p.button_height(11, ImVec2(0, 32)) / 2));
   if (p.button("##remove", "Remove", 11, ImVec2(0, 32), false)) requests.remove = index;
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("Remove from the library (your .ipa file is kept)");
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", launcher_remove_tooltip(entry).c_str());
   right -= remove_w + spacing;
   if (has_log) {
     ImGui::SetCursorScreenPos(ImVec2(right - details_w, mid - p.button_height(11, ImVec2(0, 32)) / 2));
@@ -704,12 +704,19 @@ void LauncherView::draw_header(std::optional<unsigned> logo) {
   ImGui::End();
 }
 
-// The bar across the bottom: what is running or being added, or a hint or notice, and the credit.
+float LauncherView::footer_height(const LauncherState& state) const {
+  bool notices = !state.running && state.pending_adds == 0 && state.notices.size() > 1;
+  return notices ? kFooter + kNoticeLine * static_cast<float>(state.notices.size() - 1) : kFooter;
+}
+
+// The bar across the bottom: what is running or being added, or a hint or the notices (one line
+// each, the bar growing with them), and the credit.
 void LauncherView::draw_footer(LauncherState& state) {
   Painter p(*fonts_);
   ImVec2 display = ImGui::GetIO().DisplaySize;
-  if (begin_panel("##footer", ImVec2(0, display.y - kFooter), ImVec2(display.x, kFooter), 1)) {
-    float mid = display.y - kFooter / 2;
+  const float footer = footer_height(state);
+  if (begin_panel("##footer", ImVec2(0, display.y - footer), ImVec2(display.x, footer), 1)) {
+    float mid = display.y - footer / 2;
     auto line_at = [&](float height) { ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, mid - height / 2)); };
     ImGui::SetCursorScreenPos(ImVec2(kSide, mid));
     if (state.running) {
@@ -734,12 +741,17 @@ void LauncherView::draw_footer(LauncherState& state) {
       ImGui::SameLine();
       line_at(p.font(Family::Label, 11)->FontSize);
       p.label(launcher_adding_text(state.pending_adds), 11, color_muted);
-    } else if (!state.notice) {
+    } else if (state.notices.empty()) {
       line_at(p.font(Family::Label, 10.5f)->FontSize);
       p.label("Drop .ipa files anywhere to add them", 10.5f, color_muted);
     } else {
-      line_at(p.font(Family::Proportional, 14.5f)->FontSize);
-      p.plain_line(*state.notice, 14.5f, color_warning, std::max(display.x - 2 * kSide - 260, 40.0f));
+      float size = p.font(Family::Proportional, 14.5f)->FontSize;
+      float top = mid - kNoticeLine * static_cast<float>(state.notices.size()) / 2;
+      for (const std::string& line : state.notices) {
+        ImGui::SetCursorScreenPos(ImVec2(kSide, top + (kNoticeLine - size) / 2));
+        p.plain_line(line, 14.5f, color_warning, std::max(display.x - 2 * kSide - 260, 40.0f));
+        top += kNoticeLine;
+      }
     }
     ImFont* credit = p.font(Family::Label, 10.5f);
     float spacing = 0.12f * 10.5f;
@@ -751,8 +763,8 @@ void LauncherView::draw_footer(LauncherState& state) {
     ImGui::SetCursorScreenPos(ImVec2(right - maker, mid - credit->FontSize / 2));
     hyperlink(p, "Quennick", 10.5f, kMakerSite);
     ImDrawList* list = ImGui::GetWindowDrawList();
-    list->PushClipRect(ImVec2(0, display.y - kFooter), display);
-    list->AddLine(ImVec2(0, display.y - kFooter + 0.5f), ImVec2(display.x, display.y - kFooter + 0.5f),
+    list->PushClipRect(ImVec2(0, display.y - footer), display);
+    list->AddLine(ImVec2(0, display.y - footer + 0.5f), ImVec2(display.x, display.y - footer + 0.5f),
                   col(color_border));
     list->PopClipRect();
   }
@@ -764,7 +776,7 @@ void LauncherView::draw_footer(LauncherState& state) {
 void LauncherView::draw_library(LauncherState& state, bool any_running, LauncherRequests& requests) {
   Painter p(*fonts_);
   ImVec2 display = ImGui::GetIO().DisplaySize;
-  float central_h = std::max(display.y - kHeader - kFooter, 0.0f);
+  float central_h = std::max(display.y - kHeader - footer_height(state), 0.0f);
   if (begin_panel("##central", ImVec2(0, kHeader), ImVec2(display.x, central_h), 0)) {
     ImDrawList* list = ImGui::GetWindowDrawList();
     list->PushClipRect(ImVec2(0, kHeader), ImVec2(display.x, kHeader + central_h));

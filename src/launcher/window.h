@@ -59,6 +59,7 @@ class LauncherView {
   // The parts of a frame, in the order draw() lays them out.
   void draw_header(std::optional<unsigned> logo);
   void draw_footer(LauncherState& state);
+  float footer_height(const LauncherState& state) const;
   void draw_library(LauncherState& state, bool any_running, struct LauncherRequests& requests);
   void draw_report(LauncherState& state);
   void draw_file_dialog(LauncherState& state);

@@ -88,10 +88,11 @@ TEST(LauncherLibrary, SavesXmlInKeyOrderAndReadsItBack) {
   e.last_played = 0;
   e.status = {AppStatusKind::Crashed, "memory fault: x"};
   e.checked_with = "1-2";
+  e.file_stamp = "size 1\nmodified 2.000000003\n";
   ASSERT_FALSE(launcher_save_library(dir, {e}));
   std::string xml = read(dir / "library.plist");
   const char* keys[] = {"path", "name", "bundle_id", "version", "min_os", "icon", "added", "last_played", "status",
-                        "checked_with"};
+                        "checked_with", "file_stamp"};
   size_t at = 0;
   for (const char* k : keys) {
     size_t found = xml.find(std::string("<key>") + k + "</key>", at);

@@ -7,6 +7,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "app/app.h"
 #include "app/test_apps.h"
 #include "common/host_file.h"
 #include "common/png.h"
@@ -18,13 +19,21 @@ namespace fs = std::filesystem;
 using test::hex;
 constexpr auto fresh = test::fresh_folder;
 
+// An entry read from the file at the path as it is now.
 LibraryEntry entry(const char* path, const char* id, uint64_t added = 0) {
   LibraryEntry e;
   e.path = path;
+  e.file_stamp = app_input_stamp(path);
   e.bundle_id = id;
   e.name = path;
   e.added = added;
   return e;
+}
+
+// The footer's last line, if any.
+std::optional<std::string> last_notice(const LauncherState& s) {
+  if (s.notices.empty()) return std::nullopt;
+  return s.notices.back();
 }
 
 // Ticks until nothing is pending (at most 10 s).
@@ -59,15 +68,16 @@ TEST(LauncherAdd, RefusedFilesNameThemselvesInTheNotice) {
   s.pending_play = "/x/G\x01.ipa";  // a play of a path that cannot be kept is cancelled
   for (const Case& c : cases) {
     launcher_add_files(s, {c.path});
-    EXPECT_EQ(s.notice, c.notice);
+    EXPECT_EQ(last_notice(s), c.notice);
     EXPECT_EQ(s.pending_adds, 0u);
   }
   EXPECT_FALSE(s.pending_play);
   launcher_add_files(s, {"/nonexistent/Game.IPA"});
   EXPECT_EQ(s.pending_adds, 1u);
   settle(s);
-  ASSERT_TRUE(s.notice);
-  EXPECT_TRUE(s.notice->starts_with("could not add /nonexistent/Game.IPA: ")) << *s.notice;
+  ASSERT_TRUE(last_notice(s));
+  EXPECT_TRUE(last_notice(s)->starts_with("could not add /nonexistent/Game.IPA: ")) << *last_notice(s);
+  EXPECT_EQ(s.notices.size(), kLauncherNoticeLines) << "each refusal has its own line, the last four kept";
   EXPECT_TRUE(s.library.empty());
 }
 
@@ -205,7 +215,7 @@ TEST(LauncherRun, ClosingStopsTheRunAsPlayed) {
   EXPECT_TRUE(fs::exists(s.data_folder / "logs" / "com.loop.log"));
   s.emulator = "/nonexistent/vornhaven";
   launcher_launch(s, 0);
-  EXPECT_EQ(s.notice, "the emulator executable was not found next to the launcher (/nonexistent/vornhaven)");
+  EXPECT_EQ(last_notice(s), "the emulator executable was not found next to the launcher (/nonexistent/vornhaven)");
 }
 
 TEST(LauncherStart, SecondLauncherOnOneFolderSavesNothing) {
@@ -215,7 +225,7 @@ TEST(LauncherStart, SecondLauncherOnOneFolderSavesNothing) {
   launcher_start(second, {data, "/nonexistent/vornhaven", {"--play"}, [] {}});
   EXPECT_FALSE(first.save_refusal);
   ASSERT_TRUE(second.save_refusal);
-  EXPECT_TRUE(second.notice);
+  EXPECT_FALSE(second.notices.empty());
   EXPECT_FALSE(second.pending_play);
   second.library = {entry("/x.ipa", "x")};
   launcher_save_and_report(second);
@@ -229,7 +239,7 @@ TEST(LauncherStart, UnmovableDamagedFileBlocksEverySave) {
   s.data_folder = fresh("blocked");
   s.save_refusal = std::string(kLibraryBlockedText);
   launcher_save_and_report(s);
-  EXPECT_EQ(s.notice, "could not save the library: the unreadable library file could not be moved aside");
+  EXPECT_EQ(last_notice(s), "could not save the library: the unreadable library file could not be moved aside");
 }
 
 }  // namespace
@@ -331,7 +341,7 @@ TEST(LauncherCards, ReplacedMissingAnd64BitFiles) {
     LauncherBadge b = launcher_status_badge(e, false, 0, launcher_missing_file(e));
     EXPECT_EQ(b.text, c.badge) << c.what;
     EXPECT_EQ(b.sentence, c.sentence) << c.what;
-    EXPECT_EQ(s.notice, c.notice) << c.what;
+    EXPECT_EQ(last_notice(s), c.notice) << c.what;
     EXPECT_FALSE(s.running) << c.what;
   }
 }
@@ -365,6 +375,131 @@ TEST(LauncherCards, DetailsOfANormalEnd) {
     EXPECT_EQ(s.report->report.message, c.message) << c.output;
     EXPECT_EQ(s.report->log_text, c.output) << "the log stays reachable";
   }
+}
+
+}  // namespace
+}  // namespace vh
+
+namespace vh {
+namespace {
+
+// A card belongs to the file it was read from. Another file of the app takes its place with a
+// fresh status and without the old log and report, and says so in its own footer line; of files
+// given together the last one wins whichever is read first; a file changed in place is read
+// again before it runs; a 64-bit-only file does not take the place of one that runs.
+TEST(LauncherCards, FollowTheirFiles) {
+  fs::path data = fresh("follow");
+  fs::path apps = data / "apps";
+  for (const char* name : {"A", "B", "C"}) test::make_app(apps / (std::string(name) + ".app"));
+  test::make_app(apps / "Wide.app", test::tiny_macho(0x0100000C, 0));
+  auto read = [&](const char* name) {
+    auto made = launcher_add_app(apps / name, data);
+    EXPECT_TRUE(std::holds_alternative<LibraryEntry>(made)) << name;
+    return std::holds_alternative<LibraryEntry>(made) ? std::get<LibraryEntry>(made) : LibraryEntry{};
+  };
+  auto path = [&](const char* name) { return (apps / name).string(); };
+  auto now_uses = [&](const char* old_name, const char* from, const char* to) {
+    return std::string(old_name) + " now uses " + path(to) + " in place of " + path(from);
+  };
+  // Each case starts from a card of A.app that crashed, with its log and its report open.
+  auto crashed_card = [&](LauncherState& s) {
+    s.library = {read("A.app")};
+    launcher_on_run_exit(s, {"guest crash: boom\n", 0, false, false});
+    ASSERT_TRUE(s.report);
+  };
+  // Outcomes sent in the order given, as if the add threads ended in that order.
+  auto arrive = [&](LauncherState& s, std::vector<std::pair<uint64_t, const char*>> outcomes) {
+    s.adds_ordered += outcomes.size();
+    s.pending_adds += outcomes.size();
+    for (auto& [order, name] : outcomes) s.adds->send({apps / name, read(name), order});
+    launcher_tick(s);
+  };
+  struct Case {
+    const char* what;
+    std::function<void(LauncherState&)> act;
+    std::string path, name, badge;
+    bool log_kept;
+    std::vector<std::string> notices;
+  };
+  const Case cases[] = {
+      {"another file of the app", [&](LauncherState& s) { arrive(s, {{1, "B.app"}}); }, path("B.app"), "B", "Ready",
+       false, {now_uses("A", "A.app", "B.app")}},
+      {"the same file again", [&](LauncherState& s) { arrive(s, {{1, "A.app"}}); }, path("A.app"), "A", "Stopped",
+       true, {}},
+      {"three files given together, read in another order",
+       [&](LauncherState& s) { arrive(s, {{3, "C.app"}, {1, "A.app"}, {2, "B.app"}}); }, path("C.app"), "C", "Ready",
+       false, {now_uses("A", "A.app", "B.app"), now_uses("B", "B.app", "C.app")}},
+      {"three files given together, through the add threads",
+       [&](LauncherState& s) {
+         launcher_add_files(s, {apps / "B.app", apps / "A.app", apps / "C.app"});
+         settle(s);
+       },
+       path("C.app"), "C", "Ready", false, {now_uses("A", "A.app", "B.app"), now_uses("B", "B.app", "A.app"),
+                                            now_uses("A", "A.app", "C.app")}},
+      {"a 64-bit file over one that runs", [&](LauncherState& s) { arrive(s, {{1, "Wide.app"}}); }, path("A.app"), "A",
+       "Stopped", true,
+       {"A keeps " + path("A.app") + ": " + path("Wide.app") + " is a " + std::string(kLauncher64BitReason)}},
+      {"a 64-bit file over one that has gone",
+       [&](LauncherState& s) {
+         s.library[0].path = s.report->path = apps / "Gone.app";  // read from a file since gone
+         arrive(s, {{1, "Wide.app"}});
+       },
+       path("Wide.app"), "Wide", "Not supported", false, {now_uses("A", "Gone.app", "Wide.app")}},
+      {"the file changed in place, then launched",
+       [&](LauncherState& s) {
+         PlistDict info = test::info_dict("Game", "com.example.renamed");
+         info.set("CFBundleDisplayName", "Renamed");
+         test::write_file(apps / "A.app" / "Info.plist", test::plist_bytes(info));
+         launcher_launch(s, 0);
+         EXPECT_TRUE(s.pending_play) << "read again before it runs";
+         settle(s);
+       },
+       path("A.app"), "Renamed", "Ready", false,
+       {"the emulator executable was not found next to the launcher (/nonexistent/vornhaven)"}},
+  };
+  for (const Case& c : cases) {
+    test::make_app(apps / "A.app");
+    LauncherState s;
+    s.data_folder = data;
+    s.emulator = "/nonexistent/vornhaven";
+    crashed_card(s);
+    const fs::path log = launcher_log_path(s.library[0], data);
+    c.act(s);
+    ASSERT_EQ(s.library.size(), 1u) << c.what;
+    const LibraryEntry& e = s.library[0];
+    EXPECT_EQ(e.path, c.path) << c.what;
+    EXPECT_EQ(e.name, c.name) << c.what;
+    EXPECT_EQ(launcher_status_badge(e, false, 0, launcher_missing_file(e)).text, c.badge) << c.what;
+    EXPECT_EQ(fs::exists(log), c.log_kept) << c.what;
+    EXPECT_EQ(s.report.has_value(), c.log_kept) << c.what << ": the report of the old file goes with its log";
+    EXPECT_EQ(s.notices, c.notices) << c.what;
+    EXPECT_EQ(e.file_stamp, app_input_stamp(e.path)) << c.what;
+    EXPECT_FALSE(s.pending_play) << c.what;
+    EXPECT_EQ(launcher_load_library(data).entries, s.library) << c.what;
+  }
+  // The changed file's card took its new identifier and version; its log goes under it.
+  LauncherState s;
+  s.data_folder = data;
+  s.emulator = VH_TEST_CHILD;
+  test::make_app(apps / "o6869:x0.app");  // the test child prints "hi" and ends
+  s.library = {entry((apps / "o6869:x0.app").c_str(), "com.example.game")};
+  PlistDict info = test::info_dict("Game", "com.example.other");
+  info.set("CFBundleShortVersionString", "3.1");
+  test::write_file(apps / "o6869:x0.app" / "Info.plist", test::plist_bytes(info));
+  launcher_launch(s, 0);
+  settle(s);
+  EXPECT_EQ(s.library[0].bundle_id, "com.example.other");
+  EXPECT_EQ(s.library[0].version, "3.1");
+  EXPECT_EQ(s.library[0].status.kind, AppStatusKind::Played);
+  EXPECT_TRUE(fs::exists(data / "logs" / "com.example.other.log"));
+}
+
+// The footer keeps each notice on its own line, the newest last, at most four, without repeating
+// the last one.
+TEST(LauncherNotices, QueueOneLineEach) {
+  LauncherState s;
+  for (const char* text : {"one", "two", "two", "three", "four", "five"}) launcher_notify(s, text);
+  EXPECT_EQ(s.notices, (std::vector<std::string>{"two", "three", "four", "five"}));
 }
 
 }  // namespace
