@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs a command and compares its output and exit status with an expected file.
 
-    guest_test.py --expect FILE [--disk-audio PEAK] [--xvfb] [--work DIR] [--seed REL=TEXT ...]
+    guest_test.py --expect FILE [--disk-audio PEAK] [--xvfb] [--screen WxH] [--work DIR] [--seed REL=TEXT ...]
                   [--drive PROGRAM SCRIPT] [--bus STUB] [--pixels FILE] [--env NAME=VALUE ...]
                   -- COMMAND ARG...
 
@@ -28,7 +28,8 @@ With --disk-audio the sound goes to SDL's disk driver instead of the dummy one, 
 wrote (32-bit float samples) must hold a sound whose peak lies within 0.02 of PEAK.
 
 The program never sees the machine's display: without --xvfb it has none, with it a private Xvfb
-server of its own (with Mesa's software GL). --work names the work folder, emptied before the run; each --seed writes TEXT
+server of its own (with Mesa's software GL), whose screen is 1280 x 1024 pixels unless --screen
+gives another size. --work names the work folder, emptied before the run; each --seed writes TEXT
 (with \\n for a line end) to REL inside it first. --drive runs PROGRAM SCRIPT in the work folder
 beside the command (a driver of the window, see tests/guest/uikit/xdrive.cpp); its failure fails
 the test. --bus gives the program a private session message bus on which STUB (see
@@ -115,22 +116,22 @@ def disk_audio_failure(path, peak):
     return None
 
 
-def start_xvfb():
+def start_xvfb(screen="1280x1024"):
     """A private X server; returns (process, display name). Two servers starting at once may pick
     the same display number, and the loser ends without one: only the start is tried again."""
     for _ in range(4):
-        started = try_start_xvfb()
+        started = try_start_xvfb(screen)
         if started:
             return started
     raise SystemExit("Xvfb did not start (is the xvfb package installed?)")
 
 
-def try_start_xvfb():
+def try_start_xvfb(screen):
     """A private X server that reported its display (it then accepts clients), or None. A server
     that reports nothing for 20 s (a start stuck on a loaded machine) is ended and counts
     as a failed start."""
     read_fd, write_fd = os.pipe()
-    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", screen + "x24", "-nolisten", "tcp",
                              "-noreset"],
                             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_fd)
@@ -321,6 +322,7 @@ def stats_failures(err, rules):
 def main(argv):
     disk_peak = None
     xvfb = False
+    screen = "1280x1024"
     work = None
     seeds = []
     drive = None
@@ -340,6 +342,9 @@ def main(argv):
         elif opt == "--xvfb":
             xvfb = True
             i += 1
+        elif opt == "--screen" and i + 1 < len(argv):
+            screen = argv[i + 1]
+            i += 2
         elif opt == "--work" and i + 1 < len(argv):
             work = argv[i + 1]
             i += 2
@@ -362,7 +367,7 @@ def main(argv):
         else:
             break
     if expect is None or i >= len(argv) or argv[i] != "--" or i + 1 >= len(argv):
-        print("usage: guest_test.py --expect FILE [--disk-audio PEAK] [--xvfb] [--work DIR] [--seed REL=TEXT] "
+        print("usage: guest_test.py --expect FILE [--disk-audio PEAK] [--xvfb] [--screen WxH] [--work DIR] [--seed REL=TEXT] "
               "[--drive PROGRAM SCRIPT] [--bus STUB] [--pixels FILE] [--env NAME=VALUE] -- COMMAND ARG...",
               file=sys.stderr)
         return 2
@@ -396,7 +401,7 @@ def main(argv):
         bus, env["DBUS_SESSION_BUS_ADDRESS"] = start_bus(bus_stub, os.path.join(work or ".", "notifications.log"))
     server = None
     if xvfb:
-        server, env["DISPLAY"] = start_xvfb()
+        server, env["DISPLAY"] = start_xvfb(screen)
         env["LIBGL_ALWAYS_SOFTWARE"] = "1"
     disk_file = None
     if disk_peak is not None:

@@ -80,6 +80,25 @@ std::string check_screenshot(std::string& text) {
   return {};
 }
 
+// The parser's own help layout, with a subcommand's usage line that spells out its arguments: an
+// option that takes one value each time and may be given again shows as "[--tap X,Y,SECONDS]...".
+class UsageFormatter : public CLI::Formatter {
+ public:
+  std::string make_usage(const CLI::App* app, std::string name) const override {
+    if (app->get_parent() == nullptr) return CLI::Formatter::make_usage(app, std::move(name));
+    std::string out = get_label("Usage") + ": " + name;
+    for (const CLI::Option* opt : app->get_options([](const CLI::Option* o) { return o->get_positional(); }))
+      out += " " + make_option_usage(opt);
+    for (const CLI::Option* opt : app->get_options([](const CLI::Option* o) { return o->nonpositional(); })) {
+      if (opt == app->get_help_ptr()) continue;
+      std::string value = opt->get_type_name();
+      out += " [" + opt->get_name(false, true) + (value.empty() ? "" : " " + value) + "]";
+      if (opt->get_multi_option_policy() == CLI::MultiOptionPolicy::TakeAll) out += "...";
+    }
+    return out + "\n";
+  }
+};
+
 // The arguments every subcommand takes: INPUT and --work.
 void add_common(CLI::App& sub, CliOptions& o) {
   sub.add_option("INPUT", o.input)->required()->type_name("");
@@ -122,6 +141,7 @@ bool cli_tap_fits_screen(const ScriptedTap& tap, float width, float height) {
 }
 
 std::optional<std::string> cli_check_screenshot_path(const std::filesystem::path& path) {
+  if (path.empty()) return "the path is empty";
   std::filesystem::path folder = path.parent_path();
   if (folder.empty()) folder = ".";
   std::error_code ec;
@@ -132,6 +152,7 @@ std::optional<std::string> cli_check_screenshot_path(const std::filesystem::path
 
 CliParse cli_parse_args(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
   CLI::App app{kAbout, "vornhaven"};
+  app.formatter(std::make_shared<UsageFormatter>());
   // At most one subcommand; a command line without one is refused after parsing, so that
   // stray words are reported by name.
   app.require_subcommand(0, 1);
@@ -155,8 +176,11 @@ CliParse cli_parse_args(std::span<const std::string> args, std::ostream& out, st
       ->type_name("SCREENSHOT_FRAME")
       ->check(CLI::Validator(check_frame_number, ""));
   std::vector<std::string> taps;
+  // One tap per --tap, as often as there are taps.
   run_cmd->add_option("--tap", taps)
-      ->type_name("TAPS")
+      ->type_name("X,Y,SECONDS")
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
       ->allow_extra_args(false)
       ->check(CLI::Validator(check_tap, ""));
 

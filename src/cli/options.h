@@ -48,7 +48,8 @@ std::variant<ScriptedTap, std::string> cli_parse_tap(std::string_view text);
 // Whether the tap's point lies on a screen of width x height points held upright or turned.
 bool cli_tap_fits_screen(const ScriptedTap& tap, float width, float height);
 
-// Why a screenshot cannot be written at `path`: its folder does not exist or is not writable.
+// Why a screenshot cannot be written at `path`: it is empty, or its folder does not exist or is not
+// writable.
 // Whether the file itself can be written is known only when it is.
 std::optional<std::string> cli_check_screenshot_path(const std::filesystem::path& path);
 

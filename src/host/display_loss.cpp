@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "common/panic.h"
@@ -26,6 +27,16 @@ int lost_display(Display* display) {
 }
 
 }  // namespace
+
+std::optional<std::string> host_check_display() {
+  constexpr const char* kHint = " (set DISPLAY to a running X server, or run under xvfb-run)";
+  const char* name = std::getenv("DISPLAY");
+  if (name == nullptr || *name == '\0') return std::string("no X display") + kHint;
+  Display* display = XOpenDisplay(name);
+  if (display == nullptr) return "cannot open the X display " + std::string(name) + kHint;
+  XCloseDisplay(display);
+  return std::nullopt;
+}
 
 void host_report_lost_display() { XSetIOErrorHandler(&lost_display); }
 

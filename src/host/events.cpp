@@ -113,8 +113,10 @@ void host_window_event(HostWindow& w, const SDL_Event& e) {
 }
 
 void host_push_touch(HostWindow& w, uint8_t phase) {
-  // A zero-sized window counts as one pixel, so the touch lands at 0.
-  double width = std::max<uint32_t>(w.width, 1), height = std::max<uint32_t>(w.height, 1);
+  // The cursor is in the window's pixels, the requested size over the divisor. A zero-sized
+  // window counts as one pixel, so the touch lands at 0.
+  uint32_t divisor = std::max<uint32_t>(w.divisor, 1);
+  double width = std::max<uint32_t>(w.width / divisor, 1), height = std::max<uint32_t>(w.height / divisor, 1);
   double x = std::min(std::max(w.cursor_x, 0.0), width - 1) / width;
   double y = std::min(std::max(w.cursor_y, 0.0), height - 1) / height;
   w.events.push_back(HostEvent::touch(static_cast<float>(x), static_cast<float>(y), phase));

@@ -148,10 +148,11 @@ void host_resumed(HostWindow& w) {
   EGLint visual = 0;
   eglGetConfigAttrib(s->display, s->config, EGL_NATIVE_VISUAL_ID, &visual);
 
-  // Fixed inner size in physical pixels, not resizable by the user, otherwise the shell's defaults.
+  // Fixed inner size in physical pixels (the device's, or half of it), not resizable by the user,
+  // centred on the screen, otherwise the shell's defaults.
   SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, std::to_string(visual).c_str());
-  s->sdl = SDL_CreateWindow(w.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                            to_sdl_size(w.width), to_sdl_size(w.height), SDL_WINDOW_SHOWN);
+  s->sdl = SDL_CreateWindow(w.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                            to_sdl_size(w.width / w.divisor), to_sdl_size(w.height / w.divisor), SDL_WINDOW_SHOWN);
   if (s->sdl == nullptr)
     return fail(std::string("display: ") + SDL_GetError());
 
@@ -210,14 +211,20 @@ void keep_general_rasterizer() {
 
 }  // namespace
 
-HostWindowOpen host_open_window(std::string title, uint32_t width, uint32_t height) {
-  // The window and its GL display are X11's: without a display named there is nothing to open.
-  const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || *display == '\0')
-    return {nullptr, "no X display (set DISPLAY or run under xvfb-run)"};
+uint32_t host_window_divisor(uint32_t width, uint32_t height, int usable_width, int usable_height) {
+  if (usable_width <= 0 || usable_height <= 0) return 1;
+  return width > uint32_t(usable_width) || height > uint32_t(usable_height) ? 2 : 1;
+}
+
+HostWindowOpen host_open_window(std::string title, uint32_t width, uint32_t height, bool full_size) {
+  // The window and its GL display are X11's: without a display that answers there is nothing to
+  // open, and SDL is not started at all (it would try other window systems and print about them).
+  if (std::optional<std::string> error = host_check_display()) return {nullptr, *error, true};
   if (event_loop_created.exchange(true))
     return {nullptr, "event loop: an event loop was already created in this process"};
   keep_general_rasterizer();
+  // The GL display is X11's: SDL is asked for its X11 driver (SDL_VIDEODRIVER still overrides).
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   // Closing the window only asks to quit; the event loop ends on its own quit (a signal, a session end).
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   // Every left press is a touch, also the one that gives the window the focus.
@@ -228,6 +235,9 @@ HostWindowOpen host_open_window(std::string title, uint32_t width, uint32_t heig
   }
   host_report_lost_display();
   auto w = std::make_unique<HostWindow>(std::move(title), width, height);
+  SDL_Rect usable{};
+  if (!full_size && SDL_GetDisplayUsableBounds(0, &usable) == 0)
+    w->divisor = host_window_divisor(width, height, usable.w, usable.h);
   // At most 200 passes of at most 5 ms; the first one creates the window.
   for (int pass = 0; pass < 200; ++pass) {
     pump_events(*w, pass == 0 ? 0 : 5);
@@ -255,8 +265,11 @@ void host_resize_window(HostWindow& w, uint32_t width, uint32_t height) {
     return;
   w.width = width;
   w.height = height;
-  if (w.window)
-    SDL_SetWindowSize(w.window->sdl, to_sdl_size(width), to_sdl_size(height));
+  if (!w.window)
+    return;
+  SDL_SetWindowSize(w.window->sdl, to_sdl_size(width / w.divisor), to_sdl_size(height / w.divisor));
+  int screen = std::max(SDL_GetWindowDisplayIndex(w.window->sdl), 0);
+  SDL_SetWindowPosition(w.window->sdl, SDL_WINDOWPOS_CENTERED_DISPLAY(screen), SDL_WINDOWPOS_CENTERED_DISPLAY(screen));
 }
 
 void host_set_window_title(HostWindow& w, std::string_view title) {

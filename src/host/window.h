@@ -69,9 +69,13 @@ struct HostWindow {
   // The last cursor position inside the window, physical pixels from the client area's top-left corner.
   double cursor_x = 0;
   double cursor_y = 0;
-  // The size last requested, in physical pixels; touches are normalised by it.
+  // The size last requested (the device's pixels), in physical pixels.
   uint32_t width = 0;
   uint32_t height = 0;
+  // The window's inner size is the requested size divided by this: 2 when the device's pixels do
+  // not fit the screen's usable area at open (the picture is drawn at the window's size), else 1.
+  // Touches are normalised by the window's own size.
+  uint32_t divisor = 1;
   bool left_button_down = false;
   // The window system asked for the window's picture again (it was exposed or resized); the
   // compositor takes the request with host_take_redraw_request.
@@ -89,14 +93,23 @@ struct HostWindow {
 struct HostWindowOpen {
   std::unique_ptr<HostWindow> window;  // null on failure
   std::string error;                   // the failure text
+  // The failure is the X display's (host_check_display): its text is the whole line's.
+  bool display_error = false;
 };
 
-// Opens the window with its context current on the calling thread. Called once per process.
-HostWindowOpen host_open_window(std::string title, uint32_t width, uint32_t height);
+// Opens the window with its context current on the calling thread, centred on the screen, at
+// half the given size when that does not fit the screen's usable area, unless `full_size` (a run
+// that takes a screenshot keeps the device's pixels). Called once per process.
+HostWindowOpen host_open_window(std::string title, uint32_t width, uint32_t height, bool full_size = false);
+
+// The divisor of a window of width x height pixels on a screen whose usable area is usable_width x
+// usable_height: 2 when it does not fit, else 1.
+uint32_t host_window_divisor(uint32_t width, uint32_t height, int usable_width, int usable_height);
 
 // Shows the frame drawn into the window's default framebuffer.
 void host_present(HostWindow& w);
-// Changes the window's inner size in physical pixels.
+// Changes the requested size in physical pixels (the window's inner size is it over the divisor)
+// and centres the window on its screen again.
 void host_resize_window(HostWindow& w, uint32_t width, uint32_t height);
 void host_set_window_title(HostWindow& w, std::string_view title);
 // RGBA pixels, 4 bytes each, rows top-down. Returns the failure text, or nothing once set.

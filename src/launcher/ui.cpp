@@ -28,6 +28,7 @@
 
 #include "app/bundle.h"
 #include "common/png.h"
+#include "host/display_loss.h"
 #include "launcher/launcher.h"
 #include "launcher/window.h"
 
@@ -106,7 +107,12 @@ bool launcher_screenshot_step(uint32_t& counter, bool idle, bool late) {
 }
 
 int launcher_program(int argc, char** argv) {
-  // The window lives on an X11 desktop; without one SDL's text says why.
+  // The window lives on an X11 desktop: one that cannot be reached is named before SDL starts,
+  // in the emulator's words.
+  if (std::optional<std::string> error = host_check_display()) {
+    std::fprintf(stderr, "error: %s\n", error->c_str());
+    return 1;
+  }
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");

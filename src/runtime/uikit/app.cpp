@@ -81,10 +81,11 @@ void UIApplicationMain(Environment& env, uint32_t, GuestAddr, GuestAddr principa
   app_state(env).status_bar_orientation = launch;
 
   const UiScreenGeometry g = ui_screen_geometry(env);
-  HostWindowOpen opened = host_open_window(title, g.window_width, g.window_height);
+  // A screenshot is of the device's pixels: its run keeps the window at their size.
+  HostWindowOpen opened = host_open_window(title, g.window_width, g.window_height, env.options.screenshot.has_value());
   // A window that cannot open is the host's set-up, not the app's fault: no guest report.
   if (!opened.window) {
-    host_write_stderr("error: cannot open the window: " + opened.error + "\n");
+    host_write_stderr((opened.display_error ? "error: " : "error: cannot open the window: ") + opened.error + "\n");
     env_end_process(env, 1);
   }
   uikit_state(env).host_window = std::move(opened.window);

@@ -92,9 +92,13 @@ void handle_input(Environment& env) {
   for (const UiTapTouch& t : ui_take_due_taps(s, now_seconds(env), g.width, g.height)) {
     // The command line let it through because it fits the screen held the other way.
     if (t.phase == 0 && (t.x > 1 || t.y > 1)) {
-      char line[160];
-      std::snprintf(line, sizeof line, "warning: the tap at %g,%g lies outside the %g x %g point screen as it is turned\n",
-                    double(t.x * g.width), double(t.y * g.height), double(g.width), double(g.height));
+      char line[256];
+      bool upright = g.width <= g.height;
+      std::snprintf(line, sizeof line,
+                    "warning: the tap at %g,%g lies outside the %g x %g point screen as it is held now (%s); it fits "
+                    "the screen %s (%g x %g)\n",
+                    double(t.x * g.width), double(t.y * g.height), double(g.width), double(g.height),
+                    upright ? "upright" : "turned", upright ? "turned" : "upright", double(g.height), double(g.width));
       host_write_stderr(line);
     }
     events.push_back(HostEvent::touch(t.x, t.y, t.phase));

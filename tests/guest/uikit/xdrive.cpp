@@ -3,6 +3,7 @@
 //
 //   title TEXT        wait until a top-level window has exactly this title; it becomes the window
 //   size W H          wait until the window's inner size is W × H pixels
+//   centred           wait until the window's inner area is centred on the screen (to a pixel)
 //   file PATH TEXT    wait until the file (relative to the current folder) holds exactly TEXT
 //                     (\n in TEXT for a line end)
 //   exists PATH       wait until the file (relative to the current folder) exists
@@ -129,6 +130,19 @@ bool step(const std::string& text) {
     return wait_for("the size " + std::to_string(w) + " x " + std::to_string(h), [&] {
       XWindowAttributes a;
       return XGetWindowAttributes(dpy, current, &a) && a.width == w && a.height == h;
+    });
+  }
+  if (verb == "centred") {
+    return wait_for("the window centred on the screen", [&] {
+      XWindowAttributes a;
+      int x = 0, y = 0;
+      Window child;
+      if (!XGetWindowAttributes(dpy, current, &a) ||
+          !XTranslateCoordinates(dpy, current, a.root, 0, 0, &x, &y, &child))
+        return false;
+      Screen* screen = a.screen;
+      auto near = [](int got, int want) { return got - want <= 1 && want - got <= 1; };
+      return near(x, (WidthOfScreen(screen) - a.width) / 2) && near(y, (HeightOfScreen(screen) - a.height) / 2);
     });
   }
   if (verb == "key") {

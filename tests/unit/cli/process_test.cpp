@@ -50,6 +50,12 @@ TEST(VornhavenProcess, UsageStatuses) {
     EXPECT_EQ(help.err, "") << args[0];
   }
 
+  // Each --tap takes one tap and is given once per tap.
+  ProcessResult run_help = vornhaven(t, {"help", "run"});
+  EXPECT_NE(run_help.out.find(" [--tap X,Y,SECONDS]...\n"), std::string::npos) << run_help.out;
+  EXPECT_NE(run_help.out.find("  --tap X,Y,SECONDS "), std::string::npos) << run_help.out;
+  EXPECT_EQ(run_help.out.find("TAPS"), std::string::npos) << run_help.out;
+
   ProcessResult tap = vornhaven(t, {"run", "Game.ipa", "--tap", "100,200"});
   EXPECT_EQ(tap.status, 2);
   EXPECT_EQ(tap.out, "");
@@ -97,6 +103,7 @@ TEST(VornhavenProcess, RefusalsNameTheirCause) {
       {{"run", game, "--tap", "10,20,-1"}, 2, "--tap: seconds of the tap \"10,20,-1\": must be a finite number, 0 or more"},
       {{"run", game, "--tap", "10,20,x"}, 2, "--tap: seconds of the tap \"10,20,x\": invalid float literal"},
       {{"run", game, "--tap", "nan,20,1"}, 2, "--tap: x of the tap \"nan,20,1\""},
+      {{"run", game, "--work", work, "--screenshot", ""}, 2, "--screenshot: the path is empty"},
       {{"run", game, "--screenshot", (t / "none" / "shot.png").string()}, 2,
        "--screenshot: the folder " + (t / "none").string() + " does not exist"},
       {{"run", game, "--work", work, "--tap", "10,20,0", "--tap", "5000,5000,0.5"}, 2,

@@ -167,6 +167,24 @@ TEST_F(Input, AZeroSizedWindowPutsTouchesAtTheOrigin) {
   EXPECT_FALSE(w.left_button_down);
 }
 
+// A window at half the device's pixels (its screen's usable area is smaller than them) takes
+// touches as fractions of its own size.
+TEST_F(Input, AHalfSizeWindowTakesTouchesByItsOwnSize) {
+  struct Case {
+    uint32_t width, height;
+    int usable_width, usable_height;
+    uint32_t divisor;
+  } cases[] = {{640, 960, 1366, 768, 2}, {640, 960, 1280, 1024, 1}, {768, 1024, 1366, 768, 2},
+               {960, 640, 1366, 768, 1}, {640, 960, 0, 0, 1}};
+  for (const Case& c : cases)
+    EXPECT_EQ(host_window_divisor(c.width, c.height, c.usable_width, c.usable_height), c.divisor)
+        << c.width << "x" << c.height << " on " << c.usable_width << "x" << c.usable_height;
+  w.divisor = 2;
+  EXPECT_EQ(feed({motion(160, 120), button(true, 160, 120), motion(400, 900), button(false, 400, 900)}),
+            (Events{HostEvent::touch(0.5f, 0.25f, 0), HostEvent::touch(319.0f / 320, 479.0f / 480, 1),
+                    HostEvent::touch(319.0f / 320, 479.0f / 480, 2)}));
+}
+
 // Without a window, the operations that need one do nothing; the size still follows requests.
 TEST(WindowState, OperationsBeforeTheWindowExists) {
   HostWindow w{"test", 640, 960};

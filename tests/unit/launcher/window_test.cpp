@@ -51,12 +51,11 @@ class LauncherWindow : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   // Starts the launcher; screenshot is the value of VORNHAVEN_LAUNCHER_SCREENSHOT, if any.
-  pid_t start(std::vector<std::string> args, std::optional<std::string> screenshot, bool display = true) {
+  pid_t start(std::vector<std::string> args, std::optional<std::string> screenshot) {
     pid_t pid = fork();
     if (pid == 0) {
       setenv("XDG_DATA_HOME", (dir_ / "xdg").c_str(), 1);
       if (screenshot) setenv("VORNHAVEN_LAUNCHER_SCREENSHOT", screenshot->c_str(), 1);
-      if (!display) unsetenv("DISPLAY");
       int err = open((dir_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(err, 2);
       if (chdir(dir_.c_str()) != 0) _exit(126);
@@ -96,11 +95,52 @@ class LauncherWindow : public ::testing::Test {
   fs::path dir_, data_;
 };
 
+// A display number that no X server holds: neither its socket nor its lock file exists.
+std::string unused_display() {
+  for (int n = 57;; ++n)
+    if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) && !fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+      return ":" + std::to_string(n);
+}
+
+// Without a display, or with one that does not answer, both programs say so in the same one line
+// before their window library starts (which would print its own complaints first) and end with 1.
 TEST_F(LauncherWindow, WithoutADisplayItSaysWhyAndEnds) {
-  EXPECT_EQ(wait(start({}, std::nullopt, false)), 1);
-  std::string err = file(dir_ / "stderr");
-  EXPECT_TRUE(err.starts_with("Error: ")) << err;
-  EXPECT_TRUE(err.ends_with("\n"));
+  const std::string hint = " (set DISPLAY to a running X server, or run under xvfb-run)\n";
+  const std::string dead = unused_display();
+  const std::string window_app = VH_WINDOW_APP;
+  struct Case {
+    std::vector<std::string> argv;
+    std::optional<std::string> display;
+    std::string err;
+  };
+  const std::vector<std::string> launcher = {VH_LAUNCHER};
+  const std::vector<std::string> emulator = {VH_EMULATOR, "run", window_app, "--work", (dir_ / "work").string()};
+  const Case cases[] = {
+      {launcher, std::nullopt, "error: no X display" + hint},
+      {launcher, dead, "error: cannot open the X display " + dead + hint},
+      {emulator, std::nullopt, "error: no X display" + hint},
+      {emulator, dead, "error: cannot open the X display " + dead + hint},
+  };
+  for (const Case& c : cases) {
+    if (c.argv.size() > 1 && !fs::exists(window_app)) continue;  // guest apps not built
+    pid_t pid = fork();
+    if (pid == 0) {
+      setenv("XDG_DATA_HOME", (dir_ / "xdg").c_str(), 1);
+      if (c.display) setenv("DISPLAY", c.display->c_str(), 1);
+      else unsetenv("DISPLAY");
+      unsetenv("WAYLAND_DISPLAY");
+      int err = open((dir_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(err, 2);
+      dup2(open("/dev/null", O_WRONLY), 1);
+      std::vector<char*> argv;
+      for (const std::string& a : c.argv) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    EXPECT_EQ(wait(pid), 1) << c.argv[0] << " " << c.display.value_or("(none)");
+    EXPECT_EQ(file(dir_ / "stderr"), c.err) << c.argv[0];
+  }
 }
 
 TEST_F(LauncherWindow, ScreenshotModePhotographsTheWindow) {
