@@ -63,6 +63,43 @@ class LauncherAddPool {
   int active_ = 0;
 };
 
+LauncherFileWatch::LauncherFileWatch(LauncherRepaint wake, std::chrono::milliseconds period)
+    : wake_(std::move(wake)), period_(period), thread_([this] { run(); }) {}
+
+LauncherFileWatch::~LauncherFileWatch() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
+}
+
+void LauncherFileWatch::watch(std::vector<fs::path> paths) {
+  std::lock_guard lock(mutex_);
+  paths_ = std::move(paths);
+}
+
+void LauncherFileWatch::run() {
+  std::vector<fs::path> seen_paths;
+  std::vector<bool> seen;
+  std::unique_lock lock(mutex_);
+  while (!changed_.wait_for(lock, period_, [&] { return stop_; })) {
+    std::vector<fs::path> paths = paths_;
+    lock.unlock();
+    std::vector<bool> exist;
+    for (const fs::path& path : paths) {
+      std::error_code ec;
+      exist.push_back(fs::exists(path, ec));
+    }
+    // A list given anew is only looked at; a change of one it looked at before wakes the window.
+    if (paths == seen_paths && exist != seen) wake_();
+    seen_paths = std::move(paths);
+    seen = std::move(exist);
+    lock.lock();
+  }
+}
+
 namespace {
 
 uint64_t now_seconds() {
@@ -150,6 +187,12 @@ std::optional<std::string> launcher_path_extension(const fs::path& path) {
   return ext;
 }
 
+std::string launcher_lower_extension(const fs::path& path) {
+  std::string ext = launcher_path_extension(path).value_or("");
+  for (char& c : ext) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+  return ext;
+}
+
 bool launcher_is_64bit_status(const AppStatus& status) {
   return status.kind == AppStatusKind::Unsupported && status.reason == kLauncher64BitReason;
 }
@@ -196,9 +239,8 @@ std::variant<LibraryEntry, std::string> launcher_add_app(const fs::path& path, c
 void launcher_add_files(LauncherState& state, const std::vector<fs::path>& paths) {
   if (!state.pool) state.pool = std::make_shared<LauncherAddPool>();
   for (const fs::path& path : paths) {
-    std::optional<std::string> ext = launcher_path_extension(path);
-    if (ext) std::transform(ext->begin(), ext->end(), ext->begin(), [](char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; });
-    if (!ext || (*ext != "ipa" && *ext != "app")) {
+    std::string ext = launcher_lower_extension(path);
+    if (ext != "ipa" && ext != "app") {
       launcher_notify(state, path_text(path) + " is not an .ipa or .app");
       continue;
     }
@@ -389,6 +431,11 @@ void launcher_start(LauncherState& state, LauncherSetup setup) {
   state.emulator = std::move(setup.emulator);
   state.repaint = std::move(setup.repaint);
   state.pool = std::make_shared<LauncherAddPool>();
+  try {
+    state.file_watch = std::make_unique<LauncherFileWatch>(state.repaint, std::chrono::seconds(1));
+  } catch (const std::exception&) {
+    // Without the watch a gone file shows at the next input.
+  }
 
   LibraryLoad load = launcher_load_library(state.data_folder);
   state.library = std::move(load.entries);
@@ -433,6 +480,11 @@ void launcher_start(LauncherState& state, LauncherSetup setup) {
 }
 
 bool launcher_tick(LauncherState& state) {
+  if (state.file_watch) {
+    std::vector<fs::path> paths;
+    for (const LibraryEntry& e : state.library) paths.push_back(e.path);
+    if (paths != state.watched) state.file_watch->watch(state.watched = std::move(paths));
+  }
   // In the order the files were given: of files of one app, the one given last wins.
   for (AddOutcome& outcome : state.adds->take_all()) {
     if (outcome.order == 0) {

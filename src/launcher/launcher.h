@@ -3,6 +3,8 @@
 // app and turning the end of its run into a status. All of it runs on the window's thread except
 // the workers, which only send messages; nothing here draws.
 #pragma once
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -74,6 +77,29 @@ using LauncherRepaint = std::function<void()>;
 // Runs add jobs on at most four threads; the others wait in order.
 class LauncherAddPool;
 
+// Watches whether the library's files exist, on a thread of its own: every period it looks at the
+// paths last given and wakes the window when one of them has come or gone, so a card's "Missing
+// file" shows without input. Stops when destroyed.
+class LauncherFileWatch {
+ public:
+  LauncherFileWatch(LauncherRepaint wake, std::chrono::milliseconds period);
+  ~LauncherFileWatch();
+  LauncherFileWatch(const LauncherFileWatch&) = delete;
+  LauncherFileWatch& operator=(const LauncherFileWatch&) = delete;
+  // The paths to watch from now on (the window's thread gives them when the library changes).
+  void watch(std::vector<std::filesystem::path> paths);
+
+ private:
+  void run();
+  LauncherRepaint wake_;
+  std::chrono::milliseconds period_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::filesystem::path> paths_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
 struct LauncherState {
   std::shared_ptr<LauncherChannel<AddOutcome>> adds = std::make_shared<LauncherChannel<AddOutcome>>();
   std::optional<RunningApp> running;
@@ -99,6 +125,9 @@ struct LauncherState {
   std::shared_ptr<LauncherAddPool> pool;
   LauncherRepaint repaint = [] {};
   int lock_fd = -1;
+  // Started by launcher_start; the paths it was last given.
+  std::unique_ptr<LauncherFileWatch> file_watch;
+  std::vector<std::filesystem::path> watched;
 };
 
 struct LauncherSetup {
@@ -127,6 +156,8 @@ void launcher_on_exit(LauncherState& state);
 bool launcher_same_path(const std::filesystem::path& a, const std::filesystem::path& b);
 // The extension of the last component ("Game.app/" has "app"), without the dot; none without one.
 std::optional<std::string> launcher_path_extension(const std::filesystem::path& path);
+// The extension in lower-case ASCII letters, empty for none.
+std::string launcher_lower_extension(const std::filesystem::path& path);
 
 void launcher_add_files(LauncherState& state, const std::vector<std::filesystem::path>& paths);
 std::variant<LibraryEntry, std::string> launcher_add_app(const std::filesystem::path& path,

@@ -75,10 +75,50 @@ std::string launcher_adding_text(size_t count) {
   return "Adding " + std::to_string(count) + " app" + (count == 1 ? "" : "s") + "\u2026";
 }
 
+std::string_view launcher_log_tail(std::string_view log) {
+  constexpr size_t kShown = 16 * 1024;
+  if (log.size() <= kShown) return log;
+  std::string_view tail = log.substr(log.size() - kShown);
+  size_t line = tail.find('\n');
+  return line == std::string_view::npos ? tail : tail.substr(line + 1);
+}
+
+std::vector<LauncherDialogItem> launcher_dialog_list(const std::filesystem::path& folder, bool& unreadable) {
+  namespace fs = std::filesystem;
+  std::vector<LauncherDialogItem> items, folders, apps;
+  if (folder.has_parent_path() && folder.parent_path() != folder)
+    items.push_back({folder.parent_path(), "..", LauncherDialogKind::Folder});
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (name.starts_with(".")) continue;
+    std::error_code type_error;
+    bool is_folder = it->is_directory(type_error);
+    std::string ext = launcher_lower_extension(it->path());
+    if (is_folder && ext == "app")
+      apps.push_back({it->path(), name, LauncherDialogKind::App});
+    else if (is_folder)
+      folders.push_back({it->path(), name + "/", LauncherDialogKind::Folder});
+    else if (ext == "ipa")
+      apps.push_back({it->path(), name, LauncherDialogKind::App});
+  }
+  unreadable = static_cast<bool>(ec);
+  auto by_label = [](const LauncherDialogItem& a, const LauncherDialogItem& b) { return a.label < b.label; };
+  std::sort(folders.begin(), folders.end(), by_label);
+  std::sort(apps.begin(), apps.end(), by_label);
+  items.insert(items.end(), folders.begin(), folders.end());
+  items.insert(items.end(), apps.begin(), apps.end());
+  return items;
+}
+
+LauncherDialogAction launcher_dialog_click(LauncherDialogKind kind, bool double_click) {
+  if (!double_click) return LauncherDialogAction::Select;
+  return kind == LauncherDialogKind::Folder ? LauncherDialogAction::Enter : LauncherDialogAction::Add;
+}
+
 std::string launcher_remove_tooltip(const LibraryEntry& entry) {
-  std::string ext = launcher_path_extension(entry.path).value_or("");
-  for (char& c : ext) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-  return ext == "app" ? "Remove from the library (your .app folder is kept)"
+  return launcher_lower_extension(entry.path) == "app" ? "Remove from the library (your .app folder is kept)"
                 : "Remove from the library (your .ipa file is kept)";
 }
 

@@ -2,8 +2,10 @@
 // entry's status and the texts the cards, the footer and the report window show.
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "launcher/launcher.h"
 
@@ -71,6 +73,26 @@ std::string launcher_adding_text(size_t count);
 std::string launcher_remove_tooltip(const LibraryEntry& entry);
 // The first Unicode scalar value of the name, "?" for an empty name.
 std::string launcher_initial(std::string_view name);
+
+// What the report window shows of a log: the whole text, or its last lines within 16 KiB.
+std::string_view launcher_log_tail(std::string_view log);
+
+// One line of the file dialog's list: a folder it enters ("..", or a name with "/") or an app it
+// adds (an .ipa file or an .app folder, in any letter case).
+enum class LauncherDialogKind { Folder, App };
+struct LauncherDialogItem {
+  std::filesystem::path path;
+  std::string label;
+  LauncherDialogKind kind = LauncherDialogKind::Folder;
+  friend bool operator==(const LauncherDialogItem&, const LauncherDialogItem&) = default;
+};
+// The dialog's list of a folder: ".." (except at the root), its folders, then its apps, each group
+// by name; names starting with "." are left out. `unreadable` tells of a folder that could not be
+// read (whole or in part).
+std::vector<LauncherDialogItem> launcher_dialog_list(const std::filesystem::path& folder, bool& unreadable);
+// What a click on a line does: one click selects it, a double click enters a folder or adds an app.
+enum class LauncherDialogAction { Select, Enter, Add };
+LauncherDialogAction launcher_dialog_click(LauncherDialogKind kind, bool double_click);
 
 // Full Unicode lower-casing of the whole text (invalid UTF-8 is replaced first).
 std::string launcher_lower(std::string_view text);

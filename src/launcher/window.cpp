@@ -135,46 +135,22 @@ class LauncherFonts {
   }
 };
 
+// The dialog's folder, listing and selection. Its folder stays for the next opening while the
+// launcher runs.
 struct LauncherFileDialog {
-  struct Item {
-    fs::path path;
-    std::string label;
-    bool folder = false;
-  };
   bool open_request = false, focus = false;
   fs::path folder;
   std::string typed, error;
-  std::vector<Item> items;
+  std::vector<LauncherDialogItem> items;
   std::vector<bool> selected;
   int anchor = -1;
 
   void list(const fs::path& where) {
     folder = where;
-    items.clear();
-    error.clear();
-    if (folder.has_parent_path() && folder.parent_path() != folder) items.push_back({folder.parent_path(), "..", true});
-    std::vector<Item> folders, files;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end; !ec && it != end;
-         it.increment(ec)) {
-      std::string name = it->path().filename().string();
-      if (name.starts_with(".")) continue;
-      std::error_code type_error;
-      if (it->is_directory(type_error)) {
-        folders.push_back({it->path(), one_line(name) + "/", true});
-      } else if (auto ext = launcher_path_extension(it->path()); ext && ext->size() == 3 &&
-                 std::tolower(static_cast<unsigned char>((*ext)[0])) == 'i' &&
-                 std::tolower(static_cast<unsigned char>((*ext)[1])) == 'p' &&
-                 std::tolower(static_cast<unsigned char>((*ext)[2])) == 'a') {
-        files.push_back({it->path(), one_line(name), false});
-      }
-    }
-    if (ec) error = "This folder cannot be read.";
-    auto by_label = [](const Item& a, const Item& b) { return a.label < b.label; };
-    std::sort(folders.begin(), folders.end(), by_label);
-    std::sort(files.begin(), files.end(), by_label);
-    items.insert(items.end(), folders.begin(), folders.end());
-    items.insert(items.end(), files.begin(), files.end());
+    bool unreadable = false;
+    items = launcher_dialog_list(folder, unreadable);
+    for (LauncherDialogItem& item : items) item.label = one_line(item.label);
+    error = unreadable ? "This folder cannot be read." : "";
     selected.assign(items.size(), false);
     anchor = -1;
   }
@@ -435,6 +411,7 @@ bool LauncherView::update_fonts(const LauncherState& state) {
     f.want(state.report->app_name);
     f.want(state.report->report.message);
     for (const std::string& item : state.report->report.items) f.want(item);
+    if (state.report->normal_end) f.want(launcher_log_tail(state.report->log_text));
   }
   f.want(search_);
   f.want(dialog_->typed);
@@ -483,7 +460,11 @@ void LauncherView::release() {
 void LauncherView::open_file_dialog() {
   LauncherFileDialog& d = *dialog_;
   const char* home = std::getenv("HOME");
-  d.list(home && *home ? fs::path(home) : fs::current_path());
+  std::error_code ec;
+  if (!d.folder.empty() && fs::is_directory(d.folder, ec))
+    d.list(d.folder);  // where the last opening left it
+  else
+    d.list(home && *home ? fs::path(home) : fs::current_path());
   d.typed.clear();
   d.open_request = true;
   d.focus = true;
@@ -513,7 +494,7 @@ void LauncherView::draw_file_dialog(LauncherState& state) {
   bool entered = ImGui::InputTextWithHint("##path", "Type a path, or pick from the list", &d.typed,
                                           ImGuiInputTextFlags_EnterReturnsTrue);
   ImGui::PopStyleVar();
-  std::string where = "In " + one_line(d.folder.string()) + "   \u00b7   iOS app (.ipa)";
+  std::string where = "In " + one_line(d.folder.string()) + "   \u00b7   iOS apps (.ipa and .app)";
   ImGui::TextDisabled("%s", where.c_str());
   float buttons = ImGui::GetFrameHeight() + ImGui::GetStyle().ItemSpacing.y;
   ImGui::BeginChild("##files", ImVec2(0, -buttons), true);
@@ -523,22 +504,28 @@ void LauncherView::draw_file_dialog(LauncherState& state) {
     const auto& item = d.items[i];
     ImGui::PushID(static_cast<int>(i));
     if (ImGui::Selectable(item.label.c_str(), d.selected[i], ImGuiSelectableFlags_AllowDoubleClick)) {
-      if (item.folder) {
-        enter = item.path;
-      } else {
-        ImGuiIO& io = ImGui::GetIO();
-        if (io.KeyShift && d.anchor >= 0) {
-          size_t a = std::min<size_t>(static_cast<size_t>(d.anchor), i), b = std::max<size_t>(static_cast<size_t>(d.anchor), i);
-          for (size_t k = a; k <= b; ++k) d.selected[k] = !d.items[k].folder;
-        } else if (io.KeyCtrl) {
-          d.selected[i] = !d.selected[i];
-          d.anchor = static_cast<int>(i);
-        } else {
-          std::fill(d.selected.begin(), d.selected.end(), false);
-          d.selected[i] = true;
-          d.anchor = static_cast<int>(i);
+      bool app = item.kind == LauncherDialogKind::App;
+      switch (launcher_dialog_click(item.kind, ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))) {
+        case LauncherDialogAction::Enter: enter = item.path; break;
+        case LauncherDialogAction::Add: chosen = {item.path}; break;
+        case LauncherDialogAction::Select: {
+          // Shift and Ctrl gather apps; a folder is only ever selected alone.
+          ImGuiIO& io = ImGui::GetIO();
+          bool anchored = d.anchor >= 0 && d.items[static_cast<size_t>(d.anchor)].kind == LauncherDialogKind::App;
+          if (app && io.KeyShift && anchored) {
+            size_t a = std::min<size_t>(static_cast<size_t>(d.anchor), i), b = std::max<size_t>(static_cast<size_t>(d.anchor), i);
+            for (size_t k = 0; k < d.items.size(); ++k)
+              d.selected[k] = k >= a && k <= b && d.items[k].kind == LauncherDialogKind::App;
+          } else if (app && io.KeyCtrl && anchored) {
+            d.selected[i] = !d.selected[i];
+            d.anchor = static_cast<int>(i);
+          } else {
+            std::fill(d.selected.begin(), d.selected.end(), false);
+            d.selected[i] = true;
+            d.anchor = static_cast<int>(i);
+          }
+          break;
         }
-        if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) chosen = {item.path};
       }
     }
     ImGui::PopID();
@@ -553,13 +540,19 @@ void LauncherView::draw_file_dialog(LauncherState& state) {
       fs::path typed(d.typed);
       std::error_code ec;
       // Enter on a plain folder opens it in the list; anything else is taken as it is.
-      if (entered && fs::is_directory(typed, ec) && launcher_path_extension(typed) != "app")
+      if (entered && fs::is_directory(typed, ec) && launcher_lower_extension(typed) != "app")
         d.list(typed), d.typed.clear();
       else
         chosen = {typed};
     } else {
-      for (size_t i = 0; i < d.items.size(); ++i)
-        if (d.selected[i]) chosen.push_back(d.items[i].path);
+      // Open adds the selected apps, or enters the one selected folder.
+      std::optional<fs::path> folder;
+      for (size_t i = 0; i < d.items.size(); ++i) {
+        if (!d.selected[i]) continue;
+        if (d.items[i].kind == LauncherDialogKind::App) chosen.push_back(d.items[i].path);
+        else folder = d.items[i].path;
+      }
+      if (chosen.empty() && folder) d.list(*folder);
     }
   }
   if (!chosen.empty()) {
@@ -902,6 +895,24 @@ void LauncherView::draw_report(LauncherState& state) {
         ImGui::PushFont(body);
         ImGui::TextWrapped("%s", view.report.message.c_str());
         ImGui::PopFont();
+        // A run that ended normally has no failure to show: its log is the report.
+        if (std::string_view log = launcher_log_tail(view.log_text); view.normal_end && !log.empty()) {
+          ImFont* mono = p.font(Family::Monospace, 13);
+          float content = mono->CalcTextSizeA(mono->FontSize, FLT_MAX, w - 24, log.data(), log.data() + log.size()).y;
+          ImGui::PushStyleColor(ImGuiCol_ChildBg, colv(color_background));
+          ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(12, 12));
+          ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 12);
+          ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 0);
+          ImGui::BeginChild("##log", ImVec2(w, std::min(content, 220.0f) + 24), true);
+          ImGui::PushFont(mono);
+          ImGui::PushTextWrapPos(0);
+          ImGui::TextUnformatted(log.data(), log.data() + log.size());
+          ImGui::PopTextWrapPos();
+          ImGui::PopFont();
+          ImGui::EndChild();
+          ImGui::PopStyleVar(3);
+          ImGui::PopStyleColor();
+        }
       }
       ImGui::Dummy(ImVec2(0, 12 - ImGui::GetStyle().ItemSpacing.y));
       if (p.button("##copyreport", "Copy report", 13, ImVec2(0, 0), true))

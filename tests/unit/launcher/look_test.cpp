@@ -1,7 +1,10 @@
 // The launcher's colour and text rules.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "launcher/look.h"
+#include "launcher_test_util.h"
 
 namespace vh {
 namespace {
@@ -133,6 +136,44 @@ TEST(LauncherLook, SearchLowerCasesFullyAndKeepsSpaces) {
     EXPECT_EQ(launcher_search_matches(e, launcher_lower(c.query)), c.match) << c.query;
   EXPECT_EQ(launcher_lower("\u00c9COLE"), "\u00e9cole");
   EXPECT_EQ(launcher_lower("a\xff"), "a\ufffd");
+}
+
+// The file dialog lists an .app folder as an app beside the .ipa files, in any letter case: one
+// click selects any line, a double click enters a folder and adds an app.
+TEST(LauncherDialog, AppFoldersAreAppsAndClicksSelectEnterOrAdd) {
+  namespace fs = std::filesystem;
+  fs::path dir = test::fresh_folder("dialog");
+  for (const char* folder : {"Game.app", "Other.APP", "games", ".hidden"}) fs::create_directories(dir / folder);
+  for (const char* file : {"b.ipa", "C.IPA", "notes.txt", "x.app.txt", ".secret.ipa"}) std::ofstream(dir / file) << "x";
+  bool unreadable = true;
+  using K = LauncherDialogKind;
+  EXPECT_EQ(launcher_dialog_list(dir, unreadable),
+            (std::vector<LauncherDialogItem>{{dir.parent_path(), "..", K::Folder},
+                                             {dir / "games", "games/", K::Folder},
+                                             {dir / "C.IPA", "C.IPA", K::App},
+                                             {dir / "Game.app", "Game.app", K::App},
+                                             {dir / "Other.APP", "Other.APP", K::App},
+                                             {dir / "b.ipa", "b.ipa", K::App}}));
+  EXPECT_FALSE(unreadable);
+  launcher_dialog_list(dir / "gone", unreadable);
+  EXPECT_TRUE(unreadable);
+  using A = LauncherDialogAction;
+  struct Case {
+    K kind;
+    bool twice;
+    A action;
+  } cases[] = {{K::App, false, A::Select}, {K::App, true, A::Add}, {K::Folder, false, A::Select}, {K::Folder, true, A::Enter}};
+  for (const Case& c : cases) EXPECT_EQ(launcher_dialog_click(c.kind, c.twice), c.action) << int(c.kind) << c.twice;
+
+  LibraryEntry folder, archive;
+  folder.path = "/apps/Game.APP/";
+  archive.path = "/apps/Game.ipa";
+  EXPECT_EQ(launcher_remove_tooltip(folder), "Remove from the library (your .app folder is kept)");
+  EXPECT_EQ(launcher_remove_tooltip(archive), "Remove from the library (your .ipa file is kept)");
+  std::string log(20000, 'x');
+  log[10000] = '\n';
+  EXPECT_EQ(launcher_log_tail("short\n"), "short\n");
+  EXPECT_EQ(launcher_log_tail(log), std::string(9999, 'x')) << "the last lines within 16 KiB";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "launcher/launcher.h"
 
+#include <atomic>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -500,6 +501,22 @@ TEST(LauncherNotices, QueueOneLineEach) {
   LauncherState s;
   for (const char* text : {"one", "two", "two", "three", "four", "five"}) launcher_notify(s, text);
   EXPECT_EQ(s.notices, (std::vector<std::string>{"two", "three", "four", "five"}));
+}
+
+// The watch wakes the window when a watched file goes or comes back, not while nothing changes.
+TEST(LauncherWatch, WakesWhenAFileComesOrGoes) {
+  fs::path dir = fresh("watch");
+  fs::path app = dir / "Game.app";
+  fs::create_directories(app);
+  std::atomic<int> wakes{0};
+  LauncherFileWatch watch([&] { ++wakes; }, std::chrono::milliseconds(5));
+  watch.watch({app, dir / "Other.ipa"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(wakes, 0);
+  fs::rename(app, dir / "Moved.app");
+  EXPECT_TRUE(test::await_true([&] { return wakes == 1; }));
+  fs::rename(dir / "Moved.app", app);
+  EXPECT_TRUE(test::await_true([&] { return wakes == 2; }));
 }
 
 }  // namespace
