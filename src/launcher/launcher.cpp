@@ -152,8 +152,9 @@ void add_failed(LauncherState& state, const fs::path& path, const std::string& e
   launcher_notify(state, "could not add " + path_text(path) + ": " + error);
 }
 
-// Starts the entry's app as it stands.
+// Starts the entry's app as it stands, when nothing runs.
 void start_run(LauncherState& state, size_t index) {
+  if (state.running) return;
   LibraryEntry& entry = state.library[index];
   auto started = launcher_start_run(state.emulator, index, entry.path, state.data_folder / "work");
   if (auto* error = std::get_if<std::string>(&started)) {
@@ -382,7 +383,8 @@ void launcher_launch(LauncherState& state, size_t index) {
     launcher_notify(state, *missing);
     return;
   }
-  if (state.pending_play) return;  // a file being read again starts when it has been read
+  // A file being read again starts when it has been read.
+  if (state.pending_play && launcher_same_path(*state.pending_play, entry.path)) return;
   if (app_input_stamp(entry.path) != entry.file_stamp) {
     fs::path path = entry.path;
     state.pending_play = path;

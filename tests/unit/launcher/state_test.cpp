@@ -219,6 +219,26 @@ TEST(LauncherRun, ClosingStopsTheRunAsPlayed) {
   EXPECT_EQ(last_notice(s), "the emulator executable was not found next to the launcher (/nonexistent/vornhaven)");
 }
 
+// A pending play whose add comes while another app runs starts nothing: one app runs at a time.
+TEST(LauncherRun, APlayArrivingWhileAnotherRunsStartsNothing) {
+  LauncherState s;
+  s.data_folder = fresh("playbusy");
+  s.emulator = VH_TEST_CHILD;
+  fs::path loop = s.data_folder / "o6869:L", other = s.data_folder / "o6869:x0.app";
+  fs::create_directories(loop);
+  fs::create_directories(other);
+  s.library = {entry(loop.c_str(), "com.loop")};
+  launcher_launch(s, 0);
+  ASSERT_TRUE(s.running);
+  s.pending_play = other;
+  s.pending_adds = 1;
+  launcher_apply_add(s, {other, entry(other.c_str(), "com.other")});
+  ASSERT_TRUE(s.running);
+  EXPECT_EQ(s.running->entry, 0u);
+  EXPECT_EQ(s.library.size(), 2u);
+  launcher_on_exit(s);
+}
+
 TEST(LauncherStart, SecondLauncherOnOneFolderSavesNothing) {
   fs::path data = fresh("lock");
   LauncherState first, second;
