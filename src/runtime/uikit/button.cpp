@@ -8,6 +8,7 @@
 
 #include "runtime/abi/adapter.h"
 #include "runtime/foundation/string.h"
+#include "runtime/cg/draw_image.h"
 #include "runtime/cg/image.h"
 #include "runtime/cg/paint.h"
 #include "runtime/objc/lifecycle.h"
@@ -187,6 +188,59 @@ CgColorValue faded(Environment& env, GuestAddr color, float a) {
   return v;
 }
 
+// The image's coverage painted in one colour per row: the tab's mask, grey, or for the selected
+// tab a blue that deepens downwards with a brighter top half.
+void draw_tab_mask(Environment& env, GuestAddr context, GuestAddr image, const CGRect& rect, bool selected,
+                   float alpha) {
+  ObjcRuntime& rt = objc_runtime(env);
+  const UiImageState* ui = objc_host_object_get_uiimage(rt, image);
+  const CgImageState* cg = ui ? objc_host_object_get_cgimage(rt, ui->cg_image) : nullptr;
+  if (!cg || !cg->width || !cg->height || cg->pixels.size() < size_t(cg->width) * cg->height * 4) return;
+  CgImageState mask;
+  mask.width = cg->width;
+  mask.height = cg->height;
+  mask.has_alpha = true;
+  mask.pixels.resize(cg->pixels.size());
+  for (uint32_t y = 0; y < cg->height; ++y) {
+    const float t = (float(y) + 0.5f) / float(cg->height);
+    CgColorValue c{0.6f, 0.6f, 0.6f, 1};
+    if (selected)
+      c = t < 0.5f ? CgColorValue{0.62f - 0.2f * t, 0.86f - 0.2f * t, 1.0f, 1}
+                   : CgColorValue{0.3f - 0.3f * (t - 0.5f), 0.62f - 0.3f * (t - 0.5f), 0.98f - 0.1f * (t - 0.5f), 1};
+    for (uint32_t x = 0; x < cg->width; ++x) {
+      const size_t at = (size_t(y) * cg->width + x) * 4;
+      mask.pixels[at] = uint8_t(c.r * 255 + 0.5f);
+      mask.pixels[at + 1] = uint8_t(c.g * 255 + 0.5f);
+      mask.pixels[at + 2] = uint8_t(c.b * 255 + 0.5f);
+      mask.pixels[at + 3] = cg->has_alpha ? cg->pixels[at + 3] : 255;
+    }
+  }
+  GuestAddr drawn = cg_image_new(env, std::move(mask));
+  cg_draw_image_with_alpha(env, context, rect, drawn, alpha);
+  objc_release(env, drawn);
+}
+
+// A tab: the image as a mask (shrunk into 30 points when larger) centred above a small title
+// along the bottom, centred and truncated to the tab's width.
+void draw_tab(Environment& env, GuestAddr context, const CGRect& b, GuestAddr image, CGSize isize,
+              const std::string& text, GuestAddr font, const CgColorValue& title_rgba, bool selected, float a) {
+  constexpr float kIconBox = 30, kIconTop = 3, kTitleHeight = 12, kTitleBottom = 2;
+  if (image) {
+    if (isize.width > kIconBox || isize.height > kIconBox) {
+      const float k = std::min(kIconBox / isize.width, kIconBox / isize.height);
+      isize = {isize.width * k, isize.height * k};
+    }
+    const CGPoint at{b.origin.x + (b.size.width - isize.width) * 0.5f,
+                     b.origin.y + kIconTop + (kIconBox - isize.height) * 0.5f};
+    draw_tab_mask(env, context, image, {at, isize}, selected, a);
+  }
+  if (text.empty()) return;
+  cg_set_fill_rgba(env, context, title_rgba);
+  const CGRect r{{b.origin.x + 2, b.origin.y + b.size.height - kTitleBottom - kTitleHeight},
+                 {std::max(b.size.width - 4, 0.0f), kTitleHeight}};
+  ui_text_draw_in_rect(env, context, text, font, r, 1, 1, true);
+}
+
 float place(int32_t alignment, float origin, float room, float size) {
   if (alignment == 1) return origin;
   if (alignment == 2) return origin + room - size;
@@ -222,6 +276,11 @@ void UIButton_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect) {
   title_rgba.a = a;
   if (title_color) title_rgba = faded(env, title_color, a);
 
+  if (x.tab_look) {
+    draw_tab(env, context, bounds, image, isize, text, font, title_rgba, x.tab_look == 2, a);
+    return;
+  }
+
   // Background: the image, or the rounded-rect frame and face (opaque, square corners).
   if (background || s.button_type != 1) {
     if (background) draw_image(env, background, bounds, a);
@@ -245,11 +304,16 @@ void UIButton_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect) {
     const float k = std::min(isize.width > 0 ? cw / isize.width : 1.0f, isize.height > 0 ? ch / isize.height : 1.0f);
     isize = {isize.width * k, isize.height * k};
   }
-  const float px = place(x.content_horizontal_alignment, x0, cw, isize.width + tsize.width);
+  // Beside an image, the image takes its width first; the title gets the width left, truncated to
+  // it, and is left out when none is left. A title alone keeps its own width.
+  const float room = image ? cw - isize.width : std::max(tsize.width, 1.0f);
+  const bool truncated = tsize.width > room;
+  const float title_width = text.empty() || room <= 0 ? 0.0f : std::min(tsize.width, room);
+  const float px = place(x.content_horizontal_alignment, x0, cw, isize.width + title_width);
   if (image) draw_image(env, image, {{px, place(x.content_vertical_alignment, y0, ch, isize.height)}, isize}, a);
-  if (text.empty()) return;
+  if (text.empty() || room <= 0) return;
   const CGRect r{{px + isize.width, place(x.content_vertical_alignment, y0, ch, tsize.line_height)},
-                 {tsize.width + 1, tsize.line_height}};
+                 {truncated ? room : tsize.width + 1, tsize.line_height}};
   if (shadow) {
     cg_set_fill_rgba(env, context, shadow_rgba);
     CGRect moved{{r.origin.x + shadow_offset.width, r.origin.y + shadow_offset.height}, r.size};

@@ -80,16 +80,26 @@ void ui_navigation_controller_push(Environment& env, GuestAddr nc, GuestAddr con
 std::vector<GuestAddr> ui_navigation_controller_pop_to_depth(Environment& env, GuestAddr nc, uint64_t depth,
                                                              bool animated);
 void ui_navigation_controller_set_stack(Environment& env, GuestAddr nc, GuestAddr array);
+// The bottom controller of a navigation controller's stack; 0 for an empty stack or an object
+// that is no navigation controller.
+GuestAddr ui_navigation_controller_root(Environment& env, GuestAddr nc);
 
 // Tab bar controllers.
 GuestAddr ui_tab_bar_controller_tab_bar(Environment& env, GuestAddr tc);
 void ui_tab_bar_controller_layout(Environment& env, GuestAddr tc);
 void ui_tab_bar_controller_select(Environment& env, GuestAddr tc, uint64_t index, bool user);
 void ui_tab_bar_controller_set_view_controllers(Environment& env, GuestAddr tc, GuestAddr array);
+// A tap on the tab at the index: the controller there, or the More list for the More tab.
+void ui_tab_bar_controller_select_tab(Environment& env, GuestAddr tc, uint64_t tab);
+// The More navigation controller (made on first use): its root lists the controllers that the
+// four tabs before the More tab leave out.
+GuestAddr ui_tab_bar_controller_more(Environment& env, GuestAddr tc);
 
 std::span<const HostClassDescriptor> uikit_bar_item_classes();
 std::span<const HostClassDescriptor> uikit_bar_classes();
 std::span<const HostClassDescriptor> uikit_navigation_controller_classes();
 std::span<const HostClassDescriptor> uikit_tab_bar_controller_classes();
+// The More tab's list, a table view controller (registered after UITableViewController).
+std::span<const HostClassDescriptor> uikit_more_list_classes();
 
 }  // namespace vh

@@ -25,6 +25,7 @@
 #include "runtime/uikit/navigation.h"
 #include "runtime/uikit/nib.h"
 #include "runtime/uikit/records/bars.h"
+#include "runtime/uikit/records/controls.h"
 #include "runtime/uikit/screen.h"
 #include "runtime/uikit/text.h"
 #include "runtime/uikit/view.h"
@@ -109,7 +110,9 @@ void tab_bar_layout(Environment& env, GuestAddr bar) {
     GuestAddr button = class_send(env, "UIButton", "buttonWithType:", {0});
     if (r.image) objc_send_named(env, button, "setImage:forState:", {r.image, 0});
     if (r.title) objc_send_named(env, button, "setTitle:forState:", {r.title, 0});
-    GuestAddr colour = item && item == rec(env, bar).selected_item
+    const bool selected = item && item == rec(env, bar).selected_item;
+    ui_ext_button(env, button).tab_look = selected ? 2 : 1;
+    GuestAddr colour = selected
                            ? class_send(env, "UIColor", "colorWithRed:green:blue:alpha:",
                                         {fbits(0.2f), fbits(0.6f), fbits(1.0f), fbits(1.0f)})
                            : class_send(env, "UIColor", "colorWithWhite:alpha:", {fbits(0.6f), fbits(1.0f)});
@@ -211,7 +214,7 @@ void TabBar_selectTab(Environment& env, GuestAddr self, GuestAddr, GuestAddr sen
   const UiBarState& r = rec(env, self);
   if (index >= r.items.size()) return;
   if (GuestAddr owner = r.owning_controller) {
-    ui_tab_bar_controller_select(env, owner, index, true);
+    ui_tab_bar_controller_select_tab(env, owner, index);
     return;
   }
   const GuestAddr item = r.items[index];

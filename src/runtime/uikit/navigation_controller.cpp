@@ -254,6 +254,11 @@ bool ui_controller_visible(Environment& env, GuestAddr controller) {
   GuestAddr view = ui_controller_loaded_view(env, controller);
   return view && ui_is_window(env, view);
 }
+GuestAddr ui_navigation_controller_root(Environment& env, GuestAddr nc) {
+  const UiNavigationControllerState* r = ui_ext_peek<UiNavigationControllerState>(env, nc);
+  return r && !r->view_controllers.empty() ? r->view_controllers.front() : 0;
+}
+
 void ui_controller_appearance(Environment& env, GuestAddr controller, std::string_view selector, bool animated) {
   if (controller) objc_send_named(env, controller, selector, {animated ? 1u : 0u});
 }

@@ -13,6 +13,7 @@
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/ext_store.h"
+#include "runtime/uikit/navigation.h"
 #include "runtime/uikit/nib.h"
 #include "runtime/uikit/records/storyboard.h"
 #include "runtime/uikit/records/view_controller.h"
@@ -150,8 +151,16 @@ void UIViewController_setTitle(Environment& env, GuestAddr self, GuestAddr, Gues
   GuestAddr previous = c.title;
   c.title = copy;
   if (previous) objc_send_named(env, previous, "release");
-  if (UiViewControllerState* e = peek_extra(env, self))
-    if (e->navigation_item) objc_send_named(env, e->navigation_item, "setTitle:", {copy});
+  // The navigation and tab bar items follow the title, and so does the tab of the navigation
+  // controller whose root this is.
+  const UiViewControllerState* e = peek_extra(env, self);
+  const GuestAddr items[2] = {e ? e->navigation_item : 0, e ? e->tab_bar_item : 0};
+  const GuestAddr parent = e ? e->parent_view_controller : 0;
+  for (GuestAddr item : items)
+    if (item) objc_send_named(env, item, "setTitle:", {copy});
+  if (parent && ui_navigation_controller_root(env, parent) == self)
+    if (const UiViewControllerState* pe = peek_extra(env, parent); pe && pe->tab_bar_item)
+      objc_send_named(env, pe->tab_bar_item, "setTitle:", {copy});
 }
 
 void UIViewController_dealloc(Environment& env, GuestAddr self, GuestAddr) {

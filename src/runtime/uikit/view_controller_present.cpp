@@ -19,6 +19,7 @@
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/app.h"
 #include "runtime/uikit/ext_store.h"
+#include "runtime/uikit/navigation.h"
 #include "runtime/uikit/records/view_controller.h"
 #include "runtime/uikit/screen.h"
 #include "runtime/uikit/state.h"
@@ -136,6 +137,9 @@ GuestAddr UIViewController_tabBarItem(Environment& env, GuestAddr self, GuestAdd
   if (GuestAddr item = rec(env, self).tab_bar_item) return item;
   const UiViewControllerCoreState* c = objc_host_object_get_uiviewcontroller(objc_runtime(env), self);
   GuestAddr title = c ? c->title : 0;
+  // A navigation controller without a title of its own is named by its root controller.
+  if (!title)
+    if (GuestAddr root = ui_navigation_controller_root(env, self)) title = objc_send_named(env, root, "title");
   GuestAddr item = objc_send_named(env, objc_send_named(env, objc_class_by_name(env, "UITabBarItem"), "alloc"), "initWithTitle:image:tag:",
                         {title, 0, 0});
   rec(env, self).tab_bar_item = item;

@@ -35,30 +35,7 @@ static void bar_views(const char *label, UIView *bar) {
     }
 }
 
-/* Draws nothing and asks to be drawn again; the app ends once the screenshot's frame is behind,
-   or with TAPS it shows the badge asked for three frames after it was asked for. */
-static int badge, badge_frames;
-static void signal_ready(int n) {
-    badge = n;
-    badge_frames = 3;
-}
-@interface Ticker : UIView {
-    int frames;
-}
-@end
-@implementation Ticker
-- (void)drawRect:(CGRect)rect {
-#ifdef TAPS
-    if (badge && --badge_frames <= 0) {
-        [[UIApplication sharedApplication] setApplicationIconBadgeNumber:badge];
-        badge = 0;
-    }
-#else
-    if (++frames >= 5) exit(0);
-#endif
-    [self setNeedsDisplay];
-}
-@end
+#import "settle.h"
 
 static int pushed;
 

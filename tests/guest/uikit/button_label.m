@@ -272,6 +272,33 @@ static void button_drawing(void) {
     ink(&x0, &y0, &x1, &y1);
     printf("image and title, right: image at x %d, expected %d\n", x0, (int)(100 - 20 - tw.width));
     end();
+    /* An image and a title share the content box: the image's width first, the title truncated
+       to what is left (none when nothing is), the pair centred. Blue image, red title. */
+    UIButton *shared = [UIButton buttonWithType:UIButtonTypeCustom];
+    [shared setFrame:CGRectMake(0, 0, 100, 40)];
+    [shared setTitle:@"Options" forState:0];
+    [shared setTitleColor:[UIColor redColor] forState:0];
+    struct {
+        int w, h;
+        const char *name;
+    } images[] = {{20, 10, "a small image"}, {80, 30, "an 80-point image"}, {200, 30, "a 200-point image"}};
+    for (int i = 0; i < 3; i++) {
+        [shared setImage:solid(images[i].w, images[i].h, [UIColor blueColor]) forState:0];
+        begin(100, 40);
+        [shared drawRect:[shared bounds]];
+        int bx0 = -1, bx1 = -1, rx0 = -1, rx1 = -1;
+        for (int y = 0; y < 40; y++)
+            for (int x = 0; x < 100; x++) {
+                const unsigned char *q = at(x, y);
+                if (q[2] && !q[0]) bx0 = bx0 < 0 || x < bx0 ? x : bx0, bx1 = x > bx1 ? x : bx1;
+                if (q[0] && !q[2]) rx0 = rx0 < 0 || x < rx0 ? x : rx0, rx1 = x > rx1 ? x : rx1;
+            }
+        end();
+        printf("title beside %s: image x %d..%d, title ink x %d..%d\n", images[i].name, bx0, bx1, rx0, rx1);
+    }
+    CGSize options = [@"Options" sizeWithFont:[UIFont boldSystemFontOfSize:15]];
+    printf("  the whole title beside the small image starts at %d\n", (int)((100 - 20 - options.width) / 2 + 20));
+
     [c setImage:nil forState:0];
     [c setTitleColor:[UIColor colorWithPatternImage:solid(2, 2, [UIColor redColor])] forState:0];
     begin(100, 40);

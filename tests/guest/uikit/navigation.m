@@ -208,7 +208,30 @@ static const char *yn(BOOL b) { return b ? "YES" : "NO"; }
     tc.viewControllers = five;
     printf("eight tabs:");
     for (UIView *v in tc.tabBar.subviews) printf(" %g", v.frame.size.width);
-    printf("\n");
+    UINavigationController *more = tc.moreNavigationController;
+    UITabBarItem *fifth = [tc.tabBar.items objectAtIndex:4];
+    printf(", the fifth '%s' is More's %d\n", [fifth.title UTF8String], fifth == more.tabBarItem);
+    UIViewController *t6 = [five objectAtIndex:6];
+    tc.selectedIndex = 6;
+    printf("  setSelectedIndex: 6: selected %d, T6 pushed on More %d (stack %d), More's tab selected %d, "
+           "T6's tabBarController is tc %d, selectedViewController T6 %d\n",
+           (int)tc.selectedIndex, more.topViewController == t6, (int)more.viewControllers.count,
+           tc.tabBar.selectedItem == more.tabBarItem, [t6 tabBarController] == tc, tc.selectedViewController == t6);
+    UITableView *list = [(UITableViewController *)[more.viewControllers objectAtIndex:0] tableView];
+    NSInteger rows = [list.dataSource tableView:list numberOfRowsInSection:0];
+    printf("  More list '%s': %d rows", [[[more.viewControllers objectAtIndex:0] title] UTF8String], (int)rows);
+    for (NSInteger r = 0; r < rows; r++)
+        printf(" %s", [[[list.dataSource tableView:list cellForRowAtIndexPath:[NSIndexPath indexPathForRow:r inSection:0]]
+                           textLabel].text UTF8String]);
+    [[tc.tabBar.subviews objectAtIndex:4] sendActionsForControlEvents:UIControlEventTouchUpInside];
+    printf("\n  tap on More: selected NSNotFound %d, selectedViewController More %d, stack %d, "
+           "T6's tabBarController is tc %d\n",
+           tc.selectedIndex == NSNotFound, tc.selectedViewController == more, (int)more.viewControllers.count,
+           [t6 tabBarController] == tc);
+    [list.delegate tableView:list didSelectRowAtIndexPath:[NSIndexPath indexPathForRow:1 inSection:0]];
+    printf("  row 1 of the list: selected %d, top T5 %d\n", (int)tc.selectedIndex,
+           more.topViewController == [five objectAtIndex:5]);
+    tc.selectedIndex = 0;
     [five removeObjectsInRange:NSMakeRange(5, 3)];
     tc.viewControllers = five;
     tc.delegate = w;

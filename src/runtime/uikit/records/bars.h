@@ -40,6 +40,7 @@ struct UiTabBarControllerState {
   GuestAddr tab_bar = 0;         // retained
   GuestAddr delegate = 0;
   GuestAddr shown_view_controller = 0;
+  GuestAddr more_navigation_controller = 0;  // retained; made on first use
 };
 VH_UI_EXT_RECORD(UiTabBarControllerState, tab_bar_controller)
 

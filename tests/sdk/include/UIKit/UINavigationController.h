@@ -169,6 +169,7 @@ enum {
 - (void)setSelectedIndex:(NSUInteger)index;
 - (UIViewController *)selectedViewController;
 - (void)setSelectedViewController:(UIViewController *)controller;
+- (UINavigationController *)moreNavigationController;
 - (id)delegate;
 - (void)setDelegate:(id)delegate;
 @end
