@@ -15,6 +15,7 @@
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/registry.h"
 #include "runtime/uikit/screen.h"
+#include "runtime/uikit/records/content_views.h"
 #include "runtime/uikit/textinput.h"
 
 namespace vh {
@@ -65,7 +66,38 @@ bool contains(const CGRect& r, float x, float y) {
 
 float ui_keyboard_height(uint32_t orientation) { return orientation == 3 || orientation == 4 ? 162.0f : 216.0f; }
 
-std::vector<KeyboardKey> ui_keyboard_layout_for(float sw, float sh, float kh, const KeyboardState& state) {
+std::string_view ui_keyboard_return_label(int32_t return_key_type) {
+  static constexpr std::string_view kLabels[] = {"return", "Go",   "Google", "Join", "Next",          "Route",
+                                                 "Search", "Send", "Yahoo",  "Done", "Emergency Call"};
+  return return_key_type >= 0 && size_t(return_key_type) < std::size(kLabels) ? kLabels[return_key_type] : kLabels[0];
+}
+
+bool ui_keyboard_wants_shift(int32_t autocapitalization_type, std::string_view before_caret) {
+  auto space = [](char c) { return c == ' ' || c == '\n' || c == '\t'; };
+  std::string_view t = before_caret;
+  if (autocapitalization_type == 1) return t.empty() || space(t.back());
+  if (autocapitalization_type != 2) return false;
+  size_t end = t.size();
+  bool broke_line = false;
+  while (end > 0 && space(t[end - 1])) broke_line |= t[--end] == '\n';
+  if (end == 0 || broke_line) return true;
+  return end < t.size() && (t[end - 1] == '.' || t[end - 1] == '!' || t[end - 1] == '?');
+}
+
+void ui_keyboard_update_shift(Environment& env) {
+  GuestAddr input = ui_text_input_focused(env);
+  const UiTextInputState* r = input ? ui_ext_peek<UiTextInputState>(env, input) : nullptr;
+  if (!r || (r->autocapitalization_type != 1 && r->autocapitalization_type != 2)) return;
+  const bool shift = ui_keyboard_wants_shift(r->autocapitalization_type,
+                                             ui_text_utf16_prefix(r->text, ui_text_input_clamped_caret(env, input)));
+  ModalOverlayState& o = ui_modal_overlay_state(env);
+  if (o.keyboard.shift == shift) return;
+  o.keyboard.shift = shift;
+  o.redraw = true;
+}
+
+std::vector<KeyboardKey> ui_keyboard_layout_for(float sw, float sh, float kh, const KeyboardState& state,
+                                                int32_t return_key_type) {
   float top = sh - kh, k = sw / 10, r = kh * 0.25f;
   bool upper = !state.symbols && state.shift;
   std::string_view rows[3] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
@@ -87,14 +119,17 @@ std::vector<KeyboardKey> ui_keyboard_layout_for(float sw, float sh, float kh, co
   float y3 = top + 3 * r;
   keys.push_back({state.symbols ? "ABC" : "123", KeyboardKeyKind::ModeChange, {{0, y3}, {2 * k, r}}});
   keys.push_back({"space", KeyboardKeyKind::Space, {{2 * k, y3}, {5.5f * k, r}}});
-  keys.push_back({"return", KeyboardKeyKind::Return, {{7.5f * k, y3}, {2.5f * k, r}}});
+  keys.push_back({std::string(ui_keyboard_return_label(return_key_type)), KeyboardKeyKind::Return,
+                  {{7.5f * k, y3}, {2.5f * k, r}}});
   return keys;
 }
 
 std::vector<KeyboardKey> ui_keyboard_layout(Environment& env) {
   UiScreenGeometry g = ui_screen_geometry(env);
+  GuestAddr input = ui_text_input_focused(env);
+  const UiTextInputState* r = input ? ui_ext_peek<UiTextInputState>(env, input) : nullptr;
   return ui_keyboard_layout_for(g.width, g.height, ui_keyboard_height(ui_interface_orientation(env)),
-                                ui_modal_overlay_state(env).keyboard);
+                                ui_modal_overlay_state(env).keyboard, r ? r->return_key_type : 0);
 }
 
 KeyboardFrames ui_keyboard_frames(float w, float h, uint32_t orientation, bool showing) {
@@ -183,8 +218,9 @@ bool ui_keyboard_touch(Environment& env, uint8_t phase, float x, float y) {
   const KeyboardKey& key = keys[pressed];
   switch (key.kind) {
     case KeyboardKeyKind::Character:
+      // A typed character ends shift; the input's autocapitalization may turn it on again.
+      k.shift = false;
       ui_text_input_insert_text(env, key.label);
-      if (ui_modal_overlay_state(env).keyboard.shift) ui_modal_overlay_state(env).keyboard.shift = false;
       break;
     case KeyboardKeyKind::Shift:
       if (k.symbols) k.symbols = false;

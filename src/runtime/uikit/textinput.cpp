@@ -124,7 +124,14 @@ void UITextInput_touchesMoved(Environment& env, GuestAddr self, GuestAddr, Guest
 void UITextInput_touchesEnded(Environment& env, GuestAddr self, GuestAddr, GuestAddr, GuestAddr) {
   if (rec(env, self).is_text_view && ui_scroll_view_touch_ended(env, self)) return;
   const UiViewState* v = objc_host_object_get_uiview(objc_runtime(env), self);
-  if (v && v->user_interaction_enabled) ui_text_input_begin_editing(env, self);
+  if (!v || !v->user_interaction_enabled) return;
+  const bool was_editing = rec(env, self).editing;
+  // A text field focused by a touch types after its text, as on the phone.
+  if (ui_text_input_begin_editing(env, self) && !was_editing && !rec(env, self).is_text_view) {
+    UiTextInputState& r = rec(env, self);
+    r.caret_position = int32_t(ns_utf16_length(r.text));
+    ui_keyboard_update_shift(env);
+  }
 }
 
 bool UIView_endEditing(Environment& env, GuestAddr self, GuestAddr, bool force) {
@@ -353,6 +360,7 @@ bool ui_text_input_begin_editing(Environment& env, GuestAddr input) {
   if (r.clears_on_begin_editing) r.text.clear();
   ui_mark_for_display(env, input);
   ui_keyboard_show(env);
+  ui_keyboard_update_shift(env);
   ui_text_input_tell_delegate(env, input, ui_text_input_selector(env, input, "DidBeginEditing:"));
   ui_text_input_report(env, input, kUiControlEventEditingDidBegin, "TextDidBeginEditingNotification");
   return true;

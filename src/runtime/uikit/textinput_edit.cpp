@@ -11,6 +11,7 @@
 #include "runtime/libc/libc_env.h"
 #include "runtime/uikit/control.h"
 #include "runtime/uikit/input_state.h"
+#include "runtime/uikit/keyboard.h"
 #include "runtime/uikit/records/content_views.h"
 #include "runtime/uikit/records/scroll_view.h"
 #include "runtime/uikit/scrollview.h"
@@ -66,6 +67,7 @@ void ui_text_input_replace(Environment& env, GuestAddr input, uint32_t location,
   r.text = ui_text_splice_utf16(r.text, a, b, replacement);
   r.caret_position = int32_t(a + ns_utf16_length(replacement));
   ui_mark_for_display(env, input);
+  if (input == ui_text_input_focused(env)) ui_keyboard_update_shift(env);
   if (rec(env, input).is_text_view) {
     ui_text_view_update_content_size(env, input);
     ui_text_input_tell_delegate(env, input, "textViewDidChange:");
@@ -90,6 +92,7 @@ void ui_text_input_key_command(Environment& env, uint8_t key) {
   auto move_caret = [&](uint32_t to) {
     rec(env, input).caret_position = int32_t(to);
     ui_mark_for_display(env, input);
+    ui_keyboard_update_shift(env);
   };
   switch (key) {
     case kHostKeyBackspace: {

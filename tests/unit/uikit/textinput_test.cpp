@@ -146,6 +146,31 @@ TEST(Keyboard, LayoutLandscape) {
   EXPECT_FLOAT_EQ(keys[30].rect.origin.y, 158 + 3 * 40.5f);
 }
 
+TEST(Keyboard, ReturnKeyShowsTheReturnKeyType) {
+  const char* labels[] = {"return", "Go",   "Google", "Join", "Next",          "Route",
+                          "Search", "Send", "Yahoo",  "Done", "Emergency Call", "return"};
+  for (int32_t type = 0; type < 12; ++type) {
+    std::vector<KeyboardKey> keys = ui_keyboard_layout_for(320, 480, 216, KeyboardState{}, type);
+    EXPECT_EQ(keys.back().kind, KeyboardKeyKind::Return);
+    EXPECT_EQ(keys.back().label, labels[type]) << type;
+  }
+  EXPECT_EQ(ui_keyboard_return_label(-1), "return");
+}
+
+TEST(Keyboard, AutocapitalizationWantsShift) {
+  struct Case {
+    int32_t type;
+    const char* before;
+    bool shift;
+  } cases[] = {
+      {0, "", false},        {3, "", false},          {1, "", true},          {1, "Hello ", true},
+      {1, "Hello", false},   {1, "Hello\n", true},    {2, "", true},          {2, "Hi.", false},
+      {2, "Hi. ", true},     {2, "Hi!  ", true},      {2, "Hi? ", true},      {2, "Hi, ", false},
+      {2, "Hi ", false},     {2, "   ", true},        {2, "Hi.\n", true},     {2, "Hi\n ", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ui_keyboard_wants_shift(c.type, c.before), c.shift) << c.type << " '" << c.before << "'";
+}
+
 TEST(Keyboard, FramesPerOrientationAndDevice) {
   struct Case {
     float w, h;
