@@ -1,4 +1,4 @@
-/* The address book's fatal stops: a record function on a multi-value, and showing the picker. */
+/* The address book's fatal stop: a record function on a multi-value. */
 #import <Foundation/Foundation.h>
 #import <AddressBookUI/AddressBookUI.h>
 #include <stdio.h>
@@ -7,13 +7,8 @@ int main(void) {
     NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
     printf("before\n");
     fflush(stdout);
-#if FATAL_CASE == 1
     ABMutableMultiValueRef mv = ABMultiValueCreateMutable(0);
     ABRecordCopyValue(mv, kABPersonFirstNameProperty);
-#else
-    ABPeoplePickerNavigationController *picker = [[ABPeoplePickerNavigationController alloc] init];
-    [picker view];
-#endif
     printf("not reached\n");
     [pool release];
     return 0;

@@ -15,6 +15,7 @@
 #include "runtime/objc/exception.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
+#include "runtime/objc/nsobject.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/records/device_frameworks.h"
@@ -173,15 +174,42 @@ GuestAddr Picker_addressBook(Environment& env, GuestAddr self, GuestAddr) {
 void Picker_setAddressBook(Environment& env, GuestAddr self, GuestAddr, GuestAddr book) {
   ui_ext_people_picker(env, self).address_book = book;
 }
-void Picker_loadView(Environment& env, GuestAddr, GuestAddr) {
-  env_guest_crash(env, "ABPeoplePickerNavigationController: the contact picker interface is not implemented yet");
+// UINavigationController's own implementation of the selector on the picker.
+void navigation_super(Environment& env, GuestAddr self, GuestAddr sel) {
+  GuestAddr cls = objc_class_by_name(env, "UINavigationController");
+  if (auto imp = objc_cached_method_lookup(objc_runtime(env), cls, sel)) objc_call_imp(env, *imp, {self, sel});
+}
+GuestAddr new_text(Environment& env, std::string_view text) { return objc_autorelease(env, ns_string_from_utf8(env, text)); }
+// The book is empty: the picker shows the empty list of all contacts under a bar with Cancel.
+void Picker_loadView(Environment& env, GuestAddr self, GuestAddr sel) {
+  if (!objc_send_named(env, self, "topViewController")) {
+    GuestAddr list = objc_send_named(env, objc_send_named(env, objc_class_by_name(env, "UITableViewController"), "alloc"),
+                                     "initWithStyle:", {0});
+    objc_send_named(env, list, "setTitle:", {new_text(env, "All Contacts")});
+    GuestAddr cancel = objc_send_named(env, objc_send_named(env, objc_class_by_name(env, "UIBarButtonItem"), "alloc"),
+                                       "initWithBarButtonSystemItem:target:action:",
+                                       {1, self, objc_intern_selector(env, "_vornhavenCancel:")});
+    objc_send_named(env, objc_send_named(env, list, "navigationItem"), "setRightBarButtonItem:", {cancel});
+    objc_release(env, cancel);
+    objc_send_named(env, self, "pushViewController:animated:", {list, 0});
+    objc_release(env, list);
+  }
+  navigation_super(env, self, sel);
+}
+// Cancel: the delegate's peoplePickerNavigationControllerDidCancel: when its class has one, else
+// the picker dismisses itself.
+void Picker_cancel(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+  GuestAddr delegate = ui_ext_people_picker(env, self).people_picker_delegate;
+  if (objc_responds_to_selector_named(env, delegate, "peoplePickerNavigationControllerDidCancel:")) {
+    objc_send_named(env, delegate, "peoplePickerNavigationControllerDidCancel:", {self});
+    return;
+  }
+  objc_send_named(env, self, "dismissModalViewControllerAnimated:", {1});
 }
 void Picker_dealloc(Environment& env, GuestAddr self, GuestAddr sel) {
   if (auto record = ui_ext_take_people_picker(env, self); record && record->displayed_properties)
     objc_release(env, record->displayed_properties);
-  GuestAddr cls = objc_class_by_name(env, "UINavigationController");
-  if (auto imp = objc_cached_method_lookup(objc_runtime(env), cls, objc_intern_selector(env, "dealloc")))
-    objc_call_imp(env, *imp, {self, sel});
+  navigation_super(env, self, sel);
 }
 
 const HostFunctionEntry kAddressbookFunctions[] = {
@@ -227,6 +255,7 @@ const HostMethod kPickerMethods[] = {
     {"addressBook", host_fn<&Picker_addressBook>, HostCallKind::leaf},
     {"setAddressBook:", host_fn<&Picker_setAddressBook>, HostCallKind::leaf},
     {"loadView", host_fn<&Picker_loadView>},
+    {"_vornhavenCancel:", host_fn<&Picker_cancel>},
     {"dealloc", host_fn<&Picker_dealloc>},
 };
 const HostClassDescriptor kAddressbookClasses[] = {
