@@ -79,11 +79,10 @@ void reclaim_children(Environment& env, GuestAddr tc) {
 GuestAddr more_back_to_list(Environment& env, GuestAddr tc, uint64_t index) {
   const GuestAddr more = ui_tab_bar_controller_more(env, tc);
   const GuestAddr c = index == kMoreListShown ? 0 : controller_at(env, tc, index);
-  if (is_navigation_controller(env, c)) return 0;
   if (c && objc_send_named(env, more, "topViewController") == c) return 0;
   ui_navigation_controller_pop_to_depth(env, more, 1, false);
   reclaim_children(env, tc);
-  return c;
+  return is_navigation_controller(env, c) ? 0 : c;
 }
 
 void set_view_controllers(Environment& env, GuestAddr tc, std::vector<GuestAddr> list);

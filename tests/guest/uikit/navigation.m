@@ -231,6 +231,19 @@ static const char *yn(BOOL b) { return b ? "YES" : "NO"; }
     [list.delegate tableView:list didSelectRowAtIndexPath:[NSIndexPath indexPathForRow:1 inSection:0]];
     printf("  row 1 of the list: selected %d, top T5 %d\n", (int)tc.selectedIndex,
            more.topViewController == [five objectAtIndex:5]);
+    /* A navigation controller's tab is named by its root and follows the root's title; behind
+       More it shows itself, since it cannot be pushed onto More. */
+    Logged *root = [Logged named:"N"];
+    UINavigationController *named = [[[UINavigationController alloc] initWithRootViewController:root] autorelease];
+    printf("  navigation controller's tab '%s'", [named.tabBarItem.title UTF8String]);
+    root.title = @"N2";
+    printf(", after its root's setTitle: '%s'\n", [named.tabBarItem.title UTF8String]);
+    [five replaceObjectAtIndex:7 withObject:named];
+    tc.viewControllers = five;
+    tc.selectedIndex = 7;
+    printf("  a navigation controller behind More: selectedViewController it %d, More's stack %d, "
+           "its tabBarController tc %d\n",
+           tc.selectedViewController == named, (int)more.viewControllers.count, [named tabBarController] == tc);
     tc.selectedIndex = 0;
     [five removeObjectsInRange:NSMakeRange(5, 3)];
     tc.viewControllers = five;
