@@ -21,6 +21,15 @@ float max_x(const CGRect& r) { return r.origin.x + r.size.width; }
 float max_y(const CGRect& r) { return r.origin.y + r.size.height; }
 
 CGRect null_rect() { return {{kInf, kInf}, {0, 0}}; }
+// The rectangle without bounds: half the largest float below the origin on each axis, the largest
+// float wide and high.
+CGRect infinite_rect() { return {{-FLT_MAX / 2, -FLT_MAX / 2}, {FLT_MAX, FLT_MAX}}; }
+
+bool CGRectIsInfinite(Environment&, CGRect r) {
+  const CGRect inf = infinite_rect();
+  return r.origin.x == inf.origin.x && r.origin.y == inf.origin.y && r.size.width == inf.size.width &&
+         r.size.height == inf.size.height;
+}
 
 bool CGRectIsNull(Environment&, CGRect r) { return cg_rect_is_null(r); }
 float CGRectGetMinX(Environment&, CGRect r) { return min_x(r); }
@@ -88,6 +97,14 @@ CGRect CGRectApplyAffineTransform(Environment&, CGRect r, CGAffineTransform t) {
   return cg_rect_apply_affine_transform(r, t);
 }
 
+CGPoint CGPointApplyAffineTransform(Environment&, CGPoint p, CGAffineTransform t) { return cg_affine_apply(t, p.x, p.y); }
+CGSize CGSizeApplyAffineTransform(Environment&, CGSize s, CGAffineTransform t) {
+  return {t.a * s.width + t.c * s.height, t.b * s.width + t.d * s.height};
+}
+
+CGAffineTransform CGAffineTransformMake(Environment&, float a, float b, float c, float d, float tx, float ty) {
+  return {a, b, c, d, tx, ty};
+}
 CGAffineTransform CGAffineTransformMakeTranslation(Environment&, float tx, float ty) { return {1, 0, 0, 1, tx, ty}; }
 CGAffineTransform CGAffineTransformMakeScale(Environment&, float sx, float sy) { return {sx, 0, 0, sy, 0, 0}; }
 CGAffineTransform CGAffineTransformMakeRotation(Environment&, float angle) { return cg_affine_make_rotation(angle); }
@@ -114,6 +131,9 @@ CGAffineTransform CGAffineTransformInvert(Environment&, CGAffineTransform t) {
 bool CGAffineTransformIsIdentity(Environment&, CGAffineTransform t) {
   return t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1 && t.tx == 0 && t.ty == 0;
 }
+bool CGAffineTransformEqualToTransform(Environment&, CGAffineTransform t1, CGAffineTransform t2) {
+  return t1.a == t2.a && t1.b == t2.b && t1.c == t2.c && t1.d == t2.d && t1.tx == t2.tx && t1.ty == t2.ty;
+}
 
 constexpr HostFunctionEntry kGeometryFunctions[] = {
     {"_CGRectGetMinX", host_fn<&CGRectGetMinX>},
@@ -126,6 +146,7 @@ constexpr HostFunctionEntry kGeometryFunctions[] = {
     {"_CGRectGetHeight", host_fn<&CGRectGetHeight>},
     {"_CGRectIsNull", host_fn<&CGRectIsNull>},
     {"_CGRectIsEmpty", host_fn<&CGRectIsEmpty>},
+    {"_CGRectIsInfinite", host_fn<&CGRectIsInfinite>},
     {"_CGRectEqualToRect", host_fn<&CGRectEqualToRect>},
     {"_CGRectStandardize", host_fn<&CGRectStandardize>},
     {"_CGRectInset", host_fn<&CGRectInset>},
@@ -137,6 +158,9 @@ constexpr HostFunctionEntry kGeometryFunctions[] = {
     {"_CGRectContainsRect", host_fn<&CGRectContainsRect>},
     {"_CGRectContainsPoint", host_fn<&CGRectContainsPoint>},
     {"_CGRectApplyAffineTransform", host_fn<&CGRectApplyAffineTransform>},
+    {"_CGPointApplyAffineTransform", host_fn<&CGPointApplyAffineTransform>},
+    {"_CGSizeApplyAffineTransform", host_fn<&CGSizeApplyAffineTransform>},
+    {"_CGAffineTransformMake", host_fn<&CGAffineTransformMake>},
     {"_CGAffineTransformMakeTranslation", host_fn<&CGAffineTransformMakeTranslation>},
     {"_CGAffineTransformMakeScale", host_fn<&CGAffineTransformMakeScale>},
     {"_CGAffineTransformMakeRotation", host_fn<&CGAffineTransformMakeRotation>},
@@ -146,6 +170,7 @@ constexpr HostFunctionEntry kGeometryFunctions[] = {
     {"_CGAffineTransformConcat", host_fn<&CGAffineTransformConcat>},
     {"_CGAffineTransformIsIdentity", host_fn<&CGAffineTransformIsIdentity>},
     {"_CGAffineTransformInvert", host_fn<&CGAffineTransformInvert>},
+    {"_CGAffineTransformEqualToTransform", host_fn<&CGAffineTransformEqualToTransform>},
 };
 
 // Each constant is built once, when the app's import is first bound.
@@ -159,6 +184,7 @@ GuestAddr build_point_zero(Environment& env) { return build_constant(env, CGPoin
 GuestAddr build_size_zero(Environment& env) { return build_constant(env, CGSize{}); }
 GuestAddr build_rect_zero(Environment& env) { return build_constant(env, CGRect{}); }
 GuestAddr build_rect_null(Environment& env) { return build_constant(env, null_rect()); }
+GuestAddr build_rect_infinite(Environment& env) { return build_constant(env, infinite_rect()); }
 GuestAddr build_identity(Environment& env) { return build_constant(env, CGAffineTransform{}); }
 
 constexpr DataSymbolEntry kGeometryDataSymbols[] = {
@@ -166,6 +192,7 @@ constexpr DataSymbolEntry kGeometryDataSymbols[] = {
     {"_CGSizeZero", &build_size_zero},
     {"_CGRectZero", &build_rect_zero},
     {"_CGRectNull", &build_rect_null},
+    {"_CGRectInfinite", &build_rect_infinite},
     {"_CGAffineTransformIdentity", &build_identity},
 };
 

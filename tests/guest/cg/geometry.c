@@ -88,12 +88,22 @@ int main(void) {
            back.tx + 0.0f, back.ty + 0.0f);
     xform("invert-singular", CGAffineTransformInvert(CGAffineTransformMake(1, 2, 2, 4, 5, 6)));
     xform("invert-zero", CGAffineTransformInvert(CGAffineTransformMake(0, 0, 0, 0, 7, 9)));
+    printf("equal-transform %d %d %d\n", CGAffineTransformEqualToTransform(t, CGAffineTransformMake(1, 2, 3, 4, 5, 6)),
+           CGAffineTransformEqualToTransform(t, inv),
+           CGAffineTransformEqualToTransform(CGAffineTransformMake(nan, 0, 0, 1, 0, 0), CGAffineTransformMake(nan, 0, 0, 1, 0, 0)));
+    CGPoint p = CGPointApplyAffineTransform(CGPointMake(1, 1), t);
+    CGSize sz = CGSizeApplyAffineTransform(CGSizeMake(1, 1), t);
+    printf("apply-point %a %a size %a %a\n", p.x, p.y, sz.width, sz.height);
     printf("identity %d %d %d\n", CGAffineTransformIsIdentity(CGAffineTransformMake(1, -0.0f, 0, 1, 0, -0.0f)),
            CGAffineTransformIsIdentity(CGAffineTransformIdentity),
            CGAffineTransformIsIdentity(CGAffineTransformMakeTranslation(0, 1e-30f)));
 
     rect("const-zero", CGRectZero);
     rect("const-null", CGRectNull);
+    rect("const-infinite", CGRectInfinite);
+    printf("infinite %d %d %d %d\n", CGRectIsInfinite(CGRectInfinite), CGRectIsInfinite(CGRectNull),
+           CGRectIsInfinite(CGRectMake(-inf, -inf, inf, inf)), CGRectIsNull(CGRectInfinite));
+    rect("intersect-infinite", CGRectIntersection(CGRectInfinite, CGRectMake(1, 2, 3, 4)));
     xform("const-identity", CGAffineTransformIdentity);
     printf("const-small %a %a %a %a\n", CGPointZero.x, CGPointZero.y, CGSizeZero.width, CGSizeZero.height);
     printf("const-insets %a %a %a %a\n", UIEdgeInsetsZero.top, UIEdgeInsetsZero.left, UIEdgeInsetsZero.bottom,

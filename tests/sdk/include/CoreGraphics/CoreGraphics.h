@@ -53,6 +53,7 @@ enum {
 
 extern const CGRect CGRectZero;
 extern const CGRect CGRectNull;
+extern const CGRect CGRectInfinite;
 extern const CGPoint CGPointZero;
 extern const CGSize CGSizeZero;
 extern const CGAffineTransform CGAffineTransformIdentity;
@@ -63,11 +64,7 @@ static inline CGRect CGRectMake(CGFloat x, CGFloat y, CGFloat w, CGFloat h) {
     CGRect r = {{x, y}, {w, h}};
     return r;
 }
-static inline CGAffineTransform CGAffineTransformMake(CGFloat a, CGFloat b, CGFloat c, CGFloat d, CGFloat tx,
-                                                      CGFloat ty) {
-    CGAffineTransform t = {a, b, c, d, tx, ty};
-    return t;
-}
+CGAffineTransform CGAffineTransformMake(CGFloat a, CGFloat b, CGFloat c, CGFloat d, CGFloat tx, CGFloat ty);
 
 CGFloat CGRectGetMinX(CGRect);
 CGFloat CGRectGetMinY(CGRect);
@@ -79,6 +76,7 @@ CGFloat CGRectGetWidth(CGRect);
 CGFloat CGRectGetHeight(CGRect);
 bool CGRectIsNull(CGRect);
 bool CGRectIsEmpty(CGRect);
+bool CGRectIsInfinite(CGRect);
 bool CGRectEqualToRect(CGRect, CGRect);
 CGRect CGRectStandardize(CGRect);
 CGRect CGRectInset(CGRect, CGFloat, CGFloat);
@@ -100,6 +98,9 @@ CGAffineTransform CGAffineTransformRotate(CGAffineTransform, CGFloat);
 CGAffineTransform CGAffineTransformConcat(CGAffineTransform, CGAffineTransform);
 bool CGAffineTransformIsIdentity(CGAffineTransform);
 CGAffineTransform CGAffineTransformInvert(CGAffineTransform);
+bool CGAffineTransformEqualToTransform(CGAffineTransform, CGAffineTransform);
+CGPoint CGPointApplyAffineTransform(CGPoint, CGAffineTransform);
+CGSize CGSizeApplyAffineTransform(CGSize, CGAffineTransform);
 
 CGColorSpaceRef CGColorSpaceCreateDeviceRGB(void);
 CGColorSpaceRef CGColorSpaceCreateDeviceGray(void);
