@@ -197,6 +197,9 @@ constexpr HostFunctionEntry kCgpathFunctions[] = {
     {"_CGPathContainsPoint", host_fn<&CGPathContainsPoint>},
     {"_CGPathIsEmpty", host_fn<&CGPathIsEmpty>},
     {"_CGPathGetBoundingBox", host_fn<&CGPathGetBoundingBox>},
+    // Curves are kept flattened, as points on the curve: the box of the points is the box of the
+    // path itself, without control points.
+    {"_CGPathGetPathBoundingBox", host_fn<&CGPathGetBoundingBox>},
     {"_CGPathGetCurrentPoint", host_fn<&CGPathGetCurrentPoint>},
     {"_CGPathRetain", &host_stub_retain_self},
     {"_CGPathRelease", &host_stub_release},

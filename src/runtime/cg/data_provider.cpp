@@ -6,6 +6,7 @@
 #include "runtime/alloc/heap.h"
 #include "runtime/core/run_loop.h"
 #include "runtime/foundation/data.h"
+#include "runtime/foundation/file_urls.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"
@@ -59,9 +60,21 @@ GuestAddr CGDataProviderCreateSequential(Environment& env, GuestAddr info, Guest
   std::vector<uint8_t> all;
   all.reserve(size_t(total));
   for (const std::vector<uint8_t>& step : steps) all.insert(all.end(), step.begin(), step.end());
-  GuestAddr data = ns_data_new_with_bytes(env, objc_class_by_name(env, "NSData"), all);
-  const NsDataState* d = objc_host_object_get_nsdata(objc_runtime(env), data);
-  return new_provider(env, {d ? d->bytes : 0, d ? d->length : 0, info, release_info, data});
+  return cg_data_provider_new_over_data(env, ns_data_new_with_bytes(env, objc_class_by_name(env, "NSData"), all),
+                                        info, release_info);
+}
+
+// The whole file, read now through the guest file system; NULL when it cannot be read.
+GuestAddr provider_over_file(Environment& env, std::optional<std::vector<uint8_t>> bytes) {
+  if (!bytes) return 0;
+  return cg_data_provider_new_over_data(env, ns_data_new_with_bytes(env, objc_class_by_name(env, "NSData"), *bytes));
+}
+GuestAddr CGDataProviderCreateWithURL(Environment& env, GuestAddr url) {
+  return provider_over_file(env, ns_read_file_url(env, url));
+}
+GuestAddr CGDataProviderCreateWithFilename(Environment& env, GuestAddr filename) {
+  if (!filename) return 0;
+  return provider_over_file(env, ns_read_guest_file(env, env_cpu(env).memory().read_cstring(filename)));
 }
 
 GuestAddr CGDataProviderCopyData(Environment& env, GuestAddr provider) {
@@ -84,6 +97,8 @@ constexpr HostFunctionEntry kDataProviderFunctions[] = {
     {"_CGDataProviderCreateWithData", host_fn<&CGDataProviderCreateWithData>},
     {"_CGDataProviderCreateWithCFData", host_fn<&CGDataProviderCreateWithCFData>},
     {"_CGDataProviderCreateSequential", host_fn<&CGDataProviderCreateSequential>},
+    {"_CGDataProviderCreateWithURL", host_fn<&CGDataProviderCreateWithURL>},
+    {"_CGDataProviderCreateWithFilename", host_fn<&CGDataProviderCreateWithFilename>},
     {"_CGDataProviderCopyData", host_fn<&CGDataProviderCopyData>},
     {"_CGDataProviderRetain", &host_stub_retain_self},
     {"_CGDataProviderRelease", &host_stub_release},
@@ -101,6 +116,11 @@ constexpr HostClassDescriptor kDataProviderClasses[] = {
 
 const CgDataProviderState* cg_data_provider_state(Environment& env, GuestAddr provider) {
   return objc_host_object_get_cgdataprovider(objc_runtime(env), provider);
+}
+
+GuestAddr cg_data_provider_new_over_data(Environment& env, GuestAddr data, GuestAddr info, GuestAddr release_info) {
+  const NsDataState* d = objc_host_object_get_nsdata(objc_runtime(env), data);
+  return new_provider(env, {d ? d->bytes : 0, d ? d->length : 0, info, release_info, data});
 }
 
 std::vector<uint8_t> cg_data_provider_bytes(Environment& env, const CgDataProviderState& provider) {

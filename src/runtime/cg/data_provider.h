@@ -28,6 +28,10 @@ VH_HOST_STATE_ACCESSORS(CgDataProviderState, cgdataprovider)
 
 // The provider's record; nullptr for any other object.
 const CgDataProviderState* cg_data_provider_state(Environment& env, GuestAddr provider);
+// A new provider (count 1) over an NSData whose one reference it takes over; the data's bytes are
+// its bytes.
+GuestAddr cg_data_provider_new_over_data(Environment& env, GuestAddr data, GuestAddr info = 0,
+                                         GuestAddr release_info = 0);
 // A host copy of the provider's bytes, read from guest memory now.
 std::vector<uint8_t> cg_data_provider_bytes(Environment& env, const CgDataProviderState& provider);
 

@@ -154,11 +154,14 @@ constexpr HostFunctionEntry kFontFunctions[] = {
     {"_CGFontGetLeading", host_fn<&font_metric<&CgFontFace::line_gap>>, HostCallKind::leaf},
     {"_CGFontGetUnitsPerEm", host_fn<&font_metric<&CgFontFace::units_per_em>>, HostCallKind::leaf},
     {"_CGFontGetNumberOfGlyphs", host_fn<&font_metric<&CgFontFace::glyph_count>>, HostCallKind::leaf},
+    {"_CGFontGetCapHeight", host_fn<&font_metric<&CgFontFace::cap_height>>, HostCallKind::leaf},
+    {"_CGFontGetXHeight", host_fn<&font_metric<&CgFontFace::x_height>>, HostCallKind::leaf},
     {"_CGFontGetGlyphAdvances", host_fn<&CGFontGetGlyphAdvances>, HostCallKind::leaf},
     {"_CGFontCopyTableForTag", host_fn<&CGFontCopyTableForTag>},
     {"_CGContextSetFont", host_fn<&CGContextSetFont>},
     {"_CGContextShowGlyphs", host_fn<&CGContextShowGlyphs>},
     {"_CGContextShowGlyphsAtPoint", host_fn<&CGContextShowGlyphsAtPoint>},
+    {"_CGFontRetain", &host_stub_retain_self},
     {"_CGFontRelease", &host_stub_release},
 };
 

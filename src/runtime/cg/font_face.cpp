@@ -23,6 +23,20 @@ struct CgFontFace::Handles {
 
 CgFontFace::~CgFontFace() = default;
 
+namespace {
+
+// The top of a letter's outline in font units; 0 when the font has no such letter.
+int16_t letter_top(FT_Face f, uint32_t codepoint) {
+  FT_UInt glyph = FT_Get_Char_Index(f, codepoint);
+  if (!glyph || FT_Load_Glyph(f, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return 0;
+  if (f->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return 0;
+  FT_BBox box;
+  FT_Outline_Get_CBox(&f->glyph->outline, &box);
+  return int16_t(std::clamp<FT_Pos>(box.yMax, INT16_MIN, INT16_MAX));
+}
+
+}  // namespace
+
 std::unique_ptr<CgFontFace> CgFontFace::parse(CgFontBytes bytes) {
   if (!bytes || bytes->empty() || bytes->size() > size_t(INT32_MAX)) return nullptr;
   auto ft = std::make_unique<Handles>();
@@ -47,6 +61,16 @@ std::unique_ptr<CgFontFace> CgFontFace::parse(CgFontBytes bytes) {
   else
     face->line_gap_ = int16_t(f->height - (f->ascender - f->descender));
   face->glyph_count_ = uint16_t(f->num_glyphs);
+  // The OS/2 table names both heights from its version 2 on; an older font's are the tops of its
+  // letters H and x.
+  auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
+  if (os2 && os2->version >= 2 && os2->version != 0xFFFF) {
+    face->cap_height_ = os2->sCapHeight;
+    face->x_height_ = os2->sxHeight;
+  } else {
+    face->cap_height_ = letter_top(f, 'H');
+    face->x_height_ = letter_top(f, 'x');
+  }
   face->bytes_ = std::move(bytes);
   face->ft_ = std::move(ft);
   return face;

@@ -59,6 +59,9 @@ class CgFontFace {
   int16_t descender() const { return descender_; }
   int16_t line_gap() const { return line_gap_; }
   uint16_t glyph_count() const { return glyph_count_; }
+  // The height of capital and of lower-case letters above the baseline, in font units.
+  int16_t cap_height() const { return cap_height_; }
+  int16_t x_height() const { return x_height_; }
   // The glyph of a Unicode scalar value; 0 when the face has none.
   uint32_t glyph_index(uint32_t codepoint) const;
   // The horizontal advance in font units; 0 for a glyph without one.
@@ -76,6 +79,7 @@ class CgFontFace {
   uint16_t units_per_em_ = 0;
   int16_t ascender_ = 0, descender_ = 0, line_gap_ = 0;
   uint16_t glyph_count_ = 0;
+  int16_t cap_height_ = 0, x_height_ = 0;
 };
 
 }  // namespace vh

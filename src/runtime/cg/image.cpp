@@ -14,6 +14,7 @@
 #include "runtime/cg/geometry.h"
 #include "runtime/cg/image_codec.h"
 #include "runtime/cg/state.h"
+#include "runtime/foundation/data.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
@@ -142,6 +143,40 @@ GuestAddr CGImageGetColorSpace(Environment& env, GuestAddr image) {
   return s && s->is_gray ? cg.image_gray_color_space : cg.image_rgb_color_space;
 }
 
+// The image's pixels in the layout its getters report (grey: one byte, or grey and alpha; else
+// RGBA), in a provider the image keeps until it is freed.
+GuestAddr CGImageGetDataProvider(Environment& env, GuestAddr image) {
+  const CgImageState* s = cg_image_pixels_state(env, image);
+  if (!s) return 0;
+  CgState& cg = env_cg(env);
+  if (auto it = cg.image_providers.find(image); it != cg.image_providers.end()) return it->second;
+  std::vector<uint8_t> bytes;
+  const size_t count = size_t(s->width) * s->height;
+  if (s->is_gray) {
+    bytes.reserve(count * (s->has_alpha ? 2 : 1));
+    for (size_t i = 0; i < count; i++) {
+      bytes.push_back(s->pixels[4 * i]);
+      if (s->has_alpha) bytes.push_back(s->pixels[4 * i + 3]);
+    }
+  } else {
+    bytes.assign(s->pixels.begin(), s->pixels.begin() + count * 4);
+  }
+  GuestAddr provider =
+      cg_data_provider_new_over_data(env, ns_data_new_with_bytes(env, objc_class_by_name(env, "NSData"), bytes));
+  env_cg(env).image_providers[image] = provider;
+  return provider;
+}
+
+void CGImage_dealloc(Environment& env, GuestAddr self, GuestAddr) {
+  CgState& cg = env_cg(env);
+  if (auto it = cg.image_providers.find(self); it != cg.image_providers.end()) {
+    GuestAddr provider = it->second;
+    cg.image_providers.erase(it);
+    objc_release(env, provider);
+  }
+  objc_free_object(env, self);
+}
+
 constexpr HostFunctionEntry kImageFunctions[] = {
     {"_CGImageCreate", host_fn<&CGImageCreate>},
     {"_CGImageCreateWithImageInRect", host_fn<&CGImageCreateWithImageInRect>},
@@ -156,12 +191,17 @@ constexpr HostFunctionEntry kImageFunctions[] = {
     {"_CGImageGetAlphaInfo", host_fn<&CGImageGetAlphaInfo>, HostCallKind::leaf},
     {"_CGImageGetBitmapInfo", host_fn<&CGImageGetAlphaInfo>, HostCallKind::leaf},
     {"_CGImageGetColorSpace", host_fn<&CGImageGetColorSpace>},
+    {"_CGImageGetDataProvider", host_fn<&CGImageGetDataProvider>},
     {"_CGImageRetain", &host_stub_retain_self},
     {"_CGImageRelease", &host_stub_release},
 };
 
+constexpr HostMethod kImageMethods[] = {
+    {"dealloc", host_fn<&CGImage_dealloc>},
+};
+
 constexpr HostClassDescriptor kImageClasses[] = {
-    {"CGImage", {}, {}, "NSObject"},
+    {"CGImage", {}, kImageMethods, "NSObject"},
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Core Graphics' part of the framework state.
 #pragma once
+#include <unordered_map>
+
 #include "cpu/guest_addr.h"
 
 namespace vh {
@@ -12,6 +14,9 @@ struct CgState {
   GuestAddr image_rgb_color_space = 0;
   // The shared grey colour space of grey images, made together with the RGB one.
   GuestAddr image_gray_color_space = 0;
+  // The data provider CGImageGetDataProvider made for an image, held with one reference until the
+  // image is freed.
+  std::unordered_map<GuestAddr, GuestAddr> image_providers;
 };
 
 // The Environment's slot (env_state<CgState>(env)), made on first use (cg/state.cpp).

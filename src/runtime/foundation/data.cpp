@@ -385,7 +385,11 @@ void ns_data_reserve(Environment& env, GuestAddr obj, uint64_t required) {
 }
 
 std::optional<std::vector<uint8_t>> ns_data_read_file(Environment& env, GuestAddr path) {
-  std::optional<MappedPath> mapped = fs_host_path(env_fs(env), ns_string_to_utf8(env, path));
+  return ns_read_guest_file(env, ns_string_to_utf8(env, path));
+}
+
+std::optional<std::vector<uint8_t>> ns_read_guest_file(Environment& env, std::string_view path) {
+  std::optional<MappedPath> mapped = fs_host_path(env_fs(env), path);
   if (!mapped) return std::nullopt;
   std::error_code ec;
   if (std::filesystem::is_directory(mapped->host, ec)) return std::nullopt;

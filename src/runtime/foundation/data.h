@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "cpu/guest_addr.h"
@@ -31,6 +32,9 @@ std::vector<uint8_t> ns_data_bytes(Environment& env, GuestAddr obj);
 void ns_data_reserve(Environment& env, GuestAddr obj, uint64_t required);
 // The whole file at the guest path (an NSString), or nothing.
 std::optional<std::vector<uint8_t>> ns_data_read_file(Environment& env, GuestAddr path);
+// The whole file at a guest path given as text: nothing for a path the guest file system does not
+// map, a folder or a host read error.
+std::optional<std::vector<uint8_t>> ns_read_guest_file(Environment& env, std::string_view path);
 // Writes the bytes to the guest path: in place, or with atomically through a temporary file in
 // the same folder renamed over the target. False for unmapped or read-only paths and host errors.
 bool ns_write_guest_file(Environment& env, GuestAddr path, std::span<const uint8_t> bytes, bool atomically);

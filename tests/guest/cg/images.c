@@ -1,5 +1,6 @@
 /* Images from C: CGImage creation and getters, data providers, drawing images into bitmap
  * contexts, and CGLayer; one line per case. */
+#include <CoreFoundation/CFRunLoop.h>
 #include <CoreGraphics/CoreGraphics.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -213,6 +214,44 @@ int main(void) {
     CGDataProviderRelease(seq);
     printf("sequential release info %d, NULL callbacks give NULL %d\n", info_released,
            CGDataProviderCreateSequential(NULL, NULL) == NULL);
+
+    /* Providers over files, through the guest file system only, and an image's own provider. */
+    char path[512];
+    snprintf(path, sizeof path, "%s/Documents/gray.png", getenv("HOME"));
+    FILE *f = fopen(path, "wb");
+    fwrite(gray_trns_png, 1, sizeof gray_trns_png, f);
+    fclose(f);
+    CGDataProviderRef fp = CGDataProviderCreateWithFilename(path);
+    CGImageRef fimg = CGImageCreateWithPNGDataProvider(fp, NULL, false, 0);
+    getters("png from a file", fimg);
+    CFStringRef cpath = CFStringCreateWithCString(NULL, path, kCFStringEncodingUTF8);
+    CFURLRef url = CFURLCreateWithFileSystemPath(NULL, cpath, kCFURLPOSIXPathStyle, false);
+    CGDataProviderRef up = CGDataProviderCreateWithURL(url);
+    CFDataRef ud = CGDataProviderCopyData(up);
+    snprintf(path, sizeof path, "%s/Documents/none.png", getenv("HOME"));
+    printf("url provider %ld bytes, same as written %d; missing file NULL %d, outside the sandbox NULL %d, NULL %d\n",
+           (long)CFDataGetLength(ud), memcmp(CFDataGetBytePtr(ud), gray_trns_png, sizeof gray_trns_png) == 0,
+           CGDataProviderCreateWithFilename(path) == NULL, CGDataProviderCreateWithFilename("/etc/passwd") == NULL,
+           CGDataProviderCreateWithURL(NULL) == NULL);
+    CFRelease(ud);
+    CGDataProviderRelease(up);
+    CGDataProviderRelease(fp);
+    CGDataProviderRef own = CGImageGetDataProvider(fimg);
+    CFDataRef pixels = CGDataProviderCopyData(own);
+    const unsigned char *px = CFDataGetBytePtr(pixels);
+    printf("gray image's provider: same each time %d, %ld bytes %u %u %u %u %u %u, non-image NULL %d\n",
+           own == CGImageGetDataProvider(fimg), (long)CFDataGetLength(pixels), px[0], px[1], px[2], px[3], px[4], px[5],
+           CGImageGetDataProvider((CGImageRef)rgb) == NULL);
+    CFRelease(pixels);
+    CGImageRelease(fimg);
+    static unsigned char rgba2[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    CGImageRef rimg = image_of(rgba2, 2, 1, 32, rgb, kCGImageAlphaLast, 8);
+    pixels = CGDataProviderCopyData(CGImageGetDataProvider(rimg));
+    px = CFDataGetBytePtr(pixels);
+    printf("rgba image's provider %ld bytes %u %u %u %u %u %u %u %u\n", (long)CFDataGetLength(pixels), px[0], px[1],
+           px[2], px[3], px[4], px[5], px[6], px[7]);
+    CFRelease(pixels);
+    CGImageRelease(rimg);
 
     /* Layers. */
     CGContextRef target = rgba_ctx(20, 10, kCGImageAlphaPremultipliedLast);

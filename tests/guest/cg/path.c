@@ -47,6 +47,14 @@ int main(void) {
     point("cubic-current", CGPathGetCurrentPoint(p));
     CGPathRelease(p);
 
+    /* The path's own box holds the curve, not its control points (the arch tops out at 30). */
+    p = CGPathCreateMutable();
+    CGPathMoveToPoint(p, NULL, 0, 0);
+    CGPathAddCurveToPoint(p, NULL, 0, 40, 40, 40, 40, 0);
+    CGRect pb = CGPathGetPathBoundingBox(p);
+    printf("path-box %a %a %a %a\n", pb.origin.x, pb.origin.y, pb.size.width, pb.size.height);
+    CGPathRelease(p);
+
     p = CGPathCreateMutable();
     CGPathAddRect(p, NULL, CGRectMake(10, 0, -10, 10));
     point("rect-current", CGPathGetCurrentPoint(p));

@@ -79,6 +79,11 @@ int main(void) {
         printf("%s: ascent %d descent %d leading %d units per em %d glyphs %u\n", i ? "bold" : "regular",
                CGFontGetAscent(faces[i]), CGFontGetDescent(faces[i]), CGFontGetLeading(faces[i]),
                CGFontGetUnitsPerEm(faces[i]), (unsigned)CGFontGetNumberOfGlyphs(faces[i]));
+    printf("cap height %d x height %d, bold %d %d, not a font %d %d\n", CGFontGetCapHeight(regular),
+           CGFontGetXHeight(regular), CGFontGetCapHeight(bold), CGFontGetXHeight(bold), CGFontGetCapHeight(NULL),
+           CGFontGetXHeight(NULL));
+    printf("retain answers the font %d\n", CGFontRetain(regular) == regular);
+    CGFontRelease(regular);
     CGGlyph glyphs[3] = {kA, kg, 60000};
     int adv[3] = {0, 0, 0};
     printf("advances: %d, %d %d %d\n", CGFontGetGlyphAdvances(regular, glyphs, 3, adv), adv[0], adv[1], adv[2]);
@@ -173,6 +178,8 @@ int main(void) {
            CGFontGetAscent(app_font), CGFontGetDescent(app_font), CGFontGetLeading(app_font),
            CGFontGetUnitsPerEm(app_font), (unsigned)CGFontGetNumberOfGlyphs(app_font), got, tiny_adv[0],
            tiny_adv[1], tiny_adv[2]);
+    /* No OS/2 table and no letters H or x: the heights are 0. */
+    printf("app font: cap height %d x height %d\n", CGFontGetCapHeight(app_font), CGFontGetXHeight(app_font));
     CGDataProviderRef garbage = CGDataProviderCreateWithData(NULL, kTinyFont + 100, 200, NULL);
     printf("not font data %p, not a provider %p\n", (void *)CGFontCreateWithDataProvider(garbage),
            (void *)CGFontCreateWithDataProvider((CGDataProviderRef)not_font));

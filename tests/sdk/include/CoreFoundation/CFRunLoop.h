@@ -15,7 +15,10 @@ typedef struct __CFRunLoop *CFRunLoopRef;
 typedef struct __CFRunLoopTimer *CFRunLoopTimerRef;
 typedef struct __CFRunLoopSource *CFRunLoopSourceRef;
 typedef struct __CFNotificationCenter *CFNotificationCenterRef;
+#ifndef _VH_CFURLREF_DEFINED
+#define _VH_CFURLREF_DEFINED
 typedef const struct __CFURL *CFURLRef;
+#endif
 typedef struct __CFBundle *CFBundleRef;
 typedef struct __CFError *CFErrorRef;
 typedef const struct __CFUUID *CFUUIDRef;

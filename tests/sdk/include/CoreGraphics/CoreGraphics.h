@@ -186,6 +186,9 @@ int CGFontGetDescent(CGFontRef);
 int CGFontGetLeading(CGFontRef);
 int CGFontGetUnitsPerEm(CGFontRef);
 size_t CGFontGetNumberOfGlyphs(CGFontRef);
+int CGFontGetCapHeight(CGFontRef);
+int CGFontGetXHeight(CGFontRef);
+CGFontRef CGFontRetain(CGFontRef);
 bool CGFontGetGlyphAdvances(CGFontRef, const CGGlyph *, size_t, int *);
 CFDataRef CGFontCopyTableForTag(CGFontRef, uint32_t);
 void CGContextSetFont(CGContextRef, CGFontRef);
@@ -256,6 +259,7 @@ void CGPathCloseSubpath(CGMutablePathRef);
 bool CGPathContainsPoint(CGPathRef, const CGAffineTransform *, CGPoint, bool);
 bool CGPathIsEmpty(CGPathRef);
 CGRect CGPathGetBoundingBox(CGPathRef);
+CGRect CGPathGetPathBoundingBox(CGPathRef);
 CGPoint CGPathGetCurrentPoint(CGPathRef);
 
 void CGImageRelease(CGImageRef);
@@ -302,6 +306,7 @@ size_t CGImageGetBytesPerRow(CGImageRef image);
 uint32_t CGImageGetAlphaInfo(CGImageRef image);
 CGBitmapInfo CGImageGetBitmapInfo(CGImageRef image);
 CGColorSpaceRef CGImageGetColorSpace(CGImageRef image);
+CGDataProviderRef CGImageGetDataProvider(CGImageRef image);
 CGImageRef CGImageRetain(CGImageRef image);
 void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image);
 
@@ -310,6 +315,12 @@ CGDataProviderRef CGDataProviderCreateWithData(void *info, const void *data, siz
 CGDataProviderRef CGDataProviderCreateWithCFData(CFDataRef data);
 CGDataProviderRef CGDataProviderCreateSequential(void *info, const CGDataProviderSequentialCallbacks *callbacks);
 CFDataRef CGDataProviderCopyData(CGDataProviderRef provider);
+#ifndef _VH_CFURLREF_DEFINED
+#define _VH_CFURLREF_DEFINED
+typedef const struct __CFURL *CFURLRef;
+#endif
+CGDataProviderRef CGDataProviderCreateWithURL(CFURLRef url);
+CGDataProviderRef CGDataProviderCreateWithFilename(const char *filename);
 CGDataProviderRef CGDataProviderRetain(CGDataProviderRef provider);
 void CGDataProviderRelease(CGDataProviderRef provider);
 
