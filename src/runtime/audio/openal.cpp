@@ -65,7 +65,11 @@ GuestAddr _alcOpenDevice(Environment& env, GuestAddr) {
   return fresh_handle(env);
 }
 uint32_t _alcCloseDevice(Environment&, GuestAddr) { return 1; }
-GuestAddr _alcCreateContext(Environment& env, GuestAddr, GuestAddr) { return fresh_handle(env); }
+GuestAddr _alcCreateContext(Environment& env, GuestAddr device, GuestAddr) {
+  const GuestAddr context = fresh_handle(env);
+  al(env).context_devices[context] = device;
+  return context;
+}
 uint32_t _alcMakeContextCurrent(Environment& env, GuestAddr context) {
   al(env).current_context = context;
   return 1;
@@ -78,13 +82,20 @@ void _alcDestroyContext(Environment& env, GuestAddr context) {
 // The mixer-rate extension: accepted and without effect.
 void alcMacOSXMixerOutputRate(Environment&, double) {}
 
+bool is_library_function(std::string_view name);
+
+// Every function of the library answers by its name, at the address an import of it binds to;
+// the one extension answers through a fresh trampoline on every lookup.
 GuestAddr _alGetProcAddress(Environment& env, GuestAddr name) {
   if (name == 0) return 0;
-  if (env_memory(env).cstr_bytes(name) != "alcMacOSXMixerOutputRate") return 0;
-  // Every lookup registers a trampoline of its own.
-  const uint32_t index =
-      dyld_register_host_trampoline(env, "alcMacOSXMixerOutputRate", host_fn<&alcMacOSXMixerOutputRate>);
-  return dyld_trampoline_address(index);
+  const std::string_view text = env_memory(env).cstr_bytes(name);
+  if (text == "alcMacOSXMixerOutputRate") {
+    const uint32_t index =
+        dyld_register_host_trampoline(env, "alcMacOSXMixerOutputRate", host_fn<&alcMacOSXMixerOutputRate>);
+    return dyld_trampoline_address(index);
+  }
+  if (!is_library_function(text)) return 0;
+  return dyld_lookup_symbol(env, "_" + std::string(text)).value_or(0);
 }
 GuestAddr _alcGetProcAddress(Environment& env, GuestAddr, GuestAddr name) { return _alGetProcAddress(env, name); }
 
@@ -118,6 +129,7 @@ void _alGenBuffers(Environment& env, int32_t n, GuestAddr out) {
     auto empty = std::make_shared<MixerSound>();
     empty->mono = true;
     s.buffers[name] = std::move(empty);
+    s.buffer_info[name] = AlBufferInfo{};
   });
 }
 
@@ -139,6 +151,7 @@ void _alDeleteBuffers(Environment& env, int32_t n, GuestAddr names) {
       continue;
     }
     if (s.buffers.erase(name) == 0) set_error(s, kInvalidName);
+    s.buffer_info.erase(name);
   }
 }
 
@@ -158,6 +171,7 @@ void _alBufferData(Environment& env, uint32_t buffer, uint32_t format, GuestAddr
   }
   const uint32_t channels = (format & 2) ? 2 : 1, bits = (format & 1) ? 16 : 8;
   it->second = std::make_shared<MixerSound>(audio_sound_from_pcm(env_memory(env).bytes(data, size), channels, bits, frequency));
+  s.buffer_info[buffer] = AlBufferInfo{frequency, bits, channels, size};
 }
 
 // ---- the mix ----
@@ -572,6 +586,401 @@ void _alSourceUnqueueBuffers(Environment& env, uint32_t source, int32_t n, Guest
   }
 }
 
+// ---- the rest of the library: state queries, integer and vector forms, buffer parameters ----
+
+constexpr uint32_t kVendor = 0xB001, kVersion = 0xB002, kRenderer = 0xB003, kExtensions = 0xB004;
+constexpr uint32_t kDopplerFactor = 0xC000, kDopplerVelocity = 0xC001, kSpeedOfSound = 0xC003,
+                   kDistanceModelParam = 0xD000;
+constexpr uint32_t kFrequency = 0x2001, kBits = 0x2002, kChannels = 0x2003, kSize = 0x2004;
+
+// The context library's errors, numbered apart from the library's own.
+constexpr uint32_t kAlcInvalidContext = 0xA002, kAlcInvalidEnum = 0xA003, kAlcInvalidValue = 0xA004;
+constexpr uint32_t kAlcMajorVersion = 0x1000, kAlcMinorVersion = 0x1001, kAlcAttributesSize = 0x1002,
+                   kAlcAllAttributes = 0x1003, kAlcDefaultDeviceSpecifier = 0x1004,
+                   kAlcDeviceSpecifier = 0x1005, kAlcExtensions = 0x1006, kAlcFrequency = 0x1007,
+                   kAlcCaptureDeviceSpecifier = 0x310, kAlcCaptureDefaultDeviceSpecifier = 0x311,
+                   kAlcCaptureSamples = 0x312;
+
+constexpr std::string_view kDeviceName = "vornhaven output";
+
+void set_alc_error(OpenAlState& s, uint32_t e) {
+  if (s.alc_error == kNoError) s.alc_error = e;
+}
+
+// A text the app keeps: one block per distinct text, for the life of the process. The text may
+// hold NULs of its own (a list of device names ends with two).
+GuestAddr kept_text(Environment& env, std::string_view text) {
+  auto& texts = al(env).texts;
+  if (auto it = texts.find(text); it != texts.end()) return it->second;
+  const GuestAddr at = mem_static_alloc(env, GuestSize(text.size() + 1));
+  env_memory(env).write_bytes(at, text);
+  env_memory(env).write_u8(at + GuestAddr(text.size()), 0);
+  texts.emplace(std::string(text), at);
+  return at;
+}
+
+// The error texts of both libraries, whose codes share the numbers 0xA001 to 0xA005.
+std::optional<std::string_view> error_text(uint32_t code, bool alc) {
+  constexpr std::string_view kAl[] = {"Invalid Name", "Invalid Enum", "Invalid Value", "Invalid Operation",
+                                      "Out of Memory"};
+  constexpr std::string_view kAlc[] = {"Invalid Device", "Invalid Context", "Invalid Enum", "Invalid Value",
+                                       "Out of Memory"};
+  if (code == kNoError) return "No Error";
+  if (code - 0xA001u > 4u) return std::nullopt;
+  return (alc ? kAlc : kAl)[code - 0xA001u];
+}
+
+// A float as the integer forms report it: truncated, limited to the integer range, NaN as 0.
+int32_t float_to_int(float v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0f) return std::numeric_limits<int32_t>::max();
+  if (v <= -2147483648.0f) return std::numeric_limits<int32_t>::min();
+  return int32_t(v);
+}
+
+// The library has no capability to switch on or off.
+void _alEnable(Environment& env, uint32_t) { set_error(al(env), kInvalidEnum); }
+uint32_t _alIsEnabled(Environment& env, uint32_t) {
+  set_error(al(env), kInvalidEnum);
+  return 0;
+}
+
+GuestAddr _alGetString(Environment& env, uint32_t param) {
+  switch (param) {
+    case kVendor: return kept_text(env, "vornhaven");
+    case kVersion: return kept_text(env, "1.1");
+    case kRenderer: return kept_text(env, "Software");
+    case kExtensions: return kept_text(env, "");
+  }
+  if (auto text = error_text(param, false)) return kept_text(env, *text);
+  set_error(al(env), kInvalidEnum);
+  return 0;
+}
+
+// The state of the library as one float; nullopt (and AL_INVALID_ENUM) for any other param.
+std::optional<float> state_value(Environment& env, uint32_t param) {
+  OpenAlState& s = al(env);
+  switch (param) {
+    case kDopplerFactor: return s.doppler_factor;
+    case kDopplerVelocity: return s.doppler_velocity;
+    case kSpeedOfSound: return s.speed_of_sound;
+    case kDistanceModelParam: return float(s.distance_model.value_or(kInverseClamped));
+  }
+  set_error(s, kInvalidEnum);
+  return std::nullopt;
+}
+uint32_t _alGetBoolean(Environment& env, uint32_t param) { return state_value(env, param).value_or(0) != 0.0f; }
+int32_t _alGetInteger(Environment& env, uint32_t param) { return float_to_int(state_value(env, param).value_or(0)); }
+float _alGetFloat(Environment& env, uint32_t param) { return state_value(env, param).value_or(0); }
+double _alGetDouble(Environment& env, uint32_t param) { return state_value(env, param).value_or(0); }
+void _alGetBooleanv(Environment& env, uint32_t param, GuestAddr out) {
+  if (auto v = state_value(env, param)) env_memory(env).write_u8(out, *v != 0.0f);
+}
+void _alGetIntegerv(Environment& env, uint32_t param, GuestAddr out) {
+  if (auto v = state_value(env, param)) env_memory(env).write_u32(out, uint32_t(float_to_int(*v)));
+}
+void _alGetFloatv(Environment& env, uint32_t param, GuestAddr out) {
+  if (auto v = state_value(env, param)) write_f32(env, out, *v);
+}
+void _alGetDoublev(Environment& env, uint32_t param, GuestAddr out) {
+  if (auto v = state_value(env, param)) env_memory(env).write_f64(out, *v);
+}
+
+// No extension is advertised by name; the one extension function is found by alcGetProcAddress.
+uint32_t _alIsExtensionPresent(Environment& env, GuestAddr name) {
+  if (name == 0) set_error(al(env), kInvalidValue);
+  return 0;
+}
+
+struct EnumName {
+  std::string_view name;
+  int32_t value;
+};
+constexpr EnumName kAlEnums[] = {
+    {"AL_INVALID", -1}, {"AL_NONE", 0}, {"AL_FALSE", 0}, {"AL_TRUE", 1},
+    {"AL_SOURCE_RELATIVE", 0x202}, {"AL_CONE_INNER_ANGLE", 0x1001}, {"AL_CONE_OUTER_ANGLE", 0x1002},
+    {"AL_PITCH", 0x1003}, {"AL_POSITION", 0x1004}, {"AL_DIRECTION", 0x1005}, {"AL_VELOCITY", 0x1006},
+    {"AL_LOOPING", 0x1007}, {"AL_BUFFER", 0x1009}, {"AL_GAIN", 0x100A}, {"AL_MIN_GAIN", 0x100D},
+    {"AL_MAX_GAIN", 0x100E}, {"AL_ORIENTATION", 0x100F}, {"AL_SOURCE_STATE", 0x1010}, {"AL_INITIAL", 0x1011},
+    {"AL_PLAYING", 0x1012}, {"AL_PAUSED", 0x1013}, {"AL_STOPPED", 0x1014}, {"AL_BUFFERS_QUEUED", 0x1015},
+    {"AL_BUFFERS_PROCESSED", 0x1016}, {"AL_REFERENCE_DISTANCE", 0x1020}, {"AL_ROLLOFF_FACTOR", 0x1021},
+    {"AL_CONE_OUTER_GAIN", 0x1022}, {"AL_MAX_DISTANCE", 0x1023}, {"AL_SEC_OFFSET", 0x1024},
+    {"AL_SAMPLE_OFFSET", 0x1025}, {"AL_BYTE_OFFSET", 0x1026}, {"AL_SOURCE_TYPE", 0x1027}, {"AL_STATIC", 0x1028},
+    {"AL_STREAMING", 0x1029}, {"AL_UNDETERMINED", 0x1030}, {"AL_FORMAT_MONO8", 0x1100},
+    {"AL_FORMAT_MONO16", 0x1101}, {"AL_FORMAT_STEREO8", 0x1102}, {"AL_FORMAT_STEREO16", 0x1103},
+    {"AL_FREQUENCY", 0x2001}, {"AL_BITS", 0x2002}, {"AL_CHANNELS", 0x2003}, {"AL_SIZE", 0x2004},
+    {"AL_UNUSED", 0x2010}, {"AL_PENDING", 0x2011}, {"AL_PROCESSED", 0x2012}, {"AL_NO_ERROR", 0},
+    {"AL_INVALID_NAME", 0xA001}, {"AL_INVALID_ENUM", 0xA002}, {"AL_INVALID_VALUE", 0xA003},
+    {"AL_INVALID_OPERATION", 0xA004}, {"AL_OUT_OF_MEMORY", 0xA005}, {"AL_VENDOR", 0xB001},
+    {"AL_VERSION", 0xB002}, {"AL_RENDERER", 0xB003}, {"AL_EXTENSIONS", 0xB004}, {"AL_DOPPLER_FACTOR", 0xC000},
+    {"AL_DOPPLER_VELOCITY", 0xC001}, {"AL_SPEED_OF_SOUND", 0xC003}, {"AL_DISTANCE_MODEL", 0xD000},
+    {"AL_INVERSE_DISTANCE", 0xD001}, {"AL_INVERSE_DISTANCE_CLAMPED", 0xD002}, {"AL_LINEAR_DISTANCE", 0xD003},
+    {"AL_LINEAR_DISTANCE_CLAMPED", 0xD004}, {"AL_EXPONENT_DISTANCE", 0xD005},
+    {"AL_EXPONENT_DISTANCE_CLAMPED", 0xD006},
+};
+constexpr EnumName kAlcEnums[] = {
+    {"ALC_FALSE", 0}, {"ALC_TRUE", 1}, {"ALC_FREQUENCY", 0x1007}, {"ALC_REFRESH", 0x1008}, {"ALC_SYNC", 0x1009},
+    {"ALC_MONO_SOURCES", 0x1010}, {"ALC_STEREO_SOURCES", 0x1011}, {"ALC_NO_ERROR", 0},
+    {"ALC_INVALID_DEVICE", 0xA001}, {"ALC_INVALID_CONTEXT", 0xA002}, {"ALC_INVALID_ENUM", 0xA003},
+    {"ALC_INVALID_VALUE", 0xA004}, {"ALC_OUT_OF_MEMORY", 0xA005}, {"ALC_DEFAULT_DEVICE_SPECIFIER", 0x1004},
+    {"ALC_DEVICE_SPECIFIER", 0x1005}, {"ALC_EXTENSIONS", 0x1006}, {"ALC_MAJOR_VERSION", 0x1000},
+    {"ALC_MINOR_VERSION", 0x1001}, {"ALC_ATTRIBUTES_SIZE", 0x1002}, {"ALC_ALL_ATTRIBUTES", 0x1003},
+    {"ALC_CAPTURE_DEVICE_SPECIFIER", 0x310}, {"ALC_CAPTURE_DEFAULT_DEVICE_SPECIFIER", 0x311},
+    {"ALC_CAPTURE_SAMPLES", 0x312},
+};
+
+// An enumeration's value by its name; 0 for a name the library does not know.
+int32_t enum_value(Environment& env, GuestAddr name, std::span<const EnumName> names, bool alc) {
+  if (name == 0) {
+    alc ? set_alc_error(al(env), kAlcInvalidValue) : set_error(al(env), kInvalidValue);
+    return 0;
+  }
+  const std::string_view text = env_memory(env).cstr_bytes(name);
+  for (const EnumName& e : names)
+    if (e.name == text) return e.value;
+  return 0;
+}
+int32_t _alGetEnumValue(Environment& env, GuestAddr name) { return enum_value(env, name, kAlEnums, false); }
+
+// Listener: the integer forms go through the float sets and answers.
+void _alListeneri(Environment& env, uint32_t, int32_t) { set_error(al(env), kInvalidEnum); }
+void _alListener3i(Environment& env, uint32_t param, int32_t x, int32_t y, int32_t z) {
+  if (param != kPosition && param != kVelocity) return set_error(al(env), kInvalidEnum);
+  const float v[] = {float(x), float(y), float(z)};
+  set_listener(env, param, v);
+}
+void _alListeneriv(Environment& env, uint32_t param, GuestAddr values) {
+  if (param != kPosition && param != kVelocity && param != kOrientation) return set_error(al(env), kInvalidEnum);
+  const int32_t count = param == kOrientation ? 6 : 3;
+  check_words(env, values, count);
+  float v[6];
+  for (int32_t i = 0; i < count; ++i) v[i] = float(int32_t(env_memory(env).read_u32(values + 4 * uint32_t(i))));
+  set_listener(env, param, std::span<const float>(v, size_t(count)));
+}
+
+// The listener's vector (position or velocity) for the three-value answers; null and
+// AL_INVALID_ENUM for any other param.
+const AlVec3* listener_vector(Environment& env, uint32_t param) {
+  OpenAlState& s = al(env);
+  if (param == kPosition) return &s.listener_position;
+  if (param == kVelocity) return &s.listener_velocity;
+  set_error(s, kInvalidEnum);
+  return nullptr;
+}
+void _alGetListenerf(Environment& env, uint32_t param, GuestAddr out) {
+  if (param != kGain) return set_error(al(env), kInvalidEnum);
+  write_f32(env, out, al(env).listener_gain);
+}
+void _alGetListener3f(Environment& env, uint32_t param, GuestAddr x, GuestAddr y, GuestAddr z) {
+  if (const AlVec3* v = listener_vector(env, param)) {
+    write_f32(env, x, (*v)[0]);
+    write_f32(env, y, (*v)[1]);
+    write_f32(env, z, (*v)[2]);
+  }
+}
+void _alGetListeneri(Environment& env, uint32_t, GuestAddr) { set_error(al(env), kInvalidEnum); }
+void _alGetListener3i(Environment& env, uint32_t param, GuestAddr x, GuestAddr y, GuestAddr z) {
+  if (const AlVec3* v = listener_vector(env, param)) {
+    env_memory(env).write_u32(x, uint32_t(float_to_int((*v)[0])));
+    env_memory(env).write_u32(y, uint32_t(float_to_int((*v)[1])));
+    env_memory(env).write_u32(z, uint32_t(float_to_int((*v)[2])));
+  }
+}
+void _alGetListeneriv(Environment& env, uint32_t param, GuestAddr out) {
+  OpenAlState& s = al(env);
+  std::vector<float> v;
+  switch (param) {
+    case kPosition: v.assign(s.listener_position.begin(), s.listener_position.end()); break;
+    case kVelocity: v.assign(s.listener_velocity.begin(), s.listener_velocity.end()); break;
+    case kOrientation:
+      v.assign(s.listener_at.begin(), s.listener_at.end());
+      v.insert(v.end(), s.listener_up.begin(), s.listener_up.end());
+      break;
+    default: return set_error(s, kInvalidEnum);
+  }
+  check_words(env, out, int32_t(v.size()));
+  for (size_t i = 0; i < v.size(); ++i) env_memory(env).write_u32(out + 4 * uint32_t(i), uint32_t(float_to_int(v[i])));
+}
+
+// Sources: the integer and vector forms of the sets and answers.
+void _alSource3i(Environment& env, uint32_t source, uint32_t param, int32_t x, int32_t y, int32_t z) {
+  _alSource3f(env, source, param, float(x), float(y), float(z));
+}
+void _alSourceiv(Environment& env, uint32_t source, uint32_t param, GuestAddr values) {
+  AlSource* src = find_source(env, source);
+  if (!src) return;
+  if (!source_vector(*src, param)) return _alSourcei(env, source, param, env_memory(env).read_u32(values));
+  check_words(env, values, 3);
+  auto at = [&](uint32_t i) { return float(int32_t(env_memory(env).read_u32(values + 4 * i))); };
+  _alSource3f(env, source, param, at(0), at(1), at(2));
+}
+
+// The source's vector for a vector param; null and AL_INVALID_ENUM (or AL_INVALID_NAME) else.
+const AlVec3* source_vector_answer(Environment& env, uint32_t source, uint32_t param) {
+  AlSource* src = find_source(env, source);
+  if (!src) return nullptr;
+  const AlVec3* v = source_vector(*src, param);
+  if (!v) set_error(al(env), kInvalidEnum);
+  return v;
+}
+void _alGetSource3f(Environment& env, uint32_t source, uint32_t param, GuestAddr x, GuestAddr y, GuestAddr z) {
+  if (const AlVec3* v = source_vector_answer(env, source, param)) {
+    write_f32(env, x, (*v)[0]);
+    write_f32(env, y, (*v)[1]);
+    write_f32(env, z, (*v)[2]);
+  }
+}
+void _alGetSource3i(Environment& env, uint32_t source, uint32_t param, GuestAddr x, GuestAddr y, GuestAddr z) {
+  if (const AlVec3* v = source_vector_answer(env, source, param)) {
+    env_memory(env).write_u32(x, uint32_t(float_to_int((*v)[0])));
+    env_memory(env).write_u32(y, uint32_t(float_to_int((*v)[1])));
+    env_memory(env).write_u32(z, uint32_t(float_to_int((*v)[2])));
+  }
+}
+bool is_vector_param(uint32_t param) { return param == kPosition || param == kDirection || param == kVelocity; }
+void _alGetSourcefv(Environment& env, uint32_t source, uint32_t param, GuestAddr out) {
+  if (!is_vector_param(param)) return _alGetSourcef(env, source, param, out);
+  check_words(env, out, 3);
+  _alGetSource3f(env, source, param, out, out + 4, out + 8);
+}
+void _alGetSourceiv(Environment& env, uint32_t source, uint32_t param, GuestAddr out) {
+  if (!is_vector_param(param)) return _alGetSourcei(env, source, param, out);
+  check_words(env, out, 3);
+  _alGetSource3i(env, source, param, out, out + 4, out + 8);
+}
+
+// The vector forms of the playback calls act on every source or, when one name is not a
+// source, on none.
+template <void (*Each)(Environment&, uint32_t)>
+void for_sources(Environment& env, int32_t n, GuestAddr names) {
+  if (n < 0) return set_error(al(env), kInvalidValue);
+  check_words(env, names, n);
+  std::vector<uint32_t> list(static_cast<size_t>(n));
+  for (uint32_t i = 0; i < list.size(); ++i) {
+    list[i] = env_memory(env).read_u32(names + 4 * i);
+    if (!al(env).sources.count(list[i])) return set_error(al(env), kInvalidName);
+  }
+  for (uint32_t name : list) Each(env, name);
+}
+
+// Buffers: no parameter can be set; the four integer answers describe the data last given.
+const AlBufferInfo* find_buffer_info(Environment& env, uint32_t name) {
+  OpenAlState& s = al(env);
+  auto it = s.buffer_info.find(name);
+  if (it == s.buffer_info.end()) {
+    set_error(s, kInvalidName);
+    return nullptr;
+  }
+  return &it->second;
+}
+// Every buffer parameter set and every float answer: AL_INVALID_NAME for a name that is no
+// buffer, else AL_INVALID_ENUM.
+void refuse_buffer_param(Environment& env, uint32_t buffer) {
+  if (find_buffer_info(env, buffer)) set_error(al(env), kInvalidEnum);
+}
+void _alBufferf(Environment& env, uint32_t buffer, uint32_t, float) { refuse_buffer_param(env, buffer); }
+void _alBuffer3f(Environment& env, uint32_t buffer, uint32_t, float, float, float) { refuse_buffer_param(env, buffer); }
+void _alBufferfv(Environment& env, uint32_t buffer, uint32_t, GuestAddr) { refuse_buffer_param(env, buffer); }
+void _alBufferi(Environment& env, uint32_t buffer, uint32_t, int32_t) { refuse_buffer_param(env, buffer); }
+void _alBuffer3i(Environment& env, uint32_t buffer, uint32_t, int32_t, int32_t, int32_t) {
+  refuse_buffer_param(env, buffer);
+}
+void _alBufferiv(Environment& env, uint32_t buffer, uint32_t, GuestAddr) { refuse_buffer_param(env, buffer); }
+void _alGetBufferf(Environment& env, uint32_t buffer, uint32_t, GuestAddr) { refuse_buffer_param(env, buffer); }
+void _alGetBuffer3f(Environment& env, uint32_t buffer, uint32_t, GuestAddr, GuestAddr, GuestAddr) {
+  refuse_buffer_param(env, buffer);
+}
+void _alGetBufferfv(Environment& env, uint32_t buffer, uint32_t, GuestAddr) { refuse_buffer_param(env, buffer); }
+void _alGetBuffer3i(Environment& env, uint32_t buffer, uint32_t, GuestAddr, GuestAddr, GuestAddr) {
+  refuse_buffer_param(env, buffer);
+}
+void _alGetBufferi(Environment& env, uint32_t buffer, uint32_t param, GuestAddr out) {
+  const AlBufferInfo* info = find_buffer_info(env, buffer);
+  if (!info) return;
+  uint32_t v;
+  switch (param) {
+    case kFrequency: v = info->frequency; break;
+    case kBits: v = info->bits; break;
+    case kChannels: v = info->channels; break;
+    case kSize: v = info->size; break;
+    default: return set_error(al(env), kInvalidEnum);
+  }
+  env_memory(env).write_u32(out, v);
+}
+
+// Doppler settings: stored and reported only.
+void set_doppler(Environment& env, float OpenAlState::*field, float v, bool zero_allowed) {
+  const bool ok = std::isfinite(v) && (zero_allowed ? v >= 0.0f : v > 0.0f);
+  if (!ok) return set_error(al(env), kInvalidValue);
+  al(env).*field = v;
+}
+void _alDopplerFactor(Environment& env, float v) { set_doppler(env, &OpenAlState::doppler_factor, v, true); }
+void _alDopplerVelocity(Environment& env, float v) { set_doppler(env, &OpenAlState::doppler_velocity, v, true); }
+void _alSpeedOfSound(Environment& env, float v) { set_doppler(env, &OpenAlState::speed_of_sound, v, false); }
+
+// ---- the context library's remaining calls ----
+
+GuestAddr _alcGetContextsDevice(Environment& env, GuestAddr context) {
+  OpenAlState& s = al(env);
+  auto it = s.context_devices.find(context);
+  if (it == s.context_devices.end()) {
+    set_alc_error(s, kAlcInvalidContext);
+    return 0;
+  }
+  return it->second;
+}
+
+uint32_t _alcGetError(Environment& env, GuestAddr) { return std::exchange(al(env).alc_error, kNoError); }
+
+uint32_t _alcIsExtensionPresent(Environment& env, GuestAddr, GuestAddr name) {
+  if (name == 0) set_alc_error(al(env), kAlcInvalidValue);
+  return 0;
+}
+
+int32_t _alcGetEnumValue(Environment& env, GuestAddr, GuestAddr name) { return enum_value(env, name, kAlcEnums, true); }
+
+// One output device; no input device, so the capture lists are empty.
+GuestAddr _alcGetString(Environment& env, GuestAddr device, uint32_t param) {
+  using namespace std::string_view_literals;
+  switch (param) {
+    case kAlcDefaultDeviceSpecifier: return kept_text(env, kDeviceName);
+    case kAlcDeviceSpecifier:
+      // Without a device, the list of every device: each name ends with a NUL, the list with one more.
+      return device ? kept_text(env, kDeviceName) : kept_text(env, std::string(kDeviceName) + '\0');
+    case kAlcCaptureDeviceSpecifier: return kept_text(env, device ? ""sv : "\0"sv);
+    case kAlcCaptureDefaultDeviceSpecifier:
+    case kAlcExtensions: return kept_text(env, "");
+  }
+  if (auto text = error_text(param, true)) return kept_text(env, *text);
+  set_alc_error(al(env), kAlcInvalidEnum);
+  return 0;
+}
+
+void _alcGetIntegerv(Environment& env, GuestAddr, uint32_t param, int32_t size, GuestAddr out) {
+  OpenAlState& s = al(env);
+  if (size <= 0 || out == 0) return set_alc_error(s, kAlcInvalidValue);
+  std::vector<int32_t> v;
+  switch (param) {
+    case kAlcMajorVersion:
+    case kAlcMinorVersion: v = {1}; break;
+    case kAlcAttributesSize: v = {3}; break;
+    case kAlcAllAttributes:
+      v = {int32_t(kAlcFrequency), int32_t(audio_mixer_output_rate(audio_mixer_get(env))), 0};
+      if (size < int32_t(v.size())) return set_alc_error(s, kAlcInvalidValue);
+      break;
+    case kAlcCaptureSamples: v = {0}; break;
+    default: return set_alc_error(s, kAlcInvalidEnum);
+  }
+  check_words(env, out, int32_t(v.size()));
+  for (size_t i = 0; i < v.size(); ++i) env_memory(env).write_u32(out + 4 * uint32_t(i), uint32_t(v[i]));
+}
+
+// There is no input device: opening one answers NULL and the other capture calls do nothing.
+GuestAddr _alcCaptureOpenDevice(Environment&, GuestAddr, uint32_t, uint32_t, int32_t) { return 0; }
+uint32_t _alcCaptureCloseDevice(Environment&, GuestAddr) { return 0; }
+void _alcCaptureCall(Environment&, GuestAddr) {}
+void _alcCaptureSamples(Environment&, GuestAddr, GuestAddr, int32_t) {}
+
 constexpr HostFunctionEntry kOpenalTable[] = {
     {"_alcOpenDevice", host_fn<&_alcOpenDevice>},
     {"_alcCloseDevice", host_fn<&_alcCloseDevice>},
@@ -608,8 +1017,72 @@ constexpr HostFunctionEntry kOpenalTable[] = {
     {"_alSourceRewind", host_fn<&_alSourceRewind>},
     {"_alSourceQueueBuffers", host_fn<&_alSourceQueueBuffers>},
     {"_alSourceUnqueueBuffers", host_fn<&_alSourceUnqueueBuffers>},
+    {"_alEnable", host_fn<&_alEnable>},
+    {"_alDisable", host_fn<&_alEnable>},
+    {"_alIsEnabled", host_fn<&_alIsEnabled>},
+    {"_alGetString", host_fn<&_alGetString>},
+    {"_alGetBooleanv", host_fn<&_alGetBooleanv>},
+    {"_alGetIntegerv", host_fn<&_alGetIntegerv>},
+    {"_alGetFloatv", host_fn<&_alGetFloatv>},
+    {"_alGetDoublev", host_fn<&_alGetDoublev>},
+    {"_alGetBoolean", host_fn<&_alGetBoolean>},
+    {"_alGetInteger", host_fn<&_alGetInteger>},
+    {"_alGetFloat", host_fn<&_alGetFloat>},
+    {"_alGetDouble", host_fn<&_alGetDouble>},
+    {"_alIsExtensionPresent", host_fn<&_alIsExtensionPresent>},
+    {"_alGetEnumValue", host_fn<&_alGetEnumValue>},
+    {"_alListeneri", host_fn<&_alListeneri>},
+    {"_alListener3i", host_fn<&_alListener3i>},
+    {"_alListeneriv", host_fn<&_alListeneriv>},
+    {"_alGetListenerf", host_fn<&_alGetListenerf>},
+    {"_alGetListener3f", host_fn<&_alGetListener3f>},
+    {"_alGetListeneri", host_fn<&_alGetListeneri>},
+    {"_alGetListener3i", host_fn<&_alGetListener3i>},
+    {"_alGetListeneriv", host_fn<&_alGetListeneriv>},
+    {"_alSource3i", host_fn<&_alSource3i>},
+    {"_alSourceiv", host_fn<&_alSourceiv>},
+    {"_alGetSource3f", host_fn<&_alGetSource3f>},
+    {"_alGetSourcefv", host_fn<&_alGetSourcefv>},
+    {"_alGetSource3i", host_fn<&_alGetSource3i>},
+    {"_alGetSourceiv", host_fn<&_alGetSourceiv>},
+    {"_alSourcePlayv", host_fn<&for_sources<&_alSourcePlay>>},
+    {"_alSourceStopv", host_fn<&for_sources<&_alSourceStop>>},
+    {"_alSourceRewindv", host_fn<&for_sources<&_alSourceRewind>>},
+    {"_alSourcePausev", host_fn<&for_sources<&_alSourcePause>>},
+    {"_alBufferf", host_fn<&_alBufferf>},
+    {"_alBuffer3f", host_fn<&_alBuffer3f>},
+    {"_alBufferfv", host_fn<&_alBufferfv>},
+    {"_alBufferi", host_fn<&_alBufferi>},
+    {"_alBuffer3i", host_fn<&_alBuffer3i>},
+    {"_alBufferiv", host_fn<&_alBufferiv>},
+    {"_alGetBufferf", host_fn<&_alGetBufferf>},
+    {"_alGetBuffer3f", host_fn<&_alGetBuffer3f>},
+    {"_alGetBufferfv", host_fn<&_alGetBufferfv>},
+    {"_alGetBufferi", host_fn<&_alGetBufferi>},
+    {"_alGetBuffer3i", host_fn<&_alGetBuffer3i>},
+    {"_alGetBufferiv", host_fn<&_alGetBufferi>},
+    {"_alDopplerFactor", host_fn<&_alDopplerFactor>},
+    {"_alDopplerVelocity", host_fn<&_alDopplerVelocity>},
+    {"_alSpeedOfSound", host_fn<&_alSpeedOfSound>},
+    {"_alcGetContextsDevice", host_fn<&_alcGetContextsDevice>},
+    {"_alcGetError", host_fn<&_alcGetError>},
+    {"_alcIsExtensionPresent", host_fn<&_alcIsExtensionPresent>},
+    {"_alcGetEnumValue", host_fn<&_alcGetEnumValue>},
+    {"_alcGetString", host_fn<&_alcGetString>},
+    {"_alcGetIntegerv", host_fn<&_alcGetIntegerv>},
+    {"_alcCaptureOpenDevice", host_fn<&_alcCaptureOpenDevice>},
+    {"_alcCaptureCloseDevice", host_fn<&_alcCaptureCloseDevice>},
+    {"_alcCaptureStart", host_fn<&_alcCaptureCall>},
+    {"_alcCaptureStop", host_fn<&_alcCaptureCall>},
+    {"_alcCaptureSamples", host_fn<&_alcCaptureSamples>},
 };
-static_assert(std::size(kOpenalTable) == 35);
+static_assert(std::size(kOpenalTable) == 93);  // OpenAL 1.1 and its context library 1.1, whole
+
+bool is_library_function(std::string_view name) {
+  for (const HostFunctionEntry& e : kOpenalTable)
+    if (std::string_view(e.name).substr(1) == name) return true;
+  return false;
+}
 
 }  // namespace
 

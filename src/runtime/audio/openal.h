@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "cpu/guest_addr.h"
 #include "runtime/abi/host_fn.h"
@@ -44,9 +45,18 @@ struct AlSource {
   bool relative = false;
 };
 
+// What the app gave a buffer's data as: the sound keeps neither its bits nor its byte size.
+struct AlBufferInfo {
+  uint32_t frequency = 44100;
+  uint32_t bits = 16;
+  uint32_t channels = 1;
+  uint32_t size = 0;
+};
+
 struct OpenAlState {
   std::optional<uint32_t> distance_model;  // absent: inverse distance clamped
   std::map<uint32_t, SharedSound> buffers;
+  std::map<uint32_t, AlBufferInfo> buffer_info;  // one per live buffer
   std::map<uint32_t, AlSource> sources;
   uint32_t next_name = 0;  // the last name handed out, shared by buffers and sources
   uint32_t error = 0;      // the first error since the last alGetError
@@ -56,6 +66,13 @@ struct OpenAlState {
   AlVec3 listener_at{0.0f, 0.0f, -1.0f};
   AlVec3 listener_up{0.0f, 1.0f, 0.0f};
   float listener_gain = 1.0f;
+  // Stored and reported; nothing uses them, as there is no Doppler effect.
+  float doppler_factor = 1.0f;
+  float doppler_velocity = 1.0f;
+  float speed_of_sound = 343.3f;
+  uint32_t alc_error = 0;  // the context library's own register, first error wins
+  std::map<GuestAddr, GuestAddr> context_devices;  // each context made, with its device
+  std::map<std::string, GuestAddr, std::less<>> texts;  // alGetString's and alcGetString's answers
 };
 
 // What a source's parameters, the listener and the distance model make of its voice or stream.

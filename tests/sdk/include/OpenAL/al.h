@@ -16,6 +16,8 @@ typedef void ALvoid;
 #define AL_FALSE 0
 #define AL_TRUE 1
 #define AL_SOURCE_RELATIVE 0x202
+#define AL_CONE_INNER_ANGLE 0x1001
+#define AL_CONE_OUTER_ANGLE 0x1002
 #define AL_PITCH 0x1003
 #define AL_POSITION 0x1004
 #define AL_DIRECTION 0x1005
@@ -47,6 +49,18 @@ typedef void ALvoid;
 #define AL_FORMAT_MONO16 0x1101
 #define AL_FORMAT_STEREO8 0x1102
 #define AL_FORMAT_STEREO16 0x1103
+#define AL_FREQUENCY 0x2001
+#define AL_BITS 0x2002
+#define AL_CHANNELS 0x2003
+#define AL_SIZE 0x2004
+#define AL_VENDOR 0xB001
+#define AL_VERSION 0xB002
+#define AL_RENDERER 0xB003
+#define AL_EXTENSIONS 0xB004
+#define AL_DOPPLER_FACTOR 0xC000
+#define AL_DOPPLER_VELOCITY 0xC001
+#define AL_SPEED_OF_SOUND 0xC003
+#define AL_DISTANCE_MODEL 0xD000
 #define AL_NO_ERROR 0
 #define AL_INVALID_NAME 0xA001
 #define AL_INVALID_ENUM 0xA002
@@ -86,5 +100,52 @@ void alSourceRewind(ALuint source);
 void alSourceQueueBuffers(ALuint source, ALsizei n, const ALuint *buffers);
 void alSourceUnqueueBuffers(ALuint source, ALsizei n, ALuint *buffers);
 void *alGetProcAddress(const ALchar *name);
+void alEnable(ALenum capability);
+void alDisable(ALenum capability);
+ALboolean alIsEnabled(ALenum capability);
+const ALchar *alGetString(ALenum param);
+void alGetBooleanv(ALenum param, ALboolean *data);
+void alGetIntegerv(ALenum param, ALint *data);
+void alGetFloatv(ALenum param, ALfloat *data);
+void alGetDoublev(ALenum param, ALdouble *data);
+ALboolean alGetBoolean(ALenum param);
+ALint alGetInteger(ALenum param);
+ALfloat alGetFloat(ALenum param);
+ALdouble alGetDouble(ALenum param);
+ALboolean alIsExtensionPresent(const ALchar *extname);
+ALenum alGetEnumValue(const ALchar *ename);
+void alListeneri(ALenum param, ALint value);
+void alListener3i(ALenum param, ALint x, ALint y, ALint z);
+void alListeneriv(ALenum param, const ALint *values);
+void alGetListenerf(ALenum param, ALfloat *value);
+void alGetListener3f(ALenum param, ALfloat *x, ALfloat *y, ALfloat *z);
+void alGetListeneri(ALenum param, ALint *value);
+void alGetListener3i(ALenum param, ALint *x, ALint *y, ALint *z);
+void alGetListeneriv(ALenum param, ALint *values);
+void alSource3i(ALuint source, ALenum param, ALint x, ALint y, ALint z);
+void alSourceiv(ALuint source, ALenum param, const ALint *values);
+void alGetSource3f(ALuint source, ALenum param, ALfloat *x, ALfloat *y, ALfloat *z);
+void alGetSourcefv(ALuint source, ALenum param, ALfloat *values);
+void alGetSource3i(ALuint source, ALenum param, ALint *x, ALint *y, ALint *z);
+void alGetSourceiv(ALuint source, ALenum param, ALint *values);
+void alSourcePlayv(ALsizei n, const ALuint *sources);
+void alSourceStopv(ALsizei n, const ALuint *sources);
+void alSourceRewindv(ALsizei n, const ALuint *sources);
+void alSourcePausev(ALsizei n, const ALuint *sources);
+void alBufferf(ALuint buffer, ALenum param, ALfloat value);
+void alBuffer3f(ALuint buffer, ALenum param, ALfloat x, ALfloat y, ALfloat z);
+void alBufferfv(ALuint buffer, ALenum param, const ALfloat *values);
+void alBufferi(ALuint buffer, ALenum param, ALint value);
+void alBuffer3i(ALuint buffer, ALenum param, ALint x, ALint y, ALint z);
+void alBufferiv(ALuint buffer, ALenum param, const ALint *values);
+void alGetBufferf(ALuint buffer, ALenum param, ALfloat *value);
+void alGetBuffer3f(ALuint buffer, ALenum param, ALfloat *x, ALfloat *y, ALfloat *z);
+void alGetBufferfv(ALuint buffer, ALenum param, ALfloat *values);
+void alGetBufferi(ALuint buffer, ALenum param, ALint *value);
+void alGetBuffer3i(ALuint buffer, ALenum param, ALint *x, ALint *y, ALint *z);
+void alGetBufferiv(ALuint buffer, ALenum param, ALint *values);
+void alDopplerFactor(ALfloat value);
+void alDopplerVelocity(ALfloat value);
+void alSpeedOfSound(ALfloat value);
 
 #endif
