@@ -13,6 +13,7 @@
 #include "runtime/core/run_loop.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/number.h"
+#include "runtime/foundation/string.h"
 #include "runtime/cg/color.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
@@ -288,6 +289,13 @@ void object_set(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj) {
   if constexpr (Marks) ca_layer_mark_needs_display(env, self);
 }
 
+// The scaling filters are stored only: the compositor always scales contents linearly.
+template <GuestAddr CaLayerProperties::*F>
+GuestAddr filter_get(Environment& env, GuestAddr self, GuestAddr) {
+  const GuestAddr filter = ui_ext_layer(env, self).*F;
+  return filter ? filter : ns_string_intern(env, "linear");
+}
+
 float CALayer_opacity(Environment& env, GuestAddr self, GuestAddr) {
   if (GuestAddr v = owner_of(env, self)) {
     const UiViewState* s = view_peek(env, v);
@@ -470,6 +478,10 @@ constexpr HostMethod kLayerMethods[] = {
     {"setMasksToBounds:", host_fn<&flag_set<&CaLayerProperties::masks_to_bounds>>, HostCallKind::leaf},
     {"contentsGravity", host_fn<&field_get<GuestAddr, &CaLayerProperties::contents_gravity>>, HostCallKind::leaf},
     {"setContentsGravity:", host_fn<&object_set<&CaLayerProperties::contents_gravity, true>>},
+    {"magnificationFilter", host_fn<&filter_get<&CaLayerProperties::magnification_filter>>},
+    {"setMagnificationFilter:", host_fn<&object_set<&CaLayerProperties::magnification_filter, false>>},
+    {"minificationFilter", host_fn<&filter_get<&CaLayerProperties::minification_filter>>},
+    {"setMinificationFilter:", host_fn<&object_set<&CaLayerProperties::minification_filter, false>>},
     {"name", host_fn<&field_get<GuestAddr, &CaLayerProperties::name>>, HostCallKind::leaf},
     {"setName:", host_fn<&object_set<&CaLayerProperties::name, true>>},
     {"delegate", host_fn<&CALayer_delegate>, HostCallKind::leaf},
@@ -544,7 +556,8 @@ void ca_layer_dealloc_state(Environment& env, GuestAddr layer) {
   std::optional<CaLayerProperties> p = ui_ext_take_layer(env, layer);
   if (!p) return;
   std::vector<GuestAddr> owned = {p->background_color, p->border_color, p->name,
-                                  p->mask,             p->contents_gravity, p->shadow_color};
+                                  p->mask,             p->contents_gravity, p->shadow_color,
+                                  p->magnification_filter, p->minification_filter};
   if (p->gradient.present == 1) {
     owned.push_back(p->gradient.colors);
     owned.push_back(p->gradient.locations);

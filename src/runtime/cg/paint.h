@@ -17,6 +17,7 @@ struct Environment;
 
 // Sets the current fill colour; an id that is not a context is ignored.
 void cg_set_fill_rgba(Environment& env, GuestAddr ctx, const CgColorValue& rgba);
+void cg_set_stroke_rgba(Environment& env, GuestAddr ctx, const CgColorValue& rgba);
 // Fills the transformed rectangle in the fill colour (alpha times the state's alpha).
 void cg_fill_rect(Environment& env, GuestAddr ctx, const CGRect& rect);
 // The same in the given colour, its alpha times the state's alpha; likewise below.

@@ -124,10 +124,19 @@ bool UIColor_getRGBA(Environment& env, GuestAddr self, GuestAddr, GuestPtr<float
   return true;
 }
 
-// set and setFill: the fill colour of the current UIKit context only.
-void UIColor_set(Environment& env, GuestAddr self, GuestAddr) {
+// The colours of the current UIKit context: setFill the fill colour, setStroke the stroke colour
+// and set both; nothing without a context.
+void UIColor_setFill(Environment& env, GuestAddr self, GuestAddr) {
   if (GuestAddr context = ui_graphics_current_context(env))
     cg_set_fill_rgba(env, context, ui_color_rgba_or_clear(env, self));
+}
+void UIColor_setStroke(Environment& env, GuestAddr self, GuestAddr) {
+  if (GuestAddr context = ui_graphics_current_context(env))
+    cg_set_stroke_rgba(env, context, ui_color_rgba_or_clear(env, self));
+}
+void UIColor_set(Environment& env, GuestAddr self, GuestAddr sel) {
+  UIColor_setFill(env, self, sel);
+  UIColor_setStroke(env, self, sel);
 }
 
 GuestAddr UIColor_CGColor(Environment&, GuestAddr self, GuestAddr) { return self; }
@@ -210,7 +219,8 @@ constexpr HostMethod kColorInstanceMethods[] = {
     {"initWithPatternImage:", host_fn<&UIColor_initWithPatternImage>},
     {"getRed:green:blue:alpha:", host_fn<&UIColor_getRGBA>, HostCallKind::leaf},
     {"set", host_fn<&UIColor_set>, HostCallKind::leaf},
-    {"setFill", host_fn<&UIColor_set>, HostCallKind::leaf},
+    {"setFill", host_fn<&UIColor_setFill>, HostCallKind::leaf},
+    {"setStroke", host_fn<&UIColor_setStroke>, HostCallKind::leaf},
     {"CGColor", host_fn<&UIColor_CGColor>, HostCallKind::leaf},
     {"dealloc", host_fn<&UIColor_dealloc>},
     {"colorWithAlphaComponent:", host_fn<&UIColor_colorWithAlphaComponent>},

@@ -125,6 +125,17 @@ void UIControl_setSelected(Environment& env, GuestAddr self, GuestAddr, uint32_t
   ui_mark_for_display(env, self);
 }
 
+// The flag a touch sets while it is down; an app may set it itself (a key it draws pressed).
+bool UIControl_isHighlighted(Environment& env, GuestAddr self, GuestAddr) {
+  return ui_control_state(env, self).highlighted;
+}
+void UIControl_setHighlighted(Environment& env, GuestAddr self, GuestAddr, uint32_t v) {
+  bool& highlighted = ui_control_state(env, self).highlighted;
+  if (highlighted == ((v & 0xFF) != 0)) return;
+  highlighted = (v & 0xFF) != 0;
+  ui_mark_for_display(env, self);
+}
+
 void UIControl_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   auto& controls = ui_controls_state(env).controls;
   if (auto it = controls.find(self); it != controls.end()) {
@@ -174,6 +185,8 @@ constexpr HostMethod kControlMethods[] = {
     {"setEnabled:", host_fn<&UIControl_setEnabled>, HostCallKind::leaf},
     {"isSelected", host_fn<&UIControl_isSelected>, HostCallKind::leaf},
     {"setSelected:", host_fn<&UIControl_setSelected>, HostCallKind::leaf},
+    {"isHighlighted", host_fn<&UIControl_isHighlighted>, HostCallKind::leaf},
+    {"setHighlighted:", host_fn<&UIControl_setHighlighted>, HostCallKind::leaf},
     {"dealloc", host_fn<&UIControl_dealloc>},
 };
 

@@ -15,6 +15,7 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/alloc/static_data.h"
 #include "runtime/core/env.h"
+#include "runtime/core/run_loop.h"
 #include "runtime/foundation/number.h"
 #include "runtime/foundation/string.h"
 #include "runtime/cg/geometry.h"
@@ -88,6 +89,14 @@ constexpr UiConstant kConstants[] = {
     {"_UIWindowDidBecomeKeyNotification", "UIWindowDidBecomeKeyNotification"},
     {"_UIWindowDidBecomeVisibleNotification", "UIWindowDidBecomeVisibleNotification"},
     {"_UIWindowDidResignKeyNotification", "UIWindowDidResignKeyNotification"},
+    // The keys of the image picker's info dictionary (a picker here never delivers one).
+    {"_UIImagePickerControllerMediaType", "UIImagePickerControllerMediaType"},
+    {"_UIImagePickerControllerOriginalImage", "UIImagePickerControllerOriginalImage"},
+    {"_UIImagePickerControllerEditedImage", "UIImagePickerControllerEditedImage"},
+    {"_UIImagePickerControllerCropRect", "UIImagePickerControllerCropRect"},
+    {"_UIImagePickerControllerMediaURL", "UIImagePickerControllerMediaURL"},
+    {"_UIImagePickerControllerReferenceURL", "UIImagePickerControllerReferenceURL"},
+    {"_UIImagePickerControllerMediaMetadata", "UIImagePickerControllerMediaMetadata"},
 };
 // Core Animation's names, answered for QuartzCore.
 constexpr UiConstant kQuartzCoreConstants[] = {
@@ -103,8 +112,11 @@ constexpr UiConstant kQuartzCoreConstants[] = {
     {"_kCATransitionFromRight", "fromRight"},
     {"_kCATransitionFromTop", "fromTop"},
     {"_kCATransitionFromBottom", "fromBottom"},
+    {"_kCAFilterNearest", "nearest"},
+    {"_kCAFilterLinear", "linear"},
+    {"_kCAFilterTrilinear", "trilinear"},
 };
-static_assert(std::size(kConstants) + std::size(kQuartzCoreConstants) == 66);
+static_assert(std::size(kConstants) + std::size(kQuartzCoreConstants) == 76);
 
 // The cell of constant I of the table: built once, when the linker first binds the symbol.
 template <const auto& kTable, size_t I>
@@ -158,6 +170,17 @@ void UIGraphicsPopContext(Environment& env) {
 }
 
 GuestAddr UIGraphicsGetCurrentContext(Environment& env) { return ui_graphics_current_context(env); }
+
+// Fills in the current fill colour with a blend mode; the drawing blends normally only, so any
+// other mode stops as CGContextSetBlendMode does. Nothing without a context.
+void UIRectFillUsingBlendMode(Environment& env, CGRect rect, int32_t mode) {
+  GuestAddr context = ui_graphics_current_context(env);
+  if (!context) return;
+  if (mode != 0)
+    env_guest_crash(env, "UIRectFillUsingBlendMode: blend mode " + std::to_string(mode) +
+                             " is not implemented yet (only kCGBlendModeNormal)");
+  cg_fill_rect(env, context, rect);
+}
 
 // Fills in the current context's fill colour; nothing without a context.
 void UIRectFill(Environment& env, CGRect rect) {
@@ -229,6 +252,7 @@ CGRect _CGRectFromString(Environment& env, GuestAddr text) {
 constexpr HostFunctionEntry kModFunctions[] = {
     {"_UIGraphicsGetCurrentContext", host_fn<&UIGraphicsGetCurrentContext>},
     {"_UIRectFill", host_fn<&UIRectFill>},
+    {"_UIRectFillUsingBlendMode", host_fn<&UIRectFillUsingBlendMode>},
     {"_UIGraphicsPushContext", host_fn<&UIGraphicsPushContext>},
     {"_UIGraphicsPopContext", host_fn<&UIGraphicsPopContext>},
     {"_NSStringFromCGPoint", host_fn<&_NSStringFromCGPoint>},

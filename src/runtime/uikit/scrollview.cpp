@@ -180,6 +180,8 @@ constexpr HostMethod kScrollviewMethods[] = {
      HostCallKind::leaf},
     {"showsVerticalScrollIndicator", host_fn<&get_flag<&S::shows_vertical_scroll_indicator>>, HostCallKind::leaf},
     {"setShowsVerticalScrollIndicator:", host_fn<&set_flag<&S::shows_vertical_scroll_indicator>>, HostCallKind::leaf},
+    {"indicatorStyle", host_fn<&get<int32_t, &S::indicator_style>>, HostCallKind::leaf},
+    {"setIndicatorStyle:", host_fn<&set<int32_t, &S::indicator_style>>, HostCallKind::leaf},
     {"isDirectionalLockEnabled", host_fn<&get_flag<&S::directional_lock_enabled>>, HostCallKind::leaf},
     {"setDirectionalLockEnabled:", host_fn<&set_flag<&S::directional_lock_enabled>>, HostCallKind::leaf},
     {"scrollsToTop", host_fn<&get_flag<&S::scrolls_to_top>>, HostCallKind::leaf},

@@ -179,7 +179,7 @@ void UIViewController_dealloc(Environment& env, GuestAddr self, GuestAddr) {
       if (UiViewControllerState* ce = peek_extra(env, child)) ce->parent_view_controller = 0;
     for (GuestAddr child : e->child_view_controllers)
       if (child) objc_send_named(env, child, "release");
-    for (GuestAddr o : {e->presented_view_controller, e->navigation_item, e->tab_bar_item})
+    for (GuestAddr o : {e->presented_view_controller, e->navigation_item, e->tab_bar_item, e->edit_button_item})
       if (o) objc_send_named(env, o, "release");
   }
   if (std::optional<UiViewControllerStoryboardState> s = ui_ext_take_view_controller_storyboard(env, self))
@@ -224,11 +224,35 @@ void UIViewController_setHidesBottomBarWhenPushed(Environment& env, GuestAddr se
   extra(env, self).hides_bottom_bar_when_pushed = (flag & 0xff) != 0;
 }
 bool UIViewController_isEditing(Environment& env, GuestAddr self, GuestAddr) { return extra(env, self).editing; }
-void UIViewController_setEditing(Environment& env, GuestAddr self, GuestAddr, uint32_t flag) {
-  extra(env, self).editing = (flag & 0xff) != 0;
+
+// The edit button's look follows the editing flag: "Edit" bordered, or "Done" in the done style.
+void show_editing(Environment& env, GuestAddr item, bool editing) {
+  objc_send_named(env, item, "setTitle:", {ns_string_intern(env, editing ? "Done" : "Edit")});
+  objc_send_named(env, item, "setStyle:", {editing ? 2u : 1u});
 }
-void UIViewController_setEditingAnimated(Environment& env, GuestAddr self, GuestAddr, uint32_t flag, uint32_t) {
-  extra(env, self).editing = (flag & 0xff) != 0;
+void UIViewController_setEditing(Environment& env, GuestAddr self, GuestAddr, uint32_t flag) {
+  UiViewControllerState& e = extra(env, self);
+  e.editing = (flag & 0xff) != 0;
+  if (e.edit_button_item) show_editing(env, e.edit_button_item, e.editing);
+}
+void UIViewController_setEditingAnimated(Environment& env, GuestAddr self, GuestAddr sel, uint32_t flag, uint32_t) {
+  UIViewController_setEditing(env, self, sel, flag);
+}
+
+// One item per controller; its touch sends the controller setEditing:animated: with the flag
+// turned over, so an app's override of it runs.
+GuestAddr UIViewController_editButtonItem(Environment& env, GuestAddr self, GuestAddr) {
+  if (GuestAddr item = extra(env, self).edit_button_item) return item;
+  GuestAddr item = objc_send_class_message(env, "UIBarButtonItem", "alloc", {}).first;
+  item = objc_send_named(env, item, "initWithTitle:style:target:action:",
+                         {ns_string_intern(env, "Edit"), 1, self, objc_intern_selector(env, "_vornhavenToggleEditing:")});
+  extra(env, self).edit_button_item = item;
+  show_editing(env, item, extra(env, self).editing);
+  return item;
+}
+void UIViewController_toggleEditing(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+  const bool editing = objc_send_named(env, self, "isEditing") & 0xff;
+  objc_send_named(env, self, "setEditing:animated:", {editing ? 0u : 1u, 1});
 }
 int32_t UIViewController_modalTransitionStyle(Environment& env, GuestAddr self, GuestAddr) {
   return extra(env, self).modal_transition_style;
@@ -274,6 +298,8 @@ constexpr HostMethod kViewControllerMethods[] = {
     {"isEditing", host_fn<&UIViewController_isEditing>},
     {"setEditing:", host_fn<&UIViewController_setEditing>},
     {"setEditing:animated:", host_fn<&UIViewController_setEditingAnimated>},
+    {"editButtonItem", host_fn<&UIViewController_editButtonItem>},
+    {"_vornhavenToggleEditing:", host_fn<&UIViewController_toggleEditing>},
     {"modalTransitionStyle", host_fn<&UIViewController_modalTransitionStyle>},
     {"setModalTransitionStyle:", host_fn<&UIViewController_setModalTransitionStyle>},
     {"modalPresentationStyle", host_fn<&UIViewController_modalPresentationStyle>},

@@ -86,7 +86,7 @@ static void colours(void) {
     print_words("pattern of nil image", [UIColor colorWithPatternImage:nil]);
     [image release];
 
-    /* set and setFill touch the current context's fill colour only. */
+    /* setFill touches the current context's fill colour; set both colours (its stroke below). */
     [[UIColor redColor] set];
     printf("set without a context: survived\n");
     UIGraphicsBeginImageContext(CGSizeMake(4, 1));
@@ -99,6 +99,31 @@ static void colours(void) {
     printf("setFill then pattern set: %02x%02x%02x%02x %02x%02x%02x%02x\n", px[0], px[1], px[2], px[3], px[8],
            px[9], px[10], px[11]);
     UIGraphicsEndImageContext();
+
+    /* setStroke the stroke colour only, set both: a line two points wide covers the 4 x 2 image. */
+    UIGraphicsBeginImageContext(CGSizeMake(4, 2));
+    ctx = UIGraphicsGetCurrentContext();
+    px = CGBitmapContextGetData(ctx);
+    CGContextSetLineWidth(ctx, 2);
+    [[UIColor greenColor] setFill];
+    [[UIColor redColor] setStroke];
+    CGContextMoveToPoint(ctx, 0, 1);
+    CGContextAddLineToPoint(ctx, 4, 1);
+    CGContextStrokePath(ctx);
+    printf("setStroke: stroked %02x%02x%02x%02x", px[0], px[1], px[2], px[3]);
+    UIRectFillUsingBlendMode(CGRectMake(0, 0, 1, 1), kCGBlendModeNormal);
+    printf(", UIRectFillUsingBlendMode normal fills %02x%02x%02x%02x", px[0], px[1], px[2], px[3]);
+    [[UIColor blueColor] set];
+    CGContextMoveToPoint(ctx, 0, 1);
+    CGContextAddLineToPoint(ctx, 4, 1);
+    CGContextStrokePath(ctx);
+    printf("; set strokes %02x%02x%02x%02x", px[12], px[13], px[14], px[15]);
+    UIRectFill(CGRectMake(0, 0, 4, 2));
+    printf(" and fills %02x%02x%02x%02x\n", px[0], px[1], px[2], px[3]);
+    UIGraphicsEndImageContext();
+    [[UIColor redColor] setStroke];
+    UIRectFillUsingBlendMode(CGRectMake(0, 0, 1, 1), kCGBlendModeMultiply);
+    printf("setStroke and UIRectFillUsingBlendMode without a context: survived\n");
 
     /* CGColorGetComponents: one block per colour, valid for the colour's life. */
     UIColor *kept = [[UIColor colorWithRed:0.25f green:0.5f blue:0.75f alpha:1] retain];

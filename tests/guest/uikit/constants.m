@@ -52,6 +52,16 @@ static const struct Name kNames[] = {
     {"kCATransitionFromRight", &kCATransitionFromRight},
     {"kCATransitionFromTop", &kCATransitionFromTop},
     {"kCATransitionFromBottom", &kCATransitionFromBottom},
+    {"UIImagePickerControllerMediaType", &UIImagePickerControllerMediaType},
+    {"UIImagePickerControllerOriginalImage", &UIImagePickerControllerOriginalImage},
+    {"UIImagePickerControllerEditedImage", &UIImagePickerControllerEditedImage},
+    {"UIImagePickerControllerCropRect", &UIImagePickerControllerCropRect},
+    {"UIImagePickerControllerMediaURL", &UIImagePickerControllerMediaURL},
+    {"UIImagePickerControllerReferenceURL", &UIImagePickerControllerReferenceURL},
+    {"UIImagePickerControllerMediaMetadata", &UIImagePickerControllerMediaMetadata},
+    {"kCAFilterNearest", &kCAFilterNearest},
+    {"kCAFilterLinear", &kCAFilterLinear},
+    {"kCAFilterTrilinear", &kCAFilterTrilinear},
 };
 
 int main(void) {

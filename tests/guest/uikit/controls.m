@@ -177,6 +177,23 @@ int main(void) {
 
     [control setSelected:YES];
     printf("selected %d\n", [control isSelected]);
+    /* The highlighted flag of every control: set by the app, and by a touch until it ends. */
+    const char *kinds[] = {"UIControl", "UIButton", "UISlider", "UISwitch", "UISegmentedControl", "UIPageControl",
+                           "UITextField"};
+    for (unsigned i = 0; i < sizeof kinds / sizeof kinds[0]; i++) {
+        UIControl *c = [[NSClassFromString([NSString stringWithUTF8String:kinds[i]]) alloc]
+            initWithFrame:CGRectMake(0, 0, 40, 40)];
+        BOOL before = [c isHighlighted];
+        [c setHighlighted:YES];
+        BOOL set = [c isHighlighted];
+        [c setHighlighted:NO];
+        printf("highlighted %s: %d, set %d, cleared %d\n", kinds[i], before, set, [c isHighlighted]);
+        [c release];
+    }
+    [control touchesBegan:[NSSet setWithObject:touch] withEvent:nil];
+    printf("highlighted during a touch %d\n", [control isHighlighted]);
+    end_at(t, 5, 5, "the highlighted touch ends");
+    printf("highlighted after the touch %d\n", [control isHighlighted]);
     [control setContentHorizontalAlignment:2];
     [control setContentVerticalAlignment:1];
     printf("alignments %d %d\n", (int)[control contentHorizontalAlignment], (int)[control contentVerticalAlignment]);

@@ -44,6 +44,16 @@ static UIView *tagged(Class cls, NSInteger tag) {
     return v;
 }
 
+/* A controller whose override of setEditing:animated: logs and forwards to UIKit's. */
+@interface Editable : UIViewController
+@end
+@implementation Editable
+- (void)setEditing:(BOOL)editing animated:(BOOL)animated {
+    printf(" override(%d, %d)", editing, animated);
+    [super setEditing:editing animated:animated];
+}
+@end
+
 @interface Delegate : NSObject <UIApplicationDelegate> {
     UIWindow *window;
     LayoutLogView *constrained, *plain;
@@ -211,6 +221,29 @@ static UIView *tagged(Class cls, NSInteger tag) {
            (unsigned long)t2, (unsigned long)t3, [app backgroundTimeRemaining]);
 }
 
+/* The edit button's touch, sent the way a bar's touch sends it, reaching the app's override. */
+- (void)editButton {
+    Editable *ed = [[Editable alloc] init];
+    UIBarButtonItem *edit = [ed editButtonItem];
+    printf("edit button: one item %d, title %s, style %ld, target the controller %d", [ed editButtonItem] == edit,
+           [[edit title] UTF8String], (long)[edit style], [edit target] == ed);
+    for (int i = 0; i < 2; i++) {
+        printf("; touch:");
+        [[UIApplication sharedApplication] sendAction:[edit action] to:[edit target] from:edit forEvent:nil];
+        printf(" editing %d, title %s, style %ld", [ed isEditing], [[edit title] UTF8String], (long)[edit style]);
+    }
+    [ed setEditing:YES];
+    printf("; setEditing:YES: title %s\n", [[edit title] UTF8String]);
+    Editable *other = [[Editable alloc] init];
+    printf("another controller's item: its own %d, title %s\n", [other editButtonItem] != edit,
+           [[[other editButtonItem] title] UTF8String]);
+    [other release];
+    [edit retain];
+    [ed release];
+    printf("the controller freed: the item kept by it let go, count %lu\n", (unsigned long)[edit retainCount]);
+    [edit release];
+}
+
 - (void)controllers {
     UIViewController *vc = [[UIViewController alloc] initWithNibName:@"Panel" bundle:nil];
     CGSize s = [vc contentSizeForViewInPopover];
@@ -247,6 +280,9 @@ static UIView *tagged(Class cls, NSInteger tag) {
     [scroll setScrollIndicatorInsets:UIEdgeInsetsMake(1, 2, 3, 4)];
     in = [scroll scrollIndicatorInsets];
     printf(", set %g %g %g %g\n", in.top, in.left, in.bottom, in.right);
+    printf("indicator style %ld", (long)[scroll indicatorStyle]);
+    [scroll setIndicatorStyle:UIScrollViewIndicatorStyleWhite];
+    printf(", set %ld\n", (long)[scroll indicatorStyle]);
     [scroll release];
     UITableViewCell *cell = [[UITableViewCell alloc] initWithStyle:0 reuseIdentifier:nil];
     printf("accessory action %p", (void *)[cell accessoryAction]);
@@ -270,6 +306,7 @@ static UIView *tagged(Class cls, NSInteger tag) {
     [self screen];
     [self application:app];
     [self controllers];
+    [self editButton];
     /* From the next run-loop turn, so that a frame tick (and its layout pass) comes between. */
     [self performSelector:@selector(soon) withObject:nil afterDelay:0];
 }

@@ -196,6 +196,11 @@ static void appearance(void) {
     [l setName:name];
     [name appendString:@"+more"];
     printf("mutable name: same object %d, reads %s\n", [l name] == name, [[l name] UTF8String]);
+    printf("filters: %s %s, the constant itself %d", [[l magnificationFilter] UTF8String],
+           [[l minificationFilter] UTF8String], [l magnificationFilter] == kCAFilterLinear);
+    [l setMagnificationFilter:kCAFilterNearest];
+    [l setMinificationFilter:kCAFilterTrilinear];
+    printf("; set: %s %s\n", [[l magnificationFilter] UTF8String], [[l minificationFilter] UTF8String]);
     UIColor *red = [UIColor colorWithRed:1 green:0 blue:0 alpha:1];
     unsigned before = rc(red);
     [l setBorderColor:(CGColorRef)red];

@@ -48,6 +48,8 @@ struct CaLayerProperties {
   GuestAddr delegate = 0;
   GuestAddr mask = 0;              // retained
   GuestAddr contents_gravity = 0;  // retained
+  GuestAddr magnification_filter = 0;  // retained; nil reads as the linear filter
+  GuestAddr minification_filter = 0;   // retained; nil reads as the linear filter
   CGSize shadow_offset{0.0f, -3.0f};
   GuestAddr shadow_color = 0;  // retained
   float shadow_opacity = 0.0f;

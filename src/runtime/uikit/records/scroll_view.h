@@ -31,6 +31,7 @@ struct UiScrollViewState {
   float zoom_scale = 1.0f;
   float minimum_zoom_scale = 1.0f;
   float maximum_zoom_scale = 1.0f;
+  int32_t indicator_style = 0;  // stored only: the indicators are not drawn
   bool scroll_enabled = true;
   bool paging_enabled = false;
   bool bounces = true;

@@ -15,6 +15,7 @@ struct UiViewControllerState {
   GuestAddr presenting_view_controller = 0;
   GuestAddr navigation_item = 0;  // retained
   GuestAddr tab_bar_item = 0;     // retained
+  GuestAddr edit_button_item = 0; // retained; made by the first editButtonItem
   int32_t modal_transition_style = 0;
   int32_t modal_presentation_style = 0;
   int32_t interface_orientation = 0;  // 0 not stored

@@ -31,6 +31,8 @@ __END_DECLS
 @property(getter=isHidden) BOOL hidden;
 @property float opacity;
 @property(copy) NSString *contentsGravity;
+@property(copy) NSString *magnificationFilter;
+@property(copy) NSString *minificationFilter;
 @property CGColorRef backgroundColor;
 @property CGColorRef borderColor;
 @property CGFloat borderWidth;

@@ -7,6 +7,9 @@
 __BEGIN_DECLS
 extern NSString *const kCATransactionDisableActions;
 extern NSString *const kCATransitionFade;
+extern NSString *const kCAFilterNearest;
+extern NSString *const kCAFilterLinear;
+extern NSString *const kCAFilterTrilinear;
 extern NSString *const kCATransitionMoveIn;
 extern NSString *const kCATransitionPush;
 extern NSString *const kCATransitionReveal;

@@ -12,6 +12,15 @@ enum {
 
 @class UIImagePickerController;
 
+/* The keys of the info dictionary a picker hands its delegate. */
+extern NSString *const UIImagePickerControllerMediaType;
+extern NSString *const UIImagePickerControllerOriginalImage;
+extern NSString *const UIImagePickerControllerEditedImage;
+extern NSString *const UIImagePickerControllerCropRect;
+extern NSString *const UIImagePickerControllerMediaURL;
+extern NSString *const UIImagePickerControllerReferenceURL;
+extern NSString *const UIImagePickerControllerMediaMetadata;
+
 @protocol UIImagePickerControllerDelegate <NSObject>
 @optional
 - (void)imagePickerControllerDidCancel:(UIImagePickerController *)picker;

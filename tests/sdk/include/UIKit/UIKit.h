@@ -178,10 +178,13 @@ typedef double UIAccelerationValue;
 - (BOOL)getRed:(CGFloat *)r green:(CGFloat *)g blue:(CGFloat *)b alpha:(CGFloat *)a;
 - (void)set;
 - (void)setFill;
+- (void)setStroke;
 - (CGColorRef)CGColor;
 @end
 
 typedef NSInteger UIInterfaceOrientation;
+
+@class UIBarButtonItem;
 
 @interface UIViewController : UIResponder
 - (id)initWithNibName:(NSString *)nibName bundle:(NSBundle *)bundle;
@@ -206,6 +209,7 @@ typedef NSInteger UIInterfaceOrientation;
 - (BOOL)isEditing;
 - (void)setEditing:(BOOL)editing;
 - (void)setEditing:(BOOL)editing animated:(BOOL)animated;
+- (UIBarButtonItem *)editButtonItem;
 - (NSInteger)modalTransitionStyle;
 - (void)setModalTransitionStyle:(NSInteger)style;
 @end
@@ -321,6 +325,7 @@ extern const UIWindowLevel UIWindowLevelStatusBar;
 void UIGraphicsPushContext(CGContextRef context);
 void UIGraphicsPopContext(void);
 void UIRectFill(CGRect rect);
+void UIRectFillUsingBlendMode(CGRect rect, CGBlendMode blendMode);
 CGContextRef UIGraphicsGetCurrentContext(void);
 __END_DECLS
 
@@ -402,6 +407,8 @@ typedef NSInteger UIBaselineAdjustment;
 - (void)setEnabled:(BOOL)enabled;
 - (BOOL)isSelected;
 - (void)setSelected:(BOOL)selected;
+- (BOOL)isHighlighted;
+- (void)setHighlighted:(BOOL)highlighted;
 - (UIControlContentHorizontalAlignment)contentHorizontalAlignment;
 - (void)setContentHorizontalAlignment:(UIControlContentHorizontalAlignment)alignment;
 - (UIControlContentVerticalAlignment)contentVerticalAlignment;

@@ -5,6 +5,9 @@
 
 @class UIScrollView;
 
+typedef NSInteger UIScrollViewIndicatorStyle;
+enum { UIScrollViewIndicatorStyleDefault, UIScrollViewIndicatorStyleBlack, UIScrollViewIndicatorStyleWhite };
+
 @protocol UIScrollViewDelegate <NSObject>
 @optional
 - (void)scrollViewDidScroll:(UIScrollView *)scrollView;
@@ -34,6 +37,8 @@
 - (void)setShowsHorizontalScrollIndicator:(BOOL)shows;
 - (BOOL)showsVerticalScrollIndicator;
 - (void)setShowsVerticalScrollIndicator:(BOOL)shows;
+- (UIScrollViewIndicatorStyle)indicatorStyle;
+- (void)setIndicatorStyle:(UIScrollViewIndicatorStyle)style;
 - (BOOL)isDirectionalLockEnabled;
 - (void)setDirectionalLockEnabled:(BOOL)enabled;
 - (BOOL)scrollsToTop;
