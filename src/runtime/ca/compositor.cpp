@@ -317,30 +317,43 @@ void draw_background(Environment& env, const ViewValues& v, const CGAffineTransf
     return;
   }
   if (!v.background_color) return;
-  if (const CgColorValue* c = plain_color(env, v.background_color)) {
+  // A system colour that the phone draws as a pattern is a plain colour with a tile of its own.
+  std::optional<UiColorTile> tile;
+  CompositorState& cs = compositor_state(env);
+  auto it = cs.pattern_textures.find(v.background_color);
+  if (it == cs.pattern_textures.end()) tile = ui_color_system_tile(env, v.background_color);
+  if (const CgColorValue* c = plain_color(env, v.background_color);
+      c && !tile && it == cs.pattern_textures.end()) {
     if (c->a > 0) draw_color(env, w, v.bounds, c->r, c->g, c->b, c->a * o);
     return;
   }
-  CompositorState& cs = compositor_state(env);
-  auto it = cs.pattern_textures.find(v.background_color);
   if (it == cs.pattern_textures.end()) {
-    GuestAddr image = ui_color_pattern_image(env, v.background_color);
-    const UiImageState* ui = image ? objc_host_object_get_uiimage(objc_runtime(env), image) : nullptr;
-    const CgImageState* img = ui ? objc_host_object_get_cgimage(objc_runtime(env), ui->cg_image) : nullptr;
-    if (!img || img->width == 0 || img->height == 0 ||
-        uint64_t(img->pixels.size()) < uint64_t(img->width) * img->height * 4)
-      return;
-    std::vector<uint8_t> px = ca_premultiply_pixels(img->pixels, img->has_alpha);
+    uint32_t width = 0, height = 0;
+    float s = 1.0f;
+    std::vector<uint8_t> px;
+    if (tile) {
+      width = tile->width;
+      height = tile->height;
+      px = std::move(tile->rgba);
+    } else {
+      GuestAddr image = ui_color_pattern_image(env, v.background_color);
+      const UiImageState* ui = image ? objc_host_object_get_uiimage(objc_runtime(env), image) : nullptr;
+      const CgImageState* img = ui ? objc_host_object_get_cgimage(objc_runtime(env), ui->cg_image) : nullptr;
+      if (!img || img->width == 0 || img->height == 0 ||
+          uint64_t(img->pixels.size()) < uint64_t(img->width) * img->height * 4)
+        return;
+      width = img->width;
+      height = img->height;
+      px = ca_premultiply_pixels(img->pixels, img->has_alpha);
+      s = ui->scale > 0 ? ui->scale : 1.0f;
+    }
     HostGlFunctions& gl = require_gl(env);
     GLuint t = gen_texture(env, gl);
     gl.BindTexture(GL_TEXTURE_2D, t);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(img->width), GLsizei(img->height), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                  px.data());
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(width), GLsizei(height), 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     ++cs.texture_uploads;
     linear_clamp(gl, GL_REPEAT);
-    float s = ui->scale > 0 ? ui->scale : 1.0f;
-    it = cs.pattern_textures.emplace(v.background_color, CaPatternTexture{t, float(img->width) / s,
-                                                                          float(img->height) / s}).first;
+    it = cs.pattern_textures.emplace(v.background_color, CaPatternTexture{t, float(width) / s, float(height) / s}).first;
   }
   const CaPatternTexture& p = it->second;
   const CGRect& b = v.bounds;

@@ -33,6 +33,7 @@ GuestAddr new_pattern(Environment& env, GuestAddr cls, GuestAddr image) {
 // Replaces the receiver's state with a pattern of the image, retained; the image that an earlier
 // pattern state held is released.
 void set_pattern(Environment& env, GuestAddr self, GuestAddr image) {
+  ui_controls_state(env).color_system_patterns.erase(self);
   GuestAddr kept = objc_retain(env, image);
   GuestAddr old = 0;
   if (UiColorPatternState* p = objc_host_object_get_uicolor_pattern(objc_runtime(env), self)) old = p->image;
@@ -42,6 +43,7 @@ void set_pattern(Environment& env, GuestAddr self, GuestAddr image) {
 
 // Replaces the receiver's state with a plain colour, releasing an earlier pattern's image.
 void set_plain(Environment& env, GuestAddr self, const CgColorValue& value) {
+  ui_controls_state(env).color_system_patterns.erase(self);
   GuestAddr old = 0;
   if (UiColorPatternState* p = objc_host_object_get_uicolor_pattern(objc_runtime(env), self)) old = p->image;
   objc_host_object_insert_uicolor(objc_runtime(env), self, value);
@@ -67,9 +69,13 @@ GuestAddr UIColor_colorWithPatternImage(Environment& env, GuestAddr cls, GuestAd
   return objc_autorelease(env, new_pattern(env, ns_receiver_class(env, cls), image));
 }
 
+// The patterns of the system colours that the phone draws as patterns.
+enum class SystemPattern : uint8_t { none, pinstripes, flipside, textured, under_page };
+
 struct FixedColor {
   std::string_view selector;
   CgColorValue value;
+  SystemPattern pattern = SystemPattern::none;
 };
 constexpr float kThird = 1.0f / 3.0f, kTwoThirds = 2.0f / 3.0f;
 constexpr FixedColor kFixedColors[] = {
@@ -90,15 +96,60 @@ constexpr FixedColor kFixedColors[] = {
     {"purpleColor", {0.5f, 0, 0.5f, 1}},
     {"brownColor", {0.6f, 0.4f, 0.2f, 1}},
     {"lightTextColor", {1, 1, 1, 0.6f}},
-    {"groupTableViewBackgroundColor", {0.773f, 0.8f, 0.831f, 1}},
-    {"viewFlipsideBackgroundColor", {0.122f, 0.129f, 0.141f, 1}},
+    {"groupTableViewBackgroundColor", {0.773f, 0.8f, 0.831f, 1}, SystemPattern::pinstripes},
+    {"viewFlipsideBackgroundColor", {0.122f, 0.129f, 0.141f, 1}, SystemPattern::flipside},
+    {"scrollViewTexturedBackgroundColor", {0.435f, 0.443f, 0.471f, 1}, SystemPattern::textured},
+    {"underPageBackgroundColor", {0.267f, 0.282f, 0.314f, 1}, SystemPattern::under_page},
 };
 constexpr size_t kFixedCount = std::size(kFixedColors);
-static_assert(kFixedCount == 19);
+static_assert(kFixedCount == 21);
+
+// Gives the colour the fixed colour's value, and its pattern on the screen.
+void set_fixed(Environment& env, GuestAddr color, const FixedColor& fixed) {
+  set_plain(env, color, fixed.value);
+  auto& patterns = ui_controls_state(env).color_system_patterns;
+  if (fixed.pattern == SystemPattern::none) patterns.erase(color);
+  else patterns[color] = uint8_t(fixed.pattern);
+}
 
 template <size_t I>
 GuestAddr UIColor_fixed(Environment& env, GuestAddr cls, GuestAddr) {
-  return autoreleased_of(env, cls, kFixedColors[I].value);
+  GuestAddr color = objc_alloc_instance(env, ns_receiver_class(env, cls));
+  set_fixed(env, color, kFixedColors[I]);
+  return objc_autorelease(env, color);
+}
+
+uint8_t to_byte(float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+// A small deterministic noise in -1..1 for the pixel, the same on every run.
+float grain(uint32_t x, uint32_t y) {
+  uint32_t h = x * 0x9E3779B1u ^ (y + 0x7F4A7C15u) * 0x85EBCA77u;
+  h ^= h >> 15;
+  h *= 0x2C1B3C6Du;
+  h ^= h >> 13;
+  return float(h & 0xFFFF) / 32767.5f - 1.0f;
+}
+// The tile of a pattern: vertical pinstripes for the grouped background (4 points of its colour,
+// 3 a little lighter), a fine grain on the flipside grey, and a woven grain on the two textured
+// greys (a slightly darker thread every fourth row and column).
+UiColorTile make_tile(SystemPattern pattern, const CgColorValue& base) {
+  UiColorTile t;
+  const bool pinstripes = pattern == SystemPattern::pinstripes;
+  t.width = pinstripes ? 7 : 16;
+  t.height = pinstripes ? 1 : 16;
+  t.rgba.resize(size_t(t.width) * t.height * 4);
+  for (uint32_t y = 0; y < t.height; y++)
+    for (uint32_t x = 0; x < t.width; x++) {
+      float d = 0;
+      if (pinstripes) d = x >= 4 ? 0.024f : 0.0f;
+      else if (pattern == SystemPattern::flipside) d = 0.012f * grain(x, y);
+      else d = 0.03f * grain(x, y) - ((x % 4 == 0) || (y % 4 == 0) ? 0.02f : 0.0f);
+      uint8_t* p = &t.rgba[(size_t(y) * t.width + x) * 4];
+      p[0] = to_byte(base.r + d);
+      p[1] = to_byte(base.g + d);
+      p[2] = to_byte(base.b + d);
+      p[3] = 255;
+    }
+  return t;
 }
 
 GuestAddr UIColor_initWithRGBA(Environment& env, GuestAddr self, GuestAddr, float r, float g, float b, float a) {
@@ -147,6 +198,7 @@ void UIColor_dealloc(Environment& env, GuestAddr self, GuestAddr) {
     ca_forget_pattern_texture(env, self);
     objc_release(env, image);
   }
+  if (ui_controls_state(env).color_system_patterns.erase(self)) ca_forget_pattern_texture(env, self);
   auto& blocks = ui_controls_state(env).color_components;
   if (auto it = blocks.find(self); it != blocks.end()) {
     env_heap(env).free(it->second);
@@ -241,6 +293,24 @@ CgColorValue ui_color_rgba_or_clear(Environment& env, GuestAddr color) {
 GuestAddr ui_color_pattern_image(Environment& env, GuestAddr color) {
   const UiColorPatternState* p = color ? objc_host_object_get_uicolor_pattern(objc_runtime(env), color) : nullptr;
   return p ? p->image : 0;
+}
+
+std::optional<UiColorTile> ui_color_system_tile(Environment& env, GuestAddr color) {
+  const auto& patterns = ui_controls_state(env).color_system_patterns;
+  auto it = color ? patterns.find(color) : patterns.end();
+  if (it == patterns.end()) return std::nullopt;
+  for (const FixedColor& fixed : kFixedColors)
+    if (uint8_t(fixed.pattern) == it->second) return make_tile(fixed.pattern, fixed.value);
+  return std::nullopt;
+}
+
+bool ui_color_set_system(Environment& env, GuestAddr color, std::string_view name) {
+  for (const FixedColor& fixed : kFixedColors)
+    if (fixed.selector == name) {
+      set_fixed(env, color, fixed);
+      return true;
+    }
+  return false;
 }
 
 GuestAddr ui_color_new(Environment& env, GuestAddr cls, const CgColorValue& rgba) {

@@ -80,6 +80,9 @@ struct UiControlsState {
   std::unordered_map<GuestAddr, UiLabelState> labels;
   // UIColor -> its 16-byte components block of _CGColorGetComponents, freed by its dealloc.
   std::unordered_map<GuestAddr, GuestAddr> color_components;
+  // UIColor -> the pattern the screen draws it with (a system colour's UiColorSystemPattern),
+  // dropped by its dealloc.
+  std::unordered_map<GuestAddr, uint8_t> color_system_patterns;
   // Selector -> the number of colons in its name, 0 to 2 (2 standing for two or more).
   std::unordered_map<GuestAddr, uint8_t> action_arity;
   std::unordered_map<GuestAddr, UiActivityIndicatorState> activity_indicators;

@@ -133,16 +133,23 @@ GuestAddr UINavigationBar_initWithFrame(Environment& env, GuestAddr self, GuestA
   return obj;
 }
 // A nib's bar: the view keys, then its items ("UIItems", linked to the bar as setItems: links
-// them) and, by class, its delegate ("UIDelegate") or tint ("UITintColor").
-template <bool Delegate, bool Tint>
+// them) and, by class, its delegate ("UIDelegate") and its look: style ("UIBarStyle"), tint
+// ("UITintColor") and translucency ("UITranslucent").
+template <bool Delegate, bool Look>
 GuestAddr Bar_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
   ui_nib_decode_view_properties(env, self, coder);
   GuestAddr items = ui_nib_object(env, coder, "UIItems");
   GuestAddr delegate = Delegate ? ui_nib_object(env, coder, "UIDelegate") : 0;
-  GuestAddr tint = Tint ? objc_retain(env, ui_nib_object(env, coder, "UITintColor")) : 0;
+  GuestAddr tint = Look ? objc_retain(env, ui_nib_object(env, coder, "UITintColor")) : 0;
+  const auto style = Look ? int32_t(ui_nib_integer(env, coder, "UIBarStyle", 0)) : 0;
+  const bool translucent = Look && ui_nib_flag(env, coder, "UITranslucent", false);
   UiBarState& r = rec(env, self);
   if (Delegate) r.delegate = delegate;
-  if (Tint) objc_release(env, std::exchange(r.tint_color, tint));
+  if (Look) {
+    r.bar_style = style;
+    r.translucent = translucent;
+    objc_release(env, std::exchange(r.tint_color, tint));
+  }
   ui_bar_set_items(env, self, items);
   return self;
 }
@@ -275,7 +282,7 @@ void NavigationBar_back(Environment& env, GuestAddr self, GuestAddr, GuestAddr) 
 
 constexpr HostMethod kNavigationBarMethods[] = {
     {"initWithFrame:", host_fn<&UINavigationBar_initWithFrame>},
-    {"initWithCoder:", host_fn<&Bar_initWithCoder<true, false>>},
+    {"initWithCoder:", host_fn<&Bar_initWithCoder<true, true>>},
     {"items", host_fn<&Bar_items>},
     {"setItems:", host_fn<&Bar_setItems>},
     {"setItems:animated:", host_fn<&Bar_setItemsAnimated>},

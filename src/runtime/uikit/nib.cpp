@@ -28,6 +28,7 @@
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/activity.h"
 #include "runtime/uikit/button.h"
+#include "runtime/uikit/color.h"
 #include "runtime/uikit/control.h"
 #include "runtime/uikit/controls_state.h"
 #include "runtime/uikit/font.h"
@@ -366,6 +367,8 @@ GuestAddr UIFont_initWithCoder(Environment& env, GuestAddr self, GuestAddr, Gues
 }
 
 GuestAddr UIColor_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr decoder) {
+  // A system colour is archived by name (its components, when written, are a fallback).
+  if (ui_color_set_system(env, self, text_for(env, decoder, "UISystemColorName"))) return self;
   CgColorValue c;
   c.a = as_number(key(env, decoder, "UIAlpha"), 0.0f);
   if (!key(env, decoder, "UIRed")) {

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/objc/lifecycle.h"
@@ -15,6 +16,7 @@
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/drawn_control.h"
 #include "runtime/uikit/exports.h"
+#include "runtime/uikit/nib.h"
 #include "runtime/uikit/records/controls.h"
 #include "runtime/uikit/text.h"
 #include "runtime/uikit/view.h"
@@ -100,6 +102,63 @@ GuestAddr UISegmented_initWithItems(Environment& env, GuestAddr self, GuestAddr,
 
 GuestAddr UISegmented_initWithFrame(Environment& env, GuestAddr self, GuestAddr, CGRect frame) {
   return ui_drawn_init_with_frame(env, "UIControl", self, frame, &ui_drawn_make_record<S>);
+}
+
+// A nib's segmented control: the control's keys, its segments ("UISegments", whose UISegment views
+// it draws itself, so they leave its subviews), the selection, style, momentary flag and tint.
+GuestAddr UISegmented_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  GuestAddr obj = ui_class_super_send(env, "UIControl", "initWithCoder:", self, {coder}).first;
+  if (!obj) return 0;
+  GuestAddr list = ui_nib_object(env, coder, "UISegments");
+  std::vector<UiSegment> segments;
+  for (GuestAddr element : ns_array_to_vec(env, list))
+    if (const UiSegmentArchiveState* archived = ui_ext_peek<UiSegmentArchiveState>(env, element)) {
+      UiSegment seg = archived->segment;
+      objc_retain(env, seg.title);
+      objc_retain(env, seg.image);
+      segments.push_back(seg);
+    }
+  const auto selected = int32_t(ui_nib_integer(env, coder, "UISelectedSegmentIndex", -1));
+  const auto style = int32_t(ui_nib_integer(env, coder, "UISegmentedControlStyle", 0));
+  const bool momentary = ui_nib_flag(env, coder, "UIMomentary", false);
+  GuestAddr tint = ui_nib_object(env, coder, "UISegmentedControlTintColor");
+  if (!tint) tint = ui_nib_object(env, coder, "UITintColor");
+  objc_retain(env, tint);
+  const std::vector<GuestAddr> subviews = ui_view_state(env, obj).subviews;
+  for (GuestAddr sub : subviews)
+    if (objc_is_kind_of_class_named(env, sub, "UISegment")) ui_view_remove_from_superview(env, sub);
+  S& s = rec(env, obj);
+  const std::vector<UiSegment> old = std::exchange(s.segments, std::move(segments));
+  s.selected_segment_index = selected >= 0 && size_t(selected) < s.segments.size() ? selected : -1;
+  s.segmented_control_style = style;
+  s.momentary = momentary;
+  GuestAddr old_tint = std::exchange(s.tint_color, tint);
+  for (const UiSegment& seg : old) release_segment(env, seg);
+  objc_release(env, old_tint);
+  return obj;
+}
+
+// UISegment, a segment in a nib: a view (the archive gives it the view keys) that keeps its title
+// or image ("UISegmentInfo"), width ("UISegmentWidth") and whether it is enabled (a disabled
+// segment is archived with "UIUserInteractionDisabled").
+GuestAddr UISegment_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  GuestAddr obj = ui_view_super_send(env, self, "initWithCoder:", {coder});
+  if (!obj) return 0;
+  GuestAddr info = ui_nib_object(env, coder, "UISegmentInfo");
+  UiSegment seg;
+  if (info && objc_is_kind_of_class_named(env, info, "NSString")) seg.title = objc_copy(env, info);
+  else seg.image = objc_retain(env, info);
+  const float width = ui_nib_number(env, coder, "UISegmentWidth", 0.0f);
+  seg.width = width > 0 ? width : 0.0f;
+  seg.enabled = !ui_nib_flag(env, coder, "UIUserInteractionDisabled", false);
+  UiSegmentArchiveState& r = ui_ext_segment_archive(env, obj);
+  const UiSegment old = std::exchange(r.segment, seg);
+  release_segment(env, old);
+  return obj;
+}
+void UISegment_dealloc(Environment& env, GuestAddr self, GuestAddr) {
+  if (std::optional<UiSegmentArchiveState> r = ui_ext_take_segment_archive(env, self)) release_segment(env, r->segment);
+  ui_view_super_send(env, self, "dealloc");
 }
 
 uint32_t UISegmented_numberOfSegments(Environment& env, GuestAddr self, GuestAddr) {
@@ -302,6 +361,7 @@ void UISegmented_dealloc(Environment& env, GuestAddr self, GuestAddr) {
 constexpr HostMethod kSegmentedMethods[] = {
     {"initWithItems:", host_fn<&UISegmented_initWithItems>},
     {"initWithFrame:", host_fn<&UISegmented_initWithFrame>},
+    {"initWithCoder:", host_fn<&UISegmented_initWithCoder>},
     {"numberOfSegments", host_fn<&UISegmented_numberOfSegments>, HostCallKind::leaf},
     {"insertSegmentWithTitle:atIndex:animated:", host_fn<&UISegmented_insertTitle>},
     {"insertSegmentWithImage:atIndex:animated:", host_fn<&UISegmented_insertImage>},
@@ -331,8 +391,14 @@ constexpr HostMethod kSegmentedMethods[] = {
     {"dealloc", host_fn<&UISegmented_dealloc>},
 };
 
+constexpr HostMethod kSegmentMethods[] = {
+    {"initWithCoder:", host_fn<&UISegment_initWithCoder>},
+    {"dealloc", host_fn<&UISegment_dealloc>},
+};
+
 constexpr HostClassDescriptor kSegmentedClasses[] = {
     {"UISegmentedControl", {}, kSegmentedMethods, "UIControl"},
+    {"UISegment", {}, kSegmentMethods, "UIView"},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // UISlider: a value within a range, a two-coloured track and a round thumb that follows drags.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "runtime/abi/adapter.h"
 #include "runtime/cg/paint.h"
@@ -10,6 +11,7 @@
 #include "runtime/uikit/view.h"
 #include "runtime/uikit/drawn_control.h"
 #include "runtime/uikit/exports.h"
+#include "runtime/uikit/nib.h"
 #include "runtime/uikit/records/controls.h"
 
 namespace vh {
@@ -35,17 +37,56 @@ float limit(const UiSliderState& s, float v) {
 
 float clamp01(float f) { return f < 0 ? 0.0f : (f > 1 ? 1.0f : f); }
 
-CGSize thumb_size(Environment& env, GuestAddr thumb_image) {
-  if (std::optional<UiDrawnImage> im = ui_drawn_image(env, thumb_image)) {
+// An image's size in points, or the fallback without one.
+CGSize image_size(Environment& env, GuestAddr image, CGSize fallback) {
+  if (std::optional<UiDrawnImage> im = ui_drawn_image(env, image)) {
     float scale = im->scale > 0 ? im->scale : 1.0f;
     return {im->pixel_width / scale, im->pixel_height / scale};
   }
-  return {kThumbSide, kThumbSide};
+  return fallback;
+}
+CGSize thumb_size(Environment& env, GuestAddr thumb_image) {
+  return image_size(env, thumb_image, {kThumbSide, kThumbSide});
+}
+
+// The value images' sizes, and the part of the bounds left to the track between them (each image
+// and a gap of kValueImageGap taken off its side).
+constexpr float kValueImageGap = 4.0f;
+CGSize value_image_size(Environment& env, GuestAddr image) { return image_size(env, image, {0, 0}); }
+CGRect track_area(Environment& env, const UiSliderState& s, CGRect b) {
+  if (s.minimum_value_image) {
+    const float used = value_image_size(env, s.minimum_value_image).width + kValueImageGap;
+    b.origin.x += used;
+    b.size.width -= used;
+  }
+  if (s.maximum_value_image) b.size.width -= value_image_size(env, s.maximum_value_image).width + kValueImageGap;
+  b.size.width = std::max(b.size.width, 0.0f);
+  return b;
 }
 
 GuestAddr UISlider_initWithFrame(Environment& env, GuestAddr self, GuestAddr, CGRect frame) {
   if (!(frame.size.height > 0)) frame.size.height = kThumbSide;
   return ui_drawn_init_with_frame(env, "UIControl", self, frame, &ui_drawn_make_record<UiSliderState>);
+}
+// A nib's slider: the control's keys, then its range, value (limited to the range), continuity and
+// value images.
+GuestAddr UISlider_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  GuestAddr obj = ui_class_super_send(env, "UIControl", "initWithCoder:", self, {coder}).first;
+  if (!obj) return 0;
+  const float value = ui_nib_number(env, coder, "UIValue", 0.0f);
+  const float minimum = ui_nib_number(env, coder, "UIMinValue", 0.0f);
+  const float maximum = ui_nib_number(env, coder, "UIMaxValue", 1.0f);
+  const bool continuous = ui_nib_flag(env, coder, "UIContinuous", true);
+  GuestAddr min_image = objc_retain(env, ui_nib_object(env, coder, "UIMinimumValueImage"));
+  GuestAddr max_image = objc_retain(env, ui_nib_object(env, coder, "UIMaximumValueImage"));
+  UiSliderState& s = rec(env, obj);
+  s.minimum_value = minimum;
+  s.maximum_value = maximum;
+  s.value = limit(s, value);
+  s.continuous = continuous;
+  GuestAddr old[] = {std::exchange(s.minimum_value_image, min_image), std::exchange(s.maximum_value_image, max_image)};
+  for (GuestAddr o : old) objc_release(env, o);
+  return obj;
 }
 
 float UISlider_value(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).value; }
@@ -86,7 +127,7 @@ void set_image_for_state(Environment& env, GuestAddr self, GuestAddr sel, GuestA
 // The value under the touch, limited to the range.
 void track_touch(Environment& env, GuestAddr self, GuestAddr touches) {
   float px = ui_drawn_touch_location(env, self, touches).x;
-  CGRect b = ui_drawn_bounds(env, self);
+  CGRect b = track_area(env, rec(env, self), ui_drawn_bounds(env, self));
   float tw = thumb_size(env, rec(env, self).thumb_image).width;
   float f = clamp01((px - b.origin.x - tw / 2) / std::max(b.size.width - tw, 1.0f));
   UiSliderState& s = rec(env, self);
@@ -120,8 +161,20 @@ void UISlider_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect) {
   GuestAddr ctx = ui_graphics_current_context(env);
   if (!ctx) return;
   const UiSliderState s = rec(env, self);
-  CGRect b = ui_drawn_bounds(env, self);
-  float x = b.origin.x, y = b.origin.y, w = b.size.width, h = b.size.height, mid_y = y + h / 2;
+  const CGRect bounds = ui_drawn_bounds(env, self);
+  const float mid_y = bounds.origin.y + bounds.size.height / 2;
+  // The value images, at their own size at either end, centred on the track.
+  if (s.minimum_value_image) {
+    const CGSize is = value_image_size(env, s.minimum_value_image);
+    ui_drawn_draw_image(env, ctx, {{bounds.origin.x, mid_y - is.height / 2}, is}, s.minimum_value_image, 1.0f);
+  }
+  if (s.maximum_value_image) {
+    const CGSize is = value_image_size(env, s.maximum_value_image);
+    ui_drawn_draw_image(env, ctx, {{bounds.origin.x + bounds.size.width - is.width, mid_y - is.height / 2}, is},
+                        s.maximum_value_image, 1.0f);
+  }
+  CGRect b = track_area(env, s, bounds);
+  float x = b.origin.x, w = b.size.width;
   float span = s.maximum_value - s.minimum_value;
   float fraction = std::fabs(span) < 1.1920929e-7f ? 0.0f : clamp01((s.value - s.minimum_value) / span);
   CGSize thumb = thumb_size(env, s.thumb_image);
@@ -149,12 +202,14 @@ void UISlider_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect) {
 void UISlider_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   ui_drawn_dealloc<UiSliderState, &UiSliderState::minimum_track_tint_color, &UiSliderState::maximum_track_tint_color,
                    &UiSliderState::thumb_tint_color, &UiSliderState::thumb_image, &UiSliderState::minimum_track_image,
-                   &UiSliderState::maximum_track_image>(env, self, "UIControl");
+                   &UiSliderState::maximum_track_image, &UiSliderState::minimum_value_image,
+                   &UiSliderState::maximum_value_image>(env, self, "UIControl");
 }
 
 using S = UiSliderState;
 constexpr HostMethod kSliderMethods[] = {
     {"initWithFrame:", host_fn<&UISlider_initWithFrame>},
+    {"initWithCoder:", host_fn<&UISlider_initWithCoder>},
     {"value", host_fn<&UISlider_value>, HostCallKind::leaf},
     {"setValue:", host_fn<&UISlider_setValue>, HostCallKind::leaf},
     {"setValue:animated:", host_fn<&UISlider_setValueAnimated>, HostCallKind::leaf},
@@ -179,6 +234,10 @@ constexpr HostMethod kSliderMethods[] = {
     {"maximumTrackImageForState:", host_fn<&image_for_state<&S::maximum_track_image>>, HostCallKind::leaf},
     {"setMaximumTrackImage:forState:", host_fn<&set_image_for_state<&S::maximum_track_image>>},
     {"currentThumbImage", host_fn<&ui_drawn_get_object<S, &S::thumb_image>>, HostCallKind::leaf},
+    {"minimumValueImage", host_fn<&ui_drawn_get_object<S, &S::minimum_value_image>>, HostCallKind::leaf},
+    {"setMinimumValueImage:", host_fn<&ui_drawn_set_retained<S, &S::minimum_value_image>>},
+    {"maximumValueImage", host_fn<&ui_drawn_get_object<S, &S::maximum_value_image>>, HostCallKind::leaf},
+    {"setMaximumValueImage:", host_fn<&ui_drawn_set_retained<S, &S::maximum_value_image>>},
     {"drawRect:", host_fn<&UISlider_drawRect>},
     {"touchesBegan:withEvent:", host_fn<&UISlider_touchesBegan>},
     {"touchesMoved:withEvent:", host_fn<&UISlider_touchesMoved>},

@@ -34,16 +34,7 @@ static void ink(const char *name, UIView *v) {
     printf("%s: ink %d %d %d %d, strongest %08x\n", name, x0, y0, x1, y1, colour);
 }
 
-@interface Ticker : UIView {
-    int frames;
-}
-@end
-@implementation Ticker
-- (void)drawRect:(CGRect)rect {
-    if (++frames >= 5) exit(0);
-    [self setNeedsDisplay];
-}
-@end
+#include "ticker.h"
 
 @interface AppDelegate : NSObject <UITextFieldDelegate> {
     UIWindow *window;

@@ -31,17 +31,7 @@ static int laid_out;
 }
 @end
 
-/* Draws nothing and asks to be drawn again; the app ends once the screenshot's frame is behind. */
-@interface Ticker : UIView {
-    int frames;
-}
-@end
-@implementation Ticker
-- (void)drawRect:(CGRect)rect {
-    if (++frames >= 5) exit(0);
-    [self setNeedsDisplay];
-}
-@end
+#include "ticker.h"
 
 @interface Placed : UIViewController
 @end

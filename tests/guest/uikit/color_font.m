@@ -28,7 +28,8 @@ static void colours(void) {
                                   "lightGrayColor", "darkGrayColor", "redColor", "greenColor", "blueColor",
                                   "cyanColor", "yellowColor", "magentaColor", "orangeColor", "purpleColor",
                                   "brownColor", "lightTextColor", "groupTableViewBackgroundColor",
-                                  "viewFlipsideBackgroundColor"};
+                                  "viewFlipsideBackgroundColor", "scrollViewTexturedBackgroundColor",
+                                  "underPageBackgroundColor"};
     for (unsigned i = 0; i < sizeof names / sizeof names[0]; i++)
         print_words(names[i], [UIColor performSelector:sel_registerName(names[i])]);
     printf("fixed colours are new each time: %d\n", [UIColor redColor] != [UIColor redColor]);

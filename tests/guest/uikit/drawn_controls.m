@@ -143,6 +143,19 @@ static void slider_cases(void) {
     printf("slider thumb image centre %s, left of it %s\n", hex(50, 11), hex(44, 11));
     end();
     [s release];
+    /* The red image as both value images: at either end, the track and the thumb between them. */
+    s = [[UISlider alloc] initWithFrame:CGRectMake(0, 0, 100, 23)];
+    s.minimumValueImage = thumb;
+    s.maximumValueImage = thumb;
+    begin(100, 23);
+    [s drawRect:CGRectZero];
+    printf("slider value images left %s right %s, thumb at the track's left end %s\n", hex(5, 11), hex(95, 11),
+           hex(25, 11));
+    end();
+    [s touchesEnded:touches_at(50, 10) withEvent:nil];
+    printf("slider value images: middle touch -> %g, images kept %d\n", s.value,
+           s.minimumValueImage == thumb && s.maximumValueImage == thumb);
+    [s release];
 
     my_inits = 0;
     MySlider *m = [[MySlider alloc] initWithFrame:CGRectMake(0, 0, 50, 10)];

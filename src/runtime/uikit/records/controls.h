@@ -49,6 +49,8 @@ struct UiSliderState {
   GuestAddr thumb_image = 0;               // retained
   GuestAddr minimum_track_image = 0;       // retained
   GuestAddr maximum_track_image = 0;       // retained
+  GuestAddr minimum_value_image = 0;       // retained; drawn left of the track
+  GuestAddr maximum_value_image = 0;       // retained; drawn right of the track
   bool continuous = true;
   bool tracking = false;
 };
@@ -88,6 +90,13 @@ struct UiSegmentedControlState {
   bool momentary = false;
 };
 VH_UI_EXT_RECORD_WITH_TAKE(UiSegmentedControlState, segmented_control)
+
+// A segment as a nib archives it (a UISegment among a segmented control's "UISegments"), until the
+// control takes it over.
+struct UiSegmentArchiveState {
+  UiSegment segment;  // title and image retained
+};
+VH_UI_EXT_RECORD_WITH_TAKE(UiSegmentArchiveState, segment_archive)
 
 struct UiPageControlState {
   int32_t number_of_pages = 0;

@@ -61,6 +61,7 @@ enum class UiExtRecordId : uint8_t {
   UiSwitchState,
   UiProgressViewState,
   UiSegmentedControlState,
+  UiSegmentArchiveState,
   UiPageControlState,
   // Bars and bar-based controllers.
   UiBarState,
@@ -70,6 +71,6 @@ enum class UiExtRecordId : uint8_t {
   UiNavigationItemState,
   kCount,
 };
-static_assert(uint32_t(UiExtRecordId::kCount) == 56, "55 record types in slots 1..55");
+static_assert(uint32_t(UiExtRecordId::kCount) == 57, "56 record types in slots 1..56");
 
 }  // namespace vh

@@ -172,6 +172,8 @@ typedef double UIAccelerationValue;
 + (UIColor *)lightTextColor;
 + (UIColor *)groupTableViewBackgroundColor;
 + (UIColor *)viewFlipsideBackgroundColor;
++ (UIColor *)scrollViewTexturedBackgroundColor;
++ (UIColor *)underPageBackgroundColor;
 - (id)initWithRed:(CGFloat)r green:(CGFloat)g blue:(CGFloat)b alpha:(CGFloat)a;
 - (id)initWithWhite:(CGFloat)white alpha:(CGFloat)alpha;
 - (id)initWithPatternImage:(UIImage *)image;
@@ -492,6 +494,10 @@ typedef NSInteger UIBaselineAdjustment;
 - (UIImage *)maximumTrackImageForState:(UIControlState)state;
 - (void)setMaximumTrackImage:(UIImage *)image forState:(UIControlState)state;
 - (UIImage *)currentThumbImage;
+- (UIImage *)minimumValueImage;
+- (void)setMinimumValueImage:(UIImage *)image;
+- (UIImage *)maximumValueImage;
+- (void)setMaximumValueImage:(UIImage *)image;
 - (void)touchesCancelled:(NSSet *)touches withEvent:(UIEvent *)event;
 @end
 
