@@ -8,6 +8,8 @@
 #include "runtime/alloc/static_data.h"
 #include "runtime/core/env.h"
 #include "runtime/foundation/number.h"
+#include "runtime/foundation/string.h"
+#include "runtime/libc/stdio.h"
 #include "runtime/cf/cf.h"
 #include "runtime/cf/internal.h"
 #include "runtime/cf/state.h"
@@ -75,6 +77,8 @@ GuestAddr build_copy_string_key_callbacks(Environment& env) {
 GuestAddr build_type_value_callbacks(Environment& env) {
   return built(env, &CfBuiltConstants::type_value_callbacks, 20);
 }
+// The default allocator is the NULL reference, as every allocator argument may be.
+GuestAddr build_allocator_default(Environment& env) { return zero_block(env, 4); }
 GuestAddr build_allocator_null(Environment& env) {
   GuestAddr cell = mem_static_alloc(env, 4);
   mem(env).write_u32(cell, cf_null_allocator_address(env));
@@ -103,6 +107,34 @@ GuestAddr CFRetain(Environment& env, GuestAddr obj) {
 void CFRelease(Environment& env, GuestAddr obj) {
   if (!obj) env_guest_crash(env, "CFRelease called with NULL");
   objc_release(env, obj);
+}
+
+uint32_t CFGetRetainCount(Environment& env, GuestAddr obj) {
+  if (!obj) env_guest_crash(env, "CFGetRetainCount called with NULL");
+  return send(env, obj, "retainCount");
+}
+
+// The object's description, as the object answers it.
+GuestAddr CFCopyDescription(Environment& env, GuestAddr obj) {
+  if (!obj) env_guest_crash(env, "CFCopyDescription called with NULL");
+  return objc_retain(env, send(env, obj, "description"));
+}
+
+// The description on standard error, a line of its own; a NULL object prints "(null)".
+void CFShow(Environment& env, GuestAddr obj) {
+  std::string line = obj ? ns_string_to_utf8(env, send(env, obj, "description")) : "(null)";
+  line += '\n';
+  libc_write_host_stderr(line);
+}
+
+bool CFEqual(Environment& env, GuestAddr a, GuestAddr b) {
+  if (!a || !b) env_guest_crash(env, "CFEqual called with NULL");
+  return a == b || (send(env, a, "isEqual:", {b}) & 0xFF) != 0;
+}
+
+uint32_t CFHash(Environment& env, GuestAddr obj) {
+  if (!obj) env_guest_crash(env, "CFHash called with NULL");
+  return send(env, obj, "hash");
 }
 
 struct TypeFamily {
@@ -136,6 +168,11 @@ constexpr HostFunctionEntry kBridgeFunctions[] = {
     {"_CFRetain", host_fn<&CFRetain>},
     {"_CFRelease", host_fn<&CFRelease>},
     {"_CFGetTypeID", host_fn<&CFGetTypeID>},
+    {"_CFGetRetainCount", host_fn<&CFGetRetainCount>},
+    {"_CFCopyDescription", host_fn<&CFCopyDescription>},
+    {"_CFShow", host_fn<&CFShow>},
+    {"_CFEqual", host_fn<&CFEqual>},
+    {"_CFHash", host_fn<&CFHash>},
     {"_CFStringGetTypeID", host_fn<&type_id_of<7>>, HostCallKind::leaf},
     {"_CFBooleanGetTypeID", host_fn<&type_id_of<21>>, HostCallKind::leaf},
     {"_CFNumberGetTypeID", host_fn<&type_id_of<22>>, HostCallKind::leaf},
@@ -147,6 +184,7 @@ constexpr DataSymbolEntry kBridgeDataSymbols[] = {
     {"_kCFCopyStringDictionaryKeyCallBacks", &build_copy_string_key_callbacks},
     {"_kCFTypeDictionaryValueCallBacks", &build_type_value_callbacks},
     {"_kCFAllocatorNull", &build_allocator_null},
+    {"_kCFAllocatorDefault", &build_allocator_default},
     {"___CFConstantStringClassReference", &constant_string_class},
 };
 

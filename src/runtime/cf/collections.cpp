@@ -1,6 +1,7 @@
 // CFArray and CFDictionary on NSArray and NSDictionary objects: counts, element access, mutation,
 // creation with the CF-type callbacks, and CFArraySortValues with the app's C comparator.
 #include <algorithm>
+#include <cstring>
 
 #include "runtime/abi/adapter.h"
 #include "runtime/core/run_loop.h"
@@ -83,6 +84,36 @@ void CFDictionarySetValue(Environment& env, GuestAddr dict, GuestAddr key, Guest
   send(env, dict, "setObject:forKey:", {value, key});
 }
 
+// Only a key the dictionary lacks: an existing entry stays as it is.
+void CFDictionaryAddValue(Environment& env, GuestAddr dict, GuestAddr key, GuestAddr value) {
+  if (!ns_dictionary_get(env, dict, key)) send(env, dict, "setObject:forKey:", {value, key});
+}
+
+// Only a key the dictionary holds: a missing one is not added.
+void CFDictionaryReplaceValue(Environment& env, GuestAddr dict, GuestAddr key, GuestAddr value) {
+  if (ns_dictionary_get(env, dict, key)) send(env, dict, "setObject:forKey:", {value, key});
+}
+
+bool CFDictionaryContainsKey(Environment& env, GuestAddr dict, GuestAddr key) {
+  return ns_dictionary_get(env, dict, key) != 0;
+}
+
+// Keys and values in the same order, into either array the app gives (NULL skips it); each
+// array is checked for count words before anything is written.
+void CFDictionaryGetKeysAndValues(Environment& env, GuestAddr dict, GuestAddr keys, GuestAddr values) {
+  std::vector<NsPair> pairs = ns_dictionary_keys(env, dict);
+  if (pairs.empty()) return;
+  const uint64_t bytes = uint64_t(pairs.size()) * 4;
+  uint8_t* k = keys ? mem(env).check(keys, bytes) : nullptr;
+  uint8_t* v = values ? mem(env).check(values, bytes) : nullptr;
+  for (size_t i = 0; i < pairs.size(); i++) {
+    if (k) std::memcpy(k + 4 * i, &pairs[i].first, 4);
+    if (v) std::memcpy(v + 4 * i, &pairs[i].second, 4);
+  }
+}
+
+void CFDictionaryRemoveAllValues(Environment& env, GuestAddr dict) { send(env, dict, "removeAllObjects"); }
+
 void CFDictionaryRemoveValue(Environment& env, GuestAddr dict, GuestAddr key) {
   send(env, dict, "removeObjectForKey:", {key});
 }
@@ -113,6 +144,11 @@ constexpr HostFunctionEntry kCollectionsFunctions[] = {
     {"_CFDictionaryGetValueIfPresent", host_fn<&CFDictionaryGetValueIfPresent>},
     {"_CFDictionarySetValue", host_fn<&CFDictionarySetValue>},
     {"_CFDictionaryRemoveValue", host_fn<&CFDictionaryRemoveValue>},
+    {"_CFDictionaryAddValue", host_fn<&CFDictionaryAddValue>},
+    {"_CFDictionaryReplaceValue", host_fn<&CFDictionaryReplaceValue>},
+    {"_CFDictionaryContainsKey", host_fn<&CFDictionaryContainsKey>},
+    {"_CFDictionaryGetKeysAndValues", host_fn<&CFDictionaryGetKeysAndValues>},
+    {"_CFDictionaryRemoveAllValues", host_fn<&CFDictionaryRemoveAllValues>},
     {"_CFDictionaryCreate", host_fn<&CFDictionaryCreate>},
     {"_CFDictionaryCreateMutable", host_fn<&CFDictionaryCreateMutable>},
 };

@@ -140,6 +140,43 @@ void CFArrayRemoveValueAtIndex(Environment& env, GuestAddr array, int32_t index)
 
 void CFArrayRemoveAllValues(Environment& env, GuestAddr array) { send(env, array, "removeAllObjects"); }
 
+// A range of the array's elements, or the range exception naming the function: a negative
+// location or length lies outside the array too.
+void check_range(Environment& env, GuestAddr array, int32_t location, int32_t length, std::string_view function) {
+  const uint32_t count = send(env, array, "count");
+  if (location < 0 || length < 0 || int64_t(location) + length > int64_t(count))
+    objc_raise_exception(env, "NSRangeException",
+                         std::string(function) + ": range {" + std::to_string(location) + ", " +
+                             std::to_string(length) + "} beyond bounds " + std::to_string(count));
+}
+
+// The new values go in before the old ones leave: an old element that is also a new one is
+// held by the array throughout.
+void CFArrayReplaceValues(Environment& env, GuestAddr array, int32_t location, int32_t length, GuestAddr new_values,
+                          int32_t new_count) {
+  check_range(env, array, location, length, "CFArrayReplaceValues");
+  std::vector<GuestAddr> values = read_words(env, new_values, new_count);
+  for (size_t i = 0; i < values.size(); i++)
+    send(env, array, "insertObject:atIndex:", {values[i], uint32_t(location + i)});
+  const uint32_t at = uint32_t(location) + uint32_t(values.size());
+  for (int32_t i = 0; i < length; i++) send(env, array, "removeObjectAtIndex:", {at});
+}
+
+void CFArrayGetValues(Environment& env, GuestAddr array, int32_t location, int32_t length, GuestAddr values) {
+  check_range(env, array, location, length, "CFArrayGetValues");
+  if (length == 0) return;
+  mem(env).check(values, uint64_t(length) * 4);
+  for (int32_t i = 0; i < length; i++)
+    mem(env).write_u32(values + 4 * uint32_t(i), send(env, array, "objectAtIndex:", {uint32_t(location + i)}));
+}
+
+void CFArrayAppendArray(Environment& env, GuestAddr array, GuestAddr other, int32_t location, int32_t length) {
+  check_range(env, other, location, length, "CFArrayAppendArray");
+  std::vector<GuestAddr> values;
+  for (int32_t i = 0; i < length; i++) values.push_back(send(env, other, "objectAtIndex:", {uint32_t(location + i)}));
+  for (GuestAddr v : values) send(env, array, "addObject:", {v});
+}
+
 // ---- bit vectors ----
 
 CfBitVectorState* bits_of(Environment& env, GuestAddr obj) {
@@ -221,6 +258,9 @@ constexpr HostFunctionEntry kRawArrayFunctions[] = {
     {"_CFArraySetValueAtIndex", host_fn<&CFArraySetValueAtIndex>},
     {"_CFArrayRemoveValueAtIndex", host_fn<&CFArrayRemoveValueAtIndex>},
     {"_CFArrayRemoveAllValues", host_fn<&CFArrayRemoveAllValues>},
+    {"_CFArrayReplaceValues", host_fn<&CFArrayReplaceValues>},
+    {"_CFArrayGetValues", host_fn<&CFArrayGetValues>},
+    {"_CFArrayAppendArray", host_fn<&CFArrayAppendArray>},
     {"_CFBitVectorCreate", host_fn<&CFBitVectorCreate>},
     {"_CFBitVectorCreateMutableCopy", host_fn<&CFBitVectorCreateMutableCopy>},
     {"_CFBitVectorGetCount", host_fn<&CFBitVectorGetCount>, HostCallKind::leaf},

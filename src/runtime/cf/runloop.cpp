@@ -101,6 +101,22 @@ void CFRunLoopAddTimer(Environment& env, GuestAddr run_loop, GuestAddr timer, Gu
   if (!s) env_guest_crash(env, "CFRunLoopAddTimer on invalid run loop " + hex_text(run_loop));
   ns_timer_schedule_on_thread(env, timer, s->thread);
 }
+// The timer leaves the run loop and stays valid: adding it again schedules it again.
+void CFRunLoopRemoveTimer(Environment& env, GuestAddr run_loop, GuestAddr timer, GuestAddr) {
+  if (!ns_run_loop_object_state(env, run_loop))
+    env_guest_crash(env, "CFRunLoopRemoveTimer on invalid run loop " + hex_text(run_loop));
+  NSTimerState* t = ns_timer_state(env, timer);
+  if (t && t->owner == ns_run_loop_object_state(env, run_loop)->thread) ns_timer_unschedule(env, timer);
+}
+bool CFRunLoopContainsTimer(Environment& env, GuestAddr run_loop, GuestAddr timer, GuestAddr) {
+  NSRunLoopState* s = ns_run_loop_object_state(env, run_loop);
+  NSTimerState* t = ns_timer_state(env, timer);
+  return s && t && t->valid && t->scheduled && t->owner == s->thread;
+}
+bool CFRunLoopTimerIsValid(Environment& env, GuestAddr timer) {
+  NSTimerState* t = ns_timer_state(env, timer);
+  return t && t->valid;
+}
 void CFRunLoopTimerInvalidate(Environment& env, GuestAddr timer) { send(env, timer, "invalidate"); }
 void CFRunLoopTimerSetNextFireDate(Environment& env, GuestAddr timer, double fire_date) {
   NSTimerState* s = ns_timer_state(env, timer);
@@ -237,6 +253,9 @@ constexpr HostFunctionEntry kRunloopFunctions[] = {
     {"_CFRunLoopGetCurrent", host_fn<&CFRunLoopGetCurrent>},
     {"_CFRunLoopTimerCreate", host_fn<&CFRunLoopTimerCreate>},
     {"_CFRunLoopAddTimer", host_fn<&CFRunLoopAddTimer>},
+    {"_CFRunLoopRemoveTimer", host_fn<&CFRunLoopRemoveTimer>},
+    {"_CFRunLoopContainsTimer", host_fn<&CFRunLoopContainsTimer>},
+    {"_CFRunLoopTimerIsValid", host_fn<&CFRunLoopTimerIsValid>},
     {"_CFRunLoopTimerInvalidate", host_fn<&CFRunLoopTimerInvalidate>},
     {"_CFRunLoopTimerSetNextFireDate", host_fn<&CFRunLoopTimerSetNextFireDate>},
     {"_CFNotificationCenterGetLocalCenter", host_fn<&CFNotificationCenterGetLocalCenter>},

@@ -140,6 +140,9 @@ GuestAddr CFURLCopyScheme(Environment& env, GuestAddr url) { return retained(env
 GuestAddr CFBundleGetMainBundle(Environment& env) {
   return objc_send_class_message(env, "NSBundle", "mainBundle", {}).first;
 }
+GuestAddr CFBundleGetBundleWithIdentifier(Environment& env, GuestAddr identifier) {
+  return objc_send_class_message(env, "NSBundle", "bundleWithIdentifier:", std::array<uint32_t, 1>{identifier}).first;
+}
 GuestAddr CFBundleGetValueForInfoDictionaryKey(Environment& env, GuestAddr bundle, GuestAddr key) {
   return send(env, bundle, "objectForInfoDictionaryKey:", {key});
 }
@@ -165,6 +168,7 @@ constexpr HostFunctionEntry kServicesFunctions[] = {
     {"_CFURLGetString", host_fn<&CFURLGetString>},
     {"_CFURLCopyScheme", host_fn<&CFURLCopyScheme>},
     {"_CFBundleGetMainBundle", host_fn<&CFBundleGetMainBundle>},
+    {"_CFBundleGetBundleWithIdentifier", host_fn<&CFBundleGetBundleWithIdentifier>},
     {"_CFBundleGetValueForInfoDictionaryKey", host_fn<&CFBundleGetValueForInfoDictionaryKey>},
     {"_CFLocaleGetSystem", host_fn<&CFLocaleGetSystem>},
 };

@@ -1,6 +1,8 @@
 // The CFString functions that create, copy, combine, compare, measure and escape strings, on
 // NSString objects: text is read with ns_string_to_utf8 (NULL reads as empty), new strings are
 // made with Foundation's constructors, and the rest is the equivalent NSString message.
+#include <algorithm>
+
 #include "runtime/abi/adapter.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/string_search.h"
@@ -77,6 +79,35 @@ void CFStringGetCharacters(Environment& env, GuestAddr str, int32_t location, in
   mem(env).write_bytes(buffer, std::span(reinterpret_cast<const uint8_t*>(units.data()), units.size() * 2));
 }
 
+// The platform may answer NULL whenever the units are not stored as one array; the text here is
+// UTF-8, so the answer is always NULL and the app copies with CFStringGetCharacters.
+GuestAddr CFStringGetCharactersPtr(Environment&, GuestAddr) { return 0; }
+
+// A mutable string over the app's buffer of UTF-16 units: edits through the string are written to
+// the buffer while they fit in its capacity.
+GuestAddr CFStringCreateMutableWithExternalCharactersNoCopy(Environment& env, GuestAddr, GuestAddr chars,
+                                                            int32_t length, int32_t capacity, GuestAddr) {
+  GuestAddr str = ns_string_mutable_from_utf8(env, "");
+  ns_string_set_external_units(env, str, chars, uint32_t(std::max(length, 0)), uint32_t(std::max(capacity, 0)));
+  return str;
+}
+void CFStringSetExternalCharactersNoCopy(Environment& env, GuestAddr str, GuestAddr chars, int32_t length,
+                                         int32_t capacity) {
+  ns_string_set_external_units(env, str, chars, uint32_t(std::max(length, 0)), uint32_t(std::max(capacity, 0)));
+}
+
+// The edits of a mutable string, each the NSMutableString message of the same meaning.
+void CFStringReplace(Environment& env, GuestAddr str, uint32_t location, uint32_t length, GuestAddr with) {
+  send(env, str, "replaceCharactersInRange:withString:", {location, length, with});
+}
+void CFStringInsert(Environment& env, GuestAddr str, uint32_t index, GuestAddr with) {
+  send(env, str, "insertString:atIndex:", {with, index});
+}
+void CFStringDelete(Environment& env, GuestAddr str, uint32_t location, uint32_t length) {
+  send(env, str, "deleteCharactersInRange:", {location, length});
+}
+void CFStringReplaceAll(Environment& env, GuestAddr str, GuestAddr with) { send(env, str, "setString:", {with}); }
+
 void CFStringLowercase(Environment& env, GuestAddr str, GuestAddr) {
   send_with_temporary(env, str, "setString:", ns_text_lowercase(ns_string_to_utf8(env, str)));
 }
@@ -101,6 +132,13 @@ constexpr HostFunctionEntry kStringFunctions[] = {
     {"_CFStringAppend", host_fn<&CFStringAppend>},
     {"_CFStringAppendCharacters", host_fn<&CFStringAppendCharacters>},
     {"_CFStringCompare", host_fn<&CFStringCompare>},
+    {"_CFStringReplace", host_fn<&CFStringReplace>},
+    {"_CFStringInsert", host_fn<&CFStringInsert>},
+    {"_CFStringDelete", host_fn<&CFStringDelete>},
+    {"_CFStringReplaceAll", host_fn<&CFStringReplaceAll>},
+    {"_CFStringGetCharactersPtr", host_fn<&CFStringGetCharactersPtr>, HostCallKind::leaf},
+    {"_CFStringCreateMutableWithExternalCharactersNoCopy", host_fn<&CFStringCreateMutableWithExternalCharactersNoCopy>},
+    {"_CFStringSetExternalCharactersNoCopy", host_fn<&CFStringSetExternalCharactersNoCopy>},
     {"_CFStringHasPrefix", host_fn<&CFStringHasPrefix>},
     {"_CFStringHasSuffix", host_fn<&CFStringHasSuffix>},
     {"_CFStringGetLength", host_fn<&CFStringGetLength>, HostCallKind::leaf},

@@ -264,6 +264,11 @@ GuestAddr plain_array(Environment& env, std::span<const GuestAddr> ids) {
 GuestAddr NSBundle_class_bundleForClass(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
   return objc_send_named(env, self, "mainBundle");
 }
+// The app's own bundle is the one bundle a guest can name by identifier.
+GuestAddr NSBundle_class_bundleWithIdentifier(Environment& env, GuestAddr self, GuestAddr, GuestAddr identifier) {
+  if (!identifier || ns_string_to_utf8(env, identifier) != bundle_identifier(env.bundle)) return 0;
+  return objc_send_named(env, self, "mainBundle");
+}
 GuestAddr NSBundle_class_preferredLocalizationsFromArray(Environment& env, GuestAddr, GuestAddr, GuestAddr array) {
   std::vector<GuestAddr> ids = ns_array_to_vec(env, array);
   std::vector<std::string> texts;
@@ -280,6 +285,7 @@ constexpr HostMethod kBundleClassMethods[] = {
     {"bundleWithPath:", host_fn<&NSBundle_class_bundleWithPath>},
     {"bundleWithURL:", host_fn<&NSBundle_class_bundleWithURL>},
     {"bundleForClass:", host_fn<&NSBundle_class_bundleForClass>},
+    {"bundleWithIdentifier:", host_fn<&NSBundle_class_bundleWithIdentifier>},
     {"preferredLocalizationsFromArray:", host_fn<&NSBundle_class_preferredLocalizationsFromArray>},
 };
 // The lookups are leaves: the argument texts are read before anything the guest can see changes.

@@ -58,8 +58,9 @@ bool fire_timers(Environment& env, uint32_t t, double now) {
     if (s && s->valid && s->owner == t && s->fire_date <= now) due.push_back(timer);
   }
   for (GuestAddr timer : due) {
+    // An earlier callback may have invalidated it or taken it off its run loop.
     NSTimerState* s = timer_state(env, timer);
-    if (!s || !s->valid) continue;
+    if (!s || !s->valid || !s->scheduled) continue;
     GuestAddr target = s->target, sel = s->selector;
     bool repeats = s->repeats;
     double interval = s->interval;
@@ -351,6 +352,14 @@ void ns_timer_schedule_on_current_thread(Environment& env, GuestAddr timer) {
 
 void ns_timer_schedule_on_thread(Environment& env, GuestAddr timer, uint32_t thread) {
   schedule_timer(env, timer, thread);
+}
+
+void ns_timer_unschedule(Environment& env, GuestAddr timer) {
+  NSTimerState* s = timer_state(env, timer);
+  if (!s || !s->scheduled) return;
+  s->scheduled = false;
+  std::erase(ns_run_loop_state(env).timers, timer);
+  objc_release(env, timer);
 }
 
 void ns_timer_invalidate(Environment& env, GuestAddr timer) {

@@ -126,6 +126,9 @@ GuestAddr ns_timer_create(Environment& env, GuestAddr cls, double interval, Gues
 void ns_timer_schedule_on_current_thread(Environment& env, GuestAddr timer);
 void ns_timer_schedule_on_thread(Environment& env, GuestAddr timer, uint32_t thread);
 void ns_timer_invalidate(Environment& env, GuestAddr timer);
+// Takes a scheduled timer off its run loop without invalidating it: it stays valid, fires no more
+// until it is scheduled again, and the run loop's reference goes.
+void ns_timer_unschedule(Environment& env, GuestAddr timer);
 // A new unscheduled timer (+1) of cls that first fires at the run-loop time fire_date; target
 // and user info are retained as NSTimer's own constructors do.
 GuestAddr ns_timer_new_firing_at(Environment& env, GuestAddr cls, double fire_date, double interval, GuestAddr target,

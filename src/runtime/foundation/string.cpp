@@ -354,10 +354,50 @@ void ns_text_append(Environment& env, std::string& out, std::initializer_list<st
   for (std::string_view p : pieces) out += p;
 }
 
+namespace {
+
+// Writes the text's units to the app's buffer under the string; a text longer than the buffer
+// leaves it, and the string keeps the text alone from then on.
+void write_external_units(Environment& env, GuestAddr obj) {
+  NsStringState* s = state_of(env, obj);
+  if (!s || !s->external) return;
+  const NsExternalUnits to = *s->external;
+  std::shared_ptr<const std::u16string> units = ns_string_units(env, obj);
+  if (units->size() > to.capacity) {
+    s->external.reset();
+    return;
+  }
+  if (units->empty()) return;
+  env_cpu(env).memory().write_bytes(to.chars,
+                                    std::span(reinterpret_cast<const uint8_t*>(units->data()), units->size() * 2));
+}
+
+}  // namespace
+
 void ns_string_replace_text(Environment& env, GuestAddr obj, std::string text) {
   ns_check_text_size(env, text.size(), "NSMutableString");
-  if (NsStringState* s = state_of(env, obj)) env_free_guest_ticket(env, s->c_buffer_ticket);
-  objc_host_object_insert_nsstring(objc_runtime(env), obj, NsStringState{std::move(text), {}, 0, nullptr});
+  std::optional<NsExternalUnits> external;
+  if (NsStringState* s = state_of(env, obj)) {
+    env_free_guest_ticket(env, s->c_buffer_ticket);
+    external = s->external;
+  }
+  objc_host_object_insert_nsstring(objc_runtime(env), obj, NsStringState{std::move(text), {}, 0, nullptr, external});
+  write_external_units(env, obj);
+}
+
+void ns_string_set_external_units(Environment& env, GuestAddr obj, GuestAddr chars, uint32_t length,
+                                  uint32_t capacity) {
+  if (!chars) {
+    if (NsStringState* s = state_of(env, obj)) s->external.reset();
+    ns_string_replace_text(env, obj, {});
+    return;
+  }
+  std::u16string units(length, u'\0');
+  if (length) std::memcpy(units.data(), env_cpu(env).memory().check(chars, uint64_t(length) * 2), size_t(length) * 2);
+  std::string text = ns_text_from_units(units);
+  if (NsStringState* s = state_of(env, obj)) s->external.reset();
+  ns_string_replace_text(env, obj, std::move(text));
+  if (NsStringState* s = state_of(env, obj)) s->external = NsExternalUnits{chars, std::max(capacity, length)};
 }
 
 void ns_string_append_text(Environment& env, GuestAddr obj, std::string_view extra) {
@@ -378,6 +418,7 @@ void ns_string_append_text(Environment& env, GuestAddr obj, std::string_view ext
   else
     s->units.reset();
   s->text.append(extra);
+  write_external_units(env, obj);
 }
 
 std::span<const HostClassDescriptor> foundation_string_classes() { return kStringClasses; }

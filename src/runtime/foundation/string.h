@@ -31,6 +31,13 @@ namespace vh {
 struct Environment;
 
 // The host state of one string object.
+// The app's buffer of UTF-16 units under a mutable string made over it (the no-copy CF strings):
+// each edit writes the string's units there while they fit in capacity units.
+struct NsExternalUnits {
+  GuestAddr chars = 0;
+  uint32_t capacity = 0;
+};
+
 struct NsStringState {
   std::string text;  // valid UTF-8, never an unpaired surrogate
   // The last C string handed out for this object (UTF8String and kin), and its pending-free
@@ -39,6 +46,7 @@ struct NsStringState {
   uint64_t c_buffer_ticket = 0;
   // The text's UTF-16 units, made on first use; dies with the state, which new text replaces.
   mutable std::shared_ptr<const std::u16string> units;
+  std::optional<NsExternalUnits> external;
 };
 VH_HOST_STATE_ACCESSORS(NsStringState, nsstring)
 
@@ -69,8 +77,14 @@ std::vector<GuestAddr> ns_autoreleased_strings(Environment& env, std::span<const
 // one is let go), otherwise queued for the run loop at once. A buffer nothing keeps is freed when
 // the autorelease pool current at its making is popped, or by the run loop, whichever is first.
 GuestAddr ns_string_make_c_buffer(Environment& env, GuestAddr obj, std::string_view bytes);
-// Gives the object new text: frees its C string at once, then stores a fresh state.
+// Gives the object new text: frees its C string at once, then stores a fresh state (which keeps
+// the app's buffer under the string, if any, and writes the text there).
 void ns_string_replace_text(Environment& env, GuestAddr obj, std::string text);
+// Puts the mutable string over the app's buffer: its text becomes the buffer's first length units
+// and each later edit is written there, until the text outgrows capacity units (then it has
+// storage of its own again). A NULL buffer only sets the text empty.
+void ns_string_set_external_units(Environment& env, GuestAddr obj, GuestAddr chars, uint32_t length,
+                                  uint32_t capacity);
 // A text whose C string could never fit the guest heap is too large: a string that grows past
 // it (an app that doubles a string in a loop) stops the app with "<owner>: a text of N bytes is
 // too large" before the host's memory follows. Every string's text is checked as it is made;

@@ -93,6 +93,24 @@ int main(void) {
     printf("CFDataGetBytePtr of an NSData: same as bytes %d, length %ld\n",
            CFDataGetBytePtr((CFDataRef)nsdata) == [nsdata bytes], CFDataGetLength((CFDataRef)nsdata));
 
+    /* Descriptions, equality and hashes are the objects' own; CFShow writes the description to standard
+       error. The default allocator is NULL. */
+    CFStringRef desc = CFCopyDescription(n);
+    printf("CFCopyDescription of 7: %s, owned %d\n", TEXT(desc), [(id)desc retainCount] >= 1);
+    CFRelease(desc);
+    NSString *a1 = [NSString stringWithFormat:@"%d", 12], *a2 = [NSMutableString stringWithString:@"12"];
+    printf("CFEqual of equal strings %d, of 7 and @7 %d, of a string and a number %d, itself %d\n",
+           CFEqual((CFTypeRef)a1, (CFTypeRef)a2), CFEqual(n, (CFTypeRef)[NSNumber numberWithInt:7]),
+           CFEqual((CFTypeRef)a1, n), CFEqual(n, n));
+    printf("CFHash of equal strings alike %d, is the hash method's %d\n", CFHash((CFTypeRef)a1) == CFHash((CFTypeRef)a2),
+           CFHash((CFTypeRef)a1) == [a1 hash]);
+    printf("CFGetRetainCount of a new number %ld\n", (long)CFGetRetainCount(n));
+    printf("kCFAllocatorDefault %p\n", (void *)kCFAllocatorDefault);
+    CFShow(CFSTR("shown string"));
+    CFShow(n);
+    CFShow([NSArray arrayWithObjects:@"a", @"b", nil]);
+    CFShow(NULL);
+
     /* Retain counts. */
     Noisy *noisy = [[Noisy alloc] init];
     printf("CFRetain answers its argument: %d, retainCount %u\n", CFRetain(noisy) == noisy,

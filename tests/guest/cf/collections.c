@@ -100,5 +100,64 @@ int main(void) {
     CFDictionaryRemoveValue(m, CFSTR("absent"));
     printf("after set, replace and remove: count %ld, k %d\n", CFDictionaryGetCount(m),
            val(CFDictionaryGetValue(m, CFSTR("k"))));
+
+    /* Add only adds, replace only replaces; keys and values come out in one order. */
+    CFDictionaryAddValue(m, CFSTR("k"), values[2]);
+    CFDictionaryAddValue(m, CFSTR("n"), values[0]);
+    CFDictionaryReplaceValue(m, CFSTR("absent"), values[0]);
+    CFDictionaryReplaceValue(m, CFSTR("n"), values[2]);
+    printf("add and replace: count %ld, k %d, n %d, contains absent %d, contains n %d\n", CFDictionaryGetCount(m),
+           val(CFDictionaryGetValue(m, CFSTR("k"))), val(CFDictionaryGetValue(m, CFSTR("n"))),
+           CFDictionaryContainsKey(m, CFSTR("absent")), CFDictionaryContainsKey(m, CFSTR("n")));
+    const void *ks[2] = {0}, *vs[2] = {0};
+    CFDictionaryGetKeysAndValues(m, ks, vs);
+    int paired = 1;
+    for (int i = 0; i < 2; i++) paired &= CFDictionaryGetValue(m, ks[i]) == vs[i];
+    const void *only_values[2] = {0};
+    CFDictionaryGetKeysAndValues(m, NULL, only_values);
+    printf("keys and values paired %d, values alone in the same order %d %d\n", paired, only_values[0] == vs[0],
+           only_values[1] == vs[1]);
+    CFDictionaryRemoveAllValues(m);
+    printf("after remove all: count %ld\n", CFDictionaryGetCount(m));
+
+    /* Replacing a range of an array: shorter, longer, an insertion, a removal, the whole array. */
+    static const struct {
+        const char *name;
+        CFIndex loc, len;
+        int count;
+    } replace_cases[] = {
+        {"[1,2) by 2", 1, 1, 2}, {"[0,3) by 1", 0, 3, 1}, {"insert at 3", 3, 0, 2},
+        {"remove [1,3)", 1, 2, 0}, {"append at end", 4, 0, 1},
+    };
+    for (size_t c = 0; c < sizeof replace_cases / sizeof replace_cases[0]; c++) {
+        CFMutableArrayRef a = CFArrayCreateMutable(NULL, 0, &kCFTypeArrayCallBacks);
+        for (int i = 0; i < 4; i++) CFArrayAppendValue(a, values[i % 3]);
+        const void *fresh[2] = {CFSTR("x"), CFSTR("y")};
+        CFArrayReplaceValues(a, CFRangeMake(replace_cases[c].loc, replace_cases[c].len), fresh,
+                             replace_cases[c].count);
+        printf("CFArrayReplaceValues %s: count %ld:", replace_cases[c].name, CFArrayGetCount(a));
+        for (CFIndex i = 0; i < CFArrayGetCount(a); i++) {
+            const void *e = CFArrayGetValueAtIndex(a, i);
+            if (e == fresh[0] || e == fresh[1]) printf(" %s", e == fresh[0] ? "x" : "y");
+            else printf(" %d", val(e));
+        }
+        printf("\n");
+        CFRelease(a);
+    }
+    CFMutableArrayRef whole = CFArrayCreateMutable(NULL, 0, &kCFTypeArrayCallBacks);
+    CFArrayAppendValue(whole, values[0]);
+    CFArrayAppendValue(whole, values[1]);
+    CFMutableArrayRef more = CFArrayCreateMutable(NULL, 0, &kCFTypeArrayCallBacks);
+    CFArrayAppendArray(more, whole, CFRangeMake(0, 2));
+    CFArrayAppendArray(more, more, CFRangeMake(1, 1));
+    const void *got[3] = {0};
+    CFArrayGetValues(more, CFRangeMake(0, 3), got);
+    printf("CFArrayAppendArray and CFArrayGetValues: count %ld, %d %d %d\n", CFArrayGetCount(more), val(got[0]),
+           val(got[1]), val(got[2]));
+    /* The elements it keeps in place of themselves stay alive. */
+    const void *same[1] = {CFArrayGetValueAtIndex(more, 0)};
+    CFArrayReplaceValues(more, CFRangeMake(0, 3), same, 1);
+    printf("replacing all by its own first: count %ld, %d\n", CFArrayGetCount(more),
+           val(CFArrayGetValueAtIndex(more, 0)));
     return 0;
 }

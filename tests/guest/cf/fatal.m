@@ -19,6 +19,11 @@ int main(void) {
     CFRetain(NULL);
 #elif defined(FATAL_release_null)
     CFRelease(NULL);
+#elif defined(FATAL_equal_null)
+    CFEqual(CFSTR("a"), NULL);
+#elif defined(FATAL_array_replace_range)
+    CFMutableArrayRef a = CFArrayCreateMutable(NULL, 0, &kCFTypeArrayCallBacks);
+    CFArrayReplaceValues(a, CFRangeMake(0, 1), NULL, 0);
 #elif defined(FATAL_number_type_0)
     int v = 1;
     CFNumberCreate(NULL, 0, &v);

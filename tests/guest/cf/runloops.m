@@ -81,6 +81,20 @@ int main(void) {
     CFRunLoopTimerInvalidate(g_repeating);
     CFRelease(g_repeating);
 
+    /* A timer taken off the run loop stays valid and fires again once it is added back. */
+    g_fired = 0;
+    CFRunLoopTimerRef off = CFRunLoopTimerCreate(NULL, CFAbsoluteTimeGetCurrent() - 1, 0, 0, 0, once, NULL);
+    CFRunLoopAddTimer(main_loop, off, kCFRunLoopDefaultMode);
+    printf("contains the added timer %d\n", CFRunLoopContainsTimer(main_loop, off, kCFRunLoopDefaultMode));
+    CFRunLoopRemoveTimer(main_loop, off, kCFRunLoopDefaultMode);
+    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.05, 0);
+    printf("removed timer: fired %d, valid %d, contained %d\n", g_fired, CFRunLoopTimerIsValid(off),
+           CFRunLoopContainsTimer(main_loop, off, kCFRunLoopDefaultMode));
+    CFRunLoopAddTimer(main_loop, off, kCFRunLoopDefaultMode);
+    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.05, 0);
+    printf("added back: fired %d\n", g_fired);
+    CFRelease(off);
+
     /* sources */
     CFRunLoopSourceContext sc = {0};
     sc.info = "src";

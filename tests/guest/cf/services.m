@@ -127,6 +127,10 @@ int main(void) {
            [(NSURL *)b1 isEqual:(NSURL *)b2]);
     printf("identifier %s, info dictionary %d, version %08x\n", TEXT(CFBundleGetIdentifier(main_bundle)),
            CFBundleGetInfoDictionary(main_bundle) != NULL, (unsigned)CFBundleGetVersionNumber(main_bundle));
+    printf("bundle by the app's identifier is the main bundle %d, another identifier NULL %d, NULL %d\n",
+           CFBundleGetBundleWithIdentifier(CFBundleGetIdentifier(main_bundle)) == main_bundle,
+           CFBundleGetBundleWithIdentifier(CFSTR("com.example.none")) == NULL,
+           CFBundleGetBundleWithIdentifier(NULL) == NULL);
     printf("missing resource: %p, NULL name: %p\n",
            CFBundleCopyResourceURL(main_bundle, CFSTR("nothing"), CFSTR("here"), NULL),
            CFBundleCopyResourceURL(main_bundle, NULL, CFSTR("plist"), NULL));

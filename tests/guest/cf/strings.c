@@ -80,5 +80,29 @@ int main(void) {
     printf("CFURLCreateStringByAddingPercentEscapes of an emoji: %s; of NULL: '%s'\n",
            TEXT(CFURLCreateStringByAddingPercentEscapes(NULL, emoji, NULL, NULL, kCFStringEncodingUTF8)),
            TEXT(CFURLCreateStringByAddingPercentEscapes(NULL, NULL, NULL, NULL, kCFStringEncodingUTF8)));
+
+    /* A mutable string over the app's own buffer: edits land in the buffer while they fit. */
+    UniChar units[8] = {'a', 'b', 'c', '-', '-', '-', '-', '-'};
+    CFMutableStringRef ext = CFStringCreateMutableWithExternalCharactersNoCopy(NULL, units, 3, 8, kCFAllocatorNull);
+    printf("external string %s, characters pointer %p\n", TEXT(ext), (const void *)CFStringGetCharactersPtr(ext));
+    CFStringAppend(ext, CFSTR("de"));
+    printf("after append: %s, buffer %c%c%c%c%c%c\n", TEXT(ext), units[0], units[1], units[2], units[3], units[4], units[5]);
+    CFStringReplace(ext, CFRangeMake(0, 1), CFSTR("Z"));
+    printf("after replace: buffer %c%c%c%c%c%c, length %ld\n", units[0], units[1], units[2], units[3], units[4], units[5],
+           CFStringGetLength(ext));
+    CFStringInsert(ext, 5, CFSTR("!"));
+    CFStringDelete(ext, CFRangeMake(1, 1));
+    printf("after insert and delete: %s, buffer %c%c%c%c%c%c\n", TEXT(ext), units[0], units[1], units[2], units[3], units[4],
+           units[5]);
+    units[1] = 'Q';
+    CFStringSetExternalCharactersNoCopy(ext, units, 2, 8);
+    printf("after the app's own edit and set: %s\n", TEXT(ext));
+    CFStringAppend(ext, CFSTR("12345678"));
+    printf("grown past the capacity: %s, buffer untouched %c%c%c\n", TEXT(ext), units[0], units[1], units[2]);
+    CFRelease(ext);
+    CFMutableStringRef none = CFStringCreateMutableWithExternalCharactersNoCopy(NULL, NULL, 0, 0, kCFAllocatorNull);
+    CFStringAppend(none, CFSTR("ok"));
+    printf("no buffer: %s\n", TEXT(none));
+    CFRelease(none);
     return 0;
 }

@@ -63,6 +63,11 @@ CFTypeRef CFRetain(CFTypeRef cf);
 void CFRelease(CFTypeRef cf);
 CFTypeID CFGetTypeID(CFTypeRef cf);
 CFTypeRef CFMakeCollectable(CFTypeRef cf);
+CFIndex CFGetRetainCount(CFTypeRef cf);
+Boolean CFEqual(CFTypeRef cf1, CFTypeRef cf2);
+CFHashCode CFHash(CFTypeRef cf);
+CFStringRef CFCopyDescription(CFTypeRef cf);
+void CFShow(CFTypeRef obj);
 
 /* ---- strings ---- */
 typedef UInt32 CFStringEncoding;
@@ -113,6 +118,16 @@ CFArrayRef CFStringCreateArrayBySeparatingStrings(CFAllocatorRef alloc, CFString
                                                   CFStringRef separatorString);
 CFIndex CFStringGetLength(CFStringRef theString);
 void CFStringGetCharacters(CFStringRef theString, CFRange range, UniChar *buffer);
+const UniChar *CFStringGetCharactersPtr(CFStringRef theString);
+void CFStringReplace(CFMutableStringRef theString, CFRange range, CFStringRef replacement);
+void CFStringInsert(CFMutableStringRef str, CFIndex idx, CFStringRef insertedStr);
+void CFStringDelete(CFMutableStringRef theString, CFRange range);
+void CFStringReplaceAll(CFMutableStringRef theString, CFStringRef replacement);
+CFMutableStringRef CFStringCreateMutableWithExternalCharactersNoCopy(CFAllocatorRef alloc, UniChar *chars,
+                                                                    CFIndex numChars, CFIndex capacity,
+                                                                    CFAllocatorRef externalCharactersAllocator);
+void CFStringSetExternalCharactersNoCopy(CFMutableStringRef theString, UniChar *chars, CFIndex length,
+                                         CFIndex capacity);
 Boolean CFStringGetCString(CFStringRef theString, char *buffer, CFIndex bufferSize, CFStringEncoding encoding);
 const char *CFStringGetCStringPtr(CFStringRef theString, CFStringEncoding encoding);
 CFIndex CFStringGetBytes(CFStringRef theString, CFRange range, CFStringEncoding encoding, UInt8 lossByte,
@@ -216,6 +231,9 @@ void CFArrayInsertValueAtIndex(CFMutableArrayRef theArray, CFIndex idx, const vo
 void CFArraySetValueAtIndex(CFMutableArrayRef theArray, CFIndex idx, const void *value);
 void CFArrayRemoveValueAtIndex(CFMutableArrayRef theArray, CFIndex idx);
 void CFArrayRemoveAllValues(CFMutableArrayRef theArray);
+void CFArrayReplaceValues(CFMutableArrayRef theArray, CFRange range, const void **newValues, CFIndex newCount);
+void CFArrayGetValues(CFArrayRef theArray, CFRange range, const void **values);
+void CFArrayAppendArray(CFMutableArrayRef theArray, CFArrayRef otherArray, CFRange otherRange);
 void CFArraySortValues(CFMutableArrayRef theArray, CFRange range, CFComparatorFunction comparator, void *context);
 
 /* ---- dictionaries ---- */
@@ -248,6 +266,11 @@ CFIndex CFDictionaryGetCount(CFDictionaryRef theDict);
 const void *CFDictionaryGetValue(CFDictionaryRef theDict, const void *key);
 Boolean CFDictionaryGetValueIfPresent(CFDictionaryRef theDict, const void *key, const void **value);
 void CFDictionarySetValue(CFMutableDictionaryRef theDict, const void *key, const void *value);
+void CFDictionaryAddValue(CFMutableDictionaryRef theDict, const void *key, const void *value);
+void CFDictionaryReplaceValue(CFMutableDictionaryRef theDict, const void *key, const void *value);
+Boolean CFDictionaryContainsKey(CFDictionaryRef theDict, const void *key);
+void CFDictionaryGetKeysAndValues(CFDictionaryRef theDict, const void **keys, const void **values);
+void CFDictionaryRemoveAllValues(CFMutableDictionaryRef theDict);
 void CFDictionaryRemoveValue(CFMutableDictionaryRef theDict, const void *key);
 
 /* ---- bit vectors ---- */
