@@ -5,6 +5,7 @@
 #include "runtime/data/commoncrypto/commoncrypto.h"
 #include "runtime/data/security/security.h"
 #include "runtime/data/sqlite/sqlite.h"
+#include "runtime/data/zlib/gz.h"
 #include "runtime/data/zlib/zlib.h"
 
 namespace vh {
@@ -14,6 +15,7 @@ namespace {
 constexpr ModuleTables kModules[] = {
     {"libsqlite3", &frameworks_sqlite_functions, nullptr},
     {"libz", &frameworks_zlib_functions, nullptr},
+    {"libz", &frameworks_gzip_functions, nullptr},
     {"libSystem", &frameworks_commoncrypto_functions, nullptr},
     {"Security", &frameworks_security_functions, &frameworks_security_data_symbols},
     {"MobileCoreServices", &frameworks_mobilecoreservices_functions, &frameworks_mobilecoreservices_data_symbols},

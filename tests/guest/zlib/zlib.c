@@ -3,6 +3,9 @@
 #include <stdlib.h>
 #include <string.h>
 #include <zlib.h>
+#include <fcntl.h>
+#include <unistd.h>
+#include <errno.h>
 
 #define N 5000
 static unsigned char g_plain[N];
@@ -408,8 +411,101 @@ static void gzip_headers(void) {
     }
 }
 
+static const char *home_file(const char *name) {
+    static char path[4][512];
+    static int next;
+    char *p = path[next++ % 4];
+    snprintf(p, 512, "%s/Documents/%s", getenv("HOME"), name);
+    return p;
+}
+
+/* gzip files: written, read back line by line and in blocks, positioned, and their errors. */
+static void gzip_files(void) {
+    const char *path = home_file("notes.gz");
+    gzFile w = gzopen(path, "wb9");
+    printf("gzopen wb9 %d\n", w != NULL);
+    int puts_n = gzputs(w, "first line\nsecond line\n");
+    int write_n = gzwrite(w, g_plain, N);
+    printf("gzputs %d, gzwrite %d, gzputc %d\n", puts_n, write_n, gzputc(w, '!'));
+    printf("gzclose after writing %d\n", gzclose(w));
+    FILE *raw = fopen(path, "rb");
+    unsigned char magic[2] = {0};
+    fread(magic, 1, 2, raw);
+    fseek(raw, 0, SEEK_END);
+    long packed = ftell(raw);
+    fclose(raw);
+    printf("on disk: magic %02x %02x, smaller than the text %d\n", magic[0], magic[1], packed < N);
+
+    gzFile r = gzopen(path, "rb");
+    char line[64];
+    printf("gzgets %s", gzgets(r, line, sizeof line));
+    const char *part = gzgets(r, line, 5);
+    printf("gzgets into 5 bytes '%s', then '%s'\n", part, gzgets(r, line + 8, 56));
+    static unsigned char back[N + 10];
+    int got = gzread(r, back, sizeof back);
+    int at_end = gzeof(r);
+    printf("gzread %d bytes, same as written %d, last '%c', gzeof %d, gztell %ld\n", got,
+           got == N + 1 && memcmp(back, g_plain, N) == 0, back[N], at_end, (long)gztell(r));
+    printf("gzread at the end %d\n", gzread(r, back, 10));
+    long to6 = (long)gzseek(r, 6, SEEK_SET);
+    int c6 = gzgetc(r);
+    long on7 = (long)gzseek(r, 7, SEEK_CUR);
+    printf("gzseek to 6: %ld, gzgetc '%c', gzseek +7 from there: %ld, gzgets %s", to6, c6, on7,
+           gzgets(r, line, sizeof line));
+    int err = 99;
+    int rewound = gzrewind(r);
+    long told = (long)gztell(r);
+    printf("gzrewind %d, gztell %ld, gzgets %s", rewound, told, gzgets(r, line, sizeof line));
+    printf("gzerror of a sound file '%s' %d, gzdirect %d\n", gzerror(r, &err), err, gzdirect(r));
+    printf("gzgets with length 0: %p\n", (void *)gzgets(r, line, 0));
+    printf("gzclose after reading %d\n", gzclose(r));
+
+    /* A descriptor the app opened: the file takes it over and closes it. */
+    const char *dpath = home_file("fd.gz");
+    int fd = open(dpath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    gzFile d = gzdopen(fd, "wb");
+    int dputs = gzputs(d, "over a descriptor\n");
+    printf("gzdopen %d, gzputs %d, gzclose %d\n", d != NULL, dputs, gzclose(d));
+    errno = 0;
+    printf("the descriptor is closed: write %ld errno EBADF %d\n", (long)write(fd, "x", 1), errno == EBADF);
+    gzFile dr = gzopen(dpath, "rb");
+    printf("read back %s", gzgets(dr, line, sizeof line));
+    gzclose(dr);
+    printf("gzdopen of an unknown descriptor %p\n", (void *)gzdopen(77, "rb"));
+
+    /* A file that is not gzip reads as it is; a damaged one reports its error. */
+    const char *plain = home_file("plain.txt");
+    FILE *pf = fopen(plain, "wb");
+    fputs("not packed\n", pf);
+    fclose(pf);
+    gzFile p = gzopen(plain, "rb");
+    const char *plain_line = gzgets(p, line, sizeof line);
+    printf("plain file: gzdirect %d, gzgets %s", gzdirect(p), plain_line);
+    gzclose(p);
+    const char *bad = home_file("bad.gz");
+    FILE *bf = fopen(bad, "wb");
+    fwrite("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03garbage-garbage", 1, 25, bf);
+    fclose(bf);
+    gzFile b = gzopen(bad, "rb");
+    int n = gzread(b, back, 100);
+    const char *text = gzerror(b, &err);
+    printf("damaged file: gzread %d, gzerror code %d, text given %d\n", n, err, text != NULL && text[0] != 0);
+    gzclose(b);
+
+    /* Only the app's own places: a missing file, the app folder for writing, outside the sandbox. */
+    char in_app[600];
+    snprintf(in_app, sizeof in_app, "%s/ZlibCases.app/new.gz", getenv("HOME"));
+    printf("missing %p, into the app folder %p, outside %p, outside for reading %p\n",
+           (void *)gzopen(home_file("none.gz"), "rb"), (void *)gzopen(in_app, "wb"), (void *)gzopen("/tmp/x.gz", "wb"),
+           (void *)gzopen("/etc/passwd", "rb"));
+    const char *no_text = gzerror(NULL, &err);
+    printf("unknown file: gzread %d, gzclose %d, gzerror %p code %d\n", gzread(NULL, back, 1), gzclose(NULL),
+           (void *)no_text, err);
+}
+
 int main(void) {
     make_plain();
+    gzip_files();
     checksums();
     deflate_cases();
     inflate_cases();

@@ -78,6 +78,27 @@ uLong crc32(uLong crc, const Bytef *buf, uInt len);
 uLong adler32(uLong adler, const Bytef *buf, uInt len);
 const unsigned long *get_crc_table(void);
 
+/* gzip files */
+typedef void *gzFile;
+typedef long z_off_t;
+gzFile gzopen(const char *path, const char *mode);
+gzFile gzdopen(int fd, const char *mode);
+int gzread(gzFile file, void *buf, unsigned len);
+int gzwrite(gzFile file, const void *buf, unsigned len);
+char *gzgets(gzFile file, char *buf, int len);
+int gzputs(gzFile file, const char *s);
+int gzgetc(gzFile file);
+int gzputc(gzFile file, int c);
+int gzeof(gzFile file);
+z_off_t gzseek(gzFile file, z_off_t offset, int whence);
+int gzrewind(gzFile file);
+z_off_t gztell(gzFile file);
+int gzflush(gzFile file, int flush);
+void gzclearerr(gzFile file);
+int gzdirect(gzFile file);
+const char *gzerror(gzFile file, int *errnum);
+int gzclose(gzFile file);
+
 #define deflateInit(strm, level) deflateInit_((strm), (level), ZLIB_VERSION, (int)sizeof(z_stream))
 #define deflateInit2(strm, level, method, windowBits, memLevel, strategy) \
     deflateInit2_((strm), (level), (method), (windowBits), (memLevel), (strategy), ZLIB_VERSION, \

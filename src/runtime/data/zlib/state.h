@@ -10,6 +10,17 @@
 
 namespace vh {
 
+// An open gzip file of the app: the host file, the guest block of its last error text and the
+// guest descriptor it was opened over (-1 for a path), which its close closes too.
+struct GzipFileDeleter {
+  void operator()(gzFile_s* f) const { gzclose(f); }
+};
+struct GzipFile {
+  std::unique_ptr<gzFile_s, GzipFileDeleter> host;
+  GuestAddr error_text = 0;
+  int32_t guest_fd = -1;
+};
+
 using ZlibStream = std::variant<std::unique_ptr<DeflateStreamState>, std::unique_ptr<InflateStreamState>>;
 
 struct ZlibStreamTable {
@@ -17,6 +28,7 @@ struct ZlibStreamTable {
   GuestAddr crc_table = 0;        // 1024 bytes of the static data region, 0 until asked for
   GuestAddr version_text = 0;     // "1.2.5"
   GuestAddr data_error_text = 0;  // "invalid compressed data", the msg of a data error
+  std::unordered_map<GuestAddr, GzipFile> gzip_files;  // by the app's gzFile
 };
 
 }  // namespace vh
