@@ -305,8 +305,9 @@ void UIButton_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect) {
     isize = {isize.width * k, isize.height * k};
   }
   // Beside an image, the image takes its width first; the title gets the width left, truncated to
-  // it, and is left out when none is left. A title alone keeps its own width.
-  const float room = image ? cw - isize.width : std::max(tsize.width, 1.0f);
+  // it, and is left out when none is left. A title alone keeps its own width (a back button's is
+  // truncated to the content box).
+  const float room = image ? cw - isize.width : x.truncates_title ? cw : std::max(tsize.width, 1.0f);
   const bool truncated = tsize.width > room;
   const float title_width = text.empty() || room <= 0 ? 0.0f : std::min(tsize.width, room);
   const float px = place(x.content_horizontal_alignment, x0, cw, isize.width + title_width);

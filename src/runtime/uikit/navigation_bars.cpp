@@ -425,6 +425,10 @@ void ui_navigation_bar_layout(Environment& env, GuestAddr bar) {
     objc_send_named(env, button, "addTarget:action:forControlEvents:",
          {bar, objc_intern_selector(env, "_vornhavenBack:"), kTouchUpInside});
     const float width = std::min(tw + 24.0f, w / 3.0f);
+    // A title too long for the button is cut short with "…" within its 12-point sides.
+    UiButtonExtrasState& look = ui_ext_button(env, button);
+    look.content_edge_insets = {0, 12, 0, 12};
+    look.truncates_title = true;
     ui_bar_place_view(env, bar, button, left, y0, width, g);
     left += width + 5.0f;
   }

@@ -12,6 +12,7 @@
 #include "common/archive_read.h"
 #include "runtime/foundation/coder.h"
 #include "runtime/foundation/string.h"
+#include "runtime/cg/paint.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
@@ -19,6 +20,7 @@
 #include "runtime/uikit/color.h"
 #include "runtime/uikit/control.h"
 #include "runtime/uikit/drawn_control.h"
+#include "runtime/uikit/exports.h"
 #include "runtime/uikit/nib.h"
 #include "runtime/uikit/records/scroll_view.h"
 #include "runtime/uikit/records/table_view.h"
@@ -159,6 +161,36 @@ struct BusyGuard {
 // Runs a reload or a layout pass; one asked for while another runs on the same table (from a
 // data-source or delegate message) is run once when the running one ends, so the running one's
 // copies stay the only truth meanwhile and no cell is listed twice.
+// The separators below the last row of a plain table with separators and without a footer view
+// (an app hides them with an empty footer view), one a row height apart from the end of the rows
+// (its top when it has none) down to the bottom of its bounds; none when no empty row shows.
+std::optional<UiTableFillerLines> filler_lines(Environment& env, GuestAddr t) {
+  const UiTableViewState* s = ui_ext_peek<UiTableViewState>(env, t);
+  if (!s || s->style != 0 || s->separator_style == 0 || s->table_footer_view || !(s->row_height > 0)) return std::nullopt;
+  const CGRect b = tv_bounds(env, t);
+  const float end = ui_table_place(s->sections, frame_height(env, s->table_header_view), 0, 0, 0).end_y;
+  if (!(end + s->row_height - 1 < b.origin.y + b.size.height)) return std::nullopt;
+  return UiTableFillerLines{ui_rect_words(b), std::bit_cast<uint32_t>(end), std::bit_cast<uint32_t>(s->row_height)};
+}
+
+// Draws the table again when the separators below its last row are not those it drew last.
+void follow_filler_lines(Environment& env, GuestAddr t) {
+  const UiTableViewState* s = ui_ext_peek<UiTableViewState>(env, t);
+  if (s && s->filler_drawn != filler_lines(env, t)) ui_mark_for_display(env, t);
+}
+
+void UITableView_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect) {
+  const std::optional<UiTableFillerLines> lines = filler_lines(env, self);
+  if (const UiTableViewState* s = ui_ext_peek<UiTableViewState>(env, self); s && s->filler_drawn != lines)
+    rec(env, self).filler_drawn = lines;
+  GuestAddr ctx = ui_graphics_current_context(env);
+  if (!lines || !ctx) return;
+  const CGRect b = tv_bounds(env, self);
+  const float step = std::bit_cast<float>(lines->row_height), bottom = b.origin.y + b.size.height;
+  for (float y = std::bit_cast<float>(lines->first_y) + step - 1; y < bottom; y += step)
+    if (y + 1 > b.origin.y) cg_fill_rect_rgba(env, ctx, CGRect{{b.origin.x, y}, {b.size.width, 1}}, {0.88f, 0.88f, 0.88f, 1});
+}
+
 void run_exclusive(Environment& env, GuestAddr t, bool reload) {
   UiTableViewState& s = rec(env, t);
   if (s.busy) {
@@ -171,6 +203,7 @@ void run_exclusive(Environment& env, GuestAddr t, bool reload) {
   for (;;) {
     if (do_reload) reload_now(env, t);
     ui_table_view_layout_rows_now(env, t);
+    follow_filler_lines(env, t);
     UiTableViewState* again = ui_ext_peek_mut<UiTableViewState>(env, t);
     if (!again || !(again->reload_pending || again->layout_pending)) return;
     do_reload = again->reload_pending || !again->loaded;
@@ -316,6 +349,7 @@ constexpr HostMethod kTableviewMethods[] = {
     {"numberOfSections", host_fn<&UITableView_numberOfSections>, HostCallKind::leaf},
     {"numberOfRowsInSection:", host_fn<&UITableView_numberOfRowsInSection>, HostCallKind::leaf},
     {"reloadData", host_fn<&UITableView_reloadData>},
+    {"drawRect:", host_fn<&UITableView_drawRect>},
     {"endUpdates", host_fn<&UITableView_reloadData>},
     {"beginUpdates", host_fn<&UITableView_nothing>, HostCallKind::leaf},
     {"reloadSections:withRowAnimation:", host_fn<&UITableView_reloadIgnoring>},

@@ -127,6 +127,8 @@ std::string ui_text_truncate_line(const UiTextMeasure& m, std::string_view line,
       return out;
     }
   }
+  // A single character is never replaced by the ellipsis: it shows, cut by its rectangle.
+  if (prefixes.size() == 1) return std::string(line);
   return std::string(kEllipsisText);
 }
 

@@ -32,6 +32,32 @@ static void dump(const char *name, UIView *bar) {
     printf("%s\n", line);
 }
 static UIButton *button_at(UIView *bar, NSUInteger i) { return (UIButton *)[bar.subviews objectAtIndex:i]; }
+/* The leftmost and rightmost columns of a rounded-rect button's title ink (its blue) as it draws
+   itself, and whether the ink's right end is the ellipsis: three dots in its last 12 columns. */
+static void title_ink(const char *name, UIView *v) {
+    CGSize size = v.bounds.size;
+    UIGraphicsBeginImageContext(size);
+    CGContextRef c = UIGraphicsGetCurrentContext();
+    [v drawRect:v.bounds];
+    const unsigned char *p = CGBitmapContextGetData(c);
+    size_t row = CGBitmapContextGetBytesPerRow(c);
+    int x0 = -1, x1 = -1;
+    int inked[512] = {0};
+    for (int y = 2; y < (int)size.height - 2; y++)
+        for (int x = 0; x < (int)size.width && x < 512; x++) {
+            const unsigned char *q = p + (size_t)y * row + 4 * (size_t)x;
+            if (q[2] > q[0] + 40) {
+                inked[x] = 1;
+                if (x0 < 0 || x < x0) x0 = x;
+                if (x > x1) x1 = x;
+            }
+        }
+    int dots = 0;
+    for (int x = x1 > 12 ? x1 - 11 : 0; x <= x1 && x >= 0; x++)
+        if (inked[x] && (x == 0 || !inked[x - 1])) dots++;
+    UIGraphicsEndImageContext();
+    printf("%s: title ink from %d to %d of %g, %d ink runs at its end\n", name, x0, x1, size.width, dots);
+}
 static void tap(UIView *bar, NSUInteger i) {
     [button_at(bar, i) sendActionsForControlEvents:UIControlEventTouchUpInside];
 }
@@ -256,6 +282,7 @@ static UIButton *shown_button;
     root.title = @"A lower title that is much too long to fit";
     detail.rightBarButtonItem = system_item(UIBarButtonSystemItemAdd);
     dump("long back title, a right item", bar);
+    title_ink("long back title", button_at(bar, 0));
     detail.hidesBackButton = YES;
     dump("hidesBackButton", bar);
     detail.hidesBackButton = NO;

@@ -1,7 +1,7 @@
 /* UITableView from the app's side, without a window: loading (counts, heights, titles, header
    views and their order), the content size, row layout with reuse, the geometry questions,
-   scrolling to rows, selection by the app's own methods, and the reuse count while scrolling.
-   One line per case. */
+   scrolling to rows, selection by the app's own methods, the reuse count while scrolling, and the
+   separators a plain table draws below its last row. One line per case. */
 #import <UIKit/UIKit.h>
 #include <stdio.h>
 #include <string.h>
@@ -472,12 +472,60 @@ static void placed_once(void) {
            "footer, rows, titles %d\n", cells_added, cells_asked, same, in_order);
 }
 
+/* The rows of the table's own drawing (its bounds drawn into an image context at one pixel a
+   point) that hold separator grey: a plain table draws them a row height apart below its last row,
+   from its top when it has none, down to its bottom. */
+static void separator_rows(const char *label, UITableView *t) {
+    CGRect b = t.bounds;
+    UIGraphicsBeginImageContext(b.size);
+    CGContextRef c = UIGraphicsGetCurrentContext();
+    CGContextTranslateCTM(c, -b.origin.x, -b.origin.y);
+    [t drawRect:b];
+    const unsigned char *p = CGBitmapContextGetData(c);
+    size_t row = CGBitmapContextGetBytesPerRow(c);
+    char buf[16];
+    for (int y = 0; y < (int)b.size.height; y++) {
+        const unsigned char *q = p + (size_t)y * row + 4 * 160;
+        if (q[3]) {
+            snprintf(buf, sizeof buf, "%d:%02x", y + (int)b.origin.y, q[0]);
+            note(buf);
+        }
+    }
+    UIGraphicsEndImageContext();
+    flush(label);
+}
+static void filler_separators(void) {
+    RowsOnly *rows = [[[RowsOnly alloc] init] autorelease];
+    rows->rows = 2;
+    UITableView *t = table(200, 0);
+    t.dataSource = rows;
+    [t layoutIfNeeded];
+    separator_rows("plain, 2 rows in 200", t);
+    rows->rows = 0;
+    [t reloadData];
+    separator_rows("plain, empty", t);
+    rows->rows = 3;
+    [t reloadData];
+    t.rowHeight = 30;
+    [t reloadData];
+    t.contentOffset = CGPointMake(0, 40);
+    [t layoutIfNeeded];
+    separator_rows("plain, 3 rows of 30, scrolled 40", t);
+    t.tableFooterView = [[[UIView alloc] initWithFrame:CGRectMake(0, 0, 320, 1)] autorelease];
+    separator_rows("with a footer view", t);
+    t = table(200, 1);
+    t.dataSource = rows;
+    [t layoutIfNeeded];
+    separator_rows("grouped", t);
+}
+
 int main(void) {
     NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
     loading();
     layout();
     counted_reuse();
     placed_once();
+    filler_separators();
     [pool release];
     return 0;
 }

@@ -99,7 +99,8 @@ TEST(UiTextTruncate, TailEllipsis) {
       {"\xC3\xA9\xC3\xA9\xC3\xA9", 25, false, "\xC3\xA9" + kEllipsis},  // whole characters only
       // A hundredth of a point over the limit still fits, a line and a candidate alike.
       {"a", 9.996f, false, "a"},
-      {"a", 9.98f, false, kEllipsis},
+      {"a", 9.98f, false, "a"},  // a single character never gives way to the ellipsis
+      {"a", 5, true, "a"},
       {"abc", 19.995f, false, "a" + kEllipsis},
       {"abc", 19.98f, false, kEllipsis},
   };

@@ -31,6 +31,7 @@ struct UiButtonExtrasState {
   int32_t content_horizontal_alignment = 0;
   int32_t content_vertical_alignment = 0;
   uint8_t tab_look = 0;  // a tab bar's button: 0 no, 1 a tab, 2 the selected tab
+  bool truncates_title = false;  // a back button: a title alone is cut short to the content box
 };
 VH_UI_EXT_RECORD_WITH_TAKE(UiButtonExtrasState, button)
 

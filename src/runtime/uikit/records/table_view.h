@@ -51,6 +51,14 @@ struct UiTableLayoutInputs {
   friend bool operator==(const UiTableLayoutInputs&, const UiTableLayoutInputs&) = default;
 };
 
+// The separators a plain table draws below its last row, as its drawRect: drew them: the first
+// empty row's top and the row height, in the bounds of that moment. Floats as their bits.
+struct UiTableFillerLines {
+  std::array<uint32_t, 4> bounds{};  // origin x, y, width, height
+  uint32_t first_y = 0, row_height = 0;
+  friend bool operator==(const UiTableFillerLines&, const UiTableFillerLines&) = default;
+};
+
 struct UiTableViewState {
   std::vector<UiTableViewSection> sections;
   std::vector<UiTableViewVisibleCell> visible_cells;
@@ -75,6 +83,7 @@ struct UiTableViewState {
   bool reload_pending = false;
   bool layout_pending = false;
   std::optional<UiTableLayoutInputs> laid_out;  // the inputs of the last pass since the last reload
+  std::optional<UiTableFillerLines> filler_drawn;  // none: no such lines were drawn
 };
 VH_UI_EXT_RECORD_WITH_TAKE(UiTableViewState, table_view)
 
