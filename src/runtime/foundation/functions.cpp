@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/abi/adapter.h"
+#include "runtime/alloc/heap.h"
 #include "runtime/alloc/static_data.h"
 #include "cpu/cpu.h"
 #include "runtime/core/env_core.h"
@@ -20,6 +21,7 @@
 #include "runtime/foundation/value.h"
 #include "runtime/libc/format.h"
 #include "runtime/libc/stdio.h"
+#include "runtime/libc/stdlib.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"
@@ -123,6 +125,45 @@ GuestAddr _NSStringFromRange(Environment& env, NsRange r) {
   return new_string(env, "{" + std::to_string(r.location) + ", " + std::to_string(r.length) + "}");
 }
 
+// The ends are summed in 64 bits and the result cut back to the guest's 32-bit fields.
+NsRange _NSUnionRange(Environment&, NsRange a, NsRange b) {
+  uint64_t lo = std::min(a.location, b.location);
+  uint64_t hi = std::max(uint64_t(a.location) + a.length, uint64_t(b.location) + b.length);
+  return {uint32_t(lo), uint32_t(hi - lo)};
+}
+// Ranges apart intersect in {0, 0}; ranges that only touch in an empty range where they meet.
+NsRange _NSIntersectionRange(Environment&, NsRange a, NsRange b) {
+  uint64_t end_a = uint64_t(a.location) + a.length, end_b = uint64_t(b.location) + b.length;
+  if (end_a < b.location || end_b < a.location) return {0, 0};
+  uint64_t lo = std::max(a.location, b.location), hi = std::min(end_a, end_b);
+  return {uint32_t(lo), uint32_t(hi - lo)};
+}
+
+// ---- zones: one zone, the default, over the guest heap ----
+
+GuestAddr default_zone(Environment& env) {
+  GuestAddr& zone = env_foundation_services(env).default_zone;
+  if (!zone) {
+    zone = mem_static_alloc(env, 16);
+    env_memory(env).fill(zone, 0, 16);
+  }
+  return zone;
+}
+GuestAddr _NSDefaultMallocZone(Environment& env) { return default_zone(env); }
+GuestAddr _NSZoneFromPointer(Environment& env, GuestAddr) { return default_zone(env); }
+GuestAddr _NSZoneMalloc(Environment& env, GuestAddr, GuestSize size) { return libc_malloc(env, size); }
+GuestAddr _NSZoneCalloc(Environment& env, GuestAddr, GuestSize count, GuestSize size) {
+  const uint64_t total = uint64_t(count) * size;
+  if (total > 0xFFFFFFFFu) env_guest_crash(env, "NSZoneCalloc size overflow");
+  GuestAddr p = libc_malloc(env, GuestSize(total));
+  env_memory(env).fill(p, 0, *env_heap(env).block_size(p));
+  return p;
+}
+GuestAddr _NSZoneRealloc(Environment& env, GuestAddr, GuestAddr p, GuestSize size) {
+  return libc_realloc_block(env, p, size);
+}
+void _NSZoneFree(Environment& env, GuestAddr, GuestAddr p) { libc_free_checked(env, p, "NSZoneFree"); }
+
 // ---- type encodings ----
 
 GuestAddr _NSGetSizeAndAlignment(Environment& env, GuestAddr text, GuestAddr size_out, GuestAddr align_out) {
@@ -149,6 +190,14 @@ constexpr HostFunctionEntry kFunctionsFunctions[] = {
     {"_NSSetUncaughtExceptionHandler", host_fn<&_NSSetUncaughtExceptionHandler>},
     {"_NSGetUncaughtExceptionHandler", host_fn<&_NSGetUncaughtExceptionHandler>},
     {"_NSStringFromRange", host_fn<&_NSStringFromRange>},
+    {"_NSUnionRange", host_fn<&_NSUnionRange>},
+    {"_NSIntersectionRange", host_fn<&_NSIntersectionRange>},
+    {"_NSDefaultMallocZone", host_fn<&_NSDefaultMallocZone>},
+    {"_NSZoneFromPointer", host_fn<&_NSZoneFromPointer>},
+    {"_NSZoneMalloc", host_fn<&_NSZoneMalloc>},
+    {"_NSZoneCalloc", host_fn<&_NSZoneCalloc>},
+    {"_NSZoneRealloc", host_fn<&_NSZoneRealloc>},
+    {"_NSZoneFree", host_fn<&_NSZoneFree>},
     {"_NSGetSizeAndAlignment", host_fn<&_NSGetSizeAndAlignment>},
 };
 

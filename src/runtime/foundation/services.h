@@ -25,6 +25,7 @@ struct FoundationServicesState {
   std::vector<NotificationObserver> notification_observers;  // in registration order
   GuestAddr default_notification_center = 0;                 // made by the first +defaultCenter
   GuestAddr void_type_text = 0;  // "v" in the static data region: an empty signature's return type
+  GuestAddr default_zone = 0;    // the one NSZone, 16 zero bytes of the static data region
 };
 
 FoundationServicesState& env_foundation_services(Environment& env);

@@ -58,6 +58,28 @@ int main(void) {
     const char *next = NSGetSizeAndAlignment(enc, &size, &align);
     printf("size and alignment %u %u, next %s\n", (unsigned)size, (unsigned)align, next);
 
+    static const struct { NSUInteger l1, n1, l2, n2; } ranges[] = {
+        {2, 3, 4, 5}, {0, 2, 5, 1}, {1, 2, 3, 4}, {3, 1, 0, 10}, {0, 0, 0, 0},
+    };
+    for (size_t i = 0; i < sizeof ranges / sizeof ranges[0]; i++) {
+        NSRange a = NSMakeRange(ranges[i].l1, ranges[i].n1), b = NSMakeRange(ranges[i].l2, ranges[i].n2);
+        NSRange u = NSUnionRange(a, b), x = NSIntersectionRange(a, b);
+        printf("ranges {%u, %u} {%u, %u}: union {%u, %u}, intersection {%u, %u}\n", (unsigned)a.location,
+               (unsigned)a.length, (unsigned)b.location, (unsigned)b.length, (unsigned)u.location, (unsigned)u.length,
+               (unsigned)x.location, (unsigned)x.length);
+    }
+    NSZone *zone = NSDefaultMallocZone();
+    unsigned char *zb = NSZoneCalloc(zone, 4, 4);
+    int zeroed = 1;
+    for (int i = 0; i < 16; i++) zeroed &= zb[i] == 0;
+    zb[0] = 42;
+    zb = NSZoneRealloc(zone, zb, 4096);
+    char *zm = NSZoneMalloc(zone, 8);
+    printf("zone %d, a pointer's zone %d, calloc zeroed %d, realloc keeps %d, malloc %d\n", zone != NULL,
+           NSZoneFromPointer(zb) == zone, zeroed, zb[0], zm != NULL);
+    NSZoneFree(zone, zb);
+    NSZoneFree(zone, zm);
+
     NSSetUncaughtExceptionHandler(handler);
     printf("handler kept %d\n", NSGetUncaughtExceptionHandler() == handler);
     printf("constants %s %s %s\n", text(NSLocalizedDescriptionKey), text(NSDefaultRunLoopMode),

@@ -18,6 +18,14 @@ typedef double NSTimeInterval;
 typedef struct _NSZone NSZone;
 typedef struct _NSRange { NSUInteger location; NSUInteger length; } NSRange;
 static inline NSRange NSMakeRange(NSUInteger loc, NSUInteger len) { NSRange r = {loc, len}; return r; }
+NSRange NSUnionRange(NSRange range1, NSRange range2);
+NSRange NSIntersectionRange(NSRange range1, NSRange range2);
+NSZone *NSDefaultMallocZone(void);
+NSZone *NSZoneFromPointer(void *ptr);
+void *NSZoneMalloc(NSZone *zone, NSUInteger size);
+void *NSZoneCalloc(NSZone *zone, NSUInteger numElems, NSUInteger byteSize);
+void *NSZoneRealloc(NSZone *zone, void *ptr, NSUInteger size);
+void NSZoneFree(NSZone *zone, void *ptr);
 #define NSNotFound ((NSInteger)0x7fffffff)
 #define NSIntegerMax INT_MAX
 #define NSUIntegerMax UINT_MAX
