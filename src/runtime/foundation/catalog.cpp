@@ -146,6 +146,7 @@ LibraryCatalog foundation_catalog() {
       foundation_string_categories(),
       foundation_io_categories(),
       foundation_url_response_categories(),
+      foundation_plist_categories(),
   };
   return {kModules, classes, categories};
 }

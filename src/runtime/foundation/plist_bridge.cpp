@@ -14,6 +14,7 @@
 #include "runtime/foundation/number.h"
 #include "runtime/foundation/string.h"
 #include "runtime/libc/libc_env.h"
+#include "runtime/objc/exception.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
@@ -185,6 +186,20 @@ constexpr HostClassDescriptor kPlistBridgeClasses[] = {
     {"NSPropertyListSerialization", kPlistBridgeClassMethods, {}, "NSObject"},
 };
 
+// The receiver's text read as a property list in any of its forms (the old text form, XML); text
+// that is none raises NSParseErrorException as the platform does.
+GuestAddr NSString_propertyList(Environment& env, GuestAddr self, GuestAddr) {
+  PlistResult read = plist_parse(std::string_view(ns_string_to_utf8(env, self)));
+  if (!read) objc_raise_exception(env, "NSParseErrorException", "-[NSString propertyList]: " + read.error);
+  return objc_autorelease(env, ns_object_from_plist_value(env, read.value, false));
+}
+constexpr HostMethod kPlistStringMethods[] = {
+    {"propertyList", host_fn<&NSString_propertyList>},
+};
+constexpr HostCategoryDescriptor kPlistCategories[] = {
+    {"NSString", {}, kPlistStringMethods},
+};
+
 }  // namespace
 
 GuestAddr ns_object_from_plist_value(Environment& env, const PlistValue& value, bool mutable_containers) {
@@ -252,5 +267,6 @@ std::optional<GuestAddr> ns_load_plist_file(Environment& env, GuestAddr path, st
 }
 
 std::span<const HostClassDescriptor> foundation_plist_classes() { return kPlistBridgeClasses; }
+std::span<const HostCategoryDescriptor> foundation_plist_categories() { return kPlistCategories; }
 
 }  // namespace vh

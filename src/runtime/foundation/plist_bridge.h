@@ -34,5 +34,7 @@ bool ns_write_plist_file(Environment& env, GuestAddr object, GuestAddr path, boo
 std::optional<GuestAddr> ns_load_plist_file(Environment& env, GuestAddr path, std::string_view root_class);
 
 std::span<const HostClassDescriptor> foundation_plist_classes();
+// -[NSString propertyList].
+std::span<const HostCategoryDescriptor> foundation_plist_categories();
 
 }  // namespace vh

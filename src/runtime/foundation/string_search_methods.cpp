@@ -184,12 +184,39 @@ GuestAddr NSString_componentsSeparatedByString(Environment& env, GuestAddr self,
 
 // ---- character sets (each unit is tested alone, so a surrogate pair is two tests) ----
 
-NsRange NSString_rangeOfCharacterFromSet(Environment& env, GuestAddr self, GuestAddr, GuestAddr set) {
+// The first unit of [start, end) in the set, or the last one with the backwards option; anchored,
+// only the unit at the search's own end (the first, or the last backwards) is tested.
+NsRange find_character(Environment& env, GuestAddr self, GuestAddr set, uint32_t options, std::optional<NsRange> range) {
   auto units = ns_string_units(env, self);
+  uint32_t start = 0, end = uint32_t(units->size());
+  if (range) {
+    if (uint64_t(range->location) + range->length > units->size())
+      objc_raise_exception(env, "NSRangeException",
+                           "-[NSString rangeOfCharacterFromSet:options:range:]: Range {" +
+                               std::to_string(range->location) + ", " + std::to_string(range->length) +
+                               "} out of bounds; string length " + std::to_string(units->size()));
+    start = range->location;
+    end = range->location + range->length;
+  }
   CharacterSetTester tester(env, set);
-  for (size_t i = 0; i < units->size(); i++)
-    if (tester.contains((*units)[i])) return NsRange{uint32_t(i), 1};
+  const bool backwards = options & kNsBackwards, anchored = options & kNsAnchored;
+  for (uint32_t k = 0; k < end - start; k++) {
+    const uint32_t i = backwards ? end - 1 - k : start + k;
+    if (tester.contains((*units)[i])) return NsRange{i, 1};
+    if (anchored) break;
+  }
   return NsRange{kNotFound, 0};
+}
+NsRange NSString_rangeOfCharacterFromSet(Environment& env, GuestAddr self, GuestAddr, GuestAddr set) {
+  return find_character(env, self, set, 0, std::nullopt);
+}
+NsRange NSString_rangeOfCharacterFromSet_options(Environment& env, GuestAddr self, GuestAddr, GuestAddr set,
+                                                 uint32_t options) {
+  return find_character(env, self, set, options, std::nullopt);
+}
+NsRange NSString_rangeOfCharacterFromSet_options_range(Environment& env, GuestAddr self, GuestAddr, GuestAddr set,
+                                                       uint32_t options, NsRange range) {
+  return find_character(env, self, set, options, range);
 }
 GuestAddr NSString_stringByTrimmingCharactersInSet(Environment& env, GuestAddr self, GuestAddr, GuestAddr set) {
   auto units = ns_string_units(env, self);
@@ -252,6 +279,8 @@ constexpr HostMethod kStringSearchMethodsInstanceMethods[] = {
     {"uppercaseString", host_fn<&NSString_uppercaseString>},
     {"capitalizedString", host_fn<&NSString_capitalizedString>},
     {"rangeOfCharacterFromSet:", host_fn<&NSString_rangeOfCharacterFromSet>},
+    {"rangeOfCharacterFromSet:options:", host_fn<&NSString_rangeOfCharacterFromSet_options>},
+    {"rangeOfCharacterFromSet:options:range:", host_fn<&NSString_rangeOfCharacterFromSet_options_range>},
     {"stringByTrimmingCharactersInSet:", host_fn<&NSString_stringByTrimmingCharactersInSet>},
     {"componentsSeparatedByCharactersInSet:", host_fn<&NSString_componentsSeparatedByCharactersInSet>},
 };

@@ -126,6 +126,25 @@ int main(void) {
     printf("rangeOfCharacterFromSet: foreign vowels {%u, %u}\n", (unsigned)r.location, (unsigned)r.length);
     r = [@"abc" rangeOfCharacterFromSet:nil];
     printf("rangeOfCharacterFromSet: nil %d\n", r.location == NSNotFound);
+    static const struct { const char *name; NSUInteger options, loc, len; } char_cases[] = {
+        {"forwards", 0, 0, 8}, {"backwards", 4, 0, 8}, {"in {3, 3}", 0, 3, 3}, {"backwards in {0, 3}", 4, 0, 3},
+        {"anchored", 8, 0, 8}, {"anchored at 1", 8, 1, 7}, {"backwards anchored", 12, 0, 8},
+        {"backwards anchored in {0, 4}", 12, 0, 4}, {"empty range", 0, 4, 0},
+    };
+    NSCharacterSet *digits = [NSCharacterSet decimalDigitCharacterSet];
+    for (size_t i = 0; i < sizeof char_cases / sizeof char_cases[0]; i++) {
+        r = [@"a1b22c3d" rangeOfCharacterFromSet:digits options:char_cases[i].options
+                                            range:NSMakeRange(char_cases[i].loc, char_cases[i].len)];
+        printf("rangeOfCharacterFromSet:options:range: %s {%d, %u}\n", char_cases[i].name,
+               r.location == NSNotFound ? -1 : (int)r.location, (unsigned)r.length);
+    }
+    r = [@"a1b22c3d" rangeOfCharacterFromSet:digits options:4];
+    printf("rangeOfCharacterFromSet:options: backwards {%u, %u}\n", (unsigned)r.location, (unsigned)r.length);
+    @try {
+        [@"abc" rangeOfCharacterFromSet:digits options:0 range:NSMakeRange(2, 2)];
+    } @catch (NSException *e) {
+        printf("beyond the string: %s\n", [[e name] UTF8String]);
+    }
     printf("trim spaces only: \"%s\"\n", [[@"    " stringByTrimmingCharactersInSet:ws] UTF8String]);
     printf("trim: \"%s\"\n", [[@" \t a b \u00A0" stringByTrimmingCharactersInSet:ws] UTF8String]);
     printf("trim newline set keeps spaces: \"%s\"\n",

@@ -135,6 +135,24 @@ int main(void) {
     printf("foreign: %s, length %u, equal %d\n", [copied UTF8String], (unsigned)[copied length],
            [@"foreign text" isEqualToString:f]);
 
+    /* Text read as a property list: the old text form and XML; text that is neither raises. */
+    NSDictionary *plist = [@"{ name = \"A B\"; list = (1, two); data = <0aff>; }" propertyList];
+    printf("propertyList: %s, name %s, list %u, second %s, data %u bytes\n",
+           [[[plist class] description] isEqualToString:@"NSDictionary"] || [plist isKindOfClass:[NSDictionary class]]
+               ? "dictionary" : "other",
+           [[plist objectForKey:@"name"] UTF8String], (unsigned)[[plist objectForKey:@"list"] count],
+           [[[plist objectForKey:@"list"] objectAtIndex:1] UTF8String],
+           (unsigned)[(NSData *)[plist objectForKey:@"data"] length]);
+    NSArray *xml = [@"<?xml version=\"1.0\"?><plist version=\"1.0\"><array><integer>7</integer></array></plist>"
+        propertyList];
+    printf("propertyList of XML: count %u, first %d; of a word: %s\n", (unsigned)[xml count],
+           [[xml objectAtIndex:0] intValue], [[@"word" propertyList] UTF8String]);
+    @try {
+        [@"{ unclosed = (" propertyList];
+    } @catch (NSException *e) {
+        printf("propertyList of bad text raises %s\n", [[e name] UTF8String]);
+    }
+
     [pool drain];
     return 0;
 }

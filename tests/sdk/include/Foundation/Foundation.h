@@ -191,6 +191,9 @@ OBJC_ROOT_CLASS
 - (NSData *)dataUsingEncoding:(NSStringEncoding)encoding;
 - (NSData *)dataUsingEncoding:(NSStringEncoding)encoding allowLossyConversion:(BOOL)lossy;
 - (NSRange)rangeOfCharacterFromSet:(NSCharacterSet *)set;
+- (NSRange)rangeOfCharacterFromSet:(NSCharacterSet *)set options:(NSUInteger)mask;
+- (NSRange)rangeOfCharacterFromSet:(NSCharacterSet *)set options:(NSUInteger)mask range:(NSRange)range;
+- (id)propertyList;
 - (NSString *)stringByTrimmingCharactersInSet:(NSCharacterSet *)set;
 - (NSArray *)componentsSeparatedByCharactersInSet:(NSCharacterSet *)set;
 @end
