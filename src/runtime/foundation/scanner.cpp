@@ -4,6 +4,7 @@
 #include "runtime/foundation/scanner.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 #include "cpu/cpu.h"
@@ -165,6 +166,49 @@ bool NSScanner_scanFloat(Environment& env, GuestAddr self, GuestAddr, GuestAddr 
   return v.has_value();
 }
 
+// The length of the hexadecimal floating-point text at the start ([sign] [0x] digits [. digits]
+// [p [sign] decimal digits]), 0 without a mantissa digit.
+size_t hex_float_length(std::u16string_view t) {
+  size_t i = 0, mantissa = 0;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) i++;
+  if (i + 1 < t.size() && t[i] == '0' && (t[i + 1] | 0x20) == 'x') i += 2;
+  for (; i < t.size() && hex_value(t[i]) >= 0; i++) mantissa++;
+  if (i < t.size() && t[i] == '.')
+    for (i++; i < t.size() && hex_value(t[i]) >= 0; i++) mantissa++;
+  if (mantissa == 0) return 0;
+  if (i < t.size() && (t[i] | 0x20) == 'p') {
+    size_t j = i + 1;
+    if (j < t.size() && (t[j] == '+' || t[j] == '-')) j++;
+    size_t exp_digits = j;
+    while (j < t.size() && is_digit(t[j])) j++;
+    if (j > exp_digits) i = j;
+  }
+  return i;
+}
+// The hexadecimal floating-point text at the location, converted correctly rounded by the host's
+// reader (the 0x prefix added when the text has none); nothing without one.
+std::optional<double> scan_hex_real(Environment& env, GuestAddr self) {
+  NsScannerState& s = skip(env, self);
+  std::u16string_view t = rest(s);
+  size_t n = hex_float_length(t);
+  if (n == 0) return std::nullopt;
+  std::string ascii(t.begin(), t.begin() + n);
+  size_t sign = ascii[0] == '+' || ascii[0] == '-' ? 1 : 0;
+  if (ascii.size() < sign + 2 || ascii[sign] != '0' || (ascii[sign + 1] | 0x20) != 'x') ascii.insert(sign, "0x");
+  s.location += uint32_t(n);
+  return std::strtod(ascii.c_str(), nullptr);
+}
+bool NSScanner_scanHexDouble(Environment& env, GuestAddr self, GuestAddr, GuestAddr out) {
+  std::optional<double> v = scan_hex_real(env, self);
+  if (v && out) env_memory(env).write_f64(out, *v);
+  return v.has_value();
+}
+bool NSScanner_scanHexFloat(Environment& env, GuestAddr self, GuestAddr, GuestAddr out) {
+  std::optional<double> v = scan_hex_real(env, self);
+  if (v && out) env_memory(env).write_f32(out, float(*v));
+  return v.has_value();
+}
+
 // ---- strings and sets ----
 
 bool matches_at(const NsScannerState& s, size_t at, std::u16string_view target) {
@@ -303,6 +347,8 @@ constexpr HostMethod kScannerMethods[] = {
     {"scanHexLongLong:", host_fn<&NSScanner_scanHexLongLong>, HostCallKind::leaf},
     {"scanFloat:", host_fn<&NSScanner_scanFloat>, HostCallKind::leaf},
     {"scanDouble:", host_fn<&NSScanner_scanDouble>, HostCallKind::leaf},
+    {"scanHexDouble:", host_fn<&NSScanner_scanHexDouble>, HostCallKind::leaf},
+    {"scanHexFloat:", host_fn<&NSScanner_scanHexFloat>, HostCallKind::leaf},
     {"scanString:intoString:", host_fn<&NSScanner_scanString>},
     {"scanUpToString:intoString:", host_fn<&NSScanner_scanUpToString>},
     {"scanCharactersFromSet:intoString:", host_fn<&NSScanner_scanCharactersFromSet>},

@@ -47,6 +47,17 @@ static void reals(NSString *text) {
            (unsigned)[s scanLocation], okf, g);
 }
 
+static void hex_reals(NSString *text) {
+    NSScanner *s = [NSScanner scannerWithString:text];
+    double v = -7;
+    BOOL ok = [s scanHexDouble:&v];
+    NSScanner *f = [NSScanner scannerWithString:text];
+    float g = -7;
+    BOOL okf = [f scanHexFloat:&g];
+    printf("scanHexDouble: \"%s\": %d %.17g at %u; scanHexFloat: %d %.9g\n", [text UTF8String], ok, v,
+           (unsigned)[s scanLocation], okf, g);
+}
+
 int main(void) {
     NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
 
@@ -70,6 +81,9 @@ int main(void) {
                              @"1.00000000000000011102230246251565404236316680908203125",
                              @"3.4028235677973366e38", @"1e400", @"inf", @"0x10"};
     for (unsigned i = 0; i < sizeof realTexts / sizeof realTexts[0]; i++) reals(realTexts[i]);
+    NSString *hex_texts[] = {@"0x1.8p3", @"  -0X10", @"1p-2", @"ff.8 rest", @"0x.8", @"+a.Bp+1", @"0xg", @"p3",
+                             @"1.0p", @"0x1p2000", @""};
+    for (size_t i = 0; i < sizeof hex_texts / sizeof hex_texts[0]; i++) hex_reals(hex_texts[i]);
     NSScanner *integer = [NSScanner scannerWithString:@" 12"];
     NSInteger ni = 0;
     printf("scanInteger: %d %d\n", [integer scanInteger:&ni], (int)ni);

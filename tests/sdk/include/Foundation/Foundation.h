@@ -256,6 +256,8 @@ typedef unsigned short unichar;
 - (BOOL)scanHexLongLong:(unsigned long long *)value;
 - (BOOL)scanFloat:(float *)value;
 - (BOOL)scanDouble:(double *)value;
+- (BOOL)scanHexDouble:(double *)value;
+- (BOOL)scanHexFloat:(float *)value;
 - (BOOL)scanString:(NSString *)string intoString:(NSString **)result;
 - (BOOL)scanUpToString:(NSString *)string intoString:(NSString **)result;
 - (BOOL)scanCharactersFromSet:(NSCharacterSet *)set intoString:(NSString **)result;
