@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/resource.h>
 
 namespace vh {
@@ -14,11 +15,26 @@ inline double seconds_since(Clock::time_point t0) {
   return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
+// The suite runs every benchmark once in its short mode (VH_BENCH_SHORT set): one timing of a
+// thousandth of each count (at least one), which shows that the program builds and runs, not
+// what it measures.
+inline bool bench_short() {
+  static const bool on = std::getenv("VH_BENCH_SHORT") != nullptr;
+  return on;
+}
+// A count of operations: itself, or in the short mode a thousandth of it (at least 1).
+template <class N>
+N bench_count(N n) {
+  return bench_short() ? std::max<N>(N(1), N(n / 1000)) : n;
+}
+// How many times to repeat a timing: itself, or once in the short mode.
+inline int bench_runs(int runs) { return bench_short() ? 1 : runs; }
+
 // The shortest of several timings (each call of f runs once and returns its seconds).
 template <class F>
 double best_of(int runs, F&& f) {
   double best = 1e9;
-  for (int i = 0; i < runs; i++) best = std::min(best, f());
+  for (int i = 0; i < bench_runs(runs); i++) best = std::min(best, f());
   return best;
 }
 

@@ -58,10 +58,12 @@ struct BenchProgram {
     if (it == functions.end()) fail("the guest program has no " + name);
     return uint32_t(env_call_guest(*env, it->second, {n}));
   }
-  // The best of three timed calls with n operations, in seconds per operation.
+  // The best of three timed calls with n operations, in seconds per operation (one call of a
+  // thousandth of them in the short mode).
   double per_op(const std::string& name, uint32_t n) {
+    n = bench_count(n);
     double best = 1e9;
-    for (int i = 0; i < 3; i++) {
+    for (int i = 0; i < bench_runs(3); i++) {
       auto t0 = Clock::now();
       call(name, n);
       best = std::min(best, seconds_since(t0));

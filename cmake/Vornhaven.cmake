@@ -247,15 +247,31 @@ function(vh_unit_test name)
   gtest_discover_tests(${name} PROPERTIES LABELS unit DISCOVERY_TIMEOUT 60)
 endfunction()
 
-# vh_bench(NAME SOURCES... LIBS ...): build/bench/bench_NAME, built by `make bench` only.
-# It prints one `bench <name> <value> <unit>` line per figure.
+# vh_bench(NAME SOURCES... LIBS ...): build/bench/bench_NAME, built with everything else. It
+# prints one `bench <name> <value> <unit>` line per figure; `make bench` runs it in full, and the
+# suite once in its short mode (VH_BENCH_SHORT=1: a few iterations, see bench/bench_report.h), so
+# a benchmark that no longer builds or runs fails the suite. The helpers the unit tests share are
+# linked in as the tests' own objects, and the driver reads the libraries' precompiled header.
 function(vh_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(bench_${name} EXCLUDE_FROM_ALL ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
+  _vh_unit_shared_sources(sources ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
+  add_executable(bench_${name} ${sources})
+  if(VH_PCH)
+    target_precompile_headers(bench_${name} REUSE_FROM vh_library_pch)
+    target_compile_definitions(bench_${name} PRIVATE _REENTRANT)
+    _vh_precompile_skip(${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
+    set(c_sources ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
+    list(FILTER c_sources INCLUDE REGEX "\\.c$")
+    if(c_sources)
+      set_source_files_properties(${c_sources} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endif()
   set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   target_include_directories(bench_${name} PRIVATE ${CMAKE_SOURCE_DIR}/src)
-  target_link_libraries(bench_${name} PRIVATE ${A_LIBS})
+  target_link_libraries(bench_${name} PRIVATE ${A_LIBS} GTest::gtest)
   add_dependencies(benchmarks bench_${name})
+  add_test(NAME bench.${name} COMMAND bench_${name})
+  set_tests_properties(bench.${name} PROPERTIES LABELS bench TIMEOUT 60 ENVIRONMENT VH_BENCH_SHORT=1)
 endfunction()
 
 # `make test` runs twice as many tests at once as there are cores, and four more: most tests wait

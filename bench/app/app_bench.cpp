@@ -69,7 +69,7 @@ int run() {
     return 1;
   }
   uikit_state(env).host_window = std::move(opened.window);
-  constexpr int ticks = 20000;
+  const int ticks = bench_count<int>(20000);
   ui_frame_tick(env);
   double tick = best_of(5, [&] {
     auto t0 = Clock::now();
@@ -98,7 +98,7 @@ int run() {
     send(touched, "addGestureRecognizer:", {send(send(objc_class_by_name(env, cls), "alloc"), "init")});
   send(window, "makeKeyAndVisible");
   HostWindow& host = *uikit_state(env).host_window;
-  constexpr int touches = 2000;
+  const int touches = bench_count<int>(2000);
   // The touched view's centre (304, 456) as fractions of the window.
   const float fx = 304.0f / 320.0f, fy = 456.0f / 480.0f;
   double touch = best_of(5, [&] {
@@ -115,7 +115,7 @@ int run() {
   report("app.host_touch_to_view_us", touch * 1e6 / (2.0 * touches), "us");
 
   for (int i = 0; i < 98; ++i) ui_gesture_record(env, send(send(objc_class_by_name(env, "UITapGestureRecognizer"), "alloc"), "init"));
-  constexpr int steps = 20000;
+  const int steps = bench_count<int>(20000);
   double gestures = best_of(5, [&] {
     auto t0 = Clock::now();
     for (int i = 0; i < steps; ++i) ui_gesture_tick(env);

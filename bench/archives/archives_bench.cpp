@@ -68,7 +68,7 @@ int main() {
   double plist = p.per_op("bench_plist_round_trip", 1);
   report("archives.keyed_round_trip_vs_plist_round_trip", archive / plist, "x");
 
-  const size_t kSize = 4u << 20;
+  const size_t kSize = bench_count<size_t>(4u << 20);
   std::vector<uint8_t> nib = nib_of_size(kSize), bplist = plist_of_size(kSize);
   double nib_time = time_best([&] {
     if (!std::holds_alternative<DecodedArchive>(nib_archive_read(nib))) p.fail("the NIB archive did not read");

@@ -34,7 +34,7 @@ double render_vs_host_sum() {
     shared.voices[static_cast<uint64_t>(v + 1)] = voice;
   }
   std::vector<float> out(kFrames * 2);
-  constexpr int kRounds = 2000;
+  const int kRounds = bench_count<int>(2000);
   const double mixer = best_of(5, [&] {
     const auto t0 = Clock::now();
     for (int r = 0; r < kRounds; ++r) audio_mixer_render(shared, out, 2);

@@ -19,7 +19,7 @@ int main() {
   using namespace vh;
   auto work = std::filesystem::temp_directory_path() / ("vh-bench-audiounit-" + std::to_string(getpid()));
   BenchProgram p = bench_open_guest_program("audiounit", VH_AUDIOUNIT_BENCH_APP, work);
-  p.env->frameworks.audio.get().mixer = std::make_unique<Mixer>();
+  env_state<AudioState>(*p.env).mixer = std::make_unique<Mixer>();
 
   p.call("setup_queue", 0);
   report("audioqueue.buffer_round_trip_us", p.per_op("bench_queue_round_trip", 20'000) * 1e6, "us");
@@ -29,7 +29,7 @@ int main() {
 
   if (p.call("setup_pump", 0) != 0) p.fail("the output unit did not start");
   for (int i = 0; i < 3; i++) audio_pump_tick(*p.env);  // fills the unit's stream
-  constexpr int kTicks = 200'000;
+  const int kTicks = bench_count<int>(200'000);
   const double idle = best_of(5, [&] {
     const auto t0 = Clock::now();
     for (int i = 0; i < kTicks; i++) audio_pump_tick(*p.env);

@@ -40,7 +40,7 @@ int main() {
   const std::vector<std::string> candidates = {
       (app / "Missing.png").string(), (app / "en.lproj/Missing.png").string(), (app / "English.lproj/Missing.png").string(),
       (app / "fr.lproj/Missing.png").string(), (app / "Base.lproj/Missing.png").string()};
-  constexpr int kStats = 20'000;
+  const int kStats = bench_count<int>(20'000);
   const double stat_time = best_of(3, [&] {
     auto t0 = Clock::now();
     struct stat st;

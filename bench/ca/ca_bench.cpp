@@ -65,7 +65,7 @@ double gradient_ratio() {
 
 // The host time of one frame's animation work for 1,000 animated layers.
 double animations_frame_seconds(Environment& env) {
-  constexpr uint32_t kLayers = 1000;
+  const uint32_t kLayers = bench_count<uint32_t>(1000);
   std::vector<GuestAddr> layers;
   GuestAddr cls = objc_class_by_name(env, "CALayer");
   double now = ca_media_time(env);
@@ -81,7 +81,7 @@ double animations_frame_seconds(Environment& env) {
     e.begin = now;
     e.started = true;
     ui_ext_layer_animations(env, l).entries.push_back(e);
-    env.frameworks.ca_animations.get().animated_layers.push_back(l);
+    env_state<CaAnimationEngineState>(env).animated_layers.push_back(l);
     layers.push_back(l);
   }
   volatile float sink = 0;
@@ -118,7 +118,7 @@ int run() {
     return best / n;
   };
   env_call_guest(env, fn("bench_setup"), {});
-  const uint32_t n = 50'000;
+  const uint32_t n = bench_count<uint32_t>(50'000);
   double empty = per_call("bench_empty_pair", n);
   double pair = per_call("bench_position_pair", n);
   report("ca.msgsend_host_pair_ns", empty * 1e9, "ns");

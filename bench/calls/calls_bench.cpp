@@ -82,7 +82,7 @@ int run() {
   cpu.set_sp(0x3FFF0000);
   GuestAddr tramp = env.mem().read_u32(kData);
   GuestAddr loop = code_address(spec, kLoop), stub = code_address(spec, kStub), empty = code_address(spec, kEmpty);
-  const uint32_t n = 200000;
+  const uint32_t n = bench_count<uint32_t>(200000);
 
   double bare = best_seconds([&] {
     cpu.set_reg(2, n), cpu.set_reg(3, tramp);
@@ -103,7 +103,7 @@ int run() {
   report("calls.host_call_ns", call * 1e9, "ns");
   report("calls.host_call_vs_bare_svc", call / bare, "x");
 
-  const uint32_t m = 100000;
+  const uint32_t m = bench_count<uint32_t>(100000);
   double guest = best_seconds([&] {
     for (uint32_t i = 0; i < m; i++) env_call_guest(env, empty, {});
   }) / m;
@@ -116,9 +116,9 @@ int run() {
   GuestAddr text = env.heap.alloc(8);
   env.mem().write_u32(text, 0x6C6C6568), env.mem().write_u32(text + 4, 0x6F);  // "hello"
   GuestAddr leaf_loop = code_address(spec, kLeafLoop), strlen_stub = code_address(spec, kStrlenStub);
-  const uint32_t k = 1000000;
+  const uint32_t k = bench_count<uint32_t>(1000000);
   double leaf = best_seconds([&] { env_call_guest(env, leaf_loop, {text, 0, k, strlen_stub}); }) / k;
-  const uint32_t spins = 50000000;
+  const uint32_t spins = bench_count<uint32_t>(50000000);
   double iteration = best_seconds([&] { env_call_guest(env, code_address(spec, kEmptyLoop), {0, 0, spins}); }) / spins;
   cpu.set_svc_hook(nullptr, nullptr);
   double stopping = best_seconds([&] { env_call_guest(env, leaf_loop, {text, 0, k, strlen_stub}); }) / k;

@@ -45,7 +45,7 @@ void bench_all(LoadedGuestProgram& p) {
     return seconds_since(t0);
   };
   // Interleaved rounds, the fastest of each: the machines are shared and noisy.
-  const uint32_t n = 200'000;
+  const uint32_t n = bench_count<uint32_t>(200'000);
   double bare = 1e9, rect = 1e9, concat = 1e9;
   for (int round = 0; round < 5; round++) {
     bare = std::min(bare, time("bench_bare", {n}));

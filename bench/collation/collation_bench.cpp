@@ -13,7 +13,7 @@ int main() {
   using namespace vh;
   auto work = std::filesystem::temp_directory_path() / ("vh-bench-collation-" + std::to_string(getpid()));
   BenchProgram p = bench_open_guest_program("collation", VH_COLLATION_BENCH_APP, work);
-  const uint32_t names = 10'000;
+  const uint32_t names = bench_count<uint32_t>(10'000);
   if (p.call("bench_setup", names) != names) p.fail("the names were not made");
   if (p.call("bench_sort", 1) != names) p.fail("the sorted array lost names");
   double sort = p.per_op("bench_sort", 1);

@@ -42,7 +42,7 @@ int main() {
   uint64_t made = c.gl_objects_made, uploads = c.texture_uploads;
 
   HostGlFunctions& gl = *window.gl;
-  const int frames = 200;
+  const int frames = bench_short() ? 2 : 200;
   double compose = best_of(3, [&] {
                      auto t0 = Clock::now();
                      for (int i = 0; i < frames; i++) {

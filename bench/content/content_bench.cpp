@@ -36,7 +36,7 @@ int main() {
 
   GuestAddr view = p.call("bench_image_view", 0);
   if (!ui_image_view_displayed_image(env, view)) p.fail("the image view shows nothing");
-  const int questions = 1000000;
+  const int questions = bench_count<int>(1000000);
   GuestAddr sink = 0;
   double asked = best_of(3, [&] {
     Clock::time_point t0 = Clock::now();

@@ -14,7 +14,7 @@ int main() {
   using namespace vh;
   auto work = std::filesystem::temp_directory_path() / ("vh-bench-controls-" + std::to_string(getpid()));
   BenchProgram p = bench_open_guest_program("controls", VH_CONTROLS_BENCH_APP, work);
-  const uint32_t n = 20'000;
+  const uint32_t n = bench_count<uint32_t>(20'000);
   if (p.call("bench_send_actions", 10) != 10) p.fail("the action did not fire once per event");
   double send = p.per_op("bench_send_actions", n);
   double direct = p.per_op("bench_direct", n);

@@ -75,7 +75,7 @@ double access_loop(uint32_t access, uint32_t iterations) {
 uint32_t host_add(Environment&, uint32_t a, uint32_t b) { return a + b; }
 
 void bench_loops() {
-  const uint32_t n = 200'000'000;
+  const uint32_t n = bench_count<uint32_t>(200'000'000);
   double store = access_loop(0xE5810000, n);  // str r0, [r1]
   double load = access_loop(0xE5910000, n);   // ldr r0, [r1]
   report("core.guest_store_mips", 3.0 * n / store / 1e6, "Minsn/s");
@@ -91,7 +91,7 @@ void bench_loops() {
   double empty = run_to_return(cpu, [] {}) / n;
 
   // Round trip: bl to a trampoline (svc #1; bx lr), the adapter's decoding and result, back.
-  const uint32_t calls = 2'000'000;
+  const uint32_t calls = bench_count<uint32_t>(2'000'000);
   cpu.memory().write_u32(kTrampolineBase + 8, 0xEF000001);
   cpu.memory().write_u32(kTrampolineBase + 12, 0xE12FFF1E);
   // loop: mov r0, #1; mov r1, #2; blx r4; subs r2, r2, #1; bne loop; svc #0
@@ -113,7 +113,7 @@ void bench_heap() {
   // A working set of live blocks, so the tables hold realistic numbers of entries.
   std::vector<GuestAddr> live;
   for (int i = 0; i < 20000; i++) live.push_back(heap.alloc(sizes[i % sizes.size()]));
-  const int pairs = 5'000'000;
+  const int pairs = bench_count<int>(5'000'000);
   auto t0 = Clock::now();
   for (int i = 0; i < pairs; i++) {
     size_t slot = size_t(i) % live.size();
@@ -164,7 +164,7 @@ void bench_kernels() {
     env.cpu->memory().write_f64(kData + 0x10000 + 8 * i, doubles[i]);
   }
 
-  const uint32_t int_rounds = 5000;
+  const uint32_t int_rounds = bench_count<uint32_t>(5000);
   auto int_code = load_kernel("kernel_int");
   uint64_t guest_int = 0;
   double guest_int_t = best_of(3, [&] { return run_kernel(env, int_code, kData, n, int_rounds, guest_int); });

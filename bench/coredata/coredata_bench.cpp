@@ -14,7 +14,7 @@ int main() {
   using namespace vh;
   auto work = std::filesystem::temp_directory_path() / ("vh-bench-coredata-" + std::to_string(getpid()));
   BenchProgram p = bench_open_guest_program("coredata", VH_COREDATA_BENCH_APP, work);
-  constexpr uint32_t kObjects = 100'000;
+  const uint32_t kObjects = bench_count<uint32_t>(100'000);
   if (p.call("setup", kObjects) != kObjects) p.fail("setup saved the wrong count");
   double fetch = p.per_op("bench_fetch", 1);
   double filter = p.per_op("bench_filter", 1);

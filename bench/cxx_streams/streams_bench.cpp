@@ -24,7 +24,7 @@ double time_loop(vh::LoadedGuestProgram& p, const std::string& name, uint32_t n,
   auto it = p.functions.find("_" + name);
   if (it == p.functions.end()) fail("the guest program has no " + name);
   double best = 1e9;
-  for (int i = 0; i < 3; i++) {
+  for (int i = 0; i < vh::bench_runs(3); i++) {
     auto t0 = vh::Clock::now();
     uint32_t r = uint32_t(vh::env_call_guest(*p.env, it->second, {n}));
     best = std::min(best, vh::seconds_since(t0));
@@ -37,7 +37,7 @@ volatile unsigned g_host_sink;
 
 double host_snprintf(uint32_t n) {
   double best = 1e9;
-  for (int k = 0; k < 3; k++) {
+  for (int k = 0; k < vh::bench_runs(3); k++) {
     auto t0 = vh::Clock::now();
     char buf[16];
     for (uint32_t i = 0; i < n; i++) g_host_sink += unsigned(std::snprintf(buf, sizeof buf, "%d", int(i * 7919u)));
@@ -54,11 +54,11 @@ int main() {
   auto loaded = bench_load_guest_program(VH_CXX_STREAMS_BENCH_APP, work);
   if (auto* text = std::get_if<std::string>(&loaded)) fail(*text);
   auto& p = std::get<LoadedGuestProgram>(loaded);
-  const uint32_t numbers = 100'000;
+  const uint32_t numbers = bench_count<uint32_t>(100'000);
   double stream = time_loop(p, "bench_ostringstream_int", numbers);
   report("cxx_streams.ostringstream_int_ns", stream / numbers * 1e9, "ns");
   report("cxx_streams.ostringstream_int_vs_host_snprintf", stream / host_snprintf(numbers), "x");
-  const uint32_t bytes = 1u << 20;
+  const uint32_t bytes = vh::bench_short() ? 1u << 12 : 1u << 20;  // whole blocks of 4096
   uint32_t made = 0, got = 0;
   time_loop(p, "bench_make_file", bytes, &made);
   if (!made) fail("the sandbox file could not be written");

@@ -47,7 +47,7 @@ int run() {
     return best / n;
   };
   env_call_guest(env, fn("bench_setup"), {});
-  const uint32_t n = 20'000;
+  const uint32_t n = bench_count<uint32_t>(20'000);
   double empty = per_call("bench_empty_method", n);
   double format = per_call("bench_string_from_date", n);
   double parse = per_call("bench_date_from_string", n);

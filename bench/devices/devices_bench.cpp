@@ -19,13 +19,13 @@ namespace {
 
 // Makes every manager's accelerometer push due again.
 void make_due(Environment& env) {
-  for (GuestAddr m : env.frameworks.devices.get().motion_managers)
+  for (GuestAddr m : env_state<DevicesState>(env).motion_managers)
     if (MotionManagerState* s = objc_host_object_get_cmmotionmanager(objc_runtime(env), m)) s->accelerometer_next_due = 0;
 }
 
 void bench_all(BenchProgram& p) {
   Environment& env = *p.env;
-  const int ticks = 200000;
+  const int ticks = bench_count<int>(200000);
   double idle = best_of(3, [&] {
     auto t0 = Clock::now();
     for (int i = 0; i < ticks; i++) cl_devices_tick(env);

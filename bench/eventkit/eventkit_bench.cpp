@@ -20,8 +20,8 @@ void bench_all(BenchProgram& p) {
       return seconds_since(t0);
     });
   };
-  const double small = timed(10000);
-  const double large = timed(100000);
+  const double small = timed(bench_count(10000u));
+  const double large = timed(bench_count(100000u));
   report("ek.save_100k_vs_10k", large / (10 * small), "x");
 }
 

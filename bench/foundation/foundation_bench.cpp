@@ -48,7 +48,7 @@ int main() {
   if (auto* text = std::get_if<std::string>(&loaded)) fail(*text);
   auto& program = std::get<LoadedGuestProgram>(loaded);
   GuestProgram p{std::move(program.env), std::move(program.functions)};
-  const uint32_t n = 100'000;
+  const uint32_t n = bench_count<uint32_t>(100'000);
   double long_index = p.time("bench_index", {n, 10'000});
   double short_index = p.time("bench_index", {n, 10});
   report("foundation.length_char_10k_vs_10", long_index / short_index, "x");

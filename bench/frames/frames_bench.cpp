@@ -80,6 +80,11 @@ int main() {
   for (auto [name, quick_app, long_app] : {std::tuple{"still_screen", VH_STILL_QUICK_APP, VH_STILL_LONG_APP},
                                            std::tuple{"still_table", VH_STILL_TABLE_QUICK_APP, VH_STILL_TABLE_LONG_APP}}) {
     Run quick = run(quick_app, "", false);
+    // The short mode: the quick app alone, to its end.
+    if (vh::bench_short()) {
+      if (!quick.ok) return fail("a still app did not exit cleanly");
+      continue;
+    }
     Run still = run(long_app, "--stats", true);
     if (!quick.ok || !still.ok) return fail("a still app did not exit cleanly");
     std::vector<StatsHeader> h = headers(still);

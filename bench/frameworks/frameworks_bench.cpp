@@ -53,7 +53,7 @@ double host_time(F&& f) {
 }
 
 void bench_sqlite(Guest& g) {
-  const unsigned rows = 100'000;
+  const unsigned rows = bench_count<unsigned>(100'000);
   double guest = best_of(3, [&] { return g.time("bench_sqlite_insert_select", {rows}); });
   unsigned want = 0;
   double host = best_of(3, [&] { return host_time([&] { want = host_work::bench_sqlite_insert_select(rows); }); });
@@ -64,7 +64,7 @@ void bench_sqlite(Guest& g) {
 void bench_zlib(Guest& g) {
   Environment& env = *g.p.env;
   // 64 MiB of two-symbol noise compresses to a little over 8 MiB.
-  const size_t plain_size = 64u << 20;
+  const size_t plain_size = bench_short() ? 64u << 10 : 64u << 20;
   std::vector<uint8_t> plain(plain_size);
   std::mt19937 rng(5);
   for (size_t i = 0; i < plain_size; i += 32) {
@@ -91,7 +91,7 @@ void bench_zlib(Guest& g) {
   if (host_total != plain_size) fail("the host inflated a wrong length");
   report("zlib.inflate_chunks_vs_host", guest / host, "x");
 
-  const unsigned crc_size = 16u << 20, reps = 8;
+  const unsigned crc_size = bench_count<unsigned>(16u << 20), reps = 8;
   GuestAddr buf = env.heap.alloc(crc_size);
   auto bytes = env.mem().bytes(buf, crc_size);
   for (size_t i = 0; i < crc_size; i++) bytes[i] = uint8_t(i * 131 + (i >> 9));

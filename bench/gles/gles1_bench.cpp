@@ -54,7 +54,7 @@ int main() {
   s.texcoord_arrays[0] = {2, es1::FLOAT, 0, 0, 0, true, false};
   std::array<Es1UnitTexture, 8> textures{};
   textures[0] = {true, es1::RGBA};
-  constexpr int draws = 4000;
+  const int draws = bench_count<int>(4000);
 
   auto es1_draw = [&] {
     Es1ShaderKey key = es1_build_key(s, GL_TRIANGLE_STRIP, false, textures, false);

@@ -47,7 +47,7 @@ int main() {
   uikit_state(env).host_window = std::move(opened.window);
   if (p.call("bench_setup", 0) != 1) p.fail("the OpenGL ES set-up did not complete");
 
-  const uint32_t n = 1'000'000;
+  const uint32_t n = bench_count<uint32_t>(1'000'000);
   double pass = p.per_op("bench_pass_through", n);
   double host = p.per_op("bench_host_call", n);
   report("gles.call_vs_host_call", pass / host, "x");

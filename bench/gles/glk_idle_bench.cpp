@@ -38,7 +38,7 @@ int main() {
   }
   // The shortest of three of each, so start-up noise from a busy machine counts least.
   double quick_cpu = 1e9, quick_wall = 1e9, idle_cpu = 1e9, idle_wall = 1e9;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < vh::bench_runs(3); ++i) {
     auto [qc, qw] = run(VH_GLK_QUICK_APP);
     auto [ic, iw] = run(VH_GLK_IDLE_APP);
     if (qc < 0 || ic < 0) {

@@ -6,6 +6,7 @@
 #include "host/gl_functions.h"
 #include "host/private_display.h"
 #include "host/window.h"
+#include "../bench_report.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ int main() {
   vh::HostWindow& w = *opened.window;
   vh::host_poll_events(w);
 
-  constexpr int polls = 20000;
+  const int polls = vh::bench_count<int>(20000);
   size_t events = 0;
   auto start = Clock::now();
   for (int i = 0; i < polls; ++i)

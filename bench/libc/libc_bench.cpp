@@ -77,7 +77,7 @@ void bench_all(GuestProgram& p) {
   Environment& env = *p.env;
 
   p.time("bench_heap_setup", {});
-  const unsigned pairs = 500'000;
+  const unsigned pairs = bench_count<unsigned>(500'000);
   double heap = best_of(3, [&] { return p.time("bench_malloc_free", {pairs}); });
   report("libc.malloc_free_pair_ns", heap / pairs * 1e9, "ns");
 
@@ -110,12 +110,12 @@ void bench_all(GuestProgram& p) {
   GuestAddr text = env.heap.alloc(1025);
   env.mem().fill(text, 'a', 1024);
   env.mem().write_u8(text + 1024, 0);
-  const unsigned strlens = 200'000;
+  const unsigned strlens = bench_count<unsigned>(200'000);
   double len = best_of(3, [&] { return p.time("bench_strlen", {text, strlens}); });
   if (p.result != 1024u * strlens) fail("strlen measured a wrong length");
   report("libc.strlen_1k_ns", len / strlens * 1e9, "ns");
 
-  const unsigned prints = 100'000;
+  const unsigned prints = bench_count<unsigned>(100'000);
   double print = best_of(3, [&] { return p.time("bench_snprintf", {prints}); });
   // The same lines formatted natively: the guest's lengths must add up to the same total.
   unsigned expected = 0;

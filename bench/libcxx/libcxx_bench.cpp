@@ -32,7 +32,7 @@ int main() {
   using namespace vh;
   auto work = std::filesystem::temp_directory_path() / ("vh-bench-libcxx-" + std::to_string(getpid()));
   BenchProgram p = bench_open_guest_program("libcxx", VH_LIBCXX_BENCH_APP, work);
-  const uint32_t n = 100'000;
+  const uint32_t n = bench_count<uint32_t>(100'000);
   double guest_push = p.per_op("bench_push_back", n);
   double host_push = host_per_op(n, [&] {
     std::string s;

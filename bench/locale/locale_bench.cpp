@@ -16,7 +16,7 @@ int main() {
   auto work = std::filesystem::temp_directory_path() / ("vh_bench_locale_" + std::to_string(getpid()));
   BenchProgram p = bench_open_guest_program("locale", VH_LOCALE_BENCH_APP, work);
   p.call("bench_setup", 0);
-  const uint32_t n = 20'000;
+  const uint32_t n = bench_count<uint32_t>(20'000);
   double empty = p.per_op("bench_empty_method", n);
   double components = p.per_op("bench_components", n);
   double text = p.per_op("bench_string_from_number", n);

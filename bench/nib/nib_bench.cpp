@@ -13,7 +13,7 @@
 
 int main() {
   using namespace vh;
-  constexpr int kViews = 1000;
+  const int kViews = bench_count<int>(1000);
   const std::filesystem::path app = VH_NIB_BENCH_APP;
   auto work = std::filesystem::temp_directory_path() / ("vh-bench-nib-" + std::to_string(getpid()));
   std::filesystem::create_directories(work);

@@ -70,7 +70,7 @@ void bench_dispatch() {
   GuestAddr bare = kTrampolineBase + 8 * dyld_register_host_trampoline(env, "bare", host_fn<&bare_call>);
 
   // Interleaved rounds, the fastest of each kind: the machines are shared and noisy.
-  const uint32_t calls = 500'000;
+  const uint32_t calls = bench_count<uint32_t>(500'000);
   double t_bare = 1e9, t_guest = 1e9, t_host = 1e9;
   for (int round = 0; round < 7; round++) {
     t_bare = std::min(t_bare, run_loop(env, bare, obj, host_sel, calls));

@@ -66,7 +66,7 @@ int main() {
   using namespace vh;
   auto work = std::filesystem::temp_directory_path() / ("vh-bench-objc2-" + std::to_string(getpid()));
   GuestProgram p = load(work);
-  const uint32_t n = 200'000;
+  const uint32_t n = bench_count<uint32_t>(200'000);
   double with_try = p.time("bench_try", n);
   double plain = p.time("bench_plain", n);
   report("objc2.try_entry_exit_ns", (with_try - plain) / n * 1e9, "ns");
@@ -75,13 +75,13 @@ int main() {
   report("objc2.block_copy_release_pair_ns", block / n * 1e9, "ns");
   report("objc2.block_copy_release_vs_plain_call", block / plain, "x");
 
-  const uint32_t m = 1'000'000;
+  const uint32_t m = bench_count<uint32_t>(1'000'000);
   p.time("bench_send_setup", 0);
   p.time("bench_send_guest", 10);  // the first sends fill the caches
   p.time("bench_send_host", 10);
   double send_plain = p.time("bench_send_plain", m), send_guest = p.time("bench_send_guest", m);
   double send_host = p.time("bench_send_host", m);
-  const uint32_t objects = 200'000;
+  const uint32_t objects = bench_count<uint32_t>(200'000);
   p.time("bench_churn", 1000);  // the class's first use fills its caches
   double churn = p.time("bench_churn", objects) / objects;
   ObjcRuntime& rt = objc_runtime(*p.env);

@@ -34,7 +34,7 @@ int main() {
 
   ModalOverlayState& s = ui_modal_overlay_state(env);
   // Empty queue first: the render answers before any GL call.
-  const int empty_runs = 1000000;
+  const int empty_runs = bench_count<int>(1000000);
   double empty = best_of(3, [&] {
     auto t0 = Clock::now();
     for (int i = 0; i < empty_runs; i++) ui_dialog_overlay_render(env);
@@ -46,7 +46,7 @@ int main() {
   d.message = "The file could not be read. Check your connection and try again.";
   d.button_titles = {"Cancel", "Retry"};
   s.dialog_queue.push_back(d);
-  const int builds = 50;
+  const int builds = bench_short() ? 1 : 50;
   double build = best_of(3, [&] {
     auto t0 = Clock::now();
     for (int i = 0; i < builds; i++) ui_overlay_build_image(env, s, false, 1, 640, 960, {});
@@ -57,7 +57,7 @@ int main() {
   ui_dialog_overlay_render(env);  // makes the GL objects and the texture
   HostGlFunctions& gl = *window.gl;
   gl.Finish();
-  const int frames = 500;
+  const int frames = bench_short() ? 2 : 500;
   double draw = best_of(3, [&] {
     double total = 0;
     for (int i = 0; i < frames; i++) {

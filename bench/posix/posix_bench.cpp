@@ -37,7 +37,7 @@ int main() {
   }) / reps;
   report("posix.read_64k_vs_host", guest_read / host_read, "x");
 
-  const unsigned stats = 20'000;
+  const unsigned stats = bench_count<unsigned>(20'000);
   double guest_stat = p.per_op("bench_stat", stats);
   double host_stat = best_of(3, [&] {
     struct ::stat st;

@@ -55,13 +55,13 @@ void bench_all(Program& p) {
   ns_run_loop_run_until(env, env_monotonic_seconds(env) + span);
   report("runloop.idle_turns_per_s", double(g_turns) / span, "/s");
 
-  const int passes = 2000;
+  const int passes = bench_count<int>(2000);
   double empty = best_of(3, [&] { return idle_passes(env, passes); });
   p.call("bench_schedule_timers", {1000});
   double full = best_of(3, [&] { return idle_passes(env, passes); });
   report("runloop.idle_pass_1k_timers_vs_empty", full / empty, "x");
 
-  const uint32_t blocks = 10000;
+  const uint32_t blocks = bench_count<uint32_t>(10000);
   double drained = best_of(3, [&] {
     p.call("bench_main_async", {blocks});
     auto t0 = Clock::now();
@@ -77,7 +77,7 @@ void bench_all(Program& p) {
   });
   report("dispatch.main_async_vs_call_guest", drained / direct, "x");
 
-  const uint32_t items = 20000;
+  const uint32_t items = bench_count<uint32_t>(20000);
   double serial = best_of(3, [&] {
     auto t0 = Clock::now();
     p.call("bench_serial", {items});

@@ -47,7 +47,7 @@ int main() {
   });
   report("foundation.lowercase_vs_icu", guest_lower / host_lower, "x");
 
-  constexpr uint32_t kNumbers = 100'000;
+  const uint32_t kNumbers = bench_count<uint32_t>(100'000);
   p.call("bench_make_numbers", kNumbers);
   if (p.call("bench_scan_int", kNumbers) != p.call("bench_strtol", kNumbers)) p.fail("scanInt: and strtol disagree");
   double scan = p.per_op("bench_scan_int", kNumbers);

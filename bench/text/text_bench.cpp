@@ -47,7 +47,7 @@ int main() {
   Environment& env = *p.env;
   std::shared_ptr<const CgFontFace> face = ui_host_face(env, false);
   if (!face) p.fail("no host font");
-  const uint32_t n = 20'000;
+  const uint32_t n = bench_count<uint32_t>(20'000);
   double guest = p.per_op("bench_size", n);
   double host = host_sum_per_op(*face, n);
   report("text.size_with_font_vs_host_advances", guest / host, "x");

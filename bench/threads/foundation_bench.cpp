@@ -16,11 +16,11 @@ int main() {
   auto work = std::filesystem::temp_directory_path() / ("vh-bench-foundation-threads-" + std::to_string(getpid()));
   BenchProgram p = bench_open_guest_program("foundation_threads", VH_FOUNDATION_THREADS_BENCH_APP, work);
   p.call("bench_setup", 0);
-  const uint32_t pairs = 200'000;
+  const uint32_t pairs = bench_count<uint32_t>(200'000);
   double mutex = p.per_op("bench_mutex_pairs", pairs);
   report("foundation.nslock_pair_vs_mutex_pair", p.per_op("bench_nslock_pairs", pairs) / mutex, "x");
   report("foundation.synchronized_pair_vs_mutex_pair", p.per_op("bench_synchronized_pairs", pairs) / mutex, "x");
-  const uint32_t ops = 1000;
+  const uint32_t ops = bench_count<uint32_t>(1000);
   auto t0 = Clock::now();
   uint32_t ran = p.call("bench_queue_ops", ops);
   double s = seconds_since(t0);

@@ -42,7 +42,7 @@ struct Program {
 
 void bench_all(Program& p) {
   p.time("bench_setup", {});
-  const uint32_t pairs = 300'000;
+  const uint32_t pairs = bench_count<uint32_t>(300'000);
   p.time("bench_mutex_pairs", {pairs, 10000});  // every record made before the timing
   double one = p.best(3, "bench_mutex_pairs", {pairs, 1});
   double many = p.best(3, "bench_mutex_pairs", {pairs, 10000});

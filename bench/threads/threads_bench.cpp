@@ -39,7 +39,7 @@ double seconds(Clock::time_point t0) { return std::chrono::duration<double>(Cloc
 
 int main() {
   using namespace vh;
-  const int cycles = 200000;
+  const int cycles = bench_count<int>(200000);
   auto env = make_env();
   GuestAddr yield = dyld_trampoline_address(dyld_register_host_trampoline(*env, "yield", &yield_now));
   put(*env, kCode, {0xE12FFF31, 0xEAFFFFFD});  // loop: blx r1; b loop
@@ -55,7 +55,7 @@ int main() {
   // push {r4, lr}; mov r4, r0; loop: blx r1; subs r4, r4, #1; bne loop; pop {r4, pc}
   put(*env, kCode + 0x100, {0xE92D4010, 0xE1A04000, 0xE12FFF31, 0xE2544001, 0x1AFFFFFC, 0xE8BD8010});
   env->threads.clear();  // the main thread alone: no slices
-  const uint32_t calls = 2000000;
+  const uint32_t calls = bench_count<uint32_t>(2000000);
   env_call_guest(*env, kCode + 0x100, {10000, noop});
   t0 = Clock::now();
   env_call_guest(*env, kCode + 0x100, {calls, noop});

@@ -81,7 +81,7 @@ int main() {
   });
   report("ui_display_links_tick_100_links", pass * 1e6, "us");
 
-  const uint32_t n = 50'000;
+  const uint32_t n = bench_count<uint32_t>(50'000);
   if (p.call("bench_system_version", 10) != 10) p.fail("systemVersion answered different objects");
   double version = p.per_op("bench_system_version", n);
   double constant = p.per_op("bench_constant", n);

@@ -18,7 +18,7 @@ int main() {
   BenchProgram p = bench_open_guest_program("views", VH_VIEWS_BENCH_APP, work);
   Environment& env = *p.env;
 
-  const uint32_t n = 200'000;
+  const uint32_t n = bench_count<uint32_t>(200'000);
   double frame = p.per_op("bench_view_frame", n);
   double bounds = p.per_op("bench_screen_bounds", n);
   report("views.frame_vs_constant_rect_send", frame / bounds, "x");
@@ -34,7 +34,7 @@ int main() {
   }
   if (ui_view_state(env, window).subviews.size() != 1000) p.fail("the window did not take its 1,000 subviews");
   ui_view_layout_pass(env, window);  // every view laid out once; from now on none needs it
-  const uint32_t frames = 2000;
+  const uint32_t frames = bench_count<uint32_t>(2000);
   double per_frame = best_of(3, [&] {
                        auto t0 = Clock::now();
                        for (uint32_t i = 0; i < frames; i++) ui_view_layout_pass(env, window);

@@ -40,7 +40,7 @@ struct Program {
 };
 
 void bench_all(Program& prog) {
-  constexpr unsigned kElements = 100'000;
+  const unsigned kElements = bench_count<unsigned>(100'000);
   double build = 1e9, bare = 1e9, dump_free = 1e9, walk = 1e9, s = 0;
   for (int run = 0; run < 3; run++) {
     prog.call("bench_bare_calls", {kElements}, s);

@@ -18,10 +18,13 @@
 
 namespace {
 
+// The document's items: a hundred of them in the short mode.
+int item_count() { return vh::bench_short() ? 100 : 100000; }
+
 std::string make_document() {
   std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<catalog>\n";
   char buf[256];
-  for (int i = 0; i < 100000; i++) {
+  for (int i = 0; i < item_count(); i++) {
     std::snprintf(buf, sizeof buf,
                   "<item id=\"%d\" name=\"n&amp;%d\">text &lt;%d&gt; &#65;%s</item>%s\n", i, i, i,
                   "lorem ipsum", i % 10 == 0 ? "<!-- note -->" : "");
@@ -65,7 +68,7 @@ int main() {
   const double parser = best_of(3, [&] {
     auto t0 = Clock::now();
     auto seen = uint32_t(env_call_guest(env, fn("bench_nsxmlparser"), {buffer, size}));
-    if (seen != 100001) program.fail("NSXMLParser saw " + std::to_string(seen) + " elements");
+    if (seen != item_count() + 1) program.fail("NSXMLParser saw " + std::to_string(seen) + " elements");
     return seconds_since(t0);
   });
   std::fprintf(stderr, "bench_xmlparse: %zu bytes; guest read %.3f s, host libxml2 %.3f s, NSXMLParser %.3f s\n",
