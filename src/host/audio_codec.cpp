@@ -1,17 +1,15 @@
 #include "host/audio_codec.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/error.h>
-#include <libavutil/mem.h>
-}
-
 #include <cstring>
+
+#include "host/codec_library.h"
 
 namespace vh {
 
 namespace {
+
+// The library, loaded: every path below runs after a decoder or parser was made with it.
+const CodecLibrary& av() { return *host_codec_library(); }
 
 const char* decoder_name(AudioCodec c) {
   switch (c) {
@@ -27,20 +25,20 @@ const char* decoder_name(AudioCodec c) {
 
 std::string error_text(int err) {
   char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(err, buf, sizeof buf);
+  av().av_strerror(err, buf, sizeof buf);
   return buf;
 }
 
 struct PacketDeleter {
-  void operator()(AVPacket* p) const { av_packet_free(&p); }
+  void operator()(AVPacket* p) const { av().av_packet_free(&p); }
 };
 struct FrameDeleter {
-  void operator()(AVFrame* f) const { av_frame_free(&f); }
+  void operator()(AVFrame* f) const { av().av_frame_free(&f); }
 };
 
 // One sample of any of the library's sample formats as a float.
 float sample_at(const uint8_t* p, AVSampleFormat fmt) {
-  switch (av_get_packed_sample_fmt(fmt)) {
+  switch (av().av_get_packed_sample_fmt(fmt)) {
     case AV_SAMPLE_FMT_U8: return (static_cast<int>(*p) - 128) / 128.0f;
     case AV_SAMPLE_FMT_S16: {
       int16_t v;
@@ -70,40 +68,41 @@ float sample_at(const uint8_t* p, AVSampleFormat fmt) {
 
 struct AudioDecoderImpl {
   AVCodecContext* ctx = nullptr;
-  std::unique_ptr<AVPacket, PacketDeleter> packet{av_packet_alloc()};
-  std::unique_ptr<AVFrame, FrameDeleter> frame{av_frame_alloc()};
+  std::unique_ptr<AVPacket, PacketDeleter> packet{av().av_packet_alloc()};
+  std::unique_ptr<AVFrame, FrameDeleter> frame{av().av_frame_alloc()};
   std::vector<float> block;
-  ~AudioDecoderImpl() { avcodec_free_context(&ctx); }
+  ~AudioDecoderImpl() { av().avcodec_free_context(&ctx); }
 };
 
 AudioDecoder::AudioDecoder(std::unique_ptr<AudioDecoderImpl> impl) : impl_(std::move(impl)) {}
 AudioDecoder::~AudioDecoder() = default;
 
 std::variant<std::unique_ptr<AudioDecoder>, std::string> AudioDecoder::create(const AudioCodecParams& p) {
-  const AVCodec* codec = avcodec_find_decoder_by_name(decoder_name(p.codec));
+  if (!host_codec_library()) return std::string(kCodecLibraryMissing);
+  const AVCodec* codec = av().avcodec_find_decoder_by_name(decoder_name(p.codec));
   if (!codec) return std::string("no decoder ") + decoder_name(p.codec);
   auto impl = std::make_unique<AudioDecoderImpl>();
   if (!impl->packet || !impl->frame) return std::string("out of memory");
-  impl->ctx = avcodec_alloc_context3(codec);
+  impl->ctx = av().avcodec_alloc_context3(codec);
   if (!impl->ctx) return std::string("out of memory");
   AVCodecContext* ctx = impl->ctx;
   if (p.sample_rate > static_cast<uint32_t>(INT32_MAX) || p.channels > 64 ||
       p.block_align > static_cast<uint32_t>(INT32_MAX) || p.bits_per_coded_sample > 64 || p.extra.size() > (1u << 20))
     return std::string("codec parameters out of range");
   ctx->sample_rate = static_cast<int>(p.sample_rate);
-  if (p.channels > 0) av_channel_layout_default(&ctx->ch_layout, static_cast<int>(p.channels));
+  if (p.channels > 0) av().av_channel_layout_default(&ctx->ch_layout, static_cast<int>(p.channels));
   ctx->block_align = static_cast<int>(p.block_align);
   ctx->bits_per_coded_sample = static_cast<int>(p.bits_per_coded_sample);
   if (!p.extra.empty()) {
-    ctx->extradata = static_cast<uint8_t*>(av_mallocz(p.extra.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+    ctx->extradata = static_cast<uint8_t*>(av().av_mallocz(p.extra.size() + AV_INPUT_BUFFER_PADDING_SIZE));
     if (!ctx->extradata) return std::string("out of memory");
     std::memcpy(ctx->extradata, p.extra.data(), p.extra.size());
     ctx->extradata_size = static_cast<int>(p.extra.size());
   }
   // One thread, and nothing printed: the app's data may be anything.
   ctx->thread_count = 1;
-  av_log_set_level(AV_LOG_QUIET);
-  const int err = avcodec_open2(ctx, codec, nullptr);
+  av().av_log_set_level(AV_LOG_QUIET);
+  const int err = av().avcodec_open2(ctx, codec, nullptr);
   if (err < 0) return error_text(err);
   return std::unique_ptr<AudioDecoder>(new AudioDecoder(std::move(impl)));
 }
@@ -113,31 +112,31 @@ std::optional<AudioCodecError> AudioDecoder::decode(std::span<const uint8_t> dat
   AudioDecoderImpl& d = *impl_;
   int err;
   if (data.empty()) {
-    err = avcodec_send_packet(d.ctx, nullptr);
+    err = av().avcodec_send_packet(d.ctx, nullptr);
   } else {
     if (data.size() > static_cast<size_t>(INT32_MAX - AV_INPUT_BUFFER_PADDING_SIZE))
       return AudioCodecError{true, "packet too large"};
-    av_packet_unref(d.packet.get());
-    if (av_new_packet(d.packet.get(), static_cast<int>(data.size())) < 0)
+    av().av_packet_unref(d.packet.get());
+    if (av().av_new_packet(d.packet.get(), static_cast<int>(data.size())) < 0)
       return AudioCodecError{false, "out of memory"};
     std::memcpy(d.packet->data, data.data(), data.size());
-    err = avcodec_send_packet(d.ctx, d.packet.get());
-    av_packet_unref(d.packet.get());
+    err = av().avcodec_send_packet(d.ctx, d.packet.get());
+    av().av_packet_unref(d.packet.get());
   }
   if (err == AVERROR_EOF) return std::nullopt;
   if (err < 0) return AudioCodecError{err == AVERROR_INVALIDDATA, error_text(err)};
   for (;;) {
-    err = avcodec_receive_frame(d.ctx, d.frame.get());
+    err = av().avcodec_receive_frame(d.ctx, d.frame.get());
     if (err == AVERROR(EAGAIN) || err == AVERROR_EOF) return std::nullopt;
     if (err < 0) return AudioCodecError{err == AVERROR_INVALIDDATA, error_text(err)};
     AVFrame* f = d.frame.get();
     const int channels = f->ch_layout.nb_channels;
     const auto fmt = static_cast<AVSampleFormat>(f->format);
-    const int width = av_get_bytes_per_sample(fmt);
+    const int width = av().av_get_bytes_per_sample(fmt);
     if (channels > 0 && f->nb_samples > 0 && width > 0) {
       const size_t frames = static_cast<size_t>(f->nb_samples);
       d.block.resize(frames * static_cast<size_t>(channels));
-      const bool planar = av_sample_fmt_is_planar(fmt);
+      const bool planar = av().av_sample_fmt_is_planar(fmt);
       for (size_t i = 0; i < frames; ++i) {
         for (int c = 0; c < channels; ++c) {
           const uint8_t* p = planar ? f->extended_data[c] + i * width
@@ -147,7 +146,7 @@ std::optional<AudioCodecError> AudioDecoder::decode(std::span<const uint8_t> dat
       }
       sink(d.block.data(), frames, channels, f->sample_rate);
     }
-    av_frame_unref(f);
+    av().av_frame_unref(f);
   }
 }
 
@@ -161,9 +160,10 @@ bool audio_split_frames(AudioCodec codec, std::span<const uint8_t> bytes,
     case AudioCodec::mp1: id = AV_CODEC_ID_MP1; break;
     default: return false;
   }
-  AVCodecParserContext* parser = av_parser_init(id);
+  if (!host_codec_library()) return false;
+  AVCodecParserContext* parser = av().av_parser_init(id);
   if (!parser) return false;
-  AVCodecContext* ctx = avcodec_alloc_context3(nullptr);
+  AVCodecContext* ctx = av().avcodec_alloc_context3(nullptr);
   // The parser reads a little past its input: hand it a padded copy.
   std::vector<uint8_t> padded(bytes.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
   if (!bytes.empty()) std::memcpy(padded.data(), bytes.data(), bytes.size());
@@ -173,7 +173,7 @@ bool audio_split_frames(AudioCodec codec, std::span<const uint8_t> bytes,
     uint8_t* out = nullptr;
     int out_size = 0;
     const int chunk = static_cast<int>(std::min<size_t>(left, 1 << 20));
-    const int used = av_parser_parse2(parser, ctx, &out, &out_size, in, chunk, AV_NOPTS_VALUE,
+    const int used = av().av_parser_parse2(parser, ctx, &out, &out_size, in, chunk, AV_NOPTS_VALUE,
                                       AV_NOPTS_VALUE, 0);
     if (used < 0) break;
     in += used;
@@ -185,8 +185,8 @@ bool audio_split_frames(AudioCodec codec, std::span<const uint8_t> bytes,
       break;
     }
   }
-  avcodec_free_context(&ctx);
-  av_parser_close(parser);
+  av().avcodec_free_context(&ctx);
+  av().av_parser_close(parser);
   return true;
 }
 
