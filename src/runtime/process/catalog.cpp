@@ -2,12 +2,22 @@
 
 namespace vh {
 
-std::span<const LibraryCatalog> process_catalogs() {
-  static const LibraryCatalog catalogs[] = {
-      objc_catalog(),  libc_catalog(),  cxx_catalog(),     foundation_catalog(), cf_catalog(),
-      cg_catalog(),    xml_catalog(),   data_catalog(),    audio_catalog(),      media_catalog(),
-      uikit_catalog(), gles_catalog(),  offline_catalog(),
+std::span<const ProcessLibrary> process_libraries() {
+  static constexpr ProcessLibrary libraries[] = {
+      {"objc", objc_catalog},       {"libc", libc_catalog},   {"cxx", cxx_catalog},   {"foundation", foundation_catalog},
+      {"cf", cf_catalog},           {"cg", cg_catalog},       {"xml", xml_catalog},   {"data", data_catalog},
+      {"audio", audio_catalog},     {"media", media_catalog}, {"uikit", uikit_catalog}, {"gles", gles_catalog},
+      {"offline", offline_catalog},
   };
+  return libraries;
+}
+
+std::span<const LibraryCatalog> process_catalogs() {
+  static const std::vector<LibraryCatalog> catalogs = [] {
+    std::vector<LibraryCatalog> out;
+    for (const ProcessLibrary& library : process_libraries()) out.push_back(library.catalog());
+    return out;
+  }();
   return catalogs;
 }
 

@@ -23,7 +23,18 @@ LibraryCatalog offline_catalog();
 LibraryCatalog uikit_catalog();
 LibraryCatalog gles_catalog();
 
-// Every group's catalog, lowest first.
+// A library of the process with its catalog: the library's folder under src/runtime/ (where its
+// exports/ lists lie) and the catalog its catalog file defines.
+struct ProcessLibrary {
+  const char* folder;
+  LibraryCatalog (*catalog)();
+};
+
+// The libraries the process is assembled from, lowest first: with the process's own declaration
+// (its CMakeLists.txt), the one list of the libraries.
+std::span<const ProcessLibrary> process_libraries();
+
+// Every library's catalog, in process_libraries()'s order.
 std::span<const LibraryCatalog> process_catalogs();
 
 // The joined parts, in the groups' order: the module tables the linker is built over, the

@@ -19,17 +19,7 @@
 namespace vh {
 namespace {
 
-struct Library {
-  const char* name;  // its folder under src/runtime
-  LibraryCatalog (*catalog)();
-};
-
-constexpr Library kLibraries[] = {
-    {"objc", objc_catalog},   {"libc", libc_catalog},   {"cxx", cxx_catalog},         {"foundation", foundation_catalog},
-    {"cf", cf_catalog},       {"cg", cg_catalog},       {"audio", audio_catalog},     {"uikit", uikit_catalog},
-    {"gles", gles_catalog},   {"xml", xml_catalog},     {"data", data_catalog},       {"media", media_catalog},
-    {"offline", offline_catalog},
-};
+const std::filesystem::path kRuntime = VH_SOURCE_DIR "/src/runtime";
 
 struct Listed {
   std::string part;  // the part's file, <install name>.txt
@@ -39,7 +29,7 @@ struct Listed {
 // The names a library's parts list.
 std::map<std::string, Listed> listed_by(std::string_view library) {
   std::map<std::string, Listed> out;
-  const std::filesystem::path folder = std::filesystem::path(VH_SOURCE_DIR "/src/runtime") / library / "exports";
+  const std::filesystem::path folder = kRuntime / library / "exports";
   if (!std::filesystem::is_directory(folder)) return out;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.path().extension() != ".txt") continue;
@@ -76,17 +66,32 @@ std::set<std::string> answered_by(const LibraryCatalog& catalog) {
 const std::set<std::string>& answered_by_any() {
   static const std::set<std::string> names = [] {
     std::set<std::string> out;
-    for (const Library& library : kLibraries) out.merge(answered_by(library.catalog()));
+    for (const LibraryCatalog& catalog : process_catalogs()) out.merge(answered_by(catalog));
     return out;
   }();
   return names;
 }
 
-class CatalogTest : public testing::TestWithParam<Library> {};
+// Every library with export lists is one the process joins: a library no catalog names would
+// escape the checks below, and its names would link and then stop at run time as unimplemented.
+TEST(Catalogs, EveryLibraryWithExportListsIsJoined) {
+  std::set<std::string> joined;
+  for (const ProcessLibrary& library : process_libraries()) joined.insert(library.folder);
+  size_t folders = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(kRuntime)) {
+    if (!std::filesystem::is_directory(entry.path() / "exports")) continue;
+    ++folders;
+    EXPECT_TRUE(joined.contains(entry.path().filename().string()))
+        << "src/runtime/" << entry.path().filename().string() << " has export lists but no catalog of the process names it";
+  }
+  EXPECT_EQ(folders, joined.size()) << "a library the process joins has no export lists";
+}
+
+class CatalogTest : public testing::TestWithParam<ProcessLibrary> {};
 
 TEST_P(CatalogTest, EveryNameIsInTheLibrarysParts) {
   const LibraryCatalog catalog = GetParam().catalog();
-  const std::map<std::string, Listed> listed = listed_by(GetParam().name);
+  const std::map<std::string, Listed> listed = listed_by(GetParam().folder);
   ASSERT_FALSE(listed.empty());
   std::set<std::string> seen;
   size_t names = 0;
@@ -112,7 +117,7 @@ TEST_P(CatalogTest, EveryNameIsInTheLibrarysParts) {
 
 TEST_P(CatalogTest, EveryNameOfTheLibrarysPartsIsAnswered) {
   const std::set<std::string> answered = answered_by(GetParam().catalog());
-  for (const auto& [name, listed] : listed_by(GetParam().name)) {
+  for (const auto& [name, listed] : listed_by(GetParam().folder)) {
     if (listed.unanswered)
       EXPECT_FALSE(answered_by_any().contains(name)) << name << " (" << listed.part << ") is marked unanswered";
     else
@@ -120,8 +125,8 @@ TEST_P(CatalogTest, EveryNameOfTheLibrarysPartsIsAnswered) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Libraries, CatalogTest, testing::ValuesIn(kLibraries),
-                         [](const testing::TestParamInfo<Library>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Libraries, CatalogTest, testing::ValuesIn(process_libraries()),
+                         [](const testing::TestParamInfo<ProcessLibrary>& info) { return std::string(info.param.folder); });
 
 }  // namespace
 }  // namespace vh
