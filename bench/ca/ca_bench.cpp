@@ -21,7 +21,7 @@
 #include "runtime/core/env.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/registry.h"
-#include "runtime/uikit/ext_store.h"
+#include "runtime/objc/records.h"
 #include "runtime/ca/layer.h"
 #include "runtime/ca/quartz_anim.h"
 #include "runtime/ca/records/layer.h"
@@ -71,7 +71,7 @@ double animations_frame_seconds(Environment& env) {
   double now = ca_media_time(env);
   for (uint32_t i = 0; i < kLayers; i++) {
     GuestAddr l = objc_alloc_instance(env, cls);
-    ui_ext_layer(env, l).position = {float(i), 0};
+    ca_layer_properties(env, l).position = {float(i), 0};
     CaAnimationEntry e;
     e.key_path = CaKeyPath::Position;
     e.values = {std::vector<float>{0, 0}, std::vector<float>{100, 50}};
@@ -80,7 +80,7 @@ double animations_frame_seconds(Environment& env) {
     e.repeat_count = INFINITY;
     e.begin = now;
     e.started = true;
-    ui_ext_layer_animations(env, l).entries.push_back(e);
+    ca_layer_animations(env, l).entries.push_back(e);
     env_state<CaAnimationEngineState>(env).animated_layers.push_back(l);
     layers.push_back(l);
   }
@@ -89,7 +89,7 @@ double animations_frame_seconds(Environment& env) {
     auto t0 = Clock::now();
     ca_animations_tick(env);
     for (GuestAddr l : layers) {
-      CaLayerProperties p = ui_ext_layer(env, l);
+      CaLayerProperties p = ca_layer_properties(env, l);
       ca_animation_values(env, l, p);
       sink = sink + p.position.x;
     }

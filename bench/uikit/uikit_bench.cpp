@@ -1,6 +1,6 @@
 // The store's costs: a peek hit and a get-or-insert hit over 1,000 objects, each against a
 // std::unordered_map lookup of the same 64-bit keys (uikit.ext_*_vs_unordered_map is the ratio),
-// and ui_ext_remove_object of one object's records among 100,000 stored records (the figure must
+// and objc_records_remove_object of one object's records among 100,000 stored records (the figure must
 // not grow with the store: uikit.ext_remove_object_ns is taken at 100,000, the small-store figure
 // beside it at 1,000).
 #include <cstdio>
@@ -9,7 +9,7 @@
 
 #include "../bench_report.h"
 #include "core/core_env.h"
-#include "runtime/uikit/ext_store.h"
+#include "runtime/objc/records.h"
 #include "runtime/uikit/records/scroll_view.h"
 #include "runtime/uikit/records/view.h"
 
@@ -39,9 +39,9 @@ double remove_ns(Environment& env, uint32_t records) {
   }
   const uint32_t removals = 500, step = records / 2 / removals;
   auto t0 = Clock::now();
-  for (uint32_t i = 0; i < removals; i++) ui_ext_remove_object(env, object(i * step));
+  for (uint32_t i = 0; i < removals; i++) objc_records_remove_object(env, object(i * step));
   double ns = seconds_since(t0) * 1e9 / removals;
-  for (uint32_t i = 0; i < records / 2; i++) ui_ext_remove_object(env, object(i));
+  for (uint32_t i = 0; i < records / 2; i++) objc_records_remove_object(env, object(i));
   return ns;
 }
 
@@ -59,25 +59,25 @@ int run() {
   std::unordered_map<uint64_t, void*> host;
   for (uint32_t i = 0; i < kObjects; i++) {
     void* r = &ui_ext_scroll_view(env, object(i));
-    host[uint64_t(object(i)) << 32 | uint32_t(UiExtRecordId::UiScrollViewState)] = r;
+    host[uint64_t(object(i)) << 32 | ObjcRecordTraits<UiScrollViewState>::slot()] = r;
   }
   volatile float sink = 0;
   double map_ns = ns_per_lookup([&] {
     for (int r = 0; r < kRounds; r++)
       for (uint32_t i = 0; i < kObjects; i++)
         sink = sink + static_cast<UiScrollViewState*>(
-                          host.find(uint64_t(object(i)) << 32 | uint32_t(UiExtRecordId::UiScrollViewState))->second)
+                          host.find(uint64_t(object(i)) << 32 | ObjcRecordTraits<UiScrollViewState>::slot())->second)
                           ->zoom_scale;
   });
   double peek_ns = ns_per_lookup([&] {
     for (int r = 0; r < kRounds; r++)
-      for (uint32_t i = 0; i < kObjects; i++) sink = sink + ui_ext_peek<UiScrollViewState>(env, object(i))->zoom_scale;
+      for (uint32_t i = 0; i < kObjects; i++) sink = sink + objc_record_peek<UiScrollViewState>(env, object(i))->zoom_scale;
   });
   double get_ns = ns_per_lookup([&] {
     for (int r = 0; r < kRounds; r++)
       for (uint32_t i = 0; i < kObjects; i++) sink = sink + ui_ext_scroll_view(env, object(i)).zoom_scale;
   });
-  for (uint32_t i = 0; i < kObjects; i++) ui_ext_remove_object(env, object(i));
+  for (uint32_t i = 0; i < kObjects; i++) objc_records_remove_object(env, object(i));
 
   report("uikit.unordered_map_lookup_ns", map_ns, "ns");
   report("uikit.ext_peek_hit_ns", peek_ns, "ns");

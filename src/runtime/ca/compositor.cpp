@@ -297,7 +297,7 @@ struct ViewValues {
 
 void apply_layer_animations(Environment& env, GuestAddr layer, CGRect& bounds, CGPoint& center, float& opacity,
                             CGAffineTransform& transform) {
-  if (!layer || !ui_ext_peek<CaLayerAnimations>(env, layer)) return;
+  if (!layer || !objc_record_peek<CaLayerAnimations>(env, layer)) return;
   CaLayerProperties values;
   values.bounds = bounds;
   values.position = center;
@@ -448,11 +448,11 @@ void draw_view_contents(Environment& env, GuestAddr view, const ViewValues& v, c
 
 // The standalone sublayers of a layer, in drawing order: by zPosition, stably.
 std::vector<CaSublayerEntry> sorted_sublayers(Environment& env, GuestAddr layer) {
-  const CaLayerProperties* p = layer ? ui_ext_peek<CaLayerProperties>(env, layer) : nullptr;
+  const CaLayerProperties* p = layer ? objc_record_peek<CaLayerProperties>(env, layer) : nullptr;
   if (!p) return {};
   std::vector<std::pair<float, CaSublayerEntry>> keyed;
   for (const CaSublayerEntry& e : p->sublayers) {
-    const CaLayerProperties* q = ui_ext_peek<CaLayerProperties>(env, e.layer);
+    const CaLayerProperties* q = objc_record_peek<CaLayerProperties>(env, e.layer);
     keyed.push_back({q ? q->z_position : 0.0f, e});
   }
   std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return ca_z_less(x.first, y.first); });
@@ -864,7 +864,7 @@ void ca_composite_layer(Environment& env, GuestAddr view, const CGAffineTransfor
   std::optional<ViewTransition> transition = begin_transition(env, v.layer, v.bounds, w, po, fw, fh);
   draw_background(env, v, w, o);
   draw_view_contents(env, view, v, w, o);
-  const CaLayerProperties* props = v.layer ? ui_ext_peek<CaLayerProperties>(env, v.layer) : nullptr;
+  const CaLayerProperties* props = v.layer ? objc_record_peek<CaLayerProperties>(env, v.layer) : nullptr;
   bool masks = false;
   if (props) {
     float border_width = props->border_width;
@@ -897,10 +897,10 @@ void ca_composite_layer(Environment& env, GuestAddr view, const CGAffineTransfor
 void ca_draw_sublayers(Environment& env, GuestAddr layer, const CGAffineTransform& parent, float po, CaClipRect& clip,
                        float fw, float fh, uint32_t depth) {
   if (depth > kMaxStandaloneDepth) return;
-  const CaLayerProperties* found = ui_ext_peek<CaLayerProperties>(env, layer);
+  const CaLayerProperties* found = objc_record_peek<CaLayerProperties>(env, layer);
   if (!found) return;
   CaLayerProperties p = *found;
-  if (ui_ext_peek<CaLayerAnimations>(env, layer)) ca_animation_values(env, layer, p);
+  if (objc_record_peek<CaLayerAnimations>(env, layer)) ca_animation_values(env, layer, p);
   if (p.hidden) return;
   float o = std::clamp(p.opacity, 0.0f, 1.0f) * po;
   if (!(o > 0)) return;
@@ -1031,7 +1031,7 @@ bool covers_screen(const UiViewState& s, const CaScreen& screen) {
 
 // Whether the layer has standalone sublayers or a border, which would be drawn over its view.
 bool draws_layer_extras(Environment& env, GuestAddr layer) {
-  const CaLayerProperties* p = layer ? ui_ext_peek<CaLayerProperties>(env, layer) : nullptr;
+  const CaLayerProperties* p = layer ? objc_record_peek<CaLayerProperties>(env, layer) : nullptr;
   return p && (!p->sublayers.empty() || p->border_width > 0);
 }
 

@@ -43,7 +43,7 @@ GuestAddr owner_of(Environment& env, GuestAddr layer) {
   return l ? l->owner_view : 0;
 }
 UiViewState* view_peek(Environment& env, GuestAddr view) { return objc_host_object_get_uiview(objc_runtime(env), view); }
-CaLayerProperties* props_peek(Environment& env, GuestAddr layer) { return ui_ext_peek_mut<CaLayerProperties>(env, layer); }
+CaLayerProperties* props_peek(Environment& env, GuestAddr layer) { return objc_record_peek_mut<CaLayerProperties>(env, layer); }
 
 template <GuestWordStruct T>
 std::array<uint32_t, sizeof(T) / 4> words_of(const T& v) {
@@ -76,7 +76,7 @@ void mark_from(Environment& env, GuestAddr layer, GuestAddr owner, const CaLayer
 // old one is released, so storing the field's own value is safe.
 void retaining_store(Environment& env, GuestAddr layer, GuestAddr CaLayerProperties::*field, GuestAddr obj) {
   if (obj) objc_retain(env, obj);
-  CaLayerProperties& p = ui_ext_layer(env, layer);
+  CaLayerProperties& p = ca_layer_properties(env, layer);
   GuestAddr old = p.*field;
   p.*field = obj;
   if (old) objc_release(env, old);
@@ -105,7 +105,7 @@ void CALayer_setBounds(Environment& env, GuestAddr self, GuestAddr, CGRect r) {
     send(env, v, "setBounds:", words_of(r));
     return;
   }
-  CaLayerProperties& p = ui_ext_layer(env, self);
+  CaLayerProperties& p = ca_layer_properties(env, self);
   p.bounds = r;
   raise_gradient_version(p);
   mark_from(env, self, 0, &p);
@@ -123,13 +123,13 @@ void CALayer_setPosition(Environment& env, GuestAddr self, GuestAddr, CGPoint pt
     send(env, v, "setCenter:", words_of(pt));
     return;
   }
-  CaLayerProperties& p = ui_ext_layer(env, self);
+  CaLayerProperties& p = ca_layer_properties(env, self);
   p.position = pt;
   mark_from(env, self, 0, &p);
 }
-CGPoint CALayer_anchorPoint(Environment& env, GuestAddr self, GuestAddr) { return ui_ext_layer(env, self).anchor_point; }
+CGPoint CALayer_anchorPoint(Environment& env, GuestAddr self, GuestAddr) { return ca_layer_properties(env, self).anchor_point; }
 void CALayer_setAnchorPoint(Environment& env, GuestAddr self, GuestAddr, CGPoint pt) {
-  ui_ext_layer(env, self).anchor_point = pt;
+  ca_layer_properties(env, self).anchor_point = pt;
   ca_layer_mark_needs_display(env, self);
 }
 
@@ -138,14 +138,14 @@ CGAffineTransform CALayer_affineTransform(Environment& env, GuestAddr self, Gues
     const UiViewState* s = view_peek(env, v);
     return s ? s->transform : CGAffineTransform{};
   }
-  return ui_ext_layer(env, self).transform;
+  return ca_layer_properties(env, self).transform;
 }
 void set_affine_transform(Environment& env, GuestAddr layer, const CGAffineTransform& t) {
   if (GuestAddr v = owner_of(env, layer)) {
     send(env, v, "setTransform:", words_of(t));
     return;
   }
-  CaLayerProperties& p = ui_ext_layer(env, layer);
+  CaLayerProperties& p = ca_layer_properties(env, layer);
   p.transform = t;
   mark_from(env, layer, 0, &p);
 }
@@ -193,7 +193,7 @@ void CALayer_setFrame(Environment& env, GuestAddr self, GuestAddr, CGRect f) {
     ui_view_set_frame(env, v, f);
     return;
   }
-  CaLayerProperties& p = ui_ext_layer(env, self);
+  CaLayerProperties& p = ca_layer_properties(env, self);
   p.bounds.size = f.size;
   p.position = {f.origin.x + p.anchor_point.x * f.size.width, f.origin.y + p.anchor_point.y * f.size.height};
   raise_gradient_version(p);
@@ -205,7 +205,7 @@ void CALayer_setFrame(Environment& env, GuestAddr self, GuestAddr, CGRect f) {
 // The receiver of a tree method gets its records first.
 CaLayerProperties& tree_receiver(Environment& env, GuestAddr self) {
   layer_record(env, self);
-  return ui_ext_layer(env, self);
+  return ca_layer_properties(env, self);
 }
 std::optional<size_t> find_sublayer(const CaLayerProperties& p, GuestAddr layer) {
   for (size_t i = 0; i < p.sublayers.size(); i++)
@@ -264,23 +264,23 @@ GuestAddr CALayer_superlayer(Environment& env, GuestAddr self, GuestAddr) {
     const UiViewState* parent = s && s->superview ? view_peek(env, s->superview) : nullptr;
     return parent ? parent->layer : 0;
   }
-  return ui_ext_layer(env, self).superlayer;
+  return ca_layer_properties(env, self).superlayer;
 }
 
 // ---- appearance ----
 
 template <class T, T CaLayerProperties::*F>
 T field_get(Environment& env, GuestAddr self, GuestAddr) {
-  return ui_ext_layer(env, self).*F;
+  return ca_layer_properties(env, self).*F;
 }
 template <class T, T CaLayerProperties::*F, bool Marks>
 void field_set(Environment& env, GuestAddr self, GuestAddr, T v) {
-  ui_ext_layer(env, self).*F = v;
+  ca_layer_properties(env, self).*F = v;
   if constexpr (Marks) ca_layer_mark_needs_display(env, self);
 }
 template <bool CaLayerProperties::*F>
 void flag_set(Environment& env, GuestAddr self, GuestAddr, uint32_t v) {
-  ui_ext_layer(env, self).*F = v != 0;
+  ca_layer_properties(env, self).*F = v != 0;
   ca_layer_mark_needs_display(env, self);
 }
 template <GuestAddr CaLayerProperties::*F, bool Marks>
@@ -292,7 +292,7 @@ void object_set(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj) {
 // The scaling filters are stored only: the compositor always scales contents linearly.
 template <GuestAddr CaLayerProperties::*F>
 GuestAddr filter_get(Environment& env, GuestAddr self, GuestAddr) {
-  const GuestAddr filter = ui_ext_layer(env, self).*F;
+  const GuestAddr filter = ca_layer_properties(env, self).*F;
   return filter ? filter : ns_string_intern(env, "linear");
 }
 
@@ -301,7 +301,7 @@ float CALayer_opacity(Environment& env, GuestAddr self, GuestAddr) {
     const UiViewState* s = view_peek(env, v);
     return s ? s->alpha : 1.0f;
   }
-  return ui_ext_layer(env, self).opacity;
+  return ca_layer_properties(env, self).opacity;
 }
 void CALayer_setOpacity(Environment& env, GuestAddr self, GuestAddr, float value) {
   if (GuestAddr v = owner_of(env, self)) {
@@ -315,7 +315,7 @@ bool CALayer_isHidden(Environment& env, GuestAddr self, GuestAddr) {
     const UiViewState* s = view_peek(env, v);
     return s && s->hidden;
   }
-  return ui_ext_layer(env, self).hidden;
+  return ca_layer_properties(env, self).hidden;
 }
 void CALayer_setHidden(Environment& env, GuestAddr self, GuestAddr, uint32_t flag) {
   if (GuestAddr v = owner_of(env, self)) {
@@ -329,7 +329,7 @@ GuestAddr CALayer_backgroundColor(Environment& env, GuestAddr self, GuestAddr) {
     const UiViewState* s = view_peek(env, v);
     return s ? s->background_color : 0;
   }
-  return ui_ext_layer(env, self).background_color;
+  return ca_layer_properties(env, self).background_color;
 }
 void CALayer_setBackgroundColor(Environment& env, GuestAddr self, GuestAddr, GuestAddr color) {
   if (GuestAddr v = owner_of(env, self)) {
@@ -346,7 +346,7 @@ void CALayer_setBackgroundColor(Environment& env, GuestAddr self, GuestAddr, Gue
 }
 GuestAddr CALayer_delegate(Environment& env, GuestAddr self, GuestAddr) {
   if (GuestAddr v = owner_of(env, self)) return v;
-  return ui_ext_layer(env, self).delegate;
+  return ca_layer_properties(env, self).delegate;
 }
 
 // ---- life cycle ----
@@ -367,13 +367,13 @@ constexpr CGPoint kGradientEnd{0.5f, 1.0f};
 
 // The gradient part of the layer's record, made (version 1) when it is not there yet.
 CaGradientState& gradient_of(Environment& env, GuestAddr layer) {
-  CaGradientState& g = ui_ext_layer(env, layer).gradient;
+  CaGradientState& g = ca_layer_properties(env, layer).gradient;
   if (g.present == 0) g = CaGradientState{1, kGradientStart, kGradientEnd, 0, 0, 1};
   return g;
 }
 // A setter's gradient: an existing one with its version raised, or a new one at version 2.
 CaGradientState& gradient_for_change(Environment& env, GuestAddr layer) {
-  CaGradientState& g = ui_ext_layer(env, layer).gradient;
+  CaGradientState& g = ca_layer_properties(env, layer).gradient;
   if (g.present == 0)
     g = CaGradientState{1, kGradientStart, kGradientEnd, 0, 0, 2};
   else
@@ -519,7 +519,7 @@ void ca_layer_mark_needs_display(Environment& env, GuestAddr layer) {
 void ca_layer_insert_sublayer(Environment& env, GuestAddr parent, GuestAddr child, std::optional<uint32_t> index) {
   if (!child) return;
   GuestAddr child_view = layer_record(env, child).owner_view;
-  ui_ext_layer(env, child);
+  ca_layer_properties(env, child);
   if (child_view) {
     GuestAddr parent_view = owner_of(env, parent);
     if (!parent_view)
@@ -535,25 +535,25 @@ void ca_layer_insert_sublayer(Environment& env, GuestAddr parent, GuestAddr chil
   uint64_t n = 0;
   if (GuestAddr parent_view = owner_of(env, parent))
     if (const UiViewState* s = view_peek(env, parent_view)) n = s->subviews.size();
-  CaLayerProperties& p = ui_ext_layer(env, parent);
+  CaLayerProperties& p = ca_layer_properties(env, parent);
   size_t at = index ? std::min<size_t>(*index, p.sublayers.size()) : p.sublayers.size();
   p.sublayers.insert(p.sublayers.begin() + ptrdiff_t(at), CaSublayerEntry{child, index ? std::min<uint64_t>(*index, n) : n});
-  ui_ext_layer(env, child).superlayer = parent;
+  ca_layer_properties(env, child).superlayer = parent;
   ca_layer_mark_needs_display(env, parent);
 }
 
 bool ca_layer_detach(Environment& env, GuestAddr layer) {
-  GuestAddr parent = ui_ext_layer(env, layer).superlayer;
+  GuestAddr parent = ca_layer_properties(env, layer).superlayer;
   if (!parent) return false;
-  std::erase_if(ui_ext_layer(env, parent).sublayers, [&](const CaSublayerEntry& e) { return e.layer == layer; });
-  ui_ext_layer(env, layer).superlayer = 0;
+  std::erase_if(ca_layer_properties(env, parent).sublayers, [&](const CaSublayerEntry& e) { return e.layer == layer; });
+  ca_layer_properties(env, layer).superlayer = 0;
   ca_layer_mark_needs_display(env, parent);
   return true;
 }
 
 void ca_layer_dealloc_state(Environment& env, GuestAddr layer) {
   ca_layer_drop_animations(env, layer);
-  std::optional<CaLayerProperties> p = ui_ext_take_layer(env, layer);
+  std::optional<CaLayerProperties> p = ca_take_layer_properties(env, layer);
   if (!p) return;
   std::vector<GuestAddr> owned = {p->background_color, p->border_color, p->name,
                                   p->mask,             p->contents_gravity, p->shadow_color,

@@ -24,7 +24,7 @@
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
-#include "runtime/uikit/ext_store.h"
+#include "runtime/objc/records.h"
 #include "runtime/ca/layer_state.h"
 #include "runtime/ca/quartz.h"
 #include "runtime/uikit/state.h"
@@ -108,7 +108,7 @@ double span_of(const CaAnimationEntry& e) { return e.duration * repetitions(e) *
 
 CaLayerProperties model_of(Environment& env, GuestAddr layer) {
   CaLayerProperties p;
-  if (const CaLayerProperties* r = ui_ext_peek<CaLayerProperties>(env, layer)) p = *r;
+  if (const CaLayerProperties* r = objc_record_peek<CaLayerProperties>(env, layer)) p = *r;
   // A view-backed layer's geometry and appearance are its view's.
   if (const CaLayerState* l = objc_host_object_get_calayer(objc_runtime(env), layer); l && l->owner_view)
     if (const UiViewState* v = objc_host_object_get_uiview(objc_runtime(env), l->owner_view)) {
@@ -266,7 +266,7 @@ void add_property_animation(Environment& env, GuestAddr layer, GuestAddr copy, G
   }
   ca_transaction_note_animation(env, e);
   e.serial = engine(env).next_serial++;
-  ui_ext_layer_animations(env, layer).entries.push_back(std::move(e));
+  ca_layer_animations(env, layer).entries.push_back(std::move(e));
   std::vector<GuestAddr>& listed = engine(env).animated_layers;
   if (std::find(listed.begin(), listed.end(), layer) == listed.end()) listed.push_back(layer);
 }
@@ -282,7 +282,7 @@ void CALayer_addAnimation_forKey(Environment& env, GuestAddr self, GuestAddr, Gu
     add_property_animation(env, self, copy, key);
 }
 GuestAddr CALayer_animationForKey(Environment& env, GuestAddr self, GuestAddr, GuestAddr key) {
-  const CaLayerAnimations* r = ui_ext_peek<CaLayerAnimations>(env, self);
+  const CaLayerAnimations* r = objc_record_peek<CaLayerAnimations>(env, self);
   if (!key || !r) return 0;
   std::vector<std::pair<GuestAddr, GuestAddr>> keyed;  // (key, animation): equality may run guest code
   for (const CaAnimationEntry& e : r->entries)
@@ -293,7 +293,7 @@ GuestAddr CALayer_animationForKey(Environment& env, GuestAddr self, GuestAddr, G
   return found;
 }
 GuestAddr CALayer_animationKeys(Environment& env, GuestAddr self, GuestAddr) {
-  const CaLayerAnimations* r = ui_ext_peek<CaLayerAnimations>(env, self);
+  const CaLayerAnimations* r = objc_record_peek<CaLayerAnimations>(env, self);
   if (!r) return 0;
   std::vector<GuestAddr> keys;
   for (const CaAnimationEntry& e : r->entries)
@@ -307,7 +307,7 @@ void CALayer_removeAnimationForKey(Environment& env, GuestAddr self, GuestAddr, 
 void forget_layer(Environment& env, GuestAddr layer) { std::erase(engine(env).animated_layers, layer); }
 void CALayer_removeAllAnimations(Environment& env, GuestAddr self, GuestAddr) {
   ca_remove_transition(env, self);
-  if (std::optional<CaLayerAnimations> r = ui_ext_take_layer_animations(env, self))
+  if (std::optional<CaLayerAnimations> r = ca_take_layer_animations(env, self))
     for (const CaAnimationEntry& e : r->entries) {
       tell_stopped(env, e.delegate, e.animation, false);
       release_entry(env, e);
@@ -591,11 +591,11 @@ std::vector<float> ca_animation_current_value(Environment& env, const CaLayerPro
       return c ? std::vector<float>{c->r, c->g, c->b, c->a} : std::vector<float>{0, 0, 0, 0};
     }
     case CaKeyPath::StrokeStart: {
-      const CaShapeLayerProperties* s = ui_ext_peek<CaShapeLayerProperties>(env, layer);
+      const CaShapeLayerProperties* s = objc_record_peek<CaShapeLayerProperties>(env, layer);
       return {s ? s->stroke_start : 0.0f};
     }
     case CaKeyPath::StrokeEnd: {
-      const CaShapeLayerProperties* s = ui_ext_peek<CaShapeLayerProperties>(env, layer);
+      const CaShapeLayerProperties* s = objc_record_peek<CaShapeLayerProperties>(env, layer);
       return {s ? s->stroke_end : 1.0f};
     }
   }
@@ -644,7 +644,7 @@ std::optional<std::vector<float>> ca_animation_value_components(Environment& env
 }
 
 void ca_animation_values(Environment& env, GuestAddr layer, CaLayerProperties& properties) {
-  CaLayerAnimations* r = ui_ext_peek_mut<CaLayerAnimations>(env, layer);
+  CaLayerAnimations* r = objc_record_peek_mut<CaLayerAnimations>(env, layer);
   if (!r) return;
   // Every entry reads the model as it was. With one entry the caller's record is still the model
   // when it is read (each write-back reads a field before it writes it), so no copy is needed.
@@ -658,7 +658,7 @@ void ca_animation_values(Environment& env, GuestAddr layer, CaLayerProperties& p
     if (!t) continue;
     std::vector<float> w = ca_animation_interpolate(e, ca_animation_current_value(env, model, layer, e.key_path), *t);
     write_back(env, e, model, properties, w);
-    r = ui_ext_peek_mut<CaLayerAnimations>(env, layer);  // the colour's allocation may not move it, but be safe
+    r = objc_record_peek_mut<CaLayerAnimations>(env, layer);  // the colour's allocation may not move it, but be safe
     if (!r) return;
   }
 }
@@ -710,7 +710,7 @@ void ca_animations_tick_at(Environment& env, double now) {
   // Property animations, each entry found again by its serial number after every callback.
   std::vector<GuestAddr> layers = engine(env).animated_layers;
   for (GuestAddr layer : layers) {
-    CaLayerAnimations* r = ui_ext_peek_mut<CaLayerAnimations>(env, layer);
+    CaLayerAnimations* r = objc_record_peek_mut<CaLayerAnimations>(env, layer);
     // The serial numbers of the entries there at the start; the buffer is reused across layers
     // and ticks (a nested tick from a callback finds it taken and makes its own).
     std::vector<uint64_t> serials = std::move(engine(env).tick_scratch);
@@ -718,7 +718,7 @@ void ca_animations_tick_at(Environment& env, double now) {
     if (r)
       for (const CaAnimationEntry& e : r->entries) serials.push_back(e.serial);
     auto find = [&](uint64_t serial) -> CaAnimationEntry* {
-      CaLayerAnimations* rec = ui_ext_peek_mut<CaLayerAnimations>(env, layer);
+      CaLayerAnimations* rec = objc_record_peek_mut<CaLayerAnimations>(env, layer);
       if (!rec) return nullptr;
       for (CaAnimationEntry& e : rec->entries)
         if (e.serial == serial) return &e;
@@ -742,7 +742,7 @@ void ca_animations_tick_at(Environment& env, double now) {
         tell_stopped(env, delegate, e->animation, true);
         continue;
       }
-      CaLayerAnimations* rec = ui_ext_peek_mut<CaLayerAnimations>(env, layer);
+      CaLayerAnimations* rec = objc_record_peek_mut<CaLayerAnimations>(env, layer);
       auto it = std::find_if(rec->entries.begin(), rec->entries.end(),
                              [&](const CaAnimationEntry& x) { return x.serial == serial; });
       CaAnimationEntry done = std::move(*it);
@@ -753,23 +753,23 @@ void ca_animations_tick_at(Environment& env, double now) {
     engine(env).tick_scratch = std::move(serials);
     if (redraw)
       compositor_state(env).redraw_layers.insert(layer);
-    CaLayerAnimations* rec = ui_ext_peek_mut<CaLayerAnimations>(env, layer);
+    CaLayerAnimations* rec = objc_record_peek_mut<CaLayerAnimations>(env, layer);
     if (!rec || rec->entries.empty()) {
-      ui_ext_take_layer_animations(env, layer);
+      ca_take_layer_animations(env, layer);
       forget_layer(env, layer);
     }
   }
 }
 
 void ca_remove_animation_for_key(Environment& env, GuestAddr layer, GuestAddr key) {
-  CaLayerAnimations* r = ui_ext_peek_mut<CaLayerAnimations>(env, layer);
+  CaLayerAnimations* r = objc_record_peek_mut<CaLayerAnimations>(env, layer);
   if (!r || !key) return;
   std::vector<std::pair<uint64_t, GuestAddr>> keyed;
   for (const CaAnimationEntry& e : r->entries)
     if (e.key) keyed.push_back({e.serial, e.key});
   for (const auto& [serial, k] : keyed) {
     if (!ns_object_is_equal(env, k, key)) continue;
-    CaLayerAnimations* rec = ui_ext_peek_mut<CaLayerAnimations>(env, layer);
+    CaLayerAnimations* rec = objc_record_peek_mut<CaLayerAnimations>(env, layer);
     if (!rec) return;
     auto it = std::find_if(rec->entries.begin(), rec->entries.end(),
                            [&](const CaAnimationEntry& x) { return x.serial == serial; });
@@ -796,10 +796,10 @@ void ca_remove_transition(Environment& env, GuestAddr layer) {
 
 void ca_layer_drop_animations(Environment& env, GuestAddr layer) {
   ca_remove_transition(env, layer);
-  if (std::optional<CaLayerAnimations> r = ui_ext_take_layer_animations(env, layer))
+  if (std::optional<CaLayerAnimations> r = ca_take_layer_animations(env, layer))
     for (const CaAnimationEntry& e : r->entries) release_entry(env, e);
   if (env_state_if<CaAnimationEngineState>(env)) forget_layer(env, layer);
-  if (std::optional<CaShapeLayerProperties> s = ui_ext_take_shape_layer(env, layer))
+  if (std::optional<CaShapeLayerProperties> s = ca_take_shape_layer_properties(env, layer))
     for (GuestAddr o : {s->path, s->fill_color, s->stroke_color, s->line_dash_pattern, s->line_cap, s->line_join,
                         s->fill_rule})
       if (o) objc_release(env, o);

@@ -15,7 +15,7 @@
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/ca/compositor.h"
-#include "runtime/uikit/ext_store.h"
+#include "runtime/objc/records.h"
 #include "runtime/ca/quartz_anim.h"
 #include "runtime/ca/records/layer.h"
 #include "runtime/uikit/state.h"
@@ -32,18 +32,18 @@ template <GuestAddr CaShapeLayerProperties::*F, bool Copy>
 void object_set(Environment& env, GuestAddr self, GuestAddr, GuestAddr value) {
   GuestAddr kept = 0;
   if (value) kept = objc_send_message(env, value, objc_intern_selector(env, Copy ? "copy" : "retain")).first;
-  CaShapeLayerProperties& s = ui_ext_shape_layer(env, self);
+  CaShapeLayerProperties& s = ca_shape_layer_properties(env, self);
   GuestAddr old = std::exchange(s.*F, kept);
   if (old) objc_release(env, old);
   request_redraw(env, self);
 }
 template <class T, T CaShapeLayerProperties::*F>
 T field_get(Environment& env, GuestAddr self, GuestAddr) {
-  return ui_ext_shape_layer(env, self).*F;
+  return ca_shape_layer_properties(env, self).*F;
 }
 template <float CaShapeLayerProperties::*F>
 void float_set(Environment& env, GuestAddr self, GuestAddr, float v) {
-  ui_ext_shape_layer(env, self).*F = v;
+  ca_shape_layer_properties(env, self).*F = v;
   request_redraw(env, self);
 }
 
@@ -53,10 +53,10 @@ GuestAddr CAShapeLayer_init(Environment& env, GuestAddr self, GuestAddr sel) {
   GuestAddr made = imp ? objc_call_imp(env, *imp, {self, sel}).first
                        : objc_send_message(env, self, objc_intern_selector(env, "init")).first;
   if (!made) return 0;
-  if (ui_ext_peek<CaShapeLayerProperties>(env, made)) return made;
+  if (objc_record_peek<CaShapeLayerProperties>(env, made)) return made;
   GuestAddr black = objc_alloc_instance(env, objc_class_by_name(env, "UIColor"));
   objc_host_object_insert_uicolor(objc_runtime(env), black, CgColorValue{0, 0, 0, 1});
-  ui_ext_shape_layer(env, made).fill_color = black;
+  ca_shape_layer_properties(env, made).fill_color = black;
   return made;
 }
 
@@ -107,7 +107,7 @@ CgSubpaths trimmed(const CgSubpaths& subpaths, float s, float e) {
 }
 
 void CAShapeLayer_drawInContext(Environment& env, GuestAddr self, GuestAddr, GuestAddr ctx) {
-  CaShapeLayerProperties s = ui_ext_shape_layer(env, self);
+  CaShapeLayerProperties s = ca_shape_layer_properties(env, self);
   if (!s.path) return;
   if (s.line_dash_pattern && objc_send_message(env, s.line_dash_pattern, objc_intern_selector(env, "count")).first != 0)
     env_guest_crash(env, "CAShapeLayer lineDashPattern rendering is not implemented");
@@ -171,7 +171,7 @@ constexpr HostClassDescriptor kQuartzShapeClasses[] = {
 }  // namespace
 
 float ca_shape_stroke_value(Environment& env, GuestAddr layer, CaKeyPath code, float model) {
-  const CaLayerAnimations* r = ui_ext_peek<CaLayerAnimations>(env, layer);
+  const CaLayerAnimations* r = objc_record_peek<CaLayerAnimations>(env, layer);
   if (!r) return model;
   float result = model;
   double now = ca_media_time(env);

@@ -34,7 +34,7 @@ GlkitState& glkit_state(Environment& env) { return env_state<GlkitState>(env); }
 
 namespace {
 
-GlkViewState* peek(Environment& env, GuestAddr view) { return ui_ext_peek_quiet<GlkViewState>(env, view); }
+GlkViewState* peek(Environment& env, GuestAddr view) { return objc_record_peek_quiet<GlkViewState>(env, view); }
 
 uint32_t word(float f) { return std::bit_cast<uint32_t>(f); }
 
@@ -135,7 +135,7 @@ bool build_drawable(Environment& env, GuestAddr view, int32_t w, int32_t h) {
 
 GuestAddr init_common(Environment& env, GuestAddr obj) {
   if (obj == 0) return 0;
-  ui_ext_glk_view(env, obj);
+  glk_view_record(env, obj);
   gl_glkit_install_hooks(env);
   objc_send_message(env, obj, sel(env, "setContentScaleFactor:"), {word(env.ipad ? 1.0f : 2.0f)});
   return obj;
@@ -156,7 +156,7 @@ GuestAddr GLKView_initWithFrame(Environment& env, GuestAddr self, GuestAddr, CGR
 
 GuestAddr GLKView_initWithFrame_context(Environment& env, GuestAddr self, GuestAddr, CGRect frame, GuestAddr context) {
   GuestAddr obj = GLKView_initWithFrame(env, self, 0, frame);
-  if (obj != 0 && context != 0) ui_ext_glk_view(env, obj).context = objc_retain(env, context);
+  if (obj != 0 && context != 0) glk_view_record(env, obj).context = objc_retain(env, context);
   return obj;
 }
 
@@ -176,9 +176,9 @@ GuestAddr GLKView_delegate(Environment& env, GuestAddr self, GuestAddr) { return
 uint32_t GLKView_enableSetNeedsDisplay(Environment& env, GuestAddr self, GuestAddr) {
   return field_get<&GlkViewState::enable_set_needs_display>(env, self, 0) ? 1 : 0;
 }
-void GLKView_setDelegate(Environment& env, GuestAddr self, GuestAddr, GuestAddr d) { ui_ext_glk_view(env, self).delegate = d; }
+void GLKView_setDelegate(Environment& env, GuestAddr self, GuestAddr, GuestAddr d) { glk_view_record(env, self).delegate = d; }
 void GLKView_setEnableSetNeedsDisplay(Environment& env, GuestAddr self, GuestAddr, uint32_t on) {
-  ui_ext_glk_view(env, self).enable_set_needs_display = (on & 0xFF) != 0;
+  glk_view_record(env, self).enable_set_needs_display = (on & 0xFF) != 0;
 }
 
 template <int32_t GlkViewState::*F>
@@ -187,7 +187,7 @@ int32_t format_get(Environment& env, GuestAddr self, GuestAddr) {
 }
 template <int32_t GlkViewState::*F>
 void format_set(Environment& env, GuestAddr self, GuestAddr, int32_t v) {
-  GlkViewState& s = ui_ext_glk_view(env, self);
+  GlkViewState& s = glk_view_record(env, self);
   if (s.*F == v) return;
   s.*F = v;
   if (s.context == 0) return;
@@ -196,7 +196,7 @@ void format_set(Environment& env, GuestAddr self, GuestAddr, int32_t v) {
 }
 
 void GLKView_setContext(Environment& env, GuestAddr self, GuestAddr, GuestAddr context) {
-  GlkViewState& s = ui_ext_glk_view(env, self);
+  GlkViewState& s = glk_view_record(env, self);
   const GuestAddr old = s.context;
   if (old == context) return;
   if (old != 0) {
@@ -204,7 +204,7 @@ void GLKView_setContext(Environment& env, GuestAddr self, GuestAddr, GuestAddr c
     gl_glkview_delete_drawable(env, self);
   }
   if (context != 0) objc_retain(env, context);
-  ui_ext_glk_view(env, self).context = context;
+  glk_view_record(env, self).context = context;
   if (old != 0) objc_release(env, old);
 }
 
@@ -232,7 +232,7 @@ void GLKView_dealloc(Environment& env, GuestAddr self, GuestAddr) {
     gl_glkview_delete_drawable(env, self);
   }
   remove_from_list(env, self);
-  if (std::optional<GlkViewState> s = ui_ext_take<GlkViewState>(env, self); s && s->context)
+  if (std::optional<GlkViewState> s = objc_record_take<GlkViewState>(env, self); s && s->context)
     objc_release(env, s->context);
   gl_glk_send_super(env, "UIView", self, "dealloc", {});
 }

@@ -31,7 +31,7 @@ constexpr double kEarlyFrame = 0.002;
 // A controller further behind than this many frame intervals restarts its cadence from now.
 constexpr double kLateFrames = 3;
 
-GlkViewControllerState* peek(Environment& env, GuestAddr c) { return ui_ext_peek_quiet<GlkViewControllerState>(env, c); }
+GlkViewControllerState* peek(Environment& env, GuestAddr c) { return objc_record_peek_quiet<GlkViewControllerState>(env, c); }
 
 // The controller's view as its UIViewController record holds it; no loadView.
 GuestAddr current_view(Environment& env, GuestAddr controller) {
@@ -72,7 +72,7 @@ void GLKViewController_loadView(Environment& env, GuestAddr self, GuestAddr) {
   }
   const GuestAddr view = current_view(env, self);
   if (view && objc_is_kind_of_class_named(env, view, "GLKView")) {
-    GlkViewState& v = ui_ext_glk_view(env, view);
+    GlkViewState& v = glk_view_record(env, view);
     if (v.delegate == 0) v.delegate = self;
   }
 }
@@ -88,14 +88,14 @@ bool flag_get(Environment& env, GuestAddr self, GuestAddr) {
 }
 template <bool GlkViewControllerState::*F>
 void flag_set(Environment& env, GuestAddr self, GuestAddr, uint32_t on) {
-  ui_ext_glk_view_controller(env, self).*F = (on & 0xFF) != 0;
+  glk_view_controller_record(env, self).*F = (on & 0xFF) != 0;
 }
 
 void GLKViewController_setDelegate(Environment& env, GuestAddr self, GuestAddr, GuestAddr delegate) {
-  ui_ext_glk_view_controller(env, self).delegate = delegate;
+  glk_view_controller_record(env, self).delegate = delegate;
 }
 void GLKViewController_setPreferredFramesPerSecond(Environment& env, GuestAddr self, GuestAddr, int32_t fps) {
-  ui_ext_glk_view_controller(env, self).preferred_frames_per_second = fps;
+  glk_view_controller_record(env, self).preferred_frames_per_second = fps;
 }
 int32_t GLKViewController_framesPerSecond(Environment& env, GuestAddr self, GuestAddr) {
   return gl_glkvc_frames_per_second(field<&GlkViewControllerState::preferred_frames_per_second>(env, self, 0));
@@ -103,12 +103,12 @@ int32_t GLKViewController_framesPerSecond(Environment& env, GuestAddr self, Gues
 
 void GLKViewController_setPaused(Environment& env, GuestAddr self, GuestAddr, uint32_t flag) {
   const bool paused = (flag & 0xFF) != 0;
-  GlkViewControllerState& s = ui_ext_glk_view_controller(env, self);
+  GlkViewControllerState& s = glk_view_controller_record(env, self);
   if (s.paused == paused) return;
   // The delegate hears of it before the state changes.
   if (const GuestAddr d = s.delegate; d && objc_responds_to_selector_named(env, d, "glkViewController:willPause:"))
     objc_send_named(env, d, "glkViewController:willPause:", {self, paused ? 1u : 0u});
-  GlkViewControllerState& after = ui_ext_glk_view_controller(env, self);
+  GlkViewControllerState& after = glk_view_controller_record(env, self);
   after.paused = paused;
   if (paused) return;
   const double now = env_monotonic_seconds(env);
@@ -125,7 +125,7 @@ double since(Environment& env, GuestAddr self, GuestAddr) {
 
 void GLKViewController_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   if (GlkitState* g = env_state_if<GlkitState>(env)) std::erase(g->controller_list, self);
-  ui_ext_take<GlkViewControllerState>(env, self);
+  objc_record_take<GlkViewControllerState>(env, self);
   gl_glk_send_super(env, "UIViewController", self, "dealloc", {});
 }
 
@@ -165,7 +165,7 @@ constexpr HostClassDescriptor kGlkitControllerClasses[] = {
 // One controller's turn in the tick.
 void step_controller(Environment& env, GuestAddr controller, double now) {
   if (!view_in_window(env, current_view(env, controller))) return;
-  GlkViewControllerState& s = ui_ext_glk_view_controller(env, controller);
+  GlkViewControllerState& s = glk_view_controller_record(env, controller);
   if (s.paused) return;
   if (s.first_resume_time < 0) s.first_resume_time = s.last_resume_time = s.next_frame_time = now;
   if (now < s.next_frame_time - kEarlyFrame) return;
@@ -183,11 +183,11 @@ void step_controller(Environment& env, GuestAddr controller, double now) {
   // The update may have changed the view.
   if (const GuestAddr view = current_view(env, controller); view && objc_is_kind_of_class_named(env, view, "GLKView")) {
     const double t = env_monotonic_seconds(env);
-    GlkViewControllerState& d = ui_ext_glk_view_controller(env, controller);
+    GlkViewControllerState& d = glk_view_controller_record(env, controller);
     d.time_since_last_draw = d.last_draw_time < 0 ? 0 : t - d.last_draw_time;
     d.last_draw_time = t;
     objc_send_named(env, view, "display");
-    ui_ext_glk_view_controller(env, controller).frames_displayed += 1;
+    glk_view_controller_record(env, controller).frames_displayed += 1;
   }
   objc_release(env, controller);
 }
@@ -201,7 +201,7 @@ int32_t gl_glkvc_frames_per_second(int32_t preferred) {
 }
 
 void gl_glkvc_register(Environment& env, GuestAddr controller) {
-  ui_ext_glk_view_controller(env, controller);
+  glk_view_controller_record(env, controller);
   gl_glkit_install_hooks(env);
   std::vector<GuestAddr>& list = glkit_state(env).controller_list;
   if (!listed(list, controller)) list.push_back(controller);

@@ -30,7 +30,7 @@
 #include "runtime/objc/runtime.h"
 #include "runtime/objc/store.h"
 #include "runtime/uikit/device_family.h"
-#include "runtime/uikit/ext_store.h"
+#include "runtime/objc/records.h"
 #include "runtime/uikit/touch.h"
 #include "runtime/uikit/icon.h"
 #include "runtime/uikit/records/application.h"
@@ -220,14 +220,14 @@ bool UIApplication_sendAction(Environment& env, GuestAddr, GuestAddr, GuestAddr 
   return true;
 }
 void UIApplication_beginReceivingRemoteControlEvents(Environment& env, GuestAddr self, GuestAddr) {
-  ui_ext_get_or_insert<UiAppRegistrationState>(env, self).receiving_remote_control_events = true;
+  objc_record<UiAppRegistrationState>(env, self).receiving_remote_control_events = true;
 }
 void UIApplication_endReceivingRemoteControlEvents(Environment& env, GuestAddr self, GuestAddr) {
-  ui_ext_get_or_insert<UiAppRegistrationState>(env, self).receiving_remote_control_events = false;
+  objc_record<UiAppRegistrationState>(env, self).receiving_remote_control_events = false;
 }
 void UIApplication_registerUserNotificationSettings(Environment& env, GuestAddr self, GuestAddr, GuestAddr settings) {
   if (settings) objc_retain(env, settings);
-  UiAppRegistrationState& r = ui_ext_get_or_insert<UiAppRegistrationState>(env, self);
+  UiAppRegistrationState& r = objc_record<UiAppRegistrationState>(env, self);
   GuestAddr old = r.current_user_notification_settings;
   r.current_user_notification_settings = settings;
   if (old) objc_release(env, old);
@@ -237,7 +237,7 @@ void UIApplication_registerUserNotificationSettings(Environment& env, GuestAddr 
 GuestAddr UIUserNotificationSettings_class_settings(Environment& env, GuestAddr cls, GuestAddr, uint32_t types,
                                                     GuestAddr categories);
 GuestAddr UIApplication_currentUserNotificationSettings(Environment& env, GuestAddr self, GuestAddr) {
-  if (const UiAppRegistrationState* r = ui_ext_peek<UiAppRegistrationState>(env, self))
+  if (const UiAppRegistrationState* r = objc_record_peek<UiAppRegistrationState>(env, self))
     if (r->current_user_notification_settings) return r->current_user_notification_settings;
   return UIUserNotificationSettings_class_settings(env, objc_class_by_name(env, "UIUserNotificationSettings"), 0, 0, 0);
 }

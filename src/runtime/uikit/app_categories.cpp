@@ -11,7 +11,7 @@
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
-#include "runtime/uikit/ext_store.h"
+#include "runtime/objc/records.h"
 #include "runtime/uikit/records/application.h"
 #include "runtime/uikit/screen.h"
 #include "runtime/uikit/shared_objects.h"
@@ -28,14 +28,14 @@ UiExtrasState& extras(Environment& env) { return env_state<UiExtrasState>(env); 
 // ---- UIApplication ----
 
 bool UIApplication_applicationSupportsShakeToEdit(Environment& env, GuestAddr self, GuestAddr) {
-  const UiAppShakeToEditState* r = ui_ext_peek<UiAppShakeToEditState>(env, self);
+  const UiAppShakeToEditState* r = objc_record_peek<UiAppShakeToEditState>(env, self);
   return !r || r->supports_shake_to_edit != 0;
 }
 void UIApplication_setApplicationSupportsShakeToEdit(Environment& env, GuestAddr self, GuestAddr, uint32_t v) {
   ui_ext_application_shake_to_edit(env, self).supports_shake_to_edit = (v & 0xFF) != 0 ? 1 : 0;
 }
 int32_t UIApplication_statusBarStyle(Environment& env, GuestAddr self, GuestAddr) {
-  const UiStatusBarStyleState* r = ui_ext_peek<UiStatusBarStyleState>(env, self);
+  const UiStatusBarStyleState* r = objc_record_peek<UiStatusBarStyleState>(env, self);
   return r ? r->status_bar_style : 0;
 }
 void UIApplication_setStatusBarStyle(Environment& env, GuestAddr self, GuestAddr, int32_t style) {

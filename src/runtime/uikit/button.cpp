@@ -266,7 +266,7 @@ void UIButton_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect) {
   if (!font) font = ui_font_new_autoreleased(env, "Helvetica-Bold", 15, true);
   UiTextExtent tsize;
   if (!text.empty()) tsize = ui_text_measure(env, text, font);
-  const UiButtonExtrasState* xp = ui_ext_peek<UiButtonExtrasState>(env, self);
+  const UiButtonExtrasState* xp = objc_record_peek<UiButtonExtrasState>(env, self);
   const UiButtonExtrasState x = xp ? *xp : UiButtonExtrasState{};
   const CGSize shadow_offset =
       s.title_label ? ui_label_record(env, s.title_label).shadow_offset : CGSize{0, 0};
@@ -330,7 +330,7 @@ void UIButton_setContentEdgeInsets(Environment& env, GuestAddr self, GuestAddr, 
   ui_ext_button(env, self).content_edge_insets = insets;
 }
 UIEdgeInsets UIButton_contentEdgeInsets(Environment& env, GuestAddr self, GuestAddr) {
-  const UiButtonExtrasState* x = ui_ext_peek<UiButtonExtrasState>(env, self);
+  const UiButtonExtrasState* x = objc_record_peek<UiButtonExtrasState>(env, self);
   return x ? x->content_edge_insets : UIEdgeInsets{};
 }
 void UIButton_setTitleShadowColor(Environment& env, GuestAddr self, GuestAddr, GuestAddr color, uint32_t state) {
@@ -339,7 +339,7 @@ void UIButton_setTitleShadowColor(Environment& env, GuestAddr self, GuestAddr, G
                                                                 state, kept);
 }
 GuestAddr UIButton_titleShadowColorForState(Environment& env, GuestAddr self, GuestAddr, uint32_t state) {
-  const UiButtonExtrasState* x = ui_ext_peek<UiButtonExtrasState>(env, self);
+  const UiButtonExtrasState* x = objc_record_peek<UiButtonExtrasState>(env, self);
   return x ? current_of<UiTitleShadowColor, &UiTitleShadowColor::color>(x->title_shadow_colors, state) : 0;
 }
 

@@ -159,11 +159,11 @@ void UIControl_setContentVerticalAlignment(Environment& env, GuestAddr self, Gue
   ui_ext_button(env, self).content_vertical_alignment = v;
 }
 int32_t UIControl_contentHorizontalAlignment(Environment& env, GuestAddr self, GuestAddr) {
-  const UiButtonExtrasState* x = ui_ext_peek<UiButtonExtrasState>(env, self);
+  const UiButtonExtrasState* x = objc_record_peek<UiButtonExtrasState>(env, self);
   return x ? x->content_horizontal_alignment : 0;
 }
 int32_t UIControl_contentVerticalAlignment(Environment& env, GuestAddr self, GuestAddr) {
-  const UiButtonExtrasState* x = ui_ext_peek<UiButtonExtrasState>(env, self);
+  const UiButtonExtrasState* x = objc_record_peek<UiButtonExtrasState>(env, self);
   return x ? x->content_vertical_alignment : 0;
 }
 void UIControl_sendAction(Environment& env, GuestAddr self, GuestAddr, GuestAddr action, GuestAddr target,

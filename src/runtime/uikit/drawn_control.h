@@ -16,7 +16,7 @@
 #include "runtime/objc/host_class.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/uikit/control.h"
-#include "runtime/uikit/ext_store.h"
+#include "runtime/objc/records.h"
 
 namespace vh {
 
@@ -70,20 +70,20 @@ void ui_drawn_finish_init(Environment& env, GuestAddr obj, void (*make)(Environm
 // The record of type R with its defaults (get or make).
 template <class R>
 void ui_drawn_make_record(Environment& env, GuestAddr obj) {
-  ui_ext_get_or_insert<R>(env, obj);
+  objc_record<R>(env, obj);
 }
 
 // Getter and retained setter of one object field of the record (the setter marks for display,
 // unless the object is the one stored).
 template <class R, GuestAddr R::*F>
 GuestAddr ui_drawn_get_object(Environment& env, GuestAddr self, GuestAddr) {
-  return ui_ext_get_or_insert<R>(env, self).*F;
+  return objc_record<R>(env, self).*F;
 }
 template <class R, GuestAddr R::*F>
 void ui_drawn_set_retained(Environment& env, GuestAddr self, GuestAddr, GuestAddr value) {
-  if (const R* now = ui_ext_peek<R>(env, self); now && now->*F == value) return;
+  if (const R* now = objc_record_peek<R>(env, self); now && now->*F == value) return;
   objc_retain(env, value);
-  R& r = ui_ext_get_or_insert<R>(env, self);
+  R& r = objc_record<R>(env, self);
   GuestAddr old = r.*F;
   r.*F = value;
   objc_release(env, old);
@@ -94,7 +94,7 @@ void ui_drawn_set_retained(Environment& env, GuestAddr self, GuestAddr, GuestAdd
 // superclass's dealloc.
 template <class R, GuestAddr R::*... Fields>
 void ui_drawn_dealloc(Environment& env, GuestAddr self, std::string_view super_class) {
-  if (std::optional<R> r = ui_ext_take<R>(env, self)) (objc_release(env, (*r).*Fields), ...);
+  if (std::optional<R> r = objc_record_take<R>(env, self)) (objc_release(env, (*r).*Fields), ...);
   ui_class_super_send(env, super_class, "dealloc", self);
 }
 

@@ -311,7 +311,7 @@ constexpr HostClassDescriptor kGestureClasses[] = {
 // ---- UIView's recognizer methods ----
 
 void remove_all(Environment& env, GuestAddr view, GuestAddr r) {
-  UiGestureRecognizerListState* list = ui_ext_peek_mut<UiGestureRecognizerListState>(env, view);
+  UiGestureRecognizerListState* list = objc_record_peek_mut<UiGestureRecognizerListState>(env, view);
   if (!list) return;
   size_t n = size_t(std::count(list->recognizers.begin(), list->recognizers.end(), r));
   std::erase(list->recognizers, r);
@@ -330,7 +330,7 @@ void View_addGestureRecognizer(Environment& env, GuestAddr self, GuestAddr, Gues
   rec(env, r).view = self;
 }
 void View_removeGestureRecognizer(Environment& env, GuestAddr self, GuestAddr, GuestAddr r) {
-  const UiGestureRecognizerListState* list = ui_ext_peek<UiGestureRecognizerListState>(env, self);
+  const UiGestureRecognizerListState* list = objc_record_peek<UiGestureRecognizerListState>(env, self);
   if (!r || !list || std::find(list->recognizers.begin(), list->recognizers.end(), r) == list->recognizers.end())
     return;
   rec(env, r).view = 0;
@@ -339,14 +339,14 @@ void View_removeGestureRecognizer(Environment& env, GuestAddr self, GuestAddr, G
   objc_release(env, r);
 }
 GuestAddr View_gestureRecognizers(Environment& env, GuestAddr self, GuestAddr) {
-  const UiGestureRecognizerListState* list = ui_ext_peek<UiGestureRecognizerListState>(env, self);
+  const UiGestureRecognizerListState* list = objc_record_peek<UiGestureRecognizerListState>(env, self);
   if (!list || list->recognizers.empty()) return 0;
   std::vector<GuestAddr> items = list->recognizers;
   return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), items));
 }
 void View_setGestureRecognizers(Environment& env, GuestAddr self, GuestAddr, GuestAddr array) {
   std::vector<GuestAddr> old;
-  if (UiGestureRecognizerListState* list = ui_ext_peek_mut<UiGestureRecognizerListState>(env, self))
+  if (UiGestureRecognizerListState* list = objc_record_peek_mut<UiGestureRecognizerListState>(env, self))
     old = std::exchange(list->recognizers, {});
   for (GuestAddr r : old) {
     if (GestureRecognizerState* s = peek(env, r)) s->view = 0;
@@ -460,7 +460,7 @@ uint8_t ui_gesture_handle_touch(Environment& env, GuestAddr touch, uint32_t phas
       const UiViewState* vs = objc_host_object_get_uiview(objc_runtime(env), v);
       if (!vs) break;
       GuestAddr superview = vs->superview;
-      if (const UiGestureRecognizerListState* list = ui_ext_peek<UiGestureRecognizerListState>(env, v)) {
+      if (const UiGestureRecognizerListState* list = objc_record_peek<UiGestureRecognizerListState>(env, v)) {
         std::vector<GuestAddr> copy = list->recognizers;
         for (GuestAddr r : copy) {
           const GestureRecognizerState& s = rec(env, r);

@@ -172,7 +172,7 @@ int32_t truncate_i32(float v) {
 
 template <float UiImageCapsState::*Field>
 int32_t cap_value(Environment& env, GuestAddr self, GuestAddr) {
-  const UiImageCapsState* caps = ui_ext_peek<UiImageCapsState>(env, self);
+  const UiImageCapsState* caps = objc_record_peek<UiImageCapsState>(env, self);
   return caps ? truncate_i32(caps->*Field) : 0;
 }
 
@@ -302,7 +302,7 @@ std::optional<std::pair<GuestAddr, float>> ui_image_lookup(Environment& env, Gue
 }
 
 std::optional<std::pair<float, float>> ui_image_caps(Environment& env, GuestAddr image) {
-  const UiImageCapsState* caps = ui_ext_peek<UiImageCapsState>(env, image);
+  const UiImageCapsState* caps = objc_record_peek<UiImageCapsState>(env, image);
   if (!caps || !(caps->left_cap_width > 0 || caps->top_cap_height > 0)) return std::nullopt;
   return std::pair{caps->left_cap_width, caps->top_cap_height};
 }
@@ -328,7 +328,7 @@ std::optional<CgImageState> ui_image_rgba_pixels(Environment& env, GuestAddr ima
 }
 
 std::optional<GuestAddr> ui_image_cgimage_override(Environment& env, GuestAddr image) {
-  const UiImageOrientationState* o = ui_ext_peek<UiImageOrientationState>(env, image);
+  const UiImageOrientationState* o = objc_record_peek<UiImageOrientationState>(env, image);
   if (!o || !o->set) return std::nullopt;
   return o->kept_image;
 }

@@ -18,7 +18,7 @@
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
-#include "runtime/uikit/ext_store.h"
+#include "runtime/objc/records.h"
 #include "runtime/uikit/image.h"
 #include "runtime/uikit/records/image.h"
 
@@ -75,7 +75,7 @@ GuestAddr UIImage_class_imageWithCGImage_scale_orientation(Environment& env, Gue
   return objc_autorelease(env, init_oriented(env, image, cg, scale, orientation));
 }
 uint32_t UIImage_imageOrientation(Environment& env, GuestAddr self, GuestAddr) {
-  const UiImageOrientationState* r = ui_ext_peek<UiImageOrientationState>(env, self);
+  const UiImageOrientationState* r = objc_record_peek<UiImageOrientationState>(env, self);
   return r && r->set ? r->orientation : 0;
 }
 

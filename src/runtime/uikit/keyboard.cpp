@@ -86,7 +86,7 @@ bool ui_keyboard_wants_shift(int32_t autocapitalization_type, std::string_view b
 
 void ui_keyboard_update_shift(Environment& env) {
   GuestAddr input = ui_text_input_focused(env);
-  const UiTextInputState* r = input ? ui_ext_peek<UiTextInputState>(env, input) : nullptr;
+  const UiTextInputState* r = input ? objc_record_peek<UiTextInputState>(env, input) : nullptr;
   if (!r || (r->autocapitalization_type != 1 && r->autocapitalization_type != 2)) return;
   const bool shift = ui_keyboard_wants_shift(r->autocapitalization_type,
                                              ui_text_utf16_prefix(r->text, ui_text_input_clamped_caret(env, input)));
@@ -127,7 +127,7 @@ std::vector<KeyboardKey> ui_keyboard_layout_for(float sw, float sh, float kh, co
 std::vector<KeyboardKey> ui_keyboard_layout(Environment& env) {
   UiScreenGeometry g = ui_screen_geometry(env);
   GuestAddr input = ui_text_input_focused(env);
-  const UiTextInputState* r = input ? ui_ext_peek<UiTextInputState>(env, input) : nullptr;
+  const UiTextInputState* r = input ? objc_record_peek<UiTextInputState>(env, input) : nullptr;
   return ui_keyboard_layout_for(g.width, g.height, ui_keyboard_height(ui_interface_orientation(env)),
                                 ui_modal_overlay_state(env).keyboard, r ? r->return_key_type : 0);
 }

@@ -154,14 +154,14 @@ void UILabel_setLineBreakMode(Environment& env, GuestAddr self, GuestAddr, int32
   ui_ext_line_break_mode(env, self).line_break_mode = v;
 }
 int32_t UILabel_lineBreakMode(Environment& env, GuestAddr self, GuestAddr) {
-  const UiLabelLineBreakState* r = ui_ext_peek<UiLabelLineBreakState>(env, self);
+  const UiLabelLineBreakState* r = objc_record_peek<UiLabelLineBreakState>(env, self);
   return r ? r->line_break_mode : 4;
 }
 void UILabel_setBaselineAdjustment(Environment& env, GuestAddr self, GuestAddr, int32_t v) {
   ui_ext_label_baseline_adjustment(env, self).baseline_adjustment = v;
 }
 int32_t UILabel_baselineAdjustment(Environment& env, GuestAddr self, GuestAddr) {
-  const UiLabelBaselineState* r = ui_ext_peek<UiLabelBaselineState>(env, self);
+  const UiLabelBaselineState* r = objc_record_peek<UiLabelBaselineState>(env, self);
   return r ? r->baseline_adjustment : 0;
 }
 

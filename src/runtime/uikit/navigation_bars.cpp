@@ -192,13 +192,13 @@ GuestAddr Bar_delegate(Environment& env, GuestAddr self, GuestAddr) { return rec
 void Bar_setDelegate(Environment& env, GuestAddr self, GuestAddr, GuestAddr d) { rec(env, self).delegate = d; }
 int32_t Bar_barStyle(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).bar_style; }
 void Bar_setBarStyle(Environment& env, GuestAddr self, GuestAddr, int32_t style) {
-  if (const UiBarState* now = ui_ext_peek<UiBarState>(env, self); now && now->bar_style == style) return;
+  if (const UiBarState* now = objc_record_peek<UiBarState>(env, self); now && now->bar_style == style) return;
   rec(env, self).bar_style = style;
   ui_mark_for_display(env, self);
 }
 GuestAddr Bar_tintColor(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).tint_color; }
 void Bar_setTintColor(Environment& env, GuestAddr self, GuestAddr, GuestAddr colour) {
-  if (const UiBarState* now = ui_ext_peek<UiBarState>(env, self); now && now->tint_color == colour) return;
+  if (const UiBarState* now = objc_record_peek<UiBarState>(env, self); now && now->tint_color == colour) return;
   objc_retain(env, colour);
   UiBarState& r = rec(env, self);
   GuestAddr old = r.tint_color;
@@ -240,12 +240,12 @@ void clear_laid_out_views(Environment& env, GuestAddr bar) {
 }
 
 void Bar_dealloc(Environment& env, GuestAddr self, GuestAddr) {
-  if (ui_ext_peek<UiBarState>(env, self)) clear_laid_out_views(env, self);
-  if (std::optional<UiBarState> r = ui_ext_take<UiBarState>(env, self)) {
+  if (objc_record_peek<UiBarState>(env, self)) clear_laid_out_views(env, self);
+  if (std::optional<UiBarState> r = objc_record_take<UiBarState>(env, self)) {
     // Items usually outlive their bar: the links that still name it go first.
     for (GuestAddr item : r->linked_items) {
-      if (UiBarItemState* i = ui_ext_peek_mut<UiBarItemState>(env, item); i && i->owner == self) i->owner = 0;
-      if (UiNavigationItemState* n = ui_ext_peek_mut<UiNavigationItemState>(env, item); n && n->navigation_bar == self)
+      if (UiBarItemState* i = objc_record_peek_mut<UiBarItemState>(env, item); i && i->owner == self) i->owner = 0;
+      if (UiNavigationItemState* n = objc_record_peek_mut<UiNavigationItemState>(env, item); n && n->navigation_bar == self)
         n->navigation_bar = 0;
     }
     for (GuestAddr item : r->items) objc_release(env, item);
@@ -413,7 +413,7 @@ void ui_navigation_bar_layout(Environment& env, GuestAddr bar) {
     const UiNavigationItemState lower = ui_ext_navigation_item(env, below);
     GuestAddr title_object = lower.title;
     if (lower.back_bar_button_item) {
-      const UiBarItemState* back = ui_ext_peek<UiBarItemState>(env, lower.back_bar_button_item);
+      const UiBarItemState* back = objc_record_peek<UiBarItemState>(env, lower.back_bar_button_item);
       title_object = back ? back->title : 0;
     }
     const std::string text = title_object ? ns_string_to_utf8(env, title_object) : std::string("Back");

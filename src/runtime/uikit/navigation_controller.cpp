@@ -172,7 +172,7 @@ bool NC_shouldAutorotate(Environment& env, GuestAddr self, GuestAddr, uint32_t o
   return orientation == 1;
 }
 void NC_dealloc(Environment& env, GuestAddr self, GuestAddr) {
-  if (std::optional<UiNavigationControllerState> r = ui_ext_take<UiNavigationControllerState>(env, self)) {
+  if (std::optional<UiNavigationControllerState> r = objc_record_take<UiNavigationControllerState>(env, self)) {
     for (GuestAddr c : r->view_controllers) ui_controller_set_parent(env, c, 0);
     for (GuestAddr c : r->view_controllers) objc_release(env, c);
     // The app may keep the bar: it must not go on naming a freed controller.
@@ -247,7 +247,7 @@ GuestAddr ui_controller_loaded_view(Environment& env, GuestAddr controller) {
 void ui_controller_set_parent(Environment& env, GuestAddr controller, GuestAddr parent) {
   if (!controller) return;
   if (parent) ui_ext_view_controller(env, controller).parent_view_controller = parent;
-  else if (UiViewControllerState* s = ui_ext_peek_mut<UiViewControllerState>(env, controller))
+  else if (UiViewControllerState* s = objc_record_peek_mut<UiViewControllerState>(env, controller))
     s->parent_view_controller = 0;
 }
 bool ui_controller_visible(Environment& env, GuestAddr controller) {
@@ -255,7 +255,7 @@ bool ui_controller_visible(Environment& env, GuestAddr controller) {
   return view && ui_is_window(env, view);
 }
 GuestAddr ui_navigation_controller_root(Environment& env, GuestAddr nc) {
-  const UiNavigationControllerState* r = ui_ext_peek<UiNavigationControllerState>(env, nc);
+  const UiNavigationControllerState* r = objc_record_peek<UiNavigationControllerState>(env, nc);
   return r && !r->view_controllers.empty() ? r->view_controllers.front() : 0;
 }
 

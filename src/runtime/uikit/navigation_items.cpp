@@ -41,7 +41,7 @@ UiNavigationItemState& nav(Environment& env, GuestAddr item) { return ui_ext_nav
 template <class R, GuestAddr R::*F>
 void store_copy(Environment& env, GuestAddr self, GuestAddr value) {
   GuestAddr copy = objc_copy(env, value);
-  R& r = ui_ext_get_or_insert<R>(env, self);
+  R& r = objc_record<R>(env, self);
   GuestAddr old = r.*F;
   r.*F = copy;
   objc_release(env, old);
@@ -49,14 +49,14 @@ void store_copy(Environment& env, GuestAddr self, GuestAddr value) {
 template <class R, GuestAddr R::*F>
 void store_retained(Environment& env, GuestAddr self, GuestAddr value) {
   objc_retain(env, value);
-  R& r = ui_ext_get_or_insert<R>(env, self);
+  R& r = objc_record<R>(env, self);
   GuestAddr old = r.*F;
   r.*F = value;
   objc_release(env, old);
 }
 template <class R, GuestAddr R::*F>
 GuestAddr get_field(Environment& env, GuestAddr self, GuestAddr) {
-  return ui_ext_get_or_insert<R>(env, self).*F;
+  return objc_record<R>(env, self).*F;
 }
 
 // The button texts of the bar button system items 0 to 22.
@@ -103,9 +103,9 @@ void UIBarItem_setImage(Environment& env, GuestAddr self, GuestAddr, GuestAddr i
   ui_bar_item_changed(env, self);
 }
 void UIBarItem_dealloc(Environment& env, GuestAddr self, GuestAddr) {
-  if (std::optional<UiBarItemState> r = ui_ext_take<UiBarItemState>(env, self)) {
+  if (std::optional<UiBarItemState> r = objc_record_take<UiBarItemState>(env, self)) {
     if (r->owner)
-      if (UiBarState* bar = ui_ext_peek_mut<UiBarState>(env, r->owner))
+      if (UiBarState* bar = objc_record_peek_mut<UiBarState>(env, r->owner))
         std::erase(bar->linked_items, self);
     for (GuestAddr o : {r->title, r->image, r->custom_view, r->badge_value}) objc_release(env, o);
   }
@@ -301,9 +301,9 @@ void UINavigationItem_setHidesBackButtonAnimated(Environment& env, GuestAddr sel
   UINavigationItem_setHidesBackButton(env, self, sel, flag);
 }
 void UINavigationItem_dealloc(Environment& env, GuestAddr self, GuestAddr) {
-  if (std::optional<UiNavigationItemState> r = ui_ext_take<UiNavigationItemState>(env, self)) {
+  if (std::optional<UiNavigationItemState> r = objc_record_take<UiNavigationItemState>(env, self)) {
     if (r->navigation_bar)
-      if (UiBarState* bar = ui_ext_peek_mut<UiBarState>(env, r->navigation_bar))
+      if (UiBarState* bar = objc_record_peek_mut<UiBarState>(env, r->navigation_bar))
         std::erase(bar->linked_items, self);
     for (GuestAddr o : {r->title, r->title_view, r->left_bar_button_item, r->right_bar_button_item,
                         r->back_bar_button_item, r->prompt})
@@ -385,11 +385,11 @@ constexpr HostClassDescriptor kNavigationItemsClasses[] = {
 }  // namespace
 
 void ui_bar_item_changed(Environment& env, GuestAddr item) {
-  if (const UiBarItemState* r = ui_ext_peek<UiBarItemState>(env, item); r && r->owner) ui_bar_layout(env, r->owner);
+  if (const UiBarItemState* r = objc_record_peek<UiBarItemState>(env, item); r && r->owner) ui_bar_layout(env, r->owner);
 }
 
 void ui_navigation_item_changed(Environment& env, GuestAddr item) {
-  if (const UiNavigationItemState* r = ui_ext_peek<UiNavigationItemState>(env, item); r && r->navigation_bar)
+  if (const UiNavigationItemState* r = objc_record_peek<UiNavigationItemState>(env, item); r && r->navigation_bar)
     ui_bar_layout(env, r->navigation_bar);
 }
 

@@ -70,7 +70,7 @@ std::vector<GuestAddr> tab_items(Environment& env, GuestAddr tc) {
 void reclaim_children(Environment& env, GuestAddr tc) {
   const std::vector<GuestAddr> list = rec(env, tc).view_controllers;
   for (GuestAddr c : list)
-    if (const UiViewControllerState* s = ui_ext_peek<UiViewControllerState>(env, c); !s || !s->parent_view_controller)
+    if (const UiViewControllerState* s = objc_record_peek<UiViewControllerState>(env, c); !s || !s->parent_view_controller)
       ui_controller_set_parent(env, c, tc);
 }
 // Behind the More tab the More navigation controller shows its list, or the list and the
@@ -158,7 +158,7 @@ bool TC_shouldAutorotate(Environment& env, GuestAddr self, GuestAddr, uint32_t o
   return all;
 }
 void TC_dealloc(Environment& env, GuestAddr self, GuestAddr) {
-  if (std::optional<UiTabBarControllerState> r = ui_ext_take<UiTabBarControllerState>(env, self)) {
+  if (std::optional<UiTabBarControllerState> r = objc_record_take<UiTabBarControllerState>(env, self)) {
     for (GuestAddr c : r->view_controllers) ui_controller_set_parent(env, c, 0);
     for (GuestAddr c : r->view_controllers) objc_release(env, c);
     // The app may keep the bar: it must not go on naming a freed controller.

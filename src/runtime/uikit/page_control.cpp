@@ -44,7 +44,7 @@ void UIPageControl_setNumberOfPages(Environment& env, GuestAddr self, GuestAddr,
 }
 int32_t UIPageControl_currentPage(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).current_page; }
 void UIPageControl_setCurrentPage(Environment& env, GuestAddr self, GuestAddr, int32_t page) {
-  if (const S* now = ui_ext_peek<S>(env, self); now && now->current_page == std::clamp(page, 0, last_page(*now)) &&
+  if (const S* now = objc_record_peek<S>(env, self); now && now->current_page == std::clamp(page, 0, last_page(*now)) &&
                                                  now->displayed_page == now->current_page)
     return;
   S& s = rec(env, self);

@@ -17,7 +17,7 @@
 #include "runtime/objc/registry.h"
 #include "runtime/uikit/control.h"
 #include "runtime/uikit/drawn_control.h"
-#include "runtime/uikit/ext_store.h"
+#include "runtime/objc/records.h"
 #include "runtime/uikit/records/content_views.h"
 
 namespace vh {

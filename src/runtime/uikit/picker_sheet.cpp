@@ -12,7 +12,7 @@
 #include "runtime/uikit/alert_dialog.h"
 #include "runtime/uikit/control.h"
 #include "runtime/uikit/drawn_control.h"
-#include "runtime/uikit/ext_store.h"
+#include "runtime/objc/records.h"
 #include "runtime/uikit/records/content_views.h"
 #include "runtime/uikit/view.h"
 

@@ -32,12 +32,12 @@ GuestAddr UIProgress_initWithFrame(Environment& env, GuestAddr self, GuestAddr, 
 
 // Without a record it answers 0 and makes none.
 float UIProgress_progress(Environment& env, GuestAddr self, GuestAddr) {
-  const S* s = ui_ext_peek<S>(env, self);
+  const S* s = objc_record_peek<S>(env, self);
   return s ? s->progress : 0.0f;
 }
 void UIProgress_setProgress(Environment& env, GuestAddr self, GuestAddr, float p) {
   const float v = p < 0 ? 0.0f : (p > 1 ? 1.0f : p);
-  if (const S* now = ui_ext_peek<S>(env, self); now && ui_same_value(now->progress, v)) return;
+  if (const S* now = objc_record_peek<S>(env, self); now && ui_same_value(now->progress, v)) return;
   rec(env, self).progress = v;
   ui_mark_for_display(env, self);
 }
@@ -46,7 +46,7 @@ void UIProgress_setProgressAnimated(Environment& env, GuestAddr self, GuestAddr 
 }
 int32_t UIProgress_style(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).progress_view_style; }
 void UIProgress_setStyle(Environment& env, GuestAddr self, GuestAddr, int32_t style) {
-  if (const S* now = ui_ext_peek<S>(env, self); now && now->progress_view_style == style) return;
+  if (const S* now = objc_record_peek<S>(env, self); now && now->progress_view_style == style) return;
   rec(env, self).progress_view_style = style;
   ui_mark_for_display(env, self);
 }
@@ -54,7 +54,7 @@ void UIProgress_setStyle(Environment& env, GuestAddr self, GuestAddr, int32_t st
 void UIProgress_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect) {
   GuestAddr ctx = ui_graphics_current_context(env);
   if (!ctx) return;
-  const S* found = ui_ext_peek<S>(env, self);
+  const S* found = objc_record_peek<S>(env, self);
   const S s = found ? *found : S{};
   CgColorValue track_default = found && s.progress_view_style == 1 ? CgColorValue{0.35f, 0.38f, 0.42f, 1}
                                                                    : CgColorValue{0.82f, 0.83f, 0.85f, 1};

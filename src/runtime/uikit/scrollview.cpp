@@ -236,7 +236,7 @@ void ui_scroll_view_set_offset(Environment& env, GuestAddr view, float x, float 
 
 void ui_scroll_view_notify_delegate(Environment& env, GuestAddr view, std::string_view selector,
                                     std::initializer_list<uint32_t> extra) {
-  const UiScrollViewState* r = ui_ext_peek<UiScrollViewState>(env, view);
+  const UiScrollViewState* r = objc_record_peek<UiScrollViewState>(env, view);
   GuestAddr delegate = r ? r->delegate : 0;
   if (!delegate) return;
   GuestAddr sel = objc_intern_selector(env, selector);
@@ -385,7 +385,7 @@ void ui_scroll_views_animation_tick(Environment& env) { ui_scroll_views_animatio
 void ui_scroll_views_animation_tick_at(Environment& env, double now) {
   const std::vector<GuestAddr> views = ui_content_views_state(env).animating_scroll_views;
   for (GuestAddr v : views) {
-    const UiScrollViewState* r = ui_ext_peek<UiScrollViewState>(env, v);
+    const UiScrollViewState* r = objc_record_peek<UiScrollViewState>(env, v);
     if (r && r->offset_animation) {
       const UiScrollOffsetAnimation a = *r->offset_animation;
       double t = (now - a.start_time) / a.duration;
@@ -395,7 +395,7 @@ void ui_scroll_views_animation_tick_at(Environment& env, double now) {
       if (float(t) < 1.0f) continue;
     }
     bool was_decelerating = false;
-    if (UiScrollViewState* after = ui_ext_peek_mut<UiScrollViewState>(env, v)) {
+    if (UiScrollViewState* after = objc_record_peek_mut<UiScrollViewState>(env, v)) {
       was_decelerating = after->decelerating;
       after->offset_animation.reset();
       after->decelerating = false;

@@ -28,7 +28,7 @@ UiSearchBarState& rec(Environment& env, GuestAddr self) { return ui_ext_search_b
 
 // The bar's delegate when it implements the selector; 0 otherwise. Never makes a record.
 GuestAddr delegate_for(Environment& env, GuestAddr bar, std::string_view selector) {
-  const UiSearchBarState* s = ui_ext_peek<UiSearchBarState>(env, bar);
+  const UiSearchBarState* s = objc_record_peek<UiSearchBarState>(env, bar);
   GuestAddr d = s ? s->delegate : 0;
   return objc_responds_to_selector_named(env, d, selector) ? d : 0;
 }
@@ -153,7 +153,7 @@ bool UISearchBar_textFieldShouldReturn(Environment& env, GuestAddr self, GuestAd
   return true;
 }
 void UISearchBar_searchTextChanged(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
-  const UiSearchBarState* s = ui_ext_peek<UiSearchBarState>(env, self);
+  const UiSearchBarState* s = objc_record_peek<UiSearchBarState>(env, self);
   GuestAddr field = s ? s->text_field : 0;
   GuestAddr text = field ? objc_send_named(env, field, "text") : 0;
   tell(env, self, "searchBar:textDidChange:", {text});

@@ -112,7 +112,7 @@ GuestAddr UISegmented_initWithCoder(Environment& env, GuestAddr self, GuestAddr,
   GuestAddr list = ui_nib_object(env, coder, "UISegments");
   std::vector<UiSegment> segments;
   for (GuestAddr element : ns_array_to_vec(env, list))
-    if (const UiSegmentArchiveState* archived = ui_ext_peek<UiSegmentArchiveState>(env, element)) {
+    if (const UiSegmentArchiveState* archived = objc_record_peek<UiSegmentArchiveState>(env, element)) {
       UiSegment seg = archived->segment;
       objc_retain(env, seg.title);
       objc_retain(env, seg.image);
@@ -231,7 +231,7 @@ GuestAddr UISegmented_image(Environment& env, GuestAddr self, GuestAddr, uint32_
 }
 void UISegmented_setWidth(Environment& env, GuestAddr self, GuestAddr, float width, uint32_t index) {
   const float w = width > 0 ? width : 0.0f;
-  if (const S* now = ui_ext_peek<S>(env, self); now && valid(*now, index) && ui_same_value(now->segments[index].width, w))
+  if (const S* now = objc_record_peek<S>(env, self); now && valid(*now, index) && ui_same_value(now->segments[index].width, w))
     return;
   S& s = rec(env, self);
   if (!valid(s, index)) return;
@@ -243,7 +243,7 @@ float UISegmented_width(Environment& env, GuestAddr self, GuestAddr, uint32_t in
   return valid(s, index) ? s.segments[index].width : 0.0f;
 }
 void UISegmented_setEnabled(Environment& env, GuestAddr self, GuestAddr, uint32_t enabled, uint32_t index) {
-  if (const S* now = ui_ext_peek<S>(env, self);
+  if (const S* now = objc_record_peek<S>(env, self);
       now && valid(*now, index) && now->segments[index].enabled == ((enabled & 0xFF) != 0))
     return;
   S& s = rec(env, self);
@@ -259,7 +259,7 @@ int32_t UISegmented_selected(Environment& env, GuestAddr self, GuestAddr) {
   return rec(env, self).selected_segment_index;
 }
 void UISegmented_setSelected(Environment& env, GuestAddr self, GuestAddr, int32_t index) {
-  if (const S* now = ui_ext_peek<S>(env, self);
+  if (const S* now = objc_record_peek<S>(env, self);
       now && now->selected_segment_index == (index >= 0 && size_t(index) < now->segments.size() ? index : -1))
     return;
   S& s = rec(env, self);

@@ -91,7 +91,7 @@ GuestAddr UISlider_initWithCoder(Environment& env, GuestAddr self, GuestAddr, Gu
 
 float UISlider_value(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).value; }
 void UISlider_setValue(Environment& env, GuestAddr self, GuestAddr, float v) {
-  if (const UiSliderState* now = ui_ext_peek<UiSliderState>(env, self); now && ui_same_value(now->value, limit(*now, v)))
+  if (const UiSliderState* now = objc_record_peek<UiSliderState>(env, self); now && ui_same_value(now->value, limit(*now, v)))
     return;
   UiSliderState& s = rec(env, self);
   s.value = limit(s, v);

@@ -1,6 +1,6 @@
 // UIKit's state in the Environment: the interface orientation, the UIGraphics context stack and
-// the per-object store. Included by UIKit's own modules only; other areas use the functions of
-// screen.h, exports.h and ext_store.h.
+// the shared objects. Included by UIKit's own modules only; other areas use the functions of
+// screen.h and exports.h.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -18,28 +18,6 @@ namespace vh {
 
 struct Environment;
 struct HostWindow;
-struct UiExtTypeInfo;
-
-// One stored record: its type and its own host allocation, so references stay put as the map
-// grows.
-struct UiExtEntry {
-  const UiExtTypeInfo* type = nullptr;
-  void* record = nullptr;
-};
-
-struct UiExtStore {
-  UiExtStore() = default;
-  UiExtStore(const UiExtStore&) = delete;
-  UiExtStore& operator=(const UiExtStore&) = delete;
-  ~UiExtStore();
-
-  // (object << 32 | slot) -> entry; the slot is never 0, so neither is a key.
-  FlatMap<uint64_t, UiExtEntry> entries;
-  // (1 << 32 | object) -> the bits (1 << slot) of the object's record types.
-  FlatMap<uint64_t, uint64_t> slots_of_object;
-  // Whether the runtime's free observer that sweeps freed objects' records is registered.
-  bool free_observer_added = false;
-};
 
 // The application object and what UIApplication answers about it.
 struct UiAppState {
@@ -123,7 +101,6 @@ struct UiKitState {
   // CGContext ids, the last one current; entries may be 0. Entries pushed by
   // UIGraphicsPushContext hold one reference.
   std::vector<GuestAddr> graphics_contexts;
-  UiExtStore ext;
   // +[UIImage imageNamed:]: the exact name text -> its image, made permanent; never emptied.
   std::map<std::string, GuestAddr> image_named_cache;
   // The image contexts, innermost last: (bitmap context or 0, scale); each entry holds the

@@ -18,7 +18,7 @@
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/device_family.h"
-#include "runtime/uikit/ext_store.h"
+#include "runtime/objc/records.h"
 #include "runtime/uikit/nib.h"
 #include "runtime/uikit/records/storyboard.h"
 #include "runtime/uikit/screen.h"
@@ -50,7 +50,7 @@ GuestAddr UIStoryboard_instantiateViewControllerWithIdentifier(Environment& env,
 }
 
 GuestAddr UIStoryboardScene_sceneViewController(Environment& env, GuestAddr self, GuestAddr) {
-  const UiStoryboardSceneState* s = ui_ext_peek<UiStoryboardSceneState>(env, self);
+  const UiStoryboardSceneState* s = objc_record_peek<UiStoryboardSceneState>(env, self);
   return s ? s->scene_view_controller : 0;
 }
 void UIStoryboardScene_setSceneViewController(Environment& env, GuestAddr self, GuestAddr, GuestAddr controller) {
@@ -67,7 +67,7 @@ void UIStoryboardScene_dealloc(Environment& env, GuestAddr self, GuestAddr) {
 }
 
 GuestAddr UIViewController_storyboard(Environment& env, GuestAddr self, GuestAddr) {
-  const UiViewControllerStoryboardState* s = ui_ext_peek<UiViewControllerStoryboardState>(env, self);
+  const UiViewControllerStoryboardState* s = objc_record_peek<UiViewControllerStoryboardState>(env, self);
   return s ? s->storyboard : 0;
 }
 void UIViewController_setStoryboard(Environment& env, GuestAddr self, GuestAddr, GuestAddr storyboard) {
@@ -148,7 +148,7 @@ GuestAddr ui_storyboard_instantiate(Environment& env, GuestAddr storyboard, cons
   GuestAddr scene = objc_alloc_instance(env, objc_class_by_name(env, "UIStoryboardScene"));
   std::vector<GuestAddr> top = ui_nib_instantiate(env, *bytes, scene, {{"UIStoryboardPlaceholder", storyboard}}, *nib);
   GuestAddr controller = 0;
-  if (const UiStoryboardSceneState* sc = ui_ext_peek<UiStoryboardSceneState>(env, scene)) controller = sc->scene_view_controller;
+  if (const UiStoryboardSceneState* sc = objc_record_peek<UiStoryboardSceneState>(env, scene)) controller = sc->scene_view_controller;
   if (!controller)
     for (GuestAddr o : top)
       if (objc_is_kind_of_class_named(env, o, "UIViewController")) {
@@ -159,7 +159,7 @@ GuestAddr ui_storyboard_instantiate(Environment& env, GuestAddr storyboard, cons
   objc_send_named(env, controller, "retain");
   for (GuestAddr o : top) objc_send_named(env, o, "release");
   objc_send_named(env, scene, "release");
-  const UiViewControllerStoryboardState* link = ui_ext_peek<UiViewControllerStoryboardState>(env, controller);
+  const UiViewControllerStoryboardState* link = objc_record_peek<UiViewControllerStoryboardState>(env, controller);
   if (!link || !link->storyboard) {
     objc_send_named(env, storyboard, "retain");
     ui_ext_view_controller_storyboard(env, controller).storyboard = storyboard;

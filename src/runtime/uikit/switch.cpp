@@ -42,7 +42,7 @@ GuestAddr UISwitch_initWithCoder(Environment& env, GuestAddr self, GuestAddr, Gu
 
 bool UISwitch_isOn(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).on; }
 void UISwitch_setOn(Environment& env, GuestAddr self, GuestAddr, uint32_t on) {
-  if (const UiSwitchState* now = ui_ext_peek<UiSwitchState>(env, self); now && now->on == ((on & 0xFF) != 0)) return;
+  if (const UiSwitchState* now = objc_record_peek<UiSwitchState>(env, self); now && now->on == ((on & 0xFF) != 0)) return;
   rec(env, self).on = (on & 0xFF) != 0;
   ui_mark_for_display(env, self);
 }

@@ -154,7 +154,7 @@ struct BusyGuard {
   Environment& env;
   GuestAddr t;
   ~BusyGuard() {
-    if (UiTableViewState* s = ui_ext_peek_mut<UiTableViewState>(env, t)) s->busy = false;
+    if (UiTableViewState* s = objc_record_peek_mut<UiTableViewState>(env, t)) s->busy = false;
   }
 };
 
@@ -165,7 +165,7 @@ struct BusyGuard {
 // (an app hides them with an empty footer view), one a row height apart from the end of the rows
 // (its top when it has none) down to the bottom of its bounds; none when no empty row shows.
 std::optional<UiTableFillerLines> filler_lines(Environment& env, GuestAddr t) {
-  const UiTableViewState* s = ui_ext_peek<UiTableViewState>(env, t);
+  const UiTableViewState* s = objc_record_peek<UiTableViewState>(env, t);
   if (!s || s->style != 0 || s->separator_style == 0 || s->table_footer_view || !(s->row_height > 0)) return std::nullopt;
   const CGRect b = tv_bounds(env, t);
   const float end = ui_table_place(s->sections, frame_height(env, s->table_header_view), 0, 0, 0).end_y;
@@ -175,13 +175,13 @@ std::optional<UiTableFillerLines> filler_lines(Environment& env, GuestAddr t) {
 
 // Draws the table again when the separators below its last row are not those it drew last.
 void follow_filler_lines(Environment& env, GuestAddr t) {
-  const UiTableViewState* s = ui_ext_peek<UiTableViewState>(env, t);
+  const UiTableViewState* s = objc_record_peek<UiTableViewState>(env, t);
   if (s && s->filler_drawn != filler_lines(env, t)) ui_mark_for_display(env, t);
 }
 
 void UITableView_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect) {
   const std::optional<UiTableFillerLines> lines = filler_lines(env, self);
-  if (const UiTableViewState* s = ui_ext_peek<UiTableViewState>(env, self); s && s->filler_drawn != lines)
+  if (const UiTableViewState* s = objc_record_peek<UiTableViewState>(env, self); s && s->filler_drawn != lines)
     rec(env, self).filler_drawn = lines;
   GuestAddr ctx = ui_graphics_current_context(env);
   if (!lines || !ctx) return;
@@ -204,7 +204,7 @@ void run_exclusive(Environment& env, GuestAddr t, bool reload) {
     if (do_reload) reload_now(env, t);
     ui_table_view_layout_rows_now(env, t);
     follow_filler_lines(env, t);
-    UiTableViewState* again = ui_ext_peek_mut<UiTableViewState>(env, t);
+    UiTableViewState* again = objc_record_peek_mut<UiTableViewState>(env, t);
     if (!again || !(again->reload_pending || again->layout_pending)) return;
     do_reload = again->reload_pending || !again->loaded;
     again->reload_pending = again->layout_pending = false;

@@ -191,7 +191,7 @@ uint32_t get_word(Environment& env, GuestAddr self, GuestAddr) {
 }
 template <uint32_t UiTableViewCellState::*F>
 void set_word_marking(Environment& env, GuestAddr self, GuestAddr, uint32_t v) {
-  if (const UiTableViewCellState* now = ui_ext_peek<UiTableViewCellState>(env, self); now && now->*F == v) return;
+  if (const UiTableViewCellState* now = objc_record_peek<UiTableViewCellState>(env, self); now && now->*F == v) return;
   rec(env, self).*F = v;
   mark_both(env, self);
 }
@@ -213,7 +213,7 @@ void UITableViewCell_setSelectedAnimated(Environment& env, GuestAddr self, Guest
 }
 bool UITableViewCell_isHighlighted(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).highlighted; }
 void UITableViewCell_setHighlighted(Environment& env, GuestAddr self, GuestAddr, uint32_t v) {
-  if (const UiTableViewCellState* now = ui_ext_peek<UiTableViewCellState>(env, self);
+  if (const UiTableViewCellState* now = objc_record_peek<UiTableViewCellState>(env, self);
       now && now->highlighted == ((v & 0xFF) != 0))
     return;
   rec(env, self).highlighted = (v & 0xFF) != 0;

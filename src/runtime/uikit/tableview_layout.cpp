@@ -239,7 +239,7 @@ void ui_table_view_layout_rows_now(Environment& env, GuestAddr t) {
 
 void ui_table_view_recycle_cell(Environment& env, GuestAddr t, GuestAddr cell) {
   ui_view_remove_from_superview(env, cell);
-  const UiTableViewCellState* c = cell ? ui_ext_peek<UiTableViewCellState>(env, cell) : nullptr;
+  const UiTableViewCellState* c = cell ? objc_record_peek<UiTableViewCellState>(env, cell) : nullptr;
   if (c && c->reuse_identifier) {
     rec(env, t).reuse_pool[*c->reuse_identifier].push_back(cell);
     return;

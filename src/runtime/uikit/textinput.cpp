@@ -53,19 +53,19 @@ auto get_field(Environment& env, GuestAddr self, GuestAddr) {
 // Stores a word or a BOOL's low byte; marks the view for display when kMark.
 template <int32_t UiTextInputState::*F, bool kMark = true>
 void set_int(Environment& env, GuestAddr self, GuestAddr, int32_t v) {
-  if (const UiTextInputState* now = ui_ext_peek<UiTextInputState>(env, self); now && now->*F == v) return;
+  if (const UiTextInputState* now = objc_record_peek<UiTextInputState>(env, self); now && now->*F == v) return;
   rec(env, self).*F = v;
   if (kMark) ui_mark_for_display(env, self);
 }
 template <bool UiTextInputState::*F>
 void set_flag(Environment& env, GuestAddr self, GuestAddr, bool v) {
-  if (const UiTextInputState* now = ui_ext_peek<UiTextInputState>(env, self); now && now->*F == v) return;
+  if (const UiTextInputState* now = objc_record_peek<UiTextInputState>(env, self); now && now->*F == v) return;
   rec(env, self).*F = v;
   ui_mark_for_display(env, self);
 }
 template <GuestAddr UiTextInputState::*F>
 void set_retained(Environment& env, GuestAddr self, GuestAddr, GuestAddr v) {
-  if (const UiTextInputState* now = ui_ext_peek<UiTextInputState>(env, self); now && now->*F == v) return;
+  if (const UiTextInputState* now = objc_record_peek<UiTextInputState>(env, self); now && now->*F == v) return;
   if (v) objc_retain(env, v);
   UiTextInputState& r = rec(env, self);
   GuestAddr old = r.*F;
@@ -95,7 +95,7 @@ GuestAddr UITextField_placeholder(Environment& env, GuestAddr self, GuestAddr) {
 void UITextField_setPlaceholder(Environment& env, GuestAddr self, GuestAddr, GuestAddr text) {
   std::optional<std::string> p;
   if (text) p = ns_string_to_utf8(env, text);
-  if (const UiTextInputState* now = ui_ext_peek<UiTextInputState>(env, self); now && now->placeholder == p) return;
+  if (const UiTextInputState* now = objc_record_peek<UiTextInputState>(env, self); now && now->placeholder == p) return;
   rec(env, self).placeholder = std::move(p);
   ui_mark_for_display(env, self);
 }
@@ -294,13 +294,13 @@ constexpr HostCategoryDescriptor kTextinputCategories[] = {
 // ---- the record and its helpers ----
 
 bool ui_view_is_text_input(Environment& env, GuestAddr obj) {
-  return obj && ui_ext_peek<UiTextInputState>(env, obj) != nullptr;
+  return obj && objc_record_peek<UiTextInputState>(env, obj) != nullptr;
 }
 
 GuestAddr ui_text_input_focused(Environment& env) {
   GuestAddr f = uikit_state(env).first_responder;
   if (!f) return 0;
-  const UiTextInputState* r = ui_ext_peek<UiTextInputState>(env, f);
+  const UiTextInputState* r = objc_record_peek<UiTextInputState>(env, f);
   return r && r->editing ? f : 0;
 }
 

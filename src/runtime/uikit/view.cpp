@@ -20,7 +20,7 @@
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/ca/compositor.h"
-#include "runtime/uikit/ext_store.h"
+#include "runtime/objc/records.h"
 #include "runtime/uikit/gesture.h"
 #include "runtime/ca/layer_state.h"
 #include "runtime/uikit/records/controls.h"
@@ -139,7 +139,7 @@ void layout_pass(Environment& env, GuestAddr view, uint32_t depth) {
   if (!s) return;
   if (s->needs_layout) {
     peek(env, view)->needs_layout = false;
-    if (UiViewExtrasState* x = ui_ext_peek_mut<UiViewExtrasState>(env, view); x && x->needs_update_constraints) {
+    if (UiViewExtrasState* x = objc_record_peek_mut<UiViewExtrasState>(env, view); x && x->needs_update_constraints) {
       x->needs_update_constraints = false;
       send(env, view, "updateConstraints");
     }
@@ -273,7 +273,7 @@ GuestAddr window_controller_of_added_view(Environment& env, GuestAddr window, Gu
   const UiViewState* c = peek(env, child);
   const GuestAddr controller = c ? c->view_controller : 0;
   if (!controller) return 0;
-  if (const UiViewControllerState* e = ui_ext_peek<UiViewControllerState>(env, controller);
+  if (const UiViewControllerState* e = objc_record_peek<UiViewControllerState>(env, controller);
       e && e->parent_view_controller)
     return 0;
   const UiViewState* w = peek(env, window);
@@ -362,7 +362,7 @@ void UIView_dealloc(Environment& env, GuestAddr self, GuestAddr) {
     for (const UiTitleShadowColor& c : b->title_shadow_colors)
       if (c.color) objc_release(env, c.color);
   }
-  ui_ext_remove_object(env, self);
+  objc_records_remove_object(env, self);
   // The first responder is not retained: a dying one must not be sent resignFirstResponder later.
   if (uikit_state(env).first_responder == self) uikit_state(env).first_responder = 0;
   objc_free_object(env, self);

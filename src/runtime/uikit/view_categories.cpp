@@ -21,7 +21,7 @@
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
-#include "runtime/uikit/ext_store.h"
+#include "runtime/objc/records.h"
 #include "runtime/uikit/records/controls.h"
 #include "runtime/uikit/records/scroll_view.h"
 #include "runtime/uikit/records/table_view.h"
@@ -43,14 +43,14 @@ bool flag(uint32_t word) { return (word & 0xFF) != 0; }
 template <class R, GuestAddr R::*F>
 void string_set(Environment& env, GuestAddr self, GuestAddr, GuestAddr text) {
   GuestAddr copy = text ? objc_send_named(env, text, "copy") : 0;
-  R& r = ui_ext_get_or_insert<R>(env, self);
+  R& r = objc_record<R>(env, self);
   GuestAddr old = r.*F;
   r.*F = copy;
   if (old) objc_release(env, old);
 }
 template <class R, GuestAddr R::*F>
 GuestAddr string_get(Environment& env, GuestAddr self, GuestAddr) {
-  const R* r = ui_ext_peek<R>(env, self);
+  const R* r = objc_record_peek<R>(env, self);
   return r ? r->*F : 0;
 }
 
@@ -60,7 +60,7 @@ void extras_flag_set(Environment& env, GuestAddr self, GuestAddr, uint32_t v) {
 }
 template <bool UiViewExtrasState::*F>
 bool extras_flag_get(Environment& env, GuestAddr self, GuestAddr) {
-  const UiViewExtrasState* r = ui_ext_peek<UiViewExtrasState>(env, self);
+  const UiViewExtrasState* r = objc_record_peek<UiViewExtrasState>(env, self);
   return r ? r->*F : UiViewExtrasState{}.*F;
 }
 
@@ -68,7 +68,7 @@ void UIView_setAccessibilityTraits(Environment& env, GuestAddr self, GuestAddr, 
   ui_ext_view_accessibility(env, self).accessibility_traits = traits;
 }
 uint64_t UIView_accessibilityTraits(Environment& env, GuestAddr self, GuestAddr) {
-  const UiAccessibilityState* r = ui_ext_peek<UiAccessibilityState>(env, self);
+  const UiAccessibilityState* r = objc_record_peek<UiAccessibilityState>(env, self);
   return r ? r->accessibility_traits : 0;
 }
 void UIView_setIsAccessibilityElement(Environment& env, GuestAddr self, GuestAddr, uint32_t v) {
@@ -76,7 +76,7 @@ void UIView_setIsAccessibilityElement(Environment& env, GuestAddr self, GuestAdd
 }
 // Unset: controls and labels are elements, other views are not.
 bool UIView_isAccessibilityElement(Environment& env, GuestAddr self, GuestAddr) {
-  const UiAccessibilityState* r = ui_ext_peek<UiAccessibilityState>(env, self);
+  const UiAccessibilityState* r = objc_record_peek<UiAccessibilityState>(env, self);
   if (r && r->is_accessibility_element != 2) return r->is_accessibility_element == 1;
   return objc_is_kind_of_class_named(env, self, "UIControl") || objc_is_kind_of_class_named(env, self, "UILabel");
 }
@@ -179,7 +179,7 @@ void UIWindow_setScreen(Environment& env, GuestAddr, GuestAddr, GuestAddr screen
 bool UIWindow_isKeyWindow(Environment& env, GuestAddr self, GuestAddr) { return ui_key_window(env) == self; }
 
 float window_level(Environment& env, GuestAddr window) {
-  const UiWindowLevelState* r = ui_ext_peek<UiWindowLevelState>(env, window);
+  const UiWindowLevelState* r = objc_record_peek<UiWindowLevelState>(env, window);
   return r ? r->window_level : 0.0f;
 }
 float UIWindow_windowLevel(Environment& env, GuestAddr self, GuestAddr) { return window_level(env, self); }
@@ -201,18 +201,18 @@ void UIScrollView_setScrollIndicatorInsets(Environment& env, GuestAddr self, Gue
   ui_ext_scroll_indicator_insets(env, self).insets = insets;
 }
 UIEdgeInsets UIScrollView_scrollIndicatorInsets(Environment& env, GuestAddr self, GuestAddr) {
-  const UiScrollIndicatorInsetsState* r = ui_ext_peek<UiScrollIndicatorInsetsState>(env, self);
+  const UiScrollIndicatorInsetsState* r = objc_record_peek<UiScrollIndicatorInsetsState>(env, self);
   return r ? r->insets : UIEdgeInsets{};
 }
 void UITableViewCell_setAccessoryAction(Environment& env, GuestAddr self, GuestAddr, GuestAddr action) {
   ui_ext_cell_accessory_action(env, self).accessory_action = action;
 }
 GuestAddr UITableViewCell_accessoryAction(Environment& env, GuestAddr self, GuestAddr) {
-  const UiCellAccessoryActionState* r = ui_ext_peek<UiCellAccessoryActionState>(env, self);
+  const UiCellAccessoryActionState* r = objc_record_peek<UiCellAccessoryActionState>(env, self);
   return r ? r->accessory_action : 0;
 }
 bool UIButton_adjustsImageWhenHighlighted(Environment& env, GuestAddr self, GuestAddr) {
-  const UiButtonAdjustsImageState* s = ui_ext_peek<UiButtonAdjustsImageState>(env, self);
+  const UiButtonAdjustsImageState* s = objc_record_peek<UiButtonAdjustsImageState>(env, self);
   return !s || s->adjusts_image_when_highlighted != 0;
 }
 void UIButton_setAdjustsImageWhenHighlighted(Environment& env, GuestAddr self, GuestAddr, uint32_t flag) {

@@ -12,7 +12,7 @@
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
-#include "runtime/uikit/ext_store.h"
+#include "runtime/objc/records.h"
 #include "runtime/uikit/navigation.h"
 #include "runtime/uikit/nib.h"
 #include "runtime/uikit/records/storyboard.h"
@@ -38,7 +38,7 @@ UiViewControllerCoreState* peek_core(Environment& env, GuestAddr controller) {
 }
 UiViewControllerState& extra(Environment& env, GuestAddr controller) { return ui_ext_view_controller(env, controller); }
 UiViewControllerState* peek_extra(Environment& env, GuestAddr controller) {
-  return ui_ext_peek_mut<UiViewControllerState>(env, controller);
+  return objc_record_peek_mut<UiViewControllerState>(env, controller);
 }
 
 GuestAddr UIViewController_init(Environment& env, GuestAddr self, GuestAddr) {
@@ -120,7 +120,7 @@ void UIViewController_loadView(Environment& env, GuestAddr self, GuestAddr) {
   // A controller from a storyboard finds its view nib inside the storyboard's folder.
   std::optional<std::string> folder;
   GuestAddr externals = 0;
-  if (UiViewControllerStoryboardState* link = ui_ext_peek_mut<UiViewControllerStoryboardState>(env, self)) {
+  if (UiViewControllerStoryboardState* link = objc_record_peek_mut<UiViewControllerStoryboardState>(env, self)) {
     externals = std::exchange(link->view_nib_externals, 0);
     if (link->storyboard)
       if (const UiStoryboardState* board = objc_host_object_get_uistoryboard(objc_runtime(env), link->storyboard))
@@ -187,7 +187,7 @@ void UIViewController_dealloc(Environment& env, GuestAddr self, GuestAddr) {
       if (o) objc_send_named(env, o, "release");
   if (std::optional<UiViewControllerPopoverToolbarState> p = ui_ext_take_view_controller_popover_toolbar(env, self))
     if (p->toolbar_items) objc_send_named(env, p->toolbar_items, "release");
-  ui_ext_remove_object(env, self);
+  objc_records_remove_object(env, self);
   objc_free_object(env, self);
 }
 

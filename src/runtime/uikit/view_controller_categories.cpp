@@ -13,7 +13,7 @@
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
-#include "runtime/uikit/ext_store.h"
+#include "runtime/objc/records.h"
 #include "runtime/uikit/records/view_controller.h"
 #include "runtime/uikit/view_controller_state.h"
 
@@ -32,7 +32,7 @@ void do_nothing(Environment&, GuestAddr, GuestAddr) {}
 // ---- UIViewController ----
 
 CGSize UIViewController_contentSizeForViewInPopover(Environment& env, GuestAddr self, GuestAddr) {
-  const UiViewControllerPopoverToolbarState* r = ui_ext_peek<UiViewControllerPopoverToolbarState>(env, self);
+  const UiViewControllerPopoverToolbarState* r = objc_record_peek<UiViewControllerPopoverToolbarState>(env, self);
   if (!r || !r->popover_size_set) return {320, 1100};
   return {r->content_size_width, r->content_size_height};
 }
@@ -43,7 +43,7 @@ void UIViewController_setContentSizeForViewInPopover(Environment& env, GuestAddr
   r.content_size_height = size.height;
 }
 GuestAddr UIViewController_toolbarItems(Environment& env, GuestAddr self, GuestAddr) {
-  const UiViewControllerPopoverToolbarState* r = ui_ext_peek<UiViewControllerPopoverToolbarState>(env, self);
+  const UiViewControllerPopoverToolbarState* r = objc_record_peek<UiViewControllerPopoverToolbarState>(env, self);
   return r ? r->toolbar_items : 0;
 }
 // Stores a copy of the items; the navigation controller's toolbar shows them at once when the
@@ -71,14 +71,14 @@ GuestAddr UIViewController_nibBundle(Environment& env, GuestAddr, GuestAddr) {
   return objc_send_class_message(env, "NSBundle", "mainBundle", {}).first;
 }
 GuestAddr UIViewController_transitioningDelegate(Environment& env, GuestAddr self, GuestAddr) {
-  const UiViewControllerTransitionState* s = ui_ext_peek<UiViewControllerTransitionState>(env, self);
+  const UiViewControllerTransitionState* s = objc_record_peek<UiViewControllerTransitionState>(env, self);
   return s ? s->transitioning_delegate : 0;
 }
 void UIViewController_setTransitioningDelegate(Environment& env, GuestAddr self, GuestAddr, GuestAddr delegate) {
   ui_ext_view_controller_transitioning(env, self).transitioning_delegate = delegate;
 }
 bool UIViewController_capturesStatusBar(Environment& env, GuestAddr self, GuestAddr) {
-  const UiViewControllerTransitionState* s = ui_ext_peek<UiViewControllerTransitionState>(env, self);
+  const UiViewControllerTransitionState* s = objc_record_peek<UiViewControllerTransitionState>(env, self);
   return s && s->modal_presentation_captures_status_bar_appearance;
 }
 void UIViewController_setCapturesStatusBar(Environment& env, GuestAddr self, GuestAddr, uint32_t flag) {

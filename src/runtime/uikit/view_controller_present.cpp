@@ -18,7 +18,7 @@
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/app.h"
-#include "runtime/uikit/ext_store.h"
+#include "runtime/objc/records.h"
 #include "runtime/uikit/navigation.h"
 #include "runtime/uikit/records/view_controller.h"
 #include "runtime/uikit/screen.h"
@@ -32,7 +32,7 @@ namespace vh {
 namespace {
 
 UiViewControllerState& rec(Environment& env, GuestAddr c) { return ui_ext_view_controller(env, c); }
-UiViewControllerState* peek(Environment& env, GuestAddr c) { return ui_ext_peek_mut<UiViewControllerState>(env, c); }
+UiViewControllerState* peek(Environment& env, GuestAddr c) { return objc_record_peek_mut<UiViewControllerState>(env, c); }
 GuestAddr core_view(Environment& env, GuestAddr c) {
   const UiViewControllerCoreState* s = objc_host_object_get_uiviewcontroller(objc_runtime(env), c);
   return s ? s->view : 0;

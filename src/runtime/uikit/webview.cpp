@@ -16,7 +16,7 @@
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/controls.h"
-#include "runtime/uikit/ext_store.h"
+#include "runtime/objc/records.h"
 #include "runtime/uikit/records/content_views.h"
 #include "runtime/uikit/shared_objects.h"
 
@@ -108,18 +108,18 @@ void UIWebView_ignore(Environment&, GuestAddr, GuestAddr, uint32_t) {}
 bool UIWebView_no(Environment&, GuestAddr, GuestAddr) { return false; }
 void UIWebView_nothing(Environment&, GuestAddr, GuestAddr) {}
 void UIWebView_reload(Environment& env, GuestAddr self, GuestAddr) {
-  const UiWebViewState* extra = ui_ext_peek<UiWebViewState>(env, self);
+  const UiWebViewState* extra = objc_record_peek<UiWebViewState>(env, self);
   if (extra && extra->request) send(env, self, "loadRequest:", {extra->request});
 }
 GuestAddr UIWebView_request(Environment& env, GuestAddr self, GuestAddr) {
-  const UiWebViewState* extra = ui_ext_peek<UiWebViewState>(env, self);
+  const UiWebViewState* extra = objc_record_peek<UiWebViewState>(env, self);
   return extra ? extra->request : 0;
 }
 void UIWebView_setDetectsPhoneNumbers(Environment& env, GuestAddr self, GuestAddr, uint32_t v) {
   ui_ext_web_view(env, self).detects_phone_numbers = (v & 0xFF) != 0;
 }
 bool UIWebView_detectsPhoneNumbers(Environment& env, GuestAddr self, GuestAddr) {
-  const UiWebViewState* extra = ui_ext_peek<UiWebViewState>(env, self);
+  const UiWebViewState* extra = objc_record_peek<UiWebViewState>(env, self);
   return extra && extra->detects_phone_numbers;
 }
 void UIWebView_dealloc(Environment& env, GuestAddr self, GuestAddr) {

@@ -9,7 +9,7 @@
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
-#include "runtime/uikit/ext_store.h"
+#include "runtime/objc/records.h"
 #include "runtime/ca/quartz_anim.h"
 #include "runtime/ca/records/layer.h"
 
@@ -118,8 +118,8 @@ class AnimationEnvTest : public UiKitFixture {
 TEST_F(AnimationEnvTest, PresentationValuesKeepTheModelsScaleAndAdd) {
   Environment& e = *env;
   GuestAddr l = layer();
-  ui_ext_layer(e, l).transform = {2, 0, 0, 2, 0, 0};
-  ui_ext_layer(e, l).opacity = 0.5f;
+  ca_layer_properties(e, l).transform = {2, 0, 0, 2, 0, 0};
+  ca_layer_properties(e, l).opacity = 0.5f;
   CaAnimationEntry rot = ramp();
   rot.key_path = CaKeyPath::TransformRotation;
   rot.values = {std::vector<float>{0}, std::vector<float>{1.5707964f}};
@@ -130,20 +130,20 @@ TEST_F(AnimationEnvTest, PresentationValuesKeepTheModelsScaleAndAdd) {
   fade.additive = true;
   fade.begin = -100;
   fade.fill_forwards = true;
-  ui_ext_layer_animations(e, l).entries = {rot, fade};
-  CaLayerProperties p = ui_ext_layer(e, l);
+  ca_layer_animations(e, l).entries = {rot, fade};
+  CaLayerProperties p = ca_layer_properties(e, l);
   ca_animation_values(e, l, p);
   EXPECT_NEAR(p.transform.a, 0, 1e-6);
   EXPECT_FLOAT_EQ(p.transform.b, 2);
   EXPECT_FLOAT_EQ(p.transform.c, -2);
   EXPECT_FLOAT_EQ(std::hypot(p.transform.c, p.transform.d), 2);  // the scale is kept
   EXPECT_FLOAT_EQ(p.opacity, 0.7f);
-  EXPECT_EQ(ui_ext_layer(e, l).opacity, 0.5f);  // the model stays
+  EXPECT_EQ(ca_layer_properties(e, l).opacity, 0.5f);  // the model stays
 
   // Additive rotation adds to the model's own angle.
-  ui_ext_layer(e, l).transform = {std::cos(0.3f), std::sin(0.3f), -std::sin(0.3f), std::cos(0.3f), 0, 0};
-  ui_ext_layer_animations(e, l).entries[0].additive = true;
-  p = ui_ext_layer(e, l);
+  ca_layer_properties(e, l).transform = {std::cos(0.3f), std::sin(0.3f), -std::sin(0.3f), std::cos(0.3f), 0, 0};
+  ca_layer_animations(e, l).entries[0].additive = true;
+  p = ca_layer_properties(e, l);
   ca_animation_values(e, l, p);
   EXPECT_NEAR(std::atan2(p.transform.b, p.transform.a), 1.5707964f + 0.3f, 1e-5);
 }
@@ -175,14 +175,14 @@ TEST_F(AnimationEnvTest, TickFinishesKeepsAndWaits) {
     CaAnimationEntry x = a;
     if (l == kept) x.removed_on_completion = false;
     if (l == future) x.begin = 50;
-    ui_ext_layer_animations(e, l).entries.push_back(x);
+    ca_layer_animations(e, l).entries.push_back(x);
     env_state<CaAnimationEngineState>(e).animated_layers.push_back(l);
   }
   ca_animations_tick_at(e, 20);
-  EXPECT_EQ(ui_ext_peek<CaLayerAnimations>(e, done), nullptr);
-  ASSERT_NE(ui_ext_peek<CaLayerAnimations>(e, kept), nullptr);
-  EXPECT_TRUE(ui_ext_peek<CaLayerAnimations>(e, kept)->entries[0].started);
-  EXPECT_FALSE(ui_ext_peek<CaLayerAnimations>(e, future)->entries[0].started);
+  EXPECT_EQ(objc_record_peek<CaLayerAnimations>(e, done), nullptr);
+  ASSERT_NE(objc_record_peek<CaLayerAnimations>(e, kept), nullptr);
+  EXPECT_TRUE(objc_record_peek<CaLayerAnimations>(e, kept)->entries[0].started);
+  EXPECT_FALSE(objc_record_peek<CaLayerAnimations>(e, future)->entries[0].started);
   EXPECT_EQ(env_state<CaAnimationEngineState>(e).animated_layers, (std::vector<GuestAddr>{kept, future}));
 }
 

@@ -4,7 +4,7 @@
 
 #include "uikit_fixture.h"
 #include "runtime/objc/msgsend.h"
-#include "runtime/uikit/ext_store.h"
+#include "runtime/objc/records.h"
 #include "runtime/gles/glkit.h"
 #include "runtime/gles/records/glkit.h"
 #include "runtime/uikit/view.h"
@@ -29,7 +29,7 @@ class GlkControllerTest : public UiKitFixture {
     ui_view_controller_set_view(*env, c, v);
     return c;
   }
-  GlkViewControllerState& state(GuestAddr c) { return ui_ext_glk_view_controller(*env, c); }
+  GlkViewControllerState& state(GuestAddr c) { return glk_view_controller_record(*env, c); }
   // Ticks every 1/60 s from t0 for `ticks` ticks; answers the frames displayed meanwhile.
   int32_t run(GuestAddr c, double t0, int ticks) {
     const int32_t before = state(c).frames_displayed;

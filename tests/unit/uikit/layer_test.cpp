@@ -15,7 +15,7 @@
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
-#include "runtime/uikit/ext_store.h"
+#include "runtime/objc/records.h"
 #include "runtime/ca/layer.h"
 #include "runtime/ca/layer_state.h"
 #include "runtime/ca/records/layer.h"
@@ -63,7 +63,7 @@ TEST_F(LayerTest, MarkingWalksAtMostSixtyFourLayers) {
   for (GuestAddr i = 1; i <= 64; i++) {
     GuestAddr l = top + 16 * i;
     objc_host_object_insert_calayer(rt, l, CaLayerState{});
-    ui_ext_layer(e, l).superlayer = layers.back();
+    ca_layer_properties(e, l).superlayer = layers.back();
     layers.push_back(l);
   }
   for (uint32_t steps : {0u, 1u, 63u, 64u}) {
@@ -72,9 +72,9 @@ TEST_F(LayerTest, MarkingWalksAtMostSixtyFourLayers) {
     EXPECT_EQ(objc_host_object_get_uiview(rt, view)->needs_display, steps < 64) << steps << " steps";
   }
   // A layer without any record marks nothing and makes no record.
-  size_t before = ui_ext_size(e);
+  size_t before = objc_records_size(e);
   ca_layer_mark_needs_display(e, 0x200000);
-  EXPECT_EQ(ui_ext_size(e), before);
+  EXPECT_EQ(objc_records_size(e), before);
 }
 
 TEST_F(LayerTest, StopsSpreadColoursAndTakeLocationsInOrder) {
@@ -158,7 +158,7 @@ TEST_F(LayerTest, RasteriseFollowsTheRuleByteForByte) {
 
 TEST_F(LayerTest, GradientVersionCountsEveryChange) {
   Environment& e = *env;
-  auto version = [&](GuestAddr l) { return ui_ext_peek<CaLayerProperties>(e, l)->gradient.version; };
+  auto version = [&](GuestAddr l) { return objc_record_peek<CaLayerProperties>(e, l)->gradient.version; };
   GuestAddr made = object("CAGradientLayer");
   send(made, "init");
   EXPECT_EQ(version(made), 1u);
@@ -174,7 +174,7 @@ TEST_F(LayerTest, GradientVersionCountsEveryChange) {
   // the other values at their defaults.
   GuestAddr lazy = object("CAGradientLayer");
   send(lazy, "setColors:", {array({colour(1, 0, 0, 1)})});
-  const CaGradientState& g = ui_ext_peek<CaLayerProperties>(e, lazy)->gradient;
+  const CaGradientState& g = objc_record_peek<CaLayerProperties>(e, lazy)->gradient;
   EXPECT_EQ(g.version, 2u);
   EXPECT_EQ(g.end_point.y, 1.0f);
   EXPECT_EQ(g.locations, 0u);
@@ -199,13 +199,13 @@ TEST_F(LayerTest, FreedLayerLeavesNoRecords) {
   uint32_t child_count = objc_retain_count(e, child), colour_count = objc_retain_count(e, c);
   objc_release(e, parent);
   EXPECT_EQ(objc_host_object_get_calayer(rt, parent), nullptr);
-  EXPECT_EQ(ui_ext_peek<CaLayerProperties>(e, parent), nullptr);
+  EXPECT_EQ(objc_record_peek<CaLayerProperties>(e, parent), nullptr);
   EXPECT_EQ(objc_retain_count(e, child), child_count - 1);
   EXPECT_EQ(objc_retain_count(e, c), colour_count - 2);  // the border colour and the freed array's element
-  EXPECT_EQ(ui_ext_peek<CaLayerProperties>(e, child)->superlayer, 0u);
+  EXPECT_EQ(objc_record_peek<CaLayerProperties>(e, child)->superlayer, 0u);
   objc_release(e, child);
   EXPECT_EQ(objc_host_object_get_calayer(rt, child), nullptr);
-  EXPECT_EQ(ui_ext_peek<CaLayerProperties>(e, child), nullptr);
+  EXPECT_EQ(objc_record_peek<CaLayerProperties>(e, child), nullptr);
 }
 
 // subview_slot remembers how many of the parent view's subviews lay below the layer.
@@ -217,7 +217,7 @@ TEST_F(LayerTest, SubviewSlotOfStandaloneSublayers) {
   GuestAddr a = send(object("CALayer"), "init").first, b = send(object("CALayer"), "init").first;
   send(layer, "insertSublayer:atIndex:", {a, 0});
   send(layer, "addSublayer:", {b});
-  const std::vector<CaSublayerEntry>& list = ui_ext_peek<CaLayerProperties>(e, layer)->sublayers;
+  const std::vector<CaSublayerEntry>& list = objc_record_peek<CaLayerProperties>(e, layer)->sublayers;
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].layer, a);
   EXPECT_EQ(list[0].subview_slot, 0u);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "runtime/cg/geometry.h"
-#include "runtime/uikit/ext_store.h"
+#include "runtime/objc/records.h"
 
 namespace vh {
 
@@ -57,7 +57,7 @@ struct CaLayerProperties {
   bool hidden = false;
   bool masks_to_bounds = false;
 };
-VH_UI_EXT_RECORD_WITH_TAKE(CaLayerProperties, layer)
+VH_OBJC_RECORD_WITH_TAKE(CaLayerProperties, ca_layer_properties, ca_take_layer_properties)
 
 // The animated key paths, by code.
 enum class CaKeyPath : uint8_t {
@@ -101,7 +101,7 @@ struct CaAnimationEntry {
 struct CaLayerAnimations {
   std::vector<CaAnimationEntry> entries;  // oldest first
 };
-VH_UI_EXT_RECORD_WITH_TAKE(CaLayerAnimations, layer_animations)
+VH_OBJC_RECORD_WITH_TAKE(CaLayerAnimations, ca_layer_animations, ca_take_layer_animations)
 
 struct CaShapeLayerProperties {
   GuestAddr path = 0;          // retained
@@ -116,6 +116,6 @@ struct CaShapeLayerProperties {
   GuestAddr line_join = 0;          // copied
   GuestAddr fill_rule = 0;          // copied
 };
-VH_UI_EXT_RECORD_WITH_TAKE(CaShapeLayerProperties, shape_layer)
+VH_OBJC_RECORD_WITH_TAKE(CaShapeLayerProperties, ca_shape_layer_properties, ca_take_shape_layer_properties)
 
 }  // namespace vh

@@ -1,9 +1,9 @@
-// Store records of GLKit: GLKViewController pacing and GLKView drawables. Their deallocs take them with ui_ext_take<R>.
+// Store records of GLKit: GLKViewController pacing and GLKView drawables. Their deallocs take them with objc_record_take<R>.
 // Object fields are guest addresses (0 nil), retained only where marked; flags are 0 or 1;
 // tri-states are 0 NO, 1 YES, 2 not set. The owners give the fields their behaviour.
 #pragma once
 #include <cstdint>
-#include "runtime/uikit/ext_store.h"
+#include "runtime/objc/records.h"
 
 namespace vh {
 
@@ -22,7 +22,7 @@ struct GlkViewControllerState {
   bool pause_on_will_resign_active = true;
   bool resume_on_did_become_active = true;
 };
-VH_UI_EXT_RECORD(GlkViewControllerState, glk_view_controller)
+VH_OBJC_RECORD(GlkViewControllerState, glk_view_controller_record)
 
 struct GlkViewState {
   GuestAddr context = 0;  // an EAGLContext, retained
@@ -38,6 +38,6 @@ struct GlkViewState {
   int32_t drawable_height = 0;
   bool enable_set_needs_display = true;
 };
-VH_UI_EXT_RECORD(GlkViewState, glk_view)
+VH_OBJC_RECORD(GlkViewState, glk_view_record)
 
 }  // namespace vh

@@ -28,7 +28,7 @@
 #include "runtime/ca/compositor.h"
 #include "runtime/uikit/controls.h"
 #include "runtime/uikit/device_family.h"
-#include "runtime/uikit/records/device_frameworks.h"
+#include "runtime/media/records/movie_player.h"
 #include "runtime/uikit/screen.h"
 #include "runtime/uikit/state.h"
 #include "runtime/uikit/view.h"
@@ -107,7 +107,7 @@ void resize_host_window(Environment& env, uint32_t orientation) {
 // ---- MPMoviePlayerViewController ----
 
 GuestAddr controller_player(Environment& env, GuestAddr controller) {
-  const MpMoviePlayerViewControllerState* r = ui_ext_peek<MpMoviePlayerViewControllerState>(env, controller);
+  const MpMoviePlayerViewControllerState* r = objc_record_peek<MpMoviePlayerViewControllerState>(env, controller);
   return r ? r->movie_player : 0;
 }
 
@@ -120,7 +120,7 @@ GuestAddr MPMoviePlayerViewController_initWithContentURL(Environment& env, Guest
   MoviePlayerState& s = state(env, player);
   s.owner_view_controller = controller;
   s.view_presented_by_player = false;
-  ui_ext_movie_player_view_controller(env, controller).movie_player = player;
+  mp_movie_player_view_controller_record(env, controller).movie_player = player;
   return controller;
 }
 GuestAddr MPMoviePlayerViewController_moviePlayer(Environment& env, GuestAddr self, GuestAddr) {
@@ -146,7 +146,7 @@ void MPMoviePlayerViewController_viewDidDisappear(Environment& env, GuestAddr se
 }
 bool MPMoviePlayerViewController_shouldAutorotate(Environment&, GuestAddr, GuestAddr, uint32_t) { return true; }
 void MPMoviePlayerViewController_dealloc(Environment& env, GuestAddr self, GuestAddr) {
-  if (std::optional<MpMoviePlayerViewControllerState> r = ui_ext_take<MpMoviePlayerViewControllerState>(env, self);
+  if (std::optional<MpMoviePlayerViewControllerState> r = objc_record_take<MpMoviePlayerViewControllerState>(env, self);
       r && r->movie_player) {
     state(env, r->movie_player).owner_view_controller = 0;
     objc_release(env, r->movie_player);

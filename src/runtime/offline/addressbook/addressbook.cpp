@@ -18,7 +18,7 @@
 #include "runtime/objc/nsobject.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
-#include "runtime/uikit/records/device_frameworks.h"
+#include "runtime/offline/records/addressbook.h"
 
 namespace vh {
 
@@ -155,24 +155,24 @@ void ABMultiValue_dealloc(Environment& env, GuestAddr self, GuestAddr) {
 // ---- the people picker ----
 
 GuestAddr Picker_delegate(Environment& env, GuestAddr self, GuestAddr) {
-  return ui_ext_people_picker(env, self).people_picker_delegate;
+  return ab_people_picker_record(env, self).people_picker_delegate;
 }
 void Picker_setDelegate(Environment& env, GuestAddr self, GuestAddr, GuestAddr delegate) {
-  ui_ext_people_picker(env, self).people_picker_delegate = delegate;
+  ab_people_picker_record(env, self).people_picker_delegate = delegate;
 }
 GuestAddr Picker_displayedProperties(Environment& env, GuestAddr self, GuestAddr) {
-  return ui_ext_people_picker(env, self).displayed_properties;
+  return ab_people_picker_record(env, self).displayed_properties;
 }
 void Picker_setDisplayedProperties(Environment& env, GuestAddr self, GuestAddr, GuestAddr properties) {
   GuestAddr copy = objc_copy(env, properties);
-  GuestAddr old = std::exchange(ui_ext_people_picker(env, self).displayed_properties, copy);
+  GuestAddr old = std::exchange(ab_people_picker_record(env, self).displayed_properties, copy);
   if (old) objc_release(env, old);
 }
 GuestAddr Picker_addressBook(Environment& env, GuestAddr self, GuestAddr) {
-  return ui_ext_people_picker(env, self).address_book;
+  return ab_people_picker_record(env, self).address_book;
 }
 void Picker_setAddressBook(Environment& env, GuestAddr self, GuestAddr, GuestAddr book) {
-  ui_ext_people_picker(env, self).address_book = book;
+  ab_people_picker_record(env, self).address_book = book;
 }
 // UINavigationController's own implementation of the selector on the picker.
 void navigation_super(Environment& env, GuestAddr self, GuestAddr sel) {
@@ -199,7 +199,7 @@ void Picker_loadView(Environment& env, GuestAddr self, GuestAddr sel) {
 // Cancel: the delegate's peoplePickerNavigationControllerDidCancel: when its class has one, else
 // the picker dismisses itself.
 void Picker_cancel(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
-  GuestAddr delegate = ui_ext_people_picker(env, self).people_picker_delegate;
+  GuestAddr delegate = ab_people_picker_record(env, self).people_picker_delegate;
   if (objc_responds_to_selector_named(env, delegate, "peoplePickerNavigationControllerDidCancel:")) {
     objc_send_named(env, delegate, "peoplePickerNavigationControllerDidCancel:", {self});
     return;
@@ -207,7 +207,7 @@ void Picker_cancel(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
   objc_send_named(env, self, "dismissModalViewControllerAnimated:", {1});
 }
 void Picker_dealloc(Environment& env, GuestAddr self, GuestAddr sel) {
-  if (auto record = ui_ext_take_people_picker(env, self); record && record->displayed_properties)
+  if (auto record = ab_take_people_picker_record(env, self); record && record->displayed_properties)
     objc_release(env, record->displayed_properties);
   navigation_super(env, self, sel);
 }

@@ -23,7 +23,7 @@
 #include "runtime/objc/owned_state.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
-#include "runtime/uikit/records/device_frameworks.h"
+#include "runtime/offline/records/location.h"
 
 namespace vh {
 
@@ -85,32 +85,32 @@ void CLLocationManager_stopUpdatingLocation(Environment& env, GuestAddr self, Gu
 
 void CLLocationManager_setPausesLocationUpdatesAutomatically(Environment& env, GuestAddr self, GuestAddr,
                                                             uint32_t flag) {
-  ui_ext_location_manager(env, self).pauses_location_updates_automatically = (flag & 0xFF) ? 1 : 0;
+  cl_location_manager_record(env, self).pauses_location_updates_automatically = (flag & 0xFF) ? 1 : 0;
 }
 bool CLLocationManager_pausesLocationUpdatesAutomatically(Environment& env, GuestAddr self, GuestAddr) {
-  const auto* x = ui_ext_peek<ClLocationManagerExtrasState>(env, self);
+  const auto* x = objc_record_peek<ClLocationManagerExtrasState>(env, self);
   return !x || x->pauses_location_updates_automatically != 0;
 }
 void CLLocationManager_setActivityType(Environment& env, GuestAddr self, GuestAddr, int32_t type) {
-  ui_ext_location_manager(env, self).activity_type = type;
+  cl_location_manager_record(env, self).activity_type = type;
 }
 int32_t CLLocationManager_activityType(Environment& env, GuestAddr self, GuestAddr) {
-  const auto* x = ui_ext_peek<ClLocationManagerExtrasState>(env, self);
+  const auto* x = objc_record_peek<ClLocationManagerExtrasState>(env, self);
   return x && x->activity_type != 0 ? x->activity_type : 1;
 }
 void CLLocationManager_setAllowsBackgroundLocationUpdates(Environment& env, GuestAddr self, GuestAddr,
                                                           uint32_t flag) {
-  ui_ext_location_manager(env, self).allows_background_location_updates = (flag & 0xFF) != 0;
+  cl_location_manager_record(env, self).allows_background_location_updates = (flag & 0xFF) != 0;
 }
 bool CLLocationManager_allowsBackgroundLocationUpdates(Environment& env, GuestAddr self, GuestAddr) {
-  const auto* x = ui_ext_peek<ClLocationManagerExtrasState>(env, self);
+  const auto* x = objc_record_peek<ClLocationManagerExtrasState>(env, self);
   return x && x->allows_background_location_updates;
 }
 void CLLocationManager_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   DevicesState& d = devices_state(env);
   std::erase(d.pending_location_managers, self);
   std::erase(d.location_managers_in_tick, self);
-  ui_ext_take_location_manager(env, self);
+  cl_take_location_manager_record(env, self);
   LocationManagerState* s = objc_host_object_get_cllocationmanager(objc_runtime(env), self);
   if (GuestAddr purpose = s ? std::exchange(s->purpose, 0) : 0) objc_release(env, purpose);
   objc_free_object(env, self);

@@ -16,7 +16,7 @@
 #include "runtime/objc/registry.h"
 #include "runtime/uikit/control.h"
 #include "runtime/uikit/drawn_control.h"
-#include "runtime/uikit/records/device_frameworks.h"
+#include "runtime/offline/records/gamekit.h"
 
 namespace vh {
 
@@ -79,7 +79,7 @@ GuestAddr GKScreen_init(Environment& env, GuestAddr self, GuestAddr) {
   GuestAddr controller =
       ui_class_super_send(env, "UINavigationController", "initWithRootViewController:", self, {root}).first;
   objc_release(env, root);
-  if (controller) ui_ext_game_kit_view_controller(env, controller);
+  if (controller) gk_view_controller_record(env, controller);
   return controller;
 }
 
@@ -88,7 +88,7 @@ GuestAddr GKScreen_init(Environment& env, GuestAddr self, GuestAddr) {
 template <const char* Finish>
 void GKScreen_done(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
   objc_autorelease(env, objc_retain(env, self));
-  const Record* r = ui_ext_peek<Record>(env, self);
+  const Record* r = objc_record_peek<Record>(env, self);
   GuestAddr delegate = r ? r->delegate : 0;
   if (delegate && objc_responds_to_selector_named(env, delegate, Finish)) {
     service_send(env, delegate, Finish, {self});
@@ -98,13 +98,13 @@ void GKScreen_done(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
 }
 
 uint32_t GKLeaderboardVC_timeScope(Environment& env, GuestAddr self, GuestAddr) {
-  return uint32_t(ui_ext_game_kit_view_controller(env, self).time_scope);
+  return uint32_t(gk_view_controller_record(env, self).time_scope);
 }
 void GKLeaderboardVC_setTimeScope(Environment& env, GuestAddr self, GuestAddr, uint32_t scope) {
-  ui_ext_game_kit_view_controller(env, self).time_scope = int32_t(scope);
+  gk_view_controller_record(env, self).time_scope = int32_t(scope);
 }
 void GKScreen_dealloc(Environment& env, GuestAddr self, GuestAddr) {
-  if (std::optional<Record> r = ui_ext_take_game_kit_view_controller(env, self)) objc_release(env, r->category);
+  if (std::optional<Record> r = gk_take_view_controller_record(env, self)) objc_release(env, r->category);
   ui_class_super_send(env, "UINavigationController", "dealloc", self);
 }
 

@@ -10,7 +10,7 @@
 #include "cpu/guest_addr.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/uikit/control.h"
-#include "runtime/uikit/ext_store.h"
+#include "runtime/objc/records.h"
 
 namespace vh {
 
@@ -28,16 +28,16 @@ GuestAddr service_text(Environment& env, std::string_view text);
 void service_show_alert(Environment& env, GuestAddr composer, std::string_view title, std::string_view message,
                         std::string_view button);
 
-// Setters of one object field of a UiExtStore record (made if missing): stored as it is (a delegate,
+// Setters of one object field of a per-object record (made if missing): stored as it is (a delegate,
 // not retained), or the copy stored and the old value released after the change.
 template <class R, GuestAddr R::*F>
 void service_set_field(Environment& env, GuestAddr self, GuestAddr, GuestAddr value) {
-  ui_ext_get_or_insert<R>(env, self).*F = value;
+  objc_record<R>(env, self).*F = value;
 }
 template <class R, GuestAddr R::*F>
 void service_set_copy(Environment& env, GuestAddr self, GuestAddr, GuestAddr value) {
   GuestAddr copy = objc_copy(env, value);
-  objc_release(env, std::exchange(ui_ext_get_or_insert<R>(env, self).*F, copy));
+  objc_release(env, std::exchange(objc_record<R>(env, self).*F, copy));
 }
 
 }  // namespace vh

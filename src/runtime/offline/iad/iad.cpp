@@ -20,7 +20,7 @@
 #include "runtime/objc/registry.h"
 #include "runtime/uikit/control.h"
 #include "runtime/uikit/controls.h"
-#include "runtime/uikit/records/device_frameworks.h"
+#include "runtime/offline/records/iad.h"
 #include "runtime/uikit/view.h"
 
 namespace vh {
@@ -53,7 +53,7 @@ void queue_failure(Environment& env, GuestAddr obj) {
 // The failure to the delegate of the record, when it has one that implements the callback.
 template <class Record>
 void deliver_failure(Environment& env, GuestAddr self, std::string_view callback) {
-  const Record* r = ui_ext_peek<Record>(env, self);
+  const Record* r = objc_record_peek<Record>(env, self);
   GuestAddr delegate = r ? r->delegate : 0;
   if (!delegate || !objc_responds_to_selector_named(env, delegate, callback)) return;
   GuestAddr error = ns_error_new(env, kErrorDomain, kServerFailure, kServerUnavailable);
@@ -74,7 +74,7 @@ CGSize ADBannerView_class_sizeFromIdentifier(Environment& env, GuestAddr, GuestA
 void make_banner_record(Environment& env, GuestAddr banner) {
   GuestAddr portrait = ns_string_intern(env, kPortrait);
   GuestAddr set = objc_retain(env, objc_send_class_message(env, "NSSet", "setWithObject:", std::array{portrait}).first);
-  AdBannerViewState& r = ui_ext_banner_view(env, banner);
+  AdBannerViewState& r = ad_banner_view_record(env, banner);
   r.current_content_size_identifier = portrait;
   objc_release(env, std::exchange(r.required_content_size_identifiers, set));
 }
@@ -93,19 +93,19 @@ void ADBannerView_fail(Environment& env, GuestAddr self, GuestAddr) {
 }
 void ADBannerView_setCurrentIdentifier(Environment& env, GuestAddr self, GuestAddr, GuestAddr identifier) {
   std::string text = identifier_text(env, identifier);
-  if (GuestAddr required = ui_ext_banner_view(env, self).required_content_size_identifiers) {
+  if (GuestAddr required = ad_banner_view_record(env, self).required_content_size_identifiers) {
     uint32_t contains = objc_send_message(env, required, objc_intern_selector(env, "containsObject:"), {identifier}).first;
     if ((contains & 0xFF) == 0)
       objc_raise_exception(env, "NSInvalidArgumentException",
                            "ADBannerView: currentContentSizeIdentifier must be one of the requiredContentSizeIdentifiers");
   }
-  ui_ext_banner_view(env, self).current_content_size_identifier = ns_string_intern(env, text);
+  ad_banner_view_record(env, self).current_content_size_identifier = ns_string_intern(env, text);
   CGRect frame = ui_view_frame(env, self);
   ui_view_set_frame(env, self, {frame.origin, banner_size(text)});
 }
 void ADBannerView_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   drop_queued_failures(env, self);
-  if (std::optional<AdBannerViewState> r = ui_ext_take_banner_view(env, self))
+  if (std::optional<AdBannerViewState> r = ad_take_banner_view_record(env, self))
     objc_release(env, r->required_content_size_identifiers);
   ui_view_super_send(env, self, "dealloc");
 }
@@ -113,7 +113,7 @@ void ADBannerView_dealloc(Environment& env, GuestAddr self, GuestAddr) {
 // ---- ADInterstitialAd ----
 
 GuestAddr ADInterstitialAd_init(Environment& env, GuestAddr self, GuestAddr) {
-  ui_ext_interstitial_ad(env, self);
+  ad_interstitial_record(env, self);
   queue_failure(env, self);
   return self;
 }
@@ -126,7 +126,7 @@ void ADInterstitialAd_present(Environment& env, GuestAddr, GuestAddr, GuestAddr)
 }
 void ADInterstitialAd_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   drop_queued_failures(env, self);
-  (void)ui_ext_take_interstitial_ad(env, self);
+  (void)ad_take_interstitial_record(env, self);
   objc_free_object(env, self);
 }
 

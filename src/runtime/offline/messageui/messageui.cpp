@@ -15,7 +15,7 @@
 #include "runtime/objc/registry.h"
 #include "runtime/uikit/control.h"
 #include "runtime/uikit/drawn_control.h"
-#include "runtime/uikit/records/device_frameworks.h"
+#include "runtime/offline/records/messageui.h"
 
 namespace vh {
 
@@ -27,14 +27,14 @@ GuestAddr Compose_init(Environment& env, GuestAddr self, GuestAddr) {
   GuestAddr root = service_send(env, service_send_class(env, "UIViewController", "alloc"), "init");
   GuestAddr composer = ui_class_super_send(env, "UINavigationController", "initWithRootViewController:", self, {root}).first;
   objc_release(env, root);
-  if (composer) ui_ext_compose_view_controller(env, composer);
+  if (composer) mf_compose_view_controller_record(env, composer);
   return composer;
 }
 
 // One entry per key in the order of first setting; a replaced value is released after the change.
 void store_field(Environment& env, GuestAddr self, std::string_view key, GuestAddr value) {
   GuestAddr copy = objc_copy(env, value);
-  std::vector<MfComposeField>& fields = ui_ext_compose_view_controller(env, self).named_fields;
+  std::vector<MfComposeField>& fields = mf_compose_view_controller_record(env, self).named_fields;
   for (MfComposeField& f : fields) {
     if (f.name == key) {
       objc_release(env, std::exchange(f.value, copy));
@@ -49,7 +49,7 @@ void set_field(Environment& env, GuestAddr self, GuestAddr, GuestAddr value) {
 }
 template <const char* Key>
 GuestAddr get_field(Environment& env, GuestAddr self, GuestAddr) {
-  if (const Record* r = ui_ext_peek<Record>(env, self))
+  if (const Record* r = objc_record_peek<Record>(env, self))
     for (const MfComposeField& f : r->named_fields)
       if (f.name == Key) return f.value;
   return 0;
@@ -66,7 +66,7 @@ void Mail_addAttachment(Environment& env, GuestAddr self, GuestAddr, GuestAddr d
   objc_retain(env, data);
   GuestAddr mime_copy = objc_copy(env, mime_type);
   GuestAddr name_copy = objc_copy(env, file_name);
-  ui_ext_compose_view_controller(env, self).attachments.push_back({data, mime_copy, name_copy});
+  mf_compose_view_controller_record(env, self).attachments.push_back({data, mime_copy, name_copy});
 }
 
 struct AlertText {
@@ -78,7 +78,7 @@ constexpr AlertText kMessageAlert{"Cannot Send Message", "This device is not con
 template <const AlertText& Alert>
 void Compose_viewDidAppear(Environment& env, GuestAddr self, GuestAddr, bool animated) {
   ui_class_super_send(env, "UINavigationController", "viewDidAppear:", self, {animated ? 1u : 0u});
-  if (ui_ext_compose_view_controller(env, self).finished) return;
+  if (mf_compose_view_controller_record(env, self).finished) return;
   service_show_alert(env, self, Alert.title, Alert.message, "OK");
 }
 
@@ -86,7 +86,7 @@ void Compose_viewDidAppear(Environment& env, GuestAddr self, GuestAddr, bool ani
 // stays alive until the tick's pool drains, even when the delegate dismisses the last reference.
 void finish(Environment& env, GuestAddr self, std::string_view callback, std::initializer_list<uint32_t> args) {
   objc_autorelease(env, objc_retain(env, self));
-  Record& r = ui_ext_compose_view_controller(env, self);
+  Record& r = mf_compose_view_controller_record(env, self);
   r.finished = true;
   GuestAddr delegate = r.delegate;
   if (delegate && objc_responds_to_selector_named(env, delegate, callback)) {
@@ -103,7 +103,7 @@ void Message_clicked(Environment& env, GuestAddr self, GuestAddr, GuestAddr, int
 }
 
 void Compose_dealloc(Environment& env, GuestAddr self, GuestAddr) {
-  if (std::optional<Record> r = ui_ext_take_compose_view_controller(env, self)) {
+  if (std::optional<Record> r = mf_take_compose_view_controller_record(env, self)) {
     for (const MfComposeField& f : r->named_fields) objc_release(env, f.value);
     for (const MfComposeAttachment& a : r->attachments) {
       objc_release(env, a.data);

@@ -21,7 +21,7 @@
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/control.h"
-#include "runtime/uikit/records/device_frameworks.h"
+#include "runtime/offline/records/storekit.h"
 
 namespace vh {
 
@@ -169,11 +169,11 @@ GuestAddr SKProductsRequest_initWithProductIdentifiers(Environment& env, GuestAd
 // ---- SKStoreProductViewController ----
 
 GuestAddr SKStoreProductViewController_delegate(Environment& env, GuestAddr self, GuestAddr) {
-  const SkStoreProductViewControllerState* s = ui_ext_peek<SkStoreProductViewControllerState>(env, self);
+  const SkStoreProductViewControllerState* s = objc_record_peek<SkStoreProductViewControllerState>(env, self);
   return s ? s->delegate : 0;
 }
 void SKStoreProductViewController_setDelegate(Environment& env, GuestAddr self, GuestAddr, GuestAddr delegate) {
-  ui_ext_store_product_view_controller(env, self).delegate = delegate;
+  sk_store_product_view_controller_record(env, self).delegate = delegate;
 }
 void SKStoreProductViewController_loadProduct(Environment& env, GuestAddr, GuestAddr, GuestAddr parameters,
                                               GuestAddr block) {

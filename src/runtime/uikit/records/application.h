@@ -3,24 +3,24 @@
 // tri-states are 0 NO, 1 YES, 2 not set. The owners give the fields their behaviour.
 #pragma once
 #include <cstdint>
-#include "runtime/uikit/ext_store.h"
+#include "runtime/objc/records.h"
 
 namespace vh {
 
 struct UiAppShakeToEditState {
   uint8_t supports_shake_to_edit = 2;  // tri-state
 };
-VH_UI_EXT_RECORD(UiAppShakeToEditState, application_shake_to_edit)
+VH_OBJC_RECORD(UiAppShakeToEditState, ui_ext_application_shake_to_edit)
 
 struct UiStatusBarStyleState {
   int32_t status_bar_style = 0;
 };
-VH_UI_EXT_RECORD(UiStatusBarStyleState, status_bar_style)
+VH_OBJC_RECORD(UiStatusBarStyleState, ui_ext_status_bar_style)
 
 struct UiAppRegistrationState {
   GuestAddr current_user_notification_settings = 0;  // retained
   bool receiving_remote_control_events = false;
 };
-VH_UI_EXT_RECORD(UiAppRegistrationState, application_registration)
+VH_OBJC_RECORD(UiAppRegistrationState, ui_ext_application_registration)
 
 }  // namespace vh

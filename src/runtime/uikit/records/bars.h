@@ -1,10 +1,10 @@
-// Store records of navigation bars, toolbars and tab bars, their items and the bar-based controllers. Their deallocs take them with ui_ext_take<R>.
+// Store records of navigation bars, toolbars and tab bars, their items and the bar-based controllers. Their deallocs take them with objc_record_take<R>.
 // Object fields are guest addresses (0 nil), retained only where marked; flags are 0 or 1;
 // tri-states are 0 NO, 1 YES, 2 not set. The owners give the fields their behaviour.
 #pragma once
 #include <cstdint>
 #include <vector>
-#include "runtime/uikit/ext_store.h"
+#include "runtime/objc/records.h"
 
 namespace vh {
 
@@ -21,7 +21,7 @@ struct UiBarState {
   // bar; the bar's dealloc clears the links that still name it.
   std::vector<GuestAddr> linked_items;
 };
-VH_UI_EXT_RECORD(UiBarState, bar)
+VH_OBJC_RECORD(UiBarState, ui_ext_bar)
 
 struct UiNavigationControllerState {
   std::vector<GuestAddr> view_controllers;  // retained, top last
@@ -32,7 +32,7 @@ struct UiNavigationControllerState {
   bool navigation_bar_hidden = false;
   bool toolbar_hidden = false;
 };
-VH_UI_EXT_RECORD(UiNavigationControllerState, navigation_controller)
+VH_OBJC_RECORD(UiNavigationControllerState, ui_ext_navigation_controller)
 
 struct UiTabBarControllerState {
   std::vector<GuestAddr> view_controllers;  // retained
@@ -42,7 +42,7 @@ struct UiTabBarControllerState {
   GuestAddr shown_view_controller = 0;
   GuestAddr more_navigation_controller = 0;  // retained; made on first use
 };
-VH_UI_EXT_RECORD(UiTabBarControllerState, tab_bar_controller)
+VH_OBJC_RECORD(UiTabBarControllerState, ui_ext_tab_bar_controller)
 
 struct UiBarItemState {
   GuestAddr title = 0;  // retained
@@ -58,7 +58,7 @@ struct UiBarItemState {
   GuestAddr owner = 0;
   bool disabled = false;
 };
-VH_UI_EXT_RECORD(UiBarItemState, bar_item)
+VH_OBJC_RECORD(UiBarItemState, ui_ext_bar_item)
 
 struct UiNavigationItemState {
   GuestAddr title = 0;                  // retained
@@ -70,6 +70,6 @@ struct UiNavigationItemState {
   GuestAddr navigation_bar = 0;
   bool hides_back_button = false;
 };
-VH_UI_EXT_RECORD(UiNavigationItemState, navigation_item)
+VH_OBJC_RECORD(UiNavigationItemState, ui_ext_navigation_item)
 
 }  // namespace vh

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 #include <vector>
-#include "runtime/uikit/ext_store.h"
+#include "runtime/objc/records.h"
 
 namespace vh {
 
@@ -30,14 +30,14 @@ struct UiPickerViewState {
   GuestAddr delegate = 0;
   bool shows_selection_indicator = false;
 };
-VH_UI_EXT_RECORD_WITH_TAKE(UiPickerViewState, picker_view)
+VH_OBJC_RECORD_WITH_TAKE(UiPickerViewState, ui_ext_picker_view, ui_ext_take_picker_view)
 
 struct UiImagePickerState {
   int32_t source_type = 0;
   GuestAddr media_types = 0;  // retained
   bool allows_editing = false;
 };
-VH_UI_EXT_RECORD_WITH_TAKE(UiImagePickerState, image_picker)
+VH_OBJC_RECORD_WITH_TAKE(UiImagePickerState, ui_ext_image_picker, ui_ext_take_image_picker)
 
 struct UiActionSheetState {
   std::vector<GuestAddr> button_titles;  // retained
@@ -49,7 +49,7 @@ struct UiActionSheetState {
   int32_t action_sheet_style = 0;
   bool visible = false;
 };
-VH_UI_EXT_RECORD_WITH_TAKE(UiActionSheetState, action_sheet)
+VH_OBJC_RECORD_WITH_TAKE(UiActionSheetState, ui_ext_action_sheet, ui_ext_take_action_sheet)
 
 struct UiSearchBarState {
   GuestAddr text_field = 0;  // retained
@@ -59,7 +59,7 @@ struct UiSearchBarState {
   GuestAddr prompt = 0;      // retained
   bool shows_cancel_button = false;
 };
-VH_UI_EXT_RECORD_WITH_TAKE(UiSearchBarState, search_bar)
+VH_OBJC_RECORD_WITH_TAKE(UiSearchBarState, ui_ext_search_bar, ui_ext_take_search_bar)
 
 // Having this record marks a view as a text input.
 struct UiTextInputState {
@@ -89,12 +89,12 @@ struct UiTextInputState {
   bool adjusts_font_size_to_fit_width = false;
   bool is_text_view = false;
 };
-VH_UI_EXT_RECORD_WITH_TAKE(UiTextInputState, text_input)
+VH_OBJC_RECORD_WITH_TAKE(UiTextInputState, ui_ext_text_input, ui_ext_take_text_input)
 
 struct UiWebViewState {
   GuestAddr request = 0;  // retained
   bool detects_phone_numbers = false;
 };
-VH_UI_EXT_RECORD_WITH_TAKE(UiWebViewState, web_view)
+VH_OBJC_RECORD_WITH_TAKE(UiWebViewState, ui_ext_web_view, ui_ext_take_web_view)
 
 }  // namespace vh

@@ -6,20 +6,20 @@
 #include <vector>
 
 #include "runtime/cg/geometry.h"
-#include "runtime/uikit/ext_store.h"
+#include "runtime/objc/records.h"
 
 namespace vh {
 
 struct UiLabelBaselineState {
   int32_t baseline_adjustment = 0;
 };
-VH_UI_EXT_RECORD(UiLabelBaselineState, label_baseline_adjustment)
+VH_OBJC_RECORD(UiLabelBaselineState, ui_ext_label_baseline_adjustment)
 
 // Without a record UILabel answers 4 (truncate tail).
 struct UiLabelLineBreakState {
   int32_t line_break_mode = 0;
 };
-VH_UI_EXT_RECORD(UiLabelLineBreakState, line_break_mode)
+VH_OBJC_RECORD(UiLabelLineBreakState, ui_ext_line_break_mode)
 
 struct UiTitleShadowColor {
   uint32_t state = 0;   // UIControlState
@@ -33,12 +33,12 @@ struct UiButtonExtrasState {
   uint8_t tab_look = 0;  // a tab bar's button: 0 no, 1 a tab, 2 the selected tab
   bool truncates_title = false;  // a back button: a title alone is cut short to the content box
 };
-VH_UI_EXT_RECORD_WITH_TAKE(UiButtonExtrasState, button)
+VH_OBJC_RECORD_WITH_TAKE(UiButtonExtrasState, ui_ext_button, ui_ext_take_button)
 
 struct UiButtonAdjustsImageState {
   uint8_t adjusts_image_when_highlighted = 2;  // tri-state
 };
-VH_UI_EXT_RECORD(UiButtonAdjustsImageState, button_adjusts_image)
+VH_OBJC_RECORD(UiButtonAdjustsImageState, ui_ext_button_adjusts_image)
 
 struct UiSliderState {
   float value = 0.0f;
@@ -55,14 +55,14 @@ struct UiSliderState {
   bool continuous = true;
   bool tracking = false;
 };
-VH_UI_EXT_RECORD_WITH_TAKE(UiSliderState, slider)
+VH_OBJC_RECORD_WITH_TAKE(UiSliderState, ui_ext_slider, ui_ext_take_slider)
 
 struct UiSwitchState {
   GuestAddr on_tint_color = 0;     // retained
   GuestAddr thumb_tint_color = 0;  // retained
   bool on = false;
 };
-VH_UI_EXT_RECORD_WITH_TAKE(UiSwitchState, switch)
+VH_OBJC_RECORD_WITH_TAKE(UiSwitchState, ui_ext_switch, ui_ext_take_switch)
 
 struct UiProgressViewState {
   float progress = 0.0f;
@@ -70,7 +70,7 @@ struct UiProgressViewState {
   GuestAddr progress_tint_color = 0;  // retained
   GuestAddr track_tint_color = 0;     // retained
 };
-VH_UI_EXT_RECORD_WITH_TAKE(UiProgressViewState, progress_view)
+VH_OBJC_RECORD_WITH_TAKE(UiProgressViewState, ui_ext_progress_view, ui_ext_take_progress_view)
 
 struct UiSegment {
   GuestAddr title = 0;  // retained
@@ -90,14 +90,14 @@ struct UiSegmentedControlState {
   GuestAddr tint_color = 0;  // retained
   bool momentary = false;
 };
-VH_UI_EXT_RECORD_WITH_TAKE(UiSegmentedControlState, segmented_control)
+VH_OBJC_RECORD_WITH_TAKE(UiSegmentedControlState, ui_ext_segmented_control, ui_ext_take_segmented_control)
 
 // A segment as a nib archives it (a UISegment among a segmented control's "UISegments"), until the
 // control takes it over.
 struct UiSegmentArchiveState {
   UiSegment segment;  // title and image retained
 };
-VH_UI_EXT_RECORD_WITH_TAKE(UiSegmentArchiveState, segment_archive)
+VH_OBJC_RECORD_WITH_TAKE(UiSegmentArchiveState, ui_ext_segment_archive, ui_ext_take_segment_archive)
 
 struct UiPageControlState {
   int32_t number_of_pages = 0;
@@ -108,6 +108,6 @@ struct UiPageControlState {
   bool hides_for_single_page = false;
   bool defers_current_page_display = false;
 };
-VH_UI_EXT_RECORD_WITH_TAKE(UiPageControlState, page_control)
+VH_OBJC_RECORD_WITH_TAKE(UiPageControlState, ui_ext_page_control, ui_ext_take_page_control)
 
 }  // namespace vh

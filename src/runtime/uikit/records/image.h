@@ -3,7 +3,7 @@
 // tri-states are 0 NO, 1 YES, 2 not set. The owners give the fields their behaviour.
 #pragma once
 #include <cstdint>
-#include "runtime/uikit/ext_store.h"
+#include "runtime/objc/records.h"
 
 namespace vh {
 
@@ -12,12 +12,12 @@ struct UiImageOrientationState {
   GuestAddr kept_image = 0;  // a CGImage, retained
   uint32_t orientation = 0;  // UIImageOrientation
 };
-VH_UI_EXT_RECORD_WITH_TAKE(UiImageOrientationState, image_scale_orientation)
+VH_OBJC_RECORD_WITH_TAKE(UiImageOrientationState, ui_ext_image_scale_orientation, ui_ext_take_image_scale_orientation)
 
 struct UiImageCapsState {
   float left_cap_width = 0.0f;
   float top_cap_height = 0.0f;
 };
-VH_UI_EXT_RECORD_WITH_TAKE(UiImageCapsState, image_caps)
+VH_OBJC_RECORD_WITH_TAKE(UiImageCapsState, ui_ext_image_caps, ui_ext_take_image_caps)
 
 }  // namespace vh

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "runtime/cg/geometry.h"
-#include "runtime/uikit/ext_store.h"
+#include "runtime/objc/records.h"
 
 namespace vh {
 
@@ -45,11 +45,11 @@ struct UiScrollViewState {
   bool delays_content_touches = true;
   bool can_cancel_content_touches = true;
 };
-VH_UI_EXT_RECORD_WITH_TAKE(UiScrollViewState, scroll_view)
+VH_OBJC_RECORD_WITH_TAKE(UiScrollViewState, ui_ext_scroll_view, ui_ext_take_scroll_view)
 
 struct UiScrollIndicatorInsetsState {
   UIEdgeInsets insets;
 };
-VH_UI_EXT_RECORD(UiScrollIndicatorInsetsState, scroll_indicator_insets)
+VH_OBJC_RECORD(UiScrollIndicatorInsetsState, ui_ext_scroll_indicator_insets)
 
 }  // namespace vh

@@ -3,7 +3,7 @@
 // tri-states are 0 NO, 1 YES, 2 not set. The owners give the fields their behaviour.
 #pragma once
 
-#include "runtime/uikit/ext_store.h"
+#include "runtime/objc/records.h"
 
 namespace vh {
 
@@ -14,11 +14,11 @@ struct UiViewControllerStoryboardState {
   // loaded, then released, so the controller does not keep itself alive.
   GuestAddr view_nib_externals = 0;
 };
-VH_UI_EXT_RECORD_WITH_TAKE(UiViewControllerStoryboardState, view_controller_storyboard)
+VH_OBJC_RECORD_WITH_TAKE(UiViewControllerStoryboardState, ui_ext_view_controller_storyboard, ui_ext_take_view_controller_storyboard)
 
 struct UiStoryboardSceneState {
   GuestAddr scene_view_controller = 0;  // retained
 };
-VH_UI_EXT_RECORD_WITH_TAKE(UiStoryboardSceneState, storyboard_scene)
+VH_OBJC_RECORD_WITH_TAKE(UiStoryboardSceneState, ui_ext_storyboard_scene, ui_ext_take_storyboard_scene)
 
 }  // namespace vh

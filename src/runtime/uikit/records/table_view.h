@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 #include <vector>
-#include "runtime/uikit/ext_store.h"
+#include "runtime/objc/records.h"
 
 namespace vh {
 
@@ -85,18 +85,18 @@ struct UiTableViewState {
   std::optional<UiTableLayoutInputs> laid_out;  // the inputs of the last pass since the last reload
   std::optional<UiTableFillerLines> filler_drawn;  // none: no such lines were drawn
 };
-VH_UI_EXT_RECORD_WITH_TAKE(UiTableViewState, table_view)
+VH_OBJC_RECORD_WITH_TAKE(UiTableViewState, ui_ext_table_view, ui_ext_take_table_view)
 
 struct UiTableViewEditingState {
   bool editing = false;
 };
-VH_UI_EXT_RECORD(UiTableViewEditingState, table_view_editing)
+VH_OBJC_RECORD(UiTableViewEditingState, ui_ext_table_view_editing)
 
 // Kept under the UILocalizedIndexedCollation class object for the whole run.
 struct UiIndexedCollationState {
   GuestAddr collation = 0;
 };
-VH_UI_EXT_RECORD(UiIndexedCollationState, indexed_collation)
+VH_OBJC_RECORD(UiIndexedCollationState, ui_ext_indexed_collation)
 
 struct UiTableViewCellState {
   std::optional<std::string> reuse_identifier;
@@ -114,12 +114,12 @@ struct UiTableViewCellState {
   bool highlighted = false;
   bool table_draws_separators = false;
 };
-VH_UI_EXT_RECORD_WITH_TAKE(UiTableViewCellState, table_view_cell)
+VH_OBJC_RECORD_WITH_TAKE(UiTableViewCellState, ui_ext_table_view_cell, ui_ext_take_table_view_cell)
 
 struct UiCellAccessoryActionState {
   GuestAddr accessory_action = 0;  // a selector
 };
-VH_UI_EXT_RECORD(UiCellAccessoryActionState, cell_accessory_action)
+VH_OBJC_RECORD(UiCellAccessoryActionState, ui_ext_cell_accessory_action)
 
 struct UiTableViewControllerState {
   int32_t style = 0;
@@ -127,6 +127,6 @@ struct UiTableViewControllerState {
   bool clears_selection_on_view_will_appear = false;
   bool clears_selection_on_view_will_appear_set = false;
 };
-VH_UI_EXT_RECORD_WITH_TAKE(UiTableViewControllerState, table_view_controller)
+VH_OBJC_RECORD_WITH_TAKE(UiTableViewControllerState, ui_ext_table_view_controller, ui_ext_take_table_view_controller)
 
 }  // namespace vh

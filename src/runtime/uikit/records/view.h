@@ -3,7 +3,7 @@
 // tri-states are 0 NO, 1 YES, 2 not set. The owners give the fields their behaviour.
 #pragma once
 #include <cstdint>
-#include "runtime/uikit/ext_store.h"
+#include "runtime/objc/records.h"
 
 namespace vh {
 
@@ -14,7 +14,7 @@ struct UiAccessibilityState {
   GuestAddr accessibility_value = 0;  // retained
   uint8_t is_accessibility_element = 2;  // tri-state
 };
-VH_UI_EXT_RECORD_WITH_TAKE(UiAccessibilityState, view_accessibility)
+VH_OBJC_RECORD_WITH_TAKE(UiAccessibilityState, ui_ext_view_accessibility, ui_ext_take_view_accessibility)
 
 struct UiViewExtrasState {
   GuestAddr accessibility_identifier = 0;  // retained
@@ -23,11 +23,11 @@ struct UiViewExtrasState {
   bool translates_autoresizing_mask_into_constraints = true;
   bool needs_update_constraints = false;
 };
-VH_UI_EXT_RECORD_WITH_TAKE(UiViewExtrasState, view_misc)
+VH_OBJC_RECORD_WITH_TAKE(UiViewExtrasState, ui_ext_view_misc, ui_ext_take_view_misc)
 
 struct UiWindowLevelState {
   float window_level = 0.0f;
 };
-VH_UI_EXT_RECORD(UiWindowLevelState, window_level)
+VH_OBJC_RECORD(UiWindowLevelState, ui_ext_window_level)
 
 }  // namespace vh

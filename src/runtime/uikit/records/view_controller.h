@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <vector>
-#include "runtime/uikit/ext_store.h"
+#include "runtime/objc/records.h"
 
 namespace vh {
 
@@ -23,7 +23,7 @@ struct UiViewControllerState {
   bool hides_bottom_bar_when_pushed = false;
   bool editing = false;
 };
-VH_UI_EXT_RECORD_WITH_TAKE(UiViewControllerState, view_controller)
+VH_OBJC_RECORD_WITH_TAKE(UiViewControllerState, ui_ext_view_controller, ui_ext_take_view_controller)
 
 struct UiViewControllerPopoverToolbarState {
   int32_t popover_size_set = 0;
@@ -31,12 +31,12 @@ struct UiViewControllerPopoverToolbarState {
   float content_size_height = 0.0f;
   GuestAddr toolbar_items = 0;  // retained
 };
-VH_UI_EXT_RECORD_WITH_TAKE(UiViewControllerPopoverToolbarState, view_controller_popover_toolbar)
+VH_OBJC_RECORD_WITH_TAKE(UiViewControllerPopoverToolbarState, ui_ext_view_controller_popover_toolbar, ui_ext_take_view_controller_popover_toolbar)
 
 struct UiViewControllerTransitionState {
   GuestAddr transitioning_delegate = 0;
   bool modal_presentation_captures_status_bar_appearance = false;
 };
-VH_UI_EXT_RECORD(UiViewControllerTransitionState, view_controller_transitioning)
+VH_OBJC_RECORD(UiViewControllerTransitionState, ui_ext_view_controller_transitioning)
 
 }  // namespace vh
