@@ -11,9 +11,8 @@
 //
 // Per-thread values: the Environment (and each owner's state) holds the running thread's values;
 // each record parks the thread's own values while it does not run. sched_swap_thread_cells
-// exchanges them at the start and the end of every turn: each owner with a per-thread value adds
-// its field to ThreadCells (a library's own type through a box) and an exchange to the core's
-// hooks (hooks.h).
+// exchanges them at the start and the end of every turn: each owner with a per-thread value
+// declares its own cell type (thread_cells.h) and adds an exchange to the core's hooks (hooks.h).
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -22,12 +21,11 @@
 #include <vector>
 
 #include "cpu/cpu.h"
-#include "runtime/core/state_box.h"
+#include "runtime/core/thread_cells.h"
 
 namespace vh {
 
 struct Environment;
-struct ObjcThreadState;  // runtime/objc/thread_state.h
 
 using SchedClock = std::chrono::steady_clock;
 
@@ -37,18 +35,6 @@ inline constexpr GuestAddr kThreadStackEnd = 0x3FF00000;
 inline constexpr GuestSize kThreadStackSize = 0x80000;
 // The longest turn of a secondary thread, and the main thread's slice while others exist.
 inline constexpr uint64_t kSchedSliceMicros = 4000;
-
-// The values that belong to one guest thread, parked in its record while it does not run (and,
-// while it runs, the main thread's values).
-struct ThreadCells {
-  // The Objective-C runtime's: its autorelease pool levels (a new thread has one) and the
-  // exceptions being handled; made at the thread's first exchange.
-  StateBox<ObjcThreadState> objc;
-  uint32_t sjlj_head = 0;       // contents of the SjLj chain-head cell
-  uint32_t errno_value = 0;     // contents of the errno cell
-  GuestAddr gl_context = 0;     // the current EAGLContext
-  uint32_t gl_api = 0;          // its API number (1 or 2)
-};
 
 // One secondary guest thread.
 struct GuestThread {

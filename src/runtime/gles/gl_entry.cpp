@@ -31,8 +31,9 @@ bool gl_renderbuffer_window_order(Environment& env, uint32_t renderbuffer) {
 void gles_install_core_hooks(Environment& env) {
   env.hooks.swap_thread_cells.push_back([](Environment& env, ThreadCells& cells) {
     GlState& gl = gl_state(env);
-    std::swap(gl.current_context, cells.gl_context);
-    std::swap(gl.current_api, cells.gl_api);
+    GlThreadCells& parked = cells.get<GlThreadCells>();
+    std::swap(gl.current_context, parked.context);
+    std::swap(gl.current_api, parked.api);
   });
 }
 

@@ -8,6 +8,7 @@
 #include "runtime/alloc/static_data.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/state.h"
+#include "runtime/libc/thread_cells.h"
 #include "runtime/libc/stdio.h"
 #include "runtime/core/env.h"
 #include "runtime/core/run_loop.h"
@@ -64,12 +65,13 @@ void swap_thread_cells(Environment& env, ThreadCells& cells) {
   // The cells exist before the first exchange, so both directions see the same addresses.
   if (!libc.sjlj_head_cell) libc.sjlj_head_cell = mem_static_alloc(env, 4);
   if (!libc.errno_cell) libc.errno_cell = mem_static_alloc(env, 4);
+  LibcThreadCells& parked = cells.get<LibcThreadCells>();
   uint32_t sjlj = mem.read_u32(libc.sjlj_head_cell);
-  mem.write_u32(libc.sjlj_head_cell, cells.sjlj_head);
-  cells.sjlj_head = sjlj;
+  mem.write_u32(libc.sjlj_head_cell, parked.sjlj_head);
+  parked.sjlj_head = sjlj;
   uint32_t err = mem.read_u32(libc.errno_cell);
-  mem.write_u32(libc.errno_cell, cells.errno_value);
-  cells.errno_value = err;
+  mem.write_u32(libc.errno_cell, parked.errno_value);
+  parked.errno_value = err;
 }
 
 }  // namespace

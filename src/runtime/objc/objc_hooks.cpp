@@ -43,7 +43,7 @@ void objc_install_core_hooks(Environment& env) {
   h.take_fast_send_counts = &objc_take_fast_send_counts;
   h.release_object = &objc_release;
   h.swap_thread_cells.push_back([](Environment& env, ThreadCells& cells) {
-    ObjcThreadState& parked = cells.objc.get();
+    ObjcThreadState& parked = cells.get<ObjcThreadState>();
     objc_swap_autorelease_stack(env, parked.pools);
     unwind_swap_thread_state(env, parked.exceptions);
   });

@@ -4,6 +4,7 @@
 
 #include "runtime/gles/state.h"
 #include "runtime/libc/state.h"
+#include "runtime/libc/thread_cells.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/objc/thread_state.h"
 #include "threads/thread_env.h"
@@ -159,15 +160,17 @@ TEST(Sched, PerThreadValuesAreSwappedBothWays) {
   GuestAddr set_errno = env.code(kCode, {0xE3A01005, 0xE5801000, kBxLr});
   const uint32_t args[1] = {libc.errno_cell};
   sched_spawn_thread(*env, set_errno, args);
-  EXPECT_EQ(env->threads[0].cells.objc.get().pools.levels.size(), 1u);  // a new thread's one empty pool
+  EXPECT_EQ(env->threads[0].cells.get<ObjcThreadState>().pools.levels.size(), 1u);  // a new thread's one empty pool
   env.run_until_done();
   EXPECT_EQ(env->mem().read_u32(libc.errno_cell), 9u);
   EXPECT_EQ(env_state<GlState>(*env).current_context, 0x21000000u);
   EXPECT_EQ(objc_runtime(*env).pools.levels.size(), 3u);
   const ThreadCells& cells = env->threads[0].cells;
-  EXPECT_EQ(cells.errno_value, 5u);
-  EXPECT_EQ(cells.gl_context, 0u);
-  EXPECT_EQ(env->threads[0].cells.objc.get().pools.levels.size(), 1u);
+  ASSERT_NE(cells.find<LibcThreadCells>(), nullptr);
+  EXPECT_EQ(cells.find<LibcThreadCells>()->errno_value, 5u);
+  ASSERT_NE(cells.find<GlThreadCells>(), nullptr);
+  EXPECT_EQ(cells.find<GlThreadCells>()->context, 0u);
+  EXPECT_EQ(env->threads[0].cells.get<ObjcThreadState>().pools.levels.size(), 1u);
 }
 
 GuestAddr handle_of(Environment&, uint32_t id) { return 0x21000000 + id; }
