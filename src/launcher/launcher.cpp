@@ -75,27 +75,39 @@ LauncherFileWatch::~LauncherFileWatch() {
   thread_.join();
 }
 
+namespace {
+
+std::vector<bool> existing(const std::vector<fs::path>& paths) {
+  std::vector<bool> exist;
+  for (const fs::path& path : paths) {
+    std::error_code ec;
+    exist.push_back(fs::exists(path, ec));
+  }
+  return exist;
+}
+
+}  // namespace
+
 void LauncherFileWatch::watch(std::vector<fs::path> paths) {
+  std::vector<bool> exist = existing(paths);
   std::lock_guard lock(mutex_);
+  if (paths == paths_) return;
   paths_ = std::move(paths);
+  seen_ = std::move(exist);
 }
 
 void LauncherFileWatch::run() {
-  std::vector<fs::path> seen_paths;
-  std::vector<bool> seen;
   std::unique_lock lock(mutex_);
   while (!changed_.wait_for(lock, period_, [&] { return stop_; })) {
     std::vector<fs::path> paths = paths_;
     lock.unlock();
-    std::vector<bool> exist;
-    for (const fs::path& path : paths) {
-      std::error_code ec;
-      exist.push_back(fs::exists(path, ec));
-    }
-    // A list given anew is only looked at; a change of one it looked at before wakes the window.
-    if (paths == seen_paths && exist != seen) wake_();
-    seen_paths = std::move(paths);
-    seen = std::move(exist);
+    std::vector<bool> exist = existing(paths);
+    lock.lock();
+    // A list given meanwhile was looked at when it was given.
+    if (paths != paths_ || exist == seen_) continue;
+    seen_ = std::move(exist);
+    lock.unlock();
+    wake_();
     lock.lock();
   }
 }

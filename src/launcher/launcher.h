@@ -86,7 +86,8 @@ class LauncherFileWatch {
   ~LauncherFileWatch();
   LauncherFileWatch(const LauncherFileWatch&) = delete;
   LauncherFileWatch& operator=(const LauncherFileWatch&) = delete;
-  // The paths to watch from now on (the window's thread gives them when the library changes).
+  // The paths to watch from now on (the window's thread gives them when the library changes). A
+  // new list is looked at once here, so a change after the call always wakes the window.
   void watch(std::vector<std::filesystem::path> paths);
 
  private:
@@ -96,6 +97,7 @@ class LauncherFileWatch {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<std::filesystem::path> paths_;
+  std::vector<bool> seen_;  // whether each path existed when last looked at
   bool stop_ = false;
   std::thread thread_;
 };

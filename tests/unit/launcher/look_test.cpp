@@ -103,7 +103,7 @@ TEST(LauncherLook, DetailsReportAndCounts) {
   e.min_os.clear();
   EXPECT_EQ(launcher_details_line(e), "Version 1.2");
 
-  ReportView view{"Game", {{"Function a", "Class b"}, "It needs 2 things.", true, false}, ""};
+  ReportView view{"Game", {{"Function a", "Class b"}, "It needs 2 things.", true, false}, "", {}};
   EXPECT_EQ(launcher_report_text(view), "Game\nIt needs 2 things.\n- Function a\n- Class b\n");
   view.report.items.clear();
   EXPECT_EQ(launcher_report_text(view), "Game\nIt needs 2 things.\n");

@@ -510,7 +510,7 @@ TEST_F(LauncherWindow, ScriptedAddLaunchReportSearchAndRemove) {
   ASSERT_GT(copy, 0);
   click(w, copy, row);
   std::string log = file(launcher_log_path(entry("LauncherFault"), data_));
-  ReportView view{"LauncherFault", launcher_build_report(log), log};
+  ReportView view{"LauncherFault", launcher_build_report(log), log, {}};
   std::string report = launcher_report_text(view);
   await_true([&] { return launcher_test_clipboard().value_or("none") == report; });
   EXPECT_EQ(launcher_test_clipboard().value_or("none"), report);
