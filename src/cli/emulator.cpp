@@ -29,7 +29,9 @@ std::string cli_profile_failure_text(int uc_error) { return "Unicorn(" + cpu_err
 std::optional<std::string> cli_check_app(LoadedApp app, std::ostream& out) {
   auto built = build(std::move(app));
   if (auto* text = std::get_if<std::string>(&built)) return *text;
-  for (const std::string& name : env_unimplemented_imports(*std::get<0>(built))) out << "not implemented: " << name << "\n";
+  Environment& env = *std::get<0>(built);
+  for (const std::string& name : env_unimplemented_imports(env)) out << "not implemented: " << name << "\n";
+  for (const std::string& name : env_unanswered_selectors(env)) out << "no method answers: " << name << "\n";
   out << "ok: the app loads\n";
   return std::nullopt;
 }

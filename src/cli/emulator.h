@@ -1,8 +1,9 @@
 // Where the emulator core takes over from the command line, once the app has loaded.
 //
 // `check` builds the emulated process around the app (env_new), prints "not implemented: <name>"
-// for each import without a host implementation (env_unimplemented_imports), then
-// "ok: the app loads". `run` builds the process, sets its trace and statistics flags (profile
+// for each import without a host implementation (env_unimplemented_imports), "no method answers:
+// <selector>" for each selector the app sends that no class answers (env_unanswered_selectors),
+// then "ok: the app loads"; neither list changes the status. `run` builds the process, sets its trace and statistics flags (profile
 // turns statistics on as well), enables the block profile, stores the screenshot and tap options
 // and runs the app (env_run_app), which never returns.
 #pragma once

@@ -51,7 +51,7 @@ constexpr ModuleTables kModules[] = {
     {"libSystem", &libc_posix_functions, nullptr},
     {"libSystem", &libc_dirent_functions, nullptr},
     {"libSystem", &libc_paths_functions, nullptr},
-    {"libSystem", &libc_socket_functions, nullptr},
+    {"libSystem", &libc_socket_functions, &libc_socket_data_symbols},
     {"libSystem", &libc_system_functions, &libc_system_data_symbols},
     {"libSystem", &libc_mach_functions, &libc_mach_data_symbols},
     {"libSystem", &libc_dl_functions, nullptr},

@@ -193,4 +193,134 @@ uint32_t libc_interface_index(std::string_view name) {
   return 0;
 }
 
+std::optional<std::string_view> libc_interface_name(uint32_t index) {
+  if (index < 1 || index > 3) return std::nullopt;
+  return kInterfaces[index - 1].name;
+}
+
+std::optional<std::array<uint8_t, 4>> libc_parse_ipv4_strict(std::string_view text) {
+  std::array<uint8_t, 4> out{};
+  size_t part = 0, digits = 0;
+  uint32_t value = 0;
+  for (size_t i = 0; i <= text.size(); i++) {
+    const char c = i < text.size() ? text[i] : '.';
+    if (c >= '0' && c <= '9') {
+      if (digits == 1 && value == 0) return std::nullopt;  // a leading zero
+      value = value * 10 + uint32_t(c - '0');
+      if (value > 255) return std::nullopt;
+      digits++;
+      continue;
+    }
+    if (c != '.' || digits == 0 || part == 4) return std::nullopt;
+    out[part++] = uint8_t(value);
+    value = 0;
+    digits = 0;
+  }
+  if (part != 4) return std::nullopt;
+  return out;
+}
+
+std::optional<std::array<uint8_t, 16>> libc_parse_ipv6(std::string_view text) {
+  std::array<uint8_t, 16> out{};
+  size_t at = 0;                      // bytes written
+  std::optional<size_t> gap;          // where "::" stands
+  size_t i = 0;
+  if (text.starts_with("::")) {
+    gap = 0;
+    i = 2;
+    if (text.size() == 2) return out;
+  } else if (text.starts_with(":")) {
+    return std::nullopt;
+  }
+  while (i < text.size()) {
+    // One group, or the IPv4 text of the last 32 bits.
+    size_t end = i;
+    while (end < text.size() && text[end] != ':') end++;
+    std::string_view group = text.substr(i, end - i);
+    if (group.find('.') != std::string_view::npos) {
+      if (end != text.size() || at + 4 > 16) return std::nullopt;
+      auto v4 = libc_parse_ipv4_strict(group);
+      if (!v4) return std::nullopt;
+      std::copy(v4->begin(), v4->end(), out.begin() + long(at));
+      at += 4;
+      break;
+    }
+    if (group.empty() || group.size() > 4 || at + 2 > 16) return std::nullopt;
+    uint32_t v = 0;
+    for (char c : group) {
+      const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+      if (d < 0) return std::nullopt;
+      v = v * 16 + uint32_t(d);
+    }
+    out[at++] = uint8_t(v >> 8);
+    out[at++] = uint8_t(v);
+    if (end == text.size()) break;
+    i = end + 1;
+    if (i < text.size() && text[i] == ':') {  // "::"
+      if (gap) return std::nullopt;
+      gap = at;
+      i++;
+    } else if (i == text.size()) {
+      return std::nullopt;  // a trailing single ":"
+    }
+  }
+  if (gap) {
+    if (at == 16) return std::nullopt;  // "::" must stand for at least one group
+    const size_t tail = at - *gap;
+    std::copy_backward(out.begin() + long(*gap), out.begin() + long(at), out.end());
+    std::fill(out.begin() + long(*gap), out.end() - long(tail), 0);
+  } else if (at != 16) {
+    return std::nullopt;
+  }
+  return out;
+}
+
+std::string libc_format_ipv6(const std::array<uint8_t, 16>& a) {
+  uint32_t words[8];
+  for (int k = 0; k < 8; k++) words[k] = uint32_t(a[2 * k]) << 8 | a[2 * k + 1];
+  int best = -1, best_len = 0;
+  for (int k = 0; k < 8;) {
+    if (words[k] != 0) {
+      k++;
+      continue;
+    }
+    int j = k;
+    while (j < 8 && words[j] == 0) j++;
+    if (j - k > best_len) {
+      best = k;
+      best_len = j - k;
+    }
+    k = j;
+  }
+  if (best_len < 2) best = -1;
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (int k = 0; k < 8; k++) {
+    if (best >= 0 && k >= best && k < best + best_len) {
+      if (k == best) out += ':';
+      continue;
+    }
+    if (k) out += ':';
+    // The IPv4-compatible and IPv4-mapped forms end in the IPv4 text.
+    if (k == 6 && best == 0 && (best_len == 6 || (best_len == 5 && words[5] == 0xffff))) {
+      out += std::to_string(a[12]) + "." + std::to_string(a[13]) + "." + std::to_string(a[14]) + "." +
+             std::to_string(a[15]);
+      return out;
+    }
+    char group[5];
+    int n = 0;
+    bool started = false;
+    for (int shift = 12; shift >= 0; shift -= 4) {
+      const uint32_t d = (words[k] >> shift) & 0xF;
+      if (d || started || shift == 0) {
+        group[n++] = kHex[d];
+        started = true;
+      }
+    }
+    out.append(group, size_t(n));
+  }
+  if (best >= 0 && best + best_len == 8) out += ':';
+  return out;
+}
+
 }  // namespace vh

@@ -2,8 +2,10 @@
 // classic inet_aton forms, the node and service texts getaddrinfo accepts, and the routing
 // message that describes one interface.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,5 +25,17 @@ std::optional<uint32_t> libc_gai_node_address(std::string_view node, bool passiv
 std::optional<std::vector<uint8_t>> libc_interface_info_message(uint32_t index);
 // The index of an interface name, 0 for any other name.
 uint32_t libc_interface_index(std::string_view name);
+// The name of interface 1, 2 or 3; nothing for any other index.
+std::optional<std::string_view> libc_interface_name(uint32_t index);
+
+// The presentation forms of inet_pton and inet_ntop. IPv4: exactly four decimal parts of 0-255
+// without leading zeros; the bytes in network order. IPv6: up to eight hexadecimal groups with at
+// most one "::", the last 32 bits optionally as an IPv4 text.
+std::optional<std::array<uint8_t, 4>> libc_parse_ipv4_strict(std::string_view text);
+std::optional<std::array<uint8_t, 16>> libc_parse_ipv6(std::string_view text);
+// The IPv6 text: lower-case groups without leading zeros, the longest run of two or more zero
+// groups (the first of equal runs) as "::", and the IPv4 form of the last 32 bits for the
+// IPv4-compatible and IPv4-mapped addresses.
+std::string libc_format_ipv6(const std::array<uint8_t, 16>& address);
 
 }  // namespace vh

@@ -64,6 +64,7 @@ struct PosixState {
   std::map<GuestAddr, std::vector<GuestAddr>> ifaddrs_lists;
   std::map<std::string, GuestAddr> servents;  // by service name
   GuestAddr ntoa_buffer = 0;
+  GuestAddr ether_buffer = 0;  // ether_ntoa's text, made on its first call
 
   // Texts handed out in static data (getaddrinfo's and Mach's error texts, dladdr's names): one
   // copy per distinct text, handed out again on every later call.

@@ -40,6 +40,14 @@ struct PthreadCondState {
   uint64_t next_sequence = 0;
 };
 
+// A read-write lock: any number of readers, or one writer. Readers are counted per thread, so
+// an unlock knows which kind of hold it ends.
+struct PthreadRwlockState {
+  std::map<uint32_t, uint32_t> readers;  // thread id -> read holds
+  bool written = false;
+  uint32_t writer = 0;  // meaningful while written
+};
+
 // A pthread_attr_t's settings; nothing is written into the guest object.
 struct PthreadAttrState {
   uint32_t stack_top = 0;  // exclusive top of a stack the caller supplies; 0 for none
@@ -95,6 +103,7 @@ struct PthreadState {
   std::unordered_map<GuestAddr, MutexKind> mutex_attrs;
   std::unordered_map<GuestAddr, PthreadCondState> conds;
   std::unordered_map<GuestAddr, OnceEntry> once;
+  std::unordered_map<GuestAddr, PthreadRwlockState> rwlocks;
 
   // Mach semaphores by port name, and the first-run deadline of each (thread id, name) timed wait.
   std::unordered_map<uint32_t, int64_t> mach_semaphores;

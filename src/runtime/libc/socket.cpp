@@ -13,6 +13,7 @@
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/posix_state.h"
 #include "runtime/libc/posix_util.h"
+#include "runtime/libc/stdio.h"
 #include "common/text.h"
 #include "runtime/libc/time.h"
 
@@ -273,6 +274,88 @@ GuestAddr libc_inet_ntoa(Environment& env, uint32_t in) {
   return st.ntoa_buffer;
 }
 
+constexpr int32_t kAfInet = 2, kAfInet6 = 30;
+constexpr uint32_t kEnxio = 6, kEnospc = 28;
+
+int32_t libc_inet_pton(Environment& env, int32_t af, GuestAddr text, GuestAddr out) {
+  const std::string_view t = posix_memory(env).cstr_bytes(text);
+  if (af == kAfInet) {
+    auto a = libc_parse_ipv4_strict(t);
+    if (!a) return 0;
+    posix_memory(env).write_bytes(out, *a);
+    return 1;
+  }
+  if (af == kAfInet6) {
+    auto a = libc_parse_ipv6(t);
+    if (!a) return 0;
+    posix_memory(env).write_bytes(out, *a);
+    return 1;
+  }
+  return posix_fail(env, kEafnosupport);
+}
+
+// The text into the caller's buffer of `size` bytes; NULL with ENOSPC when it does not fit.
+GuestAddr libc_inet_ntop(Environment& env, int32_t af, GuestAddr src, GuestAddr dst, uint32_t size) {
+  const GuestMemory& mem = posix_memory(env);
+  std::string text;
+  if (af == kAfInet) {
+    for (GuestAddr i = 0; i < 4; i++) text += (i ? "." : "") + std::to_string(mem.read_u8(src + i));
+  } else if (af == kAfInet6) {
+    std::array<uint8_t, 16> a;
+    for (GuestAddr i = 0; i < 16; i++) a[i] = mem.read_u8(src + i);
+    text = libc_format_ipv6(a);
+  } else {
+    posix_fail(env, kEafnosupport);
+    return 0;
+  }
+  if (text.size() >= size) {
+    posix_fail(env, kEnospc);
+    return 0;
+  }
+  mem.write_cstr(dst, text);
+  return dst;
+}
+
+// The in6_addr constants: :: and ::1.
+template <uint8_t Last>
+GuestAddr build_in6addr(Environment& env) {
+  GuestAddr at = mem_static_alloc(env, 16);
+  posix_memory(env).fill(at, 0, 16);
+  posix_memory(env).write_u8(at + 15, Last);
+  return at;
+}
+
+// The resolver's database calls: there is no host database to open or close.
+void libc_sethostent(Environment&, int32_t) {}
+void libc_endhostent(Environment&) {}
+
+// The resolver's error line: the resolver never ran, so its error is "no error".
+void libc_herror(Environment& env, GuestAddr prefix) {
+  std::string line;
+  if (prefix) {
+    const std::string_view p = posix_memory(env).cstr_bytes(prefix);
+    if (!p.empty()) line = std::string(p) + ": ";
+  }
+  libc_write_host_stderr(line + "Resolver Error 0 (no error)\n");
+}
+
+// An Ethernet address as six hexadecimal bytes without leading zeros, in one buffer reused by
+// every call.
+GuestAddr libc_ether_ntoa(Environment& env, GuestAddr address) {
+  PosixState& st = libc_posix_state(env);
+  if (!st.ether_buffer) st.ether_buffer = mem_static_alloc(env, 18);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string text;
+  for (GuestAddr i = 0; i < 6; i++) {
+    const uint8_t b = posix_memory(env).read_u8(address + i);
+    if (i) text += ':';
+    if (b >= 16) text += kHex[b >> 4];
+    text += kHex[b & 15];
+  }
+  posix_memory(env).write_cstr(st.ether_buffer, text);
+  return st.ether_buffer;
+}
+
 int32_t libc_getifaddrs(Environment& env, GuestAddr ifap) {
   const GuestMemory& mem = posix_memory(env);
   GuestHeap& heap = env_heap(env);
@@ -306,6 +389,18 @@ void libc_freeifaddrs(Environment& env, GuestAddr ifa) {
 
 uint32_t libc_if_nametoindex(Environment& env, GuestAddr name) {
   return libc_interface_index(posix_memory(env).cstr_bytes(name));
+}
+
+// The name of an interface index into the caller's buffer (IF_NAMESIZE, 16 bytes); NULL with
+// ENXIO for an index no interface has.
+GuestAddr libc_if_indextoname(Environment& env, uint32_t index, GuestAddr name) {
+  auto n = libc_interface_name(index);
+  if (!n) {
+    posix_fail(env, kEnxio);
+    return 0;
+  }
+  posix_memory(env).write_cstr(name, *n);
+  return name;
 }
 
 int32_t libc_gethostname(Environment& env, GuestAddr name, uint32_t size) {
@@ -343,11 +438,24 @@ constexpr HostFunctionEntry kSocketTable[] = {
     {"_getifaddrs", host_fn<&libc_getifaddrs>},
     {"_freeifaddrs", host_fn<&libc_freeifaddrs>},
     {"_if_nametoindex", host_fn<&libc_if_nametoindex>},
+    {"_if_indextoname", host_fn<&libc_if_indextoname>},
+    {"_inet_pton", host_fn<&libc_inet_pton>},
+    {"_inet_ntop", host_fn<&libc_inet_ntop>},
+    {"_sethostent", host_fn<&libc_sethostent>},
+    {"_endhostent", host_fn<&libc_endhostent>},
+    {"_herror", host_fn<&libc_herror>},
+    {"_ether_ntoa", host_fn<&libc_ether_ntoa>},
     {"_gethostname", host_fn<&libc_gethostname>},
+};
+
+constexpr DataSymbolEntry kSocketData[] = {
+    {"_in6addr_any", &build_in6addr<0>},
+    {"_in6addr_loopback", &build_in6addr<1>},
 };
 
 }  // namespace
 
 std::span<const HostFunctionEntry> libc_socket_functions() { return kSocketTable; }
+std::span<const DataSymbolEntry> libc_socket_data_symbols() { return kSocketData; }
 
 }  // namespace vh

@@ -9,5 +9,6 @@
 namespace vh {
 
 std::span<const HostFunctionEntry> libc_socket_functions();
+std::span<const DataSymbolEntry> libc_socket_data_symbols();
 
 }  // namespace vh

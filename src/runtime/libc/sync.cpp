@@ -164,6 +164,95 @@ uint32_t _pthread_mutexattr_setpshared(Environment&, GuestAddr, uint32_t pshared
   return pshared == 1 || pshared == 2 ? 0 : kEinval;
 }
 
+// ---- read-write locks
+
+constexpr uint32_t kRwlockSignature = 0x2DA8B3B4;
+
+// The record of a lock, made on first use (a statically initialised lock has none before).
+PthreadRwlockState& rwlock_record(Environment& env, GuestAddr lock) { return libc_pthread_state(env).rwlocks[lock]; }
+
+bool rwlock_readable(Environment& env, GuestAddr lock) {
+  auto& table = libc_pthread_state(env).rwlocks;
+  auto it = table.find(lock);
+  return it == table.end() || !it->second.written;
+}
+bool rwlock_free(Environment& env, GuestAddr lock) {
+  auto& table = libc_pthread_state(env).rwlocks;
+  auto it = table.find(lock);
+  return it == table.end() || (!it->second.written && it->second.readers.empty());
+}
+
+uint32_t _pthread_rwlock_init(Environment& env, GuestAddr lock, GuestAddr) {
+  env.mem().write_u32(lock, kRwlockSignature);
+  libc_pthread_state(env).rwlocks[lock] = PthreadRwlockState{};
+  return 0;
+}
+
+uint32_t _pthread_rwlock_destroy(Environment& env, GuestAddr lock) {
+  auto& table = libc_pthread_state(env).rwlocks;
+  auto it = table.find(lock);
+  if (it == table.end()) return 0;
+  if (it->second.written || !it->second.readers.empty()) return kEbusy;
+  table.erase(it);
+  return 0;
+}
+
+// Readers share the lock; a reader waits (yielding as a mutex's waiter does) while a writer holds
+// it. The writer asking to read too would wait for itself.
+std::optional<uint32_t> _pthread_rwlock_rdlock(Environment& env, GuestAddr lock) {
+  const uint32_t self = self_id(env);
+  PthreadRwlockState& r = rwlock_record(env, lock);
+  if (r.written && r.writer == self) return kEdeadlk;
+  if (r.written &&
+      !sched_block_until(env, "a pthread read-write lock", [lock](Environment& e) { return rwlock_readable(e, lock); }))
+    return std::nullopt;
+  rwlock_record(env, lock).readers[self]++;  // other threads may have run: look the record up again
+  return 0;
+}
+
+uint32_t _pthread_rwlock_tryrdlock(Environment& env, GuestAddr lock) {
+  PthreadRwlockState& r = rwlock_record(env, lock);
+  if (r.written) return kEbusy;
+  r.readers[self_id(env)]++;
+  return 0;
+}
+
+// A writer holds the lock alone: it waits until no reader and no other writer holds it.
+std::optional<uint32_t> _pthread_rwlock_wrlock(Environment& env, GuestAddr lock) {
+  const uint32_t self = self_id(env);
+  PthreadRwlockState& r = rwlock_record(env, lock);
+  if ((r.written && r.writer == self) || r.readers.count(self)) return kEdeadlk;
+  if ((r.written || !r.readers.empty()) &&
+      !sched_block_until(env, "a pthread read-write lock", [lock](Environment& e) { return rwlock_free(e, lock); }))
+    return std::nullopt;
+  PthreadRwlockState& now = rwlock_record(env, lock);
+  now.written = true;
+  now.writer = self;
+  return 0;
+}
+
+uint32_t _pthread_rwlock_trywrlock(Environment& env, GuestAddr lock) {
+  PthreadRwlockState& r = rwlock_record(env, lock);
+  if (r.written || !r.readers.empty()) return kEbusy;
+  r.written = true;
+  r.writer = self_id(env);
+  return 0;
+}
+
+// Ends the calling thread's write hold, or one of its read holds; EPERM when it holds neither.
+uint32_t _pthread_rwlock_unlock(Environment& env, GuestAddr lock) {
+  const uint32_t self = self_id(env);
+  PthreadRwlockState& r = rwlock_record(env, lock);
+  if (r.written && r.writer == self) {
+    r.written = false;
+    return 0;
+  }
+  auto it = r.readers.find(self);
+  if (it == r.readers.end()) return kEperm;
+  if (--it->second == 0) r.readers.erase(it);
+  return 0;
+}
+
 // ---- condition variables
 
 uint32_t _pthread_cond_init(Environment& env, GuestAddr cond, GuestAddr) {
@@ -481,6 +570,15 @@ constexpr HostFunctionEntry kSyncTable[] = {
     {"_pthread_condattr_init", &host_stub_return_zero},
     {"_pthread_condattr_destroy", &host_stub_return_zero},
     {"_pthread_once", host_fn<&_pthread_once>},
+    {"_pthread_rwlock_init", host_fn<&_pthread_rwlock_init>},
+    {"_pthread_rwlock_destroy", host_fn<&_pthread_rwlock_destroy>},
+    {"_pthread_rwlock_rdlock", host_fn<&_pthread_rwlock_rdlock>},
+    {"_pthread_rwlock_tryrdlock", host_fn<&_pthread_rwlock_tryrdlock>},
+    {"_pthread_rwlock_wrlock", host_fn<&_pthread_rwlock_wrlock>},
+    {"_pthread_rwlock_trywrlock", host_fn<&_pthread_rwlock_trywrlock>},
+    {"_pthread_rwlock_unlock", host_fn<&_pthread_rwlock_unlock>},
+    {"_pthread_rwlockattr_init", &host_stub_return_zero},
+    {"_pthread_rwlockattr_destroy", &host_stub_return_zero},
     {"_semaphore_create", host_fn<&_semaphore_create>},
     {"_semaphore_destroy", host_fn<&_semaphore_destroy>},
     {"_semaphore_signal", host_fn<&_semaphore_signal>},

@@ -1,5 +1,6 @@
 #include "runtime/objc/load.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_set>
 
@@ -251,6 +252,20 @@ void objc_load_image_metadata(Environment& env) {
       for (const MethodListEntry& e : klass) mr->methods.insert_or_replace(e.sel, MethodEntry{e.imp, e.entry});
   }
   objc_invalidate_method_cache(rt);
+}
+
+std::vector<std::string> objc_unanswered_selectors(Environment& env) {
+  ObjcRuntime& rt = objc_runtime(env);
+  std::unordered_set<uint32_t> answered;
+  rt.classes.for_each([&](uint32_t, const std::unique_ptr<ClassRecord>& r) {
+    r->methods.for_each([&](uint32_t sel, const MethodEntry&) { answered.insert(sel); });
+  });
+  std::vector<std::string> names;
+  for (auto [slot, sel] : objc_section_words(env, "__objc_selrefs"))
+    if (sel && !answered.count(sel)) names.push_back(objc_selector_name(env, sel));
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
 }
 
 void objc_call_load_methods(Environment& env) {

@@ -8,7 +8,9 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/alloc/heap.h"
 #include "runtime/alloc/static_data.h"
+#include "runtime/core/env.h"
 #include "runtime/objc/exception.h"
+#include "runtime/objc/load.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/objc_env.h"
@@ -369,6 +371,221 @@ void _objc_copyCppObjectAtomic(Environment& env, GuestAddr dest, GuestAddr src, 
   objc_call_guest(env, helper, {dest, src});
 }
 
+
+// ---- classes made at run time ----
+
+constexpr uint32_t kRoMetaFlag = 1;
+constexpr uint32_t kMetaclassBytes = 20;
+// The most instance bytes class_addIvar lets a class reach.
+constexpr uint64_t kMaxInstanceBytes = 1u << 24;
+
+GuestAddr text_copy(Environment& env, std::string_view text) {
+  GuestAddr at = mem_static_alloc(env, GuestSize(text.size() + 1));
+  env_memory(env).write_cstr(at, text);
+  return at;
+}
+
+// A class and its metaclass below the superclass (a root class for Nil), with records but no
+// name in the registry until objc_registerClassPair; Nil when the name is taken or the
+// superclass is no class.
+GuestAddr _objc_allocateClassPair(Environment& env, GuestAddr super, GuestAddr name_ptr, uint32_t extra) {
+  ObjcRuntime& rt = objc_runtime(env);
+  if (!name_ptr) return 0;
+  const std::string name = read_name(env, name_ptr);
+  if (rt.classes_by_name.find(name) != rt.classes_by_name.end()) return 0;
+  for (GuestAddr pending : api(env).unregistered)
+    if (rt.record(pending) && rt.record(pending)->name == name) return 0;
+  ClassRecord* sr = super ? rt.record(super) : nullptr;
+  if (super && (!sr || sr->is_metaclass)) return 0;
+  const GuestSize tail = GuestSize(std::min<uint32_t>(extra, 1u << 16));
+  GuestAddr cls = mem_static_alloc(env, 20 + tail), meta = mem_static_alloc(env, 20 + tail);
+  GuestAddr meta_isa = meta, meta_super = cls;
+  uint32_t size = 4;
+  if (sr) {
+    meta_isa = env_memory(env).read_u32(sr->metaclass);  // the root metaclass
+    meta_super = sr->metaclass;
+    size = sr->instance_size;
+  }
+  GuestAddr ro = objc_write_class_structure(env, cls, meta, super, name, super ? 0 : 2, size);
+  GuestAddr mro = objc_write_class_structure(env, meta, meta_isa, meta_super, name,
+                                             super ? kRoMetaFlag : kRoMetaFlag | 2, kMetaclassBytes);
+  auto rec = std::make_unique<ClassRecord>();
+  rec->name = name;
+  rec->superclass = super;
+  rec->metaclass = meta;
+  rec->instance_size = size;
+  rec->ro = ro;
+  auto mrec = std::make_unique<ClassRecord>();
+  mrec->name = name;
+  mrec->superclass = meta_super;
+  mrec->metaclass = meta_isa;
+  mrec->instance_size = kMetaclassBytes;
+  mrec->ro = mro;
+  mrec->is_metaclass = true;
+  rt.classes.insert_or_replace(cls, std::move(rec));
+  rt.classes.insert_or_replace(meta, std::move(mrec));
+  rt.metaclass_to_class[meta] = cls;
+  api(env).unregistered.insert(cls);
+  api(env).made_at_run_time.insert(cls);
+  return cls;
+}
+
+// From now on the class is found by name (objc_getClass, NSClassFromString, ...).
+void _objc_registerClassPair(Environment& env, GuestAddr cls) {
+  ObjcRuntime& rt = objc_runtime(env);
+  if (!api(env).unregistered.erase(cls)) return;
+  rt.classes_by_name.emplace(rt.record(cls)->name, cls);
+}
+
+// Forgets a class made at run time and its metaclass; any other class is left alone.
+void _objc_disposeClassPair(Environment& env, GuestAddr cls) {
+  ObjcRuntime& rt = objc_runtime(env);
+  ApiState& st = api(env);
+  if (!st.made_at_run_time.erase(cls)) return;
+  st.unregistered.erase(cls);
+  st.added_properties.erase(cls);
+  ClassRecord* r = rt.record(cls);
+  if (auto it = rt.classes_by_name.find(r->name); it != rt.classes_by_name.end() && it->second == cls)
+    rt.classes_by_name.erase(it);
+  const GuestAddr meta = r->metaclass;
+  rt.metaclass_to_class.erase(meta);
+  rt.classes.erase(meta);
+  rt.classes.erase(cls);
+  rt.cxx_methods.erase(cls);
+  objc_invalidate_method_cache(rt);
+}
+
+// An instance variable of `size` bytes at the next offset aligned to 2^alignment; only before the
+// class is registered, and never twice under one name.
+bool _class_addIvar(Environment& env, GuestAddr cls, GuestAddr name_ptr, uint32_t size, uint32_t alignment,
+                    GuestAddr types) {
+  ObjcRuntime& rt = objc_runtime(env);
+  ClassRecord* r = rt.record(cls);
+  if (!r || r->is_metaclass || !api(env).unregistered.count(cls) || !name_ptr || alignment > 12) return false;
+  const std::string name = read_name(env, name_ptr);
+  for (GuestAddr c = cls; c;) {
+    ClassRecord* cr = rt.record(c);
+    if (!cr) break;
+    for (const IvarRecord& iv : cr->ivars)
+      if (iv.name == name) return false;
+    c = cr->superclass;
+  }
+  const uint64_t align = uint64_t(1) << alignment;
+  const uint64_t offset = (uint64_t(r->instance_size) + align - 1) / align * align;
+  if (offset + size > kMaxInstanceBytes) return false;
+  const GuestMemory& mem = env_memory(env);
+  GuestAddr offset_word = mem_static_alloc(env, 4);
+  mem.write_u32(offset_word, uint32_t(offset));
+  GuestAddr entry = mem_static_alloc(env, 20);
+  const uint32_t words[5] = {offset_word, text_copy(env, name), types ? text_copy(env, read_name(env, types)) : 0,
+                             alignment, size};
+  for (GuestAddr i = 0; i < 5; i++) mem.write_u32(entry + 4 * i, words[i]);
+  r = rt.record(cls);
+  r->ivars.push_back(IvarRecord{name, offset_word, entry});
+  r->instance_size = uint32_t(offset + size);
+  mem.write_u32(r->ro + 8, r->instance_size);
+  return true;
+}
+
+// An object of the class in memory the caller gives, zero-filled as the caller leaves it: its isa
+// word is set and the C++ constructors of the class chain run.
+GuestAddr _objc_constructInstance(Environment& env, GuestAddr cls, GuestAddr bytes) {
+  if (!cls || !bytes || !objc_runtime(env).record(cls)) return 0;
+  env_memory(env).write_u32(bytes, cls);
+  objc_run_cxx_construct(env, bytes, cls);
+  return bytes;
+}
+
+// Adds the protocol to the class's own list; NO when the class already adopts it.
+bool _class_addProtocol(Environment& env, GuestAddr cls, GuestAddr protocol) {
+  ClassRecord* r = cls ? objc_runtime(env).record(cls) : nullptr;
+  if (!r || !protocol) return false;
+  for (GuestAddr p : r->protocols)
+    if (objc_protocol_conforms(env, p, protocol, 0)) return false;
+  r->protocols.push_back(protocol);
+  return true;
+}
+
+// The attribute text of count (name, value) pairs: each name followed by its value, joined by ",".
+std::string attribute_text(Environment& env, GuestAddr attributes, uint32_t count) {
+  const GuestMemory& mem = env_memory(env);
+  mem.check(attributes, uint64_t(count) * 8);
+  std::string text;
+  for (uint32_t i = 0; i < count; i++) {
+    if (i) text += ',';
+    text += read_name(env, mem.read_u32(attributes + 8 * i));
+    text += read_name(env, mem.read_u32(attributes + 8 * i + 4));
+  }
+  return text;
+}
+
+// A property_t for the class; NO when the class has a property of that name already.
+bool _class_addProperty(Environment& env, GuestAddr cls, GuestAddr name_ptr, GuestAddr attributes, uint32_t count) {
+  ClassRecord* r = cls ? objc_runtime(env).record(cls) : nullptr;
+  if (!r || !name_ptr) return false;
+  const std::string name = read_name(env, name_ptr);
+  for (GuestAddr p : objc_class_property_list(env, cls))
+    if (read_name(env, env_memory(env).read_u32(p)) == name) return false;
+  GuestAddr property = mem_static_alloc(env, 8);
+  env_memory(env).write_u32(property, text_copy(env, name));
+  env_memory(env).write_u32(property + 4, text_copy(env, attribute_text(env, attributes, count)));
+  api(env).added_properties[cls].push_back(property);
+  return true;
+}
+
+// The property's attributes as (name, value) pairs: one heap block the app frees, the pairs
+// first (a pair of NULLs after the last), then their texts. Each attribute is its first
+// character, its value the rest up to the next "," (a type's quoted class name included).
+GuestAddr _property_copyAttributeList(Environment& env, GuestAddr property, GuestAddr count_out) {
+  const GuestMemory& mem = env_memory(env);
+  std::vector<std::pair<std::string, std::string>> pairs;
+  if (property) {
+    const std::string text = read_name(env, mem.read_u32(property + 4));
+    size_t at = 0;
+    while (at < text.size()) {
+      size_t end = at;
+      bool quoted = false;
+      while (end < text.size() && (quoted || text[end] != ',')) {
+        if (text[end] == '"') quoted = !quoted;
+        end++;
+      }
+      if (end > at) pairs.push_back({text.substr(at, 1), text.substr(at + 1, end - at - 1)});
+      at = end + 1;
+    }
+  }
+  const uint32_t n = uint32_t(pairs.size());
+  if (count_out) mem.write_u32(count_out, n);
+  if (n == 0) return 0;
+  uint64_t bytes = 8 * (uint64_t(n) + 1);
+  for (const auto& [k, v] : pairs) bytes += k.size() + v.size() + 2;
+  GuestAddr block = env_heap(env).alloc(GuestSize(bytes));
+  GuestAddr text = block + 8 * (n + 1);
+  for (uint32_t i = 0; i < n; i++) {
+    mem.write_u32(block + 8 * i, text);
+    mem.write_cstr(text, pairs[i].first);
+    text += GuestAddr(pairs[i].first.size() + 1);
+    mem.write_u32(block + 8 * i + 4, text);
+    mem.write_cstr(text, pairs[i].second);
+    text += GuestAddr(pairs[i].second.size() + 1);
+  }
+  mem.write_u32(block + 8 * n, 0);
+  mem.write_u32(block + 8 * n + 4, 0);
+  return block;
+}
+
+// The names of the classes an image defines: the app's executable (by the path the loader
+// reports for it) lists the classes of its class list; any other image, none.
+GuestAddr _objc_copyClassNamesForImage(Environment& env, GuestAddr image, GuestAddr count_out) {
+  std::vector<GuestAddr> names;
+  if (image && read_name(env, image) == env.fs.bundle_path + "/" + env.fs.executable_name) {
+    ObjcRuntime& rt = objc_runtime(env);
+    for (auto [slot, cls] : objc_section_words(env, "__objc_classlist"))
+      if (ClassRecord* r = rt.record(env_memory(env).read_u32(slot)); r && !r->is_metaclass)
+        names.push_back(_class_getName(env, env_memory(env).read_u32(slot)));
+  }
+  return copy_list(env, names, count_out);
+}
+
 // ---- protocols and selectors ----
 
 GuestAddr _objc_getProtocol(Environment& env, GuestAddr name) {
@@ -415,6 +632,9 @@ GuestAddr _protocol_copyMethodDescriptionList(Environment& env, GuestAddr p, uin
 }
 GuestAddr _sel_registerName(Environment& env, GuestAddr name) { return objc_intern_selector(env, read_name(env, name)); }
 GuestAddr _sel_getName(Environment&, GuestAddr sel) { return sel; }
+bool _sel_isEqual(Environment&, GuestAddr a, GuestAddr b) { return a == b; }
+// The third word of an ivar_t: its type encoding.
+GuestAddr _ivar_getTypeEncoding(Environment& env, GuestAddr ivar) { return ivar ? env_memory(env).read_u32(ivar + 8) : 0; }
 void _objc_enumerationMutation(Environment& env, GuestAddr obj) {
   objc_raise_exception(env, "NSGenericException",
                        "Collection <" + hex_text(obj) + "> was mutated while being enumerated.");
@@ -477,7 +697,18 @@ constexpr HostFunctionEntry kRuntimeApiFunctions[] = {
     {"_sel_registerName", host_fn<&_sel_registerName>},
     {"_sel_getUid", host_fn<&_sel_registerName>},
     {"_sel_getName", host_fn<&_sel_getName>},
+    {"_sel_isEqual", host_fn<&_sel_isEqual>},
+    {"_ivar_getTypeEncoding", host_fn<&_ivar_getTypeEncoding>},
     {"_objc_enumerationMutation", host_fn<&_objc_enumerationMutation>},
+    {"_objc_allocateClassPair", host_fn<&_objc_allocateClassPair>},
+    {"_objc_registerClassPair", host_fn<&_objc_registerClassPair>},
+    {"_objc_disposeClassPair", host_fn<&_objc_disposeClassPair>},
+    {"_class_addIvar", host_fn<&_class_addIvar>},
+    {"_objc_constructInstance", host_fn<&_objc_constructInstance>},
+    {"_class_addProtocol", host_fn<&_class_addProtocol>},
+    {"_class_addProperty", host_fn<&_class_addProperty>},
+    {"_property_copyAttributeList", host_fn<&_property_copyAttributeList>},
+    {"_objc_copyClassNamesForImage", host_fn<&_objc_copyClassNamesForImage>},
 };
 
 }  // namespace
@@ -508,10 +739,15 @@ bool objc_protocol_conforms(Environment& env, GuestAddr p, GuestAddr q, uint32_t
 
 std::vector<GuestAddr> objc_class_property_list(Environment& env, GuestAddr cls) {
   ClassRecord* r = objc_runtime(env).record(cls);
-  if (!r || !r->ro || r->is_host) return {};
-  ListView l = property_list(env, env_memory(env).read_u32(r->ro + kRoProperties));
-  std::vector<GuestAddr> out(l.count);
-  for (uint32_t i = 0; i < l.count; i++) out[i] = l.at(i);
+  if (!r || !r->ro) return {};
+  std::vector<GuestAddr> out;
+  if (!r->is_host) {
+    ListView l = property_list(env, env_memory(env).read_u32(r->ro + kRoProperties));
+    for (uint32_t i = 0; i < l.count; i++) out.push_back(l.at(i));
+  }
+  const ApiState& st = api(env);
+  if (auto it = st.added_properties.find(cls); it != st.added_properties.end())
+    out.insert(out.end(), it->second.begin(), it->second.end());
   return out;
 }
 

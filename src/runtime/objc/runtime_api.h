@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 #include <span>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "cpu/guest_addr.h"
@@ -18,13 +20,20 @@ struct ApiState {
   FlatMap<uint32_t, GuestAddr> class_name_copies;  // Class -> NUL-terminated name copy
   GuestAddr nil_name = 0;                          // "nil"
   GuestAddr msg_forward = 0;                       // the shared "_objc_msgForward" address
+  // Classes made by objc_allocateClassPair and not registered yet: they have records (so
+  // methods and instance variables can be added) but no name in the registry.
+  std::unordered_set<GuestAddr> unregistered;
+  std::unordered_set<GuestAddr> made_at_run_time;  // registered or not, until disposed
+  // The property_t records class_addProperty gave a class, in order.
+  std::unordered_map<GuestAddr, std::vector<GuestAddr>> added_properties;
 };
 
 // Whether the class or one of its superclasses adopts the protocol (or one that inherits it).
 bool objc_class_conforms_to_protocol(Environment& env, GuestAddr cls, GuestAddr protocol);
 // Whether protocol p is q, carries q's name, or inherits q (at most 64 levels deep).
 bool objc_protocol_conforms(Environment& env, GuestAddr p, GuestAddr q, uint32_t depth = 0);
-// The class's own property_t addresses in list order (none for host classes).
+// The class's own property_t addresses in list order (none for host classes), then those that
+// class_addProperty added.
 std::vector<GuestAddr> objc_class_property_list(Environment& env, GuestAddr cls);
 
 std::span<const HostFunctionEntry> objc_runtime_api_functions();

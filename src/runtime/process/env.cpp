@@ -14,6 +14,7 @@
 #include "runtime/gles/glkit.h"
 #include "runtime/gles/gl_entry.h"
 #include "runtime/libc/process_control.h"
+#include "runtime/objc/load.h"
 #include "runtime/objc/objc_hooks.h"
 #include "runtime/objc/registry.h"
 #include "runtime/process/catalog.h"
@@ -82,6 +83,8 @@ std::variant<std::unique_ptr<Environment>, EmulatorError> env_new(AppBundle bund
   objc_load_image_metadata(*env);
   return env;
 }
+
+std::vector<std::string> env_unanswered_selectors(Environment& env) { return objc_unanswered_selectors(env); }
 
 void env_write_start_block(Environment& env) {
   const GuestFileSystem& fs = env.fs;

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "runtime/core/env.h"
 
@@ -33,6 +34,10 @@ struct EnvExtras {
 // Builds the process around the app; takes both parts over. No guest code runs.
 std::variant<std::unique_ptr<Environment>, EmulatorError> env_new(AppBundle bundle, MachOImage image,
                                                                   const EnvExtras& extras = {});
+
+// The selectors the app sends that no class of the app or of the system answers, sorted (after
+// env_new, before any guest code runs).
+std::vector<std::string> env_unanswered_selectors(Environment& env);
 
 // Lays out the start block, runs the +load methods, the module initialisers and the entry point;
 // never returns (the process ends in libc_exit_process or through the fatal path).

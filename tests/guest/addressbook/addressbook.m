@@ -27,6 +27,9 @@ int main(void) {
     printf("empty: %lu %ld order %u\n", (unsigned long)[all count], (long)ABAddressBookGetPersonCount(book),
            ABPersonGetSortOrdering());
     [all release];
+    NSArray *named = (NSArray *)ABAddressBookCopyPeopleWithName(book, (CFStringRef)@"Anna");
+    printf("people named Anna: %lu\n", (unsigned long)[named count]);
+    [named release];
     printf("constants: %d %d %d %d %d\n", kABPersonFirstNameProperty, kABPersonLastNameProperty,
            kABPersonPhoneProperty, kABPersonEmailProperty, kABPersonMiddleNameProperty);
 
@@ -40,6 +43,16 @@ int main(void) {
 
     NSString *first = (NSString *)ABRecordCopyValue(anna, kABPersonFirstNameProperty);
     printf("read back: %s\n", [first UTF8String]);
+    ABRecordRef middle = person(@"Carla", @"Diaz");
+    ABRecordSetValue(middle, kABPersonMiddleNameProperty, (CFTypeRef)@"M.", NULL);
+    NSString *c1 = (NSString *)ABRecordCopyCompositeName(anna), *c2 = (NSString *)ABRecordCopyCompositeName(middle),
+             *c3 = (NSString *)ABRecordCopyCompositeName(no_last);
+    printf("composite names: '%s' '%s' '%s', nameless %p\n", [c1 UTF8String], [c2 UTF8String], [c3 UTF8String],
+           (void *)ABRecordCopyCompositeName(nameless1));
+    [c1 release];
+    [c2 release];
+    [c3 release];
+    CFRelease(middle);
     [first release];
     ABRecordSetValue(anna, kABPersonMiddleNameProperty, NULL, NULL);
     printf("never set, set to NULL: %p %p\n", (void *)ABRecordCopyValue(anna, kABPersonEmailProperty),

@@ -20,7 +20,8 @@ int main(void) {
            SCNetworkReachabilityScheduleWithRunLoop(a, CFRunLoopGetMain(), kCFRunLoopDefaultMode),
            SCNetworkReachabilitySetDispatchQueue(b, NULL));
     [[NSRunLoop currentRunLoop] runUntilDate:[NSDate dateWithTimeIntervalSinceNow:0.5]];
-    printf("callouts: %d\n", callouts);
+    printf("callouts: %d, unschedule %d\n", callouts,
+           SCNetworkReachabilityUnscheduleFromRunLoop(a, CFRunLoopGetMain(), kCFRunLoopDefaultMode));
     printf("count before release: %lu\n", (unsigned long)[(id)a retainCount]);
     CFRelease(a);
     CFRelease(b);

@@ -1,5 +1,6 @@
 /* Class introspection and method changes through the runtime's C interface. */
 #import <Foundation/Foundation.h>
+#include <mach-o/dyld.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -55,6 +56,9 @@ Class objc_getRequiredClass(const char *);
 @end
 
 static int replacement(id self, SEL _cmd) { return 100; }
+/* The methods of a class made at run time. */
+static int made_answer(id self, SEL _cmd) { return 7; }
+static id made_class_answer(id self, SEL _cmd) { return @"class method"; }
 static int other(id self, SEL _cmd) { return 200; }
 
 int main(void) {
@@ -159,6 +163,67 @@ int main(void) {
     printf("setClass: was %s, now %s\n", class_getName(was), object_getClassName(bare));
     object_setClass(bare, was);
     printf("required class: %s\n", class_getName(objc_getRequiredClass("Bare")));
+
+    /* A class made at run time: found by name once registered, answering its methods. */
+    Class made = objc_allocateClassPair([Animal class], "MadeAtRunTime", 0);
+    printf("allocate: %d, found before registering %d, same name again %p, of a metaclass %p\n", made != Nil,
+           objc_getClass("MadeAtRunTime") != nil, (void *)objc_allocateClassPair([NSObject class], "MadeAtRunTime", 0),
+           (void *)objc_allocateClassPair(object_getClass([NSObject class]), "FromAMetaclass", 0));
+    printf("addIvar: %d, twice %d, a superclass's name %d\n", class_addIvar(made, "count", 4, 2, "i"),
+           class_addIvar(made, "count", 4, 2, "i"), class_addIvar(made, "legs", 4, 2, "i"));
+    printf("addMethod: %d, class method %d\n", class_addMethod(made, @selector(answer), (IMP)made_answer, "i@:"),
+           class_addMethod(object_getClass(made), @selector(describe), (IMP)made_class_answer, "@@:"));
+    Protocol *unrelated = @protocol(Unrelated);
+    printf("addProtocol: %d, twice %d, conforms %d\n", class_addProtocol(made, unrelated),
+           class_addProtocol(made, unrelated), class_conformsToProtocol(made, unrelated));
+    objc_property_attribute_t attrs[] = {{"T", "@\"NSString\""}, {"C", ""}, {"N", ""}, {"V", "_title"}};
+    printf("addProperty: %d, twice %d", class_addProperty(made, "title", attrs, 4),
+           class_addProperty(made, "title", attrs, 2));
+    objc_property_t prop = class_getProperty(made, "title");
+    printf(", attributes %s", property_getAttributes(prop));
+    objc_property_attribute_t *pairs = property_copyAttributeList(prop, &n);
+    printf(", %u pairs:", n);
+    for (unsigned i = 0; i < n; i++) printf(" %s=%s", pairs[i].name, pairs[i].value);
+    printf(", then %p\n", (void *)pairs[n].name);
+    free(pairs);
+    pairs = property_copyAttributeList(class_getProperty(dog, "name"), &n);
+    printf("Dog's name: %u pairs, first %s=%s\n", n, pairs[0].name, pairs[0].value);
+    free(pairs);
+    objc_registerClassPair(made);
+    Class by_name = objc_getClass("MadeAtRunTime");
+    id m = [[made alloc] init];
+    Ivar count_ivar = class_getInstanceVariable(made, "count");
+    printf("registered: objc_getClass %d, NSClassFromString %d, superclass %s, instance size %u, ivar at %d (%s)\n",
+           by_name == made, NSClassFromString(@"MadeAtRunTime") == made, class_getName(class_getSuperclass(made)),
+           (unsigned)class_getInstanceSize(made), (int)ivar_getOffset(count_ivar), ivar_getTypeEncoding(count_ivar));
+    printf("sends: answer %d, +describe %s, inherited -respondsToSelector: %d, kind of Animal %d\n",
+           (int)[m performSelector:@selector(answer)], [[made performSelector:@selector(describe)] UTF8String],
+           [m respondsToSelector:@selector(answer)], [m isKindOfClass:[Animal class]]);
+    printf("addIvar after registering: %d\n", class_addIvar(made, "late", 4, 2, "i"));
+    [m release];
+    char space[64] = {0};
+    id built = objc_constructInstance(made, space);
+    printf("constructInstance: in place %d, class %s, answer %d; nil %p\n", (void *)built == (void *)space,
+           object_getClassName(built), (int)[built performSelector:@selector(answer)],
+           (void *)objc_constructInstance(Nil, space));
+    objc_disposeClassPair(made);
+    printf("disposed: found %d; a compiled class left alone %d\n", objc_getClass("MadeAtRunTime") != nil,
+           (objc_disposeClassPair([Bare class]), objc_getClass("Bare") == [Bare class]));
+    Class again = objc_allocateClassPair([NSObject class], "MadeAtRunTime", 0);
+    printf("the name free again: %d, sel_isEqual %d %d\n", again != Nil,
+           sel_isEqual(@selector(answer), sel_registerName("answer")), sel_isEqual(@selector(answer), @selector(init)));
+    objc_disposeClassPair(again);
+
+    /* The class names of an image: the app's executable lists its own classes. */
+    const char **names = objc_copyClassNamesForImage(_dyld_get_image_name(0), &n);
+    int listed_dog = 0, listed_nsobject = 0;
+    for (unsigned i = 0; i < n; i++) {
+        listed_dog |= strcmp(names[i], "Dog") == 0;
+        listed_nsobject |= strcmp(names[i], "NSObject") == 0;
+    }
+    printf("class names of the app: Dog %d, NSObject %d, ends with NULL %d; of UIKit %p count %u\n", listed_dog,
+           listed_nsobject, names[n] == NULL, (void *)objc_copyClassNamesForImage("/System/Library/Frameworks/UIKit.framework/UIKit", &n), n);
+    free(names);
 
     [bare release];
     [a release];

@@ -10,6 +10,7 @@
 #include <net/if.h>
 #include <net/if_dl.h>
 #include <netdb.h>
+#include <netinet/if_ether.h>
 #include <poll.h>
 #include <pthread.h>
 #include <stdio.h>
@@ -256,6 +257,58 @@ int main(void) {
   freeifaddrs(NULL);
   printf("if_nametoindex: lo0 %u en0 %u pdp_ip0 %u en1 %u\n", if_nametoindex("lo0"), if_nametoindex("en0"),
          if_nametoindex("pdp_ip0"), if_nametoindex("en1"));
+  char ifname[IF_NAMESIZE];
+  printf("if_indextoname:");
+  for (unsigned k = 0; k <= 4; k++) {
+    errno = 0;
+    char *got = if_indextoname(k, ifname);
+    if (got) printf(" %u %s", k, got == ifname ? ifname : "other");
+    else printf(" %u NULL errno %d", k, errno);
+  }
+  printf("\n");
+
+  /* inet_pton then inet_ntop: the text a round trip gives back, or what pton refuses. */
+  static const struct { int af; const char *text; } addr_texts[] = {
+      {AF_INET, "10.1.2.3"}, {AF_INET, "255.255.255.255"}, {AF_INET, "0.0.0.0"}, {AF_INET, "1.2.3"},
+      {AF_INET, "01.2.3.4"}, {AF_INET, "256.1.1.1"}, {AF_INET, "1.2.3.4 "}, {AF_INET6, "::"}, {AF_INET6, "::1"},
+      {AF_INET6, "2001:DB8:0:0:8:800:200C:417A"}, {AF_INET6, "fe80::1:0:0:0"}, {AF_INET6, "1:0:0:2:0:0:0:3"},
+      {AF_INET6, "1:2:3:4:5:6:7:8"}, {AF_INET6, "::ffff:192.168.1.20"}, {AF_INET6, "::10.0.0.1"},
+      {AF_INET6, "1::"}, {AF_INET6, "1:2:3:4:5:6:7::"}, {AF_INET6, "1:2:3:4:5:6:7:8:9"}, {AF_INET6, "1:::2"},
+      {AF_INET6, "1::2::3"}, {AF_INET6, "12345::"}, {AF_INET6, ":1::"}, {AF_INET6, "1:2:3:4:5:6:1.2.3.4"},
+  };
+  for (unsigned k = 0; k < sizeof addr_texts / sizeof addr_texts[0]; k++) {
+    unsigned char bytes[16];
+    char back[INET6_ADDRSTRLEN];
+    int r = inet_pton(addr_texts[k].af, addr_texts[k].text, bytes);
+    printf("inet_pton %s '%s': %d", addr_texts[k].af == AF_INET ? "4" : "6", addr_texts[k].text, r);
+    if (r == 1) printf(" -> %s", inet_ntop(addr_texts[k].af, bytes, back, sizeof back));
+    printf("\n");
+  }
+  struct in_addr ten;
+  inet_pton(AF_INET, "10.1.2.3", &ten);
+  char tight[8];
+  errno = 0;
+  const char *too_tight = inet_ntop(AF_INET, &ten, tight, sizeof tight);
+  int tight_errno = errno;
+  errno = 0;
+  int bad_family = inet_pton(99, "1.2.3.4", tight);
+  int family_errno = errno;
+  errno = 0;
+  const char *bad_family_ntop = inet_ntop(99, &ten, tight, sizeof tight);
+  printf("inet_ntop into 8 bytes: %p errno %d; family 99: pton %d errno %d, ntop %p errno %d; same as inet_addr %d\n",
+         (void *)too_tight, tight_errno, bad_family, family_errno, (void *)bad_family_ntop, errno,
+         ten.s_addr == inet_addr("10.1.2.3"));
+  char six[INET6_ADDRSTRLEN];
+  printf("in6addr_any %s, in6addr_loopback %s\n", inet_ntop(AF_INET6, &in6addr_any, six, sizeof six),
+         inet_ntop(AF_INET6, &in6addr_loopback, tight, sizeof tight));
+  struct ether_addr mac = {{0x02, 0x1a, 0x7d, 0x05, 0x3e, 0x00}};
+  char *e1 = ether_ntoa(&mac);
+  printf("ether_ntoa: %s, same buffer %d\n", e1, ether_ntoa(&mac) == e1);
+  sethostent(1);
+  endhostent();
+  fflush(stdout);
+  herror("lookup");
+  herror(NULL);
   char host[16];
   memset(host, '#', sizeof host);
   int h1 = err(gethostname(host, 4));

@@ -80,6 +80,49 @@ static void *once_from_thread(void *arg) {
   return (void *)(long)g_once_work;
 }
 
+/* Read-write locks: readers inside together, a reader or a writer kept out while another thread
+   writes or reads. */
+static pthread_rwlock_t g_rw = PTHREAD_RWLOCK_INITIALIZER;
+static volatile int g_inside, g_most_inside, g_trying, g_entered, g_state;
+
+static void note_inside(int change) {
+  pthread_mutex_lock(&g_plain);
+  g_inside += change;
+  if (g_inside > g_most_inside) g_most_inside = g_inside;
+  pthread_mutex_unlock(&g_plain);
+}
+/* Holds a read lock until both readers are inside (or a long while passes). */
+static void *together_reader(void *arg) {
+  (void)arg;
+  pthread_rwlock_rdlock(&g_rw);
+  note_inside(1);
+  for (int k = 0; k < 100000 && g_most_inside < 2; k++) sched_yield();
+  note_inside(-1);
+  return (void *)(long)pthread_rwlock_unlock(&g_rw);
+}
+static void *blocked_reader(void *arg) {
+  (void)arg;
+  g_trying = 1;
+  pthread_rwlock_rdlock(&g_rw);
+  g_entered = 1;
+  long seen = g_state;
+  pthread_rwlock_unlock(&g_rw);
+  return (void *)seen;
+}
+static void *blocked_writer(void *arg) {
+  (void)arg;
+  g_trying = 1;
+  pthread_rwlock_wrlock(&g_rw);
+  g_entered = 1;
+  long seen = g_state;
+  pthread_rwlock_unlock(&g_rw);
+  return (void *)seen;
+}
+/* Lets the other threads run a good many turns. */
+static void let_others_run(void) {
+  for (int k = 0; k < 200; k++) sched_yield();
+}
+
 static semaphore_t g_sem;
 static void *sem_timed_second(void *arg) {
   (void)arg;
@@ -201,6 +244,56 @@ int main(void) {
   long found = join_value(t);
   printf("once: runs %d, nested %d, thread called during it %d and found the work done %ld, again %d\n", g_once_runs,
          g_nested_once, g_thread_called, found, pthread_once(&g_once, once_routine));
+
+  /* Read-write locks on one thread: reads nest, a read or write hold keeps a writer out. */
+  int rw[12];
+  rw[0] = pthread_rwlock_rdlock(&g_rw);
+  rw[1] = pthread_rwlock_tryrdlock(&g_rw);
+  rw[2] = pthread_rwlock_trywrlock(&g_rw);
+  rw[3] = pthread_rwlock_wrlock(&g_rw);
+  rw[4] = pthread_rwlock_unlock(&g_rw);
+  rw[5] = pthread_rwlock_unlock(&g_rw);
+  rw[6] = pthread_rwlock_unlock(&g_rw);
+  rw[7] = pthread_rwlock_wrlock(&g_rw);
+  rw[8] = pthread_rwlock_tryrdlock(&g_rw);
+  rw[9] = pthread_rwlock_rdlock(&g_rw);
+  rw[10] = pthread_rwlock_destroy(&g_rw);
+  rw[11] = pthread_rwlock_unlock(&g_rw);
+  printf("rwlock: read %d, read again %d, try write %d, write %d, unlocks %d %d then %d; write %d, try read %d, "
+         "read %d, destroy held %d, unlock %d\n",
+         rw[0], rw[1], rw[2], rw[3], rw[4], rw[5], rw[6], rw[7], rw[8], rw[9], rw[10], rw[11]);
+  pthread_rwlockattr_t rwa;
+  pthread_rwlock_t own;
+  int made = pthread_rwlockattr_init(&rwa);
+  made |= pthread_rwlock_init(&own, &rwa);
+  made |= pthread_rwlockattr_destroy(&rwa);
+  printf("rwlock from attr: %d, signature 0x%lx, trywrlock %d, unlock %d, destroy %d\n", made,
+         (unsigned long)own.__sig, pthread_rwlock_trywrlock(&own), pthread_rwlock_unlock(&own),
+         pthread_rwlock_destroy(&own));
+
+  /* Two threads: readers share the lock, a writer holds it alone. */
+  pthread_create(&t, 0, together_reader, 0);
+  pthread_create(&u, 0, together_reader, 0);
+  long unlocked_t = join_value(t), unlocked_u = join_value(u);
+  printf("two readers: inside together %d, unlocks %ld %ld\n", g_most_inside, unlocked_t, unlocked_u);
+  pthread_rwlock_wrlock(&g_rw);
+  g_state = 1;
+  pthread_create(&t, 0, blocked_reader, 0);
+  wait_until(&g_trying, 1);
+  let_others_run();
+  int entered_while_written = g_entered;
+  g_state = 2;
+  pthread_rwlock_unlock(&g_rw);
+  printf("a reader while main writes: entered %d, then saw state %ld\n", entered_while_written, join_value(t));
+  g_trying = g_entered = 0;
+  pthread_rwlock_rdlock(&g_rw);
+  pthread_create(&t, 0, blocked_writer, 0);
+  wait_until(&g_trying, 1);
+  let_others_run();
+  entered_while_written = g_entered;
+  g_state = 3;
+  pthread_rwlock_unlock(&g_rw);
+  printf("a writer while main reads: entered %d, then saw state %ld\n", entered_while_written, join_value(t));
 
   /* Mach semaphores. */
   semaphore_t s;

@@ -29,6 +29,9 @@ struct addrinfo {
 #define AI_PASSIVE 0x1
 #define EAI_NONAME 8
 struct hostent *gethostbyname(const char *);
+void sethostent(int);
+void endhostent(void);
+void herror(const char *);
 struct servent *getservbyname(const char *, const char *);
 int getaddrinfo(const char *, const char *, const struct addrinfo *, struct addrinfo **);
 void freeaddrinfo(struct addrinfo *);

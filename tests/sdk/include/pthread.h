@@ -23,6 +23,9 @@ typedef struct { long __sig; char __opaque[8]; } pthread_mutexattr_t;
 typedef struct { long __sig; char __opaque[24]; } pthread_cond_t;
 typedef struct { long __sig; char __opaque[4]; } pthread_condattr_t;
 typedef struct { long __sig; char __opaque[4]; } pthread_once_t;
+typedef struct { long __sig; char __opaque[124]; } pthread_rwlock_t;
+typedef struct { long __sig; char __opaque[12]; } pthread_rwlockattr_t;
+#define PTHREAD_RWLOCK_INITIALIZER {0x2DA8B3B4, {0}}
 typedef unsigned long pthread_key_t;
 struct sched_param { int sched_priority; char __opaque[4]; };
 #define PTHREAD_MUTEX_INITIALIZER {0x32AAABA7, {0}}
@@ -114,6 +117,15 @@ int pthread_cond_broadcast(pthread_cond_t *);
 int pthread_condattr_init(pthread_condattr_t *);
 int pthread_condattr_destroy(pthread_condattr_t *);
 int pthread_once(pthread_once_t *, void (*)(void));
+int pthread_rwlock_init(pthread_rwlock_t *, const pthread_rwlockattr_t *);
+int pthread_rwlock_destroy(pthread_rwlock_t *);
+int pthread_rwlock_rdlock(pthread_rwlock_t *);
+int pthread_rwlock_tryrdlock(pthread_rwlock_t *);
+int pthread_rwlock_wrlock(pthread_rwlock_t *);
+int pthread_rwlock_trywrlock(pthread_rwlock_t *);
+int pthread_rwlock_unlock(pthread_rwlock_t *);
+int pthread_rwlockattr_init(pthread_rwlockattr_t *);
+int pthread_rwlockattr_destroy(pthread_rwlockattr_t *);
 int pthread_key_create(pthread_key_t *, void (*)(void *));
 int pthread_key_delete(pthread_key_t);
 void *pthread_getspecific(pthread_key_t);

@@ -39,12 +39,15 @@ TEST(CheckFixtures, ListsTheUnimplementedImportsSortedOnce) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "ok: the app loads");
     lines.pop_back();
-    EXPECT_TRUE(std::is_sorted(lines.begin(), lines.end()));
-    EXPECT_EQ(std::adjacent_find(lines.begin(), lines.end()), lines.end());
-    for (const std::string& l : lines) {
-      ASSERT_EQ(l.rfind("not implemented: ", 0), 0u) << l;
-      EXPECT_TRUE(imports.count(l.substr(17))) << name << ": " << l;
+    // The missing imports first, then the selectors no class answers: each list sorted, each name once.
+    auto selectors = std::find_if(lines.begin(), lines.end(),
+                                  [](const std::string& l) { return l.rfind("not implemented: ", 0) != 0; });
+    for (auto [from, to] : {std::pair{lines.begin(), selectors}, std::pair{selectors, lines.end()}}) {
+      EXPECT_TRUE(std::is_sorted(from, to));
+      EXPECT_EQ(std::adjacent_find(from, to), to);
     }
+    for (auto l = lines.begin(); l != selectors; ++l) EXPECT_TRUE(imports.count(l->substr(17))) << name << ": " << *l;
+    for (auto l = selectors; l != lines.end(); ++l) EXPECT_EQ(l->rfind("no method answers: ", 0), 0u) << *l;
     // Both call printf through a lazy pointer, which no host function answers yet or does.
     EXPECT_GE(imports.count("_printf"), 1u);
   }

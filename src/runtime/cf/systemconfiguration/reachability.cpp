@@ -34,6 +34,8 @@ const HostFunctionEntry kReachabilityFunctions[] = {
     {"_SCNetworkReachabilityGetFlags", host_fn<&SCNetworkReachabilityGetFlags>, HostCallKind::leaf},
     {"_SCNetworkReachabilitySetCallback", &host_stub_return_yes, HostCallKind::leaf},
     {"_SCNetworkReachabilityScheduleWithRunLoop", &host_stub_return_yes, HostCallKind::leaf},
+    // Nothing was scheduled, as the flags never change: taking it off a run loop succeeds.
+    {"_SCNetworkReachabilityUnscheduleFromRunLoop", &host_stub_return_yes, HostCallKind::leaf},
 };
 
 const HostClassDescriptor kReachabilityClasses[] = {

@@ -43,6 +43,10 @@ GuestAddr ABAddressBookCopyArrayOfAllPeople(Environment& env, GuestAddr) {
   objc_host_object_insert_nsarray(objc_runtime(env), array, {});
   return objc_retain(env, objc_autorelease(env, array));
 }
+// No record is ever added to the book, so no one has the name.
+GuestAddr ABAddressBookCopyPeopleWithName(Environment& env, GuestAddr book, GuestAddr) {
+  return ABAddressBookCopyArrayOfAllPeople(env, book);
+}
 
 // ---- persons ----
 
@@ -95,6 +99,19 @@ int32_t ABPersonComparePeopleByName(Environment& env, GuestAddr a, GuestAddr b, 
   return kb < ka ? 1 : 0;
 }
 uint32_t ABPersonGetSortOrdering(Environment&) { return 1; }
+
+// The person's name as shown, first name first: the first, middle and last names that are set,
+// joined by spaces; NULL when none is set.
+GuestAddr ABRecordCopyCompositeName(Environment& env, GuestAddr record) {
+  std::string name;
+  for (uint32_t property : {0u, 6u, 1u}) {
+    const std::string part = person_string_property(env, record, property);
+    if (part.empty()) continue;
+    if (!name.empty()) name += ' ';
+    name += part;
+  }
+  return name.empty() ? 0 : ns_string_from_utf8(env, name);
+}
 
 // ---- multi-values ----
 
@@ -216,6 +233,8 @@ const HostFunctionEntry kAddressbookFunctions[] = {
     {"_ABAddressBookCreate", host_fn<&ABAddressBookCreate>},
     {"_ABAddressBookCopyArrayOfAllPeople", host_fn<&ABAddressBookCopyArrayOfAllPeople>},
     {"_ABAddressBookGetPersonCount", &host_stub_return_zero, HostCallKind::leaf},
+    {"_ABAddressBookCopyPeopleWithName", host_fn<&ABAddressBookCopyPeopleWithName>},
+    {"_ABRecordCopyCompositeName", host_fn<&ABRecordCopyCompositeName>},
     {"_ABPersonCreate", host_fn<&ABPersonCreate>},
     {"_ABRecordCopyValue", host_fn<&ABRecordCopyValue>},
     {"_ABRecordSetValue", host_fn<&ABRecordSetValue>},

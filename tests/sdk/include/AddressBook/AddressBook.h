@@ -21,6 +21,8 @@ extern const ABPropertyID kABPersonMiddleNameProperty;
 ABAddressBookRef ABAddressBookCreate(void);
 CFArrayRef ABAddressBookCopyArrayOfAllPeople(ABAddressBookRef addressBook);
 CFIndex ABAddressBookGetPersonCount(ABAddressBookRef addressBook);
+CFArrayRef ABAddressBookCopyPeopleWithName(ABAddressBookRef addressBook, CFStringRef name);
+CFStringRef ABRecordCopyCompositeName(ABRecordRef record);
 ABRecordRef ABPersonCreate(void);
 CFTypeRef ABRecordCopyValue(ABRecordRef record, ABPropertyID property);
 bool ABRecordSetValue(ABRecordRef record, ABPropertyID property, CFTypeRef value, CFErrorRef *error);

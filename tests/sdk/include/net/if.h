@@ -7,6 +7,8 @@ __BEGIN_DECLS
 #define IFF_BROADCAST 0x2
 #define IFF_LOOPBACK 0x8
 #define IFF_RUNNING 0x40
+#define IF_NAMESIZE 16
 unsigned int if_nametoindex(const char *);
+char *if_indextoname(unsigned int, char *);
 __END_DECLS
 #endif

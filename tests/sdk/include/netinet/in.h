@@ -14,6 +14,21 @@ struct sockaddr_in {
     struct in_addr sin_addr;
     char sin_zero[8];
 };
+struct in6_addr {
+    uint8_t s6_addr[16];
+};
+struct sockaddr_in6 {
+    uint8_t sin6_len;
+    sa_family_t sin6_family;
+    in_port_t sin6_port;
+    uint32_t sin6_flowinfo;
+    struct in6_addr sin6_addr;
+    uint32_t sin6_scope_id;
+};
+extern const struct in6_addr in6addr_any;
+extern const struct in6_addr in6addr_loopback;
+#define INET_ADDRSTRLEN 16
+#define INET6_ADDRSTRLEN 46
 #define IPPROTO_TCP 6
 #define IPPROTO_UDP 17
 #define INADDR_ANY 0x00000000u

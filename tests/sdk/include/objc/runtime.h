@@ -26,6 +26,16 @@ id objc_getMetaClass(const char *);
 Protocol *objc_getProtocol(const char *);
 Class objc_allocateClassPair(Class, const char *, size_t);
 void objc_registerClassPair(Class);
+void objc_disposeClassPair(Class);
+id objc_constructInstance(Class, void *);
+const char **objc_copyClassNamesForImage(const char *, unsigned int *);
+typedef struct {
+    const char *name;
+    const char *value;
+} objc_property_attribute_t;
+BOOL class_addProperty(Class, const char *, const objc_property_attribute_t *, unsigned int);
+objc_property_attribute_t *property_copyAttributeList(objc_property_t, unsigned int *);
+BOOL sel_isEqual(SEL, SEL);
 void objc_setAssociatedObject(id, const void *, id, objc_AssociationPolicy);
 id objc_getAssociatedObject(id, const void *);
 void objc_removeAssociatedObjects(id);
