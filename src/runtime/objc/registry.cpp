@@ -37,43 +37,8 @@ GuestAddr register_host_class(Environment& env, const HostClassDescriptor& d, co
 
   GuestAddr cls = mem_static_alloc(env, 20);
   GuestAddr meta = mem_static_alloc(env, 20);
-  const GuestMemory& mem = env_cpu(env).memory();
-
-  GuestAddr meta_isa, meta_super;
-  uint32_t size = 4;
-  if (super) {
-    ClassRecord* sr = rt.record(super);
-    meta_isa = mem.read_u32(sr->metaclass);  // the root metaclass
-    meta_super = sr->metaclass;
-    size = sr->instance_size;
-  } else {
-    meta_isa = meta;
-    meta_super = cls;
-  }
-
-  GuestAddr ro = objc_write_class_structure(env, cls, meta, super, d.name, super ? 0 : kRoRoot, size);
-  GuestAddr mro = objc_write_class_structure(env, meta, meta_isa, meta_super, d.name,
-                                             super ? kRoMeta : kRoMeta | kRoRoot, kMetaclassSize);
-
-  auto rec = std::make_unique<ClassRecord>();
-  rec->name = std::string(d.name);
-  rec->superclass = super;
-  rec->metaclass = meta;
-  rec->instance_size = size;
-  rec->ro = ro;
-  rec->is_host = true;
-  auto mrec = std::make_unique<ClassRecord>();
-  mrec->name = rec->name;
-  mrec->superclass = meta_super;
-  mrec->metaclass = meta_isa;
-  mrec->instance_size = kMetaclassSize;
-  mrec->ro = mro;
-  mrec->is_metaclass = true;
-  mrec->is_host = true;
-  rt.classes.insert_or_replace(cls, std::move(rec));
-  rt.classes.insert_or_replace(meta, std::move(mrec));
+  objc_build_class_pair(env, cls, meta, super, d.name, true);
   rt.classes_by_name.emplace(std::string(d.name), cls);
-  rt.metaclass_to_class[meta] = cls;
 
   objc_add_host_methods(env, cls, d.name, d.instance_methods, false);
   objc_add_host_methods(env, meta, d.name, d.class_methods, true);
@@ -222,6 +187,46 @@ GuestAddr objc_write_class_structure(Environment& env, GuestAddr cls, GuestAddr 
   mem.write_u32(ro + 8, instance_size);
   mem.write_u32(ro + 16, name_copy);
   return ro;
+}
+
+void objc_build_class_pair(Environment& env, GuestAddr cls, GuestAddr meta, GuestAddr super, std::string_view name,
+                           bool host) {
+  ObjcRuntime& rt = objc_runtime(env);
+  const GuestMemory& mem = env_cpu(env).memory();
+  GuestAddr meta_isa, meta_super;
+  uint32_t size = 4;
+  if (super) {
+    ClassRecord* sr = rt.record(super);
+    meta_isa = mem.read_u32(sr->metaclass);  // the root metaclass
+    meta_super = sr->metaclass;
+    size = sr->instance_size;
+  } else {
+    meta_isa = meta;
+    meta_super = cls;
+  }
+
+  GuestAddr ro = objc_write_class_structure(env, cls, meta, super, name, super ? 0 : kRoRoot, size);
+  GuestAddr mro = objc_write_class_structure(env, meta, meta_isa, meta_super, name,
+                                             super ? kRoMeta : kRoMeta | kRoRoot, kMetaclassSize);
+
+  auto rec = std::make_unique<ClassRecord>();
+  rec->name = std::string(name);
+  rec->superclass = super;
+  rec->metaclass = meta;
+  rec->instance_size = size;
+  rec->ro = ro;
+  rec->is_host = host;
+  auto mrec = std::make_unique<ClassRecord>();
+  mrec->name = rec->name;
+  mrec->superclass = meta_super;
+  mrec->metaclass = meta_isa;
+  mrec->instance_size = kMetaclassSize;
+  mrec->ro = mro;
+  mrec->is_metaclass = true;
+  mrec->is_host = host;
+  rt.classes.insert_or_replace(cls, std::move(rec));
+  rt.classes.insert_or_replace(meta, std::move(mrec));
+  rt.metaclass_to_class[meta] = cls;
 }
 
 void objc_add_host_methods(Environment& env, GuestAddr target, std::string_view class_name,

@@ -28,6 +28,10 @@ void objc_register_host_classes_from(Environment& env, std::span<const HostClass
 // Writes one class_t with its class_ro_t and name copy at cls; returns the class_ro_t address.
 GuestAddr objc_write_class_structure(Environment& env, GuestAddr cls, GuestAddr isa, GuestAddr superclass,
                                      std::string_view name, uint32_t flags, uint32_t instance_size);
+// Writes a class at cls and its metaclass at meta (20 bytes each at least) below the superclass
+// (0: a root class) and enters both records, host classes' or not; the caller enters the name.
+void objc_build_class_pair(Environment& env, GuestAddr cls, GuestAddr meta, GuestAddr super, std::string_view name,
+                           bool host);
 // Gives each method a trampoline ("-[Class sel]" / "+[Class sel]"), a method_t and an entry in
 // the target record's methods (replacing an earlier entry of the same selector).
 void objc_add_host_methods(Environment& env, GuestAddr target, std::string_view class_name,

@@ -374,8 +374,6 @@ void _objc_copyCppObjectAtomic(Environment& env, GuestAddr dest, GuestAddr src, 
 
 // ---- classes made at run time ----
 
-constexpr uint32_t kRoMetaFlag = 1;
-constexpr uint32_t kMetaclassBytes = 20;
 // The most instance bytes class_addIvar lets a class reach.
 constexpr uint64_t kMaxInstanceBytes = 1u << 24;
 
@@ -399,32 +397,7 @@ GuestAddr _objc_allocateClassPair(Environment& env, GuestAddr super, GuestAddr n
   if (super && (!sr || sr->is_metaclass)) return 0;
   const GuestSize tail = GuestSize(std::min<uint32_t>(extra, 1u << 16));
   GuestAddr cls = mem_static_alloc(env, 20 + tail), meta = mem_static_alloc(env, 20 + tail);
-  GuestAddr meta_isa = meta, meta_super = cls;
-  uint32_t size = 4;
-  if (sr) {
-    meta_isa = env_memory(env).read_u32(sr->metaclass);  // the root metaclass
-    meta_super = sr->metaclass;
-    size = sr->instance_size;
-  }
-  GuestAddr ro = objc_write_class_structure(env, cls, meta, super, name, super ? 0 : 2, size);
-  GuestAddr mro = objc_write_class_structure(env, meta, meta_isa, meta_super, name,
-                                             super ? kRoMetaFlag : kRoMetaFlag | 2, kMetaclassBytes);
-  auto rec = std::make_unique<ClassRecord>();
-  rec->name = name;
-  rec->superclass = super;
-  rec->metaclass = meta;
-  rec->instance_size = size;
-  rec->ro = ro;
-  auto mrec = std::make_unique<ClassRecord>();
-  mrec->name = name;
-  mrec->superclass = meta_super;
-  mrec->metaclass = meta_isa;
-  mrec->instance_size = kMetaclassBytes;
-  mrec->ro = mro;
-  mrec->is_metaclass = true;
-  rt.classes.insert_or_replace(cls, std::move(rec));
-  rt.classes.insert_or_replace(meta, std::move(mrec));
-  rt.metaclass_to_class[meta] = cls;
+  objc_build_class_pair(env, cls, meta, super, name, false);
   api(env).unregistered.insert(cls);
   api(env).made_at_run_time.insert(cls);
   return cls;
