@@ -88,6 +88,8 @@ constexpr HostMethod kErrorInstanceMethods[] = {
     {"localizedDescription", host_fn<&NSError_localizedDescription>},
     {"localizedFailureReason", host_fn<&NSError_localizedFailureReason>},
     {"description", host_fn<&NSError_localizedDescription>},
+    // Immutable: its copy is itself, retained.
+    {"copyWithZone:", &host_stub_retain_self},
     {"dealloc", host_fn<&NSError_dealloc>},
 };
 constexpr HostClassDescriptor kErrorClasses[] = {

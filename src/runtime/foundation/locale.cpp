@@ -218,6 +218,8 @@ constexpr HostMethod kCalendarMethods[] = {
     {"dateFromComponents:", host_fn<&NSCalendar_dateFromComponents>, HostCallKind::leaf},
     {"dateByAddingComponents:toDate:options:", host_fn<&NSCalendar_dateByAddingComponents>, HostCallKind::leaf},
     {"components:fromDate:toDate:options:", host_fn<&NSCalendar_componentsFromDateToDate>, HostCallKind::leaf},
+    // The calendar has no settings to change: its copy is itself, retained.
+    {"copyWithZone:", &host_stub_retain_self},
 };
 constexpr HostMethod kDateComponentsMethods[] = {
     {"init", host_fn<&NSDateComponents_init>, HostCallKind::leaf},
@@ -253,6 +255,8 @@ constexpr HostMethod kLocaleMethods[] = {
     {"localeIdentifier", host_fn<&NSLocale_localeIdentifier>, HostCallKind::leaf},
     {"objectForKey:", host_fn<&NSLocale_objectForKey>, HostCallKind::leaf},
     {"displayNameForKey:value:", host_fn<&NSLocale_displayNameForKeyValue>, HostCallKind::leaf},
+    // Immutable: its copy is itself, retained.
+    {"copyWithZone:", &host_stub_retain_self},
 };
 constexpr HostMethod kNumberFormatterMethods[] = {
     {"init", host_fn<&NSNumberFormatter_init>, HostCallKind::leaf},

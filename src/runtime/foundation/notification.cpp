@@ -145,6 +145,8 @@ constexpr HostMethod kNotificationMethods[] = {
     {"name", host_fn<&NSNotification_name>},
     {"object", host_fn<&NSNotification_object>},
     {"userInfo", host_fn<&NSNotification_userInfo>},
+    // Immutable: its copy is itself, retained.
+    {"copyWithZone:", &host_stub_retain_self},
     {"dealloc", host_fn<&NSNotification_dealloc>},
 };
 constexpr HostClassDescriptor kNotificationClasses[] = {

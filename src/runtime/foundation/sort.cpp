@@ -160,6 +160,35 @@ GuestAddr NSSortDescriptor_initWithKeySelector(Environment& env, GuestAddr self,
                                                uint32_t asc, GuestAddr selector) {
   return enter_descriptor(env, self, key, asc, selector);
 }
+int32_t NSSortDescriptor_compareObject(Environment& env, GuestAddr self, GuestAddr, GuestAddr a, GuestAddr b) {
+  const GuestAddr one[1] = {self};
+  return ns_sort_descriptors_compare(env, one, a, b);
+}
+// The same key and comparison in the other order: a new descriptor of the receiver's class.
+GuestAddr NSSortDescriptor_reversedSortDescriptor(Environment& env, GuestAddr self, GuestAddr) {
+  NsSortDescriptorState* s = objc_host_object_get_nssortdescriptor(objc_runtime(env), self);
+  if (!s) return 0;
+  NsSortDescriptorState d = *s;
+  GuestAddr obj = objc_alloc_instance(env, env_memory(env).read_u32(self));
+  return objc_autorelease(env, enter_descriptor(env, obj, d.key, !d.ascending, d.selector));
+}
+GuestAddr NSSortDescriptor_key(Environment& env, GuestAddr self, GuestAddr) {
+  NsSortDescriptorState* s = objc_host_object_get_nssortdescriptor(objc_runtime(env), self);
+  return s ? s->key : 0;
+}
+bool NSSortDescriptor_ascending(Environment& env, GuestAddr self, GuestAddr) {
+  NsSortDescriptorState* s = objc_host_object_get_nssortdescriptor(objc_runtime(env), self);
+  return s && s->ascending;
+}
+GuestAddr NSSortDescriptor_selector(Environment& env, GuestAddr self, GuestAddr) {
+  NsSortDescriptorState* s = objc_host_object_get_nssortdescriptor(objc_runtime(env), self);
+  return s ? s->selector : 0;
+}
+// A descriptor never changes: its copy is itself.
+GuestAddr NSSortDescriptor_copyWithZone(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+  return objc_retain(env, self);
+}
+
 void NSSortDescriptor_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   NsSortDescriptorState* s = objc_host_object_get_nssortdescriptor(objc_runtime(env), self);
   GuestAddr key = s ? s->key : 0;
@@ -197,6 +226,12 @@ constexpr HostMethod kDescriptorClassMethods[] = {
 constexpr HostMethod kDescriptorMethods[] = {
     {"initWithKey:ascending:", host_fn<&NSSortDescriptor_initWithKey>},
     {"initWithKey:ascending:selector:", host_fn<&NSSortDescriptor_initWithKeySelector>},
+    {"compareObject:toObject:", host_fn<&NSSortDescriptor_compareObject>},
+    {"reversedSortDescriptor", host_fn<&NSSortDescriptor_reversedSortDescriptor>},
+    {"key", host_fn<&NSSortDescriptor_key>, HostCallKind::leaf},
+    {"ascending", host_fn<&NSSortDescriptor_ascending>, HostCallKind::leaf},
+    {"selector", host_fn<&NSSortDescriptor_selector>, HostCallKind::leaf},
+    {"copyWithZone:", host_fn<&NSSortDescriptor_copyWithZone>},
     {"dealloc", host_fn<&NSSortDescriptor_dealloc>},
 };
 constexpr HostClassDescriptor kSortClasses[] = {

@@ -163,6 +163,8 @@ constexpr HostMethod kValueMethods[] = {
     {"nonretainedObjectValue", host_fn<&NSValue_pointerValue>},
     {"objCType", host_fn<&NSValue_objCType>},
     {"isEqual:", host_fn<&NSValue_isEqual>},
+    // Immutable: its copy is itself, retained.
+    {"copyWithZone:", &host_stub_retain_self},
 };
 constexpr HostMethod kNullClassMethods[] = {
     {"null", host_fn<&NSNull_class_null>},

@@ -144,8 +144,8 @@ struct Adoption {
 
 // Subclasses inherit their superclass's protocols through the conformance walk. NSCoding stands
 // only for the classes the keyed archiver writes itself (their encodeWithCoder: is its own
-// encoding) and NSNull; classes without copyWithZone: (NSValue, NSLocale, NSError, the
-// formatters, the URL responses, UIColor ...) claim no NSCopying, NSProxy answers the messages
+// encoding) and NSNull; classes without copyWithZone: (the formatters, the URL responses,
+// UIColor ...) claim no NSCopying, NSProxy answers the messages
 // of the NSObject protocol only by forwarding, and no class answers UIAppearance's methods.
 constexpr Adoption kAdoptions[] = {
     {"NSObject", kObject},
@@ -170,6 +170,12 @@ constexpr Adoption kAdoptions[] = {
     {"NSIndexPath", kCopying},
     {"NSTimeZone", kCopying},
     {"NSPredicate", kCopying},
+    {"NSSortDescriptor", kCopying},
+    {"NSValue", kCopying},
+    {"NSError", kCopying},
+    {"NSLocale", kCopying},
+    {"NSCalendar", kCopying},
+    {"NSNotification", kCopying},
     {"NSURLProtectionSpace", kCopying},
     {"NSRegularExpression", kCopying},
     {"NSTextCheckingResult", kCopying},

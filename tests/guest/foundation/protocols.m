@@ -172,7 +172,10 @@ static void copy_cases(void) {
                     [NSNumber numberWithInt:4], [NSDate dateWithTimeIntervalSinceReferenceDate:5],
                     [NSURL URLWithString:@"http://example.com/a"], [NSIndexSet indexSetWithIndex:3],
                     [NSNull null], [[[objc_getClass("NSAttributedString") alloc] initWithString:@"at"] autorelease],
-                    [NSTimeZone timeZoneWithName:@"Europe/Paris"]};
+                    [NSTimeZone timeZoneWithName:@"Europe/Paris"], [NSValue valueWithRange:NSMakeRange(1, 2)],
+                    [NSError errorWithDomain:@"d" code:3 userInfo:nil], [NSLocale currentLocale],
+                    [NSCalendar currentCalendar], [NSNotification notificationWithName:@"n" object:nil],
+                    [NSSortDescriptor sortDescriptorWithKey:@"k" ascending:YES]};
     for (size_t i = 0; i < sizeof objects / sizeof objects[0]; i++) {
         id o = objects[i];
         id zoned = [o copyWithZone:NULL], plain = [o copy];

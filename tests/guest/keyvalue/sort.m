@@ -125,6 +125,15 @@ int main(void) {
     printf("  release the array\n");
     [victim release];
 
+    /* One descriptor compares two objects; its reverse compares them the other way. */
+    NSSortDescriptor *by_length = [NSSortDescriptor sortDescriptorWithKey:@"length" ascending:YES];
+    NSSortDescriptor *reversed = [by_length reversedSortDescriptor];
+    printf("compareObject: ab to abc %d, abc to ab %d, ab to cd %d; reversed %d, key %s, ascending %d, same selector %d\n",
+           (int)[by_length compareObject:@"ab" toObject:@"abc"], (int)[by_length compareObject:@"abc" toObject:@"ab"],
+           (int)[by_length compareObject:@"ab" toObject:@"cd"], (int)[reversed compareObject:@"ab" toObject:@"abc"],
+           [[reversed key] UTF8String], [reversed ascending], [reversed selector] == [by_length selector]);
+    printf("copy is the descriptor %d\n", [by_length copy] == by_length);
+
     [pool drain];
     return 0;
 }

@@ -55,6 +55,11 @@ extern NSString *const NSFileModificationDate;
 + (id)sortDescriptorWithKey:(NSString *)key ascending:(BOOL)ascending selector:(SEL)selector;
 - (id)initWithKey:(NSString *)key ascending:(BOOL)ascending;
 - (id)initWithKey:(NSString *)key ascending:(BOOL)ascending selector:(SEL)selector;
+- (NSComparisonResult)compareObject:(id)object1 toObject:(id)object2;
+- (id)reversedSortDescriptor;
+- (NSString *)key;
+- (BOOL)ascending;
+- (SEL)selector;
 @end
 
 @interface NSArray (Sorting)
