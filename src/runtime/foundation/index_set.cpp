@@ -172,10 +172,10 @@ GuestAddr NSIndexSet_mutableCopyWithZone(Environment& env, GuestAddr self, Guest
 // ---- blocks ----
 
 // Calls the block with (block, index, stop cell) for each index of the runs in order (descending
-// when reverse); ends at a set stop byte, or at the first call whose result's low byte is set
-// when test is on. Returns the index that passed.
+// when reverse); ends at a set stop byte, or at the first call whose result `accept` takes (it
+// sees the index and the result; none: every result is ignored). Returns the index it ended on.
 std::optional<uint32_t> each_index(Environment& env, GuestAddr block, std::string_view method, const IndexRuns& runs,
-                                   bool reverse, bool test) {
+                                   bool reverse, const std::function<bool(uint32_t, uint64_t)>& accept = {}) {
   const std::vector<IndexRun>& list = runs.runs();
   // The calls come in order, so one cursor over the runs maps each position to its index.
   size_t run = 0;
@@ -191,20 +191,97 @@ std::optional<uint32_t> each_index(Environment& env, GuestAddr block, std::strin
     return std::vector<uint32_t>{current};
   };
   std::function<bool(uint64_t)> passed;
-  if (test) passed = [](uint64_t result) { return (result & 0xFF) != 0; };
+  if (accept) passed = [&](uint64_t result) { return accept(current, result); };
   if (!ns_call_block_with_stop(env, block, method, runs.count(), index_at, passed)) return std::nullopt;
   return current;
 }
+bool low_byte(uint32_t, uint64_t result) { return (result & 0xFF) != 0; }
+// NSEnumerationReverse; NSEnumerationConcurrent runs the calls one after another.
+bool reverse_of(uint32_t options) { return (options & 2) != 0; }
+
+// The receiver's indexes within [location, location + length).
+IndexRuns runs_in(Environment& env, GuestAddr self, uint32_t location, uint32_t length) {
+  IndexRuns runs = ns_index_set_indexes(env, self);
+  const uint64_t end = uint64_t(location) + length;
+  if (location > 0) runs.remove(0, uint64_t(location) - 1);
+  if (end <= kTop) runs.remove(end, kTop);
+  if (length == 0) return {};
+  return runs;
+}
+
 void NSIndexSet_enumerateIndexesUsingBlock(Environment& env, GuestAddr self, GuestAddr, GuestAddr block) {
-  each_index(env, block, "-[NSIndexSet enumerateIndexesUsingBlock:]", ns_index_set_indexes(env, self), false, false);
+  each_index(env, block, "-[NSIndexSet enumerateIndexesUsingBlock:]", ns_index_set_indexes(env, self), false);
 }
 void NSIndexSet_enumerateIndexesWithOptions(Environment& env, GuestAddr self, GuestAddr, uint32_t options,
                                             GuestAddr block) {
   each_index(env, block, "-[NSIndexSet enumerateIndexesWithOptions:usingBlock:]", ns_index_set_indexes(env, self),
-             (options & 2) != 0, false);
+             reverse_of(options));
+}
+void NSIndexSet_enumerateIndexesInRange(Environment& env, GuestAddr self, GuestAddr, uint32_t location,
+                                        uint32_t length, uint32_t options, GuestAddr block) {
+  each_index(env, block, "-[NSIndexSet enumerateIndexesInRange:options:usingBlock:]",
+             runs_in(env, self, location, length), reverse_of(options));
 }
 uint32_t NSIndexSet_indexPassingTest(Environment& env, GuestAddr self, GuestAddr, GuestAddr block) {
-  return found(each_index(env, block, "-[NSIndexSet indexPassingTest:]", ns_index_set_indexes(env, self), false, true));
+  return found(each_index(env, block, "-[NSIndexSet indexPassingTest:]", ns_index_set_indexes(env, self), false,
+                          low_byte));
+}
+uint32_t NSIndexSet_indexWithOptions(Environment& env, GuestAddr self, GuestAddr, uint32_t options, GuestAddr block) {
+  return found(each_index(env, block, "-[NSIndexSet indexWithOptions:passingTest:]", ns_index_set_indexes(env, self),
+                          reverse_of(options), low_byte));
+}
+uint32_t NSIndexSet_indexInRange(Environment& env, GuestAddr self, GuestAddr, uint32_t location, uint32_t length,
+                                 uint32_t options, GuestAddr block) {
+  return found(each_index(env, block, "-[NSIndexSet indexInRange:options:passingTest:]",
+                          runs_in(env, self, location, length), reverse_of(options), low_byte));
+}
+
+// Every index whose call answers YES, as a new NSIndexSet (autoreleased).
+GuestAddr passing(Environment& env, GuestAddr block, std::string_view method, const IndexRuns& runs, bool reverse) {
+  IndexRuns out;
+  each_index(env, block, method, runs, reverse, [&](uint32_t index, uint64_t result) {
+    if (result & 0xFF) out.add(index, index);
+    return false;
+  });
+  return objc_autorelease(env, enter(env, objc_alloc_instance(env, objc_class_by_name(env, "NSIndexSet")), std::move(out)));
+}
+GuestAddr NSIndexSet_indexesPassingTest(Environment& env, GuestAddr self, GuestAddr, GuestAddr block) {
+  return passing(env, block, "-[NSIndexSet indexesPassingTest:]", ns_index_set_indexes(env, self), false);
+}
+GuestAddr NSIndexSet_indexesWithOptions(Environment& env, GuestAddr self, GuestAddr, uint32_t options,
+                                        GuestAddr block) {
+  return passing(env, block, "-[NSIndexSet indexesWithOptions:passingTest:]", ns_index_set_indexes(env, self),
+                 reverse_of(options));
+}
+GuestAddr NSIndexSet_indexesInRange(Environment& env, GuestAddr self, GuestAddr, uint32_t location, uint32_t length,
+                                    uint32_t options, GuestAddr block) {
+  return passing(env, block, "-[NSIndexSet indexesInRange:options:passingTest:]", runs_in(env, self, location, length),
+                 reverse_of(options));
+}
+
+// Calls the block with (block, location, length, stop cell) for each run of indexes, in order or
+// reversed; a stop byte set ends the walk.
+void each_range(Environment& env, GuestAddr block, std::string_view method, const IndexRuns& runs, bool reverse) {
+  const std::vector<IndexRun> list = runs.runs();
+  auto range_at = [&](uint64_t i) {
+    const IndexRun& r = reverse ? list[list.size() - 1 - i] : list[i];
+    // A run up to the last index is 2^32 long; the guest's length word holds its wrap.
+    return std::vector<uint32_t>{uint32_t(r.first), uint32_t(uint64_t(r.last) - r.first + 1)};
+  };
+  ns_call_block_with_stop(env, block, method, list.size(), range_at);
+}
+void NSIndexSet_enumerateRangesUsingBlock(Environment& env, GuestAddr self, GuestAddr, GuestAddr block) {
+  each_range(env, block, "-[NSIndexSet enumerateRangesUsingBlock:]", ns_index_set_indexes(env, self), false);
+}
+void NSIndexSet_enumerateRangesWithOptions(Environment& env, GuestAddr self, GuestAddr, uint32_t options,
+                                           GuestAddr block) {
+  each_range(env, block, "-[NSIndexSet enumerateRangesWithOptions:usingBlock:]", ns_index_set_indexes(env, self),
+             reverse_of(options));
+}
+void NSIndexSet_enumerateRangesInRange(Environment& env, GuestAddr self, GuestAddr, uint32_t location,
+                                       uint32_t length, uint32_t options, GuestAddr block) {
+  each_range(env, block, "-[NSIndexSet enumerateRangesInRange:options:usingBlock:]",
+             runs_in(env, self, location, length), reverse_of(options));
 }
 
 // ---- mutation ----
@@ -265,6 +342,15 @@ constexpr HostMethod kIndexSetMethods[] = {
     {"enumerateIndexesUsingBlock:", host_fn<&NSIndexSet_enumerateIndexesUsingBlock>},
     {"enumerateIndexesWithOptions:usingBlock:", host_fn<&NSIndexSet_enumerateIndexesWithOptions>},
     {"indexPassingTest:", host_fn<&NSIndexSet_indexPassingTest>},
+    {"indexWithOptions:passingTest:", host_fn<&NSIndexSet_indexWithOptions>},
+    {"indexInRange:options:passingTest:", host_fn<&NSIndexSet_indexInRange>},
+    {"indexesPassingTest:", host_fn<&NSIndexSet_indexesPassingTest>},
+    {"indexesWithOptions:passingTest:", host_fn<&NSIndexSet_indexesWithOptions>},
+    {"indexesInRange:options:passingTest:", host_fn<&NSIndexSet_indexesInRange>},
+    {"enumerateIndexesInRange:options:usingBlock:", host_fn<&NSIndexSet_enumerateIndexesInRange>},
+    {"enumerateRangesUsingBlock:", host_fn<&NSIndexSet_enumerateRangesUsingBlock>},
+    {"enumerateRangesWithOptions:usingBlock:", host_fn<&NSIndexSet_enumerateRangesWithOptions>},
+    {"enumerateRangesInRange:options:usingBlock:", host_fn<&NSIndexSet_enumerateRangesInRange>},
 };
 constexpr HostMethod kIndexSetMutableMethods[] = {
     {"addIndex:", host_fn<&NSMutableIndexSet_addIndex>, HostCallKind::leaf},

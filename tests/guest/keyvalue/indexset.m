@@ -86,6 +86,38 @@ int main(void) {
            }],
            (unsigned)[s125 indexPassingTest:^BOOL(NSUInteger i, BOOL *stop) { return NO; }]);
 
+    /* The block methods with options (reverse) and ranges, over 0, 2-4, 9-10. */
+    NSMutableIndexSet *runs = [NSMutableIndexSet indexSetWithIndex:0];
+    [runs addIndexesInRange:NSMakeRange(2, 3)];
+    [runs addIndexesInRange:NSMakeRange(9, 2)];
+    BOOL (^even)(NSUInteger, BOOL *) = ^BOOL(NSUInteger i, BOOL *stop) { return i % 2 == 0; };
+    show("indexesPassingTest: even", [runs indexesPassingTest:even]);
+    show("indexesWithOptions:reverse even", [runs indexesWithOptions:NSEnumerationReverse passingTest:even]);
+    show("indexesInRange:{3, 7} even", [runs indexesInRange:NSMakeRange(3, 7) options:0 passingTest:even]);
+    printf("indexWithOptions: first even %u, last even (reverse) %u; indexInRange:{1, 3} reverse even %u, {5, 3} %d\n",
+           (unsigned)[runs indexWithOptions:0 passingTest:even],
+           (unsigned)[runs indexWithOptions:NSEnumerationReverse passingTest:even],
+           (unsigned)[runs indexInRange:NSMakeRange(1, 3) options:NSEnumerationReverse passingTest:even],
+           [runs indexInRange:NSMakeRange(5, 3) options:0 passingTest:even] == NSNotFound);
+    printf("enumerateIndexesInRange:{1, 9} reverse:");
+    [runs enumerateIndexesInRange:NSMakeRange(1, 9) options:NSEnumerationReverse usingBlock:^(NSUInteger i, BOOL *stop) {
+        printf(" %u", (unsigned)i);
+    }];
+    printf("\nenumerateRangesUsingBlock:");
+    [runs enumerateRangesUsingBlock:^(NSRange r, BOOL *stop) { printf(" {%u, %u}", (unsigned)r.location, (unsigned)r.length); }];
+    printf("; reverse, stop after one:");
+    [runs enumerateRangesWithOptions:NSEnumerationReverse usingBlock:^(NSRange r, BOOL *stop) {
+        printf(" {%u, %u}", (unsigned)r.location, (unsigned)r.length);
+        *stop = YES;
+    }];
+    printf("; in {3, 7}:");
+    [runs enumerateRangesInRange:NSMakeRange(3, 7) options:0 usingBlock:^(NSRange r, BOOL *stop) {
+        printf(" {%u, %u}", (unsigned)r.location, (unsigned)r.length);
+    }];
+    printf("; in an empty range:");
+    [runs enumerateRangesInRange:NSMakeRange(3, 0) options:0 usingBlock:^(NSRange r, BOOL *stop) { printf(" called"); }];
+    printf("\n");
+
     NSMutableIndexSet *d = [NSMutableIndexSet indexSetWithIndex:0];
     [d addIndexesInRange:NSMakeRange(2, 3)];
     [d addIndexesInRange:NSMakeRange(9, 2)];
