@@ -47,6 +47,19 @@ GuestAddr NSError_initWithDomain(Environment& env, GuestAddr self, GuestAddr, Gu
                                  GuestAddr info) {
   return init_error(env, self, domain, code, info);
 }
+// Keyed coding under the platform's keys: the domain, the code and the user info.
+void NSError_encodeWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  NsErrorState s = state_of(env, self);
+  objc_send_named(env, coder, "encodeObject:forKey:", {s.domain, ns_string_intern(env, "NSDomain")});
+  objc_send_named(env, coder, "encodeInteger:forKey:", {uint32_t(s.code), ns_string_intern(env, "NSCode")});
+  objc_send_named(env, coder, "encodeObject:forKey:", {s.user_info, ns_string_intern(env, "NSUserInfo")});
+}
+GuestAddr NSError_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  GuestAddr domain = objc_send_named(env, coder, "decodeObjectForKey:", {ns_string_intern(env, "NSDomain")});
+  int32_t code = int32_t(objc_send_named(env, coder, "decodeIntegerForKey:", {ns_string_intern(env, "NSCode")}));
+  GuestAddr info = objc_send_named(env, coder, "decodeObjectForKey:", {ns_string_intern(env, "NSUserInfo")});
+  return init_error(env, self, domain, code, info);
+}
 GuestAddr NSError_domain(Environment& env, GuestAddr self, GuestAddr) { return state_of(env, self).domain; }
 int32_t NSError_code(Environment& env, GuestAddr self, GuestAddr) { return state_of(env, self).code; }
 GuestAddr NSError_userInfo(Environment& env, GuestAddr self, GuestAddr) { return state_of(env, self).user_info; }
@@ -90,6 +103,8 @@ constexpr HostMethod kErrorInstanceMethods[] = {
     {"description", host_fn<&NSError_localizedDescription>},
     // Immutable: its copy is itself, retained.
     {"copyWithZone:", &host_stub_retain_self},
+    {"encodeWithCoder:", host_fn<&NSError_encodeWithCoder>},
+    {"initWithCoder:", host_fn<&NSError_initWithCoder>},
     {"dealloc", host_fn<&NSError_dealloc>},
 };
 constexpr HostClassDescriptor kErrorClasses[] = {

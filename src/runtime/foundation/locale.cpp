@@ -14,6 +14,7 @@
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/timezone_ops.h"
 #include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
@@ -47,6 +48,16 @@ GuestAddr NSCalendar_class_currentCalendar(Environment& env, GuestAddr cls, Gues
   return objc_autorelease(env, obj);
 }
 GuestAddr NSCalendar_initWithCalendarIdentifier(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+  objc_host_object_insert_nscalendar(objc_runtime(env), self, {});
+  return self;
+}
+// Keyed coding: the calendar's identifier (always the Gregorian one here); decoding makes the
+// Gregorian calendar.
+void NSCalendar_encodeWithCoder(Environment& env, GuestAddr, GuestAddr, GuestAddr coder) {
+  objc_send_named(env, coder, "encodeObject:forKey:",
+                  {ns_string_intern(env, "gregorian"), ns_string_intern(env, "NS.identifier")});
+}
+GuestAddr NSCalendar_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
   objc_host_object_insert_nscalendar(objc_runtime(env), self, {});
   return self;
 }
@@ -96,6 +107,10 @@ GuestAddr NSLocale_class_currentLocale(Environment& env, GuestAddr cls, GuestAdd
 GuestAddr NSLocale_class_preferredLanguages(Environment& env, GuestAddr, GuestAddr) {
   const GuestAddr en = ns_string_new_autoreleased(env, "en");
   return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), {&en, 1}));
+}
+void NSLocale_encodeWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  GuestAddr identifier = objc_send_named(env, self, "localeIdentifier");
+  objc_send_named(env, coder, "encodeObject:forKey:", {identifier, ns_string_intern(env, "NS.identifier")});
 }
 GuestAddr NSLocale_localeIdentifier(Environment& env, GuestAddr, GuestAddr) {
   return ns_string_new_autoreleased(env, "en_US");
@@ -218,6 +233,8 @@ constexpr HostMethod kCalendarMethods[] = {
     {"dateFromComponents:", host_fn<&NSCalendar_dateFromComponents>, HostCallKind::leaf},
     {"dateByAddingComponents:toDate:options:", host_fn<&NSCalendar_dateByAddingComponents>, HostCallKind::leaf},
     {"components:fromDate:toDate:options:", host_fn<&NSCalendar_componentsFromDateToDate>, HostCallKind::leaf},
+    {"encodeWithCoder:", host_fn<&NSCalendar_encodeWithCoder>},
+    {"initWithCoder:", host_fn<&NSCalendar_initWithCoder>},
     // The calendar has no settings to change: its copy is itself, retained.
     {"copyWithZone:", &host_stub_retain_self},
 };
@@ -255,6 +272,9 @@ constexpr HostMethod kLocaleMethods[] = {
     {"localeIdentifier", host_fn<&NSLocale_localeIdentifier>, HostCallKind::leaf},
     {"objectForKey:", host_fn<&NSLocale_objectForKey>, HostCallKind::leaf},
     {"displayNameForKey:value:", host_fn<&NSLocale_displayNameForKeyValue>, HostCallKind::leaf},
+    {"encodeWithCoder:", host_fn<&NSLocale_encodeWithCoder>},
+    // Every locale answers as the device's one, as initWithLocaleIdentifier: does.
+    {"initWithCoder:", &host_stub_return_self},
     // Immutable: its copy is itself, retained.
     {"copyWithZone:", &host_stub_retain_self},
 };

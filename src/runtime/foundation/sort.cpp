@@ -189,6 +189,23 @@ GuestAddr NSSortDescriptor_copyWithZone(Environment& env, GuestAddr self, GuestA
   return objc_retain(env, self);
 }
 
+// Keyed coding: the key path, the order and the comparison's selector by name.
+void NSSortDescriptor_encodeWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  NsSortDescriptorState* s = objc_host_object_get_nssortdescriptor(objc_runtime(env), self);
+  NsSortDescriptorState d = s ? *s : NsSortDescriptorState{};
+  objc_send_named(env, coder, "encodeObject:forKey:", {d.key, ns_string_intern(env, "Key")});
+  objc_send_named(env, coder, "encodeBool:forKey:", {uint32_t(d.ascending), ns_string_intern(env, "Ascending")});
+  GuestAddr name = d.selector ? ns_string_new_autoreleased(env, objc_selector_name(env, d.selector)) : 0;
+  objc_send_named(env, coder, "encodeObject:forKey:", {name, ns_string_intern(env, "Selector")});
+}
+GuestAddr NSSortDescriptor_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  GuestAddr key = objc_send_named(env, coder, "decodeObjectForKey:", {ns_string_intern(env, "Key")});
+  uint32_t ascending = objc_send_named(env, coder, "decodeBoolForKey:", {ns_string_intern(env, "Ascending")}) & 0xFF;
+  GuestAddr name = objc_send_named(env, coder, "decodeObjectForKey:", {ns_string_intern(env, "Selector")});
+  GuestAddr selector = name ? objc_intern_selector(env, ns_string_to_utf8(env, name)) : compare_selector(env);
+  return enter_descriptor(env, self, key, ascending, selector);
+}
+
 void NSSortDescriptor_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   NsSortDescriptorState* s = objc_host_object_get_nssortdescriptor(objc_runtime(env), self);
   GuestAddr key = s ? s->key : 0;
@@ -232,6 +249,8 @@ constexpr HostMethod kDescriptorMethods[] = {
     {"ascending", host_fn<&NSSortDescriptor_ascending>, HostCallKind::leaf},
     {"selector", host_fn<&NSSortDescriptor_selector>, HostCallKind::leaf},
     {"copyWithZone:", host_fn<&NSSortDescriptor_copyWithZone>},
+    {"encodeWithCoder:", host_fn<&NSSortDescriptor_encodeWithCoder>},
+    {"initWithCoder:", host_fn<&NSSortDescriptor_initWithCoder>},
     {"dealloc", host_fn<&NSSortDescriptor_dealloc>},
 };
 constexpr HostClassDescriptor kSortClasses[] = {

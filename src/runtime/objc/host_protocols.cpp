@@ -144,7 +144,8 @@ struct Adoption {
 
 // Subclasses inherit their superclass's protocols through the conformance walk. NSCoding stands
 // only for the classes the keyed archiver writes itself (their encodeWithCoder: is its own
-// encoding) and NSNull; classes without copyWithZone: (the formatters, the URL responses,
+// encoding), NSNull and the classes with coding methods of their own (NSError, NSLocale,
+// NSCalendar, NSSortDescriptor); classes without copyWithZone: (the formatters, the URL responses,
 // UIColor ...) claim no NSCopying, NSProxy answers the messages
 // of the NSObject protocol only by forwarding, and no class answers UIAppearance's methods.
 constexpr Adoption kAdoptions[] = {
@@ -170,11 +171,11 @@ constexpr Adoption kAdoptions[] = {
     {"NSIndexPath", kCopying},
     {"NSTimeZone", kCopying},
     {"NSPredicate", kCopying},
-    {"NSSortDescriptor", kCopying},
+    {"NSSortDescriptor", kCopyCoding},
     {"NSValue", kCopying},
-    {"NSError", kCopying},
-    {"NSLocale", kCopying},
-    {"NSCalendar", kCopying},
+    {"NSError", kCopyCoding},
+    {"NSLocale", kCopyCoding},
+    {"NSCalendar", kCopyCoding},
     {"NSNotification", kCopying},
     {"NSURLProtectionSpace", kCopying},
     {"NSRegularExpression", kCopying},

@@ -2,6 +2,9 @@
    NSPropertyListSerialization, uniquing, cycles, app objects, conditional objects, output formats,
    geometry texts, files, failures and round trips through NSKeyedUnarchiver. */
 #import "archive.h"
+#import <Foundation/NSLocale.h>
+#import <Foundation/NSKeyValue.h>
+#include <objc/runtime.h>
 #include <math.h>
 #include <stdlib.h>
 
@@ -241,6 +244,21 @@ int main(int argc, char **argv) {
     NSData *file = [NSData dataWithContentsOfFile:path];
     Node *fa = [[NSKeyedUnarchiver unarchiveObjectWithFile:path] objectAtIndex:0];
     printf(", begins %.6s, reads back tag %d\n", (const char *)[file bytes], fa->tag);
+
+    /* Round trips of the classes with coding methods of their own. */
+    NSArray *coded = [NSArray arrayWithObjects:
+        [NSSortDescriptor sortDescriptorWithKey:@"name" ascending:NO selector:@selector(caseInsensitiveCompare:)],
+        [NSError errorWithDomain:@"app.domain" code:-42
+                        userInfo:[NSDictionary dictionaryWithObject:@"why" forKey:@"NSLocalizedDescription"]],
+        [NSLocale currentLocale], [NSCalendar currentCalendar], nil];
+    NSArray *decoded = [NSKeyedUnarchiver unarchiveObjectWithData:[NSKeyedArchiver archivedDataWithRootObject:coded]];
+    NSSortDescriptor *sd = [decoded objectAtIndex:0];
+    NSError *coded_error = [decoded objectAtIndex:1];
+    printf("round trip: sort descriptor %s %s %d %s; error %s %d %s; locale %s; calendar %s\n",
+           [[[sd class] description] UTF8String], [[sd key] UTF8String], [sd ascending], sel_getName([sd selector]),
+           [[coded_error domain] UTF8String], (int)[coded_error code], [[coded_error localizedDescription] UTF8String],
+           [[[decoded objectAtIndex:2] localeIdentifier] UTF8String],
+           [[decoded objectAtIndex:3] isKindOfClass:[NSCalendar class]] ? "NSCalendar" : "other");
     [pool drain];
     return 0;
 }
