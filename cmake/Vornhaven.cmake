@@ -126,6 +126,8 @@ endif()
 function(vh_library name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS;USES" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
+  # Every library of the project, for a program that links them all at once.
+  set_property(GLOBAL APPEND PROPERTY VH_LIBRARIES ${name})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   set(cxx_sources ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
   list(FILTER cxx_sources INCLUDE REGEX "\\.cpp$")

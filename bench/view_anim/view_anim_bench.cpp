@@ -1,5 +1,5 @@
 // UIView animation figures: ui_view_animation_presentation over 1,000 views of which 100 carry
-// running animations (microseconds per frame), ui_display_links_tick over 100 links of which one
+// running animations (microseconds per frame), ca_display_links_tick over 100 links of which one
 // is due (microseconds per pass), and -[UIDevice systemVersion] over a cache-hit send to a host
 // method answering a constant (both from guest code).
 #include <unistd.h>
@@ -74,7 +74,7 @@ int main() {
       for (size_t i = 0; i < links.size(); ++i)
         objc_host_object_get_display_link(objc_runtime(env), links[i])->last_fire = i == 0 ? now - kPeriod : now;
       auto t0 = Clock::now();
-      ui_display_links_tick_at(env, now);
+      ca_display_links_tick_at(env, now);
       total += seconds_since(t0);
     }
     return total / 200;

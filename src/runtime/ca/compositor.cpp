@@ -21,20 +21,10 @@
 #include "runtime/objc/nsobject.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
-#include "runtime/uikit/activity.h"
-#include "runtime/uikit/alert_dialog.h"
-#include "runtime/uikit/app.h"
-#include "runtime/uikit/color.h"
-#include "runtime/uikit/imageview.h"
-#include "runtime/uikit/image.h"
 #include "runtime/ca/layer.h"
 #include "runtime/ca/layer_state.h"
 #include "runtime/ca/records/layer.h"
-#include "runtime/uikit/records/overlay.h"
-#include "runtime/uikit/screen.h"
-#include "runtime/uikit/state.h"
-#include "runtime/uikit/view.h"
-#include "runtime/uikit/view_anim.h"
+#include "runtime/ca/view_source.h"
 
 namespace vh {
 
@@ -63,9 +53,14 @@ constexpr GLenum kSavedQueries[] = {
 constexpr GLenum kSavedCapabilities[] = {GL_BLEND, GL_SCISSOR_TEST, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_CULL_FACE,
                                          GL_DITHER};
 
+const CaViewSource& ui(Environment& env) { return ca_view_source(env); }
+// The count of changes of what the screen shows (the shown records' writes and the notes).
+uint64_t screen_version(Environment& env) { return objc_host_objects(objc_runtime(env)).screen_version(); }
+void note_screen_change(Environment& env) { objc_host_objects(objc_runtime(env)).note_screen_change(); }
+
 // The host GL table when the window and its context exist.
 HostGlFunctions* host_gl(Environment& env) {
-  HostWindow* w = ui_host_window(env);
+  HostWindow* w = ui(env).host_window(env);
   return w && w->window && w->gl ? w->gl.get() : nullptr;
 }
 HostGlFunctions& require_gl(Environment& env) {
@@ -212,7 +207,7 @@ void note_composed(Environment& env, uint64_t version, uint32_t w, uint32_t h) {
   c.composed_version = version;
   c.composed_width = w;
   c.composed_height = h;
-  c.composed_orientation = ui_interface_orientation(env);
+  c.composed_orientation = ui(env).interface_orientation(env);
 }
 
 // One quad: four vertices of x, y, u, v in triangle-strip order, into the quad buffer and drawn.
@@ -242,20 +237,13 @@ GuestAddr begin_drawing(Environment& env, uint32_t pw, uint32_t ph, float scale,
   if (!ctx) return 0;
   cg_context_state(env, ctx).gstate().ctm = {scale, 0, 0, -scale, -scale * bounds.origin.x,
                                              float(ph) + scale * bounds.origin.y};
-  uikit_state(env).graphics_contexts.push_back(objc_retain(env, ctx));
+  ui(env).push_graphics_context(env, ctx);
   return ctx;
 }
 // Takes the context off the UIKit stack (its topmost occurrence, when the drawing code left it)
 // and answers its pixels; the context is released.
 std::optional<CgPixels> end_drawing(Environment& env, GuestAddr ctx) {
-  std::vector<GuestAddr>& stack = uikit_state(env).graphics_contexts;
-  for (size_t i = stack.size(); i-- > 0;) {
-    if (stack[i] == ctx) {
-      stack.erase(stack.begin() + std::ptrdiff_t(i));
-      objc_release(env, ctx);
-      break;
-    }
-  }
+  ui(env).pop_graphics_context(env, ctx);
   std::optional<CgPixels> pixels = cg_bitmap_context_pixels(env, ctx);
   objc_release(env, ctx);
   return pixels;
@@ -318,10 +306,10 @@ void draw_background(Environment& env, const ViewValues& v, const CGAffineTransf
   }
   if (!v.background_color) return;
   // A system colour that the phone draws as a pattern is a plain colour with a tile of its own.
-  std::optional<UiColorTile> tile;
+  std::optional<CaPatternTile> tile;
   CompositorState& cs = compositor_state(env);
   auto it = cs.pattern_textures.find(v.background_color);
-  if (it == cs.pattern_textures.end()) tile = ui_color_system_tile(env, v.background_color);
+  if (it == cs.pattern_textures.end()) tile = ui(env).color_tile(env, v.background_color);
   if (const CgColorValue* c = plain_color(env, v.background_color);
       c && !tile && it == cs.pattern_textures.end()) {
     if (c->a > 0) draw_color(env, w, v.bounds, c->r, c->g, c->b, c->a * o);
@@ -336,16 +324,15 @@ void draw_background(Environment& env, const ViewValues& v, const CGAffineTransf
       height = tile->height;
       px = std::move(tile->rgba);
     } else {
-      GuestAddr image = ui_color_pattern_image(env, v.background_color);
-      const UiImageState* ui = image ? objc_host_object_get_uiimage(objc_runtime(env), image) : nullptr;
-      const CgImageState* img = ui ? objc_host_object_get_cgimage(objc_runtime(env), ui->cg_image) : nullptr;
+      std::optional<std::pair<GuestAddr, float>> pattern = ui(env).color_pattern(env, v.background_color);
+      const CgImageState* img = pattern ? objc_host_object_get_cgimage(objc_runtime(env), pattern->first) : nullptr;
       if (!img || img->width == 0 || img->height == 0 ||
           uint64_t(img->pixels.size()) < uint64_t(img->width) * img->height * 4)
         return;
       width = img->width;
       height = img->height;
       px = ca_premultiply_pixels(img->pixels, img->has_alpha);
-      s = ui->scale > 0 ? ui->scale : 1.0f;
+      s = pattern->second;
     }
     HostGlFunctions& gl = require_gl(env);
     GLuint t = gen_texture(env, gl);
@@ -381,10 +368,10 @@ void draw_view_contents(Environment& env, GuestAddr view, const ViewValues& v, c
   }
   if (v.layer && objc_is_kind_of_class_named(env, v.layer, "CAEAGLLayer")) return;
   float scale = screen_scale(env);
-  GuestAddr displayed = ui_image_view_displayed_image(env, view);
-  if (displayed && ui_image_view_animating(env, view)) c.clock_driven = true;
+  GuestAddr displayed = ui(env).displayed_image(env, view);
+  if (displayed && ui(env).image_view_animating(env, view)) c.clock_driven = true;
   // 3. A stretchable image, rendered at the bounds' pixel size.
-  if (v.content_mode == 0 && displayed && ui_image_caps(env, displayed)) {
+  if (v.content_mode == 0 && displayed && ui(env).image_caps(env, displayed)) {
     auto it = c.content_textures.find(view);
     uint32_t texture = 0;
     if (it != c.content_textures.end() && it->second.source == displayed && it->second.bounds_width == bw &&
@@ -393,7 +380,7 @@ void draw_view_contents(Environment& env, GuestAddr view, const ViewValues& v, c
     } else {
       uint32_t pw = ca_drawable_pixels(std::max(bw * scale, 1.0f), 1), ph = ca_drawable_pixels(std::max(bh * scale, 1.0f), 1);
       if (pw == 0 || ph == 0) return;
-      std::optional<CgImageState> img = ui_image_rgba_pixels(env, displayed, pw, ph);
+      std::optional<CgImageState> img = ui(env).image_rgba_pixels(env, displayed, pw, ph);
       if (!img || uint64_t(img->pixels.size()) < uint64_t(img->width) * img->height * 4 || img->width == 0 ||
           img->height == 0)
         return;
@@ -407,7 +394,7 @@ void draw_view_contents(Environment& env, GuestAddr view, const ViewValues& v, c
   GuestAddr cg_image = 0;
   float image_scale = 1;
   if (displayed) {
-    if (auto found = ui_image_lookup(env, displayed)) std::tie(cg_image, image_scale) = *found;
+    if (auto found = ui(env).image_lookup(env, displayed)) std::tie(cg_image, image_scale) = *found;
   } else if (const CaLayerState* ls = layer_state(env, v.layer); ls && ls->contents) {
     cg_image = ls->contents;
     image_scale = std::max(ls->contents_scale, 0.01f);
@@ -431,7 +418,7 @@ void draw_view_contents(Environment& env, GuestAddr view, const ViewValues& v, c
   if (reuse) {
     texture = it->second.texture;
   } else {
-    if (UiViewState* s = ui_view_state_quiet(env, view)) s->needs_display = false;
+    if (UiViewState* s = objc_host_objects(objc_runtime(env)).get_quiet<UiViewState>(view)) s->needs_display = false;
     uint32_t pw = ca_drawable_pixels(bw, scale), ph = ca_drawable_pixels(bh, scale);
     if (pw == 0 || ph == 0) return;
     GuestAddr ctx = begin_drawing(env, pw, ph, scale, b);
@@ -613,7 +600,7 @@ CompositorState& compositor_state(Environment& env) { return env_state<Composito
 
 CaScreen ca_screen(Environment& env) {
   bool ipad = env.ipad;
-  return {ipad ? 768.0f : 320.0f, ipad ? 1024.0f : 480.0f, ui_interface_orientation(env)};
+  return {ipad ? 768.0f : 320.0f, ipad ? 1024.0f : 480.0f, ui(env).interface_orientation(env)};
 }
 
 CGPoint ca_orient_normalised(const CaScreen& s, CGPoint p) {
@@ -847,7 +834,7 @@ void ca_composite_layer(Environment& env, GuestAddr view, const CGAffineTransfor
   if (!s || s->hidden) return;
   ViewValues v{s->bounds, s->center, s->transform, s->alpha, s->background_color, std::nullopt, s->layer,
                s->content_mode, s->clips_to_bounds, s->needs_display, s->subviews};
-  if (UiViewPresentation a; ui_view_animation_presentation(env, view, a)) {
+  if (UiViewPresentation a; ui(env).view_presentation(env, view, a)) {
     if (a.center) v.center = *a.center;
     if (a.bounds_size) v.bounds.size = *a.bounds_size;
     if (a.alpha) v.opacity = *a.alpha;
@@ -944,21 +931,21 @@ uint32_t ca_build_quad_program(HostGlFunctions& gl, std::string_view vertex, std
 }
 
 void ca_compose_frame(Environment& env) {
-  uint64_t version = ui_screen_version(env);
+  uint64_t version = screen_version(env);
   uint64_t requests = compositor_state(env).display_requests;
   HostGlFunctions& gl = require_gl(env);
   CaSavedGlState saved = ca_save_gl_state(gl);
   CompositorState& c = compositor_state(env);
   if (c.quad_program == 0) build_quad_objects(env, gl);
   take_pending_gl_pictures(env, gl);
-  ui_activity_indicators_mark_dirty(env);
+  ui(env).before_frame(env);
   compositor_state(env).last_compose_time = env_monotonic_seconds(env);
   if (compositor_state(env).view_draw_rect_imp == 0) {
     std::optional<GuestAddr> imp = objc_cached_method_lookup(objc_runtime(env), objc_class_by_name(env, "UIView"),
                                                              objc_intern_selector(env, "drawRect:"));
     if (imp) compositor_state(env).view_draw_rect_imp = *imp;
   }
-  HostDrawableSize size = host_drawable_size(*ui_host_window(env));
+  HostDrawableSize size = host_drawable_size(*ui(env).host_window(env));
   uint32_t w = size.width, h = size.height;
   {
     const CompositorState& cs = compositor_state(env);
@@ -979,29 +966,29 @@ void ca_compose_frame(Environment& env) {
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
   }
   compositor_state(env).clock_driven = false;
-  std::vector<GuestAddr> windows = uikit_state(env).windows;
+  std::vector<GuestAddr> windows = ui(env).windows(env);
   for (GuestAddr window : windows) ca_composite_layer(env, window, CGAffineTransform{}, 1.0f, CaClipRect{}, float(w), float(h));
   HostGlFunctions& gl2 = require_gl(env);
   if (w != 0 && h != 0) copy_frame(env, gl2, w, h);
   ca_restore_gl_state(gl2, saved);
-  ui_dialog_overlay_render(env);
+  ui(env).draw_overlay(env);
   gl_capture_screenshot_frame(env);
-  if (HostGlFunctions* g = host_gl(env); g) host_present(*ui_host_window(env));
+  if (HostGlFunctions* g = host_gl(env); g) host_present(*ui(env).host_window(env));
   // What drawing touched (the records the drawing code reads and marks) is part of this picture;
   // a redraw that drawing asked for is the next frame's change.
-  if (compositor_state(env).display_requests == requests) version = ui_screen_version(env);
+  if (compositor_state(env).display_requests == requests) version = screen_version(env);
   note_composed(env, version, w, h);
 }
 
 bool ca_frame_slot(Environment& env) {
   CompositorState& c = compositor_state(env);
   c.last_compose_time = env_monotonic_seconds(env);
-  HostWindow* window = ui_host_window(env);
+  HostWindow* window = ui(env).host_window(env);
   bool redraw = window && host_take_redraw_request(*window);
   HostDrawableSize size = window ? host_drawable_size(*window) : HostDrawableSize{};
-  bool changed = !c.composed_any || c.clock_driven || redraw || ui_screen_version(env) != c.composed_version ||
+  bool changed = !c.composed_any || c.clock_driven || redraw || screen_version(env) != c.composed_version ||
                  size.width != c.composed_width || size.height != c.composed_height ||
-                 ui_interface_orientation(env) != c.composed_orientation || ui_modal_overlay_state(env).redraw;
+                 ui(env).interface_orientation(env) != c.composed_orientation || ui(env).overlay_needs_redraw(env);
   if (!changed && !gl_screenshot_due(env)) {
     gl_count_skipped_frame(env);
     return false;
@@ -1040,11 +1027,10 @@ bool draws_layer_extras(Environment& env, GuestAddr layer) {
 // the way down to it cover the screen with nothing drawn after them; no animation or transition
 // runs and no overlay is shown.
 bool gl_picture_fills_frame(Environment& env, GuestAddr layer) {
-  const std::vector<GuestAddr>& windows = uikit_state(env).windows;
+  const std::vector<GuestAddr>& windows = ui(env).windows(env);
   if (windows.size() != 1) return false;
-  const ModalOverlayState& overlay = ui_modal_overlay_state(env);
-  if (!overlay.dialog_queue.empty() || overlay.keyboard.visible) return false;
-  if (!ui_view_animation_state(env).running.empty() || ca_animations_running(env)) return false;
+  if (ui(env).overlay_shown(env)) return false;
+  if (ui(env).view_animations_running(env) || ca_animations_running(env)) return false;
   const CaLayerState* ls = layer_state(env, layer);
   if (!ls || !ls->opaque) return false;
   const CaScreen screen = ca_screen(env);
@@ -1070,20 +1056,20 @@ bool gl_picture_fills_frame(Environment& env, GuestAddr layer) {
 // framebuffer, or the texture's) in portrait at the window's size; one quad of the layer's
 // texture otherwise.
 void compose_gl_picture(Environment& env, uint32_t source, const CaEaglTexture& picture, bool window_order) {
-  uint64_t version = ui_screen_version(env);
+  uint64_t version = screen_version(env);
   HostGlFunctions& gl = require_gl(env);
   CaSavedGlState saved = ca_save_gl_state(gl);
   CompositorState& c = compositor_state(env);
   if (c.quad_program == 0) build_quad_objects(env, gl);
   c.last_compose_time = env_monotonic_seconds(env);
-  HostDrawableSize size = host_drawable_size(*ui_host_window(env));
+  HostDrawableSize size = host_drawable_size(*ui(env).host_window(env));
   uint32_t w = size.width, h = size.height;
   gl.Disable(GL_SCISSOR_TEST);
   gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  if (ui_interface_orientation(env) == 1 && picture.width == w && picture.height == h) {
+  if (ui(env).interface_orientation(env) == 1 && picture.width == w && picture.height == h) {
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, source);
-    if (window_order && host_window_takes_row_copies(*ui_host_window(env))) {
+    if (window_order && host_window_takes_row_copies(*ui(env).host_window(env))) {
       // Each row's destination is given top edge first: a one-row region turned over is the same
       // row, and the renderer copies it as it stands (see host_window_takes_row_copies).
       for (GLint y = 0; y < GLint(h); ++y)
@@ -1105,7 +1091,7 @@ void compose_gl_picture(Environment& env, uint32_t source, const CaEaglTexture& 
   }
   ca_restore_gl_state(gl, saved);
   gl_capture_screenshot_frame(env);
-  host_present(*ui_host_window(env));
+  host_present(*ui(env).host_window(env));
   note_composed(env, version, w, h);
 }
 
@@ -1148,16 +1134,16 @@ bool ca_present_eagl_renderbuffer(Environment& env, uint32_t rb, uint32_t fb, ui
   entry.height = h;
   entry.window_order = window_order;
   bool fills = gl_picture_fills_frame(env, layer);
-  HostDrawableSize size = host_drawable_size(*ui_host_window(env));
+  HostDrawableSize size = host_drawable_size(*ui(env).host_window(env));
   // A picture that fills the portrait frame at the window's size goes straight into the window;
   // its texture takes it only when a later frame draws the layer.
-  bool straight = fills && ui_interface_orientation(env) == 1 && size.width == w && size.height == h;
+  bool straight = fills && ui(env).interface_orientation(env) == 1 && size.width == w && size.height == h;
   entry.pending_framebuffer = straight ? fb : 0;
   if (!straight) copy_gl_picture(gl, fb, entry);
   c.eagl_textures[layer] = entry;
   ca_restore_gl_state(gl, saved);
   c.last_present_time = env_monotonic_seconds(env);
-  ui_note_screen_change(env);
+  note_screen_change(env);
   if (fills)
     compose_gl_picture(env, straight ? fb : entry.framebuffer, entry, straight && window_order);
   else
@@ -1187,36 +1173,26 @@ void ca_set_layer_video_frame(Environment& env, GuestAddr view, std::span<const 
   ++c.texture_uploads;
   gl->BindTexture(GL_TEXTURE_2D, GLuint(previous));
   c.movie_textures[view] = {entry.texture, w, h, mode};
-  ui_note_screen_change(env);
-}
-
-void ca_forget_movie_texture(Environment& env, GuestAddr view) {
-  if (auto m = take(compositor_state(env).movie_textures, view)) {
-    delete_texture(env, m->texture);
-    ui_note_screen_change(env);
-  }
-}
-
-void ca_forget_view_texture(Environment& env, GuestAddr id) {
-  ca_forget_movie_texture(env, id);
-  if (auto t = take(compositor_state(env).content_textures, id)) delete_texture(env, t->texture);
-}
-
-void ca_forget_pattern_texture(Environment& env, GuestAddr color) {
-  if (auto p = take(compositor_state(env).pattern_textures, color)) delete_texture(env, p->texture);
+  note_screen_change(env);
 }
 
 void ca_forget_transition_snapshot(Environment& env, GuestAddr layer) {
   if (auto s = take(compositor_state(env).transition_snapshots, layer)) delete_texture(env, s->texture);
 }
 
-void ca_forget_layer(Environment& env, GuestAddr layer) {
+void ca_invalidate(Environment& env, GuestAddr object) {
   CompositorState& c = compositor_state(env);
-  c.redraw_layers.erase(layer);
-  if (auto g = take(c.gradient_textures, layer)) delete_texture(env, g->texture);
-  ca_forget_view_texture(env, layer);
-  std::erase_if(c.renderbuffer_layers, [&](const auto& e) { return e.second == layer; });
-  if (auto e = take(c.eagl_textures, layer)) {
+  if (auto m = take(c.movie_textures, object)) {
+    delete_texture(env, m->texture);
+    note_screen_change(env);
+  }
+  if (auto t = take(c.content_textures, object)) delete_texture(env, t->texture);
+  if (auto p = take(c.pattern_textures, object)) delete_texture(env, p->texture);
+  ca_forget_transition_snapshot(env, object);
+  c.redraw_layers.erase(object);
+  if (auto g = take(c.gradient_textures, object)) delete_texture(env, g->texture);
+  std::erase_if(c.renderbuffer_layers, [&](const auto& e) { return e.second == object; });
+  if (auto e = take(c.eagl_textures, object)) {
     if (HostGlFunctions* gl = host_gl(env)) {
       GLuint t = e->texture, f = e->framebuffer;
       gl->DeleteTextures(1, &t);

@@ -159,14 +159,10 @@ void ca_bind_renderbuffer_layer(Environment& env, uint32_t renderbuffer, GuestAd
 // shorter than width × height × 4 bytes is ignored.
 void ca_set_layer_video_frame(Environment& env, GuestAddr view, std::span<const uint8_t> pixels, uint32_t width,
                               uint32_t height, uint32_t content_mode);
-// Drops the movie picture of the view: it shows its own background again (a movie's unload).
-void ca_forget_movie_texture(Environment& env, GuestAddr view);
-// Drops the movie and content textures kept under the id (-[UIView dealloc], ca_forget_layer).
-void ca_forget_view_texture(Environment& env, GuestAddr id);
-// Drops every compositor record of the layer (-[CALayer dealloc]).
-void ca_forget_layer(Environment& env, GuestAddr layer);
-// Drops the tiled texture of a pattern colour (the pattern colour's dealloc).
-void ca_forget_pattern_texture(Environment& env, GuestAddr color);
+// Drops every picture and record the compositor keeps under the object: the end of a view, a
+// layer or a pattern colour (its dealloc), and of a view's movie picture (a movie's unload: the
+// view shows its own background again). What is still shown is drawn again from its owner.
+void ca_invalidate(Environment& env, GuestAddr object);
 // Drops the snapshot of a layer's transition and its texture (the transition's end).
 void ca_forget_transition_snapshot(Environment& env, GuestAddr layer);
 

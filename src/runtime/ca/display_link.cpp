@@ -1,5 +1,5 @@
 // CADisplayLink: links fired from the frame tick at 60 frames a second divided by the frame
-// interval, each added link held once in the shared list of UIKit's process objects.
+// interval, each added link held once in Core Animation's list of added links.
 #include "runtime/ca/display_link.h"
 
 #include <algorithm>
@@ -14,7 +14,6 @@
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
-#include "runtime/uikit/shared_objects.h"
 
 namespace vh {
 
@@ -23,14 +22,14 @@ namespace {
 constexpr double kLinkRate = 60.0;
 constexpr double kLinkTolerance = 0.002;
 
-UiMiscState& misc_state(Environment& env) { return env_state<UiMiscState>(env); }
+CaDisplayLinks& link_list(Environment& env) { return env_state<CaDisplayLinks>(env); }
 
 DisplayLinkState* link_state(Environment& env, GuestAddr link) { return objc_host_object_get_display_link(objc_runtime(env), link); }
 
 void take_out_of_list(Environment& env, GuestAddr link, DisplayLinkState& s) {
   if (!s.added) return;
   s.added = false;
-  std::erase(misc_state(env).display_links, link);
+  std::erase(link_list(env).display_links, link);
   objc_release(env, link);
 }
 GuestAddr CADisplayLink_class_displayLinkWithTarget(Environment& env, GuestAddr self, GuestAddr, GuestAddr target,
@@ -47,7 +46,7 @@ void CADisplayLink_addToRunLoop(Environment& env, GuestAddr self, GuestAddr, Gue
   DisplayLinkState* s = link_state(env, self);
   if (!s || s->added) return;
   s->added = true;
-  misc_state(env).display_links.push_back(objc_retain(env, self));
+  link_list(env).display_links.push_back(objc_retain(env, self));
 }
 void CADisplayLink_removeFromRunLoop(Environment& env, GuestAddr self, GuestAddr, GuestAddr, GuestAddr) {
   if (DisplayLinkState* s = link_state(env, self)) take_out_of_list(env, self, *s);
@@ -105,13 +104,13 @@ constexpr HostClassDescriptor kDisplayLinkClasses[] = {
 
 }  // namespace
 
-void ui_display_links_tick(Environment& env) {
-  UiMiscState* m = env_state_if<UiMiscState>(env);
-  if (m && !m->display_links.empty()) ui_display_links_tick_at(env, env_monotonic_seconds(env));
+void ca_display_links_tick(Environment& env) {
+  CaDisplayLinks* m = env_state_if<CaDisplayLinks>(env);
+  if (m && !m->display_links.empty()) ca_display_links_tick_at(env, env_monotonic_seconds(env));
 }
 
-void ui_display_links_tick_at(Environment& env, double now) {
-  const std::vector<GuestAddr> links = misc_state(env).display_links;
+void ca_display_links_tick_at(Environment& env, double now) {
+  const std::vector<GuestAddr> links = link_list(env).display_links;
   for (GuestAddr link : links) {
     DisplayLinkState* s = link_state(env, link);
     if (!s || !s->target || s->paused) continue;
@@ -129,8 +128,8 @@ void ui_display_links_tick_at(Environment& env, double now) {
   }
 }
 
-std::optional<double> ui_display_links_next_deadline(Environment& env) {
-  UiMiscState* m = env_state_if<UiMiscState>(env);
+std::optional<double> ca_display_links_next_deadline(Environment& env) {
+  CaDisplayLinks* m = env_state_if<CaDisplayLinks>(env);
   if (!m) return std::nullopt;
   std::optional<double> best;
   for (GuestAddr link : m->display_links) {
@@ -142,6 +141,6 @@ std::optional<double> ui_display_links_next_deadline(Environment& env) {
   return best;
 }
 
-std::span<const HostClassDescriptor> uikit_display_link_classes() { return kDisplayLinkClasses; }
+std::span<const HostClassDescriptor> ca_display_link_classes() { return kDisplayLinkClasses; }
 
 }  // namespace vh

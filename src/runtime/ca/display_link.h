@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "cpu/guest_addr.h"
 #include "runtime/objc/host_class.h"
@@ -24,13 +25,18 @@ struct DisplayLinkState {
 };
 VH_HOST_STATE_ACCESSORS(DisplayLinkState, display_link)
 
+// The added display links in the order of adding, each once, each holding one retain.
+struct CaDisplayLinks {
+  std::vector<GuestAddr> display_links;
+};
+
 // The frame tick's display-link step: every added, unpaused link with a target that is due
 // (within 2 ms) gets its message, the clock read once for the pass.
-void ui_display_links_tick(Environment& env);
-void ui_display_links_tick_at(Environment& env, double now);
+void ca_display_links_tick(Environment& env);
+void ca_display_links_tick_at(Environment& env, double now);
 // The earliest time some link becomes due; none without a link that can fire.
-std::optional<double> ui_display_links_next_deadline(Environment& env);
+std::optional<double> ca_display_links_next_deadline(Environment& env);
 
-std::span<const HostClassDescriptor> uikit_display_link_classes();
+std::span<const HostClassDescriptor> ca_display_link_classes();
 
 }  // namespace vh

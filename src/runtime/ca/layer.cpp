@@ -22,7 +22,7 @@
 #include "runtime/ca/layer_state.h"
 #include "runtime/ca/quartz_anim.h"
 #include "runtime/ca/records/layer.h"
-#include "runtime/uikit/view.h"
+#include "runtime/ca/view_source.h"
 
 namespace vh {
 
@@ -184,13 +184,13 @@ CGRect standalone_frame(const CaLayerProperties& p) {
   return {{min_x, min_y}, {max_x - min_x, max_y - min_y}};
 }
 CGRect CALayer_frame(Environment& env, GuestAddr self, GuestAddr) {
-  if (GuestAddr v = owner_of(env, self)) return ui_view_frame(env, v);
+  if (GuestAddr v = owner_of(env, self)) return ca_view_source(env).view_frame(env, v);
   const CaLayerProperties* p = props_peek(env, self);
   return p ? standalone_frame(*p) : CGRect{};
 }
 void CALayer_setFrame(Environment& env, GuestAddr self, GuestAddr, CGRect f) {
   if (GuestAddr v = owner_of(env, self)) {
-    ui_view_set_frame(env, v, f);
+    ca_view_source(env).set_view_frame(env, v, f);
     return;
   }
   CaLayerProperties& p = ca_layer_properties(env, self);
@@ -663,7 +663,7 @@ std::optional<std::vector<uint8_t>> ca_gradient_rasterise_stops(std::vector<CaGr
   return out;
 }
 
-std::span<const HostCategoryDescriptor> uikit_layer_categories() { return kLayerCategories; }
-std::span<const HostClassDescriptor> uikit_layer_classes() { return kLayerClasses; }
+std::span<const HostCategoryDescriptor> ca_layer_categories() { return kLayerCategories; }
+std::span<const HostClassDescriptor> ca_layer_classes() { return kLayerClasses; }
 
 }  // namespace vh

@@ -53,7 +53,9 @@ std::optional<std::vector<uint8_t>> ca_gradient_rasterise_stops(std::vector<CaGr
                                                                 const CaGradientState& gradient, uint32_t width,
                                                                 uint32_t height);
 
-std::span<const HostCategoryDescriptor> uikit_layer_categories();
-std::span<const HostClassDescriptor> uikit_layer_classes();
+std::span<const HostCategoryDescriptor> ca_layer_categories();
+std::span<const HostClassDescriptor> ca_layer_classes();
+// CALayer itself and CAEAGLLayer (layer_core.cpp).
+std::span<const HostClassDescriptor> ca_layer_core_classes();
 
 }  // namespace vh

@@ -318,6 +318,6 @@ std::optional<CaAnimationValue> ca_animation_property(Environment& env, GuestAdd
   return v ? std::optional<CaAnimationValue>(*v) : std::nullopt;
 }
 
-std::span<const HostClassDescriptor> uikit_quartz_classes() { return kQuartzClasses; }
+std::span<const HostClassDescriptor> ca_quartz_classes() { return kQuartzClasses; }
 
 }  // namespace vh

@@ -1,4 +1,4 @@
-// Core Animation's animation objects and timing functions, and UIBezierPath. An animation (CAAnimation and its
+// Core Animation's animation objects and timing functions. An animation (CAAnimation and its
 // four subclasses) is a property bag: an ordered list of (key, value) entries in the host-object
 // store, in order of last setting; the animation engine reads them by key when the app adds the
 // animation to a layer. A CAMediaTimingFunction keeps its two inner control points.
@@ -43,25 +43,12 @@ struct CaMediaTimingFunctionState {
 };
 VH_HOST_STATE_ACCESSORS(CaMediaTimingFunctionState, camediatimingfunction)
 
-// A UIBezierPath: the CGPath object it owns (one reference) and its drawing properties.
-struct UiBezierPathState {
-  GuestAddr path = 0;
-  float line_width = 1.0f;
-  uint32_t line_cap_style = 0;
-  uint32_t line_join_style = 0;
-  float miter_limit = 10.0f;
-  float flatness = 0.6f;
-};
-VH_HOST_STATE_ACCESSORS(UiBezierPathState, uibezierpath)
-
 // Stores the value under the key (the object retained before an old value is released),
 // attaching an empty state to an animation that has none.
 void ca_animation_set_property(Environment& env, GuestAddr animation, std::string_view key, CaAnimationValue value);
 // The entry's value; none without state or entry.
 std::optional<CaAnimationValue> ca_animation_property(Environment& env, GuestAddr animation, std::string_view key);
 
-std::span<const HostClassDescriptor> uikit_quartz_classes();
-// UIBezierPath (quartz_bezier.cpp).
-std::span<const HostClassDescriptor> uikit_bezier_path_classes();
+std::span<const HostClassDescriptor> ca_quartz_classes();
 
 }  // namespace vh

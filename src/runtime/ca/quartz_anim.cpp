@@ -27,8 +27,7 @@
 #include "runtime/objc/records.h"
 #include "runtime/ca/layer_state.h"
 #include "runtime/ca/quartz.h"
-#include "runtime/uikit/state.h"
-#include "runtime/uikit/view.h"
+#include "runtime/ca/view_source.h"
 
 namespace vh {
 
@@ -805,7 +804,7 @@ void ca_layer_drop_animations(Environment& env, GuestAddr layer) {
       if (o) objc_release(env, o);
 }
 
-std::span<const HostCategoryDescriptor> uikit_quartz_anim_categories() { return kQuartzAnimCategories; }
-std::span<const HostFunctionEntry> uikit_quartz_anim_functions() { return kQuartzAnimFunctions; }
+std::span<const HostCategoryDescriptor> ca_quartz_anim_categories() { return kQuartzAnimCategories; }
+std::span<const HostFunctionEntry> ca_quartz_anim_functions() { return kQuartzAnimFunctions; }
 
 }  // namespace vh

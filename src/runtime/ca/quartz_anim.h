@@ -94,16 +94,16 @@ void ca_layer_drop_animations(Environment& env, GuestAddr layer);
 
 // The frame update of an added animation: the innermost open transaction learns when it ends.
 void ca_transaction_note_animation(Environment& env, const CaAnimationEntry& entry);
-std::span<const HostClassDescriptor> uikit_transaction_classes();
+std::span<const HostClassDescriptor> ca_transaction_classes();
 
 // The presentation value of strokeStart or strokeEnd: the model value under the layer's running
 // animations of that key path (quartz_shape.cpp).
 float ca_shape_stroke_value(Environment& env, GuestAddr layer, CaKeyPath code, float model);
-std::span<const HostClassDescriptor> uikit_shape_layer_classes();
+std::span<const HostClassDescriptor> ca_shape_layer_classes();
 
 // CALayer's animation methods (a category) and Core Animation's C functions (_CACurrentMediaTime and
 // the CATransform3D helpers); its constants stand with UIKit's (exports.h).
-std::span<const HostCategoryDescriptor> uikit_quartz_anim_categories();
-std::span<const HostFunctionEntry> uikit_quartz_anim_functions();
+std::span<const HostCategoryDescriptor> ca_quartz_anim_categories();
+std::span<const HostFunctionEntry> ca_quartz_anim_functions();
 
 }  // namespace vh

@@ -18,7 +18,6 @@
 #include "runtime/objc/records.h"
 #include "runtime/ca/quartz_anim.h"
 #include "runtime/ca/records/layer.h"
-#include "runtime/uikit/state.h"
 
 namespace vh {
 
@@ -186,6 +185,6 @@ float ca_shape_stroke_value(Environment& env, GuestAddr layer, CaKeyPath code, f
   return result;
 }
 
-std::span<const HostClassDescriptor> uikit_shape_layer_classes() { return kQuartzShapeClasses; }
+std::span<const HostClassDescriptor> ca_shape_layer_classes() { return kQuartzShapeClasses; }
 
 }  // namespace vh

@@ -156,6 +156,6 @@ void ca_transaction_note_animation(Environment& env, const CaAnimationEntry& e) 
   if (end > f.end_time) f.end_time = end;
 }
 
-std::span<const HostClassDescriptor> uikit_transaction_classes() { return kQuartzTransactionClasses; }
+std::span<const HostClassDescriptor> ca_transaction_classes() { return kQuartzTransactionClasses; }
 
 }  // namespace vh

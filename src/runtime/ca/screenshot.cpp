@@ -12,8 +12,7 @@
 #include "host/window.h"
 #include "runtime/core/env.h"
 #include "runtime/core/run_loop.h"
-#include "runtime/uikit/app.h"
-#include "runtime/uikit/window.h"
+#include "runtime/ca/view_source.h"
 
 namespace vh {
 
@@ -42,7 +41,7 @@ void gl_capture_screenshot_frame(Environment& env) {
   uint64_t frame = ++env.stats.frames;
   if (!env.options.screenshot) return;
   if (frame != chosen_frame(env)) return;
-  HostWindow* w = ui_host_window(env);
+  HostWindow* w = ca_view_source(env).host_window(env);
   if (!w || !w->window || !w->gl) env_guest_crash(env, "OpenGL ES call without a host GL context");
   HostDrawableSize size = host_drawable_size(*w);
   // The read-back binds framebuffer 0 for reading and puts the read binding and the pack
@@ -63,7 +62,7 @@ void gl_capture_screenshot_frame(Environment& env) {
     host_write_stderr("error: cannot write the screenshot " + path_text(path) + ": " + std::strerror(error) + "\n");
     env_end_process(env, 1);
   }
-  if (env.options.trace) ui_dump_view_tree(env);
+  if (env.options.trace) ca_view_source(env).dump_view_tree(env);
 }
 
 }  // namespace vh

@@ -18,6 +18,7 @@
 #include "runtime/objc/objc_hooks.h"
 #include "runtime/objc/registry.h"
 #include "runtime/process/catalog.h"
+#include "runtime/uikit/ca_view_source.h"
 #include "runtime/uikit/device_family.h"
 #include "runtime/uikit/frame_tick.h"
 
@@ -41,6 +42,7 @@ void process_install_hooks(Environment& env) {
   gles_install_core_hooks(env);
   gl_glkit_install_ui_hooks(env);
   ui_install_run_loop_hooks(env);
+  uikit_install_ca_view_source(env);
   audio_install_core_hooks(env);
   libc_install_objc_hooks(env);
   cxx_install_objc_hooks(env);

@@ -32,6 +32,7 @@
 #include "runtime/uikit/picker_image.h"
 #include "runtime/uikit/picker_sheet.h"
 #include "runtime/ca/quartz.h"
+#include "runtime/uikit/bezier_path.h"
 #include "runtime/ca/quartz_anim.h"
 #include "runtime/uikit/screen_mode.h"
 #include "runtime/uikit/scrollview.h"
@@ -61,7 +62,7 @@ constexpr ModuleTables kModules[] = {
     {"UIKit", &ui_image_context_functions, nullptr},
     {"UIKit", &uikit_app_functions, nullptr},
     {"CoreGraphics", &ui_color_functions, nullptr},
-    {"QuartzCore", &uikit_quartz_anim_functions, nullptr},
+    {"QuartzCore", &ca_quartz_anim_functions, nullptr},
 };
 
 }  // namespace
@@ -70,19 +71,20 @@ LibraryCatalog uikit_catalog() {
   static const HostClassTable classes[] = {
       ui_image_classes(),
       uikit_view_classes(),
+      ca_layer_core_classes(),
       uikit_window_classes(),
       uikit_font_classes(),
       uikit_color_classes(),
       uikit_app_classes(),
-      uikit_display_link_classes(),
+      ca_display_link_classes(),
       uikit_accelerometer_classes(),
       uikit_device_classes(),
       uikit_pasteboard_classes(),
-      uikit_layer_classes(),
-      uikit_quartz_classes(),
+      ca_layer_classes(),
+      ca_quartz_classes(),
       uikit_bezier_path_classes(),
-      uikit_transaction_classes(),
-      uikit_shape_layer_classes(),
+      ca_transaction_classes(),
+      ca_shape_layer_classes(),
       uikit_nib_classes(),
       uikit_view_controller_classes(),
       uikit_storyboard_classes(),
@@ -127,11 +129,11 @@ LibraryCatalog uikit_catalog() {
       uikit_view_anim_categories(),
       uikit_gesture_categories(),
       uikit_notification_categories(),
-      uikit_layer_categories(),
+      ca_layer_categories(),
       uikit_control_categories(),
       uikit_button_categories(),
       uikit_label_categories(),
-      uikit_quartz_anim_categories(),
+      ca_quartz_anim_categories(),
       uikit_activity_categories(),
       uikit_textinput_categories(),
       uikit_view_categories(),

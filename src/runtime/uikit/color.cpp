@@ -193,12 +193,10 @@ void UIColor_set(Environment& env, GuestAddr self, GuestAddr sel) {
 GuestAddr UIColor_CGColor(Environment&, GuestAddr self, GuestAddr) { return self; }
 
 void UIColor_dealloc(Environment& env, GuestAddr self, GuestAddr) {
-  if (UiColorPatternState* p = objc_host_object_get_uicolor_pattern(objc_runtime(env), self)) {
-    GuestAddr image = p->image;
-    ca_forget_pattern_texture(env, self);
-    objc_release(env, image);
-  }
-  if (ui_controls_state(env).color_system_patterns.erase(self)) ca_forget_pattern_texture(env, self);
+  // The texture of its pattern image or system tile, when one was drawn.
+  ca_invalidate(env, self);
+  if (UiColorPatternState* p = objc_host_object_get_uicolor_pattern(objc_runtime(env), self)) objc_release(env, p->image);
+  ui_controls_state(env).color_system_patterns.erase(self);
   auto& blocks = ui_controls_state(env).color_components;
   if (auto it = blocks.find(self); it != blocks.end()) {
     env_heap(env).free(it->second);

@@ -174,7 +174,7 @@ void ui_view_animation_schedule_stop(Environment& env, GuestAddr receiver, Guest
 void ui_install_run_loop_hooks(Environment& env) {
   RunLoopState& s = ns_run_loop_state(env);
   s.ui_frame_tick = &ui_frame_tick;
-  s.ui_display_links_next_deadline = &ui_display_links_next_deadline;
+  s.ui_display_links_next_deadline = &ca_display_links_next_deadline;
 }
 
 void ui_frame_tick(Environment& env) {
@@ -186,7 +186,7 @@ void ui_frame_tick(Environment& env) {
   }
   audio_poll_finished_voices(env);
   audio_pump_tick(env);
-  ui_display_links_tick(env);
+  ca_display_links_tick(env);
   ui_activity_indicators_tick(env);
   call(env, uikit_state(env).hooks.gl_glkit_frame_step);
   ui_accelerometer_tick(env);

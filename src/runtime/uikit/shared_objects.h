@@ -1,5 +1,5 @@
-// The objects and values UIKit keeps once per process, as states in the Environment: the added
-// display links, the shared accelerometer and device, the pasteboards by name and the web views'
+// The objects and values UIKit keeps once per process, as states in the Environment: the shared
+// accelerometer and device, the pasteboards by name and the web views'
 // load records (UiMiscState); the screen's brightness and mode and the background tasks
 // (UiExtrasState).
 #pragma once
@@ -25,8 +25,6 @@ struct UiWebViewLoadState {
 };
 
 struct UiMiscState {
-  // The added display links in the order of adding, each once, each holding one retain.
-  std::vector<GuestAddr> display_links;
   GuestAddr accelerometer = 0;  // permanent, 0 until first asked for
   GuestAddr device = 0;         // permanent, 0 until first asked for
   // Pasteboard name text -> its permanent pasteboard; never emptied.

@@ -12,6 +12,7 @@
 #include "runtime/cg/geometry.h"
 #include "runtime/objc/host_class.h"
 #include "runtime/objc/store.h"
+#include "runtime/ca/view_source.h"
 
 namespace vh {
 
@@ -25,30 +26,6 @@ bool ui_same_value(const T& a, const T& b) {
   return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
-struct UiViewState {
-  std::vector<GuestAddr> subviews;  // back to front, each retained
-  CGRect bounds;
-  CGPoint center;
-  CGAffineTransform transform;
-  GuestAddr superview = 0;  // not retained
-  GuestAddr layer = 0;      // owns the layer's +1
-  float alpha = 1.0f;
-  GuestAddr background_color = 0;  // retained
-  uint32_t tag = 0;
-  uint32_t autoresizing_mask = 0;
-  uint32_t content_mode = 0;
-  GuestAddr view_controller = 0;  // not retained
-  bool hidden = false;
-  bool opaque = true;
-  bool user_interaction_enabled = true;
-  bool multiple_touch_enabled = false;
-  bool autoresizes_subviews = true;
-  bool clips_to_bounds = false;
-  bool needs_layout = true;
-  bool needs_display = true;
-};
-VH_HOST_STATE_SHOWN(UiViewState, uiview)
-VH_HOST_STATE_ACCESSORS(UiViewState, uiview)
 
 // A change of what the screen shows that no shown record holds (the window list, the overlay, a
 // new OpenGL ES or movie picture, the host window): the next frame slot composes.
@@ -88,8 +65,6 @@ CGPoint ui_view_convert_point_from_window(Environment& env, GuestAddr view, floa
 // when missing) holds the view (+1), and the view's viewController names the controller.
 void ui_view_controller_set_view(Environment& env, GuestAddr controller, GuestAddr view);
 
-// The deepest view tree the walks accept; deeper trees are a fatal guest error.
-inline constexpr uint32_t kUiViewMaxDepth = 4096;
 // The fatal guest error of a walk that went deeper than kUiViewMaxDepth.
 [[noreturn]] void ui_view_tree_too_deep(Environment& env);
 

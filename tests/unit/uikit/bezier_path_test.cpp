@@ -12,6 +12,7 @@
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/ca/quartz.h"
+#include "runtime/uikit/bezier_path.h"
 
 namespace vh::test {
 namespace {

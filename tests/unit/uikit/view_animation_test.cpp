@@ -217,22 +217,22 @@ TEST_F(ViewAnimationTest, DisplayLinksFireWithinTheToleranceResetAfterAStallAndH
   auto state = [&](GuestAddr l) { return *objc_host_object_get_display_link(objc_runtime(e), l); };
   constexpr double p = 1.0 / 60;
 
-  ui_display_links_tick_at(e, 10);  // the first firing sets the slot to now
+  ca_display_links_tick_at(e, 10);  // the first firing sets the slot to now
   EXPECT_EQ(state(one).timestamp, 10);
   EXPECT_EQ(state(one).last_fire, 10);
-  ui_display_links_tick_at(e, 10 + p - 0.0019);  // within 2 ms of the next slot
+  ca_display_links_tick_at(e, 10 + p - 0.0019);  // within 2 ms of the next slot
   EXPECT_EQ(state(one).timestamp, 10 + p - 0.0019);
   EXPECT_DOUBLE_EQ(state(one).last_fire, 10 + p);
-  ui_display_links_tick_at(e, 10 + 2 * p - 0.0025);  // too early
+  ca_display_links_tick_at(e, 10 + 2 * p - 0.0025);  // too early
   EXPECT_DOUBLE_EQ(state(one).last_fire, 10 + p);
-  EXPECT_NEAR(ui_display_links_next_deadline(e).value_or(0), 10 + 2 * p, 1e-9);
+  EXPECT_NEAR(ca_display_links_next_deadline(e).value_or(0), 10 + 2 * p, 1e-9);
 
-  ui_display_links_tick_at(e, 20);  // after a stall: once, and the slot starts again at now
+  ca_display_links_tick_at(e, 20);  // after a stall: once, and the slot starts again at now
   EXPECT_EQ(state(one).last_fire, 20);
   int fired_one = 0, fired_two = 0;
   for (int k = 1; k <= 60; ++k) {
     double now = 20 + k * p;
-    ui_display_links_tick_at(e, now);
+    ca_display_links_tick_at(e, now);
     fired_one += state(one).timestamp == now;
     fired_two += state(two).timestamp == now;
   }
@@ -242,13 +242,13 @@ TEST_F(ViewAnimationTest, DisplayLinksFireWithinTheToleranceResetAfterAStallAndH
   // A frame 2.5 periods late fires once; the next firing is at the next boundary, and ticks every
   // millisecond over the ten periods after it fire ten times, not once more to catch up.
   double base = state(one).last_fire;
-  ui_display_links_tick_at(e, base + 2.5 * p);
+  ca_display_links_tick_at(e, base + 2.5 * p);
   EXPECT_DOUBLE_EQ(state(one).last_fire, base + 2 * p);
-  EXPECT_NEAR(ui_display_links_next_deadline(e).value_or(0), base + 3 * p, 1e-9);
+  EXPECT_NEAR(ca_display_links_next_deadline(e).value_or(0), base + 3 * p, 1e-9);
   int after_stall = 0;
   for (int ms = 1; ms <= 166; ++ms) {
     double now = base + 2.5 * p + ms * 0.001;
-    ui_display_links_tick_at(e, now);
+    ca_display_links_tick_at(e, now);
     after_stall += state(one).timestamp == now;
   }
   EXPECT_EQ(after_stall, 10);

@@ -311,7 +311,7 @@ bool media_movie_player_load(Environment& env, GuestAddr player) { return load(e
 void media_movie_player_unload(Environment& env, GuestAddr player) {
   std::optional<LoadedMovie> loaded = std::exchange(state(env, player).loaded, std::nullopt);
   if (loaded && loaded->has_sound_voice) audio_mixer_remove_voice(audio_mixer_get(env), loaded->sound_voice);
-  if (GuestAddr view = state(env, player).view) ca_forget_movie_texture(env, view);
+  if (GuestAddr view = state(env, player).view) ca_invalidate(env, view);
   state(env, player).load_state = 0;
 }
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "uikit_fixture.h"
+#include "uikit/uikit_fixture.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/number.h"
 #include "runtime/cg/color.h"

@@ -24,8 +24,8 @@
 #include "runtime/ca/layer_state.h"
 #include "runtime/uikit/state.h"
 #include "runtime/uikit/view.h"
-#include "host_window_fixture.h"
-#include "uikit_fixture.h"
+#include "uikit/host_window_fixture.h"
+#include "uikit/uikit_fixture.h"
 
 namespace vh {
 namespace {
@@ -194,7 +194,7 @@ TEST_F(CompositorGl, PresentedRenderbufferIsShownUprightThroughOneTexture) {
   EXPECT_EQ(GLuint(bound), fb);
 
   // Freeing the layer's records unbinds the renderbuffer: a later present answers false.
-  ca_forget_layer(*env, layer);
+  ca_invalidate(*env, layer);
   EXPECT_FALSE(ca_present_eagl_renderbuffer(*env, rb, fb, 64, 32));
   EXPECT_TRUE(c.eagl_textures.empty());
   g.DeleteFramebuffers(1, &fb);
@@ -245,7 +245,7 @@ TEST_F(CompositorGl, WindowOrderRenderbufferShowsTheSamePictureAsAPlainOne) {
     frames.first = host_read_pixels(window);
     ca_compose_frame(*env);  // the layer's texture takes the picture first
     frames.second = host_read_pixels(window);
-    ca_forget_layer(*env, layer);
+    ca_invalidate(*env, layer);
     g.BindFramebuffer(GL_FRAMEBUFFER, 0);
     g.DeleteFramebuffers(1, &fb);
     g.DeleteRenderbuffers(1, &rb);
@@ -320,7 +320,7 @@ TEST_F(CompositorGl, MovieFrameIsPlacedByItsContentModeAndTheAppBindingStays) {
   EXPECT_EQ(pixel(px, 320, 480), (std::array<uint8_t, 4>{255, 0, 0, 255}));
   EXPECT_EQ(pixel(px, 150, 480), (std::array<uint8_t, 4>{0, 0, 0, 255}));  // x 75 points: left of 80..240
   EXPECT_EQ(pixel(px, 170, 480), (std::array<uint8_t, 4>{255, 0, 0, 255}));
-  ca_forget_view_texture(*env, v);
+  ca_invalidate(*env, v);
   EXPECT_TRUE(compositor_state(*env).movie_textures.empty());
   g.DeleteTextures(1, &app_texture);
 }
@@ -348,7 +348,7 @@ TEST_F(CompositorGl, PatternBackgroundTilesFromTheBoundsOrigin) {
   EXPECT_EQ(pixel(px, 103, 301), (std::array<uint8_t, 4>{255, 255, 255, 255}));
   CompositorState& c = compositor_state(*env);
   ASSERT_EQ(c.pattern_textures.size(), 1u);
-  ca_forget_pattern_texture(*env, pattern);
+  ca_invalidate(*env, pattern);
   EXPECT_TRUE(c.pattern_textures.empty());
 }
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "uikit_fixture.h"
+#include "uikit/uikit_fixture.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"

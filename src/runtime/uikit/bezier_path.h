@@ -1,0 +1,26 @@
+// UIBezierPath: a CGPath object it owns (one reference) with its drawing properties, drawn into
+// the current UIGraphics context.
+#pragma once
+#include <cstdint>
+#include <span>
+
+#include "cpu/guest_addr.h"
+#include "runtime/objc/host_class.h"
+#include "runtime/objc/store.h"
+
+namespace vh {
+
+// A UIBezierPath: the CGPath object it owns (one reference) and its drawing properties.
+struct UiBezierPathState {
+  GuestAddr path = 0;
+  float line_width = 1.0f;
+  uint32_t line_cap_style = 0;
+  uint32_t line_join_style = 0;
+  float miter_limit = 10.0f;
+  float flatness = 0.6f;
+};
+VH_HOST_STATE_ACCESSORS(UiBezierPathState, uibezierpath)
+
+std::span<const HostClassDescriptor> uikit_bezier_path_classes();
+
+}  // namespace vh
