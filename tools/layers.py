@@ -7,7 +7,8 @@ dependencies: a runtime library as `vh_runtime_library(vh_rt_xml DEPS core objc 
 (the folder of that CMakeLists.txt, or the FOLDERS it names under src/runtime/, holds its files),
 the others as `vh_library(vh_cpu ... LIBS vh_common ...)` (the project's libraries among LIBS, and
 those under USES, whose headers alone it includes), a program as `add_executable` with its
-`target_link_libraries`. This script reads those declarations; nothing else lists the libraries.
+`target_link_libraries`. This script reads those declarations (besides them only the process's own
+declaration and its catalog name the libraries it is assembled from).
 
 `--check` fails on an include line of a header of a library the including file's library does not
 declare, on a declared dependency that closes a cycle, on a dependency that names no library and
