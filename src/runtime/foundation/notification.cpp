@@ -7,6 +7,7 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env_core.h"
 #include "runtime/foundation/services.h"
+#include "runtime/foundation/string.h"
 #include "runtime/objc/blocks.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
@@ -117,6 +118,22 @@ GuestAddr NSNotification_object(Environment& env, GuestAddr self, GuestAddr) { r
 GuestAddr NSNotification_userInfo(Environment& env, GuestAddr self, GuestAddr) {
   return state_of(env, self).user_info;
 }
+// Keyed coding: the name, the object and the user info.
+void NSNotification_encodeWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  NsNotificationState s = state_of(env, self);
+  objc_send_named(env, coder, "encodeObject:forKey:", {s.name, ns_string_intern(env, "NS.name")});
+  objc_send_named(env, coder, "encodeObject:forKey:", {s.object, ns_string_intern(env, "NS.object")});
+  objc_send_named(env, coder, "encodeObject:forKey:", {s.user_info, ns_string_intern(env, "NS.userinfo")});
+}
+GuestAddr NSNotification_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  GuestAddr name = objc_send_named(env, coder, "decodeObjectForKey:", {ns_string_intern(env, "NS.name")});
+  GuestAddr object = objc_send_named(env, coder, "decodeObjectForKey:", {ns_string_intern(env, "NS.object")});
+  GuestAddr info = objc_send_named(env, coder, "decodeObjectForKey:", {ns_string_intern(env, "NS.userinfo")});
+  GuestAddr a = objc_retain(env, name), b = objc_retain(env, object), c = objc_retain(env, info);
+  objc_host_object_insert_nsnotification(objc_runtime(env), self, NsNotificationState{a, b, c});
+  return self;
+}
+
 void NSNotification_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   NsNotificationState s = state_of(env, self);
   objc_release(env, s.name);
@@ -147,6 +164,8 @@ constexpr HostMethod kNotificationMethods[] = {
     {"userInfo", host_fn<&NSNotification_userInfo>},
     // Immutable: its copy is itself, retained.
     {"copyWithZone:", &host_stub_retain_self},
+    {"encodeWithCoder:", host_fn<&NSNotification_encodeWithCoder>},
+    {"initWithCoder:", host_fn<&NSNotification_initWithCoder>},
     {"dealloc", host_fn<&NSNotification_dealloc>},
 };
 constexpr HostClassDescriptor kNotificationClasses[] = {

@@ -5,6 +5,7 @@
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/alloc/static_data.h"
+#include "runtime/foundation/data.h"
 #include "runtime/foundation/state.h"
 #include "runtime/foundation/string.h"
 #include "runtime/objc/lifecycle.h"
@@ -82,6 +83,24 @@ GuestAddr NSValue_class_valueWithBytes(Environment& env, GuestAddr self, GuestAd
     copy.assign(p, p + size);
   }
   return ns_value_new_autoreleased(env, self, std::move(copy), std::move(encoding));
+}
+
+// ---- keyed coding: the type encoding and the bytes ----
+
+void NSValue_encodeWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  NsValueState* s = state_of(env, self);
+  NsValueState v = s ? *s : NsValueState{};
+  GuestAddr type = ns_string_new_autoreleased(env, v.encoding);
+  GuestAddr data = objc_autorelease(env, ns_data_new_with_bytes(env, objc_class_by_name(env, "NSData"), v.bytes));
+  objc_send_named(env, coder, "encodeObject:forKey:", {type, ns_string_intern(env, "NS.objctype")});
+  objc_send_named(env, coder, "encodeObject:forKey:", {data, ns_string_intern(env, "NS.data")});
+}
+GuestAddr NSValue_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  GuestAddr type = objc_send_named(env, coder, "decodeObjectForKey:", {ns_string_intern(env, "NS.objctype")});
+  GuestAddr data = objc_send_named(env, coder, "decodeObjectForKey:", {ns_string_intern(env, "NS.data")});
+  NsValueState v{data ? ns_data_bytes(env, data) : std::vector<uint8_t>{}, type ? ns_string_to_utf8(env, type) : ""};
+  objc_host_object_insert_nsvalue(objc_runtime(env), self, std::move(v));
+  return self;
 }
 
 // ---- accessors ----
@@ -163,6 +182,8 @@ constexpr HostMethod kValueMethods[] = {
     {"nonretainedObjectValue", host_fn<&NSValue_pointerValue>},
     {"objCType", host_fn<&NSValue_objCType>},
     {"isEqual:", host_fn<&NSValue_isEqual>},
+    {"encodeWithCoder:", host_fn<&NSValue_encodeWithCoder>},
+    {"initWithCoder:", host_fn<&NSValue_initWithCoder>},
     // Immutable: its copy is itself, retained.
     {"copyWithZone:", &host_stub_retain_self},
 };

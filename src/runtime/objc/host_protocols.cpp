@@ -144,8 +144,8 @@ struct Adoption {
 
 // Subclasses inherit their superclass's protocols through the conformance walk. NSCoding stands
 // only for the classes the keyed archiver writes itself (their encodeWithCoder: is its own
-// encoding), NSNull and the classes with coding methods of their own (NSError, NSLocale,
-// NSCalendar, NSSortDescriptor); classes without copyWithZone: (the formatters, the URL responses,
+// encoding), NSNull and the classes with coding methods of their own (NSValue, NSError,
+// NSLocale, NSCalendar, NSNotification, NSSortDescriptor); classes without copyWithZone: (the formatters, the URL responses,
 // UIColor ...) claim no NSCopying, NSProxy answers the messages
 // of the NSObject protocol only by forwarding, and no class answers UIAppearance's methods.
 constexpr Adoption kAdoptions[] = {
@@ -172,11 +172,11 @@ constexpr Adoption kAdoptions[] = {
     {"NSTimeZone", kCopying},
     {"NSPredicate", kCopying},
     {"NSSortDescriptor", kCopyCoding},
-    {"NSValue", kCopying},
+    {"NSValue", kCopyCoding},
     {"NSError", kCopyCoding},
     {"NSLocale", kCopyCoding},
     {"NSCalendar", kCopyCoding},
-    {"NSNotification", kCopying},
+    {"NSNotification", kCopyCoding},
     {"NSURLProtectionSpace", kCopying},
     {"NSRegularExpression", kCopying},
     {"NSTextCheckingResult", kCopying},

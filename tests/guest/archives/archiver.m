@@ -250,7 +250,9 @@ int main(int argc, char **argv) {
         [NSSortDescriptor sortDescriptorWithKey:@"name" ascending:NO selector:@selector(caseInsensitiveCompare:)],
         [NSError errorWithDomain:@"app.domain" code:-42
                         userInfo:[NSDictionary dictionaryWithObject:@"why" forKey:@"NSLocalizedDescription"]],
-        [NSLocale currentLocale], [NSCalendar currentCalendar], nil];
+        [NSLocale currentLocale], [NSCalendar currentCalendar], [NSValue valueWithRange:NSMakeRange(3, 9)],
+        [NSNotification notificationWithName:@"Ping" object:@"sender"
+                                    userInfo:[NSDictionary dictionaryWithObject:@"v" forKey:@"k"]], nil];
     NSArray *decoded = [NSKeyedUnarchiver unarchiveObjectWithData:[NSKeyedArchiver archivedDataWithRootObject:coded]];
     NSSortDescriptor *sd = [decoded objectAtIndex:0];
     NSError *coded_error = [decoded objectAtIndex:1];
@@ -259,6 +261,11 @@ int main(int argc, char **argv) {
            [[coded_error domain] UTF8String], (int)[coded_error code], [[coded_error localizedDescription] UTF8String],
            [[[decoded objectAtIndex:2] localeIdentifier] UTF8String],
            [[decoded objectAtIndex:3] isKindOfClass:[NSCalendar class]] ? "NSCalendar" : "other");
+    NSRange vr = [[decoded objectAtIndex:4] rangeValue];
+    NSNotification *note = [decoded objectAtIndex:5];
+    printf("round trip: value {%u, %u} of type %s; notification %s from %s, info %s\n", (unsigned)vr.location,
+           (unsigned)vr.length, [[decoded objectAtIndex:4] objCType], [[note name] UTF8String],
+           [[note object] UTF8String], [[[note userInfo] objectForKey:@"k"] UTF8String]);
     [pool drain];
     return 0;
 }
