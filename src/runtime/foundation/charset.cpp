@@ -3,12 +3,14 @@
 // new tree in the receiver's state (the old tree stays intact for the sets that share it).
 #include "runtime/foundation/charset.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "common/text.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/foundation/charset_node.h"
+#include "runtime/foundation/data.h"
 #include "runtime/foundation/range.h"
 #include "runtime/foundation/string.h"
 #include "runtime/objc/lifecycle.h"
@@ -150,6 +152,31 @@ constexpr HostMethod kCharsetClassMethods[] = {
     {"characterSetWithRange:", host_fn<&NSCharacterSet_class_characterSetWithRange>},
     {"controlCharacterSet", host_fn<&NSCharacterSet_class_controlCharacterSet>},
 };
+// Keyed coding: the set's members among the 65536 UTF-16 units (all a set is asked about) as a
+// bitmap, bit (u & 7) of byte (u >> 3), under the platform's key.
+constexpr uint32_t kUnits = 0x10000;
+void NSCharacterSet_encodeWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  CharacterSetTree tree = tree_of(env, self);
+  std::vector<uint8_t> bitmap(kUnits / 8);
+  for (uint32_t u = 0; u < kUnits; u++)
+    if (ns_character_set_node_contains(*tree, u)) bitmap[u >> 3] |= uint8_t(1u << (u & 7));
+  GuestAddr data = objc_autorelease(env, ns_data_new_with_bytes(env, objc_class_by_name(env, "NSData"), bitmap));
+  objc_send_named(env, coder, "encodeObject:forKey:", {data, ns_string_intern(env, "NSBitmap")});
+}
+GuestAddr NSCharacterSet_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  GuestAddr data = objc_send_named(env, coder, "decodeObjectForKey:", {ns_string_intern(env, "NSBitmap")});
+  std::vector<uint8_t> bitmap = data ? ns_data_bytes(env, data) : std::vector<uint8_t>{};
+  std::vector<CharacterRange> ranges;
+  const uint32_t bits = uint32_t(std::min<size_t>(bitmap.size(), kUnits / 8)) * 8;
+  for (uint32_t u = 0; u < bits; u++) {
+    if (!(bitmap[u >> 3] >> (u & 7) & 1)) continue;
+    if (!ranges.empty() && ranges.back().last + 1 == u) ranges.back().last = u;
+    else ranges.push_back({u, u});
+  }
+  set_tree(env, self, ns_charset_characters(std::move(ranges)));
+  return self;
+}
+
 constexpr HostMethod kCharsetMethods[] = {
     {"init", host_fn<&NSCharacterSet_init>},
     {"characterIsMember:", host_fn<&NSCharacterSet_characterIsMember>, HostCallKind::leaf},
@@ -158,6 +185,8 @@ constexpr HostMethod kCharsetMethods[] = {
     {"hash", host_fn<&NSCharacterSet_hash>},
     {"copyWithZone:", host_fn<&NSCharacterSet_copyWithZone>},
     {"mutableCopyWithZone:", host_fn<&NSCharacterSet_mutableCopyWithZone>},
+    {"encodeWithCoder:", host_fn<&NSCharacterSet_encodeWithCoder>},
+    {"initWithCoder:", host_fn<&NSCharacterSet_initWithCoder>},
 };
 constexpr HostMethod kCharsetMutableMethods[] = {
     {"addCharactersInRange:", host_fn<&NSMutableCharacterSet_addCharactersInRange>},

@@ -252,7 +252,8 @@ int main(int argc, char **argv) {
                         userInfo:[NSDictionary dictionaryWithObject:@"why" forKey:@"NSLocalizedDescription"]],
         [NSLocale currentLocale], [NSCalendar currentCalendar], [NSValue valueWithRange:NSMakeRange(3, 9)],
         [NSNotification notificationWithName:@"Ping" object:@"sender"
-                                    userInfo:[NSDictionary dictionaryWithObject:@"v" forKey:@"k"]], nil];
+                                    userInfo:[NSDictionary dictionaryWithObject:@"v" forKey:@"k"]],
+        [NSCharacterSet characterSetWithCharactersInString:@"aeiou\u00e9"], nil];
     NSArray *decoded = [NSKeyedUnarchiver unarchiveObjectWithData:[NSKeyedArchiver archivedDataWithRootObject:coded]];
     NSSortDescriptor *sd = [decoded objectAtIndex:0];
     NSError *coded_error = [decoded objectAtIndex:1];
@@ -266,6 +267,9 @@ int main(int argc, char **argv) {
     printf("round trip: value {%u, %u} of type %s; notification %s from %s, info %s\n", (unsigned)vr.location,
            (unsigned)vr.length, [[decoded objectAtIndex:4] objCType], [[note name] UTF8String],
            [[note object] UTF8String], [[[note userInfo] objectForKey:@"k"] UTF8String]);
+    NSCharacterSet *vowels = [decoded objectAtIndex:6];
+    printf("round trip: character set a %d e-acute %d b %d, class %s\n", [vowels characterIsMember:'a'],
+           [vowels characterIsMember:0xE9], [vowels characterIsMember:'b'], [[[vowels class] description] UTF8String]);
     [pool drain];
     return 0;
 }
