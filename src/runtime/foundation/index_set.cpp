@@ -4,6 +4,7 @@
 
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
+#include "runtime/core/run_loop.h"
 #include "runtime/foundation/equality.h"
 #include "runtime/foundation/string.h"
 #include "runtime/objc/lifecycle.h"
@@ -25,6 +26,16 @@ IndexRuns& mutable_runs(Environment& env, GuestAddr self) {
   NsIndexSetState* s = state_of(env, self);
   if (!s) s = &objc_host_object_insert_nsindexset(objc_runtime(env), self, NsIndexSetState{});
   return s->indexes;
+}
+// The runs before a change that may add `added` of them (a removal splits one run in two): an
+// index set whose runs could never fit the guest's memory stops the app as the other collections
+// do. A run costs the host twice its size at the peak of the list's doubling.
+IndexRuns& growing_runs(Environment& env, GuestAddr self, uint64_t added) {
+  IndexRuns& runs = mutable_runs(env, self);
+  const uint64_t bytes = (runs.runs().size() + added) * 2 * sizeof(IndexRun);
+  if (bytes >= kGuestGrowthLimit) [[unlikely]]
+    env_crash_too_large(env, bytes, "NSMutableIndexSet: a collection");
+  return runs;
 }
 GuestAddr enter(Environment& env, GuestAddr obj, IndexRuns runs) {
   objc_host_object_insert_nsindexset(objc_runtime(env), obj, NsIndexSetState{std::move(runs)});
@@ -286,23 +297,25 @@ void NSIndexSet_enumerateRangesInRange(Environment& env, GuestAddr self, GuestAd
 
 // ---- mutation ----
 
-void NSMutableIndexSet_addIndex(Environment& env, GuestAddr self, GuestAddr, uint32_t i) { mutable_runs(env, self).add(i, i); }
+void NSMutableIndexSet_addIndex(Environment& env, GuestAddr self, GuestAddr, uint32_t i) {
+  growing_runs(env, self, 1).add(i, i);
+}
 void NSMutableIndexSet_addIndexes(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
   IndexRuns theirs = ns_index_set_indexes(env, other);
-  mutable_runs(env, self).add_all(theirs);
+  growing_runs(env, self, theirs.runs().size()).add_all(theirs);
 }
 void NSMutableIndexSet_addIndexesInRange(Environment& env, GuestAddr self, GuestAddr, uint32_t loc, uint32_t len) {
-  mutable_runs(env, self).add_all(range_runs(loc, len));
+  growing_runs(env, self, 1).add_all(range_runs(loc, len));
 }
 void NSMutableIndexSet_removeIndex(Environment& env, GuestAddr self, GuestAddr, uint32_t i) {
-  mutable_runs(env, self).remove(i, i);
+  growing_runs(env, self, 1).remove(i, i);
 }
 void NSMutableIndexSet_removeIndexes(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
   IndexRuns theirs = ns_index_set_indexes(env, other);
-  mutable_runs(env, self).remove_all(theirs);
+  growing_runs(env, self, theirs.runs().size()).remove_all(theirs);
 }
 void NSMutableIndexSet_removeIndexesInRange(Environment& env, GuestAddr self, GuestAddr, uint32_t loc, uint32_t len) {
-  mutable_runs(env, self).remove_all(range_runs(loc, len));
+  growing_runs(env, self, 1).remove_all(range_runs(loc, len));
 }
 void NSMutableIndexSet_removeAllIndexes(Environment& env, GuestAddr self, GuestAddr) { mutable_runs(env, self) = {}; }
 void NSMutableIndexSet_shift(Environment& env, GuestAddr self, GuestAddr, uint32_t start, int32_t delta) {

@@ -83,6 +83,7 @@ void insert(Environment& env, GuestAddr self, GuestAddr obj, uint32_t index) {
     return;
   }
   const size_t at = std::min<size_t>(index, s->members.size());
+  ns_check_hashed_size(env, s->members.size() + uint64_t(1), "NSMutableOrderedSet");
   s->members.insert(s->members.begin() + ptrdiff_t(at), obj);
   s->index.insert(uint32_t(at), probe.hash);
   s->mutations++;

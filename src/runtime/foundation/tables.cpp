@@ -38,6 +38,19 @@ void validate(Environment& env, uint32_t options, std::string_view who) {
 
 bool object_personality(uint32_t options) { return ((options >> 8) & 0xFF) == 0 || ((options >> 8) & 0xFF) == 2; }
 
+// The host bytes one entry costs: an object member's as in the other hashed collections; any
+// other pointer's what the entry list (doubling as it grows) and the hash index take for it at
+// their peak, measured as about 45 bytes with integers, so kTableEntryHostBytes.
+constexpr uint64_t kTableEntryHostBytes = 64;
+uint64_t entry_host_bytes(uint32_t options) {
+  return object_personality(options) ? kHashedMemberHostBytes : kTableEntryHostBytes;
+}
+// A table that could never fit the guest's memory stops the app as the other collections do.
+void check_table_size(Environment& env, uint64_t entries, uint64_t entry_bytes, std::string_view owner) {
+  if (entries * entry_bytes >= kGuestGrowthLimit) [[unlikely]]
+    env_crash_too_large(env, entries * entry_bytes, std::string(owner) + ": a collection");
+}
+
 NsTableSlot slot_make(Environment& env, GuestAddr obj, uint32_t options) {
   uint32_t memory = options & 0xFF;
   if (object_personality(options) && memory == 0) {
@@ -238,6 +251,7 @@ void NSHashTable_addObject(Environment& env, GuestAddr self, GuestAddr, GuestAdd
   NsHashTableState* s = hash_state(env, self);
   if (!s) return;
   uint32_t options = s->options;
+  check_table_size(env, s->entries.size() + uint64_t(1), entry_host_bytes(options), "NSHashTable");
   NsTableSlot slot = slot_make(env, obj, options);
   s = hash_state(env, self);
   if (!s) return slot_dispose(env, slot);
@@ -404,6 +418,8 @@ void NSMapTable_setObjectForKey(Environment& env, GuestAddr self, GuestAddr, Gue
     slot_dispose(env, old);
     return;
   }
+  check_table_size(env, s->entries.size() + uint64_t(1),
+                   std::max(entry_host_bytes(s->key_options), entry_host_bytes(s->value_options)), "NSMapTable");
   NsTableSlot k = slot_make(env, key, s->key_options);
   s = map_state(env, self);
   if (!s) {

@@ -93,6 +93,29 @@ static void case_set_grow(void) {
         [pool release];
     }
 }
+static void case_ordered_set_grow(void) {
+    NSMutableOrderedSet *s = [NSMutableOrderedSet orderedSet];
+    for (int i = 0; i < 0x7FFFFFFF; i++) {
+        NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
+        for (int k = 0; k < 65536; k++, i++) [s addObject:[NSNumber numberWithInt:i]];
+        [pool release];
+    }
+}
+/* Integers kept as they are (no object per member): the table's own entries meet the limit. */
+static void case_hash_table_integers(void) {
+    NSHashTable *t = [[NSHashTable alloc] initWithOptions:NSPointerFunctionsOpaqueMemory | NSPointerFunctionsIntegerPersonality
+                                                 capacity:0];
+    for (uintptr_t i = 1; i < 0x7FFFFFFF; i++) [t addObject:(id)i];
+}
+static void case_map_table_integers(void) {
+    NSPointerFunctionsOptions o = NSPointerFunctionsOpaqueMemory | NSPointerFunctionsIntegerPersonality;
+    NSMapTable *t = [[NSMapTable alloc] initWithKeyOptions:o valueOptions:o capacity:0];
+    for (uintptr_t i = 1; i < 0x7FFFFFFF; i++) [t setObject:(id)i forKey:(id)i];
+}
+static void case_index_set_grow(void) {
+    NSMutableIndexSet *s = [NSMutableIndexSet indexSet];
+    for (NSUInteger i = 0; i < 0xFFFFFFF0u; i += 2) [s addIndex:i];
+}
 static void case_dict_grow(void) {
     NSMutableDictionary *d = [NSMutableDictionary dictionary];
     for (int i = 0; i < 0x7FFFFFFF; i++) {
@@ -139,6 +162,10 @@ int main(void) {
         {"array_double", case_array_double},
         {"set_grow", case_set_grow},
         {"dict_grow", case_dict_grow},
+        {"ordered_set_grow", case_ordered_set_grow},
+        {"hash_table_integers", case_hash_table_integers},
+        {"map_table_integers", case_map_table_integers},
+        {"index_set_grow", case_index_set_grow},
         {"attributed_double", case_attributed_double},
         {"graph_describe", case_graph_describe},
         {"graph_json", case_graph_json},
