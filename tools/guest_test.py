@@ -13,6 +13,8 @@ The expected file holds sections, each opened by a header line:
     --- file REL            lines that must each occur, in this order, in the file REL of the work
                             folder once the program has ended (no lines: the file must exist)
     --- status N            the exit status (no body)
+    --- peak memory N MB    the program's peak resident memory (the system's count for the ended
+                            process, ru_maxrss) stays at most N MB (no body)
     --- stats               the "[stats]" blocks of standard error (a run with --stats): a line
                             "blocks N" wants N of them; "fps within P%" wants each block's fps
                             within P per cent of its frames since the block before (or the start)
@@ -53,6 +55,7 @@ Every pixel of the picture must be opaque (alpha 255).
 
 import os
 import re
+import resource
 import select
 import shutil
 import struct
@@ -75,6 +78,13 @@ def parse_expect(path):
                     sections["status"] = int(head.split()[1])
                 except (IndexError, ValueError):
                     raise SystemExit("%s: bad status line: %s" % (path, line))
+                current = None
+                continue
+            if head.startswith("peak memory"):
+                try:
+                    sections["peak memory"] = int(head.split()[2])
+                except (IndexError, ValueError):
+                    raise SystemExit("%s: bad peak memory line: %s" % (path, line))
                 current = None
                 continue
             if head.startswith("file ") and head.endswith(" lacks"):
@@ -423,6 +433,11 @@ def main(argv):
             proc.kill()
             stdout, stderr = proc.communicate()
             failures.append("the program did not end within 100 s")
+        # The largest resident set of the children waited for so far: the program's own (the
+        # window driver, if any, is far smaller; the X server is not waited for yet).
+        peak_mb = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss // 1024
+        if "peak memory" in want and peak_mb > want["peak memory"]:
+            failures.append("peak resident memory %d MB, expected at most %d MB" % (peak_mb, want["peak memory"]))
         if disk_file:
             disk_failure = disk_audio_failure(disk_file, disk_peak)
             if disk_failure:

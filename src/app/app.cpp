@@ -197,7 +197,7 @@ std::string source_stamp(const struct stat& st, const ZipArchive& archive) {
 }
 
 bool same_source(const fs::path& destination, const std::string& stamp) {
-  auto bytes = host_read_file(destination / kSourceFile);
+  auto bytes = host_read_own_file(destination / kSourceFile);
   return bytes && std::string(bytes->begin(), bytes->end()) == stamp;
 }
 

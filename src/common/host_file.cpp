@@ -10,18 +10,19 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace vh {
 
-std::optional<std::vector<uint8_t>> host_read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
+std::optional<std::vector<uint8_t>> host_read_own_file(const std::filesystem::path& path) {
+  return host_read_regular_file_or_none(path, kHostOwnFileMaxBytes);
+}
+
+std::optional<std::vector<uint8_t>> host_read_regular_file_or_none(const std::filesystem::path& path,
+                                                                  uint64_t max_bytes) {
+  auto read = host_read_regular_file(path, max_bytes);
+  if (auto* bytes = std::get_if<std::vector<uint8_t>>(&read)) return std::move(*bytes);
+  return std::nullopt;
 }
 
 std::variant<std::vector<uint8_t>, std::string> host_read_regular_file(const std::filesystem::path& path,
@@ -35,15 +36,22 @@ std::variant<std::vector<uint8_t>, std::string> host_read_regular_file(const std
   } closer{fd};
   struct stat st;
   if (::fstat(fd, &st) != 0) return std::string(std::strerror(errno));
-  if (!S_ISREG(st.st_mode)) return std::string("not a regular file");
-  const std::string too_large = "larger than " + std::to_string(max_bytes) + " bytes";
-  if (uint64_t(st.st_size) > max_bytes) return too_large;
+  if (!S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return std::string("not a regular file");
+  }
+  // Refused before a byte is read; errno tells the callers that keep only the failure why.
+  const auto too_large = [&] {
+    errno = EFBIG;
+    return std::string("larger than " + std::to_string(max_bytes) + " bytes");
+  };
+  if (uint64_t(st.st_size) > max_bytes) return too_large();
   std::vector<uint8_t> bytes(size_t(st.st_size));
   size_t got = 0;
   for (;;) {
     // One byte beyond the end too: a file that grew since fstat is still held to the limit.
     if (got == bytes.size()) {
-      if (got > max_bytes) return too_large;
+      if (got > max_bytes) return too_large();
       bytes.resize(std::min<uint64_t>(max_bytes + 1, std::max<size_t>(got * 2, got + 65536)));
     }
     ssize_t r = host_read(fd, bytes.data() + got, bytes.size() - got);
@@ -51,7 +59,7 @@ std::variant<std::vector<uint8_t>, std::string> host_read_regular_file(const std
     if (r == 0) break;
     got += size_t(r);
   }
-  if (got > max_bytes) return too_large;
+  if (got > max_bytes) return too_large();
   bytes.resize(got);
   return bytes;
 }

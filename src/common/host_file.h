@@ -14,14 +14,21 @@
 
 namespace vh {
 
-// The file's bytes; none when it cannot be opened or a read fails.
-std::optional<std::vector<uint8_t>> host_read_file(const std::filesystem::path& path);
+// The bytes of a file the emulator or the host owns (a record of its own, a font, a fixture),
+// never one the guest can name or write: a regular file of at most kHostOwnFileMaxBytes; none when
+// it cannot be opened, is no regular file, is larger or a read fails. A guest file is read through
+// the core's env_read_guest_file, whose limit is what the guest could hold.
+inline constexpr uint64_t kHostOwnFileMaxBytes = 512u << 20;
+std::optional<std::vector<uint8_t>> host_read_own_file(const std::filesystem::path& path);
 
 // The bytes of a regular file of at most max_bytes, or an error text: a folder, a FIFO, a device
 // or a larger file is refused without waiting on it or reading it (a sparse file may claim any
 // size).
 std::variant<std::vector<uint8_t>, std::string> host_read_regular_file(const std::filesystem::path& path,
                                                                        uint64_t max_bytes);
+// host_read_regular_file's bytes, or none for any of its errors (errno EFBIG for a larger file).
+std::optional<std::vector<uint8_t>> host_read_regular_file_or_none(const std::filesystem::path& path,
+                                                                  uint64_t max_bytes);
 
 // One read of at most n bytes into p, retried on interruption; the count, 0 at the end, -1 on error.
 ssize_t host_read(int fd, uint8_t* p, size_t n);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/host_charge.h"
+
 namespace vh {
 
 struct CgImageState {
@@ -12,6 +14,7 @@ struct CgImageState {
   uint32_t width = 0, height = 0;
   bool has_alpha = false;  // when false every alpha byte is 255
   bool is_gray = false;    // R = G = B in every pixel
+  HostCharge charge;       // a CGImage's pixels against the budget of the app's host objects
 };
 
 // Every pixel count a file or the app asks for stays within this many pixels (4096 × 4096), so

@@ -1,6 +1,7 @@
 // The property-list value tree, format detection, and reading and writing files.
 #include "common/plist.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -124,8 +125,8 @@ PlistResult plist_parse(std::string_view bytes) {
   return plist_parse(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
-PlistResult plist_read_file(const std::filesystem::path& path) {
-  auto read = host_read_regular_file(path, kPlistMaxFileBytes);
+PlistResult plist_read_file(const std::filesystem::path& path, uint64_t max_bytes) {
+  auto read = host_read_regular_file(path, std::min(max_bytes, kPlistMaxFileBytes));
   if (auto* error = std::get_if<std::string>(&read)) return plist_detail::failure(*error, PlistFormat::Xml);
   return plist_parse(std::get<std::vector<uint8_t>>(read));
 }

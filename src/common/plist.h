@@ -163,9 +163,10 @@ PlistResult plist_parse(std::span<const uint8_t> bytes);
 PlistResult plist_parse(std::string_view bytes);
 // The largest property-list file read: far beyond any real one, small enough to hold in memory.
 inline constexpr uint64_t kPlistMaxFileBytes = 64 << 20;
-// Reads a regular file of at most kPlistMaxFileBytes; an unreadable file gives the host's error
-// text, anything else (a FIFO, a folder, a larger file) a text that says so.
-PlistResult plist_read_file(const std::filesystem::path& path);
+// Reads a regular file of at most max_bytes (a guest's file: within what the guest could hold as
+// well); an unreadable file gives the host's error text, anything else (a FIFO, a folder, a larger
+// file) a text that says so.
+PlistResult plist_read_file(const std::filesystem::path& path, uint64_t max_bytes = kPlistMaxFileBytes);
 
 // The form-specific readers behind plist_parse (used by the fuzz targets and tests).
 PlistResult plist_parse_binary(std::span<const uint8_t> bytes);

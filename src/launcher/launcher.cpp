@@ -425,7 +425,7 @@ void launcher_show_details(LauncherState& state, size_t index) {
   if (index >= state.library.size()) return;
   const LibraryEntry& e = state.library[index];
   std::string text;
-  if (auto bytes = host_read_file(launcher_log_path(e, state.data_folder))) text.assign(bytes->begin(), bytes->end());
+  if (auto bytes = host_read_own_file(launcher_log_path(e, state.data_folder))) text.assign(bytes->begin(), bytes->end());
   EmulatorReport report = launcher_build_report(text);
   bool normal = e.status.kind == AppStatusKind::Played && !launcher_report_names_failure(report);
   if (normal) report.message = std::string(kLauncherNormalEndMessage);

@@ -427,7 +427,7 @@ std::optional<unsigned> LauncherView::icon(const LibraryEntry& entry) {
   if (auto it = icons_.find(*entry.icon); it != icons_.end()) return it->second;
   std::optional<unsigned> texture;
   ++icon_decodes_;
-  if (auto bytes = host_read_file(*entry.icon)) {
+  if (auto bytes = host_read_own_file(*entry.icon)) {
     auto decoded = ui_png_decode(*bytes);
     if (auto* image = std::get_if<CgImageState>(&decoded))
       if (unsigned t = launcher_upload_texture(image->width, image->height, image->pixels.data())) texture = t;

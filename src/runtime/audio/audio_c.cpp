@@ -4,11 +4,11 @@
 #include <cctype>
 #include <cstring>
 
-#include "common/host_file.h"
 #include "cpu/memory.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
 #include "runtime/core/fs.h"
+#include "runtime/core/host_memory.h"
 #include "runtime/core/run_loop.h"
 #include "runtime/foundation/runloop.h"
 #include "runtime/foundation/string.h"
@@ -25,6 +25,7 @@ namespace vh {
 namespace {
 
 constexpr int32_t kSystemSoundUnspecified = -1500;
+constexpr int32_t kMemFull = -108;  // kAudio_MemFullError
 constexpr int32_t kSessionPropertyUnset = 0x7074793F;  // 'pty?'
 constexpr uint32_t kVibrateSoundId = 4095;
 
@@ -92,7 +93,7 @@ int32_t _AudioSessionAddPropertyListener(Environment&, uint32_t, GuestAddr, Gues
 int32_t _AudioServicesCreateSystemSoundID(Environment& env, GuestAddr url, GuestAddr id_ptr) {
   auto path = audio_url_host_path(env, url);
   if (!path) return kSystemSoundUnspecified;
-  auto bytes = host_read_file(path->host_path);
+  auto bytes = env_read_guest_file(env, path->host_path);
   if (!bytes) return kSystemSoundUnspecified;
   auto decoded = audio_decode_file(*bytes, path->extension);
   if (auto* text = std::get_if<std::string>(&decoded)) {
@@ -100,7 +101,11 @@ int32_t _AudioServicesCreateSystemSoundID(Environment& env, GuestAddr url, Guest
     return kSystemSoundUnspecified;
   }
   AudioState& a = audio(env);
+  // The decoded samples count against the budget of host objects; past it no sound is made.
+  HostCharge charge;
+  if (!env_host_charge(env, charge, std::get<MixerSound>(decoded).samples.size() * sizeof(float))) return kMemFull;
   const uint32_t id = a.last_system_sound_id < 4097 ? 4097 : a.last_system_sound_id + 1;
+  a.system_sound_charges[id] = std::move(charge);
   env_memory(env).write_u32(id_ptr, id);
   a.last_system_sound_id = id;
   a.system_sounds[id] = std::make_shared<const MixerSound>(std::move(std::get<MixerSound>(decoded)));
@@ -122,6 +127,7 @@ void _AudioServicesPlaySystemSound(Environment& env, uint32_t id) {
 int32_t _AudioServicesDisposeSystemSoundID(Environment& env, uint32_t id) {
   AudioState& a = audio(env);
   const bool had = a.system_sounds.erase(id) != 0;
+  a.system_sound_charges.erase(id);
   a.sound_completions.erase(id);
   return had ? kNoErr : kSystemSoundUnspecified;
 }

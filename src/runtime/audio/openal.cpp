@@ -12,6 +12,7 @@
 #include "runtime/alloc/static_data.h"
 #include "runtime/core/dyld.h"
 #include "runtime/core/env.h"
+#include "runtime/core/host_memory.h"
 #include "runtime/audio/formats.h"
 #include "runtime/audio/state.h"
 #include "runtime/libc/libc_env.h"
@@ -152,6 +153,7 @@ void _alDeleteBuffers(Environment& env, int32_t n, GuestAddr names) {
     }
     if (s.buffers.erase(name) == 0) set_error(s, kInvalidName);
     s.buffer_info.erase(name);
+    s.buffer_charges.erase(name);
   }
 }
 
@@ -170,6 +172,12 @@ void _alBufferData(Environment& env, uint32_t buffer, uint32_t format, GuestAddr
     return;
   }
   const uint32_t channels = (format & 2) ? 2 : 1, bits = (format & 1) ? 16 : 8;
+  // The host keeps two floats a frame: past the budget the buffer keeps what it held.
+  const uint64_t frames = uint64_t(size) / (channels * bits / 8);
+  if (!env_host_charge(env, s.buffer_charges[buffer], frames * 2 * sizeof(float))) {
+    set_error(s, kOutOfMemory);
+    return;
+  }
   it->second = std::make_shared<MixerSound>(audio_sound_from_pcm(env_memory(env).bytes(data, size), channels, bits, frequency));
   s.buffer_info[buffer] = AlBufferInfo{frequency, bits, channels, size};
 }

@@ -15,6 +15,7 @@
 #include "cpu/guest_addr.h"
 #include "runtime/abi/host_fn.h"
 #include "runtime/audio/mixer/mixer.h"
+#include "runtime/core/host_memory.h"
 
 namespace vh {
 
@@ -57,6 +58,7 @@ struct OpenAlState {
   std::optional<uint32_t> distance_model;  // absent: inverse distance clamped
   std::map<uint32_t, SharedSound> buffers;
   std::map<uint32_t, AlBufferInfo> buffer_info;  // one per live buffer
+  std::map<uint32_t, HostCharge> buffer_charges;  // each buffer's samples against the budget
   std::map<uint32_t, AlSource> sources;
   uint32_t next_name = 0;  // the last name handed out, shared by buffers and sources
   uint32_t error = 0;      // the first error since the last alGetError

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "common/host_file.h"
 #include "cpu/memory.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
+#include "runtime/core/host_memory.h"
 #include "runtime/foundation/error.h"
 #include "runtime/audio/audio_c.h"
 #include "runtime/audio/formats.h"
@@ -23,6 +23,7 @@ namespace {
 constexpr std::string_view kOSStatusDomain = "NSOSStatusErrorDomain";
 constexpr int32_t kFileNotFound = -43;
 constexpr int32_t kUnsupportedType = 0x7479703F;  // 'typ?'
+constexpr int32_t kMemFull = -108;                 // kAudio_MemFullError
 
 struct AvAudioPlayerState {
   uint64_t voice = 0;
@@ -47,6 +48,11 @@ GuestAddr init_with_bytes(Environment& env, GuestAddr self, std::span<const uint
                           std::string_view hint, GuestAddr error_out, GuestAddr url) {
   auto decoded = audio_decode_file(bytes, hint);
   if (auto* text = std::get_if<std::string>(&decoded)) return fail(env, self, error_out, kUnsupportedType, *text);
+  // The decoded samples count against the budget of host objects; past it the player is not made.
+  HostCharge charge;
+  if (!env_host_charge(env, charge, std::get<MixerSound>(decoded).samples.size() * sizeof(float)))
+    return fail(env, self, error_out, kMemFull, "out of memory");
+  env_state<AudioState>(env).player_charges[self] = std::move(charge);
   auto sound = std::make_shared<const MixerSound>(std::move(std::get<MixerSound>(decoded)));
   const double duration = static_cast<double>(sound->frames()) / (sound->sample_rate ? sound->sample_rate : 1);
   Mixer& m = audio_mixer_get(env);
@@ -60,7 +66,7 @@ GuestAddr init_with_bytes(Environment& env, GuestAddr self, std::span<const uint
 GuestAddr AVAudioPlayer_initWithContentsOfURL_error(Environment& env, GuestAddr self, GuestAddr,
                                                     GuestAddr url, GuestAddr error_out) {
   auto path = audio_url_host_path(env, url);
-  auto bytes = path ? host_read_file(path->host_path) : std::nullopt;
+  auto bytes = path ? env_read_guest_file(env, path->host_path) : std::nullopt;
   if (!bytes) return fail(env, self, error_out, kFileNotFound, "file not found");
   return init_with_bytes(env, self, *bytes, path->extension, error_out, url);
 }
@@ -154,6 +160,7 @@ void AVAudioPlayer_dealloc(Environment& env, GuestAddr self, GuestAddr) {
     const AvAudioPlayerState st = *s;
     if (Mixer* m = audio_mixer_if_created(env)) audio_mixer_remove_voice(*m, st.voice);
     env_state<AudioState>(env).player_voices.erase(st.voice);
+    env_state<AudioState>(env).player_charges.erase(self);
     if (st.url != 0) objc_release(env, st.url);
   }
   objc_free_object(env, self);

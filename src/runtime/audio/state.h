@@ -11,6 +11,7 @@
 
 #include "cpu/guest_addr.h"
 #include "runtime/audio/openal.h"
+#include "runtime/core/host_memory.h"
 #include "runtime/audio/mixer/mixer.h"
 
 namespace vh {
@@ -36,6 +37,10 @@ struct AudioState {
   std::unique_ptr<Mixer> mixer;
 
   std::map<uint64_t, GuestAddr> player_voices;  // voice id -> AVAudioPlayer
+  // The decoded sounds' host bytes against the budget (core/host_memory.h): each player's, each
+  // system sound's.
+  std::map<GuestAddr, HostCharge> player_charges;
+  std::map<uint32_t, HostCharge> system_sound_charges;
 
   std::map<uint32_t, SharedSound> system_sounds;
   std::map<uint64_t, uint32_t> system_sound_voices;  // voice id -> sound id

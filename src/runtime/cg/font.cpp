@@ -193,7 +193,7 @@ std::optional<std::vector<uint8_t>> cg_host_font_search(std::span<const std::fil
       std::error_code ec;
       std::filesystem::path file = folder / name;
       if (!std::filesystem::is_regular_file(file, ec)) continue;
-      if (std::optional<std::vector<uint8_t>> bytes = host_read_file(file)) return bytes;
+      if (std::optional<std::vector<uint8_t>> bytes = host_read_own_file(file)) return bytes;
     }
   return std::nullopt;
 }

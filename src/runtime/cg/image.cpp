@@ -7,6 +7,7 @@
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/abi/stubs.h"
+#include "runtime/core/host_memory.h"
 #include "runtime/core/run_loop.h"
 #include "runtime/cg/color.h"
 #include "runtime/cg/context.h"
@@ -218,6 +219,8 @@ uint32_t cg_image_to_u32(float v) {
 }
 
 GuestAddr cg_image_new(Environment& env, CgImageState state) {
+  // The pixels count against the budget of host objects: past it no image is made.
+  if (!env_host_charge(env, state.charge, state.pixels.size())) return 0;
   GuestAddr img = objc_alloc_instance(env, objc_class_by_name(env, "CGImage"));
   objc_host_object_insert_cgimage(objc_runtime(env), img, std::move(state));
   return img;

@@ -24,7 +24,8 @@ VH_HOST_STATE_ACCESSORS(CgImageState, cgimage)
 const CgImageState* cg_image_pixels_state(Environment& env, GuestAddr image);
 // An f32 pixel count or coordinate as u32: truncated, saturating, negative values and NaN 0.
 uint32_t cg_image_to_u32(float v);
-// A new CGImage (count 1) holding the state.
+// A new CGImage (count 1) holding the state; 0 when its pixels would pass the budget of the
+// app's host objects (core/host_memory.h).
 GuestAddr cg_image_new(Environment& env, CgImageState state);
 // A snapshot of an RGB bitmap context, un-premultiplied, with alpha; 0 for any other object.
 GuestAddr cg_image_from_context_pixels(Environment& env, GuestAddr context);

@@ -112,26 +112,12 @@ std::string fs_link_journal_text(const std::map<std::string, std::string>& table
 
 namespace {
 
-// The whole file, or nothing when it is missing, not a regular file or cannot be read.
+// The whole file, or nothing when it is missing, not a regular file, unreasonably large or cannot
+// be read.
 std::optional<std::string> read_whole_file(const fsys::path& file) {
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string text;
-  struct stat st;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  char buf[8192];
-  while (ok) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    text.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  if (!ok) return std::nullopt;
-  return text;
+  std::optional<std::vector<uint8_t>> bytes = host_read_own_file(file);
+  if (!bytes) return std::nullopt;
+  return std::string(bytes->begin(), bytes->end());
 }
 
 // Rewrites the "symlinks" file whole (host_replace_file), one line per link, so a failed write

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "app/bundle.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
 #include "runtime/core/fs.h"
+#include "runtime/core/host_memory.h"
 #include "runtime/core/run_loop.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/dictionary.h"
@@ -116,7 +115,7 @@ GuestAddr info_dictionary(Environment& env, GuestAddr obj) {
     std::optional<MappedPath> host = fs_host_path(env.fs, path);
     GuestAddr dict = 0;
     if (host) {
-      PlistResult plist = plist_read_file(host->host);
+      PlistResult plist = plist_read_file(host->host, env_guest_file_limit(env));
       if (plist.ok() && plist.value.as_dict()) dict = ns_object_from_plist_value(env, plist.value, false);
     }
     if (!dict) dict = ns_dictionary_new_with_pairs(env, objc_class_by_name(env, "NSDictionary"), {});
@@ -219,10 +218,8 @@ GuestAddr NSBundle_localizedStringForKey(Environment& env, GuestAddr self, Guest
   std::optional<std::string> path = ns_bundle_find_resource(env, ns_bundle_path(env, self), table_name, "strings", {});
   if (path) {
     if (std::optional<MappedPath> host = fs_host_path(env.fs, *path)) {
-      std::ifstream in(host->host, std::ios::binary);
-      std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      if (in.good() || in.eof()) {
-        StringsTable t = ns_strings_table_from_bytes(bytes);
+      if (std::optional<std::vector<uint8_t>> bytes = env_read_guest_file(env, host->host)) {
+        StringsTable t = ns_strings_table_from_bytes(*bytes);
         const PlistValue* v = t.find(key_text);
         if (v && v->as_string()) return ns_string_new_autoreleased(env, *v->as_string());
       }

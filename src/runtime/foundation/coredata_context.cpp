@@ -8,11 +8,11 @@
 #include <system_error>
 #include <unordered_set>
 
-#include "common/host_file.h"
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
 #include "runtime/core/fs.h"
+#include "runtime/core/host_memory.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/coredata.h"
 #include "runtime/foundation/coredata_internal.h"
@@ -67,7 +67,7 @@ void load_store(Environment& env, GuestAddr coordinator, GuestAddr url) {
   std::optional<MappedPath> mapped = fs_host_path(env_fs(env), *path);
   std::error_code ec;
   if (!mapped || !std::filesystem::is_regular_file(mapped->host, ec)) return;
-  std::optional<std::vector<uint8_t>> bytes = host_read_file(mapped->host);
+  std::optional<std::vector<uint8_t>> bytes = env_read_guest_file(env, mapped->host);
   if (!bytes) return;
   for (const CoreDataStoreEntity& entry : coredata_store_read(*bytes)) {
     PersistentStoreState* p = store_state(env, coordinator);

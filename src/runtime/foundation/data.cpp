@@ -6,12 +6,12 @@
 #include <fstream>
 #include <system_error>
 
-#include "common/host_file.h"
 #include "common/panic.h"
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/alloc/heap.h"
 #include "runtime/core/fs.h"
+#include "runtime/core/host_memory.h"
 #include "runtime/foundation/error.h"
 #include "runtime/foundation/string.h"
 #include "runtime/libc/libc_env.h"
@@ -393,7 +393,7 @@ std::optional<std::vector<uint8_t>> ns_read_guest_file(Environment& env, std::st
   if (!mapped) return std::nullopt;
   std::error_code ec;
   if (std::filesystem::is_directory(mapped->host, ec)) return std::nullopt;
-  return host_read_file(mapped->host);
+  return env_read_guest_file(env, mapped->host);
 }
 
 bool ns_write_guest_file(Environment& env, GuestAddr path, std::span<const uint8_t> bytes, bool atomically) {

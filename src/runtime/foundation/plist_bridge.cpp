@@ -6,6 +6,7 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/core/run_loop.h"
 #include "runtime/core/fs.h"
+#include "runtime/core/host_memory.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/data.h"
 #include "runtime/foundation/date.h"
@@ -256,7 +257,7 @@ bool ns_write_plist_file(Environment& env, GuestAddr object, GuestAddr path, boo
 std::optional<GuestAddr> ns_load_plist_file(Environment& env, GuestAddr path, std::string_view root_class) {
   std::optional<MappedPath> mapped = fs_host_path(env_fs(env), ns_string_to_utf8(env, path));
   if (!mapped) return std::nullopt;
-  PlistResult read = plist_read_file(mapped->host);
+  PlistResult read = plist_read_file(mapped->host, env_guest_file_limit(env));
   if (!read) return std::nullopt;
   GuestAddr root = ns_object_from_plist_value(env, read.value, false);
   if (!objc_is_kind_of_class_named(env, root, root_class)) {

@@ -6,6 +6,7 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
 #include "runtime/core/fs.h"
+#include "runtime/core/host_memory.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/plist_bridge.h"
@@ -53,7 +54,7 @@ GuestAddr new_mutable_dictionary(Environment& env) {
 // dictionary, made of mutable objects; anything else gives an empty dictionary.
 GuestAddr load_domain(Environment& env, std::string_view domain) {
   if (std::optional<MappedPath> mapped = domain_host_path(env, domain)) {
-    if (std::optional<std::vector<uint8_t>> bytes = host_read_file(mapped->host))
+    if (std::optional<std::vector<uint8_t>> bytes = env_read_guest_file(env, mapped->host))
       if (std::optional<PlistValue> value = ns_preferences_domain_value(*bytes)) return domain_from_plist(env, *value);
   }
   return new_mutable_dictionary(env);

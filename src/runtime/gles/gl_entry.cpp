@@ -22,6 +22,12 @@ namespace vh {
 
 GlState& gl_state(Environment& env) { return env_state<GlState>(env); }
 
+bool gl_charge(Environment& env, HostCharge& charge, uint64_t bytes) {
+  if (env_host_charge(env, charge, bytes)) return true;
+  gl_record_error(env, kGlOutOfMemory);
+  return false;
+}
+
 bool gl_renderbuffer_window_order(Environment& env, uint32_t renderbuffer) {
   const auto& records = gl_state(env).renderbuffers;
   auto it = records.find(renderbuffer);

@@ -25,6 +25,11 @@ inline constexpr uint32_t kGlInvalidValue = 0x0501;
 inline constexpr uint32_t kGlInvalidOperation = 0x0502;
 inline constexpr uint32_t kGlStackOverflow = 0x0503;
 inline constexpr uint32_t kGlStackUnderflow = 0x0504;
+inline constexpr uint32_t kGlOutOfMemory = 0x0505;
+
+// Makes the charge hold bytes (core/host_memory.h); past the budget GL_OUT_OF_MEMORY is recorded
+// and false returned, the charge unchanged, so that the caller leaves the object as it was.
+bool gl_charge(Environment& env, HostCharge& charge, uint64_t bytes);
 
 GlState& gl_state(Environment& env);
 // Whether the renderbuffer's storage is a drawable's in the window's byte order.

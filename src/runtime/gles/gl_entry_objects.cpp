@@ -76,6 +76,12 @@ void _glBindBuffer(Environment& env, uint32_t target, uint32_t name) {
 
 void _glBufferData(Environment& env, uint32_t target, int32_t size, GuestAddr data, uint32_t usage) {
   gl_call_guard(env);
+  if (size < 0) return gl_record_error(env, kGlInvalidValue);
+  // The bound buffer's new store is charged first: past the budget the buffer keeps its old one.
+  GLint bound = 0;
+  if (target == GL_ARRAY_BUFFER || target == GL_ELEMENT_ARRAY_BUFFER)
+    gl_host(env).GetIntegerv(target == GL_ARRAY_BUFFER ? GL_ARRAY_BUFFER_BINDING : GL_ELEMENT_ARRAY_BUFFER_BINDING, &bound);
+  if (bound != 0 && !gl_charge(env, gl_state(env).buffer_charges[uint32_t(bound)], uint64_t(size))) return;
   const uint8_t* p = size >= 1 && data != 0 ? guest_range(env, data, uint64_t(size)) : nullptr;
   gl_host(env).BufferData(target, size, p, usage);
 }
@@ -93,6 +99,7 @@ void _glDeleteBuffers(Environment& env, int32_t n, GuestAddr buffers) {
   GlState& gl = gl_state(env);
   for (uint32_t name : names) {
     if (name == 0) continue;
+    gl.buffer_charges.erase(name);
     if (gl.array_buffer_binding == name) gl.array_buffer_binding = 0;
     GlVertexArrayState& va = gl_vertex_array_state(env);
     if (va.element_array_buffer == name) va.element_array_buffer = 0;
@@ -214,8 +221,23 @@ void record_bound_renderbuffer_size(Environment& env, int32_t width, int32_t hei
   gl_state(env).renderbuffers[rb] = {width, height};
 }
 
+// Charges the bound renderbuffer's new storage of width x height pixels of `samples` each at 4
+// bytes (the largest colour and depth-stencil formats): false past the budget, the renderbuffer
+// keeping its storage.
+bool charge_bound_renderbuffer(Environment& env, int32_t width, int32_t height, int32_t samples) {
+  if (width < 0 || height < 0) {
+    gl_record_error(env, kGlInvalidValue);
+    return false;
+  }
+  const uint32_t rb = uint32_t(host_integer(gl_host(env), GL_RENDERBUFFER_BINDING));
+  if (rb == 0) return true;
+  const uint64_t bytes = uint64_t(width) * uint64_t(height) * 4 * uint64_t(std::max(samples, 1));
+  return gl_charge(env, gl_state(env).renderbuffer_charges[rb], bytes);
+}
+
 void _glRenderbufferStorage(Environment& env, uint32_t target, uint32_t format, int32_t width, int32_t height) {
   gl_call_guard(env);
+  if (!charge_bound_renderbuffer(env, width, height, 1)) return;
   gl_host(env).RenderbufferStorage(target, format, width, height);
   record_bound_renderbuffer_size(env, width, height);
 }
@@ -225,6 +247,7 @@ void _glRenderbufferStorageMultisampleAPPLE(Environment& env, uint32_t target, i
   gl_call_guard(env);
   int32_t m = host_integer(gl_host(env), GL_MAX_SAMPLES);
   int32_t used = std::min({samples, m, 4});
+  if (!charge_bound_renderbuffer(env, width, height, used)) return;
   gl_host(env).RenderbufferStorageMultisample(target, used, format, width, height);
   record_bound_renderbuffer_size(env, width, height);
 }
@@ -288,6 +311,7 @@ void _glDeleteRenderbuffers(Environment& env, int32_t n, GuestAddr renderbuffers
   for (uint32_t name : names) {
     gl.color_attachments.erase(name);
     gl.renderbuffers.erase(name);
+    gl.renderbuffer_charges.erase(name);
   }
 }
 

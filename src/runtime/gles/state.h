@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "cpu/guest_addr.h"
+#include "runtime/core/host_memory.h"
 #include "runtime/core/state_box.h"
 #include "runtime/gles/names.h"
 
@@ -101,6 +102,13 @@ struct GlRenderbufferRecord {
   bool window_order = false;
 };
 
+// The host bytes of one texture's images, charged to the budget: each image by (target, level),
+// and the levels glGenerateMipmap made as one more entry.
+struct GlTextureCharge {
+  HostCharge charge;
+  std::map<uint32_t, uint64_t> images;
+};
+
 struct GlState {
   GlNames names;  // the app's object names and the host objects they stand for
   std::map<uint32_t, GlVertexArrayState> vertex_arrays;  // by name; 0 = the default object
@@ -109,6 +117,10 @@ struct GlState {
   std::map<std::pair<uint32_t, uint32_t>, GuestAddr> string_cache;     // (API, name) -> text
   std::map<uint32_t, GlTextureRecord> texture_records;
   std::map<uint32_t, GlMappedBuffer> mapped_buffers;
+  // What each texture, buffer and renderbuffer holds of the host's memory, by host name.
+  std::map<uint32_t, GlTextureCharge> texture_charges;
+  std::map<uint32_t, HostCharge> buffer_charges;
+  std::map<uint32_t, HostCharge> renderbuffer_charges;
   std::map<GuestAddr, StateBox<Es1State>> es1_states;          // by context object
   std::map<GuestAddr, GlContextSavedState> saved_contexts;    // never holds loaded_context
   uint32_t active_texture_unit = 0;

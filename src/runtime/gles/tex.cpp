@@ -36,6 +36,40 @@ std::string hex(uint32_t v) {
   return buf;
 }
 
+// The host name of the texture bound for an image target: the 2D binding of the active unit, or
+// the host's cube-map binding for a face.
+uint32_t bound_texture_for(Environment& env, uint32_t target) {
+  if (target == GL_TEXTURE_2D) return bound_name(gl_state(env));
+  GLint name = 0;
+  gl_host(env).GetIntegerv(GL_TEXTURE_BINDING_CUBE_MAP, &name);
+  return uint32_t(name);
+}
+
+// The key of an image of a texture: its target (a cube face or 2D) and level; kMipChainKey the
+// levels glGenerateMipmap made.
+constexpr uint32_t kMipChainKey = 0xFFFFFFFFu;
+uint32_t image_key(uint32_t target, int32_t level) { return (target << 8) | (uint32_t(level) & 0xFF); }
+
+// Charges the bound texture's image at key with bytes (0 drops it): false past the budget, with
+// GL_OUT_OF_MEMORY recorded and the texture's charge as it was.
+bool charge_image(Environment& env, uint32_t target, uint32_t key, uint64_t bytes) {
+  GlTextureCharge& c = gl_state(env).texture_charges[bound_texture_for(env, target)];
+  auto it = c.images.find(key);
+  const uint64_t old = it == c.images.end() ? 0 : it->second;
+  if (!gl_charge(env, c.charge, c.charge.bytes() - old + bytes)) return false;
+  if (bytes) c.images[key] = bytes;
+  else if (it != c.images.end()) c.images.erase(it);
+  return true;
+}
+
+// Charges the levels glGenerateMipmap makes from the bound 2D texture's level 0: a third of its
+// bytes, about what the smaller levels add up to.
+bool charge_mip_chain(Environment& env) {
+  GlTextureCharge& c = gl_state(env).texture_charges[bound_name(gl_state(env))];
+  auto it = c.images.find(image_key(GL_TEXTURE_2D, 0));
+  return charge_image(env, GL_TEXTURE_2D, kMipChainKey, it == c.images.end() ? 0 : it->second / 3);
+}
+
 void _glActiveTexture(Environment& env, uint32_t texture) {
   gl_call_guard(env);
   uint32_t unit = texture - GL_TEXTURE0;
@@ -60,6 +94,7 @@ void _glDeleteTextures(Environment& env, int32_t n, GuestAddr textures) {
   GlState& gl = gl_state(env);
   for (uint32_t name : names) {
     gl.texture_records.erase(name);
+    gl.texture_charges.erase(name);
     for (uint32_t& b : gl.texture_2d_bindings)
       if (b == name) b = 0;
   }
@@ -101,6 +136,8 @@ void tex_image_common(Environment& env, bool sub, uint32_t target, int32_t level
   if (sub) {
     h.TexSubImage2D(target, level, xoffset, yoffset, width, height, host.format, host.type, data);
   } else {
+    if (width < 0 || height < 0 || level < 0) return gl_record_error(env, kGlInvalidValue);
+    if (!charge_image(env, target, image_key(target, level), uint64_t(width) * uint64_t(height) * bpp)) return;
     h.TexImage2D(target, level, GLint(host.internal_format), width, height, 0, host.format, host.type, data);
     gl_texture_record_level(env, target, level, format == kGlBgraExt ? GL_RGBA : format, width, height);
     if (target == GL_TEXTURE_2D && level == 0) {
@@ -129,6 +166,8 @@ void _glTexSubImage2D(Environment& env, uint32_t target, int32_t level, int32_t 
 void _glCopyTexImage2D(Environment& env, uint32_t target, int32_t level, uint32_t internal_format, int32_t x,
                        int32_t y, int32_t width, int32_t height, int32_t border) {
   gl_call_guard(env);
+  if (width < 0 || height < 0 || level < 0) return gl_record_error(env, kGlInvalidValue);
+  if (!charge_image(env, target, image_key(target, level), uint64_t(width) * uint64_t(height) * 4)) return;
   gl_host(env).CopyTexImage2D(target, level, internal_format, x, y, width, height, border);
   gl_texture_record_level(env, target, level, internal_format, width, height);
   gl_texture_auto_mipmap(env, target, level);
@@ -143,6 +182,7 @@ void _glCopyTexSubImage2D(Environment& env, uint32_t target, int32_t level, int3
 
 void _glGenerateMipmap(Environment& env, uint32_t target) {
   gl_call_guard(env);
+  if (target == GL_TEXTURE_2D && !charge_mip_chain(env)) return;
   gl_host(env).GenerateMipmap(target);
   if (target != GL_TEXTURE_2D) return;
   GlTextureRecord& r = gl_active_texture_record(env);
@@ -320,7 +360,7 @@ void gl_texture_record_level(Environment& env, uint32_t target, int32_t level, u
 void gl_texture_auto_mipmap(Environment& env, uint32_t target, int32_t level) {
   if (level != 0 || !es1(env) || target != GL_TEXTURE_2D) return;
   GlTextureRecord& r = gl_active_texture_record(env);
-  if (!r.generate_mipmap) return;
+  if (!r.generate_mipmap || !charge_mip_chain(env)) return;
   gl_host(env).GenerateMipmap(GL_TEXTURE_2D);
   r.level_mask = gl_texture_full_chain(r.width, r.height);
 }
@@ -336,6 +376,8 @@ GlTextureCompleteness gl_texture_unit_complete(Environment& env, uint32_t unit) 
 namespace gles_detail {
 
 void gl_tex_upload_rgba(Environment& env, uint32_t target, int32_t level, int32_t w, int32_t h, const uint8_t* pixels) {
+  if (w < 0 || h < 0 || level < 0) return gl_record_error(env, kGlInvalidValue);
+  if (!charge_image(env, target, image_key(target, level), uint64_t(w) * uint64_t(h) * 4)) return;
   const int32_t alignment = gl_state(env).unpack_alignment;
   HostGlFunctions& host = gl_host(env);
   host.PixelStorei(GL_UNPACK_ALIGNMENT, 1);

@@ -368,7 +368,7 @@ std::optional<uint32_t> ui_parse_saved_orientation(std::string_view t) {
 }
 
 std::optional<uint32_t> ui_read_saved_orientation(const std::filesystem::path& file) {
-  std::optional<std::vector<uint8_t>> bytes = host_read_file(file);
+  std::optional<std::vector<uint8_t>> bytes = host_read_own_file(file);
   if (!bytes) return std::nullopt;
   return ui_parse_saved_orientation(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }

@@ -4,10 +4,10 @@
 #include <string>
 #include <variant>
 
-#include "common/host_file.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
 #include "runtime/core/fs.h"
+#include "runtime/core/host_memory.h"
 #include "runtime/core/run_loop.h"
 #include "runtime/foundation/data.h"
 #include "runtime/foundation/bundle.h"
@@ -65,7 +65,7 @@ float scale_of_path(std::string_view guest_path) {
 std::optional<std::vector<uint8_t>> read_guest_file(Environment& env, std::string_view guest_path) {
   std::optional<MappedPath> host = fs_host_path(env.fs, guest_path);
   if (!host) return std::nullopt;
-  return host_read_file(host->host);
+  return env_read_guest_file(env, host->host);
 }
 
 GuestAddr new_image_object(Environment& env, GuestAddr cls, GuestAddr cg_image, float scale) {
@@ -77,6 +77,7 @@ GuestAddr new_image_object(Environment& env, GuestAddr cls, GuestAddr cg_image, 
 // The caps-less draw of a temporary image made from pixels.
 void draw_temporary(Environment& env, GuestAddr context, CGRect rect, CgImageState pixels, float alpha) {
   GuestAddr tmp = cg_image_new(env, std::move(pixels));
+  if (!tmp) return;
   cg_draw_image_with_alpha(env, context, rect, tmp, alpha);
   objc_release(env, tmp);
 }
@@ -116,9 +117,10 @@ GuestAddr init_from_bytes(Environment& env, GuestAddr self, std::optional<std::v
   if (bytes) {
     auto decoded = ui_image_decode(*bytes);
     if (auto* img = std::get_if<CgImageState>(&decoded)) {
-      GuestAddr cg = cg_image_new(env, std::move(*img));
-      objc_host_object_insert_uiimage(objc_runtime(env), self, UiImageState{cg, scale});
-      return self;
+      if (GuestAddr cg = cg_image_new(env, std::move(*img))) {
+        objc_host_object_insert_uiimage(objc_runtime(env), self, UiImageState{cg, scale});
+        return self;
+      }
     }
   }
   objc_free_object(env, self);
@@ -286,7 +288,7 @@ GuestAddr ui_image_new_from_bytes(Environment& env, GuestAddr cls, std::span<con
   auto* img = std::get_if<CgImageState>(&decoded);
   if (!img) return 0;
   GuestAddr cg = cg_image_new(env, std::move(*img));
-  return new_image_object(env, cls, cg, scale);
+  return cg ? new_image_object(env, cls, cg, scale) : 0;
 }
 
 GuestAddr ui_image_load_file(Environment& env, GuestAddr cls, std::string_view guest_path) {

@@ -53,6 +53,10 @@ GuestAddr init_oriented(Environment& env, GuestAddr self, GuestAddr cg, float sc
     return 0;
   }
   GuestAddr drawn = ui_image_apply_orientation(env, cg, orientation);
+  if (!drawn) {  // its pixels would pass the budget of host objects
+    objc_release(env, self);
+    return 0;
+  }
   set_image_state(env, self, drawn, scale > 0 ? scale : 1.0f);
   if (orientation != 0) {
     // The source CGImage is what -CGImage hands out; a second initialiser replaces it.

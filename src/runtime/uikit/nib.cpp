@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <limits>
 #include <utility>
@@ -11,6 +10,7 @@
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/core/fs.h"
+#include "runtime/core/host_memory.h"
 #include "common/archive_read.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/bundle.h"
@@ -104,16 +104,6 @@ std::vector<GuestAddr> elements_for(Environment& env, GuestAddr decoder, std::st
 }
 
 // ---- finding and reading ----
-
-std::optional<std::vector<uint8_t>> read_host_file(const std::filesystem::path& p) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(p, ec)) return std::nullopt;
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
-}
 
 bool contains(const std::vector<GuestAddr>& list, GuestAddr obj) {
   return std::find(list.begin(), list.end(), obj) != list.end();
@@ -509,10 +499,10 @@ std::optional<std::vector<uint8_t>> ui_nib_find_bytes(Environment& env, std::str
     std::error_code ec;
     std::optional<std::vector<uint8_t>> bytes;
     if (std::filesystem::is_directory(host->host, ec)) {
-      bytes = read_host_file(host->host / "runtime.nib");
-      if (!bytes) bytes = read_host_file(host->host / "objects.nib");
+      bytes = env_read_guest_file(env, host->host / "runtime.nib");
+      if (!bytes) bytes = env_read_guest_file(env, host->host / "objects.nib");
     } else {
-      bytes = read_host_file(host->host);
+      bytes = env_read_guest_file(env, host->host);
     }
     if (bytes) return bytes;
   }

@@ -7,6 +7,7 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
 #include "runtime/core/fs.h"
+#include "runtime/core/host_memory.h"
 #include "runtime/foundation/bundle.h"
 #include "runtime/foundation/string.h"
 #include "runtime/libc/libc_env.h"
@@ -114,7 +115,7 @@ GuestAddr ui_storyboard_open(Environment& env, const std::string& name) {
   if (!path) return 0;
   while (path->size() > 1 && path->back() == '/') path->pop_back();
   std::optional<MappedPath> host = fs_host_path(env_fs(env), *path + "/Info.plist");
-  PlistResult plist = host ? plist_read_file(host->host) : PlistResult{};
+  PlistResult plist = host ? plist_read_file(host->host, env_guest_file_limit(env)) : PlistResult{};
   const PlistDict* root = host && plist.ok() ? plist.value.as_dict() : nullptr;
   if (!root) env_guest_crash(env, "storyboard " + name + " has no readable Info.plist");
   UiStoryboardState s;

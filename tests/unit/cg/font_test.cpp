@@ -19,7 +19,7 @@ namespace vh::test {
 namespace {
 
 CgFontBytes tiny_font() {
-  auto bytes = host_read_file(std::filesystem::path(VH_SOURCE_DIR) / "tests/fuzz/cg/seeds/font_face/tiny.ttf");
+  auto bytes = host_read_own_file(std::filesystem::path(VH_SOURCE_DIR) / "tests/fuzz/cg/seeds/font_face/tiny.ttf");
   EXPECT_TRUE(bytes);
   return std::make_shared<const std::vector<uint8_t>>(bytes ? *bytes : std::vector<uint8_t>{});
 }

@@ -16,7 +16,7 @@ class StretchTest : public CgTest {
  protected:
   // A UIImage over a w × h image whose pixel i has red byte i.
   GuestAddr image(uint32_t w, uint32_t h, float scale) {
-    CgImageState st{std::vector<uint8_t>(size_t(w) * h * 4, 255), w, h, true, false};
+    CgImageState st{std::vector<uint8_t>(size_t(w) * h * 4, 255), w, h, true, false, {}};
     for (uint32_t i = 0; i < w * h; i++) st.pixels[4 * i] = uint8_t(i);
     GuestAddr cg = cg_image_new(*env, std::move(st));
     GuestAddr ui = objc_alloc_instance(*env, objc_class_by_name(*env, "UIImage"));

@@ -32,9 +32,9 @@ TEST_F(HostReplaceFile, CreatesAndReplacesLeavingNoTemporary) {
   const fs::path file = dir_ / "d.plist";
   ASSERT_TRUE(host_replace_file(file, bytes_of("first")));
   ASSERT_TRUE(host_replace_file(file, bytes_of("second, longer")));
-  EXPECT_EQ(host_read_file(file), bytes_of("second, longer"));
+  EXPECT_EQ(host_read_own_file(file), bytes_of("second, longer"));
   ASSERT_TRUE(host_replace_file(file, {}));
-  EXPECT_EQ(host_read_file(file), std::vector<uint8_t>());
+  EXPECT_EQ(host_read_own_file(file), std::vector<uint8_t>());
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
@@ -52,7 +52,7 @@ TEST_F(HostReplaceFile, FailedWriteKeepsThePreviousFile) {
   setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, old_handler);
   EXPECT_FALSE(ok);
-  EXPECT_EQ(host_read_file(file), bytes_of("previous"));
+  EXPECT_EQ(host_read_own_file(file), bytes_of("previous"));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 

@@ -14,7 +14,7 @@ namespace {
 using Pixel = std::array<int, 4>;
 
 std::variant<CgImageState, std::string> decode_fixture(const std::string& name) {
-  auto bytes = host_read_file(std::string(VH_PNG_FIXTURES_DIR) + "/reader/" + name);
+  auto bytes = host_read_own_file(std::string(VH_PNG_FIXTURES_DIR) + "/reader/" + name);
   if (!bytes) ADD_FAILURE() << "missing fixture " << name;
   return ui_png_decode(bytes ? *bytes : std::vector<uint8_t>{});
 }

@@ -134,11 +134,11 @@ TEST(KeychainFile, ReplaceIsAtomicAndPrivate) {
   ::setrlimit(RLIMIT_FSIZE, &saved);
   ::signal(SIGXFSZ, old_handler);
   EXPECT_FALSE(error.empty());
-  EXPECT_EQ(host_read_file(file), old_bytes);
+  EXPECT_EQ(host_read_own_file(file), old_bytes);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // no temporary left
 
   ASSERT_EQ(keychain_replace_file(file, new_bytes), "");
-  EXPECT_EQ(host_read_file(file), new_bytes);
+  EXPECT_EQ(host_read_own_file(file), new_bytes);
   fs::remove_all(dir);
 }
 

@@ -288,7 +288,7 @@ TEST(LauncherAdd, IconsAreStoredAtMost128PixelsWide) {
     const LibraryEntry& e = std::get<LibraryEntry>(r);
     ASSERT_TRUE(e.icon);
     EXPECT_EQ(*e.icon, dir / "data" / "icons" / "com.vornhaven.test.LauncherGreeter.png");
-    auto decoded = ui_png_decode(host_read_file(*e.icon).value_or(std::vector<uint8_t>()));
+    auto decoded = ui_png_decode(host_read_own_file(*e.icon).value_or(std::vector<uint8_t>()));
     ASSERT_TRUE(std::holds_alternative<CgImageState>(decoded));
     EXPECT_EQ(std::get<CgImageState>(decoded).width, c.stored);
     EXPECT_EQ(std::get<CgImageState>(decoded).height, c.stored);

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "common/host_file.h"
 #include "cpu/memory.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/alloc/static_data.h"
 #include "runtime/core/env.h"
+#include "runtime/core/host_memory.h"
 #include "runtime/core/run_loop.h"
 #include "runtime/audio/audio_c.h"
 #include "runtime/audio/status.h"
@@ -52,7 +52,7 @@ int32_t finish_open(Environment& env, std::vector<uint8_t> bytes, GuestAddr hand
 int32_t _AudioFileOpenURL(Environment& env, GuestAddr url, uint32_t, uint32_t, GuestAddr handle_out) {
   auto path = audio_url_host_path(env, url);
   if (!path) return kFileNotFound;
-  auto bytes = host_read_file(path->host_path);
+  auto bytes = env_read_guest_file(env, path->host_path);
   if (!bytes) return kFileNotFound;
   return finish_open(env, std::move(*bytes), handle_out);
 }

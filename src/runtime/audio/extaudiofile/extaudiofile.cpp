@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "common/host_file.h"
 #include "cpu/memory.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
+#include "runtime/core/host_memory.h"
 #include "runtime/core/run_loop.h"
 #include "runtime/audio/audio_c.h"
 #include "runtime/audio/formats.h"
@@ -22,6 +22,7 @@ namespace {
 
 constexpr int32_t kFileNotFound = -43;
 constexpr int32_t kBadType = 0x7479703F;  // 'typ?'
+constexpr int32_t kMemFull = -108;         // kAudio_MemFullError
 constexpr int32_t kBadProperty = 0x70726F70;  // 'prop'
 constexpr uint32_t kFileLengthFrames = 0x2366726D;  // '#frm'
 constexpr uint32_t kFileDataFormat = 0x66666D74;    // 'ffmt'
@@ -37,7 +38,7 @@ ExtAudioFileState* find(Environment& env, uint32_t handle) {
 int32_t _ExtAudioFileOpenURL(Environment& env, GuestAddr url, GuestAddr handle_out) {
   auto path = audio_url_host_path(env, url);
   if (!path) return kFileNotFound;
-  auto bytes = host_read_file(path->host_path);
+  auto bytes = env_read_guest_file(env, path->host_path);
   if (!bytes) return kFileNotFound;
   ExtAudioFileState s;
   AudioFileParse parsed = audio_file_parse(*bytes);
@@ -67,6 +68,7 @@ int32_t _ExtAudioFileOpenURL(Environment& env, GuestAddr url, GuestAddr handle_o
   if (channels > 2)
     env_guest_crash(env, "ExtAudioFileOpenURL: files with " + std::to_string(channels) +
                              " channels are not implemented yet");
+  if (!env_host_charge(env, s.charge, s.samples.size() * sizeof(float))) return kMemFull;
   const GuestAddr handle = env.heap.alloc(16);
   files(env).emplace(handle, std::move(s));
   env_memory(env).write_u32(handle_out, handle);

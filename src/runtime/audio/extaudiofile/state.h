@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runtime/audio/formats.h"
+#include "runtime/core/host_memory.h"
 
 namespace vh {
 
@@ -15,6 +16,7 @@ struct ExtAudioFileState {
   AudioStreamBasicDescription file_format;
   double decoded_rate = 0;
   uint64_t position = 0;  // the next frame a read delivers
+  HostCharge charge;      // the samples against the budget of host objects (core/host_memory.h)
 };
 
 struct ExtAudioFileTable {

@@ -49,7 +49,7 @@ Items& keychain_store_load(Environment& env) {
   SecurityState& s = state(env);
   if (s.keychain) return *s.keychain;
   Items items;
-  if (auto bytes = host_read_file(keychain_path(env))) {
+  if (auto bytes = host_read_own_file(keychain_path(env))) {
     std::optional<KeychainKey> key;
     bool key_asked = false;
     items = keychain_read_items(

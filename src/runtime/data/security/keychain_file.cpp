@@ -41,7 +41,7 @@ void random_fill(uint8_t* p, size_t count) {
 KeychainKeyResult read_key(const std::filesystem::path& file) {
   KeychainKeyResult r;
   for (int attempt = 0; attempt < 50; attempt++) {
-    auto bytes = host_read_file(file);
+    auto bytes = host_read_own_file(file);
     if (!bytes) {
       r.error = "keychain: cannot read the protection key " + file.string() + ": " + host_error(errno);
       return r;

@@ -5,11 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <memory>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <variant>
 #include <vector>
@@ -20,6 +16,7 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
 #include "runtime/core/fs.h"
+#include "runtime/core/host_memory.h"
 #include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/error.h"
 #include "runtime/foundation/notification.h"
@@ -96,10 +93,9 @@ bool load(Environment& env, GuestAddr self) {
   const std::string path = path_object ? ns_string_to_utf8(env, path_object) : std::string();
   const std::optional<MappedPath> mapped = fs_host_path(env_fs(env), path);
   if (!mapped) return fail_load(env, self, "cannot open " + path);
-  std::ifstream in(mapped->host, std::ios::binary);
-  if (!in) return fail_load(env, self, "cannot open " + path + ": " + std::strerror(errno));
-  std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return fail_load(env, self, "cannot open " + path + ": read error");
+  std::variant<std::vector<uint8_t>, std::string> read = env_read_guest_file_or_error(env, mapped->host);
+  if (const std::string* text = std::get_if<std::string>(&read)) return fail_load(env, self, "cannot open " + path + ": " + *text);
+  const std::vector<uint8_t>& bytes = std::get<std::vector<uint8_t>>(read);
   std::variant<MovieFile, std::string> parsed = media_mp4_parse(bytes);
   if (const std::string* text = std::get_if<std::string>(&parsed)) return fail_load(env, self, *text);
   std::optional<VideoDecoder> video;
