@@ -220,6 +220,33 @@ std::vector<std::pair<GuestAddr, uint32_t>> objc_section_words(Environment& env,
   return out;
 }
 
+namespace {
+
+// A class or metaclass whose superclass chain comes back to itself would make every walk up the
+// hierarchy (a method lookup, isKindOfClass:) endless: the executable's metadata is damaged.
+void check_superclass_chains(Environment& env, const std::vector<GuestAddr>& classes) {
+  ObjcRuntime& rt = objc_runtime(env);
+  const auto up = [&](GuestAddr c) -> GuestAddr {
+    ClassRecord* r = c ? rt.record(c) : nullptr;
+    return r ? r->superclass : 0;
+  };
+  for (GuestAddr c : classes) {
+    ClassRecord* r = rt.record(c);
+    if (!r) continue;
+    for (GuestAddr start : {c, r->metaclass}) {
+      GuestAddr slow = start, fast = start;
+      while ((fast = up(up(fast))) != 0) {
+        slow = up(slow);
+        if (slow == fast)
+          panic("the executable's Objective-C metadata is damaged: the superclass chain of " +
+                std::string(objc_class_name(rt, c)) + " loops");
+      }
+    }
+  }
+}
+
+}  // namespace
+
 void objc_load_image_metadata(Environment& env) {
   ObjcRuntime& rt = objc_runtime(env);
   const GuestMemory& mem = env_cpu(env).memory();
@@ -236,6 +263,7 @@ void objc_load_image_metadata(Environment& env) {
   for (auto [slot, c] : objc_section_words(env, "__objc_nlclslist"))
     if (sets.listed.insert(c).second) classes.push_back(c);
   for (GuestAddr c : classes) register_guest_class(env, c, sets);
+  check_superclass_chains(env, classes);
 
   for (auto [slot, k] : objc_section_words(env, "__objc_catlist")) {
     GuestAddr cls = mem.read_u32(k + 4);
