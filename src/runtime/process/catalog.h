@@ -20,6 +20,7 @@ LibraryCatalog media_catalog();
 LibraryCatalog xml_catalog();
 LibraryCatalog data_catalog();
 LibraryCatalog offline_catalog();
+LibraryCatalog ca_catalog();
 LibraryCatalog uikit_catalog();
 LibraryCatalog gles_catalog();
 

@@ -1,4 +1,4 @@
-// The catalog of UIKit and Core Animation: its modules' tables of host functions and data
+// The catalog of UIKit: its modules' tables of host functions and data
 // symbols, its host class tables and its category lists. A module of this group adds its line here.
 #include "runtime/objc/catalog.h"
 
@@ -13,7 +13,6 @@
 #include "runtime/uikit/control.h"
 #include "runtime/uikit/controls.h"
 #include "runtime/uikit/device.h"
-#include "runtime/ca/display_link.h"
 #include "runtime/uikit/drawn_control.h"
 #include "runtime/uikit/font.h"
 #include "runtime/uikit/gesture.h"
@@ -22,7 +21,6 @@
 #include "runtime/uikit/image_categories.h"
 #include "runtime/uikit/imageview.h"
 #include "runtime/uikit/label.h"
-#include "runtime/ca/layer.h"
 #include "runtime/uikit/exports.h"
 #include "runtime/uikit/navigation.h"
 #include "runtime/uikit/nib.h"
@@ -31,9 +29,7 @@
 #include "runtime/uikit/picker.h"
 #include "runtime/uikit/picker_image.h"
 #include "runtime/uikit/picker_sheet.h"
-#include "runtime/ca/quartz.h"
 #include "runtime/uikit/bezier_path.h"
-#include "runtime/ca/quartz_anim.h"
 #include "runtime/uikit/screen_mode.h"
 #include "runtime/uikit/scrollview.h"
 #include "runtime/uikit/searchbar.h"
@@ -57,12 +53,10 @@ namespace {
 
 constexpr ModuleTables kModules[] = {
     {"UIKit", &uikit_functions, &uikit_data_symbols},
-    {"QuartzCore", nullptr, &uikit_quartzcore_data_symbols},
     {"UIKit", &ui_image_functions, nullptr},
     {"UIKit", &ui_image_context_functions, nullptr},
     {"UIKit", &uikit_app_functions, nullptr},
     {"CoreGraphics", &ui_color_functions, nullptr},
-    {"QuartzCore", &ca_quartz_anim_functions, nullptr},
 };
 
 }  // namespace
@@ -71,20 +65,14 @@ LibraryCatalog uikit_catalog() {
   static const HostClassTable classes[] = {
       ui_image_classes(),
       uikit_view_classes(),
-      ca_layer_core_classes(),
       uikit_window_classes(),
       uikit_font_classes(),
       uikit_color_classes(),
       uikit_app_classes(),
-      ca_display_link_classes(),
       uikit_accelerometer_classes(),
       uikit_device_classes(),
       uikit_pasteboard_classes(),
-      ca_layer_classes(),
-      ca_quartz_classes(),
       uikit_bezier_path_classes(),
-      ca_transaction_classes(),
-      ca_shape_layer_classes(),
       uikit_nib_classes(),
       uikit_view_controller_classes(),
       uikit_storyboard_classes(),
@@ -129,11 +117,9 @@ LibraryCatalog uikit_catalog() {
       uikit_view_anim_categories(),
       uikit_gesture_categories(),
       uikit_notification_categories(),
-      ca_layer_categories(),
       uikit_control_categories(),
       uikit_button_categories(),
       uikit_label_categories(),
-      ca_quartz_anim_categories(),
       uikit_activity_categories(),
       uikit_textinput_categories(),
       uikit_view_categories(),

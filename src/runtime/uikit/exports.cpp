@@ -98,25 +98,7 @@ constexpr UiConstant kConstants[] = {
     {"_UIImagePickerControllerReferenceURL", "UIImagePickerControllerReferenceURL"},
     {"_UIImagePickerControllerMediaMetadata", "UIImagePickerControllerMediaMetadata"},
 };
-// Core Animation's names, answered for QuartzCore.
-constexpr UiConstant kQuartzCoreConstants[] = {
-    {"_kCATransactionDisableActions", "disableActions"},
-    {"_kCAFillModeBoth", "both"},
-    {"_kCAFillModeForwards", "forwards"},
-    {"_kCAMediaTimingFunctionEaseInEaseOut", "easeInEaseOut"},
-    {"_kCATransitionFade", "fade"},
-    {"_kCATransitionMoveIn", "moveIn"},
-    {"_kCATransitionPush", "push"},
-    {"_kCATransitionReveal", "reveal"},
-    {"_kCATransitionFromLeft", "fromLeft"},
-    {"_kCATransitionFromRight", "fromRight"},
-    {"_kCATransitionFromTop", "fromTop"},
-    {"_kCATransitionFromBottom", "fromBottom"},
-    {"_kCAFilterNearest", "nearest"},
-    {"_kCAFilterLinear", "linear"},
-    {"_kCAFilterTrilinear", "trilinear"},
-};
-static_assert(std::size(kConstants) + std::size(kQuartzCoreConstants) == 76);
+static_assert(std::size(kConstants) == 61);
 
 // The cell of constant I of the table: built once, when the linker first binds the symbol.
 template <const auto& kTable, size_t I>
@@ -134,14 +116,6 @@ GuestAddr build_edge_insets_zero(Environment& env) {
   return at;
 }
 
-// CATransform3DIdentity's sixteen floats: built once, when the linker first binds the symbol.
-GuestAddr build_transform_identity(Environment& env) {
-  GuestAddr at = mem_static_alloc(env, 64);
-  const GuestMemory& m = env_cpu(env).memory();
-  for (uint32_t k = 0; k < 16; k++) m.write_f32(at + 4 * k, k % 5 == 0 ? 1.0f : 0.0f);
-  return at;
-}
-
 // The entries of a table of constants in table order, then the extra entries.
 template <const auto& kTable, size_t... I, class... Extra>
 constexpr auto constant_symbols(std::index_sequence<I...>, Extra... extra) {
@@ -150,9 +124,7 @@ constexpr auto constant_symbols(std::index_sequence<I...>, Extra... extra) {
 }
 constexpr auto kDataSymbols = constant_symbols<kConstants>(std::make_index_sequence<std::size(kConstants)>(),
                                                            DataSymbolEntry{"_UIEdgeInsetsZero", &build_edge_insets_zero});
-constexpr auto kQuartzCoreDataSymbols = constant_symbols<kQuartzCoreConstants>(
-    std::make_index_sequence<std::size(kQuartzCoreConstants)>(),
-    DataSymbolEntry{"_CATransform3DIdentity", &build_transform_identity});
+
 
 std::vector<GuestAddr>& context_stack(Environment& env) { return uikit_state(env).graphics_contexts; }
 
@@ -272,6 +244,5 @@ GuestAddr ui_graphics_current_context(Environment& env) {
 
 std::span<const HostFunctionEntry> uikit_functions() { return kModFunctions; }
 std::span<const DataSymbolEntry> uikit_data_symbols() { return kDataSymbols; }
-std::span<const DataSymbolEntry> uikit_quartzcore_data_symbols() { return kQuartzCoreDataSymbols; }
 
 }  // namespace vh

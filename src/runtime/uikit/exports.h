@@ -14,7 +14,6 @@ struct Environment;
 
 std::span<const HostFunctionEntry> uikit_functions();
 std::span<const DataSymbolEntry> uikit_data_symbols();
-std::span<const DataSymbolEntry> uikit_quartzcore_data_symbols();
 
 // The current UIGraphics context: the top of the stack, 0 when it is empty (or when a nil
 // context was pushed). Every UIKit drawing operation draws into it.
