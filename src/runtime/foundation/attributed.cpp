@@ -7,7 +7,9 @@
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/core/run_loop.h"
+#include "runtime/foundation/array.h"
 #include "runtime/foundation/dictionary.h"
+#include "runtime/foundation/number.h"
 #include "runtime/foundation/equality.h"
 #include "runtime/foundation/range.h"
 #include "runtime/foundation/string.h"
@@ -367,6 +369,47 @@ constexpr HostMethod kStyleMethods[] = {
 constexpr HostMethod kMutableStyleMethods[] = {VH_STYLE_FIELDS(VH_STYLE_SETTER)};
 static_assert(std::size(kMutableStyleMethods) == kStyleWords);
 
+// Keyed coding: the text, and its runs of one attribute dictionary (by identity) as two arrays,
+// the dictionaries (NSNull for a run without one) and the runs' lengths.
+void NSAttributedString_encodeWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  NsAttributedStringState c = ns_attributed_string_contents(env, self);
+  GuestAddr null = objc_send_class_message(env, "NSNull", "null", {}).first;
+  std::vector<GuestAddr> dictionaries, lengths;
+  for (size_t i = 0; i < c.text.size();) {
+    size_t j = i;
+    while (j < c.text.size() && c.attributes[j] == c.attributes[i]) j++;
+    dictionaries.push_back(c.attributes[i] ? c.attributes[i] : null);
+    lengths.push_back(ns_number_new_autoreleased(env, NumberValue::of_uint(j - i)));
+    i = j;
+  }
+  GuestAddr array_class = objc_class_by_name(env, "NSArray");
+  GuestAddr text = objc_autorelease(env, ns_string_from_utf8(env, ns_text_from_units(c.text)));
+  GuestAddr runs = objc_autorelease(env, ns_array_new_with_objects(env, array_class, dictionaries));
+  GuestAddr counts = objc_autorelease(env, ns_array_new_with_objects(env, array_class, lengths));
+  objc_send_named(env, coder, "encodeObject:forKey:", {text, ns_string_intern(env, "NSString")});
+  objc_send_named(env, coder, "encodeObject:forKey:", {runs, ns_string_intern(env, "NSAttributes")});
+  objc_send_named(env, coder, "encodeObject:forKey:", {counts, ns_string_intern(env, "NSAttributeInfo")});
+}
+// Runs past the text are cut; a text longer than its runs has no attributes in the rest.
+GuestAddr NSAttributedString_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  GuestAddr text = objc_send_named(env, coder, "decodeObjectForKey:", {ns_string_intern(env, "NSString")});
+  GuestAddr runs = objc_send_named(env, coder, "decodeObjectForKey:", {ns_string_intern(env, "NSAttributes")});
+  GuestAddr counts = objc_send_named(env, coder, "decodeObjectForKey:", {ns_string_intern(env, "NSAttributeInfo")});
+  std::u16string units = *ns_string_units(env, text);
+  std::vector<GuestAddr> attributes(units.size(), 0);
+  std::vector<GuestAddr> dictionaries = runs ? ns_array_to_vec(env, runs) : std::vector<GuestAddr>{};
+  std::vector<GuestAddr> lengths = counts ? ns_array_to_vec(env, counts) : std::vector<GuestAddr>{};
+  GuestAddr null = objc_send_class_message(env, "NSNull", "null", {}).first;
+  size_t at = 0;
+  for (size_t r = 0; r < std::min(dictionaries.size(), lengths.size()) && at < units.size(); r++) {
+    const uint64_t n = objc_send_named(env, lengths[r], "unsignedIntValue");
+    const GuestAddr d = dictionaries[r] == null ? 0 : dictionaries[r];
+    for (uint64_t k = 0; k < n && at < units.size(); k++) attributes[at++] = d;
+  }
+  ns_attributed_string_set_contents(env, self, std::move(units), std::move(attributes));
+  return self;
+}
+
 constexpr HostMethod kAttributedMethods[] = {
     {"init", host_fn<&NSAttributedString_init>},
     {"initWithString:", host_fn<&NSAttributedString_initWithString>},
@@ -380,6 +423,8 @@ constexpr HostMethod kAttributedMethods[] = {
     {"attributedSubstringFromRange:", host_fn<&NSAttributedString_attributedSubstringFromRange>},
     {"copyWithZone:", host_fn<&NSAttributedString_copyWithZone>},
     {"mutableCopyWithZone:", host_fn<&NSAttributedString_mutableCopyWithZone>},
+    {"encodeWithCoder:", host_fn<&NSAttributedString_encodeWithCoder>},
+    {"initWithCoder:", host_fn<&NSAttributedString_initWithCoder>},
     {"isEqualToAttributedString:", host_fn<&NSAttributedString_isEqual>},
     {"isEqual:", host_fn<&NSAttributedString_isEqual>},
     {"hash", host_fn<&NSAttributedString_hash>},

@@ -145,13 +145,13 @@ struct Adoption {
 // Subclasses inherit their superclass's protocols through the conformance walk. NSCoding stands
 // only for the classes the keyed archiver writes itself (their encodeWithCoder: is its own
 // encoding), NSNull and the classes with coding methods of their own (NSValue, NSError,
-// NSLocale, NSCalendar, NSNotification, NSSortDescriptor, NSCharacterSet); classes without copyWithZone: (the formatters, the URL responses,
+// NSLocale, NSCalendar, NSNotification, NSSortDescriptor, NSCharacterSet, NSAttributedString); classes without copyWithZone: (the formatters, the URL responses,
 // UIColor ...) claim no NSCopying, NSProxy answers the messages
 // of the NSObject protocol only by forwarding, and no class answers UIAppearance's methods.
 constexpr Adoption kAdoptions[] = {
     {"NSObject", kObject},
     {"NSString", kCopyMutableCoding},
-    {"NSAttributedString", kCopyMutable},
+    {"NSAttributedString", kCopyMutableCoding},
     {"NSData", kCopyMutableCoding},
     {"NSCharacterSet", kCopyMutableCoding},
     {"NSIndexSet", kCopyMutable},

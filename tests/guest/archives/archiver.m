@@ -3,6 +3,7 @@
    geometry texts, files, failures and round trips through NSKeyedUnarchiver. */
 #import "archive.h"
 #import <Foundation/NSLocale.h>
+#import <Foundation/NSAttributedString.h>
 #import <Foundation/NSKeyValue.h>
 #include <objc/runtime.h>
 #include <math.h>
@@ -246,6 +247,9 @@ int main(int argc, char **argv) {
     printf(", begins %.6s, reads back tag %d\n", (const char *)[file bytes], fa->tag);
 
     /* Round trips of the classes with coding methods of their own. */
+    NSMutableAttributedString *styled = [[[objc_getClass("NSMutableAttributedString") alloc]
+        initWithString:@"plain bold"] autorelease];
+    [styled addAttribute:@"Weight" value:@"bold" range:NSMakeRange(6, 4)];
     NSArray *coded = [NSArray arrayWithObjects:
         [NSSortDescriptor sortDescriptorWithKey:@"name" ascending:NO selector:@selector(caseInsensitiveCompare:)],
         [NSError errorWithDomain:@"app.domain" code:-42
@@ -253,7 +257,7 @@ int main(int argc, char **argv) {
         [NSLocale currentLocale], [NSCalendar currentCalendar], [NSValue valueWithRange:NSMakeRange(3, 9)],
         [NSNotification notificationWithName:@"Ping" object:@"sender"
                                     userInfo:[NSDictionary dictionaryWithObject:@"v" forKey:@"k"]],
-        [NSCharacterSet characterSetWithCharactersInString:@"aeiou\u00e9"], nil];
+        [NSCharacterSet characterSetWithCharactersInString:@"aeiou\u00e9"], styled, nil];
     NSArray *decoded = [NSKeyedUnarchiver unarchiveObjectWithData:[NSKeyedArchiver archivedDataWithRootObject:coded]];
     NSSortDescriptor *sd = [decoded objectAtIndex:0];
     NSError *coded_error = [decoded objectAtIndex:1];
@@ -270,6 +274,15 @@ int main(int argc, char **argv) {
     NSCharacterSet *vowels = [decoded objectAtIndex:6];
     printf("round trip: character set a %d e-acute %d b %d, class %s\n", [vowels characterIsMember:'a'],
            [vowels characterIsMember:0xE9], [vowels characterIsMember:'b'], [[[vowels class] description] UTF8String]);
+    NSAttributedString *styled_back = [decoded objectAtIndex:7];
+    NSRange run;
+    NSDictionary *at0 = [styled_back attributesAtIndex:0 effectiveRange:&run];
+    NSRange bold_run;
+    id weight = [styled_back attribute:@"Weight" atIndex:7 effectiveRange:&bold_run];
+    printf("round trip: attributed %s, class %s, first run {%u, %u} %u attributes, Weight %s over {%u, %u}, equal %d\n",
+           [[styled_back string] UTF8String], [[[styled_back class] description] UTF8String], (unsigned)run.location,
+           (unsigned)run.length, (unsigned)[at0 count], [weight UTF8String], (unsigned)bold_run.location,
+           (unsigned)bold_run.length, [styled_back isEqual:styled]);
     [pool drain];
     return 0;
 }
