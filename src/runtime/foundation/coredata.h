@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -96,10 +97,10 @@ struct CoreDataStoreEntity {
   std::string entity;
   std::vector<PlistDict> objects;
 };
-// The entities of a store file's bytes (binary or XML form). Anything that is no property list or
-// whose root is no dictionary gives nothing; values that are no arrays give no objects and
+// The entities of a store file's bytes (binary or XML form); nothing for bytes that are no store:
+// no property list, or a root that is no dictionary. Values that are no arrays give no objects and
 // elements that are no dictionaries are skipped.
-std::vector<CoreDataStoreEntity> coredata_store_read(std::span<const uint8_t> bytes);
+std::optional<std::vector<CoreDataStoreEntity>> coredata_store_read(std::span<const uint8_t> bytes);
 
 // Writes the bytes to a temporary file beside the target and renames it over the target, so a
 // failed or cut-off write leaves the old file as it was. The error text, empty on success. The

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 #include <unordered_set>
+#include <variant>
 
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
@@ -60,16 +61,38 @@ std::optional<std::string> url_path(Environment& env, GuestAddr url) {
 
 // ---- the store file
 
-// Reads the store at the URL into new objects appended to the coordinator's store list.
-void load_store(Environment& env, GuestAddr coordinator, GuestAddr url) {
+// A refusal handed to the app as an NSError in NSCocoaErrorDomain.
+struct StoreFailure {
+  int32_t code = 0;
+  std::string_view description;
+};
+
+void write_error(Environment& env, GuestAddr error_out, const StoreFailure& f) {
+  if (error_out)
+    env_cpu(env).memory().write_u32(error_out, ns_error_new(env, "NSCocoaErrorDomain", f.code, f.description));
+}
+
+// The entities of the store file at the URL. No file there (or a path the guest file system does
+// not map) is an empty store that a later save creates; a file that is there and is no store is
+// refused, so that no save replaces what the app could not read.
+std::variant<std::vector<CoreDataStoreEntity>, StoreFailure> read_store_file(Environment& env, GuestAddr url) {
   std::optional<std::string> path = url_path(env, url);
-  if (!path) return;
+  if (!path) return std::vector<CoreDataStoreEntity>{};
   std::optional<MappedPath> mapped = fs_host_path(env_fs(env), *path);
   std::error_code ec;
-  if (!mapped || !std::filesystem::is_regular_file(mapped->host, ec)) return;
-  std::optional<std::vector<uint8_t>> bytes = env_read_guest_file(env, mapped->host);
-  if (!bytes) return;
-  for (const CoreDataStoreEntity& entry : coredata_store_read(*bytes)) {
+  if (!mapped || !std::filesystem::exists(std::filesystem::symlink_status(mapped->host, ec)))
+    return std::vector<CoreDataStoreEntity>{};
+  std::optional<std::vector<uint8_t>> bytes;
+  if (std::filesystem::is_regular_file(mapped->host, ec)) bytes = env_read_guest_file(env, mapped->host);
+  if (!bytes) return StoreFailure{256, "The persistent store file could not be read."};
+  std::optional<std::vector<CoreDataStoreEntity>> entities = coredata_store_read(*bytes);
+  if (!entities) return StoreFailure{259, "The persistent store file is not in the correct format."};
+  return std::move(*entities);
+}
+
+// Turns the entities read from a store file into new objects appended to the coordinator's store list.
+void load_store(Environment& env, GuestAddr coordinator, const std::vector<CoreDataStoreEntity>& entities) {
+  for (const CoreDataStoreEntity& entry : entities) {
     PersistentStoreState* p = store_state(env, coordinator);
     GuestAddr model = p ? p->model : 0;
     std::optional<GuestAddr> entity = model ? coredata_model_entity_named(env, model, entry.entity) : std::nullopt;
@@ -110,14 +133,15 @@ void load_store(Environment& env, GuestAddr coordinator, GuestAddr url) {
   }
 }
 
-// Rewrites the store file from the whole store object list.
-void write_store(Environment& env, GuestAddr coordinator) {
-  PersistentStoreState* p = store_state(env, coordinator);
-  if (!p || p->store_type == "InMemory" || !p->url) return;
-  GuestAddr url = p->url;
-  std::vector<GuestAddr> objects = p->objects.items();
+// Rewrites the store file from the objects the store will hold. A store whose file lies where
+// the app may not write (its own bundle) is never written, and a failed write leaves the old file
+// as it was: either is the save's failure.
+std::optional<StoreFailure> write_store(Environment& env, GuestAddr url, const std::vector<GuestAddr>& objects) {
   std::optional<std::string> path = url_path(env, url);
-  if (!path) return;
+  if (!path) return std::nullopt;
+  std::optional<MappedPath> mapped = fs_host_path(env_fs(env), *path);
+  if (!mapped) return std::nullopt;
+  if (!mapped->writable) return StoreFailure{513, "The persistent store file is read-only."};
   PlistDict root;
   for (GuestAddr obj : objects) {
     ManagedObjectState* s = coredata_object_state(env, obj);
@@ -144,11 +168,10 @@ void write_store(Environment& env, GuestAddr coordinator) {
     if (!root.contains(key)) root.set(key, PlistValue(PlistArray{}));
     root.find(key)->as_array()->push_back(PlistValue(std::move(dict)));
   }
-  std::optional<MappedPath> mapped = fs_host_path(env_fs(env), *path);
-  if (!mapped) return;
   PlistWriteResult bytes = plist_write_binary(PlistValue(std::move(root)));
   if (!bytes || !coredata_write_file_atomically(mapped->host, bytes.bytes).empty())
-    env_guest_crash(env, "Core Data could not write its store at " + *path);
+    return StoreFailure{512, "The persistent store file could not be written."};
+  return std::nullopt;
 }
 
 // ---- the coordinator
@@ -176,12 +199,21 @@ GuestAddr Coordinator_addStore(Environment& env, GuestAddr self, GuestAddr, Gues
     }
     return 0;
   }
+  std::vector<CoreDataStoreEntity> entities;
+  if (t != "InMemory" && store_state(env, self)) {
+    auto read = read_store_file(env, url);
+    if (auto* refused = std::get_if<StoreFailure>(&read)) {
+      write_error(env, error, *refused);
+      return 0;
+    }
+    entities = std::move(std::get<std::vector<CoreDataStoreEntity>>(read));
+  }
   if (url) objc_retain(env, url);
   if (PersistentStoreState* p = store_state(env, self)) {
     GuestAddr old = std::exchange(p->url, url);
     p->store_type = t;
     if (old) objc_release(env, old);
-    if (t != "InMemory") load_store(env, self, url);
+    load_store(env, self, entities);
   } else if (url) {
     objc_release(env, url);
   }
@@ -277,7 +309,14 @@ GuestAddr set_of(Environment& env, const std::vector<GuestAddr>& ids) {
   return objc_send_class_message(env, "NSSet", "setWithArray:", std::array<uint32_t, 1>{array}).first;
 }
 
-bool Context_save(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+// Puts a failed save's changes back in front of any that came meanwhile.
+void restore_changes(CoreDataIdList& list, const std::vector<GuestAddr>& taken) {
+  std::vector<GuestAddr> later = list.take();
+  for (GuestAddr o : taken) list.push(o);
+  for (GuestAddr o : later) list.push(o);
+}
+
+bool Context_save(Environment& env, GuestAddr self, GuestAddr, GuestAddr error) {
   ManagedObjectContextState& c = context_state(env, self);
   std::vector<GuestAddr> inserted = c.inserted.take();
   std::vector<GuestAddr> updated = c.updated.take();
@@ -288,13 +327,32 @@ bool Context_save(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
   std::vector<GuestAddr> removed;
   if (PersistentStoreState* p = store_state(env, coordinator)) {
     std::unordered_set<GuestAddr> gone(deleted.begin(), deleted.end());
-    p->objects.remove_if([&](GuestAddr o) {
-      if (!gone.count(o)) return false;
-      removed.push_back(o);
-      return true;
-    });
-    for (GuestAddr o : inserted) p->objects.push(o);
-    write_store(env, coordinator);
+    // The file is written from the list as the save leaves it, and the list changes only once
+    // the file holds it: a save that fails changes neither the store nor the file, and the
+    // context keeps its changes.
+    if (p->store_type != "InMemory" && p->url) {
+      std::vector<GuestAddr> next;
+      for (GuestAddr o : p->objects.items())
+        if (!gone.count(o)) next.push_back(o);
+      next.insert(next.end(), inserted.begin(), inserted.end());
+      if (std::optional<StoreFailure> failed = write_store(env, p->url, next)) {
+        ManagedObjectContextState& now = context_state(env, self);
+        restore_changes(now.inserted, inserted);
+        restore_changes(now.updated, updated);
+        restore_changes(now.deleted, deleted);
+        write_error(env, error, *failed);
+        return false;
+      }
+      p = store_state(env, coordinator);
+    }
+    if (p) {
+      p->objects.remove_if([&](GuestAddr o) {
+        if (!gone.count(o)) return false;
+        removed.push_back(o);
+        return true;
+      });
+      for (GuestAddr o : inserted) p->objects.push(o);
+    }
   }
   GuestAddr sets[3] = {set_of(env, inserted), set_of(env, updated), set_of(env, deleted)};
   NsPair pairs[] = {{ns_string_intern(env, "inserted"), sets[0]},

@@ -26,12 +26,12 @@ void CoreDataIdList::remove_if(const std::function<bool(GuestAddr)>& drop) {
   });
 }
 
-std::vector<CoreDataStoreEntity> coredata_store_read(std::span<const uint8_t> bytes) {
-  std::vector<CoreDataStoreEntity> out;
+std::optional<std::vector<CoreDataStoreEntity>> coredata_store_read(std::span<const uint8_t> bytes) {
   PlistResult r = plist_parse(bytes);
-  if (!r) return out;
+  if (!r) return std::nullopt;
   const PlistDict* root = r.value.as_dict();
-  if (!root) return out;
+  if (!root) return std::nullopt;
+  std::vector<CoreDataStoreEntity> out;
   for (const auto& [key, value] : *root) {
     CoreDataStoreEntity entity{key, {}};
     if (const PlistArray* list = value.as_array()) {

@@ -29,11 +29,6 @@ int main(void) {
     [lone save:NULL];
 #elif defined(FATAL_store_type)
     [[c persistentStoreCoordinator] addPersistentStoreWithType:@"XML" configuration:nil URL:nil options:nil error:NULL];
-#elif defined(FATAL_unwritable_store)
-    NSString *docs = [NSHomeDirectory() stringByAppendingPathComponent:@"Documents"];
-    NSManagedObjectContext *d = context_for(model_of(@[ item ]), NSSQLiteStoreType, [NSURL fileURLWithPath:docs]);
-    [NSEntityDescription insertNewObjectForEntityForName:@"Item" inManagedObjectContext:d];
-    [d save:NULL];
 #endif
     printf("not reached\n");
     [pool release];

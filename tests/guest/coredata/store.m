@@ -1,6 +1,7 @@
 /* The store file across two runs of one app (-DSTORE_SAVE writes, the plain build reads), and
    store files of other shapes placed by the program itself. */
 #import "cases.h"
+#include <sqlite3.h>
 
 static NSManagedObjectModel *model(void) {
     NSEntityDescription *record = entity_named(@"Record", nil, @[
@@ -104,17 +105,52 @@ int main(void) {
     [x save:NULL];
     printf("after a save the unknown entity is gone: %s\n", keys_of_file(@"xml.store"));
 
+    /* Files that are there and are no store are refused, and no save replaces them: bytes that
+       are no property list, a root that is no dictionary, a real SQLite database, a folder. */
     [[NSData dataWithBytes:"garbage!" length:8] writeToFile:at(@"garbage.store") atomically:YES];
     [@[ @1, @2 ] writeToFile:at(@"array.store") atomically:YES];
-    for (NSString *f in @[ @"garbage.store", @"array.store" ]) {
+    sqlite3 *db = NULL;
+    sqlite3_open([at(@"real.sqlite") UTF8String], &db);
+    sqlite3_exec(db, "CREATE TABLE ZRECORD (Z_PK INTEGER PRIMARY KEY, ZTITLE TEXT)", NULL, NULL, NULL);
+    sqlite3_exec(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                     "INSERT INTO ZRECORD (ZTITLE) SELECT 'row ' || i FROM n", NULL, NULL, NULL);
+    sqlite3_close(db);
+    for (NSString *f in @[ @"garbage.store", @"array.store", @"real.sqlite", @"" ]) {
+        NSData *before = [NSData dataWithContentsOfFile:at(f)];
         NSPersistentStoreCoordinator *p = [[[NSPersistentStoreCoordinator alloc] initWithManagedObjectModel:model()] autorelease];
         NSError *e = nil;
         id s = [p addPersistentStoreWithType:NSSQLiteStoreType configuration:nil URL:[NSURL fileURLWithPath:at(f)]
                                      options:nil error:&e];
         NSManagedObjectContext *k = [[[NSManagedObjectContext alloc] init] autorelease];
         [k setPersistentStoreCoordinator:p];
-        printf("%s: store %s, error %s, %u records\n", [f UTF8String], s ? "set" : "nil", e ? "set" : "nil", count_of(k, @"Record"));
+        [NSEntityDescription insertNewObjectForEntityForName:@"Record" inManagedObjectContext:k];
+        BOOL saved = [k save:NULL];
+        printf("%s: store %s, error %s %d, save %d, file unchanged %d\n", [f length] ? [f UTF8String] : "a folder",
+               s ? "set" : "nil", [[e domain] UTF8String], (int)[e code], (int)saved,
+               [f length] ? [[NSData dataWithContentsOfFile:at(f)] isEqual:before] : [[NSFileManager defaultManager] fileExistsAtPath:at(f)]);
     }
+
+    /* A store in the app's bundle is read, and never written: its save fails and keeps the changes. */
+    NSString *bundled = [[NSBundle mainBundle] pathForResource:@"bundled" ofType:@"store"];
+    NSData *shipped = [NSData dataWithContentsOfFile:bundled];
+    NSManagedObjectContext *inBundle = context_for(model(), NSSQLiteStoreType, [NSURL fileURLWithPath:bundled]);
+    printf("bundled store: notes %s\n", joined(fetch(inBundle, @"Note", nil, nil), @"text"));
+    [[NSEntityDescription insertNewObjectForEntityForName:@"Note" inManagedObjectContext:inBundle] setValue:@"more" forKey:@"text"];
+    NSError *bundleError = nil;
+    BOOL bundleSaved = [inBundle save:&bundleError];
+    printf("  save %d, %s %d, changes kept %d, file unchanged %d, notes %s\n", (int)bundleSaved,
+           [[bundleError domain] UTF8String], (int)[bundleError code], (int)[inBundle hasChanges],
+           [[NSData dataWithContentsOfFile:bundled] isEqual:shipped], joined(fetch(inBundle, @"Note", nil, nil), @"text"));
+    NSError *noError = (id)0x1;
+    printf("  a save without changes: %d, error untouched %d\n", (int)[context_for(model(), NSSQLiteStoreType, [NSURL fileURLWithPath:bundled]) save:&noError], noError == (id)0x1);
+
+    /* A write that fails (the store's folder is missing) leaves the context's changes too. */
+    NSManagedObjectContext *lost = open_store(NSSQLiteStoreType, @"no/such/folder.store");
+    [NSEntityDescription insertNewObjectForEntityForName:@"Note" inManagedObjectContext:lost];
+    NSError *writeError = nil;
+    BOOL lostSaved = [lost save:&writeError];
+    printf("store in a missing folder: save %d, %s %d, changes kept %d, notes %u\n", (int)lostSaved,
+           [[writeError domain] UTF8String], (int)[writeError code], (int)[lost hasChanges], count_of(lost, @"Note"));
 
     NSPersistentStoreCoordinator *two = [[[NSPersistentStoreCoordinator alloc] initWithManagedObjectModel:model()] autorelease];
     [two addPersistentStoreWithType:NSSQLiteStoreType configuration:nil URL:url options:nil error:NULL];

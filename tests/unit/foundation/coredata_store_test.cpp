@@ -24,7 +24,7 @@ TEST(CoreDataStoreRead, ShapesOfTheRoot) {
   root.set("Item", PlistValue(PlistArray{PlistValue(obj), PlistValue("not a dictionary"), PlistValue(obj)}));
   root.set("Scalar", PlistValue("not an array"));
   root.set("Empty", PlistValue(PlistArray{}));
-  std::vector<CoreDataStoreEntity> got = coredata_store_read(binary(PlistValue(root)));
+  std::vector<CoreDataStoreEntity> got = coredata_store_read(binary(PlistValue(root))).value();
   ASSERT_EQ(got.size(), 3u);
   EXPECT_EQ(got[0].entity, "Item");
   EXPECT_EQ(got[0].objects.size(), 2u);
@@ -33,20 +33,21 @@ TEST(CoreDataStoreRead, ShapesOfTheRoot) {
   EXPECT_TRUE(got[1].objects.empty());
   EXPECT_EQ(got[2].entity, "Empty");
 
-  // The XML form reads the same; every unreadable shape gives nothing.
+  // The XML form reads the same; every unreadable shape is no store, and an empty root one.
   std::vector<uint8_t> xml = plist_write_xml(PlistValue(root)).bytes;
-  EXPECT_EQ(coredata_store_read(xml).size(), 3u);
+  EXPECT_EQ(coredata_store_read(xml).value().size(), 3u);
+  EXPECT_TRUE(coredata_store_read(binary(PlistValue(PlistDict{}))).value().empty());
   for (const std::vector<uint8_t>& bad : {bytes_of(""), bytes_of("garbage"), bytes_of("bplist00\xff\xff"),
                                           binary(PlistValue(PlistArray{PlistValue(root)})), binary(PlistValue("s"))})
-    EXPECT_TRUE(coredata_store_read(bad).empty());
+    EXPECT_FALSE(coredata_store_read(bad));
 }
 
-TEST(CoreDataStoreRead, CutOffFileReadsAsNothing) {
+TEST(CoreDataStoreRead, CutOffFileIsNoStore) {
   PlistDict root;
   root.set("Item", PlistValue(PlistArray{PlistValue(PlistDict{})}));
   std::vector<uint8_t> whole = binary(PlistValue(root));
   for (size_t n = 0; n < whole.size(); n++)
-    EXPECT_TRUE(coredata_store_read(std::span(whole).first(n)).empty()) << n;
+    EXPECT_FALSE(coredata_store_read(std::span(whole).first(n))) << n;
 }
 
 class CoreDataWriter : public ::testing::Test {
