@@ -24,10 +24,16 @@ namespace {
 constexpr uint32_t kNotFound = 0x7FFFFFFF;
 
 NsArrayState* state_of(Environment& env, GuestAddr obj) { return objc_host_object_get_nsarray(objc_runtime(env), obj); }
+// The members the host holds for the array, when they are its members: not for an app subclass
+// that keeps its own and answers count and objectAtIndex: itself.
+const NsArrayState* members_state(Environment& env, GuestAddr obj) {
+  NsArrayState* s = state_of(env, obj);
+  return s && !objc_app_class_overrides(env, obj, {"count", "objectAtIndex:"}) ? s : nullptr;
+}
 GuestAddr array_class(Environment& env) { return objc_class_by_name(env, "NSArray"); }
 // The count without copying the members of an array the host holds (a guest subclass is asked).
 uint32_t current_count(Environment& env, GuestAddr self) {
-  if (NsArrayState* s = state_of(env, self)) return uint32_t(s->items.size());
+  if (const NsArrayState* s = members_state(env, self)) return uint32_t(s->items.size());
   return uint32_t(ns_array_to_vec(env, self).size());
 }
 
@@ -167,20 +173,21 @@ uint32_t NSArray_indexOfObjectIdenticalTo(Environment& env, GuestAddr self, Gues
   return it == v.end() ? kNotFound : uint32_t(it - v.begin());
 }
 GuestAddr NSArray_objectEnumerator(Environment& env, GuestAddr self, GuestAddr) {
-  NsArrayState* s = state_of(env, self);
-  return ns_enumerator_new_autoreleased(env, s ? s->items : std::vector<GuestAddr>{});
+  return ns_enumerator_new_autoreleased(env, ns_array_to_vec(env, self));
 }
 GuestAddr NSArray_reverseObjectEnumerator(Environment& env, GuestAddr self, GuestAddr) {
-  NsArrayState* s = state_of(env, self);
-  std::vector<GuestAddr> v = s ? s->items : std::vector<GuestAddr>{};
+  std::vector<GuestAddr> v = ns_array_to_vec(env, self);
   std::reverse(v.begin(), v.end());
   return ns_enumerator_new_autoreleased(env, std::move(v));
 }
 uint32_t NSArray_countByEnumerating(Environment& env, GuestAddr self, GuestAddr, GuestAddr state, GuestAddr buffer,
                                     uint32_t capacity) {
-  NsArrayState* s = state_of(env, self);
-  if (!s) return ns_fast_enumeration_fill(env, 0, {}, 0, state, buffer, capacity);
-  return ns_fast_enumeration_fill(env, self, s->items, s->mutations, state, buffer, capacity);
+  if (const NsArrayState* s = members_state(env, self))
+    return ns_fast_enumeration_fill(env, self, s->items, s->mutations, state, buffer, capacity);
+  if (!state_of(env, self)) return ns_fast_enumeration_fill(env, 0, {}, 0, state, buffer, capacity);
+  // An app subclass's members, read again at each call; its count stands for the mutations.
+  std::vector<GuestAddr> items = ns_array_to_vec(env, self);
+  return ns_fast_enumeration_fill(env, self, items, uint32_t(items.size()), state, buffer, capacity);
 }
 void NSArray_enumerateObjectsUsingBlock(Environment& env, GuestAddr self, GuestAddr, GuestAddr block) {
   ns_check_block(env, block, "-[NSArray enumerateObjectsUsingBlock:]");
@@ -469,8 +476,8 @@ std::vector<GuestAddr> ns_read_nil_terminated(GuestAddr first, GuestVarArgs& res
 
 std::vector<GuestAddr> ns_array_to_vec(Environment& env, GuestAddr array) {
   if (!array) return {};
-  if (NsArrayState* s = state_of(env, array)) return s->items;
-  if (!objc_is_kind_of_class_named(env, array, "NSArray")) {
+  if (const NsArrayState* s = members_state(env, array)) return s->items;
+  if (!state_of(env, array) && !objc_is_kind_of_class_named(env, array, "NSArray")) {
     ObjcRuntime& rt = objc_runtime(env);
     env_guest_crash(env, "expected an NSArray, got " +
                              std::string(objc_class_name(rt, env_memory(env).read_u32(array))));

@@ -25,6 +25,9 @@ constexpr std::string_view kNilValue = "*** -[NSDictionary initWithObjects:forKe
 NsDictionaryState* state_of(Environment& env, GuestAddr obj) {
   return objc_host_object_get_nsdictionary(objc_runtime(env), obj);
 }
+// Whether the dictionary is an app subclass that keeps its own entries: read through its
+// keyEnumerator and objectForKey:, not through the host state its superclass gave it.
+bool own_entries(Environment& env, GuestAddr obj) { return objc_app_class_overrides(env, obj, {"keyEnumerator"}); }
 NsDictionaryState& ensure_state(Environment& env, GuestAddr obj) {
   if (NsDictionaryState* s = state_of(env, obj)) return *s;
   return objc_host_object_insert_nsdictionary(objc_runtime(env), obj, NsDictionaryState{});
@@ -226,16 +229,23 @@ GuestAddr NSDictionary_valueForKey(Environment& env, GuestAddr self, GuestAddr, 
   if (!text.empty() && text[0] == '@') return ns_kvc_value_for_key(env, self, std::string_view(text).substr(1));
   return ns_dictionary_get(env, self, key);
 }
-GuestAddr listing(Environment& env, GuestAddr self, std::vector<GuestAddr> NsDictionaryState::*field) {
-  NsDictionaryState* s = state_of(env, self);
-  std::vector<GuestAddr> ids = s ? (*s).*field : std::vector<GuestAddr>{};
-  return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), ids));
+// The keys or the values, in entry order.
+std::vector<GuestAddr> members(Environment& env, GuestAddr self, bool values) {
+  std::vector<GuestAddr> ids;
+  if (NsDictionaryState* s = state_of(env, self); s && !own_entries(env, self)) return values ? s->values : s->keys;
+  if (!state_of(env, self)) return ids;
+  for (auto [k, v] : ns_dictionary_keys(env, self)) ids.push_back(values ? v : k);
+  return ids;
+}
+GuestAddr listing(Environment& env, GuestAddr self, bool values) {
+  return objc_autorelease(
+      env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), members(env, self, values)));
 }
 GuestAddr NSDictionary_allKeys(Environment& env, GuestAddr self, GuestAddr) {
-  return listing(env, self, &NsDictionaryState::keys);
+  return listing(env, self, false);
 }
 GuestAddr NSDictionary_allValues(Environment& env, GuestAddr self, GuestAddr) {
-  return listing(env, self, &NsDictionaryState::values);
+  return listing(env, self, true);
 }
 GuestAddr NSDictionary_allKeysForObject(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj) {
   std::vector<GuestAddr> keys;
@@ -248,14 +258,16 @@ GuestAddr NSDictionary_keyEnumerator(Environment& env, GuestAddr self, GuestAddr
   return ns_enumerator_new_autoreleased(env, s ? s->keys : std::vector<GuestAddr>{});
 }
 GuestAddr NSDictionary_objectEnumerator(Environment& env, GuestAddr self, GuestAddr) {
-  NsDictionaryState* s = state_of(env, self);
-  return ns_enumerator_new_autoreleased(env, s ? s->values : std::vector<GuestAddr>{});
+  return ns_enumerator_new_autoreleased(env, members(env, self, true));
 }
 uint32_t NSDictionary_countByEnumerating(Environment& env, GuestAddr self, GuestAddr, GuestAddr state,
                                          GuestAddr buffer, uint32_t capacity) {
   NsDictionaryState* s = state_of(env, self);
   if (!s) return ns_fast_enumeration_fill(env, 0, {}, 0, state, buffer, capacity);
-  return ns_fast_enumeration_fill(env, self, s->keys, s->mutations, state, buffer, capacity);
+  if (!own_entries(env, self)) return ns_fast_enumeration_fill(env, self, s->keys, s->mutations, state, buffer, capacity);
+  // An app subclass's keys, read again at each call; their number stands for the mutations.
+  std::vector<GuestAddr> keys = members(env, self, false);
+  return ns_fast_enumeration_fill(env, self, keys, uint32_t(keys.size()), state, buffer, capacity);
 }
 void NSDictionary_enumerateKeysAndObjectsUsingBlock(Environment& env, GuestAddr self, GuestAddr, GuestAddr block) {
   constexpr std::string_view kMethod = "-[NSDictionary enumerateKeysAndObjectsUsingBlock:]";
@@ -413,7 +425,8 @@ GuestAddr ns_dictionary_from_pairs(Environment& env, std::span<const NsPair> pai
 
 GuestAddr ns_dictionary_get(Environment& env, GuestAddr dict, GuestAddr key) {
   if (!dict || !key) return 0;
-  if (!state_of(env, dict)) return objc_send_message(env, dict, objc_intern_selector(env, "objectForKey:"), {key}).first;
+  if (!state_of(env, dict) || objc_app_class_overrides(env, dict, {"objectForKey:"}))
+    return objc_send_message(env, dict, objc_intern_selector(env, "objectForKey:"), {key}).first;
   std::optional<uint32_t> pos = index_of(env, dict, key);
   NsDictionaryState* s = state_of(env, dict);
   return pos && s && *pos < s->values.size() ? s->values[*pos] : 0;
@@ -470,12 +483,24 @@ void ns_dictionary_remove(Environment& env, GuestAddr dict, GuestAddr key) {
 std::vector<NsPair> ns_dictionary_keys(Environment& env, GuestAddr dict) {
   std::vector<NsPair> out;
   if (!dict) return out;
-  if (NsDictionaryState* s = state_of(env, dict)) {
+  NsDictionaryState* s = state_of(env, dict);
+  bool own = own_entries(env, dict);
+  if (s && !own) {
     out.reserve(s->keys.size());
     for (size_t i = 0; i < s->keys.size(); i++) out.emplace_back(s->keys[i], s->values[i]);
     return out;
   }
-  std::vector<GuestAddr> keys = ns_array_to_vec(env, send0(env, dict, "allKeys"));
+  std::vector<GuestAddr> keys;
+  if (own) {
+    GuestAddr keys_in = send0(env, dict, "keyEnumerator");
+    GuestAddr next = objc_intern_selector(env, "nextObject");
+    while (GuestAddr k = objc_send_message(env, keys_in, next).first) {
+      ns_check_hashed_size(env, keys.size() + uint64_t(1), "NSDictionary");
+      keys.push_back(k);
+    }
+  } else {
+    keys = ns_array_to_vec(env, send0(env, dict, "allKeys"));
+  }
   GuestAddr sel = objc_intern_selector(env, "objectForKey:");
   for (GuestAddr k : keys) out.emplace_back(k, objc_send_message(env, dict, sel, {k}).first);
   return out;

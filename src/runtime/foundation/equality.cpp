@@ -36,8 +36,8 @@ bool ns_object_is_equal(Environment& env, GuestAddr a, GuestAddr b) {
   if (a == b) return true;
   if (!a || !b) return false;
   ObjcRuntime& rt = objc_runtime(env);
-  NsStringState* sa = objc_host_object_get_nsstring(rt, a);
-  NsStringState* sb = objc_host_object_get_nsstring(rt, b);
+  NsStringState* sa = ns_string_text_state(env, a);
+  NsStringState* sb = ns_string_text_state(env, b);
   if (sa && sb) return sa->text == sb->text;
   bool la = sa || is_literal(env, a);
   bool lb = sb || is_literal(env, b);
@@ -54,7 +54,7 @@ bool ns_object_is_equal(Environment& env, GuestAddr a, GuestAddr b) {
 uint32_t ns_object_hash(Environment& env, GuestAddr obj) {
   if (!obj) return 0;
   ObjcRuntime& rt = objc_runtime(env);
-  if (NsStringState* s = objc_host_object_get_nsstring(rt, obj)) return ns_string_hash(s->text);
+  if (NsStringState* s = ns_string_text_state(env, obj)) return ns_string_hash(s->text);
   if (NumberValue* n = objc_host_object_get_nsnumber(rt, obj)) return ns_number_hash(*n);
   if (is_literal(env, obj)) return ns_string_hash(ns_string_to_utf8(env, obj));
   return objc_send_message(env, obj, objc_intern_selector(env, "hash")).first;
@@ -63,7 +63,7 @@ uint32_t ns_object_hash(Environment& env, GuestAddr obj) {
 bool ns_object_hash_is_fixed(Environment& env, GuestAddr obj) {
   if (!obj) return true;
   ObjcRuntime& rt = objc_runtime(env);
-  return objc_host_object_get_nsstring(rt, obj) || objc_host_object_get_nsnumber(rt, obj) || is_literal(env, obj);
+  return ns_string_text_state(env, obj) || objc_host_object_get_nsnumber(rt, obj) || is_literal(env, obj);
 }
 
 std::string ns_object_description_text(Environment& env, GuestAddr obj) {

@@ -19,6 +19,9 @@ namespace vh {
 namespace {
 
 NsSetState* state_of(Environment& env, GuestAddr obj) { return objc_host_object_get_nsset(objc_runtime(env), obj); }
+// Whether the set is an app subclass that keeps its own members: read through its
+// objectEnumerator and member:, not through the host state its superclass gave it.
+bool own_members(Environment& env, GuestAddr obj) { return objc_app_class_overrides(env, obj, {"objectEnumerator"}); }
 NsSetState& ensure_state(Environment& env, GuestAddr obj) {
   if (NsSetState* s = state_of(env, obj)) return *s;
   return objc_host_object_insert_nsset(objc_runtime(env), obj, NsSetState{});
@@ -142,6 +145,8 @@ GuestAddr NSSet_member(Environment& env, GuestAddr self, GuestAddr, GuestAddr ob
   return pos && s && *pos < s->members.size() ? s->members[*pos] : 0;
 }
 bool NSSet_containsObject(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj) {
+  if (objc_app_class_overrides(env, self, {"member:"}))
+    return obj && objc_send_message(env, self, objc_intern_selector(env, "member:"), {obj}).first != 0;
   return index_of(env, self, obj).has_value();
 }
 uint32_t NSCountedSet_countForObject(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj) {
@@ -151,7 +156,7 @@ uint32_t NSCountedSet_countForObject(Environment& env, GuestAddr self, GuestAddr
 }
 GuestAddr NSSet_allObjects(Environment& env, GuestAddr self, GuestAddr) {
   NsSetState* s = state_of(env, self);
-  std::vector<GuestAddr> ids = s ? s->members : std::vector<GuestAddr>{};
+  std::vector<GuestAddr> ids = !s ? std::vector<GuestAddr>{} : own_members(env, self) ? ns_set_to_vec(env, self) : s->members;
   return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), ids));
 }
 GuestAddr NSSet_anyObject(Environment& env, GuestAddr self, GuestAddr) {
@@ -165,7 +170,10 @@ uint32_t NSSet_countByEnumerating(Environment& env, GuestAddr self, GuestAddr, G
                                   uint32_t capacity) {
   NsSetState* s = state_of(env, self);
   if (!s) return ns_fast_enumeration_fill(env, 0, {}, 0, state, buffer, capacity);
-  return ns_fast_enumeration_fill(env, self, s->members, s->mutations, state, buffer, capacity);
+  if (!own_members(env, self)) return ns_fast_enumeration_fill(env, self, s->members, s->mutations, state, buffer, capacity);
+  // An app subclass's members, read again at each call; their number stands for the mutations.
+  std::vector<GuestAddr> ids = ns_set_to_vec(env, self);
+  return ns_fast_enumeration_fill(env, self, ids, uint32_t(ids.size()), state, buffer, capacity);
 }
 void NSSet_makeObjectsPerformSelector(Environment& env, GuestAddr self, GuestAddr, GuestAddr sel) {
   for (GuestAddr o : ns_set_to_vec(env, self)) objc_send_message(env, o, sel);
@@ -317,7 +325,18 @@ void ns_set_add(Environment& env, GuestAddr set, GuestAddr obj) {
 
 std::vector<GuestAddr> ns_set_to_vec(Environment& env, GuestAddr set) {
   if (!set) return {};
-  if (NsSetState* s = state_of(env, set)) return s->members;
+  bool enumerated = own_members(env, set);
+  if (NsSetState* s = state_of(env, set); s && !enumerated) return s->members;
+  if (enumerated) {
+    std::vector<GuestAddr> ids;
+    GuestAddr members_in = objc_send_message(env, set, objc_intern_selector(env, "objectEnumerator")).first;
+    GuestAddr next = objc_intern_selector(env, "nextObject");
+    while (GuestAddr o = objc_send_message(env, members_in, next).first) {
+      ns_check_hashed_size(env, ids.size() + uint64_t(1), "NSSet");
+      ids.push_back(o);
+    }
+    return ids;
+  }
   // An object without state whose allObjects is this class's own would be asked again without
   // end: it lists nothing.
   ObjcRuntime& rt = objc_runtime(env);

@@ -91,6 +91,22 @@ std::string proxy_text(Environment& env, GuestAddr proxy) {
   return ns_text_from_units(units);
 }
 
+// Whether the string is an app subclass that keeps its own text and answers the two primitive
+// methods itself: it is read through them, whatever host text its superclass gave it.
+bool own_text(Environment& env, GuestAddr str) {
+  return objc_app_class_overrides(env, str, {"length", "characterAtIndex:"});
+}
+
+// The units of such a string, through its length and characterAtIndex:.
+std::u16string units_through_primitives(Environment& env, GuestAddr str) {
+  uint32_t length = objc_send_message(env, str, objc_intern_selector(env, "length")).first;
+  ns_check_text_size(env, length);
+  GuestAddr at = objc_intern_selector(env, "characterAtIndex:");
+  std::u16string units;
+  for (uint32_t i = 0; i < length; i++) units.push_back(char16_t(objc_send_message(env, str, at, {i}).first));
+  return units;
+}
+
 // The text of a string without host text or literal form, by its own UTF8String.
 std::string foreign_text(Environment& env, GuestAddr str) {
   ObjcRuntime& rt = objc_runtime(env);
@@ -111,6 +127,20 @@ std::string foreign_text(Environment& env, GuestAddr str) {
 
 NsStringState* state_of(Environment& env, GuestAddr obj) {
   return objc_host_object_get_nsstring(objc_runtime(env), obj);
+}
+
+// The units the host holds for the string (its state, its literal form, or its own UTF8String),
+// without asking its primitive methods: what NSString's own length and characterAtIndex: answer.
+std::shared_ptr<const std::u16string> stored_units(Environment& env, GuestAddr str) {
+  if (str) {
+    if (NsStringState* s = state_of(env, str)) {
+      // Made non-const so that an append can extend the cache in place while nobody else holds it.
+      if (!s->units) s->units = std::make_shared<std::u16string>(ns_utf16_units(s->text));
+      return s->units;
+    }
+    if (is_literal(env, str)) return literal_text(env, str).units;
+  }
+  return std::make_shared<const std::u16string>(ns_utf16_units(str ? foreign_text(env, str) : std::string()));
 }
 
 bool is_mutable_class(Environment& env, GuestAddr obj) {
@@ -172,10 +202,10 @@ GuestAddr NSString_mutableCopyWithZone(Environment& env, GuestAddr self, GuestAd
 }
 GuestAddr NSString_description(Environment&, GuestAddr self, GuestAddr) { return self; }
 uint32_t NSString_length(Environment& env, GuestAddr self, GuestAddr) {
-  return uint32_t(ns_string_units(env, self)->size());
+  return uint32_t(stored_units(env, self)->size());
 }
 uint16_t NSString_characterAtIndex(Environment& env, GuestAddr self, GuestAddr, uint32_t index) {
-  auto units = ns_string_units(env, self);
+  auto units = stored_units(env, self);
   if (index >= units->size())
     objc_raise_exception(env, "NSRangeException",
                          "-[NSString characterAtIndex:]: Range or index out of bounds (" + std::to_string(index) + ")");
@@ -276,30 +306,29 @@ GuestAddr ns_string_mutable_from_utf8(Environment& env, std::string_view text) {
   return alloc_with_state(env, objc_class_by_name(env, "NSMutableString"), std::string(text));
 }
 
+NsStringState* ns_string_text_state(Environment& env, GuestAddr str) {
+  NsStringState* s = str ? state_of(env, str) : nullptr;
+  return s && !own_text(env, str) ? s : nullptr;
+}
+
 std::string ns_string_to_utf8(Environment& env, GuestAddr str) {
   if (!str) return {};
-  if (NsStringState* s = state_of(env, str)) return s->text;
+  if (NsStringState* s = ns_string_text_state(env, str)) return s->text;
   if (is_literal(env, str)) return literal_text(env, str).text;
+  if (own_text(env, str)) return ns_text_from_units(units_through_primitives(env, str));
   return foreign_text(env, str);
 }
 
 uint64_t ns_string_utf8_size(Environment& env, GuestAddr str) {
   if (!str) return 0;
-  if (NsStringState* s = state_of(env, str)) return s->text.size();
+  if (NsStringState* s = ns_string_text_state(env, str)) return s->text.size();
   if (is_literal(env, str)) return literal_text(env, str).text.size();
-  return foreign_text(env, str).size();
+  return ns_string_to_utf8(env, str).size();
 }
 
 std::shared_ptr<const std::u16string> ns_string_units(Environment& env, GuestAddr str) {
-  if (str) {
-    if (NsStringState* s = state_of(env, str)) {
-      // Made non-const so that an append can extend the cache in place while nobody else holds it.
-      if (!s->units) s->units = std::make_shared<std::u16string>(ns_utf16_units(s->text));
-      return s->units;
-    }
-    if (is_literal(env, str)) return literal_text(env, str).units;
-  }
-  return std::make_shared<const std::u16string>(ns_utf16_units(ns_string_to_utf8(env, str)));
+  if (str && own_text(env, str)) return std::make_shared<const std::u16string>(units_through_primitives(env, str));
+  return stored_units(env, str);
 }
 
 GuestAddr ns_string_new_autoreleased_of_class(Environment& env, GuestAddr receiver, std::string_view text) {

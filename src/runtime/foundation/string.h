@@ -57,6 +57,9 @@ GuestAddr ns_string_mutable_from_utf8(Environment& env, std::string_view text);
 // The text of any guest string as an owned copy; nil gives "". An object that is no string, or a
 // string without text that does not answer UTF8String itself, is a guest crash.
 std::string ns_string_to_utf8(Environment& env, GuestAddr str);
+// The host text of a string object, when that is its text: nullptr for objects without one and
+// for an app's subclass that keeps its own text and answers length and characterAtIndex: itself.
+NsStringState* ns_string_text_state(Environment& env, GuestAddr str);
 // The UTF-16 units of any guest string (shared with the string's cache; do not keep it across
 // changes of the string).
 std::shared_ptr<const std::u16string> ns_string_units(Environment& env, GuestAddr str);

@@ -121,6 +121,19 @@ std::optional<GuestAddr> objc_cached_method_lookup(ObjcRuntime& rt, GuestAddr cl
   return imp;
 }
 
+bool objc_app_class_overrides(Environment& env, GuestAddr obj, std::initializer_list<std::string_view> selectors) {
+  if (!obj) return false;
+  ObjcRuntime& rt = objc_runtime(env);
+  GuestAddr cls = env_cpu(env).memory().read_u32(obj);
+  const ClassRecord* r = rt.record(cls);
+  if (!r || r->is_host) return false;
+  for (std::string_view name : selectors) {
+    std::optional<GuestAddr> imp = objc_cached_method_lookup(rt, cls, objc_intern_selector(env, name));
+    if (imp && !objc_imp_is_host(*imp)) return true;
+  }
+  return false;
+}
+
 void objc_invalidate_method_cache(ObjcRuntime& rt) {
   rt.method_cache.clear();
   objc_send_cache_clear(rt);

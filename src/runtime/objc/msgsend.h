@@ -43,6 +43,11 @@ ImpReceiver objc_lookup_imp(Environment& env, GuestAddr receiver, GuestAddr sel,
 std::optional<GuestAddr> objc_cached_method_lookup(ObjcRuntime& rt, GuestAddr cls, GuestAddr sel);
 // The method for SEL on the class chain, without the cache; nullptr when absent.
 const MethodEntry* objc_find_method_in_class_chain(ObjcRuntime& rt, GuestAddr cls, GuestAddr sel);
+// Whether the object's class is one of the app's own whose method for any of the selectors is app
+// code rather than a host method it inherits: host code reads such an object (an app's subclass
+// of a collection or string that keeps its own members) through those messages, not through the
+// host state its host superclass may have given it. nil and objects of host classes: false.
+bool objc_app_class_overrides(Environment& env, GuestAddr obj, std::initializer_list<std::string_view> selectors);
 // Empties the method cache (after any change to any class's methods).
 void objc_invalidate_method_cache(ObjcRuntime& rt);
 // Sends +initialize once per class, superclasses first.
