@@ -151,7 +151,7 @@ void CFNotificationCenterAddObserver(Environment& env, GuestAddr, GuestAddr obse
   o.name = name ? send(env, name, "copy") : 0;
   o.object = object;
   o.callback = callback;
-  env_foundation_services(env).notification_observers.push_back(o);
+  env_foundation_services(env).notification_observers.add(o);
 }
 void CFNotificationCenterRemoveEveryObserver(Environment& env, GuestAddr, GuestAddr observer) {
   ns_notification_center_remove_cf_observer(env, observer);

@@ -22,7 +22,7 @@ VH_HOST_STATE_ACCESSORS(NsNotificationState, nsnotification)
 
 namespace {
 
-std::vector<NotificationObserver>& observers(Environment& env) {
+NotificationRegistrations& observers(Environment& env) {
   return env_foundation_services(env).notification_observers;
 }
 
@@ -42,8 +42,7 @@ NsNotificationState state_of(Environment& env, GuestAddr n) {
 // kept entries followed by whatever guest code registered meanwhile.
 void remove_matching(Environment& env, const std::function<bool(const NotificationObserver&)>& matches,
                      bool release_blocks) {
-  std::vector<NotificationObserver> taken = std::move(observers(env));
-  observers(env).clear();
+  std::vector<NotificationObserver> taken = observers(env).take();
   std::vector<NotificationObserver> kept;
   for (const NotificationObserver& o : taken) {
     if (!matches(o)) {
@@ -53,9 +52,9 @@ void remove_matching(Environment& env, const std::function<bool(const Notificati
     objc_release(env, o.name);
     if (release_blocks && o.block) objc_block_release(env, o.block);
   }
-  std::vector<NotificationObserver>& now = observers(env);
+  const std::vector<NotificationObserver>& now = observers(env).list();
   kept.insert(kept.end(), now.begin(), now.end());
-  now = std::move(kept);
+  observers(env).reset(std::move(kept));
 }
 
 GuestAddr NSNotificationCenter_class_defaultCenter(Environment& env, GuestAddr self, GuestAddr) {
@@ -68,14 +67,14 @@ GuestAddr NSNotificationCenter_class_defaultCenter(Environment& env, GuestAddr s
 void NSNotificationCenter_addObserver(Environment& env, GuestAddr, GuestAddr, GuestAddr observer, GuestAddr sel,
                                       GuestAddr name, GuestAddr object) {
   GuestAddr name_copy = name ? objc_send_named(env, name, "copy") : 0;
-  observers(env).push_back({observer, sel, 0, name_copy, object, 0});
+  observers(env).add({observer, sel, 0, name_copy, object, 0});
 }
 GuestAddr NSNotificationCenter_addObserverForName(Environment& env, GuestAddr, GuestAddr, GuestAddr name,
                                                   GuestAddr object, GuestAddr, GuestAddr block) {
   GuestAddr name_copy = name ? objc_send_named(env, name, "copy") : 0;
   GuestAddr block_copy = objc_block_copy(env, block);
   GuestAddr token = objc_send_named(env, objc_send_named(env, objc_class_by_name(env, "NSObject"), "alloc"), "init");
-  observers(env).push_back({token, 0, block_copy, name_copy, object, 0});
+  observers(env).add({token, 0, block_copy, name_copy, object, 0});
   return objc_autorelease(env, token);
 }
 void NSNotificationCenter_removeObserver(Environment& env, GuestAddr, GuestAddr, GuestAddr observer) {
@@ -187,7 +186,7 @@ void ns_notification_center_post(Environment& env, GuestAddr notification) {
   if (observers(env).empty()) return;
   // The snapshot holds a reference to each name filter, so a removal made by an earlier delivery
   // of this post cannot free a filter the name test still compares.
-  std::vector<NotificationObserver> snapshot = observers(env);
+  std::vector<NotificationObserver> snapshot = observers(env).list();
   for (const NotificationObserver& o : snapshot) objc_retain(env, o.name);
   struct ReleaseNames {
     Environment& env;
@@ -199,13 +198,7 @@ void ns_notification_center_post(Environment& env, GuestAddr notification) {
   for (const NotificationObserver& o : snapshot) {
     if (o.object && o.object != n.object) continue;
     if (o.name && !objects_equal(env, o.name, n.name)) continue;
-    bool registered = false;
-    for (const NotificationObserver& now : observers(env))
-      if (now.observer == o.observer && now.selector == o.selector && now.block == o.block) {
-        registered = true;
-        break;
-      }
-    if (!registered) continue;
+    if (!observers(env).contains(o)) continue;
     if (o.callback) {
       objc_call_guest(env, o.callback,
                       {env_foundation_services(env).default_notification_center, o.observer, n.name, n.object,

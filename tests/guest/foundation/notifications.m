@@ -1,6 +1,7 @@
 /* The notification center: delivery order, registrations that come and go during a post, filters. */
 #import <Foundation/Foundation.h>
 #include <stdio.h>
+#include <sys/time.h>
 
 static NSNotificationCenter *center;
 static NSString *name(const char *s) { return [NSString stringWithUTF8String:s]; }
@@ -106,6 +107,17 @@ int main(void) {
     } @catch (NSException *e) {
         printf(" raised %s\n", [[e name] UTF8String]);
     }
+
+    /* A post costs the same for each observer however many there are. */
+    __block int many = 0;
+    for (int i = 0; i < 100000; i++)
+        [center addObserverForName:@"Many" object:nil queue:nil usingBlock:^(NSNotification *n) { many++; }];
+    struct timeval t0, t1;
+    gettimeofday(&t0, NULL);
+    [center postNotificationName:@"Many" object:nil];
+    gettimeofday(&t1, NULL);
+    double seconds = (t1.tv_sec - t0.tv_sec) + (t1.tv_usec - t0.tv_usec) / 1e6;
+    printf("100000 block observers: %d calls, within 3 s %d\n", many, seconds < 3.0);
     [pool drain];
     return 0;
 }

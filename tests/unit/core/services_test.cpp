@@ -56,19 +56,19 @@ TEST_F(Services, ACoreFoundationRegistrationReceivesCenterObserverNameObjectAndI
                                        objc_intern_selector(e, "defaultCenter"), {}).first;
   // A name-filtered CF registration and an unfiltered one; only the second sees "Pong".
   auto& list = env_foundation_services(e).notification_observers;
-  list.push_back({0x1234, 0, 0, objc_retain(e, name), 0, callback});
+  list.add({0x1234, 0, 0, objc_retain(e, name), 0, callback});
   ns_notification_center_post(e, ns_notification_new_autoreleased(e, other, sender, info));
   EXPECT_EQ(e.cpu->memory().read_u32(kRecord + 4), 0u) << "the name filter let another name through";
 
-  list.push_back({0x5678, 0, 0, 0, 0, callback});
+  list.add({0x5678, 0, 0, 0, 0, callback});
   ns_notification_center_post(e, ns_notification_new_autoreleased(e, name, sender, info));
   // Both match "Ping"; the later registration is delivered last, so its words remain.
   const uint32_t want[5] = {center, 0x5678, name, sender, info};
   for (int i = 0; i < 5; i++) EXPECT_EQ(e.cpu->memory().read_u32(kRecord + 4 * i), want[i]) << "word " << i;
 
   ns_notification_center_remove_cf_observer(e, 0x1234);
-  ASSERT_EQ(list.size(), 1u);
-  EXPECT_EQ(list[0].observer, 0x5678u);
+  ASSERT_EQ(list.list().size(), 1u);
+  EXPECT_EQ(list.list()[0].observer, 0x5678u);
 }
 
 TEST_F(Services, NSLogLinesBeginWithTheExecutableNameOrWithThePidAlone) {
