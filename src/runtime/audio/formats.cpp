@@ -139,6 +139,11 @@ std::variant<WaveChunks, std::string> audio_wave_chunks(std::span<const uint8_t>
   }
   if (!have_fmt) return std::string("WAVE file without fmt chunk");
   if (!have_data) return std::string("WAVE file without data chunk");
+  // The format's fields lie inside its chunk: a shorter chunk is a damaged file, whose tag and
+  // sizes would otherwise be read from the bytes that follow it.
+  const uint64_t needed = w.fmt_size >= 2 && le16(d, w.fmt_offset) == 0xFFFE ? 26 : 16;
+  if (w.fmt_size < needed)
+    return "damaged WAVE file: a fmt chunk of " + std::to_string(w.fmt_size) + " bytes";
   return w;
 }
 

@@ -63,6 +63,20 @@ static void sounds(void) {
   fclose(f);
   printf("ADPCM with block align 0: %d, id kept %u\n", (int)AudioServicesCreateSystemSoundID((CFURLRef)url(damaged), &d),
          d);
+  /* A fmt chunk too short for the format's fields (empty; extensible in 18 bytes) is damaged too. */
+  static const unsigned char empty_fmt[] = {'R', 'I', 'F', 'F', 24, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
+                                            0, 0, 0, 0, 'd', 'a', 't', 'a', 4, 0, 0, 0, 0x55, 0, 0, 0};
+  unsigned char extensible[64] = {'R', 'I', 'F', 'F', 46, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 18, 0, 0, 0,
+                                  0xFE, 0xFF, 1, 0, 0x40, 0x1F, 0, 0, 0x40, 0x1F, 0, 0, 1, 0, 8, 0, 0, 0};
+  memcpy(extensible + 38, "data\4\0\0\0\x55\0\0\0", 12);
+  int short_status[2];
+  for (int i = 0; i < 2; i++) {
+    f = fopen(damaged, "wb");
+    fwrite(i ? extensible : empty_fmt, 1, i ? 50 : sizeof empty_fmt, f);
+    fclose(f);
+    short_status[i] = (int)AudioServicesCreateSystemSoundID((CFURLRef)url(damaged), &d);
+  }
+  printf("fmt chunk too short, empty and extensible: %d %d, id kept %u\n", short_status[0], short_status[1], d);
   AudioServicesPlaySystemSound(kSystemSoundID_Vibrate);
   AudioServicesPlaySystemSound(1234);
   AudioServicesPlayAlertSound(b);
