@@ -294,7 +294,13 @@ void unwind_end_catch(Environment& env) {
   if (before > 1) return;
   CaughtException done = top;
   caught.pop_back();
-  if (done.rethrown || !header_is_cxx(env, done.header)) return;
+  if (done.rethrown) return;
+  // An Objective-C exception's object belongs to the app (the pool that autoreleased it); its
+  // header is the unwinder's alone and goes back to the heap with the catch.
+  if (!header_is_cxx(env, done.header)) {
+    env_heap(env).free(done.header);
+    return;
+  }
   const GuestMemory& mem = env_memory(env);
   GuestAddr object = mem.read_u32(done.header + kExcObject);
   if (GuestAddr destructor = mem.read_u32(done.header + kExcDestructor)) objc_call_guest(env, destructor, {object});

@@ -16,6 +16,17 @@
 
 static void c_check(int x) { NSCAssert(x == 0, @"c %d", x); }
 
+#include <mach/mach.h>
+#include <stdlib.h>
+
+/* The guest heap's bytes in use (held above the task's floor by a big block). */
+static unsigned heap_in_use(void) {
+    struct task_basic_info info;
+    mach_msg_type_number_t count = TASK_BASIC_INFO_COUNT;
+    task_info(mach_task_self(), TASK_BASIC_INFO, (task_info_t)&info, &count);
+    return (unsigned)info.resident_size;
+}
+
 static const char *text(NSString *s) { return s ? [s UTF8String] : "nil"; }
 static const char *tail(NSString *s) {
     const char *t = [s UTF8String], *c = strrchr(t, '/');
@@ -74,6 +85,21 @@ int main(void) {
     } @catch (NSException *e) {
         printf("function: [%s]\n", text([e reason]));
     }
+
+    char *volatile floor_block = malloc(16 << 20);
+    NSException *kept = [[NSException alloc] initWithName:@"Kept" reason:@"again" userInfo:nil];
+    @try { @throw kept; } @catch (NSException *e) {}
+    unsigned before = heap_in_use();
+    for (int i = 0; i < 1000; i++) {
+        @try {
+            @throw kept;
+        } @catch (NSException *e) {
+            @try { @throw; } @catch (NSException *again) {}
+        }
+    }
+    printf("1000 exceptions caught and rethrown: the heap where it was %d\n", heap_in_use() == before);
+    [kept release];
+    free(floor_block);
     [pool drain];
     return 0;
 }

@@ -284,9 +284,11 @@ TEST_F(Objc2, EndCatchBookkeeping) {
   ASSERT_EQ(caught.size(), 1u);
   EXPECT_EQ(caught.back().handlers, 2u);
   unwind_end_catch(env);
+  EXPECT_TRUE(env.heap.block_size(h));  // still caught once
   unwind_end_catch(env);
   EXPECT_TRUE(caught.empty());
-  EXPECT_TRUE(env.heap.block_size(h));  // Objective-C headers are never freed
+  EXPECT_FALSE(env.heap.block_size(h));  // the header goes with its last catch, the object stays
+  EXPECT_TRUE(env.heap.block_size(obj));
 }
 
 }  // namespace
