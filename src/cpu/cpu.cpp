@@ -50,6 +50,9 @@ constexpr uint32_t kL1SectionXn = 1u << 4;
 constexpr uint32_t kL1PageTable = 0x1;
 constexpr uint32_t kL2Small = 0x2 | 0xC | (3u << 4);
 constexpr uint32_t kL2SmallXn = 0x1;
+// AP[2] over AP[1:0] = 11: read-only at every privilege level.
+constexpr uint32_t kL1SectionApx = 1u << 15;
+constexpr uint32_t kL2SmallApx = 1u << 9;
 
 // The engine's exception numbers.
 constexpr uint32_t kExcpSwi = 2;
@@ -133,6 +136,7 @@ class CpuEngine {
   CpuSvcHook svc_hook = nullptr;
   void* svc_context = nullptr;
   bool limited_run = false;  // the watchdog may stop the run
+  std::vector<std::pair<uint64_t, uint64_t>> read_only_ranges;  // page-aligned [begin, end)
   std::unique_ptr<std::unordered_map<uint32_t, uint64_t>> block_profile;
   std::vector<uc_context*> kept_states;  // push_state's stack, kept_depth of them in use
   size_t kept_depth = 0;
@@ -214,9 +218,11 @@ class CpuEngine {
     unsigned slot = l2_used++;
     uint32_t* t = l2(slot);
     bool xn = (l1()[mib] & kL1SectionXn) != 0;
+    bool read_only = (l1()[mib] & kL1SectionApx) != 0;
     for (unsigned i = 0; i < 256; i++) {
       uint32_t addr = (mib << 20) | (i << 12);
-      t[i] = addr ? (addr | kL2Small | (xn ? kL2SmallXn : 0)) : 0;  // page 0 stays unmapped
+      // Page 0 stays unmapped.
+      t[i] = addr ? (addr | kL2Small | (xn ? kL2SmallXn : 0) | (read_only ? kL2SmallApx : 0)) : 0;
     }
     l2_of_mib[mib] = uint16_t(slot + 1);
     l1()[mib] = l2_phys(slot) | kL1PageTable;
@@ -255,6 +261,80 @@ class CpuEngine {
     }
     if (changed) uc_ctl_flush_tlb(uc);
     return changed;
+  }
+
+  // Sets or clears the read-only access bits of the whole pages in [begin, end) (page-aligned).
+  void set_read_only(uint64_t begin, uint64_t end, bool read_only) {
+    for (uint64_t page = begin; page < end;) {
+      unsigned mib = unsigned(page >> 20);
+      uint64_t mib_end = std::min<uint64_t>(uint64_t(mib + 1) << 20, end);
+      if ((page & 0xFFFFF) == 0 && mib_end == (uint64_t(mib + 1) << 20) && !l2_of_mib[mib]) {
+        l1()[mib] = read_only ? l1()[mib] | kL1SectionApx : l1()[mib] & ~kL1SectionApx;
+      } else {
+        uint32_t* t = split_mib(mib);
+        for (uint64_t p = page; p < mib_end; p += 0x1000)
+          if (uint32_t& e = t[(p >> 12) & 0xFF]) e = read_only ? e | kL2SmallApx : e & ~kL2SmallApx;
+      }
+      page = mib_end;
+    }
+    uc_ctl_flush_tlb(uc);
+  }
+
+  // Makes the whole pages inside the range read-only to guest stores; host accessors still write
+  // them. A store there is a permission fault of the engine's MMU, which stops the run.
+  void protect_read_only(GuestAddr addr, GuestSize size) {
+    uint64_t begin = (uint64_t(addr) + 0xFFF) & ~uint64_t(0xFFF);
+    uint64_t end = std::min<uint64_t>((uint64_t(addr) + size) & ~uint64_t(0xFFF), kGuestMemorySize);
+    if (begin >= end) return;
+    read_only_ranges.emplace_back(begin, end);
+    set_read_only(begin, end, true);
+  }
+  // Whether the page of the address is mapped and read-only to guest stores.
+  bool read_only_page(GuestAddr addr) {
+    unsigned mib = addr >> 20;
+    if (mib >= kGuestMiBs) return false;
+    if (!l2_of_mib[mib]) return (l1()[mib] & kL1SectionApx) != 0;
+    uint32_t e = l2(l2_of_mib[mib] - 1)[(addr >> 12) & 0xFF];
+    return e && (e & kL2SmallApx);
+  }
+
+  // The first read-only address the store that faulted at the PC meant to write, or nothing for a
+  // store that met an unmapped page. The engine names no fault address, and its write hook sees
+  // only stores that passed the page tables, so the instruction runs once more with the read-only
+  // pages writable under that hook; their bytes and the registers are put back afterwards. Only
+  // on the way to a stop.
+  std::optional<GuestAddr> protected_store_address() {
+    struct Seen {
+      CpuEngine* engine;
+      std::optional<GuestAddr> addr;
+    } seen{this, std::nullopt};
+    auto note = [](uc_engine*, uc_mem_type, uint64_t address, int size, int64_t, void* user) {
+      auto* s = static_cast<Seen*>(user);
+      for (auto [b, e] : s->engine->read_only_ranges)
+        if (!s->addr && address + uint64_t(size) > b && address < e) s->addr = GuestAddr(std::max(address, b));
+    };
+    uc_context* regs = nullptr;
+    if (uc_context_alloc(uc, &regs) != UC_ERR_OK) return std::nullopt;
+    uc_context_save(uc, regs);
+    std::vector<std::vector<uint8_t>> kept;
+    for (auto [b, e] : read_only_ranges) kept.emplace_back(block + b, block + e);
+    uc_hook h = 0;
+    if (uc_hook_add(uc, &h, UC_HOOK_MEM_WRITE, reinterpret_cast<void*>(+note), &seen, 1, 0) == UC_ERR_OK) {
+      for (auto [b, e] : read_only_ranges) set_read_only(b, e, false);
+      uint32_t at = resume_address();
+      uc_emu_start(uc, at, UINT64_MAX, 0, 1);
+      uc_hook_del(uc, h);
+      for (auto [b, e] : read_only_ranges) set_read_only(b, e, true);
+    }
+    stop.pending = 0;
+    for (size_t i = 0; i < kept.size(); i++) {
+      auto [b, e] = read_only_ranges[i];
+      std::memcpy(block + b, kept[i].data(), kept[i].size());
+      uc_ctl_remove_cache(uc, b, e);
+    }
+    uc_context_restore(uc, regs);
+    uc_context_free(regs);
+    return seen.addr;
   }
 
   static void interrupt_hook(uc_engine* uc, uint32_t intno, void* user) {
@@ -564,6 +644,7 @@ void Cpu::set_svc_hook(CpuSvcHook hook, void* context) {
 }
 
 void Cpu::mark_executable(GuestAddr addr, GuestSize size) { engine_->mark_executable(addr, size); }
+void Cpu::protect_read_only(GuestAddr addr, GuestSize size) { engine_->protect_read_only(addr, size); }
 
 void Cpu::invalidate_code(GuestAddr addr, GuestSize size) {
   if (size == 0) return;
@@ -742,9 +823,14 @@ CpuRunResult Cpu::run(uint64_t limit_us) {
       uint32_t n = cell.code & 0xFF;
       // The engine reports the abort before the exception is taken: the PC is the faulting
       // instruction (or fetch address) and the syndrome's WnR bit tells a store from a load.
-      // Every mapped page allows reads and writes, so a data abort is an unmapped address.
+      // Every mapped page allows reads, and writes unless it is read-only: any other data abort
+      // is an unmapped address.
       if (n == kExcpDataAbort) {
         bool write = (cell.syndrome >> 6) & 1;
+        // A store to a mapped page can only have met the read-only access bits.
+        if (write && !e.read_only_ranges.empty())
+          if (std::optional<GuestAddr> at = e.protected_store_address())
+            return CpuError{"WRITE_PROTECTED to " + hex_text(*at) + " at pc " + hex_text(pc)};
         return CpuError{std::string(write ? "WRITE_UNMAPPED" : "READ_UNMAPPED") + " at pc " + hex_text(pc)};
       }
       if (n == kExcpPrefetchAbort && (pc < kGuestLowLimit || pc >= kGuestMemorySize))

@@ -125,6 +125,10 @@ class Cpu {
   // engine's fast path; the loader and the writers of runtime-made code mark the ranges that
   // hold code. A range may share its MiB with data: only its own 4 KiB pages turn executable.
   void mark_executable(GuestAddr addr, GuestSize size);
+  // Guest stores to the whole 4 KiB pages inside [addr, addr + size) fault (the error
+  // "WRITE_PROTECTED to <address> at pc <pc>"), by the access bits of the engine's page tables;
+  // loads, fetches and the host accessors are unaffected.
+  void protect_read_only(GuestAddr addr, GuestSize size);
   // Host code wrote guest code at [addr, addr + size): drop stale translations of it.
   void invalidate_code(GuestAddr addr, GuestSize size);
 

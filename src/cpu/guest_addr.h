@@ -16,6 +16,7 @@ inline constexpr uint64_t kGuestMemorySize = 0x40000000;     // end of guest mem
 inline constexpr GuestAddr kTrampolineBase = 0x0F000000;     // host trampolines, 8 bytes each
 inline constexpr GuestAddr kTrampolineEnd = 0x0F100000;
 inline constexpr GuestAddr kStaticDataBase = 0x0F100000;     // static data region (bump, never freed)
+inline constexpr GuestAddr kStaticCodeBase = 0x0FF00000;     // its last MiB: runtime-made code, constant tables
 inline constexpr GuestAddr kStaticDataEnd = 0x10000000;
 inline constexpr GuestAddr kHeapBase = 0x10000000;           // guest heap
 inline constexpr GuestAddr kHeapEnd = 0x30000000;

@@ -7,12 +7,23 @@
 
 namespace vh {
 
-GuestAddr StaticDataRegion::alloc(GuestSize size) {
-  uint64_t start = (uint64_t(pointer_) + 15) & ~uint64_t(15);
+namespace {
+
+GuestAddr bump(GuestAddr& pointer, GuestSize size, uint64_t limit, const char* exhausted) {
+  uint64_t start = (uint64_t(pointer) + 15) & ~uint64_t(15);
   uint64_t end = start + (size ? size : 1);
-  if (end > kStaticDataEnd) panic("runtime static data region exhausted");
-  pointer_ = GuestAddr(end);
+  if (end > limit) panic(exhausted);
+  pointer = GuestAddr(end);
   return GuestAddr(start);
+}
+
+}  // namespace
+
+GuestAddr StaticDataRegion::alloc(GuestSize size) {
+  return bump(pointer_, size, kStaticCodeBase, "runtime static data region exhausted");
+}
+GuestAddr StaticDataRegion::alloc_read_only(GuestSize size) {
+  return bump(read_only_pointer_, size, kStaticDataEnd, "runtime read-only data region exhausted");
 }
 
 GuestAddr mem_static_word(Environment& env, uint32_t value) {

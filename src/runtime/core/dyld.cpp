@@ -119,6 +119,13 @@ void dyld_load_segments(Environment& env) {
   for (const MachOSection& s : image.sections)
     if ((s.flags & kSectionInstructions) && s.size && segment_holding(image, s.addr, s.size))
       env.cpu->mark_executable(GuestAddr(s.addr), GuestSize(s.size));
+  // What the guest may only read and run faults on a store, as on the phone: the executable's
+  // segments without write access (__TEXT), the host trampolines, and the read-only part of the
+  // static data region (runtime-made code, constant tables). The host writes them all the same.
+  for (const MachOSegment& s : image.segments)
+    if (segment_is_loaded(s) && !(s.initprot & 2)) env.cpu->protect_read_only(GuestAddr(s.vmaddr), GuestSize(s.vmsize));
+  env.cpu->protect_read_only(kTrampolineBase, kTrampolineEnd - kTrampolineBase);
+  env.cpu->protect_read_only(kStaticCodeBase, kStaticDataEnd - kStaticCodeBase);
 }
 
 uint32_t dyld_register_host_trampoline(Environment& env, std::string_view name, HostFn function) {

@@ -9,7 +9,7 @@
 namespace vh {
 
 GuestAddr guestcode_write(Environment& env, std::span<const uint8_t> code, GuestSize size) {
-  GuestAddr at = mem_static_alloc(env, size);
+  GuestAddr at = mem_static_alloc_read_only(env, size);
   Cpu& cpu = env_cpu(env);
   cpu.memory().write_bytes(at, code);
   cpu.mark_executable(at, size);

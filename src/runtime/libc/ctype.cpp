@@ -44,7 +44,7 @@ uint32_t to_upper(uint32_t c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
 GuestAddr libc_default_rune_locale(Environment& env) {
   LibcState& st = env_libc(env);
   if (st.rune_locale) return st.rune_locale;
-  GuestAddr at = mem_static_alloc(env, 0x3000);
+  GuestAddr at = mem_static_alloc_read_only(env, 0x3000);
   const GuestMemory& m = env_memory(env);
   m.fill(at, 0, 0x3000);
   m.write_bytes(at, std::string_view("RuneMagA"));

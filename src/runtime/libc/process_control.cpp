@@ -49,7 +49,7 @@ GuestAddr libc_build_code_blob(Environment& env, std::span<const uint16_t> instr
   half.push_back(uint16_t(literal));
   half.push_back(uint16_t(literal >> 16));
   GuestSize size = GuestSize(2 * half.size());
-  GuestAddr start = mem_static_alloc(env, size + 4);
+  GuestAddr start = mem_static_alloc_read_only(env, size + 4);
   Cpu& cpu = env_cpu(env);
   for (size_t i = 0; i < half.size(); i++) cpu.memory().write_u16(GuestAddr(start + 2 * i), half[i]);
   cpu.mark_executable(start, size);

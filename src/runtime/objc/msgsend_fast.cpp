@@ -139,8 +139,9 @@ void write_counting(SendCache& c, bool counting) {
   c.counting = counting;
 }
 
-GuestAddr page_aligned_block(Environment& env, GuestSize size) {
-  GuestAddr raw = mem_static_alloc(env, size + kPage);
+// Code on a page of its own, in the part of the region the guest cannot store to.
+GuestAddr page_aligned_code(Environment& env, GuestSize size) {
+  GuestAddr raw = mem_static_alloc_read_only(env, size + kPage);
   return (raw + kPage - 1) & ~(kPage - 1);
 }
 
@@ -152,7 +153,7 @@ void place(Environment& env, SendCache& c) {
   GuestAddr raw = mem_static_alloc(env, kSlots * kSlotBytes + kTlbReach);
   c.table = ((raw - kTableOffset + kTlbReach - 1) & ~(kTlbReach - 1)) + kTableOffset;
   for (uint32_t i = 0; i < kSlots; i++) empty_slot(mem, c.table, c.table + i * kSlotBytes);
-  c.code = page_aligned_block(env, kPage);
+  c.code = page_aligned_code(env, kPage);
   for (uint32_t i = 0; i < kWords; i++) mem.write_u32(c.code + 4 * i, kCode[i]);
   write_table_address(mem, c.code + 4 * kSendTableLo, c.table);
   write_table_address(mem, c.code + 4 * kSuperTableLo, c.table);

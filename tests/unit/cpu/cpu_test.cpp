@@ -68,6 +68,37 @@ TEST_F(CpuRun, UnmappedAccessesUseTheEngineErrorNames) {
   }
 }
 
+TEST_F(CpuRun, StoresToReadOnlyPagesFaultWhileLoadsAndTheHostGoOn) {
+  // Two pages of the MiB above the code, and a whole MiB section further up.
+  cpu->protect_read_only(0x5000, 0x2000);
+  cpu->protect_read_only(0x300000, 0x100000);
+  struct Case {
+    uint32_t insn;
+    uint32_t r1;
+    std::string text;
+  } cases[] = {
+      {0xE5810000, 0x5ffc, "WRITE_PROTECTED to 0x5ffc at pc 0x3000"},      // str r0, [r1]
+      {0xE5810000, 0x3ffff0, "WRITE_PROTECTED to 0x3ffff0 at pc 0x3000"},
+      {0xE1C100F0, 0x4ffc, "WRITE_PROTECTED to 0x5000 at pc 0x3000"},      // strd r0, r1, [r1]
+      {0xE5910000, 0x5000, "stop"},                                              // ldr r0, [r1]
+      {0xE5810000, 0x7000, "stop"},                                              // the page after the range
+      {0xE5810000, 0x0, "WRITE_UNMAPPED at pc 0x3000"},                          // page 0
+  };
+  for (const auto& c : cases) {
+    arm(0x3000, {c.insn, 0xEF000001});
+    cpu->invalidate_code(0x3000, 8);
+    cpu->set_reg(0, 0x12345678);
+    cpu->set_reg(1, c.r1);
+    cpu->set_pc(0x3000);
+    CpuRunResult r = cpu->run_unbounded();
+    EXPECT_EQ(std::holds_alternative<CpuSvc>(r) ? std::string("stop") : error_of(r), c.text) << std::hex << c.r1;
+  }
+  // Finding the address stored nothing; the host still writes there.
+  for (GuestAddr a : {0x5000u, 0x5ffcu, 0x3ffff0u}) EXPECT_NE(cpu->memory().read_u32(a), 0x12345678u) << std::hex << a;
+  cpu->memory().write_u32(0x5000, 7);
+  EXPECT_EQ(cpu->memory().read_u32(0x5000), 7u);
+}
+
 TEST_F(CpuRun, TimeSliceEndsAnEndlessLoopAndTheNextRunContinuesIt) {
   arm(0x3000, {0xE2800001, 0xEAFFFFFD});  // loop: add r0, r0, #1; b loop
   cpu->set_reg(0, 0);

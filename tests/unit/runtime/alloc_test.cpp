@@ -117,10 +117,15 @@ TEST(StaticData, AllocationsAreSixteenByteAlignedAndNeverPassTheLimit) {
   EXPECT_EQ(region.alloc(5), 0x0F100000u);
   EXPECT_EQ(region.alloc(0), 0x0F100010u);
   EXPECT_EQ(region.pointer(), 0x0F100011u);
-  region.set_pointer(0x0FFFFFE1);
+  region.set_pointer(0x0FEFFFE1);
   EXPECT_EQ(panic_text([&] { region.alloc(32); }), "runtime static data region exhausted");
-  EXPECT_EQ(region.alloc(16), 0x0FFFFFF0u);  // ending exactly at the limit is allowed
+  EXPECT_EQ(region.alloc(16), 0x0FEFFFF0u);  // ending exactly at the read-only part is allowed
   EXPECT_EQ(panic_text([&] { region.alloc(0); }), "runtime static data region exhausted");
+  // The read-only part has its own pointer, up to the region's end.
+  EXPECT_EQ(region.alloc_read_only(3), 0x0FF00000u);
+  EXPECT_EQ(region.alloc_read_only(0xFFFE0), 0x0FF00010u);
+  EXPECT_EQ(panic_text([&] { region.alloc_read_only(32); }), "runtime read-only data region exhausted");
+  EXPECT_EQ(region.alloc_read_only(16), 0x0FFFFFF0u);
 }
 
 }  // namespace

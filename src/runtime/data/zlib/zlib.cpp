@@ -212,7 +212,7 @@ uint32_t _adler32(Environment& env, uint32_t adler, GuestAddr buf, GuestSize len
 GuestAddr _get_crc_table(Environment& env) {
   ZlibStreamTable& t = table(env);
   if (!t.crc_table) {
-    t.crc_table = mem_static_alloc(env, 1024);
+    t.crc_table = mem_static_alloc_read_only(env, 1024);
     const z_crc_t* entries = get_crc_table();
     for (GuestSize i = 0; i < 256; i++) env.mem().write_u32(t.crc_table + 4 * i, uint32_t(entries[i]));
   }
