@@ -25,6 +25,8 @@ constexpr GuestSize kMinStack = 0x4000;
 
 uint32_t self_id(const Environment& env) { return sched_current_thread_id(env); }
 
+uint64_t specific_key(uint32_t thread, uint32_t key) { return uint64_t(thread) << 32 | key; }
+
 // The thread id of a pthread_t, or none when it is no registered record.
 std::optional<uint32_t> id_of(PthreadState& st, GuestAddr handle) {
   auto it = st.thread_of.find(handle);
@@ -45,6 +47,11 @@ void forget_thread(Environment& env, const GuestThread& thread) {
     st.thread_of.erase(it->second);
     st.free_records.push_back(it->second);
     st.handle_of.erase(it);
+  }
+  // Its thread-specific values (ids are never reused, so no later thread could read them).
+  if (auto it = st.specific_keys.find(thread.id); it != st.specific_keys.end()) {
+    for (uint32_t key : it->second) st.specific.erase(specific_key(thread.id, key));
+    st.specific_keys.erase(it);
   }
   st.cancel.erase(thread.id);
   st.pending_cancel.erase(thread.id);
@@ -179,8 +186,6 @@ uint32_t _sched_yield(Environment& env) {
 
 // ---- thread-specific data
 
-uint64_t specific_key(uint32_t thread, uint32_t key) { return uint64_t(thread) << 32 | key; }
-
 uint32_t _pthread_key_create(Environment& env, GuestAddr key_out, GuestAddr destructor) {
   PthreadState& st = libc_pthread_state(env);
   st.key_destructors.push_back(destructor);
@@ -192,6 +197,7 @@ uint32_t _pthread_key_delete(Environment& env, uint32_t key) {
   PthreadState& st = libc_pthread_state(env);
   if (key < 1 || key > st.key_destructors.size()) return kEinval;
   std::erase_if(st.specific, [key](const auto& kv) { return uint32_t(kv.first) == key; });
+  for (auto& [thread, keys] : st.specific_keys) std::erase(keys, key);
   return 0;
 }
 
@@ -202,7 +208,15 @@ uint32_t _pthread_getspecific(Environment& env, uint32_t key) {
 }
 
 uint32_t _pthread_setspecific(Environment& env, uint32_t key, uint32_t value) {
-  libc_pthread_state(env).specific[specific_key(self_id(env), key)] = value;
+  PthreadState& st = libc_pthread_state(env);
+  uint32_t self = self_id(env);
+  auto [it, fresh] = st.specific.try_emplace(specific_key(self, key), value);
+  if (!fresh) {
+    it->second = value;
+  } else if (self) {
+    st.specific_keys[self].push_back(key);
+    env.sched.thread_removed = &forget_thread;  // which drops them with the thread
+  }
   return 0;
 }
 

@@ -88,6 +88,7 @@ struct PthreadState {
   // Thread-specific data: key k is destructor entry k - 1; values by (thread id << 32 | key).
   std::vector<GuestAddr> key_destructors;
   std::unordered_map<uint64_t, uint32_t> specific;
+  std::unordered_map<uint32_t, std::vector<uint32_t>> specific_keys;  // keys each secondary thread set
   std::unordered_map<uint32_t, CancelSettings> cancel;
   std::unordered_set<uint32_t> pending_cancel;
   std::unordered_map<uint32_t, std::string> names;
