@@ -4,6 +4,7 @@
 #include "cli/options.h"
 #include "app/app.h"
 #include "common/panic.h"
+#include "common/text.h"
 #include "runtime/uikit/device_family.h"
 #include "runtime/uikit/screen.h"
 
@@ -20,12 +21,6 @@
 namespace vh {
 
 namespace {
-
-std::string hex(uint64_t value, int min_digits = 1) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "0x%0*" PRIx64, min_digits, value);
-  return buf;
-}
 
 bool backtrace_enabled() {
   const char* v = std::getenv("VORNHAVEN_BACKTRACE");
@@ -81,14 +76,14 @@ void cli_print_info(const LoadedApp& app, std::ostream& out) {
   out << "minimum os: " << bundle_info_string(b, "MinimumOSVersion").value_or("") << "\n";
   out << "executable: " << path_text(b.executable) << "\n";
   out << "cpu: " << cpu_type_display(m.cpu) << "\n";
-  out << "entry: " << hex(m.entry) << "\n";
+  out << "entry: " << hex_text(m.entry) << "\n";
   for (const MachOSegment& s : m.segments) {
     // Padded to 16 characters, not bytes: a repaired name holds three-byte U+FFFD characters.
     std::string name = s.name;
     size_t chars = 0;
     for (char c : name) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
     if (chars < 16) name.append(16 - chars, ' ');
-    out << "segment " << name << " " << hex(s.vmaddr, 8) << " size " << hex(s.vmsize) << "\n";
+    out << "segment " << name << " " << hex_text(s.vmaddr, 8) << " size " << hex_text(s.vmsize) << "\n";
   }
   for (const MachODylib& d : m.dylibs) out << "dylib " << d.name << "\n";
   size_t imports = 0;

@@ -109,13 +109,26 @@ size_t utf8_cut(std::string_view utf8, size_t n) {
 }
 
 std::string hex_text(uint64_t value, unsigned digits) {
+  std::string d = hex_digits(value);
+  std::string out = "0x";
+  if (digits > d.size()) out.append(digits - d.size(), '0');
+  return out + d;
+}
+
+std::string hex_digits(uint64_t value, bool upper) {
   char buf[24];
   auto r = std::to_chars(buf, buf + sizeof buf, value, 16);
-  size_t n = size_t(r.ptr - buf);
-  std::string out = "0x";
-  if (digits > n) out.append(digits - n, '0');
-  out.append(buf, n);
+  std::string out(buf, r.ptr);
+  if (upper)
+    for (char& c : out)
+      if (c >= 'a') c = char(c - 'a' + 'A');
   return out;
+}
+
+void hex_append_byte(std::string& out, uint8_t byte, bool upper) {
+  const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+  out += digits[byte >> 4];
+  out += digits[byte & 15];
 }
 
 }  // namespace vh

@@ -1,5 +1,6 @@
 // Text helpers every library shares: the one UTF-8 codec (writing, reading, validation and
-// repair) and the one "0x..." form of addresses and values in the system's messages.
+// repair), the one "0x..." form of addresses and values in the system's messages and the
+// hexadecimal digits of values and bytes.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -37,5 +38,11 @@ size_t utf8_cut(std::string_view utf8, size_t n);
 // "0x" and lower-case hexadecimal digits, zero-padded to at least `digits` digits (none by default:
 // "0x0" for 0), the form addresses and values take in the system's messages.
 std::string hex_text(uint64_t value, unsigned digits = 0);
+
+// The hexadecimal digits of a value, without prefix or padding ("0" for 0), lower-case or upper-case.
+std::string hex_digits(uint64_t value, bool upper = false);
+
+// Appends the two hexadecimal digits of a byte, lower-case or upper-case ("0a" or "0A").
+void hex_append_byte(std::string& out, uint8_t byte, bool upper = false);
 
 }  // namespace vh

@@ -60,9 +60,7 @@ bool char_reference(std::string_view body, std::string& out, std::string& error)
     return false;
   }
   if (!is_xml_char(value)) {
-    char hex[16];
-    auto r = std::to_chars(hex, hex + sizeof hex, value, 16);
-    error = "invalid character reference: 0x" + std::string(hex, r.ptr) + " character is not permitted in XML";
+    error = "invalid character reference: " + hex_text(value) + " character is not permitted in XML";
     return false;
   }
   utf8_append(out, value);

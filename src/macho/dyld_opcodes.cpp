@@ -19,12 +19,6 @@ constexpr uint64_t kRecordBudgetBytes = uint64_t{VH_DYLD_RECORD_BUDGET_MIB} << 2
 
 MachOError over_budget() { return MachOError::message("dyld opcode stream expands to too many records"); }
 
-std::string hex(uint32_t v) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "0x%x", v);
-  return buf;
-}
-
 MachOResult<LebValue> read_leb(std::span<const uint8_t> bytes, size_t pos, bool is_signed) {
   uint64_t value = 0;
   for (unsigned n = 0; n < 10; ++n) {
@@ -158,7 +152,7 @@ MachOResult<std::vector<BindRecord>> macho_run_bind_opcodes(std::span<const uint
         }
         break;
       default:
-        return MachOError::message("unknown bind opcode " + hex(op) + " at " + std::to_string(pos));
+        return MachOError::message("unknown bind opcode " + hex_text(op) + " at " + std::to_string(pos));
     }
   }
   return out;
@@ -221,7 +215,7 @@ MachOResult<std::vector<RebaseRecord>> macho_run_rebase_opcodes(std::span<const 
         if (!emit(a, b + pointer_size)) return over_budget();
         break;
       default:
-        return MachOError::message("unknown rebase opcode " + hex(op) + " at " + std::to_string(pos));
+        return MachOError::message("unknown rebase opcode " + hex_text(op) + " at " + std::to_string(pos));
     }
   }
   return out;

@@ -50,11 +50,7 @@ std::string cpu_type_display(const CpuType& cpu) {
 std::string macho_error_display(const MachOError& error) {
   switch (error.kind) {
     case MachOError::Kind::Io: return "io: " + error.text;
-    case MachOError::Kind::BadMagic: {
-      char buf[32];
-      std::snprintf(buf, sizeof buf, "0x%x", error.magic);
-      return std::string("unsupported mach-o magic ") + buf;
-    }
+    case MachOError::Kind::BadMagic: return "unsupported mach-o magic " + hex_text(error.magic);
     case MachOError::Kind::Truncated: return "truncated mach-o";
     case MachOError::Kind::NoArmSlice: return "no suitable arm slice in fat binary";
     case MachOError::Kind::MissingEntry: return "missing entry point";

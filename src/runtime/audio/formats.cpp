@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/text.h"
 #include "host/audio_codec.h"
 #include "runtime/audio/audiofile/parser.h"
 #include "runtime/audio/mp4.h"
@@ -264,9 +265,7 @@ std::variant<MixerSound, std::string> decode_wave(std::span<const uint8_t> d) {
     return s;
   }
   if (tag != 0x11 && tag != 0x2) {
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "0x%x", tag);
-    return std::string("unsupported audio codec: WAVE format tag ") + hex;
+    return "unsupported audio codec: WAVE format tag " + hex_text(tag);
   }
   if (block_align == 0) return std::string("damaged audio file: ADPCM data with a block align of 0");
   AudioCodecParams p;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "common/text.h"
 namespace vh {
 
 namespace {
@@ -32,7 +33,6 @@ bool set_holds(std::string_view set, std::string_view ch) {
 }  // namespace
 
 std::string cf_percent_escape(std::string_view text, std::string_view leave, std::string_view escape) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
@@ -46,8 +46,7 @@ std::string cf_percent_escape(std::string_view text, std::string_view leave, std
     }
     for (char c : ch) {
       out += '%';
-      out += kHex[uint8_t(c) >> 4];
-      out += kHex[uint8_t(c) & 15];
+      hex_append_byte(out, uint8_t(c), true);
     }
   }
   return out;

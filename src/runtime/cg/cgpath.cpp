@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "common/text.h"
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/abi/stubs.h"
@@ -213,7 +214,7 @@ constexpr HostClassDescriptor kCgpathClasses[] = {
 
 CgPathState& cg_path_state(Environment& env, GuestAddr path) {
   CgPathState* st = objc_host_object_get_cgpath(objc_runtime(env), path);
-  if (!st) env_guest_crash(env, "CGPath function on invalid path " + cg_id_text(path));
+  if (!st) env_guest_crash(env, "CGPath function on invalid path " + hex_text(path));
   return *st;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/text.h"
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/abi/stubs.h"
@@ -285,15 +286,9 @@ CgChannelOffsets cg_channel_offsets(uint32_t alpha_info, bool little_endian) {
   return o;
 }
 
-std::string cg_id_text(GuestAddr id) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "0x%x", id);
-  return buf;
-}
-
 CgContextState& cg_context_state(Environment& env, GuestAddr context) {
   CgContextState* st = objc_host_object_get_cgcontext(objc_runtime(env), context);
-  if (!st) env_guest_crash(env, "CGContext function on invalid context " + cg_id_text(context));
+  if (!st) env_guest_crash(env, "CGContext function on invalid context " + hex_text(context));
   return *st;
 }
 

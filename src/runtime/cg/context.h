@@ -106,9 +106,6 @@ inline CgChannelOffsets cg_channel_offsets(const CgContextState& ctx) {
 // Every guest or file pixel count in the system stays within this many pixels (4096 × 4096).
 inline constexpr uint64_t kCgMaxPixels = uint64_t(1) << 24;
 
-// An object id as the fatal texts name it: lower-case hexadecimal after 0x ("0x0" for NULL).
-std::string cg_id_text(GuestAddr id);
-
 // The typed lookup every context function starts with; any other id is the fatal
 // "CGContext function on invalid context 0x…".
 CgContextState& cg_context_state(Environment& env, GuestAddr context);

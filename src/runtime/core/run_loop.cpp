@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/panic.h"
+#include "common/text.h"
 #include "runtime/core/env.h"
 
 namespace vh {
@@ -240,12 +241,6 @@ std::vector<std::string> env_unimplemented_imports(const Environment& env) {
 
 namespace {
 
-std::string hex8(uint32_t v) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "0x%08x", v);
-  return buf;
-}
-
 std::string guest_backtrace(Environment& env) {
   std::string out;
   const GuestMemory& mem = env.mem();
@@ -275,11 +270,11 @@ void env_guest_crash(Environment& env, std::string_view message) {
   std::string report = "guest crash: " + std::string(message) + "\n";
   for (int i = 0; i < 16; i++) {
     char buf[40];
-    std::snprintf(buf, sizeof buf, "  r%-2d = %s", i, hex8(regs[i]).c_str());
+    std::snprintf(buf, sizeof buf, "  r%-2d = %s", i, hex_text(regs[i], 8).c_str());
     report += buf;
     if (i % 4 == 3) report += "\n";
   }
-  report += "  cpsr = " + hex8(c.cpsr) + "\n";
+  report += "  cpsr = " + hex_text(c.cpsr, 8) + "\n";
   std::string objects;
   for (int i = 0; i < 13 && env.hooks.live_object_class_name; i++)
     if (auto cls = env.hooks.live_object_class_name(env, regs[i]))

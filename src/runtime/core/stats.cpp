@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/text.h"
 #include "runtime/core/env.h"
 
 namespace vh {
@@ -85,10 +86,10 @@ std::string env_stats_block(Environment& env, double now) {
   for (const auto& e : s.pc_samples) total += e.second;
   if (total == 0) total = 1;
   for (const auto& [pc, count] : largest(s.pc_samples, kSampleLines, [](const auto& e) { return e.second; }))
-    out += "[sample] " + format("%5.1f", double(count) * 100.0 / double(total)) + "% " + format("0x%08x", pc) + " " +
+    out += "[sample] " + format("%5.1f", double(count) * 100.0 / double(total)) + "% " + hex_text(pc, 8) + " " +
            dyld_symbolize(env.linker, pc) + "\n";
   for (const auto& [addr, bytes] : cpu_block_profile_report(*env.cpu, kProfileLines))
-    out += "[profile] " + format("%12llu", (unsigned long long)bytes) + " insn-bytes " + format("0x%08x", addr) + " " +
+    out += "[profile] " + format("%12llu", (unsigned long long)bytes) + " insn-bytes " + hex_text(addr, 8) + " " +
            dyld_symbolize(env.linker, addr) + "\n";
   return out;
 }

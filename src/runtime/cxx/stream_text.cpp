@@ -4,32 +4,25 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "common/text.h"
 #include "runtime/cxx/stream.h"
 
 namespace vh {
 
 std::string cxx_format_integer(uint32_t flags, int64_t value, uint64_t unsigned_form, bool is_signed) {
   bool upper = flags & kFmtUppercase;
-  auto digits = [&](uint64_t v, unsigned base) {
-    std::string out;
-    const char* set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-    do {
-      out.insert(out.begin(), set[v % base]);
-      v /= base;
-    } while (v);
-    return out;
-  };
   if (flags & kFmtHex) {
-    std::string d = digits(unsigned_form, 16);
+    std::string d = hex_digits(unsigned_form, upper);
     return (flags & kFmtShowbase) && unsigned_form ? (upper ? "0X" : "0x") + d : d;
   }
   if (flags & kFmtOct) {
-    std::string d = digits(unsigned_form, 8);
+    char buf[24];
+    std::string d(buf, std::to_chars(buf, buf + sizeof buf, unsigned_form, 8).ptr);
     return (flags & kFmtShowbase) && unsigned_form ? "0" + d : d;
   }
-  if (is_signed && value < 0) return "-" + digits(uint64_t(0) - uint64_t(value), 10);
+  if (is_signed && value < 0) return "-" + std::to_string(uint64_t(0) - uint64_t(value));
   uint64_t magnitude = is_signed ? uint64_t(value) : unsigned_form;
-  return ((flags & kFmtShowpos) ? "+" : "") + digits(magnitude, 10);
+  return ((flags & kFmtShowpos) ? "+" : "") + std::to_string(magnitude);
 }
 
 std::string cxx_pad_text(std::string text, int32_t width, uint32_t flags, char fill) {

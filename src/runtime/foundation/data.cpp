@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "common/panic.h"
+#include "common/text.h"
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/alloc/heap.h"
@@ -204,13 +205,11 @@ uint32_t NSData_hash(Environment& env, GuestAddr self, GuestAddr) {
   return h;
 }
 GuestAddr NSData_description(Environment& env, GuestAddr self, GuestAddr) {
-  static constexpr char kHex[] = "0123456789abcdef";
   std::vector<uint8_t> bytes = ns_data_bytes(env, self);
   std::string out = "<";
   for (size_t i = 0; i < bytes.size(); i++) {
     if (i && i % 4 == 0) out += ' ';
-    out += kHex[bytes[i] >> 4];
-    out += kHex[bytes[i] & 15];
+    hex_append_byte(out, bytes[i]);
   }
   out += ">";
   return objc_autorelease(env, ns_string_from_utf8(env, out));

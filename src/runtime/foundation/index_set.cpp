@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/text.h"
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/core/run_loop.h"
@@ -165,10 +166,8 @@ bool NSIndexSet_isEqual(Environment& env, GuestAddr self, GuestAddr, GuestAddr o
 uint32_t NSIndexSet_hash(Environment& env, GuestAddr self, GuestAddr) { return ns_index_set_indexes(env, self).hash(); }
 GuestAddr NSIndexSet_description(Environment& env, GuestAddr self, GuestAddr) {
   IndexRuns runs = ns_index_set_indexes(env, self);
-  char address[16];
-  std::snprintf(address, sizeof address, "%08x", self);
-  std::string text = "<" + std::string(objc_class_name(objc_runtime(env), env_memory(env).read_u32(self))) + ": 0x" +
-                     address + ">[number of indexes: " + std::to_string(runs.count()) + " (in " +
+  std::string text = "<" + std::string(objc_class_name(objc_runtime(env), env_memory(env).read_u32(self))) + ": " +
+                     hex_text(self, 8) + ">[number of indexes: " + std::to_string(runs.count()) + " (in " +
                      std::to_string(runs.runs().size()) + " ranges), indexes: (" + runs.text() + ")]";
   return objc_autorelease(env, ns_string_from_utf8(env, text));
 }

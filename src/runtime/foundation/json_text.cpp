@@ -348,7 +348,6 @@ std::string json_double_text(double value) {
 }
 
 void json_write_string(std::string_view text, std::string& out) {
-  static constexpr char kHex[] = "0123456789abcdef";
   out += '"';
   for (char ch : text) {
     const auto c = uint8_t(ch);
@@ -364,8 +363,7 @@ void json_write_string(std::string_view text, std::string& out) {
       default:
         if (c < 0x20) {
           out += "\\u00";
-          out += kHex[c >> 4];
-          out += kHex[c & 15];
+          hex_append_byte(out, c);
         } else {
           out += ch;
         }

@@ -1,5 +1,6 @@
 #include "runtime/foundation/string_path.h"
 
+#include "common/text.h"
 #include "runtime/foundation/string_text.h"
 
 namespace vh {
@@ -70,7 +71,6 @@ std::string ns_path_delete_last_component(std::string_view path) {
 
 std::string ns_percent_encode(std::string_view text) {
   constexpr std::string_view kKept = "!$&'()*+,-./:;=?@_~#";
-  constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (char ch : text) {
     unsigned char c = static_cast<unsigned char>(ch);
@@ -79,8 +79,7 @@ std::string ns_percent_encode(std::string_view text) {
       out += ch;
     } else {
       out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
+      hex_append_byte(out, c, true);
     }
   }
   return out;

@@ -2,6 +2,7 @@
 // and generator steps.
 #include <bit>
 
+#include "common/text.h"
 #include "runtime/foundation/tables.h"
 
 namespace vh {
@@ -26,12 +27,10 @@ NsUuidBytes ns_uuid_bytes_for_time(uint64_t t) {
 }
 
 std::string ns_uuid_text(const NsUuidBytes& b) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string out;
   for (size_t i = 0; i < 16; i++) {
     if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
-    out += kDigits[b[i] >> 4];
-    out += kDigits[b[i] & 15];
+    hex_append_byte(out, b[i], true);
   }
   return out;
 }

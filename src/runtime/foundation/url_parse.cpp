@@ -1,5 +1,6 @@
 #include "runtime/foundation/url_parse.h"
 
+#include "common/text.h"
 #include "runtime/foundation/string_path.h"
 
 namespace vh {
@@ -69,7 +70,6 @@ bool unescaped_in_path(unsigned char c) {
 }  // namespace
 
 std::string ns_url_percent_encode(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(text.size());
   for (char ch : text) {
@@ -78,8 +78,7 @@ std::string ns_url_percent_encode(std::string_view text) {
       out.push_back(ch);
     } else {
       out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 15]);
+      hex_append_byte(out, c, true);
     }
   }
   return out;

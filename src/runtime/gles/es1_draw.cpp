@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <variant>
 
+#include "common/text.h"
 #include "host/gl_functions.h"
 #include "runtime/core/env.h"
 #include "runtime/core/run_loop.h"
@@ -21,9 +22,7 @@ namespace {
 
 void check_logic_op(Environment& env, const Es1State& s) {
   if (s.color_logic_op_enabled && s.logic_op != es1::COPY) {
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "0x%x", s.logic_op);
-    env_guest_crash(env, std::string("GL_COLOR_LOGIC_OP with operation ") + hex +
+    env_guest_crash(env, "GL_COLOR_LOGIC_OP with operation " + hex_text(s.logic_op) +
                              " cannot be reproduced by the host OpenGL ES 3 renderer");
   }
 }

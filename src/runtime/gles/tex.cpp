@@ -1,6 +1,7 @@
 // Texture entry points: bindings, image uploads with the formats OpenGL ES 3.0 no longer takes
 // converted on the way, copies, mipmaps and parameters. The host keeps images and most parameters;
 // the record beside each name keeps what the OpenGL ES 1.1 draw needs and what only 1.1 has.
+#include "common/text.h"
 #include "runtime/gles/tex.h"
 
 #include <algorithm>
@@ -29,12 +30,6 @@ constexpr uint32_t kGlMaxAnisotropy = 0x84FE;
 bool es1(Environment& env) { return gl_state(env).current_api == 1; }
 
 uint32_t bound_name(const GlState& gl) { return gl.texture_2d_bindings[gl.active_texture_unit]; }
-
-std::string hex(uint32_t v) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "0x%x", v);
-  return buf;
-}
 
 // The host name of the texture bound for an image target: the 2D binding of the active unit, or
 // the host's cube-map binding for a face.
@@ -110,8 +105,8 @@ void tex_image_common(Environment& env, bool sub, uint32_t target, int32_t level
     env_write_trace(env, std::string("[trace]   tex ") + (sub ? "sub" : "image") + " name=" +
                              std::to_string(name) + " level=" + std::to_string(level) + " " +
                              std::to_string(xoffset) + "," + std::to_string(yoffset) + " " + std::to_string(width) +
-                             "x" + std::to_string(height) + " internal=" + hex(uint32_t(internal_format)) +
-                             " format=" + hex(format) + " type=" + hex(type) + " pixels=" + hex(pixels) + "\n");
+                             "x" + std::to_string(height) + " internal=" + hex_text(uint32_t(internal_format)) +
+                             " format=" + hex_text(format) + " type=" + hex_text(type) + " pixels=" + hex_text(pixels) + "\n");
   }
   uint32_t components = gl_tex_components(format);
   uint32_t bpp = components ? gl_tex_bytes_per_pixel(type, components) : 0;

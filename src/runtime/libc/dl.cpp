@@ -150,9 +150,7 @@ GuestAddr libc_backtrace_symbols(Environment& env, GuestAddr array, int32_t size
                std::to_string((address & ~1u) - (s->addr & ~1u));
     else
       symbol = hex_text(address);
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "0x%08x", address);
-    lines.push_back(pad_right(std::to_string(i), 4) + pad_right(image, 35) + " " + hex + " " + symbol);
+    lines.push_back(pad_right(std::to_string(i), 4) + pad_right(image, 35) + " " + hex_text(address, 8) + " " + symbol);
   }
   uint64_t total = 4 * lines.size();
   for (const std::string& l : lines) total += l.size() + 1;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/text.h"
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/alloc/static_data.h"
@@ -153,13 +154,11 @@ void libc_uuid_generate(Environment& env, GuestAddr out) {
 }
 
 void libc_uuid_unparse_lower(Environment& env, GuestAddr uuid, GuestAddr out) {
-  static constexpr char kHex[] = "0123456789abcdef";
   auto bytes = env_memory(env).bytes(uuid, 16);
   std::string text;
   for (size_t i = 0; i < 16; i++) {
     if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
-    text += kHex[bytes[i] >> 4];
-    text += kHex[bytes[i] & 15];
+    hex_append_byte(text, bytes[i]);
   }
   env_memory(env).write_cstr(out, text);
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "common/text.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/abi/stubs.h"
 #include "runtime/core/env.h"
@@ -26,12 +27,6 @@ constexpr uint32_t kOCreat = 0x200, kOExcl = 0x800;
 constexpr uint32_t kSemFailed = 0xFFFFFFFF;
 
 uint32_t self_id(const Environment& env) { return sched_current_thread_id(env); }
-
-std::string hex(uint32_t v) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%x", v);
-  return text;
-}
 
 // Seconds since 1970 on the host's wall clock; 0 for a clock set earlier.
 double wall_seconds() {
@@ -96,7 +91,7 @@ std::optional<uint32_t> _pthread_mutex_lock(Environment& env, GuestAddr mutex) {
       case MutexKind::ErrorCheck: return kEdeadlk;
       case MutexKind::Recursive: r.count++; return 0;
       case MutexKind::Normal:
-        env_guest_crash(env, "pthread_mutex_lock: deadlock, mutex " + hex(mutex) + " is already held by this thread");
+        env_guest_crash(env, "pthread_mutex_lock: deadlock, mutex " + hex_text(mutex) + " is already held by this thread");
     }
   }
   if (r.locked) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "common/text.h"
 #include "runtime/audio/mp4.h"
 
 namespace vh {
@@ -73,9 +74,7 @@ AudioFileParse read_wave(std::vector<uint8_t> bytes) {
   } else if (tag == 3) {
     flags = 0x9;
   } else {
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "0x%x", tag);
-    return fail(std::string("AudioFile: WAVE format tag ") + hex + " is not implemented yet");
+    return fail("AudioFile: WAVE format tag " + hex_text(tag) + " is not implemented yet");
   }
   const uint64_t off = w.data_offset, size = w.data_size;
   return lpcm_state(std::move(bytes), flags, channels, bits, rate, off, size, code::wave);
