@@ -1,5 +1,6 @@
 // The CF text rules that read app-given text, kept free of guest memory so unit tests and the
 // fuzz target call them directly: UUID text, host literals, percent escapes, version numbers.
+#include "common/text.h"
 #include "runtime/cf/parse_rules.h"
 
 #include <algorithm>
@@ -71,7 +72,7 @@ std::optional<std::string> cf_replace_percent_escapes(std::string_view text, std
     else out += char(value);
     i += 2;
   }
-  if (!ns_utf8_valid(out)) return std::nullopt;
+  if (!utf8_is_valid(out)) return std::nullopt;
   return out;
 }
 

@@ -3,6 +3,7 @@
 // their own (CFNetwork's), the proxy functions of a device without any proxy.
 #include <unicode/ustring.h>
 
+#include "common/text.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/core/run_loop.h"
 #include "runtime/foundation/array.h"
@@ -30,7 +31,7 @@ GuestAddr nsurl(Environment& env, std::string_view sel, std::initializer_list<ui
 
 // Bytes as UTF-8 with every ill-formed sequence replaced by U+FFFD.
 std::string repaired_utf8(std::string_view bytes) {
-  if (ns_utf8_valid(bytes)) return std::string(bytes);
+  if (utf8_is_valid(bytes)) return std::string(bytes);
   UErrorCode status = U_ZERO_ERROR;
   int32_t n = 0;
   u_strFromUTF8WithSub(nullptr, 0, &n, bytes.data(), int32_t(bytes.size()), 0xFFFD, nullptr, &status);

@@ -2,6 +2,7 @@
 
 #include "app/bundle.h"
 #include "common/host_file.h"
+#include "common/text.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -39,40 +40,6 @@ std::string_view name_part(std::string_view link) {
 
 void strip_trailing_slashes(std::string& s) {
   while (!s.empty() && s.back() == '/') s.pop_back();
-}
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool is_utf8(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    int extra;
-    uint32_t cp;
-    if (c >= 0xC2 && c <= 0xDF) {
-      extra = 1, cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      extra = 2, cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      extra = 3, cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + extra >= s.size()) return false;
-    for (int k = 1; k <= extra; ++k) {
-      auto d = static_cast<unsigned char>(s[i + k]);
-      if ((d & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-        (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
-      return false;
-    i += extra + 1;
-  }
-  return true;
 }
 
 }  // namespace
@@ -134,7 +101,7 @@ std::map<std::string, std::string> load_symlinks(const GuestFileSystem& fs) {
   auto text = read_whole_file(fs.symlinks_file);
   if (!text) return {};
   FsLinkJournal journal;
-  if (is_utf8(*text)) journal = fs_parse_link_journal(*text);
+  if (utf8_is_valid(*text)) journal = fs_parse_link_journal(*text);
   else journal.compact = false;
   if (!journal.compact) {
     GuestFileSystem settled;
@@ -244,7 +211,7 @@ std::optional<fsys::path> resolve_beneath(const fsys::path& root, const std::vec
 
 bool storable_text(std::string_view key, std::string_view destination) {
   auto bad_line = [](std::string_view s) {
-    return s.find('\n') != std::string_view::npos || s.ends_with('\r') || !is_utf8(s);
+    return s.find('\n') != std::string_view::npos || s.ends_with('\r') || !utf8_is_valid(s);
   };
   return key.find('\t') == std::string_view::npos && !bad_line(key) && !bad_line(destination);
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/text.h"
 #include "runtime/foundation/string_search.h"
 
 namespace vh {
@@ -17,58 +18,25 @@ namespace {
 
 // ---- code points
 
+// The scalar values of UTF-8 text; each byte that starts no valid sequence becomes one U+FFFD.
 std::u32string decode(std::string_view s) {
   std::u32string out;
   out.reserve(s.size());
-  size_t i = 0;
-  while (i < s.size()) {
-    uint8_t b = uint8_t(s[i]);
-    uint32_t need = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : 9;
-    if (need == 0) {
-      out += char32_t(b);
-      i++;
-      continue;
-    }
-    uint32_t c = need == 1 ? (b & 0x1F) : need == 2 ? (b & 0x0F) : (b & 0x07);
-    bool ok = need <= 3;
-    for (uint32_t k = 1; ok && k <= need; k++) {
-      if (i + k >= s.size() || (uint8_t(s[i + k]) & 0xC0) != 0x80) ok = false;
-      else c = (c << 6) | (uint8_t(s[i + k]) & 0x3F);
-    }
-    static constexpr uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-    if (ok && (c < kMin[need] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) ok = false;
-    if (!ok) {
+  for (size_t i = 0; i < s.size();) {
+    uint32_t c;
+    if (utf8_next_valid(s, i, c)) {
+      out += char32_t(c);
+    } else {
       out += char32_t(0xFFFD);
       i++;
-      continue;
     }
-    out += char32_t(c);
-    i += need + 1;
   }
   return out;
 }
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | (c >> 18));
-    out += char(0x80 | ((c >> 12) & 0x3F));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
-
 std::string encode(std::u32string_view s) {
   std::string out;
-  for (char32_t c : s) append_utf8(out, c);
+  for (char32_t c : s) utf8_append(out, c);
   return out;
 }
 
@@ -217,7 +185,7 @@ std::string escape_char(char32_t c, char32_t quote) {
     return b;
   }
   std::string out;
-  append_utf8(out, c);
+  utf8_append(out, c);
   return out;
 }
 

@@ -171,7 +171,7 @@ GuestAddr NSString_class_stringWithString(Environment& env, GuestAddr self, Gues
 GuestAddr NSString_class_stringWithUTF8String(Environment& env, GuestAddr self, GuestAddr, GuestAddr cstr) {
   if (!cstr) objc_raise_exception(env, "NSInvalidArgumentException", "+[NSString stringWithUTF8String:]: NULL cString");
   std::string_view bytes = env_memory(env).cstr_bytes(cstr);
-  if (!ns_utf8_valid(bytes)) return 0;
+  if (!utf8_is_valid(bytes)) return 0;
   return ns_string_new_autoreleased_of_class(env, self, bytes);
 }
 

@@ -288,7 +288,7 @@ GuestAddr ns_string_init_with_file_guessing_encoding(Environment& env, GuestAddr
     const std::vector<uint8_t>& b = *bytes;
     if (b.size() >= 2 && ((b[0] == 0xFE && b[1] == 0xFF) || (b[0] == 0xFF && b[1] == 0xFE))) {
       guess = 10;
-    } else if (!ns_utf8_valid(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()))) {
+    } else if (!utf8_is_valid(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()))) {
       guess = 5;
     }
   }

@@ -146,7 +146,7 @@ std::optional<std::string> ns_text_from_utf32_strict(std::span<const uint8_t> by
 
 std::optional<std::string> ns_text_from_utf8_strict(std::span<const uint8_t> bytes) {
   std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (!ns_utf8_valid(text)) return std::nullopt;
+  if (!utf8_is_valid(text)) return std::nullopt;
   return std::string(text);
 }
 

@@ -99,7 +99,7 @@ std::optional<std::string> ns_percent_decode(std::string_view text) {
     out += char(hi * 16 + lo);
     i += 2;
   }
-  if (!ns_utf8_valid(out)) return std::nullopt;
+  if (!utf8_is_valid(out)) return std::nullopt;
   return out;
 }
 

@@ -51,30 +51,8 @@ std::string ns_text_from_units(std::u16string_view units) {
   return out;
 }
 
-bool ns_utf8_valid(std::string_view s) {
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = s[i];
-    if (c < 0x80) {
-      i++;
-      continue;
-    }
-    size_t n = c >= 0xC2 && c < 0xE0 ? 2 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xF0 && c < 0xF5 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    uint32_t cp = c & (0x7F >> n);
-    for (size_t k = 1; k < n; k++) {
-      unsigned char d = s[i + k];
-      if ((d & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp < 0xE000))
-      return false;
-    i += n;
-  }
-  return true;
-}
-
 std::string ns_text_from_utf8_or_latin1(std::string_view bytes) {
-  if (ns_utf8_valid(bytes)) return std::string(bytes);
+  if (utf8_is_valid(bytes)) return std::string(bytes);
   std::string out;
   out.reserve(bytes.size() * 2);
   for (unsigned char c : bytes) utf8_append(out, c);

@@ -19,8 +19,6 @@ std::u16string ns_utf16_units(std::string_view utf8);
 std::string ns_text_from_units(std::u16string_view units);
 // Bytes as text: UTF-8 when they form valid UTF-8, otherwise ISO 8859-1 (byte n is U+00nn).
 std::string ns_text_from_utf8_or_latin1(std::string_view bytes);
-// Whether the bytes are valid UTF-8 (no surrogates, nothing above U+10FFFF, shortest forms).
-bool ns_utf8_valid(std::string_view bytes);
 
 // The string hash: h = number of units, then h = h * 257 + unit for each unit, and the result
 // h + (h << (h & 7)), all modulo 2^32.

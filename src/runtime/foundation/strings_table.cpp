@@ -2,27 +2,11 @@
 
 #include <unicode/uchar.h>
 
+#include "common/text.h"
+
 namespace vh {
 
 namespace {
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 bool is_surrogate(uint32_t u) { return u >= 0xD800 && u <= 0xDFFF; }
 
@@ -43,47 +27,6 @@ std::u32string decode_utf16(std::span<const uint8_t> b, bool little) {
       }
     }
     out += is_surrogate(u) ? U'\uFFFD' : static_cast<char32_t>(u);
-  }
-  return out;
-}
-
-// UTF-8 with every invalid sequence (overlong forms, surrogates, values above 10FFFF, cut
-// sequences) replaced by one U+FFFD per maximal bad piece.
-std::u32string decode_utf8(std::span<const uint8_t> b) {
-  std::u32string out;
-  size_t i = 0;
-  while (i < b.size()) {
-    uint8_t c = b[i];
-    if (c < 0x80) {
-      out += c;
-      ++i;
-      continue;
-    }
-    int len = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
-    if (len == 0) {
-      out += U'\uFFFD';
-      ++i;
-      continue;
-    }
-    uint32_t v = c & (0xFF >> (len + 1));
-    size_t j = 1;
-    for (; j < static_cast<size_t>(len) && i + j < b.size(); ++j) {
-      uint8_t t = b[i + j];
-      uint8_t lo = 0x80, hi = 0xBF;
-      if (j == 1 && c == 0xE0) lo = 0xA0;
-      if (j == 1 && c == 0xED) hi = 0x9F;
-      if (j == 1 && c == 0xF0) lo = 0x90;
-      if (j == 1 && c == 0xF4) hi = 0x8F;
-      if (t < lo || t > hi) break;
-      v = (v << 6) | (t & 0x3F);
-    }
-    if (j == static_cast<size_t>(len)) {
-      out += static_cast<char32_t>(v);
-      i += len;
-    } else {
-      out += U'\uFFFD';
-      i += j;
-    }
   }
   return out;
 }
@@ -138,7 +81,7 @@ std::string read_quoted(const std::u32string& s, size_t& pos) {
       return out;
     }
     if (c != '\\' || pos + 1 >= s.size()) {
-      append_utf8(out, c);
+      utf8_append(out, c);
       ++pos;
       continue;
     }
@@ -157,15 +100,15 @@ std::string read_quoted(const std::u32string& s, size_t& pos) {
           size_t p = pos + 2;
           std::optional<uint32_t> lo = read_unicode_escape(s, p);
           if (lo && *lo >= 0xDC00 && *lo <= 0xDFFF) {
-            append_utf8(out, static_cast<char32_t>(0x10000 + ((*v - 0xD800) << 10) + (*lo - 0xDC00)));
+            utf8_append(out, static_cast<char32_t>(0x10000 + ((*v - 0xD800) << 10) + (*lo - 0xDC00)));
             pos = p;
           }
           break;
         }
-        if (!is_surrogate(*v)) append_utf8(out, static_cast<char32_t>(*v));
+        if (!is_surrogate(*v)) utf8_append(out, static_cast<char32_t>(*v));
         break;
       }
-      default: append_utf8(out, e); break;
+      default: utf8_append(out, e); break;
     }
   }
   return out;  // no closing quote: the rest of the text
@@ -196,7 +139,7 @@ std::optional<std::string> ns_strings_read_token(const std::u32string& s, size_t
   if (s[pos] == '"') return read_quoted(s, pos);
   std::string out;
   size_t p = pos;
-  while (p < s.size() && is_unquoted(s[p])) append_utf8(out, s[p++]);
+  while (p < s.size() && is_unquoted(s[p])) utf8_append(out, s[p++]);
   if (p == pos) return std::nullopt;
   pos = p;
   return out;
@@ -214,7 +157,9 @@ StringsTable ns_strings_table_from_bytes(std::span<const uint8_t> bytes) {
   } else {
     // A UTF-8 byte-order mark is not text: dropped, so that it does not stand where a key starts.
     if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) bytes = bytes.subspan(3);
-    text = decode_utf8(bytes);
+    std::string_view utf8(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::vector<uint32_t> scalars = utf8_decode(utf8);
+    text.assign(scalars.begin(), scalars.end());
   }
 
   StringsTable table;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text.h"
 #include "runtime/foundation/string_encoding.h"
 #include "runtime/foundation/string_text.h"
 #include "runtime/cf/encoding_text.h"
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (uint32_t encoding : kEncodings) {
     std::optional<std::string> text = vh::cf_decode_bytes(bytes, encoding, external);
     if (!text) continue;
-    if (!vh::ns_utf8_valid(*text)) abort();
+    if (!vh::utf8_is_valid(*text)) abort();
     std::span<const uint8_t> mark = vh::cf_byte_order_mark(encoding);
     std::vector<uint8_t> back(mark.begin(), mark.end());
     for (char32_t c : vh::ns_scalars_of_utf8(*text))

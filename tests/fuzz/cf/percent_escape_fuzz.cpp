@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string leave = a == std::string_view::npos ? "" : vh::utf8_lossy(in.substr(a + 1, b - a - 1));
   std::string escape = b == std::string_view::npos ? "" : vh::utf8_lossy(in.substr(b + 1));
   std::string out = vh::cf_percent_escape(text, leave, escape);
-  if (!vh::ns_utf8_valid(out)) abort();
+  if (!vh::utf8_is_valid(out)) abort();
   if (leave.empty()) {
     for (char c : out)
       if (uint8_t(c) >= 0x80) abort();

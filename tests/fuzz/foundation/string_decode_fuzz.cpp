@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <span>
 
+#include "common/text.h"
 #include "runtime/foundation/string_encoding.h"
 #include "runtime/foundation/string_text.h"
 
@@ -23,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (encoding != kNsEncodingAscii && encoding != kNsEncodingUtf8) abort();
       continue;
     }
-    if (!ns_utf8_valid(*text)) abort();
+    if (!utf8_is_valid(*text)) abort();
     std::optional<std::vector<uint8_t>> again = ns_string_encode(*text, encoding);
     if (!again) abort();
     // The explicit-order forms and the tables read back exactly what they wrote.

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/text.h"
 #include "runtime/foundation/string_path.h"
 #include "runtime/foundation/string_text.h"
 #include "runtime/foundation/url_parse.h"
@@ -23,13 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (t.find(*part) == std::string_view::npos) abort();
     if (p.scheme.size() + p.host.size() + p.path.size() + p.query.size() + p.fragment.size() > t.size()) abort();
     if (auto host = ns_url_host_name(p.host); host && (host->empty() || p.host.find(*host) == std::string::npos)) abort();
-    if (auto path = ns_url_path_text(p.path); path && !ns_utf8_valid(*path)) abort();
+    if (auto path = ns_url_path_text(p.path); path && !utf8_is_valid(*path)) abort();
     ns_url_text_is_valid(t);
   }
   std::string resolved = ns_url_resolve(text, base);
   if (resolved.size() < text.size() || resolved.compare(resolved.size() - text.size(), text.size(), text) != 0) abort();
   std::string encoded = ns_url_percent_encode(text);
   if (!ns_url_text_is_valid(encoded) && !encoded.empty()) abort();
-  if (ns_utf8_valid(text) && ns_percent_decode(encoded) != std::string(text)) abort();
+  if (utf8_is_valid(text) && ns_percent_decode(encoded) != std::string(text)) abort();
   return 0;
 }

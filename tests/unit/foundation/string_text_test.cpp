@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/text.h"
 #include "runtime/foundation/string_text.h"
 
 namespace vh {
@@ -41,7 +42,7 @@ TEST(StringText, BytesAreUtf8WhenValidElseLatin1) {
   EXPECT_EQ(ns_text_from_utf8_or_latin1("\xE9"), "\xC3\xA9");
   // Overlong forms, surrogates and truncated sequences are not UTF-8.
   for (const char* bad : {"\xC0\x80", "\xED\xA0\x80", "\xE2\x82", "\xF4\x90\x80\x80"})
-    EXPECT_FALSE(ns_utf8_valid(bad)) << bad;
+    EXPECT_FALSE(utf8_is_valid(bad)) << bad;
   EXPECT_EQ(ns_text_from_utf8_or_latin1("\xC0\x80"), "\xC3\x80\xC2\x80");
 }
 
