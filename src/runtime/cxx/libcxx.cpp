@@ -609,9 +609,6 @@ constexpr DataSymbolEntry kLibcxxDataSymbols[] = {
 
 }  // namespace
 
-std::string cxx_sso_read(Environment& env, GuestAddr string, uint32_t char_size) {
-  return Sso(env, char_size).chars(string);
-}
 void cxx_sso_init(Environment& env, GuestAddr string, uint32_t char_size, std::string_view units,
                   uint64_t min_capacity) {
   Sso(env, char_size).init(string, units, min_capacity);

@@ -28,8 +28,6 @@ inline constexpr uint64_t sso_recommended_capacity(uint64_t n, uint32_t char_siz
   return n | (char_size == 1 ? 15 : 3);
 }
 
-// The string's characters as host bytes (char_size bytes per character).
-std::string cxx_sso_read(Environment& env, GuestAddr string, uint32_t char_size);
 // Initialises the 12 bytes from host units without looking at what was there.
 void cxx_sso_init(Environment& env, GuestAddr string, uint32_t char_size, std::string_view units,
                   uint64_t min_capacity = 0);

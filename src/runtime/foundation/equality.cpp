@@ -77,13 +77,6 @@ std::string ns_object_member_description_text(Environment& env, GuestAddr obj) {
   return obj && objc_is_kind_of_class_named(env, obj, "NSString") ? ns_description_quote(text) : text;
 }
 
-std::vector<std::string> ns_object_descriptions(Environment& env, std::span<const GuestAddr> objs) {
-  std::vector<std::string> out;
-  out.reserve(objs.size());
-  for (GuestAddr o : objs) out.push_back(ns_object_description_text(env, o));
-  return out;
-}
-
 NsDescribing::NsDescribing(Environment& env) : env_(env) { env_collections(env).describing++; }
 NsDescribing::~NsDescribing() {
   CollectionsState& cs = env_collections(env_);

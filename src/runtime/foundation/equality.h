@@ -31,7 +31,6 @@ uint32_t ns_object_hash(Environment& env, GuestAddr obj);
 bool ns_object_hash_is_fixed(Environment& env, GuestAddr obj);
 // The text of one member in a collection description: "(null)" for nil, else its description.
 std::string ns_object_description_text(Environment& env, GuestAddr obj);
-std::vector<std::string> ns_object_descriptions(Environment& env, std::span<const GuestAddr> objs);
 // The same as a collection's description shows a member: a string is quoted as a key is.
 std::string ns_object_member_description_text(Environment& env, GuestAddr obj);
 // One collection description in progress, around the building of its text.

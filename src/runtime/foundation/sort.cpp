@@ -259,10 +259,6 @@ constexpr HostClassDescriptor kSortClasses[] = {
 
 }  // namespace
 
-void ns_sort_ids_with_block(Environment& env, GuestAddr block, std::vector<GuestAddr>& ids) {
-  ns_stable_insertion_sort(ids, block_compare(env, block));
-}
-
 void ns_sort_keys_by_value_with_block(Environment& env, GuestAddr dictionary, GuestAddr block,
                                       std::vector<GuestAddr>& keys) {
   GuestAddr object_for_key = objc_intern_selector(env, "objectForKey:");

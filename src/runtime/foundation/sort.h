@@ -3,7 +3,7 @@
 // descriptors, NSSortDescriptor, and the sort methods of NSArray, NSMutableArray and
 // NSDictionary.
 //
-//   ns_sort_ids_with_block(env, block, ids);  // sorts the host list in place, retains nothing
+//   ns_sort_keys_by_value_with_block(env, dictionary, block, keys);  // sorts the host list in place, retains nothing
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -33,8 +33,6 @@ using NsCompare = std::function<int32_t(GuestAddr x, GuestAddr y)>;
 // argument of the comparison; equal elements keep their order.
 void ns_stable_insertion_sort(std::vector<GuestAddr>& list, const NsCompare& compare);
 
-// The block (its invoke word at offset 12) called with (block, x, y) for each comparison.
-void ns_sort_ids_with_block(Environment& env, GuestAddr block, std::vector<GuestAddr>& ids);
 // The keys ordered by the block's answers for their values (objectForKey: of the dictionary).
 void ns_sort_keys_by_value_with_block(Environment& env, GuestAddr dictionary, GuestAddr block,
                                       std::vector<GuestAddr>& keys);
