@@ -37,7 +37,7 @@ WaitRecord* record_of(Environment& env, uint32_t thread_id) {
 }
 
 void pump_operation_queues(Environment& env) {
-  if (env.sched.operation_queues_pump) env.sched.operation_queues_pump(env);
+  if (env.sched.operation_queues_pump) env.sched.operation_queues_pump(env, false);
 }
 
 }  // namespace

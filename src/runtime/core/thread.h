@@ -90,9 +90,9 @@ struct SchedulerState {
   // Told of every record that leaves the thread list (a join, a detach, the reaping of a detached
   // thread), before it goes: the pthreads module frees a stack it gave the thread.
   void (*thread_removed)(Environment& env, const GuestThread& thread) = nullptr;
-  // The operation queues' start of ready work, which every main-thread wait runs (set by the
-  // operation queues when they exist).
-  void (*operation_queues_pump)(Environment& env) = nullptr;
+  // The operation queues' start of ready work (set by the operation queues when they exist): every
+  // main-thread wait runs it for the queues but the main queue, the main run loop's pass for all.
+  void (*operation_queues_pump)(Environment& env, bool include_main_queue) = nullptr;
   // The dispatch worker pool's start of queued work, run before every cycle of turns, so that a
   // worker that blocked lets another start (set by the dispatch library when it has a pool).
   void (*dispatch_pool_pump)(Environment& env) = nullptr;

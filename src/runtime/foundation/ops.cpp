@@ -342,10 +342,7 @@ OperationQueueState& queue_state(Environment& env, GuestAddr q) {
   return objc_host_object_insert_nsoperationqueue(objc_runtime(env), q, {});
 }
 
-void install_pumps(Environment& env) {
-  env.sched.operation_queues_pump = [](Environment& e) { ns_operation_queues_pump(e, false); };
-  ns_run_loop_state(env).ns_operation_queues_pump = &ns_operation_queues_pump;
-}
+void install_pumps(Environment& env) { env.sched.operation_queues_pump = &ns_operation_queues_pump; }
 void make_live(Environment& env, GuestAddr q) {
   install_pumps(env);
   ops(env).live_queues.push_back(q);

@@ -189,7 +189,7 @@ bool ns_run_loop_pass(Environment& env) {
   if (ns_defer_run_queued(env)) worked = true;
   RunLoopState& s = ns_run_loop_state(env);
   libdispatch_fire_timers(env);
-  if (s.ns_operation_queues_pump) s.ns_operation_queues_pump(env, true);
+  if (env.sched.operation_queues_pump) env.sched.operation_queues_pump(env, true);
   if (s.ns_stream_deliver_pending_events) s.ns_stream_deliver_pending_events(env);
   bool c = s.cf_run_loop_sources_fire && s.cf_run_loop_sources_fire(env);
   if (s.cl_devices_tick) s.cl_devices_tick(env);

@@ -81,7 +81,6 @@ struct RunLoopState {
   bool (*cf_run_loop_sources_fire)(Environment& env) = nullptr;  // true when a callback ran
   void (*ns_stream_deliver_pending_events)(Environment& env) = nullptr;
   void (*cl_devices_tick)(Environment& env) = nullptr;
-  void (*ns_operation_queues_pump)(Environment& env, bool include_main_queue) = nullptr;
   std::optional<double> (*gl_glkit_next_display_deadline)(Environment& env) = nullptr;
 };
 

@@ -115,7 +115,7 @@ TEST(Wait, SuspendedThreadIsNoDeadlock) {
   // Resume the thread from inside the wait's loop after a few rounds: the wait must go on
   // sleeping and cycling meanwhile instead of reporting a deadlock.
   struct Resume {
-    static void fn(Environment& e) {
+    static void fn(Environment& e, bool) {
       static int rounds = 0;
       if (++rounds == 5) e.threads[0].suspend_count = 0;
     }
