@@ -49,6 +49,8 @@ std::span<const HostFunctionEntry> cf_url_bundle_proxy_functions();
 // copy of the list), then delivers the scheduled HTTP read streams' pending events; true when a
 // callback ran.
 bool cf_run_loop_sources_fire(Environment& env);
+// Hands the main run loop that step (its one setter), when a source or a read stream is scheduled.
+void cf_run_loop_attach(Environment& env);
 
 // ---- the bridge ----
 

@@ -192,7 +192,7 @@ void CFRunLoopAddSource(Environment& env, GuestAddr run_loop, GuestAddr source, 
   s->registrations.emplace_back(run_loop, mode);
   GuestAddr schedule = s->schedule, info = s->info;
   auto& list = cf_state(env).sources;
-  ns_run_loop_state(env).cf_run_loop_sources_fire = &cf_run_loop_sources_fire;
+  cf_run_loop_attach(env);
   if (std::find(list.begin(), list.end(), source) == list.end()) {
     objc_retain(env, source);
     list.push_back(source);
@@ -286,6 +286,8 @@ constexpr HostClassDescriptor kRunloopClasses[] = {
 };
 
 }  // namespace
+
+void cf_run_loop_attach(Environment& env) { ns_run_loop_state(env).cf_run_loop_sources_fire = &cf_run_loop_sources_fire; }
 
 bool cf_run_loop_sources_fire(Environment& env) {
   bool called = false;

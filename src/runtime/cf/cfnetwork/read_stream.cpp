@@ -9,7 +9,6 @@
 #include "runtime/abi/stubs.h"
 #include "runtime/core/run_loop.h"
 #include "runtime/foundation/error.h"
-#include "runtime/foundation/runloop.h"
 #include "runtime/foundation/string.h"
 #include "runtime/cf/cf.h"
 #include "runtime/cf/internal.h"
@@ -131,7 +130,7 @@ bool CFReadStreamSetClient(Environment& env, GuestAddr stream, uint32_t events, 
 
 void CFReadStreamScheduleWithRunLoop(Environment& env, GuestAddr stream, GuestAddr, GuestAddr) {
   auto& list = cf_state(env).streams;
-  ns_run_loop_state(env).cf_run_loop_sources_fire = &cf_run_loop_sources_fire;
+  cf_run_loop_attach(env);
   if (std::find(list.begin(), list.end(), stream) != list.end()) return;
   objc_retain(env, stream);
   list.push_back(stream);
