@@ -49,9 +49,10 @@ int input_changed(const SDL_Event& e) {
   return -1;
 }
 
-int fail(const char* what) {
+// Writes the error line; false, for the set-up to return.
+bool fail(const char* what) {
   std::fprintf(stderr, "Error: %s\n", what);
-  return 1;
+  return false;
 }
 
 // The window's pixels, rows from the top.
@@ -106,25 +107,18 @@ bool launcher_screenshot_step(uint32_t& counter, bool idle, bool late) {
   return false;
 }
 
-int launcher_program(int argc, char** argv) {
-  // The window lives on an X11 desktop: one that cannot be reached is named before SDL starts,
-  // in the emulator's words.
-  if (std::optional<std::string> error = host_check_display()) {
-    std::fprintf(stderr, "error: %s\n", error->c_str());
-    return 1;
-  }
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-  SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
-  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail(SDL_GetError());
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_Window* window = SDL_CreateWindow("Vornhaven", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 960, 660,
-                                        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
-  if (!window) return fail(SDL_GetError());
-  SDL_SetWindowMinimumSize(window, 640, 440);
+namespace {
+
+// The launcher's window and what its loop reads of it.
+struct ShellWindow {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  XdndAtoms xdnd;
+  Uint32 wake_event = 0;
+};
+
+// The window's icon: the logo on a square of transparent pixels.
+void set_window_icon(SDL_Window* window) {
   uint32_t side = 0;
   std::vector<uint8_t> icon = launcher_square_icon(launcher_logo_png(), side);
   if (!icon.empty()) {
@@ -135,44 +129,46 @@ int launcher_program(int argc, char** argv) {
       SDL_FreeSurface(surface);
     }
   }
-  SDL_GLContext context = SDL_GL_CreateContext(window);
-  if (!context) return fail(SDL_GetError());
-  SDL_GL_MakeCurrent(window, context);
+}
+
+// SDL with a GL ES 3.0 context in a new window, its icon, the X11 drag and drop atoms and the
+// workers' wake-up event; false after the error line when SDL cannot make them.
+bool set_up_window(ShellWindow& shell) {
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail(SDL_GetError());
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_Window*& window = shell.window;
+  window = SDL_CreateWindow("Vornhaven", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 960, 660,
+                            SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+  if (!window) return fail(SDL_GetError());
+  SDL_SetWindowMinimumSize(window, 640, 440);
+  set_window_icon(window);
+  shell.context = SDL_GL_CreateContext(window);
+  if (!shell.context) return fail(SDL_GetError());
+  SDL_GL_MakeCurrent(window, shell.context);
   SDL_GL_SetSwapInterval(1);
 
-  XdndAtoms xdnd;
   SDL_SysWMinfo wm;
   SDL_VERSION(&wm.version);
   if (SDL_GetWindowWMInfo(window, &wm) && wm.subsystem == SDL_SYSWM_X11) {
-    xdnd = {XInternAtom(wm.info.x11.display, "XdndEnter", False), XInternAtom(wm.info.x11.display, "XdndLeave", False),
-            XInternAtom(wm.info.x11.display, "XdndDrop", False)};
+    shell.xdnd = {XInternAtom(wm.info.x11.display, "XdndEnter", False),
+                  XInternAtom(wm.info.x11.display, "XdndLeave", False),
+                  XInternAtom(wm.info.x11.display, "XdndDrop", False)};
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   }
   SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
-  const Uint32 wake_event = SDL_RegisterEvents(1);
+  shell.wake_event = SDL_RegisterEvents(1);
+  return true;
+}
 
-  IMGUI_CHECKVERSION();
-  ImGui::CreateContext();
-  ImGui::GetIO().IniFilename = nullptr;  // the layout is fixed; nothing is written to the working folder
-  LauncherView view;
-  view.install_look();
-  ImGui_ImplSDL2_InitForOpenGL(window, context);
-  ImGui_ImplOpenGL3_Init("#version 300 es");
-
-  std::optional<unsigned> logo;
-  if (auto decoded = ui_png_decode(launcher_logo_png()); auto* image = std::get_if<CgImageState>(&decoded))
-    logo = launcher_upload_texture(image->width, image->height, image->pixels.data());
-
-  LauncherState state;
-  LauncherSetup setup;
-  setup.data_folder = launcher_data_dir();
-  setup.emulator = launcher_find_emulator();
-  for (int i = 1; i < argc; ++i) setup.arguments.emplace_back(argv[i]);
-  setup.repaint = [wake_event] {
-    SDL_Event e{};
-    e.type = wake_event;
-    SDL_PushEvent(&e);  // safe from any thread
-  };
+// Draws frames until the window closes (or the screenshot asked for is written): each frame
+// takes its input, ticks the launcher and draws it.
+void run_frames(const ShellWindow& shell, LauncherState& state, LauncherView& view, std::optional<unsigned> logo) {
   const char* shot_env = std::getenv("VORNHAVEN_LAUNCHER_SCREENSHOT");
   std::optional<std::string> screenshot_path = shot_env ? std::optional<std::string>(shot_env) : std::nullopt;
   uint32_t screenshot_counter = 0;
@@ -182,7 +178,6 @@ int launcher_program(int argc, char** argv) {
   bool screenshot_requested = false;
   std::optional<std::vector<uint8_t>> screenshot;  // delivered to the frame after the one it shows
   int shot_width = 0, shot_height = 0;
-  launcher_start(state, std::move(setup));
 
   bool quit = false, hovering = false, pending = true, frame_now = true;
   int extra_frames = 2;
@@ -218,11 +213,12 @@ int launcher_program(int argc, char** argv) {
       } else if (e.type == SDL_SYSWMEVENT && e.syswm.msg->subsystem == SDL_SYSWM_X11) {
         const XEvent& x = e.syswm.msg->msg.x11.event;
         if (x.type == ClientMessage) {
-          if (x.xclient.message_type == xdnd.enter) hovering = true;
-          if (x.xclient.message_type == xdnd.leave || x.xclient.message_type == xdnd.drop) hovering = false;
+          if (x.xclient.message_type == shell.xdnd.enter) hovering = true;
+          if (x.xclient.message_type == shell.xdnd.leave || x.xclient.message_type == shell.xdnd.drop)
+            hovering = false;
         }
         if (x.type == ButtonRelease && x.xbutton.button == Button1) x_release = uint32_t(x.xbutton.time);
-      } else if (e.type != wake_event) {
+      } else if (e.type != shell.wake_event) {
         if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT) {
           click_time = x_release ? *x_release : e.button.timestamp;
           x_release.reset();
@@ -271,7 +267,7 @@ int launcher_program(int argc, char** argv) {
 
     ImGui::Render();
     int width = 0, height = 0;
-    SDL_GL_GetDrawableSize(window, &width, &height);
+    SDL_GL_GetDrawableSize(shell.window, &width, &height);
     glViewport(0, 0, width, height);
     glClearColor(3 / 255.0f, 3 / 255.0f, 8 / 255.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -281,8 +277,46 @@ int launcher_program(int argc, char** argv) {
       shot_width = width, shot_height = height;
       screenshot_requested = false;
     }
-    SDL_GL_SwapWindow(window);
+    SDL_GL_SwapWindow(shell.window);
   }
+}
+
+}  // namespace
+
+int launcher_program(int argc, char** argv) {
+  // The window lives on an X11 desktop: one that cannot be reached is named before SDL starts,
+  // in the emulator's words.
+  if (std::optional<std::string> error = host_check_display()) {
+    std::fprintf(stderr, "error: %s\n", error->c_str());
+    return 1;
+  }
+  ShellWindow shell;
+  if (!set_up_window(shell)) return 1;
+
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGui::GetIO().IniFilename = nullptr;  // the layout is fixed; nothing is written to the working folder
+  LauncherView view;
+  view.install_look();
+  ImGui_ImplSDL2_InitForOpenGL(shell.window, shell.context);
+  ImGui_ImplOpenGL3_Init("#version 300 es");
+
+  std::optional<unsigned> logo;
+  if (auto decoded = ui_png_decode(launcher_logo_png()); auto* image = std::get_if<CgImageState>(&decoded))
+    logo = launcher_upload_texture(image->width, image->height, image->pixels.data());
+
+  LauncherState state;
+  LauncherSetup setup;
+  setup.data_folder = launcher_data_dir();
+  setup.emulator = launcher_find_emulator();
+  for (int i = 1; i < argc; ++i) setup.arguments.emplace_back(argv[i]);
+  setup.repaint = [wake_event = shell.wake_event] {
+    SDL_Event e{};
+    e.type = wake_event;
+    SDL_PushEvent(&e);  // safe from any thread
+  };
+  launcher_start(state, std::move(setup));
+  run_frames(shell, state, view, logo);
 
   launcher_on_exit(state);
   view.release();
