@@ -1,0 +1,128 @@
+#include "runtime/ca/compositor.h"
+
+#include <bit>
+#include <cmath>
+#include <limits>
+
+#include "runtime/core/env.h"
+#include "runtime/ca/compositor_internal.h"
+#include "runtime/ca/view_source.h"
+
+namespace vh {
+
+CGAffineTransform concat(const CGAffineTransform& p, const CGAffineTransform& l) {
+  // W(x) = P(l(x))
+  return {p.a * l.a + p.c * l.b,           p.b * l.a + p.d * l.b,           p.a * l.c + p.c * l.d,
+          p.b * l.c + p.d * l.d,           p.a * l.tx + p.c * l.ty + p.tx, p.b * l.tx + p.d * l.ty + p.ty};
+}
+CGPoint apply(const CGAffineTransform& t, CGPoint p) {
+  return {t.a * p.x + t.c * p.y + t.tx, t.b * p.x + t.d * p.y + t.ty};
+}
+// l(p) = T(p − m) + offset.
+CGAffineTransform local_map(const CGAffineTransform& t, CGPoint m, CGPoint offset) {
+  return {t.a, t.b, t.c, t.d, offset.x - (t.a * m.x + t.c * m.y) + t.tx, offset.y - (t.b * m.x + t.d * m.y) + t.ty};
+}
+
+// ---- pure geometry ----
+
+CaScreen ca_screen(Environment& env) {
+  bool ipad = env.ipad;
+  return {ipad ? 768.0f : 320.0f, ipad ? 1024.0f : 480.0f, ui(env).interface_orientation(env)};
+}
+
+CGPoint ca_orient_normalised(const CaScreen& s, CGPoint p) {
+  float W = s.width, H = s.height;
+  switch (s.orientation) {
+    case 2: return {(W - p.x) / W, (H - p.y) / H};
+    case 3: return {p.y / H, (W - p.x) / W};
+    case 4: return {(H - p.y) / H, p.x / W};
+    default: return {p.x / W, p.y / H};
+  }
+}
+
+CGPoint ca_framebuffer_point(const CaScreen& screen, const CGAffineTransform& t, CGPoint p, float fw, float fh) {
+  CGPoint n = ca_orient_normalised(screen, apply(t, p));
+  return {n.x * fw, fh * (1 - n.y)};
+}
+
+int32_t ca_saturate_i32(float v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483648.0f) return std::numeric_limits<int32_t>::max();
+  if (v < -2147483648.0f) return std::numeric_limits<int32_t>::min();
+  return int32_t(v);
+}
+
+CaPixelBox ca_layer_scissor_rect(const CaScreen& screen, const CGAffineTransform& t, CGRect r, float fw, float fh) {
+  float max_f = std::numeric_limits<float>::max();
+  float min_x = max_f, min_y = max_f, max_x = -max_f, max_y = -max_f;
+  const CGPoint corners[4] = {{r.origin.x, r.origin.y},
+                              {r.origin.x + r.size.width, r.origin.y},
+                              {r.origin.x, r.origin.y + r.size.height},
+                              {r.origin.x + r.size.width, r.origin.y + r.size.height}};
+  for (CGPoint c : corners) {
+    CGPoint q = ca_framebuffer_point(screen, t, c, fw, fh);
+    if (!std::isnan(q.x)) {
+      min_x = std::min(min_x, q.x);
+      max_x = std::max(max_x, q.x);
+    }
+    if (!std::isnan(q.y)) {
+      min_y = std::min(min_y, q.y);
+      max_y = std::max(max_y, q.y);
+    }
+  }
+  return {ca_saturate_i32(std::floor(min_x)), ca_saturate_i32(std::floor(min_y)), ca_saturate_i32(std::ceil(max_x)),
+          ca_saturate_i32(std::ceil(max_y))};
+}
+
+CGRect ca_content_rect(uint32_t mode, CGRect b, float cw, float ch) {
+  float bx = b.origin.x, by = b.origin.y, w = b.size.width, h = b.size.height;
+  switch (mode) {
+    case 1:
+    case 2: {
+      if (cw == 0 || ch == 0) return b;
+      float k = mode == 1 ? std::fmin(w / cw, h / ch) : std::fmax(w / cw, h / ch);
+      float sw = cw * k, sh = ch * k;
+      return {{bx + (w - sw) / 2, by + (h - sh) / 2}, {sw, sh}};
+    }
+    case 4: return {{bx + (w - cw) / 2, by + (h - ch) / 2}, {cw, ch}};
+    case 5: return {{bx + (w - cw) / 2, by}, {cw, ch}};
+    case 6: return {{bx + (w - cw) / 2, by + h - ch}, {cw, ch}};
+    case 7: return {{bx, by + (h - ch) / 2}, {cw, ch}};
+    case 8: return {{bx + w - cw, by + (h - ch) / 2}, {cw, ch}};
+    case 9: return {{bx, by}, {cw, ch}};
+    case 10: return {{bx + w - cw, by}, {cw, ch}};
+    case 11: return {{bx, by + h - ch}, {cw, ch}};
+    case 12: return {{bx + w - cw, by + h - ch}, {cw, ch}};
+    default: return b;
+  }
+}
+
+std::vector<uint8_t> ca_premultiply_pixels(std::span<const uint8_t> px, bool has_alpha) {
+  size_t n = px.size() / 4;
+  std::vector<uint8_t> out(n * 4);
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t* s = &px[i * 4];
+    uint32_t a = has_alpha ? s[3] : 255;
+    uint8_t* d = &out[i * 4];
+    for (int k = 0; k < 3; ++k) d[k] = uint8_t((uint32_t(s[k]) * a + 127) / 255);
+    d[3] = uint8_t(a);
+  }
+  return out;
+}
+
+bool ca_z_less(float a, float b) {
+  // IEEE total order: the bits as a signed integer, with negative values' magnitude bits flipped.
+  auto key = [](float f) {
+    int32_t i = std::bit_cast<int32_t>(f);
+    return i < 0 ? int32_t(i ^ 0x7FFFFFFF) : i;
+  };
+  return key(a) < key(b);
+}
+
+uint32_t ca_drawable_pixels(float points, float scale) {
+  float f = std::ceil(points * scale);
+  if (!std::isfinite(f) || f < 1 || f > 4096) return 0;
+  return uint32_t(f);
+}
+
+}  // namespace vh
