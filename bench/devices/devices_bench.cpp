@@ -54,7 +54,7 @@ void bench_all(BenchProgram& p) {
   double pushes = timed([&] { cl_devices_tick(env); });
   double bare = timed([&] {
     const GuestAddr objects[] = {sample, 0};
-    for (uint32_t i = 0; i < managers; i++) ns_defer_block_call_objects(env, handler, objects);
+    for (uint32_t i = 0; i < managers; i++) libc_defer_block_call_objects(env, handler, objects);
   });
   report("devices_tick_100_push", pushes / bare, "x");
 }

@@ -56,14 +56,14 @@ double libpng_decode(const std::vector<uint8_t>& file, std::vector<uint8_t>& out
 
 int run() {
   std::vector<uint8_t> pixels = artwork();
-  std::vector<uint8_t> file = ui_png_encode(kW, kH, pixels);
+  std::vector<uint8_t> file = png_encode(kW, kH, pixels);
   const double mb = double(pixels.size()) / 1e6;
 
   std::vector<uint8_t> theirs;
   double ours_s = 1e9, theirs_s = 1e9;
   for (int round = 0; round < 7; round++) {
     auto t0 = Clock::now();
-    auto decoded = ui_png_decode(file);
+    auto decoded = png_decode(file);
     double s = seconds_since(t0);
     if (!std::holds_alternative<CgImageState>(decoded) || std::get<CgImageState>(decoded).pixels != pixels) {
       std::fprintf(stderr, "bench_image: our reader did not give the pixels back\n");

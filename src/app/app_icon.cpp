@@ -34,7 +34,7 @@ std::optional<CgImageState> read_square_png(const fs::path& folder, const std::s
   if (!path) return std::nullopt;
   auto bytes = host_read_regular_file(*path, kIconMaxFileBytes);
   if (!std::holds_alternative<std::vector<uint8_t>>(bytes)) return std::nullopt;
-  auto decoded = ui_png_decode(std::get<std::vector<uint8_t>>(bytes));
+  auto decoded = png_decode(std::get<std::vector<uint8_t>>(bytes));
   CgImageState* image = std::get_if<CgImageState>(&decoded);
   if (!image || image->width != image->height || image->width == 0) return std::nullopt;
   return std::move(*image);

@@ -108,7 +108,7 @@ uint8_t scale_sample(uint32_t v, uint32_t depth) {
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> ui_png_unfilter(std::span<const uint8_t> data, uint32_t rows, uint32_t distance,
+std::optional<std::vector<uint8_t>> png_unfilter(std::span<const uint8_t> data, uint32_t rows, uint32_t distance,
                                                     uint32_t row_length) {
   uint64_t stride = uint64_t(row_length) + 1;
   if (uint64_t(data.size()) < uint64_t(rows) * stride) return std::nullopt;
@@ -153,7 +153,7 @@ std::optional<std::vector<uint8_t>> ui_png_unfilter(std::span<const uint8_t> dat
   return out;
 }
 
-void ui_png_expand_rows(std::span<const uint8_t> unfiltered, uint32_t row_width, uint32_t rows, PngRowFormat format,
+void png_expand_rows(std::span<const uint8_t> unfiltered, uint32_t row_width, uint32_t rows, PngRowFormat format,
                         std::span<const uint8_t> palette, std::span<const uint8_t> transparency, CgImageState& out,
                         PngCoordinateMap map) {
   const uint32_t depth = format.depth, ct = format.color_type, samples = samples_of(format.color_type);
@@ -217,7 +217,7 @@ void ui_png_expand_rows(std::span<const uint8_t> unfiltered, uint32_t row_width,
   }
 }
 
-std::variant<CgImageState, std::string> ui_png_decode(std::span<const uint8_t> bytes) {
+std::variant<CgImageState, std::string> png_decode(std::span<const uint8_t> bytes) {
   if (bytes.size() < 8 || std::memcmp(bytes.data(), kSignature, 8) != 0) return std::string("not a PNG file");
   bool have_header = false, cgbi = false;
   uint32_t width = 0, height = 0;
@@ -312,9 +312,9 @@ std::variant<CgImageState, std::string> ui_png_decode(std::span<const uint8_t> b
     if (interlace != 0 && offset + pass_size > raw.size()) return std::string("PNG interlaced data is truncated");
     std::span<const uint8_t> data = offset <= raw.size() ? std::span<const uint8_t>(raw).subspan(size_t(offset))
                                                          : std::span<const uint8_t>();
-    std::optional<std::vector<uint8_t>> rows = ui_png_unfilter(data, p.h, distance, uint32_t(p.row_length));
+    std::optional<std::vector<uint8_t>> rows = png_unfilter(data, p.h, distance, uint32_t(p.row_length));
     if (!rows) return std::string("PNG filter data is corrupt");
-    ui_png_expand_rows(*rows, p.w, p.h, {depth, color_type}, palette, transparency, img, p.map);
+    png_expand_rows(*rows, p.w, p.h, {depth, color_type}, palette, transparency, img, p.map);
     offset += pass_size;
   }
   if (cgbi) {
@@ -327,7 +327,7 @@ std::variant<CgImageState, std::string> ui_png_decode(std::span<const uint8_t> b
   return img;
 }
 
-std::vector<uint8_t> ui_png_encode(uint32_t width, uint32_t height, std::span<const uint8_t> rgba) {
+std::vector<uint8_t> png_encode(uint32_t width, uint32_t height, std::span<const uint8_t> rgba) {
   size_t row = size_t(width) * 4;
   std::vector<uint8_t> scanlines(size_t(height) * (row + 1));
   for (uint32_t y = 0; y < height; y++) {
@@ -345,13 +345,13 @@ std::vector<uint8_t> ui_png_encode(uint32_t width, uint32_t height, std::span<co
   put_be32(header, width);
   put_be32(header, height);
   header.insert(header.end(), {8, 6, 0, 0, 0});
-  env_png_write_chunk(out, "IHDR", header);
-  env_png_write_chunk(out, "IDAT", z);
-  env_png_write_chunk(out, "IEND", {});
+  png_write_chunk(out, "IHDR", header);
+  png_write_chunk(out, "IDAT", z);
+  png_write_chunk(out, "IEND", {});
   return out;
 }
 
-void env_png_write_chunk(std::vector<uint8_t>& out, const char (&type)[5], std::span<const uint8_t> data) {
+void png_write_chunk(std::vector<uint8_t>& out, const char (&type)[5], std::span<const uint8_t> data) {
   const auto* type_bytes = reinterpret_cast<const uint8_t*>(type);
   put_be32(out, uint32_t(data.size()));
   out.insert(out.end(), type_bytes, type_bytes + 4);

@@ -152,7 +152,7 @@ std::optional<fs::path> store_icon(const AppBundle& bundle, const LibraryEntry& 
   std::error_code ec;
   fs::create_directories(file.parent_path(), ec);
   if (ec) return std::nullopt;
-  std::vector<uint8_t> png = ui_png_encode(side, side, small.pixels);
+  std::vector<uint8_t> png = png_encode(side, side, small.pixels);
   if (launcher_write_file_atomic(file, std::string_view(reinterpret_cast<const char*>(png.data()), png.size())))
     return std::nullopt;
   return file;

@@ -83,7 +83,7 @@ void draw_drop_overlay() {
 }  // namespace
 
 std::vector<uint8_t> launcher_square_icon(std::span<const uint8_t> png, uint32_t& side) {
-  auto decoded = ui_png_decode(png);
+  auto decoded = png_decode(png);
   auto* image = std::get_if<CgImageState>(&decoded);
   side = 0;
   if (!image) return {};
@@ -251,7 +251,7 @@ void run_frames(const ShellWindow& shell, LauncherState& state, LauncherView& vi
 
     if (screenshot_path) {
       if (screenshot) {
-        std::vector<uint8_t> png = ui_png_encode(uint32_t(shot_width), uint32_t(shot_height), *screenshot);
+        std::vector<uint8_t> png = png_encode(uint32_t(shot_width), uint32_t(shot_height), *screenshot);
         if (FILE* f = std::fopen(screenshot_path->c_str(), "wb")) {
           std::fwrite(png.data(), 1, png.size(), f);
           std::fclose(f);
@@ -302,7 +302,7 @@ int launcher_program(int argc, char** argv) {
   ImGui_ImplOpenGL3_Init("#version 300 es");
 
   std::optional<unsigned> logo;
-  if (auto decoded = ui_png_decode(launcher_logo_png()); auto* image = std::get_if<CgImageState>(&decoded))
+  if (auto decoded = png_decode(launcher_logo_png()); auto* image = std::get_if<CgImageState>(&decoded))
     logo = launcher_upload_texture(image->width, image->height, image->pixels.data());
 
   LauncherState state;

@@ -428,7 +428,7 @@ std::optional<unsigned> LauncherView::icon(const LibraryEntry& entry) {
   std::optional<unsigned> texture;
   ++icon_decodes_;
   if (auto bytes = host_read_own_file(*entry.icon)) {
-    auto decoded = ui_png_decode(*bytes);
+    auto decoded = png_decode(*bytes);
     if (auto* image = std::get_if<CgImageState>(&decoded))
       if (unsigned t = launcher_upload_texture(image->width, image->height, image->pixels.data())) texture = t;
   }

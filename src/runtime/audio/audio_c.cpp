@@ -161,7 +161,7 @@ static_assert(std::size(kAudioCTable) == 11);
 
 }  // namespace
 
-std::span<const HostFunctionEntry> frameworks_audio_c_functions() { return kAudioCTable; }
+std::span<const HostFunctionEntry> audio_c_functions() { return kAudioCTable; }
 
 std::optional<AudioUrlPath> audio_url_host_path(Environment& env, GuestAddr url) {
   if (url == 0) return std::nullopt;

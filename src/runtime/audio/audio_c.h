@@ -13,7 +13,7 @@
 namespace vh {
 
 // The 11 host functions under their guest names.
-std::span<const HostFunctionEntry> frameworks_audio_c_functions();
+std::span<const HostFunctionEntry> audio_c_functions();
 
 // The frame tick's audio step: completion procedures of finished system sounds and the
 // audioPlayerDidFinishPlaying:successfully: message of finished players. Never creates the mixer.

@@ -18,23 +18,23 @@ namespace vh {
 namespace {
 
 constexpr ModuleTables kModules[] = {
-    {"AudioToolbox", &frameworks_audio_c_functions, nullptr},
-    {"AVFoundation", nullptr, &frameworks_audio_data_symbols},
-    {"OpenAL", &frameworks_openal_functions, nullptr},
-    {"AudioToolbox", &frameworks_audioqueue_functions, nullptr},
-    {"AudioToolbox", &frameworks_audiofile_functions, nullptr},
-    {"AudioToolbox", &frameworks_extaudiofile_functions, nullptr},
-    {"AudioToolbox", &frameworks_audioconverter_functions, nullptr},
-    {"AudioToolbox", &frameworks_audiounit_functions, nullptr},
-    {"CoreMedia", nullptr, &frameworks_coremedia_data_symbols},
+    {"AudioToolbox", &audio_c_functions, nullptr},
+    {"AVFoundation", nullptr, &audio_data_symbols},
+    {"OpenAL", &openal_functions, nullptr},
+    {"AudioToolbox", &audioqueue_functions, nullptr},
+    {"AudioToolbox", &audiofile_functions, nullptr},
+    {"AudioToolbox", &extaudiofile_functions, nullptr},
+    {"AudioToolbox", &audioconverter_functions, nullptr},
+    {"AudioToolbox", &audiounit_functions, nullptr},
+    {"CoreMedia", nullptr, &coremedia_data_symbols},
 };
 
 }  // namespace
 
 LibraryCatalog audio_catalog() {
   static const HostClassTable classes[] = {
-      frameworks_audio_player_classes(),
-      frameworks_audio_session_classes(),
+      audio_player_classes(),
+      audio_session_classes(),
   };
   return {kModules, classes, {}};
 }

@@ -24,6 +24,6 @@ constexpr DataSymbolEntry kCoreMediaDataSymbols[] = {
 
 }  // namespace
 
-std::span<const DataSymbolEntry> frameworks_coremedia_data_symbols() { return kCoreMediaDataSymbols; }
+std::span<const DataSymbolEntry> coremedia_data_symbols() { return kCoreMediaDataSymbols; }
 
 }  // namespace vh

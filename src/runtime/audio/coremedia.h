@@ -6,6 +6,6 @@
 
 namespace vh {
 
-std::span<const DataSymbolEntry> frameworks_coremedia_data_symbols();
+std::span<const DataSymbolEntry> coremedia_data_symbols();
 
 }  // namespace vh

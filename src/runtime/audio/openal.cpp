@@ -1142,6 +1142,6 @@ void audio_al_voice_finished(OpenAlState& s, uint64_t voice) {
     if (src.voice == voice && src.state == kPlaying) src.state = kStopped;
 }
 
-std::span<const HostFunctionEntry> frameworks_openal_functions() { return kOpenalTable; }
+std::span<const HostFunctionEntry> openal_functions() { return kOpenalTable; }
 
 }  // namespace vh

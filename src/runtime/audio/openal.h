@@ -88,6 +88,6 @@ AlMix audio_al_compute_mix(const OpenAlState& al, const AlSource& source);
 // The finished-voice poll's OpenAL case: every playing source of this static-buffer voice stops.
 void audio_al_voice_finished(OpenAlState& al, uint64_t voice);
 
-std::span<const HostFunctionEntry> frameworks_openal_functions();
+std::span<const HostFunctionEntry> openal_functions();
 
 }  // namespace vh

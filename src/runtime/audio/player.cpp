@@ -203,6 +203,6 @@ void audio_player_finished(Environment& env, GuestAddr player) {
   objc_release(env, player);
 }
 
-std::span<const HostClassDescriptor> frameworks_audio_player_classes() { return kPlayerClasses; }
+std::span<const HostClassDescriptor> audio_player_classes() { return kPlayerClasses; }
 
 }  // namespace vh

@@ -14,6 +14,6 @@ struct Environment;
 // audioPlayerDidFinishPlaying:successfully:.
 void audio_player_finished(Environment& env, GuestAddr player);
 
-std::span<const HostClassDescriptor> frameworks_audio_player_classes();
+std::span<const HostClassDescriptor> audio_player_classes();
 
 }  // namespace vh

@@ -169,7 +169,7 @@ static_assert(kDataSymbols.size() == 18);
 
 }  // namespace
 
-std::span<const HostClassDescriptor> frameworks_audio_session_classes() { return kSessionClasses; }
-std::span<const DataSymbolEntry> frameworks_audio_data_symbols() { return kDataSymbols; }
+std::span<const HostClassDescriptor> audio_session_classes() { return kSessionClasses; }
+std::span<const DataSymbolEntry> audio_data_symbols() { return kDataSymbols; }
 
 }  // namespace vh

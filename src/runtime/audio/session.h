@@ -8,8 +8,8 @@
 
 namespace vh {
 
-std::span<const HostClassDescriptor> frameworks_audio_session_classes();
+std::span<const HostClassDescriptor> audio_session_classes();
 // The 18 constants: each an interned NSString in a 4-byte cell made on first use.
-std::span<const DataSymbolEntry> frameworks_audio_data_symbols();
+std::span<const DataSymbolEntry> audio_data_symbols();
 
 }  // namespace vh

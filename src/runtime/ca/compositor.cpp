@@ -236,7 +236,7 @@ bool ca_frame_slot(Environment& env) {
   bool changed = !c.composed_any || c.clock_driven || redraw || screen_version(env) != c.composed_version ||
                  size.width != c.composed_width || size.height != c.composed_height ||
                  ui(env).interface_orientation(env) != c.composed_orientation || ui(env).overlay_needs_redraw(env);
-  if (!changed && !gl_screenshot_due(env)) {
+  if (!changed && !ca_screenshot_due(env)) {
     gl_count_skipped_frame(env);
     return false;
   }

@@ -16,7 +16,7 @@
 
 namespace vh {
 
-std::vector<uint8_t> gl_screenshot_pixels(std::span<const uint8_t> rgba) {
+std::vector<uint8_t> ca_screenshot_pixels(std::span<const uint8_t> rgba) {
   std::vector<uint8_t> out(rgba.begin(), rgba.end());
   for (size_t i = 3; i < out.size(); i += 4) out[i] = 255;
   return out;
@@ -28,7 +28,7 @@ uint64_t chosen_frame(const Environment& env) {
 }
 }  // namespace
 
-bool gl_screenshot_due(const Environment& env) {
+bool ca_screenshot_due(const Environment& env) {
   return env.options.screenshot && env.stats.frames + 1 == chosen_frame(env);
 }
 
@@ -46,9 +46,9 @@ void gl_capture_screenshot_frame(Environment& env) {
   HostDrawableSize size = host_drawable_size(*w);
   // The read-back binds framebuffer 0 for reading and puts the read binding and the pack
   // alignment back as they were, so the app's own glReadPixels keeps its stride.
-  std::vector<uint8_t> pixels = gl_screenshot_pixels(host_read_pixels(*w));
+  std::vector<uint8_t> pixels = ca_screenshot_pixels(host_read_pixels(*w));
   if (pixels.size() != size_t(size.width) * size.height * 4) pixels.assign(size_t(size.width) * size.height * 4, 0);
-  std::vector<uint8_t> png = ui_png_encode(size.width, size.height, pixels);
+  std::vector<uint8_t> png = png_encode(size.width, size.height, pixels);
   // The folder was checked when the command line was read; a file that still cannot be written
   // (a folder of that name, a full disk) ends the run, since the picture was what it was for.
   const std::filesystem::path& path = *env.options.screenshot;

@@ -18,11 +18,11 @@ struct Environment;
 void gl_capture_screenshot_frame(Environment& env);
 // Whether the next frame slot is the screenshot's: that slot is always composed, since the
 // picture of a skipped slot is in the front buffer, which cannot be read back.
-bool gl_screenshot_due(const Environment& env);
+bool ca_screenshot_due(const Environment& env);
 // Counts a slot that drew nothing.
 void gl_count_skipped_frame(Environment& env);
 
 // The file's pixels from the window's top-down RGBA rows: every alpha byte 255.
-std::vector<uint8_t> gl_screenshot_pixels(std::span<const uint8_t> top_down_rgba);
+std::vector<uint8_t> ca_screenshot_pixels(std::span<const uint8_t> top_down_rgba);
 
 }  // namespace vh

@@ -29,7 +29,7 @@ constexpr ModuleTables kModules[] = {
     {"CoreFoundation", &cf_raw_array_functions, nullptr},
     {"CoreFoundation", &cf_value_functions, nullptr},
     {"CFNetwork", nullptr, &cf_network_constant_data_symbols},
-    {"SystemConfiguration", &frameworks_systemconfiguration_functions, nullptr},
+    {"SystemConfiguration", &systemconfiguration_functions, nullptr},
 };
 
 }  // namespace
@@ -43,7 +43,7 @@ LibraryCatalog cf_catalog() {
       cfnetwork_http_message_classes(),
       cfnetwork_http_auth_classes(),
       cfnetwork_read_stream_classes(),
-      frameworks_systemconfiguration_classes(),
+      systemconfiguration_classes(),
   };
   return {kModules, classes, {}};
 }

@@ -89,7 +89,7 @@ GuestAddr create_with_data_provider(Environment& env, GuestAddr source, GuestAdd
   if (decode) env_guest_crash(env, std::string(Name::name) + " with a decode array is not implemented");
   const CgDataProviderState* p = cg_data_provider_state(env, source);
   if (!p) return 0;
-  return image_or_null(env, ui_image_decode(cg_data_provider_bytes(env, *p)));
+  return image_or_null(env, cg_image_decode(cg_data_provider_bytes(env, *p)));
 }
 
 GuestAddr CGBitmapContextCreateImage(Environment& env, GuestAddr context) {

@@ -71,9 +71,9 @@ std::variant<CgImageState, std::string> jpeg_decode(std::span<const uint8_t> byt
 
 }  // namespace
 
-std::variant<CgImageState, std::string> ui_image_decode(std::span<const uint8_t> bytes) {
+std::variant<CgImageState, std::string> cg_image_decode(std::span<const uint8_t> bytes) {
   if (bytes.size() >= 4 && bytes[0] == 0x89 && bytes[1] == 0x50 && bytes[2] == 0x4E && bytes[3] == 0x47)
-    return ui_png_decode(bytes);
+    return png_decode(bytes);
   if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8) return jpeg_decode(bytes);
   return std::string("unrecognised image format");
 }

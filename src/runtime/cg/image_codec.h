@@ -15,7 +15,7 @@ namespace vh {
 // PNG by its first four bytes (the PNG reader judges the rest), JPEG by 0xFF 0xD8, else
 // "unrecognised image format". JPEG failures are "JPEG: " + the decoder's message, "JPEG
 // without header" or "JPEG image is too large".
-std::variant<CgImageState, std::string> ui_image_decode(std::span<const uint8_t> bytes);
+std::variant<CgImageState, std::string> cg_image_decode(std::span<const uint8_t> bytes);
 
 // A raw pixel layout as _CGImageCreate and bitmap snapshots describe it.
 struct CgRawLayout {

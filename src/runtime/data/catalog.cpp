@@ -13,12 +13,12 @@ namespace vh {
 namespace {
 
 constexpr ModuleTables kModules[] = {
-    {"libsqlite3", &frameworks_sqlite_functions, nullptr},
-    {"libz", &frameworks_zlib_functions, nullptr},
-    {"libz", &frameworks_gzip_functions, nullptr},
-    {"libSystem", &frameworks_commoncrypto_functions, nullptr},
-    {"Security", &frameworks_security_functions, &frameworks_security_data_symbols},
-    {"MobileCoreServices", &frameworks_mobilecoreservices_functions, &frameworks_mobilecoreservices_data_symbols},
+    {"libsqlite3", &sqlite_functions, nullptr},
+    {"libz", &zlib_functions, nullptr},
+    {"libz", &gzip_functions, nullptr},
+    {"libSystem", &commoncrypto_functions, nullptr},
+    {"Security", &security_functions, &security_data_symbols},
+    {"MobileCoreServices", &mobilecoreservices_functions, &mobilecoreservices_data_symbols},
 };
 
 }  // namespace

@@ -274,7 +274,7 @@ void Context_performBlock(Environment& env, GuestAddr self, GuestAddr, GuestAddr
     GuestAddr queue = c.queue;
     libdispatch_enqueue(env, queue, {DispatchWorkItem::Kind::Block, objc_block_copy(env, block)});
   } else {
-    ns_defer_block_call(env, block, {}, {});
+    libc_defer_block_call(env, block, {}, {});
   }
 }
 void Context_performBlockAndWait(Environment& env, GuestAddr, GuestAddr, GuestAddr block) {

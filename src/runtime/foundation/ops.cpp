@@ -672,7 +672,7 @@ void ns_operation_queue_call_block(Environment& env, GuestAddr queue, GuestAddr 
   if (words.size() > 3) env_guest_crash(env, "NSOperationQueue block call with more than three arguments");
   OperationQueueState* qs = queue_state_if_any(env, queue);
   if (!queue || (qs && qs->is_main)) {
-    ns_defer_block_call(env, block, words, retain);
+    libc_defer_block_call(env, block, words, retain);
     return;
   }
   GuestAddr op = objc_alloc_instance(env, objc_class_by_name(env, "NSBlockOperation"));

@@ -186,7 +186,7 @@ bool ns_run_loop_fire_due(Environment& env, uint32_t thread) {
 bool ns_run_loop_pass(Environment& env) {
   if (env.current_thread) return ns_run_loop_fire_due(env, current_thread(env));
   bool worked = ns_run_loop_fire_due(env, 0);
-  if (ns_defer_run_queued(env)) worked = true;
+  if (libc_defer_run_queued(env)) worked = true;
   RunLoopState& s = ns_run_loop_state(env);
   libdispatch_fire_timers(env);
   if (env.sched.operation_queues_pump) env.sched.operation_queues_pump(env, true);
@@ -239,7 +239,7 @@ std::optional<double> ns_run_loop_next_wakeup(Environment& env) {
   }
   for (const DelayedPerform& p : s.performs)
     if (p.thread == 0) consider(p.due);
-  if (ns_defer_pending(env)) consider(now);
+  if (libc_defer_pending(env)) consider(now);
   consider(libdispatch_next_wakeup(env));
   if (s.ui_display_links_next_deadline) consider(s.ui_display_links_next_deadline(env));
   if (s.gl_glkit_next_display_deadline) consider(s.gl_glkit_next_display_deadline(env));

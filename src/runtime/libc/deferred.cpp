@@ -45,13 +45,13 @@ void run_deferred(Environment& env, const DeferredWork& w) {
 
 }  // namespace
 
-void ns_defer_append(Environment& env, DeferredWork work) {
+void libc_defer_append(Environment& env, DeferredWork work) {
   DeferredQueue& q = ns_deferred_queue(env);
   q.entries.push_back(std::move(work));
   q.queued_count++;
 }
 
-void ns_defer_message_send(Environment& env, GuestAddr receiver, std::string_view selector,
+void libc_defer_message_send(Environment& env, GuestAddr receiver, std::string_view selector,
                            std::span<const uint32_t> words, std::span<const GuestAddr> retain) {
   if (!receiver) return;
   DeferredWork w{DeferredWork::Kind::MessageSend, receiver, objc_intern_selector(env, selector), 0,
@@ -62,27 +62,27 @@ void ns_defer_message_send(Environment& env, GuestAddr receiver, std::string_vie
     w.retained.push_back(obj);
   }
   w.retained.push_back(receiver);
-  ns_defer_append(env, std::move(w));
+  libc_defer_append(env, std::move(w));
 }
 
-void ns_defer_block_call(Environment& env, GuestAddr block, std::span<const uint32_t> words,
+void libc_defer_block_call(Environment& env, GuestAddr block, std::span<const uint32_t> words,
                          std::span<const GuestAddr> retain) {
   if (!block) return;
   DeferredWork w{DeferredWork::Kind::BlockWithWords, objc_block_copy(env, block), 0, 0,
                  {words.begin(), words.end()}, {retain.begin(), retain.end()}};
   for (GuestAddr obj : retain) objc_retain(env, obj);
-  ns_defer_append(env, std::move(w));
+  libc_defer_append(env, std::move(w));
 }
 
-void ns_defer_block_call_objects(Environment& env, GuestAddr block, std::span<const GuestAddr> objects) {
+void libc_defer_block_call_objects(Environment& env, GuestAddr block, std::span<const GuestAddr> objects) {
   if (!block) return;
   DeferredWork w{DeferredWork::Kind::BlockWithObjects, objc_block_copy(env, block), 0, 0,
                  {objects.begin(), objects.end()}, {objects.begin(), objects.end()}};
   for (GuestAddr obj : objects) objc_retain(env, obj);
-  ns_defer_append(env, std::move(w));
+  libc_defer_append(env, std::move(w));
 }
 
-bool ns_defer_run_queued(Environment& env) {
+bool libc_defer_run_queued(Environment& env) {
   DeferredQueue& q = ns_deferred_queue(env);
   const uint64_t limit = q.queued_count;
   bool ran = false;
@@ -97,10 +97,10 @@ bool ns_defer_run_queued(Environment& env) {
   return ran;
 }
 
-bool ns_defer_finished(const DeferredQueue& q, uint64_t number) {
+bool libc_defer_finished(const DeferredQueue& q, uint64_t number) {
   return number <= q.taken_count && !q.running.contains(number);
 }
 
-bool ns_defer_pending(Environment& env) { return !ns_deferred_queue(env).entries.empty(); }
+bool libc_defer_pending(Environment& env) { return !ns_deferred_queue(env).entries.empty(); }
 
 }  // namespace vh

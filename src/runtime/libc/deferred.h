@@ -45,20 +45,20 @@ struct DeferredQueue {
 DeferredQueue& ns_deferred_queue(Environment& env);
 // Whether entry `number` has run to its end. An entry's guest code can give other threads turns
 // (and run further entries) before it ends, so being taken off the queue is not enough.
-bool ns_defer_finished(const DeferredQueue& q, uint64_t number);
+bool libc_defer_finished(const DeferredQueue& q, uint64_t number);
 
 // Deferral to the main thread.
-void ns_defer_message_send(Environment& env, GuestAddr receiver, std::string_view selector,
+void libc_defer_message_send(Environment& env, GuestAddr receiver, std::string_view selector,
                            std::span<const uint32_t> words, std::span<const GuestAddr> retain);
-void ns_defer_block_call(Environment& env, GuestAddr block, std::span<const uint32_t> words,
+void libc_defer_block_call(Environment& env, GuestAddr block, std::span<const uint32_t> words,
                          std::span<const GuestAddr> retain);
-void ns_defer_block_call_objects(Environment& env, GuestAddr block, std::span<const GuestAddr> objects);
+void libc_defer_block_call_objects(Environment& env, GuestAddr block, std::span<const GuestAddr> objects);
 // Appends an entry made elsewhere (the dispatch main queue) and counts it as queued.
-void ns_defer_append(Environment& env, DeferredWork work);
+void libc_defer_append(Environment& env, DeferredWork work);
 
 // Runs the entries queued before the call (not those they queue); true when one ran.
-bool ns_defer_run_queued(Environment& env);
+bool libc_defer_run_queued(Environment& env);
 // Whether an entry waits.
-bool ns_defer_pending(Environment& env);
+bool libc_defer_pending(Environment& env);
 
 }  // namespace vh

@@ -266,12 +266,12 @@ void _dispatch_sync(Environment& env, GuestAddr queue, GuestAddr block) {
   if (queue == s.main_queue && queue && env.current_thread && env.nested_calls.empty()) {
     auto ticket = s.sync_tickets.find(id);
     if (ticket == s.sync_tickets.end()) {
-      ns_defer_append(env, deferred(DeferredWork::Kind::DispatchBlock, objc_block_copy(env, block)));
+      libc_defer_append(env, deferred(DeferredWork::Kind::DispatchBlock, objc_block_copy(env, block)));
       ticket = state(env).sync_tickets.emplace(id, ns_deferred_queue(env).queued_count).first;
     }
     const uint64_t mine = ticket->second;
     if (!sched_block_until(env, "dispatch_sync",
-                           [mine](Environment& e) { return ns_defer_finished(ns_deferred_queue(e), mine); }))
+                           [mine](Environment& e) { return libc_defer_finished(ns_deferred_queue(e), mine); }))
       return;
     state(env).sync_tickets.erase(id);
     return;
@@ -792,7 +792,7 @@ void libdispatch_enqueue(Environment& env, GuestAddr queue, DispatchWorkItem ite
       case K::GroupBlock: w = deferred(D::GroupBlock, item.word1, 0, item.word2); break;
       case K::GroupFunction: w = deferred(D::GroupFunction, item.word1, item.word2, item.word3); break;
     }
-    ns_defer_append(env, std::move(w));
+    libc_defer_append(env, std::move(w));
     return;
   }
   if (s.suspensions.count(queue) || (q.serial && q.busy)) {

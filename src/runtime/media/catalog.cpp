@@ -9,17 +9,17 @@ namespace vh {
 namespace {
 
 constexpr ModuleTables kModules[] = {
-    {"MediaPlayer", nullptr, &frameworks_mediaplayer_data_symbols},
+    {"MediaPlayer", nullptr, &mediaplayer_data_symbols},
 };
 
 }  // namespace
 
 LibraryCatalog media_catalog() {
   static const HostClassTable classes[] = {
-      frameworks_mediaplayer_classes(),
+      mediaplayer_classes(),
   };
   static const HostCategoryList categories[] = {
-      frameworks_mediaplayer_categories(),
+      mediaplayer_categories(),
   };
   return {kModules, classes, categories};
 }

@@ -19,32 +19,32 @@ namespace vh {
 namespace {
 
 constexpr ModuleTables kModules[] = {
-    {"Accounts", nullptr, &frameworks_accounts_data_symbols},
-    {"CoreLocation", nullptr, &frameworks_devices_data_symbols},
-    {"GameKit", nullptr, &frameworks_localnet_data_symbols},
-    {"GameKit", nullptr, &frameworks_gamekit_data_symbols},
-    {"EventKit", nullptr, &frameworks_eventkit_data_symbols},
-    {"AddressBook", &frameworks_addressbook_functions, &frameworks_addressbook_data_symbols},
-    {"iAd", nullptr, &frameworks_iad_data_symbols},
-    {"StoreKit", nullptr, &frameworks_storekit_data_symbols},
+    {"Accounts", nullptr, &accounts_data_symbols},
+    {"CoreLocation", nullptr, &devices_data_symbols},
+    {"GameKit", nullptr, &localnet_data_symbols},
+    {"GameKit", nullptr, &gamekit_data_symbols},
+    {"EventKit", nullptr, &eventkit_data_symbols},
+    {"AddressBook", &addressbook_functions, &addressbook_data_symbols},
+    {"iAd", nullptr, &iad_data_symbols},
+    {"StoreKit", nullptr, &storekit_data_symbols},
 };
 
 }  // namespace
 
 LibraryCatalog offline_catalog() {
   static const HostClassTable classes[] = {
-      frameworks_accounts_classes(),
-      frameworks_devices_classes(),
-      frameworks_coretelephony_classes(),
-      frameworks_localnet_classes(),
-      frameworks_gamekit_classes(),
-      frameworks_eventkit_classes(),
-      frameworks_addressbook_classes(),
-      frameworks_gamekit_screen_classes(),
-      frameworks_storekit_classes(),
-      frameworks_iad_classes(),
-      frameworks_messageui_classes(),
-      frameworks_twitter_classes(),
+      accounts_classes(),
+      devices_classes(),
+      coretelephony_classes(),
+      localnet_classes(),
+      gamekit_classes(),
+      eventkit_classes(),
+      addressbook_classes(),
+      gamekit_screen_classes(),
+      storekit_classes(),
+      iad_classes(),
+      messageui_classes(),
+      twitter_classes(),
   };
   return {kModules, classes, {}};
 }

@@ -31,7 +31,7 @@ void ui_app_icon_install(Environment& env) {
   std::filesystem::path path = ui_app_icon_file_path(env.bundle);
   std::error_code ec;
   if (!path.parent_path().empty()) std::filesystem::create_directories(path.parent_path(), ec);
-  if (host_replace_file(path, ui_png_encode(shrunk.width, shrunk.height, shrunk.pixels)))
+  if (host_replace_file(path, png_encode(shrunk.width, shrunk.height, shrunk.pixels)))
     uikit_state(env).app_icon_path = path.string();
 }
 

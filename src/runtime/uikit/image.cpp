@@ -115,7 +115,7 @@ GuestAddr UIImage_imageWithCGImage(Environment& env, GuestAddr cls, GuestAddr, G
 // The receiver gets the decoded image, or is freed at once (no dealloc) and nil answered.
 GuestAddr init_from_bytes(Environment& env, GuestAddr self, std::optional<std::vector<uint8_t>> bytes, float scale) {
   if (bytes) {
-    auto decoded = ui_image_decode(*bytes);
+    auto decoded = cg_image_decode(*bytes);
     if (auto* img = std::get_if<CgImageState>(&decoded)) {
       if (GuestAddr cg = cg_image_new(env, std::move(*img))) {
         objc_host_object_insert_uiimage(objc_runtime(env), self, UiImageState{cg, scale});
@@ -231,7 +231,7 @@ GuestAddr UIImagePNGRepresentation(Environment& env, GuestAddr image) {
   const UiImageState* s = image_state(env, image);
   const CgImageState* img = s ? cg_image_pixels_state(env, s->cg_image) : nullptr;
   if (!img) return 0;
-  std::vector<uint8_t> file = ui_png_encode(img->width, img->height, img->pixels);
+  std::vector<uint8_t> file = png_encode(img->width, img->height, img->pixels);
   return objc_autorelease(env, ns_data_new_with_bytes(env, objc_class_by_name(env, "NSData"), file));
 }
 
@@ -284,7 +284,7 @@ constexpr HostClassDescriptor kImageClasses[] = {
 }  // namespace
 
 GuestAddr ui_image_new_from_bytes(Environment& env, GuestAddr cls, std::span<const uint8_t> bytes, float scale) {
-  auto decoded = ui_image_decode(bytes);
+  auto decoded = cg_image_decode(bytes);
   auto* img = std::get_if<CgImageState>(&decoded);
   if (!img) return 0;
   GuestAddr cg = cg_image_new(env, std::move(*img));

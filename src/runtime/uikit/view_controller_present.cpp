@@ -39,7 +39,7 @@ GuestAddr core_view(Environment& env, GuestAddr c) {
 }
 void queue_completion(Environment& env, GuestAddr block) {
   if (!block) return;
-  ns_defer_block_call(env, objc_block_copy(env, block), {}, {});
+  libc_defer_block_call(env, objc_block_copy(env, block), {}, {});
 }
 // Whether `c` is `start` or on the presenting chain above it.
 bool on_presenting_chain(Environment& env, GuestAddr start, GuestAddr c) {

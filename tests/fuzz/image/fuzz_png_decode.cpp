@@ -9,7 +9,7 @@
 #include "common/png.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  auto r = vh::ui_png_decode(std::span(data, size));
+  auto r = vh::png_decode(std::span(data, size));
   if (auto* img = std::get_if<vh::CgImageState>(&r)) {
     if (img->pixels.size() != size_t(img->width) * img->height * 4) std::abort();
   }

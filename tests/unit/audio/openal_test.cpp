@@ -86,7 +86,7 @@ class OpenAlCalls : public ::testing::Test {
   AudioState& audio() { return env_state<AudioState>(*env); }
   // Calls the OpenAL function with the argument words; the words past the fourth go on the stack.
   uint32_t call(std::string_view name, std::initializer_list<uint32_t> words) {
-    for (const HostFunctionEntry& e : frameworks_openal_functions()) {
+    for (const HostFunctionEntry& e : openal_functions()) {
       if (e.name != name) continue;
       size_t i = 0;
       for (uint32_t w : words) {

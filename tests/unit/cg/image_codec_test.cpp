@@ -20,7 +20,7 @@ Pixel at(const CgImageState& img, uint32_t x, uint32_t y) {
 }
 
 std::string error_of(std::span<const uint8_t> bytes) {
-  auto r = ui_image_decode(bytes);
+  auto r = cg_image_decode(bytes);
   return std::holds_alternative<std::string>(r) ? std::get<std::string>(r) : "(an image)";
 }
 
@@ -47,7 +47,7 @@ TEST(ImageDecode, FormatsByContent) {
 }
 
 TEST(ImageDecode, JpegGrayRgbAndCmyk) {
-  auto gray = std::get<CgImageState>(ui_image_decode(jpeg_of(TJPF_GRAY, {77}, TJSAMP_GRAY)));
+  auto gray = std::get<CgImageState>(cg_image_decode(jpeg_of(TJPF_GRAY, {77}, TJSAMP_GRAY)));
   EXPECT_TRUE(gray.is_gray);
   EXPECT_FALSE(gray.has_alpha);
   Pixel g = at(gray, 3, 3);
@@ -56,7 +56,7 @@ TEST(ImageDecode, JpegGrayRgbAndCmyk) {
   EXPECT_EQ(g[0], g[2]);
   EXPECT_EQ(g[3], 255);
 
-  auto rgb = std::get<CgImageState>(ui_image_decode(jpeg_of(TJPF_RGB, {200, 100, 50}, TJSAMP_444)));
+  auto rgb = std::get<CgImageState>(cg_image_decode(jpeg_of(TJPF_RGB, {200, 100, 50}, TJSAMP_444)));
   EXPECT_FALSE(rgb.is_gray);
   Pixel c = at(rgb, 7, 7);
   EXPECT_NEAR(c[0], 200, 2);
@@ -71,7 +71,7 @@ TEST(ImageDecode, JpegGrayRgbAndCmyk) {
       {{255, 0, 255, 128}, {127, 0, 127, 255}},
   };
   for (const auto& [in, want] : cmyk) {
-    auto img = std::get<CgImageState>(ui_image_decode(jpeg_of(TJPF_CMYK, in, TJSAMP_444)));
+    auto img = std::get<CgImageState>(cg_image_decode(jpeg_of(TJPF_CMYK, in, TJSAMP_444)));
     Pixel p = at(img, 4, 4);
     for (int k = 0; k < 4; k++) EXPECT_NEAR(p[k], want[k], 2) << "channel " << k << " of CMYK " << int(in[0]);
   }
@@ -100,7 +100,7 @@ TEST(ImageDecode, JpegEncoderRoundTrip) {
   EXPECT_EQ(file[1], 0xD8);
   EXPECT_EQ(file[file.size() - 2], 0xFF);
   EXPECT_EQ(file.back(), 0xD9);
-  auto back = std::get<CgImageState>(ui_image_decode(file));
+  auto back = std::get<CgImageState>(cg_image_decode(file));
   EXPECT_EQ(back.width, 4u);
   EXPECT_NEAR(at(back, 1, 1)[0], 255, 3);
 }

@@ -16,7 +16,7 @@ using Pixel = std::array<int, 4>;
 std::variant<CgImageState, std::string> decode_fixture(const std::string& name) {
   auto bytes = host_read_own_file(std::string(VH_PNG_FIXTURES_DIR) + "/reader/" + name);
   if (!bytes) ADD_FAILURE() << "missing fixture " << name;
-  return ui_png_decode(bytes ? *bytes : std::vector<uint8_t>{});
+  return png_decode(bytes ? *bytes : std::vector<uint8_t>{});
 }
 
 CgImageState image_of(const std::string& name) {
@@ -67,7 +67,7 @@ TEST(PngReader, ErrorTexts) {
     EXPECT_EQ(std::get<std::string>(r), text) << file;
   }
   const uint8_t seven[7] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A};
-  EXPECT_EQ(std::get<std::string>(ui_png_decode(seven)), "not a PNG file");
+  EXPECT_EQ(std::get<std::string>(png_decode(seven)), "not a PNG file");
 }
 
 // Every filter type, the missing IEND or CRC and the interlaced layouts give the same pixels.
@@ -181,18 +181,18 @@ TEST(PngReader, PaethTiesAndShortData) {
   // Row 0 holds c = 1 and b = 3; row 1 (Paeth) first becomes a = 0 (255 + b 1). |a − c| = |a + b − 2c| = 1
   // < |b − c| = 2 picks b, so the stored 10 becomes 13.
   const uint8_t data[] = {0, 1, 3, 4, 255, 10};
-  auto rows = ui_png_unfilter(data, 2, 1, 2);
+  auto rows = png_unfilter(data, 2, 1, 2);
   ASSERT_TRUE(rows);
   EXPECT_EQ(*rows, (std::vector<uint8_t>{1, 3, 0, 13}));
-  EXPECT_FALSE(ui_png_unfilter(std::span(data, 5), 2, 1, 2));
+  EXPECT_FALSE(png_unfilter(std::span(data, 5), 2, 1, 2));
   const uint8_t empty_rows[] = {0, 2};
-  EXPECT_TRUE(ui_png_unfilter(empty_rows, 2, 1, 0));
-  EXPECT_FALSE(ui_png_unfilter(std::span(empty_rows, 1), 2, 1, 0));
+  EXPECT_TRUE(png_unfilter(empty_rows, 2, 1, 0));
+  EXPECT_FALSE(png_unfilter(std::span(empty_rows, 1), 2, 1, 0));
 }
 
 TEST(PngWriter, OnePixelRoundTrip) {
   const uint8_t px[4] = {10, 20, 30, 40};
-  std::vector<uint8_t> file = ui_png_encode(1, 1, px);
+  std::vector<uint8_t> file = png_encode(1, 1, px);
   ASSERT_GT(file.size(), 8u + 25 + 12 + 12);
   EXPECT_EQ(std::string(file.begin() + 12, file.begin() + 16), "IHDR");
   const uint8_t header[] = {0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0};
@@ -200,7 +200,7 @@ TEST(PngWriter, OnePixelRoundTrip) {
   EXPECT_EQ(std::string(file.begin() + 33 + 4, file.begin() + 33 + 8), "IDAT");
   const uint8_t iend[] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
   EXPECT_TRUE(std::equal(std::begin(iend), std::end(iend), file.end() - 12));
-  CgImageState back = std::get<CgImageState>(ui_png_decode(file));
+  CgImageState back = std::get<CgImageState>(png_decode(file));
   EXPECT_EQ(back.pixels, std::vector<uint8_t>(px, px + 4));
 }
 

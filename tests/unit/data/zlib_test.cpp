@@ -39,7 +39,7 @@ namespace {
 using namespace vh::test;
 
 HostFn zlib_fn(std::string_view name) {
-  for (const HostFunctionEntry& e : frameworks_zlib_functions())
+  for (const HostFunctionEntry& e : zlib_functions())
     if (e.name == name) return e.function;
   return nullptr;
 }

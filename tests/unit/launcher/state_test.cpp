@@ -281,14 +281,14 @@ TEST(LauncherAdd, IconsAreStoredAtMost128PixelsWide) {
     fs::copy(greeter, app, fs::copy_options::recursive);
     std::vector<uint8_t> red(size_t(c.side) * c.side * 4, 0);
     for (size_t i = 0; i < red.size(); i += 4) red[i] = 200, red[i + 3] = 255;
-    std::vector<uint8_t> png = ui_png_encode(c.side, c.side, red);
+    std::vector<uint8_t> png = png_encode(c.side, c.side, red);
     std::ofstream(app / "Icon.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
     auto r = launcher_add_app(app, dir / "data");
     ASSERT_TRUE(std::holds_alternative<LibraryEntry>(r));
     const LibraryEntry& e = std::get<LibraryEntry>(r);
     ASSERT_TRUE(e.icon);
     EXPECT_EQ(*e.icon, dir / "data" / "icons" / "com.vornhaven.test.LauncherGreeter.png");
-    auto decoded = ui_png_decode(host_read_own_file(*e.icon).value_or(std::vector<uint8_t>()));
+    auto decoded = png_decode(host_read_own_file(*e.icon).value_or(std::vector<uint8_t>()));
     ASSERT_TRUE(std::holds_alternative<CgImageState>(decoded));
     EXPECT_EQ(std::get<CgImageState>(decoded).width, c.stored);
     EXPECT_EQ(std::get<CgImageState>(decoded).height, c.stored);

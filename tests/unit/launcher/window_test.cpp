@@ -147,7 +147,7 @@ TEST_F(LauncherWindow, ScreenshotModePhotographsTheWindow) {
   fs::path shot = dir_ / "shot.png";
   EXPECT_EQ(wait(start({(kApps / "LauncherGreeter.app").string(), "notes.pdf"}, shot.string())), 0);
   std::vector<uint8_t> bytes = host_read_own_file(shot).value_or(std::vector<uint8_t>());
-  auto decoded = ui_png_decode(bytes);
+  auto decoded = png_decode(bytes);
   ASSERT_TRUE(std::holds_alternative<CgImageState>(decoded));
   EXPECT_EQ(std::get<CgImageState>(decoded).width, 960u);
   EXPECT_EQ(std::get<CgImageState>(decoded).height, 660u);
@@ -670,7 +670,7 @@ TEST_F(LauncherWindow, TwoHundredCardsDrawAndOddEntriesKeepTheLayout) {
   ASSERT_FALSE(launcher_save_library(data_, entries).has_value());
   fs::path shot = dir_ / "shot.png";
   ASSERT_EQ(wait(start({}, shot.string())), 0) << file(dir_ / "stderr");
-  auto decoded = ui_png_decode(host_read_own_file(shot).value_or(std::vector<uint8_t>()));
+  auto decoded = png_decode(host_read_own_file(shot).value_or(std::vector<uint8_t>()));
   ASSERT_TRUE(std::holds_alternative<CgImageState>(decoded));
   const CgImageState& image = std::get<CgImageState>(decoded);
   Grab g{{}, int(image.width), int(image.height)};

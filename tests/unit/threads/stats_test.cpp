@@ -125,11 +125,11 @@ TEST(Profile, BlocksCountExecutedInstructionBytes) {
 
 TEST(Png, ChunkBytes) {
   std::vector<uint8_t> out;
-  env_png_write_chunk(out, "IEND", {});
+  png_write_chunk(out, "IEND", {});
   EXPECT_EQ(out, (std::vector<uint8_t>{0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82}));
   const uint8_t data[] = {0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0};
   out.clear();
-  env_png_write_chunk(out, "IHDR", data);
+  png_write_chunk(out, "IHDR", data);
   ASSERT_EQ(out.size(), 25u);
   EXPECT_EQ(out[3], 13u);
   // The CRC of a 1x1 RGBA header, as every PNG file of that size carries it.

@@ -88,7 +88,7 @@ class FrameSlots : public test::UiKitFixture {
     env->options.screenshot.reset();
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    auto decoded = ui_png_decode(bytes);
+    auto decoded = png_decode(bytes);
     EXPECT_EQ(decoded.index(), 0u);
     return decoded.index() == 0 ? std::get<CgImageState>(decoded) : CgImageState{};
   }

@@ -34,7 +34,7 @@ struct IconFolder {
   }
   void png(const std::string& name, uint32_t w, uint32_t h) const {
     std::vector<uint8_t> px(size_t(w) * h * 4, uint8_t(w));
-    write(app / name, ui_png_encode(w, h, px));
+    write(app / name, png_encode(w, h, px));
   }
   AppBundle bundle(std::vector<std::pair<std::string, PlistValue>> info = {}) const {
     PlistDict d;
@@ -97,7 +97,7 @@ TEST(UiAppIcon, LargestSquarePngWins) {
   {
     IconFolder f;  // equal sizes: the first found stays
     std::vector<uint8_t> px(16 * 16 * 4, 7);
-    f.write(f.app / "First.png", ui_png_encode(16, 16, px));
+    f.write(f.app / "First.png", png_encode(16, 16, px));
     f.png("Icon.png", 16, 16);
     std::optional<CgImageState> icon = ui_app_icon_find(f.bundle({{"CFBundleIconFile", "First.png"}}));
     ASSERT_TRUE(icon);

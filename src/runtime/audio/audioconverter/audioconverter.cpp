@@ -250,6 +250,6 @@ static_assert(std::size(kAudioconverterTable) == 5);
 
 }  // namespace
 
-std::span<const HostFunctionEntry> frameworks_audioconverter_functions() { return kAudioconverterTable; }
+std::span<const HostFunctionEntry> audioconverter_functions() { return kAudioconverterTable; }
 
 }  // namespace vh

@@ -8,6 +8,6 @@
 namespace vh {
 
 // The 5 host functions under their guest names.
-std::span<const HostFunctionEntry> frameworks_audioconverter_functions();
+std::span<const HostFunctionEntry> audioconverter_functions();
 
 }  // namespace vh

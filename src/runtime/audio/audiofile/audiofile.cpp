@@ -193,6 +193,6 @@ static_assert(std::size(kAudiofileTable) == 8);
 
 }  // namespace
 
-std::span<const HostFunctionEntry> frameworks_audiofile_functions() { return kAudiofileTable; }
+std::span<const HostFunctionEntry> audiofile_functions() { return kAudiofileTable; }
 
 }  // namespace vh

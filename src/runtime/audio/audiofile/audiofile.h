@@ -8,6 +8,6 @@
 namespace vh {
 
 // The 8 host functions under their guest names.
-std::span<const HostFunctionEntry> frameworks_audiofile_functions();
+std::span<const HostFunctionEntry> audiofile_functions();
 
 }  // namespace vh

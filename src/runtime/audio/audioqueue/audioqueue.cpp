@@ -591,7 +591,7 @@ static_assert(std::size(kAudioqueueTable) == 25);
 
 }  // namespace
 
-std::span<const HostFunctionEntry> frameworks_audioqueue_functions() { return kAudioqueueTable; }
+std::span<const HostFunctionEntry> audioqueue_functions() { return kAudioqueueTable; }
 
 void audio_queue_pump(Environment& env) {
   auto& queues = table(env).queues;

@@ -15,7 +15,7 @@ namespace vh {
 struct AudioQueueState;
 
 // The 25 host functions under their guest names.
-std::span<const HostFunctionEntry> frameworks_audioqueue_functions();
+std::span<const HostFunctionEntry> audioqueue_functions();
 
 // Hands every buffer the mixer finished back to its queue's output callback and completes
 // deferred stops of drained queues. Once per host tick, from the audio pump.

@@ -16,7 +16,7 @@ struct AudioStreamBasicDescription;
 struct AudioUnitState;
 
 // The 30 host functions (components, units, graphs and AudioUnitRender) under their guest names.
-std::span<const HostFunctionEntry> frameworks_audiounit_functions();
+std::span<const HostFunctionEntry> audiounit_functions();
 
 // ---- units (units.cpp) ----
 

@@ -384,7 +384,7 @@ static_assert(std::size(kUnitsTable) == 30);
 
 }  // namespace
 
-std::span<const HostFunctionEntry> frameworks_audiounit_functions() { return kUnitsTable; }
+std::span<const HostFunctionEntry> audiounit_functions() { return kUnitsTable; }
 
 AudioUnitState* audio_unit_find(Environment& env, uint32_t handle) {
   AudioUnitTable* t = env_state_if<AudioUnitTable>(env);

@@ -208,6 +208,6 @@ std::string audio_rate_text(double rate) {
   return std::string(buf, r.ptr);
 }
 
-std::span<const HostFunctionEntry> frameworks_extaudiofile_functions() { return kExtaudiofileTable; }
+std::span<const HostFunctionEntry> extaudiofile_functions() { return kExtaudiofileTable; }
 
 }  // namespace vh

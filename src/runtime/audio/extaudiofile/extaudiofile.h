@@ -11,7 +11,7 @@
 namespace vh {
 
 // The 5 host functions under their guest names.
-std::span<const HostFunctionEntry> frameworks_extaudiofile_functions();
+std::span<const HostFunctionEntry> extaudiofile_functions();
 
 // One sample in a linear-PCM format of the given flags and bits: 8, 16 and 32 bits (integer or
 // float), 24-bit integers and 64-bit floats; other widths take ceil(bits / 8) bytes, the first

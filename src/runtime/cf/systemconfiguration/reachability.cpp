@@ -44,7 +44,7 @@ const HostClassDescriptor kReachabilityClasses[] = {
 
 }  // namespace
 
-std::span<const HostFunctionEntry> frameworks_systemconfiguration_functions() { return kReachabilityFunctions; }
-std::span<const HostClassDescriptor> frameworks_systemconfiguration_classes() { return kReachabilityClasses; }
+std::span<const HostFunctionEntry> systemconfiguration_functions() { return kReachabilityFunctions; }
+std::span<const HostClassDescriptor> systemconfiguration_classes() { return kReachabilityClasses; }
 
 }  // namespace vh

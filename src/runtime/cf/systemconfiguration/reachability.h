@@ -8,7 +8,7 @@
 
 namespace vh {
 
-std::span<const HostFunctionEntry> frameworks_systemconfiguration_functions();
-std::span<const HostClassDescriptor> frameworks_systemconfiguration_classes();
+std::span<const HostFunctionEntry> systemconfiguration_functions();
+std::span<const HostClassDescriptor> systemconfiguration_classes();
 
 }  // namespace vh

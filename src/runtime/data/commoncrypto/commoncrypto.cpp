@@ -152,6 +152,6 @@ static_assert(std::size(kCommoncryptoTable) == 14);
 
 }  // namespace
 
-std::span<const HostFunctionEntry> frameworks_commoncrypto_functions() { return kCommoncryptoTable; }
+std::span<const HostFunctionEntry> commoncrypto_functions() { return kCommoncryptoTable; }
 
 }  // namespace vh

@@ -10,6 +10,6 @@
 namespace vh {
 
 // The 14 host functions under their guest names.
-std::span<const HostFunctionEntry> frameworks_commoncrypto_functions();
+std::span<const HostFunctionEntry> commoncrypto_functions();
 
 }  // namespace vh

@@ -105,9 +105,9 @@ constexpr HostFunctionEntry kMobileCoreServicesFunctions[] = {
 
 }  // namespace
 
-std::span<const HostFunctionEntry> frameworks_security_functions() { return kSecurityFunctions; }
-std::span<const DataSymbolEntry> frameworks_security_data_symbols() { return kDataSymbols; }
-std::span<const HostFunctionEntry> frameworks_mobilecoreservices_functions() { return kMobileCoreServicesFunctions; }
-std::span<const DataSymbolEntry> frameworks_mobilecoreservices_data_symbols() { return kMobileCoreServicesDataSymbols; }
+std::span<const HostFunctionEntry> security_functions() { return kSecurityFunctions; }
+std::span<const DataSymbolEntry> security_data_symbols() { return kDataSymbols; }
+std::span<const HostFunctionEntry> mobilecoreservices_functions() { return kMobileCoreServicesFunctions; }
+std::span<const DataSymbolEntry> mobilecoreservices_data_symbols() { return kMobileCoreServicesDataSymbols; }
 
 }  // namespace vh

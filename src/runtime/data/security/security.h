@@ -9,9 +9,9 @@
 
 namespace vh {
 
-std::span<const HostFunctionEntry> frameworks_security_functions();
-std::span<const DataSymbolEntry> frameworks_security_data_symbols();
-std::span<const HostFunctionEntry> frameworks_mobilecoreservices_functions();
-std::span<const DataSymbolEntry> frameworks_mobilecoreservices_data_symbols();
+std::span<const HostFunctionEntry> security_functions();
+std::span<const DataSymbolEntry> security_data_symbols();
+std::span<const HostFunctionEntry> mobilecoreservices_functions();
+std::span<const DataSymbolEntry> mobilecoreservices_data_symbols();
 
 }  // namespace vh

@@ -450,6 +450,6 @@ static_assert(std::size(kSqliteTable) == 34);
 
 }  // namespace
 
-std::span<const HostFunctionEntry> frameworks_sqlite_functions() { return kSqliteTable; }
+std::span<const HostFunctionEntry> sqlite_functions() { return kSqliteTable; }
 
 }  // namespace vh

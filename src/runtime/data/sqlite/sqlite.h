@@ -10,6 +10,6 @@
 namespace vh {
 
 // The 34 host functions under their guest names.
-std::span<const HostFunctionEntry> frameworks_sqlite_functions();
+std::span<const HostFunctionEntry> sqlite_functions();
 
 }  // namespace vh

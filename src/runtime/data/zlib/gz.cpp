@@ -194,6 +194,6 @@ constexpr HostFunctionEntry kGzipTable[] = {
 
 }  // namespace
 
-std::span<const HostFunctionEntry> frameworks_gzip_functions() { return kGzipTable; }
+std::span<const HostFunctionEntry> gzip_functions() { return kGzipTable; }
 
 }  // namespace vh

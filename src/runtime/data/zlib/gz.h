@@ -9,6 +9,6 @@
 
 namespace vh {
 
-std::span<const HostFunctionEntry> frameworks_gzip_functions();
+std::span<const HostFunctionEntry> gzip_functions();
 
 }  // namespace vh

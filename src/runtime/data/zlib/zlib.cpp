@@ -245,6 +245,6 @@ static_assert(std::size(kZlibTable) == 18);
 
 }  // namespace
 
-std::span<const HostFunctionEntry> frameworks_zlib_functions() { return kZlibTable; }
+std::span<const HostFunctionEntry> zlib_functions() { return kZlibTable; }
 
 }  // namespace vh

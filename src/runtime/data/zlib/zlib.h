@@ -10,6 +10,6 @@
 namespace vh {
 
 // The 18 host functions under their guest names.
-std::span<const HostFunctionEntry> frameworks_zlib_functions();
+std::span<const HostFunctionEntry> zlib_functions();
 
 }  // namespace vh

@@ -231,7 +231,7 @@ const HostMethod kCollectionMethods[] = {
 };
 }  // namespace
 
-std::span<const HostClassDescriptor> frameworks_mediaplayer_classes() {
+std::span<const HostClassDescriptor> mediaplayer_classes() {
   // Gathered at first use: the music player's and the picker's tables live in their own files.
   static const HostClassDescriptor kClasses[] = {
     {"MPMusicPlayerController", mp_music_player_class_methods(), mp_music_player_methods(), "NSObject"},
@@ -256,7 +256,7 @@ const HostMethod kItemCategoryClassMethods[] = {
 
 }  // namespace
 
-std::span<const HostCategoryDescriptor> frameworks_mediaplayer_categories() {
+std::span<const HostCategoryDescriptor> mediaplayer_categories() {
   static const HostCategoryDescriptor kCategories[] = {
       {"MPMusicPlayerController", {}, mp_music_player_category_methods()},
       {"MPMediaItem", kItemCategoryClassMethods, {}},
@@ -301,6 +301,6 @@ static_assert(kDataSymbols.size() == 22);
 
 }  // namespace
 
-std::span<const DataSymbolEntry> frameworks_mediaplayer_data_symbols() { return kDataSymbols; }
+std::span<const DataSymbolEntry> mediaplayer_data_symbols() { return kDataSymbols; }
 
 }  // namespace vh

@@ -57,8 +57,8 @@ struct MusicPlayerState {
 };
 VH_HOST_STATE_ACCESSORS(MusicPlayerState, mpmusicplayer)
 
-std::span<const HostClassDescriptor> frameworks_mediaplayer_classes();
-std::span<const HostCategoryDescriptor> frameworks_mediaplayer_categories();
-std::span<const DataSymbolEntry> frameworks_mediaplayer_data_symbols();
+std::span<const HostClassDescriptor> mediaplayer_classes();
+std::span<const HostCategoryDescriptor> mediaplayer_categories();
+std::span<const DataSymbolEntry> mediaplayer_data_symbols();
 
 }  // namespace vh

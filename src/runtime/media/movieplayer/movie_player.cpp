@@ -54,7 +54,7 @@ void post(Environment& env, GuestAddr player, std::string_view name) { media_mov
 // The load runs on a later pass of the main run loop, the player kept alive until then.
 void queue_preload(Environment& env, GuestAddr self) {
   const GuestAddr keep[] = {self};
-  ns_defer_message_send(env, self, "_preloadContent", {}, keep);
+  libc_defer_message_send(env, self, "_preloadContent", {}, keep);
 }
 
 

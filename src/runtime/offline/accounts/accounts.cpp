@@ -43,14 +43,14 @@ GuestAddr ACAccountStore_accounts(Environment& env, GuestAddr, GuestAddr) { retu
 
 void ACAccountStore_requestAccess_completion(Environment& env, GuestAddr, GuestAddr, GuestAddr, GuestAddr block) {
   const GuestAddr args[] = {0, 0};  // NO, nil
-  ns_defer_block_call_objects(env, block, args);
+  libc_defer_block_call_objects(env, block, args);
 }
 
 void ACAccountStore_requestAccess_options_completion(Environment& env, GuestAddr, GuestAddr, GuestAddr, GuestAddr,
                                                      GuestAddr block) {
   const GuestAddr err = ns_error_new(env, "com.apple.accounts", 6, "No accounts of this type are set up on this device.");
   const GuestAddr args[] = {0, err};  // NO, the error
-  ns_defer_block_call_objects(env, block, args);
+  libc_defer_block_call_objects(env, block, args);
 }
 
 AcAccountTypeState* type_state(Environment& env, GuestAddr self) {
@@ -111,7 +111,7 @@ constexpr auto kDataSymbols = string_constant_symbols<kAccountsStringConstants>(
 
 }  // namespace
 
-std::span<const HostClassDescriptor> frameworks_accounts_classes() { return kAccountsClasses; }
-std::span<const DataSymbolEntry> frameworks_accounts_data_symbols() { return kDataSymbols; }
+std::span<const HostClassDescriptor> accounts_classes() { return kAccountsClasses; }
+std::span<const DataSymbolEntry> accounts_data_symbols() { return kDataSymbols; }
 
 }  // namespace vh

@@ -12,8 +12,8 @@ namespace vh {
 
 struct Environment;
 
-std::span<const HostClassDescriptor> frameworks_accounts_classes();
+std::span<const HostClassDescriptor> accounts_classes();
 // The account type identifiers and the store's change notification, interned NSStrings.
-std::span<const DataSymbolEntry> frameworks_accounts_data_symbols();
+std::span<const DataSymbolEntry> accounts_data_symbols();
 
 }  // namespace vh

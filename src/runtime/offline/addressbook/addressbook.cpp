@@ -286,8 +286,8 @@ const HostClassDescriptor kAddressbookClasses[] = {
 
 }  // namespace
 
-std::span<const HostFunctionEntry> frameworks_addressbook_functions() { return kAddressbookFunctions; }
-std::span<const DataSymbolEntry> frameworks_addressbook_data_symbols() { return kAddressbookDataSymbols; }
-std::span<const HostClassDescriptor> frameworks_addressbook_classes() { return kAddressbookClasses; }
+std::span<const HostFunctionEntry> addressbook_functions() { return kAddressbookFunctions; }
+std::span<const DataSymbolEntry> addressbook_data_symbols() { return kAddressbookDataSymbols; }
+std::span<const HostClassDescriptor> addressbook_classes() { return kAddressbookClasses; }
 
 }  // namespace vh

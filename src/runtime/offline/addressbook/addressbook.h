@@ -28,8 +28,8 @@ struct AbMultiValueState {
 };
 VH_HOST_STATE_ACCESSORS(AbMultiValueState, abmultivalue)
 
-std::span<const HostFunctionEntry> frameworks_addressbook_functions();
-std::span<const DataSymbolEntry> frameworks_addressbook_data_symbols();
-std::span<const HostClassDescriptor> frameworks_addressbook_classes();
+std::span<const HostFunctionEntry> addressbook_functions();
+std::span<const DataSymbolEntry> addressbook_data_symbols();
+std::span<const HostClassDescriptor> addressbook_classes();
 
 }  // namespace vh

@@ -53,6 +53,6 @@ const HostClassDescriptor kTelephonyClasses[] = {
 
 }  // namespace
 
-std::span<const HostClassDescriptor> frameworks_coretelephony_classes() { return kTelephonyClasses; }
+std::span<const HostClassDescriptor> coretelephony_classes() { return kTelephonyClasses; }
 
 }  // namespace vh

@@ -14,6 +14,6 @@ struct CtTelephonyNetworkInfoState {
 };
 VH_HOST_STATE_ACCESSORS(CtTelephonyNetworkInfoState, cttelephonynetworkinfo)
 
-std::span<const HostClassDescriptor> frameworks_coretelephony_classes();
+std::span<const HostClassDescriptor> coretelephony_classes();
 
 }  // namespace vh

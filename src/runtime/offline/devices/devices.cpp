@@ -20,7 +20,7 @@ void cl_devices_tick(Environment& env) {
   cl_devices_motion_tick(env);
 }
 
-std::span<const HostClassDescriptor> frameworks_devices_classes() {
+std::span<const HostClassDescriptor> devices_classes() {
   static const std::vector<HostClassDescriptor> kClasses =
       objc_join_class_tables({devices_location_classes(), devices_motion_classes()});
   return kClasses;

@@ -75,7 +75,7 @@ double cm_next_due(double interval, double now);
 // The haversine distance in metres between two coordinates in degrees.
 double cl_distance_metres(double lat1, double lon1, double lat2, double lon2);
 
-std::span<const HostClassDescriptor> frameworks_devices_classes();
-std::span<const DataSymbolEntry> frameworks_devices_data_symbols();
+std::span<const HostClassDescriptor> devices_classes();
+std::span<const DataSymbolEntry> devices_data_symbols();
 
 }  // namespace vh

@@ -174,7 +174,7 @@ void fail_geocode(Environment& env, GuestAddr self, GuestAddr handler) {
   if (!handler) return;
   const uint32_t words[] = {0, error};
   const GuestAddr keep[] = {error};
-  ns_defer_block_call(env, handler, words, keep);
+  libc_defer_block_call(env, handler, words, keep);
 }
 void CLGeocoder_geocode(Environment& env, GuestAddr self, GuestAddr, GuestAddr, GuestAddr handler) {
   fail_geocode(env, self, handler);
@@ -336,6 +336,6 @@ std::span<const HostClassDescriptor> devices_location_classes() {
   return kClasses;
 }
 
-std::span<const DataSymbolEntry> frameworks_devices_data_symbols() { return kLocationDataSymbols; }
+std::span<const DataSymbolEntry> devices_data_symbols() { return kLocationDataSymbols; }
 
 }  // namespace vh

@@ -159,7 +159,7 @@ void push_if_due(Environment& env, GuestAddr manager, Sensor sensor, double now)
   due = cm_next_due(accel ? s->accelerometer_interval : s->gyro_interval, now);
   GuestAddr obj = make_sample(env, sensor);
   const GuestAddr objects[] = {obj, 0};
-  ns_defer_block_call_objects(env, handler, objects);
+  libc_defer_block_call_objects(env, handler, objects);
 }
 
 }  // namespace

@@ -70,8 +70,8 @@ VH_HOST_STATE_ACCESSORS(EkRecurrenceRuleState, ekrecurrencerule)
 // state; nullptr when it carries state of another kind (which is kept).
 EkEventState* ek_event_state(Environment& env, GuestAddr event);
 
-std::span<const HostClassDescriptor> frameworks_eventkit_classes();
-std::span<const DataSymbolEntry> frameworks_eventkit_data_symbols();
+std::span<const HostClassDescriptor> eventkit_classes();
+std::span<const DataSymbolEntry> eventkit_data_symbols();
 
 // The parts of the class table each file gives.
 std::span<const HostClassDescriptor> ek_store_classes();

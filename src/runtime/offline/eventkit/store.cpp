@@ -81,7 +81,7 @@ void EKEventStore_requestAccess(Environment& env, GuestAddr, GuestAddr, uint32_t
                          "-[EKEventStore requestAccessToEntityType:completion:] invalid entity type " +
                              std::to_string(type));
   const uint32_t words[] = {1, 0};
-  ns_defer_block_call(env, completion, words, {});
+  libc_defer_block_call(env, completion, words, {});
 }
 GuestAddr EKEventStore_defaultCalendar(Environment& env, GuestAddr self, GuestAddr) {
   return store_calendar(env, self);
@@ -262,11 +262,11 @@ std::span<const HostClassDescriptor> ek_store_classes() {
   return kClasses;
 }
 
-std::span<const HostClassDescriptor> frameworks_eventkit_classes() {
+std::span<const HostClassDescriptor> eventkit_classes() {
   static const std::vector<HostClassDescriptor> kAll =
       objc_join_class_tables({ek_store_classes(), ek_event_classes(), ek_recurrence_classes()});
   return kAll;
 }
-std::span<const DataSymbolEntry> frameworks_eventkit_data_symbols() { return kStoreDataSymbols; }
+std::span<const DataSymbolEntry> eventkit_data_symbols() { return kStoreDataSymbols; }
 
 }  // namespace vh

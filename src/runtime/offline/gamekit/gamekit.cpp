@@ -56,7 +56,7 @@ template <size_t Nils>
 void fail_later(Environment& env, GuestAddr handler, int32_t code, std::string_view text) {
   GuestAddr arguments[Nils + 1] = {};
   arguments[Nils] = ns_error_new(env, kDomain, code, text);
-  ns_defer_block_call_objects(env, handler, arguments);
+  libc_defer_block_call_objects(env, handler, arguments);
 }
 void authenticate(Environment& env, GuestAddr, GuestAddr, GuestAddr handler) {
   fail_later<0>(env, handler, kOffline, kOfflineText);
@@ -313,7 +313,7 @@ constexpr auto kDataSymbols = string_constant_symbols<kGamekitStringConstants>()
 
 }  // namespace
 
-std::span<const HostClassDescriptor> frameworks_gamekit_classes() { return kGamekitClasses; }
-std::span<const DataSymbolEntry> frameworks_gamekit_data_symbols() { return kDataSymbols; }
+std::span<const HostClassDescriptor> gamekit_classes() { return kGamekitClasses; }
+std::span<const DataSymbolEntry> gamekit_data_symbols() { return kDataSymbols; }
 
 }  // namespace vh

@@ -49,9 +49,9 @@ struct GkLeaderboardState {
 };
 VH_HOST_STATE_ACCESSORS(GkLeaderboardState, gkleaderboard)
 
-std::span<const HostClassDescriptor> frameworks_gamekit_classes();
+std::span<const HostClassDescriptor> gamekit_classes();
 // The Game Center view controllers (screens.cpp).
-std::span<const HostClassDescriptor> frameworks_gamekit_screen_classes();
-std::span<const DataSymbolEntry> frameworks_gamekit_data_symbols();
+std::span<const HostClassDescriptor> gamekit_screen_classes();
+std::span<const DataSymbolEntry> gamekit_data_symbols();
 
 }  // namespace vh

@@ -153,6 +153,6 @@ const HostClassDescriptor kScreensClasses[] = {
 
 }  // namespace
 
-std::span<const HostClassDescriptor> frameworks_gamekit_screen_classes() { return kScreensClasses; }
+std::span<const HostClassDescriptor> gamekit_screen_classes() { return kScreensClasses; }
 
 }  // namespace vh

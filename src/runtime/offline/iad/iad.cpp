@@ -178,7 +178,7 @@ constexpr auto kDataSymbols = string_constant_symbols<kIadStringConstants>();
 
 }  // namespace
 
-std::span<const HostClassDescriptor> frameworks_iad_classes() { return kIadClasses; }
-std::span<const DataSymbolEntry> frameworks_iad_data_symbols() { return kDataSymbols; }
+std::span<const HostClassDescriptor> iad_classes() { return kIadClasses; }
+std::span<const DataSymbolEntry> iad_data_symbols() { return kDataSymbols; }
 
 }  // namespace vh

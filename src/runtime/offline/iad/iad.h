@@ -9,7 +9,7 @@
 
 namespace vh {
 
-std::span<const HostClassDescriptor> frameworks_iad_classes();
-std::span<const DataSymbolEntry> frameworks_iad_data_symbols();
+std::span<const HostClassDescriptor> iad_classes();
+std::span<const DataSymbolEntry> iad_data_symbols();
 
 }  // namespace vh

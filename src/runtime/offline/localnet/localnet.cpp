@@ -28,7 +28,7 @@ bool localnet_delegate_implements(Environment& env, GuestAddr delegate, std::str
 void localnet_defer_callback(Environment& env, GuestAddr delegate, std::string_view selector,
                              std::initializer_list<GuestAddr> arguments) {
   const std::span<const GuestAddr> objects(arguments.begin(), arguments.size());
-  ns_defer_message_send(env, delegate, selector, objects, objects);
+  libc_defer_message_send(env, delegate, selector, objects, objects);
 }
 
 namespace {
@@ -41,12 +41,12 @@ constexpr auto kDataSymbols = string_constant_symbols<kLocalnetStringConstants>(
 
 }  // namespace
 
-std::span<const HostClassDescriptor> frameworks_localnet_classes() {
+std::span<const HostClassDescriptor> localnet_classes() {
   static const std::vector<HostClassDescriptor> kClasses =
       objc_join_class_tables({localnet_session_classes(), localnet_service_classes()});
   return kClasses;
 }
 
-std::span<const DataSymbolEntry> frameworks_localnet_data_symbols() { return kDataSymbols; }
+std::span<const DataSymbolEntry> localnet_data_symbols() { return kDataSymbols; }
 
 }  // namespace vh

@@ -59,7 +59,7 @@ VH_HOST_STATE_ACCESSORS(NsNetServiceBrowserState, nsnetservicebrowser)
 // The peer number of a new session: one draw of the process's random generator, mod 10^9, plus 1.
 uint32_t gk_session_draw_peer_number(Environment& env);
 
-std::span<const HostClassDescriptor> frameworks_localnet_classes();
-std::span<const DataSymbolEntry> frameworks_localnet_data_symbols();
+std::span<const HostClassDescriptor> localnet_classes();
+std::span<const DataSymbolEntry> localnet_data_symbols();
 
 }  // namespace vh

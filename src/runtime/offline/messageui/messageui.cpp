@@ -153,6 +153,6 @@ const HostClassDescriptor kMessageuiClasses[] = {
 
 }  // namespace
 
-std::span<const HostClassDescriptor> frameworks_messageui_classes() { return kMessageuiClasses; }
+std::span<const HostClassDescriptor> messageui_classes() { return kMessageuiClasses; }
 
 }  // namespace vh

@@ -8,6 +8,6 @@
 
 namespace vh {
 
-std::span<const HostClassDescriptor> frameworks_messageui_classes();
+std::span<const HostClassDescriptor> messageui_classes();
 
 }  // namespace vh

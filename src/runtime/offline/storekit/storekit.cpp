@@ -183,7 +183,7 @@ void SKStoreProductViewController_loadProduct(Environment& env, GuestAddr, Guest
   GuestAddr error = ns_error_new(env, kDomain, kUnknown, kNoStoreText);
   const uint32_t words[] = {0, error};
   const GuestAddr keep[] = {error};
-  ns_defer_block_call(env, block, words, keep);
+  libc_defer_block_call(env, block, words, keep);
 }
 
 // ---- the class tables ----
@@ -277,7 +277,7 @@ constexpr auto kDataSymbols = string_constant_symbols<kStorekitStringConstants>(
 
 }  // namespace
 
-std::span<const HostClassDescriptor> frameworks_storekit_classes() { return kStorekitClasses; }
-std::span<const DataSymbolEntry> frameworks_storekit_data_symbols() { return kDataSymbols; }
+std::span<const HostClassDescriptor> storekit_classes() { return kStorekitClasses; }
+std::span<const DataSymbolEntry> storekit_data_symbols() { return kDataSymbols; }
 
 }  // namespace vh

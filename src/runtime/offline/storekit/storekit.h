@@ -38,7 +38,7 @@ struct SkProductsRequestState {
 };
 VH_HOST_STATE_ACCESSORS(SkProductsRequestState, skrequest)
 
-std::span<const HostClassDescriptor> frameworks_storekit_classes();
-std::span<const DataSymbolEntry> frameworks_storekit_data_symbols();
+std::span<const HostClassDescriptor> storekit_classes();
+std::span<const DataSymbolEntry> storekit_data_symbols();
 
 }  // namespace vh

@@ -99,6 +99,6 @@ const HostClassDescriptor kTwitterClasses[] = {
 
 }  // namespace
 
-std::span<const HostClassDescriptor> frameworks_twitter_classes() { return kTwitterClasses; }
+std::span<const HostClassDescriptor> twitter_classes() { return kTwitterClasses; }
 
 }  // namespace vh

@@ -16,6 +16,6 @@ struct TwitterState {
   std::unordered_map<GuestAddr, GuestAddr> completion_handlers;
 };
 
-std::span<const HostClassDescriptor> frameworks_twitter_classes();
+std::span<const HostClassDescriptor> twitter_classes();
 
 }  // namespace vh
