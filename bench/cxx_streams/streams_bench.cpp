@@ -40,7 +40,7 @@ double host_snprintf(uint32_t n) {
   for (int k = 0; k < vh::bench_runs(3); k++) {
     auto t0 = vh::Clock::now();
     char buf[16];
-    for (uint32_t i = 0; i < n; i++) g_host_sink += unsigned(std::snprintf(buf, sizeof buf, "%d", int(i * 7919u)));
+    for (uint32_t i = 0; i < n; i++) g_host_sink = g_host_sink + unsigned(std::snprintf(buf, sizeof buf, "%d", int(i * 7919u)));
     best = std::min(best, vh::seconds_since(t0));
   }
   return best;

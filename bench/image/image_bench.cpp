@@ -91,7 +91,7 @@ int run() {
   Environment& env = *std::get<0>(made);
   for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;  // opaque: every pixel is stored
   GuestAddr ctx = cg_bitmap_context_new(env, kW, kH);
-  GuestAddr img = cg_image_new(env, CgImageState{pixels, kW, kH, false, false});
+  GuestAddr img = cg_image_new(env, CgImageState{pixels, kW, kH, false, false, {}});
   const int frames = 10;
   double draw = best_of(3, [&] {
     auto t0 = Clock::now();

@@ -68,7 +68,7 @@ int main() {
   const double parser = best_of(3, [&] {
     auto t0 = Clock::now();
     auto seen = uint32_t(env_call_guest(env, fn("bench_nsxmlparser"), {buffer, size}));
-    if (seen != item_count() + 1) program.fail("NSXMLParser saw " + std::to_string(seen) + " elements");
+    if (seen != unsigned(item_count() + 1)) program.fail("NSXMLParser saw " + std::to_string(seen) + " elements");
     return seconds_since(t0);
   });
   std::fprintf(stderr, "bench_xmlparse: %zu bytes; guest read %.3f s, host libxml2 %.3f s, NSXMLParser %.3f s\n",

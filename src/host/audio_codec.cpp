@@ -29,13 +29,6 @@ std::string error_text(int err) {
   return buf;
 }
 
-struct PacketDeleter {
-  void operator()(AVPacket* p) const { av().av_packet_free(&p); }
-};
-struct FrameDeleter {
-  void operator()(AVFrame* f) const { av().av_frame_free(&f); }
-};
-
 // One sample of any of the library's sample formats as a float.
 float sample_at(const uint8_t* p, AVSampleFormat fmt) {
   switch (av().av_get_packed_sample_fmt(fmt)) {
@@ -67,6 +60,12 @@ float sample_at(const uint8_t* p, AVSampleFormat fmt) {
 }  // namespace
 
 struct AudioDecoderImpl {
+  struct PacketDeleter {
+    void operator()(AVPacket* p) const { av().av_packet_free(&p); }
+  };
+  struct FrameDeleter {
+    void operator()(AVFrame* f) const { av().av_frame_free(&f); }
+  };
   AVCodecContext* ctx = nullptr;
   std::unique_ptr<AVPacket, PacketDeleter> packet{av().av_packet_alloc()};
   std::unique_ptr<AVFrame, FrameDeleter> frame{av().av_frame_alloc()};

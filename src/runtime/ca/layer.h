@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cpu/guest_addr.h"
-#include "runtime/foundation/geometry.h"
+#include "runtime/foundation/geometry_values.h"
 #include "runtime/objc/host_class.h"
 
 namespace vh {

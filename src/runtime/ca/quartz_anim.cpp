@@ -13,7 +13,7 @@
 #include "runtime/core/run_loop.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/equality.h"
-#include "runtime/foundation/geometry.h"
+#include "runtime/foundation/geometry_values.h"
 #include "runtime/foundation/number.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/value.h"

@@ -9,7 +9,7 @@
 #include "runtime/foundation/dictionary.h"
 #include "runtime/cf/cf.h"
 #include "runtime/cf/internal.h"
-#include "runtime/objc/exception.h"
+#include "runtime/objc/raise.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/objc_env.h"
 

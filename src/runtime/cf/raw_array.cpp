@@ -9,7 +9,7 @@
 #include "runtime/foundation/array.h"
 #include "runtime/cf/cf.h"
 #include "runtime/cf/internal.h"
-#include "runtime/objc/exception.h"
+#include "runtime/objc/raise.h"
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/objc/store.h"

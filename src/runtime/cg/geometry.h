@@ -1,5 +1,5 @@
 // The rectangle and transform functions the system answers itself over the guest's geometry
-// values (foundation/geometry.h), and the geometry constants.
+// values (foundation/geometry_values.h), and the geometry constants.
 // All arithmetic is 32-bit float; the edge rules (null and negative rectangles, touching edges,
 // NaN) are the platform's and apps rely on them.
 #pragma once
@@ -7,7 +7,7 @@
 #include <span>
 
 #include "runtime/abi/host_fn.h"
-#include "runtime/foundation/geometry.h"
+#include "runtime/foundation/geometry_values.h"
 
 namespace vh {
 

@@ -11,7 +11,7 @@
 #include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/range.h"
 #include "runtime/foundation/string.h"
-#include "runtime/objc/exception.h"
+#include "runtime/objc/raise.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"

@@ -18,7 +18,7 @@
 #include "runtime/foundation/number.h"
 #include "runtime/foundation/set.h"
 #include "runtime/foundation/string.h"
-#include "runtime/objc/exception.h"
+#include "runtime/objc/raise.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"

@@ -27,7 +27,7 @@
 #include "runtime/libc/dispatch.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/objc/blocks.h"
-#include "runtime/objc/exception.h"
+#include "runtime/objc/raise.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/objc_env.h"

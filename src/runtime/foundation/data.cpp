@@ -16,7 +16,7 @@
 #include "runtime/foundation/error.h"
 #include "runtime/foundation/string.h"
 #include "runtime/libc/libc_env.h"
-#include "runtime/objc/exception.h"
+#include "runtime/objc/raise.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/objc_env.h"

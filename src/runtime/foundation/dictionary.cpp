@@ -9,7 +9,7 @@
 #include "runtime/foundation/kvc.h"
 #include "runtime/foundation/plist_bridge.h"
 #include "runtime/foundation/string.h"
-#include "runtime/objc/exception.h"
+#include "runtime/objc/raise.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/objc_env.h"

@@ -9,7 +9,7 @@
 #include "runtime/foundation/invocation.h"
 #include "runtime/foundation/services.h"
 #include "runtime/foundation/string.h"
-#include "runtime/objc/exception.h"
+#include "runtime/objc/raise.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"

@@ -1,7 +1,7 @@
 // NSException, with which every Objective-C exception of the guest travels, and
 // NSAssertionHandler, which turns failed NSAssert and NSCAssert into raised exceptions.
 //
-//   objc_raise_exception(env, "NSRangeException", reason);  // runtime/objc/exception.h: makes one
+//   objc_raise_exception(env, "NSRangeException", reason);  // runtime/objc/raise.h: makes one
 //   GuestAddr e = ns_exception_new_autoreleased(env, name, reason);  // the maker behind it
 #pragma once
 #include <span>

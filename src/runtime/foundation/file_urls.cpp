@@ -22,7 +22,7 @@
 #include "runtime/foundation/string_path.h"
 #include "runtime/foundation/url.h"
 #include "runtime/libc/libc_env.h"
-#include "runtime/objc/exception.h"
+#include "runtime/objc/raise.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/objc_env.h"

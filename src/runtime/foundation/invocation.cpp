@@ -13,7 +13,7 @@
 #include "runtime/core/env_core.h"
 #include "runtime/foundation/services.h"
 #include "runtime/foundation/signature_types.h"
-#include "runtime/objc/exception.h"
+#include "runtime/objc/raise.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/objc_env.h"

@@ -20,7 +20,7 @@
 #include "runtime/foundation/string.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/stdio.h"
-#include "runtime/objc/exception.h"
+#include "runtime/objc/raise.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"

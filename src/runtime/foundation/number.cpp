@@ -10,7 +10,7 @@
 #include "runtime/foundation/state.h"
 #include "runtime/foundation/string.h"
 #include "runtime/libc/numconv.h"
-#include "runtime/objc/exception.h"
+#include "runtime/objc/raise.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"

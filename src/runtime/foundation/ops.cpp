@@ -16,7 +16,7 @@
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/thread.h"
 #include "runtime/objc/blocks.h"
-#include "runtime/objc/exception.h"
+#include "runtime/objc/raise.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/msgsend.h"

@@ -15,7 +15,7 @@
 #include "runtime/foundation/number.h"
 #include "runtime/foundation/string.h"
 #include "runtime/libc/libc_env.h"
-#include "runtime/objc/exception.h"
+#include "runtime/objc/raise.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"

@@ -12,7 +12,7 @@
 #include "runtime/foundation/regex_engine.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/string_text.h"
-#include "runtime/objc/exception.h"
+#include "runtime/objc/raise.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/objc_env.h"

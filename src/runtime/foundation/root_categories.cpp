@@ -12,7 +12,7 @@
 #include "runtime/foundation/runloop.h"
 #include "runtime/foundation/thread.h"
 #include "runtime/foundation/string.h"
-#include "runtime/objc/exception.h"
+#include "runtime/objc/raise.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/objc_env.h"

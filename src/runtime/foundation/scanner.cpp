@@ -15,7 +15,7 @@
 #include "runtime/foundation/string_search.h"
 #include "runtime/foundation/string_text.h"
 #include "runtime/libc/numconv.h"
-#include "runtime/objc/exception.h"
+#include "runtime/objc/raise.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/objc_env.h"

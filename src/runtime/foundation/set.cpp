@@ -7,7 +7,7 @@
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/enumeration.h"
 #include "runtime/foundation/string.h"
-#include "runtime/objc/exception.h"
+#include "runtime/objc/raise.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/objc_env.h"

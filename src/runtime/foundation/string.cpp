@@ -13,7 +13,7 @@
 #include "runtime/foundation/state.h"
 #include "runtime/foundation/string_text.h"
 #include "common/text.h"
-#include "runtime/objc/exception.h"
+#include "runtime/objc/raise.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/objc_env.h"
@@ -72,7 +72,7 @@ const LiteralText& literal_text(Environment& env, GuestAddr str) {
 GuestAddr alloc_with_state(Environment& env, GuestAddr cls, std::string text) {
   ns_check_text_size(env, text.size());
   GuestAddr obj = objc_alloc_instance(env, cls);
-  objc_host_object_insert_nsstring(objc_runtime(env), obj, NsStringState{std::move(text), {}, 0, nullptr});
+  objc_host_object_insert_nsstring(objc_runtime(env), obj, NsStringState{std::move(text), {}, 0, nullptr, {}});
   return obj;
 }
 

@@ -23,7 +23,7 @@
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/stdlib.h"
 #include "common/text.h"
-#include "runtime/objc/exception.h"
+#include "runtime/objc/raise.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/objc_env.h"

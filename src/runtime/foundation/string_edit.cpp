@@ -6,7 +6,7 @@
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/string_search.h"
 #include "runtime/foundation/string_text.h"
-#include "runtime/objc/exception.h"
+#include "runtime/objc/raise.h"
 
 namespace vh {
 

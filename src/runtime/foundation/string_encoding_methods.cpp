@@ -12,7 +12,7 @@
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/string_encoding.h"
 #include "runtime/foundation/string_text.h"
-#include "runtime/objc/exception.h"
+#include "runtime/objc/raise.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/registry.h"
 

@@ -12,7 +12,7 @@
 #include "runtime/core/sched_wait.h"
 #include "runtime/foundation/runloop.h"
 #include "runtime/libc/process_control.h"
-#include "runtime/objc/exception.h"
+#include "runtime/objc/raise.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"

@@ -14,7 +14,7 @@
 #include "runtime/foundation/string_text.h"
 #include "runtime/foundation/url_parse.h"
 #include "runtime/libc/libc_env.h"
-#include "runtime/objc/exception.h"
+#include "runtime/objc/raise.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"

@@ -11,7 +11,7 @@
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/string_path.h"
 #include "runtime/foundation/url.h"
-#include "runtime/objc/exception.h"
+#include "runtime/objc/raise.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/objc_env.h"

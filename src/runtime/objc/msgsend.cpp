@@ -8,7 +8,7 @@
 #include "runtime/abi/adapter.h"
 #include "cpu/cpu.h"
 #include "runtime/objc/objc_env.h"
-#include "runtime/objc/exception.h"
+#include "runtime/objc/raise.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/core/run_loop.h"

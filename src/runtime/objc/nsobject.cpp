@@ -6,7 +6,7 @@
 #include "runtime/abi/adapter.h"
 #include "cpu/cpu.h"
 #include "runtime/objc/objc_env.h"
-#include "runtime/objc/exception.h"
+#include "runtime/objc/raise.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"

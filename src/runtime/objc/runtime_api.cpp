@@ -9,7 +9,7 @@
 #include "runtime/alloc/heap.h"
 #include "runtime/alloc/static_data.h"
 #include "runtime/core/env.h"
-#include "runtime/objc/exception.h"
+#include "runtime/objc/raise.h"
 #include "runtime/objc/load.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"

@@ -7,7 +7,7 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/alloc/heap.h"
 #include "runtime/alloc/static_data.h"
-#include "runtime/objc/exception.h"
+#include "runtime/objc/raise.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"

@@ -4,7 +4,7 @@
 // @catch clauses, and the uncaught path with its termination texts.
 //
 // Host code raises a platform exception in the guest with
-//   objc_raise_exception(env, "NSInvalidArgumentException", reason);   // runtime/objc/exception.h
+//   objc_raise_exception(env, "NSInvalidArgumentException", reason);   // runtime/objc/raise.h
 // or throws an object it has with objc_throw_exception_object. Neither returns: the host frames
 // between the raise and the guest handler are left through GuestUnwindSignal (run_loop.h), so
 // host code that calls guest code keeps no guest-visible state half-changed across the call.

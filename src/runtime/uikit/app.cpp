@@ -22,7 +22,7 @@
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/user_defaults.h"
 #include "runtime/libc/process_control.h"
-#include "runtime/objc/exception.h"
+#include "runtime/objc/raise.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/nsobject.h"

@@ -6,7 +6,7 @@
 #include "runtime/core/env.h"
 #include "runtime/foundation/array.h"
 #include "runtime/cg/geometry.h"
-#include "runtime/objc/exception.h"
+#include "runtime/objc/raise.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"

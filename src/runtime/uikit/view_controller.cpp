@@ -6,7 +6,7 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/foundation/coder.h"
 #include "runtime/foundation/string.h"
-#include "runtime/objc/exception.h"
+#include "runtime/objc/raise.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/objc_env.h"

@@ -8,7 +8,7 @@
 #include "runtime/foundation/string.h"
 #include "runtime/media/mediaplayer/mediaplayer.h"
 #include "runtime/media/mediaplayer/mediaplayer_internal.h"
-#include "runtime/objc/exception.h"
+#include "runtime/objc/raise.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/owned_state.h"
 #include "runtime/objc/runtime.h"

@@ -12,7 +12,7 @@
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/string_search.h"
 #include "runtime/libc/libc_env.h"
-#include "runtime/objc/exception.h"
+#include "runtime/objc/raise.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/nsobject.h"

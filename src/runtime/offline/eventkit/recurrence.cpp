@@ -9,7 +9,7 @@
 #include "runtime/core/env.h"
 #include "runtime/foundation/string.h"
 #include "runtime/offline/eventkit/eventkit.h"
-#include "runtime/objc/exception.h"
+#include "runtime/objc/raise.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/owned_state.h"
 #include "runtime/objc/runtime.h"

@@ -17,7 +17,7 @@
 #include "runtime/foundation/runloop.h"
 #include "runtime/foundation/string.h"
 #include "runtime/offline/eventkit/eventkit.h"
-#include "runtime/objc/exception.h"
+#include "runtime/objc/raise.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"

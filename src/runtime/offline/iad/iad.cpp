@@ -13,7 +13,7 @@
 #include "runtime/foundation/string.h"
 #include "runtime/offline/gamekit/service_ui.h"
 #include "runtime/foundation/string_constants.h"
-#include "runtime/objc/exception.h"
+#include "runtime/objc/raise.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/nsobject.h"
