@@ -5,11 +5,15 @@
 
 namespace vh {
 
-uint32_t state_detail::assign_slot(std::atomic<uint32_t>& cell) {
-  static std::atomic<uint32_t> last{0};  // indexes are never reused
+uint32_t state_detail::claim_index(std::atomic<uint32_t>& last, std::atomic<uint32_t>& cell) {
   uint32_t fresh = last.fetch_add(1, std::memory_order_relaxed) + 1;
   uint32_t expected = 0;
   return cell.compare_exchange_strong(expected, fresh, std::memory_order_relaxed) ? fresh : expected;
+}
+
+uint32_t state_detail::assign_slot(std::atomic<uint32_t>& cell) {
+  static std::atomic<uint32_t> last{0};
+  return claim_index(last, cell);
 }
 
 void StateSlots::put(uint32_t slot, void* value, void (*drop)(void*)) {

@@ -22,7 +22,11 @@ namespace state_detail {
 // T's index plus one; 0 until T is first used (constant-initialised, so read with no guard).
 template <class T>
 inline std::atomic<uint32_t> slot_cell{0};
-// Gives the cell a fresh index unless another thread gave it one first; returns the cell's value.
+// Gives the cell the next index counted by `last` (from 1; indexes are never reused) unless
+// another thread gave it one first; returns the cell's value. Each kind of keyed slot (states,
+// per-thread cells, per-object records) keeps a counter of its own.
+uint32_t claim_index(std::atomic<uint32_t>& last, std::atomic<uint32_t>& cell);
+// The index of a state type, counted for the states.
 uint32_t assign_slot(std::atomic<uint32_t>& cell);
 }  // namespace state_detail
 

@@ -100,6 +100,16 @@ std::optional<Scanned> hex_integer(std::u16string_view t, __int128 hi) {
   if (i == digits) return std::nullopt;
   return Scanned{uint32_t(i), std::min(v, hi)};
 }
+// Where a floating-point text whose mantissa ends at i ends: after its exponent (the letter, an
+// optional sign and decimal digits), or at i when no whole exponent follows.
+size_t exponent_end(std::u16string_view t, size_t i, char letter) {
+  if (i >= t.size() || (t[i] | 0x20) != letter) return i;
+  size_t j = i + 1;
+  if (j < t.size() && (t[j] == '+' || t[j] == '-')) j++;
+  size_t exp_digits = j;
+  while (j < t.size() && is_digit(t[j])) j++;
+  return j > exp_digits ? j : i;
+}
 // The length of the decimal floating-point text at the start, 0 when there is no mantissa digit.
 size_t decimal_float_length(std::u16string_view t) {
   size_t i = 0, mantissa = 0;
@@ -108,14 +118,7 @@ size_t decimal_float_length(std::u16string_view t) {
   if (i < t.size() && t[i] == '.')
     for (i++; i < t.size() && is_digit(t[i]); i++) mantissa++;
   if (mantissa == 0) return 0;
-  if (i < t.size() && (t[i] | 0x20) == 'e') {
-    size_t j = i + 1;
-    if (j < t.size() && (t[j] == '+' || t[j] == '-')) j++;
-    size_t exp_digits = j;
-    while (j < t.size() && is_digit(t[j])) j++;
-    if (j > exp_digits) i = j;
-  }
-  return i;
+  return exponent_end(t, i, 'e');
 }
 
 std::u16string_view rest(const NsScannerState& s) { return std::u16string_view(s.units).substr(s.location); }
@@ -176,14 +179,7 @@ size_t hex_float_length(std::u16string_view t) {
   if (i < t.size() && t[i] == '.')
     for (i++; i < t.size() && hex_value(t[i]) >= 0; i++) mantissa++;
   if (mantissa == 0) return 0;
-  if (i < t.size() && (t[i] | 0x20) == 'p') {
-    size_t j = i + 1;
-    if (j < t.size() && (t[j] == '+' || t[j] == '-')) j++;
-    size_t exp_digits = j;
-    while (j < t.size() && is_digit(t[j])) j++;
-    if (j > exp_digits) i = j;
-  }
-  return i;
+  return exponent_end(t, i, 'p');
 }
 // The hexadecimal floating-point text at the location, converted correctly rounded by the host's
 // reader (the 0x prefix added when the text has none); nothing without one.

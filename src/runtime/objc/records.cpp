@@ -5,6 +5,7 @@
 #include "common/panic.h"
 #include "runtime/core/env.h"
 #include "runtime/core/run_loop.h"
+#include "runtime/core/state_slots.h"
 #include "runtime/objc/flat_map.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/runtime.h"
@@ -56,13 +57,12 @@ void forget_slot(ObjcRecordStore& store, GuestAddr obj, uint32_t slot) {
 }  // namespace
 
 uint32_t record_detail::assign_record_slot(std::atomic<uint32_t>& cell, const char* name) {
-  static std::atomic<uint32_t> last{0};  // slots are never reused
-  uint32_t fresh = last.fetch_add(1, std::memory_order_relaxed) + 1;
-  if (fresh > kObjcRecordMaxSlot)
-    panic(std::string("too many per-object record types: ") + name + " would be number " + std::to_string(fresh) +
+  static std::atomic<uint32_t> last{0};
+  uint32_t slot = state_detail::claim_index(last, cell);
+  if (slot > kObjcRecordMaxSlot)
+    panic(std::string("too many per-object record types: ") + name + " would be number " + std::to_string(slot) +
           ", the store's index holds " + std::to_string(kObjcRecordMaxSlot));
-  uint32_t expected = 0;
-  return cell.compare_exchange_strong(expected, fresh, std::memory_order_relaxed) ? fresh : expected;
+  return slot;
 }
 
 void* objc_record_find_or_insert_erased(Environment& env, GuestAddr obj, uint32_t slot, const ObjcRecordTypeInfo* type) {
