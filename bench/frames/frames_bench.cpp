@@ -32,8 +32,9 @@ struct Run {
 };
 
 Run run(const char* app, const char* options, bool with_stderr) {
-  std::string command = std::string("'") + VH_VORNHAVEN + "' run '" + app + "' " + options +
-                        (with_stderr ? " 2>&1" : " 2>/dev/null");
+  std::string command = "'";
+  command.append(VH_VORNHAVEN).append("' run '").append(app).append("' ").append(options);
+  command.append(with_stderr ? " 2>&1" : " 2>/dev/null");
   Run r;
   const double cpu0 = vh::cpu_of_children();
   const auto t0 = vh::Clock::now();

@@ -12,7 +12,8 @@ int main() {
     std::fprintf(stderr, "bench_gles1_sample: %s\n", error.c_str());
     return 1;
   }
-  std::string command = std::string("'") + VH_VORNHAVEN + "' run '" + VH_SPRITES_BENCH_APP + "' 2>/dev/null";
+  std::string command = "'";
+  command.append(VH_VORNHAVEN).append("' run '").append(VH_SPRITES_BENCH_APP).append("' 2>/dev/null");
   FILE* p = popen(command.c_str(), "r");
   if (p == nullptr) {
     std::fprintf(stderr, "bench_gles1_sample: cannot run %s\n", command.c_str());
