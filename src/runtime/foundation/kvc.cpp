@@ -10,6 +10,7 @@
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/equality.h"
+#include "runtime/foundation/kvo.h"
 #include "runtime/foundation/number.h"
 #include "runtime/foundation/set.h"
 #include "runtime/foundation/signature_types.h"

@@ -3,7 +3,7 @@
 
 #include "runtime/core/env.h"
 #include "runtime/foundation/dictionary.h"
-#include "runtime/foundation/kvc.h"
+#include "runtime/foundation/kvo.h"
 #include "runtime/foundation/number.h"
 #include "runtime/foundation/string.h"
 #include "runtime/objc/lifecycle.h"

@@ -9,6 +9,7 @@
 #include "runtime/core/env.h"
 #include "runtime/core/sched_wait.h"
 #include "runtime/foundation/kvc.h"
+#include "runtime/foundation/kvo.h"
 #include "runtime/foundation/runloop.h"
 #include "runtime/foundation/thread.h"
 #include "runtime/foundation/string.h"

@@ -1,0 +1,51 @@
+// Key-value observing: the observer list that hears of changes made through key-value coding and
+// didChangeValueForKey:, and the delivery of observeValueForKeyPath:ofObject:change:context:.
+//
+//   ns_kvo_add_observer(env, obj, observer, key_path, options, context);
+//   ns_kvo_notify_observer(env, obj, "frame", key_path_object, false);
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "cpu/guest_addr.h"
+
+namespace vh {
+
+struct Environment;
+
+// One registration; neither object is retained.
+struct KvoObserver {
+  std::string key_path;
+  GuestAddr object = 0;
+  GuestAddr observer = 0;
+  uint32_t options = 0;
+  GuestAddr context = 0;
+  uint64_t id = 0;  // unique within the Environment
+};
+
+// Foundation's observer list.
+struct KvoState {
+  std::vector<KvoObserver> observers;  // in registration order, duplicates included
+  std::unordered_map<GuestAddr, uint32_t> involved;  // object or observer -> registrations naming it
+  uint64_t next_id = 1;
+  bool free_observer_added = false;
+  // Registrations dropped because an object was freed while deliveries are running.
+  uint32_t delivering = 0;
+  std::vector<uint64_t> dropped_while_delivering;
+};
+
+KvoState& ns_kvo_state(Environment& env);
+
+void ns_kvo_add_observer(Environment& env, GuestAddr obj, GuestAddr observer, GuestAddr key_path, uint32_t options,
+                         GuestAddr context);
+// Removes every registration of (obj, observer, key path text); no match does nothing.
+void ns_kvo_remove_observer(Environment& env, GuestAddr obj, GuestAddr observer, GuestAddr key_path);
+// One observeValueForKeyPath:ofObject:change:context: to each registration of (obj, key text)
+// listed at the start; force_new adds the new value whatever the options.
+void ns_kvo_notify_observer(Environment& env, GuestAddr obj, std::string_view key, GuestAddr key_path_object,
+                            bool force_new);
+
+}  // namespace vh
