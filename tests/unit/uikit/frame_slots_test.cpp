@@ -73,11 +73,24 @@ class FrameSlots : public test::UiKitFixture {
     objc_autorelease_pool_pop(*env);
     return composed() > before;
   }
-  // Slots until one draws nothing (a change may take a second frame to settle).
+  bool caret_phase() { return ui_text_caret_phase_on(env_monotonic_seconds(*env)); }
+  // Slots until two in a row draw nothing (a change may take a second frame to settle). A slot
+  // during which the caret's phase flipped may compose for the blink of a focused field: it
+  // neither counts as quiet nor as unsettled, so a slow machine that meets a flip still settles.
   void settle() {
-    for (int i = 0; i < 5 && slot(); ++i) {
+    bool phase = caret_phase();
+    for (int i = 0, quiet = 0; i < 12; ++i) {
+      bool drew = slot();
+      bool now = caret_phase();
+      bool flipped = now != phase;
+      phase = now;
+      if (!drew) {
+        if (++quiet == 2) return;
+      } else if (!flipped) {
+        quiet = 0;
+      }
     }
-    ASSERT_FALSE(slot()) << "the screen did not settle";
+    FAIL() << "the screen did not settle";
   }
   // The picture of the next slot, written as the screenshot (rows top-down).
   CgImageState screenshot_of_next_slot(const std::string& name) {
@@ -191,15 +204,14 @@ TEST_F(FrameSlots, FocusedFieldAndStoppedSpinnerComposeOnlyAtBlinks) {
   send(window, "addSubview:", {spinner});
   send(field, "becomeFirstResponder");
   // Slots until the caret has flipped twice: every compose then belongs to a flip.
-  auto phase = [&] { return ui_text_caret_phase_on(env_monotonic_seconds(*env)); };
   slot();
   slot();
-  bool last = phase();
+  bool last = caret_phase();
   int flips = 0, slots = 0, composes = 0;
   while (flips < 2) {
     composes += slot();
     ++slots;
-    if (phase() != last) last = !last, ++flips;
+    if (caret_phase() != last) last = !last, ++flips;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   EXPECT_LE(composes, flips + 1) << slots << " slots";
