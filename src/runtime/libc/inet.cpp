@@ -4,6 +4,8 @@
 #include <array>
 #include <string>
 
+#include "common/text.h"
+
 namespace vh {
 
 namespace {
@@ -293,7 +295,6 @@ std::string libc_format_ipv6(const std::array<uint8_t, 16>& a) {
     k = j;
   }
   if (best_len < 2) best = -1;
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
   for (int k = 0; k < 8; k++) {
     if (best >= 0 && k >= best && k < best + best_len) {
@@ -307,17 +308,7 @@ std::string libc_format_ipv6(const std::array<uint8_t, 16>& a) {
              std::to_string(a[15]);
       return out;
     }
-    char group[5];
-    int n = 0;
-    bool started = false;
-    for (int shift = 12; shift >= 0; shift -= 4) {
-      const uint32_t d = (words[k] >> shift) & 0xF;
-      if (d || started || shift == 0) {
-        group[n++] = kHex[d];
-        started = true;
-      }
-    }
-    out.append(group, size_t(n));
+    out += hex_digits(words[k]);
   }
   if (best >= 0 && best + best_len == 8) out += ':';
   return out;

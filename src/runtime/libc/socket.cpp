@@ -344,13 +344,11 @@ void libc_herror(Environment& env, GuestAddr prefix) {
 GuestAddr libc_ether_ntoa(Environment& env, GuestAddr address) {
   PosixState& st = libc_posix_state(env);
   if (!st.ether_buffer) st.ether_buffer = mem_static_alloc(env, 18);
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string text;
   for (GuestAddr i = 0; i < 6; i++) {
     const uint8_t b = posix_memory(env).read_u8(address + i);
     if (i) text += ':';
-    if (b >= 16) text += kHex[b >> 4];
-    text += kHex[b & 15];
+    text += hex_digits(b);
   }
   posix_memory(env).write_cstr(st.ether_buffer, text);
   return st.ether_buffer;
