@@ -324,6 +324,14 @@ void UIButton_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect) {
   ui_text_draw_in_rect(env, context, text, font, r, 0, 1, true);
 }
 
+bool UIButton_adjustsImageWhenHighlighted(Environment& env, GuestAddr self, GuestAddr) {
+  const UiButtonAdjustsImageState* s = objc_record_peek<UiButtonAdjustsImageState>(env, self);
+  return !s || s->adjusts_image_when_highlighted != 0;
+}
+void UIButton_setAdjustsImageWhenHighlighted(Environment& env, GuestAddr self, GuestAddr, uint32_t flag) {
+  ui_ext_button_adjusts_image(env, self).adjusts_image_when_highlighted = (flag & 0xff) != 0 ? 1 : 0;
+}
+
 // ---- the insets and shadow colours category ----
 
 void UIButton_setContentEdgeInsets(Environment& env, GuestAddr self, GuestAddr, UIEdgeInsets insets) {
@@ -362,6 +370,8 @@ constexpr HostMethod kButtonMethods[] = {
     {"setTitleColor:forState:", host_fn<&set_retained_for_state<&UiControlState::title_colors>>},
     {"titleLabel", host_fn<&UIButton_titleLabel>},
     {"setShowsTouchWhenHighlighted:", host_fn<&UIButton_setShowsTouchWhenHighlighted>, HostCallKind::leaf},
+    {"adjustsImageWhenHighlighted", host_fn<&UIButton_adjustsImageWhenHighlighted>, HostCallKind::leaf},
+    {"setAdjustsImageWhenHighlighted:", host_fn<&UIButton_setAdjustsImageWhenHighlighted>, HostCallKind::leaf},
 };
 
 constexpr HostMethod kInsetsMethods[] = {

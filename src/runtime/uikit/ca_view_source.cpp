@@ -10,6 +10,7 @@
 #include "runtime/ca/view_source.h"
 #include "runtime/cg/image.h"
 #include "runtime/objc/lifecycle.h"
+#include "runtime/objc/runtime.h"
 #include "runtime/uikit/activity.h"
 #include "runtime/uikit/alert_dialog.h"
 #include "runtime/uikit/app.h"

@@ -43,7 +43,6 @@
 #include "runtime/uikit/view_controller.h"
 #include "runtime/uikit/view_controller_categories.h"
 #include "runtime/uikit/view_controller_present.h"
-#include "runtime/uikit/view_categories.h"
 #include "runtime/uikit/webview.h"
 #include "runtime/uikit/window.h"
 
@@ -122,7 +121,7 @@ LibraryCatalog uikit_catalog() {
       uikit_label_categories(),
       uikit_activity_categories(),
       uikit_textinput_categories(),
-      uikit_view_categories(),
+      uikit_view_accessibility_categories(),
       uikit_screen_categories(),
       uikit_app_categories(),
       uikit_view_controller_categories(),

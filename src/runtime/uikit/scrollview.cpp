@@ -156,6 +156,14 @@ void UIScrollView_touchesEnded(Environment& env, GuestAddr self, GuestAddr, Gues
   ui_scroll_view_touch_ended(env, self);
 }
 
+void UIScrollView_setScrollIndicatorInsets(Environment& env, GuestAddr self, GuestAddr, UIEdgeInsets insets) {
+  ui_ext_scroll_indicator_insets(env, self).insets = insets;
+}
+UIEdgeInsets UIScrollView_scrollIndicatorInsets(Environment& env, GuestAddr self, GuestAddr) {
+  const UiScrollIndicatorInsetsState* r = objc_record_peek<UiScrollIndicatorInsetsState>(env, self);
+  return r ? r->insets : UIEdgeInsets{};
+}
+
 using S = UiScrollViewState;
 constexpr HostMethod kScrollviewMethods[] = {
     {"initWithFrame:", host_fn<&UIScrollView_initWithFrame>},
@@ -209,6 +217,8 @@ constexpr HostMethod kScrollviewMethods[] = {
     {"touchesMoved:withEvent:", host_fn<&UIScrollView_touchesMoved>},
     {"touchesEnded:withEvent:", host_fn<&UIScrollView_touchesEnded>},
     {"touchesCancelled:withEvent:", host_fn<&UIScrollView_touchesEnded>},
+    {"setScrollIndicatorInsets:", host_fn<&UIScrollView_setScrollIndicatorInsets>, HostCallKind::leaf},
+    {"scrollIndicatorInsets", host_fn<&UIScrollView_scrollIndicatorInsets>, HostCallKind::leaf},
 };
 
 constexpr HostClassDescriptor kScrollviewClasses[] = {

@@ -395,6 +395,14 @@ void UITableViewCell_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   ui_view_super_send(env, self, "dealloc");
 }
 
+void UITableViewCell_setAccessoryAction(Environment& env, GuestAddr self, GuestAddr, GuestAddr action) {
+  ui_ext_cell_accessory_action(env, self).accessory_action = action;
+}
+GuestAddr UITableViewCell_accessoryAction(Environment& env, GuestAddr self, GuestAddr) {
+  const UiCellAccessoryActionState* r = objc_record_peek<UiCellAccessoryActionState>(env, self);
+  return r ? r->accessory_action : 0;
+}
+
 constexpr HostMethod kCellMethods[] = {
     {"initWithStyle:reuseIdentifier:", host_fn<&UITableViewCell_initWithStyle>},
     {"initWithFrame:reuseIdentifier:", host_fn<&UITableViewCell_initWithFrameReuseIdentifier>},
@@ -442,6 +450,8 @@ constexpr HostMethod kCellMethods[] = {
     {"layoutSubviews", host_fn<&UITableViewCell_layoutSubviews>},
     {"drawRect:", host_fn<&UITableViewCell_drawRect>},
     {"dealloc", host_fn<&UITableViewCell_dealloc>},
+    {"setAccessoryAction:", host_fn<&UITableViewCell_setAccessoryAction>, HostCallKind::leaf},
+    {"accessoryAction", host_fn<&UITableViewCell_accessoryAction>, HostCallKind::leaf},
 };
 constexpr HostClassDescriptor kTableviewCellClasses[] = {
     {"UITableViewCell", {}, kCellMethods, "UIView"},

@@ -251,6 +251,19 @@ void word_set(Environment& env, GuestAddr self, GuestAddr, uint32_t v) {
   ui_view_state(env, self).*F = v;
 }
 
+// The rarely set flags, kept in the view's extras record.
+bool flag(uint32_t word) { return (word & 0xFF) != 0; }
+
+template <bool UiViewExtrasState::*F>
+void extras_flag_set(Environment& env, GuestAddr self, GuestAddr, uint32_t v) {
+  ui_ext_view_misc(env, self).*F = flag(v);
+}
+template <bool UiViewExtrasState::*F>
+bool extras_flag_get(Environment& env, GuestAddr self, GuestAddr) {
+  const UiViewExtrasState* r = objc_record_peek<UiViewExtrasState>(env, self);
+  return r ? r->*F : UiViewExtrasState{}.*F;
+}
+
 float UIView_contentScaleFactor(Environment& env, GuestAddr self, GuestAddr) {
   UiViewState* s = peek(env, self);
   CaLayerState* l = s ? objc_host_object_get_calayer(objc_runtime(env), s->layer) : nullptr;
@@ -298,6 +311,33 @@ void UIView_insertSubview_atIndex(Environment& env, GuestAddr self, GuestAddr, G
   list.erase(it);
   list.insert(list.begin() + std::min<size_t>(index, list.size()), child);
 }
+
+// Inserts the view next to the sibling (above: after it) by the receiver's own messages; a
+// sibling that is not a subview of the receiver appends the view.
+void insert_next_to(Environment& env, GuestAddr self, GuestAddr view, GuestAddr sibling, bool above) {
+  if (view == sibling) return;
+  bool own = view && objc_send_named(env, view, "superview") == self;
+  if (own) {
+    objc_retain(env, view);
+    objc_send_named(env, view, "removeFromSuperview");
+  }
+  std::vector<GuestAddr> subs = ns_array_to_vec(env, objc_send_named(env, self, "subviews"));
+  auto it = std::find(subs.begin(), subs.end(), sibling);
+  if (it == subs.end()) {
+    objc_send_named(env, self, "addSubview:", {view});
+  } else {
+    uint32_t i = uint32_t(it - subs.begin());
+    objc_send_named(env, self, "insertSubview:atIndex:", {view, above ? i + 1 : i});
+  }
+  if (own) objc_release(env, view);
+}
+void UIView_insertSubview_aboveSubview(Environment& env, GuestAddr self, GuestAddr, GuestAddr view, GuestAddr sibling) {
+  insert_next_to(env, self, view, sibling, true);
+}
+void UIView_insertSubview_belowSubview(Environment& env, GuestAddr self, GuestAddr, GuestAddr view, GuestAddr sibling) {
+  insert_next_to(env, self, view, sibling, false);
+}
+
 void move_first(Environment& env, GuestAddr self, GuestAddr child, bool to_front) {
   std::vector<GuestAddr>& list = ui_view_state(env, self).subviews;
   auto it = std::find(list.begin(), list.end(), child);
@@ -331,6 +371,15 @@ GuestAddr UIView_viewWithTag(Environment& env, GuestAddr self, GuestAddr, uint32
 }
 void UIView_nothing(Environment&, GuestAddr, GuestAddr) {}
 void UIView_drawRect(Environment&, GuestAddr, GuestAddr, CGRect) {}
+
+bool UIView_isDescendantOfView(Environment& env, GuestAddr self, GuestAddr, GuestAddr view) {
+  GuestAddr c = self;
+  for (uint32_t steps = 0; c && steps < kUiViewMaxDepth; ++steps) {
+    if (c == view) return true;
+    c = objc_send_named(env, c, "superview");
+  }
+  return false;
+}
 
 void UIView_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   if (UiViewState* s = peek(env, self)) {
@@ -370,6 +419,15 @@ void UIView_dealloc(Environment& env, GuestAddr self, GuestAddr) {
 
 void UIView_setNeedsLayout(Environment& env, GuestAddr self, GuestAddr) { ui_view_state(env, self).needs_layout = true; }
 void UIView_layoutIfNeeded(Environment& env, GuestAddr self, GuestAddr) { ui_view_layout_pass(env, self); }
+void UIView_setNeedsUpdateConstraints(Environment& env, GuestAddr self, GuestAddr) {
+  ui_ext_view_misc(env, self).needs_update_constraints = true;
+  ui_view_state(env, self).needs_layout = true;
+}
+void UIView_updateConstraints(Environment&, GuestAddr, GuestAddr) {}
+void UIView_invalidateIntrinsicContentSize(Environment& env, GuestAddr self, GuestAddr) {
+  ui_view_state(env, self).needs_layout = true;
+}
+
 CGSize UIView_sizeThatFits(Environment& env, GuestAddr self, GuestAddr, CGSize) {
   const UiViewState* s = look(env, self);
   return s ? s->bounds.size : CGSize{};
@@ -494,6 +552,42 @@ CGRect UIView_convertRect_toView(Environment& env, GuestAddr self, GuestAddr, CG
   return {{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::fabs(b.x - a.x), std::fabs(b.y - a.y)}};
 }
 
+// The point that the receiver's convertPoint:fromView: answers, through a guest heap buffer.
+CGPoint convert_point_from(Environment& env, GuestAddr self, CGPoint p, GuestAddr other) {
+  GuestAddr buffer = env_heap(env).alloc(8);
+  const GuestMemory& mem = env_cpu(env).memory();
+  mem.write_u32(buffer, 0);
+  mem.write_u32(buffer + 4, 0);
+  const uint32_t args[] = {std::bit_cast<uint32_t>(p.x), std::bit_cast<uint32_t>(p.y), other};
+  objc_send_message_stret(env, buffer, self, objc_intern_selector(env, "convertPoint:fromView:"), args);
+  CGPoint out{mem.read_f32(buffer), mem.read_f32(buffer + 4)};
+  env_heap(env).free(buffer);
+  return out;
+}
+
+// The rectangle spanned by the two converted corners; a NaN second corner leaves the first's value.
+CGRect UIView_convertRect_fromView(Environment& env, GuestAddr self, GuestAddr, CGRect r, GuestAddr other) {
+  CGPoint a = convert_point_from(env, self, r.origin, other);
+  CGPoint b = convert_point_from(env, self, {r.origin.x + r.size.width, r.origin.y + r.size.height}, other);
+  return {{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::fabs(b.x - a.x), std::fabs(b.y - a.y)}};
+}
+
+// What the receiver's class answers for convertRect:toView: with the window, called without a send.
+CGRect UIView_convertRect_toWindow(Environment& env, GuestAddr self, GuestAddr, CGRect r, GuestAddr window) {
+  GuestAddr sel = objc_intern_selector(env, "convertRect:toView:");
+  const GuestMemory& mem = env_cpu(env).memory();
+  std::optional<GuestAddr> imp = objc_cached_method_lookup(objc_runtime(env), mem.read_u32(self), sel);
+  if (!imp) return {};
+  GuestAddr buffer = env_heap(env).alloc(16);
+  for (uint32_t i = 0; i < 16; i += 4) mem.write_u32(buffer + i, 0);
+  objc_call_imp(env, *imp,
+                {buffer, self, sel, std::bit_cast<uint32_t>(r.origin.x), std::bit_cast<uint32_t>(r.origin.y),
+                 std::bit_cast<uint32_t>(r.size.width), std::bit_cast<uint32_t>(r.size.height), window});
+  CGRect out{{mem.read_f32(buffer), mem.read_f32(buffer + 4)}, {mem.read_f32(buffer + 8), mem.read_f32(buffer + 12)}};
+  env_heap(env).free(buffer);
+  return out;
+}
+
 // ---- sizing ----
 
 void UIView_sizeToFit(Environment& env, GuestAddr self, GuestAddr) {
@@ -554,6 +648,16 @@ constexpr HostMethod kViewMethods[] = {
     {"setAutoresizesSubviews:", host_fn<&flag_set<&UiViewState::autoresizes_subviews>>},
     {"clipsToBounds", host_fn<&flag_get<&UiViewState::clips_to_bounds, false>>, HostCallKind::leaf},
     {"setClipsToBounds:", host_fn<&flag_set<&UiViewState::clips_to_bounds>>},
+    {"setClearsContextBeforeDrawing:",
+     host_fn<&extras_flag_set<&UiViewExtrasState::clears_context_before_drawing>>, HostCallKind::leaf},
+    {"clearsContextBeforeDrawing",
+     host_fn<&extras_flag_get<&UiViewExtrasState::clears_context_before_drawing>>, HostCallKind::leaf},
+    {"setExclusiveTouch:", host_fn<&extras_flag_set<&UiViewExtrasState::exclusive_touch>>, HostCallKind::leaf},
+    {"isExclusiveTouch", host_fn<&extras_flag_get<&UiViewExtrasState::exclusive_touch>>, HostCallKind::leaf},
+    {"setTranslatesAutoresizingMaskIntoConstraints:",
+     host_fn<&extras_flag_set<&UiViewExtrasState::translates_autoresizing_mask_into_constraints>>, HostCallKind::leaf},
+    {"translatesAutoresizingMaskIntoConstraints",
+     host_fn<&extras_flag_get<&UiViewExtrasState::translates_autoresizing_mask_into_constraints>>, HostCallKind::leaf},
     {"tag", host_fn<&word_get<&UiViewState::tag>>, HostCallKind::leaf},
     {"setTag:", host_fn<&word_set<&UiViewState::tag>>},
     {"autoresizingMask", host_fn<&word_get<&UiViewState::autoresizing_mask>>, HostCallKind::leaf},
@@ -564,6 +668,8 @@ constexpr HostMethod kViewMethods[] = {
     {"setContentScaleFactor:", host_fn<&UIView_setContentScaleFactor>},
     {"addSubview:", host_fn<&UIView_addSubview>},
     {"insertSubview:atIndex:", host_fn<&UIView_insertSubview_atIndex>},
+    {"insertSubview:aboveSubview:", host_fn<&UIView_insertSubview_aboveSubview>},
+    {"insertSubview:belowSubview:", host_fn<&UIView_insertSubview_belowSubview>},
     {"bringSubviewToFront:", host_fn<&UIView_bringSubviewToFront>},
     {"sendSubviewToBack:", host_fn<&UIView_sendSubviewToBack>},
     {"removeFromSuperview", host_fn<&UIView_removeFromSuperview>},
@@ -571,16 +677,22 @@ constexpr HostMethod kViewMethods[] = {
     {"superview", host_fn<&UIView_superview>, HostCallKind::leaf},
     {"window", host_fn<&UIView_window>},
     {"viewWithTag:", host_fn<&UIView_viewWithTag>},
+    {"isDescendantOfView:", host_fn<&UIView_isDescendantOfView>},
     {"didMoveToWindow", host_fn<&UIView_nothing>},
     {"didMoveToSuperview", host_fn<&UIView_nothing>},
     {"layoutSubviews", host_fn<&UIView_nothing>},
     {"setNeedsLayout", host_fn<&UIView_setNeedsLayout>},
     {"layoutIfNeeded", host_fn<&UIView_layoutIfNeeded>},
+    {"setNeedsUpdateConstraints", host_fn<&UIView_setNeedsUpdateConstraints>},
+    {"updateConstraints", host_fn<&UIView_updateConstraints>, HostCallKind::leaf},
+    {"invalidateIntrinsicContentSize", host_fn<&UIView_invalidateIntrinsicContentSize>},
     {"sizeThatFits:", host_fn<&UIView_sizeThatFits>, HostCallKind::leaf},
     {"sizeToFit", host_fn<&UIView_sizeToFit>},
     {"convertPoint:toView:", host_fn<&UIView_convertPoint_toView>, HostCallKind::leaf},
     {"convertPoint:fromView:", host_fn<&UIView_convertPoint_fromView>, HostCallKind::leaf},
     {"convertRect:toView:", host_fn<&UIView_convertRect_toView>, HostCallKind::leaf},
+    {"convertRect:fromView:", host_fn<&UIView_convertRect_fromView>},
+    {"convertRect:toWindow:", host_fn<&UIView_convertRect_toWindow>},
     {"setNeedsDisplay", host_fn<&UIView_setNeedsDisplay>, HostCallKind::leaf},
     {"setNeedsDisplayInRect:", host_fn<&UIView_setNeedsDisplayInRect>, HostCallKind::leaf},
     {"drawRect:", host_fn<&UIView_drawRect>, HostCallKind::leaf},

@@ -69,5 +69,7 @@ void ui_view_controller_set_view(Environment& env, GuestAddr controller, GuestAd
 [[noreturn]] void ui_view_tree_too_deep(Environment& env);
 
 std::span<const HostClassDescriptor> uikit_view_classes();
+// UIView's accessibility properties (view_accessibility.cpp).
+std::span<const HostCategoryDescriptor> uikit_view_accessibility_categories();
 
 }  // namespace vh

@@ -15,8 +15,10 @@
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/objc_env.h"
+#include "runtime/objc/records.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
+#include "runtime/uikit/records/view.h"
 #include "runtime/uikit/screen.h"
 #include "runtime/uikit/state.h"
 #include "runtime/uikit/touch.h"
@@ -93,6 +95,32 @@ void UIWindow_sendEvent(Environment& env, GuestAddr self, GuestAddr, GuestAddr e
   ui_window_deliver_touches(env, self, event);
 }
 
+GuestAddr main_screen(Environment& env) { return objc_send_class_message(env, "UIScreen", "mainScreen", {}).first; }
+
+void UIWindow_setScreen(Environment& env, GuestAddr, GuestAddr, GuestAddr screen) {
+  if (screen != main_screen(env))
+    env_guest_crash(env, "-[UIWindow setScreen:] with a screen other than the main screen (external displays) is not "
+                         "implemented yet");
+}
+bool UIWindow_isKeyWindow(Environment& env, GuestAddr self, GuestAddr) { return ui_key_window(env) == self; }
+
+float window_level(Environment& env, GuestAddr window) {
+  const UiWindowLevelState* r = objc_record_peek<UiWindowLevelState>(env, window);
+  return r ? r->window_level : 0.0f;
+}
+float UIWindow_windowLevel(Environment& env, GuestAddr self, GuestAddr) { return window_level(env, self); }
+// Stores the level and re-sorts the window list by level, equal levels keeping their order, so
+// the compositor draws higher levels later.
+void UIWindow_setWindowLevel(Environment& env, GuestAddr self, GuestAddr, float level) {
+  ui_ext_window_level(env, self).window_level = level;
+  std::vector<GuestAddr>& windows = uikit_state(env).windows;
+  std::vector<std::pair<float, GuestAddr>> keyed;
+  keyed.reserve(windows.size());
+  for (GuestAddr w : windows) keyed.emplace_back(window_level(env, w), w);
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t i = 0; i < keyed.size(); i++) windows[i] = keyed[i].second;
+}
+
 // ---- UIScreen ----
 
 GuestAddr UIScreen_class_mainScreen(Environment& env, GuestAddr cls, GuestAddr) {
@@ -126,6 +154,10 @@ constexpr HostMethod kWindowMethods[] = {
     {"rootViewController", host_fn<&UIWindow_rootViewController>, HostCallKind::leaf},
     {"setRootViewController:", host_fn<&UIWindow_setRootViewController>},
     {"sendEvent:", host_fn<&UIWindow_sendEvent>},
+    {"setScreen:", host_fn<&UIWindow_setScreen>},
+    {"isKeyWindow", host_fn<&UIWindow_isKeyWindow>, HostCallKind::leaf},
+    {"windowLevel", host_fn<&UIWindow_windowLevel>, HostCallKind::leaf},
+    {"setWindowLevel:", host_fn<&UIWindow_setWindowLevel>},
 };
 
 constexpr HostMethod kScreenClassMethods[] = {
