@@ -41,7 +41,6 @@
 #include "runtime/uikit/view.h"
 #include "runtime/uikit/view_anim.h"
 #include "runtime/uikit/view_controller.h"
-#include "runtime/uikit/view_controller_categories.h"
 #include "runtime/uikit/view_controller_present.h"
 #include "runtime/uikit/webview.h"
 #include "runtime/uikit/window.h"
@@ -124,7 +123,6 @@ LibraryCatalog uikit_catalog() {
       uikit_view_accessibility_categories(),
       uikit_screen_categories(),
       uikit_app_categories(),
-      uikit_view_controller_categories(),
       uikit_image_categories(),
       uikit_web_view_categories(),
   };

@@ -181,7 +181,26 @@ GuestAddr UIViewController_children(Environment& env, GuestAddr self, GuestAddr)
   const std::vector<GuestAddr> kids = rec(env, self).child_view_controllers;
   return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), kids));
 }
+bool answer_no(Environment&, GuestAddr, GuestAddr) { return false; }
+void do_nothing(Environment&, GuestAddr, GuestAddr) {}
 void do_nothing_1(Environment&, GuestAddr, GuestAddr, GuestAddr) {}
+
+// ---- the transition and status-bar queries ----
+
+GuestAddr UIViewController_transitioningDelegate(Environment& env, GuestAddr self, GuestAddr) {
+  const UiViewControllerTransitionState* s = objc_record_peek<UiViewControllerTransitionState>(env, self);
+  return s ? s->transitioning_delegate : 0;
+}
+void UIViewController_setTransitioningDelegate(Environment& env, GuestAddr self, GuestAddr, GuestAddr delegate) {
+  ui_ext_view_controller_transitioning(env, self).transitioning_delegate = delegate;
+}
+bool UIViewController_capturesStatusBar(Environment& env, GuestAddr self, GuestAddr) {
+  const UiViewControllerTransitionState* s = objc_record_peek<UiViewControllerTransitionState>(env, self);
+  return s && s->modal_presentation_captures_status_bar_appearance;
+}
+void UIViewController_setCapturesStatusBar(Environment& env, GuestAddr self, GuestAddr, uint32_t flag) {
+  ui_ext_view_controller_transitioning(env, self).modal_presentation_captures_status_bar_appearance = (flag & 0xff) != 0;
+}
 
 constexpr HostMethod kViewControllerPresentMethods[] = {
     {"presentModalViewController:animated:", host_fn<&UIViewController_presentModal>},
@@ -202,6 +221,13 @@ constexpr HostMethod kViewControllerPresentMethods[] = {
     {"childViewControllers", host_fn<&UIViewController_children>},
     {"willMoveToParentViewController:", host_fn<&do_nothing_1>, HostCallKind::leaf},
     {"didMoveToParentViewController:", host_fn<&do_nothing_1>, HostCallKind::leaf},
+    {"setNeedsStatusBarAppearanceUpdate", host_fn<&do_nothing>, HostCallKind::leaf},
+    {"isBeingPresented", host_fn<&answer_no>, HostCallKind::leaf},
+    {"isBeingDismissed", host_fn<&answer_no>, HostCallKind::leaf},
+    {"transitioningDelegate", host_fn<&UIViewController_transitioningDelegate>},
+    {"setTransitioningDelegate:", host_fn<&UIViewController_setTransitioningDelegate>},
+    {"modalPresentationCapturesStatusBarAppearance", host_fn<&UIViewController_capturesStatusBar>},
+    {"setModalPresentationCapturesStatusBarAppearance:", host_fn<&UIViewController_setCapturesStatusBar>},
 };
 constexpr HostCategoryDescriptor kViewControllerPresentCategories[] = {
     {"UIViewController", {}, kViewControllerPresentMethods},
