@@ -23,6 +23,7 @@
 #include "runtime/foundation/user_defaults.h"
 #include "runtime/libc/process_control.h"
 #include "runtime/objc/raise.h"
+#include "runtime/objc/blocks.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/nsobject.h"
@@ -35,6 +36,7 @@
 #include "runtime/uikit/icon.h"
 #include "runtime/uikit/records/application.h"
 #include "runtime/uikit/screen.h"
+#include "runtime/uikit/shared_objects.h"
 #include "runtime/uikit/state.h"
 #include "runtime/uikit/view.h"
 
@@ -52,6 +54,7 @@ UiKitState::~UiKitState() = default;
 namespace {
 
 UiAppState& app_state(Environment& env) { return uikit_state(env).app; }
+UiExtrasState& extras(Environment& env) { return env_state<UiExtrasState>(env); }
 
 // Sends the callback when the delegate has a method for it (no forwarding).
 void send_if_implemented(Environment& env, GuestAddr delegate, std::string_view selector,
@@ -198,6 +201,44 @@ bool UIApplication_isIdleTimerDisabled(Environment& env, GuestAddr, GuestAddr) {
 void UIApplication_setNetworkActivityIndicatorVisible(Environment& env, GuestAddr, GuestAddr, uint32_t flag) {
   app_state(env).network_activity_indicator_visible = (flag & 0xFF) != 0;
 }
+bool UIApplication_applicationSupportsShakeToEdit(Environment& env, GuestAddr self, GuestAddr) {
+  const UiAppShakeToEditState* r = objc_record_peek<UiAppShakeToEditState>(env, self);
+  return !r || r->supports_shake_to_edit != 0;
+}
+void UIApplication_setApplicationSupportsShakeToEdit(Environment& env, GuestAddr self, GuestAddr, uint32_t v) {
+  ui_ext_application_shake_to_edit(env, self).supports_shake_to_edit = (v & 0xFF) != 0 ? 1 : 0;
+}
+int32_t UIApplication_statusBarStyle(Environment& env, GuestAddr self, GuestAddr) {
+  const UiStatusBarStyleState* r = objc_record_peek<UiStatusBarStyleState>(env, self);
+  return r ? r->status_bar_style : 0;
+}
+void UIApplication_setStatusBarStyle(Environment& env, GuestAddr self, GuestAddr, int32_t style) {
+  ui_ext_status_bar_style(env, self).status_bar_style = style;
+}
+void UIApplication_setStatusBarStyle_animated(Environment& env, GuestAddr self, GuestAddr, int32_t style, uint32_t) {
+  ui_ext_status_bar_style(env, self).status_bar_style = style;
+}
+
+// The 20-point bar along the top of the interface orientation, over the portrait screen size.
+CGRect UIApplication_statusBarFrame(Environment& env, GuestAddr, GuestAddr) {
+  if (uikit_state(env).app.status_bar_hidden) return {};
+  const float w = env.ipad ? 768.0f : 320.0f, h = env.ipad ? 1024.0f : 480.0f;
+  switch (ui_interface_orientation(env)) {
+    case 2: return {{0, h - 20}, {w, 20}};
+    case 3: return {{w - 20, 0}, {20, h}};
+    case 4: return {{0, 0}, {20, h}};
+    default: return {{0, 0}, {w, 20}};
+  }
+}
+// The interface orientation is what statusBarOrientation answers too.
+void UIApplication_setStatusBarOrientation(Environment& env, GuestAddr, GuestAddr, uint32_t orientation) {
+  ui_set_interface_orientation(env, orientation);
+  uikit_state(env).app.status_bar_orientation = orientation;
+}
+bool UIApplication_isNetworkActivityIndicatorVisible(Environment& env, GuestAddr, GuestAddr) {
+  return uikit_state(env).app.network_activity_indicator_visible;
+}
+
 uint32_t UIApplication_zero(Environment&, GuestAddr, GuestAddr) { return 0; }
 bool UIApplication_no_with_arg(Environment&, GuestAddr, GuestAddr, GuestAddr) { return false; }
 void UIApplication_nothing(Environment&, GuestAddr, GuestAddr) {}
@@ -207,6 +248,8 @@ void UIApplication_registerForRemoteNotificationTypes(Environment& env, GuestAdd
 void UIApplication_registerForRemoteNotifications(Environment& env, GuestAddr self, GuestAddr) {
   ui_app_report_remote_registration_failure(env, self);
 }
+uint32_t UIApplication_enabledRemoteNotificationTypes(Environment&, GuestAddr, GuestAddr) { return 0; }
+void UIApplication_unregisterForRemoteNotifications(Environment&, GuestAddr, GuestAddr) {}
 void UIApplication_setApplicationIconBadgeNumber(Environment& env, GuestAddr, GuestAddr, int32_t n) {
   ui_app_set_badge_number(env, n);
 }
@@ -240,6 +283,27 @@ GuestAddr UIApplication_currentUserNotificationSettings(Environment& env, GuestA
   if (const UiAppRegistrationState* r = objc_record_peek<UiAppRegistrationState>(env, self))
     if (r->current_user_notification_settings) return r->current_user_notification_settings;
   return UIUserNotificationSettings_class_settings(env, objc_class_by_name(env, "UIUserNotificationSettings"), 0, 0, 0);
+}
+// A background task's expiration handler is kept and never called.
+uint32_t UIApplication_beginBackgroundTask(Environment& env, GuestAddr, GuestAddr, GuestAddr handler) {
+  GuestAddr kept = handler ? objc_block_copy(env, handler) : 0;
+  UiExtrasState& x = extras(env);
+  uint32_t id = ++x.background_task_counter;
+  x.background_tasks.push_back({id, kept});
+  return id;
+}
+void UIApplication_endBackgroundTask(Environment& env, GuestAddr, GuestAddr, uint32_t id) {
+  std::vector<UiBackgroundTask>& tasks = extras(env).background_tasks;
+  for (auto it = tasks.begin(); it != tasks.end(); ++it) {
+    if (it->identifier != id) continue;
+    GuestAddr handler = it->handler;
+    tasks.erase(it);
+    if (handler) objc_block_release(env, handler);
+    return;
+  }
+}
+double UIApplication_backgroundTimeRemaining(Environment&, GuestAddr, GuestAddr) {
+  return std::numeric_limits<double>::max();
 }
 uint32_t UIApplication_beginBackgroundTaskWithName(Environment& env, GuestAddr self, GuestAddr, GuestAddr,
                                                    GuestAddr handler) {
@@ -294,6 +358,16 @@ constexpr HostMethod kAppInstanceMethods[] = {
     {"isIdleTimerDisabled", host_fn<&UIApplication_isIdleTimerDisabled>, HostCallKind::leaf},
     {"setNetworkActivityIndicatorVisible:", host_fn<&UIApplication_setNetworkActivityIndicatorVisible>,
      HostCallKind::leaf},
+    {"applicationSupportsShakeToEdit", host_fn<&UIApplication_applicationSupportsShakeToEdit>, HostCallKind::leaf},
+    {"setApplicationSupportsShakeToEdit:", host_fn<&UIApplication_setApplicationSupportsShakeToEdit>,
+     HostCallKind::leaf},
+    {"statusBarStyle", host_fn<&UIApplication_statusBarStyle>, HostCallKind::leaf},
+    {"setStatusBarStyle:", host_fn<&UIApplication_setStatusBarStyle>, HostCallKind::leaf},
+    {"setStatusBarStyle:animated:", host_fn<&UIApplication_setStatusBarStyle_animated>, HostCallKind::leaf},
+    {"statusBarFrame", host_fn<&UIApplication_statusBarFrame>, HostCallKind::leaf},
+    {"setStatusBarOrientation:", host_fn<&UIApplication_setStatusBarOrientation>, HostCallKind::leaf},
+    {"isNetworkActivityIndicatorVisible", host_fn<&UIApplication_isNetworkActivityIndicatorVisible>,
+     HostCallKind::leaf},
     {"applicationState", host_fn<&UIApplication_zero>, HostCallKind::leaf},
     {"openURL:", host_fn<&UIApplication_no_with_arg>, HostCallKind::leaf},
     {"canOpenURL:", host_fn<&UIApplication_no_with_arg>, HostCallKind::leaf},
@@ -309,9 +383,15 @@ constexpr HostMethod kAppInstanceMethods[] = {
     {"beginReceivingRemoteControlEvents", host_fn<&UIApplication_beginReceivingRemoteControlEvents>},
     {"endReceivingRemoteControlEvents", host_fn<&UIApplication_endReceivingRemoteControlEvents>},
     {"registerForRemoteNotifications", host_fn<&UIApplication_registerForRemoteNotifications>},
+    {"enabledRemoteNotificationTypes", host_fn<&UIApplication_enabledRemoteNotificationTypes>, HostCallKind::leaf},
+    {"unregisterForRemoteNotifications", host_fn<&UIApplication_unregisterForRemoteNotifications>,
+     HostCallKind::leaf},
     {"registerUserNotificationSettings:", host_fn<&UIApplication_registerUserNotificationSettings>},
     {"currentUserNotificationSettings", host_fn<&UIApplication_currentUserNotificationSettings>},
     {"beginBackgroundTaskWithName:expirationHandler:", host_fn<&UIApplication_beginBackgroundTaskWithName>},
+    {"beginBackgroundTaskWithExpirationHandler:", host_fn<&UIApplication_beginBackgroundTask>},
+    {"endBackgroundTask:", host_fn<&UIApplication_endBackgroundTask>},
+    {"backgroundTimeRemaining", host_fn<&UIApplication_backgroundTimeRemaining>, HostCallKind::leaf},
 };
 constexpr HostMethod kSettingsClassMethods[] = {
     {"settingsForTypes:categories:", host_fn<&UIUserNotificationSettings_class_settings>},

@@ -6,7 +6,6 @@
 #include "runtime/uikit/activity.h"
 #include "runtime/uikit/alert_view.h"
 #include "runtime/uikit/app.h"
-#include "runtime/uikit/app_categories.h"
 #include "runtime/uikit/button.h"
 #include "runtime/uikit/collation.h"
 #include "runtime/uikit/color.h"
@@ -122,7 +121,6 @@ LibraryCatalog uikit_catalog() {
       uikit_textinput_categories(),
       uikit_view_accessibility_categories(),
       uikit_screen_categories(),
-      uikit_app_categories(),
       uikit_image_categories(),
       uikit_web_view_categories(),
   };
