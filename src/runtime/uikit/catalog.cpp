@@ -17,7 +17,7 @@
 #include "runtime/uikit/gesture.h"
 #include "runtime/uikit/image.h"
 #include "runtime/uikit/image_context.h"
-#include "runtime/uikit/image_categories.h"
+#include "runtime/uikit/image_orientation.h"
 #include "runtime/uikit/imageview.h"
 #include "runtime/uikit/label.h"
 #include "runtime/uikit/exports.h"
@@ -121,7 +121,7 @@ LibraryCatalog uikit_catalog() {
       uikit_textinput_categories(),
       uikit_view_accessibility_categories(),
       uikit_screen_categories(),
-      uikit_image_categories(),
+      uikit_image_orientation_categories(),
       uikit_web_view_categories(),
   };
   return {kModules, classes, categories};

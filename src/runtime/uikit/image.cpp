@@ -136,6 +136,18 @@ GuestAddr UIImage_initWithData(Environment& env, GuestAddr self, GuestAddr, Gues
   return init_from_bytes(env, self, ns_data_bytes(env, data), 1.0f);
 }
 
+float scale_or_one(float scale) { return scale > 0 ? scale : 1.0f; }
+GuestAddr UIImage_class_imageWithData_scale(Environment& env, GuestAddr self, GuestAddr, GuestAddr data, float scale) {
+  GuestAddr image = ui_image_new_from_bytes(env, ns_receiver_class(env, self), ns_data_bytes(env, data), scale_or_one(scale));
+  return image ? objc_autorelease(env, image) : 0;
+}
+GuestAddr UIImage_initWithData_scale(Environment& env, GuestAddr self, GuestAddr, GuestAddr data, float scale) {
+  GuestAddr cls = ns_receiver_class(env, self);
+  std::vector<uint8_t> bytes = ns_data_bytes(env, data);
+  objc_free_object(env, self);
+  return ui_image_new_from_bytes(env, cls, bytes, scale_or_one(scale));
+}
+
 CGSize UIImage_size(Environment& env, GuestAddr self, GuestAddr) {
   const UiImageState* s = image_state(env, self);
   const CgImageState* img = s ? objc_host_object_get_cgimage(objc_runtime(env), s->cg_image) : nullptr;
@@ -258,11 +270,13 @@ constexpr HostMethod kImageClassMethods[] = {
     {"imageWithContentsOfFile:", host_fn<&UIImage_imageWithContentsOfFile>},
     {"imageWithData:", host_fn<&UIImage_imageWithData>},
     {"imageWithCGImage:", host_fn<&UIImage_imageWithCGImage>},
+    {"imageWithData:scale:", host_fn<&UIImage_class_imageWithData_scale>},
 };
 
 constexpr HostMethod kImageInstanceMethods[] = {
     {"initWithContentsOfFile:", host_fn<&UIImage_initWithContentsOfFile>},
     {"initWithData:", host_fn<&UIImage_initWithData>},
+    {"initWithData:scale:", host_fn<&UIImage_initWithData_scale>},
     {"size", host_fn<&UIImage_size>, HostCallKind::leaf},
     {"scale", host_fn<&UIImage_scale>, HostCallKind::leaf},
     {"CGImage", host_fn<&UIImage_CGImage>, HostCallKind::leaf},

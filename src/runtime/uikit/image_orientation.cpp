@@ -1,7 +1,6 @@
-// Methods UIImage gains as host categories: images made from a CGImage with a scale and an
-// orientation (drawn turned or mirrored into a new CGImage, the source kept for -CGImage) and
-// images from data at a scale.
-#include "runtime/uikit/image_categories.h"
+// UIImage's images made from a CGImage, as host categories: with a scale and an orientation, the
+// image is drawn turned or mirrored into a new CGImage and the source kept for -CGImage.
+#include "runtime/uikit/image_orientation.h"
 
 #include <algorithm>
 #include <string>
@@ -10,7 +9,6 @@
 
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
-#include "runtime/foundation/data.h"
 #include "runtime/foundation/string.h"
 #include "runtime/cg/image.h"
 #include "runtime/objc/lifecycle.h"
@@ -83,29 +81,15 @@ uint32_t UIImage_imageOrientation(Environment& env, GuestAddr self, GuestAddr) {
   return r && r->set ? r->orientation : 0;
 }
 
-float scale_or_one(float scale) { return scale > 0 ? scale : 1.0f; }
-GuestAddr UIImage_class_imageWithData_scale(Environment& env, GuestAddr self, GuestAddr, GuestAddr data, float scale) {
-  GuestAddr image = ui_image_new_from_bytes(env, ns_receiver_class(env, self), ns_data_bytes(env, data), scale_or_one(scale));
-  return image ? objc_autorelease(env, image) : 0;
-}
-GuestAddr UIImage_initWithData_scale(Environment& env, GuestAddr self, GuestAddr, GuestAddr data, float scale) {
-  GuestAddr cls = ns_receiver_class(env, self);
-  std::vector<uint8_t> bytes = ns_data_bytes(env, data);
-  objc_free_object(env, self);
-  return ui_image_new_from_bytes(env, cls, bytes, scale_or_one(scale));
-}
-
 constexpr HostMethod kImageClassMethods[] = {
     {"imageWithCGImage:scale:orientation:", host_fn<&UIImage_class_imageWithCGImage_scale_orientation>},
-    {"imageWithData:scale:", host_fn<&UIImage_class_imageWithData_scale>},
 };
 constexpr HostMethod kImageMethods[] = {
     {"initWithCGImage:", host_fn<&UIImage_initWithCGImage>},
     {"initWithCGImage:scale:orientation:", host_fn<&UIImage_initWithCGImage_scale_orientation>},
     {"imageOrientation", host_fn<&UIImage_imageOrientation>, HostCallKind::leaf},
-    {"initWithData:scale:", host_fn<&UIImage_initWithData_scale>},
 };
-constexpr HostCategoryDescriptor kImageCategories[] = {
+constexpr HostCategoryDescriptor kImageOrientationCategories[] = {
     {"UIImage", kImageClassMethods, kImageMethods},
 };
 
@@ -147,6 +131,6 @@ GuestAddr ui_image_apply_orientation(Environment& env, GuestAddr cg_image, uint3
   return cg_image_new(env, std::move(out));
 }
 
-std::span<const HostCategoryDescriptor> uikit_image_categories() { return kImageCategories; }
+std::span<const HostCategoryDescriptor> uikit_image_orientation_categories() { return kImageOrientationCategories; }
 
 }  // namespace vh

@@ -1,5 +1,5 @@
-// The methods UIImage gains as host categories (image_categories.cpp), and the orientation drawing
-// behind them.
+// The methods that make a UIImage from a CGImage with a scale and an orientation, as host
+// categories (image_orientation.cpp), and the orientation drawing behind them.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -16,6 +16,6 @@ struct Environment;
 // source's alpha flags. Orientation 8 or more, and a source without pixels, are fatal.
 GuestAddr ui_image_apply_orientation(Environment& env, GuestAddr cg_image, uint32_t orientation);
 
-std::span<const HostCategoryDescriptor> uikit_image_categories();
+std::span<const HostCategoryDescriptor> uikit_image_orientation_categories();
 
 }  // namespace vh
