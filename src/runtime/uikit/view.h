@@ -1,6 +1,8 @@
 // UIView's host record and the view-tree operations the rest of UIKit, the compositor and the
 // controls share. A view's frame is never stored: it derives from bounds size, center and
 // transform. Records may vanish whenever guest code runs: fetch them again after every send.
+// Where a new UIView field goes: into UiViewState (ca/view_source.h) if every view carries it and
+// the compositor or a walk of the tree reads it, else into a record of uikit/records/view.h.
 #pragma once
 #include <cstdint>
 #include <cstring>
