@@ -15,6 +15,7 @@
 #include "runtime/foundation/data_base64.h"
 #include "runtime/foundation/date.h"
 #include "runtime/foundation/dateformatter.h"
+#include "runtime/foundation/descriptions.h"
 #include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/enumeration.h"
 #include "runtime/foundation/error.h"
@@ -27,6 +28,7 @@
 #include "runtime/foundation/io.h"
 #include "runtime/foundation/json.h"
 #include "runtime/foundation/kvc.h"
+#include "runtime/foundation/kvo.h"
 #include "runtime/foundation/locale.h"
 #include "runtime/foundation/lock.h"
 #include "runtime/foundation/netobj.h"
@@ -38,7 +40,6 @@
 #include "runtime/foundation/predicate.h"
 #include "runtime/foundation/process_info.h"
 #include "runtime/foundation/regex.h"
-#include "runtime/foundation/root_categories.h"
 #include "runtime/foundation/runloop.h"
 #include "runtime/foundation/scanner.h"
 #include "runtime/foundation/set.h"
@@ -125,8 +126,10 @@ LibraryCatalog foundation_catalog() {
       foundation_xmlparser_classes(),
   };
   static const HostCategoryList categories[] = {
-      foundation_root_class_categories(),
+      foundation_description_categories(),
       foundation_kvc_categories(),
+      foundation_kvo_categories(),
+      foundation_thread_categories(),
       foundation_invocation_categories(),
       foundation_string_format_categories(),
       foundation_string_search_categories(),

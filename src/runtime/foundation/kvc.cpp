@@ -320,6 +320,12 @@ void NSObject_setNilValueForKey(Environment& env, GuestAddr self, GuestAddr, Gue
                            hex_text(self) + "> setNilValueForKey:]: nil cannot stand for the scalar value of the key " +
                            key_text + ".");
 }
+GuestAddr NSObject_valueForKey(Environment& env, GuestAddr self, GuestAddr, GuestAddr key) {
+  return ns_kvc_value_for_key(env, self, ns_string_to_utf8(env, key));
+}
+void NSObject_setValue_forKey(Environment& env, GuestAddr self, GuestAddr, GuestAddr value, GuestAddr key) {
+  ns_kvc_set_value_for_key(env, self, value, key);
+}
 GuestAddr NSObject_valueForKeyPath(Environment& env, GuestAddr self, GuestAddr, GuestAddr path) {
   return ns_kvc_value_for_key_path(env, self, ns_string_to_utf8(env, path));
 }
@@ -361,6 +367,8 @@ void Collection_setValue_forKey(Environment& env, GuestAddr self, GuestAddr, Gue
 }
 
 constexpr HostMethod kObjectMethods[] = {
+    {"valueForKey:", host_fn<&NSObject_valueForKey>},
+    {"setValue:forKey:", host_fn<&NSObject_setValue_forKey>},
     {"valueForUndefinedKey:", host_fn<&NSObject_valueForUndefinedKey>},
     {"setValue:forUndefinedKey:", host_fn<&NSObject_setValue_forUndefinedKey>},
     {"setNilValueForKey:", host_fn<&NSObject_setNilValueForKey>},

@@ -1,6 +1,7 @@
 // Key-value observing: the registrations and the delivery of change notifications.
 #include <algorithm>
 
+#include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
 #include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/kvo.h"
@@ -45,6 +46,35 @@ struct DeliveryMark {
   ~DeliveryMark() {
     if (--s.delivering == 0) s.dropped_while_delivering.clear();
   }
+};
+
+// ---- the entry points ----
+
+void NSObject_didChangeValueForKey(Environment& env, GuestAddr self, GuestAddr, GuestAddr key) {
+  ns_kvo_notify_observer(env, self, ns_string_to_utf8(env, key), key, false);
+}
+void NSObject_addObserver(Environment& env, GuestAddr self, GuestAddr, GuestAddr observer, GuestAddr key_path,
+                          uint32_t options, GuestAddr context) {
+  ns_kvo_add_observer(env, self, observer, key_path, options, context);
+}
+void NSObject_removeObserver_forKeyPath(Environment& env, GuestAddr self, GuestAddr, GuestAddr observer,
+                                        GuestAddr key_path) {
+  ns_kvo_remove_observer(env, self, observer, key_path);
+}
+void NSObject_removeObserver_forKeyPath_context(Environment& env, GuestAddr self, GuestAddr, GuestAddr observer,
+                                                GuestAddr path, GuestAddr) {
+  const uint32_t words[] = {observer, path};
+  thread_tail_send_message(env, self, objc_intern_selector(env, "removeObserver:forKeyPath:"), words);
+}
+
+constexpr HostMethod kObjectMethods[] = {
+    {"didChangeValueForKey:", host_fn<&NSObject_didChangeValueForKey>},
+    {"addObserver:forKeyPath:options:context:", host_fn<&NSObject_addObserver>},
+    {"removeObserver:forKeyPath:", host_fn<&NSObject_removeObserver_forKeyPath>},
+    {"removeObserver:forKeyPath:context:", host_fn<&NSObject_removeObserver_forKeyPath_context>},
+};
+constexpr HostCategoryDescriptor kKvoCategories[] = {
+    {"NSObject", {}, kObjectMethods},
 };
 
 }  // namespace
@@ -99,5 +129,7 @@ void ns_kvo_notify_observer(Environment& env, GuestAddr obj, std::string_view ke
     objc_send_message(env, m.observer, observe, {key_path_object, obj, change, m.context});
   }
 }
+
+std::span<const HostCategoryDescriptor> foundation_kvo_categories() { return kKvoCategories; }
 
 }  // namespace vh

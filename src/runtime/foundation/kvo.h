@@ -5,12 +5,14 @@
 //   ns_kvo_notify_observer(env, obj, "frame", key_path_object, false);
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "cpu/guest_addr.h"
+#include "runtime/objc/host_class.h"
 
 namespace vh {
 
@@ -47,5 +49,8 @@ void ns_kvo_remove_observer(Environment& env, GuestAddr obj, GuestAddr observer,
 // listed at the start; force_new adds the new value whatever the options.
 void ns_kvo_notify_observer(Environment& env, GuestAddr obj, std::string_view key, GuestAddr key_path_object,
                             bool force_new);
+
+// NSObject's observing methods: addObserver:..., removeObserver:..., didChangeValueForKey:.
+std::span<const HostCategoryDescriptor> foundation_kvo_categories();
 
 }  // namespace vh

@@ -185,6 +185,94 @@ void NSThread_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   objc_free_object(env, self);
 }
 
+// ---- NSObject's performSelector family ----
+
+void NSObject_class_cancelPreviousPerformRequestsWithTarget(Environment& env, GuestAddr, GuestAddr, GuestAddr target) {
+  ns_cancel_delayed_performs(env, target, std::nullopt);
+}
+void NSObject_class_cancelPreviousPerformRequests_selector_object(Environment& env, GuestAddr, GuestAddr,
+                                                                  GuestAddr target, GuestAddr sel, GuestAddr arg) {
+  ns_cancel_delayed_performs(env, target, std::make_pair(sel, arg));
+}
+void NSObject_performSelector_withObject_afterDelay(Environment& env, GuestAddr self, GuestAddr, GuestAddr sel,
+                                                    GuestAddr arg, double delay) {
+  ns_schedule_perform_after_delay(env, self, sel, arg, delay);
+}
+void NSObject_performSelectorOnMainThread(Environment& env, GuestAddr self, GuestAddr, GuestAddr sel, GuestAddr arg,
+                                          bool wait) {
+  if (wait)
+    objc_send_message(env, self, sel, {arg});
+  else
+    ns_schedule_perform_on_main_thread(env, self, sel, arg, 0);
+}
+// The id of the live guest thread whose NSThread object is `thread` (0 and the main thread's
+// object name thread 0), or none.
+std::optional<uint32_t> perform_target_thread(Environment& env, GuestAddr thread) {
+  if (thread == 0 || thread == ns_thread_main_object(env)) return 0u;
+  for (const GuestThread& t : env.threads)
+    if (t.thread_object == thread && !t.finished) return t.id;
+  return std::nullopt;
+}
+
+// Safe to run again: a secondary thread that waits has the whole call repeated, and the repeat
+// finds its own queued request in the wait map instead of queuing a second one.
+void NSObject_performSelector_onThread(Environment& env, GuestAddr self, GuestAddr, GuestAddr sel, GuestAddr thread,
+                                       GuestAddr arg, bool wait) {
+  auto target = perform_target_thread(env, thread);
+  if (!target)
+    objc_raise_exception(env, "NSInvalidArgumentException",
+                         "-[NSObject performSelector:onThread:withObject:waitUntilDone:]: target thread exited "
+                         "while waiting for the perform");
+  const uint32_t caller = sched_current_thread_id(env);
+  if (*target == caller && wait) {
+    objc_send_message(env, self, sel, {arg});
+    return;
+  }
+  auto& waits = ns_run_loop_state(env).perform_waits;
+  const auto key = std::make_tuple(caller, self, sel);
+  uint64_t sequence;
+  if (auto it = waits.find(key); it != waits.end()) {
+    if (!wait) return;
+    sequence = it->second;
+  } else {
+    sequence = ns_schedule_perform_on_thread(env, *target, self, sel, arg, 0);
+    if (!wait) return;
+    ns_run_loop_state(env).perform_waits[key] = sequence;
+  }
+  if (!sched_block_until(env, "performSelector:onThread:waitUntilDone:",
+                         [sequence](Environment& e) { return ns_perform_done(e, sequence); }))
+    return;
+  ns_run_loop_state(env).perform_waits.erase(key);
+}
+void NSObject_performSelectorInBackground(Environment& env, GuestAddr self, GuestAddr, GuestAddr sel, GuestAddr arg) {
+  ns_thread_detach_selector(env, self, sel, arg);
+}
+
+// The object and the wait flag stay in the stack words the caller put them in, where the
+// four-argument form reads them too.
+void NSObject_performSelector_onThread_modes(Environment& env, GuestAddr self, GuestAddr, GuestAddr selector,
+                                             GuestAddr thread, GuestAddr, uint32_t, GuestAddr) {
+  const uint32_t words[] = {selector, thread};
+  thread_tail_send_message(env, self, objc_intern_selector(env, "performSelector:onThread:withObject:waitUntilDone:"),
+                           words);
+}
+constexpr HostMethod kObjectClassMethods[] = {
+    {"cancelPreviousPerformRequestsWithTarget:", host_fn<&NSObject_class_cancelPreviousPerformRequestsWithTarget>},
+    {"cancelPreviousPerformRequestsWithTarget:selector:object:",
+     host_fn<&NSObject_class_cancelPreviousPerformRequests_selector_object>},
+};
+constexpr HostMethod kObjectInstanceMethods[] = {
+    {"performSelector:withObject:afterDelay:", host_fn<&NSObject_performSelector_withObject_afterDelay>},
+    {"performSelector:onThread:withObject:waitUntilDone:", host_fn<&NSObject_performSelector_onThread>},
+    {"performSelector:onThread:withObject:waitUntilDone:modes:", host_fn<&NSObject_performSelector_onThread_modes>},
+    {"performSelectorOnMainThread:withObject:waitUntilDone:", host_fn<&NSObject_performSelectorOnMainThread>},
+    {"performSelectorOnMainThread:withObject:waitUntilDone:modes:", host_fn<&NSObject_performSelectorOnMainThread>},
+    {"performSelectorInBackground:withObject:", host_fn<&NSObject_performSelectorInBackground>},
+};
+constexpr HostCategoryDescriptor kThreadCategories[] = {
+    {"NSObject", kObjectClassMethods, kObjectInstanceMethods},
+};
+
 constexpr HostMethod kThreadClassMethods[] = {
     {"detachNewThreadSelector:toTarget:withObject:", host_fn<&NSThread_detachNewThreadSelector>},
     {"currentThread", host_fn<&NSThread_currentThread>},
@@ -254,5 +342,6 @@ GuestAddr ns_thread_main_object(Environment& env) {
 }
 
 std::span<const HostClassDescriptor> foundation_thread_classes() { return kThreadClasses; }
+std::span<const HostCategoryDescriptor> foundation_thread_categories() { return kThreadCategories; }
 
 }  // namespace vh

@@ -1,7 +1,9 @@
 // Foundation's NSThread: threads started with a target and selector or a -main of their own, the
 // current and main thread objects, sleeps, names, priorities, cancellation and a per-thread
 // dictionary. A started NSThread is a secondary guest thread of the core's scheduler whose body
-// runs between the "<NSThread main>" and "<NSThread done>" trampolines.
+// runs between the "<NSThread main>" and "<NSThread done>" trampolines. NSObject's performSelector
+// family (after a delay, on the main thread, on a given thread, in the background) is here too,
+// over the run loops' delayed performs (runloop.h).
 #pragma once
 #include <span>
 
@@ -44,5 +46,8 @@ void ns_thread_detach_selector(Environment& env, GuestAddr target, GuestAddr sel
 GuestAddr ns_thread_main_object(Environment& env);
 
 std::span<const HostClassDescriptor> foundation_thread_classes();
+// NSObject's performSelector family: after a delay, on the main thread, on a given thread and in
+// the background, with the cancelling of delayed requests.
+std::span<const HostCategoryDescriptor> foundation_thread_categories();
 
 }  // namespace vh

@@ -11,6 +11,7 @@
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
+#include "runtime/objc/runtime_api.h"
 
 namespace vh {
 
@@ -55,6 +56,12 @@ GuestAddr NSObject_class_superclass(Environment& env, GuestAddr self, GuestAddr)
   return r ? r->superclass : 0;
 }
 GuestAddr NSObject_class_copyWithZone(Environment&, GuestAddr self, GuestAddr, GuestAddr) { return self; }
+bool class_conformsToProtocol(Environment& env, GuestAddr self, GuestAddr, GuestAddr protocol) {
+  return objc_class_conforms_to_protocol(env, self, protocol);
+}
+bool object_conformsToProtocol(Environment& env, GuestAddr self, GuestAddr, GuestAddr protocol) {
+  return objc_class_conforms_to_protocol(env, isa_of(env, self), protocol);
+}
 bool class_instancesRespondToSelector(Environment& env, GuestAddr self, GuestAddr, GuestAddr sel) {
   return objc_cached_method_lookup(objc_runtime(env), self, sel).has_value();
 }
@@ -168,6 +175,7 @@ constexpr HostMethod kObjectClassMethods[] = {
     {"initialize", host_fn<&do_nothing>, HostCallKind::leaf},
     {"load", host_fn<&do_nothing>, HostCallKind::leaf},
     {"instancesRespondToSelector:", host_fn<&class_instancesRespondToSelector>},
+    {"conformsToProtocol:", host_fn<&class_conformsToProtocol>},
     {"isSubclassOfClass:", host_fn<&NSObject_class_isSubclassOfClass>, HostCallKind::leaf},
     {"instanceMethodForSelector:", host_fn<&NSObject_class_instanceMethodForSelector>},
 };
@@ -190,6 +198,7 @@ constexpr HostMethod kObjectInstanceMethods[] = {
     {"isKindOfClass:", host_fn<&NSObject_isKindOfClass>, HostCallKind::leaf},
     {"isMemberOfClass:", host_fn<&NSObject_isMemberOfClass>, HostCallKind::leaf},
     {"respondsToSelector:", host_fn<&NSObject_respondsToSelector>},
+    {"conformsToProtocol:", host_fn<&object_conformsToProtocol>},
     {"methodForSelector:", host_fn<&NSObject_methodForSelector>},
     {"performSelector:", host_fn<&NSObject_performSelector>},
     {"performSelector:withObject:", host_fn<&NSObject_performSelector_withObject>},
@@ -212,6 +221,7 @@ constexpr HostMethod kProxyClassMethods[] = {
     {"initialize", host_fn<&do_nothing>},
     {"load", host_fn<&do_nothing>},
     {"instancesRespondToSelector:", host_fn<&class_instancesRespondToSelector>},
+    {"conformsToProtocol:", host_fn<&class_conformsToProtocol>},
 };
 
 constexpr HostMethod kProxyInstanceMethods[] = {
