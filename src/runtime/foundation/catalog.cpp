@@ -57,7 +57,6 @@
 #include "runtime/foundation/urlprotocol.h"
 #include "runtime/foundation/user_defaults.h"
 #include "runtime/foundation/value.h"
-#include "runtime/foundation/value_categories.h"
 #include "runtime/foundation/xmlparser.h"
 
 namespace vh {
@@ -141,7 +140,6 @@ LibraryCatalog foundation_catalog() {
       foundation_sort_categories(),
       foundation_predicate_categories(),
       foundation_collection_categories(),
-      foundation_value_categories(),
       foundation_string_encoding_categories(),
       foundation_url_categories(),
       foundation_data_base64_categories(),

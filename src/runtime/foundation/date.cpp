@@ -7,6 +7,7 @@
 #include "common/civil.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/abi/stubs.h"
+#include "runtime/foundation/descriptions.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/timezone_ops.h"
 #include "runtime/objc/lifecycle.h"
@@ -114,6 +115,17 @@ GuestAddr NSDate_description(Environment& env, GuestAddr self, GuestAddr) {
   return objc_autorelease(env, ns_string_from_utf8(env, ns_date_description_text(ns_date_reference_seconds(env, self))));
 }
 
+GuestAddr NSDate_class_dateWithTimeIntervalSinceDate(Environment& env, GuestAddr, GuestAddr, double interval,
+                                                     GuestAddr date) {
+  return objc_autorelease(env, ns_date_new(env, interval + ns_date_reference_seconds(env, date)));
+}
+GuestAddr NSDate_initWithTimeIntervalSinceDate(Environment& env, GuestAddr self, GuestAddr, double interval,
+                                               GuestAddr date) {
+  double seconds = interval + ns_date_reference_seconds(env, date);
+  objc_host_object_insert<NsDateState>(objc_runtime(env), self, NsDateState{seconds});
+  return self;
+}
+
 constexpr HostMethod kDateClassMethods[] = {
     {"date", host_fn<&NSDate_class_date>},
     {"dateWithTimeIntervalSinceNow:", host_fn<&NSDate_class_dateWithTimeIntervalSinceNow>},
@@ -122,6 +134,7 @@ constexpr HostMethod kDateClassMethods[] = {
     {"distantFuture", host_fn<&NSDate_class_distantFuture>},
     {"distantPast", host_fn<&NSDate_class_distantPast>},
     {"timeIntervalSinceReferenceDate", host_fn<&NSDate_class_timeIntervalSinceReferenceDate>},
+    {"dateWithTimeInterval:sinceDate:", host_fn<&NSDate_class_dateWithTimeIntervalSinceDate>},
 };
 
 constexpr HostMethod kDateInstanceMethods[] = {
@@ -142,6 +155,8 @@ constexpr HostMethod kDateInstanceMethods[] = {
     {"isEqualToDate:", host_fn<&NSDate_isEqual>},
     {"description", host_fn<&NSDate_description>},
     {"copyWithZone:", &host_stub_retain_self},
+    {"initWithTimeInterval:sinceDate:", host_fn<&NSDate_initWithTimeIntervalSinceDate>},
+    {"descriptionWithLocale:", host_fn<&ns_description_with_locale>},
 };
 
 constexpr HostClassDescriptor kDateClasses[] = {

@@ -1,11 +1,15 @@
 #include "runtime/foundation/dateformatter.h"
 
+#include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
+#include "runtime/core/env.h"
 #include "runtime/foundation/date.h"
 #include "runtime/foundation/dateformatter_engine.h"
+#include "runtime/foundation/error.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/timezone.h"
 #include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
@@ -131,6 +135,46 @@ void NSDateFormatter_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   objc_free_object(env, self);
 }
 
+// ---- NSFormatter ----
+
+// The parsing entry points, answered by the date and number formatters' own methods.
+GuestAddr formatter_object_for_string(Environment& env, GuestAddr formatter, GuestAddr string) {
+  if (!string) return 0;
+  if (objc_is_kind_of_class_named(env, formatter, "NSDateFormatter")) return objc_send_named(env, formatter, "dateFromString:", {string});
+  if (objc_is_kind_of_class_named(env, formatter, "NSNumberFormatter"))
+    return objc_send_named(env, formatter, "numberFromString:", {string});
+  GuestAddr isa = env_cpu(env).memory().read_u32(formatter);
+  env_guest_crash(env, "-[" + std::string(objc_class_name(objc_runtime(env), isa)) +
+                           " getObjectValue:forString:...] is not implemented for this formatter class yet");
+}
+bool NSFormatter_getObjectValueErrorDescription(Environment& env, GuestAddr self, GuestAddr, GuestAddr out,
+                                                GuestAddr string, GuestAddr error_out) {
+  GuestAddr r = formatter_object_for_string(env, self, string);
+  GuestMemory& mem = env_cpu(env).memory();
+  if (r) {
+    if (out) mem.write_u32(out, r);
+    return true;
+  }
+  if (error_out) mem.write_u32(error_out, ns_string_new_autoreleased_of_class(env, objc_class_by_name(env, "NSString"), "Invalid value"));
+  return false;
+}
+bool NSFormatter_getObjectValueRangeError(Environment& env, GuestAddr self, GuestAddr, GuestAddr out, GuestAddr string,
+                                          GuestAddr, GuestAddr error_out) {
+  GuestAddr r = formatter_object_for_string(env, self, string);
+  GuestMemory& mem = env_cpu(env).memory();
+  if (r) {
+    if (out) mem.write_u32(out, r);
+    return true;
+  }
+  if (error_out) mem.write_u32(error_out, ns_error_new(env, "NSCocoaErrorDomain", 2048, "The value is invalid."));
+  return false;
+}
+
+constexpr HostMethod kFormatterMethods[] = {
+    {"getObjectValue:forString:errorDescription:", host_fn<&NSFormatter_getObjectValueErrorDescription>},
+    {"getObjectValue:forString:range:error:", host_fn<&NSFormatter_getObjectValueRangeError>},
+};
+
 constexpr HostMethod kDateformatterClassMethods[] = {
     {"localizedStringFromDate:dateStyle:timeStyle:", host_fn<&NSDateFormatter_class_localizedStringFromDate>},
 };
@@ -163,7 +207,7 @@ constexpr HostMethod kDateformatterInstanceMethods[] = {
 };
 
 constexpr HostClassDescriptor kDateformatterClasses[] = {
-    {"NSFormatter", {}, {}, "NSObject"},
+    {"NSFormatter", {}, kFormatterMethods, "NSObject"},
     {"NSDateFormatter", kDateformatterClassMethods, kDateformatterInstanceMethods, "NSFormatter"},
 };
 

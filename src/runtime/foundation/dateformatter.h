@@ -1,5 +1,6 @@
 // NSDateFormatter (and its base class NSFormatter): the formatter's settings, stringFromDate:
-// and dateFromString: over the engine of dateformatter_engine.h, en_US and Gregorian always.
+// and dateFromString: over the engine of dateformatter_engine.h, en_US and Gregorian always;
+// NSFormatter's parsing entry points, answered by the date and number formatters' own methods.
 #pragma once
 #include <cstdint>
 #include <optional>

@@ -9,6 +9,7 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
 #include "runtime/foundation/string.h"
+#include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 
@@ -39,6 +40,10 @@ constexpr HostCategoryDescriptor kDescriptionCategories[] = {
 };
 
 }  // namespace
+
+GuestAddr ns_description_with_locale(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+  return objc_send_named(env, self, "description");
+}
 
 std::span<const HostCategoryDescriptor> foundation_description_categories() { return kDescriptionCategories; }
 

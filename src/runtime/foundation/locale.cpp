@@ -261,11 +261,16 @@ constexpr HostMethod kDateComponentsMethods[] = {
     {"setWeek:", host_fn<&NSDateComponents_set<Field::Week>>, HostCallKind::leaf},
     {"setWeekdayOrdinal:", host_fn<&NSDateComponents_set<Field::WeekdayOrdinal>>, HostCallKind::leaf},
 };
+GuestAddr NSLocale_class_localeWithLocaleIdentifier(Environment& env, GuestAddr self, GuestAddr, GuestAddr identifier) {
+  GuestAddr locale = objc_send_named(env, objc_send_named(env, self, "alloc"), "initWithLocaleIdentifier:", {identifier});
+  return locale ? objc_send_named(env, locale, "autorelease") : 0;
+}
 constexpr HostMethod kLocaleClassMethods[] = {
     {"currentLocale", host_fn<&NSLocale_class_currentLocale>},
     {"systemLocale", host_fn<&NSLocale_class_currentLocale>},
     {"autoupdatingCurrentLocale", host_fn<&NSLocale_class_currentLocale>},
     {"preferredLanguages", host_fn<&NSLocale_class_preferredLanguages>},
+    {"localeWithLocaleIdentifier:", host_fn<&NSLocale_class_localeWithLocaleIdentifier>},
 };
 constexpr HostMethod kLocaleMethods[] = {
     {"initWithLocaleIdentifier:", &host_stub_return_self, HostCallKind::leaf},

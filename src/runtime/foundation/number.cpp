@@ -7,11 +7,13 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/abi/stubs.h"
 #include "runtime/alloc/static_data.h"
+#include "runtime/foundation/descriptions.h"
 #include "runtime/foundation/state.h"
 #include "runtime/foundation/string.h"
 #include "runtime/libc/numconv.h"
 #include "runtime/objc/raise.h"
 #include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
@@ -160,6 +162,20 @@ GuestAddr NSDecimalNumber_decimalNumberByDividingBy(Environment& env, GuestAddr 
   return decimal_op<&divide>(env, self, cmd, other);
 }
 
+GuestAddr NSNumber_initWithLong(Environment& env, GuestAddr self, GuestAddr, uint32_t value) {
+  return objc_send_named(env, self, "initWithInt:", {value});
+}
+GuestAddr NSDecimalNumber_class_decimalNumberWithString_locale(Environment& env, GuestAddr self, GuestAddr,
+                                                               GuestAddr string, GuestAddr) {
+  return objc_send_named(env, self, "decimalNumberWithString:", {string});
+}
+GuestAddr NSDecimalNumber_class_notANumber(Environment& env, GuestAddr self, GuestAddr) {
+  GuestAddr obj = objc_alloc_instance(env, ns_receiver_class(env, self));
+  objc_host_object_insert_nsnumber(objc_runtime(env), obj,
+                                   NumberValue::of_double(std::bit_cast<double>(uint64_t(0x7ff8000000000000))));
+  return objc_autorelease(env, obj);
+}
+
 constexpr HostMethod kNumberClassMethods[] = {
     {"numberWithBool:", host_fn<&number_with_word<&from_bool>>},
     {"numberWithChar:", host_fn<&number_with_word<&from_char>>},
@@ -210,12 +226,16 @@ constexpr HostMethod kNumberMethods[] = {
     {"compare:", host_fn<&NSNumber_compare>},
     {"isEqual:", host_fn<&NSNumber_isEqual>},
     {"isEqualToNumber:", host_fn<&NSNumber_isEqual>},
+    {"descriptionWithLocale:", host_fn<&ns_description_with_locale>},
+    {"initWithLong:", host_fn<&NSNumber_initWithLong>},
 };
 constexpr HostMethod kDecimalClassMethods[] = {
     {"decimalNumberWithString:", host_fn<&NSDecimalNumber_class_decimalNumberWithString>},
     {"decimalNumberWithMantissa:exponent:isNegative:", host_fn<&NSDecimalNumber_class_decimalNumberWithMantissa>},
     {"zero", host_fn<&NSDecimalNumber_class_zero>},
     {"one", host_fn<&NSDecimalNumber_class_one>},
+    {"decimalNumberWithString:locale:", host_fn<&NSDecimalNumber_class_decimalNumberWithString_locale>},
+    {"notANumber", host_fn<&NSDecimalNumber_class_notANumber>},
 };
 constexpr HostMethod kDecimalMethods[] = {
     {"decimalNumberByAdding:", host_fn<&decimal_op<&add>>},

@@ -9,6 +9,7 @@
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/timezone_db.h"
 #include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
@@ -127,6 +128,11 @@ constexpr HostMethod kTimezoneClassMethods[] = {
     {"knownTimeZoneNames", host_fn<&NSTimeZone_class_knownTimeZoneNames>},
 };
 
+bool NSTimeZone_isEqualToTimeZone(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  if (!other) return false;
+  return ns_string_to_utf8(env, objc_send_named(env, self, "name")) == ns_string_to_utf8(env, objc_send_named(env, other, "name"));
+}
+
 constexpr HostMethod kTimezoneInstanceMethods[] = {
     {"initWithName:", host_fn<&NSTimeZone_initWithName>},
     {"name", host_fn<&NSTimeZone_name>},
@@ -139,6 +145,7 @@ constexpr HostMethod kTimezoneInstanceMethods[] = {
     {"description", host_fn<&NSTimeZone_description>},
     {"isEqual:", host_fn<&NSTimeZone_isEqual>},
     {"copyWithZone:", &host_stub_retain_self},
+    {"isEqualToTimeZone:", host_fn<&NSTimeZone_isEqualToTimeZone>},
 };
 
 constexpr HostClassDescriptor kTimezoneClasses[] = {
