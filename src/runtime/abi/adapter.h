@@ -60,11 +60,11 @@ inline constexpr auto kWordStructType = [] {
 }();
 
 template <class T>
-constexpr std::string_view objc_type_of() {
+constexpr std::string_view abi_type_of() {
   if constexpr (std::is_void_v<T>) return "v";
-  else if constexpr (IsOptional<T>::value) return objc_type_of<typename T::value_type>();
+  else if constexpr (IsOptional<T>::value) return abi_type_of<typename T::value_type>();
   else if constexpr (std::is_same_v<T, bool>) return "c";  // BOOL
-  else if constexpr (std::is_enum_v<T>) return objc_type_of<std::underlying_type_t<T>>();
+  else if constexpr (std::is_enum_v<T>) return abi_type_of<std::underlying_type_t<T>>();
   else if constexpr (std::is_integral_v<T>) {
     constexpr bool s = std::is_signed_v<T>;
     if constexpr (sizeof(T) == 1) return s ? "c" : "C";
@@ -106,13 +106,13 @@ constexpr uint32_t argument_bytes() {
 template <class R, class... Args>
 constexpr size_t write_method_types(char* out) {
   TypeTextWriter w{out};
-  w.put(objc_type_of<R>());
+  w.put(abi_type_of<R>());
   w.number(8 + (0 + ... + argument_bytes<Args>()));
   w.put("@0:4");
   uint32_t offset = 8;
   auto one = [&]<class T>() {
     if constexpr (!std::is_same_v<T, GuestVarArgs>) {
-      w.put(objc_type_of<T>());
+      w.put(abi_type_of<T>());
       w.number(offset);
       offset += argument_bytes<T>();
     }
