@@ -45,7 +45,7 @@ int main() {
   auto work = std::filesystem::temp_directory_path() / ("vh-bench-text-" + std::to_string(getpid()));
   BenchProgram p = bench_open_guest_program("text", VH_TEXT_BENCH_APP, work);
   Environment& env = *p.env;
-  std::shared_ptr<const CgFontFace> face = ui_host_face(env, false);
+  std::shared_ptr<const CgFontFace> face = cg_host_face(env, false);
   if (!face) p.fail("no host font");
   const uint32_t n = bench_count<uint32_t>(20'000);
   double guest = p.per_op("bench_size", n);

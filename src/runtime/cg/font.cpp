@@ -71,7 +71,7 @@ GuestAddr CGFontCreateWithFontName(Environment& env, GuestAddr name) {
   bool bold = text.find("Bold") != std::string::npos || text.find("Black") != std::string::npos ||
               text.find("Heavy") != std::string::npos;
   // The host face is parsed once; fonts made from it share the parsed face.
-  std::shared_ptr<const CgFontFace> face = ui_host_face(env, bold);
+  std::shared_ptr<const CgFontFace> face = cg_host_face(env, bold);
   return face ? new_font_object(env, std::move(face)) : 0;
 }
 
@@ -198,9 +198,9 @@ std::optional<std::vector<uint8_t>> cg_host_font_search(std::span<const std::fil
   return std::nullopt;
 }
 
-std::shared_ptr<const CgFontFace> ui_host_face(Environment& env, bool bold) { return parsed_face(host_cell(env, bold)); }
+std::shared_ptr<const CgFontFace> cg_host_face(Environment& env, bool bold) { return parsed_face(host_cell(env, bold)); }
 
-std::shared_ptr<const CgFontFace> ui_host_symbol_face(Environment& env, bool bold) {
+std::shared_ptr<const CgFontFace> cg_host_symbol_face(Environment& env, bool bold) {
   return parsed_face(host_cell(env, bold, true));
 }
 

@@ -52,10 +52,10 @@ std::optional<std::vector<uint8_t>> cg_host_font_search(std::span<const std::fil
                                                         bool symbols = false);
 
 // The parsed host face; none when it is missing or does not parse.
-std::shared_ptr<const CgFontFace> ui_host_face(Environment& env, bool bold);
+std::shared_ptr<const CgFontFace> cg_host_face(Environment& env, bool bold);
 // The wide-coverage host face for the characters the text face has no glyph for; none when it is
 // not installed.
-std::shared_ptr<const CgFontFace> ui_host_symbol_face(Environment& env, bool bold);
+std::shared_ptr<const CgFontFace> cg_host_symbol_face(Environment& env, bool bold);
 
 // A new CGFont (+1) of face 0 of the bytes; 0 when they do not parse.
 GuestAddr cg_font_new_from_bytes(Environment& env, CgFontBytes bytes);

@@ -128,7 +128,7 @@ std::variant<CgImageState, std::string> cg_image_from_pixels(std::span<const uin
   return img;
 }
 
-std::variant<std::vector<uint8_t>, std::string> ui_jpeg_encode(const CgImageState& image, int quality) {
+std::variant<std::vector<uint8_t>, std::string> cg_jpeg_encode(const CgImageState& image, int quality) {
   TjHandle tj(tjInitCompress());
   if (!tj.h) return std::string(tjGetErrorStr2(nullptr));
   unsigned char* buf = nullptr;

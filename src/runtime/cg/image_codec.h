@@ -32,6 +32,6 @@ std::variant<CgImageState, std::string> cg_image_from_pixels(std::span<const uin
 
 // A baseline JPEG (4:2:0) of the image's colour at quality 1 to 100, or the encoder's error text.
 // The width and height must lie within 1 to 65535.
-std::variant<std::vector<uint8_t>, std::string> ui_jpeg_encode(const CgImageState& image, int quality);
+std::variant<std::vector<uint8_t>, std::string> cg_jpeg_encode(const CgImageState& image, int quality);
 
 }  // namespace vh

@@ -254,7 +254,7 @@ GuestAddr UIImageJPEGRepresentation(Environment& env, GuestAddr image, float qua
   if (img->width < 1 || img->width > 65535 || img->height < 1 || img->height > 65535) return 0;
   float q = quality > 0 ? std::min(quality, 1.0f) : 0.0f;  // NaN gives 0
   int level = std::max(1, int(std::round(q * 100.0f)));
-  auto encoded = ui_jpeg_encode(*img, level);
+  auto encoded = cg_jpeg_encode(*img, level);
   if (auto* text = std::get_if<std::string>(&encoded)) env_guest_crash(env, "UIImageJPEGRepresentation: " + *text);
   return objc_autorelease(
       env, ns_data_new_with_bytes(env, objc_class_by_name(env, "NSData"), std::get<std::vector<uint8_t>>(encoded)));

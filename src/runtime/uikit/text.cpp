@@ -59,8 +59,8 @@ class CallFont {
  public:
   CallFont(Environment& env, UiTextFont font)
       : font_(font),
-        face_(ui_host_face(env, font.bold)),
-        symbols_(face_ ? ui_host_symbol_face(env, font.bold) : nullptr),
+        face_(cg_host_face(env, font.bold)),
+        symbols_(face_ ? cg_host_symbol_face(env, font.bold) : nullptr),
         measure_(face_ ? &adapter_.emplace(*face_, symbols_.get()) : nullptr, font.size) {}
   CallFont(Environment& env, GuestAddr font, float nil_size) : CallFont(env, ui_text_font(env, font, nil_size)) {}
   const UiTextMeasure& measure() const { return measure_; }
@@ -150,9 +150,9 @@ UiTextFont ui_text_font(Environment& env, GuestAddr font, float nil_size) {
 }
 
 std::optional<UiTextExtent> ui_text_width(Environment& env, std::string_view text, float size, bool bold) {
-  std::shared_ptr<const CgFontFace> face = ui_host_face(env, bold);
+  std::shared_ptr<const CgFontFace> face = cg_host_face(env, bold);
   if (!face) return std::nullopt;
-  std::shared_ptr<const CgFontFace> symbols = ui_host_symbol_face(env, bold);
+  std::shared_ptr<const CgFontFace> symbols = cg_host_symbol_face(env, bold);
   HostTextFace adapter(*face, symbols.get());
   UiTextExtent out;
   ui_text_extent(&adapter, text, size, out);
@@ -188,9 +188,9 @@ std::optional<UiTextImage> ui_text_rasterise_face(const CgFontFace& face, std::s
 }
 
 std::optional<UiTextImage> ui_text_rasterise(Environment& env, std::string_view text, float size, bool bold) {
-  std::shared_ptr<const CgFontFace> face = ui_host_face(env, bold);
+  std::shared_ptr<const CgFontFace> face = cg_host_face(env, bold);
   if (!face) return std::nullopt;
-  std::shared_ptr<const CgFontFace> symbols = ui_host_symbol_face(env, bold);
+  std::shared_ptr<const CgFontFace> symbols = cg_host_symbol_face(env, bold);
   return ui_text_rasterise_face(*face, text, size, symbols.get());
 }
 

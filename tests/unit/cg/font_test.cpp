@@ -139,7 +139,7 @@ TEST_F(CgText, NilFontSizesAndFallbacks) {
 }
 
 TEST_F(CgText, CharactersTheTextFaceLacksComeFromTheSymbolFace) {
-  std::shared_ptr<const CgFontFace> face = ui_host_face(*env, false), symbols = ui_host_symbol_face(*env, false);
+  std::shared_ptr<const CgFontFace> face = cg_host_face(*env, false), symbols = cg_host_symbol_face(*env, false);
   ASSERT_TRUE(face && symbols);
   const uint32_t check = 0x2713;
   ASSERT_EQ(face->glyph_index(check), 0u);

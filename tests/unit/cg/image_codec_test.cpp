@@ -94,7 +94,7 @@ TEST(ImageDecode, JpegSizeIsCheckedBeforeDecoding) {
 
 TEST(ImageDecode, JpegEncoderRoundTrip) {
   CgImageState img{std::vector<uint8_t>(4 * 4 * 4, 255), 4, 4, false, false, {}};
-  auto file = std::get<std::vector<uint8_t>>(ui_jpeg_encode(img, 1));
+  auto file = std::get<std::vector<uint8_t>>(cg_jpeg_encode(img, 1));
   ASSERT_GE(file.size(), 4u);
   EXPECT_EQ(file[0], 0xFF);
   EXPECT_EQ(file[1], 0xD8);
