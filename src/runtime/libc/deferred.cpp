@@ -10,7 +10,7 @@
 
 namespace vh {
 
-DeferredQueue& ns_deferred_queue(Environment& env) { return env_state<DeferredQueue>(env); }
+DeferredQueue& libc_defer_queue(Environment& env) { return env_state<DeferredQueue>(env); }
 
 namespace {
 
@@ -46,7 +46,7 @@ void run_deferred(Environment& env, const DeferredWork& w) {
 }  // namespace
 
 void libc_defer_append(Environment& env, DeferredWork work) {
-  DeferredQueue& q = ns_deferred_queue(env);
+  DeferredQueue& q = libc_defer_queue(env);
   q.entries.push_back(std::move(work));
   q.queued_count++;
 }
@@ -83,7 +83,7 @@ void libc_defer_block_call_objects(Environment& env, GuestAddr block, std::span<
 }
 
 bool libc_defer_run_queued(Environment& env) {
-  DeferredQueue& q = ns_deferred_queue(env);
+  DeferredQueue& q = libc_defer_queue(env);
   const uint64_t limit = q.queued_count;
   bool ran = false;
   while (q.taken_count < limit && !q.entries.empty()) {
@@ -101,6 +101,6 @@ bool libc_defer_finished(const DeferredQueue& q, uint64_t number) {
   return number <= q.taken_count && !q.running.contains(number);
 }
 
-bool libc_defer_pending(Environment& env) { return !ns_deferred_queue(env).entries.empty(); }
+bool libc_defer_pending(Environment& env) { return !libc_defer_queue(env).entries.empty(); }
 
 }  // namespace vh

@@ -42,7 +42,7 @@ struct DeferredQueue {
   RunningEntries running;         // the entries taken whose work has not ended
 };
 
-DeferredQueue& ns_deferred_queue(Environment& env);
+DeferredQueue& libc_defer_queue(Environment& env);
 // Whether entry `number` has run to its end. An entry's guest code can give other threads turns
 // (and run further entries) before it ends, so being taken off the queue is not enough.
 bool libc_defer_finished(const DeferredQueue& q, uint64_t number);

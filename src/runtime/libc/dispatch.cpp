@@ -267,11 +267,11 @@ void _dispatch_sync(Environment& env, GuestAddr queue, GuestAddr block) {
     auto ticket = s.sync_tickets.find(id);
     if (ticket == s.sync_tickets.end()) {
       libc_defer_append(env, deferred(DeferredWork::Kind::DispatchBlock, objc_block_copy(env, block)));
-      ticket = state(env).sync_tickets.emplace(id, ns_deferred_queue(env).queued_count).first;
+      ticket = state(env).sync_tickets.emplace(id, libc_defer_queue(env).queued_count).first;
     }
     const uint64_t mine = ticket->second;
     if (!sched_block_until(env, "dispatch_sync",
-                           [mine](Environment& e) { return libc_defer_finished(ns_deferred_queue(e), mine); }))
+                           [mine](Environment& e) { return libc_defer_finished(libc_defer_queue(e), mine); }))
       return;
     state(env).sync_tickets.erase(id);
     return;
