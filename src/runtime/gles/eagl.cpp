@@ -83,7 +83,7 @@ bool EAGLContext_setCurrentContext(Environment& env, GuestAddr, GuestAddr, Guest
     gl.current_api = s ? s->api : 0;
     if (previous) objc_release(env, previous);
   }
-  if (!gl_host_exists(env)) env_guest_crash(env, "EAGLContext setCurrentContext: before the host window exists");
+  if (!ui_host_gl_exists(env)) env_guest_crash(env, "EAGLContext setCurrentContext: before the host window exists");
   if (context) gl_load_current_context(env);
   return true;
 }
@@ -148,7 +148,7 @@ void EAGLContext_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   gl.saved_contexts.erase(self);
   if (gl.loaded_context == self) gl.loaded_context = 0;
   if (auto node = gl.es1_states.extract(self)) {
-    if (gl_host_exists(env) && node.mapped().get_if()) gl_es1_delete_programs(env, *node.mapped().get_if());
+    if (ui_host_gl_exists(env) && node.mapped().get_if()) gl_es1_delete_programs(env, *node.mapped().get_if());
   }
   objc_free_object(env, self);
 }

@@ -47,7 +47,7 @@ HostGlFunctions& gl_host(Environment& env) {
   GlState& gl = gl_state(env);
   if (gl.host) [[likely]]
     return *gl.host;
-  if (!gl_host_exists(env)) env_guest_crash(env, "OpenGL ES call without a host GL context");
+  if (!ui_host_gl_exists(env)) env_guest_crash(env, "OpenGL ES call without a host GL context");
   gl.host = uikit_state(env).host_window->gl.get();
   return *gl.host;
 }

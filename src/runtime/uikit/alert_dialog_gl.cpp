@@ -58,7 +58,7 @@ struct SavedState {
 constexpr char kNoGlContext[] = "OpenGL ES call without a host GL context";
 
 HostGlFunctions* context(Environment& env) {
-  return gl_host_exists(env) ? ui_host_window(env)->gl.get() : nullptr;
+  return ui_host_gl_exists(env) ? ui_host_window(env)->gl.get() : nullptr;
 }
 
 void make_objects(HostGlFunctions& gl, OverlayGlObjects& o) {

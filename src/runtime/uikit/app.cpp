@@ -458,7 +458,7 @@ HostWindow* ui_host_window(Environment& env) {
   return s ? s->host_window.get() : nullptr;
 }
 
-bool gl_host_exists(Environment& env) {
+bool ui_host_gl_exists(Environment& env) {
   UiKitState& ui = uikit_state(env);
   return ui.host_window && ui.host_window->window && ui.host_window->gl;
 }

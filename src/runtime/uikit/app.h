@@ -32,7 +32,7 @@ std::optional<uint32_t> ui_read_saved_orientation(const std::filesystem::path& f
 // The window UIApplicationMain opened, or null.
 HostWindow* ui_host_window(Environment& env);
 // Whether the host window and its GL context exist.
-bool gl_host_exists(Environment& env);
+bool ui_host_gl_exists(Environment& env);
 
 // Posts `name` (interned) with the application object and no user info to the default center.
 void ui_app_post_notification(Environment& env, std::string_view name);

@@ -75,7 +75,7 @@ class CallFont {
 
 void draw_lines(Environment& env, GuestAddr context, const UiTextFont& font, const UiTextLayout& layout) {
   for (const UiTextPlacedLine& line : layout.lines)
-    cg_draw_text_line(env, context, line.text, font.size, font.bold, line.x, line.y);
+    ui_draw_text_line(env, context, line.text, font.size, font.bold, line.x, line.y);
 }
 
 // A device coordinate as a pixel index; none when it is far outside any bitmap (or NaN).
@@ -194,7 +194,7 @@ std::optional<UiTextImage> ui_text_rasterise(Environment& env, std::string_view 
   return ui_text_rasterise_face(*face, text, size, symbols.get());
 }
 
-void cg_draw_text_line(Environment& env, GuestAddr context, std::string_view text, float size, bool bold, float x,
+void ui_draw_text_line(Environment& env, GuestAddr context, std::string_view text, float size, bool bold, float x,
                        float y) {
   const CgContextState* st = objc_host_object_get_cgcontext(objc_runtime(env), context);
   if (!st) return;

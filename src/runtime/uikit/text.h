@@ -46,7 +46,7 @@ std::optional<UiTextImage> ui_text_rasterise(Environment& env, std::string_view 
 // Draws one line with its top-left corner at user point (x, y) in the fill colour, rasterised at
 // the CTM's scale and upright in UIKit's flipped contexts; nothing for an id that is not a
 // CGContext.
-void cg_draw_text_line(Environment& env, GuestAddr context, std::string_view text, float size, bool bold, float x,
+void ui_draw_text_line(Environment& env, GuestAddr context, std::string_view text, float size, bool bold, float x,
                        float y);
 
 // (width, line height) without wrapping; a nil font is 17 points.

@@ -166,11 +166,11 @@ TEST_F(CgText, RasterSizeLimits) {
   EXPECT_FALSE(ui_text_rasterise(*env, std::string(100000, 'W'), 200, false));
   GuestAddr ctx = context(8, 8, rgb_space(), 1);
   call("_CGContextScaleCTM", {ctx, w(1e6f), w(1e6f)});
-  cg_draw_text_line(*env, ctx, "Ag", 12, false, 0, 0);
+  ui_draw_text_line(*env, ctx, "Ag", 12, false, 0, 0);
   const uint8_t* px = env->cpu->memory().check(call("_CGBitmapContextGetData", {ctx}), 8 * 8 * 4);
   for (int i = 0; i < 8 * 8 * 4; i++) ASSERT_EQ(px[i], 0);
   // An id that is not a context is ignored.
-  cg_draw_text_line(*env, rgb_space(), "Ag", 12, false, 0, 0);
+  ui_draw_text_line(*env, rgb_space(), "Ag", 12, false, 0, 0);
 }
 
 }  // namespace
