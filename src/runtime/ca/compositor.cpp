@@ -219,7 +219,7 @@ void ca_compose_frame(Environment& env) {
   if (w != 0 && h != 0) copy_frame(env, gl2, w, h);
   ca_restore_gl_state(gl2, saved);
   ui(env).draw_overlay(env);
-  gl_capture_screenshot_frame(env);
+  ca_screenshot_capture_frame(env);
   if (HostGlFunctions* g = host_gl(env); g) host_present(*ui(env).host_window(env));
   // What drawing touched (the records the drawing code reads and marks) is part of this picture;
   // a redraw that drawing asked for is the next frame's change.
@@ -237,7 +237,7 @@ bool ca_frame_slot(Environment& env) {
                  size.width != c.composed_width || size.height != c.composed_height ||
                  ui(env).interface_orientation(env) != c.composed_orientation || ui(env).overlay_needs_redraw(env);
   if (!changed && !ca_screenshot_due(env)) {
-    gl_count_skipped_frame(env);
+    ca_screenshot_count_skipped_frame(env);
     return false;
   }
   ca_compose_frame(env);
@@ -337,7 +337,7 @@ void compose_gl_picture(Environment& env, uint32_t source, const CaEaglTexture& 
                  {1, 1, 1, 1}, {0, 1, 1, 0}, true);
   }
   ca_restore_gl_state(gl, saved);
-  gl_capture_screenshot_frame(env);
+  ca_screenshot_capture_frame(env);
   host_present(*ui(env).host_window(env));
   note_composed(env, version, w, h);
 }

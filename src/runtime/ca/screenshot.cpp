@@ -32,12 +32,12 @@ bool ca_screenshot_due(const Environment& env) {
   return env.options.screenshot && env.stats.frames + 1 == chosen_frame(env);
 }
 
-void gl_count_skipped_frame(Environment& env) {
+void ca_screenshot_count_skipped_frame(Environment& env) {
   ++env.stats.frames;
   ++env.stats.skipped_frames;
 }
 
-void gl_capture_screenshot_frame(Environment& env) {
+void ca_screenshot_capture_frame(Environment& env) {
   uint64_t frame = ++env.stats.frames;
   if (!env.options.screenshot) return;
   if (frame != chosen_frame(env)) return;
