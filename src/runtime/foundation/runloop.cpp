@@ -242,7 +242,7 @@ std::optional<double> ns_run_loop_next_wakeup(Environment& env) {
   if (libc_defer_pending(env)) consider(now);
   consider(libdispatch_next_wakeup(env));
   if (s.ui_display_links_next_deadline) consider(s.ui_display_links_next_deadline(env));
-  if (s.gl_glkit_next_display_deadline) consider(s.gl_glkit_next_display_deadline(env));
+  if (s.glkit_next_display_deadline) consider(s.glkit_next_display_deadline(env));
   if (auto w = sched_next_wakeup(env)) {
     double at = std::chrono::duration<double>(*w - env.start_instant).count();
     consider(std::max(at, now));

@@ -81,7 +81,7 @@ struct RunLoopState {
   bool (*cf_run_loop_sources_fire)(Environment& env) = nullptr;  // true when a callback ran
   void (*ns_stream_deliver_pending_events)(Environment& env) = nullptr;
   void (*cl_devices_tick)(Environment& env) = nullptr;
-  std::optional<double> (*gl_glkit_next_display_deadline)(Environment& env) = nullptr;
+  std::optional<double> (*glkit_next_display_deadline)(Environment& env) = nullptr;
 };
 
 RunLoopState& ns_run_loop_state(Environment& env);

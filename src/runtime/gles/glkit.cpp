@@ -86,7 +86,7 @@ std::pair<uint32_t, uint32_t> depth_storage(Environment& env, int32_t depth, int
 bool build_drawable(Environment& env, GuestAddr view, int32_t w, int32_t h) {
   GlkViewState st = *peek(env, view);
   if (st.drawable_multisample != 0) unsupported(env, "drawableMultisample (multisampled drawables)");
-  gl_glkview_delete_drawable(env, view);
+  glkit_view_delete_drawable(env, view);
   if (w < 1 || h < 1) return false;
   const GuestAddr layer = objc_send_message(env, view, sel(env, "layer")).first;
   if (st.drawable_color_format == 1) {
@@ -136,7 +136,7 @@ bool build_drawable(Environment& env, GuestAddr view, int32_t w, int32_t h) {
 GuestAddr init_common(Environment& env, GuestAddr obj) {
   if (obj == 0) return 0;
   glk_view_record(env, obj);
-  gl_glkit_install_hooks(env);
+  glkit_install_hooks(env);
   objc_send_message(env, obj, sel(env, "setContentScaleFactor:"), {word(env.ipad ? 1.0f : 2.0f)});
   return obj;
 }
@@ -151,7 +151,7 @@ GuestAddr GLKView_class_layerClass(Environment& env, GuestAddr, GuestAddr) {
 
 GuestAddr GLKView_initWithFrame(Environment& env, GuestAddr self, GuestAddr, CGRect frame) {
   auto w = rect_words(frame);
-  return init_common(env, gl_glk_send_super(env, "UIView", self, "initWithFrame:", w).first);
+  return init_common(env, glkit_send_super(env, "UIView", self, "initWithFrame:", w).first);
 }
 
 GuestAddr GLKView_initWithFrame_context(Environment& env, GuestAddr self, GuestAddr, CGRect frame, GuestAddr context) {
@@ -162,7 +162,7 @@ GuestAddr GLKView_initWithFrame_context(Environment& env, GuestAddr self, GuestA
 
 GuestAddr GLKView_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
   const uint32_t arg[1] = {coder};
-  return init_common(env, gl_glk_send_super(env, "UIView", self, "initWithCoder:", arg).first);
+  return init_common(env, glkit_send_super(env, "UIView", self, "initWithCoder:", arg).first);
 }
 
 template <auto F>
@@ -192,7 +192,7 @@ void format_set(Environment& env, GuestAddr self, GuestAddr, int32_t v) {
   s.*F = v;
   if (s.context == 0) return;
   make_current(env, s.context);
-  gl_glkview_delete_drawable(env, self);
+  glkit_view_delete_drawable(env, self);
 }
 
 void GLKView_setContext(Environment& env, GuestAddr self, GuestAddr, GuestAddr context) {
@@ -201,7 +201,7 @@ void GLKView_setContext(Environment& env, GuestAddr self, GuestAddr, GuestAddr c
   if (old == context) return;
   if (old != 0) {
     make_current(env, old);
-    gl_glkview_delete_drawable(env, self);
+    glkit_view_delete_drawable(env, self);
   }
   if (context != 0) objc_retain(env, context);
   glk_view_record(env, self).context = context;
@@ -216,9 +216,9 @@ int32_t GLKView_drawableHeight(Environment& env, GuestAddr self, GuestAddr) {
   const GlkViewState* s = peek(env, self);
   return s && s->framebuffer ? s->drawable_height : pixel_size(env, self).second;
 }
-void GLKView_bindDrawable(Environment& env, GuestAddr self, GuestAddr) { gl_glkview_prepare_drawable(env, self); }
-void GLKView_deleteDrawable(Environment& env, GuestAddr self, GuestAddr) { gl_glkview_delete_drawable(env, self); }
-void GLKView_display(Environment& env, GuestAddr self, GuestAddr) { gl_glkview_display(env, self); }
+void GLKView_bindDrawable(Environment& env, GuestAddr self, GuestAddr) { glkit_view_prepare_drawable(env, self); }
+void GLKView_deleteDrawable(Environment& env, GuestAddr self, GuestAddr) { glkit_view_delete_drawable(env, self); }
+void GLKView_display(Environment& env, GuestAddr self, GuestAddr) { glkit_view_display(env, self); }
 void GLKView_drawRect(Environment&, GuestAddr, GuestAddr, CGRect) {}
 void GLKView_setNeedsDisplay(Environment& env, GuestAddr self, GuestAddr) {
   const GlkViewState* s = peek(env, self);
@@ -229,12 +229,12 @@ void GLKView_setNeedsDisplay(Environment& env, GuestAddr self, GuestAddr) {
 void GLKView_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   if (const GlkViewState* s = peek(env, self); s && s->context) {
     make_current(env, s->context);
-    gl_glkview_delete_drawable(env, self);
+    glkit_view_delete_drawable(env, self);
   }
   remove_from_list(env, self);
   if (std::optional<GlkViewState> s = objc_record_take<GlkViewState>(env, self); s && s->context)
     objc_release(env, s->context);
-  gl_glk_send_super(env, "UIView", self, "dealloc", {});
+  glkit_send_super(env, "UIView", self, "dealloc", {});
 }
 
 constexpr HostMethod kGlkViewClassMethods[] = {
@@ -275,7 +275,7 @@ constexpr HostClassDescriptor kGlkitClasses[] = {
 
 }  // namespace
 
-bool gl_glkview_prepare_drawable(Environment& env, GuestAddr view) {
+bool glkit_view_prepare_drawable(Environment& env, GuestAddr view) {
   const GlkViewState* s = peek(env, view);
   if (!s || s->context == 0) return false;
   make_current(env, s->context);
@@ -291,7 +291,7 @@ bool gl_glkview_prepare_drawable(Environment& env, GuestAddr view) {
   return true;
 }
 
-void gl_glkview_delete_drawable(Environment& env, GuestAddr view) {
+void glkit_view_delete_drawable(Environment& env, GuestAddr view) {
   GlkViewState* s = peek(env, view);
   if (!s || (s->framebuffer == 0 && s->color_renderbuffer == 0 && s->depth_renderbuffer == 0)) return;
   HostGlFunctions& gl = gl_host(env);
@@ -309,8 +309,8 @@ void gl_glkview_delete_drawable(Environment& env, GuestAddr view) {
   s->drawable_width = s->drawable_height = 0;
 }
 
-void gl_glkview_display(Environment& env, GuestAddr view) {
-  if (!gl_glkview_prepare_drawable(env, view)) return;
+void glkit_view_display(Environment& env, GuestAddr view) {
+  if (!glkit_view_prepare_drawable(env, view)) return;
   const auto rect = rect_words(bounds_of(env, view));
   objc_retain(env, view);
   const GlkViewState* s = peek(env, view);
@@ -333,27 +333,27 @@ void gl_glkview_display(Environment& env, GuestAddr view) {
   objc_release(env, view);
 }
 
-void gl_glkit_install_hooks(Environment& env) {
-  ns_run_loop_state(env).gl_glkit_next_display_deadline = &gl_glkit_next_display_deadline;
+void glkit_install_hooks(Environment& env) {
+  ns_run_loop_state(env).glkit_next_display_deadline = &glkit_next_display_deadline;
 }
 
-void gl_glkit_install_ui_hooks(Environment& env) {
-  uikit_state(env).hooks.gl_glkit_frame_step = [](Environment& e) {
-    gl_glkit_display_pending_views(e);
-    gl_glkit_step_controllers(e, env_monotonic_seconds(e));
+void glkit_install_ui_hooks(Environment& env) {
+  uikit_state(env).hooks.glkit_frame_step = [](Environment& e) {
+    glkit_display_pending_views(e);
+    glkit_step_controllers(e, env_monotonic_seconds(e));
   };
 }
 
-void gl_glkit_display_pending_views(Environment& env) {
+void glkit_display_pending_views(Environment& env) {
   const GlkitState* g = env_state_if<GlkitState>(env);
   if (!g || g->display_list.empty()) return;
   const std::vector<GuestAddr> views = g->display_list;
   for (GuestAddr v : views)
-    if (listed(env, v) && ui_is_window(env, v) != 0) gl_glkview_display(env, v);
+    if (listed(env, v) && ui_is_window(env, v) != 0) glkit_view_display(env, v);
 }
 
-std::optional<double> gl_glkit_next_display_deadline(Environment& env) {
-  std::optional<double> due = gl_glkvc_next_frame_deadline(env);
+std::optional<double> glkit_next_display_deadline(Environment& env) {
+  std::optional<double> due = glkit_controller_next_frame_deadline(env);
   // Only views that can draw count: a listed view without a context or pixels would keep the run
   // loop from ever sleeping.
   for (GuestAddr v : glkit_state(env).display_list) {
@@ -367,8 +367,8 @@ std::optional<double> gl_glkit_next_display_deadline(Environment& env) {
   return due;
 }
 
-std::pair<uint32_t, uint32_t> gl_glk_send_super(Environment& env, std::string_view class_name, GuestAddr receiver,
-                                                std::string_view selector, std::span<const uint32_t> args) {
+std::pair<uint32_t, uint32_t> glkit_send_super(Environment& env, std::string_view class_name, GuestAddr receiver,
+                                               std::string_view selector, std::span<const uint32_t> args) {
   const GuestAddr cls = objc_class_by_name(env, class_name);
   const GuestAddr s = objc_intern_selector(env, selector);
   std::optional<GuestAddr> imp = objc_cached_method_lookup(objc_runtime(env), cls, s);

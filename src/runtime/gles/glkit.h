@@ -25,37 +25,37 @@ GlkitState& glkit_state(Environment& env);
 
 // Draws one view: its drawable prepared, the delegate's glkView:drawInRect: (or drawRect:), then
 // the present. Nothing when the view has no context or is smaller than a pixel.
-void gl_glkview_display(Environment& env, GuestAddr view);
+void glkit_view_display(Environment& env, GuestAddr view);
 // Makes the view's context current and its drawable match the view's pixel size, then binds it
 // and sets the viewport; false (nothing bound) without a context or pixels.
-bool gl_glkview_prepare_drawable(Environment& env, GuestAddr view);
-void gl_glkview_delete_drawable(Environment& env, GuestAddr view);
-// Lets the run loop's idle wait ask gl_glkit_next_display_deadline (done by the first GLKView or
+bool glkit_view_prepare_drawable(Environment& env, GuestAddr view);
+void glkit_view_delete_drawable(Environment& env, GuestAddr view);
+// Lets the run loop's idle wait ask glkit_next_display_deadline (done by the first GLKView or
 // GLKViewController).
-void gl_glkit_install_hooks(Environment& env);
+void glkit_install_hooks(Environment& env);
 // Fills GLKit's entry of UIKit's hooks (the frame tick's GLKit step); done when the process is
 // assembled.
-void gl_glkit_install_ui_hooks(Environment& env);
+void glkit_install_ui_hooks(Environment& env);
 // The frame tick's GLKView step: draws the listed views that are in a window.
-void gl_glkit_display_pending_views(Environment& env);
+void glkit_display_pending_views(Environment& env);
 // The run loop's question: now, while a listed view in a window can draw; else the earliest next
 // frame of a running controller whose view is in a window; none otherwise.
-std::optional<double> gl_glkit_next_display_deadline(Environment& env);
+std::optional<double> glkit_next_display_deadline(Environment& env);
 
 // GLKViewController: the frame rate for a preferred rate (clamped to 1..60): 60 / round(60 / p).
-int32_t gl_glkvc_frames_per_second(int32_t preferred);
+int32_t glkit_frames_per_second(int32_t preferred);
 // Makes the controller's pacing record and lists it for the frame tick.
-void gl_glkvc_register(Environment& env, GuestAddr controller);
+void glkit_controller_register(Environment& env, GuestAddr controller);
 // The frame tick's controller step at `now` (seconds of the monotonic clock): every due controller
 // whose view is in a window gets its update and its view a display.
-void gl_glkit_step_controllers(Environment& env, double now);
+void glkit_step_controllers(Environment& env, double now);
 // The earliest next frame of the running controllers whose views are in a window; none when
 // there is none.
-std::optional<double> gl_glkvc_next_frame_deadline(Environment& env);
+std::optional<double> glkit_controller_next_frame_deadline(Environment& env);
 // Runs the named class's own implementation of a selector on the receiver (a call to super);
 // fatal when the class has none.
-std::pair<uint32_t, uint32_t> gl_glk_send_super(Environment& env, std::string_view class_name, GuestAddr receiver,
-                                                std::string_view selector, std::span<const uint32_t> args);
+std::pair<uint32_t, uint32_t> glkit_send_super(Environment& env, std::string_view class_name, GuestAddr receiver,
+                                               std::string_view selector, std::span<const uint32_t> args);
 
 std::span<const HostClassDescriptor> glkit_classes();
 std::span<const HostClassDescriptor> glkit_controller_classes();

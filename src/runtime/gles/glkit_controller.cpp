@@ -45,23 +45,23 @@ bool listed(const std::vector<GuestAddr>& list, GuestAddr c) { return std::find(
 
 GuestAddr GLKViewController_initWithNibName(Environment& env, GuestAddr self, GuestAddr, GuestAddr name, GuestAddr bundle) {
   const uint32_t args[2] = {name, bundle};
-  GuestAddr obj = gl_glk_send_super(env, "UIViewController", self, "initWithNibName:bundle:", args).first;
-  if (obj) gl_glkvc_register(env, obj);
+  GuestAddr obj = glkit_send_super(env, "UIViewController", self, "initWithNibName:bundle:", args).first;
+  if (obj) glkit_controller_register(env, obj);
   return obj;
 }
 
 GuestAddr GLKViewController_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
   const uint32_t arg[1] = {coder};
-  GuestAddr obj = gl_glk_send_super(env, "UIViewController", self, "initWithCoder:", arg).first;
-  if (obj) gl_glkvc_register(env, obj);
+  GuestAddr obj = glkit_send_super(env, "UIViewController", self, "initWithCoder:", arg).first;
+  if (obj) glkit_controller_register(env, obj);
   return obj;
 }
 
 void GLKViewController_loadView(Environment& env, GuestAddr self, GuestAddr) {
-  gl_glkvc_register(env, self);
+  glkit_controller_register(env, self);
   const UiViewControllerCoreState* core = objc_host_object_get_uiviewcontroller(objc_runtime(env), self);
   if ((core && core->nib_name) || ui_view_controller_load_view_from_nib(env, self)) {
-    gl_glk_send_super(env, "UIViewController", self, "loadView", {});
+    glkit_send_super(env, "UIViewController", self, "loadView", {});
   } else {
     const UiScreenGeometry g = ui_screen_geometry(env);
     GuestAddr view = objc_send_named(env, objc_class_by_name(env, "GLKView"), "alloc");
@@ -98,7 +98,7 @@ void GLKViewController_setPreferredFramesPerSecond(Environment& env, GuestAddr s
   glk_view_controller_record(env, self).preferred_frames_per_second = fps;
 }
 int32_t GLKViewController_framesPerSecond(Environment& env, GuestAddr self, GuestAddr) {
-  return gl_glkvc_frames_per_second(field<&GlkViewControllerState::preferred_frames_per_second>(env, self, 0));
+  return glkit_frames_per_second(field<&GlkViewControllerState::preferred_frames_per_second>(env, self, 0));
 }
 
 void GLKViewController_setPaused(Environment& env, GuestAddr self, GuestAddr, uint32_t flag) {
@@ -126,7 +126,7 @@ double since(Environment& env, GuestAddr self, GuestAddr) {
 void GLKViewController_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   if (GlkitState* g = env_state_if<GlkitState>(env)) std::erase(g->controller_list, self);
   objc_record_take<GlkViewControllerState>(env, self);
-  gl_glk_send_super(env, "UIViewController", self, "dealloc", {});
+  glkit_send_super(env, "UIViewController", self, "dealloc", {});
 }
 
 constexpr HostMethod kGlkitControllerMethods[] = {
@@ -169,7 +169,7 @@ void step_controller(Environment& env, GuestAddr controller, double now) {
   if (s.paused) return;
   if (s.first_resume_time < 0) s.first_resume_time = s.last_resume_time = s.next_frame_time = now;
   if (now < s.next_frame_time - kEarlyFrame) return;
-  const double interval = 1.0 / gl_glkvc_frames_per_second(s.preferred_frames_per_second);
+  const double interval = 1.0 / glkit_frames_per_second(s.preferred_frames_per_second);
   s.next_frame_time = (now - s.next_frame_time > kLateFrames * interval ? now : s.next_frame_time) + interval;
   s.time_since_last_update = s.last_update_time < 0 ? 0 : now - s.last_update_time;
   s.last_update_time = now;
@@ -194,20 +194,20 @@ void step_controller(Environment& env, GuestAddr controller, double now) {
 
 }  // namespace
 
-int32_t gl_glkvc_frames_per_second(int32_t preferred) {
+int32_t glkit_frames_per_second(int32_t preferred) {
   const int32_t p = std::clamp(preferred, 1, 60);
   const int32_t n = std::max(1, int32_t(std::round(60.0 / p)));
   return 60 / n;
 }
 
-void gl_glkvc_register(Environment& env, GuestAddr controller) {
+void glkit_controller_register(Environment& env, GuestAddr controller) {
   glk_view_controller_record(env, controller);
-  gl_glkit_install_hooks(env);
+  glkit_install_hooks(env);
   std::vector<GuestAddr>& list = glkit_state(env).controller_list;
   if (!listed(list, controller)) list.push_back(controller);
 }
 
-void gl_glkit_step_controllers(Environment& env, double now) {
+void glkit_step_controllers(Environment& env, double now) {
   const GlkitState* g = env_state_if<GlkitState>(env);
   if (!g || g->controller_list.empty()) return;
   // Update and draw code may make, release or free controllers: walk a copy.
@@ -216,7 +216,7 @@ void gl_glkit_step_controllers(Environment& env, double now) {
     if (listed(glkit_state(env).controller_list, c)) step_controller(env, c, now);
 }
 
-std::optional<double> gl_glkvc_next_frame_deadline(Environment& env) {
+std::optional<double> glkit_controller_next_frame_deadline(Environment& env) {
   const GlkitState* g = env_state_if<GlkitState>(env);
   if (!g) return std::nullopt;
   std::optional<double> due;

@@ -40,7 +40,7 @@ void process_install_hooks(Environment& env) {
   objc_install_core_hooks(env);
   libc_install_core_hooks(env);
   gles_install_core_hooks(env);
-  gl_glkit_install_ui_hooks(env);
+  glkit_install_ui_hooks(env);
   ui_install_run_loop_hooks(env);
   uikit_install_ca_view_source(env);
   audio_install_core_hooks(env);

@@ -188,7 +188,7 @@ void ui_frame_tick(Environment& env) {
   audio_pump_tick(env);
   ca_display_links_tick(env);
   ui_activity_indicators_tick(env);
-  call(env, uikit_state(env).hooks.gl_glkit_frame_step);
+  call(env, uikit_state(env).hooks.glkit_frame_step);
   ui_accelerometer_tick(env);
   ui_scroll_views_animation_tick(env);
   call(env, uikit_state(env).hooks.media_movie_players_step);

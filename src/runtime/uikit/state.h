@@ -86,7 +86,7 @@ struct UiPendingTap {
 struct UiHooks {
   void (*media_movie_players_step)(Environment& env) = nullptr;
   // GLKit's part of the frame tick: the GLKViews waiting to be drawn, then the due controllers.
-  void (*gl_glkit_frame_step)(Environment& env) = nullptr;
+  void (*glkit_frame_step)(Environment& env) = nullptr;
 };
 
 struct UiKitState {

@@ -15,7 +15,7 @@ namespace {
 TEST(GlkFramesPerSecond, SixtyOverTheRoundedDivisor) {
   const int32_t cases[][2] = {{30, 30}, {24, 20}, {40, 30}, {45, 60}, {60, 60}, {100, 60},
                               {0, 1},   {-5, 1},  {1, 1},   {7, 6},   {25, 30}, {INT32_MIN, 1}};
-  for (const auto& [preferred, fps] : cases) EXPECT_EQ(gl_glkvc_frames_per_second(preferred), fps) << preferred;
+  for (const auto& [preferred, fps] : cases) EXPECT_EQ(glkit_frames_per_second(preferred), fps) << preferred;
 }
 
 class GlkControllerTest : public UiKitFixture {
@@ -33,7 +33,7 @@ class GlkControllerTest : public UiKitFixture {
   // Ticks every 1/60 s from t0 for `ticks` ticks; answers the frames displayed meanwhile.
   int32_t run(GuestAddr c, double t0, int ticks) {
     const int32_t before = state(c).frames_displayed;
-    for (int i = 0; i < ticks; ++i) gl_glkit_step_controllers(*env, t0 + i / 60.0);
+    for (int i = 0; i < ticks; ++i) glkit_step_controllers(*env, t0 + i / 60.0);
     return state(c).frames_displayed - before;
   }
 };
@@ -51,20 +51,20 @@ TEST_F(GlkControllerTest, RateDecidesWhichTicksDraw) {
 
 TEST_F(GlkControllerTest, LateTicksKeepOrRestartTheCadence) {
   GuestAddr c = controller();
-  gl_glkit_step_controllers(*env, 1.0);  // first run: due at once
+  glkit_step_controllers(*env, 1.0);  // first run: due at once
   EXPECT_EQ(state(c).first_resume_time, 1.0);
   EXPECT_DOUBLE_EQ(state(c).next_frame_time, 1.0 + 1 / 30.0);
   const double due = state(c).next_frame_time;
-  gl_glkit_step_controllers(*env, due - 0.0019);  // up to 2 ms early counts as due
+  glkit_step_controllers(*env, due - 0.0019);  // up to 2 ms early counts as due
   EXPECT_EQ(state(c).frames_displayed, 2);
-  gl_glkit_step_controllers(*env, state(c).next_frame_time - 0.0021);
+  glkit_step_controllers(*env, state(c).next_frame_time - 0.0021);
   EXPECT_EQ(state(c).frames_displayed, 2);
   // 10 ms late keeps the cadence; 150 ms late (over three intervals) restarts from the tick.
   const double next = state(c).next_frame_time;
-  gl_glkit_step_controllers(*env, next + 0.010);
+  glkit_step_controllers(*env, next + 0.010);
   EXPECT_DOUBLE_EQ(state(c).next_frame_time, next + 1 / 30.0);
   const double late = state(c).next_frame_time + 0.150;
-  gl_glkit_step_controllers(*env, late);
+  glkit_step_controllers(*env, late);
   EXPECT_DOUBLE_EQ(state(c).next_frame_time, late + 1 / 30.0);
   EXPECT_EQ(state(c).frames_displayed, 4);
 }
@@ -73,15 +73,15 @@ TEST_F(GlkControllerTest, PausedOrWindowlessControllersNeitherRunNorWakeTheRunLo
   GuestAddr hidden = controller(false);
   EXPECT_EQ(run(hidden, 1, 10), 0);
   EXPECT_LT(state(hidden).first_resume_time, 0);  // it never ran
-  EXPECT_FALSE(gl_glkit_next_display_deadline(*env));
+  EXPECT_FALSE(glkit_next_display_deadline(*env));
 
   GuestAddr shown = controller();
   state(shown).paused = true;
   EXPECT_EQ(run(shown, 1, 10), 0);
-  EXPECT_FALSE(gl_glkit_next_display_deadline(*env));
+  EXPECT_FALSE(glkit_next_display_deadline(*env));
   state(shown).paused = false;
-  gl_glkit_step_controllers(*env, 5.0);
-  std::optional<double> due = gl_glkit_next_display_deadline(*env);
+  glkit_step_controllers(*env, 5.0);
+  std::optional<double> due = glkit_next_display_deadline(*env);
   ASSERT_TRUE(due);
   EXPECT_DOUBLE_EQ(*due, 5.0 + 1 / 30.0);
 
