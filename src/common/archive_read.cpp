@@ -200,7 +200,7 @@ Failure read_keyed(std::span<const uint8_t> bytes, DecodedArchive& a) {
     std::vector<uint32_t> list;
     if (entry < objects->size())
       if (const PlistDict* d = (*objects)[entry].as_dict())
-        for (std::string& n : ns_keyed_archive_class_names(*d)) {
+        for (std::string& n : keyed_archive_class_names(*d)) {
           auto [it, fresh] = name_ids.try_emplace(n, uint32_t(a.class_names.size()));
           if (fresh) a.class_names.push_back(std::move(n));
           list.push_back(it->second);
@@ -214,7 +214,7 @@ Failure read_keyed(std::span<const uint8_t> bytes, DecodedArchive& a) {
     o.first_value = a.values.size();
     for (const auto& [k, v] : d) {
       if (skip_class && k == "$class") continue;
-      a.values.push_back(ArchiveEntry{key_id(k), ns_archive_value_from_plist(v)});
+      a.values.push_back(ArchiveEntry{key_id(k), archive_value_from_plist(v)});
     }
     o.value_count = a.values.size() - o.first_value;
   };
@@ -232,7 +232,7 @@ Failure read_keyed(std::span<const uint8_t> bytes, DecodedArchive& a) {
     } else if (entry.as_string() && *entry.as_string() == "$null") {
       o.plain = ArchiveValue::nil();
     } else {
-      o.plain = ns_archive_value_from_plist(entry);
+      o.plain = archive_value_from_plist(entry);
     }
     a.objects.push_back(std::move(o));
   }
@@ -313,23 +313,23 @@ ArchiveReadResult nib_archive_read(std::span<const uint8_t> bytes) {
   return finish(std::move(f), std::move(a));
 }
 
-ArchiveReadResult ns_keyed_archive_parse(std::span<const uint8_t> bytes) {
+ArchiveReadResult keyed_archive_parse(std::span<const uint8_t> bytes) {
   DecodedArchive a;
   Failure f = read_keyed(bytes, a);
   return finish(std::move(f), std::move(a));
 }
 
-ArchiveReadResult ns_nib_archive_parse(std::span<const uint8_t> bytes) {
+ArchiveReadResult nib_parse(std::span<const uint8_t> bytes) {
   if (bytes.size() >= 10 && std::memcmp(bytes.data(), "NIBArchive", 10) == 0) return nib_archive_read(bytes);
-  return ns_keyed_archive_parse(bytes);
+  return keyed_archive_parse(bytes);
 }
 
-ArchiveValue ns_archive_value_from_plist(const PlistValue& value) {
+ArchiveValue archive_value_from_plist(const PlistValue& value) {
   switch (value.kind()) {
     case PlistKind::Array: {
       ArchiveValue a;
       a.kind = ArchiveValue::Kind::Array;
-      for (const PlistValue& e : *value.as_array()) a.items.push_back(ns_archive_value_from_plist(e));
+      for (const PlistValue& e : *value.as_array()) a.items.push_back(archive_value_from_plist(e));
       return a;
     }
     case PlistKind::Dictionary: return ArchiveValue::nil();
@@ -344,7 +344,7 @@ ArchiveValue ns_archive_value_from_plist(const PlistValue& value) {
   return ArchiveValue::nil();
 }
 
-std::vector<std::string> ns_keyed_archive_class_names(const PlistDict& description) {
+std::vector<std::string> keyed_archive_class_names(const PlistDict& description) {
   std::vector<std::string> names;
   if (const PlistValue* classes = description.find("$classes"))
     if (const PlistArray* list = classes->as_array())
@@ -356,7 +356,7 @@ std::vector<std::string> ns_keyed_archive_class_names(const PlistDict& descripti
   return names;
 }
 
-std::vector<float> ns_text_numbers(std::string_view text) {
+std::vector<float> archive_text_numbers(std::string_view text) {
   auto in_run = [](char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E'; };
   std::vector<float> out;
   size_t i = 0;
@@ -380,9 +380,9 @@ std::vector<float> ns_text_numbers(std::string_view text) {
   return out;
 }
 
-std::vector<float> ns_archive_value_numbers(const ArchiveValue& value) {
+std::vector<float> archive_value_numbers(const ArchiveValue& value) {
   std::vector<float> out;
-  if (value.is(ArchiveValue::Kind::String)) return ns_text_numbers(value.text);
+  if (value.is(ArchiveValue::Kind::String)) return archive_text_numbers(value.text);
   if (!value.is(ArchiveValue::Kind::Data) || value.data.empty()) return out;
   std::span<const uint8_t> rest = std::span<const uint8_t>(value.data).subspan(1);
   if (value.data[0] == 6) {

@@ -95,19 +95,19 @@ std::variant<std::span<const uint8_t>, std::string> nib_read_bytes(std::span<con
 std::vector<uint32_t> nib_read_header_words(std::span<const uint8_t> bytes);
 
 // The keyed-archive reader: any property-list form, then the archive's own structure.
-ArchiveReadResult ns_keyed_archive_parse(std::span<const uint8_t> bytes);
+ArchiveReadResult keyed_archive_parse(std::span<const uint8_t> bytes);
 // A nib's bytes in either encoding: the NIB reader for the signature, else the keyed reader.
-ArchiveReadResult ns_nib_archive_parse(std::span<const uint8_t> bytes);
+ArchiveReadResult nib_parse(std::span<const uint8_t> bytes);
 // A property-list value as an archived value (dictionaries and dates give nil).
-ArchiveValue ns_archive_value_from_plist(const PlistValue& value);
+ArchiveValue archive_value_from_plist(const PlistValue& value);
 // The class names of a class description: its "$classes" strings, else its "$classname".
-std::vector<std::string> ns_keyed_archive_class_names(const PlistDict& description);
+std::vector<std::string> keyed_archive_class_names(const PlistDict& description);
 
 // The numbers written in a geometry text such as "{{0, 0}, {320, 480}}": each maximal run of
 // digits, "+", "-", ".", "e" and "E" that reads in full as a 32-bit float, in order.
-std::vector<float> ns_text_numbers(std::string_view text);
+std::vector<float> archive_text_numbers(std::string_view text);
 // The 32-bit floats a value holds: data beginning with 6 (32-bit floats follow) or 7 (64-bit floats,
 // narrowed), a string's numbers; nothing for every other value.
-std::vector<float> ns_archive_value_numbers(const ArchiveValue& value);
+std::vector<float> archive_value_numbers(const ArchiveValue& value);
 
 }  // namespace vh

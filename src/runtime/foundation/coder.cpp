@@ -182,7 +182,7 @@ GuestAddr NSKeyedUnarchiver_class_unarchiveObjectWithData(Environment& env, Gues
 GuestAddr NSKeyedUnarchiver_class_unarchiveObjectWithFile(Environment& env, GuestAddr, GuestAddr, GuestAddr path) {
   std::optional<std::vector<uint8_t>> bytes = ns_data_read_file(env, path);
   if (!bytes) return 0;
-  ArchiveReadResult r = ns_keyed_archive_parse(*bytes);
+  ArchiveReadResult r = keyed_archive_parse(*bytes);
   if (!std::holds_alternative<DecodedArchive>(r)) return 0;
   return ns_keyed_unarchive_root(env, std::move(std::get<DecodedArchive>(r)));
 }
@@ -373,7 +373,7 @@ KeyedDecoderState& ns_coder_state(Environment& env, GuestAddr decoder) {
 
 ArchiveReadResult ns_keyed_archive_parse_data(Environment& env, GuestAddr data) {
   std::vector<uint8_t> bytes = ns_data_bytes(env, data);
-  return ns_keyed_archive_parse(bytes);
+  return keyed_archive_parse(bytes);
 }
 
 GuestAddr ns_coder_new_decoder(Environment& env, std::string_view class_name, DecodedArchive archive, GuestAddr owner,
@@ -525,9 +525,9 @@ std::vector<float> ns_coder_decode_numbers(Environment& env, GuestAddr decoder, 
   if (std::optional<ArchiveValue> v = ns_coder_lookup_key(env, decoder, key)) {
     if (v->is(Kind::ObjectRef)) {
       GuestAddr obj = ns_coder_decode_object_value(env, decoder, *v);
-      if (obj) out = ns_text_numbers(ns_string_to_utf8(env, obj));
+      if (obj) out = archive_text_numbers(ns_string_to_utf8(env, obj));
     } else {
-      out = ns_archive_value_numbers(*v);
+      out = archive_value_numbers(*v);
     }
   }
   if (out.size() < n) out.resize(n, 0.0f);

@@ -4,7 +4,7 @@
 //
 // Nib loading reads a nib like this:
 //
-//   ArchiveReadResult r = ns_nib_archive_parse(bytes);            // archive_read.h
+//   ArchiveReadResult r = nib_parse(bytes);  // archive_read.h
 //   GuestAddr d = ns_coder_new_decoder(env, "UINibDecoder", std::move(std::get<DecodedArchive>(r)),
 //                                      owner, std::move(externals));
 //   std::optional<ArchiveValue> v = ns_coder_lookup_key(env, d, "UINibObjectsKey");
@@ -64,7 +64,7 @@ struct KeyedDecoderState {
   std::vector<std::pair<std::string, std::string>> substitutions;
 };
 
-// ns_keyed_archive_parse of an NSData's bytes (nil reads as no bytes).
+// keyed_archive_parse of an NSData's bytes (nil reads as no bytes).
 ArchiveReadResult ns_keyed_archive_parse_data(Environment& env, GuestAddr data);
 // A new decoder object of the named class (count 1, owned by the caller) over the archive.
 GuestAddr ns_coder_new_decoder(Environment& env, std::string_view class_name, DecodedArchive archive, GuestAddr owner,

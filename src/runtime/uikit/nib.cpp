@@ -511,7 +511,7 @@ std::optional<std::vector<uint8_t>> ui_nib_find_bytes(Environment& env, std::str
 
 std::vector<GuestAddr> ui_nib_instantiate(Environment& env, std::span<const uint8_t> bytes, GuestAddr owner,
                                           UiNibExternals externals, std::string_view label) {
-  ArchiveReadResult parsed = ns_nib_archive_parse(bytes);
+  ArchiveReadResult parsed = nib_parse(bytes);
   if (const std::string* error = std::get_if<std::string>(&parsed)) env_guest_crash(env, "cannot load nib: " + *error);
   std::vector<GuestAddr> external_ids;
   for (const auto& e : externals) external_ids.push_back(e.second);

@@ -7,7 +7,7 @@
 #include "common/archive_read.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  vh::ArchiveReadResult r = vh::ns_keyed_archive_parse({data, size});
+  vh::ArchiveReadResult r = vh::keyed_archive_parse({data, size});
   if (auto* a = std::get_if<vh::DecodedArchive>(&r)) {
     if (a->from_nib || a->top + 1 != a->objects.size() || a->objects[a->top].plain) abort();
     for (uint64_t i = 0; i < a->objects.size(); i++) {

@@ -181,7 +181,7 @@ TEST(KeyedArchiveParse, StructureFailures) {
       {"nine bytes", Bytes{0xFF, 0xFE, 0, 1, 2, 3, 4, 5, 6}, "keyed archive: "},
   };
   for (const Case& c : cases) {
-    std::string got = failure(ns_nib_archive_parse(c.bytes));
+    std::string got = failure(nib_parse(c.bytes));
     EXPECT_EQ(got.substr(0, c.prefix.size()), c.prefix) << c.name;
     if (c.prefix == "keyed archive: ") {
       EXPECT_GT(got.size(), c.prefix.size()) << c.name;
@@ -189,7 +189,7 @@ TEST(KeyedArchiveParse, StructureFailures) {
   }
   Bytes nib49(49, 0);
   std::memcpy(nib49.data(), "NIBArchive", 10);
-  EXPECT_EQ(failure(ns_nib_archive_parse(nib49)), "not a NIBArchive");
+  EXPECT_EQ(failure(nib_parse(nib49)), "not a NIBArchive");
 }
 
 TEST(KeyedArchiveParse, ObjectsTopAndClassDescriptions) {
@@ -214,7 +214,7 @@ TEST(KeyedArchiveParse, ObjectsTopAndClassDescriptions) {
   PlistArray objects = {PlistValue("$null"), PlistValue(obj),         PlistValue(desc),
                         PlistValue(desc_name_only), PlistValue(int_class), PlistValue(null_class),
                         PlistValue(name_only),      PlistValue(PlistDate{5}), PlistValue(1.25)};
-  ArchiveReadResult r = ns_keyed_archive_parse(keyed(keyed_root(objects, top)));
+  ArchiveReadResult r = keyed_archive_parse(keyed(keyed_root(objects, top)));
   ASSERT_EQ(failure(r), "ok");
   const DecodedArchive& a = std::get<DecodedArchive>(r);
   EXPECT_FALSE(a.from_nib);
@@ -249,7 +249,7 @@ TEST(KeyedArchiveParse, SharedClassDescriptionStaysLinear) {
   top.set("root", PlistValue(PlistUid{2}));
   Bytes bytes = keyed(keyed_root(std::move(objects), top));
   double start = test::thread_cpu_seconds();  // CPU time: a loaded machine does not stretch it
-  ArchiveReadResult r = ns_keyed_archive_parse(bytes);
+  ArchiveReadResult r = keyed_archive_parse(bytes);
   double ms = (test::thread_cpu_seconds() - start) * 1000;
   ASSERT_EQ(failure(r), "ok");
   const DecodedArchive& a = std::get<DecodedArchive>(r);
@@ -271,15 +271,15 @@ TEST(GeometryNumbers, RunsParseWholeOrNotAtAll) {
       {"{+5, +-5, ++1, -.5, 1e, ., 2E-1}", {5, -0.5f, 0.2f}},
       {"no numbers", {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(ns_text_numbers(c.text), c.want) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(archive_text_numbers(c.text), c.want) << c.text;
 
   auto data = [](std::initializer_list<uint8_t> b) { return ArchiveValue::of_data(std::vector<uint8_t>(b)); };
-  EXPECT_EQ(ns_archive_value_numbers(data({6, 0, 0, 0x80, 0x3F, 0, 0, 0, 0x40, 1, 2})), (std::vector<float>{1, 2}));
-  EXPECT_EQ(ns_archive_value_numbers(data({7, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F, 9})), (std::vector<float>{1.5f}));
-  EXPECT_TRUE(ns_archive_value_numbers(data({5, 0, 0, 0x80, 0x3F})).empty());
-  EXPECT_TRUE(ns_archive_value_numbers(data({})).empty());
-  EXPECT_TRUE(ns_archive_value_numbers(ArchiveValue::of_integer(1)).empty());
-  EXPECT_EQ(ns_archive_value_numbers(ArchiveValue::of_string("{3, 4}")), (std::vector<float>{3, 4}));
+  EXPECT_EQ(archive_value_numbers(data({6, 0, 0, 0x80, 0x3F, 0, 0, 0, 0x40, 1, 2})), (std::vector<float>{1, 2}));
+  EXPECT_EQ(archive_value_numbers(data({7, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F, 9})), (std::vector<float>{1.5f}));
+  EXPECT_TRUE(archive_value_numbers(data({5, 0, 0, 0x80, 0x3F})).empty());
+  EXPECT_TRUE(archive_value_numbers(data({})).empty());
+  EXPECT_TRUE(archive_value_numbers(ArchiveValue::of_integer(1)).empty());
+  EXPECT_EQ(archive_value_numbers(ArchiveValue::of_string("{3, 4}")), (std::vector<float>{3, 4}));
 }
 
 }  // namespace
