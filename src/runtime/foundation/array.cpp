@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/core/run_loop.h"
+#include "runtime/foundation/descriptions.h"
 #include "runtime/foundation/enumeration.h"
 #include "runtime/foundation/equality.h"
+#include "runtime/foundation/index_set.h"
 #include "runtime/foundation/plist_bridge.h"
 #include "runtime/foundation/string.h"
 #include "runtime/objc/raise.h"
@@ -22,6 +25,9 @@ namespace vh {
 namespace {
 
 constexpr uint32_t kNotFound = 0x7FFFFFFF;
+constexpr uint32_t kReverse = 2;
+// An index set that never answers NSNotFound gives at most this many indexes.
+constexpr size_t kIndexCap = 16'777'216;
 
 NsArrayState* state_of(Environment& env, GuestAddr obj) { return objc_host_object_get_nsarray(objc_runtime(env), obj); }
 // The members the host holds for the array, when they are its members: not for an app subclass
@@ -390,6 +396,128 @@ void NSMutableArray_setArray(Environment& env, GuestAddr self, GuestAddr, GuestA
   release_all(env, old);
 }
 
+// ---- index sets, deep copies, subscripts and blocks ----
+
+bool yes(uint64_t result) { return (result & 0xff) != 0; }
+GuestAddr NSArray_objectsAtIndexes(Environment& env, GuestAddr self, GuestAddr, GuestAddr indexes) {
+  std::vector<GuestAddr> items = ns_array_to_vec(env, self);
+  IndexRuns runs = ns_index_set_indexes(env, indexes);
+  std::vector<GuestAddr> picked;
+  for (const IndexRun& r : runs.runs()) {
+    if (r.last >= items.size()) {
+      uint32_t bad = uint32_t(std::max<uint64_t>(r.first, items.size()));
+      objc_raise_exception(env, "NSRangeException",
+                           "-[NSArray objectsAtIndexes:]: index " + std::to_string(bad) + " beyond bounds [0 .. " +
+                               std::to_string(int64_t(items.size()) - 1) + "]");
+    }
+    for (uint64_t i = r.first; i <= r.last; i++) picked.push_back(items[i]);
+  }
+  return new_plain_autoreleased(env, picked);
+}
+GuestAddr NSArray_initWithArrayCopyItems(Environment& env, GuestAddr self, GuestAddr, GuestAddr array, uint32_t flag) {
+  if (!flag) return objc_send_named(env, self, "initWithArray:", {array});
+  std::vector<GuestAddr> copies = ns_copy_each(env, ns_array_to_vec(env, array));
+  GuestAddr temporary = new_plain_autoreleased(env, copies);
+  for (GuestAddr c : copies) objc_release(env, c);
+  return objc_send_named(env, self, "initWithArray:", {temporary});
+}
+void NSMutableArray_insertObjectsAtIndexes(Environment& env, GuestAddr self, GuestAddr, GuestAddr objects,
+                                           GuestAddr indexes) {
+  std::vector<GuestAddr> items = ns_array_to_vec(env, objects);
+  IndexRuns runs = ns_index_set_indexes(env, indexes);
+  if (runs.count() != items.size())
+    objc_raise_exception(env, "NSInvalidArgumentException",
+                         "-[NSMutableArray insertObjects:atIndexes:]: count of array does not match count of index set");
+  GuestAddr insert = objc_intern_selector(env, "insertObject:atIndex:");
+  size_t k = 0;
+  for (const IndexRun& r : runs.runs())
+    for (uint64_t i = r.first; i <= r.last; i++) objc_send_message(env, self, insert, {items[k++], uint32_t(i)});
+}
+void NSMutableArray_removeObjectsAtIndexes(Environment& env, GuestAddr self, GuestAddr, GuestAddr indexes) {
+  IndexRuns runs = ns_index_set_indexes(env, indexes);
+  GuestAddr remove = objc_intern_selector(env, "removeObjectAtIndex:");
+  const std::vector<IndexRun>& list = runs.runs();
+  for (auto r = list.rbegin(); r != list.rend(); ++r)
+    for (uint64_t i = r->last + 1ull; i-- > r->first;) objc_send_message(env, self, remove, {uint32_t(i)});
+}
+GuestAddr NSArray_objectAtIndexedSubscript(Environment& env, GuestAddr self, GuestAddr, uint32_t index) {
+  return objc_send_named(env, self, "objectAtIndex:", {index});
+}
+void NSMutableArray_setObject_atIndexedSubscript(Environment& env, GuestAddr self, GuestAddr, GuestAddr object,
+                                                 uint32_t index) {
+  if (index == objc_send_named(env, self, "count")) {
+    objc_send_named(env, self, "addObject:", {object});
+  } else {
+    objc_send_named(env, self, "replaceObjectAtIndex:withObject:", {index, object});
+  }
+}
+uint32_t NSArray_indexOfObjectPassingTest(Environment& env, GuestAddr self, GuestAddr, GuestAddr block) {
+  const std::vector<GuestAddr> items = ns_array_to_vec(env, self);
+  std::optional<uint64_t> hit = ns_call_block_with_stop(
+      env, block, "-[NSArray indexOfObjectPassingTest:]", items.size(),
+      [&](uint64_t i) { return std::vector<uint32_t>{items[i], uint32_t(i)}; }, yes);
+  return hit ? uint32_t(*hit) : kNotFound;
+}
+GuestAddr NSArray_indexesOfObjectsPassingTest(Environment& env, GuestAddr self, GuestAddr, GuestAddr block) {
+  ns_check_block(env, block, "-[NSArray indexesOfObjectsPassingTest:]");
+  const std::vector<GuestAddr> items = ns_array_to_vec(env, self);
+  GuestAddr result = objc_send_class_message(env, "NSMutableIndexSet", "indexSet", {}).first;
+  uint32_t current = 0;
+  ns_call_block_with_stop(
+      env, block, "-[NSArray indexesOfObjectsPassingTest:]", items.size(),
+      [&](uint64_t i) {
+        current = uint32_t(i);
+        return std::vector<uint32_t>{items[i], current};
+      },
+      [&](uint64_t r) {
+        if (yes(r)) objc_send_named(env, result, "addIndex:", {current});
+        return false;
+      });
+  return result;
+}
+void NSArray_enumerateObjectsWithOptions(Environment& env, GuestAddr self, GuestAddr, uint32_t options,
+                                         GuestAddr block) {
+  ns_check_block(env, block, "-[NSArray enumerateObjectsWithOptions:usingBlock:]");
+  const std::vector<GuestAddr> items = ns_array_to_vec(env, self);
+  const size_t n = items.size();
+  ns_call_block_with_stop(env, block, "-[NSArray enumerateObjectsWithOptions:usingBlock:]", n, [&](uint64_t i) {
+    const uint32_t index = uint32_t((options & kReverse) ? n - 1 - i : i);
+    return std::vector<uint32_t>{items[index], index};
+  });
+}
+// A nil index set is an empty one: messages to nil answer 0, never NSNotFound.
+void NSArray_enumerateObjectsAtIndexes(Environment& env, GuestAddr self, GuestAddr, GuestAddr indexes,
+                                       uint32_t options, GuestAddr block) {
+  constexpr std::string_view kMethod = "-[NSArray enumerateObjectsAtIndexes:options:usingBlock:]";
+  ns_check_block(env, block, kMethod);
+  const std::vector<GuestAddr> items = ns_array_to_vec(env, self);
+  std::vector<uint32_t> list;
+  if (indexes) {
+    for (uint32_t i = objc_send_named(env, indexes, "firstIndex"); i != kNotFound && list.size() < kIndexCap;
+         i = objc_send_named(env, indexes, "indexGreaterThanIndex:", {i})) {
+      list.push_back(i);
+    }
+  }
+  if (options & kReverse) std::reverse(list.begin(), list.end());
+  ns_call_block_with_stop(env, block, kMethod, list.size(), [&](uint64_t k) {
+    const uint32_t index = list[k];
+    if (index >= items.size()) objc_raise_exception(env, "NSRangeException", std::string(kMethod) + ": index beyond bounds");
+    return std::vector<uint32_t>{items[index], index};
+  });
+}
+uint32_t NSArray_indexOfObject_inSortedRange(Environment& env, GuestAddr self, GuestAddr, GuestAddr object,
+                                             uint32_t location, uint32_t length, uint32_t options, GuestAddr block) {
+  constexpr std::string_view kMethod = "-[NSArray indexOfObject:inSortedRange:options:usingComparator:]";
+  ns_check_block(env, block, kMethod);
+  const std::vector<GuestAddr> items = ns_array_to_vec(env, self);
+  // Summed in 64 bits: a range whose end wraps past 2^32 is out of bounds, not small.
+  const uint64_t end = uint64_t(location) + length;
+  if (items.size() < end) objc_raise_exception(env, "NSRangeException", std::string(kMethod) + ": range out of bounds");
+  return ns_sorted_range_search(location, uint32_t(end), options, [&](uint32_t mid) {
+    return int32_t(uint32_t(ns_call_block(env, block, {items[mid], object})));
+  });
+}
+
 constexpr HostMethod kArrayClassMethods[] = {
     {"alloc", host_fn<&NSArray_class_alloc>},
     {"allocWithZone:", host_fn<&NSArray_class_allocWithZone>},
@@ -431,6 +559,16 @@ constexpr HostMethod kArrayMethods[] = {
     {"mutableCopyWithZone:", host_fn<&NSArray_mutableCopyWithZone>},
     {"writeToFile:atomically:", host_fn<&NSArray_writeToFile>},
     {"dealloc", host_fn<&NSArray_dealloc>},
+    {"objectsAtIndexes:", host_fn<&NSArray_objectsAtIndexes>},
+    {"initWithArray:copyItems:", host_fn<&NSArray_initWithArrayCopyItems>},
+    {"descriptionWithLocale:indent:", host_fn<&ns_description_with_locale_indent>},
+    {"descriptionWithLocale:", host_fn<&ns_description_with_locale>},
+    {"objectAtIndexedSubscript:", host_fn<&NSArray_objectAtIndexedSubscript>},
+    {"indexOfObjectPassingTest:", host_fn<&NSArray_indexOfObjectPassingTest>},
+    {"indexesOfObjectsPassingTest:", host_fn<&NSArray_indexesOfObjectsPassingTest>},
+    {"enumerateObjectsWithOptions:usingBlock:", host_fn<&NSArray_enumerateObjectsWithOptions>},
+    {"enumerateObjectsAtIndexes:options:usingBlock:", host_fn<&NSArray_enumerateObjectsAtIndexes>},
+    {"indexOfObject:inSortedRange:options:usingComparator:", host_fn<&NSArray_indexOfObject_inSortedRange>},
 };
 constexpr HostMethod kMutableArrayClassMethods[] = {
     {"arrayWithCapacity:", host_fn<&NSMutableArray_class_arrayWithCapacity>},
@@ -450,6 +588,9 @@ constexpr HostMethod kMutableArrayMethods[] = {
     {"replaceObjectAtIndex:withObject:", host_fn<&NSMutableArray_replaceObjectAtIndex>},
     {"exchangeObjectAtIndex:withObjectAtIndex:", host_fn<&NSMutableArray_exchangeObjects>},
     {"setArray:", host_fn<&NSMutableArray_setArray>},
+    {"insertObjects:atIndexes:", host_fn<&NSMutableArray_insertObjectsAtIndexes>},
+    {"removeObjectsAtIndexes:", host_fn<&NSMutableArray_removeObjectsAtIndexes>},
+    {"setObject:atIndexedSubscript:", host_fn<&NSMutableArray_setObject_atIndexedSubscript>},
 };
 
 constexpr HostClassDescriptor kArrayClasses[] = {
@@ -506,6 +647,34 @@ void ns_array_raise_index_error(Environment& env, uint32_t index, uint32_t count
   else
     reason += " beyond bounds for empty array";
   objc_raise_exception(env, "NSRangeException", reason);
+}
+
+uint32_t ns_sorted_range_search(uint32_t lo, uint32_t hi, uint32_t options,
+                                const std::function<int32_t(uint32_t)>& compare) {
+  constexpr uint32_t kFirstEqual = 0x100, kLastEqual = 0x200, kInsertionIndex = 0x400;
+  bool found = false;
+  uint32_t last = 0;
+  while (lo < hi) {
+    const uint32_t mid = lo + (hi - lo) / 2;
+    const int32_t r = compare(mid);
+    if (r > 0) {
+      hi = mid;
+    } else if (r < 0) {
+      lo = mid + 1;
+    } else {
+      found = true;
+      last = mid;
+      if (options & kFirstEqual) {
+        hi = mid;
+      } else if (!(options & (kLastEqual | kInsertionIndex))) {
+        return mid;
+      } else {
+        lo = mid + 1;
+      }
+    }
+  }
+  if (options & kInsertionIndex) return (options & kFirstEqual) && found ? last : lo;
+  return found ? last : kNotFound;
 }
 
 std::optional<GuestAddr> ns_array_load_file(Environment& env, GuestAddr path) {

@@ -5,6 +5,7 @@
 //   std::vector<GuestAddr> ids = ns_array_to_vec(env, any_array);  // a copy, nothing retained
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -38,6 +39,12 @@ GuestAddr ns_array_reset_with_objects(Environment& env, GuestAddr array, std::ve
 [[noreturn]] void ns_array_raise_index_error(Environment& env, uint32_t index, uint32_t count);
 // The array a property-list file holds (+1), or nothing.
 std::optional<GuestAddr> ns_array_load_file(Environment& env, GuestAddr path);
+
+// The binary search of indexOfObject:inSortedRange:options:usingComparator: over [lo, hi), with
+// compare(mid) the comparator's answer for element mid against the searched object and the
+// options 0x100 (first equal), 0x200 (last equal) and 0x400 (insertion index).
+uint32_t ns_sorted_range_search(uint32_t lo, uint32_t hi, uint32_t options,
+                                const std::function<int32_t(uint32_t)>& compare);
 
 std::span<const HostClassDescriptor> foundation_array_classes();
 

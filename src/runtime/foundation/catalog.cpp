@@ -9,7 +9,6 @@
 #include "runtime/foundation/cache.h"
 #include "runtime/foundation/charset.h"
 #include "runtime/foundation/coder.h"
-#include "runtime/foundation/collection_categories.h"
 #include "runtime/foundation/coredata.h"
 #include "runtime/foundation/data.h"
 #include "runtime/foundation/data_base64.h"
@@ -139,7 +138,6 @@ LibraryCatalog foundation_catalog() {
       foundation_fileman_categories(),
       foundation_sort_categories(),
       foundation_predicate_categories(),
-      foundation_collection_categories(),
       foundation_string_encoding_categories(),
       foundation_url_categories(),
       foundation_data_base64_categories(),

@@ -44,6 +44,9 @@ constexpr HostCategoryDescriptor kDescriptionCategories[] = {
 GuestAddr ns_description_with_locale(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
   return objc_send_named(env, self, "description");
 }
+GuestAddr ns_description_with_locale_indent(Environment& env, GuestAddr self, GuestAddr, GuestAddr, uint32_t) {
+  return objc_send_named(env, self, "description");
+}
 
 std::span<const HostCategoryDescriptor> foundation_description_categories() { return kDescriptionCategories; }
 

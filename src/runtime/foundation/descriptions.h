@@ -2,6 +2,7 @@
 // debugDescription, added to the root classes as host categories (descriptions.cpp), and the
 // descriptionWithLocale: that classes without a locale-dependent description share.
 #pragma once
+#include <cstdint>
 #include <span>
 
 #include "cpu/guest_addr.h"
@@ -13,8 +14,11 @@ struct Environment;
 
 std::span<const HostCategoryDescriptor> foundation_description_categories();
 
-// descriptionWithLocale: of the classes whose description takes no locale (the numbers, the
-// dates): the receiver's description.
+// descriptionWithLocale: (and descriptionWithLocale:indent: of the collections) of the classes
+// whose description takes no locale (the collections, the numbers, the dates): the receiver's
+// description.
 GuestAddr ns_description_with_locale(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr locale);
+GuestAddr ns_description_with_locale_indent(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr locale,
+                                            uint32_t indent);
 
 }  // namespace vh

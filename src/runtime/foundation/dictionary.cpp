@@ -1,13 +1,17 @@
 #include "runtime/foundation/dictionary.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/foundation/array.h"
+#include "runtime/foundation/descriptions.h"
 #include "runtime/foundation/enumeration.h"
 #include "runtime/foundation/kvc.h"
+#include "runtime/foundation/number.h"
 #include "runtime/foundation/plist_bridge.h"
+#include "runtime/foundation/set.h"
 #include "runtime/foundation/string.h"
 #include "runtime/objc/raise.h"
 #include "runtime/objc/lifecycle.h"
@@ -353,6 +357,81 @@ void NSMutableDictionary_setDictionary(Environment& env, GuestAddr self, GuestAd
   }
 }
 
+// ---- deep copies, file attributes, subscripts and blocks ----
+
+bool yes(uint64_t result) { return (result & 0xff) != 0; }
+GuestAddr NSDictionary_initWithDictionaryCopyItems(Environment& env, GuestAddr self, GuestAddr, GuestAddr dict,
+                                                   uint32_t flag) {
+  if (!flag) return objc_send_named(env, self, "initWithDictionary:", {dict});
+  std::vector<NsPair> entries = ns_dictionary_keys(env, dict);
+  std::vector<GuestAddr> values;
+  for (auto& e : entries) values.push_back(e.second);
+  std::vector<GuestAddr> copies = ns_copy_each(env, values);
+  for (size_t i = 0; i < entries.size(); i++) entries[i].second = copies[i];
+  GuestAddr temporary = ns_dictionary_new_with_pairs(env, objc_class_by_name(env, "NSDictionary"), entries);
+  for (GuestAddr c : copies) objc_release(env, c);
+  GuestAddr result = objc_send_named(env, self, "initWithDictionary:", {temporary});
+  objc_release(env, temporary);
+  return result;
+}
+GuestAddr file_attribute(Environment& env, GuestAddr self, std::string_view key) {
+  return objc_send_named(env, self, "objectForKey:", {ns_string_intern(env, key)});
+}
+uint64_t NSDictionary_fileSize(Environment& env, GuestAddr self, GuestAddr) {
+  GuestAddr size = file_attribute(env, self, "NSFileSize");
+  if (!size) return 0;
+  std::optional<NumberValue> n = ns_number_value_of(env, size);
+  if (!n) return 0;
+  if (n->kind == NumberValue::Kind::UInt) return n->u;
+  double d = ns_number_to_double(*n);
+  if (std::isnan(d) || d <= 0) return 0;
+  if (d >= 18446744073709551615.0) return UINT64_MAX;
+  return uint64_t(d);
+}
+GuestAddr NSDictionary_fileType(Environment& env, GuestAddr self, GuestAddr) {
+  return file_attribute(env, self, "NSFileType");
+}
+GuestAddr NSDictionary_fileModificationDate(Environment& env, GuestAddr self, GuestAddr) {
+  return file_attribute(env, self, "NSFileModificationDate");
+}
+GuestAddr NSDictionary_objectForKeyedSubscript(Environment& env, GuestAddr self, GuestAddr, GuestAddr key) {
+  return objc_send_named(env, self, "objectForKey:", {key});
+}
+void NSMutableDictionary_setObject_forKeyedSubscript(Environment& env, GuestAddr self, GuestAddr, GuestAddr object,
+                                                     GuestAddr key) {
+  objc_send_named(env, self, "setObject:forKey:", {object, key});
+}
+GuestAddr NSDictionary_objectsForKeys_notFoundMarker(Environment& env, GuestAddr self, GuestAddr, GuestAddr keys,
+                                                     GuestAddr marker) {
+  std::vector<GuestAddr> values;
+  for (GuestAddr key : ns_array_to_vec(env, keys)) {
+    GuestAddr value = objc_send_named(env, self, "objectForKey:", {key});
+    if (!value && !marker) {
+      objc_raise_exception(env, "NSInvalidArgumentException",
+                           "-[NSDictionary objectsForKeys:notFoundMarker:]: a key is missing and the marker is nil");
+    }
+    values.push_back(value ? value : marker);
+  }
+  return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), values));
+}
+GuestAddr NSDictionary_keysOfEntriesPassingTest(Environment& env, GuestAddr self, GuestAddr, GuestAddr block) {
+  ns_check_block(env, block, "-[NSDictionary keysOfEntriesPassingTest:]");
+  const std::vector<NsPair> entries = ns_dictionary_keys(env, self);
+  std::vector<GuestAddr> keys;
+  size_t current = 0;
+  ns_call_block_with_stop(
+      env, block, "-[NSDictionary keysOfEntriesPassingTest:]", entries.size(),
+      [&](uint64_t i) {
+        current = size_t(i);
+        return std::vector<uint32_t>{entries[i].first, entries[i].second};
+      },
+      [&](uint64_t r) {
+        if (yes(r)) keys.push_back(entries[current].first);
+        return false;
+      });
+  return ns_set_autoreleased_of(env, keys);
+}
+
 constexpr HostMethod kDictionaryClassMethods[] = {
     {"alloc", host_fn<&NSDictionary_class_alloc>},
     {"allocWithZone:", host_fn<&NSDictionary_class_allocWithZone>},
@@ -389,6 +468,15 @@ constexpr HostMethod kDictionaryMethods[] = {
     {"mutableCopyWithZone:", host_fn<&NSDictionary_mutableCopyWithZone>},
     {"writeToFile:atomically:", host_fn<&NSDictionary_writeToFile>},
     {"dealloc", host_fn<&NSDictionary_dealloc>},
+    {"initWithDictionary:copyItems:", host_fn<&NSDictionary_initWithDictionaryCopyItems>},
+    {"descriptionWithLocale:indent:", host_fn<&ns_description_with_locale_indent>},
+    {"fileType", host_fn<&NSDictionary_fileType>},
+    {"fileSize", host_fn<&NSDictionary_fileSize>},
+    {"fileModificationDate", host_fn<&NSDictionary_fileModificationDate>},
+    {"descriptionWithLocale:", host_fn<&ns_description_with_locale>},
+    {"objectForKeyedSubscript:", host_fn<&NSDictionary_objectForKeyedSubscript>},
+    {"objectsForKeys:notFoundMarker:", host_fn<&NSDictionary_objectsForKeys_notFoundMarker>},
+    {"keysOfEntriesPassingTest:", host_fn<&NSDictionary_keysOfEntriesPassingTest>},
 };
 constexpr HostMethod kMutableDictionaryClassMethods[] = {
     {"dictionaryWithCapacity:", host_fn<&NSMutableDictionary_class_dictionaryWithCapacity>},
@@ -402,6 +490,7 @@ constexpr HostMethod kMutableDictionaryMethods[] = {
     {"removeAllObjects", host_fn<&NSMutableDictionary_removeAllObjects>},
     {"addEntriesFromDictionary:", host_fn<&NSMutableDictionary_addEntriesFromDictionary>},
     {"setDictionary:", host_fn<&NSMutableDictionary_setDictionary>},
+    {"setObject:forKeyedSubscript:", host_fn<&NSMutableDictionary_setObject_forKeyedSubscript>},
 };
 
 constexpr HostClassDescriptor kDictionaryClasses[] = {

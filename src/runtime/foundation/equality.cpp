@@ -147,4 +147,10 @@ bool ns_is_kind_of(Environment& env, GuestAddr obj, std::string_view class_name)
   return objc_is_kind_of_class_named(env, obj, class_name);
 }
 
+std::vector<GuestAddr> ns_copy_each(Environment& env, std::span<const GuestAddr> ids) {
+  std::vector<GuestAddr> copies;
+  for (GuestAddr o : ids) copies.push_back(o ? objc_send_named(env, o, "copy") : 0);
+  return copies;
+}
+
 }  // namespace vh

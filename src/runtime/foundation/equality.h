@@ -145,6 +145,10 @@ NsHashProbe ns_hash_probe(Environment& env, GuestAddr self, GuestAddr obj, State
   return p;
 }
 
+// The collections' block methods read the collection once into a host list, so a block that
+// mutates the collection sees the elements as they were; everything runs serially, a concurrent
+// request included.
+//
 // A nil block given to a block-taking method: the guest crash "<method> called with a nil
 // block", before anything else happens.
 void ns_check_block(Environment& env, GuestAddr block, std::string_view method);
@@ -161,6 +165,8 @@ void ns_enumerate_with_block(Environment& env, GuestAddr block, std::string_view
 std::optional<uint64_t> ns_call_block_with_stop(Environment& env, GuestAddr block, std::string_view method, uint64_t n,
                                                 const std::function<std::vector<uint32_t>(uint64_t)>& args,
                                                 const std::function<bool(uint64_t)>& passed = {});
+// Each object sent copy in order (+1 each); nil stays nil.
+std::vector<GuestAddr> ns_copy_each(Environment& env, std::span<const GuestAddr> ids);
 // Whether the object's class is the named class or a subclass (walking the class records).
 bool ns_is_kind_of(Environment& env, GuestAddr obj, std::string_view class_name);
 

@@ -320,6 +320,10 @@ void NSMutableOrderedSet_exchange(Environment& env, GuestAddr self, GuestAddr, u
   s->mutations++;
 }
 
+GuestAddr NSOrderedSet_objectAtIndexedSubscript(Environment& env, GuestAddr self, GuestAddr, uint32_t index) {
+  return objc_send_named(env, self, "objectAtIndex:", {index});
+}
+
 constexpr HostMethod kOrderedSetClassMethods[] = {
     {"orderedSet", host_fn<&NSOrderedSet_class_orderedSet>},
     {"orderedSetWithObject:", host_fn<&NSOrderedSet_class_withObject>},
@@ -356,6 +360,7 @@ constexpr HostMethod kOrderedSetMethods[] = {
     {"mutableCopyWithZone:", host_fn<&NSOrderedSet_mutableCopyWithZone>},
     {"description", host_fn<&NSOrderedSet_description>},
     {"dealloc", host_fn<&NSOrderedSet_dealloc>},
+    {"objectAtIndexedSubscript:", host_fn<&NSOrderedSet_objectAtIndexedSubscript>},
 };
 constexpr HostMethod kMutableClassMethods[] = {
     {"orderedSetWithCapacity:", host_fn<&NSMutableOrderedSet_class_orderedSetWithCapacity>},

@@ -1,10 +1,12 @@
 #include "runtime/foundation/set.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/foundation/array.h"
+#include "runtime/foundation/descriptions.h"
 #include "runtime/foundation/enumeration.h"
 #include "runtime/foundation/string.h"
 #include "runtime/objc/raise.h"
@@ -265,6 +267,114 @@ bool NSSet_isEqual(Environment& env, GuestAddr self, GuestAddr, GuestAddr other)
 }
 uint32_t NSSet_hash(Environment& env, GuestAddr self, GuestAddr cmd) { return NSSet_count(env, self, cmd); }
 
+// ---- comparisons, additions and blocks ----
+
+bool send_bool(Environment& env, GuestAddr obj, std::string_view selector, std::initializer_list<uint32_t> args) {
+  return (objc_send_named(env, obj, selector, args) & 0xff) != 0;
+}
+bool yes(uint64_t result) { return (result & 0xff) != 0; }
+std::vector<GuestAddr> members_of(Environment& env, GuestAddr set) {
+  return set ? ns_set_to_vec(env, set) : std::vector<GuestAddr>{};
+}
+GuestAddr autoreleased_array(Environment& env, std::span<const GuestAddr> ids) {
+  return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), ids));
+}
+// Whether every member of `members` equals some member of `other`.
+bool all_found_in(Environment& env, const std::vector<GuestAddr>& members, const std::vector<GuestAddr>& other) {
+  return std::all_of(members.begin(), members.end(), [&](GuestAddr m) {
+    return std::any_of(other.begin(), other.end(), [&](GuestAddr o) { return ns_object_is_equal(env, o, m); });
+  });
+}
+bool NSSet_isEqualToSet(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  if (!other) return false;
+  std::vector<GuestAddr> mine = members_of(env, self), theirs = members_of(env, other);
+  return mine.size() == theirs.size() && all_found_in(env, mine, theirs);
+}
+bool NSSet_isSubsetOfSet(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  return all_found_in(env, members_of(env, self), members_of(env, other));
+}
+void NSMutableSet_intersectSet(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  const std::vector<GuestAddr> mine = members_of(env, self), theirs = members_of(env, other);
+  for (GuestAddr m : mine) {
+    if (!all_found_in(env, {m}, theirs)) objc_send_named(env, self, "removeObject:", {m});
+  }
+}
+// An immutable copy of the receiver with the argument added through the mutable copy's selector;
+// a nil argument adds nothing.
+GuestAddr set_by_adding(Environment& env, GuestAddr self, std::string_view selector, GuestAddr argument) {
+  GuestAddr mutable_copy = objc_send_named(env, self, "mutableCopy");
+  if (argument) objc_send_named(env, mutable_copy, selector, {argument});
+  GuestAddr result = objc_send_named(env, mutable_copy, "copy");
+  objc_release(env, mutable_copy);
+  return objc_autorelease(env, result);
+}
+GuestAddr NSSet_setByAddingObject(Environment& env, GuestAddr self, GuestAddr, GuestAddr object) {
+  return set_by_adding(env, self, "addObject:", object);
+}
+GuestAddr NSSet_setByAddingObjectsFromSet(Environment& env, GuestAddr self, GuestAddr, GuestAddr set) {
+  return set_by_adding(env, self, "unionSet:", set);
+}
+GuestAddr NSSet_setByAddingObjectsFromArray(Environment& env, GuestAddr self, GuestAddr, GuestAddr array) {
+  return set_by_adding(env, self, "addObjectsFromArray:", array);
+}
+// The members are read before the receiver is emptied, so a set given itself keeps them.
+void NSMutableSet_setSet(Environment& env, GuestAddr self, GuestAddr, GuestAddr set) {
+  const std::vector<GuestAddr> members = members_of(env, set);
+  GuestAddr array = ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), members);
+  objc_send_named(env, self, "removeAllObjects");
+  objc_send_named(env, self, "addObjectsFromArray:", {array});
+  objc_release(env, array);
+}
+bool NSSet_intersectsSet(Environment& env, GuestAddr self, GuestAddr, GuestAddr set) {
+  for (GuestAddr member : members_of(env, set)) {
+    if (send_bool(env, self, "containsObject:", {member})) return true;
+  }
+  return false;
+}
+GuestAddr NSSet_initWithSet_copyItems(Environment& env, GuestAddr self, GuestAddr, GuestAddr set, uint32_t copy_items) {
+  std::vector<GuestAddr> members = members_of(env, set);
+  if (!(copy_items & 0xff)) return objc_send_named(env, self, "initWithArray:", {autoreleased_array(env, members)});
+  for (GuestAddr& member : members) member = objc_send_named(env, member, "copy");
+  GuestAddr array = autoreleased_array(env, members);
+  for (GuestAddr copy : members) objc_release(env, copy);
+  return objc_send_named(env, self, "initWithArray:", {array});
+}
+void ns_set_enumerate_with_block(Environment& env, GuestAddr self, GuestAddr block, std::string_view method) {
+  ns_check_block(env, block, method);
+  const std::vector<GuestAddr> members = ns_set_to_vec(env, self);
+  ns_call_block_with_stop(env, block, method, members.size(),
+                          [&](uint64_t i) { return std::vector<uint32_t>{members[i]}; });
+}
+GuestAddr ns_set_filter_with_block(Environment& env, GuestAddr self, GuestAddr block, std::string_view method) {
+  ns_check_block(env, block, method);
+  const std::vector<GuestAddr> members = ns_set_to_vec(env, self);
+  std::vector<GuestAddr> passing;
+  size_t current = 0;
+  ns_call_block_with_stop(
+      env, block, method, members.size(),
+      [&](uint64_t i) {
+        current = size_t(i);
+        return std::vector<uint32_t>{members[i]};
+      },
+      [&](uint64_t r) {
+        if (yes(r)) passing.push_back(members[current]);
+        return false;
+      });
+  return ns_set_autoreleased_of(env, passing);
+}
+void NSSet_enumerateObjectsUsingBlock(Environment& env, GuestAddr self, GuestAddr, GuestAddr block) {
+  ns_set_enumerate_with_block(env, self, block, "-[NSSet enumerateObjectsUsingBlock:]");
+}
+void NSSet_enumerateObjectsWithOptions(Environment& env, GuestAddr self, GuestAddr, uint32_t, GuestAddr block) {
+  ns_set_enumerate_with_block(env, self, block, "-[NSSet enumerateObjectsWithOptions:usingBlock:]");
+}
+GuestAddr NSSet_objectsPassingTest(Environment& env, GuestAddr self, GuestAddr, GuestAddr block) {
+  return ns_set_filter_with_block(env, self, block, "-[NSSet objectsPassingTest:]");
+}
+GuestAddr NSSet_objectsWithOptions_passingTest(Environment& env, GuestAddr self, GuestAddr, uint32_t, GuestAddr block) {
+  return ns_set_filter_with_block(env, self, block, "-[NSSet objectsWithOptions:passingTest:]");
+}
+
 constexpr HostMethod kSetClassMethods[] = {
     {"alloc", host_fn<&NSSet_class_alloc>},
     {"allocWithZone:", host_fn<&NSSet_class_allocWithZone>},
@@ -293,6 +403,18 @@ constexpr HostMethod kSetMethods[] = {
     {"copyWithZone:", host_fn<&NSSet_copyWithZone>},
     {"mutableCopyWithZone:", host_fn<&NSSet_mutableCopyWithZone>},
     {"dealloc", host_fn<&NSSet_dealloc>},
+    {"isEqualToSet:", host_fn<&NSSet_isEqualToSet>},
+    {"isSubsetOfSet:", host_fn<&NSSet_isSubsetOfSet>},
+    {"descriptionWithLocale:", host_fn<&ns_description_with_locale>},
+    {"setByAddingObject:", host_fn<&NSSet_setByAddingObject>},
+    {"setByAddingObjectsFromSet:", host_fn<&NSSet_setByAddingObjectsFromSet>},
+    {"setByAddingObjectsFromArray:", host_fn<&NSSet_setByAddingObjectsFromArray>},
+    {"intersectsSet:", host_fn<&NSSet_intersectsSet>},
+    {"initWithSet:copyItems:", host_fn<&NSSet_initWithSet_copyItems>},
+    {"enumerateObjectsUsingBlock:", host_fn<&NSSet_enumerateObjectsUsingBlock>},
+    {"enumerateObjectsWithOptions:usingBlock:", host_fn<&NSSet_enumerateObjectsWithOptions>},
+    {"objectsPassingTest:", host_fn<&NSSet_objectsPassingTest>},
+    {"objectsWithOptions:passingTest:", host_fn<&NSSet_objectsWithOptions_passingTest>},
 };
 constexpr HostMethod kMutableSetClassMethods[] = {
     {"setWithCapacity:", host_fn<&NSMutableSet_class_setWithCapacity>},
@@ -305,6 +427,8 @@ constexpr HostMethod kMutableSetMethods[] = {
     {"removeAllObjects", host_fn<&NSMutableSet_removeAllObjects>},
     {"unionSet:", host_fn<&NSMutableSet_unionSet>},
     {"minusSet:", host_fn<&NSMutableSet_minusSet>},
+    {"intersectSet:", host_fn<&NSMutableSet_intersectSet>},
+    {"setSet:", host_fn<&NSMutableSet_setSet>},
 };
 constexpr HostMethod kCountedSetMethods[] = {
     {"countForObject:", host_fn<&NSCountedSet_countForObject>, HostCallKind::leaf},
@@ -349,5 +473,10 @@ std::vector<GuestAddr> ns_set_to_vec(Environment& env, GuestAddr set) {
 }
 
 std::span<const HostClassDescriptor> foundation_set_classes() { return kSetClasses; }
+
+GuestAddr ns_set_autoreleased_of(Environment& env, std::span<const GuestAddr> ids) {
+  GuestAddr array = objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), ids));
+  return objc_send_class_message(env, "NSSet", "setWithArray:", std::initializer_list<uint32_t>{array}).first;
+}
 
 }  // namespace vh

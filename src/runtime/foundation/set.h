@@ -28,6 +28,9 @@ void ns_set_add(Environment& env, GuestAddr set, GuestAddr obj);
 // The members in order; a set without state through allObjects.
 std::vector<GuestAddr> ns_set_to_vec(Environment& env, GuestAddr set);
 
+// A new autoreleased NSSet of the ids, made by +[NSSet setWithArray:].
+GuestAddr ns_set_autoreleased_of(Environment& env, std::span<const GuestAddr> ids);
+
 std::span<const HostClassDescriptor> foundation_set_classes();
 
 }  // namespace vh
