@@ -49,7 +49,6 @@
 #include "runtime/foundation/thread.h"
 #include "runtime/foundation/timezone.h"
 #include "runtime/foundation/url.h"
-#include "runtime/foundation/url_categories.h"
 #include "runtime/foundation/url_request.h"
 #include "runtime/foundation/url_response.h"
 #include "runtime/foundation/urlcache.h"
@@ -139,7 +138,6 @@ LibraryCatalog foundation_catalog() {
       foundation_sort_categories(),
       foundation_predicate_categories(),
       foundation_string_encoding_categories(),
-      foundation_url_categories(),
       foundation_data_base64_categories(),
       foundation_file_url_categories(),
       foundation_string_categories(),

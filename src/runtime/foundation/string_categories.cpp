@@ -19,7 +19,7 @@
 #include "runtime/foundation/string_encoding.h"
 #include "runtime/foundation/string_path.h"
 #include "runtime/foundation/string_text.h"
-#include "runtime/foundation/url_categories.h"
+#include "runtime/foundation/url.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/stdlib.h"
 #include "common/text.h"

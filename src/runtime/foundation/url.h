@@ -1,7 +1,10 @@
 // NSURL: an object that keeps only its absolute URL text; every getter cuts its component out of
 // that text again with the one parser (url_parse.h). File URLs are "file://localhost" and the
 // percent-encoded path. Resource values of file URLs come from the guest file system, and the
-// values the app sets are kept in memory per (normalised path, key).
+// values the app sets are kept in memory per (normalised path, key). The URLs built from
+// components, from scheme, host and path and by appending, deleting and standardising path
+// components are made through NSURL's class methods, so every method works for any NSURL the app
+// holds; a file URL's reachability is asked of the file manager.
 //
 //   GuestAddr u = ns_url_from_file_path(env, "/var/mobile/.../Documents/a b");  // autoreleased
 //   std::optional<std::string> p = ns_url_file_path(env, u);                  // ".../Documents/a b"
@@ -45,6 +48,11 @@ GuestAddr ns_url_from_file_path(Environment& env, std::string_view path);
 // The decoded path of a file URL (trailing slashes kept); nothing for other objects and for a
 // path whose escapes do not decode.
 std::optional<std::string> ns_url_file_path(Environment& env, GuestAddr obj);
+
+// The path of a file URL: the URL's absolute string must begin with the five bytes "file:";
+// otherwise (another scheme, nil, an object that is no URL) the offline error NSURLErrorDomain
+// -1009 is stored through error_out when it is not NULL and the answer is nothing.
+std::optional<GuestAddr> ns_url_require_file_path(Environment& env, GuestAddr url, GuestAddr error_out);
 
 std::span<const HostClassDescriptor> foundation_url_classes();
 

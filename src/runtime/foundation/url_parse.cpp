@@ -1,5 +1,8 @@
 #include "runtime/foundation/url_parse.h"
 
+#include <charconv>
+#include <vector>
+
 #include "common/text.h"
 #include "runtime/foundation/string_path.h"
 
@@ -100,5 +103,119 @@ std::string ns_url_resolve(std::string_view reference, std::string_view base) {
 }
 
 bool ns_url_text_is_file(std::string_view text) { return text.size() > 4 && text.starts_with("file:"); }
+
+std::optional<std::string_view> ns_url_text_authority(std::string_view url) {
+  size_t sep = url.find("://");
+  if (sep == std::string_view::npos) return std::nullopt;
+  std::string_view rest = url.substr(sep + 3);
+  return rest.substr(0, std::min(rest.find_first_of("/?#"), rest.size()));
+}
+
+std::optional<size_t> ns_url_text_path_start(std::string_view url) {
+  size_t sep = url.find("://");
+  if (sep == std::string_view::npos) {
+    size_t slash = url.find('/');
+    return slash == std::string_view::npos ? std::nullopt : std::optional<size_t>(slash);
+  }
+  size_t from = sep + 3 + ns_url_text_authority(url)->size();
+  if (from < url.size() && url[from] == '/') return from;
+  return std::nullopt;
+}
+
+std::optional<std::string> ns_url_text_user_info_part(std::string_view url, bool password) {
+  std::optional<std::string_view> authority = ns_url_text_authority(url);
+  if (!authority) return std::nullopt;
+  size_t at = authority->rfind('@');
+  if (at == std::string_view::npos) return std::nullopt;
+  std::string_view info = authority->substr(0, at);
+  size_t colon = info.find(':');
+  std::string_view piece;
+  if (password) {
+    if (colon == std::string_view::npos) return std::nullopt;
+    piece = info.substr(colon + 1);
+  } else {
+    piece = info.substr(0, std::min(colon, info.size()));
+  }
+  std::optional<std::string> decoded = ns_percent_decode(piece);
+  return decoded ? *decoded : std::string(piece);
+}
+
+std::optional<int64_t> ns_url_text_port(std::string_view url) {
+  std::string_view part = ns_url_text_authority(url).value_or(std::string_view{});
+  size_t at = part.rfind('@');
+  if (at != std::string_view::npos) part.remove_prefix(at + 1);
+  size_t bracket = part.rfind(']');
+  if (bracket != std::string_view::npos) part.remove_prefix(bracket + 1);
+  size_t colon = part.rfind(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  std::string_view digits = part.substr(colon + 1);
+  bool negative = false;
+  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+    negative = digits.front() == '-';
+    digits.remove_prefix(1);
+  }
+  if (digits.empty() || digits.front() == '+' || digits.front() == '-') return std::nullopt;
+  // Parsed as the magnitude so that the most negative value fits as well.
+  uint64_t magnitude = 0;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+  if (ec != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
+  constexpr uint64_t kMax = uint64_t(INT64_MAX);
+  if (magnitude > kMax + (negative ? 1 : 0)) return std::nullopt;
+  return negative ? int64_t(0 - magnitude) : int64_t(magnitude);
+}
+
+std::optional<std::string> ns_url_text_parameter_string(std::string_view url) {
+  std::string_view text = url;
+  if (url.find("://") != std::string_view::npos) {
+    std::optional<size_t> start = ns_url_text_path_start(url);
+    if (!start) return std::nullopt;
+    text = url.substr(*start);
+  }
+  text = text.substr(0, std::min(text.find_first_of("?#"), text.size()));
+  size_t semi = text.find(';');
+  if (semi == std::string_view::npos) return std::nullopt;
+  return std::string(text.substr(semi + 1));
+}
+
+std::string ns_url_text_resource_specifier(std::string_view url) {
+  size_t colon = url.find(':');
+  if (colon == std::string_view::npos) return std::string(url);
+  for (char c : url.substr(0, colon)) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
+                    c == '-' || c == '.';
+    if (!ok) return std::string(url);
+  }
+  return std::string(url.substr(colon + 1));
+}
+
+std::string ns_url_standardized_path(std::string_view path) {
+  std::vector<std::string_view> pieces;
+  size_t i = 0;
+  while (i <= path.size()) {
+    size_t slash = path.find('/', i);
+    if (slash == std::string_view::npos) slash = path.size();
+    std::string_view piece = path.substr(i, slash - i);
+    if (piece == "..") {
+      if (!pieces.empty()) pieces.pop_back();
+    } else if (!piece.empty() && piece != ".") {
+      pieces.push_back(piece);
+    }
+    i = slash + 1;
+  }
+  std::string out = "/";
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    if (k) out += '/';
+    out += pieces[k];
+  }
+  if (!path.empty() && path.back() == '/' && out != "/") out += '/';
+  return out;
+}
+
+std::string ns_url_path_without_last_component(std::string_view path) {
+  std::string d = ns_path_delete_last_component(path);
+  if (d.empty()) return "/";
+  if (d.back() != '/') d += '/';
+  return d;
+}
 
 }  // namespace vh

@@ -6,6 +6,7 @@
 //   ParsedUrl p = ns_url_parse("x://u@h:8080/a%20b?q=1#f");  // host "u@h:8080", path "/a%20b"
 //   ns_url_host_name(p.host) == "h"
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,5 +55,28 @@ std::string ns_url_resolve(std::string_view reference, std::string_view base);
 
 // Whether the text is a file URL: longer than four bytes and beginning with "file:" exactly.
 bool ns_url_text_is_file(std::string_view text);
+
+// The pieces of a URL text that NSURL's port, user, password, parameter string and resource
+// specifier answer and that its path-component methods build on, cut byte by byte on the text.
+//
+//   ns_url_text_port("http://u:p@h:8080/x") == 8080
+//   ns_url_standardized_path("/a/./b/../c/") == "/a/c/"
+
+// The text after "://" up to the first "/", "?" or "#"; nothing without "://".
+std::optional<std::string_view> ns_url_text_authority(std::string_view url);
+// The offset of the first "/" after the authority (of the whole text without "://").
+std::optional<size_t> ns_url_text_path_start(std::string_view url);
+// The user (password false) or password piece of the user-info, percent-decoded when it decodes.
+std::optional<std::string> ns_url_text_user_info_part(std::string_view url, bool password);
+// The signed decimal port after the last ":" of the host-and-port part (after a "]" when bracketed).
+std::optional<int64_t> ns_url_text_port(std::string_view url);
+// The text after the first ";" of the path (cut at "?" or "#").
+std::optional<std::string> ns_url_text_parameter_string(std::string_view url);
+// The text after the scheme's ":", or the whole text when it has no scheme.
+std::string ns_url_text_resource_specifier(std::string_view url);
+// "/" + the pieces with "." and empty ones skipped and ".." removing one, a trailing "/" kept.
+std::string ns_url_standardized_path(std::string_view path);
+// The path without its last component, ending with "/".
+std::string ns_url_path_without_last_component(std::string_view path);
 
 }  // namespace vh

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "runtime/foundation/url_categories.h"
+#include "runtime/foundation/url_parse.h"
 
 namespace vh {
 namespace {
