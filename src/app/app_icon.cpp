@@ -42,7 +42,7 @@ std::optional<CgImageState> read_square_png(const fs::path& folder, const std::s
 
 }  // namespace
 
-std::vector<std::string> ui_app_icon_candidates(const AppBundle& bundle) {
+std::vector<std::string> app_icon_candidates(const AppBundle& bundle) {
   std::vector<std::string> names;
   const PlistDict* info = bundle.info_plist.as_dict();
   if (info) {
@@ -56,9 +56,9 @@ std::vector<std::string> ui_app_icon_candidates(const AppBundle& bundle) {
   return names;
 }
 
-std::optional<CgImageState> ui_app_icon_find(const AppBundle& bundle) {
+std::optional<CgImageState> app_icon_find(const AppBundle& bundle) {
   std::optional<CgImageState> best;
-  for (const std::string& name : ui_app_icon_candidates(bundle)) {
+  for (const std::string& name : app_icon_candidates(bundle)) {
     std::string base = name;
     if (base.size() >= 4 && base.compare(base.size() - 4, 4, ".png") == 0) base.resize(base.size() - 4);
     const std::string paths[] = {name,           base + "@2x.png",      base + ".png",        base + "@2x~iphone.png",
@@ -71,7 +71,7 @@ std::optional<CgImageState> ui_app_icon_find(const AppBundle& bundle) {
   return best;
 }
 
-CgImageState ui_icon_shrink(const CgImageState& icon, uint32_t side) {
+CgImageState app_icon_shrink(const CgImageState& icon, uint32_t side) {
   if (side >= icon.width) return icon;
   CgImageState out;
   out.width = out.height = side;

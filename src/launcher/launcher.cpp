@@ -144,10 +144,10 @@ LibraryEntry* find_by_path(LauncherState& state, const fs::path& path, size_t* i
 // The entry's icon: the app's largest square icon at most 128 pixels wide, written through a
 // temporary file (several add threads of one identifier may write it at once).
 std::optional<fs::path> store_icon(const AppBundle& bundle, const LibraryEntry& entry, const fs::path& data_folder) {
-  std::optional<CgImageState> icon = ui_app_icon_find(bundle);
+  std::optional<CgImageState> icon = app_icon_find(bundle);
   if (!icon || icon->width == 0) return std::nullopt;
   uint32_t side = std::min<uint32_t>(icon->width, 128);
-  CgImageState small = ui_icon_shrink(*icon, side);
+  CgImageState small = app_icon_shrink(*icon, side);
   fs::path file = launcher_icon_path(entry, data_folder);
   std::error_code ec;
   fs::create_directories(file.parent_path(), ec);

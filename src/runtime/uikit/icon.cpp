@@ -24,9 +24,9 @@ std::filesystem::path ui_app_icon_file_path(const AppBundle& bundle) {
 }
 
 void ui_app_icon_install(Environment& env) {
-  std::optional<CgImageState> icon = ui_app_icon_find(env.bundle);
+  std::optional<CgImageState> icon = app_icon_find(env.bundle);
   if (!icon) return;
-  CgImageState shrunk = ui_icon_shrink(*icon, std::min(icon->width, kIconSide));
+  CgImageState shrunk = app_icon_shrink(*icon, std::min(icon->width, kIconSide));
   if (HostWindow* w = ui_host_window(env)) (void)host_set_window_icon(*w, shrunk.pixels, shrunk.width, shrunk.height);
   std::filesystem::path path = ui_app_icon_file_path(env.bundle);
   std::error_code ec;

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
   }
   auto loaded = vh::app_load(ipa, root / "work");
-  if (auto* app = std::get_if<vh::LoadedApp>(&loaded)) (void)vh::ui_app_icon_find(app->bundle);
+  if (auto* app = std::get_if<vh::LoadedApp>(&loaded)) (void)vh::app_icon_find(app->bundle);
   // Everything the unpacking wrote stays in the work folder.
   for (const auto& e : fs::recursive_directory_iterator(root, fs::directory_options::none, ec)) {
     const fs::path rel = e.path().lexically_relative(root);

@@ -54,7 +54,7 @@ PlistValue strings(std::vector<std::string> items) {
 }
 
 uint32_t found_width(const AppBundle& b) {
-  std::optional<CgImageState> icon = ui_app_icon_find(b);
+  std::optional<CgImageState> icon = app_icon_find(b);
   return icon ? icon->width : 0;
 }
 
@@ -65,10 +65,10 @@ TEST(UiAppIcon, CandidateNamesInOrder) {
   PlistDict icons;
   icons.set("CFBundlePrimaryIcon", PlistValue(std::move(primary)));
   std::vector<std::string> names =
-      ui_app_icon_candidates(f.bundle({{"CFBundleIconFile", "E"},
-                                       {"CFBundleIconFiles", strings({"D"})},
-                                       {"CFBundleIcons~ipad", "not a dictionary"},
-                                       {"CFBundleIcons", PlistValue(std::move(icons))}}));
+      app_icon_candidates(f.bundle({{"CFBundleIconFile", "E"},
+                                    {"CFBundleIconFiles", strings({"D"})},
+                                    {"CFBundleIcons~ipad", "not a dictionary"},
+                                    {"CFBundleIcons", PlistValue(std::move(icons))}}));
   EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "D", "E", "Icon.png", "Icon@2x.png", "Icon-72.png",
                                              "iTunesArtwork"}));
 }
@@ -99,7 +99,7 @@ TEST(UiAppIcon, LargestSquarePngWins) {
     std::vector<uint8_t> px(16 * 16 * 4, 7);
     f.write(f.app / "First.png", png_encode(16, 16, px));
     f.png("Icon.png", 16, 16);
-    std::optional<CgImageState> icon = ui_app_icon_find(f.bundle({{"CFBundleIconFile", "First.png"}}));
+    std::optional<CgImageState> icon = app_icon_find(f.bundle({{"CFBundleIconFile", "First.png"}}));
     ASSERT_TRUE(icon);
     EXPECT_EQ(icon->pixels[0], 7);
   }
@@ -124,7 +124,7 @@ TEST(UiAppIcon, ShrinkAveragesBoxes) {
   for (uint32_t y = 0; y < 512; ++y)
     for (uint32_t x = 0; x < 512; ++x)
       for (int k = 0; k < 4; ++k) big.pixels[(y * 512 + x) * 4 + k] = uint8_t((x + y) % 2 ? 101 : k * 10);
-  CgImageState s = ui_icon_shrink(big, 256);
+  CgImageState s = app_icon_shrink(big, 256);
   ASSERT_EQ(s.width, 256u);
   ASSERT_EQ(s.pixels.size(), 256u * 256 * 4);
   EXPECT_EQ(s.pixels[0], 50);  // (0 + 101 + 101 + 0) / 4, truncated
@@ -135,15 +135,15 @@ TEST(UiAppIcon, ShrinkAveragesBoxes) {
   odd.pixels.resize(300 * 300 * 4);
   for (uint32_t y = 0; y < 300; ++y)
     for (uint32_t x = 0; x < 300; ++x) odd.pixels[(y * 300 + x) * 4] = uint8_t(x);
-  CgImageState t = ui_icon_shrink(odd, 256);
+  CgImageState t = app_icon_shrink(odd, 256);
   ASSERT_EQ(t.width, 256u);
   // d = 300 / 256 = 1.171875: column 0 covers [0, 1), column 5 covers [5, 7), the last [298, 300).
   EXPECT_EQ(t.pixels[0], 0);
   EXPECT_EQ(t.pixels[5 * 4], 5);  // (5 + 6) / 2, truncated
   EXPECT_EQ(t.pixels[255 * 4], 42);  // (298 + 299) / 2 in bytes: (42 + 43) / 2
   // Not below the width: the icon itself.
-  EXPECT_EQ(ui_icon_shrink(odd, 300).pixels, odd.pixels);
-  EXPECT_EQ(ui_icon_shrink(odd, 400).width, 300u);
+  EXPECT_EQ(app_icon_shrink(odd, 300).pixels, odd.pixels);
+  EXPECT_EQ(app_icon_shrink(odd, 400).width, 300u);
 }
 
 TEST(UiAppIcon, FileBesideTheSandboxFolder) {
