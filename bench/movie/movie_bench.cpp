@@ -1,4 +1,4 @@
-// Movie figures: media_mp4_parse of a movie of 100,000 samples (ms), the RGBA conversion of one
+// Movie figures: audio_mp4_parse of a movie of 100,000 samples (ms), the RGBA conversion of one
 // 640 x 480 picture (ms), 640 x 480 H.264 pictures with the conversion against the H.264 library's
 // decoding alone (ms per picture and ratio), and a minute of stereo AAC decoded whole (times
 // faster than real time).
@@ -147,7 +147,7 @@ int main() {
   const Bytes movie = big_movie(100000);
   double parse = best_of(5, [&] {
     auto t0 = Clock::now();
-    auto r = media_mp4_parse(movie);
+    auto r = audio_mp4_parse(movie);
     asm volatile("" : : "r"(&r) : "memory");
     return seconds_since(t0);
   });
@@ -195,7 +195,7 @@ int main() {
 
   std::ifstream in(std::string(VH_AUDIO_FIXTURES_DIR) + "/tone.m4a", std::ios::binary);
   const Bytes m4a((std::istreambuf_iterator<char>(in)), {});
-  auto parsed = media_mp4_parse(m4a);
+  auto parsed = audio_mp4_parse(m4a);
   if (!std::holds_alternative<MovieFile>(parsed) || std::get<MovieFile>(parsed).tracks.empty()) {
     std::fprintf(stderr, "error: tone.m4a did not parse\n");
     return 1;

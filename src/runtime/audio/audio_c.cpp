@@ -97,7 +97,7 @@ int32_t _AudioServicesCreateSystemSoundID(Environment& env, GuestAddr url, Guest
   if (!bytes) return kSystemSoundUnspecified;
   auto decoded = audio_decode_file(*bytes, path->extension);
   if (auto* text = std::get_if<std::string>(&decoded)) {
-    if (media_failure_is_unsupported(*text)) env_guest_crash(env, "AudioServicesCreateSystemSoundID: " + *text);
+    if (audio_failure_is_unsupported(*text)) env_guest_crash(env, "AudioServicesCreateSystemSoundID: " + *text);
     return kSystemSoundUnspecified;
   }
   AudioState& a = audio(env);

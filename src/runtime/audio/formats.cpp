@@ -311,7 +311,7 @@ std::variant<MixerSound, std::string> decode_parsed(std::span<const uint8_t> d) 
   p.sample_rate = rate;
   p.channels = f.format.channels_per_frame;
   if (p.codec == AudioCodec::aac)
-    if (auto config = media_aac_config_from_cookie(f.cookie)) p.extra = std::move(*config);
+    if (auto config = audio_aac_config_from_cookie(f.cookie)) p.extra = std::move(*config);
   return decode_with(p, rate, [&](PacketDecoder& dec) {
     for (const AudioPacketEntry& e : f.packets) {
       if (!audio_packet_in_file(f, e)) break;

@@ -24,7 +24,7 @@ uint32_t be32(Bytes d, uint64_t at) {
 uint64_t be64(Bytes d, uint64_t at) { return (uint64_t(be32(d, at)) << 32) | be32(d, at + 4); }
 
 std::optional<Bytes> first_child(Bytes range, uint32_t type) {
-  for (const Mp4Atom& a : media_mp4_atoms(range))
+  for (const Mp4Atom& a : audio_mp4_atoms(range))
     if (a.type == type) return a.payload;
   return std::nullopt;
 }
@@ -79,7 +79,7 @@ void read_sound_entry(Bytes p, MovieTrack& t) {
     child = 44;
   }
   if (n < child) return;
-  auto esds = media_mp4_find_esds(p.subspan(child));
+  auto esds = audio_mp4_find_esds(p.subspan(child));
   if (!esds) return;
   if (esds->size() > 4) t.esds.assign(esds->begin() + 4, esds->end());
   if (auto dsi = audio_esds_decoder_specific_info(*esds)) t.config = std::move(*dsi);
@@ -88,7 +88,7 @@ void read_sound_entry(Bytes p, MovieTrack& t) {
 void read_sample_description(Bytes stsd, MovieTrack& t) {
   if (t.handler == fourcc("soun")) t.channels = 1;
   if (stsd.size() < 8) return;
-  auto entries = media_mp4_atoms(stsd.subspan(8));
+  auto entries = audio_mp4_atoms(stsd.subspan(8));
   if (entries.empty()) return;
   t.fourcc = entries[0].type;
   const Bytes p = entries[0].payload;
@@ -100,7 +100,7 @@ void read_sample_description(Bytes stsd, MovieTrack& t) {
       const Bytes children = p.subspan(78);
       if (t.fourcc == fourcc("mp4v")) {
         // The MPEG-4 Part 2 decoder needs the stream's VOL header: the esds's DecoderSpecificInfo.
-        if (auto esds = media_mp4_find_esds(children))
+        if (auto esds = audio_mp4_find_esds(children))
           if (auto dsi = audio_esds_decoder_specific_info(*esds)) t.config = std::move(*dsi);
       } else if (auto avcc = first_child(children, fourcc("avcC"))) {
         t.config.assign(avcc->begin(), avcc->end());
@@ -221,7 +221,7 @@ void build_samples(const Tables& tb, uint64_t file_size, MovieTrack& t) {
 
 }  // namespace
 
-std::vector<Mp4Atom> media_mp4_atoms(Bytes range) {
+std::vector<Mp4Atom> audio_mp4_atoms(Bytes range) {
   std::vector<Mp4Atom> out;
   const uint64_t n = range.size();
   uint64_t pos = 0;
@@ -246,14 +246,14 @@ std::vector<Mp4Atom> media_mp4_atoms(Bytes range) {
   return out;
 }
 
-std::optional<Bytes> media_mp4_find_esds(Bytes range) {
+std::optional<Bytes> audio_mp4_find_esds(Bytes range) {
   // Depth first with an explicit stack: each level remembers where its walk goes on.
   struct Level {
     std::vector<Mp4Atom> atoms;
     size_t next = 0;
   };
   std::vector<Level> stack;
-  stack.push_back({media_mp4_atoms(range)});
+  stack.push_back({audio_mp4_atoms(range)});
   while (!stack.empty()) {
     Level& top = stack.back();
     if (top.next == top.atoms.size()) {
@@ -262,15 +262,15 @@ std::optional<Bytes> media_mp4_find_esds(Bytes range) {
     }
     const Mp4Atom a = top.atoms[top.next++];
     if (a.type == fourcc("esds")) return a.payload;
-    stack.push_back({media_mp4_atoms(a.payload)});
+    stack.push_back({audio_mp4_atoms(a.payload)});
   }
   return std::nullopt;
 }
 
-std::variant<MovieFile, std::string> media_mp4_parse(Bytes file) {
+std::variant<MovieFile, std::string> audio_mp4_parse(Bytes file) {
   auto moov = first_child(file, fourcc("moov"));
   if (!moov) return std::string("movie file has no moov atom");
-  const auto children = media_mp4_atoms(*moov);
+  const auto children = audio_mp4_atoms(*moov);
   uint32_t movie_scale = 1;
   for (const Mp4Atom& a : children)
     if (a.type == fourcc("mvhd")) {
@@ -295,7 +295,7 @@ std::variant<MovieFile, std::string> media_mp4_parse(Bytes file) {
     if (!stbl) continue;
     Tables tb;
     bool described = false;
-    for (const Mp4Atom& a : media_mp4_atoms(*stbl)) {
+    for (const Mp4Atom& a : audio_mp4_atoms(*stbl)) {
       switch (a.type) {
         case fourcc("stsd"):
           if (!described) read_sample_description(a.payload, t);
@@ -318,7 +318,7 @@ std::variant<MovieFile, std::string> media_mp4_parse(Bytes file) {
   return out;
 }
 
-std::optional<std::vector<uint8_t>> media_aac_config_from_cookie(Bytes cookie) {
+std::optional<std::vector<uint8_t>> audio_aac_config_from_cookie(Bytes cookie) {
   if (cookie.empty()) return std::nullopt;
   if (cookie[0] == 3) {
     std::vector<uint8_t> esds(4, 0);

@@ -51,15 +51,15 @@ struct Mp4Atom {
   std::span<const uint8_t> payload;
 };
 // The atoms lying back to back in the range; a truncated or malformed one ends the list.
-std::vector<Mp4Atom> media_mp4_atoms(std::span<const uint8_t> range);
+std::vector<Mp4Atom> audio_mp4_atoms(std::span<const uint8_t> range);
 // The payload of the first "esds" atom found depth-first, at any nesting.
-std::optional<std::span<const uint8_t>> media_mp4_find_esds(std::span<const uint8_t> range);
+std::optional<std::span<const uint8_t>> audio_mp4_find_esds(std::span<const uint8_t> range);
 
 // The movie's tracks, or "movie file has no moov atom".
-std::variant<MovieFile, std::string> media_mp4_parse(std::span<const uint8_t> file);
+std::variant<MovieFile, std::string> audio_mp4_parse(std::span<const uint8_t> file);
 
 // The AudioSpecificConfig an AAC decoder needs, from a magic cookie (a raw config or an
 // ES_Descriptor); none when nothing can be read.
-std::optional<std::vector<uint8_t>> media_aac_config_from_cookie(std::span<const uint8_t> cookie);
+std::optional<std::vector<uint8_t>> audio_aac_config_from_cookie(std::span<const uint8_t> cookie);
 
 }  // namespace vh

@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> file(data, size);
-  auto r = vh::media_mp4_parse(file);
+  auto r = vh::audio_mp4_parse(file);
   auto* m = std::get_if<vh::MovieFile>(&r);
   if (!m) return 0;
   for (const auto& t : m->tracks) {
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (auto* cfg = std::get_if<vh::AvcConfig>(&avcc)) nal = cfg->nal_length_size;
     for (const auto& s : t.samples)
       if (vh::media_sample_inside(s, size)) (void)vh::media_annexb_from_sample(file.subspan(s.offset, s.size), nal);
-    (void)vh::media_aac_config_from_cookie(t.config);
+    (void)vh::audio_aac_config_from_cookie(t.config);
   }
   return 0;
 }

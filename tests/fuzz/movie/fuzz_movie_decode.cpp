@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> file(data, size);
-  auto r = vh::media_mp4_parse(file);
+  auto r = vh::audio_mp4_parse(file);
   auto* m = std::get_if<vh::MovieFile>(&r);
   if (!m) return 0;
   std::vector<uint8_t> rgba;

@@ -25,7 +25,7 @@ Bytes movie(const char* handler, const Bytes& stbl, const Bytes& trak_extra = {}
 }
 
 MovieTrack only_track(const Bytes& file) {
-  auto r = media_mp4_parse(file);
+  auto r = audio_mp4_parse(file);
   const auto& m = std::get<MovieFile>(r);
   EXPECT_EQ(m.tracks.size(), 1u);
   return m.tracks.empty() ? MovieTrack{} : m.tracks[0];
@@ -51,19 +51,19 @@ Bytes stsc(std::initializer_list<std::pair<uint32_t, uint32_t>> entries) {
 TEST(Mp4Reader, AtomWalk) {
   // Size 0 runs to the end; size 1 takes a 64-bit size and a 16-byte header.
   Bytes b = cat({B().be(1, 4).tag("abcd").be(20, 8).be(7, 4), B().be(0, 4).tag("rest").fill(5)});
-  auto atoms = media_mp4_atoms(b);
+  auto atoms = audio_mp4_atoms(b);
   ASSERT_EQ(atoms.size(), 2u);
   EXPECT_EQ(atoms[0].payload.size(), 4u);
   EXPECT_EQ(atoms[1].payload.size(), 5u);
   // Sizes 2-7, a 64-bit size below 16 and an atom past the end stop the walk.
   for (Bytes bad : {Bytes(B().be(4, 4).tag("xxxx")), Bytes(B().be(1, 4).tag("xxxx").be(8, 8)),
                     Bytes(B().be(100, 4).tag("xxxx"))})
-    EXPECT_TRUE(media_mp4_atoms(cat({box("good", {}), bad, box("late", {})})).size() == 1);
+    EXPECT_TRUE(audio_mp4_atoms(cat({box("good", {}), bad, box("late", {})})).size() == 1);
 
-  EXPECT_EQ(std::get<std::string>(media_mp4_parse(cat({box("ftyp", {}), box("mdat", {})}))),
+  EXPECT_EQ(std::get<std::string>(audio_mp4_parse(cat({box("ftyp", {}), box("mdat", {})}))),
             "movie file has no moov atom");
-  EXPECT_EQ(std::get<std::string>(media_mp4_parse(box("wrap", box("moov", {})))), "movie file has no moov atom");
-  EXPECT_TRUE(std::get<MovieFile>(media_mp4_parse(box("moov", {}))).tracks.empty());
+  EXPECT_EQ(std::get<std::string>(audio_mp4_parse(box("wrap", box("moov", {})))), "movie file has no moov atom");
+  EXPECT_TRUE(std::get<MovieFile>(audio_mp4_parse(box("moov", {}))).tracks.empty());
 }
 
 TEST(Mp4Reader, EditsAndTimescales) {
@@ -175,19 +175,19 @@ TEST(Mp4Reader, VideoEntriesAndDeepNesting) {
   B nested;
   for (uint64_t i = 0; i < levels; ++i) nested.be(inner.size() + 8 * (levels - i), 4).tag("wrap");
   nested.raw(inner);
-  auto found = media_mp4_find_esds(Bytes(nested));
+  auto found = audio_mp4_find_esds(Bytes(nested));
   ASSERT_TRUE(found);
   EXPECT_EQ(found->size(), esds.size());
 }
 
 TEST(Mp4Reader, AacConfigFromCookie) {
-  EXPECT_FALSE(media_aac_config_from_cookie({}));
+  EXPECT_FALSE(audio_aac_config_from_cookie({}));
   const Bytes one{0x12};
-  EXPECT_FALSE(media_aac_config_from_cookie(one));
+  EXPECT_FALSE(audio_aac_config_from_cookie(one));
   const Bytes two{0x12, 0x10};
-  EXPECT_EQ(*media_aac_config_from_cookie(two), two);
+  EXPECT_EQ(*audio_aac_config_from_cookie(two), two);
   const Bytes es = B().raw({3, 22, 0, 1, 0, 4, 17, 0x40, 0x15}).fill(11).raw({5, 2, 0x11, 0x90});
-  EXPECT_EQ(*media_aac_config_from_cookie(es), (Bytes{0x11, 0x90}));
+  EXPECT_EQ(*audio_aac_config_from_cookie(es), (Bytes{0x11, 0x90}));
 }
 
 }  // namespace

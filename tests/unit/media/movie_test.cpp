@@ -20,7 +20,7 @@ Bytes fixture(const char* name) {
 }
 
 MovieTrack first_track(const Bytes& file) {
-  auto r = media_mp4_parse(file);
+  auto r = audio_mp4_parse(file);
   EXPECT_TRUE(std::holds_alternative<MovieFile>(r));
   auto* m = std::get_if<MovieFile>(&r);
   return m && !m->tracks.empty() ? m->tracks[0] : MovieTrack{};

@@ -136,7 +136,7 @@ void decode_compressed(Environment& env, AudioConverterState& c, GuestAddr block
     const double r = c.source.sample_rate;
     p.sample_rate = r > 0 ? static_cast<uint32_t>(std::min(r, 4294967295.0)) : 0;
     if (p.codec == AudioCodec::aac) {
-      auto config = media_aac_config_from_cookie(c.cookie);
+      auto config = audio_aac_config_from_cookie(c.cookie);
       if (!config)
         env_guest_crash(env, "AAC AudioConverter without a magic cookie (kAudioConverterDecompressionMagicCookie)");
       p.extra = std::move(*config);

@@ -40,7 +40,7 @@ int32_t finish_open(Environment& env, std::vector<uint8_t> bytes, GuestAddr hand
   AudioFileParse parsed = audio_file_parse(std::move(bytes));
   if (std::holds_alternative<AudioFileNotRecognised>(parsed)) return kBadType;
   if (auto* text = std::get_if<std::string>(&parsed)) {
-    if (media_failure_is_unsupported(*text)) env_guest_crash(env, *text);
+    if (audio_failure_is_unsupported(*text)) env_guest_crash(env, *text);
     return kInvalidFile;
   }
   const GuestAddr cell = mem_static_alloc(env, 4);

@@ -312,7 +312,7 @@ AudioFileParse read_mp3(std::vector<uint8_t> bytes) {
 
 AudioFileParse read_mp4(std::vector<uint8_t> bytes) {
   const Bytes d = bytes;
-  auto parsed = media_mp4_parse(d);
+  auto parsed = audio_mp4_parse(d);
   if (auto* text = std::get_if<std::string>(&parsed)) return fail("AudioFile: " + *text);
   const MovieFile& movie = std::get<MovieFile>(parsed);
   const MovieTrack* t = nullptr;

@@ -138,7 +138,7 @@ std::vector<float> decode_compressed(Environment& env, AudioQueueState& q, std::
     AudioCodecParams p;
     p.sample_rate = stream_rate(q.format.sample_rate);
     if (q.format.format_id == kFormatAac) {
-      auto config = media_aac_config_from_cookie(q.magic_cookie);
+      auto config = audio_aac_config_from_cookie(q.magic_cookie);
       if (!config) enqueue_fatal(env, "AAC audio queue has no magic cookie (kAudioQueueProperty_MagicCookie)");
       p.codec = AudioCodec::aac;
       p.extra = std::move(*config);

@@ -76,7 +76,7 @@ bool fail_load(Environment& env, GuestAddr self, std::string_view text) {
 // A track that cannot be decoded: a format this system does not decode stops the emulation, a
 // damaged track fails the load.
 bool fail_decode(Environment& env, GuestAddr self, std::string_view text) {
-  if (media_failure_is_unsupported(text)) env_guest_crash(env, "MPMoviePlayerController: " + std::string(text));
+  if (audio_failure_is_unsupported(text)) env_guest_crash(env, "MPMoviePlayerController: " + std::string(text));
   return fail_load(env, self, text);
 }
 
@@ -96,7 +96,7 @@ bool load(Environment& env, GuestAddr self) {
   std::variant<std::vector<uint8_t>, std::string> read = env_read_guest_file_or_error(env, mapped->host);
   if (const std::string* text = std::get_if<std::string>(&read)) return fail_load(env, self, "cannot open " + path + ": " + *text);
   const std::vector<uint8_t>& bytes = std::get<std::vector<uint8_t>>(read);
-  std::variant<MovieFile, std::string> parsed = media_mp4_parse(bytes);
+  std::variant<MovieFile, std::string> parsed = audio_mp4_parse(bytes);
   if (const std::string* text = std::get_if<std::string>(&parsed)) return fail_load(env, self, *text);
   std::optional<VideoDecoder> video;
   std::optional<MixerSound> sound;
@@ -312,7 +312,7 @@ void media_movie_player_unload(Environment& env, GuestAddr player) {
 }
 
 void media_movie_player_decoder_failure(Environment& env, GuestAddr player, std::string_view text) {
-  if (media_failure_is_unsupported(text)) env_guest_crash(env, "MPMoviePlayerController: " + std::string(text));
+  if (audio_failure_is_unsupported(text)) env_guest_crash(env, "MPMoviePlayerController: " + std::string(text));
   if (state(env, player).playback_state != 0) media_movie_player_halt(env, player, 0);
   media_movie_player_remove_view(env, player);
   media_movie_player_unload(env, player);
