@@ -75,7 +75,7 @@ void cli_print_info(const LoadedApp& app, std::ostream& out) {
   out << "version: " << bundle_info_string(b, "CFBundleVersion").value_or("") << "\n";
   out << "minimum os: " << bundle_info_string(b, "MinimumOSVersion").value_or("") << "\n";
   out << "executable: " << path_text(b.executable) << "\n";
-  out << "cpu: " << cpu_type_display(m.cpu) << "\n";
+  out << "cpu: " << macho_cpu_type_display(m.cpu) << "\n";
   out << "entry: " << hex_text(m.entry) << "\n";
   for (const MachOSegment& s : m.segments) {
     // Padded to 16 characters, not bytes: a repaired name holds three-byte U+FFFD characters.

@@ -270,7 +270,7 @@ MachOResult<MachOImage> macho_parse_thin(std::span<const uint8_t> bytes) {
   if (img.dyld_info) {
     if (auto e = run_streams(v, is_64, *img.dyld_info, img)) return *e;
   }
-  img.cpu = cpu_type_from_header(img.cputype, img.cpusubtype);
+  img.cpu = macho_cpu_type_from_header(img.cputype, img.cpusubtype);
   if (!has_entry) return img.cpu.kind == CpuKind::Arm64 ? MachOError::arm64_only() : MachOError::missing_entry();
   img.bytes.assign(bytes.begin(), bytes.end());
   return img;

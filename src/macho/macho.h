@@ -33,10 +33,10 @@ struct CpuType {
 
 // cputype 12 with subtype (low 24 bits) 6, 9 or 11 gives ArmV6, ArmV7 or ArmV7s; cputype
 // 0x0100000C gives Arm64; everything else gives Other with both numbers unchanged.
-CpuType cpu_type_from_header(uint32_t cputype, uint32_t cpusubtype);
+CpuType macho_cpu_type_from_header(uint32_t cputype, uint32_t cpusubtype);
 
 // "ArmV6", "ArmV7", "ArmV7s", "Arm64" or "Other(12, 7)" (decimal numbers).
-std::string cpu_type_display(const CpuType& cpu);
+std::string macho_cpu_type_display(const CpuType& cpu);
 
 // ---- errors ----
 

@@ -22,7 +22,7 @@ std::string macho_read_c_string(std::span<const uint8_t> bytes, size_t start, si
   return utf8_lossy({reinterpret_cast<const char*>(bytes.data()) + start, stop - start});
 }
 
-CpuType cpu_type_from_header(uint32_t cputype, uint32_t cpusubtype) {
+CpuType macho_cpu_type_from_header(uint32_t cputype, uint32_t cpusubtype) {
   if (cputype == 12) {
     switch (cpusubtype & 0xFFFFFF) {
       case 6: return {CpuKind::ArmV6, 0, 0};
@@ -36,7 +36,7 @@ CpuType cpu_type_from_header(uint32_t cputype, uint32_t cpusubtype) {
   return {CpuKind::Other, cputype, cpusubtype};
 }
 
-std::string cpu_type_display(const CpuType& cpu) {
+std::string macho_cpu_type_display(const CpuType& cpu) {
   switch (cpu.kind) {
     case CpuKind::ArmV6: return "ArmV6";
     case CpuKind::ArmV7: return "ArmV7";

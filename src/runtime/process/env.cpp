@@ -54,7 +54,7 @@ std::variant<std::unique_ptr<Environment>, EmulatorError> env_new(AppBundle bund
   CpuKind kind = image.cpu.kind;
   if (kind == CpuKind::Arm64) return EmulatorError::from_message(macho_arm64_refusal(path_text(bundle.executable)));
   if (kind != CpuKind::ArmV6 && kind != CpuKind::ArmV7 && kind != CpuKind::ArmV7s)
-    return EmulatorError::from_message("unsupported cpu " + cpu_type_display(image.cpu) +
+    return EmulatorError::from_message("unsupported cpu " + macho_cpu_type_display(image.cpu) +
                                        ": only 32-bit ARM apps (armv6, armv7, armv7s) run");
   // A malformed executable is refused before anything of it reaches guest memory.
   if (auto problem = dyld_check_image(image)) return EmulatorError::from_message("malformed executable: " + *problem);

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (r) {
     // The image's bytes are the chosen slice: within the input and of the announced offset.
     if (r->slice_offset + r->bytes.size() > size) std::abort();
-    (void)vh::cpu_type_display(r->cpu);
+    (void)vh::macho_cpu_type_display(r->cpu);
   } else {
     (void)vh::macho_error_display(r.error());
   }

@@ -66,7 +66,7 @@ TEST(MachOFixtures, HelloObjc) {
 
 TEST(MachOFixtures, OldStyleLs) {
   LOAD_FIXTURE(r, "ls-ios");
-  EXPECT_EQ(cpu_type_display(r->cpu), "Other(12, 0)");
+  EXPECT_EQ(macho_cpu_type_display(r->cpu), "Other(12, 0)");
   EXPECT_EQ(r->entry, 0x8000u);  // from LC_UNIXTHREAD
   EXPECT_FALSE(r->dyld_info);
   EXPECT_TRUE(r->binds.empty());

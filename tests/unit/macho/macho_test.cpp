@@ -164,8 +164,8 @@ TEST(MachOParse, CpuTypes) {
       {7, 3, {CpuKind::Other, 7, 3}, "Other(7, 3)"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(cpu_type_from_header(c.cputype, c.cpusubtype), c.cpu) << c.text;
-    EXPECT_EQ(cpu_type_display(c.cpu), c.text);
+    EXPECT_EQ(macho_cpu_type_from_header(c.cputype, c.cpusubtype), c.cpu) << c.text;
+    EXPECT_EQ(macho_cpu_type_display(c.cpu), c.text);
   }
   // A thin x86 executable parses and reports its numbers.
   ImageBuilder b = test::minimal_image();
@@ -173,7 +173,7 @@ TEST(MachOParse, CpuTypes) {
   b.cpusubtype = 3;
   auto r = parse(b.build());
   ASSERT_TRUE(r) << error_text(r);
-  EXPECT_EQ(cpu_type_display(r->cpu), "Other(7, 3)");
+  EXPECT_EQ(macho_cpu_type_display(r->cpu), "Other(7, 3)");
 }
 
 Bytes thin(uint32_t cputype, uint32_t cpusubtype, uint64_t entryoff) {
