@@ -149,8 +149,8 @@ std::optional<AudioCodecError> AudioDecoder::decode(std::span<const uint8_t> dat
   }
 }
 
-bool audio_split_frames(AudioCodec codec, std::span<const uint8_t> bytes,
-                        const std::function<void(std::span<const uint8_t>)>& frame) {
+bool host_audio_split_frames(AudioCodec codec, std::span<const uint8_t> bytes,
+                             const std::function<void(std::span<const uint8_t>)>& frame) {
   AVCodecID id;
   switch (codec) {
     case AudioCodec::aac: id = AV_CODEC_ID_AAC; break;

@@ -53,7 +53,7 @@ class AudioDecoder {
 
 // Splits a raw MPEG audio (any layer) or ADTS AAC byte stream into frames with the library's
 // own parser, in order; bytes that form no frame are dropped. False when no parser exists.
-bool audio_split_frames(AudioCodec codec, std::span<const uint8_t> bytes,
-                        const std::function<void(std::span<const uint8_t>)>& frame);
+bool host_audio_split_frames(AudioCodec codec, std::span<const uint8_t> bytes,
+                             const std::function<void(std::span<const uint8_t>)>& frame);
 
 }  // namespace vh

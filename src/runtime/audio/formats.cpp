@@ -361,8 +361,8 @@ std::variant<MixerSound, std::string> audio_decode_file(std::span<const uint8_t>
   p.sample_rate = rate;
   p.channels = track->channels;
   return decode_with(p, rate, [&](PacketDecoder& dec) {
-    audio_split_frames(track->codec, body.subspan(offset),
-                       [&](std::span<const uint8_t> frame) { dec.packet(frame); });
+    host_audio_split_frames(track->codec, body.subspan(offset),
+                            [&](std::span<const uint8_t> frame) { dec.packet(frame); });
   });
 }
 
