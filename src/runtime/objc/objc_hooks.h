@@ -1,9 +1,9 @@
 // What the process and the core ask of the Objective-C runtime beyond its registry
-// (runtime/objc/registry.h, which registers the host classes): the app's metadata and +load
-// methods, class symbols for the linker and live objects for the crash report. The core reaches
-// these through its hook table (runtime/core/hooks.h), which objc_install_core_hooks fills. The exception-type records are not built yet:
-// objc_hooks.cpp answers for them as a process whose app declares no exception types. Loading the
-// app's metadata and the +load methods are the runtime's own (runtime/objc/load.cpp).
+// (runtime/objc/registry.h, which registers the host classes) and the loading of the app's
+// metadata and +load methods (runtime/objc/load.h): class symbols for the linker and live objects
+// for the crash report. The core reaches these through its hook table (runtime/core/hooks.h),
+// which objc_install_core_hooks fills. The exception-type records are not built yet:
+// objc_hooks.cpp answers for them as a process whose app declares no exception types.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -18,10 +18,6 @@ namespace vh {
 
 struct Environment;
 
-// Environment construction, after binding: the app's classes, categories, selectors, protocols.
-void objc_load_image_metadata(Environment& env);
-// Process start, before the module initialisers: the +load methods of classes and categories.
-void objc_call_load_methods(Environment& env);
 // The exception-type record of an `_OBJC_EHTYPE_$_` import for the class, or nothing.
 std::optional<GuestAddr> objc_ehtype_record(Environment& env, std::string_view class_name);
 
