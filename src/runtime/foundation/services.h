@@ -2,6 +2,7 @@
 // handler, the notification center's one registration list and default center, and the app's
 // uncaught-exception handler.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 #include <utility>
