@@ -44,7 +44,6 @@
 #include "runtime/foundation/set.h"
 #include "runtime/foundation/sort.h"
 #include "runtime/foundation/string.h"
-#include "runtime/foundation/string_categories.h"
 #include "runtime/foundation/tables.h"
 #include "runtime/foundation/thread.h"
 #include "runtime/foundation/timezone.h"
@@ -140,7 +139,6 @@ LibraryCatalog foundation_catalog() {
       foundation_string_encoding_categories(),
       foundation_data_base64_categories(),
       foundation_file_url_categories(),
-      foundation_string_categories(),
       foundation_io_categories(),
       foundation_url_response_categories(),
       foundation_plist_categories(),

@@ -18,7 +18,6 @@
 #include "runtime/foundation/enumeration.h"
 #include "runtime/foundation/error.h"
 #include "runtime/foundation/string.h"
-#include "runtime/foundation/string_categories.h"
 #include "runtime/foundation/string_path.h"
 #include "runtime/foundation/url.h"
 #include "runtime/libc/libc_env.h"

@@ -106,17 +106,21 @@ std::string ns_string_format(Environment& env, GuestAddr format, GuestVarArgs& a
 std::span<const HostClassDescriptor> foundation_string_classes();
 // The format and numeric-value methods of NSString and NSMutableString (string_format.cpp).
 std::span<const HostCategoryDescriptor> foundation_string_format_categories();
-// Comparison, search, substrings, replacement, splitting and case mapping (string_search_methods.cpp).
+// Comparison, search, substrings, replacement, padding, splitting, lines and case mapping
+// (string_search_methods.cpp).
 std::span<const HostCategoryDescriptor> foundation_string_search_categories();
 // NSMutableString editing (string_edit.cpp).
 std::span<const HostCategoryDescriptor> foundation_string_edit_categories();
 // Path methods and percent escapes (string_path_methods.cpp).
 std::span<const HostCategoryDescriptor> foundation_string_path_categories();
-// Encodings, C strings, byte buffers and text files (string_encoding_methods.cpp).
+// Encodings, C strings, byte buffers, text files and file URLs (string_encoding_methods.cpp).
 std::span<const HostCategoryDescriptor> foundation_string_encoding_categories();
 
 // The whole file at the guest path of a string object: nothing for a path fs_host_path does not
 // map, a folder or a host read error.
 std::optional<std::vector<uint8_t>> ns_read_file_at_guest_path(Environment& env, GuestAddr path);
+// A new autoreleased NSString of exactly length guest bytes read as UTF-8, U+FFFD for every
+// invalid sequence (a NUL stays in the text).
+GuestAddr ns_string_from_file_system_representation(Environment& env, GuestAddr bytes, uint32_t length);
 
 }  // namespace vh

@@ -1,19 +1,27 @@
-// NSString to and from bytes: C strings, byte buffers, NSData, UTF-16 buffers and text files in the
-// app's folders, in the platform's encoding numbers (string_encoding.h does the converting).
-// Initialisers install their text with ns_string_replace_text and return the receiver; one that
-// fails releases the receiver and returns nil.
+// NSString to and from bytes: C strings, byte buffers, NSData, UTF-16 buffers, file-system
+// representations and text files in the app's folders and at file URLs (every other URL gets the
+// offline error, and no network is tried), in the platform's encoding numbers (string_encoding.h
+// does the converting), and the test of whether a string converts to an encoding. Initialisers
+// install their text with ns_string_replace_text and return the receiver; one that fails
+// releases the receiver and returns nil. The no-copy initialisers copy the bytes too, so a buffer
+// given with freeWhenDone is freed at once.
 #include <algorithm>
 
+#include "common/text.h"
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
+#include "runtime/core/env.h"
 #include "runtime/foundation/data.h"
 #include "runtime/foundation/error.h"
 #include "runtime/foundation/range.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/string_encoding.h"
 #include "runtime/foundation/string_text.h"
+#include "runtime/foundation/url.h"
+#include "runtime/libc/stdlib.h"
 #include "runtime/objc/raise.h"
 #include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
 
 namespace vh {
@@ -82,6 +90,127 @@ GuestAddr new_data(Environment& env, std::span<const uint8_t> bytes) {
 }
 
 // ---- making strings ----
+
+void free_buffer(Environment& env, GuestAddr p, uint32_t free_when_done) {
+  if (p && (free_when_done & 0xff)) libc_free_checked(env, p, "free");
+}
+
+// The text of bytes in an encoding, strictly: nothing for bytes the encoding does not allow and
+// for encodings this initialiser does not read.
+std::optional<std::string> decode_strict(std::span<const uint8_t> bytes, uint32_t encoding) {
+  bool big_endian = false;
+  switch (encoding) {
+    case kNsEncodingAscii:
+      for (uint8_t b : bytes) {
+        if (b >= 0x80) return std::nullopt;
+      }
+      return std::string(bytes.begin(), bytes.end());
+    case kNsEncodingUtf8: return ns_text_from_utf8_strict(bytes);
+    case kNsEncodingLatin1:
+    case kNsEncodingWindows1252: return ns_text_from_latin1(bytes);
+    case kNsEncodingMacRoman: return ns_text_from_mac_roman(bytes);
+    case kNsEncodingUtf16:
+      if (bytes.size() >= 2 && ((bytes[0] == 0xFE && bytes[1] == 0xFF) || (bytes[0] == 0xFF && bytes[1] == 0xFE))) {
+        big_endian = bytes[0] == 0xFE;
+        bytes = bytes.subspan(2);
+      }
+      break;
+    case kNsEncodingUtf16BE: big_endian = true; break;
+    case kNsEncodingUtf16LE: break;
+    default: return std::nullopt;
+  }
+  return ns_text_from_utf16_strict(ns_utf16_units_from_bytes(bytes, big_endian));
+}
+
+GuestAddr NSString_initWithCString(Environment& env, GuestAddr self, GuestAddr, GuestAddr cstr) {
+  if (!cstr) {
+    objc_release(env, self);
+    objc_raise_exception(env, "NSInvalidArgumentException", "-[NSString initWithCString:]: NULL cString");
+  }
+  const std::string_view bytes = env_memory(env).cstr_bytes(cstr);
+  ns_string_replace_text(env, self,
+                         ns_text_from_mac_roman({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}));
+  return self;
+}
+// The app's buffer is freed only when it became the string's text; after a failure it stays the
+// app's, which frees it itself.
+GuestAddr NSString_initWithBytesNoCopy(Environment& env, GuestAddr self, GuestAddr, GuestAddr bytes, uint32_t length,
+                                       uint32_t encoding, uint32_t free_when_done) {
+  std::optional<std::string> text = decode_strict(guest_bytes(env, bytes, length), encoding);
+  if (!text) {
+    objc_release(env, self);
+    return 0;
+  }
+  free_buffer(env, bytes, free_when_done);
+  ns_string_replace_text(env, self, std::move(*text));
+  return self;
+}
+GuestAddr NSString_initWithCharactersNoCopy(Environment& env, GuestAddr self, GuestAddr, GuestAddr characters,
+                                            uint32_t count, uint32_t free_when_done) {
+  std::string text = text_of_characters(env, characters, count);
+  free_buffer(env, characters, free_when_done);
+  ns_string_replace_text(env, self, std::move(text));
+  return self;
+}
+uint32_t NSString_class_defaultCStringEncoding(Environment&, GuestAddr, GuestAddr) { return kNsEncodingMacRoman; }
+
+// initWithContentsOfFile:encoding:error: sent to the receiver with the encoding guessed from the
+// file's first bytes (10 for a UTF-16 mark, else 4 for valid UTF-8 and 5 for any other bytes; 4
+// when the file cannot be read); the guess is stored through encoding_out on success.
+GuestAddr init_with_file_guessing_encoding(Environment& env, GuestAddr self, GuestAddr path,
+                                           GuestAddr encoding_out, GuestAddr error_out) {
+  uint32_t guess = 4;
+  if (std::optional<std::vector<uint8_t>> bytes = ns_read_file_at_guest_path(env, path)) {
+    const std::vector<uint8_t>& b = *bytes;
+    if (b.size() >= 2 && ((b[0] == 0xFE && b[1] == 0xFF) || (b[0] == 0xFF && b[1] == 0xFE))) {
+      guess = 10;
+    } else if (!utf8_is_valid(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()))) {
+      guess = 5;
+    }
+  }
+  GuestAddr result = objc_send_named(env, self, "initWithContentsOfFile:encoding:error:", {path, guess, error_out});
+  if (result && encoding_out) env_memory(env).write_u32(encoding_out, guess);
+  return result;
+}
+
+GuestAddr NSString_class_stringWithFileSystemRepresentation(Environment& env, GuestAddr, GuestAddr, GuestAddr bytes,
+                                                            uint32_t length) {
+  return ns_string_from_file_system_representation(env, bytes, length);
+}
+
+GuestAddr NSString_class_stringWithContentsOfURL_encoding(Environment& env, GuestAddr self, GuestAddr, GuestAddr url,
+                                                          uint32_t encoding, GuestAddr error_out) {
+  std::optional<GuestAddr> path = ns_url_require_file_path(env, url, error_out);
+  if (!path) return 0;
+  return objc_send_named(env, self, "stringWithContentsOfFile:encoding:error:", {*path, encoding, error_out});
+}
+GuestAddr NSString_class_stringWithContentsOfURL_usedEncoding(Environment& env, GuestAddr self, GuestAddr,
+                                                              GuestAddr url, GuestAddr encoding_out,
+                                                              GuestAddr error_out) {
+  std::optional<GuestAddr> path = ns_url_require_file_path(env, url, error_out);
+  if (!path) return 0;
+  GuestAddr obj = objc_send_named(env, self, "alloc");
+  GuestAddr result = init_with_file_guessing_encoding(env, obj, *path, encoding_out, error_out);
+  return result ? objc_autorelease(env, result) : 0;
+}
+// The text in the default C-string encoding, Mac OS Roman, as cStringUsingEncoding: gives it.
+GuestAddr NSString_cString(Environment& env, GuestAddr self, GuestAddr) {
+  return objc_send_named(env, self, "cStringUsingEncoding:", {kNsEncodingMacRoman});
+}
+GuestAddr NSString_initWithContentsOfFile_usedEncoding(Environment& env, GuestAddr self, GuestAddr, GuestAddr path,
+                                                       GuestAddr encoding_out, GuestAddr error_out) {
+  return init_with_file_guessing_encoding(env, self, path, encoding_out, error_out);
+}
+GuestAddr NSString_initWithContentsOfURL_encoding(Environment& env, GuestAddr self, GuestAddr, GuestAddr url,
+                                                  uint32_t encoding, GuestAddr error_out) {
+  std::optional<GuestAddr> path = ns_url_require_file_path(env, url, error_out);
+  if (!path) {
+    objc_release(env, self);
+    return 0;
+  }
+  return objc_send_named(env, self, "initWithContentsOfFile:encoding:error:", {*path, encoding, error_out});
+}
+
 
 GuestAddr NSString_initWithUTF8String(Environment& env, GuestAddr self, GuestAddr, GuestAddr cstr) {
   if (!cstr)
@@ -212,6 +341,37 @@ bool NSString_getBytes(Environment& env, GuestAddr self, GuestAddr, GuestAddr bu
   return range.length == 0 || converted > 0;
 }
 
+// ---- conversions ----
+
+// Mac OS Roman is answered from its table: whether every character has a byte there.
+bool NSString_canBeConvertedToEncoding(Environment& env, GuestAddr self, GuestAddr, uint32_t encoding) {
+  const std::string text = ns_string_to_utf8(env, self);
+  switch (encoding) {
+    case kNsEncodingAscii:
+      return std::all_of(text.begin(), text.end(), [](char c) { return uint8_t(c) < 0x80; });
+    case kNsEncodingUtf8:
+    case kNsEncodingNonLossyAscii:
+    case kNsEncodingUtf16:
+    case kNsEncodingUtf32:
+    case kNsEncodingUtf16BE:
+    case kNsEncodingUtf16LE:
+    case kNsEncodingUtf32BE:
+    case kNsEncodingUtf32LE: return true;
+    case kNsEncodingLatin1:
+    case kNsEncodingWindows1252: {
+      const std::u32string scalars = ns_scalars_of_utf8(text);
+      return std::all_of(scalars.begin(), scalars.end(), [](char32_t c) { return c <= 0xFF; });
+    }
+    case kNsEncodingMacRoman: {
+      const std::u32string scalars = ns_scalars_of_utf8(text);
+      return std::all_of(scalars.begin(), scalars.end(),
+                         [](char32_t c) { return ns_mac_roman_from_scalar(c).has_value(); });
+    }
+    default:
+      env_guest_crash(env, "-[NSString canBeConvertedToEncoding:] with NSStringEncoding " + std::to_string(encoding) +
+                               " is not implemented");
+  }
+}
 bool NSString_writeToFile_atomically_encoding_error(Environment& env, GuestAddr self, GuestAddr, GuestAddr path,
                                                     bool atomically, uint32_t encoding, GuestAddr error_out) {
   auto bytes = ns_string_encode(ns_string_to_utf8(env, self), encoding);
@@ -226,6 +386,10 @@ constexpr HostMethod kStringEncodingMethodsClassMethods[] = {
     {"stringWithCharacters:length:", host_fn<&NSString_class_stringWithCharacters_length>},
     {"stringWithContentsOfFile:", host_fn<&NSString_class_stringWithContentsOfFile>},
     {"stringWithContentsOfFile:encoding:error:", host_fn<&NSString_class_stringWithContentsOfFile_encoding_error>},
+    {"defaultCStringEncoding", host_fn<&NSString_class_defaultCStringEncoding>, HostCallKind::leaf},
+    {"stringWithFileSystemRepresentation:length:", host_fn<&NSString_class_stringWithFileSystemRepresentation>},
+    {"stringWithContentsOfURL:encoding:error:", host_fn<&NSString_class_stringWithContentsOfURL_encoding>},
+    {"stringWithContentsOfURL:usedEncoding:error:", host_fn<&NSString_class_stringWithContentsOfURL_usedEncoding>},
 };
 constexpr HostMethod kStringEncodingMethodsInstanceMethods[] = {
     {"initWithUTF8String:", host_fn<&NSString_initWithUTF8String>},
@@ -241,6 +405,13 @@ constexpr HostMethod kStringEncodingMethodsInstanceMethods[] = {
     {"lengthOfBytesUsingEncoding:", host_fn<&NSString_lengthOfBytesUsingEncoding>},
     {"dataUsingEncoding:", host_fn<&NSString_dataUsingEncoding>},
     {"dataUsingEncoding:allowLossyConversion:", host_fn<&NSString_dataUsingEncoding_allowLossy>},
+    {"initWithCString:", host_fn<&NSString_initWithCString>},
+    {"initWithBytesNoCopy:length:encoding:freeWhenDone:", host_fn<&NSString_initWithBytesNoCopy>},
+    {"initWithCharactersNoCopy:length:freeWhenDone:", host_fn<&NSString_initWithCharactersNoCopy>},
+    {"canBeConvertedToEncoding:", host_fn<&NSString_canBeConvertedToEncoding>},
+    {"cString", host_fn<&NSString_cString>},
+    {"initWithContentsOfFile:usedEncoding:error:", host_fn<&NSString_initWithContentsOfFile_usedEncoding>},
+    {"initWithContentsOfURL:encoding:error:", host_fn<&NSString_initWithContentsOfURL_encoding>},
 };
 constexpr HostCategoryDescriptor kStringEncodingMethodsCategories[] = {
     {"NSString", kStringEncodingMethodsClassMethods, kStringEncodingMethodsInstanceMethods},
@@ -250,6 +421,11 @@ constexpr HostCategoryDescriptor kStringEncodingMethodsCategories[] = {
 
 std::optional<std::vector<uint8_t>> ns_read_file_at_guest_path(Environment& env, GuestAddr path) {
   return ns_data_read_file(env, path);
+}
+
+GuestAddr ns_string_from_file_system_representation(Environment& env, GuestAddr bytes, uint32_t length) {
+  const std::span<const uint8_t> raw = guest_bytes(env, bytes, length);
+  return ns_string_new_autoreleased(env, utf8_lossy(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size())));
 }
 
 std::span<const HostCategoryDescriptor> foundation_string_encoding_categories() { return kStringEncodingMethodsCategories; }

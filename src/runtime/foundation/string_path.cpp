@@ -103,4 +103,24 @@ std::optional<std::string> ns_percent_decode(std::string_view text) {
   return out;
 }
 
+std::string ns_path_from_components(std::span<const std::string> components) {
+  std::string result;
+  for (const std::string& c : components) {
+    if (c.empty()) continue;
+    if (c == "/" && result.empty()) {
+      result = "/";
+      continue;
+    }
+    if (result.empty()) {
+      result = std::string(ns_path_strip_trailing_slashes(c));
+      continue;
+    }
+    size_t a = c.find_first_not_of('/');
+    if (a == std::string::npos) continue;
+    size_t b = c.find_last_not_of('/');
+    result = ns_path_join(result, std::string_view(c).substr(a, b - a + 1));
+  }
+  return result;
+}
+
 }  // namespace vh

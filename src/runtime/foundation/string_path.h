@@ -4,6 +4,7 @@
 //   ns_path_join("/a/", "/b") == "/a/b";  ns_path_extension("x/a.tar.gz") == "gz"
 #pragma once
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -26,5 +27,8 @@ std::string_view ns_path_strip_trailing_slashes(std::string_view path);
 std::string ns_percent_encode(std::string_view text);
 // %XX escapes decoded; nothing for a '%' without two hex digits or a result that is not UTF-8.
 std::optional<std::string> ns_percent_decode(std::string_view text);
+
+// The path "joined" from components as pathWithComponents: does it.
+std::string ns_path_from_components(std::span<const std::string> components);
 
 }  // namespace vh

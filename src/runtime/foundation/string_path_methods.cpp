@@ -1,12 +1,17 @@
 // NSString's path methods and percent escapes, as a category on NSString: text work through
-// string_path.h; only stringByStandardizingPath uses the guest file system's normaliser.
+// string_path.h; only stringByStandardizingPath uses the guest file system's normaliser, and
+// stringByResolvingSymlinksInPath looks at the host file a path maps to.
+#include <sys/stat.h>
+
 #include "runtime/abi/adapter.h"
+#include "runtime/core/env.h"
 #include "runtime/core/fs.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/string_path.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
 
 namespace vh {
@@ -66,6 +71,31 @@ GuestAddr NSString_replacingPercentEscapes(Environment& env, GuestAddr self, Gue
   return text ? new_string(env, *text) : 0;
 }
 
+GuestAddr NSString_stringByRemovingPercentEncoding(Environment& env, GuestAddr self, GuestAddr) {
+  std::optional<std::string> text = ns_percent_decode(ns_string_to_utf8(env, self));
+  return text ? ns_string_new_autoreleased(env, *text) : 0;
+}
+// The answer is the standardised path itself: the guest's own link table applies only inside
+// the mapping. A host symbolic link under the app's folders is not followed.
+GuestAddr NSString_stringByResolvingSymlinksInPath(Environment& env, GuestAddr self, GuestAddr) {
+  GuestAddr standardized = objc_send_named(env, self, "stringByStandardizingPath");
+  if (std::optional<MappedPath> host = fs_host_path(env_fs(env), ns_string_to_utf8(env, standardized))) {
+    struct stat st{};
+    if (::lstat(host->host.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+      env_guest_crash(env, "-[NSString stringByResolvingSymlinksInPath] on the host symbolic link " +
+                               ns_string_to_utf8(env, self) + " is not implemented");
+    }
+  }
+  return standardized;
+}
+GuestAddr NSString_class_pathWithComponents(Environment& env, GuestAddr, GuestAddr, GuestAddr components) {
+  std::vector<std::string> texts;
+  for (GuestAddr c : ns_array_to_vec(env, components)) texts.push_back(ns_string_to_utf8(env, c));
+  return objc_autorelease(env, ns_string_from_utf8(env, ns_path_from_components(texts)));
+}
+constexpr HostMethod kStringPathMethodsClassMethods[] = {
+    {"pathWithComponents:", host_fn<&NSString_class_pathWithComponents>},
+};
 constexpr HostMethod kStringPathMethodsInstanceMethods[] = {
     {"stringByAppendingPathComponent:", host_fn<&NSString_stringByAppendingPathComponent>},
     {"stringByAppendingPathExtension:", host_fn<&NSString_stringByAppendingPathExtension>},
@@ -79,9 +109,11 @@ constexpr HostMethod kStringPathMethodsInstanceMethods[] = {
     {"fileSystemRepresentation", host_fn<&NSString_fileSystemRepresentation>},
     {"stringByAddingPercentEscapesUsingEncoding:", host_fn<&NSString_addingPercentEscapes>},
     {"stringByReplacingPercentEscapesUsingEncoding:", host_fn<&NSString_replacingPercentEscapes>},
+    {"stringByRemovingPercentEncoding", host_fn<&NSString_stringByRemovingPercentEncoding>},
+    {"stringByResolvingSymlinksInPath", host_fn<&NSString_stringByResolvingSymlinksInPath>},
 };
 constexpr HostCategoryDescriptor kStringPathMethodsCategories[] = {
-    {"NSString", {}, kStringPathMethodsInstanceMethods},
+    {"NSString", kStringPathMethodsClassMethods, kStringPathMethodsInstanceMethods},
 };
 
 }  // namespace

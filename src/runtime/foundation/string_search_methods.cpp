@@ -1,10 +1,13 @@
-// NSString comparison, search, substrings, replacement, splitting and case mapping, as a category
-// on NSString. Every result is a new autoreleased NSString; the receiver never changes.
+// NSString comparison, search, substrings, replacement, padding, splitting, line enumeration and
+// case mapping, as a category on NSString. Every result is a new autoreleased NSString; the
+// receiver never changes.
 #include <algorithm>
 
 #include "runtime/abi/adapter.h"
+#include "runtime/core/env.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/charset.h"
+#include "runtime/foundation/equality.h"
 #include "runtime/foundation/range.h"
 #include "runtime/foundation/regex_engine.h"
 #include "runtime/foundation/string.h"
@@ -12,6 +15,7 @@
 #include "runtime/foundation/string_text.h"
 #include "runtime/objc/raise.h"
 #include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
 
 namespace vh {
@@ -20,6 +24,8 @@ namespace {
 
 constexpr uint32_t kNotFound = 0x7FFFFFFF;
 constexpr uint32_t kRegularExpressionSearch = 1024;
+// The longest padded string: more UTF-16 units than this could not exist in the guest's memory.
+constexpr uint64_t kMaxPaddedUnits = uint64_t(1) << 28;
 
 GuestAddr new_string(Environment& env, std::string_view text) {
   return objc_autorelease(env, ns_string_from_utf8(env, text));
@@ -254,6 +260,46 @@ GuestAddr NSString_capitalizedString(Environment& env, GuestAddr self, GuestAddr
   return new_string(env, ns_text_capitalized(ns_string_to_utf8(env, self)));
 }
 
+// ---- padding, the substring test, locales and lines ----
+
+GuestAddr NSString_stringByPaddingToLength(Environment& env, GuestAddr self, GuestAddr, uint32_t length,
+                                           GuestAddr pad, uint32_t pad_index) {
+  constexpr std::string_view kMethod = "-[NSString stringByPaddingToLength:withString:startingAtIndex:]";
+  const std::u16string units = *ns_string_units(env, self);
+  const std::u16string pad_units = *ns_string_units(env, pad);
+  if (units.size() < length) {
+    if (pad_units.empty() || pad_index >= pad_units.size())
+      objc_raise_exception(env, "NSRangeException", std::string(kMethod) + ": out of range padIndex");
+    if (length > kMaxPaddedUnits)
+      env_guest_crash(env, std::string(kMethod) + ": length " + std::to_string(length) + " is too large");
+  }
+  return ns_string_new_autoreleased(env, ns_text_from_units(ns_string_pad_units(units, pad_units, length, pad_index)));
+}
+bool NSString_containsString(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  if (!other) objc_raise_exception(env, "NSInvalidArgumentException", "-[NSString containsString:]: nil argument");
+  return ns_string_to_utf8(env, self).find(ns_string_to_utf8(env, other)) != std::string::npos;
+}
+GuestAddr NSString_lowercaseStringWithLocale(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+  return objc_send_named(env, self, "lowercaseString");
+}
+// Each line is made inside an autorelease pool of its own, pushed before the block's call and
+// popped right after it, so a long text does not pile up its lines.
+void NSString_enumerateLinesUsingBlock(Environment& env, GuestAddr self, GuestAddr, GuestAddr block) {
+  constexpr std::string_view kMethod = "-[NSString enumerateLinesUsingBlock:]";
+  ns_check_block(env, block, kMethod);
+  const std::vector<std::string> lines = ns_text_lines(ns_string_to_utf8(env, self));
+  ns_call_block_with_stop(
+      env, block, kMethod, lines.size(),
+      [&](uint64_t i) {
+        objc_autorelease_pool_push(env);
+        return std::vector<uint32_t>{objc_autorelease(env, ns_string_from_utf8(env, lines[i]))};
+      },
+      [&](uint64_t) {
+        objc_autorelease_pool_pop(env);
+        return false;
+      });
+}
+
 constexpr HostMethod kStringSearchMethodsInstanceMethods[] = {
     {"compare:", host_fn<&NSString_compare>},
     {"localizedCompare:", host_fn<&NSString_compare>},
@@ -283,6 +329,10 @@ constexpr HostMethod kStringSearchMethodsInstanceMethods[] = {
     {"rangeOfCharacterFromSet:options:range:", host_fn<&NSString_rangeOfCharacterFromSet_options_range>},
     {"stringByTrimmingCharactersInSet:", host_fn<&NSString_stringByTrimmingCharactersInSet>},
     {"componentsSeparatedByCharactersInSet:", host_fn<&NSString_componentsSeparatedByCharactersInSet>},
+    {"stringByPaddingToLength:withString:startingAtIndex:", host_fn<&NSString_stringByPaddingToLength>},
+    {"containsString:", host_fn<&NSString_containsString>},
+    {"lowercaseStringWithLocale:", host_fn<&NSString_lowercaseStringWithLocale>},
+    {"enumerateLinesUsingBlock:", host_fn<&NSString_enumerateLinesUsingBlock>},
 };
 constexpr HostCategoryDescriptor kStringSearchMethodsCategories[] = {
     {"NSString", {}, kStringSearchMethodsInstanceMethods},

@@ -65,4 +65,30 @@ uint32_t ns_string_hash(std::string_view utf8) {
   return h + (h << (h & 7));
 }
 
+std::u16string ns_string_pad_units(std::u16string_view s, std::u16string_view pad, uint32_t n, uint32_t i) {
+  if (s.size() >= n || pad.empty()) return std::u16string(s.substr(0, n));
+  std::u16string out(s);
+  out.reserve(n);
+  for (size_t k = i % pad.size(); out.size() < n; k = (k + 1) % pad.size()) out.push_back(pad[k]);
+  return out;
+}
+
+std::vector<std::string> ns_text_lines(std::string_view text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (;;) {
+    const size_t feed = text.find('\n', start);
+    if (feed == std::string_view::npos) {
+      if (start < text.size() || lines.empty()) lines.emplace_back(text.substr(start));
+      break;
+    }
+    lines.emplace_back(text.substr(start, feed - start));
+    start = feed + 1;
+  }
+  for (std::string& line : lines) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+  }
+  return lines;
+}
+
 }  // namespace vh

@@ -1,11 +1,15 @@
 // Host text of strings in the platform's UTF-16 terms: lengths counted from UTF-8 bytes, the
 // UTF-16 units of a text, texts made back from units (unpaired surrogates become U+FFFD), the
-// reading of byte literals and the string hash. Pure functions over host text; the string
-// objects that use them live in string.h.
+// reading of byte literals, the string hash, padding to a length and the lines of a text. Pure
+// functions over host text; the string objects that use them live in string.h.
+//
+//   ns_string_pad_units(u"abc", u"xy", 6, 1) == u"abcyxy"
+//   ns_text_lines("a\r\nb\n") == {"a", "b"}
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vh {
 
@@ -23,5 +27,13 @@ std::string ns_text_from_utf8_or_latin1(std::string_view bytes);
 // The string hash: h = number of units, then h = h * 257 + unit for each unit, and the result
 // h + (h << (h & 7)), all modulo 2^32.
 uint32_t ns_string_hash(std::string_view utf8);
+
+// The lines of a text as enumerateLinesUsingBlock: gives them: split at every line feed, one
+// carriage return dropped from each line's end, no empty line after a final line feed, and one
+// empty line for the empty text.
+std::vector<std::string> ns_text_lines(std::string_view text);
+// The units padded or cut to n: s itself cut to n when it is long enough, else s followed by the
+// pad's units from index i on, cyclically (an empty pad adds nothing).
+std::u16string ns_string_pad_units(std::u16string_view s, std::u16string_view pad, uint32_t n, uint32_t i);
 
 }  // namespace vh
