@@ -31,9 +31,10 @@ int lost_display(Display* display) {
 std::optional<std::string> host_check_display() {
   constexpr const char* kHint = " (set DISPLAY to a running X server, or run under xvfb-run)";
   const char* name = std::getenv("DISPLAY");
-  if (name == nullptr || *name == '\0') return std::string("no X display") + kHint;
+  // Built by appending: GCC 12 draws a false array-bounds warning from operator+ over a literal.
+  if (name == nullptr || *name == '\0') return std::string("no X display").append(kHint);
   Display* display = XOpenDisplay(name);
-  if (display == nullptr) return "cannot open the X display " + std::string(name) + kHint;
+  if (display == nullptr) return std::string("cannot open the X display ").append(name).append(kHint);
   XCloseDisplay(display);
   return std::nullopt;
 }
