@@ -11,6 +11,7 @@
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
+#include "runtime/core/run_loop.h"
 #include "runtime/foundation/data.h"
 #include "runtime/foundation/error.h"
 #include "runtime/foundation/range.h"

@@ -5,6 +5,7 @@
 
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
+#include "runtime/core/run_loop.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/charset.h"
 #include "runtime/foundation/equality.h"
