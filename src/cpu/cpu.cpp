@@ -136,7 +136,7 @@ class CpuEngine {
   CpuSvcHook svc_hook = nullptr;
   void* svc_context = nullptr;
   bool limited_run = false;  // the watchdog may stop the run
-  std::vector<std::pair<uint64_t, uint64_t>> read_only_ranges;  // page-aligned [begin, end)
+  GuestRanges read_only_ranges;  // page-aligned [begin, end); the guest memory reads it too
   std::unique_ptr<std::unordered_map<uint32_t, uint64_t>> block_profile;
   std::vector<uc_context*> kept_states;  // push_state's stack, kept_depth of them in use
   size_t kept_depth = 0;
@@ -476,7 +476,7 @@ std::unique_ptr<Cpu> Cpu::create(int* engine_error) {
 }
 
 Cpu::Cpu(std::unique_ptr<CpuEngine> engine)
-    : engine_(std::move(engine)), memory_(engine_->block, kGuestMemorySize) {}
+    : engine_(std::move(engine)), memory_(engine_->block, kGuestMemorySize, &engine_->read_only_ranges) {}
 
 Cpu::~Cpu() = default;
 

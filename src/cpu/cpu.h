@@ -127,7 +127,8 @@ class Cpu {
   void mark_executable(GuestAddr addr, GuestSize size);
   // Guest stores to the whole 4 KiB pages inside [addr, addr + size) fault (the error
   // "WRITE_PROTECTED to <address> at pc <pc>"), by the access bits of the engine's page tables;
-  // loads, fetches and the host accessors are unaffected.
+  // loads, fetches and the host accessors are unaffected (memory().first_read_only tells host
+  // code that writes for the app where such a range lies).
   void protect_read_only(GuestAddr addr, GuestSize size);
   // Host code wrote guest code at [addr, addr + size): drop stale translations of it.
   void invalidate_code(GuestAddr addr, GuestSize size);

@@ -10,15 +10,22 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "cpu/guest_addr.h"
 
 namespace vh {
 
+// Page-aligned [begin, end) ranges of guest memory.
+using GuestRanges = std::vector<std::pair<uint64_t, uint64_t>>;
+
 class GuestMemory {
  public:
   GuestMemory() = default;
-  GuestMemory(uint8_t* block, uint64_t size) : block_(block), size_(size) {}
+  // read_only: the CPU's list of the ranges that guest stores may not write (or none).
+  GuestMemory(uint8_t* block, uint64_t size, const GuestRanges* read_only = nullptr)
+      : block_(block), size_(size), read_only_(read_only) {}
 
   uint8_t* block() const { return block_; }
   uint64_t size() const { return size_; }
@@ -74,6 +81,21 @@ class GuestMemory {
   // The bytes, then one NUL after them.
   void write_cstr(GuestAddr addr, std::string_view text) const;
 
+  // The first byte of [addr, addr + len) that lies in a range read-only to guest stores, or 0
+  // (no such range starts below kGuestLowLimit). The host accessors write those ranges all the
+  // same: host code that writes for the app asks this first. A few compares per range (there
+  // are a handful); none without the CPU's list.
+  GuestAddr first_read_only(GuestAddr addr, uint64_t len) const {
+    if (!read_only_ || len == 0) return 0;
+    uint64_t end = len > UINT64_MAX - addr ? UINT64_MAX : addr + len;
+    uint64_t first = UINT64_MAX;
+    for (auto [b, e] : *read_only_) {
+      uint64_t at = addr > b ? addr : b;
+      if (at < e && at < end && at < first) first = at;
+    }
+    return first == UINT64_MAX ? 0 : GuestAddr(first);
+  }
+
  private:
   template <class T>
   T load(GuestAddr a) const {
@@ -91,6 +113,7 @@ class GuestMemory {
 
   uint8_t* block_ = nullptr;
   uint64_t size_ = 0;
+  const GuestRanges* read_only_ = nullptr;
 };
 
 }  // namespace vh

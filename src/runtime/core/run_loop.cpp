@@ -285,6 +285,14 @@ void env_guest_crash(Environment& env, std::string_view message) {
   panic(report);
 }
 
+void env_crash_write_protected(Environment& env, GuestAddr at) {
+  env_guest_crash(env, "WRITE_PROTECTED to " + hex_text(at) + " at pc " + hex_text(env.cpu->get_pc()));
+}
+
+void env_check_guest_write(Environment& env, GuestAddr addr, uint64_t len) {
+  if (GuestAddr at = env.cpu->memory().first_read_only(addr, len)) [[unlikely]] env_crash_write_protected(env, at);
+}
+
 std::string env_dispatch_report(Environment& env, uint32_t index) {
   std::string name = index < env.linker.trampolines.size() ? env.linker.trampolines[index].name : "";
   std::string thread;

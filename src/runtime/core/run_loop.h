@@ -110,6 +110,14 @@ std::vector<std::string> env_unimplemented_imports(const Environment& env);
 // the registers that hold live objects, and the symbolised PC and LR.
 [[noreturn]] void env_guest_crash(Environment& env, std::string_view message);
 
+// Host code about to write [addr, addr + len) for the app (the C library's copies, fills and
+// string writers): a byte there that guest stores may not write stops the app as the guest's own
+// store does, with "WRITE_PROTECTED to <the first such address> at pc <pc>". Host code writing
+// for itself (the loader, trampolines, runtime-made code) does not ask.
+void env_check_guest_write(Environment& env, GuestAddr addr, uint64_t len);
+// The stop itself, for a caller that asked GuestMemory::first_read_only on its own (at != 0).
+[[noreturn]] void env_crash_write_protected(Environment& env, GuestAddr at);
+
 // The most host memory one thing the guest grows may take (a string's text, a collection's
 // members, a writer's output): the size of the guest heap, which nothing the phone holds could
 // pass. Each owner counts the host bytes it spends on what it holds. Past the limit the app stops

@@ -1,16 +1,22 @@
 #include "runtime/libc/memory.h"
 
 #include "runtime/abi/adapter.h"
+#include "runtime/libc/libc_env.h"
 
 namespace vh {
 
+// The copy and the fill ask guest memory themselves, saving a call on their hot path.
 GuestAddr _memcpy(Environment& env, GuestAddr dst, GuestAddr src, GuestSize n) {
-  env_cpu(env).memory().copy_within(src, dst, n);
+  const GuestMemory& mem = env_cpu(env).memory();
+  if (GuestAddr at = mem.first_read_only(dst, n)) [[unlikely]] env_crash_write_protected(env, at);
+  mem.copy_within(src, dst, n);
   return dst;
 }
 
 GuestAddr _memset(Environment& env, GuestAddr dst, uint32_t value, GuestSize n) {
-  env_cpu(env).memory().fill(dst, uint8_t(value), n);
+  const GuestMemory& mem = env_cpu(env).memory();
+  if (GuestAddr at = mem.first_read_only(dst, n)) [[unlikely]] env_crash_write_protected(env, at);
+  mem.fill(dst, uint8_t(value), n);
   return dst;
 }
 

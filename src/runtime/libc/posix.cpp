@@ -179,6 +179,8 @@ int32_t libc_read_descriptor(Environment& env, int32_t fd, GuestAddr buffer, uin
   DescriptorEntry* e = libc_find_descriptor(env, fd);
   if (!e) return fd == 0 ? 0 : posix_fail(env, kEbadf);
   if (e->socket) return posix_fail(env, kEnotconn);
+  // The kernel's copy into a buffer the app may not write fails, and nothing is read.
+  if (posix_memory(env).first_read_only(buffer, count)) return posix_fail(env, kEfault);
   return int32_t(host_read_guest(env, e->host_fd, buffer, count, -1));
 }
 
@@ -186,6 +188,7 @@ PreadResult libc_pread_descriptor(Environment& env, int32_t fd, GuestAddr buffer
   DescriptorEntry* e = libc_find_descriptor(env, fd);
   if (!e) return {-1, kEbadf};
   if (e->socket) return {-1, kEspipe};
+  if (posix_memory(env).first_read_only(buffer, count)) return {-1, kEfault};
   int64_t r = host_read_guest(env, e->host_fd, buffer, count, std::max<int64_t>(offset, 0));
   if (r < 0) return {-1, kEio};
   return {int32_t(r), 0};

@@ -412,6 +412,7 @@ uint32_t libc_fread(Environment& env, GuestAddr buffer, uint32_t size, uint32_t 
   uint64_t total = item_total(size, count);
   if (total == 0) return 0;
   StdioStream& s = libc_stdio_stream(env, file);
+  env_check_guest_write(env, buffer, total);
   return uint32_t(libc_stream_read_guest(env, s, buffer, total) / size);
 }
 
@@ -448,6 +449,7 @@ GuestAddr libc_fgets(Environment& env, GuestAddr buffer, int32_t n, GuestAddr fi
     if (c == '\n') break;
   }
   if (line.empty()) return 0;
+  env_check_guest_write(env, buffer, uint64_t(line.size()) + 1);
   env_memory(env).write_cstr(buffer, line);
   return buffer;
 }

@@ -64,7 +64,7 @@ GuestAddr libc_memset_chk(Environment& env, GuestAddr dst, uint32_t value, Guest
   return _memset(env, dst, value, n);
 }
 
-void libc_bzero(Environment& env, GuestAddr dst, GuestSize n) { env_memory(env).fill(dst, 0, n); }
+void libc_bzero(Environment& env, GuestAddr dst, GuestSize n) { _memset(env, dst, 0, n); }
 
 GuestAddr libc_memchr(Environment& env, GuestAddr s, uint32_t c, GuestSize n) {
   auto bytes = env_memory(env).bytes(s, n);
@@ -79,10 +79,16 @@ int32_t libc_strncmp(Environment& env, GuestAddr a, GuestAddr b, GuestSize n) { 
 int32_t libc_strcasecmp(Environment& env, GuestAddr a, GuestAddr b) { return compare(env, a, b, UINT64_MAX, true); }
 int32_t libc_strncasecmp(Environment& env, GuestAddr a, GuestAddr b, GuestSize n) { return compare(env, a, b, n, true); }
 
+// Writes the bytes and a NUL to dst for the app: where guest stores may not write, neither may this.
+void write_string(Environment& env, GuestAddr dst, std::string_view bytes) {
+  env_check_guest_write(env, dst, uint64_t(bytes.size()) + 1);
+  env_memory(env).write_cstr(dst, bytes);
+}
+
 // Copies the bytes and a NUL to dst; memmove semantics since the source is copied out first.
 void put(Environment& env, GuestAddr dst, std::string_view bytes) {
   std::string copy(bytes);
-  env_memory(env).write_cstr(dst, copy);
+  write_string(env, dst, copy);
 }
 
 GuestAddr libc_strcpy(Environment& env, GuestAddr dst, GuestAddr src) {
@@ -98,6 +104,7 @@ GuestAddr libc_stpcpy(Environment& env, GuestAddr dst, GuestAddr src) {
 
 GuestAddr libc_strncpy(Environment& env, GuestAddr dst, GuestAddr src, GuestSize n) {
   GuestSize len = bounded_length(env, src, n);
+  env_check_guest_write(env, dst, n);
   _memcpy(env, dst, src, len);
   env_memory(env).fill(dst + len, 0, n - len);
   return dst;
@@ -105,7 +112,7 @@ GuestAddr libc_strncpy(Environment& env, GuestAddr dst, GuestAddr src, GuestSize
 
 GuestSize libc_strlcpy(Environment& env, GuestAddr dst, GuestAddr src, GuestSize size) {
   std::string s(cstr(env, src));
-  if (size > 0) env_memory(env).write_cstr(dst, std::string_view(s).substr(0, size - 1));
+  if (size > 0) write_string(env, dst, std::string_view(s).substr(0, size - 1));
   return GuestSize(s.size());
 }
 
@@ -123,14 +130,14 @@ GuestAddr libc_strcat_chk(Environment& env, GuestAddr dst, GuestAddr src, GuestS
 GuestAddr libc_strncat(Environment& env, GuestAddr dst, GuestAddr src, GuestSize n) {
   GuestSize len = bounded_length(env, src, n);
   std::string s(reinterpret_cast<const char*>(env_memory(env).bytes(src, len).data()), len);
-  env_memory(env).write_cstr(dst + libc_strlen(env, dst), s);
+  write_string(env, dst + libc_strlen(env, dst), s);
   return dst;
 }
 
 GuestSize libc_strlcat(Environment& env, GuestAddr dst, GuestAddr src, GuestSize size) {
   GuestSize d = bounded_length(env, dst, size);
   std::string s(cstr(env, src));
-  if (d < size) env_memory(env).write_cstr(dst + d, std::string_view(s).substr(0, size - d - 1));
+  if (d < size) write_string(env, dst + d, std::string_view(s).substr(0, size - d - 1));
   return GuestSize(d + s.size());
 }
 
@@ -276,6 +283,7 @@ void libc_memset_pattern16(Environment& env, GuestAddr dst, GuestAddr pattern, G
   auto p = env_memory(env).bytes(pattern, 16);
   uint8_t pat[16];
   std::copy(p.begin(), p.end(), pat);
+  env_check_guest_write(env, dst, n);
   auto out = env_memory(env).bytes(dst, n);
   for (size_t i = 0; i < out.size(); i++) out[i] = pat[i % 16];
 }

@@ -85,6 +85,13 @@ int main(void) {
   printf("lseek: %lld %lld %lld then read %d '%c'\n", s1, s2, s3, n, buf[0]);
   errno = 0;
   printf("lseek unknown fd: %lld errno %d\n", lseek(40, 0, 0), errno);
+  /* a read into the executable's text fails as the kernel's copy would: nothing read, position kept */
+  static const char text_bytes[] = "read-only bytes of the executable";
+  lseek(f, 2, 0);
+  errno = 0;
+  int rt = (int)read(f, (void *)text_bytes, 4);
+  int et = errno;
+  printf("read into the text: %d errno %d, position %lld, bytes '%.4s'\n", rt, et, lseek(f, 0, 1), text_bytes);
   close(f);
 
   /* fcntl and ioctl */

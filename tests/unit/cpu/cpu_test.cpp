@@ -97,6 +97,21 @@ TEST_F(CpuRun, StoresToReadOnlyPagesFaultWhileLoadsAndTheHostGoOn) {
   for (GuestAddr a : {0x5000u, 0x5ffcu, 0x3ffff0u}) EXPECT_NE(cpu->memory().read_u32(a), 0x12345678u) << std::hex << a;
   cpu->memory().write_u32(0x5000, 7);
   EXPECT_EQ(cpu->memory().read_u32(0x5000), 7u);
+  // What host code asks before it writes for the app: the first read-only byte of a range, or 0.
+  struct Query {
+    GuestAddr addr;
+    uint64_t len;
+    GuestAddr first;
+  } queries[] = {
+      {0x4000, 0x1000, 0},           // ends where the range starts
+      {0x4fff, 2, 0x5000},           // one byte into it
+      {0x6fff, 0x10, 0x6fff},        // from its last byte on
+      {0x7000, 0x1000, 0},           // the page after it
+      {0x5800, 0, 0},                // nothing written
+      {0x2000, UINT64_MAX, 0x5000},  // a length that would overflow the end address
+      {0x200000, 0x100001, 0x300000},
+  };
+  for (const auto& q : queries) EXPECT_EQ(cpu->memory().first_read_only(q.addr, q.len), q.first) << std::hex << q.addr;
 }
 
 TEST_F(CpuRun, TimeSliceEndsAnEndlessLoopAndTheNextRunContinuesIt) {
