@@ -254,7 +254,7 @@ int32_t libc_strerror_r(Environment& env, int32_t n, GuestAddr buffer, GuestSize
   if (size == 0) return int32_t(kErange);
   std::string m = libc_strerror_text(n);
   bool cut = m.size() > size - 1;
-  env_memory(env).write_cstr(buffer, std::string_view(m).substr(0, size - 1));
+  write_string(env, buffer, std::string_view(m).substr(0, size - 1));
   if (cut) return int32_t(kErange);
   return libc_error_message(n) ? 0 : 22;
 }

@@ -43,6 +43,8 @@ int main(void) {
     strcat(dst, src);
 #elif defined(FATAL_strlcpy_text)
     strlcpy((char *)"a literal in the text", "written", size_of(8));
+#elif defined(FATAL_snprintf_text)
+    snprintf((char *)"a literal in the text", size_of(8), "%d", 42);
 #elif defined(FATAL_fread_text)
     static const char text_bytes[] = "read-only bytes of the executable";
     char path[512];
