@@ -204,6 +204,7 @@ GuestAddr token(Environment& env, GuestAddr start, GuestAddr delimiters, GuestAd
   }
   size_t e = b + libc_span_length(t.substr(b), set, false);
   if (e < t.size()) {
+    env_check_guest_write(env, GuestAddr(start + e), 1);
     env_memory(env).write_u8(GuestAddr(start + e), 0);
     next = GuestAddr(start + e + 1);
   } else {

@@ -45,6 +45,9 @@ int main(void) {
     strlcpy((char *)"a literal in the text", "written", size_of(8));
 #elif defined(FATAL_snprintf_text)
     snprintf((char *)"a literal in the text", size_of(8), "%d", 42);
+#elif defined(FATAL_strtok_text)
+    /* the classic mistake: tokenising a literal ends the first token with a store into it */
+    strtok((char *)"first,second", ",");
 #elif defined(FATAL_fread_text)
     static const char text_bytes[] = "read-only bytes of the executable";
     char path[512];
