@@ -7,12 +7,12 @@
 #include "runtime/alloc/heap.h"
 #include "runtime/alloc/static_data.h"
 #include "runtime/core/fs.h"
-#include "runtime/core/run_loop.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/printf.h"
 #include "runtime/libc/scanf.h"
 #include "runtime/libc/state.h"
 #include "runtime/libc/stdio.h"
+#include "runtime/libc/string.h"
 #include "common/text.h"
 
 namespace vh {
@@ -72,21 +72,15 @@ int32_t libc_vfprintf(Environment& env, GuestAddr file, GuestAddr fmt, GuestAddr
   return to_stream(env, file, fmt, args);
 }
 
-// The text and its NUL into the app's buffer, which the app may not write if its own stores may not.
-void write_text(Environment& env, GuestAddr buffer, std::string_view text) {
-  env_check_guest_write(env, buffer, uint64_t(text.size()) + 1);
-  env_memory(env).write_cstr(buffer, text);
-}
-
 int32_t to_buffer(Environment& env, GuestAddr buffer, GuestAddr fmt, GuestVarArgs& args) {
   std::string out = format(env, fmt, args);
-  write_text(env, buffer, out);
+  libc_write_string(env, buffer, out);
   return int32_t(out.size());
 }
 
 int32_t to_sized_buffer(Environment& env, GuestAddr buffer, GuestSize size, GuestAddr fmt, GuestVarArgs& args) {
   std::string out = format(env, fmt, args);
-  if (size > 0) write_text(env, buffer, std::string_view(out).substr(0, size - 1));
+  if (size > 0) libc_write_string(env, buffer, std::string_view(out).substr(0, size - 1));
   return int32_t(out.size());
 }
 
@@ -109,7 +103,7 @@ int32_t libc_sprintf_chk(Environment& env, GuestAddr buffer, int32_t, GuestSize 
                          GuestVarArgs args) {
   std::string out = format(env, fmt, args);
   if (out.size() >= object_size) env_guest_crash(env, "__sprintf_chk: buffer overflow");
-  write_text(env, buffer, out);
+  libc_write_string(env, buffer, out);
   return int32_t(out.size());
 }
 int32_t libc_snprintf_chk(Environment& env, GuestAddr buffer, GuestSize size, int32_t, GuestSize, GuestAddr fmt,

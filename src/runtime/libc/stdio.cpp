@@ -21,6 +21,7 @@
 #include "runtime/libc/process_control.h"
 #include "runtime/libc/posix_util.h"
 #include "runtime/libc/state.h"
+#include "runtime/libc/string.h"
 #include "common/text.h"
 
 namespace vh {
@@ -449,8 +450,7 @@ GuestAddr libc_fgets(Environment& env, GuestAddr buffer, int32_t n, GuestAddr fi
     if (c == '\n') break;
   }
   if (line.empty()) return 0;
-  env_check_guest_write(env, buffer, uint64_t(line.size()) + 1);
-  env_memory(env).write_cstr(buffer, line);
+  libc_write_string(env, buffer, line);
   return buffer;
 }
 

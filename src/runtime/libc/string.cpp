@@ -79,16 +79,10 @@ int32_t libc_strncmp(Environment& env, GuestAddr a, GuestAddr b, GuestSize n) { 
 int32_t libc_strcasecmp(Environment& env, GuestAddr a, GuestAddr b) { return compare(env, a, b, UINT64_MAX, true); }
 int32_t libc_strncasecmp(Environment& env, GuestAddr a, GuestAddr b, GuestSize n) { return compare(env, a, b, n, true); }
 
-// Writes the bytes and a NUL to dst for the app: where guest stores may not write, neither may this.
-void write_string(Environment& env, GuestAddr dst, std::string_view bytes) {
-  env_check_guest_write(env, dst, uint64_t(bytes.size()) + 1);
-  env_memory(env).write_cstr(dst, bytes);
-}
-
 // Copies the bytes and a NUL to dst; memmove semantics since the source is copied out first.
 void put(Environment& env, GuestAddr dst, std::string_view bytes) {
   std::string copy(bytes);
-  write_string(env, dst, copy);
+  libc_write_string(env, dst, copy);
 }
 
 GuestAddr libc_strcpy(Environment& env, GuestAddr dst, GuestAddr src) {
@@ -105,14 +99,14 @@ GuestAddr libc_stpcpy(Environment& env, GuestAddr dst, GuestAddr src) {
 GuestAddr libc_strncpy(Environment& env, GuestAddr dst, GuestAddr src, GuestSize n) {
   GuestSize len = bounded_length(env, src, n);
   env_check_guest_write(env, dst, n);
-  _memcpy(env, dst, src, len);
+  env_memory(env).copy_within(src, dst, len);
   env_memory(env).fill(dst + len, 0, n - len);
   return dst;
 }
 
 GuestSize libc_strlcpy(Environment& env, GuestAddr dst, GuestAddr src, GuestSize size) {
   std::string s(cstr(env, src));
-  if (size > 0) write_string(env, dst, std::string_view(s).substr(0, size - 1));
+  if (size > 0) libc_write_string(env, dst, std::string_view(s).substr(0, size - 1));
   return GuestSize(s.size());
 }
 
@@ -130,14 +124,14 @@ GuestAddr libc_strcat_chk(Environment& env, GuestAddr dst, GuestAddr src, GuestS
 GuestAddr libc_strncat(Environment& env, GuestAddr dst, GuestAddr src, GuestSize n) {
   GuestSize len = bounded_length(env, src, n);
   std::string s(reinterpret_cast<const char*>(env_memory(env).bytes(src, len).data()), len);
-  write_string(env, dst + libc_strlen(env, dst), s);
+  libc_write_string(env, dst + libc_strlen(env, dst), s);
   return dst;
 }
 
 GuestSize libc_strlcat(Environment& env, GuestAddr dst, GuestAddr src, GuestSize size) {
   GuestSize d = bounded_length(env, dst, size);
   std::string s(cstr(env, src));
-  if (d < size) write_string(env, dst + d, std::string_view(s).substr(0, size - d - 1));
+  if (d < size) libc_write_string(env, dst + d, std::string_view(s).substr(0, size - d - 1));
   return GuestSize(d + s.size());
 }
 
@@ -255,7 +249,7 @@ int32_t libc_strerror_r(Environment& env, int32_t n, GuestAddr buffer, GuestSize
   if (size == 0) return int32_t(kErange);
   std::string m = libc_strerror_text(n);
   bool cut = m.size() > size - 1;
-  write_string(env, buffer, std::string_view(m).substr(0, size - 1));
+  libc_write_string(env, buffer, std::string_view(m).substr(0, size - 1));
   if (cut) return int32_t(kErange);
   return libc_error_message(n) ? 0 : 22;
 }
@@ -290,6 +284,11 @@ void libc_memset_pattern16(Environment& env, GuestAddr dst, GuestAddr pattern, G
 }
 
 }  // namespace
+
+void libc_write_string(Environment& env, GuestAddr dst, std::string_view bytes) {
+  env_check_guest_write(env, dst, uint64_t(bytes.size()) + 1);
+  env_memory(env).write_cstr(dst, bytes);
+}
 
 bool libc_fnmatch_match(std::string_view p, std::string_view s, uint32_t flags, bool segment_start) {
   const bool noescape = flags & 1, pathname = flags & 2, period = flags & 4;
