@@ -63,24 +63,10 @@ class CompositorGl : public test::UiKitFixture {
   HostGlFunctions* gl = nullptr;
 };
 
-GLuint tiny_program(HostGlFunctions& gl) {
-  const char* vs = "void main() { gl_Position = vec4(0.0); }";
-  const char* fs = "precision mediump float; void main() { gl_FragColor = vec4(1.0); }";
-  GLuint p = gl.CreateProgram();
-  for (auto [kind, text] : {std::pair{GL_VERTEX_SHADER, vs}, std::pair{GL_FRAGMENT_SHADER, fs}}) {
-    GLuint s = gl.CreateShader(kind);
-    gl.ShaderSource(s, 1, &text, nullptr);
-    gl.CompileShader(s);
-    gl.AttachShader(p, s);
-  }
-  gl.LinkProgram(p);
-  return p;
-}
-
 TEST_F(CompositorGl, EverySavedItemIsPutBack) {
   HostGlFunctions& g = *gl;
   uikit_state(*env).windows = {view({{0, 0}, {320, 480}})};
-  GLuint program = tiny_program(g);
+  GLuint program = test::tiny_program(g);
   GLuint vao = 0, buffer = 0, textures[2] = {}, framebuffers[2] = {};
   g.GenVertexArrays(1, &vao);
   g.GenBuffers(1, &buffer);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/gl_functions.h"
 #include "host/private_display.h"
 #include "host/window.h"
 #include "runtime/uikit/state.h"
@@ -38,5 +39,20 @@ inline void lend_window(Environment& env) {
   for (int i = 0; i < 20; ++i) host_poll_events(*uikit_state(env).host_window);
 }
 inline void take_window_back(Environment& env) { shared_window() = uikit_state(env).host_window.release(); }
+
+// A program of one vertex and one fragment shader that draw nothing, for tests that need one bound.
+inline GLuint tiny_program(HostGlFunctions& gl) {
+  const char* vs = "void main() { gl_Position = vec4(0.0); }";
+  const char* fs = "precision mediump float; void main() { gl_FragColor = vec4(1.0); }";
+  GLuint p = gl.CreateProgram();
+  for (auto [kind, text] : {std::pair{GL_VERTEX_SHADER, vs}, std::pair{GL_FRAGMENT_SHADER, fs}}) {
+    GLuint s = gl.CreateShader(kind);
+    gl.ShaderSource(s, 1, &text, nullptr);
+    gl.CompileShader(s);
+    gl.AttachShader(p, s);
+  }
+  gl.LinkProgram(p);
+  return p;
+}
 
 }  // namespace vh::test

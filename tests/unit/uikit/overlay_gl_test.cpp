@@ -62,16 +62,7 @@ class OverlayGl : public test::UiKitFixture {
 
 TEST_F(OverlayGl, EverySavedItemIsPutBack) {
   HostGlFunctions& g = *gl;
-  const char* vs = "void main() { gl_Position = vec4(0.0); }";
-  const char* fs = "precision mediump float; void main() { gl_FragColor = vec4(1.0); }";
-  GLuint program = g.CreateProgram();
-  for (auto [kind, text] : {std::pair{GL_VERTEX_SHADER, vs}, std::pair{GL_FRAGMENT_SHADER, fs}}) {
-    GLuint s = g.CreateShader(kind);
-    g.ShaderSource(s, 1, &text, nullptr);
-    g.CompileShader(s);
-    g.AttachShader(program, s);
-  }
-  g.LinkProgram(program);
+  GLuint program = test::tiny_program(g);
   GLuint vao = 0, buffer = 0, texture = 0, fb = 0, target = 0;
   g.GenVertexArrays(1, &vao);
   g.GenBuffers(1, &buffer);
