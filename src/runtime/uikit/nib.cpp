@@ -357,8 +357,10 @@ GuestAddr UIFont_initWithCoder(Environment& env, GuestAddr self, GuestAddr, Gues
 }
 
 GuestAddr UIColor_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr decoder) {
-  // A system colour is archived by name (its components, when written, are a fallback).
-  if (ui_color_set_system(env, self, text_for(env, decoder, "UISystemColorName"))) return self;
+  // A system colour is archived by name, a pattern colour (the grouped-table pinstripes, the
+  // textured backgrounds) by the selector that makes it; components, when written, are a fallback.
+  for (const char* name_key : {"UISystemColorName", "UIPatternSelector"})
+    if (ui_color_set_system(env, self, text_for(env, decoder, name_key))) return self;
   CgColorValue c;
   c.a = as_number(key(env, decoder, "UIAlpha"), 0.0f);
   if (!key(env, decoder, "UIRed")) {
