@@ -93,7 +93,9 @@ TEST(AudioFileParser, RecognitionWaveAiffCaf) {
       {"AIFC sowt 8-bit", aiff("AIFC", 8, 8000, "sowt"), "AIFF lpcm flags 0x8 ch 2 bits 8 bpp 2 fpp 1 rate 8000.0 off 58 size 8 frames 4"},
       {"AIFC twos", aiff("AIFC", 16, 8000, "twos"), "AIFF lpcm flags 0xe ch 2 bits 16 bpp 4 fpp 1 rate 8000.0 off 58 size 8 frames 2"},
       {"AIFC fl32", aiff("AIFC", 32, 8000, "fl32"), "AIFF lpcm flags 0xb ch 2 bits 32 bpp 8 fpp 1 rate 8000.0 off 58 size 8 frames 1"},
-      {"AIFC ima4", aiff("AIFC", 16, 8000, "ima4"), "AudioFile: AIFC compression ima4 is not implemented yet"},
+      {"AIFC ima4", aiff("AIFC", 16, 8000, "ima4", 0, 136), "AIFF lpcm flags 0xc ch 2 bits 16 bpp 4 fpp 1 rate 8000.0 off 0 size 512 frames 128"},
+      {"AIFC ima4 part packet", aiff("AIFC", 16, 8000, "ima4", 0, 100), "AIFF lpcm flags 0xc ch 2 bits 16 bpp 4 fpp 1 rate 8000.0 off 0 size 256 frames 64"},
+      {"AIFC ulaw", aiff("AIFC", 16, 8000, "ulaw"), "AudioFile: AIFC compression ulaw is not implemented yet"},
       {"AIFC invalid UTF-8", aiff("AIFC", 16, 8000, "\xFF" "abc"), "AudioFile: AIFC compression \xEF\xBF\xBD" "abc is not implemented yet"},
       {"AIFC truncated COMM", B().tag("FORM").be(0, 4).tag("AIFC").tag("SSND").be(8, 4).fill(8).tag("COMM").be(18, 4).fill(18), "AIFC file with truncated COMM chunk"},
       {"AIFF rate infinity", inf, "AIFF lpcm flags 0xe ch 2 bits 16 bpp 4 fpp 1 rate 4294967295.0 off 54 size 8 frames 2"},
@@ -120,17 +122,31 @@ TEST(AudioFileParser, Ima4DecodesEachBlockOnItsOwn) {
     data.be(0x0100, 2).fill(32, 0x77);
     data.be(0xFF00, 2).fill(32, 0xFF);
   }
-  auto r = audio_file_parse(
-      caf(caf_desc(audio_code::ima4, 0, 68, 64, 2, 0), cat({B().tag("data").be(data.b.size() + 4, 8).be(0, 4), data})));
-  const auto& s = std::get<AudioFileState>(r);
-  ASSERT_EQ(s.bytes.size(), 2u * 64 * 2 * 2);
-  auto at = [&](size_t frame, int ch) { return int16_t(s.bytes[(frame * 2 + ch) * 2] | (s.bytes[(frame * 2 + ch) * 2 + 1] << 8)); };
-  // First nibble 7 at index 0 (step 7): diff = 0 + 7 + 3 + 1 = 11.
-  EXPECT_EQ(at(0, 0), 256 + 11);
-  EXPECT_EQ(at(0, 1), -256 - 11);
-  EXPECT_EQ(at(64, 0), at(0, 0));
-  EXPECT_EQ(at(64, 1), at(0, 1));
-  EXPECT_GT(at(63, 0), at(1, 0));
+  // The same packets in a CAF file and in an AIFC file (two channels, sound data after the
+  // SSND chunk's offset and block size) decode to the same samples.
+  B comm;
+  comm.be(2, 2).be(128, 4).be(16, 2).ext80(22050).tag("ima4");
+  B aifc;
+  aifc.tag("FORM").be(0, 4).tag("AIFC").tag("COMM").be(comm.b.size(), 4).raw(comm);
+  aifc.tag("SSND").be(8 + data.b.size(), 4).be(0, 4).be(0, 4).raw(data);
+  const std::pair<const char*, Bytes> files[] = {
+      {"CAF", caf(caf_desc(audio_code::ima4, 0, 68, 64, 2, 0), cat({B().tag("data").be(data.b.size() + 4, 8).be(0, 4), data}))},
+      {"AIFC", aifc},
+  };
+  for (const auto& [name, file] : files) {
+    auto r = audio_file_parse(file);
+    ASSERT_TRUE(std::holds_alternative<AudioFileState>(r)) << name;
+    const auto& s = std::get<AudioFileState>(r);
+    ASSERT_EQ(s.bytes.size(), 2u * 64 * 2 * 2) << name;
+    auto at = [&](size_t frame, int ch) { return int16_t(s.bytes[(frame * 2 + ch) * 2] | (s.bytes[(frame * 2 + ch) * 2 + 1] << 8)); };
+    // First nibble 7 at index 0 (step 7): diff = 0 + 7 + 3 + 1 = 11.
+    EXPECT_EQ(at(0, 0), 256 + 11) << name;
+    EXPECT_EQ(at(0, 1), -256 - 11) << name;
+    EXPECT_EQ(at(64, 0), at(0, 0)) << name;
+    EXPECT_EQ(at(64, 1), at(0, 1)) << name;
+    EXPECT_GT(at(63, 0), at(1, 0)) << name;
+    EXPECT_EQ(s.total_frames, 128u) << name;
+  }
 }
 
 Bytes pakt(int64_t packets, const Bytes& sizes, int64_t valid = 0) {

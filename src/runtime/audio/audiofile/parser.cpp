@@ -80,6 +80,43 @@ AudioFileParse read_wave(std::vector<uint8_t> bytes) {
   return lpcm_state(std::move(bytes), flags, channels, bits, rate, off, size, code::wave);
 }
 
+constexpr int16_t kImaSteps[89] = {
+    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,
+    25,    28,    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,
+    88,    97,    107,   118,   130,   143,   157,   173,   190,   209,   230,   253,   279,
+    307,   337,   371,   408,   449,   494,   544,   598,   658,   724,   796,   876,   963,
+    1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749,  3024,  3327,
+    3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493,  10442, 11487,
+    12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+constexpr int kImaIndex[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
+
+// Whole packets of 34-byte blocks (one per channel) to interleaved 16-bit little-endian PCM.
+std::vector<uint8_t> decode_ima4(Bytes data, uint64_t c) {
+  const uint64_t packet = 34 * c, packets = data.size() / packet;
+  std::vector<uint8_t> out(packets * 128 * c);
+  for (uint64_t p = 0; p < packets; ++p) {
+    for (uint64_t ch = 0; ch < c; ++ch) {
+      const uint8_t* b = data.data() + p * packet + ch * 34;
+      int predictor = static_cast<int16_t>((b[0] << 8) | (b[1] & 0x80));
+      int index = std::min(b[1] & 0x7F, 88);
+      for (int i = 0; i < 64; ++i) {
+        const int v = (b[2 + i / 2] >> ((i & 1) * 4)) & 0xF;
+        const int step = kImaSteps[index];
+        int diff = step >> 3;
+        if (v & 4) diff += step;
+        if (v & 2) diff += step >> 1;
+        if (v & 1) diff += step >> 2;
+        predictor = std::clamp(v & 8 ? predictor - diff : predictor + diff, -32768, 32767);
+        index = std::clamp(index + kImaIndex[v], 0, 88);
+        const uint64_t at = ((p * 64 + i) * c + ch) * 2;
+        out[at] = static_cast<uint8_t>(predictor & 0xFF);
+        out[at + 1] = static_cast<uint8_t>((predictor >> 8) & 0xFF);
+      }
+    }
+  }
+  return out;
+}
+
 AudioFileParse read_aiff(std::vector<uint8_t> bytes) {
   const Bytes d = bytes;
   const uint64_t n = d.size();
@@ -117,49 +154,19 @@ AudioFileParse read_aiff(std::vector<uint8_t> bytes) {
       flags = wide ? 0xC : 0x8;
     } else if (tag_at(d, c + 18, "fl32") || tag_at(d, c + 18, "FL32")) {
       flags = 0xB;
+    } else if (tag_at(d, c + 18, "ima4")) {
+      // Compressed sound data: decoded at open time to 16-bit PCM, as for a CAF file.
+      const auto [off, size] = ssnd.value();
+      const uint64_t ch = std::max<uint32_t>(channels, 1);
+      std::vector<uint8_t> pcm = decode_ima4(d.subspan(off, size), ch);
+      const uint64_t len = pcm.size();
+      return lpcm_state(std::move(pcm), 0xC, static_cast<uint32_t>(ch), 16, rate, 0, len, code::aiff);
     } else {
       return fail("AudioFile: AIFC compression " + audio_fourcc_text(be32(d, c + 18)) + " is not implemented yet");
     }
   }
   const auto [off, size] = *ssnd;
   return lpcm_state(std::move(bytes), flags, channels, bits, rate, off, size, code::aiff);
-}
-
-constexpr int16_t kImaSteps[89] = {
-    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,
-    25,    28,    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,
-    88,    97,    107,   118,   130,   143,   157,   173,   190,   209,   230,   253,   279,
-    307,   337,   371,   408,   449,   494,   544,   598,   658,   724,   796,   876,   963,
-    1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749,  3024,  3327,
-    3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493,  10442, 11487,
-    12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
-constexpr int kImaIndex[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
-
-// Whole packets of 34-byte blocks (one per channel) to interleaved 16-bit little-endian PCM.
-std::vector<uint8_t> decode_ima4(Bytes data, uint64_t c) {
-  const uint64_t packet = 34 * c, packets = data.size() / packet;
-  std::vector<uint8_t> out(packets * 128 * c);
-  for (uint64_t p = 0; p < packets; ++p) {
-    for (uint64_t ch = 0; ch < c; ++ch) {
-      const uint8_t* b = data.data() + p * packet + ch * 34;
-      int predictor = static_cast<int16_t>((b[0] << 8) | (b[1] & 0x80));
-      int index = std::min(b[1] & 0x7F, 88);
-      for (int i = 0; i < 64; ++i) {
-        const int v = (b[2 + i / 2] >> ((i & 1) * 4)) & 0xF;
-        const int step = kImaSteps[index];
-        int diff = step >> 3;
-        if (v & 4) diff += step;
-        if (v & 2) diff += step >> 1;
-        if (v & 1) diff += step >> 2;
-        predictor = std::clamp(v & 8 ? predictor - diff : predictor + diff, -32768, 32767);
-        index = std::clamp(index + kImaIndex[v], 0, 88);
-        const uint64_t at = ((p * 64 + i) * c + ch) * 2;
-        out[at] = static_cast<uint8_t>(predictor & 0xFF);
-        out[at + 1] = static_cast<uint8_t>((predictor >> 8) & 0xFF);
-      }
-    }
-  }
-  return out;
 }
 
 struct CafChunks {
