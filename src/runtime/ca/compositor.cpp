@@ -22,6 +22,8 @@ namespace vh {
 
 namespace {
 
+constexpr double kDisplaySlotsPerSecond = 60.0;
+
 constexpr char kQuadVertexShader[] =
     "attribute vec2 a_pos; attribute vec2 a_uv; varying vec2 v_uv; void main() { v_uv = a_uv; gl_Position = "
     "vec4(a_pos, 0.0, 1.0); }";
@@ -344,6 +346,15 @@ void compose_gl_picture(Environment& env, uint32_t source, const CaEaglTexture& 
 
 }  // namespace
 
+uint64_t ca_display_slot(double seconds) { return seconds > 0 ? uint64_t(seconds * kDisplaySlotsPerSecond) : 0; }
+
+std::optional<double> ca_present_due(Environment& env, double began) {
+  const CompositorState& c = compositor_state(env);
+  const uint64_t slot = ca_display_slot(began);
+  if (!c.last_present_slot || *c.last_present_slot < slot) return std::nullopt;
+  return double(*c.last_present_slot + 1) / kDisplaySlotsPerSecond;
+}
+
 bool ca_present_eagl_renderbuffer(Environment& env, uint32_t rb, uint32_t fb, uint32_t w, uint32_t h,
                                   bool window_order) {
   CompositorState& c = compositor_state(env);
@@ -390,6 +401,7 @@ bool ca_present_eagl_renderbuffer(Environment& env, uint32_t rb, uint32_t fb, ui
   c.eagl_textures[layer] = entry;
   ca_restore_gl_state(gl, saved);
   c.last_present_time = env_monotonic_seconds(env);
+  c.last_present_slot = ca_display_slot(c.last_present_time);
   note_screen_change(env);
   if (fills)
     compose_gl_picture(env, straight ? fb : entry.framebuffer, entry, straight && window_order);

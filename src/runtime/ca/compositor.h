@@ -95,6 +95,8 @@ struct CompositorState {
   std::map<GuestAddr, CaTransitionSnapshot> transition_snapshots;  // by layer
   double last_compose_time = 0;  // seconds since start
   double last_present_time = 0;
+  // The display slot (ca_display_slot) of the app's last present; none before the first.
+  std::optional<uint64_t> last_present_slot;
   uint32_t last_frame_width = 0, last_frame_height = 0;
   uint32_t quad_program = 0;
   uint32_t quad_vertex_array = 0;
@@ -152,6 +154,13 @@ uint32_t ca_build_quad_program(HostGlFunctions& gl, std::string_view vertex, std
 // as plain row copies.
 bool ca_present_eagl_renderbuffer(Environment& env, uint32_t renderbuffer, uint32_t framebuffer, uint32_t width,
                                   uint32_t height, bool window_order = false);
+// The display's frame slots: 60 a second on the emulator's monotonic clock, slot n beginning at
+// n / 60 seconds after the start.
+uint64_t ca_display_slot(double seconds);
+// When a present that began at `began` (monotonic seconds) may show: nullopt when no present
+// showed yet in began's slot (at once), else the start of the next slot, so no app shows more
+// than one picture a slot whatever its own pace; a slower app keeps its own.
+std::optional<double> ca_present_due(Environment& env, double began);
 // renderbufferStorage:fromDrawable: binds rb to the layer: every earlier binding naming the layer
 // goes first, so a layer is named by at most one renderbuffer.
 void ca_bind_renderbuffer_layer(Environment& env, uint32_t renderbuffer, GuestAddr layer);

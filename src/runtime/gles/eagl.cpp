@@ -11,6 +11,8 @@
 #include "runtime/alloc/static_data.h"
 #include "runtime/core/env.h"
 #include "runtime/core/run_loop.h"
+#include "runtime/core/sched_wait.h"
+#include "runtime/ca/compositor.h"
 #include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/string.h"
 #include "runtime/gles/compositor_link.h"
@@ -130,8 +132,24 @@ bool EAGLContext_renderbufferStorage_fromDrawable(Environment& env, GuestAddr, G
   return width > 0 && height > 0;
 }
 
-bool EAGLContext_presentRenderbuffer(Environment& env, GuestAddr, GuestAddr, uint32_t) {
+std::optional<bool> EAGLContext_presentRenderbuffer(Environment& env, GuestAddr, GuestAddr, uint32_t) {
   if (gl_state(env).current_context == 0) return false;
+  // Presents are held to the display's slots: a second present within one slot parks the
+  // presenting thread until the next slot begins, while the other threads, timers and sound go on.
+  // A secondary thread's wait runs the call again; its first run's start decides the slot, so the
+  // call never waits twice. A nested call on a secondary thread cannot park and shows at once.
+  if (!(env.current_thread && !env.nested_calls.empty())) {
+    const WaitRecord& record = sched_wait_record(env);
+    const double began = std::chrono::duration<double>(record.began - env.start_instant).count();
+    if (std::optional<double> due = ca_present_due(env, began)) {
+      const SchedClock::time_point until = sched_time_point(env, *due);
+      // The deadline lies a little past the instant the condition waits for, so the main
+      // thread's wait, with no other thread to run, meets the condition before the deadline.
+      auto reached = [until](Environment&) { return SchedClock::now() >= until; };
+      if (!sched_block_until(env, "the display's next frame slot", reached, *due + 0.001))
+        return std::nullopt;
+    }
+  }
   GLint rb = 0;
   gl_host(env).GetIntegerv(GL_RENDERBUFFER_BINDING, &rb);
   GlState& gl = gl_state(env);

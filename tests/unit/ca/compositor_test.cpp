@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/ca/compositor.h"
+#include "uikit/uikit_fixture.h"
 
 namespace vh {
 namespace {
@@ -128,6 +129,26 @@ TEST(CaDrawablePixels, BoundsAndNonFinite) {
   EXPECT_EQ(ca_drawable_pixels(0, 2), 0u);
   EXPECT_EQ(ca_drawable_pixels(NAN, 2), 0u);
   EXPECT_EQ(ca_drawable_pixels(std::numeric_limits<float>::infinity(), 1), 0u);
+}
+
+class PresentPacing : public test::UiKitFixture {};
+
+TEST_F(PresentPacing, OnePictureASlotAndASlowerAppKeepsItsPace) {
+  // Slots are 1/60 s: slot 6 begins at 0.1 s.
+  EXPECT_EQ(ca_display_slot(0.0), 0u);
+  EXPECT_EQ(ca_display_slot(0.1 - 1e-9), 5u);
+  EXPECT_EQ(ca_display_slot(0.1 + 1e-9), 6u);
+  EXPECT_EQ(ca_display_slot(-1.0), 0u);
+  CompositorState& c = compositor_state(*env);
+  // Before the first present, and for a present in a later slot than the last, nothing waits.
+  EXPECT_EQ(ca_present_due(*env, 0.05), std::nullopt);
+  c.last_present_slot = 5;
+  EXPECT_EQ(ca_present_due(*env, 6.5 / 60), std::nullopt);
+  EXPECT_EQ(ca_present_due(*env, 20.5 / 60), std::nullopt);
+  // A second present in the same slot waits for the next one to begin; so does one that began
+  // in an earlier slot while another thread's present showed meanwhile.
+  EXPECT_DOUBLE_EQ(ca_present_due(*env, 5.5 / 60).value(), 0.1);
+  EXPECT_DOUBLE_EQ(ca_present_due(*env, 4.5 / 60).value(), 0.1);
 }
 
 }  // namespace
