@@ -9,7 +9,6 @@
 #include "runtime/foundation/cache.h"
 #include "runtime/foundation/charset.h"
 #include "runtime/foundation/coder.h"
-#include "runtime/foundation/coredata.h"
 #include "runtime/foundation/data.h"
 #include "runtime/foundation/data_base64.h"
 #include "runtime/foundation/date.h"
@@ -63,7 +62,6 @@ namespace {
 constexpr ModuleTables kModules[] = {
     {"libobjc", &foundation_lock_functions, nullptr},
     {"Foundation", &foundation_functions, &foundation_data_symbols},
-    {"CoreData", nullptr, &foundation_coredata_data_symbols},
     {"Foundation", nullptr, &foundation_netobj_data_symbols},
 };
 
@@ -114,7 +112,6 @@ LibraryCatalog foundation_catalog() {
       foundation_tables_classes(),
       foundation_predicate_classes(),
       foundation_json_classes(),
-      foundation_coredata_classes(),
       foundation_regex_classes(),
       foundation_attributed_classes(),
       foundation_attributed_edit_classes(),

@@ -17,7 +17,6 @@
 #include "runtime/foundation/range.h"
 #include "runtime/foundation/services.h"
 #include "runtime/foundation/string.h"
-#include "runtime/foundation/string_constants.h"
 #include "runtime/foundation/value.h"
 #include "runtime/libc/format.h"
 #include "runtime/libc/stdio.h"
@@ -263,16 +262,6 @@ constexpr StringConstant kFunctionsStringConstants[] = {
     {"_NSURLErrorFailingURLStringErrorKey", "NSErrorFailingURLStringKey"},
     {"_NSURLErrorKey", "NSURL"},
 };
-// Core Data's notification, its user-info keys and the store types.
-constexpr StringConstant kCoreDataStringConstants[] = {
-    {"_NSManagedObjectContextDidSaveNotification", "NSManagedObjectContextDidSaveNotification"},
-    {"_NSInsertedObjectsKey", "inserted"},
-    {"_NSUpdatedObjectsKey", "updated"},
-    {"_NSDeletedObjectsKey", "deleted"},
-    {"_NSInMemoryStoreType", "InMemory"},
-    {"_NSSQLiteStoreType", "SQLite"},
-    {"_NSBinaryStoreType", "Binary"},
-};
 
 // A 4-byte cell at the next 16-byte boundary of the static data region holding the interned string.
 template <const auto& kTable, size_t I>
@@ -298,12 +287,9 @@ constexpr auto make_data_symbols(std::index_sequence<I...>) {
 }
 constexpr auto kDataSymbols = make_data_symbols(std::make_index_sequence<std::size(kFunctionsStringConstants)>());
 
-constexpr auto kCoreDataDataSymbols = string_constant_symbols<kCoreDataStringConstants>();
-
 }  // namespace
 
 std::span<const HostFunctionEntry> foundation_functions() { return kFunctionsFunctions; }
 std::span<const DataSymbolEntry> foundation_data_symbols() { return kDataSymbols; }
-std::span<const DataSymbolEntry> foundation_coredata_data_symbols() { return kCoreDataDataSymbols; }
 
 }  // namespace vh

@@ -1,7 +1,7 @@
 // Foundation's C functions (NSLog, the standard directories, class, selector and range texts,
-// NSGetSizeAndAlignment, the uncaught-exception handler) and its exported constants, with Core
-// Data's in a table of their own: each string constant a 4-byte static cell holding the interned
-// NSString of its text, so the app can compare it by identity with what the system hands out.
+// NSGetSizeAndAlignment, the uncaught-exception handler) and its exported constants: each string
+// constant a 4-byte static cell holding the interned NSString of its text, so the app can compare
+// it by identity with what the system hands out.
 #pragma once
 #include <span>
 #include <string_view>
@@ -18,6 +18,5 @@ void ns_log_write(Environment& env, std::string_view message);
 
 std::span<const HostFunctionEntry> foundation_functions();
 std::span<const DataSymbolEntry> foundation_data_symbols();
-std::span<const DataSymbolEntry> foundation_coredata_data_symbols();
 
 }  // namespace vh

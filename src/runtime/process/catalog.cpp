@@ -5,6 +5,7 @@ namespace vh {
 std::span<const ProcessLibrary> process_libraries() {
   static constexpr ProcessLibrary libraries[] = {
       {"objc", objc_catalog},       {"libc", libc_catalog},   {"cxx", cxx_catalog},   {"foundation", foundation_catalog},
+      {"coredata", coredata_catalog},
       {"cf", cf_catalog},           {"cg", cg_catalog},       {"xml", xml_catalog},   {"data", data_catalog},
       {"audio", audio_catalog},     {"media", media_catalog}, {"ca", ca_catalog},     {"uikit", uikit_catalog}, {"gles", gles_catalog},
       {"offline", offline_catalog},

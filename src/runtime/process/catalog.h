@@ -13,6 +13,7 @@ LibraryCatalog objc_catalog();
 LibraryCatalog libc_catalog();
 LibraryCatalog cxx_catalog();
 LibraryCatalog foundation_catalog();
+LibraryCatalog coredata_catalog();
 LibraryCatalog cf_catalog();
 LibraryCatalog cg_catalog();
 LibraryCatalog audio_catalog();

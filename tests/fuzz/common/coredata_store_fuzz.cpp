@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "runtime/foundation/coredata.h"
+#include "runtime/coredata/coredata.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto store = vh::coredata_store_read(std::span<const uint8_t>(data, size));

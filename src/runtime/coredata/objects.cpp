@@ -1,7 +1,7 @@
 // Core Data's description classes, fetch requests, managed objects and their run-time accessors,
 // and the entity lookups through a context. Contexts, the coordinator and the store file are in
-// coredata_context.cpp.
-#include "runtime/foundation/coredata.h"
+// context.cpp.
+#include "runtime/coredata/coredata.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +15,7 @@
 #include "runtime/core/dyld.h"
 #include "runtime/core/env.h"
 #include "runtime/foundation/array.h"
-#include "runtime/foundation/coredata_internal.h"
+#include "runtime/coredata/internal.h"
 #include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/string_search.h"

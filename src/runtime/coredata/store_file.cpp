@@ -5,7 +5,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "runtime/foundation/coredata.h"
+#include "runtime/coredata/coredata.h"
 
 namespace vh {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cpu/guest_addr.h"
-#include "runtime/foundation/coredata.h"
+#include "runtime/coredata/coredata.h"
 
 namespace vh {
 

@@ -15,8 +15,8 @@
 #include "runtime/core/fs.h"
 #include "runtime/core/host_memory.h"
 #include "runtime/foundation/array.h"
-#include "runtime/foundation/coredata.h"
-#include "runtime/foundation/coredata_internal.h"
+#include "runtime/coredata/coredata.h"
+#include "runtime/coredata/internal.h"
 #include "runtime/foundation/data.h"
 #include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/error.h"
@@ -450,7 +450,7 @@ constexpr HostMethod kContextInstance[] = {
 
 }  // namespace
 
-std::span<const HostClassDescriptor> foundation_coredata_classes() {
+std::span<const HostClassDescriptor> coredata_classes() {
   static const std::vector<HostClassDescriptor> classes = [] {
     std::span<const HostClassDescriptor> model = coredata_model_classes();
     std::vector<HostClassDescriptor> all(model.begin(), model.end());

@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "common/plist.h"
-#include "runtime/foundation/coredata.h"
+#include "runtime/coredata/coredata.h"
 
 namespace vh {
 namespace {

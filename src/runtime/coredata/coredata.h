@@ -109,6 +109,6 @@ using CoreDataWriteStep = std::function<bool(std::FILE*, std::span<const uint8_t
 std::string coredata_write_file_atomically(const std::filesystem::path& target, std::span<const uint8_t> bytes,
                                            const CoreDataWriteStep& write = {});
 
-std::span<const HostClassDescriptor> foundation_coredata_classes();
+std::span<const HostClassDescriptor> coredata_classes();
 
 }  // namespace vh
