@@ -381,8 +381,12 @@ void ui_table_view_apply_style(Environment& env, GuestAddr t, uint32_t style) {
   s.section_header_height = style == 1 ? 44.0f : 22.0f;
   if (UiViewState* v = objc_host_object_get_uiview(objc_runtime(env), t)) {
     v->clips_to_bounds = true;
-    if (!v->background_color)
+    // A grouped table's groups stand on the grouped background's pinstripes, as the system
+    // colour of that name draws them.
+    if (!v->background_color) {
       tv_default_background(env, t, style == 1 ? CgColorValue{0.84f, 0.86f, 0.9f, 1} : CgColorValue{1, 1, 1, 1});
+      if (style == 1) ui_color_set_system(env, v->background_color, "groupTableViewBackgroundColor");
+    }
   }
 }
 

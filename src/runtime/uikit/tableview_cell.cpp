@@ -24,6 +24,7 @@
 #include "runtime/uikit/tableview_internal.h"
 #include "runtime/uikit/text.h"
 #include "runtime/uikit/view.h"
+#include "runtime/uikit/screen.h"
 
 namespace vh {
 
@@ -85,6 +86,9 @@ uint32_t tv_archive_int(const std::optional<ArchiveValue>& v) {
 }
 
 namespace {
+
+// A grouped table's groups: 10 points in from the table's sides, corners of radius 10.
+constexpr float kGroupInset = 10.0f, kGroupCornerRadius = 10.0f;
 
 UiTableViewCellState& rec(Environment& env, GuestAddr cell) { return ui_ext_table_view_cell(env, cell); }
 
@@ -256,17 +260,22 @@ void set_frame(Environment& env, GuestAddr view, float x, float y, float w, floa
 void UITableViewCell_layoutSubviews(Environment& env, GuestAddr self, GuestAddr) {
   CGRect b = tv_bounds(env, self);
   float W = b.size.width, H = b.size.height;
+  // In a grouped table the content and the accessory lie inside the group, 10 points in from
+  // each side of the cell.
+  const float inset = rec(env, self).group_position ? kGroupInset : 0;
   float A = 0;
   if (GuestAddr acc = rec(env, self).accessory_view) {
     CGSize sz = ui_view_frame(env, acc).size;
-    set_frame(env, acc, W - sz.width - 10, (H - sz.height) * 0.5f, sz.width, sz.height);
+    set_frame(env, acc, W - inset - sz.width - 10, (H - sz.height) * 0.5f, sz.width, sz.height);
     // Added once: adding it again would mark the cell for layout, laying it out at every frame.
     if (ui_view_superview(env, acc) != self) ui_view_add_subview(env, self, acc);
     A = sz.width + 10;
   } else if (rec(env, self).accessory_type != 0) {
     A = 30;
   }
-  if (GuestAddr content = rec(env, self).content_view) set_frame(env, content, 0, 0, W - A, H);
+  if (GuestAddr content = rec(env, self).content_view)
+    set_frame(env, content, inset, 0, std::max(W - 2 * inset - A, 0.0f), H);
+  W -= 2 * inset;
   float X = 10;
   if (GuestAddr iv = rec(env, self).image_view) {
     if (GuestAddr image = tv_send(env, iv, "image")) {
@@ -314,6 +323,54 @@ CgColorValue mix(const CgColorValue& a, const CgColorValue& b, float t) {
   return {a.r + t * (b.r - a.r), a.g + t * (b.g - a.g), a.b + t * (b.b - a.b), 1};
 }
 
+// The outline of a grouped cell's part of its group, clockwise from the top left: the rectangle
+// with its top corners rounded when the cell is its section's first row and its bottom corners
+// when it is the last.
+std::vector<CGPoint> group_outline(const CGRect& r, bool first, bool last) {
+  const float radius = std::min({kGroupCornerRadius, r.size.width / 2, r.size.height / (first && last ? 2 : 1)});
+  const float x0 = r.origin.x, y0 = r.origin.y, x1 = x0 + r.size.width, y1 = y0 + r.size.height;
+  std::vector<CGPoint> out;
+  auto corner = [&](bool round, float cx, float cy, float px, float py, float from) {
+    if (!round || !(radius > 0)) {
+      out.push_back({px, py});
+      return;
+    }
+    constexpr int kSteps = 8;
+    for (int k = 0; k <= kSteps; ++k) {
+      const double a = (from + 90.0 * k / kSteps) * 3.14159265358979323846 / 180.0;
+      out.push_back({float(cx + radius * std::cos(a)), float(cy + radius * std::sin(a))});
+    }
+  };
+  // Angles in the flipped user space: 180 is left, 270 up.
+  corner(first, x0 + radius, y0 + radius, x0, y0, 180);
+  corner(first, x1 - radius, y0 + radius, x1, y0, 270);
+  corner(last, x1 - radius, y1 - radius, x1, y1, 0);
+  corner(last, x0 + radius, y1 - radius, x0, y1, 90);
+  return out;
+}
+
+// A grouped cell: its part of the white group, inset from the cell's sides, with rounded corners
+// at the section's ends, a one-pixel grey border around the group and a line of the same grey
+// between its rows (the lines only where the table draws separators).
+void draw_group_part(Environment& env, GuestAddr ctx, const UiTableViewCellState& s, const CGRect& b, bool lit) {
+  const bool first = s.group_position & kUiCellFirstInGroup, last = s.group_position & kUiCellLastInGroup;
+  const float px = 1.0f / std::max(ui_screen_geometry(env).scale, 1.0f);
+  const CGRect part{{b.origin.x + kGroupInset, b.origin.y}, {std::max(b.size.width - 2 * kGroupInset, 0.0f), b.size.height}};
+  const CgColorValue line{0.67f, 0.67f, 0.67f, 1};
+  const CgColorValue fill = lit ? (s.selection_style == 2 ? CgColorValue{0.65f, 0.65f, 0.65f, 1} : CgColorValue{0.02f, 0.46f, 0.93f, 1})
+                                : CgColorValue{s.group_fill[0], s.group_fill[1], s.group_fill[2], s.group_fill[3]};
+  CGRect inner = part;
+  if (s.table_draws_separators) {
+    cg_fill_polygon_rgba(env, ctx, group_outline(part, first, last), line);
+    inner.origin.x += px;
+    inner.size.width = std::max(inner.size.width - 2 * px, 0.0f);
+    if (first) inner.origin.y += px, inner.size.height -= px;
+    // A row above another ends with the line between them; the last row with the border.
+    inner.size.height = std::max(inner.size.height - px, 0.0f);
+  }
+  cg_fill_polygon_rgba(env, ctx, group_outline(inner, first, last), fill);
+}
+
 void UITableViewCell_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect) {
   GuestAddr ctx = ui_graphics_current_context(env);
   if (!ctx) return;
@@ -321,7 +378,11 @@ void UITableViewCell_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRec
   CGRect b = tv_bounds(env, self);
   float x = b.origin.x, y = b.origin.y, w = b.size.width, h = b.size.height;
   bool styled = s.selection_style != 0;
-  if (styled && (s.selected || s.highlighted)) {
+  if (s.group_position) {
+    draw_group_part(env, ctx, s, b, styled && (s.selected || s.highlighted));
+    // The accessory glyph below lies inside the group.
+    w -= kGroupInset;
+  } else if (styled && (s.selected || s.highlighted)) {
     CgColorValue top{0.02f, 0.55f, 0.96f, 1}, bottom{0.01f, 0.37f, 0.9f, 1};
     if (s.selection_style == 2) top = {0.75f, 0.75f, 0.75f, 1}, bottom = {0.55f, 0.55f, 0.55f, 1};
     for (int k = 0; k < 12; ++k)
@@ -350,7 +411,7 @@ void UITableViewCell_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRec
     GuestAddr font = tv_font(env, 18, true);
     ui_text_draw_in_rect(env, ctx, glyph, font, CGRect{{w - 28, y}, {20, h}}, 1, 1, true);
   }
-  if (rec(env, self).table_draws_separators)
+  if (rec(env, self).table_draws_separators && !s.group_position)
     cg_fill_rect_rgba(env, ctx, CGRect{{x, y + h - 1}, {w, 1}}, {0.88f, 0.88f, 0.88f, 1});
 }
 

@@ -18,6 +18,9 @@
 #include "runtime/uikit/tableview.h"
 #include "runtime/uikit/tableview_internal.h"
 #include "runtime/uikit/view.h"
+#include "runtime/uikit/color.h"
+#include "runtime/uikit/control.h"
+#include "runtime/ca/view_source.h"
 
 namespace vh {
 
@@ -33,13 +36,58 @@ std::optional<GuestAddr> placed_cell(Environment& env, GuestAddr t, UiTableRow r
   return std::nullopt;
 }
 
-GuestAddr header_label(Environment& env, const CGRect& rect, const std::string& title) {
+// A plain table's section title is a white bold title on a grey-blue band across the table; a
+// grouped table's is slate-blue bold text with a white shadow a point below it, on the table's
+// background, 20 points from the left.
+GuestAddr header_label(Environment& env, const CGRect& rect, const std::string& title, bool grouped) {
   GuestAddr label = tv_new_view(env, "UILabel", rect);
-  tv_send(env, label, "setBackgroundColor:", {tv_rgb(env, 0.56f, 0.62f, 0.67f)});
-  tv_send(env, label, "setTextColor:", {tv_named_color(env, "whiteColor")});
+  if (grouped) {
+    tv_send(env, label, "setBackgroundColor:", {tv_named_color(env, "clearColor")});
+    tv_send(env, label, "setTextColor:", {tv_rgb(env, 0.30f, 0.34f, 0.42f)});
+    tv_send(env, label, "setShadowColor:", {tv_named_color(env, "whiteColor")});
+    tv_send(env, label, "setShadowOffset:", {std::bit_cast<uint32_t>(0.0f), std::bit_cast<uint32_t>(1.0f)});
+  } else {
+    tv_send(env, label, "setBackgroundColor:", {tv_rgb(env, 0.56f, 0.62f, 0.67f)});
+    tv_send(env, label, "setTextColor:", {tv_named_color(env, "whiteColor")});
+  }
   tv_send(env, label, "setFont:", {tv_font(env, 17, true)});
-  tv_send(env, label, "setText:", {objc_autorelease(env, ns_string_from_utf8(env, "  " + title))});
+  tv_send(env, label, "setText:", {objc_autorelease(env, ns_string_from_utf8(env, grouped ? title : "  " + title))});
   return label;
+}
+
+// Where a grouped table's title label lies in its header: 20 points in from each side, its line
+// in the header's lower part, above the group.
+CGRect grouped_title_rect(const CGRect& header) {
+  const float h = std::min(header.size.height, 32.0f);
+  return {{header.origin.x + 20, header.origin.y + header.size.height - h}, {std::max(header.size.width - 40, 0.0f), h}};
+}
+
+// A grouped table's cell draws its part of its section's group: the position decides its
+// rounded corners and lines. The cell's own background colour becomes the group's fill and the
+// cell's view itself clear, so that the table's background shows beside the group; a colour the
+// app gives the cell later is taken again at the next pass.
+void place_in_group(Environment& env, GuestAddr cell, bool grouped, bool first, bool last) {
+  const uint8_t position =
+      grouped ? uint8_t(kUiCellGrouped | (first ? kUiCellFirstInGroup : 0) | (last ? kUiCellLastInGroup : 0)) : 0;
+  if (grouped) {
+    const UiViewState* v = objc_host_object_get_uiview(objc_runtime(env), cell);
+    const GuestAddr background = v ? v->background_color : 0;
+    if (background != ui_ext_table_view_cell(env, cell).group_clear_color) {
+      const CgColorValue fill = background ? ui_color_rgba_or_clear(env, background) : CgColorValue{1, 1, 1, 1};
+      const GuestAddr clear = tv_named_color(env, "clearColor");
+      tv_send(env, cell, "setBackgroundColor:", {clear});
+      UiTableViewCellState& c = ui_ext_table_view_cell(env, cell);
+      c.group_fill = {fill.r, fill.g, fill.b, fill.a};
+      c.group_clear_color = clear;
+      ui_mark_for_display(env, cell);
+    }
+  }
+  UiTableViewCellState& c = ui_ext_table_view_cell(env, cell);
+  if (c.group_position != position) {
+    c.group_position = position;
+    ui_mark_for_display(env, cell);
+    tv_mark_for_layout(env, cell);
+  }
 }
 
 // Makes `view` a subview of table `t`. One already there stays where it is front to back (adding
@@ -131,6 +179,7 @@ void ui_table_view_layout_rows_now(Environment& env, GuestAddr t) {
   GuestAddr data_source = s0.data_source, header = s0.table_header_view, footer = s0.table_footer_view;
   std::optional<UiTableRow> selected = s0.selected_row;
   bool separators = s0.separator_style != 0;
+  const bool grouped = s0.style == 1;
   float header_h = frame_height(env, header);
   const UiTableLayoutInputs inputs{
       {std::bit_cast<uint32_t>(b.origin.x), std::bit_cast<uint32_t>(b.origin.y), std::bit_cast<uint32_t>(b.size.width),
@@ -198,6 +247,9 @@ void ui_table_view_layout_rows_now(Environment& env, GuestAddr t) {
     }
     ui_view_set_frame(env, cell, p.rect);
     ui_ext_table_view_cell(env, cell).table_draws_separators = separators;
+    const std::vector<UiTableViewSection>& sections = rec(env, t).sections;
+    const uint32_t rows = p.section < sections.size() ? sections[p.section].row_count : 0;
+    place_in_group(env, cell, grouped, p.row == 0, p.row + 1 >= rows);
     ui_table_view_cell_set_selected(env, cell, selected && *selected == UiTableRow{p.section, p.row});
     attach(env, t, cell, front_views(false));
   }
@@ -230,8 +282,8 @@ void ui_table_view_layout_rows_now(Environment& env, GuestAddr t) {
     UiTablePlacedHeaderView& h = headers[i];
     if (!h.view)
       h.view = header_content[i].view ? objc_retain(env, header_content[i].view)
-                                      : header_label(env, r, header_content[i].title.value_or(""));
-    ui_view_set_frame(env, h.view, r);
+                                      : header_label(env, r, header_content[i].title.value_or(""), grouped);
+    ui_view_set_frame(env, h.view, h.title && grouped ? grouped_title_rect(r) : r);
     attach(env, t, h.view, {});
     rec(env, t).placed_header_views.push_back(h);
   }

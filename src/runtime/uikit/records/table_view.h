@@ -113,7 +113,15 @@ struct UiTableViewCellState {
   bool selected = false;
   bool highlighted = false;
   bool table_draws_separators = false;
+  // Written by the layout pass of a grouped table: the cell draws its part of its section's
+  // group (kUiCellGrouped, with kUiCellFirstInGroup and kUiCellLastInGroup for the section's first
+  // and last rows; 0 in a plain table), filled with the background colour the cell had when the
+  // table took it, whose place the clear colour `group_clear_color` took on the cell.
+  uint8_t group_position = 0;
+  std::array<float, 4> group_fill{1, 1, 1, 1};
+  GuestAddr group_clear_color = 0;
 };
+constexpr uint8_t kUiCellGrouped = 1, kUiCellFirstInGroup = 2, kUiCellLastInGroup = 4;
 VH_OBJC_RECORD_WITH_TAKE(UiTableViewCellState, ui_ext_table_view_cell, ui_ext_take_table_view_cell)
 
 struct UiCellAccessoryActionState {
