@@ -23,7 +23,9 @@
 #include "runtime/foundation/notification.h"
 #include "runtime/foundation/plist_bridge.h"
 #include "runtime/foundation/runloop.h"
+#include "runtime/foundation/set.h"
 #include "runtime/foundation/string.h"
+#include "runtime/foundation/tables.h"
 #include "runtime/libc/dispatch.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/objc/blocks.h"
@@ -72,15 +74,30 @@ void write_error(Environment& env, GuestAddr error_out, const StoreFailure& f) {
     env_cpu(env).memory().write_u32(error_out, ns_error_new(env, "NSCocoaErrorDomain", f.code, f.description));
 }
 
-// The entities of the store file at the URL. No file there (or a path the guest file system does
-// not map) is an empty store that a later save creates; a file that is there and is no store is
-// refused, so that no save replaces what the app could not read.
+// The error of a save with changes and no store: its reason both as the description and under
+// the "reason" key, where the platform puts it.
+GuestAddr no_stores_error(Environment& env) {
+  constexpr std::string_view kReason =
+      "This NSPersistentStoreCoordinator has no persistent stores. It cannot perform a save operation.";
+  GuestAddr reason = ns_string_new_autoreleased(env, kReason);
+  NsPair pairs[] = {{ns_string_intern(env, "NSLocalizedDescription"), reason}, {ns_string_intern(env, "reason"), reason}};
+  GuestAddr info = objc_autorelease(env, ns_dictionary_new_with_pairs(env, objc_class_by_name(env, "NSDictionary"), pairs));
+  return objc_send_class_message(env, "NSError", "errorWithDomain:code:userInfo:",
+                                 std::array<uint32_t, 3>{ns_string_new_autoreleased(env, "NSCocoaErrorDomain"), 134060, info})
+      .first;
+}
+
+
+// The entities of the store file at the URL. No file there is an empty store that a later save
+// creates. A URL whose path the guest file system does not map (outside the app's home, or no
+// path at all) is refused, as a file that is there and is no store is, so that no save replaces
+// what the app could not read and nothing is kept where the app cannot reach.
 std::variant<std::vector<CoreDataStoreEntity>, StoreFailure> read_store_file(Environment& env, GuestAddr url) {
   std::optional<std::string> path = url_path(env, url);
-  if (!path) return std::vector<CoreDataStoreEntity>{};
-  std::optional<MappedPath> mapped = fs_host_path(env_fs(env), *path);
+  std::optional<MappedPath> mapped = path ? fs_host_path(env_fs(env), *path) : std::nullopt;
+  if (!mapped) return StoreFailure{513, "The persistent store URL is not a path the app can open."};
   std::error_code ec;
-  if (!mapped || !std::filesystem::exists(std::filesystem::symlink_status(mapped->host, ec)))
+  if (!std::filesystem::exists(std::filesystem::symlink_status(mapped->host, ec)))
     return std::vector<CoreDataStoreEntity>{};
   std::optional<std::vector<uint8_t>> bytes;
   if (std::filesystem::is_regular_file(mapped->host, ec)) bytes = env_read_guest_file(env, mapped->host);
@@ -200,7 +217,7 @@ GuestAddr Coordinator_addStore(Environment& env, GuestAddr self, GuestAddr, Gues
     return 0;
   }
   std::vector<CoreDataStoreEntity> entities;
-  if (t != "InMemory" && store_state(env, self)) {
+  if (t != "InMemory") {
     auto read = read_store_file(env, url);
     if (auto* refused = std::get_if<StoreFailure>(&read)) {
       write_error(env, error, *refused);
@@ -221,7 +238,29 @@ GuestAddr Coordinator_addStore(Environment& env, GuestAddr self, GuestAddr, Gues
   coredata_bag_set_object(env, store, "URL", url, true);
   coredata_bag_set_object(env, store, "type", type, true);
   coredata_bag_set_object(env, store, "options", options, true);
+  // Each store added gets an identifier of its own, a new UUID as the platform gives it.
+  if (PersistentStoreState* p = store_state(env, self)) {
+    coredata_bag_set_object(env, store, "identifier", ns_string_new_autoreleased(env, ns_uuid_text(ns_uuid_random_bytes(env))), false);
+    p->stores.push_back(objc_retain(env, store));
+  }
   return objc_autorelease(env, store);
+}
+GuestAddr Coordinator_persistentStores(Environment& env, GuestAddr self, GuestAddr) {
+  PersistentStoreState* p = store_state(env, self);
+  std::vector<GuestAddr> stores = p ? p->stores : std::vector<GuestAddr>{};
+  return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), stores));
+}
+// The first store added whose URL equals the given one.
+GuestAddr Coordinator_persistentStoreForURL(Environment& env, GuestAddr self, GuestAddr, GuestAddr url) {
+  PersistentStoreState* p = store_state(env, self);
+  if (!p || !url) return 0;
+  std::vector<GuestAddr> stores = p->stores;
+  GuestAddr equal = sel(env, "isEqual:");
+  for (GuestAddr store : stores) {
+    GuestAddr at = coredata_bag_get_object(env, store, "URL");
+    if (at && (objc_send_message(env, url, equal, {at}).first & 0xFF)) return store;
+  }
+  return 0;
 }
 void Coordinator_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   if (PersistentStoreState* p = store_state(env, self)) {
@@ -230,8 +269,10 @@ void Coordinator_dealloc(Environment& env, GuestAddr self, GuestAddr) {
     GuestAddr url = std::exchange(p->url, 0);
     for (GuestAddr o : objects)
       if (o) objc_release(env, o);
+    std::vector<GuestAddr> stores = std::exchange(p->stores, {});
     if (model) objc_release(env, model);
     if (url) objc_release(env, url);
+    for (GuestAddr s : stores) objc_release(env, s);
   }
   objc_free_object(env, self);
 }
@@ -324,6 +365,19 @@ bool Context_save(Environment& env, GuestAddr self, GuestAddr, GuestAddr error) 
   GuestAddr coordinator = c.coordinator;
   if (inserted.empty() && updated.empty() && deleted.empty()) return true;
   if (!coordinator) env_guest_crash(env, "-[NSManagedObjectContext save:] without a persistent store coordinator");
+  auto keep_changes = [&] {
+    ManagedObjectContextState& now = context_state(env, self);
+    restore_changes(now.inserted, inserted);
+    restore_changes(now.updated, updated);
+    restore_changes(now.deleted, deleted);
+  };
+  // Changes with nowhere to go stay in the context: no store was added, or every add was refused.
+  PersistentStoreState* has = store_state(env, coordinator);
+  if (!has || has->stores.empty()) {
+    keep_changes();
+    if (error) env_cpu(env).memory().write_u32(error, no_stores_error(env));
+    return false;
+  }
   std::vector<GuestAddr> removed;
   if (PersistentStoreState* p = store_state(env, coordinator)) {
     std::unordered_set<GuestAddr> gone(deleted.begin(), deleted.end());
@@ -336,10 +390,7 @@ bool Context_save(Environment& env, GuestAddr self, GuestAddr, GuestAddr error) 
         if (!gone.count(o)) next.push_back(o);
       next.insert(next.end(), inserted.begin(), inserted.end());
       if (std::optional<StoreFailure> failed = write_store(env, p->url, next)) {
-        ManagedObjectContextState& now = context_state(env, self);
-        restore_changes(now.inserted, inserted);
-        restore_changes(now.updated, updated);
-        restore_changes(now.deleted, deleted);
+        keep_changes();
         write_error(env, error, *failed);
         return false;
       }
@@ -365,6 +416,30 @@ bool Context_save(Environment& env, GuestAddr self, GuestAddr, GuestAddr error) 
   ns_notification_center_post(env, note);
   for (GuestAddr o : removed) objc_release(env, o);
   return true;
+}
+
+GuestAddr Context_insertedObjects(Environment& env, GuestAddr self, GuestAddr) {
+  std::vector<GuestAddr> ids = context_state(env, self).inserted.items();
+  return ns_set_autoreleased_of(env, ids);
+}
+GuestAddr Context_updatedObjects(Environment& env, GuestAddr self, GuestAddr) {
+  std::vector<GuestAddr> ids = context_state(env, self).updated.items();
+  return ns_set_autoreleased_of(env, ids);
+}
+GuestAddr Context_deletedObjects(Environment& env, GuestAddr self, GuestAddr) {
+  std::vector<GuestAddr> ids = context_state(env, self).deleted.items();
+  return ns_set_autoreleased_of(env, ids);
+}
+// The objects the context knows: those of its coordinator's store that belong to it (saved,
+// changed or deleted and not yet saved), and those inserted and not yet saved.
+GuestAddr Context_registeredObjects(Environment& env, GuestAddr self, GuestAddr) {
+  ManagedObjectContextState& c = context_state(env, self);
+  std::vector<GuestAddr> known;
+  if (PersistentStoreState* p = store_state(env, c.coordinator))
+    for (GuestAddr o : p->objects.items())
+      if (ManagedObjectState* s = coredata_object_state(env, o); s && s->context == self) known.push_back(o);
+  known.insert(known.end(), c.inserted.items().begin(), c.inserted.items().end());
+  return ns_set_autoreleased_of(env, known);
 }
 
 uint64_t number_as_u64(std::optional<double> v) {
@@ -430,6 +505,8 @@ constexpr HostMethod kCoordinatorInstance[] = {
     {"initWithManagedObjectModel:", host_fn<&Coordinator_initWithModel>},
     {"managedObjectModel", host_fn<&Coordinator_managedObjectModel>},
     {"addPersistentStoreWithType:configuration:URL:options:error:", host_fn<&Coordinator_addStore>},
+    {"persistentStores", host_fn<&Coordinator_persistentStores>},
+    {"persistentStoreForURL:", host_fn<&Coordinator_persistentStoreForURL>},
     {"dealloc", host_fn<&Coordinator_dealloc>},
 };
 constexpr HostMethod kContextInstance[] = {
@@ -442,6 +519,10 @@ constexpr HostMethod kContextInstance[] = {
     {"insertObject:", host_fn<&Context_insertObject>},
     {"deleteObject:", host_fn<&Context_deleteObject>},
     {"hasChanges", host_fn<&Context_hasChanges>},
+    {"insertedObjects", host_fn<&Context_insertedObjects>},
+    {"updatedObjects", host_fn<&Context_updatedObjects>},
+    {"deletedObjects", host_fn<&Context_deletedObjects>},
+    {"registeredObjects", host_fn<&Context_registeredObjects>},
     {"save:", host_fn<&Context_save>},
     {"executeFetchRequest:error:", host_fn<&Context_executeFetch>},
     {"countForFetchRequest:error:", host_fn<&Context_countForFetch>},

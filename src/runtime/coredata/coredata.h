@@ -78,9 +78,10 @@ VH_HOST_STATE_ACCESSORS(ManagedObjectContextState, nsmanagedobjectcontext)
 
 struct PersistentStoreState {
   std::string store_type;
-  CoreDataIdList objects;  // each entry owns one reference
-  GuestAddr model = 0;     // retained
-  GuestAddr url = 0;       // retained
+  CoreDataIdList objects;         // each entry owns one reference
+  GuestAddr model = 0;            // retained
+  GuestAddr url = 0;              // retained
+  std::vector<GuestAddr> stores;  // the NSPersistentStore objects added, in order, each retained
 };
 VH_HOST_STATE_ACCESSORS(PersistentStoreState, nspersistentstorecoordinator)
 

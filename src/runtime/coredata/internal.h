@@ -40,6 +40,15 @@ bool coredata_object_in_context_list(Environment& env, GuestAddr obj, CoreDataLi
 GuestAddr coredata_send_to_nsobject(Environment& env, GuestAddr receiver, std::string_view selector,
                                     std::span<const uint32_t> words);
 
+// Sets the entity's subentities to the array (+1 when `owned`, given up) and makes the entity the
+// superentity of each; the entities it had before that still name it lose their superentity.
+void coredata_entity_set_subentities(Environment& env, GuestAddr entity, GuestAddr array, bool owned);
+
+// NSManagedObjectModel's methods over compiled model files (model_load.cpp).
+GuestAddr coredata_model_init_with_url(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr url);
+GuestAddr coredata_model_by_merging(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr models);
+GuestAddr coredata_model_merged_from_bundles(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr bundles);
+
 std::span<const HostClassDescriptor> coredata_model_classes();
 
 }  // namespace vh

@@ -87,6 +87,19 @@ void coredata_bag_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   objc_free_object(env, self);
 }
 
+void coredata_entity_set_subentities(Environment& env, GuestAddr entity, GuestAddr array, bool owned) {
+  std::vector<GuestAddr> before = ns_array_to_vec(env, coredata_bag_get_object(env, entity, "subentities"));
+  for (GuestAddr sub : before) objc_retain(env, sub);
+  coredata_bag_set_object(env, entity, "subentities", array, !owned);
+  if (owned && array) objc_release(env, array);
+  for (GuestAddr sub : before) {
+    if (coredata_bag_get_number(env, sub, "superentity", 0) == entity) coredata_bag_set_number(env, sub, "superentity", 0);
+  }
+  for (GuestAddr sub : ns_array_to_vec(env, coredata_bag_get_object(env, entity, "subentities")))
+    coredata_bag_set_number(env, sub, "superentity", double(entity));
+  for (GuestAddr sub : before) objc_release(env, sub);
+}
+
 std::string coredata_name_text(Environment& env, GuestAddr obj) {
   GuestAddr name = coredata_bag_get_object(env, obj, "name");
   return name ? ns_string_to_utf8(env, name) : std::string();
@@ -114,6 +127,7 @@ constexpr BagSetting kSettings[] = {
     {"valueTransformerName", "setValueTransformerName:", "valueTransformerName"},
     {"managedObjectClassName", "setManagedObjectClassName:", "managedObjectClassName"},
     {"versionHashModifier", "setVersionHashModifier:", "versionHashModifier"},
+    {"isAbstract", "setAbstract:", "abstract", true, false, 0},
     {"properties", "setProperties:", "properties"},
     {"entities", "setEntities:", "entities"},
     {"versionIdentifiers", "setVersionIdentifiers:", "versionIdentifiers"},
@@ -128,6 +142,7 @@ constexpr BagSetting kSettings[] = {
     {"URL", "setURL:", "URL"},
     {"type", "setType:", "type"},
     {"options", "setOptions:", "options"},
+    {"identifier", "setIdentifier:", "identifier"},
 };
 
 const BagSetting& setting_of(Environment& env, GuestAddr cmd, bool setter) {
@@ -166,6 +181,24 @@ GuestAddr Entity_attributesByName(Environment& env, GuestAddr self, GuestAddr) {
   return by_name(env, self, "properties");
 }
 GuestAddr Model_entitiesByName(Environment& env, GuestAddr self, GuestAddr) { return by_name(env, self, "entities"); }
+
+// An entity's superentity is a back reference, held as the address in the number list and not
+// owned: the superentity owns its subentities array, and clears the reference when it goes.
+GuestAddr Entity_superentity(Environment& env, GuestAddr self, GuestAddr) {
+  return GuestAddr(coredata_bag_get_number(env, self, "superentity", 0));
+}
+GuestAddr Entity_subentities(Environment& env, GuestAddr self, GuestAddr) {
+  GuestAddr subs = coredata_bag_get_object(env, self, "subentities");
+  return subs ? subs : objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), {}));
+}
+void Entity_setSubentities(Environment& env, GuestAddr self, GuestAddr, GuestAddr array) {
+  coredata_entity_set_subentities(env, self, array, false);
+}
+void Entity_dealloc(Environment& env, GuestAddr self, GuestAddr cmd) {
+  for (GuestAddr sub : ns_array_to_vec(env, coredata_bag_get_object(env, self, "subentities")))
+    if (coredata_bag_get_number(env, sub, "superentity", 0) == self) coredata_bag_set_number(env, sub, "superentity", 0);
+  coredata_bag_dealloc(env, self, cmd);
+}
 
 // ---- fetch requests
 
@@ -509,10 +542,22 @@ constexpr HostMethod kEntityInstance[] = {
     {"setProperties:", host_fn<&Bag_setObject>},
     {"attributesByName", host_fn<&Entity_attributesByName>},
     {"propertiesByName", host_fn<&Entity_attributesByName>},
+    {"userInfo", host_fn<&Bag_getObject>},
+    {"setUserInfo:", host_fn<&Bag_setObject>},
+    {"isAbstract", host_fn<&Bag_getNumber>},
+    {"setAbstract:", host_fn<&Bag_setNumber>},
+    {"superentity", host_fn<&Entity_superentity>},
+    {"subentities", host_fn<&Entity_subentities>},
+    {"setSubentities:", host_fn<&Entity_setSubentities>},
     {"copyWithZone:", &host_stub_retain_self},
-    {"dealloc", host_fn<&coredata_bag_dealloc>},
+    {"dealloc", host_fn<&Entity_dealloc>},
+};
+constexpr HostMethod kModelClass[] = {
+    {"mergedModelFromBundles:", host_fn<&coredata_model_merged_from_bundles>},
+    {"modelByMergingModels:", host_fn<&coredata_model_by_merging>},
 };
 constexpr HostMethod kModelInstance[] = {
+    {"initWithContentsOfURL:", host_fn<&coredata_model_init_with_url>},
     {"entities", host_fn<&Bag_getObject>},
     {"setEntities:", host_fn<&Bag_setObject>},
     {"versionIdentifiers", host_fn<&Bag_getObject>},
@@ -551,6 +596,8 @@ constexpr HostMethod kStoreInstance[] = {
     {"setType:", host_fn<&Bag_setObject>},
     {"options", host_fn<&Bag_getObject>},
     {"setOptions:", host_fn<&Bag_setObject>},
+    {"identifier", host_fn<&Bag_getObject>},
+    {"setIdentifier:", host_fn<&Bag_setObject>},
     {"dealloc", host_fn<&coredata_bag_dealloc>},
 };
 constexpr HostMethod kManagedObjectInstance[] = {
@@ -576,7 +623,7 @@ std::span<const HostClassDescriptor> coredata_model_classes() {
       {"NSPropertyDescription", {}, kPropertyInstance, "NSObject"},
       {"NSAttributeDescription", {}, kAttributeInstance, "NSPropertyDescription"},
       {"NSEntityDescription", kEntityClass, kEntityInstance, "NSObject"},
-      {"NSManagedObjectModel", {}, kModelInstance, "NSObject"},
+      {"NSManagedObjectModel", kModelClass, kModelInstance, "NSObject"},
       {"NSFetchRequest", kFetchRequestClass, kFetchRequestInstance, "NSObject"},
       {"NSPersistentStore", {}, kStoreInstance, "NSObject"},
       {"NSManagedObject", {}, kManagedObjectInstance, "NSObject"},

@@ -1,5 +1,5 @@
-// Core Data: models built in code, managed objects, fetch requests, contexts and the store
-// coordinator.
+// Core Data: models built in code or read from compiled model files, managed objects, fetch
+// requests, contexts and the store coordinator.
 #import <Foundation/Foundation.h>
 
 @class NSManagedObjectContext, NSPersistentStoreCoordinator;
@@ -72,9 +72,19 @@ enum {
 - (void)setProperties:(NSArray *)properties;
 - (NSDictionary *)attributesByName;
 - (NSDictionary *)propertiesByName;
+- (NSDictionary *)userInfo;
+- (void)setUserInfo:(NSDictionary *)info;
+- (BOOL)isAbstract;
+- (void)setAbstract:(BOOL)flag;
+- (NSEntityDescription *)superentity;
+- (NSArray *)subentities;
+- (void)setSubentities:(NSArray *)entities;
 @end
 
 @interface NSManagedObjectModel : NSObject <NSCopying>
++ (NSManagedObjectModel *)mergedModelFromBundles:(NSArray *)bundles;
++ (NSManagedObjectModel *)modelByMergingModels:(NSArray *)models;
+- (id)initWithContentsOfURL:(NSURL *)url;
 - (NSArray *)entities;
 - (void)setEntities:(NSArray *)entities;
 - (NSSet *)versionIdentifiers;
@@ -110,6 +120,8 @@ enum {
 - (void)setType:(NSString *)type;
 - (NSDictionary *)options;
 - (void)setOptions:(NSDictionary *)options;
+- (NSString *)identifier;
+- (void)setIdentifier:(NSString *)identifier;
 @end
 
 @interface NSManagedObject : NSObject
@@ -132,6 +144,8 @@ enum {
                                               URL:(NSURL *)url
                                           options:(NSDictionary *)options
                                             error:(NSError **)error;
+- (NSArray *)persistentStores;
+- (NSPersistentStore *)persistentStoreForURL:(NSURL *)url;
 @end
 
 @interface NSManagedObjectContext : NSObject
@@ -143,6 +157,10 @@ enum {
 - (void)insertObject:(NSManagedObject *)object;
 - (void)deleteObject:(NSManagedObject *)object;
 - (BOOL)hasChanges;
+- (NSSet *)insertedObjects;
+- (NSSet *)updatedObjects;
+- (NSSet *)deletedObjects;
+- (NSSet *)registeredObjects;
 - (BOOL)save:(NSError **)error;
 - (NSArray *)executeFetchRequest:(NSFetchRequest *)request error:(NSError **)error;
 - (NSUInteger)countForFetchRequest:(NSFetchRequest *)request error:(NSError **)error;
