@@ -69,6 +69,10 @@ struct StoreFailure {
   std::string_view description;
 };
 
+// A store URL whose path the guest file system does not map: refused when the store is added, and
+// a save's failure should a link the app made since lead it elsewhere.
+constexpr StoreFailure kUnmappedStore{513, "The persistent store URL is not a path the app can open."};
+
 void write_error(Environment& env, GuestAddr error_out, const StoreFailure& f) {
   if (error_out)
     env_cpu(env).memory().write_u32(error_out, ns_error_new(env, "NSCocoaErrorDomain", f.code, f.description));
@@ -95,7 +99,7 @@ GuestAddr no_stores_error(Environment& env) {
 std::variant<std::vector<CoreDataStoreEntity>, StoreFailure> read_store_file(Environment& env, GuestAddr url) {
   std::optional<std::string> path = url_path(env, url);
   std::optional<MappedPath> mapped = path ? fs_host_path(env_fs(env), *path) : std::nullopt;
-  if (!mapped) return StoreFailure{513, "The persistent store URL is not a path the app can open."};
+  if (!mapped) return kUnmappedStore;
   std::error_code ec;
   if (!std::filesystem::exists(std::filesystem::symlink_status(mapped->host, ec)))
     return std::vector<CoreDataStoreEntity>{};
@@ -151,13 +155,12 @@ void load_store(Environment& env, GuestAddr coordinator, const std::vector<CoreD
 }
 
 // Rewrites the store file from the objects the store will hold. A store whose file lies where
-// the app may not write (its own bundle) is never written, and a failed write leaves the old file
-// as it was: either is the save's failure.
+// the app may not write (its own bundle) or where the guest file system maps nothing is never
+// written, and a failed write leaves the old file as it was: each is the save's failure.
 std::optional<StoreFailure> write_store(Environment& env, GuestAddr url, const std::vector<GuestAddr>& objects) {
   std::optional<std::string> path = url_path(env, url);
-  if (!path) return std::nullopt;
-  std::optional<MappedPath> mapped = fs_host_path(env_fs(env), *path);
-  if (!mapped) return std::nullopt;
+  std::optional<MappedPath> mapped = path ? fs_host_path(env_fs(env), *path) : std::nullopt;
+  if (!mapped) return kUnmappedStore;
   if (!mapped->writable) return StoreFailure{513, "The persistent store file is read-only."};
   PlistDict root;
   for (GuestAddr obj : objects) {

@@ -81,6 +81,19 @@ int main(void) {
     save_one("  a save", context_of(mixed));
     printf("  a.sqlite written: %d\n", (int)[[NSFileManager defaultManager] fileExistsAtPath:in_documents(@"a.sqlite")]);
 
+    /* A store whose folder the app turns into a link out of the sandbox after the add: the save
+       cannot write it, fails and keeps the changes. */
+    [[NSFileManager defaultManager] removeItemAtPath:in_documents(@"later") error:NULL];
+    NSManagedObjectContext *moved = context_for(model(), NSSQLiteStoreType, [NSURL fileURLWithPath:in_documents(@"later/x.sqlite")]);
+    printf("a store whose folder becomes a link to /etc: %u stores, link made %d\n",
+           (unsigned)[[[moved persistentStoreCoordinator] persistentStores] count],
+           (int)[[NSFileManager defaultManager] createSymbolicLinkAtPath:in_documents(@"later") withDestinationPath:@"/etc" error:NULL]);
+    [[NSEntityDescription insertNewObjectForEntityForName:@"Note" inManagedObjectContext:moved] setValue:@"kept" forKey:@"text"];
+    NSError *movedError = nil;
+    printf("  save %d, %s %d, changes kept %d\n", (int)[moved save:&movedError], [[movedError domain] UTF8String],
+           (int)[movedError code], (int)[moved hasChanges]);
+    [[NSFileManager defaultManager] removeItemAtPath:in_documents(@"later") error:NULL];
+
     /* The coordinator's stores, in the order added, and the store's URL, type and identifier. */
     NSPersistentStore *b = [mixed addPersistentStoreWithType:NSBinaryStoreType configuration:nil URL:bURL options:nil error:NULL];
     NSArray *stores = [mixed persistentStores];
