@@ -37,6 +37,9 @@ constexpr uint32_t kModelNone = 0, kInverse = 0xD001, kInverseClamped = 0xD002, 
 // Bounds on what the app's counts can make: live buffers and sources together, and one queue.
 constexpr uint64_t kMaxLiveNames = 1u << 20;
 constexpr uint64_t kMaxQueueNames = 1u << 16;
+// What one source holds of the host's memory: its record, its queue's first block and its entry
+// in the table (measured at about 930 bytes a source over a million sources).
+constexpr uint64_t kSourceHostBytes = 1024;
 
 constexpr float kTiny = 1e-6f;
 constexpr float kQuarterPi = 0.7853982f;
@@ -297,8 +300,20 @@ AlSource* find_source(Environment& env, uint32_t name) {
   return &it->second;
 }
 
+// The sources join the budget of the app's host objects: past it no source is made and the
+// answer is AL_OUT_OF_MEMORY.
+void charge_sources(Environment& env, OpenAlState& s) {
+  env_host_charge(env, s.source_charge, s.sources.size() * kSourceHostBytes);  // never more than held
+}
+
 void _alGenSources(Environment& env, int32_t n, GuestAddr out) {
-  gen_names(env, n, out, [](OpenAlState& s, uint32_t name) { s.sources[name].name = name; });
+  if (n <= 0) return;
+  check_words(env, out, n);
+  OpenAlState& s = al(env);
+  if (!env_host_charge(env, s.source_charge, (s.sources.size() + uint64_t(n)) * kSourceHostBytes))
+    return set_error(s, kOutOfMemory);
+  gen_names(env, n, out, [](OpenAlState& st, uint32_t name) { st.sources[name].name = name; });
+  charge_sources(env, s);
 }
 
 void _alDeleteSources(Environment& env, int32_t n, GuestAddr names) {
@@ -317,6 +332,7 @@ void _alDeleteSources(Environment& env, int32_t n, GuestAddr names) {
     if (gone.voice) audio_mixer_remove_voice(audio_mixer_get(env), *gone.voice);
     if (gone.stream) audio_mixer_remove_stream(audio_mixer_get(env), *gone.stream);
   }
+  charge_sources(env, al(env));
 }
 
 uint32_t _alIsSource(Environment& env, uint32_t name) { return al(env).sources.count(name) ? 1 : 0; }

@@ -60,6 +60,7 @@ struct OpenAlState {
   std::map<uint32_t, AlBufferInfo> buffer_info;  // one per live buffer
   std::map<uint32_t, HostCharge> buffer_charges;  // each buffer's samples against the budget
   std::map<uint32_t, AlSource> sources;
+  HostCharge source_charge;  // every live source's host bytes against the budget
   uint32_t next_name = 0;  // the last name handed out, shared by buffers and sources
   uint32_t error = 0;      // the first error since the last alGetError
   GuestAddr current_context = 0;

@@ -6,6 +6,7 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
 #include "runtime/core/host_memory.h"
+#include "runtime/foundation/data.h"
 #include "runtime/foundation/error.h"
 #include "runtime/audio/audio_c.h"
 #include "runtime/audio/formats.h"
@@ -73,15 +74,8 @@ GuestAddr AVAudioPlayer_initWithContentsOfURL_error(Environment& env, GuestAddr 
 
 GuestAddr AVAudioPlayer_initWithData_error(Environment& env, GuestAddr self, GuestAddr, GuestAddr data,
                                            GuestAddr error_out) {
-  // The bytes of any NSData, asked through its own length and bytes.
-  std::vector<uint8_t> bytes;
-  if (data != 0) {
-    const uint32_t length = objc_send_message(env, data, objc_intern_selector(env, "length"), {}).first;
-    const GuestAddr at = objc_send_message(env, data, objc_intern_selector(env, "bytes"), {}).first;
-    auto span = env_cpu(env).memory().bytes(at, length);
-    bytes.assign(span.begin(), span.end());
-  }
-  return init_with_bytes(env, self, bytes, "", error_out, 0);
+  // The bytes of any NSData, a subclass's through its own length and bytes.
+  return init_with_bytes(env, self, ns_data_bytes(env, data), "", error_out, 0);
 }
 
 bool AVAudioPlayer_play(Environment& env, GuestAddr self, GuestAddr) {

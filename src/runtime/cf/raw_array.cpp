@@ -165,6 +165,7 @@ void CFArrayReplaceValues(Environment& env, GuestAddr array, int32_t location, i
 void CFArrayGetValues(Environment& env, GuestAddr array, int32_t location, int32_t length, GuestAddr values) {
   check_range(env, array, location, length, "CFArrayGetValues");
   if (length == 0) return;
+  ns_check_array_count(env, uint32_t(length), "CFArrayGetValues");
   mem(env).check(values, uint64_t(length) * 4);
   for (int32_t i = 0; i < length; i++)
     mem(env).write_u32(values + 4 * uint32_t(i), send(env, array, "objectAtIndex:", {uint32_t(location + i)}));
@@ -172,6 +173,7 @@ void CFArrayGetValues(Environment& env, GuestAddr array, int32_t location, int32
 
 void CFArrayAppendArray(Environment& env, GuestAddr array, GuestAddr other, int32_t location, int32_t length) {
   check_range(env, other, location, length, "CFArrayAppendArray");
+  ns_check_array_count(env, uint32_t(length), "CFArrayAppendArray");
   std::vector<GuestAddr> values;
   for (int32_t i = 0; i < length; i++) values.push_back(send(env, other, "objectAtIndex:", {uint32_t(location + i)}));
   for (GuestAddr v : values) send(env, array, "addObject:", {v});

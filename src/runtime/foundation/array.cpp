@@ -51,13 +51,6 @@ NsArrayState& mutable_state(Environment& env, GuestAddr self) {
   return *s;
 }
 
-// Each member costs the host a word, as it would the phone: an array that could never fit the
-// guest's memory stops the app before it is made or grown.
-void check_array_size(Environment& env, uint64_t count, std::string_view owner) {
-  if (count * 4 >= kGuestGrowthLimit) [[unlikely]]
-    env_crash_too_large(env, count * 4, std::string(owner) + ": an array");
-}
-
 void release_all(Environment& env, std::span<const GuestAddr> ids) {
   for (GuestAddr o : ids) objc_release(env, o);
 }
@@ -297,7 +290,7 @@ void check_not_nil(Environment& env, GuestAddr obj) {
 void NSMutableArray_addObject(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj) {
   check_not_nil(env, obj);
   NsArrayState* held = state_of(env, self);
-  check_array_size(env, (held ? held->items.size() : 0) + uint64_t(1), "NSMutableArray");
+  ns_check_array_count(env, (held ? held->items.size() : 0) + uint64_t(1), "NSMutableArray");
   objc_retain(env, obj);
   mutable_state(env, self).items.push_back(obj);
 }
@@ -305,7 +298,7 @@ void NSMutableArray_insertObjectAtIndex(Environment& env, GuestAddr self, GuestA
   check_not_nil(env, obj);
   uint32_t n = current_count(env, self);
   if (index > n) ns_array_raise_index_error(env, index, n);
-  check_array_size(env, uint64_t(n) + 1, "NSMutableArray");
+  ns_check_array_count(env, uint64_t(n) + 1, "NSMutableArray");
   objc_retain(env, obj);
   NsArrayState& s = mutable_state(env, self);
   s.items.insert(s.items.begin() + std::min<size_t>(index, s.items.size()), obj);
@@ -313,7 +306,7 @@ void NSMutableArray_insertObjectAtIndex(Environment& env, GuestAddr self, GuestA
 void NSMutableArray_addObjectsFromArray(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
   std::vector<GuestAddr> w = ns_array_to_vec(env, other);
   NsArrayState* held = state_of(env, self);
-  check_array_size(env, uint64_t(held ? held->items.size() : 0) + w.size(), "NSMutableArray");
+  ns_check_array_count(env, uint64_t(held ? held->items.size() : 0) + w.size(), "NSMutableArray");
   for (GuestAddr o : w) objc_retain(env, o);
   NsArrayState& s = mutable_state(env, self);
   s.items.insert(s.items.end(), w.begin(), w.end());
@@ -390,7 +383,7 @@ void NSMutableArray_exchangeObjects(Environment& env, GuestAddr self, GuestAddr,
 void NSMutableArray_setArray(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
   std::vector<GuestAddr> w = ns_array_to_vec(env, other);
   NsArrayState* held = state_of(env, self);
-  check_array_size(env, uint64_t(held ? held->items.size() : 0) + w.size(), "NSMutableArray");
+  ns_check_array_count(env, uint64_t(held ? held->items.size() : 0) + w.size(), "NSMutableArray");
   for (GuestAddr o : w) objc_retain(env, o);
   std::vector<GuestAddr> old = std::exchange(mutable_state(env, self).items, std::move(w));
   release_all(env, old);
@@ -601,12 +594,19 @@ constexpr HostClassDescriptor kArrayClasses[] = {
 }  // namespace
 
 GuestAddr ns_array_new_with_objects(Environment& env, GuestAddr cls, std::span<const GuestAddr> ids) {
-  check_array_size(env, ids.size(), "NSArray");
+  ns_check_array_count(env, ids.size(), "NSArray");
   std::vector<GuestAddr> copy(ids.begin(), ids.end());
   for (GuestAddr o : copy) objc_retain(env, o);
   GuestAddr obj = objc_alloc_instance(env, cls);
   objc_host_object_insert_nsarray(objc_runtime(env), obj, NsArrayState{std::move(copy), 0});
   return obj;
+}
+
+// Each member costs the host a word, as it would the phone: an array that could never fit the
+// guest's memory stops the app before it is made or grown.
+void ns_check_array_count(Environment& env, uint64_t count, std::string_view owner) {
+  if (count * 4 >= kGuestGrowthLimit) [[unlikely]]
+    env_crash_too_large(env, count * 4, std::string(owner) + ": an array");
 }
 
 std::vector<GuestAddr> ns_read_nil_terminated(GuestAddr first, GuestVarArgs& rest) {
@@ -623,7 +623,10 @@ std::vector<GuestAddr> ns_array_to_vec(Environment& env, GuestAddr array) {
     env_guest_crash(env, "expected an NSArray, got " +
                              std::string(objc_class_name(rt, env_memory(env).read_u32(array))));
   }
+  // The count is the subclass's own answer: one no array could have stops the app before the loop
+  // it would drive.
   uint32_t n = objc_send_message(env, array, objc_intern_selector(env, "count")).first;
+  ns_check_array_count(env, n, "NSArray");
   GuestAddr at = objc_intern_selector(env, "objectAtIndex:");
   std::vector<GuestAddr> out;
   for (uint32_t i = 0; i < n; i++) out.push_back(objc_send_message(env, array, at, {i}).first);
@@ -631,7 +634,7 @@ std::vector<GuestAddr> ns_array_to_vec(Environment& env, GuestAddr array) {
 }
 
 GuestAddr ns_array_reset_with_objects(Environment& env, GuestAddr array, std::vector<GuestAddr> ids) {
-  check_array_size(env, ids.size(), "NSArray");
+  ns_check_array_count(env, ids.size(), "NSArray");
   for (GuestAddr o : ids) objc_retain(env, o);
   std::vector<GuestAddr> old;
   if (NsArrayState* s = state_of(env, array)) old = std::move(s->items);

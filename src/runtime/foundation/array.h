@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "cpu/guest_addr.h"
@@ -31,6 +32,10 @@ GuestAddr ns_array_new_with_objects(Environment& env, GuestAddr cls, std::span<c
 // The elements of any array: its state's copy, or count and objectAtIndex: answers of another
 // kind of NSArray; nil gives none; any other object is a guest crash.
 std::vector<GuestAddr> ns_array_to_vec(Environment& env, GuestAddr array);
+// Stops the app with "<owner>: an array of N bytes is too large" when `count` members (a word each,
+// as on the phone) could never fit the guest's memory: asked before a count the app answers (a
+// subclass's count, a CF range) drives a host loop or allocation.
+void ns_check_array_count(Environment& env, uint64_t count, std::string_view owner);
 // A nil-terminated list of a variadic method (arrayWithObjects:, setWithObjects: ...): first,
 // then the variadic words up to the first nil.
 std::vector<GuestAddr> ns_read_nil_terminated(GuestAddr first, GuestVarArgs& rest);

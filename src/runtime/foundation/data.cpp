@@ -13,6 +13,7 @@
 #include "runtime/alloc/heap.h"
 #include "runtime/core/fs.h"
 #include "runtime/core/host_memory.h"
+#include "runtime/core/run_loop.h"
 #include "runtime/foundation/error.h"
 #include "runtime/foundation/string.h"
 #include "runtime/libc/libc_env.h"
@@ -367,6 +368,9 @@ std::vector<uint8_t> ns_data_bytes(Environment& env, GuestAddr obj) {
   if (NsDataState* s = state_of(env, obj)) return guest_bytes(env, s->bytes, s->length);
   GuestAddr p = objc_send_message(env, obj, objc_intern_selector(env, "bytes")).first;
   uint32_t n = objc_send_message(env, obj, objc_intern_selector(env, "length")).first;
+  // The subclass's length sizes the host's copy: one no data object could have stops the app
+  // before it is made.
+  env_check_growth(env, n, "NSData: data");
   return guest_bytes(env, p, n);
 }
 

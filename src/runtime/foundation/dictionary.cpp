@@ -581,6 +581,9 @@ std::vector<NsPair> ns_dictionary_keys(Environment& env, GuestAddr dict) {
   }
   std::vector<GuestAddr> keys;
   if (own) {
+    // The subclass's count first, as the phone sizes the copy by it: a count no dictionary could
+    // have stops the app before the enumeration; each key is counted again as it comes.
+    ns_check_hashed_size(env, send0(env, dict, "count"), "NSDictionary");
     GuestAddr keys_in = send0(env, dict, "keyEnumerator");
     GuestAddr next = objc_intern_selector(env, "nextObject");
     while (GuestAddr k = objc_send_message(env, keys_in, next).first) {

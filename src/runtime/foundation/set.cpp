@@ -452,6 +452,9 @@ std::vector<GuestAddr> ns_set_to_vec(Environment& env, GuestAddr set) {
   bool enumerated = own_members(env, set);
   if (NsSetState* s = state_of(env, set); s && !enumerated) return s->members;
   if (enumerated) {
+    // The subclass's count first, as the phone sizes the copy by it: a count no set could have
+    // stops the app before the enumeration; each member is counted again as it comes.
+    ns_check_hashed_size(env, objc_send_message(env, set, objc_intern_selector(env, "count")).first, "NSSet");
     std::vector<GuestAddr> ids;
     GuestAddr members_in = objc_send_message(env, set, objc_intern_selector(env, "objectEnumerator")).first;
     GuestAddr next = objc_intern_selector(env, "nextObject");

@@ -81,7 +81,9 @@ GuestAddr alloc_with_state(Environment& env, GuestAddr cls, std::string text) {
 std::string proxy_text(Environment& env, GuestAddr proxy) {
   uint32_t length = objc_send_message(env, proxy, objc_intern_selector(env, "length")).first;
   if (!length) return {};
-  if (length > 0x3FFFFFFF) env_guest_crash(env, "string proxy " + hex_text(proxy) + " answers an impossible length");
+  // Two bytes a unit, in the guest buffer and in the host's copy: a length no string could have
+  // stops the app before either is made.
+  ns_check_text_size(env, uint64_t(length) * 2);
   GuestAddr buffer = env_heap(env).alloc(2 * length);
   objc_send_message(env, proxy, objc_intern_selector(env, "getCharacters:range:"), {buffer, 0, length});
   std::u16string units(length, u'\0');
@@ -100,7 +102,8 @@ bool own_text(Environment& env, GuestAddr str) {
 // The units of such a string, through its length and characterAtIndex:.
 std::u16string units_through_primitives(Environment& env, GuestAddr str) {
   uint32_t length = objc_send_message(env, str, objc_intern_selector(env, "length")).first;
-  ns_check_text_size(env, length);
+  // Two bytes a unit the host holds: a length no string could have stops the app before the loop.
+  ns_check_text_size(env, uint64_t(length) * 2);
   GuestAddr at = objc_intern_selector(env, "characterAtIndex:");
   std::u16string units;
   for (uint32_t i = 0; i < length; i++) units.push_back(char16_t(objc_send_message(env, str, at, {i}).first));
@@ -421,8 +424,12 @@ void ns_string_set_external_units(Environment& env, GuestAddr obj, GuestAddr cha
     ns_string_replace_text(env, obj, {});
     return;
   }
+  // The app's length sizes the host's copy: one no string could have stops the app before it is
+  // made, and the buffer is checked whole before anything is read.
+  ns_check_text_size(env, uint64_t(length) * 2, "CFString");
+  const uint8_t* from = length ? env_cpu(env).memory().check(chars, uint64_t(length) * 2) : nullptr;
   std::u16string units(length, u'\0');
-  if (length) std::memcpy(units.data(), env_cpu(env).memory().check(chars, uint64_t(length) * 2), size_t(length) * 2);
+  if (length) std::memcpy(units.data(), from, size_t(length) * 2);
   std::string text = ns_text_from_units(units);
   if (NsStringState* s = state_of(env, obj)) s->external.reset();
   ns_string_replace_text(env, obj, std::move(text));

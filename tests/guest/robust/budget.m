@@ -1,6 +1,6 @@
 /* The budget of host memory that the app's objects hold: GL textures, buffers and renderbuffers,
-   OpenAL buffers, audio players, system sounds and decoded images are made until the budget
-   stops them. Each group prints whether enough were made, the API's out-of-memory answer, that
+   OpenAL buffers and sources, audio players, system sounds and decoded images are made until the
+   budget stops them. Each group prints whether enough were made, the API's out-of-memory answer, that
    the refused object was left as it was, and that once the group's objects are gone a new one
    is made again. The test bounds the process's peak memory. */
 #import <AVFoundation/AVFoundation.h>
@@ -112,6 +112,26 @@ static void openal(void) {
     free(pcm);
 }
 
+/* Sources hold host memory too: made in blocks of 1024 until the budget answers. */
+static void openal_sources(void) {
+    enum { kBlock = 1024, kMost = 1 << 20 };
+    ALuint *made = malloc(kMost * sizeof *made);
+    int n = 0;
+    ALenum error = AL_NO_ERROR;
+    while (n + kBlock <= kMost) {
+        alGenSources(kBlock, made + n);
+        if ((error = alGetError()) != AL_NO_ERROR) break;
+        n += kBlock;
+    }
+    alDeleteSources(n, made);
+    ALuint s;
+    alGenSources(1, &s);
+    printf("OpenAL sources: over 100000 made %d, under a million %d, then 0x%x; after the deletes 0x%x\n", n > 100000,
+           n < kMost, error, alGetError());
+    alDeleteSources(1, &s);
+    free(made);
+}
+
 /* A WAVE file of 20 s of silence, 8-bit mono at 44.1 kHz (7 MiB of host samples once decoded). */
 static NSURL *wave_file(void) {
     const unsigned frames = 44100 * 20;
@@ -187,6 +207,7 @@ static void images(void) {
     renderbuffers();
     @autoreleasepool {
         openal();
+        openal_sources();
         sounds();
     }
     @autoreleasepool {
