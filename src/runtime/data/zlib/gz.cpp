@@ -14,6 +14,8 @@
 #include "runtime/data/zlib/state.h"
 #include "runtime/libc/descriptors.h"
 #include "runtime/libc/libc_env.h"
+#include "runtime/libc/posix_util.h"
+#include "runtime/libc/stdio.h"
 
 namespace vh {
 
@@ -37,42 +39,89 @@ GzipFile* find(Environment& env, GuestAddr file) {
 
 GuestMemory& mem(Environment& env) { return env_cpu(env).memory(); }
 
-GuestAddr enter(Environment& env, gzFile host, int32_t guest_fd) {
+GuestAddr enter(Environment& env, gzFile host, int host_fd, int32_t guest_fd, std::string name) {
   GuestAddr handle = env_heap(env).alloc(kHandleSize);
   mem(env).fill(handle, 0, kHandleSize);
   GuestAddr text = env_heap(env).alloc(kErrorTextSize);
   mem(env).write_u8(text, 0);
-  gzip_files(env)[handle] = GzipFile{std::unique_ptr<gzFile_s, GzipFileDeleter>(host), text, guest_fd};
+  gzip_files(env)[handle] =
+      GzipFile{std::unique_ptr<gzFile_s, GzipFileDeleter>(host), text, guest_fd, std::move(name), host_fd};
   return handle;
 }
 
-// A mode that writes ("w", "a", with a level or strategy) needs a writable place.
-bool mode_writes(std::string_view mode) { return mode.find_first_of("wa") != std::string_view::npos; }
+// The host name the gzip layer gives a file opened over host descriptor fd, which its error
+// texts begin with.
+std::string host_layer_name(int fd) { return "<fd:" + std::to_string(fd) + ">"; }
 
-GuestAddr gzopen_(Environment& env, GuestAddr path, GuestAddr mode) {
-  if (!path || !mode) return 0;
-  const std::string guest_path = mem(env).read_cstring(path), how = mem(env).read_cstring(mode);
-  std::optional<MappedPath> mapped = fs_host_path(env_fs(env), guest_path);
-  if (!mapped || (mode_writes(how) && !mapped->writable)) return 0;
-  gzFile host = gzopen(mapped->host.c_str(), how.c_str());
-  return host ? enter(env, host, -1) : 0;
-}
-
-// The host file of the descriptor is duplicated for the host layer, which closes its copy; the
-// guest descriptor is closed with the file.
-GuestAddr gzdopen_(Environment& env, int32_t fd, GuestAddr mode) {
-  if (!mode) return 0;
+// The gzip file over guest descriptor fd: the host layer gets a copy of its host file, which it
+// closes itself; the guest descriptor stays the file's until gzclose. 0 with errno set when the
+// descriptor is unknown or the host has no descriptor left.
+GuestAddr open_over_descriptor(Environment& env, int32_t fd, const std::string& how, std::string name) {
   const int host_fd = libc_descriptor_host_fd(env, fd);
-  if (host_fd < 0) return 0;
-  const std::string how = mem(env).read_cstring(mode);
+  if (host_fd < 0) {
+    libc_set_errno(env, kEbadf);
+    return 0;
+  }
   const int copy = dup(host_fd);
-  if (copy < 0) return 0;
+  if (copy < 0) {
+    libc_set_errno(env, kEmfile);
+    return 0;
+  }
   gzFile host = gzdopen(copy, how.c_str());
   if (!host) {
     close(copy);
+    libc_set_errno(env, kEinval);  // a mode the gzip layer refuses
     return 0;
   }
-  return enter(env, host, fd);
+  return enter(env, host, copy, fd, std::move(name));
+}
+
+// What a gzip mode opens the file for: "r" reads, "w" writes anew, "a" appends, "x" only creates.
+HostOpenFlags open_flags(std::string_view mode) {
+  HostOpenFlags f;
+  if (mode.find('w') != std::string_view::npos) {
+    f.write = f.create = f.truncate = true;
+  } else if (mode.find('a') != std::string_view::npos) {
+    f.write = f.create = f.append = true;
+  } else {
+    f.read = true;
+  }
+  f.exclusive = f.create && mode.find('x') != std::string_view::npos;
+  return f;
+}
+
+// A file opened by the app's path takes a descriptor of the app's table, as the phone's gzopen
+// opens one: it counts towards the app's open files, and a failing open (a missing file, a place
+// the app may not write, a full table) leaves its errno.
+GuestAddr gzopen_(Environment& env, GuestAddr path, GuestAddr mode) {
+  if (!path || !mode) {
+    libc_set_errno(env, kEinval);
+    return 0;
+  }
+  const std::string guest_path = mem(env).read_cstring(path), how = mem(env).read_cstring(mode);
+  const HostOpenResult opened = libc_open_host_file(env, guest_path, open_flags(how));
+  if (opened.fd < 0) {
+    libc_set_errno(env, opened.error);
+    return 0;
+  }
+  const int32_t fd = libc_alloc_descriptor(env, DescriptorEntry{opened.fd, std::nullopt});
+  if (fd < 0) return 0;  // EMFILE, the host file closed
+  const GuestAddr file = open_over_descriptor(env, fd, how, guest_path);
+  if (!file) {
+    const uint32_t error = libc_errno(env);
+    libc_close_descriptor(env, fd);
+    libc_set_errno(env, error);
+  }
+  return file;
+}
+
+// The guest descriptor is closed with the file.
+GuestAddr gzdopen_(Environment& env, int32_t fd, GuestAddr mode) {
+  if (!mode) {
+    libc_set_errno(env, kEinval);
+    return 0;
+  }
+  return open_over_descriptor(env, fd, mem(env).read_cstring(mode), host_layer_name(fd));
 }
 
 // The app's buffer, its whole length checked before the host layer touches it.
@@ -165,8 +214,11 @@ GuestAddr gzerror_(Environment& env, GuestAddr file, GuestAddr errnum) {
   int code = Z_OK;
   const char* text = gzerror(f->host.get(), &code);
   if (errnum) mem(env).write_u32(errnum, uint32_t(code));
-  std::string_view message = text ? text : "";
-  mem(env).write_cstr(f->error_text, message.substr(0, kErrorTextSize - 1));
+  // The host layer names the file by its host descriptor; the app sees the name it gave.
+  std::string message = text ? text : "";
+  const std::string host_name = host_layer_name(f->host_fd) + ":";
+  if (message.starts_with(host_name)) message = f->name + ":" + message.substr(host_name.size());
+  mem(env).write_cstr(f->error_text, std::string_view(message).substr(0, kErrorTextSize - 1));
   return f->error_text;
 }
 

@@ -2,6 +2,7 @@
 // keyed by its guest address, and the guest addresses of the texts and the table made once.
 #pragma once
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <variant>
 
@@ -10,8 +11,9 @@
 
 namespace vh {
 
-// An open gzip file of the app: the host file, the guest block of its last error text and the
-// guest descriptor it was opened over (-1 for a path), which its close closes too.
+// An open gzip file of the app: the host file, the guest block of its last error text, the
+// descriptor of the app's table it holds (opened for a path, or the one given to gzdopen), which
+// its close closes too, and the name its error texts begin with (the app's path, or "<fd:N>").
 struct GzipFileDeleter {
   void operator()(gzFile_s* f) const { gzclose(f); }
 };
@@ -19,6 +21,8 @@ struct GzipFile {
   std::unique_ptr<gzFile_s, GzipFileDeleter> host;
   GuestAddr error_text = 0;
   int32_t guest_fd = -1;
+  std::string name;
+  int host_fd = -1;  // the host layer's own copy of the descriptor's host file
 };
 
 using ZlibStream = std::variant<std::unique_ptr<DeflateStreamState>, std::unique_ptr<InflateStreamState>>;
