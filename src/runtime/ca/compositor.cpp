@@ -1,5 +1,6 @@
 #include "runtime/ca/compositor.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "host/gl_functions.h"
@@ -252,6 +253,26 @@ void ca_bind_renderbuffer_layer(Environment& env, uint32_t renderbuffer, GuestAd
   auto& map = compositor_state(env).renderbuffer_layers;
   std::erase_if(map, [&](const auto& e) { return e.second == layer; });
   map[renderbuffer] = layer;
+}
+
+void ca_forget_gl_objects(Environment& env, std::span<const uint32_t> framebuffers,
+                          std::span<const uint32_t> renderbuffers) {
+  CompositorState& c = compositor_state(env);
+  auto among = [](std::span<const uint32_t> list, uint32_t name) {
+    return std::find(list.begin(), list.end(), name) != list.end();
+  };
+  std::erase_if(c.renderbuffer_layers, [&](const auto& e) { return among(renderbuffers, e.first); });
+  bool pending = false;
+  for (const auto& [layer, e] : c.eagl_textures) pending |= e.pending_framebuffer != 0 && among(framebuffers, e.pending_framebuffer);
+  if (!pending) return;
+  HostGlFunctions& gl = require_gl(env);
+  CaSavedGlState saved = ca_save_gl_state(gl);
+  for (auto& [layer, e] : c.eagl_textures) {
+    if (e.pending_framebuffer == 0 || !among(framebuffers, e.pending_framebuffer)) continue;
+    copy_gl_picture(gl, e.pending_framebuffer, e);
+    e.pending_framebuffer = 0;
+  }
+  ca_restore_gl_state(gl, saved);
 }
 
 namespace {

@@ -164,6 +164,11 @@ std::optional<double> ca_present_due(Environment& env, double began);
 // renderbufferStorage:fromDrawable: binds rb to the layer: every earlier binding naming the layer
 // goes first, so a layer is named by at most one renderbuffer.
 void ca_bind_renderbuffer_layer(Environment& env, uint32_t renderbuffer, GuestAddr layer);
+// The app's host framebuffers and renderbuffers are about to be deleted (their share group went):
+// a picture a present left in one of the framebuffers moves into its layer's texture now, so the
+// layer keeps showing it, and the renderbuffers' layer bindings go.
+void ca_forget_gl_objects(Environment& env, std::span<const uint32_t> framebuffers,
+                          std::span<const uint32_t> renderbuffers);
 // A movie frame for the view: RGBA bytes (not premultiplied), placed by the content mode. A frame
 // shorter than width × height × 4 bytes is ignored.
 void ca_set_layer_video_frame(Environment& env, GuestAddr view, std::span<const uint8_t> pixels, uint32_t width,

@@ -1,4 +1,4 @@
-// EAGLContext's two uses of the compositor, which keeps the renderbuffer-to-layer bindings.
+// EAGLContext's uses of the compositor, which keeps the renderbuffer-to-layer bindings.
 #include "runtime/gles/compositor_link.h"
 
 #include <algorithm>
@@ -17,6 +17,11 @@ bool gl_present_renderbuffer(Environment& env, uint32_t renderbuffer, uint32_t f
   return ca_present_eagl_renderbuffer(env, renderbuffer, framebuffer, uint32_t(std::max(width, 0)),
                                       uint32_t(std::max(height, 0)),
                                       gl_renderbuffer_window_order(env, renderbuffer));
+}
+
+void gl_forget_compositor_objects(Environment& env, std::span<const uint32_t> framebuffers,
+                                  std::span<const uint32_t> renderbuffers) {
+  ca_forget_gl_objects(env, framebuffers, renderbuffers);
 }
 
 }  // namespace vh

@@ -83,6 +83,7 @@ bool EAGLContext_setCurrentContext(Environment& env, GuestAddr, GuestAddr, Guest
     GlState& gl = gl_state(env);
     GuestAddr previous = std::exchange(gl.current_context, retained);
     gl.current_api = s ? s->api : 0;
+    gl.names.group = s ? s->sharegroup : 0;
     if (previous) objc_release(env, previous);
   }
   if (!ui_host_gl_exists(env)) env_guest_crash(env, "EAGLContext setCurrentContext: before the host window exists");
@@ -171,6 +172,17 @@ void EAGLContext_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   objc_free_object(env, self);
 }
 
+// A share group holds the textures, buffers, framebuffers and renderbuffers its contexts made:
+// they go with it, when the last context that held it (or the app's last reference) goes.
+void EAGLSharegroup_dealloc(Environment& env, GuestAddr self, GuestAddr) {
+  gl_release_share_group(env, self);
+  objc_free_object(env, self);
+}
+
+constexpr HostMethod kSharegroupMethods[] = {
+    {"dealloc", host_fn<&EAGLSharegroup_dealloc>},
+};
+
 constexpr HostMethod kContextClassMethods[] = {
     {"currentContext", host_fn<&EAGLContext_currentContext>, HostCallKind::leaf},
     {"setCurrentContext:", host_fn<&EAGLContext_setCurrentContext>},
@@ -188,7 +200,7 @@ constexpr HostMethod kContextMethods[] = {
 
 constexpr HostClassDescriptor kEaglClasses[] = {
     {"EAGLContext", kContextClassMethods, kContextMethods, "NSObject"},
-    {"EAGLSharegroup", {}, {}, "NSObject"},
+    {"EAGLSharegroup", {}, kSharegroupMethods, "NSObject"},
 };
 
 // The exported string constants: a cell holding the interned NSString, made on first use.

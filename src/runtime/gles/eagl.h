@@ -1,6 +1,7 @@
 // EAGLContext and EAGLSharegroup: guest rendering contexts for OpenGL ES 1.1 or 2.0, the current
 // context, renderbuffer storage from a CAEAGLLayer and presenting a renderbuffer through the
-// compositor. A share group has no effect: every guest context shares the app's GL names.
+// compositor. Every guest context shares the app's GL names; the objects made in a share group go
+// with it.
 #pragma once
 #include <cstdint>
 #include <span>

@@ -40,6 +40,7 @@ void gles_install_core_hooks(Environment& env) {
     GlThreadCells& parked = cells.get<GlThreadCells>();
     std::swap(gl.current_context, parked.context);
     std::swap(gl.current_api, parked.api);
+    std::swap(gl.names.group, parked.group);
   });
 }
 

@@ -54,6 +54,11 @@ void gl_call_guard(Environment& env);
 // Makes the host hold the bindings of the current context, saving those of the loaded one.
 void gl_load_current_context(Environment& env);
 
+// The end of a share group (its EAGLSharegroup goes, with the last context that held it): the
+// textures, buffers, framebuffers and renderbuffers made in it are deleted, their names, records
+// and bindings dropped and their bytes given back to the budget.
+void gl_release_share_group(Environment& env, GuestAddr group);
+
 // The record of the bound vertex array object, inserted all zero when missing.
 GlVertexArrayState& gl_vertex_array_state(Environment& env);
 

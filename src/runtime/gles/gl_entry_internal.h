@@ -53,6 +53,13 @@ std::vector<uint32_t> delete_names(Environment& env, int32_t n, GuestAddr names)
   return list;
 }
 
+// What the system keeps beside host objects that were just deleted (by glDelete* or with their
+// share group), by host name: records, charges, tracked bindings and mappings.
+void gl_forget_textures(Environment& env, std::span<const uint32_t> hosts);
+void gl_forget_buffers(Environment& env, std::span<const uint32_t> hosts);
+void gl_forget_framebuffers(Environment& env, std::span<const uint32_t> hosts);
+void gl_forget_renderbuffers(Environment& env, std::span<const uint32_t> hosts);
+
 // A pass-through entry point: the guard, then the host command of the same name with the same
 // arguments and result.
 template <auto M>

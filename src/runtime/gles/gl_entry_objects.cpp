@@ -3,15 +3,18 @@
 // system: the tracked bindings, each vertex array object's element array buffer, the guest block of
 // a mapping, renderbuffer sizes and the framebuffer each colour renderbuffer is attached to.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
 #include "runtime/alloc/heap.h"
 #include "runtime/core/env.h"
+#include "runtime/gles/compositor_link.h"
 #include "runtime/gles/es1_hooks.h"
 #include "runtime/gles/gl_entry_internal.h"
 #include "runtime/gles/pixels.h"
 #include "runtime/objc/objc_env.h"
+#include "runtime/uikit/app.h"
 #include "runtime/uikit/state.h"
 #include "host/window.h"
 
@@ -95,19 +98,7 @@ void _glBufferSubData(Environment& env, uint32_t target, int32_t offset, int32_t
 
 void _glDeleteBuffers(Environment& env, int32_t n, GuestAddr buffers) {
   gl_call_guard(env);
-  std::vector<uint32_t> names = delete_names<&HostGlFunctions::DeleteBuffers, GlObjectKind::buffer>(env, n, buffers);
-  GlState& gl = gl_state(env);
-  for (uint32_t name : names) {
-    if (name == 0) continue;
-    gl.buffer_charges.erase(name);
-    if (gl.array_buffer_binding == name) gl.array_buffer_binding = 0;
-    GlVertexArrayState& va = gl_vertex_array_state(env);
-    if (va.element_array_buffer == name) va.element_array_buffer = 0;
-    for (GlVertexAttribState& a : va.attribs)
-      if (a.buffer == name) a.buffer = 0;
-    gl.mapped_buffers.erase(name);
-  }
-  gl_es1_forget_buffers(env, names);
+  gl_forget_buffers(env, delete_names<&HostGlFunctions::DeleteBuffers, GlObjectKind::buffer>(env, n, buffers));
 }
 
 // Binding a name glGenVertexArraysOES did not make is an error, as on the device.
@@ -297,22 +288,14 @@ void _glDiscardFramebufferEXT(Environment& env, uint32_t target, int32_t count, 
 
 void _glDeleteFramebuffers(Environment& env, int32_t n, GuestAddr framebuffers) {
   gl_call_guard(env);
-  std::vector<uint32_t> names =
-      delete_names<&HostGlFunctions::DeleteFramebuffers, GlObjectKind::framebuffer>(env, n, framebuffers);
-  std::erase_if(gl_state(env).color_attachments,
-                [&](const auto& e) { return std::find(names.begin(), names.end(), e.second) != names.end(); });
+  gl_forget_framebuffers(
+      env, delete_names<&HostGlFunctions::DeleteFramebuffers, GlObjectKind::framebuffer>(env, n, framebuffers));
 }
 
 void _glDeleteRenderbuffers(Environment& env, int32_t n, GuestAddr renderbuffers) {
   gl_call_guard(env);
-  std::vector<uint32_t> names =
-      delete_names<&HostGlFunctions::DeleteRenderbuffers, GlObjectKind::renderbuffer>(env, n, renderbuffers);
-  GlState& gl = gl_state(env);
-  for (uint32_t name : names) {
-    gl.color_attachments.erase(name);
-    gl.renderbuffers.erase(name);
-    gl.renderbuffer_charges.erase(name);
-  }
+  gl_forget_renderbuffers(
+      env, delete_names<&HostGlFunctions::DeleteRenderbuffers, GlObjectKind::renderbuffer>(env, n, renderbuffers));
 }
 
 // A drawable's storage in the window's byte order answers the format the app asked for.
@@ -453,7 +436,85 @@ constexpr HostFunctionEntry kObjectFunctions[] = {
 }  // namespace
 
 namespace gles_detail {
+
 std::span<const HostFunctionEntry> gles_object_functions() { return kObjectFunctions; }
+
+void gl_forget_buffers(Environment& env, std::span<const uint32_t> hosts) {
+  GlState& gl = gl_state(env);
+  for (uint32_t name : hosts) {
+    if (name == 0) continue;
+    gl.buffer_charges.erase(name);
+    if (gl.array_buffer_binding == name) gl.array_buffer_binding = 0;
+    GlVertexArrayState& va = gl_vertex_array_state(env);
+    if (va.element_array_buffer == name) va.element_array_buffer = 0;
+    for (GlVertexAttribState& a : va.attribs)
+      if (a.buffer == name) a.buffer = 0;
+    gl.mapped_buffers.erase(name);
+  }
+  gl_es1_forget_buffers(env, hosts);
+}
+
+void gl_forget_framebuffers(Environment& env, std::span<const uint32_t> hosts) {
+  std::erase_if(gl_state(env).color_attachments,
+                [&](const auto& e) { return std::find(hosts.begin(), hosts.end(), e.second) != hosts.end(); });
+}
+
+void gl_forget_renderbuffers(Environment& env, std::span<const uint32_t> hosts) {
+  GlState& gl = gl_state(env);
+  for (uint32_t name : hosts) {
+    gl.color_attachments.erase(name);
+    gl.renderbuffers.erase(name);
+    gl.renderbuffer_charges.erase(name);
+  }
+}
+
 }  // namespace gles_detail
+
+void gl_release_share_group(Environment& env, GuestAddr group) {
+  GlState& gl = gl_state(env);
+  std::array<std::vector<uint32_t>, kGlObjectKinds> gone;
+  bool any = false;
+  for (size_t k = 0; k < kGlObjectKinds; k++) {
+    const GlObjectKind kind = GlObjectKind(k);
+    if (!gl_kind_has_group(kind)) continue;
+    gone[k] = gl_group_host_objects(gl.names, kind, group);
+    for (uint32_t host : gone[k]) gl_forget_host_object(gl.names, kind, host);
+    any |= !gone[k].empty();
+  }
+  if (!any) return;
+  const auto& textures = gone[size_t(GlObjectKind::texture)];
+  const auto& buffers = gone[size_t(GlObjectKind::buffer)];
+  const auto& framebuffers = gone[size_t(GlObjectKind::framebuffer)];
+  const auto& renderbuffers = gone[size_t(GlObjectKind::renderbuffer)];
+  // A layer that shows a picture of the group's keeps it: the compositor's copy is its own.
+  gl_forget_compositor_objects(env, framebuffers, renderbuffers);
+  if (ui_host_gl_exists(env)) {
+    HostGlFunctions& h = gl_host(env);
+    if (!textures.empty()) h.DeleteTextures(GLsizei(textures.size()), textures.data());
+    if (!buffers.empty()) h.DeleteBuffers(GLsizei(buffers.size()), buffers.data());
+    if (!framebuffers.empty()) h.DeleteFramebuffers(GLsizei(framebuffers.size()), framebuffers.data());
+    if (!renderbuffers.empty()) h.DeleteRenderbuffers(GLsizei(renderbuffers.size()), renderbuffers.data());
+  }
+  gl_forget_textures(env, textures);
+  gl_forget_buffers(env, buffers);
+  gl_forget_framebuffers(env, framebuffers);
+  gl_forget_renderbuffers(env, renderbuffers);
+  // The other contexts' saved bindings name none of them: each comes back bound to nothing.
+  auto among = [](const std::vector<uint32_t>& list, uint32_t name) {
+    return name != 0 && std::binary_search(list.begin(), list.end(), name);
+  };
+  for (auto& [context, saved] : gl.saved_contexts) {
+    for (uint32_t& t : saved.texture_bindings)
+      if (among(textures, t)) t = 0;
+    if (among(buffers, saved.array_buffer)) saved.array_buffer = 0;
+    if (among(framebuffers, saved.framebuffer)) saved.framebuffer = 0;
+    if (among(renderbuffers, saved.renderbuffer)) saved.renderbuffer = 0;
+  }
+  for (auto& [name, va] : gl.vertex_arrays) {
+    if (among(buffers, va.element_array_buffer)) va.element_array_buffer = 0;
+    for (GlVertexAttribState& a : va.attribs)
+      if (among(buffers, a.buffer)) a.buffer = 0;
+  }
+}
 
 }  // namespace vh

@@ -1,5 +1,7 @@
 #include "runtime/gles/names.h"
 
+#include <algorithm>
+
 #include "host/gl_functions.h"
 #include "runtime/gles/gl_entry.h"
 
@@ -30,9 +32,17 @@ void GlNameMap::erase(uint32_t key) {
 
 namespace {
 
-void link(GlNameSpace& s, uint32_t app, uint32_t host) {
+void link(GlNames& names, GlObjectKind kind, uint32_t app, uint32_t host) {
+  GlNameSpace& s = names[kind];
   s.to_host.set(app, host);
   s.to_app.set(host, app);
+  if (gl_kind_has_group(kind) && names.group != 0) s.groups[host] = names.group;
+}
+
+void unlink(GlNameSpace& s, uint32_t app, uint32_t host) {
+  s.to_host.erase(app);
+  s.to_app.erase(host);
+  s.groups.erase(host);
 }
 
 }  // namespace
@@ -48,7 +58,7 @@ uint32_t gl_make_bound_object(Environment& env, GlNames& names, GlObjectKind kin
     default: return kGlNoHostObject;  // binding makes no object of the other kinds
   }
   if (host == 0) return kGlNoHostObject;
-  link(names[kind], app, host);
+  link(names, kind, app, host);
   return host;
 }
 
@@ -57,7 +67,7 @@ uint32_t gl_name_host_object(GlNames& names, GlObjectKind kind, uint32_t host) {
   GlNameSpace& s = names[kind];
   while (s.next == 0 || s.to_host.find(s.next) != 0) ++s.next;
   uint32_t app = s.next++;
-  link(s, app, host);
+  link(names, kind, app, host);
   return app;
 }
 
@@ -68,8 +78,7 @@ std::vector<uint32_t> gl_take_host_names(GlNames& names, GlObjectKind kind, std:
   for (uint32_t app : app_names) {
     uint32_t host = app == 0 ? 0 : s.to_host.find(app);
     if (host == 0) continue;
-    s.to_host.erase(app);
-    s.to_app.erase(host);
+    unlink(s, app, host);
     hosts.push_back(host);
   }
   return hosts;
@@ -77,10 +86,15 @@ std::vector<uint32_t> gl_take_host_names(GlNames& names, GlObjectKind kind, std:
 
 void gl_forget_host_object(GlNames& names, GlObjectKind kind, uint32_t host) {
   GlNameSpace& s = names[kind];
-  if (uint32_t app = gl_app_name(names, kind, host)) {
-    s.to_host.erase(app);
-    s.to_app.erase(host);
-  }
+  if (uint32_t app = gl_app_name(names, kind, host)) unlink(s, app, host);
+}
+
+std::vector<uint32_t> gl_group_host_objects(const GlNames& names, GlObjectKind kind, GuestAddr group) {
+  std::vector<uint32_t> hosts;
+  for (const auto& [host, g] : names[kind].groups)
+    if (g == group) hosts.push_back(host);
+  std::sort(hosts.begin(), hosts.end());
+  return hosts;
 }
 
 }  // namespace vh

@@ -1,6 +1,7 @@
 // The app's GL object names. Every buffer, texture, framebuffer, renderbuffer, vertex array,
 // program and shader name the app sees is a name of its own, standing for a host object; all the
-// app's contexts share these name spaces, whatever their share group. The objects the system makes
+// app's contexts share these name spaces, whatever their share group, and the textures, buffers,
+// framebuffers and renderbuffers a share group made go with it. The objects the system makes
 // on the same host context for itself (the compositor's, the modal overlay's, the generated
 // OpenGL ES 1.1 programs, the streaming buffers) have no app name, so no guest call can name,
 // bind or delete them. Name 0 is 0 on both sides: framebuffer 0 is still the window's.
@@ -14,6 +15,8 @@
 #include <span>
 #include <unordered_map>
 #include <vector>
+
+#include "cpu/guest_addr.h"
 
 namespace vh {
 
@@ -47,10 +50,19 @@ class GlNameMap {
 struct GlNameSpace {
   GlNameMap to_host, to_app;
   uint32_t next = 1;  // the lowest name glGen* may hand out next (names in use are skipped)
+  // The share group (an EAGLSharegroup object) each named host object was made in, for the kinds
+  // a group owns (textures, buffers, framebuffers, renderbuffers); they go with its last context.
+  std::unordered_map<uint32_t, GuestAddr> groups;
 };
+
+// Whether objects of the kind belong to the share group that made them.
+inline constexpr bool gl_kind_has_group(GlObjectKind k) { return k != GlObjectKind::vertex_array && k != GlObjectKind::program; }
 
 struct GlNames {
   std::array<GlNameSpace, kGlObjectKinds> spaces;
+  // The share group of the current context: the group objects named now are made in (0 without
+  // a current context).
+  GuestAddr group = 0;
   GlNameSpace& operator[](GlObjectKind k) { return spaces[size_t(k)]; }
   const GlNameSpace& operator[](GlObjectKind k) const { return spaces[size_t(k)]; }
 };
@@ -83,5 +95,7 @@ uint32_t gl_name_host_object(GlNames& names, GlObjectKind kind, uint32_t host);
 std::vector<uint32_t> gl_take_host_names(GlNames& names, GlObjectKind kind, std::span<const uint32_t> app_names);
 // Drops the app name of a host object the system deleted on the app's behalf.
 void gl_forget_host_object(GlNames& names, GlObjectKind kind, uint32_t host);
+// The host objects of the kind made in the share group, by host name.
+std::vector<uint32_t> gl_group_host_objects(const GlNames& names, GlObjectKind kind, GuestAddr group);
 
 }  // namespace vh

@@ -17,10 +17,11 @@
 namespace vh {
 
 // GL's values of one guest thread, parked in the thread's cells while it does not run: its
-// current EAGLContext and that context's API number (1 or 2).
+// current EAGLContext, that context's API number (1 or 2) and its share group.
 struct GlThreadCells {
   GuestAddr context = 0;
   uint32_t api = 0;
+  GuestAddr group = 0;
 };
 
 struct Es1State;  // runtime/gles/es1*.h: the OpenGL ES 1.1 state of one guest context

@@ -85,14 +85,7 @@ void _glBindTexture(Environment& env, uint32_t target, uint32_t name) {
 
 void _glDeleteTextures(Environment& env, int32_t n, GuestAddr textures) {
   gl_call_guard(env);
-  std::vector<uint32_t> names = delete_names<&HostGlFunctions::DeleteTextures, GlObjectKind::texture>(env, n, textures);
-  GlState& gl = gl_state(env);
-  for (uint32_t name : names) {
-    gl.texture_records.erase(name);
-    gl.texture_charges.erase(name);
-    for (uint32_t& b : gl.texture_2d_bindings)
-      if (b == name) b = 0;
-  }
+  gl_forget_textures(env, delete_names<&HostGlFunctions::DeleteTextures, GlObjectKind::texture>(env, n, textures));
 }
 
 void tex_image_common(Environment& env, bool sub, uint32_t target, int32_t level, int32_t internal_format,
@@ -378,6 +371,16 @@ void gl_tex_upload_rgba(Environment& env, uint32_t target, int32_t level, int32_
   host.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
   host.TexImage2D(target, level, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
   host.PixelStorei(GL_UNPACK_ALIGNMENT, alignment < 1 ? 4 : alignment);
+}
+
+void gl_forget_textures(Environment& env, std::span<const uint32_t> hosts) {
+  GlState& gl = gl_state(env);
+  for (uint32_t name : hosts) {
+    gl.texture_records.erase(name);
+    gl.texture_charges.erase(name);
+    for (uint32_t& b : gl.texture_2d_bindings)
+      if (b == name) b = 0;
+  }
 }
 
 }  // namespace gles_detail

@@ -195,6 +195,41 @@ static void images(void) {
            [UIImage imageWithData:png] ? "an object" : "nil");
 }
 
+/* A context per scene, filled with 120 MiB of textures and released: each scene's textures go with
+   its share group, so every scene makes all of its own. The textures of a context that shares
+   the first one's group stay until that group's last context goes. */
+static void scenes(EAGLContext *main_context) {
+    enum { kScenes = 20, kTextures = 30 };
+    int made = 0;
+    for (int scene = 0; scene < kScenes; scene++) {
+        EAGLContext *context = [[EAGLContext alloc] initWithAPI:kEAGLRenderingAPIOpenGLES2];
+        [EAGLContext setCurrentContext:context];
+        GLuint textures[kTextures];
+        glGenTextures(kTextures, textures);
+        for (int i = 0; i < kTextures; i++) {
+            glBindTexture(GL_TEXTURE_2D, textures[i]);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1024, 1024, 0, GL_RGBA, GL_UNSIGNED_BYTE, NULL);
+            made += glGetError() == GL_NO_ERROR;
+        }
+        [EAGLContext setCurrentContext:main_context];
+        [context release];
+    }
+    EAGLContext *first = [[EAGLContext alloc] initWithAPI:kEAGLRenderingAPIOpenGLES2];
+    EAGLContext *second = [[EAGLContext alloc] initWithAPI:kEAGLRenderingAPIOpenGLES2 sharegroup:first.sharegroup];
+    [EAGLContext setCurrentContext:first];
+    GLuint shared;
+    glGenTextures(1, &shared);
+    glBindTexture(GL_TEXTURE_2D, shared);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, NULL);
+    [EAGLContext setCurrentContext:second];
+    [first release];
+    int kept = glIsTexture(shared);
+    [EAGLContext setCurrentContext:main_context];
+    [second release];
+    printf("scenes of 120 MiB of textures: %d of %d made; a shared texture kept by the other context %d, gone with it %d\n",
+           made, kScenes * kTextures, kept, !glIsTexture(shared));
+}
+
 @interface Delegate : NSObject <UIApplicationDelegate>
 @end
 @implementation Delegate
@@ -214,6 +249,7 @@ static void images(void) {
         images();
     }
     textures();
+    scenes(gl);
     fflush(stdout);
     exit(0);
 }
