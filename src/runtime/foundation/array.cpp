@@ -331,12 +331,26 @@ void NSMutableArray_removeAllObjects(Environment& env, GuestAddr self, GuestAddr
   std::vector<GuestAddr> old = std::move(mutable_state(env, self).items);
   release_all(env, old);
 }
-// Keeps the elements for which drop is false; releases the others afterwards, in order.
+// The range's end, after the NSRangeException a range past the count raises (summed in 64 bits,
+// so a range that wraps past 2^32 is out of bounds, not small).
+uint32_t checked_range_end(Environment& env, std::string_view method, uint32_t loc, uint32_t len, size_t count) {
+  const uint64_t end = uint64_t(loc) + len;
+  if (end > count) {
+    std::string reason = std::string(method) + ": range {" + std::to_string(loc) + ", " + std::to_string(len) +
+                         "} extends beyond bounds";
+    reason += count ? " [0 .. " + std::to_string(count - 1) + "]" : " for empty array";
+    objc_raise_exception(env, "NSRangeException", reason);
+  }
+  return uint32_t(end);
+}
+
+// Keeps the elements for which drop is false (and every element outside [from, to)); releases the
+// others afterwards, in order.
 template <class Drop>
-void remove_where(Environment& env, GuestAddr self, Drop drop) {
+void remove_where(Environment& env, GuestAddr self, Drop drop, size_t from = 0, size_t to = SIZE_MAX) {
   std::vector<GuestAddr> v = ns_array_to_vec(env, self);
   std::vector<GuestAddr> kept, removed;
-  for (GuestAddr o : v) (drop(o) ? removed : kept).push_back(o);
+  for (size_t i = 0; i < v.size(); i++) (i >= from && i < to && drop(v[i]) ? removed : kept).push_back(v[i]);
   mutable_state(env, self).items = std::move(kept);
   release_all(env, removed);
 }
@@ -444,30 +458,6 @@ void NSMutableArray_setObject_atIndexedSubscript(Environment& env, GuestAddr sel
     objc_send_named(env, self, "replaceObjectAtIndex:withObject:", {index, object});
   }
 }
-uint32_t NSArray_indexOfObjectPassingTest(Environment& env, GuestAddr self, GuestAddr, GuestAddr block) {
-  const std::vector<GuestAddr> items = ns_array_to_vec(env, self);
-  std::optional<uint64_t> hit = ns_call_block_with_stop(
-      env, block, "-[NSArray indexOfObjectPassingTest:]", items.size(),
-      [&](uint64_t i) { return std::vector<uint32_t>{items[i], uint32_t(i)}; }, yes);
-  return hit ? uint32_t(*hit) : kNotFound;
-}
-GuestAddr NSArray_indexesOfObjectsPassingTest(Environment& env, GuestAddr self, GuestAddr, GuestAddr block) {
-  ns_check_block(env, block, "-[NSArray indexesOfObjectsPassingTest:]");
-  const std::vector<GuestAddr> items = ns_array_to_vec(env, self);
-  GuestAddr result = objc_send_class_message(env, "NSMutableIndexSet", "indexSet", {}).first;
-  uint32_t current = 0;
-  ns_call_block_with_stop(
-      env, block, "-[NSArray indexesOfObjectsPassingTest:]", items.size(),
-      [&](uint64_t i) {
-        current = uint32_t(i);
-        return std::vector<uint32_t>{items[i], current};
-      },
-      [&](uint64_t r) {
-        if (yes(r)) objc_send_named(env, result, "addIndex:", {current});
-        return false;
-      });
-  return result;
-}
 void NSArray_enumerateObjectsWithOptions(Environment& env, GuestAddr self, GuestAddr, uint32_t options,
                                          GuestAddr block) {
   ns_check_block(env, block, "-[NSArray enumerateObjectsWithOptions:usingBlock:]");
@@ -509,6 +499,233 @@ uint32_t NSArray_indexOfObject_inSortedRange(Environment& env, GuestAddr self, G
   return ns_sorted_range_search(location, uint32_t(end), options, [&](uint32_t mid) {
     return int32_t(uint32_t(ns_call_block(env, block, {items[mid], object})));
   });
+}
+
+// ---- the rest of the documented members ----
+
+// The indexes a block walk visits: every index of the array, or those of an index set (nil
+// meaning none, an index past the end raising before any block runs), backwards with
+// NSEnumerationReverse.
+std::vector<uint32_t> walk_indexes(Environment& env, std::optional<GuestAddr> indexes, size_t count, uint32_t options,
+                                   std::string_view method) {
+  std::vector<uint32_t> list;
+  if (!indexes) {
+    for (size_t i = 0; i < count; i++) list.push_back(uint32_t(i));
+  } else if (*indexes) {
+    IndexRuns runs = ns_index_set_indexes(env, *indexes);
+    for (const IndexRun& r : runs.runs()) {
+      if (r.last >= count)
+        objc_raise_exception(env, "NSRangeException",
+                             std::string(method) + ": index " + std::to_string(r.last) + " beyond bounds" +
+                                 (count ? " [0 .. " + std::to_string(count - 1) + "]" : " for empty array"));
+      for (uint64_t i = r.first; i <= r.last; i++) list.push_back(uint32_t(i));
+    }
+  }
+  if (options & kReverse) std::reverse(list.begin(), list.end());
+  return list;
+}
+// The first index of the walk whose element passes the block's test, or NSNotFound.
+uint32_t first_passing(Environment& env, GuestAddr self, GuestAddr block, std::optional<GuestAddr> indexes,
+                       uint32_t options, std::string_view method) {
+  ns_check_block(env, block, method);
+  const std::vector<GuestAddr> items = ns_array_to_vec(env, self);
+  const std::vector<uint32_t> list = walk_indexes(env, indexes, items.size(), options, method);
+  std::optional<uint64_t> hit = ns_call_block_with_stop(
+      env, block, method, list.size(), [&](uint64_t k) { return std::vector<uint32_t>{items[list[k]], list[k]}; },
+      yes);
+  return hit ? list[*hit] : kNotFound;
+}
+// Every index of the walk whose element passes the block's test, as a new index set.
+GuestAddr all_passing(Environment& env, GuestAddr self, GuestAddr block, std::optional<GuestAddr> indexes,
+                      uint32_t options, std::string_view method) {
+  ns_check_block(env, block, method);
+  const std::vector<GuestAddr> items = ns_array_to_vec(env, self);
+  const std::vector<uint32_t> list = walk_indexes(env, indexes, items.size(), options, method);
+  GuestAddr result = objc_send_class_message(env, "NSMutableIndexSet", "indexSet", {}).first;
+  uint32_t current = 0;
+  ns_call_block_with_stop(
+      env, block, method, list.size(),
+      [&](uint64_t k) {
+        current = list[k];
+        return std::vector<uint32_t>{items[current], current};
+      },
+      [&](uint64_t r) {
+        if (yes(r)) objc_send_named(env, result, "addIndex:", {current});
+        return false;
+      });
+  return result;
+}
+uint32_t NSArray_indexOfObjectWithOptions(Environment& env, GuestAddr self, GuestAddr, uint32_t options,
+                                          GuestAddr block) {
+  return first_passing(env, self, block, std::nullopt, options, "-[NSArray indexOfObjectWithOptions:passingTest:]");
+}
+uint32_t NSArray_indexOfObjectAtIndexes(Environment& env, GuestAddr self, GuestAddr, GuestAddr indexes,
+                                        uint32_t options, GuestAddr block) {
+  return first_passing(env, self, block, indexes, options, "-[NSArray indexOfObjectAtIndexes:options:passingTest:]");
+}
+GuestAddr NSArray_indexesOfObjectsWithOptions(Environment& env, GuestAddr self, GuestAddr, uint32_t options,
+                                              GuestAddr block) {
+  return all_passing(env, self, block, std::nullopt, options, "-[NSArray indexesOfObjectsWithOptions:passingTest:]");
+}
+GuestAddr NSArray_indexesOfObjectsAtIndexes(Environment& env, GuestAddr self, GuestAddr, GuestAddr indexes,
+                                            uint32_t options, GuestAddr block) {
+  return all_passing(env, self, block, indexes, options, "-[NSArray indexesOfObjectsAtIndexes:options:passingTest:]");
+}
+
+// The elements of the range, written to the app's buffer of ids.
+void NSArray_getObjects_range(Environment& env, GuestAddr self, GuestAddr, GuestAddr buffer, uint32_t loc,
+                              uint32_t len) {
+  const std::vector<GuestAddr> items = ns_array_to_vec(env, self);
+  checked_range_end(env, "-[NSArray getObjects:range:]", loc, len, items.size());
+  if (!len) return;
+  const uint64_t bytes = uint64_t(len) * 4;
+  env_check_guest_write(env, buffer, bytes);
+  env_memory(env).write_bytes(buffer, {reinterpret_cast<const uint8_t*>(items.data() + loc), size_t(bytes)});
+}
+void NSArray_getObjects(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr buffer) {
+  NSArray_getObjects_range(env, self, cmd, buffer, 0, current_count(env, self));
+}
+uint32_t NSArray_indexOfObject_inRange(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj, uint32_t loc,
+                                       uint32_t len) {
+  const std::vector<GuestAddr> v = ns_array_to_vec(env, self);
+  const uint32_t end = checked_range_end(env, "-[NSArray indexOfObject:inRange:]", loc, len, v.size());
+  for (uint32_t i = loc; i < end; i++)
+    if (ns_object_is_equal(env, v[i], obj)) return i;
+  return kNotFound;
+}
+uint32_t NSArray_indexOfObjectIdenticalTo_inRange(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj,
+                                                  uint32_t loc, uint32_t len) {
+  const std::vector<GuestAddr> v = ns_array_to_vec(env, self);
+  const uint32_t end = checked_range_end(env, "-[NSArray indexOfObjectIdenticalTo:inRange:]", loc, len, v.size());
+  for (uint32_t i = loc; i < end; i++)
+    if (v[i] == obj) return i;
+  return kNotFound;
+}
+// The first element of the receiver equal to an element of the other array, or nil.
+GuestAddr NSArray_firstObjectCommonWithArray(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  const std::vector<GuestAddr> w = ns_array_to_vec(env, other);
+  for (GuestAddr o : ns_array_to_vec(env, self))
+    if (std::any_of(w.begin(), w.end(), [&](GuestAddr x) { return ns_object_is_equal(env, o, x); })) return o;
+  return 0;
+}
+// The strings among the elements whose path extension is one of the given ones.
+GuestAddr NSArray_pathsMatchingExtensions(Environment& env, GuestAddr self, GuestAddr, GuestAddr extensions) {
+  std::vector<std::string> wanted;
+  for (GuestAddr e : ns_array_to_vec(env, extensions)) wanted.push_back(ns_string_to_utf8(env, e));
+  const GuestAddr path_extension = objc_intern_selector(env, "pathExtension");
+  std::vector<GuestAddr> picked;
+  for (GuestAddr o : ns_array_to_vec(env, self)) {
+    if (!ns_is_kind_of(env, o, "NSString")) continue;
+    const std::string ext = ns_string_to_utf8(env, objc_send_message(env, o, path_extension).first);
+    if (std::find(wanted.begin(), wanted.end(), ext) != wanted.end()) picked.push_back(o);
+  }
+  return new_plain_autoreleased(env, picked);
+}
+// Observing the elements at the indexes: each is sent the observer message itself.
+void NSArray_addObserver_toObjectsAtIndexes(Environment& env, GuestAddr self, GuestAddr, GuestAddr observer,
+                                            GuestAddr indexes, GuestAddr key_path, uint32_t options,
+                                            GuestAddr context) {
+  constexpr std::string_view kMethod = "-[NSArray addObserver:toObjectsAtIndexes:forKeyPath:options:context:]";
+  const std::vector<GuestAddr> items = ns_array_to_vec(env, self);
+  const GuestAddr add = objc_intern_selector(env, "addObserver:forKeyPath:options:context:");
+  for (uint32_t i : walk_indexes(env, indexes, items.size(), 0, kMethod))
+    objc_send_message(env, items[i], add, {observer, key_path, options, context});
+}
+void NSArray_removeObserver_fromObjectsAtIndexes_context(Environment& env, GuestAddr self, GuestAddr,
+                                                         GuestAddr observer, GuestAddr indexes, GuestAddr key_path,
+                                                         GuestAddr context) {
+  constexpr std::string_view kMethod = "-[NSArray removeObserver:fromObjectsAtIndexes:forKeyPath:context:]";
+  const std::vector<GuestAddr> items = ns_array_to_vec(env, self);
+  const GuestAddr remove = objc_intern_selector(env, "removeObserver:forKeyPath:context:");
+  for (uint32_t i : walk_indexes(env, indexes, items.size(), 0, kMethod))
+    objc_send_message(env, items[i], remove, {observer, key_path, context});
+}
+void NSArray_removeObserver_fromObjectsAtIndexes(Environment& env, GuestAddr self, GuestAddr, GuestAddr observer,
+                                                 GuestAddr indexes, GuestAddr key_path) {
+  constexpr std::string_view kMethod = "-[NSArray removeObserver:fromObjectsAtIndexes:forKeyPath:]";
+  const std::vector<GuestAddr> items = ns_array_to_vec(env, self);
+  const GuestAddr remove = objc_intern_selector(env, "removeObserver:forKeyPath:");
+  for (uint32_t i : walk_indexes(env, indexes, items.size(), 0, kMethod))
+    objc_send_message(env, items[i], remove, {observer, key_path});
+}
+
+void NSMutableArray_removeObject_inRange(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj, uint32_t loc,
+                                         uint32_t len) {
+  const uint32_t end =
+      checked_range_end(env, "-[NSMutableArray removeObject:inRange:]", loc, len, current_count(env, self));
+  remove_where(env, self, [&](GuestAddr o) { return ns_object_is_equal(env, o, obj); }, loc, end);
+}
+void NSMutableArray_removeObjectIdenticalTo_inRange(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj,
+                                                    uint32_t loc, uint32_t len) {
+  const uint32_t end =
+      checked_range_end(env, "-[NSMutableArray removeObjectIdenticalTo:inRange:]", loc, len, current_count(env, self));
+  remove_where(env, self, [&](GuestAddr o) { return o == obj; }, loc, end);
+}
+// The elements at the app's list of indexes (unsorted, repeats allowed) go at once.
+void NSMutableArray_removeObjectsFromIndices(Environment& env, GuestAddr self, GuestAddr, GuestAddr indices,
+                                             uint32_t count) {
+  const std::vector<GuestAddr> list = read_ids(env, indices, count);
+  const uint32_t n = current_count(env, self);
+  std::vector<bool> drop(n);
+  for (uint32_t i : list) {
+    if (i >= n) ns_array_raise_index_error(env, i, n);
+    drop[i] = true;
+  }
+  size_t at = 0;
+  remove_where(env, self, [&](GuestAddr) { return at < drop.size() && drop[at++]; });
+}
+// The range's elements give way to the others' (the other array read before anything changes,
+// so it may be the receiver).
+void replace_range(Environment& env, GuestAddr self, std::string_view method, uint32_t loc, uint32_t len,
+                   std::vector<GuestAddr> with) {
+  const uint32_t n = current_count(env, self);
+  const uint32_t end = checked_range_end(env, method, loc, len, n);
+  ns_check_array_count(env, uint64_t(n) - len + with.size(), "NSMutableArray");
+  for (GuestAddr o : with) objc_retain(env, o);
+  NsArrayState& s = mutable_state(env, self);
+  if (end > s.items.size()) {
+    release_all(env, with);
+    return;
+  }
+  std::vector<GuestAddr> removed(s.items.begin() + loc, s.items.begin() + end);
+  s.items.erase(s.items.begin() + loc, s.items.begin() + end);
+  s.items.insert(s.items.begin() + loc, with.begin(), with.end());
+  release_all(env, removed);
+}
+void NSMutableArray_replaceObjectsInRange_withObjectsFromArray(Environment& env, GuestAddr self, GuestAddr,
+                                                               uint32_t loc, uint32_t len, GuestAddr other) {
+  replace_range(env, self, "-[NSMutableArray replaceObjectsInRange:withObjectsFromArray:]", loc, len,
+                ns_array_to_vec(env, other));
+}
+void NSMutableArray_replaceObjectsInRange_withObjectsFromArray_range(Environment& env, GuestAddr self, GuestAddr,
+                                                                     uint32_t loc, uint32_t len, GuestAddr other,
+                                                                     uint32_t other_loc, uint32_t other_len) {
+  std::vector<GuestAddr> w = ns_array_to_vec(env, other);
+  const uint32_t end = checked_range_end(env, "-[NSArray subarrayWithRange:]", other_loc, other_len, w.size());
+  replace_range(env, self, "-[NSMutableArray replaceObjectsInRange:withObjectsFromArray:range:]", loc, len,
+                std::vector<GuestAddr>(w.begin() + other_loc, w.begin() + end));
+}
+// One object per index, the indexes taken in increasing order.
+void NSMutableArray_replaceObjectsAtIndexes(Environment& env, GuestAddr self, GuestAddr, GuestAddr indexes,
+                                            GuestAddr objects) {
+  const std::vector<GuestAddr> items = ns_array_to_vec(env, objects);
+  IndexRuns runs = ns_index_set_indexes(env, indexes);
+  if (runs.count() != items.size())
+    objc_raise_exception(env, "NSInvalidArgumentException",
+                         "-[NSMutableArray replaceObjectsAtIndexes:withObjects:]: count of array (" +
+                             std::to_string(items.size()) + ") differs from count of index set (" +
+                             std::to_string(runs.count()) + ")");
+  const GuestAddr replace = objc_intern_selector(env, "replaceObjectAtIndex:withObject:");
+  size_t k = 0;
+  for (const IndexRun& r : runs.runs())
+    for (uint64_t i = r.first; i <= r.last; i++) objc_send_message(env, self, replace, {uint32_t(i), items[k++]});
+}
+
+uint32_t NSArray_indexOfObjectPassingTest(Environment& env, GuestAddr self, GuestAddr, GuestAddr block) {
+  return first_passing(env, self, block, std::nullopt, 0, "-[NSArray indexOfObjectPassingTest:]");
+}
+GuestAddr NSArray_indexesOfObjectsPassingTest(Environment& env, GuestAddr self, GuestAddr, GuestAddr block) {
+  return all_passing(env, self, block, std::nullopt, 0, "-[NSArray indexesOfObjectsPassingTest:]");
 }
 
 constexpr HostMethod kArrayClassMethods[] = {
@@ -562,6 +779,20 @@ constexpr HostMethod kArrayMethods[] = {
     {"enumerateObjectsWithOptions:usingBlock:", host_fn<&NSArray_enumerateObjectsWithOptions>},
     {"enumerateObjectsAtIndexes:options:usingBlock:", host_fn<&NSArray_enumerateObjectsAtIndexes>},
     {"indexOfObject:inSortedRange:options:usingComparator:", host_fn<&NSArray_indexOfObject_inSortedRange>},
+    {"indexOfObjectWithOptions:passingTest:", host_fn<&NSArray_indexOfObjectWithOptions>},
+    {"indexOfObjectAtIndexes:options:passingTest:", host_fn<&NSArray_indexOfObjectAtIndexes>},
+    {"indexesOfObjectsWithOptions:passingTest:", host_fn<&NSArray_indexesOfObjectsWithOptions>},
+    {"indexesOfObjectsAtIndexes:options:passingTest:", host_fn<&NSArray_indexesOfObjectsAtIndexes>},
+    {"getObjects:range:", host_fn<&NSArray_getObjects_range>},
+    {"getObjects:", host_fn<&NSArray_getObjects>},
+    {"indexOfObject:inRange:", host_fn<&NSArray_indexOfObject_inRange>},
+    {"indexOfObjectIdenticalTo:inRange:", host_fn<&NSArray_indexOfObjectIdenticalTo_inRange>},
+    {"firstObjectCommonWithArray:", host_fn<&NSArray_firstObjectCommonWithArray>},
+    {"pathsMatchingExtensions:", host_fn<&NSArray_pathsMatchingExtensions>},
+    {"addObserver:toObjectsAtIndexes:forKeyPath:options:context:", host_fn<&NSArray_addObserver_toObjectsAtIndexes>},
+    {"removeObserver:fromObjectsAtIndexes:forKeyPath:", host_fn<&NSArray_removeObserver_fromObjectsAtIndexes>},
+    {"removeObserver:fromObjectsAtIndexes:forKeyPath:context:",
+     host_fn<&NSArray_removeObserver_fromObjectsAtIndexes_context>},
 };
 constexpr HostMethod kMutableArrayClassMethods[] = {
     {"arrayWithCapacity:", host_fn<&NSMutableArray_class_arrayWithCapacity>},
@@ -584,6 +815,13 @@ constexpr HostMethod kMutableArrayMethods[] = {
     {"insertObjects:atIndexes:", host_fn<&NSMutableArray_insertObjectsAtIndexes>},
     {"removeObjectsAtIndexes:", host_fn<&NSMutableArray_removeObjectsAtIndexes>},
     {"setObject:atIndexedSubscript:", host_fn<&NSMutableArray_setObject_atIndexedSubscript>},
+    {"removeObject:inRange:", host_fn<&NSMutableArray_removeObject_inRange>},
+    {"removeObjectIdenticalTo:inRange:", host_fn<&NSMutableArray_removeObjectIdenticalTo_inRange>},
+    {"removeObjectsFromIndices:numIndices:", host_fn<&NSMutableArray_removeObjectsFromIndices>},
+    {"replaceObjectsInRange:withObjectsFromArray:", host_fn<&NSMutableArray_replaceObjectsInRange_withObjectsFromArray>},
+    {"replaceObjectsInRange:withObjectsFromArray:range:",
+     host_fn<&NSMutableArray_replaceObjectsInRange_withObjectsFromArray_range>},
+    {"replaceObjectsAtIndexes:withObjects:", host_fn<&NSMutableArray_replaceObjectsAtIndexes>},
 };
 
 constexpr HostClassDescriptor kArrayClasses[] = {

@@ -120,6 +120,7 @@ LibraryCatalog foundation_catalog() {
   };
   static const HostCategoryList categories[] = {
       foundation_description_categories(),
+      foundation_object_member_categories(),
       foundation_kvc_categories(),
       foundation_kvo_categories(),
       foundation_thread_categories(),
@@ -134,6 +135,7 @@ LibraryCatalog foundation_catalog() {
       foundation_sort_categories(),
       foundation_predicate_categories(),
       foundation_string_encoding_categories(),
+      foundation_string_member_categories(),
       foundation_data_base64_categories(),
       foundation_file_url_categories(),
       foundation_io_categories(),

@@ -15,6 +15,7 @@
 #include "runtime/core/host_memory.h"
 #include "runtime/core/run_loop.h"
 #include "runtime/foundation/error.h"
+#include "runtime/foundation/range.h"
 #include "runtime/foundation/string.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/objc/raise.h"
@@ -141,6 +142,9 @@ GuestAddr NSData_initWithBytesNoCopy(Environment& env, GuestAddr self, GuestAddr
                                      bool free_when_done) {
   return adopt(env, self, p, n, free_when_done);
 }
+GuestAddr NSData_initWithBytesNoCopy_length(Environment& env, GuestAddr self, GuestAddr, GuestAddr p, uint32_t n) {
+  return adopt(env, self, p, n, true);
+}
 GuestAddr NSData_initWithData(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
   install_copy(env, self, ns_data_bytes(env, other));
   return self;
@@ -192,6 +196,37 @@ GuestAddr NSData_subdataWithRange(Environment& env, GuestAddr self, GuestAddr, u
     objc_raise_exception(env, "NSRangeException", "-[NSData subdataWithRange:]: range out of bounds");
   std::vector<uint8_t> part = len ? guest_bytes(env, s->bytes + loc, len) : std::vector<uint8_t>{};
   return objc_autorelease(env, ns_data_new_with_bytes(env, objc_class_by_name(env, "NSData"), part));
+}
+// The first (or with NSDataSearchBackwards the last) place in the range where the bytes occur;
+// NSDataSearchAnchored looks only at the range's start (its end when backwards).
+NsRange NSData_rangeOfData(Environment& env, GuestAddr self, GuestAddr, GuestAddr needle, uint32_t options,
+                           uint32_t loc, uint32_t len) {
+  constexpr uint32_t kBackwards = 1, kAnchored = 2, kNotFound = 0x7FFFFFFF;
+  if (!needle)
+    objc_raise_exception(env, "NSInvalidArgumentException", "-[NSData rangeOfData:options:range:]: nil data argument");
+  NsDataState* s = state_of(env, self);
+  const uint32_t length = s ? s->length : 0;
+  if (uint64_t(loc) + len > length)
+    objc_raise_exception(env, "NSRangeException",
+                         "-[NSData rangeOfData:options:range:]: range {" + std::to_string(loc) + ", " +
+                             std::to_string(len) + "} enumerates beyond bounds of length " + std::to_string(length));
+  const std::vector<uint8_t> want = ns_data_bytes(env, needle);
+  if (want.empty() || want.size() > len) return {kNotFound, 0};
+  std::span<const uint8_t> hay = env_memory(env).bytes(s->bytes + loc, len);
+  const size_t last = len - want.size();
+  auto at = [&](size_t i) { return std::equal(want.begin(), want.end(), hay.begin() + i); };
+  if (options & kBackwards) {
+    for (size_t i = last + 1; i-- > 0;) {
+      if (at(i)) return {uint32_t(loc + i), uint32_t(want.size())};
+      if (options & kAnchored) break;
+    }
+  } else {
+    for (size_t i = 0; i <= last; i++) {
+      if (at(i)) return {uint32_t(loc + i), uint32_t(want.size())};
+      if (options & kAnchored) break;
+    }
+  }
+  return {kNotFound, 0};
 }
 bool NSData_isEqual(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
   if (!other || !objc_is_kind_of_class_named(env, other, "NSData")) return false;
@@ -287,6 +322,22 @@ void NSMutableData_replaceBytesInRange(Environment& env, GuestAddr self, GuestAd
   }
   if (len) env_memory(env).write_bytes(s->bytes + loc, src);
 }
+// Zeros over the range, which may run past the end and grow the data but must start inside it.
+void NSMutableData_resetBytesInRange(Environment& env, GuestAddr self, GuestAddr, uint32_t loc, uint32_t len) {
+  NsDataState* s = state_of(env, self);
+  const uint32_t length = s ? s->length : 0;
+  if (loc > length)
+    objc_raise_exception(env, "NSRangeException",
+                         "-[NSMutableData resetBytesInRange:]: location " + std::to_string(loc) +
+                             " exceeds data length " + std::to_string(length));
+  const uint64_t end = uint64_t(loc) + len;
+  if (end > length) {
+    ns_data_reserve(env, self, end);
+    s = state_of(env, self);
+    s->length = GuestSize(end);
+  }
+  if (len) env_memory(env).fill(s->bytes + loc, 0, len);
+}
 void NSMutableData_replaceBytesInRangeLength(Environment& env, GuestAddr self, GuestAddr, uint32_t loc, uint32_t len,
                                              GuestAddr p, uint32_t n) {
   std::vector<uint8_t> bytes = ns_data_bytes(env, self);
@@ -310,6 +361,7 @@ constexpr HostMethod kDataClassMethods[] = {
     {"dataWithData:", host_fn<&NSData_class_dataWithData>},
     {"dataWithContentsOfFile:", host_fn<&NSData_class_dataWithContentsOfFile>},
     {"dataWithContentsOfFile:options:error:", host_fn<&NSData_class_dataWithContentsOfFileOptions>},
+    {"dataWithContentsOfMappedFile:", host_fn<&NSData_class_dataWithContentsOfFile>},
 };
 constexpr HostMethod kDataMethods[] = {
     {"init", host_fn<&NSData_init>},
@@ -317,6 +369,9 @@ constexpr HostMethod kDataMethods[] = {
     {"initWithBytesNoCopy:length:freeWhenDone:", host_fn<&NSData_initWithBytesNoCopy>},
     {"initWithData:", host_fn<&NSData_initWithData>},
     {"initWithContentsOfFile:", host_fn<&NSData_initWithContentsOfFile>},
+    {"initWithContentsOfMappedFile:", host_fn<&NSData_initWithContentsOfFile>},
+    {"initWithBytesNoCopy:length:", host_fn<&NSData_initWithBytesNoCopy_length>},
+    {"rangeOfData:options:range:", host_fn<&NSData_rangeOfData>},
     {"dealloc", host_fn<&NSData_dealloc>},
     {"bytes", host_fn<&NSData_bytes>, HostCallKind::leaf},
     {"length", host_fn<&NSData_length>, HostCallKind::leaf},
@@ -348,6 +403,7 @@ constexpr HostMethod kMutableDataMethods[] = {
     {"setData:", host_fn<&NSMutableData_setData>},
     {"replaceBytesInRange:withBytes:", host_fn<&NSMutableData_replaceBytesInRange>},
     {"replaceBytesInRange:withBytes:length:", host_fn<&NSMutableData_replaceBytesInRangeLength>},
+    {"resetBytesInRange:", host_fn<&NSMutableData_resetBytesInRange>},
 };
 
 constexpr HostClassDescriptor kDataClasses[] = {

@@ -13,6 +13,9 @@ namespace vh {
 struct Environment;
 
 std::span<const HostCategoryDescriptor> foundation_description_categories();
+// NSObject's class versions, archiving hooks, forwarding defaults and key-value validation and
+// observing defaults (object_members.cpp).
+std::span<const HostCategoryDescriptor> foundation_object_member_categories();
 
 // descriptionWithLocale: (and descriptionWithLocale:indent: of the collections) of the classes
 // whose description takes no locale (the collections, the numbers, the dates): the receiver's

@@ -5,6 +5,7 @@
 
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
+#include "runtime/core/run_loop.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/descriptions.h"
 #include "runtime/foundation/enumeration.h"
@@ -394,6 +395,75 @@ GuestAddr NSDictionary_fileType(Environment& env, GuestAddr self, GuestAddr) {
 GuestAddr NSDictionary_fileModificationDate(Environment& env, GuestAddr self, GuestAddr) {
   return file_attribute(env, self, "NSFileModificationDate");
 }
+GuestAddr NSDictionary_fileCreationDate(Environment& env, GuestAddr self, GuestAddr) {
+  return file_attribute(env, self, "NSFileCreationDate");
+}
+GuestAddr NSDictionary_fileOwnerAccountName(Environment& env, GuestAddr self, GuestAddr) {
+  return file_attribute(env, self, "NSFileOwnerAccountName");
+}
+GuestAddr NSDictionary_fileGroupOwnerAccountName(Environment& env, GuestAddr self, GuestAddr) {
+  return file_attribute(env, self, "NSFileGroupOwnerAccountName");
+}
+// A number attribute as the accessor's integer (0 when absent); a flag as its BOOL.
+template <const char* Key>
+uint32_t NSDictionary_file_number(Environment& env, GuestAddr self, GuestAddr) {
+  GuestAddr n = file_attribute(env, self, Key);
+  return n ? objc_send_named(env, n, "unsignedIntValue") : 0;
+}
+template <const char* Key>
+bool NSDictionary_file_flag(Environment& env, GuestAddr self, GuestAddr) {
+  GuestAddr n = file_attribute(env, self, Key);
+  return n && (objc_send_named(env, n, "boolValue") & 0xFF) != 0;
+}
+constexpr char kFileGroupOwnerAccountID[] = "NSFileGroupOwnerAccountID";
+constexpr char kFileOwnerAccountID[] = "NSFileOwnerAccountID";
+constexpr char kFileHFSCreatorCode[] = "NSFileHFSCreatorCode";
+constexpr char kFileHFSTypeCode[] = "NSFileHFSTypeCode";
+constexpr char kFilePosixPermissions[] = "NSFilePosixPermissions";
+constexpr char kFileSystemFileNumber[] = "NSFileSystemFileNumber";
+constexpr char kFileSystemNumber[] = "NSFileSystemNumber";
+constexpr char kFileExtensionHidden[] = "NSFileExtensionHidden";
+constexpr char kFileAppendOnly[] = "NSFileAppendOnly";
+constexpr char kFileImmutable[] = "NSFileImmutable";
+
+// The values and keys in one order, each list written when its buffer is given.
+void NSDictionary_getObjects_andKeys(Environment& env, GuestAddr self, GuestAddr, GuestAddr objects, GuestAddr keys) {
+  const std::vector<NsPair> entries = ns_dictionary_keys(env, self);
+  if (entries.empty()) return;
+  const uint64_t bytes = uint64_t(entries.size()) * 4;
+  if (objects) env_check_guest_write(env, objects, bytes);
+  if (keys) env_check_guest_write(env, keys, bytes);
+  for (size_t i = 0; i < entries.size(); i++) {
+    if (objects) env_memory(env).write_u32(objects + GuestAddr(4 * i), entries[i].second);
+    if (keys) env_memory(env).write_u32(keys + GuestAddr(4 * i), entries[i].first);
+  }
+}
+// A dictionary has no order to reverse, and every walk is serial: the options change nothing.
+void NSDictionary_enumerateKeysAndObjectsWithOptions(Environment& env, GuestAddr self, GuestAddr, uint32_t,
+                                                     GuestAddr block) {
+  constexpr std::string_view kMethod = "-[NSDictionary enumerateKeysAndObjectsWithOptions:usingBlock:]";
+  ns_check_block(env, block, kMethod);
+  std::vector<NsPair> entries = ns_dictionary_keys(env, self);
+  ns_enumerate_with_block(env, block, kMethod, entries.size(), [&](size_t i) { return entries[i]; });
+}
+// Each entry as a line of a strings file: "key" = "value"; with quotes and backslashes escaped.
+GuestAddr NSDictionary_descriptionInStringsFileFormat(Environment& env, GuestAddr self, GuestAddr) {
+  auto quoted = [&](GuestAddr obj) {
+    std::string text = ns_object_description_text(env, obj), out = "\"";
+    for (char c : text) {
+      if (c == '"' || c == '\\') out += '\\';
+      if (c == '\n') {
+        out += "\\n";
+        continue;
+      }
+      out += c;
+    }
+    return out + "\"";
+  };
+  std::string out;
+  for (auto [k, v] : ns_dictionary_keys(env, self)) out += quoted(k) + " = " + quoted(v) + ";\n";
+  return objc_autorelease(env, ns_string_from_utf8(env, out));
+}
 GuestAddr NSDictionary_objectForKeyedSubscript(Environment& env, GuestAddr self, GuestAddr, GuestAddr key) {
   return objc_send_named(env, self, "objectForKey:", {key});
 }
@@ -414,13 +484,13 @@ GuestAddr NSDictionary_objectsForKeys_notFoundMarker(Environment& env, GuestAddr
   }
   return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), values));
 }
-GuestAddr NSDictionary_keysOfEntriesPassingTest(Environment& env, GuestAddr self, GuestAddr, GuestAddr block) {
-  ns_check_block(env, block, "-[NSDictionary keysOfEntriesPassingTest:]");
+GuestAddr keys_passing(Environment& env, GuestAddr self, GuestAddr block, std::string_view method) {
+  ns_check_block(env, block, method);
   const std::vector<NsPair> entries = ns_dictionary_keys(env, self);
   std::vector<GuestAddr> keys;
   size_t current = 0;
   ns_call_block_with_stop(
-      env, block, "-[NSDictionary keysOfEntriesPassingTest:]", entries.size(),
+      env, block, method, entries.size(),
       [&](uint64_t i) {
         current = size_t(i);
         return std::vector<uint32_t>{entries[i].first, entries[i].second};
@@ -430,6 +500,13 @@ GuestAddr NSDictionary_keysOfEntriesPassingTest(Environment& env, GuestAddr self
         return false;
       });
   return ns_set_autoreleased_of(env, keys);
+}
+GuestAddr NSDictionary_keysOfEntriesPassingTest(Environment& env, GuestAddr self, GuestAddr, GuestAddr block) {
+  return keys_passing(env, self, block, "-[NSDictionary keysOfEntriesPassingTest:]");
+}
+GuestAddr NSDictionary_keysOfEntriesWithOptions(Environment& env, GuestAddr self, GuestAddr, uint32_t,
+                                                GuestAddr block) {
+  return keys_passing(env, self, block, "-[NSDictionary keysOfEntriesWithOptions:passingTest:]");
 }
 
 constexpr HostMethod kDictionaryClassMethods[] = {
@@ -477,6 +554,23 @@ constexpr HostMethod kDictionaryMethods[] = {
     {"objectForKeyedSubscript:", host_fn<&NSDictionary_objectForKeyedSubscript>},
     {"objectsForKeys:notFoundMarker:", host_fn<&NSDictionary_objectsForKeys_notFoundMarker>},
     {"keysOfEntriesPassingTest:", host_fn<&NSDictionary_keysOfEntriesPassingTest>},
+    {"keysOfEntriesWithOptions:passingTest:", host_fn<&NSDictionary_keysOfEntriesWithOptions>},
+    {"getObjects:andKeys:", host_fn<&NSDictionary_getObjects_andKeys>},
+    {"enumerateKeysAndObjectsWithOptions:usingBlock:", host_fn<&NSDictionary_enumerateKeysAndObjectsWithOptions>},
+    {"descriptionInStringsFileFormat", host_fn<&NSDictionary_descriptionInStringsFileFormat>},
+    {"fileCreationDate", host_fn<&NSDictionary_fileCreationDate>},
+    {"fileOwnerAccountName", host_fn<&NSDictionary_fileOwnerAccountName>},
+    {"fileGroupOwnerAccountName", host_fn<&NSDictionary_fileGroupOwnerAccountName>},
+    {"fileOwnerAccountID", host_fn<&NSDictionary_file_number<kFileOwnerAccountID>>},
+    {"fileGroupOwnerAccountID", host_fn<&NSDictionary_file_number<kFileGroupOwnerAccountID>>},
+    {"fileHFSCreatorCode", host_fn<&NSDictionary_file_number<kFileHFSCreatorCode>>},
+    {"fileHFSTypeCode", host_fn<&NSDictionary_file_number<kFileHFSTypeCode>>},
+    {"filePosixPermissions", host_fn<&NSDictionary_file_number<kFilePosixPermissions>>},
+    {"fileSystemFileNumber", host_fn<&NSDictionary_file_number<kFileSystemFileNumber>>},
+    {"fileSystemNumber", host_fn<&NSDictionary_file_number<kFileSystemNumber>>},
+    {"fileExtensionHidden", host_fn<&NSDictionary_file_flag<kFileExtensionHidden>>},
+    {"fileIsAppendOnly", host_fn<&NSDictionary_file_flag<kFileAppendOnly>>},
+    {"fileIsImmutable", host_fn<&NSDictionary_file_flag<kFileImmutable>>},
 };
 constexpr HostMethod kMutableDictionaryClassMethods[] = {
     {"dictionaryWithCapacity:", host_fn<&NSMutableDictionary_class_dictionaryWithCapacity>},

@@ -222,7 +222,38 @@ GuestAddr NSData_initWithContentsOfURL(Environment& env, GuestAddr self, GuestAd
   return ns_data_new_with_bytes(env, cls, *bytes);
 }
 
-// ---- NSDictionary ----
+GuestAddr NSData_initWithContentsOfURL_options(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr url,
+                                               uint32_t options, GuestAddr error_out) {
+  GuestAddr cls = env_cpu(env).memory().read_u32(self);
+  objc_release(env, self);
+  GuestAddr read = NSData_class_dataWithContentsOfURL_options(env, cls, cmd, url, options, error_out);
+  return read ? ns_data_new_with_bytes(env, cls, ns_data_bytes(env, read)) : 0;
+}
+
+// ---- NSArray and NSDictionary ----
+
+// A property list read from a file URL; nil for other schemes (the device is offline).
+GuestAddr NSArray_class_arrayWithContentsOfURL(Environment& env, GuestAddr self, GuestAddr, GuestAddr url) {
+  if (!ns_url_host_path(env, url)) return 0;
+  return objc_send_named(env, self, "arrayWithContentsOfFile:", {objc_send_named(env, url, "path")});
+}
+GuestAddr init_with_contents_of_url(Environment& env, GuestAddr self, GuestAddr url) {
+  if (!ns_url_host_path(env, url)) {
+    objc_release(env, self);
+    return 0;
+  }
+  return objc_send_named(env, self, "initWithContentsOfFile:", {objc_send_named(env, url, "path")});
+}
+GuestAddr NSCollection_initWithContentsOfURL(Environment& env, GuestAddr self, GuestAddr, GuestAddr url) {
+  return init_with_contents_of_url(env, self, url);
+}
+// Only a file URL can be written: any other answers NO, as with no network.
+bool NSCollection_writeToURL_atomically(Environment& env, GuestAddr self, GuestAddr, GuestAddr url,
+                                        uint32_t atomically) {
+  if (!url || !send_bool(env, url, "isFileURL", {})) return false;
+  return send_bool(env, self, "writeToFile:atomically:", {objc_send_named(env, url, "path"), atomically & 0xff});
+}
+
 
 GuestAddr NSDictionary_class_dictionaryWithContentsOfURL(Environment& env, GuestAddr self, GuestAddr, GuestAddr url) {
   if (!ns_url_host_path(env, url)) return 0;
@@ -253,6 +284,14 @@ constexpr HostMethod kDataMethods[] = {
     {"writeToURL:options:error:", host_fn<&NSData_writeToURL_options>},
     {"initWithContentsOfFile:options:error:", host_fn<&NSData_initWithContentsOfFile_options>},
     {"initWithContentsOfURL:", host_fn<&NSData_initWithContentsOfURL>},
+    {"initWithContentsOfURL:options:error:", host_fn<&NSData_initWithContentsOfURL_options>},
+};
+constexpr HostMethod kArrayClassMethods[] = {
+    {"arrayWithContentsOfURL:", host_fn<&NSArray_class_arrayWithContentsOfURL>},
+};
+constexpr HostMethod kCollectionMethods[] = {
+    {"initWithContentsOfURL:", host_fn<&NSCollection_initWithContentsOfURL>},
+    {"writeToURL:atomically:", host_fn<&NSCollection_writeToURL_atomically>},
 };
 constexpr HostMethod kDictionaryClassMethods[] = {
     {"dictionaryWithContentsOfURL:", host_fn<&NSDictionary_class_dictionaryWithContentsOfURL>},
@@ -260,7 +299,8 @@ constexpr HostMethod kDictionaryClassMethods[] = {
 constexpr HostCategoryDescriptor kFileUrlsCategories[] = {
     {"NSFileManager", {}, kFileManagerMethods},
     {"NSData", kDataClassMethods, kDataMethods},
-    {"NSDictionary", kDictionaryClassMethods, {}},
+    {"NSDictionary", kDictionaryClassMethods, kCollectionMethods},
+    {"NSArray", kArrayClassMethods, kCollectionMethods},
 };
 
 }  // namespace

@@ -195,6 +195,11 @@ constexpr HostMethod kNumberClassMethods[] = {
 };
 constexpr HostMethod kNumberMethods[] = {
     {"initWithBool:", host_fn<&init_with_word<&from_bool>>},
+    {"initWithChar:", host_fn<&init_with_word<&from_char>>},
+    {"initWithUnsignedChar:", host_fn<&init_with_word<&from_uchar>>},
+    {"initWithShort:", host_fn<&init_with_word<&from_short>>},
+    {"initWithUnsignedShort:", host_fn<&init_with_word<&from_ushort>>},
+    {"initWithUnsignedLong:", host_fn<&init_with_word<&from_uint>>},
     {"initWithInt:", host_fn<&init_with_word<&from_int>>},
     {"initWithInteger:", host_fn<&init_with_word<&from_int>>},
     {"initWithUnsignedInt:", host_fn<&init_with_word<&from_uint>>},

@@ -199,6 +199,12 @@ int32_t NSOperation_queuePriority(Environment& env, GuestAddr self, GuestAddr) {
 void NSOperation_setQueuePriority(Environment& env, GuestAddr self, GuestAddr, int32_t p) {
   op_state(env, self).queue_priority = p;
 }
+double NSOperation_threadPriority(Environment& env, GuestAddr self, GuestAddr) {
+  return op_state(env, self).thread_priority;
+}
+void NSOperation_setThreadPriority(Environment& env, GuestAddr self, GuestAddr, double p) {
+  op_state(env, self).thread_priority = p;
+}
 GuestAddr NSOperation_completionBlock(Environment& env, GuestAddr self, GuestAddr) {
   return op_state(env, self).completion_block;
 }
@@ -477,6 +483,8 @@ constexpr HostMethod kOperationMethods[] = {
     {"dependencies", host_fn<&NSOperation_dependencies>},
     {"queuePriority", host_fn<&NSOperation_queuePriority>},
     {"setQueuePriority:", host_fn<&NSOperation_setQueuePriority>},
+    {"threadPriority", host_fn<&NSOperation_threadPriority>},
+    {"setThreadPriority:", host_fn<&NSOperation_setThreadPriority>},
     {"completionBlock", host_fn<&NSOperation_completionBlock>},
     {"setCompletionBlock:", host_fn<&NSOperation_setCompletionBlock>},
     {"waitUntilFinished", host_fn<&NSOperation_waitUntilFinished>},

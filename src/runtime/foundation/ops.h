@@ -25,6 +25,7 @@ struct OperationState {
   std::vector<GuestAddr> retained_arguments;    // kept alive until dealloc
   GuestAddr completion_block = 0;               // a block copy
   int32_t queue_priority = 0;
+  double thread_priority = 0.5;  // stored and reported only, as a thread's is
   GuestAddr invocation = 0;  // retained
   bool cancelled = false;
   bool executing = false;

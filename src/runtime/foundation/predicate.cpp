@@ -1,16 +1,21 @@
 #include "runtime/foundation/predicate.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <utility>
 
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/abi/stubs.h"
 #include "runtime/core/run_loop.h"
 #include "runtime/foundation/array.h"
+#include "runtime/foundation/equality.h"
 #include "runtime/foundation/number.h"
 #include "runtime/foundation/set.h"
 #include "runtime/foundation/string.h"
 #include "runtime/libc/numconv.h"
+#include "runtime/objc/blocks.h"
 #include "runtime/objc/raise.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
@@ -441,20 +446,70 @@ GuestAddr NSPredicate_class_withValue(Environment& env, GuestAddr self, GuestAdd
   objc_host_object_insert_nspredicate(objc_runtime(env), obj, NsPredicateState{{}, std::move(root)});
   return objc_autorelease(env, obj);
 }
+GuestAddr NSPredicate_class_withBlock(Environment& env, GuestAddr self, GuestAddr, GuestAddr block) {
+  ns_check_block(env, block, "+[NSPredicate predicateWithBlock:]");
+  GuestAddr obj = objc_alloc_instance(env, ns_receiver_class(env, self));
+  NsPredicateState state;
+  state.block = objc_block_copy(env, block);
+  objc_host_object_insert_nspredicate(objc_runtime(env), obj, std::move(state));
+  return objc_autorelease(env, obj);
+}
+GuestAddr block_of(Environment& env, GuestAddr predicate) {
+  NsPredicateState* s = predicate ? objc_host_object_get_nspredicate(objc_runtime(env), predicate) : nullptr;
+  return s ? s->block : 0;
+}
+// Whether each object passes: the block asked with (object, bindings), or the tree evaluated.
+// The predicate is held meanwhile, so a block that lets go of it cannot free its own block.
+std::vector<bool> predicate_answers(Environment& env, GuestAddr predicate, std::span<const GuestAddr> ids,
+                                    GuestAddr bindings, std::string_view method) {
+  std::vector<bool> answers;
+  if (GuestAddr block = block_of(env, predicate)) {
+    objc_retain(env, predicate);
+    for (GuestAddr id : ids) answers.push_back((ns_call_block(env, block, {id, bindings}) & 0xFF) != 0);
+    objc_release(env, predicate);
+    return answers;
+  }
+  PredicateNode tree = tree_of(env, predicate);
+  Evaluation ev{env, method};
+  for (GuestAddr id : ids) answers.push_back(evaluate(ev, tree, id));
+  return answers;
+}
 bool NSPredicate_evaluateWithObject(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj) {
-  PredicateNode tree = tree_of(env, self);
-  Evaluation ev{env, "-[NSPredicate evaluateWithObject:]"};
-  return evaluate(ev, tree, obj);
+  const GuestAddr one[1] = {obj};
+  return predicate_answers(env, self, one, 0, "-[NSPredicate evaluateWithObject:]").front();
+}
+// A format holds no substitution variables (the parser refuses them), so the bindings reach
+// only a block predicate.
+bool NSPredicate_evaluateWithObject_substitutionVariables(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj,
+                                                          GuestAddr bindings) {
+  const GuestAddr one[1] = {obj};
+  return predicate_answers(env, self, one, bindings, "-[NSPredicate evaluateWithObject:substitutionVariables:]")
+      .front();
+}
+// With no variables to replace, the predicate with its variables substituted is the predicate.
+GuestAddr NSPredicate_predicateWithSubstitutionVariables(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+  tree_of(env, self);
+  return objc_autorelease(env, objc_retain(env, self));
 }
 GuestAddr NSPredicate_predicateFormat(Environment& env, GuestAddr self, GuestAddr) {
+  if (GuestAddr block = block_of(env, self)) {
+    char text[32];
+    std::snprintf(text, sizeof text, "BLOCKPREDICATE(%#x)", block);
+    return objc_autorelease(env, ns_string_from_utf8(env, text));
+  }
   PredicateNode tree = tree_of(env, self);
   return objc_autorelease(env, ns_string_from_utf8(env, print_node(env, tree)));
 }
 void NSPredicate_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   std::vector<GuestAddr> retained;
-  if (NsPredicateState* s = objc_host_object_get_nspredicate(objc_runtime(env), self)) retained = std::move(s->retained);
+  GuestAddr block = 0;
+  if (NsPredicateState* s = objc_host_object_get_nspredicate(objc_runtime(env), self)) {
+    retained = std::move(s->retained);
+    block = std::exchange(s->block, 0);
+  }
   for (GuestAddr o : retained)
     if (o) objc_release(env, o);
+  objc_block_release(env, block);
   objc_free_object(env, self);
 }
 
@@ -481,13 +536,25 @@ void NSMutableArray_filterUsingPredicate(Environment& env, GuestAddr self, Guest
   for (GuestAddr o : kept) objc_release(env, o);
 }
 
+void NSMutableSet_filterUsingPredicate(Environment& env, GuestAddr self, GuestAddr, GuestAddr predicate) {
+  const std::vector<GuestAddr> members = ns_set_to_vec(env, self);
+  const std::vector<GuestAddr> kept =
+      ns_predicate_filter_ids(env, members, predicate, "-[NSMutableSet filterUsingPredicate:]");
+  GuestAddr remove = objc_intern_selector(env, "removeObject:");
+  for (GuestAddr o : members)
+    if (std::find(kept.begin(), kept.end(), o) == kept.end()) objc_send_message(env, self, remove, {o});
+}
+
 constexpr HostMethod kPredicateClass[] = {
     {"predicateWithFormat:", host_fn<&NSPredicate_class_withFormat>},
     {"predicateWithFormat:argumentArray:", host_fn<&NSPredicate_class_withFormatArgumentArray>},
     {"predicateWithValue:", host_fn<&NSPredicate_class_withValue>},
+    {"predicateWithBlock:", host_fn<&NSPredicate_class_withBlock>},
 };
 constexpr HostMethod kPredicateInstance[] = {
     {"evaluateWithObject:", host_fn<&NSPredicate_evaluateWithObject>},
+    {"evaluateWithObject:substitutionVariables:", host_fn<&NSPredicate_evaluateWithObject_substitutionVariables>},
+    {"predicateWithSubstitutionVariables:", host_fn<&NSPredicate_predicateWithSubstitutionVariables>},
     {"predicateFormat", host_fn<&NSPredicate_predicateFormat>},
     {"description", host_fn<&NSPredicate_predicateFormat>},
     {"copyWithZone:", &host_stub_retain_self},
@@ -505,21 +572,24 @@ constexpr HostMethod kSetFilter[] = {
 constexpr HostMethod kMutableArrayFilter[] = {
     {"filterUsingPredicate:", host_fn<&NSMutableArray_filterUsingPredicate>},
 };
+constexpr HostMethod kMutableSetFilter[] = {
+    {"filterUsingPredicate:", host_fn<&NSMutableSet_filterUsingPredicate>},
+};
 constexpr HostCategoryDescriptor kPredicateCategories[] = {
     {"NSArray", {}, kArrayFilter},
     {"NSSet", {}, kSetFilter},
     {"NSMutableArray", {}, kMutableArrayFilter},
+    {"NSMutableSet", {}, kMutableSetFilter},
 };
 
 }  // namespace
 
 std::vector<GuestAddr> ns_predicate_filter_ids(Environment& env, std::span<const GuestAddr> ids, GuestAddr predicate,
                                                std::string_view method) {
-  PredicateNode tree = tree_of(env, predicate);
-  Evaluation ev{env, method};
+  const std::vector<bool> answers = predicate_answers(env, predicate, ids, 0, method);
   std::vector<GuestAddr> kept;
-  for (GuestAddr id : ids)
-    if (evaluate(ev, tree, id)) kept.push_back(id);
+  for (size_t i = 0; i < ids.size(); i++)
+    if (answers[i]) kept.push_back(ids[i]);
   return kept;
 }
 

@@ -18,6 +18,8 @@ struct Environment;
 struct NsPredicateState {
   std::vector<GuestAddr> retained;  // %@ arguments; each non-nil one holds a reference
   PredicateNode root;
+  // A block predicate (predicateWithBlock:) has no tree: its copied block answers each object.
+  GuestAddr block = 0;
 };
 VH_HOST_STATE_ACCESSORS(NsPredicateState, nspredicate)
 

@@ -297,11 +297,24 @@ void ns_schedule_perform_on_main_thread(Environment& env, GuestAddr target, Gues
   ns_schedule_perform_on_thread(env, 0, target, sel, arg, delay);
 }
 
+void ns_schedule_ordered_perform(Environment& env, uint32_t thread, GuestAddr target, GuestAddr sel, GuestAddr arg,
+                                 uint32_t order) {
+  objc_retain(env, target);
+  objc_retain(env, arg);
+  RunLoopState& s = ns_run_loop_state(env);
+  DelayedPerform p{now_run(env), ++s.perform_sequence, target, sel, arg, thread, true, order};
+  // The scan takes the first due record, so a lower order goes before the higher ones queued.
+  auto at = std::find_if(s.performs.begin(), s.performs.end(), [&](const DelayedPerform& q) {
+    return q.ordered && q.thread == thread && q.order > order;
+  });
+  s.performs.insert(at, p);
+}
+
 void ns_cancel_delayed_performs(Environment& env, GuestAddr target,
-                                std::optional<std::pair<GuestAddr, GuestAddr>> selector_and_argument) {
+                                std::optional<std::pair<GuestAddr, GuestAddr>> selector_and_argument, bool ordered) {
   std::vector<DelayedPerform>& queued = ns_run_loop_state(env).performs;
   auto matches = [&](const DelayedPerform& p) {
-    if (p.target != target) return false;
+    if (p.target != target || p.ordered != ordered) return false;
     return !selector_and_argument ||
            (p.selector == selector_and_argument->first && p.argument == selector_and_argument->second);
   };
@@ -529,6 +542,57 @@ void NSRunLoop_addTimer(Environment& env, GuestAddr self, GuestAddr, GuestAddr t
 GuestAddr NSRunLoop_currentMode(Environment& env, GuestAddr, GuestAddr) {
   return ns_string_intern(env, "kCFRunLoopDefaultMode");
 }
+// A CFRunLoopRef is the NSRunLoop object itself.
+GuestAddr NSRunLoop_getCFRunLoop(Environment&, GuestAddr self, GuestAddr) { return self; }
+uint32_t run_loop_thread(Environment& env, GuestAddr loop) {
+  NSRunLoopState* s = objc_host_object_get_nsrunloop(objc_runtime(env), loop);
+  return s ? s->thread : 0;
+}
+bool has_modes(Environment& env, GuestAddr modes) {
+  return modes && objc_send_message(env, modes, objc_intern_selector(env, "count")).first != 0;
+}
+// Sent at the receiver's next pass, lower orders first; a perform for no mode is never sent.
+void NSRunLoop_performSelector_target(Environment& env, GuestAddr self, GuestAddr, GuestAddr sel, GuestAddr target,
+                                      GuestAddr arg, uint32_t order, GuestAddr modes) {
+  if (!has_modes(env, modes)) return;
+  ns_schedule_ordered_perform(env, run_loop_thread(env, self), target, sel, arg, order);
+}
+void NSRunLoop_cancelPerformSelector(Environment& env, GuestAddr, GuestAddr, GuestAddr sel, GuestAddr target,
+                                     GuestAddr arg) {
+  ns_cancel_delayed_performs(env, target, std::make_pair(sel, arg), true);
+}
+void NSRunLoop_cancelPerformSelectorsWithTarget(Environment& env, GuestAddr, GuestAddr, GuestAddr target) {
+  ns_cancel_delayed_performs(env, target, std::nullopt, true);
+}
+// One turn of the calling thread's run loop without waiting.
+void run_once(Environment& env) {
+  if (!env.current_thread) {
+    main_turn(env);
+    return;
+  }
+  objc_autorelease_pool_push(env);
+  ns_run_loop_fire_due(env, current_thread(env));
+  objc_autorelease_pool_pop(env);
+}
+// One turn, then the date the receiver's next timer or perform is due, or nil when none is queued.
+GuestAddr NSRunLoop_limitDateForMode(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+  run_once(env);
+  const uint32_t thread = run_loop_thread(env, self);
+  RunLoopState& s = ns_run_loop_state(env);
+  std::optional<double> next;
+  auto consider = [&](double t) {
+    if (!next || t < *next) next = t;
+  };
+  for (GuestAddr timer : s.timers)
+    if (NSTimerState* t = timer_state(env, timer); t && t->valid && t->owner == thread) consider(t->fire_date);
+  for (const DelayedPerform& p : s.performs)
+    if (p.thread == thread) consider(p.due);
+  if (!next) return 0;
+  return objc_autorelease(env, ns_date_new(env, ns_run_loop_time_to_date_seconds(env, *next)));
+}
+void NSRunLoop_acceptInputForMode(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr mode, GuestAddr limit) {
+  NSRunLoop_runMode_beforeDate(env, self, cmd, mode, limit);
+}
 
 constexpr HostMethod kTimerClassMethods[] = {
     {"scheduledTimerWithTimeInterval:target:selector:userInfo:repeats:", host_fn<&NSTimer_class_scheduled>},
@@ -557,6 +621,12 @@ constexpr HostMethod kRunLoopInstanceMethods[] = {
     {"runMode:beforeDate:", host_fn<&NSRunLoop_runMode_beforeDate>},
     {"addTimer:forMode:", host_fn<&NSRunLoop_addTimer>},
     {"currentMode", host_fn<&NSRunLoop_currentMode>},
+    {"getCFRunLoop", host_fn<&NSRunLoop_getCFRunLoop>},
+    {"performSelector:target:argument:order:modes:", host_fn<&NSRunLoop_performSelector_target>},
+    {"cancelPerformSelector:target:argument:", host_fn<&NSRunLoop_cancelPerformSelector>},
+    {"cancelPerformSelectorsWithTarget:", host_fn<&NSRunLoop_cancelPerformSelectorsWithTarget>},
+    {"limitDateForMode:", host_fn<&NSRunLoop_limitDateForMode>},
+    {"acceptInputForMode:beforeDate:", host_fn<&NSRunLoop_acceptInputForMode>},
 };
 constexpr HostClassDescriptor kRunloopClasses[] = {
     {"NSTimer", kTimerClassMethods, kTimerInstanceMethods, "NSObject"},

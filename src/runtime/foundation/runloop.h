@@ -40,6 +40,11 @@ struct DelayedPerform {
   GuestAddr selector = 0;
   GuestAddr argument = 0;  // retained while queued
   uint32_t thread = 0;     // the guest thread that must run it, 0 for the main thread
+  // A run loop's ordered perform (performSelector:target:argument:order:modes:): due at once,
+  // kept before the same thread's ordered performs of a higher order, and cancelled only by the
+  // run loop's own cancel methods.
+  bool ordered = false;
+  uint32_t order = 0;
 };
 
 struct NSRunLoopState {
@@ -109,10 +114,15 @@ void ns_schedule_perform_on_main_thread(Environment& env, GuestAddr target, Gues
                                         double delay);
 uint64_t ns_schedule_perform_on_thread(Environment& env, uint32_t thread, GuestAddr target, GuestAddr sel,
                                        GuestAddr arg, double delay);
+// A run loop's ordered perform for the thread: sent at its next pass, lower orders first.
+void ns_schedule_ordered_perform(Environment& env, uint32_t thread, GuestAddr target, GuestAddr sel, GuestAddr arg,
+                                 uint32_t order);
 // Removes the target's requests of every thread (only those of the (selector, argument) pair when
-// given, the argument compared by identity) and releases what they held.
+// given, the argument compared by identity) and releases what they held: the delayed performs, or
+// with `ordered` the run loops' ordered performs.
 void ns_cancel_delayed_performs(Environment& env, GuestAddr target,
-                                std::optional<std::pair<GuestAddr, GuestAddr>> selector_and_argument);
+                                std::optional<std::pair<GuestAddr, GuestAddr>> selector_and_argument,
+                                bool ordered = false);
 // Whether a perform request is neither queued nor running.
 bool ns_perform_done(Environment& env, uint64_t sequence);
 

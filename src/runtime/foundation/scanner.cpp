@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
@@ -282,9 +283,10 @@ GuestAddr NSScanner_class_scannerWithString(Environment& env, GuestAddr self, Gu
 }
 void NSScanner_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   if (NsScannerState* s = objc_host_object_get_nsscanner(objc_runtime(env), self)) {
-    GuestAddr string = s->string, skip_set = s->skip_set;
+    GuestAddr string = s->string, skip_set = s->skip_set, locale = s->locale;
     if (string) objc_release(env, string);
     if (skip_set) objc_release(env, skip_set);
+    if (locale) objc_release(env, locale);
   }
   objc_free_object(env, self);
 }
@@ -309,6 +311,24 @@ void NSScanner_setCharactersToBeSkipped(Environment& env, GuestAddr self, GuestA
   s.skip_set = set;
   s.skip_default = false;
   if (previous) objc_release(env, previous);
+}
+// The locale is kept and reported; the device's en_US reads numbers as the scans do without one.
+GuestAddr NSScanner_locale(Environment& env, GuestAddr self, GuestAddr) { return need(env, self).locale; }
+void NSScanner_setLocale(Environment& env, GuestAddr self, GuestAddr, GuestAddr locale) {
+  need(env, self);
+  if (locale) objc_retain(env, locale);
+  NsScannerState& s = need(env, self);
+  GuestAddr previous = std::exchange(s.locale, locale);
+  if (previous) objc_release(env, previous);
+}
+// A new scanner of the receiver's class at the same place with the same settings.
+GuestAddr NSScanner_copyWithZone(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+  NsScannerState copy = need(env, self);
+  GuestAddr obj = objc_alloc_instance(env, env_memory(env).read_u32(self));
+  for (GuestAddr held : {copy.string, copy.skip_set, copy.locale})
+    if (held) objc_retain(env, held);
+  objc_host_object_insert_nsscanner(objc_runtime(env), obj, std::move(copy));
+  return obj;
 }
 bool NSScanner_caseSensitive(Environment& env, GuestAddr self, GuestAddr) { return need(env, self).case_sensitive; }
 void NSScanner_setCaseSensitive(Environment& env, GuestAddr self, GuestAddr, uint32_t flag) {
@@ -336,6 +356,9 @@ constexpr HostMethod kScannerMethods[] = {
     {"caseSensitive", host_fn<&NSScanner_caseSensitive>, HostCallKind::leaf},
     {"setCaseSensitive:", host_fn<&NSScanner_setCaseSensitive>, HostCallKind::leaf},
     {"isAtEnd", host_fn<&NSScanner_isAtEnd>, HostCallKind::leaf},
+    {"locale", host_fn<&NSScanner_locale>},
+    {"setLocale:", host_fn<&NSScanner_setLocale>},
+    {"copyWithZone:", host_fn<&NSScanner_copyWithZone>},
     {"scanInt:", host_fn<&NSScanner_scanInt>, HostCallKind::leaf},
     {"scanInteger:", host_fn<&NSScanner_scanInt>, HostCallKind::leaf},
     {"scanLongLong:", host_fn<&NSScanner_scanLongLong>, HostCallKind::leaf},

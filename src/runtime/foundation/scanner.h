@@ -18,6 +18,7 @@ struct NsScannerState {
   GuestAddr skip_set = 0;      // retained; nil when none
   bool skip_default = true;    // White_Space is skipped until setCharactersToBeSkipped:
   bool case_sensitive = false;
+  GuestAddr locale = 0;        // retained; nil when none (numbers then read with "." as the point)
 };
 VH_HOST_STATE_ACCESSORS(NsScannerState, nsscanner)
 

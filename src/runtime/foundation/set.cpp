@@ -1,6 +1,7 @@
 #include "runtime/foundation/set.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "cpu/cpu.h"
@@ -135,6 +136,27 @@ GuestAddr NSSet_initWithObjects(Environment& env, GuestAddr self, GuestAddr, Gue
   return reset_with_members(env, self, ns_read_nil_terminated(first, rest));
 }
 
+// count ids from the app's C array (its size checked before anything is sized); a nil among
+// them raises, as a set holds no nil.
+std::vector<GuestAddr> read_members(Environment& env, GuestAddr p, uint32_t count, std::string_view method) {
+  std::vector<GuestAddr> ids(count);
+  if (!count) return ids;
+  const uint8_t* bytes = env_memory(env).check(p, uint64_t(count) * 4);
+  std::memcpy(ids.data(), bytes, size_t(count) * 4);
+  for (uint32_t i = 0; i < count; i++)
+    if (!ids[i])
+      objc_raise_exception(env, "NSInvalidArgumentException",
+                           "*** " + std::string(method) + ": attempt to insert nil object from objects[" +
+                               std::to_string(i) + "]");
+  return ids;
+}
+GuestAddr NSSet_class_setWithObjects_count(Environment& env, GuestAddr self, GuestAddr, GuestAddr p, uint32_t n) {
+  return new_autoreleased(env, self, read_members(env, p, n, "+[NSSet setWithObjects:count:]"));
+}
+GuestAddr NSSet_initWithObjects_count(Environment& env, GuestAddr self, GuestAddr, GuestAddr p, uint32_t n) {
+  return reset_with_members(env, self, read_members(env, p, n, "-[NSSet initWithObjects:count:]"));
+}
+
 // ---- reading ----
 
 uint32_t NSSet_count(Environment& env, GuestAddr self, GuestAddr) {
@@ -179,6 +201,14 @@ uint32_t NSSet_countByEnumerating(Environment& env, GuestAddr self, GuestAddr, G
 }
 void NSSet_makeObjectsPerformSelector(Environment& env, GuestAddr self, GuestAddr, GuestAddr sel) {
   for (GuestAddr o : ns_set_to_vec(env, self)) objc_send_message(env, o, sel);
+}
+void NSSet_makeObjectsPerformSelector_withObject(Environment& env, GuestAddr self, GuestAddr, GuestAddr sel,
+                                                 GuestAddr arg) {
+  for (GuestAddr o : ns_set_to_vec(env, self)) objc_send_message(env, o, sel, {arg});
+}
+GuestAddr NSSet_sortedArrayUsingDescriptors(Environment& env, GuestAddr self, GuestAddr, GuestAddr descriptors) {
+  GuestAddr all = objc_send_named(env, self, "allObjects");
+  return objc_send_named(env, all, "sortedArrayUsingDescriptors:", {descriptors});
 }
 GuestAddr NSSet_description(Environment& env, GuestAddr self, GuestAddr) {
   NsDescribing describing(env);
@@ -383,12 +413,16 @@ constexpr HostMethod kSetClassMethods[] = {
     {"setWithObjects:", host_fn<&NSSet_class_setWithObjects>},
     {"setWithArray:", host_fn<&NSSet_class_setWithArray>},
     {"setWithSet:", host_fn<&NSSet_class_setWithSet>},
+    {"setWithObjects:count:", host_fn<&NSSet_class_setWithObjects_count>},
 };
 constexpr HostMethod kSetMethods[] = {
     {"init", host_fn<&NSSet_init>},
     {"initWithArray:", host_fn<&NSSet_initWithArray>},
     {"initWithSet:", host_fn<&NSSet_initWithSet>},
     {"initWithObjects:", host_fn<&NSSet_initWithObjects>},
+    {"initWithObjects:count:", host_fn<&NSSet_initWithObjects_count>},
+    {"makeObjectsPerformSelector:withObject:", host_fn<&NSSet_makeObjectsPerformSelector_withObject>},
+    {"sortedArrayUsingDescriptors:", host_fn<&NSSet_sortedArrayUsingDescriptors>},
     {"count", host_fn<&NSSet_count>, HostCallKind::leaf},
     {"member:", host_fn<&NSSet_member>, HostCallKind::leaf},
     {"containsObject:", host_fn<&NSSet_containsObject>, HostCallKind::leaf},

@@ -3,9 +3,11 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/collections_state.h"
+#include "runtime/foundation/data.h"
 #include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/equality.h"
 #include "runtime/foundation/string.h"
+#include "runtime/objc/blocks.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/objc_env.h"
@@ -107,6 +109,28 @@ void NSMutableArray_sortUsingComparator(Environment& env, GuestAddr self, GuestA
   sort_in_place(env, self, block_compare(env, block));
 }
 
+// Every sort here is stable and runs on the calling thread, so the options (NSSortStable,
+// NSSortConcurrent) change nothing; a hint only speeds the phone's sort of a nearly sorted array.
+GuestAddr NSArray_sortedArrayWithOptions(Environment& env, GuestAddr self, GuestAddr, uint32_t, GuestAddr block) {
+  ns_check_block(env, block, "-[NSArray sortedArrayWithOptions:usingComparator:]");
+  return sorted_array(env, self, block_compare(env, block));
+}
+void NSMutableArray_sortWithOptions(Environment& env, GuestAddr self, GuestAddr, uint32_t, GuestAddr block) {
+  ns_check_block(env, block, "-[NSMutableArray sortWithOptions:usingComparator:]");
+  sort_in_place(env, self, block_compare(env, block));
+}
+GuestAddr NSArray_sortedArrayUsingFunction_hint(Environment& env, GuestAddr self, GuestAddr, GuestAddr fn, GuestAddr ctx,
+                                                GuestAddr) {
+  return sorted_array(env, self, function_compare(env, fn, ctx));
+}
+// The hint is opaque to the app: a data object of one word per member (their count), which
+// sortedArrayUsingFunction:context:hint: accepts and need not read.
+GuestAddr NSArray_sortedArrayHint(Environment& env, GuestAddr self, GuestAddr) {
+  const uint32_t n = uint32_t(ns_array_to_vec(env, self).size());
+  const uint8_t word[4] = {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)};
+  return objc_autorelease(env, ns_data_new_with_bytes(env, objc_class_by_name(env, "NSData"), word));
+}
+
 // ---- NSDictionary ----
 
 GuestAddr keys_array(Environment& env, std::span<const GuestAddr> keys) {
@@ -134,12 +158,16 @@ GuestAddr NSDictionary_keysSortedByValueUsingComparator(Environment& env, GuestA
 // ---- NSSortDescriptor ----
 
 // A second initialiser call lets go of the key the first one retained.
-GuestAddr enter_descriptor(Environment& env, GuestAddr obj, GuestAddr key, uint32_t ascending, GuestAddr selector) {
+GuestAddr enter_descriptor(Environment& env, GuestAddr obj, GuestAddr key, uint32_t ascending, GuestAddr selector,
+                           GuestAddr comparator = 0) {
   objc_retain(env, key);
+  comparator = objc_block_copy(env, comparator);
   NsSortDescriptorState* old = objc_host_object_get_nssortdescriptor(objc_runtime(env), obj);
-  GuestAddr old_key = old ? old->key : 0;
-  objc_host_object_insert_nssortdescriptor(objc_runtime(env), obj, NsSortDescriptorState{key, selector, ascending != 0});
+  GuestAddr old_key = old ? old->key : 0, old_comparator = old ? old->comparator : 0;
+  objc_host_object_insert_nssortdescriptor(objc_runtime(env), obj,
+                                           NsSortDescriptorState{key, selector, ascending != 0, comparator});
   objc_release(env, old_key);
+  objc_block_release(env, old_comparator);
   return obj;
 }
 GuestAddr compare_selector(Environment& env) { return objc_intern_selector(env, "compare:"); }
@@ -160,6 +188,21 @@ GuestAddr NSSortDescriptor_initWithKeySelector(Environment& env, GuestAddr self,
                                                uint32_t asc, GuestAddr selector) {
   return enter_descriptor(env, self, key, asc, selector);
 }
+GuestAddr NSSortDescriptor_class_withKeyComparator(Environment& env, GuestAddr self, GuestAddr, GuestAddr key,
+                                                   uint32_t asc, GuestAddr comparator) {
+  ns_check_block(env, comparator, "+[NSSortDescriptor sortDescriptorWithKey:ascending:comparator:]");
+  GuestAddr obj = objc_alloc_instance(env, ns_receiver_class(env, self));
+  return objc_autorelease(env, enter_descriptor(env, obj, key, asc, 0, comparator));
+}
+GuestAddr NSSortDescriptor_initWithKeyComparator(Environment& env, GuestAddr self, GuestAddr, GuestAddr key,
+                                                 uint32_t asc, GuestAddr comparator) {
+  ns_check_block(env, comparator, "-[NSSortDescriptor initWithKey:ascending:comparator:]");
+  return enter_descriptor(env, self, key, asc, 0, comparator);
+}
+GuestAddr NSSortDescriptor_comparator(Environment& env, GuestAddr self, GuestAddr) {
+  NsSortDescriptorState* s = objc_host_object_get_nssortdescriptor(objc_runtime(env), self);
+  return s ? s->comparator : 0;
+}
 int32_t NSSortDescriptor_compareObject(Environment& env, GuestAddr self, GuestAddr, GuestAddr a, GuestAddr b) {
   const GuestAddr one[1] = {self};
   return ns_sort_descriptors_compare(env, one, a, b);
@@ -170,7 +213,7 @@ GuestAddr NSSortDescriptor_reversedSortDescriptor(Environment& env, GuestAddr se
   if (!s) return 0;
   NsSortDescriptorState d = *s;
   GuestAddr obj = objc_alloc_instance(env, env_memory(env).read_u32(self));
-  return objc_autorelease(env, enter_descriptor(env, obj, d.key, !d.ascending, d.selector));
+  return objc_autorelease(env, enter_descriptor(env, obj, d.key, !d.ascending, d.selector, d.comparator));
 }
 GuestAddr NSSortDescriptor_key(Environment& env, GuestAddr self, GuestAddr) {
   NsSortDescriptorState* s = objc_host_object_get_nssortdescriptor(objc_runtime(env), self);
@@ -208,10 +251,16 @@ GuestAddr NSSortDescriptor_initWithCoder(Environment& env, GuestAddr self, Guest
 
 void NSSortDescriptor_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   NsSortDescriptorState* s = objc_host_object_get_nssortdescriptor(objc_runtime(env), self);
-  GuestAddr key = s ? s->key : 0;
-  if (s) s->key = 0;
+  GuestAddr key = s ? s->key : 0, comparator = s ? s->comparator : 0;
+  if (s) s->key = s->comparator = 0;
   objc_release(env, key);
+  objc_block_release(env, comparator);
   objc_free_object(env, self);
+}
+
+GuestAddr NSDictionary_keysSortedByValueWithOptions(Environment& env, GuestAddr self, GuestAddr cmd, uint32_t,
+                                                    GuestAddr block) {
+  return NSDictionary_keysSortedByValueUsingComparator(env, self, cmd, block);
 }
 
 constexpr HostMethod kArrayMethods[] = {
@@ -219,16 +268,21 @@ constexpr HostMethod kArrayMethods[] = {
     {"sortedArrayUsingSelector:", host_fn<&NSArray_sortedArrayUsingSelector>},
     {"sortedArrayUsingDescriptors:", host_fn<&NSArray_sortedArrayUsingDescriptors>},
     {"sortedArrayUsingComparator:", host_fn<&NSArray_sortedArrayUsingComparator>},
+    {"sortedArrayWithOptions:usingComparator:", host_fn<&NSArray_sortedArrayWithOptions>},
+    {"sortedArrayUsingFunction:context:hint:", host_fn<&NSArray_sortedArrayUsingFunction_hint>},
+    {"sortedArrayHint", host_fn<&NSArray_sortedArrayHint>},
 };
 constexpr HostMethod kMutableArrayMethods[] = {
     {"sortUsingFunction:context:", host_fn<&NSMutableArray_sortUsingFunction>},
     {"sortUsingSelector:", host_fn<&NSMutableArray_sortUsingSelector>},
     {"sortUsingDescriptors:", host_fn<&NSMutableArray_sortUsingDescriptors>},
     {"sortUsingComparator:", host_fn<&NSMutableArray_sortUsingComparator>},
+    {"sortWithOptions:usingComparator:", host_fn<&NSMutableArray_sortWithOptions>},
 };
 constexpr HostMethod kDictionaryMethods[] = {
     {"keysSortedByValueUsingSelector:", host_fn<&NSDictionary_keysSortedByValueUsingSelector>},
     {"keysSortedByValueUsingComparator:", host_fn<&NSDictionary_keysSortedByValueUsingComparator>},
+    {"keysSortedByValueWithOptions:usingComparator:", host_fn<&NSDictionary_keysSortedByValueWithOptions>},
 };
 constexpr HostCategoryDescriptor kSortCategories[] = {
     {"NSArray", {}, kArrayMethods},
@@ -239,10 +293,13 @@ constexpr HostCategoryDescriptor kSortCategories[] = {
 constexpr HostMethod kDescriptorClassMethods[] = {
     {"sortDescriptorWithKey:ascending:", host_fn<&NSSortDescriptor_class_withKey>},
     {"sortDescriptorWithKey:ascending:selector:", host_fn<&NSSortDescriptor_class_withKeySelector>},
+    {"sortDescriptorWithKey:ascending:comparator:", host_fn<&NSSortDescriptor_class_withKeyComparator>},
 };
 constexpr HostMethod kDescriptorMethods[] = {
     {"initWithKey:ascending:", host_fn<&NSSortDescriptor_initWithKey>},
     {"initWithKey:ascending:selector:", host_fn<&NSSortDescriptor_initWithKeySelector>},
+    {"initWithKey:ascending:comparator:", host_fn<&NSSortDescriptor_initWithKeyComparator>},
+    {"comparator", host_fn<&NSSortDescriptor_comparator>},
     {"compareObject:toObject:", host_fn<&NSSortDescriptor_compareObject>},
     {"reversedSortDescriptor", host_fn<&NSSortDescriptor_reversedSortDescriptor>},
     {"key", host_fn<&NSSortDescriptor_key>, HostCallKind::leaf},
@@ -292,7 +349,7 @@ int32_t ns_sort_descriptors_compare(Environment& env, std::span<const GuestAddr>
     if (va && !vb) return desc.ascending ? 1 : -1;
     if (!va && vb) return desc.ascending ? -1 : 1;
     if (!va && !vb) continue;
-    int32_t r = send_compare(env, va, desc.selector, vb);
+    int32_t r = desc.comparator ? call_block(env, desc.comparator, va, vb) : send_compare(env, va, desc.selector, vb);
     if (r != 0) return desc.ascending ? r : int32_t(0u - uint32_t(r));
   }
   return 0;

@@ -23,6 +23,7 @@ struct NsSortDescriptorState {
   GuestAddr key = 0;       // a key path, retained; nil compares the objects themselves
   GuestAddr selector = 0;  // the comparison message
   bool ascending = true;
+  GuestAddr comparator = 0;  // a copied block that compares in place of the selector, or 0
 };
 VH_HOST_STATE_ACCESSORS(NsSortDescriptorState, nssortdescriptor)
 

@@ -115,6 +115,9 @@ std::span<const HostCategoryDescriptor> foundation_string_edit_categories();
 std::span<const HostCategoryDescriptor> foundation_string_path_categories();
 // Encodings, C strings, byte buffers, text files and file URLs (string_encoding_methods.cpp).
 std::span<const HostCategoryDescriptor> foundation_string_encoding_categories();
+// The older C-string and file forms, line and character ranges, substring enumeration, folding,
+// normalisation and tilde paths (string_members.cpp).
+std::span<const HostCategoryDescriptor> foundation_string_member_categories();
 
 // The whole file at the guest path of a string object: nothing for a path fs_host_path does not
 // map, a folder or a host read error.

@@ -77,6 +77,17 @@ GuestAddr NSString_initWithFormat_arguments(Environment& env, GuestAddr self, Gu
   ns_string_replace_text(env, self, ns_string_format(env, format, args));
   return self;
 }
+// The device's one locale is en_US, whose numbers read as the plain format's do: the locale
+// argument changes nothing.
+GuestAddr NSString_initWithFormat_locale(Environment& env, GuestAddr self, GuestAddr, GuestAddr format, GuestAddr,
+                                         GuestVarArgs args) {
+  ns_string_replace_text(env, self, ns_string_format(env, format, args));
+  return self;
+}
+GuestAddr NSString_initWithFormat_locale_arguments(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr format,
+                                                   GuestAddr, GuestAddr va_list) {
+  return NSString_initWithFormat_arguments(env, self, cmd, format, va_list);
+}
 GuestAddr NSString_stringByAppendingFormat(Environment& env, GuestAddr self, GuestAddr, GuestAddr format,
                                            GuestVarArgs args) {
   std::string text = ns_string_to_utf8(env, self);
@@ -102,10 +113,13 @@ float NSString_floatValue(Environment& env, GuestAddr self, GuestAddr) {
 
 constexpr HostMethod kStringFormatClassMethods[] = {
     {"stringWithFormat:", host_fn<&NSString_class_stringWithFormat>},
+    {"localizedStringWithFormat:", host_fn<&NSString_class_stringWithFormat>},
 };
 constexpr HostMethod kStringFormatInstanceMethods[] = {
     {"initWithFormat:", host_fn<&NSString_initWithFormat>},
     {"initWithFormat:arguments:", host_fn<&NSString_initWithFormat_arguments>},
+    {"initWithFormat:locale:", host_fn<&NSString_initWithFormat_locale>},
+    {"initWithFormat:locale:arguments:", host_fn<&NSString_initWithFormat_locale_arguments>},
     {"stringByAppendingFormat:", host_fn<&NSString_stringByAppendingFormat>},
     {"boolValue", host_fn<&NSString_boolValue>},
     {"intValue", host_fn<&NSString_intValue>},

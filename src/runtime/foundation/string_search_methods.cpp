@@ -69,6 +69,14 @@ int32_t NSString_compare_options_range(Environment& env, GuestAddr self, GuestAd
   std::u16string_view part = cut(env, *units, range.location, range.location + range.length);
   return ns_string_compare(ns_text_from_units(part), ns_string_to_utf8(env, other), options);
 }
+int32_t NSString_compare_options_range_locale(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr other,
+                                              uint32_t options, NsRange range, GuestAddr) {
+  return NSString_compare_options_range(env, self, cmd, other, options, range);
+}
+// As the file browser orders names: case-insensitive, runs of digits by their value.
+int32_t NSString_localizedStandardCompare(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr other) {
+  return NSString_compare_options(env, self, cmd, other, 1 | kNsNumeric);
+}
 
 bool NSString_hasPrefix(Environment& env, GuestAddr self, GuestAddr, GuestAddr prefix) {
   std::string p = ns_string_to_utf8(env, prefix);
@@ -111,6 +119,11 @@ NsRange NSString_rangeOfString_options(Environment& env, GuestAddr self, GuestAd
 }
 NsRange NSString_rangeOfString_options_range(Environment& env, GuestAddr self, GuestAddr, GuestAddr needle,
                                              uint32_t options, NsRange range) {
+  return find_in(env, self, needle, options, range);
+}
+// The device's locale is en_US, whose rules are the locale-free ones.
+NsRange NSString_rangeOfString_options_range_locale(Environment& env, GuestAddr self, GuestAddr, GuestAddr needle,
+                                                    uint32_t options, NsRange range, GuestAddr) {
   return find_in(env, self, needle, options, range);
 }
 
@@ -308,11 +321,14 @@ constexpr HostMethod kStringSearchMethodsInstanceMethods[] = {
     {"localizedCaseInsensitiveCompare:", host_fn<&NSString_caseInsensitiveCompare>},
     {"compare:options:", host_fn<&NSString_compare_options>},
     {"compare:options:range:", host_fn<&NSString_compare_options_range>},
+    {"compare:options:range:locale:", host_fn<&NSString_compare_options_range_locale>},
+    {"localizedStandardCompare:", host_fn<&NSString_localizedStandardCompare>},
     {"hasPrefix:", host_fn<&NSString_hasPrefix>},
     {"hasSuffix:", host_fn<&NSString_hasSuffix>},
     {"rangeOfString:", host_fn<&NSString_rangeOfString>},
     {"rangeOfString:options:", host_fn<&NSString_rangeOfString_options>},
     {"rangeOfString:options:range:", host_fn<&NSString_rangeOfString_options_range>},
+    {"rangeOfString:options:range:locale:", host_fn<&NSString_rangeOfString_options_range_locale>},
     {"substringFromIndex:", host_fn<&NSString_substringFromIndex>},
     {"substringToIndex:", host_fn<&NSString_substringToIndex>},
     {"substringWithRange:", host_fn<&NSString_substringWithRange>},

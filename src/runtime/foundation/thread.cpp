@@ -135,6 +135,20 @@ double NSThread_threadPriority(Environment& env, GuestAddr self, GuestAddr) {
 void NSThread_setThreadPriority(Environment& env, GuestAddr self, GuestAddr, double p) {
   if (NSThreadState* s = state_of(env, self)) s->priority = p;
 }
+double NSThread_class_threadPriority(Environment& env, GuestAddr, GuestAddr) {
+  GuestAddr object = current_object_if_any(env);
+  NSThreadState* s = object ? state_of(env, object) : nullptr;
+  return s ? s->priority : 0.5;
+}
+uint32_t NSThread_stackSize(Environment& env, GuestAddr self, GuestAddr) {
+  NSThreadState* s = state_of(env, self);
+  return s ? s->stack_size : 512 * 1024;
+}
+// Like the phone, a size that is no multiple of 4 KiB or below 16 KiB is not taken.
+void NSThread_setStackSize(Environment& env, GuestAddr self, GuestAddr, uint32_t size) {
+  if (size % 4096 || size < 16384) return;
+  if (NSThreadState* s = state_of(env, self)) s->stack_size = size;
+}
 GuestAddr NSThread_threadDictionary(Environment& env, GuestAddr self, GuestAddr) {
   if (NSThreadState* s = state_of(env, self); s && s->dictionary) return s->dictionary;
   GuestAddr dict = ns_dictionary_new_with_pairs(env, objc_class_by_name(env, "NSMutableDictionary"), {});
@@ -196,6 +210,12 @@ void NSObject_class_cancelPreviousPerformRequests_selector_object(Environment& e
 }
 void NSObject_performSelector_withObject_afterDelay(Environment& env, GuestAddr self, GuestAddr, GuestAddr sel,
                                                     GuestAddr arg, double delay) {
+  ns_schedule_perform_after_delay(env, self, sel, arg, delay);
+}
+// A perform for no mode (nil or an empty array) is never sent, as documented.
+void NSObject_performSelector_withObject_afterDelay_inModes(Environment& env, GuestAddr self, GuestAddr, GuestAddr sel,
+                                                            GuestAddr arg, double delay, GuestAddr modes) {
+  if (!modes || !objc_send_message(env, modes, objc_intern_selector(env, "count")).first) return;
   ns_schedule_perform_after_delay(env, self, sel, arg, delay);
 }
 void NSObject_performSelectorOnMainThread(Environment& env, GuestAddr self, GuestAddr, GuestAddr sel, GuestAddr arg,
@@ -263,6 +283,7 @@ constexpr HostMethod kObjectClassMethods[] = {
 };
 constexpr HostMethod kObjectInstanceMethods[] = {
     {"performSelector:withObject:afterDelay:", host_fn<&NSObject_performSelector_withObject_afterDelay>},
+    {"performSelector:withObject:afterDelay:inModes:", host_fn<&NSObject_performSelector_withObject_afterDelay_inModes>},
     {"performSelector:onThread:withObject:waitUntilDone:", host_fn<&NSObject_performSelector_onThread>},
     {"performSelector:onThread:withObject:waitUntilDone:modes:", host_fn<&NSObject_performSelector_onThread_modes>},
     {"performSelectorOnMainThread:withObject:waitUntilDone:", host_fn<&NSObject_performSelectorOnMainThread>},
@@ -282,6 +303,7 @@ constexpr HostMethod kThreadClassMethods[] = {
     {"sleepForTimeInterval:", host_fn<&NSThread_sleepForTimeInterval>},
     {"sleepUntilDate:", host_fn<&NSThread_sleepUntilDate>},
     {"setThreadPriority:", host_fn<&NSThread_class_setThreadPriority>},
+    {"threadPriority", host_fn<&NSThread_class_threadPriority>},
     {"exit", host_fn<&NSThread_exit>},
 };
 constexpr HostMethod kThreadInstanceMethods[] = {
@@ -294,6 +316,8 @@ constexpr HostMethod kThreadInstanceMethods[] = {
     {"isMainThread", host_fn<&NSThread_isMainThread>},
     {"threadPriority", host_fn<&NSThread_threadPriority>},
     {"setThreadPriority:", host_fn<&NSThread_setThreadPriority>},
+    {"stackSize", host_fn<&NSThread_stackSize>},
+    {"setStackSize:", host_fn<&NSThread_setStackSize>},
     {"threadDictionary", host_fn<&NSThread_threadDictionary>},
     {"name", host_fn<&NSThread_name>},
     {"setName:", host_fn<&NSThread_setName>},

@@ -18,6 +18,7 @@ struct Environment;
 // The host state of an NSThread object.
 struct NSThreadState {
   double priority = 0.5;  // stored and reported only
+  uint32_t stack_size = 512 * 1024;  // stored and reported only: guest threads get the scheduler's stacks
   GuestAddr target = 0;   // retained
   GuestAddr selector = 0;
   GuestAddr argument = 0;    // retained

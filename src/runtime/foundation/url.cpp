@@ -272,6 +272,64 @@ GuestAddr NSURL_URLByDeletingLastPathComponent(Environment& env, GuestAddr self,
 GuestAddr NSURL_URLByStandardizingPath(Environment& env, GuestAddr self, GuestAddr) {
   return ns_url_with_new_path(env, self, ns_url_standardized_path(path_answer(env, self)));
 }
+// The path's pieces, extension and forms with an extension added or dropped, as NSString's path
+// methods read the URL's path.
+GuestAddr NSURL_pathComponents(Environment& env, GuestAddr self, GuestAddr) {
+  const std::string path = text_answer(env, self, "path");
+  if (path.empty()) return 0;
+  return objc_send_named(env, ns_string_new_autoreleased(env, path), "pathComponents");
+}
+GuestAddr NSURL_pathExtension(Environment& env, GuestAddr self, GuestAddr) {
+  const std::string path = text_answer(env, self, "path");
+  return objc_send_named(env, ns_string_new_autoreleased(env, path), "pathExtension");
+}
+GuestAddr path_with(Environment& env, GuestAddr self, std::string_view selector, std::initializer_list<uint32_t> args) {
+  std::string path = path_answer(env, self);
+  const bool directory = path.size() > 1 && path.back() == '/';
+  if (directory) path.pop_back();
+  GuestAddr changed = objc_send_named(env, ns_string_new_autoreleased(env, path), selector, args);
+  std::string text = ns_string_to_utf8(env, changed);
+  if (directory) text += '/';
+  return ns_url_with_new_path(env, self, text);
+}
+GuestAddr NSURL_URLByAppendingPathExtension(Environment& env, GuestAddr self, GuestAddr, GuestAddr extension) {
+  return path_with(env, self, "stringByAppendingPathExtension:", {extension});
+}
+GuestAddr NSURL_URLByDeletingPathExtension(Environment& env, GuestAddr self, GuestAddr) {
+  return path_with(env, self, "stringByDeletingPathExtension", {});
+}
+// A file URL's path with its symbolic links resolved; other URLs answer themselves.
+GuestAddr NSURL_URLByResolvingSymlinksInPath(Environment& env, GuestAddr self, GuestAddr) {
+  if (!(objc_send_named(env, self, "isFileURL") & 0xff)) return self;
+  return path_with(env, self, "stringByResolvingSymlinksInPath", {});
+}
+GuestAddr NSURL_standardizedURL(Environment& env, GuestAddr self, GuestAddr) {
+  return ns_url_with_new_path(env, self, ns_url_standardized_path(path_answer(env, self)));
+}
+// File URLs here are path-based: the path URL is the URL itself, and none is a reference URL.
+GuestAddr NSURL_filePathURL(Environment& env, GuestAddr self, GuestAddr) {
+  return (objc_send_named(env, self, "isFileURL") & 0xff) ? self : 0;
+}
+bool NSURL_isFileReferenceURL(Environment&, GuestAddr, GuestAddr) { return false; }
+GuestAddr NSURL_initWithString_relativeToURL(Environment& env, GuestAddr self, GuestAddr, GuestAddr string,
+                                             GuestAddr base) {
+  std::string text = ns_url_resolve(ns_string_to_utf8(env, string), ns_url_string(env, base));
+  if (!ns_url_text_is_valid(text)) {
+    objc_release(env, self);
+    return 0;
+  }
+  objc_host_object_insert_nsurl(objc_runtime(env), self, NsUrlState{std::move(text)});
+  return self;
+}
+// Keyed coding: the URL's text under NS.relative (with no base, as every URL here is absolute).
+void NSURL_encodeWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  objc_send_named(env, coder, "encodeObject:forKey:",
+                  {ns_string_new_autoreleased(env, ns_url_string(env, self)), ns_string_intern(env, "NS.relative")});
+}
+GuestAddr NSURL_initWithCoder(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr coder) {
+  GuestAddr text = objc_send_named(env, coder, "decodeObjectForKey:", {ns_string_intern(env, "NS.relative")});
+  return NSURL_initWithString_relativeToURL(env, self, cmd, text, 0);
+}
 GuestAddr NSURL_port(Environment& env, GuestAddr self, GuestAddr) {
   std::optional<int64_t> port = ns_url_text_port(text_answer(env, self, "absoluteString"));
   return port ? ns_number_new_autoreleased(env, NumberValue::of_int(*port)) : 0;
@@ -353,6 +411,17 @@ constexpr HostMethod kUrlInstanceMethods[] = {
     {"resourceSpecifier", host_fn<&NSURL_resourceSpecifier>},
     {"checkResourceIsReachableAndReturnError:", host_fn<&NSURL_checkResourceIsReachable>},
     {"initWithScheme:host:path:", host_fn<&NSURL_initWithScheme_host_path>},
+    {"pathComponents", host_fn<&NSURL_pathComponents>},
+    {"pathExtension", host_fn<&NSURL_pathExtension>},
+    {"URLByAppendingPathExtension:", host_fn<&NSURL_URLByAppendingPathExtension>},
+    {"URLByDeletingPathExtension", host_fn<&NSURL_URLByDeletingPathExtension>},
+    {"URLByResolvingSymlinksInPath", host_fn<&NSURL_URLByResolvingSymlinksInPath>},
+    {"standardizedURL", host_fn<&NSURL_standardizedURL>},
+    {"filePathURL", host_fn<&NSURL_filePathURL>},
+    {"isFileReferenceURL", host_fn<&NSURL_isFileReferenceURL>},
+    {"initWithString:relativeToURL:", host_fn<&NSURL_initWithString_relativeToURL>},
+    {"encodeWithCoder:", host_fn<&NSURL_encodeWithCoder>},
+    {"initWithCoder:", host_fn<&NSURL_initWithCoder>},
 };
 constexpr HostClassDescriptor kUrlClasses[] = {
     {"NSURL", kUrlClassMethods, kUrlInstanceMethods, "NSObject"},

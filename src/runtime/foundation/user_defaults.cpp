@@ -1,5 +1,8 @@
 #include "runtime/foundation/user_defaults.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "app/bundle.h"
 #include "common/host_file.h"
 #include "common/plist.h"
@@ -69,10 +72,14 @@ bool write_domain(Environment& env, std::string_view domain, GuestAddr dict) {
   return bytes && host_replace_file(mapped->host, bytes.bytes);
 }
 
-// The defaults search: the app domain, the registration domain, the global domain.
+// The defaults search: the app domain, the suites added, the registration domain, the global
+// domain.
 GuestAddr search(Environment& env, GuestAddr key) {
   const GuestAddr app = ns_user_defaults_app_domain(env);
   if (GuestAddr v = ns_dictionary_get(env, app, key)) return v;
+  const std::vector<std::string> suites = defaults(env).suites;
+  for (const std::string& suite : suites)
+    if (GuestAddr v = ns_dictionary_get(env, ns_user_defaults_storage(env, suite), key)) return v;
   if (GuestAddr v = ns_dictionary_get(env, defaults(env).registration, key)) return v;
   return ns_dictionary_get(env, ns_user_defaults_global_domain(env), key);
 }
@@ -182,6 +189,136 @@ GuestAddr NSUserDefaults_dictionaryRepresentation(Environment& env, GuestAddr, G
 }
 bool NSUserDefaults_synchronize(Environment& env, GuestAddr, GuestAddr) { return ns_user_defaults_save(env); }
 
+// An array whose members are all strings; anything else is nil.
+GuestAddr NSUserDefaults_stringArrayForKey(Environment& env, GuestAddr, GuestAddr, GuestAddr key) {
+  const GuestAddr value = kind_or_nil(env, search(env, key), "NSArray");
+  for (GuestAddr member : ns_array_to_vec(env, value))
+    if (!objc_is_kind_of_class_named(env, member, "NSString")) return 0;
+  return value;
+}
+// A file URL is kept as its path (under the home abbreviated with "~"), any other as a keyed
+// archive; URLForKey: reads both, and a plain path string as a file URL.
+void NSUserDefaults_setURL(Environment& env, GuestAddr, GuestAddr, GuestAddr url, GuestAddr key) {
+  const GuestAddr domain = ns_user_defaults_app_domain(env);
+  if (!url) return remove_in(env, domain, key);
+  GuestAddr stored = 0;
+  if (objc_send_named(env, url, "isFileURL") & 0xff) {
+    stored = objc_send_named(env, objc_send_named(env, url, "path"), "stringByAbbreviatingWithTildeInPath");
+  } else {
+    stored = objc_send_class_message(env, "NSKeyedArchiver", "archivedDataWithRootObject:", std::initializer_list<uint32_t>{url}).first;
+  }
+  set_object_in(env, domain, stored, key);
+}
+GuestAddr NSUserDefaults_URLForKey(Environment& env, GuestAddr, GuestAddr, GuestAddr key) {
+  const GuestAddr value = search(env, key);
+  if (!value) return 0;
+  if (objc_is_kind_of_class_named(env, value, "NSURL")) return value;
+  if (objc_is_kind_of_class_named(env, value, "NSString")) {
+    GuestAddr path = objc_send_named(env, value, "stringByExpandingTildeInPath");
+    return objc_send_class_message(env, "NSURL", "fileURLWithPath:", std::initializer_list<uint32_t>{path}).first;
+  }
+  if (objc_is_kind_of_class_named(env, value, "NSData")) {
+    GuestAddr url = objc_send_class_message(env, "NSKeyedUnarchiver", "unarchiveObjectWithData:", std::initializer_list<uint32_t>{value}).first;
+    return objc_is_kind_of_class_named(env, url, "NSURL") ? url : 0;
+  }
+  return 0;
+}
+// The defaults of the phone's one user ("mobile"); another user's are not there.
+GuestAddr NSUserDefaults_initWithUser(Environment& env, GuestAddr self, GuestAddr, GuestAddr user) {
+  if (ns_string_to_utf8(env, user) != "mobile") {
+    objc_release(env, self);
+    return 0;
+  }
+  ns_user_defaults_app_domain(env);
+  return self;
+}
+// The shared object lives for the whole run: resetting writes what it holds, as letting it go does.
+void NSUserDefaults_class_resetStandardUserDefaults(Environment& env, GuestAddr, GuestAddr) {
+  ns_user_defaults_save(env);
+}
+void NSUserDefaults_addSuiteNamed(Environment& env, GuestAddr, GuestAddr, GuestAddr name) {
+  std::string suite = ns_string_to_utf8(env, name);
+  std::vector<std::string>& suites = defaults(env).suites;
+  if (suite.empty() || std::find(suites.begin(), suites.end(), suite) != suites.end()) return;
+  suites.push_back(std::move(suite));
+}
+void NSUserDefaults_removeSuiteNamed(Environment& env, GuestAddr, GuestAddr, GuestAddr name) {
+  std::erase(defaults(env).suites, ns_string_to_utf8(env, name));
+}
+GuestAddr immutable_copy(Environment& env, GuestAddr dict) {
+  return objc_autorelease(env, objc_send_message(env, dict, objc_intern_selector(env, "copy"), {}).first);
+}
+GuestAddr NSUserDefaults_persistentDomainForName(Environment& env, GuestAddr, GuestAddr, GuestAddr name) {
+  return immutable_copy(env, ns_user_defaults_storage(env, ns_string_to_utf8(env, name)));
+}
+void NSUserDefaults_setPersistentDomain(Environment& env, GuestAddr, GuestAddr, GuestAddr dict, GuestAddr name) {
+  GuestAddr domain = ns_user_defaults_storage(env, ns_string_to_utf8(env, name));
+  objc_send_message(env, domain, objc_intern_selector(env, "setDictionary:"), {dict});
+  ns_preferences_save_domain(env, ns_string_to_utf8(env, name));
+}
+void NSUserDefaults_removePersistentDomainForName(Environment& env, GuestAddr, GuestAddr, GuestAddr name) {
+  GuestAddr domain = ns_user_defaults_storage(env, ns_string_to_utf8(env, name));
+  objc_send_message(env, domain, objc_intern_selector(env, "removeAllObjects"), {});
+  ns_preferences_save_domain(env, ns_string_to_utf8(env, name));
+}
+// The app's own domain and every other domain the app has opened.
+GuestAddr NSUserDefaults_persistentDomainNames(Environment& env, GuestAddr, GuestAddr) {
+  ns_user_defaults_app_domain(env);
+  std::vector<std::string> names{app_domain_name(env)};
+  for (const auto& [name, dict] : defaults(env).domains)
+    if (name != names.front()) names.push_back(name);
+  std::vector<GuestAddr> strings = ns_autoreleased_strings(env, names);
+  return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), strings));
+}
+// The volatile domains: the registration domain, the argument domain (no arguments here) and
+// those the app sets.
+constexpr std::string_view kRegistrationDomain = "NSRegistrationDomain", kArgumentDomain = "NSArgumentDomain";
+GuestAddr NSUserDefaults_volatileDomainNames(Environment& env, GuestAddr, GuestAddr) {
+  std::vector<std::string> names{std::string(kRegistrationDomain), std::string(kArgumentDomain)};
+  for (const auto& [name, dict] : defaults(env).volatile_domains) names.push_back(name);
+  std::vector<GuestAddr> strings = ns_autoreleased_strings(env, names);
+  return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), strings));
+}
+GuestAddr NSUserDefaults_volatileDomainForName(Environment& env, GuestAddr, GuestAddr, GuestAddr name) {
+  const std::string n = ns_string_to_utf8(env, name);
+  ns_user_defaults_app_domain(env);
+  if (n == kRegistrationDomain) return immutable_copy(env, defaults(env).registration);
+  auto& domains = defaults(env).volatile_domains;
+  if (auto it = domains.find(n); it != domains.end()) return immutable_copy(env, it->second);
+  return immutable_copy(env, new_mutable_dictionary(env));
+}
+void NSUserDefaults_setVolatileDomain(Environment& env, GuestAddr, GuestAddr, GuestAddr dict, GuestAddr name) {
+  const std::string n = ns_string_to_utf8(env, name);
+  ns_user_defaults_app_domain(env);
+  if (n == kRegistrationDomain) {
+    objc_send_message(env, defaults(env).registration, objc_intern_selector(env, "setDictionary:"), {dict});
+    return;
+  }
+  const GuestAddr copy = objc_send_message(env, dict, objc_intern_selector(env, "copy"), {}).first;
+  auto& domains = defaults(env).volatile_domains;
+  auto [it, fresh] = domains.try_emplace(n, copy);
+  if (!fresh) objc_release(env, std::exchange(it->second, copy));
+}
+void NSUserDefaults_removeVolatileDomainForName(Environment& env, GuestAddr, GuestAddr, GuestAddr name) {
+  const std::string n = ns_string_to_utf8(env, name);
+  ns_user_defaults_app_domain(env);
+  if (n == kRegistrationDomain) {
+    objc_send_message(env, defaults(env).registration, objc_intern_selector(env, "removeAllObjects"), {});
+    return;
+  }
+  auto& domains = defaults(env).volatile_domains;
+  if (auto it = domains.find(n); it != domains.end()) {
+    const GuestAddr dict = it->second;
+    domains.erase(it);
+    objc_release(env, dict);
+  }
+}
+// No setting is forced on an unmanaged phone.
+bool NSUserDefaults_objectIsForcedForKey(Environment&, GuestAddr, GuestAddr, GuestAddr) { return false; }
+bool NSUserDefaults_objectIsForcedForKey_inDomain(Environment&, GuestAddr, GuestAddr, GuestAddr, GuestAddr) {
+  return false;
+}
+
 // ---- NSUbiquitousKeyValueStore -------------------------------------------------------------
 
 GuestAddr NSUbiquitousKeyValueStore_defaultStore(Environment& env, GuestAddr cls, GuestAddr) {
@@ -216,6 +353,7 @@ bool NSUbiquitousKeyValueStore_synchronize(Environment& env, GuestAddr, GuestAdd
 
 constexpr HostMethod kDefaultsClassMethods[] = {
     {"standardUserDefaults", host_fn<&NSUserDefaults_standardUserDefaults>},
+    {"resetStandardUserDefaults", host_fn<&NSUserDefaults_class_resetStandardUserDefaults>},
 };
 constexpr HostMethod kDefaultsInstanceMethods[] = {
     {"objectForKey:", host_fn<&NSUserDefaults_objectForKey>},
@@ -238,6 +376,22 @@ constexpr HostMethod kDefaultsInstanceMethods[] = {
     {"registerDefaults:", host_fn<&NSUserDefaults_registerDefaults>},
     {"dictionaryRepresentation", host_fn<&NSUserDefaults_dictionaryRepresentation>},
     {"synchronize", host_fn<&NSUserDefaults_synchronize>},
+    {"stringArrayForKey:", host_fn<&NSUserDefaults_stringArrayForKey>},
+    {"setURL:forKey:", host_fn<&NSUserDefaults_setURL>},
+    {"URLForKey:", host_fn<&NSUserDefaults_URLForKey>},
+    {"initWithUser:", host_fn<&NSUserDefaults_initWithUser>},
+    {"addSuiteNamed:", host_fn<&NSUserDefaults_addSuiteNamed>},
+    {"removeSuiteNamed:", host_fn<&NSUserDefaults_removeSuiteNamed>},
+    {"persistentDomainForName:", host_fn<&NSUserDefaults_persistentDomainForName>},
+    {"setPersistentDomain:forName:", host_fn<&NSUserDefaults_setPersistentDomain>},
+    {"removePersistentDomainForName:", host_fn<&NSUserDefaults_removePersistentDomainForName>},
+    {"persistentDomainNames", host_fn<&NSUserDefaults_persistentDomainNames>},
+    {"volatileDomainNames", host_fn<&NSUserDefaults_volatileDomainNames>},
+    {"volatileDomainForName:", host_fn<&NSUserDefaults_volatileDomainForName>},
+    {"setVolatileDomain:forName:", host_fn<&NSUserDefaults_setVolatileDomain>},
+    {"removeVolatileDomainForName:", host_fn<&NSUserDefaults_removeVolatileDomainForName>},
+    {"objectIsForcedForKey:", host_fn<&NSUserDefaults_objectIsForcedForKey>},
+    {"objectIsForcedForKey:inDomain:", host_fn<&NSUserDefaults_objectIsForcedForKey_inDomain>},
 };
 constexpr HostMethod kStoreClassMethods[] = {
     {"defaultStore", host_fn<&NSUbiquitousKeyValueStore_defaultStore>},

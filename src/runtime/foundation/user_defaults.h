@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cpu/guest_addr.h"
 #include "runtime/foundation/number.h"
@@ -26,6 +27,8 @@ struct UserDefaultsState {
   GuestAddr registration = 0;  // registerDefaults:'s domain, made with the app domain
   GuestAddr global = 0;        // the global domain, permanent
   std::map<std::string, GuestAddr, std::less<>> domains;  // every other loaded domain by name
+  std::vector<std::string> suites;                        // addSuiteNamed:'s domains, searched after the app's
+  std::map<std::string, GuestAddr, std::less<>> volatile_domains;  // setVolatileDomain:forName:'s, one reference each
 };
 
 // The dictionary of the named domain, loading it on first use.

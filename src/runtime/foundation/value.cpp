@@ -73,7 +73,8 @@ GuestAddr NSValue_class_valueWithNonretainedObject(Environment& env, GuestAddr s
   uint32_t w[1] = {p};
   return ns_value_new_autoreleased(env, self, bytes_of_words(w), "@");
 }
-GuestAddr NSValue_class_valueWithBytes(Environment& env, GuestAddr self, GuestAddr, GuestAddr bytes, GuestAddr type) {
+// The bytes and type of a value made from the app's buffer: as many bytes as the type takes.
+NsValueState value_from_bytes(Environment& env, GuestAddr bytes, GuestAddr type) {
   std::string encoding = env_memory(env).read_cstring(type);
   size_t cursor = 0;
   uint32_t size = ns_type_encoding_size_align(encoding, cursor).size;
@@ -82,7 +83,17 @@ GuestAddr NSValue_class_valueWithBytes(Environment& env, GuestAddr self, GuestAd
     const uint8_t* p = env_memory(env).check(bytes, size);  // a size past guest memory faults first
     copy.assign(p, p + size);
   }
-  return ns_value_new_autoreleased(env, self, std::move(copy), std::move(encoding));
+  return {std::move(copy), std::move(encoding)};
+}
+GuestAddr NSValue_class_valueWithBytes(Environment& env, GuestAddr self, GuestAddr, GuestAddr bytes, GuestAddr type) {
+  NsValueState v = value_from_bytes(env, bytes, type);
+  return ns_value_new_autoreleased(env, self, std::move(v.bytes), std::move(v.encoding));
+}
+// The initialiser behind valueWithBytes:objCType:: the value's bytes and type taken as they are.
+GuestAddr NSValue_initWithBytes_objCType(Environment& env, GuestAddr self, GuestAddr, GuestAddr bytes,
+                                         GuestAddr type) {
+  objc_host_object_insert_nsvalue(objc_runtime(env), self, value_from_bytes(env, bytes, type));
+  return self;
 }
 
 // ---- keyed coding: the type encoding and the bytes ----
@@ -182,6 +193,8 @@ constexpr HostMethod kValueMethods[] = {
     {"nonretainedObjectValue", host_fn<&NSValue_pointerValue>},
     {"objCType", host_fn<&NSValue_objCType>},
     {"isEqual:", host_fn<&NSValue_isEqual>},
+    {"isEqualToValue:", host_fn<&NSValue_isEqual>},
+    {"initWithBytes:objCType:", host_fn<&NSValue_initWithBytes_objCType>},
     {"encodeWithCoder:", host_fn<&NSValue_encodeWithCoder>},
     {"initWithCoder:", host_fn<&NSValue_initWithCoder>},
     // Immutable: its copy is itself, retained.

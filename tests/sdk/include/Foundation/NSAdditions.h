@@ -7,6 +7,9 @@
 #import <Foundation/Foundation.h>
 #import <Foundation/NSKeyValue.h>
 #import <Foundation/NSURL.h>
+#import <Foundation/NSThread.h>
+#import <Foundation/NSOperationQueue.h>
+#import <Foundation/NSUserDefaults.h>
 
 enum {
     NSBinarySearchingFirstEqual = 1UL << 8,
@@ -114,6 +117,182 @@ typedef NSUInteger NSBinarySearchingOptions;
 
 @interface NSCharacterSet (Additions)
 + (id)controlCharacterSet;
+@end
+
+
+/* The rest of the documented members of the collections and data. */
+enum { NSDataSearchBackwards = 1UL << 0, NSDataSearchAnchored = 1UL << 1 };
+enum { NSSortStable = 1UL << 0, NSSortConcurrent = 1UL << 1 };
+@interface NSArray (Members)
++ (id)arrayWithContentsOfURL:(NSURL *)url;
+- (id)initWithContentsOfURL:(NSURL *)url;
+- (BOOL)writeToURL:(NSURL *)url atomically:(BOOL)atomically;
+- (void)getObjects:(id __unsafe_unretained *)objects range:(NSRange)range;
+- (NSUInteger)indexOfObject:(id)object inRange:(NSRange)range;
+- (NSUInteger)indexOfObjectIdenticalTo:(id)object inRange:(NSRange)range;
+- (NSUInteger)indexOfObjectWithOptions:(NSUInteger)opts passingTest:(BOOL (^)(id obj, NSUInteger idx, BOOL *stop))predicate;
+- (NSUInteger)indexOfObjectAtIndexes:(NSIndexSet *)s options:(NSUInteger)opts
+                         passingTest:(BOOL (^)(id obj, NSUInteger idx, BOOL *stop))predicate;
+- (NSIndexSet *)indexesOfObjectsWithOptions:(NSUInteger)opts passingTest:(BOOL (^)(id obj, NSUInteger idx, BOOL *stop))predicate;
+- (NSIndexSet *)indexesOfObjectsAtIndexes:(NSIndexSet *)s options:(NSUInteger)opts
+                              passingTest:(BOOL (^)(id obj, NSUInteger idx, BOOL *stop))predicate;
+- (id)firstObjectCommonWithArray:(NSArray *)other;
+- (NSData *)sortedArrayHint;
+- (NSArray *)sortedArrayUsingFunction:(NSInteger (*)(id, id, void *))comparator context:(void *)context hint:(NSData *)hint;
+- (NSArray *)sortedArrayWithOptions:(NSUInteger)opts usingComparator:(NSComparator)cmptr;
+- (NSArray *)pathsMatchingExtensions:(NSArray *)extensions;
+- (void)addObserver:(NSObject *)observer toObjectsAtIndexes:(NSIndexSet *)indexes forKeyPath:(NSString *)keyPath
+            options:(NSUInteger)options context:(void *)context;
+- (void)removeObserver:(NSObject *)observer fromObjectsAtIndexes:(NSIndexSet *)indexes forKeyPath:(NSString *)keyPath;
+@end
+@interface NSMutableArray (Members)
+- (void)removeObject:(id)object inRange:(NSRange)range;
+- (void)removeObjectIdenticalTo:(id)object inRange:(NSRange)range;
+- (void)removeObjectsFromIndices:(NSUInteger *)indices numIndices:(NSUInteger)count;
+- (void)replaceObjectsAtIndexes:(NSIndexSet *)indexes withObjects:(NSArray *)objects;
+- (void)replaceObjectsInRange:(NSRange)range withObjectsFromArray:(NSArray *)other range:(NSRange)otherRange;
+- (void)replaceObjectsInRange:(NSRange)range withObjectsFromArray:(NSArray *)other;
+- (void)sortWithOptions:(NSUInteger)opts usingComparator:(NSComparator)cmptr;
+@end
+@interface NSDictionary (Members)
+- (id)initWithContentsOfURL:(NSURL *)url;
+- (BOOL)writeToURL:(NSURL *)url atomically:(BOOL)atomically;
+- (void)getObjects:(id __unsafe_unretained *)objects andKeys:(id __unsafe_unretained *)keys;
+- (void)enumerateKeysAndObjectsWithOptions:(NSUInteger)opts usingBlock:(void (^)(id key, id obj, BOOL *stop))block;
+- (NSArray *)keysSortedByValueWithOptions:(NSUInteger)opts usingComparator:(NSComparator)cmptr;
+- (NSSet *)keysOfEntriesWithOptions:(NSUInteger)opts passingTest:(BOOL (^)(id key, id obj, BOOL *stop))predicate;
+- (NSString *)descriptionInStringsFileFormat;
+- (NSDate *)fileCreationDate;
+- (NSUInteger)filePosixPermissions;
+- (BOOL)fileIsImmutable;
+- (NSString *)fileOwnerAccountName;
+@end
+@interface NSData (Members)
++ (id)dataWithContentsOfMappedFile:(NSString *)path;
+- (id)initWithBytesNoCopy:(void *)bytes length:(NSUInteger)length;
+- (id)initWithContentsOfURL:(NSURL *)url options:(NSUInteger)options error:(NSError **)error;
+- (NSRange)rangeOfData:(NSData *)data options:(NSUInteger)options range:(NSRange)range;
+@end
+@interface NSMutableData (Members)
+- (void)resetBytesInRange:(NSRange)range;
+@end
+
+enum {
+    NSStringEnumerationByLines = 0, NSStringEnumerationByParagraphs = 1,
+    NSStringEnumerationByComposedCharacterSequences = 2, NSStringEnumerationByWords = 3,
+    NSStringEnumerationBySentences = 4, NSStringEnumerationReverse = 1UL << 8,
+    NSStringEnumerationSubstringNotRequired = 1UL << 9
+};
+@interface NSString (Members)
++ (const NSUInteger *)availableStringEncodings;
++ (NSString *)localizedNameOfStringEncoding:(NSUInteger)encoding;
++ (id)stringWithCString:(const char *)bytes length:(NSUInteger)length;
++ (id)localizedStringWithFormat:(NSString *)format, ...;
+- (id)initWithFormat:(NSString *)format locale:(id)locale, ...;
+- (NSUInteger)maximumLengthOfBytesUsingEncoding:(NSUInteger)enc;
+- (NSUInteger)fastestEncoding;
+- (NSUInteger)smallestEncoding;
+- (const char *)lossyCString;
+- (NSUInteger)cStringLength;
+- (void)getCString:(char *)buffer maxLength:(NSUInteger)maxLength;
+- (void)getCString:(char *)buffer maxLength:(NSUInteger)maxLength range:(NSRange)range remainingRange:(NSRange *)left;
+- (BOOL)getFileSystemRepresentation:(char *)cname maxLength:(NSUInteger)max;
+- (BOOL)writeToFile:(NSString *)path atomically:(BOOL)useAuxiliaryFile;
+- (id)initWithContentsOfFile:(NSString *)path;
+- (id)propertyListFromStringsFileFormat;
+- (NSRange)rangeOfString:(NSString *)s options:(NSUInteger)mask range:(NSRange)range locale:(id)locale;
+- (NSInteger)localizedStandardCompare:(NSString *)string;
+- (NSString *)decomposedStringWithCanonicalMapping;
+- (NSString *)precomposedStringWithCanonicalMapping;
+- (NSString *)decomposedStringWithCompatibilityMapping;
+- (NSString *)precomposedStringWithCompatibilityMapping;
+- (NSString *)stringByFoldingWithOptions:(NSUInteger)options locale:(id)locale;
+- (NSString *)commonPrefixWithString:(NSString *)s options:(NSUInteger)mask;
+- (void)getLineStart:(NSUInteger *)start end:(NSUInteger *)end contentsEnd:(NSUInteger *)contentsEnd forRange:(NSRange)r;
+- (NSRange)lineRangeForRange:(NSRange)range;
+- (NSRange)paragraphRangeForRange:(NSRange)range;
+- (NSRange)rangeOfComposedCharacterSequenceAtIndex:(NSUInteger)index;
+- (NSRange)rangeOfComposedCharacterSequencesForRange:(NSRange)range;
+- (void)enumerateSubstringsInRange:(NSRange)range options:(NSUInteger)opts
+                        usingBlock:(void (^)(NSString *substring, NSRange substringRange, NSRange enclosingRange,
+                                             BOOL *stop))block;
+- (NSString *)stringByExpandingTildeInPath;
+- (NSString *)stringByAbbreviatingWithTildeInPath;
+- (NSArray *)stringsByAppendingPaths:(NSArray *)paths;
+- (NSUInteger)completePathIntoString:(NSString **)outputName caseSensitive:(BOOL)flag
+                    matchesIntoArray:(NSArray **)outputArray filterTypes:(NSArray *)filterTypes;
+@end
+
+@interface NSURL (Members)
+- (id)initWithString:(NSString *)s relativeToURL:(NSURL *)base;
+- (NSArray *)pathComponents;
+- (NSString *)pathExtension;
+- (NSURL *)URLByAppendingPathExtension:(NSString *)ext;
+- (NSURL *)URLByDeletingPathExtension;
+- (NSURL *)URLByResolvingSymlinksInPath;
+- (NSURL *)standardizedURL;
+- (NSURL *)filePathURL;
+- (BOOL)isFileReferenceURL;
+@end
+@interface NSUserDefaults (Members)
++ (void)resetStandardUserDefaults;
+- (id)initWithUser:(NSString *)user;
+- (NSArray *)stringArrayForKey:(NSString *)key;
+- (void)setURL:(NSURL *)url forKey:(NSString *)key;
+- (NSURL *)URLForKey:(NSString *)key;
+- (void)addSuiteNamed:(NSString *)name;
+- (void)removeSuiteNamed:(NSString *)name;
+- (NSDictionary *)persistentDomainForName:(NSString *)name;
+- (void)setPersistentDomain:(NSDictionary *)domain forName:(NSString *)name;
+- (void)removePersistentDomainForName:(NSString *)name;
+- (NSArray *)persistentDomainNames;
+- (NSArray *)volatileDomainNames;
+- (NSDictionary *)volatileDomainForName:(NSString *)name;
+- (void)setVolatileDomain:(NSDictionary *)domain forName:(NSString *)name;
+- (void)removeVolatileDomainForName:(NSString *)name;
+- (BOOL)objectIsForcedForKey:(NSString *)key;
+@end
+@interface NSSortDescriptor (Members)
++ (id)sortDescriptorWithKey:(NSString *)key ascending:(BOOL)ascending comparator:(NSComparator)cmptr;
+- (NSComparator)comparator;
+@end
+@interface NSObject (Members)
++ (void)setVersion:(NSInteger)version;
++ (NSInteger)version;
++ (BOOL)resolveInstanceMethod:(SEL)sel;
+- (Class)classForCoder;
+- (id)replacementObjectForCoder:(id)coder;
+- (BOOL)validateValue:(id *)value forKey:(NSString *)key error:(NSError **)error;
+- (BOOL)validateValue:(id *)value forKeyPath:(NSString *)keyPath error:(NSError **)error;
+- (void *)observationInfo;
+- (void)setObservationInfo:(void *)info;
++ (NSSet *)keyPathsForValuesAffectingValueForKey:(NSString *)key;
+@end
+
+@interface NSThread (Members)
++ (double)threadPriority;
+- (NSUInteger)stackSize;
+- (void)setStackSize:(NSUInteger)size;
+@end
+@interface NSOperation (Members)
+- (double)threadPriority;
+- (void)setThreadPriority:(double)priority;
+@end
+@interface NSScanner (Members)
+- (id)locale;
+- (void)setLocale:(id)locale;
+@end
+@interface NSValue (Members)
+- (id)initWithBytes:(const void *)value objCType:(const char *)type;
+- (BOOL)isEqualToValue:(NSValue *)value;
+@end
+
+@interface NSNumber (Members)
+- (id)initWithChar:(char)value;
+- (id)initWithUnsignedChar:(unsigned char)value;
+- (id)initWithShort:(short)value;
+- (id)initWithUnsignedShort:(unsigned short)value;
+- (id)initWithUnsignedLong:(unsigned long)value;
 @end
 
 #endif

@@ -7,6 +7,9 @@
 + (NSPredicate *)predicateWithValue:(BOOL)value;
 - (BOOL)evaluateWithObject:(id)object;
 - (NSString *)predicateFormat;
++ (NSPredicate *)predicateWithBlock:(BOOL (^)(id evaluatedObject, NSDictionary *bindings))block;
+- (BOOL)evaluateWithObject:(id)object substitutionVariables:(NSDictionary *)bindings;
+- (NSPredicate *)predicateWithSubstitutionVariables:(NSDictionary *)variables;
 @end
 
 @interface NSArray (NSPredicateFiltering)
@@ -17,6 +20,9 @@
 @end
 @interface NSSet (NSPredicateFiltering)
 - (NSSet *)filteredSetUsingPredicate:(NSPredicate *)predicate;
+@end
+@interface NSMutableSet (NSPredicateFiltering)
+- (void)filterUsingPredicate:(NSPredicate *)predicate;
 @end
 
 typedef NSUInteger NSPointerFunctionsOptions;

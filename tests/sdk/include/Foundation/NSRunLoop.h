@@ -17,6 +17,12 @@
 - (NSString *)currentMode;
 - (void)addPort:(NSPort *)port forMode:(NSString *)mode;
 - (void)removePort:(NSPort *)port forMode:(NSString *)mode;
+- (struct __CFRunLoop *)getCFRunLoop;
+- (NSDate *)limitDateForMode:(NSString *)mode;
+- (void)acceptInputForMode:(NSString *)mode beforeDate:(NSDate *)limitDate;
+- (void)performSelector:(SEL)aSelector target:(id)target argument:(id)arg order:(NSUInteger)order modes:(NSArray *)modes;
+- (void)cancelPerformSelector:(SEL)aSelector target:(id)target argument:(id)arg;
+- (void)cancelPerformSelectorsWithTarget:(id)target;
 @end
 
 @interface NSTimer : NSObject

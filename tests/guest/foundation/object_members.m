@@ -1,0 +1,150 @@
+/* The rest of the documented members of NSObject, NSURL, NSUserDefaults and the small value and
+   thread classes, each case with its documented answer. */
+#import "cases.h"
+#include <stdlib.h>
+
+@interface Account : NSObject {
+@public
+    NSString *name;
+}
+@end
+@implementation Account
+- (BOOL)validateName:(id *)value error:(NSError **)error {
+    return [*value length] > 0;
+}
++ (NSSet *)keyPathsForValuesAffectingTitle {
+    return [NSSet setWithObject:@"name"];
+}
+@end
+@interface Holder : NSObject {
+@public
+    Account *account;
+}
+@end
+@implementation Holder
+@end
+
+static const char *u(id s) { return s ? [[s description] UTF8String] : "nil"; }
+
+int main(void) {
+    NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
+
+    /* NSObject */
+    printf("version %ld, after setVersion: 3 %ld, NSObject's own %ld\n", (long)[Account version],
+           ([Account setVersion:3], (long)[Account version]), (long)[NSObject version]);
+    Account *a = [[[Account alloc] init] autorelease];
+    printf("classForCoder %s, replacementObjectForCoder: self %d, resolveInstanceMethod: %d\n",
+           class_getName([a classForCoder]), [a replacementObjectForCoder:nil] == a,
+           [Account resolveInstanceMethod:@selector(missing)]);
+    id empty = @"", full = @"ann";
+    printf("validateValue:forKey: \"\" %d, ann %d, no validator %d\n", [a validateValue:&empty forKey:@"name" error:NULL],
+           [a validateValue:&full forKey:@"name" error:NULL], [a validateValue:&full forKey:@"other" error:NULL]);
+    Holder *h = [[[Holder alloc] init] autorelease];
+    h->account = a;
+    [h setValue:a forKey:@"account"];
+    printf("validateValue:forKeyPath: account.name \"\" %d\n", [h validateValue:&empty forKeyPath:@"account.name" error:NULL]);
+    printf("keyPathsForValuesAffectingValueForKey: title %s, other %u\n",
+           u([[Account keyPathsForValuesAffectingValueForKey:@"title"] anyObject]),
+           (unsigned)[[Account keyPathsForValuesAffectingValueForKey:@"other"] count]);
+    int cookie = 0;
+    [a setObservationInfo:&cookie];
+    printf("observationInfo kept %d, other object's %p\n", [a observationInfo] == &cookie, [h observationInfo]);
+    reason_of("unhandled observeValueForKeyPath:", ^{ [a observeValueForKeyPath:@"x" ofObject:nil change:nil context:NULL]; });
+
+    /* NSURL */
+    NSURL *web = [NSURL URLWithString:@"http://example.com/a/b/pic.png?x=1"];
+    NSURL *file = [NSURL fileURLWithPath:@"/tmp/a/../b/notes.txt"];
+    printf("pathComponents %s, pathExtension %s\n", u([[web pathComponents] componentsJoinedByString:@"|"]),
+           u([web pathExtension]));
+    printf("URLByDeletingPathExtension %s, appending jpg %s\n", u([web URLByDeletingPathExtension]),
+           u([[web URLByDeletingPathExtension] URLByAppendingPathExtension:@"jpg"]));
+    printf("standardizedURL %s, filePathURL %s, of http %s, isFileReferenceURL %d\n", u([file standardizedURL]),
+           u([file filePathURL]), u([web filePathURL]), [file isFileReferenceURL]);
+    NSURL *base = [NSURL URLWithString:@"http://example.com/dir/page.html"];
+    printf("initWithString:relativeToURL: %s\n", u([[[NSURL alloc] initWithString:@"../up.html" relativeToURL:base] autorelease]));
+    NSURL *back = [NSKeyedUnarchiver unarchiveObjectWithData:[NSKeyedArchiver archivedDataWithRootObject:web]];
+    printf("archived and back: equal %d\n", [back isEqual:web]);
+
+    /* NSUserDefaults */
+    NSUserDefaults *d = [NSUserDefaults standardUserDefaults];
+    [d setObject:[NSArray arrayWithObjects:@"a", @"b", nil] forKey:@"strings"];
+    [d setObject:[NSArray arrayWithObjects:@"a", [NSNumber numberWithInt:1], nil] forKey:@"mixed"];
+    printf("stringArrayForKey: strings %u, mixed %s\n", (unsigned)[[d stringArrayForKey:@"strings"] count],
+           u([d stringArrayForKey:@"mixed"]));
+    NSString *home = [NSString stringWithUTF8String:getenv("HOME")];
+    [d setURL:[NSURL fileURLWithPath:[home stringByAppendingPathComponent:@"Documents/x.txt"]] forKey:@"file"];
+    [d setURL:web forKey:@"web"];
+    printf("setURL: file stored as %s; URLForKey: file is home's %d, web %s\n", u([d objectForKey:@"file"]),
+           [[[d URLForKey:@"file"] path] isEqualToString:[home stringByAppendingPathComponent:@"Documents/x.txt"]],
+           u([d URLForKey:@"web"]));
+    [d setObject:@"/var/tmp/y" forKey:@"path"];
+    printf("URLForKey: of a path string %s\n", u([d URLForKey:@"path"]));
+    [d setPersistentDomain:[NSDictionary dictionaryWithObject:@"suite value" forKey:@"suiteKey"] forName:@"com.example.suite"];
+    printf("before addSuiteNamed: %s", u([d objectForKey:@"suiteKey"]));
+    [d addSuiteNamed:@"com.example.suite"];
+    printf(", after %s", u([d objectForKey:@"suiteKey"]));
+    [d removeSuiteNamed:@"com.example.suite"];
+    printf(", after removeSuiteNamed: %s\n", u([d objectForKey:@"suiteKey"]));
+    printf("persistentDomainForName: %s; names hold it %d\n",
+           u([[d persistentDomainForName:@"com.example.suite"] objectForKey:@"suiteKey"]),
+           [[d persistentDomainNames] containsObject:@"com.example.suite"]);
+    [d removePersistentDomainForName:@"com.example.suite"];
+    printf("after removePersistentDomainForName: %u entries\n",
+           (unsigned)[[d persistentDomainForName:@"com.example.suite"] count]);
+    [d registerDefaults:[NSDictionary dictionaryWithObject:@"registered" forKey:@"reg"]];
+    printf("volatileDomainNames %s; registration holds reg %s\n", u([[d volatileDomainNames] componentsJoinedByString:@","]),
+           u([[d volatileDomainForName:@"NSRegistrationDomain"] objectForKey:@"reg"]));
+    [d setVolatileDomain:[NSDictionary dictionaryWithObject:@"v" forKey:@"k"] forName:@"Mine"];
+    printf("setVolatileDomain: %s", u([[d volatileDomainForName:@"Mine"] objectForKey:@"k"]));
+    [d removeVolatileDomainForName:@"Mine"];
+    printf(", removed %u\n", (unsigned)[[d volatileDomainForName:@"Mine"] count]);
+    printf("objectIsForcedForKey: %d; initWithUser: mobile %s, root %s\n", [d objectIsForcedForKey:@"reg"],
+           [[[NSUserDefaults alloc] initWithUser:@"mobile"] autorelease] ? "an object" : "nil",
+           [[[NSUserDefaults alloc] initWithUser:@"root"] autorelease] ? "an object" : "nil");
+    [NSUserDefaults resetStandardUserDefaults];
+    printf("after resetStandardUserDefaults: strings %u\n", (unsigned)[[d stringArrayForKey:@"strings"] count]);
+
+    /* sort descriptors with a comparator, scanners, values, numbers, threads and operations */
+    NSSortDescriptor *by_length = [NSSortDescriptor sortDescriptorWithKey:nil ascending:NO
+                                                               comparator:^NSComparisonResult(id x, id y) {
+                                                                   return [x length] < [y length] ? -1 : [x length] > [y length];
+                                                               }];
+    NSArray *words = [NSArray arrayWithObjects:@"bb", @"a", @"cccc", @"ddd", nil];
+    printf("comparator descriptor, descending: %s; reversed: %s; comparator kept %d\n",
+           u([[words sortedArrayUsingDescriptors:[NSArray arrayWithObject:by_length]] componentsJoinedByString:@" "]),
+           u([[words sortedArrayUsingDescriptors:[NSArray arrayWithObject:[by_length reversedSortDescriptor]]]
+               componentsJoinedByString:@" "]),
+           [by_length comparator] != nil);
+    NSScanner *s = [NSScanner scannerWithString:@"12 34"];
+    int first = 0, second = 0;
+    [s scanInt:&first];
+    [s setLocale:[NSLocale currentLocale]];
+    NSScanner *copy = [[s copy] autorelease];
+    [copy scanInt:&second];
+    printf("scanner copy continues at %u: %d after %d; original still at %u; locale kept %d\n", 2u, second, first,
+           (unsigned)[s scanLocation], [copy locale] == [s locale]);
+    NSRange r = NSMakeRange(3, 4);
+    NSValue *v = [[[NSValue alloc] initWithBytes:&r objCType:@encode(NSRange)] autorelease];
+    printf("initWithBytes:objCType: %s, isEqualToValue: %d\n", u(NSStringFromRange([v rangeValue])),
+           [v isEqualToValue:[NSValue valueWithRange:r]]);
+    printf("initWithChar: %d, UnsignedChar: %u, Short: %d, UnsignedShort: %u, UnsignedLong: %lu\n",
+           [[[[NSNumber alloc] initWithChar:-5] autorelease] intValue],
+           [[[[NSNumber alloc] initWithUnsignedChar:250] autorelease] unsignedIntValue],
+           [[[[NSNumber alloc] initWithShort:-300] autorelease] intValue],
+           [[[[NSNumber alloc] initWithUnsignedShort:65000] autorelease] unsignedIntValue],
+           (unsigned long)[[[[NSNumber alloc] initWithUnsignedLong:4000000000u] autorelease] unsignedIntValue]);
+    NSThread *t = [[[NSThread alloc] init] autorelease];
+    unsigned before = (unsigned)[t stackSize];
+    [t setStackSize:1000];
+    unsigned odd = (unsigned)[t stackSize];
+    [t setStackSize:65536];
+    printf("stackSize %u, after 1000 %u, after 65536 %u; +threadPriority %.1f\n", before, odd, (unsigned)[t stackSize],
+           [NSThread threadPriority]);
+    NSOperation *op = [[[NSOperation alloc] init] autorelease];
+    printf("operation threadPriority %.1f", [op threadPriority]);
+    [op setThreadPriority:0.25];
+    printf(", set %.2f\n", [op threadPriority]);
+
+    [pool release];
+    return 0;
+}
