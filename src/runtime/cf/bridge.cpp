@@ -177,6 +177,8 @@ constexpr HostFunctionEntry kBridgeFunctions[] = {
     {"_CFBooleanGetTypeID", host_fn<&type_id_of<21>>, HostCallKind::leaf},
     {"_CFNumberGetTypeID", host_fn<&type_id_of<22>>, HostCallKind::leaf},
     {"_CFDataGetTypeID", host_fn<&type_id_of<20>>, HostCallKind::leaf},
+    {"_CFDictionaryGetTypeID", host_fn<&type_id_of<18>>, HostCallKind::leaf},
+    {"_CFArrayGetTypeID", host_fn<&type_id_of<19>>, HostCallKind::leaf},
 };
 
 constexpr DataSymbolEntry kBridgeDataSymbols[] = {

@@ -7,6 +7,7 @@
 #include "runtime/core/run_loop.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/dictionary.h"
+#include "runtime/foundation/equality.h"
 #include "runtime/cf/cf.h"
 #include "runtime/cf/internal.h"
 #include "runtime/objc/raise.h"
@@ -135,6 +136,30 @@ GuestAddr CFDictionaryCreateMutable(Environment& env, GuestAddr, int32_t, GuestA
   return ns_dictionary_new_with_pairs(env, objc_class_by_name(env, "NSMutableDictionary"), {});
 }
 
+// The applier is called with each key, its value and the context.
+void CFDictionaryApplyFunction(Environment& env, GuestAddr dict, GuestAddr applier, GuestAddr context) {
+  for (auto [k, v] : ns_dictionary_keys(env, dict)) env_call_guest(env, applier, {k, v, context});
+}
+bool CFDictionaryContainsValue(Environment& env, GuestAddr dict, GuestAddr value) {
+  for (auto [k, v] : ns_dictionary_keys(env, dict))
+    if (ns_object_is_equal(env, v, value)) return true;
+  return false;
+}
+// A key is held at most once: its count is 0 or 1.
+int32_t CFDictionaryGetCountOfKey(Environment& env, GuestAddr dict, GuestAddr key) {
+  return CFDictionaryContainsKey(env, dict, key) ? 1 : 0;
+}
+int32_t CFDictionaryGetCountOfValue(Environment& env, GuestAddr dict, GuestAddr value) {
+  int32_t n = 0;
+  for (auto [k, v] : ns_dictionary_keys(env, dict))
+    if (ns_object_is_equal(env, v, value)) n++;
+  return n;
+}
+GuestAddr CFDictionaryCreateCopy(Environment& env, GuestAddr, GuestAddr dict) { return send(env, dict, "copy"); }
+GuestAddr CFDictionaryCreateMutableCopy(Environment& env, GuestAddr, int32_t, GuestAddr dict) {
+  return send(env, dict, "mutableCopy");
+}
+
 constexpr HostFunctionEntry kCollectionsFunctions[] = {
     {"_CFArrayGetCount", host_fn<&CFGetCount>, HostCallKind::leaf},
     {"_CFDictionaryGetCount", host_fn<&CFGetCount>, HostCallKind::leaf},
@@ -151,6 +176,12 @@ constexpr HostFunctionEntry kCollectionsFunctions[] = {
     {"_CFDictionaryRemoveAllValues", host_fn<&CFDictionaryRemoveAllValues>},
     {"_CFDictionaryCreate", host_fn<&CFDictionaryCreate>},
     {"_CFDictionaryCreateMutable", host_fn<&CFDictionaryCreateMutable>},
+    {"_CFDictionaryApplyFunction", host_fn<&CFDictionaryApplyFunction>},
+    {"_CFDictionaryContainsValue", host_fn<&CFDictionaryContainsValue>},
+    {"_CFDictionaryGetCountOfKey", host_fn<&CFDictionaryGetCountOfKey>},
+    {"_CFDictionaryGetCountOfValue", host_fn<&CFDictionaryGetCountOfValue>},
+    {"_CFDictionaryCreateCopy", host_fn<&CFDictionaryCreateCopy>},
+    {"_CFDictionaryCreateMutableCopy", host_fn<&CFDictionaryCreateMutableCopy>},
 };
 
 }  // namespace

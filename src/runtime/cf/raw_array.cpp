@@ -7,6 +7,9 @@
 
 #include "runtime/abi/adapter.h"
 #include "runtime/foundation/array.h"
+#include "runtime/objc/lifecycle.h"
+#include "runtime/foundation/equality.h"
+#include "runtime/core/run_loop.h"
 #include "runtime/cf/cf.h"
 #include "runtime/cf/internal.h"
 #include "runtime/objc/raise.h"
@@ -179,6 +182,82 @@ void CFArrayAppendArray(Environment& env, GuestAddr array, GuestAddr other, int3
   for (GuestAddr v : values) send(env, array, "addObject:", {v});
 }
 
+// ---- reading and searching ----
+
+// The array's elements (words of a raw array) and whether two of them count as the same value:
+// identity for a raw array, CFEqual (isEqual:) for the objects of any other.
+struct Elements {
+  std::vector<uint32_t> items;
+  bool raw = false;
+};
+Elements elements_in(Environment& env, GuestAddr array, int32_t location, int32_t length, std::string_view function) {
+  check_range(env, array, location, length, function);
+  std::optional<std::vector<uint32_t>> raw = cf_raw_array_words(env, array);
+  std::vector<uint32_t> all = raw ? std::move(*raw) : ns_array_to_vec(env, array);
+  return {std::vector<uint32_t>(all.begin() + location, all.begin() + location + length), raw.has_value()};
+}
+bool same_value(Environment& env, const Elements& e, uint32_t a, uint32_t b) {
+  return e.raw ? a == b : ns_object_is_equal(env, a, b);
+}
+bool CFArrayContainsValue(Environment& env, GuestAddr array, int32_t location, int32_t length, uint32_t value) {
+  const Elements e = elements_in(env, array, location, length, "CFArrayContainsValue");
+  return std::any_of(e.items.begin(), e.items.end(), [&](uint32_t v) { return same_value(env, e, v, value); });
+}
+int32_t CFArrayGetCountOfValue(Environment& env, GuestAddr array, int32_t location, int32_t length, uint32_t value) {
+  const Elements e = elements_in(env, array, location, length, "CFArrayGetCountOfValue");
+  return int32_t(std::count_if(e.items.begin(), e.items.end(), [&](uint32_t v) { return same_value(env, e, v, value); }));
+}
+// The first (or last) index of the value within the range, or kCFNotFound (-1).
+int32_t CFArrayGetFirstIndexOfValue(Environment& env, GuestAddr array, int32_t location, int32_t length, uint32_t value) {
+  const Elements e = elements_in(env, array, location, length, "CFArrayGetFirstIndexOfValue");
+  for (size_t i = 0; i < e.items.size(); i++)
+    if (same_value(env, e, e.items[i], value)) return location + int32_t(i);
+  return -1;
+}
+int32_t CFArrayGetLastIndexOfValue(Environment& env, GuestAddr array, int32_t location, int32_t length, uint32_t value) {
+  const Elements e = elements_in(env, array, location, length, "CFArrayGetLastIndexOfValue");
+  for (size_t i = e.items.size(); i-- > 0;)
+    if (same_value(env, e, e.items[i], value)) return location + int32_t(i);
+  return -1;
+}
+// The applier is called with each element of the range in order and the context.
+void CFArrayApplyFunction(Environment& env, GuestAddr array, int32_t location, int32_t length, GuestAddr applier,
+                          GuestAddr context) {
+  const Elements e = elements_in(env, array, location, length, "CFArrayApplyFunction");
+  for (uint32_t v : e.items) env_call_guest(env, applier, {v, context});
+}
+// Binary search of a range sorted by the comparator: the index of an element equal to the value,
+// else where the value would be inserted (the range's end when it is greater than all).
+int32_t CFArrayBSearchValues(Environment& env, GuestAddr array, int32_t location, int32_t length, uint32_t value,
+                             GuestAddr comparator, GuestAddr context) {
+  const Elements e = elements_in(env, array, location, length, "CFArrayBSearchValues");
+  size_t lo = 0, hi = e.items.size();
+  while (lo < hi) {
+    const size_t mid = lo + (hi - lo) / 2;
+    const int32_t order = int32_t(uint32_t(env_call_guest(env, comparator, {e.items[mid], value, context})));
+    if (order < 0) lo = mid + 1;
+    else if (order > 0) hi = mid;
+    else return location + int32_t(mid);
+  }
+  return location + int32_t(lo);
+}
+GuestAddr CFArrayCreateCopy(Environment& env, GuestAddr, GuestAddr array) {
+  if (std::optional<std::vector<uint32_t>> raw = cf_raw_array_words(env, array)) return new_raw_array(env, std::move(*raw));
+  return send(env, array, "copy");
+}
+void CFArrayExchangeValuesAtIndices(Environment& env, GuestAddr array, int32_t i, int32_t j) {
+  check_range(env, array, std::min(i, j), 1, "CFArrayExchangeValuesAtIndices");
+  check_range(env, array, std::max(i, j), 1, "CFArrayExchangeValuesAtIndices");
+  if (i == j) return;
+  const uint32_t a = send(env, array, "objectAtIndex:", {uint32_t(i)});
+  const uint32_t b = send(env, array, "objectAtIndex:", {uint32_t(j)});
+  const bool raw = cf_raw_array_words(env, array).has_value();
+  if (!raw) objc_retain(env, a);
+  send(env, array, "replaceObjectAtIndex:withObject:", {uint32_t(i), b});
+  send(env, array, "replaceObjectAtIndex:withObject:", {uint32_t(j), a});
+  if (!raw) objc_release(env, a);
+}
+
 // ---- bit vectors ----
 
 CfBitVectorState* bits_of(Environment& env, GuestAddr obj) {
@@ -263,6 +342,14 @@ constexpr HostFunctionEntry kRawArrayFunctions[] = {
     {"_CFArrayReplaceValues", host_fn<&CFArrayReplaceValues>},
     {"_CFArrayGetValues", host_fn<&CFArrayGetValues>},
     {"_CFArrayAppendArray", host_fn<&CFArrayAppendArray>},
+    {"_CFArrayContainsValue", host_fn<&CFArrayContainsValue>},
+    {"_CFArrayGetCountOfValue", host_fn<&CFArrayGetCountOfValue>},
+    {"_CFArrayGetFirstIndexOfValue", host_fn<&CFArrayGetFirstIndexOfValue>},
+    {"_CFArrayGetLastIndexOfValue", host_fn<&CFArrayGetLastIndexOfValue>},
+    {"_CFArrayApplyFunction", host_fn<&CFArrayApplyFunction>},
+    {"_CFArrayBSearchValues", host_fn<&CFArrayBSearchValues>},
+    {"_CFArrayCreateCopy", host_fn<&CFArrayCreateCopy>},
+    {"_CFArrayExchangeValuesAtIndices", host_fn<&CFArrayExchangeValuesAtIndices>},
     {"_CFBitVectorCreate", host_fn<&CFBitVectorCreate>},
     {"_CFBitVectorCreateMutableCopy", host_fn<&CFBitVectorCreateMutableCopy>},
     {"_CFBitVectorGetCount", host_fn<&CFBitVectorGetCount>, HostCallKind::leaf},

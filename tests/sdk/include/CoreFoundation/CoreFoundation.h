@@ -235,6 +235,19 @@ void CFArrayReplaceValues(CFMutableArrayRef theArray, CFRange range, const void 
 void CFArrayGetValues(CFArrayRef theArray, CFRange range, const void **values);
 void CFArrayAppendArray(CFMutableArrayRef theArray, CFArrayRef otherArray, CFRange otherRange);
 void CFArraySortValues(CFMutableArrayRef theArray, CFRange range, CFComparatorFunction comparator, void *context);
+typedef void (*CFArrayApplierFunction)(const void *value, void *context);
+typedef void (*CFDictionaryApplierFunction)(const void *key, const void *value, void *context);
+CFTypeID CFArrayGetTypeID(void);
+CFTypeID CFDictionaryGetTypeID(void);
+Boolean CFArrayContainsValue(CFArrayRef theArray, CFRange range, const void *value);
+CFIndex CFArrayGetCountOfValue(CFArrayRef theArray, CFRange range, const void *value);
+CFIndex CFArrayGetFirstIndexOfValue(CFArrayRef theArray, CFRange range, const void *value);
+CFIndex CFArrayGetLastIndexOfValue(CFArrayRef theArray, CFRange range, const void *value);
+void CFArrayApplyFunction(CFArrayRef theArray, CFRange range, CFArrayApplierFunction applier, void *context);
+CFIndex CFArrayBSearchValues(CFArrayRef theArray, CFRange range, const void *value, CFComparatorFunction comparator,
+                             void *context);
+CFArrayRef CFArrayCreateCopy(CFAllocatorRef allocator, CFArrayRef theArray);
+void CFArrayExchangeValuesAtIndices(CFMutableArrayRef theArray, CFIndex idx1, CFIndex idx2);
 
 /* ---- dictionaries ---- */
 typedef struct {
@@ -270,6 +283,12 @@ void CFDictionaryAddValue(CFMutableDictionaryRef theDict, const void *key, const
 void CFDictionaryReplaceValue(CFMutableDictionaryRef theDict, const void *key, const void *value);
 Boolean CFDictionaryContainsKey(CFDictionaryRef theDict, const void *key);
 void CFDictionaryGetKeysAndValues(CFDictionaryRef theDict, const void **keys, const void **values);
+void CFDictionaryApplyFunction(CFDictionaryRef theDict, CFDictionaryApplierFunction applier, void *context);
+Boolean CFDictionaryContainsValue(CFDictionaryRef theDict, const void *value);
+CFIndex CFDictionaryGetCountOfKey(CFDictionaryRef theDict, const void *key);
+CFIndex CFDictionaryGetCountOfValue(CFDictionaryRef theDict, const void *value);
+CFDictionaryRef CFDictionaryCreateCopy(CFAllocatorRef allocator, CFDictionaryRef theDict);
+CFMutableDictionaryRef CFDictionaryCreateMutableCopy(CFAllocatorRef allocator, CFIndex capacity, CFDictionaryRef theDict);
 void CFDictionaryRemoveAllValues(CFMutableDictionaryRef theDict);
 void CFDictionaryRemoveValue(CFMutableDictionaryRef theDict, const void *key);
 
