@@ -51,6 +51,19 @@ GuestAddr NSCalendar_initWithCalendarIdentifier(Environment& env, GuestAddr self
   objc_host_object_insert_nscalendar(objc_runtime(env), self, {});
   return self;
 }
+// The one calendar's settings: Gregorian, weeks from Sunday with any first week counted, the
+// device's locale and time zone.
+GuestAddr NSCalendar_calendarIdentifier(Environment& env, GuestAddr, GuestAddr) {
+  return ns_string_intern(env, "gregorian");
+}
+uint32_t NSCalendar_firstWeekday(Environment&, GuestAddr, GuestAddr) { return 1; }
+uint32_t NSCalendar_minimumDaysInFirstWeek(Environment&, GuestAddr, GuestAddr) { return 1; }
+GuestAddr NSCalendar_locale(Environment& env, GuestAddr, GuestAddr) {
+  return objc_send_class_message(env, "NSLocale", "currentLocale", {}).first;
+}
+GuestAddr NSCalendar_timeZone(Environment& env, GuestAddr, GuestAddr) {
+  return objc_send_class_message(env, "NSTimeZone", "defaultTimeZone", {}).first;
+}
 // Keyed coding: the calendar's identifier (always the Gregorian one here); decoding makes the
 // Gregorian calendar.
 void NSCalendar_encodeWithCoder(Environment& env, GuestAddr, GuestAddr, GuestAddr coder) {
@@ -235,6 +248,11 @@ constexpr HostMethod kCalendarMethods[] = {
     {"components:fromDate:toDate:options:", host_fn<&NSCalendar_componentsFromDateToDate>, HostCallKind::leaf},
     {"encodeWithCoder:", host_fn<&NSCalendar_encodeWithCoder>},
     {"initWithCoder:", host_fn<&NSCalendar_initWithCoder>},
+    {"calendarIdentifier", host_fn<&NSCalendar_calendarIdentifier>},
+    {"firstWeekday", host_fn<&NSCalendar_firstWeekday>},
+    {"minimumDaysInFirstWeek", host_fn<&NSCalendar_minimumDaysInFirstWeek>},
+    {"locale", host_fn<&NSCalendar_locale>},
+    {"timeZone", host_fn<&NSCalendar_timeZone>},
     // The calendar has no settings to change: its copy is itself, retained.
     {"copyWithZone:", &host_stub_retain_self},
 };

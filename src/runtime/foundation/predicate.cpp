@@ -14,6 +14,7 @@
 #include "runtime/foundation/number.h"
 #include "runtime/foundation/set.h"
 #include "runtime/foundation/string.h"
+#include "runtime/libc/format.h"
 #include "runtime/libc/numconv.h"
 #include "runtime/objc/blocks.h"
 #include "runtime/objc/raise.h"
@@ -435,6 +436,11 @@ PredicateNode tree_of(Environment& env, GuestAddr predicate) {
 GuestAddr NSPredicate_class_withFormat(Environment& env, GuestAddr self, GuestAddr, GuestAddr format, GuestVarArgs va) {
   return make_predicate(env, self, format, &va, {});
 }
+GuestAddr NSPredicate_class_withFormatArguments(Environment& env, GuestAddr self, GuestAddr, GuestAddr format,
+                                               GuestAddr va_list) {
+  GuestVarArgs va = libc_va_list_args(env, va_list);
+  return make_predicate(env, self, format, &va, {});
+}
 GuestAddr NSPredicate_class_withFormatArgumentArray(Environment& env, GuestAddr self, GuestAddr, GuestAddr format,
                                                     GuestAddr array) {
   return make_predicate(env, self, format, nullptr, array ? ns_array_to_vec(env, array) : std::vector<GuestAddr>{});
@@ -550,6 +556,7 @@ constexpr HostMethod kPredicateClass[] = {
     {"predicateWithFormat:argumentArray:", host_fn<&NSPredicate_class_withFormatArgumentArray>},
     {"predicateWithValue:", host_fn<&NSPredicate_class_withValue>},
     {"predicateWithBlock:", host_fn<&NSPredicate_class_withBlock>},
+    {"predicateWithFormat:arguments:", host_fn<&NSPredicate_class_withFormatArguments>},
 };
 constexpr HostMethod kPredicateInstance[] = {
     {"evaluateWithObject:", host_fn<&NSPredicate_evaluateWithObject>},

@@ -146,6 +146,11 @@ GuestAddr NSString_initWithBytesNoCopy(Environment& env, GuestAddr self, GuestAd
   ns_string_replace_text(env, self, std::move(*text));
   return self;
 }
+// The old no-copy C-string form: the bytes in the default C-string encoding, Mac OS Roman.
+GuestAddr NSString_initWithCStringNoCopy(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr bytes,
+                                         uint32_t length, uint32_t free_when_done) {
+  return NSString_initWithBytesNoCopy(env, self, cmd, bytes, length, kNsEncodingMacRoman, free_when_done);
+}
 GuestAddr NSString_initWithCharactersNoCopy(Environment& env, GuestAddr self, GuestAddr, GuestAddr characters,
                                             uint32_t count, uint32_t free_when_done) {
   std::string text = text_of_characters(env, characters, count);
@@ -408,6 +413,7 @@ constexpr HostMethod kStringEncodingMethodsInstanceMethods[] = {
     {"dataUsingEncoding:allowLossyConversion:", host_fn<&NSString_dataUsingEncoding_allowLossy>},
     {"initWithCString:", host_fn<&NSString_initWithCString>},
     {"initWithBytesNoCopy:length:encoding:freeWhenDone:", host_fn<&NSString_initWithBytesNoCopy>},
+    {"initWithCStringNoCopy:length:freeWhenDone:", host_fn<&NSString_initWithCStringNoCopy>},
     {"initWithCharactersNoCopy:length:freeWhenDone:", host_fn<&NSString_initWithCharactersNoCopy>},
     {"canBeConvertedToEncoding:", host_fn<&NSString_canBeConvertedToEncoding>},
     {"cString", host_fn<&NSString_cString>},

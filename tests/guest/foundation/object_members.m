@@ -1,7 +1,9 @@
 /* The rest of the documented members of NSObject, NSURL, NSUserDefaults and the small value and
    thread classes, each case with its documented answer. */
 #import "cases.h"
+#include <stdarg.h>
 #include <stdlib.h>
+#include <string.h>
 
 @interface Account : NSObject {
 @public
@@ -25,6 +27,13 @@
 @end
 
 static const char *u(id s) { return s ? [[s description] UTF8String] : "nil"; }
+static NSPredicate *predicate_of(NSString *format, ...) {
+    va_list args;
+    va_start(args, format);
+    NSPredicate *p = [NSPredicate predicateWithFormat:format arguments:args];
+    va_end(args);
+    return p;
+}
 
 int main(void) {
     NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
@@ -144,6 +153,18 @@ int main(void) {
     printf("operation threadPriority %.1f", [op threadPriority]);
     [op setThreadPriority:0.25];
     printf(", set %.2f\n", [op threadPriority]);
+
+    NSCalendar *cal = [NSCalendar currentCalendar];
+    printf("calendar %s, first weekday %u, minimum days %u, locale %s, time zone %s\n", u([cal calendarIdentifier]),
+           (unsigned)[cal firstWeekday], (unsigned)[cal minimumDaysInFirstWeek], u([[cal locale] localeIdentifier]),
+           u([[cal timeZone] name]));
+    NSPredicate *p = predicate_of(@"length > %d AND SELF BEGINSWITH %@", 2, @"a");
+    printf("predicateWithFormat:arguments: %s: abc %d, ab %d, bcd %d\n", u([p predicateFormat]), [p evaluateWithObject:@"abc"],
+           [p evaluateWithObject:@"ab"], [p evaluateWithObject:@"bcd"]);
+    char *bytes = malloc(4);
+    memcpy(bytes, "caf\x8e", 4);
+    NSString *old = [[[NSString alloc] initWithCStringNoCopy:bytes length:4 freeWhenDone:YES] autorelease];
+    printf("initWithCStringNoCopy: Mac OS Roman: %s, length %u\n", u(old), (unsigned)[old length]);
 
     [pool release];
     return 0;

@@ -8,6 +8,7 @@
 #import <Foundation/NSKeyValue.h>
 #import <Foundation/NSURL.h>
 #import <Foundation/NSThread.h>
+#import <Foundation/NSPredicate.h>
 #import <Foundation/NSOperationQueue.h>
 #import <Foundation/NSUserDefaults.h>
 
@@ -293,6 +294,13 @@ enum {
 - (id)initWithShort:(short)value;
 - (id)initWithUnsignedShort:(unsigned short)value;
 - (id)initWithUnsignedLong:(unsigned long)value;
+@end
+
+@interface NSPredicate (Members)
++ (NSPredicate *)predicateWithFormat:(NSString *)format arguments:(va_list)args;
+@end
+@interface NSString (OldMembers)
+- (id)initWithCStringNoCopy:(char *)bytes length:(NSUInteger)length freeWhenDone:(BOOL)flag;
 @end
 
 #endif

@@ -93,5 +93,12 @@ typedef NSUInteger NSNumberFormatterStyle;
 - (NSString *)stringFromNumber:(NSNumber *)number;
 - (NSNumber *)numberFromString:(NSString *)string;
 @end
+@interface NSCalendar (Members)
+- (NSString *)calendarIdentifier;
+- (NSUInteger)firstWeekday;
+- (NSUInteger)minimumDaysInFirstWeek;
+- (id)locale;
+- (id)timeZone;
+@end
 
 #endif
