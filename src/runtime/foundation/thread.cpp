@@ -7,10 +7,14 @@
 #include "runtime/core/env.h"
 #include "runtime/core/run_loop.h"
 #include "runtime/core/thread.h"
+#include "runtime/foundation/array.h"
 #include "runtime/foundation/date.h"
 #include "runtime/foundation/dictionary.h"
 #include "runtime/core/sched_wait.h"
+#include "runtime/foundation/number.h"
 #include "runtime/foundation/runloop.h"
+#include "runtime/foundation/string.h"
+#include "runtime/libc/dl.h"
 #include "runtime/libc/process_control.h"
 #include "runtime/objc/raise.h"
 #include "runtime/objc/lifecycle.h"
@@ -139,6 +143,20 @@ double NSThread_class_threadPriority(Environment& env, GuestAddr, GuestAddr) {
   GuestAddr object = current_object_if_any(env);
   NSThreadState* s = object ? state_of(env, object) : nullptr;
   return s ? s->priority : 0.5;
+}
+// The calling guest frames, innermost first: as numbers of their return addresses, or as the
+// lines backtrace_symbols gives them.
+constexpr size_t kCallStackDepth = 128;
+GuestAddr NSThread_class_callStackReturnAddresses(Environment& env, GuestAddr, GuestAddr) {
+  std::vector<GuestAddr> numbers;
+  for (uint32_t a : libc_return_addresses(env, kCallStackDepth))
+    numbers.push_back(ns_number_new_autoreleased(env, NumberValue::of_uint(a)));
+  return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), numbers));
+}
+GuestAddr NSThread_class_callStackSymbols(Environment& env, GuestAddr, GuestAddr) {
+  const std::vector<uint32_t> addresses = libc_return_addresses(env, kCallStackDepth);
+  std::vector<GuestAddr> lines = ns_autoreleased_strings(env, libc_symbolised_frames(env, addresses));
+  return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), lines));
 }
 uint32_t NSThread_stackSize(Environment& env, GuestAddr self, GuestAddr) {
   NSThreadState* s = state_of(env, self);
@@ -304,6 +322,8 @@ constexpr HostMethod kThreadClassMethods[] = {
     {"sleepUntilDate:", host_fn<&NSThread_sleepUntilDate>},
     {"setThreadPriority:", host_fn<&NSThread_class_setThreadPriority>},
     {"threadPriority", host_fn<&NSThread_class_threadPriority>},
+    {"callStackReturnAddresses", host_fn<&NSThread_class_callStackReturnAddresses>},
+    {"callStackSymbols", host_fn<&NSThread_class_callStackSymbols>},
     {"exit", host_fn<&NSThread_exit>},
 };
 constexpr HostMethod kThreadInstanceMethods[] = {

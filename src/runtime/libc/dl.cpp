@@ -119,39 +119,17 @@ GuestAddr libc_dyld_get_image_name(Environment& env, uint32_t index) {
 
 int32_t libc_backtrace(Environment& env, GuestAddr buffer, int32_t size) {
   if (size <= 0) return 0;
+  const std::vector<uint32_t> entries = libc_return_addresses(env, size_t(size));
   GuestMemory& mem = env.mem();
-  std::vector<uint32_t> entries{env.cpu->get_lr()};
-  uint32_t f = env.cpu->get_reg(7);
-  while (entries.size() < size_t(size) && f != 0 && f > 0x2FFFFFFF && (f & 0xC0000003) == 0) {
-    uint32_t caller = mem.read_u32(f), ret = mem.read_u32(f + 4);
-    if (ret == 0) break;
-    entries.push_back(ret);
-    if (caller <= f) break;
-    f = caller;
-  }
   for (size_t i = 0; i < entries.size(); i++) mem.write_u32(buffer + GuestAddr(4 * i), entries[i]);
   return int32_t(entries.size());
 }
 
-std::string pad_right(std::string s, size_t width) {
-  if (s.size() < width) s.append(width - s.size(), ' ');
-  return s;
-}
-
 GuestAddr libc_backtrace_symbols(Environment& env, GuestAddr array, int32_t size) {
-  const std::string image = bundle_info_string(env.bundle, "CFBundleExecutable").value_or("");
   GuestMemory& mem = env.mem();
-  std::vector<std::string> lines;
-  for (int32_t i = 0; i < size; i++) {
-    const uint32_t address = mem.read_u32(array + GuestAddr(4 * i));
-    std::string symbol;
-    if (const AppSymbol* s = symbol_at_or_below(env, address))
-      symbol = std::string(without_leading_underscores(s->name)) + " + " +
-               std::to_string((address & ~1u) - (s->addr & ~1u));
-    else
-      symbol = hex_text(address);
-    lines.push_back(pad_right(std::to_string(i), 4) + pad_right(image, 35) + " " + hex_text(address, 8) + " " + symbol);
-  }
+  std::vector<uint32_t> addresses;
+  for (int32_t i = 0; i < size; i++) addresses.push_back(mem.read_u32(array + GuestAddr(4 * i)));
+  const std::vector<std::string> lines = libc_symbolised_frames(env, addresses);
   uint64_t total = 4 * lines.size();
   for (const std::string& l : lines) total += l.size() + 1;
   GuestAddr block = env.heap.alloc(GuestSize(std::max<uint64_t>(total, 4)));
@@ -186,6 +164,41 @@ constexpr HostFunctionEntry kDlTable[] = {
 
 }  // namespace
 
+std::vector<uint32_t> libc_return_addresses(Environment& env, size_t max) {
+  std::vector<uint32_t> entries;
+  if (max == 0) return entries;
+  GuestMemory& mem = env.mem();
+  entries.push_back(env.cpu->get_lr());
+  uint32_t f = env.cpu->get_reg(7);
+  while (entries.size() < max && f != 0 && f > 0x2FFFFFFF && (f & 0xC0000003) == 0) {
+    uint32_t caller = mem.read_u32(f), ret = mem.read_u32(f + 4);
+    if (ret == 0) break;
+    entries.push_back(ret);
+    if (caller <= f) break;
+    f = caller;
+  }
+  return entries;
+}
+
+std::vector<std::string> libc_symbolised_frames(Environment& env, std::span<const uint32_t> addresses) {
+  auto pad_right = [](std::string s, size_t width) {
+    if (s.size() < width) s.append(width - s.size(), ' ');
+    return s;
+  };
+  const std::string image = bundle_info_string(env.bundle, "CFBundleExecutable").value_or("");
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < addresses.size(); i++) {
+    const uint32_t address = addresses[i];
+    std::string symbol;
+    if (const AppSymbol* s = symbol_at_or_below(env, address))
+      symbol = std::string(without_leading_underscores(s->name)) + " + " +
+               std::to_string((address & ~1u) - (s->addr & ~1u));
+    else
+      symbol = hex_text(address);
+    lines.push_back(pad_right(std::to_string(i), 4) + pad_right(image, 35) + " " + hex_text(address, 8) + " " + symbol);
+  }
+  return lines;
+}
 std::span<const HostFunctionEntry> libc_dl_functions() { return kDlTable; }
 
 }  // namespace vh

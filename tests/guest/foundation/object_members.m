@@ -149,6 +149,9 @@ int main(void) {
     [t setStackSize:65536];
     printf("stackSize %u, after 1000 %u, after 65536 %u; +threadPriority %.1f\n", before, odd, (unsigned)[t stackSize],
            [NSThread threadPriority]);
+    NSArray *addresses = [NSThread callStackReturnAddresses], *symbols = [NSThread callStackSymbols];
+    printf("call stack: %s addresses, innermost frame in main %d\n", [addresses count] > 0 ? "some" : "no",
+           [[symbols objectAtIndex:0] rangeOfString:@" main + "].location != NSNotFound);
     NSOperation *op = [[[NSOperation alloc] init] autorelease];
     printf("operation threadPriority %.1f", [op threadPriority]);
     [op setThreadPriority:0.25];

@@ -272,6 +272,8 @@ enum {
 
 @interface NSThread (Members)
 + (double)threadPriority;
++ (NSArray *)callStackReturnAddresses;
++ (NSArray *)callStackSymbols;
 - (NSUInteger)stackSize;
 - (void)setStackSize:(NSUInteger)size;
 @end
