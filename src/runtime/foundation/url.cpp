@@ -7,7 +7,9 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
 #include "runtime/core/fs.h"
+#include "runtime/alloc/heap.h"
 #include "runtime/foundation/array.h"
+#include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/error.h"
 #include "runtime/foundation/number.h"
 #include "runtime/foundation/string.h"
@@ -274,6 +276,31 @@ GuestAddr NSURL_URLByStandardizingPath(Environment& env, GuestAddr self, GuestAd
 }
 // The path's pieces, extension and forms with an extension added or dropped, as NSString's path
 // methods read the URL's path.
+// Each key's value as getResourceValue:forKey:error: reads it (a key without one is left out);
+// nil, with its error, when the resource cannot be read.
+GuestAddr NSURL_resourceValuesForKeys(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr keys,
+                                      GuestAddr error_out) {
+  GuestAddr cell = env_heap(env).alloc(4);
+  std::vector<NsPair> pairs;
+  bool ok = true;
+  for (GuestAddr key : ns_array_to_vec(env, keys)) {
+    env_memory(env).write_u32(cell, 0);
+    if (!NSURL_getResourceValue(env, self, cmd, cell, key, error_out)) {
+      ok = false;
+      break;
+    }
+    if (GuestAddr value = env_memory(env).read_u32(cell)) pairs.push_back({key, value});
+  }
+  env_heap(env).free(cell);
+  if (!ok) return 0;
+  return objc_autorelease(env, ns_dictionary_new_with_pairs(env, objc_class_by_name(env, "NSDictionary"), pairs));
+}
+// Each entry set as setResourceValue:forKey:error: sets it, stopping at the first that fails.
+bool NSURL_setResourceValues(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr values, GuestAddr error_out) {
+  for (auto [key, value] : ns_dictionary_keys(env, values))
+    if (!NSURL_setResourceValue(env, self, cmd, value, key, error_out)) return false;
+  return true;
+}
 GuestAddr NSURL_pathComponents(Environment& env, GuestAddr self, GuestAddr) {
   const std::string path = text_answer(env, self, "path");
   if (path.empty()) return 0;
@@ -412,6 +439,8 @@ constexpr HostMethod kUrlInstanceMethods[] = {
     {"checkResourceIsReachableAndReturnError:", host_fn<&NSURL_checkResourceIsReachable>},
     {"initWithScheme:host:path:", host_fn<&NSURL_initWithScheme_host_path>},
     {"pathComponents", host_fn<&NSURL_pathComponents>},
+    {"resourceValuesForKeys:error:", host_fn<&NSURL_resourceValuesForKeys>},
+    {"setResourceValues:error:", host_fn<&NSURL_setResourceValues>},
     {"pathExtension", host_fn<&NSURL_pathExtension>},
     {"URLByAppendingPathExtension:", host_fn<&NSURL_URLByAppendingPathExtension>},
     {"URLByDeletingPathExtension", host_fn<&NSURL_URLByDeletingPathExtension>},

@@ -71,6 +71,19 @@ int main(void) {
            u([file filePathURL]), u([web filePathURL]), [file isFileReferenceURL]);
     NSURL *base = [NSURL URLWithString:@"http://example.com/dir/page.html"];
     printf("initWithString:relativeToURL: %s\n", u([[[NSURL alloc] initWithString:@"../up.html" relativeToURL:base] autorelease]));
+    NSString *docs = [[NSString stringWithUTF8String:getenv("HOME")] stringByAppendingPathComponent:@"Documents"];
+    NSURL *folder = [NSURL fileURLWithPath:docs];
+    NSDictionary *rv = [folder resourceValuesForKeys:[NSArray arrayWithObjects:@"NSURLIsDirectoryKey", @"NSURLNameKey", nil]
+                                               error:NULL];
+    printf("resourceValuesForKeys: directory %d, name %s\n", [[rv objectForKey:@"NSURLIsDirectoryKey"] boolValue],
+           u([rv objectForKey:@"NSURLNameKey"]));
+    NSError *rv_error = nil;
+    printf("of a missing file: %s, code %d\n",
+           [[NSURL fileURLWithPath:[docs stringByAppendingPathComponent:@"none"]] resourceValuesForKeys:
+               [NSArray arrayWithObject:@"NSURLNameKey"] error:&rv_error] ? "values" : "nil", (int)[rv_error code]);
+    printf("setResourceValues: %d\n", [folder setResourceValues:[NSDictionary dictionaryWithObject:[NSNumber numberWithBool:YES]
+                                                                                    forKey:@"NSURLIsExcludedFromBackupKey"]
+                                                             error:NULL]);
     NSURL *back = [NSKeyedUnarchiver unarchiveObjectWithData:[NSKeyedArchiver archivedDataWithRootObject:web]];
     printf("archived and back: equal %d\n", [back isEqual:web]);
 

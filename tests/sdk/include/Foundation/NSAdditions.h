@@ -234,6 +234,8 @@ enum {
 - (NSURL *)standardizedURL;
 - (NSURL *)filePathURL;
 - (BOOL)isFileReferenceURL;
+- (NSDictionary *)resourceValuesForKeys:(NSArray *)keys error:(NSError **)error;
+- (BOOL)setResourceValues:(NSDictionary *)values error:(NSError **)error;
 @end
 @interface NSUserDefaults (Members)
 + (void)resetStandardUserDefaults;
