@@ -1,7 +1,9 @@
 // Figures of the emulator core, each a ratio measured in one run:
 //   guest store loop against load loop; an SVC round trip (host call through a trampoline and
 //   the adapter) against one empty guest loop iteration; the heap's malloc/free pair; and integer
-//   and floating-point kernels run as guest code against the same kernels run natively.
+//   and floating-point kernels run as guest code against the same kernels run natively; and an
+//   integer workload (lists, a matrix, a state machine, a CRC) as guest code, natively, and on the
+//   CPU engine library alone, so what the product adds to a compute-bound app shows.
 #include <bit>
 #include <chrono>
 #include <cstdio>
@@ -19,9 +21,11 @@
 #include "runtime/core/env.h"
 #include "runtime/guestcode/guest_code.h"
 #include "../bench_report.h"
+#include "bare_engine.h"
 
 extern "C" unsigned kernel_int(const unsigned* data, unsigned n, unsigned rounds);
 extern "C" double kernel_fp(const double* data, unsigned n, unsigned rounds);
+extern "C" unsigned kernel_mark(unsigned* work, unsigned seed, unsigned iterations);
 
 namespace vh {
 
@@ -191,6 +195,41 @@ void bench_kernels() {
   report("core.kernel_fp_guest_vs_native", guest_fp_t / native_fp_t, "x");
 }
 
+// The integer workload: iterations a second as guest code in the product's CPU, natively, and on
+// the bare engine. The runs alternate so that a change of the machine's load touches all three.
+void bench_mark() {
+  constexpr uint32_t kWorkWords = 1024;  // kernel_mark.c's MARK_WORK_WORDS
+  constexpr uint32_t kSeed = 0x1234567;
+  const uint32_t iterations = bench_count<uint32_t>(10000);
+  auto code = load_kernel("kernel_mark");
+  BenchEnv env;
+  BareEngine bare(kCode, kData, 4 * kWorkWords, 0x3FFF0000);
+  bare.load(code);
+  std::vector<unsigned> work(kWorkWords);
+
+  double guest_t = 1e9, native_t = 1e9, bare_t = 1e9;
+  uint64_t guest = 0;
+  uint32_t bare_result = 0;
+  volatile unsigned native = 0;
+  for (int run = 0; run < bench_runs(5); run++) {
+    guest_t = std::min(guest_t, run_kernel(env, code, kData, kSeed, iterations, guest));
+    auto t0 = Clock::now();
+    native = kernel_mark(work.data(), kSeed, iterations);
+    native_t = std::min(native_t, seconds_since(t0));
+    bare_t = std::min(bare_t, bare.call(kData, kSeed, iterations, bare_result));
+  }
+  if (uint32_t(guest) != native || bare_result != native) {
+    std::fprintf(stderr, "bench: integer workload results differ: guest %08x, bare engine %08x, native %08x\n",
+                 unsigned(guest), bare_result, unsigned(native));
+    std::exit(1);
+  }
+  report("core.mark_guest_its", iterations / guest_t, "it/s");
+  report("core.mark_native_its", iterations / native_t, "it/s");
+  report("core.mark_bare_engine_its", iterations / bare_t, "it/s");
+  report("core.mark_guest_vs_native", guest_t / native_t, "x");
+  report("core.mark_product_vs_bare_engine", guest_t / bare_t, "x");
+}
+
 }  // namespace
 }  // namespace vh
 
@@ -198,4 +237,5 @@ int main() {
   vh::bench_loops();
   vh::bench_heap();
   vh::bench_kernels();
+  vh::bench_mark();
 }
