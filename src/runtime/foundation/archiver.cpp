@@ -8,6 +8,7 @@
 #include "common/plist.h"
 #include "common/text.h"
 #include "runtime/abi/adapter.h"
+#include "runtime/core/env.h"
 #include "runtime/core/run_loop.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/coder.h"
@@ -42,6 +43,7 @@ struct KeyedArchiverState {
   // archive is built can pass its address (and UID) on to a new one.
   std::vector<GuestAddr> retained;
   std::unordered_map<std::string, uint64_t> class_index;
+  std::unordered_map<GuestAddr, std::string> class_names;  // setClassName:forClass:, over the shared map
   GuestAddr data = 0;  // retained
   bool xml = false;
   bool finished = false;
@@ -67,6 +69,21 @@ void release_state(Environment& env, KeyedArchiverState& s) {
 void index_object(Environment& env, GuestAddr archiver, GuestAddr obj, uint64_t uid) {
   KeyedArchiverState& s = state(env, archiver);
   if (s.object_index.emplace(obj, uid).second) s.retained.push_back(objc_retain(env, obj));
+}
+
+// +setClassName:forClass:'s names, shared by every archiver.
+struct ArchiverClassNames {
+  std::unordered_map<GuestAddr, std::string> names;
+};
+
+// The name a class is archived under: the archiver's own for it, else the shared one, else its own.
+std::string archived_name(Environment& env, const KeyedArchiverState& s, const std::string& name) {
+  std::optional<GuestAddr> cls = objc_find_class_by_name(objc_runtime(env), name);
+  if (!cls) return name;
+  if (auto it = s.class_names.find(*cls); it != s.class_names.end()) return it->second;
+  const auto& shared = env_state<ArchiverClassNames>(env).names;
+  if (auto it = shared.find(*cls); it != shared.end()) return it->second;
+  return name;
 }
 
 uint64_t append(Environment& env, GuestAddr archiver, PlistValue v) {
@@ -95,6 +112,7 @@ uint64_t class_entry(Environment& env, GuestAddr archiver, std::optional<std::st
     if (chain.empty()) chain.push_back("?");
   }
   KeyedArchiverState& s = state(env, archiver);
+  for (std::string& name : chain) name = archived_name(env, s, name);
   if (auto it = s.class_index.find(chain[0]); it != s.class_index.end()) return it->second;
   PlistDict d;
   d.set("$classname", PlistValue(chain[0]));
@@ -426,15 +444,44 @@ constexpr HostCategoryDescriptor kArchiverCategories[] = {
     {"NSDictionary", {}, kValueEncoding},
 };
 
+GuestAddr name_or_nil(Environment& env, const std::unordered_map<GuestAddr, std::string>& names, GuestAddr cls) {
+  auto it = names.find(cls);
+  return it == names.end() ? 0 : ns_string_new_autoreleased(env, it->second);
+}
+void set_name(Environment& env, std::unordered_map<GuestAddr, std::string>& names, GuestAddr name, GuestAddr cls) {
+  if (!cls) return;
+  if (!name) {
+    names.erase(cls);
+    return;
+  }
+  names[cls] = ns_string_to_utf8(env, name);
+}
+void NSKeyedArchiver_class_setClassName(Environment& env, GuestAddr, GuestAddr, GuestAddr name, GuestAddr cls) {
+  set_name(env, env_state<ArchiverClassNames>(env).names, name, cls);
+}
+GuestAddr NSKeyedArchiver_class_classNameForClass(Environment& env, GuestAddr, GuestAddr, GuestAddr cls) {
+  return name_or_nil(env, env_state<ArchiverClassNames>(env).names, cls);
+}
+void NSKeyedArchiver_setClassName(Environment& env, GuestAddr self, GuestAddr, GuestAddr name, GuestAddr cls) {
+  set_name(env, state(env, self).class_names, name, cls);
+}
+GuestAddr NSKeyedArchiver_classNameForClass(Environment& env, GuestAddr self, GuestAddr, GuestAddr cls) {
+  return name_or_nil(env, state(env, self).class_names, cls);
+}
+
 constexpr HostMethod kArchiverClassMethods[] = {
     {"archivedDataWithRootObject:", host_fn<&NSKeyedArchiver_class_archivedDataWithRootObject>},
     {"archiveRootObject:toFile:", host_fn<&NSKeyedArchiver_class_archiveRootObject>},
+    {"setClassName:forClass:", host_fn<&NSKeyedArchiver_class_setClassName>},
+    {"classNameForClass:", host_fn<&NSKeyedArchiver_class_classNameForClass>},
 };
 constexpr HostMethod kArchiverInstanceMethods[] = {
     {"initForWritingWithMutableData:", host_fn<&NSKeyedArchiver_initForWritingWithMutableData>},
     {"setOutputFormat:", host_fn<&NSKeyedArchiver_setOutputFormat>},
     {"outputFormat", host_fn<&NSKeyedArchiver_outputFormat>},
     {"finishEncoding", host_fn<&NSKeyedArchiver_finishEncoding>},
+    {"setClassName:forClass:", host_fn<&NSKeyedArchiver_setClassName>},
+    {"classNameForClass:", host_fn<&NSKeyedArchiver_classNameForClass>},
     {"encodeObject:forKey:", host_fn<&NSKeyedArchiver_encodeObject>},
     {"encodeConditionalObject:forKey:", host_fn<&NSKeyedArchiver_encodeConditionalObject>},
     {"encodeBool:forKey:", host_fn<&NSKeyedArchiver_encodeBool>},

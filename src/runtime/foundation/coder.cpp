@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "runtime/abi/adapter.h"
+#include "runtime/core/env.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/data.h"
 #include "runtime/foundation/date.h"
@@ -28,6 +29,47 @@ namespace vh {
 VH_HOST_STATE_ACCESSORS(KeyedDecoderState, keyed_decoder)
 
 namespace {
+
+// +setClass:forClassName:'s classes, shared by every unarchiver.
+struct UnarchiverClasses {
+  std::map<std::string, GuestAddr, std::less<>> classes;
+};
+
+// The class an archived name decodes as: the unarchiver's own for it, else the shared one, else
+// the registered class of that name.
+std::optional<GuestAddr> class_for_archived_name(Environment& env, const KeyedDecoderState& s, std::string_view name) {
+  if (auto it = s.classes.find(name); it != s.classes.end()) return it->second;
+  const auto& shared = env_state<UnarchiverClasses>(env).classes;
+  if (auto it = shared.find(name); it != shared.end()) return it->second;
+  return objc_find_class_by_name(objc_runtime(env), name);
+}
+void set_class(Environment& env, std::map<std::string, GuestAddr, std::less<>>& classes, GuestAddr cls, GuestAddr name) {
+  std::string text = ns_string_to_utf8(env, name);
+  if (cls) classes[text] = cls;
+  else classes.erase(text);
+}
+GuestAddr class_or_nil(Environment& env, const std::map<std::string, GuestAddr, std::less<>>& classes, GuestAddr name) {
+  auto it = classes.find(ns_string_to_utf8(env, name));
+  return it == classes.end() ? 0 : it->second;
+}
+void NSKeyedUnarchiver_class_setClass(Environment& env, GuestAddr, GuestAddr, GuestAddr cls, GuestAddr name) {
+  set_class(env, env_state<UnarchiverClasses>(env).classes, cls, name);
+}
+GuestAddr NSKeyedUnarchiver_class_classForClassName(Environment& env, GuestAddr, GuestAddr, GuestAddr name) {
+  return class_or_nil(env, env_state<UnarchiverClasses>(env).classes, name);
+}
+void NSKeyedUnarchiver_setClass(Environment& env, GuestAddr self, GuestAddr, GuestAddr cls, GuestAddr name) {
+  std::string text = ns_string_to_utf8(env, name);
+  KeyedDecoderState& s = ns_coder_state(env, self);
+  if (cls) s.classes[text] = cls;
+  else s.classes.erase(text);
+}
+GuestAddr NSKeyedUnarchiver_classForClassName(Environment& env, GuestAddr self, GuestAddr, GuestAddr name) {
+  std::string text = ns_string_to_utf8(env, name);
+  const KeyedDecoderState& s = ns_coder_state(env, self);
+  auto it = s.classes.find(text);
+  return it == s.classes.end() ? 0 : it->second;
+}
 
 constexpr std::string_view kIncomprehensible =
     "*** -[NSKeyedUnarchiver initForReadingWithData:]: incomprehensible archive";
@@ -338,12 +380,16 @@ constexpr HostMethod kCoderMethods[] = {
 constexpr HostMethod kUnarchiverClassMethods[] = {
     {"unarchiveObjectWithData:", host_fn<&NSKeyedUnarchiver_class_unarchiveObjectWithData>},
     {"unarchiveObjectWithFile:", host_fn<&NSKeyedUnarchiver_class_unarchiveObjectWithFile>},
+    {"setClass:forClassName:", host_fn<&NSKeyedUnarchiver_class_setClass>},
+    {"classForClassName:", host_fn<&NSKeyedUnarchiver_class_classForClassName>},
 };
 constexpr HostMethod kUnarchiverMethods[] = {
     {"initForReadingWithData:", host_fn<&NSKeyedUnarchiver_initForReadingWithData>},
     {"setDelegate:", host_fn<&NSKeyedUnarchiver_setDelegate>},
     {"delegate", host_fn<&NSKeyedUnarchiver_delegate>},
     {"finishDecoding", host_fn<&NSKeyedUnarchiver_finishDecoding>},
+    {"setClass:forClassName:", host_fn<&NSKeyedUnarchiver_setClass>},
+    {"classForClassName:", host_fn<&NSKeyedUnarchiver_classForClassName>},
 };
 constexpr HostClassDescriptor kCoderClasses[] = {
     {"NSCoder", {}, kCoderMethods, "NSObject"},
@@ -443,7 +489,7 @@ GuestAddr ns_coder_decode_object_value(Environment& env, GuestAddr decoder, cons
   GuestAddr cls = 0;
   std::span<const uint32_t> ids = s->archive.object_class_ids(i);
   for (uint32_t id : ids)
-    if (std::optional<GuestAddr> c = objc_find_class_by_name(objc_runtime(env), s->archive.class_names[id])) {
+    if (std::optional<GuestAddr> c = class_for_archived_name(env, *s, s->archive.class_names[id])) {
       cls = *c;
       if (s->lenient && id != ids.front())
         ns_coder_note_substitution(env, decoder, s->archive.class_names[ids.front()], s->archive.class_names[id]);

@@ -16,6 +16,7 @@
 // not registered, a reference out of range, nesting deeper than kArchiveMaxNesting) stop the
 // emulation.
 #pragma once
+#include <map>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -57,6 +58,7 @@ struct KeyedDecoderState {
   std::vector<GuestAddr> buffers;                           // decodeBytesForKey: blocks
   GuestAddr owner = 0;
   GuestAddr delegate = 0;  // not retained
+  std::map<std::string, GuestAddr, std::less<>> classes;  // setClass:forClassName:, over the shared map
   // A nib decoder is lenient: an object none of whose class names is registered decodes as nil.
   // Each archived class that was not made as itself is reported once: (its name, the name of the
   // class used instead, or "" when its objects were left out), in the order first met.

@@ -18,6 +18,22 @@
     return [NSSet setWithObject:@"name"];
 }
 @end
+@interface Coded : NSObject <NSCoding>
+@end
+@implementation Coded
+- (void)encodeWithCoder:(NSCoder *)c {
+    [c encodeInt:7 forKey:@"seven"];
+}
+- (id)initWithCoder:(NSCoder *)c {
+    self = [super init];
+    printf("  %s decoded, seven %d\n", class_getName([self class]), [c decodeIntForKey:@"seven"]);
+    return self;
+}
+@end
+@interface Decoded : Coded
+@end
+@implementation Decoded
+@end
 @interface Holder : NSObject {
 @public
     Account *account;
@@ -170,6 +186,23 @@ int main(void) {
     [op setThreadPriority:0.25];
     printf(", set %.2f\n", [op threadPriority]);
 
+    NSMutableData *archive = [NSMutableData data];
+    NSKeyedArchiver *ar = [[[NSKeyedArchiver alloc] initForWritingWithMutableData:archive] autorelease];
+    [ar setClassName:@"Renamed" forClass:[Coded class]];
+    printf("archiver classNameForClass: %s, shared before %s\n", u([ar classNameForClass:[Coded class]]),
+           u([NSKeyedArchiver classNameForClass:[Coded class]]));
+    [ar encodeObject:[[[Coded alloc] init] autorelease] forKey:@"root"];
+    [ar finishEncoding];
+    NSKeyedUnarchiver *un = [[[NSKeyedUnarchiver alloc] initForReadingWithData:archive] autorelease];
+    [un setClass:[Decoded class] forClassName:@"Renamed"];
+    printf("unarchiver classForClassName: %s\n", class_getName([un classForClassName:@"Renamed"]));
+    id decoded = [un decodeObjectForKey:@"root"];
+    printf("a Coded archived as Renamed decodes as %s\n", class_getName([decoded class]));
+    [NSKeyedUnarchiver setClass:[Coded class] forClassName:@"Renamed"];
+    NSKeyedUnarchiver *shared = [[[NSKeyedUnarchiver alloc] initForReadingWithData:archive] autorelease];
+    printf("with the shared map: %s\n", class_getName([[shared decodeObjectForKey:@"root"] class]));
+    [NSKeyedArchiver setClassName:@"Shared" forClass:[Coded class]];
+    printf("shared classNameForClass: %s\n", u([NSKeyedArchiver classNameForClass:[Coded class]]));
     NSCalendar *cal = [NSCalendar currentCalendar];
     printf("calendar %s, first weekday %u, minimum days %u, locale %s, time zone %s\n", u([cal calendarIdentifier]),
            (unsigned)[cal firstWeekday], (unsigned)[cal minimumDaysInFirstWeek], u([[cal locale] localeIdentifier]),

@@ -78,5 +78,17 @@ typedef NSUInteger NSPropertyListWriteOptions;
 + (id)propertyListFromData:(NSData *)data mutabilityOption:(NSPropertyListMutabilityOptions)option
                     format:(NSPropertyListFormat *)format errorDescription:(NSString **)description;
 @end
+@interface NSKeyedArchiver (ClassNames)
++ (void)setClassName:(NSString *)name forClass:(Class)cls;
++ (NSString *)classNameForClass:(Class)cls;
+- (void)setClassName:(NSString *)name forClass:(Class)cls;
+- (NSString *)classNameForClass:(Class)cls;
+@end
+@interface NSKeyedUnarchiver (ClassNames)
++ (void)setClass:(Class)cls forClassName:(NSString *)name;
++ (Class)classForClassName:(NSString *)name;
+- (void)setClass:(Class)cls forClassName:(NSString *)name;
+- (Class)classForClassName:(NSString *)name;
+@end
 
 #endif
