@@ -11,7 +11,9 @@
 #include "common/text.h"
 #include "runtime/abi/stubs.h"
 #include "runtime/core/run_loop.h"
+#include "runtime/foundation/array.h"
 #include "runtime/foundation/notification.h"
+#include "runtime/foundation/string.h"
 #include "runtime/foundation/runloop.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/foundation/services.h"
@@ -124,6 +126,41 @@ void CFRunLoopTimerSetNextFireDate(Environment& env, GuestAddr timer, double fir
   s->fire_date = fire_time_for(env, fire_date);
 }
 
+// A timer's run-loop time as CF absolute time, both clocks read now.
+double absolute_time_of(Environment& env, double fire_date) {
+  return absolute_time_now() + (fire_date - env_monotonic_seconds(env));
+}
+double CFRunLoopTimerGetInterval(Environment& env, GuestAddr timer) {
+  NSTimerState* t = ns_timer_state(env, timer);
+  return t && t->repeats ? t->interval : 0.0;
+}
+bool CFRunLoopTimerDoesRepeat(Environment& env, GuestAddr timer) {
+  NSTimerState* t = ns_timer_state(env, timer);
+  return t && t->repeats;
+}
+double CFRunLoopTimerGetNextFireDate(Environment& env, GuestAddr timer) {
+  NSTimerState* t = ns_timer_state(env, timer);
+  return t ? absolute_time_of(env, t->fire_date) : 0.0;
+}
+// The earliest fire date of the valid timers scheduled on the run loop, or 0 when it has none.
+double CFRunLoopGetNextTimerFireDate(Environment& env, GuestAddr run_loop, GuestAddr) {
+  NSRunLoopState* s = ns_run_loop_object_state(env, run_loop);
+  if (!s) return 0.0;
+  std::optional<double> next;
+  for (GuestAddr timer : ns_run_loop_state(env).timers)
+    if (NSTimerState* t = ns_timer_state(env, timer); t && t->valid && t->scheduled && t->owner == s->thread)
+      if (!next || t->fire_date < *next) next = t->fire_date;
+  return next ? absolute_time_of(env, *next) : 0.0;
+}
+// Run-loop modes do not exist here: every run loop runs in the default mode, its one mode.
+GuestAddr CFRunLoopCopyCurrentMode(Environment& env, GuestAddr) {
+  return objc_retain(env, ns_string_intern(env, "kCFRunLoopDefaultMode"));
+}
+GuestAddr CFRunLoopCopyAllModes(Environment& env, GuestAddr) {
+  const GuestAddr mode = ns_string_intern(env, "kCFRunLoopDefaultMode");
+  return ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), {&mode, 1});
+}
+
 void Callout_fire(Environment& env, GuestAddr self, GuestAddr, GuestAddr timer) {
   CfTimerCalloutState* s = objc_host_object_get_cftimercallout(objc_runtime(env), self);
   if (!s) return;
@@ -208,6 +245,12 @@ void CFRunLoopRemoveSource(Environment& env, GuestAddr run_loop, GuestAddr sourc
   s = source_state(env, source);
   if (!s || s->registrations.empty()) unlist_source(env, source);
 }
+bool CFRunLoopContainsSource(Environment& env, GuestAddr run_loop, GuestAddr source, GuestAddr) {
+  CfRunLoopSourceState* s = source_state(env, source);
+  return s && s->valid &&
+         std::any_of(s->registrations.begin(), s->registrations.end(),
+                     [&](const std::pair<GuestAddr, GuestAddr>& r) { return r.first == run_loop; });
+}
 void CFRunLoopSourceSignal(Environment& env, GuestAddr source) {
   if (CfRunLoopSourceState* s = source_state(env, source)) s->signalled = true;
 }
@@ -258,6 +301,13 @@ constexpr HostFunctionEntry kRunloopFunctions[] = {
     {"_CFRunLoopTimerIsValid", host_fn<&CFRunLoopTimerIsValid>},
     {"_CFRunLoopTimerInvalidate", host_fn<&CFRunLoopTimerInvalidate>},
     {"_CFRunLoopTimerSetNextFireDate", host_fn<&CFRunLoopTimerSetNextFireDate>},
+    {"_CFRunLoopTimerGetInterval", host_fn<&CFRunLoopTimerGetInterval>},
+    {"_CFRunLoopTimerDoesRepeat", host_fn<&CFRunLoopTimerDoesRepeat>},
+    {"_CFRunLoopTimerGetNextFireDate", host_fn<&CFRunLoopTimerGetNextFireDate>},
+    {"_CFRunLoopGetNextTimerFireDate", host_fn<&CFRunLoopGetNextTimerFireDate>},
+    {"_CFRunLoopCopyCurrentMode", host_fn<&CFRunLoopCopyCurrentMode>},
+    {"_CFRunLoopCopyAllModes", host_fn<&CFRunLoopCopyAllModes>},
+    {"_CFRunLoopContainsSource", host_fn<&CFRunLoopContainsSource>},
     {"_CFNotificationCenterGetLocalCenter", host_fn<&CFNotificationCenterGetLocalCenter>},
     {"_CFNotificationCenterAddObserver", host_fn<&CFNotificationCenterAddObserver>},
     {"_CFNotificationCenterRemoveEveryObserver", host_fn<&CFNotificationCenterRemoveEveryObserver>},

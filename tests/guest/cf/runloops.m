@@ -1,3 +1,4 @@
+#include <math.h>
 /* CF run loops from guest C: timers with their contexts, version-0 sources, CFRunLoopRun and
    RunInMode with Stop, and CF notification callbacks. One line per case. */
 #import <Foundation/Foundation.h>
@@ -108,6 +109,7 @@ int main(void) {
     CFRunLoopSourceSignal(g_source);
     CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.05, 0);
     printf("signalled twice, then again inside perform: %d performs\n", g_performs);
+    printf("ContainsSource while added: %d\n", CFRunLoopContainsSource(main_loop, g_source, kCFRunLoopDefaultMode));
     CFRunLoopRemoveSource(main_loop, g_source, kCFRunLoopCommonModes);
     CFRunLoopSourceSignal(g_source);
     CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.05, 0);
@@ -141,5 +143,29 @@ int main(void) {
     printf("after removing 0x20, posting Other from the sender:\n");
     [[NSNotificationCenter defaultCenter] postNotificationName:@"Other" object:(id)g_sender];
     printf("callbacks: %d\n", g_notes);
+
+    /* what a run loop and its timers tell */
+    CFRunLoopRef here = CFRunLoopGetMain();
+    printf("next timer fire date with none: %g\n", CFRunLoopGetNextTimerFireDate(here, kCFRunLoopDefaultMode));
+    CFAbsoluteTime at = CFAbsoluteTimeGetCurrent() + 60;
+    CFRunLoopTimerRef repeating = CFRunLoopTimerCreate(NULL, at, 2.5, 0, 0, stop_now, NULL);
+    CFRunLoopTimerRef once = CFRunLoopTimerCreate(NULL, at + 30, 0, 0, 0, stop_now, NULL);
+    CFRunLoopAddTimer(here, repeating, kCFRunLoopDefaultMode);
+    CFRunLoopAddTimer(here, once, kCFRunLoopDefaultMode);
+    printf("repeating: interval %g, repeats %d; once: interval %g, repeats %d\n", CFRunLoopTimerGetInterval(repeating),
+           CFRunLoopTimerDoesRepeat(repeating), CFRunLoopTimerGetInterval(once), CFRunLoopTimerDoesRepeat(once));
+    printf("next fire dates within 0.01 s: timer %d, run loop's earliest %d\n",
+           fabs(CFRunLoopTimerGetNextFireDate(repeating) - at) < 0.01,
+           fabs(CFRunLoopGetNextTimerFireDate(here, kCFRunLoopDefaultMode) - at) < 0.01);
+    CFRunLoopTimerInvalidate(repeating);
+    CFRunLoopTimerInvalidate(once);
+    CFRelease(repeating);
+    CFRelease(once);
+    CFStringRef mode = CFRunLoopCopyCurrentMode(here);
+    CFArrayRef modes = CFRunLoopCopyAllModes(here);
+    printf("current mode is the default %d, all modes %ld\n", CFEqual(mode, kCFRunLoopDefaultMode),
+           (long)CFArrayGetCount(modes));
+    CFRelease(mode);
+    CFRelease(modes);
     return 0;
 }

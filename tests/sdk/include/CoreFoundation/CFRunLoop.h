@@ -48,6 +48,13 @@ void CFRunLoopAddTimer(CFRunLoopRef rl, CFRunLoopTimerRef timer, CFStringRef mod
 void CFRunLoopRemoveTimer(CFRunLoopRef rl, CFRunLoopTimerRef timer, CFStringRef mode);
 Boolean CFRunLoopContainsTimer(CFRunLoopRef rl, CFRunLoopTimerRef timer, CFStringRef mode);
 Boolean CFRunLoopTimerIsValid(CFRunLoopTimerRef timer);
+CFTimeInterval CFRunLoopTimerGetInterval(CFRunLoopTimerRef timer);
+Boolean CFRunLoopTimerDoesRepeat(CFRunLoopTimerRef timer);
+CFAbsoluteTime CFRunLoopTimerGetNextFireDate(CFRunLoopTimerRef timer);
+CFAbsoluteTime CFRunLoopGetNextTimerFireDate(CFRunLoopRef rl, CFStringRef mode);
+CFStringRef CFRunLoopCopyCurrentMode(CFRunLoopRef rl);
+CFArrayRef CFRunLoopCopyAllModes(CFRunLoopRef rl);
+Boolean CFRunLoopContainsSource(CFRunLoopRef rl, CFRunLoopSourceRef source, CFStringRef mode);
 void CFRunLoopTimerInvalidate(CFRunLoopTimerRef timer);
 void CFRunLoopTimerSetNextFireDate(CFRunLoopTimerRef timer, CFAbsoluteTime fireDate);
 
