@@ -2,6 +2,7 @@
 // NSString objects: text is read with ns_string_to_utf8 (NULL reads as empty), new strings are
 // made with Foundation's constructors, and the rest is the equivalent NSString message.
 #include <algorithm>
+#include <bit>
 
 #include "runtime/abi/adapter.h"
 #include "runtime/foundation/string.h"
@@ -11,6 +12,7 @@
 #include "runtime/cf/internal.h"
 #include "runtime/cf/text.h"
 #include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
 #include "runtime/objc/objc_env.h"
 
 namespace vh {
@@ -112,6 +114,36 @@ void CFStringLowercase(Environment& env, GuestAddr str, GuestAddr) {
   send_with_temporary(env, str, "setString:", ns_text_lowercase(ns_string_to_utf8(env, str)));
 }
 
+void CFStringUppercase(Environment& env, GuestAddr str, GuestAddr) {
+  send_with_temporary(env, str, "setString:", ns_text_uppercase(ns_string_to_utf8(env, str)));
+}
+void CFStringCapitalize(Environment& env, GuestAddr str, GuestAddr) {
+  send_with_temporary(env, str, "setString:", ns_text_capitalized(ns_string_to_utf8(env, str)));
+}
+int32_t CFStringGetIntValue(Environment& env, GuestAddr str) { return int32_t(send(env, str, "intValue")); }
+double CFStringGetDoubleValue(Environment& env, GuestAddr str) {
+  const auto words = objc_send_message(env, str, objc_intern_selector(env, "doubleValue"), {});
+  return std::bit_cast<double>(uint64_t(words.first) | uint64_t(words.second) << 32);
+}
+uint32_t CFStringGetCharacterAtIndex(Environment& env, GuestAddr str, int32_t index) {
+  return send(env, str, "characterAtIndex:", {uint32_t(index)}) & 0xFFFF;
+}
+// White space and line ends leave both ends of the string.
+void CFStringTrimWhitespace(Environment& env, GuestAddr str) {
+  const GuestAddr set = objc_send_class_message(env, "NSCharacterSet", "whitespaceAndNewlineCharacterSet", {}).first;
+  send(env, str, "setString:", {send(env, str, "stringByTrimmingCharactersInSet:", {set})});
+}
+// Every whole occurrence of the trim string leaves the start, then the end.
+void CFStringTrim(Environment& env, GuestAddr str, GuestAddr trim) {
+  std::u16string text = *ns_string_units(env, str);
+  const std::u16string cut = *ns_string_units(env, trim);
+  if (cut.empty()) return;
+  size_t from = 0, to = text.size();
+  while (to - from >= cut.size() && text.compare(from, cut.size(), cut) == 0) from += cut.size();
+  while (to - from >= cut.size() && text.compare(to - cut.size(), cut.size(), cut) == 0) to -= cut.size();
+  send_with_temporary(env, str, "setString:", ns_text_from_units(std::u16string_view(text).substr(from, to - from)));
+}
+
 GuestAddr CFStringCreateArrayBySeparatingStrings(Environment& env, GuestAddr, GuestAddr str, GuestAddr separator) {
   return objc_retain(env, send(env, str, "componentsSeparatedByString:", {separator}));
 }
@@ -144,6 +176,13 @@ constexpr HostFunctionEntry kStringFunctions[] = {
     {"_CFStringGetLength", host_fn<&CFStringGetLength>, HostCallKind::leaf},
     {"_CFStringGetCharacters", host_fn<&CFStringGetCharacters>},
     {"_CFStringLowercase", host_fn<&CFStringLowercase>},
+    {"_CFStringUppercase", host_fn<&CFStringUppercase>},
+    {"_CFStringCapitalize", host_fn<&CFStringCapitalize>},
+    {"_CFStringGetIntValue", host_fn<&CFStringGetIntValue>},
+    {"_CFStringGetDoubleValue", host_fn<&CFStringGetDoubleValue>},
+    {"_CFStringGetCharacterAtIndex", host_fn<&CFStringGetCharacterAtIndex>},
+    {"_CFStringTrimWhitespace", host_fn<&CFStringTrimWhitespace>},
+    {"_CFStringTrim", host_fn<&CFStringTrim>},
     {"_CFStringCreateArrayBySeparatingStrings", host_fn<&CFStringCreateArrayBySeparatingStrings>},
     {"_CFURLCreateStringByAddingPercentEscapes", host_fn<&CFURLCreateStringByAddingPercentEscapes>},
 };

@@ -104,5 +104,19 @@ int main(void) {
     CFStringAppend(none, CFSTR("ok"));
     printf("no buffer: %s\n", TEXT(none));
     CFRelease(none);
+
+    CFMutableStringRef t = CFStringCreateMutableCopy(NULL, 0, CFSTR("  hello wide world \n"));
+    CFStringTrimWhitespace(t);
+    printf("TrimWhitespace: [%s]\n", TEXT(t));
+    CFStringCapitalize(t, NULL);
+    printf("Capitalize: %s\n", TEXT(t));
+    CFStringUppercase(t, NULL);
+    printf("Uppercase: %s, character 4 %c\n", TEXT(t), (char)CFStringGetCharacterAtIndex(t, 4));
+    CFStringReplaceAll(t, CFSTR("xxabcxxx"));
+    CFStringTrim(t, CFSTR("xx"));
+    printf("Trim xx from xxabcxxx: %s\n", TEXT(t));
+    CFRelease(t);
+    printf("IntValue of \" 42abc\" %d, of \"x\" %d; DoubleValue of \"2.5e2\" %g\n", (int)CFStringGetIntValue(CFSTR(" 42abc")),
+           (int)CFStringGetIntValue(CFSTR("x")), CFStringGetDoubleValue(CFSTR("2.5e2")));
     return 0;
 }
