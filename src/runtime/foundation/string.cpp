@@ -94,8 +94,11 @@ std::string proxy_text(Environment& env, GuestAddr proxy) {
 }
 
 // Whether the string is an app subclass that keeps its own text and answers the two primitive
-// methods itself: it is read through them, whatever host text its superclass gave it.
+// methods itself: it is read through them while its host state is empty (what alloc and init
+// give it). Text that an inherited initialiser put in the host state is the string's text.
 bool own_text(Environment& env, GuestAddr str) {
+  if (const NsStringState* s = objc_host_object_get_nsstring(objc_runtime(env), str); s && !s->text.empty())
+    return false;
   return objc_app_class_overrides(env, str, {"length", "characterAtIndex:"});
 }
 

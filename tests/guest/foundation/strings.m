@@ -28,6 +28,25 @@ struct Literal {
 - (const char *)UTF8String { return "foreign text"; }
 @end
 
+/* An app subclass that keeps its own storage and answers the primitives from it. */
+@interface Stored : NSString {
+    unichar store[8];
+    NSUInteger n;
+}
+- (id)initWithLetter:(unichar)c;
+@end
+@implementation Stored
+- (id)initWithLetter:(unichar)c {
+    if ((self = [super init])) {
+        store[0] = c;
+        n = 1;
+    }
+    return self;
+}
+- (NSUInteger)length { return n; }
+- (unichar)characterAtIndex:(NSUInteger)i { return store[i]; }
+@end
+
 static void units(const char *name, NSString *s) {
     printf("%s: length %u units", name, (unsigned)[s length]);
     for (NSUInteger i = 0; i < [s length]; i++) printf(" %04X", [s characterAtIndex:i]);
@@ -134,6 +153,13 @@ int main(void) {
     NSString *copied = [NSString stringWithString:f];
     printf("foreign: %s, length %u, equal %d\n", [copied UTF8String], (unsigned)[copied length],
            [@"foreign text" isEqualToString:f]);
+
+    /* ---- a subclass with its own storage ---- */
+    Stored *given = [[[Stored alloc] initWithCString:"ascii"] autorelease];
+    Stored *own = [[[Stored alloc] initWithLetter:'z'] autorelease];
+    printf("stored: inherited initialiser %s, equal %d, format [%s]; own initialiser %s, equal %d\n",
+           [given UTF8String], [given isEqualToString:@"ascii"], [[NSString stringWithFormat:@"%@", given] UTF8String],
+           [own UTF8String], [@"z" isEqualToString:own]);
 
     /* Text read as a property list: the old text form and XML; text that is neither raises. */
     NSDictionary *plist = [@"{ name = \"A B\"; list = (1, two); data = <0aff>; }" propertyList];
