@@ -414,6 +414,18 @@ constexpr HostCategoryDescriptor kCoderCategories[] = {
 
 KeyedDecoderState& ns_coder_state(Environment& env, GuestAddr decoder) {
   if (KeyedDecoderState* s = decoder_state(env, decoder)) return *s;
+  // A coder the app made itself (NSCoder or its own subclass) decodes nothing: the app hears it
+  // as NSCoder's abstract methods raise it, and may catch it.
+  if (decoder && objc_is_kind_of_class_named(env, decoder, "NSCoder") &&
+      !objc_is_kind_of_class_named(env, decoder, "NSKeyedArchiver")) {
+    std::string method = env_current_host_call_name(env);
+    if (!method.starts_with("-[NSCoder ")) method = "-[NSCoder decodeObjectForKey:]";
+    ObjcRuntime& rt = objc_runtime(env);
+    objc_raise_exception(env, "NSInvalidArgumentException",
+                         "*** " + method + ": cannot be sent to an abstract object of class " +
+                             std::string(objc_class_name(rt, env_memory(env).read_u32(decoder))) +
+                             ": Create a concrete instance!");
+  }
   env_guest_crash(env, "NSCoder method on an object that is not a keyed decoder (" + hex_text(decoder) + ")");
 }
 
