@@ -18,14 +18,6 @@ typedef double NSTimeInterval;
 typedef struct _NSZone NSZone;
 typedef struct _NSRange { NSUInteger location; NSUInteger length; } NSRange;
 static inline NSRange NSMakeRange(NSUInteger loc, NSUInteger len) { NSRange r = {loc, len}; return r; }
-NSRange NSUnionRange(NSRange range1, NSRange range2);
-NSRange NSIntersectionRange(NSRange range1, NSRange range2);
-NSZone *NSDefaultMallocZone(void);
-NSZone *NSZoneFromPointer(void *ptr);
-void *NSZoneMalloc(NSZone *zone, NSUInteger size);
-void *NSZoneCalloc(NSZone *zone, NSUInteger numElems, NSUInteger byteSize);
-void *NSZoneRealloc(NSZone *zone, void *ptr, NSUInteger size);
-void NSZoneFree(NSZone *zone, void *ptr);
 #define NSNotFound ((NSInteger)0x7fffffff)
 #define NSIntegerMax INT_MAX
 #define NSUIntegerMax UINT_MAX
@@ -431,6 +423,14 @@ extern NSString *const NSInvalidArgumentException;
 extern NSString *const NSInternalInconsistencyException;
 
 __BEGIN_DECLS
+NSRange NSUnionRange(NSRange range1, NSRange range2);
+NSRange NSIntersectionRange(NSRange range1, NSRange range2);
+NSZone *NSDefaultMallocZone(void);
+NSZone *NSZoneFromPointer(void *ptr);
+void *NSZoneMalloc(NSZone *zone, NSUInteger size);
+void *NSZoneCalloc(NSZone *zone, NSUInteger numElems, NSUInteger byteSize);
+void *NSZoneRealloc(NSZone *zone, void *ptr, NSUInteger size);
+void NSZoneFree(NSZone *zone, void *ptr);
 void NSLog(NSString *format, ...) NS_FORMAT_FUNCTION(1, 2);
 void NSLogv(NSString *format, va_list args) NS_FORMAT_FUNCTION(1, 0);
 NSString *NSStringFromClass(Class aClass);
