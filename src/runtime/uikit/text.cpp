@@ -101,10 +101,8 @@ CGSize NSString_sizeWithFont_forWidth(Environment& env, GuestAddr self, GuestAdd
                                       int32_t) {
   std::string text = ns_string_to_utf8(env, self);
   std::string_view line = text;
-  if (size_t nl = line.find('\n'); nl != std::string_view::npos) {
-    line = line.substr(0, nl);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  }
+  // The first line only, up to a line feed or a carriage return.
+  if (size_t nl = line.find_first_of("\r\n"); nl != std::string_view::npos) line = line.substr(0, nl);
   CallFont call(env, font, 12);
   float w = call.measure().width(line);
   float limited = std::isnan(width) ? w : std::min(w, width);

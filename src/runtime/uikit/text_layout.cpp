@@ -33,6 +33,21 @@ void split(std::string_view text, char sep, F&& each) {
   }
 }
 
+// The paragraphs of the text: a line feed, a carriage return and the pair CR LF each end one.
+template <class F>
+void split_paragraphs(std::string_view text, F&& each) {
+  size_t start = 0;
+  for (;;) {
+    size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+      each(text.substr(start));
+      return;
+    }
+    each(text.substr(start, end - start));
+    start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+  }
+}
+
 }  // namespace
 
 UiTextMeasure::UiTextMeasure(const UiTextFace* face, float size) : face_(face), size_(size) {
@@ -73,7 +88,7 @@ bool ui_text_extent(const UiTextFace* face, std::string_view text, float size, U
 std::vector<std::string> ui_text_wrap_lines(const UiTextMeasure& m, std::string_view text, float max_width) {
   std::vector<std::string> lines;
   bool wrap = !(max_width <= 0) && max_width != kUiTextNoLimit;
-  split(text, '\n', [&](std::string_view paragraph) {
+  split_paragraphs(text, [&](std::string_view paragraph) {
     if (!wrap) {
       lines.emplace_back(paragraph);
       return;

@@ -394,6 +394,14 @@ static void labels(void) {
     printf("sizeThatFits: Hello at 17 points %d\n", s.width == hello.width && s.height == hello.height);
     [l setFont:[UIFont systemFontOfSize:8]];
     printf("smaller font is narrower %d\n", [l sizeThatFits:CGSizeZero].width < s.width);
+    /* A line feed, a carriage return and CR LF each break a line once; the width is the widest
+       line's, no break drawn as a character. */
+    const char *breaks[] = {"Hello\nHello", "Hello\rHello", "Hello\r\nHello", "Hello\r\n\r\nHello"};
+    for (int i = 0; i < 4; i++) {
+        CGSize m = [[NSString stringWithUTF8String:breaks[i]] sizeWithFont:[UIFont systemFontOfSize:17]
+                                                          constrainedToSize:CGSizeMake(300, 1000)];
+        printf("breaks %d: %g lines, one line wide %d\n", i, m.height / hello.height, m.width == hello.width);
+    }
     [l setFont:nil];
 
     label_ink(l, 60, 30, "black by default");

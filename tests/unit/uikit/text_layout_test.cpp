@@ -58,7 +58,10 @@ TEST(UiTextWrap, ParagraphsWordsAndSpaces) {
   } cases[] = {
       {"", 100, {""}},
       {"a\n", 100, {"a", ""}},
-      {"a\r\nb", 100, {"a\r", "b"}},
+      // A carriage return breaks as a line feed does, and CR LF breaks once; LF CR is two breaks.
+      {"a\r\nb", 100, {"a", "b"}},
+      {"a\rb\r\n\r\nc", 100, {"a", "b", "", "c"}},
+      {"a\n\rb\r", 100, {"a", "", "b", ""}},
       {"hello world", 200, {"hello world"}},
       {"hello world", 105, {"hello world"}},  // exactly the maximum still fits
       {"hello world", 104, {"hello", "world"}},
