@@ -22,6 +22,7 @@ struct UiWebViewLoadState {
   bool allows_inline_media_playback = false;
   bool media_playback_requires_user_action = true;
   bool media_playback_allows_air_play = true;
+  bool shows_page = false;  // an app-given page has finished loading: the view draws it white
 };
 
 struct UiMiscState {

@@ -1,7 +1,8 @@
-// UIWebView on a system without an HTML engine or a network: the view shows nothing, and every
-// load the delegate allows starts and then, on a later turn of the main run loop, fails the way
-// an offline device reports it: requests with NSURLErrorDomain -1009, HTML strings and data with
-// WebKitErrorDomain 100. The failures are delayed performs of two private selectors.
+// UIWebView on a system without an HTML engine or a network. Every load the delegate allows
+// starts within the call and ends on a later turn of the main run loop: a request fails the way
+// an offline device reports it (NSURLErrorDomain -1009); HTML and data the app gives finish, and
+// the view then shows a blank white page. The endings are delayed performs of two private
+// selectors.
 #include "runtime/uikit/webview.h"
 
 #include "runtime/abi/adapter.h"
@@ -15,7 +16,11 @@
 #include "runtime/objc/nsobject.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
+#include "runtime/cg/paint.h"
+#include "runtime/uikit/control.h"
 #include "runtime/uikit/controls.h"
+#include "runtime/uikit/drawn_control.h"
+#include "runtime/uikit/exports.h"
 #include "runtime/objc/records.h"
 #include "runtime/uikit/records/content_views.h"
 #include "runtime/uikit/shared_objects.h"
@@ -27,8 +32,9 @@ namespace {
 constexpr std::string_view kShouldStart = "webView:shouldStartLoadWithRequest:navigationType:";
 constexpr std::string_view kDidStart = "webViewDidStartLoad:";
 constexpr std::string_view kDidFail = "webView:didFailLoadWithError:";
+constexpr std::string_view kDidFinish = "webViewDidFinishLoad:";
 constexpr std::string_view kFailLoad = "_vornhavenFailLoad:";
-constexpr std::string_view kCannotShow = "_vornhavenCannotShow:";
+constexpr std::string_view kFinishLoad = "_vornhavenFinishLoad:";
 constexpr uint32_t kNavigationTypeOther = 5;
 
 UiWebViewLoadState& load_state(Environment& env, GuestAddr web_view) {
@@ -45,15 +51,15 @@ GuestWords send(Environment& env, GuestAddr obj, std::string_view sel, std::init
   return objc_send_message(env, obj, objc_intern_selector(env, sel), args);
 }
 
-// Asks the delegate, marks the view loading, tells the delegate, and queues the failure for a
+// Asks the delegate, marks the view loading, tells the delegate, and queues the ending for a
 // later run-loop pass; a NO from the delegate ends it.
-void start_load(Environment& env, GuestAddr self, GuestAddr request, std::string_view failure) {
+void start_load(Environment& env, GuestAddr self, GuestAddr request, std::string_view ending) {
   if (GuestAddr d = delegate_for(env, self, kShouldStart)) {
     if ((send(env, d, kShouldStart, {self, request, kNavigationTypeOther}).first & 0xFF) == 0) return;
   }
   load_state(env, self).loading = true;
   if (GuestAddr d = delegate_for(env, self, kDidStart)) send(env, d, kDidStart, {self});
-  ns_schedule_perform_on_main_thread(env, self, objc_intern_selector(env, failure), 0, 0.0);
+  ns_schedule_perform_on_main_thread(env, self, objc_intern_selector(env, ending), 0, 0.0);
 }
 
 void fail_load(Environment& env, GuestAddr self, std::string_view domain, int32_t code, std::string_view text) {
@@ -82,11 +88,23 @@ void UIWebView_loadData(Environment& env, GuestAddr self, GuestAddr, GuestAddr, 
 void UIWebView_failLoad(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
   fail_load(env, self, "NSURLErrorDomain", -1009, "The Internet connection appears to be offline.");
 }
-void UIWebView_cannotShow(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
-  fail_load(env, self, "WebKitErrorDomain", 100, "Vornhaven has no HTML engine, so this content can't be shown.");
+void UIWebView_finishLoad(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+  UiWebViewLoadState& s = load_state(env, self);
+  s.loading = false;
+  if (!s.shows_page) {
+    s.shows_page = true;
+    ui_mark_for_display(env, self);
+  }
+  if (GuestAddr d = delegate_for(env, self, kDidFinish)) send(env, d, kDidFinish, {self});
+}
+// The page of app-given content, drawn without its content: white over the bounds.
+void UIWebView_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect) {
+  GuestAddr ctx = ui_graphics_current_context(env);
+  if (!ctx || !load_state(env, self).shows_page) return;
+  cg_fill_rect_rgba(env, ctx, ui_drawn_bounds(env, self), {1, 1, 1, 1});
 }
 bool UIWebView_isLoading(Environment& env, GuestAddr self, GuestAddr) { return load_state(env, self).loading; }
-// Only a request's failure is taken back; an HTML string's still arrives.
+// Only a request's failure is taken back; an HTML string's ending still arrives.
 void UIWebView_stopLoading(Environment& env, GuestAddr self, GuestAddr) {
   load_state(env, self).loading = false;
   ns_cancel_delayed_performs(env, self, std::pair{objc_intern_selector(env, kFailLoad), GuestAddr(0)});
@@ -136,7 +154,8 @@ constexpr HostMethod kWebviewMethods[] = {
     {"loadHTMLString:baseURL:", host_fn<&UIWebView_loadHTMLString>},
     {"loadData:MIMEType:textEncodingName:baseURL:", host_fn<&UIWebView_loadData>},
     {"_vornhavenFailLoad:", host_fn<&UIWebView_failLoad>},
-    {"_vornhavenCannotShow:", host_fn<&UIWebView_cannotShow>},
+    {"_vornhavenFinishLoad:", host_fn<&UIWebView_finishLoad>},
+    {"drawRect:", host_fn<&UIWebView_drawRect>},
     {"isLoading", host_fn<&UIWebView_isLoading>, HostCallKind::leaf},
     {"stopLoading", host_fn<&UIWebView_stopLoading>},
     {"stringByEvaluatingJavaScriptFromString:", host_fn<&UIWebView_stringByEvaluatingJavaScriptFromString>},
@@ -181,7 +200,7 @@ void ui_web_view_load_content(Environment& env, GuestAddr web_view, GuestAddr ba
   GuestAddr url = base_url ? base_url : ns_url_new_autoreleased(env, "about:blank");
   const uint32_t args[] = {url};
   GuestAddr request = objc_send_class_message(env, "NSURLRequest", "requestWithURL:", args).first;
-  start_load(env, web_view, request, kCannotShow);
+  start_load(env, web_view, request, kFinishLoad);
 }
 
 std::span<const HostClassDescriptor> uikit_web_view_classes() { return kWebviewClasses; }

@@ -1,5 +1,6 @@
 /* UIWebView without an HTML engine, in a program whose run loop turns: the delegate's messages in
-   their order, the failures on a later turn (requests offline, HTML strings and data not shown),
+   their order, the endings on a later turn (requests fail offline, HTML strings and data finish and
+   the page is drawn white),
    stopLoading, reload, the stored request, the fixed answers and a pending failure keeping the
    view alive. One line per case. */
 #import <UIKit/UIKit.h>
@@ -38,6 +39,26 @@ static void note(const char *text) {
 }
 @end
 
+@interface Watcher (Finish)
+@end
+@implementation Watcher (Finish)
+- (void)webViewDidFinishLoad:(UIWebView *)webView {
+    char text[64];
+    snprintf(text, sizeof text, "finished (loading %d)", [webView isLoading]);
+    note(text);
+}
+@end
+
+/* The web view's own drawing, the first pixel of its picture: 0 for nothing drawn. */
+static unsigned drawn(UIWebView *web) {
+    UIGraphicsBeginImageContext(CGSizeMake(4, 4));
+    [web drawRect:[web bounds]];
+    unsigned char *p = (unsigned char *)CGBitmapContextGetData(UIGraphicsGetCurrentContext());
+    unsigned v = p[0] << 24 | p[1] << 16 | p[2] << 8 | p[3];
+    UIGraphicsEndImageContext();
+    return v;
+}
+
 @interface DyingWebView : UIWebView
 @end
 @implementation DyingWebView
@@ -72,6 +93,7 @@ int main(void) {
     printf("set: inline %d, needs action %d, air play %d, phone numbers %d\n", [web allowsInlineMediaPlayback],
            [web mediaPlaybackRequiresUserAction], [web mediaPlaybackAllowsAirPlay], [web detectsPhoneNumbers]);
 
+    printf("page before any load: %08X\n", drawn(web));
     [web setDelegate:w];
     [web reload];
     turn();
@@ -99,6 +121,7 @@ int main(void) {
     printf("loadHTMLString:nil then stopLoading: loading %d\n", [web isLoading]);
     turn();
     show("HTML with a nil base URL");
+    printf("page after it: %08X\n", drawn(web));
     printf("the request is still the loadRequest: one %d\n", [web request] == req);
     [web loadData:[NSData data] MIMEType:@"text/html" textEncodingName:@"utf-8"
           baseURL:[NSURL URLWithString:@"http://base.example/"]];
