@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -447,15 +448,24 @@ void ui_navigation_bar_layout(Environment& env, GuestAddr bar) {
     ui_bar_place_view(env, bar, t.title_view, area.origin.x + (area.size.width - size.width) / 2,
                       y + (h - size.height) / 2, size.width, size.height);
   } else if (t.title) {
-    GuestAddr label = ui_new_with_frame(env, "UILabel", area);
+    const uint32_t o = ui_interface_orientation(env);
+    GuestAddr font = ui_bar_bold_font(env, o == 3 || o == 4 ? 16.0f : 20.0f);
+    // A title too wide for the centred area moves towards the freer side, as far as the free
+    // space between the buttons allows, before it is cut short.
+    CGRect place = area;
+    const float tw = std::ceil(ui_text_measure(env, ns_string_to_utf8(env, t.title), font).width);
+    if (tw > area.size.width && right > left) {
+      const float width = std::min(tw, right - left);
+      place = {{std::clamp(x + (w - width) / 2, left, right - width), y}, {width, h}};
+    }
+    GuestAddr label = ui_new_with_frame(env, "UILabel", place);
     if (!label) return;
     objc_send_named(env, label, "setBackgroundColor:", {class_send(env, "UIColor", "clearColor")});
     objc_send_named(env, label, "setTextColor:", {class_send(env, "UIColor", "whiteColor")});
-    const uint32_t o = ui_interface_orientation(env);
-    objc_send_named(env, label, "setFont:", {ui_bar_bold_font(env, o == 3 || o == 4 ? 16.0f : 20.0f)});
+    objc_send_named(env, label, "setFont:", {font});
     objc_send_named(env, label, "setTextAlignment:", {1});
     objc_send_named(env, label, "setText:", {t.title});
-    ui_bar_place_view(env, bar, label, area.origin.x, area.origin.y, area.size.width, area.size.height);
+    ui_bar_place_view(env, bar, label, place.origin.x, place.origin.y, place.size.width, place.size.height);
     objc_release(env, label);
   }
 }
