@@ -256,9 +256,12 @@ void UIApplication_setApplicationIconBadgeNumber(Environment& env, GuestAddr, Gu
 int32_t UIApplication_applicationIconBadgeNumber(Environment& env, GuestAddr, GuestAddr) {
   return app_state(env).badge_number;
 }
+// A nil target is the first object up the responder chain (from the first responder, else from
+// the sender) with a method for the action; YES when one took it.
 bool UIApplication_sendAction(Environment& env, GuestAddr, GuestAddr, GuestAddr action, GuestAddr target,
                               GuestAddr sender, GuestAddr event) {
-  if (target == 0) return false;
+  if (!target) target = ui_responder_action_receiver(env, action, sender, false);
+  if (!target) return false;
   objc_send_message(env, target, action, {sender, event});
   return true;
 }

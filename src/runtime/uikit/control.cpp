@@ -40,10 +40,11 @@ uint8_t action_arity(Environment& env, GuestAddr action) {
 
 // The dispatch over a copy of the list. With tail_last the last send leaves the host call as a
 // message send (a guest caller's own sendActionsForControlEvents:), so a lone action costs no
-// nested run of the CPU.
+// nested run of the CPU. An action without a target (wired to the nib's First Responder) goes to
+// the first object up the responder chain that has a method for it, found when it fires.
 void dispatch(Environment& env, GuestAddr control, uint32_t events, GuestAddr event, bool tail_last) {
   const std::vector<UiControlTargetAction> list = ui_control_state(env, control).target_actions;
-  auto fires = [&](const UiControlTargetAction& r) { return (r.events & events) != 0 && r.target; };
+  auto fires = [&](const UiControlTargetAction& r) { return (r.events & events) != 0 && (r.target || r.action); };
   size_t last = list.size();
   for (size_t i = list.size(); i-- > 0;)
     if (fires(list[i])) {
@@ -53,12 +54,14 @@ void dispatch(Environment& env, GuestAddr control, uint32_t events, GuestAddr ev
   for (size_t i = 0; i < list.size(); i++) {
     const UiControlTargetAction& r = list[i];
     if (!fires(r)) continue;
+    const GuestAddr target = r.target ? r.target : ui_responder_action_receiver(env, r.action, control, false);
+    if (!target) continue;
     const uint32_t all[] = {control, event};
     std::span<const uint32_t> words(all, std::min<size_t>(action_arity(env, r.action), 2));
     if (tail_last && i == last)
-      thread_tail_send_message(env, r.target, r.action, words);
+      thread_tail_send_message(env, target, r.action, words);
     else
-      objc_send_message(env, r.target, r.action, words);
+      objc_send_message(env, target, r.action, words);
   }
 }
 

@@ -29,8 +29,6 @@ namespace vh {
 namespace {
 
 constexpr uint32_t kTouchUpInside = 0x40;
-// The longest responder chain the fire action follows; a longer one counts as ended.
-constexpr uint32_t kResponderWalkLimit = 4096;
 
 uint32_t fbits(float f) { return std::bit_cast<uint32_t>(f); }
 
@@ -177,30 +175,13 @@ GuestAddr UIBarButtonItem_initWithCoder(Environment& env, GuestAddr self, GuestA
   return self;
 }
 
-bool implements(Environment& env, GuestAddr obj, GuestAddr sel) {
-  return obj && objc_cached_method_lookup(objc_runtime(env), env_cpu(env).memory().read_u32(obj), sel).has_value();
-}
-
-// The object that receives an action sent to no target: the first responder or one up its chain
-// (4,096 at most), then the application, then its delegate; 0 when none implements it.
-GuestAddr find_action_receiver(Environment& env, GuestAddr action) {
-  GuestAddr r = uikit_state(env).first_responder;
-  for (uint32_t steps = 0; r && steps < kResponderWalkLimit; ++steps) {
-    if (implements(env, r, action)) return r;
-    r = objc_send_named(env, r, "nextResponder");
-  }
-  const UiAppState& app = uikit_state(env).app;
-  const GuestAddr application = app.application, delegate = app.delegate;
-  if (implements(env, application, action)) return application;
-  if (implements(env, delegate, action)) return delegate;
-  return 0;
-}
-
 void UIBarButtonItem_fire(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
   const UiBarItemState r = rec(env, self);
   if (!r.action) return;
   const bool with_argument = objc_selector_name(env, r.action).find(':') != std::string::npos;
-  GuestAddr receiver = r.target ? r.target : find_action_receiver(env, r.action);
+  // Without a target the action goes up the chain from the first responder, then to the
+  // application and its delegate.
+  GuestAddr receiver = r.target ? r.target : ui_responder_action_receiver(env, r.action, 0, true);
   if (!receiver) return;
   if (with_argument) objc_send_message(env, receiver, r.action, {self});
   else objc_send_message(env, receiver, r.action);

@@ -888,4 +888,27 @@ void ui_view_layout_pass(Environment& env, GuestAddr view) { layout_pass(env, vi
 
 std::span<const HostClassDescriptor> uikit_view_classes() { return kViewClasses; }
 
+GuestAddr ui_responder_action_receiver(Environment& env, GuestAddr action, GuestAddr sender, bool any_delegate) {
+  auto implements = [&](GuestAddr obj, GuestAddr sel) {
+    return obj && objc_cached_method_lookup(objc_runtime(env), env_cpu(env).memory().read_u32(obj), sel).has_value();
+  };
+  const GuestAddr next = objc_intern_selector(env, "nextResponder");
+  const UiAppState& app = uikit_state(env).app;
+  const GuestAddr application = app.application, delegate = app.delegate;
+  GuestAddr r = uikit_state(env).first_responder ? uikit_state(env).first_responder : sender;
+  bool met_application = false;
+  // A chain longer than any view tree counts as ended (an app's nextResponder may loop).
+  for (uint32_t steps = 0; r && steps < kUiViewMaxDepth; ++steps) {
+    if (implements(r, action)) return r;
+    met_application |= r == application;
+    // An object that is no responder (a sender of any kind) ends the chain.
+    r = implements(r, next) ? objc_send_message(env, r, next).first : 0;
+  }
+  if (!met_application && implements(application, action)) return application;
+  if (delegate && delegate != application && implements(delegate, action) &&
+      (any_delegate || objc_is_kind_of_class_named(env, delegate, "UIResponder")))
+    return delegate;
+  return 0;
+}
+
 }  // namespace vh

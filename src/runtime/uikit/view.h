@@ -59,6 +59,11 @@ GuestAddr ui_view_find_by_tag(Environment& env, GuestAddr view, uint32_t tag);
 // -[UIResponder isFirstResponder], also the text fields' and text views': whether the receiver is
 // the one first responder.
 bool UIResponder_isFirstResponder(Environment& env, GuestAddr self, GuestAddr cmd);
+// The object that takes an action sent to no target: the first object with a method for it on the
+// responder chain from the first responder, or from `sender` when there is none, then the
+// application and, when it is a UIResponder (or with any_delegate whatever it is), the
+// application's delegate; 0 when none has one.
+GuestAddr ui_responder_action_receiver(Environment& env, GuestAddr action, GuestAddr sender, bool any_delegate);
 void ui_view_layout_pass(Environment& env, GuestAddr view);
 // A point in window coordinates (the space the root of the view's tree is placed in) to the
 // view's bounds coordinates.

@@ -1,5 +1,6 @@
 /* sendAction:to:forEvent: through the shared application of a launched app: the application
-   sends the action to a non-nil target with the sender and the event, and nothing for nil. */
+   sends the action to a non-nil target with the sender and the event, and for nil to the first
+   responder up the chain that answers it, here the delegate, which is a responder. */
 #import <UIKit/UIKit.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -19,7 +20,7 @@ static id marker;
     UIControl *control = [[UIControl alloc] initWithFrame:CGRectMake(0, 0, 10, 10)];
     [control sendAction:@selector(hit:event:) to:self forEvent:marker];
     [control sendAction:@selector(hit:event:) to:nil forEvent:marker];
-    printf("nil target: nothing sent\n");
+    printf("nil target: sent up the chain\n");
     [control release];
     fflush(stdout);
     exit(0);
