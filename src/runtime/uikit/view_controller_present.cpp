@@ -137,9 +137,10 @@ GuestAddr UIViewController_tabBarItem(Environment& env, GuestAddr self, GuestAdd
   if (GuestAddr item = rec(env, self).tab_bar_item) return item;
   const UiViewControllerCoreState* c = objc_host_object_get_uiviewcontroller(objc_runtime(env), self);
   GuestAddr title = c ? c->title : 0;
-  // A navigation controller without a title of its own is named by its root controller.
+  // A navigation controller without an item or a title of its own shows its root controller's
+  // item in its tab, title and image alike.
   if (!title)
-    if (GuestAddr root = ui_navigation_controller_root(env, self)) title = objc_send_named(env, root, "title");
+    if (GuestAddr root = ui_navigation_controller_root(env, self)) return objc_send_named(env, root, "tabBarItem");
   GuestAddr item = objc_send_named(env, objc_send_named(env, objc_class_by_name(env, "UITabBarItem"), "alloc"), "initWithTitle:image:tag:",
                         {title, 0, 0});
   rec(env, self).tab_bar_item = item;

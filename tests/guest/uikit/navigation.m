@@ -238,6 +238,16 @@ static const char *yn(BOOL b) { return b ? "YES" : "NO"; }
     printf("  navigation controller's tab '%s'", [named.tabBarItem.title UTF8String]);
     root.title = @"N2";
     printf(", after its root's setTitle: '%s'\n", [named.tabBarItem.title UTF8String]);
+    /* A root with an item of its own, title and image: its navigation controller's tab shows it. */
+    Logged *pictured = [Logged named:"P"];
+    UIGraphicsBeginImageContext(CGSizeMake(2, 2));
+    UIImage *picture = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    pictured.tabBarItem = [[[UITabBarItem alloc] initWithTitle:@"Pics" image:picture tag:3] autorelease];
+    UINavigationController *shows = [[[UINavigationController alloc] initWithRootViewController:pictured] autorelease];
+    printf("  a root's own item: the navigation controller's tab is it %d, title '%s', image %d, tag %d\n",
+           shows.tabBarItem == pictured.tabBarItem, [shows.tabBarItem.title UTF8String],
+           shows.tabBarItem.image == picture, (int)shows.tabBarItem.tag);
     [five replaceObjectAtIndex:7 withObject:named];
     tc.viewControllers = five;
     tc.selectedIndex = 7;
