@@ -69,8 +69,6 @@ void ui_nib_defer_container(Environment& env, GuestAddr controller, GuestAddr co
                             std::string_view toolbar_key, void (*finish)(Environment&, const UiNibDeferredPart&));
 // Whether the controller's view is loaded and lies in a window.
 bool ui_controller_visible(Environment& env, GuestAddr controller);
-// The message to each controller with the flag as its one argument word.
-void ui_controller_appearance(Environment& env, GuestAddr controller, std::string_view selector, bool animated);
 
 // Navigation controllers.
 void ui_navigation_controller_ensure_bars(Environment& env, GuestAddr nc);

@@ -259,10 +259,6 @@ GuestAddr ui_navigation_controller_root(Environment& env, GuestAddr nc) {
   return r && !r->view_controllers.empty() ? r->view_controllers.front() : 0;
 }
 
-void ui_controller_appearance(Environment& env, GuestAddr controller, std::string_view selector, bool animated) {
-  if (controller) objc_send_named(env, controller, selector, {animated ? 1u : 0u});
-}
-
 float ui_navigation_bar_height(Environment& env) {
   const uint32_t o = ui_interface_orientation(env);
   return o == 3 || o == 4 ? 32.0f : 44.0f;

@@ -22,6 +22,7 @@
 #include "runtime/uikit/state.h"
 #include "runtime/uikit/window.h"
 #include "runtime/uikit/view.h"
+#include "runtime/uikit/view_controller_present.h"
 
 namespace vh {
 
@@ -157,6 +158,17 @@ bool TC_shouldAutorotate(Environment& env, GuestAddr self, GuestAddr, uint32_t o
     if (!(objc_send_named(env, c, "shouldAutorotateToInterfaceOrientation:", {orientation}) & 0xff)) all = false;
   return all;
 }
+// The appearance messages go on to the controller shown above the tab bar; UIViewController's own
+// are not called.
+template <const char* Selector>
+void TC_forward(Environment& env, GuestAddr self, GuestAddr, uint32_t animated) {
+  if (GuestAddr shown = shown_for(env, self, rec(env, self).selected_index))
+    ui_controller_appearance(env, shown, Selector, (animated & 0xff) != 0);
+}
+constexpr char kTabWillAppear[] = "viewWillAppear:";
+constexpr char kTabDidAppear[] = "viewDidAppear:";
+constexpr char kTabWillDisappear[] = "viewWillDisappear:";
+constexpr char kTabDidDisappear[] = "viewDidDisappear:";
 void TC_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   if (std::optional<UiTabBarControllerState> r = objc_record_take<UiTabBarControllerState>(env, self)) {
     for (GuestAddr c : r->view_controllers) ui_controller_set_parent(env, c, 0);
@@ -187,6 +199,10 @@ constexpr HostMethod kNavigationTabsMethods[] = {
     {"delegate", host_fn<&TC_delegate>, HostCallKind::leaf},
     {"setDelegate:", host_fn<&TC_setDelegate>, HostCallKind::leaf},
     {"shouldAutorotateToInterfaceOrientation:", host_fn<&TC_shouldAutorotate>},
+    {"viewWillAppear:", host_fn<&TC_forward<kTabWillAppear>>},
+    {"viewDidAppear:", host_fn<&TC_forward<kTabDidAppear>>},
+    {"viewWillDisappear:", host_fn<&TC_forward<kTabWillDisappear>>},
+    {"viewDidDisappear:", host_fn<&TC_forward<kTabDidDisappear>>},
     {"dealloc", host_fn<&TC_dealloc>},
 };
 constexpr HostClassDescriptor kNavigationTabsClasses[] = {

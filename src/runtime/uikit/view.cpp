@@ -296,20 +296,34 @@ GuestAddr window_controller_of_added_view(Environment& env, GuestAddr window, Gu
   return controller;
 }
 
+// The controller whose view the app adds straight to a window it is not yet in: it hears that its
+// view appears, before the view joins the window and after didMoveToWindow.
+GuestAddr controller_entering_window(Environment& env, GuestAddr window, GuestAddr child) {
+  if (!child || child == window || ui_is_window(env, window) != window) return 0;
+  if (ui_is_window(env, child) == window) return 0;
+  return ui_view_controller_of_view(env, child);
+}
+
 void UIView_addSubview(Environment& env, GuestAddr self, GuestAddr, GuestAddr child) {
+  const GuestAddr appearing = controller_entering_window(env, self, child);
+  ui_controller_appearance(env, appearing, "viewWillAppear:", false);
   bool turned = false;
   if (GuestAddr controller = window_controller_of_added_view(env, self, child))
     turned = ui_view_controller_layout_in_window(env, controller, self, UiPlacementTurn::device);
   ui_view_add_subview(env, self, child);
   if (turned) ui_view_layout_pass(env, child);
+  ui_controller_appearance(env, appearing, "viewDidAppear:", false);
 }
 void UIView_insertSubview_atIndex(Environment& env, GuestAddr self, GuestAddr, GuestAddr child, uint32_t index) {
+  const GuestAddr appearing = controller_entering_window(env, self, child);
+  ui_controller_appearance(env, appearing, "viewWillAppear:", false);
   ui_view_add_subview(env, self, child);
   std::vector<GuestAddr>& list = ui_view_state(env, self).subviews;
-  auto it = std::find(list.begin(), list.end(), child);
-  if (it == list.end()) return;
-  list.erase(it);
-  list.insert(list.begin() + std::min<size_t>(index, list.size()), child);
+  if (auto it = std::find(list.begin(), list.end(), child); it != list.end()) {
+    list.erase(it);
+    list.insert(list.begin() + std::min<size_t>(index, list.size()), child);
+  }
+  ui_controller_appearance(env, appearing, "viewDidAppear:", false);
 }
 
 // Inserts the view next to the sibling (above: after it) by the receiver's own messages; a
@@ -354,7 +368,15 @@ void UIView_bringSubviewToFront(Environment& env, GuestAddr self, GuestAddr, Gue
 void UIView_sendSubviewToBack(Environment& env, GuestAddr self, GuestAddr, GuestAddr child) {
   move_first(env, self, child, false);
 }
-void UIView_removeFromSuperview(Environment& env, GuestAddr self, GuestAddr) { ui_view_remove_from_superview(env, self); }
+// A controller's view that leaves the window it stood in tells its controller around the removal.
+void UIView_removeFromSuperview(Environment& env, GuestAddr self, GuestAddr) {
+  const UiViewState* s = look(env, self);
+  const GuestAddr parent = s ? s->superview : 0;
+  const GuestAddr leaving = parent && ui_is_window(env, parent) == parent ? ui_view_controller_of_view(env, self) : 0;
+  ui_controller_appearance(env, leaving, "viewWillDisappear:", false);
+  ui_view_remove_from_superview(env, self);
+  ui_controller_appearance(env, leaving, "viewDidDisappear:", false);
+}
 GuestAddr UIView_subviews(Environment& env, GuestAddr self, GuestAddr) {
   UiViewState* s = peek(env, self);
   std::vector<GuestAddr> ids = s ? s->subviews : std::vector<GuestAddr>{};

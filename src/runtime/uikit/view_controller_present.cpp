@@ -32,6 +32,8 @@ namespace vh {
 namespace {
 
 UiViewControllerState& rec(Environment& env, GuestAddr c) { return ui_ext_view_controller(env, c); }
+// Where a controller stands in the appearance messages the system has sent it.
+constexpr uint8_t kNotTold = 0, kAppearing = 1, kAppeared = 2, kDisappearing = 3, kDisappeared = 4;
 UiViewControllerState* peek(Environment& env, GuestAddr c) { return objc_record_peek_mut<UiViewControllerState>(env, c); }
 GuestAddr core_view(Environment& env, GuestAddr c) {
   const UiViewControllerCoreState* s = objc_host_object_get_uiviewcontroller(objc_runtime(env), c);
@@ -73,17 +75,16 @@ void dismiss_bounded(Environment& env, GuestAddr x, bool animated, GuestAddr com
   if (!c) return;
   if (rec(env, c).presented_view_controller && depth < kUiControllerChainLimit)
     dismiss_bounded(env, c, false, 0, depth + 1);
-  const uint32_t a = animated ? 1 : 0;
-  objc_send_named(env, c, "viewWillDisappear:", {a});
-  objc_send_named(env, p, "viewWillAppear:", {a});
+  ui_controller_appearance(env, c, "viewWillDisappear:", animated);
+  ui_controller_appearance(env, p, "viewWillAppear:", animated);
   if (GuestAddr v = core_view(env, c)) {
     const UiViewState* vs = objc_host_object_get_uiview(objc_runtime(env), v);
     if (vs && vs->superview) ui_view_remove_from_superview(env, v);
   }
   rec(env, c).presenting_view_controller = 0;
   rec(env, p).presented_view_controller = 0;
-  objc_send_named(env, c, "viewDidDisappear:", {a});
-  objc_send_named(env, p, "viewDidAppear:", {a});
+  ui_controller_appearance(env, c, "viewDidDisappear:", animated);
+  ui_controller_appearance(env, p, "viewDidAppear:", animated);
   objc_send_named(env, c, "release");
   queue_completion(env, completion);
 }
@@ -247,15 +248,14 @@ void ui_view_controller_present(Environment& env, GuestAddr p, GuestAddr c, bool
   if (GuestAddr pv = core_view(env, p)) window = ui_is_window(env, pv);
   if (!window) window = ui_key_window(env);
   GuestAddr v = objc_send_named(env, c, "view");
-  const uint32_t a = animated ? 1 : 0;
-  objc_send_named(env, c, "viewWillAppear:", {a});
-  objc_send_named(env, p, "viewWillDisappear:", {a});
+  ui_controller_appearance(env, c, "viewWillAppear:", animated);
+  ui_controller_appearance(env, p, "viewWillDisappear:", animated);
   if (window && v) {
     ui_view_controller_layout_in_window(env, c, window, UiPlacementTurn::keep);
     ui_view_add_subview(env, window, v);
   }
-  objc_send_named(env, p, "viewDidDisappear:", {a});
-  objc_send_named(env, c, "viewDidAppear:", {a});
+  ui_controller_appearance(env, p, "viewDidDisappear:", animated);
+  ui_controller_appearance(env, c, "viewDidAppear:", animated);
   queue_completion(env, completion);
 }
 
@@ -327,10 +327,32 @@ void ui_view_controller_install_root_view(Environment& env, GuestAddr window, Gu
   if (!objc_responds_to_selector_named(env, c, "view")) return;
   GuestAddr v = objc_send_named(env, c, "view");
   if (!v) return;
-  objc_send_named(env, c, "viewWillAppear:", {0});
+  ui_controller_appearance(env, c, "viewWillAppear:", false);
   ui_view_controller_layout_in_window(env, c, window, UiPlacementTurn::device);
   ui_view_add_subview(env, window, v);
-  objc_send_named(env, c, "viewDidAppear:", {0});
+  ui_controller_appearance(env, c, "viewDidAppear:", false);
+}
+
+void ui_controller_appearance(Environment& env, GuestAddr controller, std::string_view selector, bool animated) {
+  if (!controller) return;
+  // The state each message leaves, and the states in which it would be said a second time.
+  uint8_t next = 0, same = 0, also = 0;
+  if (selector == "viewWillAppear:") next = kAppearing, same = kAppearing, also = kAppeared;
+  else if (selector == "viewDidAppear:") next = kAppeared, same = kAppeared, also = kAppeared;
+  else if (selector == "viewWillDisappear:") next = kDisappearing, same = kDisappearing, also = kDisappeared;
+  else if (selector == "viewDidDisappear:") next = kDisappeared, same = kDisappeared, also = kDisappeared;
+  if (next) {
+    const UiViewControllerState* e = peek(env, controller);
+    const uint8_t now = e ? e->appearance : kNotTold;
+    if (now == same || now == also) return;
+    rec(env, controller).appearance = next;
+  }
+  objc_send_named(env, controller, selector, {animated ? 1u : 0u});
+}
+
+GuestAddr ui_view_controller_of_view(Environment& env, GuestAddr view) {
+  const UiViewState* s = view ? objc_host_object_get_uiview(objc_runtime(env), view) : nullptr;
+  return s ? s->view_controller : 0;
 }
 
 GuestAddr ui_view_controller_navigation_item(Environment& env, GuestAddr c) {

@@ -3,6 +3,7 @@
 // window for the orientation and the status bar, child containment and the ancestor lookups.
 #pragma once
 #include <span>
+#include <string_view>
 
 #include "cpu/guest_addr.h"
 #include "runtime/objc/host_class.h"
@@ -27,6 +28,14 @@ bool ui_view_controller_layout_in_window(Environment& env, GuestAddr controller,
                                          UiPlacementTurn turn);
 // A window's root view controller: its view placed in the window with the appearance messages.
 void ui_view_controller_install_root_view(Environment& env, GuestAddr window, GuestAddr controller);
+// One of the four appearance messages (viewWillAppear:, viewDidAppear:, viewWillDisappear:,
+// viewDidDisappear:) to a controller, with the flag as its one argument word. Each road the
+// system shows a controller by (a window's root, a view added to a window, presentation, a
+// container showing its child) sends through here, and a controller already appearing or shown
+// is not told again that it appears, nor one already leaving or gone that it disappears.
+void ui_controller_appearance(Environment& env, GuestAddr controller, std::string_view selector, bool animated);
+// The controller whose view this is, when it is one (0 otherwise).
+GuestAddr ui_view_controller_of_view(Environment& env, GuestAddr view);
 // The controller's UINavigationItem, made with its title on first use.
 GuestAddr ui_view_controller_navigation_item(Environment& env, GuestAddr controller);
 

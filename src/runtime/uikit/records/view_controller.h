@@ -22,6 +22,7 @@ struct UiViewControllerState {
   bool wants_full_screen_layout = false;
   bool hides_bottom_bar_when_pushed = false;
   bool editing = false;
+  uint8_t appearance = 0;  // where the system's appearance messages left it (ui_controller_appearance)
 };
 VH_OBJC_RECORD_WITH_TAKE(UiViewControllerState, ui_ext_view_controller, ui_ext_take_view_controller)
 
