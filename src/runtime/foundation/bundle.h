@@ -48,5 +48,8 @@ std::vector<std::string> ns_bundle_preferred_languages(Environment& env, std::st
 std::optional<size_t> ns_preferred_localization(std::span<const std::string> candidates, std::string_view region);
 
 std::span<const HostClassDescriptor> foundation_bundle_classes();
+// NSBundle's URL forms, side folders, localized and cross-bundle lookups and loading answers
+// (bundle_members.cpp).
+std::span<const HostCategoryDescriptor> foundation_bundle_member_categories();
 
 }  // namespace vh

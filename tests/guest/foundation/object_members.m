@@ -203,6 +203,20 @@ int main(void) {
     printf("with the shared map: %s\n", class_getName([[shared decodeObjectForKey:@"root"] class]));
     [NSKeyedArchiver setClassName:@"Shared" forClass:[Coded class]];
     printf("shared classNameForClass: %s\n", u([NSKeyedArchiver classNameForClass:[Coded class]]));
+    NSBundle *mb = [NSBundle mainBundle];
+    printf("bundle: resourceURL is resourcePath %d, executableURL %d, frameworks %s, plug-ins %s\n",
+           [[[mb resourceURL] path] isEqualToString:[mb resourcePath]], [[[mb executableURL] path] isEqualToString:[mb executablePath]],
+           u([[mb privateFrameworksPath] lastPathComponent]), u([[mb builtInPlugInsURL] lastPathComponent]));
+    printf("Info.plist by URL %s, in French %s, by the class method %s, through the bundle URL %s; plists %u\n",
+           u([[mb URLForResource:@"Info" withExtension:@"plist" subdirectory:nil] lastPathComponent]),
+           u([[mb pathForResource:@"Info" ofType:@"plist" inDirectory:nil forLocalization:@"fr"] lastPathComponent]),
+           u([[NSBundle pathForResource:@"Info" ofType:@"plist" inDirectory:[mb bundlePath]] lastPathComponent]),
+           u([[NSBundle URLForResource:@"Info" withExtension:@"plist" subdirectory:nil inBundleWithURL:[mb bundleURL]]
+               lastPathComponent]),
+           (unsigned)[[mb URLsForResourcesWithExtension:@"plist" subdirectory:nil] count]);
+    printf("classNamed: %s and %s, architectures %s, preflight %d, unload %d\n", class_getName([mb classNamed:@"Account"]),
+           [mb classNamed:@"NoSuchClass"] ? "a class" : "nil", u([[mb executableArchitectures] componentsJoinedByString:@","]),
+           [mb preflightAndReturnError:NULL], [mb unload]);
     NSCalendar *cal = [NSCalendar currentCalendar];
     printf("calendar %s, first weekday %u, minimum days %u, locale %s, time zone %s\n", u([cal calendarIdentifier]),
            (unsigned)[cal firstWeekday], (unsigned)[cal minimumDaysInFirstWeek], u([[cal locale] localeIdentifier]),

@@ -8,6 +8,7 @@
 #import <Foundation/NSKeyValue.h>
 #import <Foundation/NSURL.h>
 #import <Foundation/NSThread.h>
+#import <Foundation/NSBundle.h>
 #import <Foundation/NSPredicate.h>
 #import <Foundation/NSOperationQueue.h>
 #import <Foundation/NSUserDefaults.h>
@@ -305,6 +306,25 @@ enum {
 @end
 @interface NSString (OldMembers)
 - (id)initWithCStringNoCopy:(char *)bytes length:(NSUInteger)length freeWhenDone:(BOOL)flag;
+@end
+
+@interface NSBundle (Members)
++ (NSString *)pathForResource:(NSString *)name ofType:(NSString *)ext inDirectory:(NSString *)bundlePath;
++ (NSURL *)URLForResource:(NSString *)name withExtension:(NSString *)ext subdirectory:(NSString *)subpath
+          inBundleWithURL:(NSURL *)bundleURL;
+- (NSURL *)resourceURL;
+- (NSURL *)executableURL;
+- (NSString *)privateFrameworksPath;
+- (NSURL *)builtInPlugInsURL;
+- (NSURL *)URLForResource:(NSString *)name withExtension:(NSString *)ext subdirectory:(NSString *)subpath;
+- (NSArray *)URLsForResourcesWithExtension:(NSString *)ext subdirectory:(NSString *)subpath;
+- (NSString *)pathForResource:(NSString *)name ofType:(NSString *)ext inDirectory:(NSString *)subpath
+              forLocalization:(NSString *)localizationName;
+- (BOOL)preflightAndReturnError:(NSError **)error;
+- (BOOL)unload;
+- (Class)classNamed:(NSString *)className;
+- (NSString *)developmentLocalization;
+- (NSArray *)executableArchitectures;
 @end
 
 #endif
