@@ -257,10 +257,19 @@ GuestFileSystem fs_new(const fsys::path& app_folder, const fsys::path& sandbox_f
   fs.symlinks = load_symlinks(fs);
   fs.app_folder = app_folder;
   fs.sandbox_folder = sandbox_folder;
+  fs.system_frameworks_folder = fs_system_frameworks_folder(sandbox_folder);
   fs_remove_stale_temporaries(fs);
   fs.executable_name = executable_name;
   fs.current_dir = "/";
   return fs;
+}
+
+fsys::path fs_system_frameworks_folder(const fsys::path& sandbox_folder) {
+  const fsys::path sandboxes = sandbox_folder.parent_path();
+  if (sandbox_folder.filename().empty() || sandboxes.filename() != "sandbox" || sandboxes.parent_path().empty() ||
+      sandboxes.parent_path() == sandboxes.root_path())
+    return {};
+  return sandboxes.parent_path() / "system" / "Frameworks";
 }
 
 GuestFileSystem fs_new(const AppBundle& bundle) {
@@ -340,6 +349,9 @@ std::optional<MappedPath> fs_map_to_host(const GuestFileSystem& fs, std::string_
     root = &fs.app_folder, rest = path.substr(fs.bundle_path.size()), writable = false;
   } else if (path == fs.home_path || starts_with_dir(path, fs.home_path)) {
     root = &fs.sandbox_folder, rest = path.substr(fs.home_path.size()), writable = true;
+  } else if (!fs.system_frameworks_folder.empty() &&
+             (path == kFsSystemFrameworksPath || starts_with_dir(path, kFsSystemFrameworksPath))) {
+    root = &fs.system_frameworks_folder, rest = path.substr(kFsSystemFrameworksPath.size()), writable = false;
   } else {
     return std::nullopt;
   }
@@ -362,6 +374,7 @@ bool fs_is_dir(const GuestFileSystem& fs, std::string_view path) {
   if (path.empty()) return false;
   std::string p = fs_resolve_symlinks(fs, fs_normalize_path(fs, path));
   if (p == "/" || starts_with_dir(fs.home_path, p) || starts_with_dir(fs.bundle_path, p)) return true;
+  if (!fs.system_frameworks_folder.empty() && starts_with_dir(kFsSystemFrameworksPath, p)) return true;
   auto mapped = fs_map_to_host(fs, p);
   std::error_code ec;
   return mapped && fsys::is_directory(mapped->host, ec);

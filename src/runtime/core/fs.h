@@ -43,7 +43,16 @@ struct GuestFileSystem {
   // byte-wise ascending order of link path; every walk over the table goes in this order.
   std::map<std::string, std::string> symlinks;
   std::filesystem::path symlinks_file;   // sandbox_folder / "symlinks"
+  // The system frameworks' own bundles (Foundation's system bundles write them): the guest's
+  // kFsSystemFrameworksPath, read-only, behind this host folder of the work folder; empty when
+  // the sandbox does not lie in a work folder's "sandbox" folder (then nothing is mapped there).
+  std::filesystem::path system_frameworks_folder;
 };
+
+inline constexpr std::string_view kFsSystemFrameworksPath = "/System/Library/Frameworks";
+// The work folder's host folder for the system bundles of an app whose sandbox is the given
+// folder: <work>/system/Frameworks beside <work>/sandbox/<name>; empty for another layout.
+std::filesystem::path fs_system_frameworks_folder(const std::filesystem::path& sandbox_folder);
 
 // The "symlinks" journal read: the table its lines leave, and whether it is already compact (one
 // line per link, no removal, nothing after the last line feed; else loading rewrites it so).

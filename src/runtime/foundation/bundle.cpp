@@ -17,6 +17,7 @@
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/string_path.h"
 #include "runtime/foundation/strings_table.h"
+#include "runtime/foundation/system_bundles.h"
 #include "runtime/objc/raise.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
@@ -100,6 +101,7 @@ GuestAddr main_bundle(Environment& env, GuestAddr cls) {
 GuestAddr bundle_for_path(Environment& env, GuestAddr cls, std::string_view path) {
   std::string norm = fs_normalize_path(env.fs, path);
   if (norm == env.fs.bundle_path) return main_bundle(env, cls);
+  ns_system_bundle_place_for_path(env, norm);
   if (!fs_is_dir(env.fs, norm)) return 0;
   if (auto it = registry(env).by_path.find(norm); it != registry(env).by_path.end()) return it->second;
   GuestAddr obj = make_bundle(env, cls);
@@ -261,10 +263,14 @@ GuestAddr plain_array(Environment& env, std::span<const GuestAddr> ids) {
 GuestAddr NSBundle_class_bundleForClass(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
   return objc_send_named(env, self, "mainBundle");
 }
-// The app's own bundle is the one bundle a guest can name by identifier.
+// The app's own bundle and the system frameworks' bundles are the ones a guest can name by
+// identifier.
 GuestAddr NSBundle_class_bundleWithIdentifier(Environment& env, GuestAddr self, GuestAddr, GuestAddr identifier) {
-  if (!identifier || ns_string_to_utf8(env, identifier) != bundle_identifier(env.bundle)) return 0;
-  return objc_send_named(env, self, "mainBundle");
+  if (!identifier) return 0;
+  const std::string text = ns_string_to_utf8(env, identifier);
+  if (text == bundle_identifier(env.bundle)) return objc_send_named(env, self, "mainBundle");
+  std::optional<std::string> path = ns_system_bundle_path(env, text);
+  return path ? bundle_for_path(env, self, *path) : 0;
 }
 GuestAddr NSBundle_class_preferredLocalizationsFromArray(Environment& env, GuestAddr, GuestAddr, GuestAddr array) {
   std::vector<GuestAddr> ids = ns_array_to_vec(env, array);

@@ -206,6 +206,39 @@ TEST_F(FsTest, MapToHostRefusesPiecesThatAreNotPlainNames) {
   EXPECT_EQ(m->host, sandbox / "a" / "b");
 }
 
+// The system frameworks' bundles: the guest's /System/Library/Frameworks, read-only, onto the
+// work folder's system/Frameworks beside its sandbox folder; no mapping for another layout.
+TEST_F(FsTest, SystemFrameworksMapReadOnlyIntoTheWorkFolder) {
+  const fsys::path root = work / "system" / "Frameworks";
+  EXPECT_EQ(fs.system_frameworks_folder, root);
+  struct Case {
+    std::string guest;
+    std::optional<fsys::path> host;
+  } cases[] = {
+      {"/System/Library/Frameworks", root},
+      {"/System/Library/Frameworks/UIKit.framework/Tock.aiff", root / "UIKit.framework" / "Tock.aiff"},
+      {"/System/Library/Frameworks//UIKit.framework/./", root / "UIKit.framework"},
+      {"/System/Library/Frameworks/a/../../Fonts", std::nullopt},
+      {"/System/Library/FrameworksX", std::nullopt},
+      {"/System/Library", std::nullopt},
+      {"/System", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    auto m = vh::fs_host_path(fs, c.guest);
+    ASSERT_EQ(m.has_value(), c.host.has_value()) << c.guest;
+    if (!m) continue;
+    EXPECT_EQ(m->host, *c.host) << c.guest;
+    EXPECT_FALSE(m->writable) << c.guest;
+  }
+  EXPECT_TRUE(vh::fs_is_dir(fs, "/System"));
+  EXPECT_TRUE(vh::fs_is_dir(fs, "/System/Library"));
+  for (const char* sandbox_folder : {"/tmp/box", "/sandbox/a", "sandbox/a", "/"})
+    EXPECT_EQ(vh::fs_system_frameworks_folder(sandbox_folder), fsys::path()) << sandbox_folder;
+  GuestFileSystem elsewhere = vh::fs_new(app, work / "box", "Game.app", "Game");
+  EXPECT_FALSE(vh::fs_host_path(elsewhere, "/System/Library/Frameworks/UIKit.framework"));
+  EXPECT_FALSE(vh::fs_is_dir(elsewhere, "/System"));
+}
+
 TEST_F(FsTest, IsDir) {
   fsys::remove_all(work / "sandbox");  // ancestors of the home answer without the host
   EXPECT_TRUE(vh::fs_is_dir(fs, "/"));
