@@ -109,6 +109,44 @@ void bench_loops() {
   report("core.svc_round_trip_vs_loop_iteration", trip / empty, "x");
 }
 
+// Loads that walk `pages` pages `stride` bytes apart, round and round, a word of each, with a host
+// call every 1024 loads as a program makes some: the cost of a load once the walk's working set
+// passes what the engine's TLB held at the start.
+double page_walk_ns(uint32_t pages, uint32_t stride, uint32_t loads) {
+  BenchEnv env;
+  Cpu& cpu = *env.cpu;
+  // loop: ldr r0, [r1, r3]; add r3, r3, r4; cmp r3, r5; movhs r3, #0;
+  //       subs r6, r6, #1; moveq r6, #1024; svceq #1; subs r2, r2, #1; bne loop
+  put_words(cpu, kCode,
+            {0xE7910003, 0xE0833004, 0xE1530005, 0x23A03000, 0xE2566001, 0x03A06B01, 0x0F000001, 0xE2522001,
+             0x1AFFFFF6, kSvc0});
+  cpu.set_reg(6, 1024);
+  cpu.set_reg(1, kData);
+  cpu.set_reg(3, 0);
+  cpu.set_reg(4, stride);
+  cpu.set_reg(5, pages * stride);
+  cpu.set_reg(2, loads);
+  cpu.set_pc(kCode);
+  return run_to_return(cpu, [] {}) / loads * 1e9;
+}
+
+void bench_page_walks() {
+  const uint32_t loads = bench_count<uint32_t>(20'000'000);
+  for (uint32_t stride : {4096u, 1024u}) {
+    double at16 = 0;
+    for (uint32_t pages : {16u, 64u, 128u, 512u, 1024u}) {
+      const double ns = page_walk_ns(pages, stride, loads);
+      if (pages == 16) at16 = ns;
+      const std::string name = "core.page_walk_" + std::to_string(stride) + "_" + std::to_string(pages) + "_ns";
+      report(name.c_str(), ns, "ns");
+      if (pages == 1024) {
+        const std::string ratio = "core.page_walk_" + std::to_string(stride) + "_1024_vs_16";
+        report(ratio.c_str(), ns / at16, "x");
+      }
+    }
+  }
+}
+
 void bench_heap() {
   GuestHeap heap;
   std::mt19937 rng(7);
@@ -235,6 +273,7 @@ void bench_mark() {
 
 int main() {
   vh::bench_loops();
+  vh::bench_page_walks();
   vh::bench_heap();
   vh::bench_kernels();
   vh::bench_mark();

@@ -37,6 +37,8 @@ namespace vh {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr auto kTlbResizeEvery = std::chrono::milliseconds(20);
+constexpr uint32_t kTlbCheckRuns = 32;
 
 constexpr uint64_t kPageTablePhys = 0x40000000;
 constexpr unsigned kGuestMiBs = unsigned(kGuestMemorySize >> 20);
@@ -136,6 +138,13 @@ class CpuEngine {
   CpuSvcHook svc_hook = nullptr;
   void* svc_context = nullptr;
   bool limited_run = false;  // the watchdog may stop the run
+  // The engine sizes its TLB only when it is flushed, from how full the table got since the last
+  // flush: it grows while the working set fills it and shrinks when it stays mostly empty. So the
+  // table is flushed every kTlbResizeEvery of running (checked every kTlbCheckRuns runs, to keep
+  // the clock off the path of each host call), and a program that walks more pages than the
+  // table holds gets a table its size after a few flushes.
+  uint32_t runs_since_tlb_check = 0;
+  Clock::time_point last_tlb_flush = Clock::now();
   GuestRanges read_only_ranges;  // page-aligned [begin, end); the guest memory reads it too
   std::unique_ptr<std::unordered_map<uint32_t, uint64_t>> block_profile;
   std::vector<uc_context*> kept_states;  // push_state's stack, kept_depth of them in use
@@ -434,6 +443,11 @@ std::unique_ptr<Cpu> Cpu::create(int* engine_error) {
     return fail(err);
   }
   if ((err = uc_ctl_set_cpu_model(e->uc, UC_CPU_ARM_CORTEX_A15))) return fail(err);
+  // The engine's own pages are 4 KiB, the size of the small pages our tables map, where it
+  // defaults to 1 KiB for the oldest cores: each TLB entry then covers four times the memory, so
+  // a program that walks its heap or its arrays of records a page at a time keeps its working
+  // set in the table. It must be set before the first mapping.
+  if ((err = uc_ctl_set_page_size(e->uc, 4096))) return fail(err);
   // Runs end only by a stop (an SVC, a fault, the watchdog), never at an address. Without an
   // empty exit list the engine takes the end address of every run (none: the last address) for
   // an exit and, as each run ends, drops the translations at it: a page-table walk and a fault of
@@ -764,6 +778,14 @@ CpuRunResult Cpu::run(uint64_t limit_us) {
   e.limited_run = limit_us != 0;
   uint32_t start = e.resume_known && !e.plain ? e.resume_known : e.resume_address();
   bool pc_moved = false;  // by a call answered inside the engine
+  if (++e.runs_since_tlb_check >= kTlbCheckRuns) {
+    e.runs_since_tlb_check = 0;
+    const Clock::time_point now = Clock::now();
+    if (now - e.last_tlb_flush >= kTlbResizeEvery) {
+      uc_ctl_flush_tlb(e.uc);
+      e.last_tlb_flush = now;
+    }
+  }
   for (;;) {
     e.stop.pending = 0;
     e.stop.resume_at = 0;
