@@ -145,7 +145,8 @@ class CpuEngine {
   // table holds gets a table its size after a few flushes.
   uint32_t runs_since_tlb_check = 0;
   Clock::time_point last_tlb_flush = Clock::now();
-  GuestRanges read_only_ranges;  // page-aligned [begin, end); the guest memory reads it too
+  GuestWriteGuard guard;  // the ranges read-only to guest stores; the guest memory reads it too
+  GuestRanges& read_only_ranges = guard.ranges;
   std::unique_ptr<std::unordered_map<uint32_t, uint64_t>> block_profile;
   std::vector<uc_context*> kept_states;  // push_state's stack, kept_depth of them in use
   size_t kept_depth = 0;
@@ -289,13 +290,14 @@ class CpuEngine {
     uc_ctl_flush_tlb(uc);
   }
 
-  // Makes the whole pages inside the range read-only to guest stores; host accessors still write
-  // them. A store there is a permission fault of the engine's MMU, which stops the run.
+  // Makes the whole pages inside the range read-only to guest stores; the guest memory refuses
+  // host writes there too, the system's memory writes them. A store there is a permission fault of the engine's MMU, which stops the run.
   void protect_read_only(GuestAddr addr, GuestSize size) {
     uint64_t begin = (uint64_t(addr) + 0xFFF) & ~uint64_t(0xFFF);
     uint64_t end = std::min<uint64_t>((uint64_t(addr) + size) & ~uint64_t(0xFFF), kGuestMemorySize);
     if (begin >= end) return;
     read_only_ranges.emplace_back(begin, end);
+    guard.end = std::max(guard.end, end);
     set_read_only(begin, end, true);
   }
   // Whether the page of the address is mapped and read-only to guest stores.
@@ -490,7 +492,8 @@ std::unique_ptr<Cpu> Cpu::create(int* engine_error) {
 }
 
 Cpu::Cpu(std::unique_ptr<CpuEngine> engine)
-    : engine_(std::move(engine)), memory_(engine_->block, kGuestMemorySize, &engine_->read_only_ranges) {}
+    : engine_(std::move(engine)), memory_(engine_->block, kGuestMemorySize, &engine_->guard),
+      system_memory_(engine_->block, kGuestMemorySize) {}
 
 Cpu::~Cpu() = default;
 
@@ -659,6 +662,11 @@ void Cpu::set_svc_hook(CpuSvcHook hook, void* context) {
 
 void Cpu::mark_executable(GuestAddr addr, GuestSize size) { engine_->mark_executable(addr, size); }
 void Cpu::protect_read_only(GuestAddr addr, GuestSize size) { engine_->protect_read_only(addr, size); }
+
+void Cpu::set_write_refusal(void (*refuse)(void* context, GuestAddr at), void* context) {
+  engine_->guard.refuse = refuse;
+  engine_->guard.context = context;
+}
 
 void Cpu::invalidate_code(GuestAddr addr, GuestSize size) {
   if (size == 0) return;

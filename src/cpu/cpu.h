@@ -74,8 +74,13 @@ class Cpu {
   Cpu(const Cpu&) = delete;
   Cpu& operator=(const Cpu&) = delete;
 
+  // The app's memory: host writes through it refuse the read-only ranges (memory.h).
   GuestMemory& memory() { return memory_; }
   const GuestMemory& memory() const { return memory_; }
+  // The same bytes for the loader's and the runtime's own writes, read-only ranges included:
+  // trampolines, runtime-made code, constant tables, binding and relocation. Never for a write
+  // the app asked for.
+  GuestMemory& system_memory() { return system_memory_; }
 
   // Installs the hook that may answer ARM-state SVCs without ending the run (none: every SVC
   // ends it). A run ended by the watchdog while the hook answered returns CpuSliceExpired.
@@ -126,10 +131,14 @@ class Cpu {
   // hold code. A range may share its MiB with data: only its own 4 KiB pages turn executable.
   void mark_executable(GuestAddr addr, GuestSize size);
   // Guest stores to the whole 4 KiB pages inside [addr, addr + size) fault (the error
-  // "WRITE_PROTECTED to <address> at pc <pc>"), by the access bits of the engine's page tables;
-  // loads, fetches and the host accessors are unaffected (memory().first_read_only tells host
-  // code that writes for the app where such a range lies).
+  // "WRITE_PROTECTED to <address> at pc <pc>"), by the access bits of the engine's page tables,
+  // and memory()'s writes there call the refusal below; loads, fetches and system_memory() are
+  // unaffected.
   void protect_read_only(GuestAddr addr, GuestSize size);
+  // What a write through memory() into a read-only range does: refuse(context, first such
+  // address), which does not return (the core stops the app with its crash report). Without it
+  // the write is the fatal "WRITE_PROTECTED to <address>".
+  void set_write_refusal(void (*refuse)(void* context, GuestAddr at), void* context);
   // Host code wrote guest code at [addr, addr + size): drop stale translations of it.
   void invalidate_code(GuestAddr addr, GuestSize size);
 
@@ -150,6 +159,7 @@ class Cpu {
   void complete_interrupted_store_exclusive();
   std::unique_ptr<CpuEngine> engine_;
   GuestMemory memory_;
+  GuestMemory system_memory_;
 };
 
 // The CPU's whole state kept for the length of a scope (Cpu::push_state). restore_at_end brings

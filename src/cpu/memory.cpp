@@ -11,20 +11,27 @@ void GuestMemory::fault(GuestAddr addr, uint64_t len) {
   panic("guest memory fault: access of " + std::to_string(len) + " bytes at " + hex_text(addr, 8));
 }
 
+void GuestMemory::refuse_read_only(GuestAddr addr, uint64_t len) const {
+  GuestAddr at = first_read_only(addr, len);
+  if (!at) return;
+  if (guard_->refuse) guard_->refuse(guard_->context, at);
+  panic("WRITE_PROTECTED to " + hex_text(at));
+}
+
 void GuestMemory::write_bytes(GuestAddr addr, std::span<const uint8_t> data) const {
   if (data.empty()) return;
-  std::memcpy(check(addr, data.size()), data.data(), data.size());
+  std::memcpy(check_write(addr, data.size()), data.data(), data.size());
 }
 
 void GuestMemory::fill(GuestAddr addr, uint8_t value, GuestSize len) const {
   if (len == 0) return;
-  std::memset(check(addr, len), value, len);
+  std::memset(check_write(addr, len), value, len);
 }
 
 void GuestMemory::copy_within(GuestAddr src, GuestAddr dst, GuestSize len) const {
   if (len == 0) return;
   const uint8_t* from = check(src, len);
-  std::memmove(check(dst, len), from, len);
+  std::memmove(check_write(dst, len), from, len);
 }
 
 std::string_view GuestMemory::cstr_bytes(GuestAddr addr) const {
@@ -52,8 +59,9 @@ std::string GuestMemory::read_cstring(GuestAddr addr) const {
 }
 
 void GuestMemory::write_cstr(GuestAddr addr, std::string_view text) const {
-  write_bytes(addr, text);
-  write_u8(GuestAddr(addr + text.size()), 0);
+  uint8_t* out = check_write(addr, uint64_t(text.size()) + 1);
+  std::memcpy(out, text.data(), text.size());
+  out[text.size()] = 0;
 }
 
 }  // namespace vh

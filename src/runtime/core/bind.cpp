@@ -50,7 +50,7 @@ struct Failures {
 
 void bind_dyld_info(Environment& env, Failures& failures) {
   const MachOImage& image = env.linker.image;
-  GuestMemory& mem = env.mem();
+  GuestMemory& mem = env_system_memory(env);  // pointers in __TEXT too
   for (const auto* list : {&image.binds, &image.lazy_binds}) {
     for (const BindRecord& b : *list) {
       if (b.segment_index >= image.segments.size()) {
@@ -78,7 +78,7 @@ void bind_dyld_info(Environment& env, Failures& failures) {
 
 void bind_symbol_pointers(Environment& env, Failures& failures) {
   const MachOImage& image = env.linker.image;
-  GuestMemory& mem = env.mem();
+  GuestMemory& mem = env_system_memory(env);  // pointers in __TEXT too
   for (const MachOSection& s : image.sections) {
     if (s.type() != 6 && s.type() != 7) continue;
     for (uint64_t l = 0; l < s.size / 4; l++) {
@@ -106,7 +106,7 @@ void bind_symbol_pointers(Environment& env, Failures& failures) {
 
 void bind_external_relocations(Environment& env, Failures& failures) {
   const MachOImage& image = env.linker.image;
-  GuestMemory& mem = env.mem();
+  GuestMemory& mem = env_system_memory(env);  // pointers in __TEXT too
   GuestAddr base = image.segments.empty() ? 0 : GuestAddr(image.segments.front().vmaddr);
   for (const MachORelocation& r : image.external_relocations) {
     if (!r.is_extern) continue;

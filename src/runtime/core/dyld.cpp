@@ -107,7 +107,7 @@ std::optional<std::string> dyld_check_image(const MachOImage& image) {
 
 void dyld_load_segments(Environment& env) {
   const MachOImage& image = env.linker.image;
-  GuestMemory& mem = env.mem();
+  GuestMemory& mem = env_system_memory(env);
   for (const MachOSegment& s : image.segments) {
     if (!segment_is_loaded(s)) continue;
     uint64_t end = std::min<uint64_t>(s.fileoff + std::min(s.filesize, s.vmsize), image.bytes.size());
@@ -121,7 +121,10 @@ void dyld_load_segments(Environment& env) {
       env.cpu->mark_executable(GuestAddr(s.addr), GuestSize(s.size));
   // What the guest may only read and run faults on a store, as on the phone: the executable's
   // segments without write access (__TEXT), the host trampolines, and the read-only part of the
-  // static data region (runtime-made code, constant tables). The host writes them all the same.
+  // static data region (runtime-made code, constant tables). Host code writing for the app meets
+  // the same refusal and the same report; the system's own writes take env_system_memory.
+  env.cpu->set_write_refusal(
+      [](void* context, GuestAddr at) { env_crash_write_protected(*static_cast<Environment*>(context), at); }, &env);
   for (const MachOSegment& s : image.segments)
     if (segment_is_loaded(s) && !(s.initprot & 2)) env.cpu->protect_read_only(GuestAddr(s.vmaddr), GuestSize(s.vmsize));
   env.cpu->protect_read_only(kTrampolineBase, kTrampolineEnd - kTrampolineBase);
@@ -136,8 +139,8 @@ uint32_t dyld_register_host_trampoline(Environment& env, std::string_view name, 
   size_t i = env.linker.trampolines.size();
   if (i >= kMaxTrampolines) panic("host trampoline region exhausted");
   GuestAddr at = dyld_trampoline_address(uint32_t(i));
-  env.mem().write_u32(at, kArmSvc | uint32_t(i));
-  env.mem().write_u32(at + 4, kArmBxLr);
+  env_system_memory(env).write_u32(at, kArmSvc | uint32_t(i));
+  env_system_memory(env).write_u32(at + 4, kArmBxLr);
   if (i == 0 || (i % 512) == 0) env.cpu->mark_executable(at, 8 * 512);
   env.linker.trampolines.push_back({std::string(name), function, kind});
   return uint32_t(i);

@@ -14,6 +14,7 @@ namespace vh {
 
 Cpu& env_cpu(Environment& env) { return *env.cpu; }
 GuestMemory& env_memory(Environment& env) { return env.cpu->memory(); }
+GuestMemory& env_system_memory(Environment& env) { return env.cpu->system_memory(); }
 StaticDataRegion& env_static_data(Environment& env) { return env.static_data; }
 GuestCodeCache& env_guest_code(Environment& env) { return env.guest_code; }
 GuestHeap& env_heap(Environment& env) { return env.heap; }

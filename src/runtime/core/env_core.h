@@ -21,7 +21,10 @@ struct GuestFileSystem;
 struct MachOImage;
 
 Cpu& env_cpu(Environment& env);
-GuestMemory& env_memory(Environment& env);  // the CPU's guest memory
+GuestMemory& env_memory(Environment& env);  // the CPU's guest memory: the app's, writes checked
+// The same bytes for the loader's and the runtime's own writes into pages the app may only read
+// (Cpu::system_memory): never for a write the app asked for.
+GuestMemory& env_system_memory(Environment& env);
 StaticDataRegion& env_static_data(Environment& env);
 GuestCodeCache& env_guest_code(Environment& env);
 GuestHeap& env_heap(Environment& env);

@@ -11,7 +11,7 @@ namespace vh {
 GuestAddr guestcode_write(Environment& env, std::span<const uint8_t> code, GuestSize size) {
   GuestAddr at = mem_static_alloc_read_only(env, size);
   Cpu& cpu = env_cpu(env);
-  cpu.memory().write_bytes(at, code);
+  cpu.system_memory().write_bytes(at, code);
   cpu.mark_executable(at, size);
   cpu.invalidate_code(at, size);
   return at;

@@ -45,7 +45,7 @@ GuestAddr libc_default_rune_locale(Environment& env) {
   LibcState& st = env_libc(env);
   if (st.rune_locale) return st.rune_locale;
   GuestAddr at = mem_static_alloc_read_only(env, 0x3000);
-  const GuestMemory& m = env_memory(env);
+  const GuestMemory& m = env_system_memory(env);
   m.fill(at, 0, 0x3000);
   m.write_bytes(at, std::string_view("RuneMagA"));
   m.write_bytes(at + 8, std::string_view("NONE"));

@@ -51,7 +51,7 @@ GuestAddr libc_build_code_blob(Environment& env, std::span<const uint16_t> instr
   GuestSize size = GuestSize(2 * half.size());
   GuestAddr start = mem_static_alloc_read_only(env, size + 4);
   Cpu& cpu = env_cpu(env);
-  for (size_t i = 0; i < half.size(); i++) cpu.memory().write_u16(GuestAddr(start + 2 * i), half[i]);
+  for (size_t i = 0; i < half.size(); i++) cpu.system_memory().write_u16(GuestAddr(start + 2 * i), half[i]);
   cpu.mark_executable(start, size);
   cpu.invalidate_code(start, size);
   return start + 1;

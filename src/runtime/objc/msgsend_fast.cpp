@@ -148,7 +148,8 @@ GuestAddr page_aligned_code(Environment& env, GuestSize size) {
 // Places the table and the code once, on pages of their own: the table takes guest stores (the
 // counts), and a guest store into a page of code would cost the engine a fresh translation of it.
 void place(Environment& env, SendCache& c) {
-  const GuestMemory& mem = env_cpu(env).memory();
+  // The runtime's own table and code: the code's page is read-only to the app.
+  const GuestMemory& mem = env_cpu(env).system_memory();
   c.mem = &mem;
   GuestAddr raw = mem_static_alloc(env, kSlots * kSlotBytes + kTlbReach);
   c.table = ((raw - kTableOffset + kTlbReach - 1) & ~(kTlbReach - 1)) + kTableOffset;

@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <initializer_list>
+#include <stdexcept>
+#include <string_view>
 
 namespace vh {
 namespace {
@@ -93,10 +95,48 @@ TEST_F(CpuRun, StoresToReadOnlyPagesFaultWhileLoadsAndTheHostGoOn) {
     CpuRunResult r = cpu->run_unbounded();
     EXPECT_EQ(std::holds_alternative<CpuSvc>(r) ? std::string("stop") : error_of(r), c.text) << std::hex << c.r1;
   }
-  // Finding the address stored nothing; the host still writes there.
+  // Finding the address stored nothing; the system's memory still writes there.
   for (GuestAddr a : {0x5000u, 0x5ffcu, 0x3ffff0u}) EXPECT_NE(cpu->memory().read_u32(a), 0x12345678u) << std::hex << a;
-  cpu->memory().write_u32(0x5000, 7);
+  cpu->system_memory().write_u32(0x5000, 7);
   EXPECT_EQ(cpu->memory().read_u32(0x5000), 7u);
+  // The app's memory refuses every write that reaches a read-only byte, naming the first one, and
+  // writes around the ranges; without a refusal installed the stop is the fatal report itself.
+  const GuestMemory& mem = cpu->memory();
+  struct Refused {
+    const char* what;
+    std::function<void()> write;
+    std::string text;
+  } refused[] = {
+      {"write_u32", [&] { mem.write_u32(0x4ffe, 1); }, "WRITE_PROTECTED to 0x5000"},
+      {"write_u8", [&] { mem.write_u8(0x6fff, 1); }, "WRITE_PROTECTED to 0x6fff"},
+      {"write_bytes", [&] { mem.write_bytes(0x4ff0, std::string_view("0123456789abcdef0123")); }, "WRITE_PROTECTED to 0x5000"},
+      {"fill", [&] { mem.fill(0x200000, 0, 0x100001); }, "WRITE_PROTECTED to 0x300000"},
+      {"copy_within", [&] { mem.copy_within(0x1000, 0x4800, 0x1000); }, "WRITE_PROTECTED to 0x5000"},
+      {"write_cstr", [&] { mem.write_cstr(0x4ffc, "four"); }, "WRITE_PROTECTED to 0x5000"},
+      {"writable", [&] { (void)mem.writable(0x3fffff, 2); }, "WRITE_PROTECTED to 0x3fffff"},
+      {"check_write", [&] { (void)mem.check_write(0x5000, 1); }, "WRITE_PROTECTED to 0x5000"},
+  };
+  for (auto& r : refused) {
+    try {
+      r.write();
+      ADD_FAILURE() << r.what << " wrote a read-only byte";
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find(r.text), std::string::npos) << r.what << ": " << e.what();
+    }
+  }
+  EXPECT_EQ(cpu->memory().read_u32(0x5000), 7u);
+  mem.write_u32(0x4ffc, 1);
+  mem.fill(0x7000, 1, 0x1000);
+  mem.write_u32(0x400000, 2);
+  EXPECT_EQ(mem.read_u32(0x4ffc) + mem.read_u8(0x7fff) + mem.read_u32(0x400000), 4u);
+  // An installed refusal is called with the first read-only address.
+  static GuestAddr refused_at;
+  cpu->set_write_refusal([](void*, GuestAddr at) {
+    refused_at = at;
+    throw std::runtime_error("refused");
+  }, nullptr);
+  EXPECT_THROW(mem.write_u16(0x3ffffe, 0), std::runtime_error);
+  EXPECT_EQ(refused_at, 0x3ffffeu);
   // What host code asks before it writes for the app: the first read-only byte of a range, or 0.
   struct Query {
     GuestAddr addr;

@@ -86,9 +86,9 @@ TEST_F(Memory, Strings) {
 
   mem.fill(0x3FFFFFF0, 'x', 16);
   EXPECT_EQ(panic_text([&] { mem.cstr_bytes(0x3FFFFFF0); }), "guest memory fault: unterminated string at 0x3ffffff0");
-  // The bytes fit, the NUL after them does not.
-  EXPECT_EQ(panic_text([&] { mem.write_cstr(0x3FFFFFFC, "abcd"); }), "guest memory fault: access of 1 bytes at 0x40000000");
-  EXPECT_EQ(mem.read_u32(0x3FFFFFFC), 0x64636261u);
+  // The bytes fit, the NUL after them does not: the whole string is checked first, nothing written.
+  EXPECT_EQ(panic_text([&] { mem.write_cstr(0x3FFFFFFC, "abcd"); }), "guest memory fault: access of 5 bytes at 0x3ffffffc");
+  EXPECT_EQ(mem.read_u32(0x3FFFFFFC), 0x78787878u);
 }
 
 TEST_F(Memory, HostAndEngineShareTheBytes) {

@@ -214,7 +214,8 @@ GuestAddr _get_crc_table(Environment& env) {
   if (!t.crc_table) {
     t.crc_table = mem_static_alloc_read_only(env, 1024);
     const z_crc_t* entries = get_crc_table();
-    for (GuestSize i = 0; i < 256; i++) env.mem().write_u32(t.crc_table + 4 * i, uint32_t(entries[i]));
+    for (GuestSize i = 0; i < 256; i++)
+      env_system_memory(env).write_u32(t.crc_table + 4 * i, uint32_t(entries[i]));
   }
   return t.crc_table;
 }
