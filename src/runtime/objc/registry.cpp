@@ -1,4 +1,5 @@
 #include "runtime/objc/registry.h"
+#include "runtime/objc/class_memory.h"
 
 #include <initializer_list>
 #include <unordered_map>
@@ -9,6 +10,7 @@
 #include "cpu/cpu.h"
 #include "runtime/objc/host_protocols.h"
 #include "runtime/objc/objc_env.h"
+#include "runtime/alloc/heap.h"
 #include "runtime/alloc/static_data.h"
 #include "runtime/objc/runtime.h"
 
@@ -169,19 +171,32 @@ std::string objc_host_method_types(std::string_view raw, std::string_view select
   return resolve_host_types(raw, selector);
 }
 
-GuestAddr objc_write_class_structure(Environment& env, GuestAddr cls, GuestAddr isa, GuestAddr superclass,
-                                     std::string_view name, uint32_t flags, uint32_t instance_size) {
+namespace {
+
+// The class_ro_t and the name take static data, or with heap_blocks zeroed blocks of the guest
+// heap whose addresses go there.
+GuestAddr write_class_structure(Environment& env, GuestAddr cls, GuestAddr isa, GuestAddr superclass,
+                                std::string_view name, uint32_t flags, uint32_t instance_size,
+                                std::vector<GuestAddr>* heap_blocks) {
   ObjcRuntime& rt = objc_runtime(env);
-  GuestAddr ro = mem_static_alloc(env, 40);
-  GuestAddr name_copy = mem_static_alloc(env, GuestSize(name.size() + 1));
   const GuestMemory& mem = env_cpu(env).memory();
+  auto take = [&](GuestSize size) {
+    if (!heap_blocks) return mem_static_alloc(env, size);
+    GuestAddr at = env_heap(env).alloc(size);
+    mem.fill(at, 0, size);
+    heap_blocks->push_back(at);
+    return at;
+  };
+  GuestAddr ro = take(40);
+  GuestAddr name_copy = take(GuestSize(name.size() + 1));
   mem.write_cstr(name_copy, name);
   mem.write_u32(cls + 0, isa);
   mem.write_u32(cls + 4, superclass);
   mem.write_u32(cls + 8, rt.empty_cache);
   mem.write_u32(cls + 12, rt.empty_vtable);
   mem.write_u32(cls + 16, ro);
-  // The other class_ro_t words stay 0: the static data region is zero-filled and never reused.
+  // The other class_ro_t words stay 0: the static data region is zero-filled and never reused,
+  // and heap blocks are filled above.
   mem.write_u32(ro + 0, flags);
   mem.write_u32(ro + 4, instance_size);
   mem.write_u32(ro + 8, instance_size);
@@ -189,8 +204,8 @@ GuestAddr objc_write_class_structure(Environment& env, GuestAddr cls, GuestAddr 
   return ro;
 }
 
-void objc_build_class_pair(Environment& env, GuestAddr cls, GuestAddr meta, GuestAddr super, std::string_view name,
-                           bool host) {
+void build_class_pair(Environment& env, GuestAddr cls, GuestAddr meta, GuestAddr super, std::string_view name,
+                      bool host, std::vector<GuestAddr>* heap_blocks) {
   ObjcRuntime& rt = objc_runtime(env);
   const GuestMemory& mem = env_cpu(env).memory();
   GuestAddr meta_isa, meta_super;
@@ -205,9 +220,9 @@ void objc_build_class_pair(Environment& env, GuestAddr cls, GuestAddr meta, Gues
     meta_super = cls;
   }
 
-  GuestAddr ro = objc_write_class_structure(env, cls, meta, super, name, super ? 0 : kRoRoot, size);
-  GuestAddr mro = objc_write_class_structure(env, meta, meta_isa, meta_super, name,
-                                             super ? kRoMeta : kRoMeta | kRoRoot, kMetaclassSize);
+  GuestAddr ro = write_class_structure(env, cls, meta, super, name, super ? 0 : kRoRoot, size, heap_blocks);
+  GuestAddr mro = write_class_structure(env, meta, meta_isa, meta_super, name, super ? kRoMeta : kRoMeta | kRoRoot,
+                                        kMetaclassSize, heap_blocks);
 
   auto rec = std::make_unique<ClassRecord>();
   rec->name = std::string(name);
@@ -227,6 +242,23 @@ void objc_build_class_pair(Environment& env, GuestAddr cls, GuestAddr meta, Gues
   rt.classes.insert_or_replace(cls, std::move(rec));
   rt.classes.insert_or_replace(meta, std::move(mrec));
   rt.metaclass_to_class[meta] = cls;
+}
+
+}  // namespace
+
+GuestAddr objc_write_class_structure(Environment& env, GuestAddr cls, GuestAddr isa, GuestAddr superclass,
+                                     std::string_view name, uint32_t flags, uint32_t instance_size) {
+  return write_class_structure(env, cls, isa, superclass, name, flags, instance_size, nullptr);
+}
+
+void objc_build_class_pair(Environment& env, GuestAddr cls, GuestAddr meta, GuestAddr super, std::string_view name,
+                           bool host) {
+  build_class_pair(env, cls, meta, super, name, host, nullptr);
+}
+
+void objc_build_heap_class_pair(Environment& env, GuestAddr cls, GuestAddr meta, GuestAddr super, std::string_view name,
+                                std::vector<GuestAddr>& blocks) {
+  build_class_pair(env, cls, meta, super, name, false, &blocks);
 }
 
 void objc_add_host_methods(Environment& env, GuestAddr target, std::string_view class_name,

@@ -9,6 +9,7 @@
 #include "runtime/alloc/heap.h"
 #include "runtime/alloc/static_data.h"
 #include "runtime/core/env.h"
+#include "runtime/objc/class_memory.h"
 #include "runtime/objc/raise.h"
 #include "runtime/objc/load.h"
 #include "runtime/objc/lifecycle.h"
@@ -76,6 +77,32 @@ std::string read_name(Environment& env, GuestAddr s) { return s ? env_memory(env
 
 // ---- classes ----
 
+// The guest heap blocks each class made by objc_allocateClassPair owns until it is disposed: the
+// class and metaclass, their class_ro_t records and names, and what was added to either.
+struct RunTimeClassMemory {
+  std::unordered_map<GuestAddr, std::vector<GuestAddr>> blocks;
+};
+
+// Guest memory for what belongs to a class: zeroed blocks of the guest heap for a class made at
+// run time or its metaclass, which objc_disposeClassPair frees; static data for any other.
+GuestAddr class_memory(Environment& env, GuestAddr cls, GuestSize size) {
+  GuestAddr owner = cls;
+  if (GuestAddr* c = objc_runtime(env).metaclass_to_class.find(cls)) owner = *c;
+  auto& owned = env_state<RunTimeClassMemory>(env).blocks;
+  auto it = owned.find(owner);
+  if (it == owned.end()) return mem_static_alloc(env, size);
+  GuestAddr block = env_heap(env).alloc(size);
+  env_memory(env).fill(block, 0, size);
+  it->second.push_back(block);
+  return block;
+}
+
+GuestAddr class_text(Environment& env, GuestAddr cls, std::string_view text) {
+  GuestAddr at = class_memory(env, cls, GuestSize(text.size() + 1));
+  env_memory(env).write_cstr(at, text);
+  return at;
+}
+
 GuestAddr _objc_getClass(Environment& env, GuestAddr name) {
   if (!name) return 0;
   return objc_find_class_by_name(objc_runtime(env), read_name(env, name)).value_or(0);
@@ -104,9 +131,7 @@ GuestAddr _object_getClassName(Environment& env, GuestAddr obj) {
   }
   GuestAddr isa = env_memory(env).read_u32(obj);
   if (GuestAddr* hit = st.class_name_copies.find(isa)) return *hit;
-  std::string name(objc_class_name(objc_runtime(env), isa));
-  GuestAddr copy = mem_static_alloc(env, GuestSize(name.size() + 1));
-  env_memory(env).write_cstr(copy, name);
+  GuestAddr copy = class_text(env, isa, objc_class_name(objc_runtime(env), isa));
   api(env).class_name_copies[isa] = copy;
   return copy;
 }
@@ -241,8 +266,8 @@ GuestAddr _class_getMethodImplementation(Environment& env, GuestAddr cls, GuestA
   return st.msg_forward;
 }
 
-GuestAddr new_method_record(Environment& env, GuestAddr sel, GuestAddr imp) {
-  GuestAddr m = mem_static_alloc(env, 12);
+GuestAddr new_method_record(Environment& env, GuestAddr cls, GuestAddr sel, GuestAddr imp) {
+  GuestAddr m = class_memory(env, cls, 12);
   env_memory(env).write_u32(m, sel);
   env_memory(env).write_u32(m + 8, imp);
   return m;
@@ -251,7 +276,7 @@ bool _class_addMethod(Environment& env, GuestAddr cls, GuestAddr sel, GuestAddr 
   ObjcRuntime& rt = objc_runtime(env);
   ClassRecord* r = rt.record(cls);
   if (!r || r->methods.contains(sel)) return false;
-  GuestAddr m = new_method_record(env, sel, imp);
+  GuestAddr m = new_method_record(env, cls, sel, imp);
   rt.record(cls)->methods[sel] = MethodEntry{imp, m};
   objc_invalidate_method_cache(rt);
   return true;
@@ -377,12 +402,6 @@ void _objc_copyCppObjectAtomic(Environment& env, GuestAddr dest, GuestAddr src, 
 // The most instance bytes class_addIvar lets a class reach.
 constexpr uint64_t kMaxInstanceBytes = 1u << 24;
 
-GuestAddr text_copy(Environment& env, std::string_view text) {
-  GuestAddr at = mem_static_alloc(env, GuestSize(text.size() + 1));
-  env_memory(env).write_cstr(at, text);
-  return at;
-}
-
 // A class and its metaclass below the superclass (a root class for Nil), with records but no
 // name in the registry until objc_registerClassPair; Nil when the name is taken or the
 // superclass is no class.
@@ -396,8 +415,13 @@ GuestAddr _objc_allocateClassPair(Environment& env, GuestAddr super, GuestAddr n
   ClassRecord* sr = super ? rt.record(super) : nullptr;
   if (super && (!sr || sr->is_metaclass)) return 0;
   const GuestSize tail = GuestSize(std::min<uint32_t>(extra, 1u << 16));
-  GuestAddr cls = mem_static_alloc(env, 20 + tail), meta = mem_static_alloc(env, 20 + tail);
-  objc_build_class_pair(env, cls, meta, super, name, false);
+  GuestHeap& heap = env_heap(env);
+  GuestAddr cls = heap.alloc(20 + tail), meta = heap.alloc(20 + tail);
+  env_memory(env).fill(cls, 0, 20 + tail);
+  env_memory(env).fill(meta, 0, 20 + tail);
+  std::vector<GuestAddr>& blocks = env_state<RunTimeClassMemory>(env).blocks[cls];
+  blocks = {cls, meta};
+  objc_build_heap_class_pair(env, cls, meta, super, name, blocks);
   api(env).unregistered.insert(cls);
   api(env).made_at_run_time.insert(cls);
   return cls;
@@ -410,7 +434,8 @@ void _objc_registerClassPair(Environment& env, GuestAddr cls) {
   rt.classes_by_name.emplace(rt.record(cls)->name, cls);
 }
 
-// Forgets a class made at run time and its metaclass; any other class is left alone.
+// Forgets a class made at run time and its metaclass and gives their memory back to the guest
+// heap; any other class is left alone.
 void _objc_disposeClassPair(Environment& env, GuestAddr cls) {
   ObjcRuntime& rt = objc_runtime(env);
   ApiState& st = api(env);
@@ -425,7 +450,15 @@ void _objc_disposeClassPair(Environment& env, GuestAddr cls) {
   rt.classes.erase(meta);
   rt.classes.erase(cls);
   rt.cxx_methods.erase(cls);
+  st.class_name_copies.erase(cls);
+  st.class_name_copies.erase(meta);
   objc_invalidate_method_cache(rt);
+  // The addresses may come back for another class: nothing above remembers them.
+  auto& owned = env_state<RunTimeClassMemory>(env).blocks;
+  if (auto it = owned.find(cls); it != owned.end()) {
+    for (GuestAddr block : it->second) env_heap(env).free(block);
+    owned.erase(it);
+  }
 }
 
 // An instance variable of `size` bytes at the next offset aligned to 2^alignment; only before the
@@ -447,11 +480,11 @@ bool _class_addIvar(Environment& env, GuestAddr cls, GuestAddr name_ptr, uint32_
   const uint64_t offset = (uint64_t(r->instance_size) + align - 1) / align * align;
   if (offset + size > kMaxInstanceBytes) return false;
   const GuestMemory& mem = env_memory(env);
-  GuestAddr offset_word = mem_static_alloc(env, 4);
+  GuestAddr offset_word = class_memory(env, cls, 4);
   mem.write_u32(offset_word, uint32_t(offset));
-  GuestAddr entry = mem_static_alloc(env, 20);
-  const uint32_t words[5] = {offset_word, text_copy(env, name), types ? text_copy(env, read_name(env, types)) : 0,
-                             alignment, size};
+  GuestAddr entry = class_memory(env, cls, 20);
+  const uint32_t words[5] = {offset_word, class_text(env, cls, name),
+                             types ? class_text(env, cls, read_name(env, types)) : 0, alignment, size};
   for (GuestAddr i = 0; i < 5; i++) mem.write_u32(entry + 4 * i, words[i]);
   r = rt.record(cls);
   r->ivars.push_back(IvarRecord{name, offset_word, entry});
@@ -499,9 +532,9 @@ bool _class_addProperty(Environment& env, GuestAddr cls, GuestAddr name_ptr, Gue
   const std::string name = read_name(env, name_ptr);
   for (GuestAddr p : objc_class_property_list(env, cls))
     if (read_name(env, env_memory(env).read_u32(p)) == name) return false;
-  GuestAddr property = mem_static_alloc(env, 8);
-  env_memory(env).write_u32(property, text_copy(env, name));
-  env_memory(env).write_u32(property + 4, text_copy(env, attribute_text(env, attributes, count)));
+  GuestAddr property = class_memory(env, cls, 8);
+  env_memory(env).write_u32(property, class_text(env, cls, name));
+  env_memory(env).write_u32(property + 4, class_text(env, cls, attribute_text(env, attributes, count)));
   api(env).added_properties[cls].push_back(property);
   return true;
 }

@@ -214,6 +214,28 @@ int main(void) {
            sel_isEqual(@selector(answer), sel_registerName("answer")), sel_isEqual(@selector(answer), @selector(init)));
     objc_disposeClassPair(again);
 
+    /* Classes made, used and disposed again and again: each round's memory comes back, so the
+       rounds run in the space of a few and end without exhausting anything. */
+    unsigned long lowest = ~0ul, highest = 0;
+    int answered = 0;
+    for (int i = 0; i < 200000; i++) {
+        char name[32];
+        snprintf(name, sizeof name, "Churn%d", i);
+        Class c = objc_allocateClassPair([NSObject class], name, 0);
+        class_addIvar(c, "value", sizeof(int), 2, "i");
+        class_addMethod(c, @selector(answer), (IMP)made_answer, "i@:");
+        class_addMethod(object_getClass(c), @selector(describe), (IMP)made_class_answer, "@@:");
+        objc_registerClassPair(c);
+        id o = [[c alloc] init];
+        answered += (int)[o performSelector:@selector(answer)] == 7 && !strcmp(object_getClassName(o), name);
+        [o release];
+        objc_disposeClassPair(c);
+        if ((unsigned long)c < lowest) lowest = (unsigned long)c;
+        if ((unsigned long)c > highest) highest = (unsigned long)c;
+    }
+    printf("200000 classes made and disposed: answered %d, all within 64 KiB %d, the last name gone %d\n", answered,
+           highest - lowest < 65536, objc_getClass("Churn199999") == Nil);
+
     /* The class names of an image: the app's executable lists its own classes. */
     const char **names = objc_copyClassNamesForImage(_dyld_get_image_name(0), &n);
     int listed_dog = 0, listed_nsobject = 0;
