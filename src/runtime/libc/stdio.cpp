@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "runtime/libc/process_control.h"
 #include "runtime/libc/posix_util.h"
 #include "runtime/libc/state.h"
+#include "runtime/libc/stdlib.h"
 #include "runtime/libc/string.h"
 #include "common/text.h"
 
@@ -208,8 +210,11 @@ size_t read_into(StdioStream& s, uint8_t* dest, size_t n, bool& done) {
 
 namespace {
 // The host bytes of guest [at, at + n), where at may lie past 32 bits: a fault beyond memory.
-uint8_t* guest_chunk(const GuestMemory& mem, uint64_t at, uint64_t n) {
+const uint8_t* guest_chunk(const GuestMemory& mem, uint64_t at, uint64_t n) {
   return mem.check(GuestAddr(std::min<uint64_t>(at, 0xFFFFFFFFu)), n);
+}
+uint8_t* guest_out_chunk(const GuestMemory& mem, uint64_t at, uint64_t n) {
+  return mem.check_write(GuestAddr(std::min<uint64_t>(at, 0xFFFFFFFFu)), n);
 }
 }  // namespace
 
@@ -219,7 +224,7 @@ uint64_t libc_stream_read_guest(Environment& env, StdioStream& s, GuestAddr buff
   bool done = false;
   while (total < count && !done) {
     uint64_t n = std::min(count - total, kChunk);
-    uint8_t* p = guest_chunk(mem, buffer + total, n);
+    uint8_t* p = guest_out_chunk(mem, buffer + total, n);
     total += read_into(s, p, size_t(n), done);
   }
   if (total < count) s.eof = true;
@@ -454,6 +459,42 @@ GuestAddr libc_fgets(Environment& env, GuestAddr buffer, int32_t n, GuestAddr fi
   return buffer;
 }
 
+// getdelim: one record up to and with the delimiter into *linep, which grows through the app's
+// own realloc (so the app frees it) to the next power of two that holds the bytes and a NUL, and
+// *capp with it. The bytes go to guest memory as they come, so the host holds none of a long
+// line (the heap, smaller than 2 GiB, ends a longer one before the count could overflow). At the
+// end of the stream with nothing read the buffer still gets its NUL and the answer is -1; without
+// linep or capp it is EINVAL.
+int32_t libc_getdelim(Environment& env, GuestAddr linep, GuestAddr capp, int32_t delim, GuestAddr file) {
+  if (!linep || !capp) return posix_fail(env, kEinval);
+  StdioStream& s = libc_stdio_stream(env, file);
+  const GuestMemory& mem = env_memory(env);
+  GuestAddr buffer = mem.read_u32(linep);
+  uint64_t cap = buffer ? mem.read_u32(capp) : 0;
+  auto fit = [&](uint64_t need) {
+    if (need <= cap) return;
+    uint64_t grown = std::bit_ceil(need);
+    if (grown > 0xFFFFFFFFu) grown = need;
+    buffer = libc_realloc_block(env, buffer, GuestSize(grown));
+    cap = grown;
+    mem.write_u32(linep, buffer);
+    mem.write_u32(capp, GuestSize(cap));
+  };
+  uint64_t length = 0;
+  for (int32_t c; (c = read_byte(s)) >= 0;) {
+    fit(length + 2);
+    mem.write_u8(GuestAddr(buffer + length++), uint8_t(c));
+    if (c == uint8_t(delim)) break;
+  }
+  fit(length + 1);
+  mem.write_u8(GuestAddr(buffer + length), 0);
+  return length ? int32_t(length) : -1;
+}
+
+int32_t libc_getline(Environment& env, GuestAddr linep, GuestAddr capp, GuestAddr file) {
+  return libc_getdelim(env, linep, capp, '\n', file);
+}
+
 int32_t libc_ungetc(Environment& env, int32_t c, GuestAddr file) {
   StdioStream& s = libc_stdio_stream(env, file);
   if (c < 0) return -1;
@@ -685,6 +726,8 @@ constexpr HostFunctionEntry kStdioTable[] = {
     {"_getc", host_fn<&libc_fgetc>},
     {"___srget", host_fn<&libc_srget>},
     {"_fgets", host_fn<&libc_fgets>},
+    {"_getline", host_fn<&libc_getline>},
+    {"_getdelim", host_fn<&libc_getdelim>},
     {"_ungetc", host_fn<&libc_ungetc>},
     {"_fputc", host_fn<&libc_fputc>},
     {"_putc", host_fn<&libc_fputc>},

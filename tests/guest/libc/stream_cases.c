@@ -24,6 +24,9 @@ char *ecvt(double, int, int *, int *);
 char *fcvt(double, int, int *, int *);
 char *strnstr(const char *, const char *, size_t);
 size_t strlcat(char *, const char *, size_t);
+size_t malloc_size(const void *);
+ssize_t getline(char **, size_t *, FILE *);
+ssize_t getdelim(char **, size_t *, int, FILE *);
 
 static const char *opaque(const char *s) {
   __asm__("" : "+r"(s));
@@ -102,6 +105,48 @@ int main(void) {
   float fl = strtof("1e40", 0);
   printf("strtof %f %d\n", fl, errno);
   printf("strtoll %lld %llu\n", strtoll("99999999999999999999", 0, 10), strtoull("-1", 0, 10));
+  /* getline and getdelim: a buffer of the app's heap grown to the next power of two that holds
+     the record and its NUL, over long, empty and unterminated lines and the end of the stream. */
+  FILE *lw = fopen(DOC "lines.txt", "w");
+  fputs("short\n\n", lw);
+  for (int i = 0; i < 5000; i++) fputc('x', lw);
+  fputs("\nunterminated", lw);
+  fclose(lw);
+  FILE *lr = fopen(DOC "lines.txt", "r");
+  char *line = NULL;
+  size_t cap = 0;
+  ssize_t got;
+  while ((got = getline(&line, &cap, lr)) != -1)
+    printf("getline %ld cap %lu strlen %lu first %d last %d\n", (long)got, (unsigned long)cap,
+           (unsigned long)strlen(line), line[0], line[got - 1]);
+  printf("getline at the end %ld, NUL %d, feof %d\n", (long)got, line[0], feof(lr));
+  fclose(lr);
+  lw = fopen(DOC "fields.txt", "w");
+  fputs("a,,bc", lw);
+  fclose(lw);
+  lr = fopen(DOC "fields.txt", "r");
+  while ((got = getdelim(&line, &cap, ',', lr)) != -1) printf("getdelim %ld [%s] cap %lu\n", (long)got, line, (unsigned long)cap);
+  free(line);
+  rewind(lr);
+  line = malloc(2);
+  cap = 2;
+  got = getdelim(&line, &cap, ',', lr);
+  printf("getdelim into malloc(2): %ld [%s] cap %lu, malloc_size covers it %d\n", (long)got, line, (unsigned long)cap,
+         malloc_size(line) >= cap);
+  free(line);
+  fclose(lr);
+  lw = fopen(DOC "empty.txt", "w");
+  fclose(lw);
+  lr = fopen(DOC "empty.txt", "r");
+  line = NULL;
+  cap = 0;
+  got = getline(&line, &cap, lr);
+  printf("getline of an empty file %ld, buffer %d cap %lu NUL %d\n", (long)got, line != NULL, (unsigned long)cap,
+         line ? line[0] : -1);
+  free(line);
+  errno = 0;
+  printf("getline without a buffer pointer %ld errno %d\n", (long)getline(NULL, &cap, lr), errno);
+  fclose(lr);
   syslog(LOG_ERR, "x");
   syslog(LOG_ERR, "y\n");
   printf("%s\n", getprogname());
