@@ -260,11 +260,30 @@ function(set_guest_test_property name property value)
   endforeach()
 endfunction()
 
-# add_guest_fatal_tests(TEST_PREFIX p APP_PREFIX a SOURCE src [XVFB] [INFO key=value ...] CASES "name|text" ...):
+# add_guest_fatal_tests(TEST_PREFIX p APP_PREFIX a SOURCE src [XVFB] [BY_NAME] [INFO key=value ...] CASES "name|text" ...):
 # one app per case, built with -DFATAL_<name>, that prints "before" and then stops with the guest
-# crash text; XVFB runs them on a private X server, INFO goes to every app's Info.plist.
+# crash text; XVFB runs them on a private X server, INFO goes to every app's Info.plist. BY_NAME
+# builds the program once and bundles it under each case's app name (<a>_<name>, which the program
+# reads from argv[0] to choose its case), for long tables.
+# The executable of the armv7 app `from` (add_guest_app) bundled again as the app `name`.
+function(_vh_guest_rebundle name from)
+  set(app_dir ${CMAKE_CURRENT_BINARY_DIR}/${name}.app)
+  set_property(GLOBAL PROPERTY VH_GUEST_APP_${name} ${app_dir})
+  set(exe ${CMAKE_CURRENT_BINARY_DIR}/${from}.objs/armv7/${from})
+  set(bundle_args --app ${app_dir} --exe ${exe} --name ${name} --min-os 5.0)
+  foreach(kv ${ARGN})
+    list(APPEND bundle_args --info ${kv})
+  endforeach()
+  add_custom_command(OUTPUT ${app_dir}/${name} ${app_dir}/Info.plist
+    COMMAND ${VH_PYTHON} ${VH_GUEST_BUNDLER} ${bundle_args}
+    DEPENDS ${exe} ${VH_GUEST_BUNDLER}
+    COMMENT "Bundling guest app ${name}.app"
+    VERBATIM)
+  add_custom_target(guest_app_${name} ALL DEPENDS ${app_dir}/${name} ${app_dir}/Info.plist)
+endfunction()
+
 function(add_guest_fatal_tests)
-  cmake_parse_arguments(A "XVFB" "TEST_PREFIX;APP_PREFIX;SOURCE" "CASES;INFO" ${ARGN})
+  cmake_parse_arguments(A "XVFB;BY_NAME" "TEST_PREFIX;APP_PREFIX;SOURCE" "CASES;INFO" ${ARGN})
   set(display)
   if(A_XVFB)
     set(display XVFB)
@@ -273,6 +292,9 @@ function(add_guest_fatal_tests)
   if(A_INFO)
     set(info INFO ${A_INFO})
   endif()
+  if(A_BY_NAME)
+    add_guest_app(${A_APP_PREFIX} SOURCES ${A_SOURCE} ${info})
+  endif()
   foreach(entry ${A_CASES})
     string(FIND "${entry}" "|" bar)
     string(SUBSTRING "${entry}" 0 ${bar} name)
@@ -280,7 +302,11 @@ function(add_guest_fatal_tests)
     string(SUBSTRING "${entry}" ${start} -1 text)
     set(expect ${CMAKE_CURRENT_BINARY_DIR}/fatal_${name}.expect)
     file(WRITE ${expect} "--- stdout\nbefore\n--- stderr contains\nguest crash: ${text}\n--- status 101\n")
-    add_guest_app(${A_APP_PREFIX}_${name} SOURCES ${A_SOURCE} CFLAGS -DFATAL_${name} ${info})
+    if(A_BY_NAME)
+      _vh_guest_rebundle(${A_APP_PREFIX}_${name} ${A_APP_PREFIX} ${A_INFO})
+    else()
+      add_guest_app(${A_APP_PREFIX}_${name} SOURCES ${A_SOURCE} CFLAGS -DFATAL_${name} ${info})
+    endif()
     add_guest_test(${A_TEST_PREFIX}.fatal.${name} APP ${A_APP_PREFIX}_${name} EXPECT ${expect} ${display})
   endforeach()
 endfunction()

@@ -93,7 +93,7 @@ void bench_zlib(Guest& g) {
 
   const unsigned crc_size = bench_count<unsigned>(16u << 20), reps = 8;
   GuestAddr buf = env.heap.alloc(crc_size);
-  auto bytes = env.mem().bytes(buf, crc_size);
+  auto bytes = env.mem().writable(buf, crc_size);
   for (size_t i = 0; i < crc_size; i++) bytes[i] = uint8_t(i * 131 + (i >> 9));
   double guest_crc = best_of(3, [&] { return g.time("bench_crc32", {buf, crc_size, reps}); });
   unsigned host_crc = 0;

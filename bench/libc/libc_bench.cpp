@@ -89,7 +89,7 @@ void bench_all(GuestProgram& p) {
   for (Copy c : {Copy{"4k", 4096, 100'000}, Copy{"1m", 1u << 20, 400}}) {
     GuestAddr src = env.heap.alloc(c.size);
     GuestAddr dst = env.heap.alloc(c.size + 64);
-    std::span<uint8_t> bytes = env.mem().bytes(src, c.size);
+    std::span<uint8_t> bytes = env.mem().writable(src, c.size);
     for (size_t i = 0; i < bytes.size(); i++) bytes[i] = uint8_t(i * 31);
     env.mem().fill(dst, 0x5A, c.size + 64);
     double bytes_moved = double(c.size) * c.reps;

@@ -105,8 +105,8 @@ void CFDictionaryGetKeysAndValues(Environment& env, GuestAddr dict, GuestAddr ke
   std::vector<NsPair> pairs = ns_dictionary_keys(env, dict);
   if (pairs.empty()) return;
   const uint64_t bytes = uint64_t(pairs.size()) * 4;
-  uint8_t* k = keys ? mem(env).check(keys, bytes) : nullptr;
-  uint8_t* v = values ? mem(env).check(values, bytes) : nullptr;
+  uint8_t* k = keys ? mem(env).check_write(keys, bytes) : nullptr;
+  uint8_t* v = values ? mem(env).check_write(values, bytes) : nullptr;
   for (size_t i = 0; i < pairs.size(); i++) {
     if (k) std::memcpy(k + 4 * i, &pairs[i].first, 4);
     if (v) std::memcpy(v + 4 * i, &pairs[i].second, 4);

@@ -190,7 +190,7 @@ uint8_t* cg_target_row(const GuestMemory& mem, const CgDrawTarget& t, const CgPi
   uint64_t len = uint64_t(count) * layout.bytes_per_pixel;
   // An address past 32 bits faults like any other range outside guest memory.
   uint64_t addr = std::min<uint64_t>(at, UINT32_MAX);
-  return mem.check(GuestAddr(addr), len + (at - addr));
+  return mem.check_write(GuestAddr(addr), len + (at - addr));
 }
 
 void cg_blend_pixel(Environment& env, const CgDrawTarget& target, int32_t x, int32_t y, const CgColorValue& color,

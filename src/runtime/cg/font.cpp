@@ -102,7 +102,7 @@ bool CGFontGetGlyphAdvances(Environment& env, GuestAddr font, GuestPtr<uint16_t>
   const CgFontFace* face = cg_font_face(env, font);
   if (!face) return false;
   // Both ranges are checked whole (64-bit sizes) before anything is sized or written.
-  uint8_t* out = count ? env_cpu(env).memory().check(advances.addr, uint64_t(count) * 4) : nullptr;
+  uint8_t* out = count ? env_cpu(env).memory().check_write(advances.addr, uint64_t(count) * 4) : nullptr;
   std::vector<uint16_t> ids = read_glyphs(env, glyphs, count);
   for (uint32_t i = 0; i < count; i++) {
     uint32_t adv = uint32_t(face->advance(ids[i]));

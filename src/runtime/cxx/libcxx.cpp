@@ -75,7 +75,7 @@ struct Sso {
       mem.write_u32(a, v);
   }
   void write_units(GuestAddr a, std::string_view u) const {
-    if (!u.empty()) std::memcpy(mem.check(a, u.size()), u.data(), u.size());
+    if (!u.empty()) std::memcpy(mem.check_write(a, u.size()), u.data(), u.size());
   }
   GuestAddr alloc_chars(uint64_t n) const { return env_heap(env).alloc(GuestSize(n * cs)); }
 

@@ -98,7 +98,7 @@ uint32_t c_tolower(Environment&, GuestAddr, uint32_t c) { return ascii_lower(c &
 template <uint32_t (*F)(uint32_t)>
 GuestAddr c_case_range(Environment& env, GuestAddr, GuestAddr lo, GuestAddr hi) {
   if (hi > lo)
-    for (uint8_t& b : env_memory(env).bytes(lo, hi - lo)) b = uint8_t(F(b));
+    for (uint8_t& b : env_memory(env).writable(lo, hi - lo)) b = uint8_t(F(b));
   return hi;
 }
 uint32_t c_widen(Environment&, GuestAddr, uint32_t c) { return c & 0xFF; }
@@ -135,7 +135,7 @@ uint32_t wide_of(uint32_t byte) { return (byte & 0xFF) == 0xFF ? kEof : byte & 0
 uint32_t w_widen(Environment&, GuestAddr, uint32_t c) { return wide_of(c); }
 GuestAddr w_widen_range(Environment& env, GuestAddr, GuestAddr lo, GuestAddr hi, GuestAddr to) {
   if (hi <= lo) return hi;
-  std::span<uint8_t> src = env_memory(env).bytes(lo, hi - lo);
+  std::span<const uint8_t> src = env_memory(env).bytes(lo, hi - lo);
   std::vector<uint8_t> bytes(src.begin(), src.end());
   for (size_t i = 0; i < bytes.size(); i++) env_memory(env).write_u32(to + GuestAddr(4 * i), wide_of(bytes[i]));
   return hi;
@@ -185,7 +185,7 @@ uint32_t cv_length(Environment&, GuestAddr, GuestAddr, GuestAddr from, GuestAddr
 // collate<char>
 std::string range_bytes(Environment& env, GuestAddr lo, GuestAddr hi) {
   if (hi <= lo) return {};
-  std::span<uint8_t> b = env_memory(env).bytes(lo, hi - lo);
+  std::span<const uint8_t> b = env_memory(env).bytes(lo, hi - lo);
   return std::string(b.begin(), b.end());
 }
 int32_t co_compare(Environment& env, GuestAddr, GuestAddr lo1, GuestAddr hi1, GuestAddr lo2, GuestAddr hi2) {
@@ -446,7 +446,7 @@ uint32_t put_bytes(Environment& env, GuestAddr sb, std::string_view bytes) {
 }
 uint32_t sb_default_xsputn(Environment& env, GuestAddr sb, GuestAddr s, int32_t n) {
   if (n < 1) return 0;
-  std::span<uint8_t> b = env_memory(env).bytes(s, uint32_t(n));
+  std::span<const uint8_t> b = env_memory(env).bytes(s, uint32_t(n));
   std::string bytes(b.begin(), b.end());
   return put_bytes(env, sb, bytes);
 }
@@ -527,7 +527,7 @@ uint32_t out_sync(Environment&, GuestAddr) {
 }
 uint32_t out_xsputn(Environment& env, GuestAddr, GuestAddr s, int32_t n) {
   if (n < 1) return 0;
-  std::span<uint8_t> b = env_memory(env).bytes(s, uint32_t(n));
+  std::span<const uint8_t> b = env_memory(env).bytes(s, uint32_t(n));
   libc_write_host_stdout(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
   return uint32_t(n);
 }

@@ -111,7 +111,7 @@ struct Cow {
   GuestAddr from_units(const Units& u) const {
     if (u.empty()) return empty();
     GuestAddr r = create(u.size(), 0);
-    std::memcpy(mem.check(r + kRepChars, u.size() * sizeof(U)), u.data(), u.size() * sizeof(U));
+    std::memcpy(mem.check_write(r + kRepChars, u.size() * sizeof(U)), u.data(), u.size() * sizeof(U));
     set_length(r, u.size());
     return r;
   }
@@ -176,7 +176,7 @@ struct Cow {
   void replace(GuestAddr obj, uint64_t pos, uint64_t len1, const Units& u) const {
     check_pos(obj, pos, "basic_string::replace");
     mutate(obj, pos, clamp(obj, pos, len1), u.size());
-    if (!u.empty()) std::memcpy(mem.check(at(word(obj), pos), u.size() * sizeof(U)), u.data(), u.size() * sizeof(U));
+    if (!u.empty()) std::memcpy(mem.check_write(at(word(obj), pos), u.size() * sizeof(U)), u.data(), u.size() * sizeof(U));
   }
   // n copies of c in place of len1 units at pos; the size is checked before anything is made.
   void replace_fill(GuestAddr obj, uint64_t pos, uint64_t len1, uint64_t n, U c) const {

@@ -393,7 +393,7 @@ void NSKeyedArchiver_encodeBytes(Environment& env, GuestAddr self, GuestAddr, Gu
   state(env, self);
   PlistData copy;
   if (bytes) {
-    std::span<uint8_t> s = env_memory(env).bytes(bytes, length);
+    std::span<const uint8_t> s = env_memory(env).bytes(bytes, length);
     copy.assign(s.begin(), s.end());
   }
   set_key(env, self, key, PlistValue(std::move(copy)));

@@ -54,7 +54,7 @@ void install_copy(Environment& env, GuestAddr obj, std::span<const uint8_t> byte
 }
 
 std::vector<uint8_t> guest_bytes(Environment& env, GuestAddr p, uint32_t n) {
-  std::span<uint8_t> b = env_memory(env).bytes(p, n);
+  std::span<const uint8_t> b = env_memory(env).bytes(p, n);
   return {b.begin(), b.end()};
 }
 
@@ -236,7 +236,7 @@ uint32_t NSData_hash(Environment& env, GuestAddr self, GuestAddr) {
   NsDataState* s = state_of(env, self);
   if (!s) return 0;
   uint32_t h = s->length;
-  std::span<uint8_t> head = env_memory(env).bytes(s->bytes, std::min<GuestSize>(s->length, 80));
+  std::span<const uint8_t> head = env_memory(env).bytes(s->bytes, std::min<GuestSize>(s->length, 80));
   for (uint8_t b : head) h = h * 31 + b;
   return h;
 }

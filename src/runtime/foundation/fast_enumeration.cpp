@@ -35,7 +35,7 @@ uint32_t ns_fast_enumeration_fill(Environment& env, GuestAddr collection, std::s
   }
   uint64_t n = pos < ids.size() ? std::min<uint64_t>(capacity, ids.size() - pos) : 0;
   if (n) {
-    std::span<uint8_t> out = mem.bytes(buffer, GuestSize(n * 4));  // checked in 64 bits first
+    std::span<uint8_t> out = mem.writable(buffer, GuestSize(n * 4));  // checked in 64 bits first
     std::memcpy(out.data(), ids.data() + pos, n * 4);
   }
   mem.write_u32(state, uint32_t(pos + n));

@@ -315,7 +315,7 @@ GuestAddr NSFileManager_contentsAtPath(Environment& env, GuestAddr, GuestAddr, G
   GuestAddr block = heap.alloc(std::max<GuestSize>(size, 16));
   GuestSize got = 0;
   if (size) {
-    std::span<uint8_t> dest = env_memory(env).bytes(block, size);
+    std::span<uint8_t> dest = env_memory(env).writable(block, size);
     while (got < size) {
       ssize_t r = ::read(fd, dest.data() + got, size - got);
       if (r < 0 && errno == EINTR) continue;

@@ -231,7 +231,7 @@ int32_t NSInputStream_read(Environment& env, GuestAddr self, GuestAddr, GuestAdd
     // The guest span is sized by what the file still holds, not by the app's maximum.
     std::optional<uint64_t> left = bytes_left(fd);
     uint64_t want = std::min<uint64_t>(max_length, left.value_or(kChunk));
-    ssize_t r = want ? host_read(fd, env_memory(env).bytes(buffer, GuestSize(want)).data(), size_t(want)) : 0;
+    ssize_t r = want ? host_read(fd, env_memory(env).writable(buffer, GuestSize(want)).data(), size_t(want)) : 0;
     if (r < 0) {
       stream_fail(env, self, 5, kIoError);
       return -1;
@@ -265,7 +265,7 @@ int32_t NSOutputStream_write(Environment& env, GuestAddr self, GuestAddr, GuestA
   if (auto* file = std::get_if<NsStreamFileBacking>(&s->backing); file && file->file.open()) {
     for (uint64_t done = 0; done < length;) {
       uint64_t n = std::min<uint64_t>(kChunk, length - done);
-      std::span<uint8_t> piece = mem.bytes(buffer + GuestSize(done), GuestSize(n));
+      std::span<const uint8_t> piece = mem.bytes(buffer + GuestSize(done), GuestSize(n));
       if (!host_write_all(file->file.get(), piece.data(), piece.size())) {
         stream_fail(env, self, 5, kIoError);
         return -1;
@@ -275,7 +275,7 @@ int32_t NSOutputStream_write(Environment& env, GuestAddr self, GuestAddr, GuestA
   } else if (auto* grow = std::get_if<NsStreamMemoryBacking>(&s->backing)) {
     for (uint64_t done = 0; done < length;) {
       uint64_t n = std::min<uint64_t>(kChunk, length - done);
-      std::span<uint8_t> piece = mem.bytes(buffer + GuestSize(done), GuestSize(n));
+      std::span<const uint8_t> piece = mem.bytes(buffer + GuestSize(done), GuestSize(n));
       grow->bytes.insert(grow->bytes.end(), piece.begin(), piece.end());
       done += n;
     }
@@ -536,7 +536,7 @@ GuestAddr read_data(Environment& env, GuestAddr handle, bool limited, uint32_t l
   if (want) {
     ns_data_reserve(env, data, want);
     NsDataState* d = objc_host_object_get_nsdata(objc_runtime(env), data);
-    std::span<uint8_t> dest = env_memory(env).bytes(d->bytes, GuestSize(want));
+    std::span<uint8_t> dest = env_memory(env).writable(d->bytes, GuestSize(want));
     for (ssize_t r = 0; got < want; got += uint64_t(r))
       if ((r = host_read(fd, dest.data() + got, size_t(want - got))) <= 0) break;
     d->length = GuestSize(got);

@@ -110,7 +110,7 @@ GuestAddr NSJSONSerialization_JSONObjectWithStream(Environment& env, GuestAddr, 
       auto got = int32_t(objc_send_message(env, stream, sel, {buffer, kChunk}).first);
       if (got <= 0) break;
       const auto n = std::min<uint32_t>(uint32_t(got), kChunk);
-      std::span<uint8_t> chunk = env_cpu(env).memory().bytes(buffer, n);
+      std::span<const uint8_t> chunk = env_cpu(env).memory().bytes(buffer, n);
       bytes.insert(bytes.end(), chunk.begin(), chunk.end());
       // The bytes must end up in one NSData on the guest heap: an endless stream stops here with
       // the heap's own exhaustion text instead of growing host memory without bound.

@@ -219,7 +219,7 @@ uint16_t NSString_characterAtIndex(Environment& env, GuestAddr self, GuestAddr, 
 }
 void write_units(Environment& env, GuestAddr buffer, std::u16string_view units) {
   if (units.empty()) return;
-  uint8_t* p = env_memory(env).check(buffer, uint64_t(units.size()) * 2);
+  uint8_t* p = env_memory(env).check_write(buffer, uint64_t(units.size()) * 2);
   for (size_t i = 0; i < units.size(); i++) p[2 * i] = uint8_t(units[i]), p[2 * i + 1] = uint8_t(units[i] >> 8);
 }
 void NSString_getCharacters(Environment& env, GuestAddr self, GuestAddr, GuestAddr buffer) {

@@ -355,7 +355,7 @@ void _glReadPixels(Environment& env, int32_t x, int32_t y, int32_t width, int32_
   if (!f) return gl_record_error(env, kGlInvalidEnum);
   GlPixelLayout out = gl_pixel_layout(uint32_t(width), uint32_t(height), f->bytes_per_pixel, uint32_t(pack));
   // The whole guest range is checked first; the rows' padding ends up zero.
-  uint8_t* dst = env_memory(env).check(pixels, out.total);
+  uint8_t* dst = env_memory(env).check_write(pixels, out.total);
   std::memset(dst, 0, size_t(out.total));
   // The host reads RGBA bytes (its rows padded to the app's pack alignment) in tiles of bounded
   // size, each converted into the app's format in place.

@@ -5,18 +5,14 @@
 
 namespace vh {
 
-// The copy and the fill ask guest memory themselves, saving a call on their hot path.
+// The copy and the fill: guest memory's writes refuse a page the app may not write.
 GuestAddr _memcpy(Environment& env, GuestAddr dst, GuestAddr src, GuestSize n) {
-  const GuestMemory& mem = env_cpu(env).memory();
-  if (GuestAddr at = mem.first_read_only(dst, n)) [[unlikely]] env_crash_write_protected(env, at);
-  mem.copy_within(src, dst, n);
+  env_cpu(env).memory().copy_within(src, dst, n);
   return dst;
 }
 
 GuestAddr _memset(Environment& env, GuestAddr dst, uint32_t value, GuestSize n) {
-  const GuestMemory& mem = env_cpu(env).memory();
-  if (GuestAddr at = mem.first_read_only(dst, n)) [[unlikely]] env_crash_write_protected(env, at);
-  mem.fill(dst, uint8_t(value), n);
+  env_cpu(env).memory().fill(dst, uint8_t(value), n);
   return dst;
 }
 

@@ -28,8 +28,11 @@ constexpr uint64_t kChunk = 64 * 1024;
 constexpr uint32_t kPageSize = 4096;
 
 // The host bytes of guest [at, at + n), where at may lie past 32 bits: a fault beyond memory.
-uint8_t* guest_piece(const GuestMemory& mem, uint64_t at, uint64_t n) {
+const uint8_t* guest_piece(const GuestMemory& mem, uint64_t at, uint64_t n) {
   return mem.check(GuestAddr(std::min<uint64_t>(at, 0xFFFFFFFFu)), n);
+}
+uint8_t* guest_out_piece(const GuestMemory& mem, uint64_t at, uint64_t n) {
+  return mem.check_write(GuestAddr(std::min<uint64_t>(at, 0xFFFFFFFFu)), n);
 }
 
 ssize_t retry_read(int fd, uint8_t* p, size_t n) {
@@ -59,7 +62,7 @@ int64_t host_read_guest(Environment& env, int fd, GuestAddr buffer, uint64_t cou
   uint64_t total = 0;
   while (total < count) {
     uint64_t n = std::min(count - total, kChunk);
-    uint8_t* p = guest_piece(mem, uint64_t(buffer) + total, n);
+    uint8_t* p = guest_out_piece(mem, uint64_t(buffer) + total, n);
     ssize_t r = offset < 0 ? retry_read(fd, p, size_t(n)) : retry_pread(fd, p, size_t(n), off_t(offset + int64_t(total)));
     if (r < 0) return total ? int64_t(total) : -1;
     total += uint64_t(r);

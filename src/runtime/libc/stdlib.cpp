@@ -205,7 +205,7 @@ uint32_t libc_arc4random_uniform(Environment& env, uint32_t bound) {
 }
 
 void libc_arc4random_buf(Environment& env, GuestAddr buffer, GuestSize n) {
-  auto out = env_memory(env).bytes(buffer, n);
+  auto out = env_memory(env).writable(buffer, n);
   for (size_t i = 0; i < out.size(); i += 4) {
     uint32_t v = libc_arc4random_next(env);
     for (size_t k = 0; k < 4 && i + k < out.size(); k++) out[i + k] = uint8_t(v >> (8 * k));

@@ -279,7 +279,7 @@ void libc_memset_pattern16(Environment& env, GuestAddr dst, GuestAddr pattern, G
   uint8_t pat[16];
   std::copy(p.begin(), p.end(), pat);
   env_check_guest_write(env, dst, n);
-  auto out = env_memory(env).bytes(dst, n);
+  auto out = env_memory(env).writable(dst, n);
   for (size_t i = 0; i < out.size(); i++) out[i] = pat[i % 16];
 }
 

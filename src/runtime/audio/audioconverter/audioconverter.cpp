@@ -232,7 +232,7 @@ int32_t _AudioConverterFillComplexBuffer(Environment& env, uint32_t handle, Gues
     const GuestAddr data = env_memory(env).read_u32(rec + 8);
     if (data == 0) continue;
     const uint64_t bytes = produced * frame_bytes;
-    if (bytes) audio_converter_encode_output(staged, b, dest, env_memory(env).bytes(data, static_cast<GuestSize>(bytes)));
+    if (bytes) audio_converter_encode_output(staged, b, dest, env_memory(env).writable(data, static_cast<GuestSize>(bytes)));
     env_memory(env).write_u32(rec + 4, static_cast<uint32_t>(bytes));
   }
   env_memory(env).write_u32(count_ptr, static_cast<uint32_t>(produced));

@@ -315,7 +315,7 @@ void call_render_notifies(Environment& env, uint32_t unit, uint32_t action, uint
     write_block_header(env, block, l, action, sample_time);
     if (samples)
       for (uint64_t k = 0; k < l.n; ++k)
-        encode_buffer(*samples, l, k, m.bytes(data + static_cast<GuestAddr>(k * l.s), static_cast<GuestSize>(l.s)));
+        encode_buffer(*samples, l, k, m.writable(data + static_cast<GuestAddr>(k * l.s), static_cast<GuestSize>(l.s)));
     env_call_guest(env, n.proc, {n.refcon, block, block + 8, 0, static_cast<uint32_t>(frames), block + 72});
   }
   env.heap.free(block);
@@ -371,7 +371,7 @@ int32_t _AudioUnitRender(Environment& env, uint32_t unit, GuestAddr, GuestAddr, 
       m.write_u32(rec + 8, data);
     }
     if (l.s > 0xFFFFFFFFu) m.check(data, l.s);  // beyond guest memory: the fault names it
-    encode_buffer(samples, l, k, m.bytes(data, static_cast<GuestSize>(l.s)));
+    encode_buffer(samples, l, k, m.writable(data, static_cast<GuestSize>(l.s)));
     m.write_u32(rec + 4, static_cast<uint32_t>(l.s));
   }
   return kNoErr;

@@ -124,14 +124,16 @@ GuestAddr gzdopen_(Environment& env, int32_t fd, GuestAddr mode) {
   return open_over_descriptor(env, fd, mem(env).read_cstring(mode), host_layer_name(fd));
 }
 
-// The app's buffer, its whole length checked before the host layer touches it.
-uint8_t* guest_buffer(Environment& env, GuestAddr buf, uint32_t len) { return mem(env).check(buf, len); }
+// The app's buffer, its whole length checked before the host layer touches it: for reading, and
+// for writing into it (which a page the app may not write refuses).
+const uint8_t* guest_buffer(Environment& env, GuestAddr buf, uint32_t len) { return mem(env).check(buf, len); }
+uint8_t* guest_out_buffer(Environment& env, GuestAddr buf, uint32_t len) { return mem(env).check_write(buf, len); }
 
 int32_t gzread_(Environment& env, GuestAddr file, GuestAddr buf, uint32_t len) {
   GzipFile* f = find(env, file);
   if (!f || len > uint32_t(INT_MAX)) return -1;
   if (len == 0) return 0;
-  return gzread(f->host.get(), guest_buffer(env, buf, len), len);
+  return gzread(f->host.get(), guest_out_buffer(env, buf, len), len);
 }
 
 int32_t gzwrite_(Environment& env, GuestAddr file, GuestAddr buf, uint32_t len) {
@@ -144,7 +146,7 @@ int32_t gzwrite_(Environment& env, GuestAddr file, GuestAddr buf, uint32_t len) 
 GuestAddr gzgets_(Environment& env, GuestAddr file, GuestAddr buf, int32_t len) {
   GzipFile* f = find(env, file);
   if (!f || !buf || len < 1) return 0;
-  char* out = reinterpret_cast<char*>(guest_buffer(env, buf, uint32_t(len)));
+  char* out = reinterpret_cast<char*>(guest_out_buffer(env, buf, uint32_t(len)));
   return gzgets(f->host.get(), out, len) ? buf : 0;
 }
 

@@ -66,8 +66,8 @@ StreamBuffers read_buffers(GuestMemory& mem, GuestAddr strm) {
   GuestSize avail_in = mem.read_u32(strm + kAvailIn);
   b.next_out = mem.read_u32(strm + kNextOut);
   GuestSize avail_out = mem.read_u32(strm + kAvailOut);
-  std::span<uint8_t> in = mem.bytes(b.next_in, avail_in);
-  b.out = mem.bytes(b.next_out, avail_out);
+  std::span<const uint8_t> in = mem.bytes(b.next_in, avail_in);
+  b.out = mem.writable(b.next_out, avail_out);
   bool overlap = !in.empty() && !b.out.empty() && uint64_t(b.next_in) < uint64_t(b.next_out) + avail_out &&
                  uint64_t(b.next_out) < uint64_t(b.next_in) + avail_in;
   if (overlap) {
