@@ -18,7 +18,9 @@ configure: deps $(BUILD)/build.ninja
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# `make run` builds what it runs, the two programs and the sample apps, and none of the tests.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target vornhaven vornhaven_launcher samples
 	$(BUILD)/vornhaven run "$(APP)"
 
 # Most tests wait on frames, timers and X far longer than they compute, so twice as many run at
@@ -27,8 +29,12 @@ run: build
 # with six.
 TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 + 4 )))
 
+# CTest's summary is followed by the number of tests that were skipped (each with its reason in
+# the log), so that "100% tests passed" does not hide them.
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS) --timeout 300
+	@cd $(BUILD) && status=0; ctest --output-on-failure -j $(TEST_JOBS) --timeout 300 \
+	  --output-log Testing/make-test.log || status=$$?; \
+	  echo "$$(grep -c '(Skipped)$$' Testing/make-test.log) tests skipped"; exit $$status
 
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks

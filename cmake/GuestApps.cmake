@@ -27,7 +27,7 @@
 #     tests/guest/uikit/xdrive.cpp's steps, separated by "|" (implies XVFB); BUS serves desktop
 #     notifications on a private message bus, logged to notifications.log in the work folder.
 #     PIXELS file adds --screenshot and checks named pixels of the picture against the file
-#     (format: tools/guest_test.py).
+#     (format: tools/guest_test.py). ENV NAME=value ... sets variables of the run's environment.
 include_guard(GLOBAL)
 
 option(VH_GUEST_RUN "Register the guest tests that run apps under vornhaven" ON)
@@ -75,6 +75,12 @@ if(VH_GUEST_CC AND Python3_Interpreter_FOUND)
 else()
   set(VH_GUEST_TOOLCHAIN OFF)
   message(STATUS "clang-16 or python3 not found: guest apps and guest tests are skipped (run `make deps`)")
+endif()
+
+# Warnings in the guest programs are errors too, as in the host sources (VH_WERROR).
+set(VH_GUEST_WERROR)
+if(VH_WERROR)
+  set(VH_GUEST_WERROR -Werror)
 endif()
 
 # The flags every guest source is compiled with, by language.
@@ -136,7 +142,7 @@ function(add_guest_app name)
         COMMAND ${CMAKE_COMMAND} -E make_directory ${work}/${arch}
         COMMAND ${VH_GUEST_CC} -target ${arch}-apple-ios${min_os} ${mode} ${lang}
                 -nostdlibinc -isystem ${VH_GUEST_SDK}/include -fno-stack-protector
-                -O1 -Wall -Werror=implicit-function-declaration ${A_CFLAGS}
+                -O1 -Wall -Werror=implicit-function-declaration ${VH_GUEST_WERROR} ${A_CFLAGS}
                 -MD -MF ${obj}.d -c ${abs} -o ${obj}
         DEPFILE ${obj}.d
         DEPENDS ${abs}
@@ -174,9 +180,15 @@ function(add_guest_app name)
   foreach(res ${A_RESOURCES})
     get_filename_component(res ${res} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     list(APPEND bundle_args --resource ${res})
+    # A folder of the source tree re-bundles when a file in it changes; a folder the build writes
+    # (under the build folder) is named through DEPENDS instead: a configure-time glob of it
+    # would see the files the first build writes and make the next build run CMake again.
+    cmake_path(IS_PREFIX CMAKE_BINARY_DIR ${res} NORMALIZE res_is_made)
     if(IS_DIRECTORY ${res})
-      file(GLOB_RECURSE below CONFIGURE_DEPENDS ${res}/*)
-      list(APPEND resource_files ${below})
+      if(NOT res_is_made)
+        file(GLOB_RECURSE below CONFIGURE_DEPENDS ${res}/*)
+        list(APPEND resource_files ${below})
+      endif()
     elseif(EXISTS ${res})
       list(APPEND resource_files ${res})
     endif()
@@ -194,7 +206,7 @@ function(add_guest_app name)
 endfunction()
 
 function(add_guest_test name)
-  cmake_parse_arguments(A "XVFB;WINDOW;BUS" "APP;EXPECT;DISK_AUDIO_PEAK;DRIVE;PIXELS;SCREEN" "ARGS;SEED" ${ARGN})
+  cmake_parse_arguments(A "XVFB;WINDOW;BUS" "APP;EXPECT;DISK_AUDIO_PEAK;DRIVE;PIXELS;SCREEN" "ARGS;SEED;ENV" ${ARGN})
   if(NOT VH_GUEST_RUN OR NOT VH_GUEST_TOOLCHAIN)
     return()
   endif()
@@ -227,6 +239,9 @@ function(add_guest_test name)
   if(DEFINED A_SCREEN)
     list(APPEND window --screen ${A_SCREEN})
   endif()
+  foreach(variable ${A_ENV})
+    list(APPEND window --env ${variable})
+  endforeach()
   if(DEFINED A_DRIVE)
     list(APPEND window --drive $<TARGET_FILE:vh_xdrive> ${A_DRIVE})
   endif()

@@ -249,6 +249,18 @@ function(vh_unit_test name)
   gtest_discover_tests(${name} PROPERTIES LABELS unit DISCOVERY_TIMEOUT 60)
 endfunction()
 
+# vh_unit_uses_toolchain_apps(TARGET): the test reads the guest toolchain's apps
+# (VH_TOOLCHAIN_APPS_DIR, tests/guest/toolchain) as its Mach-O fixtures, beside the disassembler's
+# dump of them (VH_OBJDUMP_PROGRAM), so they are built first.
+function(vh_unit_uses_toolchain_apps target)
+  target_compile_definitions(${target} PRIVATE VH_TOOLCHAIN_APPS_DIR="${CMAKE_BINARY_DIR}/tests/guest/toolchain"
+    VH_OBJDUMP_PROGRAM="${VH_OBJDUMP}")
+  if(VH_GUEST_TOOLCHAIN AND VH_OBJDUMP)
+    add_dependencies(${target} guest_app_ToolC guest_app_ToolObjc guest_app_ToolOld guest_app_ToolThread
+      guest_app_ToolFat)
+  endif()
+endfunction()
+
 # vh_bench(NAME SOURCES... LIBS ...): build/bench/bench_NAME, built with everything else. It
 # prints one `bench <name> <value> <unit>` line per figure; `make bench` runs it in full, and the
 # suite once in its short mode (VH_BENCH_SHORT=1: a few iterations, see bench/bench_report.h), so

@@ -13,6 +13,7 @@ int main(void) {
   AudioUnitRenderActionFlags flags = 0;
   AudioTimeStamp t;
   memset(&t, 0, sizeof t);
+  (void)s, (void)list, (void)flags;  // not every case renders
 #if FATAL_CASE == 1
   AudioUnit units[11];
   for (int i = 0; i < 11; i++) units[i] = new_unit(kAudioUnitType_FormatConverter, kAudioUnitSubType_AUConverter);

@@ -3,7 +3,7 @@
 #include <stdio.h>
 
 /* The context's bytes, rows from the top of memory, "|" between rows. */
-static void dump(const char *label, CGContextRef c) {
+static inline void dump(const char *label, CGContextRef c) {
     const unsigned char *p = CGBitmapContextGetData(c);
     size_t row = CGBitmapContextGetBytesPerRow(c), h = CGBitmapContextGetHeight(c);
     printf("%s", label);
@@ -14,4 +14,4 @@ static void dump(const char *label, CGContextRef c) {
     printf("\n");
 }
 
-static CGContextRef alpha_ctx(size_t w, size_t h) { return CGBitmapContextCreate(NULL, w, h, 8, 0, NULL, 7); }
+static inline CGContextRef alpha_ctx(size_t w, size_t h) { return CGBitmapContextCreate(NULL, w, h, 8, 0, NULL, 7); }

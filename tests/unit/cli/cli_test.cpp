@@ -1,6 +1,7 @@
 #include "cli/cli.h"
 
 #include "app/test_apps.h"
+#include "macho/objdump_view.h"
 #include "cli/emulator.h"
 #include "cli/options.h"
 #include "app/app.h"
@@ -32,17 +33,21 @@ Outcome execute(CliCommand command, const fs::path& input, const fs::path& work)
   return {status, out.str(), err.str()};
 }
 
-// Wraps a fixture executable into an app folder with a generated Info.plist.
-std::optional<fs::path> fixture_app(const TempDir& t, const std::string& name) {
-  fs::path file = fs::path(VH_FIXTURES_DIR) / "macho" / name;
-  if (!fs::exists(file)) return std::nullopt;
+// Wraps a guest toolchain app's executable into an app folder with a generated Info.plist.
+fs::path fixture_app(const TempDir& t, const std::string& name) {
   PlistDict info = info_dict("exe", "com.example." + name);
   info.set("CFBundleVersion", PlistValue::integer(3));  // a number: printed as nothing
   fs::path app = t / (name + ".app");
   fs::create_directories(app);
   write_file(app / "Info.plist", plist_bytes(info));
-  fs::copy_file(file, app / "exe");
+  fs::copy_file(toolchain_executable(name), app / "exe");
   return app;
+}
+
+std::string hex(uint64_t v, int width = 0) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "0x%0*llx", width, static_cast<unsigned long long>(v));
+  return buf;
 }
 
 }  // namespace
@@ -73,61 +78,40 @@ TEST(CliInfo, OtherProcessorsAreDescribed) {
   EXPECT_NE(o.out.find("\ncpu: Other(7, 3)\n"), std::string::npos) << o.out;
 }
 
-// Checked by hand against llvm-objdump-16 --macho --private-headers --bind --lazy-bind and
-// llvm-nm-16 of the same files.
+// The lines of `info` for the guest toolchain's apps, against what the disassembler reads in them.
 TEST(CliInfo, Fixtures) {
-  struct Case {
-    const char* file;
-    const char* expected;  // everything after the executable line
-  };
-  const Case cases[] = {
-      {"hello-objc-arm",
-       "cpu: ArmV7\n"
-       "entry: 0xbdc5\n"
-       "segment __PAGEZERO       0x00000000 size 0x4000\n"
-       "segment __TEXT           0x00004000 size 0x8000\n"
-       "segment __DATA           0x0000c000 size 0x4000\n"
-       "segment __LINKEDIT       0x00010000 size 0x4000\n"
-       "dylib /System/Library/Frameworks/CoreFoundation.framework/CoreFoundation\n"
-       "dylib /usr/lib/libobjc.A.dylib\n"
-       "dylib /System/Library/Frameworks/Foundation.framework/Foundation\n"
-       "dylib /usr/lib/libSystem.B.dylib\n"
-       "symbols: 20 (8 imported), binds 10, lazy binds 1\n"},
-      {"ls-ios",
-       "cpu: Other(12, 0)\n"
-       "entry: 0x8000\n"
-       "segment __PAGEZERO       0x00000000 size 0x4000\n"
-       "segment __TEXT           0x00004000 size 0x24000\n"
-       "segment __DATA           0x00028000 size 0x4000\n"
-       "segment __DATA__         0x0002c000 size 0x4000\n"
-       "segment __LINKEDIT       0x00030000 size 0x8000\n"
-       "dylib /usr/lib/libgcc_s.1.dylib\n"
-       "dylib /usr/lib/libSystem.B.dylib\n"
-       "symbols: 575 (139 imported), binds 0, lazy binds 0\n"},
-      {"fat-armv7-arm64",
-       "cpu: ArmV7\n"
-       "entry: 0xbfa9\n"
-       "segment __PAGEZERO       0x00000000 size 0x4000\n"
-       "segment __TEXT           0x00004000 size 0x8000\n"
-       "segment __DATA           0x0000c000 size 0x4000\n"
-       "segment __LINKEDIT       0x00010000 size 0x4000\n"
-       "dylib /usr/lib/libSystem.B.dylib\n"
-       "symbols: 6 (2 imported), binds 1, lazy binds 1\n"},
-  };
   TempDir t;
-  for (const Case& c : cases) {
-    auto app = fixture_app(t, c.file);
-    if (!app) GTEST_SKIP() << "fixtures absent";
-    Outcome o = execute(CliCommand::Info, *app, t / "work");
-    EXPECT_EQ(o.status, 0) << c.file << o.err;
-    std::string head = "bundle: " + app->string() + "\nidentifier: com.example." + c.file +
-                       "\nversion: \nminimum os: 4.3\nexecutable: " + (*app / "exe").string() + "\n";
-    EXPECT_EQ(o.out, head + c.expected) << c.file;
+  for (const char* name : {"ToolObjc", "ToolOld", "ToolThread"}) {
+    if (std::string why = toolchain_fixture_missing(name); !why.empty()) GTEST_SKIP() << why;
+    fs::path app = fixture_app(t, name);
+    ObjdumpView v = objdump_view(app / "exe");
+    uint64_t text = 0;
+    std::string segments, dylibs;
+    for (const ObjdumpSegment& s : v.segments) {
+      if (s.name == "__TEXT") text = s.vmaddr;
+      segments += "segment " + s.name + std::string(s.name.size() < 16 ? 16 - s.name.size() : 0, ' ') + " " +
+                  hex(s.vmaddr, 8) + " size " + hex(s.vmsize) + "\n";
+    }
+    for (const std::string& d : v.dylibs) dylibs += "dylib " + d + "\n";
+    uint64_t entry = v.entryoff ? text + *v.entryoff : v.thread_pc.value_or(0);
+    Outcome o = execute(CliCommand::Info, app, t / "work");
+    EXPECT_EQ(o.status, 0) << name << o.err;
+    std::string expected = "bundle: " + app.string() + "\nidentifier: com.example." + name +
+                           "\nversion: \nminimum os: 4.3\nexecutable: " + (app / "exe").string() +
+                           "\ncpu: ArmV7\nentry: " + hex(entry) + "\n" + segments + dylibs;
+    EXPECT_EQ(o.out.substr(0, expected.size()), expected) << name;
+    std::string counts = " imported), binds " + std::to_string(v.binds.size()) + ", lazy binds " +
+                         std::to_string(v.lazy_binds.size()) + "\n";
+    EXPECT_TRUE(o.out.ends_with(counts)) << name << ": " << o.out;
   }
   // A library has no entry point: it loads for no command.
-  auto dylib = fixture_app(t, "targetfunctions-ios-arm.dylib");
-  ASSERT_TRUE(dylib);
-  EXPECT_EQ(execute(CliCommand::Info, *dylib, t / "work").err, "error: missing entry point\n");
+  Bytes library = tiny_macho();
+  library.resize(28 + 56);  // the header and __TEXT, without LC_MAIN
+  library[12] = 6;          // MH_DYLIB
+  library[16] = 1;          // ncmds
+  library[20] = 56;         // sizeofcmds
+  make_app(t / "Library.app", library);
+  EXPECT_EQ(execute(CliCommand::Info, t / "Library.app", t / "work").err, "error: missing entry point\n");
 }
 
 TEST(CliInfo, SegmentNamesArePaddedByCharactersAndNeverCut) {

@@ -1,4 +1,4 @@
-// `check` over real executables made by the platform's tools (skipped when they are absent).
+// `check` over the guest toolchain's own executables.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,19 +10,15 @@
 #include "cli/emulator.h"
 #include "app/app.h"
 #include "core_env.h"
+#include "macho/objdump_view.h"
 
 namespace vh {
 namespace {
 
-std::filesystem::path fixtures() {
-  if (const char* env = std::getenv("VH_FIXTURES")) return std::filesystem::path(env) / "macho";
-  return std::filesystem::path(VH_FIXTURES_DIR) / "macho";
-}
-
 TEST(CheckFixtures, ListsTheUnimplementedImportsSortedOnce) {
-  for (const char* name : {"test-arm32", "fat-armv7-arm64"}) {
-    auto file = fixtures() / name;
-    if (!std::filesystem::exists(file)) GTEST_SKIP() << "no fixtures at " << fixtures();
+  for (const char* name : {"ToolC", "ToolFat"}) {
+    if (std::string why = test::toolchain_fixture_missing(name); !why.empty()) GTEST_SKIP() << why;
+    auto file = test::toolchain_executable(name);
     test::TempApp app;
     std::filesystem::copy_file(file, app.root / "Test.app" / "Test", std::filesystem::copy_options::overwrite_existing);
     auto image = macho_parse(app.root / "Test.app" / "Test");
@@ -48,7 +44,7 @@ TEST(CheckFixtures, ListsTheUnimplementedImportsSortedOnce) {
     }
     for (auto l = lines.begin(); l != selectors; ++l) EXPECT_TRUE(imports.count(l->substr(17))) << name << ": " << *l;
     for (auto l = selectors; l != lines.end(); ++l) EXPECT_EQ(l->rfind("no method answers: ", 0), 0u) << *l;
-    // Both call printf through a lazy pointer, which no host function answers yet or does.
+    // Both call printf through a lazy pointer.
     EXPECT_GE(imports.count("_printf"), 1u);
   }
 }

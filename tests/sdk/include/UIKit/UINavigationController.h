@@ -133,6 +133,7 @@ enum {
 - (UITabBarItem *)tabBarItem;
 - (void)setTabBarItem:(UITabBarItem *)item;
 - (UIViewController *)presentedViewController;
+- (UIViewController *)modalViewController;
 - (void)presentModalViewController:(UIViewController *)controller animated:(BOOL)animated;
 - (void)dismissModalViewControllerAnimated:(BOOL)animated;
 @end
