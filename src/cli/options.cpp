@@ -69,6 +69,13 @@ std::string check_frame_number(std::string& text) {
   return {};
 }
 
+// The work folder holds the unpacked apps and the sandboxes: an empty path would put them in the
+// current folder without saying so.
+std::string check_work(std::string& text) {
+  if (text.empty()) return "the path is empty";
+  return {};
+}
+
 std::string check_tap(std::string& text) {
   auto parsed = cli_parse_tap(text);
   if (auto* reason = std::get_if<std::string>(&parsed)) return *reason;
@@ -102,7 +109,7 @@ class UsageFormatter : public CLI::Formatter {
 // The arguments every subcommand takes: INPUT and --work.
 void add_common(CLI::App& sub, CliOptions& o) {
   sub.add_option("INPUT", o.input)->required()->type_name("");
-  sub.add_option("--work", o.work)->type_name("WORK");
+  sub.add_option("--work", o.work)->type_name("WORK")->check(CLI::Validator(check_work, ""));
 }
 
 }  // namespace
@@ -142,9 +149,10 @@ bool cli_tap_fits_screen(const ScriptedTap& tap, float width, float height) {
 
 std::optional<std::string> cli_check_screenshot_path(const std::filesystem::path& path) {
   if (path.empty()) return "the path is empty";
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return "the path " + path_text(path) + " is a folder";
   std::filesystem::path folder = path.parent_path();
   if (folder.empty()) folder = ".";
-  std::error_code ec;
   if (!std::filesystem::is_directory(folder, ec)) return "the folder " + path_text(folder) + " does not exist";
   if (::access(folder.c_str(), W_OK | X_OK) != 0) return "the folder " + path_text(folder) + " is not writable";
   return std::nullopt;
