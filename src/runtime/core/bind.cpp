@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/core/dyld.h"
+#include "runtime/core/frameworks.h"
 #include "common/text.h"
 #include "runtime/core/env.h"
 
@@ -42,6 +43,37 @@ constexpr uint16_t kWeakReference = 0x40;
 
 bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
+// The frameworks the system answers (the install names of the export lists beside the runtime's
+// libraries); a class import from any other framework cannot be bound at all.
+constexpr std::array<std::string_view, 29> kSystemFrameworks = {
+    "Accounts", "AddressBook", "AddressBookUI", "AudioToolbox", "AVFoundation", "CFNetwork",
+    "CoreData", "CoreFoundation", "CoreGraphics", "CoreLocation", "CoreMedia", "CoreMotion",
+    "CoreTelephony", "EventKit", "Foundation", "GameKit", "GLKit", "iAd", "MediaPlayer",
+    "MessageUI", "MobileCoreServices", "OpenAL", "OpenGLES", "QuartzCore", "Security",
+    "StoreKit", "SystemConfiguration", "Twitter", "UIKit",
+};
+
+// The failure of a class or metaclass import that no class answers, naming the framework the
+// import's library ordinal names (its load command), so the reader sees why the app cannot start:
+// "missing class MKAnnotationView (MapKit): the system has no MapKit, so the app cannot start".
+// Other failures, and imports whose library is no framework, keep their text.
+std::string class_failure(const MachOImage& image, std::string_view symbol, int ordinal, std::string text) {
+  std::string_view cls;
+  if (starts_with(symbol, kClassPrefix)) cls = symbol.substr(kClassPrefix.size());
+  else if (starts_with(symbol, kMetaPrefix)) cls = symbol.substr(kMetaPrefix.size());
+  std::string framework = ordinal >= 1 && size_t(ordinal) <= image.dylibs.size()
+                              ? dyld_framework_name(image.dylibs[size_t(ordinal) - 1].name)
+                              : std::string();
+  if (cls.empty() || framework.empty() || !starts_with(text, "missing Objective-C ")) return text;
+  std::string head = "missing class " + std::string(cls) + " (" + framework + "): ";
+  if (!dyld_system_has_framework(framework))
+    return head + "the system has no " + framework + ", so the app cannot start";
+  return head + "the system's " + framework + " has no " + std::string(cls) + ", so the app cannot start";
+}
+
+// The library ordinal of a two-level-namespace symbol (n_desc's high byte).
+int symbol_ordinal(const MachOSymbol& sym) { return (sym.desc >> 8) & 0xFF; }
+
 // The failures of one binding pass.
 struct Failures {
   std::vector<std::string> texts;
@@ -66,7 +98,7 @@ void bind_dyld_info(Environment& env, Failures& failures) {
       if (auto* a = std::get_if<GuestAddr>(&r)) {
         mem.write_u32(at, *a + uint32_t(b.addend));
       } else if (!b.weak_import) {
-        failures.add(std::get<std::string>(r));
+        failures.add(class_failure(image, b.symbol_name, b.library_ordinal, std::get<std::string>(r)));
       } else if (auto cls = dyld_bind_class_symbol(env, b.symbol_name)) {
         mem.write_u32(at, *cls + uint32_t(b.addend));
       } else {
@@ -92,7 +124,7 @@ void bind_symbol_pointers(Environment& env, Failures& failures) {
       if (auto* a = std::get_if<GuestAddr>(&r)) {
         mem.write_u32(at, *a);
       } else if (!(sym.desc & kWeakReference)) {
-        failures.add(std::get<std::string>(r));
+        failures.add(class_failure(image, sym.name, symbol_ordinal(sym), std::get<std::string>(r)));
       } else if (dyld_is_weak_null(sym.name)) {
         mem.write_u32(at, 0);
       } else if (auto cls = dyld_bind_class_symbol(env, sym.name)) {
@@ -127,12 +159,25 @@ void bind_external_relocations(Environment& env, Failures& failures) {
     if (auto* a = std::get_if<GuestAddr>(&res)) {
       mem.write_u32(at, mem.read_u32(at) + *a);
     } else if (!((sym.desc & kWeakReference) && dyld_is_weak_null(sym.name))) {
-      failures.add(std::get<std::string>(res));
+      failures.add(class_failure(image, sym.name, symbol_ordinal(sym), std::get<std::string>(res)));
     }
   }
 }
 
 }  // namespace
+
+bool dyld_system_has_framework(std::string_view name) {
+  return std::find(kSystemFrameworks.begin(), kSystemFrameworks.end(), name) != kSystemFrameworks.end();
+}
+
+std::string dyld_framework_name(std::string_view install_name) {
+  constexpr std::string_view kFramework = ".framework/";
+  size_t at = install_name.rfind(kFramework);
+  if (at == std::string_view::npos) return {};
+  size_t start = install_name.rfind('/', at);
+  start = start == std::string_view::npos ? 0 : start + 1;
+  return std::string(install_name.substr(start, at - start));
+}
 
 bool dyld_is_weak_null(std::string_view name) {
   std::string_view key = name;

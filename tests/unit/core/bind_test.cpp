@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core_env.h"
 #include "common/text.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/core/dyld.h"
+#include "runtime/core/frameworks.h"
 #include "runtime/core/run_loop.h"
 
 namespace vh {
@@ -132,6 +135,44 @@ TEST(BindFailures, AreCollectedSortedIntoOneText) {
        "  unsupported external relocation type 0 length 1 pcrel false at 0x8000"},
   };
   expect_refused(cases);
+}
+
+// A class no class answers is named with the framework its import's library lies in, and whether
+// the system has that framework at all; the metaclass import of the same class adds no line.
+TEST(BindFailures, MissingClassesNameTheirFramework) {
+  ImageSpec s;
+  s.dyld_info = true;
+  s.data = {0, 0, 0, 0};
+  s.dylibs = {"/System/Library/Frameworks/MapKit.framework/MapKit", "/System/Library/Frameworks/UIKit.framework/UIKit",
+              "/usr/lib/libSystem.B.dylib"};
+  s.binds = bind_stream({{kDataSeg, 0, "_OBJC_CLASS_$_MKAnnotationView", false, 0, 1},
+                         {kDataSeg, 4, "_OBJC_METACLASS_$_MKAnnotationView", false, 0, 1},
+                         {kDataSeg, 8, "_OBJC_CLASS_$_UINoSuchView", false, 0, 2},
+                         {kDataSeg, 12, "_OBJC_CLASS_$_Nope", false, 0, 3}});
+  expect_refused({{"frameworks", s,
+                   "unresolved imports:\n"
+                   "  missing Objective-C class Nope\n"
+                   "  missing class MKAnnotationView (MapKit): the system has no MapKit, so the app cannot start\n"
+                   "  missing class UINoSuchView (UIKit): the system's UIKit has no UINoSuchView, so the app cannot start"}});
+  EXPECT_EQ(dyld_framework_name("/System/Library/Frameworks/MapKit.framework/MapKit"), "MapKit");
+  EXPECT_EQ(dyld_framework_name("/System/Library/PrivateFrameworks/X.framework/Versions/A/X"), "X");
+  EXPECT_EQ(dyld_framework_name("/usr/lib/libobjc.A.dylib"), "");
+}
+
+// The frameworks the system has are those with an export list beside a runtime library.
+TEST(BindFailures, TheSystemsFrameworksAreThoseWithExportLists) {
+  size_t lists = 0;
+  for (const auto& library : std::filesystem::directory_iterator(std::filesystem::path(VH_SOURCE_DIR) / "src/runtime")) {
+    std::error_code ec;
+    for (const auto& list : std::filesystem::directory_iterator(library.path() / "exports", ec)) {
+      std::string name = list.path().stem().string();
+      if (name.starts_with("lib")) continue;
+      ++lists;
+      EXPECT_TRUE(dyld_system_has_framework(name)) << name;
+    }
+  }
+  EXPECT_GT(lists, 20u);
+  EXPECT_FALSE(dyld_system_has_framework("MapKit"));
 }
 
 TEST(BindFailures, MalformedImagesAreRefusedBeforeAnythingIsWritten) {

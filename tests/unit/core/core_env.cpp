@@ -45,6 +45,7 @@ GuestAddr code_address(const ImageSpec& spec, uint32_t word) {
 Bytes bind_stream(const std::vector<Bind>& binds) {
   Bytes s;
   for (const Bind& b : binds) {
+    if (b.ordinal) s.push_back(uint8_t(0x10 | b.ordinal));
     s.push_back(uint8_t(0x40 | (b.weak ? 1 : 0)));
     s.insert(s.end(), b.name.begin(), b.name.end());
     s.push_back(0);
@@ -73,6 +74,7 @@ Bytes build_image(const ImageSpec& spec) {
   b.segment("__TEXT", spec.text_vmaddr, 0x2000, {}, 5, 0, code_off + 4 * std::max<size_t>(spec.code.size(), 1));
   b.segment("__DATA", kData, spec.data_vmsize, sections, 3, data_off, data.size());
   b.main_entry(code_off + 4 * spec.entry_word);
+  for (const std::string& d : spec.dylibs) b.dylib(0xC, d, 0);
 
   Writer strs = b.writer();
   strs.cstr("");

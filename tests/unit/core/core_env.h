@@ -47,6 +47,7 @@ struct ImageSpec {
   std::vector<std::pair<uint32_t, uint32_t>> relocations;  // (r_address, packed word)
   uint32_t entry_word = 0;  // entry at the code word of this index
   uint32_t text_vmaddr = kText, data_vmsize = 0x1000;
+  std::vector<std::string> dylibs;  // LC_LOAD_DYLIB install names, ordinals from 1
 };
 
 // Where the code words start in guest memory.
@@ -60,6 +61,7 @@ struct Bind {
   std::string name;
   bool weak = false;
   int32_t addend = 0;
+  uint8_t ordinal = 0;  // the library (ImageSpec::dylibs, from 1); 0 sets none
 };
 Bytes bind_stream(const std::vector<Bind>& binds);
 
