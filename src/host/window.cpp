@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <EGL/eglext.h>
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 
 #include "common/panic.h"
 #include "host/display_loss.h"
@@ -117,6 +119,89 @@ std::vector<EGLConfig> window_configs(EGLDisplay display) {
   return all;
 }
 
+// The frame the window manager will put around the window, asked before the window shows: when
+// the manager says it answers _NET_REQUEST_FRAME_EXTENTS, the request is sent and the window's
+// _NET_FRAME_EXTENTS read for up to 200 ms; otherwise, or without an answer, the default frame.
+HostFrame window_frame(Display* display, Window window) {
+  HostFrame frame;
+  Atom supported = XInternAtom(display, "_NET_SUPPORTED", True);
+  Atom request = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", True);
+  if (supported == None || request == None)
+    return frame;
+  Window root = DefaultRootWindow(display);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool answers = false;
+  if (XGetWindowProperty(display, root, supported, 0, 4096, False, XA_ATOM, &type, &format, &count, &after, &data) ==
+          Success && data && format == 32) {
+    const Atom* atoms = reinterpret_cast<const Atom*>(data);
+    answers = std::find(atoms, atoms + count, request) != atoms + count;
+  }
+  if (data)
+    XFree(data);
+  if (!answers)
+    return frame;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window;
+  e.xclient.message_type = request;
+  e.xclient.format = 32;
+  XSendEvent(display, root, False, SubstructureNotifyMask | SubstructureRedirectMask, &e);
+  XFlush(display);
+  Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+  for (int i = 0; i < 40; ++i) {
+    data = nullptr;
+    if (XGetWindowProperty(display, window, extents, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+            Success && data && format == 32 && count == 4) {
+      const long* v = reinterpret_cast<const long*>(data);
+      auto side = [](long x) { return static_cast<int>(std::clamp<long>(x, 0, 4096)); };
+      frame = {side(v[0]), side(v[1]), side(v[2]), side(v[3])};
+      XFree(data);
+      return frame;
+    }
+    if (data)
+      XFree(data);
+    SDL_Delay(5);
+  }
+  return frame;
+}
+
+// The usable area of the screen the window opens on: the one under the launcher's window when
+// the launcher started the run, else the first.
+HostRect usable_area(const HostWindow& w) {
+  int screen = 0;
+  if (w.launcher) {
+    int cx = w.launcher->x + w.launcher->w / 2, cy = w.launcher->y + w.launcher->h / 2;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+      SDL_Rect b{};
+      if (SDL_GetDisplayBounds(i, &b) == 0 && cx >= b.x && cx < b.x + b.w && cy >= b.y && cy < b.y + b.h)
+        screen = i;
+    }
+  }
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(screen, &usable) != 0)
+    return {};
+  return {usable.x, usable.y, usable.w, usable.h};
+}
+
+// Chooses the divisor for the requested size with the window's frame, sizes the window and puts
+// its frame where host_place_window says.
+void fit_and_place(HostWindow& w, SDL_Window* sdl) {
+  HostRect usable = usable_area(w);
+  w.divisor = w.full_size ? 1 : host_window_divisor(w.width, w.height, w.frame, usable);
+  int inner_w = to_sdl_size(w.width / w.divisor), inner_h = to_sdl_size(w.height / w.divisor);
+  SDL_SetWindowSize(sdl, inner_w, inner_h);
+  if (usable.w <= 0 || usable.h <= 0) {
+    SDL_SetWindowPosition(sdl, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    return;
+  }
+  HostRect outer = host_place_window(inner_w + w.frame.left + w.frame.right, inner_h + w.frame.top + w.frame.bottom,
+                                     usable, w.launcher);
+  SDL_SetWindowPosition(sdl, outer.x + w.frame.left, outer.y + w.frame.top);
+}
+
 // Creates the window and its context once the event loop runs. Each failure is recorded in open_error
 // and drops what was made so far.
 void host_resumed(HostWindow& w) {
@@ -149,10 +234,11 @@ void host_resumed(HostWindow& w) {
   eglGetConfigAttrib(s->display, s->config, EGL_NATIVE_VISUAL_ID, &visual);
 
   // Fixed inner size in physical pixels (the device's, or half of it), not resizable by the user,
-  // centred on the screen, otherwise the shell's defaults.
+  // otherwise the shell's defaults. It is made hidden: its size and place are chosen once the
+  // window manager has said how large its frame is, and it shows there.
   SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, std::to_string(visual).c_str());
   s->sdl = SDL_CreateWindow(w.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                            to_sdl_size(w.width / w.divisor), to_sdl_size(w.height / w.divisor), SDL_WINDOW_SHOWN);
+                            to_sdl_size(w.width / w.divisor), to_sdl_size(w.height / w.divisor), SDL_WINDOW_HIDDEN);
   if (s->sdl == nullptr)
     return fail(std::string("display: ") + SDL_GetError());
 
@@ -163,6 +249,9 @@ void host_resumed(HostWindow& w) {
   if (info.subsystem != SDL_SYSWM_X11)
     return fail("window handle: the window is not an X11 window");
   unsigned long native_window = info.info.x11.window;
+  w.frame = window_frame(info.info.x11.display, native_window);
+  fit_and_place(w, s->sdl);
+  SDL_ShowWindow(s->sdl);
 
   const EGLint context_attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
   s->context = eglCreateContext(s->display, s->config, EGL_NO_CONTEXT, context_attributes);
@@ -211,9 +300,48 @@ void keep_general_rasterizer() {
 
 }  // namespace
 
-uint32_t host_window_divisor(uint32_t width, uint32_t height, int usable_width, int usable_height) {
-  if (usable_width <= 0 || usable_height <= 0) return 1;
-  return width > uint32_t(usable_width) || height > uint32_t(usable_height) ? 2 : 1;
+uint32_t host_window_divisor(uint32_t width, uint32_t height, const HostFrame& frame, const HostRect& usable) {
+  if (usable.w <= 0 || usable.h <= 0) return 1;
+  uint64_t outer_w = uint64_t{width} + uint64_t(std::max(frame.left, 0)) + uint64_t(std::max(frame.right, 0));
+  uint64_t outer_h = uint64_t{height} + uint64_t(std::max(frame.top, 0)) + uint64_t(std::max(frame.bottom, 0));
+  return outer_w > uint64_t(usable.w) || outer_h > uint64_t(usable.h) ? 2 : 1;
+}
+
+HostRect host_place_window(int outer_w, int outer_h, const HostRect& usable, const std::optional<HostRect>& launcher) {
+  const HostRect& u = usable;
+  auto clamp_y = [&](int y) { return std::max(u.y, std::min(y, u.y + u.h - outer_h)); };
+  HostRect centred{u.x + (u.w - outer_w) / 2, u.y + (u.h - outer_h) / 2, outer_w, outer_h};
+  if (!launcher) return centred;
+  const HostRect& l = *launcher;
+  auto inside = [&](const HostRect& r) {
+    return r.x >= u.x && r.y >= u.y && r.x + r.w <= u.x + u.w && r.y + r.h <= u.y + u.h;
+  };
+  auto meets = [](const HostRect& a, const HostRect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+  };
+  const HostRect beside[] = {{l.x + l.w, clamp_y(l.y), outer_w, outer_h}, {l.x - outer_w, clamp_y(l.y), outer_w, outer_h}};
+  for (const HostRect& r : beside)
+    if (inside(r) && !meets(r, l)) return r;
+  // Where the two do not fit side by side the window covers part of the launcher, but from the
+  // screen's right edge, away from the left end of the launcher's footer where Stop is.
+  return {std::max(u.x, u.x + u.w - outer_w), u.y, outer_w, outer_h};
+}
+
+std::optional<HostRect> host_launcher_window(const char* text) {
+  if (!text) return std::nullopt;
+  int v[4];
+  const char* p = text;
+  for (int i = 0; i < 4; ++i) {
+    char* end = nullptr;
+    errno = 0;
+    long n = std::strtol(p, &end, 10);
+    if (end == p || errno || n < INT_MIN / 2 || n > INT_MAX / 2) return std::nullopt;
+    v[i] = static_cast<int>(n);
+    p = end;
+    if (i < 3 && *p++ != ',') return std::nullopt;
+  }
+  if (*p != '\0' || v[2] <= 0 || v[3] <= 0) return std::nullopt;
+  return HostRect{v[0], v[1], v[2], v[3]};
 }
 
 HostWindowOpen host_open_window(std::string title, uint32_t width, uint32_t height, bool full_size) {
@@ -235,9 +363,8 @@ HostWindowOpen host_open_window(std::string title, uint32_t width, uint32_t heig
   }
   host_report_lost_display();
   auto w = std::make_unique<HostWindow>(std::move(title), width, height);
-  SDL_Rect usable{};
-  if (!full_size && SDL_GetDisplayUsableBounds(0, &usable) == 0)
-    w->divisor = host_window_divisor(width, height, usable.w, usable.h);
+  w->full_size = full_size;
+  w->launcher = host_launcher_window(std::getenv("VORNHAVEN_LAUNCHER_WINDOW"));
   // At most 200 passes of at most 5 ms; the first one creates the window.
   for (int pass = 0; pass < 200; ++pass) {
     pump_events(*w, pass == 0 ? 0 : 5);
@@ -267,9 +394,7 @@ void host_resize_window(HostWindow& w, uint32_t width, uint32_t height) {
   w.height = height;
   if (!w.window)
     return;
-  SDL_SetWindowSize(w.window->sdl, to_sdl_size(width / w.divisor), to_sdl_size(height / w.divisor));
-  int screen = std::max(SDL_GetWindowDisplayIndex(w.window->sdl), 0);
-  SDL_SetWindowPosition(w.window->sdl, SDL_WINDOWPOS_CENTERED_DISPLAY(screen), SDL_WINDOWPOS_CENTERED_DISPLAY(screen));
+  fit_and_place(w, w.window->sdl);
 }
 
 void host_set_window_title(HostWindow& w, std::string_view title) {

@@ -53,6 +53,20 @@ struct HostEvent {
 // The window system's objects: window, GL display, configuration, context and surface.
 struct HostWindowSurface;
 
+// A rectangle of the screen in pixels, from the screen's top-left corner.
+struct HostRect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const HostRect&) const = default;
+};
+
+// The window manager's frame around a window's inner area, in pixels on each side: what it
+// announces for the window (_NET_FRAME_EXTENTS, asked with _NET_REQUEST_FRAME_EXTENTS before the
+// window shows), else a title bar and borders 40 pixels high and 8 wide in all.
+struct HostFrame {
+  int left = 4, right = 4, top = 36, bottom = 4;
+  bool operator==(const HostFrame&) const = default;
+};
+
 struct HostWindow {
   HostWindow(std::string title, uint32_t width, uint32_t height);
   HostWindow(HostWindow&&) noexcept;
@@ -76,6 +90,13 @@ struct HostWindow {
   // not fit the screen's usable area at open (the picture is drawn at the window's size), else 1.
   // Touches are normalised by the window's own size.
   uint32_t divisor = 1;
+  // The device's pixels whatever the screen (a run that takes a screenshot): the divisor stays 1.
+  bool full_size = false;
+  // The frame the window manager puts around the window, found before it shows.
+  HostFrame frame;
+  // The launcher's window when the launcher started the run (VORNHAVEN_LAUNCHER_WINDOW): this one
+  // opens beside it, or where its footer with Stop stays visible.
+  std::optional<HostRect> launcher;
   bool left_button_down = false;
   // The window system asked for the window's picture again (it was exposed or resized); the
   // compositor takes the request with host_take_redraw_request.
@@ -97,19 +118,30 @@ struct HostWindowOpen {
   bool display_error = false;
 };
 
-// Opens the window with its context current on the calling thread, centred on the screen, at
-// half the given size when that does not fit the screen's usable area, unless `full_size` (a run
-// that takes a screenshot keeps the device's pixels). Called once per process.
+// Opens the window with its context current on the calling thread, at half the given size when
+// that with the window's frame does not fit the usable area of the screen it opens on, unless
+// `full_size` (a run that takes a screenshot keeps the device's pixels); placed by
+// host_place_window. Called once per process.
 HostWindowOpen host_open_window(std::string title, uint32_t width, uint32_t height, bool full_size = false);
 
-// The divisor of a window of width x height pixels on a screen whose usable area is usable_width x
-// usable_height: 2 when it does not fit, else 1.
-uint32_t host_window_divisor(uint32_t width, uint32_t height, int usable_width, int usable_height);
+// The divisor of a window of width x height inner pixels with its frame on a screen whose usable
+// area is `usable`: 2 when the outer size does not fit, else 1 (also for an empty usable area).
+uint32_t host_window_divisor(uint32_t width, uint32_t height, const HostFrame& frame, const HostRect& usable);
+
+// Where the frame of a window of outer size outer_w x outer_h goes: centred in the usable area;
+// when the launcher started the run, beside the launcher's window if both fit side by side, else
+// against the screen's right edge (or above the launcher's footer) so that the footer's Stop stays
+// visible.
+HostRect host_place_window(int outer_w, int outer_h, const HostRect& usable, const std::optional<HostRect>& launcher);
+
+// The launcher's window from VORNHAVEN_LAUNCHER_WINDOW's text: "x,y,width,height" of its outer
+// frame; nothing for a missing or malformed text.
+std::optional<HostRect> host_launcher_window(const char* text);
 
 // Shows the frame drawn into the window's default framebuffer.
 void host_present(HostWindow& w);
-// Changes the requested size in physical pixels (the window's inner size is it over the divisor)
-// and centres the window on its screen again.
+// Changes the requested size in physical pixels (the window's inner size is it over the divisor,
+// chosen again for the new size as at open) and places the window on its screen again.
 void host_resize_window(HostWindow& w, uint32_t width, uint32_t height);
 void host_set_window_title(HostWindow& w, std::string_view title);
 // RGBA pixels, 4 bytes each, rows top-down. Returns the failure text, or nothing once set.

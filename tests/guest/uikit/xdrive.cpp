@@ -3,7 +3,10 @@
 //
 //   title TEXT        wait until a top-level window has exactly this title; it becomes the window
 //   size W H          wait until the window's inner size is W × H pixels
-//   centred           wait until the window's inner area is centred on the screen (to a pixel)
+//   centred           wait until the window's frame is centred on the screen (to a pixel): the
+//                     private server has no window manager, so the frame is the emulator's default
+//                     one, 4 pixels on each side and 36 above
+//   at X Y            wait until the window's inner area has its top-left corner at (X, Y) on the screen
 //   file PATH TEXT    wait until the file (relative to the current folder) holds exactly TEXT
 //                     (\n in TEXT for a line end)
 //   exists PATH       wait until the file (relative to the current folder) exists
@@ -142,7 +145,19 @@ bool step(const std::string& text) {
         return false;
       Screen* screen = a.screen;
       auto near = [](int got, int want) { return got - want <= 1 && want - got <= 1; };
-      return near(x, (WidthOfScreen(screen) - a.width) / 2) && near(y, (HeightOfScreen(screen) - a.height) / 2);
+      return near(x, (WidthOfScreen(screen) - (a.width + 8)) / 2 + 4) &&
+             near(y, (HeightOfScreen(screen) - (a.height + 40)) / 2 + 36);
+    });
+  }
+  if (verb == "at") {
+    int want_x = 0, want_y = 0;
+    in >> want_x >> want_y;
+    return wait_for("the window at " + std::to_string(want_x) + "," + std::to_string(want_y), [&] {
+      XWindowAttributes a;
+      int x = 0, y = 0;
+      Window child;
+      return XGetWindowAttributes(dpy, current, &a) && XTranslateCoordinates(dpy, current, a.root, 0, 0, &x, &y, &child) &&
+             x == want_x && y == want_y;
     });
   }
   if (verb == "key") {

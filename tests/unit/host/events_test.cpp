@@ -167,22 +167,61 @@ TEST_F(Input, AZeroSizedWindowPutsTouchesAtTheOrigin) {
   EXPECT_FALSE(w.left_button_down);
 }
 
-// A window at half the device's pixels (its screen's usable area is smaller than them) takes
-// touches as fractions of its own size.
+// A window at half the device's pixels (its outer size, frame included, does not fit the usable
+// area of its screen) takes touches as fractions of its own size.
 TEST_F(Input, AHalfSizeWindowTakesTouchesByItsOwnSize) {
+  const HostFrame kDefault, kNone{0, 0, 0, 0}, kThick{10, 10, 60, 10};
   struct Case {
     uint32_t width, height;
-    int usable_width, usable_height;
+    HostFrame frame;
+    HostRect usable;
     uint32_t divisor;
-  } cases[] = {{640, 960, 1366, 768, 2}, {640, 960, 1280, 1024, 1}, {768, 1024, 1366, 768, 2},
-               {960, 640, 1366, 768, 1}, {640, 960, 0, 0, 1}};
+  } cases[] = {
+      {640, 960, kDefault, {0, 0, 1366, 768}, 2},
+      {640, 960, kDefault, {0, 0, 1280, 1024}, 1},   // 1000 high with its frame
+      {640, 960, kDefault, {0, 0, 1280, 970}, 2},    // its bottom would be cut
+      {640, 960, kNone, {0, 0, 1280, 960}, 1},       // no frame at all
+      {640, 960, kThick, {0, 0, 1280, 1024}, 2},     // a frame as announced, 70 high
+      {768, 1024, kDefault, {0, 0, 1280, 1024}, 2},  // the iPad on a 1280 x 1024 screen
+      {768, 1024, kDefault, {0, 56, 1920, 1024}, 2}, // and under a desktop's panel
+      {768, 1024, kDefault, {0, 0, 1920, 1200}, 1},
+      {960, 640, kDefault, {0, 0, 1366, 768}, 1},    // turned
+      {1024, 768, kDefault, {0, 0, 1366, 768}, 2},   // the iPad turned
+      {640, 960, kDefault, {0, 0, 0, 0}, 1},
+  };
   for (const Case& c : cases)
-    EXPECT_EQ(host_window_divisor(c.width, c.height, c.usable_width, c.usable_height), c.divisor)
-        << c.width << "x" << c.height << " on " << c.usable_width << "x" << c.usable_height;
+    EXPECT_EQ(host_window_divisor(c.width, c.height, c.frame, c.usable), c.divisor)
+        << c.width << "x" << c.height << " on " << c.usable.w << "x" << c.usable.h;
   w.divisor = 2;
   EXPECT_EQ(feed({motion(160, 120), button(true, 160, 120), motion(400, 900), button(false, 400, 900)}),
             (Events{HostEvent::touch(0.5f, 0.25f, 0), HostEvent::touch(319.0f / 320, 479.0f / 480, 1),
                     HostEvent::touch(319.0f / 320, 479.0f / 480, 2)}));
+}
+
+// Where the window's frame goes: centred; beside the launcher's window when both fit side by
+// side; else against the screen's right edge, clear of the left end of the launcher's footer.
+TEST(WindowPlace, BesideTheLauncherOrClearOfItsFooter) {
+  const HostRect screen{0, 0, 1280, 1024};
+  struct Case {
+    const char* what;
+    int w, h;
+    HostRect usable;
+    std::optional<HostRect> launcher;
+    HostRect placed;
+  } cases[] = {
+      {"alone: centred", 648, 1000, screen, std::nullopt, {316, 12, 648, 1000}},
+      {"right of the launcher", 328, 520, screen, HostRect{100, 100, 600, 500}, {700, 100, 328, 520}},
+      {"left of it when the right is full", 328, 520, screen, HostRect{800, 100, 480, 500}, {472, 100, 328, 520}},
+      {"beside it, moved up to fit", 328, 520, screen, HostRect{100, 700, 600, 300}, {700, 504, 328, 520}},
+      {"no room beside: the right edge", 648, 1000, screen, HostRect{160, 200, 968, 700}, {632, 0, 648, 1000}},
+      {"on a second screen's usable area", 328, 520, {1280, 30, 1920, 1050}, HostRect{1300, 40, 960, 660},
+       {2260, 40, 328, 520}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(host_place_window(c.w, c.h, c.usable, c.launcher), c.placed) << c.what;
+  EXPECT_EQ(host_launcher_window("10,-20,960,660"), (HostRect{10, -20, 960, 660}));
+  for (const char* bad : {"", "1,2,3", "1,2,3,4,5", "a,b,c,d", "1,2,0,4", "1,2,3,4 "})
+    EXPECT_FALSE(host_launcher_window(bad)) << bad;
+  EXPECT_FALSE(host_launcher_window(nullptr));
 }
 
 // Without a window, the operations that need one do nothing; the size still follows requests.
