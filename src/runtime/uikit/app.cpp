@@ -181,8 +181,11 @@ GuestAddr UIApplication_windows(Environment& env, GuestAddr, GuestAddr) {
 uint32_t UIApplication_statusBarOrientation(Environment& env, GuestAddr, GuestAddr) {
   return app_state(env).status_bar_orientation;
 }
+// A landscape status-bar orientation turns the host window's picture (ui_display_orientation);
+// the interface orientation, the views and the screen's bounds stay as they are.
 void UIApplication_setStatusBarOrientation_animated(Environment& env, GuestAddr, GuestAddr, uint32_t o, uint32_t) {
   app_state(env).status_bar_orientation = o;
+  ui_apply_display_orientation(env);
 }
 double UIApplication_statusBarOrientationAnimationDuration(Environment&, GuestAddr, GuestAddr) { return 0.3; }
 void UIApplication_setStatusBarHidden(Environment& env, GuestAddr, GuestAddr, uint32_t hidden) {
@@ -219,21 +222,23 @@ void UIApplication_setStatusBarStyle_animated(Environment& env, GuestAddr self, 
   ui_ext_status_bar_style(env, self).status_bar_style = style;
 }
 
-// The 20-point bar along the top of the interface orientation, over the portrait screen size.
+// The 20-point bar along the top of the screen as the window shows it (the interface orientation,
+// or a landscape status-bar orientation), over the portrait screen size.
 CGRect UIApplication_statusBarFrame(Environment& env, GuestAddr, GuestAddr) {
   if (uikit_state(env).app.status_bar_hidden) return {};
   const float w = env.ipad ? 768.0f : 320.0f, h = env.ipad ? 1024.0f : 480.0f;
-  switch (ui_interface_orientation(env)) {
+  switch (ui_display_orientation(env)) {
     case 2: return {{0, h - 20}, {w, 20}};
     case 3: return {{w - 20, 0}, {20, h}};
     case 4: return {{0, 0}, {20, h}};
     default: return {{0, 0}, {w, 20}};
   }
 }
-// The interface orientation is what statusBarOrientation answers too.
+// As with the animated form: the status bar turns, and with it the window's picture; the interface
+// orientation stays.
 void UIApplication_setStatusBarOrientation(Environment& env, GuestAddr, GuestAddr, uint32_t orientation) {
-  ui_set_interface_orientation(env, orientation);
   uikit_state(env).app.status_bar_orientation = orientation;
+  ui_apply_display_orientation(env);
 }
 bool UIApplication_isNetworkActivityIndicatorVisible(Environment& env, GuestAddr, GuestAddr) {
   return uikit_state(env).app.network_activity_indicator_visible;

@@ -29,7 +29,8 @@ namespace vh {
 void uikit_install_ca_view_source(Environment& env) {
   CaViewSource& s = ca_view_source(env);
   s.host_window = &ui_host_window;
-  s.interface_orientation = &ui_interface_orientation;
+  // The compositor turns the picture by the orientation the window shows it in.
+  s.interface_orientation = &ui_display_orientation;
   s.windows = [](Environment& env) -> const std::vector<GuestAddr>& { return uikit_state(env).windows; };
   s.overlay_needs_redraw = [](Environment& env) { return ui_modal_overlay_state(env).redraw; };
   s.overlay_shown = [](Environment& env) {

@@ -69,10 +69,7 @@ void send_due_stops(Environment& env, double now) {
 void rotate(Environment& env) {
   uint32_t next = ui_next_orientation(ui_interface_orientation(env));
   ui_set_interface_orientation(env, next);
-  if (HostWindow* w = ui_host_window(env)) {
-    UiScreenGeometry g = ui_screen_geometry(env);
-    host_resize_window(*w, g.window_width, g.window_height);
-  }
+  ui_apply_display_orientation(env);
   std::ofstream(ui_orientation_file_path(env.bundle.sandbox), std::ios::binary | std::ios::trunc) << next;
   GuestAddr n = ns_notification_new_autoreleased(
       env, ns_string_intern(env, "UIDeviceOrientationDidChangeNotification"), ui_current_device(env), 0);
@@ -88,7 +85,8 @@ void handle_input(Environment& env) {
     s.taps_loaded = true;
     for (const RunTap& t : env.options.taps) s.pending_taps.push_back({t.x, t.y, t.seconds});
   }
-  UiScreenGeometry g = ui_screen_geometry(env);
+  // Taps are in the points of the screen as the window shows it.
+  UiScreenGeometry g = ui_display_geometry(env);
   for (const UiTapTouch& t : ui_take_due_taps(s, now_seconds(env), g.width, g.height)) {
     // The command line let it through because it fits the screen held the other way.
     if (t.phase == 0 && (t.x > 1 || t.y > 1)) {

@@ -5,7 +5,9 @@
 #include <string_view>
 
 #include "app/bundle.h"
+#include "host/window.h"
 #include "runtime/core/env.h"
+#include "runtime/uikit/app.h"
 #include "runtime/uikit/device_family.h"
 #include "runtime/uikit/state.h"
 
@@ -62,6 +64,22 @@ uint32_t ui_interface_orientation(Environment& env) { return uikit_state(env).in
 
 void ui_set_interface_orientation(Environment& env, uint32_t orientation) {
   uikit_state(env).interface_orientation = orientation;
+}
+
+uint32_t ui_display_orientation(Environment& env) {
+  const UiKitState& s = uikit_state(env);
+  if (s.interface_orientation != 1) return s.interface_orientation;
+  uint32_t bar = s.app.status_bar_orientation;
+  return bar == 3 || bar == 4 ? bar : 1;
+}
+
+UiScreenGeometry ui_display_geometry(Environment& env) { return ui_screen_geometry(env.ipad, ui_display_orientation(env)); }
+
+void ui_apply_display_orientation(Environment& env) {
+  if (HostWindow* w = ui_host_window(env)) {
+    UiScreenGeometry g = ui_display_geometry(env);
+    host_resize_window(*w, g.window_width, g.window_height);
+  }
 }
 
 bool ui_sdk_version_below(UiSdkVersion v, uint32_t major, uint32_t minor) {

@@ -282,10 +282,15 @@ void ui_host_touch(Environment& env, uint8_t phase, float x, float y) {
     ui_dialog_overlay_touch(env, phase, x, y);
     return;
   }
-  UiScreenGeometry g = ui_screen_geometry(env);
-  if (ui_keyboard_touch(env, phase, x * g.width, y * g.height)) return;
-  CGPoint p = ui_touch_portrait_point(ui_interface_orientation(env), g.portrait_width, g.portrait_height,
-                                      x * g.width, y * g.height);
+  // The window shows the screen in the display orientation; the keyboard lies in the interface
+  // orientation, which is the same unless a landscape status bar turned only the picture (then the
+  // interface is portrait and the keyboard takes the portrait point).
+  UiScreenGeometry g = ui_display_geometry(env);
+  const uint32_t shown = ui_display_orientation(env);
+  CGPoint p = ui_touch_portrait_point(shown, g.portrait_width, g.portrait_height, x * g.width, y * g.height);
+  bool keyed = shown == ui_interface_orientation(env) ? ui_keyboard_touch(env, phase, x * g.width, y * g.height)
+                                                      : ui_keyboard_touch(env, phase, p.x, p.y);
+  if (keyed) return;
   double t = env_monotonic_seconds(env);
   if (!ui_key_window(env)) return;
   switch (phase) {

@@ -192,9 +192,15 @@ void ui_window_list_add(Environment& env, GuestAddr window) {
 
 GuestAddr ui_key_window(Environment& env) { return uikit_state(env).key_window; }
 
+// The screen less the status bar's 20-point strip, in the screen's portrait coordinates: along the
+// top, or along the side where a landscape bar lies (the right edge for landscape right, the left
+// for landscape left).
 CGRect ui_application_frame(Environment& env) {
   CGSize s = screen_size(env);
-  if (uikit_state(env).app.status_bar_hidden) return {{0, 0}, s};
+  const UiAppState& app = uikit_state(env).app;
+  if (app.status_bar_hidden) return {{0, 0}, s};
+  if (app.status_bar_orientation == 3) return {{0, 0}, {s.width - 20, s.height}};
+  if (app.status_bar_orientation == 4) return {{20, 0}, {s.width - 20, s.height}};
   return {{0, 20}, {s.width, s.height - 20}};
 }
 
