@@ -164,11 +164,29 @@ void add_failed(LauncherState& state, const fs::path& path, const std::string& e
   launcher_notify(state, "could not add " + path_text(path) + ": " + error);
 }
 
+// The check made when the file was added. Only a verdict on the app itself (a feature the system
+// lacks, a damaged file) sets the status; a check that could not run says nothing of the app.
+void apply_add_check(LauncherState& state, const fs::path& path, const CheckResult& check) {
+  LibraryEntry* entry = find_by_path(state, path);
+  if (!entry) return;
+  if (check.passed) {
+    entry->checked_with = state.identity;
+    return;
+  }
+  EmulatorReport report = launcher_build_report(check.output);
+  if (!report.unsupported && !report.damaged) return;
+  entry->status = launcher_status_from_report(report);
+  entry->checked_with = state.identity;
+  write_log(launcher_log_path(*entry, state.data_folder), check.output);
+}
+
 // Starts the entry's app as it stands, when nothing runs.
 void start_run(LauncherState& state, size_t index) {
   if (state.running) return;
   LibraryEntry& entry = state.library[index];
-  auto started = launcher_start_run(state.emulator, index, entry.path, state.data_folder / "work");
+  std::vector<std::string> environment;
+  if (!state.window_geometry.empty()) environment.push_back("VORNHAVEN_LAUNCHER_WINDOW=" + state.window_geometry);
+  auto started = launcher_start_run(state.emulator, index, entry.path, state.data_folder / "work", environment);
   if (auto* error = std::get_if<std::string>(&started)) {
     launcher_notify(state, *error);
     return;
@@ -268,8 +286,11 @@ void launcher_add_files(LauncherState& state, const std::vector<fs::path>& paths
     ++state.pending_adds;
     uint64_t order = ++state.adds_ordered;
     std::weak_ptr<LauncherChannel<AddOutcome>> sender = state.adds;
-    auto job = [absolute, order, data = state.data_folder, sender, repaint = state.repaint] {
+    auto job = [absolute, order, data = state.data_folder, emulator = state.emulator, sender, repaint = state.repaint] {
       AddOutcome outcome{absolute, launcher_add_app(absolute, data), order};
+      auto* entry = std::get_if<LibraryEntry>(&outcome.result);
+      if (entry && !emulator.empty() && !launcher_is_64bit_status(entry->status))
+        outcome.check = launcher_run_check(emulator, absolute, data / "work");
       if (auto channel = sender.lock()) channel->send(std::move(outcome));
       repaint();
     };
@@ -285,10 +306,28 @@ void launcher_save_and_report(LauncherState& state) {
 }
 
 void launcher_notify(LauncherState& state, std::string text) {
-  if (!state.notices.empty() && state.notices.back() == text) return;
+  state.notice_times.resize(state.notices.size());
+  auto now = std::chrono::steady_clock::now();
+  if (!state.notices.empty() && state.notices.back() == text) {
+    state.notice_times.back() = now;
+    return;
+  }
   state.notices.push_back(std::move(text));
-  if (state.notices.size() > kLauncherNoticeLines)
+  state.notice_times.push_back(now);
+  if (state.notices.size() > kLauncherNoticeLines) {
     state.notices.erase(state.notices.begin(), state.notices.end() - kLauncherNoticeLines);
+    state.notice_times.erase(state.notice_times.begin(), state.notice_times.end() - kLauncherNoticeLines);
+  }
+}
+
+void launcher_expire_notices(LauncherState& state, std::chrono::steady_clock::time_point now, bool all) {
+  // Notices set directly (a cleared list refilled) count from now.
+  state.notice_times.resize(state.notices.size(), now);
+  for (size_t i = state.notices.size(); i-- > 0;)
+    if (all || now - state.notice_times[i] >= kLauncherNoticeSeconds) {
+      state.notices.erase(state.notices.begin() + static_cast<std::ptrdiff_t>(i));
+      state.notice_times.erase(state.notice_times.begin() + static_cast<std::ptrdiff_t>(i));
+    }
 }
 
 void launcher_apply_add(LauncherState& state, AddOutcome outcome) {
@@ -329,6 +368,7 @@ void launcher_apply_add(LauncherState& state, AddOutcome outcome) {
     added.last_played = match->last_played;
     *match = std::move(added);
   }
+  if (outcome.check) apply_add_check(state, outcome.path, *outcome.check);
   launcher_save_and_report(state);
   size_t index = 0;
   if (state.pending_play && find_by_path(state, *state.pending_play, &index)) {
@@ -430,6 +470,21 @@ void launcher_show_details(LauncherState& state, size_t index) {
   bool normal = e.status.kind == AppStatusKind::Played && !launcher_report_names_failure(report);
   if (normal) report.message = std::string(kLauncherNormalEndMessage);
   state.report = ReportView{e.name, std::move(report), std::move(text), e.path, normal};
+}
+
+std::vector<size_t> launcher_held_order(const std::vector<LibraryEntry>& library, const std::vector<fs::path>& shown) {
+  std::vector<size_t> order, fresh = launcher_list_order(library);
+  std::vector<bool> taken(library.size(), false);
+  for (const fs::path& path : shown)
+    for (size_t i : fresh)
+      if (!taken[i] && launcher_same_path(library[i].path, path)) {
+        order.push_back(i);
+        taken[i] = true;
+        break;
+      }
+  for (size_t i : fresh)
+    if (!taken[i]) order.push_back(i);
+  return order;
 }
 
 std::vector<size_t> launcher_list_order(const std::vector<LibraryEntry>& library) {

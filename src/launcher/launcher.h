@@ -48,6 +48,9 @@ struct AddOutcome {
   // The add's place in the order the files were given (from 1); outcomes are applied in that order
   // whichever thread ends first. 0 applies as it comes.
   uint64_t order = 0;
+  // The emulator's `check` of the added app, run on the add's thread: an app that cannot start
+  // (a framework or class the system lacks, a damaged file) shows so before any launch.
+  std::optional<CheckResult> check = std::nullopt;
 };
 
 struct CheckOutcome {
@@ -114,6 +117,8 @@ struct LauncherState {
   // The footer's lines, oldest first: each notice is added below the last (at most
   // kLauncherNoticeLines are kept), and a new drop or dialog choice clears them.
   std::vector<std::string> notices;
+  // When each notice came (one per notice): a notice goes after kLauncherNoticeSeconds.
+  std::vector<std::chrono::steady_clock::time_point> notice_times;
   std::optional<std::filesystem::path> pending_play;
   std::vector<std::filesystem::path> checking;
   size_t pending_adds = 0;
@@ -130,6 +135,9 @@ struct LauncherState {
   // Started by launcher_start; the paths it was last given.
   std::unique_ptr<LauncherFileWatch> file_watch;
   std::vector<std::filesystem::path> watched;
+  // The launcher window's outer frame on the screen, "x,y,width,height", kept by the window: a run
+  // gets it as VORNHAVEN_LAUNCHER_WINDOW, so the app's window opens beside it.
+  std::string window_geometry;
 };
 
 struct LauncherSetup {
@@ -140,15 +148,20 @@ struct LauncherSetup {
 };
 
 inline constexpr size_t kLauncherNoticeLines = 4;
-// Adds a line to the footer's notices (an equal last line is not repeated).
+inline constexpr std::chrono::seconds kLauncherNoticeSeconds{10};
+// Adds a line to the footer's notices (an equal last line is not repeated, but shown anew).
 void launcher_notify(LauncherState& state, std::string text);
+// Drops the notices shown for kLauncherNoticeSeconds by `now`; all of them with `all` (the user's
+// next action).
+void launcher_expire_notices(LauncherState& state, std::chrono::steady_clock::time_point now, bool all = false);
 
 // Loads the library, takes the data folder's lock, fingerprints the emulator, starts the start-up
 // re-check and adds the command line's apps ("--play" first makes the next one the pending play).
 void launcher_start(LauncherState& state, LauncherSetup setup);
 
 // One frame's work without drawing: applies add and check outcomes and polls the run. True while
-// something is pending (a run, adds or re-checks), when the window should come back in 250 ms.
+// something is pending (a run, adds or re-checks), when the window should come back in 250 ms
+// (the window also does while a notice shows, and takes it away when its time is up).
 bool launcher_tick(LauncherState& state);
 
 // Called when the window closes: a running app is stopped and recorded as played.
@@ -187,5 +200,9 @@ AppStatus launcher_status_from_report(const EmulatorReport& report);
 
 // Entry indices by max(added, last_played), largest first; equal keys keep library order.
 std::vector<size_t> launcher_list_order(const std::vector<LibraryEntry>& library);
+// The order the list keeps while the pointer is over it: the entries in the order of `shown`
+// (their paths as last listed), then any others in launcher_list_order's order.
+std::vector<size_t> launcher_held_order(const std::vector<LibraryEntry>& library,
+                                        const std::vector<std::filesystem::path>& shown);
 
 }  // namespace vh

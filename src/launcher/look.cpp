@@ -31,9 +31,72 @@ std::string launcher_relative_time(uint64_t now, uint64_t last_played) {
 }
 
 std::string launcher_unsupported_sentence(std::string_view reason) {
-  for (std::string_view prefix : {"Function ", "Class ", "Method "})
+  for (std::string_view prefix : {"Function ", "Class ", "Method ", "Framework "})
     if (reason.starts_with(prefix)) return "Needs " + std::string(reason.substr(prefix.size()));
   return "Needs " + std::string(reason);
+}
+
+std::string launcher_crash_sentence(std::string_view technical) {
+  auto has = [&](std::string_view marker) { return technical.find(marker) != std::string_view::npos; };
+  if (has("INSN_INVALID")) return "The app ran an instruction the emulated processor does not have.";
+  if (has("WRITE_PROTECTED")) return "The app tried to write to memory it may only read.";
+  if (has("WRITE_UNMAPPED")) return "The app tried to write to memory that does not exist.";
+  if (has("READ_UNMAPPED")) return "The app tried to read memory that does not exist.";
+  if (has("FETCH_UNMAPPED")) return "The app jumped to code that does not exist.";
+  if (has("memory fault: ")) return "The app reached for memory outside what it may use.";
+  if (has("called unimplemented function")) return "The app called a function Vornhaven does not have yet.";
+  // An exception's own reason says what went wrong, in the app's words.
+  if (has("Terminating app due to uncaught exception") && has("reason: '")) {
+    std::string reason = launcher_shorten_crash_reason(technical);
+    if (!reason.empty()) return "The app stopped on an error it did not handle: " + reason;
+  }
+  if (has("uncaught exception") || has("terminate called after throwing"))
+    return "The app stopped on an error it did not handle.";
+  if (has("deadlock")) return "The app's threads wait on each other for ever.";
+  if (has("heap exhausted")) return "The app ran out of memory.";
+  if (has("sent to invalid object")) return "The app used an object that no longer exists.";
+  return "The app stopped unexpectedly.";
+}
+
+std::optional<std::string> launcher_launch_blocker(const LibraryEntry& entry, const std::optional<std::string>& missing) {
+  if (missing) return "Cannot launch: " + *missing;
+  const AppStatus& s = entry.status;
+  if (launcher_is_64bit_status(s)) return "Cannot launch: a " + s.reason;
+  if (s.kind == AppStatusKind::Damaged) return std::string("Cannot launch: this copy is damaged");
+  if (s.kind == AppStatusKind::Unsupported && s.reason.starts_with("Framework "))
+    return "Cannot launch: the app needs " + s.reason.substr(10) + ", which the system does not have";
+  if (s.kind == AppStatusKind::Unsupported && s.reason.starts_with("Class "))
+    return "Cannot launch: the app needs the class " + s.reason.substr(6) + ", which the system does not have";
+  return std::nullopt;
+}
+
+std::string launcher_home_relative(std::string_view text, std::string_view home) {
+  while (home.size() > 1 && home.back() == '/') home.remove_suffix(1);
+  if (home.empty() || home == "/") return std::string(text);
+  std::string out;
+  for (size_t at = 0;;) {
+    size_t hit = text.find(home, at);
+    // Only a whole folder name: the home folder itself or a path below it.
+    while (hit != std::string_view::npos && hit + home.size() < text.size() && text[hit + home.size()] != '/' &&
+           text[hit + home.size()] != ' ' && text[hit + home.size()] != ':' && text[hit + home.size()] != ')')
+      hit = text.find(home, hit + 1);
+    if (hit == std::string_view::npos) return out + std::string(text.substr(at));
+    out += std::string(text.substr(at, hit - at)) + "~";
+    at = hit + home.size();
+  }
+}
+
+std::string_view launcher_last_lines(std::string_view log, size_t lines) {
+  size_t end = log.size();
+  if (end > 0 && log[end - 1] == '\n') --end;
+  size_t start = end;
+  for (size_t n = 0; start > 0; --start)
+    if (log[start - 1] == '\n' && ++n == lines) break;
+  return log.substr(start);
+}
+
+std::string launcher_no_match_text(std::string_view search) {
+  return "No app in your library matches \u201c" + std::string(launcher_trim(search)) + "\u201d";
 }
 
 std::string launcher_shorten_crash_reason(std::string_view reason) {
@@ -137,13 +200,16 @@ LauncherBadge launcher_status_badge(const LibraryEntry& entry, bool checking, ui
   if (missing) return {"Missing file", color_hot, *missing};
   const AppStatus& s = entry.status;
   if (launcher_is_64bit_status(s)) return {"Not supported", color_warning, s.reason};
+  // A framework the system lacks stops every launch before the app starts.
+  if (s.kind == AppStatusKind::Unsupported && s.reason.starts_with("Framework "))
+    return {"Not supported", color_warning, launcher_unsupported_sentence(s.reason)};
   switch (s.kind) {
     case AppStatusKind::New: return {"Ready", color_muted, {}};
     case AppStatusKind::Played:
       return {"Opened " + launcher_relative_time(now, entry.last_played), color_success, {}};
     case AppStatusKind::Unsupported:
       return {"Not supported yet", color_warning, launcher_unsupported_sentence(s.reason)};
-    case AppStatusKind::Crashed: return {"Stopped", color_hot, launcher_shorten_crash_reason(s.reason)};
+    case AppStatusKind::Crashed: return {"Stopped", color_hot, launcher_crash_sentence(s.reason)};
     case AppStatusKind::Damaged: return {"Damaged file", color_hot, "This copy is damaged and cannot run."};
   }
   return {"Ready", color_muted, {}};

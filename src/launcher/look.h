@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,19 @@ LauncherBadge launcher_report_badge(const ReportView& view);
 // "just now", "N min ago", "N h ago", "N days ago"; a last play in the future is "just now".
 std::string launcher_relative_time(uint64_t now, uint64_t last_played);
 std::string launcher_unsupported_sentence(std::string_view reason);
+// One plain sentence for what a crash text of the emulator (the technical line) says happened,
+// for each kind of stop the emulator reports, and a general one for the rest.
+std::string launcher_crash_sentence(std::string_view technical);
+// Why the entry's app cannot run at all (its Launch is disabled, this is its tooltip): a missing
+// file, a 64-bit app, a damaged file, or a framework or class the system lacks, which stop every
+// launch before the app starts. Nothing for an app that runs, even one that stopped before.
+std::optional<std::string> launcher_launch_blocker(const LibraryEntry& entry, const std::optional<std::string>& missing);
+// A path written for reading: the home folder as "~".
+std::string launcher_home_relative(std::string_view text, std::string_view home);
+// The last `lines` lines of a log (the whole log when it has fewer).
+std::string_view launcher_last_lines(std::string_view log, size_t lines);
+// The text of the card list when no card matches the search.
+std::string launcher_no_match_text(std::string_view search);
 std::string launcher_shorten_crash_reason(std::string_view reason);
 // "Version 1.2   ·   iOS 4.3+", either piece alone, or empty.
 std::string launcher_details_line(const LibraryEntry& entry);

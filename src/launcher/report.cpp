@@ -32,6 +32,14 @@ std::string_view until(std::string_view text, std::string_view marker) {
 
 bool contains(std::string_view line, std::string_view marker) { return line.find(marker) != std::string_view::npos; }
 
+// The panic line's message without the source place it ends with, " (file:line)".
+std::string panic_text(std::string_view text) {
+  if (text.ends_with(")"))
+    if (size_t open = text.rfind(" ("); open != std::string_view::npos && text.find(':', open) != std::string_view::npos)
+      text = text.substr(0, open);
+  return std::string(text);
+}
+
 }  // namespace
 
 std::string_view launcher_trim(std::string_view text) {
@@ -69,6 +77,15 @@ EmulatorReport launcher_build_report(std::string_view output) {
       std::string_view name = until(after(line, "called unimplemented function "), " from ");
       while (!name.empty() && name.front() == '_') name.remove_prefix(1);
       launcher_push_unique(report.items, "Function " + std::string(name) + "()");
+    } else if (contains(line, "missing class ") && contains(line, " (") && contains(line, "so the app cannot start")) {
+      // "missing class NAME (FRAMEWORK): the system has no FRAMEWORK, so the app cannot start", or
+      // "...: the system's FRAMEWORK has no NAME, ...": what the app needs is the framework, or the class.
+      std::string_view rest = after(line, "missing class ");
+      std::string_view framework = until(after(rest, " ("), ")");
+      if (contains(line, "): the system has no "))
+        launcher_push_unique(report.items, "Framework " + std::string(framework));
+      else
+        launcher_push_unique(report.items, "Class " + std::string(until(rest, " (")));
     } else if (contains(line, "missing Objective-C class ")) {
       std::string_view rest = after(line, "missing Objective-C class ");
       size_t i = 0, end = 0;
@@ -89,6 +106,8 @@ EmulatorReport launcher_build_report(std::string_view output) {
         crash = std::string(after(line, "guest crash: "));
       else if (contains(line, "guest memory fault: "))
         crash = "memory fault: " + std::string(after(line, "guest memory fault: "));
+      else if (line.starts_with("vornhaven: ") && !line.starts_with("vornhaven:   in "))
+        crash = panic_text(line.substr(11));  // a fatal stop without a guest report
       else if (line.starts_with("error: "))
         error = std::string(line.substr(7));
     }
@@ -108,6 +127,7 @@ EmulatorReport launcher_build_report(std::string_view output) {
     report.damaged = true;
   } else if (crash) {
     report.message = *crash;
+    report.technical = *crash;
   } else {
     report.message = std::string(kLauncherNoReportMessage);
   }

@@ -13,6 +13,9 @@ struct EmulatorReport {
   std::string message;
   bool unsupported = false;
   bool damaged = false;
+  // The emulator's own line when the message is a crash text (a guest crash, a memory fault, a
+  // fatal stop); empty when the message is an error line or the report has items.
+  std::string technical = {};
 };
 
 EmulatorReport launcher_build_report(std::string_view output);

@@ -4,6 +4,7 @@
 // would then see the end of their streams only when that check ends).
 #include "launcher/runner.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <string_view>
 #include <unistd.h>
 
 #include "app/bundle.h"
@@ -60,7 +62,21 @@ void close_fd(int& fd) {
 
 // Starts the emulator with one command; the error is the system's text.
 std::variant<Spawned, std::string> spawn_emulator(const fs::path& emulator, const char* command, const fs::path& app,
-                                                  const fs::path& work) {
+                                                  const fs::path& work, const std::vector<std::string>& extra = {}) {
+  // The launcher's environment with the given names replaced: built here, so no thread changes
+  // the process's own environment while another starts a child.
+  std::vector<std::string> texts = extra;
+  std::vector<char*> envp;
+  for (std::string& t : texts) envp.push_back(t.data());
+  for (char** e = environ; *e; ++e) {
+    std::string_view entry(*e);
+    bool replaced = std::any_of(extra.begin(), extra.end(), [&](const std::string& x) {
+      size_t eq = x.find('=');
+      return eq != std::string::npos && entry.substr(0, eq + 1) == std::string_view(x).substr(0, eq + 1);
+    });
+    if (!replaced) envp.push_back(*e);
+  }
+  envp.push_back(nullptr);
   int out[2] = {-1, -1}, err[2] = {-1, -1};
   if (pipe2(out, O_CLOEXEC) != 0) return std::string(std::strerror(errno));
   if (pipe2(err, O_CLOEXEC) != 0) {
@@ -77,8 +93,8 @@ std::variant<Spawned, std::string> spawn_emulator(const fs::path& emulator, cons
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_adddup2(&actions, err[1], 2);
   pid_t pid = -1;
-  int rc = is_bare_name(emulator) ? posix_spawnp(&pid, exe.c_str(), &actions, nullptr, argv, environ)
-                                  : posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, environ);
+  int rc = is_bare_name(emulator) ? posix_spawnp(&pid, exe.c_str(), &actions, nullptr, argv, envp.data())
+                                  : posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close_fd(out[1]), close_fd(err[1]);
   if (rc != 0) {
@@ -245,10 +261,10 @@ void launcher_read_output(std::shared_ptr<RunLog> log, int fd) {
 }
 
 std::variant<RunningApp, std::string> launcher_start_run(const fs::path& emulator, size_t entry, const fs::path& app,
-                                                         const fs::path& work) {
+                                                         const fs::path& work, const std::vector<std::string>& environment) {
   if (launcher_file_identity(emulator).empty())
     return "the emulator executable was not found next to the launcher (" + path_text(emulator) + ")";
-  auto spawned = spawn_emulator(emulator, "run", app, work);
+  auto spawned = spawn_emulator(emulator, "run", app, work, environment);
   if (auto* text = std::get_if<std::string>(&spawned)) return "could not start " + path_text(emulator) + ": " + *text;
   Spawned child = std::get<Spawned>(spawned);
   auto log = std::make_shared<RunLog>();

@@ -87,9 +87,11 @@ struct FinishedRun {
 };
 
 // Starts `<emulator> run <app> --work <work>` with two output readers; or the error text.
+// `environment` holds NAME=value texts given to the emulator besides the launcher's own.
 std::variant<RunningApp, std::string> launcher_start_run(const std::filesystem::path& emulator, size_t entry,
                                                          const std::filesystem::path& app,
-                                                         const std::filesystem::path& work);
+                                                         const std::filesystem::path& work,
+                                                         const std::vector<std::string>& environment = {});
 
 // Reads one pipe to its end into the log (the body of a reader thread); closes the descriptor.
 void launcher_read_output(std::shared_ptr<RunLog> log, int fd);

@@ -166,6 +166,17 @@ bool set_up_window(ShellWindow& shell) {
   return true;
 }
 
+// The window's outer frame on the screen as "x,y,width,height" (without a window manager the
+// frame is the window itself).
+std::string window_geometry(SDL_Window* window) {
+  int x = 0, y = 0, w = 0, h = 0, top = 0, left = 0, bottom = 0, right = 0;
+  SDL_GetWindowPosition(window, &x, &y);
+  SDL_GetWindowSize(window, &w, &h);
+  if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+  return std::to_string(x - left) + "," + std::to_string(y - top) + "," + std::to_string(w + left + right) + "," +
+         std::to_string(h + top + bottom);
+}
+
 // Draws frames until the window closes (or the screenshot asked for is written): each frame
 // takes its input, ticks the launcher and draws it.
 void run_frames(const ShellWindow& shell, LauncherState& state, LauncherView& view, std::optional<unsigned> logo) {
@@ -231,7 +242,10 @@ void run_frames(const ShellWindow& shell, LauncherState& state, LauncherView& vi
     if (quit) break;
     if (extra_frames > 0) --extra_frames;
 
-    pending = launcher_tick(state);
+    state.window_geometry = window_geometry(shell.window);
+    // A notice shown keeps the window coming back, to take it away when its time is up.
+    pending = launcher_tick(state) || !state.notices.empty();
+    launcher_expire_notices(state, std::chrono::steady_clock::now());
     view.forget_icons(state.stale_icons);
     state.stale_icons.clear();
     if (view.update_fonts(state)) {
@@ -244,7 +258,7 @@ void run_frames(const ShellWindow& shell, LauncherState& state, LauncherView& vi
     view.set_click_time(click_time);
     if (view.draw(state, logo)) extra_frames = std::max(extra_frames, 2);
     if (!dropped.empty()) {
-      state.notices.clear();
+      launcher_expire_notices(state, std::chrono::steady_clock::now(), true);
       launcher_add_files(state, dropped);
     }
     if (hovering) draw_drop_overlay();

@@ -68,7 +68,7 @@ void each_char(std::string_view text, F&& f) {
 
 // Fixed texts whose code points are always baked.
 constexpr const char* kFixedTexts =
-    "\u00b7\u2026\u2022\u25b6\u2019\ufffd?VORNHAVEN Classic mobile games and apps on your PC";
+    "\u00b7\u2026\u2022\u25b6\u2019\u201c\u201d\ufffd?VORNHAVEN Classic mobile games and apps on your PC";
 
 }  // namespace
 
@@ -412,6 +412,11 @@ bool LauncherView::update_fonts(const LauncherState& state) {
     f.want(state.report->report.message);
     for (const std::string& item : state.report->report.items) f.want(item);
     if (state.report->normal_end) f.want(launcher_log_tail(state.report->log_text));
+    if (const std::string& technical = state.report->report.technical; !technical.empty()) {
+      f.want(technical);
+      f.want(launcher_crash_sentence(technical));
+      f.want(launcher_last_lines(state.report->log_text, 20));
+    }
   }
   f.want(search_);
   f.want(dialog_->typed);
@@ -556,7 +561,7 @@ void LauncherView::draw_file_dialog(LauncherState& state) {
     }
   }
   if (!chosen.empty()) {
-    state.notices.clear();
+    launcher_expire_notices(state, std::chrono::steady_clock::now(), true);
     launcher_add_files(state, chosen);
     close = true;
   }
@@ -603,7 +608,9 @@ float LauncherView::draw_card(LauncherState& state, size_t index, bool any_runni
   p.label(launcher_details_line(entry), 10, color_muted, column);
   bool checking = std::any_of(state.checking.begin(), state.checking.end(),
                               [&](const fs::path& c) { return launcher_same_path(c, entry.path); });
-  LauncherBadge b = launcher_status_badge(entry, checking, unix_now(), launcher_missing_file(entry));
+  const std::optional<std::string> missing = launcher_missing_file(entry);
+  const std::optional<std::string> blocker = launcher_launch_blocker(entry, missing);
+  LauncherBadge b = launcher_status_badge(entry, checking, unix_now(), missing);
   badge(p, b.text, b.color);
   if (!b.sentence.empty()) {
     ImGui::SameLine();
@@ -630,12 +637,16 @@ float LauncherView::draw_card(LauncherState& state, size_t index, bool any_runni
     right -= details_w + spacing;
   }
   ImGui::SetCursorScreenPos(ImVec2(right - launch_w, mid - p.button_height(13, ImVec2(112, 38)) / 2));
-  if (p.button("##launch", launch_text, 13, ImVec2(112, 38), true, !any_running)) requests.launch = index;
+  const bool launchable = !any_running && !blocker;
+  if (p.button("##launch", launch_text, 13, ImVec2(112, 38), true, launchable)) requests.launch = index;
+  if (blocker && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", blocker->c_str());
   ImGui::PopID();
 
-  if (!running && ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) &&
-      ImGui::IsMouseHoveringRect(at, end, false))
-    list->AddRect(at, end, col(launcher_scale_color(color_accent, 0.8f)), 18, 0, 1.0f);
+  bool over = ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) && ImGui::IsMouseHoveringRect(at, end, false);
+  // A double click on the card, away from its buttons, launches it as its Launch button would.
+  if (over && launchable && !ImGui::IsAnyItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
+    requests.launch = index;
+  if (!running && over) list->AddRect(at, end, col(launcher_scale_color(color_accent, 0.8f)), 18, 0, 1.0f);
   return end.y - at.y;
 }
 
@@ -644,6 +655,9 @@ float LauncherView::draw_card(LauncherState& state, size_t index, bool any_runni
 // click of a removal does nothing: the list has moved since, and the card under the pointer is
 // another one.
 void LauncherView::apply_requests(LauncherState& state, const LauncherRequests& requests, bool running_at_start) {
+  // The user's next action takes the notices away (what it says comes after).
+  if (requests.launch || requests.details || requests.remove)
+    launcher_expire_notices(state, std::chrono::steady_clock::now(), true);
   if (requests.launch) launcher_launch(state, *requests.launch);
   if (requests.details) launcher_show_details(state, *requests.details);
   if (requests.remove && !running_at_start && *requests.remove < state.library.size()) {
@@ -736,13 +750,24 @@ void LauncherView::draw_footer(LauncherState& state) {
       p.label(launcher_adding_text(state.pending_adds), 11, color_muted);
     } else if (state.notices.empty()) {
       line_at(p.font(Family::Label, 10.5f)->FontSize);
-      p.label("Drop .ipa files anywhere to add them", 10.5f, color_muted);
+      p.label("Drop .ipa files or .app folders anywhere to add them", 10.5f, color_muted);
     } else {
+      // Each notice on a line of its own, the home folder written as "~"; one cut short is read
+      // whole in its tooltip.
+      const char* home_env = std::getenv("HOME");
+      std::string home = home_env ? home_env : "";
       float size = p.font(Family::Proportional, 14.5f)->FontSize;
       float top = mid - kNoticeLine * static_cast<float>(state.notices.size()) / 2;
-      for (const std::string& line : state.notices) {
+      for (const std::string& notice : state.notices) {
+        std::string line = launcher_home_relative(notice, home);
         ImGui::SetCursorScreenPos(ImVec2(kSide, top + (kNoticeLine - size) / 2));
-        p.plain_line(line, 14.5f, color_warning, std::max(display.x - 2 * kSide - 260, 40.0f));
+        float width = std::max(display.x - 2 * kSide - 260, 40.0f);
+        p.plain_line(line, 14.5f, color_warning, width);
+        if (ImGui::IsMouseHoveringRect(ImVec2(kSide, top), ImVec2(kSide + width, top + kNoticeLine), false)) {
+          ImGui::PushTextWrapPos(std::min(display.x - 40, 600.0f));
+          ImGui::SetTooltip("%s", one_line(line).c_str());
+          ImGui::PopTextWrapPos();
+        }
         top += kNoticeLine;
       }
     }
@@ -794,8 +819,8 @@ void LauncherView::draw_library(LauncherState& state, bool any_running, Launcher
       p.title(heading, 24, 2.0f, color_text);
       y += p.font(Family::Title, 24)->FontSize + 6;
       ImFont* body = p.font(Family::Proportional, 15);
-      std::string text =
-          "Drag and drop an .ipa file (a game or an app) onto this window to add it to your library.";
+      std::string text = "Drag and drop an .ipa file or an .app folder (a game or an app) onto this window to add it to "
+                         "your library.";
       const char* s = text.c_str();
       const char* e = s + text.size();
       while (s < e) {
@@ -818,8 +843,18 @@ void LauncherView::draw_library(LauncherState& state, bool any_running, Launcher
       ImVec2 origin = ImGui::GetCursorScreenPos();
       float y = origin.y + 14;
       std::string lowered = launcher_lower(search_);
-      for (size_t index : launcher_list_order(state.library)) {
+      // While the pointer is over the list it keeps its order, so the card under the pointer stays
+      // (a played card moves up when the pointer leaves, or at the next add).
+      bool pointer_over = ImGui::IsMouseHoveringRect(ImVec2(0, kHeader), ImVec2(display.x, kHeader + central_h), false);
+      bool hold = pointer_over && !held_order_.empty() && state.library.size() == held_count_;
+      std::vector<size_t> order = hold ? launcher_held_order(state.library, held_order_) : launcher_list_order(state.library);
+      held_order_.clear();
+      for (size_t index : order) held_order_.push_back(state.library[index].path);
+      held_count_ = state.library.size();
+      bool any_match = false;
+      for (size_t index : order) {
         if (!launcher_search_matches(state.library[index], lowered)) continue;
+        any_match = true;
         // Cards have one height, so those scrolled out of sight are only counted: a long library
         // would otherwise overflow one draw list's 16-bit vertex indices.
         constexpr float kCard = 68 + 2 * 14;
@@ -829,6 +864,14 @@ void LauncherView::draw_library(LauncherState& state, bool any_running, Launcher
         }
         ImGui::SetCursorScreenPos(ImVec2(origin.x, y));
         y += draw_card(state, index, any_running, requests) + 10;
+      }
+      if (!any_match) {
+        std::string text = launcher_no_match_text(search_);
+        ImFont* body = p.font(Family::Proportional, 15);
+        ImVec2 extent = body->CalcTextSizeA(body->FontSize, FLT_MAX, 0, text.c_str(), text.c_str() + text.size());
+        ImGui::GetWindowDrawList()->AddText(body, body->FontSize,
+                                            ImVec2(std::floor(origin.x + (display.x - 2 * kSide - extent.x) / 2), y + 40),
+                                            col(color_muted), text.c_str(), text.c_str() + text.size());
       }
       ImGui::SetCursorScreenPos(ImVec2(origin.x, y));
       ImGui::Dummy(ImVec2(0, 0));
@@ -892,11 +935,22 @@ void LauncherView::draw_report(LauncherState& state) {
       } else {
         LauncherBadge b = launcher_report_badge(view);
         badge(p, b.text, b.color);
+        // A crash says in plain words what happened; the emulator's own line follows, and the log's
+        // last lines below.
+        const bool crash = !view.normal_end && !view.report.technical.empty();
         ImGui::PushFont(body);
-        ImGui::TextWrapped("%s", view.report.message.c_str());
+        ImGui::TextWrapped("%s", crash ? launcher_crash_sentence(view.report.technical).c_str() : view.report.message.c_str());
         ImGui::PopFont();
+        if (crash) {
+          ImGui::PushFont(p.font(Family::Monospace, 13));
+          ImGui::PushStyleColor(ImGuiCol_Text, colv(color_muted));
+          ImGui::TextWrapped("%s", view.report.technical.c_str());
+          ImGui::PopStyleColor();
+          ImGui::PopFont();
+        }
         // A run that ended normally has no failure to show: its log is the report.
-        if (std::string_view log = launcher_log_tail(view.log_text); view.normal_end && !log.empty()) {
+        std::string_view log = crash ? launcher_last_lines(view.log_text, 20) : launcher_log_tail(view.log_text);
+        if ((view.normal_end || crash) && !log.empty()) {
           ImFont* mono = p.font(Family::Monospace, 13);
           float content = mono->CalcTextSizeA(mono->FontSize, FLT_MAX, w - 24, log.data(), log.data() + log.size()).y;
           ImGui::PushStyleColor(ImGuiCol_ChildBg, colv(color_background));

@@ -52,6 +52,9 @@ class LauncherView {
   size_t icon_decodes_ = 0;
   bool report_shown_ = false;
   std::optional<uint32_t> click_ms_, last_removal_ms_;
+  // The list's order as last drawn (entry paths) and the library's size then.
+  std::vector<std::filesystem::path> held_order_;
+  size_t held_count_ = 0;
   void apply_requests(LauncherState& state, const struct LauncherRequests& requests, bool running_at_start);
   std::optional<unsigned> icon(const LibraryEntry& entry);
   // Returns the card's height.

@@ -80,7 +80,10 @@ TEST(LauncherLook, BadgesFollowTheStatus) {
            {{AppStatusKind::New, ""}, false, "Ready", color_muted, ""},
            {{AppStatusKind::Played, ""}, false, "Opened 2 min ago", color_success, ""},
            {{AppStatusKind::Unsupported, "Class Foo"}, false, "Not supported yet", color_warning, "Needs Foo"},
-           {{AppStatusKind::Crashed, "boom"}, false, "Stopped", color_hot, "Boom"},
+           {{AppStatusKind::Crashed, "boom"}, false, "Stopped", color_hot, "The app stopped unexpectedly."},
+           {{AppStatusKind::Crashed, "INSN_INVALID at pc 0x2126"}, false, "Stopped", color_hot,
+            "The app ran an instruction the emulated processor does not have."},
+           {{AppStatusKind::Unsupported, "Framework MapKit"}, false, "Not supported", color_warning, "Needs MapKit"},
            {{AppStatusKind::Damaged, ""}, false, "Damaged file", color_hot, "This copy is damaged and cannot run."},
            {{AppStatusKind::Unsupported, std::string(kLauncher64BitReason)}, false, "Not supported", color_warning,
             "64-bit (arm64) app: only 32-bit apps run"},
@@ -91,6 +94,61 @@ TEST(LauncherLook, BadgesFollowTheStatus) {
     EXPECT_EQ(b.color, c.color);
     EXPECT_EQ(b.sentence, c.sentence);
   }
+}
+
+// One plain sentence for each kind of stop the emulator reports, a general one for the rest.
+TEST(LauncherLook, CrashSentences) {
+  for (auto [technical, sentence] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"INSN_INVALID at pc 0x2126", "The app ran an instruction the emulated processor does not have."},
+           {"WRITE_PROTECTED to 0x4000 at pc 0x2126", "The app tried to write to memory it may only read."},
+           {"WRITE_UNMAPPED at pc 0x10", "The app tried to write to memory that does not exist."},
+           {"READ_UNMAPPED at pc 0x10", "The app tried to read memory that does not exist."},
+           {"FETCH_UNMAPPED at pc 0x10", "The app jumped to code that does not exist."},
+           {"memory fault: access of 4 bytes at 0x00000010", "The app reached for memory outside what it may use."},
+           {"called unimplemented function _foo from 0x10", "The app called a function Vornhaven does not have yet."},
+           {"Terminating app due to uncaught exception 'NSRangeException', reason: '*** -[NSArray objectAtIndex:]: "
+            "index 3 beyond bounds'",
+            "The app stopped on an error it did not handle: -[NSArray objectAtIndex:]: index 3 beyond bounds"},
+           {"terminate called after throwing an instance of 'int'", "The app stopped on an error it did not handle."},
+           {"deadlock: the main thread waits on a lock and no other thread can run",
+            "The app's threads wait on each other for ever."},
+           {"pthread_mutex_lock: deadlock, mutex 0x10 is already held by this thread",
+            "The app's threads wait on each other for ever."},
+           {"guest heap exhausted allocating 16 bytes", "The app ran out of memory."},
+           {"message retain sent to invalid object pointer 0x10", "The app used an object that no longer exists."},
+           {"out of guest thread stacks", "The app stopped unexpectedly."}})
+    EXPECT_EQ(launcher_crash_sentence(technical), sentence) << technical;
+}
+
+// Launch is disabled, with the reason as its tooltip, only on cards whose app cannot start.
+TEST(LauncherLook, LaunchBlockers) {
+  LibraryEntry e;
+  e.path = "/a/Game.ipa";
+  EXPECT_EQ(launcher_launch_blocker(e, std::nullopt), std::nullopt);
+  EXPECT_EQ(launcher_launch_blocker(e, "the file /a/Game.ipa is missing"), "Cannot launch: the file /a/Game.ipa is missing");
+  e.status = {AppStatusKind::Unsupported, "Framework MapKit"};
+  EXPECT_EQ(launcher_launch_blocker(e, std::nullopt), "Cannot launch: the app needs MapKit, which the system does not have");
+  e.status = {AppStatusKind::Unsupported, std::string(kLauncher64BitReason)};
+  EXPECT_EQ(launcher_launch_blocker(e, std::nullopt), "Cannot launch: a 64-bit (arm64) app: only 32-bit apps run");
+  e.status = {AppStatusKind::Damaged, ""};
+  EXPECT_TRUE(launcher_launch_blocker(e, std::nullopt));
+  for (AppStatus runs : {AppStatus{AppStatusKind::Unsupported, "Function foo()"}, AppStatus{AppStatusKind::Crashed, "x"},
+                         AppStatus{AppStatusKind::Played, ""}}) {
+    e.status = runs;
+    EXPECT_EQ(launcher_launch_blocker(e, std::nullopt), std::nullopt) << runs.reason;
+  }
+}
+
+TEST(LauncherLook, NoticeAndLogTexts) {
+  EXPECT_EQ(launcher_home_relative("could not add /home/ann/Games/A.ipa: bad", "/home/ann"), "could not add ~/Games/A.ipa: bad");
+  EXPECT_EQ(launcher_home_relative("/home/anna/x and /home/ann", "/home/ann/"), "/home/anna/x and ~");
+  EXPECT_EQ(launcher_home_relative("/x", ""), "/x");
+  std::string log;
+  for (int i = 1; i <= 30; ++i) log += "line " + std::to_string(i) + "\n";
+  EXPECT_TRUE(launcher_last_lines(log, 20).starts_with("line 11\n"));
+  EXPECT_TRUE(launcher_last_lines(log, 20).ends_with("line 30\n"));
+  EXPECT_EQ(launcher_last_lines("a\nb", 20), "a\nb");
+  EXPECT_EQ(launcher_no_match_text(" zork "), "No app in your library matches \u201czork\u201d");
 }
 
 TEST(LauncherLook, DetailsReportAndCounts) {

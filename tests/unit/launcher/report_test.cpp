@@ -22,6 +22,11 @@ TEST(LauncherReport, MarkersGiveItemsAndTheMessage) {
        "Uses 1 feature Vornhaven does not implement yet"},
       {"missing Objective-C class UIFoo needed by x\n", {"Class UIFoo"},
        "Uses 1 feature Vornhaven does not implement yet"},
+      {"error: unresolved imports:\n"
+       "  missing class MKAnnotationView (MapKit): the system has no MapKit, so the app cannot start\n"
+       "  missing class MKPinAnnotationView (MapKit): the system has no MapKit, so the app cannot start\n"
+       "  missing class UIFoo (UIKit): the system's UIKit has no UIFoo, so the app cannot start\n",
+       {"Framework MapKit", "Class UIFoo"}, "Uses 2 features Vornhaven does not implement yet"},
       {"guest crash: reason: '-[NSObject fooBar:]: unrecognized selector sent to instance 0x10'\n",
        {"Method -[NSObject fooBar:]"}, "Uses 1 feature Vornhaven does not implement yet"},
       {"x -[A b]: unrecognized selector sent to instance 0x10\n", {"Method x -[A b]"},
@@ -42,6 +47,10 @@ TEST(LauncherReport, MarkersGiveItemsAndTheMessage) {
       {"\xe2\x80\x83guest crash: em space\xe2\x80\x83\n", {}, "em space"},
       {"", {}, "The emulator stopped without a report"},
       {"could not query the emulator process: x", {}, "The emulator stopped without a report"},
+      // A fatal stop without a guest report: the panic line, not the host frames after it.
+      {"vornhaven: guest heap exhausted allocating 16 bytes (src/runtime/alloc/heap.cpp:42)\n"
+       "vornhaven:   in malloc called from 0x1234\n",
+       {}, "guest heap exhausted allocating 16 bytes"},
   };
   for (const ReportCase& c : cases) {
     EmulatorReport r = launcher_build_report(c.output);

@@ -523,6 +523,65 @@ TEST(LauncherNotices, QueueOneLineEach) {
   EXPECT_EQ(s.notices, (std::vector<std::string>{"two", "three", "four", "five"}));
 }
 
+// Each notice goes 10 seconds after it came (the window takes it away), or at the user's next action.
+TEST(LauncherNotices, GoAfterTenSecondsOrTheNextAction) {
+  LauncherState s;
+  launcher_notify(s, "old");
+  auto now = std::chrono::steady_clock::now();
+  s.notice_times[0] = now - std::chrono::seconds(7);
+  launcher_notify(s, "new");
+  launcher_expire_notices(s, now + std::chrono::seconds(4));
+  EXPECT_EQ(s.notices, (std::vector<std::string>{"new"}));
+  launcher_expire_notices(s, now + std::chrono::seconds(11));
+  EXPECT_TRUE(s.notices.empty());
+  launcher_notify(s, "a");
+  launcher_notify(s, "b");
+  launcher_expire_notices(s, std::chrono::steady_clock::now(), true);
+  EXPECT_TRUE(s.notices.empty());
+  EXPECT_TRUE(s.notice_times.empty());
+}
+
+// While the pointer is over the list it keeps the order it showed: a card played meanwhile stays
+// where it was, an entry added since comes after them.
+TEST(LauncherOrder, HeldWhileThePointerIsOverTheList) {
+  std::vector<LibraryEntry> lib = {entry("/a", "a", 5), entry("/b", "b", 9), entry("/c", "c", 1)};
+  std::vector<fs::path> shown;
+  for (size_t i : launcher_list_order(lib)) shown.push_back(lib[i].path);  // b, a, c
+  lib[2].last_played = 20;                                                // c is played
+  EXPECT_EQ(launcher_list_order(lib), (std::vector<size_t>{2, 1, 0}));
+  EXPECT_EQ(launcher_held_order(lib, shown), (std::vector<size_t>{1, 0, 2}));
+  lib.push_back(entry("/d", "d", 30));
+  EXPECT_EQ(launcher_held_order(lib, shown), (std::vector<size_t>{1, 0, 2, 3}));
+}
+
+// The check made when an app is added: an app that cannot start is named so before any launch,
+// with the check's output as its log; a check that could not run at all says nothing of the app.
+TEST(LauncherAdd, TheAddsCheckSetsTheStatusOfAnAppThatCannotStart) {
+  LauncherState s;
+  s.data_folder = fresh("addcheck");
+  s.identity = "7-7";
+  s.pending_adds = 2;
+  const std::string needs_mapkit =
+      "error: unresolved imports:\n"
+      "  missing class MKAnnotationView (MapKit): the system has no MapKit, so the app cannot start\n";
+  AddOutcome maps{"/maps.ipa", entry("/maps.ipa", "com.maps", 1)};
+  maps.check = CheckResult{false, needs_mapkit};
+  launcher_apply_add(s, maps);
+  AddOutcome quiet{"/quiet.ipa", entry("/quiet.ipa", "com.quiet", 2)};
+  quiet.check = CheckResult{false, "error: could not start the emulator: No such file or directory"};
+  launcher_apply_add(s, quiet);
+  ASSERT_EQ(s.library.size(), 2u);
+  EXPECT_EQ(s.library[0].status, (AppStatus{AppStatusKind::Unsupported, "Framework MapKit"}));
+  EXPECT_EQ(s.library[0].checked_with, "7-7");
+  EXPECT_EQ(launcher_status_badge(s.library[0], false, 0).text, "Not supported");
+  EXPECT_EQ(launcher_status_badge(s.library[0], false, 0).sentence, "Needs MapKit");
+  EXPECT_TRUE(launcher_launch_blocker(s.library[0], std::nullopt));
+  auto log = host_read_own_file(launcher_log_path(s.library[0], s.data_folder));
+  ASSERT_TRUE(log);
+  EXPECT_EQ(std::string(log->begin(), log->end()), needs_mapkit);
+  EXPECT_EQ(s.library[1].status, AppStatus{});
+}
+
 // The watch wakes the window when a watched file goes or comes back, not while nothing changes.
 TEST(LauncherWatch, WakesWhenAFileComesOrGoes) {
   fs::path dir = fresh("watch");

@@ -617,6 +617,23 @@ TEST_F(LauncherWindow, TwoQuickClicksOnRemoveRemoveOneApp) {
   EXPECT_EQ(wait(pid), 0);
 }
 
+// A double click on a card, away from its buttons, launches it.
+TEST_F(LauncherWindow, ADoubleClickOnACardLaunchesIt) {
+  pid_t pid = -1;
+  unsigned long w = start_with_window({(kApps / "LauncherGreeter.ipa").string()}, pid);
+  ASSERT_NE(w, 0u) << file(dir_ / "stderr");
+  await_true([&] { return !library().empty(); });
+  ASSERT_EQ(library().size(), 1u);
+  const int card_mid = 76 + 14 + 48;
+  await_grab(w, [&](const Grab& g) { return white_button(g, card_mid - 13, 400) > 0; });
+  click(w, 200, card_mid);  // on the name column
+  click(w, 200, card_mid);
+  await_true([&] { return library()[0].status.kind == AppStatusKind::Played; });
+  EXPECT_EQ(library()[0].status.kind, AppStatusKind::Played);
+  ASSERT_TRUE(launcher_test_close_window("Vornhaven"));
+  EXPECT_EQ(wait(pid), 0);
+}
+
 TEST_F(LauncherWindow, RunningAppShowsInTheFooterAndItsCardUntilStop) {
   pid_t pid = -1;
   unsigned long w = start_with_window({(kApps / "LauncherLoop.app").string()}, pid);
