@@ -184,8 +184,7 @@ uint32_t UIApplication_statusBarOrientation(Environment& env, GuestAddr, GuestAd
 // A landscape status-bar orientation turns the host window's picture (ui_display_orientation);
 // the interface orientation, the views and the screen's bounds stay as they are.
 void UIApplication_setStatusBarOrientation_animated(Environment& env, GuestAddr, GuestAddr, uint32_t o, uint32_t) {
-  app_state(env).status_bar_orientation = o;
-  ui_apply_display_orientation(env);
+  ui_set_status_bar_orientation(env, o);
 }
 double UIApplication_statusBarOrientationAnimationDuration(Environment&, GuestAddr, GuestAddr) { return 0.3; }
 void UIApplication_setStatusBarHidden(Environment& env, GuestAddr, GuestAddr, uint32_t hidden) {
@@ -237,8 +236,7 @@ CGRect UIApplication_statusBarFrame(Environment& env, GuestAddr, GuestAddr) {
 // As with the animated form: the status bar turns, and with it the window's picture; the interface
 // orientation stays.
 void UIApplication_setStatusBarOrientation(Environment& env, GuestAddr, GuestAddr, uint32_t orientation) {
-  uikit_state(env).app.status_bar_orientation = orientation;
-  ui_apply_display_orientation(env);
+  ui_set_status_bar_orientation(env, orientation);
 }
 bool UIApplication_isNetworkActivityIndicatorVisible(Environment& env, GuestAddr, GuestAddr) {
   return uikit_state(env).app.network_activity_indicator_visible;

@@ -69,6 +69,8 @@ void send_due_stops(Environment& env, double now) {
 void rotate(Environment& env) {
   uint32_t next = ui_next_orientation(ui_interface_orientation(env));
   ui_set_interface_orientation(env, next);
+  // The device turned: the window follows it, not a status bar the app turned before.
+  uikit_state(env).app.status_bar_turns_window = false;
   ui_apply_display_orientation(env);
   std::ofstream(ui_orientation_file_path(env.bundle.sandbox), std::ios::binary | std::ios::trunc) << next;
   GuestAddr n = ns_notification_new_autoreleased(

@@ -68,9 +68,14 @@ void ui_set_interface_orientation(Environment& env, uint32_t orientation) {
 
 uint32_t ui_display_orientation(Environment& env) {
   const UiKitState& s = uikit_state(env);
-  if (s.interface_orientation != 1) return s.interface_orientation;
-  uint32_t bar = s.app.status_bar_orientation;
-  return bar == 3 || bar == 4 ? bar : 1;
+  return s.app.status_bar_turns_window ? s.app.status_bar_orientation : s.interface_orientation;
+}
+
+void ui_set_status_bar_orientation(Environment& env, uint32_t orientation) {
+  UiAppState& app = uikit_state(env).app;
+  app.status_bar_orientation = orientation;
+  app.status_bar_turns_window = orientation == 3 || orientation == 4;
+  ui_apply_display_orientation(env);
 }
 
 UiScreenGeometry ui_display_geometry(Environment& env) { return ui_screen_geometry(env.ipad, ui_display_orientation(env)); }

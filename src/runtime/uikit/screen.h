@@ -29,11 +29,13 @@ UiScreenGeometry ui_screen_geometry(Environment& env);
 uint32_t ui_interface_orientation(Environment& env);
 // The one writer: start-up, the rotate event, setStatusBarOrientation: and the movie player.
 void ui_set_interface_orientation(Environment& env, uint32_t orientation);
-// The orientation the host window presents the screen in: the interface orientation once the
-// device was turned (F2, a landscape launch), else a landscape status-bar orientation the app set
-// (a game that draws its own picture sideways), else portrait. The app's views stay laid out in
-// the interface orientation; the composed frame is shown turned and touches are mapped back.
+// The orientation the host window presents the screen in: a landscape status-bar orientation the
+// app set (a game that draws its own picture sideways) until the device turns (F2) or the app sets
+// a portrait one, else the interface orientation. The app's views stay laid out in the interface
+// orientation; the composed frame is shown turned and touches are mapped back.
 uint32_t ui_display_orientation(Environment& env);
+// Stores the status-bar orientation the app set and sizes the window for the display orientation.
+void ui_set_status_bar_orientation(Environment& env, uint32_t orientation);
 // The screen as the host window shows it (ui_screen_geometry of the display orientation).
 UiScreenGeometry ui_display_geometry(Environment& env);
 // Sizes the host window for the display orientation (after the status-bar orientation changed).

@@ -24,6 +24,9 @@ struct UiAppState {
   GuestAddr application = 0;  // the one UIApplication (or subclass); permanent
   GuestAddr delegate = 0;     // not retained
   uint32_t status_bar_orientation = 0;
+  // The app set a landscape status-bar orientation since the device last turned: the window shows
+  // the screen turned that way (ui_display_orientation).
+  bool status_bar_turns_window = false;
   bool status_bar_hidden = false;
   bool idle_timer_disabled = false;
   bool network_activity_indicator_visible = false;
