@@ -5,6 +5,7 @@
 
 int main(void) {
   unsigned char md[64];
+  (void)md;  // not every case writes it
   printf("before\n");
   fflush(stdout);
 #if defined(FATAL_hmac6)

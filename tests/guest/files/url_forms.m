@@ -56,7 +56,8 @@ static void url_pieces(void) {
     NSURL *plain = [NSURL URLWithString:@"http://h/p"];
     printf("plain: user %s password %s port %s parameters %s\n", s([plain user]), s([plain password]), s([plain port]),
            s([plain parameterString]));
-    printf("bracketed: %s %s\n", s([[NSURL URLWithString:@"http://[::1]/"] port]), s([[NSURL URLWithString:@"http://[::1]:81/"] port]));
+    NSURL *bracketed = [NSURL URLWithString:@"http://[::1]/"], *bracketed_port = [NSURL URLWithString:@"http://[::1]:81/"];
+    printf("bracketed: %s %s\n", s([bracketed port]), s([bracketed_port port]));
     printf("specifiers: %s | %s\n", s([plain resourceSpecifier]), s([[NSURL URLWithString:@"mailto:someone"] resourceSpecifier]));
     NSError *e = nil;
     printf("reachable bundle: %d\n", [[[NSBundle mainBundle] bundleURL] checkResourceIsReachableAndReturnError:&e]);

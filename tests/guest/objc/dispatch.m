@@ -51,10 +51,14 @@ void log_word(char *log, const char *word) {
 @interface Base (Extra)
 - (const char *)extra;
 @end
+// The category replaces a method of its class on purpose.
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wobjc-protocol-method-implementation"
 @implementation Base (Extra)
 - (const char *)extra { return "extra from a category"; }
 - (const char *)overridden { return "replaced by a category"; }
 @end
+#pragma clang diagnostic pop
 
 @interface NSObject (VhMagic)
 - (int)vhMagic;

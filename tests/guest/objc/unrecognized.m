@@ -3,9 +3,12 @@
 #import <Foundation/Foundation.h>
 
 @interface Foo : NSObject
-- (void)bar;
 @end
 @implementation Foo
+@end
+// Declared, never implemented.
+@interface Foo (Missing)
+- (void)bar;
 @end
 
 int main(void) {

@@ -46,7 +46,7 @@ static NSData *data(NSString *s) { return [s dataUsingEncoding:NSUTF8StringEncod
 
 static NSString *keychain_path(void) { return [NSHomeDirectory() stringByAppendingPathComponent:@"keychain.plist"]; }
 
-static void first_run(void) {
+__attribute__((unused)) static void first_run(void) {
   NSMutableDictionary *a = genp(@"a", @"s");
   a[K(kSecValueData)] = data(secret);
   printf("add a/s: %d\n", (int)add(a));
@@ -121,13 +121,13 @@ static void first_run(void) {
   printf("keychain file for the app: %s\n", [NSData dataWithContentsOfFile:keychain_path()] ? "data" : "nil");
 }
 
-static void second_run(void) {
+__attribute__((unused)) static void second_run(void) {
   copy("second run finds a/s", @{K(kSecAttrAccount) : @"a", K(kSecAttrAccessGroup) : @"other.group", K(kSecReturnData) : @YES});
   copy("second run count", @{K(kSecAttrService) : @"s", K(kSecReturnData) : @YES, K(kSecMatchLimit) : K(kSecMatchLimitAll)});
   copy("second run no group yet", @{K(kSecAttrAccount) : @"b", K(kSecReturnAttributes) : @YES});
 }
 
-static void third_run(void) {
+__attribute__((unused)) static void third_run(void) {
   copy("third run group given at load", @{K(kSecAttrAccount) : @"b", K(kSecReturnAttributes) : @YES});
   copy("third run own group kept", @{K(kSecAttrAccount) : @"a", K(kSecAttrAccessGroup) : @"other.group", K(kSecReturnAttributes) : @YES});
   NSMutableDictionary *c = genp(@"c", @"s");

@@ -58,8 +58,9 @@ static void size_cases(void) {
         CGSize s = [ADBannerView sizeFromBannerContentSizeIdentifier:texts[i]];
         printf("size of %s: %g x %g\n", texts[i] ? [texts[i] UTF8String] : "nil", s.width, s.height);
     }
-    printf("constants: same object on each read %d, error domain %s\n",
-           ADBannerContentSizeIdentifierPortrait == ADBannerContentSizeIdentifierPortrait, [ADErrorDomain UTF8String]);
+    NSString *first_read = ADBannerContentSizeIdentifierPortrait, *second_read = ADBannerContentSizeIdentifierPortrait;
+    printf("constants: same object on each read %d, error domain %s\n", first_read == second_read,
+           [ADErrorDomain UTF8String]);
 }
 
 static void banner_cases(void) {
