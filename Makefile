@@ -32,7 +32,7 @@ TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 + 4 )))
 # CTest's summary is followed by the number of tests that were skipped (each with its reason in
 # the log), so that "100% tests passed" does not hide them.
 test: build
-	@cd $(BUILD) && status=0; ctest --output-on-failure -j $(TEST_JOBS) --timeout 300 \
+	@cd $(BUILD) || exit 1; status=0; ctest --output-on-failure -j $(TEST_JOBS) --timeout 300 \
 	  --output-log Testing/make-test.log || status=$$?; \
 	  echo "$$(grep -c '(Skipped)$$' Testing/make-test.log) tests skipped"; exit $$status
 
