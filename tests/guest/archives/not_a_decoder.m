@@ -14,7 +14,7 @@ int main(void) {
     MyCoder *mine = [[[MyCoder alloc] init] autorelease];
     reason_of("an NSCoder's decodeCGRectForKey", ^{ [plain decodeCGRectForKey:@"frame"]; });
     reason_of("an app coder's decodeIntForKey", ^{ [mine decodeIntForKey:@"n"]; });
-    reason_of("NSDictionary initWithCoder with an app coder", ^{ [[NSDictionary alloc] initWithCoder:mine]; });
+    reason_of("NSDictionary initWithCoder with an app coder", ^{ [(id)[NSDictionary alloc] initWithCoder:mine]; });
     reason_of("UIView initWithCoder with an NSCoder", ^{ [[UIView alloc] initWithCoder:plain]; });
     printf("after\n");
     [pool release];

@@ -22,7 +22,7 @@ static NSString *value_text(id v) {
     return [v description];
 }
 
-static void describe(const char *label, NSManagedObjectModel *m) {
+__attribute__((unused)) static void describe(const char *label, NSManagedObjectModel *m) {
     if (!m) {
         printf("%s: nil\n", label);
         return;
