@@ -39,7 +39,11 @@ void put_be32(std::vector<uint8_t>& out, uint32_t v) {
   put_be16(out, static_cast<uint16_t>(v >> 16));
   put_be16(out, static_cast<uint16_t>(v));
 }
-void put_tag(std::vector<uint8_t>& out, const char (&tag)[5]) { out.insert(out.end(), tag, tag + 4); }
+// Byte by byte: GCC 12 draws a false overflow warning from a range insert into a vector it has
+// not seen grow.
+void put_tag(std::vector<uint8_t>& out, const char (&tag)[5]) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(tag[i]));
+}
 
 std::vector<uint8_t> info_plist(const SystemBundle& b) {
   PlistDict info;
