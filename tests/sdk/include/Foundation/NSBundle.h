@@ -8,6 +8,7 @@
 @interface NSBundle : NSObject
 + (NSBundle *)mainBundle;
 + (NSBundle *)bundleWithPath:(NSString *)path;
++ (NSBundle *)bundleWithIdentifier:(NSString *)identifier;
 + (NSBundle *)bundleWithURL:(NSURL *)url;
 + (NSArray *)preferredLocalizationsFromArray:(NSArray *)localizationsArray;
 - (id)initWithPath:(NSString *)path;
