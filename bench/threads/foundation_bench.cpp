@@ -2,14 +2,27 @@
 // Environment): NSLock and @synchronized lock-and-unlock pairs against pthread mutex pairs, and
 // block operations per second through a created queue of limit 1 (each on a thread of its own,
 // started by the pump of the main thread's wait), and an NSCondition ping-pong between two
-// threads against the same ping-pong through a pthread mutex and condition variable.
+// threads against the same ping-pong through a pthread mutex and condition variable; and NSThread
+// churn, the resident memory after 100,000 threads against after the first 10,000.
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "../guest_program.h"
 #include "../bench_report.h"
+
+// The process's resident memory now, in bytes (/proc/self/statm's second field, in pages).
+static double resident_bytes() {
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  unsigned long size = 0, resident = 0;
+  if (f) {
+    if (std::fscanf(f, "%lu %lu", &size, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return double(resident) * double(sysconf(_SC_PAGESIZE));
+}
 
 int main() {
   using namespace vh;
@@ -29,6 +42,15 @@ int main() {
   const uint32_t rounds = 200;
   double pthread_pp = p.per_op("bench_pthread_ping_pong", rounds);
   report("foundation.condition_ping_pong_vs_pthread", p.per_op("bench_condition_ping_pong", rounds) / pthread_pp, "x");
+  // NSThread churn: the resident memory after 100,000 threads started and ended, against after the
+  // first 10,000 (the host keeps nothing per ended thread, so it stays within a few percent).
+  const uint32_t first = bench_count<uint32_t>(10'000), all = bench_count<uint32_t>(100'000);
+  if (p.call("bench_thread_churn", first) != first) p.fail("the first threads did not all end");
+  const double after_first = resident_bytes();
+  t0 = Clock::now();
+  if (p.call("bench_thread_churn", all - first) != all - first) p.fail("the later threads did not all end");
+  report("foundation.thread_churn_threads_per_s", (all - first) / seconds_since(t0), "/s");
+  report("foundation.thread_churn_rss_growth_100k_vs_10k", resident_bytes() / after_first, "x");
   std::filesystem::remove_all(work);
   return 0;
 }

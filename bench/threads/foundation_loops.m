@@ -1,6 +1,7 @@
 /* Foundation's lock figures from guest code: NSLock and @synchronized pairs against pthread mutex
    pairs, 1,000 block operations through a created queue of limit 1, and a ping-pong between two
-   threads through an NSCondition and through a pthread mutex and condition variable. */
+   threads through an NSCondition and through a pthread mutex and condition variable, and NSThreads
+   started and ended by the thousand. */
 #import <Foundation/Foundation.h>
 #include <pthread.h>
 
@@ -101,5 +102,55 @@ void bench_condition_ping_pong(unsigned rounds) {
     ping_pong(condition_player, rounds);
 }
 void bench_pthread_ping_pong(unsigned rounds) { ping_pong(pthread_player, rounds); }
+
+/* Thread churn: NSThreads started eight at a time, half with -start and half with
+   performSelectorInBackground:, each asking for what a thread keeps of its own (its NSThread, its
+   dictionary and name, its pthread_t and run loop) before it counts itself and ends; the main
+   thread sleeps until the group has ended before it starts the next. */
+static pthread_mutex_t g_churn_mutex = PTHREAD_MUTEX_INITIALIZER;
+static unsigned g_churn_ended;
+
+@interface ChurnWorker : NSObject
+@end
+@implementation ChurnWorker
+- (void)run:(id)unused {
+    @autoreleasepool {
+        NSThread *me = [NSThread currentThread];
+        [[me threadDictionary] setObject:@"x" forKey:@"k"];
+        [me setName:@"worker"];
+        (void)pthread_self();
+        [NSRunLoop currentRunLoop];
+        pthread_mutex_lock(&g_churn_mutex);
+        g_churn_ended++;
+        pthread_mutex_unlock(&g_churn_mutex);
+    }
+}
+@end
+
+unsigned bench_thread_churn(unsigned n) {
+    void *pool = objc_autoreleasePoolPush();
+    ChurnWorker *worker = [[ChurnWorker alloc] init];
+    g_churn_ended = 0;
+    unsigned started = 0;
+    while (started < n) {
+        for (unsigned i = 0; i < 8 && started < n; i++, started++) {
+            if (i % 2) {
+                NSThread *t = [[NSThread alloc] initWithTarget:worker selector:@selector(run:) object:nil];
+                [t start];
+                [t release];
+            } else {
+                [worker performSelectorInBackground:@selector(run:) withObject:nil];
+            }
+        }
+        while (g_churn_ended < started) [NSThread sleepForTimeInterval:0.0002];
+        if (started % 1024 == 0) {
+            objc_autoreleasePoolPop(pool);
+            pool = objc_autoreleasePoolPush();
+        }
+    }
+    [worker release];
+    objc_autoreleasePoolPop(pool);
+    return g_churn_ended;
+}
 
 int main(void) { return 0; }
