@@ -393,6 +393,10 @@ void draw_layer_contents(Environment& env, GuestAddr layer, const CaLayerPropert
   draw_texture_over(env, w, b, texture, o);
 }
 
+// A one-sided layer whose own transform turns its back to the viewer (a mirroring transform, as a
+// half turn about the vertical axis flattens to) draws nothing of its own; its sublayers still draw.
+bool shows_back(const CGAffineTransform& t, bool double_sided) { return !double_sided && t.a * t.d - t.b * t.c < 0; }
+
 }  // namespace
 
 // ---- the walks ----
@@ -418,15 +422,19 @@ void ca_composite_layer(Environment& env, GuestAddr view, const CGAffineTransfor
   CGAffineTransform w = concat(parent, local_map(v.transform, m, v.center));
   ca_apply_clip(env, clip);
   std::optional<ViewTransition> transition = begin_transition(env, v.layer, v.bounds, w, po, fw, fh);
-  draw_background(env, v, w, o);
-  draw_view_contents(env, view, v, w, o);
   const CaLayerProperties* props = v.layer ? objc_record_peek<CaLayerProperties>(env, v.layer) : nullptr;
+  const bool back = props && shows_back(v.transform, props->double_sided);
+  if (!back) {
+    draw_background(env, v, w, o);
+    draw_view_contents(env, view, v, w, o);
+    props = v.layer ? objc_record_peek<CaLayerProperties>(env, v.layer) : nullptr;
+  }
   bool masks = false;
   if (props) {
     float border_width = props->border_width;
     GuestAddr border_color = props->border_color;
     masks = props->masks_to_bounds;
-    ca_draw_border(env, w, v.bounds, border_width, border_color, o);
+    if (!back) ca_draw_border(env, w, v.bounds, border_width, border_color, o);
   }
   CaClipRect children = clip;
   if (v.clips || masks) children = narrowed_clip(ca_screen(env), w, v.bounds, fw, fh, clip);
@@ -464,11 +472,13 @@ void ca_draw_sublayers(Environment& env, GuestAddr layer, const CGAffineTransfor
   CGPoint anchor{b.origin.x + p.anchor_point.x * b.size.width, b.origin.y + p.anchor_point.y * b.size.height};
   CGAffineTransform w = concat(parent, local_map(p.transform, anchor, p.position));
   ca_apply_clip(env, clip);
-  if (const CgColorValue* c = plain_color(env, p.background_color); c && c->a > 0)
-    draw_color(env, w, b, c->r, c->g, c->b, c->a * o);
-  if (p.gradient.present) draw_gradient(env, layer, p, w, o, clip);
-  draw_layer_contents(env, layer, p, w, o, clip);
-  ca_draw_border(env, w, b, p.border_width, p.border_color, o);
+  if (!shows_back(p.transform, p.double_sided)) {
+    if (const CgColorValue* c = plain_color(env, p.background_color); c && c->a > 0)
+      draw_color(env, w, b, c->r, c->g, c->b, c->a * o);
+    if (p.gradient.present) draw_gradient(env, layer, p, w, o, clip);
+    draw_layer_contents(env, layer, p, w, o, clip);
+    ca_draw_border(env, w, b, p.border_width, p.border_color, o);
+  }
   if (p.masks_to_bounds) clip = narrowed_clip(ca_screen(env), w, b, fw, fh, clip);
   for (const CaSublayerEntry& e : sorted_sublayers(env, layer)) {
     CaClipRect copy = clip;

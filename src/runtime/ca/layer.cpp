@@ -476,6 +476,8 @@ constexpr HostMethod kLayerMethods[] = {
     {"setMask:", host_fn<&object_set<&CaLayerProperties::mask, true>>},
     {"masksToBounds", host_fn<&field_get<bool, &CaLayerProperties::masks_to_bounds>>, HostCallKind::leaf},
     {"setMasksToBounds:", host_fn<&flag_set<&CaLayerProperties::masks_to_bounds>>, HostCallKind::leaf},
+    {"isDoubleSided", host_fn<&field_get<bool, &CaLayerProperties::double_sided>>, HostCallKind::leaf},
+    {"setDoubleSided:", host_fn<&flag_set<&CaLayerProperties::double_sided>>, HostCallKind::leaf},
     {"contentsGravity", host_fn<&field_get<GuestAddr, &CaLayerProperties::contents_gravity>>, HostCallKind::leaf},
     {"setContentsGravity:", host_fn<&object_set<&CaLayerProperties::contents_gravity, true>>},
     {"magnificationFilter", host_fn<&filter_get<&CaLayerProperties::magnification_filter>>},

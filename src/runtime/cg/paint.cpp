@@ -113,6 +113,9 @@ void CGContextStrokePath(Environment& env, GuestAddr ctx) {
   cg_stroke_polylines(env, ctx, take_path(cg_context_state(env, ctx)));
 }
 void CGContextClip(Environment& env, GuestAddr ctx) { cg_clip_polylines(env, ctx, take_path(cg_context_state(env, ctx))); }
+void CGContextEOClip(Environment& env, GuestAddr ctx) {
+  cg_clip_polylines(env, ctx, take_path(cg_context_state(env, ctx)), CgFillRule::EvenOdd);
+}
 
 // 0 fill, 1 even-odd fill, 2 stroke, 3 fill and stroke, 4 even-odd fill and stroke; any
 // other mode only discards the path.
@@ -257,6 +260,7 @@ constexpr HostFunctionEntry kPaintFunctions[] = {
     {"_CGContextStrokePath", host_fn<&CGContextStrokePath>},
     {"_CGContextDrawPath", host_fn<&CGContextDrawPath>},
     {"_CGContextClip", host_fn<&CGContextClip>},
+    {"_CGContextEOClip", host_fn<&CGContextEOClip>},
     {"_CGContextFillRect", host_fn<&CGContextFillRect>},
     {"_CGContextStrokeRect", host_fn<&CGContextStrokeRect>},
     {"_CGContextStrokeRectWithWidth", host_fn<&CGContextStrokeRectWithWidth>},
@@ -298,13 +302,13 @@ void cg_stroke_polylines(Environment& env, GuestAddr ctx, const CgSubpaths& poly
   cg_fill_mask_blend(env, ctx, cg_stroke_polygons(polylines, hw, g.line_join), paint);
 }
 
-void cg_clip_polylines(Environment& env, GuestAddr ctx, const CgSubpaths& polylines) {
+void cg_clip_polylines(Environment& env, GuestAddr ctx, const CgSubpaths& polylines, CgFillRule rule) {
   CgContextState& st = cg_context_state(env, ctx);
   auto clip = std::make_shared<CgClipMask>();
   clip->width = st.width;
   clip->height = st.height;
   clip->bytes.assign(size_t(st.width) * st.height, 0);
-  if (std::optional<CgCoverageMask> mask = cg_mask_of(st.width, st.height, polylines)) {
+  if (std::optional<CgCoverageMask> mask = cg_mask_of(st.width, st.height, polylines, rule)) {
     for (uint32_t r = 0; r < mask->height; r++)
       std::memcpy(clip->bytes.data() + size_t(mask->y_origin + r) * st.width + uint32_t(mask->x_origin),
                   mask->coverage.data() + size_t(r) * mask->width, mask->width);
@@ -347,16 +351,17 @@ void cg_fill_ellipse_rgba(Environment& env, GuestAddr ctx, const CGRect& rect, c
   cg_fill_mask_blend(env, ctx, {ellipse_polygon(st.gstate().ctm, rect)}, times_alpha(rgba, st.gstate().alpha));
 }
 
-void cg_clip_to_path_object(Environment& env, GuestAddr ctx, GuestAddr path) {
+void cg_clip_to_path_object(Environment& env, GuestAddr ctx, GuestAddr path, CgFillRule rule) {
   cg_add_path_object(env, ctx, path);
-  CGContextClip(env, ctx);
+  cg_clip_polylines(env, ctx, take_path(cg_context_state(env, ctx)), rule);
 }
 
-void cg_fill_path_object(Environment& env, GuestAddr ctx, GuestAddr path, const std::optional<CgColorValue>& rgba) {
+void cg_fill_path_object(Environment& env, GuestAddr ctx, GuestAddr path, const std::optional<CgColorValue>& rgba,
+                         CgFillRule rule) {
   cg_add_path_object(env, ctx, path);
   CgContextState& st = cg_context_state(env, ctx);
   CgColorValue paint = times_alpha(rgba ? *rgba : st.gstate().fill_color, st.gstate().alpha);
-  cg_fill_mask_blend(env, ctx, take_path(st), paint);
+  cg_fill_mask_blend(env, ctx, take_path(st), paint, rule);
 }
 
 void cg_stroke_path_object(Environment& env, GuestAddr ctx, GuestAddr path, const std::optional<CgColorValue>& rgba,

@@ -10,6 +10,7 @@
 #include "runtime/cg/color.h"
 #include "runtime/cg/context.h"
 #include "runtime/cg/geometry.h"
+#include "runtime/cg/raster.h"
 
 namespace vh {
 
@@ -27,15 +28,17 @@ void cg_fill_polygon_rgba(Environment& env, GuestAddr ctx, std::span<const CGPoi
 void cg_fill_ellipse_rgba(Environment& env, GuestAddr ctx, const CGRect& rect, const CgColorValue& rgba);
 // The CGPath added to the current path, then the whole current path clipped, filled or stroked
 // (and taken).
-void cg_clip_to_path_object(Environment& env, GuestAddr ctx, GuestAddr path);
-void cg_fill_path_object(Environment& env, GuestAddr ctx, GuestAddr path, const std::optional<CgColorValue>& rgba);
+void cg_clip_to_path_object(Environment& env, GuestAddr ctx, GuestAddr path, CgFillRule rule = CgFillRule::NonZero);
+void cg_fill_path_object(Environment& env, GuestAddr ctx, GuestAddr path, const std::optional<CgColorValue>& rgba,
+                         CgFillRule rule = CgFillRule::NonZero);
 // Stroke colour (when given), width and join hold for this stroke only.
 void cg_stroke_path_object(Environment& env, GuestAddr ctx, GuestAddr path, const std::optional<CgColorValue>& rgba,
                            float width, uint32_t join);
 // Strokes device-space polylines with the state's line width and join in the stroke colour.
 void cg_stroke_polylines(Environment& env, GuestAddr ctx, const CgSubpaths& polylines);
-// Intersects the current clip with the polylines' coverage.
-void cg_clip_polylines(Environment& env, GuestAddr ctx, const CgSubpaths& polylines);
+// Intersects the current clip with the polylines' coverage under the fill rule.
+void cg_clip_polylines(Environment& env, GuestAddr ctx, const CgSubpaths& polylines,
+                       CgFillRule rule = CgFillRule::NonZero);
 
 // The polygons of a stroke: half width hw (device pixels), join 0 miter, 1 round, 2 bevel.
 CgSubpaths cg_stroke_polygons(const CgSubpaths& polylines, float hw, uint32_t join);

@@ -12,6 +12,7 @@
 #include "runtime/cg/cgpath.h"
 #include "runtime/cg/context.h"
 #include "runtime/cg/paint.h"
+#include "runtime/cg/raster.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
@@ -28,8 +29,9 @@ UiBezierPathState* peek(Environment& env, GuestAddr obj) {
 // The receiver's state, made with a new empty CGPath when it has none.
 UiBezierPathState& state(Environment& env, GuestAddr obj) {
   if (UiBezierPathState* s = peek(env, obj)) return *s;
-  GuestAddr path = cg_path_new(env);
-  return objc_host_object_insert_uibezierpath(objc_runtime(env), obj, UiBezierPathState{.path = path});
+  UiBezierPathState fresh;
+  fresh.path = cg_path_new(env);
+  return objc_host_object_insert_uibezierpath(objc_runtime(env), obj, std::move(fresh));
 }
 CgPathState& geometry(Environment& env, GuestAddr obj) { return cg_path_state(env, state(env, obj).path); }
 
@@ -204,37 +206,149 @@ CGPoint UIBezierPath_currentPoint(Environment& env, GuestAddr self, GuestAddr) {
 }
 bool UIBezierPath_isEmpty(Environment& env, GuestAddr self, GuestAddr) { return geometry(env, self).subpaths.empty(); }
 bool UIBezierPath_containsPoint(Environment& env, GuestAddr self, GuestAddr, CGPoint p) {
-  return cg_path_contains_point(env, state(env, self).path, p.x, p.y, false);
+  const UiBezierPathState& s = state(env, self);
+  return cg_path_contains_point(env, s.path, p.x, p.y, s.uses_even_odd_fill_rule);
 }
 
 // ---- drawing ----
 
+CgFillRule fill_rule(const UiBezierPathState& s) {
+  return s.uses_even_odd_fill_rule ? CgFillRule::EvenOdd : CgFillRule::NonZero;
+}
+
+// Only the normal blend mode is drawn; the check comes before the context test.
+void require_normal_blend(Environment& env, uint32_t mode, std::string_view method) {
+  if (mode != 0)
+    env_guest_crash(env, "-[UIBezierPath " + std::string(method) + "] with blend mode " + std::to_string(int32_t(mode)) +
+                             " is not implemented");
+}
+
+// The pieces of the polylines that the dash pattern draws: the pattern's lengths are on and off in
+// turn, repeating along each subpath from the phase, and each subpath starts the pattern anew.
+CgSubpaths dashed(const CgSubpaths& subpaths, const std::vector<float>& pattern, float phase) {
+  float period = 0;
+  for (float len : pattern) period += len;
+  if (!(period > 0)) return subpaths;
+  CgSubpaths out;
+  for (const CgSubpath& sub : subpaths) {
+    size_t at = 0;
+    float left = std::fmod(phase, period);
+    if (left < 0) left += period;
+    while (left >= pattern[at]) left -= pattern[at], at = (at + 1) % pattern.size();
+    left = pattern[at] - left;  // what remains of the current dash or gap
+    CgSubpath piece;
+    if (at % 2 == 0 && !sub.empty()) piece.push_back(sub.front());
+    for (size_t i = 1; i < sub.size(); i++) {
+      CGPoint a = sub[i - 1], b = sub[i];
+      float dx = b.x - a.x, dy = b.y - a.y, len = std::sqrt(dx * dx + dy * dy), done = 0;
+      while (len - done > left) {
+        done += left;
+        CGPoint p{a.x + dx * done / len, a.y + dy * done / len};
+        if (at % 2 == 0) {
+          piece.push_back(p);
+          out.push_back(std::move(piece));
+          piece.clear();
+        } else {
+          piece.push_back(p);
+        }
+        at = (at + 1) % pattern.size();
+        left = pattern[at];
+      }
+      left -= len - done;
+      if (at % 2 == 0) piece.push_back(b);
+    }
+    if (piece.size() >= 2) out.push_back(std::move(piece));
+  }
+  return out;
+}
+
+// Strokes the receiver's path, or its dashes when it has a dash pattern, in the context's stroke
+// colour or the one given.
+void stroke_path(Environment& env, GuestAddr ctx, const UiBezierPathState& s, const std::optional<CgColorValue>& colour) {
+  if (s.line_dash.empty()) {
+    cg_stroke_path_object(env, ctx, s.path, colour, s.line_width, s.line_join_style);
+    return;
+  }
+  GuestAddr pieces = cg_path_new(env);
+  cg_path_state(env, pieces).subpaths = dashed(cg_path_state(env, s.path).subpaths, s.line_dash, s.line_dash_phase);
+  cg_stroke_path_object(env, ctx, pieces, colour, s.line_width, s.line_join_style);
+  objc_release(env, pieces);
+}
+
 void UIBezierPath_fill(Environment& env, GuestAddr self, GuestAddr) {
   GuestAddr ctx = ui_graphics_current_context(env);
   if (!ctx) return;
-  cg_fill_path_object(env, ctx, state(env, self).path, std::nullopt);
+  const UiBezierPathState& s = state(env, self);
+  cg_fill_path_object(env, ctx, s.path, std::nullopt, fill_rule(s));
 }
 void UIBezierPath_fillWithBlendMode(Environment& env, GuestAddr self, GuestAddr, uint32_t mode, float alpha) {
-  if (mode != 0)
-    env_guest_crash(env, "-[UIBezierPath fillWithBlendMode:alpha:] with blend mode " + std::to_string(int32_t(mode)) +
-                             " is not implemented");
+  require_normal_blend(env, mode, "fillWithBlendMode:alpha:");
   GuestAddr ctx = ui_graphics_current_context(env);
   if (!ctx) return;
-  GuestAddr path = state(env, self).path;
+  const UiBezierPathState& s = state(env, self);
   CgColorValue colour = cg_context_state(env, ctx).gstate().fill_color;
   colour.a *= alpha;
-  cg_fill_path_object(env, ctx, path, colour);
+  cg_fill_path_object(env, ctx, s.path, colour, fill_rule(s));
 }
 void UIBezierPath_stroke(Environment& env, GuestAddr self, GuestAddr) {
   GuestAddr ctx = ui_graphics_current_context(env);
   if (!ctx) return;
-  const UiBezierPathState& s = state(env, self);
-  cg_stroke_path_object(env, ctx, s.path, std::nullopt, s.line_width, s.line_join_style);
+  stroke_path(env, ctx, state(env, self), std::nullopt);
+}
+// As stroke, in the context's stroke colour with its alpha multiplied by the argument.
+void UIBezierPath_strokeWithBlendMode(Environment& env, GuestAddr self, GuestAddr, uint32_t mode, float alpha) {
+  require_normal_blend(env, mode, "strokeWithBlendMode:alpha:");
+  GuestAddr ctx = ui_graphics_current_context(env);
+  if (!ctx) return;
+  CgColorValue colour = cg_context_state(env, ctx).gstate().stroke_color;
+  colour.a *= alpha;
+  stroke_path(env, ctx, state(env, self), colour);
 }
 void UIBezierPath_addClip(Environment& env, GuestAddr self, GuestAddr) {
   GuestAddr ctx = ui_graphics_current_context(env);
   if (!ctx) return;
-  cg_clip_to_path_object(env, ctx, state(env, self).path);
+  const UiBezierPathState& s = state(env, self);
+  cg_clip_to_path_object(env, ctx, s.path, fill_rule(s));
+}
+
+void UIBezierPath_setUsesEvenOddFillRule(Environment& env, GuestAddr self, GuestAddr, uint32_t flag) {
+  state(env, self).uses_even_odd_fill_rule = (flag & 0xFF) != 0;
+}
+bool UIBezierPath_usesEvenOddFillRule(Environment& env, GuestAddr self, GuestAddr) {
+  return state(env, self).uses_even_odd_fill_rule;
+}
+
+// The pattern is copied; a null pattern or a count of 0 gives a solid line again.
+void UIBezierPath_setLineDash(Environment& env, GuestAddr self, GuestAddr, GuestAddr pattern, int32_t count,
+                              float phase) {
+  std::vector<float> lengths;
+  if (pattern && count > 0) {
+    const GuestMemory& mem = env_cpu(env).memory();
+    mem.check(pattern, uint64_t(count) * 4);
+    lengths.reserve(size_t(count));
+    for (int32_t i = 0; i < count; i++) lengths.push_back(mem.read_f32(pattern + uint32_t(i) * 4));
+  }
+  UiBezierPathState& s = state(env, self);
+  s.line_dash = std::move(lengths);
+  s.line_dash_phase = phase;
+}
+// Each out-parameter may be null; the pattern buffer must hold as many lengths as the count gives.
+void UIBezierPath_getLineDash(Environment& env, GuestAddr self, GuestAddr, GuestAddr pattern, GuestAddr count,
+                              GuestAddr phase) {
+  const UiBezierPathState s = state(env, self);
+  GuestMemory& mem = env_cpu(env).memory();
+  if (pattern && !s.line_dash.empty()) {
+    env_check_guest_write(env, pattern, uint64_t(s.line_dash.size()) * 4);
+    for (size_t i = 0; i < s.line_dash.size(); i++) mem.write_f32(pattern + uint32_t(i) * 4, s.line_dash[i]);
+  }
+  if (count) {
+    env_check_guest_write(env, count, 4);
+    mem.write_u32(count, uint32_t(s.line_dash.size()));
+  }
+  if (phase) {
+    env_check_guest_write(env, phase, 4);
+    mem.write_f32(phase, s.line_dash_phase);
+  }
 }
 
 template <class T, T UiBezierPathState::*F>
@@ -296,6 +410,11 @@ constexpr HostMethod kQuartzBezierInstanceMethods[] = {
     {"fillWithBlendMode:alpha:", host_fn<&UIBezierPath_fillWithBlendMode>},
     {"stroke", host_fn<&UIBezierPath_stroke>},
     {"addClip", host_fn<&UIBezierPath_addClip>},
+    {"strokeWithBlendMode:alpha:", host_fn<&UIBezierPath_strokeWithBlendMode>},
+    {"usesEvenOddFillRule", host_fn<&UIBezierPath_usesEvenOddFillRule>, HostCallKind::leaf},
+    {"setUsesEvenOddFillRule:", host_fn<&UIBezierPath_setUsesEvenOddFillRule>, HostCallKind::leaf},
+    {"setLineDash:count:phase:", host_fn<&UIBezierPath_setLineDash>, HostCallKind::leaf},
+    {"getLineDash:count:phase:", host_fn<&UIBezierPath_getLineDash>, HostCallKind::leaf},
     {"lineWidth", host_fn<&property_get<float, &UiBezierPathState::line_width>>, HostCallKind::leaf},
     {"setLineWidth:", host_fn<&property_set<float, &UiBezierPathState::line_width>>, HostCallKind::leaf},
     {"lineCapStyle", host_fn<&property_get<uint32_t, &UiBezierPathState::line_cap_style>>, HostCallKind::leaf},

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "cpu/guest_addr.h"
 #include "runtime/objc/host_class.h"
@@ -18,6 +19,9 @@ struct UiBezierPathState {
   uint32_t line_join_style = 0;
   float miter_limit = 10.0f;
   float flatness = 0.6f;
+  bool uses_even_odd_fill_rule = false;
+  std::vector<float> line_dash;  // lengths in points, on and off in turn; empty for a solid line
+  float line_dash_phase = 0.0f;
 };
 VH_HOST_STATE_ACCESSORS(UiBezierPathState, uibezierpath)
 

@@ -87,6 +87,10 @@ constexpr HostMethod kDeviceMethods[] = {
     {"setProximityMonitoringEnabled:", host_fn<&do_nothing_with_flag>, HostCallKind::leaf},
     {"identifierForVendor", host_fn<&UIDevice_identifierForVendor>},
     {"isBatteryMonitoringEnabled", host_fn<&answer_no>, HostCallKind::leaf},
+    // No proximity sensor reports: the device is never near the user's face.
+    {"proximityState", host_fn<&answer_no>, HostCallKind::leaf},
+    // The input click sounds only for a custom input view that asks for it, which no view here is.
+    {"playInputClick", host_fn<&do_nothing>, HostCallKind::leaf},
 };
 constexpr HostClassDescriptor kDeviceClasses[] = {
     {"UIDevice", kDeviceClassMethods, kDeviceMethods, "NSObject"},

@@ -66,6 +66,8 @@ constexpr UiConstant kConstants[] = {
     {"_UILocalNotificationDefaultSoundName", "UILocalNotificationDefaultSoundName"},
     {"_UIBackgroundTaskInvalid", "", 0},
     {"_UIWindowLevelStatusBar", "", std::bit_cast<uint32_t>(1000.0f)},
+    {"_UIScrollViewDecelerationRateNormal", "", std::bit_cast<uint32_t>(0.998f)},
+    {"_UIScrollViewDecelerationRateFast", "", std::bit_cast<uint32_t>(0.99f)},
     {"_UIScreenDidConnectNotification", "UIScreenDidConnectNotification"},
     {"_UIScreenDidDisconnectNotification", "UIScreenDidDisconnectNotification"},
     {"_UIScreenModeDidChangeNotification", "UIScreenModeDidChangeNotification"},
@@ -98,7 +100,7 @@ constexpr UiConstant kConstants[] = {
     {"_UIImagePickerControllerReferenceURL", "UIImagePickerControllerReferenceURL"},
     {"_UIImagePickerControllerMediaMetadata", "UIImagePickerControllerMediaMetadata"},
 };
-static_assert(std::size(kConstants) == 61);
+static_assert(std::size(kConstants) == 63);
 
 // The cell of constant I of the table: built once, when the linker first binds the symbol.
 template <const auto& kTable, size_t I>

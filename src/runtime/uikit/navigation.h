@@ -95,6 +95,10 @@ GuestAddr ui_tab_bar_controller_more(Environment& env, GuestAddr tc);
 
 std::span<const HostClassDescriptor> uikit_bar_item_classes();
 std::span<const HostClassDescriptor> uikit_bar_classes();
+// The customisations bars and bar items keep (bars_extras.cpp): released and dropped by the
+// deallocs of the bars, the bar items and the navigation items.
+void ui_bar_extras_drop(Environment& env, GuestAddr obj);
+std::span<const HostCategoryDescriptor> uikit_bars_extras_categories();
 std::span<const HostClassDescriptor> uikit_navigation_controller_classes();
 std::span<const HostClassDescriptor> uikit_tab_bar_controller_classes();
 // The More tab's list, a table view controller (registered after UITableViewController).

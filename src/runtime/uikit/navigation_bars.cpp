@@ -252,6 +252,7 @@ void Bar_dealloc(Environment& env, GuestAddr self, GuestAddr) {
     for (GuestAddr item : r->items) objc_release(env, item);
     objc_release(env, r->tint_color);
   }
+  ui_bar_extras_drop(env, self);
   ui_view_super_send(env, self, "dealloc");
 }
 

@@ -107,6 +107,7 @@ void UIBarItem_dealloc(Environment& env, GuestAddr self, GuestAddr) {
         std::erase(bar->linked_items, self);
     for (GuestAddr o : {r->title, r->image, r->custom_view, r->badge_value}) objc_release(env, o);
   }
+  ui_bar_extras_drop(env, self);
   objc_free_object(env, self);
 }
 
@@ -290,6 +291,7 @@ void UINavigationItem_dealloc(Environment& env, GuestAddr self, GuestAddr) {
                         r->back_bar_button_item, r->prompt})
       objc_release(env, o);
   }
+  ui_bar_extras_drop(env, self);
   objc_free_object(env, self);
 }
 

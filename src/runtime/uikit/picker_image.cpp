@@ -37,7 +37,9 @@ bool available(uint32_t source) { return source == 0 || source == 2; }
 bool UIImagePicker_class_isSourceTypeAvailable(Environment&, GuestAddr, GuestAddr, uint32_t source) {
   return available(source);
 }
+// The device has no camera: no camera device, so no flash and no capture modes either.
 bool UIImagePicker_class_isCameraDeviceAvailable(Environment&, GuestAddr, GuestAddr, uint32_t) { return false; }
+GuestAddr UIImagePicker_class_availableCaptureModes(Environment&, GuestAddr, GuestAddr, uint32_t) { return 0; }
 GuestAddr UIImagePicker_class_availableMediaTypes(Environment& env, GuestAddr, GuestAddr, uint32_t source) {
   if (!available(source)) return 0;
   GuestAddr type = autoreleased_text(env, "public.image");
@@ -96,6 +98,29 @@ void UIImagePicker_setMediaTypes(Environment& env, GuestAddr self, GuestAddr, Gu
   ui_ext_image_picker(env, self).media_types = c;
   objc_release(env, old);
 }
+template <class T, T UiImagePickerState::*F>
+T camera_get(Environment& env, GuestAddr self, GuestAddr) {
+  return ui_ext_image_picker(env, self).*F;
+}
+template <class T, T UiImagePickerState::*F>
+void camera_set(Environment& env, GuestAddr self, GuestAddr, T value) {
+  ui_ext_image_picker(env, self).*F = value;
+}
+void UIImagePicker_setShowsCameraControls(Environment& env, GuestAddr self, GuestAddr, uint32_t flag) {
+  ui_ext_image_picker(env, self).shows_camera_controls = (flag & 0xFF) != 0;
+}
+void UIImagePicker_setCameraOverlayView(Environment& env, GuestAddr self, GuestAddr, GuestAddr view) {
+  if (view) objc_retain(env, view);
+  GuestAddr old = ui_ext_image_picker(env, self).camera_overlay_view;
+  ui_ext_image_picker(env, self).camera_overlay_view = view;
+  objc_release(env, old);
+}
+// Without a camera nothing is ever captured: no picture reaches the delegate and a video
+// capture does not start.
+void UIImagePicker_takePicture(Environment&, GuestAddr, GuestAddr) {}
+bool UIImagePicker_startVideoCapture(Environment&, GuestAddr, GuestAddr) { return false; }
+void UIImagePicker_stopVideoCapture(Environment&, GuestAddr, GuestAddr) {}
+
 void UIImagePicker_cancel(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
   GuestAddr d = objc_send_named(env, self, "delegate");
   if (d && objc_responds_to_selector_named(env, d, "imagePickerControllerDidCancel:")) {
@@ -105,7 +130,10 @@ void UIImagePicker_cancel(Environment& env, GuestAddr self, GuestAddr, GuestAddr
   objc_send_named(env, self, "dismissModalViewControllerAnimated:", {1});
 }
 void UIImagePicker_dealloc(Environment& env, GuestAddr self, GuestAddr) {
-  if (std::optional<UiImagePickerState> s = ui_ext_take_image_picker(env, self)) objc_release(env, s->media_types);
+  if (std::optional<UiImagePickerState> s = ui_ext_take_image_picker(env, self)) {
+    objc_release(env, s->media_types);
+    objc_release(env, s->camera_overlay_view);
+  }
   ui_class_super_send(env, "UINavigationController", "dealloc", self);
 }
 
@@ -113,6 +141,8 @@ constexpr HostMethod kPickerImageClassMethods[] = {
     {"isSourceTypeAvailable:", host_fn<&UIImagePicker_class_isSourceTypeAvailable>, HostCallKind::leaf},
     {"isCameraDeviceAvailable:", host_fn<&UIImagePicker_class_isCameraDeviceAvailable>, HostCallKind::leaf},
     {"availableMediaTypesForSourceType:", host_fn<&UIImagePicker_class_availableMediaTypes>},
+    {"isFlashAvailableForCameraDevice:", host_fn<&UIImagePicker_class_isCameraDeviceAvailable>, HostCallKind::leaf},
+    {"availableCaptureModesForCameraDevice:", host_fn<&UIImagePicker_class_availableCaptureModes>, HostCallKind::leaf},
 };
 constexpr HostMethod kPickerImageMethods[] = {
     {"init", host_fn<&UIImagePicker_init>},
@@ -124,6 +154,31 @@ constexpr HostMethod kPickerImageMethods[] = {
     {"setAllowsImageEditing:", host_fn<&UIImagePicker_setAllowsEditing>, HostCallKind::leaf},
     {"mediaTypes", host_fn<&UIImagePicker_mediaTypes>, HostCallKind::leaf},
     {"setMediaTypes:", host_fn<&UIImagePicker_setMediaTypes>},
+    {"cameraDevice", host_fn<&camera_get<int32_t, &UiImagePickerState::camera_device>>, HostCallKind::leaf},
+    {"setCameraDevice:", host_fn<&camera_set<int32_t, &UiImagePickerState::camera_device>>, HostCallKind::leaf},
+    {"cameraCaptureMode", host_fn<&camera_get<int32_t, &UiImagePickerState::camera_capture_mode>>, HostCallKind::leaf},
+    {"setCameraCaptureMode:", host_fn<&camera_set<int32_t, &UiImagePickerState::camera_capture_mode>>,
+     HostCallKind::leaf},
+    {"cameraFlashMode", host_fn<&camera_get<int32_t, &UiImagePickerState::camera_flash_mode>>, HostCallKind::leaf},
+    {"setCameraFlashMode:", host_fn<&camera_set<int32_t, &UiImagePickerState::camera_flash_mode>>, HostCallKind::leaf},
+    {"videoQuality", host_fn<&camera_get<int32_t, &UiImagePickerState::video_quality>>, HostCallKind::leaf},
+    {"setVideoQuality:", host_fn<&camera_set<int32_t, &UiImagePickerState::video_quality>>, HostCallKind::leaf},
+    {"videoMaximumDuration", host_fn<&camera_get<double, &UiImagePickerState::video_maximum_duration>>,
+     HostCallKind::leaf},
+    {"setVideoMaximumDuration:", host_fn<&camera_set<double, &UiImagePickerState::video_maximum_duration>>,
+     HostCallKind::leaf},
+    {"showsCameraControls", host_fn<&camera_get<bool, &UiImagePickerState::shows_camera_controls>>, HostCallKind::leaf},
+    {"setShowsCameraControls:", host_fn<&UIImagePicker_setShowsCameraControls>, HostCallKind::leaf},
+    {"cameraOverlayView", host_fn<&camera_get<GuestAddr, &UiImagePickerState::camera_overlay_view>>,
+     HostCallKind::leaf},
+    {"setCameraOverlayView:", host_fn<&UIImagePicker_setCameraOverlayView>},
+    {"cameraViewTransform", host_fn<&camera_get<CGAffineTransform, &UiImagePickerState::camera_view_transform>>,
+     HostCallKind::leaf},
+    {"setCameraViewTransform:", host_fn<&camera_set<CGAffineTransform, &UiImagePickerState::camera_view_transform>>,
+     HostCallKind::leaf},
+    {"takePicture", host_fn<&UIImagePicker_takePicture>, HostCallKind::leaf},
+    {"startVideoCapture", host_fn<&UIImagePicker_startVideoCapture>, HostCallKind::leaf},
+    {"stopVideoCapture", host_fn<&UIImagePicker_stopVideoCapture>, HostCallKind::leaf},
     {"_vornhavenCancel:", host_fn<&UIImagePicker_cancel>},
     {"dealloc", host_fn<&UIImagePicker_dealloc>},
 };

@@ -83,7 +83,7 @@ GuestAddr UIScrollView_initWithCoder(Environment& env, GuestAddr self, GuestAddr
 }
 
 void UIScrollView_dealloc(Environment& env, GuestAddr self, GuestAddr) {
-  ui_ext_take_scroll_view(env, self);
+  ui_scroll_view_drop_state(env, self);
   ui_view_super_send(env, self, "dealloc");
 }
 
@@ -136,8 +136,45 @@ bool get_flag(Environment& env, GuestAddr self, GuestAddr) {
 void UIScrollView_setZoomScaleAnimated(Environment& env, GuestAddr self, GuestAddr, float scale, uint32_t) {
   rec(env, self).zoom_scale = scale;
 }
-void UIScrollView_nothing(Environment&, GuestAddr, GuestAddr, uint32_t) {}
+// No scroll indicators are drawn, so there is nothing to flash.
 void UIScrollView_flash(Environment&, GuestAddr, GuestAddr) {}
+
+// The scale that fits the rectangle into the bounds, within the zoom limits; stored as
+// setZoomScale: stores it, without a change of geometry.
+void UIScrollView_zoomToRect(Environment& env, GuestAddr self, GuestAddr, CGRect r, uint32_t) {
+  CGSize b = bounds_size(env, self);
+  UiScrollViewState& s = rec(env, self);
+  if (!(r.size.width > 0) || !(r.size.height > 0)) return;
+  float scale = std::min(b.width / r.size.width, b.height / r.size.height);
+  s.zoom_scale = std::clamp(scale, s.minimum_zoom_scale, std::max(s.minimum_zoom_scale, s.maximum_zoom_scale));
+}
+// Nothing zooms here: no pinch is ever under way.
+bool UIScrollView_no(Environment&, GuestAddr, GuestAddr) { return false; }
+// Touches always reach the content views.
+bool UIScrollView_touchesShouldBegin(Environment&, GuestAddr, GuestAddr, GuestAddr, GuestAddr, GuestAddr) {
+  return true;
+}
+// A drag cancels the touches of a content view unless it is a control.
+bool UIScrollView_touchesShouldCancel(Environment& env, GuestAddr, GuestAddr, GuestAddr view) {
+  return !view || !objc_is_kind_of_class_named(env, view, "UIControl");
+}
+GuestAddr recognizer(Environment& env, GuestAddr self, GuestAddr UiScrollViewState::*field, std::string_view cls) {
+  if (GuestAddr r = rec(env, self).*field) return r;
+  GuestAddr made = objc_send_named(env, objc_send_class_message(env, cls, "alloc", {}).first, "init");
+  rec(env, self).*field = made;
+  return made;
+}
+// The scroll view's own pan recognizer, which apps configure (requireGestureRecognizerToFail:,
+// minimumNumberOfTouches); the scroll view's dragging does not go through it.
+GuestAddr UIScrollView_panGestureRecognizer(Environment& env, GuestAddr self, GuestAddr) {
+  return recognizer(env, self, &UiScrollViewState::pan_recognizer, "UIPanGestureRecognizer");
+}
+// nil while the zoom limits leave no room to zoom, as the platform answers.
+GuestAddr UIScrollView_pinchGestureRecognizer(Environment& env, GuestAddr self, GuestAddr) {
+  const UiScrollViewState& s = rec(env, self);
+  if (!(s.maximum_zoom_scale > s.minimum_zoom_scale)) return 0;
+  return recognizer(env, self, &UiScrollViewState::pinch_recognizer, "UIPinchGestureRecognizer");
+}
 
 // The touch's viewport point in the scroll view, none without a touch.
 std::optional<CGPoint> viewport_point(Environment& env, GuestAddr self, GuestAddr touches) {
@@ -210,8 +247,21 @@ constexpr HostMethod kScrollviewMethods[] = {
     {"setMinimumZoomScale:", host_fn<&set<float, &S::minimum_zoom_scale>>, HostCallKind::leaf},
     {"maximumZoomScale", host_fn<&get<float, &S::maximum_zoom_scale>>, HostCallKind::leaf},
     {"setMaximumZoomScale:", host_fn<&set<float, &S::maximum_zoom_scale>>, HostCallKind::leaf},
-    {"setAlwaysBounceVertical:", host_fn<&UIScrollView_nothing>, HostCallKind::leaf},
-    {"setAlwaysBounceHorizontal:", host_fn<&UIScrollView_nothing>, HostCallKind::leaf},
+    {"alwaysBounceVertical", host_fn<&get_flag<&S::always_bounce_vertical>>, HostCallKind::leaf},
+    {"setAlwaysBounceVertical:", host_fn<&set_flag<&S::always_bounce_vertical>>, HostCallKind::leaf},
+    {"alwaysBounceHorizontal", host_fn<&get_flag<&S::always_bounce_horizontal>>, HostCallKind::leaf},
+    {"setAlwaysBounceHorizontal:", host_fn<&set_flag<&S::always_bounce_horizontal>>, HostCallKind::leaf},
+    {"bouncesZoom", host_fn<&get_flag<&S::bounces_zoom>>, HostCallKind::leaf},
+    {"setBouncesZoom:", host_fn<&set_flag<&S::bounces_zoom>>, HostCallKind::leaf},
+    {"decelerationRate", host_fn<&get<float, &S::deceleration_rate>>, HostCallKind::leaf},
+    {"setDecelerationRate:", host_fn<&set<float, &S::deceleration_rate>>, HostCallKind::leaf},
+    {"zoomToRect:animated:", host_fn<&UIScrollView_zoomToRect>, HostCallKind::leaf},
+    {"isZooming", host_fn<&UIScrollView_no>, HostCallKind::leaf},
+    {"isZoomBouncing", host_fn<&UIScrollView_no>, HostCallKind::leaf},
+    {"touchesShouldBegin:withEvent:inContentView:", host_fn<&UIScrollView_touchesShouldBegin>, HostCallKind::leaf},
+    {"touchesShouldCancelInContentView:", host_fn<&UIScrollView_touchesShouldCancel>},
+    {"panGestureRecognizer", host_fn<&UIScrollView_panGestureRecognizer>},
+    {"pinchGestureRecognizer", host_fn<&UIScrollView_pinchGestureRecognizer>},
     {"flashScrollIndicators", host_fn<&UIScrollView_flash>, HostCallKind::leaf},
     {"touchesBegan:withEvent:", host_fn<&UIScrollView_touchesBegan>},
     {"touchesMoved:withEvent:", host_fn<&UIScrollView_touchesMoved>},
@@ -228,6 +278,13 @@ constexpr HostClassDescriptor kScrollviewClasses[] = {
 }  // namespace
 
 // ---- shared functions ----
+
+void ui_scroll_view_drop_state(Environment& env, GuestAddr view) {
+  if (std::optional<UiScrollViewState> r = ui_ext_take_scroll_view(env, view)) {
+    objc_release(env, r->pan_recognizer);
+    objc_release(env, r->pinch_recognizer);
+  }
+}
 
 CGPoint ui_scroll_view_offset(Environment& env, GuestAddr view) {
   const UiViewState* s = view_record(env, view);

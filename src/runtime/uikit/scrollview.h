@@ -80,4 +80,8 @@ std::optional<CGPoint> ui_touches_location_in_view(Environment& env, GuestAddr v
 
 std::span<const HostClassDescriptor> uikit_scroll_view_classes();
 
+// Takes the scroll view's record away and releases what it holds, from the deallocs of the scroll
+// view and of its host subclasses that end it themselves.
+void ui_scroll_view_drop_state(Environment& env, GuestAddr view);
+
 }  // namespace vh

@@ -25,6 +25,7 @@
 #include "runtime/uikit/records/scroll_view.h"
 #include "runtime/uikit/records/table_view.h"
 #include "runtime/uikit/tableview.h"
+#include "runtime/uikit/scrollview.h"
 #include "runtime/uikit/tableview_internal.h"
 #include "runtime/uikit/view.h"
 
@@ -264,7 +265,8 @@ void UITableView_dealloc(Environment& env, GuestAddr self, GuestAddr) {
     order.push_back(s->separator_color);
     for (GuestAddr o : order) objc_release(env, o);
   }
-  ui_ext_take_scroll_view(env, self);
+  ui_table_view_drop_extras(env, self);
+  ui_scroll_view_drop_state(env, self);
   ui_view_super_send(env, self, "dealloc");
 }
 
@@ -367,6 +369,7 @@ std::span<const HostMethod> all_methods() {
     std::vector<HostMethod> v(std::begin(kTableviewMethods), std::end(kTableviewMethods));
     for (const HostMethod& m : ui_table_view_layout_methods()) v.push_back(m);
     for (const HostMethod& m : ui_table_view_select_methods()) v.push_back(m);
+    for (const HostMethod& m : ui_table_view_extras_methods()) v.push_back(m);
     return v;
   }();
   return all;

@@ -45,6 +45,13 @@ std::optional<CGRect> ui_table_row_rect_in(std::span<const UiTableViewSection> s
 std::optional<UiTableRow> ui_table_row_at_y_in(std::span<const UiTableViewSection> sections, float table_header_h,
                                                float y);
 
+// A section's whole rectangle (header, rows and footer), its header's and its footer's; none for a
+// section that does not exist.
+struct UiTableSectionRects {
+  CGRect section, header, footer;
+};
+std::optional<UiTableSectionRects> ui_table_section_rects_in(std::span<const UiTableViewSection> sections,
+                                                          float table_header_h, uint32_t section, float w);
 // What one layout pass places: the rows strictly intersecting [top, bottom) and the headers of
 // every section that has a title or a header view and a positive header height.
 struct UiTablePlacedRow {
@@ -97,5 +104,6 @@ std::optional<float> ui_table_view_delegate_float(Environment& env, GuestAddr ta
 std::span<const HostClassDescriptor> uikit_index_path_classes();
 std::span<const HostClassDescriptor> uikit_table_view_cell_classes();
 std::span<const HostClassDescriptor> uikit_table_view_classes();
+std::span<const HostCategoryDescriptor> uikit_table_view_cell_extras_categories();
 
 }  // namespace vh

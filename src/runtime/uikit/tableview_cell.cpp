@@ -453,6 +453,7 @@ void UITableViewCell_dealloc(Environment& env, GuestAddr self, GuestAddr) {
                         s->background_view, s->selected_background_view})
       objc_release(env, o);
   }
+  ui_table_view_cell_drop_extras(env, self);
   ui_view_super_send(env, self, "dealloc");
 }
 

@@ -82,6 +82,17 @@ UiTablePlacement ui_table_place(std::span<const UiTableViewSection> sections, fl
   return out;
 }
 
+std::optional<UiTableSectionRects> ui_table_section_rects_in(std::span<const UiTableViewSection> sections,
+                                                          float table_header_h, uint32_t section, float w) {
+  if (section >= sections.size()) return std::nullopt;
+  float y = table_header_h;
+  for (uint32_t i = 0; i < section; ++i) y = add_rows(sections[i], y + sections[i].header_height) + sections[i].footer_height;
+  const UiTableViewSection& s = sections[section];
+  float rows_top = y + s.header_height, rows_end = add_rows(s, rows_top), end = rows_end + s.footer_height;
+  return UiTableSectionRects{CGRect{{0, y}, {w, end - y}}, CGRect{{0, y}, {w, s.header_height}},
+                             CGRect{{0, rows_end}, {w, s.footer_height}}};
+}
+
 uint32_t ui_table_count_from_answer(uint32_t answer) { return answer >= 0x80000000u ? 0 : answer; }
 
 }  // namespace vh

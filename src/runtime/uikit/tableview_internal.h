@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "cpu/guest_addr.h"
@@ -50,5 +51,12 @@ void ui_table_view_layout_rows_now(Environment& env, GuestAddr table);
 // UITableView's methods kept by the layout and the selection modules.
 std::span<const HostMethod> ui_table_view_layout_methods();
 std::span<const HostMethod> ui_table_view_select_methods();
+std::span<const HostMethod> ui_table_view_extras_methods();
+// A new cell (+1) from the nib registered for the reuse identifier; 0 without one.
+GuestAddr ui_table_view_cell_from_nib(Environment& env, GuestAddr table, const std::string& identifier);
+// Releases and drops the table's further settings (the background view, the cell nibs).
+void ui_table_view_drop_extras(Environment& env, GuestAddr table);
+// The same for a cell's further settings, from the cell's dealloc.
+void ui_table_view_cell_drop_extras(Environment& env, GuestAddr cell);
 
 }  // namespace vh

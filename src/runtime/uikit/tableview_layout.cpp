@@ -107,7 +107,10 @@ GuestAddr UITableView_dequeueReusableCellWithIdentifier(Environment& env, GuestA
   std::string key = id ? ns_string_to_utf8(env, id) : std::string();
   auto& pool = rec(env, self).reuse_pool;
   auto it = pool.find(key);
-  if (it == pool.end() || it->second.empty()) return 0;
+  if (it == pool.end() || it->second.empty()) {
+    GuestAddr made = ui_table_view_cell_from_nib(env, self, key);
+    return made ? objc_autorelease(env, made) : 0;
+  }
   GuestAddr cell = it->second.back();
   it->second.pop_back();
   tv_send(env, cell, "prepareForReuse");

@@ -810,8 +810,12 @@ void ui_view_add_subview(Environment& env, GuestAddr parent, GuestAddr child) {
     v = s->superview;
   }
   objc_retain(env, child);
+  // The hooks an app's view overrides to follow its moves, in the platform's order.
+  send(env, child, "willMoveToSuperview:", {parent});
+  if (ui_is_window(env, parent)) send(env, child, "willMoveToWindow:", {parent});
   if (UiViewState* c = peek(env, child); c && c->superview) {
     GuestAddr old = c->superview;
+    send(env, old, "willRemoveSubview:", {child});
     if (UiViewState* o = peek(env, old)) std::erase(o->subviews, child);
     ui_view_state(env, child).superview = 0;
     objc_release(env, child);
@@ -825,9 +829,14 @@ void ui_view_add_subview(Environment& env, GuestAddr parent, GuestAddr child) {
   p.needs_layout = true;
   if (ui_is_window(env, parent)) send(env, child, "didMoveToWindow");
   send(env, child, "didMoveToSuperview");
+  send(env, parent, "didAddSubview:", {child});
 }
 
 void ui_view_remove_from_superview(Environment& env, GuestAddr view) {
+  UiViewState* found = peek(env, view);
+  if (!found || !found->superview) return;
+  send(env, found->superview, "willRemoveSubview:", {view});
+  send(env, view, "willMoveToSuperview:", {0});
   UiViewState* s = peek(env, view);
   if (!s || !s->superview) return;
   if (UiViewState* p = peek(env, s->superview)) std::erase(p->subviews, view);

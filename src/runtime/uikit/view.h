@@ -78,5 +78,6 @@ void ui_view_controller_set_view(Environment& env, GuestAddr controller, GuestAd
 std::span<const HostClassDescriptor> uikit_view_classes();
 // UIView's accessibility properties (view_accessibility.cpp).
 std::span<const HostCategoryDescriptor> uikit_view_accessibility_categories();
+std::span<const HostCategoryDescriptor> uikit_view_extras_categories();
 
 }  // namespace vh

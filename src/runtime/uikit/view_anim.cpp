@@ -137,6 +137,22 @@ void UIView_class_transition(Environment& env, GuestAddr, GuestAddr, GuestAddr, 
   ui_view_animate_block(env, duration, 0, options, animations, completion);
 }
 
+// The one view takes the other's place at once: with the show-hide option (1 << 8) the first is
+// hidden and the second shown, otherwise the second joins the first's superview just above it and
+// the first leaves its superview. The completion runs after the duration, as a block animation's.
+void UIView_class_transitionFromView(Environment& env, GuestAddr, GuestAddr, GuestAddr from, GuestAddr to,
+                                     double duration, uint32_t options, GuestAddr completion) {
+  if (options & 0x100) {
+    if (from) objc_send_named(env, from, "setHidden:", {1});
+    if (to) objc_send_named(env, to, "setHidden:", {0});
+  } else if (from) {
+    if (GuestAddr parent = objc_send_named(env, from, "superview"); parent && to)
+      objc_send_named(env, parent, "insertSubview:aboveSubview:", {to, from});
+    objc_send_named(env, from, "removeFromSuperview");
+  }
+  ui_view_animate_block(env, duration, 0, options, 0, completion);
+}
+
 constexpr HostMethod kAnimClassMethods[] = {
     {"beginAnimations:context:", host_fn<&UIView_class_beginAnimations_context>, HostCallKind::leaf},
     {"setAnimationDuration:", host_fn<&UIView_class_setAnimationDuration>, HostCallKind::leaf},
@@ -157,6 +173,7 @@ constexpr HostMethod kAnimClassMethods[] = {
     {"animateWithDuration:animations:completion:", host_fn<&UIView_class_animate_completion>},
     {"animateWithDuration:delay:options:animations:completion:", host_fn<&UIView_class_animate_delay_options>},
     {"transitionWithView:duration:options:animations:completion:", host_fn<&UIView_class_transition>},
+    {"transitionFromView:toView:duration:options:completion:", host_fn<&UIView_class_transitionFromView>},
 };
 
 constexpr HostCategoryDescriptor kViewAnimCategories[] = {

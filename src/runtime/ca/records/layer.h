@@ -56,6 +56,7 @@ struct CaLayerProperties {
   float shadow_radius = 3.0f;
   bool hidden = false;
   bool masks_to_bounds = false;
+  bool double_sided = true;  // NO: the layer's own drawing is left out while its back faces the viewer
 };
 VH_OBJC_RECORD_WITH_TAKE(CaLayerProperties, ca_layer_properties, ca_take_layer_properties)
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "runtime/foundation/geometry_values.h"
 #include "runtime/objc/records.h"
 
 namespace vh {
@@ -36,6 +37,15 @@ struct UiImagePickerState {
   int32_t source_type = 0;
   GuestAddr media_types = 0;  // retained
   bool allows_editing = false;
+  // The camera settings, kept and answered although no camera ever uses them.
+  GuestAddr camera_overlay_view = 0;  // retained
+  CGAffineTransform camera_view_transform;
+  int32_t camera_device = 0;        // rear
+  int32_t camera_capture_mode = 0;  // photo
+  int32_t camera_flash_mode = 0;    // auto
+  int32_t video_quality = 1;        // medium
+  double video_maximum_duration = 600;
+  bool shows_camera_controls = true;
 };
 VH_OBJC_RECORD_WITH_TAKE(UiImagePickerState, ui_ext_image_picker, ui_ext_take_image_picker)
 

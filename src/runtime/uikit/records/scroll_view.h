@@ -44,6 +44,12 @@ struct UiScrollViewState {
   bool scrolls_to_top = true;
   bool delays_content_touches = true;
   bool can_cancel_content_touches = true;
+  bool always_bounce_vertical = false;    // stored only: bouncing follows the content size
+  bool always_bounce_horizontal = false;
+  bool bounces_zoom = true;               // stored only, as the zoom scales are
+  float deceleration_rate = 0.998f;       // stored only: deceleration takes a fixed time
+  GuestAddr pan_recognizer = 0;           // retained; made on the first request
+  GuestAddr pinch_recognizer = 0;         // retained; made on the first request while zooming is possible
 };
 VH_OBJC_RECORD_WITH_TAKE(UiScrollViewState, ui_ext_scroll_view, ui_ext_take_scroll_view)
 

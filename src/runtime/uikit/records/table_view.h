@@ -87,6 +87,32 @@ struct UiTableViewState {
 };
 VH_OBJC_RECORD_WITH_TAKE(UiTableViewState, ui_ext_table_view, ui_ext_take_table_view)
 
+// The table's further settings: the background view, the cell nibs by reuse identifier, the
+// selection flags of editing and multiple selection (stored: one row at most is ever selected,
+// and the table has no editing mode) and the index's row count (stored: no index is drawn).
+struct UiTableViewExtrasState {
+  GuestAddr background_view = 0;                // retained
+  std::map<std::string, GuestAddr> cell_nibs;   // retained
+  int32_t section_index_minimum_display_row_count = 0;
+  bool allows_selection_during_editing = false;
+  bool allows_multiple_selection = false;
+  bool allows_multiple_selection_during_editing = false;
+};
+VH_OBJC_RECORD_WITH_TAKE(UiTableViewExtrasState, ui_ext_table_view_extras, ui_ext_take_table_view_extras)
+
+// A cell's settings for the editing mode and indentation, kept and answered: the table has no
+// editing mode and lays its cells out unindented.
+struct UiTableViewCellExtrasState {
+  GuestAddr multiple_selection_background_view = 0;  // retained
+  GuestAddr editing_accessory_view = 0;              // retained
+  uint32_t editing_accessory_type = 0;
+  int32_t indentation_level = 0;
+  float indentation_width = 10.0f;
+  bool shows_reorder_control = false;
+  bool should_indent_while_editing = true;
+};
+VH_OBJC_RECORD_WITH_TAKE(UiTableViewCellExtrasState, ui_ext_table_view_cell_extras, ui_ext_take_table_view_cell_extras)
+
 struct UiTableViewEditingState {
   bool editing = false;
 };

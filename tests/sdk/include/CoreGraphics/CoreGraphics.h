@@ -215,6 +215,7 @@ typedef int32_t CGPathDrawingMode;
 enum { kCGPathFill = 0, kCGPathEOFill = 1, kCGPathStroke = 2, kCGPathFillStroke = 3, kCGPathEOFillStroke = 4 };
 void CGContextDrawPath(CGContextRef, CGPathDrawingMode);
 void CGContextClip(CGContextRef);
+void CGContextEOClip(CGContextRef);
 void CGContextStrokeRect(CGContextRef, CGRect);
 void CGContextStrokeRectWithWidth(CGContextRef, CGRect, CGFloat);
 void CGContextStrokeLineSegments(CGContextRef, const CGPoint *, size_t);

@@ -42,6 +42,7 @@ __END_DECLS
 @property float shadowOpacity;
 @property CGFloat shadowRadius;
 @property BOOL masksToBounds;
+@property(getter=isDoubleSided) BOOL doubleSided;
 @property(retain) CALayer *mask;
 @property(copy) NSString *name;
 @property(assign) id delegate;

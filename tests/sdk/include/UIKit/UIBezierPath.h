@@ -41,7 +41,11 @@ enum {
 - (void)fill;
 - (void)fillWithBlendMode:(CGBlendMode)mode alpha:(CGFloat)alpha;
 - (void)stroke;
+- (void)strokeWithBlendMode:(CGBlendMode)mode alpha:(CGFloat)alpha;
 - (void)addClip;
+@property BOOL usesEvenOddFillRule;
+- (void)setLineDash:(const CGFloat *)pattern count:(NSInteger)count phase:(CGFloat)phase;
+- (void)getLineDash:(CGFloat *)pattern count:(NSInteger *)count phase:(CGFloat *)phase;
 @property CGFloat lineWidth;
 @property CGLineCap lineCapStyle;
 @property CGLineJoin lineJoinStyle;

@@ -10,6 +10,24 @@ enum {
   UIImagePickerControllerSourceTypeSavedPhotosAlbum = 2
 };
 
+typedef NSInteger UIImagePickerControllerCameraDevice;
+enum { UIImagePickerControllerCameraDeviceRear = 0, UIImagePickerControllerCameraDeviceFront = 1 };
+typedef NSInteger UIImagePickerControllerCameraCaptureMode;
+enum { UIImagePickerControllerCameraCaptureModePhoto = 0, UIImagePickerControllerCameraCaptureModeVideo = 1 };
+typedef NSInteger UIImagePickerControllerCameraFlashMode;
+enum {
+  UIImagePickerControllerCameraFlashModeOff = -1,
+  UIImagePickerControllerCameraFlashModeAuto = 0,
+  UIImagePickerControllerCameraFlashModeOn = 1
+};
+typedef NSInteger UIImagePickerControllerQualityType;
+enum {
+  UIImagePickerControllerQualityTypeHigh = 0,
+  UIImagePickerControllerQualityTypeMedium = 1,
+  UIImagePickerControllerQualityTypeLow = 2,
+  UIImagePickerControllerQualityType640x480 = 3
+};
+
 @class UIImagePickerController;
 
 /* The keys of the info dictionary a picker hands its delegate. */
@@ -39,5 +57,26 @@ extern NSString *const UIImagePickerControllerMediaMetadata;
 - (void)setAllowsImageEditing:(BOOL)flag;
 - (NSArray *)mediaTypes;
 - (void)setMediaTypes:(NSArray *)types;
++ (BOOL)isFlashAvailableForCameraDevice:(UIImagePickerControllerCameraDevice)cameraDevice;
++ (NSArray *)availableCaptureModesForCameraDevice:(UIImagePickerControllerCameraDevice)cameraDevice;
+- (UIImagePickerControllerCameraDevice)cameraDevice;
+- (void)setCameraDevice:(UIImagePickerControllerCameraDevice)device;
+- (UIImagePickerControllerCameraCaptureMode)cameraCaptureMode;
+- (void)setCameraCaptureMode:(UIImagePickerControllerCameraCaptureMode)mode;
+- (UIImagePickerControllerCameraFlashMode)cameraFlashMode;
+- (void)setCameraFlashMode:(UIImagePickerControllerCameraFlashMode)mode;
+- (UIImagePickerControllerQualityType)videoQuality;
+- (void)setVideoQuality:(UIImagePickerControllerQualityType)quality;
+- (NSTimeInterval)videoMaximumDuration;
+- (void)setVideoMaximumDuration:(NSTimeInterval)duration;
+- (BOOL)showsCameraControls;
+- (void)setShowsCameraControls:(BOOL)shows;
+- (UIView *)cameraOverlayView;
+- (void)setCameraOverlayView:(UIView *)view;
+- (CGAffineTransform)cameraViewTransform;
+- (void)setCameraViewTransform:(CGAffineTransform)transform;
+- (void)takePicture;
+- (BOOL)startVideoCapture;
+- (void)stopVideoCapture;
 @end
 #endif

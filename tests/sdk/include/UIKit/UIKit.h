@@ -110,6 +110,8 @@ enum {
 - (void)setBatteryMonitoringEnabled:(BOOL)enabled;
 - (BOOL)isProximityMonitoringEnabled;
 - (void)setProximityMonitoringEnabled:(BOOL)enabled;
+- (BOOL)proximityState;
+- (void)playInputClick;
 @end
 
 typedef double UIAccelerationValue;

@@ -125,6 +125,104 @@ enum {
 - (void)setSelectedItem:(UITabBarItem *)item;
 @end
 
+/* The bars' and items' customisations: by bar metrics, toolbar position and control state. */
+typedef NSInteger UIBarMetrics;
+enum { UIBarMetricsDefault = 0, UIBarMetricsLandscapePhone = 1 };
+typedef NSInteger UIToolbarPosition;
+enum { UIToolbarPositionAny = 0, UIToolbarPositionBottom = 1, UIToolbarPositionTop = 2 };
+typedef struct UIOffset {
+  CGFloat horizontal, vertical;
+} UIOffset;
+static inline UIOffset UIOffsetMake(CGFloat horizontal, CGFloat vertical) {
+  UIOffset o = {horizontal, vertical};
+  return o;
+}
+
+@interface UIBarItem (Customization)
+- (UIEdgeInsets)imageInsets;
+- (void)setImageInsets:(UIEdgeInsets)insets;
+- (UIImage *)landscapeImagePhone;
+- (void)setLandscapeImagePhone:(UIImage *)image;
+- (UIEdgeInsets)landscapeImagePhoneInsets;
+- (void)setLandscapeImagePhoneInsets:(UIEdgeInsets)insets;
+- (NSDictionary *)titleTextAttributesForState:(NSUInteger)state;
+- (void)setTitleTextAttributes:(NSDictionary *)attributes forState:(NSUInteger)state;
+@end
+
+@interface UIBarButtonItem (Customization)
+- (NSSet *)possibleTitles;
+- (void)setPossibleTitles:(NSSet *)titles;
+- (UIColor *)tintColor;
+- (void)setTintColor:(UIColor *)color;
+- (UIImage *)backgroundImageForState:(NSUInteger)state barMetrics:(UIBarMetrics)metrics;
+- (void)setBackgroundImage:(UIImage *)image forState:(NSUInteger)state barMetrics:(UIBarMetrics)metrics;
+- (CGFloat)backgroundVerticalPositionAdjustmentForBarMetrics:(UIBarMetrics)metrics;
+- (void)setBackgroundVerticalPositionAdjustment:(CGFloat)adjustment forBarMetrics:(UIBarMetrics)metrics;
+- (UIOffset)titlePositionAdjustmentForBarMetrics:(UIBarMetrics)metrics;
+- (void)setTitlePositionAdjustment:(UIOffset)adjustment forBarMetrics:(UIBarMetrics)metrics;
+- (UIImage *)backButtonBackgroundImageForState:(NSUInteger)state barMetrics:(UIBarMetrics)metrics;
+- (void)setBackButtonBackgroundImage:(UIImage *)image forState:(NSUInteger)state barMetrics:(UIBarMetrics)metrics;
+- (UIOffset)backButtonTitlePositionAdjustmentForBarMetrics:(UIBarMetrics)metrics;
+- (void)setBackButtonTitlePositionAdjustment:(UIOffset)adjustment forBarMetrics:(UIBarMetrics)metrics;
+- (CGFloat)backButtonBackgroundVerticalPositionAdjustmentForBarMetrics:(UIBarMetrics)metrics;
+- (void)setBackButtonBackgroundVerticalPositionAdjustment:(CGFloat)adjustment forBarMetrics:(UIBarMetrics)metrics;
+@end
+
+@interface UITabBarItem (Customization)
+- (UIImage *)finishedSelectedImage;
+- (UIImage *)finishedUnselectedImage;
+- (void)setFinishedSelectedImage:(UIImage *)selected withFinishedUnselectedImage:(UIImage *)unselected;
+@end
+
+@interface UINavigationItem (ItemLists)
+- (NSArray *)leftBarButtonItems;
+- (void)setLeftBarButtonItems:(NSArray *)items;
+- (void)setLeftBarButtonItems:(NSArray *)items animated:(BOOL)animated;
+- (NSArray *)rightBarButtonItems;
+- (void)setRightBarButtonItems:(NSArray *)items;
+- (void)setRightBarButtonItems:(NSArray *)items animated:(BOOL)animated;
+- (BOOL)leftItemsSupplementBackButton;
+- (void)setLeftItemsSupplementBackButton:(BOOL)supplement;
+@end
+
+@interface UINavigationBar (Customization)
+- (UIImage *)backgroundImageForBarMetrics:(UIBarMetrics)metrics;
+- (void)setBackgroundImage:(UIImage *)image forBarMetrics:(UIBarMetrics)metrics;
+- (NSDictionary *)titleTextAttributes;
+- (void)setTitleTextAttributes:(NSDictionary *)attributes;
+- (CGFloat)titleVerticalPositionAdjustmentForBarMetrics:(UIBarMetrics)metrics;
+- (void)setTitleVerticalPositionAdjustment:(CGFloat)adjustment forBarMetrics:(UIBarMetrics)metrics;
+@end
+
+@interface UIToolbar (Customization)
+- (UIImage *)backgroundImageForToolbarPosition:(UIToolbarPosition)position barMetrics:(UIBarMetrics)metrics;
+- (void)setBackgroundImage:(UIImage *)image forToolbarPosition:(UIToolbarPosition)position
+                barMetrics:(UIBarMetrics)metrics;
+@end
+
+@interface UITabBar (Customization)
+- (UIImage *)backgroundImage;
+- (void)setBackgroundImage:(UIImage *)image;
+- (UIImage *)selectionIndicatorImage;
+- (void)setSelectionIndicatorImage:(UIImage *)image;
+- (UIColor *)selectedImageTintColor;
+- (void)setSelectedImageTintColor:(UIColor *)color;
+- (UIColor *)tintColor;
+- (void)setTintColor:(UIColor *)color;
+- (void)beginCustomizingItems:(NSArray *)items;
+- (BOOL)endCustomizingAnimated:(BOOL)animated;
+- (BOOL)isCustomizing;
+@end
+
+@protocol UITabBarDelegate <NSObject>
+@optional
+- (void)tabBar:(UITabBar *)tabBar didSelectItem:(UITabBarItem *)item;
+- (void)tabBar:(UITabBar *)tabBar willBeginCustomizingItems:(NSArray *)items;
+- (void)tabBar:(UITabBar *)tabBar didBeginCustomizingItems:(NSArray *)items;
+- (void)tabBar:(UITabBar *)tabBar willEndCustomizingItems:(NSArray *)items changed:(BOOL)changed;
+- (void)tabBar:(UITabBar *)tabBar didEndCustomizingItems:(NSArray *)items changed:(BOOL)changed;
+@end
+
 @interface UIViewController (UIContainers)
 - (UINavigationController *)navigationController;
 - (UITabBarController *)tabBarController;

@@ -61,6 +61,21 @@ enum { UIScrollViewIndicatorStyleDefault, UIScrollViewIndicatorStyleBlack, UIScr
 - (void)setMaximumZoomScale:(CGFloat)scale;
 - (void)setAlwaysBounceVertical:(BOOL)bounce;
 - (void)setAlwaysBounceHorizontal:(BOOL)bounce;
+- (BOOL)alwaysBounceVertical;
+- (BOOL)alwaysBounceHorizontal;
+- (BOOL)bouncesZoom;
+- (void)setBouncesZoom:(BOOL)bounces;
+- (CGFloat)decelerationRate;
+- (void)setDecelerationRate:(CGFloat)rate;
+- (void)zoomToRect:(CGRect)rect animated:(BOOL)animated;
+- (BOOL)isZooming;
+- (BOOL)isZoomBouncing;
+- (BOOL)touchesShouldBegin:(NSSet *)touches withEvent:(UIEvent *)event inContentView:(UIView *)view;
+- (BOOL)touchesShouldCancelInContentView:(UIView *)view;
+- (UIPanGestureRecognizer *)panGestureRecognizer;
+- (UIPinchGestureRecognizer *)pinchGestureRecognizer;
 - (void)flashScrollIndicators;
 @end
+extern const float UIScrollViewDecelerationRateNormal;
+extern const float UIScrollViewDecelerationRateFast;
 #endif

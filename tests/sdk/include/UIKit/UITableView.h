@@ -43,6 +43,19 @@ enum { UITableViewCellSelectionStyleNone, UITableViewCellSelectionStyleBlue, UIT
 @property(nonatomic, retain) UIColor *selectedTextColor;
 @property(nonatomic, retain) UIImage *image;
 @property(nonatomic, retain) UIImage *selectedImage;
+@property(nonatomic, retain) UIView *multipleSelectionBackgroundView;
+@property(nonatomic) UITableViewCellAccessoryType editingAccessoryType;
+@property(nonatomic, retain) UIView *editingAccessoryView;
+@property(nonatomic) NSInteger indentationLevel;
+@property(nonatomic) CGFloat indentationWidth;
+@property(nonatomic) BOOL showsReorderControl;
+@property(nonatomic) BOOL shouldIndentWhileEditing;
+@property(nonatomic, getter=isEditing) BOOL editing;
+- (void)setEditing:(BOOL)editing animated:(BOOL)animated;
+@property(nonatomic, readonly) NSInteger editingStyle;
+@property(nonatomic, readonly) BOOL showingDeleteConfirmation;
+- (void)willTransitionToState:(NSUInteger)state;
+- (void)didTransitionToState:(NSUInteger)state;
 @end
 
 typedef NSInteger UITableViewStyle;
@@ -77,6 +90,7 @@ enum { UITableViewCellSeparatorStyleNone, UITableViewCellSeparatorStyleSingleLin
 - (void)tableView:(UITableView *)tableView didDeselectRowAtIndexPath:(NSIndexPath *)indexPath;
 @end
 
+@class UINib;
 @interface UITableView : UIScrollView
 - (id)initWithFrame:(CGRect)frame style:(UITableViewStyle)style;
 @property(nonatomic, readonly) UITableViewStyle style;
@@ -116,6 +130,21 @@ enum { UITableViewCellSeparatorStyleNone, UITableViewCellSeparatorStyleSingleLin
 - (void)selectRowAtIndexPath:(NSIndexPath *)indexPath animated:(BOOL)animated
               scrollPosition:(UITableViewScrollPosition)position;
 - (void)deselectRowAtIndexPath:(NSIndexPath *)indexPath animated:(BOOL)animated;
+- (CGRect)rectForSection:(NSInteger)section;
+- (CGRect)rectForHeaderInSection:(NSInteger)section;
+- (CGRect)rectForFooterInSection:(NSInteger)section;
+- (NSArray *)indexPathsForRowsInRect:(CGRect)rect;
+- (NSArray *)indexPathsForSelectedRows;
+- (void)scrollToNearestSelectedRowAtScrollPosition:(UITableViewScrollPosition)position animated:(BOOL)animated;
+- (void)moveSection:(NSInteger)section toSection:(NSInteger)newSection;
+- (void)moveRowAtIndexPath:(NSIndexPath *)indexPath toIndexPath:(NSIndexPath *)newIndexPath;
+- (void)reloadSectionIndexTitles;
+@property(nonatomic, retain) UIView *backgroundView;
+@property(nonatomic) BOOL allowsSelectionDuringEditing;
+@property(nonatomic) BOOL allowsMultipleSelection;
+@property(nonatomic) BOOL allowsMultipleSelectionDuringEditing;
+@property(nonatomic) NSInteger sectionIndexMinimumDisplayRowCount;
+- (void)registerNib:(UINib *)nib forCellReuseIdentifier:(NSString *)identifier;
 @end
 
 #endif

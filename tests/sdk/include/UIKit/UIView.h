@@ -6,6 +6,7 @@
 
 @class UIColor, UIEvent, UIWindow, CALayer;
 
+@class NSUndoManager, UIView, UIWindow;
 @interface UIResponder : NSObject
 - (UIResponder *)nextResponder;
 - (BOOL)canBecomeFirstResponder;
@@ -16,6 +17,12 @@
 - (void)touchesMoved:(NSSet *)touches withEvent:(UIEvent *)event;
 - (void)touchesEnded:(NSSet *)touches withEvent:(UIEvent *)event;
 - (void)touchesCancelled:(NSSet *)touches withEvent:(UIEvent *)event;
+- (BOOL)canResignFirstResponder;
+- (BOOL)canPerformAction:(SEL)action withSender:(id)sender;
+- (NSUndoManager *)undoManager;
+- (UIView *)inputView;
+- (UIView *)inputAccessoryView;
+- (void)reloadInputViews;
 @end
 
 typedef NSUInteger UIViewAutoresizing;
@@ -44,6 +51,7 @@ enum {
     UIViewAnimationOptionBeginFromCurrentState = 1 << 2,
     UIViewAnimationOptionRepeat = 1 << 3,
     UIViewAnimationOptionAutoreverse = 1 << 4,
+    UIViewAnimationOptionShowHideTransitionViews = 1 << 8,
     UIViewAnimationOptionCurveEaseInOut = 0 << 16,
     UIViewAnimationOptionCurveEaseIn = 1 << 16,
     UIViewAnimationOptionCurveEaseOut = 2 << 16,
@@ -141,6 +149,16 @@ enum {
 + (void)animateWithDuration:(NSTimeInterval)duration animations:(void (^)(void))animations;
 + (void)transitionWithView:(UIView *)view duration:(NSTimeInterval)duration options:(UIViewAnimationOptions)options
                 animations:(void (^)(void))animations completion:(void (^)(BOOL finished))completion;
+- (void)exchangeSubviewAtIndex:(NSInteger)index1 withSubviewAtIndex:(NSInteger)index2;
+- (void)didAddSubview:(UIView *)subview;
+- (void)willRemoveSubview:(UIView *)subview;
+- (void)willMoveToSuperview:(UIView *)superview;
+- (void)willMoveToWindow:(UIWindow *)window;
+- (CGRect)contentStretch;
+- (void)setContentStretch:(CGRect)stretch;
++ (void)setAnimationStartDate:(NSDate *)date;
++ (void)transitionFromView:(UIView *)fromView toView:(UIView *)toView duration:(NSTimeInterval)duration
+                   options:(UIViewAnimationOptions)options completion:(void (^)(BOOL finished))completion;
 @end
 
 @interface UIWindow : UIView
