@@ -319,6 +319,16 @@ double CACurrentMediaTime(Environment& env) { return ca_media_time(env); }
 // ---- the CATransform3D helpers apps call directly (32-bit float arithmetic, rows as in guest
 // memory, a point a row vector on the left) ----
 
+CATransform3D transform_product(const CATransform3D& a, const CATransform3D& b) {
+  CATransform3D out;
+  for (int i = 0; i < 4; i++)
+    for (int j = 0; j < 4; j++) {
+      float sum = 0;
+      for (int k = 0; k < 4; k++) sum += a.m[4 * i + k] * b.m[4 * k + j];
+      out.m[4 * i + j] = sum;
+    }
+  return out;
+}
 CATransform3D CATransform3DTranslate(Environment&, CATransform3D t, float tx, float ty, float tz) {
   for (int j = 0; j < 4; j++) t.m[12 + j] = tx * t.m[j] + ty * t.m[4 + j] + tz * t.m[8 + j] + t.m[12 + j];
   return t;
@@ -343,14 +353,74 @@ CATransform3D CATransform3DRotate(Environment&, CATransform3D t, float angle, fl
                        y * x * C - z * s, y * y * C + c,     y * z * C + x * s, 0,
                        z * x * C + y * s, z * y * C - x * s, z * z * C + c,     0,
                        0,                 0,                 0,                 1};
-  CATransform3D out;
+  CATransform3D rotation;
+  std::copy(std::begin(r), std::end(r), rotation.m);
+  return transform_product(rotation, t);
+}
+
+CATransform3D CATransform3DMakeTranslation(Environment&, float tx, float ty, float tz) {
+  CATransform3D t;
+  t.m[12] = tx, t.m[13] = ty, t.m[14] = tz;
+  return t;
+}
+CATransform3D CATransform3DMakeScale(Environment&, float sx, float sy, float sz) {
+  CATransform3D t;
+  t.m[0] = sx, t.m[5] = sy, t.m[10] = sz;
+  return t;
+}
+CATransform3D CATransform3DMakeRotation(Environment& env, float angle, float x, float y, float z) {
+  return CATransform3DRotate(env, CATransform3D{}, angle, x, y, z);
+}
+// a then b: a point goes through a first, as a row vector on the left.
+CATransform3D CATransform3DConcat(Environment&, CATransform3D a, CATransform3D b) { return transform_product(a, b); }
+// Gauss-Jordan elimination with partial pivoting; a matrix without an inverse comes back as it
+// was, as documented.
+CATransform3D CATransform3DInvert(Environment&, CATransform3D t) {
+  float a[4][8];
   for (int i = 0; i < 4; i++)
     for (int j = 0; j < 4; j++) {
-      float sum = 0;
-      for (int k = 0; k < 4; k++) sum += r[4 * i + k] * t.m[4 * k + j];
-      out.m[4 * i + j] = sum;
+      a[i][j] = t.m[4 * i + j];
+      a[i][4 + j] = i == j ? 1.0f : 0.0f;
     }
+  for (int col = 0; col < 4; col++) {
+    int pivot = col;
+    for (int r = col + 1; r < 4; r++)
+      if (std::fabs(a[r][col]) > std::fabs(a[pivot][col])) pivot = r;
+    if (!(std::fabs(a[pivot][col]) > 0)) return t;  // singular, or not a number
+    if (pivot != col) std::swap(a[pivot], a[col]);
+    float d = a[col][col];
+    for (int j = 0; j < 8; j++) a[col][j] /= d;
+    for (int r = 0; r < 4; r++) {
+      if (r == col || a[r][col] == 0) continue;
+      float f = a[r][col];
+      for (int j = 0; j < 8; j++) a[r][j] -= f * a[col][j];
+    }
+  }
+  CATransform3D out;
+  for (int i = 0; i < 4; i++)
+    for (int j = 0; j < 4; j++) out.m[4 * i + j] = a[i][4 + j];
   return out;
+}
+bool transforms_equal(const CATransform3D& a, const CATransform3D& b) {
+  for (int k = 0; k < 16; k++)
+    if (!(a.m[k] == b.m[k])) return false;
+  return true;
+}
+bool CATransform3DIsIdentity(Environment&, CATransform3D t) { return transforms_equal(t, CATransform3D{}); }
+bool CATransform3DEqualToTransform(Environment&, CATransform3D a, CATransform3D b) { return transforms_equal(a, b); }
+// Affine when the matrix leaves z and w alone: only m11, m12, m21, m22, m41 and m42 are free.
+bool CATransform3DIsAffine(Environment&, CATransform3D t) {
+  const float* m = t.m;
+  return m[2] == 0 && m[3] == 0 && m[6] == 0 && m[7] == 0 && m[8] == 0 && m[9] == 0 && m[10] == 1 && m[11] == 0 &&
+         m[14] == 0 && m[15] == 1;
+}
+CATransform3D CATransform3DMakeAffineTransform(Environment&, CGAffineTransform a) {
+  CATransform3D t;
+  t.m[0] = a.a, t.m[1] = a.b, t.m[4] = a.c, t.m[5] = a.d, t.m[12] = a.tx, t.m[13] = a.ty;
+  return t;
+}
+CGAffineTransform CATransform3DGetAffineTransform(Environment&, CATransform3D t) {
+  return {t.m[0], t.m[1], t.m[4], t.m[5], t.m[12], t.m[13]};
 }
 
 constexpr HostMethod kLayerAnimationMethods[] = {
@@ -368,6 +438,16 @@ constexpr HostFunctionEntry kQuartzAnimFunctions[] = {
     {"_CATransform3DTranslate", host_fn<&CATransform3DTranslate>, HostCallKind::leaf},
     {"_CATransform3DScale", host_fn<&CATransform3DScale>, HostCallKind::leaf},
     {"_CATransform3DRotate", host_fn<&CATransform3DRotate>, HostCallKind::leaf},
+    {"_CATransform3DMakeTranslation", host_fn<&CATransform3DMakeTranslation>, HostCallKind::leaf},
+    {"_CATransform3DMakeScale", host_fn<&CATransform3DMakeScale>, HostCallKind::leaf},
+    {"_CATransform3DMakeRotation", host_fn<&CATransform3DMakeRotation>, HostCallKind::leaf},
+    {"_CATransform3DConcat", host_fn<&CATransform3DConcat>, HostCallKind::leaf},
+    {"_CATransform3DInvert", host_fn<&CATransform3DInvert>, HostCallKind::leaf},
+    {"_CATransform3DIsIdentity", host_fn<&CATransform3DIsIdentity>, HostCallKind::leaf},
+    {"_CATransform3DIsAffine", host_fn<&CATransform3DIsAffine>, HostCallKind::leaf},
+    {"_CATransform3DEqualToTransform", host_fn<&CATransform3DEqualToTransform>, HostCallKind::leaf},
+    {"_CATransform3DMakeAffineTransform", host_fn<&CATransform3DMakeAffineTransform>, HostCallKind::leaf},
+    {"_CATransform3DGetAffineTransform", host_fn<&CATransform3DGetAffineTransform>, HostCallKind::leaf},
 };
 
 // ---- presentation ----

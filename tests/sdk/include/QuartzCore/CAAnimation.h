@@ -86,6 +86,18 @@ extern NSString *const kCAMediaTimingFunctionLinear;
 extern NSString *const kCAMediaTimingFunctionEaseInEaseOut;
 extern NSString *const kCAFillModeBoth;
 extern NSString *const kCAFillModeForwards;
+extern NSString *const kCAFillModeBackwards;
+extern NSString *const kCAFillModeRemoved;
+extern NSString *const kCAMediaTimingFunctionEaseIn;
+extern NSString *const kCAMediaTimingFunctionEaseOut;
+extern NSString *const kCAMediaTimingFunctionDefault;
+extern NSString *const kCAAnimationLinear;
+extern NSString *const kCAAnimationDiscrete;
+extern NSString *const kCAAnimationPaced;
+extern NSString *const kCAAnimationCubic;
+extern NSString *const kCAAnimationCubicPaced;
+extern NSString *const kCAAnimationRotateAuto;
+extern NSString *const kCAAnimationRotateAutoReverse;
 __END_DECLS
 
 #endif
