@@ -14,6 +14,13 @@
 namespace vh {
 namespace {
 
+// Set while a grab runs: X errors of that display are counted instead of ending the test program.
+int grab_errors = 0;
+int count_grab_error(Display*, XErrorEvent*) {
+  ++grab_errors;
+  return 0;
+}
+
 Window find_window(Display* d, const std::string& title) {
   Window found = 0;
   std::function<void(Window)> walk = [&](Window w) {
@@ -108,9 +115,15 @@ bool launcher_test_drag_files(const std::string& title, const std::vector<std::s
       // Frames with the overlay follow the position message: the pixel is read until it shows.
       auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
       for (bool shown = false; !shown && std::chrono::steady_clock::now() < until;) {
-        if (XImage* image = XGetImage(d, target, x, y, 1, 1, AllPlanes, ZPixmap)) {
+        // A read the server refuses (the window not shown yet) counts as not shown.
+        grab_errors = 0;
+        auto old_handler = XSetErrorHandler(count_grab_error);
+        XImage* image = XGetImage(d, target, x, y, 1, 1, AllPlanes, ZPixmap);
+        XSync(d, False);
+        XSetErrorHandler(old_handler);
+        if (image) {
           unsigned long p = XGetPixel(image, 0, 0);
-          shown = hovering({int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255)});
+          shown = !grab_errors && hovering({int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255)});
           XDestroyImage(image);
         }
         if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -136,13 +149,24 @@ unsigned long launcher_test_find_window(const std::string& title) {
   return w;
 }
 
+// An empty grab when the window cannot be read yet: the launcher opens its window hidden and shows
+// it once placed, and a resize can land between the size query and the read; either makes the
+// server refuse the read (BadMatch), and the callers grab again until what they wait for shows.
 std::vector<uint32_t> launcher_test_grab(unsigned long window, int& width, int& height) {
   std::vector<uint32_t> pixels;
   Display* d = XOpenDisplay(nullptr);
   if (!d) return pixels;
+  grab_errors = 0;
+  auto old_handler = XSetErrorHandler(count_grab_error);
   XWindowAttributes a{};
-  if (XGetWindowAttributes(d, window, &a)) {
-    if (XImage* image = XGetImage(d, window, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap)) {
+  if (XGetWindowAttributes(d, window, &a) && a.map_state == IsViewable) {
+    XImage* image = XGetImage(d, window, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+    XSync(d, False);
+    if (image && grab_errors) {
+      XDestroyImage(image);
+      image = nullptr;
+    }
+    if (image) {
       width = a.width, height = a.height;
       pixels.resize(size_t(width) * size_t(height));
       for (int y = 0; y < height; ++y)
@@ -150,6 +174,8 @@ std::vector<uint32_t> launcher_test_grab(unsigned long window, int& width, int& 
       XDestroyImage(image);
     }
   }
+  XSync(d, False);
+  XSetErrorHandler(old_handler);
   XCloseDisplay(d);
   return pixels;
 }
