@@ -32,6 +32,7 @@
 #include "runtime/foundation/netobj.h"
 #include "runtime/foundation/notification.h"
 #include "runtime/foundation/number.h"
+#include "runtime/foundation/number_formatter.h"
 #include "runtime/foundation/ops.h"
 #include "runtime/foundation/ordered_set.h"
 #include "runtime/foundation/plist_bridge.h"
@@ -79,6 +80,7 @@ LibraryCatalog foundation_catalog() {
       foundation_timezone_classes(),
       foundation_formatter_classes(),
       foundation_locale_classes(),
+      foundation_number_formatter_classes(),
       foundation_runloop_classes(),
       foundation_lock_classes(),
       foundation_thread_classes(),

@@ -2,6 +2,7 @@
 
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
+#include "runtime/abi/stubs.h"
 #include "runtime/core/env.h"
 #include "runtime/foundation/date.h"
 #include "runtime/foundation/dateformatter_engine.h"
@@ -170,9 +171,63 @@ bool NSFormatter_getObjectValueRangeError(Environment& env, GuestAddr self, Gues
   return false;
 }
 
+// The object's text, as the date and number formatters give it for their own kind of value;
+// anything else (and any object for a formatter of another class) has none.
+GuestAddr NSFormatter_stringForObjectValue(Environment& env, GuestAddr self, GuestAddr, GuestAddr value) {
+  if (!value) return 0;
+  if (objc_is_kind_of_class_named(env, self, "NSDateFormatter") && objc_is_kind_of_class_named(env, value, "NSDate"))
+    return objc_send_named(env, self, "stringFromDate:", {value});
+  if (objc_is_kind_of_class_named(env, self, "NSNumberFormatter") &&
+      objc_is_kind_of_class_named(env, value, "NSNumber"))
+    return objc_send_named(env, self, "stringFromNumber:", {value});
+  return 0;
+}
+// The text to edit is the text shown, unless the formatter says otherwise.
+GuestAddr NSFormatter_editingStringForObjectValue(Environment& env, GuestAddr self, GuestAddr, GuestAddr value) {
+  return objc_send_named(env, self, "stringForObjectValue:", {value});
+}
+// Every partial text is valid unless a subclass decides; the range form asks the plain form,
+// whose replacement text (when it answers NO with one) lands where the range form's caller
+// expects it, in place of the partial text.
+bool NSFormatter_isPartialStringValidRanges(Environment& env, GuestAddr self, GuestAddr, GuestAddr partial_ptr,
+                                            GuestAddr, GuestAddr, uint32_t, uint32_t, GuestAddr error_out) {
+  if (!partial_ptr) return true;
+  GuestAddr partial = env_memory(env).read_u32(partial_ptr);
+  return (objc_send_named(env, self, "isPartialStringValid:newEditingString:errorDescription:",
+                          {partial, partial_ptr, error_out}) &
+          0xFF) != 0;
+}
+// A copy is a new formatter of the same class with the same settings.
+GuestAddr NSFormatter_copyWithZone(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+  GuestAddr copy = objc_send_named(env, objc_alloc_instance(env, env_memory(env).read_u32(self)), "init");
+  if (!copy) return 0;
+  if (const NsDateFormatterState* s = objc_host_object_get_nsdateformatter(objc_runtime(env), self)) {
+    NsDateFormatterState twin = *s;
+    for (GuestAddr o : {twin.time_zone, twin.locale, twin.calendar})
+      if (o) objc_retain(env, o);
+    if (NsDateFormatterState* old = objc_host_object_get_nsdateformatter(objc_runtime(env), copy))
+      for (GuestAddr o : {old->time_zone, old->locale, old->calendar})
+        if (o) objc_release(env, o);
+    objc_host_object_insert_nsdateformatter(objc_runtime(env), copy, std::move(twin));
+  }
+  return copy;
+}
+
 constexpr HostMethod kFormatterMethods[] = {
     {"getObjectValue:forString:errorDescription:", host_fn<&NSFormatter_getObjectValueErrorDescription>},
     {"getObjectValue:forString:range:error:", host_fn<&NSFormatter_getObjectValueRangeError>},
+    {"stringForObjectValue:", host_fn<&NSFormatter_stringForObjectValue>},
+    {"editingStringForObjectValue:", host_fn<&NSFormatter_editingStringForObjectValue>},
+    // Formatters write plain text: no attributed text unless a subclass makes one.
+    {"attributedStringForObjectValue:withDefaultAttributes:", &host_stub_return_zero},
+    {"isPartialStringValid:newEditingString:errorDescription:", &host_stub_return_yes},
+    {"isPartialStringValid:proposedSelectedRange:originalString:originalSelectedRange:errorDescription:",
+     host_fn<&NSFormatter_isPartialStringValidRanges>},
+    {"copyWithZone:", host_fn<&NSFormatter_copyWithZone>},
+    // The base class keeps nothing of its own to archive; the settings of the date and number
+    // formatters are not archived.
+    {"encodeWithCoder:", &host_stub_nothing},
+    {"initWithCoder:", &host_stub_return_self},
 };
 
 constexpr HostMethod kDateformatterClassMethods[] = {

@@ -10,7 +10,6 @@
 #include "runtime/foundation/calendar.h"
 #include "runtime/foundation/date.h"
 #include "runtime/foundation/number.h"
-#include "runtime/foundation/number_format.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/timezone_ops.h"
 #include "runtime/objc/lifecycle.h"
@@ -180,58 +179,6 @@ GuestAddr NSLocale_displayNameForKeyValue(Environment& env, GuestAddr, GuestAddr
   return ns_string_new_autoreleased(env, text);
 }
 
-// ---- NSNumberFormatter ----
-
-NsNumberFormatterState* formatter_of(Environment& env, GuestAddr self) {
-  return objc_host_object_get_nsnumberformatter(objc_runtime(env), self);
-}
-
-GuestAddr NSNumberFormatter_init(Environment& env, GuestAddr self, GuestAddr) {
-  objc_host_object_insert_nsnumberformatter(objc_runtime(env), self, {});
-  return self;
-}
-void NSNumberFormatter_setNumberStyle(Environment& env, GuestAddr self, GuestAddr, uint32_t style) {
-  NsNumberFormatterState* s = formatter_of(env, self);
-  if (!s) return;
-  s->number_style = style;
-  if (style == kNumberStyleDecimal) {
-    s->maximum_fraction_digits = 3;
-    s->uses_grouping_separator = true;
-  } else if (style == kNumberStyleCurrency) {
-    s->minimum_fraction_digits = s->maximum_fraction_digits = 2;
-    s->uses_grouping_separator = true;
-  }
-}
-void NSNumberFormatter_setMinimumFractionDigits(Environment& env, GuestAddr self, GuestAddr, int32_t digits) {
-  if (NsNumberFormatterState* s = formatter_of(env, self)) s->minimum_fraction_digits = digits;
-}
-void NSNumberFormatter_setMaximumFractionDigits(Environment& env, GuestAddr self, GuestAddr, int32_t digits) {
-  if (NsNumberFormatterState* s = formatter_of(env, self)) s->maximum_fraction_digits = digits;
-}
-void NSNumberFormatter_setUsesGroupingSeparator(Environment& env, GuestAddr self, GuestAddr, uint32_t flag) {
-  if (NsNumberFormatterState* s = formatter_of(env, self)) s->uses_grouping_separator = (flag & 0xFF) != 0;
-}
-// The texts are read before the state is looked up: reading an app's string subclass is a
-// message send.
-void NSNumberFormatter_setCurrencyCode(Environment& env, GuestAddr self, GuestAddr, GuestAddr code) {
-  std::string text = ns_string_to_utf8(env, code);
-  if (NsNumberFormatterState* s = formatter_of(env, self)) s->currency_code = std::move(text);
-}
-void NSNumberFormatter_setCurrencySymbol(Environment& env, GuestAddr self, GuestAddr, GuestAddr symbol) {
-  std::string text = ns_string_to_utf8(env, symbol);
-  if (NsNumberFormatterState* s = formatter_of(env, self)) s->currency_symbol = std::move(text);
-}
-GuestAddr NSNumberFormatter_stringFromNumber(Environment& env, GuestAddr self, GuestAddr, GuestAddr number) {
-  std::optional<NumberValue> n = ns_number_value_of(env, number);
-  double v = n ? ns_number_to_double(*n) : 0.0;
-  const NsNumberFormatterState* s = formatter_of(env, self);
-  return ns_string_new_autoreleased(env, s ? ns_number_formatter_text(*s, v) : ns_number_format_double(v, 15));
-}
-GuestAddr NSNumberFormatter_numberFromString(Environment& env, GuestAddr, GuestAddr, GuestAddr string) {
-  std::optional<NumberValue> v = ns_number_formatter_parse(ns_string_to_utf8(env, string));
-  return v ? ns_number_new_autoreleased(env, *v) : 0;
-}
-
 // The instance methods are leaves: what they read from the app's own subclasses (a date's
 // seconds, a string's text) comes before anything they change. The class methods that allocate
 // from the receiving class stay on the ordinary path, since an app subclass's construction is
@@ -301,25 +248,11 @@ constexpr HostMethod kLocaleMethods[] = {
     // Immutable: its copy is itself, retained.
     {"copyWithZone:", &host_stub_retain_self},
 };
-constexpr HostMethod kNumberFormatterMethods[] = {
-    {"init", host_fn<&NSNumberFormatter_init>, HostCallKind::leaf},
-    {"setNumberStyle:", host_fn<&NSNumberFormatter_setNumberStyle>, HostCallKind::leaf},
-    {"setMinimumFractionDigits:", host_fn<&NSNumberFormatter_setMinimumFractionDigits>, HostCallKind::leaf},
-    {"setMaximumFractionDigits:", host_fn<&NSNumberFormatter_setMaximumFractionDigits>, HostCallKind::leaf},
-    {"setUsesGroupingSeparator:", host_fn<&NSNumberFormatter_setUsesGroupingSeparator>, HostCallKind::leaf},
-    {"setCurrencyCode:", host_fn<&NSNumberFormatter_setCurrencyCode>, HostCallKind::leaf},
-    {"setCurrencySymbol:", host_fn<&NSNumberFormatter_setCurrencySymbol>, HostCallKind::leaf},
-    {"setLocale:", &host_stub_return_void, HostCallKind::leaf},
-    {"stringFromNumber:", host_fn<&NSNumberFormatter_stringFromNumber>, HostCallKind::leaf},
-    {"numberFromString:", host_fn<&NSNumberFormatter_numberFromString>, HostCallKind::leaf},
-};
-
 // NSFormatter itself is registered with the date formatter.
 constexpr HostClassDescriptor kLocaleClasses[] = {
     {"NSCalendar", kCalendarClassMethods, kCalendarMethods, "NSObject"},
     {"NSDateComponents", {}, kDateComponentsMethods, "NSObject"},
     {"NSLocale", kLocaleClassMethods, kLocaleMethods, "NSObject"},
-    {"NSNumberFormatter", {}, kNumberFormatterMethods, "NSFormatter"},
 };
 
 }  // namespace

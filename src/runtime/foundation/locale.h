@@ -1,6 +1,5 @@
-// The device's calendar, locale and number formatting: NSCalendar and NSDateComponents over
-// calendar.h, NSLocale answering United States English with US dollars from fixed tables, and
-// NSNumberFormatter over number_format.h.
+// The device's calendar and locale: NSCalendar and NSDateComponents over calendar.h, and
+// NSLocale answering United States English with US dollars from fixed tables.
 #pragma once
 #include <span>
 

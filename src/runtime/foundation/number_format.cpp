@@ -1,34 +1,269 @@
 #include "runtime/foundation/number_format.h"
 
 #include <unicode/uchar.h>
+#include <unicode/unum.h>
+#include <unicode/ustring.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <memory>
 
-#include "runtime/libc/numconv.h"
 #include "common/text.h"
+#include "runtime/libc/numconv.h"
 
 namespace vh {
 
 namespace {
 
-// Fraction digits beyond this are not supported; the clamp keeps the text's size bounded
-// whatever 32-bit value the app set.
-constexpr int32_t kMaxFractionDigits = 65535;
+// Digit counts beyond this are not supported: a double has no more integer digits, and the
+// clamp keeps the text's size bounded whatever 32-bit value the app set.
+constexpr int32_t kMaxDigits = 340;
 
-// |v| in fixed notation with exactly `digits` digits after the point, rounded from the exact
-// binary value with ties to the even digit.
-std::string fixed_text(double v, int32_t digits) {
-  if (std::isnan(v)) return "NaN";
-  if (std::isinf(v)) return "inf";
-  std::string out(size_t(330 + digits), '\0');
-  auto r = std::to_chars(out.data(), out.data() + out.size(), std::fabs(v), std::chars_format::fixed, digits);
-  out.resize(size_t(r.ptr - out.data()));
+constexpr std::string_view kDefaultSymbols[] = {
+    ".", ",", ".", ",", "-", "+", "%", "\u2030", "E", "NaN", "+\u221E", "-\u221E", "", "", " ",
+};
+static_assert(std::size(kDefaultSymbols) == size_t(NumberSymbol::Count));
+
+std::u16string to_u16(std::string_view utf8) {
+  std::u16string out;
+  for (size_t i = 0; i < utf8.size();) {
+    uint32_t cp = utf8_next(utf8, i);
+    if (cp >= 0x10000) {
+      out += char16_t(0xD800 + ((cp - 0x10000) >> 10));
+      out += char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+      out += char16_t(cp);
+    }
+  }
   return out;
 }
+std::string to_utf8(std::u16string_view u16) {
+  std::string out;
+  for (size_t i = 0; i < u16.size(); ++i) {
+    uint32_t cp = u16[i];
+    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < u16.size() && u16[i + 1] >= 0xDC00 && u16[i + 1] < 0xE000)
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (u16[++i] - 0xDC00);
+    utf8_append(out, cp);
+  }
+  return out;
+}
+const UChar* uc(const std::u16string& s) { return reinterpret_cast<const UChar*>(s.c_str()); }
 
-std::string currency_symbol(const NsNumberFormatterState& s) {
+struct IcuClose {
+  void operator()(UNumberFormat* f) const { unum_close(f); }
+};
+using IcuFormat = std::unique_ptr<UNumberFormat, IcuClose>;
+
+IcuFormat open_pattern(std::string_view pattern) {
+  UErrorCode e = U_ZERO_ERROR;
+  std::u16string p = to_u16(pattern);
+  UParseError pe;
+  IcuFormat f(unum_open(UNUM_PATTERN_DECIMAL, uc(p), int32_t(p.size()), "en_US", &pe, &e));
+  if (U_FAILURE(e)) return nullptr;
+  return f;
+}
+
+std::string text_attribute(UNumberFormat* f, UNumberFormatTextAttribute which) {
+  UChar buf[256];
+  UErrorCode e = U_ZERO_ERROR;
+  int32_t n = unum_getTextAttribute(f, which, buf, 256, &e);
+  if (U_FAILURE(e) || n > 256) return {};
+  return to_utf8(std::u16string_view(reinterpret_cast<const char16_t*>(buf), size_t(n)));
+}
+void set_text_attribute(UNumberFormat* f, UNumberFormatTextAttribute which, std::string_view text) {
+  UErrorCode e = U_ZERO_ERROR;
+  std::u16string t = to_u16(text);
+  unum_setTextAttribute(f, which, uc(t), int32_t(t.size()), &e);
+}
+void set_symbol(UNumberFormat* f, UNumberFormatSymbol which, std::string_view text) {
+  UErrorCode e = U_ZERO_ERROR;
+  std::u16string t = to_u16(text);
+  unum_setSymbol(f, which, uc(t), int32_t(t.size()), &e);
+}
+
+// The formatter of a state: its pattern, the locale's symbols or the app's, then the settings.
+// With literal_currency NO the currency sign stays a sign (for the pattern the formatter
+// reports).
+IcuFormat open_state(const NsNumberFormatterState& s, bool literal_currency = true) {
+  IcuFormat f;
+  if (s.number_style == kNumberStyleSpellOut) {
+    UErrorCode e = U_ZERO_ERROR;
+    f.reset(unum_open(UNUM_SPELLOUT, nullptr, 0, "en_US", nullptr, &e));
+    return U_FAILURE(e) ? nullptr : std::move(f);
+  }
+  // The currency sign goes in as quoted text of the symbol the texts use, so that the symbol
+  // stands as set (no space of ICU's own beside a symbol of letters) and reads back the same.
+  bool currency = false;
+  auto with_symbols = [&, literal_currency](std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+      if (!literal_currency || text.compare(i, 2, "\u00A4") != 0) {
+        out += text[i++];
+        continue;
+      }
+      currency = true;
+      bool international = text.compare(i + 2, 2, "\u00A4") == 0;
+      i += international ? 4 : 2;
+      std::string symbol = international ? s.symbol(NumberSymbol::InternationalCurrency)
+                                         : ns_number_formatter_currency_symbol(s);
+      if (symbol.empty()) continue;  // '' would be a quote mark
+      out += '\'';
+      for (char c : symbol) out += c == '\'' ? std::string("''") : std::string(1, c);
+      out += '\'';
+    }
+    return out;
+  };
+  std::string pattern = with_symbols(s.positive_format);
+  if (s.negative_format) pattern += ";" + with_symbols(*s.negative_format);
+  f = open_pattern(pattern);
+  if (!f) f = open_pattern("#");
+  if (!f) return nullptr;
+  UNumberFormat* u = f.get();
+  const std::pair<NumberSymbol, UNumberFormatSymbol> symbols[] = {
+      {currency ? NumberSymbol::CurrencyDecimal : NumberSymbol::Decimal, UNUM_DECIMAL_SEPARATOR_SYMBOL},
+      {currency ? NumberSymbol::CurrencyGrouping : NumberSymbol::Grouping, UNUM_GROUPING_SEPARATOR_SYMBOL},
+      {NumberSymbol::Minus, UNUM_MINUS_SIGN_SYMBOL},
+      {NumberSymbol::Plus, UNUM_PLUS_SIGN_SYMBOL},
+      {NumberSymbol::Percent, UNUM_PERCENT_SYMBOL},
+      {NumberSymbol::PerMill, UNUM_PERMILL_SYMBOL},
+      {NumberSymbol::Exponent, UNUM_EXPONENTIAL_SYMBOL},
+  };
+  for (auto [ours, theirs] : symbols) set_symbol(u, theirs, s.symbol(ours));
+  // A setting is given only where it differs from the pattern's own, so that a pattern's way
+  // of counting digits (a scientific one's significant digits) stands until the app changes it.
+  auto set = [u](UNumberFormatAttribute which, int32_t value) {
+    if (unum_getAttribute(u, which) != value) unum_setAttribute(u, which, value);
+  };
+  // The settings' order matters: a minimum above the maximum raises it.
+  if (s.maximum_integer_digits < kNumberDefaultMaximumIntegerDigits)
+    set(UNUM_MAX_INTEGER_DIGITS, std::clamp(s.maximum_integer_digits, 0, kMaxDigits));
+  set(UNUM_MIN_INTEGER_DIGITS, std::clamp(s.minimum_integer_digits, 0, kMaxDigits));
+  set(UNUM_MAX_FRACTION_DIGITS, std::clamp(s.maximum_fraction_digits, 0, kMaxDigits));
+  set(UNUM_MIN_FRACTION_DIGITS, std::clamp(s.minimum_fraction_digits, 0, kMaxDigits));
+  set(UNUM_GROUPING_USED, s.uses_grouping_separator);
+  if (s.uses_grouping_separator) {
+    set(UNUM_GROUPING_SIZE, std::clamp(s.grouping_size, 0, kMaxDigits));
+    set(UNUM_SECONDARY_GROUPING_SIZE, std::clamp(s.secondary_grouping_size, 0, kMaxDigits));
+  }
+  double m = s.multiplier.value_or(1.0);
+  set(UNUM_MULTIPLIER, (m == std::trunc(m) && std::fabs(m) >= 1 && std::fabs(m) < 1e9) ? int32_t(m) : 1);
+  set(UNUM_ROUNDING_MODE, int32_t(std::min<uint32_t>(s.rounding_mode, 6)));
+  if (s.rounding_increment > 0 && std::isfinite(s.rounding_increment))
+    unum_setDoubleAttribute(u, UNUM_ROUNDING_INCREMENT, s.rounding_increment);
+  if (s.uses_significant_digits) {
+    unum_setAttribute(u, UNUM_SIGNIFICANT_DIGITS_USED, 1);
+    unum_setAttribute(u, UNUM_MAX_SIGNIFICANT_DIGITS, std::clamp(s.maximum_significant_digits, 1, kMaxDigits));
+    unum_setAttribute(u, UNUM_MIN_SIGNIFICANT_DIGITS, std::clamp(s.minimum_significant_digits, 1, kMaxDigits));
+  }
+  set(UNUM_DECIMAL_ALWAYS_SHOWN, s.always_shows_decimal_separator);
+  if (s.format_width > 0) {
+    set_text_attribute(u, UNUM_PADDING_CHARACTER, s.symbol(NumberSymbol::Padding));
+    unum_setAttribute(u, UNUM_FORMAT_WIDTH, int32_t(std::min<uint32_t>(s.format_width, 1024)));
+    unum_setAttribute(u, UNUM_PADDING_POSITION, int32_t(std::min<uint32_t>(s.padding_position, 3)));
+  }
+  unum_setAttribute(u, UNUM_LENIENT_PARSE, s.lenient);
+  unum_setAttribute(u, UNUM_PARSE_INT_ONLY, !s.allows_floats);
+  if (s.positive_prefix) set_text_attribute(u, UNUM_POSITIVE_PREFIX, *s.positive_prefix);
+  if (s.positive_suffix) set_text_attribute(u, UNUM_POSITIVE_SUFFIX, *s.positive_suffix);
+  if (s.negative_prefix) set_text_attribute(u, UNUM_NEGATIVE_PREFIX, *s.negative_prefix);
+  if (s.negative_suffix) set_text_attribute(u, UNUM_NEGATIVE_SUFFIX, *s.negative_suffix);
+  return f;
+}
+
+// The pattern's own settings, as setPositiveFormat: and setNumberStyle: load them.
+void load_pattern(NsNumberFormatterState& s, UNumberFormat* u, std::string_view pattern) {
+  s.positive_format = std::string(pattern);
+  s.negative_format.reset();
+  s.positive_prefix.reset(), s.positive_suffix.reset(), s.negative_prefix.reset(), s.negative_suffix.reset();
+  int32_t max_int = unum_getAttribute(u, UNUM_MAX_INTEGER_DIGITS);
+  s.maximum_integer_digits = std::min(max_int, kNumberDefaultMaximumIntegerDigits);
+  s.minimum_integer_digits = unum_getAttribute(u, UNUM_MIN_INTEGER_DIGITS);
+  s.minimum_fraction_digits = unum_getAttribute(u, UNUM_MIN_FRACTION_DIGITS);
+  s.maximum_fraction_digits = unum_getAttribute(u, UNUM_MAX_FRACTION_DIGITS);
+  s.uses_grouping_separator = unum_getAttribute(u, UNUM_GROUPING_USED) != 0 &&
+                              pattern.find(',') != std::string_view::npos;
+  int32_t size = unum_getAttribute(u, UNUM_GROUPING_SIZE);
+  s.grouping_size = size > 0 ? size : 3;
+  int32_t secondary = unum_getAttribute(u, UNUM_SECONDARY_GROUPING_SIZE);
+  s.secondary_grouping_size = secondary > 0 && secondary != size ? secondary : 0;
+  int32_t m = unum_getAttribute(u, UNUM_MULTIPLIER);
+  s.multiplier = m > 1 ? std::optional<double>(m) : std::nullopt;
+  s.rounding_increment = std::max(0.0, unum_getDoubleAttribute(u, UNUM_ROUNDING_INCREMENT));
+  s.uses_significant_digits = pattern.find('@') != std::string_view::npos;
+  if (s.uses_significant_digits) {
+    s.minimum_significant_digits = unum_getAttribute(u, UNUM_MIN_SIGNIFICANT_DIGITS);
+    s.maximum_significant_digits = unum_getAttribute(u, UNUM_MAX_SIGNIFICANT_DIGITS);
+  }
+  s.always_shows_decimal_separator = unum_getAttribute(u, UNUM_DECIMAL_ALWAYS_SHOWN) != 0;
+  int32_t width = unum_getAttribute(u, UNUM_FORMAT_WIDTH);
+  s.format_width = width > 0 ? uint32_t(width) : 0;
+  if (width > 0) {
+    s.padding_position = uint32_t(std::max(0, unum_getAttribute(u, UNUM_PADDING_POSITION)));
+    s.symbols[size_t(NumberSymbol::Padding)] = text_attribute(u, UNUM_PADDING_CHARACTER);
+  }
+}
+
+bool is_scientific(const NsNumberFormatterState& s) {
+  return s.number_style == kNumberStyleScientific || s.positive_format.find('E') != std::string::npos;
+}
+
+// The decimal digits ICU is given: the exact binary value (to 60 significant digits, enough that
+// no rounding of the text meets a false tie) for fixed texts, so that 2.675 is seen below its
+// halfway point; the shortest text that reads back for scientific and spelled-out ones, which
+// show every digit the number has.
+std::string decimal_text(double v, bool shortest) {
+  char buf[128];
+  auto r = shortest ? std::to_chars(buf, buf + sizeof buf, v)
+                    : std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 60);
+  return std::string(buf, r.ptr);
+}
+
+std::string format_with(UNumberFormat* u, std::string_view decimal) {
+  std::u16string out(512, u'\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    UErrorCode e = U_ZERO_ERROR;
+    int32_t n = unum_formatDecimal(u, decimal.data(), int32_t(decimal.size()), reinterpret_cast<UChar*>(out.data()),
+                                   int32_t(out.size()), nullptr, &e);
+    if (e == U_BUFFER_OVERFLOW_ERROR) {
+      out.assign(size_t(n) + 1, u'\0');
+      continue;
+    }
+    if (U_FAILURE(e)) return {};
+    out.resize(size_t(n));
+    return to_utf8(out);
+  }
+  return {};
+}
+
+std::optional<NumberValue> number_of(double v) {
+  if (v - std::trunc(v) == 0 && std::fabs(v) < 9e15) return NumberValue::of_int(int64_t(v));
+  return NumberValue::of_double(v);
+}
+
+std::optional<double> parse_with(UNumberFormat* u, std::string_view text) {
+  std::u16string t = to_u16(text);
+  int32_t pos = 0;
+  char out[512];
+  UErrorCode e = U_ZERO_ERROR;
+  int32_t n = unum_parseDecimal(u, uc(t), int32_t(t.size()), &pos, out, sizeof out, &e);
+  if (U_FAILURE(e) || pos != int32_t(t.size()) || n <= 0 || n >= int32_t(sizeof out)) return std::nullopt;
+  FloatPrefix p = libc_parse_float_prefix(std::string_view(out, size_t(n)));
+  if (p.used == 0) return std::nullopt;
+  return p.value;
+}
+
+}  // namespace
+
+std::string_view ns_number_default_symbol(NumberSymbol symbol) { return kDefaultSymbols[size_t(symbol)]; }
+
+std::string NsNumberFormatterState::symbol(NumberSymbol s) const {
+  if (const auto& set = symbols[size_t(s)]) return *set;
+  if (s == NumberSymbol::InternationalCurrency) return currency_code;
+  return std::string(ns_number_default_symbol(s));
+}
+
+std::string ns_number_formatter_currency_symbol(const NsNumberFormatterState& s) {
   if (s.currency_symbol) return *s.currency_symbol;
   if (s.currency_code == "USD") return "$";
   if (s.currency_code == "EUR") return "\u20AC";
@@ -36,7 +271,56 @@ std::string currency_symbol(const NsNumberFormatterState& s) {
   return s.currency_code + " ";
 }
 
-}  // namespace
+void ns_number_formatter_apply_style(NsNumberFormatterState& s, uint32_t style) {
+  static constexpr std::string_view kPatterns[] = {"#", "#,##0.###", "\u00A4#,##0.00", "#,##0%", "#E0", "#"};
+  std::string_view pattern = style < std::size(kPatterns) ? kPatterns[style] : kPatterns[0];
+  if (IcuFormat f = open_pattern(pattern)) load_pattern(s, f.get(), pattern);
+  s.number_style = style;
+  // The plain style's "#" writes no digit before the point of a value below one.
+  if (style == kNumberStyleNone || style >= std::size(kPatterns)) s.minimum_integer_digits = 0;
+}
+
+bool ns_number_formatter_apply_format(NsNumberFormatterState& s, std::string_view pattern) {
+  IcuFormat f = open_pattern(pattern);
+  if (!f) return false;
+  uint32_t style = s.number_style;
+  load_pattern(s, f.get(), pattern);
+  // A spelled-out formatter keeps its words; any other keeps its style's name only.
+  s.number_style = style;
+  return true;
+}
+
+bool ns_number_formatter_set_negative_format(NsNumberFormatterState& s, std::optional<std::string> pattern) {
+  if (pattern && !open_pattern(s.positive_format + ";" + *pattern)) return false;
+  s.negative_format = std::move(pattern);
+  return true;
+}
+
+std::string ns_number_formatter_pattern(const NsNumberFormatterState& s, bool negative) {
+  if (negative && s.negative_format) return *s.negative_format;
+  IcuFormat f = s.number_style == kNumberStyleSpellOut ? open_pattern(s.positive_format) : open_state(s, false);
+  if (!f) return negative ? "-" + s.positive_format : s.positive_format;
+  std::u16string out(256, u'\0');
+  UErrorCode e = U_ZERO_ERROR;
+  int32_t n = unum_toPattern(f.get(), false, reinterpret_cast<UChar*>(out.data()), int32_t(out.size()), &e);
+  if (U_FAILURE(e)) return s.positive_format;
+  out.resize(size_t(n));
+  std::string text = to_utf8(out);
+  if (!negative) return text.substr(0, text.find(';'));
+  size_t semi = text.find(';');
+  return semi == std::string::npos ? "-" + text : text.substr(semi + 1);
+}
+
+std::string ns_number_formatter_affix(const NsNumberFormatterState& s, bool negative, bool suffix) {
+  const std::optional<std::string>& set =
+      negative ? (suffix ? s.negative_suffix : s.negative_prefix) : (suffix ? s.positive_suffix : s.positive_prefix);
+  if (set) return *set;
+  if (s.number_style == kNumberStyleSpellOut) return negative && !suffix ? s.symbol(NumberSymbol::Minus) : "";
+  IcuFormat f = open_state(s);
+  if (!f) return {};
+  return text_attribute(f.get(), negative ? (suffix ? UNUM_NEGATIVE_SUFFIX : UNUM_NEGATIVE_PREFIX)
+                                          : (suffix ? UNUM_POSITIVE_SUFFIX : UNUM_POSITIVE_PREFIX));
+}
 
 std::string ns_number_group_digits(std::string_view text) {
   std::string out;
@@ -49,27 +333,41 @@ std::string ns_number_group_digits(std::string_view text) {
 }
 
 std::string ns_number_formatter_text(const NsNumberFormatterState& s, double v) {
-  std::string sign = v < 0 ? "-" : "";
-  if (s.number_style == kNumberStylePercent)
-    return sign + ns_number_group_digits(fixed_text(std::fabs(v) * 100, 0)) + "%";
-  int32_t digits = std::clamp(std::max(s.minimum_fraction_digits, s.maximum_fraction_digits), 0, kMaxFractionDigits);
-  std::string t = fixed_text(v, digits);
-  size_t point = t.find('.');
-  if (point != std::string::npos) {
-    // Trailing zeros go while more than the minimum of fraction digits remain; the point goes
-    // with the last digit.
-    size_t keep = size_t(std::max(s.minimum_fraction_digits, 0));
-    size_t end = t.size();
-    while (end - point - 1 > keep && t[end - 1] == '0') end--;
-    if (end == point + 1) end = point;
-    t.resize(end);
+  if (std::isnan(v)) return s.symbol(NumberSymbol::NotANumber);
+  if (std::isinf(v)) return s.symbol(v > 0 ? NumberSymbol::PositiveInfinity : NumberSymbol::NegativeInfinity);
+  if (v == 0) {
+    if (s.zero_symbol) return *s.zero_symbol;
+    v = 0;  // negative zero is written as zero
   }
-  point = std::min(t.find('.'), t.size());
-  std::string integer = t.substr(0, point);
-  if (s.uses_grouping_separator) integer = ns_number_group_digits(integer);
-  std::string fraction = t.substr(point);
-  if (s.number_style == kNumberStyleCurrency) return sign + currency_symbol(s) + integer + fraction;
-  return sign + integer + fraction;
+  IcuFormat f = open_state(s);
+  if (!f) return ns_number_format_double(v, 15);
+  double m = s.multiplier.value_or(1.0);
+  if (!(m == std::trunc(m) && std::fabs(m) >= 1 && std::fabs(m) < 1e9)) v *= m;
+  return format_with(f.get(), decimal_text(v, is_scientific(s) || s.number_style == kNumberStyleSpellOut));
+}
+
+std::optional<NumberValue> ns_number_formatter_read(const NsNumberFormatterState& s, std::string_view text) {
+  std::optional<double> v;
+  if (s.zero_symbol && text == *s.zero_symbol) v = 0.0;
+  else if (text == s.symbol(NumberSymbol::NotANumber)) v = std::nan("");
+  else if (text == s.symbol(NumberSymbol::PositiveInfinity)) v = INFINITY;
+  else if (text == s.symbol(NumberSymbol::NegativeInfinity)) v = -INFINITY;
+  if (!v && !text.empty()) {
+    if (IcuFormat f = open_state(s)) {
+      v = parse_with(f.get(), text);
+      // A multiplier ICU does not apply itself is taken back out here.
+      double m = s.multiplier.value_or(1.0);
+      if (v && !(m == std::trunc(m) && std::fabs(m) >= 1 && std::fabs(m) < 1e9) && m != 0) *v /= m;
+    }
+  }
+  std::optional<NumberValue> n;
+  if (v) n = number_of(*v);
+  else n = ns_number_formatter_parse(text);
+  if (!n) return std::nullopt;
+  double d = ns_number_to_double(*n);
+  if (!s.allows_floats && d != std::trunc(d)) return std::nullopt;
+  if ((s.minimum && d < *s.minimum) || (s.maximum && d > *s.maximum)) return std::nullopt;
+  return n;
 }
 
 std::optional<NumberValue> ns_number_formatter_parse(std::string_view text) {
@@ -89,9 +387,7 @@ std::optional<NumberValue> ns_number_formatter_parse(std::string_view text) {
   std::string_view trimmed = std::string_view(kept).substr(begin, end - begin);
   FloatPrefix p = libc_parse_float_prefix(trimmed);
   if (p.used == 0 || p.used < trimmed.size()) return std::nullopt;
-  double v = p.value;
-  if (v - std::trunc(v) == 0 && std::fabs(v) < 9e15) return NumberValue::of_int(int64_t(v));
-  return NumberValue::of_double(v);
+  return number_of(p.value);
 }
 
 }  // namespace vh

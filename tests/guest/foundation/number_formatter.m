@@ -1,6 +1,7 @@
 /* NSNumberFormatter from the app's side: the styles' texts, fraction digits and grouping,
-   currency codes and symbols, percent texts, a formatter without state, the kinds of numbers it
-   reads, numberFromString: with its refusals, and the NSFormatter entry point. */
+   currency codes and symbols, percent texts, the scientific and spelled-out styles, a formatter
+   without state, the kinds of numbers it reads, numberFromString: with its refusals, and the
+   NSFormatter entry point. */
 #import <Foundation/Foundation.h>
 #include <math.h>
 #include <stdio.h>

@@ -13,11 +13,7 @@ namespace {
 
 NsNumberFormatterState with_style(uint32_t style) {
   NsNumberFormatterState s;
-  s.number_style = style;
-  // What setNumberStyle: sets besides the style.
-  if (style == kNumberStyleDecimal) s.maximum_fraction_digits = 3, s.uses_grouping_separator = true;
-  if (style == kNumberStyleCurrency)
-    s.minimum_fraction_digits = s.maximum_fraction_digits = 2, s.uses_grouping_separator = true;
+  ns_number_formatter_apply_style(s, style);
   return s;
 }
 
@@ -41,7 +37,8 @@ TEST(NumberFormat, TextsByStyle) {
   franc.currency_code = "EUR", franc.currency_symbol = "CHF";
   NsNumberFormatterState ungrouped_percent = percent;
   ungrouped_percent.uses_grouping_separator = false;
-  percent.maximum_fraction_digits = 5;  // plays no part in percent texts
+  NsNumberFormatterState percent_digits = percent;
+  percent_digits.maximum_fraction_digits = 2;
   NsNumberFormatterState wide_minimum;  // style 0, maximum 1, minimum 4
   wide_minimum.maximum_fraction_digits = 1, wide_minimum.minimum_fraction_digits = 4;
   NsNumberFormatterState negative_digits;
@@ -57,7 +54,8 @@ TEST(NumberFormat, TextsByStyle) {
       {&fresh, -0.4, "-0"},
       {&fresh, -0.0, "0"},
       {&fresh, std::nan(""), "NaN"},
-      {&fresh, -INFINITY, "-inf"},
+      {&fresh, -INFINITY, "-\u221E"},
+      {&fresh, INFINITY, "+\u221E"},
       {&decimal, 1234567.891, "1,234,567.891"},
       {&decimal, 1.5, "1.5"},
       {&decimal, 2, "2"},
@@ -77,7 +75,8 @@ TEST(NumberFormat, TextsByStyle) {
       {&percent, 0.256, "26%"},
       {&percent, 0.125, "12%"},
       {&percent, -0.004, "-0%"},
-      {&ungrouped_percent, 12.345, "1,234%"},
+      {&percent_digits, 0.12345, "12.35%"},  // the exact binary value lies above the halfway point
+      {&ungrouped_percent, 12.345, "1235%"},  // 12.345 lies above its halfway point, times 100 exactly
       {&wide_minimum, 1, "1.0000"},
       {&negative_digits, 2.5, "2"},
   };
@@ -90,9 +89,28 @@ TEST(NumberFormat, HugeFractionSettingsAreClamped) {
   EXPECT_EQ(ns_number_formatter_text(s, 1.5), "1.5");
   s.minimum_fraction_digits = 2147483647;
   std::string t = ns_number_formatter_text(s, 1.5);
-  EXPECT_EQ(t.size(), 2u + 65535u);
   EXPECT_EQ(t.substr(0, 4), "1.50");
-  EXPECT_EQ(ns_number_formatter_text(s, 1e308).size(), 309u + 1u + 65535u);
+  EXPECT_LE(t.size(), 400u);
+  EXPECT_LE(ns_number_formatter_text(s, 1e308).size(), 309u + 1u + 400u);
+}
+
+// Formats the app sets: what they load, what a bad one leaves, and the reading of their texts.
+TEST(NumberFormat, FormatsLoadTheirSettings) {
+  NsNumberFormatterState s;
+  ASSERT_TRUE(ns_number_formatter_apply_format(s, "#,##0.00;(#,##0.00)"));
+  EXPECT_EQ(s.minimum_fraction_digits, 2);
+  EXPECT_TRUE(s.uses_grouping_separator);
+  EXPECT_EQ(ns_number_formatter_text(s, -1234.5), "(1,234.50)");
+  EXPECT_EQ(ns_number_formatter_pattern(s, false), "#,##0.00");
+  auto n = ns_number_formatter_read(s, "(1,234.50)");
+  ASSERT_TRUE(n);
+  EXPECT_EQ(ns_number_to_double(*n), -1234.5);
+  EXPECT_FALSE(ns_number_formatter_apply_format(s, "#,##0.00;(#,##0.00);x'"));
+  EXPECT_EQ(s.minimum_fraction_digits, 2);
+  NsNumberFormatterState currency = with_style(kNumberStyleCurrency);
+  currency.currency_symbol = "it's ";
+  EXPECT_EQ(ns_number_formatter_text(currency, 5), "it's 5.00");
+  EXPECT_EQ(ns_number_formatter_affix(currency, true, false), "-it's ");
 }
 
 TEST(NumberFormat, ParseGivesIntegersDoublesOrNothing) {

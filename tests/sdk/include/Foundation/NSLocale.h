@@ -81,17 +81,59 @@ enum {
     NSNumberFormatterSpellOutStyle = 5
 };
 typedef NSUInteger NSNumberFormatterStyle;
+enum {
+    NSNumberFormatterBehaviorDefault = 0,
+    NSNumberFormatterBehavior10_4 = 1040
+};
+typedef NSUInteger NSNumberFormatterBehavior;
+enum {
+    NSNumberFormatterPadBeforePrefix = 0,
+    NSNumberFormatterPadAfterPrefix = 1,
+    NSNumberFormatterPadBeforeSuffix = 2,
+    NSNumberFormatterPadAfterSuffix = 3
+};
+typedef NSUInteger NSNumberFormatterPadPosition;
+enum {
+    NSNumberFormatterRoundCeiling = 0,
+    NSNumberFormatterRoundFloor = 1,
+    NSNumberFormatterRoundDown = 2,
+    NSNumberFormatterRoundUp = 3,
+    NSNumberFormatterRoundHalfEven = 4,
+    NSNumberFormatterRoundHalfDown = 5,
+    NSNumberFormatterRoundHalfUp = 6
+};
+typedef NSUInteger NSNumberFormatterRoundingMode;
 
 @interface NSNumberFormatter : NSFormatter
-- (void)setNumberStyle:(NSNumberFormatterStyle)style;
-- (void)setMinimumFractionDigits:(NSUInteger)n;
-- (void)setMaximumFractionDigits:(NSUInteger)n;
-- (void)setUsesGroupingSeparator:(BOOL)b;
-- (void)setCurrencyCode:(NSString *)code;
-- (void)setCurrencySymbol:(NSString *)symbol;
-- (void)setLocale:(NSLocale *)locale;
++ (NSString *)localizedStringFromNumber:(NSNumber *)num numberStyle:(NSNumberFormatterStyle)nstyle;
++ (NSNumberFormatterBehavior)defaultFormatterBehavior;
++ (void)setDefaultFormatterBehavior:(NSNumberFormatterBehavior)behavior;
 - (NSString *)stringFromNumber:(NSNumber *)number;
 - (NSNumber *)numberFromString:(NSString *)string;
+- (BOOL)getObjectValue:(id *)obj forString:(NSString *)string range:(NSRange *)rangep error:(NSError **)error;
+@property NSNumberFormatterStyle numberStyle;
+@property NSNumberFormatterBehavior formatterBehavior;
+@property (copy) NSLocale *locale;
+@property BOOL generatesDecimalNumbers;
+@property (copy) NSString *negativeFormat, *positiveFormat;
+@property (copy) NSDictionary *textAttributesForNegativeValues, *textAttributesForPositiveValues;
+@property (copy) NSDictionary *textAttributesForZero, *textAttributesForNil, *textAttributesForNotANumber;
+@property (copy) NSDictionary *textAttributesForPositiveInfinity, *textAttributesForNegativeInfinity;
+@property BOOL allowsFloats, alwaysShowsDecimalSeparator, usesGroupingSeparator, usesSignificantDigits;
+@property (copy) NSString *decimalSeparator, *currencyDecimalSeparator, *groupingSeparator;
+@property (copy) NSString *currencyGroupingSeparator, *zeroSymbol, *nilSymbol, *notANumberSymbol;
+@property (copy) NSString *positiveInfinitySymbol, *negativeInfinitySymbol, *positivePrefix, *positiveSuffix;
+@property (copy) NSString *negativePrefix, *negativeSuffix, *currencyCode, *currencySymbol;
+@property (copy) NSString *internationalCurrencySymbol, *percentSymbol, *perMillSymbol, *minusSign, *plusSign;
+@property (copy) NSString *exponentSymbol, *paddingCharacter;
+@property NSUInteger groupingSize, secondaryGroupingSize, formatWidth;
+@property (copy) NSNumber *multiplier, *roundingIncrement, *minimum, *maximum;
+@property NSNumberFormatterPadPosition paddingPosition;
+@property NSNumberFormatterRoundingMode roundingMode;
+@property NSUInteger minimumIntegerDigits, maximumIntegerDigits, minimumFractionDigits, maximumFractionDigits;
+@property NSUInteger minimumSignificantDigits, maximumSignificantDigits;
+@property (getter=isLenient) BOOL lenient;
+@property (getter=isPartialStringValidationEnabled) BOOL partialStringValidationEnabled;
 @end
 @interface NSCalendar (Members)
 - (NSString *)calendarIdentifier;
