@@ -366,8 +366,10 @@ void draw_layer_contents(Environment& env, GuestAddr layer, const CaLayerPropert
     return;
   }
   GuestAddr cls = env.mem().read_u32(layer);
-  bool self_draws = objc_cached_method_lookup(objc_runtime(env), cls, objc_intern_selector(env, "drawInContext:"))
-                        .has_value();
+  // CALayer's own drawInContext: only asks the delegate, which the second test below does.
+  GuestAddr draw_sel = objc_intern_selector(env, "drawInContext:");
+  std::optional<GuestAddr> imp = objc_cached_method_lookup(objc_runtime(env), cls, draw_sel);
+  bool self_draws = imp && imp != objc_cached_method_lookup(objc_runtime(env), objc_class_by_name(env, "CALayer"), draw_sel);
   bool delegate_draws = !self_draws && p.delegate && objc_responds_to_selector_named(env, p.delegate, "drawLayer:inContext:");
   if (!self_draws && !delegate_draws) return;
   CompositorState& c = compositor_state(env);

@@ -246,7 +246,7 @@ void CALayer_removeFromSuperlayer(Environment& env, GuestAddr self, GuestAddr) {
   }
   if (ca_layer_detach(env, self)) objc_release(env, self);
 }
-GuestAddr CALayer_sublayers(Environment& env, GuestAddr self, GuestAddr) {
+std::vector<GuestAddr> sublayer_list(Environment& env, GuestAddr self) {
   std::vector<GuestAddr> ids;
   if (GuestAddr v = owner_of(env, self)) {
     if (const UiViewState* s = view_peek(env, v))
@@ -255,6 +255,10 @@ GuestAddr CALayer_sublayers(Environment& env, GuestAddr self, GuestAddr) {
   }
   if (const CaLayerProperties* p = props_peek(env, self))
     for (const CaSublayerEntry& e : p->sublayers) ids.push_back(e.layer);
+  return ids;
+}
+GuestAddr CALayer_sublayers(Environment& env, GuestAddr self, GuestAddr) {
+  std::vector<GuestAddr> ids = sublayer_list(env, self);
   if (ids.empty()) return 0;
   return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), ids));
 }
@@ -513,6 +517,30 @@ constexpr HostClassDescriptor kLayerClasses[] = {
 
 }  // namespace
 
+CaLayerGeometry ca_layer_geometry(Environment& env, GuestAddr layer) {
+  CaLayerGeometry g;
+  g.bounds = CALayer_bounds(env, layer, 0);
+  g.position = CALayer_position(env, layer, 0);
+  g.transform = CALayer_affineTransform(env, layer, 0);
+  g.opacity = CALayer_opacity(env, layer, 0);
+  g.hidden = CALayer_isHidden(env, layer, 0);
+  if (!owner_of(env, layer))
+    if (const CaLayerProperties* p = props_peek(env, layer)) g.anchor = p->anchor_point;
+  return g;
+}
+CGAffineTransform ca_layer_to_superlayer(const CaLayerGeometry& g) {
+  const CGAffineTransform& t = g.transform;
+  float qx = g.bounds.origin.x + g.anchor.x * g.bounds.size.width;
+  float qy = g.bounds.origin.y + g.anchor.y * g.bounds.size.height;
+  return {t.a, t.b, t.c, t.d, g.position.x + t.tx - (t.a * qx + t.c * qy), g.position.y + t.ty - (t.b * qx + t.d * qy)};
+}
+GuestAddr ca_layer_superlayer(Environment& env, GuestAddr layer) {
+  if (owner_of(env, layer)) return CALayer_superlayer(env, layer, 0);
+  const CaLayerProperties* p = props_peek(env, layer);
+  return p ? p->superlayer : 0;
+}
+std::vector<GuestAddr> ca_layer_sublayer_list(Environment& env, GuestAddr layer) { return sublayer_list(env, layer); }
+
 void ca_layer_mark_needs_display(Environment& env, GuestAddr layer) {
   GuestAddr owner = owner_of(env, layer);
   mark_from(env, layer, owner, owner ? nullptr : props_peek(env, layer));
@@ -559,7 +587,8 @@ void ca_layer_dealloc_state(Environment& env, GuestAddr layer) {
   if (!p) return;
   std::vector<GuestAddr> owned = {p->background_color, p->border_color, p->name,
                                   p->mask,             p->contents_gravity, p->shadow_color,
-                                  p->magnification_filter, p->minification_filter};
+                                  p->magnification_filter, p->minification_filter, p->actions, p->style,
+                                  p->layout_manager, p->shadow_path, p->fill_mode, p->gradient_type};
   if (p->gradient.present == 1) {
     owned.push_back(p->gradient.colors);
     owned.push_back(p->gradient.locations);

@@ -39,6 +39,24 @@ void ca_layer_insert_sublayer(Environment& env, GuestAddr parent, GuestAddr chil
 // Takes a standalone layer out of its superlayer's list; answers whether it had one. No
 // reference changes hands: the caller releases the list's reference.
 bool ca_layer_detach(Environment& env, GuestAddr layer);
+// A layer's geometry as its methods answer it: a view-backed layer's is its view's (anchored at
+// the centre of its bounds, as views are), a standalone layer's its own.
+struct CaLayerGeometry {
+  CGRect bounds;
+  CGPoint position;
+  CGPoint anchor{0.5f, 0.5f};
+  CGAffineTransform transform;
+  float opacity = 1;
+  bool hidden = false;
+};
+CaLayerGeometry ca_layer_geometry(Environment& env, GuestAddr layer);
+// The map from a layer's own coordinates to its superlayer's.
+CGAffineTransform ca_layer_to_superlayer(const CaLayerGeometry& g);
+// The superlayer as -superlayer answers it (the backing layer of a view's superview).
+GuestAddr ca_layer_superlayer(Environment& env, GuestAddr layer);
+// The layers -sublayers lists: a view's subviews' layers, then the standalone ones.
+std::vector<GuestAddr> ca_layer_sublayer_list(Environment& env, GuestAddr layer);
+
 // ca_layer_dealloc_state (layer_state.h) ends a layer's records: its animations (a hook), then
 // its CaLayerProperties, releasing what it owns; its sublayers become free layers.
 
@@ -54,6 +72,8 @@ std::optional<std::vector<uint8_t>> ca_gradient_rasterise_stops(std::vector<CaGr
                                                                 uint32_t height);
 
 std::span<const HostCategoryDescriptor> ca_layer_categories();
+// The rest of CALayer's members and QuartzCore's NSValue category (layer_members.cpp).
+std::span<const HostCategoryDescriptor> ca_layer_member_categories();
 std::span<const HostClassDescriptor> ca_layer_classes();
 // CALayer itself and CAEAGLLayer (layer_core.cpp).
 std::span<const HostClassDescriptor> ca_layer_core_classes();

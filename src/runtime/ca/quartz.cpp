@@ -5,6 +5,7 @@
 
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
+#include "runtime/abi/stubs.h"
 #include "runtime/core/env.h"
 #include "runtime/foundation/number.h"
 #include "runtime/foundation/string.h"
@@ -67,6 +68,13 @@ constexpr AnimationProperty kProps[] = {
     {"subtype", "setSubtype:", "subtype", PropKind::Copy, 0.0},
     {"startProgress", "setStartProgress:", "startProgress", PropKind::Float, 0.0},
     {"endProgress", "setEndProgress:", "endProgress", PropKind::Float, 1.0},
+    // CAKeyframeAnimation's Kochanek-Bartels parameters (from 27), kept for the cubic modes
+    {"biasValues", "setBiasValues:", "biasValues", PropKind::Copy, 0.0},
+    {"continuityValues", "setContinuityValues:", "continuityValues", PropKind::Copy, 0.0},
+    {"tensionValues", "setTensionValues:", "tensionValues", PropKind::Copy, 0.0},
+    // CATransition's filter (30) and CAPropertyAnimation's value function (31), kept
+    {"filter", "setFilter:", "filter", PropKind::Retain, 0.0},
+    {"valueFunction", "setValueFunction:", "valueFunction", PropKind::Retain, 0.0},
 };
 
 const CaAnimationValue* find_value(Environment& env, GuestAddr obj, std::string_view key) {
@@ -206,7 +214,25 @@ GuestAddr CAAnimation_valueForKey(Environment& env, GuestAddr self, GuestAddr, G
   return ns_number_new_autoreleased(env, NumberValue::of_double(v->number));
 }
 
-constexpr auto kAnimationMethods = class_methods<0, 11>(std::array<HostMethod, 5>{{
+// The default of a key of the animation's own properties: the numbers that do not start at zero.
+GuestAddr CAAnimation_class_defaultValueForKey(Environment& env, GuestAddr, GuestAddr, GuestAddr key) {
+  if (!key) return 0;
+  std::string k = ns_string_to_utf8(env, key);
+  for (const AnimationProperty& p : kProps)
+    if (p.key == k && p.default_value != 0 && p.kind != PropKind::Copy && p.kind != PropKind::Retain)
+      return ns_number_new_autoreleased(env, p.kind == PropKind::BoolYes ? NumberValue::of_bool(true)
+                                                                         : NumberValue::of_double(p.default_value));
+  return 0;
+}
+// The animation as an action: it is added to the layer under the key.
+void CAAnimation_runActionForKey_object_arguments(Environment& env, GuestAddr self, GuestAddr, GuestAddr key,
+                                                  GuestAddr object, GuestAddr) {
+  if (object) objc_send_named(env, object, "addAnimation:forKey:", {self, key});
+}
+
+constexpr auto kAnimationMethods = class_methods<0, 11>(std::array<HostMethod, 7>{{
+    {"runActionForKey:object:arguments:", host_fn<&CAAnimation_runActionForKey_object_arguments>},
+    {"shouldArchiveValueForKey:", &host_stub_return_yes},
     {"init", host_fn<&CAAnimation_init>, HostCallKind::leaf},
     {"copyWithZone:", host_fn<&CAAnimation_copyWithZone>},
     {"dealloc", host_fn<&CAAnimation_dealloc>},
@@ -215,15 +241,16 @@ constexpr auto kAnimationMethods = class_methods<0, 11>(std::array<HostMethod, 5
 }});
 constexpr HostMethod kAnimationClassMethods[] = {
     {"animation", host_fn<&CAAnimation_class_animation>},
+    {"defaultValueForKey:", host_fn<&CAAnimation_class_defaultValueForKey>},
 };
-constexpr auto kPropertyAnimationMethods = class_methods<11, 14>(std::array<HostMethod, 0>{});
+constexpr auto kPropertyAnimationMethods = class_methods<11, 14>(class_methods<31, 32>(std::array<HostMethod, 0>{}));
 constexpr HostMethod kPropertyAnimationClassMethods[] = {
     {"animationWithKeyPath:", host_fn<&CAPropertyAnimation_class_animationWithKeyPath>},
 };
 constexpr auto kBasicAnimationMethods = class_methods<14, 17>(std::array<HostMethod, 0>{});
-constexpr auto kKeyframeAnimationMethods = class_methods<17, 23>(std::array<HostMethod, 0>{});
-constexpr auto kTransitionMethods = class_methods<23, 27>(std::array<HostMethod, 0>{});
-static_assert(std::size(kProps) == 27);
+constexpr auto kKeyframeAnimationMethods = class_methods<17, 23>(class_methods<27, 30>(std::array<HostMethod, 0>{}));
+constexpr auto kTransitionMethods = class_methods<23, 27>(class_methods<30, 31>(std::array<HostMethod, 0>{}));
+static_assert(std::size(kProps) == 32);
 
 // ---- timing functions ----
 

@@ -681,6 +681,12 @@ std::vector<float> ca_animation_current_value(Environment& env, const CaLayerPro
   return {};
 }
 
+CaLayerProperties ca_layer_presentation_values(Environment& env, GuestAddr layer) {
+  CaLayerProperties p = model_of(env, layer);
+  ca_animation_values(env, layer, p);
+  return p;
+}
+
 std::optional<std::vector<float>> ca_animation_value_components(Environment& env, GuestAddr value, CaKeyPath key_path) {
   if (!value) return std::nullopt;
   auto floats = [&]() -> std::optional<std::vector<float>> {

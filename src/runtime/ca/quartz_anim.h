@@ -71,6 +71,9 @@ std::vector<float> ca_animation_current_value(Environment& env, const CaLayerPro
 // The floats a value object gives for the key path; none for the wrong kind.
 std::optional<std::vector<float>> ca_animation_value_components(Environment& env, GuestAddr value, CaKeyPath key_path);
 
+// The layer's model values (a view-backed layer's geometry and appearance from its view) with its
+// running animations applied now: what -presentationLayer copies.
+CaLayerProperties ca_layer_presentation_values(Environment& env, GuestAddr layer);
 // The presentation values: the layer's animations evaluated now over the caller's copy.
 void ca_animation_values(Environment& env, GuestAddr layer, CaLayerProperties& properties);
 // A layer's running transition as the compositor draws it: its progress now (clamped to 0..1

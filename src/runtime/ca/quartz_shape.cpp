@@ -161,6 +161,8 @@ constexpr HostMethod kQuartzShapeMethods[] = {
     {"miterLimit", host_fn<&field_get<float, &P::miter_limit>>, HostCallKind::leaf},
     {"strokeColor", host_fn<&field_get<GuestAddr, &P::stroke_color>>, HostCallKind::leaf},
     {"setLineCap:", host_fn<&object_set<&P::line_cap, true>>},
+    {"lineDashPhase", host_fn<&field_get<float, &P::line_dash_phase>>, HostCallKind::leaf},
+    {"setLineDashPhase:", host_fn<&float_set<&P::line_dash_phase>>},
 };
 
 constexpr HostClassDescriptor kQuartzShapeClasses[] = {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "runtime/abi/adapter.h"
+#include "runtime/abi/stubs.h"
 #include "runtime/core/env.h"
 #include "runtime/foundation/number.h"
 #include "runtime/foundation/runloop.h"
@@ -133,6 +134,10 @@ constexpr HostMethod kQuartzTransactionClassMethods[] = {
     {"setCompletionBlock:", host_fn<&CATransaction_setCompletionBlock>},
     {"valueForKey:", host_fn<&CATransaction_valueForKey>},
     {"setValue:forKey:", host_fn<&CATransaction_setValue_forKey>},
+    // Every layer call is answered on the one emulator thread, so no value changes under a caller
+    // between the two: nothing to hold.
+    {"lock", &host_stub_nothing},
+    {"unlock", &host_stub_nothing},
 };
 
 constexpr HostClassDescriptor kQuartzTransactionClasses[] = {

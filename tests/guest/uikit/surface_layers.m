@@ -4,7 +4,9 @@
 #import <UIKit/UIKit.h>
 #import <QuartzCore/QuartzCore.h>
 #include <math.h>
+#include <objc/runtime.h>
 #include <stdio.h>
+#include <string.h>
 
 static void matrix(const char *what, CATransform3D m) {
     printf("%s %g %g %g %g | %g %g %g %g | %g %g %g %g | %g %g %g %g\n", what, m.m11, m.m12, m.m13, m.m14, m.m21,
@@ -109,10 +111,253 @@ static void transforms(void) {
     printf("get affine: %g %g %g %g %g %g\n", back.a, back.b, back.c, back.d, back.tx, back.ty);
 }
 
+static void rect(const char *what, CGRect r) {
+    printf("%s %g, %g, %g, %g\n", what, r.origin.x, r.origin.y, r.size.width, r.size.height);
+}
+static unsigned rc(id o) { return (unsigned)[o retainCount]; }
+
+/* A layer that counts its layout passes; a delegate that says what it was asked. */
+@interface CountingLayer : CALayer
+@end
+static int layouts = 0;
+@implementation CountingLayer
+- (void)layoutSublayers {
+    layouts++;
+}
+@end
+@interface Helper : NSObject
+@end
+static char heard[256];
+@implementation Helper
+- (void)displayLayer:(CALayer *)layer {
+    strcat(heard, " displayLayer");
+}
+- (void)drawLayer:(CALayer *)layer inContext:(CGContextRef)ctx {
+    strcat(heard, ctx ? " drawLayer:inContext:" : " drawLayer:inContext: without a context");
+}
+- (id)actionForLayer:(CALayer *)layer forKey:(NSString *)key {
+    if ([key isEqualToString:@"fromDelegate"]) return @"delegate's action";
+    if ([key isEqualToString:@"nullFromDelegate"]) return [NSNull null];
+    return nil;
+}
+@end
+
+static void layer_settings(void) {
+    CALayer *l = [CALayer layer];
+    CATransform3D st = [l sublayerTransform];
+    rect("new layer: contentsRect", [l contentsRect]);
+    rect("new layer: contentsCenter", [l contentsCenter]);
+    printf("new layer: speed %g, repeatCount %g, duration %g, beginTime %g, timeOffset %g, autoreverses %d, fillMode %s\n",
+           [l speed], [l repeatCount], [l duration], [l beginTime], [l timeOffset], [l autoreverses],
+           [[l fillMode] UTF8String]);
+    printf("new layer: edgeAntialiasingMask %u, rasterizationScale %g, shouldRasterize %d, geometryFlipped %d, "
+           "anchorPointZ %g, sublayerTransform identity %d, needsLayout %d, actions %s, modelLayer itself %d\n",
+           [l edgeAntialiasingMask], [l rasterizationScale], [l shouldRasterize], [l isGeometryFlipped],
+           [l anchorPointZ], CATransform3DIsIdentity(st), [l needsLayout], [l actions] ? "set" : "nil",
+           [l modelLayer] == l);
+    [l setSpeed:2];
+    [l setFillMode:kCAFillModeBoth];
+    [l setContentsRect:CGRectMake(0.5f, 0, 0.5f, 0.25f)];
+    [l setSublayerTransform:CATransform3DMakeScale(1, 1, 3)];
+    [l setEdgeAntialiasingMask:3];
+    printf("set: speed %g, fillMode %s, contentsRect %g %g %g %g, sublayerTransform m33 %g, edge mask %u\n", [l speed],
+           [[l fillMode] UTF8String], [l contentsRect].origin.x, [l contentsRect].origin.y,
+           [l contentsRect].size.width, [l contentsRect].size.height, [l sublayerTransform].m33,
+           [l edgeAntialiasingMask]);
+    NSValue *anchor = [CALayer defaultValueForKey:@"anchorPoint"];
+    printf("defaultValueForKey: anchorPoint %g %g, opacity %g, shadowRadius %g, name %s; defaultActionForKey: position %s; "
+           "needsDisplayForKey: bounds %d\n",
+           [anchor CGPointValue].x, [anchor CGPointValue].y, [[CALayer defaultValueForKey:@"opacity"] floatValue],
+           [[CALayer defaultValueForKey:@"shadowRadius"] floatValue], [CALayer defaultValueForKey:@"name"] ? "set" : "nil",
+           [CALayer defaultActionForKey:@"position"] ? "set" : "nil", [CALayer needsDisplayForKey:@"bounds"]);
+    CGMutablePathRef path = CGPathCreateMutable();
+    CGPathAddRect(path, NULL, CGRectMake(0, 0, 4, 4));
+    [l setShadowPath:path];
+    CGPathRelease(path);
+    printf("shadowPath kept after the app's release: %d\n", CGPathIsEmpty([l shadowPath]) == 0);
+}
+
+static void layer_geometry(void) {
+    CALayer *parent = [CALayer layer], *child = [CALayer layer], *grandchild = [CALayer layer];
+    [parent setFrame:CGRectMake(0, 0, 200, 200)];
+    [child setFrame:CGRectMake(10, 20, 50, 50)];
+    [grandchild setFrame:CGRectMake(5, 5, 10, 10)];
+    [parent addSublayer:child];
+    [child addSublayer:grandchild];
+    CGPoint p = [child convertPoint:CGPointMake(0, 0) toLayer:parent];
+    CGPoint q = [parent convertPoint:CGPointMake(15, 25) toLayer:grandchild];
+    CGPoint r = [grandchild convertPoint:CGPointMake(1, 1) toLayer:nil];
+    printf("convertPoint: child origin in parent %g %g, parent 15 25 in grandchild %g %g, grandchild 1 1 at the top %g %g\n",
+           p.x, p.y, q.x, q.y, r.x, r.y);
+    CGPoint back = [parent convertPoint:CGPointMake(1, 1) fromLayer:grandchild];
+    printf("convertPoint:fromLayer: grandchild 1 1 in parent %g %g\n", back.x, back.y);
+    [child setAffineTransform:CGAffineTransformMakeScale(2, 2)];
+    rect("scaled child: its bounds in the parent", [child convertRect:[child bounds] toLayer:parent]);
+    rect("scaled child: parent rect -15 -5 50 50 in the child", [child convertRect:CGRectMake(-15, -5, 50, 50) fromLayer:parent]);
+    [parent setName:@"parent"];
+    [child setName:@"child"];
+    [grandchild setName:@"grandchild"];
+    printf("hitTest with the child scaled: 0 0 %s, 5 15 %s, 90 90 %s, 250 10 %s\n",
+           [[[parent hitTest:CGPointMake(0, 0)] name] UTF8String], [[[parent hitTest:CGPointMake(5, 15)] name] UTF8String],
+           [[[parent hitTest:CGPointMake(90, 90)] name] UTF8String], [parent hitTest:CGPointMake(250, 10)] ? "a layer" : "nil");
+    [child setAffineTransform:CGAffineTransformIdentity];
+    printf("hitTest after unscaling: 17 27 is the grandchild %d, 12 22 the child %d, 100 100 the parent %d\n",
+           [parent hitTest:CGPointMake(17, 27)] == grandchild, [parent hitTest:CGPointMake(12, 22)] == child,
+           [parent hitTest:CGPointMake(100, 100)] == parent);
+    [grandchild setHidden:YES];
+    printf("hitTest on a hidden grandchild finds the child %d; containsPoint: 0 0 %d, 50 50 %d, -1 0 %d\n",
+           [parent hitTest:CGPointMake(17, 27)] == child, [child containsPoint:CGPointMake(0, 0)],
+           [child containsPoint:CGPointMake(50, 50)], [child containsPoint:CGPointMake(-1, 0)]);
+    [child setBeginTime:1];
+    [child setSpeed:2];
+    [child setTimeOffset:0.5];
+    printf("convertTime: 5 from the top into the child %g, 8.5 from the child to the top %g, to the grandchild %g\n",
+           [child convertTime:5 fromLayer:nil], [child convertTime:8.5 toLayer:nil],
+           [child convertTime:3 toLayer:grandchild]);
+    rect("visibleRect", [child visibleRect]);
+    CGSize preferred = [child preferredFrameSize];
+    printf("preferredFrameSize %g %g; contentsAreFlipped: %d, with the parent flipped %d, both flipped %d\n",
+           preferred.width, preferred.height, [grandchild contentsAreFlipped],
+           ([parent setGeometryFlipped:YES], [grandchild contentsAreFlipped]),
+           ([child setGeometryFlipped:YES], [grandchild contentsAreFlipped]));
+
+    CALayer *box = [CALayer layer], *wide = [CALayer layer], *fixed = [CALayer layer];
+    [box setBounds:CGRectMake(0, 0, 100, 100)];
+    [wide setFrame:CGRectMake(10, 10, 20, 20)];
+    [wide setAutoresizingMask:2 | 32];
+    [fixed setFrame:CGRectMake(10, 10, 20, 20)];
+    [box addSublayer:wide];
+    [box addSublayer:fixed];
+    [box setBounds:CGRectMake(0, 0, 200, 150)];
+    [box resizeSublayersWithOldSize:CGSizeMake(100, 100)];
+    rect("autoresized: width and top margin flexible", [wide frame]);
+    rect("autoresized: nothing flexible", [fixed frame]);
+}
+
+static void layer_requests(void) {
+    Helper *helper = [[Helper alloc] init];
+    CountingLayer *l = [CountingLayer layer];
+    [l setNeedsLayout];
+    printf("layout: needsLayout %d", [l needsLayout]);
+    [l layoutIfNeeded];
+    printf(", after layoutIfNeeded %d with %d pass", [l needsLayout], layouts);
+    [l layoutIfNeeded];
+    printf(", again %d pass\n", layouts);
+    CALayer *d = [CALayer layer];
+    printf("display: needsDisplay %d", [d needsDisplay]);
+    [d setNeedsDisplay];
+    printf(", after setNeedsDisplay %d\n", [d needsDisplay]);
+    [d setDelegate:helper];
+    [d display];
+    UIGraphicsBeginImageContext(CGSizeMake(2, 2));
+    [d drawInContext:UIGraphicsGetCurrentContext()];
+    UIGraphicsEndImageContext();
+    printf("the delegate heard:%s\n", heard);
+
+    CABasicAnimation *fade = [CABasicAnimation animationWithKeyPath:@"opacity"];
+    [d setActions:[NSDictionary dictionaryWithObjectsAndKeys:fade, @"opacity", [NSNull null], @"position", nil]];
+    [d setStyle:[NSDictionary dictionaryWithObject:[NSDictionary dictionaryWithObject:@"style's action" forKey:@"bounds"]
+                                            forKey:@"actions"]];
+    printf("actionForKey: opacity is the animation %d, position (NSNull) %s, bounds %s, fromDelegate %s, "
+           "nullFromDelegate %s, other %s\n",
+           [d actionForKey:@"opacity"] == fade, [d actionForKey:@"position"] ? "set" : "nil",
+           [[d actionForKey:@"bounds"] UTF8String], [[d actionForKey:@"fromDelegate"] UTF8String],
+           [d actionForKey:@"nullFromDelegate"] ? "set" : "nil", [d actionForKey:@"other"] ? "set" : "nil");
+    [d setDelegate:nil];
+    [helper release];
+}
+
+static void layer_copies(void) {
+    CALayer *parent = [CALayer layer], *a = [CALayer layer], *b = [CALayer layer];
+    unsigned before = rc(a);
+    @autoreleasepool {
+        [parent setSublayers:[NSArray arrayWithObjects:a, b, nil]];
+    }
+    unsigned count = rc(a);
+    @autoreleasepool {
+        printf("setSublayers: count %u, parents set %d, a retained %d\n", (unsigned)[[parent sublayers] count],
+               [a superlayer] == parent && [b superlayer] == parent, count == before + 1);
+    }
+    @autoreleasepool {
+        [parent setSublayers:[NSArray arrayWithObject:b]];
+    }
+    count = rc(a);
+    printf("setSublayers: again: count %u, a free %d, count back %d\n", (unsigned)[[parent sublayers] count],
+           [a superlayer] == nil, count == before);
+    [parent setSublayers:nil];
+    printf("setSublayers: nil: sublayers %s, b free %d\n", [parent sublayers] ? "set" : "nil", [b superlayer] == nil);
+
+    [a setBounds:CGRectMake(0, 0, 30, 40)];
+    [a setPosition:CGPointMake(5, 6)];
+    [a setOpacity:0.5f];
+    [a setName:@"original"];
+    [a addSublayer:b];
+    CALayer *copy = [[CALayer alloc] initWithLayer:a];
+    printf("initWithLayer: bounds %g x %g, position %g %g, opacity %g, name %s, sublayers %s, superlayer %s\n",
+           [copy bounds].size.width, [copy bounds].size.height, [copy position].x, [copy position].y, [copy opacity],
+           [[copy name] UTF8String], [copy sublayers] ? "set" : "nil", [copy superlayer] ? "set" : "nil");
+    [copy release];
+
+    CABasicAnimation *held = [CABasicAnimation animationWithKeyPath:@"opacity"];
+    [held setFromValue:[NSNumber numberWithFloat:0.25f]];
+    [held setToValue:[NSNumber numberWithFloat:0.25f]];
+    [held setDuration:1000];
+    [a addAnimation:held forKey:@"fade"];
+    CALayer *shown = [a presentationLayer];
+    printf("presentationLayer: opacity %g (model %g), class %s, a new object %d, bounds %g x %g\n", [shown opacity],
+           [a opacity], object_getClassName(shown), shown != a, [shown bounds].size.width, [shown bounds].size.height);
+    [a removeAllAnimations];
+}
+
+static void animation_members(void) {
+    CALayer *l = [CALayer layer];
+    CABasicAnimation *move = [CABasicAnimation animationWithKeyPath:@"position"];
+    [move runActionForKey:@"moved" object:l arguments:nil];
+    printf("runActionForKey: added under the key %d\n", [[l animationForKey:@"moved"] isKindOfClass:[CABasicAnimation class]]);
+    [l removeAllAnimations];
+    printf("CAAnimation defaultValueForKey: speed %g, removedOnCompletion %d, duration %s\n",
+           [[CAAnimation defaultValueForKey:@"speed"] floatValue],
+           [[CAAnimation defaultValueForKey:@"removedOnCompletion"] boolValue],
+           [CAAnimation defaultValueForKey:@"duration"] ? "set" : "nil");
+    CAKeyframeAnimation *k = [CAKeyframeAnimation animationWithKeyPath:@"position"];
+    NSMutableArray *tension = [NSMutableArray arrayWithObject:[NSNumber numberWithFloat:0.5f]];
+    [k setTensionValues:tension];
+    [tension addObject:@1];
+    [k setBiasValues:[NSArray arrayWithObject:@2]];
+    printf("keyframe: tension a copy with %u value, bias %d, continuity %s\n", (unsigned)[[k tensionValues] count],
+           [[[k biasValues] objectAtIndex:0] intValue], [k continuityValues] ? "set" : "nil");
+    CATransition *t = [CATransition animation];
+    [t setFilter:@"a filter"];
+    printf("transition filter %s\n", [[t filter] UTF8String]);
+    CAGradientLayer *g = [CAGradientLayer layer];
+    printf("gradient type %s", [[g type] UTF8String]);
+    NSMutableString *type = [NSMutableString stringWithString:@"radial"];
+    [g setType:type];
+    [type appendString:@"!"];
+    printf(", set %s\n", [[g type] UTF8String]);
+    CAShapeLayer *s = [CAShapeLayer layer];
+    printf("shape lineDashPhase %g", [s lineDashPhase]);
+    [s setLineDashPhase:2.5f];
+    printf(", set %g\n", [s lineDashPhase]);
+    CATransform3D m = CATransform3DMakeTranslation(1, 2, 3);
+    NSValue *v = [NSValue valueWithCATransform3D:m];
+    printf("NSValue: objCType %s, round trip %d, equal to another of the same %d\n", [v objCType],
+           CATransform3DEqualToTransform([v CATransform3DValue], m),
+           [v isEqualToValue:[NSValue valueWithCATransform3D:m]]);
+    [CATransaction lock];
+    [CATransaction unlock];
+    printf("CATransaction lock and unlock return\n");
+}
+
 int main(void) {
     @autoreleasepool {
         constants();
         transforms();
+        layer_settings();
+        layer_geometry();
+        layer_requests();
+        layer_copies();
+        animation_members();
     }
     return 0;
 }

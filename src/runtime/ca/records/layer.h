@@ -57,6 +57,33 @@ struct CaLayerProperties {
   bool hidden = false;
   bool masks_to_bounds = false;
   bool double_sided = true;  // NO: the layer's own drawing is left out while its back faces the viewer
+  // Kept and answered: the media timing, the layout and display settings, the contents'
+  // sub-rectangles, the action and style dictionaries.
+  GuestAddr actions = 0;         // copied
+  GuestAddr style = 0;           // copied
+  GuestAddr layout_manager = 0;  // retained
+  GuestAddr shadow_path = 0;     // retained
+  GuestAddr fill_mode = 0;       // copied; nil reads as "removed"
+  GuestAddr gradient_type = 0;   // CAGradientLayer's type, copied; nil reads as "axial"
+  CGRect contents_rect{{0, 0}, {1, 1}};
+  CGRect contents_center{{0, 0}, {1, 1}};
+  double begin_time = 0;
+  double duration = 0;
+  double time_offset = 0;
+  double repeat_duration = 0;
+  float repeat_count = 0;
+  float speed = 1;
+  float anchor_point_z = 0;
+  float minification_filter_bias = 0;
+  float rasterization_scale = 1;
+  uint32_t autoresizing_mask = 0;
+  uint32_t edge_antialiasing_mask = 15;
+  std::array<float, 16> sublayer_transform{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  bool autoreverses = false;
+  bool geometry_flipped = false;
+  bool needs_display_on_bounds_change = false;
+  bool needs_layout = false;
+  bool should_rasterize = false;
 };
 VH_OBJC_RECORD_WITH_TAKE(CaLayerProperties, ca_layer_properties, ca_take_layer_properties)
 
@@ -112,6 +139,7 @@ struct CaShapeLayerProperties {
   float stroke_start = 0.0f;
   float stroke_end = 1.0f;
   float miter_limit = 10.0f;
+  float line_dash_phase = 0.0f;
   GuestAddr line_dash_pattern = 0;  // copied
   GuestAddr line_cap = 0;           // copied
   GuestAddr line_join = 0;          // copied

@@ -28,6 +28,8 @@ typedef double CFTimeInterval;
 @property(copy) NSString *fillMode;
 @property(retain) CAMediaTimingFunction *timingFunction;
 @property(retain) id delegate;
++ (id)defaultValueForKey:(NSString *)key;
+- (void)runActionForKey:(NSString *)event object:(id)anObject arguments:(NSDictionary *)dict;
 @end
 
 @interface CAPropertyAnimation : CAAnimation
@@ -50,6 +52,9 @@ typedef double CFTimeInterval;
 @property(copy) NSArray *timingFunctions;
 @property(copy) NSString *calculationMode;
 @property(copy) NSString *rotationMode;
+@property(copy) NSArray *tensionValues;
+@property(copy) NSArray *continuityValues;
+@property(copy) NSArray *biasValues;
 @end
 
 @interface CATransition : CAAnimation
@@ -57,6 +62,7 @@ typedef double CFTimeInterval;
 @property(copy) NSString *subtype;
 @property float startProgress;
 @property float endProgress;
+@property(retain) id filter;
 @end
 
 @interface CATransaction : NSObject
@@ -73,6 +79,8 @@ typedef double CFTimeInterval;
 + (void)setCompletionBlock:(void (^)(void))block;
 + (id)valueForKey:(NSString *)key;
 + (void)setValue:(id)value forKey:(NSString *)key;
++ (void)lock;
++ (void)unlock;
 @end
 
 @interface NSObject (CAAnimationDelegate)

@@ -2,6 +2,7 @@
 #ifndef _VH_QUARTZCORE_CALAYERPROPERTIES_H
 #define _VH_QUARTZCORE_CALAYERPROPERTIES_H
 #include <QuartzCore/CALayer.h>
+#include <QuartzCore/CAAnimation.h>
 
 typedef struct CATransform3D {
     CGFloat m11, m12, m13, m14;
@@ -91,6 +92,77 @@ __END_DECLS
 - (void)renderInContext:(CGContextRef)ctx;
 @end
 
+@interface CALayer (LayerMembers)
++ (id)defaultValueForKey:(NSString *)key;
++ (id)defaultActionForKey:(NSString *)key;
++ (BOOL)needsDisplayForKey:(NSString *)key;
+- (id)initWithLayer:(id)layer;
+- (id)presentationLayer;
+- (id)modelLayer;
+@property(copy) NSDictionary *actions;
+@property(copy) NSDictionary *style;
+- (id)actionForKey:(NSString *)key;
+@property CFTimeInterval beginTime;
+@property CFTimeInterval duration;
+@property CFTimeInterval timeOffset;
+@property float repeatCount;
+@property CFTimeInterval repeatDuration;
+@property float speed;
+@property BOOL autoreverses;
+@property(copy) NSString *fillMode;
+@property CGFloat anchorPointZ;
+@property CGRect contentsRect;
+@property CGRect contentsCenter;
+@property unsigned int edgeAntialiasingMask;
+@property unsigned int autoresizingMask;
+@property(getter=isGeometryFlipped) BOOL geometryFlipped;
+@property float minificationFilterBias;
+@property CGFloat rasterizationScale;
+@property BOOL shouldRasterize;
+@property BOOL needsDisplayOnBoundsChange;
+@property CATransform3D sublayerTransform;
+@property CGPathRef shadowPath;
+@property(retain) id layoutManager;
+- (void)setSublayers:(NSArray *)sublayers;
+- (BOOL)needsDisplay;
+- (void)setNeedsDisplayInRect:(CGRect)r;
+- (void)display;
+- (void)displayIfNeeded;
+- (void)drawInContext:(CGContextRef)ctx;
+- (void)setNeedsLayout;
+- (BOOL)needsLayout;
+- (void)layoutIfNeeded;
+- (void)layoutSublayers;
+- (CGSize)preferredFrameSize;
+- (void)resizeSublayersWithOldSize:(CGSize)size;
+- (void)resizeWithOldSuperlayerSize:(CGSize)size;
+- (CGPoint)convertPoint:(CGPoint)p fromLayer:(CALayer *)l;
+- (CGPoint)convertPoint:(CGPoint)p toLayer:(CALayer *)l;
+- (CGRect)convertRect:(CGRect)r fromLayer:(CALayer *)l;
+- (CGRect)convertRect:(CGRect)r toLayer:(CALayer *)l;
+- (CFTimeInterval)convertTime:(CFTimeInterval)t fromLayer:(CALayer *)l;
+- (CFTimeInterval)convertTime:(CFTimeInterval)t toLayer:(CALayer *)l;
+- (BOOL)containsPoint:(CGPoint)p;
+- (CALayer *)hitTest:(CGPoint)p;
+- (CGRect)visibleRect;
+- (BOOL)contentsAreFlipped;
+- (void)scrollPoint:(CGPoint)p;
+- (void)scrollRectToVisible:(CGRect)r;
+- (BOOL)shouldArchiveValueForKey:(NSString *)key;
+@end
+
+@interface NSObject (CALayerDelegate)
+- (void)displayLayer:(CALayer *)layer;
+- (void)drawLayer:(CALayer *)layer inContext:(CGContextRef)ctx;
+- (void)layoutSublayersOfLayer:(CALayer *)layer;
+- (id)actionForLayer:(CALayer *)layer forKey:(NSString *)key;
+@end
+
+@interface NSValue (CATransform3DAdditions)
++ (NSValue *)valueWithCATransform3D:(CATransform3D)t;
+- (CATransform3D)CATransform3DValue;
+@end
+
 @interface CAShapeLayer : CALayer
 @property CGPathRef path;
 @property CGColorRef fillColor;
@@ -103,6 +175,7 @@ __END_DECLS
 @property(copy) NSString *lineCap;
 @property(copy) NSString *lineJoin;
 @property(copy) NSString *fillRule;
+@property CGFloat lineDashPhase;
 - (void)drawInContext:(CGContextRef)ctx;
 @end
 
@@ -111,6 +184,7 @@ __END_DECLS
 @property(copy) NSArray *locations;
 @property CGPoint startPoint;
 @property CGPoint endPoint;
+@property(copy) NSString *type;
 @end
 
 #endif
