@@ -360,9 +360,6 @@ GuestAddr CALayer_class_layer(Environment& env, GuestAddr cls, GuestAddr) {
   GuestAddr made = send(env, obj, "init").first;
   return made ? objc_autorelease(env, made) : 0;
 }
-void CALayer_renderInContext(Environment& env, GuestAddr, GuestAddr, GuestAddr) {
-  env_guest_crash(env, "-[CALayer renderInContext:] is not implemented yet");
-}
 
 // ---- CAGradientLayer ----
 
@@ -492,7 +489,6 @@ constexpr HostMethod kLayerMethods[] = {
     {"setName:", host_fn<&object_set<&CaLayerProperties::name, true>>},
     {"delegate", host_fn<&CALayer_delegate>, HostCallKind::leaf},
     {"setDelegate:", host_fn<&field_set<GuestAddr, &CaLayerProperties::delegate, false>>, HostCallKind::leaf},
-    {"renderInContext:", host_fn<&CALayer_renderInContext>},
 };
 
 constexpr HostMethod kGradientMethods[] = {

@@ -1,5 +1,5 @@
 /* A layer program error ends the run with its text and status 101: moving a view's backing
-   layer under a standalone layer (FATAL_tree) or rendering a layer (FATAL_render). */
+   layer under a standalone layer (FATAL_tree). */
 #import <UIKit/UIKit.h>
 #import <QuartzCore/QuartzCore.h>
 #include <stdio.h>
@@ -15,9 +15,6 @@ int main(void) {
 #ifdef FATAL_tree
     UIView *v = [[UIView alloc] initWithFrame:CGRectMake(0, 0, 1, 1)];
     [standalone addSublayer:[v layer]];
-#endif
-#ifdef FATAL_render
-    [standalone renderInContext:NULL];
 #endif
     printf("not reached\n");
     return 0;

@@ -349,6 +349,59 @@ static void animation_members(void) {
     printf("CATransaction lock and unlock return\n");
 }
 
+/* renderInContext: into a 20 x 20 bitmap whose CTM flips it as UIKit's contexts are: the layer's
+   top-left at the bitmap's first row. */
+@interface CrossLayer : CALayer
+@end
+@implementation CrossLayer
+- (void)drawInContext:(CGContextRef)ctx {
+    CGContextSetRGBFillColor(ctx, 0, 1, 0, 1);
+    CGContextFillRect(ctx, CGRectMake(0, 0, 2, 2));
+}
+@end
+static unsigned char pixels[20 * 20 * 4];
+static void pixel(const char *what, int x, int y) {
+    const unsigned char *p = pixels + (y * 20 + x) * 4;
+    printf("  %s (%d, %d): %u %u %u %u\n", what, x, y, p[0], p[1], p[2], p[3]);
+}
+static void render(void) {
+    CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
+    CGContextRef ctx = CGBitmapContextCreate(pixels, 20, 20, 8, 80, rgb, kCGImageAlphaPremultipliedLast);
+    CGColorSpaceRelease(rgb);
+    CGContextTranslateCTM(ctx, 0, 20);
+    CGContextScaleCTM(ctx, 1, -1);
+    CALayer *root = [CALayer layer], *blue = [CALayer layer], *hidden = [CALayer layer], *clipped = [CALayer layer];
+    CrossLayer *drawn = [CrossLayer layer];
+    CALayer *overhang = [CALayer layer];
+    [root setBounds:CGRectMake(0, 0, 20, 20)];
+    [root setBackgroundColor:[[UIColor redColor] CGColor]];
+    [blue setFrame:CGRectMake(10, 0, 10, 10)];
+    [blue setBackgroundColor:[[UIColor blueColor] CGColor]];
+    [blue setOpacity:0.5f];
+    [hidden setFrame:CGRectMake(0, 0, 5, 5)];
+    [hidden setBackgroundColor:[[UIColor whiteColor] CGColor]];
+    [hidden setHidden:YES];
+    [drawn setFrame:CGRectMake(0, 10, 4, 4)];
+    [clipped setFrame:CGRectMake(10, 10, 5, 5)];
+    [clipped setMasksToBounds:YES];
+    [clipped setBorderColor:[[UIColor blackColor] CGColor]];
+    [clipped setBorderWidth:1];
+    [overhang setFrame:CGRectMake(3, 3, 10, 10)];
+    [overhang setBackgroundColor:[[UIColor whiteColor] CGColor]];
+    [clipped addSublayer:overhang];
+    [root setSublayers:[NSArray arrayWithObjects:blue, hidden, drawn, clipped, nil]];
+    [root renderInContext:ctx];
+    printf("renderInContext:\n");
+    pixel("the background", 2, 2);
+    pixel("the half-transparent blue sublayer, top right", 15, 2);
+    pixel("what the sublayer drew, in its own coordinates", 0, 10);
+    pixel("beside it, the background", 3, 12);
+    pixel("the border of the clipping layer", 10, 10);
+    pixel("its sublayer inside it", 14, 14);
+    pixel("its sublayer outside it, clipped", 16, 16);
+    CGContextRelease(ctx);
+}
+
 int main(void) {
     @autoreleasepool {
         constants();
@@ -358,6 +411,7 @@ int main(void) {
         layer_requests();
         layer_copies();
         animation_members();
+        render();
     }
     return 0;
 }
