@@ -1,11 +1,18 @@
 #include "runtime/foundation/dateformatter.h"
 
+#include <unicode/udatpg.h>
+
+#include <cmath>
+
+#include "common/civil.h"
+#include "common/text.h"
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/abi/stubs.h"
 #include "runtime/core/env.h"
 #include "runtime/foundation/date.h"
 #include "runtime/foundation/dateformatter_engine.h"
+#include "runtime/foundation/array.h"
 #include "runtime/foundation/error.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/timezone.h"
@@ -23,6 +30,16 @@ VH_HOST_STATE_ACCESSORS(NsDateFormatterState, nsdateformatter)
 namespace {
 
 constexpr uint32_t kBehavior10_4 = 1040;
+
+// The class-wide default behaviour (+setDefaultFormatterBehavior:), for formatters made later.
+struct DateFormatterDefaults {
+  uint32_t behavior = kBehavior10_4;
+};
+
+// 1950-01-01 and 1582-10-15, 00:00 GMT, as reference seconds.
+double reference_seconds_of_day(int64_t year, unsigned month, unsigned day) {
+  return double(days_from_civil(year, month, day) * 86400 - kReferenceDateUnixSeconds);
+}
 
 // The formatter's state; a formatter that never ran init gets the default state first. Valid
 // until guest code runs.
@@ -48,7 +65,7 @@ GuestAddr NSDateFormatter_class_localizedStringFromDate(Environment& env, GuestA
 }
 
 GuestAddr NSDateFormatter_init(Environment& env, GuestAddr self, GuestAddr) {
-  state(env, self).formatter_behavior = kBehavior10_4;
+  state(env, self).formatter_behavior = env_state<DateFormatterDefaults>(env).behavior;
   return self;
 }
 GuestAddr NSDateFormatter_dateFormat(Environment& env, GuestAddr self, GuestAddr) {
@@ -110,27 +127,147 @@ void NSDateFormatter_setPMSymbol(Environment& env, GuestAddr self, GuestAddr, Gu
   std::string text = ns_string_to_utf8(env, symbol);
   state(env, self).pm_symbol = std::move(text);
 }
+// The names the formatter writes and reads: the app's lists and AM/PM symbols over the English.
+const DateNames& names_of(const NsDateFormatterState& s, DateNames& scratch) {
+  const DateNames& base = s.names ? *s.names : ns_date_english_names();
+  if (!s.am_symbol && !s.pm_symbol) return base;
+  scratch = base;
+  if (s.am_symbol) scratch.am = *s.am_symbol;
+  if (s.pm_symbol) scratch.pm = *s.pm_symbol;
+  return scratch;
+}
+
+// The civil day of reference seconds in a zone.
+int64_t local_day(TimeZoneDatabase& db, const NsTimeZoneState& zone, double seconds) {
+  double local = seconds + double(kReferenceDateUnixSeconds) + double(ns_time_zone_offset_at(db, zone, seconds));
+  return int64_t(std::floor(local / 86400.0));
+}
+
 GuestAddr NSDateFormatter_stringFromDate(Environment& env, GuestAddr self, GuestAddr, GuestAddr date) {
   if (!date) return 0;
   double seconds = ns_date_reference_seconds(env, date);
   NsTimeZoneState zone = ns_time_zone_state_of(env, state(env, self).time_zone);
-  auto [am, pm] = ns_date_formatter_am_pm_symbols(env, self);
+  NsDateFormatterState& s = state(env, self);
+  DateNames scratch;
+  const DateNames& names = names_of(s, scratch);
+  TimeZoneDatabase& db = ns_time_zone_database(env);
+  // Relative formatting names yesterday, today and tomorrow in place of the date style's part.
+  if (s.relative_date_formatting && !s.date_format && s.date_style >= 1 && s.date_style <= 4 &&
+      std::isfinite(seconds)) {
+    int64_t days = local_day(db, zone, seconds) - local_day(db, zone, ns_date_now_reference_seconds());
+    if (days >= -1 && days <= 1) {
+      static constexpr std::string_view kRelative[] = {"Yesterday", "Today", "Tomorrow"};
+      std::string text(kRelative[days + 1]);
+      std::string time_pattern = ns_date_style_pattern(0, s.time_style);
+      if (!time_pattern.empty()) text += " " + ns_format_date(db, seconds, zone, time_pattern, names);
+      return ns_string_new_autoreleased(env, text);
+    }
+  }
   std::string pattern = ns_date_formatter_effective_pattern(env, self);
-  return ns_string_new_autoreleased(env, ns_format_date(ns_time_zone_database(env), seconds, zone, pattern, am, pm));
+  return ns_string_new_autoreleased(env, ns_format_date(db, seconds, zone, pattern, names));
 }
 GuestAddr NSDateFormatter_dateFromString(Environment& env, GuestAddr self, GuestAddr, GuestAddr string) {
   if (!string) return 0;
   std::string text = ns_string_to_utf8(env, string);
+  GuestAddr default_date = state(env, self).default_date;
+  std::optional<double> default_seconds;
+  if (default_date) default_seconds = ns_date_reference_seconds(env, default_date);
   NsTimeZoneState zone = ns_time_zone_state_of(env, state(env, self).time_zone);
-  auto [am, pm] = ns_date_formatter_am_pm_symbols(env, self);
+  NsDateFormatterState& s = state(env, self);
+  TimeZoneDatabase& db = ns_time_zone_database(env);
+  DateParseDefaults defaults;
+  auto civil_in_zone = [&](double seconds) {
+    double local = seconds + double(kReferenceDateUnixSeconds) + double(ns_time_zone_offset_at(db, zone, seconds));
+    int64_t whole = int64_t(std::floor(local));
+    int64_t day = floor_div(whole, 86400), rest = floor_mod(whole, 86400);
+    return std::pair{civil_from_days(day), rest};
+  };
+  if (default_seconds && std::isfinite(*default_seconds) && std::fabs(*default_seconds) < 1e15) {
+    auto [c, rest] = civil_in_zone(*default_seconds);
+    defaults.year = c.year, defaults.month = c.month, defaults.day = c.day;
+    defaults.hour = rest / 3600, defaults.minute = rest / 60 % 60, defaults.second = rest % 60;
+  }
+  if (s.two_digit_start && std::isfinite(*s.two_digit_start) && std::fabs(*s.two_digit_start) < 1e15)
+    defaults.two_digit_start_year = civil_in_zone(*s.two_digit_start).first.year;
+  DateNames scratch;
+  const DateNames& names = names_of(s, scratch);
   std::string pattern = ns_date_formatter_effective_pattern(env, self);
-  auto seconds = ns_parse_date(ns_time_zone_database(env), text, zone, pattern, am, pm);
+  auto seconds = ns_parse_date(db, text, zone, pattern, names, defaults);
   return seconds ? objc_autorelease(env, ns_date_new(env, *seconds)) : 0;
 }
+
+// The name lists: an NSArray of strings each, the English list until the app sets one (nil
+// sets the English list back).
+template <std::vector<std::string> DateNames::*List>
+GuestAddr NSDateFormatter_names(Environment& env, GuestAddr self, GuestAddr) {
+  const NsDateFormatterState& s = state(env, self);
+  const std::vector<std::string>& list = (s.names ? *s.names : ns_date_english_names()).*List;
+  std::vector<GuestAddr> ids;
+  for (const std::string& name : list) ids.push_back(ns_string_new_autoreleased(env, name));
+  return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), ids));
+}
+template <std::vector<std::string> DateNames::*List>
+void NSDateFormatter_setNames(Environment& env, GuestAddr self, GuestAddr, GuestAddr array) {
+  std::vector<std::string> list = ns_date_english_names().*List;
+  if (array) {
+    list.clear();
+    for (GuestAddr name : ns_array_to_vec(env, array)) list.push_back(ns_string_to_utf8(env, name));
+  }
+  NsDateFormatterState& s = state(env, self);
+  auto names = std::make_shared<DateNames>(s.names ? *s.names : ns_date_english_names());
+  (*names).*List = std::move(list);
+  s.names = std::move(names);
+}
+
+// Dates kept as seconds: the start of the two-digit century and the Gregorian start.
+template <std::optional<double> NsDateFormatterState::*Field, int64_t Y, unsigned M, unsigned D>
+GuestAddr NSDateFormatter_keptDate(Environment& env, GuestAddr self, GuestAddr) {
+  std::optional<double> v = state(env, self).*Field;
+  return objc_autorelease(env, ns_date_new(env, v ? *v : reference_seconds_of_day(Y, M, D)));
+}
+template <std::optional<double> NsDateFormatterState::*Field>
+void NSDateFormatter_setKeptDate(Environment& env, GuestAddr self, GuestAddr, GuestAddr date) {
+  std::optional<double> v;
+  if (date) v = ns_date_reference_seconds(env, date);
+  state(env, self).*Field = v;
+}
+GuestAddr NSDateFormatter_defaultDate(Environment& env, GuestAddr self, GuestAddr) {
+  return state(env, self).default_date;
+}
+void NSDateFormatter_setDefaultDate(Environment& env, GuestAddr self, GuestAddr, GuestAddr date) {
+  replace_object(env, self, &NsDateFormatterState::default_date, date);
+}
+template <bool NsDateFormatterState::*Field>
+bool NSDateFormatter_flag(Environment& env, GuestAddr self, GuestAddr) {
+  return state(env, self).*Field;
+}
+template <bool NsDateFormatterState::*Field>
+void NSDateFormatter_setFlag(Environment& env, GuestAddr self, GuestAddr, uint32_t flag) {
+  state(env, self).*Field = (flag & 0xFF) != 0;
+}
+
+uint32_t NSDateFormatter_class_defaultFormatterBehavior(Environment& env, GuestAddr, GuestAddr) {
+  return env_state<DateFormatterDefaults>(env).behavior;
+}
+void NSDateFormatter_class_setDefaultFormatterBehavior(Environment& env, GuestAddr, GuestAddr, uint32_t behavior) {
+  // NSDateFormatterBehaviorDefault (0) stands for the device's one behaviour.
+  env_state<DateFormatterDefaults>(env).behavior = behavior ? behavior : kBehavior10_4;
+}
+
+// The en_US pattern that best fits a template of fields (the order and the literals are the
+// locale's); nil for a nil template. Options are reserved and the locale is the device's.
+GuestAddr NSDateFormatter_class_dateFormatFromTemplate(Environment& env, GuestAddr, GuestAddr, GuestAddr tmpl,
+                                                       uint32_t, GuestAddr) {
+  if (!tmpl) return 0;
+  std::string skeleton = ns_string_to_utf8(env, tmpl);
+  std::string pattern = ns_date_format_from_template(skeleton);
+  return ns_string_new_autoreleased(env, pattern);
+}
+
 void NSDateFormatter_dealloc(Environment& env, GuestAddr self, GuestAddr) {
-  GuestAddr held[3] = {};
+  GuestAddr held[4] = {};
   if (NsDateFormatterState* s = objc_host_object_get_nsdateformatter(objc_runtime(env), self))
-    held[0] = s->time_zone, held[1] = s->locale, held[2] = s->calendar;
+    held[0] = s->time_zone, held[1] = s->locale, held[2] = s->calendar, held[3] = s->default_date;
   for (GuestAddr o : held)
     if (o) objc_release(env, o);
   objc_free_object(env, self);
@@ -203,10 +340,10 @@ GuestAddr NSFormatter_copyWithZone(Environment& env, GuestAddr self, GuestAddr, 
   if (!copy) return 0;
   if (const NsDateFormatterState* s = objc_host_object_get_nsdateformatter(objc_runtime(env), self)) {
     NsDateFormatterState twin = *s;
-    for (GuestAddr o : {twin.time_zone, twin.locale, twin.calendar})
+    for (GuestAddr o : {twin.time_zone, twin.locale, twin.calendar, twin.default_date})
       if (o) objc_retain(env, o);
     if (NsDateFormatterState* old = objc_host_object_get_nsdateformatter(objc_runtime(env), copy))
-      for (GuestAddr o : {old->time_zone, old->locale, old->calendar})
+      for (GuestAddr o : {old->time_zone, old->locale, old->calendar, old->default_date})
         if (o) objc_release(env, o);
     objc_host_object_insert_nsdateformatter(objc_runtime(env), copy, std::move(twin));
   }
@@ -232,6 +369,9 @@ constexpr HostMethod kFormatterMethods[] = {
 
 constexpr HostMethod kDateformatterClassMethods[] = {
     {"localizedStringFromDate:dateStyle:timeStyle:", host_fn<&NSDateFormatter_class_localizedStringFromDate>},
+    {"dateFormatFromTemplate:options:locale:", host_fn<&NSDateFormatter_class_dateFormatFromTemplate>},
+    {"defaultFormatterBehavior", host_fn<&NSDateFormatter_class_defaultFormatterBehavior>},
+    {"setDefaultFormatterBehavior:", host_fn<&NSDateFormatter_class_setDefaultFormatterBehavior>},
 };
 
 constexpr HostMethod kDateformatterInstanceMethods[] = {
@@ -259,6 +399,53 @@ constexpr HostMethod kDateformatterInstanceMethods[] = {
     {"stringFromDate:", host_fn<&NSDateFormatter_stringFromDate>},
     {"dateFromString:", host_fn<&NSDateFormatter_dateFromString>},
     {"dealloc", host_fn<&NSDateFormatter_dealloc>},
+    {"monthSymbols", host_fn<&NSDateFormatter_names<&DateNames::months>>},
+    {"setMonthSymbols:", host_fn<&NSDateFormatter_setNames<&DateNames::months>>},
+    {"shortMonthSymbols", host_fn<&NSDateFormatter_names<&DateNames::short_months>>},
+    {"setShortMonthSymbols:", host_fn<&NSDateFormatter_setNames<&DateNames::short_months>>},
+    {"veryShortMonthSymbols", host_fn<&NSDateFormatter_names<&DateNames::very_short_months>>},
+    {"setVeryShortMonthSymbols:", host_fn<&NSDateFormatter_setNames<&DateNames::very_short_months>>},
+    {"standaloneMonthSymbols", host_fn<&NSDateFormatter_names<&DateNames::standalone_months>>},
+    {"setStandaloneMonthSymbols:", host_fn<&NSDateFormatter_setNames<&DateNames::standalone_months>>},
+    {"shortStandaloneMonthSymbols", host_fn<&NSDateFormatter_names<&DateNames::short_standalone_months>>},
+    {"setShortStandaloneMonthSymbols:", host_fn<&NSDateFormatter_setNames<&DateNames::short_standalone_months>>},
+    {"veryShortStandaloneMonthSymbols", host_fn<&NSDateFormatter_names<&DateNames::very_short_standalone_months>>},
+    {"setVeryShortStandaloneMonthSymbols:", host_fn<&NSDateFormatter_setNames<&DateNames::very_short_standalone_months>>},
+    {"weekdaySymbols", host_fn<&NSDateFormatter_names<&DateNames::weekdays>>},
+    {"setWeekdaySymbols:", host_fn<&NSDateFormatter_setNames<&DateNames::weekdays>>},
+    {"shortWeekdaySymbols", host_fn<&NSDateFormatter_names<&DateNames::short_weekdays>>},
+    {"setShortWeekdaySymbols:", host_fn<&NSDateFormatter_setNames<&DateNames::short_weekdays>>},
+    {"veryShortWeekdaySymbols", host_fn<&NSDateFormatter_names<&DateNames::very_short_weekdays>>},
+    {"setVeryShortWeekdaySymbols:", host_fn<&NSDateFormatter_setNames<&DateNames::very_short_weekdays>>},
+    {"standaloneWeekdaySymbols", host_fn<&NSDateFormatter_names<&DateNames::standalone_weekdays>>},
+    {"setStandaloneWeekdaySymbols:", host_fn<&NSDateFormatter_setNames<&DateNames::standalone_weekdays>>},
+    {"shortStandaloneWeekdaySymbols", host_fn<&NSDateFormatter_names<&DateNames::short_standalone_weekdays>>},
+    {"setShortStandaloneWeekdaySymbols:", host_fn<&NSDateFormatter_setNames<&DateNames::short_standalone_weekdays>>},
+    {"veryShortStandaloneWeekdaySymbols", host_fn<&NSDateFormatter_names<&DateNames::very_short_standalone_weekdays>>},
+    {"setVeryShortStandaloneWeekdaySymbols:", host_fn<&NSDateFormatter_setNames<&DateNames::very_short_standalone_weekdays>>},
+    {"quarterSymbols", host_fn<&NSDateFormatter_names<&DateNames::quarters>>},
+    {"setQuarterSymbols:", host_fn<&NSDateFormatter_setNames<&DateNames::quarters>>},
+    {"shortQuarterSymbols", host_fn<&NSDateFormatter_names<&DateNames::short_quarters>>},
+    {"setShortQuarterSymbols:", host_fn<&NSDateFormatter_setNames<&DateNames::short_quarters>>},
+    {"standaloneQuarterSymbols", host_fn<&NSDateFormatter_names<&DateNames::standalone_quarters>>},
+    {"setStandaloneQuarterSymbols:", host_fn<&NSDateFormatter_setNames<&DateNames::standalone_quarters>>},
+    {"shortStandaloneQuarterSymbols", host_fn<&NSDateFormatter_names<&DateNames::short_standalone_quarters>>},
+    {"setShortStandaloneQuarterSymbols:", host_fn<&NSDateFormatter_setNames<&DateNames::short_standalone_quarters>>},
+    {"eraSymbols", host_fn<&NSDateFormatter_names<&DateNames::eras>>},
+    {"setEraSymbols:", host_fn<&NSDateFormatter_setNames<&DateNames::eras>>},
+    {"longEraSymbols", host_fn<&NSDateFormatter_names<&DateNames::long_eras>>},
+    {"setLongEraSymbols:", host_fn<&NSDateFormatter_setNames<&DateNames::long_eras>>},
+    {"twoDigitStartDate", host_fn<&NSDateFormatter_keptDate<&NsDateFormatterState::two_digit_start, 1950, 1, 1>>},
+    {"setTwoDigitStartDate:", host_fn<&NSDateFormatter_setKeptDate<&NsDateFormatterState::two_digit_start>>},
+    {"gregorianStartDate", host_fn<&NSDateFormatter_keptDate<&NsDateFormatterState::gregorian_start, 1582, 10, 15>>},
+    {"setGregorianStartDate:", host_fn<&NSDateFormatter_setKeptDate<&NsDateFormatterState::gregorian_start>>},
+    {"defaultDate", host_fn<&NSDateFormatter_defaultDate>},
+    {"setDefaultDate:", host_fn<&NSDateFormatter_setDefaultDate>},
+    {"generatesCalendarDates", host_fn<&NSDateFormatter_flag<&NsDateFormatterState::generates_calendar_dates>>},
+    {"setGeneratesCalendarDates:", host_fn<&NSDateFormatter_setFlag<&NsDateFormatterState::generates_calendar_dates>>},
+    {"doesRelativeDateFormatting", host_fn<&NSDateFormatter_flag<&NsDateFormatterState::relative_date_formatting>>},
+    {"setDoesRelativeDateFormatting:",
+     host_fn<&NSDateFormatter_setFlag<&NsDateFormatterState::relative_date_formatting>>},
 };
 
 constexpr HostClassDescriptor kDateformatterClasses[] = {
@@ -276,6 +463,37 @@ std::string ns_date_formatter_effective_pattern(Environment& env, GuestAddr form
 std::pair<std::string, std::string> ns_date_formatter_am_pm_symbols(Environment& env, GuestAddr formatter) {
   NsDateFormatterState& s = state(env, formatter);
   return {s.am_symbol.value_or("AM"), s.pm_symbol.value_or("PM")};
+}
+
+std::string ns_date_format_from_template(std::string_view skeleton) {
+  std::u16string in;
+  for (size_t i = 0; i < skeleton.size();) {
+    uint32_t cp = utf8_next(skeleton, i);
+    if (cp >= 0x10000) {
+      in += char16_t(0xD800 + ((cp - 0x10000) >> 10));
+      in += char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+      in += char16_t(cp);
+    }
+  }
+  UErrorCode e = U_ZERO_ERROR;
+  UDateTimePatternGenerator* g = udatpg_open("en_US", &e);
+  if (U_FAILURE(e)) return std::string(skeleton);
+  std::u16string out(256, u'\0');
+  int32_t n = udatpg_getBestPattern(g, reinterpret_cast<const UChar*>(in.data()), int32_t(in.size()),
+                                    reinterpret_cast<UChar*>(out.data()), int32_t(out.size()), &e);
+  udatpg_close(g);
+  if (U_FAILURE(e) || n < 0 || n > int32_t(out.size())) return std::string(skeleton);
+  out.resize(size_t(n));
+  std::string text;
+  for (size_t i = 0; i < out.size(); ++i) {
+    uint32_t cp = out[i];
+    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < out.size()) cp = 0x10000 + ((cp - 0xD800) << 10) + (out[++i] - 0xDC00);
+    // The device's patterns space a time from its AM/PM marker with a plain space.
+    if (cp == 0x202F || cp == 0x00A0) cp = ' ';
+    utf8_append(text, cp);
+  }
+  return text;
 }
 
 std::span<const HostClassDescriptor> foundation_formatter_classes() { return kDateformatterClasses; }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <span>
 
 #include "common/civil.h"
 #include "runtime/foundation/timezone_db.h"
@@ -16,7 +17,6 @@ namespace {
 constexpr std::string_view kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                         "July",    "August",   "September", "October", "November", "December"};
 constexpr std::string_view kWeekdays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-constexpr std::string_view kEras[] = {"AD", "BC", "Anno Domini", "Before Christ"};
 
 // Numbers are padded with a string, so a huge repeat count costs no more than this.
 constexpr uint64_t kMaxPad = 65535;
@@ -96,11 +96,18 @@ std::string padded(int64_t v, uint64_t n) {
   return out;
 }
 
-std::string name_form(std::string_view full, uint64_t n_abbrev_full_narrow) {
-  // 3: abbreviated, 4: full, 5 and more: narrow.
-  if (n_abbrev_full_narrow <= 3) return std::string(full.substr(0, 3));
-  if (n_abbrev_full_narrow == 4) return std::string(full);
-  return std::string(full.substr(0, 1));
+// The k-th name of the form a count picks (3 and fewer: short, 4: full, 5 and more: very
+// short); a list the app cut short gives the full name's first letters instead.
+std::string name_form(const std::vector<std::string>& short_names, const std::vector<std::string>& full_names,
+                      const std::vector<std::string>& very_short_names, size_t k, uint64_t n) {
+  const std::vector<std::string>& names = n <= 3 ? short_names : n == 4 ? full_names : very_short_names;
+  if (k < names.size()) return names[k];
+  if (k >= full_names.size()) return {};
+  std::string_view full = full_names[k];
+  if (n == 4) return std::string(full);
+  size_t end = 0;
+  for (int chars = n <= 3 ? 3 : 1; chars > 0 && end < full.size(); --chars) end += utf8_char_length(full, end);
+  return std::string(full.substr(0, end));
 }
 
 // round-down(10^n * f) for f in [0, 1), as exactly n digits: the exact decimal expansion of a
@@ -133,26 +140,37 @@ unsigned iso_week_of(int64_t days) {
 }
 
 std::string format_field(const DatePatternToken& t, const LocalTime& lt, const NsTimeZoneState& zone,
-                         TimeZoneDatabase& db, double reference_seconds, int32_t offset, std::string_view am,
-                         std::string_view pm) {
+                         TimeZoneDatabase& db, double reference_seconds, int32_t offset, const DateNames& names) {
   uint64_t n = t.count;
   switch (t.letter) {
     case 'y': case 'Y': case 'u':
       return n == 2 ? padded(floor_mod(lt.year, 100), 2) : padded(lt.year, n);
-    case 'M': case 'L':
-      return n <= 2 ? padded(lt.month, n) : name_form(kMonths[lt.month - 1], n);
+    case 'M':
+      return n <= 2 ? padded(lt.month, n)
+                    : name_form(names.short_months, names.months, names.very_short_months, lt.month - 1, n);
+    case 'L':
+      return n <= 2 ? padded(lt.month, n)
+                    : name_form(names.short_standalone_months, names.standalone_months,
+                                names.very_short_standalone_months, lt.month - 1, n);
     case 'd': return padded(lt.day, n);
     case 'D': return padded(lt.day_of_year, n);
-    case 'E': return name_form(kWeekdays[lt.weekday], n);
-    case 'e': case 'c':
-      return n <= 2 ? padded(lt.weekday + 1, n) : name_form(kWeekdays[lt.weekday], n);
+    case 'E': return name_form(names.short_weekdays, names.weekdays, names.very_short_weekdays, lt.weekday, n);
+    case 'e':
+      return n <= 2 ? padded(lt.weekday + 1, n)
+                    : name_form(names.short_weekdays, names.weekdays, names.very_short_weekdays, lt.weekday, n);
+    case 'c':
+      return n <= 2 ? padded(lt.weekday + 1, n)
+                    : name_form(names.short_standalone_weekdays, names.standalone_weekdays,
+                                names.very_short_standalone_weekdays, lt.weekday, n);
     case 'F': case 'W': return padded((lt.day - 1) / 7 + 1, std::min<uint64_t>(n, 2));
     case 'w': return padded(lt.iso_week, std::min<uint64_t>(n, 2));
     case 'Q': case 'q': return padded((lt.month - 1) / 3 + 1, std::min<uint64_t>(n, 2));
-    case 'G':
-      if (n == 4) return lt.year >= 1 ? "Anno Domini" : "Before Christ";
-      return lt.year >= 1 ? "AD" : "BC";
-    case 'a': return std::string(lt.hour < 12 ? am : pm);
+    case 'G': {
+      const std::vector<std::string>& eras = n == 4 ? names.long_eras : names.eras;
+      size_t k = lt.year >= 1 ? 1 : 0;
+      return k < eras.size() ? eras[k] : std::string();
+    }
+    case 'a': return lt.hour < 12 ? names.am : names.pm;
     case 'H': return padded(lt.hour, n);
     case 'k': return padded(lt.hour == 0 ? 24 : lt.hour, n);
     case 'h': return padded((lt.hour + 11) % 12 + 1, n);
@@ -234,8 +252,39 @@ std::string ns_date_format_offset(int64_t offset, bool colon, bool z_for_zero) {
   return out;
 }
 
+const DateNames& ns_date_english_names() {
+  static const DateNames names = [] {
+    DateNames n;
+    auto first = [](std::span<const std::string_view> full, size_t letters) {
+      std::vector<std::string> out;
+      for (std::string_view f : full) out.emplace_back(f.substr(0, letters));
+      return out;
+    };
+    n.months = n.standalone_months = first(kMonths, std::string_view::npos);
+    n.short_months = n.short_standalone_months = first(kMonths, 3);
+    n.very_short_months = n.very_short_standalone_months = first(kMonths, 1);
+    n.weekdays = n.standalone_weekdays = first(kWeekdays, std::string_view::npos);
+    n.short_weekdays = n.short_standalone_weekdays = first(kWeekdays, 3);
+    n.very_short_weekdays = n.very_short_standalone_weekdays = first(kWeekdays, 1);
+    n.quarters = n.standalone_quarters = {"1st quarter", "2nd quarter", "3rd quarter", "4th quarter"};
+    n.short_quarters = n.short_standalone_quarters = {"Q1", "Q2", "Q3", "Q4"};
+    n.eras = {"BC", "AD"};
+    n.long_eras = {"Before Christ", "Anno Domini"};
+    return n;
+  }();
+  return names;
+}
+
 std::string ns_format_date(TimeZoneDatabase& db, double reference_seconds, const NsTimeZoneState& zone,
                            std::string_view pattern, std::string_view am, std::string_view pm) {
+  if (am == "AM" && pm == "PM") return ns_format_date(db, reference_seconds, zone, pattern, ns_date_english_names());
+  DateNames names = ns_date_english_names();
+  names.am = std::string(am), names.pm = std::string(pm);
+  return ns_format_date(db, reference_seconds, zone, pattern, names);
+}
+
+std::string ns_format_date(TimeZoneDatabase& db, double reference_seconds, const NsTimeZoneState& zone,
+                           std::string_view pattern, const DateNames& names) {
   int32_t offset = ns_time_zone_offset_at(db, zone, reference_seconds);
   double local = reference_seconds + double(kReferenceDateUnixSeconds) + double(offset);
   int64_t whole = floor_to_int64_saturating(local);
@@ -248,7 +297,7 @@ std::string ns_format_date(TimeZoneDatabase& db, double reference_seconds, const
                iso_week_of(days), s / 3600, s / 60 % 60, s % 60, f};
   std::string out;
   for (const DatePatternToken& t : ns_date_pattern_tokens(pattern))
-    out += t.field ? format_field(t, lt, zone, db, reference_seconds, offset, am, pm) : t.text;
+    out += t.field ? format_field(t, lt, zone, db, reference_seconds, offset, names) : t.text;
   return out;
 }
 
@@ -337,7 +386,7 @@ namespace {
 
 bool is_numeric_letter(char c) { return std::string_view("yYuMLdDhHKkmsS").find(c) != std::string_view::npos; }
 
-std::vector<std::u32string> names_of(std::span<const std::string_view> names) {
+std::vector<std::u32string> names_of(const std::vector<std::string>& names) {
   std::vector<std::u32string> out;
   for (std::string_view n : names) out.push_back(utf8_to_utf32(n));
   return out;
@@ -347,14 +396,31 @@ std::vector<std::u32string> names_of(std::span<const std::string_view> names) {
 
 std::optional<double> ns_parse_date(TimeZoneDatabase& db, std::string_view text, const NsTimeZoneState& zone,
                                     std::string_view pattern, std::string_view am, std::string_view pm) {
-  static const std::vector<std::u32string> months = names_of(kMonths);
-  static const std::vector<std::u32string> weekdays = names_of(kWeekdays);
-  static const std::vector<std::u32string> eras = names_of(kEras);
+  if (am == "AM" && pm == "PM") return ns_parse_date(db, text, zone, pattern, ns_date_english_names());
+  DateNames names = ns_date_english_names();
+  names.am = std::string(am), names.pm = std::string(pm);
+  return ns_parse_date(db, text, zone, pattern, names);
+}
+
+std::optional<double> ns_parse_date(TimeZoneDatabase& db, std::string_view text, const NsTimeZoneState& zone,
+                                    std::string_view pattern, const DateNames& names,
+                                    const DateParseDefaults& defaults) {
+  // Month and weekday names are read in full or by their first three letters; eras in either
+  // of their forms.
+  const std::vector<std::u32string> months = names_of(names.months);
+  const std::vector<std::u32string> standalone_months = names_of(names.standalone_months);
+  const std::vector<std::u32string> weekdays = names_of(names.weekdays);
+  const std::vector<std::u32string> standalone_weekdays = names_of(names.standalone_weekdays);
+  std::vector<std::string> era_texts = names.eras;
+  era_texts.resize(2);
+  era_texts.insert(era_texts.end(), names.long_eras.begin(), names.long_eras.end());
+  const std::vector<std::u32string> eras = names_of(era_texts);
   const DateParseInput in = utf8_to_utf32(text);
   const std::vector<DatePatternToken> tokens = ns_date_pattern_tokens(pattern);
-  const std::vector<std::u32string> symbols = {utf8_to_utf32(am), utf8_to_utf32(pm)};
+  const std::vector<std::u32string> symbols = {utf8_to_utf32(names.am), utf8_to_utf32(names.pm)};
   size_t cur = 0;
-  int64_t year = 2000, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+  int64_t year = defaults.year, month = defaults.month, day = defaults.day, hour = defaults.hour,
+          minute = defaults.minute, second = defaults.second;
   double fraction = 0;
   bool twelve_hour = false, is_pm = false;
   std::optional<int64_t> explicit_offset;
@@ -389,12 +455,17 @@ std::optional<double> ns_parse_date(TimeZoneDatabase& db, std::string_view text,
         size_t start = cur;
         if (!(v = number(n == 2 ? 2 : limit))) return std::nullopt;
         year = *v;
-        if (n == 2 && cur - start == 2 && year >= 0 && year <= 99) year += year < 50 ? 2000 : 1900;
+        if (n == 2 && cur - start == 2 && year >= 0 && year <= 99) {
+          // The year of the hundred from the start year that ends in these two digits.
+          int64_t start_year = std::clamp<int64_t>(defaults.two_digit_start_year, -200000, 200000);
+          int64_t y = start_year - floor_mod(start_year, 100) + year;
+          year = y < start_year ? y + 100 : y;
+        }
         break;
       }
       case 'M': case 'L':
         if (n >= 3) {
-          auto k = ns_date_parse_name(in, cur, months, true);
+          auto k = ns_date_parse_name(in, cur, t.letter == 'L' ? standalone_months : months, true);
           if (!k) return std::nullopt;
           month = int64_t(*k) + 1;
         } else if (!two_digits(month)) {
@@ -443,7 +514,9 @@ std::optional<double> ns_parse_date(TimeZoneDatabase& db, std::string_view text,
         if (!ns_date_parse_name(in, cur, weekdays, true)) return std::nullopt;
         break;
       case 'e': case 'c':
-        if (n >= 3 ? !ns_date_parse_name(in, cur, weekdays, true) : !number(1)) return std::nullopt;
+        if (n >= 3 ? !ns_date_parse_name(in, cur, t.letter == 'c' ? standalone_weekdays : weekdays, true)
+                   : !number(1))
+          return std::nullopt;
         break;
       case 'G':
         if (!ns_date_parse_name(in, cur, eras, false)) return std::nullopt;

@@ -27,9 +27,38 @@ std::vector<DatePatternToken> ns_date_pattern_tokens(std::string_view pattern);
 // "Z" for 0 with z_for_zero, else the sign, at least two digits of hours, ':' with the flag and
 // two digits of minutes.
 std::string ns_date_format_offset(int64_t offset, bool colon, bool z_for_zero);
+
+// The names a formatter writes and reads: the en_US ones unless the app sets its own. Months
+// and weekdays in their format forms (M, E) and standalone forms (L, c), full, short (three
+// letters of the pattern) and very short (five); eras as [BC, AD].
+struct DateNames {
+  std::vector<std::string> months, short_months, very_short_months;
+  std::vector<std::string> standalone_months, short_standalone_months, very_short_standalone_months;
+  std::vector<std::string> weekdays, short_weekdays, very_short_weekdays;  // Sunday first
+  std::vector<std::string> standalone_weekdays, short_standalone_weekdays, very_short_standalone_weekdays;
+  std::vector<std::string> quarters, short_quarters, standalone_quarters, short_standalone_quarters;
+  std::vector<std::string> eras, long_eras;
+  std::string am = "AM", pm = "PM";
+};
+// The device's names.
+const DateNames& ns_date_english_names();
+
+// What a parse takes for the fields its pattern leaves out, and the first year of the hundred
+// that two-digit years fall in.
+struct DateParseDefaults {
+  int64_t year = 2000, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+  int64_t two_digit_start_year = 1950;
+};
+
+std::string ns_format_date(TimeZoneDatabase& db, double reference_seconds, const NsTimeZoneState& zone,
+                           std::string_view pattern, const DateNames& names);
+// The reference seconds the text stands for under the pattern in the zone, or nothing.
+std::optional<double> ns_parse_date(TimeZoneDatabase& db, std::string_view text, const NsTimeZoneState& zone,
+                                    std::string_view pattern, const DateNames& names,
+                                    const DateParseDefaults& defaults = {});
+// The same with the English names and the AM and PM symbols given.
 std::string ns_format_date(TimeZoneDatabase& db, double reference_seconds, const NsTimeZoneState& zone,
                            std::string_view pattern, std::string_view am, std::string_view pm);
-// The reference seconds the text stands for under the pattern in the zone, or nothing.
 std::optional<double> ns_parse_date(TimeZoneDatabase& db, std::string_view text, const NsTimeZoneState& zone,
                                     std::string_view pattern, std::string_view am, std::string_view pm);
 

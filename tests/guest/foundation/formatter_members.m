@@ -2,7 +2,9 @@
    what each sets, the en_US symbols, digits, grouping, rounding modes and increments,
    significant digits, padding, prefixes and suffixes, formats, the special values' symbols,
    readings under the settings (percent, floats refused, bounds, decimal numbers, a range), the
-   class methods and copies. */
+   class methods and copies; NSDateFormatter's name lists in every form and what setting them
+   changes, the two-digit century, the default date, relative formatting, templates, and
+   NSFormatter's object-value members. */
 #import <Foundation/Foundation.h>
 #include <math.h>
 #include <stdio.h>
@@ -17,6 +19,12 @@ static NSNumberFormatter *styled(NSNumberFormatterStyle style) {
 }
 static void line(const char *name, NSString *s) { printf("%s: %s\n", name, s ? [s UTF8String] : "(nil)"); }
 static void text(const char *name, NSNumberFormatter *f, id number) { line(name, [f stringFromNumber:number]); }
+static void list_of(const char *name, NSArray *list) { line(name, [list componentsJoinedByString:@","]); }
+static NSDate *gmt(NSDateFormatter *f, NSString *text) {
+    [f setTimeZone:[NSTimeZone timeZoneForSecondsFromGMT:0]];
+    [f setDateFormat:@"yyyy-MM-dd HH:mm"];
+    return [f dateFromString:text];
+}
 static void reads(const char *name, NSNumberFormatter *f, NSString *s) {
     NSNumber *n = [f numberFromString:s];
     printf("%s: %s\n", name, n ? [[NSString stringWithFormat:@"%s %@", class_getName([n class]), n] UTF8String] : "nil");
@@ -211,6 +219,109 @@ int main(void) {
         printf("copy: %s, original %s, attributes kept %d\n", [[copy stringFromNumber:NUM(3)] UTF8String],
                [[f stringFromNumber:NUM(3)] UTF8String], [copy textAttributesForNegativeValues] == red);
         line("internationalCurrencySymbol after a code", [copy internationalCurrencySymbol]);
+        /* NSDateFormatter's names. */
+        NSDateFormatter *d = [[[NSDateFormatter alloc] init] autorelease];
+        list_of("monthSymbols", [d monthSymbols]);
+        list_of("shortMonthSymbols", [d shortMonthSymbols]);
+        list_of("veryShortMonthSymbols", [d veryShortMonthSymbols]);
+        list_of("standaloneMonthSymbols", [d standaloneMonthSymbols]);
+        list_of("shortStandaloneMonthSymbols", [d shortStandaloneMonthSymbols]);
+        list_of("veryShortStandaloneMonthSymbols", [d veryShortStandaloneMonthSymbols]);
+        list_of("weekdaySymbols", [d weekdaySymbols]);
+        list_of("shortWeekdaySymbols", [d shortWeekdaySymbols]);
+        list_of("veryShortWeekdaySymbols", [d veryShortWeekdaySymbols]);
+        list_of("standaloneWeekdaySymbols", [d standaloneWeekdaySymbols]);
+        list_of("shortStandaloneWeekdaySymbols", [d shortStandaloneWeekdaySymbols]);
+        list_of("veryShortStandaloneWeekdaySymbols", [d veryShortStandaloneWeekdaySymbols]);
+        list_of("quarterSymbols", [d quarterSymbols]);
+        list_of("shortQuarterSymbols", [d shortQuarterSymbols]);
+        list_of("standaloneQuarterSymbols", [d standaloneQuarterSymbols]);
+        list_of("shortStandaloneQuarterSymbols", [d shortStandaloneQuarterSymbols]);
+        list_of("eraSymbols", [d eraSymbols]);
+        list_of("longEraSymbols", [d longEraSymbols]);
+        NSDate *april = gmt(d, @"2013-04-05 06:07");
+        NSArray *french = [@"janvier,f\u00e9vrier,mars,avril,mai,juin,juillet,ao\u00fbt,septembre,octobre,novembre,d\u00e9cembre"
+            componentsSeparatedByString:@","];
+        [d setMonthSymbols:french];
+        [d setShortWeekdaySymbols:[@"dim.,lun.,mar.,mer.,jeu.,ven.,sam." componentsSeparatedByString:@","]];
+        [d setEraSymbols:[NSArray arrayWithObjects:@"BCE", @"CE", nil]];
+        [d setStandaloneMonthSymbols:[@"I,II,III,IV,V,VI,VII,VIII,IX,X,XI,XII" componentsSeparatedByString:@","]];
+        [d setDateFormat:@"EEE d MMMM yyyy G, LLLL, MMM"];
+        line("set names", [d stringFromDate:april]);
+        [d setDateFormat:@"d MMMM yyyy"];
+        line("reads set names", [[d dateFromString:@"5 avril 2013"] description]);
+        [d setMonthSymbols:nil];
+        line("names set back", [d stringFromDate:april]);
+        [d setAMSymbol:@"am"];
+        [d setDateFormat:@"h:mm a"];
+        line("AM symbol with set names", [d stringFromDate:april]);
+
+        /* The two-digit century and the default date. */
+        d = [[[NSDateFormatter alloc] init] autorelease];
+        [d setTimeZone:[NSTimeZone timeZoneForSecondsFromGMT:0]];
+        line("twoDigitStartDate", [[d twoDigitStartDate] description]);
+        line("gregorianStartDate", [[d gregorianStartDate] description]);
+        [d setDateFormat:@"dd/MM/yy"];
+        line("default century 49", [[d dateFromString:@"05/04/49"] description]);
+        line("default century 50", [[d dateFromString:@"05/04/50"] description]);
+        [d setTwoDigitStartDate:gmt([[[NSDateFormatter alloc] init] autorelease], @"2000-01-01 00:00")];
+        [d setDateFormat:@"dd/MM/yy"];
+        line("century from 2000, 49", [[d dateFromString:@"05/04/49"] description]);
+        line("century from 2000, 99", [[d dateFromString:@"05/04/99"] description]);
+        line("century from 2000, 00", [[d dateFromString:@"05/04/00"] description]);
+        printf("defaultDate unset: %d\n", [d defaultDate] == nil);
+        [d setDefaultDate:gmt([[[NSDateFormatter alloc] init] autorelease], @"2013-06-15 12:45")];
+        [d setDateFormat:@"HH:mm"];
+        line("time over the default date", [[d dateFromString:@"08:30"] description]);
+        [d setDateFormat:@"MMM d"];
+        line("day over the default date", [[d dateFromString:@"Jan 2"] description]);
+        [d setGeneratesCalendarDates:YES];
+        printf("generatesCalendarDates: %d\n", [d generatesCalendarDates]);
+
+        /* Relative formatting. */
+        d = [[[NSDateFormatter alloc] init] autorelease];
+        [d setDateStyle:NSDateFormatterMediumStyle];
+        NSDateFormatter *plain = [[d copy] autorelease];
+        [d setDoesRelativeDateFormatting:YES];
+        printf("doesRelativeDateFormatting: %d, copy %d\n", [d doesRelativeDateFormatting],
+               [plain doesRelativeDateFormatting]);
+        NSDate *now = [NSDate date];
+        line("relative now", [d stringFromDate:now]);
+        line("relative a day back", [d stringFromDate:[now dateByAddingTimeInterval:-86400]]);
+        line("relative a day on", [d stringFromDate:[now dateByAddingTimeInterval:86400]]);
+        NSDate *later = [now dateByAddingTimeInterval:5 * 86400];
+        printf("relative five days on is the plain text: %d\n",
+               [[d stringFromDate:later] isEqualToString:[plain stringFromDate:later]]);
+        [d setDateFormat:@"yyyy"];
+        printf("relative with a format is the format's text: %d\n",
+               [[d stringFromDate:now] isEqualToString:[[plain stringFromDate:now] substringFromIndex:
+                                                            [[plain stringFromDate:now] length] - 4]]);
+
+        /* Templates, behaviours, copies and NSFormatter's members. */
+        NSString *templates[] = {@"yMMMd", @"MMMMd", @"yMd", @"Hm", @"hm", @"jm", @"EEEEdMMMM", @"MMMy", @"yyyyMMdd", nil};
+        for (int i = 0; templates[i]; i++)
+            printf("template %s: %s\n", [templates[i] UTF8String],
+                   [[NSDateFormatter dateFormatFromTemplate:templates[i] options:0
+                                                     locale:[NSLocale currentLocale]] UTF8String]);
+        printf("date defaultFormatterBehavior: %u\n", (unsigned)[NSDateFormatter defaultFormatterBehavior]);
+        d = [[[NSDateFormatter alloc] init] autorelease];
+        [d setDateFormat:@"MMMM yyyy"];
+        [d setTimeZone:[NSTimeZone timeZoneForSecondsFromGMT:0]];
+        NSDateFormatter *twin = [[d copy] autorelease];
+        [d setDateFormat:@"yyyy"];
+        printf("date copy: %s, class %s\n", [[twin stringFromDate:april] UTF8String], class_getName([twin class]));
+        line("stringForObjectValue: date", [twin stringForObjectValue:april]);
+        line("stringForObjectValue: string", [twin stringForObjectValue:@"April"]);
+        line("stringForObjectValue: number", [styled(NSNumberFormatterDecimalStyle) stringForObjectValue:NUM(1234)]);
+        line("editingStringForObjectValue:", [styled(NSNumberFormatterPercentStyle) editingStringForObjectValue:NUM(0.5)]);
+        printf("attributedStringForObjectValue: %d\n",
+               [twin attributedStringForObjectValue:april withDefaultAttributes:nil] == nil);
+        NSString *partial = @"12";
+        NSRange selection = NSMakeRange(2, 0);
+        printf("isPartialStringValid: %d %d\n",
+               [twin isPartialStringValid:@"1" newEditingString:NULL errorDescription:NULL],
+               [twin isPartialStringValid:&partial proposedSelectedRange:&selection originalString:@"1"
+                    originalSelectedRange:NSMakeRange(1, 0) errorDescription:NULL]);
     }
     return 0;
 }

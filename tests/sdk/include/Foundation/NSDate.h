@@ -53,7 +53,15 @@
 - (BOOL)isEqualToTimeZone:(NSTimeZone *)zone;
 @end
 
-@interface NSFormatter : NSObject
+@interface NSFormatter : NSObject <NSCopying>
+- (NSString *)stringForObjectValue:(id)obj;
+- (NSString *)editingStringForObjectValue:(id)obj;
+- (id)attributedStringForObjectValue:(id)obj withDefaultAttributes:(id)attrs;
+- (BOOL)isPartialStringValid:(NSString *)partialString newEditingString:(NSString **)newString
+            errorDescription:(NSString **)error;
+- (BOOL)isPartialStringValid:(NSString **)partialStringPtr proposedSelectedRange:(NSRange *)proposedSelRangePtr
+              originalString:(NSString *)origString originalSelectedRange:(NSRange)origSelRange
+            errorDescription:(NSString **)error;
 @end
 
 enum {
@@ -91,6 +99,16 @@ typedef NSUInteger NSDateFormatterBehavior;
 - (void)setPMSymbol:(NSString *)symbol;
 - (NSString *)stringFromDate:(NSDate *)date;
 - (NSDate *)dateFromString:(NSString *)string;
++ (NSString *)dateFormatFromTemplate:(NSString *)tmplate options:(NSUInteger)opts locale:(id)locale;
++ (NSDateFormatterBehavior)defaultFormatterBehavior;
++ (void)setDefaultFormatterBehavior:(NSDateFormatterBehavior)behavior;
+@property (copy) NSArray *eraSymbols, *longEraSymbols, *monthSymbols, *shortMonthSymbols, *veryShortMonthSymbols;
+@property (copy) NSArray *standaloneMonthSymbols, *shortStandaloneMonthSymbols, *veryShortStandaloneMonthSymbols;
+@property (copy) NSArray *weekdaySymbols, *shortWeekdaySymbols, *veryShortWeekdaySymbols;
+@property (copy) NSArray *standaloneWeekdaySymbols, *shortStandaloneWeekdaySymbols, *veryShortStandaloneWeekdaySymbols;
+@property (copy) NSArray *quarterSymbols, *shortQuarterSymbols, *standaloneQuarterSymbols, *shortStandaloneQuarterSymbols;
+@property (copy) NSDate *twoDigitStartDate, *gregorianStartDate, *defaultDate;
+@property BOOL generatesCalendarDates, doesRelativeDateFormatting;
 @end
 
 #endif
