@@ -1,10 +1,18 @@
 #include "runtime/foundation/timezone.h"
 
+#include <unicode/ucal.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "common/text.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/abi/stubs.h"
 #include "runtime/core/env.h"
 #include "runtime/foundation/calendar.h"
+#include "runtime/foundation/data.h"
 #include "runtime/foundation/date.h"
+#include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/timezone_db.h"
@@ -116,7 +124,38 @@ bool NSTimeZone_isEqual(Environment& env, GuestAddr self, GuestAddr, GuestAddr o
   return ns_time_zone_state_of(env, self).name == ns_time_zone_state_of(env, other).name;
 }
 
+// The abbreviations' dictionary: the fixed table until the app sets its own (held here, one
+// reference).
+struct TimeZoneAbbreviations {
+  GuestAddr dictionary = 0;
+};
+GuestAddr NSTimeZone_class_abbreviationDictionary(Environment& env, GuestAddr, GuestAddr) {
+  if (GuestAddr set = env_state<TimeZoneAbbreviations>(env).dictionary) return set;
+  std::vector<NsPair> pairs;
+  for (auto [abbr, zone] : ns_time_zone_abbreviations())
+    pairs.emplace_back(ns_string_new_autoreleased(env, abbr), ns_string_new_autoreleased(env, zone));
+  return objc_autorelease(env, ns_dictionary_from_pairs(env, pairs));
+}
+void NSTimeZone_class_setAbbreviationDictionary(Environment& env, GuestAddr, GuestAddr, GuestAddr dictionary) {
+  GuestAddr copy = dictionary ? objc_send_named(env, dictionary, "copy") : 0;
+  GuestAddr old = std::exchange(env_state<TimeZoneAbbreviations>(env).dictionary, copy);
+  if (old) objc_release(env, old);
+}
+GuestAddr NSTimeZone_class_timeZoneDataVersion(Environment& env, GuestAddr, GuestAddr) {
+  return ns_string_new_autoreleased(env, ns_time_zone_database(env).version());
+}
+// The zone of the name; the data (a zone file) is not read, the database's file of that name
+// answers for it.
+GuestAddr NSTimeZone_class_timeZoneWithNameData(Environment& env, GuestAddr cls, GuestAddr sel, GuestAddr name,
+                                                GuestAddr) {
+  return NSTimeZone_class_timeZoneWithName(env, cls, sel, name);
+}
+
 constexpr HostMethod kTimezoneClassMethods[] = {
+    {"abbreviationDictionary", host_fn<&NSTimeZone_class_abbreviationDictionary>},
+    {"setAbbreviationDictionary:", host_fn<&NSTimeZone_class_setAbbreviationDictionary>},
+    {"timeZoneDataVersion", host_fn<&NSTimeZone_class_timeZoneDataVersion>},
+    {"timeZoneWithName:data:", host_fn<&NSTimeZone_class_timeZoneWithNameData>},
     {"systemTimeZone", host_fn<&NSTimeZone_class_systemTimeZone>},
     {"localTimeZone", host_fn<&NSTimeZone_class_localTimeZone>},
     {"defaultTimeZone", host_fn<&NSTimeZone_class_localTimeZone>},
@@ -133,7 +172,82 @@ bool NSTimeZone_isEqualToTimeZone(Environment& env, GuestAddr self, GuestAddr, G
   return ns_string_to_utf8(env, objc_send_named(env, self, "name")) == ns_string_to_utf8(env, objc_send_named(env, other, "name"));
 }
 
+GuestAddr NSTimeZone_initWithNameData(Environment& env, GuestAddr self, GuestAddr sel, GuestAddr name, GuestAddr) {
+  return NSTimeZone_initWithName(env, self, sel, name);
+}
+// The zone file's bytes; a fixed zone has none.
+GuestAddr NSTimeZone_data(Environment& env, GuestAddr self, GuestAddr) {
+  NsTimeZoneState s = ns_time_zone_state_of(env, self);
+  std::optional<std::string> bytes;
+  if (s.kind == kTimeZoneNamed) bytes = ns_time_zone_database(env).file_bytes(s.zone);
+  std::span<const uint8_t> view;
+  if (bytes) view = std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
+  return objc_autorelease(env, ns_data_new_with_bytes(env, objc_class_by_name(env, "NSData"), view));
+}
+// What daylight saving adds at the instant: the offset less the standard offset of the nearest
+// half year out of daylight saving (none for a zone that is not in daylight saving then).
+double dst_offset_at(Environment& env, GuestAddr self, double seconds) {
+  NsTimeZoneState s = ns_time_zone_state_of(env, self);
+  TimeZoneDatabase& db = ns_time_zone_database(env);
+  if (!ns_time_zone_is_daylight_saving_at(db, s, seconds)) return 0;
+  int32_t now = ns_time_zone_offset_at(db, s, seconds);
+  for (double shift : {-182.0 * 86400, 182.0 * 86400, -365.0 * 86400})
+    if (!ns_time_zone_is_daylight_saving_at(db, s, seconds + shift))
+      return double(now - ns_time_zone_offset_at(db, s, seconds + shift));
+  return 3600;
+}
+double NSTimeZone_daylightSavingTimeOffset(Environment& env, GuestAddr self, GuestAddr) {
+  return dst_offset_at(env, self, ns_date_now_reference_seconds());
+}
+double NSTimeZone_daylightSavingTimeOffsetForDate(Environment& env, GuestAddr self, GuestAddr, GuestAddr date) {
+  return dst_offset_at(env, self, ns_date_reference_seconds(env, date));
+}
+GuestAddr next_transition_after(Environment& env, GuestAddr self, double seconds) {
+  NsTimeZoneState s = ns_time_zone_state_of(env, self);
+  if (s.kind != kTimeZoneNamed || !std::isfinite(seconds) || std::fabs(seconds) > 1e13) return 0;
+  auto next = ns_time_zone_database(env).next_transition(s.zone, int64_t(std::floor(seconds)) +
+                                                                    kReferenceDateUnixSeconds);
+  if (!next) return 0;
+  return objc_autorelease(env, ns_date_new(env, double(*next - kReferenceDateUnixSeconds)));
+}
+GuestAddr NSTimeZone_nextDaylightSavingTimeTransition(Environment& env, GuestAddr self, GuestAddr) {
+  return next_transition_after(env, self, ns_date_now_reference_seconds());
+}
+GuestAddr NSTimeZone_nextDaylightSavingTimeTransitionAfterDate(Environment& env, GuestAddr self, GuestAddr,
+                                                               GuestAddr date) {
+  return next_transition_after(env, self, ns_date_reference_seconds(env, date));
+}
+// The zone's English names (NSTimeZoneNameStyle: standard, short standard, daylight saving,
+// short daylight saving), from ICU's en_US names.
+GuestAddr NSTimeZone_localizedNameLocale(Environment& env, GuestAddr self, GuestAddr, uint32_t style, GuestAddr) {
+  NsTimeZoneState s = ns_time_zone_state_of(env, self);
+  std::string name = ns_time_zone_localized_name(s, style);
+  return name.empty() ? 0 : ns_string_new_autoreleased(env, name);
+}
+// Keyed coding: the zone's name; a name no zone has decodes as GMT.
+void NSTimeZone_encodeWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  GuestAddr name = ns_string_new_autoreleased(env, ns_time_zone_state_of(env, self).name);
+  objc_send_named(env, coder, "encodeObject:forKey:", {name, ns_string_intern(env, "NS.name")});
+}
+GuestAddr NSTimeZone_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  GuestAddr name = objc_send_named(env, coder, "decodeObjectForKey:", {ns_string_intern(env, "NS.name")});
+  std::optional<NsTimeZoneState> state;
+  if (name) state = ns_time_zone_state_from_name(ns_time_zone_database(env), ns_string_to_utf8(env, name));
+  objc_host_object_insert_nstimezone(objc_runtime(env), self,
+                                     state ? std::move(*state) : NsTimeZoneState{"GMT", kTimeZoneFixed, 0, 0});
+  return self;
+}
+
 constexpr HostMethod kTimezoneInstanceMethods[] = {
+    {"initWithName:data:", host_fn<&NSTimeZone_initWithNameData>},
+    {"data", host_fn<&NSTimeZone_data>},
+    {"daylightSavingTimeOffset", host_fn<&NSTimeZone_daylightSavingTimeOffset>},
+    {"daylightSavingTimeOffsetForDate:", host_fn<&NSTimeZone_daylightSavingTimeOffsetForDate>},
+    {"nextDaylightSavingTimeTransition", host_fn<&NSTimeZone_nextDaylightSavingTimeTransition>},
+    {"nextDaylightSavingTimeTransitionAfterDate:", host_fn<&NSTimeZone_nextDaylightSavingTimeTransitionAfterDate>},
+    {"localizedName:locale:", host_fn<&NSTimeZone_localizedNameLocale>},
+    {"encodeWithCoder:", host_fn<&NSTimeZone_encodeWithCoder>},
+    {"initWithCoder:", host_fn<&NSTimeZone_initWithCoder>},
     {"initWithName:", host_fn<&NSTimeZone_initWithName>},
     {"name", host_fn<&NSTimeZone_name>},
     {"abbreviation", host_fn<&NSTimeZone_abbreviation>},
@@ -155,6 +269,35 @@ constexpr HostClassDescriptor kTimezoneClasses[] = {
 }  // namespace
 
 TimeZoneDatabase& ns_time_zone_database(Environment& env) { return *tz_state(env).database; }
+
+std::string ns_time_zone_localized_name(const NsTimeZoneState& zone, uint32_t style) {
+  if (style > 3) return {};
+  std::string id = zone.kind == kTimeZoneNamed ? zone.name : ns_time_zone_fixed_offset_name(zone.offset);
+  if (zone.kind != kTimeZoneNamed && zone.offset != 0) {
+    // ICU's custom ids spell the offset with a colon: GMT+05:30.
+    int32_t abs = zone.offset < 0 ? -zone.offset : zone.offset;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "GMT%c%02d:%02d", zone.offset < 0 ? '-' : '+', abs / 3600, abs / 60 % 60);
+    id = buf;
+  }
+  std::u16string uid(id.begin(), id.end());
+  UErrorCode e = U_ZERO_ERROR;
+  UCalendar* cal = ucal_open(reinterpret_cast<const UChar*>(uid.data()), int32_t(uid.size()), "en_US",
+                             UCAL_GREGORIAN, &e);
+  if (U_FAILURE(e)) return {};
+  static constexpr UCalendarDisplayNameType kTypes[] = {UCAL_STANDARD, UCAL_SHORT_STANDARD, UCAL_DST, UCAL_SHORT_DST};
+  UChar buf[128];
+  int32_t n = ucal_getTimeZoneDisplayName(cal, kTypes[style], "en_US", buf, 128, &e);
+  ucal_close(cal);
+  if (U_FAILURE(e) || n <= 0 || n > 128) return {};
+  std::string out;
+  for (int32_t i = 0; i < n; ++i) {
+    uint32_t cp = buf[i];
+    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < n) cp = 0x10000 + ((cp - 0xD800) << 10) + (buf[++i] - 0xDC00);
+    utf8_append(out, cp);
+  }
+  return out;
+}
 
 GuestAddr ns_time_zone_system(Environment& env) {
   TimeZoneState& s = tz_state(env);

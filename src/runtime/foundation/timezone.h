@@ -31,6 +31,10 @@ GuestAddr ns_time_zone_default(Environment& env);
 // fixed zone "GMT".
 NsTimeZoneState ns_time_zone_state_of(Environment& env, GuestAddr zone);
 
+// localizedName:locale:'s English name of the zone in the NSTimeZoneNameStyle; empty when
+// there is none.
+std::string ns_time_zone_localized_name(const NsTimeZoneState& zone, uint32_t style);
+
 std::span<const HostClassDescriptor> foundation_timezone_classes();
 
 }  // namespace vh

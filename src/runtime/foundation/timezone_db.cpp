@@ -387,4 +387,48 @@ std::optional<TzLocalType> TimeZoneDatabase::local_type(uint16_t index, int64_t 
   return tzif_local_type_at(*z, unix_seconds);
 }
 
+std::optional<int64_t> TimeZoneDatabase::next_transition(uint16_t index, int64_t unix_seconds) {
+  const TzifZone* z = zone(index);
+  if (!z) return std::nullopt;
+  auto same = [](const TzLocalType& a, const TzLocalType& b) { return a.utoff == b.utoff && a.isdst == b.isdst; };
+  // Listed transitions that change what the clock says.
+  auto it = std::upper_bound(z->transitions.begin(), z->transitions.end(), unix_seconds);
+  for (; it != z->transitions.end(); ++it)
+    if (!same(tzif_local_type_at(*z, *it - 1), tzif_local_type_at(*z, *it))) return *it;
+  if (!z->footer || !z->footer->daylight) return std::nullopt;
+  // After the list the footer's rule holds: the next change lies within a year; days are
+  // stepped to find it and the second is found by halving.
+  int64_t from = std::max(unix_seconds, z->transitions.empty() ? unix_seconds : z->transitions.back());
+  TzLocalType start = tzif_local_type_at(*z, from + 1);
+  constexpr int64_t kDay = 86400;
+  for (int64_t step = 1; step <= 800; ++step) {
+    int64_t probe = from + step * kDay;
+    if (same(tzif_local_type_at(*z, probe), start)) continue;
+    int64_t lo = probe - kDay, hi = probe;
+    while (hi - lo > 1) {
+      int64_t mid = lo + (hi - lo) / 2;
+      (same(tzif_local_type_at(*z, mid), start) ? lo : hi) = mid;
+    }
+    if (hi > unix_seconds) return hi;
+    start = tzif_local_type_at(*z, hi);
+    from = hi;
+    step = 0;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> TimeZoneDatabase::file_bytes(uint16_t index) {
+  if (!zone(index)) return std::nullopt;
+  return read_small_file(root_ + "/" + names_[index], size_t(1) << 20);
+}
+
+std::string TimeZoneDatabase::version() {
+  std::ifstream in(root_ + "/tzdata.zi");
+  std::string line;
+  if (!in || !std::getline(in, line)) return {};
+  constexpr std::string_view kPrefix = "# version ";
+  if (line.compare(0, kPrefix.size(), kPrefix) != 0) return {};
+  return line.substr(kPrefix.size(), 32);
+}
+
 }  // namespace vh

@@ -69,6 +69,14 @@ class TimeZoneDatabase {
   std::optional<uint16_t> find(std::string_view name);
   // The zone's local time type at a UTC instant; nothing when the zone's file is unusable.
   std::optional<TzLocalType> local_type(uint16_t zone, int64_t unix_seconds);
+  // The first instant after the UTC instant at which the zone's offset or daylight-saving flag
+  // changes, within about two years after the last transition the file lists; nothing when
+  // there is none.
+  std::optional<int64_t> next_transition(uint16_t zone, int64_t unix_seconds);
+  // The bytes of the zone's TZif file; nothing when unreadable.
+  std::optional<std::string> file_bytes(uint16_t zone);
+  // The version the tzdata.zi file names in its first line ("2025b"), or empty.
+  std::string version();
 
  private:
   const TzifZone* zone(uint16_t index);

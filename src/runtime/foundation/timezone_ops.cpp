@@ -89,6 +89,8 @@ std::optional<NsTimeZoneState> ns_time_zone_state_from_name(TimeZoneDatabase& db
   return std::nullopt;
 }
 
+std::span<const std::pair<std::string_view, std::string_view>> ns_time_zone_abbreviations() { return kAbbreviations; }
+
 std::optional<std::string_view> ns_time_zone_abbreviation_zone(std::string_view abbreviation) {
   for (const auto& [abbr, zone] : kAbbreviations)
     if (abbr == abbreviation) return zone;

@@ -5,8 +5,10 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vh {
 
@@ -33,6 +35,8 @@ std::string ns_time_zone_fixed_offset_name(int64_t offset);
 std::optional<NsTimeZoneState> ns_time_zone_state_from_name(TimeZoneDatabase& db, std::string_view text);
 // The zone name an abbreviation of the fixed table stands for ("EST" -> "America/New_York").
 std::optional<std::string_view> ns_time_zone_abbreviation_zone(std::string_view abbreviation);
+// The fixed table itself, abbreviation then zone name.
+std::span<const std::pair<std::string_view, std::string_view>> ns_time_zone_abbreviations();
 
 // Seconds east of GMT at the instant; a named zone gives 0 outside the representable years.
 int32_t ns_time_zone_offset_at(TimeZoneDatabase& db, const NsTimeZoneState& zone, double reference_seconds);

@@ -51,7 +51,24 @@
 - (BOOL)isDaylightSavingTime;
 - (BOOL)isDaylightSavingTimeForDate:(NSDate *)date;
 - (BOOL)isEqualToTimeZone:(NSTimeZone *)zone;
++ (NSDictionary *)abbreviationDictionary;
++ (void)setAbbreviationDictionary:(NSDictionary *)dict;
++ (NSString *)timeZoneDataVersion;
++ (id)timeZoneWithName:(NSString *)name data:(NSData *)data;
+- (id)initWithName:(NSString *)name data:(NSData *)data;
+- (NSData *)data;
+- (NSTimeInterval)daylightSavingTimeOffset;
+- (NSTimeInterval)daylightSavingTimeOffsetForDate:(NSDate *)date;
+- (NSDate *)nextDaylightSavingTimeTransition;
+- (NSDate *)nextDaylightSavingTimeTransitionAfterDate:(NSDate *)date;
+- (NSString *)localizedName:(NSInteger)style locale:(NSLocale *)locale;
 @end
+enum {
+    NSTimeZoneNameStyleStandard = 0,
+    NSTimeZoneNameStyleShortStandard = 1,
+    NSTimeZoneNameStyleDaylightSaving = 2,
+    NSTimeZoneNameStyleShortDaylightSaving = 3
+};
 
 @interface NSFormatter : NSObject <NSCopying>
 - (NSString *)stringForObjectValue:(id)obj;

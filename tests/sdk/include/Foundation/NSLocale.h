@@ -13,14 +13,21 @@ enum {
     NSSecondCalendarUnit = 128,
     NSWeekCalendarUnit = 256,
     NSWeekdayCalendarUnit = 512,
-    NSWeekdayOrdinalCalendarUnit = 1024
+    NSWeekdayOrdinalCalendarUnit = 1024,
+    NSQuarterCalendarUnit = 2048,
+    NSWeekOfMonthCalendarUnit = 4096,
+    NSWeekOfYearCalendarUnit = 8192,
+    NSYearForWeekOfYearCalendarUnit = 16384,
+    NSCalendarCalendarUnit = 1 << 20,
+    NSTimeZoneCalendarUnit = 1 << 21
 };
 typedef NSUInteger NSCalendarUnit;
 enum { NSUndefinedDateComponent = 0x7fffffff };
 
 extern NSString *const NSGregorianCalendar;
 
-@interface NSDateComponents : NSObject
+@class NSCalendar;
+@interface NSDateComponents : NSObject <NSCopying>
 - (NSInteger)era;
 - (NSInteger)year;
 - (NSInteger)month;
@@ -41,6 +48,10 @@ extern NSString *const NSGregorianCalendar;
 - (void)setWeek:(NSInteger)v;
 - (void)setWeekday:(NSInteger)v;
 - (void)setWeekdayOrdinal:(NSInteger)v;
+@property NSInteger quarter, weekOfMonth, weekOfYear, yearForWeekOfYear;
+@property (copy) NSCalendar *calendar;
+@property (copy) NSTimeZone *timeZone;
+- (NSDate *)date;
 @end
 
 @interface NSCalendar : NSObject
@@ -138,9 +149,18 @@ typedef NSUInteger NSNumberFormatterRoundingMode;
 @interface NSCalendar (Members)
 - (NSString *)calendarIdentifier;
 - (NSUInteger)firstWeekday;
+- (void)setFirstWeekday:(NSUInteger)weekday;
 - (NSUInteger)minimumDaysInFirstWeek;
+- (void)setMinimumDaysInFirstWeek:(NSUInteger)days;
 - (id)locale;
+- (void)setLocale:(NSLocale *)locale;
 - (id)timeZone;
+- (void)setTimeZone:(NSTimeZone *)zone;
+- (NSRange)minimumRangeOfUnit:(NSCalendarUnit)unit;
+- (NSRange)maximumRangeOfUnit:(NSCalendarUnit)unit;
+- (NSRange)rangeOfUnit:(NSCalendarUnit)smaller inUnit:(NSCalendarUnit)larger forDate:(NSDate *)date;
+- (NSUInteger)ordinalityOfUnit:(NSCalendarUnit)smaller inUnit:(NSCalendarUnit)larger forDate:(NSDate *)date;
+- (BOOL)rangeOfUnit:(NSCalendarUnit)unit startDate:(NSDate **)datep interval:(NSTimeInterval *)tip forDate:(NSDate *)date;
 @end
 
 #endif
