@@ -1,6 +1,9 @@
 #include "runtime/cg/cgpath.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
@@ -9,7 +12,12 @@
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/abi/stubs.h"
+#include "runtime/cg/paint.h"
 #include "runtime/cg/path.h"
+#include "runtime/cg/type_ids.h"
+#include "runtime/alloc/heap.h"
+#include "runtime/core/env.h"
+#include "runtime/core/run_loop.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"
@@ -180,7 +188,172 @@ CGPoint CGPathGetCurrentPoint(Environment& env, GuestAddr path) {
   return st.has_current_point ? st.current_point : CGPoint{0, 0};
 }
 
+bool same(const CGPoint& a, const CGPoint& b) { return a.x == b.x && a.y == b.y; }
+
+// Point and rectangle arrays of the app: count elements of `size` bytes each, read only when
+// they lie in readable memory.
+template <class T, size_t Words>
+std::vector<T> read_array(Environment& env, GuestAddr at, uint32_t count) {
+  std::vector<T> out;
+  if (!at || count == 0) return out;
+  const GuestMemory& mem = env_cpu(env).memory();
+  uint64_t bytes = uint64_t(count) * Words * 4;
+  if (bytes > 0xFFFFFFFFu) env_guest_crash(env, "CGPath function with an array of " + std::to_string(count) + " elements");
+  mem.check(at, GuestSize(bytes));
+  out.resize(count);
+  for (uint32_t i = 0; i < count; i++) {
+    float w[Words];
+    for (size_t k = 0; k < Words; k++) w[k] = mem.read_f32(at + (i * Words + uint32_t(k)) * 4);
+    std::memcpy(&out[i], w, sizeof w);
+  }
+  return out;
+}
+
+void CGPathAddLines(Environment& env, GuestAddr path, GuestPtr<CGAffineTransform> m, GuestAddr points, uint32_t count) {
+  CgPathState& st = cg_path_state(env, path);
+  std::vector<CGPoint> pts = map_all(read_transform(env, m), read_array<CGPoint, 2>(env, points, count));
+  if (pts.empty()) return;
+  CgPathState& again = cg_path_state(env, path);
+  (void)st;
+  add_subpath(again, {pts.front()});
+  for (size_t i = 1; i < pts.size(); i++) cg_path_line_to(again, pts[i].x, pts[i].y);
+}
+
+void CGPathAddRects(Environment& env, GuestAddr path, GuestPtr<CGAffineTransform> m, GuestAddr rects, uint32_t count) {
+  cg_path_state(env, path);
+  PathTransform t = read_transform(env, m);
+  for (const CGRect& r : read_array<CGRect, 4>(env, rects, count))
+    add_subpath(cg_path_state(env, path), map_all(t, cg_rect_points(r)));
+}
+
+// The arc from the start angle through delta radians: counter-clockwise (in the path's own
+// coordinates) for a positive delta.
+void CGPathAddRelativeArc(Environment& env, GuestAddr path, GuestPtr<CGAffineTransform> m, float x, float y,
+                          float radius, float start, float delta) {
+  CgPathState& st = cg_path_state(env, path);
+  add_arc_points(st, map_all(read_transform(env, m), cg_arc_points(x, y, radius, start, start + delta, delta < 0)));
+}
+
+GuestAddr CGPathCreateWithEllipseInRect(Environment& env, CGRect rect, GuestPtr<CGAffineTransform> m) {
+  PathTransform t = read_transform(env, m);
+  GuestAddr path = cg_path_new(env);
+  add_subpath(cg_path_state(env, path), map_all(t, cg_ellipse_points(rect)));
+  return path;
+}
+
+GuestAddr copy_transformed(Environment& env, GuestAddr path, GuestPtr<CGAffineTransform> m) {
+  if (!path) return 0;
+  PathTransform t = read_transform(env, m);
+  GuestAddr copy = cg_path_create_copy(env, path);
+  CgPathState& st = cg_path_state(env, copy);
+  for (CgSubpath& sub : st.subpaths) sub = map_all(t, std::move(sub));
+  if (st.has_current_point) st.current_point = map(t, st.current_point);
+  return copy;
+}
+GuestAddr CGPathCreateCopyByTransformingPath(Environment& env, GuestAddr path, GuestPtr<CGAffineTransform> m) {
+  return copy_transformed(env, path, m);
+}
+
+bool CGPathEqualToPath(Environment& env, GuestAddr a, GuestAddr b) {
+  if (a == b) return true;
+  if (!a || !b) return false;
+  const CgSubpaths& x = cg_path_state(env, a).subpaths;
+  const CgSubpaths& y = cg_path_state(env, b).subpaths;
+  if (x.size() != y.size()) return false;
+  for (size_t i = 0; i < x.size(); i++)
+    if (x[i].size() != y[i].size() || !std::equal(x[i].begin(), x[i].end(), y[i].begin(), same)) return false;
+  return true;
+}
+
+// One closed subpath of four axis-aligned sides.
+bool CGPathIsRect(Environment& env, GuestAddr path, GuestAddr rect_out) {
+  if (!path) return false;
+  const CgPathState& st = cg_path_state(env, path);
+  if (st.subpaths.size() != 1) return false;
+  const CgSubpath& p = st.subpaths.front();
+  if (p.size() != 5 || !same(p[0], p[4])) return false;
+  bool h_first = p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == p[3].y && p[3].x == p[0].x;
+  bool v_first = p[0].x == p[1].x && p[1].y == p[2].y && p[2].x == p[3].x && p[3].y == p[0].y;
+  if (!h_first && !v_first) return false;
+  if (rect_out) {
+    CGRect r = cg_rect_standardize({p[0], {p[2].x - p[0].x, p[2].y - p[0].y}});
+    const GuestMemory& mem = env_memory(env);
+    mem.write_f32(rect_out, r.origin.x), mem.write_f32(rect_out + 4, r.origin.y);
+    mem.write_f32(rect_out + 8, r.size.width), mem.write_f32(rect_out + 12, r.size.height);
+  }
+  return true;
+}
+
+// The outline a stroke of the path covers, as closed polygons to fill (lines keep their butt
+// ends, as the renderer draws them).
+GuestAddr CGPathCreateCopyByStrokingPath(Environment& env, GuestAddr path, GuestPtr<CGAffineTransform> m, float width,
+                                         int32_t, int32_t join, float) {
+  if (!path) return 0;
+  PathTransform t = read_transform(env, m);
+  CgSubpaths polygons = cg_stroke_polygons(cg_path_state(env, path).subpaths, width / 2, uint32_t(std::clamp(join, 0, 2)));
+  GuestAddr out = cg_path_new(env);
+  for (CgSubpath& poly : polygons) {
+    if (!poly.empty()) poly.push_back(poly.front());
+    add_subpath(cg_path_state(env, out), map_all(t, std::move(poly)));
+  }
+  return out;
+}
+
+GuestAddr CGPathCreateCopyByDashingPath(Environment& env, GuestAddr path, GuestPtr<CGAffineTransform> m, float phase,
+                                        GuestAddr lengths, uint32_t count) {
+  if (!path) return 0;
+  PathTransform t = read_transform(env, m);
+  std::vector<float> pattern;
+  for (const std::array<float, 1>& v : read_array<std::array<float, 1>, 1>(env, lengths, count)) {
+    if (!(v[0] >= 0)) return cg_path_create_copy(env, path);  // a negative or NaN length dashes nothing
+    pattern.push_back(v[0]);
+  }
+  CgSubpaths pieces = pattern.empty() ? cg_path_state(env, path).subpaths
+                                      : cg_dash_subpaths(cg_path_state(env, path).subpaths, pattern, phase);
+  GuestAddr out = cg_path_new(env);
+  for (CgSubpath& piece : pieces) add_subpath(cg_path_state(env, out), map_all(t, std::move(piece)));
+  return out;
+}
+
+// The path's elements to the app's function, as it keeps them: a move to each subpath's first
+// point, lines to the others, and a close for a closed subpath (curves were flattened when added).
+void CGPathApply(Environment& env, GuestAddr path, GuestAddr info, GuestAddr function) {
+  if (!path || !function) return;
+  const CgSubpaths subpaths = cg_path_state(env, path).subpaths;  // the function may change the path
+  GuestAddr element = env_heap(env).alloc(16);
+  if (!element) return;
+  GuestAddr point = element + 8;
+  const GuestMemory& mem = env_memory(env);
+  auto send = [&](uint32_t type, const CGPoint* p) {
+    mem.write_u32(element, type);
+    mem.write_u32(element + 4, p ? point : 0);
+    if (p) mem.write_f32(point, p->x), mem.write_f32(point + 4, p->y);
+    env_call_guest(env, function, {info, element});
+  };
+  for (const CgSubpath& sub : subpaths) {
+    if (sub.empty()) continue;
+    bool closed = sub.size() > 2 && same(sub.front(), sub.back());
+    size_t last = closed ? sub.size() - 1 : sub.size();
+    send(0, &sub[0]);
+    for (size_t i = 1; i < last; i++) send(1, &sub[i]);
+    if (closed) send(4, nullptr);
+  }
+  env_heap(env).free(element);
+}
+
 constexpr HostFunctionEntry kCgpathFunctions[] = {
+    {"_CGPathAddLines", host_fn<&CGPathAddLines>},
+    {"_CGPathAddRects", host_fn<&CGPathAddRects>},
+    {"_CGPathAddRelativeArc", host_fn<&CGPathAddRelativeArc>},
+    {"_CGPathCreateWithEllipseInRect", host_fn<&CGPathCreateWithEllipseInRect>},
+    {"_CGPathCreateCopyByTransformingPath", host_fn<&CGPathCreateCopyByTransformingPath>},
+    {"_CGPathCreateMutableCopyByTransformingPath", host_fn<&CGPathCreateCopyByTransformingPath>},
+    {"_CGPathCreateCopyByStrokingPath", host_fn<&CGPathCreateCopyByStrokingPath>},
+    {"_CGPathCreateCopyByDashingPath", host_fn<&CGPathCreateCopyByDashingPath>},
+    {"_CGPathEqualToPath", host_fn<&CGPathEqualToPath>},
+    {"_CGPathIsRect", host_fn<&CGPathIsRect>},
+    {"_CGPathApply", host_fn<&CGPathApply>},
+    {"_CGPathGetTypeID", host_fn<&cg_type_id<kCgPathTypeId>>, HostCallKind::leaf},
     {"_CGPathCreateMutable", host_fn<&CGPathCreateMutable>},
     {"_CGPathCreateCopy", host_fn<&CGPathCreateCopy>},
     {"_CGPathCreateMutableCopy", host_fn<&CGPathCreateCopy>},

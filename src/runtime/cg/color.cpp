@@ -1,15 +1,20 @@
 #include "runtime/cg/color.h"
 
+#include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/abi/stubs.h"
+#include "runtime/core/env_core.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/objc/store.h"
+#include "runtime/cg/type_ids.h"
 
 namespace vh {
 
@@ -22,7 +27,58 @@ uint32_t CGColorSpaceGetNumberOfComponents(Environment& env, GuestAddr space) {
   return cg_color_space_components(env, space);
 }
 
+GuestAddr CGColorSpaceCreateDeviceCMYK(Environment& env) { return cg_color_space_new(env, 4); }
+
+// An indexed space over a base space: lastIndex + 1 colours of the base's components, one byte
+// each, from the app's table; NULL for no base or more than 256 colours.
+GuestAddr CGColorSpaceCreateIndexed(Environment& env, GuestAddr base, uint32_t last_index, GuestAddr table) {
+  if (!base || last_index > 255 || !table) return 0;
+  uint32_t n = cg_color_space_components(env, base);
+  if (objc_host_object_get_cgcolorspace(objc_runtime(env), base)->model >= 5) return 0;  // a device base only
+  uint32_t bytes = (last_index + 1) * n;
+  const GuestMemory& mem = env_cpu(env).memory();
+  mem.check(table, bytes);
+  std::vector<uint8_t> entries(bytes);
+  for (uint32_t i = 0; i < bytes; i++) entries[i] = mem.read_u8(table + i);
+  GuestAddr space = cg_color_space_new(env, 1);
+  objc_retain(env, base);
+  CgColorSpaceState& s = *objc_host_object_get_cgcolorspace(objc_runtime(env), space);
+  s.model = 5, s.base = base, s.last_index = last_index, s.table = std::move(entries);
+  return space;
+}
+// A pattern space, with the base space of uncoloured patterns (or none for coloured ones).
+GuestAddr CGColorSpaceCreatePattern(Environment& env, GuestAddr base) {
+  bool has_base = base && objc_host_object_get_cgcolorspace(objc_runtime(env), base);
+  GuestAddr space = cg_color_space_new(env, has_base ? cg_color_space_components(env, base) : 0);
+  if (has_base) objc_retain(env, base);
+  CgColorSpaceState& s = *objc_host_object_get_cgcolorspace(objc_runtime(env), space);
+  s.model = 6, s.base = has_base ? base : 0;
+  return space;
+}
+GuestAddr CGColorSpaceGetBaseColorSpace(Environment& env, GuestAddr space) {
+  const CgColorSpaceState* s = objc_host_object_get_cgcolorspace(objc_runtime(env), space);
+  return s ? s->base : 0;
+}
+uint32_t CGColorSpaceGetColorTableCount(Environment& env, GuestAddr space) {
+  const CgColorSpaceState* s = objc_host_object_get_cgcolorspace(objc_runtime(env), space);
+  return s && s->model == 5 ? s->last_index + 1 : 0;
+}
+void CGColorSpaceGetColorTable(Environment& env, GuestAddr space, GuestAddr out) {
+  const CgColorSpaceState* s = objc_host_object_get_cgcolorspace(objc_runtime(env), space);
+  if (!s || s->model != 5 || !out) return;
+  std::vector<uint8_t> table = s->table;
+  env_memory(env).write_bytes(out, std::span<const uint8_t>(table));
+}
+void CGColorSpace_dealloc(Environment& env, GuestAddr self, GuestAddr) {
+  GuestAddr base = 0;
+  if (CgColorSpaceState* s = objc_host_object_get_cgcolorspace(objc_runtime(env), self)) base = std::exchange(s->base, 0);
+  if (base) objc_release(env, base);
+  objc_free_object(env, self);
+}
+
 int32_t CGColorSpaceGetModel(Environment& env, GuestAddr space) {
+  if (const CgColorSpaceState* s = objc_host_object_get_cgcolorspace(objc_runtime(env), space); s && s->model >= 0)
+    return s->model;
   switch (cg_color_space_components(env, space)) {
     case 1: return 0;  // monochrome
     case 3: return 1;  // RGB
@@ -36,7 +92,24 @@ GuestAddr CGColorCreate(Environment& env, GuestAddr space, GuestPtr<float> compo
   const GuestMemory& mem = env_cpu(env).memory();
   auto at = [&](uint32_t i) { return mem.read_f32(components.addr + 4 * i); };
   CgColorValue value;
-  if (n == 1) {
+  const CgColorSpaceState* s = objc_host_object_get_cgcolorspace(objc_runtime(env), space);
+  if (s && s->model == 6) env_guest_crash(env, "CGColorCreate with a pattern color space is not implemented");
+  if (s && s->model == 5) {
+    // The entry of the index (clamped into the table) in the base's components.
+    float f = at(0);
+    uint32_t index = !(f > 0) ? 0 : f >= float(s->last_index) ? s->last_index : uint32_t(f);
+    uint32_t m = cg_color_space_components(env, s->base);
+    const CgColorSpaceState* again = objc_host_object_get_cgcolorspace(objc_runtime(env), space);
+    auto c = [&](uint32_t k) { return float(again->table[index * m + k]) / 255.0f; };
+    if (m == 1) value = {c(0), c(0), c(0), at(1)};
+    else if (m == 3) value = {c(0), c(1), c(2), at(1)};
+    else value = {(1 - c(0)) * (1 - c(3)), (1 - c(1)) * (1 - c(3)), (1 - c(2)) * (1 - c(3)), at(1)};
+  } else if (n == 4) {
+    // Cyan, magenta, yellow and black as the device converts them: each colour is what its ink
+    // and the black leave of the light.
+    float k = at(3);
+    value = {(1 - at(0)) * (1 - k), (1 - at(1)) * (1 - k), (1 - at(2)) * (1 - k), at(4)};
+  } else if (n == 1) {
     float gray = at(0);
     value = {gray, gray, gray, at(1)};
   } else if (n == 3) {
@@ -53,8 +126,15 @@ GuestAddr CGColorGetColorSpace(Environment& env, GuestAddr) { return cg_color_sp
 uint32_t CGColorGetNumberOfComponents(Environment&, GuestAddr) { return 4; }
 
 constexpr HostFunctionEntry kColorFunctions[] = {
+    {"_CGColorSpaceGetTypeID", host_fn<&cg_type_id<kCgColorSpaceTypeId>>, HostCallKind::leaf},
     {"_CGColorSpaceCreateDeviceRGB", host_fn<&CGColorSpaceCreateDeviceRGB>},
     {"_CGColorSpaceCreateDeviceGray", host_fn<&CGColorSpaceCreateDeviceGray>},
+    {"_CGColorSpaceCreateDeviceCMYK", host_fn<&CGColorSpaceCreateDeviceCMYK>},
+    {"_CGColorSpaceCreateIndexed", host_fn<&CGColorSpaceCreateIndexed>},
+    {"_CGColorSpaceCreatePattern", host_fn<&CGColorSpaceCreatePattern>},
+    {"_CGColorSpaceGetBaseColorSpace", host_fn<&CGColorSpaceGetBaseColorSpace>, HostCallKind::leaf},
+    {"_CGColorSpaceGetColorTableCount", host_fn<&CGColorSpaceGetColorTableCount>, HostCallKind::leaf},
+    {"_CGColorSpaceGetColorTable", host_fn<&CGColorSpaceGetColorTable>},
     {"_CGColorSpaceGetNumberOfComponents", host_fn<&CGColorSpaceGetNumberOfComponents>},
     {"_CGColorSpaceGetModel", host_fn<&CGColorSpaceGetModel>},
     {"_CGColorSpaceRetain", &host_stub_retain_self},
@@ -66,8 +146,11 @@ constexpr HostFunctionEntry kColorFunctions[] = {
     {"_CGColorRelease", &host_stub_release},
 };
 
+constexpr HostMethod kColorSpaceMethods[] = {
+    {"dealloc", host_fn<&CGColorSpace_dealloc>},
+};
 constexpr HostClassDescriptor kColorClasses[] = {
-    {"CGColorSpace", {}, {}, "NSObject"},
+    {"CGColorSpace", {}, kColorSpaceMethods, "NSObject"},
 };
 
 }  // namespace
@@ -83,7 +166,9 @@ const CgColorValue* cg_color_value(Environment& env, GuestAddr color) {
 
 GuestAddr cg_color_space_new(Environment& env, uint32_t components) {
   GuestAddr space = objc_alloc_instance(env, objc_class_by_name(env, "CGColorSpace"));
-  objc_host_object_insert_cgcolorspace(objc_runtime(env), space, CgColorSpaceState{components});
+  CgColorSpaceState state;
+  state.components = components;
+  objc_host_object_insert_cgcolorspace(objc_runtime(env), space, std::move(state));
   return space;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "cpu/guest_addr.h"
 #include "runtime/abi/host_fn.h"
@@ -17,7 +18,11 @@ struct Environment;
 
 // The host record of a CGColorSpace object.
 struct CgColorSpaceState {
-  uint32_t components = 3;  // 1 gray, 3 RGB
+  uint32_t components = 3;  // 1 gray, 3 RGB, 4 CMYK; 1 for an indexed space, the base's for a pattern space
+  int32_t model = -1;       // 5 indexed, 6 pattern; -1: the device model of the component count
+  GuestAddr base = 0;       // indexed and pattern spaces: the base space, retained (0 for none)
+  uint32_t last_index = 0;  // indexed: the highest index
+  std::vector<uint8_t> table;  // indexed: (last_index + 1) entries of the base's components, one byte each
 };
 
 // Red, green, blue and alpha, stored unclamped: the host record of plain UIColor objects and

@@ -15,6 +15,7 @@
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/objc/store.h"
+#include "runtime/cg/type_ids.h"
 
 namespace vh {
 
@@ -215,6 +216,7 @@ CGPoint CGContextGetTextPosition(Environment& env, GuestAddr ctx) {
 }
 
 constexpr HostFunctionEntry kContextFunctions[] = {
+    {"_CGContextGetTypeID", host_fn<&cg_type_id<kCgContextTypeId>>, HostCallKind::leaf},
     {"_CGBitmapContextCreate", host_fn<&CGBitmapContextCreate>},
     {"_CGBitmapContextGetData", host_fn<&bitmap_field<&CgContextState::data>>},
     {"_CGBitmapContextGetWidth", host_fn<&bitmap_field<&CgContextState::width>>},

@@ -11,6 +11,7 @@
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
+#include "runtime/cg/type_ids.h"
 
 namespace vh {
 
@@ -94,6 +95,7 @@ void CGDataProvider_dealloc(Environment& env, GuestAddr self, GuestAddr) {
 }
 
 constexpr HostFunctionEntry kDataProviderFunctions[] = {
+    {"_CGDataProviderGetTypeID", host_fn<&cg_type_id<kCgDataProviderTypeId>>, HostCallKind::leaf},
     {"_CGDataProviderCreateWithData", host_fn<&CGDataProviderCreateWithData>},
     {"_CGDataProviderCreateWithCFData", host_fn<&CGDataProviderCreateWithCFData>},
     {"_CGDataProviderCreateSequential", host_fn<&CGDataProviderCreateSequential>},

@@ -20,6 +20,7 @@
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
+#include "runtime/cg/type_ids.h"
 
 namespace vh {
 
@@ -147,6 +148,7 @@ void CGContextShowGlyphsAtPoint(Environment& env, GuestAddr ctx, float x, float 
 }
 
 constexpr HostFunctionEntry kFontFunctions[] = {
+    {"_CGFontGetTypeID", host_fn<&cg_type_id<kCgFontTypeId>>, HostCallKind::leaf},
     {"_CGFontCreateWithFontName", host_fn<&CGFontCreateWithFontName>},
     {"_CGFontCreateWithDataProvider", host_fn<&CGFontCreateWithDataProvider>},
     {"_CGFontGetAscent", host_fn<&font_metric<&CgFontFace::ascender>>, HostCallKind::leaf},

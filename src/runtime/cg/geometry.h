@@ -26,6 +26,8 @@ CGRect cg_rect_intersection(const CGRect& r1, const CGRect& r2);
 CGRect cg_rect_union(const CGRect& r1, const CGRect& r2);
 
 std::span<const HostFunctionEntry> cg_geometry_functions();
+// CGRectDivide and the dictionary representations (geometry_dict.cpp).
+std::span<const HostFunctionEntry> cg_geometry_dict_functions();
 // _CGPointZero, _CGSizeZero, _CGRectZero, _CGRectNull, _CGAffineTransformIdentity.
 std::span<const DataSymbolEntry> cg_geometry_data_symbols();
 

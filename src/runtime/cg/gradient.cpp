@@ -16,6 +16,7 @@
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
+#include "runtime/cg/type_ids.h"
 
 namespace vh {
 
@@ -118,6 +119,7 @@ bool extend_allows(uint32_t options, float s) {
 }
 
 constexpr HostFunctionEntry kGradientFunctions[] = {
+    {"_CGGradientGetTypeID", host_fn<&cg_type_id<kCgGradientTypeId>>, HostCallKind::leaf},
     {"_CGContextSetShadow", host_fn<&CGContextSetShadow>},
     {"_CGContextSetShadowWithColor", host_fn<&CGContextSetShadowWithColor>},
     {"_CGContextSetBlendMode", host_fn<&CGContextSetBlendMode>},
@@ -126,6 +128,7 @@ constexpr HostFunctionEntry kGradientFunctions[] = {
     {"_CGContextDrawLinearGradient", host_fn<&CGContextDrawLinearGradient>},
     {"_CGContextDrawRadialGradient", host_fn<&CGContextDrawRadialGradient>},
     {"_CGGradientRelease", &host_stub_release},
+    {"_CGGradientRetain", &host_stub_retain_self},
 };
 
 constexpr HostMethod kGradientMethods[] = {

@@ -19,6 +19,7 @@
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
+#include "runtime/cg/type_ids.h"
 
 namespace vh {
 
@@ -179,6 +180,7 @@ void CGImage_dealloc(Environment& env, GuestAddr self, GuestAddr) {
 }
 
 constexpr HostFunctionEntry kImageFunctions[] = {
+    {"_CGImageGetTypeID", host_fn<&cg_type_id<kCgImageTypeId>>, HostCallKind::leaf},
     {"_CGImageCreate", host_fn<&CGImageCreate>},
     {"_CGImageCreateWithImageInRect", host_fn<&CGImageCreateWithImageInRect>},
     {"_CGImageCreateWithPNGDataProvider", host_fn<&create_with_data_provider<PngName>>},

@@ -10,6 +10,7 @@
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
+#include "runtime/cg/type_ids.h"
 
 namespace vh {
 
@@ -56,6 +57,7 @@ void CGLayer_dealloc(Environment& env, GuestAddr self, GuestAddr) {
 }
 
 constexpr HostFunctionEntry kLayerFunctions[] = {
+    {"_CGLayerGetTypeID", host_fn<&cg_type_id<kCgLayerTypeId>>, HostCallKind::leaf},
     {"_CGLayerCreateWithContext", host_fn<&CGLayerCreateWithContext>},
     {"_CGLayerGetContext", host_fn<&CGLayerGetContext>, HostCallKind::leaf},
     {"_CGLayerGetSize", host_fn<&CGLayerGetSize>, HostCallKind::leaf},

@@ -300,4 +300,44 @@ void GlyphOutlineBuilder::finish_contour() {
 
 std::span<const HostFunctionEntry> cg_path_functions() { return kPathFunctions; }
 
+// The pieces of the polylines that the dash pattern draws: the pattern's lengths are on and off in
+// turn, repeating along each subpath from the phase, and each subpath starts the pattern anew.
+CgSubpaths cg_dash_subpaths(const CgSubpaths& subpaths, const std::vector<float>& pattern, float phase) {
+  float period = 0;
+  for (float len : pattern) period += len;
+  if (!(period > 0)) return subpaths;
+  CgSubpaths out;
+  for (const CgSubpath& sub : subpaths) {
+    size_t at = 0;
+    float left = std::fmod(phase, period);
+    if (left < 0) left += period;
+    while (left >= pattern[at]) left -= pattern[at], at = (at + 1) % pattern.size();
+    left = pattern[at] - left;  // what remains of the current dash or gap
+    CgSubpath piece;
+    if (at % 2 == 0 && !sub.empty()) piece.push_back(sub.front());
+    for (size_t i = 1; i < sub.size(); i++) {
+      CGPoint a = sub[i - 1], b = sub[i];
+      float dx = b.x - a.x, dy = b.y - a.y, len = std::sqrt(dx * dx + dy * dy), done = 0;
+      while (len - done > left) {
+        done += left;
+        CGPoint p{a.x + dx * done / len, a.y + dy * done / len};
+        if (at % 2 == 0) {
+          piece.push_back(p);
+          out.push_back(std::move(piece));
+          piece.clear();
+        } else {
+          piece.push_back(p);
+        }
+        at = (at + 1) % pattern.size();
+        left = pattern[at];
+      }
+      left -= len - done;
+      if (at % 2 == 0) piece.push_back(b);
+    }
+    if (piece.size() >= 2) out.push_back(std::move(piece));
+  }
+  return out;
+}
+
+
 }  // namespace vh

@@ -36,6 +36,9 @@ std::vector<CGPoint> cg_rect_points(const CGRect& rect);
 // The closing rule on the last subpath: appends a copy of the first point when the last
 // differs; answers the first point, or nothing when there is no non-empty last subpath.
 const CGPoint* cg_subpaths_close(CgSubpaths& subpaths);
+// The pieces of the polylines that the dash pattern (on and off lengths in turn, from the phase,
+// anew on each subpath) draws; the polylines themselves when the pattern has no length.
+CgSubpaths cg_dash_subpaths(const CgSubpaths& subpaths, const std::vector<float>& pattern, float phase);
 // The device point mapped back by the inverse of t (the point itself when t is singular).
 CGPoint cg_affine_apply_inverse(const CGAffineTransform& t, CGPoint p);
 

@@ -10,6 +10,7 @@
 #include "runtime/core/env.h"
 #include "runtime/core/run_loop.h"
 #include "runtime/cg/cgpath.h"
+#include "runtime/cg/path.h"
 #include "runtime/cg/context.h"
 #include "runtime/cg/paint.h"
 #include "runtime/cg/raster.h"
@@ -223,45 +224,6 @@ void require_normal_blend(Environment& env, uint32_t mode, std::string_view meth
                              " is not implemented");
 }
 
-// The pieces of the polylines that the dash pattern draws: the pattern's lengths are on and off in
-// turn, repeating along each subpath from the phase, and each subpath starts the pattern anew.
-CgSubpaths dashed(const CgSubpaths& subpaths, const std::vector<float>& pattern, float phase) {
-  float period = 0;
-  for (float len : pattern) period += len;
-  if (!(period > 0)) return subpaths;
-  CgSubpaths out;
-  for (const CgSubpath& sub : subpaths) {
-    size_t at = 0;
-    float left = std::fmod(phase, period);
-    if (left < 0) left += period;
-    while (left >= pattern[at]) left -= pattern[at], at = (at + 1) % pattern.size();
-    left = pattern[at] - left;  // what remains of the current dash or gap
-    CgSubpath piece;
-    if (at % 2 == 0 && !sub.empty()) piece.push_back(sub.front());
-    for (size_t i = 1; i < sub.size(); i++) {
-      CGPoint a = sub[i - 1], b = sub[i];
-      float dx = b.x - a.x, dy = b.y - a.y, len = std::sqrt(dx * dx + dy * dy), done = 0;
-      while (len - done > left) {
-        done += left;
-        CGPoint p{a.x + dx * done / len, a.y + dy * done / len};
-        if (at % 2 == 0) {
-          piece.push_back(p);
-          out.push_back(std::move(piece));
-          piece.clear();
-        } else {
-          piece.push_back(p);
-        }
-        at = (at + 1) % pattern.size();
-        left = pattern[at];
-      }
-      left -= len - done;
-      if (at % 2 == 0) piece.push_back(b);
-    }
-    if (piece.size() >= 2) out.push_back(std::move(piece));
-  }
-  return out;
-}
-
 // Strokes the receiver's path, or its dashes when it has a dash pattern, in the context's stroke
 // colour or the one given.
 void stroke_path(Environment& env, GuestAddr ctx, const UiBezierPathState& s, const std::optional<CgColorValue>& colour) {
@@ -270,7 +232,7 @@ void stroke_path(Environment& env, GuestAddr ctx, const UiBezierPathState& s, co
     return;
   }
   GuestAddr pieces = cg_path_new(env);
-  cg_path_state(env, pieces).subpaths = dashed(cg_path_state(env, s.path).subpaths, s.line_dash, s.line_dash_phase);
+  cg_path_state(env, pieces).subpaths = cg_dash_subpaths(cg_path_state(env, s.path).subpaths, s.line_dash, s.line_dash_phase);
   cg_stroke_path_object(env, ctx, pieces, colour, s.line_width, s.line_join_style);
   objc_release(env, pieces);
 }

@@ -1,3 +1,4 @@
+#include <bit>
 #include "runtime/uikit/color.h"
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "runtime/uikit/controls_state.h"
 #include "runtime/uikit/exports.h"
 #include "runtime/uikit/state.h"
+#include "runtime/cg/type_ids.h"
 
 namespace vh {
 
@@ -236,7 +238,23 @@ bool CGColorEqualToColor(Environment& env, GuestAddr a, GuestAddr b) {
   return x->r == y->r && x->g == y->g && x->b == y->b && x->a == y->a;
 }
 
+float CGColorGetAlpha(Environment& env, GuestAddr color) { return ui_color_rgba_or_clear(env, color).a; }
+// Colours are immutable: the copy is the colour itself, owned once more.
+GuestAddr CGColorCreateCopy(Environment& env, GuestAddr color) { return color ? objc_retain(env, color) : 0; }
+GuestAddr CGColorCreateCopyWithAlpha(Environment& env, GuestAddr color, float alpha) {
+  if (!color) return 0;
+  CgColorValue v = ui_color_rgba_or_clear(env, color);
+  const uint32_t words[4] = {std::bit_cast<uint32_t>(v.r), std::bit_cast<uint32_t>(v.g), std::bit_cast<uint32_t>(v.b),
+                             std::bit_cast<uint32_t>(alpha)};
+  GuestAddr made = objc_send_class_message(env, "UIColor", "colorWithRed:green:blue:alpha:", words).first;
+  return made ? objc_retain(env, made) : 0;
+}
+
 constexpr HostFunctionEntry kColorFunctions[] = {
+    {"_CGColorGetTypeID", host_fn<&cg_type_id<kCgColorTypeId>>, HostCallKind::leaf},
+    {"_CGColorGetAlpha", host_fn<&CGColorGetAlpha>, HostCallKind::leaf},
+    {"_CGColorCreateCopy", host_fn<&CGColorCreateCopy>},
+    {"_CGColorCreateCopyWithAlpha", host_fn<&CGColorCreateCopyWithAlpha>},
     {"_CGColorGetComponents", host_fn<&CGColorGetComponents>, HostCallKind::leaf},
     {"_CGColorEqualToColor", host_fn<&CGColorEqualToColor>, HostCallKind::leaf},
 };

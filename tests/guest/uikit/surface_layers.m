@@ -400,6 +400,15 @@ static void render(void) {
     pixel("its sublayer inside it", 14, 14);
     pixel("its sublayer outside it, clipped", 16, 16);
     CGContextRelease(ctx);
+
+    CGColorRef half = CGColorCreateCopyWithAlpha([[UIColor blueColor] CGColor], 0.25f);
+    CGColorRef copy = CGColorCreateCopy(half);
+    const CGFloat *c = CGColorGetComponents(copy);
+    printf("CGColor: alpha of red %g, copy with alpha 0.25: %g %g %g %g, its copy equal %d\n",
+           CGColorGetAlpha([[UIColor redColor] CGColor]), c[0], c[1], c[2], CGColorGetAlpha(half),
+           CGColorEqualToColor(copy, half));
+    CGColorRelease(copy);
+    CGColorRelease(half);
 }
 
 int main(void) {

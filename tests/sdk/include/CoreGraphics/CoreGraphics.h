@@ -115,6 +115,9 @@ CGColorRef CGColorRetain(CGColorRef);
 void CGColorRelease(CGColorRef);
 const CGFloat *CGColorGetComponents(CGColorRef);
 bool CGColorEqualToColor(CGColorRef, CGColorRef);
+CGFloat CGColorGetAlpha(CGColorRef);
+CGColorRef CGColorCreateCopy(CGColorRef);
+CGColorRef CGColorCreateCopyWithAlpha(CGColorRef, CGFloat);
 
 CGContextRef CGBitmapContextCreate(void *, size_t, size_t, size_t, size_t, CGColorSpaceRef, CGBitmapInfo);
 void *CGBitmapContextGetData(CGContextRef);
@@ -332,5 +335,65 @@ void CGContextDrawLayerInRect(CGContextRef context, CGRect rect, CGLayerRef laye
 void CGContextDrawLayerAtPoint(CGContextRef context, CGPoint point, CGLayerRef layer);
 CGLayerRef CGLayerRetain(CGLayerRef layer);
 void CGLayerRelease(CGLayerRef layer);
+/* Dictionary forms, rectangle division, more of paths and colour spaces, type ids. */
+#ifndef _VH_CFDICTIONARYREF_DEFINED
+#define _VH_CFDICTIONARYREF_DEFINED
+typedef const struct __CFDictionary *CFDictionaryRef;
+#endif
+typedef int32_t CGRectEdge;
+enum { CGRectMinXEdge = 0, CGRectMinYEdge = 1, CGRectMaxXEdge = 2, CGRectMaxYEdge = 3 };
+CFDictionaryRef CGPointCreateDictionaryRepresentation(CGPoint);
+CFDictionaryRef CGSizeCreateDictionaryRepresentation(CGSize);
+CFDictionaryRef CGRectCreateDictionaryRepresentation(CGRect);
+bool CGPointMakeWithDictionaryRepresentation(CFDictionaryRef, CGPoint *);
+bool CGSizeMakeWithDictionaryRepresentation(CFDictionaryRef, CGSize *);
+bool CGRectMakeWithDictionaryRepresentation(CFDictionaryRef, CGRect *);
+void CGRectDivide(CGRect, CGRect *slice, CGRect *remainder, CGFloat amount, CGRectEdge edge);
+
+typedef int32_t CGPathElementType;
+enum {
+    kCGPathElementMoveToPoint = 0,
+    kCGPathElementAddLineToPoint = 1,
+    kCGPathElementAddQuadCurveToPoint = 2,
+    kCGPathElementAddCurveToPoint = 3,
+    kCGPathElementCloseSubpath = 4,
+};
+struct CGPathElement {
+    CGPathElementType type;
+    CGPoint *points;
+};
+typedef struct CGPathElement CGPathElement;
+typedef void (*CGPathApplierFunction)(void *info, const CGPathElement *element);
+enum { kCGLineJoinMiter = 0, kCGLineJoinRound = 1, kCGLineJoinBevel = 2 };
+enum { kCGLineCapButt = 0, kCGLineCapRound = 1, kCGLineCapSquare = 2 };
+void CGPathAddLines(CGMutablePathRef, const CGAffineTransform *, const CGPoint *, size_t);
+void CGPathAddRects(CGMutablePathRef, const CGAffineTransform *, const CGRect *, size_t);
+void CGPathAddRelativeArc(CGMutablePathRef, const CGAffineTransform *, CGFloat, CGFloat, CGFloat, CGFloat, CGFloat);
+CGPathRef CGPathCreateWithEllipseInRect(CGRect, const CGAffineTransform *);
+CGPathRef CGPathCreateCopyByTransformingPath(CGPathRef, const CGAffineTransform *);
+CGMutablePathRef CGPathCreateMutableCopyByTransformingPath(CGPathRef, const CGAffineTransform *);
+CGPathRef CGPathCreateCopyByStrokingPath(CGPathRef, const CGAffineTransform *, CGFloat, CGLineCap, CGLineJoin, CGFloat);
+CGPathRef CGPathCreateCopyByDashingPath(CGPathRef, const CGAffineTransform *, CGFloat, const CGFloat *, size_t);
+bool CGPathEqualToPath(CGPathRef, CGPathRef);
+bool CGPathIsRect(CGPathRef, CGRect *);
+void CGPathApply(CGPathRef, void *, CGPathApplierFunction);
+
+CGColorSpaceRef CGColorSpaceCreateDeviceCMYK(void);
+CGColorSpaceRef CGColorSpaceCreateIndexed(CGColorSpaceRef, size_t, const unsigned char *);
+CGColorSpaceRef CGColorSpaceCreatePattern(CGColorSpaceRef);
+CGColorSpaceRef CGColorSpaceGetBaseColorSpace(CGColorSpaceRef);
+size_t CGColorSpaceGetColorTableCount(CGColorSpaceRef);
+void CGColorSpaceGetColorTable(CGColorSpaceRef, unsigned char *);
+
+unsigned long CGColorGetTypeID(void);
+unsigned long CGColorSpaceGetTypeID(void);
+unsigned long CGContextGetTypeID(void);
+unsigned long CGDataProviderGetTypeID(void);
+unsigned long CGFontGetTypeID(void);
+unsigned long CGGradientGetTypeID(void);
+unsigned long CGImageGetTypeID(void);
+unsigned long CGLayerGetTypeID(void);
+unsigned long CGPathGetTypeID(void);
+CGGradientRef CGGradientRetain(CGGradientRef);
 __END_DECLS
 #endif

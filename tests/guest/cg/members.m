@@ -1,0 +1,224 @@
+/* Core Graphics members apps call beside the drawing: rectangle division and the dictionary forms,
+   path building, copies, comparison and walking, the CMYK, indexed and pattern colour spaces, and
+   the type ids CFGetTypeID agrees with. One line per case. */
+#import <Foundation/Foundation.h>
+#include <CoreFoundation/CoreFoundation.h>
+#include <CoreGraphics/CoreGraphics.h>
+#include <math.h>
+#include <stdio.h>
+#include <string.h>
+
+static void rect(const char *what, CGRect r) {
+    printf("%s %g, %g, %g, %g\n", what, r.origin.x, r.origin.y, r.size.width, r.size.height);
+}
+static double r2(double v) {
+    double r = round(v * 100) / 100;
+    return r == 0 ? 0 : r;
+}
+
+static void geometry(void) {
+    static const char *edges[] = {"min x", "min y", "max x", "max y"};
+    for (int e = 0; e < 4; e++) {
+        CGRect slice, rest;
+        CGRectDivide(CGRectMake(0, 0, 100, 50), &slice, &rest, 30, e);
+        printf("divide by 30 from %s: slice %g %g %g %g, remainder %g %g %g %g\n", edges[e], slice.origin.x,
+               slice.origin.y, slice.size.width, slice.size.height, rest.origin.x, rest.origin.y, rest.size.width,
+               rest.size.height);
+    }
+    CGRect slice, rest;
+    CGRectDivide(CGRectMake(100, 0, -100, 50), &slice, &rest, 150, CGRectMinXEdge);
+    printf("divide a negative-width rectangle by more than its width: slice %g %g %g %g, remainder %g %g %g %g\n",
+           slice.origin.x, slice.origin.y, slice.size.width, slice.size.height, rest.origin.x, rest.origin.y,
+           rest.size.width, rest.size.height);
+    CGRectDivide(CGRectMake(0, 0, 10, 10), &slice, &rest, -5, CGRectMaxYEdge);
+    printf("divide by a negative amount: slice height %g, remainder height %g\n", slice.size.height, rest.size.height);
+
+    CFDictionaryRef d = CGRectCreateDictionaryRepresentation(CGRectMake(1, 2, 3, 4));
+    NSDictionary *n = (NSDictionary *)d;
+    printf("rect dictionary: %u keys, X %g Y %g Width %g Height %g\n", (unsigned)[n count],
+           [[n objectForKey:@"X"] floatValue], [[n objectForKey:@"Y"] floatValue], [[n objectForKey:@"Width"] floatValue],
+           [[n objectForKey:@"Height"] floatValue]);
+    CGRect back = CGRectZero;
+    bool ok = CGRectMakeWithDictionaryRepresentation(d, &back);
+    printf("rect from it: %d, %g %g %g %g\n", ok, back.origin.x, back.origin.y, back.size.width, back.size.height);
+    CGPoint p = {7, 7};
+    printf("point from a rect's dictionary: %d %g %g; size from it: %d\n", CGPointMakeWithDictionaryRepresentation(d, &p),
+           p.x, p.y, CGSizeMakeWithDictionaryRepresentation(d, &(CGSize){0, 0}));
+    CFRelease(d);
+    CFDictionaryRef pd = CGPointCreateDictionaryRepresentation(CGPointMake(5, 6));
+    CGSize s = {9, 9};
+    bool size_ok = CGSizeMakeWithDictionaryRepresentation(pd, &s);
+    printf("size from a point's dictionary: %d, left as it was %g %g; from NULL: %d\n", size_ok, s.width, s.height,
+           CGPointMakeWithDictionaryRepresentation(NULL, &p));
+    CFRelease(pd);
+    CFDictionaryRef sd = CGSizeCreateDictionaryRepresentation(CGSizeMake(8, 9));
+    printf("size dictionary: Width %g Height %g\n", [[(NSDictionary *)sd objectForKey:@"Width"] floatValue],
+           [[(NSDictionary *)sd objectForKey:@"Height"] floatValue]);
+    CFRelease(sd);
+}
+
+static char walk[512];
+static void walker(void *info, const CGPathElement *e) {
+    static const char *names[] = {"move", "line", "quad", "curve", "close"};
+    char one[64];
+    if (e->type == kCGPathElementCloseSubpath)
+        snprintf(one, sizeof one, " %s", names[e->type]);
+    else
+        snprintf(one, sizeof one, " %s %g %g", names[e->type], r2(e->points[0].x), r2(e->points[0].y));
+    strncat(walk, one, sizeof walk - strlen(walk) - 1);
+    (*(int *)info)++;
+}
+static void apply(const char *what, CGPathRef path) {
+    int count = 0;
+    walk[0] = 0;
+    CGPathApply(path, &count, walker);
+    printf("%s (%d):%s\n", what, count, walk);
+}
+
+static void paths(void) {
+    CGMutablePathRef lines = CGPathCreateMutable();
+    CGPoint pts[] = {{0, 0}, {10, 0}, {10, 10}};
+    CGPathAddLines(lines, NULL, pts, 3);
+    apply("lines", lines);
+    CGAffineTransform shift = CGAffineTransformMakeTranslation(5, 5);
+    CGPathRef moved = CGPathCreateCopyByTransformingPath(lines, &shift);
+    apply("the lines moved by 5 5", moved);
+    printf("equal: to itself %d, to a copy %d, to the moved copy %d, NULL to NULL %d\n", CGPathEqualToPath(lines, lines),
+           CGPathEqualToPath(lines, CGPathCreateCopy(lines)), CGPathEqualToPath(lines, moved),
+           CGPathEqualToPath(NULL, NULL));
+
+    CGMutablePathRef box = CGPathCreateMutable();
+    CGPathAddRect(box, NULL, CGRectMake(1, 2, 3, 4));
+    apply("a rectangle", box);
+    CGRect found = CGRectZero;
+    printf("is rect: the rectangle %d", CGPathIsRect(box, &found));
+    rect(",", found);
+    CGMutablePathRef two = CGPathCreateMutable();
+    CGRect rects[] = {CGRectMake(0, 0, 2, 2), CGRectMake(5, 5, 1, 1)};
+    CGPathAddRects(two, NULL, rects, 2);
+    printf("is rect: two rectangles %d, the lines %d, NULL %d\n", CGPathIsRect(two, NULL), CGPathIsRect(lines, NULL),
+           CGPathIsRect(NULL, NULL));
+    rect("two rectangles' box", CGPathGetBoundingBox(two));
+
+    CGMutablePathRef arc = CGPathCreateMutable();
+    CGPathAddRelativeArc(arc, NULL, 0, 0, 10, 0, M_PI_2);
+    CGPoint end = CGPathGetCurrentPoint(arc);
+    CGRect arc_box = CGPathGetBoundingBox(arc);
+    printf("relative arc of a quarter turn: ends at %g %g, box %g %g %g %g\n", r2(end.x), r2(end.y), r2(arc_box.origin.x),
+           r2(arc_box.origin.y), r2(arc_box.size.width), r2(arc_box.size.height));
+    CGMutablePathRef back_arc = CGPathCreateMutable();
+    CGPathAddRelativeArc(back_arc, NULL, 0, 0, 10, 0, -M_PI_2);
+    end = CGPathGetCurrentPoint(back_arc);
+    printf("relative arc of a quarter turn back: ends at %g %g\n", r2(end.x), r2(end.y));
+    CGPathRef ellipse = CGPathCreateWithEllipseInRect(CGRectMake(0, 0, 20, 10), NULL);
+    CGRect eb = CGPathGetBoundingBox(ellipse);
+    printf("ellipse path: box %g %g %g %g, holds the centre %d, not the corner %d\n", r2(eb.origin.x), r2(eb.origin.y),
+           r2(eb.size.width), r2(eb.size.height), CGPathContainsPoint(ellipse, NULL, CGPointMake(10, 5), false),
+           !CGPathContainsPoint(ellipse, NULL, CGPointMake(0.5f, 0.5f), false));
+
+    CGMutablePathRef line = CGPathCreateMutable();
+    CGPathMoveToPoint(line, NULL, 0, 0);
+    CGPathAddLineToPoint(line, NULL, 10, 0);
+    CGFloat pattern[] = {2, 3};
+    CGPathRef dashes = CGPathCreateCopyByDashingPath(line, NULL, 0, pattern, 2);
+    apply("dashes 2 on 3 off along 10", dashes);
+    CGPathRef shifted = CGPathCreateCopyByDashingPath(line, NULL, 1, pattern, 2);
+    apply("the same from phase 1", shifted);
+    CGPathRef stroke = CGPathCreateCopyByStrokingPath(line, NULL, 2, kCGLineCapButt, kCGLineJoinMiter, 10);
+    CGRect sb = CGPathGetBoundingBox(stroke);
+    printf("stroked 2 wide: box %g %g %g %g, holds 5 0.5 %d, not 5 2 %d\n", r2(sb.origin.x), r2(sb.origin.y),
+           r2(sb.size.width), r2(sb.size.height), CGPathContainsPoint(stroke, NULL, CGPointMake(5, 0.5f), false),
+           !CGPathContainsPoint(stroke, NULL, CGPointMake(5, 2), false));
+    CGPathRelease(lines);
+    CGPathRelease(moved);
+    CGPathRelease(box);
+    CGPathRelease(two);
+    CGPathRelease(arc);
+    CGPathRelease(back_arc);
+    CGPathRelease(ellipse);
+    CGPathRelease(line);
+    CGPathRelease(dashes);
+    CGPathRelease(shifted);
+    CGPathRelease(stroke);
+}
+
+static void colors(void) {
+    CGColorSpaceRef cmyk = CGColorSpaceCreateDeviceCMYK();
+    CGFloat red_ink[] = {0, 1, 1, 0, 1};
+    CGColorRef red = CGColorCreate(cmyk, red_ink);
+    const CGFloat *c = CGColorGetComponents(red);
+    printf("CMYK: model %d, components %u; 0 1 1 0 is red: %g %g %g %g\n", CGColorSpaceGetModel(cmyk),
+           (unsigned)CGColorSpaceGetNumberOfComponents(cmyk), c[0], c[1], c[2], c[3]);
+    CGColorRelease(red);
+    CGColorSpaceRelease(cmyk);
+
+    CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
+    const unsigned char table[] = {255, 0, 0, 0, 0, 255};
+    CGColorSpaceRef indexed = CGColorSpaceCreateIndexed(rgb, 1, table);
+    unsigned char read[6] = {0};
+    CGColorSpaceGetColorTable(indexed, read);
+    CGFloat second[] = {1, 0.5f};
+    CGColorRef blue = CGColorCreate(indexed, second);
+    c = CGColorGetComponents(blue);
+    printf("indexed: model %d, components %u, entries %u, base is the RGB space %d, table %u %u %u %u %u %u, "
+           "index 1 at half alpha %g %g %g %g\n",
+           CGColorSpaceGetModel(indexed), (unsigned)CGColorSpaceGetNumberOfComponents(indexed),
+           (unsigned)CGColorSpaceGetColorTableCount(indexed), CGColorSpaceGetBaseColorSpace(indexed) == rgb, read[0],
+           read[1], read[2], read[3], read[4], read[5], c[0], c[1], c[2], c[3]);
+    printf("indexed with 257 entries: %s; the RGB space's table has %u entries and no base %d\n",
+           CGColorSpaceCreateIndexed(rgb, 256, table) ? "made" : "NULL", (unsigned)CGColorSpaceGetColorTableCount(rgb),
+           CGColorSpaceGetBaseColorSpace(rgb) == NULL);
+    CGColorRelease(blue);
+    CGColorSpaceRef pattern = CGColorSpaceCreatePattern(NULL);
+    CGColorSpaceRef uncoloured = CGColorSpaceCreatePattern(rgb);
+    printf("pattern: model %d, components %u, base %s; over RGB: components %u, base is it %d\n",
+           CGColorSpaceGetModel(pattern), (unsigned)CGColorSpaceGetNumberOfComponents(pattern),
+           CGColorSpaceGetBaseColorSpace(pattern) ? "set" : "NULL",
+           (unsigned)CGColorSpaceGetNumberOfComponents(uncoloured), CGColorSpaceGetBaseColorSpace(uncoloured) == rgb);
+    CGColorSpaceRelease(pattern);
+    CGColorSpaceRelease(uncoloured);
+    CGColorSpaceRelease(indexed);
+
+    /* Each object's CFGetTypeID is its family's GetTypeID, and the families differ. */
+    CGFloat black[] = {0, 0, 0, 1};
+    CGColorRef color = CGColorCreate(rgb, black);
+    CGMutablePathRef path = CGPathCreateMutable();
+    unsigned char px[16];
+    CGContextRef ctx = CGBitmapContextCreate(px, 2, 2, 8, 8, rgb, kCGImageAlphaPremultipliedLast);
+    CGFloat stops[] = {0, 0, 0, 1, 1, 1, 1, 1};
+    CGGradientRef gradient = CGGradientCreateWithColorComponents(rgb, stops, NULL, 2);
+    CGLayerRef layer = CGLayerCreateWithContext(ctx, CGSizeMake(1, 1), NULL);
+    CGDataProviderRef provider = CGDataProviderCreateWithData(NULL, px, sizeof px, NULL);
+    CGImageRef image = CGImageCreate(2, 2, 8, 32, 8, rgb, kCGImageAlphaPremultipliedLast, provider, NULL, false,
+                                     kCGRenderingIntentDefault);
+    printf("type ids: color %d, space %d, path %d, context %d, gradient %d, layer %d, provider %d, image %d; "
+           "%d of them differ from the next\n",
+           CFGetTypeID(color) == CGColorGetTypeID(), CFGetTypeID(rgb) == CGColorSpaceGetTypeID(),
+           CFGetTypeID(path) == CGPathGetTypeID(), CFGetTypeID(ctx) == CGContextGetTypeID(),
+           CFGetTypeID(gradient) == CGGradientGetTypeID(), CFGetTypeID(layer) == CGLayerGetTypeID(),
+           CFGetTypeID(provider) == CGDataProviderGetTypeID(), CFGetTypeID(image) == CGImageGetTypeID(),
+           (CGColorGetTypeID() != CGColorSpaceGetTypeID()) + (CGColorSpaceGetTypeID() != CGPathGetTypeID()) +
+               (CGPathGetTypeID() != CGContextGetTypeID()) + (CGContextGetTypeID() != CGGradientGetTypeID()) +
+               (CGGradientGetTypeID() != CGLayerGetTypeID()) + (CGLayerGetTypeID() != CGDataProviderGetTypeID()) +
+               (CGDataProviderGetTypeID() != CGImageGetTypeID()) + (CGImageGetTypeID() != CGFontGetTypeID()) +
+               (CGFontGetTypeID() != CFStringGetTypeID()));
+    printf("CGGradientRetain answers the gradient %d\n", CGGradientRetain(gradient) == gradient);
+    CGGradientRelease(gradient);
+    CGGradientRelease(gradient);
+    CGImageRelease(image);
+    CGDataProviderRelease(provider);
+    CGLayerRelease(layer);
+    CGContextRelease(ctx);
+    CGPathRelease(path);
+    CGColorRelease(color);
+    CGColorSpaceRelease(rgb);
+}
+
+int main(void) {
+    @autoreleasepool {
+        geometry();
+        paths();
+        colors();
+    }
+    return 0;
+}
