@@ -320,7 +320,14 @@ endif()
 # The suite gives each target two seconds at most (at three, the targets took nearly half of the
 # suite's CPU time on two cores); a longer campaign configures a larger cap.
 set(VH_FUZZ_MAX_SECONDS 2 CACHE STRING "The longest a fuzz target runs in the test suite, in seconds")
-set(VH_FUZZ_FLAGS -std=c++20 -O1 -g1 -ffp-contract=off -fsanitize=fuzzer,address,undefined
+# and a run ends sooner when it has tried this many inputs past its corpus (a fast target reaches
+# them well within its time; a campaign sets -1, no bound).
+set(VH_FUZZ_RUNS 5000 CACHE STRING "The most inputs a fuzz target tries in the test suite")
+# The suite's runs last a few seconds, for which the compile costs more than the optimiser gains:
+# at -O0 the fuzzing compiles take half the CPU time they take at -O1, with the same sanitizer
+# checks. A longer campaign configures -DVH_FUZZ_OPTIMIZE=-O1 for more runs a second.
+set(VH_FUZZ_OPTIMIZE -O0 CACHE STRING "The optimisation level of the fuzz targets' compiles")
+set(VH_FUZZ_FLAGS -std=c++20 ${VH_FUZZ_OPTIMIZE} -g1 -ffp-contract=off -fsanitize=fuzzer,address,undefined
     -fno-sanitize-recover=undefined)
 # The standard headers are precompiled once for every fuzzing compile as well (a fifth less CPU
 # time each); ccache caches compiles that use the header with the launcher's sloppiness.
@@ -367,7 +374,7 @@ function(vh_fuzz_traced_objects out group)
     set(obj ${dir}/${stem}.o)
     add_custom_command(OUTPUT ${obj}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
-      COMMAND ${VH_FUZZ_LAUNCHER} ${VH_FUZZ_CXX} -std=c++20 -O1 -g1 -DNDEBUG -ffp-contract=off
+      COMMAND ${VH_FUZZ_LAUNCHER} ${VH_FUZZ_CXX} -std=c++20 ${VH_FUZZ_OPTIMIZE} -g1 -DNDEBUG -ffp-contract=off
               -fsanitize=fuzzer-no-link -I${CMAKE_SOURCE_DIR}/src
               "-I$<JOIN:$<TARGET_PROPERTY:unicorn::unicorn,INTERFACE_INCLUDE_DIRECTORIES>,;-I>"
               "-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=" -MD -MF ${obj}.d -c ${src} -o ${obj}
@@ -451,6 +458,6 @@ function(vh_fuzz_target name)
   endforeach()
   vh_fuzz_total_time(fuzz_seconds ${A_SECONDS})
   add_test(NAME fuzz.${name}
-    COMMAND ${out} -max_total_time=${fuzz_seconds} -rss_limit_mb=2048 -timeout=10 -print_final_stats=0 ${dirs})
+    COMMAND ${out} -max_total_time=${fuzz_seconds} -runs=${VH_FUZZ_RUNS} -rss_limit_mb=2048 -timeout=10 -print_final_stats=0 ${dirs})
   set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 120 PROCESSORS ${VH_BUSY_TEST_SLOTS})
 endfunction()
