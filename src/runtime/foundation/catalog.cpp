@@ -13,6 +13,7 @@
 #include "runtime/foundation/data_base64.h"
 #include "runtime/foundation/date.h"
 #include "runtime/foundation/dateformatter.h"
+#include "runtime/foundation/decimal_number.h"
 #include "runtime/foundation/descriptions.h"
 #include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/enumeration.h"
@@ -144,6 +145,7 @@ LibraryCatalog foundation_catalog() {
       foundation_io_categories(),
       foundation_url_response_categories(),
       foundation_plist_categories(),
+      foundation_decimal_number_categories(),
   };
   return {kModules, classes, categories};
 }

@@ -7,6 +7,7 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/abi/stubs.h"
 #include "runtime/alloc/static_data.h"
+#include "runtime/foundation/decimal_number.h"
 #include "runtime/foundation/descriptions.h"
 #include "runtime/foundation/state.h"
 #include "runtime/foundation/string.h"
@@ -147,8 +148,7 @@ GuestAddr NSDecimalNumber_class_one(Environment& env, GuestAddr self, GuestAddr)
 
 template <double (*Op)(double, double)>
 GuestAddr decimal_op(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
-  GuestAddr cls = env_cpu(env).memory().read_u32(self);
-  return decimal(env, cls, Op(operand(env, self), operand(env, other)));
+  return ns_decimal_number_result(env, self, Op(operand(env, self), operand(env, other)));
 }
 double add(double a, double b) { return a + b; }
 double subtract(double a, double b) { return a - b; }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -12,6 +13,7 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/core/run_loop.h"
 #include "runtime/foundation/charset.h"
+#include "runtime/foundation/decimal.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/string_search.h"
 #include "runtime/foundation/string_text.h"
@@ -163,6 +165,23 @@ bool NSScanner_scanDouble(Environment& env, GuestAddr self, GuestAddr, GuestAddr
   std::optional<double> v = scan_real(env, self);
   if (v && out) env_memory(env).write_f64(out, *v);
   return v.has_value();
+}
+// A decimal number (the floating-point text's form) as an NSDecimal, rounded to fit its mantissa.
+bool NSScanner_scanDecimal(Environment& env, GuestAddr self, GuestAddr, GuestAddr out) {
+  NsScannerState& s = skip(env, self);
+  std::u16string_view t = rest(s);
+  size_t n = decimal_float_length(t);
+  if (n == 0) return false;
+  std::optional<DecimalDigits> d = ns_decimal_parse(std::string(t.begin(), t.begin() + n));
+  if (!d) return false;
+  s.location += uint32_t(n);
+  if (out) {
+    NsDecimal x = ns_decimal_pack(*d);
+    uint8_t bytes[sizeof x.words];
+    std::memcpy(bytes, x.words, sizeof bytes);
+    env_memory(env).write_bytes(out, bytes);
+  }
+  return true;
 }
 bool NSScanner_scanFloat(Environment& env, GuestAddr self, GuestAddr, GuestAddr out) {
   std::optional<double> v = scan_real(env, self);
@@ -366,6 +385,7 @@ constexpr HostMethod kScannerMethods[] = {
     {"scanHexLongLong:", host_fn<&NSScanner_scanHexLongLong>, HostCallKind::leaf},
     {"scanFloat:", host_fn<&NSScanner_scanFloat>, HostCallKind::leaf},
     {"scanDouble:", host_fn<&NSScanner_scanDouble>, HostCallKind::leaf},
+    {"scanDecimal:", host_fn<&NSScanner_scanDecimal>, HostCallKind::leaf},
     {"scanHexDouble:", host_fn<&NSScanner_scanHexDouble>, HostCallKind::leaf},
     {"scanHexFloat:", host_fn<&NSScanner_scanHexFloat>, HostCallKind::leaf},
     {"scanString:intoString:", host_fn<&NSScanner_scanString>},

@@ -17,6 +17,95 @@ static NSNumber *d(double v) { return [NSNumber numberWithDouble:v]; }
 @implementation MyDecimal
 @end
 
+/* A rounding behaviour of the app's own: NSDecimalNumberBehaviors answered by any object. */
+@interface Rounding : NSObject <NSDecimalNumberBehaviors> {
+  @public
+    NSRoundingMode mode;
+    short places;
+}
+@end
+@implementation Rounding
+- (NSRoundingMode)roundingMode { return mode; }
+- (short)scale { return places; }
+@end
+static Rounding *rounding(NSRoundingMode mode, short places) {
+    Rounding *r = [[[Rounding alloc] init] autorelease];
+    r->mode = mode;
+    r->places = places;
+    return r;
+}
+
+/* An NSDecimal's fields and mantissa, one line. */
+static void show_decimal(const char *name, NSDecimal x) {
+    printf("%s: exponent %d length %u negative %u compact %u mantissa", name, (int)x._exponent, (unsigned)x._length,
+           (unsigned)x._isNegative, (unsigned)x._isCompact);
+    for (unsigned k = 0; k < x._length && k < 8; k++) printf(" %u", (unsigned)x._mantissa[k]);
+    printf("\n");
+}
+
+/* NSDecimal results (decimalValue, scanDecimal:) and the decimal members of NSDecimalNumber. */
+static void decimals(void) {
+    show_decimal("decimalValue 12345", [[NSNumber numberWithInt:12345] decimalValue]);
+    show_decimal("decimalValue -1.5", [[NSNumber numberWithDouble:-1.5] decimalValue]);
+    show_decimal("decimalValue 0", [[NSNumber numberWithInt:0] decimalValue]);
+    show_decimal("decimalValue 1200", [[NSNumber numberWithInt:1200] decimalValue]);
+    show_decimal("decimalValue 2^64-1", [[NSNumber numberWithUnsignedLongLong:18446744073709551615ULL] decimalValue]);
+    show_decimal("decimalValue NaN", [[NSDecimalNumber notANumber] decimalValue]);
+    const char *texts[] = {"3.14159 rest", "  -0.0025", "1e3", "x", "12345678901234567890123", NULL};
+    for (int k = 0; texts[k]; k++) {
+        NSScanner *sc = [NSScanner scannerWithString:[NSString stringWithUTF8String:texts[k]]];
+        NSDecimal x;
+        memset(&x, 0, sizeof x);
+        BOOL ok = [sc scanDecimal:&x];
+        printf("scanDecimal '%s': %d at %u, ", texts[k], ok, (unsigned)[sc scanLocation]);
+        show_decimal("value", x);
+    }
+    NSScanner *sc = [NSScanner scannerWithString:@"2.5"];
+    NSDecimal x;
+    [sc scanDecimal:&x];
+    printf("decimalNumberWithDecimal: %s, initWithDecimal: %s\n", desc([NSDecimalNumber decimalNumberWithDecimal:x]),
+           desc([[[NSDecimalNumber alloc] initWithDecimal:x] autorelease]));
+    printf("initWithMantissa: %s, initWithString: %s %s, locale %s\n",
+           desc([[[NSDecimalNumber alloc] initWithMantissa:125 exponent:-2 isNegative:YES] autorelease]),
+           desc([[[NSDecimalNumber alloc] initWithString:@"42.5"] autorelease]),
+           desc([[[NSDecimalNumber alloc] initWithString:@"abc"] autorelease]),
+           desc([[[NSDecimalNumber alloc] initWithString:@"7" locale:nil] autorelease]));
+    printf("maximum %s, minimum %s\n", desc([NSDecimalNumber maximumDecimalNumber]),
+           desc([NSDecimalNumber minimumDecimalNumber]));
+    NSDecimalNumber *price = [NSDecimalNumber decimalNumberWithString:@"2.675"];
+    const char *modes[] = {"plain", "down", "up", "bankers"};
+    for (int m = 0; m < 4; m++)
+        printf("round %s to 2 places: %s %s, -2.675 %s, 0.125 %s\n", modes[m],
+               desc([price decimalNumberByRoundingAccordingToBehavior:rounding(m, 2)]),
+               desc([[NSDecimalNumber decimalNumberWithString:@"2.665"]
+                   decimalNumberByRoundingAccordingToBehavior:rounding(m, 2)]),
+               desc([[NSDecimalNumber decimalNumberWithString:@"-2.675"]
+                   decimalNumberByRoundingAccordingToBehavior:rounding(m, 2)]),
+               desc([[NSDecimalNumber decimalNumberWithString:@"0.125"]
+                   decimalNumberByRoundingAccordingToBehavior:rounding(m, 2)]));
+    NSDecimalNumber *third = [[NSDecimalNumber one] decimalNumberByDividingBy:[NSDecimalNumber decimalNumberWithString:@"3"]
+                                                                 withBehavior:rounding(NSRoundPlain, 4)];
+    printf("1 / 3 to 4 places %s, no scale %d\n", desc(third),
+           [[[NSDecimalNumber one] decimalNumberByDividingBy:[NSDecimalNumber decimalNumberWithString:@"3"]
+                                                withBehavior:rounding(NSRoundPlain, NSDecimalNoScale)] doubleValue] > 0.3333);
+    printf("with behaviours: add %s, subtract %s, multiply %s\n",
+           desc([price decimalNumberByAdding:[NSDecimalNumber one] withBehavior:rounding(NSRoundDown, 1)]),
+           desc([price decimalNumberBySubtracting:[NSDecimalNumber one] withBehavior:rounding(NSRoundUp, 0)]),
+           desc([price decimalNumberByMultiplyingBy:price withBehavior:nil]));
+    printf("power of 10: %s %s, rounded %s\n", desc([price decimalNumberByMultiplyingByPowerOf10:3]),
+           desc([price decimalNumberByMultiplyingByPowerOf10:-2]),
+           desc([price decimalNumberByMultiplyingByPowerOf10:1 withBehavior:rounding(NSRoundPlain, 0)]));
+    printf("raising: %s %s, rounded %s\n", desc([[NSDecimalNumber decimalNumberWithString:@"1.5"] decimalNumberByRaisingToPower:3]),
+           desc([price decimalNumberByRaisingToPower:0]),
+           desc([[NSDecimalNumber decimalNumberWithString:@"1.5"] decimalNumberByRaisingToPower:3
+                                                                         withBehavior:rounding(NSRoundBankers, 1)]));
+    printf("defaultBehavior unset %d\n", [NSDecimalNumber defaultBehavior] == nil);
+    [NSDecimalNumber setDefaultBehavior:rounding(NSRoundDown, 1)];
+    printf("default behaviour: %s kept %d\n", desc([price decimalNumberByAdding:[NSDecimalNumber one]]),
+           [(id)[NSDecimalNumber defaultBehavior] isKindOfClass:[Rounding class]]);
+    [NSDecimalNumber setDefaultBehavior:nil];
+}
+
 int main(void) {
     NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
 
@@ -120,6 +209,7 @@ int main(void) {
            [NSDecimalNumber one] != [NSDecimalNumber one], [NSDecimalNumber zero] != [NSDecimalNumber zero]);
     printf("results of a subclass: %s %s\n", cls([MyDecimal one]), cls([[MyDecimal one] decimalNumberByAdding:one]));
 
+    decimals();
     [pool drain];
     return 0;
 }

@@ -86,9 +86,45 @@ typedef NSUInteger NSBinarySearchingOptions;
 - (NSString *)descriptionWithLocale:(id)locale;
 @end
 
+typedef struct {
+    signed int _exponent : 8;
+    unsigned int _length : 4;
+    unsigned int _isNegative : 1;
+    unsigned int _isCompact : 1;
+    unsigned int _reserved : 18;
+    unsigned short _mantissa[8];
+} NSDecimal;
+enum { NSRoundPlain = 0, NSRoundDown = 1, NSRoundUp = 2, NSRoundBankers = 3 };
+typedef NSUInteger NSRoundingMode;
+enum { NSDecimalNoScale = 32767 };
+@protocol NSDecimalNumberBehaviors
+- (NSRoundingMode)roundingMode;
+- (short)scale;
+@end
+@interface NSNumber (Decimal)
+- (NSDecimal)decimalValue;
+@end
 @interface NSDecimalNumber (Additions)
 + (NSDecimalNumber *)decimalNumberWithString:(NSString *)s locale:(id)locale;
 + (NSDecimalNumber *)notANumber;
++ (NSDecimalNumber *)decimalNumberWithDecimal:(NSDecimal)dcm;
++ (NSDecimalNumber *)maximumDecimalNumber;
++ (NSDecimalNumber *)minimumDecimalNumber;
++ (id<NSDecimalNumberBehaviors>)defaultBehavior;
++ (void)setDefaultBehavior:(id<NSDecimalNumberBehaviors>)behavior;
+- (id)initWithDecimal:(NSDecimal)dcm;
+- (id)initWithMantissa:(unsigned long long)mantissa exponent:(short)exponent isNegative:(BOOL)flag;
+- (id)initWithString:(NSString *)numberValue;
+- (id)initWithString:(NSString *)numberValue locale:(id)locale;
+- (NSDecimalNumber *)decimalNumberByAdding:(NSDecimalNumber *)n withBehavior:(id<NSDecimalNumberBehaviors>)b;
+- (NSDecimalNumber *)decimalNumberBySubtracting:(NSDecimalNumber *)n withBehavior:(id<NSDecimalNumberBehaviors>)b;
+- (NSDecimalNumber *)decimalNumberByMultiplyingBy:(NSDecimalNumber *)n withBehavior:(id<NSDecimalNumberBehaviors>)b;
+- (NSDecimalNumber *)decimalNumberByDividingBy:(NSDecimalNumber *)n withBehavior:(id<NSDecimalNumberBehaviors>)b;
+- (NSDecimalNumber *)decimalNumberByMultiplyingByPowerOf10:(short)power;
+- (NSDecimalNumber *)decimalNumberByMultiplyingByPowerOf10:(short)power withBehavior:(id<NSDecimalNumberBehaviors>)b;
+- (NSDecimalNumber *)decimalNumberByRaisingToPower:(NSUInteger)power;
+- (NSDecimalNumber *)decimalNumberByRaisingToPower:(NSUInteger)power withBehavior:(id<NSDecimalNumberBehaviors>)b;
+- (NSDecimalNumber *)decimalNumberByRoundingAccordingToBehavior:(id<NSDecimalNumberBehaviors>)b;
 @end
 
 @interface NSURL (Additions)
@@ -285,6 +321,7 @@ enum {
 - (void)setThreadPriority:(double)priority;
 @end
 @interface NSScanner (Members)
+- (BOOL)scanDecimal:(NSDecimal *)dcm;
 - (id)locale;
 - (void)setLocale:(id)locale;
 @end
