@@ -24,6 +24,7 @@ constexpr ModuleTables kModules[] = {
     {"CoreGraphics", &cg_geometry_dict_functions, nullptr},
     {"CoreGraphics", &cg_color_functions, nullptr},
     {"CoreGraphics", &cg_context_functions, nullptr},
+    {"CoreGraphics", &cg_context_member_functions, nullptr},
     {"CoreGraphics", &cg_path_functions, nullptr},
     {"CoreGraphics", &cg_cgpath_functions, nullptr},
     {"CoreGraphics", &cg_paint_functions, nullptr},

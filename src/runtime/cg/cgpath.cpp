@@ -287,10 +287,11 @@ bool CGPathIsRect(Environment& env, GuestAddr path, GuestAddr rect_out) {
 // The outline a stroke of the path covers, as closed polygons to fill (lines keep their butt
 // ends, as the renderer draws them).
 GuestAddr CGPathCreateCopyByStrokingPath(Environment& env, GuestAddr path, GuestPtr<CGAffineTransform> m, float width,
-                                         int32_t, int32_t join, float) {
+                                         int32_t, int32_t join, float miter_limit) {
   if (!path) return 0;
   PathTransform t = read_transform(env, m);
-  CgSubpaths polygons = cg_stroke_polygons(cg_path_state(env, path).subpaths, width / 2, uint32_t(std::clamp(join, 0, 2)));
+  CgSubpaths polygons = cg_stroke_polygons(cg_path_state(env, path).subpaths, width / 2, uint32_t(std::clamp(join, 0, 2)),
+                                           miter_limit);
   GuestAddr out = cg_path_new(env);
   for (CgSubpath& poly : polygons) {
     if (!poly.empty()) poly.push_back(poly.front());

@@ -16,6 +16,7 @@
 #include "runtime/objc/runtime.h"
 #include "runtime/objc/store.h"
 #include "runtime/cg/type_ids.h"
+#include "runtime/core/run_loop.h"
 
 namespace vh {
 
@@ -80,11 +81,46 @@ uint32_t bitmap_field(Environment& env, GuestAddr ctx) {
 }
 
 void CGContext_dealloc(Environment& env, GuestAddr self, GuestAddr) {
+  GuestAddr callback = 0, info = 0, data = 0;
   if (CgContextState* st = objc_host_object_get_cgcontext(objc_runtime(env), self)) {
+    callback = st->release_callback, info = st->release_info, data = st->data;
     if (st->owns_data) env_heap(env).free(st->data);
     if (GuestAddr space = st->color_space) objc_release(env, space);
   }
   objc_free_object(env, self);
+  // The app's own data goes back to it once the context is gone.
+  if (callback) env_call_guest(env, callback, {info, data});
+}
+
+GuestAddr CGBitmapContextCreateWithData(Environment& env, GuestAddr data, uint32_t width, uint32_t height,
+                                        uint32_t bits_per_component, uint32_t bytes_per_row, GuestAddr space,
+                                        uint32_t bitmap_info, GuestAddr release, GuestAddr info) {
+  GuestAddr ctx = CGBitmapContextCreate(env, data, width, height, bits_per_component, bytes_per_row, space, bitmap_info);
+  if (ctx && data && release) {
+    CgContextState& st = cg_context_state(env, ctx);
+    st.release_callback = release, st.release_info = info;
+  }
+  return ctx;
+}
+uint32_t CGBitmapContextGetAlphaInfo(Environment& env, GuestAddr ctx) {
+  CgContextState* st = objc_host_object_get_cgcontext(objc_runtime(env), ctx);
+  return st && st->width ? st->alpha_info : 0;
+}
+uint32_t CGBitmapContextGetBitmapInfo(Environment& env, GuestAddr ctx) {
+  CgContextState* st = objc_host_object_get_cgcontext(objc_runtime(env), ctx);
+  return st && st->width ? st->alpha_info | (st->little_endian ? 0x2000u : 0u) : 0;
+}
+uint32_t CGBitmapContextGetBitsPerComponent(Environment& env, GuestAddr ctx) {
+  CgContextState* st = objc_host_object_get_cgcontext(objc_runtime(env), ctx);
+  return st && st->width ? 8 : 0;
+}
+uint32_t CGBitmapContextGetBitsPerPixel(Environment& env, GuestAddr ctx) {
+  CgContextState* st = objc_host_object_get_cgcontext(objc_runtime(env), ctx);
+  return st && st->width ? 8 * cg_bytes_per_pixel(st->color_model, st->alpha_info) : 0;
+}
+GuestAddr CGBitmapContextGetColorSpace(Environment& env, GuestAddr ctx) {
+  CgContextState* st = objc_host_object_get_cgcontext(objc_runtime(env), ctx);
+  return st ? st->color_space : 0;
 }
 
 void CGContextSaveGState(Environment& env, GuestAddr ctx) {
@@ -187,7 +223,33 @@ void set_antialias(Environment& env, GuestAddr ctx, bool flag) {
 void CGContextSetInterpolationQuality(Environment& env, GuestAddr ctx, uint32_t quality) {
   if (quality > 4)
     env_guest_crash(env, "CGContextSetInterpolationQuality with invalid quality " + std::to_string(quality));
+  gstate(env, ctx).interpolation_quality = quality;
+}
+uint32_t CGContextGetInterpolationQuality(Environment& env, GuestAddr ctx) {
+  return gstate(env, ctx).interpolation_quality;
+}
+void CGContextSetMiterLimit(Environment& env, GuestAddr ctx, float limit) { gstate(env, ctx).miter_limit = limit; }
+// The dash pattern of later strokes; no lengths (or a NULL array) is a solid line again.
+void CGContextSetLineDash(Environment& env, GuestAddr ctx, float phase, GuestPtr<float> lengths, uint32_t count) {
   cg_context_state(env, ctx);
+  std::vector<float> pattern;
+  if (lengths && count) {
+    const GuestMemory& mem = env_cpu(env).memory();
+    mem.check(lengths.addr, uint64_t(count) * 4);
+    for (uint32_t i = 0; i < count; i++) {
+      float v = mem.read_f32(lengths.addr + 4 * i);
+      if (!(v >= 0)) env_guest_crash(env, "CGContextSetLineDash with a negative length");
+      pattern.push_back(v);
+    }
+  }
+  CgGraphicsState& g = gstate(env, ctx);
+  g.line_dash = std::move(pattern);
+  g.line_dash_phase = phase;
+}
+// Cyan, magenta, yellow and black as the device converts them.
+template <bool Fill>
+void set_cmyk_color(Environment& env, GuestAddr ctx, float c, float m, float y, float k, float a) {
+  set_rgb_color<Fill>(env, ctx, (1 - c) * (1 - k), (1 - m) * (1 - k), (1 - y) * (1 - k), a);
 }
 
 // Font smoothing and subpixel settings, and flushing: the context check only.
@@ -248,6 +310,23 @@ constexpr HostFunctionEntry kContextFunctions[] = {
     {"_CGContextSetShouldAntialias", host_fn<&set_antialias<ShouldAntialias>>},
     {"_CGContextSetAllowsAntialiasing", host_fn<&set_antialias<AllowsAntialiasing>>},
     {"_CGContextSetInterpolationQuality", host_fn<&CGContextSetInterpolationQuality>},
+    {"_CGContextGetInterpolationQuality", host_fn<&CGContextGetInterpolationQuality>, HostCallKind::leaf},
+    {"_CGContextSetMiterLimit", host_fn<&CGContextSetMiterLimit>},
+    {"_CGContextSetLineDash", host_fn<&CGContextSetLineDash>},
+    {"_CGContextSetCMYKFillColor", host_fn<&set_cmyk_color<true>>},
+    {"_CGContextSetCMYKStrokeColor", host_fn<&set_cmyk_color<false>>},
+    // Hints the renderer has no use for: curves are flattened at its own precision, colours are
+    // not managed, pattern colours are not drawn through the context, and it draws at once.
+    {"_CGContextSetFlatness", host_fn<&context_check_only>},
+    {"_CGContextSetRenderingIntent", host_fn<&context_check_only>},
+    {"_CGContextSetPatternPhase", host_fn<&context_check_only>},
+    {"_CGContextSynchronize", host_fn<&context_check_only>},
+    {"_CGBitmapContextCreateWithData", host_fn<&CGBitmapContextCreateWithData>},
+    {"_CGBitmapContextGetAlphaInfo", host_fn<&CGBitmapContextGetAlphaInfo>, HostCallKind::leaf},
+    {"_CGBitmapContextGetBitmapInfo", host_fn<&CGBitmapContextGetBitmapInfo>, HostCallKind::leaf},
+    {"_CGBitmapContextGetBitsPerComponent", host_fn<&CGBitmapContextGetBitsPerComponent>, HostCallKind::leaf},
+    {"_CGBitmapContextGetBitsPerPixel", host_fn<&CGBitmapContextGetBitsPerPixel>, HostCallKind::leaf},
+    {"_CGBitmapContextGetColorSpace", host_fn<&CGBitmapContextGetColorSpace>, HostCallKind::leaf},
     {"_CGContextSetAllowsFontSmoothing", host_fn<&context_check_only>},
     {"_CGContextSetShouldSmoothFonts", host_fn<&context_check_only>},
     {"_CGContextSetAllowsFontSubpixelPositioning", host_fn<&context_check_only>},

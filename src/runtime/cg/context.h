@@ -54,6 +54,18 @@ struct CgGraphicsState {
   float font_size = 0;
   float character_spacing = 0;
   uint32_t text_drawing_mode = 0;  // 0 fill, 1 stroke, 2 fill and stroke, 3 invisible
+  uint32_t interpolation_quality = 0;  // kept and answered; images are sampled by their own rule
+  float miter_limit = 10.0f;
+  std::vector<float> line_dash;  // on and off lengths in user space; empty for a solid line
+  float line_dash_phase = 0.0f;
+  uint32_t text_encoding = 1;  // CGContextSelectFont's: 0 the font's glyph ids, 1 MacRoman
+};
+
+// An open transparency layer: the context's pixels before it began, and the alpha it is
+// composited with when it ends.
+struct CgTransparencyLayer {
+  std::vector<uint8_t> below;
+  float alpha = 1.0f;
 };
 
 // alpha_info values (bitmapInfo & 0x1F).
@@ -82,6 +94,9 @@ struct CgContextState {
   GuestAddr color_space = 0;  // retained; 0 for none
   bool owns_data = false;
   bool little_endian = false;
+  GuestAddr release_callback = 0;  // CGBitmapContextCreateWithData's: called with (info, data) at the end
+  GuestAddr release_info = 0;
+  std::vector<CgTransparencyLayer> layers;  // innermost last
 
   CgGraphicsState& gstate() { return gstates.back(); }
   const CgGraphicsState& gstate() const { return gstates.back(); }
@@ -121,6 +136,9 @@ struct CgPixels {
 std::optional<CgPixels> cg_bitmap_context_pixels(Environment& env, GuestAddr context);
 
 std::span<const HostFunctionEntry> cg_context_functions();
+// The rectangle-list, conversion, path-question, tiling, transparency-layer and text functions
+// (context_members.cpp).
+std::span<const HostFunctionEntry> cg_context_member_functions();
 std::span<const HostClassDescriptor> cg_context_classes();
 
 }  // namespace vh

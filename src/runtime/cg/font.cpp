@@ -68,12 +68,7 @@ GuestAddr new_font_object(Environment& env, std::shared_ptr<const CgFontFace> fa
 }
 
 GuestAddr CGFontCreateWithFontName(Environment& env, GuestAddr name) {
-  std::string text = ns_string_to_utf8(env, name);
-  bool bold = text.find("Bold") != std::string::npos || text.find("Black") != std::string::npos ||
-              text.find("Heavy") != std::string::npos;
-  // The host face is parsed once; fonts made from it share the parsed face.
-  std::shared_ptr<const CgFontFace> face = cg_host_face(env, bold);
-  return face ? new_font_object(env, std::move(face)) : 0;
+  return cg_font_new_named(env, ns_string_to_utf8(env, name));
 }
 
 // The glyph ids of a guest array, the range checked in 64 bits before the host copy is sized.
@@ -121,7 +116,19 @@ GuestAddr CGFontCopyTableForTag(Environment& env, GuestAddr font, uint32_t tag) 
 
 void CGFont_dealloc(Environment& env, GuestAddr self, GuestAddr) { objc_free_object(env, self); }
 
-void CGContextSetFont(Environment& env, GuestAddr ctx, GuestAddr font) {
+void CGContextSetFont(Environment& env, GuestAddr ctx, GuestAddr font) { cg_set_context_font(env, ctx, font); }
+
+}  // namespace
+
+GuestAddr cg_font_new_named(Environment& env, std::string_view text) {
+  bool bold = text.find("Bold") != std::string_view::npos || text.find("Black") != std::string_view::npos ||
+              text.find("Heavy") != std::string_view::npos;
+  // The host face is parsed once; fonts made from it share the parsed face.
+  std::shared_ptr<const CgFontFace> face = cg_host_face(env, bold);
+  return face ? new_font_object(env, std::move(face)) : 0;
+}
+
+void cg_set_context_font(Environment& env, GuestAddr ctx, GuestAddr font) {
   cg_context_state(env, ctx);
   if (font) objc_retain(env, font);
   // Looked up again: the retain may have run the app's code.
@@ -133,6 +140,8 @@ void CGContextSetFont(Environment& env, GuestAddr ctx, GuestAddr font) {
     if (g.font == old) return;
   objc_release(env, old);
 }
+
+namespace {
 
 void CGContextShowGlyphs(Environment& env, GuestAddr ctx, GuestPtr<uint16_t> glyphs, uint32_t count) {
   cg_context_state(env, ctx);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "cpu/guest_addr.h"
@@ -61,6 +62,10 @@ std::shared_ptr<const CgFontFace> cg_host_symbol_face(Environment& env, bool bol
 GuestAddr cg_font_new_from_bytes(Environment& env, CgFontBytes bytes);
 // The face of a usable font; none for an id that is not a CGFont.
 const CgFontFace* cg_font_face(Environment& env, GuestAddr font);
+// A new CGFont (+1) of the host face the name asks for (bold for a bold, black or heavy name).
+GuestAddr cg_font_new_named(Environment& env, std::string_view name);
+// The current state's font (retained once however many saved states hold it).
+void cg_set_context_font(Environment& env, GuestAddr context, GuestAddr font);
 // Draws the glyphs at the text position with the current state's font, size, text matrix,
 // character spacing and drawing mode, and advances the text position.
 void cg_show_glyphs(Environment& env, GuestAddr context, std::span<const uint16_t> glyphs);

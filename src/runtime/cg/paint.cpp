@@ -70,7 +70,7 @@ void orient(CgSubpath& poly) {
   if (s > 0) std::reverse(poly.begin(), poly.end());
 }
 
-void add_join(CgSubpaths& out, CGPoint u, CGPoint v, CGPoint w, float hw, uint32_t join) {
+void add_join(CgSubpaths& out, CGPoint u, CGPoint v, CGPoint w, float hw, uint32_t join, float miter_limit) {
   if (join == 1) {
     CgSubpath gon;
     for (int k = 0; k < 12; k++) {
@@ -88,7 +88,8 @@ void add_join(CgSubpaths& out, CGPoint u, CGPoint v, CGPoint w, float hw, uint32
   float k = length(j);
   if (join == 0 && k > 1e-6f) {
     float q = (nin.x * j.x + nin.y * j.y) / (hw * k);
-    if (q > 0.1f) {
+    // The miter stands while it is no longer than the limit times the line width.
+    if (q > 1.0f / std::max(miter_limit, 1.0f)) {
       CGPoint s = {j.x / k * hw / q, j.y / k * hw / q};
       out.push_back({v, add(v, nin), add(v, s), add(v, nout)});
       out.push_back({v, sub(v, nin), sub(v, s), sub(v, nout)});
@@ -274,7 +275,7 @@ constexpr HostFunctionEntry kPaintFunctions[] = {
 
 }  // namespace
 
-CgSubpaths cg_stroke_polygons(const CgSubpaths& polylines, float hw, uint32_t join) {
+CgSubpaths cg_stroke_polygons(const CgSubpaths& polylines, float hw, uint32_t join, float miter_limit) {
   CgSubpaths out;
   for (const CgSubpath& pts : polylines) {
     size_t t = pts.size();
@@ -287,8 +288,8 @@ CgSubpaths cg_stroke_polygons(const CgSubpaths& polylines, float hw, uint32_t jo
       CGPoint n = normal(d, len, hw);
       out.push_back({add(p, n), add(q, n), sub(q, n), sub(p, n)});
     }
-    if (t > 2 && same_point(pts[0], pts[t - 1])) add_join(out, pts[t - 2], pts[0], pts[1], hw, join);
-    for (size_t i = 1; i + 1 < t; i++) add_join(out, pts[i - 1], pts[i], pts[i + 1], hw, join);
+    if (t > 2 && same_point(pts[0], pts[t - 1])) add_join(out, pts[t - 2], pts[0], pts[1], hw, join, miter_limit);
+    for (size_t i = 1; i + 1 < t; i++) add_join(out, pts[i - 1], pts[i], pts[i + 1], hw, join, miter_limit);
   }
   for (CgSubpath& poly : out) orient(poly);
   return out;
@@ -299,7 +300,16 @@ void cg_stroke_polylines(Environment& env, GuestAddr ctx, const CgSubpaths& poly
   const CgGraphicsState& g = st.gstate();
   float hw = std::max(0.5f * g.line_width * std::max(std::sqrt(std::fabs(ctm_det(g.ctm))), 1e-6f), 0.5f);
   CgColorValue paint = stroke_paint(st);
-  cg_fill_mask_blend(env, ctx, cg_stroke_polygons(polylines, hw, g.line_join), paint);
+  if (g.line_dash.empty()) {
+    cg_fill_mask_blend(env, ctx, cg_stroke_polygons(polylines, hw, g.line_join, g.miter_limit), paint);
+    return;
+  }
+  // The dash lengths are in user space: scaled to device pixels as the line width is.
+  float scale = std::sqrt(std::fabs(ctm_det(g.ctm)));
+  std::vector<float> pattern = g.line_dash;
+  for (float& v : pattern) v *= scale;
+  CgSubpaths dashes = cg_dash_subpaths(polylines, pattern, g.line_dash_phase * scale);
+  cg_fill_mask_blend(env, ctx, cg_stroke_polygons(dashes, hw, g.line_join, g.miter_limit), paint);
 }
 
 void cg_clip_polylines(Environment& env, GuestAddr ctx, const CgSubpaths& polylines, CgFillRule rule) {
@@ -372,11 +382,13 @@ void cg_stroke_path_object(Environment& env, GuestAddr ctx, GuestAddr path, cons
   if (rgba) g.stroke_color = *rgba;
   g.line_width = width;
   g.line_join = join;
+  g.line_dash.clear();  // the object's own stroke: solid (its owner dashes the path itself)
   CGContextStrokePath(env, ctx);
   CgGraphicsState& after = cg_context_state(env, ctx).gstate();
   after.stroke_color = saved.stroke_color;
   after.line_width = saved.line_width;
   after.line_join = saved.line_join;
+  after.line_dash = std::move(saved.line_dash);
 }
 
 std::span<const HostFunctionEntry> cg_paint_functions() { return kPaintFunctions; }

@@ -34,15 +34,16 @@ void cg_fill_path_object(Environment& env, GuestAddr ctx, GuestAddr path, const 
 // Stroke colour (when given), width and join hold for this stroke only.
 void cg_stroke_path_object(Environment& env, GuestAddr ctx, GuestAddr path, const std::optional<CgColorValue>& rgba,
                            float width, uint32_t join);
-// Strokes device-space polylines with the state's line width and join in the stroke colour.
+// Strokes device-space polylines (dashed by the state's pattern) with the state's line width,
+// join and miter limit in the stroke colour.
 void cg_stroke_polylines(Environment& env, GuestAddr ctx, const CgSubpaths& polylines);
 // Intersects the current clip with the polylines' coverage under the fill rule.
 void cg_clip_polylines(Environment& env, GuestAddr ctx, const CgSubpaths& polylines,
                        CgFillRule rule = CgFillRule::NonZero);
 
-// The polygons of a stroke: half width hw (device pixels), join 0 miter, 1 round, 2 bevel.
-CgSubpaths cg_stroke_polygons(const CgSubpaths& polylines, float hw, uint32_t join);
-
+// The polygons of a stroke: half width hw (device pixels), join 0 miter (beveled past the
+// limit, a ratio to the line width), 1 round, 2 bevel.
+CgSubpaths cg_stroke_polygons(const CgSubpaths& polylines, float hw, uint32_t join, float miter_limit = 10.0f);
 std::span<const HostFunctionEntry> cg_paint_functions();
 
 }  // namespace vh

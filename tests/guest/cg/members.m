@@ -214,11 +214,166 @@ static void colors(void) {
     CGColorSpaceRelease(rgb);
 }
 
+static unsigned char bits[16 * 16 * 4];
+static CGContextRef bitmap16(void) {
+    memset(bits, 0, sizeof bits);
+    CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
+    CGContextRef ctx = CGBitmapContextCreate(bits, 16, 16, 8, 64, rgb, kCGImageAlphaPremultipliedLast);
+    CGColorSpaceRelease(rgb);
+    return ctx;
+}
+/* Device pixel (x, y), y up as the context counts. */
+static void px(const char *what, int x, int y) {
+    const unsigned char *p = bits + ((15 - y) * 16 + x) * 4;
+    printf("  %s (%d, %d): %u %u %u %u\n", what, x, y, p[0], p[1], p[2], p[3]);
+}
+static int released = 0;
+static void release_data(void *info, void *data) { released = (info == (void *)0x1234) + (data == bits); }
+
+static void contexts(void) {
+    CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
+    CGContextRef ctx = CGBitmapContextCreateWithData(bits, 16, 16, 8, 64, rgb, kCGImageAlphaPremultipliedFirst |
+                                                     kCGBitmapByteOrder32Little, release_data, (void *)0x1234);
+    printf("bitmap: alpha info %u, bitmap info 0x%x, bits per component %u, per pixel %u, its colour space %d\n",
+           CGBitmapContextGetAlphaInfo(ctx), CGBitmapContextGetBitmapInfo(ctx),
+           (unsigned)CGBitmapContextGetBitsPerComponent(ctx), (unsigned)CGBitmapContextGetBitsPerPixel(ctx),
+           CGBitmapContextGetColorSpace(ctx) == rgb);
+    CGContextRelease(ctx);
+    printf("release callback: %d of info and data\n", released);
+    CGColorSpaceRelease(rgb);
+
+    ctx = bitmap16();
+    CGContextTranslateCTM(ctx, 10, 0);
+    CGContextScaleCTM(ctx, 2, 2);
+    CGPoint d = CGContextConvertPointToDeviceSpace(ctx, CGPointMake(1, 1));
+    CGPoint u = CGContextConvertPointToUserSpace(ctx, d);
+    CGSize ds = CGContextConvertSizeToDeviceSpace(ctx, CGSizeMake(3, 4));
+    CGRect dr = CGContextConvertRectToDeviceSpace(ctx, CGRectMake(0, 0, 1, 2));
+    CGRect ur = CGContextConvertRectToUserSpace(ctx, dr);
+    CGAffineTransform t = CGContextGetUserSpaceToDeviceSpaceTransform(ctx);
+    printf("conversions: point %g %g and back %g %g, size %g %g and back %g %g, rect %g %g %g %g and back %g %g %g %g, "
+           "transform %g %g %g %g %g %g\n",
+           d.x, d.y, u.x, u.y, ds.width, ds.height, CGContextConvertSizeToUserSpace(ctx, ds).width,
+           CGContextConvertSizeToUserSpace(ctx, ds).height, dr.origin.x, dr.origin.y, dr.size.width, dr.size.height,
+           ur.origin.x, ur.origin.y, ur.size.width, ur.size.height, t.a, t.b, t.c, t.d, t.tx, t.ty);
+
+    printf("path: empty %d", CGContextIsPathEmpty(ctx));
+    CGRect two[] = {CGRectMake(0, 0, 1, 1), CGRectMake(2, 2, 1, 1)};
+    CGContextAddRects(ctx, two, 2);
+    CGRect box = CGContextGetPathBoundingBox(ctx);
+    CGPoint cur = CGContextGetPathCurrentPoint(ctx);
+    printf(", after two rectangles %d, box %g %g %g %g, current point %g %g, holds 2.5 2.5 %d, not 1.5 1.5 %d\n",
+           CGContextIsPathEmpty(ctx), box.origin.x, box.origin.y, box.size.width, box.size.height, cur.x, cur.y,
+           CGContextPathContainsPoint(ctx, CGPointMake(2.5f, 2.5f), kCGPathFill),
+           !CGContextPathContainsPoint(ctx, CGPointMake(1.5f, 1.5f), kCGPathFill));
+    CGPathRef copy = CGContextCopyPath(ctx);
+    CGRect cb = CGPathGetBoundingBox(copy);
+    printf("copied path in user space: box %g %g %g %g\n", cb.origin.x, cb.origin.y, cb.size.width, cb.size.height);
+    CGPathRelease(copy);
+    CGContextSetLineWidth(ctx, 1);
+    printf("stroke contains 1.2 0.5 %d (fill does not %d); ", CGContextPathContainsPoint(ctx, CGPointMake(1.2f, 0.5f), kCGPathStroke),
+           !CGContextPathContainsPoint(ctx, CGPointMake(1.2f, 0.5f), kCGPathFill));
+    CGContextReplacePathWithStrokedPath(ctx);
+    box = CGContextGetPathBoundingBox(ctx);
+    printf("stroked path box %g %g %g %g\n", box.origin.x, box.origin.y, box.size.width, box.size.height);
+    CGContextSetInterpolationQuality(ctx, 3);
+    printf("interpolation quality %d\n", CGContextGetInterpolationQuality(ctx));
+    CGContextRelease(ctx);
+
+    ctx = bitmap16();
+    CGContextSetCMYKFillColor(ctx, 0, 1, 1, 0, 1);
+    CGRect rects[] = {CGRectMake(0, 0, 2, 2), CGRectMake(4, 0, 2, 2)};
+    CGContextFillRects(ctx, rects, 2);
+    printf("CMYK fill of two rectangles:\n");
+    px("first", 1, 1);
+    px("between", 3, 1);
+    px("second", 5, 1);
+    CGContextClipToRects(ctx, rects, 2);
+    CGContextSetRGBFillColor(ctx, 0, 0, 1, 1);
+    CGContextFillRect(ctx, CGRectMake(0, 0, 16, 16));
+    printf("filled everywhere after clipping to them:\n");
+    px("in the clip", 5, 1);
+    px("outside", 3, 1);
+    CGContextRelease(ctx);
+
+    ctx = bitmap16();
+    CGContextSetRGBStrokeColor(ctx, 0, 0, 0, 1);
+    CGFloat dash[] = {2, 2};
+    CGContextSetLineDash(ctx, 0, dash, 2);
+    CGContextMoveToPoint(ctx, 0, 8.5f);
+    CGContextAddLineToPoint(ctx, 16, 8.5f);
+    CGContextStrokePath(ctx);
+    printf("dashed 2 on 2 off:\n");
+    px("on", 1, 8);
+    px("off", 3, 8);
+    px("on again", 5, 8);
+    CGContextSetLineDash(ctx, 0, NULL, 0);
+    CGContextMoveToPoint(ctx, 0, 4.5f);
+    CGContextAddLineToPoint(ctx, 16, 4.5f);
+    CGContextStrokePath(ctx);
+    px("solid again, where a gap was", 3, 4);
+    CGContextRelease(ctx);
+
+    ctx = bitmap16();
+    CGContextSetRGBFillColor(ctx, 1, 0, 0, 1);
+    CGContextFillRect(ctx, CGRectMake(0, 0, 16, 16));
+    CGContextSetAlpha(ctx, 0.5f);
+    CGContextBeginTransparencyLayer(ctx, NULL);
+    CGContextSetRGBFillColor(ctx, 0, 0, 1, 1);
+    CGContextFillRect(ctx, CGRectMake(0, 0, 8, 8));
+    CGContextFillRect(ctx, CGRectMake(4, 0, 8, 8));
+    CGContextEndTransparencyLayer(ctx);
+    printf("a half-transparent layer of two overlapping blue squares over red:\n");
+    px("one square", 1, 1);
+    px("both squares, the same", 5, 1);
+    px("neither", 14, 14);
+    CGContextRelease(ctx);
+
+    ctx = bitmap16();
+    unsigned char tile[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    CGDataProviderRef provider = CGDataProviderCreateWithData(NULL, tile, sizeof tile, NULL);
+    CGImageRef image = CGImageCreate(2, 2, 8, 32, 8, space, kCGImageAlphaPremultipliedLast, provider, NULL, false,
+                                     kCGRenderingIntentDefault);
+    CGContextDrawTiledImage(ctx, CGRectMake(0, 0, 2, 2), image);
+    printf("tiled 2 x 2 image:\n");
+    px("tile 0 0, bottom left", 0, 0);
+    px("tile 2 2, bottom left", 4, 4);
+    px("tile 7 7, top right", 15, 15);
+    CGImageRelease(image);
+    CGDataProviderRelease(provider);
+    CGColorSpaceRelease(space);
+
+    CGContextSelectFont(ctx, "Helvetica", 12, kCGEncodingMacRoman);
+    CGContextSetTextPosition(ctx, 1, 1);
+    CGContextShowText(ctx, "Hi", 2);
+    CGPoint after = CGContextGetTextPosition(ctx);
+    printf("show text: the text position moved on %d, y kept %g\n", after.x > 8, after.y);
+    CGContextShowTextAtPoint(ctx, 0, 5, "", 0);
+    after = CGContextGetTextPosition(ctx);
+    printf("show no text at 0 5: position %g %g\n", after.x, after.y);
+    CGGlyph glyphs[] = {36, 37, 38};
+    CGSize steps[] = {{3, 0}, {4, 1}, {5, 0}};
+    CGContextSetTextPosition(ctx, 1, 2);
+    CGContextShowGlyphsWithAdvances(ctx, glyphs, steps, 3);
+    after = CGContextGetTextPosition(ctx);
+    printf("glyphs with advances from 1 2: position %g %g\n", after.x, after.y);
+    CGPoint at[] = {{2, 3}, {9, 9}};
+    CGContextShowGlyphsAtPositions(ctx, glyphs, at, 2);
+    CGContextSetFlatness(ctx, 0.5f);
+    CGContextSetRenderingIntent(ctx, kCGRenderingIntentDefault);
+    CGContextSetPatternPhase(ctx, CGSizeMake(1, 1));
+    CGContextSynchronize(ctx);
+    printf("glyphs at positions, flatness, intent, pattern phase and synchronize return\n");
+    CGContextRelease(ctx);
+}
+
 int main(void) {
     @autoreleasepool {
         geometry();
         paths();
         colors();
+        contexts();
     }
     return 0;
 }
