@@ -221,9 +221,15 @@ TEST_F(CgTest, ColoursReadTheirComponentsByTheSpace) {
     GuestAddr s = cg_color_space_new(*env, m.components);
     EXPECT_EQ(int32_t(call("_CGColorSpaceGetModel", {s})), m.model) << m.components;
   }
+  // CMYK converts as the device does: each colour is what its ink and the black leave of the light.
   GuestAddr cmyk = cg_color_space_new(*env, 4);
-  EXPECT_TRUE(has(panic_text([&] { call("_CGColorCreate", {cmyk, floats({0, 0, 0, 0, 1})}); }),
-                  "CGColorCreate with a 4-component color space is not implemented"));
+  GuestAddr white = call("_CGColorCreate", {cmyk, floats({0, 0, 0, 0, 1})});
+  EXPECT_EQ(*cg_color_value(*env, white), (CgColorValue{1, 1, 1, 1}));
+  GuestAddr dim_red = call("_CGColorCreate", {cmyk, floats({0, 1, 1, 0.5f, 0.25f})});
+  EXPECT_EQ(*cg_color_value(*env, dim_red), (CgColorValue{0.5f, 0, 0, 0.25f}));
+  GuestAddr odd = cg_color_space_new(*env, 5);
+  EXPECT_TRUE(has(panic_text([&] { call("_CGColorCreate", {odd, floats({0, 0, 0, 0, 0, 1})}); }),
+                  "CGColorCreate with a 5-component color space is not implemented"));
   EXPECT_NE(panic_text([&] { call("_CGColorCreate", {gray, 0x3FFFFFFC}); }), "");  // components off the end
 }
 
