@@ -29,6 +29,7 @@
 #include "runtime/foundation/kvc.h"
 #include "runtime/foundation/kvo.h"
 #include "runtime/foundation/locale.h"
+#include "runtime/foundation/locale_members.h"
 #include "runtime/foundation/lock.h"
 #include "runtime/foundation/netobj.h"
 #include "runtime/foundation/notification.h"
@@ -146,6 +147,7 @@ LibraryCatalog foundation_catalog() {
       foundation_url_response_categories(),
       foundation_plist_categories(),
       foundation_decimal_number_categories(),
+      foundation_locale_member_categories(),
   };
   return {kModules, classes, categories};
 }

@@ -68,6 +68,31 @@ int main(void) {
         NSArray *langs = [NSLocale preferredLanguages];
         printf("preferred languages: %s %d %s, new each call %s\n", cls(langs), (int)[langs count],
                [[langs objectAtIndex:0] UTF8String], langs != [NSLocale preferredLanguages] ? "YES" : "NO");
+
+        /* Identifiers and codes. */
+        printf("ISO codes: languages has en %d fr %d, countries has US %d DE %d, currencies has USD %d EUR %d,"
+               " common has XXX %d\n",
+               [[NSLocale ISOLanguageCodes] containsObject:@"en"], [[NSLocale ISOLanguageCodes] containsObject:@"fr"],
+               [[NSLocale ISOCountryCodes] containsObject:@"US"], [[NSLocale ISOCountryCodes] containsObject:@"DE"],
+               [[NSLocale ISOCurrencyCodes] containsObject:@"USD"], [[NSLocale ISOCurrencyCodes] containsObject:@"EUR"],
+               [[NSLocale commonISOCurrencyCodes] containsObject:@"XXX"]);
+        printf("available has en_US %d fr_FR %d\n", [[NSLocale availableLocaleIdentifiers] containsObject:@"en_US"],
+               [[NSLocale availableLocaleIdentifiers] containsObject:@"fr_FR"]);
+        NSString *ids[] = {@"en-us", @"EN_gb", @"zh-Hans-CN", @"de_DE@currency=EUR", nil};
+        for (int i = 0; ids[i]; i++)
+            printf("canonical '%s': locale %s language %s\n", [ids[i] UTF8String],
+                   [[NSLocale canonicalLocaleIdentifierFromString:ids[i]] UTF8String],
+                   [[NSLocale canonicalLanguageIdentifierFromString:ids[i]] UTF8String]);
+        NSDictionary *parts = [NSLocale componentsFromLocaleIdentifier:@"zh_Hans_CN@currency=CNY"];
+        printf("components: %s %s %s %s (%u)\n", [[parts objectForKey:NSLocaleLanguageCode] UTF8String],
+               [[parts objectForKey:@"locale:scriptCode"] UTF8String], [[parts objectForKey:NSLocaleCountryCode] UTF8String],
+               [[parts objectForKey:@"currency"] UTF8String], (unsigned)[parts count]);
+        printf("identifier from components: %s\n", [[NSLocale localeIdentifierFromComponents:parts] UTF8String]);
+        printf("directions: en %u/%u ar %u/%u he %u\n", (unsigned)[NSLocale characterDirectionForLanguage:@"en"],
+               (unsigned)[NSLocale lineDirectionForLanguage:@"en"], (unsigned)[NSLocale characterDirectionForLanguage:@"ar"],
+               (unsigned)[NSLocale lineDirectionForLanguage:@"ar"], (unsigned)[NSLocale characterDirectionForLanguage:@"he"]);
+        printf("windows codes: en_US %u, 1036 %s\n", [NSLocale windowsLocaleCodeFromLocaleIdentifier:@"en_US"],
+               [[NSLocale localeIdentifierFromWindowsLocaleCode:1036] UTF8String]);
     }
     printf("after drain: %s\n", [NSLocale currentLocale] == first ? "same object" : "other");
     return 0;

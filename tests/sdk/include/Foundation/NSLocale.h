@@ -81,6 +81,19 @@ extern NSString *const NSLocaleCurrencySymbol;
 - (NSString *)localeIdentifier;
 - (id)objectForKey:(id)key;
 - (NSString *)displayNameForKey:(id)key value:(id)value;
++ (NSArray *)availableLocaleIdentifiers;
++ (NSArray *)ISOLanguageCodes;
++ (NSArray *)ISOCountryCodes;
++ (NSArray *)ISOCurrencyCodes;
++ (NSArray *)commonISOCurrencyCodes;
++ (NSString *)canonicalLocaleIdentifierFromString:(NSString *)string;
++ (NSString *)canonicalLanguageIdentifierFromString:(NSString *)string;
++ (NSDictionary *)componentsFromLocaleIdentifier:(NSString *)string;
++ (NSString *)localeIdentifierFromComponents:(NSDictionary *)dict;
++ (NSUInteger)characterDirectionForLanguage:(NSString *)isoLangCode;
++ (NSUInteger)lineDirectionForLanguage:(NSString *)isoLangCode;
++ (NSString *)localeIdentifierFromWindowsLocaleCode:(uint32_t)lcid;
++ (uint32_t)windowsLocaleCodeFromLocaleIdentifier:(NSString *)localeIdentifier;
 @end
 
 enum {
