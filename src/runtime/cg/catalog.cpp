@@ -31,6 +31,7 @@ constexpr ModuleTables kModules[] = {
     {"CoreGraphics", &cg_gradient_functions, nullptr},
     {"CoreGraphics", &cg_font_functions, nullptr},
     {"CoreGraphics", &cg_image_functions, nullptr},
+    {"CoreGraphics", &cg_image_member_functions, nullptr},
     {"CoreGraphics", &cg_data_provider_functions, nullptr},
     {"CoreGraphics", &cg_draw_image_functions, nullptr},
     {"CoreGraphics", &cg_layer_functions, nullptr},

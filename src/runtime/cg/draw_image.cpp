@@ -12,6 +12,7 @@
 #include "runtime/cg/context.h"
 #include "runtime/cg/image.h"
 #include "runtime/cg/raster.h"
+#include "runtime/cg/state.h"
 #include "runtime/objc/runtime.h"
 
 namespace vh {
@@ -198,6 +199,19 @@ void cg_draw_image(Environment& env, GuestAddr context, CGRect rect, GuestAddr i
   const CgGraphicsState& g = st.gstate();
   const CgImageState* img = cg_image_pixels_state(env, image);
   if (!img) return;
+  // An image mask paints the fill colour where its alpha says.
+  CgImageState tinted;
+  if (auto it = env_cg(env).image_settings.find(image); it != env_cg(env).image_settings.end() && it->second.mask) {
+    const CgColorValue& f = g.fill_color;
+    auto byte = [](float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    tinted.width = img->width, tinted.height = img->height, tinted.has_alpha = true;
+    tinted.pixels.resize(img->pixels.size());
+    for (size_t i = 0; i + 3 < img->pixels.size(); i += 4) {
+      tinted.pixels[i] = byte(f.r), tinted.pixels[i + 1] = byte(f.g), tinted.pixels[i + 2] = byte(f.b);
+      tinted.pixels[i + 3] = uint8_t((uint32_t(img->pixels[i + 3]) * byte(f.a) + 127) / 255);
+    }
+    img = &tinted;
+  }
   const CGAffineTransform m = g.ctm;
   const float det = m.a * m.d - m.b * m.c;
   if (!(std::fabs(det) >= 1e-12f)) return;

@@ -43,9 +43,17 @@ GuestAddr image_from_layout(Environment& env, std::span<const uint8_t> bytes, co
   return cg_image_new(env, std::get<CgImageState>(std::move(r)));
 }
 
+void keep_settings(Environment& env, GuestAddr image, uint32_t interpolate, uint32_t intent) {
+  if (!image) return;
+  CgImageSettings s;
+  s.should_interpolate = (interpolate & 0xFF) != 0;
+  s.rendering_intent = int32_t(intent);
+  if (s.should_interpolate && s.rendering_intent == 0) return;  // the defaults need no entry
+  env_cg(env).image_settings[image] = s;
+}
 GuestAddr CGImageCreate(Environment& env, uint32_t width, uint32_t height, uint32_t bits_per_component,
                         uint32_t bits_per_pixel, uint32_t bytes_per_row, GuestAddr space, uint32_t bitmap_info,
-                        GuestAddr provider, GuestAddr decode, uint32_t, uint32_t) {
+                        GuestAddr provider, GuestAddr decode, uint32_t interpolate, uint32_t intent) {
   if (decode) env_guest_crash(env, "CGImageCreate with a decode array is not implemented yet");
   const CgDataProviderState* p = cg_data_provider_state(env, provider);
   if (!p) return 0;
@@ -53,7 +61,9 @@ GuestAddr CGImageCreate(Environment& env, uint32_t width, uint32_t height, uint3
   std::vector<uint8_t> bytes = cg_data_provider_bytes(env, *p);
   CgRawLayout layout{width, height, bits_per_component, bits_per_pixel, bytes_per_row,
                      space ? cg_color_space_components(env, space) : 0, bitmap_info};
-  return image_from_layout(env, bytes, layout);
+  GuestAddr image = image_from_layout(env, bytes, layout);
+  keep_settings(env, image, interpolate, intent);
+  return image;
 }
 
 GuestAddr CGImageCreateWithImageInRect(Environment& env, GuestAddr image, CGRect rect) {
@@ -86,11 +96,14 @@ struct JpegName {
 };
 // Either format through either function: decoding goes by content.
 template <class Name>
-GuestAddr create_with_data_provider(Environment& env, GuestAddr source, GuestAddr decode, uint32_t, uint32_t) {
+GuestAddr create_with_data_provider(Environment& env, GuestAddr source, GuestAddr decode, uint32_t interpolate,
+                                    uint32_t intent) {
   if (decode) env_guest_crash(env, std::string(Name::name) + " with a decode array is not implemented");
   const CgDataProviderState* p = cg_data_provider_state(env, source);
   if (!p) return 0;
-  return image_or_null(env, cg_image_decode(cg_data_provider_bytes(env, *p)));
+  GuestAddr image = image_or_null(env, cg_image_decode(cg_data_provider_bytes(env, *p)));
+  keep_settings(env, image, interpolate, intent);
+  return image;
 }
 
 GuestAddr CGBitmapContextCreateImage(Environment& env, GuestAddr context) {
@@ -171,6 +184,7 @@ GuestAddr CGImageGetDataProvider(Environment& env, GuestAddr image) {
 
 void CGImage_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   CgState& cg = env_cg(env);
+  cg.image_settings.erase(self);
   if (auto it = cg.image_providers.find(self); it != cg.image_providers.end()) {
     GuestAddr provider = it->second;
     cg.image_providers.erase(it);

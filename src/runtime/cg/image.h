@@ -31,6 +31,8 @@ GuestAddr cg_image_new(Environment& env, CgImageState state);
 GuestAddr cg_image_from_context_pixels(Environment& env, GuestAddr context);
 
 std::span<const HostFunctionEntry> cg_image_functions();
+// Copies, masks and the settings images were made with, and CGContextClipToMask (image_members.cpp).
+std::span<const HostFunctionEntry> cg_image_member_functions();
 std::span<const HostClassDescriptor> cg_image_classes();
 
 }  // namespace vh

@@ -368,12 +368,81 @@ static void contexts(void) {
     CGContextRelease(ctx);
 }
 
+static CGImageRef image_of(const unsigned char *rgba, size_t w, size_t h, CGBitmapInfo info, bool interpolate) {
+    CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
+    CGDataProviderRef p = CGDataProviderCreateWithData(NULL, rgba, w * h * 4, NULL);
+    CGImageRef img = CGImageCreate(w, h, 8, 32, w * 4, rgb, info, p, NULL, interpolate, kCGRenderingIntentDefault);
+    CGDataProviderRelease(p);
+    CGColorSpaceRelease(rgb);
+    return img;
+}
+static void alpha_row(const char *what, CGImageRef img) {
+    CGContextRef ctx = bitmap16();
+    CGContextDrawImage(ctx, CGRectMake(0, 0, 4, 1), img);
+    printf("%s: alpha %u %u %u %u\n", what, bits[15 * 64 + 3], bits[15 * 64 + 7], bits[15 * 64 + 11], bits[15 * 64 + 15]);
+    CGContextRelease(ctx);
+}
+
+static void images(void) {
+    static const unsigned char opaque[] = {255, 0, 0, 255, 0, 255, 0, 255, 10, 20, 30, 255, 200, 200, 200, 255};
+    CGImageRef img = image_of(opaque, 4, 1, kCGImageAlphaNoneSkipLast, false);
+    CGImageRef copy = CGImageCreateCopy(img);
+    CGColorSpaceRef gray = CGColorSpaceCreateDeviceGray(), rgb = CGColorSpaceCreateDeviceRGB();
+    CGImageRef in_gray = CGImageCreateCopyWithColorSpace(img, gray);
+    CGImageRef in_rgb = CGImageCreateCopyWithColorSpace(img, rgb);
+    printf("copies: %zu wide, in grey %s, in RGB %zu wide; interpolate %d, intent %d, mask %d, decode %s\n",
+           CGImageGetWidth(copy), in_gray ? "made" : "NULL", CGImageGetWidth(in_rgb), CGImageGetShouldInterpolate(img),
+           CGImageGetRenderingIntent(img), CGImageIsMask(img), CGImageGetDecode(img) ? "set" : "NULL");
+    CGImageRelease(copy);
+    CGImageRelease(in_rgb);
+
+    /* 1-bit mask samples 0 1 0 1: paint where 0. */
+    static const unsigned char samples[] = {0x50};
+    CGDataProviderRef p = CGDataProviderCreateWithData(NULL, samples, 1, NULL);
+    CGImageRef mask = CGImageMaskCreate(4, 1, 1, 1, 1, p, NULL, true);
+    CGFloat reversed[] = {1, 0};
+    CGImageRef inverse = CGImageMaskCreate(4, 1, 1, 1, 1, p, reversed, true);
+    CGDataProviderRelease(p);
+    printf("image mask: is mask %d, interpolate %d, copy in RGB %s\n", CGImageIsMask(mask), CGImageGetShouldInterpolate(mask),
+           CGImageCreateCopyWithColorSpace(mask, rgb) ? "made" : "NULL");
+    CGContextRef ctx = bitmap16();
+    CGContextSetRGBFillColor(ctx, 0, 0, 1, 1);
+    CGContextDrawImage(ctx, CGRectMake(0, 0, 4, 1), mask);
+    printf("drawing the mask paints the fill colour where it is 0:\n");
+    px("sample 0", 0, 0);
+    px("sample 1", 1, 0);
+    CGContextRelease(ctx);
+    alpha_row("the image masked by it", CGImageCreateWithMask(img, mask));
+    alpha_row("masked by the reversed decode", CGImageCreateWithMask(img, inverse));
+    CGFloat keys[] = {0, 20, 10, 30, 20, 40};
+    alpha_row("the image without colours 0-20 10-30 20-40", CGImageCreateWithMaskingColors(img, keys));
+    printf("masking a mask %s, masking colours of an image with alpha %s\n", CGImageCreateWithMask(mask, mask) ? "made" : "NULL",
+           CGImageCreateWithMaskingColors(image_of(opaque, 4, 1, kCGImageAlphaPremultipliedLast, true), keys) ? "made"
+                                                                                                              : "NULL");
+
+    ctx = bitmap16();
+    CGContextClipToMask(ctx, CGRectMake(0, 0, 4, 1), mask);
+    CGContextSetRGBFillColor(ctx, 1, 0, 0, 1);
+    CGContextFillRect(ctx, CGRectMake(0, 0, 16, 16));
+    printf("clipped to the mask and filled:\n");
+    px("sample 0", 2, 0);
+    px("sample 1", 3, 0);
+    px("outside its rectangle", 8, 8);
+    CGContextRelease(ctx);
+    CGImageRelease(mask);
+    CGImageRelease(inverse);
+    CGImageRelease(img);
+    CGColorSpaceRelease(gray);
+    CGColorSpaceRelease(rgb);
+}
+
 int main(void) {
     @autoreleasepool {
         geometry();
         paths();
         colors();
         contexts();
+        images();
     }
     return 0;
 }

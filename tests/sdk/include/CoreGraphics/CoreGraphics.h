@@ -440,5 +440,16 @@ void CGContextSetFlatness(CGContextRef, CGFloat);
 void CGContextSetRenderingIntent(CGContextRef, CGColorRenderingIntent);
 void CGContextSetPatternPhase(CGContextRef, CGSize);
 void CGContextSynchronize(CGContextRef);
+/* More of images. */
+CGImageRef CGImageCreateCopy(CGImageRef);
+CGImageRef CGImageCreateCopyWithColorSpace(CGImageRef, CGColorSpaceRef);
+bool CGImageIsMask(CGImageRef);
+bool CGImageGetShouldInterpolate(CGImageRef);
+CGColorRenderingIntent CGImageGetRenderingIntent(CGImageRef);
+const CGFloat *CGImageGetDecode(CGImageRef);
+CGImageRef CGImageMaskCreate(size_t, size_t, size_t, size_t, size_t, CGDataProviderRef, const CGFloat *, bool);
+CGImageRef CGImageCreateWithMask(CGImageRef, CGImageRef);
+CGImageRef CGImageCreateWithMaskingColors(CGImageRef, const CGFloat *);
+void CGContextClipToMask(CGContextRef, CGRect, CGImageRef);
 __END_DECLS
 #endif
