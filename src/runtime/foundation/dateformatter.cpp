@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "common/civil.h"
-#include "common/text.h"
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/abi/stubs.h"
@@ -15,6 +14,7 @@
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/error.h"
 #include "runtime/foundation/string.h"
+#include "runtime/foundation/string_text.h"
 #include "runtime/foundation/timezone.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
@@ -466,16 +466,7 @@ std::pair<std::string, std::string> ns_date_formatter_am_pm_symbols(Environment&
 }
 
 std::string ns_date_format_from_template(std::string_view skeleton) {
-  std::u16string in;
-  for (size_t i = 0; i < skeleton.size();) {
-    uint32_t cp = utf8_next(skeleton, i);
-    if (cp >= 0x10000) {
-      in += char16_t(0xD800 + ((cp - 0x10000) >> 10));
-      in += char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
-    } else {
-      in += char16_t(cp);
-    }
-  }
+  std::u16string in = ns_utf16_units(skeleton);
   UErrorCode e = U_ZERO_ERROR;
   UDateTimePatternGenerator* g = udatpg_open("en_US", &e);
   if (U_FAILURE(e)) return std::string(skeleton);
@@ -485,15 +476,10 @@ std::string ns_date_format_from_template(std::string_view skeleton) {
   udatpg_close(g);
   if (U_FAILURE(e) || n < 0 || n > int32_t(out.size())) return std::string(skeleton);
   out.resize(size_t(n));
-  std::string text;
-  for (size_t i = 0; i < out.size(); ++i) {
-    uint32_t cp = out[i];
-    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < out.size()) cp = 0x10000 + ((cp - 0xD800) << 10) + (out[++i] - 0xDC00);
-    // The device's patterns space a time from its AM/PM marker with a plain space.
-    if (cp == 0x202F || cp == 0x00A0) cp = ' ';
-    utf8_append(text, cp);
-  }
-  return text;
+  // The device's patterns space a time from its AM/PM marker with a plain space.
+  for (char16_t& c : out)
+    if (c == u'\u202F' || c == u'\u00A0') c = u' ';
+  return ns_text_from_units(out);
 }
 
 std::span<const HostClassDescriptor> foundation_formatter_classes() { return kDateformatterClasses; }

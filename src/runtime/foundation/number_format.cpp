@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "common/text.h"
+#include "runtime/foundation/string_text.h"
 #include "runtime/libc/numconv.h"
 
 namespace vh {
@@ -25,29 +26,6 @@ constexpr std::string_view kDefaultSymbols[] = {
 };
 static_assert(std::size(kDefaultSymbols) == size_t(NumberSymbol::Count));
 
-std::u16string to_u16(std::string_view utf8) {
-  std::u16string out;
-  for (size_t i = 0; i < utf8.size();) {
-    uint32_t cp = utf8_next(utf8, i);
-    if (cp >= 0x10000) {
-      out += char16_t(0xD800 + ((cp - 0x10000) >> 10));
-      out += char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
-    } else {
-      out += char16_t(cp);
-    }
-  }
-  return out;
-}
-std::string to_utf8(std::u16string_view u16) {
-  std::string out;
-  for (size_t i = 0; i < u16.size(); ++i) {
-    uint32_t cp = u16[i];
-    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < u16.size() && u16[i + 1] >= 0xDC00 && u16[i + 1] < 0xE000)
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (u16[++i] - 0xDC00);
-    utf8_append(out, cp);
-  }
-  return out;
-}
 const UChar* uc(const std::u16string& s) { return reinterpret_cast<const UChar*>(s.c_str()); }
 
 struct IcuClose {
@@ -57,7 +35,7 @@ using IcuFormat = std::unique_ptr<UNumberFormat, IcuClose>;
 
 IcuFormat open_pattern(std::string_view pattern) {
   UErrorCode e = U_ZERO_ERROR;
-  std::u16string p = to_u16(pattern);
+  std::u16string p = ns_utf16_units(pattern);
   UParseError pe;
   IcuFormat f(unum_open(UNUM_PATTERN_DECIMAL, uc(p), int32_t(p.size()), "en_US", &pe, &e));
   if (U_FAILURE(e)) return nullptr;
@@ -69,16 +47,16 @@ std::string text_attribute(UNumberFormat* f, UNumberFormatTextAttribute which) {
   UErrorCode e = U_ZERO_ERROR;
   int32_t n = unum_getTextAttribute(f, which, buf, 256, &e);
   if (U_FAILURE(e) || n > 256) return {};
-  return to_utf8(std::u16string_view(reinterpret_cast<const char16_t*>(buf), size_t(n)));
+  return ns_text_from_units(std::u16string_view(reinterpret_cast<const char16_t*>(buf), size_t(n)));
 }
 void set_text_attribute(UNumberFormat* f, UNumberFormatTextAttribute which, std::string_view text) {
   UErrorCode e = U_ZERO_ERROR;
-  std::u16string t = to_u16(text);
+  std::u16string t = ns_utf16_units(text);
   unum_setTextAttribute(f, which, uc(t), int32_t(t.size()), &e);
 }
 void set_symbol(UNumberFormat* f, UNumberFormatSymbol which, std::string_view text) {
   UErrorCode e = U_ZERO_ERROR;
-  std::u16string t = to_u16(text);
+  std::u16string t = ns_utf16_units(text);
   unum_setSymbol(f, which, uc(t), int32_t(t.size()), &e);
 }
 
@@ -231,7 +209,7 @@ std::string format_with(UNumberFormat* u, std::string_view decimal) {
     }
     if (U_FAILURE(e)) return {};
     out.resize(size_t(n));
-    return to_utf8(out);
+    return ns_text_from_units(out);
   }
   return {};
 }
@@ -242,7 +220,7 @@ std::optional<NumberValue> number_of(double v) {
 }
 
 std::optional<double> parse_with(UNumberFormat* u, std::string_view text) {
-  std::u16string t = to_u16(text);
+  std::u16string t = ns_utf16_units(text);
   int32_t pos = 0;
   char out[512];
   UErrorCode e = U_ZERO_ERROR;
@@ -305,7 +283,7 @@ std::string ns_number_formatter_pattern(const NsNumberFormatterState& s, bool ne
   int32_t n = unum_toPattern(f.get(), false, reinterpret_cast<UChar*>(out.data()), int32_t(out.size()), &e);
   if (U_FAILURE(e)) return s.positive_format;
   out.resize(size_t(n));
-  std::string text = to_utf8(out);
+  std::string text = ns_text_from_units(out);
   if (!negative) return text.substr(0, text.find(';'));
   size_t semi = text.find(';');
   return semi == std::string::npos ? "-" + text : text.substr(semi + 1);

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "common/text.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/abi/stubs.h"
 #include "runtime/core/env.h"
@@ -15,6 +14,7 @@
 #include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/string.h"
+#include "runtime/foundation/string_text.h"
 #include "runtime/foundation/timezone_db.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
@@ -290,13 +290,7 @@ std::string ns_time_zone_localized_name(const NsTimeZoneState& zone, uint32_t st
   int32_t n = ucal_getTimeZoneDisplayName(cal, kTypes[style], "en_US", buf, 128, &e);
   ucal_close(cal);
   if (U_FAILURE(e) || n <= 0 || n > 128) return {};
-  std::string out;
-  for (int32_t i = 0; i < n; ++i) {
-    uint32_t cp = buf[i];
-    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < n) cp = 0x10000 + ((cp - 0xD800) << 10) + (buf[++i] - 0xDC00);
-    utf8_append(out, cp);
-  }
-  return out;
+  return ns_text_from_units(std::u16string_view(reinterpret_cast<const char16_t*>(buf), size_t(n)));
 }
 
 GuestAddr ns_time_zone_system(Environment& env) {
