@@ -107,6 +107,7 @@ LibraryCatalog ca_catalog() {
       ca_layer_categories(),
       ca_layer_member_categories(),
       ca_layer_render_categories(),
+      ca_coding_categories(),
       ca_quartz_anim_categories(),
   };
   return {kModules, classes, categories};

@@ -74,6 +74,8 @@ std::optional<std::vector<uint8_t>> ca_gradient_rasterise_stops(std::vector<CaGr
 std::span<const HostCategoryDescriptor> ca_layer_categories();
 // The rest of CALayer's members and QuartzCore's NSValue category (layer_members.cpp).
 std::span<const HostCategoryDescriptor> ca_layer_member_categories();
+// NSCoding of layers, animations and timing functions (coding.cpp).
+std::span<const HostCategoryDescriptor> ca_coding_categories();
 // renderInContext: (layer_render.cpp).
 std::span<const HostCategoryDescriptor> ca_layer_render_categories();
 std::span<const HostClassDescriptor> ca_layer_classes();

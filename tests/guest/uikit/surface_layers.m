@@ -411,6 +411,41 @@ static void render(void) {
     CGColorRelease(half);
 }
 
+/* Layers, animations and timing functions through a keyed archive and back. */
+static void archives(void) {
+    CALayer *l = [CALayer layer], *sub = [CALayer layer];
+    [l setBounds:CGRectMake(0, 0, 30, 40)];
+    [l setPosition:CGPointMake(5, 6)];
+    [l setAnchorPoint:CGPointMake(0, 1)];
+    [l setOpacity:0.5f];
+    [l setCornerRadius:4];
+    [l setMasksToBounds:YES];
+    [l setName:@"archived"];
+    [l setAffineTransform:CGAffineTransformMakeScale(2, 3)];
+    [sub setName:@"inner"];
+    [l addSublayer:sub];
+    CALayer *back = [NSKeyedUnarchiver unarchiveObjectWithData:[NSKeyedArchiver archivedDataWithRootObject:l]];
+    CGAffineTransform t = [back affineTransform];
+    printf("layer from an archive: bounds %g x %g, position %g %g, anchor %g %g, opacity %g, corner %g, masks %d, "
+           "name %s, scale %g %g, sublayer %s, its parent %d\n",
+           [back bounds].size.width, [back bounds].size.height, [back position].x, [back position].y,
+           [back anchorPoint].x, [back anchorPoint].y, [back opacity], [back cornerRadius], [back masksToBounds],
+           [[back name] UTF8String], t.a, t.d, [[[[back sublayers] objectAtIndex:0] name] UTF8String],
+           [[[back sublayers] objectAtIndex:0] superlayer] == back);
+    CABasicAnimation *a = [CABasicAnimation animationWithKeyPath:@"position.x"];
+    [a setDuration:2.5];
+    [a setToValue:[NSNumber numberWithInt:7]];
+    [a setAutoreverses:YES];
+    [a setTimingFunction:[CAMediaTimingFunction functionWithControlPoints:0.1f :0.2f :0.3f :0.4f]];
+    CABasicAnimation *b = [NSKeyedUnarchiver unarchiveObjectWithData:[NSKeyedArchiver archivedDataWithRootObject:a]];
+    float p1[2], p2[2];
+    [[b timingFunction] getControlPointAtIndex:1 values:p1];
+    [[b timingFunction] getControlPointAtIndex:2 values:p2];
+    printf("animation from an archive: class %s, key path %s, duration %g, to %d, autoreverses %d, timing %g %g %g %g\n",
+           object_getClassName(b), [[b keyPath] UTF8String], [b duration], [[b toValue] intValue], [b autoreverses],
+           p1[0], p1[1], p2[0], p2[1]);
+}
+
 int main(void) {
     @autoreleasepool {
         constants();
@@ -421,6 +456,7 @@ int main(void) {
         layer_copies();
         animation_members();
         render();
+        archives();
     }
     return 0;
 }
