@@ -34,7 +34,7 @@ const std::filesystem::path kRuntime = VH_SOURCE_DIR "/src/runtime";
 // The frameworks whose surface the inventory records, each by its install name (the module name
 // of its host functions, the file name of its export lists and of its inventory file).
 const std::set<std::string> kFrameworks = {
-    "AVFoundation", "Accounts",    "AddressBook", "AddressBookUI", "AudioToolbox",        "CoreFoundation",
+    "AVFoundation", "Accounts",    "AddressBook", "AddressBookUI", "AudioToolbox",        "CoreData",            "CoreFoundation",
     "CoreGraphics", "CoreLocation", "CoreMotion",  "EventKit",      "Foundation",          "GLKit",
     "GameKit",      "MediaPlayer",  "MessageUI",   "QuartzCore",    "Security",            "StoreKit",
     "SystemConfiguration",          "Twitter",     "UIKit",         "iAd",
