@@ -25,8 +25,6 @@ char *fcvt(double, int, int *, int *);
 char *strnstr(const char *, const char *, size_t);
 size_t strlcat(char *, const char *, size_t);
 size_t malloc_size(const void *);
-ssize_t getline(char **, size_t *, FILE *);
-ssize_t getdelim(char **, size_t *, int, FILE *);
 
 static const char *opaque(const char *s) {
   __asm__("" : "+r"(s));

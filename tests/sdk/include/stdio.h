@@ -44,6 +44,8 @@ int getchar(void);
 int fgetc(FILE *);
 int getc(FILE *);
 char *fgets(char *, int, FILE *);
+ssize_t getline(char **, size_t *, FILE *);
+ssize_t getdelim(char **, size_t *, int, FILE *);
 int ungetc(int, FILE *);
 FILE *fopen(const char *, const char *);
 FILE *fdopen(int, const char *);
