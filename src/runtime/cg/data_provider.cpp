@@ -1,5 +1,7 @@
 #include "runtime/cg/data_provider.h"
 
+#include <algorithm>
+
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/abi/stubs.h"
@@ -65,6 +67,42 @@ GuestAddr CGDataProviderCreateSequential(Environment& env, GuestAddr info, Guest
                                         info, release_info);
 }
 
+// The bytes of a direct provider, read at creation: through the byte pointer when the app gives
+// one (and handed back to it), else position by position. The size is the app's.
+GuestAddr CGDataProviderCreateDirect(Environment& env, GuestAddr info, int64_t size, GuestAddr callbacks) {
+  if (!callbacks || size < 0) return 0;
+  if (uint64_t(size) > kSequentialLimit)
+    env_guest_crash(env, "CGDataProviderCreateDirect: the data is larger than 512 MB");
+  const GuestMemory& mem = env_cpu(env).memory();
+  mem.check(callbacks, 20);
+  GuestAddr get_pointer = mem.read_u32(callbacks + 4), release_pointer = mem.read_u32(callbacks + 8);
+  GuestAddr get_at = mem.read_u32(callbacks + 12), release_info = mem.read_u32(callbacks + 16);
+  std::vector<uint8_t> all;
+  all.reserve(size_t(size));
+  GuestAddr pointer = get_pointer ? GuestAddr(env_call_guest(env, get_pointer, {info})) : 0;
+  if (pointer) {
+    std::span<const uint8_t> got = env_cpu(env).memory().bytes(pointer, GuestSize(size));
+    all.assign(got.begin(), got.end());
+    if (release_pointer) env_call_guest(env, release_pointer, {info, pointer});
+  } else if (get_at) {
+    GuestAddr buffer = env_heap(env).alloc(kSequentialStep);
+    while (all.size() < uint64_t(size)) {
+      uint64_t at = all.size();
+      uint32_t want = uint32_t(std::min<uint64_t>(kSequentialStep, uint64_t(size) - at));
+      uint32_t n = uint32_t(env_call_guest(env, get_at, {info, buffer, uint32_t(at), uint32_t(at >> 32), want}));
+      if (n == 0) break;
+      n = std::min(n, want);
+      std::span<const uint8_t> got = env_cpu(env).memory().bytes(buffer, n);
+      all.insert(all.end(), got.begin(), got.end());
+    }
+    env_heap(env).free(buffer);
+  } else {
+    return 0;
+  }
+  return cg_data_provider_new_over_data(env, ns_data_new_with_bytes(env, objc_class_by_name(env, "NSData"), all),
+                                        info, release_info);
+}
+
 // The whole file, read now through the guest file system; NULL when it cannot be read.
 GuestAddr provider_over_file(Environment& env, std::optional<std::vector<uint8_t>> bytes) {
   if (!bytes) return 0;
@@ -99,6 +137,7 @@ constexpr HostFunctionEntry kDataProviderFunctions[] = {
     {"_CGDataProviderCreateWithData", host_fn<&CGDataProviderCreateWithData>},
     {"_CGDataProviderCreateWithCFData", host_fn<&CGDataProviderCreateWithCFData>},
     {"_CGDataProviderCreateSequential", host_fn<&CGDataProviderCreateSequential>},
+    {"_CGDataProviderCreateDirect", host_fn<&CGDataProviderCreateDirect>},
     {"_CGDataProviderCreateWithURL", host_fn<&CGDataProviderCreateWithURL>},
     {"_CGDataProviderCreateWithFilename", host_fn<&CGDataProviderCreateWithFilename>},
     {"_CGDataProviderCopyData", host_fn<&CGDataProviderCopyData>},

@@ -114,6 +114,49 @@ GuestAddr CGFontCopyTableForTag(Environment& env, GuestAddr font, uint32_t tag) 
   return table ? ns_data_new_with_bytes(env, objc_class_by_name(env, "NSData"), *table) : 0;
 }
 
+GuestAddr CGFontCopyPostScriptName(Environment& env, GuestAddr font) {
+  const CgFontFace* face = cg_font_face(env, font);
+  return face ? objc_retain(env, ns_string_new_autoreleased(env, face->postscript_name())) : 0;
+}
+GuestAddr CGFontCopyFullName(Environment& env, GuestAddr font) {
+  const CgFontFace* face = cg_font_face(env, font);
+  return face ? objc_retain(env, ns_string_new_autoreleased(env, face->full_name())) : 0;
+}
+GuestAddr CGFontCopyGlyphNameForGlyph(Environment& env, GuestAddr font, uint32_t glyph) {
+  const CgFontFace* face = cg_font_face(env, font);
+  std::optional<std::string> name = face ? face->glyph_name(glyph & 0xFFFF) : std::nullopt;
+  return name ? objc_retain(env, ns_string_new_autoreleased(env, *name)) : 0;
+}
+uint32_t CGFontGetGlyphWithGlyphName(Environment& env, GuestAddr font, GuestAddr name) {
+  const CgFontFace* face = cg_font_face(env, font);
+  return face && name ? face->glyph_by_name(ns_string_to_utf8(env, name)) : 0;
+}
+CGRect box_rect(const std::array<int32_t, 4>& b) { return {{float(b[0]), float(b[1])}, {float(b[2]), float(b[3])}}; }
+CGRect CGFontGetFontBBox(Environment& env, GuestAddr font) {
+  const CgFontFace* face = cg_font_face(env, font);
+  return face ? box_rect(face->bounding_box()) : CGRect{};
+}
+// The boxes of the glyphs in font units, written to the app's array; false for no font.
+bool CGFontGetGlyphBBoxes(Environment& env, GuestAddr font, GuestPtr<uint16_t> glyphs, uint32_t count, GuestAddr out) {
+  const CgFontFace* face = cg_font_face(env, font);
+  if (!face) return false;
+  if (count == 0) return true;
+  env_memory(env).check_write(out, uint64_t(count) * 16);
+  std::vector<uint16_t> ids = read_glyphs(env, glyphs, count);
+  const GuestMemory& mem = env_memory(env);
+  for (uint32_t i = 0; i < count; i++) {
+    CGRect r = box_rect(face->glyph_box(ids[i]));
+    GuestAddr at = out + 16 * i;
+    mem.write_f32(at, r.origin.x), mem.write_f32(at + 4, r.origin.y);
+    mem.write_f32(at + 8, r.size.width), mem.write_f32(at + 12, r.size.height);
+  }
+  return true;
+}
+float CGFontGetItalicAngle(Environment& env, GuestAddr font) {
+  const CgFontFace* face = cg_font_face(env, font);
+  return face ? float(face->italic_angle()) : 0.0f;
+}
+
 void CGFont_dealloc(Environment& env, GuestAddr self, GuestAddr) { objc_free_object(env, self); }
 
 void CGContextSetFont(Environment& env, GuestAddr ctx, GuestAddr font) { cg_set_context_font(env, ctx, font); }
@@ -169,6 +212,13 @@ constexpr HostFunctionEntry kFontFunctions[] = {
     {"_CGFontGetXHeight", host_fn<&font_metric<&CgFontFace::x_height>>, HostCallKind::leaf},
     {"_CGFontGetGlyphAdvances", host_fn<&CGFontGetGlyphAdvances>, HostCallKind::leaf},
     {"_CGFontCopyTableForTag", host_fn<&CGFontCopyTableForTag>},
+    {"_CGFontCopyPostScriptName", host_fn<&CGFontCopyPostScriptName>},
+    {"_CGFontCopyFullName", host_fn<&CGFontCopyFullName>},
+    {"_CGFontCopyGlyphNameForGlyph", host_fn<&CGFontCopyGlyphNameForGlyph>},
+    {"_CGFontGetGlyphWithGlyphName", host_fn<&CGFontGetGlyphWithGlyphName>},
+    {"_CGFontGetFontBBox", host_fn<&CGFontGetFontBBox>},
+    {"_CGFontGetGlyphBBoxes", host_fn<&CGFontGetGlyphBBoxes>},
+    {"_CGFontGetItalicAngle", host_fn<&CGFontGetItalicAngle>, HostCallKind::leaf},
     {"_CGContextSetFont", host_fn<&CGContextSetFont>},
     {"_CGContextShowGlyphs", host_fn<&CGContextShowGlyphs>},
     {"_CGContextShowGlyphsAtPoint", host_fn<&CGContextShowGlyphsAtPoint>},

@@ -5,6 +5,7 @@
 #include FT_ADVANCES_H
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_SFNT_NAMES_H
 
 #include <algorithm>
 
@@ -140,6 +141,65 @@ std::optional<std::vector<uint8_t>> CgFontFace::table(uint32_t tag) const {
   std::vector<uint8_t> out(length);
   if (length && FT_Load_Sfnt_Table(ft_->face, tag, 0, out.data(), &length) != 0) return std::nullopt;
   return out;
+}
+
+std::string CgFontFace::postscript_name() const {
+  const char* name = FT_Get_Postscript_Name(ft_->face);
+  return name ? std::string(name) : std::string();
+}
+
+std::string CgFontFace::full_name() const {
+  FT_Face f = ft_->face;
+  FT_UInt count = FT_Get_Sfnt_Name_Count(f);
+  for (FT_UInt i = 0; i < count; i++) {
+    FT_SfntName n;
+    if (FT_Get_Sfnt_Name(f, i, &n) != 0 || n.name_id != 4) continue;
+    std::string out;
+    if (n.platform_id == 3) {  // UTF-16 big-endian; only the ASCII range is kept as is
+      for (FT_UInt k = 0; k + 1 < n.string_len; k += 2) {
+        uint32_t c = uint32_t(n.string[k]) << 8 | n.string[k + 1];
+        out += c < 0x80 ? char(c) : '?';
+      }
+      return out;
+    }
+    if (n.platform_id == 1 && n.encoding_id == 0) return std::string(reinterpret_cast<const char*>(n.string), n.string_len);
+  }
+  std::string family = f->family_name ? f->family_name : "";
+  std::string style = f->style_name ? f->style_name : "";
+  return style.empty() || style == "Regular" ? family : family + " " + style;
+}
+
+std::optional<std::string> CgFontFace::glyph_name(uint32_t glyph) const {
+  FT_Face f = ft_->face;
+  if (!FT_HAS_GLYPH_NAMES(f) || glyph >= uint32_t(f->num_glyphs)) return std::nullopt;
+  char buffer[128] = {};
+  if (FT_Get_Glyph_Name(f, glyph, buffer, sizeof buffer) != 0 || !buffer[0]) return std::nullopt;
+  return std::string(buffer);
+}
+
+uint32_t CgFontFace::glyph_by_name(const std::string& name) const {
+  FT_Face f = ft_->face;
+  if (!FT_HAS_GLYPH_NAMES(f)) return 0;
+  return uint32_t(FT_Get_Name_Index(f, name.c_str()));
+}
+
+std::array<int32_t, 4> CgFontFace::bounding_box() const {
+  const FT_BBox& b = ft_->face->bbox;
+  return {int32_t(b.xMin), int32_t(b.yMin), int32_t(b.xMax - b.xMin), int32_t(b.yMax - b.yMin)};
+}
+
+std::array<int32_t, 4> CgFontFace::glyph_box(uint32_t glyph) const {
+  FT_Face f = ft_->face;
+  if (FT_Load_Glyph(f, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return {0, 0, 0, 0};
+  if (f->glyph->format != FT_GLYPH_FORMAT_OUTLINE || f->glyph->outline.n_points == 0) return {0, 0, 0, 0};
+  FT_BBox b;
+  FT_Outline_Get_CBox(&f->glyph->outline, &b);
+  return {int32_t(b.xMin), int32_t(b.yMin), int32_t(b.xMax - b.xMin), int32_t(b.yMax - b.yMin)};
+}
+
+double CgFontFace::italic_angle() const {
+  auto* post = static_cast<const TT_Postscript*>(FT_Get_Sfnt_Table(ft_->face, FT_SFNT_POST));
+  return post ? double(post->italicAngle) / 65536.0 : 0.0;
 }
 
 }  // namespace vh

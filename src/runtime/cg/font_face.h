@@ -2,6 +2,8 @@
 // and raw tables that CGFont, glyph drawing and text layout ask of a font. FreeType is only the
 // parser here: outlines come back in font units, unhinted, and are rasterised by our own code.
 #pragma once
+#include <array>
+#include <string>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -70,6 +72,17 @@ class CgFontFace {
   bool outline(uint32_t glyph, CgOutlineSink& sink) const;
   // A copy of the table with the tag; none when the face has no such table.
   std::optional<std::vector<uint8_t>> table(uint32_t tag) const;
+  // The PostScript name, and the full name (the naming table's, else family and style).
+  std::string postscript_name() const;
+  std::string full_name() const;
+  // The glyph's name in the face's glyph names, and the glyph of a name (0 for none).
+  std::optional<std::string> glyph_name(uint32_t glyph) const;
+  uint32_t glyph_by_name(const std::string& name) const;
+  // Boxes in font units: x, y, width, height.
+  std::array<int32_t, 4> bounding_box() const;
+  std::array<int32_t, 4> glyph_box(uint32_t glyph) const;
+  // The italic angle in degrees, counter-clockwise from the vertical (the 'post' table's).
+  double italic_angle() const;
 
  private:
   struct Handles;

@@ -436,6 +436,54 @@ static void images(void) {
     CGColorSpaceRelease(rgb);
 }
 
+static const unsigned char direct_bytes[] = "direct provider bytes";
+static int pointer_released = 0;
+static const void *byte_pointer(void *info) { return direct_bytes; }
+static void release_pointer(void *info, const void *p) { pointer_released += p == direct_bytes; }
+static size_t bytes_at(void *info, void *buffer, long long position, size_t count) {
+    size_t left = sizeof direct_bytes - 1 - (size_t)position;
+    size_t n = count < left ? count : left;
+    memcpy(buffer, direct_bytes + position, n);
+    return n;
+}
+
+static void fonts_and_providers(void) {
+    CGFontRef font = CGFontCreateWithFontName(CFSTR("Helvetica"));
+    CFStringRef ps = CGFontCopyPostScriptName(font), full = CGFontCopyFullName(font);
+    CGGlyph a = CGFontGetGlyphWithGlyphName(font, CFSTR("A"));
+    CFStringRef name = CGFontCopyGlyphNameForGlyph(font, a);
+    CGRect box = CGFontGetFontBBox(font), glyph_box;
+    bool boxes = CGFontGetGlyphBBoxes(font, &a, 1, &glyph_box);
+    printf("font: PostScript name %s, full name %s, glyph named A %s and named back %s, no such name %d, "
+           "glyph box %d inside the font box %d, italic angle %g\n",
+           CFStringGetLength(ps) > 0 ? "given" : "empty", CFStringGetLength(full) > 0 ? "given" : "empty",
+           a ? "found" : "missing", [(NSString *)name UTF8String], CGFontGetGlyphWithGlyphName(font, CFSTR("no-such-glyph")),
+           boxes && glyph_box.size.width > 0 && glyph_box.size.height > 0,
+           glyph_box.origin.x >= box.origin.x && glyph_box.origin.y >= box.origin.y &&
+               glyph_box.origin.y + glyph_box.size.height <= box.origin.y + box.size.height,
+           CGFontGetItalicAngle(font));
+    CFRelease(ps);
+    CFRelease(full);
+    CFRelease(name);
+    CGFontRelease(font);
+
+    CGDataProviderDirectCallbacks by_pointer = {0, byte_pointer, release_pointer, NULL, NULL};
+    CGDataProviderRef p = CGDataProviderCreateDirect(NULL, 6, &by_pointer);
+    CFDataRef d = CGDataProviderCopyData(p);
+    printf("direct provider by pointer: %.*s (%ld bytes), pointer handed back %d\n", (int)CFDataGetLength(d),
+           (const char *)CFDataGetBytePtr(d), (long)CFDataGetLength(d), pointer_released);
+    CFRelease(d);
+    CGDataProviderRelease(p);
+    CGDataProviderDirectCallbacks by_position = {0, NULL, NULL, bytes_at, NULL};
+    p = CGDataProviderCreateDirect(NULL, sizeof direct_bytes - 1, &by_position);
+    d = CGDataProviderCopyData(p);
+    printf("direct provider by position: %.*s\n", (int)CFDataGetLength(d), (const char *)CFDataGetBytePtr(d));
+    CFRelease(d);
+    CGDataProviderRelease(p);
+    CGDataProviderDirectCallbacks none = {0, NULL, NULL, NULL, NULL};
+    printf("direct provider without callbacks: %s\n", CGDataProviderCreateDirect(NULL, 4, &none) ? "made" : "NULL");
+}
+
 int main(void) {
     @autoreleasepool {
         geometry();
@@ -443,6 +491,7 @@ int main(void) {
         colors();
         contexts();
         images();
+        fonts_and_providers();
     }
     return 0;
 }

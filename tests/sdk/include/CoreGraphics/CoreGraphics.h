@@ -451,5 +451,25 @@ CGImageRef CGImageMaskCreate(size_t, size_t, size_t, size_t, size_t, CGDataProvi
 CGImageRef CGImageCreateWithMask(CGImageRef, CGImageRef);
 CGImageRef CGImageCreateWithMaskingColors(CGImageRef, const CGFloat *);
 void CGContextClipToMask(CGContextRef, CGRect, CGImageRef);
+/* More of fonts and data providers. */
+CFStringRef CGFontCopyPostScriptName(CGFontRef);
+CFStringRef CGFontCopyFullName(CGFontRef);
+CFStringRef CGFontCopyGlyphNameForGlyph(CGFontRef, CGGlyph);
+CGGlyph CGFontGetGlyphWithGlyphName(CGFontRef, CFStringRef);
+CGRect CGFontGetFontBBox(CGFontRef);
+bool CGFontGetGlyphBBoxes(CGFontRef, const CGGlyph *, size_t, CGRect *);
+CGFloat CGFontGetItalicAngle(CGFontRef);
+typedef const void *(*CGDataProviderGetBytePointerCallback)(void *info);
+typedef void (*CGDataProviderReleaseBytePointerCallback)(void *info, const void *pointer);
+typedef size_t (*CGDataProviderGetBytesAtPositionCallback)(void *info, void *buffer, long long position, size_t count);
+struct CGDataProviderDirectCallbacks {
+    unsigned int version;
+    CGDataProviderGetBytePointerCallback getBytePointer;
+    CGDataProviderReleaseBytePointerCallback releaseBytePointer;
+    CGDataProviderGetBytesAtPositionCallback getBytesAtPosition;
+    CGDataProviderReleaseInfoCallback releaseInfo;
+};
+typedef struct CGDataProviderDirectCallbacks CGDataProviderDirectCallbacks;
+CGDataProviderRef CGDataProviderCreateDirect(void *, long long, const CGDataProviderDirectCallbacks *);
 __END_DECLS
 #endif
