@@ -10,6 +10,9 @@
 #include "runtime/cg/cgpath.h"
 #include "runtime/cg/color.h"
 #include "runtime/cg/paint.h"
+#include "runtime/foundation/number.h"
+#include "runtime/foundation/array.h"
+#include "runtime/cg/path.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
@@ -108,26 +111,34 @@ CgSubpaths trimmed(const CgSubpaths& subpaths, float s, float e) {
 void CAShapeLayer_drawInContext(Environment& env, GuestAddr self, GuestAddr, GuestAddr ctx) {
   CaShapeLayerProperties s = ca_shape_layer_properties(env, self);
   if (!s.path) return;
-  if (s.line_dash_pattern && objc_send_message(env, s.line_dash_pattern, objc_intern_selector(env, "count")).first != 0)
-    env_guest_crash(env, "CAShapeLayer lineDashPattern rendering is not implemented");
-  if (s.fill_rule && ns_string_to_utf8(env, s.fill_rule) == "even-odd")
-    env_guest_crash(env, "CAShapeLayer even-odd fill rule is not implemented");
+  // The dash lengths, numbers in the layer's units; anything else in the array counts as 0.
+  std::vector<float> dash;
+  if (s.line_dash_pattern && objc_is_kind_of_class_named(env, s.line_dash_pattern, "NSArray"))
+    for (GuestAddr n : ns_array_to_vec(env, s.line_dash_pattern)) {
+      std::optional<NumberValue> v = ns_number_value_of(env, n);
+      float len = v ? float(ns_number_to_double(*v)) : 0.0f;
+      dash.push_back(len >= 0 ? len : 0.0f);  // a negative or NaN length counts as 0
+    }
+  CgFillRule rule = s.fill_rule && ns_string_to_utf8(env, s.fill_rule) == "even-odd" ? CgFillRule::EvenOdd
+                                                                                     : CgFillRule::NonZero;
   uint32_t join = 0;
   if (s.line_join) {
     std::string j = ns_string_to_utf8(env, s.line_join);
     join = j == "round" ? 1 : j == "bevel" ? 2 : 0;
   }
-  if (s.fill_color) cg_fill_path_object(env, ctx, s.path, colour_of(env, s.fill_color));
+  if (s.fill_color) cg_fill_path_object(env, ctx, s.path, colour_of(env, s.fill_color), rule);
   if (!s.stroke_color || !(s.line_width > 0)) return;
   CgColorValue stroke = colour_of(env, s.stroke_color);
   float start = ca_shape_stroke_value(env, self, CaKeyPath::StrokeStart, s.stroke_start);
   float end = ca_shape_stroke_value(env, self, CaKeyPath::StrokeEnd, s.stroke_end);
-  if (start <= 0 && end >= 1) {
+  if (start <= 0 && end >= 1 && dash.empty()) {
     cg_stroke_path_object(env, ctx, s.path, stroke, s.line_width, join);
     return;
   }
   if (!(start < end)) return;
-  CgSubpaths pieces = trimmed(cg_path_state(env, s.path).subpaths, start, end);
+  CgSubpaths pieces = start <= 0 && end >= 1 ? cg_path_state(env, s.path).subpaths
+                                             : trimmed(cg_path_state(env, s.path).subpaths, start, end);
+  if (!dash.empty()) pieces = cg_dash_subpaths(pieces, dash, s.line_dash_phase);
   GuestAddr piece_path = objc_alloc_instance(env, objc_class_by_name(env, "CGPath"));
   objc_host_object_insert_cgpath(objc_runtime(env), piece_path, CgPathState{});
   for (CgSubpath& p : pieces) cg_path_elements(env, piece_path, std::move(p));

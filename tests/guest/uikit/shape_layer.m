@@ -79,6 +79,29 @@ int main(void) {
         [box setLineDashPattern:[NSArray array]];
         [box setFillRule:@"non-zero"];
         draw("empty dash pattern and non-zero rule", box);
+        /* A frame: the inner rectangle is a hole under the even-odd rule only. */
+        CGMutablePathRef frame = CGPathCreateMutable();
+        CGPathAddRect(frame, NULL, CGRectMake(10, 0, 30, 10));
+        CGPathAddRect(frame, NULL, CGRectMake(20, 0, 10, 10));
+        [box setPath:frame];
+        CGPathRelease(frame);
+        draw("nested rectangles, non-zero", box);
+        [box setFillRule:kCAFillRuleEvenOdd];
+        draw("nested rectangles, even-odd", box);
+
+        CGMutablePathRef line = CGPathCreateMutable();
+        CGPathMoveToPoint(line, NULL, 0, 5);
+        CGPathAddLineToPoint(line, NULL, 50, 5);
+        [l setPath:line];
+        CGPathRelease(line);
+        [l setStrokeStart:0];
+        [l setStrokeEnd:1];
+        [l setLineDashPattern:[NSArray arrayWithObjects:@10, @5, nil]];
+        draw("dashed 10 on 5 off", l);
+        [l setLineDashPhase:5];
+        draw("the same from phase 5", l);
+        [l setStrokeEnd:0.5f];
+        draw("dashed, strokeEnd 0.5", l);
         [box release];
         [l release];
     }
