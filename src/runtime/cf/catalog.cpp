@@ -13,6 +13,7 @@ namespace {
 constexpr ModuleTables kModules[] = {
     {"CoreFoundation", &cf_bridge_functions, &cf_bridge_data_symbols},
     {"CoreFoundation", &cf_string_functions, nullptr},
+    {"CoreFoundation", &cf_string_member_functions, nullptr},
     {"CoreFoundation", &cf_encoding_functions, nullptr},
     {"CoreFoundation", &cf_number_functions, nullptr},
     {"CoreFoundation", &cf_collection_functions, nullptr},
@@ -21,6 +22,7 @@ constexpr ModuleTables kModules[] = {
     {"CoreFoundation", &cf_services_functions, nullptr},
     {"CFNetwork", &cf_transform_host_functions, nullptr},
     {"CoreFoundation", &cf_url_bundle_functions, nullptr},
+    {"CoreFoundation", &cf_bundle_functions, nullptr},
     {"CFNetwork", &cf_url_bundle_proxy_functions, nullptr},
     {"CFNetwork", &cfnetwork_http_message_functions, nullptr},
     {"CFNetwork", &cfnetwork_http_auth_functions, nullptr},

@@ -43,6 +43,8 @@ std::span<const HostFunctionEntry> cf_transform_host_functions();
 std::span<const HostClassDescriptor> cf_transform_host_classes();
 std::span<const HostFunctionEntry> cf_url_bundle_functions();
 std::span<const HostFunctionEntry> cf_url_bundle_proxy_functions();
+std::span<const HostFunctionEntry> cf_bundle_functions();
+std::span<const HostFunctionEntry> cf_string_member_functions();
 
 
 // The main run loop's CoreFoundation step: performs the signalled valid sources once each (on a
@@ -70,6 +72,8 @@ void cf_take_app_buffer(Environment& env, GuestAddr obj, GuestAddr buffer, Guest
 
 // The words of a raw array (a CFArray made with NULL callbacks), or nothing for any other object.
 std::optional<std::vector<uint32_t>> cf_raw_array_words(Environment& env, GuestAddr array);
+// A new raw array (+1) of the words, as CFArrayCreate with NULL callbacks makes.
+GuestAddr cf_raw_array_new(Environment& env, std::vector<uint32_t> words);
 
 // ---- constants ----
 
@@ -93,6 +97,8 @@ void cf_check_encoding(Environment& env, uint32_t encoding, std::string_view fun
 // valid in it.
 GuestAddr cf_string_from_encoded_bytes(Environment& env, std::span<const uint8_t> bytes, uint32_t encoding,
                                        bool external, std::string_view function);
+// The NSStringEncoding of a CFStringEncoding (CFStringConvertEncodingToNSStringEncoding's answer).
+uint32_t cf_ns_encoding_of(uint32_t encoding);
 // Writes the value at the address as the CFNumberType; whether the conversion was exact.
 bool cf_number_store_value(Environment& env, const NumberValue& value, uint32_t type, GuestAddr out);
 

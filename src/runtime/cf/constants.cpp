@@ -42,7 +42,28 @@ constexpr TextConstant kStrings[] = {
     {"_kCFBundleIdentifierKey", "CFBundleIdentifier"},
     {"_kCFBundleNameKey", "CFBundleName"},
     {"_kCFBundleVersionKey", "CFBundleVersion"},
+    {"_kCFBundleDevelopmentRegionKey", "CFBundleDevelopmentRegion"},
+    {"_kCFBundleExecutableKey", "CFBundleExecutable"},
+    {"_kCFBundleInfoDictionaryVersionKey", "CFBundleInfoDictionaryVersion"},
+    {"_kCFBundleLocalizationsKey", "CFBundleLocalizations"},
     {"_kCFErrorDescriptionKey", "NSDescription"},
+    // CFStringTransform's constants are the transforms' identifiers.
+    {"_kCFStringTransformStripCombiningMarks", "NFD; [:Nonspacing Mark:] Remove; NFC"},
+    {"_kCFStringTransformToLatin", "Any-Latin"},
+    {"_kCFStringTransformFullwidthHalfwidth", "Fullwidth-Halfwidth"},
+    {"_kCFStringTransformLatinKatakana", "Latin-Katakana"},
+    {"_kCFStringTransformLatinHiragana", "Latin-Hiragana"},
+    {"_kCFStringTransformHiraganaKatakana", "Hiragana-Katakana"},
+    {"_kCFStringTransformMandarinLatin", "Mandarin-Latin"},
+    {"_kCFStringTransformLatinHangul", "Latin-Hangul"},
+    {"_kCFStringTransformLatinArabic", "Latin-Arabic"},
+    {"_kCFStringTransformLatinHebrew", "Latin-Hebrew"},
+    {"_kCFStringTransformLatinThai", "Latin-Thai"},
+    {"_kCFStringTransformLatinCyrillic", "Latin-Cyrillic"},
+    {"_kCFStringTransformLatinGreek", "Latin-Greek"},
+    {"_kCFStringTransformToXMLHex", "Any-Hex/XML"},
+    {"_kCFStringTransformToUnicodeName", "Any-Name"},
+    {"_kCFStringTransformStripDiacritics", "NFD; [:Nonspacing Mark:] Remove; NFC"},
 };
 
 std::string_view text_of(const TextConstant& c) { return c.text.empty() ? c.symbol.substr(1) : c.text; }

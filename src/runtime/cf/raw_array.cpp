@@ -369,4 +369,6 @@ std::optional<std::vector<uint32_t>> cf_raw_array_words(Environment& env, GuestA
 std::span<const HostFunctionEntry> cf_raw_array_functions() { return kRawArrayFunctions; }
 std::span<const HostClassDescriptor> cf_classes() { return kRawArrayClasses; }
 
+GuestAddr cf_raw_array_new(Environment& env, std::vector<uint32_t> words) { return new_raw_array(env, std::move(words)); }
+
 }  // namespace vh

@@ -4,6 +4,7 @@
 // state and performed by the main run loop's pass (cf_run_loop_sources_fire), and CFRunLoopRun,
 // RunInMode and Stop drive the main run loop with its stop request.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <ctime>
 
@@ -11,6 +12,7 @@
 #include "common/text.h"
 #include "runtime/abi/stubs.h"
 #include "runtime/core/run_loop.h"
+#include "runtime/core/thread.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/notification.h"
 #include "runtime/foundation/string.h"
@@ -21,6 +23,7 @@
 #include "runtime/cf/internal.h"
 #include "runtime/cf/state.h"
 #include "runtime/cf/cfnetwork/cfnetwork.h"
+#include "runtime/objc/blocks.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"
@@ -29,12 +32,36 @@
 
 namespace vh {
 
+// The target of a CF-made timer: the app's callout or block, and what the getters tell of the
+// timer's creation (its order and context).
 struct CfTimerCalloutState {
   GuestAddr callout = 0;
   GuestAddr info = 0;
   GuestAddr release = 0;
+  GuestAddr block = 0;  // CFRunLoopTimerCreateWithHandler's block, copied; 0 for a callout
+  int32_t order = 0;
+  std::array<GuestAddr, 5> context{};  // version, info, retain, release, copyDescription
 };
 VH_HOST_STATE_ACCESSORS(CfTimerCalloutState, cftimercallout)
+
+struct CfRunLoopObserverState {
+  std::vector<std::pair<GuestAddr, GuestAddr>> registrations;  // (run loop, mode), duplicates kept
+  uint32_t activities = 0;
+  int32_t order = 0;
+  GuestAddr callout = 0;
+  GuestAddr block = 0;  // CFRunLoopObserverCreateWithHandler's block, copied
+  std::array<GuestAddr, 5> context{};  // version, info, retain, release, copyDescription
+  bool repeats = true;
+  bool valid = true;
+  bool firing = false;  // its callout runs: a nested run does not call it again
+};
+VH_HOST_STATE_ACCESSORS(CfRunLoopObserverState, cfrunloopobserver)
+
+// A block CFRunLoopPerformBlock handed to a run loop, copied, called at its next pass.
+struct CfRunLoopBlockState {
+  GuestAddr block = 0;
+};
+VH_HOST_STATE_ACCESSORS(CfRunLoopBlockState, cfrunloopblock)
 
 struct CfRunLoopSourceState {
   std::vector<std::pair<GuestAddr, GuestAddr>> registrations;  // (run loop, mode), duplicates kept
@@ -45,6 +72,8 @@ struct CfRunLoopSourceState {
   GuestAddr release = 0;
   bool signalled = false;
   bool valid = true;
+  int32_t order = 0;
+  std::array<GuestAddr, 10> context{};  // the version-0 context as given
 };
 VH_HOST_STATE_ACCESSORS(CfRunLoopSourceState, cfrunloopsource)
 
@@ -57,6 +86,11 @@ double absolute_time_now() {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
   return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9 - 978307200.0;
+}
+
+template <uint32_t Id>
+uint32_t runloop_type_id(Environment&) {
+  return Id;
 }
 
 void call(Environment& env, GuestAddr fn, std::initializer_list<uint32_t> args) {
@@ -81,22 +115,54 @@ double fire_time_for(Environment& env, double absolute) {
   return env_monotonic_seconds(env) + std::max(0.0, absolute - absolute_time_now());
 }
 
-GuestAddr CFRunLoopTimerCreate(Environment& env, GuestAddr, double fire_date, double interval, uint32_t, int32_t,
-                               GuestAddr callout, GuestAddr context) {
-  GuestAddr info = 0, release = 0;
-  if (context) {
-    info = mem(env).read_u32(context + 4);
-    GuestAddr retain = mem(env).read_u32(context + 8);
-    release = mem(env).read_u32(context + 12);
-    if (retain) info = GuestAddr(env_call_guest(env, retain, {info}));
-  }
+// The five words of a timer's or an observer's context (version, info, retain, release,
+// copyDescription), the info as its retain callback answers it; zeros for a NULL context.
+std::array<GuestAddr, 5> read_context(Environment& env, GuestAddr context) {
+  std::array<GuestAddr, 5> words{};
+  if (!context) return words;
+  for (size_t i = 0; i < words.size(); ++i) words[i] = mem(env).read_u32(context + 4 * uint32_t(i));
+  if (words[2]) words[1] = GuestAddr(env_call_guest(env, words[2], {words[1]}));
+  return words;
+}
+void write_context(Environment& env, GuestAddr out, std::span<const GuestAddr> words) {
+  if (!out) return;
+  for (size_t i = 0; i < words.size(); ++i) mem(env).write_u32(out + 4 * uint32_t(i), words[i]);
+}
+
+GuestAddr timer_create(Environment& env, double fire_date, double interval, int32_t order, GuestAddr callout,
+                       GuestAddr block, GuestAddr context) {
+  std::array<GuestAddr, 5> words = read_context(env, context);
   GuestAddr target = objc_alloc_instance(env, objc_class_by_name(env, "__CFRunLoopTimerCallout"));
-  objc_host_object_insert_cftimercallout(objc_runtime(env), target, CfTimerCalloutState{callout, info, release});
+  objc_host_object_insert_cftimercallout(
+      objc_runtime(env), target, CfTimerCalloutState{callout, words[1], words[3], objc_block_copy(env, block), order, words});
   bool repeats = interval > 0;
   GuestAddr timer = ns_timer_new_firing_at(env, objc_class_by_name(env, "NSTimer"), fire_time_for(env, fire_date),
                                            repeats ? interval : 0, target, objc_intern_selector(env, "fire:"), repeats);
   objc_release(env, target);  // the timer holds it
   return timer;
+}
+GuestAddr CFRunLoopTimerCreate(Environment& env, GuestAddr, double fire_date, double interval, uint32_t, int32_t order,
+                               GuestAddr callout, GuestAddr context) {
+  return timer_create(env, fire_date, interval, order, callout, 0, context);
+}
+GuestAddr CFRunLoopTimerCreateWithHandler(Environment& env, GuestAddr, double fire_date, double interval, uint32_t,
+                                          int32_t order, GuestAddr block) {
+  return timer_create(env, fire_date, interval, order, 0, block, 0);
+}
+// The creation record of a CF-made timer that is still valid (its target); none for a timer
+// made by Foundation, which has order 0 and an empty context, or one invalidated since.
+CfTimerCalloutState* timer_callout(Environment& env, GuestAddr timer) {
+  NSTimerState* t = ns_timer_state(env, timer);
+  return t && t->target ? objc_host_object_get_cftimercallout(objc_runtime(env), t->target) : nullptr;
+}
+int32_t CFRunLoopTimerGetOrder(Environment& env, GuestAddr timer) {
+  CfTimerCalloutState* s = timer_callout(env, timer);
+  return s ? s->order : 0;
+}
+void CFRunLoopTimerGetContext(Environment& env, GuestAddr timer, GuestAddr out) {
+  CfTimerCalloutState* s = timer_callout(env, timer);
+  std::array<GuestAddr, 5> words = s ? s->context : std::array<GuestAddr, 5>{};
+  write_context(env, out, words);
 }
 void CFRunLoopAddTimer(Environment& env, GuestAddr run_loop, GuestAddr timer, GuestAddr) {
   NSRunLoopState* s = ns_run_loop_object_state(env, run_loop);
@@ -156,16 +222,20 @@ double CFRunLoopGetNextTimerFireDate(Environment& env, GuestAddr run_loop, Guest
 GuestAddr CFRunLoopCopyCurrentMode(Environment& env, GuestAddr) {
   return objc_retain(env, ns_string_intern(env, "kCFRunLoopDefaultMode"));
 }
-GuestAddr CFRunLoopCopyAllModes(Environment& env, GuestAddr) {
-  const GuestAddr mode = ns_string_intern(env, "kCFRunLoopDefaultMode");
-  return ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), {&mode, 1});
+// The default mode and the modes CFRunLoopAddCommonMode gave the run loop.
+GuestAddr CFRunLoopCopyAllModes(Environment& env, GuestAddr run_loop) {
+  std::vector<GuestAddr> modes{ns_string_intern(env, "kCFRunLoopDefaultMode")};
+  for (const auto& [loop, name] : cf_state(env).common_modes)
+    if (loop == run_loop) modes.push_back(ns_string_intern(env, name));
+  return ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), modes);
 }
 
 void Callout_fire(Environment& env, GuestAddr self, GuestAddr, GuestAddr timer) {
   CfTimerCalloutState* s = objc_host_object_get_cftimercallout(objc_runtime(env), self);
   if (!s) return;
-  GuestAddr callout = s->callout, info = s->info;
-  call(env, callout, {timer, info});
+  GuestAddr callout = s->callout, info = s->info, block = s->block;
+  if (block) env_call_guest(env, objc_block_invoke(env, block), {block, timer});
+  else call(env, callout, {timer, info});
 }
 void Callout_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   CfTimerCalloutState* s = objc_host_object_get_cftimercallout(objc_runtime(env), self);
@@ -173,6 +243,7 @@ void Callout_dealloc(Environment& env, GuestAddr self, GuestAddr) {
     GuestAddr release = s->release, info = s->info;
     call(env, release, {info});
   }
+  if ((s = objc_host_object_get_cftimercallout(objc_runtime(env), self)) && s->block) objc_block_release(env, s->block);
   objc_free_object(env, self);
 }
 
@@ -196,12 +267,14 @@ void CFNotificationCenterRemoveEveryObserver(Environment& env, GuestAddr, GuestA
 
 // ---- sources
 
-GuestAddr CFRunLoopSourceCreate(Environment& env, GuestAddr, int32_t, GuestAddr context) {
+GuestAddr CFRunLoopSourceCreate(Environment& env, GuestAddr, int32_t order, GuestAddr context) {
   uint32_t version = mem(env).read_u32(context);
   if (version != 0)
     env_guest_crash(env, "CFRunLoopSourceCreate: version " + std::to_string(version) +
                              ", (mach port) sources are not implemented yet");
   CfRunLoopSourceState s;
+  s.order = order;
+  for (size_t i = 0; i < s.context.size(); ++i) s.context[i] = mem(env).read_u32(context + 4 * uint32_t(i));
   s.info = mem(env).read_u32(context + 4);
   GuestAddr retain = mem(env).read_u32(context + 8);
   s.release = mem(env).read_u32(context + 12);
@@ -214,14 +287,16 @@ GuestAddr CFRunLoopSourceCreate(Environment& env, GuestAddr, int32_t, GuestAddr 
   return source;
 }
 
-// Takes the source off the list, releasing the list's reference when it was there.
-void unlist_source(Environment& env, GuestAddr source) {
-  auto& list = cf_state(env).sources;
-  auto it = std::find(list.begin(), list.end(), source);
-  if (it == list.end()) return;
-  list.erase(it);
-  objc_release(env, source);
+// Takes the object off one of the CF state's lists, releasing the list's reference when it was
+// there.
+void unlist(Environment& env, std::vector<GuestAddr> CfState::*list, GuestAddr obj) {
+  auto& items = cf_state(env).*list;
+  auto it = std::find(items.begin(), items.end(), obj);
+  if (it == items.end()) return;
+  items.erase(it);
+  objc_release(env, obj);
 }
+void unlist_source(Environment& env, GuestAddr source) { unlist(env, &CfState::sources, source); }
 
 void CFRunLoopAddSource(Environment& env, GuestAddr run_loop, GuestAddr source, GuestAddr mode) {
   CfRunLoopSourceState* s = source_state(env, source);
@@ -268,6 +343,205 @@ bool CFRunLoopSourceIsValid(Environment& env, GuestAddr source) {
   CfRunLoopSourceState* s = source_state(env, source);
   return s && s->valid;
 }
+int32_t CFRunLoopSourceGetOrder(Environment& env, GuestAddr source) {
+  CfRunLoopSourceState* s = source_state(env, source);
+  return s ? s->order : 0;
+}
+// The context as given, the info the retain callback answered.
+void CFRunLoopSourceGetContext(Environment& env, GuestAddr source, GuestAddr out) {
+  CfRunLoopSourceState* s = source_state(env, source);
+  if (!s) return;
+  std::array<GuestAddr, 10> words = s->context;
+  words[1] = s->info;
+  write_context(env, out, words);
+}
+
+// ---- modes
+
+std::string mode_text(Environment& env, GuestAddr mode) { return mode ? ns_string_to_utf8(env, mode) : std::string(); }
+// Whether the run loop ever runs in the mode (or one of an array of modes): the default mode,
+// the common modes and the modes made common are the ones it runs in.
+bool mode_runs(Environment& env, GuestAddr run_loop, GuestAddr mode) {
+  if (!mode) return false;
+  if (objc_is_kind_of_class_named(env, mode, "NSArray")) {
+    for (GuestAddr m : ns_array_to_vec(env, mode))
+      if (!objc_is_kind_of_class_named(env, m, "NSArray") && mode_runs(env, run_loop, m)) return true;
+    return false;
+  }
+  const std::string text = mode_text(env, mode);
+  if (text == "kCFRunLoopDefaultMode" || text == "kCFRunLoopCommonModes") return true;
+  const auto& common = cf_state(env).common_modes;
+  return std::find(common.begin(), common.end(), std::make_pair(run_loop, text)) != common.end();
+}
+void CFRunLoopAddCommonMode(Environment& env, GuestAddr run_loop, GuestAddr mode) {
+  if (!run_loop || !mode || mode_runs(env, run_loop, mode)) return;
+  cf_state(env).common_modes.emplace_back(run_loop, mode_text(env, mode));
+}
+// The main run loop is never asleep while the app's code runs; another thread's is while that
+// thread waits in it.
+bool CFRunLoopIsWaiting(Environment& env, GuestAddr run_loop) {
+  NSRunLoopState* s = ns_run_loop_object_state(env, run_loop);
+  if (!s || s->thread == 0 || sched_current_thread_id(env) == s->thread) return false;
+  return ns_run_loop_state(env).background_deadlines.count(s->thread) != 0;
+}
+
+// ---- blocks
+
+// The block is called at the run loop's next pass in a mode it runs in; never for another mode.
+void CFRunLoopPerformBlock(Environment& env, GuestAddr run_loop, GuestAddr mode, GuestAddr block) {
+  NSRunLoopState* s = ns_run_loop_object_state(env, run_loop);
+  if (!s || !block || !mode_runs(env, run_loop, mode)) return;
+  const uint32_t thread = s->thread;
+  GuestAddr holder = objc_alloc_instance(env, objc_class_by_name(env, "__CFRunLoopBlock"));
+  objc_host_object_insert_cfrunloopblock(objc_runtime(env), holder, CfRunLoopBlockState{objc_block_copy(env, block)});
+  ns_schedule_perform_on_thread(env, thread, holder, objc_intern_selector(env, "run"), 0, 0);
+  objc_release(env, holder);  // the perform holds it
+}
+void Block_run(Environment& env, GuestAddr self, GuestAddr) {
+  CfRunLoopBlockState* s = objc_host_object_get_cfrunloopblock(objc_runtime(env), self);
+  if (!s || !s->block) return;
+  GuestAddr block = s->block;
+  env_call_guest(env, objc_block_invoke(env, block), {block});
+}
+void Block_dealloc(Environment& env, GuestAddr self, GuestAddr) {
+  CfRunLoopBlockState* s = objc_host_object_get_cfrunloopblock(objc_runtime(env), self);
+  if (s && s->block) objc_block_release(env, s->block);
+  objc_free_object(env, self);
+}
+
+// ---- observers
+
+CfRunLoopObserverState* observer_state(Environment& env, GuestAddr obj) {
+  return obj ? objc_host_object_get_cfrunloopobserver(objc_runtime(env), obj) : nullptr;
+}
+GuestAddr observer_create(Environment& env, uint32_t activities, bool repeats, int32_t order, GuestAddr callout,
+                          GuestAddr block, GuestAddr context) {
+  CfRunLoopObserverState s;
+  s.activities = activities;
+  s.repeats = repeats;
+  s.order = order;
+  s.callout = callout;
+  s.context = read_context(env, context);
+  s.block = objc_block_copy(env, block);
+  GuestAddr observer = objc_alloc_instance(env, objc_class_by_name(env, "__CFRunLoopObserver"));
+  objc_host_object_insert_cfrunloopobserver(objc_runtime(env), observer, std::move(s));
+  return observer;
+}
+GuestAddr CFRunLoopObserverCreate(Environment& env, GuestAddr, uint32_t activities, bool repeats, int32_t order,
+                                  GuestAddr callout, GuestAddr context) {
+  return observer_create(env, activities, repeats, order, callout, 0, context);
+}
+GuestAddr CFRunLoopObserverCreateWithHandler(Environment& env, GuestAddr, uint32_t activities, bool repeats,
+                                             int32_t order, GuestAddr block) {
+  return observer_create(env, activities, repeats, order, 0, block, 0);
+}
+void unlist_observer(Environment& env, GuestAddr observer) { unlist(env, &CfState::observers, observer); }
+void observers_notify(Environment& env, uint32_t activity);
+void CFRunLoopAddObserver(Environment& env, GuestAddr run_loop, GuestAddr observer, GuestAddr mode) {
+  CfRunLoopObserverState* s = observer_state(env, observer);
+  if (!s || !s->valid || !run_loop || !mode) return;
+  s->registrations.emplace_back(run_loop, objc_retain(env, mode));
+  auto& list = cf_state(env).observers;
+  if (std::find(list.begin(), list.end(), observer) == list.end()) list.push_back(objc_retain(env, observer));
+  ns_run_loop_state(env).cf_run_loop_observers_notify = &observers_notify;
+}
+bool same_registration(Environment& env, const std::pair<GuestAddr, GuestAddr>& r, GuestAddr run_loop, GuestAddr mode) {
+  return r.first == run_loop && mode_text(env, r.second) == mode_text(env, mode);
+}
+void CFRunLoopRemoveObserver(Environment& env, GuestAddr run_loop, GuestAddr observer, GuestAddr mode) {
+  CfRunLoopObserverState* s = observer_state(env, observer);
+  if (!s) return;
+  std::vector<GuestAddr> dropped;
+  std::erase_if(s->registrations, [&](const std::pair<GuestAddr, GuestAddr>& r) {
+    if (!same_registration(env, r, run_loop, mode)) return false;
+    dropped.push_back(r.second);
+    return true;
+  });
+  bool none = s->registrations.empty();
+  for (GuestAddr m : dropped) objc_release(env, m);
+  if (none) unlist_observer(env, observer);
+}
+bool CFRunLoopContainsObserver(Environment& env, GuestAddr run_loop, GuestAddr observer, GuestAddr mode) {
+  CfRunLoopObserverState* s = observer_state(env, observer);
+  if (!s || !s->valid) return false;
+  for (const auto& r : s->registrations)
+    if (same_registration(env, r, run_loop, mode)) return true;
+  return false;
+}
+void CFRunLoopObserverInvalidate(Environment& env, GuestAddr observer) {
+  CfRunLoopObserverState* s = observer_state(env, observer);
+  if (!s || !s->valid) return;
+  s->valid = false;
+  std::vector<std::pair<GuestAddr, GuestAddr>> taken = std::move(s->registrations);
+  s->registrations.clear();
+  for (const auto& r : taken) objc_release(env, r.second);
+  unlist_observer(env, observer);
+}
+bool CFRunLoopObserverIsValid(Environment& env, GuestAddr observer) {
+  CfRunLoopObserverState* s = observer_state(env, observer);
+  return s && s->valid;
+}
+bool CFRunLoopObserverDoesRepeat(Environment& env, GuestAddr observer) {
+  CfRunLoopObserverState* s = observer_state(env, observer);
+  return s && s->repeats;
+}
+uint32_t CFRunLoopObserverGetActivities(Environment& env, GuestAddr observer) {
+  CfRunLoopObserverState* s = observer_state(env, observer);
+  return s ? s->activities : 0;
+}
+int32_t CFRunLoopObserverGetOrder(Environment& env, GuestAddr observer) {
+  CfRunLoopObserverState* s = observer_state(env, observer);
+  return s ? s->order : 0;
+}
+void CFRunLoopObserverGetContext(Environment& env, GuestAddr observer, GuestAddr out) {
+  if (CfRunLoopObserverState* s = observer_state(env, observer)) {
+    std::array<GuestAddr, 5> words = s->context;
+    write_context(env, out, words);
+  }
+}
+void Observer_dealloc(Environment& env, GuestAddr self, GuestAddr) {
+  CfRunLoopObserverState* s = observer_state(env, self);
+  if (s) {
+    GuestAddr release = s->context[3], info = s->context[1], block = s->block;
+    std::vector<std::pair<GuestAddr, GuestAddr>> taken = std::move(s->registrations);
+    for (const auto& r : taken) objc_release(env, r.second);
+    if (block) objc_block_release(env, block);
+    call(env, release, {info});
+  }
+  objc_free_object(env, self);
+}
+
+// Calls the valid observers of the main run loop that asked for the activity in a mode it runs
+// in, lower orders first (equal orders in the order they were added); an observer that does not
+// repeat is invalidated after its one call.
+void observers_notify(Environment& env, uint32_t activity) {
+  const GuestAddr main = ns_run_loop_state(env).main_run_loop;
+  std::vector<std::pair<int32_t, GuestAddr>> due;
+  for (GuestAddr observer : cf_state(env).observers) {
+    CfRunLoopObserverState* s = observer_state(env, observer);
+    if (!s || !s->valid || s->firing || !(s->activities & activity)) continue;
+    for (const auto& r : s->registrations)
+      if ((!main || r.first == main) && mode_runs(env, r.first, r.second)) {
+        due.emplace_back(s->order, observer);
+        break;
+      }
+  }
+  std::stable_sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [order, observer] : due) {
+    CfRunLoopObserverState* s = observer_state(env, observer);
+    if (!s || !s->valid || s->firing) continue;
+    objc_retain(env, observer);
+    s->firing = true;
+    GuestAddr callout = s->callout, block = s->block, info = s->context[1];
+    if (block) env_call_guest(env, objc_block_invoke(env, block), {block, observer, activity});
+    else call(env, callout, {observer, activity, info});
+    if ((s = observer_state(env, observer))) {
+      s->firing = false;
+      if (!s->repeats) CFRunLoopObserverInvalidate(env, observer);
+    }
+    objc_release(env, observer);
+  }
+}
 void Source_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   CfRunLoopSourceState* s = source_state(env, self);
   if (s && s->info && s->release) {
@@ -283,10 +557,13 @@ void CFRunLoopRun(Environment& env) {
   ns_run_loop_state(env).stop = false;
   ns_run_loop_run_until(env, INFINITY);
 }
+// kCFRunLoopRunStopped when CFRunLoopStop ended the run before its time, else
+// kCFRunLoopRunTimedOut.
 int32_t CFRunLoopRunInMode(Environment& env, GuestAddr, double seconds, bool) {
   if (!(seconds > 0)) seconds = 0;
-  ns_run_loop_run_until(env, env_monotonic_seconds(env) + seconds);
-  return 3;  // kCFRunLoopRunTimedOut
+  const double deadline = env_monotonic_seconds(env) + seconds;
+  ns_run_loop_run_until(env, deadline);
+  return env_monotonic_seconds(env) < deadline ? 2 : 3;
 }
 void CFRunLoopStop(Environment& env, GuestAddr) { ns_run_loop_state(env).stop = true; }
 
@@ -321,6 +598,29 @@ constexpr HostFunctionEntry kRunloopFunctions[] = {
     {"_CFRunLoopRunInMode", host_fn<&CFRunLoopRunInMode>},
     {"_CFRunLoopStop", host_fn<&CFRunLoopStop>},
     {"_CFRunLoopWakeUp", &host_stub_nothing},
+    {"_CFRunLoopGetTypeID", host_fn<&runloop_type_id<43>>, HostCallKind::leaf},
+    {"_CFRunLoopSourceGetTypeID", host_fn<&runloop_type_id<45>>, HostCallKind::leaf},
+    {"_CFRunLoopObserverGetTypeID", host_fn<&runloop_type_id<46>>, HostCallKind::leaf},
+    {"_CFRunLoopTimerGetTypeID", host_fn<&runloop_type_id<47>>, HostCallKind::leaf},
+    {"_CFRunLoopTimerCreateWithHandler", host_fn<&CFRunLoopTimerCreateWithHandler>},
+    {"_CFRunLoopTimerGetOrder", host_fn<&CFRunLoopTimerGetOrder>},
+    {"_CFRunLoopTimerGetContext", host_fn<&CFRunLoopTimerGetContext>},
+    {"_CFRunLoopSourceGetOrder", host_fn<&CFRunLoopSourceGetOrder>},
+    {"_CFRunLoopSourceGetContext", host_fn<&CFRunLoopSourceGetContext>},
+    {"_CFRunLoopAddCommonMode", host_fn<&CFRunLoopAddCommonMode>},
+    {"_CFRunLoopIsWaiting", host_fn<&CFRunLoopIsWaiting>},
+    {"_CFRunLoopPerformBlock", host_fn<&CFRunLoopPerformBlock>},
+    {"_CFRunLoopObserverCreate", host_fn<&CFRunLoopObserverCreate>},
+    {"_CFRunLoopObserverCreateWithHandler", host_fn<&CFRunLoopObserverCreateWithHandler>},
+    {"_CFRunLoopAddObserver", host_fn<&CFRunLoopAddObserver>},
+    {"_CFRunLoopRemoveObserver", host_fn<&CFRunLoopRemoveObserver>},
+    {"_CFRunLoopContainsObserver", host_fn<&CFRunLoopContainsObserver>},
+    {"_CFRunLoopObserverInvalidate", host_fn<&CFRunLoopObserverInvalidate>},
+    {"_CFRunLoopObserverIsValid", host_fn<&CFRunLoopObserverIsValid>},
+    {"_CFRunLoopObserverDoesRepeat", host_fn<&CFRunLoopObserverDoesRepeat>},
+    {"_CFRunLoopObserverGetActivities", host_fn<&CFRunLoopObserverGetActivities>},
+    {"_CFRunLoopObserverGetOrder", host_fn<&CFRunLoopObserverGetOrder>},
+    {"_CFRunLoopObserverGetContext", host_fn<&CFRunLoopObserverGetContext>},
 };
 
 constexpr HostMethod kCalloutMethods[] = {
@@ -330,9 +630,18 @@ constexpr HostMethod kCalloutMethods[] = {
 constexpr HostMethod kSourceMethods[] = {
     {"dealloc", host_fn<&Source_dealloc>},
 };
+constexpr HostMethod kObserverMethods[] = {
+    {"dealloc", host_fn<&Observer_dealloc>},
+};
+constexpr HostMethod kBlockMethods[] = {
+    {"run", host_fn<&Block_run>},
+    {"dealloc", host_fn<&Block_dealloc>},
+};
 constexpr HostClassDescriptor kRunloopClasses[] = {
     {"__CFRunLoopTimerCallout", {}, kCalloutMethods, "NSObject"},
     {"__CFRunLoopSource", {}, kSourceMethods, "NSObject"},
+    {"__CFRunLoopObserver", {}, kObserverMethods, "NSObject"},
+    {"__CFRunLoopBlock", {}, kBlockMethods, "NSObject"},
 };
 
 }  // namespace

@@ -2,7 +2,9 @@
 // compare arguments with, the cells of the exported CF constants, and the app buffers that the
 // NoCopy functions hand over to the objects they make.
 #pragma once
+#include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "cpu/guest_addr.h"
@@ -30,6 +32,13 @@ struct CfState {
   // The CF run-loop registry: app-defined sources listed by CFRunLoopAddSource, one retain each,
   // performed by the main run loop's pass.
   std::vector<GuestAddr> sources;
+  // The observers added to any run loop (CFRunLoopAddObserver), one retain each, in the order
+  // they were added; told of the main run loop's activities.
+  std::vector<GuestAddr> observers;
+  // The modes CFRunLoopAddCommonMode made common, beside the default mode: (run loop, mode name).
+  std::vector<std::pair<GuestAddr, std::string>> common_modes;
+  // CFStringGetListOfAvailableEncodings's block, made on the first ask and kept.
+  GuestAddr available_encodings = 0;
   // The HTTP read streams scheduled on any run loop, one retain each, served by the same pass.
   std::vector<GuestAddr> streams;
 };

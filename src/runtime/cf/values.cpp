@@ -144,4 +144,6 @@ constexpr HostFunctionEntry kValuesFunctions[] = {
 
 std::span<const HostFunctionEntry> cf_value_functions() { return kValuesFunctions; }
 
+uint32_t cf_ns_encoding_of(uint32_t encoding) { return entry_for_cf(encoding) ? entry_for_cf(encoding)->ns_encoding : encoding | 0x80000000u; }
+
 }  // namespace vh

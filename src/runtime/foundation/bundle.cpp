@@ -252,9 +252,10 @@ bool NSBundle_load(Environment& env, GuestAddr self, GuestAddr) {
   if (NsBundleState* s = state_of(env, self)) s->loaded = true;
   return true;
 }
+// The app's code and the system frameworks' (ours, linked from the start) are always loaded.
 bool NSBundle_isLoaded(Environment& env, GuestAddr self, GuestAddr) {
   NsBundleState* s = state_of(env, self);
-  return !s || s->loaded;
+  return !s || s->loaded || s->path.starts_with(std::string(kFsSystemFrameworksPath) + "/");
 }
 
 GuestAddr plain_array(Environment& env, std::span<const GuestAddr> ids) {

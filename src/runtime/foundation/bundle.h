@@ -51,5 +51,7 @@ std::span<const HostClassDescriptor> foundation_bundle_classes();
 // NSBundle's URL forms, side folders, localized and cross-bundle lookups and loading answers
 // (bundle_members.cpp).
 std::span<const HostCategoryDescriptor> foundation_bundle_member_categories();
+// NSURL's bookmarks and file reference URLs (url_bookmarks.cpp).
+std::span<const HostCategoryDescriptor> foundation_url_bookmark_categories();
 
 }  // namespace vh

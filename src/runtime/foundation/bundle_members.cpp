@@ -6,14 +6,20 @@
 #include <vector>
 
 #include "runtime/abi/adapter.h"
+#include "runtime/core/env.h"
+#include "runtime/core/fs.h"
 #include "runtime/foundation/bundle.h"
+#include "runtime/foundation/system_bundles.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/number.h"
 #include "runtime/foundation/string.h"
+#include "runtime/foundation/string_path.h"
 #include "runtime/objc/lifecycle.h"
+#include "runtime/objc/load.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
 
 namespace vh {
 
@@ -142,7 +148,85 @@ GuestAddr NSBundle_executableArchitectures(Environment& env, GuestAddr, GuestAdd
   return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), {&arm, 1}));
 }
 
+// ---- the bundles a process knows, auxiliary executables, the principal class, localizations
+
+bool is_framework_path(std::string_view path) { return ns_path_strip_trailing_slashes(path).ends_with(".framework"); }
+
+// The bundles made so far (the main bundle first, then by path) whose folder is, or is not, a
+// framework; the system frameworks' bundles, whose code every app has loaded, count as made.
+GuestAddr known_bundles(Environment& env, bool frameworks) {
+  std::vector<GuestAddr> out;
+  if (frameworks) {
+    for (const std::string& path : ns_system_bundle_paths(env)) bundle_at(env, ns_string_new_autoreleased(env, path));
+  } else {
+    out.push_back(objc_send_class_message(env, "NSBundle", "mainBundle", {}).first);
+  }
+  for (const auto& [path, bundle] : env_state<BundleRegistry>(env).by_path)
+    if (is_framework_path(path) == frameworks) out.push_back(bundle);
+  return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), out));
+}
+GuestAddr NSBundle_class_allBundles(Environment& env, GuestAddr, GuestAddr) { return known_bundles(env, false); }
+GuestAddr NSBundle_class_allFrameworks(Environment& env, GuestAddr, GuestAddr) { return known_bundles(env, true); }
+
+// An executable of the bundle other than its main one sits in the bundle's own folder; nil when
+// no such file is there.
+GuestAddr NSBundle_pathForAuxiliaryExecutable(Environment& env, GuestAddr self, GuestAddr, GuestAddr name) {
+  if (!name || objc_send_named(env, name, "length") == 0) return 0;
+  GuestAddr path = inside(env, self, ns_string_to_utf8(env, name));
+  GuestAddr manager = objc_send_class_message(env, "NSFileManager", "defaultManager", {}).first;
+  return (objc_send_named(env, manager, "fileExistsAtPath:", {path}) & 0xFF) ? path : 0;
+}
+GuestAddr NSBundle_URLForAuxiliaryExecutable(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr name) {
+  return file_url(env, NSBundle_pathForAuxiliaryExecutable(env, self, cmd, name));
+}
+
+// The class Info.plist names as NSPrincipalClass; without one, the main bundle's is the first
+// class of the app's executable, and another bundle (whose code never loads here) has none.
+GuestAddr NSBundle_principalClass(Environment& env, GuestAddr self, GuestAddr) {
+  GuestAddr name = objc_send_named(env, self, "objectForInfoDictionaryKey:", {ns_string_intern(env, "NSPrincipalClass")});
+  if (name && objc_is_kind_of_class_named(env, name, "NSString")) {
+    std::optional<GuestAddr> cls = objc_find_class_by_name(objc_runtime(env), ns_string_to_utf8(env, name));
+    return cls ? *cls : 0;
+  }
+  if (self != objc_send_class_message(env, "NSBundle", "mainBundle", {}).first) return 0;
+  for (auto [slot, cls] : objc_section_words(env, "__objc_classlist"))
+    if (cls) return cls;
+  return 0;
+}
+
+// The language part of a localization name ("en" of "en-GB" and "en_GB"), with the old English
+// name taken as "en".
+std::string language_of(std::string_view name) {
+  std::string lang(name.substr(0, name.find_first_of("-_")));
+  return lang == "English" ? "en" : lang;
+}
+// Of the candidates, the one the first preference that any candidate matches asks for (the same
+// name first, then the same language); without preferences, or when none matches, the choice the
+// device's own languages make.
+GuestAddr NSBundle_class_preferredLocalizations_forPreferences(Environment& env, GuestAddr self, GuestAddr,
+                                                              GuestAddr array, GuestAddr preferences) {
+  std::vector<GuestAddr> ids = ns_array_to_vec(env, array);
+  std::vector<std::string> names;
+  for (GuestAddr c : ids) names.push_back(ns_string_to_utf8(env, c));
+  for (GuestAddr p : ns_array_to_vec(env, preferences)) {
+    const std::string want = ns_string_to_utf8(env, p);
+    std::optional<size_t> chosen;
+    for (size_t i = 0; i < names.size() && !chosen; ++i)
+      if (names[i] == want) chosen = i;
+    for (size_t i = 0; i < names.size() && !chosen; ++i)
+      if (language_of(names[i]) == language_of(want)) chosen = i;
+    if (chosen) {
+      const GuestAddr one = ids[*chosen];
+      return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), {&one, 1}));
+    }
+  }
+  return objc_send_named(env, self, "preferredLocalizationsFromArray:", {array});
+}
+
 constexpr HostMethod kBundleMemberClassMethods[] = {
+    {"allBundles", host_fn<&NSBundle_class_allBundles>},
+    {"allFrameworks", host_fn<&NSBundle_class_allFrameworks>},
+    {"preferredLocalizationsFromArray:forPreferences:", host_fn<&NSBundle_class_preferredLocalizations_forPreferences>},
     {"pathForResource:ofType:inDirectory:", host_fn<&NSBundle_class_pathForResource_inDirectory>},
     {"pathsForResourcesOfType:inDirectory:", host_fn<&NSBundle_class_pathsForResources_inDirectory>},
     {"URLForResource:withExtension:subdirectory:inBundleWithURL:",
@@ -174,6 +258,9 @@ constexpr HostMethod kBundleMemberInstanceMethods[] = {
     {"classNamed:", host_fn<&NSBundle_classNamed>},
     {"developmentLocalization", host_fn<&NSBundle_developmentLocalization>},
     {"executableArchitectures", host_fn<&NSBundle_executableArchitectures>},
+    {"pathForAuxiliaryExecutable:", host_fn<&NSBundle_pathForAuxiliaryExecutable>},
+    {"URLForAuxiliaryExecutable:", host_fn<&NSBundle_URLForAuxiliaryExecutable>},
+    {"principalClass", host_fn<&NSBundle_principalClass>},
 };
 constexpr HostCategoryDescriptor kBundleMemberCategories[] = {
     {"NSBundle", kBundleMemberClassMethods, kBundleMemberInstanceMethods},

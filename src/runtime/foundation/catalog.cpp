@@ -126,6 +126,7 @@ LibraryCatalog foundation_catalog() {
       foundation_description_categories(),
       foundation_object_member_categories(),
       foundation_bundle_member_categories(),
+      foundation_url_bookmark_categories(),
       foundation_kvc_categories(),
       foundation_kvo_categories(),
       foundation_thread_categories(),

@@ -138,6 +138,13 @@ double idle_wait(Environment& env, double deadline) {
   return std::min(wait, kIdleSleep);
 }
 
+// The main run loop's activities its CF observers hear of (CFRunLoopActivity's bits).
+constexpr uint32_t kActivityEntry = 1, kActivityBeforeTimers = 2, kActivityBeforeSources = 4,
+                   kActivityBeforeWaiting = 32, kActivityAfterWaiting = 64, kActivityExit = 128;
+void notify_observers(Environment& env, uint32_t activity) {
+  if (auto notify = ns_run_loop_state(env).cf_run_loop_observers_notify) notify(env, activity);
+}
+
 // One turn of the main run loop: pass and frame tick inside a pool level.
 bool main_turn(Environment& env) {
   objc_autorelease_pool_push(env);
@@ -185,12 +192,14 @@ bool ns_run_loop_fire_due(Environment& env, uint32_t thread) {
 
 bool ns_run_loop_pass(Environment& env) {
   if (env.current_thread) return ns_run_loop_fire_due(env, current_thread(env));
+  notify_observers(env, kActivityBeforeTimers);
   bool worked = ns_run_loop_fire_due(env, 0);
   if (libc_defer_run_queued(env)) worked = true;
   RunLoopState& s = ns_run_loop_state(env);
   libdispatch_fire_timers(env);
   if (env.sched.operation_queues_pump) env.sched.operation_queues_pump(env, true);
   if (s.ns_stream_deliver_pending_events) s.ns_stream_deliver_pending_events(env);
+  notify_observers(env, kActivityBeforeSources);
   bool c = s.cf_run_loop_sources_fire && s.cf_run_loop_sources_fire(env);
   if (s.cl_devices_tick) s.cl_devices_tick(env);
   bool t = sched_run_threads(env);
@@ -203,17 +212,21 @@ void ns_run_loop_run_until(Environment& env, double deadline) {
     ns_background_run_loop_wait(env, deadline, false);
     return;
   }
+  notify_observers(env, kActivityEntry);
   for (;;) {
     bool worked = main_turn(env);
-    if (now_run(env) >= deadline) return;
+    if (now_run(env) >= deadline) break;
     RunLoopState& s = ns_run_loop_state(env);
     if (s.stop) {
       s.stop = false;
-      return;
+      break;
     }
     if (worked) continue;
+    notify_observers(env, kActivityBeforeWaiting);
     host_sleep(idle_wait(env, deadline));
+    notify_observers(env, kActivityAfterWaiting);
   }
+  notify_observers(env, kActivityExit);
 }
 
 bool ns_run_loop_has_due_work(Environment& env, uint32_t thread, double time) {

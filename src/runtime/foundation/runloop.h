@@ -84,6 +84,9 @@ struct RunLoopState {
   void (*ui_frame_tick)(Environment& env) = nullptr;  // runtime/uikit/frame_tick.h
   std::optional<double> (*ui_display_links_next_deadline)(Environment& env) = nullptr;
   bool (*cf_run_loop_sources_fire)(Environment& env) = nullptr;  // true when a callback ran
+  // Tells the CF observers of the main run loop one activity (kCFRunLoopEntry, BeforeTimers,
+  // BeforeSources, BeforeWaiting, AfterWaiting, Exit: the CFRunLoopActivity bits).
+  void (*cf_run_loop_observers_notify)(Environment& env, uint32_t activity) = nullptr;
   void (*ns_stream_deliver_pending_events)(Environment& env) = nullptr;
   void (*cl_devices_tick)(Environment& env) = nullptr;
   std::optional<double> (*glkit_next_display_deadline)(Environment& env) = nullptr;

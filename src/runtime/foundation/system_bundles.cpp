@@ -127,6 +127,14 @@ std::optional<std::string> ns_system_bundle_path(Environment& env, std::string_v
   return std::nullopt;
 }
 
+std::vector<std::string> ns_system_bundle_paths(Environment& env) {
+  std::vector<std::string> out;
+  if (env.fs.system_frameworks_folder.empty()) return out;
+  for (size_t i = 0; i < std::size(kSystemBundles); ++i)
+    if (std::optional<std::string> path = placed_path(env, i)) out.push_back(std::move(*path));
+  return out;
+}
+
 void ns_system_bundle_place_for_path(Environment& env, std::string_view guest_path) {
   if (env.fs.system_frameworks_folder.empty() || !guest_path.starts_with(kFsSystemFrameworksPath)) return;
   std::string_view rest = guest_path.substr(kFsSystemFrameworksPath.size());

@@ -22,6 +22,9 @@ std::optional<std::string> ns_system_bundle_path(Environment& env, std::string_v
 // Puts the files of the system bundle a normalised guest path lies in in place (nothing for a
 // path elsewhere), so a bundle made by path finds them as one made by identifier does.
 void ns_system_bundle_place_for_path(Environment& env, std::string_view guest_path);
+// The guest paths of every system bundle, their files in place; none when no system folder is
+// mapped (or a bundle's files cannot be written).
+std::vector<std::string> ns_system_bundle_paths(Environment& env);
 
 // The click of UIKit's Tock.aiff: 16-bit big-endian PCM mono at 44100 Hz, 30 ms, made by this
 // code (a decaying 2.2 kHz tone over a short noise burst), the same bytes on every run.

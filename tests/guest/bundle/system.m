@@ -82,6 +82,10 @@ int main(void) {
                yn(b != nil), yn((id)c == b), str([b bundlePath]), str([b bundleIdentifier]),
                (unsigned)[[b pathsForResourcesOfType:@"aiff" inDirectory:nil] count]);
     }
+    printf("UIKit's code loaded: %s, through NSBundle %s\n", yn(CFBundleIsExecutableLoaded(uikit)), yn([ns_uikit isLoaded]));
+    NSArray *frameworks = [[NSBundle allFrameworks] valueForKey:@"bundleIdentifier"];
+    printf("allFrameworks: %s\n", [[[frameworks sortedArrayUsingSelector:@selector(compare:)] componentsJoinedByString:@","] UTF8String]);
+    printf("all bundles hold UIKit's: %s\n", yn([(NSArray *)CFBundleGetAllBundles() containsObject:ns_uikit]));
     printf("unknown identifier: %s, case matters: %s\n", yn([NSBundle bundleWithIdentifier:@"com.apple.MapKit"] == nil),
            yn(CFBundleGetBundleWithIdentifier(CFSTR("com.apple.uikit")) == NULL));
     [pool release];

@@ -102,6 +102,34 @@ int main(void) {
                                                              error:NULL]);
     NSURL *back = [NSKeyedUnarchiver unarchiveObjectWithData:[NSKeyedArchiver archivedDataWithRootObject:web]];
     printf("archived and back: equal %d\n", [back isEqual:web]);
+    /* bookmarks and file reference URLs: a file named by its path */
+    NSString *marked = [docs stringByAppendingPathComponent:@"marked.txt"];
+    [@"x" writeToFile:marked atomically:NO encoding:NSUTF8StringEncoding error:NULL];
+    NSURL *markedURL = [NSURL fileURLWithPath:marked];
+    printf("fileReferenceURL names the file %d, of a missing file %s, of http %s\n",
+           [[[markedURL fileReferenceURL] path] isEqualToString:marked],
+           u([[NSURL fileURLWithPath:[docs stringByAppendingPathComponent:@"none"]] fileReferenceURL]), u([web fileReferenceURL]));
+    NSError *bm_error = nil;
+    NSData *bookmark = [markedURL bookmarkDataWithOptions:0 includingResourceValuesForKeys:[NSArray arrayWithObject:@"NSURLNameKey"]
+                                            relativeToURL:nil error:&bm_error];
+    BOOL stale = YES;
+    NSURL *resolved = [NSURL URLByResolvingBookmarkData:bookmark options:0 relativeToURL:nil bookmarkDataIsStale:&stale error:NULL];
+    printf("bookmark made %d, resolves to the file %d, stale %d, name kept %s\n", bookmark != nil,
+           [[resolved path] isEqualToString:marked], stale,
+           u([[NSURL resourceValuesForKeys:[NSArray arrayWithObject:@"NSURLNameKey"] fromBookmarkData:bookmark] objectForKey:@"NSURLNameKey"]));
+    NSURL *bmFile = [NSURL fileURLWithPath:[docs stringByAppendingPathComponent:@"marked.bookmark"]];
+    printf("written to a file %d, read back equal %d\n", [NSURL writeBookmarkData:bookmark toURL:bmFile options:0 error:NULL],
+           [[NSURL bookmarkDataWithContentsOfURL:bmFile error:NULL] isEqual:bookmark]);
+    [[NSFileManager defaultManager] removeItemAtPath:marked error:NULL];
+    bm_error = nil;
+    NSURL *gone = [[NSURL alloc] initByResolvingBookmarkData:bookmark options:0 relativeToURL:nil bookmarkDataIsStale:NULL error:&bm_error];
+    printf("after the file is removed: %s, code %d\n", u(gone), (int)[bm_error code]);
+    bm_error = nil;
+    printf("bookmark of a missing file %s (code %d), of http %s, garbage resolves %s\n",
+           [markedURL bookmarkDataWithOptions:0 includingResourceValuesForKeys:nil relativeToURL:nil error:&bm_error] ? "data" : "nil",
+           (int)[bm_error code], [web bookmarkDataWithOptions:0 includingResourceValuesForKeys:nil relativeToURL:nil error:NULL] ? "data" : "nil",
+           u([NSURL URLByResolvingBookmarkData:[@"junk" dataUsingEncoding:NSUTF8StringEncoding] options:0 relativeToURL:nil
+                            bookmarkDataIsStale:NULL error:NULL]));
 
     /* NSUserDefaults */
     NSUserDefaults *d = [NSUserDefaults standardUserDefaults];

@@ -76,6 +76,63 @@ void CFRunLoopRemoveSource(CFRunLoopRef rl, CFRunLoopSourceRef source, CFStringR
 void CFRunLoopSourceSignal(CFRunLoopSourceRef source);
 void CFRunLoopSourceInvalidate(CFRunLoopSourceRef source);
 Boolean CFRunLoopSourceIsValid(CFRunLoopSourceRef source);
+CFIndex CFRunLoopSourceGetOrder(CFRunLoopSourceRef source);
+void CFRunLoopSourceGetContext(CFRunLoopSourceRef source, CFRunLoopSourceContext *context);
+CFTypeID CFRunLoopSourceGetTypeID(void);
+
+typedef struct __CFRunLoopObserver *CFRunLoopObserverRef;
+typedef CFOptionFlags CFRunLoopActivity;
+enum {
+    kCFRunLoopEntry = 1UL << 0,
+    kCFRunLoopBeforeTimers = 1UL << 1,
+    kCFRunLoopBeforeSources = 1UL << 2,
+    kCFRunLoopBeforeWaiting = 1UL << 5,
+    kCFRunLoopAfterWaiting = 1UL << 6,
+    kCFRunLoopExit = 1UL << 7,
+    kCFRunLoopAllActivities = 0x0FFFFFFFU
+};
+typedef struct {
+    CFIndex version;
+    void *info;
+    const void *(*retain)(const void *info);
+    void (*release)(const void *info);
+    CFStringRef (*copyDescription)(const void *info);
+} CFRunLoopObserverContext;
+typedef void (*CFRunLoopObserverCallBack)(CFRunLoopObserverRef observer, CFRunLoopActivity activity, void *info);
+CFRunLoopObserverRef CFRunLoopObserverCreate(CFAllocatorRef allocator, CFOptionFlags activities, Boolean repeats,
+                                             CFIndex order, CFRunLoopObserverCallBack callout,
+                                             CFRunLoopObserverContext *context);
+#if __BLOCKS__
+CFRunLoopObserverRef CFRunLoopObserverCreateWithHandler(CFAllocatorRef allocator, CFOptionFlags activities,
+                                                        Boolean repeats, CFIndex order,
+                                                        void (^block)(CFRunLoopObserverRef observer,
+                                                                      CFRunLoopActivity activity));
+#endif
+void CFRunLoopAddObserver(CFRunLoopRef rl, CFRunLoopObserverRef observer, CFStringRef mode);
+void CFRunLoopRemoveObserver(CFRunLoopRef rl, CFRunLoopObserverRef observer, CFStringRef mode);
+Boolean CFRunLoopContainsObserver(CFRunLoopRef rl, CFRunLoopObserverRef observer, CFStringRef mode);
+void CFRunLoopObserverInvalidate(CFRunLoopObserverRef observer);
+Boolean CFRunLoopObserverIsValid(CFRunLoopObserverRef observer);
+Boolean CFRunLoopObserverDoesRepeat(CFRunLoopObserverRef observer);
+CFOptionFlags CFRunLoopObserverGetActivities(CFRunLoopObserverRef observer);
+CFIndex CFRunLoopObserverGetOrder(CFRunLoopObserverRef observer);
+void CFRunLoopObserverGetContext(CFRunLoopObserverRef observer, CFRunLoopObserverContext *context);
+CFTypeID CFRunLoopObserverGetTypeID(void);
+
+CFTypeID CFRunLoopGetTypeID(void);
+CFTypeID CFRunLoopTimerGetTypeID(void);
+#if __BLOCKS__
+CFRunLoopTimerRef CFRunLoopTimerCreateWithHandler(CFAllocatorRef allocator, CFAbsoluteTime fireDate,
+                                                  CFTimeInterval interval, CFOptionFlags flags, CFIndex order,
+                                                  void (^block)(CFRunLoopTimerRef timer));
+#endif
+CFIndex CFRunLoopTimerGetOrder(CFRunLoopTimerRef timer);
+void CFRunLoopTimerGetContext(CFRunLoopTimerRef timer, CFRunLoopTimerContext *context);
+void CFRunLoopAddCommonMode(CFRunLoopRef rl, CFStringRef mode);
+Boolean CFRunLoopIsWaiting(CFRunLoopRef rl);
+#if __BLOCKS__
+void CFRunLoopPerformBlock(CFRunLoopRef rl, CFTypeRef mode, void (^block)(void));
+#endif
 
 typedef void (*CFNotificationCallback)(CFNotificationCenterRef center, void *observer, CFStringRef name,
                                        const void *object, CFDictionaryRef userInfo);
@@ -148,6 +205,54 @@ CFURLRef CFBundleCopyResourcesDirectoryURL(CFBundleRef bundle);
 CFURLRef CFBundleCopyExecutableURL(CFBundleRef bundle);
 CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef resourceName, CFStringRef resourceType,
                                  CFStringRef subDirName);
+CFTypeID CFBundleGetTypeID(void);
+CFBundleRef CFBundleCreate(CFAllocatorRef allocator, CFURLRef bundleURL);
+CFArrayRef CFBundleGetAllBundles(void);
+CFArrayRef CFBundleCreateBundlesFromDirectory(CFAllocatorRef allocator, CFURLRef directoryURL, CFStringRef bundleType);
+CFStringRef CFBundleGetDevelopmentRegion(CFBundleRef bundle);
+CFDictionaryRef CFBundleGetLocalInfoDictionary(CFBundleRef bundle);
+CFDictionaryRef CFBundleCopyInfoDictionaryInDirectory(CFURLRef bundleURL);
+CFDictionaryRef CFBundleCopyInfoDictionaryForURL(CFURLRef url);
+CFArrayRef CFBundleCopyBundleLocalizations(CFBundleRef bundle);
+CFArrayRef CFBundleCopyLocalizationsForURL(CFURLRef url);
+CFArrayRef CFBundleCopyPreferredLocalizationsFromArray(CFArrayRef locArray);
+CFArrayRef CFBundleCopyLocalizationsForPreferences(CFArrayRef locArray, CFArrayRef prefArray);
+CFStringRef CFBundleCopyLocalizedString(CFBundleRef bundle, CFStringRef key, CFStringRef value, CFStringRef tableName);
+#define CFCopyLocalizedString(key, comment) CFBundleCopyLocalizedString(CFBundleGetMainBundle(), (key), (key), NULL)
+CFURLRef CFBundleCopyResourceURLInDirectory(CFURLRef bundleURL, CFStringRef resourceName, CFStringRef resourceType,
+                                            CFStringRef subDirName);
+CFURLRef CFBundleCopyResourceURLForLocalization(CFBundleRef bundle, CFStringRef resourceName, CFStringRef resourceType,
+                                                CFStringRef subDirName, CFStringRef localizationName);
+CFArrayRef CFBundleCopyResourceURLsOfType(CFBundleRef bundle, CFStringRef resourceType, CFStringRef subDirName);
+CFArrayRef CFBundleCopyResourceURLsOfTypeForLocalization(CFBundleRef bundle, CFStringRef resourceType,
+                                                         CFStringRef subDirName, CFStringRef localizationName);
+CFArrayRef CFBundleCopyResourceURLsOfTypeInDirectory(CFURLRef bundleURL, CFStringRef resourceType,
+                                                     CFStringRef subDirName);
+CFURLRef CFBundleCopyAuxiliaryExecutableURL(CFBundleRef bundle, CFStringRef executableName);
+CFURLRef CFBundleCopyBuiltInPlugInsURL(CFBundleRef bundle);
+CFURLRef CFBundleCopyPrivateFrameworksURL(CFBundleRef bundle);
+CFURLRef CFBundleCopySharedFrameworksURL(CFBundleRef bundle);
+CFURLRef CFBundleCopySharedSupportURL(CFBundleRef bundle);
+CFURLRef CFBundleCopySupportFilesDirectoryURL(CFBundleRef bundle);
+CFArrayRef CFBundleCopyExecutableArchitectures(CFBundleRef bundle);
+CFArrayRef CFBundleCopyExecutableArchitecturesForURL(CFURLRef url);
+Boolean CFBundleIsExecutableLoaded(CFBundleRef bundle);
+Boolean CFBundlePreflightExecutable(CFBundleRef bundle, CFErrorRef *error);
+Boolean CFBundleLoadExecutableAndReturnError(CFBundleRef bundle, CFErrorRef *error);
+Boolean CFBundleLoadExecutable(CFBundleRef bundle);
+void CFBundleUnloadExecutable(CFBundleRef bundle);
+void *CFBundleGetFunctionPointerForName(CFBundleRef bundle, CFStringRef functionName);
+void *CFBundleGetDataPointerForName(CFBundleRef bundle, CFStringRef symbolName);
+void CFBundleGetFunctionPointersForNames(CFBundleRef bundle, CFArrayRef functionNames, void *ftbl[]);
+void CFBundleGetDataPointersForNames(CFBundleRef bundle, CFArrayRef symbolNames, void *stbl[]);
+void CFBundleGetPackageInfo(CFBundleRef bundle, UInt32 *packageType, UInt32 *packageCreator);
+Boolean CFBundleGetPackageInfoInDirectory(CFURLRef url, UInt32 *packageType, UInt32 *packageCreator);
+enum { kCFBundleExecutableArchitectureARM = 12 };
+enum { kCFBundleExecutableNotFoundError = 4, kCFBundleExecutableNotLoadableError = 3584 };
+extern const CFStringRef kCFBundleDevelopmentRegionKey;
+extern const CFStringRef kCFBundleExecutableKey;
+extern const CFStringRef kCFBundleInfoDictionaryVersionKey;
+extern const CFStringRef kCFBundleLocalizationsKey;
 
 typedef struct __CFHost *CFHostRef;
 typedef enum { kCFHostAddresses = 0, kCFHostNames = 1, kCFHostReachability = 2 } CFHostInfoType;

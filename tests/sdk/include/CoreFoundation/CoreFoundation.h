@@ -148,6 +148,85 @@ double CFStringGetDoubleValue(CFStringRef str);
 UniChar CFStringGetCharacterAtIndex(CFStringRef theString, CFIndex idx);
 void CFStringTrimWhitespace(CFMutableStringRef theString);
 void CFStringTrim(CFMutableStringRef theString, CFStringRef trimString);
+typedef const struct __CFCharacterSet *CFCharacterSetRef;
+typedef unsigned char *StringPtr;
+typedef const unsigned char *ConstStringPtr;
+typedef CFIndex CFStringNormalizationForm;
+enum {
+    kCFStringNormalizationFormD = 0,
+    kCFStringNormalizationFormKD = 1,
+    kCFStringNormalizationFormC = 2,
+    kCFStringNormalizationFormKC = 3
+};
+void CFStringAppendCString(CFMutableStringRef theString, const char *cStr, CFStringEncoding encoding);
+void CFStringAppendPascalString(CFMutableStringRef theString, ConstStringPtr pStr, CFStringEncoding encoding);
+void CFStringAppendFormatAndArguments(CFMutableStringRef theString, CFDictionaryRef formatOptions, CFStringRef format,
+                                      va_list arguments);
+CFStringRef CFStringCreateWithFormatAndArguments(CFAllocatorRef alloc, CFDictionaryRef formatOptions, CFStringRef format,
+                                                 va_list arguments);
+CFStringRef CFStringCreateWithPascalString(CFAllocatorRef alloc, ConstStringPtr pStr, CFStringEncoding encoding);
+CFStringRef CFStringCreateWithPascalStringNoCopy(CFAllocatorRef alloc, ConstStringPtr pStr, CFStringEncoding encoding,
+                                                 CFAllocatorRef contentsDeallocator);
+Boolean CFStringGetPascalString(CFStringRef theString, StringPtr buffer, CFIndex bufferSize, CFStringEncoding encoding);
+ConstStringPtr CFStringGetPascalStringPtr(CFStringRef theString, CFStringEncoding encoding);
+CFStringRef CFStringCreateWithFileSystemRepresentation(CFAllocatorRef alloc, const char *buffer);
+Boolean CFStringGetFileSystemRepresentation(CFStringRef string, char *buffer, CFIndex maxBufLen);
+CFIndex CFStringGetMaximumSizeOfFileSystemRepresentation(CFStringRef string);
+CFStringRef CFStringCreateWithBytesNoCopy(CFAllocatorRef alloc, const UInt8 *bytes, CFIndex numBytes,
+                                          CFStringEncoding encoding, Boolean isExternalRepresentation,
+                                          CFAllocatorRef contentsDeallocator);
+CFStringRef CFStringCreateWithCharactersNoCopy(CFAllocatorRef alloc, const UniChar *chars, CFIndex numChars,
+                                               CFAllocatorRef contentsDeallocator);
+CFStringRef CFStringCreateByCombiningStrings(CFAllocatorRef alloc, CFArrayRef theArray, CFStringRef separatorString);
+CFComparisonResult CFStringCompareWithOptions(CFStringRef theString1, CFStringRef theString2, CFRange rangeToCompare,
+                                              CFOptionFlags compareOptions);
+CFComparisonResult CFStringCompareWithOptionsAndLocale(CFStringRef theString1, CFStringRef theString2,
+                                                       CFRange rangeToCompare, CFOptionFlags compareOptions,
+                                                       CFLocaleRef locale);
+CFRange CFStringFind(CFStringRef theString, CFStringRef stringToFind, CFOptionFlags compareOptions);
+Boolean CFStringFindWithOptions(CFStringRef theString, CFStringRef stringToFind, CFRange rangeToSearch,
+                                CFOptionFlags searchOptions, CFRange *result);
+Boolean CFStringFindWithOptionsAndLocale(CFStringRef theString, CFStringRef stringToFind, CFRange rangeToSearch,
+                                         CFOptionFlags searchOptions, CFLocaleRef locale, CFRange *result);
+Boolean CFStringFindCharacterFromSet(CFStringRef theString, CFCharacterSetRef theSet, CFRange rangeToSearch,
+                                     CFOptionFlags searchOptions, CFRange *result);
+CFArrayRef CFStringCreateArrayWithFindResults(CFAllocatorRef alloc, CFStringRef theString, CFStringRef stringToFind,
+                                              CFRange rangeToSearch, CFOptionFlags compareOptions);
+CFIndex CFStringFindAndReplace(CFMutableStringRef theString, CFStringRef stringToFind, CFStringRef replacementString,
+                               CFRange rangeToSearch, CFOptionFlags compareOptions);
+void CFStringGetLineBounds(CFStringRef theString, CFRange range, CFIndex *lineBeginIndex, CFIndex *lineEndIndex,
+                           CFIndex *contentsEndIndex);
+void CFStringGetParagraphBounds(CFStringRef string, CFRange range, CFIndex *parBeginIndex, CFIndex *parEndIndex,
+                                CFIndex *contentsEndIndex);
+CFRange CFStringGetRangeOfComposedCharactersAtIndex(CFStringRef theString, CFIndex theIndex);
+void CFStringPad(CFMutableStringRef theString, CFStringRef padString, CFIndex length, CFIndex indexIntoPad);
+void CFStringFold(CFMutableStringRef theString, CFOptionFlags theFlags, CFLocaleRef theLocale);
+void CFStringNormalize(CFMutableStringRef theString, CFStringNormalizationForm theForm);
+Boolean CFStringTransform(CFMutableStringRef string, CFRange *range, CFStringRef transform, Boolean reverse);
+extern const CFStringRef kCFStringTransformStripCombiningMarks;
+extern const CFStringRef kCFStringTransformToLatin;
+extern const CFStringRef kCFStringTransformFullwidthHalfwidth;
+extern const CFStringRef kCFStringTransformLatinKatakana;
+extern const CFStringRef kCFStringTransformLatinHiragana;
+extern const CFStringRef kCFStringTransformHiraganaKatakana;
+extern const CFStringRef kCFStringTransformMandarinLatin;
+extern const CFStringRef kCFStringTransformLatinHangul;
+extern const CFStringRef kCFStringTransformLatinArabic;
+extern const CFStringRef kCFStringTransformLatinHebrew;
+extern const CFStringRef kCFStringTransformLatinThai;
+extern const CFStringRef kCFStringTransformLatinCyrillic;
+extern const CFStringRef kCFStringTransformLatinGreek;
+extern const CFStringRef kCFStringTransformToXMLHex;
+extern const CFStringRef kCFStringTransformToUnicodeName;
+extern const CFStringRef kCFStringTransformStripDiacritics;
+UInt32 CFStringConvertEncodingToWindowsCodepage(CFStringEncoding encoding);
+CFStringEncoding CFStringConvertWindowsCodepageToEncoding(UInt32 codepage);
+Boolean CFStringIsEncodingAvailable(CFStringEncoding encoding);
+const CFStringEncoding *CFStringGetListOfAvailableEncodings(void);
+CFStringEncoding CFStringGetSystemEncoding(void);
+CFStringEncoding CFStringGetSmallestEncoding(CFStringRef theString);
+CFStringEncoding CFStringGetMostCompatibleMacStringEncoding(CFStringEncoding encoding);
+CFStringRef CFStringGetNameOfEncoding(CFStringEncoding encoding);
 CFStringRef CFStringConvertEncodingToIANACharSetName(CFStringEncoding encoding);
 CFStringEncoding CFStringConvertIANACharSetNameToEncoding(CFStringRef theString);
 UInt32 CFStringConvertEncodingToNSStringEncoding(CFStringEncoding encoding);

@@ -273,6 +273,17 @@ enum {
 - (BOOL)isFileReferenceURL;
 - (NSDictionary *)resourceValuesForKeys:(NSArray *)keys error:(NSError **)error;
 - (BOOL)setResourceValues:(NSDictionary *)values error:(NSError **)error;
+- (NSURL *)fileReferenceURL;
+- (NSData *)bookmarkDataWithOptions:(NSUInteger)options includingResourceValuesForKeys:(NSArray *)keys
+                      relativeToURL:(NSURL *)relativeURL error:(NSError **)error;
+- (id)initByResolvingBookmarkData:(NSData *)bookmarkData options:(NSUInteger)options relativeToURL:(NSURL *)relativeURL
+              bookmarkDataIsStale:(BOOL *)isStale error:(NSError **)error;
++ (id)URLByResolvingBookmarkData:(NSData *)bookmarkData options:(NSUInteger)options relativeToURL:(NSURL *)relativeURL
+             bookmarkDataIsStale:(BOOL *)isStale error:(NSError **)error;
++ (NSDictionary *)resourceValuesForKeys:(NSArray *)keys fromBookmarkData:(NSData *)bookmarkData;
++ (BOOL)writeBookmarkData:(NSData *)bookmarkData toURL:(NSURL *)bookmarkFileURL options:(NSUInteger)options
+                    error:(NSError **)error;
++ (NSData *)bookmarkDataWithContentsOfURL:(NSURL *)bookmarkFileURL error:(NSError **)error;
 @end
 @interface NSUserDefaults (Members)
 + (void)resetStandardUserDefaults;

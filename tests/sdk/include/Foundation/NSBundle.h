@@ -11,6 +11,12 @@
 + (NSBundle *)bundleWithIdentifier:(NSString *)identifier;
 + (NSBundle *)bundleWithURL:(NSURL *)url;
 + (NSArray *)preferredLocalizationsFromArray:(NSArray *)localizationsArray;
++ (NSArray *)preferredLocalizationsFromArray:(NSArray *)localizationsArray forPreferences:(NSArray *)preferencesArray;
++ (NSArray *)allBundles;
++ (NSArray *)allFrameworks;
+- (NSString *)pathForAuxiliaryExecutable:(NSString *)executableName;
+- (NSURL *)URLForAuxiliaryExecutable:(NSString *)executableName;
+- (Class)principalClass;
 - (id)initWithPath:(NSString *)path;
 - (NSString *)bundlePath;
 - (NSURL *)bundleURL;
