@@ -369,9 +369,16 @@ constexpr LocaleKey kLocaleKeys[] = {
     {"grouping", ","},
     {"locale:usesMetricSystem", ""},
     {"NSLocaleUsesMetricSystem", ""},
+    {"locale:measurementSystem", "U.S."},
+    {"locale:quotationBeginDelimiter", "\u201C"},
+    {"locale:quotationEndDelimiter", "\u201D"},
+    {"locale:alternateQuotationBeginDelimiter", "\u2018"},
+    {"locale:alternateQuotationEndDelimiter", "\u2019"},
 };
 GuestAddr NSLocale_objectForKey(Environment& env, GuestAddr, GuestAddr, GuestAddr key) {
   const std::string text = ns_string_to_utf8(env, key);
+  // The locale's calendar is the device's one Gregorian calendar.
+  if (text == "locale:calendar") return objc_send_class_message(env, "NSCalendar", "currentCalendar", {}).first;
   for (const LocaleKey& row : kLocaleKeys) {
     if (row.key != text) continue;
     if (row.answer.empty()) return ns_number_new_autoreleased(env, NumberValue::of_bool(false));

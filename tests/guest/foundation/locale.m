@@ -91,6 +91,22 @@ int main(void) {
         printf("directions: en %u/%u ar %u/%u he %u\n", (unsigned)[NSLocale characterDirectionForLanguage:@"en"],
                (unsigned)[NSLocale lineDirectionForLanguage:@"en"], (unsigned)[NSLocale characterDirectionForLanguage:@"ar"],
                (unsigned)[NSLocale lineDirectionForLanguage:@"ar"], (unsigned)[NSLocale characterDirectionForLanguage:@"he"]);
+        NSLocale *here = [NSLocale currentLocale];
+        printf("keys: script %s, decimal %s, grouping %s, metric %d, measurement %s, calendar %s, quotes %s%s %s%s\n",
+               [[here objectForKey:NSLocaleScriptCode] UTF8String] ?: "nil",
+               [[here objectForKey:NSLocaleDecimalSeparator] UTF8String],
+               [[here objectForKey:NSLocaleGroupingSeparator] UTF8String],
+               [[here objectForKey:NSLocaleUsesMetricSystem] boolValue],
+               [[here objectForKey:NSLocaleMeasurementSystem] UTF8String],
+               [[[here objectForKey:NSLocaleCalendar] calendarIdentifier] UTF8String],
+               [[here objectForKey:NSLocaleQuotationBeginDelimiterKey] UTF8String],
+               [[here objectForKey:NSLocaleQuotationEndDelimiterKey] UTF8String],
+               [[here objectForKey:NSLocaleAlternateQuotationBeginDelimiterKey] UTF8String],
+               [[here objectForKey:NSLocaleAlternateQuotationEndDelimiterKey] UTF8String]);
+        printf("identifiers: %s %s %s, decimal exception %s, notification names differ %d\n",
+               [NSJapaneseCalendar UTF8String], [NSISO8601Calendar UTF8String], [NSIslamicCivilCalendar UTF8String],
+               [NSDecimalNumberDivideByZeroException UTF8String],
+               ![NSCurrentLocaleDidChangeNotification isEqualToString:NSSystemTimeZoneDidChangeNotification]);
         printf("windows codes: en_US %u, 1036 %s\n", [NSLocale windowsLocaleCodeFromLocaleIdentifier:@"en_US"],
                [[NSLocale localeIdentifierFromWindowsLocaleCode:1036] UTF8String]);
     }

@@ -66,6 +66,16 @@ extern NSString *const NSGregorianCalendar;
 @end
 
 extern NSString *const NSLocaleIdentifier;
+extern NSString *const NSLocaleScriptCode, *const NSLocaleVariantCode, *const NSLocaleDecimalSeparator;
+extern NSString *const NSLocaleGroupingSeparator, *const NSLocaleUsesMetricSystem, *const NSLocaleMeasurementSystem;
+extern NSString *const NSLocaleCalendar, *const NSLocaleQuotationBeginDelimiterKey, *const NSLocaleQuotationEndDelimiterKey;
+extern NSString *const NSLocaleAlternateQuotationBeginDelimiterKey, *const NSLocaleAlternateQuotationEndDelimiterKey;
+extern NSString *const NSCurrentLocaleDidChangeNotification, *const NSSystemTimeZoneDidChangeNotification;
+extern NSString *const NSBuddhistCalendar, *const NSChineseCalendar, *const NSHebrewCalendar, *const NSIslamicCalendar;
+extern NSString *const NSIslamicCivilCalendar, *const NSJapaneseCalendar, *const NSRepublicOfChinaCalendar;
+extern NSString *const NSPersianCalendar, *const NSIndianCalendar, *const NSISO8601Calendar;
+extern NSString *const NSDecimalNumberExactnessException, *const NSDecimalNumberOverflowException;
+extern NSString *const NSDecimalNumberUnderflowException, *const NSDecimalNumberDivideByZeroException;
 extern NSString *const NSLocaleLanguageCode;
 extern NSString *const NSLocaleCountryCode;
 extern NSString *const NSLocaleCurrencyCode;
