@@ -162,5 +162,42 @@ int main(void) {
     printf("scaling by 1 keeps the input: %d\n", memcmp(&same, &twice, sizeof same) == 0);
 
     [pool release];
+
+    /* a URL's components as CF gives them */
+    CFURLRef full = CFURLCreateWithString(NULL, CFSTR("http://user:pw@example.com:8080/a%20b/c.txt;p=1?q=%41#frag%20x"), NULL);
+    CFURLRef mail = CFURLCreateWithString(NULL, CFSTR("mailto:x@y"), NULL);
+    Boolean absolute = 0;
+    printf("URL type id %d, decomposable: http %d, mailto %d\n", CFGetTypeID(full) == CFURLGetTypeID(),
+           CFURLCanBeDecomposed(full), CFURLCanBeDecomposed(mail));
+    printf("path %s, strict path %s", TEXT(CFURLCopyPath(full)), TEXT(CFURLCopyStrictPath(full, &absolute)));
+    printf(" (absolute %d), of mailto %s\n", absolute, TEXT(CFURLCopyPath(mail)));
+    printf("host %s, net location %s, port %d, user %s, password %s\n", TEXT(CFURLCopyHostName(full)),
+           TEXT(CFURLCopyNetLocation(full)), (int)CFURLGetPortNumber(full), TEXT(CFURLCopyUserName(full)),
+           TEXT(CFURLCopyPassword(full)));
+    printf("parameters %s, query %s, unescaped %s, fragment %s, unescaped %s\n", TEXT(CFURLCopyParameterString(full, NULL)),
+           TEXT(CFURLCopyQueryString(full, NULL)), TEXT(CFURLCopyQueryString(full, CFSTR(""))),
+           TEXT(CFURLCopyFragment(full, NULL)), TEXT(CFURLCopyFragment(full, CFSTR(""))));
+    printf("resource specifier %s, of mailto %s\n", TEXT(CFURLCopyResourceSpecifier(full)), TEXT(CFURLCopyResourceSpecifier(mail)));
+    CFURLRef folder_url = CFURLCreateWithString(NULL, CFSTR("http://h/d/"), NULL);
+    printf("directory path: %d %d; port of none %d, query of none %s, host of mailto %s\n", CFURLHasDirectoryPath(folder_url),
+           CFURLHasDirectoryPath(full), (int)CFURLGetPortNumber(folder_url), TEXT(CFURLCopyQueryString(folder_url, NULL)),
+           TEXT(CFURLCopyHostName(mail)));
+    CFURLRef gz = CFURLCreateWithString(NULL, CFSTR("http://example.com/a/archive.tar.gz"), NULL);
+    printf("deleting the extension %s, appending zip %s\n", TEXT(CFURLGetString(CFURLCreateCopyDeletingPathExtension(NULL, gz))),
+           TEXT(CFURLGetString(CFURLCreateCopyAppendingPathExtension(NULL, folder_url, CFSTR("zip")))));
+    CFURLRef page = CFURLCreateWithBytes(NULL, (const UInt8 *)"page.html", 9, kCFStringEncodingUTF8, folder_url);
+    CFURLRef whole = CFURLCreateAbsoluteURLWithBytes(NULL, (const UInt8 *)"../up.html", 10, kCFStringEncodingUTF8, folder_url, 0);
+    printf("with bytes against a base: %s, absolute %s\n", TEXT(CFURLGetString(CFURLCopyAbsoluteURL(page))),
+           TEXT(CFURLGetString(whole)));
+    UInt8 bytes[64];
+    CFIndex need = CFURLGetBytes(gz, NULL, 0);
+    CFDataRef data = CFURLCreateData(NULL, gz, kCFStringEncodingUTF8, 1);
+    printf("bytes: needed %ld, into 5 %ld, into 64 %ld [%.*s], data length %ld\n", (long)need, (long)CFURLGetBytes(gz, bytes, 5),
+           (long)CFURLGetBytes(gz, bytes, sizeof bytes), (int)need, (const char *)bytes, (long)CFDataGetLength(data));
+    CFURLRef dir = CFURLCreateWithFileSystemPath(NULL, CFSTR("/tmp/dir"), kCFURLPOSIXPathStyle, 1);
+    CFURLRef rel = CFURLCreateWithFileSystemPathRelativeToBase(NULL, CFSTR("sub/f.txt"), kCFURLPOSIXPathStyle, 0, dir);
+    CFURLRef abs_rep = CFURLCreateFromFileSystemRepresentationRelativeToBase(NULL, (const UInt8 *)"/abs/x", 6, 0, dir);
+    printf("relative to a folder: %s; an absolute representation %s\n", TEXT(CFURLCopyFileSystemPath(rel, kCFURLPOSIXPathStyle)),
+           TEXT(CFURLCopyFileSystemPath(abs_rep, kCFURLPOSIXPathStyle)));
     return 0;
 }

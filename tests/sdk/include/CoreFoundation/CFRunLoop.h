@@ -187,6 +187,35 @@ CFStringRef CFURLCopyPathExtension(CFURLRef url);
 CFURLRef CFURLCreateCopyAppendingPathComponent(CFAllocatorRef allocator, CFURLRef url, CFStringRef pathComponent,
                                                Boolean isDirectory);
 CFURLRef CFURLCreateCopyDeletingLastPathComponent(CFAllocatorRef allocator, CFURLRef url);
+CFTypeID CFURLGetTypeID(void);
+CFURLRef CFURLGetBaseURL(CFURLRef anURL);
+CFURLRef CFURLCopyAbsoluteURL(CFURLRef relativeURL);
+Boolean CFURLCanBeDecomposed(CFURLRef anURL);
+Boolean CFURLHasDirectoryPath(CFURLRef anURL);
+CFStringRef CFURLCopyPath(CFURLRef anURL);
+CFStringRef CFURLCopyStrictPath(CFURLRef anURL, Boolean *isAbsolute);
+CFStringRef CFURLCopyHostName(CFURLRef anURL);
+CFStringRef CFURLCopyNetLocation(CFURLRef anURL);
+SInt32 CFURLGetPortNumber(CFURLRef anURL);
+CFStringRef CFURLCopyUserName(CFURLRef anURL);
+CFStringRef CFURLCopyPassword(CFURLRef anURL);
+CFStringRef CFURLCopyParameterString(CFURLRef anURL, CFStringRef charactersToLeaveEscaped);
+CFStringRef CFURLCopyQueryString(CFURLRef anURL, CFStringRef charactersToLeaveEscaped);
+CFStringRef CFURLCopyFragment(CFURLRef anURL, CFStringRef charactersToLeaveEscaped);
+CFStringRef CFURLCopyResourceSpecifier(CFURLRef anURL);
+CFURLRef CFURLCreateCopyAppendingPathExtension(CFAllocatorRef allocator, CFURLRef url, CFStringRef extension);
+CFURLRef CFURLCreateCopyDeletingPathExtension(CFAllocatorRef allocator, CFURLRef url);
+CFURLRef CFURLCreateWithBytes(CFAllocatorRef allocator, const UInt8 *URLBytes, CFIndex length,
+                              CFStringEncoding encoding, CFURLRef baseURL);
+CFURLRef CFURLCreateAbsoluteURLWithBytes(CFAllocatorRef alloc, const UInt8 *relativeURLBytes, CFIndex length,
+                                         CFStringEncoding encoding, CFURLRef baseURL, Boolean useCompatibilityMode);
+CFDataRef CFURLCreateData(CFAllocatorRef allocator, CFURLRef url, CFStringEncoding encoding,
+                          Boolean escapeWhitespace);
+CFIndex CFURLGetBytes(CFURLRef url, UInt8 *buffer, CFIndex bufferLength);
+CFURLRef CFURLCreateWithFileSystemPathRelativeToBase(CFAllocatorRef allocator, CFStringRef filePath,
+                                                     CFURLPathStyle pathStyle, Boolean isDirectory, CFURLRef baseURL);
+CFURLRef CFURLCreateFromFileSystemRepresentationRelativeToBase(CFAllocatorRef allocator, const UInt8 *buffer,
+                                                               CFIndex bufLen, Boolean isDirectory, CFURLRef baseURL);
 CFStringRef CFURLCreateStringByReplacingPercentEscapes(CFAllocatorRef allocator, CFStringRef originalString,
                                                        CFStringRef charactersToLeaveEscaped);
 CFStringRef CFURLCreateStringByReplacingPercentEscapesUsingEncoding(CFAllocatorRef allocator, CFStringRef origString,
