@@ -6,8 +6,8 @@ Each library declares itself in its own CMakeLists.txt, beside its sources, with
 dependencies: a runtime library as `vh_runtime_library(vh_rt_xml DEPS core objc libc foundation)`
 (the folder of that CMakeLists.txt, or the FOLDERS it names under src/runtime/, holds its files),
 the others as `vh_library(vh_cpu ... LIBS vh_common ...)` (the project's libraries among LIBS, and
-those under USES, whose headers alone it includes), a program as `add_executable` with its
-`target_link_libraries`. This script reads those declarations (besides them only the process's own
+those under USES, whose headers alone it includes), a program as `add_executable` and a shared
+object as `add_library(NAME SHARED ...)`, each with its `target_link_libraries`. This script reads those declarations (besides them only the process's own
 declaration and its catalog name the libraries it is assembled from).
 
 `--check` fails on an include line of a header of a library the including file's library does not
@@ -32,7 +32,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 OUTSIDE = ("common", "macho", "app", "cpu", "host", "host_audio", "host_audio_codec")
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
-CALL = re.compile(r'^\s*(vh_runtime_library|vh_library|add_executable|target_link_libraries)\s*\(([^)]*)\)', re.M)
+CALL = re.compile(r'^\s*(vh_runtime_library|vh_library|add_executable|add_library|target_link_libraries)\s*\(([^)]*)\)', re.M)
 KEYWORDS = {"DEPS", "FOLDERS", "LIBS", "USES", "SOURCES", "PUBLIC", "PRIVATE", "INTERFACE"}
 
 
@@ -72,6 +72,8 @@ def read_declarations(src):
             name = args[0]
             if name.startswith("$"):
                 continue  # the declaring function's own body
+            if kind == "add_library" and (len(args) < 2 or args[1] not in ("SHARED", "MODULE")):
+                continue  # only a shared object is a program's part; the rest are groupings of libraries
             if kind == "target_link_libraries":
                 if name in libs:
                     libs[name].deps += [a for a in args[1:] if a.startswith("vh_") and a != "vh_runtime"]

@@ -51,12 +51,6 @@ struct HostWindowSurface {
   }
 };
 
-HostWindow::HostWindow(std::string t, uint32_t w, uint32_t h)
-    : title(std::move(t)), width(w), height(h), gl(std::make_unique<HostGlFunctions>()) {}
-HostWindow::HostWindow(HostWindow&&) noexcept = default;
-HostWindow& HostWindow::operator=(HostWindow&&) noexcept = default;
-HostWindow::~HostWindow() = default;
-
 namespace {
 
 // SDL allows one video subsystem per process; it is the window's event loop and is never shut down.
@@ -265,7 +259,7 @@ void host_resumed(HostWindow& w) {
   if (!eglMakeCurrent(s->display, s->surface, s->surface, s->context))
     return fail("make current: " + egl_error_text());
   eglSwapInterval(s->display, 1);  // wait for one vertical blank per frame; refusal is harmless
-  w.window = std::move(s);
+  w.window = {s.release(), {[](HostWindowSurface* done) { delete done; }}};
 }
 
 }  // namespace

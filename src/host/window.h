@@ -2,6 +2,11 @@
 // input events it collects. Everything here runs on the emulator thread. The window's event loop is
 // never run by the window system itself: it is pumped without waiting by host_poll_events, once per
 // frame, and briefly while the window opens.
+//
+// The window lives in the run module (host/run_module.h): a program calls the functions the
+// module's table holds, which pass the call on; the rest (the placement rules, the translation of
+// the window system's events, the GL configuration's choice and lookup) are the module's own,
+// defined only in it, for it and the host's tests.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -50,8 +55,15 @@ struct HostEvent {
   bool operator==(const HostEvent&) const = default;
 };
 
-// The window system's objects: window, GL display, configuration, context and surface.
+// The window system's objects: window, GL display, configuration, context and surface. They are
+// the window module's (host/run_module.h): it closes them through the function it gives with them.
 struct HostWindowSurface;
+struct HostWindowSurfaceClose {
+  void (*close)(HostWindowSurface*) = nullptr;
+  void operator()(HostWindowSurface* s) const {
+    if (close) close(s);
+  }
+};
 
 // A rectangle of the screen in pixels, from the screen's top-left corner.
 struct HostRect {
@@ -74,7 +86,7 @@ struct HostWindow {
   ~HostWindow();
 
   // Absent until the window and its context exist; operations that need it do nothing meanwhile.
-  std::unique_ptr<HostWindowSurface> window;
+  std::unique_ptr<HostWindowSurface, HostWindowSurfaceClose> window;
   std::string title;
   // Events not yet taken by host_poll_events, oldest first.
   std::vector<HostEvent> events;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <sstream>
+
 using namespace vh::test;
 
 namespace {
@@ -24,8 +26,10 @@ std::string slurp(const fs::path& p) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-ProcessResult vornhaven(const TempDir& t, const std::vector<std::string>& args) {
-  std::string command = quote(VH_VORNHAVEN_BIN);
+// Runs the program (VH_VORNHAVEN_BIN unless `program` names another) with `env` assignments before it.
+ProcessResult vornhaven(const TempDir& t, const std::vector<std::string>& args, const std::string& env = "",
+                        const std::string& program = VH_VORNHAVEN_BIN) {
+  std::string command = env + quote(program);
   for (const auto& a : args) command += " " + quote(a);
   command += " >" + quote((t / "stdout").string()) + " 2>" + quote((t / "stderr").string()) + " </dev/null";
   int raw = std::system(command.c_str());
@@ -128,4 +132,86 @@ TEST(VornhavenProcess, RefusalsNameTheirCause) {
     }
   }
   EXPECT_FALSE(fs::exists(t / "work" / "sandbox")) << "no refused run made a sandbox";
+}
+
+namespace {
+
+// The shared objects a process had loaded by its end, from the dynamic loader's own log of the
+// files it mapped (at start and by dlopen), as their names.
+std::vector<std::string> loaded_objects(const TempDir& t, const std::vector<std::string>& args,
+                                        ProcessResult& result) {
+  fs::path log = t / "ld";
+  fs::remove_all(log);
+  fs::create_directory(log);
+  result = vornhaven(t, args, "LD_DEBUG=files LD_DEBUG_OUTPUT=" + quote((log / "l").string()) + " ");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(log)) {
+    std::istringstream lines(slurp(entry.path()));
+    for (std::string line; std::getline(lines, line);) {
+      size_t at = line.find("file=");
+      if (at == std::string::npos || line.find("generating link map") == std::string::npos) continue;
+      std::string file = line.substr(at + 5, line.find(' ', at) - at - 5);
+      names.push_back(fs::path(file).filename().string());
+    }
+  }
+  return names;
+}
+
+bool loads(const std::vector<std::string>& names, const std::string& prefix) {
+  for (const std::string& n : names)
+    if (n.rfind(prefix, 0) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+// info, check and help start without the window system's, audio's, notification service's and
+// video decoder's libraries: only a run loads the module that links them.
+TEST(VornhavenProcess, OnlyARunLoadsTheWindowAudioNotificationAndVideoLibraries) {
+  TempDir t;
+  game_ipa().write(t / "Game.ipa");
+  const std::string ipa = (t / "Game.ipa").string(), work = (t / "work").string();
+  const char* forbidden[] = {"libvornhaven_run", "libSDL2", "libX11", "libxcb", "libEGL", "libGL",
+                             "libnotify", "libglib-2.0", "libgobject-2.0", "libgio-2.0", "libasound",
+                             "libpulse", "libopenh264", "libavcodec"};
+  for (std::vector<std::string> args : {std::vector<std::string>{"info", ipa, "--work", work},
+                                        {"check", ipa, "--work", work}, {"help"}, {"--help"}}) {
+    ProcessResult r;
+    std::vector<std::string> names = loaded_objects(t, args, r);
+    EXPECT_EQ(r.status, 0) << args[0] << ": " << r.err;
+    EXPECT_TRUE(loads(names, "libunicorn")) << args[0] << ": the loader's log was not read";
+    for (const char* name : forbidden) EXPECT_FALSE(loads(names, name)) << args[0] << " loads " << name;
+  }
+  // A run loads the module, and with it the window system's library, before it builds the process
+  // (here one that the 64-bit executable then refuses).
+  make_app(t / "Arm64.app", tiny_macho(0x0100000C, 0));
+  ProcessResult run;
+  std::vector<std::string> names = loaded_objects(t, {"run", (t / "Arm64.app").string(), "--work", work}, run);
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_TRUE(loads(names, "libvornhaven_run.so")) << run.err;
+  EXPECT_TRUE(loads(names, "libSDL2")) << run.err;
+}
+
+// Without the module beside it the program still describes and checks apps, and a run stops
+// with one error line that names the missing file.
+TEST(VornhavenProcess, ARunWithoutTheModuleSaysSo) {
+  TempDir t;
+  game_ipa().write(t / "Game.ipa");
+  const std::string ipa = (t / "Game.ipa").string(), work = (t / "work").string();
+  fs::create_directory(t / "bin");
+  const fs::path lone = t / "bin" / "vornhaven";
+  std::error_code ec;
+  fs::create_hard_link(VH_VORNHAVEN_BIN, lone, ec);  // the program's own folder is where it was started from
+  if (ec) fs::copy_file(VH_VORNHAVEN_BIN, lone);
+  ProcessResult info = vornhaven(t, {"info", ipa, "--work", work}, "", lone.string());
+  EXPECT_EQ(info.status, 0) << info.err;
+  ProcessResult check = vornhaven(t, {"check", ipa, "--work", work}, "", lone.string());
+  EXPECT_EQ(check.status, 0) << check.err;
+  ProcessResult run = vornhaven(t, {"run", ipa, "--work", work}, "", lone.string());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.rfind("error: cannot load the window, audio and notification module (" +
+                              (t / "bin" / "libvornhaven_run.so").string() + ": ", 0),
+            0u)
+      << run.err;
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
 }

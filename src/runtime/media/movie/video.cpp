@@ -1,6 +1,5 @@
 #include "runtime/media/movie/video.h"
 
-#include <wels/codec_api.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -10,6 +9,7 @@
 #include <cstring>
 #include <limits>
 
+#include "host/h264_library.h"
 #include "runtime/media/movie/sound.h"
 #include "runtime/media/nativevideo/native_video.h"
 
@@ -20,7 +20,7 @@ struct H264Decoder {
   ~H264Decoder() {
     if (dec) {
       dec->Uninitialize();
-      WelsDestroyDecoder(dec);
+      host_h264_library()->WelsDestroyDecoder(dec);
     }
   }
 };
@@ -50,8 +50,10 @@ std::string state_text(long state) {
 }
 
 std::variant<std::unique_ptr<H264Decoder>, std::string> h264_decoder_new() {
+  const H264Library* lib = host_h264_library();
+  if (!lib) return std::string("H.264 decoder: ") + kH264LibraryMissing;
   auto d = std::make_unique<H264Decoder>();
-  if (long rc = WelsCreateDecoder(&d->dec); rc != 0 || !d->dec)
+  if (long rc = lib->WelsCreateDecoder(&d->dec); rc != 0 || !d->dec)
     return "H.264 decoder: cannot create a decoder (" + std::to_string(rc) + ")";
   int zero = 0;
   d->dec->SetOption(DECODER_OPTION_TRACE_LEVEL, &zero);

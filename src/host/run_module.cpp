@@ -1,0 +1,126 @@
+// The program's side of the run module: finding and loading it, and the host functions that the
+// runtime calls, each passed on to the module's own.
+#include "host/run_module.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <climits>
+#include <utility>
+
+#include "common/panic.h"
+
+namespace vh {
+
+namespace {
+
+// The module lies beside the program (the folder of /proc/self/exe, links resolved, as $ORIGIN).
+std::optional<std::string> module_path() {
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+  if (n <= 0) return std::nullopt;
+  std::string exe(buf, static_cast<size_t>(n));
+  size_t slash = exe.rfind('/');
+  if (slash == std::string::npos) return std::nullopt;
+  return exe.substr(0, slash + 1) + kHostRunModuleFile;
+}
+
+void import_panic(std::string message, std::source_location where) { panic(std::move(message), where); }
+
+struct Loaded {
+  const HostRunModule* module = nullptr;
+  std::string error;
+};
+
+std::atomic<const HostRunModule*> loaded_module{nullptr};
+
+Loaded load() {
+  const std::string what = "cannot load the window, audio and notification module ";
+  std::optional<std::string> path = module_path();
+  if (!path) return {nullptr, what + std::string(kHostRunModuleFile) + ": the program's own folder is unknown"};
+  void* handle = dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    const char* why = dlerror();
+    return {nullptr, what + "(" + (why ? why : *path) + ")"};
+  }
+  auto entry = reinterpret_cast<HostRunModuleEntry>(dlsym(handle, kHostRunModuleEntry));
+  static const HostRunImports imports{&import_panic, &panic_raised};
+  const HostRunModule* module = entry ? entry(&imports) : nullptr;
+  if (!module || module->version != kHostRunModuleVersion || module->size != sizeof(HostRunModule)) {
+    dlclose(handle);
+    return {nullptr, what + *path + ": it belongs to another build of vornhaven"};
+  }
+  // The handle stays open for the rest of the process, as a linked library would.
+  loaded_module.store(module, std::memory_order_release);
+  return {module, {}};
+}
+
+const Loaded& loaded() {
+  static const Loaded once = load();
+  return once;
+}
+
+}  // namespace
+
+std::optional<std::string> host_run_load() {
+  const Loaded& l = loaded();
+  if (!l.module) return l.error;
+  return std::nullopt;
+}
+
+const HostRunModule& host_run() {
+  if (const HostRunModule* m = loaded_module.load(std::memory_order_acquire)) [[likely]]
+    return *m;
+  const Loaded& l = loaded();
+  if (!l.module) panic(l.error);
+  return *l.module;
+}
+
+bool host_run_loaded() { return loaded_module.load(std::memory_order_acquire) != nullptr; }
+
+HostWindowOpen host_open_window(std::string title, uint32_t width, uint32_t height, bool full_size) {
+  return host_run().host_open_window(std::move(title), width, height, full_size);
+}
+
+void host_present(HostWindow& w) { host_run().host_present(w); }
+
+void host_resize_window(HostWindow& w, uint32_t width, uint32_t height) {
+  host_run().host_resize_window(w, width, height);
+}
+
+void host_set_window_title(HostWindow& w, std::string_view title) { host_run().host_set_window_title(w, title); }
+
+std::optional<std::string> host_set_window_icon(HostWindow& w, std::span<const uint8_t> rgba, uint32_t width,
+                                                uint32_t height) {
+  return host_run().host_set_window_icon(w, rgba, width, height);
+}
+
+HostDrawableSize host_drawable_size(const HostWindow& w) { return host_run().host_drawable_size(w); }
+
+bool host_window_takes_row_copies(HostWindow& w) { return host_run().host_window_takes_row_copies(w); }
+
+bool host_store_window_order_renderbuffer(HostWindow& w, int32_t width, int32_t height) {
+  return host_run().host_store_window_order_renderbuffer(w, width, height);
+}
+
+std::vector<uint8_t> host_read_pixels(HostWindow& w) { return host_run().host_read_pixels(w); }
+
+bool host_take_redraw_request(HostWindow& w) { return host_run().host_take_redraw_request(w); }
+
+std::vector<HostEvent> host_poll_events(HostWindow& w) { return host_run().host_poll_events(w); }
+
+void host_show_notification(std::string_view app_name, std::string_view title, std::string_view body,
+                            std::optional<std::string_view> image_path) {
+  host_run().host_show_notification(app_name, title, body, image_path);
+}
+
+HostAudioDevice host_audio_device_open(void (*fill)(void* user, uint8_t* bytes, int length), void* user) {
+  return host_run().host_audio_device_open(fill, user);
+}
+
+void host_audio_device_start(uint32_t id) { host_run().host_audio_device_start(id); }
+
+void host_audio_device_close(uint32_t id) { host_run().host_audio_device_close(id); }
+
+}  // namespace vh
