@@ -24,6 +24,7 @@ constexpr ModuleTables kModules[] = {
     {"CoreFoundation", &cf_url_bundle_functions, nullptr},
     {"CoreFoundation", &cf_bundle_functions, nullptr},
     {"CoreFoundation", &cf_url_member_functions, nullptr},
+    {"CoreFoundation", &cf_object_member_functions, nullptr},
     {"CFNetwork", &cf_url_bundle_proxy_functions, nullptr},
     {"CFNetwork", &cfnetwork_http_message_functions, nullptr},
     {"CFNetwork", &cfnetwork_http_auth_functions, nullptr},

@@ -46,6 +46,7 @@ std::span<const HostFunctionEntry> cf_url_bundle_proxy_functions();
 std::span<const HostFunctionEntry> cf_bundle_functions();
 std::span<const HostFunctionEntry> cf_string_member_functions();
 std::span<const HostFunctionEntry> cf_url_member_functions();
+std::span<const HostFunctionEntry> cf_object_member_functions();
 
 
 // The main run loop's CoreFoundation step: performs the signalled valid sources once each (on a

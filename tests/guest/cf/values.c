@@ -58,5 +58,60 @@ int main(void) {
            CFDataGetLength(CFDataCreate(NULL, (const UInt8 *)"ab", -2)));
     printf("CFDataGetBytePtr: %s\n", HEX(CFDataGetBytePtr(data), CFDataGetLength(data)));
     printf("CFMakeCollectable answers its argument: %d\n", CFMakeCollectable(data) == data);
+
+    /* mutable data */
+    CFMutableDataRef md = CFDataCreateMutableCopy(NULL, 0, CFDataCreate(NULL, (const UInt8 *)"abcabc", 6));
+    CFDataReplaceBytes(md, CFRangeMake(1, 2), (const UInt8 *)"XYZ", 3);
+    printf("ReplaceBytes: %.*s", (int)CFDataGetLength(md), (const char *)CFDataGetBytePtr(md));
+    CFDataDeleteBytes(md, CFRangeMake(0, 1));
+    printf(", DeleteBytes: %.*s", (int)CFDataGetLength(md), (const char *)CFDataGetBytePtr(md));
+    CFDataGetMutableBytePtr(md)[0] = 'x';
+    CFDataIncreaseLength(md, 2);
+    printf(", through the mutable pointer and grown by 2: %s", HEX(CFDataGetBytePtr(md), CFDataGetLength(md)));
+    CFDataSetLength(md, 3);
+    CFDataRef dcopy = CFDataCreateCopy(NULL, md);
+    printf(", cut to 3 and copied: %.*s\n", (int)CFDataGetLength(dcopy), (const char *)CFDataGetBytePtr(dcopy));
+    CFDataRef hay = CFDataCreate(NULL, (const UInt8 *)"abcabc", 6), needle = CFDataCreate(NULL, (const UInt8 *)"bc", 2);
+    CFRange f1 = CFDataFind(hay, needle, CFRangeMake(0, 6), 0), f2 = CFDataFind(hay, needle, CFRangeMake(0, 6), kCFDataSearchBackwards),
+            f3 = CFDataFind(hay, needle, CFRangeMake(0, 6), kCFDataSearchAnchored);
+    printf("DataFind: {%ld, %ld}, backwards {%ld, %ld}, anchored {%ld, %ld}\n", (long)f1.location, (long)f1.length,
+           (long)f2.location, (long)f2.length, (long)f3.location, (long)f3.length);
+    CFRelease(md);
+    CFRelease(dcopy);
+
+    /* dates, numbers, errors, locales and type identifiers */
+    CFDateRef d1 = CFDateCreate(NULL, 1000.5), d2 = CFDateCreate(NULL, 990.0);
+    printf("dates: absolute %.1f, since the other %.1f, compare %ld %ld %ld, type id %d\n", CFDateGetAbsoluteTime(d1),
+           CFDateGetTimeIntervalSinceDate(d1, d2), (long)CFDateCompare(d1, d2, NULL), (long)CFDateCompare(d2, d1, NULL),
+           (long)CFDateCompare(d1, d1, NULL), CFGetTypeID(d1) == CFDateGetTypeID());
+    int i5 = 5;
+    double d7 = 7.5;
+    long long big = 1LL << 40;
+    CFNumberRef n5 = CFNumberCreate(NULL, kCFNumberIntType, &i5), n7 = CFNumberCreate(NULL, kCFNumberDoubleType, &d7),
+                nb = CFNumberCreate(NULL, kCFNumberLongLongType, &big);
+    printf("numbers: compare %ld %ld, byte sizes %ld %ld %ld, float %d %d\n", (long)CFNumberCompare(n5, n7, NULL),
+           (long)CFNumberCompare(n7, n5, NULL), (long)CFNumberGetByteSize(n5), (long)CFNumberGetByteSize(n7),
+           (long)CFNumberGetByteSize(nb), CFNumberIsFloatType(n5), CFNumberIsFloatType(n7));
+    const void *keys[2] = {kCFErrorLocalizedFailureReasonKey, kCFErrorLocalizedRecoverySuggestionKey};
+    const void *texts[2] = {CFSTR("it broke"), CFSTR("try again")};
+    CFDictionaryRef info = CFDictionaryCreate(NULL, keys, texts, 2, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    CFErrorRef err = CFErrorCreate(NULL, kCFErrorDomainPOSIX, 2, info);
+    printf("error: %s %ld, reason %s, suggestion %s, type id %d; without them: %s %s\n", TEXT(CFErrorGetDomain(err)),
+           (long)CFErrorGetCode(err), TEXT(CFErrorCopyFailureReason(err)), TEXT(CFErrorCopyRecoverySuggestion(err)),
+           CFGetTypeID(err) == CFErrorGetTypeID(),
+           TEXT(CFErrorCopyFailureReason(CFErrorCreate(NULL, kCFErrorDomainCocoa, 1, NULL))),
+           TEXT(CFErrorCopyRecoverySuggestion(CFErrorCreate(NULL, kCFErrorDomainOSStatus, 1, NULL))));
+    printf("error keys: %s %s %s %s; domains %s %s\n", TEXT(kCFErrorLocalizedDescriptionKey), TEXT(kCFErrorLocalizedFailureReasonKey),
+           TEXT(kCFErrorLocalizedRecoverySuggestionKey), TEXT(kCFErrorUnderlyingErrorKey), TEXT(kCFErrorDomainMach),
+           TEXT(kCFErrorDomainCocoa));
+    CFLocaleRef here = CFLocaleCopyCurrent();
+    CFArrayRef langs = CFLocaleCopyPreferredLanguages();
+    printf("locale %s, first language %s, type id %d\n", TEXT(CFLocaleGetIdentifier(here)),
+           TEXT((CFStringRef)CFArrayGetValueAtIndex(langs, 0)), CFGetTypeID(here) == CFLocaleGetTypeID());
+    printf("type ids: null %d, uuid %d; descriptions %s %s %s, unknown %s; allocator of a string %p\n",
+           CFGetTypeID(kCFNull) == CFNullGetTypeID(), CFGetTypeID(CFUUIDCreate(NULL)) == CFUUIDGetTypeID(),
+           TEXT(CFCopyTypeIDDescription(CFStringGetTypeID())), TEXT(CFCopyTypeIDDescription(CFDateGetTypeID())),
+           TEXT(CFCopyTypeIDDescription(CFErrorGetTypeID())), TEXT(CFCopyTypeIDDescription(9999)),
+           (const void *)CFGetAllocator(CFSTR("x")));
     return 0;
 }

@@ -295,6 +295,18 @@ CFIndex CFDataGetLength(CFDataRef theData);
 const UInt8 *CFDataGetBytePtr(CFDataRef theData);
 void CFDataGetBytes(CFDataRef theData, CFRange range, UInt8 *buffer);
 void CFDataAppendBytes(CFMutableDataRef theData, const UInt8 *bytes, CFIndex length);
+CFDataRef CFDataCreateCopy(CFAllocatorRef allocator, CFDataRef theData);
+CFMutableDataRef CFDataCreateMutableCopy(CFAllocatorRef allocator, CFIndex capacity, CFDataRef theData);
+UInt8 *CFDataGetMutableBytePtr(CFMutableDataRef theData);
+void CFDataSetLength(CFMutableDataRef theData, CFIndex length);
+void CFDataIncreaseLength(CFMutableDataRef theData, CFIndex extraLength);
+void CFDataReplaceBytes(CFMutableDataRef theData, CFRange range, const UInt8 *newBytes, CFIndex newLength);
+void CFDataDeleteBytes(CFMutableDataRef theData, CFRange range);
+enum { kCFDataSearchBackwards = 1, kCFDataSearchAnchored = 2 };
+CFRange CFDataFind(CFDataRef theData, CFDataRef dataToFind, CFRange searchRange, CFOptionFlags compareOptions);
+CFComparisonResult CFNumberCompare(CFNumberRef number, CFNumberRef otherNumber, void *context);
+CFIndex CFNumberGetByteSize(CFNumberRef number);
+Boolean CFNumberIsFloatType(CFNumberRef number);
 
 /* ---- arrays ---- */
 typedef struct {
