@@ -214,4 +214,18 @@ TEST(VornhavenProcess, ARunWithoutTheModuleSaysSo) {
             0u)
       << run.err;
   EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+
+  // A shared object of that name that is not this build's module (the C++ library this test
+  // runs with) is refused the same way.
+  std::string other;
+  std::istringstream maps(slurp("/proc/self/maps"));
+  for (std::string line; other.empty() && std::getline(maps, line);)
+    if (size_t at = line.find('/'); at != std::string::npos && line.find("libstdc++.so") != std::string::npos)
+      other = line.substr(at);
+  ASSERT_FALSE(other.empty());
+  fs::create_symlink(other, t / "bin" / "libvornhaven_run.so");
+  ProcessResult foreign = vornhaven(t, {"run", ipa, "--work", work}, "", lone.string());
+  EXPECT_EQ(foreign.status, 1);
+  EXPECT_EQ(foreign.err, "error: cannot load the window, audio and notification module " +
+                             (t / "bin" / "libvornhaven_run.so").string() + ": it belongs to another build of vornhaven\n");
 }
