@@ -32,6 +32,7 @@ struct TextConstant {
 
 // The strings: a new cell per build.
 constexpr TextConstant kStrings[] = {
+    {"_kCFPreferencesAnyApplication", {}},
     {"_kCFPreferencesAnyHost", {}},
     {"_kCFPreferencesAnyUser", {}},
     {"_kCFPreferencesCurrentApplication", {}},

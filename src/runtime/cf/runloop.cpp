@@ -264,6 +264,30 @@ void CFNotificationCenterAddObserver(Environment& env, GuestAddr, GuestAddr obse
 void CFNotificationCenterRemoveEveryObserver(Environment& env, GuestAddr, GuestAddr observer) {
   ns_notification_center_remove_cf_observer(env, observer);
 }
+// The observer's CF registrations for the name (every name for NULL) and sender (every sender
+// for NULL) leave the center.
+void CFNotificationCenterRemoveObserver(Environment& env, GuestAddr, GuestAddr observer, GuestAddr name,
+                                        GuestAddr object) {
+  auto& registrations = env_foundation_services(env).notification_observers;
+  std::vector<NotificationObserver> kept, dropped;
+  for (const NotificationObserver& o : registrations.take()) {
+    const bool match = o.callback && o.observer == observer && (!object || o.object == object) &&
+                       (!name || (o.name && (send(env, o.name, "isEqualToString:", {name}) & 0xFF)));
+    (match ? dropped : kept).push_back(o);
+  }
+  env_foundation_services(env).notification_observers.reset(std::move(kept));
+  for (const NotificationObserver& o : dropped)
+    if (o.name) objc_release(env, o.name);
+}
+// The local center delivers at once, whatever the options.
+void CFNotificationCenterPostNotification(Environment& env, GuestAddr, GuestAddr name, GuestAddr object,
+                                          GuestAddr user_info, bool) {
+  if (name) ns_notification_center_post(env, ns_notification_new_autoreleased(env, name, object, user_info));
+}
+void CFNotificationCenterPostNotificationWithOptions(Environment& env, GuestAddr center, GuestAddr name,
+                                                     GuestAddr object, GuestAddr user_info, uint32_t) {
+  CFNotificationCenterPostNotification(env, center, name, object, user_info, true);
+}
 
 // ---- sources
 
@@ -588,6 +612,9 @@ constexpr HostFunctionEntry kRunloopFunctions[] = {
     {"_CFNotificationCenterGetLocalCenter", host_fn<&CFNotificationCenterGetLocalCenter>},
     {"_CFNotificationCenterAddObserver", host_fn<&CFNotificationCenterAddObserver>},
     {"_CFNotificationCenterRemoveEveryObserver", host_fn<&CFNotificationCenterRemoveEveryObserver>},
+    {"_CFNotificationCenterRemoveObserver", host_fn<&CFNotificationCenterRemoveObserver>},
+    {"_CFNotificationCenterPostNotification", host_fn<&CFNotificationCenterPostNotification>},
+    {"_CFNotificationCenterPostNotificationWithOptions", host_fn<&CFNotificationCenterPostNotificationWithOptions>},
     {"_CFRunLoopSourceCreate", host_fn<&CFRunLoopSourceCreate>},
     {"_CFRunLoopAddSource", host_fn<&CFRunLoopAddSource>},
     {"_CFRunLoopRemoveSource", host_fn<&CFRunLoopRemoveSource>},

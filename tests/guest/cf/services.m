@@ -35,6 +35,14 @@ static void unescape(const char *text, CFStringRef leave) {
     if (s) CFRelease(s);
 }
 
+static int g_cf_notes;
+static void on_cf_note(CFNotificationCenterRef center, void *observer, CFStringRef name, const void *object,
+                       CFDictionaryRef info) {
+    (void)center, (void)object, (void)info;
+    g_cf_notes++;
+    printf("  note %s to %p\n", [(NSString *)name UTF8String], observer);
+}
+
 int main(void) {
     NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
 
@@ -199,5 +207,78 @@ int main(void) {
     CFURLRef abs_rep = CFURLCreateFromFileSystemRepresentationRelativeToBase(NULL, (const UInt8 *)"/abs/x", 6, 0, dir);
     printf("relative to a folder: %s; an absolute representation %s\n", TEXT(CFURLCopyFileSystemPath(rel, kCFURLPOSIXPathStyle)),
            TEXT(CFURLCopyFileSystemPath(abs_rep, kCFURLPOSIXPathStyle)));
+
+    /* the app forms of preferences */
+    CFPreferencesSetAppValue(CFSTR("flag"), kCFBooleanTrue, kCFPreferencesCurrentApplication);
+    CFPreferencesSetAppValue(CFSTR("word"), CFSTR("YES"), kCFPreferencesCurrentApplication);
+    CFPreferencesSetAppValue(CFSTR("count"), CFSTR("-42"), kCFPreferencesCurrentApplication);
+    CFPreferencesSetAppValue(CFSTR("junk"), CFSTR("4x"), kCFPreferencesCurrentApplication);
+    Boolean valid = 7;
+    Boolean flag = CFPreferencesGetAppBooleanValue(CFSTR("flag"), kCFPreferencesCurrentApplication, &valid);
+    printf("boolean of true %d (valid %d)", flag, valid);
+    flag = CFPreferencesGetAppBooleanValue(CFSTR("word"), kCFPreferencesCurrentApplication, &valid);
+    printf(", of \"YES\" %d (valid %d)", flag, valid);
+    flag = CFPreferencesGetAppBooleanValue(CFSTR("missing"), kCFPreferencesCurrentApplication, &valid);
+    printf(", missing %d (valid %d)\n", flag, valid);
+    CFIndex count = CFPreferencesGetAppIntegerValue(CFSTR("count"), kCFPreferencesCurrentApplication, &valid);
+    printf("integer of \"-42\" %ld (valid %d)", (long)count, valid);
+    count = CFPreferencesGetAppIntegerValue(CFSTR("junk"), kCFPreferencesCurrentApplication, &valid);
+    printf(", of \"4x\" %ld (valid %d); forced %d; synchronize %d\n", (long)count, valid,
+           CFPreferencesAppValueIsForced(CFSTR("flag"), kCFPreferencesCurrentApplication),
+           CFPreferencesAppSynchronize(kCFPreferencesCurrentApplication));
+    CFStringRef fetch[2] = {CFSTR("count"), CFSTR("nope")};
+    CFArrayRef fetch_keys = CFArrayCreate(NULL, (const void **)fetch, 2, &kCFTypeArrayCallBacks);
+    CFDictionaryRef multiple = CFPreferencesCopyMultiple(fetch_keys, kCFPreferencesCurrentApplication,
+                                                         kCFPreferencesCurrentUser, kCFPreferencesAnyHost);
+    printf("CopyMultiple: %ld entries, count %s\n", (long)CFDictionaryGetCount(multiple),
+           [(NSString *)CFDictionaryGetValue(multiple, CFSTR("count")) UTF8String]);
+    CFStringRef gone[1] = {CFSTR("junk")};
+    CFArrayRef remove_keys = CFArrayCreate(NULL, (const void **)gone, 1, &kCFTypeArrayCallBacks);
+    const void *set_keys[1] = {CFSTR("added")}, *set_values[1] = {CFSTR("by SetMultiple")};
+    CFDictionaryRef to_set = CFDictionaryCreate(NULL, set_keys, set_values, 1, &kCFTypeDictionaryKeyCallBacks,
+                                                &kCFTypeDictionaryValueCallBacks);
+    CFPreferencesSetMultiple(to_set, remove_keys, kCFPreferencesCurrentApplication, kCFPreferencesCurrentUser,
+                             kCFPreferencesAnyHost);
+    CFPropertyListRef added = CFPreferencesCopyValue(CFSTR("added"), kCFPreferencesCurrentApplication,
+                                                     kCFPreferencesCurrentUser, kCFPreferencesAnyHost);
+    printf("SetMultiple: added %s, removed %d; NSUserDefaults sees it %d\n", [(NSString *)added UTF8String],
+           CFPreferencesCopyAppValue(CFSTR("junk"), kCFPreferencesCurrentApplication) == NULL,
+           [[[NSUserDefaults standardUserDefaults] objectForKey:@"added"] isEqual:@"by SetMultiple"]);
+    CFArrayRef apps = CFPreferencesCopyApplicationList(kCFPreferencesCurrentUser, kCFPreferencesAnyHost);
+    printf("application list: %ld, the app's own %d\n", (long)CFArrayGetCount(apps),
+           [(NSString *)CFArrayGetValueAtIndex(apps, 0) isEqual:[[NSBundle mainBundle] bundleIdentifier]]);
+    CFPreferencesSetValue(CFSTR("suite key"), CFSTR("from the suite"), CFSTR("com.example.suite"), kCFPreferencesCurrentUser,
+                          kCFPreferencesAnyHost);
+    CFPreferencesAddSuitePreferencesToApp(kCFPreferencesCurrentApplication, CFSTR("com.example.suite"));
+    printf("suite added: %s", [[[NSUserDefaults standardUserDefaults] objectForKey:@"suite key"] UTF8String]);
+    CFPreferencesRemoveSuitePreferencesFromApp(kCFPreferencesCurrentApplication, CFSTR("com.example.suite"));
+    printf(", removed: %s\n", [[NSUserDefaults standardUserDefaults] objectForKey:@"suite key"] ? "still seen" : "gone");
+
+    /* UUIDs from bytes */
+    CFUUIDRef ub1 = CFUUIDCreateWithBytes(NULL, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0, 0x01, 0x23, 0x45, 0x67, 0x89,
+                                         0xAB, 0xCD, 0xEF);
+    CFUUIDBytes raw = CFUUIDGetUUIDBytes(ub1);
+    CFUUIDRef ub2 = CFUUIDCreateFromUUIDBytes(NULL, raw);
+    CFUUIDRef c1 = CFUUIDGetConstantUUIDWithBytes(NULL, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
+    CFUUIDRef c2 = CFUUIDGetConstantUUIDWithBytes(NULL, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
+    printf("UUID with bytes %s, from its bytes %s, constant %s, the same object twice %d\n",
+           TEXT(CFUUIDCreateString(NULL, ub1)), TEXT(CFUUIDCreateString(NULL, ub2)), TEXT(CFUUIDCreateString(NULL, c1)), c1 == c2);
+
+    /* posting and removing CF observers */
+    CFNotificationCenterRef local = CFNotificationCenterGetLocalCenter();
+    CFNotificationCenterAddObserver(local, (void *)0x31, on_cf_note, CFSTR("A"), NULL, CFNotificationSuspensionBehaviorDeliverImmediately);
+    CFNotificationCenterAddObserver(local, (void *)0x31, on_cf_note, CFSTR("B"), NULL, CFNotificationSuspensionBehaviorDeliverImmediately);
+    CFNotificationCenterAddObserver(local, (void *)0x32, on_cf_note, CFSTR("A"), NULL, CFNotificationSuspensionBehaviorDeliverImmediately);
+    printf("posting A and B:\n");
+    CFNotificationCenterPostNotification(local, CFSTR("A"), NULL, NULL, 1);
+    CFNotificationCenterPostNotificationWithOptions(local, CFSTR("B"), NULL, NULL, 0);
+    CFNotificationCenterRemoveObserver(local, (void *)0x31, CFSTR("A"), NULL);
+    printf("after removing 0x31 from A, posting A and B:\n");
+    CFNotificationCenterPostNotification(local, CFSTR("A"), NULL, NULL, 1);
+    CFNotificationCenterPostNotification(local, CFSTR("B"), NULL, NULL, 1);
+    CFNotificationCenterRemoveObserver(local, (void *)0x31, NULL, NULL);
+    CFNotificationCenterRemoveObserver(local, (void *)0x32, NULL, NULL);
+    CFNotificationCenterPostNotification(local, CFSTR("A"), NULL, NULL, 1);
+    printf("after removing both from every name: %d calls in all\n", g_cf_notes);
     return 0;
 }
