@@ -29,6 +29,9 @@ std::span<const DataSymbolEntry> cf_bridge_data_symbols();
 std::span<const HostFunctionEntry> cf_string_functions();
 std::span<const HostFunctionEntry> cf_encoding_functions();
 std::span<const HostFunctionEntry> cf_number_functions();
+// CFNumberFormatter (formatters.cpp), with its type id.
+std::span<const HostFunctionEntry> cf_formatter_functions();
+inline constexpr uint32_t kCfNumberFormatterTypeId = 39;
 std::span<const HostFunctionEntry> cf_collection_functions();
 std::span<const DataSymbolEntry> cf_constant_data_symbols();
 std::span<const HostFunctionEntry> cf_raw_array_functions();

@@ -3,6 +3,14 @@
    for a value that was stored. */
 #include "cf_cases.h"
 
+/* A string's UTF-8 text in one of four buffers taken in turn, so one printf can show several. */
+static const char *ctext(CFStringRef s) {
+    static char bufs[4][128];
+    static int next;
+    char *b = bufs[next++ % 4];
+    return s && CFStringGetCString(s, b, 128, kCFStringEncodingUTF8) ? b : "?";
+}
+
 int main(void) {
     CFNumberFormatterRef decimal = CFNumberFormatterCreate(NULL, NULL, kCFNumberFormatterDecimalStyle);
     CFNumberFormatterRef with_locale = CFNumberFormatterCreate(NULL, CFLocaleGetSystem(), kCFNumberFormatterNoStyle);
@@ -30,6 +38,38 @@ int main(void) {
         if (!cases[i].whole) printf(", range {%ld, %ld}", (long)range.location, (long)range.length);
         printf("\n");
     }
+
+    /* The formatter's getters and texts, and the current locale. */
+    printf("style %ld, format %s, type ids %d %d\n", (long)CFNumberFormatterGetStyle(decimal),
+           ctext(CFNumberFormatterGetFormat(decimal)), CFGetTypeID(decimal) == CFNumberFormatterGetTypeID(),
+           CFGetTypeID(CFNumberFormatterGetLocale(decimal)) == CFLocaleGetTypeID());
+    double pi = 3.14159;
+    SInt64 big = 1234567890123LL;
+    SInt8 small = -5;
+    CFStringRef t = CFNumberFormatterCreateStringWithValue(NULL, decimal, kCFNumberDoubleType, &pi);
+    printf("double: %s\n", ctext(t));
+    CFRelease(t);
+    t = CFNumberFormatterCreateStringWithValue(NULL, decimal, kCFNumberSInt64Type, &big);
+    printf("SInt64: %s\n", ctext(t));
+    CFRelease(t);
+    t = CFNumberFormatterCreateStringWithValue(NULL, decimal, kCFNumberSInt8Type, &small);
+    printf("SInt8: %s\n", ctext(t));
+    CFRelease(t);
+    printf("bad type: %s\n", CFNumberFormatterCreateStringWithValue(NULL, decimal, 99, &pi) ? "a string" : "NULL");
+    CFNumberFormatterSetFormat(decimal, CFSTR("0.00;(0.00)"));
+    double minus = -2.5;
+    CFNumberRef n = CFNumberCreate(NULL, kCFNumberDoubleType, &minus);
+    t = CFNumberFormatterCreateStringWithNumber(NULL, decimal, n);
+    printf("set format: %s -> %s\n", ctext(CFNumberFormatterGetFormat(decimal)), ctext(t));
+    CFRelease(t);
+    CFRelease(n);
+    CFLocaleRef here = CFLocaleCopyCurrent();
+    CFArrayRef languages = CFLocaleCopyPreferredLanguages();
+    printf("locale %s, languages %ld, decimal separator %s, language %s\n", ctext(CFLocaleGetIdentifier(here)),
+           (long)CFArrayGetCount(languages), ctext((CFStringRef)CFLocaleGetValue(here, CFSTR("locale:decimalSeparator"))),
+           ctext((CFStringRef)CFLocaleGetValue(here, CFSTR("locale:languageCode"))));
+    CFRelease(languages);
+    CFRelease(here);
     CFRelease(decimal);
     CFRelease(with_locale);
     return 0;

@@ -280,6 +280,15 @@ enum {
     kCFNumberFormatterPercentStyle = 3, kCFNumberFormatterScientificStyle = 4, kCFNumberFormatterSpellOutStyle = 5
 };
 CFLocaleRef CFLocaleGetSystem(void);
+CFTypeID CFNumberFormatterGetTypeID(void);
+CFLocaleRef CFNumberFormatterGetLocale(CFNumberFormatterRef formatter);
+CFNumberFormatterStyle CFNumberFormatterGetStyle(CFNumberFormatterRef formatter);
+CFStringRef CFNumberFormatterGetFormat(CFNumberFormatterRef formatter);
+void CFNumberFormatterSetFormat(CFNumberFormatterRef formatter, CFStringRef formatString);
+CFStringRef CFNumberFormatterCreateStringWithNumber(CFAllocatorRef allocator, CFNumberFormatterRef formatter,
+                                                    CFNumberRef number);
+CFStringRef CFNumberFormatterCreateStringWithValue(CFAllocatorRef allocator, CFNumberFormatterRef formatter,
+                                                   CFNumberType numberType, const void *valuePtr);
 CFNumberFormatterRef CFNumberFormatterCreate(CFAllocatorRef allocator, CFLocaleRef locale,
                                              CFNumberFormatterStyle style);
 Boolean CFNumberFormatterGetValueFromString(CFNumberFormatterRef formatter, CFStringRef string, CFRange *rangep,
