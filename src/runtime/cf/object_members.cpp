@@ -142,8 +142,8 @@ GuestAddr CFCopyTypeIDDescription(Environment& env, uint32_t type_id) {
   };
   static constexpr Name kNames[] = {
       {7, "CFString"},   {16, "CFNull"},   {17, "CFSet"},       {18, "CFDictionary"},      {19, "CFArray"},
-      {20, "CFData"},    {21, "CFBoolean"}, {22, "CFNumber"},   {29, "CFURL"},             {30, "CFBundle"},
-      {31, "CFUUID"},    {34, "CFError"},  {38, "CFLocale"},    {42, "CFDate"},            {43, "CFRunLoop"},
+      {20, "CFData"},    {24, "CFBitVector"},    {21, "CFBoolean"}, {22, "CFNumber"},   {29, "CFURL"},             {30, "CFBundle"},
+      {31, "CFUUID"},    {34, "CFError"},  {38, "CFLocale"},    {39, "CFNumberFormatter"},    {42, "CFDate"},            {43, "CFRunLoop"},
       {45, "CFRunLoopSource"}, {46, "CFRunLoopObserver"}, {47, "CFRunLoopTimer"},
   };
   for (const Name& n : kNames)

@@ -330,6 +330,97 @@ void CFBitVectorSetCount(Environment& env, GuestAddr vector, int32_t count) {
   if (CfBitVectorState* s = bits_of(env, vector)) resize_bits(env, *s, uint32_t(std::max(count, 0)));
 }
 
+// The bits [location, location + length) of the vector, checked: a range past the count is a
+// fatal stop under the function's name, as the platform's assertion is.
+std::pair<uint32_t, uint32_t> bit_range(Environment& env, const CfBitVectorState& s, int32_t location, int32_t length,
+                                        std::string_view function) {
+  if (location < 0 || length < 0 || uint64_t(location) + uint64_t(length) > s.count)
+    env_guest_crash(env, std::string(function) + ": range {" + std::to_string(location) + ", " + std::to_string(length) +
+                             "} beyond count " + std::to_string(s.count));
+  return {uint32_t(location), uint32_t(location) + uint32_t(length)};
+}
+bool bit_at(const CfBitVectorState& s, uint32_t i) { return s.words[i / 64] >> (i % 64) & 1; }
+void put_bit(CfBitVectorState& s, uint32_t i, bool value) {
+  const uint64_t bit = uint64_t(1) << (i % 64);
+  if (value) s.words[i / 64] |= bit;
+  else s.words[i / 64] &= ~bit;
+}
+
+GuestAddr CFBitVectorCreateCopy(Environment& env, GuestAddr, GuestAddr vector) {
+  CfBitVectorState s;
+  if (const CfBitVectorState* from = bits_of(env, vector)) s = *from;
+  return new_bit_vector(env, std::move(s));
+}
+GuestAddr CFBitVectorCreateMutable(Environment& env, GuestAddr, int32_t) { return new_bit_vector(env, {}); }
+int32_t CFBitVectorGetCountOfBit(Environment& env, GuestAddr vector, int32_t location, int32_t length, uint32_t value) {
+  const CfBitVectorState* s = bits_of(env, vector);
+  if (!s) return 0;
+  auto [from, to] = bit_range(env, *s, location, length, "CFBitVectorGetCountOfBit");
+  int32_t n = 0;
+  for (uint32_t i = from; i < to; ++i) n += bit_at(*s, i) == bool(value);
+  return n;
+}
+bool CFBitVectorContainsBit(Environment& env, GuestAddr vector, int32_t location, int32_t length, uint32_t value) {
+  const CfBitVectorState* s = bits_of(env, vector);
+  if (!s) return false;
+  auto [from, to] = bit_range(env, *s, location, length, "CFBitVectorContainsBit");
+  for (uint32_t i = from; i < to; ++i)
+    if (bit_at(*s, i) == bool(value)) return true;
+  return false;
+}
+int32_t CFBitVectorGetFirstIndexOfBit(Environment& env, GuestAddr vector, int32_t location, int32_t length,
+                                      uint32_t value) {
+  const CfBitVectorState* s = bits_of(env, vector);
+  if (!s) return -1;
+  auto [from, to] = bit_range(env, *s, location, length, "CFBitVectorGetFirstIndexOfBit");
+  for (uint32_t i = from; i < to; ++i)
+    if (bit_at(*s, i) == bool(value)) return int32_t(i);
+  return -1;
+}
+int32_t CFBitVectorGetLastIndexOfBit(Environment& env, GuestAddr vector, int32_t location, int32_t length,
+                                     uint32_t value) {
+  const CfBitVectorState* s = bits_of(env, vector);
+  if (!s) return -1;
+  auto [from, to] = bit_range(env, *s, location, length, "CFBitVectorGetLastIndexOfBit");
+  for (uint32_t i = to; i > from; --i)
+    if (bit_at(*s, i - 1) == bool(value)) return int32_t(i - 1);
+  return -1;
+}
+void CFBitVectorFlipBitAtIndex(Environment& env, GuestAddr vector, int32_t index) {
+  CfBitVectorState* s = bits_of(env, vector);
+  if (!s) return;
+  bit_range(env, *s, index, 1, "CFBitVectorFlipBitAtIndex");
+  put_bit(*s, uint32_t(index), !bit_at(*s, uint32_t(index)));
+}
+void CFBitVectorFlipBits(Environment& env, GuestAddr vector, int32_t location, int32_t length) {
+  CfBitVectorState* s = bits_of(env, vector);
+  if (!s) return;
+  auto [from, to] = bit_range(env, *s, location, length, "CFBitVectorFlipBits");
+  for (uint32_t i = from; i < to; ++i) put_bit(*s, i, !bit_at(*s, i));
+}
+void CFBitVectorSetBits(Environment& env, GuestAddr vector, int32_t location, int32_t length, uint32_t value) {
+  CfBitVectorState* s = bits_of(env, vector);
+  if (!s) return;
+  auto [from, to] = bit_range(env, *s, location, length, "CFBitVectorSetBits");
+  for (uint32_t i = from; i < to; ++i) put_bit(*s, i, value);
+}
+void CFBitVectorSetAllBits(Environment& env, GuestAddr vector, uint32_t value) {
+  if (CfBitVectorState* s = bits_of(env, vector))
+    for (uint32_t i = 0; i < s->count; ++i) put_bit(*s, i, value);
+}
+// The range's bits packed first bit highest into (length + 7) / 8 bytes, the last byte's unused
+// low bits 0, as CFBitVectorCreate reads them.
+void CFBitVectorGetBits(Environment& env, GuestAddr vector, int32_t location, int32_t length, GuestAddr bytes) {
+  const CfBitVectorState* s = bits_of(env, vector);
+  if (!s) return;
+  auto [from, to] = bit_range(env, *s, location, length, "CFBitVectorGetBits");
+  std::vector<uint8_t> out((uint64_t(to - from) + 7) / 8, 0);
+  for (uint32_t i = from; i < to; ++i)
+    if (bit_at(*s, i)) out[(i - from) / 8] |= uint8_t(0x80 >> ((i - from) % 8));
+  if (!out.empty()) mem(env).write_bytes(bytes, out);
+}
+uint32_t CFBitVectorGetTypeID(Environment&) { return 24; }
+
 constexpr HostFunctionEntry kRawArrayFunctions[] = {
     {"_CFArrayCreate", host_fn<&CFArrayCreate>},
     {"_CFArrayCreateMutable", host_fn<&CFArrayCreateMutable>},
@@ -356,6 +447,18 @@ constexpr HostFunctionEntry kRawArrayFunctions[] = {
     {"_CFBitVectorGetBitAtIndex", host_fn<&CFBitVectorGetBitAtIndex>, HostCallKind::leaf},
     {"_CFBitVectorSetBitAtIndex", host_fn<&CFBitVectorSetBitAtIndex>, HostCallKind::leaf},
     {"_CFBitVectorSetCount", host_fn<&CFBitVectorSetCount>, HostCallKind::leaf},
+    {"_CFBitVectorCreateCopy", host_fn<&CFBitVectorCreateCopy>},
+    {"_CFBitVectorCreateMutable", host_fn<&CFBitVectorCreateMutable>},
+    {"_CFBitVectorGetCountOfBit", host_fn<&CFBitVectorGetCountOfBit>},
+    {"_CFBitVectorContainsBit", host_fn<&CFBitVectorContainsBit>},
+    {"_CFBitVectorGetFirstIndexOfBit", host_fn<&CFBitVectorGetFirstIndexOfBit>},
+    {"_CFBitVectorGetLastIndexOfBit", host_fn<&CFBitVectorGetLastIndexOfBit>},
+    {"_CFBitVectorFlipBitAtIndex", host_fn<&CFBitVectorFlipBitAtIndex>},
+    {"_CFBitVectorFlipBits", host_fn<&CFBitVectorFlipBits>},
+    {"_CFBitVectorSetBits", host_fn<&CFBitVectorSetBits>},
+    {"_CFBitVectorSetAllBits", host_fn<&CFBitVectorSetAllBits>},
+    {"_CFBitVectorGetBits", host_fn<&CFBitVectorGetBits>},
+    {"_CFBitVectorGetTypeID", host_fn<&CFBitVectorGetTypeID>, HostCallKind::leaf},
 };
 
 }  // namespace

@@ -124,5 +124,31 @@ int main(void) {
     printf("bit vector functions on an array: count %ld, bit %u\n", CFBitVectorGetCount((CFBitVectorRef)m),
            (unsigned)CFBitVectorGetBitAtIndex((CFBitVectorRef)m, 0));
     bits("CFBitVectorCreateMutableCopy of an array", CFBitVectorCreateMutableCopy(NULL, 8, (CFBitVectorRef)m));
+
+    /* the rest of the bit-vector functions */
+    UInt8 pattern[2] = {0xA5, 0xC0}; /* 1010 0101 11 */
+    CFBitVectorRef bv = CFBitVectorCreate(NULL, pattern, 10);
+    CFRange all10 = CFRangeMake(0, 10);
+    printf("bit vector: ones %ld, zeros %ld, contains 0 in [8,2] %d, first 1 from 1 %ld, last 0 %ld, first 0 in [8,2] %ld, type id %d\n",
+           (long)CFBitVectorGetCountOfBit(bv, all10, 1), (long)CFBitVectorGetCountOfBit(bv, all10, 0),
+           CFBitVectorContainsBit(bv, CFRangeMake(8, 2), 0), (long)CFBitVectorGetFirstIndexOfBit(bv, CFRangeMake(1, 9), 1),
+           (long)CFBitVectorGetLastIndexOfBit(bv, all10, 0), (long)CFBitVectorGetFirstIndexOfBit(bv, CFRangeMake(8, 2), 0),
+           CFGetTypeID(bv) == CFBitVectorGetTypeID());
+    CFMutableBitVectorRef mbv = CFBitVectorCreateMutableCopy(NULL, 0, CFBitVectorCreateCopy(NULL, bv));
+    CFBitVectorFlipBitAtIndex(mbv, 0);
+    bits("FlipBitAtIndex 0", mbv);
+    CFBitVectorFlipBits(mbv, CFRangeMake(2, 4));
+    bits("FlipBits [2,4]", mbv);
+    CFBitVectorSetBits(mbv, CFRangeMake(6, 3), 1);
+    bits("SetBits [6,3] to 1", mbv);
+    UInt8 out[3] = {0xEE, 0xEE, 0xEE};
+    CFBitVectorGetBits(mbv, CFRangeMake(1, 9), out);
+    printf("GetBits [1,9]: %02X %02X, past them %02X\n", out[0], out[1], out[2]);
+    CFBitVectorSetAllBits(mbv, 0);
+    bits("SetAllBits 0", mbv);
+    CFMutableBitVectorRef grown = CFBitVectorCreateMutable(NULL, 4);
+    CFBitVectorSetCount(grown, 3);
+    CFBitVectorSetAllBits(grown, 1);
+    bits("CreateMutable, count 3, all set", grown);
     return 0;
 }

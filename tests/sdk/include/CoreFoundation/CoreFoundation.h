@@ -406,6 +406,18 @@ CFIndex CFBitVectorGetCount(CFBitVectorRef bv);
 CFBit CFBitVectorGetBitAtIndex(CFBitVectorRef bv, CFIndex idx);
 void CFBitVectorSetBitAtIndex(CFMutableBitVectorRef bv, CFIndex idx, CFBit value);
 void CFBitVectorSetCount(CFMutableBitVectorRef bv, CFIndex count);
+CFBitVectorRef CFBitVectorCreateCopy(CFAllocatorRef allocator, CFBitVectorRef bv);
+CFMutableBitVectorRef CFBitVectorCreateMutable(CFAllocatorRef allocator, CFIndex capacity);
+CFIndex CFBitVectorGetCountOfBit(CFBitVectorRef bv, CFRange range, CFBit value);
+Boolean CFBitVectorContainsBit(CFBitVectorRef bv, CFRange range, CFBit value);
+CFIndex CFBitVectorGetFirstIndexOfBit(CFBitVectorRef bv, CFRange range, CFBit value);
+CFIndex CFBitVectorGetLastIndexOfBit(CFBitVectorRef bv, CFRange range, CFBit value);
+void CFBitVectorFlipBitAtIndex(CFMutableBitVectorRef bv, CFIndex idx);
+void CFBitVectorFlipBits(CFMutableBitVectorRef bv, CFRange range);
+void CFBitVectorSetBits(CFMutableBitVectorRef bv, CFRange range, CFBit value);
+void CFBitVectorSetAllBits(CFMutableBitVectorRef bv, CFBit value);
+void CFBitVectorGetBits(CFBitVectorRef bv, CFRange range, UInt8 *bytes);
+CFTypeID CFBitVectorGetTypeID(void);
 
 /* ---- exported strings ---- */
 extern const CFStringRef kCFRunLoopDefaultMode;
