@@ -26,6 +26,7 @@ constexpr ModuleTables kModules[] = {
     {"CoreFoundation", &cf_bundle_functions, nullptr},
     {"CoreFoundation", &cf_url_member_functions, nullptr},
     {"CoreFoundation", &cf_object_member_functions, nullptr},
+    {"CoreFoundation", &cf_allocator_functions, &cf_allocator_data_symbols},
     {"CFNetwork", &cf_url_bundle_proxy_functions, nullptr},
     {"CFNetwork", &cfnetwork_http_message_functions, nullptr},
     {"CFNetwork", &cfnetwork_http_auth_functions, nullptr},
@@ -43,6 +44,7 @@ LibraryCatalog cf_catalog() {
   static const HostClassTable classes[] = {
       cf_classes(),
       cf_runloop_classes(),
+      cf_allocator_classes(),
       cf_services_classes(),
       cf_transform_host_classes(),
       cfnetwork_http_message_classes(),

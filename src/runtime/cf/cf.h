@@ -50,6 +50,9 @@ std::span<const HostFunctionEntry> cf_bundle_functions();
 std::span<const HostFunctionEntry> cf_string_member_functions();
 std::span<const HostFunctionEntry> cf_url_member_functions();
 std::span<const HostFunctionEntry> cf_object_member_functions();
+std::span<const HostFunctionEntry> cf_allocator_functions();
+std::span<const DataSymbolEntry> cf_allocator_data_symbols();
+std::span<const HostClassDescriptor> cf_allocator_classes();
 
 
 // The main run loop's CoreFoundation step: performs the signalled valid sources once each (on a

@@ -1,6 +1,19 @@
 /* Encoding names and numbers, strings from UTF-16 units, CFNumberGetType and the CFData basics. */
 #include "cf_cases.h"
 
+static int g_allocs, g_frees;
+static void *counting_allocate(CFIndex size, CFOptionFlags hint, void *info) {
+    (void)hint;
+    g_allocs++;
+    printf("  allocate %ld with info %s\n", (long)size, (const char *)info);
+    return malloc((size_t)size);
+}
+static void counting_deallocate(void *ptr, void *info) {
+    (void)info;
+    g_frees++;
+    free(ptr);
+}
+
 int main(void) {
     const char *names[] = {"UTF-8", "Utf8", "utf8", "ISO_8859-1", "latin1", "us-ascii", "ASCII", "macintosh",
                            "cp1252", "Shift_JIS", "x-sjis", "UTF-32LE", "iso-8859-5", "utf-7", ""};
@@ -113,5 +126,26 @@ int main(void) {
            TEXT(CFCopyTypeIDDescription(CFStringGetTypeID())), TEXT(CFCopyTypeIDDescription(CFDateGetTypeID())),
            TEXT(CFCopyTypeIDDescription(CFErrorGetTypeID())), TEXT(CFCopyTypeIDDescription(9999)),
            (const void *)CFGetAllocator(CFSTR("x")));
+
+    /* allocators */
+    char *block = CFAllocatorAllocate(NULL, 8, 0);
+    strcpy(block, "abcdefg");
+    block = CFAllocatorReallocate(kCFAllocatorDefault, block, 64, 0);
+    printf("allocators: reallocated keeps %s, null allocator gives %p, default is the system one %d, type id %d\n", block,
+           CFAllocatorAllocate(kCFAllocatorNull, 8, 0), CFAllocatorGetDefault() == kCFAllocatorSystemDefault,
+           CFGetTypeID(kCFAllocatorSystemDefault) == CFAllocatorGetTypeID());
+    CFAllocatorDeallocate(kCFAllocatorMalloc, block);
+    CFAllocatorContext counting = {0, "ctx", NULL, NULL, NULL, counting_allocate, NULL, counting_deallocate, NULL};
+    CFAllocatorRef mine = CFAllocatorCreate(NULL, &counting);
+    void *p = CFAllocatorAllocate(mine, 24, 0);
+    CFAllocatorDeallocate(mine, p);
+    CFAllocatorSetDefault(mine);
+    void *q = CFAllocatorAllocate(NULL, 5, 0);
+    CFAllocatorDeallocate(NULL, q);
+    printf("an app allocator: allocations %d, frees %d, the default now %d, preferred size of 10 %ld\n", g_allocs, g_frees,
+           CFAllocatorGetDefault() == mine, (long)CFAllocatorGetPreferredSizeForSize(mine, 10, 0));
+    CFAllocatorSetDefault(kCFAllocatorSystemDefault);
+    CFRelease(mine);
+    printf("back to the system default %d\n", CFAllocatorGetDefault() == kCFAllocatorSystemDefault);
     return 0;
 }

@@ -58,6 +58,29 @@ typedef UInt32 CFBit;
 
 extern const CFAllocatorRef kCFAllocatorDefault;
 extern const CFAllocatorRef kCFAllocatorNull;
+extern const CFAllocatorRef kCFAllocatorSystemDefault;
+extern const CFAllocatorRef kCFAllocatorMalloc;
+extern const CFAllocatorRef kCFAllocatorMallocZone;
+extern const CFAllocatorRef kCFAllocatorUseContext;
+typedef struct {
+    CFIndex version;
+    void *info;
+    const void *(*retain)(const void *info);
+    void (*release)(const void *info);
+    const void *(*copyDescription)(const void *info);
+    void *(*allocate)(CFIndex allocSize, CFOptionFlags hint, void *info);
+    void *(*reallocate)(void *ptr, CFIndex newsize, CFOptionFlags hint, void *info);
+    void (*deallocate)(void *ptr, void *info);
+    CFIndex (*preferredSize)(CFIndex size, CFOptionFlags hint, void *info);
+} CFAllocatorContext;
+CFAllocatorRef CFAllocatorCreate(CFAllocatorRef allocator, CFAllocatorContext *context);
+void *CFAllocatorAllocate(CFAllocatorRef allocator, CFIndex size, CFOptionFlags hint);
+void *CFAllocatorReallocate(CFAllocatorRef allocator, void *ptr, CFIndex newsize, CFOptionFlags hint);
+void CFAllocatorDeallocate(CFAllocatorRef allocator, void *ptr);
+CFIndex CFAllocatorGetPreferredSizeForSize(CFAllocatorRef allocator, CFIndex size, CFOptionFlags hint);
+CFAllocatorRef CFAllocatorGetDefault(void);
+void CFAllocatorSetDefault(CFAllocatorRef allocator);
+CFTypeID CFAllocatorGetTypeID(void);
 
 CFTypeRef CFRetain(CFTypeRef cf);
 void CFRelease(CFTypeRef cf);
