@@ -338,6 +338,8 @@ void cg_set_stroke_rgba(Environment& env, GuestAddr ctx, const CgColorValue& rgb
   if (CgContextState* st = objc_host_object_get_cgcontext(objc_runtime(env), ctx)) st->gstate().stroke_color = rgba;
 }
 
+void cg_clip_to_rect(Environment& env, GuestAddr ctx, const CGRect& rect) { CGContextClipToRect(env, ctx, rect); }
+
 void cg_fill_rect(Environment& env, GuestAddr ctx, const CGRect& rect) {
   const CgContextState& st = cg_context_state(env, ctx);
   cg_fill_mask_blend(env, ctx, {rect_corners(st.gstate().ctm, rect, false)}, fill_paint(st));

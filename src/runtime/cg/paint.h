@@ -21,6 +21,8 @@ void cg_set_fill_rgba(Environment& env, GuestAddr ctx, const CgColorValue& rgba)
 void cg_set_stroke_rgba(Environment& env, GuestAddr ctx, const CgColorValue& rgba);
 // Fills the transformed rectangle in the fill colour (alpha times the state's alpha).
 void cg_fill_rect(Environment& env, GuestAddr ctx, const CGRect& rect);
+// Intersects the current clip with the rectangle (CGContextClipToRect).
+void cg_clip_to_rect(Environment& env, GuestAddr ctx, const CGRect& rect);
 // The same in the given colour, its alpha times the state's alpha; likewise below.
 void cg_fill_rect_rgba(Environment& env, GuestAddr ctx, const CGRect& rect, const CgColorValue& rgba);
 // User-space points, transformed by the CTM, filled as one polyline.

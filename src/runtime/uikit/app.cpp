@@ -2,6 +2,7 @@
 #include "runtime/uikit/nib.h"
 #include "runtime/uikit/storyboard.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -341,6 +342,40 @@ void UIUserNotificationSettings_dealloc(Environment& env, GuestAddr self, GuestA
   objc_free_object(env, self);
 }
 
+// The app's event road: each window that one of the event's touches is in gets the event once,
+// in the order of the touches; an event without touches has no window to go to.
+void UIApplication_sendEvent(Environment& env, GuestAddr, GuestAddr, GuestAddr event) {
+  if (!event) return;
+  GuestAddr touches = objc_send_named(env, event, "allTouches");
+  GuestAddr all = touches ? objc_send_named(env, touches, "allObjects") : 0;
+  std::vector<GuestAddr> windows;
+  for (GuestAddr touch : all ? ns_array_to_vec(env, all) : std::vector<GuestAddr>{}) {
+    GuestAddr window = objc_send_named(env, touch, "window");
+    if (window && std::find(windows.begin(), windows.end(), window) == windows.end()) windows.push_back(window);
+  }
+  for (GuestAddr window : windows) objc_send_named(env, window, "sendEvent:", {event});
+}
+// The app never runs in the background here, so no keep-alive handler is installed.
+bool UIApplication_setKeepAliveTimeout(Environment&, GuestAddr, GuestAddr, double, GuestAddr) { return false; }
+// The device has no passcode lock, so protected files are always readable.
+bool UIApplication_isProtectedDataAvailable(Environment&, GuestAddr, GuestAddr) { return true; }
+// The one device locale, en_US, reads left to right (UIUserInterfaceLayoutDirectionLeftToRight).
+uint32_t UIApplication_userInterfaceLayoutDirection(Environment&, GuestAddr, GuestAddr) { return 0; }
+// The orientations Info.plist names for the device family (UIInterfaceOrientationMask bits),
+// else the family's default: every orientation on an iPad, all but upside down on a phone.
+uint32_t UIApplication_supportedInterfaceOrientationsForWindow(Environment& env, GuestAddr, GuestAddr, GuestAddr) {
+  const PlistDict* info = env.bundle.info_plist.as_dict();
+  const PlistValue* list = info ? info->find(env.ipad ? "UISupportedInterfaceOrientations~ipad"
+                                                      : "UISupportedInterfaceOrientations~iphone")
+                                : nullptr;
+  if (!list && info) list = info->find("UISupportedInterfaceOrientations");
+  uint32_t mask = 0;
+  if (const PlistArray* a = list ? list->as_array() : nullptr)
+    for (const PlistValue& v : *a)
+      if (const std::string* name = v.as_string()) mask |= 1u << ui_orientation_code(*name);
+  return mask ? mask : env.ipad ? 30u : 26u;
+}
+
 constexpr HostMethod kAppClassMethods[] = {
     {"sharedApplication", host_fn<&UIApplication_class_sharedApplication>, HostCallKind::leaf},
     {"alloc", host_fn<&UIApplication_class_alloc>},
@@ -398,6 +433,13 @@ constexpr HostMethod kAppInstanceMethods[] = {
     {"beginBackgroundTaskWithExpirationHandler:", host_fn<&UIApplication_beginBackgroundTask>},
     {"endBackgroundTask:", host_fn<&UIApplication_endBackgroundTask>},
     {"backgroundTimeRemaining", host_fn<&UIApplication_backgroundTimeRemaining>, HostCallKind::leaf},
+    {"sendEvent:", host_fn<&UIApplication_sendEvent>},
+    {"setKeepAliveTimeout:handler:", host_fn<&UIApplication_setKeepAliveTimeout>, HostCallKind::leaf},
+    {"clearKeepAliveTimeout", host_fn<&UIApplication_nothing>, HostCallKind::leaf},
+    {"isProtectedDataAvailable", host_fn<&UIApplication_isProtectedDataAvailable>, HostCallKind::leaf},
+    {"userInterfaceLayoutDirection", host_fn<&UIApplication_userInterfaceLayoutDirection>, HostCallKind::leaf},
+    {"supportedInterfaceOrientationsForWindow:", host_fn<&UIApplication_supportedInterfaceOrientationsForWindow>,
+     HostCallKind::leaf},
 };
 constexpr HostMethod kSettingsClassMethods[] = {
     {"settingsForTypes:categories:", host_fn<&UIUserNotificationSettings_class_settings>},

@@ -1,5 +1,7 @@
 // UIBezierPath: a CGPath object it owns, plus the drawing properties. Curves and arcs are
 // flattened into line segments when they are added, so every query works on stored points.
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -14,7 +16,10 @@
 #include "runtime/cg/context.h"
 #include "runtime/cg/paint.h"
 #include "runtime/cg/raster.h"
+#include "runtime/foundation/data.h"
+#include "runtime/foundation/string.h"
 #include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/exports.h"
@@ -331,6 +336,112 @@ GuestAddr UIBezierPath_copyWithZone(Environment& env, GuestAddr self, GuestAddr,
   objc_host_object_insert_uibezierpath(objc_runtime(env), copy, s);
   return copy;
 }
+// The same shape traced backwards: the subpaths in the other order, each from its end to its
+// start; the current point is where the reversed path ends.
+GuestAddr UIBezierPath_bezierPathByReversingPath(Environment& env, GuestAddr self, GuestAddr) {
+  GuestAddr copy = UIBezierPath_copyWithZone(env, self, 0, 0);
+  CgPathState& g = geometry(env, copy);
+  std::reverse(g.subpaths.begin(), g.subpaths.end());
+  for (CgSubpath& sub : g.subpaths) std::reverse(sub.begin(), sub.end());
+  while (!g.subpaths.empty() && g.subpaths.back().empty()) g.subpaths.pop_back();
+  g.has_current_point = !g.subpaths.empty();
+  g.current_point = g.has_current_point ? g.subpaths.back().back() : CGPoint{};
+  return objc_autorelease(env, copy);
+}
+
+// Keyed coding: the points as one data block (the number of subpaths, then each one's number of
+// points and its x, y pairs, as little-endian 32-bit words) with the drawing properties.
+void put_word(std::vector<uint8_t>& out, uint32_t w) {
+  for (int i = 0; i < 4; i++) out.push_back(uint8_t(w >> (8 * i)));
+}
+GuestAddr coder_key(Environment& env, std::string_view key) { return ns_string_intern(env, key); }
+void UIBezierPath_encodeWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  const UiBezierPathState s = state(env, self);
+  const CgPathState& g = cg_path_state(env, s.path);
+  std::vector<uint8_t> bytes;
+  put_word(bytes, uint32_t(g.subpaths.size()));
+  for (const CgSubpath& sub : g.subpaths) {
+    put_word(bytes, uint32_t(sub.size()));
+    for (const CGPoint& p : sub) {
+      put_word(bytes, std::bit_cast<uint32_t>(p.x));
+      put_word(bytes, std::bit_cast<uint32_t>(p.y));
+    }
+  }
+  std::vector<uint8_t> dash;
+  for (float d : s.line_dash) put_word(dash, std::bit_cast<uint32_t>(d));
+  GuestAddr nsdata = objc_class_by_name(env, "NSData");
+  GuestAddr points = objc_autorelease(env, ns_data_new_with_bytes(env, nsdata, bytes));
+  GuestAddr dashes = objc_autorelease(env, ns_data_new_with_bytes(env, nsdata, dash));
+  objc_send_named(env, coder, "encodeObject:forKey:", {points, coder_key(env, "UIBezierPathPoints")});
+  objc_send_named(env, coder, "encodeObject:forKey:", {dashes, coder_key(env, "UIBezierPathLineDash")});
+  const std::pair<std::string_view, float> floats[] = {{"UIBezierPathLineWidth", s.line_width},
+                                                        {"UIBezierPathMiterLimit", s.miter_limit},
+                                                        {"UIBezierPathFlatness", s.flatness},
+                                                        {"UIBezierPathLineDashPhase", s.line_dash_phase}};
+  for (const auto& [key, v] : floats)
+    objc_send_named(env, coder, "encodeFloat:forKey:", {std::bit_cast<uint32_t>(v), coder_key(env, key)});
+  const std::pair<std::string_view, uint32_t> ints[] = {{"UIBezierPathLineCapStyle", s.line_cap_style},
+                                                         {"UIBezierPathLineJoinStyle", s.line_join_style},
+                                                         {"UIBezierPathUsesEvenOddFillRule", s.uses_even_odd_fill_rule}};
+  for (const auto& [key, v] : ints) objc_send_named(env, coder, "encodeInt:forKey:", {v, coder_key(env, key)});
+}
+
+// Reads what encodeWithCoder: wrote; a points block that ends early or claims more points than it
+// holds gives the subpaths read whole before it.
+GuestAddr UIBezierPath_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  auto object = [&](std::string_view key) {
+    return objc_send_named(env, coder, "decodeObjectForKey:", {coder_key(env, key)});
+  };
+  auto number = [&](std::string_view key, float fallback) {
+    if (!(objc_send_named(env, coder, "containsValueForKey:", {coder_key(env, key)}) & 0xFF)) return fallback;
+    return std::bit_cast<float>(
+        objc_send_message(env, coder, objc_intern_selector(env, "decodeFloatForKey:"), {coder_key(env, key)}).first);
+  };
+  auto integer = [&](std::string_view key) {
+    return objc_send_named(env, coder, "decodeIntForKey:", {coder_key(env, key)});
+  };
+  GuestAddr points_obj = object("UIBezierPathPoints");
+  GuestAddr dash_obj = object("UIBezierPathLineDash");
+  const std::vector<uint8_t> points = points_obj ? ns_data_bytes(env, points_obj) : std::vector<uint8_t>{};
+  const std::vector<uint8_t> dash = dash_obj ? ns_data_bytes(env, dash_obj) : std::vector<uint8_t>{};
+  const float line_width = number("UIBezierPathLineWidth", 1.0f), miter = number("UIBezierPathMiterLimit", 10.0f);
+  const float flatness = number("UIBezierPathFlatness", 0.6f), phase = number("UIBezierPathLineDashPhase", 0.0f);
+  const uint32_t cap = integer("UIBezierPathLineCapStyle"), join = integer("UIBezierPathLineJoinStyle");
+  const bool even_odd = integer("UIBezierPathUsesEvenOddFillRule") != 0;
+  // Taken after the sends, which may run guest code.
+  UiBezierPathState& kept = state(env, self);
+  kept.line_width = line_width;
+  kept.miter_limit = miter;
+  kept.flatness = flatness;
+  kept.line_dash_phase = phase;
+  kept.line_cap_style = cap;
+  kept.line_join_style = join;
+  kept.uses_even_odd_fill_rule = even_odd;
+  auto word = [](const std::vector<uint8_t>& b, size_t at) {
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+  };
+  kept.line_dash.clear();
+  for (size_t at = 0; at + 4 <= dash.size(); at += 4) kept.line_dash.push_back(std::bit_cast<float>(word(dash, at)));
+  CgPathState& g = cg_path_state(env, kept.path);
+  g.subpaths.clear();
+  size_t at = 4;
+  const uint32_t count = points.size() >= 4 ? word(points, 0) : 0;
+  for (uint32_t i = 0; i < count && at + 4 <= points.size(); i++) {
+    const uint32_t n = word(points, at);
+    if (n > (points.size() - at - 4) / 8) break;
+    at += 4;
+    CgSubpath sub;
+    sub.reserve(n);
+    for (uint32_t k = 0; k < n; k++, at += 8)
+      sub.push_back({std::bit_cast<float>(word(points, at)), std::bit_cast<float>(word(points, at + 4))});
+    g.subpaths.push_back(std::move(sub));
+  }
+  while (!g.subpaths.empty() && g.subpaths.back().empty()) g.subpaths.pop_back();
+  g.has_current_point = !g.subpaths.empty();
+  g.current_point = g.has_current_point ? g.subpaths.back().back() : CGPoint{};
+  return self;
+}
+
 void UIBezierPath_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   if (UiBezierPathState* s = peek(env, self)) {
     GuestAddr path = s->path;
@@ -388,6 +499,9 @@ constexpr HostMethod kQuartzBezierInstanceMethods[] = {
     {"flatness", host_fn<&property_get<float, &UiBezierPathState::flatness>>, HostCallKind::leaf},
     {"setFlatness:", host_fn<&property_set<float, &UiBezierPathState::flatness>>, HostCallKind::leaf},
     {"copyWithZone:", host_fn<&UIBezierPath_copyWithZone>},
+    {"bezierPathByReversingPath", host_fn<&UIBezierPath_bezierPathByReversingPath>},
+    {"encodeWithCoder:", host_fn<&UIBezierPath_encodeWithCoder>},
+    {"initWithCoder:", host_fn<&UIBezierPath_initWithCoder>},
     {"dealloc", host_fn<&UIBezierPath_dealloc>},
 };
 

@@ -126,6 +126,8 @@ LibraryCatalog uikit_catalog() {
       uikit_screen_categories(),
       uikit_image_orientation_categories(),
       uikit_web_view_categories(),
+      uikit_value_geometry_categories(),
+      uikit_object_accessibility_categories(),
   };
   return {kModules, classes, categories};
 }

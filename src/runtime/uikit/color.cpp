@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <utility>
 
 #include "cpu/cpu.h"
@@ -12,6 +13,7 @@
 #include "runtime/foundation/string.h"
 #include "runtime/cg/paint.h"
 #include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
@@ -250,6 +252,127 @@ GuestAddr CGColorCreateCopyWithAlpha(Environment& env, GuestAddr color, float al
   return made ? objc_retain(env, made) : 0;
 }
 
+// Hue, saturation and brightness of the colour's red, green and blue (each 0..1 for components in
+// 0..1): the hue a fraction of the turn from red, 0 for a grey.
+struct Hsb {
+  float h = 0, s = 0, v = 0;
+};
+Hsb hsb_of(const CgColorValue& c) {
+  const float max = std::max({c.r, c.g, c.b});
+  const float min = std::min({c.r, c.g, c.b});
+  const float delta = max - min;
+  Hsb out;
+  out.v = max;
+  out.s = max > 0 ? delta / max : 0.0f;
+  if (delta > 0) {
+    float h = c.r == max ? (c.g - c.b) / delta : c.g == max ? 2.0f + (c.b - c.r) / delta : 4.0f + (c.r - c.g) / delta;
+    h /= 6.0f;
+    if (h < 0) h += 1.0f;
+    out.h = h;
+  }
+  return out;
+}
+// The colour of hue, saturation and brightness, each taken within 0..1 as documented.
+CgColorValue rgb_of(float h, float s, float v, float a) {
+  auto unit = [](float x) { return x == x ? std::clamp(x, 0.0f, 1.0f) : 0.0f; };
+  h = unit(h), s = unit(s), v = unit(v);
+  if (s == 0) return {v, v, v, a};
+  const float h6 = h >= 1.0f ? 0.0f : h * 6.0f;
+  const int sector = int(h6);
+  const float f = h6 - float(sector);
+  const float p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
+  switch (sector) {
+    case 0: return {v, t, p, a};
+    case 1: return {q, v, p, a};
+    case 2: return {p, v, t, a};
+    case 3: return {p, q, v, a};
+    case 4: return {t, p, v, a};
+    default: return {v, p, q, a};
+  }
+}
+
+GuestAddr UIColor_colorWithHSBA(Environment& env, GuestAddr cls, GuestAddr, float h, float s, float b, float a) {
+  return autoreleased_of(env, cls, rgb_of(h, s, b, a));
+}
+GuestAddr UIColor_initWithHSBA(Environment& env, GuestAddr self, GuestAddr, float h, float s, float b, float a) {
+  set_plain(env, self, rgb_of(h, s, b, a));
+  return self;
+}
+GuestAddr UIColor_initWithCGColor(Environment& env, GuestAddr self, GuestAddr, GuestAddr color) {
+  if (UiColorPatternState* p = color ? objc_host_object_get_uicolor_pattern(objc_runtime(env), color) : nullptr)
+    set_pattern(env, self, p->image);
+  else
+    set_plain(env, self, ui_color_rgba_or_clear(env, color));
+  return self;
+}
+
+void write_floats(Environment& env, std::initializer_list<std::pair<GuestPtr<float>, float>> out) {
+  const GuestMemory& mem = env_cpu(env).memory();
+  for (const auto& [p, value] : out)
+    if (p.addr) mem.write_f32(p.addr, value);
+}
+
+// A pattern colour has no components to convert: NO, the pointers untouched.
+bool UIColor_getHSBA(Environment& env, GuestAddr self, GuestAddr, GuestPtr<float> h, GuestPtr<float> s,
+                     GuestPtr<float> b, GuestPtr<float> a) {
+  const CgColorValue* c = objc_host_object_get_uicolor(objc_runtime(env), self);
+  if (!c) return false;
+  const Hsb v = hsb_of(*c);
+  write_floats(env, {{h, v.h}, {s, v.s}, {b, v.v}, {a, c->a}});
+  return true;
+}
+// Only a grey (red, green and blue equal) is in the white colour space's reach; any other colour
+// answers NO with the pointers untouched, as a colour of another space does on the phone.
+bool UIColor_getWhite(Environment& env, GuestAddr self, GuestAddr, GuestPtr<float> w, GuestPtr<float> a) {
+  const CgColorValue* c = objc_host_object_get_uicolor(objc_runtime(env), self);
+  if (!c || c->r != c->g || c->g != c->b) return false;
+  write_floats(env, {{w, c->r}, {a, c->a}});
+  return true;
+}
+
+GuestAddr key_of(Environment& env, std::string_view key) { return ns_string_intern(env, key); }
+void encode_float(Environment& env, GuestAddr coder, float value, std::string_view key) {
+  objc_send_named(env, coder, "encodeFloat:forKey:", {std::bit_cast<uint32_t>(value), key_of(env, key)});
+}
+
+// Keyed coding under the keys initWithCoder: reads: a system pattern by its selector, a pattern
+// image as an object, a grey by its white, any other colour by its three components; the alpha
+// with each, and the component count.
+void UIColor_encodeWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  const auto& patterns = ui_controls_state(env).color_system_patterns;
+  if (auto it = patterns.find(self); it != patterns.end()) {
+    for (const FixedColor& fixed : kFixedColors)
+      if (uint8_t(fixed.pattern) == it->second) {
+        GuestAddr name = objc_autorelease(env, ns_string_from_utf8(env, fixed.selector));
+        objc_send_named(env, coder, "encodeObject:forKey:", {name, key_of(env, "UIPatternSelector")});
+        return;
+      }
+  }
+  if (UiColorPatternState* p = objc_host_object_get_uicolor_pattern(objc_runtime(env), self)) {
+    objc_send_named(env, coder, "encodeObject:forKey:", {p->image, key_of(env, "UIPatternImage")});
+    return;
+  }
+  const CgColorValue c = ui_color_rgba_or_clear(env, self);
+  const bool grey = c.r == c.g && c.g == c.b;
+  if (grey) {
+    encode_float(env, coder, c.r, "UIWhite");
+  } else {
+    encode_float(env, coder, c.r, "UIRed");
+    encode_float(env, coder, c.g, "UIGreen");
+    encode_float(env, coder, c.b, "UIBlue");
+  }
+  encode_float(env, coder, c.a, "UIAlpha");
+  objc_send_named(env, coder, "encodeInt:forKey:", {grey ? 2u : 4u, key_of(env, "UIColorComponentCount")});
+}
+
+// Core Image is not part of the system: no CIColor exists to make a colour from or to answer.
+GuestAddr UIColor_colorWithCIColor(Environment&, GuestAddr, GuestAddr, GuestAddr) { return 0; }
+GuestAddr UIColor_initWithCIColor(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+  objc_release(env, self);
+  return 0;
+}
+GuestAddr UIColor_CIColor(Environment&, GuestAddr, GuestAddr) { return 0; }
+
 constexpr HostFunctionEntry kColorFunctions[] = {
     {"_CGColorGetTypeID", host_fn<&cg_type_id<kCgColorTypeId>>, HostCallKind::leaf},
     {"_CGColorGetAlpha", host_fn<&CGColorGetAlpha>, HostCallKind::leaf},
@@ -260,12 +383,14 @@ constexpr HostFunctionEntry kColorFunctions[] = {
 };
 
 template <size_t... I>
-constexpr std::array<HostMethod, sizeof...(I) + 4> make_class_methods(std::index_sequence<I...>) {
+constexpr std::array<HostMethod, sizeof...(I) + 6> make_class_methods(std::index_sequence<I...>) {
   return {{
       {"colorWithRed:green:blue:alpha:", host_fn<&UIColor_colorWithRGBA>},
       {"colorWithWhite:alpha:", host_fn<&UIColor_colorWithWhite>},
       {"colorWithCGColor:", host_fn<&UIColor_colorWithCGColor>},
       {"colorWithPatternImage:", host_fn<&UIColor_colorWithPatternImage>},
+      {"colorWithHue:saturation:brightness:alpha:", host_fn<&UIColor_colorWithHSBA>},
+      {"colorWithCIColor:", host_fn<&UIColor_colorWithCIColor>},
       {kFixedColors[I].selector, host_fn<&UIColor_fixed<I>>}...,
   }};
 }
@@ -292,6 +417,13 @@ constexpr HostMethod kColorInstanceMethods[] = {
     {"CGColor", host_fn<&UIColor_CGColor>, HostCallKind::leaf},
     {"dealloc", host_fn<&UIColor_dealloc>},
     {"colorWithAlphaComponent:", host_fn<&UIColor_colorWithAlphaComponent>},
+    {"initWithHue:saturation:brightness:alpha:", host_fn<&UIColor_initWithHSBA>},
+    {"initWithCGColor:", host_fn<&UIColor_initWithCGColor>},
+    {"getHue:saturation:brightness:alpha:", host_fn<&UIColor_getHSBA>, HostCallKind::leaf},
+    {"getWhite:alpha:", host_fn<&UIColor_getWhite>, HostCallKind::leaf},
+    {"encodeWithCoder:", host_fn<&UIColor_encodeWithCoder>},
+    {"initWithCIColor:", host_fn<&UIColor_initWithCIColor>},
+    {"CIColor", host_fn<&UIColor_CIColor>, HostCallKind::leaf},
 };
 
 constexpr HostClassDescriptor kColorClasses[] = {

@@ -7,6 +7,7 @@
 
 #include "cpu/guest_addr.h"
 #include "runtime/abi/host_fn.h"
+#include "runtime/objc/host_class.h"
 
 namespace vh {
 
@@ -18,5 +19,10 @@ std::span<const DataSymbolEntry> uikit_data_symbols();
 // The current UIGraphics context: the top of the stack, 0 when it is empty (or when a nil
 // context was pushed). Every UIKit drawing operation draws into it.
 GuestAddr ui_graphics_current_context(Environment& env);
+
+// NSValue's affine-transform and edge-insets values (value_geometry.cpp).
+std::span<const HostCategoryDescriptor> uikit_value_geometry_categories();
+// The accessibility informal protocol on NSObject (object_accessibility.cpp).
+std::span<const HostCategoryDescriptor> uikit_object_accessibility_categories();
 
 }  // namespace vh

@@ -1,5 +1,7 @@
 #include "runtime/uikit/image.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
 #include <variant>
@@ -9,7 +11,9 @@
 #include "runtime/core/fs.h"
 #include "runtime/core/host_memory.h"
 #include "runtime/core/run_loop.h"
+#include "runtime/foundation/array.h"
 #include "runtime/foundation/data.h"
+#include "runtime/foundation/geometry_values.h"
 #include "runtime/foundation/bundle.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/string_path.h"
@@ -17,6 +21,7 @@
 #include "runtime/cg/image.h"
 #include "runtime/cg/image_codec.h"
 #include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "common/png.h"
@@ -55,6 +60,20 @@ uint32_t stretch_index(uint32_t i, uint32_t cap, uint32_t n, uint32_t t) {
   if (i < m) return i;
   if (n - 1 - m < t - i) return m;
   return n - (t - i);
+}
+
+// The source index of target index i for one direction of a resizable image: the caps lo and hi
+// (pixels) stay as they are, the middle between them repeats; caps wider than the target give
+// the first cap up to lo and the last one after it.
+uint32_t inset_index(uint32_t i, uint32_t lo, uint32_t hi, uint32_t n, uint32_t t) {
+  lo = std::min(lo, n);
+  hi = std::min(hi, n - lo);
+  uint32_t at = 0;
+  if (i < lo) at = i;
+  else if (t - i <= hi) at = n - (t - i);
+  else if (n - lo - hi == 0) at = lo == 0 ? 0 : lo - 1;
+  else at = lo + (i - lo) % (n - lo - hi);
+  return std::min(at, n - 1);
 }
 
 float scale_of_path(std::string_view guest_path) {
@@ -176,6 +195,140 @@ GuestAddr UIImage_stretchable(Environment& env, GuestAddr self, GuestAddr, int32
   return objc_autorelease(env, image);
 }
 
+CGSize natural_size(Environment& env, GuestAddr image) {
+  const UiImageState* s = image_state(env, image);
+  const CgImageState* img = s ? objc_host_object_get_cgimage(objc_runtime(env), s->cg_image) : nullptr;
+  if (!img) return {};
+  float k = min_scale(s->scale);
+  return {float(img->width) / k, float(img->height) / k};
+}
+
+// A new image of the receiver's class on the same CGImage and scale: the base of the resizable
+// and animated forms. Count 1.
+GuestAddr same_picture(Environment& env, GuestAddr cls, const UiImageState& s) {
+  objc_retain(env, s.cg_image);
+  return new_image_object(env, cls, s.cg_image, min_scale(s.scale));
+}
+
+GuestAddr UIImage_resizable(Environment& env, GuestAddr self, GuestAddr, UIEdgeInsets insets) {
+  const UiImageState* s = image_state(env, self);
+  if (!s) return 0;
+  GuestAddr image = same_picture(env, ns_receiver_class(env, self), *s);
+  auto cap = [](float v) { return v > 0 ? v : 0.0f; };  // NaN gives 0
+  UiImageCapsState& caps = ui_ext_image_caps(env, image);
+  caps.left_cap_width = cap(insets.left);
+  caps.top_cap_height = cap(insets.top);
+  caps.bottom_cap = cap(insets.bottom);
+  caps.right_cap = cap(insets.right);
+  caps.tiled = 1;
+  return objc_autorelease(env, image);
+}
+
+// The insets the image resizes with: a resizable image's own; a stretchable image's left and top
+// caps with the rest of the picture but the one stretched row and column as the far caps.
+UIEdgeInsets UIImage_capInsets(Environment& env, GuestAddr self, GuestAddr) {
+  const UiImageCapsState* caps = objc_record_peek<UiImageCapsState>(env, self);
+  if (!caps) return {};
+  if (caps->tiled) return {caps->top_cap_height, caps->left_cap_width, caps->bottom_cap, caps->right_cap};
+  const CGSize size = natural_size(env, self);
+  auto far = [](float cap, float whole) { return cap > 0 ? std::max(0.0f, whole - cap - 1) : 0.0f; };
+  return {caps->top_cap_height, caps->left_cap_width, far(caps->top_cap_height, size.height),
+          far(caps->left_cap_width, size.width)};
+}
+
+// An animated image: the first frame's picture and scale, with the frames and the duration.
+GuestAddr animated_of(Environment& env, GuestAddr cls, std::vector<GuestAddr> frames, double duration) {
+  const UiImageState* first = frames.empty() ? nullptr : image_state(env, frames.front());
+  if (!first) return 0;
+  GuestAddr image = same_picture(env, cls, *first);
+  if (const UiImageCapsState* caps = objc_record_peek<UiImageCapsState>(env, frames.front())) {
+    UiImageCapsState copy = *caps;
+    copy.images = 0;
+    copy.accessibility_identifier = 0;
+    ui_ext_image_caps(env, image) = copy;
+  }
+  UiImageCapsState& r = ui_ext_image_caps(env, image);
+  r.images = ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), frames);
+  r.duration = duration;
+  return objc_autorelease(env, image);
+}
+GuestAddr UIImage_animatedImageWithImages(Environment& env, GuestAddr cls, GuestAddr, GuestAddr images,
+                                          double duration) {
+  return animated_of(env, ns_receiver_class(env, cls), ns_array_to_vec(env, images), duration);
+}
+// The frames name0, name1, ... up to name1024 (a missing name0 is passed over), loaded as
+// imageNamed: loads them, until the first name that is not found; nil when none is.
+std::vector<GuestAddr> numbered_frames(Environment& env, GuestAddr cls, GuestAddr name) {
+  const std::string base = name ? ns_string_to_utf8(env, name) : std::string();
+  std::vector<GuestAddr> frames;
+  for (int i = 0; i <= 1024; i++) {
+    GuestAddr text = objc_autorelease(env, ns_string_from_utf8(env, base + std::to_string(i)));
+    GuestAddr frame = UIImage_imageNamed(env, cls, 0, text);
+    if (!frame && (i > 0 || !frames.empty())) break;
+    if (frame) frames.push_back(frame);
+  }
+  return frames;
+}
+GuestAddr UIImage_animatedImageNamed(Environment& env, GuestAddr cls, GuestAddr, GuestAddr name, double duration) {
+  return animated_of(env, ns_receiver_class(env, cls), numbered_frames(env, cls, name), duration);
+}
+GuestAddr UIImage_animatedResizableImageNamed(Environment& env, GuestAddr cls, GuestAddr, GuestAddr name,
+                                              UIEdgeInsets insets, double duration) {
+  std::vector<GuestAddr> frames;
+  for (GuestAddr frame : numbered_frames(env, cls, name)) frames.push_back(UIImage_resizable(env, frame, 0, insets));
+  return animated_of(env, ns_receiver_class(env, cls), std::move(frames), duration);
+}
+GuestAddr UIImage_images(Environment& env, GuestAddr self, GuestAddr) {
+  const UiImageCapsState* r = objc_record_peek<UiImageCapsState>(env, self);
+  return r ? r->images : 0;
+}
+double UIImage_duration(Environment& env, GuestAddr self, GuestAddr) {
+  const UiImageCapsState* r = objc_record_peek<UiImageCapsState>(env, self);
+  return r ? r->duration : 0.0;
+}
+
+GuestAddr UIImage_accessibilityIdentifier(Environment& env, GuestAddr self, GuestAddr) {
+  const UiImageCapsState* r = objc_record_peek<UiImageCapsState>(env, self);
+  return r ? r->accessibility_identifier : 0;
+}
+void UIImage_setAccessibilityIdentifier(Environment& env, GuestAddr self, GuestAddr, GuestAddr text) {
+  GuestAddr copy = text ? objc_send_named(env, text, "copy") : 0;
+  GuestAddr old = std::exchange(ui_ext_image_caps(env, self).accessibility_identifier, copy);
+  objc_release(env, old);
+}
+
+// Keyed coding: the picture as PNG bytes with its scale and orientation; an image without a
+// picture writes neither.
+void UIImage_encodeWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  const UiImageState* s = image_state(env, self);
+  const CgImageState* img = s ? cg_image_pixels_state(env, s->cg_image) : nullptr;
+  if (!img) return;
+  const float scale = s->scale;
+  std::vector<uint8_t> file = png_encode(img->width, img->height, img->pixels);
+  GuestAddr data = objc_autorelease(env, ns_data_new_with_bytes(env, objc_class_by_name(env, "NSData"), file));
+  objc_send_named(env, coder, "encodeObject:forKey:", {data, ns_string_intern(env, "UIImageData")});
+  objc_send_named(env, coder, "encodeFloat:forKey:", {std::bit_cast<uint32_t>(scale), ns_string_intern(env, "UIImageScale")});
+}
+GuestAddr UIImage_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  GuestAddr data = objc_send_named(env, coder, "decodeObjectForKey:", {ns_string_intern(env, "UIImageData")});
+  const float scale = std::bit_cast<float>(
+      objc_send_message(env, coder, objc_intern_selector(env, "decodeFloatForKey:"), {ns_string_intern(env, "UIImageScale")}).first);
+  if (!data) {
+    objc_free_object(env, self);
+    return 0;
+  }
+  return init_from_bytes(env, self, ns_data_bytes(env, data), scale > 0 ? scale : 1.0f);
+}
+
+// Core Image is not part of the system: no CIImage exists to make an image from, and an image
+// made from a CGImage answers nil for its CIImage, as documented.
+GuestAddr UIImage_imageWithCIImage(Environment&, GuestAddr, GuestAddr, GuestAddr) { return 0; }
+GuestAddr UIImage_initWithCIImage(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+  objc_free_object(env, self);
+  return 0;
+}
+GuestAddr UIImage_CIImage(Environment&, GuestAddr, GuestAddr) { return 0; }
+
 // f32 to NSInteger by truncation; NaN gives 0, values beyond 32 bits saturate.
 int32_t truncate_i32(float v) {
   if (v != v) return 0;
@@ -190,13 +343,6 @@ int32_t cap_value(Environment& env, GuestAddr self, GuestAddr) {
   return caps ? truncate_i32(caps->*Field) : 0;
 }
 
-CGSize natural_size(Environment& env, GuestAddr image) {
-  const UiImageState* s = image_state(env, image);
-  const CgImageState* img = s ? objc_host_object_get_cgimage(objc_runtime(env), s->cg_image) : nullptr;
-  if (!img) return {};
-  float k = min_scale(s->scale);
-  return {float(img->width) / k, float(img->height) / k};
-}
 
 void UIImage_drawAtPoint(Environment& env, GuestAddr self, GuestAddr, CGPoint point) {
   ui_image_draw_in_rect(env, self, {point, natural_size(env, self)}, 0, 1.0f);
@@ -235,7 +381,10 @@ void UIImage_dealloc(Environment& env, GuestAddr self, GuestAddr) {
     if (GuestAddr cg = s->cg_image) objc_release(env, cg);
   if (std::optional<UiImageOrientationState> o = ui_ext_take_image_scale_orientation(env, self))
     if (o->set && o->kept_image) objc_release(env, o->kept_image);
-  ui_ext_take_image_caps(env, self);
+  if (std::optional<UiImageCapsState> caps = ui_ext_take_image_caps(env, self)) {
+    objc_release(env, caps->images);
+    objc_release(env, caps->accessibility_identifier);
+  }
   objc_free_object(env, self);
 }
 
@@ -271,6 +420,10 @@ constexpr HostMethod kImageClassMethods[] = {
     {"imageWithData:", host_fn<&UIImage_imageWithData>},
     {"imageWithCGImage:", host_fn<&UIImage_imageWithCGImage>},
     {"imageWithData:scale:", host_fn<&UIImage_class_imageWithData_scale>},
+    {"animatedImageNamed:duration:", host_fn<&UIImage_animatedImageNamed>},
+    {"imageWithCIImage:", host_fn<&UIImage_imageWithCIImage>},
+    {"animatedImageWithImages:duration:", host_fn<&UIImage_animatedImageWithImages>},
+    {"animatedResizableImageNamed:capInsets:duration:", host_fn<&UIImage_animatedResizableImageNamed>},
 };
 
 constexpr HostMethod kImageInstanceMethods[] = {
@@ -288,6 +441,16 @@ constexpr HostMethod kImageInstanceMethods[] = {
     {"drawInRect:", host_fn<&UIImage_drawInRect>},
     {"drawInRect:blendMode:alpha:", host_fn<&UIImage_drawInRect_blend>},
     {"drawAsPatternInRect:", host_fn<&UIImage_drawAsPatternInRect>},
+    {"resizableImageWithCapInsets:", host_fn<&UIImage_resizable>},
+    {"capInsets", host_fn<&UIImage_capInsets>, HostCallKind::leaf},
+    {"images", host_fn<&UIImage_images>, HostCallKind::leaf},
+    {"duration", host_fn<&UIImage_duration>, HostCallKind::leaf},
+    {"accessibilityIdentifier", host_fn<&UIImage_accessibilityIdentifier>, HostCallKind::leaf},
+    {"setAccessibilityIdentifier:", host_fn<&UIImage_setAccessibilityIdentifier>},
+    {"encodeWithCoder:", host_fn<&UIImage_encodeWithCoder>},
+    {"initWithCoder:", host_fn<&UIImage_initWithCoder>},
+    {"initWithCIImage:", host_fn<&UIImage_initWithCIImage>},
+    {"CIImage", host_fn<&UIImage_CIImage>, HostCallKind::leaf},
     {"dealloc", host_fn<&UIImage_dealloc>},
 };
 
@@ -319,7 +482,8 @@ std::optional<std::pair<GuestAddr, float>> ui_image_lookup(Environment& env, Gue
 
 std::optional<std::pair<float, float>> ui_image_caps(Environment& env, GuestAddr image) {
   const UiImageCapsState* caps = objc_record_peek<UiImageCapsState>(env, image);
-  if (!caps || !(caps->left_cap_width > 0 || caps->top_cap_height > 0)) return std::nullopt;
+  if (!caps || !(caps->left_cap_width > 0 || caps->top_cap_height > 0 || caps->bottom_cap > 0 || caps->right_cap > 0))
+    return std::nullopt;
   return std::pair{caps->left_cap_width, caps->top_cap_height};
 }
 
@@ -332,12 +496,17 @@ std::optional<CgImageState> ui_image_rgba_pixels(Environment& env, GuestAddr ima
   if (uint64_t(width) * height > kImageMaxPixels) return std::nullopt;
   float k = min_scale(s->scale);
   uint32_t left = round_u32(caps->first * k), top = round_u32(caps->second * k);
+  const UiImageCapsState* r = objc_record_peek<UiImageCapsState>(env, image);
+  const bool tiled = r && r->tiled;
+  const uint32_t right = tiled ? round_u32(r->right_cap * k) : 0, bottom = tiled ? round_u32(r->bottom_cap * k) : 0;
   CgImageState out = blank_like(*src, width, height);
   std::vector<uint32_t> columns(width);
-  for (uint32_t x = 0; x < width; x++) columns[x] = stretch_index(x, left, src->width, width);
+  for (uint32_t x = 0; x < width; x++)
+    columns[x] = tiled ? inset_index(x, left, right, src->width, width) : stretch_index(x, left, src->width, width);
   uint8_t* dst = out.pixels.data();
   for (uint32_t y = 0; y < height; y++) {
-    const uint8_t* row = src->pixels.data() + size_t(stretch_index(y, top, src->height, height)) * src->width * 4;
+    const uint32_t sy = tiled ? inset_index(y, top, bottom, src->height, height) : stretch_index(y, top, src->height, height);
+    const uint8_t* row = src->pixels.data() + size_t(sy) * src->width * 4;
     for (uint32_t x = 0; x < width; x++, dst += 4) std::copy(row + size_t(columns[x]) * 4, row + size_t(columns[x]) * 4 + 4, dst);
   }
   return out;
@@ -364,6 +533,23 @@ void ui_image_draw_in_rect(Environment& env, GuestAddr image, CGRect rect, int32
     return;
   }
   cg_draw_image_with_alpha(env, context, rect, s->cg_image, alpha);
+}
+
+GuestAddr ui_image_animated_frame(Environment& env, GuestAddr image, double seconds) {
+  const UiImageCapsState* r = image ? objc_record_peek<UiImageCapsState>(env, image) : nullptr;
+  if (!r || !r->images) return image;
+  const GuestAddr images = r->images;
+  const double duration = r->duration;
+  std::vector<GuestAddr> frames = ns_array_to_vec(env, images);
+  if (frames.empty()) return image;
+  const double d = duration > 0 ? duration : double(frames.size()) / 30.0;
+  const double turns = std::floor(std::fmod(seconds > 0 ? seconds : 0.0, d) / d * double(frames.size()));
+  return frames[std::min(frames.size() - 1, size_t(turns > 0 ? turns : 0))];
+}
+
+bool ui_image_is_animated(Environment& env, GuestAddr image) {
+  const UiImageCapsState* r = image ? objc_record_peek<UiImageCapsState>(env, image) : nullptr;
+  return r && r->images;
 }
 
 std::span<const HostFunctionEntry> ui_image_functions() { return kImageFunctions; }

@@ -36,7 +36,7 @@ GuestAddr ui_image_new_from_bytes(Environment& env, GuestAddr cls, std::span<con
 GuestAddr ui_image_load_file(Environment& env, GuestAddr cls, std::string_view guest_path);
 // (CGImage, scale raised to at least 0.01), or none without a UiImageState.
 std::optional<std::pair<GuestAddr, float>> ui_image_lookup(Environment& env, GuestAddr image);
-// (left, top) caps in points when a caps record has either above 0; else none.
+// (left, top) caps in points when a caps record has any cap above 0; else none.
 std::optional<std::pair<float, float>> ui_image_caps(Environment& env, GuestAddr image);
 // The stretchable image resampled to exactly width × height pixels, caps kept in place; none for
 // an image without caps or pixels, a size of 0 or one beyond the pixel limit.
@@ -47,6 +47,11 @@ std::optional<GuestAddr> ui_image_cgimage_override(Environment& env, GuestAddr i
 // Draws the image into the rectangle of the current UIGraphics context; nothing without one.
 // A blend mode other than normal is fatal.
 void ui_image_draw_in_rect(Environment& env, GuestAddr image, CGRect rect, int32_t blend_mode, float alpha);
+
+// The frame an animated image shows `seconds` into its endless loop (its frames in turn over its
+// duration, a thirtieth of a second each without one); any other image is itself.
+GuestAddr ui_image_animated_frame(Environment& env, GuestAddr image, double seconds);
+bool ui_image_is_animated(Environment& env, GuestAddr image);
 
 std::span<const HostFunctionEntry> ui_image_functions();
 std::span<const HostClassDescriptor> ui_image_classes();

@@ -1,6 +1,7 @@
 // UIImageView: its record in the content views' map, the images' retain rules and the clock-driven
 // image animation.
 #include "runtime/uikit/imageview.h"
+#include "runtime/uikit/image.h"
 
 #include <cmath>
 #include <limits>
@@ -209,13 +210,16 @@ GuestAddr ui_image_view_displayed_image(Environment& env, GuestAddr view) {
     r = ui_content_views_state(env).image_views.find(view);
     if (!r) return 0;
   }
-  if (r->highlighted && r->highlighted_image) return r->highlighted_image;
-  return r->image;
+  // An animated image plays its frames in a loop for as long as it is shown.
+  GuestAddr shown = r->highlighted && r->highlighted_image ? r->highlighted_image : r->image;
+  return ui_image_animated_frame(env, shown, env_monotonic_seconds(env));
 }
 
 bool ui_image_view_animating(Environment& env, GuestAddr view) {
   const UiImageViewState* r = ui_content_views_state(env).image_views.find(view);
-  return r && r->animating && r->animation_images;
+  if (!r) return false;
+  if (r->animating && r->animation_images) return true;
+  return ui_image_is_animated(env, r->highlighted && r->highlighted_image ? r->highlighted_image : r->image);
 }
 
 std::span<const HostClassDescriptor> uikit_image_view_classes() { return kImageviewClasses; }

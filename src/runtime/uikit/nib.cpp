@@ -361,6 +361,11 @@ GuestAddr UIColor_initWithCoder(Environment& env, GuestAddr self, GuestAddr, Gue
   // textured backgrounds) by the selector that makes it; components, when written, are a fallback.
   for (const char* name_key : {"UISystemColorName", "UIPatternSelector"})
     if (ui_color_set_system(env, self, text_for(env, decoder, name_key))) return self;
+  // A pattern of an app's image, as UIColor's own encodeWithCoder: writes it.
+  if (key(env, decoder, "UIPatternImage")) {
+    objc_send_named(env, self, "initWithPatternImage:", {object_for(env, decoder, "UIPatternImage")});
+    return self;
+  }
   CgColorValue c;
   c.a = as_number(key(env, decoder, "UIAlpha"), 0.0f);
   if (!key(env, decoder, "UIRed")) {
@@ -557,8 +562,11 @@ std::vector<GuestAddr> ui_nib_instantiate(Environment& env, std::span<const uint
 
 UiNibExternals ui_nib_external_objects_from_options(Environment& env, GuestAddr options) {
   if (!options) return {};
-  return ui_nib_external_objects_from_table(
-      env, objc_send_named(env, options, "objectForKey:", {ns_string_new_autoreleased(env, "UINibExternalObjects")}));
+  // UINibProxiesKey is the 3.0 name of the same option.
+  GuestAddr table =
+      objc_send_named(env, options, "objectForKey:", {ns_string_new_autoreleased(env, "UINibExternalObjects")});
+  if (!table) table = objc_send_named(env, options, "objectForKey:", {ns_string_new_autoreleased(env, "UINibProxiesKey")});
+  return ui_nib_external_objects_from_table(env, table);
 }
 
 UiNibExternals ui_nib_external_objects_from_table(Environment& env, GuestAddr table) {

@@ -42,6 +42,17 @@ void UIScreen_setBrightness(Environment& env, GuestAddr, GuestAddr, float v) {
   extras(env).brightness = v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v;
 }
 GuestAddr UIScreen_mirroredScreen(Environment&, GuestAddr, GuestAddr) { return 0; }
+// Kept and answered: the device's own screen is never overscanned and dims in hardware.
+uint32_t UIScreen_overscanCompensation(Environment& env, GuestAddr, GuestAddr) {
+  return extras(env).overscan_compensation;
+}
+void UIScreen_setOverscanCompensation(Environment& env, GuestAddr, GuestAddr, uint32_t v) {
+  extras(env).overscan_compensation = v;
+}
+bool UIScreen_wantsSoftwareDimming(Environment& env, GuestAddr, GuestAddr) { return extras(env).wants_software_dimming; }
+void UIScreen_setWantsSoftwareDimming(Environment& env, GuestAddr, GuestAddr, uint32_t v) {
+  extras(env).wants_software_dimming = (v & 0xFF) != 0;
+}
 
 // ---- UIScreenMode ----
 
@@ -58,6 +69,10 @@ constexpr HostMethod kScreenMethods[] = {
     {"brightness", host_fn<&UIScreen_brightness>, HostCallKind::leaf},
     {"setBrightness:", host_fn<&UIScreen_setBrightness>, HostCallKind::leaf},
     {"mirroredScreen", host_fn<&UIScreen_mirroredScreen>, HostCallKind::leaf},
+    {"overscanCompensation", host_fn<&UIScreen_overscanCompensation>, HostCallKind::leaf},
+    {"setOverscanCompensation:", host_fn<&UIScreen_setOverscanCompensation>, HostCallKind::leaf},
+    {"wantsSoftwareDimming", host_fn<&UIScreen_wantsSoftwareDimming>, HostCallKind::leaf},
+    {"setWantsSoftwareDimming:", host_fn<&UIScreen_setWantsSoftwareDimming>, HostCallKind::leaf},
 };
 
 constexpr HostMethod kScreenModeMethods[] = {

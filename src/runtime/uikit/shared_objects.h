@@ -42,6 +42,8 @@ struct UiBackgroundTask {
 
 struct UiExtrasState {
   float brightness = 0.0f;
+  uint32_t overscan_compensation = 0;  // UIScreenOverscanCompensation, kept for an external screen
+  bool wants_software_dimming = false;
   GuestAddr screen_mode = 0;  // the one UIScreenMode, permanent; 0 until first asked for
   uint32_t background_task_counter = 0;
   std::vector<UiBackgroundTask> background_tasks;  // in the order begun

@@ -457,12 +457,21 @@ void UITableViewCell_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   ui_view_super_send(env, self, "dealloc");
 }
 
-void UITableViewCell_setAccessoryAction(Environment& env, GuestAddr self, GuestAddr, GuestAddr action) {
-  ui_ext_cell_accessory_action(env, self).accessory_action = action;
+template <GuestAddr UiCellAccessoryActionState::*Field>
+void set_action_word(Environment& env, GuestAddr self, GuestAddr, GuestAddr value) {
+  ui_ext_cell_accessory_action(env, self).*Field = value;
 }
-GuestAddr UITableViewCell_accessoryAction(Environment& env, GuestAddr self, GuestAddr) {
+template <GuestAddr UiCellAccessoryActionState::*Field>
+GuestAddr get_action_word(Environment& env, GuestAddr self, GuestAddr) {
   const UiCellAccessoryActionState* r = objc_record_peek<UiCellAccessoryActionState>(env, self);
-  return r ? r->accessory_action : 0;
+  return r ? r->*Field : 0;
+}
+void UITableViewCell_setHidesAccessoryWhenEditing(Environment& env, GuestAddr self, GuestAddr, uint32_t on) {
+  ui_ext_cell_accessory_action(env, self).hides_accessory_when_editing = (on & 0xFF) != 0;
+}
+bool UITableViewCell_hidesAccessoryWhenEditing(Environment& env, GuestAddr self, GuestAddr) {
+  const UiCellAccessoryActionState* r = objc_record_peek<UiCellAccessoryActionState>(env, self);
+  return r ? r->hides_accessory_when_editing : true;
 }
 
 constexpr HostMethod kCellMethods[] = {
@@ -512,8 +521,15 @@ constexpr HostMethod kCellMethods[] = {
     {"layoutSubviews", host_fn<&UITableViewCell_layoutSubviews>},
     {"drawRect:", host_fn<&UITableViewCell_drawRect>},
     {"dealloc", host_fn<&UITableViewCell_dealloc>},
-    {"setAccessoryAction:", host_fn<&UITableViewCell_setAccessoryAction>, HostCallKind::leaf},
-    {"accessoryAction", host_fn<&UITableViewCell_accessoryAction>, HostCallKind::leaf},
+    {"setAccessoryAction:", host_fn<&set_action_word<&UiCellAccessoryActionState::accessory_action>>,
+     HostCallKind::leaf},
+    {"accessoryAction", host_fn<&get_action_word<&UiCellAccessoryActionState::accessory_action>>, HostCallKind::leaf},
+    {"setEditAction:", host_fn<&set_action_word<&UiCellAccessoryActionState::edit_action>>, HostCallKind::leaf},
+    {"editAction", host_fn<&get_action_word<&UiCellAccessoryActionState::edit_action>>, HostCallKind::leaf},
+    {"setTarget:", host_fn<&set_action_word<&UiCellAccessoryActionState::target>>, HostCallKind::leaf},
+    {"target", host_fn<&get_action_word<&UiCellAccessoryActionState::target>>, HostCallKind::leaf},
+    {"setHidesAccessoryWhenEditing:", host_fn<&UITableViewCell_setHidesAccessoryWhenEditing>, HostCallKind::leaf},
+    {"hidesAccessoryWhenEditing", host_fn<&UITableViewCell_hidesAccessoryWhenEditing>, HostCallKind::leaf},
 };
 constexpr HostClassDescriptor kTableviewCellClasses[] = {
     {"UITableViewCell", {}, kCellMethods, "UIView"},

@@ -7,9 +7,12 @@
 #include <string>
 
 #include "runtime/abi/adapter.h"
+#include "cpu/memory.h"
+#include "runtime/core/env_core.h"
 #include "runtime/foundation/string.h"
 #include "runtime/cg/blend.h"
 #include "runtime/cg/context.h"
+#include "runtime/cg/paint.h"
 #include "runtime/cg/font.h"
 #include "runtime/cg/raster.h"
 #include "common/text.h"
@@ -97,16 +100,69 @@ CGSize NSString_sizeWithFont_constrained_mode(Environment& env, GuestAddr self, 
                                               int32_t) {
   return ui_text_size_constrained(env, ns_string_to_utf8(env, self), font, size.width, size.height);
 }
-CGSize NSString_sizeWithFont_forWidth(Environment& env, GuestAddr self, GuestAddr, GuestAddr font, float width,
-                                      int32_t) {
-  std::string text = ns_string_to_utf8(env, self);
-  std::string_view line = text;
-  // The first line only, up to a line feed or a carriage return.
-  if (size_t nl = line.find_first_of("\r\n"); nl != std::string_view::npos) line = line.substr(0, nl);
-  CallFont call(env, font, 12);
+// The first line only, up to a line feed or a carriage return.
+std::string_view first_line(std::string_view text) {
+  if (size_t nl = text.find_first_of("\r\n"); nl != std::string_view::npos) return text.substr(0, nl);
+  return text;
+}
+// The size of the string's first line in the font, no wider than the width; drawn at the point
+// into the current context (one line, cut at the width) when `draw` is set.
+CGSize single_line(Environment& env, std::string_view text, const UiTextFont& font, CGPoint point, float width,
+                   bool draw) {
+  const std::string_view line = first_line(text);
+  CallFont call(env, font);
   float w = call.measure().width(line);
   float limited = std::isnan(width) ? w : std::min(w, width);
-  return {std::ceil(limited), std::ceil(call.measure().line_height())};
+  CGSize size{std::ceil(limited), std::ceil(call.measure().line_height())};
+  if (GuestAddr context = draw ? ui_graphics_current_context(env) : 0) {
+    // What passes the width is cut off there, under a clip of the context's saved state.
+    const CGRect box{point, {width, size.height}};
+    UiTextLayout layout = ui_text_layout_label(call.measure(), line, box, 0, 1, false);
+    CgContextState& st = cg_context_state(env, context);
+    st.gstates.push_back(st.gstate());
+    cg_clip_to_rect(env, context, box);
+    draw_lines(env, context, call.font(), layout);
+    CgContextState& after = cg_context_state(env, context);
+    if (after.gstates.size() >= 2) after.gstates.pop_back();
+  }
+  return size;
+}
+CGSize NSString_sizeWithFont_forWidth(Environment& env, GuestAddr self, GuestAddr, GuestAddr font, float width,
+                                      int32_t) {
+  return single_line(env, ns_string_to_utf8(env, self), ui_text_font(env, font, 12), {}, width, false);
+}
+CGSize NSString_drawAtPoint_forWidth(Environment& env, GuestAddr self, GuestAddr, CGPoint point, float width,
+                                     GuestAddr font, int32_t) {
+  return single_line(env, ns_string_to_utf8(env, self), ui_text_font(env, font, 12), point, width, true);
+}
+// The font's face at the given size.
+CGSize NSString_drawAtPoint_forWidth_fontSize(Environment& env, GuestAddr self, GuestAddr, CGPoint point, float width,
+                                              GuestAddr font, float size, int32_t, int32_t) {
+  UiTextFont f = ui_text_font(env, font, 12);
+  f.size = size;
+  return single_line(env, ns_string_to_utf8(env, self), f, point, width, true);
+}
+// The first line's font, made smaller down to the minimum until the line fits the width; the size
+// chosen is written through the pointer when there is one.
+UiTextFont shrunk_font(Environment& env, std::string_view text, GuestAddr font, float minimum, float width,
+                       GuestPtr<float> actual) {
+  UiTextFont f = ui_text_font(env, font, 12);
+  const float wanted = f.size;
+  f = ui_text_font_to_fit(env, first_line(text), font, width, minimum);
+  if (!font) f.size = std::min(f.size, wanted);
+  if (actual.addr) env_memory(env).write_f32(actual.addr, f.size);
+  return f;
+}
+CGSize NSString_drawAtPoint_forWidth_minFontSize(Environment& env, GuestAddr self, GuestAddr, CGPoint point,
+                                                 float width, GuestAddr font, float minimum, GuestPtr<float> actual,
+                                                 int32_t, int32_t) {
+  const std::string text = ns_string_to_utf8(env, self);
+  return single_line(env, text, shrunk_font(env, text, font, minimum, width, actual), point, width, true);
+}
+CGSize NSString_sizeWithFont_minFontSize(Environment& env, GuestAddr self, GuestAddr, GuestAddr font, float minimum,
+                                         GuestPtr<float> actual, float width, int32_t) {
+  const std::string text = ns_string_to_utf8(env, self);
+  return single_line(env, text, shrunk_font(env, text, font, minimum, width, actual), {}, width, false);
 }
 CGSize NSString_drawInRect(Environment& env, GuestAddr self, GuestAddr, CGRect rect, GuestAddr font) {
   return ui_string_draw_in_rect(env, ns_string_to_utf8(env, self), font, rect, 0);
@@ -133,6 +189,13 @@ constexpr HostMethod kTextInstanceMethods[] = {
     {"drawInRect:withFont:lineBreakMode:", host_fn<&NSString_drawInRect_mode>, HostCallKind::leaf},
     {"drawInRect:withFont:lineBreakMode:alignment:", host_fn<&NSString_drawInRect_mode_alignment>, HostCallKind::leaf},
     {"drawAtPoint:withFont:", host_fn<&NSString_drawAtPoint>, HostCallKind::leaf},
+    {"drawAtPoint:forWidth:withFont:lineBreakMode:", host_fn<&NSString_drawAtPoint_forWidth>, HostCallKind::leaf},
+    {"drawAtPoint:forWidth:withFont:fontSize:lineBreakMode:baselineAdjustment:",
+     host_fn<&NSString_drawAtPoint_forWidth_fontSize>, HostCallKind::leaf},
+    {"drawAtPoint:forWidth:withFont:minFontSize:actualFontSize:lineBreakMode:baselineAdjustment:",
+     host_fn<&NSString_drawAtPoint_forWidth_minFontSize>, HostCallKind::leaf},
+    {"sizeWithFont:minFontSize:actualFontSize:forWidth:lineBreakMode:", host_fn<&NSString_sizeWithFont_minFontSize>,
+     HostCallKind::leaf},
 };
 constexpr HostCategoryDescriptor kTextCategories[] = {
     {"NSString", {}, kTextInstanceMethods},

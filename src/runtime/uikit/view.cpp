@@ -863,6 +863,15 @@ void ui_view_move_behind(Environment& env, GuestAddr parent, GuestAddr child, st
   list.insert(first, child);
 }
 
+CGRect ui_view_screen_rect(Environment& env, GuestAddr view) {
+  const UiViewState* s = peek(env, view);
+  if (!s) return {};
+  const CGRect b = s->bounds;
+  const CGPoint a = to_window(env, view, b.origin);
+  const CGPoint c = to_window(env, view, {b.origin.x + b.size.width, b.origin.y + b.size.height});
+  return {{std::min(a.x, c.x), std::min(a.y, c.y)}, {std::fabs(c.x - a.x), std::fabs(c.y - a.y)}};
+}
+
 GuestAddr ui_is_window(Environment& env, GuestAddr view) {
   uint32_t depth = 0;
   for (GuestAddr v = view; v; ++depth) {

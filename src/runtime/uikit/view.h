@@ -43,6 +43,8 @@ UiViewState& ui_view_state(Environment& env, GuestAddr view);
 // Creates the backing layer (of the class's layerClass, allocated without init) and a fresh record.
 void ui_view_create_layer(Environment& env, GuestAddr view, CGRect frame);
 CGRect ui_view_frame(Environment& env, GuestAddr view);
+// The view's bounds as the screen sees them, through every superview up to and with the window.
+CGRect ui_view_screen_rect(Environment& env, GuestAddr view);
 void ui_view_set_frame(Environment& env, GuestAddr view, CGRect frame);
 void ui_view_set_geometry(Environment& env, GuestAddr view, CGRect bounds, CGPoint center, CGAffineTransform t);
 void ui_view_autoresize_subviews(Environment& env, GuestAddr view, float old_w, float old_h);

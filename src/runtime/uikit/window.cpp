@@ -10,6 +10,8 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
 #include "runtime/foundation/array.h"
+#include "runtime/foundation/notification.h"
+#include "runtime/foundation/string.h"
 #include "runtime/cg/color.h"
 #include "runtime/libc/stdio.h"
 #include "runtime/objc/lifecycle.h"
@@ -62,12 +64,47 @@ GuestAddr UIWindow_initWithFrame(Environment& env, GuestAddr self, GuestAddr, CG
   if (ui_info_plist_sdk_version(env.bundle).major <= 3) ui_window_list_add(env, self);
   return self;
 }
+// Makes the window the key window: the one before it is told it resigned, then the window that
+// it became key (each posting its notification), as the platform's makeKeyWindow does.
+void make_key(Environment& env, GuestAddr self) {
+  const GuestAddr before = uikit_state(env).key_window;
+  if (before == self) return;
+  uikit_state(env).key_window = self;
+  if (before) objc_send_named(env, before, "resignKeyWindow");
+  objc_send_named(env, self, "becomeKeyWindow");
+}
 void UIWindow_makeKeyAndVisible(Environment& env, GuestAddr self, GuestAddr) {
   ui_window_list_add(env, self);
-  uikit_state(env).key_window = self;
   ui_view_state(env, self).hidden = false;
+  make_key(env, self);
 }
-void UIWindow_makeKeyWindow(Environment& env, GuestAddr self, GuestAddr) { uikit_state(env).key_window = self; }
+void UIWindow_makeKeyWindow(Environment& env, GuestAddr self, GuestAddr) { make_key(env, self); }
+void post_window_notification(Environment& env, GuestAddr self, std::string_view name) {
+  ns_notification_center_post(env, ns_notification_new_autoreleased(env, ns_string_intern(env, name), self, 0));
+}
+void UIWindow_becomeKeyWindow(Environment& env, GuestAddr self, GuestAddr) {
+  post_window_notification(env, self, "UIWindowDidBecomeKeyNotification");
+}
+void UIWindow_resignKeyWindow(Environment& env, GuestAddr self, GuestAddr) {
+  post_window_notification(env, self, "UIWindowDidResignKeyNotification");
+}
+
+// Window coordinates and the screen's differ by the window's frame origin; a nil window stands
+// for the screen.
+CGPoint window_origin(Environment& env, GuestAddr window) {
+  return window ? ui_view_frame(env, window).origin : CGPoint{};
+}
+CGPoint UIWindow_convertPoint_toWindow(Environment& env, GuestAddr self, GuestAddr, CGPoint p, GuestAddr window) {
+  const CGPoint from = window_origin(env, self), to = window_origin(env, window);
+  return {p.x + from.x - to.x, p.y + from.y - to.y};
+}
+CGPoint UIWindow_convertPoint_fromWindow(Environment& env, GuestAddr self, GuestAddr, CGPoint p, GuestAddr window) {
+  return UIWindow_convertPoint_toWindow(env, window, 0, p, self);
+}
+CGRect UIWindow_convertRect_fromWindow(Environment& env, GuestAddr self, GuestAddr, CGRect r, GuestAddr window) {
+  const CGPoint o = UIWindow_convertPoint_toWindow(env, window, 0, r.origin, self);
+  return {o, r.size};
+}
 GuestAddr UIWindow_rootViewController(Environment& env, GuestAddr self, GuestAddr) {
   return ui_window_root_controller(env, self);
 }
@@ -103,6 +140,8 @@ void UIWindow_setScreen(Environment& env, GuestAddr, GuestAddr, GuestAddr screen
                          "implemented yet");
 }
 bool UIWindow_isKeyWindow(Environment& env, GuestAddr self, GuestAddr) { return ui_key_window(env) == self; }
+// Every window is on the device's one screen.
+GuestAddr UIWindow_screen(Environment& env, GuestAddr, GuestAddr) { return main_screen(env); }
 
 float window_level(Environment& env, GuestAddr window) {
   const UiWindowLevelState* r = objc_record_peek<UiWindowLevelState>(env, window);
@@ -150,12 +189,18 @@ GuestAddr UIScreen_displayLinkWithTarget_selector(Environment& env, GuestAddr, G
 constexpr HostMethod kWindowMethods[] = {
     {"initWithFrame:", host_fn<&UIWindow_initWithFrame>},
     {"makeKeyAndVisible", host_fn<&UIWindow_makeKeyAndVisible>},
-    {"makeKeyWindow", host_fn<&UIWindow_makeKeyWindow>, HostCallKind::leaf},
+    {"makeKeyWindow", host_fn<&UIWindow_makeKeyWindow>},
     {"rootViewController", host_fn<&UIWindow_rootViewController>, HostCallKind::leaf},
     {"setRootViewController:", host_fn<&UIWindow_setRootViewController>},
     {"sendEvent:", host_fn<&UIWindow_sendEvent>},
     {"setScreen:", host_fn<&UIWindow_setScreen>},
     {"isKeyWindow", host_fn<&UIWindow_isKeyWindow>, HostCallKind::leaf},
+    {"becomeKeyWindow", host_fn<&UIWindow_becomeKeyWindow>},
+    {"resignKeyWindow", host_fn<&UIWindow_resignKeyWindow>},
+    {"convertPoint:toWindow:", host_fn<&UIWindow_convertPoint_toWindow>},
+    {"convertPoint:fromWindow:", host_fn<&UIWindow_convertPoint_fromWindow>},
+    {"convertRect:fromWindow:", host_fn<&UIWindow_convertRect_fromWindow>},
+    {"screen", host_fn<&UIWindow_screen>},
     {"windowLevel", host_fn<&UIWindow_windowLevel>, HostCallKind::leaf},
     {"setWindowLevel:", host_fn<&UIWindow_setWindowLevel>},
 };

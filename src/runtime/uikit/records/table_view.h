@@ -150,8 +150,12 @@ struct UiTableViewCellState {
 constexpr uint8_t kUiCellGrouped = 1, kUiCellFirstInGroup = 2, kUiCellLastInGroup = 4;
 VH_OBJC_RECORD_WITH_TAKE(UiTableViewCellState, ui_ext_table_view_cell, ui_ext_take_table_view_cell)
 
+// The cell's old (3.0-era) action settings, kept and answered; the table sends none of them.
 struct UiCellAccessoryActionState {
   GuestAddr accessory_action = 0;  // a selector
+  GuestAddr edit_action = 0;       // a selector
+  GuestAddr target = 0;            // not retained
+  bool hides_accessory_when_editing = true;
 };
 VH_OBJC_RECORD(UiCellAccessoryActionState, ui_ext_cell_accessory_action)
 

@@ -5,20 +5,9 @@
 #include <UIKit/UIView.h>
 #include <UIKit/UIScrollView.h>
 #include <UIKit/UITableView.h>
+#include <UIKit/UIAccessibility.h>
 
-typedef uint64_t UIAccessibilityTraits;
-
-@interface UIView (UIAccessibility)
-- (NSString *)accessibilityLabel;
-- (void)setAccessibilityLabel:(NSString *)label;
-- (NSString *)accessibilityHint;
-- (void)setAccessibilityHint:(NSString *)hint;
-- (NSString *)accessibilityValue;
-- (void)setAccessibilityValue:(NSString *)value;
-- (UIAccessibilityTraits)accessibilityTraits;
-- (void)setAccessibilityTraits:(UIAccessibilityTraits)traits;
-- (BOOL)isAccessibilityElement;
-- (void)setIsAccessibilityElement:(BOOL)flag;
+@interface UIView (UIAccessibilityIdentification)
 - (NSString *)accessibilityIdentifier;
 - (void)setAccessibilityIdentifier:(NSString *)identifier;
 @end

@@ -598,6 +598,7 @@ typedef NSInteger UIActivityIndicatorViewStyle;
 #include <UIKit/UITextView.h>
 #include <UIKit/UITableView.h>
 #include <UIKit/UIExtras.h>
+#include <UIKit/UIKitAdditions.h>
 #include <UIKit/UIWebView.h>
 #include <UIKit/UILocalizedIndexedCollation.h>
 #endif

@@ -3,8 +3,9 @@
 #define _VH_UIKIT_UINIB_H
 #include <Foundation/Foundation.h>
 
-/* The options key of the external objects (the text the loader looks for). */
-#define UINibExternalObjects @"UINibExternalObjects"
+/* The options key of the external objects, and its 3.0 name. */
+extern NSString *const UINibExternalObjects;
+extern NSString *const UINibProxiesKey;
 
 @interface UINib : NSObject
 + (UINib *)nibWithNibName:(NSString *)name bundle:(NSBundle *)bundleOrNil;
