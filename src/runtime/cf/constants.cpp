@@ -111,9 +111,18 @@ GuestAddr build_cf_version(Environment& env) {
   return cell;
 }
 
+// The seconds between the CF reference date (2001-01-01 GMT) and 1970-01-01 or 1904-01-01, as
+// CFTimeInterval doubles.
+template <uint64_t Seconds>
+GuestAddr build_interval(Environment& env) {
+  GuestAddr cell = mem_static_alloc(env, 8);
+  mem(env).write_f64(cell, double(Seconds));
+  return cell;
+}
+
 template <size_t... I>
 constexpr auto make_cf_table(std::index_sequence<I...>) {
-  return std::array<DataSymbolEntry, sizeof...(I) + 8>{{
+  return std::array<DataSymbolEntry, sizeof...(I) + 10>{{
       {kStrings[I].symbol, &build_string<I>}...,
       {"_kCFTypeArrayCallBacks", &build_array_callbacks},
       {"_kCFBooleanTrue", &build_true},
@@ -123,6 +132,8 @@ constexpr auto make_cf_table(std::index_sequence<I...>) {
       {"_kCFNumberPositiveInfinity", &build_positive_infinity},
       {"_kCFNumberNegativeInfinity", &build_negative_infinity},
       {"_kCFCoreFoundationVersionNumber", &build_cf_version},
+      {"_kCFAbsoluteTimeIntervalSince1970", &build_interval<978307200>},
+      {"_kCFAbsoluteTimeIntervalSince1904", &build_interval<3061152000>},
   }};
 }
 constexpr auto kCfDataSymbols = make_cf_table(std::make_index_sequence<std::size(kStrings)>());

@@ -144,7 +144,7 @@ GuestAddr CFCopyTypeIDDescription(Environment& env, uint32_t type_id) {
       {2, "CFAllocator"}, {7, "CFString"},   {16, "CFNull"},   {17, "CFSet"},       {18, "CFDictionary"},      {19, "CFArray"},
       {20, "CFData"},    {24, "CFBitVector"},    {21, "CFBoolean"}, {22, "CFNumber"},   {29, "CFURL"},             {30, "CFBundle"},
       {31, "CFUUID"},    {34, "CFError"},  {38, "CFLocale"},    {39, "CFNumberFormatter"},    {42, "CFDate"},            {43, "CFRunLoop"},
-      {45, "CFRunLoopSource"}, {46, "CFRunLoopObserver"}, {47, "CFRunLoopTimer"},
+      {45, "CFRunLoopSource"}, {46, "CFRunLoopObserver"}, {47, "CFRunLoopTimer"}, {48, "CFNotificationCenter"},
   };
   for (const Name& n : kNames)
     if (n.id == type_id) return ns_string_from_utf8(env, n.name);

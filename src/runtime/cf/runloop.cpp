@@ -613,6 +613,7 @@ constexpr HostFunctionEntry kRunloopFunctions[] = {
     {"_CFNotificationCenterAddObserver", host_fn<&CFNotificationCenterAddObserver>},
     {"_CFNotificationCenterRemoveEveryObserver", host_fn<&CFNotificationCenterRemoveEveryObserver>},
     {"_CFNotificationCenterRemoveObserver", host_fn<&CFNotificationCenterRemoveObserver>},
+    {"_CFNotificationCenterGetTypeID", host_fn<&runloop_type_id<48>>, HostCallKind::leaf},
     {"_CFNotificationCenterPostNotification", host_fn<&CFNotificationCenterPostNotification>},
     {"_CFNotificationCenterPostNotificationWithOptions", host_fn<&CFNotificationCenterPostNotificationWithOptions>},
     {"_CFRunLoopSourceCreate", host_fn<&CFRunLoopSourceCreate>},

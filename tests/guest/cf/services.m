@@ -280,5 +280,8 @@ int main(void) {
     CFNotificationCenterRemoveObserver(local, (void *)0x32, NULL, NULL);
     CFNotificationCenterPostNotification(local, CFSTR("A"), NULL, NULL, 1);
     printf("after removing both from every name: %d calls in all\n", g_cf_notes);
+    printf("center type id %d, %s; reference date since 1970 %.0f, since 1904 %.0f\n",
+           CFGetTypeID(local) == CFNotificationCenterGetTypeID(), TEXT(CFCopyTypeIDDescription(CFNotificationCenterGetTypeID())),
+           kCFAbsoluteTimeIntervalSince1970, kCFAbsoluteTimeIntervalSince1904);
     return 0;
 }

@@ -143,6 +143,9 @@ void CFNotificationCenterAddObserver(CFNotificationCenterRef center, const void 
                                      CFNotificationCallback callBack, CFStringRef name, const void *object,
                                      CFNotificationSuspensionBehavior suspensionBehavior);
 void CFNotificationCenterRemoveEveryObserver(CFNotificationCenterRef center, const void *observer);
+CFTypeID CFNotificationCenterGetTypeID(void);
+extern const CFTimeInterval kCFAbsoluteTimeIntervalSince1970;
+extern const CFTimeInterval kCFAbsoluteTimeIntervalSince1904;
 void CFNotificationCenterRemoveObserver(CFNotificationCenterRef center, const void *observer, CFStringRef name,
                                         const void *object);
 void CFNotificationCenterPostNotification(CFNotificationCenterRef center, CFStringRef name, const void *object,
