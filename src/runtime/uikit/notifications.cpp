@@ -78,7 +78,8 @@ void LN_setHasAction(Environment& env, GuestAddr self, GuestAddr, uint32_t v) {
 GuestAddr LN_copyWithZone(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
   UiLocalNotificationState s = record(env, self);
   GuestAddr copy = objc_alloc_instance(env, env_cpu(env).memory().read_u32(self));
-  for (GuestAddr o : {s.fire_date, s.time_zone, s.alert_body, s.alert_action, s.sound_name, s.user_info})
+  for (GuestAddr o : {s.fire_date, s.time_zone, s.alert_body, s.alert_action, s.sound_name, s.user_info, s.alert_launch_image,
+                        s.repeat_calendar})
     if (o) objc_retain(env, o);
   objc_host_object_insert_uilocalnotification(objc_runtime(env), copy, s);
   return copy;
@@ -86,13 +87,47 @@ GuestAddr LN_copyWithZone(Environment& env, GuestAddr self, GuestAddr, GuestAddr
 void LN_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   if (const UiLocalNotificationState* found = objc_host_object_get_uilocalnotification(objc_runtime(env), self)) {
     UiLocalNotificationState s = *found;
-    for (GuestAddr o : {s.fire_date, s.time_zone, s.alert_body, s.alert_action, s.sound_name, s.user_info})
+    for (GuestAddr o : {s.fire_date, s.time_zone, s.alert_body, s.alert_action, s.sound_name, s.user_info, s.alert_launch_image,
+                        s.repeat_calendar})
       if (o) objc_release(env, o);
   }
   objc_free_object(env, self);
 }
 
+// Keyed coding of every setting, under keys of the notification's own.
 using N = UiLocalNotificationState;
+struct LnObjectKey {
+  std::string_view key;
+  GuestAddr N::*field;
+};
+constexpr LnObjectKey kObjectKeys[] = {
+    {"UIFireDate", &N::fire_date},       {"UITimeZone", &N::time_zone},         {"UIAlertBody", &N::alert_body},
+    {"UIAlertAction", &N::alert_action}, {"UISoundName", &N::sound_name},       {"UIUserInfo", &N::user_info},
+    {"UIAlertLaunchImage", &N::alert_launch_image}, {"UIRepeatCalendar", &N::repeat_calendar},
+};
+void LN_encodeWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  const N s = record(env, self);
+  for (const LnObjectKey& k : kObjectKeys)
+    objc_send_named(env, coder, "encodeObject:forKey:", {s.*k.field, ns_string_intern(env, k.key)});
+  objc_send_named(env, coder, "encodeInteger:forKey:",
+                  {uint32_t(s.badge_number), ns_string_intern(env, "UIApplicationIconBadgeNumber")});
+  objc_send_named(env, coder, "encodeInteger:forKey:", {s.repeat_interval, ns_string_intern(env, "UIRepeatInterval")});
+  objc_send_named(env, coder, "encodeBool:forKey:", {s.has_action ? 1u : 0u, ns_string_intern(env, "UIHasAction")});
+}
+GuestAddr LN_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  N s;
+  for (const LnObjectKey& k : kObjectKeys)
+    s.*k.field = objc_retain(env, objc_send_named(env, coder, "decodeObjectForKey:", {ns_string_intern(env, k.key)}));
+  s.badge_number =
+      int32_t(objc_send_named(env, coder, "decodeIntegerForKey:", {ns_string_intern(env, "UIApplicationIconBadgeNumber")}));
+  s.repeat_interval = objc_send_named(env, coder, "decodeIntegerForKey:", {ns_string_intern(env, "UIRepeatInterval")});
+  GuestAddr has_key = ns_string_intern(env, "UIHasAction");
+  s.has_action = !(objc_send_named(env, coder, "containsValueForKey:", {has_key}) & 0xFF) ||
+                 (objc_send_named(env, coder, "decodeBoolForKey:", {has_key}) & 0xFF);
+  objc_host_object_insert_uilocalnotification(objc_runtime(env), self, s);
+  return self;
+}
+
 constexpr HostMethod kNotificationMethods[] = {
     {"init", host_fn<&LN_init>},
     {"fireDate", host_fn<&LN_get<&N::fire_date>>},
@@ -113,6 +148,12 @@ constexpr HostMethod kNotificationMethods[] = {
     {"setRepeatInterval:", host_fn<&LN_setRepeat>},
     {"hasAction", host_fn<&LN_hasAction>},
     {"setHasAction:", host_fn<&LN_setHasAction>},
+    {"alertLaunchImage", host_fn<&LN_get<&N::alert_launch_image>>},
+    {"setAlertLaunchImage:", host_fn<&LN_set<&N::alert_launch_image, true>>},
+    {"repeatCalendar", host_fn<&LN_get<&N::repeat_calendar>>},
+    {"setRepeatCalendar:", host_fn<&LN_set<&N::repeat_calendar, false>>},
+    {"encodeWithCoder:", host_fn<&LN_encodeWithCoder>},
+    {"initWithCoder:", host_fn<&LN_initWithCoder>},
     {"copyWithZone:", host_fn<&LN_copyWithZone>},
     {"dealloc", host_fn<&LN_dealloc>},
 };

@@ -17,6 +17,7 @@ struct Environment;
 
 struct UiLocalNotificationState {
   GuestAddr fire_date = 0, time_zone = 0, alert_body = 0, alert_action = 0, sound_name = 0, user_info = 0;  // retained
+  GuestAddr alert_launch_image = 0, repeat_calendar = 0;  // retained; kept and answered, the alert has no launch
   int32_t badge_number = 0;
   uint32_t repeat_interval = 0;  // an NSCalendarUnit; 0 no repeat
   bool has_action = true;

@@ -416,6 +416,78 @@ static void accessibility(void) {
     printf("inner view frame set: %s\n", [NSStringFromCGRect([inner accessibilityFrame]) UTF8String]);
 }
 
+@interface BoardWatcher : NSObject
+@end
+@implementation BoardWatcher
+- (void)note:(NSNotification *)n {
+    NSDictionary *info = [n userInfo];
+    printf("  %s: added %s, removed %s\n", [[n name] UTF8String],
+           [[[info objectForKey:@"UIPasteboardChangedTypesAddedKey"] componentsJoinedByString:@" "] UTF8String],
+           [[[info objectForKey:@"UIPasteboardChangedTypesRemovedKey"] componentsJoinedByString:@" "] UTF8String]);
+}
+@end
+
+static void pasteboards(void) {
+    UIPasteboard *board = [UIPasteboard pasteboardWithUniqueName];
+    UIPasteboard *other = [UIPasteboard pasteboardWithUniqueName];
+    printf("unique boards differ %s, found by name %s, persistent %s, general persistent %s\n",
+           yn(board != other && ![[board name] isEqual:[other name]]),
+           yn([UIPasteboard pasteboardWithName:[board name] create:NO] == board), yn([board isPersistent]),
+           yn([[UIPasteboard generalPasteboard] isPersistent]));
+    BoardWatcher *watcher = [[BoardWatcher alloc] init];
+    [[NSNotificationCenter defaultCenter] addObserver:watcher selector:@selector(note:)
+                                                 name:UIPasteboardChangedNotification object:board];
+    NSUInteger before = [board changeCount];
+    [board setStrings:[NSArray arrayWithObjects:@"one", @"two", nil]];
+    printf("strings: %ld items, string %s, strings %s, changes %lu\n", (long)[board numberOfItems], text([board string]),
+           [[[board strings] componentsJoinedByString:@","] UTF8String], (unsigned long)([board changeCount] - before));
+    NSDictionary *item = [NSDictionary dictionaryWithObjectsAndKeys:@"three", @"public.utf8-plain-text",
+                                                                    [NSURL URLWithString:@"http://example.com/"], @"public.url", nil];
+    [board addItems:[NSArray arrayWithObject:item]];
+    printf("after addItems: %ld items, URL %s, URLs %u, types of item 2: %u\n", (long)[board numberOfItems],
+           [[[board URL] absoluteString] UTF8String], (unsigned)[[board URLs] count],
+           (unsigned)[[[board pasteboardTypesForItemSet:[NSIndexSet indexSetWithIndex:2]] objectAtIndex:0] count]);
+    NSArray *url_type = [NSArray arrayWithObject:@"public.url"];
+    NSIndexSet *with_url = [board itemSetWithPasteboardTypes:url_type];
+    printf("item set with URLs: %lu items from %lu; first item has one %s, some item has one %s\n",
+           (unsigned long)[with_url count], (unsigned long)[with_url firstIndex], yn([board containsPasteboardTypes:url_type]),
+           yn([board containsPasteboardTypes:url_type inItemSet:nil]));
+    NSArray *values = [board valuesForPasteboardType:@"public.utf8-plain-text" inItemSet:nil];
+    NSArray *data = [board dataForPasteboardType:@"public.utf8-plain-text" inItemSet:[NSIndexSet indexSetWithIndex:1]];
+    printf("values %s; data of item 1: %u bytes\n", [[values componentsJoinedByString:@","] UTF8String],
+           (unsigned)[[data objectAtIndex:0] length]);
+    [board setColor:[UIColor redColor]];
+    printf("colour: %s, items %ld, first types %s\n", [board color] ? "kept" : "nil", (long)[board numberOfItems],
+           [[[board pasteboardTypes] componentsJoinedByString:@","] UTF8String]);
+    [board setImages:[NSArray arrayWithObjects:halves(2, 2), halves(4, 4), nil]];
+    printf("images: %u, first %.0f wide, items as dictionaries %u\n", (unsigned)[[board images] count],
+           [[board image] size].width, (unsigned)[[board items] count]);
+    [[NSNotificationCenter defaultCenter] removeObserver:watcher];
+    [watcher release];
+    NSString *name = [[[board name] copy] autorelease];
+    [UIPasteboard removePasteboardWithName:name];
+    printf("removed: found %s, the old object's items %ld\n",
+           yn([UIPasteboard pasteboardWithName:name create:NO] != nil), (long)[board numberOfItems]);
+}
+
+static void local_notifications(void) {
+    UILocalNotification *n = [[[UILocalNotification alloc] init] autorelease];
+    printf("notification defaults: launch image %s, calendar %s\n", text([n alertLaunchImage]),
+           [n repeatCalendar] ? "set" : "nil");
+    [n setAlertLaunchImage:@"Launch.png"];
+    [n setRepeatCalendar:[NSCalendar currentCalendar]];
+    [n setAlertBody:@"Wake up"];
+    [n setApplicationIconBadgeNumber:3];
+    [n setRepeatInterval:16];  /* NSDayCalendarUnit */
+    [n setHasAction:NO];
+    [n setFireDate:[NSDate dateWithTimeIntervalSince1970:1000000]];
+    UILocalNotification *back = [NSKeyedUnarchiver unarchiveObjectWithData:[NSKeyedArchiver archivedDataWithRootObject:n]];
+    printf("archived notification: body %s, launch image %s, badge %ld, repeat %lu, action %s, fire %.0f, calendar %s\n",
+           text([back alertBody]), text([back alertLaunchImage]), (long)[back applicationIconBadgeNumber],
+           (unsigned long)[back repeatInterval], yn([back hasAction]), [[back fireDate] timeIntervalSince1970],
+           [back repeatCalendar] ? "kept" : "nil");
+}
+
 int main(void) {
     @autoreleasepool {
         colours();
@@ -429,6 +501,8 @@ int main(void) {
         album();
         constants();
         accessibility();
+        pasteboards();
+        local_notifications();
     }
     return 0;
 }

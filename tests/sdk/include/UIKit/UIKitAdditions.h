@@ -104,6 +104,45 @@ typedef NSInteger UIBaselineAdjustment;
 - (UIEdgeInsets)UIEdgeInsetsValue;
 @end
 
+@interface UIPasteboard (UIPasteboardAdditions)
++ (UIPasteboard *)pasteboardWithUniqueName;
++ (void)removePasteboardWithName:(NSString *)name;
+- (BOOL)isPersistent;
+- (NSInteger)changeCount;
+- (NSInteger)numberOfItems;
+- (NSArray *)items;
+- (void)setItems:(NSArray *)items;
+- (void)addItems:(NSArray *)items;
+- (NSArray *)pasteboardTypes;
+- (NSArray *)pasteboardTypesForItemSet:(NSIndexSet *)itemSet;
+- (BOOL)containsPasteboardTypes:(NSArray *)types;
+- (BOOL)containsPasteboardTypes:(NSArray *)types inItemSet:(NSIndexSet *)itemSet;
+- (NSIndexSet *)itemSetWithPasteboardTypes:(NSArray *)types;
+- (NSArray *)valuesForPasteboardType:(NSString *)type inItemSet:(NSIndexSet *)itemSet;
+- (NSArray *)dataForPasteboardType:(NSString *)type inItemSet:(NSIndexSet *)itemSet;
+- (NSArray *)strings;
+- (void)setStrings:(NSArray *)strings;
+- (NSURL *)URL;
+- (void)setURL:(NSURL *)url;
+- (NSArray *)URLs;
+- (void)setURLs:(NSArray *)urls;
+- (UIImage *)image;
+- (void)setImage:(UIImage *)image;
+- (NSArray *)images;
+- (void)setImages:(NSArray *)images;
+- (UIColor *)color;
+- (void)setColor:(UIColor *)color;
+- (NSArray *)colors;
+- (void)setColors:(NSArray *)colors;
+@end
+
+@interface UILocalNotification (UILocalNotificationAdditions) <NSCoding>
+- (NSString *)alertLaunchImage;
+- (void)setAlertLaunchImage:(NSString *)name;
+- (NSCalendar *)repeatCalendar;
+- (void)setRepeatCalendar:(NSCalendar *)calendar;
+@end
+
 __BEGIN_DECLS
 NSString *NSStringFromCGAffineTransform(CGAffineTransform transform);
 NSString *NSStringFromUIEdgeInsets(UIEdgeInsets insets);
