@@ -16,7 +16,7 @@ constexpr ModuleTables kModules[] = {
     {"CoreFoundation", &cf_string_member_functions, nullptr},
     {"CoreFoundation", &cf_encoding_functions, nullptr},
     {"CoreFoundation", &cf_number_functions, nullptr},
-    {"CoreFoundation", &cf_formatter_functions, nullptr},
+    {"CoreFoundation", &cf_formatter_functions, &cf_formatter_data_symbols},
     {"CoreFoundation", &cf_collection_functions, nullptr},
     {"CoreFoundation", nullptr, &cf_constant_data_symbols},
     {"CoreFoundation", &cf_runloop_functions, nullptr},

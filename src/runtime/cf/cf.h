@@ -31,6 +31,7 @@ std::span<const HostFunctionEntry> cf_encoding_functions();
 std::span<const HostFunctionEntry> cf_number_functions();
 // CFNumberFormatter (formatters.cpp), with its type id.
 std::span<const HostFunctionEntry> cf_formatter_functions();
+std::span<const DataSymbolEntry> cf_formatter_data_symbols();
 inline constexpr uint32_t kCfNumberFormatterTypeId = 39;
 std::span<const HostFunctionEntry> cf_collection_functions();
 std::span<const DataSymbolEntry> cf_constant_data_symbols();

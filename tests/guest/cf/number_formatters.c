@@ -63,6 +63,36 @@ int main(void) {
     printf("set format: %s -> %s\n", ctext(CFNumberFormatterGetFormat(decimal)), ctext(t));
     CFRelease(t);
     CFRelease(n);
+    /* Properties by key. */
+    CFNumberFormatterRef f = CFNumberFormatterCreate(NULL, NULL, kCFNumberFormatterDecimalStyle);
+    CFStringRef code = CFNumberFormatterCopyProperty(f, kCFNumberFormatterCurrencyCode);
+    CFNumberRef max = CFNumberFormatterCopyProperty(f, kCFNumberFormatterMaxFractionDigits);
+    CFBooleanRef grouping = CFNumberFormatterCopyProperty(f, kCFNumberFormatterUseGroupingSeparator);
+    int max_value = 0;
+    CFNumberGetValue(max, kCFNumberIntType, &max_value);
+    printf("properties: code %s, max fraction %d, grouping %d, default format %s, unknown key %s\n", ctext(code),
+           max_value, CFBooleanGetValue(grouping), ctext(CFNumberFormatterCopyProperty(f, kCFNumberFormatterDefaultFormat)),
+           CFNumberFormatterCopyProperty(f, CFSTR("nothing")) ? "a value" : "NULL");
+    CFRelease(code);
+    CFRelease(max);
+    CFRelease(grouping);
+    int one = 1;
+    CFNumberRef one_number = CFNumberCreate(NULL, kCFNumberIntType, &one);
+    CFNumberFormatterSetProperty(f, kCFNumberFormatterMaxFractionDigits, one_number);
+    CFNumberFormatterSetProperty(f, kCFNumberFormatterDecimalSeparator, CFSTR(","));
+    CFNumberFormatterSetProperty(f, kCFNumberFormatterGroupingSeparator, CFSTR("."));
+    CFNumberFormatterSetProperty(f, kCFNumberFormatterPositivePrefix, CFSTR("+"));
+    CFNumberFormatterSetProperty(f, kCFNumberFormatterUseGroupingSeparator, kCFBooleanFalse);
+    CFNumberFormatterSetProperty(f, kCFNumberFormatterIsLenient, kCFBooleanTrue);
+    double value = 12345.678;
+    t = CFNumberFormatterCreateStringWithValue(NULL, f, kCFNumberDoubleType, &value);
+    CFBooleanRef lenient = CFNumberFormatterCopyProperty(f, kCFNumberFormatterIsLenient);
+    printf("set properties: %s, lenient %d\n", ctext(t), CFBooleanGetValue(lenient));
+    CFRelease(lenient);
+    CFRelease(t);
+    CFRelease(one_number);
+    CFRelease(f);
+
     CFLocaleRef here = CFLocaleCopyCurrent();
     CFArrayRef languages = CFLocaleCopyPreferredLanguages();
     printf("locale %s, languages %ld, decimal separator %s, language %s\n", ctext(CFLocaleGetIdentifier(here)),

@@ -310,6 +310,13 @@ CFStringRef CFNumberFormatterGetFormat(CFNumberFormatterRef formatter);
 void CFNumberFormatterSetFormat(CFNumberFormatterRef formatter, CFStringRef formatString);
 CFStringRef CFNumberFormatterCreateStringWithNumber(CFAllocatorRef allocator, CFNumberFormatterRef formatter,
                                                     CFNumberRef number);
+CFTypeRef CFNumberFormatterCopyProperty(CFNumberFormatterRef formatter, CFStringRef key);
+void CFNumberFormatterSetProperty(CFNumberFormatterRef formatter, CFStringRef key, CFTypeRef value);
+extern const CFStringRef kCFNumberFormatterCurrencyCode, kCFNumberFormatterDecimalSeparator;
+extern const CFStringRef kCFNumberFormatterGroupingSeparator, kCFNumberFormatterUseGroupingSeparator;
+extern const CFStringRef kCFNumberFormatterMinFractionDigits, kCFNumberFormatterMaxFractionDigits;
+extern const CFStringRef kCFNumberFormatterPositivePrefix, kCFNumberFormatterDefaultFormat;
+extern const CFStringRef kCFNumberFormatterRoundingIncrement, kCFNumberFormatterIsLenient;
 CFStringRef CFNumberFormatterCreateStringWithValue(CFAllocatorRef allocator, CFNumberFormatterRef formatter,
                                                    CFNumberType numberType, const void *valuePtr);
 CFNumberFormatterRef CFNumberFormatterCreate(CFAllocatorRef allocator, CFLocaleRef locale,
