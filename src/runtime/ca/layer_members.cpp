@@ -18,6 +18,7 @@
 #include "runtime/ca/quartz_anim.h"
 #include "runtime/ca/records/layer.h"
 #include "runtime/ca/view_source.h"
+#include "runtime/cg/geometry.h"
 #include "runtime/core/env.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/number.h"
@@ -247,47 +248,38 @@ GuestAddr CALayer_class_defaultValueForKey(Environment& env, GuestAddr, GuestAdd
 
 // ---- coordinates and time ----
 
-CGAffineTransform concat(const CGAffineTransform& a, const CGAffineTransform& b) {
-  return {a.a * b.a + a.b * b.c, a.a * b.b + a.b * b.d, a.c * b.a + a.d * b.c,
-          a.c * b.b + a.d * b.d, a.tx * b.a + a.ty * b.c + b.tx, a.tx * b.b + a.ty * b.d + b.ty};
-}
-CGAffineTransform inverse(const CGAffineTransform& t) {
-  float det = t.a * t.d - t.b * t.c;
-  if (det == 0) return t;
-  return {t.d / det, -t.b / det, -t.c / det, t.a / det, (t.c * t.ty - t.d * t.tx) / det, (t.b * t.tx - t.a * t.ty) / det};
-}
-CGPoint apply(const CGAffineTransform& t, CGPoint p) { return {t.a * p.x + t.c * p.y + t.tx, t.b * p.x + t.d * p.y + t.ty}; }
+CGPoint apply_to(const CGAffineTransform& t, CGPoint p) { return cg_affine_apply(t, p.x, p.y); }
 
 // From the layer's coordinates to those of the top of its tree (nil: no change).
 CGAffineTransform to_root(Environment& env, GuestAddr layer) {
   CGAffineTransform m;
   for (uint32_t steps = 0; layer && steps < kUiViewMaxDepth; steps++) {
-    m = concat(m, ca_layer_to_superlayer(ca_layer_geometry(env, layer)));
+    m = cg_affine_concat(m, ca_layer_to_superlayer(ca_layer_geometry(env, layer)));
     layer = ca_layer_superlayer(env, layer);
   }
   return m;
 }
 CGAffineTransform between(Environment& env, GuestAddr from, GuestAddr to) {
-  return concat(to_root(env, from), inverse(to_root(env, to)));
+  return cg_affine_concat(to_root(env, from), cg_affine_invert(to_root(env, to)));
 }
 CGRect map_rect(const CGAffineTransform& m, CGRect r) {
   const CGPoint corners[4] = {{r.origin.x, r.origin.y},
                               {r.origin.x + r.size.width, r.origin.y},
                               {r.origin.x, r.origin.y + r.size.height},
                               {r.origin.x + r.size.width, r.origin.y + r.size.height}};
-  CGPoint a = apply(m, corners[0]);
+  CGPoint a = apply_to(m, corners[0]);
   float x0 = a.x, x1 = a.x, y0 = a.y, y1 = a.y;
   for (int k = 1; k < 4; k++) {
-    CGPoint q = apply(m, corners[k]);
+    CGPoint q = apply_to(m, corners[k]);
     x0 = std::min(x0, q.x), x1 = std::max(x1, q.x), y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
   }
   return {{x0, y0}, {x1 - x0, y1 - y0}};
 }
 CGPoint CALayer_convertPoint_fromLayer(Environment& env, GuestAddr self, GuestAddr, CGPoint p, GuestAddr layer) {
-  return apply(between(env, layer, self), p);
+  return apply_to(between(env, layer, self), p);
 }
 CGPoint CALayer_convertPoint_toLayer(Environment& env, GuestAddr self, GuestAddr, CGPoint p, GuestAddr layer) {
-  return apply(between(env, self, layer), p);
+  return apply_to(between(env, self, layer), p);
 }
 CGRect CALayer_convertRect_fromLayer(Environment& env, GuestAddr self, GuestAddr, CGRect r, GuestAddr layer) {
   return map_rect(between(env, layer, self), r);
@@ -336,7 +328,7 @@ bool CALayer_containsPoint(Environment& env, GuestAddr self, GuestAddr, CGPoint 
 GuestAddr hit(Environment& env, GuestAddr layer, CGPoint p, uint32_t depth) {
   CaLayerGeometry g = ca_layer_geometry(env, layer);
   if (g.hidden || depth > kUiViewMaxDepth) return 0;
-  CGPoint local = apply(inverse(ca_layer_to_superlayer(g)), p);
+  CGPoint local = apply_to(cg_affine_invert(ca_layer_to_superlayer(g)), p);
   if (!contains(g.bounds, local)) return 0;
   std::vector<GuestAddr> subs = ca_layer_sublayer_list(env, layer);
   for (auto it = subs.rbegin(); it != subs.rend(); ++it)

@@ -16,6 +16,7 @@
 #include "runtime/cg/color.h"
 #include "runtime/cg/context.h"
 #include "runtime/cg/draw_image.h"
+#include "runtime/cg/geometry.h"
 #include "runtime/cg/image.h"
 #include "runtime/cg/paint.h"
 #include "runtime/core/env.h"
@@ -32,14 +33,10 @@ namespace layer_render {
 constexpr uint32_t kMaxRenderDepth = 64;
 constexpr uint32_t kMaxGradientSide = 512;
 
-CGAffineTransform then(const CGAffineTransform& a, const CGAffineTransform& b) {
-  return {a.a * b.a + a.b * b.c, a.a * b.b + a.b * b.d, a.c * b.a + a.d * b.c,
-          a.c * b.b + a.d * b.d, a.tx * b.a + a.ty * b.c + b.tx, a.tx * b.b + a.ty * b.d + b.ty};
-}
-CGPoint map(const CGAffineTransform& t, float x, float y) { return {t.a * x + t.c * y + t.tx, t.b * x + t.d * y + t.ty}; }
 CgSubpath device_rect(const CGAffineTransform& ctm, const CGRect& r, bool closed) {
   float x0 = r.origin.x, y0 = r.origin.y, x1 = x0 + r.size.width, y1 = y0 + r.size.height;
-  CgSubpath out = {map(ctm, x0, y0), map(ctm, x1, y0), map(ctm, x1, y1), map(ctm, x0, y1)};
+  CgSubpath out = {cg_affine_apply(ctm, x0, y0), cg_affine_apply(ctm, x1, y0), cg_affine_apply(ctm, x1, y1),
+                   cg_affine_apply(ctm, x0, y1)};
   if (closed) out.push_back(out.front());
   return out;
 }
@@ -61,7 +58,7 @@ size_t save(Environment& env, GuestAddr ctx) {
 void draw_upright(Environment& env, GuestAddr ctx, CGRect r, GuestAddr image) {
   size_t depth = save(env, ctx);
   CgGraphicsState& g = cg_context_state(env, ctx).gstate();
-  g.ctm = then(CGAffineTransform{1, 0, 0, -1, 0, 2 * r.origin.y + r.size.height}, g.ctm);
+  g.ctm = cg_affine_concat(CGAffineTransform{1, 0, 0, -1, 0, 2 * r.origin.y + r.size.height}, g.ctm);
   cg_draw_image(env, ctx, r, image);
   restore_to(env, ctx, depth);
 }
@@ -157,7 +154,7 @@ void render(Environment& env, GuestAddr layer, GuestAddr ctx, uint32_t depth) {
   for (GuestAddr sub : subs) {
     size_t at = save(env, ctx);
     CgGraphicsState& g = cg_context_state(env, ctx).gstate();
-    g.ctm = then(ca_layer_to_superlayer(ca_layer_geometry(env, sub)), g.ctm);
+    g.ctm = cg_affine_concat(ca_layer_to_superlayer(ca_layer_geometry(env, sub)), g.ctm);
     render(env, sub, ctx, depth + 1);
     restore_to(env, ctx, at);
   }

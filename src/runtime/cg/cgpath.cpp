@@ -440,11 +440,10 @@ void cg_path_elements(Environment& env, GuestAddr path, std::vector<CGPoint> poi
   add_subpath(cg_path_state(env, path), std::move(points));
 }
 
-bool cg_path_contains_point(Environment& env, GuestAddr path, float x, float y, bool even_odd) {
-  const CgPathState& st = cg_path_state(env, path);
+bool cg_subpaths_contain_point(const CgSubpaths& subpaths, float x, float y, bool even_odd) {
   int winding = 0;
   bool odd = false;
-  for (const CgSubpath& sub : st.subpaths) {
+  for (const CgSubpath& sub : subpaths) {
     size_t n = sub.size();
     if (n < 2) continue;
     for (size_t k = 1; k <= n; k++) {
@@ -459,6 +458,10 @@ bool cg_path_contains_point(Environment& env, GuestAddr path, float x, float y, 
     }
   }
   return even_odd ? odd : winding != 0;
+}
+
+bool cg_path_contains_point(Environment& env, GuestAddr path, float x, float y, bool even_odd) {
+  return cg_subpaths_contain_point(cg_path_state(env, path).subpaths, x, y, even_odd);
 }
 
 std::span<const HostFunctionEntry> cg_cgpath_functions() { return kCgpathFunctions; }

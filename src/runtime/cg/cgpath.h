@@ -46,6 +46,8 @@ void cg_path_append_path(Environment& env, GuestAddr destination, GuestAddr sour
 // The points as one new subpath; the current point becomes the last of them (none when empty).
 void cg_path_elements(Environment& env, GuestAddr path, std::vector<CGPoint> points);
 // Non-zero winding, or crossing parity with even_odd; every subpath counts as closed.
+bool cg_subpaths_contain_point(const CgSubpaths& subpaths, float x, float y, bool even_odd);
+// The same test on a CGPath's subpaths.
 bool cg_path_contains_point(Environment& env, GuestAddr path, float x, float y, bool even_odd);
 
 std::span<const HostFunctionEntry> cg_cgpath_functions();

@@ -79,11 +79,6 @@ void CGContextClipToRects(Environment& env, GuestAddr ctx, GuestAddr rects, uint
 // ---- user and device space ----
 
 const CGAffineTransform& ctm_of(Environment& env, GuestAddr ctx) { return cg_context_state(env, ctx).gstate().ctm; }
-CGAffineTransform inverse(const CGAffineTransform& t) {
-  float det = t.a * t.d - t.b * t.c;
-  if (det == 0) return t;
-  return {t.d / det, -t.b / det, -t.c / det, t.a / det, (t.c * t.ty - t.d * t.tx) / det, (t.b * t.tx - t.a * t.ty) / det};
-}
 CGRect box_of(const CGAffineTransform& t, CGRect r) {
   r = cg_rect_standardize(r);
   float xs[2] = {r.origin.x, r.origin.x + r.size.width}, ys[2] = {r.origin.y, r.origin.y + r.size.height};
@@ -100,18 +95,18 @@ CGPoint CGContextConvertPointToDeviceSpace(Environment& env, GuestAddr ctx, CGPo
   return cg_affine_apply(ctm_of(env, ctx), p.x, p.y);
 }
 CGPoint CGContextConvertPointToUserSpace(Environment& env, GuestAddr ctx, CGPoint p) {
-  return cg_affine_apply(inverse(ctm_of(env, ctx)), p.x, p.y);
+  return cg_affine_apply(cg_affine_invert(ctm_of(env, ctx)), p.x, p.y);
 }
 CGSize linear(const CGAffineTransform& t, CGSize s) {
   return {t.a * s.width + t.c * s.height, t.b * s.width + t.d * s.height};
 }
 CGSize CGContextConvertSizeToDeviceSpace(Environment& env, GuestAddr ctx, CGSize s) { return linear(ctm_of(env, ctx), s); }
 CGSize CGContextConvertSizeToUserSpace(Environment& env, GuestAddr ctx, CGSize s) {
-  return linear(inverse(ctm_of(env, ctx)), s);
+  return linear(cg_affine_invert(ctm_of(env, ctx)), s);
 }
 CGRect CGContextConvertRectToDeviceSpace(Environment& env, GuestAddr ctx, CGRect r) { return box_of(ctm_of(env, ctx), r); }
 CGRect CGContextConvertRectToUserSpace(Environment& env, GuestAddr ctx, CGRect r) {
-  return box_of(inverse(ctm_of(env, ctx)), r);
+  return box_of(cg_affine_invert(ctm_of(env, ctx)), r);
 }
 
 // ---- the current path ----
@@ -123,7 +118,7 @@ CGPoint CGContextGetPathCurrentPoint(Environment& env, GuestAddr ctx) {
 }
 // The path in user space (the context keeps it in device space).
 CgSubpaths user_path(const CgContextState& st) {
-  CGAffineTransform back = inverse(st.gstate().ctm);
+  CGAffineTransform back = cg_affine_invert(st.gstate().ctm);
   CgSubpaths out = st.path;
   for (CgSubpath& sub : out)
     for (CGPoint& p : sub) p = cg_affine_apply(back, p.x, p.y);
@@ -144,26 +139,6 @@ CGRect CGContextGetPathBoundingBox(Environment& env, GuestAddr ctx) {
   if (!any) return {{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()}, {0, 0}};
   return {{x0, y0}, {x1 - x0, y1 - y0}};
 }
-// Whether the polygons cover the point: non-zero winding, or crossing parity; each counts as closed.
-bool covers(const CgSubpaths& polys, CGPoint q, bool even_odd) {
-  int winding = 0;
-  bool odd = false;
-  for (const CgSubpath& sub : polys) {
-    size_t n = sub.size();
-    if (n < 2) continue;
-    for (size_t k = 1; k <= n; k++) {
-      const CGPoint& a = sub[k - 1];
-      const CGPoint& b = sub[k % n];
-      if ((q.y >= a.y) == (q.y >= b.y)) continue;
-      float xc = a.x + (b.x - a.x) * ((q.y - a.y) / (b.y - a.y));
-      if (q.x < xc) {
-        winding += a.y < b.y ? 1 : -1;
-        odd = !odd;
-      }
-    }
-  }
-  return even_odd ? odd : winding != 0;
-}
 float stroke_half_width(const CgGraphicsState& g) {
   float det = g.ctm.a * g.ctm.d - g.ctm.b * g.ctm.c;
   return std::max(0.5f * g.line_width * std::max(std::sqrt(std::fabs(det)), 1e-6f), 0.5f);
@@ -175,8 +150,9 @@ bool CGContextPathContainsPoint(Environment& env, GuestAddr ctx, CGPoint p, uint
   const CgGraphicsState& g = st.gstate();
   CGPoint q = cg_affine_apply(g.ctm, p.x, p.y);
   bool fills = mode == 0 || mode == 1 || mode == 3 || mode == 4;
-  if (fills && covers(st.path, q, mode == 1 || mode == 4)) return true;
-  if (mode >= 2 && mode <= 4) return covers(cg_stroke_polygons(st.path, stroke_half_width(g), g.line_join, g.miter_limit), q, false);
+  if (fills && cg_subpaths_contain_point(st.path, q.x, q.y, mode == 1 || mode == 4)) return true;
+  if (mode >= 2 && mode <= 4) return cg_subpaths_contain_point(cg_stroke_polygons(st.path, stroke_half_width(g), g.line_join, g.miter_limit),
+                                     q.x, q.y, false);
   return false;
 }
 GuestAddr CGContextCopyPath(Environment& env, GuestAddr ctx) {
@@ -217,7 +193,7 @@ void CGContextDrawTiledImage(Environment& env, GuestAddr ctx, CGRect rect, Guest
   if (!(r.size.width > 0) || !(r.size.height > 0) || !image) return;
   // The area to cover: the clip's box in user space (the whole bitmap without a clip).
   const CgContextState& st = cg_context_state(env, ctx);
-  CGRect area = box_of(inverse(st.gstate().ctm), {{0, 0}, {float(st.width), float(st.height)}});
+  CGRect area = box_of(cg_affine_invert(st.gstate().ctm), {{0, 0}, {float(st.width), float(st.height)}});
   double i0 = std::floor((double(area.origin.x) - r.origin.x) / r.size.width);
   double j0 = std::floor((double(area.origin.y) - r.origin.y) / r.size.height);
   double i1 = std::ceil((double(area.origin.x) + area.size.width - r.origin.x) / r.size.width);

@@ -122,12 +122,7 @@ CGAffineTransform CGAffineTransformConcat(Environment&, CGAffineTransform t1, CG
   return cg_affine_concat(t1, t2);
 }
 // A transform whose determinant is zero has no inverse and comes back unchanged.
-CGAffineTransform CGAffineTransformInvert(Environment&, CGAffineTransform t) {
-  const float det = t.a * t.d - t.b * t.c;
-  if (det == 0) return t;
-  return {t.d / det, -t.b / det, -t.c / det, t.a / det, (t.c * t.ty - t.d * t.tx) / det,
-          (t.b * t.tx - t.a * t.ty) / det};
-}
+CGAffineTransform CGAffineTransformInvert(Environment&, CGAffineTransform t) { return cg_affine_invert(t); }
 bool CGAffineTransformIsIdentity(Environment&, CGAffineTransform t) {
   return t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1 && t.tx == 0 && t.ty == 0;
 }
@@ -268,5 +263,12 @@ CGRect cg_rect_intersection(const CGRect& r1, const CGRect& r2) {
 
 std::span<const HostFunctionEntry> cg_geometry_functions() { return kGeometryFunctions; }
 std::span<const DataSymbolEntry> cg_geometry_data_symbols() { return kGeometryDataSymbols; }
+
+CGAffineTransform cg_affine_invert(const CGAffineTransform& t) {
+  const float det = t.a * t.d - t.b * t.c;
+  if (det == 0) return t;
+  return {t.d / det, -t.b / det, -t.c / det, t.a / det, (t.c * t.ty - t.d * t.tx) / det,
+          (t.b * t.tx - t.a * t.ty) / det};
+}
 
 }  // namespace vh

@@ -19,6 +19,8 @@ CGRect cg_rect_standardize(const CGRect& r);
 // included, so an infinite entry times a zero term gives NaN.
 CGAffineTransform cg_affine_concat(const CGAffineTransform& t1, const CGAffineTransform& t2);
 CGAffineTransform cg_affine_make_rotation(float angle);
+// The inverse; a transform whose determinant is zero has none and comes back unchanged.
+CGAffineTransform cg_affine_invert(const CGAffineTransform& t);
 CGPoint cg_affine_apply(const CGAffineTransform& t, float x, float y);
 // The rectangle functions the rest of the system uses as the guest's are.
 CGRect cg_rect_apply_affine_transform(const CGRect& r, const CGAffineTransform& t);
