@@ -17,6 +17,8 @@
 #include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/enumeration.h"
 #include "runtime/foundation/error.h"
+#include "runtime/foundation/fileman.h"
+#include "runtime/foundation/io.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/string_path.h"
 #include "runtime/foundation/url.h"
@@ -68,18 +70,25 @@ bool NSFileManager_copyItemAtURL(Environment& env, GuestAddr self, GuestAddr, Gu
   constexpr std::string_view kSel = "copyItemAtURL:toURL:error:";
   GuestAddr a = ns_url_file_path_or_fail(env, from, kSel);
   GuestAddr b = ns_url_file_path_or_fail(env, to, kSel);
-  return send_bool(env, self, "copyItemAtPath:toPath:error:", {a, b, error_out});
+  return ns_file_manager_perform(env, self, NsFileOp::copy, {a, b, from, to}, error_out);
 }
 bool NSFileManager_moveItemAtURL(Environment& env, GuestAddr self, GuestAddr, GuestAddr from, GuestAddr to,
                                  GuestAddr error_out) {
   constexpr std::string_view kSel = "moveItemAtURL:toURL:error:";
   GuestAddr a = ns_url_file_path_or_fail(env, from, kSel);
   GuestAddr b = ns_url_file_path_or_fail(env, to, kSel);
-  return send_bool(env, self, "moveItemAtPath:toPath:error:", {a, b, error_out});
+  return ns_file_manager_perform(env, self, NsFileOp::move, {a, b, from, to}, error_out);
+}
+bool NSFileManager_linkItemAtURL(Environment& env, GuestAddr self, GuestAddr, GuestAddr from, GuestAddr to,
+                                 GuestAddr error_out) {
+  constexpr std::string_view kSel = "linkItemAtURL:toURL:error:";
+  GuestAddr a = ns_url_file_path_or_fail(env, from, kSel);
+  GuestAddr b = ns_url_file_path_or_fail(env, to, kSel);
+  return ns_file_manager_perform(env, self, NsFileOp::link, {a, b, from, to}, error_out);
 }
 bool NSFileManager_removeItemAtURL(Environment& env, GuestAddr self, GuestAddr, GuestAddr url, GuestAddr error_out) {
   GuestAddr path = ns_url_file_path_or_fail(env, url, "removeItemAtURL:error:");
-  return send_bool(env, self, "removeItemAtPath:error:", {path, error_out});
+  return ns_file_manager_perform(env, self, NsFileOp::remove, {path, 0, url, 0}, error_out);
 }
 bool NSFileManager_createDirectoryAtURL(Environment& env, GuestAddr self, GuestAddr, GuestAddr url, uint32_t intermediate,
                                         GuestAddr attributes, GuestAddr error_out) {
@@ -174,6 +183,72 @@ bool NSFileManager_setAttributes(Environment& env, GuestAddr, GuestAddr, GuestAd
   }
   return true;
 }
+// A link at a file URL's path to the other URL's path (relative as the app gave it).
+bool NSFileManager_createSymbolicLinkAtURL(Environment& env, GuestAddr self, GuestAddr, GuestAddr url, GuestAddr dest,
+                                           GuestAddr error_out) {
+  constexpr std::string_view kSel = "createSymbolicLinkAtURL:withDestinationURL:error:";
+  GuestAddr link = ns_url_file_path_or_fail(env, url, kSel);
+  ns_url_file_path_or_fail(env, dest, kSel);
+  GuestAddr dest_path = objc_send_named(env, dest, "relativePath");
+  return send_bool(env, self, "createSymbolicLinkAtPath:withDestinationPath:error:", {link, dest_path, error_out});
+}
+
+// The new item takes the original's place; the original goes to the backup name beside it (or a
+// name of the system's own without one) until the new item is there, and stays there only with
+// NSFileManagerItemReplacementWithoutDeletingBackupItem (2). Nothing is lost on a failure: the
+// original comes back from the backup name.
+bool NSFileManager_replaceItemAtURL(Environment& env, GuestAddr, GuestAddr, GuestAddr original, GuestAddr replacement,
+                                    GuestAddr backup_name, uint32_t options, GuestAddr result_out,
+                                    GuestAddr error_out) {
+  constexpr std::string_view kSel = "replaceItemAtURL:withItemAtURL:backupItemName:options:resultingItemURL:error:";
+  const std::string target = ns_string_to_utf8(env, ns_url_file_path_or_fail(env, original, kSel));
+  const std::string source = ns_string_to_utf8(env, ns_url_file_path_or_fail(env, replacement, kSel));
+  auto failed = [&] {
+    store_error(env, error_out, kCocoaDomain, 512, "The file couldn't be saved.");
+    return false;
+  };
+  GuestFileSystem& fs = env_fs(env);
+  std::optional<MappedPath> to = fs_host_path(fs, target), from = fs_host_path(fs, source);
+  struct stat st;
+  if (!to || !from || !to->writable || !from->writable || ::lstat(from->host.c_str(), &st) != 0) return failed();
+  std::string backup;
+  if (::lstat(to->host.c_str(), &st) == 0) {
+    std::string name = backup_name ? ns_string_to_utf8(env, backup_name)
+                                   : ".replaced-" + std::to_string(ns_io_next_counter(env));
+    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") return failed();
+    size_t slash = target.rfind('/');
+    backup = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + name;
+    if (!ns_file_move_item(env, target, backup)) return failed();
+  }
+  if (!ns_file_move_item(env, source, target)) {
+    if (!backup.empty()) ns_file_move_item(env, backup, target);
+    return failed();
+  }
+  if (!backup.empty() && (!backup_name || !(options & 2))) ns_file_remove_item(env, backup);
+  if (result_out) env_memory(env).write_u32(result_out, original);
+  return true;
+}
+
+// A phone without an iCloud account: nothing is in the cloud, and nothing can be put there.
+constexpr int32_t kUbiquitousFileUnavailable = 4353;
+constexpr std::string_view kNoCloud = "The operation couldn't be completed because iCloud is not available.";
+bool NSFileManager_isUbiquitousItemAtURL(Environment&, GuestAddr, GuestAddr, GuestAddr) { return false; }
+bool NSFileManager_setUbiquitous(Environment& env, GuestAddr, GuestAddr, uint32_t, GuestAddr, GuestAddr,
+                                 GuestAddr error_out) {
+  store_error(env, error_out, kCocoaDomain, kUbiquitousFileUnavailable, kNoCloud);
+  return false;
+}
+bool NSFileManager_ubiquitousItemAtURL(Environment& env, GuestAddr, GuestAddr, GuestAddr, GuestAddr error_out) {
+  store_error(env, error_out, kCocoaDomain, kUbiquitousFileUnavailable, kNoCloud);
+  return false;
+}
+GuestAddr NSFileManager_URLForPublishingUbiquitousItem(Environment& env, GuestAddr, GuestAddr, GuestAddr,
+                                                       GuestAddr date_out, GuestAddr error_out) {
+  if (date_out) env_memory(env).write_u32(date_out, 0);
+  store_error(env, error_out, kCocoaDomain, kUbiquitousFileUnavailable, kNoCloud);
+  return 0;
+}
+
 GuestAddr FileManager_nil(Environment&, GuestAddr, GuestAddr) { return 0; }
 GuestAddr FileManager_nil_1(Environment&, GuestAddr, GuestAddr, GuestAddr) { return 0; }
 
@@ -264,6 +339,7 @@ constexpr HostMethod kFileManagerMethods[] = {
     {"copyItemAtURL:toURL:error:", host_fn<&NSFileManager_copyItemAtURL>},
     {"moveItemAtURL:toURL:error:", host_fn<&NSFileManager_moveItemAtURL>},
     {"removeItemAtURL:error:", host_fn<&NSFileManager_removeItemAtURL>},
+    {"linkItemAtURL:toURL:error:", host_fn<&NSFileManager_linkItemAtURL>},
     {"createDirectoryAtURL:withIntermediateDirectories:attributes:error:", host_fn<&NSFileManager_createDirectoryAtURL>},
     {"contentsOfDirectoryAtURL:includingPropertiesForKeys:options:error:",
      host_fn<&NSFileManager_contentsOfDirectoryAtURL>},
@@ -273,6 +349,14 @@ constexpr HostMethod kFileManagerMethods[] = {
     {"stringWithFileSystemRepresentation:length:", host_fn<&NSFileManager_stringWithFileSystemRepresentation>},
     {"setAttributes:ofItemAtPath:error:", host_fn<&NSFileManager_setAttributes>},
     {"URLForUbiquityContainerIdentifier:", host_fn<&FileManager_nil_1>, HostCallKind::leaf},
+    {"createSymbolicLinkAtURL:withDestinationURL:error:", host_fn<&NSFileManager_createSymbolicLinkAtURL>},
+    {"replaceItemAtURL:withItemAtURL:backupItemName:options:resultingItemURL:error:",
+     host_fn<&NSFileManager_replaceItemAtURL>},
+    {"isUbiquitousItemAtURL:", host_fn<&NSFileManager_isUbiquitousItemAtURL>, HostCallKind::leaf},
+    {"setUbiquitous:itemAtURL:destinationURL:error:", host_fn<&NSFileManager_setUbiquitous>},
+    {"startDownloadingUbiquitousItemAtURL:error:", host_fn<&NSFileManager_ubiquitousItemAtURL>},
+    {"evictUbiquitousItemAtURL:error:", host_fn<&NSFileManager_ubiquitousItemAtURL>},
+    {"URLForPublishingUbiquitousItemAtURL:expirationDate:error:", host_fn<&NSFileManager_URLForPublishingUbiquitousItem>},
     {"ubiquityIdentityToken", host_fn<&FileManager_nil>, HostCallKind::leaf},
 };
 constexpr HostMethod kDataClassMethods[] = {

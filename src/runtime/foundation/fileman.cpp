@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -29,6 +30,7 @@
 #include "common/text.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
+#include "runtime/objc/nsobject.h"
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
@@ -159,48 +161,39 @@ bool NSFileManager_createFileAtPath(Environment& env, GuestAddr, GuestAddr, Gues
   return ns_write_guest_file(env, path, ns_data_bytes(env, contents), false);
 }
 
-bool NSFileManager_removeItemAtPath(Environment& env, GuestAddr, GuestAddr, GuestAddr path, GuestAddr error_out) {
-  std::string p = text_of(env, path);
+// Each operation answers whether it worked; ns_file_manager_perform turns a failure into the error.
+bool remove_item(Environment& env, const std::string& p) {
   GuestFileSystem& fs = env_fs(env);
   if (!p.empty() && fs_remove_symlink(fs, p)) return true;
   std::optional<fsys::path> host = writable_host(env, p);
   // The home holds the whole sandbox (and the link table's file): it is never removed.
-  bool removed = false;
-  if (host && !is_home(env, *host) && host_exists(*host)) {
-    std::error_code ec;
-    if (fsys::is_directory(fsys::symlink_status(*host, ec))) {
-      removed = fsys::remove_all(*host, ec) != static_cast<std::uintmax_t>(-1) && !ec;
-      // The folder's links go with it: left in the table they would reappear in a new folder of
-      // the same name and send its writes elsewhere.
-      if (removed)
-        for (const std::string& link : links_below(fs, p)) fs_remove_symlink(fs, link);
-    } else {
-      removed = fsys::remove(*host, ec) && !ec;
-    }
-  }
-  return removed || fail(env, error_out, 4, "The file doesn't exist.");
-}
-
-bool NSFileManager_copyItemAtPath(Environment& env, GuestAddr, GuestAddr, GuestAddr from, GuestAddr to,
-                                  GuestAddr error_out) {
-  std::optional<MappedPath> src = fs_host_path(env_fs(env), text_of(env, from));
-  std::optional<fsys::path> dst = writable_host(env, text_of(env, to));
+  if (!host || is_home(env, *host) || !host_exists(*host)) return false;
   std::error_code ec;
-  bool ok = src && dst && !host_exists(*dst) && fsys::is_regular_file(src->host, ec) &&
-            fsys::copy_file(src->host, *dst, fsys::copy_options::none, ec) && !ec;
-  return ok || fail(env, error_out, 516, "The file couldn't be copied.");
+  if (!fsys::is_directory(fsys::symlink_status(*host, ec))) return fsys::remove(*host, ec) && !ec;
+  bool removed = fsys::remove_all(*host, ec) != static_cast<std::uintmax_t>(-1) && !ec;
+  // The folder's links go with it: left in the table they would reappear in a new folder of
+  // the same name and send its writes elsewhere.
+  if (removed)
+    for (const std::string& link : links_below(fs, p)) fs_remove_symlink(fs, link);
+  return removed;
 }
 
-bool NSFileManager_moveItemAtPath(Environment& env, GuestAddr, GuestAddr, GuestAddr from, GuestAddr to,
-                                  GuestAddr error_out) {
-  std::string from_path = text_of(env, from), to_path = text_of(env, to);
+bool copy_item(Environment& env, const std::string& from, const std::string& to) {
+  std::optional<MappedPath> src = fs_host_path(env_fs(env), from);
+  std::optional<fsys::path> dst = writable_host(env, to);
+  std::error_code ec;
+  return src && dst && !host_exists(*dst) && fsys::is_regular_file(src->host, ec) &&
+         fsys::copy_file(src->host, *dst, fsys::copy_options::none, ec) && !ec;
+}
+
+bool move_item(Environment& env, const std::string& from_path, const std::string& to_path) {
   std::optional<fsys::path> src = writable_host(env, from_path);
   std::optional<fsys::path> dst = writable_host(env, to_path);
   GuestFileSystem& fs = env_fs(env);
   std::vector<std::string> links = src ? links_below(fs, from_path) : std::vector<std::string>{};
   bool ok = src && dst && !is_home(env, *src) && host_exists(*src) && !host_exists(*dst) &&
             ::rename(src->c_str(), dst->c_str()) == 0;
-  if (!ok) return fail(env, error_out, 516, "The file couldn't be moved.");
+  if (!ok) return false;
   // A moved folder takes its links along, each keeping its destination text.
   std::string old_dir = fs_resolve_symlinks(fs, fs_normalize_path(fs, from_path));
   std::string new_dir = fs_resolve_symlinks(fs, fs_normalize_path(fs, to_path));
@@ -210,6 +203,91 @@ bool NSFileManager_moveItemAtPath(Environment& env, GuestAddr, GuestAddr, GuestA
     fs_create_symlink(fs, new_dir + link.substr(old_dir.size()), dest);
   }
   return true;
+}
+
+// A hard link of a file, or for a folder a new folder of hard links to everything below it
+// (folders made anew, files linked, anything else left out).
+bool link_tree(const fsys::path& from, const fsys::path& to) {
+  struct stat st;
+  if (::lstat(from.c_str(), &st) != 0) return false;
+  if (S_ISREG(st.st_mode)) return ::link(from.c_str(), to.c_str()) == 0;
+  if (!S_ISDIR(st.st_mode) || ::mkdir(to.c_str(), 0755) != 0) return false;
+  std::error_code ec;
+  for (const fsys::directory_entry& entry : fsys::directory_iterator(from, ec)) {
+    struct stat child;
+    if (::lstat(entry.path().c_str(), &child) != 0 || !(S_ISREG(child.st_mode) || S_ISDIR(child.st_mode))) continue;
+    if (!link_tree(entry.path(), to / entry.path().filename())) return false;
+  }
+  return !ec;
+}
+
+// Both ends lie in the sandbox: a hard link of a bundle file would be a writable name for a
+// file of the read-only app folder.
+bool link_item(Environment& env, const std::string& from, const std::string& to) {
+  std::optional<fsys::path> src = writable_host(env, from);
+  std::optional<fsys::path> dst = writable_host(env, to);
+  return src && dst && !is_home(env, *src) && host_exists(*src) && !host_exists(*dst) && link_tree(*src, *dst);
+}
+
+struct FileOpWords {
+  std::string_view verb, gerund;  // "Copy", "copying"
+  int32_t code;
+  std::string_view text;
+};
+FileOpWords words_of(NsFileOp op) {
+  switch (op) {
+    case NsFileOp::copy: return {"Copy", "copying", 516, "The file couldn't be copied."};
+    case NsFileOp::move: return {"Move", "moving", 516, "The file couldn't be moved."};
+    case NsFileOp::link: return {"Link", "linking", 516, "The file couldn't be linked."};
+    case NsFileOp::remove: break;
+  }
+  return {"Remove", "removing", 4, "The file doesn't exist."};
+}
+
+// "fileManager:<head>ItemAt<Form>:" (+ "to<Form>:" for two items), in the URL form when the app
+// called one and the delegate answers it, else in the path form; empty when it answers neither.
+std::string delegate_question(Environment& env, GuestAddr delegate, std::string_view head, const NsFileOpItems& items,
+                              bool& as_urls) {
+  auto name = [&](std::string_view form) {
+    std::string sel = "fileManager:" + std::string(head) + "ItemAt" + std::string(form) + ":";
+    if (items.to_path) sel += "to" + std::string(form) + ":";
+    return sel;
+  };
+  if (!delegate) return {};
+  if (items.from_url) {
+    std::string sel = name("URL");
+    if (objc_responds_to_selector_named(env, delegate, sel)) {
+      as_urls = true;
+      return sel;
+    }
+  }
+  std::string sel = name("Path");
+  as_urls = false;
+  return objc_responds_to_selector_named(env, delegate, sel) ? sel : std::string{};
+}
+
+// The delegate's BOOL answer about the items, a leading argument (the error) first when given.
+bool ask_delegate(Environment& env, GuestAddr manager, GuestAddr delegate, const std::string& sel,
+                  const NsFileOpItems& items, bool as_urls, std::optional<GuestAddr> error) {
+  std::vector<uint32_t> args{manager};
+  if (error) args.push_back(*error);
+  args.push_back(as_urls ? items.from_url : items.from_path);
+  if (items.to_path) args.push_back(as_urls ? items.to_url : items.to_path);
+  return (objc_send_named(env, delegate, sel, args) & 0xff) != 0;
+}
+
+bool NSFileManager_removeItemAtPath(Environment& env, GuestAddr self, GuestAddr, GuestAddr path, GuestAddr error_out) {
+  return ns_file_manager_perform(env, self, NsFileOp::remove, {path, 0}, error_out);
+}
+
+bool NSFileManager_copyItemAtPath(Environment& env, GuestAddr self, GuestAddr, GuestAddr from, GuestAddr to,
+                                  GuestAddr error_out) {
+  return ns_file_manager_perform(env, self, NsFileOp::copy, {from, to}, error_out);
+}
+
+bool NSFileManager_moveItemAtPath(Environment& env, GuestAddr self, GuestAddr, GuestAddr from, GuestAddr to,
+                                  GuestAddr error_out) {
+  return ns_file_manager_perform(env, self, NsFileOp::move, {from, to}, error_out);
 }
 
 GuestAddr NSFileManager_contentsOfDirectoryAtPath(Environment& env, GuestAddr, GuestAddr, GuestAddr path,
@@ -473,8 +551,121 @@ constexpr HostMethod kManagerInstance[] = {
     {"displayNameAtPath:", host_fn<&NSFileManager_displayNameAtPath>},
     {"contentsAtPath:", host_fn<&NSFileManager_contentsAtPath>},
 };
+GuestAddr NSFileManager_delegate(Environment& env, GuestAddr self, GuestAddr) {
+  NsFileManagerState* st = objc_host_object_get_nsfilemanager(objc_runtime(env), self);
+  return st ? st->delegate : 0;
+}
+void NSFileManager_setDelegate(Environment& env, GuestAddr self, GuestAddr, GuestAddr delegate) {
+  ObjcRuntime& rt = objc_runtime(env);
+  if (NsFileManagerState* st = objc_host_object_get_nsfilemanager(rt, self)) st->delegate = delegate;
+  else if (delegate) objc_host_object_insert_nsfilemanager(rt, self, NsFileManagerState{delegate});
+}
+
+bool NSFileManager_linkItemAtPath(Environment& env, GuestAddr self, GuestAddr, GuestAddr from, GuestAddr to,
+                                  GuestAddr error_out) {
+  return ns_file_manager_perform(env, self, NsFileOp::link, {from, to}, error_out);
+}
+
+// The older forms without an error argument, through the newer ones so the app's overrides run.
+bool NSFileManager_createSymbolicLinkPathContent(Environment& env, GuestAddr self, GuestAddr, GuestAddr path,
+                                                 GuestAddr dest) {
+  return objc_send_named(env, self, "createSymbolicLinkAtPath:withDestinationPath:error:", {path, dest, 0}) & 0xff;
+}
+GuestAddr NSFileManager_pathContentOfSymbolicLink(Environment& env, GuestAddr self, GuestAddr, GuestAddr path) {
+  return objc_send_named(env, self, "destinationOfSymbolicLinkAtPath:error:", {path, 0});
+}
+bool NSFileManager_changeFileAttributes(Environment& env, GuestAddr self, GuestAddr, GuestAddr attributes,
+                                        GuestAddr path) {
+  return objc_send_named(env, self, "setAttributes:ofItemAtPath:error:", {attributes, path, 0}) & 0xff;
+}
+GuestAddr NSFileManager_fileSystemAttributesAtPath(Environment& env, GuestAddr self, GuestAddr, GuestAddr path) {
+  return objc_send_named(env, self, "attributesOfFileSystemForPath:error:", {path, 0});
+}
+
+// Something is there and the host would let it be run (a folder: searched).
+bool NSFileManager_isExecutableFileAtPath(Environment& env, GuestAddr, GuestAddr, GuestAddr path) {
+  std::string p = text_of(env, path);
+  if (ns_file_kind(env, p) == NsFileKind::absent) return false;
+  if (fs_is_dir(env_fs(env), p)) return true;
+  std::optional<MappedPath> m = fs_host_path(env_fs(env), p);
+  return m && ::access(m->host.c_str(), X_OK) == 0;
+}
+
+bool same_file_bytes(const fsys::path& a, const fsys::path& b) {
+  HostFd fa(::open(a.c_str(), O_RDONLY | O_CLOEXEC)), fb(::open(b.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fa.get() < 0 || fb.get() < 0) return false;
+  char ba[16384], bb[16384];
+  for (;;) {
+    ssize_t ra = ::read(fa.get(), ba, sizeof ba);
+    if (ra < 0 && errno == EINTR) continue;
+    if (ra < 0) return false;
+    ssize_t rb = 0;
+    while (rb < ra) {
+      ssize_t r = ::read(fb.get(), bb + rb, size_t(ra - rb));
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) return false;
+      rb += r;
+    }
+    if (ra == 0) {
+      char extra;
+      return ::read(fb.get(), &extra, 1) == 0;
+    }
+    if (std::memcmp(ba, bb, size_t(ra)) != 0) return false;
+  }
+}
+
+// Links are compared as links (the same destination text), files by their bytes, folders by
+// their names and then item by item; a tree deeper than the limit counts as different.
+bool contents_equal(Environment& env, const std::string& a, const std::string& b, int depth) {
+  GuestFileSystem& fs = env_fs(env);
+  std::optional<std::string> la = fs_read_link(fs, a), lb = fs_read_link(fs, b);
+  if (la || lb) return la && lb && *la == *lb;
+  std::optional<MappedPath> ma = fs_host_path(fs, a), mb = fs_host_path(fs, b);
+  struct stat sa, sb;
+  if (!ma || !mb || ::stat(ma->host.c_str(), &sa) != 0 || ::stat(mb->host.c_str(), &sb) != 0) return false;
+  if (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino) return true;
+  if (S_ISREG(sa.st_mode) && S_ISREG(sb.st_mode))
+    return sa.st_size == sb.st_size && same_file_bytes(ma->host, mb->host);
+  if (!S_ISDIR(sa.st_mode) || !S_ISDIR(sb.st_mode) || depth <= 0) return false;
+  std::optional<std::vector<std::string>> na = ns_directory_listing(env, a), nb = ns_directory_listing(env, b);
+  if (!na || !nb || *na != *nb) return false;
+  for (const std::string& name : *na)
+    if (!contents_equal(env, ns_path_join(a, name), ns_path_join(b, name), depth - 1)) return false;
+  return true;
+}
+bool NSFileManager_contentsEqualAtPath(Environment& env, GuestAddr, GuestAddr, GuestAddr a, GuestAddr b) {
+  std::string pa = text_of(env, a), pb = text_of(env, b);
+  if (pa.empty() || pb.empty()) return false;
+  return contents_equal(env, pa, pb, 64);
+}
+
+// The display names of the path's pieces below "/", or nil when nothing is there.
+GuestAddr NSFileManager_componentsToDisplayForPath(Environment& env, GuestAddr, GuestAddr, GuestAddr path) {
+  std::string p = text_of(env, path);
+  if (p.empty() || ns_file_kind(env, p) == NsFileKind::absent) return 0;
+  std::string normal = fs_normalize_path(env_fs(env), p);
+  std::vector<std::string> parts;
+  for (size_t i = 1; i < normal.size();) {
+    size_t slash = normal.find('/', i);
+    if (slash == std::string::npos) slash = normal.size();
+    parts.push_back(normal.substr(i, slash - i));
+    i = slash + 1;
+  }
+  return autoreleased_array_of(env, parts);
+}
+
 constexpr HostMethod kManagerMore[] = {
     {"attributesOfFileSystemForPath:error:", host_fn<&NSFileManager_attributesOfFileSystem>},
+    {"delegate", host_fn<&NSFileManager_delegate>, HostCallKind::leaf},
+    {"setDelegate:", host_fn<&NSFileManager_setDelegate>, HostCallKind::leaf},
+    {"linkItemAtPath:toPath:error:", host_fn<&NSFileManager_linkItemAtPath>},
+    {"createSymbolicLinkAtPath:pathContent:", host_fn<&NSFileManager_createSymbolicLinkPathContent>},
+    {"pathContentOfSymbolicLinkAtPath:", host_fn<&NSFileManager_pathContentOfSymbolicLink>},
+    {"changeFileAttributes:atPath:", host_fn<&NSFileManager_changeFileAttributes>},
+    {"fileSystemAttributesAtPath:", host_fn<&NSFileManager_fileSystemAttributesAtPath>},
+    {"isExecutableFileAtPath:", host_fn<&NSFileManager_isExecutableFileAtPath>},
+    {"contentsEqualAtPath:andPath:", host_fn<&NSFileManager_contentsEqualAtPath>},
+    {"componentsToDisplayForPath:", host_fn<&NSFileManager_componentsToDisplayForPath>},
     {"URLForDirectory:inDomain:appropriateForURL:create:error:", host_fn<&NSFileManager_URLForDirectory>},
 };
 constexpr HostMethod kEnumeratorInstance[] = {
@@ -497,6 +688,40 @@ constexpr HostCategoryDescriptor kFilemanCategories[] = {
 };
 
 }  // namespace
+
+bool ns_file_manager_perform(Environment& env, GuestAddr manager, NsFileOp op, const NsFileOpItems& items,
+                             GuestAddr error_out) {
+  const FileOpWords words = words_of(op);
+  auto delegate_of = [&]() -> GuestAddr {
+    NsFileManagerState* st = objc_host_object_get_nsfilemanager(objc_runtime(env), manager);
+    return st ? st->delegate : 0;
+  };
+  bool as_urls = false;
+  GuestAddr delegate = delegate_of();
+  std::string should = delegate_question(env, delegate, "should" + std::string(words.verb), items, as_urls);
+  if (!should.empty() && !ask_delegate(env, manager, delegate, should, items, as_urls, std::nullopt)) return true;
+  const std::string from = text_of(env, items.from_path);
+  bool ok = false;
+  switch (op) {
+    case NsFileOp::copy: ok = copy_item(env, from, text_of(env, items.to_path)); break;
+    case NsFileOp::move: ok = move_item(env, from, text_of(env, items.to_path)); break;
+    case NsFileOp::link: ok = link_item(env, from, text_of(env, items.to_path)); break;
+    case NsFileOp::remove: ok = remove_item(env, from); break;
+  }
+  if (ok) return true;
+  GuestAddr error = ns_error_new(env, kCocoaDomain, words.code, words.text);
+  delegate = delegate_of();  // the should-question ran guest code
+  std::string proceed =
+      delegate_question(env, delegate, "shouldProceedAfterError:" + std::string(words.gerund), items, as_urls);
+  if (!proceed.empty() && ask_delegate(env, manager, delegate, proceed, items, as_urls, error)) return true;
+  if (error_out) env_memory(env).write_u32(error_out, error);
+  return false;
+}
+
+bool ns_file_move_item(Environment& env, const std::string& from, const std::string& to) {
+  return move_item(env, from, to);
+}
+bool ns_file_remove_item(Environment& env, const std::string& path) { return remove_item(env, path); }
 
 NsFileKind ns_file_kind(Environment& env, std::string_view path) {
   GuestFileSystem& fs = env_fs(env);

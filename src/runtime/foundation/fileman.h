@@ -41,8 +41,34 @@ struct NsDirectoryEnumeratorState {
 };
 VH_HOST_STATE_ACCESSORS(NsDirectoryEnumeratorState, nsdirectoryenumerator)
 
+// The host state of an NSFileManager that was given a delegate (not retained, as documented).
+struct NsFileManagerState {
+  GuestAddr delegate = 0;
+};
+VH_HOST_STATE_ACCESSORS(NsFileManagerState, nsfilemanager)
+
+// The operations on items that a file manager's delegate is asked about.
+enum class NsFileOp { copy, move, link, remove };
+// The guest objects an operation names: the paths as NSStrings (to_path 0 for a removal), and the
+// URLs when the app called a URL form, whose delegate is then asked the URL questions first.
+struct NsFileOpItems {
+  GuestAddr from_path = 0, to_path = 0;
+  GuestAddr from_url = 0, to_url = 0;
+};
+// Copies, moves, hard-links or removes an item for the manager: its delegate is asked whether to
+// go ahead (NO: nothing is done and the answer is YES) and, after a failure, whether to go on as
+// if it had worked; otherwise the failure's NSError goes through error_out when it is given.
+bool ns_file_manager_perform(Environment& env, GuestAddr manager, NsFileOp op, const NsFileOpItems& items,
+                             GuestAddr error_out);
+
+// The plain moves and removals behind those, which ask no delegate: false when nothing was done.
+bool ns_file_move_item(Environment& env, const std::string& from, const std::string& to);
+bool ns_file_remove_item(Environment& env, const std::string& path);
+
 std::span<const HostClassDescriptor> foundation_fileman_classes();
-// The file-system description and the sandbox folders as URLs, a second record of NSFileManager.
+// The file-system description, the sandbox folders as URLs, hard links, comparisons, the
+// delegate and the older forms: a second record of NSFileManager.
 std::span<const HostCategoryDescriptor> foundation_fileman_categories();
+
 
 }  // namespace vh

@@ -29,8 +29,39 @@ typedef NSUInteger NSSearchPathDomainMask;
 - (NSUInteger)level;
 @end
 
+@class NSFileManager;
+@protocol NSFileManagerDelegate <NSObject>
+@optional
+- (BOOL)fileManager:(NSFileManager *)fm shouldCopyItemAtPath:(NSString *)src toPath:(NSString *)dst;
+- (BOOL)fileManager:(NSFileManager *)fm shouldProceedAfterError:(NSError *)error
+  copyingItemAtPath:(NSString *)src toPath:(NSString *)dst;
+- (BOOL)fileManager:(NSFileManager *)fm shouldMoveItemAtPath:(NSString *)src toPath:(NSString *)dst;
+- (BOOL)fileManager:(NSFileManager *)fm shouldProceedAfterError:(NSError *)error
+   movingItemAtPath:(NSString *)src toPath:(NSString *)dst;
+- (BOOL)fileManager:(NSFileManager *)fm shouldLinkItemAtPath:(NSString *)src toPath:(NSString *)dst;
+- (BOOL)fileManager:(NSFileManager *)fm shouldProceedAfterError:(NSError *)error
+  linkingItemAtPath:(NSString *)src toPath:(NSString *)dst;
+- (BOOL)fileManager:(NSFileManager *)fm shouldRemoveItemAtPath:(NSString *)path;
+- (BOOL)fileManager:(NSFileManager *)fm shouldProceedAfterError:(NSError *)error
+ removingItemAtPath:(NSString *)path;
+- (BOOL)fileManager:(NSFileManager *)fm shouldCopyItemAtURL:(NSURL *)src toURL:(NSURL *)dst;
+- (BOOL)fileManager:(NSFileManager *)fm shouldRemoveItemAtURL:(NSURL *)url;
+- (BOOL)fileManager:(NSFileManager *)fm shouldProceedAfterError:(NSError *)error
+   copyingItemAtURL:(NSURL *)src toURL:(NSURL *)dst;
+@end
+
 @interface NSFileManager : NSObject
 + (NSFileManager *)defaultManager;
+- (id<NSFileManagerDelegate>)delegate;
+- (void)setDelegate:(id<NSFileManagerDelegate>)delegate;
+- (BOOL)linkItemAtPath:(NSString *)src toPath:(NSString *)dst error:(NSError **)error;
+- (BOOL)createSymbolicLinkAtPath:(NSString *)path pathContent:(NSString *)dest;
+- (NSString *)pathContentOfSymbolicLinkAtPath:(NSString *)path;
+- (BOOL)changeFileAttributes:(NSDictionary *)attributes atPath:(NSString *)path;
+- (NSDictionary *)fileSystemAttributesAtPath:(NSString *)path;
+- (BOOL)isExecutableFileAtPath:(NSString *)path;
+- (BOOL)contentsEqualAtPath:(NSString *)path1 andPath:(NSString *)path2;
+- (NSArray *)componentsToDisplayForPath:(NSString *)path;
 - (BOOL)fileExistsAtPath:(NSString *)path;
 - (BOOL)fileExistsAtPath:(NSString *)path isDirectory:(BOOL *)isDirectory;
 - (BOOL)isReadableFileAtPath:(NSString *)path;
