@@ -45,6 +45,7 @@ struct KeyedArchiverState {
   std::unordered_map<std::string, uint64_t> class_index;
   std::unordered_map<GuestAddr, std::string> class_names;  // setClassName:forClass:, over the shared map
   GuestAddr data = 0;  // retained
+  GuestAddr delegate = 0;  // not retained, as documented
   bool xml = false;
   bool finished = false;
 };
@@ -162,10 +163,11 @@ PlistArray uid_array(const std::vector<uint64_t>& uids) {
 
 uint64_t encode_object(Environment& env, GuestAddr a, GuestAddr o);
 
-uint64_t encode_object_with_coder(Environment& env, GuestAddr a, GuestAddr o) {
+// replaced: the object's replacementObjectForKeyedArchiver: was asked already (the delegate's road).
+uint64_t encode_object_with_coder(Environment& env, GuestAddr a, GuestAddr o, bool replaced) {
   HostNestingLevel nesting(env);  // a graph too deep for the host stops on its one bound
   GuestAddr r = o;
-  if (objc_responds_to_selector_named(env, o, "replacementObjectForKeyedArchiver:")) {
+  if (!replaced && objc_responds_to_selector_named(env, o, "replacementObjectForKeyedArchiver:")) {
     GuestAddr replacement = objc_send_named(env, o, "replacementObjectForKeyedArchiver:", {a});
     if (replacement) r = replacement;
   }
@@ -263,7 +265,7 @@ uint64_t plain_value(Environment& env, GuestAddr a, GuestAddr o, PlistValue v) {
   return uid;
 }
 
-uint64_t encode_object(Environment& env, GuestAddr a, GuestAddr o) {
+uint64_t encode_object_plain(Environment& env, GuestAddr a, GuestAddr o, bool replaced) {
   if (!o) return 0;
   {
     KeyedArchiverState& s = state(env, a);
@@ -300,10 +302,43 @@ uint64_t encode_object(Environment& env, GuestAddr a, GuestAddr o) {
     }
     case ValueClass::None: break;
   }
-  if (objc_responds_to_selector_named(env, o, "encodeWithCoder:")) return encode_object_with_coder(env, a, o);
+  if (objc_responds_to_selector_named(env, o, "encodeWithCoder:")) return encode_object_with_coder(env, a, o, replaced);
   objc_raise_exception(env, "NSInvalidArgumentException",
                        "-[" + std::string(objc_class_name(objc_runtime(env), class_of(env, o))) +
                            " encodeWithCoder:]: unrecognized selector sent to instance " + hex_text(o));
+}
+
+// An object as the archive meets it: with a delegate, the object's own replacement and then the
+// delegate's substitute (or nil) are encoded in its place, the delegate told of each replacement
+// and of every object encoded; an object met again is its first UID, asked nothing.
+uint64_t encode_object(Environment& env, GuestAddr a, GuestAddr o) {
+  if (!o) return 0;
+  GuestAddr delegate = 0;
+  {
+    KeyedArchiverState& s = state(env, a);
+    if (auto it = s.object_index.find(o); it != s.object_index.end()) return it->second;
+    delegate = s.delegate;
+  }
+  if (!delegate) return encode_object_plain(env, a, o, false);
+  auto tell = [&](std::string_view selector, std::initializer_list<uint32_t> args) {
+    if (objc_responds_to_selector_named(env, delegate, selector)) objc_send_named(env, delegate, selector, args);
+  };
+  GuestAddr r = o;
+  if (value_class_of(env, o) == ValueClass::None &&
+      objc_responds_to_selector_named(env, o, "replacementObjectForKeyedArchiver:")) {
+    if (GuestAddr replacement = objc_send_named(env, o, "replacementObjectForKeyedArchiver:", {a})) r = replacement;
+  }
+  if (r != o) tell("archiver:willReplaceObject:withObject:", {a, o, r});
+  if (objc_responds_to_selector_named(env, delegate, "archiver:willEncodeObject:")) {
+    GuestAddr substitute = objc_send_named(env, delegate, "archiver:willEncodeObject:", {a, r});
+    if (substitute != r) tell("archiver:willReplaceObject:withObject:", {a, r, substitute});
+    r = substitute;
+  }
+  if (!r) return 0;
+  uint64_t uid = encode_object_plain(env, a, r, true);
+  if (r != o) index_object(env, a, o, uid);
+  tell("archiver:didEncodeObject:", {a, r});
+  return uid;
 }
 
 // Sets the key in the innermost dictionary; dropped when there is none.
@@ -351,16 +386,28 @@ void NSKeyedArchiver_setOutputFormat(Environment& env, GuestAddr self, GuestAddr
 uint32_t NSKeyedArchiver_outputFormat(Environment& env, GuestAddr self, GuestAddr) {
   return state(env, self).xml ? 100 : 200;
 }
+void tell_delegate(Environment& env, GuestAddr self, std::string_view selector) {
+  GuestAddr delegate = state(env, self).delegate;
+  if (delegate && objc_responds_to_selector_named(env, delegate, selector))
+    objc_send_named(env, delegate, selector, {self});
+}
+GuestAddr NSKeyedArchiver_delegate(Environment& env, GuestAddr self, GuestAddr) { return state(env, self).delegate; }
+void NSKeyedArchiver_setDelegate(Environment& env, GuestAddr self, GuestAddr, GuestAddr delegate) {
+  state(env, self).delegate = delegate;
+}
 void NSKeyedArchiver_finishEncoding(Environment& env, GuestAddr self, GuestAddr) {
   if (state(env, self).finished) return;
+  tell_delegate(env, self, "archiverWillFinish:");
+  if (state(env, self).finished) return;  // the delegate finished it
   std::vector<uint8_t> bytes = serialise(env, self);
-  GuestAddr data = state(env, self).data;
-  if (!data) return;
-  if (bytes.size() > UINT32_MAX) env_guest_crash(env, "guest heap exhausted");
-  GuestAddr block = env_heap(env).alloc(GuestSize(bytes.size()));
-  env_memory(env).write_bytes(block, bytes);
-  objc_send_named(env, data, "appendBytes:length:", {block, uint32_t(bytes.size())});
-  env_heap(env).free(block);
+  if (GuestAddr data = state(env, self).data) {
+    if (bytes.size() > UINT32_MAX) env_guest_crash(env, "guest heap exhausted");
+    GuestAddr block = env_heap(env).alloc(GuestSize(bytes.size()));
+    env_memory(env).write_bytes(block, bytes);
+    objc_send_named(env, data, "appendBytes:length:", {block, uint32_t(bytes.size())});
+    env_heap(env).free(block);
+  }
+  tell_delegate(env, self, "archiverDidFinish:");
 }
 void NSKeyedArchiver_encodeObject(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj, GuestAddr key) {
   state(env, self);
@@ -480,6 +527,8 @@ constexpr HostMethod kArchiverInstanceMethods[] = {
     {"setOutputFormat:", host_fn<&NSKeyedArchiver_setOutputFormat>},
     {"outputFormat", host_fn<&NSKeyedArchiver_outputFormat>},
     {"finishEncoding", host_fn<&NSKeyedArchiver_finishEncoding>},
+    {"delegate", host_fn<&NSKeyedArchiver_delegate>, HostCallKind::leaf},
+    {"setDelegate:", host_fn<&NSKeyedArchiver_setDelegate>, HostCallKind::leaf},
     {"setClassName:forClass:", host_fn<&NSKeyedArchiver_setClassName>},
     {"classNameForClass:", host_fn<&NSKeyedArchiver_classNameForClass>},
     {"encodeObject:forKey:", host_fn<&NSKeyedArchiver_encodeObject>},

@@ -1,14 +1,18 @@
 #include "runtime/foundation/index_set.h"
 
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 #include "common/text.h"
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/core/run_loop.h"
+#include "runtime/foundation/data.h"
 #include "runtime/foundation/equality.h"
 #include "runtime/foundation/string.h"
 #include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
@@ -321,6 +325,68 @@ void NSMutableIndexSet_shift(Environment& env, GuestAddr self, GuestAddr, uint32
   mutable_runs(env, self).shift(start, delta);
 }
 
+// ---- keyed coding ----
+
+// "NSRangeCount" runs; one run as "NSLocation" and "NSLength", more as "NSRangeData", each
+// location and length in turn as an unsigned base-128 number, low group first.
+void put_key_integer(Environment& env, GuestAddr coder, std::string_view key, uint32_t value) {
+  objc_send_named(env, coder, "encodeInteger:forKey:", {value, ns_string_new_autoreleased(env, key)});
+}
+uint32_t key_integer(Environment& env, GuestAddr coder, std::string_view key) {
+  return objc_send_named(env, coder, "decodeIntegerForKey:", {ns_string_new_autoreleased(env, key)});
+}
+void NSIndexSet_encodeWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  const std::vector<IndexRun> runs = runs_of(env, self).runs();
+  put_key_integer(env, coder, "NSRangeCount", uint32_t(runs.size()));
+  if (runs.size() == 1) {
+    put_key_integer(env, coder, "NSLocation", runs[0].first);
+    put_key_integer(env, coder, "NSLength", runs[0].last - runs[0].first + 1);
+    return;
+  }
+  if (runs.empty()) return;
+  std::vector<uint8_t> bytes;
+  auto put = [&](uint64_t v) {
+    do {
+      uint8_t b = v & 0x7F;
+      v >>= 7;
+      bytes.push_back(v ? uint8_t(b | 0x80) : b);
+    } while (v);
+  };
+  for (const IndexRun& r : runs) {
+    put(r.first);
+    put(uint64_t(r.last) - r.first + 1);
+  }
+  GuestAddr data = objc_autorelease(env, ns_data_new_with_bytes(env, objc_class_by_name(env, "NSData"), bytes));
+  objc_send_named(env, coder, "encodeObject:forKey:", {data, ns_string_new_autoreleased(env, "NSRangeData")});
+}
+GuestAddr NSIndexSet_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  IndexRuns runs;
+  const uint32_t count = key_integer(env, coder, "NSRangeCount");
+  if (count == 1) {
+    runs = range_runs(key_integer(env, coder, "NSLocation"), key_integer(env, coder, "NSLength"));
+  } else if (count > 1) {
+    GuestAddr data = objc_send_named(env, coder, "decodeObjectForKey:", {ns_string_new_autoreleased(env, "NSRangeData")});
+    const std::vector<uint8_t> bytes = data ? ns_data_bytes(env, data) : std::vector<uint8_t>{};
+    size_t at = 0;
+    // A number longer than five groups, or cut off, ends the list.
+    auto take = [&]() -> std::optional<uint64_t> {
+      uint64_t v = 0;
+      for (int shift = 0; at < bytes.size() && shift < 35; shift += 7) {
+        uint8_t b = bytes[at++];
+        v |= uint64_t(b & 0x7F) << shift;
+        if (!(b & 0x80)) return v;
+      }
+      return std::nullopt;
+    };
+    for (uint32_t i = 0; i < count; i++) {
+      std::optional<uint64_t> loc = take(), len = take();
+      if (!loc || !len || *loc > kTop) break;
+      if (*len) runs.add(*loc, std::min<uint64_t>(*loc + *len - 1, kTop - 1));
+    }
+  }
+  return enter(env, self, std::move(runs));
+}
+
 constexpr HostMethod kIndexSetClassMethods[] = {
     {"indexSet", host_fn<&NSIndexSet_class_indexSet>},
     {"indexSetWithIndex:", host_fn<&NSIndexSet_class_indexSetWithIndex>},
@@ -332,6 +398,8 @@ constexpr HostMethod kIndexSetMethods[] = {
     {"initWithIndex:", host_fn<&NSIndexSet_initWithIndex>},
     {"initWithIndexesInRange:", host_fn<&NSIndexSet_initWithIndexesInRange>},
     {"initWithIndexSet:", host_fn<&NSIndexSet_initWithIndexSet>},
+    {"encodeWithCoder:", host_fn<&NSIndexSet_encodeWithCoder>},
+    {"initWithCoder:", host_fn<&NSIndexSet_initWithCoder>},
     {"count", host_fn<&NSIndexSet_count>, HostCallKind::leaf},
     {"firstIndex", host_fn<&NSIndexSet_firstIndex>, HostCallKind::leaf},
     {"lastIndex", host_fn<&NSIndexSet_lastIndex>, HostCallKind::leaf},

@@ -1,13 +1,17 @@
 #include "runtime/foundation/ordered_set.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 #include <optional>
 
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/foundation/array.h"
+#include "runtime/foundation/coder.h"
 #include "runtime/foundation/enumeration.h"
 #include "runtime/foundation/equality.h"
+#include "runtime/foundation/index_set.h"
 #include "runtime/foundation/set.h"
 #include "runtime/foundation/string.h"
 #include "runtime/objc/raise.h"
@@ -62,6 +66,8 @@ GuestAddr replace_contents(Environment& env, GuestAddr self, std::span<const Gue
     fresh.index.append(hash);
   }
   for (GuestAddr o : fresh.members) objc_retain(env, o);
+  // A wholesale change is still a mutation to an enumeration running over the set.
+  if (NsOrderedSetState* before = state_of(env, self)) fresh.mutations = before->mutations + 1;
   std::vector<GuestAddr> old = members_of(env, self);
   objc_host_object_insert_nsorderedset(objc_runtime(env), self, std::move(fresh));
   for (GuestAddr o : old) objc_release(env, o);
@@ -324,6 +330,321 @@ GuestAddr NSOrderedSet_objectAtIndexedSubscript(Environment& env, GuestAddr self
   return objc_send_named(env, self, "objectAtIndex:", {index});
 }
 
+
+// ---- the rest of the members ----
+
+GuestAddr plain_array_of(Environment& env, std::span<const GuestAddr> ids) {
+  return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), ids));
+}
+// The members as an NSArray, for the members whose answers are the array's for the same order.
+GuestAddr members_array(Environment& env, GuestAddr self) { return plain_array_of(env, members_of(env, self)); }
+GuestAddr via_array(Environment& env, GuestAddr self, std::string_view selector, std::initializer_list<uint32_t> args) {
+  return objc_send_named(env, members_array(env, self), selector, args);
+}
+
+// count words of a guest C array of objects; a nil among them raises as the platform does.
+std::vector<GuestAddr> read_objects(Environment& env, GuestAddr p, uint32_t count, std::string_view method) {
+  std::vector<GuestAddr> ids(count);
+  if (count) std::memcpy(ids.data(), env_memory(env).check(p, uint64_t(count) * 4), size_t(count) * 4);
+  for (size_t i = 0; i < ids.size(); i++)
+    if (!ids[i])
+      objc_raise_exception(env, "NSInvalidArgumentException",
+                           std::string(method) + ": attempt to insert nil object from objects[" + std::to_string(i) + "]");
+  return ids;
+}
+
+// The members in [location, location + length), after the NSRangeException of a range past the end.
+std::vector<GuestAddr> in_range(Environment& env, std::vector<GuestAddr> items, uint32_t location, uint32_t length,
+                                std::string_view method) {
+  if (uint64_t(location) + length > items.size())
+    objc_raise_exception(env, "NSRangeException",
+                         std::string(method) + ": range {" + std::to_string(location) + ", " + std::to_string(length) +
+                             "} extends beyond bounds [0 .. " + std::to_string(int64_t(items.size()) - 1) + "]");
+  return {items.begin() + location, items.begin() + location + length};
+}
+
+// The receiver with the items (copies of them with copy_items, each sent copy) as its members.
+GuestAddr init_with(Environment& env, GuestAddr self, const std::vector<GuestAddr>& items, bool copy_items) {
+  if (!copy_items) return replace_contents(env, self, items);
+  std::vector<GuestAddr> copies;
+  for (GuestAddr o : items) copies.push_back(o ? objc_send_named(env, o, "copy") : 0);
+  replace_contents(env, self, copies);
+  for (GuestAddr c : copies)
+    if (c) objc_release(env, c);
+  return self;
+}
+GuestAddr made_with(Environment& env, GuestAddr receiver, const std::vector<GuestAddr>& items, bool copy_items) {
+  return objc_autorelease(env, init_with(env, objc_alloc_instance(env, ns_receiver_class(env, receiver)), items, copy_items));
+}
+std::vector<GuestAddr> set_members(Environment& env, GuestAddr set) {
+  return set ? ns_set_to_vec(env, set) : std::vector<GuestAddr>{};
+}
+
+GuestAddr NSOrderedSet_class_withArrayRange(Environment& env, GuestAddr self, GuestAddr, GuestAddr array, uint32_t loc,
+                                           uint32_t len, bool copy) {
+  return made_with(env, self, in_range(env, ns_array_to_vec(env, array), loc, len, "+[NSOrderedSet orderedSetWithArray:range:copyItems:]"), copy);
+}
+GuestAddr NSOrderedSet_class_withOrderedSetRange(Environment& env, GuestAddr self, GuestAddr, GuestAddr other,
+                                                uint32_t loc, uint32_t len, bool copy) {
+  return made_with(env, self, in_range(env, members_of(env, other), loc, len, "+[NSOrderedSet orderedSetWithOrderedSet:range:copyItems:]"), copy);
+}
+GuestAddr NSOrderedSet_class_withSetCopyItems(Environment& env, GuestAddr self, GuestAddr, GuestAddr set, bool copy) {
+  return made_with(env, self, set_members(env, set), copy);
+}
+GuestAddr NSOrderedSet_class_withObjectsCount(Environment& env, GuestAddr self, GuestAddr, GuestAddr objects,
+                                             uint32_t count) {
+  return made_with(env, self, read_objects(env, objects, count, "+[NSOrderedSet orderedSetWithObjects:count:]"), false);
+}
+GuestAddr NSOrderedSet_initWithArrayCopyItems(Environment& env, GuestAddr self, GuestAddr, GuestAddr array, bool copy) {
+  return init_with(env, self, ns_array_to_vec(env, array), copy);
+}
+GuestAddr NSOrderedSet_initWithArrayRange(Environment& env, GuestAddr self, GuestAddr, GuestAddr array, uint32_t loc,
+                                         uint32_t len, bool copy) {
+  return init_with(env, self, in_range(env, ns_array_to_vec(env, array), loc, len, "-[NSOrderedSet initWithArray:range:copyItems:]"), copy);
+}
+GuestAddr NSOrderedSet_initWithOrderedSetCopyItems(Environment& env, GuestAddr self, GuestAddr, GuestAddr other,
+                                                  bool copy) {
+  return init_with(env, self, members_of(env, other), copy);
+}
+GuestAddr NSOrderedSet_initWithOrderedSetRange(Environment& env, GuestAddr self, GuestAddr, GuestAddr other,
+                                              uint32_t loc, uint32_t len, bool copy) {
+  return init_with(env, self, in_range(env, members_of(env, other), loc, len, "-[NSOrderedSet initWithOrderedSet:range:copyItems:]"), copy);
+}
+GuestAddr NSOrderedSet_initWithSetCopyItems(Environment& env, GuestAddr self, GuestAddr, GuestAddr set, bool copy) {
+  return init_with(env, self, set_members(env, set), copy);
+}
+GuestAddr NSOrderedSet_initWithObjectsCount(Environment& env, GuestAddr self, GuestAddr, GuestAddr objects,
+                                           uint32_t count) {
+  return replace_contents(env, self, read_objects(env, objects, count, "-[NSOrderedSet initWithObjects:count:]"));
+}
+
+// Keyed coding writes each member under "NS.object.<i>"; reading also takes a members array.
+std::string member_key(size_t i) { return "NS.object." + std::to_string(i); }
+void NSOrderedSet_encodeWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  std::vector<GuestAddr> m = members_of(env, self);
+  for (size_t i = 0; i < m.size(); i++)
+    objc_send_named(env, coder, "encodeObject:forKey:", {m[i], ns_string_new_autoreleased(env, member_key(i))});
+}
+GuestAddr NSOrderedSet_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  std::vector<GuestAddr> m;
+  for (size_t i = 0;; i++) {
+    GuestAddr key = ns_string_new_autoreleased(env, member_key(i));
+    if (!(objc_send_named(env, coder, "containsValueForKey:", {key}) & 0xff)) break;
+    ns_check_array_count(env, uint64_t(i) + 1, "-[NSOrderedSet initWithCoder:]");
+    m.push_back(objc_send_named(env, coder, "decodeObjectForKey:", {key}));
+  }
+  if (m.empty()) m = ns_coder_decode_members(env, coder);
+  return replace_contents(env, self, m);
+}
+
+GuestAddr NSOrderedSet_descriptionWithLocale(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+  return objc_send_named(env, self, "description");
+}
+GuestAddr NSOrderedSet_descriptionWithLocaleIndent(Environment& env, GuestAddr self, GuestAddr, GuestAddr locale,
+                                                  uint32_t level) {
+  std::string text = ns_string_to_utf8(env, via_array(env, self, "descriptionWithLocale:indent:", {locale, level}));
+  size_t open = text.find('('), close = text.rfind(')');
+  if (open != std::string::npos && close != std::string::npos && close > open) {
+    text.replace(close, 1, ")}");
+    text.replace(open, 1, "{(");
+  }
+  return ns_string_new_autoreleased(env, text);
+}
+
+// The array's answers over the members in order: enumeration, searches, sorted copies, getObjects.
+void NSOrderedSet_enumerateWithOptions(Environment& env, GuestAddr self, GuestAddr, uint32_t options, GuestAddr block) {
+  via_array(env, self, "enumerateObjectsWithOptions:usingBlock:", {options, block});
+}
+void NSOrderedSet_enumerateAtIndexes(Environment& env, GuestAddr self, GuestAddr, GuestAddr indexes, uint32_t options,
+                                     GuestAddr block) {
+  via_array(env, self, "enumerateObjectsAtIndexes:options:usingBlock:", {indexes, options, block});
+}
+void NSOrderedSet_getObjectsRange(Environment& env, GuestAddr self, GuestAddr, GuestAddr buffer, uint32_t loc,
+                                  uint32_t len) {
+  via_array(env, self, "getObjects:range:", {buffer, loc, len});
+}
+uint32_t NSOrderedSet_indexInSortedRange(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj, uint32_t loc,
+                                         uint32_t len, uint32_t options, GuestAddr block) {
+  return via_array(env, self, "indexOfObject:inSortedRange:options:usingComparator:", {obj, loc, len, options, block});
+}
+uint32_t NSOrderedSet_indexPassingTest(Environment& env, GuestAddr self, GuestAddr, GuestAddr block) {
+  return via_array(env, self, "indexOfObjectPassingTest:", {block});
+}
+uint32_t NSOrderedSet_indexWithOptionsPassingTest(Environment& env, GuestAddr self, GuestAddr, uint32_t options,
+                                                  GuestAddr block) {
+  return via_array(env, self, "indexOfObjectWithOptions:passingTest:", {options, block});
+}
+uint32_t NSOrderedSet_indexAtIndexesPassingTest(Environment& env, GuestAddr self, GuestAddr, GuestAddr indexes,
+                                                uint32_t options, GuestAddr block) {
+  return via_array(env, self, "indexOfObjectAtIndexes:options:passingTest:", {indexes, options, block});
+}
+GuestAddr NSOrderedSet_indexesPassingTest(Environment& env, GuestAddr self, GuestAddr, GuestAddr block) {
+  return via_array(env, self, "indexesOfObjectsPassingTest:", {block});
+}
+GuestAddr NSOrderedSet_indexesWithOptionsPassingTest(Environment& env, GuestAddr self, GuestAddr, uint32_t options,
+                                                     GuestAddr block) {
+  return via_array(env, self, "indexesOfObjectsWithOptions:passingTest:", {options, block});
+}
+GuestAddr NSOrderedSet_indexesAtIndexesPassingTest(Environment& env, GuestAddr self, GuestAddr, GuestAddr indexes,
+                                                   uint32_t options, GuestAddr block) {
+  return via_array(env, self, "indexesOfObjectsAtIndexes:options:passingTest:", {indexes, options, block});
+}
+GuestAddr NSOrderedSet_sortedArrayUsingComparator(Environment& env, GuestAddr self, GuestAddr, GuestAddr block) {
+  return via_array(env, self, "sortedArrayUsingComparator:", {block});
+}
+GuestAddr NSOrderedSet_sortedArrayWithOptions(Environment& env, GuestAddr self, GuestAddr, uint32_t options,
+                                              GuestAddr block) {
+  return via_array(env, self, "sortedArrayWithOptions:usingComparator:", {options, block});
+}
+
+// Membership in another collection is its own containsObject: answer (an NSSet or an ordered set).
+bool holds(Environment& env, GuestAddr collection, GuestAddr obj) {
+  return collection && (objc_send_named(env, collection, "containsObject:", {obj}) & 0xff) != 0;
+}
+bool NSOrderedSet_intersects(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  for (GuestAddr o : members_of(env, self))
+    if (holds(env, other, o)) return true;
+  return false;
+}
+bool NSOrderedSet_isSubset(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  for (GuestAddr o : members_of(env, self))
+    if (!holds(env, other, o)) return false;
+  return true;
+}
+
+// ---- the rest of the mutation ----
+
+// Keeps the members for which keep(member) is true, in order.
+template <typename Keep>
+void keep_members(Environment& env, GuestAddr self, Keep keep) {
+  std::vector<GuestAddr> kept;
+  for (GuestAddr o : members_of(env, self))
+    if (keep(o)) kept.push_back(o);
+  replace_contents(env, self, kept);
+}
+void NSMutableOrderedSet_addObjectsCount(Environment& env, GuestAddr self, GuestAddr, GuestAddr objects, uint32_t count) {
+  for (GuestAddr o : read_objects(env, objects, count, "-[NSMutableOrderedSet addObjects:count:]"))
+    insert(env, self, o, count_of(env, self));
+}
+void NSMutableOrderedSet_filterUsingPredicate(Environment& env, GuestAddr self, GuestAddr, GuestAddr predicate) {
+  keep_members(env, self, [&](GuestAddr o) {
+    return (objc_send_named(env, predicate, "evaluateWithObject:", {o}) & 0xff) != 0;
+  });
+}
+void NSMutableOrderedSet_intersect(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  keep_members(env, self, [&](GuestAddr o) { return holds(env, other, o); });
+}
+void NSMutableOrderedSet_minus(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  keep_members(env, self, [&](GuestAddr o) { return !holds(env, other, o); });
+}
+void NSMutableOrderedSet_unionOrderedSet(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  for (GuestAddr o : members_of(env, other)) insert(env, self, o, count_of(env, self));
+}
+void NSMutableOrderedSet_unionSet(Environment& env, GuestAddr self, GuestAddr, GuestAddr set) {
+  for (GuestAddr o : set_members(env, set)) insert(env, self, o, count_of(env, self));
+}
+
+// The indexes of an index set, each below limit (else the NSRangeException of the first past it).
+std::vector<uint32_t> indexes_below(Environment& env, GuestAddr indexes, uint32_t limit, std::string_view method) {
+  IndexRuns runs = ns_index_set_indexes(env, indexes);
+  if (!runs.empty() && runs.runs().back().last >= limit) raise_range(env, method, runs.runs().back().last, limit);
+  std::vector<uint32_t> out;
+  for (const IndexRun& r : runs.runs())
+    for (uint64_t i = r.first; i <= r.last; i++) out.push_back(uint32_t(i));
+  return out;
+}
+void NSMutableOrderedSet_removeObjectsAtIndexes(Environment& env, GuestAddr self, GuestAddr, GuestAddr indexes) {
+  std::vector<uint32_t> at = indexes_below(env, indexes, count_of(env, self), "removeObjectsAtIndexes:");
+  for (auto it = at.rbegin(); it != at.rend(); ++it)
+    if (*it < count_of(env, self)) remove_at(env, self, *it);
+}
+void NSMutableOrderedSet_removeObjectsInRange(Environment& env, GuestAddr self, GuestAddr, uint32_t loc, uint32_t len) {
+  in_range(env, members_of(env, self), loc, len, "-[NSMutableOrderedSet removeObjectsInRange:]");
+  for (uint32_t i = loc + len; i > loc; i--)
+    if (i - 1 < count_of(env, self)) remove_at(env, self, i - 1);
+}
+void NSMutableOrderedSet_insertObjectsAtIndexes(Environment& env, GuestAddr self, GuestAddr, GuestAddr objects,
+                                                GuestAddr indexes) {
+  std::vector<GuestAddr> ids = ns_array_to_vec(env, objects);
+  IndexRuns runs = ns_index_set_indexes(env, indexes);
+  if (runs.count() != ids.size())
+    objc_raise_exception(env, "NSInvalidArgumentException",
+                         "-[NSMutableOrderedSet insertObjects:atIndexes:]: count of array (" + std::to_string(ids.size()) +
+                             ") differs from count of index set (" + std::to_string(runs.count()) + ")");
+  size_t k = 0;
+  for (const IndexRun& r : runs.runs())
+    for (uint64_t i = r.first; i <= r.last; i++) insert(env, self, ids[k++], uint32_t(i));
+}
+void NSMutableOrderedSet_replaceObjectsAtIndexes(Environment& env, GuestAddr self, GuestAddr, GuestAddr indexes,
+                                                 GuestAddr objects) {
+  std::vector<GuestAddr> ids = ns_array_to_vec(env, objects);
+  std::vector<uint32_t> at = indexes_below(env, indexes, count_of(env, self), "replaceObjectsAtIndexes:withObjects:");
+  if (at.size() != ids.size())
+    objc_raise_exception(env, "NSInvalidArgumentException",
+                         "-[NSMutableOrderedSet replaceObjectsAtIndexes:withObjects:]: count of array (" +
+                             std::to_string(ids.size()) + ") differs from count of index set (" +
+                             std::to_string(at.size()) + ")");
+  for (size_t k = 0; k < at.size(); k++) replace_at(env, self, "replaceObjectsAtIndexes:withObjects:", at[k], ids[k]);
+}
+// The range's members give way to the objects, in their order, those already elsewhere left out.
+void NSMutableOrderedSet_replaceObjectsInRange(Environment& env, GuestAddr self, GuestAddr, uint32_t loc, uint32_t len,
+                                               GuestAddr objects, uint32_t count) {
+  std::vector<GuestAddr> ids = read_objects(env, objects, count, "-[NSMutableOrderedSet replaceObjectsInRange:withObjects:count:]");
+  std::vector<GuestAddr> m = members_of(env, self);
+  in_range(env, m, loc, len, "-[NSMutableOrderedSet replaceObjectsInRange:withObjects:count:]");
+  std::vector<GuestAddr> out(m.begin(), m.begin() + loc);
+  out.insert(out.end(), ids.begin(), ids.end());
+  out.insert(out.end(), m.begin() + loc + len, m.end());
+  replace_contents(env, self, out);
+}
+void NSMutableOrderedSet_moveObjectsAtIndexes(Environment& env, GuestAddr self, GuestAddr, GuestAddr indexes,
+                                              uint32_t to) {
+  std::vector<GuestAddr> m = members_of(env, self);
+  std::vector<uint32_t> at = indexes_below(env, indexes, uint32_t(m.size()), "moveObjectsAtIndexes:toIndex:");
+  std::vector<GuestAddr> moved, rest;
+  size_t k = 0;
+  for (size_t i = 0; i < m.size(); i++) {
+    if (k < at.size() && at[k] == i) {
+      moved.push_back(m[i]);
+      k++;
+    } else {
+      rest.push_back(m[i]);
+    }
+  }
+  if (to > rest.size()) raise_range(env, "moveObjectsAtIndexes:toIndex:", to, uint32_t(rest.size()));
+  rest.insert(rest.begin() + to, moved.begin(), moved.end());
+  replace_contents(env, self, rest);
+}
+
+// Sorting runs the array's sort over the members, then takes its order.
+void sort_members(Environment& env, GuestAddr self, uint32_t loc, uint32_t len, std::string_view selector,
+                  std::initializer_list<uint32_t> args, std::string_view method) {
+  std::vector<GuestAddr> m = members_of(env, self);
+  std::vector<GuestAddr> part = in_range(env, m, loc, len, method);
+  GuestAddr sorted = objc_send_named(env, plain_array_of(env, part), selector, args);
+  std::vector<GuestAddr> order = ns_array_to_vec(env, sorted);
+  if (order.size() != part.size()) return;
+  std::copy(order.begin(), order.end(), m.begin() + loc);
+  replace_contents(env, self, m);
+}
+void NSMutableOrderedSet_sortUsingComparator(Environment& env, GuestAddr self, GuestAddr, GuestAddr block) {
+  sort_members(env, self, 0, count_of(env, self), "sortedArrayUsingComparator:", {block},
+               "-[NSMutableOrderedSet sortUsingComparator:]");
+}
+void NSMutableOrderedSet_sortWithOptions(Environment& env, GuestAddr self, GuestAddr, uint32_t options, GuestAddr block) {
+  sort_members(env, self, 0, count_of(env, self), "sortedArrayWithOptions:usingComparator:", {options, block},
+               "-[NSMutableOrderedSet sortWithOptions:usingComparator:]");
+}
+void NSMutableOrderedSet_sortRange(Environment& env, GuestAddr self, GuestAddr, uint32_t loc, uint32_t len,
+                                   uint32_t options, GuestAddr block) {
+  sort_members(env, self, loc, len, "sortedArrayWithOptions:usingComparator:", {options, block},
+               "-[NSMutableOrderedSet sortRange:options:usingComparator:]");
+}
+void NSMutableOrderedSet_sortUsingDescriptors(Environment& env, GuestAddr self, GuestAddr, GuestAddr descriptors) {
+  sort_members(env, self, 0, count_of(env, self), "sortedArrayUsingDescriptors:", {descriptors},
+               "-[NSMutableOrderedSet sortUsingDescriptors:]");
+}
+
 constexpr HostMethod kOrderedSetClassMethods[] = {
     {"orderedSet", host_fn<&NSOrderedSet_class_orderedSet>},
     {"orderedSetWithObject:", host_fn<&NSOrderedSet_class_withObject>},
@@ -331,6 +652,10 @@ constexpr HostMethod kOrderedSetClassMethods[] = {
     {"orderedSetWithSet:", host_fn<&NSOrderedSet_class_withSet>},
     {"orderedSetWithOrderedSet:", host_fn<&NSOrderedSet_class_withOrderedSet>},
     {"orderedSetWithObjects:", host_fn<&NSOrderedSet_class_withObjects>},
+    {"orderedSetWithArray:range:copyItems:", host_fn<&NSOrderedSet_class_withArrayRange>},
+    {"orderedSetWithOrderedSet:range:copyItems:", host_fn<&NSOrderedSet_class_withOrderedSetRange>},
+    {"orderedSetWithSet:copyItems:", host_fn<&NSOrderedSet_class_withSetCopyItems>},
+    {"orderedSetWithObjects:count:", host_fn<&NSOrderedSet_class_withObjectsCount>},
 };
 constexpr HostMethod kOrderedSetMethods[] = {
     {"init", host_fn<&NSOrderedSet_init>},
@@ -361,6 +686,32 @@ constexpr HostMethod kOrderedSetMethods[] = {
     {"description", host_fn<&NSOrderedSet_description>},
     {"dealloc", host_fn<&NSOrderedSet_dealloc>},
     {"objectAtIndexedSubscript:", host_fn<&NSOrderedSet_objectAtIndexedSubscript>},
+    {"initWithArray:copyItems:", host_fn<&NSOrderedSet_initWithArrayCopyItems>},
+    {"initWithArray:range:copyItems:", host_fn<&NSOrderedSet_initWithArrayRange>},
+    {"initWithOrderedSet:copyItems:", host_fn<&NSOrderedSet_initWithOrderedSetCopyItems>},
+    {"initWithOrderedSet:range:copyItems:", host_fn<&NSOrderedSet_initWithOrderedSetRange>},
+    {"initWithSet:copyItems:", host_fn<&NSOrderedSet_initWithSetCopyItems>},
+    {"initWithObjects:count:", host_fn<&NSOrderedSet_initWithObjectsCount>},
+    {"encodeWithCoder:", host_fn<&NSOrderedSet_encodeWithCoder>},
+    {"initWithCoder:", host_fn<&NSOrderedSet_initWithCoder>},
+    {"descriptionWithLocale:", host_fn<&NSOrderedSet_descriptionWithLocale>},
+    {"descriptionWithLocale:indent:", host_fn<&NSOrderedSet_descriptionWithLocaleIndent>},
+    {"enumerateObjectsWithOptions:usingBlock:", host_fn<&NSOrderedSet_enumerateWithOptions>},
+    {"enumerateObjectsAtIndexes:options:usingBlock:", host_fn<&NSOrderedSet_enumerateAtIndexes>},
+    {"getObjects:range:", host_fn<&NSOrderedSet_getObjectsRange>},
+    {"indexOfObject:inSortedRange:options:usingComparator:", host_fn<&NSOrderedSet_indexInSortedRange>},
+    {"indexOfObjectPassingTest:", host_fn<&NSOrderedSet_indexPassingTest>},
+    {"indexOfObjectWithOptions:passingTest:", host_fn<&NSOrderedSet_indexWithOptionsPassingTest>},
+    {"indexOfObjectAtIndexes:options:passingTest:", host_fn<&NSOrderedSet_indexAtIndexesPassingTest>},
+    {"indexesOfObjectsPassingTest:", host_fn<&NSOrderedSet_indexesPassingTest>},
+    {"indexesOfObjectsWithOptions:passingTest:", host_fn<&NSOrderedSet_indexesWithOptionsPassingTest>},
+    {"indexesOfObjectsAtIndexes:options:passingTest:", host_fn<&NSOrderedSet_indexesAtIndexesPassingTest>},
+    {"sortedArrayUsingComparator:", host_fn<&NSOrderedSet_sortedArrayUsingComparator>},
+    {"sortedArrayWithOptions:usingComparator:", host_fn<&NSOrderedSet_sortedArrayWithOptions>},
+    {"intersectsOrderedSet:", host_fn<&NSOrderedSet_intersects>},
+    {"intersectsSet:", host_fn<&NSOrderedSet_intersects>},
+    {"isSubsetOfOrderedSet:", host_fn<&NSOrderedSet_isSubset>},
+    {"isSubsetOfSet:", host_fn<&NSOrderedSet_isSubset>},
 };
 constexpr HostMethod kMutableClassMethods[] = {
     {"orderedSetWithCapacity:", host_fn<&NSMutableOrderedSet_class_orderedSetWithCapacity>},
@@ -377,6 +728,24 @@ constexpr HostMethod kOrderedSetMutableMethods[] = {
     {"replaceObjectAtIndex:withObject:", host_fn<&NSMutableOrderedSet_replaceObjectAtIndex>},
     {"setObject:atIndex:", host_fn<&NSMutableOrderedSet_setObjectAtIndex>},
     {"exchangeObjectAtIndex:withObjectAtIndex:", host_fn<&NSMutableOrderedSet_exchange>},
+    {"addObjects:count:", host_fn<&NSMutableOrderedSet_addObjectsCount>},
+    {"filterUsingPredicate:", host_fn<&NSMutableOrderedSet_filterUsingPredicate>},
+    {"insertObjects:atIndexes:", host_fn<&NSMutableOrderedSet_insertObjectsAtIndexes>},
+    {"intersectOrderedSet:", host_fn<&NSMutableOrderedSet_intersect>},
+    {"intersectSet:", host_fn<&NSMutableOrderedSet_intersect>},
+    {"minusOrderedSet:", host_fn<&NSMutableOrderedSet_minus>},
+    {"minusSet:", host_fn<&NSMutableOrderedSet_minus>},
+    {"unionOrderedSet:", host_fn<&NSMutableOrderedSet_unionOrderedSet>},
+    {"unionSet:", host_fn<&NSMutableOrderedSet_unionSet>},
+    {"moveObjectsAtIndexes:toIndex:", host_fn<&NSMutableOrderedSet_moveObjectsAtIndexes>},
+    {"removeObjectsAtIndexes:", host_fn<&NSMutableOrderedSet_removeObjectsAtIndexes>},
+    {"removeObjectsInRange:", host_fn<&NSMutableOrderedSet_removeObjectsInRange>},
+    {"replaceObjectsAtIndexes:withObjects:", host_fn<&NSMutableOrderedSet_replaceObjectsAtIndexes>},
+    {"replaceObjectsInRange:withObjects:count:", host_fn<&NSMutableOrderedSet_replaceObjectsInRange>},
+    {"sortUsingComparator:", host_fn<&NSMutableOrderedSet_sortUsingComparator>},
+    {"sortWithOptions:usingComparator:", host_fn<&NSMutableOrderedSet_sortWithOptions>},
+    {"sortRange:options:usingComparator:", host_fn<&NSMutableOrderedSet_sortRange>},
+    {"sortUsingDescriptors:", host_fn<&NSMutableOrderedSet_sortUsingDescriptors>},
 };
 constexpr HostClassDescriptor kOrderedSetClasses[] = {
     {"NSOrderedSet", kOrderedSetClassMethods, kOrderedSetMethods, "NSObject"},

@@ -506,6 +506,20 @@ GuestAddr NSPredicate_predicateFormat(Environment& env, GuestAddr self, GuestAdd
   PredicateNode tree = tree_of(env, self);
   return objc_autorelease(env, ns_string_from_utf8(env, print_node(env, tree)));
 }
+// Keyed coding keeps the predicate's format text under "NSPredicateFormat" and parses it again
+// on the way back; a block cannot be archived.
+void NSPredicate_encodeWithCoder(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr coder) {
+  if (block_of(env, self))
+    objc_raise_exception(env, "NSInvalidArgumentException", "-[NSPredicate encodeWithCoder:]: a block predicate cannot be archived");
+  GuestAddr text = NSPredicate_predicateFormat(env, self, cmd);
+  objc_send_named(env, coder, "encodeObject:forKey:", {text, ns_string_intern(env, "NSPredicateFormat")});
+}
+GuestAddr NSPredicate_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  GuestAddr cls = env_memory(env).read_u32(self);
+  GuestAddr text = objc_send_named(env, coder, "decodeObjectForKey:", {ns_string_intern(env, "NSPredicateFormat")});
+  objc_release(env, self);
+  return text ? objc_retain(env, make_predicate(env, cls, text, nullptr, {})) : 0;
+}
 void NSPredicate_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   std::vector<GuestAddr> retained;
   GuestAddr block = 0;
@@ -563,6 +577,8 @@ constexpr HostMethod kPredicateInstance[] = {
     {"evaluateWithObject:substitutionVariables:", host_fn<&NSPredicate_evaluateWithObject_substitutionVariables>},
     {"predicateWithSubstitutionVariables:", host_fn<&NSPredicate_predicateWithSubstitutionVariables>},
     {"predicateFormat", host_fn<&NSPredicate_predicateFormat>},
+    {"encodeWithCoder:", host_fn<&NSPredicate_encodeWithCoder>},
+    {"initWithCoder:", host_fn<&NSPredicate_initWithCoder>},
     {"description", host_fn<&NSPredicate_predicateFormat>},
     {"copyWithZone:", &host_stub_retain_self},
     {"dealloc", host_fn<&NSPredicate_dealloc>},

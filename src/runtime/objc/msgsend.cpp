@@ -202,7 +202,12 @@ ImpReceiver objc_resolve_unrecognized(Environment& env, GuestAddr receiver, Gues
     c = cr ? cr->superclass : 0;
   }
 
-  if (!meta && sel != rt.sel_forwarding_target && objc_cached_method_lookup(rt, cls, rt.sel_forwarding_target)) {
+  // A class forwards when it (or a superclass below NSObject) implements these itself.
+  auto forwards = [&](GuestAddr question, GuestAddr root_imp) {
+    std::optional<GuestAddr> imp = objc_cached_method_lookup(rt, cls, question);
+    return imp && *imp != root_imp;
+  };
+  if (!meta && sel != rt.sel_forwarding_target && forwards(rt.sel_forwarding_target, rt.root_forwarding_target_imp)) {
     Cpu& cpu = env_cpu(env);
     CpuContext saved = cpu.save_context();
     GuestAddr t = objc_send_message(env, receiver, rt.sel_forwarding_target, {sel}).first;
@@ -211,7 +216,7 @@ ImpReceiver objc_resolve_unrecognized(Environment& env, GuestAddr receiver, Gues
   }
 
   if (!meta && rt.hooks.forward_invocation && sel != rt.sel_method_signature && sel != rt.sel_forward_invocation &&
-      objc_cached_method_lookup(rt, cls, rt.sel_forward_invocation)) {
+      forwards(rt.sel_forward_invocation, rt.root_forward_invocation_imp)) {
     rt.pending_forward = PendingForward{receiver, sel, stret};
     return {forward_trampoline(env), receiver};
   }

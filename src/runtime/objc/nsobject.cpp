@@ -126,6 +126,14 @@ void NSObject_doesNotRecognizeSelector(Environment& env, GuestAddr self, GuestAd
                        "-[" + std::string(objc_class_name(rt, isa_of(env, self))) + " " + objc_selector_name(env, sel) +
                            "]: unrecognized selector sent to instance " + hex_text(self));
 }
+// NSObject's own answers to the forwarding questions: no other target, and an invocation it is
+// handed is one it does not recognise. The runtime's miss path forwards only for classes whose
+// implementation of these is not NSObject's.
+GuestAddr NSObject_forwardingTargetForSelector(Environment&, GuestAddr, GuestAddr, GuestAddr) { return 0; }
+void NSObject_forwardInvocation(Environment& env, GuestAddr self, GuestAddr, GuestAddr invocation) {
+  GuestAddr sel = invocation ? objc_send_message(env, invocation, objc_intern_selector(env, "selector"), {}).first : 0;
+  objc_send_message(env, self, objc_intern_selector(env, "doesNotRecognizeSelector:"), {sel});
+}
 void NSProxy_called(Environment& env, GuestAddr self, GuestAddr cmd) {
   ObjcRuntime& rt = objc_runtime(env);
   objc_raise_exception(env, "NSInvalidArgumentException",
@@ -206,6 +214,8 @@ constexpr HostMethod kObjectInstanceMethods[] = {
     {"copy", host_fn<&NSObject_copy>},
     {"mutableCopy", host_fn<&NSObject_mutableCopy>},
     {"doesNotRecognizeSelector:", host_fn<&NSObject_doesNotRecognizeSelector>, HostCallKind::leaf},
+    {"forwardingTargetForSelector:", host_fn<&NSObject_forwardingTargetForSelector>, HostCallKind::leaf},
+    {"forwardInvocation:", host_fn<&NSObject_forwardInvocation>},
     {"awakeFromNib", host_fn<&do_nothing>, HostCallKind::leaf},
     {"willChangeValueForKey:", host_fn<&do_nothing>, HostCallKind::leaf},
 };

@@ -125,6 +125,9 @@ struct ObjcRuntime {
   // NSObject's own host -init, which answers self: the send fast paths enter a guest return in
   // its place (msgsend_fast.cpp).
   GuestAddr root_init_imp = 0;
+  // NSObject's own -forwardingTargetForSelector: (nil) and -forwardInvocation: (raises): a class
+  // whose lookup finds these has nothing to forward to, so the miss path raises at once.
+  GuestAddr root_forwarding_target_imp = 0, root_forward_invocation_imp = 0;
 
   // The state of the modules that keep their own: weak slots and associations, the exception
   // machinery, the C interface's caches.

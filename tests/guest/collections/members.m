@@ -20,6 +20,119 @@ static const char *range_text(NSRange r) {
 }
 static NSComparisonResult by_text(id a, id b, void *context) { return [a compare:b]; }
 
+
+/* The ordered sets' members beyond the basics: one line per case. */
+static NSMutableOrderedSet *os(const char *s) {
+    NSMutableOrderedSet *o = [NSMutableOrderedSet orderedSet];
+    for (; *s; s++) [o addObject:[NSString stringWithFormat:@"%c", *s]];
+    return o;
+}
+static const char *ojoined(NSOrderedSet *o) { return [[[o array] componentsJoinedByString:@""] UTF8String]; }
+static NSIndexSet *idx(NSUInteger a, NSUInteger b) {
+    NSMutableIndexSet *s = [NSMutableIndexSet indexSetWithIndex:a];
+    [s addIndex:b];
+    return s;
+}
+static void ordered_set_cases(void) {
+    NSArray *abc = [NSArray arrayWithObjects:@"a", @"b", @"c", @"b", @"d", nil];
+    printf("orderedSetWithArray:range:copyItems: {1, 3}: %s, class %s\n",
+           ojoined([NSOrderedSet orderedSetWithArray:abc range:NSMakeRange(1, 3) copyItems:NO]),
+           cls([NSMutableOrderedSet orderedSetWithArray:abc range:NSMakeRange(0, 1) copyItems:YES]));
+    reason_of("orderedSetWithArray:range:copyItems: {4, 2}",
+              ^{ [NSOrderedSet orderedSetWithArray:abc range:NSMakeRange(4, 2) copyItems:NO]; });
+    NSMutableString *m = [NSMutableString stringWithString:@"x"];
+    NSOrderedSet *copied = [[[NSOrderedSet alloc] initWithArray:[NSArray arrayWithObject:m] copyItems:YES] autorelease];
+    NSOrderedSet *kept = [[[NSOrderedSet alloc] initWithArray:[NSArray arrayWithObject:m] copyItems:NO] autorelease];
+    [m appendString:@"y"];
+    printf("copyItems: YES keeps %s, NO shows %s\n", ojoined(copied), ojoined(kept));
+    static id objs[] = {nil, nil, nil};
+    objs[0] = @"q", objs[1] = @"r", objs[2] = @"q";
+    printf("orderedSetWithObjects:count: %s; initWithOrderedSet:range:copyItems: %s; initWithSet:copyItems: %u\n",
+           ojoined([NSOrderedSet orderedSetWithObjects:objs count:3]),
+           ojoined([[[NSOrderedSet alloc] initWithOrderedSet:os("abcd") range:NSMakeRange(2, 2) copyItems:NO] autorelease]),
+           (unsigned)[[[[NSOrderedSet alloc] initWithSet:[NSSet setWithObjects:@"1", @"2", nil] copyItems:YES] autorelease] count]);
+    static id with_nil[] = {nil, nil};
+    with_nil[0] = @"q";
+    reason_of("orderedSetWithObjects:count: with nil", ^{ [NSOrderedSet orderedSetWithObjects:with_nil count:2]; });
+
+    NSOrderedSet *letters = os("abcdef");
+    NSIndexSet *vowels = [letters indexesOfObjectsPassingTest:^BOOL(id o, NSUInteger i, BOOL *stop) {
+        return [o isEqualToString:@"a"] || [o isEqualToString:@"e"];
+    }];
+    printf("indexesOfObjectsPassingTest: vowels %u at %u and %u\n", (unsigned)[vowels count], (unsigned)[vowels firstIndex],
+           (unsigned)[vowels lastIndex]);
+    printf("indexOfObjectPassingTest: d %u; reverse first after b %u; at indexes {1, 4} first past c %u\n",
+           (unsigned)[letters indexOfObjectPassingTest:^BOOL(id o, NSUInteger i, BOOL *stop) { return [o isEqualToString:@"d"]; }],
+           (unsigned)[letters indexOfObjectWithOptions:NSEnumerationReverse
+                                           passingTest:^BOOL(id o, NSUInteger i, BOOL *stop) { return [o compare:@"b"] > 0; }],
+           (unsigned)[letters indexOfObjectAtIndexes:idx(1, 4) options:0
+                                         passingTest:^BOOL(id o, NSUInteger i, BOOL *stop) { return [o compare:@"c"] > 0; }]);
+    printf("indexOfObject:inSortedRange: c %u, insertion of cc %u\n",
+           (unsigned)[letters indexOfObject:@"c" inSortedRange:NSMakeRange(0, 6) options:0
+                            usingComparator:^NSComparisonResult(id a, id b) { return [a compare:b]; }],
+           (unsigned)[letters indexOfObject:@"cc" inSortedRange:NSMakeRange(0, 6) options:NSBinarySearchingInsertionIndex
+                            usingComparator:^NSComparisonResult(id a, id b) { return [a compare:b]; }]);
+    __block NSMutableString *seen = [NSMutableString string];
+    [letters enumerateObjectsWithOptions:NSEnumerationReverse usingBlock:^(id o, NSUInteger i, BOOL *stop) {
+        [seen appendString:o];
+        if (i == 3) *stop = YES;
+    }];
+    [seen appendString:@" "];
+    [letters enumerateObjectsAtIndexes:idx(0, 5) options:0 usingBlock:^(id o, NSUInteger i, BOOL *stop) { [seen appendString:o]; }];
+    printf("enumerate reverse, stopping at 3, then at indexes {0, 5}: %s\n", [seen UTF8String]);
+    id got[2] = {nil, nil};
+    [letters getObjects:got range:NSMakeRange(4, 2)];
+    printf("getObjects:range: {4, 2}: %s%s\n", [got[0] UTF8String], [got[1] UTF8String]);
+    NSComparator backwards = ^NSComparisonResult(id a, id b) { return [b compare:a]; };
+    printf("sortedArrayUsingComparator: %s, with options %s\n",
+           [[[letters sortedArrayUsingComparator:backwards] componentsJoinedByString:@""] UTF8String],
+           [[[letters sortedArrayWithOptions:NSSortStable usingComparator:backwards] componentsJoinedByString:@""] UTF8String]);
+    NSSet *ce = [NSSet setWithObjects:@"c", @"e", nil];
+    printf("intersectsSet: %d, with xy %d; isSubsetOfOrderedSet: bc of abcdef %d, abcdef of bc %d; isSubsetOfSet: ec %d\n",
+           [letters intersectsSet:ce], [letters intersectsOrderedSet:os("xy")], [os("bc") isSubsetOfOrderedSet:letters],
+           [letters isSubsetOfOrderedSet:os("bc")], [os("ec") isSubsetOfSet:ce]);
+    printf("descriptionWithLocale: %s\n", [[os("ab") descriptionWithLocale:nil] UTF8String]);
+
+    struct { const char *name, *start; void (^change)(NSMutableOrderedSet *); } changes[] = {
+        {"addObjects:count: q r q", "ab", ^(NSMutableOrderedSet *o) { [o addObjects:objs count:3]; }},
+        {"insertObjects:atIndexes: {1, 3}", "abc", ^(NSMutableOrderedSet *o) {
+             [o insertObjects:[NSArray arrayWithObjects:@"X", @"Y", nil] atIndexes:idx(1, 3)]; }},
+        {"removeObjectsAtIndexes: {0, 2}", "abcd", ^(NSMutableOrderedSet *o) { [o removeObjectsAtIndexes:idx(0, 2)]; }},
+        {"removeObjectsInRange: {1, 2}", "abcd", ^(NSMutableOrderedSet *o) { [o removeObjectsInRange:NSMakeRange(1, 2)]; }},
+        {"replaceObjectsAtIndexes: {0, 3} with X Y", "abcd", ^(NSMutableOrderedSet *o) {
+             [o replaceObjectsAtIndexes:idx(0, 3) withObjects:[NSArray arrayWithObjects:@"X", @"Y", nil]]; }},
+        {"replaceObjectsInRange: {1, 2} with q r q", "abcd", ^(NSMutableOrderedSet *o) {
+             [o replaceObjectsInRange:NSMakeRange(1, 2) withObjects:objs count:3]; }},
+        {"moveObjectsAtIndexes: {0, 2} toIndex: 2", "abcde", ^(NSMutableOrderedSet *o) {
+             [o moveObjectsAtIndexes:idx(0, 2) toIndex:2]; }},
+        {"intersectSet: c e", "abcde", ^(NSMutableOrderedSet *o) { [o intersectSet:ce]; }},
+        {"minusOrderedSet: b d", "abcde", ^(NSMutableOrderedSet *o) { [o minusOrderedSet:os("bd")]; }},
+        {"unionOrderedSet: d x a y", "abc", ^(NSMutableOrderedSet *o) { [o unionOrderedSet:os("dxay")]; }},
+        {"filterUsingPredicate: SELF > c", "adbec", ^(NSMutableOrderedSet *o) {
+             [o filterUsingPredicate:[NSPredicate predicateWithFormat:@"SELF > 'c'"]]; }},
+        {"sortUsingComparator: backwards", "adbec", ^(NSMutableOrderedSet *o) { [o sortUsingComparator:backwards]; }},
+        {"sortRange: {1, 3} forwards", "edcba", ^(NSMutableOrderedSet *o) {
+             [o sortRange:NSMakeRange(1, 3) options:0 usingComparator:^NSComparisonResult(id a, id b) { return [a compare:b]; }]; }},
+        {"sortUsingDescriptors: description ascending", "cab", ^(NSMutableOrderedSet *o) {
+             [o sortUsingDescriptors:[NSArray arrayWithObject:[NSSortDescriptor sortDescriptorWithKey:@"description" ascending:YES]]]; }},
+    };
+    for (unsigned i = 0; i < sizeof changes / sizeof *changes; i++) {
+        NSMutableOrderedSet *o = os(changes[i].start);
+        changes[i].change(o);
+        printf("%s of %s: %s, b at %d\n", changes[i].name, changes[i].start, ojoined(o),
+               [o indexOfObject:@"b"] == NSNotFound ? -1 : (int)[o indexOfObject:@"b"]);
+    }
+    reason_of("removeObjectsAtIndexes: {1, 9} of abc", ^{ [os("abc") removeObjectsAtIndexes:idx(1, 9)]; });
+    reason_of("moveObjectsAtIndexes: {0} toIndex: 5 of abc",
+              ^{ [os("abc") moveObjectsAtIndexes:[NSIndexSet indexSetWithIndex:0] toIndex:5]; });
+    reason_of("insertObjects:atIndexes: counts differ",
+              ^{ [os("abc") insertObjects:[NSArray arrayWithObject:@"x"] atIndexes:idx(0, 1)]; });
+
+    NSData *archive = [NSKeyedArchiver archivedDataWithRootObject:os("zyx")];
+    NSOrderedSet *back = [NSKeyedUnarchiver unarchiveObjectWithData:archive];
+    printf("keyed archive round trip: %s, class %s\n", ojoined(back), cls(back));
+}
+
 int main(void) {
     NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
 
@@ -215,6 +328,7 @@ int main(void) {
     [set filterUsingPredicate:longer];
     printf("NSMutableSet filterUsingPredicate: block: %u left\n", (unsigned)[set count]);
 
+    ordered_set_cases();
     [pool release];
     return 0;
 }

@@ -34,6 +34,43 @@
 @end
 @implementation Decoded
 @end
+/* Hides "secret", drops "drop" and tells what it hears. */
+@interface ArchiveWatcher : NSObject <NSKeyedArchiverDelegate>
+@end
+@implementation ArchiveWatcher
+- (id)archiver:(NSKeyedArchiver *)a willEncodeObject:(id)o {
+    if ([o isKindOfClass:[NSString class]] && [o isEqualToString:@"secret"]) return @"hidden";
+    if ([o isKindOfClass:[NSString class]] && [o isEqualToString:@"drop"]) return nil;
+    return o;
+}
+- (void)archiver:(NSKeyedArchiver *)a didEncodeObject:(id)o {
+    if ([o isKindOfClass:[NSString class]]) printf("  encoded %s\n", [o UTF8String]);
+}
+- (void)archiver:(NSKeyedArchiver *)a willReplaceObject:(id)o withObject:(id)n {
+    printf("  replacing %s with %s\n", [[o description] UTF8String], n ? [[n description] UTF8String] : "nil");
+}
+- (void)archiverWillFinish:(NSKeyedArchiver *)a {
+    printf("  will finish\n");
+}
+- (void)archiverDidFinish:(NSKeyedArchiver *)a {
+    printf("  did finish\n");
+}
+@end
+/* Forwards its unknown messages to NSObject's own answers: none handled, so each raises. */
+@interface Passer : NSObject
+@end
+@implementation Passer
+- (id)forwardingTargetForSelector:(SEL)sel {
+    return [super forwardingTargetForSelector:sel];
+}
+- (NSMethodSignature *)methodSignatureForSelector:(SEL)sel {
+    return [NSMethodSignature signatureWithObjCTypes:"v@:"];
+}
+- (void)forwardInvocation:(NSInvocation *)inv {
+    printf("  Passer forwardInvocation: %s, to super\n", sel_getName([inv selector]));
+    [super forwardInvocation:inv];
+}
+@end
 @interface Holder : NSObject {
 @public
     Account *account;
@@ -256,6 +293,58 @@ int main(void) {
     memcpy(bytes, "caf\x8e", 4);
     NSString *old = [[[NSString alloc] initWithCStringNoCopy:bytes length:4 freeWhenDone:YES] autorelease];
     printf("initWithCStringNoCopy: Mac OS Roman: %s, length %u\n", u(old), (unsigned)[old length]);
+
+    NSMutableData *written = [NSMutableData data];
+    NSKeyedArchiver *archiver = [[[NSKeyedArchiver alloc] initForWritingWithMutableData:written] autorelease];
+    ArchiveWatcher *watcher = [[[ArchiveWatcher alloc] init] autorelease];
+    printf("archiver delegate before %s\n", [archiver delegate] ? "set" : "nil");
+    [archiver setDelegate:watcher];
+    NSString *secret = @"secret";
+    [archiver encodeObject:[NSArray arrayWithObjects:@"open", secret, nil] forKey:@"list"];
+    [archiver encodeObject:secret forKey:@"again"];
+    [archiver encodeObject:@"drop" forKey:@"dropped"];
+    [archiver finishEncoding];
+    NSKeyedUnarchiver *reader = [[[NSKeyedUnarchiver alloc] initForReadingWithData:written] autorelease];
+    printf("archiver delegate is the watcher %d; read back: list %s, again %s, dropped %s\n", [archiver delegate] == watcher,
+           u([[reader decodeObjectForKey:@"list"] componentsJoinedByString:@","]), u([reader decodeObjectForKey:@"again"]),
+           u([reader decodeObjectForKey:@"dropped"]));
+
+    NSMutableIndexSet *runs = [NSMutableIndexSet indexSetWithIndexesInRange:NSMakeRange(2, 3)];
+    [runs addIndex:200];
+    [runs addIndexesInRange:NSMakeRange(100000, 5)];
+    NSArray *index_sets = [NSArray arrayWithObjects:[NSIndexSet indexSet], [NSIndexSet indexSetWithIndexesInRange:NSMakeRange(7, 4)],
+                                                    runs, nil];
+    NSArray *index_back = [NSKeyedUnarchiver unarchiveObjectWithData:[NSKeyedArchiver archivedDataWithRootObject:index_sets]];
+    for (NSUInteger i = 0; i < [index_sets count]; i++)
+        printf("index set %u keyed round trip: equal %d, count %u, class %s\n", (unsigned)i,
+               [[index_back objectAtIndex:i] isEqualToIndexSet:[index_sets objectAtIndex:i]],
+               (unsigned)[[index_back objectAtIndex:i] count], class_getName([[index_back objectAtIndex:i] class]));
+    NSPredicate *archived = [NSPredicate predicateWithFormat:@"name BEGINSWITH[c] %@ AND age > 3", @"jo"];
+    NSPredicate *unarchived =
+        [NSKeyedUnarchiver unarchiveObjectWithData:[NSKeyedArchiver archivedDataWithRootObject:archived]];
+    printf("predicate keyed round trip: %s\n", u([unarchived predicateFormat]));
+    NSPredicate *blocky = [NSPredicate predicateWithBlock:^BOOL(id o, NSDictionary *b) { return YES; }];
+    reason_of("archiving a block predicate", ^{ [NSKeyedArchiver archivedDataWithRootObject:blocky]; });
+
+    NSObject *plain = [[[NSObject alloc] init] autorelease];
+    printf("NSObject forwardingTargetForSelector: %s, responds to forwardInvocation: %d\n",
+           u([plain forwardingTargetForSelector:@selector(count)]), [plain respondsToSelector:@selector(forwardInvocation:)]);
+    NSInvocation *inv = [NSInvocation invocationWithMethodSignature:[NSMethodSignature signatureWithObjCTypes:"v@:"]];
+    [inv setSelector:@selector(count)];
+    struct { const char *name; void (^send)(void); } unknown[] = {
+        {"NSObject forwardInvocation:", ^{ [plain forwardInvocation:inv]; }},
+        {"an unknown message to NSObject", ^{ [(id)plain count]; }},
+        {"an unknown message passed to super", ^{ [(id)[[[Passer alloc] init] autorelease] count]; }},
+    };
+    for (unsigned i = 0; i < sizeof unknown / sizeof *unknown; i++) {
+        @try {
+            unknown[i].send();
+            printf("%s: no exception\n", unknown[i].name);
+        } @catch (NSException *e) {
+            printf("%s: %s: %s\n", unknown[i].name, [[e name] UTF8String],
+                   [[[[e reason] componentsSeparatedByString:@" to instance"] objectAtIndex:0] UTF8String]);
+        }
+    }
 
     [pool release];
     return 0;

@@ -102,6 +102,7 @@ OBJC_ROOT_CLASS
 - (NSMethodSignature *)methodSignatureForSelector:(SEL)aSelector;
 + (NSMethodSignature *)instanceMethodSignatureForSelector:(SEL)aSelector;
 - (void)forwardInvocation:(NSInvocation *)anInvocation;
+- (id)forwardingTargetForSelector:(SEL)aSelector;
 - (void)performSelector:(SEL)aSelector withObject:(id)arg afterDelay:(NSTimeInterval)delay;
 @end
 

@@ -78,6 +78,18 @@ typedef NSUInteger NSPropertyListWriteOptions;
 + (id)propertyListFromData:(NSData *)data mutabilityOption:(NSPropertyListMutabilityOptions)option
                     format:(NSPropertyListFormat *)format errorDescription:(NSString **)description;
 @end
+@protocol NSKeyedArchiverDelegate <NSObject>
+@optional
+- (id)archiver:(NSKeyedArchiver *)archiver willEncodeObject:(id)object;
+- (void)archiver:(NSKeyedArchiver *)archiver didEncodeObject:(id)object;
+- (void)archiver:(NSKeyedArchiver *)archiver willReplaceObject:(id)object withObject:(id)newObject;
+- (void)archiverWillFinish:(NSKeyedArchiver *)archiver;
+- (void)archiverDidFinish:(NSKeyedArchiver *)archiver;
+@end
+@interface NSKeyedArchiver (Delegate)
+- (id<NSKeyedArchiverDelegate>)delegate;
+- (void)setDelegate:(id<NSKeyedArchiverDelegate>)delegate;
+@end
 @interface NSKeyedArchiver (ClassNames)
 + (void)setClassName:(NSString *)name forClass:(Class)cls;
 + (NSString *)classNameForClass:(Class)cls;

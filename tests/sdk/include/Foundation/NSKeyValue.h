@@ -6,7 +6,7 @@
 #import <Foundation/NSCollections.h>
 #import <Foundation/NSFiles.h>
 
-@class NSIndexSet, NSURL, NSDate;
+@class NSIndexSet, NSURL, NSDate, NSPredicate;
 
 enum {
     NSKeyValueObservingOptionNew = 1,
@@ -229,6 +229,39 @@ typedef NSUInteger NSDirectoryEnumerationOptions;
 - (NSOrderedSet *)reversedOrderedSet;
 - (void)enumerateObjectsUsingBlock:(void (^)(id obj, NSUInteger idx, BOOL *stop))block;
 - (BOOL)isEqualToOrderedSet:(NSOrderedSet *)other;
++ (id)orderedSetWithArray:(NSArray *)array range:(NSRange)range copyItems:(BOOL)flag;
++ (id)orderedSetWithOrderedSet:(NSOrderedSet *)set range:(NSRange)range copyItems:(BOOL)flag;
++ (id)orderedSetWithSet:(NSSet *)set copyItems:(BOOL)flag;
++ (id)orderedSetWithObjects:(const id *)objects count:(NSUInteger)count;
+- (id)initWithArray:(NSArray *)array copyItems:(BOOL)flag;
+- (id)initWithArray:(NSArray *)array range:(NSRange)range copyItems:(BOOL)flag;
+- (id)initWithOrderedSet:(NSOrderedSet *)set copyItems:(BOOL)flag;
+- (id)initWithOrderedSet:(NSOrderedSet *)set range:(NSRange)range copyItems:(BOOL)flag;
+- (id)initWithSet:(NSSet *)set copyItems:(BOOL)flag;
+- (id)initWithObjects:(const id *)objects count:(NSUInteger)count;
+- (NSString *)descriptionWithLocale:(id)locale;
+- (NSString *)descriptionWithLocale:(id)locale indent:(NSUInteger)level;
+- (void)enumerateObjectsWithOptions:(NSUInteger)opts usingBlock:(void (^)(id obj, NSUInteger idx, BOOL *stop))block;
+- (void)enumerateObjectsAtIndexes:(NSIndexSet *)s options:(NSUInteger)opts
+                       usingBlock:(void (^)(id obj, NSUInteger idx, BOOL *stop))block;
+- (void)getObjects:(id *)objects range:(NSRange)range;
+- (NSUInteger)indexOfObject:(id)object inSortedRange:(NSRange)range options:(NSUInteger)opts
+            usingComparator:(NSComparator)cmp;
+- (NSUInteger)indexOfObjectPassingTest:(BOOL (^)(id obj, NSUInteger idx, BOOL *stop))predicate;
+- (NSUInteger)indexOfObjectWithOptions:(NSUInteger)opts passingTest:(BOOL (^)(id obj, NSUInteger idx, BOOL *stop))predicate;
+- (NSUInteger)indexOfObjectAtIndexes:(NSIndexSet *)s options:(NSUInteger)opts
+                         passingTest:(BOOL (^)(id obj, NSUInteger idx, BOOL *stop))predicate;
+- (NSIndexSet *)indexesOfObjectsPassingTest:(BOOL (^)(id obj, NSUInteger idx, BOOL *stop))predicate;
+- (NSIndexSet *)indexesOfObjectsWithOptions:(NSUInteger)opts
+                                passingTest:(BOOL (^)(id obj, NSUInteger idx, BOOL *stop))predicate;
+- (NSIndexSet *)indexesOfObjectsAtIndexes:(NSIndexSet *)s options:(NSUInteger)opts
+                              passingTest:(BOOL (^)(id obj, NSUInteger idx, BOOL *stop))predicate;
+- (NSArray *)sortedArrayUsingComparator:(NSComparator)cmptr;
+- (NSArray *)sortedArrayWithOptions:(NSUInteger)opts usingComparator:(NSComparator)cmptr;
+- (BOOL)intersectsOrderedSet:(NSOrderedSet *)other;
+- (BOOL)intersectsSet:(NSSet *)set;
+- (BOOL)isSubsetOfOrderedSet:(NSOrderedSet *)other;
+- (BOOL)isSubsetOfSet:(NSSet *)set;
 @end
 
 @interface NSMutableOrderedSet : NSOrderedSet
@@ -244,6 +277,24 @@ typedef NSUInteger NSDirectoryEnumerationOptions;
 - (void)replaceObjectAtIndex:(NSUInteger)idx withObject:(id)object;
 - (void)setObject:(id)obj atIndex:(NSUInteger)idx;
 - (void)exchangeObjectAtIndex:(NSUInteger)idx1 withObjectAtIndex:(NSUInteger)idx2;
+- (void)addObjects:(const id *)objects count:(NSUInteger)count;
+- (void)filterUsingPredicate:(NSPredicate *)p;
+- (void)insertObjects:(NSArray *)objects atIndexes:(NSIndexSet *)indexes;
+- (void)intersectOrderedSet:(NSOrderedSet *)other;
+- (void)intersectSet:(NSSet *)other;
+- (void)minusOrderedSet:(NSOrderedSet *)other;
+- (void)minusSet:(NSSet *)other;
+- (void)unionOrderedSet:(NSOrderedSet *)other;
+- (void)unionSet:(NSSet *)other;
+- (void)moveObjectsAtIndexes:(NSIndexSet *)indexes toIndex:(NSUInteger)idx;
+- (void)removeObjectsAtIndexes:(NSIndexSet *)indexes;
+- (void)removeObjectsInRange:(NSRange)range;
+- (void)replaceObjectsAtIndexes:(NSIndexSet *)indexes withObjects:(NSArray *)objects;
+- (void)replaceObjectsInRange:(NSRange)range withObjects:(const id *)objects count:(NSUInteger)count;
+- (void)sortUsingComparator:(NSComparator)cmptr;
+- (void)sortWithOptions:(NSUInteger)opts usingComparator:(NSComparator)cmptr;
+- (void)sortRange:(NSRange)range options:(NSUInteger)opts usingComparator:(NSComparator)cmptr;
+- (void)sortUsingDescriptors:(NSArray *)sortDescriptors;
 @end
 
 #endif
