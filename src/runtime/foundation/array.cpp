@@ -579,7 +579,6 @@ void NSArray_getObjects_range(Environment& env, GuestAddr self, GuestAddr, Guest
   checked_range_end(env, "-[NSArray getObjects:range:]", loc, len, items.size());
   if (!len) return;
   const uint64_t bytes = uint64_t(len) * 4;
-  env_check_guest_write(env, buffer, bytes);
   env_memory(env).write_bytes(buffer, {reinterpret_cast<const uint8_t*>(items.data() + loc), size_t(bytes)});
 }
 void NSArray_getObjects(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr buffer) {

@@ -21,6 +21,7 @@
 #include "runtime/foundation/exception.h"
 #include "runtime/foundation/file_urls.h"
 #include "runtime/foundation/fileman.h"
+#include "runtime/foundation/kvc_proxies.h"
 #include "runtime/foundation/functions.h"
 #include "runtime/foundation/index_set.h"
 #include "runtime/foundation/invocation.h"
@@ -113,6 +114,7 @@ LibraryCatalog foundation_catalog() {
       foundation_sort_classes(),
       foundation_index_set_classes(),
       foundation_ordered_set_classes(),
+      foundation_kvc_proxy_classes(),
       foundation_tables_classes(),
       foundation_predicate_classes(),
       foundation_json_classes(),
@@ -129,6 +131,7 @@ LibraryCatalog foundation_catalog() {
       foundation_url_bookmark_categories(),
       foundation_kvc_categories(),
       foundation_kvo_categories(),
+      foundation_kvc_proxy_categories(),
       foundation_thread_categories(),
       foundation_invocation_categories(),
       foundation_string_format_categories(),

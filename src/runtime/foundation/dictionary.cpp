@@ -431,8 +431,9 @@ void NSDictionary_getObjects_andKeys(Environment& env, GuestAddr self, GuestAddr
   const std::vector<NsPair> entries = ns_dictionary_keys(env, self);
   if (entries.empty()) return;
   const uint64_t bytes = uint64_t(entries.size()) * 4;
-  if (objects) env_check_guest_write(env, objects, bytes);
-  if (keys) env_check_guest_write(env, keys, bytes);
+  // Both buffers are checked whole before either is written.
+  if (objects) env_memory(env).check_write(objects, bytes);
+  if (keys) env_memory(env).check_write(keys, bytes);
   for (size_t i = 0; i < entries.size(); i++) {
     if (objects) env_memory(env).write_u32(objects + GuestAddr(4 * i), entries[i].second);
     if (keys) env_memory(env).write_u32(keys + GuestAddr(4 * i), entries[i].first);

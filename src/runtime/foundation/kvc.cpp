@@ -506,6 +506,11 @@ GuestAddr ns_kvc_value_for_key_path(Environment& env, GuestAddr obj, std::string
   }
 }
 
+std::optional<uint32_t> ns_kvc_ivar_offset(Environment& env, GuestAddr cls, std::string_view key) {
+  std::optional<FoundIvar> iv = find_ivar(env, cls, key);
+  return iv ? std::optional<uint32_t>(iv->offset) : std::nullopt;
+}
+
 std::span<const HostCategoryDescriptor> foundation_kvc_categories() { return kKvcCategories; }
 
 }  // namespace vh

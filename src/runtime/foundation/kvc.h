@@ -5,6 +5,7 @@
 //   GuestAddr v = ns_kvc_value_for_key(env, obj, "frame");        // not retained
 //   ns_kvc_set_value_for_key(env, obj, value, key_object);         // then notifies observers
 #pragma once
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,6 +27,9 @@ GuestAddr ns_kvc_value_for_key(Environment& env, GuestAddr obj, std::string_view
 void ns_kvc_set_value_for_key(Environment& env, GuestAddr obj, GuestAddr value, GuestAddr key);
 // The value of a dotted key path with the collection operators; nil for a nil object.
 GuestAddr ns_kvc_value_for_key_path(Environment& env, GuestAddr obj, std::string_view path);
+
+// The offset of the instance variable _key or key (nearest class first) in objects of cls.
+std::optional<uint32_t> ns_kvc_ivar_offset(Environment& env, GuestAddr cls, std::string_view key);
 
 // The key-value methods of NSObject, NSArray and NSSet.
 std::span<const HostCategoryDescriptor> foundation_kvc_categories();

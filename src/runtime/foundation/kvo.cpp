@@ -9,7 +9,10 @@
 #include "runtime/foundation/string.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
+#include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
+#include "cpu/cpu.h"
 
 namespace vh {
 
@@ -103,8 +106,67 @@ void ns_kvo_remove_observer(Environment& env, GuestAddr obj, GuestAddr observer,
               false);
 }
 
+namespace {
+
+// The dependent keys whose triggers include the key, along the object's class chain.
+std::vector<std::string> dependents_of(Environment& env, GuestAddr obj, std::string_view key) {
+  std::vector<std::string> out;
+  KvoDependentKeys* deps = env_state_if<KvoDependentKeys>(env);
+  if (!deps || deps->by_class.empty()) return out;
+  ObjcRuntime& rt = objc_runtime(env);
+  for (GuestAddr cls = env_memory(env).read_u32(obj); cls;) {
+    if (auto it = deps->by_class.find(cls); it != deps->by_class.end())
+      for (const auto& [dependent, triggers] : it->second)
+        if (std::find(triggers.begin(), triggers.end(), key) != triggers.end() &&
+            std::find(out.begin(), out.end(), dependent) == out.end())
+          out.push_back(dependent);
+    ClassRecord* r = rt.record(cls);
+    cls = r ? r->superclass : 0;
+  }
+  return out;
+}
+
+void notify(Environment& env, GuestAddr obj, std::string_view key, GuestAddr key_path_object, bool force_new,
+            int depth);
+
+}  // namespace
+
+std::vector<std::string> ns_kvo_trigger_keys(Environment& env, GuestAddr cls, std::string_view dependent) {
+  std::vector<std::string> out;
+  KvoDependentKeys* deps = env_state_if<KvoDependentKeys>(env);
+  if (!deps) return out;
+  ObjcRuntime& rt = objc_runtime(env);
+  for (GuestAddr c = cls; c;) {
+    if (auto it = deps->by_class.find(c); it != deps->by_class.end())
+      for (const auto& [d, triggers] : it->second)
+        if (d == dependent) out.insert(out.end(), triggers.begin(), triggers.end());
+    ClassRecord* r = rt.record(c);
+    c = r ? r->superclass : 0;
+  }
+  return out;
+}
+
 void ns_kvo_notify_observer(Environment& env, GuestAddr obj, std::string_view key, GuestAddr key_path_object,
                             bool force_new) {
+  notify(env, obj, key, key_path_object, force_new, 0);
+}
+
+namespace {
+
+void deliver(Environment& env, GuestAddr obj, std::string_view key, GuestAddr key_path_object, bool force_new);
+
+// A change of the key, then of the keys that depend on it (a few levels deep: dependencies that
+// lead back to themselves end there).
+void notify(Environment& env, GuestAddr obj, std::string_view key, GuestAddr key_path_object, bool force_new,
+            int depth) {
+  deliver(env, obj, key, key_path_object, force_new);
+  if (depth >= 8) return;
+  for (const std::string& dependent : dependents_of(env, obj, key))
+    if (dependent != key)
+      notify(env, obj, dependent, objc_autorelease(env, ns_string_from_utf8(env, dependent)), false, depth + 1);
+}
+
+void deliver(Environment& env, GuestAddr obj, std::string_view key, GuestAddr key_path_object, bool force_new) {
   KvoState& s = ns_kvo_state(env);
   std::vector<KvoObserver> matches;
   for (const KvoObserver& o : s.observers)
@@ -129,6 +191,8 @@ void ns_kvo_notify_observer(Environment& env, GuestAddr obj, std::string_view ke
     objc_send_message(env, m.observer, observe, {key_path_object, obj, change, m.context});
   }
 }
+
+}  // namespace
 
 std::span<const HostCategoryDescriptor> foundation_kvo_categories() { return kKvoCategories; }
 

@@ -41,6 +41,15 @@ struct KvoState {
 
 KvoState& ns_kvo_state(Environment& env);
 
+// The dependent keys of +setKeys:triggerChangeNotificationsForDependentKey:, per class: a change
+// of any trigger key is a change of the dependent key too, for objects of the class and its
+// subclasses.
+struct KvoDependentKeys {
+  std::unordered_map<GuestAddr, std::vector<std::pair<std::string, std::vector<std::string>>>> by_class;
+};
+// The trigger keys registered for the dependent key along the object's class chain.
+std::vector<std::string> ns_kvo_trigger_keys(Environment& env, GuestAddr cls, std::string_view dependent);
+
 void ns_kvo_add_observer(Environment& env, GuestAddr obj, GuestAddr observer, GuestAddr key_path, uint32_t options,
                          GuestAddr context);
 // Removes every registration of (obj, observer, key path text); no match does nothing.

@@ -7,7 +7,10 @@
 
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
+#include "runtime/foundation/array.h"
 #include "runtime/foundation/descriptions.h"
+#include "runtime/foundation/kvo.h"
+#include "runtime/foundation/set.h"
 #include "runtime/foundation/string.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
@@ -72,11 +75,33 @@ bool NSObject_class_automaticallyNotifiesObserversForKey(Environment&, GuestAddr
   return true;
 }
 // The class's keyPathsForValuesAffecting<Key> when it has one, else an empty set.
+// With the keys +setKeys:triggerChangeNotificationsForDependentKey: registered added.
 GuestAddr NSObject_class_keyPathsForValuesAffectingValueForKey(Environment& env, GuestAddr self, GuestAddr,
                                                                GuestAddr key) {
-  const std::string sel = "keyPathsForValuesAffecting" + capitalised(ns_string_to_utf8(env, key));
-  if (objc_responds_to_selector_named(env, self, sel)) return objc_send_named(env, self, sel);
-  return objc_send_class_message(env, "NSSet", "set", {}).first;
+  const std::string text = ns_string_to_utf8(env, key);
+  const std::string sel = "keyPathsForValuesAffecting" + capitalised(text);
+  GuestAddr own = objc_responds_to_selector_named(env, self, sel) ? objc_send_named(env, self, sel)
+                                                                  : objc_send_class_message(env, "NSSet", "set", {}).first;
+  std::vector<std::string> triggers = ns_kvo_trigger_keys(env, self, text);
+  if (triggers.empty()) return own;
+  std::vector<GuestAddr> members = own ? ns_set_to_vec(env, own) : std::vector<GuestAddr>{};
+  for (GuestAddr k : ns_autoreleased_strings(env, triggers)) members.push_back(k);
+  return ns_set_autoreleased_of(env, members);
+}
+// Old-style dependent keys: kept for the class (and its subclasses), replacing the class's earlier
+// triggers of the same dependent key.
+void NSObject_class_setKeysTriggerChangeNotifications(Environment& env, GuestAddr self, GuestAddr, GuestAddr keys,
+                                                      GuestAddr dependent) {
+  std::vector<std::string> triggers;
+  for (GuestAddr k : ns_array_to_vec(env, keys)) triggers.push_back(ns_string_to_utf8(env, k));
+  const std::string name = ns_string_to_utf8(env, dependent);
+  auto& list = env_state<KvoDependentKeys>(env).by_class[self];
+  for (auto& [d, t] : list)
+    if (d == name) {
+      t = std::move(triggers);
+      return;
+    }
+  list.emplace_back(name, std::move(triggers));
 }
 // The value is valid unless the object's validate<Key>:error: says otherwise.
 bool NSObject_validateValue_forKey(Environment& env, GuestAddr self, GuestAddr, GuestAddr value_io, GuestAddr key,
@@ -157,6 +182,7 @@ constexpr HostMethod kClassMethods[] = {
     {"accessInstanceVariablesDirectly", host_fn<&NSObject_class_accessInstanceVariablesDirectly>},
     {"automaticallyNotifiesObserversForKey:", host_fn<&NSObject_class_automaticallyNotifiesObserversForKey>},
     {"keyPathsForValuesAffectingValueForKey:", host_fn<&NSObject_class_keyPathsForValuesAffectingValueForKey>},
+    {"setKeys:triggerChangeNotificationsForDependentKey:", host_fn<&NSObject_class_setKeysTriggerChangeNotifications>},
 };
 constexpr HostMethod kInstanceMethods[] = {
     {"classForCoder", host_fn<&NSObject_classForCoder>},

@@ -754,6 +754,11 @@ constexpr HostClassDescriptor kOrderedSetClasses[] = {
 
 }  // namespace
 
+GuestAddr ns_ordered_set_reset(Environment& env, GuestAddr obj, std::span<const GuestAddr> ids) {
+  return replace_contents(env, obj, ids);
+}
+std::vector<GuestAddr> ns_ordered_set_members(Environment& env, GuestAddr obj) { return members_of(env, obj); }
+
 std::span<const HostClassDescriptor> foundation_ordered_set_classes() { return kOrderedSetClasses; }
 
 }  // namespace vh

@@ -3,11 +3,14 @@
 // Unicode normalisation, and the tilde and path-list forms. Most forward to the members the other
 // string modules answer; the text work is on the string's UTF-16 units, with ICU's normalisers and
 // break iterators where Unicode decides.
+#include <unicode/translit.h>
 #include <unicode/ubrk.h>
+#include <unicode/uscript.h>
 #include <unicode/uchar.h>
 #include <unicode/unorm2.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,12 +54,11 @@ GuestAddr new_string(Environment& env, std::u16string_view units) {
 }
 void write_word(Environment& env, GuestAddr at, uint32_t value) {
   if (!at) return;
-  env_check_guest_write(env, at, 4);
   env_memory(env).write_u32(at, value);
 }
 void write_range(Environment& env, GuestAddr at, NsRange r) {
   if (!at) return;
-  env_check_guest_write(env, at, 8);
+  env_memory(env).check_write(at, 8);
   env_memory(env).write_u32(at, r.location);
   env_memory(env).write_u32(at + 4, r.length);
 }
@@ -212,7 +214,6 @@ void get_c_string(Environment& env, GuestAddr self, std::string_view method, Gue
     i += step;
   }
   out.push_back(0);
-  env_check_guest_write(env, buffer, out.size());
   env_memory(env).write_bytes(buffer, out);
   write_range(env, remaining_out, {i, end - i});
 }
@@ -243,7 +244,6 @@ bool NSString_getFileSystemRepresentation(Environment& env, GuestAddr self, Gues
                                           uint32_t max) {
   const std::string text = ns_string_to_utf8(env, self);
   if (text.size() + 1 > max) return false;
-  env_check_guest_write(env, buffer, text.size() + 1);
   env_memory(env).write_bytes(buffer, {reinterpret_cast<const uint8_t*>(text.c_str()), text.size() + 1});
   return true;
 }
@@ -563,6 +563,113 @@ void NSString_enumerateSubstrings(Environment& env, GuestAddr self, GuestAddr, N
   });
 }
 
+// ---- linguistic tags ----
+
+// The token-type scheme's tags (and the script scheme's ISO 15924 codes for words) over ICU's
+// word boundaries, each token with its enclosing sentence; the other schemes' tags are nil.
+constexpr uint32_t kOmitWords = 1, kOmitPunctuation = 2, kOmitWhitespace = 4, kOmitOther = 8;
+struct LinguisticToken {
+  NsRange token, sentence;
+  std::string tag;  // empty: nil
+};
+std::vector<LinguisticToken> linguistic_tokens(const std::u16string& s, uint32_t from, uint32_t to,
+                                               std::string_view scheme, uint32_t options) {
+  std::vector<LinguisticToken> out;
+  const std::u16string part = s.substr(from, to - from);
+  const std::vector<uint32_t> words = break_points(part, UBRK_WORD);
+  const std::vector<uint32_t> sentences = break_points(part, UBRK_SENTENCE);
+  for (size_t k = 0; k + 1 < words.size(); k++) {
+    const uint32_t a = words[k], b = words[k + 1];
+    bool alnum = false, space = true, punct = true;
+    for (uint32_t i = a; i < b; i++) {
+      alnum = alnum || u_isalnum(part[i]);
+      space = space && u_isWhitespace(part[i]);
+      punct = punct && u_ispunct(part[i]);
+    }
+    const char* type = alnum ? "Word" : space ? "Whitespace" : punct ? "Punctuation" : "Other";
+    const uint32_t omit = alnum ? kOmitWords : space ? kOmitWhitespace : punct ? kOmitPunctuation : kOmitOther;
+    if (options & omit) continue;
+    LinguisticToken t;
+    t.token = {from + a, b - a};
+    auto it = std::upper_bound(sentences.begin(), sentences.end(), a);
+    const uint32_t s_end = it == sentences.end() ? uint32_t(part.size()) : *it;
+    const uint32_t s_start = it == sentences.begin() ? 0 : *(it - 1);
+    t.sentence = {from + s_start, s_end - s_start};
+    if (scheme == "TokenType") {
+      t.tag = type;
+    } else if (scheme == "Script" && alnum) {
+      UErrorCode status = U_ZERO_ERROR;
+      UChar32 c = part[a];
+      if (U16_IS_LEAD(part[a]) && a + 1 < b) c = U16_GET_SUPPLEMENTARY(part[a], part[a + 1]);
+      UScriptCode code = uscript_getScript(c, &status);
+      if (U_SUCCESS(status)) t.tag = uscript_getShortName(code);
+    }
+    out.push_back(std::move(t));
+  }
+  return out;
+}
+void NSString_enumerateLinguisticTags(Environment& env, GuestAddr self, GuestAddr, NsRange range, GuestAddr scheme,
+                                      uint32_t options, GuestAddr, GuestAddr block) {
+  constexpr std::string_view kMethod =
+      "-[NSString enumerateLinguisticTagsInRange:scheme:options:orthography:usingBlock:]";
+  ns_check_block(env, block, kMethod);
+  const std::u16string s = units_of(env, self);
+  const uint32_t to = checked_end(env, kMethod, range, s.size());
+  const std::vector<LinguisticToken> list =
+      linguistic_tokens(s, range.location, to, scheme ? ns_string_to_utf8(env, scheme) : std::string(), options);
+  ns_call_block_with_stop(env, block, kMethod, list.size(), [&](uint64_t k) {
+    const LinguisticToken& t = list[k];
+    GuestAddr tag = t.tag.empty() ? 0 : ns_string_intern(env, t.tag);
+    return std::vector<uint32_t>{tag, t.token.location, t.token.length, t.sentence.location, t.sentence.length};
+  });
+}
+// The tokens' tags in order (tokens without a tag left out of both lists), and their ranges as
+// NSValues through tokenRanges when it is given.
+GuestAddr NSString_linguisticTags(Environment& env, GuestAddr self, GuestAddr, NsRange range, GuestAddr scheme,
+                                  uint32_t options, GuestAddr, GuestAddr ranges_out) {
+  constexpr std::string_view kMethod = "-[NSString linguisticTagsInRange:scheme:options:orthography:tokenRanges:]";
+  const std::u16string s = units_of(env, self);
+  const uint32_t to = checked_end(env, kMethod, range, s.size());
+  std::vector<GuestAddr> tags, ranges;
+  for (const LinguisticToken& t :
+       linguistic_tokens(s, range.location, to, scheme ? ns_string_to_utf8(env, scheme) : std::string(), options)) {
+    if (t.tag.empty()) continue;
+    tags.push_back(ns_string_intern(env, t.tag));
+    if (ranges_out) {
+      const uint32_t words[] = {t.token.location, t.token.length};
+      ranges.push_back(objc_send_class_message(env, "NSValue", "valueWithRange:", words).first);
+    }
+  }
+  GuestAddr array_cls = objc_class_by_name(env, "NSArray");
+  if (ranges_out)
+    env_memory(env).write_u32(ranges_out, objc_autorelease(env, ns_array_new_with_objects(env, array_cls, ranges)));
+  return objc_autorelease(env, ns_array_new_with_objects(env, array_cls, tags));
+}
+
+// ---- transforms ----
+
+// An ICU transform by its identifier ("Any-Latin", "Latin-ASCII", "Any-Hex/Unicode", ...; the
+// platform's transform names are such identifiers) over the range, in place: NO for an identifier
+// ICU does not know; the range the result takes through updatedRange when it is given.
+bool NSMutableString_applyTransform(Environment& env, GuestAddr self, GuestAddr, GuestAddr transform, bool reverse,
+                                    NsRange range, GuestAddr updated_out) {
+  constexpr std::string_view kMethod = "-[NSMutableString applyTransform:reverse:range:updatedRange:]";
+  const std::u16string s = units_of(env, self);
+  const uint32_t to = checked_end(env, kMethod, range, s.size());
+  if (!transform) return false;
+  const std::u16string id = units_of(env, transform);
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::Transliterator> t(icu::Transliterator::createInstance(
+      icu::UnicodeString(id.data(), int32_t(id.size())), reverse ? UTRANS_REVERSE : UTRANS_FORWARD, status));
+  if (U_FAILURE(status) || !t) return false;
+  icu::UnicodeString text(s.data() + range.location, int32_t(to - range.location));
+  t->transliterate(text);
+  const std::u16string out(text.getBuffer(), size_t(text.length()));
+  objc_send_named(env, self, "replaceCharactersInRange:withString:", {range.location, to - range.location, new_string(env, out)});
+  if (updated_out) write_range(env, updated_out, {range.location, uint32_t(out.size())});
+  return true;
+}
+
 // ---- paths ----
 
 GuestAddr NSString_stringByExpandingTildeInPath(Environment& env, GuestAddr self, GuestAddr) {
@@ -680,9 +787,15 @@ constexpr HostMethod kInstanceMethods[] = {
     {"stringByAbbreviatingWithTildeInPath", host_fn<&NSString_stringByAbbreviatingWithTildeInPath>},
     {"stringsByAppendingPaths:", host_fn<&NSString_stringsByAppendingPaths>},
     {"completePathIntoString:caseSensitive:matchesIntoArray:filterTypes:", host_fn<&NSString_completePathIntoString>},
+    {"enumerateLinguisticTagsInRange:scheme:options:orthography:usingBlock:", host_fn<&NSString_enumerateLinguisticTags>},
+    {"linguisticTagsInRange:scheme:options:orthography:tokenRanges:", host_fn<&NSString_linguisticTags>},
+};
+constexpr HostMethod kMutableInstanceMethods[] = {
+    {"applyTransform:reverse:range:updatedRange:", host_fn<&NSMutableString_applyTransform>},
 };
 constexpr HostCategoryDescriptor kCategories[] = {
     {"NSString", kClassMethods, kInstanceMethods},
+    {"NSMutableString", {}, kMutableInstanceMethods},
 };
 
 }  // namespace

@@ -142,6 +142,37 @@ int main(void) {
            (unsigned)[stem completePathIntoString:NULL caseSensitive:YES matchesIntoArray:NULL
                                       filterTypes:[NSArray arrayWithObject:@"txt"]]);
 
+    /* linguistic tags: token types and scripts over word boundaries */
+    NSString *sentence = @"Hi, Bob! Ça va?";
+    NSMutableString *tagged = [NSMutableString string];
+    [sentence enumerateLinguisticTagsInRange:NSMakeRange(0, [sentence length]) scheme:@"TokenType" options:0
+                                 orthography:nil usingBlock:^(NSString *tag, NSRange token, NSRange in_sentence, BOOL *stop) {
+        [tagged appendFormat:@"%@{%u,%u}s%u ", tag, (unsigned)token.location, (unsigned)token.length,
+                             (unsigned)in_sentence.location];
+    }];
+    printf("linguistic token types: %s\n", [tagged UTF8String]);
+    NSArray *ranges = nil;
+    NSArray *words = [sentence linguisticTagsInRange:NSMakeRange(0, [sentence length]) scheme:@"TokenType"
+                                             options:(1 << 1) | (1 << 2) orthography:nil tokenRanges:&ranges];
+    printf("omitting punctuation and whitespace: %s, %u ranges, last {%u, %u}\n",
+           [[words componentsJoinedByString:@","] UTF8String], (unsigned)[ranges count],
+           (unsigned)[[ranges lastObject] rangeValue].location, (unsigned)[[ranges lastObject] rangeValue].length);
+    printf("scripts: %s; lexical classes: %u tags\n",
+           [[[@"abc Ωμέγα" linguisticTagsInRange:NSMakeRange(0, 9) scheme:@"Script" options:(1 << 2) orthography:nil
+                                   tokenRanges:NULL] componentsJoinedByString:@","] UTF8String],
+           (unsigned)[[sentence linguisticTagsInRange:NSMakeRange(0, 3) scheme:@"LexicalClass" options:0 orthography:nil
+                                          tokenRanges:NULL] count]);
+    /* transforms by ICU identifier */
+    NSMutableString *greek = [NSMutableString stringWithString:@"x Ωμέγα y"];
+    NSRange updated = NSMakeRange(0, 0);
+    BOOL applied = [greek applyTransform:@"Greek-Latin" reverse:NO range:NSMakeRange(2, 5) updatedRange:&updated];
+    printf("applyTransform: Greek-Latin: %d, %s, updated {%u, %u}\n", applied, [greek UTF8String],
+           (unsigned)updated.location, (unsigned)updated.length);
+    NSMutableString *accents = [NSMutableString stringWithString:@"Crème brûlée"];
+    printf("applyTransform: Latin-ASCII: %d, %s; an unknown transform: %d\n",
+           [accents applyTransform:@"Latin-ASCII" reverse:NO range:NSMakeRange(0, [accents length]) updatedRange:NULL],
+           [accents UTF8String], [accents applyTransform:@"No-Such" reverse:NO range:NSMakeRange(0, 1) updatedRange:NULL]);
+
     [pool release];
     return 0;
 }

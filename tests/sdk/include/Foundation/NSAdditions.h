@@ -318,6 +318,13 @@ enum {
 - (void *)observationInfo;
 - (void)setObservationInfo:(void *)info;
 + (NSSet *)keyPathsForValuesAffectingValueForKey:(NSString *)key;
++ (void)setKeys:(NSArray *)keys triggerChangeNotificationsForDependentKey:(NSString *)dependentKey;
+- (NSMutableArray *)mutableArrayValueForKey:(NSString *)key;
+- (NSMutableArray *)mutableArrayValueForKeyPath:(NSString *)keyPath;
+- (NSMutableSet *)mutableSetValueForKey:(NSString *)key;
+- (NSMutableSet *)mutableSetValueForKeyPath:(NSString *)keyPath;
+- (NSMutableOrderedSet *)mutableOrderedSetValueForKey:(NSString *)key;
+- (NSMutableOrderedSet *)mutableOrderedSetValueForKeyPath:(NSString *)keyPath;
 @end
 
 @interface NSThread (Members)
@@ -373,6 +380,17 @@ enum {
 - (Class)classNamed:(NSString *)className;
 - (NSString *)developmentLocalization;
 - (NSArray *)executableArchitectures;
+@end
+
+@interface NSString (LinguisticTags)
+- (void)enumerateLinguisticTagsInRange:(NSRange)range scheme:(NSString *)scheme options:(NSUInteger)opts
+                           orthography:(id)orthography
+                            usingBlock:(void (^)(NSString *tag, NSRange tokenRange, NSRange sentenceRange, BOOL *stop))block;
+- (NSArray *)linguisticTagsInRange:(NSRange)range scheme:(NSString *)scheme options:(NSUInteger)opts
+                       orthography:(id)orthography tokenRanges:(NSArray **)tokenRanges;
+@end
+@interface NSMutableString (Transforms)
+- (BOOL)applyTransform:(NSString *)transform reverse:(BOOL)reverse range:(NSRange)range updatedRange:(NSRange *)resultingRange;
 @end
 
 #endif
