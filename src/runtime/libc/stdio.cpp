@@ -418,7 +418,7 @@ uint32_t libc_fread(Environment& env, GuestAddr buffer, uint32_t size, uint32_t 
   uint64_t total = item_total(size, count);
   if (total == 0) return 0;
   StdioStream& s = libc_stdio_stream(env, file);
-  env_check_guest_write(env, buffer, total);
+  env_memory(env).check_write(buffer, total);  // the whole buffer before the stream is read
   return uint32_t(libc_stream_read_guest(env, s, buffer, total) / size);
 }
 

@@ -98,7 +98,7 @@ GuestAddr libc_stpcpy(Environment& env, GuestAddr dst, GuestAddr src) {
 
 GuestAddr libc_strncpy(Environment& env, GuestAddr dst, GuestAddr src, GuestSize n) {
   GuestSize len = bounded_length(env, src, n);
-  env_check_guest_write(env, dst, n);
+  env_memory(env).check_write(dst, n);  // the whole destination before any byte of it
   env_memory(env).copy_within(src, dst, len);
   env_memory(env).fill(dst + len, 0, n - len);
   return dst;
@@ -198,7 +198,6 @@ GuestAddr token(Environment& env, GuestAddr start, GuestAddr delimiters, GuestAd
   }
   size_t e = b + libc_span_length(t.substr(b), set, false);
   if (e < t.size()) {
-    env_check_guest_write(env, GuestAddr(start + e), 1);
     env_memory(env).write_u8(GuestAddr(start + e), 0);
     next = GuestAddr(start + e + 1);
   } else {
@@ -278,7 +277,6 @@ void libc_memset_pattern16(Environment& env, GuestAddr dst, GuestAddr pattern, G
   auto p = env_memory(env).bytes(pattern, 16);
   uint8_t pat[16];
   std::copy(p.begin(), p.end(), pat);
-  env_check_guest_write(env, dst, n);
   auto out = env_memory(env).writable(dst, n);
   for (size_t i = 0; i < out.size(); i++) out[i] = pat[i % 16];
 }
@@ -286,7 +284,6 @@ void libc_memset_pattern16(Environment& env, GuestAddr dst, GuestAddr pattern, G
 }  // namespace
 
 void libc_write_string(Environment& env, GuestAddr dst, std::string_view bytes) {
-  env_check_guest_write(env, dst, uint64_t(bytes.size()) + 1);
   env_memory(env).write_cstr(dst, bytes);
 }
 

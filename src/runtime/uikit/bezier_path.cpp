@@ -305,15 +305,13 @@ void UIBezierPath_getLineDash(Environment& env, GuestAddr self, GuestAddr, Guest
   const UiBezierPathState s = state(env, self);
   GuestMemory& mem = env_cpu(env).memory();
   if (pattern && !s.line_dash.empty()) {
-    env_check_guest_write(env, pattern, uint64_t(s.line_dash.size()) * 4);
+    mem.check_write(pattern, uint64_t(s.line_dash.size()) * 4);  // the whole pattern before any length
     for (size_t i = 0; i < s.line_dash.size(); i++) mem.write_f32(pattern + uint32_t(i) * 4, s.line_dash[i]);
   }
   if (count) {
-    env_check_guest_write(env, count, 4);
     mem.write_u32(count, uint32_t(s.line_dash.size()));
   }
   if (phase) {
-    env_check_guest_write(env, phase, 4);
     mem.write_f32(phase, s.line_dash_phase);
   }
 }
