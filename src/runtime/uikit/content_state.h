@@ -19,6 +19,7 @@ struct UiImageViewState {
   GuestAddr image = 0;              // retained
   GuestAddr highlighted_image = 0;  // retained
   GuestAddr animation_images = 0;   // an owned copy of the array given
+  GuestAddr highlighted_animation_images = 0;  // the same, played while highlighted
   int32_t animation_repeat_count = 0;  // 0 or less repeats for ever
   bool highlighted = false;
 };

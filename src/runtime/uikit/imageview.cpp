@@ -40,10 +40,14 @@ CGSize point_size(Environment& env, GuestAddr image) {
 }
 
 // The current animation frame's image, ending a finished animation; 0 for none.
+// The frames that play: the highlighted ones while highlighted, when there are any.
+GuestAddr playing_images(const UiImageViewState& r) {
+  return r.highlighted && r.highlighted_animation_images ? r.highlighted_animation_images : r.animation_images;
+}
 GuestAddr animation_frame(Environment& env, GuestAddr view, UiImageViewState& r) {
-  if (!r.animating || !r.animation_images) return 0;
+  if (!r.animating || !playing_images(r)) return 0;
   const UiImageViewState copy = r;
-  std::vector<GuestAddr> images = ns_array_to_vec(env, copy.animation_images);
+  std::vector<GuestAddr> images = ns_array_to_vec(env, playing_images(copy));
   std::optional<uint64_t> i = ui_image_animation_frame(env_monotonic_seconds(env) - copy.start_time,
                                                        copy.animation_duration, images.size(),
                                                        copy.animation_repeat_count);
@@ -119,11 +123,12 @@ void UIImageView_setHighlighted(Environment& env, GuestAddr self, GuestAddr, uin
     return;
   rec(env, self).highlighted = on != 0;
 }
-void UIImageView_setAnimationImages(Environment& env, GuestAddr self, GuestAddr, GuestAddr images) {
+template <GuestAddr UiImageViewState::*F>
+void set_copied(Environment& env, GuestAddr self, GuestAddr, GuestAddr images) {
   GuestAddr copy = images ? objc_send_message(env, images, objc_intern_selector(env, "copy"), {}).first : 0;
   UiImageViewState& r = rec(env, self);
-  GuestAddr old = r.animation_images;
-  r.animation_images = copy;
+  GuestAddr old = r.*F;
+  r.*F = copy;
   objc_release(env, old);
 }
 double UIImageView_animationDuration(Environment& env, GuestAddr self, GuestAddr) {
@@ -156,6 +161,7 @@ void UIImageView_dealloc(Environment& env, GuestAddr self, GuestAddr) {
     objc_release(env, r->image);
     objc_release(env, r->highlighted_image);
     objc_release(env, r->animation_images);
+    objc_release(env, r->highlighted_animation_images);
   }
   ui_view_super_send(env, self, "dealloc");
 }
@@ -173,7 +179,9 @@ constexpr HostMethod kImageviewMethods[] = {
     {"isHighlighted", host_fn<&UIImageView_isHighlighted>, HostCallKind::leaf},
     {"setHighlighted:", host_fn<&UIImageView_setHighlighted>, HostCallKind::leaf},
     {"animationImages", host_fn<&get_object<&S::animation_images>>, HostCallKind::leaf},
-    {"setAnimationImages:", host_fn<&UIImageView_setAnimationImages>},
+    {"setAnimationImages:", host_fn<&set_copied<&S::animation_images>>},
+    {"highlightedAnimationImages", host_fn<&get_object<&S::highlighted_animation_images>>, HostCallKind::leaf},
+    {"setHighlightedAnimationImages:", host_fn<&set_copied<&S::highlighted_animation_images>>},
     {"animationDuration", host_fn<&UIImageView_animationDuration>, HostCallKind::leaf},
     {"setAnimationDuration:", host_fn<&UIImageView_setAnimationDuration>, HostCallKind::leaf},
     {"animationRepeatCount", host_fn<&UIImageView_animationRepeatCount>, HostCallKind::leaf},
@@ -205,7 +213,7 @@ std::optional<uint64_t> ui_image_animation_frame(double t, double duration, uint
 GuestAddr ui_image_view_displayed_image(Environment& env, GuestAddr view) {
   UiImageViewState* r = ui_content_views_state(env).image_views.find(view);
   if (!r) return 0;
-  if (r->animating && r->animation_images) {
+  if (r->animating && playing_images(*r)) {
     if (GuestAddr frame = animation_frame(env, view, *r)) return frame;
     r = ui_content_views_state(env).image_views.find(view);
     if (!r) return 0;
@@ -218,7 +226,7 @@ GuestAddr ui_image_view_displayed_image(Environment& env, GuestAddr view) {
 bool ui_image_view_animating(Environment& env, GuestAddr view) {
   const UiImageViewState* r = ui_content_views_state(env).image_views.find(view);
   if (!r) return false;
-  if (r->animating && r->animation_images) return true;
+  if (r->animating && playing_images(*r)) return true;
   return ui_image_is_animated(env, r->highlighted && r->highlighted_image ? r->highlighted_image : r->image);
 }
 

@@ -1,12 +1,15 @@
 #include "runtime/uikit/touch.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <string>
 
 #include "common/text.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
 #include "runtime/libc/libc_env.h"
+#include "runtime/foundation/array.h"
 #include "runtime/foundation/set.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
@@ -234,6 +237,37 @@ double UIEvent_timestamp(Environment& env, GuestAddr self, GuestAddr) {
   return s ? s->timestamp : 0;
 }
 uint32_t UIEvent_type(Environment&, GuestAddr, GuestAddr) { return 0; }
+// Every event here is a touch event, which has no subtype (UIEventSubtypeNone).
+uint32_t UIEvent_subtype(Environment&, GuestAddr, GuestAddr) { return 0; }
+
+// The enabled recognizers that receive the touch: those of its view and of each view above it,
+// the view's own first.
+std::vector<GuestAddr> recognizers_of_touch(Environment& env, GuestAddr touch) {
+  const UiTouchState* r = touch_record(env, touch);
+  std::vector<GuestAddr> out;
+  uint32_t depth = 0;
+  for (GuestAddr v = r ? r->view : 0; v && depth <= kUiViewMaxDepth; v = objc_send_named(env, v, "superview"), depth++) {
+    GuestAddr list = objc_send_named(env, v, "gestureRecognizers");
+    for (GuestAddr g : list ? ns_array_to_vec(env, list) : std::vector<GuestAddr>{})
+      if (objc_send_named(env, g, "isEnabled") & 0xFF) out.push_back(g);
+  }
+  return out;
+}
+GuestAddr UITouch_gestureRecognizers(Environment& env, GuestAddr self, GuestAddr) {
+  const std::vector<GuestAddr> list = recognizers_of_touch(env, self);
+  return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), list));
+}
+// The event's touches that the recognizer receives.
+GuestAddr UIEvent_touchesForGestureRecognizer(Environment& env, GuestAddr self, GuestAddr, GuestAddr recognizer) {
+  const UiEventState* s = event_record(env, self);
+  const std::vector<GuestAddr> touches = s ? s->touches : std::vector<GuestAddr>{};
+  std::vector<GuestAddr> matching;
+  for (GuestAddr t : touches) {
+    const std::vector<GuestAddr> list = recognizers_of_touch(env, t);
+    if (std::find(list.begin(), list.end(), recognizer) != list.end()) matching.push_back(t);
+  }
+  return new_set(env, matching);
+}
 void UIEvent_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   if (const UiEventState* s = event_record(env, self)) {
     std::vector<GuestAddr> touches = s->touches;
@@ -250,6 +284,7 @@ constexpr HostMethod kTouchMethods[] = {
     {"window", host_fn<&UITouch_window>, HostCallKind::leaf},
     {"timestamp", host_fn<&UITouch_timestamp>, HostCallKind::leaf},
     {"tapCount", host_fn<&UITouch_tapCount>, HostCallKind::leaf},
+    {"gestureRecognizers", host_fn<&UITouch_gestureRecognizers>},
     {"dealloc", host_fn<&UITouch_dealloc>},
 };
 constexpr HostMethod kEventMethods[] = {
@@ -258,6 +293,8 @@ constexpr HostMethod kEventMethods[] = {
     {"touchesForWindow:", host_fn<&UIEvent_touchesFor<true>>},
     {"timestamp", host_fn<&UIEvent_timestamp>, HostCallKind::leaf},
     {"type", host_fn<&UIEvent_type>, HostCallKind::leaf},
+    {"subtype", host_fn<&UIEvent_subtype>, HostCallKind::leaf},
+    {"touchesForGestureRecognizer:", host_fn<&UIEvent_touchesForGestureRecognizer>},
     {"dealloc", host_fn<&UIEvent_dealloc>},
 };
 constexpr HostClassDescriptor kTouchClasses[] = {

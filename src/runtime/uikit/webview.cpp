@@ -121,7 +121,6 @@ template <bool UiWebViewLoadState::*F>
 void load_flag_set(Environment& env, GuestAddr self, GuestAddr, uint32_t v) {
   load_state(env, self).*F = (v & 0xFF) != 0;
 }
-void UIWebView_ignore(Environment&, GuestAddr, GuestAddr, uint32_t) {}
 
 bool UIWebView_no(Environment&, GuestAddr, GuestAddr) { return false; }
 void UIWebView_nothing(Environment&, GuestAddr, GuestAddr) {}
@@ -139,6 +138,20 @@ void UIWebView_setDetectsPhoneNumbers(Environment& env, GuestAddr self, GuestAdd
 bool UIWebView_detectsPhoneNumbers(Environment& env, GuestAddr self, GuestAddr) {
   const UiWebViewState* extra = objc_record_peek<UiWebViewState>(env, self);
   return extra && extra->detects_phone_numbers;
+}
+void UIWebView_setScalesPageToFit(Environment& env, GuestAddr self, GuestAddr, uint32_t v) {
+  ui_ext_web_view(env, self).scales_page_to_fit = (v & 0xFF) != 0;
+}
+bool UIWebView_scalesPageToFit(Environment& env, GuestAddr self, GuestAddr) {
+  const UiWebViewState* extra = objc_record_peek<UiWebViewState>(env, self);
+  return extra && extra->scales_page_to_fit;
+}
+void UIWebView_setDataDetectorTypes(Environment& env, GuestAddr self, GuestAddr, uint32_t types) {
+  ui_ext_web_view(env, self).data_detector_types = types;
+}
+uint32_t UIWebView_dataDetectorTypes(Environment& env, GuestAddr self, GuestAddr) {
+  const UiWebViewState* extra = objc_record_peek<UiWebViewState>(env, self);
+  return extra ? extra->data_detector_types : 1;
 }
 void UIWebView_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   if (std::optional<UiWebViewState> extra = ui_ext_take_web_view(env, self); extra && extra->request)
@@ -171,8 +184,10 @@ constexpr HostMethod kWebviewMethods[] = {
      HostCallKind::leaf},
     {"setMediaPlaybackAllowsAirPlay:", host_fn<&load_flag_set<&UiWebViewLoadState::media_playback_allows_air_play>>,
      HostCallKind::leaf},
-    {"setScalesPageToFit:", host_fn<&UIWebView_ignore>, HostCallKind::leaf},
-    {"setDataDetectorTypes:", host_fn<&UIWebView_ignore>, HostCallKind::leaf},
+    {"setScalesPageToFit:", host_fn<&UIWebView_setScalesPageToFit>, HostCallKind::leaf},
+    {"scalesPageToFit", host_fn<&UIWebView_scalesPageToFit>, HostCallKind::leaf},
+    {"setDataDetectorTypes:", host_fn<&UIWebView_setDataDetectorTypes>, HostCallKind::leaf},
+    {"dataDetectorTypes", host_fn<&UIWebView_dataDetectorTypes>, HostCallKind::leaf},
 };
 
 constexpr HostMethod kCategoryMethods[] = {

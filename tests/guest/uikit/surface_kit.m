@@ -488,6 +488,21 @@ static void local_notifications(void) {
            [back repeatCalendar] ? "kept" : "nil");
 }
 
+static void content_views(void) {
+    UIImageView *view = [[[UIImageView alloc] initWithFrame:CGRectMake(0, 0, 4, 4)] autorelease];
+    NSMutableArray *frames = [NSMutableArray arrayWithObject:halves(2, 2)];
+    printf("highlighted animation images: %s\n", [view highlightedAnimationImages] ? "set" : "nil");
+    [view setHighlightedAnimationImages:frames];
+    [frames addObject:halves(2, 2)];
+    printf("highlighted animation images kept: %u (a copy), plain ones %s\n",
+           (unsigned)[[view highlightedAnimationImages] count], [view animationImages] ? "set" : "nil");
+    UIWebView *web = [[[UIWebView alloc] initWithFrame:CGRectMake(0, 0, 10, 10)] autorelease];
+    printf("web view defaults: scales %s, detectors %lu\n", yn([web scalesPageToFit]), (unsigned long)[web dataDetectorTypes]);
+    [web setScalesPageToFit:YES];
+    [web setDataDetectorTypes:6];
+    printf("web view kept: scales %s, detectors %lu\n", yn([web scalesPageToFit]), (unsigned long)[web dataDetectorTypes]);
+}
+
 int main(void) {
     @autoreleasepool {
         colours();
@@ -503,6 +518,7 @@ int main(void) {
         accessibility();
         pasteboards();
         local_notifications();
+        content_views();
     }
     return 0;
 }

@@ -104,6 +104,8 @@ VH_OBJC_RECORD_WITH_TAKE(UiTextInputState, ui_ext_text_input, ui_ext_take_text_i
 struct UiWebViewState {
   GuestAddr request = 0;  // retained
   bool detects_phone_numbers = false;
+  bool scales_page_to_fit = false;       // kept and answered: no page is drawn to scale
+  uint32_t data_detector_types = 1;      // UIDataDetectorTypes, phone numbers by default; kept and answered
 };
 VH_OBJC_RECORD_WITH_TAKE(UiWebViewState, ui_ext_web_view, ui_ext_take_web_view)
 

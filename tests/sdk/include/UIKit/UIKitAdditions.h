@@ -143,6 +143,20 @@ typedef NSInteger UIBaselineAdjustment;
 - (void)setRepeatCalendar:(NSCalendar *)calendar;
 @end
 
+@interface UIImageView (UIImageViewAdditions)
+- (NSArray *)highlightedAnimationImages;
+- (void)setHighlightedAnimationImages:(NSArray *)images;
+@end
+
+@interface UIEvent (UIEventAdditions)
+- (NSInteger)subtype;
+- (NSSet *)touchesForGestureRecognizer:(UIGestureRecognizer *)recognizer;
+@end
+
+@interface UITouch (UITouchAdditions)
+- (NSArray *)gestureRecognizers;
+@end
+
 __BEGIN_DECLS
 NSString *NSStringFromCGAffineTransform(CGAffineTransform transform);
 NSString *NSStringFromUIEdgeInsets(UIEdgeInsets insets);
