@@ -13,6 +13,13 @@
 //                                  loop (subs, bne)
 //   calls.leaf_host_call_stopping_ns  the same call with the CPU stopped and started for it, as
 //                                  every host call was before leaf calls were answered in the hook
+//   calls.bare_engine_leaf_call_{svc,block}_vs_loop_iteration  the same guest code and call shape
+//                                  on the CPU engine library alone (bare_engine.cpp), its strlen
+//                                  answered in the SVC's interrupt hook or in a block hook on the
+//                                  trampolines, against the same empty loop there
+//   calls.leaf_host_call_our_part_vs_loop_iteration  what the product adds to the SVC shape, the
+//                                  one it answers leaf calls in (the block hook's PC write leaves
+//                                  the engine's run loop and costs more than the exception)
 #include <chrono>
 #include <cstdio>
 #include <variant>
@@ -22,6 +29,7 @@
 #include "runtime/core/dyld.h"
 #include "runtime/core/run_loop.h"
 #include "../bench_report.h"
+#include "../core/bare_engine.h"
 
 namespace vh {
 namespace {
@@ -127,6 +135,24 @@ int run() {
   report("calls.leaf_host_call_stopping_ns", stopping * 1e9, "ns");
   report("calls.empty_loop_iteration_ns", iteration * 1e9, "ns");
   report("calls.leaf_host_call_vs_loop_iteration", leaf / iteration, "x");
+
+  // The same loops on the engine alone: code, data (the lazy pointers, then the string) and the
+  // trampolines where the product keeps them.
+  const uint32_t bare_strlen = kTrampolineBase + 8;  // the bare engine's trampoline 1
+  std::vector<uint32_t> bare_data = {bare_strlen, bare_strlen, bare_strlen, 0, 0x6C6C6568, 0x6F};
+  const uint32_t bare_code = 0x20000, bare_text = kData + 16;
+  auto bare_call = [&](BareCalls::Answer how, uint32_t word, uint32_t count) {
+    BareCalls b(bare_code, kCode, kData, bare_data, kTrampolineBase, how);
+    uint32_t callee = bare_code + 4 * kStrlenStub;
+    return best_seconds([&] { return b.call(bare_code + 4 * word, bare_text, 0, count, callee); }) / count;
+  };
+  double bare_iteration = bare_call(BareCalls::Answer::svc, kEmptyLoop, spins);
+  double bare_svc = bare_call(BareCalls::Answer::svc, kLeafLoop, k);
+  double bare_block = bare_call(BareCalls::Answer::block, kLeafLoop, k);
+  report("calls.bare_engine_loop_iteration_ns", bare_iteration * 1e9, "ns");
+  report("calls.bare_engine_leaf_call_svc_vs_loop_iteration", bare_svc / bare_iteration, "x");
+  report("calls.bare_engine_leaf_call_block_vs_loop_iteration", bare_block / bare_iteration, "x");
+  report("calls.leaf_host_call_our_part_vs_loop_iteration", leaf / iteration - bare_svc / bare_iteration, "x");
   report("calls.call_guest_empty_ns", guest * 1e9, "ns");
   report("calls.call_guest_empty_vs_loop_iteration", guest / iteration, "x");
   report("calls.nested_call_guest_empty_ns", nested * 1e9, "ns");

@@ -27,4 +27,31 @@ class BareEngine {
   uint32_t stack_top_;
 };
 
+// The call shape of a leaf host call on the CPU engine library alone: ARM guest code at `code`,
+// data words at `data`, a stack, and trampolines of two words each (SVC #i; BX LR) from
+// `trampolines`, number 0 the return to the host. Trampoline 1 answers strlen of r0 the way the
+// chosen hook does, with nothing else around it: the SVC's interrupt hook, or a block hook bounded
+// to the trampolines that answers the call and moves the PC to LR without the exception.
+class BareCalls {
+ public:
+  enum class Answer { svc, block };
+  BareCalls(uint32_t code, const std::vector<uint32_t>& words, uint32_t data, const std::vector<uint32_t>& data_words,
+            uint32_t trampolines, Answer answer);
+  ~BareCalls();
+  BareCalls(const BareCalls&) = delete;
+  BareCalls& operator=(const BareCalls&) = delete;
+
+  // Runs from entry (ARM) with r0-r3 until the return trampoline; returns its seconds.
+  double call(uint32_t entry, uint32_t r0, uint32_t r1, uint32_t r2, uint32_t r3);
+
+ private:
+  static constexpr uint32_t kSize = 0x10000;
+  static void on_interrupt(uc_struct* uc, uint32_t intno, void* user);
+  static void on_block(uc_struct* uc, uint64_t address, uint32_t size, void* user);
+  void answer_strlen();
+  uc_struct* uc_ = nullptr;
+  uint32_t data_, trampolines_;
+  std::vector<uint8_t> code_mem_, data_mem_, tramp_mem_, stack_mem_;
+};
+
 }  // namespace vh

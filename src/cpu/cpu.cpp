@@ -148,7 +148,15 @@ class CpuEngine {
   GuestWriteGuard guard;  // the ranges read-only to guest stores; the guest memory reads it too
   GuestRanges& read_only_ranges = guard.ranges;
   std::unique_ptr<std::unordered_map<uint32_t, uint64_t>> block_profile;
-  std::vector<uc_context*> kept_states;  // push_state's stack, kept_depth of them in use
+  // One kept state of push_state: every register in the batch form of save_context, or, on the
+  // plain engine, the engine's whole context (allocated on first use).
+  struct KeptState {
+    CpuContext regs;
+    uc_context* whole = nullptr;
+    bool in_whole = false;  // kept in `whole`, not in `regs`
+    uint32_t resume = 0;  // resume_known when it was kept
+  };
+  std::vector<KeptState> kept_states;  // push_state's stack, kept_depth of them in use
   size_t kept_depth = 0;
   // The kept state that holds exactly the CPU's state (kNoSlot: none): the one just saved or
   // restored, until anything changes a register. A push into it needs no copy, which is what a
@@ -160,7 +168,6 @@ class CpuEngine {
   // and CPSR: a call just set up, the address after the ARM-state SVC a run stopped at. 0: not
   // known. Writes of other registers keep it; each kept state keeps its own.
   uint32_t resume_known = 0;
-  std::vector<uint32_t> kept_resume;  // resume_known of each kept state
   // Any register changed (register_changed) or the PC or CPSR too (pc_changed).
   void register_changed() { clean_slot = kNoSlot; }
   // The guest ran: no kept state is the CPU's and the PC is wherever the guest left it. Every stop
@@ -189,7 +196,8 @@ class CpuEngine {
       watchdog.wake.notify_all();
       watchdog_thread.join();
     }
-    for (uc_context* c : kept_states) uc_context_free(c);
+    for (KeptState& k : kept_states)
+      if (k.whole) uc_context_free(k.whole);
     if (uc) uc_close(uc);
     if (tables) munmap(tables, kPageTableBytes);
     if (block) munmap(block, kGuestMemorySize);
@@ -539,8 +547,10 @@ namespace {
 
 // Every register of a context in one batch, in the order a restore must write them: the core
 // registers, then CPSR before PC (the PC's Thumb bit follows the CPSR's T bit), then FPSCR and the
-// 32 double registers. One engine call each way instead of one per register.
-constexpr int kContextRegCount = 13 + 3 + 2 + 32;
+// 32 double registers as the 16 quad registers they pair into (D2n the low half of Qn, so each
+// quad is two consecutive doubles of the context). One engine call each way instead of one per
+// register, and the engine's cost is per register written.
+constexpr int kContextRegCount = 13 + 3 + 2 + 16;
 struct ContextRegIds {
   int ids[kContextRegCount];
   constexpr ContextRegIds() : ids() {
@@ -551,16 +561,13 @@ struct ContextRegIds {
     ids[k++] = UC_ARM_REG_CPSR;
     ids[k++] = UC_ARM_REG_PC;
     ids[k++] = UC_ARM_REG_FPSCR;
-    for (int i = 0; i < 32; i++) ids[k++] = UC_ARM_REG_D0 + i;
+    for (int i = 0; i < 16; i++) ids[k++] = UC_ARM_REG_Q0 + i;
   }
 };
 constexpr ContextRegIds kContextRegs;
 
-}  // namespace
-
-CpuContext Cpu::save_context() const {
-  CpuContext c;
-  void* ptrs[kContextRegCount];
+// The places of a context's registers, in kContextRegs' order.
+void context_reg_pointers(CpuContext& c, void* (&ptrs)[kContextRegCount]) {
   int k = 0;
   for (unsigned i = 0; i < 13; i++) ptrs[k++] = &c.r[i];
   ptrs[k++] = &c.sp;
@@ -568,43 +575,60 @@ CpuContext Cpu::save_context() const {
   ptrs[k++] = &c.cpsr;
   ptrs[k++] = &c.pc;
   ptrs[k++] = &c.fpscr;
-  for (unsigned i = 0; i < 32; i++) ptrs[k++] = &c.d[i];
-  uc_reg_read_batch(engine_->uc, kContextRegs.ids, ptrs, kContextRegCount);
+  for (unsigned i = 0; i < 16; i++) ptrs[k++] = &c.d[2 * i];
+}
+
+void read_context(uc_engine* uc, CpuContext& c) {
+  void* ptrs[kContextRegCount];
+  context_reg_pointers(c, ptrs);
+  uc_reg_read_batch(uc, kContextRegs.ids, ptrs, kContextRegCount);
+}
+
+// The PC is written with its Thumb bit from the CPSR's T bit, so the state resumes in the
+// instruction set it was saved in.
+void write_context(uc_engine* uc, const CpuContext& c) {
+  CpuContext v = c;
+  v.pc = c.pc | ((c.cpsr >> 5) & 1);
+  void* ptrs[kContextRegCount];
+  context_reg_pointers(v, ptrs);
+  uc_reg_write_batch(uc, kContextRegs.ids, ptrs, kContextRegCount);
+}
+
+}  // namespace
+
+CpuContext Cpu::save_context() const {
+  CpuContext c;
+  read_context(engine_->uc, c);
   return c;
 }
 
 void Cpu::restore_context(const CpuContext& c) {
-  CpuContext v = c;
-  v.pc = c.pc | ((c.cpsr >> 5) & 1);
-  void* ptrs[kContextRegCount];
-  int k = 0;
-  for (unsigned i = 0; i < 13; i++) ptrs[k++] = &v.r[i];
-  ptrs[k++] = &v.sp;
-  ptrs[k++] = &v.lr;
-  ptrs[k++] = &v.cpsr;
-  ptrs[k++] = &v.pc;
-  ptrs[k++] = &v.fpscr;
-  for (unsigned i = 0; i < 32; i++) ptrs[k++] = &v.d[i];
   engine_->pc_changed();
-  uc_reg_write_batch(engine_->uc, kContextRegs.ids, ptrs, kContextRegCount);
+  write_context(engine_->uc, c);
 }
 
 // Deep recursions through host code keep up to thousands of states; past this depth a state's
 // storage goes back as its call returns.
 constexpr size_t kKeptStatesRetained = 256;
 
+// A kept state is the register set that save_context reads, in one batch each way, which is all
+// of the CPU that guest code changes: a call restores it in a few hundred bytes where the engine's
+// whole context is over four thousand. The plain engine keeps the whole context.
 void Cpu::push_state() {
   CpuEngine& e = *engine_;
-  if (e.kept_depth == e.kept_states.size()) {
-    uc_context* c = nullptr;
-    if (uc_err err = uc_context_alloc(e.uc, &c)) panic("unicorn: " + cpu_error_name(err));
-    e.kept_states.push_back(c);
-    e.kept_resume.push_back(0);
-  }
+  if (e.kept_depth == e.kept_states.size()) e.kept_states.emplace_back();
   size_t i = e.kept_depth++;
   if (e.clean_slot == i && !e.plain) return;  // the slot holds this very state already
-  uc_context_save(e.uc, e.kept_states[i]);
-  e.kept_resume[i] = e.resume_known;
+  CpuEngine::KeptState& k = e.kept_states[i];
+  if (e.plain) {
+    if (!k.whole)
+      if (uc_err err = uc_context_alloc(e.uc, &k.whole)) panic("unicorn: " + cpu_error_name(err));
+    uc_context_save(e.uc, k.whole);
+  } else {
+    read_context(e.uc, k.regs);
+  }
+  k.in_whole = e.plain;
+  k.resume = e.resume_known;
   e.clean_slot = i;
 }
 
@@ -612,17 +636,18 @@ void Cpu::pop_state(bool restore) {
   CpuEngine& e = *engine_;
   if (e.kept_depth == 0) panic("no kept CPU state to pop");
   size_t i = --e.kept_depth;
+  CpuEngine::KeptState& k = e.kept_states[i];
   if (restore && (e.clean_slot != i || e.plain)) {
-    uc_context_restore(e.uc, e.kept_states[i]);
+    if (k.in_whole) uc_context_restore(e.uc, k.whole);
+    else write_context(e.uc, k.regs);
     e.pc_changed();
-    e.resume_known = e.kept_resume[i];
+    e.resume_known = k.resume;
     e.clean_slot = i;
   }
   if (i >= kKeptStatesRetained && i + 1 == e.kept_states.size()) {
     if (e.clean_slot == i) e.clean_slot = CpuEngine::kNoSlot;
-    uc_context_free(e.kept_states[i]);
+    if (k.whole) uc_context_free(k.whole);
     e.kept_states.pop_back();
-    e.kept_resume.pop_back();
   }
 }
 

@@ -12,10 +12,12 @@ ArgCursor ArgCursor::capture(const Cpu& cpu, uint32_t first) {
   return c;
 }
 
+// One return path, so the cursor is built in place in the caller, which reads it word by word
+// straight after; a single word takes one engine read, more take r0-r3 and SP in one batch.
 ArgCursor ArgCursor::capture_words(const Cpu& cpu, uint32_t words) {
-  if (words > 4) return capture(cpu);
   ArgCursor c;
-  for (uint32_t i = 0; i < words; i++) c.r[i] = cpu.get_reg(i);
+  if (words == 1) c.r[0] = cpu.get_reg(0);
+  else if (words > 1) cpu.get_args(c.r, c.sp);
   c.mem = &cpu.memory();
   return c;
 }

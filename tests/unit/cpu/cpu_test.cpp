@@ -210,6 +210,8 @@ TEST_F(CpuRun, ContextRoundTripsEveryRegister) {
   want.fpscr = 0x03000000;
   cpu->restore_context(want);
   EXPECT_EQ(cpu->save_context(), want);
+  // The doubles reach the engine in pairs: each must land in its own register.
+  for (unsigned i = 0; i < 32; i++) EXPECT_EQ(cpu->get_d(i), want.d[i]) << "d" << i;
 }
 
 TEST_F(CpuRun, RestoringAThumbContextResumesInThumbState) {
