@@ -1,8 +1,14 @@
 #include "runtime/uikit/alert_view.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
 #include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
+#include "runtime/objc/raise.h"
 #include "runtime/objc/registry.h"
 #include "runtime/uikit/alert_dialog.h"
 #include "runtime/uikit/control.h"
@@ -62,6 +68,62 @@ void UIAlertView_setDelegate(Environment& env, GuestAddr self, GuestAddr, GuestA
 }
 bool UIAlertView_isVisible(Environment& env, GuestAddr self, GuestAddr) { return ui_alert_state(env, self).visible; }
 
+// A new title or message reaches the dialog on the screen too.
+template <GuestAddr UiAlertViewState::*F>
+void set_text(Environment& env, GuestAddr self, GuestAddr, GuestAddr text) {
+  GuestAddr copy = objc_copy(env, text);
+  GuestAddr old = std::exchange(ui_alert_state(env, self).*F, copy);
+  objc_release(env, old);
+  const std::string shown = ui_dialog_text(env, copy);
+  ModalOverlayState& overlay = ui_modal_overlay_state(env);
+  for (DialogRecord& d : overlay.dialog_queue)
+    if (d.owner == self && !d.is_action_sheet) {
+      (F == &UiAlertViewState::title ? d.title : d.message) = shown;
+      overlay.redraw = true;
+    }
+}
+template <GuestAddr UiAlertViewState::*F>
+GuestAddr get_text(Environment& env, GuestAddr self, GuestAddr) {
+  return ui_alert_state(env, self).*F;
+}
+
+// The first button that is not the cancel button; -1 without one.
+int32_t UIAlertView_firstOtherButtonIndex(Environment& env, GuestAddr self, GuestAddr) {
+  const UiAlertViewState& s = ui_alert_state(env, self);
+  for (size_t i = 0; i < s.button_titles.size(); i++)
+    if (int32_t(i) != s.cancel_button_index) return int32_t(i);
+  return -1;
+}
+int32_t UIAlertView_alertViewStyle(Environment& env, GuestAddr self, GuestAddr) {
+  return ui_alert_state(env, self).style;
+}
+void UIAlertView_setAlertViewStyle(Environment& env, GuestAddr self, GuestAddr, int32_t style) {
+  ui_alert_state(env, self).style = style;
+}
+uint32_t text_field_count(int32_t style) { return style == 3 ? 2 : (style == 1 || style == 2) ? 1 : 0; }
+
+// The style's text fields, made together on the first request: the password fields (the secure
+// style's one, the login style's second) take secure entry.
+GuestAddr UIAlertView_textFieldAtIndex(Environment& env, GuestAddr self, GuestAddr, int32_t index) {
+  const int32_t style = ui_alert_state(env, self).style;
+  const uint32_t count = text_field_count(style);
+  if (index < 0 || uint32_t(index) >= count)
+    objc_raise_exception(env, "NSRangeException",
+                         "textFieldIndex (" + std::to_string(index) + ") is outside of the bounds of the array of text fields");
+  if (ui_alert_state(env, self).text_fields.size() < count) {
+    std::vector<GuestAddr> made;
+    for (uint32_t i = 0; i < count; i++) {
+      GuestAddr field = objc_send_named(env, objc_class_by_name(env, "UITextField"), "alloc");
+      field = objc_send_named(env, field, "initWithFrame:", ui_rect_words({{0, 0}, {260, 25}}));
+      if (style == 1 || (style == 3 && i == 1)) objc_send_named(env, field, "setSecureTextEntry:", {1});
+      made.push_back(field);
+    }
+    std::vector<GuestAddr> old = std::exchange(ui_alert_state(env, self).text_fields, std::move(made));
+    for (GuestAddr f : old) objc_release(env, f);
+  }
+  return ui_alert_state(env, self).text_fields[size_t(index)];
+}
+
 void UIAlertView_show(Environment& env, GuestAddr self, GuestAddr) {
   if (ui_alert_state(env, self).visible) return;
   ui_alert_state(env, self).visible = true;
@@ -97,6 +159,7 @@ void UIAlertView_dealloc(Environment& env, GuestAddr self, GuestAddr) {
     UiAlertViewState s = std::move(it->second);
     alerts.erase(it);
     for (GuestAddr b : s.button_titles) objc_release(env, b);
+    for (GuestAddr f : s.text_fields) objc_release(env, f);
     objc_release(env, s.title);
     objc_release(env, s.message);
   }
@@ -116,6 +179,14 @@ constexpr HostMethod kAlertViewMethods[] = {
     {"dismissWithClickedButtonIndex:animated:", host_fn<&UIAlertView_dismiss>},
     {"isVisible", host_fn<&UIAlertView_isVisible>, HostCallKind::leaf},
     {"dealloc", host_fn<&UIAlertView_dealloc>},
+    {"title", host_fn<&get_text<&UiAlertViewState::title>>, HostCallKind::leaf},
+    {"setTitle:", host_fn<&set_text<&UiAlertViewState::title>>},
+    {"message", host_fn<&get_text<&UiAlertViewState::message>>, HostCallKind::leaf},
+    {"setMessage:", host_fn<&set_text<&UiAlertViewState::message>>},
+    {"firstOtherButtonIndex", host_fn<&UIAlertView_firstOtherButtonIndex>, HostCallKind::leaf},
+    {"alertViewStyle", host_fn<&UIAlertView_alertViewStyle>, HostCallKind::leaf},
+    {"setAlertViewStyle:", host_fn<&UIAlertView_setAlertViewStyle>, HostCallKind::leaf},
+    {"textFieldAtIndex:", host_fn<&UIAlertView_textFieldAtIndex>},
 };
 
 constexpr HostClassDescriptor kAlertViewClasses[] = {

@@ -12,26 +12,10 @@
 #include "runtime/objc/nsobject.h"
 #include "runtime/objc/records.h"
 #include "runtime/objc/registry.h"
+#include "runtime/uikit/kept_values.h"
 #include "runtime/uikit/navigation.h"
 
 namespace vh {
-
-// UIKit's offset of a title or a background: horizontal, then vertical.
-struct UiOffset {
-  float horizontal = 0, vertical = 0;
-  static constexpr bool guest_words = true;
-  static constexpr std::string_view objc_type = "{UIOffset=ff}";
-};
-
-// What one bar or item keeps, by slot: each key packs the slot with the control state and the bar
-// metrics (or toolbar position) it was set for.
-struct UiBarExtrasState {
-  std::map<uint64_t, GuestAddr> objects;  // retained (copies for the dictionaries, sets and arrays)
-  std::map<uint64_t, UiOffset> offsets;   // a float adjustment keeps its value in horizontal
-  std::map<uint64_t, UIEdgeInsets> insets;
-  bool customizing = false;
-};
-VH_OBJC_RECORD_WITH_TAKE(UiBarExtrasState, ui_ext_bar_extras, ui_ext_take_bar_extras)
 
 namespace {
 
@@ -57,94 +41,9 @@ enum Slot : uint64_t {
   kRightBarButtonItems,
   kLeftItemsSupplementBackButton,
 };
-constexpr uint64_t key(Slot slot, uint32_t a = 0, uint32_t b = 0) {
-  return (uint64_t(slot) << 48) | (uint64_t(a & 0xFFFFFF) << 24) | (b & 0xFFFFFF);
-}
+using namespace kept;
 
-UiBarExtrasState& extras(Environment& env, GuestAddr obj) { return ui_ext_bar_extras(env, obj); }
-
-GuestAddr object_at(Environment& env, GuestAddr self, uint64_t k) {
-  const UiBarExtrasState* x = objc_record_peek<UiBarExtrasState>(env, self);
-  if (!x) return 0;
-  auto it = x->objects.find(k);
-  return it == x->objects.end() ? 0 : it->second;
-}
-// Keeps obj (retained, or a copy when asked) under the key; nil takes the key away.
-void store_object(Environment& env, GuestAddr self, uint64_t k, GuestAddr obj, bool copy = false) {
-  GuestAddr kept = obj ? (copy ? objc_copy(env, obj) : objc_retain(env, obj)) : 0;
-  GuestAddr old = object_at(env, self, k);
-  if (kept) extras(env, self).objects[k] = kept;
-  else extras(env, self).objects.erase(k);
-  objc_release(env, old);
-}
-UiOffset offset_at(Environment& env, GuestAddr self, uint64_t k) {
-  const UiBarExtrasState* x = objc_record_peek<UiBarExtrasState>(env, self);
-  if (!x) return {};
-  auto it = x->offsets.find(k);
-  return it == x->offsets.end() ? UiOffset{} : it->second;
-}
-
-// ---- one body per shape of accessor, the slot a template argument ----
-
-template <Slot S>
-GuestAddr get_object(Environment& env, GuestAddr self, GuestAddr) {
-  return object_at(env, self, key(S));
-}
-template <Slot S>
-void set_object(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj) {
-  store_object(env, self, key(S), obj);
-}
-template <Slot S>
-void set_copy(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj) {
-  store_object(env, self, key(S), obj, true);
-}
-template <Slot S>
-GuestAddr get_object_by(Environment& env, GuestAddr self, GuestAddr, uint32_t a) {
-  return object_at(env, self, key(S, a));
-}
-template <Slot S>
-void set_object_by(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj, uint32_t a) {
-  store_object(env, self, key(S, a), obj);
-}
-template <Slot S>
-void set_copy_by(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj, uint32_t a) {
-  store_object(env, self, key(S, a), obj, true);
-}
-template <Slot S>
-GuestAddr get_object_by2(Environment& env, GuestAddr self, GuestAddr, uint32_t a, uint32_t b) {
-  return object_at(env, self, key(S, a, b));
-}
-template <Slot S>
-void set_object_by2(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj, uint32_t a, uint32_t b) {
-  store_object(env, self, key(S, a, b), obj);
-}
-template <Slot S>
-float get_float_by(Environment& env, GuestAddr self, GuestAddr, uint32_t a) {
-  return offset_at(env, self, key(S, a)).horizontal;
-}
-template <Slot S>
-void set_float_by(Environment& env, GuestAddr self, GuestAddr, float v, uint32_t a) {
-  extras(env, self).offsets[key(S, a)] = UiOffset{v, 0};
-}
-template <Slot S>
-UiOffset get_offset_by(Environment& env, GuestAddr self, GuestAddr, uint32_t a) {
-  return offset_at(env, self, key(S, a));
-}
-template <Slot S>
-void set_offset_by(Environment& env, GuestAddr self, GuestAddr, UiOffset v, uint32_t a) {
-  extras(env, self).offsets[key(S, a)] = v;
-}
-template <Slot S>
-UIEdgeInsets get_insets(Environment& env, GuestAddr self, GuestAddr) {
-  const UiBarExtrasState* x = objc_record_peek<UiBarExtrasState>(env, self);
-  if (!x) return {};
-  auto it = x->insets.find(key(S));
-  return it == x->insets.end() ? UIEdgeInsets{} : it->second;
-}
-template <Slot S>
-void set_insets(Environment& env, GuestAddr self, GuestAddr, UIEdgeInsets i) {
-  extras(env, self).insets[key(S)] = i;
-}
+UiKeptValuesState& extras(Environment& env, GuestAddr obj) { return ui_ext_kept_values(env, obj); }
 
 // ---- the tab bar's customizing ----
 
@@ -170,7 +69,7 @@ bool TabBar_endCustomizingAnimated(Environment& env, GuestAddr self, GuestAddr, 
   return false;
 }
 bool TabBar_isCustomizing(Environment& env, GuestAddr self, GuestAddr) {
-  const UiBarExtrasState* x = objc_record_peek<UiBarExtrasState>(env, self);
+  const UiKeptValuesState* x = objc_record_peek<UiKeptValuesState>(env, self);
   return x && x->customizing;
 }
 
@@ -203,13 +102,6 @@ template <Slot S>
 void NavItem_setItems(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr items) {
   NavItem_setItemsAnimated<S>(env, self, cmd, items, 0);
 }
-bool NavItem_leftItemsSupplementBackButton(Environment& env, GuestAddr self, GuestAddr) {
-  return offset_at(env, self, key(kLeftItemsSupplementBackButton)).horizontal != 0;
-}
-void NavItem_setLeftItemsSupplementBackButton(Environment& env, GuestAddr self, GuestAddr, uint32_t flag) {
-  extras(env, self).offsets[key(kLeftItemsSupplementBackButton)] = UiOffset{(flag & 0xFF) ? 1.0f : 0.0f, 0};
-}
-
 constexpr HostMethod kNavigationBarExtras[] = {
     {"backgroundImageForBarMetrics:", host_fn<&get_object_by<kBackgroundImage>>, HostCallKind::leaf},
     {"setBackgroundImage:forBarMetrics:", host_fn<&set_object_by<kBackgroundImage>>},
@@ -285,8 +177,8 @@ constexpr HostMethod kNavigationItemExtras[] = {
     {"rightBarButtonItems", host_fn<&NavItem_items<kRightBarButtonItems>>},
     {"setRightBarButtonItems:", host_fn<&NavItem_setItems<kRightBarButtonItems>>},
     {"setRightBarButtonItems:animated:", host_fn<&NavItem_setItemsAnimated<kRightBarButtonItems>>},
-    {"leftItemsSupplementBackButton", host_fn<&NavItem_leftItemsSupplementBackButton>, HostCallKind::leaf},
-    {"setLeftItemsSupplementBackButton:", host_fn<&NavItem_setLeftItemsSupplementBackButton>, HostCallKind::leaf},
+    {"leftItemsSupplementBackButton", host_fn<&get_flag<kLeftItemsSupplementBackButton>>, HostCallKind::leaf},
+    {"setLeftItemsSupplementBackButton:", host_fn<&set_flag<kLeftItemsSupplementBackButton>>, HostCallKind::leaf},
 };
 
 constexpr HostCategoryDescriptor kBarsExtrasCategories[] = {
@@ -298,10 +190,12 @@ constexpr HostCategoryDescriptor kBarsExtrasCategories[] = {
 
 }  // namespace
 
-void ui_bar_extras_drop(Environment& env, GuestAddr obj) {
-  if (std::optional<UiBarExtrasState> x = ui_ext_take_bar_extras(env, obj))
+void ui_kept_values_drop(Environment& env, GuestAddr obj) {
+  if (std::optional<UiKeptValuesState> x = ui_ext_take_kept_values(env, obj))
     for (const auto& [k, o] : x->objects) objc_release(env, o);
 }
+
+void ui_bar_extras_drop(Environment& env, GuestAddr obj) { ui_kept_values_drop(env, obj); }
 
 std::span<const HostCategoryDescriptor> uikit_bars_extras_categories() { return kBarsExtrasCategories; }
 

@@ -247,6 +247,82 @@ float place(int32_t alignment, float origin, float room, float size) {
   return origin + (room - size) * 0.5f;
 }
 
+// Where the image and the title of a button go: side by side, image first, placed in the content
+// box by the content alignments, each then moved by its own edge insets.
+struct ButtonLayout {
+  CGRect image{};
+  CGRect title{};
+  bool title_shown = false;
+};
+
+// An inset moves its element by the side it is aligned to, or by half the difference when centred.
+float inset_shift(int32_t alignment, float lead, float trail) {
+  if (alignment == 1) return lead;
+  if (alignment == 2) return -trail;
+  return (lead - trail) * 0.5f;
+}
+
+ButtonLayout button_layout(const CGRect& content, CGSize isize, bool has_image, const UiTextExtent& tsize,
+                           bool has_text, const UiButtonExtrasState& x) {
+  const float x0 = content.origin.x, y0 = content.origin.y;
+  const float cw = std::max(content.size.width, 0.0f), ch = std::max(content.size.height, 0.0f);
+  // An image larger than the content box shrinks to fit it, keeping its aspect; a smaller one
+  // keeps its own size.
+  if (isize.width > cw || isize.height > ch) {
+    const float k = std::min(isize.width > 0 ? cw / isize.width : 1.0f, isize.height > 0 ? ch / isize.height : 1.0f);
+    isize = {isize.width * k, isize.height * k};
+  }
+  // Beside an image, the image takes its width first; the title gets the width left, truncated to
+  // it, and is left out when none is left. A title alone keeps its own width (a back button's is
+  // truncated to the content box).
+  const float room = has_image ? cw - isize.width : x.truncates_title ? cw : std::max(tsize.width, 1.0f);
+  const bool truncated = tsize.width > room;
+  ButtonLayout out;
+  out.title_shown = has_text && room > 0;
+  const float title_width = out.title_shown ? std::min(tsize.width, room) : 0.0f;
+  const float px = place(x.content_horizontal_alignment, x0, cw, isize.width + title_width);
+  const int32_t h = x.content_horizontal_alignment, v = x.content_vertical_alignment;
+  const UIEdgeInsets& ii = x.image_edge_insets;
+  const UIEdgeInsets& ti = x.title_edge_insets;
+  if (has_image)
+    out.image = {{px + inset_shift(h, ii.left, ii.right), place(v, y0, ch, isize.height) + inset_shift(v, ii.top, ii.bottom)},
+                 isize};
+  if (out.title_shown)
+    out.title = {{px + isize.width + inset_shift(h, ti.left, ti.right),
+                  place(v, y0, ch, tsize.line_height) + inset_shift(v, ti.top, ti.bottom)},
+                 {truncated ? room : tsize.width + 1, tsize.line_height}};
+  return out;
+}
+
+UiButtonExtrasState button_extras(Environment& env, GuestAddr self) {
+  const UiButtonExtrasState* xp = objc_record_peek<UiButtonExtrasState>(env, self);
+  return xp ? *xp : UiButtonExtrasState{};
+}
+
+CGRect content_rect(const CGRect& bounds, const UIEdgeInsets& in) {
+  return {{bounds.origin.x + in.left, bounds.origin.y + in.top},
+          {std::max(bounds.size.width - in.left - in.right, 0.0f), std::max(bounds.size.height - in.top - in.bottom, 0.0f)}};
+}
+
+// The font the title is drawn in: the title label's, else the standard bold 15 points.
+GuestAddr title_font(Environment& env, GuestAddr self) {
+  const GuestAddr label = ui_control_state(env, self).title_label;
+  GuestAddr font = label ? ui_label_record(env, label).font : 0;
+  return font ? font : ui_font_new_autoreleased(env, "Helvetica-Bold", 15, true);
+}
+
+// The layout of the button's current image and title within a content rectangle.
+ButtonLayout current_layout(Environment& env, GuestAddr self, const CGRect& content) {
+  const uint32_t state = ui_control_current_state(env, self);
+  const UiControlState& s = ui_control_state(env, self);
+  const GuestAddr image = ui_button_current_value(s.images, state);
+  const GuestAddr title = ui_button_current_value(s.titles, state);
+  const std::string text = title ? ns_string_to_utf8(env, title) : std::string();
+  UiTextExtent tsize;
+  if (!text.empty()) tsize = ui_text_measure(env, text, title_font(env, self));
+  return button_layout(content, image_points(env, image), image != 0, tsize, !text.empty(), button_extras(env, self));
+}
+
 void UIButton_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect) {
   GuestAddr context = ui_graphics_current_context(env);
   if (!context) return;
@@ -262,14 +338,15 @@ void UIButton_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect) {
   const float a = s.enabled ? 1.0f : 0.5f;
   CGSize isize = image_points(env, image);
   const std::string text = title ? ns_string_to_utf8(env, title) : std::string();
-  GuestAddr font = s.title_label ? ui_label_record(env, s.title_label).font : 0;
-  if (!font) font = ui_font_new_autoreleased(env, "Helvetica-Bold", 15, true);
+  GuestAddr font = title_font(env, self);
   UiTextExtent tsize;
   if (!text.empty()) tsize = ui_text_measure(env, text, font);
-  const UiButtonExtrasState* xp = objc_record_peek<UiButtonExtrasState>(env, self);
-  const UiButtonExtrasState x = xp ? *xp : UiButtonExtrasState{};
-  const CGSize shadow_offset =
+  const UiButtonExtrasState x = button_extras(env, self);
+  CGSize shadow_offset =
       s.title_label ? ui_label_record(env, s.title_label).shadow_offset : CGSize{0, 0};
+  // A highlighted button may throw its title's shadow the other way.
+  if (x.reverses_title_shadow_when_highlighted && state == kUiControlStateHighlighted)
+    shadow_offset = {-shadow_offset.width, -shadow_offset.height};
   const GuestAddr shadow = current_of<UiTitleShadowColor, &UiTitleShadowColor::color>(x.title_shadow_colors, state);
   const CgColorValue shadow_rgba = faded(env, shadow, a);
   CgColorValue title_rgba = default_title_color(s.button_type, state);
@@ -293,35 +370,118 @@ void UIButton_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect) {
     cg_fill_rect_rgba(env, context, face, face_rgba);
   }
 
-  // The image and the title side by side, image first, placed in the inset content box.
-  const UIEdgeInsets& in = x.content_edge_insets;
-  const float x0 = bounds.origin.x + in.left, y0 = bounds.origin.y + in.top;
-  const float cw = std::max(bounds.size.width - in.left - in.right, 0.0f);
-  const float ch = std::max(bounds.size.height - in.top - in.bottom, 0.0f);
-  // An image larger than the content box shrinks to fit it, keeping its aspect; a smaller one
-  // keeps its own size.
-  if (isize.width > cw || isize.height > ch) {
-    const float k = std::min(isize.width > 0 ? cw / isize.width : 1.0f, isize.height > 0 ? ch / isize.height : 1.0f);
-    isize = {isize.width * k, isize.height * k};
-  }
-  // Beside an image, the image takes its width first; the title gets the width left, truncated to
-  // it, and is left out when none is left. A title alone keeps its own width (a back button's is
-  // truncated to the content box).
-  const float room = image ? cw - isize.width : x.truncates_title ? cw : std::max(tsize.width, 1.0f);
-  const bool truncated = tsize.width > room;
-  const float title_width = text.empty() || room <= 0 ? 0.0f : std::min(tsize.width, room);
-  const float px = place(x.content_horizontal_alignment, x0, cw, isize.width + title_width);
-  if (image) draw_image(env, image, {{px, place(x.content_vertical_alignment, y0, ch, isize.height)}, isize}, a);
-  if (text.empty() || room <= 0) return;
-  const CGRect r{{px + isize.width, place(x.content_vertical_alignment, y0, ch, tsize.line_height)},
-                 {truncated ? room : tsize.width + 1, tsize.line_height}};
+  const ButtonLayout l =
+      button_layout(content_rect(bounds, x.content_edge_insets), isize, image != 0, tsize, !text.empty(), x);
+  // A disabled image is drawn dimmed unless the app turned that off.
+  const UiButtonAdjustsImageState* adjusts = objc_record_peek<UiButtonAdjustsImageState>(env, self);
+  const float image_alpha = !s.enabled && adjusts && adjusts->adjusts_image_when_disabled == 0 ? 1.0f : a;
+  if (image) draw_image(env, image, l.image, image_alpha);
+  if (!l.title_shown) return;
   if (shadow) {
     cg_set_fill_rgba(env, context, shadow_rgba);
-    CGRect moved{{r.origin.x + shadow_offset.width, r.origin.y + shadow_offset.height}, r.size};
+    CGRect moved{{l.title.origin.x + shadow_offset.width, l.title.origin.y + shadow_offset.height}, l.title.size};
     ui_text_draw_in_rect(env, context, text, font, moved, 0, 1, true);
   }
   cg_set_fill_rgba(env, context, title_rgba);
-  ui_text_draw_in_rect(env, context, text, font, r, 0, 1, true);
+  ui_text_draw_in_rect(env, context, text, font, l.title, 0, 1, true);
+}
+
+// ---- the layout rectangles, as the drawing places things ----
+
+CGRect UIButton_backgroundRectForBounds(Environment&, GuestAddr, GuestAddr, CGRect bounds) { return bounds; }
+CGRect UIButton_contentRectForBounds(Environment& env, GuestAddr self, GuestAddr, CGRect bounds) {
+  return content_rect(bounds, button_extras(env, self).content_edge_insets);
+}
+CGRect UIButton_titleRectForContentRect(Environment& env, GuestAddr self, GuestAddr, CGRect content) {
+  return current_layout(env, self, content).title;
+}
+CGRect UIButton_imageRectForContentRect(Environment& env, GuestAddr self, GuestAddr, CGRect content) {
+  return current_layout(env, self, content).image;
+}
+
+template <UIEdgeInsets UiButtonExtrasState::*F>
+UIEdgeInsets get_insets(Environment& env, GuestAddr self, GuestAddr) {
+  return button_extras(env, self).*F;
+}
+template <UIEdgeInsets UiButtonExtrasState::*F>
+void set_insets(Environment& env, GuestAddr self, GuestAddr, UIEdgeInsets insets) {
+  ui_ext_button(env, self).*F = insets;
+  ui_mark_for_display(env, self);
+}
+
+uint32_t UIButton_buttonType(Environment& env, GuestAddr self, GuestAddr) {
+  return ui_control_state(env, self).button_type;
+}
+bool UIButton_showsTouchWhenHighlighted(Environment& env, GuestAddr self, GuestAddr) {
+  return ui_control_state(env, self).shows_touch_when_highlighted;
+}
+bool UIButton_reversesTitleShadowWhenHighlighted(Environment& env, GuestAddr self, GuestAddr) {
+  return button_extras(env, self).reverses_title_shadow_when_highlighted;
+}
+void UIButton_setReversesTitleShadowWhenHighlighted(Environment& env, GuestAddr self, GuestAddr, uint32_t v) {
+  ui_ext_button(env, self).reverses_title_shadow_when_highlighted = (v & 0xFF) != 0;
+  ui_mark_for_display(env, self);
+}
+
+GuestAddr UIButton_titleColorForState(Environment& env, GuestAddr self, GuestAddr, uint32_t state) {
+  return ui_button_current_value(ui_control_state(env, self).title_colors, state);
+}
+GuestAddr UIButton_currentTitleShadowColor(Environment& env, GuestAddr self, GuestAddr) {
+  const uint32_t state = ui_control_current_state(env, self);
+  const UiButtonExtrasState* x = objc_record_peek<UiButtonExtrasState>(env, self);
+  return x ? current_of<UiTitleShadowColor, &UiTitleShadowColor::color>(x->title_shadow_colors, state) : 0;
+}
+
+// The old font, line break and shadow offset members speak for the title label.
+GuestAddr title_label_of(Environment& env, GuestAddr self) { return objc_send_named(env, self, "titleLabel"); }
+GuestAddr UIButton_font(Environment& env, GuestAddr self, GuestAddr) { return title_font(env, self); }
+void UIButton_setFont(Environment& env, GuestAddr self, GuestAddr, GuestAddr font) {
+  objc_send_named(env, title_label_of(env, self), "setFont:", {font});
+  ui_mark_for_display(env, self);
+}
+uint32_t UIButton_lineBreakMode(Environment& env, GuestAddr self, GuestAddr) {
+  return objc_send_named(env, title_label_of(env, self), "lineBreakMode");
+}
+void UIButton_setLineBreakMode(Environment& env, GuestAddr self, GuestAddr, uint32_t mode) {
+  objc_send_named(env, title_label_of(env, self), "setLineBreakMode:", {mode});
+}
+CGSize UIButton_titleShadowOffset(Environment& env, GuestAddr self, GuestAddr) {
+  const GuestAddr label = ui_control_state(env, self).title_label;
+  return label ? ui_label_record(env, label).shadow_offset : CGSize{0, 0};
+}
+void UIButton_setTitleShadowOffset(Environment& env, GuestAddr self, GuestAddr, CGSize offset) {
+  const GuestAddr label = title_label_of(env, self);
+  if (label) ui_label_record(env, label).shadow_offset = offset;
+  ui_mark_for_display(env, self);
+}
+
+// An image view made on first request, kept by the button and showing its current image; like
+// the title label it is not a subview: the button draws its own image.
+GuestAddr UIButton_imageView(Environment& env, GuestAddr self, GuestAddr) {
+  GuestAddr view = button_extras(env, self).image_view;
+  if (!view) {
+    view = objc_send_named(env, objc_class_by_name(env, "UIImageView"), "alloc");
+    view = objc_send_named(env, view, "initWithFrame:", {0, 0, 0, 0});
+    if (GuestAddr made = ui_ext_button(env, self).image_view) {
+      objc_release(env, view);
+      view = made;
+    } else {
+      ui_ext_button(env, self).image_view = view;
+    }
+  }
+  const uint32_t state = ui_control_current_state(env, self);
+  GuestAddr image = ui_button_current_value(ui_control_state(env, self).images, state);
+  if (objc_send_named(env, view, "image") != image) objc_send_named(env, view, "setImage:", {image});
+  return view;
+}
+
+bool UIButton_adjustsImageWhenDisabled(Environment& env, GuestAddr self, GuestAddr) {
+  const UiButtonAdjustsImageState* s = objc_record_peek<UiButtonAdjustsImageState>(env, self);
+  return !s || s->adjusts_image_when_disabled != 0;
+}
+void UIButton_setAdjustsImageWhenDisabled(Environment& env, GuestAddr self, GuestAddr, uint32_t flag) {
+  ui_ext_button_adjusts_image(env, self).adjusts_image_when_disabled = (flag & 0xff) != 0 ? 1 : 0;
+  ui_mark_for_display(env, self);
 }
 
 bool UIButton_adjustsImageWhenHighlighted(Environment& env, GuestAddr self, GuestAddr) {
@@ -372,6 +532,30 @@ constexpr HostMethod kButtonMethods[] = {
     {"setShowsTouchWhenHighlighted:", host_fn<&UIButton_setShowsTouchWhenHighlighted>, HostCallKind::leaf},
     {"adjustsImageWhenHighlighted", host_fn<&UIButton_adjustsImageWhenHighlighted>, HostCallKind::leaf},
     {"setAdjustsImageWhenHighlighted:", host_fn<&UIButton_setAdjustsImageWhenHighlighted>, HostCallKind::leaf},
+    {"adjustsImageWhenDisabled", host_fn<&UIButton_adjustsImageWhenDisabled>, HostCallKind::leaf},
+    {"setAdjustsImageWhenDisabled:", host_fn<&UIButton_setAdjustsImageWhenDisabled>, HostCallKind::leaf},
+    {"buttonType", host_fn<&UIButton_buttonType>, HostCallKind::leaf},
+    {"showsTouchWhenHighlighted", host_fn<&UIButton_showsTouchWhenHighlighted>, HostCallKind::leaf},
+    {"reversesTitleShadowWhenHighlighted", host_fn<&UIButton_reversesTitleShadowWhenHighlighted>, HostCallKind::leaf},
+    {"setReversesTitleShadowWhenHighlighted:", host_fn<&UIButton_setReversesTitleShadowWhenHighlighted>,
+     HostCallKind::leaf},
+    {"titleColorForState:", host_fn<&UIButton_titleColorForState>, HostCallKind::leaf},
+    {"currentTitleShadowColor", host_fn<&UIButton_currentTitleShadowColor>, HostCallKind::leaf},
+    {"font", host_fn<&UIButton_font>},
+    {"setFont:", host_fn<&UIButton_setFont>},
+    {"lineBreakMode", host_fn<&UIButton_lineBreakMode>},
+    {"setLineBreakMode:", host_fn<&UIButton_setLineBreakMode>},
+    {"titleShadowOffset", host_fn<&UIButton_titleShadowOffset>, HostCallKind::leaf},
+    {"setTitleShadowOffset:", host_fn<&UIButton_setTitleShadowOffset>},
+    {"imageView", host_fn<&UIButton_imageView>},
+    {"backgroundRectForBounds:", host_fn<&UIButton_backgroundRectForBounds>, HostCallKind::leaf},
+    {"contentRectForBounds:", host_fn<&UIButton_contentRectForBounds>, HostCallKind::leaf},
+    {"titleRectForContentRect:", host_fn<&UIButton_titleRectForContentRect>},
+    {"imageRectForContentRect:", host_fn<&UIButton_imageRectForContentRect>},
+    {"titleEdgeInsets", host_fn<&get_insets<&UiButtonExtrasState::title_edge_insets>>, HostCallKind::leaf},
+    {"setTitleEdgeInsets:", host_fn<&set_insets<&UiButtonExtrasState::title_edge_insets>>, HostCallKind::leaf},
+    {"imageEdgeInsets", host_fn<&get_insets<&UiButtonExtrasState::image_edge_insets>>, HostCallKind::leaf},
+    {"setImageEdgeInsets:", host_fn<&set_insets<&UiButtonExtrasState::image_edge_insets>>, HostCallKind::leaf},
 };
 
 constexpr HostMethod kInsetsMethods[] = {

@@ -19,6 +19,7 @@
 #include "runtime/uikit/image_context.h"
 #include "runtime/uikit/image_orientation.h"
 #include "runtime/uikit/imageview.h"
+#include "runtime/uikit/kept_values.h"
 #include "runtime/uikit/label.h"
 #include "runtime/uikit/exports.h"
 #include "runtime/uikit/navigation.h"
@@ -40,6 +41,7 @@
 #include "runtime/uikit/view.h"
 #include "runtime/uikit/view_anim.h"
 #include "runtime/uikit/view_controller.h"
+#include "runtime/uikit/view_controller_extras.h"
 #include "runtime/uikit/view_controller_present.h"
 #include "runtime/uikit/webview.h"
 #include "runtime/uikit/window.h"
@@ -113,6 +115,9 @@ LibraryCatalog uikit_catalog() {
       uikit_view_controller_present_categories(),
       uikit_view_anim_categories(),
       uikit_bars_extras_categories(),
+      uikit_controls_extras_categories(),
+      uikit_searchbar_categories(),
+      uikit_view_controller_extras_categories(),
       uikit_view_extras_categories(),
       uikit_table_view_cell_extras_categories(),
       uikit_gesture_categories(),

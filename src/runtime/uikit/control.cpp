@@ -11,7 +11,9 @@
 #include "runtime/alloc/heap.h"
 #include "common/panic.h"
 #include "runtime/core/env.h"
+#include "runtime/foundation/array.h"
 #include "runtime/foundation/set.h"
+#include "runtime/foundation/string.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/objc_env.h"
@@ -83,13 +85,26 @@ void UIControl_removeTarget(Environment& env, GuestAddr self, GuestAddr, GuestAd
   });
 }
 
-void UIControl_touchesBegan(Environment& env, GuestAddr self, GuestAddr, GuestAddr, GuestAddr event) {
-  ui_control_state(env, self).highlighted = true;
-  ui_mark_for_display(env, self);
-  ui_control_send_actions(env, self, kUiControlEventTouchDown, event);
+// The first touch of the set, nil for an empty set.
+GuestAddr first_touch(Environment& env, GuestAddr touches) {
+  std::vector<GuestAddr> members = ns_set_to_vec(env, touches);
+  return members.empty() ? 0 : members.front();
 }
 
-void UIControl_touchesMoved(Environment&, GuestAddr, GuestAddr, GuestAddr, GuestAddr) {}
+// The tracking hooks a subclass overrides: begin and continue answer whether to keep tracking.
+bool send_tracking(Environment& env, GuestAddr self, std::string_view selector, GuestAddr touch, GuestAddr event) {
+  return (objc_send_named(env, self, selector, {touch, event}) & 0xFF) != 0;
+}
+
+void UIControl_touchesBegan(Environment& env, GuestAddr self, GuestAddr, GuestAddr touches, GuestAddr event) {
+  ui_control_state(env, self).highlighted = true;
+  ui_mark_for_display(env, self);
+  const bool tracking = send_tracking(env, self, "beginTrackingWithTouch:withEvent:", first_touch(env, touches), event);
+  UiControlState& s = ui_control_state(env, self);
+  s.tracking = tracking;
+  s.touch_inside = true;
+  ui_control_send_actions(env, self, kUiControlEventTouchDown, event);
+}
 
 // Whether the first touch of the set lies inside the bounds, right and bottom edges outside.
 bool touch_inside(Environment& env, GuestAddr self, GuestAddr touches) {
@@ -104,11 +119,69 @@ bool touch_inside(Environment& env, GuestAddr self, GuestAddr touches) {
   return min_x <= px && px < min_x + w && min_y <= py && py < min_y + h;
 }
 
+// A move sends no event; it keeps the tracked touch's place and asks whether to go on tracking.
+void UIControl_touchesMoved(Environment& env, GuestAddr self, GuestAddr, GuestAddr touches, GuestAddr event) {
+  if (!ui_control_state(env, self).tracking) return;
+  const bool inside = touch_inside(env, self, touches);
+  ui_control_state(env, self).touch_inside = inside;
+  const bool go_on = send_tracking(env, self, "continueTrackingWithTouch:withEvent:", first_touch(env, touches), event);
+  ui_control_state(env, self).tracking = go_on;
+}
+
 void UIControl_touchesEnded(Environment& env, GuestAddr self, GuestAddr, GuestAddr touches, GuestAddr event) {
   ui_control_state(env, self).highlighted = false;
   ui_mark_for_display(env, self);
   bool inside = touch_inside(env, self, touches);
+  ui_control_state(env, self).touch_inside = inside;
+  if (ui_control_state(env, self).tracking)
+    objc_send_named(env, self, "endTrackingWithTouch:withEvent:", {first_touch(env, touches), event});
+  ui_control_state(env, self).tracking = false;
   ui_control_send_actions(env, self, inside ? kUiControlEventTouchUpInside : kUiControlEventTouchUpOutside, event);
+}
+
+// The hooks' own answers: track every touch to its end.
+bool UIControl_beginTracking(Environment&, GuestAddr, GuestAddr, GuestAddr, GuestAddr) { return true; }
+bool UIControl_continueTracking(Environment&, GuestAddr, GuestAddr, GuestAddr, GuestAddr) { return true; }
+void UIControl_endTracking(Environment&, GuestAddr, GuestAddr, GuestAddr, GuestAddr) {}
+void UIControl_cancelTracking(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+  ui_control_state(env, self).tracking = false;
+}
+bool UIControl_isTracking(Environment& env, GuestAddr self, GuestAddr) { return ui_control_state(env, self).tracking; }
+bool UIControl_isTouchInside(Environment& env, GuestAddr self, GuestAddr) {
+  return ui_control_state(env, self).touch_inside;
+}
+
+// The state bits together: highlighted 1, disabled 2, selected 4.
+uint32_t UIControl_state(Environment& env, GuestAddr self, GuestAddr) {
+  const UiControlState& s = ui_control_state(env, self);
+  return (s.highlighted ? kUiControlStateHighlighted : 0) | (s.enabled ? 0 : kUiControlStateDisabled) |
+         (s.selected ? kUiControlStateSelected : 0);
+}
+
+// The registrations' targets as a set, NSNull standing for a nil target.
+GuestAddr UIControl_allTargets(Environment& env, GuestAddr self, GuestAddr) {
+  std::vector<GuestAddr> targets;
+  GuestAddr null_object = 0;
+  for (const UiControlTargetAction& r : ui_control_state(env, self).target_actions) {
+    if (!r.target && !null_object) null_object = objc_send_named(env, objc_class_by_name(env, "NSNull"), "null");
+    targets.push_back(r.target ? r.target : null_object);
+  }
+  return ns_set_autoreleased_of(env, targets);
+}
+uint32_t UIControl_allControlEvents(Environment& env, GuestAddr self, GuestAddr) {
+  uint32_t all = 0;
+  for (const UiControlTargetAction& r : ui_control_state(env, self).target_actions) all |= r.events;
+  return all;
+}
+// The names of the target's actions for any of the events, in registration order; nil for none.
+GuestAddr UIControl_actionsForTarget(Environment& env, GuestAddr self, GuestAddr, GuestAddr target, uint32_t events) {
+  std::vector<GuestAddr> names;
+  const std::vector<UiControlTargetAction> list = ui_control_state(env, self).target_actions;
+  for (const UiControlTargetAction& r : list)
+    if (r.target == target && (r.events & events) != 0 && r.action)
+      names.push_back(ns_string_new_autoreleased(env, objc_selector_name(env, r.action)));
+  if (names.empty()) return 0;
+  return objc_autorelease(env, ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), names));
 }
 
 bool UIControl_isEnabled(Environment& env, GuestAddr self, GuestAddr) { return ui_control_state(env, self).enabled; }
@@ -191,6 +264,16 @@ constexpr HostMethod kControlMethods[] = {
     {"isHighlighted", host_fn<&UIControl_isHighlighted>, HostCallKind::leaf},
     {"setHighlighted:", host_fn<&UIControl_setHighlighted>, HostCallKind::leaf},
     {"dealloc", host_fn<&UIControl_dealloc>},
+    {"state", host_fn<&UIControl_state>, HostCallKind::leaf},
+    {"allTargets", host_fn<&UIControl_allTargets>},
+    {"allControlEvents", host_fn<&UIControl_allControlEvents>, HostCallKind::leaf},
+    {"actionsForTarget:forControlEvent:", host_fn<&UIControl_actionsForTarget>},
+    {"beginTrackingWithTouch:withEvent:", host_fn<&UIControl_beginTracking>, HostCallKind::leaf},
+    {"continueTrackingWithTouch:withEvent:", host_fn<&UIControl_continueTracking>, HostCallKind::leaf},
+    {"endTrackingWithTouch:withEvent:", host_fn<&UIControl_endTracking>, HostCallKind::leaf},
+    {"cancelTrackingWithEvent:", host_fn<&UIControl_cancelTracking>, HostCallKind::leaf},
+    {"isTracking", host_fn<&UIControl_isTracking>, HostCallKind::leaf},
+    {"isTouchInside", host_fn<&UIControl_isTouchInside>, HostCallKind::leaf},
 };
 
 constexpr HostMethod kAlignmentMethods[] = {
@@ -238,6 +321,17 @@ void ui_mark_for_display(Environment& env, GuestAddr view) {
 std::array<uint32_t, 4> ui_rect_words(const CGRect& r) {
   return {std::bit_cast<uint32_t>(r.origin.x), std::bit_cast<uint32_t>(r.origin.y),
           std::bit_cast<uint32_t>(r.size.width), std::bit_cast<uint32_t>(r.size.height)};
+}
+
+CGRect ui_send_rect(Environment& env, GuestAddr receiver, std::string_view selector, const CGRect& argument) {
+  GuestAddr buffer = env_heap(env).alloc(16);
+  const GuestMemory& mem = env_cpu(env).memory();
+  mem.fill(buffer, 0, 16);
+  const auto words = ui_rect_words(argument);
+  objc_send_message_stret(env, buffer, receiver, objc_intern_selector(env, selector), words);
+  CGRect r{{mem.read_f32(buffer), mem.read_f32(buffer + 4)}, {mem.read_f32(buffer + 8), mem.read_f32(buffer + 12)}};
+  env_heap(env).free(buffer);
+  return r;
 }
 
 std::optional<CGPoint> ui_touch_location(Environment& env, GuestAddr view, GuestAddr touches) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "cpu/guest_addr.h"
 #include "runtime/cg/geometry.h"
@@ -28,6 +29,9 @@ uint32_t ui_control_current_state(Environment& env, GuestAddr control);
 void ui_mark_for_display(Environment& env, GuestAddr view);
 // A rectangle as the four argument words of a message.
 std::array<uint32_t, 4> ui_rect_words(const CGRect& r);
+// Sends a message that answers a rectangle (a subclass's override answers for the system's own
+// layout), taking one rectangle as its argument words.
+CGRect ui_send_rect(Environment& env, GuestAddr receiver, std::string_view selector, const CGRect& argument);
 // The location of the set's first touch in the view (locationInView:); none for an empty set.
 std::optional<CGPoint> ui_touch_location(Environment& env, GuestAddr view, GuestAddr touches);
 

@@ -49,6 +49,8 @@ struct UiControlState {
   bool selected = false;
   bool highlighted = false;  // while a touch is down
   bool shows_touch_when_highlighted = false;
+  bool tracking = false;      // between a begin-tracking answer of YES and the touch's end
+  bool touch_inside = false;  // where the tracked touch was last seen
 };
 
 // A label's text attributes; object fields owned (the text a copy).
@@ -65,6 +67,7 @@ struct UiLabelState {
   // A one-line label's font shrinks, down to the minimum size, until its text fits the width.
   bool adjusts_font_size_to_fit_width = false;
   float minimum_font_size = 0;
+  bool enabled = true;  // a disabled label draws its text dimmed
 };
 
 // A spinner's record (UIActivityIndicatorView); the colour retained.

@@ -2,7 +2,9 @@
 #include "runtime/uikit/label.h"
 
 #include <cmath>
+#include <algorithm>
 #include <string>
+#include <vector>
 #include <utility>
 
 #include "runtime/abi/adapter.h"
@@ -16,6 +18,7 @@
 #include "runtime/uikit/control.h"
 #include "runtime/uikit/controls_state.h"
 #include "runtime/uikit/exports.h"
+#include "runtime/uikit/font.h"
 #include "runtime/uikit/records/controls.h"
 #include "runtime/uikit/text.h"
 #include "runtime/uikit/view.h"
@@ -91,6 +94,40 @@ void UILabel_setMinimumFontSize(Environment& env, GuestAddr self, GuestAddr, flo
   if (std::exchange(ui_label_record(env, self).minimum_font_size, size) != size) ui_mark_for_display(env, self);
 }
 
+bool UILabel_adjustsFontSizeToFitWidth(Environment& env, GuestAddr self, GuestAddr) {
+  return ui_label_record(env, self).adjusts_font_size_to_fit_width;
+}
+float UILabel_minimumFontSize(Environment& env, GuestAddr self, GuestAddr) {
+  return ui_label_record(env, self).minimum_font_size;
+}
+CGSize UILabel_shadowOffset(Environment& env, GuestAddr self, GuestAddr) {
+  return ui_label_record(env, self).shadow_offset;
+}
+bool UILabel_isEnabled(Environment& env, GuestAddr self, GuestAddr) { return ui_label_record(env, self).enabled; }
+void UILabel_setEnabled(Environment& env, GuestAddr self, GuestAddr, uint32_t v) {
+  store_value(env, self, &UiLabelState::enabled, (v & 0xFF) != 0);
+}
+
+// The rectangle the text takes at the top left of the bounds: one line cut to the width, or the
+// lines it wraps into at the width, no more than the limit (0 for none) nor than fit the height
+// (at least one), each side rounded up.
+CGRect UILabel_textRectForBounds(Environment& env, GuestAddr self, GuestAddr, CGRect bounds, int32_t limit) {
+  const UiLabelState s = ui_label_record(env, self);
+  const std::string text = s.text ? ns_string_to_utf8(env, s.text) : std::string();
+  const GuestAddr font = s.font ? s.font : ui_font_new_autoreleased(env, "Helvetica", 17, false);
+  const float width = std::fabs(bounds.size.width), height = std::fabs(bounds.size.height);
+  const UiTextExtent one = ui_text_measure(env, text, font);
+  if (text.empty()) return {bounds.origin, {0, 0}};
+  if (limit == 1) return {bounds.origin, {std::ceil(std::min(one.width, width)), std::ceil(one.line_height)}};
+  std::vector<std::string> lines = ui_text_wrap(env, text, font, width);
+  size_t keep = lines.size();
+  if (limit > 0) keep = std::min(keep, size_t(limit));
+  if (one.line_height > 0) keep = std::min(keep, std::max(size_t(1), size_t(height / one.line_height)));
+  float widest = 0;
+  for (size_t i = 0; i < keep; ++i) widest = std::max(widest, ui_text_measure(env, lines[i], font).width);
+  return {bounds.origin, {std::ceil(std::min(widest, width)), std::ceil(one.line_height * float(keep))}};
+}
+
 GuestAddr UILabel_initWithFrame(Environment& env, GuestAddr self, GuestAddr, CGRect frame) {
   GuestAddr label = ui_view_super_send(env, self, "initWithFrame:", ui_rect_words(frame));
   if (!label) return 0;
@@ -122,11 +159,15 @@ void UILabel_drawTextInRect(Environment& env, GuestAddr self, GuestAddr, CGRect 
     ui_text_draw_in_rect(env, context, text, font, r, int32_t(s.text_alignment), s.number_of_lines, true);
   };
   if (s.shadow_color) {
-    cg_set_fill_rgba(env, context, ui_color_rgba_or_clear(env, s.shadow_color));
+    CgColorValue shadow = ui_color_rgba_or_clear(env, s.shadow_color);
+    if (!s.enabled) shadow.a *= 0.5f;
+    cg_set_fill_rgba(env, context, shadow);
     draw({{rect.origin.x + s.shadow_offset.width, rect.origin.y + s.shadow_offset.height}, rect.size});
   }
   GuestAddr color = s.highlighted && s.highlighted_text_color ? s.highlighted_text_color : s.text_color;
-  cg_set_fill_rgba(env, context, color ? ui_color_rgba_or_clear(env, color) : CgColorValue{0, 0, 0, 1});
+  CgColorValue rgba = color ? ui_color_rgba_or_clear(env, color) : CgColorValue{0, 0, 0, 1};
+  if (!s.enabled) rgba.a *= 0.5f;
+  cg_set_fill_rgba(env, context, rgba);
   draw(rect);
 }
 
@@ -190,6 +231,12 @@ constexpr HostMethod kLabelMethods[] = {
     {"setHighlightedTextColor:", host_fn<&set_retained<&UiLabelState::highlighted_text_color>>},
     {"highlightedTextColor", host_fn<&get_object<&UiLabelState::highlighted_text_color>>, HostCallKind::leaf},
     {"dealloc", host_fn<&UILabel_dealloc>},
+    {"adjustsFontSizeToFitWidth", host_fn<&UILabel_adjustsFontSizeToFitWidth>, HostCallKind::leaf},
+    {"minimumFontSize", host_fn<&UILabel_minimumFontSize>, HostCallKind::leaf},
+    {"shadowOffset", host_fn<&UILabel_shadowOffset>, HostCallKind::leaf},
+    {"isEnabled", host_fn<&UILabel_isEnabled>, HostCallKind::leaf},
+    {"setEnabled:", host_fn<&UILabel_setEnabled>, HostCallKind::leaf},
+    {"textRectForBounds:limitedToNumberOfLines:", host_fn<&UILabel_textRectForBounds>},
 };
 
 constexpr HostMethod kLineBreakMethods[] = {

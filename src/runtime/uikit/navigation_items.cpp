@@ -157,7 +157,7 @@ void UIBarButtonItem_setCustomView(Environment& env, GuestAddr self, GuestAddr, 
 
 // A nib's item: the values an initialiser would give it, from the archive's keys ("UITitle",
 // "UIStyle", "UIIsSystemItem" with "UISystemItem", "UIImage", "UIWidth", "UICustomView",
-// "UIEnabled"); its target and action come from the nib's action connection.
+// "UIEnabled", "UITag"); its target and action come from the nib's action connection.
 GuestAddr UIBarButtonItem_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
   GuestAddr title = ui_nib_object(env, coder, "UITitle");
   GuestAddr image = ui_nib_object(env, coder, "UIImage");
@@ -169,9 +169,11 @@ GuestAddr UIBarButtonItem_initWithCoder(Environment& env, GuestAddr self, GuestA
   const bool enabled = ui_nib_flag(env, coder, "UIEnabled", true);
   init_item(env, self, title, image, style, 0, 0, system_item);
   store_retained<UiBarItemState, &UiBarItemState::custom_view>(env, self, custom_view);
+  const auto tag = int32_t(ui_nib_integer(env, coder, "UITag", 0));
   UiBarItemState& r = rec(env, self);
   r.width = width;
   r.disabled = !enabled;
+  r.tag = tag;
   ui_bar_item_changed(env, self);
   return self;
 }
@@ -206,13 +208,15 @@ GuestAddr UITabBarItem_initWithSystemItem(Environment& env, GuestAddr self, Gues
   rec(env, self).tag = tag;
   return self;
 }
-// A nib's tab: "UITitle", "UIImage" and "UIEnabled".
+// A nib's tab: "UITitle", "UIImage", "UIEnabled" and "UITag".
 GuestAddr UITabBarItem_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
   GuestAddr title = ui_nib_object(env, coder, "UITitle");
   GuestAddr image = ui_nib_object(env, coder, "UIImage");
   const bool enabled = ui_nib_flag(env, coder, "UIEnabled", true);
+  const auto tag = int32_t(ui_nib_integer(env, coder, "UITag", 0));
   init_item(env, self, title, image, 0, 0, 0, -1);
   rec(env, self).disabled = !enabled;
+  rec(env, self).tag = tag;
   ui_bar_item_changed(env, self);
   return self;
 }

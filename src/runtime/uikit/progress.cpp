@@ -63,15 +63,23 @@ void UIProgress_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect) {
   CGRect b = ui_drawn_bounds(env, self);
   cg_fill_rect_rgba(env, ctx, b, {0.45f, 0.47f, 0.50f, 1});
   CGRect inner{{b.origin.x + 1, b.origin.y + 1}, {std::max(b.size.width - 2, 0.0f), std::max(b.size.height - 2, 0.0f)}};
-  cg_fill_rect_rgba(env, ctx, inner, track);
+  if (s.track_image)
+    ui_drawn_draw_image(env, ctx, inner, s.track_image, 1.0f);
+  else
+    cg_fill_rect_rgba(env, ctx, inner, track);
   float pw = (found ? s.progress : 0.0f) * inner.size.width;
   if (!(pw > 0)) return;
+  if (s.progress_image) {
+    ui_drawn_draw_image(env, ctx, {inner.origin, {pw, inner.size.height}}, s.progress_image, 1.0f);
+    return;
+  }
   cg_fill_rect_rgba(env, ctx, {inner.origin, {pw, inner.size.height}}, fill);
   cg_fill_rect_rgba(env, ctx, {inner.origin, {pw, inner.size.height * 0.5f}}, {1, 1, 1, 0.18f});
 }
 
 void UIProgress_dealloc(Environment& env, GuestAddr self, GuestAddr) {
-  ui_drawn_dealloc<S, &S::progress_tint_color, &S::track_tint_color>(env, self, "UIView");
+  ui_drawn_dealloc<S, &S::progress_tint_color, &S::track_tint_color, &S::progress_image, &S::track_image>(env, self,
+                                                                                                       "UIView");
 }
 
 constexpr HostMethod kProgressMethods[] = {
@@ -86,6 +94,10 @@ constexpr HostMethod kProgressMethods[] = {
     {"setProgressTintColor:", host_fn<&ui_drawn_set_retained<S, &S::progress_tint_color>>},
     {"trackTintColor", host_fn<&ui_drawn_get_object<S, &S::track_tint_color>>, HostCallKind::leaf},
     {"setTrackTintColor:", host_fn<&ui_drawn_set_retained<S, &S::track_tint_color>>},
+    {"progressImage", host_fn<&ui_drawn_get_object<S, &S::progress_image>>, HostCallKind::leaf},
+    {"setProgressImage:", host_fn<&ui_drawn_set_retained<S, &S::progress_image>>},
+    {"trackImage", host_fn<&ui_drawn_get_object<S, &S::track_image>>, HostCallKind::leaf},
+    {"setTrackImage:", host_fn<&ui_drawn_set_retained<S, &S::track_image>>},
     {"drawRect:", host_fn<&UIProgress_drawRect>},
     {"dealloc", host_fn<&UIProgress_dealloc>},
 };

@@ -197,6 +197,17 @@ constexpr HostMethod kSearchbarMethods[] = {
 };
 static_assert(std::size(kSearchbarMethods) == 34);
 
+// More of the field's traits the bar passes on.
+constexpr HostMethod kSearchbarForwards[] = {
+    {"inputAccessoryView", host_fn<&forward_get>},
+    {"setInputAccessoryView:", host_fn<&forward_set>},
+    {"spellCheckingType", host_fn<&forward_get>},
+    {"setSpellCheckingType:", host_fn<&forward_set>},
+};
+constexpr HostCategoryDescriptor kSearchbarCategories[] = {
+    {"UISearchBar", {}, kSearchbarForwards},
+};
+
 constexpr HostClassDescriptor kSearchbarClasses[] = {
     {"UISearchBar", {}, kSearchbarMethods, "UIView"},
 };
@@ -210,5 +221,6 @@ bool ui_search_bar_ask_delegate(Environment& env, GuestAddr bar, std::string_vie
 }
 
 std::span<const HostClassDescriptor> uikit_searchbar_classes() { return kSearchbarClasses; }
+std::span<const HostCategoryDescriptor> uikit_searchbar_categories() { return kSearchbarCategories; }
 
 }  // namespace vh

@@ -18,5 +18,6 @@ bool ui_search_bar_ask_delegate(Environment& env, GuestAddr bar, std::string_vie
                                 std::span<const uint32_t> words, bool fallback);
 
 std::span<const HostClassDescriptor> uikit_searchbar_classes();
+std::span<const HostCategoryDescriptor> uikit_searchbar_categories();
 
 }  // namespace vh

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "runtime/objc/runtime.h"
 #include "runtime/uikit/drawn_control.h"
 #include "runtime/uikit/exports.h"
+#include "runtime/uikit/kept_values.h"
 #include "runtime/uikit/nib.h"
 #include "runtime/uikit/records/controls.h"
 #include "runtime/uikit/text.h"
@@ -35,8 +37,27 @@ void release_segment(Environment& env, const UiSegment& seg) {
   objc_release(env, seg.image);
 }
 
-// The segments' rectangles: fixed widths as stored, the rest sharing what is left (never below 0).
-std::vector<CGRect> layout(const S& s, const CGRect& b) {
+// A segment's own width: its title's (13-point bold) or image's, with 11 points either side, at
+// least 44.
+float natural_width(Environment& env, const UiSegment& seg) {
+  float w = 22.0f;
+  if (seg.title) {
+    std::string text = ns_string_to_utf8(env, seg.title);
+    std::optional<UiTextExtent> e = ui_text_width(env, text, 13.0f, true);
+    w = (e ? e->width : float(ns_string_units(env, seg.title)->size()) * 6.5f) + 22.0f;
+  } else if (std::optional<UiDrawnImage> im = seg.image ? ui_drawn_image(env, seg.image) : std::nullopt) {
+    w = im->pixel_width / std::max(im->scale, 0.01f) + 22.0f;
+  }
+  return std::max(w, 44.0f);
+}
+
+bool apportions(Environment& env, GuestAddr self) {
+  return kept::offset_at(env, self, kept::key(kKeptSegmentApportionsByContent)).horizontal != 0;
+}
+
+// The segments' rectangles: fixed widths as stored, the rest sharing what is left (never below 0),
+// in equal parts or, when the control apportions by content, in proportion to their own widths.
+std::vector<CGRect> layout(Environment& env, GuestAddr self, const S& s, const CGRect& b) {
   float fixed = 0;
   size_t automatic = 0;
   for (const UiSegment& seg : s.segments) {
@@ -45,11 +66,20 @@ std::vector<CGRect> layout(const S& s, const CGRect& b) {
   }
   float share = automatic ? (b.size.width - fixed) / float(automatic) : 0.0f;
   if (!(share > 0)) share = 0;
+  std::vector<float> natural;
+  float natural_sum = 0;
+  if (automatic && share > 0 && apportions(env, self))
+    for (const UiSegment& seg : s.segments) {
+      natural.push_back(seg.width > 0 ? 0.0f : natural_width(env, seg));
+      natural_sum += natural.back();
+    }
   std::vector<CGRect> out;
   out.reserve(s.segments.size());
   float x = b.origin.x;
-  for (const UiSegment& seg : s.segments) {
+  for (size_t i = 0; i < s.segments.size(); i++) {
+    const UiSegment& seg = s.segments[i];
     float w = seg.width > 0 ? seg.width : share;
+    if (seg.width <= 0 && natural_sum > 0) w = share * float(automatic) * natural[i] / natural_sum;
     out.push_back({{x, b.origin.y}, {w, b.size.height}});
     x += w;
   }
@@ -58,7 +88,7 @@ std::vector<CGRect> layout(const S& s, const CGRect& b) {
 
 std::optional<uint32_t> hit(Environment& env, GuestAddr self, GuestAddr touches) {
   CGPoint p = ui_drawn_touch_location(env, self, touches);
-  std::vector<CGRect> rects = layout(rec(env, self), ui_drawn_bounds(env, self));
+  std::vector<CGRect> rects = layout(env, self, rec(env, self), ui_drawn_bounds(env, self));
   for (size_t i = 0; i < rects.size(); i++) {
     const CGRect& r = rects[i];
     float x0 = r.size.width < 0 ? r.origin.x + r.size.width : r.origin.x;
@@ -77,12 +107,7 @@ GuestAddr UISegmented_initWithItems(Environment& env, GuestAddr self, GuestAddr,
     float natural = 44.0f;
     if (objc_is_kind_of_class_named(env, item, "NSString")) {
       seg.title = objc_copy(env, item);
-      if (seg.title) {
-        std::string text = ns_string_to_utf8(env, seg.title);
-        std::optional<UiTextExtent> e = ui_text_width(env, text, 13.0f, true);
-        float w = e ? e->width : float(ns_string_units(env, seg.title)->size()) * 6.5f;
-        natural = std::max(w + 22.0f, 44.0f);
-      }
+      if (seg.title) natural = natural_width(env, seg);
     } else {
       seg.image = objc_retain(env, item);
     }
@@ -324,7 +349,7 @@ void UISegmented_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect) {
   GuestAddr font = objc_send_class_message(env, "UIFont", "boldSystemFontOfSize:", size_word).first;
   CGRect b = ui_drawn_bounds(env, self);
   cg_fill_rect_rgba(env, ctx, b, {0.55f, 0.56f, 0.58f, 1});
-  std::vector<CGRect> rects = layout(s, b);
+  std::vector<CGRect> rects = layout(env, self, s, b);
   for (size_t i = 0; i < rects.size(); i++) {
     const UiSegment& seg = s.segments[i];
     const CGRect& r = rects[i];
@@ -337,6 +362,10 @@ void UISegmented_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect) {
     const bool strong = selected || bar;
     cg_fill_rect_rgba(env, ctx, {f.origin, {f.size.width, f.size.height * 0.5f}}, {1, 1, 1, strong ? 0.15f : 0.35f});
     float alpha = seg.enabled ? 1.0f : 0.4f;
+    // The segment's content moved by the offset the app set for it.
+    const UiOffset moved = kept::offset_at(env, self, kept::key(kKeptSegmentContentOffset, uint32_t(i)));
+    f.origin.x += moved.horizontal;
+    f.origin.y += moved.vertical;
     if (seg.image) {
       std::optional<UiDrawnImage> im = ui_drawn_image(env, seg.image);
       float scale = im ? std::max(im->scale, 0.01f) : 1.0f;

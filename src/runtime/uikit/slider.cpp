@@ -157,6 +157,39 @@ void UISlider_touchesCancelled(Environment& env, GuestAddr self, GuestAddr, Gues
   ui_control_send_actions(env, self, kTouchCancel, event);
 }
 
+// ---- the rectangles the drawing uses ----
+
+// A value image at its own size at its end of the bounds, centred vertically; empty without one.
+CGRect value_image_rect(Environment& env, GuestAddr image, const CGRect& b, bool right) {
+  const float mid_y = b.origin.y + b.size.height / 2;
+  if (!image) return {{right ? b.origin.x + b.size.width : b.origin.x, mid_y}, {0, 0}};
+  const CGSize is = value_image_size(env, image);
+  return {{right ? b.origin.x + b.size.width - is.width : b.origin.x, mid_y - is.height / 2}, is};
+}
+CGRect UISlider_minimumValueImageRectForBounds(Environment& env, GuestAddr self, GuestAddr, CGRect b) {
+  return value_image_rect(env, rec(env, self).minimum_value_image, b, false);
+}
+CGRect UISlider_maximumValueImageRectForBounds(Environment& env, GuestAddr self, GuestAddr, CGRect b) {
+  return value_image_rect(env, rec(env, self).maximum_value_image, b, true);
+}
+// The track: 4 points high across the room between the value images, 2 points in at either end.
+CGRect UISlider_trackRectForBounds(Environment& env, GuestAddr self, GuestAddr, CGRect bounds) {
+  const CGRect b = track_area(env, rec(env, self), bounds);
+  const float mid_y = bounds.origin.y + bounds.size.height / 2;
+  return {{b.origin.x + 2, mid_y - 2}, {std::max(b.size.width - 4, 0.0f), 4}};
+}
+// The thumb for a value: its centre travels the track less half a thumb at either end.
+CGRect UISlider_thumbRectForBounds(Environment& env, GuestAddr self, GuestAddr, CGRect, CGRect track, float value) {
+  const UiSliderState s = rec(env, self);
+  const float x = track.origin.x - 2, w = track.size.width + 4;
+  const float span = s.maximum_value - s.minimum_value;
+  const float fraction = std::fabs(span) < 1.1920929e-7f ? 0.0f : clamp01((limit(s, value) - s.minimum_value) / span);
+  const CGSize thumb = thumb_size(env, s.thumb_image);
+  const float cx = x + thumb.width / 2 + fraction * std::max(w - thumb.width, 0.0f);
+  const float mid_y = track.origin.y + track.size.height / 2;
+  return {{cx - thumb.width / 2, mid_y - thumb.height / 2}, thumb};
+}
+
 void UISlider_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect) {
   GuestAddr ctx = ui_graphics_current_context(env);
   if (!ctx) return;
@@ -238,6 +271,12 @@ constexpr HostMethod kSliderMethods[] = {
     {"setMinimumValueImage:", host_fn<&ui_drawn_set_retained<S, &S::minimum_value_image>>},
     {"maximumValueImage", host_fn<&ui_drawn_get_object<S, &S::maximum_value_image>>, HostCallKind::leaf},
     {"setMaximumValueImage:", host_fn<&ui_drawn_set_retained<S, &S::maximum_value_image>>},
+    {"currentMinimumTrackImage", host_fn<&ui_drawn_get_object<S, &S::minimum_track_image>>, HostCallKind::leaf},
+    {"currentMaximumTrackImage", host_fn<&ui_drawn_get_object<S, &S::maximum_track_image>>, HostCallKind::leaf},
+    {"minimumValueImageRectForBounds:", host_fn<&UISlider_minimumValueImageRectForBounds>, HostCallKind::leaf},
+    {"maximumValueImageRectForBounds:", host_fn<&UISlider_maximumValueImageRectForBounds>, HostCallKind::leaf},
+    {"trackRectForBounds:", host_fn<&UISlider_trackRectForBounds>, HostCallKind::leaf},
+    {"thumbRectForBounds:trackRect:value:", host_fn<&UISlider_thumbRectForBounds>, HostCallKind::leaf},
     {"drawRect:", host_fn<&UISlider_drawRect>},
     {"touchesBegan:withEvent:", host_fn<&UISlider_touchesBegan>},
     {"touchesMoved:withEvent:", host_fn<&UISlider_touchesMoved>},

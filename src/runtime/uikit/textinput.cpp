@@ -261,6 +261,28 @@ constexpr HostMethod kTextFieldMethods[] = {
     {"setAdjustsFontSizeToFitWidth:", host_fn<&set_flag<&S::adjusts_font_size_to_fit_width>>},
     {"minimumFontSize", host_fn<&get_field<&S::minimum_font_size>>, HostCallKind::leaf},
     {"setMinimumFontSize:", host_fn<&UITextField_setMinimumFontSize>, HostCallKind::leaf},
+    {"disabledBackground", host_fn<&get_field<&S::disabled_background>>, HostCallKind::leaf},
+    {"setDisabledBackground:", host_fn<&set_retained<&S::disabled_background>>},
+    {"spellCheckingType", host_fn<&get_field<&S::spell_checking_type>>, HostCallKind::leaf},
+    {"setSpellCheckingType:", host_fn<&set_int<&S::spell_checking_type, false>>, HostCallKind::leaf},
+    {"leftView", host_fn<&get_field<&S::left_view>>, HostCallKind::leaf},
+    {"setLeftView:", host_fn<&UITextField_setLeftView>},
+    {"rightView", host_fn<&get_field<&S::right_view>>, HostCallKind::leaf},
+    {"setRightView:", host_fn<&UITextField_setRightView>},
+    {"leftViewMode", host_fn<&get_field<&S::left_view_mode>>, HostCallKind::leaf},
+    {"setLeftViewMode:", host_fn<&UITextField_setLeftViewMode>},
+    {"rightViewMode", host_fn<&get_field<&S::right_view_mode>>, HostCallKind::leaf},
+    {"setRightViewMode:", host_fn<&UITextField_setRightViewMode>},
+    {"layoutSubviews", host_fn<&UITextField_layoutSubviews>},
+    {"borderRectForBounds:", host_fn<&UITextField_borderRectForBounds>, HostCallKind::leaf},
+    {"textRectForBounds:", host_fn<&UITextField_textRectForBounds>},
+    {"placeholderRectForBounds:", host_fn<&UITextField_placeholderRectForBounds>},
+    {"editingRectForBounds:", host_fn<&UITextField_editingRectForBounds>},
+    {"clearButtonRectForBounds:", host_fn<&UITextField_clearButtonRectForBounds>, HostCallKind::leaf},
+    {"leftViewRectForBounds:", host_fn<&UITextField_leftViewRectForBounds>},
+    {"rightViewRectForBounds:", host_fn<&UITextField_rightViewRectForBounds>},
+    {"drawTextInRect:", host_fn<&UITextField_drawTextInRect>},
+    {"drawPlaceholderInRect:", host_fn<&UITextField_drawPlaceholderInRect>},
 };
 
 constexpr HostMethod kTextViewMethods[] = {
@@ -273,6 +295,10 @@ constexpr HostMethod kTextViewMethods[] = {
     {"selectedRange", host_fn<&UITextView_selectedRange>, HostCallKind::leaf},
     {"setSelectedRange:", host_fn<&UITextView_setSelectedRange>},
     {"scrollRangeToVisible:", host_fn<&UITextView_scrollRangeToVisible>},
+    {"dataDetectorTypes", host_fn<&get_field<&S::data_detector_types>>, HostCallKind::leaf},
+    {"setDataDetectorTypes:", host_fn<&UITextView_setDataDetectorTypes>, HostCallKind::leaf},
+    {"spellCheckingType", host_fn<&get_field<&S::spell_checking_type>>, HostCallKind::leaf},
+    {"setSpellCheckingType:", host_fn<&set_int<&S::spell_checking_type, false>>, HostCallKind::leaf},
 };
 
 constexpr HostClassDescriptor kTextinputClasses[] = {
@@ -359,6 +385,7 @@ bool ui_text_input_begin_editing(Environment& env, GuestAddr input) {
   r.editing = true;
   if (r.clears_on_begin_editing) r.text.clear();
   ui_mark_for_display(env, input);
+  ui_text_field_side_views_changed(env, input);
   ui_keyboard_show(env);
   ui_keyboard_update_shift(env);
   ui_text_input_tell_delegate(env, input, ui_text_input_selector(env, input, "DidBeginEditing:"));
@@ -373,6 +400,7 @@ bool ui_text_input_end_editing(Environment& env, GuestAddr input, bool force) {
   rec(env, input).editing = false;
   if (uikit_state(env).first_responder == input) uikit_state(env).first_responder = 0;
   ui_mark_for_display(env, input);
+  ui_text_field_side_views_changed(env, input);
   ui_keyboard_hide(env);
   ui_text_input_tell_delegate(env, input, ui_text_input_selector(env, input, "DidEndEditing:"));
   ui_text_input_report(env, input, kUiControlEventEditingDidEnd, "TextDidEndEditingNotification");
@@ -429,7 +457,8 @@ void ui_text_input_drop(Environment& env, GuestAddr input) {
   }
   std::optional<UiTextInputState> r = ui_ext_take_text_input(env, input);
   if (!r) return;
-  for (GuestAddr o : {r->font, r->text_color, r->background, r->input_view, r->input_accessory_view})
+  for (GuestAddr o : {r->font, r->text_color, r->background, r->input_view, r->input_accessory_view,
+                      r->disabled_background, r->left_view, r->right_view})
     if (o) objc_release(env, o);
 }
 

@@ -22,6 +22,7 @@
 #include "runtime/ca/compositor.h"
 #include "runtime/objc/records.h"
 #include "runtime/uikit/gesture.h"
+#include "runtime/uikit/kept_values.h"
 #include "runtime/ca/layer_state.h"
 #include "runtime/uikit/records/controls.h"
 #include "runtime/uikit/records/view.h"
@@ -133,6 +134,16 @@ GuestAddr find_by_tag(Environment& env, GuestAddr view, uint32_t tag, uint32_t d
   return 0;
 }
 
+// Whether the controller's class answers the layout hook with the app's own code. The system's
+// controllers are not sent it: UIViewController's hooks do nothing, and the containers lay
+// themselves out as their bars and children change.
+bool app_layout_hook(Environment& env, GuestAddr controller, std::string_view selector) {
+  if (!controller) return false;
+  std::optional<GuestAddr> imp = objc_cached_method_lookup(objc_runtime(env), env_cpu(env).memory().read_u32(controller),
+                                                           objc_intern_selector(env, selector));
+  return imp && !objc_imp_is_host(*imp);
+}
+
 void layout_pass(Environment& env, GuestAddr view, uint32_t depth) {
   if (depth > kUiViewMaxDepth) too_deep(env);
   const UiViewState* s = look(env, view);
@@ -143,9 +154,17 @@ void layout_pass(Environment& env, GuestAddr view, uint32_t depth) {
       x->needs_update_constraints = false;
       send(env, view, "updateConstraints");
     }
+    // A controller's view tells its controller before and after it lays out its subviews.
+    const GuestAddr controller = s->view_controller;
+    if (app_layout_hook(env, controller, "viewWillLayoutSubviews")) send(env, controller, "viewWillLayoutSubviews");
     send(env, view, "layoutSubviews");
     s = look(env, view);
     if (!s) return;
+    if (s->view_controller == controller && app_layout_hook(env, controller, "viewDidLayoutSubviews")) {
+      send(env, controller, "viewDidLayoutSubviews");
+      s = look(env, view);
+      if (!s) return;
+    }
   }
   std::vector<GuestAddr> subs = s->subviews;
   for (GuestAddr sub : subs) layout_pass(env, sub, depth + 1);
@@ -432,7 +451,9 @@ void UIView_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   if (std::optional<UiButtonExtrasState> b = ui_ext_take_button(env, self)) {
     for (const UiTitleShadowColor& c : b->title_shadow_colors)
       if (c.color) objc_release(env, c.color);
+    if (b->image_view) objc_release(env, b->image_view);
   }
+  ui_kept_values_drop(env, self);
   objc_records_remove_object(env, self);
   // The first responder is not retained: a dying one must not be sent resignFirstResponder later.
   if (uikit_state(env).first_responder == self) uikit_state(env).first_responder = 0;

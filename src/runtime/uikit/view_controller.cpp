@@ -14,6 +14,7 @@
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/objc/records.h"
+#include "runtime/uikit/kept_values.h"
 #include "runtime/uikit/navigation.h"
 #include "runtime/uikit/nib.h"
 #include "runtime/uikit/records/storyboard.h"
@@ -188,6 +189,7 @@ void UIViewController_dealloc(Environment& env, GuestAddr self, GuestAddr) {
       if (o) objc_send_named(env, o, "release");
   if (std::optional<UiViewControllerPopoverToolbarState> p = ui_ext_take_view_controller_popover_toolbar(env, self))
     if (p->toolbar_items) objc_send_named(env, p->toolbar_items, "release");
+  ui_kept_values_drop(env, self);
   objc_records_remove_object(env, self);
   objc_free_object(env, self);
 }

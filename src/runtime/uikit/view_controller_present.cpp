@@ -24,6 +24,7 @@
 #include "runtime/uikit/screen.h"
 #include "runtime/uikit/state.h"
 #include "runtime/uikit/view.h"
+#include "runtime/uikit/view_controller_extras.h"
 #include "runtime/uikit/view_controller_state.h"
 #include "runtime/uikit/window.h"
 
@@ -161,6 +162,7 @@ void UIViewController_addChild(Environment& env, GuestAddr self, GuestAddr, Gues
   if (on_parent_chain(env, self, child)) return;
   const GuestAddr old_parent = rec(env, child).parent_view_controller;
   objc_send_named(env, child, "willMoveToParentViewController:", {self});
+  ui_view_controller_set_moving(env, child, true, true);
   // The new parent's reference comes before the old parent's goes, so a child that only the old
   // parent held is never freed on the way.
   GuestAddr kept = objc_send_named(env, child, "retain");
@@ -177,6 +179,7 @@ void UIViewController_removeFromParent(Environment& env, GuestAddr self, GuestAd
   remove_child(env, parent, self);
   rec(env, self).parent_view_controller = 0;
   objc_send_named(env, self, "didMoveToParentViewController:", {0});
+  ui_view_controller_set_moving(env, self, false, false);
   objc_send_named(env, self, "release");
 }
 GuestAddr UIViewController_children(Environment& env, GuestAddr self, GuestAddr) {
@@ -185,7 +188,14 @@ GuestAddr UIViewController_children(Environment& env, GuestAddr self, GuestAddr)
 }
 bool answer_no(Environment&, GuestAddr, GuestAddr) { return false; }
 void do_nothing(Environment&, GuestAddr, GuestAddr) {}
-void do_nothing_1(Environment&, GuestAddr, GuestAddr, GuestAddr) {}
+// A controller is moving to its parent from addChildViewController: until it is told it moved,
+// and from its parent from being told it will move to none until it has moved.
+void UIViewController_willMoveToParent(Environment& env, GuestAddr self, GuestAddr, GuestAddr parent) {
+  if (!parent && rec(env, self).parent_view_controller) ui_view_controller_set_moving(env, self, false, true);
+}
+void UIViewController_didMoveToParent(Environment& env, GuestAddr self, GuestAddr, GuestAddr parent) {
+  ui_view_controller_set_moving(env, self, parent != 0, false);
+}
 
 // ---- the transition and status-bar queries ----
 
@@ -221,8 +231,8 @@ constexpr HostMethod kViewControllerPresentMethods[] = {
     {"addChildViewController:", host_fn<&UIViewController_addChild>},
     {"removeFromParentViewController", host_fn<&UIViewController_removeFromParent>},
     {"childViewControllers", host_fn<&UIViewController_children>},
-    {"willMoveToParentViewController:", host_fn<&do_nothing_1>, HostCallKind::leaf},
-    {"didMoveToParentViewController:", host_fn<&do_nothing_1>, HostCallKind::leaf},
+    {"willMoveToParentViewController:", host_fn<&UIViewController_willMoveToParent>, HostCallKind::leaf},
+    {"didMoveToParentViewController:", host_fn<&UIViewController_didMoveToParent>, HostCallKind::leaf},
     {"setNeedsStatusBarAppearanceUpdate", host_fn<&do_nothing>, HostCallKind::leaf},
     {"isBeingPresented", host_fn<&answer_no>, HostCallKind::leaf},
     {"isBeingDismissed", host_fn<&answer_no>, HostCallKind::leaf},

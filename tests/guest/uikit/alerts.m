@@ -144,6 +144,26 @@ static AlertApp *app_delegate;
   kept = [self alert:1 message:@"Try again" delegate:[[Answerer alloc] init] cancel:@"Cancel" other:@"Retry"];
   say("buttons %d, cancel %d, -1 %s, 2 %s, 1 %s\n", (int)[kept numberOfButtons], (int)[kept cancelButtonIndex],
          text([kept buttonTitleAtIndex:-1]), text([kept buttonTitleAtIndex:2]), text([kept buttonTitleAtIndex:1]));
+  // The alert's own members, on an alert never shown (printf: the driver counts only said lines).
+  UIAlertView *members = [[UIAlertView alloc] initWithTitle:@"T" message:@"M" delegate:nil cancelButtonTitle:@"No"
+                                          otherButtonTitles:@"Yes", @"Maybe", nil];
+  [members setTitle:@"Title"];
+  [members setMessage:nil];
+  printf("members: title %s, message %s, first other %d, style %d", text([members title]), text([members message]),
+         (int)[members firstOtherButtonIndex], (int)[members alertViewStyle]);
+  [members setCancelButtonIndex:-1];
+  printf(", without a cancel button first other %d", (int)[members firstOtherButtonIndex]);
+  @try {
+    [members textFieldAtIndex:0];
+    printf(", a field of the default style");
+  } @catch (NSException *e) {
+    printf(", a field of the default style: %s", [[e name] UTF8String]);
+  }
+  [members setAlertViewStyle:UIAlertViewStyleLoginAndPasswordInput];
+  UITextField *login = [members textFieldAtIndex:0], *password = [members textFieldAtIndex:1];
+  printf("; login style: fields %d, secure %d %d, the same again %d\n", login && password && login != password,
+         [login isSecureTextEntry], [password isSecureTextEntry], [members textFieldAtIndex:1] == password);
+  [members release];
   say("before show: retain count %u, visible %d\n", (unsigned)[kept retainCount], (int)[kept isVisible]);
   [kept show];
   [kept show];

@@ -1,6 +1,7 @@
 /* UIButton's per-state content and drawing, and UILabel's attributes and drawing, read back from
    the pixels of UIGraphics image contexts. One line per case. */
 #import <UIKit/UIKit.h>
+#include "rects.h"
 #include <stdio.h>
 #include <string.h>
 
@@ -453,11 +454,118 @@ static void labels(void) {
     end();
 }
 
+
+/* The members read back: the type, per-state colours with the normal fall-back, the old font,
+   line-break and shadow-offset members through the title label, the flags and insets, the image
+   view, and the layout rectangles the drawing uses. */
+static void button_members(void) {
+    UIButton *b = [UIButton buttonWithType:UIButtonTypeRoundedRect];
+    UIColor *red = [UIColor redColor], *blue = [UIColor blueColor];
+    [b setTitleColor:red forState:UIControlStateNormal];
+    [b setTitleColor:blue forState:UIControlStateSelected];
+    printf("button type %d, custom %d\n", (int)[b buttonType], (int)[[UIButton buttonWithType:UIButtonTypeCustom] buttonType]);
+    printf("title colour for state: normal %d, selected %d, highlighted falls back %d\n",
+           [b titleColorForState:UIControlStateNormal] == red, [b titleColorForState:UIControlStateSelected] == blue,
+           [b titleColorForState:UIControlStateHighlighted] == red);
+    [b setTitleShadowColor:blue forState:UIControlStateHighlighted];
+    UIColor *before = [b currentTitleShadowColor];
+    [b setHighlighted:YES];
+    printf("current title shadow colour: normal %s, highlighted %d\n", before ? "set" : "nil",
+           [b currentTitleShadowColor] == blue);
+    [b setHighlighted:NO];
+    printf("title shadow offset without a title label %g %g\n", [b titleShadowOffset].width,
+           [b titleShadowOffset].height);
+    [b setTitleShadowOffset:CGSizeMake(2, 3)];
+    printf("title shadow offset set %g %g, the label's %g %g\n", [b titleShadowOffset].width,
+           [b titleShadowOffset].height, [[b titleLabel] shadowOffset].width, [[b titleLabel] shadowOffset].height);
+    UIFont *f = [b font];
+    printf("font before: %s %g\n", [[f fontName] UTF8String], [f pointSize]);
+    UIFont *small = [UIFont systemFontOfSize:11];
+    [b setFont:small];
+    printf("font set: the title label's %d, answered %d\n", [[b titleLabel] font] == small, [b font] == small);
+    printf("line break mode %d", (int)[b lineBreakMode]);
+    [b setLineBreakMode:UILineBreakModeWordWrap];
+    printf(", set %d, the label's %d\n", (int)[b lineBreakMode], (int)[[b titleLabel] lineBreakMode]);
+    printf("flags: shows touch %d", [b showsTouchWhenHighlighted]);
+    [b setShowsTouchWhenHighlighted:YES];
+    printf(" then %d; reverses shadow %d", [b showsTouchWhenHighlighted], [b reversesTitleShadowWhenHighlighted]);
+    [b setReversesTitleShadowWhenHighlighted:YES];
+    printf(" then %d; adjusts when disabled %d", [b reversesTitleShadowWhenHighlighted], [b adjustsImageWhenDisabled]);
+    [b setAdjustsImageWhenDisabled:NO];
+    printf(" then %d\n", [b adjustsImageWhenDisabled]);
+    UIEdgeInsets t0 = [b titleEdgeInsets];
+    [b setTitleEdgeInsets:UIEdgeInsetsMake(1, 2, 3, 4)];
+    [b setImageEdgeInsets:UIEdgeInsetsMake(5, 6, 7, 8)];
+    UIEdgeInsets t = [b titleEdgeInsets], i = [b imageEdgeInsets];
+    printf("edge insets: title %g %g %g %g (from %g), image %g %g %g %g\n", t.top, t.left, t.bottom, t.right, t0.left,
+           i.top, i.left, i.bottom, i.right);
+
+    /* An image 20 x 10 points in a custom button 100 x 40: centred, moved by its insets, placed by
+       the alignment; the title follows the image. */
+    UIGraphicsBeginImageContext(CGSizeMake(20, 10));
+    UIImage *img = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    UIButton *c = [UIButton buttonWithType:UIButtonTypeCustom];
+    [c setFrame:CGRectMake(0, 0, 100, 40)];
+    CGRect bounds = CGRectMake(0, 0, 100, 40);
+    printf("image view: %s", [c imageView] ? "made" : "nil");
+    UIImageView *iv = [c imageView];
+    [c setImage:img forState:UIControlStateNormal];
+    printf(", the same %d, shows the image %d\n", [c imageView] == iv, [[c imageView] image] == img);
+    printf("background rect %s\n", rect_text([c backgroundRectForBounds:bounds]));
+    [c setContentEdgeInsets:UIEdgeInsetsMake(5, 6, 7, 8)];
+    printf("content rect %s\n", rect_text([c contentRectForBounds:bounds]));
+    [c setContentEdgeInsets:UIEdgeInsetsMake(0, 0, 0, 0)];
+    printf("image rect centred %s, no title %s\n", rect_text([c imageRectForContentRect:bounds]),
+           rect_text([c titleRectForContentRect:bounds]));
+    [c setImageEdgeInsets:UIEdgeInsetsMake(0, 10, 0, 0)];
+    printf("image rect with a left inset of 10: %s\n", rect_text([c imageRectForContentRect:bounds]));
+    [c setContentHorizontalAlignment:UIControlContentHorizontalAlignmentLeft];
+    [c setContentVerticalAlignment:UIControlContentVerticalAlignmentTop];
+    printf("left and top: %s\n", rect_text([c imageRectForContentRect:bounds]));
+    [c setImageEdgeInsets:UIEdgeInsetsMake(0, 0, 0, 0)];
+    [c setTitle:@"Go" forState:UIControlStateNormal];
+    CGRect ir = [c imageRectForContentRect:bounds], tr = [c titleRectForContentRect:bounds];
+    printf("title beside the image: starts at its right edge %d, top %g, wider than 0 %d\n",
+           tr.origin.x == ir.origin.x + ir.size.width, tr.origin.y, tr.size.width > 0);
+}
+
+/* UILabel's readable flags and the text's rectangle within bounds. */
+static void label_members(void) {
+    UILabel *l = [[[UILabel alloc] initWithFrame:CGRectMake(0, 0, 100, 30)] autorelease];
+    printf("label: shadow offset %g %g, adjusts %d, minimum %g, enabled %d\n", [l shadowOffset].width,
+           [l shadowOffset].height, [l adjustsFontSizeToFitWidth], [l minimumFontSize], [l isEnabled]);
+    [l setShadowOffset:CGSizeMake(1, 2)];
+    [l setAdjustsFontSizeToFitWidth:YES];
+    [l setMinimumFontSize:9];
+    [l setEnabled:NO];
+    printf("label set: shadow offset %g %g, adjusts %d, minimum %g, enabled %d\n", [l shadowOffset].width,
+           [l shadowOffset].height, [l adjustsFontSizeToFitWidth], [l minimumFontSize], [l isEnabled]);
+    printf("text rect without text %s\n", rect_text([l textRectForBounds:CGRectMake(3, 4, 100, 30) limitedToNumberOfLines:1]));
+    [l setText:@"Hi"];
+    CGSize fits = [l sizeThatFits:CGSizeZero];
+    CGRect one = [l textRectForBounds:CGRectMake(3, 4, 100, 30) limitedToNumberOfLines:1];
+    printf("one line: at the origin %d, the fitting size %d\n", one.origin.x == 3 && one.origin.y == 4,
+           one.size.width == fits.width && one.size.height == fits.height);
+    [l setText:@"one two three four five six seven eight nine ten"];
+    CGRect cut = [l textRectForBounds:CGRectMake(0, 0, 100, 500) limitedToNumberOfLines:1];
+    CGRect two = [l textRectForBounds:CGRectMake(0, 0, 100, 500) limitedToNumberOfLines:2];
+    CGRect all = [l textRectForBounds:CGRectMake(0, 0, 100, 500) limitedToNumberOfLines:0];
+    CGRect low = [l textRectForBounds:CGRectMake(0, 0, 100, 1.5f * fits.height) limitedToNumberOfLines:0];
+    printf("long text: one line cut to %g wide, two lines %d, more than two for all %d, within the width %d, "
+           "a box for 1.5 lines %d line\n",
+           cut.size.width, (int)(two.size.height / fits.height + 0.5f),
+           (int)(all.size.height / fits.height + 0.5f) > 2, all.size.width <= 100,
+           (int)(low.size.height / fits.height + 0.5f));
+}
+
 int main(void) {
     NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
     button_state();
     button_drawing();
     labels();
+    button_members();
+    label_members();
     [pool release];
     return 0;
 }

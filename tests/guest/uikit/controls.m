@@ -63,6 +63,33 @@ static void flush(const char *label) {
 - (void)touchesMoved:(NSSet *)t withEvent:(UIEvent *)e { note("parent got touchesMoved"); }
 @end
 
+/* A control that overrides the tracking hooks: continue answers NO from its second move on, and
+   begin answers what refuse says. */
+@interface Tracker : UIControl {
+@public
+    int moves;
+    BOOL refuse;
+}
+@end
+@implementation Tracker
+- (BOOL)beginTrackingWithTouch:(UITouch *)touch withEvent:(UIEvent *)event {
+    note(touch ? "begin(touch)" : "begin(nil)");
+    return !refuse;
+}
+- (BOOL)continueTrackingWithTouch:(UITouch *)touch withEvent:(UIEvent *)event {
+    char b[48];
+    snprintf(b, sizeof b, "continue(inside %d)", [self isTouchInside]);
+    note(b);
+    return ++moves < 2;
+}
+- (void)endTrackingWithTouch:(UITouch *)touch withEvent:(UIEvent *)event { note("end"); }
+@end
+
+static void list_actions(const char *label, UIControl *c, id target, UIControlEvents events) {
+    NSArray *a = [c actionsForTarget:target forControlEvent:events];
+    printf("%s: %s\n", label, a ? [[a componentsJoinedByString:@","] UTF8String] : "nil");
+}
+
 static UIControl *fresh(CGRect frame) {
     [control release];
     control = [[UIControl alloc] initWithFrame:frame];
@@ -197,6 +224,71 @@ int main(void) {
     [control setContentHorizontalAlignment:2];
     [control setContentVerticalAlignment:1];
     printf("alignments %d %d\n", (int)[control contentHorizontalAlignment], (int)[control contentVerticalAlignment]);
+
+    /* The state as bits: highlighted 1, disabled 2, selected 4, together. */
+    fresh(CGRectMake(0, 0, 100, 40));
+    unsigned states[5];
+    states[0] = (unsigned)[control state];
+    [control setHighlighted:YES];
+    states[1] = (unsigned)[control state];
+    [control setEnabled:NO];
+    states[2] = (unsigned)[control state];
+    [control setSelected:YES];
+    states[3] = (unsigned)[control state];
+    [control setHighlighted:NO];
+    states[4] = (unsigned)[control state];
+    printf("state: %u, highlighted %u, disabled %u, selected %u, unhighlighted %u\n", states[0], states[1], states[2],
+           states[3], states[4]);
+
+    /* What the registrations answer: targets with NSNull for nil, the events together, action names. */
+    fresh(CGRectMake(0, 0, 100, 40));
+    printf("no registrations: targets %u, events 0x%x\n", (unsigned)[[control allTargets] count],
+           (unsigned)[control allControlEvents]);
+    [control addTarget:t action:@selector(fire0) forControlEvents:0x40];
+    [control addTarget:t action:@selector(fire1:) forControlEvents:0x1];
+    [control addTarget:t action:@selector(outside) forControlEvents:0x80];
+    [control addTarget:nil action:@selector(fire0) forControlEvents:0x1000];
+    NSSet *targets = [control allTargets];
+    printf("targets: %u, the target %d, NSNull for nil %d; events 0x%x\n", (unsigned)[targets count],
+           [targets containsObject:t], [targets containsObject:[NSNull null]], (unsigned)[control allControlEvents]);
+    list_actions("actions for 0x40", control, t, 0x40);
+    list_actions("actions for 0xC1", control, t, 0xC1);
+    list_actions("actions for value changed", control, t, 0x1000);
+    list_actions("nil target's actions", control, nil, 0x1000);
+
+    /* Tracking: begin, continue on each move until it answers NO, end only while tracking. */
+    Tracker *tracker = [[Tracker alloc] initWithFrame:CGRectMake(0, 0, 100, 40)];
+    FakeTouch *away = [[FakeTouch alloc] init];
+    away->at = CGPointMake(150, 20);
+    touch->at = CGPointMake(10, 10);
+    printf("tracker untouched: tracking %d, inside %d\n", [tracker isTracking], [tracker isTouchInside]);
+    [tracker touchesBegan:[NSSet setWithObject:touch] withEvent:theEvent];
+    printf("began: tracking %d, inside %d\n", [tracker isTracking], [tracker isTouchInside]);
+    [tracker touchesMoved:[NSSet setWithObject:away] withEvent:theEvent];
+    printf("moved away: tracking %d, inside %d\n", [tracker isTracking], [tracker isTouchInside]);
+    [tracker touchesMoved:[NSSet setWithObject:touch] withEvent:theEvent];
+    printf("moved back, continue says NO: tracking %d, inside %d\n", [tracker isTracking], [tracker isTouchInside]);
+    [tracker touchesMoved:[NSSet setWithObject:away] withEvent:theEvent];
+    [tracker touchesEnded:[NSSet setWithObject:touch] withEvent:theEvent];
+    flush("after it stopped: no continue, no end");
+    tracker->moves = 0;
+    [tracker touchesBegan:[NSSet set] withEvent:theEvent];
+    [tracker touchesEnded:[NSSet setWithObject:touch] withEvent:theEvent];
+    printf("ended while tracking: tracking %d, inside %d\n", [tracker isTracking], [tracker isTouchInside]);
+    flush("hooks");
+    tracker->refuse = YES;
+    [tracker touchesBegan:[NSSet setWithObject:touch] withEvent:theEvent];
+    [tracker touchesMoved:[NSSet setWithObject:away] withEvent:theEvent];
+    printf("begin refused: tracking %d\n", [tracker isTracking]);
+    [tracker touchesEnded:[NSSet setWithObject:away] withEvent:theEvent];
+    flush("refused hooks");
+    tracker->refuse = NO;
+    [tracker touchesBegan:[NSSet setWithObject:touch] withEvent:theEvent];
+    [tracker cancelTrackingWithEvent:theEvent];
+    printf("cancelled: tracking %d\n", [tracker isTracking]);
+    flush("cancel");
+    [tracker release];
+    [away release];
     [control release];
     control = nil;
     [touch release];

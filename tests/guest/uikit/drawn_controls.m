@@ -1,6 +1,7 @@
 /* The drawn controls: values and clamps, event orders from direct touch calls, and their pixels
    in UIGraphics image contexts. One line per case. */
 #import <UIKit/UIKit.h>
+#include "rects.h"
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
@@ -337,6 +338,16 @@ static void page_cases(void) {
     [p release];
 }
 
+/* A 4 x 4 image of one opaque colour. */
+static UIImage *solid_image(float r, float g, float b) {
+    UIGraphicsBeginImageContext(CGSizeMake(4, 4));
+    CGContextSetRGBFillColor(UIGraphicsGetCurrentContext(), r, g, b, 1);
+    CGContextFillRect(UIGraphicsGetCurrentContext(), CGRectMake(0, 0, 4, 4));
+    UIImage *i = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    return i;
+}
+
 static void progress_cases(void) {
     UIProgressView *v = [[UIProgressView alloc] initWithProgressViewStyle:1];
     print_frame("progress style 1", v);
@@ -363,6 +374,17 @@ static void progress_cases(void) {
     begin(150, 9);
     [v drawRect:CGRectZero];
     printf("progress NaN left %s\n", hex(30, 7));
+    end();
+    /* Images in place of the tints: the progress image over the filled half, the track image
+       over the whole track. */
+    UIImage *red = solid_image(1, 0, 0), *green = solid_image(0, 1, 0);
+    [v setProgressImage:red];
+    [v setTrackImage:green];
+    v.progress = 0.5f;
+    begin(150, 9);
+    [v drawRect:CGRectZero];
+    printf("progress images: kept %d %d, filled %s, track %s, outline %s\n", [v progressImage] == red,
+           [v trackImage] == green, hex(30, 4), hex(120, 4), hex(0, 0));
     end();
     [v release];
 }
@@ -420,6 +442,82 @@ static void spinner_cases(void) {
     [g release];
 }
 
+static UIImage *image_of(float w, float h) {
+    UIGraphicsBeginImageContext(CGSizeMake(w, h));
+    UIImage *i = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    return i;
+}
+
+/* The slider's rectangles as it draws them, the customisations kept by the switch and the
+   segmented control, and the segments apportioned by their content. */
+static void surface_cases(void) {
+    UISlider *s = [[UISlider alloc] initWithFrame:CGRectMake(0, 0, 200, 23)];
+    CGRect bounds = CGRectMake(0, 0, 200, 23);
+    CGRect track = [s trackRectForBounds:bounds];
+    printf("slider track %s\n", rect_text(track));
+    printf("slider thumb at 0 %s, at 1 %s, at 0.5 %s, past the range %s\n",
+           rect_text([s thumbRectForBounds:bounds trackRect:track value:0]),
+           rect_text([s thumbRectForBounds:bounds trackRect:track value:1]),
+           rect_text([s thumbRectForBounds:bounds trackRect:track value:0.5f]),
+           rect_text([s thumbRectForBounds:bounds trackRect:track value:7]));
+    printf("slider value images without images: %s, %s\n", rect_text([s minimumValueImageRectForBounds:bounds]),
+           rect_text([s maximumValueImageRectForBounds:bounds]));
+    [s setMinimumValueImage:image_of(10, 8)];
+    [s setMaximumValueImage:image_of(12, 6)];
+    printf("slider value images: %s, %s; track %s\n", rect_text([s minimumValueImageRectForBounds:bounds]),
+           rect_text([s maximumValueImageRectForBounds:bounds]), rect_text([s trackRectForBounds:bounds]));
+    UIImage *m = image_of(4, 4);
+    printf("current track images: %s", [s currentMinimumTrackImage] ? "set" : "nil");
+    [s setMinimumTrackImage:m forState:UIControlStateNormal];
+    [s setMaximumTrackImage:m forState:UIControlStateNormal];
+    printf(", then %d %d\n", [s currentMinimumTrackImage] == m, [s currentMaximumTrackImage] == m);
+    [s release];
+
+    UISwitch *w = [[UISwitch alloc] initWithFrame:CGRectZero];
+    UIImage *on = [image_of(2, 2) retain];
+    unsigned before = (unsigned)[on retainCount];
+    [w setOnImage:on];
+    [w setOffImage:m];
+    UIColor *red = [UIColor redColor];
+    [w setTintColor:red];
+    printf("switch: on image %d (retained %d), off image %d, tint %d\n", [w onImage] == on,
+           (unsigned)[on retainCount] == before + 1, [w offImage] == m, [w tintColor] == red);
+    [w release];
+    printf("switch released: count back %d\n", (unsigned)[on retainCount] == before);
+    [on release];
+
+    UISegmentedControl *c = [[UISegmentedControl alloc] initWithItems:[NSArray arrayWithObjects:@"A", @"A much longer title", nil]];
+    [c setFrame:CGRectMake(0, 0, 300, 40)];
+    [c setBackgroundImage:m forState:UIControlStateSelected barMetrics:0];
+    [c setDividerImage:m forLeftSegmentState:UIControlStateNormal rightSegmentState:UIControlStateSelected barMetrics:0];
+    NSMutableDictionary *attrs = [NSMutableDictionary dictionaryWithObject:@"v" forKey:@"k"];
+    [c setTitleTextAttributes:attrs forState:UIControlStateNormal];
+    [attrs setObject:@"changed" forKey:@"k"];
+    printf("segmented: background selected %d normal %s, divider %d reversed %s, attributes copied %s, highlighted %s\n",
+           [c backgroundImageForState:UIControlStateSelected barMetrics:0] == m,
+           [c backgroundImageForState:UIControlStateNormal barMetrics:0] ? "set" : "nil",
+           [c dividerImageForLeftSegmentState:UIControlStateNormal rightSegmentState:UIControlStateSelected barMetrics:0] == m,
+           [c dividerImageForLeftSegmentState:UIControlStateSelected rightSegmentState:UIControlStateNormal barMetrics:0] ? "set" : "nil",
+           [[[c titleTextAttributesForState:UIControlStateNormal] objectForKey:@"k"] UTF8String],
+           [c titleTextAttributesForState:UIControlStateHighlighted] ? "set" : "nil");
+    [c setContentOffset:CGSizeMake(3, -2) forSegmentAtIndex:1];
+    printf("content offsets: 1 is %g %g, 0 is %g %g\n", [c contentOffsetForSegmentAtIndex:1].width,
+           [c contentOffsetForSegmentAtIndex:1].height, [c contentOffsetForSegmentAtIndex:0].width,
+           [c contentOffsetForSegmentAtIndex:0].height);
+    /* A touch at 120 of 300 points: in the first of two equal halves, in the second once the
+       short title's segment takes only its own share. */
+    printf("apportions %d", [c apportionsSegmentWidthsByContent]);
+    [c touchesBegan:touches_at(120, 20) withEvent:nil];
+    [c touchesEnded:touches_at(120, 20) withEvent:nil];
+    printf(": touch selects %ld", (long)[c selectedSegmentIndex]);
+    [c setApportionsSegmentWidthsByContent:YES];
+    [c touchesBegan:touches_at(120, 20) withEvent:nil];
+    [c touchesEnded:touches_at(120, 20) withEvent:nil];
+    printf("; apportioned %d: touch selects %ld\n", [c apportionsSegmentWidthsByContent], (long)[c selectedSegmentIndex]);
+    [c release];
+}
+
 int main(void) {
     NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
     logger = [[Log alloc] init];
@@ -429,6 +527,7 @@ int main(void) {
     page_cases();
     progress_cases();
     spinner_cases();
+    surface_cases();
     [pool release];
     return 0;
 }

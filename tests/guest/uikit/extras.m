@@ -54,6 +54,36 @@ static UIView *tagged(Class cls, NSInteger tag) {
 }
 @end
 
+
+/* Containment, as the platform declares it. */
+@interface UIViewController (Containment)
+- (void)addChildViewController:(UIViewController *)child;
+- (void)removeFromParentViewController;
+- (void)willMoveToParentViewController:(UIViewController *)parent;
+- (void)didMoveToParentViewController:(UIViewController *)parent;
+- (void)setModalPresentationStyle:(NSInteger)style;
+@end
+
+/* A controller that logs its layout hooks and whether it is moving, as it is told. */
+static char controller_log[256];
+static int transition_completed = -1;
+@interface HookedController : UIViewController
+@end
+@implementation HookedController
+- (void)viewWillLayoutSubviews { strcat(controller_log, " willLayout"); }
+- (void)viewDidLayoutSubviews { strcat(controller_log, " didLayout"); }
+- (void)willMoveToParentViewController:(UIViewController *)parent {
+    [super willMoveToParentViewController:parent];
+    strcat(controller_log, parent ? " willMove(parent)" : " willMove(nil)");
+}
+- (void)didMoveToParentViewController:(UIViewController *)parent {
+    char b[64];
+    snprintf(b, sizeof b, " didMove(%s, moving to %d)", parent ? "parent" : "nil", [self isMovingToParentViewController]);
+    strcat(controller_log, b);
+    [super didMoveToParentViewController:parent];
+}
+@end
+
 @interface Delegate : NSObject <UIApplicationDelegate> {
     UIWindow *window;
     LayoutLogView *constrained, *plain;
@@ -244,6 +274,73 @@ static UIView *tagged(Class cls, NSInteger tag) {
     [edit release];
 }
 
+- (void)controllerMembers {
+    HookedController *parent = [[HookedController alloc] init];
+    HookedController *a = [[HookedController alloc] init], *b = [[HookedController alloc] init];
+    printf("controller flags: context %d, transition style %d, modal in popover %d, forwards %d, keeps keyboard %d",
+           [parent definesPresentationContext], [parent providesPresentationContextTransitionStyle],
+           [parent isModalInPopover], [parent automaticallyForwardAppearanceAndRotationMethodsToChildViewControllers],
+           [parent disablesAutomaticKeyboardDismissal]);
+    [parent setDefinesPresentationContext:YES];
+    [parent setProvidesPresentationContextTransitionStyle:YES];
+    [parent setModalInPopover:YES];
+    [parent setModalPresentationStyle:2];
+    printf("; set %d %d %d, form sheet keeps keyboard %d\n", [parent definesPresentationContext],
+           [parent providesPresentationContextTransitionStyle], [parent isModalInPopover],
+           [parent disablesAutomaticKeyboardDismissal]);
+    printf("rotating views outside containers: header %s, footer %s\n", [parent rotatingHeaderView] ? "set" : "nil",
+           [parent rotatingFooterView] ? "set" : "nil");
+    UIViewController *root = [[[UIViewController alloc] init] autorelease];
+    UINavigationController *nav = [[UINavigationController alloc] initWithRootViewController:root];
+    printf("in a navigation controller: header is its bar %d\n", [root rotatingHeaderView] == [nav navigationBar]);
+    [nav release];
+
+    controller_log[0] = 0;
+    [parent addChildViewController:a];
+    printf("added: moving to %d, from %d;", [a isMovingToParentViewController], [a isMovingFromParentViewController]);
+    [a didMoveToParentViewController:parent];
+    printf(" after didMove %d:%s\n", [a isMovingToParentViewController], controller_log);
+    controller_log[0] = 0;
+    [a willMoveToParentViewController:nil];
+    printf("leaving: moving from %d;", [a isMovingFromParentViewController]);
+    [a removeFromParentViewController];
+    printf(" removed %d:%s\n", [a isMovingFromParentViewController], controller_log);
+
+    controller_log[0] = 0;
+    [[parent view] setNeedsLayout];
+    [[parent view] layoutIfNeeded];
+    printf("layout pass of the controller's view:%s\n", controller_log);
+
+    [parent addChildViewController:a];
+    [parent addChildViewController:b];
+    [[parent view] addSubview:[a view]];
+    [[a view] setFrame:CGRectMake(5, 6, 70, 80)];
+    __block int animated = 0;
+    [parent transitionFromViewController:a toViewController:b duration:0 options:0
+                              animations:^{ animated++; }
+                              completion:^(BOOL finished) { transition_completed = finished; }];
+    CGRect f = [[b view] frame];
+    printf("transition: old view out %d, new view in %d at %g %g %g %g, animations ran %d\n",
+           [[a view] superview] == nil, [[b view] superview] == [parent view], f.origin.x, f.origin.y, f.size.width,
+           f.size.height, animated);
+    HookedController *stranger = [[HookedController alloc] init];
+    @try {
+        [parent transitionFromViewController:a toViewController:stranger duration:0 options:0 animations:nil completion:nil];
+        printf("transition to a stranger: no exception\n");
+    } @catch (NSException *e) {
+        printf("transition to a stranger: %s\n", [[e name] UTF8String]);
+    }
+    @try {
+        [parent performSegueWithIdentifier:@"Next" sender:nil];
+        printf("segue: no exception\n");
+    } @catch (NSException *e) {
+        printf("segue: %s, names it %d\n", [[e name] UTF8String], [[e reason] rangeOfString:@"'Next'"].location != NSNotFound);
+    }
+    [stranger release];
+    [a release];
+    [b release];
+    [parent release];
+}
 - (void)controllers {
     UIViewController *vc = [[UIViewController alloc] initWithNibName:@"Panel" bundle:nil];
     CGSize s = [vc contentSizeForViewInPopover];
@@ -307,6 +404,7 @@ static UIView *tagged(Class cls, NSInteger tag) {
     [self application:app];
     [self controllers];
     [self editButton];
+    [self controllerMembers];
     /* From the next run-loop turn, so that a frame tick (and its layout pass) comes between. */
     [self performSelector:@selector(soon) withObject:nil afterDelay:0];
 }
@@ -314,6 +412,7 @@ static UIView *tagged(Class cls, NSInteger tag) {
     [self performSelector:@selector(later) withObject:nil afterDelay:0.1];
 }
 - (void)later {
+    printf("transition completion after its duration: finished %d\n", transition_completed);
     printf("setNeedsUpdateConstraints on the first of two new views, then the layout pass:%s\n", layout_log);
     layout_log[0] = 0;
     [plain invalidateIntrinsicContentSize];

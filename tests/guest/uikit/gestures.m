@@ -20,7 +20,10 @@ static void logged(void) {
 @end
 @implementation LogView
 - (void)touchesBegan:(NSSet *)t withEvent:(UIEvent *)e {
-  printf("%s touchesBegan\n", name);
+  // The recognizers the touch went to first, and the event's touches for the first of them.
+  NSArray *rs = [[t anyObject] gestureRecognizers];
+  printf("%s touchesBegan (%u recognizers, %u touch for the first, subtype %d)\n", name, (unsigned)[rs count],
+         [rs count] ? (unsigned)[[e touchesForGestureRecognizer:[rs objectAtIndex:0]] count] : 0u, (int)[e subtype]);
   logged();
 }
 - (void)touchesMoved:(NSSet *)t withEvent:(UIEvent *)e {

@@ -114,6 +114,49 @@ int main(void) {
         printf(" ended: changed %d, customizing %d; delegate heard%s\n", changed, [bar isCustomizing], heard);
         [bar release];
         [c release];
+
+        /* A bar button item with a landscape image, and the tab bar controller's customizable
+           controllers: all of its controllers until the app names some. */
+        UIBarButtonItem *pictured = [[UIBarButtonItem alloc] initWithImage:a landscapeImagePhone:b
+                                                                     style:UIBarButtonItemStyleBordered target:nil action:NULL];
+        printf("pictured item: image %d, landscape %d, style %d\n", [pictured image] == a,
+               [pictured landscapeImagePhone] == b, (int)[pictured style]);
+        [pictured release];
+        UITabBarController *tabs = [[UITabBarController alloc] init];
+        UIViewController *one = [[[UIViewController alloc] init] autorelease], *two = [[[UIViewController alloc] init] autorelease];
+        [tabs setViewControllers:[NSArray arrayWithObjects:one, two, nil]];
+        printf("customizable: all %d", [[tabs customizableViewControllers] count] == 2);
+        [tabs setCustomizableViewControllers:[NSArray arrayWithObject:two]];
+        printf(", named %d", [[tabs customizableViewControllers] count] == 1 &&
+                                 [[tabs customizableViewControllers] objectAtIndex:0] == two);
+        [tabs setCustomizableViewControllers:nil];
+        printf(", none %s\n", [tabs customizableViewControllers] ? "set" : "nil");
+        [tabs release];
+
+        /* Coding: a view and a navigation item archived and read back. */
+        UIView *v = [[[UIView alloc] initWithFrame:CGRectMake(10, 20, 30, 40)] autorelease];
+        [v setTag:7];
+        [v setAlpha:0.5f];
+        [v setHidden:YES];
+        [v addSubview:[[[UIView alloc] initWithFrame:CGRectMake(1, 2, 3, 4)] autorelease]];
+        UIView *back = [NSKeyedUnarchiver unarchiveObjectWithData:[NSKeyedArchiver archivedDataWithRootObject:v]];
+        CGRect f = [back frame], sf = [[[back subviews] lastObject] frame];
+        printf("view read back: frame %g %g %g %g, tag %d, alpha %g, hidden %d, subviews %u at %g %g %g %g\n",
+               f.origin.x, f.origin.y, f.size.width, f.size.height, (int)[back tag], [back alpha], [back isHidden],
+               (unsigned)[[back subviews] count], sf.origin.x, sf.origin.y, sf.size.width, sf.size.height);
+        UINavigationItem *coded = [[[UINavigationItem alloc] initWithTitle:@"Coded"] autorelease];
+        UINavigationItem *item_back =
+            [NSKeyedUnarchiver unarchiveObjectWithData:[NSKeyedArchiver archivedDataWithRootObject:coded]];
+        printf("navigation item read back: %s\n", [[item_back title] UTF8String]);
+        UIBarButtonItem *named = [[[UIBarButtonItem alloc] initWithTitle:@"Save" style:UIBarButtonItemStyleDone
+                                                                  target:nil action:NULL] autorelease];
+        [named setTag:4];
+        [named setAccessibilityIdentifier:@"save"];
+        UIBarButtonItem *named_back =
+            [NSKeyedUnarchiver unarchiveObjectWithData:[NSKeyedArchiver archivedDataWithRootObject:named]];
+        printf("bar item: identifier %s; read back %s, tag %d, enabled %d, style %d\n",
+               [[named accessibilityIdentifier] UTF8String], [[named_back title] UTF8String], (int)[named_back tag],
+               [named_back isEnabled], (int)[named_back style]);
     }
     printf("all released: counts back %d %d\n", rc(a) == before, rc(b) == before);
     return 0;

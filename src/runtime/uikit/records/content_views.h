@@ -90,6 +90,13 @@ struct UiTextInputState {
   float minimum_font_size = 0.0f;
   GuestAddr input_view = 0;            // retained
   GuestAddr input_accessory_view = 0;  // retained
+  GuestAddr disabled_background = 0;   // retained; drawn while the field is disabled
+  GuestAddr left_view = 0;             // retained, and a subview while it shows
+  GuestAddr right_view = 0;            // retained, and a subview while it shows
+  int32_t left_view_mode = 0;          // 0 never, 1 while editing, 2 unless editing, 3 always
+  int32_t right_view_mode = 0;
+  int32_t spell_checking_type = 0;
+  uint32_t data_detector_types = 0;    // a text view's
   int32_t caret_position = 0;
   bool editing = false;
   bool secure_text_entry = false;

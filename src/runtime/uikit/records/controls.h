@@ -32,11 +32,16 @@ struct UiButtonExtrasState {
   int32_t content_vertical_alignment = 0;
   uint8_t tab_look = 0;  // a tab bar's button: 0 no, 1 a tab, 2 the selected tab
   bool truncates_title = false;  // a back button: a title alone is cut short to the content box
+  bool reverses_title_shadow_when_highlighted = false;
+  UIEdgeInsets title_edge_insets;
+  UIEdgeInsets image_edge_insets;
+  GuestAddr image_view = 0;  // owned; made on first request, showing the current image
 };
 VH_OBJC_RECORD_WITH_TAKE(UiButtonExtrasState, ui_ext_button, ui_ext_take_button)
 
 struct UiButtonAdjustsImageState {
   uint8_t adjusts_image_when_highlighted = 2;  // tri-state
+  uint8_t adjusts_image_when_disabled = 2;     // tri-state
 };
 VH_OBJC_RECORD(UiButtonAdjustsImageState, ui_ext_button_adjusts_image)
 
@@ -69,6 +74,8 @@ struct UiProgressViewState {
   int32_t progress_view_style = 0;
   GuestAddr progress_tint_color = 0;  // retained
   GuestAddr track_tint_color = 0;     // retained
+  GuestAddr progress_image = 0;       // retained; stretched over the filled part in place of the tint
+  GuestAddr track_image = 0;          // retained; stretched over the track in place of the tint
 };
 VH_OBJC_RECORD_WITH_TAKE(UiProgressViewState, ui_ext_progress_view, ui_ext_take_progress_view)
 

@@ -60,6 +60,8 @@ struct UiAlertViewState {
   GuestAddr message = 0;
   GuestAddr delegate = 0;
   int32_t cancel_button_index = -1;
+  int32_t style = 0;                   // 0 default, 1 secure text, 2 plain text, 3 login and password
+  std::vector<GuestAddr> text_fields;  // owned; made on first request, for the style's fields
   bool visible = false;
 };
 

@@ -3,6 +3,7 @@
    editing by message, and search bars. Every delegate, target and observer logs into one line
    per case. */
 #import <UIKit/UIKit.h>
+#include "../rects.h"
 #include <stdio.h>
 #include <string.h>
 
@@ -102,6 +103,93 @@ static void print_frames(NSDictionary *info) {
     print_frames([n userInfo]);
 }
 @end
+
+
+/* A field that pads its text: the other rectangles and the drawing follow its override. */
+@interface PaddedField : UITextField
+@end
+@implementation PaddedField
+- (CGRect)textRectForBounds:(CGRect)bounds { return CGRectInset(bounds, 10, 2); }
+- (void)drawTextInRect:(CGRect)rect { printf("drawn: text in %s\n", rect_text(rect)); }
+- (void)drawPlaceholderInRect:(CGRect)rect { printf("drawn: placeholder in %s\n", rect_text(rect)); }
+@end
+
+/* The field's rectangles, its side views by their modes, and the kept traits of fields and views. */
+static void field_members(void) {
+    CGRect bounds = CGRectMake(0, 0, 200, 30);
+    UITextField *f = [[UITextField alloc] initWithFrame:bounds];
+    printf("field rects: border %s, text %s", rect_text([f borderRectForBounds:bounds]), rect_text([f textRectForBounds:bounds]));
+    [f setBorderStyle:UITextBorderStyleRoundedRect];
+    printf(", rounded text %s, placeholder %s, editing %s, clear button %s\n", rect_text([f textRectForBounds:bounds]),
+           rect_text([f placeholderRectForBounds:bounds]), rect_text([f editingRectForBounds:bounds]),
+           rect_text([f clearButtonRectForBounds:bounds]));
+    [f setBorderStyle:UITextBorderStyleNone];
+    UIView *left = [[[UIView alloc] initWithFrame:CGRectMake(0, 0, 20, 10)] autorelease];
+    UIView *right = [[[UIView alloc] initWithFrame:CGRectMake(0, 0, 30, 30)] autorelease];
+    printf("side views: none %s, modes %d %d", rect_text([f leftViewRectForBounds:bounds]), (int)[f leftViewMode],
+           (int)[f rightViewMode]);
+    [f setLeftView:left];
+    [f setRightView:right];
+    printf("; left %s in the field %d, right %s, text while never shown %s\n", rect_text([f leftViewRectForBounds:bounds]),
+           [left superview] == f, rect_text([f rightViewRectForBounds:bounds]), rect_text([f textRectForBounds:bounds]));
+    [f setLeftViewMode:UITextFieldViewModeAlways];
+    [f setRightViewMode:UITextFieldViewModeWhileEditing];
+    [f layoutIfNeeded];
+    printf("left always, right while editing: text %s, left frame %s hidden %d, right hidden %d\n",
+           rect_text([f textRectForBounds:bounds]), rect_text([left frame]), [left isHidden], [right isHidden]);
+    [f setRightViewMode:UITextFieldViewModeUnlessEditing];
+    [f layoutIfNeeded];
+    printf("right unless editing: text %s, right frame %s hidden %d\n", rect_text([f textRectForBounds:bounds]),
+           rect_text([right frame]), [right isHidden]);
+    [f setLeftView:nil];
+    printf("left view taken away: out of the field %d, view %s\n", [left superview] == nil, [f leftView] ? "set" : "nil");
+    UIImage *img = [[[UIImage alloc] init] autorelease];
+    [f setDisabledBackground:img];
+    printf("disabled background %d, spell checking %d", [f disabledBackground] == img, (int)[f spellCheckingType]);
+    [f setSpellCheckingType:UITextSpellCheckingTypeYes];
+    printf(" then %d\n", (int)[f spellCheckingType]);
+    [f release];
+
+    PaddedField *p = [[PaddedField alloc] initWithFrame:bounds];
+    printf("padded: placeholder %s, editing %s\n", rect_text([p placeholderRectForBounds:bounds]),
+           rect_text([p editingRectForBounds:bounds]));
+    UIGraphicsBeginImageContext(CGSizeMake(200, 30));
+    [p setPlaceholder:@"Name"];
+    [p drawRect:bounds];
+    [p setText:@"Ann"];
+    [p drawRect:bounds];
+    UIGraphicsEndImageContext();
+    [p release];
+
+    /* The search bar's kept settings, and the traits it passes to its field. */
+    UISearchBar *bar = [[UISearchBar alloc] initWithFrame:CGRectMake(0, 0, 320, 44)];
+    UITextField *inner = [[bar subviews] objectAtIndex:0];
+    [bar setScopeButtonTitles:[NSArray arrayWithObjects:@"All", @"Mine", nil]];
+    [bar setSelectedScopeButtonIndex:1];
+    [bar setShowsScopeBar:YES];
+    [bar setTranslucent:YES];
+    [bar setImage:img forSearchBarIcon:0 state:UIControlStateNormal];
+    [bar setPositionAdjustment:UIOffsetMake(2, 3) forSearchBarIcon:0];
+    [bar setSearchTextPositionAdjustment:UIOffsetMake(-1, 4)];
+    UIView *accessory = [[[UIView alloc] initWithFrame:CGRectMake(0, 0, 320, 30)] autorelease];
+    [bar setInputAccessoryView:accessory];
+    [bar setSpellCheckingType:UITextSpellCheckingTypeNo];
+    UIOffset icon = [bar positionAdjustmentForSearchBarIcon:0], text_at = [bar searchTextPositionAdjustment];
+    printf("search bar: scopes %u, selected %d, shows scope bar %d, bookmark %d, translucent %d, icon image %d "
+           "other state %s, icon offset %g %g, text offset %g %g; the field's accessory %d, spell checking %d\n",
+           (unsigned)[[bar scopeButtonTitles] count], (int)[bar selectedScopeButtonIndex], [bar showsScopeBar],
+           [bar showsBookmarkButton], [bar isTranslucent], [bar imageForSearchBarIcon:0 state:UIControlStateNormal] == img,
+           [bar imageForSearchBarIcon:0 state:UIControlStateHighlighted] ? "set" : "nil", icon.horizontal, icon.vertical,
+           text_at.horizontal, text_at.vertical, [inner inputAccessoryView] == accessory, (int)[inner spellCheckingType]);
+    [bar release];
+
+    UITextView *v = [[UITextView alloc] initWithFrame:CGRectMake(0, 0, 100, 100)];
+    printf("text view: data detectors %u, spell checking %d", (unsigned)[v dataDetectorTypes], (int)[v spellCheckingType]);
+    [v setDataDetectorTypes:3];
+    [v setSpellCheckingType:UITextSpellCheckingTypeNo];
+    printf(", set %u %d\n", (unsigned)[v dataDetectorTypes], (int)[v spellCheckingType]);
+    [v release];
+}
 
 int main(void) {
     NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
@@ -267,6 +355,7 @@ int main(void) {
     UISearchBar *bare_bar = [[UISearchBar alloc] init];
     printf("bare search bar: field frame width %g\n", [[[bare_bar subviews] objectAtIndex:0] frame].size.width);
     [bar release];
+    field_members();
     [pool release];
     printf("done\n");
     return 0;

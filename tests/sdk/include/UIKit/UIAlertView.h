@@ -3,7 +3,14 @@
 #define _VH_UIKIT_UIALERTVIEW_H
 #include <UIKit/UIView.h>
 
-@class UIAlertView;
+@class UIAlertView, UITextField;
+typedef NSInteger UIAlertViewStyle;
+enum {
+    UIAlertViewStyleDefault = 0,
+    UIAlertViewStyleSecureTextInput = 1,
+    UIAlertViewStylePlainTextInput = 2,
+    UIAlertViewStyleLoginAndPasswordInput = 3,
+};
 
 @protocol UIAlertViewDelegate <NSObject>
 @optional
@@ -27,5 +34,13 @@
 - (void)show;
 - (void)dismissWithClickedButtonIndex:(NSInteger)buttonIndex animated:(BOOL)animated;
 - (BOOL)isVisible;
+- (NSString *)title;
+- (void)setTitle:(NSString *)title;
+- (NSString *)message;
+- (void)setMessage:(NSString *)message;
+- (NSInteger)firstOtherButtonIndex;
+- (UIAlertViewStyle)alertViewStyle;
+- (void)setAlertViewStyle:(UIAlertViewStyle)style;
+- (UITextField *)textFieldAtIndex:(NSInteger)index;
 @end
 #endif

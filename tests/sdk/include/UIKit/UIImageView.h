@@ -23,5 +23,7 @@
 - (void)startAnimating;
 - (void)stopAnimating;
 - (BOOL)isAnimating;
+- (NSArray *)highlightedAnimationImages;
+- (void)setHighlightedAnimationImages:(NSArray *)images;
 @end
 #endif

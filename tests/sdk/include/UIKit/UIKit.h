@@ -6,7 +6,7 @@
 #include <UIKit/UIView.h>
 #include <UIKit/UINib.h>
 
-@class UIWindow, UIEvent, UIColor;
+@class UIWindow, UIEvent, UIColor, UITouch, UIImageView;
 
 @interface NSValue (NSValueUIGeometryExtensions)
 + (NSValue *)valueWithCGPoint:(CGPoint)point;
@@ -216,6 +216,23 @@ typedef NSInteger UIInterfaceOrientation;
 - (UIBarButtonItem *)editButtonItem;
 - (NSInteger)modalTransitionStyle;
 - (void)setModalTransitionStyle:(NSInteger)style;
+- (BOOL)definesPresentationContext;
+- (void)setDefinesPresentationContext:(BOOL)defines;
+- (BOOL)providesPresentationContextTransitionStyle;
+- (void)setProvidesPresentationContextTransitionStyle:(BOOL)provides;
+- (BOOL)isModalInPopover;
+- (void)setModalInPopover:(BOOL)modal;
+- (BOOL)isMovingToParentViewController;
+- (BOOL)isMovingFromParentViewController;
+- (BOOL)automaticallyForwardAppearanceAndRotationMethodsToChildViewControllers;
+- (BOOL)disablesAutomaticKeyboardDismissal;
+- (void)viewWillLayoutSubviews;
+- (void)viewDidLayoutSubviews;
+- (UIView *)rotatingHeaderView;
+- (UIView *)rotatingFooterView;
+- (void)performSegueWithIdentifier:(NSString *)identifier sender:(id)sender;
+- (void)transitionFromViewController:(UIViewController *)from toViewController:(UIViewController *)to duration:(NSTimeInterval)duration options:(NSUInteger)options animations:(void (^)(void))animations completion:(void (^)(BOOL finished))completion;
+- (void)encodeWithCoder:(NSCoder *)coder;
 @end
 
 typedef struct UIEdgeInsets { CGFloat top, left, bottom, right; } UIEdgeInsets;
@@ -417,6 +434,16 @@ typedef NSInteger UIBaselineAdjustment;
 - (void)setContentHorizontalAlignment:(UIControlContentHorizontalAlignment)alignment;
 - (UIControlContentVerticalAlignment)contentVerticalAlignment;
 - (void)setContentVerticalAlignment:(UIControlContentVerticalAlignment)alignment;
+- (UIControlState)state;
+- (NSSet *)allTargets;
+- (UIControlEvents)allControlEvents;
+- (NSArray *)actionsForTarget:(id)target forControlEvent:(UIControlEvents)event;
+- (BOOL)beginTrackingWithTouch:(UITouch *)touch withEvent:(UIEvent *)event;
+- (BOOL)continueTrackingWithTouch:(UITouch *)touch withEvent:(UIEvent *)event;
+- (void)endTrackingWithTouch:(UITouch *)touch withEvent:(UIEvent *)event;
+- (void)cancelTrackingWithEvent:(UIEvent *)event;
+- (BOOL)isTracking;
+- (BOOL)isTouchInside;
 @end
 
 @interface UILabel : UIView
@@ -446,6 +473,12 @@ typedef NSInteger UIBaselineAdjustment;
 - (void)setMinimumScaleFactor:(CGFloat)factor;
 - (CGSize)sizeThatFits:(CGSize)size;
 - (void)drawTextInRect:(CGRect)rect;
+- (CGSize)shadowOffset;
+- (BOOL)adjustsFontSizeToFitWidth;
+- (CGFloat)minimumFontSize;
+- (BOOL)isEnabled;
+- (void)setEnabled:(BOOL)enabled;
+- (CGRect)textRectForBounds:(CGRect)bounds limitedToNumberOfLines:(NSInteger)lines;
 @end
 
 @interface UIButton : UIControl
@@ -469,6 +502,29 @@ typedef NSInteger UIBaselineAdjustment;
 - (void)setShowsTouchWhenHighlighted:(BOOL)shows;
 - (BOOL)adjustsImageWhenHighlighted;
 - (void)setAdjustsImageWhenHighlighted:(BOOL)adjusts;
+- (UIButtonType)buttonType;
+- (UIColor *)titleColorForState:(UIControlState)state;
+- (UIColor *)currentTitleShadowColor;
+- (UIFont *)font;
+- (void)setFont:(UIFont *)font;
+- (UILineBreakMode)lineBreakMode;
+- (void)setLineBreakMode:(UILineBreakMode)mode;
+- (CGSize)titleShadowOffset;
+- (void)setTitleShadowOffset:(CGSize)offset;
+- (BOOL)showsTouchWhenHighlighted;
+- (BOOL)reversesTitleShadowWhenHighlighted;
+- (void)setReversesTitleShadowWhenHighlighted:(BOOL)reverses;
+- (BOOL)adjustsImageWhenDisabled;
+- (void)setAdjustsImageWhenDisabled:(BOOL)adjusts;
+- (UIEdgeInsets)titleEdgeInsets;
+- (void)setTitleEdgeInsets:(UIEdgeInsets)insets;
+- (UIEdgeInsets)imageEdgeInsets;
+- (void)setImageEdgeInsets:(UIEdgeInsets)insets;
+- (UIImageView *)imageView;
+- (CGRect)backgroundRectForBounds:(CGRect)bounds;
+- (CGRect)contentRectForBounds:(CGRect)bounds;
+- (CGRect)titleRectForContentRect:(CGRect)contentRect;
+- (CGRect)imageRectForContentRect:(CGRect)contentRect;
 @end
 #include <UIKit/UIBezierPath.h>
 /* The drawn controls. */
@@ -501,6 +557,12 @@ typedef NSInteger UIBaselineAdjustment;
 - (UIImage *)maximumValueImage;
 - (void)setMaximumValueImage:(UIImage *)image;
 - (void)touchesCancelled:(NSSet *)touches withEvent:(UIEvent *)event;
+- (UIImage *)currentMinimumTrackImage;
+- (UIImage *)currentMaximumTrackImage;
+- (CGRect)minimumValueImageRectForBounds:(CGRect)bounds;
+- (CGRect)maximumValueImageRectForBounds:(CGRect)bounds;
+- (CGRect)trackRectForBounds:(CGRect)bounds;
+- (CGRect)thumbRectForBounds:(CGRect)bounds trackRect:(CGRect)rect value:(float)value;
 @end
 
 @interface UISwitch : UIControl
@@ -511,6 +573,12 @@ typedef NSInteger UIBaselineAdjustment;
 - (void)setOnTintColor:(UIColor *)color;
 - (UIColor *)thumbTintColor;
 - (void)setThumbTintColor:(UIColor *)color;
+- (UIImage *)onImage;
+- (void)setOnImage:(UIImage *)image;
+- (UIImage *)offImage;
+- (void)setOffImage:(UIImage *)image;
+- (UIColor *)tintColor;
+- (void)setTintColor:(UIColor *)color;
 @end
 
 typedef NSInteger UISegmentedControlStyle;
@@ -539,6 +607,16 @@ enum { UISegmentedControlNoSegment = -1 };
 - (UIColor *)tintColor;
 - (void)setTintColor:(UIColor *)color;
 - (void)touchesCancelled:(NSSet *)touches withEvent:(UIEvent *)event;
+- (BOOL)apportionsSegmentWidthsByContent;
+- (void)setApportionsSegmentWidthsByContent:(BOOL)apportions;
+- (CGSize)contentOffsetForSegmentAtIndex:(NSUInteger)segment;
+- (void)setContentOffset:(CGSize)offset forSegmentAtIndex:(NSUInteger)segment;
+- (UIImage *)backgroundImageForState:(UIControlState)state barMetrics:(NSInteger)metrics;
+- (void)setBackgroundImage:(UIImage *)image forState:(UIControlState)state barMetrics:(NSInteger)metrics;
+- (UIImage *)dividerImageForLeftSegmentState:(UIControlState)left rightSegmentState:(UIControlState)right barMetrics:(NSInteger)metrics;
+- (void)setDividerImage:(UIImage *)image forLeftSegmentState:(UIControlState)left rightSegmentState:(UIControlState)right barMetrics:(NSInteger)metrics;
+- (NSDictionary *)titleTextAttributesForState:(UIControlState)state;
+- (void)setTitleTextAttributes:(NSDictionary *)attributes forState:(UIControlState)state;
 @end
 
 @interface UIPageControl : UIControl
@@ -570,6 +648,10 @@ typedef NSInteger UIProgressViewStyle;
 - (void)setProgressTintColor:(UIColor *)color;
 - (UIColor *)trackTintColor;
 - (void)setTrackTintColor:(UIColor *)color;
+- (UIImage *)progressImage;
+- (void)setProgressImage:(UIImage *)image;
+- (UIImage *)trackImage;
+- (void)setTrackImage:(UIImage *)image;
 @end
 
 typedef NSInteger UIActivityIndicatorViewStyle;

@@ -38,6 +38,9 @@ enum {
 - (void)setTag:(NSInteger)tag;
 - (BOOL)isEnabled;
 - (void)setEnabled:(BOOL)enabled;
+- (NSString *)accessibilityIdentifier;
+- (void)setAccessibilityIdentifier:(NSString *)identifier;
+- (void)encodeWithCoder:(NSCoder *)coder;
 @end
 
 @interface UIBarButtonItem : UIBarItem
@@ -55,6 +58,7 @@ enum {
 - (void)setWidth:(CGFloat)width;
 - (UIView *)customView;
 - (void)setCustomView:(UIView *)view;
+- (id)initWithImage:(UIImage *)image landscapeImagePhone:(UIImage *)landscapeImage style:(UIBarButtonItemStyle)style target:(id)target action:(SEL)action;
 @end
 
 @interface UITabBarItem : UIBarItem
@@ -271,6 +275,8 @@ static inline UIOffset UIOffsetMake(CGFloat horizontal, CGFloat vertical) {
 - (UINavigationController *)moreNavigationController;
 - (id)delegate;
 - (void)setDelegate:(id)delegate;
+- (NSArray *)customizableViewControllers;
+- (void)setCustomizableViewControllers:(NSArray *)controllers;
 @end
 
 @interface UITableViewController : UIViewController

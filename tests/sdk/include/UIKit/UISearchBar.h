@@ -26,4 +26,28 @@
 @property(nonatomic) UITextAutocapitalizationType autocapitalizationType;
 - (void)setShowsCancelButton:(BOOL)shows animated:(BOOL)animated;
 - (BOOL)isFirstResponder;
+- (UIImage *)backgroundImage;
+- (void)setBackgroundImage:(UIImage *)image;
+- (UIImage *)imageForSearchBarIcon:(NSInteger)icon state:(UIControlState)state;
+- (void)setImage:(UIImage *)image forSearchBarIcon:(NSInteger)icon state:(UIControlState)state;
+- (UIOffset)positionAdjustmentForSearchBarIcon:(NSInteger)icon;
+- (void)setPositionAdjustment:(UIOffset)adjustment forSearchBarIcon:(NSInteger)icon;
+- (NSDictionary *)scopeBarButtonTitleTextAttributesForState:(UIControlState)state;
+- (void)setScopeBarButtonTitleTextAttributes:(NSDictionary *)attributes forState:(UIControlState)state;
+- (UIOffset)searchTextPositionAdjustment;
+- (void)setSearchTextPositionAdjustment:(UIOffset)adjustment;
+- (NSArray *)scopeButtonTitles;
+- (void)setScopeButtonTitles:(NSArray *)titles;
+- (NSInteger)selectedScopeButtonIndex;
+- (void)setSelectedScopeButtonIndex:(NSInteger)index;
+- (BOOL)showsScopeBar;
+- (void)setShowsScopeBar:(BOOL)shows;
+- (BOOL)showsBookmarkButton;
+- (void)setShowsBookmarkButton:(BOOL)shows;
+- (BOOL)isTranslucent;
+- (void)setTranslucent:(BOOL)translucent;
+- (UIView *)inputAccessoryView;
+- (void)setInputAccessoryView:(UIView *)view;
+- (UITextSpellCheckingType)spellCheckingType;
+- (void)setSpellCheckingType:(UITextSpellCheckingType)type;
 @end

@@ -15,6 +15,12 @@ enum {
     UITextFieldViewModeUnlessEditing = 2,
     UITextFieldViewModeAlways = 3,
 };
+typedef NSInteger UITextSpellCheckingType;
+enum {
+    UITextSpellCheckingTypeDefault = 0,
+    UITextSpellCheckingTypeNo = 1,
+    UITextSpellCheckingTypeYes = 2,
+};
 typedef NSInteger UIKeyboardType;
 typedef NSInteger UIReturnKeyType;
 enum {
@@ -76,4 +82,25 @@ enum {
 - (BOOL)isFirstResponder;
 - (void)insertText:(NSString *)text;
 - (void)deleteBackward;
+- (UIImage *)disabledBackground;
+- (void)setDisabledBackground:(UIImage *)image;
+- (UIView *)leftView;
+- (void)setLeftView:(UIView *)view;
+- (UITextFieldViewMode)leftViewMode;
+- (void)setLeftViewMode:(UITextFieldViewMode)mode;
+- (UIView *)rightView;
+- (void)setRightView:(UIView *)view;
+- (UITextFieldViewMode)rightViewMode;
+- (void)setRightViewMode:(UITextFieldViewMode)mode;
+- (UITextSpellCheckingType)spellCheckingType;
+- (void)setSpellCheckingType:(UITextSpellCheckingType)type;
+- (CGRect)borderRectForBounds:(CGRect)bounds;
+- (CGRect)textRectForBounds:(CGRect)bounds;
+- (CGRect)placeholderRectForBounds:(CGRect)bounds;
+- (CGRect)editingRectForBounds:(CGRect)bounds;
+- (CGRect)clearButtonRectForBounds:(CGRect)bounds;
+- (CGRect)leftViewRectForBounds:(CGRect)bounds;
+- (CGRect)rightViewRectForBounds:(CGRect)bounds;
+- (void)drawTextInRect:(CGRect)rect;
+- (void)drawPlaceholderInRect:(CGRect)rect;
 @end

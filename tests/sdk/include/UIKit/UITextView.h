@@ -28,4 +28,8 @@
 - (BOOL)hasText;
 - (void)insertText:(NSString *)text;
 - (void)deleteBackward;
+- (NSUInteger)dataDetectorTypes;
+- (void)setDataDetectorTypes:(NSUInteger)types;
+- (UITextSpellCheckingType)spellCheckingType;
+- (void)setSpellCheckingType:(UITextSpellCheckingType)type;
 @end

@@ -20,15 +20,20 @@ enum {
 - (UIWindow *)window;
 - (NSTimeInterval)timestamp;
 - (NSUInteger)tapCount;
+- (NSArray *)gestureRecognizers;
 @end
 
 typedef NSInteger UIEventType;
+typedef NSInteger UIEventSubtype;
+@class UIGestureRecognizer;
 @interface UIEvent : NSObject
 - (NSSet *)allTouches;
 - (NSSet *)touchesForView:(UIView *)view;
 - (NSSet *)touchesForWindow:(UIWindow *)window;
 - (NSTimeInterval)timestamp;
 - (UIEventType)type;
+- (UIEventSubtype)subtype;
+- (NSSet *)touchesForGestureRecognizer:(UIGestureRecognizer *)recognizer;
 @end
 
 typedef NSInteger UIGestureRecognizerState;
