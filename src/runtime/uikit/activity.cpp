@@ -76,6 +76,13 @@ void UIActivity_setColor(Environment& env, GuestAddr self, GuestAddr, GuestAddr 
 }
 GuestAddr UIActivity_color(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).color; }
 
+// The step of the frame being drawn: read from the clock at the first draw after a frame begins.
+double drawn_step(Environment& env) {
+  UiControlsState& c = ui_controls_state(env);
+  if (c.activity_drawn_step < 0) c.activity_drawn_step = std::trunc(12.0 * env_monotonic_seconds(env));
+  return c.activity_drawn_step;
+}
+
 void UIActivity_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect) {
   GuestAddr ctx = ui_graphics_current_context(env);
   if (!ctx) return;
@@ -87,7 +94,7 @@ void UIActivity_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect) {
   float inner = 0.45f * r, outer = 0.95f * r, q = 0.09f * r;
   int64_t offset = 12;
   if (s.animating) {
-    double n = std::trunc(12.0 * env_monotonic_seconds(env));
+    double n = drawn_step(env);
     offset = 12 - int64_t(std::fmod(n, 12.0));
   }
   for (int i = 0; i < 12; i++) {
@@ -151,7 +158,9 @@ void ui_activity_indicator_state(Environment& env, GuestAddr view, int32_t style
 }
 
 void ui_activity_indicators_mark_dirty(Environment& env) {
-  // The compositor's own mark: the picture changes only by the step counted below.
+  // The compositor's own mark: the picture changes only by the step counted below. A new frame
+  // reads the clock afresh for its spinners.
+  ui_controls_state(env).activity_drawn_step = -1;
   for (const auto& [view, state] : ui_controls_state(env).activity_indicators)
     if (UiViewState* s = ui_view_state_quiet(env, view)) s->needs_display = true;
 }

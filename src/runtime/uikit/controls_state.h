@@ -91,6 +91,9 @@ struct UiControlsState {
   std::unordered_map<GuestAddr, UiActivityIndicatorState> activity_indicators;
   // The spoke step (trunc(12 t)) last counted as a change of the screen; -1 for none.
   double activity_counted_step = -1;
+  // The spoke step every spinner draws with until the next frame begins, so that spinners drawn
+  // in one pass (or one after another between two frames) show one phase; -1 until one is read.
+  double activity_drawn_step = -1;
 };
 
 UiControlsState& ui_controls_state(Environment& env);

@@ -422,6 +422,11 @@ static void spinner_cases(void) {
     g.color = [UIColor redColor];
     begin(40, 20);
     [b drawRect:CGRectZero];
+    /* More than a spoke's step (a twelfth of a second) passes between the two draws, within one
+       frame: the spinners still show one phase. */
+    NSDate *later = [NSDate dateWithTimeIntervalSinceNow:0.1];
+    while ([later timeIntervalSinceNow] > 0) {
+    }
     CGContextTranslateCTM(UIGraphicsGetCurrentContext(), 20, 0);
     [g drawRect:CGRectZero];
     int same = 1;
