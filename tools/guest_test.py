@@ -244,6 +244,12 @@ def read_png(path):
     rows, prev = [], bytearray(stride)
     for y in range(height):
         kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        if kind == 0:
+            # An unfiltered row (every row the emulator's own writer makes) is its bytes as they
+            # stand: the byte loop below would leave each as it is, at a second a picture.
+            rows.append(bytes(line))
+            prev = line
+            continue
         for i in range(stride):
             a = line[i - 4] if i >= 4 else 0
             b = prev[i]
@@ -277,7 +283,7 @@ def pixel_failures(pixels_path, shot):
     except (ValueError, zlib.error) as e:
         return ["screenshot: %s" % e]
     failures = []
-    if any(rgba[i] != 255 for i in range(3, len(rgba), 4)):
+    if rgba[3::4].strip(b"\xff"):
         failures.append("screenshot: a pixel is not opaque")
     for l in lines:
         if l[0] == "size":
