@@ -327,8 +327,17 @@ set(VH_FUZZ_RUNS 5000 CACHE STRING "The most inputs a fuzz target tries in the t
 # at -O0 the fuzzing compiles take half the CPU time they take at -O1, with the same sanitizer
 # checks. A longer campaign configures -DVH_FUZZ_OPTIMIZE=-O1 for more runs a second.
 set(VH_FUZZ_OPTIMIZE -O0 CACHE STRING "The optimisation level of the fuzz targets' compiles")
+# Of the undefined-behaviour checks, the null and alignment ones are left out: they instrument
+# every load and store, a third of a fuzzing compile's CPU time, while the address sanitizer
+# already reports a null dereference as the fault it is, and the readers take unaligned data
+# through memcpy on hosts that load it unaligned anyway. A campaign that wants them configures
+# -DVH_FUZZ_UNCHECKED=.
+set(VH_FUZZ_UNCHECKED alignment,null CACHE STRING "Undefined-behaviour checks the fuzz targets leave out")
 set(VH_FUZZ_FLAGS -std=c++20 ${VH_FUZZ_OPTIMIZE} -g1 -ffp-contract=off -fsanitize=fuzzer,address,undefined
     -fno-sanitize-recover=undefined)
+if(VH_FUZZ_UNCHECKED)
+  list(APPEND VH_FUZZ_FLAGS -fno-sanitize=${VH_FUZZ_UNCHECKED})
+endif()
 # The standard headers are precompiled once for every fuzzing compile as well (a fifth less CPU
 # time each); ccache caches compiles that use the header with the launcher's sloppiness.
 set(VH_FUZZ_PCH)
