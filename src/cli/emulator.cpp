@@ -67,8 +67,9 @@ std::optional<std::string> run_app_here(LoadedApp app, const CliOptions& options
 }  // namespace
 
 std::optional<std::string> cli_run_app(LoadedApp app, const CliOptions& options) {
-  // The window, audio and notification code is loaded only by a run, before the process is built.
-  if (std::optional<std::string> missing = host_run_load()) return missing;
+  // The window, audio and notification code is loaded only by a run, when the app first asks for
+  // one of them; that it is there is checked before the process is built.
+  if (std::optional<std::string> missing = host_run_check()) return missing;
   // The process is built and run on the one thread that then owns the CPU.
   std::optional<std::string> failure;
   cli_run_on_emulation_thread([&] { failure = run_app_here(std::move(app), options); });

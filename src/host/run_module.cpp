@@ -3,10 +3,14 @@
 #include "host/run_module.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <utility>
 
 #include "common/panic.h"
@@ -35,8 +39,12 @@ struct Loaded {
 
 std::atomic<const HostRunModule*> loaded_module{nullptr};
 
+const std::string kWhat = "cannot load the window, audio and notification module ";
+
+std::string another_build(const std::string& path) { return kWhat + path + ": it belongs to another build of vornhaven"; }
+
 Loaded load() {
-  const std::string what = "cannot load the window, audio and notification module ";
+  const std::string& what = kWhat;
   std::optional<std::string> path = module_path();
   if (!path) return {nullptr, what + std::string(kHostRunModuleFile) + ": the program's own folder is unknown"};
   void* handle = dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -49,7 +57,7 @@ Loaded load() {
   const HostRunModule* module = entry ? entry(&imports) : nullptr;
   if (!module || module->version != kHostRunModuleVersion || module->size != sizeof(HostRunModule)) {
     dlclose(handle);
-    return {nullptr, what + *path + ": it belongs to another build of vornhaven"};
+    return {nullptr, another_build(*path)};
   }
   // The handle stays open for the rest of the process, as a linked library would.
   loaded_module.store(module, std::memory_order_release);
@@ -63,10 +71,37 @@ const Loaded& loaded() {
 
 }  // namespace
 
-std::optional<std::string> host_run_load() {
-  const Loaded& l = loaded();
-  if (!l.module) return l.error;
-  return std::nullopt;
+std::optional<std::string> host_run_check() {
+  if (host_run_loaded()) return std::nullopt;
+  std::optional<std::string> path = module_path();
+  if (!path) return kWhat + std::string(kHostRunModuleFile) + ": the program's own folder is unknown";
+  int fd = open(path->c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return kWhat + "(" + *path + ": " + std::strerror(errno) + ")";
+  // The module is some hundreds of KiB; a file far larger than that is not it.
+  constexpr size_t kMost = size_t(64) << 20;
+  std::string bytes;
+  struct stat st{};
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) <= kMost) {
+    bytes.resize(size_t(st.st_size));
+    size_t got = 0;
+    while (got < bytes.size()) {
+      ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += size_t(n);
+    }
+    bytes.resize(got);
+  }
+  close(fd);
+  // The mark is 4-byte aligned in the module's data: its text, then the table's version and size.
+  const std::string_view text(kHostRunModuleMarkText, sizeof(kHostRunModuleMarkText));
+  for (size_t at = bytes.find(text); at != std::string::npos; at = bytes.find(text, at + 1)) {
+    if (at % alignof(HostRunModuleMark) || bytes.size() - at < sizeof(HostRunModuleMark)) continue;
+    HostRunModuleMark mark;
+    std::memcpy(&mark, bytes.data() + at, sizeof(mark));
+    if (mark.version == kHostRunModuleVersion && mark.size == sizeof(HostRunModule)) return std::nullopt;
+  }
+  return another_build(*path);
 }
 
 const HostRunModule& host_run() {

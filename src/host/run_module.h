@@ -1,9 +1,9 @@
 // The run module: the window, its GL context and input, the audio device and the desktop
 // notifications live in libvornhaven_run.so beside the program, which alone links the window
 // system's, the audio device's and the notification service's libraries. `info`, `check` and
-// help never load it, so they start without those libraries; `run` loads it before it builds the
-// process, and the host functions of window.h, notification.h and audio.h reach it through the
-// table below (a call that comes first loads it then).
+// help never load it, so they start without those libraries; `run` checks that it is there before
+// it builds the process, and the host functions of window.h, notification.h and audio.h reach it
+// through the table below (the first such call loads it).
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -66,14 +66,26 @@ struct HostRunImports {
   bool (*panic_raised)() = nullptr;
 };
 
+// The mark the module carries in its data, so that the program can tell this build's module from
+// any other file without loading it (and with it the libraries it links).
+struct HostRunModuleMark {
+  char text[24];
+  uint32_t version;
+  uint32_t size;
+};
+inline constexpr char kHostRunModuleMarkText[24] = "vornhaven run module";
+
 // The module's one exported symbol.
 inline constexpr const char* kHostRunModuleEntry = "vornhaven_run_module";
 inline constexpr const char* kHostRunModuleFile = "libvornhaven_run.so";
 using HostRunModuleEntry = const HostRunModule* (*)(const HostRunImports* imports);
 
-// Loads the module from the program's own folder once; nothing when it is loaded, else the text
-// of the "error: " line (the module missing, unloadable or from another build).
-std::optional<std::string> host_run_load();
+// Whether the program's own folder holds this build's module, read as a file and not loaded:
+// nothing when it does, else the text of the "error: " line (the module missing, unreadable or
+// from another build). A run checks it first and loads the module only when the app first asks
+// for the window, the sound device or a notification, so that a run that needs none of them
+// starts without their libraries.
+std::optional<std::string> host_run_check();
 
 // The loaded module, loading it first; a module that cannot be loaded stops the emulation.
 const HostRunModule& host_run();

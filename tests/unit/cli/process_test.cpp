@@ -182,14 +182,15 @@ TEST(VornhavenProcess, OnlyARunLoadsTheWindowAudioNotificationAndVideoLibraries)
     EXPECT_TRUE(loads(names, "libunicorn")) << args[0] << ": the loader's log was not read";
     for (const char* name : forbidden) EXPECT_FALSE(loads(names, name)) << args[0] << " loads " << name;
   }
-  // A run loads the module, and with it the window system's library, before it builds the process
-  // (here one that the 64-bit executable then refuses).
+  // A run checks that the module is there but loads it only when the app asks for the window, the
+  // sound device or a notification: one that ends before (here a 64-bit executable, refused) loads
+  // none of those libraries. (uikit.start.no_display shows a run that asks for the window.)
   make_app(t / "Arm64.app", tiny_macho(0x0100000C, 0));
   ProcessResult run;
   std::vector<std::string> names = loaded_objects(t, {"run", (t / "Arm64.app").string(), "--work", work}, run);
   EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_TRUE(loads(names, "libvornhaven_run.so")) << run.err;
-  EXPECT_TRUE(loads(names, "libSDL2")) << run.err;
+  EXPECT_TRUE(loads(names, "libunicorn")) << "run: the loader's log was not read";
+  for (const char* name : forbidden) EXPECT_FALSE(loads(names, name)) << "run loads " << name;
 }
 
 // Without the module beside it the program still describes and checks apps, and a run stops
