@@ -53,16 +53,17 @@ comments) are:
 Every pixel of the picture must be opaque (alpha 255).
 """
 
+# Only what every run needs is imported here: a test starts this tool once, and the subprocess
+# module alone (with the locale, enum and regular-expression modules it brings) took about 35 ms
+# of the tool's 70 ms start. The rest is imported where a rarer option needs it.
 import os
-import re
 import resource
 import select
-import shutil
-import struct
-import subprocess
 import sys
-import tempfile
-import zlib
+
+# The signal module's constants come with the enum module, another 9 ms: Linux's number for
+# SIGKILL is fixed.
+SIGKILL = 9
 
 
 def parse_expect(path):
@@ -116,6 +117,7 @@ def diff(name, want, got):
 
 def disk_audio_failure(path, peak):
     """The failure text when the disk driver's file lacks the expected sound, else None."""
+    import struct
     with open(path, "rb") as f:
         data = f.read()
     samples = struct.unpack("<%df" % (len(data) // 4), data[: len(data) // 4 * 4])
@@ -140,6 +142,7 @@ def try_start_xvfb(screen):
     """A private X server that reported its display (it then accepts clients), or None. A server
     that reports nothing for 20 s (a start stuck on a loaded machine) is ended and counts
     as a failed start."""
+    import subprocess
     read_fd, write_fd = os.pipe()
     proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", screen + "x24", "-nolisten", "tcp",
                              "-noreset"],
@@ -164,6 +167,7 @@ def try_start_xvfb(screen):
 
 def end_process(proc):
     """Ends a helper process: asked first, then killed if it does not end within ten seconds."""
+    import subprocess
     proc.terminate()
     try:
         proc.wait(timeout=10)
@@ -174,6 +178,7 @@ def end_process(proc):
 
 def start_bus(stub, log):
     """A private session bus with the notification stub on it; (processes, bus address)."""
+    import subprocess
     daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     address = daemon.stdout.readline().decode().strip()
@@ -222,6 +227,8 @@ def file_failures(work, files, lacking=None):
 
 def read_png(path):
     """(width, height, RGBA rows top-down as bytes) of an 8-bit RGBA PNG."""
+    import struct
+    import zlib
     with open(path, "rb") as f:
         data = f.read()
     if data[:8] != b"\x89PNG\r\n\x1a\n":
@@ -271,6 +278,7 @@ def read_png(path):
 
 def pixel_failures(pixels_path, shot):
     """What the screenshot at `shot` gets wrong against the pixels file."""
+    import zlib
     with open(pixels_path, encoding="utf-8") as f:
         lines = [l.split("#")[0].split() for l in f.read().splitlines()]
     lines = [l for l in lines if l]
@@ -301,6 +309,7 @@ def pixel_failures(pixels_path, shot):
 
 
 def stats_failures(err, rules):
+    import re
     blocks = []
     for line in err:
         m = re.match(r"\[stats\] t=([0-9.]+)s .* frames=([0-9]+) fps=([0-9.]+) composed=([0-9]+)", line)
@@ -333,6 +342,50 @@ def stats_failures(err, rules):
         if rule and not rule.startswith("#"):
             raise SystemExit("unknown stats rule: %s" % rule)
     return failures
+
+
+def spawn(command, env):
+    """Starts command with its standard output and error on pipes: (pid, [output fd, error fd])."""
+    out_r, out_w = os.pipe()
+    err_r, err_w = os.pipe()
+    try:
+        pid = os.posix_spawnp(command[0], command, env, file_actions=[
+            (os.POSIX_SPAWN_DUP2, out_w, 1), (os.POSIX_SPAWN_DUP2, err_w, 2)])
+    except OSError:
+        for fd in (out_r, out_w, err_r, err_w):
+            os.close(fd)
+        raise
+    os.close(out_w)
+    os.close(err_w)
+    return pid, [out_r, err_r]
+
+
+def collect(pid, fds, timeout):
+    """Reads both pipes to their end and waits for the process: (its exit status as a return code,
+    its output, its error, whether it was killed for outliving timeout seconds)."""
+    import time
+    chunks = {fd: [] for fd in fds}
+    poller = select.poll()
+    for fd in fds:
+        poller.register(fd, select.POLLIN)
+    open_fds = set(fds)
+    deadline = time.monotonic() + timeout
+    killed = False
+    while open_fds:
+        left = deadline - time.monotonic()
+        if left <= 0 and not killed:
+            os.kill(pid, SIGKILL)
+            killed = True
+        for fd, _ in poller.poll(None if killed else max(left, 0) * 1000):
+            data = os.read(fd, 65536)
+            if data:
+                chunks[fd].append(data)
+            else:
+                poller.unregister(fd)
+                open_fds.discard(fd)
+                os.close(fd)
+    _, status = os.waitpid(pid, 0)
+    return os.waitstatus_to_exitcode(status), b"".join(chunks[fds[0]]), b"".join(chunks[fds[1]]), killed
 
 
 def main(argv):
@@ -391,11 +444,13 @@ def main(argv):
     shot_dir = None
     want = parse_expect(expect)
     if work:
+        import shutil
         shutil.rmtree(work, ignore_errors=True)
         os.makedirs(work)
     if pixels:
         # In the work folder, the driver can wait for the picture (its step "exists screenshot.png").
         if not work:
+            import tempfile
             shot_dir = tempfile.mkdtemp(prefix="vh_screenshot_")
         shot = os.path.join(work or shot_dir, "screenshot.png")
         command += ["--screenshot", shot]
@@ -421,23 +476,22 @@ def main(argv):
         env["LIBGL_ALWAYS_SOFTWARE"] = "1"
     disk_file = None
     if disk_peak is not None:
+        import tempfile
         fd, disk_file = tempfile.mkstemp(prefix="vh_disk_audio_", suffix=".raw")
         os.close(fd)
         env.update(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=disk_file)
     failures = []
     try:
-        proc = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+        pid, pipes = spawn(command, env)
         if drive:
+            import subprocess
             # The driver's waits end by themselves; when it fails the program will not end either.
             driver = subprocess.run([drive[0], drive[1]], cwd=work or None, env=env, stderr=subprocess.PIPE)
             if driver.returncode != 0:
                 failures.append("the window driver failed: " + driver.stderr.decode("utf-8", "replace").strip())
-                proc.kill()
-        try:
-            stdout, stderr = proc.communicate(timeout=100)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            stdout, stderr = proc.communicate()
+                os.kill(pid, SIGKILL)
+        returncode, stdout, stderr, killed = collect(pid, pipes, 100)
+        if killed:
             failures.append("the program did not end within 100 s")
         # The largest resident set of the children waited for so far: the program's own (the
         # window driver, if any, is far smaller; the X server is not waited for yet).
@@ -452,6 +506,7 @@ def main(argv):
             failures += pixel_failures(pixels, shot)
     finally:
         if shot_dir:
+            import shutil
             shutil.rmtree(shot_dir, ignore_errors=True)
         if disk_file:
             os.unlink(disk_file)
@@ -475,8 +530,8 @@ def main(argv):
     elif "stats" not in want and err != want.get("stderr", []):
         failures.append(diff("standard error", want.get("stderr", []), err))
     status = want.get("status", 0)
-    if proc.returncode != status:
-        failures.append("exit status %d, expected %d" % (proc.returncode, status))
+    if returncode != status:
+        failures.append("exit status %d, expected %d" % (returncode, status))
     failures += file_failures(work, want.get("files", {}), want.get("files_lack", {}))
     if "stats" in want:
         failures += stats_failures(err, want["stats"])
