@@ -162,7 +162,26 @@ void objc_initialize_class(Environment& env, GuestAddr cls) {
   for (unsigned i = 0; i < 4; i++) cpu.set_reg(i, saved[i]);
 }
 
-ImpReceiver objc_lookup_imp(Environment& env, GuestAddr receiver, GuestAddr sel, bool stret) {
+namespace {
+
+// True when the call must return at once and run again on the ordinary path; a nested call in
+// the hook still unwinds (env_require_full_dispatch) to its caller.
+bool leave_to_full_dispatch(Environment& env, bool defer) {
+  if (defer) return env_defer_to_full_dispatch(env);
+  env_require_full_dispatch(env);
+  return false;
+}
+
+}  // namespace
+
+namespace {
+
+// The lookup of objc_lookup_imp. A send answered inside the CPU's interrupt hook (defer) that
+// meets work for the ordinary path (+initialize, the miss path) leaves it to that path with no
+// exception, when the send is the hook's own call: an exception thrown and caught for each first
+// send to a class cost more than the rest of the send. Nothing is changed before that point.
+// Deferred: nothing.
+std::optional<ImpReceiver> lookup_imp(Environment& env, GuestAddr receiver, GuestAddr sel, bool stret, bool defer) {
   ObjcRuntime& rt = objc_runtime(env);
   const GuestMemory& mem = env_cpu(env).memory();
   if (receiver < kGuestLowLimit || uint64_t(receiver) + 4 > mem.size()) [[unlikely]]
@@ -175,14 +194,20 @@ ImpReceiver objc_lookup_imp(Environment& env, GuestAddr receiver, GuestAddr sel,
   // +initialize: a class receiver initialises itself, an instance its class.
   ClassRecord* init = r->is_metaclass ? rt.record(receiver) : r;
   if (!init || !init->initialized) [[unlikely]] {
-    env_require_full_dispatch(env);  // +initialize is guest code
+    if (leave_to_full_dispatch(env, defer)) return std::nullopt;  // +initialize is guest code
     objc_initialize_class(env, r->is_metaclass ? receiver : isa);
   }
   if (GuestAddr* imp = rt.method_cache.find(cache_key(isa, sel))) [[likely]]
-    return {*imp, receiver};
-  if (auto imp = objc_cached_method_lookup(rt, isa, sel)) return {*imp, receiver};
-  env_require_full_dispatch(env);  // the miss path may ask the receiver
+    return ImpReceiver{*imp, receiver};
+  if (auto imp = objc_cached_method_lookup(rt, isa, sel)) return ImpReceiver{*imp, receiver};
+  if (leave_to_full_dispatch(env, defer)) return std::nullopt;  // the miss path may ask the receiver
   return objc_resolve_unrecognized(env, receiver, isa, sel, stret);
+}
+
+}  // namespace
+
+ImpReceiver objc_lookup_imp(Environment& env, GuestAddr receiver, GuestAddr sel, bool stret) {
+  return *lookup_imp(env, receiver, sel, stret, false);
 }
 
 ImpReceiver objc_resolve_unrecognized(Environment& env, GuestAddr receiver, GuestAddr cls, GuestAddr sel,
@@ -343,8 +368,16 @@ bool defer_unless_leaf(Environment& env, GuestAddr imp) {
 }
 
 void send_plain(Environment& env, GuestAddr receiver, GuestAddr sel, unsigned reg, bool stret) {
-  ImpReceiver t = objc_lookup_imp(env, receiver, sel, stret);
+  std::optional<ImpReceiver> found = lookup_imp(env, receiver, sel, stret, true);
+  if (!found) return;
+  const ImpReceiver t = *found;
   if (defer_unless_leaf(env, t.imp)) return;
+  // The last release deallocates, which may run guest code: inside the hook it is left to the
+  // ordinary path before anything changes, instead of unwinding from the release itself.
+  if (sel == objc_runtime(env).sel_release) [[unlikely]] {
+    const uint32_t* n = objc_runtime(env).retain_counts.find(receiver);
+    if (n && *n == 1 && env_defer_to_full_dispatch(env)) return;
+  }
   if (!stret && t.receiver == receiver) objc_send_cache_fill(env, env_cpu(env).memory().read_u32(receiver), sel, t.imp);
   if (t.receiver != receiver) env_cpu(env).set_reg(reg, t.receiver);
   run_send_imp(env, t.imp, reg, receiver);
