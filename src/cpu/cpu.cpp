@@ -40,6 +40,11 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kTlbResizeEvery = std::chrono::milliseconds(20);
 constexpr uint32_t kTlbCheckRuns = 32;
 
+// Deep recursions through host code keep up to thousands of states; past this depth a state's
+// storage goes back as its call returns, and it is the register batch instead of the engine's
+// whole context.
+constexpr size_t kKeptStatesRetained = 256;
+
 constexpr uint64_t kPageTablePhys = 0x40000000;
 constexpr unsigned kGuestMiBs = unsigned(kGuestMemorySize >> 20);
 constexpr size_t kL1Bytes = 16 * 1024;                       // 4096 first-level entries
@@ -148,8 +153,8 @@ class CpuEngine {
   GuestWriteGuard guard;  // the ranges read-only to guest stores; the guest memory reads it too
   GuestRanges& read_only_ranges = guard.ranges;
   std::unique_ptr<std::unordered_map<uint32_t, uint64_t>> block_profile;
-  // One kept state of push_state: every register in the batch form of save_context, or, on the
-  // plain engine, the engine's whole context (allocated on first use).
+  // One kept state of push_state: the engine's whole context (allocated on first use), or, past
+  // kKeptStatesRetained, every register in the batch form of save_context.
   struct KeptState {
     CpuContext regs;
     uc_context* whole = nullptr;
@@ -607,27 +612,24 @@ void Cpu::restore_context(const CpuContext& c) {
   write_context(engine_->uc, c);
 }
 
-// Deep recursions through host code keep up to thousands of states; past this depth a state's
-// storage goes back as its call returns.
-constexpr size_t kKeptStatesRetained = 256;
-
-// A kept state is the register set that save_context reads, in one batch each way, which is all
-// of the CPU that guest code changes: a call restores it in a few hundred bytes where the engine's
-// whole context is over four thousand. The plain engine keeps the whole context.
+// A kept state is the engine's whole context, one copy each way: the engine charges a few
+// nanoseconds for every register read or written through its register calls, so its 4,340-byte
+// copy costs less than the 34 registers of the batch. Past kKeptStatesRetained it is the batch,
+// a tenth of the memory for deep recursions.
 void Cpu::push_state() {
   CpuEngine& e = *engine_;
   if (e.kept_depth == e.kept_states.size()) e.kept_states.emplace_back();
   size_t i = e.kept_depth++;
   if (e.clean_slot == i && !e.plain) return;  // the slot holds this very state already
   CpuEngine::KeptState& k = e.kept_states[i];
-  if (e.plain) {
+  k.in_whole = e.plain || i < kKeptStatesRetained;
+  if (k.in_whole) {
     if (!k.whole)
       if (uc_err err = uc_context_alloc(e.uc, &k.whole)) panic("unicorn: " + cpu_error_name(err));
     uc_context_save(e.uc, k.whole);
   } else {
     read_context(e.uc, k.regs);
   }
-  k.in_whole = e.plain;
   k.resume = e.resume_known;
   e.clean_slot = i;
 }

@@ -109,10 +109,11 @@ class Cpu {
   CpuContext save_context() const;
   void restore_context(const CpuContext& ctx);
 
-  // The whole CPU state (every register, the flags, the floating-point status) kept as the batch
-  // of save_context (the plain engine: the engine's whole context), one copy each way: what a
-  // call from host code into guest code keeps for its caller. Kept states form a stack, as such
-  // calls nest; pop_state removes the newest and, with restore, makes it the CPU's state again.
+  // The whole CPU state (every register, the flags, the floating-point status) kept as the
+  // engine's whole context (in nestings past a few hundred, as the batch of save_context), one
+  // copy each way: what a call from host code into guest code keeps for its caller. Kept states
+  // form a stack, as such calls nest; pop_state removes the newest and, with restore, makes it the
+  // CPU's state again.
   void push_state();
   void pop_state(bool restore);
   // Plain: every push copies the state and every pop with restore brings it back, and every run
