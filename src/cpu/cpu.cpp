@@ -189,6 +189,15 @@ class CpuEngine {
     resume_known = 0;
     pc_writes++;
   }
+  // enter_call leaves the PC to the run that starts at resume_known (the engine's start writes
+  // it): until then the engine's PC and T bit are stale, and whatever reads or saves them, or
+  // writes CPSR, writes the PC first. A register write less for every call into guest code.
+  bool pc_unwritten = false;
+  void write_pc() {
+    if (!pc_unwritten) return;
+    pc_unwritten = false;
+    uc_reg_write(uc, UC_ARM_REG_PC, &resume_known);
+  }
   WatchdogState watchdog;
   std::thread watchdog_thread;
 
@@ -218,14 +227,16 @@ class CpuEngine {
     return uc_reg_write(uc, UC_ARM_REG_CP_REG, &reg);
   }
   // The PC with bit 0 set in Thumb state, where a run starts: one engine call for both registers.
-  uint32_t resume_address() const {
+  uint32_t resume_address() {
+    write_pc();
     static constexpr int ids[2] = {UC_ARM_REG_PC, UC_ARM_REG_CPSR};
     uint32_t v[2] = {};
     void* ptrs[2] = {&v[0], &v[1]};
     uc_reg_read_batch(uc, const_cast<int*>(ids), ptrs, 2);
     return v[0] | ((v[1] >> 5) & 1);
   }
-  uint32_t read_reg(int id) const {
+  uint32_t read_reg(int id) {
+    if (id == UC_ARM_REG_PC || id == UC_ARM_REG_CPSR) write_pc();
     uint32_t v = 0;
     if (uc_reg_read(uc, id, &v) != UC_ERR_OK) return 0;
     return v;
@@ -523,11 +534,13 @@ void Cpu::set_reg(unsigned n, uint32_t value) {
 }
 
 void Cpu::set_pc(uint32_t value) {
+  engine_->pc_unwritten = false;
   engine_->pc_changed();
   uc_reg_write(engine_->uc, UC_ARM_REG_PC, &value);
 }
 uint32_t Cpu::get_cpsr() const { return engine_->read_reg(UC_ARM_REG_CPSR); }
 void Cpu::set_cpsr(uint32_t value) {
+  engine_->write_pc();
   engine_->pc_changed();
   uc_reg_write(engine_->uc, UC_ARM_REG_CPSR, &value);
 }
@@ -583,7 +596,9 @@ void context_reg_pointers(CpuContext& c, void* (&ptrs)[kContextRegCount]) {
   for (unsigned i = 0; i < 16; i++) ptrs[k++] = &c.d[2 * i];
 }
 
-void read_context(uc_engine* uc, CpuContext& c) {
+void read_context(CpuEngine& e, CpuContext& c) {
+  e.write_pc();
+  uc_engine* uc = e.uc;
   void* ptrs[kContextRegCount];
   context_reg_pointers(c, ptrs);
   uc_reg_read_batch(uc, kContextRegs.ids, ptrs, kContextRegCount);
@@ -603,11 +618,12 @@ void write_context(uc_engine* uc, const CpuContext& c) {
 
 CpuContext Cpu::save_context() const {
   CpuContext c;
-  read_context(engine_->uc, c);
+  read_context(*engine_, c);
   return c;
 }
 
 void Cpu::restore_context(const CpuContext& c) {
+  engine_->pc_unwritten = false;
   engine_->pc_changed();
   write_context(engine_->uc, c);
 }
@@ -621,6 +637,7 @@ void Cpu::push_state() {
   if (e.kept_depth == e.kept_states.size()) e.kept_states.emplace_back();
   size_t i = e.kept_depth++;
   if (e.clean_slot == i && !e.plain) return;  // the slot holds this very state already
+  e.write_pc();
   CpuEngine::KeptState& k = e.kept_states[i];
   k.in_whole = e.plain || i < kKeptStatesRetained;
   if (k.in_whole) {
@@ -628,7 +645,7 @@ void Cpu::push_state() {
       if (uc_err err = uc_context_alloc(e.uc, &k.whole)) panic("unicorn: " + cpu_error_name(err));
     uc_context_save(e.uc, k.whole);
   } else {
-    read_context(e.uc, k.regs);
+    read_context(e, k.regs);
   }
   k.resume = e.resume_known;
   e.clean_slot = i;
@@ -640,6 +657,7 @@ void Cpu::pop_state(bool restore) {
   size_t i = --e.kept_depth;
   CpuEngine::KeptState& k = e.kept_states[i];
   if (restore && (e.clean_slot != i || e.plain)) {
+    e.pc_unwritten = false;
     if (k.in_whole) uc_context_restore(e.uc, k.whole);
     else write_context(e.uc, k.regs);
     e.pc_changed();
@@ -654,6 +672,7 @@ void Cpu::pop_state(bool restore) {
 }
 
 void Cpu::set_plain(bool plain) {
+  engine_->write_pc();
   engine_->plain = plain;
   engine_->pc_changed();
 }
@@ -662,16 +681,19 @@ bool Cpu::plain() const { return engine_->plain; }
 void Cpu::enter_call(GuestAddr target, std::span<const uint32_t> args, uint32_t sp, uint32_t lr) {
   static constexpr int ids[7] = {UC_ARM_REG_R0, UC_ARM_REG_R1, UC_ARM_REG_R2, UC_ARM_REG_R3,
                                  UC_ARM_REG_SP, UC_ARM_REG_LR, UC_ARM_REG_PC};
+  CpuEngine& e = *engine_;
   uint32_t v[7] = {0, 0, 0, 0, sp, lr, target};
   void* ptrs[7];
   int k = 0;
   for (size_t i = 0; i < args.size() && i < 4; i++) v[k] = args[i], ptrs[k] = &v[k], k++;
   int ids_used[7];
   for (int i = 0; i < k; i++) ids_used[i] = ids[i];
-  for (int i = 4; i < 7; i++) ids_used[k] = ids[i], ptrs[k] = &v[i], k++;
-  engine_->pc_changed();
-  uc_reg_write_batch(engine_->uc, ids_used, ptrs, k);
-  engine_->resume_known = target;
+  // The plain engine writes the PC now; otherwise the run's start does (pc_unwritten).
+  for (int i = 4; i < (e.plain ? 7 : 6); i++) ids_used[k] = ids[i], ptrs[k] = &v[i], k++;
+  e.pc_changed();
+  uc_reg_write_batch(e.uc, ids_used, ptrs, k);
+  e.resume_known = target;
+  e.pc_unwritten = !e.plain;
 }
 
 uint64_t Cpu::get_result() const {
@@ -828,6 +850,7 @@ CpuRunResult Cpu::run(uint64_t limit_us) {
     // the engine keeps and brings back, and the PC is where the run leaves it.
     e.pc_changed();
     uint32_t pc_writes = e.pc_writes;
+    e.pc_unwritten = false;  // the start writes it
     err = uc_emu_start(e.uc, start, UINT64_MAX, 0, 0);
     pc_moved = e.pc_writes != pc_writes;
     e.pc_changed();
