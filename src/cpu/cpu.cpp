@@ -160,6 +160,9 @@ class CpuEngine {
     uc_context* whole = nullptr;
     bool in_whole = false;  // kept in `whole`, not in `regs`
     uint32_t resume = 0;  // resume_known when it was kept
+    // SP and FPSCR of `whole`, read from it once while the state is pending.
+    bool sp_fpscr_read = false;
+    uint32_t sp = 0, fpscr = 0;
   };
   std::vector<KeptState> kept_states;  // push_state's stack, kept_depth of them in use
   size_t kept_depth = 0;
@@ -169,6 +172,42 @@ class CpuEngine {
   // comparator, a run loop's callouts) would otherwise pay for every call.
   static constexpr size_t kNoSlot = ~size_t(0);
   size_t clean_slot = kNoSlot;
+  // The kept state (kNoSlot: none) that is the CPU's state as host code sees it while the engine
+  // still holds what the guest call that just ended left: a call's end writes its caller's state
+  // back only when something needs the engine to hold it (a register write, a run, a push of
+  // another state); reads are answered from the kept state. A next call from the same state
+  // starts from what the engine holds, which differs from the kept state only in what the call
+  // that ended may change without preserving it (the calling convention's scratch registers: the
+  // argument registers, r12, the flags, d0-d7 and d16-d31) and in FPSCR, whose modes and
+  // exception flags enter_call writes back when they differ; SP, LR, the PC and the arguments are
+  // the call's own. A callee finds its scratch registers as the previous call left them instead
+  // of as its caller had them, which no callee can tell that does not read a register before
+  // writing it. So a host function that calls guest code again and again (a sort's comparator, a
+  // run loop's callouts) writes its caller's state back once. Never set while the engine runs.
+  size_t pending = kNoSlot;
+  bool running = false;  // inside uc_emu_start: a state popped there is written back at once
+  // Writes the pending state into the engine.
+  void settle() {
+    if (pending == kNoSlot) return;
+    uc_context_restore(uc, kept_states[pending].whole);
+    clean_slot = pending;
+    pending = kNoSlot;
+  }
+  // Registers of the CPU's state as host code sees it: the pending state's, or the engine's.
+  void read_regs(const int* ids, void** ptrs, int n) {
+    if (pending == kNoSlot) uc_reg_read_batch(uc, const_cast<int*>(ids), ptrs, n);
+    else uc_context_reg_read_batch(kept_states[pending].whole, ids, ptrs, n);
+  }
+  KeptState& pending_sp_fpscr() {
+    KeptState& k = kept_states[pending];
+    if (!k.sp_fpscr_read) {
+      static constexpr int ids[2] = {UC_ARM_REG_SP, UC_ARM_REG_FPSCR};
+      void* ptrs[2] = {&k.sp, &k.fpscr};
+      uc_context_reg_read_batch(k.whole, ids, ptrs, 2);
+      k.sp_fpscr_read = true;
+    }
+    return k;
+  }
   // Where the next run starts (the PC, bit 0: Thumb) while it is known without reading the PC
   // and CPSR: a call just set up, the address after the ARM-state SVC a run stopped at. 0: not
   // known. Writes of other registers keep it; each kept state keeps its own.
@@ -232,13 +271,19 @@ class CpuEngine {
     static constexpr int ids[2] = {UC_ARM_REG_PC, UC_ARM_REG_CPSR};
     uint32_t v[2] = {};
     void* ptrs[2] = {&v[0], &v[1]};
-    uc_reg_read_batch(uc, const_cast<int*>(ids), ptrs, 2);
+    read_regs(ids, ptrs, 2);
     return v[0] | ((v[1] >> 5) & 1);
   }
   uint32_t read_reg(int id) {
     if (id == UC_ARM_REG_PC || id == UC_ARM_REG_CPSR) write_pc();
     uint32_t v = 0;
-    if (uc_reg_read(uc, id, &v) != UC_ERR_OK) return 0;
+    if (pending == kNoSlot) [[likely]] {
+      uc_reg_read(uc, id, &v);  // the engine's single-register call costs less than a batch of one
+    } else if (id == UC_ARM_REG_SP) {
+      v = pending_sp_fpscr().sp;
+    } else {
+      uc_context_reg_read(kept_states[pending].whole, id, &v);
+    }
     return v;
   }
 
@@ -529,17 +574,20 @@ uint32_t Cpu::get_reg(unsigned n) const {
 void Cpu::set_reg(unsigned n, uint32_t value) {
   if (n > 15) panic("cpu register index " + std::to_string(n) + " out of range");
   if (n == 15) return set_pc(value);
+  engine_->settle();
   engine_->register_changed();
   uc_reg_write(engine_->uc, kCoreRegs[n], &value);
 }
 
 void Cpu::set_pc(uint32_t value) {
+  engine_->settle();
   engine_->pc_unwritten = false;
   engine_->pc_changed();
   uc_reg_write(engine_->uc, UC_ARM_REG_PC, &value);
 }
 uint32_t Cpu::get_cpsr() const { return engine_->read_reg(UC_ARM_REG_CPSR); }
 void Cpu::set_cpsr(uint32_t value) {
+  engine_->settle();
   engine_->write_pc();
   engine_->pc_changed();
   uc_reg_write(engine_->uc, UC_ARM_REG_CPSR, &value);
@@ -548,7 +596,9 @@ void Cpu::set_cpsr(uint32_t value) {
 uint64_t Cpu::get_d(unsigned n) const {
   if (n > 31) panic("cpu register index d" + std::to_string(n) + " out of range");
   uint64_t v = 0;
-  if (uc_reg_read(engine_->uc, UC_ARM_REG_D0 + int(n), &v) != UC_ERR_OK) return 0;
+  int id = UC_ARM_REG_D0 + int(n);
+  void* ptr = &v;
+  engine_->read_regs(&id, &ptr, 1);
   return v;
 }
 
@@ -556,7 +606,7 @@ void Cpu::get_args(std::array<uint32_t, 4>& r, uint32_t& sp) const {
   static constexpr int ids[5] = {UC_ARM_REG_R0, UC_ARM_REG_R1, UC_ARM_REG_R2, UC_ARM_REG_R3, UC_ARM_REG_SP};
   uint32_t v[5] = {};
   void* ptrs[5] = {&v[0], &v[1], &v[2], &v[3], &v[4]};
-  uc_reg_read_batch(engine_->uc, const_cast<int*>(ids), ptrs, 5);
+  engine_->read_regs(ids, ptrs, 5);
   for (int i = 0; i < 4; i++) r[i] = v[i];
   sp = v[4];
 }
@@ -598,10 +648,9 @@ void context_reg_pointers(CpuContext& c, void* (&ptrs)[kContextRegCount]) {
 
 void read_context(CpuEngine& e, CpuContext& c) {
   e.write_pc();
-  uc_engine* uc = e.uc;
   void* ptrs[kContextRegCount];
   context_reg_pointers(c, ptrs);
-  uc_reg_read_batch(uc, kContextRegs.ids, ptrs, kContextRegCount);
+  e.read_regs(kContextRegs.ids, ptrs, kContextRegCount);
 }
 
 // The PC is written with its Thumb bit from the CPSR's T bit, so the state resumes in the
@@ -623,6 +672,7 @@ CpuContext Cpu::save_context() const {
 }
 
 void Cpu::restore_context(const CpuContext& c) {
+  engine_->settle();
   engine_->pc_unwritten = false;
   engine_->pc_changed();
   write_context(engine_->uc, c);
@@ -636,7 +686,9 @@ void Cpu::push_state() {
   CpuEngine& e = *engine_;
   if (e.kept_depth == e.kept_states.size()) e.kept_states.emplace_back();
   size_t i = e.kept_depth++;
-  if (e.clean_slot == i && !e.plain) return;  // the slot holds this very state already
+  // The slot holds this very state already.
+  if (!e.plain && (e.clean_slot == i || e.pending == i)) return;
+  e.settle();
   e.write_pc();
   CpuEngine::KeptState& k = e.kept_states[i];
   k.in_whole = e.plain || i < kKeptStatesRetained;
@@ -644,6 +696,7 @@ void Cpu::push_state() {
     if (!k.whole)
       if (uc_err err = uc_context_alloc(e.uc, &k.whole)) panic("unicorn: " + cpu_error_name(err));
     uc_context_save(e.uc, k.whole);
+    k.sp_fpscr_read = false;
   } else {
     read_context(e, k.regs);
   }
@@ -656,13 +709,19 @@ void Cpu::pop_state(bool restore) {
   if (e.kept_depth == 0) panic("no kept CPU state to pop");
   size_t i = --e.kept_depth;
   CpuEngine::KeptState& k = e.kept_states[i];
-  if (restore && (e.clean_slot != i || e.plain)) {
+  // A deeper state still pending: nothing ran since, but the registers are as it holds them.
+  if (e.pending != i) e.settle();
+  if (restore && (e.plain || (e.clean_slot != i && e.pending != i))) {
     e.pc_unwritten = false;
-    if (k.in_whole) uc_context_restore(e.uc, k.whole);
-    else write_context(e.uc, k.regs);
     e.pc_changed();
+    if (!e.plain && k.in_whole && !e.running) {
+      e.pending = i;  // written back when needed
+    } else {
+      if (k.in_whole) uc_context_restore(e.uc, k.whole);
+      else write_context(e.uc, k.regs);
+      e.clean_slot = i;
+    }
     e.resume_known = k.resume;
-    e.clean_slot = i;
   }
   if (i >= kKeptStatesRetained && i + 1 == e.kept_states.size()) {
     if (e.clean_slot == i) e.clean_slot = CpuEngine::kNoSlot;
@@ -672,6 +731,7 @@ void Cpu::pop_state(bool restore) {
 }
 
 void Cpu::set_plain(bool plain) {
+  engine_->settle();
   engine_->write_pc();
   engine_->plain = plain;
   engine_->pc_changed();
@@ -690,6 +750,15 @@ void Cpu::enter_call(GuestAddr target, std::span<const uint32_t> args, uint32_t 
   for (int i = 0; i < k; i++) ids_used[i] = ids[i];
   // The plain engine writes the PC now; otherwise the run's start does (pc_unwritten).
   for (int i = 4; i < (e.plain ? 7 : 6); i++) ids_used[k] = ids[i], ptrs[k] = &v[i], k++;
+  if (e.pending != CpuEngine::kNoSlot) {
+    // The call starts from what the engine holds (CpuEngine::pending), with the caller's
+    // floating-point modes and exception flags; FPSCR's condition flags are the callee's to set.
+    constexpr uint32_t kFpscrNzcv = 0xF0000000;
+    uint32_t want = e.pending_sp_fpscr().fpscr, now = 0;
+    uc_reg_read(e.uc, UC_ARM_REG_FPSCR, &now);
+    if ((now ^ want) & ~kFpscrNzcv) uc_reg_write(e.uc, UC_ARM_REG_FPSCR, &want);
+    e.pending = CpuEngine::kNoSlot;
+  }
   e.pc_changed();
   uc_reg_write_batch(e.uc, ids_used, ptrs, k);
   e.resume_known = target;
@@ -700,7 +769,7 @@ uint64_t Cpu::get_result() const {
   static constexpr int ids[2] = {UC_ARM_REG_R0, UC_ARM_REG_R1};
   uint32_t v[2] = {};
   void* ptrs[2] = {&v[0], &v[1]};
-  uc_reg_read_batch(engine_->uc, const_cast<int*>(ids), ptrs, 2);
+  engine_->read_regs(ids, ptrs, 2);
   return v[0] | uint64_t(v[1]) << 32;
 }
 
@@ -788,7 +857,9 @@ void Cpu::clear_exclusive_monitor(GuestAddr clrex_code) {
   CpuEngine& e = *engine_;
   set_cpsr(get_cpsr() & ~0x20u);
   e.stop.pending = 0;
+  e.running = true;
   uc_err err = uc_emu_start(e.uc, clrex_code, UINT64_MAX, 0, 0);
+  e.running = false;
   bool stopped = e.stop.pending && e.stop.code == kClrexStopSvc;
   e.stop.pending = 0;
   if (err != UC_ERR_OK || !stopped) panic("cannot clear the exclusive monitor: " + cpu_error_name(err));
@@ -832,6 +903,7 @@ CpuRunResult Cpu::run(uint64_t limit_us) {
   }
   uc_err err;
   bool timed_out = false;
+  e.settle();
   e.limited_run = limit_us != 0;
   uint32_t start = e.resume_known && !e.plain ? e.resume_known : e.resume_address();
   bool pc_moved = false;  // by a call answered inside the engine
@@ -851,7 +923,9 @@ CpuRunResult Cpu::run(uint64_t limit_us) {
     e.pc_changed();
     uint32_t pc_writes = e.pc_writes;
     e.pc_unwritten = false;  // the start writes it
+    e.running = true;
     err = uc_emu_start(e.uc, start, UINT64_MAX, 0, 0);
+    e.running = false;
     pc_moved = e.pc_writes != pc_writes;
     e.pc_changed();
     // A fetch from a mapped page that is still execute-never: make it code and go on. (A Thumb

@@ -280,6 +280,44 @@ TEST_F(CpuRun, KeptStatesComeBackAfterEveryKindOfChange) {
   EXPECT_EQ(cpu->save_context(), want);
 }
 
+// Calls made one after another from one kept state (a sort's comparator): between them and after
+// them the host reads the caller's registers, each call finds the caller's floating-point modes
+// although the previous one changed them, and the caller's state is whole when it runs again.
+TEST_F(CpuRun, CallsFromOneKeptStateEachFindTheCallersStateBack) {
+  for (bool plain : {false, true}) {
+    cpu = Cpu::create();
+    cpu->set_plain(plain);
+    // The callee: r0 = FPSCR as it found it; then FPSCR, r4 and d9 changed; svc #1.
+    arm(0x2000, {0xEEF10A10, 0xE3A01000, 0xEEE11A10, 0xE3A04005, 0xEEB09B40, kSvc1});
+    arm(0x6000, {0xEEF10A10, 0xEF000002});  // the caller: r0 = FPSCR; svc #2
+    CpuContext caller;
+    for (unsigned i = 0; i < 13; i++) caller.r[i] = 0x900 + i;
+    caller.d[9] = 0x99, caller.sp = 0x3FFF0000, caller.pc = 0x6000, caller.cpsr = cpu->get_cpsr();
+    caller.fpscr = 0x00C00000;  // round towards zero
+    cpu->restore_context(caller);
+    for (int call = 0; call < 3; call++) {
+      {
+        CpuKeptState kept(*cpu);
+        const uint32_t args[] = {7};
+        cpu->enter_call(0x2000, args, 0x3FFE0000, 0x1234);
+        auto r = cpu->run_unbounded();
+        ASSERT_TRUE(std::holds_alternative<CpuSvc>(r)) << error_of(r);
+        EXPECT_EQ(uint32_t(cpu->get_result()), 0x00C00000u) << "call " << call << (plain ? ", plain" : "");
+        kept.restore_at_end();
+      }
+      EXPECT_EQ(cpu->get_reg(4), 0x904u);
+      EXPECT_EQ(cpu->get_sp(), 0x3FFF0000u);
+    }
+    EXPECT_EQ(cpu->save_context(), caller);
+    auto r = cpu->run_unbounded();
+    ASSERT_TRUE(std::holds_alternative<CpuSvc>(r)) << error_of(r);
+    EXPECT_EQ(std::get<CpuSvc>(r).number, 2u);
+    EXPECT_EQ(cpu->get_reg(0), 0x00C00000u);
+    EXPECT_EQ(cpu->get_reg(4), 0x904u);
+    EXPECT_EQ(cpu->get_d(9), 0x99u);
+  }
+}
+
 // A call answered inside the engine may keep and bring back a state of its own; the guest goes
 // on from there, so the host's next kept state is the CPU's state at the stop, not that one.
 TEST_F(CpuRun, AStateKeptInsideTheEngineIsNotTheOneAfterTheRun) {
