@@ -275,10 +275,15 @@ class CpuEngine {
     return v[0] | ((v[1] >> 5) & 1);
   }
   uint32_t read_reg(int id) {
-    if (id == UC_ARM_REG_PC || id == UC_ARM_REG_CPSR) write_pc();
     uint32_t v = 0;
-    if (pending == kNoSlot) [[likely]] {
-      uc_reg_read(uc, id, &v);  // the engine's single-register call costs less than a batch of one
+    // The engine's single-register call costs less than a batch of one.
+    if (pending == kNoSlot && !pc_unwritten) [[likely]] {
+      uc_reg_read(uc, id, &v);
+      return v;
+    }
+    if (id == UC_ARM_REG_PC || id == UC_ARM_REG_CPSR) write_pc();
+    if (pending == kNoSlot) {
+      uc_reg_read(uc, id, &v);
     } else if (id == UC_ARM_REG_SP) {
       v = pending_sp_fpscr().sp;
     } else {
@@ -609,6 +614,12 @@ void Cpu::get_args(std::array<uint32_t, 4>& r, uint32_t& sp) const {
   engine_->read_regs(ids, ptrs, 5);
   for (int i = 0; i < 4; i++) r[i] = v[i];
   sp = v[4];
+}
+
+void Cpu::get_arg_regs(std::array<uint32_t, 4>& r, unsigned count) const {
+  static constexpr int ids[4] = {UC_ARM_REG_R0, UC_ARM_REG_R1, UC_ARM_REG_R2, UC_ARM_REG_R3};
+  void* ptrs[4] = {&r[0], &r[1], &r[2], &r[3]};
+  engine_->read_regs(ids, ptrs, int(std::min(count, 4u)));
 }
 
 namespace {

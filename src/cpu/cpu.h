@@ -105,6 +105,8 @@ class Cpu {
   uint64_t get_d(unsigned n) const;
   // r0-r3 and SP in one engine call, the capture every host call starts with.
   void get_args(std::array<uint32_t, 4>& r, uint32_t& sp) const;
+  // r0 to r(count - 1), count at most 4, in one engine call.
+  void get_arg_regs(std::array<uint32_t, 4>& r, unsigned count) const;
 
   CpuContext save_context() const;
   void restore_context(const CpuContext& ctx);

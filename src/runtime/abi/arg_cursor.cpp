@@ -13,11 +13,14 @@ ArgCursor ArgCursor::capture(const Cpu& cpu, uint32_t first) {
 }
 
 // One return path, so the cursor is built in place in the caller, which reads it word by word
-// straight after; a single word takes one engine read, more take r0-r3 and SP in one batch.
+// straight after. The engine charges for every register read: a single word takes the
+// single-register read, up to four words the registers they are in, more r0-r3 and SP, each in
+// one engine call.
 ArgCursor ArgCursor::capture_words(const Cpu& cpu, uint32_t words) {
   ArgCursor c;
   if (words == 1) c.r[0] = cpu.get_reg(0);
-  else if (words > 1) cpu.get_args(c.r, c.sp);
+  else if (words > 4) cpu.get_args(c.r, c.sp);
+  else if (words > 1) cpu.get_arg_regs(c.r, words);
   c.mem = &cpu.memory();
   return c;
 }
