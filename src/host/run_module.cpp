@@ -3,16 +3,15 @@
 #include "host/run_module.h"
 
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <utility>
+#include <variant>
 
+#include "common/host_file.h"
 #include "common/panic.h"
 
 namespace vh {
@@ -40,17 +39,17 @@ struct Loaded {
 std::atomic<const HostRunModule*> loaded_module{nullptr};
 
 const std::string kWhat = "cannot load the window, audio and notification module ";
+const std::string kFolderUnknown = kWhat + kHostRunModuleFile + ": the program's own folder is unknown";
 
 std::string another_build(const std::string& path) { return kWhat + path + ": it belongs to another build of vornhaven"; }
 
 Loaded load() {
-  const std::string& what = kWhat;
   std::optional<std::string> path = module_path();
-  if (!path) return {nullptr, what + std::string(kHostRunModuleFile) + ": the program's own folder is unknown"};
+  if (!path) return {nullptr, kFolderUnknown};
   void* handle = dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* why = dlerror();
-    return {nullptr, what + "(" + (why ? why : *path) + ")"};
+    return {nullptr, kWhat + "(" + (why ? why : *path) + ")"};
   }
   auto entry = reinterpret_cast<HostRunModuleEntry>(dlsym(handle, kHostRunModuleEntry));
   static const HostRunImports imports{&import_panic, &panic_raised};
@@ -74,32 +73,20 @@ const Loaded& loaded() {
 std::optional<std::string> host_run_check() {
   if (host_run_loaded()) return std::nullopt;
   std::optional<std::string> path = module_path();
-  if (!path) return kWhat + std::string(kHostRunModuleFile) + ": the program's own folder is unknown";
-  int fd = open(path->c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return kWhat + "(" + *path + ": " + std::strerror(errno) + ")";
+  if (!path) return kFolderUnknown;
   // The module is some hundreds of KiB; a file far larger than that is not it.
-  constexpr size_t kMost = size_t(64) << 20;
-  std::string bytes;
-  struct stat st{};
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) <= kMost) {
-    bytes.resize(size_t(st.st_size));
-    size_t got = 0;
-    while (got < bytes.size()) {
-      ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      got += size_t(n);
-    }
-    bytes.resize(got);
-  }
-  close(fd);
-  // The mark is 4-byte aligned in the module's data: its text, then the table's version and size.
-  const std::string_view text(kHostRunModuleMarkText, sizeof(kHostRunModuleMarkText));
-  for (size_t at = bytes.find(text); at != std::string::npos; at = bytes.find(text, at + 1)) {
-    if (at % alignof(HostRunModuleMark) || bytes.size() - at < sizeof(HostRunModuleMark)) continue;
+  auto read = host_read_regular_file(*path, uint64_t(64) << 20);
+  if (const std::string* why = std::get_if<std::string>(&read)) return kWhat + "(" + *path + ": " + *why + ")";
+  const std::vector<uint8_t>& bytes = std::get<std::vector<uint8_t>>(read);
+  // The mark lies 4-byte aligned in the module's data. Its text alone stands in the program too,
+  // so the version and size after it are compared as numbers.
+  const std::string_view file(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const std::string_view text(kHostRunModuleMark.text, sizeof(kHostRunModuleMark.text));
+  for (size_t at = file.find(text); at != std::string_view::npos; at = file.find(text, at + 1)) {
+    if (at % alignof(HostRunModuleMark) || file.size() - at < sizeof(HostRunModuleMark)) continue;
     HostRunModuleMark mark;
-    std::memcpy(&mark, bytes.data() + at, sizeof(mark));
-    if (mark.version == kHostRunModuleVersion && mark.size == sizeof(HostRunModule)) return std::nullopt;
+    std::memcpy(&mark, file.data() + at, sizeof(mark));
+    if (mark.version == kHostRunModuleMark.version && mark.size == kHostRunModuleMark.size) return std::nullopt;
   }
   return another_build(*path);
 }

@@ -73,7 +73,9 @@ struct HostRunModuleMark {
   uint32_t version;
   uint32_t size;
 };
-inline constexpr char kHostRunModuleMarkText[24] = "vornhaven run module";
+// This build's mark: a text to find it by, then the table's version and size.
+inline constexpr HostRunModuleMark kHostRunModuleMark = {"vornhaven run module", kHostRunModuleVersion,
+                                                         uint32_t(sizeof(HostRunModule))};
 
 // The module's one exported symbol.
 inline constexpr const char* kHostRunModuleEntry = "vornhaven_run_module";

@@ -25,10 +25,7 @@ bool panic_raised() { return imports && imports->panic_raised && imports->panic_
 }  // namespace vh
 
 // Read from the file by the program before it loads the module (host_run_check).
-extern "C" __attribute__((used, visibility("default"))) const vh::HostRunModuleMark vornhaven_run_module_mark = {
-    {'v', 'o', 'r', 'n', 'h', 'a', 'v', 'e', 'n', ' ', 'r', 'u', 'n', ' ', 'm', 'o', 'd', 'u', 'l', 'e'},
-    vh::kHostRunModuleVersion,
-    sizeof(vh::HostRunModule)};
+extern "C" __attribute__((used)) const vh::HostRunModuleMark vornhaven_run_module_mark = vh::kHostRunModuleMark;
 
 extern "C" __attribute__((visibility("default"))) const vh::HostRunModule* vornhaven_run_module(
     const vh::HostRunImports* given) {

@@ -172,10 +172,6 @@ bool leave_to_full_dispatch(Environment& env, bool defer) {
   return false;
 }
 
-}  // namespace
-
-namespace {
-
 // The lookup of objc_lookup_imp. A send answered inside the CPU's interrupt hook (defer) that
 // meets work for the ordinary path (+initialize, the miss path) leaves it to that path with no
 // exception, when the send is the hook's own call: an exception thrown and caught for each first
