@@ -65,26 +65,24 @@ GuestAddr file_url_below(Environment& env, GuestAddr path, GuestAddr name) {
 
 // ---- NSFileManager ----
 
+// The two-URL operations: both must be file URLs, whose paths the operation takes.
+bool perform_on_url_pair(Environment& env, GuestAddr self, NsFileOp op, std::string_view sel, GuestAddr from,
+                         GuestAddr to, GuestAddr error_out) {
+  GuestAddr a = ns_url_file_path_or_fail(env, from, sel);
+  GuestAddr b = ns_url_file_path_or_fail(env, to, sel);
+  return ns_file_manager_perform(env, self, op, {a, b, from, to}, error_out);
+}
 bool NSFileManager_copyItemAtURL(Environment& env, GuestAddr self, GuestAddr, GuestAddr from, GuestAddr to,
                                  GuestAddr error_out) {
-  constexpr std::string_view kSel = "copyItemAtURL:toURL:error:";
-  GuestAddr a = ns_url_file_path_or_fail(env, from, kSel);
-  GuestAddr b = ns_url_file_path_or_fail(env, to, kSel);
-  return ns_file_manager_perform(env, self, NsFileOp::copy, {a, b, from, to}, error_out);
+  return perform_on_url_pair(env, self, NsFileOp::copy, "copyItemAtURL:toURL:error:", from, to, error_out);
 }
 bool NSFileManager_moveItemAtURL(Environment& env, GuestAddr self, GuestAddr, GuestAddr from, GuestAddr to,
                                  GuestAddr error_out) {
-  constexpr std::string_view kSel = "moveItemAtURL:toURL:error:";
-  GuestAddr a = ns_url_file_path_or_fail(env, from, kSel);
-  GuestAddr b = ns_url_file_path_or_fail(env, to, kSel);
-  return ns_file_manager_perform(env, self, NsFileOp::move, {a, b, from, to}, error_out);
+  return perform_on_url_pair(env, self, NsFileOp::move, "moveItemAtURL:toURL:error:", from, to, error_out);
 }
 bool NSFileManager_linkItemAtURL(Environment& env, GuestAddr self, GuestAddr, GuestAddr from, GuestAddr to,
                                  GuestAddr error_out) {
-  constexpr std::string_view kSel = "linkItemAtURL:toURL:error:";
-  GuestAddr a = ns_url_file_path_or_fail(env, from, kSel);
-  GuestAddr b = ns_url_file_path_or_fail(env, to, kSel);
-  return ns_file_manager_perform(env, self, NsFileOp::link, {a, b, from, to}, error_out);
+  return perform_on_url_pair(env, self, NsFileOp::link, "linkItemAtURL:toURL:error:", from, to, error_out);
 }
 bool NSFileManager_removeItemAtURL(Environment& env, GuestAddr self, GuestAddr, GuestAddr url, GuestAddr error_out) {
   GuestAddr path = ns_url_file_path_or_fail(env, url, "removeItemAtURL:error:");
