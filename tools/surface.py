@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Writes docs/surface.md from the inventory (inventory/<framework>.txt): per framework and per
-class (the C functions, constants and notification names each as one group), how many members are
-listed, built, built under a limit, later and missing, so a user can see what an app may call.
+"""Writes docs/surface.md from the inventory (inventory/<framework>.txt): per framework or library,
+its classes' members and its C names (functions, constants and notification names) counted apart,
+then per class (the C names each kind as one group), how many are listed, built, built under a
+limit, later and missing, so a user can see what an app may call.
 
     tools/surface.py [--inventory DIR] [--out FILE]   write the page
     tools/surface.py --check ...                      fail when the page differs from the inventory
@@ -61,7 +62,7 @@ def render(inventory):
     lines = [
         '# The public surface',
         '',
-        'What an app may call in each framework the system answers: for each class (and for the C',
+        'What an app may call in each framework and library the system answers: for each class (and for the C',
         'functions, constants and notification names of each framework) the members of iPhone OS 5.1',
         'that the inventory lists, and how many of them are built, built under one of the limits the',
         'README names, later (newer than 5.1, answered as a later system does) and missing (an app that',
@@ -71,11 +72,17 @@ def render(inventory):
         'the inventory but not counted here.',
         '',
     ]
-    totals = []
-    for name, rows in frameworks:
-        totals.append((name, counts(rows)))
+    members = [(name, counts([r for r in rows if r[0] not in GROUPS])) for name, rows in frameworks]
+    names = [(name, counts([r for r in rows if r[0] in GROUPS])) for name, rows in frameworks]
     all_rows = [r for _, rows in frameworks for r in rows]
-    lines += table('framework', totals + [('all', counts(all_rows))])
+    lines += ['## Classes\' members', '']
+    lines += table('framework', [m for m in members if m[1][0]] +
+                   [('all', counts([r for r in all_rows if r[0] not in GROUPS]))])
+    lines += ['', '## C functions, constants and notification names', '']
+    lines += table('framework or library', [n for n in names if n[1][0]] +
+                   [('all', counts([r for r in all_rows if r[0] in GROUPS]))])
+    lines += ['', '## Everything', '']
+    lines += table('framework or library', [(name, counts(rows)) for name, rows in frameworks] + [('all', counts(all_rows))])
     for name, rows in frameworks:
         by_owner = collections.OrderedDict()
         for owner, status in rows:

@@ -8,7 +8,9 @@
 // missing that its class (or its module) answers; for an answered member of a framework in scope
 // that no line lists (its class's line or a line of an ancestor); for a built member whose host
 // body is one of the shared do-nothing bodies (runtime/abi/stubs.h) when its line gives no reason;
-// and for a file that is not sorted or lists a member twice. It prints each framework's counts.
+// for a file that is not sorted or lists a member twice; and for a C name an export list carries
+// (answered or marked unanswered) that its inventory file does not list, or a line of an answered C
+// name that no export list of its install name carries. It prints each framework's counts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,13 +33,15 @@ namespace {
 const std::filesystem::path kInventory = VH_SOURCE_DIR "/inventory";
 const std::filesystem::path kRuntime = VH_SOURCE_DIR "/src/runtime";
 
-// The frameworks whose surface the inventory records, each by its install name (the module name
-// of its host functions, the file name of its export lists and of its inventory file).
+// The frameworks and libraries whose surface the inventory records, each by its install name (the
+// module name of its host functions, the file name of its export lists and of its inventory file).
 const std::set<std::string> kFrameworks = {
-    "AVFoundation", "Accounts",    "AddressBook", "AddressBookUI", "AudioToolbox",        "CoreData",            "CoreFoundation",
-    "CoreGraphics", "CoreLocation", "CoreMotion",  "EventKit",      "Foundation",          "GLKit",
-    "GameKit",      "MediaPlayer",  "MessageUI",   "QuartzCore",    "Security",            "StoreKit",
-    "SystemConfiguration",          "Twitter",     "UIKit",         "iAd",
+    "AVFoundation", "Accounts",     "AddressBook", "AddressBookUI", "AudioToolbox",       "CFNetwork",  "CoreData",
+    "CoreFoundation", "CoreGraphics", "CoreLocation", "CoreMedia",   "CoreMotion",         "CoreTelephony",
+    "EventKit",     "Foundation",   "GLKit",       "GameKit",       "MediaPlayer",        "MessageUI",  "MobileCoreServices",
+    "OpenAL",       "OpenGLES",     "QuartzCore",  "Security",      "StoreKit",           "SystemConfiguration",
+    "Twitter",      "UIKit",        "iAd",         "libSystem",     "libobjc",            "libsqlite3", "libstdcxx",
+    "libxml2",      "libz",
 };
 
 enum class Status { built, limit, later, missing, own, inline_, sent_by };
@@ -256,6 +260,34 @@ const std::map<std::string, Symbol>& symbols() {
   return out;
 }
 
+// The C names each install name's export lists carry (without the guest's leading underscore), the
+// parts of all libraries joined. The C++ libraries' mangled names, the Objective-C class symbols
+// (their classes' lines cover them) and the system's own test hooks (vh_) need no line.
+const std::map<std::string, std::set<std::string>>& exported_names() {
+  static const std::map<std::string, std::set<std::string>> out = [] {
+    std::map<std::string, std::set<std::string>> names;
+    for (const auto& folder : std::filesystem::directory_iterator(kRuntime)) {
+      if (!std::filesystem::is_directory(folder.path() / "exports")) continue;
+      for (const auto& part : std::filesystem::directory_iterator(folder.path() / "exports")) {
+        if (part.path().extension() != ".txt") continue;
+        std::set<std::string>& into = names[part.path().stem().string()];
+        std::ifstream in(part.path());
+        for (std::string text; std::getline(in, text);) {
+          std::string name = text.substr(0, text.find_first_of(" #"));
+          if (name.empty() || name[0] == '@') continue;
+          if (name[0] == '_') name.erase(0, 1);
+          if (name.starts_with("_Z") || name.starts_with("OBJC_CLASS_$_") || name.starts_with("OBJC_METACLASS_$_") ||
+              name.starts_with("OBJC_EHTYPE_$_") || name.starts_with("OBJC_IVAR_$_") || name.starts_with("vh_"))
+            continue;
+          into.insert(name);
+        }
+      }
+    }
+    return names;
+  }();
+  return out;
+}
+
 TEST(Inventory, FilesParseSortedWithEachMemberOnce) {
   const Inventory& inv = inventory();
   for (const std::string& e : inv.errors) ADD_FAILURE() << e;
@@ -324,11 +356,27 @@ TEST(Inventory, EveryAnsweredMemberIsListed) {
     }
   }
   for (const auto& [name, sym] : symbols()) {
-    if (!kFrameworks.contains(sym.module)) continue;
+    if (!kFrameworks.contains(sym.module) || name.starts_with("_Z")) continue;  // C++'s mangled names: their own lists
     const std::string kind = sym.function ? "func" : (name.ends_with("Notification") ? "notification" : "const");
     if (!listed.contains("func " + name) && !listed.contains("const " + name) && !listed.contains("notification " + name))
       ADD_FAILURE() << "not in the inventory: " << sym.module << ".txt: " << kind << " " << name
                     << (sym.body && is_do_nothing(sym.body) ? " built: <reason>" : " built");
+  }
+}
+
+TEST(Inventory, ExportListsAndInventoryAgree) {
+  std::map<std::string, std::set<std::string>> listed;  // file -> its C names
+  for (const Line& l : inventory().lines)
+    if (is_symbol_owner(l.owner)) listed[l.file].insert(l.member);
+  for (const auto& [install, names] : exported_names())
+    for (const std::string& name : names)
+      if (!listed[install].contains(name))
+        ADD_FAILURE() << "exported by " << install << " and not in inventory/" << install << ".txt: " << name;
+  for (const Line& l : inventory().lines) {
+    if (!is_symbol_owner(l.owner) || l.status == Status::missing || l.status == Status::inline_) continue;
+    auto it = exported_names().find(l.file);
+    if (it == exported_names().end() || !it->second.contains(l.member))
+      ADD_FAILURE() << where(l) << ": answered, and no export list of " << l.file << " carries it";
   }
 }
 
