@@ -6,6 +6,7 @@
 
 #include "common/panic.h"
 #include "cpu/cpu.h"
+#include "runtime/alloc/heap.h"
 #include "runtime/libc/libc_env.h"
 #include "common/text.h"
 
@@ -258,8 +259,8 @@ std::string libc_format_printf(Environment& env, std::string_view f, GuestVarArg
       char c = f[i];
       if (c == 'h') spec.short_count++;
       else if (c == 'l') spec.long_count++;
-      else if (c == 'j' || c == 'q') spec.long_count = 2;
-      else if (c == 'L' || c == 't' || c == 'z') continue;
+      else if (c == 'j' || (c == 'q' && !options.sqlite)) spec.long_count = 2;
+      else if (c == 'L' || c == 't' || (c == 'z' && !options.sqlite)) continue;
       else break;
     }
     if (i >= f.size()) break;  // a partial specification at the end produces nothing
@@ -325,7 +326,7 @@ std::string libc_format_printf(Environment& env, std::string_view f, GuestVarArg
           else if (!options.describe) panic("%@ formatting without Foundation's description hook");
           else field = options.describe(env, a);
         } else if (a == 0) {
-          field = "(null)";
+          field = options.sqlite ? "" : "(null)";
         } else {
           if (a < kGuestLowLimit || a >= kGuestMemorySize)
             env_guest_crash(env, "printf %s argument " + hex_text(a) + " is not a valid pointer (format \"" +
@@ -345,6 +346,40 @@ std::string libc_format_printf(Environment& env, std::string_view f, GuestVarArg
         }
         if (field.size() > limit) field.resize(size_t(limit));
         libc_pad_field(out, field, spec, false);
+        break;
+      }
+      case 'q':
+      case 'Q':
+      case 'w':
+      case 'z': {
+        if (!options.sqlite) {
+          out += '%';
+          out += conv;
+          break;
+        }
+        GuestAddr a = libc_vararg_word(args);
+        std::string text;
+        if (a == 0) {
+          text = conv == 'Q' ? "NULL" : conv == 'z' ? "" : "(NULL)";
+        } else {
+          std::string_view raw = mem.cstr_bytes(a);
+          if (spec.precision && *spec.precision < raw.size()) raw = raw.substr(0, *spec.precision);
+          if (conv == 'z') {
+            text = raw;
+            env_heap(env).free(a);
+          } else {
+            char quote = conv == 'w' ? '"' : '\'';
+            if (conv == 'Q') text += '\'';
+            for (char ch : raw) {
+              text += ch;
+              if (ch == quote) text += ch;
+            }
+            if (conv == 'Q') text += '\'';
+          }
+        }
+        PrintfSpec pad = spec;
+        pad.precision.reset();
+        libc_pad_field(out, text, pad, false);
         break;
       }
       case 'p': {

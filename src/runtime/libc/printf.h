@@ -30,9 +30,13 @@ using PrintfDescribeFn = std::string (*)(Environment& env, GuestAddr object);
 
 // What the caller asks of the engine besides the format: %@ and 16-bit %S with the Foundation
 // flag; describe must be set whenever the flag is.
+// The sqlite flag gives SQLite's own conversions: %q and %Q (a text with its single quotes
+// doubled, %Q quoted and NULL as NULL), %w (double quotes doubled), %z (a text the engine frees
+// after use), and %s of NULL as nothing.
 struct PrintfOptions {
   bool foundation = false;
   PrintfDescribeFn describe = nullptr;
+  bool sqlite = false;
 };
 
 // The largest output the engine builds; a width or precision that would pass it is fatal.

@@ -9,7 +9,13 @@
 
 namespace vh {
 
-// The 34 host functions under their guest names.
+// Connections, statements, bindings, columns, errors and sqlite3_exec.
 std::span<const HostFunctionEntry> sqlite_functions();
+// The app's SQL functions, collations, hooks and handlers, with function contexts and values.
+std::span<const HostFunctionEntry> sqlite_callback_functions();
+// Version, settings, allocator, printf family, status, mutexes, blobs, backups, VFS records.
+std::span<const HostFunctionEntry> sqlite_library_functions();
+// sqlite3_version and sqlite3_temp_directory.
+std::span<const DataSymbolEntry> sqlite_data_symbols();
 
 }  // namespace vh
