@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 SAMPLE := $(BUILD)/samples/Hello.app
 APP ?= $(SAMPLE)
 
-.PHONY: deps configure build run test bench asan clean
+.PHONY: deps configure build run test bench bench-compare asan clean
 
 deps:
 	@scripts/deps.sh
@@ -39,6 +39,16 @@ test: build
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@scripts/bench.sh $(BUILD)
+
+# This tree's benchmarks against those of BASE (a revision), built in build-base/ and run side by
+# side on one core, ROUNDS rounds; BENCH names the programs to run (all when empty).
+CORE ?= $(shell echo $$(( $$(nproc) - 1 )))
+ROUNDS ?= 3
+BENCH ?=
+bench-compare: configure
+	@test -n "$(BASE)" || { echo "usage: make bench-compare BASE=<revision> [CORE=n] [ROUNDS=n] [BENCH='calls objc']"; exit 2; }
+	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
+	@JOBS=$(JOBS) scripts/bench_compare.sh "$(BUILD)" "$(BASE)" "$(CORE)" "$(ROUNDS)" "$(BENCH)"
 
 # Unit tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 asan: deps
