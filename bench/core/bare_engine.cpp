@@ -1,6 +1,7 @@
-// The CPU engine library alone, with none of our code: maps code, data and a stack, loads a Thumb
-// kernel and runs it to its return; and the same for guest code that calls a trampoline answered
-// in one of the engine's hooks. What the product's run of the same code costs beyond this is ours.
+// The CPU engine library alone, with none of our code: maps code, data and a stack under the
+// product's page tables and page size, loads a Thumb kernel and runs it to its return; and the
+// same for guest code that calls a trampoline answered in one of the engine's hooks. What the
+// product's run of the same code costs beyond this is ours.
 #include "bare_engine.h"
 
 #include <unicorn/unicorn.h>
@@ -38,6 +39,8 @@ void enter(uc_engine* uc, std::initializer_list<uint32_t> args, uint32_t sp, uin
 BareEngine::BareEngine(uint32_t code, uint32_t data, uint32_t data_size, uint32_t stack_top) : code_(code) {
   check("open", uc_open(UC_ARCH_ARM, UC_MODE_ARM, &uc_));
   check("cpu model", uc_ctl_set_cpu_model(uc_, UC_CPU_ARM_CORTEX_A15));
+  // The engine's pages are 4 KiB, as the product's are.
+  check("page size", uc_ctl_set_page_size(uc_, 4096));
   // The run ends at the kernel's return address, given as the engine's only exit, so that both
   // sides run with an exit list as the product does.
   check("exits", uc_ctl_exits_enable(uc_));
@@ -46,7 +49,48 @@ BareEngine::BareEngine(uint32_t code, uint32_t data, uint32_t data_size, uint32_
   check("map code", uc_mem_map(uc_, code, kCodeSize, UC_PROT_ALL));
   check("map data", uc_mem_map(uc_, data, data_size, UC_PROT_READ | UC_PROT_WRITE));
   check("map stack", uc_mem_map(uc_, stack_top - kStackSize, kStackSize, UC_PROT_READ | UC_PROT_WRITE));
+  map_with_page_tables(code);
   stack_top_ = stack_top;
+}
+
+// The product's page tables, built here without its code: the MMU on over an identity map of
+// the guest's 1 GiB, every MiB an execute-never section, MiB 0 in 4 KiB pages with page 0
+// unmapped and only the kernel's pages executable, the trampolines' MiB executable, and the
+// lowest page of the MiB below the main stack unmapped (the stack guard). With every page
+// executable, as without the MMU, every guest store takes the engine's slow path, which the
+// product's execute-never data pages avoid.
+void BareEngine::map_with_page_tables(uint32_t code) {
+  constexpr uint32_t kTablesPhys = 0x40000000, kL1Entries = 4096, kGuestMiBs = 1024;
+  constexpr uint32_t kSection = 0x2 | 0xC | (3u << 10), kSectionXn = 1u << 4, kPageTable = 0x1;
+  constexpr uint32_t kSmall = 0x2 | 0xC | (3u << 4), kSmallXn = 0x1;
+  constexpr uint32_t kTrampolineMiB = 0x0F000000 >> 20, kStackMiB = 0x3FF00000 >> 20;
+  tables_.assign(kL1Entries + 4 * 256, 0);  // L1 and room for second-level tables, whole pages
+  uint32_t* l1 = tables_.data();
+  for (uint32_t mib = 0; mib < kGuestMiBs; mib++) l1[mib] = (mib << 20) | kSection | kSectionXn;
+  l1[kTrampolineMiB] &= ~kSectionXn;
+  auto split = [&](uint32_t mib, uint32_t slot) {
+    uint32_t* t = l1 + kL1Entries + 256 * slot;
+    for (uint32_t i = 0; i < 256; i++) t[i] = ((mib << 20) | (i << 12)) | kSmall | kSmallXn;
+    l1[mib] = (kTablesPhys + 4 * (kL1Entries + 256 * slot)) | kPageTable;
+    return t;
+  };
+  uint32_t* low = split(0, 0);
+  low[0] = 0;
+  for (uint32_t page = code; page < code + kCodeSize; page += 0x1000) low[page >> 12] &= ~kSmallXn;
+  split(kStackMiB, 1)[0] = 0;
+  check("map page tables", uc_mem_map_ptr(uc_, kTablesPhys, uint32_t(4 * tables_.size()),
+                                          UC_PROT_READ | UC_PROT_WRITE, tables_.data()));
+  auto cp15 = [&](uint32_t crn, uint32_t opc2, uint32_t value) {
+    uc_arm_cp_reg reg{15, 0, 0, crn, 0, 0, opc2, value};
+    check("cp15", uc_reg_write(uc_, UC_ARM_REG_CP_REG, &reg));
+  };
+  cp15(3, 0, 0x55555555);   // DACR: every domain a client
+  cp15(2, 2, 0);            // TTBCR: TTBR0 covers every address
+  cp15(2, 0, kTablesPhys);  // TTBR0
+  uc_arm_cp_reg sctlr{15, 0, 0, 1, 0, 0, 0, 0};
+  check("sctlr", uc_reg_read(uc_, UC_ARM_REG_CP_REG, &sctlr));
+  cp15(1, 0, uint32_t((sctlr.val | 1u) & ~(1u << 1)));  // MMU on, alignment checking off
+  check("flush", uc_ctl_flush_tlb(uc_));
 }
 
 BareEngine::~BareEngine() { uc_close(uc_); }

@@ -19,10 +19,13 @@ class BareEngine {
   double call(uint32_t a, uint32_t b, uint32_t c, uint32_t& result);
 
  private:
-  static constexpr uint32_t kCodeSize = 0x4000;
+  // The kernel's pages, all of them executable: the 0x3000 bytes the product marks as code.
+  static constexpr uint32_t kCodeSize = 0x3000;
   static constexpr uint32_t kReturnOffset = 0x2000;
   static constexpr uint32_t kStackSize = 0x10000;
+  void map_with_page_tables(uint32_t code);
   uc_struct* uc_ = nullptr;
+  std::vector<uint32_t> tables_;  // the short-descriptor tables, mapped at physical 0x40000000
   uint32_t code_;
   uint32_t stack_top_;
 };
