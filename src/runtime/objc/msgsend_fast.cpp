@@ -41,14 +41,20 @@ static_assert(kSlots * kSlotBytes == 0x10000 && kTableOffset % 0x10000 == 0);
 // thread back to that first instruction (objc_restart_interrupted_send), so no send jumps to the
 // IMP of an entry it did not match.
 enum : uint32_t { kSendEntry = 0, kSendProbe = 1, kSendTableLo = 9, kSendProbeEnd = 17, kSendTail = 18,
-                  kSendHost = 27,
-                  kSuperEntry = 28, kSuperProbe = 29, kSuperTableLo = 38, kSuperProbeEnd = 45, kSuperTail = 47,
-                  kSuperHost = 53, kZeroWord, kReturnSelf, kWords };
+                  kSendHost = 26,
+                  kSuperEntry = 29, kSuperProbe = 30, kSuperTableLo = 39, kSuperProbeEnd = 46, kSuperTail = 48,
+                  kSuperHost = 53, kZeroWord = 56, kReturnSelf, kWords };
 constexpr uint32_t kTailWords = 5;
 constexpr uint32_t kNop = 0xE1A00000;  // mov r0, r0
 constexpr uint32_t kSaveR4R5 = 0xEC454B30;     // vmov d16, r4, r5
 constexpr uint32_t kRestoreR4R5 = 0xEC554B30;  // vmov r4, r5, d16
 constexpr uint32_t kJumpToImp = 0x012FFF1C;    // bxeq r12
+// The way to the host function: its trampoline's address as immediates (movw, movt r12, filled
+// in when the path is bound), then bx r12. Not a load from the code's page: the engine's table
+// of page addresses would give that page's entry to the code and take it from the app's symbol
+// stubs, whose literal every send loads, when both pages share an entry (the code's first pages
+// and the app image's first pages do), and every send to a host method would miss it twice.
+constexpr uint32_t kMovwR12 = 0xE300C000, kMovtR12 = 0xE340C000, kBxR12 = 0xE12FFF1C;
 // The tail while statistics are on: the slot's count of answered sends goes up by one.
 constexpr uint32_t kCountingTail[kTailWords] = {
     0x0595400C,  // ldreq r4, [r5, #12]
@@ -81,8 +87,7 @@ constexpr uint32_t kCode[kWords] = {
     0xE3500000,  // cmp r0, #0
     0x03A01000,  // moveq r1, #0          nil: (0, 0)
     0x012FFF1E,  // bxeq lr
-    0xE51FF004,  // ldr pc, host
-    0,           // host
+    kMovwR12, kMovtR12, kBxR12,  // to the host function
     // _objc_msgSendSuper2: r0 is the objc_super; a nil receiver goes to the host.
     kSaveR4R5,
     0xE2404A01,  // sub r4, r0, #0x1000
@@ -104,13 +109,12 @@ constexpr uint32_t kCode[kWords] = {
     0x0595C008,  // ldreq r12, [r5, #8]   IMP
     0x05900000,  // ldreq r0, [r0]        the receiver in place of the objc_super
     kNop, kNop, kNop, kNop, kNop,  // the tail
-    0xE51FF004,  // ldr pc, host
-    0,           // host
+    kMovwR12, kMovtR12, kBxR12,  // to the host function
     0,           // the zero word
     // NSObject's -init: r0 holds self, which is its answer.
     0xE12FFF1E,  // bx lr
 };
-static_assert(kCode[kSendHost - 1] == 0xE51FF004 && kCode[kSuperHost - 1] == 0xE51FF004 &&
+static_assert(kCode[kSendHost] == kMovwR12 && kCode[kSuperHost] == kMovwR12 && kCode[kZeroWord - 1] == kBxR12 &&
               kCode[kSuperEntry] == kSaveR4R5 && kCode[kSendProbeEnd] == 0xE595C008 &&
               kCode[kSuperProbeEnd] == 0x0595C008);
 
@@ -124,11 +128,11 @@ void empty_slot(const GuestMemory& mem, GuestAddr table, GuestAddr slot) {
   mem.write_u32(slot + 8, 0);
 }
 
-// The register-immediate pair that loads `value` into r5 (movw, movt).
-void write_table_address(const GuestMemory& mem, GuestAddr at, GuestAddr value) {
-  auto imm = [](uint32_t op, uint32_t v) { return op | ((v >> 12) & 0xF) << 16 | (v & 0xFFF); };
-  mem.write_u32(at, imm(0xE3005000, value & 0xFFFF));
-  mem.write_u32(at + 4, imm(0xE3405000, value >> 16));
+// The register-immediate pair (movw, movt) at `at` that loads `value` into its register.
+void write_immediates(const GuestMemory& mem, GuestAddr at, GuestAddr value) {
+  auto imm = [](uint32_t op, uint32_t v) { return (op & 0xFFF0F000) | ((v >> 12) & 0xF) << 16 | (v & 0xFFF); };
+  mem.write_u32(at, imm(mem.read_u32(at), value & 0xFFFF));
+  mem.write_u32(at + 4, imm(mem.read_u32(at + 4), value >> 16));
 }
 
 // The tails of both paths: with the count of the answered send, or without.
@@ -156,8 +160,8 @@ void place(Environment& env, SendCache& c) {
   for (uint32_t i = 0; i < kSlots; i++) empty_slot(mem, c.table, c.table + i * kSlotBytes);
   c.code = page_aligned_code(env, kPage);
   for (uint32_t i = 0; i < kWords; i++) mem.write_u32(c.code + 4 * i, kCode[i]);
-  write_table_address(mem, c.code + 4 * kSendTableLo, c.table);
-  write_table_address(mem, c.code + 4 * kSuperTableLo, c.table);
+  write_immediates(mem, c.code + 4 * kSendTableLo, c.table);
+  write_immediates(mem, c.code + 4 * kSuperTableLo, c.table);
   write_counting(c, false);
   env_cpu(env).mark_executable(c.code, kPage);
 }
@@ -176,8 +180,7 @@ std::optional<GuestAddr> objc_send_fast_path(Environment& env, std::string_view 
   SendCache& c = objc_runtime(env).send_cache;
   if (!c.code) place(env, c);
   c.trampolines[which] = trampoline;
-  uint32_t literal = which == 0 ? kSendHost : kSuperHost;
-  c.mem->write_u32(c.code + 4 * literal, kTrampolineBase + 8 * trampoline);
+  write_immediates(*c.mem, c.code + 4 * (which == 0 ? kSendHost : kSuperHost), kTrampolineBase + 8 * trampoline);
   env_cpu(env).invalidate_code(c.code, kPage);
   return c.code + 4 * (which == 0 ? kSendEntry : kSuperEntry);
 }
