@@ -18,7 +18,7 @@ constexpr ModuleTables kModules[] = {
     {"libsqlite3", &sqlite_library_functions, &sqlite_data_symbols},
     {"libz", &zlib_functions, nullptr},
     {"libz", &gzip_functions, nullptr},
-    {"libSystem", &commoncrypto_functions, nullptr},
+    {"libSystem", &commoncrypto_functions, &commoncrypto_data_symbols},
     {"Security", &security_functions, &security_data_symbols},
     {"MobileCoreServices", &mobilecoreservices_functions, &mobilecoreservices_data_symbols},
 };

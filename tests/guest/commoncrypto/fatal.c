@@ -23,6 +23,20 @@ int main(void) {
   CC_MD5_Init(&a);
   memcpy(&b, &a, sizeof a);
   CC_MD5_Update(&b, "x", 0);
+#elif defined(FATAL_hmac_final_twice)
+  CCHmacContext h;
+  CCHmacInit(&h, kCCHmacAlgSHA256, "k", 1);
+  CCHmacFinal(&h, md);
+  CCHmacFinal(&h, md);
+#elif defined(FATAL_released_cryptor)
+  CCCryptorRef c;
+  size_t moved;
+  CCCryptorCreate(kCCEncrypt, kCCAlgorithmAES128, 0, "0123456789abcdef", 16, NULL, &c);
+  CCCryptorRelease(c);
+  CCCryptorUpdate(c, "x", 1, md, sizeof md, &moved);
+#elif defined(FATAL_cryptor_cast)
+  CCCryptorRef c;
+  CCCryptorCreate(kCCEncrypt, kCCAlgorithmCAST, 0, "0123456789abcdef", 16, NULL, &c);
 #endif
   printf("after\n");
   return 0;

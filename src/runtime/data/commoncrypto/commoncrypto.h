@@ -1,7 +1,9 @@
-// CommonCrypto: the MD5, SHA-1 and SHA-256 digests in one call and through Init, Update and Final
-// (state kept on the host by the context's guest address), the one-call CCHmac over six digests,
-// and CCCrypt with AES, DES, triple DES and RC4. Data and keys are read in place from checked
-// guest ranges; CCCrypt copies its key and input first, since its output may overlap them.
+// CommonCrypto: the MD2, MD4, MD5, SHA-1, SHA-224, SHA-256, SHA-384 and SHA-512 digests in one
+// call and through Init, Update and Final (state kept on the host by the context's guest
+// address), HMAC over six digests in one call and piece by piece, CCCrypt and the cryptor objects
+// with AES, DES, triple DES and RC4 in their modes, PBKDF2 with its calibration, and the AES key
+// wrap. Data and keys are read in place from checked guest ranges; CCCrypt and the cryptors copy
+// their key (and CCCrypt its input) first, since the output may overlap them.
 #pragma once
 #include <span>
 
@@ -9,7 +11,8 @@
 
 namespace vh {
 
-// The 14 host functions under their guest names.
+// The host functions under their guest names, and the key wrap's data symbols.
 std::span<const HostFunctionEntry> commoncrypto_functions();
+std::span<const DataSymbolEntry> commoncrypto_data_symbols();
 
 }  // namespace vh

@@ -1,6 +1,7 @@
-// CommonCrypto's part of the Environment: the running state of every initialised digest
-// context, one table per algorithm keyed by the guest address of the app's context structure
-// (which is never read or written), and the host crypto library the functions use.
+// CommonCrypto's part of the Environment: the running state of every initialised digest and HMAC
+// context, keyed by the guest address of the app's context structure (which is never read or
+// written), one table per digest; the cryptors by their handles; and the host crypto library the
+// functions use.
 #pragma once
 #include <memory>
 #include <unordered_map>
@@ -8,17 +9,17 @@
 #include "cpu/guest_addr.h"
 #include "runtime/data/commoncrypto/crypt_core.h"
 
-typedef struct evp_md_ctx_st EVP_MD_CTX;
-
 namespace vh {
 
-struct CcMdCtxFree {
-  void operator()(EVP_MD_CTX* c) const;
+struct CcCryptorRecord {
+  std::unique_ptr<CcCryptor> cryptor;
+  bool heap_handle = false;  // the handle is a guest heap block of ours (not the app's memory)
 };
-using CcMdCtx = std::unique_ptr<EVP_MD_CTX, CcMdCtxFree>;
 
-struct CcDigestContexts {
-  std::unordered_map<GuestAddr, CcMdCtx> md5, sha1, sha256;
+struct CcState {
+  std::unordered_map<GuestAddr, CcHash> digests[kCcDigestCount];
+  std::unordered_map<GuestAddr, CcHmac> hmacs;
+  std::unordered_map<GuestAddr, CcCryptorRecord> cryptors;
   std::unique_ptr<CcCryptoLibrary> library;  // made on the first call
 };
 
