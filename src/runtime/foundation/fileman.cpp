@@ -205,6 +205,13 @@ bool move_item(Environment& env, const std::string& from_path, const std::string
   return true;
 }
 
+// Whether the host path is the folder or lies below it, by whole components.
+bool lies_within(const fsys::path& path, const fsys::path& folder) {
+  const fsys::path p = path.lexically_normal(), f = folder.lexically_normal();
+  auto [end, at] = std::mismatch(f.begin(), f.end(), p.begin(), p.end());
+  return end == f.end() || (std::next(end) == f.end() && end->empty());
+}
+
 // A hard link of a file, or for a folder a new folder of hard links to everything below it
 // (folders made anew, files linked, anything else left out).
 bool link_tree(const fsys::path& from, const fsys::path& to) {
@@ -223,10 +230,13 @@ bool link_tree(const fsys::path& from, const fsys::path& to) {
 
 // Both ends lie in the sandbox: a hard link of a bundle file would be a writable name for a
 // file of the read-only app folder.
+// A folder linked to a place inside itself would walk into what it makes without end: refused
+// before anything is made.
 bool link_item(Environment& env, const std::string& from, const std::string& to) {
   std::optional<fsys::path> src = writable_host(env, from);
   std::optional<fsys::path> dst = writable_host(env, to);
-  return src && dst && !is_home(env, *src) && host_exists(*src) && !host_exists(*dst) && link_tree(*src, *dst);
+  return src && dst && !is_home(env, *src) && host_exists(*src) && !host_exists(*dst) && !lies_within(*dst, *src) &&
+         link_tree(*src, *dst);
 }
 
 struct FileOpWords {

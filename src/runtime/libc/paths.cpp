@@ -46,6 +46,14 @@ void libc_write_statvfs(const GuestMemory& mem, GuestAddr a) {
   for (GuestAddr i = 0; i < 11; i++) mem.write_u32(a + 4 * i, words[i]);
 }
 
+uint32_t libc_make_folder(Environment& env, std::string_view guest_path, uint32_t host_mode) {
+  HostWriteTarget target = libc_write_target(env, guest_path);
+  if (target.error) return kEacces;
+  struct ::stat st;
+  if (::lstat(target.host.c_str(), &st) == 0) return kEexist;
+  return ::mkdir(target.host.c_str(), host_mode) == 0 ? 0 : kEnoent;
+}
+
 namespace {
 
 bool host_exists(const MappedPath& m) {
@@ -82,12 +90,28 @@ int32_t libc_access(Environment& env, GuestAddr path, uint32_t mode) {
   return fs_is_dir(fs, p) ? 0 : posix_fail(env, kEnoent);
 }
 
+
 int32_t libc_mkdir(Environment& env, GuestAddr path, uint32_t) {
   if (posix_bad_path_pointer(path)) return posix_fail(env, kEfault);
-  auto m = fs_host_path(env_fs(env), posix_read_path(env, path));
-  if (!m || !m->writable) return posix_fail(env, kEacces);
-  if (host_exists(*m)) return posix_fail(env, kEexist);
-  return ::mkdir(m->host.c_str(), 0755) == 0 ? 0 : posix_fail(env, kEnoent);
+  uint32_t error = libc_make_folder(env, posix_read_path(env, path), 0755);
+  return error ? posix_fail(env, error) : 0;
+}
+
+// A second name for a file: both names in the sandbox (a hard link to a bundle file would be a
+// writable name for it), the new one free; folders are not linked.
+int32_t libc_link(Environment& env, GuestAddr existing, GuestAddr new_path) {
+  if (posix_bad_path_pointer(existing) || posix_bad_path_pointer(new_path)) return posix_fail(env, kEfault);
+  const GuestFileSystem& fs = env_fs(env);
+  const std::string from_path = posix_read_path(env, existing), to_path = posix_read_path(env, new_path);
+  auto from = fs_host_path(fs, from_path);
+  struct ::stat st;
+  if (!from || ::stat(from->host.c_str(), &st) != 0) return posix_fail(env, kEnoent);
+  if (S_ISDIR(st.st_mode)) return posix_fail(env, kEperm);
+  HostWriteTarget to = libc_write_target(env, to_path);
+  if (to.error) return posix_fail(env, to.error);
+  if (!from->writable) return posix_fail(env, kEacces);
+  if (fs_read_link(fs, to_path) || ::lstat(to.host.c_str(), &st) == 0) return posix_fail(env, kEexist);
+  return ::link(from->host.c_str(), to.host.c_str()) == 0 ? 0 : posix_fail(env, kEnoent);
 }
 
 int32_t libc_rmdir(Environment& env, GuestAddr path) {
@@ -261,6 +285,7 @@ constexpr HostFunctionEntry kPathsTable[] = {
     {"_lstat", host_fn<&libc_stat>},
     {"_access", host_fn<&libc_access>},
     {"_mkdir", host_fn<&libc_mkdir>},
+    {"_link", host_fn<&libc_link>},
     {"_rmdir", host_fn<&libc_rmdir>},
     {"_chdir", host_fn<&libc_chdir>},
     {"_getcwd", host_fn<&libc_getcwd>},

@@ -2,7 +2,9 @@
 // system's table, times, file-system statistics, extended attributes kept in memory, and the
 // process's fixed identity (ids, page size, executable path).
 #pragma once
+#include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "cpu/guest_addr.h"
 #include "runtime/abi/host_fn.h"
@@ -16,6 +18,11 @@ class GuestMemory;
 inline constexpr GuestSize kStatfsSize = 2168;
 void libc_write_statfs(const GuestMemory& mem, GuestAddr addr);
 void libc_write_statvfs(const GuestMemory& mem, GuestAddr addr);
+
+// Makes one folder through the checked road of creating calls (libc_write_target): 0, or EACCES
+// where the path maps nowhere or read-only, EEXIST where something is there, ENOENT for another
+// host failure (a missing parent).
+uint32_t libc_make_folder(Environment& env, std::string_view guest_path, uint32_t host_mode);
 
 std::span<const HostFunctionEntry> libc_paths_functions();
 

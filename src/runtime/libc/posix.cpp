@@ -8,16 +8,19 @@
 #include <cerrno>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/abi/adapter.h"
 #include "runtime/alloc/heap.h"
 #include "runtime/alloc/static_data.h"
 #include "runtime/core/fs.h"
 #include "runtime/libc/libc_env.h"
+#include "runtime/libc/paths.h"
 #include "runtime/libc/posix_state.h"
 #include "runtime/libc/posix_util.h"
 #include "runtime/libc/state.h"
 #include "runtime/libc/stdio.h"
+#include "runtime/libc/stdlib.h"
 
 namespace vh {
 
@@ -259,6 +262,16 @@ int32_t libc_open(Environment& env, GuestAddr path, uint32_t flags) {
   return libc_alloc_descriptor(env, DescriptorEntry{r.fd, std::nullopt});
 }
 
+// open(path, O_CREAT | O_TRUNC | O_WRONLY, mode).
+int32_t libc_creat(Environment& env, GuestAddr path, uint32_t) {
+  if (posix_bad_path_pointer(path)) return posix_fail(env, kEfault);
+  HostOpenFlags f;
+  f.write = f.create = f.truncate = true;
+  HostOpenResult r = libc_open_host_file(env, posix_read_path(env, path), f);
+  if (r.fd < 0) return posix_fail(env, r.error);
+  return libc_alloc_descriptor(env, DescriptorEntry{r.fd, std::nullopt});
+}
+
 int32_t libc_close(Environment& env, int32_t fd) {
   return libc_close_descriptor(env, fd) ? 0 : posix_fail(env, kEbadf);
 }
@@ -340,15 +353,29 @@ int32_t libc_fstat(Environment& env, int32_t fd, GuestAddr buf) {
   return 0;
 }
 
-int32_t libc_mkstemps(Environment& env, GuestAddr templ, int32_t suffix_length) {
+// ---- temporary names: mkstemps, mkstemp, mkdtemp and mktemp share one template road ----
+
+namespace {
+
+// What one attempt at a candidate name gives: done, or the name is taken (try the next), or
+// another failure that ends the call with its error number.
+enum class TemplateTry { done, taken, failed };
+
+// Fills the run of at least six X before the suffix of the guest template with letters and
+// digits, at most 100 attempts, until try_name(candidate, error) answers done; then writes the
+// candidate over the template (same length, the suffix unchanged) and answers 0. Otherwise the
+// error number: EINVAL for a template without the run, EEXIST after 100 taken names, or what the
+// failed attempt gave. The template is written only on success.
+template <class Try>
+uint32_t fill_template(Environment& env, GuestAddr templ, int32_t suffix_length, Try&& try_name) {
   const GuestMemory& mem = posix_memory(env);
   const std::string original(mem.cstr_bytes(templ));
   const size_t suffix = size_t(std::max(suffix_length, 0));
-  if (original.size() < suffix + 6) return posix_fail(env, kEinval);
+  if (original.size() < suffix + 6) return kEinval;
   const size_t end = original.size() - suffix;
   size_t start = end;
   while (start > 0 && original[start - 1] == 'X') start--;
-  if (end - start < 6) return posix_fail(env, kEinval);
+  if (end - start < 6) return kEinval;
   static constexpr std::string_view kAlphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   const uint64_t now_ns = uint64_t(env_monotonic_seconds(env) * 1e9);
   for (uint64_t attempt = 0; attempt < 100; attempt++) {
@@ -358,17 +385,104 @@ int32_t libc_mkstemps(Environment& env, GuestAddr templ, int32_t suffix_length) 
       state = state * 6364136223846793005ull + 1442695040888963407ull;
       candidate[i] = kAlphabet[(state >> 33) % 62];
     }
-    auto mapped = fs_host_path(env_fs(env), candidate);
-    if (!mapped) return posix_fail(env, kEnoent);
-    if (!mapped->writable) return posix_fail(env, kEacces);
-    int fd = ::open(mapped->host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
+    uint32_t error = 0;
+    TemplateTry r = try_name(candidate, error);
+    if (r == TemplateTry::done) {
       mem.write_bytes(templ, candidate);
-      return libc_alloc_descriptor(env, DescriptorEntry{fd, std::nullopt});
+      return 0;
     }
-    if (errno != EEXIST) return posix_fail(env, kEnoent);
+    if (r == TemplateTry::failed) return error;
   }
-  return posix_fail(env, kEexist);
+  return kEexist;
+}
+
+// Creates the candidate file exclusively through the checked open; its descriptor in fd.
+int32_t make_temp_file(Environment& env, GuestAddr templ, int32_t suffix_length) {
+  int32_t fd = -1;
+  uint32_t error = fill_template(env, templ, suffix_length, [&](const std::string& name, uint32_t& err) {
+    // A name that maps nowhere reads as a missing folder, one that maps read-only as a refusal.
+    HostWriteTarget target = libc_write_target(env, name);
+    if (target.error) return err = target.mapped ? kEacces : kEnoent, TemplateTry::failed;
+    HostOpenFlags f;
+    f.read = f.write = f.create = f.exclusive = true;
+    HostOpenResult r = libc_open_host_file(env, name, f);
+    if (r.fd >= 0) {
+      ::fchmod(r.fd, 0600);
+      fd = libc_alloc_descriptor(env, DescriptorEntry{r.fd, std::nullopt});
+      return TemplateTry::done;
+    }
+    if (r.error == kEexist) return TemplateTry::taken;
+    // Any other host failure reads as a missing folder.
+    err = kEnoent;
+    return TemplateTry::failed;
+  });
+  return error ? posix_fail(env, error) : fd;
+}
+
+}  // namespace
+
+int32_t libc_mkstemps(Environment& env, GuestAddr templ, int32_t suffix_length) {
+  return make_temp_file(env, templ, suffix_length);
+}
+int32_t libc_mkstemp(Environment& env, GuestAddr templ) { return make_temp_file(env, templ, 0); }
+
+GuestAddr libc_mkdtemp(Environment& env, GuestAddr templ) {
+  uint32_t error = fill_template(env, templ, 0, [&](const std::string& name, uint32_t& err) {
+    err = libc_make_folder(env, name, 0700);
+    return err == 0 ? TemplateTry::done : err == kEexist ? TemplateTry::taken : TemplateTry::failed;
+  });
+  if (!error) return templ;
+  libc_set_errno(env, error);
+  return 0;
+}
+
+// A name nothing holds yet, in a folder that exists; nothing is created, so the caller's later
+// open meets every check of its own.
+GuestAddr libc_mktemp(Environment& env, GuestAddr templ) {
+  const GuestFileSystem& fs = env_fs(env);
+  uint32_t error = fill_template(env, templ, 0, [&](const std::string& name, uint32_t& err) {
+    const std::string path = fs_normalize_path(fs, name);
+    const std::string folder = path.substr(0, std::max<size_t>(path.rfind('/'), 1));
+    if (!fs_is_dir(fs, folder)) return err = kEnoent, TemplateTry::failed;
+    if (fs_read_link(fs, path) || fs_is_dir(fs, path)) return TemplateTry::taken;
+    auto m = fs_host_path(fs, path);
+    struct ::stat st;
+    return m && ::lstat(m->host.c_str(), &st) == 0 ? TemplateTry::taken : TemplateTry::done;
+  });
+  if (!error) return templ;
+  libc_set_errno(env, error);
+  return 0;
+}
+
+// A fresh heap block (the app frees it) holding a name nothing holds yet for a temporary file:
+// folder + "/" + prefix ("tmp." for NULL) + six letters and digits, in the first of TMPDIR's
+// folder, the given folder, "/var/tmp/" and "/tmp/" that exists. NULL with errno when none does.
+GuestAddr libc_tempnam(Environment& env, GuestAddr dir, GuestAddr prefix) {
+  const GuestMemory& mem = posix_memory(env);
+  const std::string pfx = prefix ? std::string(mem.cstr_bytes(prefix)) : std::string("tmp.");
+  std::vector<std::string> folders;
+  if (GuestAddr tmpdir = libc_environment_value(env, "TMPDIR")) folders.emplace_back(mem.cstr_bytes(tmpdir));
+  if (dir) folders.emplace_back(mem.cstr_bytes(dir));
+  folders.emplace_back("/var/tmp/");
+  folders.emplace_back("/tmp/");
+  constexpr size_t kPathMax = 1024;  // the device's PATH_MAX, the NUL included
+  uint32_t error = kEnoent;
+  for (const std::string& folder : folders) {
+    std::string name = folder;
+    if (name.empty() || name.back() != '/') name += '/';
+    name += pfx + "XXXXXX";
+    if (name.size() >= kPathMax) {
+      error = kEnametoolong;
+      continue;
+    }
+    GuestAddr block = env_heap(env).alloc(GuestSize(name.size() + 1));
+    mem.write_cstr(block, name);
+    if (libc_mktemp(env, block)) return block;
+    error = libc_errno(env);
+    env_heap(env).free(block);
+  }
+  libc_set_errno(env, error);
+  return 0;
 }
 
 // ---- asynchronous reads: done at once ----
@@ -444,6 +558,7 @@ int32_t libc_munmap(Environment& env, GuestAddr address) {
 
 constexpr HostFunctionEntry kPosixTable[] = {
     {"_open", host_fn<&libc_open>},
+    {"_creat", host_fn<&libc_creat>},
     {"_close", host_fn<&libc_close>},
     {"_read", host_fn<&libc_read>},
     {"_write", host_fn<&libc_write>},
@@ -455,6 +570,10 @@ constexpr HostFunctionEntry kPosixTable[] = {
     {"_ioctl", host_fn<&libc_ioctl>},
     {"_fstat", host_fn<&libc_fstat>},
     {"_mkstemps", host_fn<&libc_mkstemps>},
+    {"_mkstemp", host_fn<&libc_mkstemp>},
+    {"_mkdtemp", host_fn<&libc_mkdtemp>},
+    {"_mktemp", host_fn<&libc_mktemp>},
+    {"_tempnam", host_fn<&libc_tempnam>},
     {"_aio_read", host_fn<&libc_aio_read>},
     {"_aio_error", host_fn<&libc_aio_error>},
     {"_aio_return", host_fn<&libc_aio_return>},

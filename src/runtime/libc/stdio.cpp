@@ -141,6 +141,16 @@ std::optional<HostOpenFlags> libc_parse_fopen_mode(std::string_view mode) {
   return f;
 }
 
+HostWriteTarget libc_write_target(Environment& env, std::string_view guest_path) {
+  std::optional<MappedPath> mapped = fs_host_path(env_fs(env), guest_path);
+  if (!mapped) return {{}, kEacces, false};
+  if (!mapped->writable) {
+    std::error_code ec;
+    return {{}, std::filesystem::exists(mapped->host, ec) ? kEacces : kErofs, true};
+  }
+  return {std::move(mapped->host), 0, true};
+}
+
 HostOpenResult libc_open_host_file(Environment& env, std::string_view guest_path, const HostOpenFlags& f) {
   // The device's PATH_MAX counts the terminating NUL; NAME_MAX bounds each component.
   constexpr size_t kPathMax = 1024, kNameMax = 255;
@@ -150,12 +160,17 @@ HostOpenResult libc_open_host_file(Environment& env, std::string_view guest_path
     if (end - at > kNameMax) return {-1, kEnametoolong};
     at = end + 1;
   }
-  std::optional<MappedPath> mapped = fs_host_path(env_fs(env), guest_path);
-  if (!mapped) return {-1, f.write ? kEacces : kEnoent};
-  std::error_code ec;
   bool needs_write = f.write || f.create || f.truncate || f.append;
-  if (needs_write && !mapped->writable)
-    return {-1, std::filesystem::exists(mapped->host, ec) ? kEacces : kErofs};
+  std::optional<MappedPath> mapped;
+  if (needs_write) {
+    HostWriteTarget target = libc_write_target(env, guest_path);
+    if (target.error) return {-1, target.error};
+    mapped = MappedPath{std::move(target.host), true};
+  } else {
+    mapped = fs_host_path(env_fs(env), guest_path);
+    if (!mapped) return {-1, kEnoent};
+  }
+  std::error_code ec;
   int flags = O_CLOEXEC;
   if (std::filesystem::is_directory(mapped->host, ec)) {
     if (f.write) return {-1, kEisdir};
@@ -356,13 +371,22 @@ GuestAddr libc_freopen(Environment& env, GuestAddr path, GuestAddr mode, GuestAd
   return file;
 }
 
-// Opens a temporary file for reading and writing, created and truncated; 0 on any failure.
+// Opens a temporary file for reading and writing, created and truncated, through the same checked
+// open as fopen's: a tmp folder the app replaced by a link into its bundle or a system bundle is
+// refused like the bundle itself. 0 with errno on a failure.
 GuestAddr open_temp_stream(Environment& env, std::string_view guest_path) {
-  std::optional<MappedPath> mapped = fs_host_path(env_fs(env), guest_path);
-  if (!mapped) return 0;
-  int fd = ::open(mapped->host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return 0;
-  return make_disk_stream(env, fd);
+  if (libc_open_files_full(env)) {
+    libc_set_errno(env, kEmfile);
+    return 0;
+  }
+  HostOpenFlags flags;
+  flags.read = flags.write = flags.create = flags.truncate = true;
+  HostOpenResult r = libc_open_host_file(env, guest_path, flags);
+  if (r.fd < 0) {
+    libc_set_errno(env, r.error);
+    return 0;
+  }
+  return make_disk_stream(env, r.fd);
 }
 
 GuestAddr libc_tmpfile(Environment& env) {
@@ -681,13 +705,13 @@ int32_t libc_rename(Environment& env, GuestAddr from, GuestAddr to) {
       bad = true;
     }
   if (bad) return -1;
-  std::optional<MappedPath> a = fs_host_path(env_fs(env), env_memory(env).read_cstring(from));
-  std::optional<MappedPath> b = fs_host_path(env_fs(env), env_memory(env).read_cstring(to));
-  if (!a || !b || !a->writable || !b->writable) {
+  HostWriteTarget a = libc_write_target(env, env_memory(env).read_cstring(from));
+  HostWriteTarget b = libc_write_target(env, env_memory(env).read_cstring(to));
+  if (a.error || b.error) {
     libc_set_errno(env, kEacces);
     return -1;
   }
-  if (::rename(a->host.c_str(), b->host.c_str()) != 0) {
+  if (::rename(a.host.c_str(), b.host.c_str()) != 0) {
     libc_set_errno(env, kEnoent);
     return -1;
   }

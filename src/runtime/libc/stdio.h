@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "cpu/guest_addr.h"
@@ -32,7 +33,20 @@ struct HostOpenFlags {
 };
 std::optional<HostOpenFlags> libc_parse_fopen_mode(std::string_view mode);
 
-// Opens the host file behind a guest path: a host descriptor, or a Darwin error number.
+// The one check of every call that creates or writes a file or folder: the host side of the guest
+// path, its links applied, when it maps writable; otherwise the Darwin error of the refusal
+// (EACCES for a path that maps nowhere or onto something that exists, EROFS for a new name in a
+// read-only folder). A link the app planted in its sandbox leads to a read-only mapping like the
+// folder it names, so the app folder and the system bundles are never written through one.
+struct HostWriteTarget {
+  std::string host;  // the host path, when error is 0
+  uint32_t error = 0;
+  bool mapped = false;  // whether the path maps at all (read-only or not)
+};
+HostWriteTarget libc_write_target(Environment& env, std::string_view guest_path);
+
+// Opens the host file behind a guest path: a host descriptor, or a Darwin error number. Every
+// opening that writes, creates or truncates goes through libc_write_target.
 struct HostOpenResult {
   int fd = -1;
   uint32_t error = 0;

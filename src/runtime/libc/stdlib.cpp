@@ -226,19 +226,8 @@ uint64_t libc_rand48_step(Environment& env) {
   return st.rand48_state;
 }
 
-namespace {
-
-double libc_drand48(Environment& env) { return double(libc_rand48_step(env)) / double(1ull << 48); }
-int32_t libc_lrand48(Environment& env) { return int32_t(libc_rand48_step(env) >> 17); }
-void libc_srand48(Environment& env, uint32_t seed) {
-  LibcState& st = env_libc(env);
-  st.rand48_state = (uint64_t(seed) << 16) | 0x330E;
-  st.rand48_seeded = true;
-}
-
-GuestAddr libc_getenv(Environment& env, GuestAddr name) {
+GuestAddr libc_environment_value(Environment& env, const std::string& key) {
   const GuestMemory& mem = env_memory(env);
-  std::string key(mem.cstr_bytes(name));
   std::string prefix = key + "=";
   if (GuestAddr envp = env_start_envp(env)) {
     for (GuestAddr slot = envp;; slot += 4) {
@@ -250,6 +239,20 @@ GuestAddr libc_getenv(Environment& env, GuestAddr name) {
   auto& vars = env_libc(env).setenv_vars;
   auto it = vars.find(key);
   return it == vars.end() ? 0 : it->second;
+}
+
+namespace {
+
+double libc_drand48(Environment& env) { return double(libc_rand48_step(env)) / double(1ull << 48); }
+int32_t libc_lrand48(Environment& env) { return int32_t(libc_rand48_step(env) >> 17); }
+void libc_srand48(Environment& env, uint32_t seed) {
+  LibcState& st = env_libc(env);
+  st.rand48_state = (uint64_t(seed) << 16) | 0x330E;
+  st.rand48_seeded = true;
+}
+
+GuestAddr libc_getenv(Environment& env, GuestAddr name) {
+  return libc_environment_value(env, std::string(env_memory(env).cstr_bytes(name)));
 }
 
 int32_t libc_setenv(Environment& env, GuestAddr name, GuestAddr value, int32_t) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "cpu/guest_addr.h"
@@ -24,6 +25,9 @@ uint32_t libc_arc4random_next(Environment& env);
 // Advances the 48-bit generator of the drand48 family (shared with uuid_generate) one step and
 // returns its new state.
 uint64_t libc_rand48_step(Environment& env);
+
+// The guest address of an environment variable's value text, as getenv answers; 0 when unset.
+GuestAddr libc_environment_value(Environment& env, const std::string& key);
 
 std::span<const HostFunctionEntry> libc_stdlib_functions();
 

@@ -16,6 +16,7 @@ __BEGIN_DECLS
 #define F_GETFL 3
 #define F_SETFL 4
 int open(const char *, int, ...);
+int creat(const char *, mode_t);
 int fcntl(int, int, ...);
 #define O_DIRECTORY 0x100000
 __END_DECLS

@@ -70,5 +70,8 @@ void perror(const char *);
 int remove(const char *);
 int rename(const char *, const char *);
 FILE *tmpfile(void);
+char *tmpnam(char *);
+char *tempnam(const char *, const char *);
+#define L_tmpnam 1024
 __END_DECLS
 #endif

@@ -48,5 +48,7 @@ uint32_t arc4random_uniform(uint32_t);
 int mkstemp(char *);
 int system(const char *);
 int mkstemps(char *, int);
+char *mktemp(char *);
+char *mkdtemp(char *);
 __END_DECLS
 #endif

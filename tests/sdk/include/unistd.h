@@ -32,6 +32,7 @@ int usleep(useconds_t);
 void _exit(int) __dead2;
 ssize_t readlink(const char *, char *, size_t);
 int symlink(const char *, const char *);
+int link(const char *, const char *);
 int ftruncate(int, off_t);
 int fsync(int);
 pid_t getppid(void);
