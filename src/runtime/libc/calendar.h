@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,11 @@ int64_t libc_seconds_from_tm(const LibcTm& tm);
 // The text strftime makes of the format for the fields, the zone name standing for tm_zone. Stops
 // once the text is longer than limit bytes (the caller then writes nothing).
 std::string libc_strftime_text(std::string_view format, const LibcTm& tm, std::string_view zone, size_t limit);
+
+// strptime: reads the text by the format into the fields, keeping those the format does not name;
+// the count of bytes read, or nothing when the text does not match. A whole date (year, month and
+// day) also gives the days of the week and of the year; %z and %s leave the fields in UTC.
+std::optional<size_t> libc_strptime_scan(std::string_view text, std::string_view format, LibcTm& tm);
 
 // The weekday names from Sunday and the month names from January.
 extern const std::string_view kLibcDayNames[7];

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <optional>
+#include <string>
 
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
@@ -55,14 +56,21 @@ LibcTm libc_read_tm(Environment& env, GuestAddr at) {
   return tm;
 }
 
-void libc_write_tm(Environment& env, GuestAddr at, int64_t seconds) {
-  LibcTm tm = libc_tm_from_seconds(seconds);
-  tm.zone = utc_name(env);
+namespace {
+// The eleven words of a struct tm.
+void write_tm_fields(Environment& env, GuestAddr at, const LibcTm& tm) {
   const int32_t fields[] = {tm.sec, tm.min, tm.hour, tm.mday, tm.mon, tm.year, tm.wday, tm.yday, tm.isdst, tm.gmtoff};
   const GuestMemory& m = env_memory(env);
   m.check(at, 44);
   for (size_t i = 0; i < std::size(fields); i++) m.write_u32(at + GuestAddr(4 * i), uint32_t(fields[i]));
   m.write_u32(at + 40, tm.zone);
+}
+}  // namespace
+
+void libc_write_tm(Environment& env, GuestAddr at, int64_t seconds) {
+  LibcTm tm = libc_tm_from_seconds(seconds);
+  tm.zone = utc_name(env);
+  write_tm_fields(env, at, tm);
 }
 
 namespace {
@@ -129,8 +137,8 @@ int32_t libc_mktime(Environment& env, GuestAddr tm) {
   return low32(t);
 }
 
-GuestAddr libc_asctime(Environment& env, GuestAddr at) {
-  LibcTm tm = libc_read_tm(env, at);
+// The 26-byte text of asctime: "Thu Jan  1 00:00:00 1970\n".
+std::string asctime_text(const LibcTm& tm) {
   auto name = [](int32_t i, int32_t count, const std::string_view* names) {
     return i >= 0 && i < count ? names[i].substr(0, 3) : std::string_view("???");
   };
@@ -139,9 +147,13 @@ GuestAddr libc_asctime(Environment& env, GuestAddr at) {
   int n = std::snprintf(buf, sizeof buf, "%.*s %.*s %2d %02d:%02d:%02d %lld\n", int(day.size()), day.data(),
                         int(month.size()), month.data(), tm.mday, tm.hour, tm.min, tm.sec,
                         static_cast<long long>(int64_t(tm.year) + 1900));
+  return std::string(buf, size_t(std::clamp(n, 0, 63)));
+}
+
+GuestAddr libc_asctime(Environment& env, GuestAddr at) {
   LibcState& st = env_libc(env);
   if (!st.asctime_buffer) st.asctime_buffer = mem_static_alloc(env, 64);
-  env_memory(env).write_cstr(st.asctime_buffer, std::string_view(buf, std::min(n, 63)));
+  env_memory(env).write_cstr(st.asctime_buffer, asctime_text(libc_read_tm(env, at)));
   return st.asctime_buffer;
 }
 
@@ -153,6 +165,28 @@ uint32_t libc_strftime(Environment& env, GuestAddr buffer, GuestSize size, Guest
   if (text.size() + 1 > size) return 0;
   m.write_cstr(buffer, text);
   return uint32_t(text.size());
+}
+
+// The fields the format names are read into the struct, the others kept; the address after the
+// text read, or NULL when it does not match (the struct then holds what was read before).
+GuestAddr libc_strptime(Environment& env, GuestAddr text, GuestAddr format, GuestAddr at) {
+  const GuestMemory& m = env_memory(env);
+  LibcTm tm = libc_read_tm(env, at);
+  std::optional<size_t> used = libc_strptime_scan(m.cstr_bytes(text), m.cstr_bytes(format), tm);
+  write_tm_fields(env, at, tm);
+  return used ? GuestAddr(text + *used) : 0;
+}
+
+// The reentrant forms write the caller's buffer (26 bytes are enough for years of four digits).
+GuestAddr libc_asctime_r(Environment& env, GuestAddr at, GuestAddr buffer) {
+  env_memory(env).write_cstr(buffer, asctime_text(libc_read_tm(env, at)));
+  return buffer;
+}
+// The C library's local time is UTC: ctime is asctime of gmtime, in asctime's buffer.
+GuestAddr libc_ctime(Environment& env, GuestPtr<int32_t> t) { return libc_asctime(env, libc_gmtime(env, t)); }
+GuestAddr libc_ctime_r(Environment& env, GuestPtr<int32_t> t, GuestAddr buffer) {
+  env_memory(env).write_cstr(buffer, asctime_text(libc_tm_from_seconds(env_memory(env).read(t))));
+  return buffer;
 }
 
 // ---- sleeps: cancellation points
@@ -195,6 +229,10 @@ constexpr HostFunctionEntry kTime[] = {
     {"_mach_timebase_info", host_fn<&libc_mach_timebase_info>, HostCallKind::leaf},
     {"_strftime", host_fn<&libc_strftime>, HostCallKind::leaf},
     {"_asctime", host_fn<&libc_asctime>, HostCallKind::leaf},
+    {"_asctime_r", host_fn<&libc_asctime_r>, HostCallKind::leaf},
+    {"_ctime", host_fn<&libc_ctime>, HostCallKind::leaf},
+    {"_ctime_r", host_fn<&libc_ctime_r>, HostCallKind::leaf},
+    {"_strptime", host_fn<&libc_strptime>, HostCallKind::leaf},
     {"_difftime", host_fn<&libc_difftime>, HostCallKind::leaf},
 };
 

@@ -22,6 +22,9 @@ size_t strftime(char *, size_t, const char *, const struct tm *);
 double difftime(time_t, time_t);
 char *ctime(const time_t *);
 char *asctime(const struct tm *);
+char *ctime_r(const time_t *, char *);
+char *asctime_r(const struct tm *, char *);
+char *strptime(const char *, const char *, struct tm *);
 int nanosleep(const struct timespec *, struct timespec *);
 __END_DECLS
 #endif
