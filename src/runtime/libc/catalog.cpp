@@ -44,7 +44,7 @@ constexpr ModuleTables kModules[] = {
     {"libSystem", &libc_sync_functions, nullptr},
     {"libSystem", &libc_locks_functions, nullptr},
     {"libSystem", &libc_dispatch_functions, &libc_dispatch_data_symbols},
-    {"libSystem", &libc_math_functions, nullptr},
+    {"libSystem", &libc_math_functions, &libc_math_data_symbols},
     {"libSystem", &libc_time_functions, nullptr},
     {"libSystem", &libc_ctype_functions, &libc_ctype_data_symbols},
     {"libSystem", &libc_signal_functions, &libc_signal_data_symbols},

@@ -3,10 +3,13 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
+#include "runtime/alloc/static_data.h"
 #include "runtime/libc/libc_env.h"
+#include "runtime/libc/state.h"
 
 namespace vh {
 
@@ -60,9 +63,26 @@ VH_MATH_PAIR2(atan2)
 VH_MATH_PAIR2(pow)
 VH_MATH_PAIR2(fmod)
 VH_MATH_PAIR2(hypot)
+VH_MATH_PAIR(asinh)
+VH_MATH_PAIR(acosh)
+VH_MATH_PAIR(atanh)
+VH_MATH_PAIR(expm1)
+VH_MATH_PAIR(log1p)
+VH_MATH_PAIR(logb)
+VH_MATH_PAIR(erf)
+VH_MATH_PAIR(erfc)
+// The host's float gamma is off in its last places where the double one is exact (tgammaf(4)):
+// the float form rounds the double result.
+double host_tgamma(double x) { return std::tgamma(x); }
+float host_tgammaf(float x) { return float(std::tgamma(double(x))); }
+VH_MATH_PAIR(nearbyint)
+VH_MATH_PAIR(cbrt)
+VH_MATH_PAIR2(copysign)
+VH_MATH_PAIR2(fdim)
+VH_MATH_PAIR2(nextafter)
+VH_MATH_PAIR2(remainder)
 #undef VH_MATH_PAIR
 #undef VH_MATH_PAIR2
-double host_cbrt(double x) { return std::cbrt(x); }
 
 // Bit operations and the computed functions.
 double libc_fabs(Environment&, double x) {
@@ -106,6 +126,67 @@ int32_t libc_lround(Environment&, double x) { return libc_saturate_i32(std::roun
 int32_t libc_lroundf(Environment&, float x) { return libc_saturate_i32(std::round(x)); }
 int32_t libc_lrint(Environment&, double x) { return libc_saturate_i32(std::rint(x)); }
 int32_t libc_lrintf(Environment&, float x) { return libc_saturate_i32(std::rint(x)); }
+
+template <class T>
+T libc_fma(Environment&, T x, T y, T z) { return std::fma(x, y, z); }
+template <class T>
+int32_t libc_ilogb(Environment&, T x) { return std::ilogb(x); }
+template <class T>
+T libc_scalbn(Environment&, T x, int32_t n) { return std::scalbn(x, n); }
+
+// The 64-bit roundings saturate, NaN giving 0, as the 32-bit ones do.
+int64_t saturate_i64(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 9223372036854775808.0) return INT64_MAX;
+  if (v <= -9223372036854775808.0) return INT64_MIN;
+  return int64_t(v);
+}
+template <class T>
+int64_t libc_llround(Environment&, T x) { return saturate_i64(std::round(x)); }
+template <class T>
+int64_t libc_llrint(Environment&, T x) { return saturate_i64(std::rint(x)); }
+
+float libc_frexpf(Environment& env, float x, GuestPtr<int32_t> exponent) {
+  int e = 0;
+  float m = (x == 0 || !std::isfinite(x)) ? x : std::frexp(x, &e);
+  env_memory(env).write(exponent, int32_t(e));
+  return m;
+}
+
+// remquo's quotient: its sign and at least its low three bits, as the C standard asks.
+template <class T>
+T libc_remquo(Environment& env, T x, T y, GuestPtr<int32_t> quotient) {
+  int q = 0;
+  T r = std::remquo(x, y, &q);
+  env_memory(env).write(quotient, int32_t(q));
+  return r;
+}
+
+// A quiet NaN; the text, a number, becomes its payload as strtod reads "NAN(text)".
+double libc_nan(Environment& env, GuestAddr tag) {
+  return std::nan(tag ? std::string(env_memory(env).cstr_bytes(tag)).c_str() : "");
+}
+float libc_nanf(Environment& env, GuestAddr tag) {
+  return std::nanf(tag ? std::string(env_memory(env).cstr_bytes(tag)).c_str() : "");
+}
+
+// lgamma's sign goes to the process's signgam word, lgamma_r's to the caller's.
+GuestAddr signgam_word(Environment& env) {
+  LibcState& st = env_libc(env);
+  if (!st.signgam) st.signgam = mem_static_alloc(env, 4);
+  return st.signgam;
+}
+template <class T>
+T libc_lgamma_r(Environment& env, T x, GuestPtr<int32_t> sign) {
+  int s = 1;
+  T r = T(::lgamma_r(double(x), &s));
+  env_memory(env).write(sign, int32_t(s));
+  return r;
+}
+template <class T>
+T libc_lgamma(Environment& env, T x) {
+  return libc_lgamma_r<T>(env, x, GuestPtr<int32_t>{signgam_word(env)});
+}
 
 void libc_sincos_stret(Environment& env, GuestAddr result, double x) {
   env_memory(env).write_f64(result, std::sin(x));
@@ -183,6 +264,9 @@ float libc_floatundisf(Environment&, uint64_t v) { return float(v); }
   {"_" #name, host_fn<&forward2<&host_##name>>, HostCallKind::leaf}, \
       {"_" #name "f", host_fn<&forward2f<&host_##name##f>>, HostCallKind::leaf}
 
+#define VH_LONG(name) {"_" #name "l", host_fn<&forward1<&host_##name>>, HostCallKind::leaf}
+#define VH_LONG2(name) {"_" #name "l", host_fn<&forward2<&host_##name>>, HostCallKind::leaf}
+
 constexpr HostFunctionEntry kMath[] = {
     VH_FWD(sin), VH_FWD(cos), VH_FWD(tan), VH_FWD(asin), VH_FWD(acos), VH_FWD(atan),
     VH_FWD(sinh), VH_FWD(cosh), VH_FWD(tanh),
@@ -190,7 +274,30 @@ constexpr HostFunctionEntry kMath[] = {
     VH_FWD(ceil), VH_FWD(floor), VH_FWD(trunc), VH_FWD(round), VH_FWD(rint),
     VH_FWD(sqrt),
     VH_FWD2(atan2), VH_FWD2(pow), VH_FWD2(fmod), VH_FWD2(hypot),
-    {"_cbrt", host_fn<&forward1<&host_cbrt>>, HostCallKind::leaf},
+    VH_FWD(asinh), VH_FWD(acosh), VH_FWD(atanh), VH_FWD(expm1), VH_FWD(log1p), VH_FWD(logb),
+    VH_FWD(erf), VH_FWD(erfc), VH_FWD(tgamma), VH_FWD(nearbyint), VH_FWD(cbrt),
+    VH_FWD2(copysign), VH_FWD2(fdim), VH_FWD2(nextafter), VH_FWD2(remainder),
+    {"_fma", host_fn<&libc_fma<double>>, HostCallKind::leaf},
+    {"_fmaf", host_fn<&libc_fma<float>>, HostCallKind::leaf},
+    {"_ilogb", host_fn<&libc_ilogb<double>>, HostCallKind::leaf},
+    {"_ilogbf", host_fn<&libc_ilogb<float>>, HostCallKind::leaf},
+    {"_scalbn", host_fn<&libc_scalbn<double>>, HostCallKind::leaf},
+    {"_scalbnf", host_fn<&libc_scalbn<float>>, HostCallKind::leaf},
+    {"_scalbln", host_fn<&libc_scalbn<double>>, HostCallKind::leaf},
+    {"_scalblnf", host_fn<&libc_scalbn<float>>, HostCallKind::leaf},
+    {"_llround", host_fn<&libc_llround<double>>, HostCallKind::leaf},
+    {"_llroundf", host_fn<&libc_llround<float>>, HostCallKind::leaf},
+    {"_llrint", host_fn<&libc_llrint<double>>, HostCallKind::leaf},
+    {"_llrintf", host_fn<&libc_llrint<float>>, HostCallKind::leaf},
+    {"_frexpf", host_fn<&libc_frexpf>, HostCallKind::leaf},
+    {"_remquo", host_fn<&libc_remquo<double>>, HostCallKind::leaf},
+    {"_remquof", host_fn<&libc_remquo<float>>, HostCallKind::leaf},
+    {"_nan", host_fn<&libc_nan>, HostCallKind::leaf},
+    {"_nanf", host_fn<&libc_nanf>, HostCallKind::leaf},
+    {"_lgamma", host_fn<&libc_lgamma<double>>, HostCallKind::leaf},
+    {"_lgammaf", host_fn<&libc_lgamma<float>>, HostCallKind::leaf},
+    {"_lgamma_r", host_fn<&libc_lgamma_r<double>>, HostCallKind::leaf},
+    {"_lgammaf_r", host_fn<&libc_lgamma_r<float>>, HostCallKind::leaf},
     {"_fabs", host_fn<&libc_fabs>, HostCallKind::leaf},
     {"_fabsf", host_fn<&libc_fabsf>, HostCallKind::leaf},
     {"_fmax", host_fn<&libc_fmax<double>>, HostCallKind::leaf},
@@ -228,13 +335,45 @@ constexpr HostFunctionEntry kMath[] = {
     {"___floatdisf", host_fn<&libc_floatdisf>, HostCallKind::leaf},
     {"___floatundidf", host_fn<&libc_floatundidf>, HostCallKind::leaf},
     {"___floatundisf", host_fn<&libc_floatundisf>, HostCallKind::leaf},
+    // The device's long double is its double: each l form is the double function.
+    VH_LONG(sin), VH_LONG(cos), VH_LONG(tan), VH_LONG(asin), VH_LONG(acos), VH_LONG(atan), VH_LONG2(atan2),
+    VH_LONG(sinh), VH_LONG(cosh), VH_LONG(tanh), VH_LONG(asinh), VH_LONG(acosh), VH_LONG(atanh),
+    VH_LONG(exp), VH_LONG(exp2), VH_LONG(expm1), VH_LONG(log), VH_LONG(log2), VH_LONG(log10), VH_LONG(log1p),
+    VH_LONG(logb), VH_LONG(ceil), VH_LONG(floor), VH_LONG(trunc), VH_LONG(round), VH_LONG(rint),
+    VH_LONG(nearbyint), VH_LONG(sqrt), VH_LONG(cbrt), VH_LONG(erf), VH_LONG(erfc), VH_LONG(tgamma),
+    VH_LONG2(pow), VH_LONG2(fmod), VH_LONG2(hypot), VH_LONG2(copysign), VH_LONG2(fdim), VH_LONG2(nextafter),
+    VH_LONG2(remainder),
+    {"_fabsl", host_fn<&libc_fabs>, HostCallKind::leaf},
+    {"_fmaxl", host_fn<&libc_fmax<double>>, HostCallKind::leaf},
+    {"_fminl", host_fn<&libc_fmin<double>>, HostCallKind::leaf},
+    {"_fmal", host_fn<&libc_fma<double>>, HostCallKind::leaf},
+    {"_modfl", host_fn<&libc_modf>, HostCallKind::leaf},
+    {"_frexpl", host_fn<&libc_frexp>, HostCallKind::leaf},
+    {"_ldexpl", host_fn<&libc_ldexp>, HostCallKind::leaf},
+    {"_scalbnl", host_fn<&libc_scalbn<double>>, HostCallKind::leaf},
+    {"_scalblnl", host_fn<&libc_scalbn<double>>, HostCallKind::leaf},
+    {"_ilogbl", host_fn<&libc_ilogb<double>>, HostCallKind::leaf},
+    {"_lroundl", host_fn<&libc_lround>, HostCallKind::leaf},
+    {"_lrintl", host_fn<&libc_lrint>, HostCallKind::leaf},
+    {"_llroundl", host_fn<&libc_llround<double>>, HostCallKind::leaf},
+    {"_llrintl", host_fn<&libc_llrint<double>>, HostCallKind::leaf},
+    {"_remquol", host_fn<&libc_remquo<double>>, HostCallKind::leaf},
+    {"_nanl", host_fn<&libc_nan>, HostCallKind::leaf},
+    {"_lgammal", host_fn<&libc_lgamma<double>>, HostCallKind::leaf},
+    {"_lgammal_r", host_fn<&libc_lgamma_r<double>>, HostCallKind::leaf},
 };
+
+GuestAddr build_signgam(Environment& env) { return signgam_word(env); }
+constexpr DataSymbolEntry kMathData[] = {{"_signgam", &build_signgam}};
 
 #undef VH_FWD
 #undef VH_FWD2
+#undef VH_LONG
+#undef VH_LONG2
 
 }  // namespace
 
 std::span<const HostFunctionEntry> libc_math_functions() { return kMath; }
+std::span<const DataSymbolEntry> libc_math_data_symbols() { return kMathData; }
 
 }  // namespace vh

@@ -13,5 +13,6 @@ namespace vh {
 int32_t libc_saturate_i32(double v);
 
 std::span<const HostFunctionEntry> libc_math_functions();
+std::span<const DataSymbolEntry> libc_math_data_symbols();
 
 }  // namespace vh

@@ -68,6 +68,7 @@ struct LibcState {
   // time: the struct tm of gmtime and localtime, the asctime text, the "UTC" zone name
   GuestAddr shared_tm = 0;
   GuestAddr asctime_buffer = 0;
+  GuestAddr signgam = 0;  // lgamma's sign word
   GuestAddr utc_zone_name = 0;
 
   // locale: the rune-locale record, the lconv record, the "C" name

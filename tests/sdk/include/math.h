@@ -42,6 +42,24 @@ float fmodf(float, float); float hypotf(float, float); float fminf(float, float)
 long lroundf(float); long lrintf(float);
 float sinhf(float); float coshf(float); float tanhf(float);
 float exp2f(float); float log2f(float); float rintf(float); float modff(float, float *); float ldexpf(float, int);
+double asinh(double); double acosh(double); double atanh(double); double expm1(double); double log1p(double);
+double logb(double); int ilogb(double); double erf(double); double erfc(double); double tgamma(double);
+double lgamma(double); double lgamma_r(double, int *); double copysign(double, double); double fdim(double, double);
+double nextafter(double, double); double remainder(double, double); double remquo(double, double, int *);
+double fma(double, double, double); double scalbn(double, int); double scalbln(double, long);
+long long llround(double); long long llrint(double); double nan(const char *);
+float asinhf(float); float acoshf(float); float atanhf(float); float expm1f(float); float log1pf(float);
+float logbf(float); int ilogbf(float); float erff(float); float erfcf(float); float tgammaf(float);
+float lgammaf(float); float copysignf(float, float); float fdimf(float, float); float nextafterf(float, float);
+float remainderf(float, float); float remquof(float, float, int *); float fmaf(float, float, float);
+float scalbnf(float, int); long long llroundf(float); long long llrintf(float); float frexpf(float, int *);
+float nanf(const char *); float cbrtf(float); float nearbyintf(float);
+long double sinl(long double); long double cosl(long double); long double sqrtl(long double);
+long double powl(long double, long double); long double fabsl(long double); long double fmal(long double, long double, long double);
+long double frexpl(long double, int *); long long llroundl(long double); long double nanl(const char *);
+extern int signgam;
+#define FP_ILOGB0 (-2147483647 - 1)
+#define FP_ILOGBNAN (-2147483647 - 1)
 double __exp10(double);
 struct __double2 { double __sinval; double __cosval; };
 struct __float2 { float __sinval; float __cosval; };
