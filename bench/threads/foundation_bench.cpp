@@ -13,17 +13,6 @@
 #include "../guest_program.h"
 #include "../bench_report.h"
 
-// The process's resident memory now, in bytes (/proc/self/statm's second field, in pages).
-static double resident_bytes() {
-  std::FILE* f = std::fopen("/proc/self/statm", "r");
-  unsigned long size = 0, resident = 0;
-  if (f) {
-    if (std::fscanf(f, "%lu %lu", &size, &resident) != 2) resident = 0;
-    std::fclose(f);
-  }
-  return double(resident) * double(sysconf(_SC_PAGESIZE));
-}
-
 int main() {
   using namespace vh;
   auto work = std::filesystem::temp_directory_path() / ("vh-bench-foundation-threads-" + std::to_string(getpid()));

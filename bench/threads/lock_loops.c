@@ -3,6 +3,7 @@
  * two secondary threads. The bench program calls each function from the host and times it. */
 #include <libkern/OSAtomic.h>
 #include <pthread.h>
+#include <stdlib.h>
 
 #define MANY 10000
 
@@ -60,6 +61,26 @@ void bench_ping_pong(unsigned rounds) {
   pthread_create(&b, 0, player, (void *)1);
   pthread_join(a, 0);
   pthread_join(b, 0);
+}
+
+/* Thread churn: n threads made and joined one after another, each keeping a block of its own
+ * under a thread-specific key whose destructor frees it when the thread ends. */
+static pthread_key_t churn_key;
+static void *quick(void *arg) {
+  pthread_setspecific(churn_key, malloc(64));
+  return arg;
+}
+unsigned bench_pthread_churn(unsigned n) {
+  static int made;
+  if (!made++) pthread_key_create(&churn_key, free);
+  unsigned joined = 0;
+  for (unsigned i = 0; i < n; i++) {
+    pthread_t t;
+    void *r = 0;
+    if (pthread_create(&t, 0, quick, (void *)1) != 0) break;
+    if (pthread_join(t, &r) == 0 && r == (void *)1) joined++;
+  }
+  return joined;
 }
 
 int main(void) { return 0; }

@@ -33,6 +33,11 @@ struct Program {
     env_call_guest(*loaded.env, it->second, args);
     return seconds_since(t0);
   }
+  uint32_t call(const std::string& name, uint32_t n) {
+    auto it = loaded.functions.find("_" + name);
+    if (it == loaded.functions.end()) fail("the guest program has no " + name);
+    return uint32_t(env_call_guest(*loaded.env, it->second, {n}));
+  }
   double best(int runs, const std::string& name, std::initializer_list<uint32_t> args) {
     double b = 1e9;
     for (int i = 0; i < runs; i++) b = std::min(b, time(name, args));
@@ -54,6 +59,16 @@ void bench_all(Program& p) {
   const uint32_t rounds = 200;
   double ping = p.time("bench_ping_pong", {rounds});
   report("threads.condvar_ping_pong_per_s", rounds / ping, "/s");
+
+  // Thread churn: the resident memory after 400,000 threads made and joined, against after the
+  // first 40,000 (the host keeps nothing per joined thread, so it stays within a few percent).
+  const uint32_t first = bench_count<uint32_t>(40'000), all = bench_count<uint32_t>(400'000);
+  if (p.call("bench_pthread_churn", first) != first) fail("the first threads were not all joined");
+  const double after_first = resident_bytes();
+  auto t0 = Clock::now();
+  if (p.call("bench_pthread_churn", all - first) != all - first) fail("the later threads were not all joined");
+  report("threads.pthread_churn_threads_per_s", (all - first) / seconds_since(t0), "/s");
+  report("threads.pthread_churn_rss_growth_400k_vs_40k", resident_bytes() / after_first, "x");
 }
 
 }  // namespace

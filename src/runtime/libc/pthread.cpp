@@ -4,6 +4,7 @@
 
 #include "runtime/abi/adapter.h"
 #include "runtime/abi/stubs.h"
+#include "runtime/core/dyld.h"
 #include "runtime/core/env.h"
 #include "runtime/core/sched_wait.h"
 #include "runtime/libc/libc_env.h"
@@ -67,6 +68,41 @@ void finish_current(Environment& env, uint32_t result) {
   env.sched.yield_requested = true;
 }
 
+// The ending thread's values of keys with a destructor: each value that is not NULL is set to
+// NULL and handed to its key's destructor, again while destructors set new values, at most four
+// rounds (the system's PTHREAD_DESTRUCTOR_ITERATIONS). So a block the thread kept under a key is
+// freed with the thread.
+void thread_run_key_destructors(Environment& env) {
+  if (!env.current_thread) return;
+  const uint32_t self = self_id(env);
+  for (int round = 0; round < 4; round++) {
+    std::vector<std::pair<GuestAddr, uint32_t>> calls;
+    PthreadState& st = libc_pthread_state(env);
+    auto keys = st.specific_keys.find(self);
+    if (keys == st.specific_keys.end()) return;
+    for (uint32_t key : keys->second) {
+      auto d = st.key_destructors.find(key);
+      auto v = st.specific.find(specific_key(self, key));
+      if (d == st.key_destructors.end() || !d->second || v == st.specific.end() || !v->second) continue;
+      calls.emplace_back(d->second, v->second);
+      v->second = 0;
+    }
+    if (calls.empty()) return;
+    for (auto [destructor, value] : calls) {
+      const uint32_t args[1] = {value};
+      env_call_guest(env, destructor, args);
+    }
+  }
+}
+
+// The host function of "<pthread return>", where a start routine returns: its result ends the
+// thread as pthread_exit would, after the destructors of its keys.
+void pthread_returned(Environment& env) {
+  const uint32_t result = env.cpu->get_reg(0);
+  thread_run_key_destructors(env);
+  finish_current(env, result);
+}
+
 // ---- threads
 
 uint32_t _pthread_create(Environment& env, GuestAddr out, GuestAddr attr, GuestAddr entry, uint32_t arg) {
@@ -88,6 +124,10 @@ uint32_t _pthread_create(Environment& env, GuestAddr out, GuestAddr attr, GuestA
   }
   const uint32_t args[1] = {arg};
   uint32_t id = sched_spawn_thread(env, entry, args, 0, stack);
+  // The start routine returns to a trampoline of its own, which ends the thread as pthread_exit.
+  if (!st.return_address)
+    st.return_address = dyld_trampoline_address(dyld_register_host_trampoline(env, "<pthread return>", &pthread_returned));
+  sched_find_thread(env, id)->context.lr = st.return_address;
   if (heap_stack) st.heap_stacks[id] = heap_stack;
   if (detached) sched_find_thread(env, id)->detached = true;
   GuestAddr handle = thread_pthread_handle(env, id);
@@ -134,6 +174,7 @@ uint32_t _pthread_detach(Environment& env, GuestAddr thread) {
 
 void _pthread_exit(Environment& env, uint32_t value) {
   thread_run_cleanup_handlers(env);
+  thread_run_key_destructors(env);
   if (!env.current_thread) libc_exit_process(env, value);
   finish_current(env, value);
 }
@@ -188,14 +229,17 @@ uint32_t _sched_yield(Environment& env) {
 
 uint32_t _pthread_key_create(Environment& env, GuestAddr key_out, GuestAddr destructor) {
   PthreadState& st = libc_pthread_state(env);
-  st.key_destructors.push_back(destructor);
-  env.mem().write_u32(key_out, uint32_t(st.key_destructors.size()));
+  const uint32_t key = st.keys_created + 1;
+  env.mem().write_u32(key_out, key);
+  st.keys_created = key;
+  st.key_destructors[key] = destructor;
   return 0;
 }
 
 uint32_t _pthread_key_delete(Environment& env, uint32_t key) {
   PthreadState& st = libc_pthread_state(env);
-  if (key < 1 || key > st.key_destructors.size()) return kEinval;
+  if (key < 1 || key > st.keys_created) return kEinval;
+  st.key_destructors.erase(key);
   std::erase_if(st.specific, [key](const auto& kv) { return uint32_t(kv.first) == key; });
   for (auto& [thread, keys] : st.specific_keys) std::erase(keys, key);
   return 0;
@@ -502,6 +546,7 @@ bool thread_cancel_requested(Environment& env) {
 void thread_exit_cancelled(Environment& env) {
   libc_pthread_state(env).pending_cancel.erase(self_id(env));
   thread_run_cleanup_handlers(env);
+  thread_run_key_destructors(env);
   finish_current(env, kPthreadCanceled);
 }
 

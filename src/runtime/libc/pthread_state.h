@@ -80,13 +80,17 @@ struct PthreadState {
   std::unordered_map<uint32_t, GuestAddr> handle_of;
   std::unordered_map<GuestAddr, uint32_t> thread_of;
   GuestAddr self_cell = 0;
+  GuestAddr return_address = 0;  // the trampoline the start routines of pthread_create return to
   // Records of threads that are gone, oldest first, handed to later threads once enough wait, so
   // that a pthread_t does not name a new thread right after its own thread went.
   std::deque<GuestAddr> free_records;
   // Stacks taken from the guest heap for threads asking more than a stack slot, by thread id.
   std::unordered_map<uint32_t, GuestAddr> heap_stacks;
-  // Thread-specific data: key k is destructor entry k - 1; values by (thread id << 32 | key).
-  std::vector<GuestAddr> key_destructors;
+  // Thread-specific data: the destructor of each live key (numbers 1, 2, 3 ... in order of
+  // creation, never handed out again, so a deleted key keeps nothing); values by
+  // (thread id << 32 | key).
+  std::unordered_map<uint32_t, GuestAddr> key_destructors;
+  uint32_t keys_created = 0;
   std::unordered_map<uint64_t, uint32_t> specific;
   std::unordered_map<uint32_t, std::vector<uint32_t>> specific_keys;  // keys each secondary thread set
   std::unordered_map<uint32_t, CancelSettings> cancel;

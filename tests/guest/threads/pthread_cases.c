@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 static char g_trail[16];
 static volatile int g_started, g_release;
@@ -78,6 +79,39 @@ static void *refuses_cancel(void *arg) {
 }
 
 static pthread_key_t g_key;
+static pthread_key_t g_dtor_key, g_again_key;
+static int g_destroyed, g_again_rounds;
+static long g_destroyed_sum;
+static volatile int g_keeper_ready;
+static void record_destructor(void *value) {
+  g_destroyed++;
+  g_destroyed_sum += (long)value;
+}
+static void again_destructor(void *value) {
+  g_again_rounds++;
+  pthread_setspecific(g_again_key, value);  /* set again: another round */
+}
+static void *keeps_values(void *arg) {
+  long how = (long)arg;
+  pthread_setspecific(g_dtor_key, (void *)40);
+  pthread_setspecific(g_key, (void *)9); /* no destructor */
+  if (how == 1) pthread_exit(0);
+  if (how == 2) {
+    g_keeper_ready = 1;
+    for (;;) pthread_testcancel();
+  }
+  return 0;
+}
+static void *sets_again(void *arg) {
+  pthread_setspecific(g_again_key, (void *)1);
+  return arg;
+}
+static void *sets_then_deletes(void *arg) {
+  pthread_setspecific((pthread_key_t)arg, (void *)3);
+  pthread_key_delete((pthread_key_t)arg);
+  pthread_setspecific(g_dtor_key, 0); /* a NULL value has no destructor call */
+  return 0;
+}
 static void *key_value(void *arg) {
   long before = (long)pthread_getspecific(g_key);
   pthread_setspecific(g_key, arg);
@@ -278,5 +312,32 @@ int main(void) {
   thread_info(mach_thread_self(), THREAD_BASIC_INFO, (thread_info_t)info, &count);
   printf("thread_info 5: count %u, word 4 %d, word 5 %d\n", count, info[4], info[5]);
   printf("sched_yield on main: %d\n", sched_yield());
+
+  /* Key destructors run as a thread ends, by return, pthread_exit or cancellation, for values
+     that are not NULL, again while a destructor sets a value, at most four rounds. */
+  pthread_key_create(&g_dtor_key, record_destructor);
+  pthread_key_create(&g_again_key, again_destructor);
+  for (int how = 0; how < 3; how++) {
+    g_destroyed = 0;
+    g_destroyed_sum = 0;
+    pthread_create(&t, 0, keeps_values, (void *)(long)how);
+    if (how == 2) {
+      while (!g_keeper_ready) usleep(100);
+      pthread_cancel(t);
+    }
+    pthread_join(t, 0);
+    printf("destructors after %s: %d calls, values %ld\n", how == 0 ? "return" : how == 1 ? "pthread_exit" : "cancel",
+           g_destroyed, g_destroyed_sum);
+  }
+  g_again_rounds = 0;
+  pthread_create(&t, 0, sets_again, 0);
+  pthread_join(t, 0);
+  printf("a destructor that sets its value again: %d rounds\n", g_again_rounds);
+  pthread_key_t gone;
+  pthread_key_create(&gone, record_destructor);
+  g_destroyed = 0;
+  pthread_create(&t, 0, sets_then_deletes, (void *)gone);
+  pthread_join(t, 0);
+  printf("a deleted key's destructor: %d calls\n", g_destroyed);
   return 0;
 }
