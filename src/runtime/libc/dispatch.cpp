@@ -64,7 +64,18 @@ GuestAddr make_object(Environment& env, std::string_view class_name, GuestSize s
   return obj;
 }
 
-void free_object(Environment& env, GuestAddr obj) { env_heap(env).free(obj); }
+GuestAddr global_queue(Environment& env, int32_t identifier);
+
+// An object's end: its block goes back to the heap, and a finalizer set for it is submitted with
+// its context to the default-priority global queue.
+void free_object(Environment& env, GuestAddr obj) {
+  DispatchState& s = state(env);
+  GuestAddr context = 0, finalizer = 0;
+  if (auto it = s.contexts.find(obj); it != s.contexts.end()) context = it->second, s.contexts.erase(it);
+  if (auto it = s.finalizers.find(obj); it != s.finalizers.end()) finalizer = it->second, s.finalizers.erase(it);
+  env_heap(env).free(obj);
+  if (finalizer) libdispatch_enqueue(env, global_queue(env, 0), {DispatchWorkItem::Kind::Function, finalizer, context});
+}
 
 // What an item runs and with which argument.
 std::pair<GuestAddr, uint32_t> item_entry(Environment& env, const DispatchWorkItem& item) {
@@ -130,11 +141,15 @@ void continue_worker(Environment& env, uint32_t id, const DispatchWorkItem& next
 }
 
 // The next item of the pool's list, with its queue's count of pooled items lowered.
+// The item becomes running: its queue's count of running items is raised.
 std::pair<GuestAddr, DispatchWorkItem> take_pooled(Environment& env) {
   DispatchState& s = state(env);
   auto next = s.pool_pending.front();
   s.pool_pending.pop_front();
-  if (auto q = s.queues.find(next.first); q != s.queues.end() && q->second.pooled) q->second.pooled--;
+  if (auto q = s.queues.find(next.first); q != s.queues.end()) {
+    if (q->second.pooled) q->second.pooled--;
+    q->second.running++;
+  }
   return next;
 }
 
@@ -173,6 +188,31 @@ void pool_submit(Environment& env, GuestAddr queue, DispatchQueueState& q, const
   pool_pump(env);
 }
 
+// Whether a concurrent queue the app made has nothing of its own running or waiting in the pool.
+bool concurrent_idle(const DispatchQueueState& q) { return q.running == 0 && q.pooled == 0 && !q.barrier_running; }
+
+// What a concurrent queue held back behind a barrier goes on: items up to the next barrier join
+// the pool, and that barrier starts on a worker of its own once they have all ended.
+void release_held(Environment& env, GuestAddr queue) {
+  auto it = state(env).queues.find(queue);
+  if (it == state(env).queues.end() || it->second.serial || state(env).suspensions.count(queue)) return;
+  DispatchQueueState& q = it->second;
+  while (!q.pending.empty() && !q.barrier_running) {
+    DispatchWorkItem next = q.pending.front();
+    if (next.barrier) {
+      if (!concurrent_idle(q)) return;
+      q.pending.pop_front();
+      q.barrier_running = true;
+      spawn_worker(env, queue, next);
+      return;
+    }
+    q.pending.pop_front();
+    pool_submit(env, queue, q, next);
+    it = state(env).queues.find(queue);
+    if (it == state(env).queues.end()) return;
+  }
+}
+
 // The host function of "<dispatch worker done>": the worker's item returned.
 void worker_done(Environment& env) {
   DispatchState& s = state(env);
@@ -186,6 +226,17 @@ void worker_done(Environment& env) {
       finish_item(env, item);
     }
     DispatchState& after = state(env);
+    auto own = after.queues.find(queue);
+    if (own != after.queues.end() && !own->second.serial) {
+      // An item of a concurrent queue ended: a barrier behind it may start.
+      DispatchQueueState& q = own->second;
+      if (after.pool_workers.count(id)) {
+        if (q.running) q.running--;
+      } else {
+        q.barrier_running = false;
+      }
+      if (!q.pending.empty()) release_held(env, queue);
+    }
     if (after.pool_workers.count(id)) {
       // A pool worker takes the next item of any concurrent queue.
       if (!after.pool_pending.empty()) {
@@ -197,7 +248,7 @@ void worker_done(Environment& env) {
       after.pool_workers.erase(id);
     } else {
       auto q = after.queues.find(queue);
-      if (q != after.queues.end() && !q->second.pending.empty()) {
+      if (q != after.queues.end() && q->second.serial && !q->second.pending.empty()) {
         DispatchWorkItem next = q->second.pending.front();
         q->second.pending.pop_front();
         continue_worker(env, id, next);
@@ -260,13 +311,18 @@ void _dispatch_async_f(Environment& env, GuestAddr queue, GuestAddr context, Gue
   libdispatch_enqueue(env, queue, {DispatchWorkItem::Kind::Function, function, context});
 }
 
-void _dispatch_sync(Environment& env, GuestAddr queue, GuestAddr block) {
+// The common body of the sync forms: to the main queue from a secondary thread the work becomes a
+// deferred entry (made by main_work on the first attempt only) and the call waits for it; a serial
+// queue, or for a barrier a concurrent queue the app made, is waited for and held while the work
+// runs here; on other queues the work runs here at once.
+template <class MainWork>
+void sync_on(Environment& env, GuestAddr queue, bool barrier, MainWork&& main_work, GuestAddr entry, uint32_t arg) {
   DispatchState& s = state(env);
   const uint32_t id = self_id(env);
   if (queue == s.main_queue && queue && env.current_thread && env.nested_calls.empty()) {
     auto ticket = s.sync_tickets.find(id);
     if (ticket == s.sync_tickets.end()) {
-      libc_defer_append(env, deferred(DeferredWork::Kind::DispatchBlock, objc_block_copy(env, block)));
+      libc_defer_append(env, main_work());
       ticket = state(env).sync_tickets.emplace(id, libc_defer_queue(env).queued_count).first;
     }
     const uint64_t mine = ticket->second;
@@ -278,6 +334,9 @@ void _dispatch_sync(Environment& env, GuestAddr queue, GuestAddr block) {
   }
   auto q = s.queues.find(queue);
   const bool serial = q != s.queues.end() && q->second.serial && !q->second.main;
+  const bool global = std::any_of(s.global_queues.begin(), s.global_queues.end(),
+                                  [queue](const auto& g) { return g.second == queue; });
+  const bool concurrent = q != s.queues.end() && !q->second.serial && !global;
   if (serial) {
     // The queue protects its data: wait until its worker (or another sync) is done, then hold it.
     auto idle = [queue](Environment& e) {
@@ -290,11 +349,69 @@ void _dispatch_sync(Environment& env, GuestAddr queue, GuestAddr block) {
       q->second.busy = true;
       q->second.worker = id;
     }
-    env_call_guest(env, objc_block_invoke(env, block), {block});
+    env_call_guest(env, entry, {arg});
     queue_idle(env, queue);
     return;
   }
-  env_call_guest(env, objc_block_invoke(env, block), {block});
+  if (concurrent) {
+    // A barrier waits until the queue has nothing else, a plain item until no barrier is ahead.
+    auto ready = [queue, barrier](Environment& e) {
+      auto it = state(e).queues.find(queue);
+      if (it == state(e).queues.end()) return true;
+      const DispatchQueueState& c = it->second;
+      return c.pending.empty() && (barrier ? concurrent_idle(c) : !c.barrier_running);
+    };
+    if (!sched_block_until(env, "dispatch_sync", ready)) return;
+    if (barrier) {
+      if (auto it = state(env).queues.find(queue); it != state(env).queues.end()) it->second.barrier_running = true;
+      env_call_guest(env, entry, {arg});
+      if (auto it = state(env).queues.find(queue); it != state(env).queues.end()) {
+        it->second.barrier_running = false;
+        release_held(env, queue);
+      }
+      return;
+    }
+  }
+  env_call_guest(env, entry, {arg});
+}
+
+void _dispatch_sync(Environment& env, GuestAddr queue, GuestAddr block) {
+  sync_on(env, queue, false, [&] { return deferred(DeferredWork::Kind::DispatchBlock, objc_block_copy(env, block)); },
+          objc_block_invoke(env, block), block);
+}
+void _dispatch_sync_f(Environment& env, GuestAddr queue, GuestAddr context, GuestAddr function) {
+  sync_on(env, queue, false, [&] { return deferred(DeferredWork::Kind::DispatchFunction, function, context); },
+          function, context);
+}
+void _dispatch_barrier_sync(Environment& env, GuestAddr queue, GuestAddr block) {
+  sync_on(env, queue, true, [&] { return deferred(DeferredWork::Kind::DispatchBlock, objc_block_copy(env, block)); },
+          objc_block_invoke(env, block), block);
+}
+void _dispatch_barrier_sync_f(Environment& env, GuestAddr queue, GuestAddr context, GuestAddr function) {
+  sync_on(env, queue, true, [&] { return deferred(DeferredWork::Kind::DispatchFunction, function, context); },
+          function, context);
+}
+void _dispatch_barrier_async(Environment& env, GuestAddr queue, GuestAddr block) {
+  DispatchWorkItem item{DispatchWorkItem::Kind::Block, objc_block_copy(env, block)};
+  item.barrier = true;
+  libdispatch_enqueue(env, queue, item);
+}
+void _dispatch_barrier_async_f(Environment& env, GuestAddr queue, GuestAddr context, GuestAddr function) {
+  DispatchWorkItem item{DispatchWorkItem::Kind::Function, function, context};
+  item.barrier = true;
+  libdispatch_enqueue(env, queue, item);
+}
+
+// The iterations run one after another on the calling thread, which the library may use for all
+// of them; the call returns when the last has returned.
+void _dispatch_apply_f(Environment& env, uint32_t iterations, GuestAddr queue, GuestAddr context, GuestAddr function) {
+  (void)queue;
+  for (uint32_t i = 0; i < iterations; i++) env_call_guest(env, function, {context, i});
+}
+void _dispatch_apply(Environment& env, uint32_t iterations, GuestAddr queue, GuestAddr block) {
+  (void)queue;
+  const GuestAddr invoke = objc_block_invoke(env, block);
+  for (uint32_t i = 0; i < iterations; i++) env_call_guest(env, invoke, {block, i});
 }
 
 GuestAddr _dispatch_get_global_queue(Environment& env, int32_t identifier, uint32_t) {
@@ -555,17 +672,42 @@ void _dispatch_once_f(Environment& env, GuestAddr predicate, GuestAddr context, 
   run_once(env, predicate, function, context);
 }
 
+// ---- contexts and finalizers ----
+
+GuestAddr context_of(Environment& env, GuestAddr object) {
+  auto& contexts = state(env).contexts;
+  auto it = contexts.find(object);
+  return it == contexts.end() ? 0 : it->second;
+}
+GuestAddr _dispatch_get_context(Environment& env, GuestAddr object) { return context_of(env, object); }
+void _dispatch_set_context(Environment& env, GuestAddr object, GuestAddr context) {
+  if (context) state(env).contexts[object] = context;
+  else state(env).contexts.erase(object);
+}
+void _dispatch_set_finalizer_f(Environment& env, GuestAddr object, GuestAddr finalizer) {
+  if (finalizer) state(env).finalizers[object] = finalizer;
+  else state(env).finalizers.erase(object);
+}
+
 // ---- sources ----
 
-GuestAddr _dispatch_source_create(Environment& env, GuestAddr type, uint32_t, uint32_t, GuestAddr queue) {
-  if (type == 0 || type != state(env).source_type_timer)
+GuestAddr _dispatch_source_create(Environment& env, GuestAddr type, uint32_t handle, uint32_t mask, GuestAddr queue) {
+  using Merge = DispatchSourceState::DataMerge;
+  const DispatchState& st = state(env);
+  const Merge merge = type && type == st.source_type_data_add  ? Merge::add
+                      : type && type == st.source_type_data_or ? Merge::bit_or
+                                                               : Merge::none;
+  if (type == 0 || (type != st.source_type_timer && merge == Merge::none))
     env_guest_crash(env, "dispatch_source_create with source type " + hex_text(type) +
-                             " (only DISPATCH_SOURCE_TYPE_TIMER is implemented)");
+                             " (only DISPATCH_SOURCE_TYPE_TIMER, _DATA_ADD and _DATA_OR are implemented)");
   if (!queue) queue = global_queue(env, 0);
   GuestAddr src = make_object(env, "OS_dispatch_source", 16);
   libdispatch_retain_object(env, queue);
   DispatchSourceState rec;
   rec.queue = queue;
+  rec.handle = handle;
+  rec.mask = mask;
+  rec.merge = merge;
   state(env).sources[src] = rec;
   return src;
 }
@@ -597,9 +739,27 @@ void set_handler(Environment& env, GuestAddr src, GuestAddr block, GuestAddr Dis
 }
 void _dispatch_source_set_event_handler(Environment& env, GuestAddr src, GuestAddr block) {
   set_handler(env, src, block, &DispatchSourceState::handler);
+  if (DispatchSourceState* s = source(env, src)) s->handler_function = 0;
 }
 void _dispatch_source_set_cancel_handler(Environment& env, GuestAddr src, GuestAddr block) {
   set_handler(env, src, block, &DispatchSourceState::cancel_handler);
+  if (DispatchSourceState* s = source(env, src)) s->cancel_function = 0;
+}
+// The function forms replace a block handler and are called with the source's context.
+void _dispatch_source_set_event_handler_f(Environment& env, GuestAddr src, GuestAddr function) {
+  set_handler(env, src, 0, &DispatchSourceState::handler);
+  if (DispatchSourceState* s = source(env, src)) s->handler_function = function;
+}
+void _dispatch_source_set_cancel_handler_f(Environment& env, GuestAddr src, GuestAddr function) {
+  set_handler(env, src, 0, &DispatchSourceState::cancel_handler);
+  if (DispatchSourceState* s = source(env, src)) s->cancel_function = function;
+}
+
+// The event handler's work item, block or function, for a source that has one.
+std::optional<DispatchWorkItem> event_item(Environment& env, GuestAddr src, const DispatchSourceState& s) {
+  if (s.handler) return DispatchWorkItem{DispatchWorkItem::Kind::Block, objc_block_copy(env, s.handler)};
+  if (s.handler_function) return DispatchWorkItem{DispatchWorkItem::Kind::Function, s.handler_function, context_of(env, src)};
+  return std::nullopt;
 }
 
 void _dispatch_source_cancel(Environment& env, GuestAddr src) {
@@ -607,22 +767,52 @@ void _dispatch_source_cancel(Environment& env, GuestAddr src) {
   if (!s || s->cancelled) return;
   s->cancelled = true;
   GuestAddr handler = std::exchange(s->cancel_handler, 0);
+  GuestAddr function = std::exchange(s->cancel_function, 0);
   if (handler) libdispatch_enqueue(env, s->queue, {DispatchWorkItem::Kind::Block, handler});
+  else if (function) libdispatch_enqueue(env, s->queue, {DispatchWorkItem::Kind::Function, function, context_of(env, src)});
 }
 
-uint32_t _dispatch_source_get_data(Environment& env, GuestAddr src) {
+int32_t _dispatch_source_testcancel(Environment& env, GuestAddr src) {
   DispatchSourceState* s = source(env, src);
-  return s ? s->data : 0;
+  return s && s->cancelled ? 1 : 0;
 }
+// A word of the source's record, 0 for an address that is no source.
+template <uint32_t DispatchSourceState::*Field>
+uint32_t source_word(Environment& env, GuestAddr src) {
+  DispatchSourceState* s = source(env, src);
+  return s ? s->*Field : 0;
+}
+// A data source gathers what is merged (added, or or-ed) until the next main run-loop pass submits
+// its handler, which then reads the gathered value; other sources ignore it.
+void _dispatch_source_merge_data(Environment& env, GuestAddr src, uint32_t value) {
+  using Merge = DispatchSourceState::DataMerge;
+  DispatchSourceState* s = source(env, src);
+  if (!s || s->merge == Merge::none || s->cancelled) return;
+  s->merged = s->merge == Merge::add ? s->merged + value : s->merged | value;
+  s->merged_pending = true;
+}
+
 
 void fire_sources(Environment& env, double now) {
-  std::vector<GuestAddr> due;
-  for (const auto& [addr, s] : state(env).sources)
-    if (!s.cancelled && s.suspension == 0 && s.handler && s.armed && s.next_fire <= now) due.push_back(addr);
+  std::vector<GuestAddr> due, merged;
+  for (const auto& [addr, s] : state(env).sources) {
+    if (s.cancelled || s.suspension != 0 || !(s.handler || s.handler_function)) continue;
+    if (s.armed && s.next_fire <= now) due.push_back(addr);
+    if (s.merged_pending) merged.push_back(addr);
+  }
+  for (GuestAddr addr : merged) {
+    DispatchSourceState* s = source(env, addr);
+    if (!s) continue;
+    std::optional<DispatchWorkItem> item = event_item(env, addr, *s);
+    s = source(env, addr);
+    s->data = std::exchange(s->merged, 0);
+    s->merged_pending = false;
+    if (item) libdispatch_enqueue(env, s->queue, *item);
+  }
   for (GuestAddr addr : due) {
     DispatchSourceState* s = source(env, addr);
     if (!s) continue;
-    GuestAddr copy = objc_block_copy(env, s->handler);
+    std::optional<DispatchWorkItem> copy = event_item(env, addr, *s);
     s = source(env, addr);
     if (s->repeating) {
       double n = std::floor((now - s->next_fire) / s->interval);
@@ -634,7 +824,7 @@ void fire_sources(Environment& env, double now) {
       s->data = 1;
       s->armed = false;
     }
-    libdispatch_enqueue(env, s->queue, {DispatchWorkItem::Kind::Block, copy});
+    if (copy) libdispatch_enqueue(env, s->queue, *copy);
   }
 }
 
@@ -671,11 +861,29 @@ GuestAddr marker_block(Environment& env, GuestAddr DispatchState::*slot) {
 }
 GuestAddr build_attr_concurrent(Environment& env) { return marker_block(env, &DispatchState::attr_concurrent); }
 GuestAddr build_source_type_timer(Environment& env) { return marker_block(env, &DispatchState::source_type_timer); }
+GuestAddr build_source_type_data_add(Environment& env) { return marker_block(env, &DispatchState::source_type_data_add); }
+GuestAddr build_source_type_data_or(Environment& env) { return marker_block(env, &DispatchState::source_type_data_or); }
 
 constexpr HostFunctionEntry kDispatchTable[] = {
     {"_dispatch_async", host_fn<&_dispatch_async>},
     {"_dispatch_async_f", host_fn<&_dispatch_async_f>},
     {"_dispatch_sync", host_fn<&_dispatch_sync>},
+    {"_dispatch_sync_f", host_fn<&_dispatch_sync_f>},
+    {"_dispatch_barrier_async", host_fn<&_dispatch_barrier_async>},
+    {"_dispatch_barrier_async_f", host_fn<&_dispatch_barrier_async_f>},
+    {"_dispatch_barrier_sync", host_fn<&_dispatch_barrier_sync>},
+    {"_dispatch_barrier_sync_f", host_fn<&_dispatch_barrier_sync_f>},
+    {"_dispatch_apply", host_fn<&_dispatch_apply>},
+    {"_dispatch_apply_f", host_fn<&_dispatch_apply_f>},
+    {"_dispatch_get_context", host_fn<&_dispatch_get_context>},
+    {"_dispatch_set_context", host_fn<&_dispatch_set_context>},
+    {"_dispatch_set_finalizer_f", host_fn<&_dispatch_set_finalizer_f>},
+    {"_dispatch_source_set_event_handler_f", host_fn<&_dispatch_source_set_event_handler_f>},
+    {"_dispatch_source_set_cancel_handler_f", host_fn<&_dispatch_source_set_cancel_handler_f>},
+    {"_dispatch_source_testcancel", host_fn<&_dispatch_source_testcancel>},
+    {"_dispatch_source_get_handle", host_fn<&source_word<&DispatchSourceState::handle>>},
+    {"_dispatch_source_get_mask", host_fn<&source_word<&DispatchSourceState::mask>>},
+    {"_dispatch_source_merge_data", host_fn<&_dispatch_source_merge_data>},
     {"_dispatch_once", host_fn<&_dispatch_once>},
     {"_dispatch_once_f", host_fn<&_dispatch_once_f>},
     {"_dispatch_get_global_queue", host_fn<&_dispatch_get_global_queue>},
@@ -705,7 +913,7 @@ constexpr HostFunctionEntry kDispatchTable[] = {
     {"_dispatch_source_set_event_handler", host_fn<&_dispatch_source_set_event_handler>},
     {"_dispatch_source_set_cancel_handler", host_fn<&_dispatch_source_set_cancel_handler>},
     {"_dispatch_source_cancel", host_fn<&_dispatch_source_cancel>},
-    {"_dispatch_source_get_data", host_fn<&_dispatch_source_get_data>},
+    {"_dispatch_source_get_data", host_fn<&source_word<&DispatchSourceState::data>>},
     {"_dispatch_suspend", host_fn<&_dispatch_suspend>},
     {"_dispatch_resume", host_fn<&_dispatch_resume>},
     {"_dispatch_queue_set_specific", host_fn<&_dispatch_queue_set_specific>},
@@ -717,6 +925,8 @@ constexpr DataSymbolEntry kDispatchData[] = {
     {"__dispatch_main_q", &build_main_queue},
     {"__dispatch_queue_attr_concurrent", &build_attr_concurrent},
     {"__dispatch_source_type_timer", &build_source_type_timer},
+    {"__dispatch_source_type_data_add", &build_source_type_data_add},
+    {"__dispatch_source_type_data_or", &build_source_type_data_or},
 };
 
 constexpr HostMethod kObjectMethods[] = {
@@ -799,7 +1009,17 @@ void libdispatch_enqueue(Environment& env, GuestAddr queue, DispatchWorkItem ite
     q.pending.push_back(item);
     return;
   }
-  if (!q.serial) return pool_submit(env, queue, q, item);
+  if (!q.serial) {
+    // A barrier (on a queue the app made; on the global queues it is a plain item) waits for what
+    // was submitted before it, and what follows waits for the barrier.
+    const bool global = std::any_of(s.global_queues.begin(), s.global_queues.end(),
+                                    [queue](const auto& g) { return g.second == queue; });
+    if (!global && (item.barrier || q.barrier_running || !q.pending.empty())) {
+      q.pending.push_back(item);
+      return release_held(env, queue);
+    }
+    return pool_submit(env, queue, q, item);
+  }
   start_worker(env, queue, q, item);
 }
 
@@ -845,7 +1065,7 @@ void libdispatch_release_object(Environment& env, GuestAddr object) {
     libdispatch_release_object(env, rec.queue);
   } else if (auto it = s.queues.find(object); it != s.queues.end()) {
     DispatchQueueState& q = it->second;
-    if (q.refs >= 2 || q.main || !q.pending.empty() || q.busy || q.pooled) {
+    if (q.refs >= 2 || q.main || !q.pending.empty() || q.busy || q.pooled || q.running || q.barrier_running) {
       if (q.refs > 1) q.refs--;
       return;
     }
@@ -888,7 +1108,10 @@ std::optional<double> libdispatch_next_wakeup(Environment& env) {
   std::optional<double> best;
   if (!state(env).after.empty()) best = state(env).after.begin()->second.due;
   for (const auto& [addr, s] : state(env).sources)
-    if (!s.cancelled && s.suspension == 0 && s.handler && s.armed && (!best || s.next_fire < *best)) best = s.next_fire;
+    if (!s.cancelled && s.suspension == 0 && (s.handler || s.handler_function)) {
+      if (s.armed && (!best || s.next_fire < *best)) best = s.next_fire;
+      if (s.merged_pending) best = env_monotonic_seconds(env);
+    }
   return best;
 }
 

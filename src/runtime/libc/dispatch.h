@@ -30,6 +30,7 @@ struct DispatchWorkItem {
   uint32_t word1 = 0;  // block or function
   uint32_t word2 = 0;  // context (1, 3) or group (2)
   uint32_t word3 = 0;  // group (3)
+  bool barrier = false;  // runs alone on a concurrent queue the app made
 };
 
 // A time value as a deadline in run-loop seconds; none for ~0 (forever).

@@ -24,6 +24,8 @@ struct DispatchQueueState {
   bool main = false;
   GuestAddr label_copy = 0;  // the C string handed out by dispatch_queue_get_label, made once
   uint32_t pooled = 0;       // items of this concurrent queue waiting in the worker pool's list
+  uint32_t running = 0;      // items of this concurrent queue running on pool workers
+  bool barrier_running = false;  // a barrier item of this concurrent queue runs
 };
 
 struct DispatchNotifyItem {
@@ -54,6 +56,14 @@ struct DispatchSourceState {
   GuestAddr cancel_handler = 0;
   uint32_t data = 0;
   bool cancelled = false;
+  // The function forms of the handlers, called with the source's context.
+  GuestAddr handler_function = 0, cancel_function = 0;
+  uint32_t handle = 0, mask = 0;
+  // A data source (DISPATCH_SOURCE_TYPE_DATA_ADD or _OR): what merges gathered since its handler
+  // was last submitted.
+  enum class DataMerge : uint8_t { none, add, bit_or } merge = DataMerge::none;
+  uint32_t merged = 0;
+  bool merged_pending = false;
 };
 
 struct DispatchAfterEntry {
@@ -92,6 +102,9 @@ struct DispatchState {
   GuestAddr main_queue = 0;
   GuestAddr worker_done = 0;
   GuestAddr source_type_timer = 0;
+  GuestAddr source_type_data_add = 0, source_type_data_or = 0;
+  // dispatch_set_context and dispatch_set_finalizer_f, by object.
+  std::map<GuestAddr, GuestAddr> contexts, finalizers;
   GuestAddr attr_concurrent = 0;
   GuestAddr empty_label = 0;
 };

@@ -134,17 +134,18 @@ int32_t libc_ilogb(Environment&, T x) { return std::ilogb(x); }
 template <class T>
 T libc_scalbn(Environment&, T x, int32_t n) { return std::scalbn(x, n); }
 
-// The 64-bit roundings saturate, NaN giving 0, as the 32-bit ones do.
-int64_t saturate_i64(double v) {
+// A truncating conversion that saturates; NaN gives 0. The 64-bit roundings go through it, as
+// the 32-bit ones saturate.
+int64_t fix_signed(double v) {
   if (std::isnan(v)) return 0;
   if (v >= 9223372036854775808.0) return INT64_MAX;
   if (v <= -9223372036854775808.0) return INT64_MIN;
   return int64_t(v);
 }
 template <class T>
-int64_t libc_llround(Environment&, T x) { return saturate_i64(std::round(x)); }
+int64_t libc_llround(Environment&, T x) { return fix_signed(std::round(x)); }
 template <class T>
-int64_t libc_llrint(Environment&, T x) { return saturate_i64(std::rint(x)); }
+int64_t libc_llrint(Environment&, T x) { return fix_signed(std::rint(x)); }
 
 float libc_frexpf(Environment& env, float x, GuestPtr<int32_t> exponent) {
   int e = 0;
@@ -236,12 +237,6 @@ template <class T>
 int32_t compare3(Environment&, T a, T b) { return a < b ? 0 : a == b ? 1 : 2; }
 
 // Truncating conversions that saturate; NaN gives 0.
-int64_t fix_signed(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 9223372036854775808.0) return INT64_MAX;
-  if (v <= -9223372036854775808.0) return INT64_MIN;
-  return int64_t(v);
-}
 uint64_t fix_unsigned(double v) {
   if (std::isnan(v) || v <= -1.0) return 0;
   if (v >= 18446744073709551616.0) return UINT64_MAX;

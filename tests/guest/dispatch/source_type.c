@@ -1,4 +1,4 @@
-/* A source of a type other than the timer type. */
+/* A source of a type other than the timer and data types. */
 #include <dispatch/dispatch.h>
 #include <stdio.h>
 

@@ -33,6 +33,9 @@ extern struct dispatch_queue_s _dispatch_main_q;
 #define dispatch_get_main_queue() (&_dispatch_main_q)
 extern const struct dispatch_source_type_s _dispatch_source_type_timer;
 #define DISPATCH_SOURCE_TYPE_TIMER (&_dispatch_source_type_timer)
+extern const struct dispatch_source_type_s _dispatch_source_type_data_add, _dispatch_source_type_data_or;
+#define DISPATCH_SOURCE_TYPE_DATA_ADD (&_dispatch_source_type_data_add)
+#define DISPATCH_SOURCE_TYPE_DATA_OR (&_dispatch_source_type_data_or)
 
 dispatch_queue_t dispatch_get_global_queue(long, unsigned long);
 dispatch_queue_t dispatch_get_current_queue(void);
@@ -42,6 +45,16 @@ void dispatch_set_target_queue(dispatch_object_t, dispatch_queue_t);
 void dispatch_async(dispatch_queue_t, dispatch_block_t);
 void dispatch_async_f(dispatch_queue_t, void *, dispatch_function_t);
 void dispatch_sync(dispatch_queue_t, dispatch_block_t);
+void dispatch_sync_f(dispatch_queue_t, void *, dispatch_function_t);
+void dispatch_barrier_async(dispatch_queue_t, dispatch_block_t);
+void dispatch_barrier_async_f(dispatch_queue_t, void *, dispatch_function_t);
+void dispatch_barrier_sync(dispatch_queue_t, dispatch_block_t);
+void dispatch_barrier_sync_f(dispatch_queue_t, void *, dispatch_function_t);
+void dispatch_apply(size_t, dispatch_queue_t, void (^)(size_t));
+void dispatch_apply_f(size_t, dispatch_queue_t, void *, void (*)(void *, size_t));
+void *dispatch_get_context(dispatch_object_t);
+void dispatch_set_context(dispatch_object_t, void *);
+void dispatch_set_finalizer_f(dispatch_object_t, dispatch_function_t);
 void dispatch_after(dispatch_time_t, dispatch_queue_t, dispatch_block_t);
 void dispatch_after_f(dispatch_time_t, dispatch_queue_t, void *, dispatch_function_t);
 void dispatch_once(dispatch_once_t *, dispatch_block_t);
@@ -75,5 +88,11 @@ void dispatch_source_set_event_handler(dispatch_source_t, dispatch_block_t);
 void dispatch_source_set_cancel_handler(dispatch_source_t, dispatch_block_t);
 void dispatch_source_cancel(dispatch_source_t);
 unsigned long dispatch_source_get_data(dispatch_source_t);
+void dispatch_source_set_event_handler_f(dispatch_source_t, dispatch_function_t);
+void dispatch_source_set_cancel_handler_f(dispatch_source_t, dispatch_function_t);
+long dispatch_source_testcancel(dispatch_source_t);
+uintptr_t dispatch_source_get_handle(dispatch_source_t);
+unsigned long dispatch_source_get_mask(dispatch_source_t);
+void dispatch_source_merge_data(dispatch_source_t, unsigned long);
 __END_DECLS
 #endif
