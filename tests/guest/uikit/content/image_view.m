@@ -75,7 +75,7 @@ static ImageDelegate *app_delegate;
     NSMutableArray *frames = [NSMutableArray arrayWithObjects:blue, yellow, nil];
     [running setAnimationImages:frames];
     [frames removeAllObjects];
-    [running setAnimationDuration:20];
+    [running setAnimationDuration:600];
     [running setImage:red];
     [running startAnimating];
     [running startAnimating];
