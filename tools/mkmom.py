@@ -24,6 +24,8 @@ A model's description:
     }
 
 A versioned model's: {"current": "Shop 2", "versions": {"Shop": MODEL, "Shop 2": MODEL}}.
+{"chain": N} is a model of N entities E0 ... E(N-1), each the superentity of the next, each with
+one integer attribute a0 ... a(N-1) of its own.
 
 The archive is a binary property list with UIDs, as the keyed archiver writes it: the root an
 NSManagedObjectModel with NSEntities (an NSMutableDictionary from entity name to entity),
@@ -144,6 +146,10 @@ def model_bytes(desc):
     root = a.reserve()
     entities = desc.get("entities", [])
     uids = {e["name"]: a.reserve() for e in entities}
+    children = {}
+    for e in entities:
+        if e.get("parent"):
+            children.setdefault(e["parent"], []).append(e)
     for e in entities:
         uid = uids[e["name"]]
         props = []
@@ -172,7 +178,7 @@ def model_bytes(desc):
                          "NSVersionHashModifier": plistlib.UID(0), "_P": a.add(b"\x00\x01")})
             class_name = "NSDictionary" if lie == "property-class" else "NSAttributeDescription"
             props.append((name, a.obj(class_name, keys)))
-        subs = [(s["name"], uids[s["name"]]) for s in entities if s.get("parent") == e["name"]]
+        subs = [(s["name"], uids[s["name"]]) for s in children.get(e["name"], [])]
         parent = uids[e["parent"]] if e.get("parent") else plistlib.UID(0)
         keys = {"NSEntityName": a.string(e["name"]), "NSClassNameForEntity": a.string(e.get("class", "NSManagedObject")),
                 "NSProperties": a.dictionary(props), "NSSuperentity": parent,
@@ -213,6 +219,9 @@ def main():
     args = ap.parse_args()
     with open(args.description) as f:
         desc = json.load(f)
+    if "chain" in desc:
+        desc = {"entities": [dict({"name": "E%d" % i, "properties": [{"name": "a%d" % i, "type": 200}]},
+                                  **({"parent": "E%d" % (i - 1)} if i else {})) for i in range(desc["chain"])]}
     if args.lie:
         desc["lie"] = args.lie
     if args.output.endswith(".momd"):

@@ -28,6 +28,12 @@ std::string coredata_name_text(Environment& env, GuestAddr obj);
 std::optional<GuestAddr> coredata_model_entity_named(Environment& env, GuestAddr model, std::string_view wanted);
 GuestAddr coredata_entity_class(Environment& env, GuestAddr entity);
 std::vector<std::pair<std::string, uint32_t>> coredata_entity_attributes(Environment& env, GuestAddr entity);
+// An entity read from a model file keeps only its own properties under this key; the list it
+// answers (its superentity's, then its own, a name inherited not listed twice) is made when it is
+// first asked for, so a deep hierarchy is neither copied level by level nor held in full.
+inline constexpr std::string_view kInheritedPropertiesKey = "ownPropertiesBelowSuperentity";
+// The entity's properties with those it inherits; 0 for none.
+GuestAddr coredata_entity_properties(Environment& env, GuestAddr entity);
 
 // The managed object's state; nullptr for nil or an object without one.
 ManagedObjectState* coredata_object_state(Environment& env, GuestAddr obj);

@@ -263,21 +263,34 @@ class ModelReader {
         for (const auto& [name, sub] : dictionary(*subs, "NSSubentities"))
           e.subentities.push_back(entity_index(ArchiveValue::of_ref(sub), "NSSubentities"));
     }
+    // Each chain is walked once: an entity is marked while a walk through it is under way and
+    // done once the walk reaches a root, so a walk stops at the first entity another walk
+    // finished, and meeting one of its own marks is a circle.
+    // Whether its superentity lists an entity is marked from the lists first, so that an entity
+    // with many siblings is not looked for in their list one by one.
+    std::vector<bool> listed(model.entities.size(), false);
+    for (size_t i = 0; i < model.entities.size(); i++)
+      for (size_t sub : model.entities[i].subentities)
+        if (model.entities[sub].superentity == i) listed[sub] = true;
+    enum : uint8_t { unseen, walking, done };
+    std::vector<uint8_t> state(model.entities.size(), unseen);
+    std::vector<size_t> path;
     for (size_t i = 0; i < model.entities.size(); i++) {
       const CoreDataFileEntity& e = model.entities[i];
       for (size_t sub : e.subentities)
         if (model.entities[sub].superentity != i)
           fail(model.entities[sub].name + " is a subentity of " + e.name + " but names another superentity");
-      if (e.superentity) {
-        const std::vector<size_t>& siblings = model.entities[*e.superentity].subentities;
-        if (std::find(siblings.begin(), siblings.end(), i) == siblings.end())
-          fail(e.name + " names " + model.entities[*e.superentity].name + " as its superentity, which does not list it");
+      if (e.superentity && !listed[i])
+        fail(e.name + " names " + model.entities[*e.superentity].name + " as its superentity, which does not list it");
+      path.clear();
+      std::optional<size_t> at = i;
+      while (at && state[*at] == unseen) {
+        state[*at] = walking;
+        path.push_back(*at);
+        at = model.entities[*at].superentity;
       }
-      std::optional<size_t> up = e.superentity;
-      for (size_t steps = 0; up; steps++) {
-        if (*up == i || steps > model.entities.size()) fail(e.name + " is its own superentity");
-        up = model.entities[*up].superentity;
-      }
+      if (at && state[*at] == walking) fail(model.entities[*at].name + " is its own superentity");
+      for (size_t p : path) state[p] = done;
     }
   }
 

@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <system_error>
 #include <unordered_set>
 
@@ -53,25 +52,13 @@ GuestAddr new_attribute(Environment& env, const CoreDataFileAttribute& a) {
   return attribute;
 }
 
-// The model's entities as new objects (+1 each), with their attributes: an entity's properties
-// are its superentity's, then its own (a name it inherits is not listed twice).
+// The model's entities as new objects (+1 each), with their attributes. A root entity's
+// properties are its own; an entity below a superentity keeps its own apart and makes the list
+// with those it inherits when it is first asked for (coredata_entity_properties).
 std::vector<GuestAddr> new_entities(Environment& env, const CoreDataFileModel& model) {
   std::vector<std::vector<GuestAddr>> own(model.entities.size());
   for (size_t i = 0; i < model.entities.size(); i++)
     for (const CoreDataFileAttribute& a : model.entities[i].attributes) own[i].push_back(new_attribute(env, a));
-  std::vector<std::optional<std::vector<GuestAddr>>> all(model.entities.size());
-  std::function<const std::vector<GuestAddr>&(size_t)> properties = [&](size_t i) -> const std::vector<GuestAddr>& {
-    if (all[i]) return *all[i];
-    std::vector<GuestAddr> list;
-    std::unordered_set<std::string> names;
-    if (std::optional<size_t> up = model.entities[i].superentity) {
-      list = properties(*up);
-      for (GuestAddr p : list) names.insert(coredata_name_text(env, p));
-    }
-    for (size_t k = 0; k < own[i].size(); k++)
-      if (names.insert(model.entities[i].attributes[k].name).second) list.push_back(own[i][k]);
-    return *(all[i] = std::move(list));
-  };
   GuestAddr array_class = class_named(env, "NSArray");
   std::vector<GuestAddr> entities;
   for (size_t i = 0; i < model.entities.size(); i++) {
@@ -81,7 +68,8 @@ std::vector<GuestAddr> new_entities(Environment& env, const CoreDataFileModel& m
     set_text(env, entity, "managedObjectClassName", e.class_name);
     if (e.abstract) coredata_bag_set_number(env, entity, "abstract", 1);
     if (e.user_info) set_owned(env, entity, "userInfo", ns_object_from_plist_value(env, PlistValue(*e.user_info), false));
-    set_owned(env, entity, "properties", ns_array_new_with_objects(env, array_class, properties(i)));
+    set_owned(env, entity, e.superentity ? kInheritedPropertiesKey : std::string_view("properties"),
+              ns_array_new_with_objects(env, array_class, own[i]));
     entities.push_back(entity);
   }
   for (size_t i = 0; i < model.entities.size(); i++) {

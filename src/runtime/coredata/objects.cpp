@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "common/panic.h"
 #include "common/text.h"
@@ -178,8 +179,10 @@ GuestAddr by_name(Environment& env, GuestAddr self, std::string_view key) {
   return objc_autorelease(env, ns_dictionary_new_with_pairs(env, objc_class_by_name(env, "NSDictionary"), pairs));
 }
 GuestAddr Entity_attributesByName(Environment& env, GuestAddr self, GuestAddr) {
+  coredata_entity_properties(env, self);
   return by_name(env, self, "properties");
 }
+GuestAddr Entity_properties(Environment& env, GuestAddr self, GuestAddr) { return coredata_entity_properties(env, self); }
 GuestAddr Model_entitiesByName(Environment& env, GuestAddr self, GuestAddr) { return by_name(env, self, "entities"); }
 
 // An entity's superentity is a back reference, held as the address in the number list and not
@@ -307,9 +310,34 @@ bool coredata_object_in_context_list(Environment& env, GuestAddr obj, CoreDataLi
   return false;
 }
 
+GuestAddr coredata_entity_properties(Environment& env, GuestAddr entity) {
+  if (GuestAddr list = coredata_bag_get_object(env, entity, "properties")) return list;
+  if (!coredata_bag_get_object(env, entity, kInheritedPropertiesKey)) return 0;
+  // The chain up to the nearest entity whose list is made (a root's is its own), walked once and
+  // without recursion: a model file can nest its entities as deep as it likes.
+  std::vector<GuestAddr> chain;
+  std::unordered_set<GuestAddr> seen;
+  GuestAddr base = 0;
+  for (GuestAddr e = entity; e && seen.insert(e).second;
+       e = GuestAddr(coredata_bag_get_number(env, e, "superentity", 0))) {
+    if (e != entity && (base = coredata_bag_get_object(env, e, "properties"))) break;
+    chain.push_back(e);
+  }
+  std::vector<GuestAddr> list = ns_array_to_vec(env, base);
+  std::unordered_set<std::string> names;
+  for (GuestAddr p : list) names.insert(coredata_name_text(env, p));
+  for (auto e = chain.rbegin(); e != chain.rend(); ++e)
+    for (GuestAddr p : ns_array_to_vec(env, coredata_bag_get_object(env, *e, kInheritedPropertiesKey)))
+      if (names.insert(coredata_name_text(env, p)).second) list.push_back(p);
+  GuestAddr made = ns_array_new_with_objects(env, objc_class_by_name(env, "NSArray"), list);
+  coredata_bag_set_object(env, entity, "properties", made, false);
+  objc_release(env, made);
+  return made;
+}
+
 std::vector<std::pair<std::string, uint32_t>> coredata_entity_attributes(Environment& env, GuestAddr entity) {
   std::vector<std::pair<std::string, uint32_t>> out;
-  GuestAddr properties = coredata_bag_get_object(env, entity, "properties");
+  GuestAddr properties = coredata_entity_properties(env, entity);
   if (!properties) return out;
   for (GuestAddr p : ns_array_to_vec(env, properties)) {
     GuestAddr name = coredata_bag_get_object(env, p, "name");
@@ -538,7 +566,7 @@ constexpr HostMethod kEntityInstance[] = {
     {"setManagedObjectClassName:", host_fn<&Bag_setObject>},
     {"versionHashModifier", host_fn<&Bag_getObject>},
     {"setVersionHashModifier:", host_fn<&Bag_setObject>},
-    {"properties", host_fn<&Bag_getObject>},
+    {"properties", host_fn<&Entity_properties>},
     {"setProperties:", host_fn<&Bag_setObject>},
     {"attributesByName", host_fn<&Entity_attributesByName>},
     {"propertiesByName", host_fn<&Entity_attributesByName>},

@@ -68,6 +68,13 @@ int main(void) {
     describe("Library.momd (current version)", model_at(resource(@"Library", @"momd")));
     describe("Library.momd/Library.mom", model_at([resource(@"Library", @"momd") URLByAppendingPathComponent:@"Library.mom"]));
     describe("Links.mom", model_at(resource(@"Links", @"mom")));
+    NSURL *chain_url = [NSURL fileURLWithPath:[[NSBundle mainBundle] pathForResource:@"Chain" ofType:@"mom" inDirectory:@"Deep"]];
+    NSDictionary *chain = [model_at(chain_url) entitiesByName];
+    NSArray *deepest = [[chain objectForKey:@"E7999"] properties], *middle = [[chain objectForKey:@"E4000"] properties];
+    printf("Chain.mom: %u entities; E7999 answers %u properties (%s ... %s), %u by name; E4000 %u; E0 %u\n",
+           (unsigned)[chain count], (unsigned)[deepest count], [[[deepest objectAtIndex:0] name] UTF8String],
+           [[[deepest lastObject] name] UTF8String], (unsigned)[[[chain objectForKey:@"E7999"] attributesByName] count],
+           (unsigned)[middle count], (unsigned)[[[chain objectForKey:@"E0"] properties] count]);
 
     NSManagedObjectModel *merged = [NSManagedObjectModel mergedModelFromBundles:nil];
     NSMutableArray *names = [NSMutableArray array];

@@ -2,6 +2,7 @@
 // attribute, the defaults it drops, and the archives it refuses instead of following for ever.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <utility>
 #include <variant>
@@ -13,16 +14,10 @@
 namespace vh {
 namespace {
 
-// A keyed archive of one model with one entity "Item" whose one attribute "a" has the keys given;
-// extra objects are appended after the model's own and referred to by their UIDs.
-class OneAttribute {
+// A keyed archive built object by object; extra objects are referred to by their UIDs.
+class ArchiveBuilder {
  public:
-  OneAttribute() {
-    add(PlistValue("$null"));
-    model_ = reserve();
-    entity_ = reserve();
-    attribute_ = reserve();
-  }
+  ArchiveBuilder() { add(PlistValue("$null")); }
   PlistUid add(PlistValue v) {
     objects_.push_back(std::move(v));
     return PlistUid{objects_.size() - 1};
@@ -30,10 +25,12 @@ class OneAttribute {
   PlistUid reserve() { return add(PlistValue()); }
   void put(PlistUid at, PlistValue v) { objects_[at.value] = std::move(v); }
   PlistUid cls(const std::string& name) {
+    auto known = classes_.find(name);
+    if (known != classes_.end()) return known->second;
     PlistDict d;
     d.set("$classname", PlistValue(name));
     d.set("$classes", PlistValue(PlistArray{PlistValue(name), PlistValue("NSObject")}));
-    return add(PlistValue(std::move(d)));
+    return classes_[name] = add(PlistValue(std::move(d)));
   }
   PlistValue object(const std::string& class_name, std::vector<std::pair<std::string, PlistValue>> keys) {
     PlistDict d;
@@ -41,18 +38,17 @@ class OneAttribute {
     for (auto& [k, v] : keys) d.set(k, std::move(v));
     return PlistValue(std::move(d));
   }
-  PlistUid dictionary(const std::string& key, PlistUid value) {
-    return add(object("NSMutableDictionary", {{"NS.keys", PlistValue(PlistArray{PlistValue(add(PlistValue(key)))})},
-                                              {"NS.objects", PlistValue(PlistArray{PlistValue(value)})}}));
+  PlistUid dictionary(const std::vector<std::pair<std::string, PlistUid>>& entries) {
+    PlistArray keys, values;
+    for (const auto& [key, value] : entries) {
+      keys.push_back(PlistValue(add(PlistValue(key))));
+      values.push_back(PlistValue(value));
+    }
+    return add(object("NSMutableDictionary", {{"NS.keys", PlistValue(std::move(keys))}, {"NS.objects", PlistValue(std::move(values))}}));
   }
-  std::variant<CoreDataFileModel, std::string> read(std::vector<std::pair<std::string, PlistValue>> attribute_keys) {
-    attribute_keys.emplace_back("NSPropertyName", PlistValue(add(PlistValue("a"))));
-    objects_[attribute_.value] = object("NSAttributeDescription", std::move(attribute_keys));
-    objects_[entity_.value] = object("NSEntityDescription", {{"NSEntityName", PlistValue(add(PlistValue("Item")))},
-                                                             {"NSProperties", PlistValue(dictionary("a", attribute_))}});
-    objects_[model_.value] = object("NSManagedObjectModel", {{"NSEntities", PlistValue(dictionary("Item", entity_))}});
+  std::variant<CoreDataFileModel, std::string> read(PlistUid root) {
     PlistDict top;
-    top.set("root", PlistValue(model_));
+    top.set("root", PlistValue(root));
     PlistDict archive;
     archive.set("$archiver", PlistValue("NSKeyedArchiver"));
     archive.set("$version", PlistValue::integer(100000));
@@ -63,8 +59,53 @@ class OneAttribute {
 
  private:
   PlistArray objects_;
+  std::map<std::string, PlistUid> classes_;
+};
+
+// A keyed archive of one model with one entity "Item" whose one attribute "a" has the keys given.
+class OneAttribute : public ArchiveBuilder {
+ public:
+  OneAttribute() : model_(reserve()), entity_(reserve()), attribute_(reserve()) {}
+  std::variant<CoreDataFileModel, std::string> read(std::vector<std::pair<std::string, PlistValue>> attribute_keys) {
+    attribute_keys.emplace_back("NSPropertyName", PlistValue(add(PlistValue("a"))));
+    put(attribute_, object("NSAttributeDescription", std::move(attribute_keys)));
+    put(entity_, object("NSEntityDescription", {{"NSEntityName", PlistValue(add(PlistValue("Item")))},
+                                                {"NSProperties", PlistValue(dictionary({{"a", attribute_}}))}}));
+    put(model_, object("NSManagedObjectModel", {{"NSEntities", PlistValue(dictionary({{"Item", entity_}}))}}));
+    return ArchiveBuilder::read(model_);
+  }
+
+ private:
   PlistUid model_, entity_, attribute_;
 };
+
+// A model of `count` entities: each the superentity of the next (a chain), that with the first
+// naming the last as its superentity too (a circle), or the first the superentity of all others.
+enum class Shape { chain, circle, wide };
+std::variant<CoreDataFileModel, std::string> read_hierarchy(size_t count, Shape shape) {
+  ArchiveBuilder b;
+  PlistUid model = b.reserve();
+  std::vector<PlistUid> entities;
+  std::vector<std::pair<std::string, PlistUid>> filed;
+  for (size_t i = 0; i < count; i++) {
+    entities.push_back(b.reserve());
+    filed.emplace_back("E" + std::to_string(i), entities.back());
+  }
+  for (size_t i = 0; i < count; i++) {
+    std::vector<std::pair<std::string, PlistValue>> keys = {{"NSEntityName", PlistValue(b.add(PlistValue(filed[i].first)))}};
+    if (shape == Shape::wide) {
+      if (i > 0) keys.emplace_back("NSSuperentity", PlistValue(entities[0]));
+      else keys.emplace_back("NSSubentities", PlistValue(b.dictionary({filed.begin() + 1, filed.end()})));
+    } else {
+      size_t up = i > 0 ? i - 1 : count - 1, down = i + 1 < count ? i + 1 : 0;
+      if (i > 0 || shape == Shape::circle) keys.emplace_back("NSSuperentity", PlistValue(entities[up]));
+      if (i + 1 < count || shape == Shape::circle) keys.emplace_back("NSSubentities", PlistValue(b.dictionary({filed[down]})));
+    }
+    b.put(entities[i], b.object("NSEntityDescription", std::move(keys)));
+  }
+  b.put(model, b.object("NSManagedObjectModel", {{"NSEntities", PlistValue(b.dictionary(filed))}}));
+  return b.read(model);
+}
 
 const CoreDataFileAttribute& only_attribute(const std::variant<CoreDataFileModel, std::string>& read) {
   const CoreDataFileModel* m = std::get_if<CoreDataFileModel>(&read);
@@ -112,6 +153,27 @@ TEST(CoreDataModelRead, RefusesWhatItCannotFollow) {
   EXPECT_TRUE(std::holds_alternative<std::string>(type.read({{"NSAttributeType", PlistValue::integer(-1)}})));
   OneAttribute past;
   EXPECT_TRUE(std::holds_alternative<std::string>(past.read({{"NSDefaultValue", PlistValue(PlistUid{9999})}})));
+}
+
+TEST(CoreDataModelRead, DeepAndWideHierarchies) {
+  // Each chain is checked once and each listing by marks, so a hierarchy 20,000 entities deep,
+  // or one entity with as many subentities, reads in about the time its archive takes to decode,
+  // and a circle through all of them is still found.
+  constexpr size_t kCount = 20000;
+  std::variant<CoreDataFileModel, std::string> chain = read_hierarchy(kCount, Shape::chain);
+  const CoreDataFileModel* m = std::get_if<CoreDataFileModel>(&chain);
+  ASSERT_TRUE(m) << std::get<std::string>(chain);
+  ASSERT_EQ(m->entities.size(), kCount);
+  size_t levels = 0;
+  for (std::optional<size_t> at = kCount - 1; at; at = m->entities[*at].superentity) levels++;
+  EXPECT_EQ(levels, kCount);
+  std::variant<CoreDataFileModel, std::string> wide = read_hierarchy(kCount, Shape::wide);
+  m = std::get_if<CoreDataFileModel>(&wide);
+  ASSERT_TRUE(m) << std::get<std::string>(wide);
+  EXPECT_EQ(m->entities[0].subentities.size(), kCount - 1);
+  std::variant<CoreDataFileModel, std::string> circle = read_hierarchy(kCount, Shape::circle);
+  ASSERT_TRUE(std::holds_alternative<std::string>(circle));
+  EXPECT_NE(std::get<std::string>(circle).find("is its own superentity"), std::string::npos) << std::get<std::string>(circle);
 }
 
 }  // namespace
