@@ -29,8 +29,11 @@ void set_hidden(Environment& env, GuestAddr view, bool hidden) {
   if (UiViewState* s = objc_host_object_get_uiview(objc_runtime(env), view)) s->hidden = hidden;
 }
 
+// The large spinner is 37 points square, the others 20.
+float side_of(int32_t style) { return style == 0 ? 37.0f : 20.0f; }
+
 GuestAddr UIActivity_initWithStyle(Environment& env, GuestAddr self, GuestAddr, int32_t style) {
-  float side = style == 0 ? 37.0f : 20.0f;
+  float side = side_of(style);
   ui_view_create_layer(env, self, {{0, 0}, {side, side}});
   UiActivityIndicatorState& s = rec(env, self);
   s.style = style;
@@ -53,6 +56,11 @@ const UiActivityIndicatorState* look(Environment& env, GuestAddr view) {
   const auto& all = ui_controls_state(env).activity_indicators;
   auto it = all.find(view);
   return it == all.end() ? nullptr : &it->second;
+}
+CGSize UIActivity_sizeThatFits(Environment& env, GuestAddr self, GuestAddr, CGSize) {
+  const UiActivityIndicatorState* s = look(env, self);
+  const float side = side_of(s ? s->style : 0);
+  return {side, side};
 }
 
 void UIActivity_setStyle(Environment& env, GuestAddr self, GuestAddr, int32_t style) {
@@ -133,6 +141,7 @@ constexpr HostMethod kActivityMethods[] = {
     {"setColor:", host_fn<&UIActivity_setColor>},
     {"color", host_fn<&UIActivity_color>, HostCallKind::leaf},
     {"drawRect:", host_fn<&UIActivity_drawRect>},
+    {"sizeThatFits:", host_fn<&UIActivity_sizeThatFits>, HostCallKind::leaf},
     {"dealloc", host_fn<&UIActivity_dealloc>},
 };
 constexpr HostMethod kCategoryMethods[] = {

@@ -1,6 +1,7 @@
 #include "runtime/uikit/button.h"
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <bit>
 #include <string>
@@ -323,6 +324,23 @@ ButtonLayout current_layout(Environment& env, GuestAddr self, const CGRect& cont
   return button_layout(content, image_points(env, image), image != 0, tsize, !text.empty(), button_extras(env, self));
 }
 
+// The current image beside one line of the current title in its font, with the content edge
+// insets around them; never smaller than the current background image.
+CGSize UIButton_sizeThatFits(Environment& env, GuestAddr self, GuestAddr, CGSize) {
+  const uint32_t state = ui_control_current_state(env, self);
+  const UiControlState& s = ui_control_state(env, self);
+  const GuestAddr title = ui_button_current_value(s.titles, state);
+  const std::string text = title ? ns_string_to_utf8(env, title) : std::string();
+  const CGSize image = image_points(env, ui_button_current_value(s.images, state));
+  const CGSize background = image_points(env, ui_button_current_value(s.background_images, state));
+  UiTextExtent tsize;
+  if (!text.empty()) tsize = ui_text_measure(env, text, title_font(env, self));
+  const UIEdgeInsets in = button_extras(env, self).content_edge_insets;
+  const float w = image.width + std::ceil(tsize.width) + in.left + in.right;
+  const float h = std::max(image.height, std::ceil(tsize.line_height)) + in.top + in.bottom;
+  return {std::max(w, background.width), std::max(h, background.height)};
+}
+
 void UIButton_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect) {
   GuestAddr context = ui_graphics_current_context(env);
   if (!context) return;
@@ -526,6 +544,7 @@ constexpr HostMethod kButtonMethods[] = {
     {"currentTitleColor", host_fn<&UIButton_currentTitleColor>},
     {"currentBackgroundImage", host_fn<&current_value<&UiControlState::background_images>>, HostCallKind::leaf},
     {"drawRect:", host_fn<&UIButton_drawRect>},
+    {"sizeThatFits:", host_fn<&UIButton_sizeThatFits>},
     {"setTitle:forState:", host_fn<&UIButton_setTitle>},
     {"setTitleColor:forState:", host_fn<&set_retained_for_state<&UiControlState::title_colors>>},
     {"titleLabel", host_fn<&UIButton_titleLabel>},

@@ -303,6 +303,7 @@ constexpr HostMethod kNavigationBarMethods[] = {
     {"topItem", host_fn<&NavigationBar_topItem>, HostCallKind::leaf},
     {"backItem", host_fn<&NavigationBar_backItem>, HostCallKind::leaf},
     {"_vornhavenBack:", host_fn<&NavigationBar_back>},
+    {"sizeThatFits:", host_fn<&ui_view_fit_width_asked<44>>, HostCallKind::leaf},
     {"dealloc", host_fn<&Bar_dealloc>},
 };
 constexpr HostMethod kToolbarMethods[] = {
@@ -318,6 +319,7 @@ constexpr HostMethod kToolbarMethods[] = {
     {"setTintColor:", host_fn<&Bar_setTintColor>},
     {"isTranslucent", host_fn<&Bar_isTranslucent>, HostCallKind::leaf},
     {"setTranslucent:", host_fn<&Bar_setTranslucent>, HostCallKind::leaf},
+    {"sizeThatFits:", host_fn<&ui_view_fit_width_asked<44>>, HostCallKind::leaf},
     {"dealloc", host_fn<&Bar_dealloc>},
 };
 constexpr HostMethod kTabBarMethods[] = {
@@ -332,6 +334,7 @@ constexpr HostMethod kTabBarMethods[] = {
     {"selectedItem", host_fn<&TabBar_selectedItem>, HostCallKind::leaf},
     {"setSelectedItem:", host_fn<&TabBar_setSelectedItem>},
     {"_vornhavenSelectTab:", host_fn<&TabBar_selectTab>},
+    {"sizeThatFits:", host_fn<&ui_view_fit_width_asked<49>>, HostCallKind::leaf},
     {"dealloc", host_fn<&Bar_dealloc>},
 };
 constexpr HostClassDescriptor kNavigationBarsClasses[] = {

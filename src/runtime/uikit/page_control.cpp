@@ -75,6 +75,11 @@ void UIPageControl_updateCurrentPageDisplay(Environment& env, GuestAddr self, Gu
 CGSize UIPageControl_sizeForNumberOfPages(Environment&, GuestAddr, GuestAddr, int32_t n) {
   return {n >= 1 ? float(16 * int64_t(n) - 9) : 0.0f, 36.0f};
 }
+// The dots of its pages, as sizeForNumberOfPages: gives them.
+CGSize UIPageControl_sizeThatFits(Environment& env, GuestAddr self, GuestAddr sel, CGSize) {
+  const S* s = objc_record_peek<S>(env, self);
+  return UIPageControl_sizeForNumberOfPages(env, self, sel, s ? s->number_of_pages : 0);
+}
 
 void UIPageControl_touchesNothing(Environment&, GuestAddr, GuestAddr, GuestAddr, GuestAddr) {}
 void UIPageControl_touchesEnded(Environment& env, GuestAddr self, GuestAddr, GuestAddr touches, GuestAddr event) {
@@ -128,6 +133,7 @@ constexpr HostMethod kPageControlMethods[] = {
     {"setDefersCurrentPageDisplay:", host_fn<&UIPageControl_setDefers>, HostCallKind::leaf},
     {"updateCurrentPageDisplay", host_fn<&UIPageControl_updateCurrentPageDisplay>, HostCallKind::leaf},
     {"sizeForNumberOfPages:", host_fn<&UIPageControl_sizeForNumberOfPages>, HostCallKind::leaf},
+    {"sizeThatFits:", host_fn<&UIPageControl_sizeThatFits>, HostCallKind::leaf},
     {"pageIndicatorTintColor", host_fn<&ui_drawn_get_object<S, &S::page_indicator_tint_color>>, HostCallKind::leaf},
     {"setPageIndicatorTintColor:", host_fn<&ui_drawn_set_retained<S, &S::page_indicator_tint_color>>},
     {"currentPageIndicatorTintColor", host_fn<&ui_drawn_get_object<S, &S::current_page_indicator_tint_color>>,

@@ -447,6 +447,7 @@ constexpr HostMethod kPickerMethods[] = {
     {"rowSizeForComponent:", host_fn<&UIPickerView_rowSizeForComponent>},
     {"viewForRow:forComponent:", host_fn<&UIPickerView_viewForRow>, HostCallKind::leaf},
     {"layoutSubviews", host_fn<&UIPickerView_layoutSubviews>},
+    {"sizeThatFits:", host_fn<&ui_view_fit_width_asked<int(kHeight)>>, HostCallKind::leaf},
     {"drawRect:", host_fn<&UIPickerView_drawRect>},
     {"touchesBegan:withEvent:", host_fn<&UIPickerView_touchesBegan>},
     {"touchesMoved:withEvent:", host_fn<&UIPickerView_touchesMoved>},

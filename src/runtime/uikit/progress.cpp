@@ -18,8 +18,11 @@ using S = UiProgressViewState;
 
 S& rec(Environment& env, GuestAddr self) { return ui_ext_progress_view(env, self); }
 
+// The bar style is 11 points high, every other style 9.
+float style_height(int32_t style) { return style == 1 ? 11.0f : 9.0f; }
+
 GuestAddr UIProgress_initWithStyle(Environment& env, GuestAddr self, GuestAddr, int32_t style) {
-  CGRect frame{{0, 0}, {150.0f, style == 1 ? 11.0f : 9.0f}};
+  CGRect frame{{0, 0}, {150.0f, style_height(style)}};
   GuestAddr obj = ui_class_super_send(env, "UIView", "initWithFrame:", self, ui_rect_words(frame)).first;
   if (!obj) return 0;
   rec(env, obj).progress_view_style = style;
@@ -43,6 +46,11 @@ void UIProgress_setProgress(Environment& env, GuestAddr self, GuestAddr, float p
 }
 void UIProgress_setProgressAnimated(Environment& env, GuestAddr self, GuestAddr sel, float p, uint32_t) {
   UIProgress_setProgress(env, self, sel, p);
+}
+// The width asked, the style's height.
+CGSize UIProgress_sizeThatFits(Environment& env, GuestAddr self, GuestAddr, CGSize asked) {
+  const S* s = objc_record_peek<S>(env, self);
+  return {asked.width, style_height(s ? s->progress_view_style : 0)};
 }
 int32_t UIProgress_style(Environment& env, GuestAddr self, GuestAddr) { return rec(env, self).progress_view_style; }
 void UIProgress_setStyle(Environment& env, GuestAddr self, GuestAddr, int32_t style) {
@@ -89,6 +97,7 @@ constexpr HostMethod kProgressMethods[] = {
     {"setProgress:", host_fn<&UIProgress_setProgress>, HostCallKind::leaf},
     {"setProgress:animated:", host_fn<&UIProgress_setProgressAnimated>, HostCallKind::leaf},
     {"progressViewStyle", host_fn<&UIProgress_style>, HostCallKind::leaf},
+    {"sizeThatFits:", host_fn<&UIProgress_sizeThatFits>},
     {"setProgressViewStyle:", host_fn<&UIProgress_setStyle>, HostCallKind::leaf},
     {"progressTintColor", host_fn<&ui_drawn_get_object<S, &S::progress_tint_color>>, HostCallKind::leaf},
     {"setProgressTintColor:", host_fn<&ui_drawn_set_retained<S, &S::progress_tint_color>>},

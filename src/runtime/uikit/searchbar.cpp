@@ -19,6 +19,7 @@
 #include "runtime/uikit/control.h"
 #include "runtime/uikit/drawn_control.h"
 #include "runtime/uikit/records/content_views.h"
+#include "runtime/uikit/view.h"
 
 namespace vh {
 
@@ -186,6 +187,7 @@ constexpr HostMethod kSearchbarMethods[] = {
     {"showsCancelButton", host_fn<&UISearchBar_showsCancelButton>, HostCallKind::leaf},
     {"setShowsCancelButton:", host_fn<&UISearchBar_setShowsCancelButton>, HostCallKind::leaf},
     {"setShowsCancelButton:animated:", host_fn<&UISearchBar_setShowsCancelButtonAnimated>, HostCallKind::leaf},
+    {"sizeThatFits:", host_fn<&ui_view_fit_width_asked<44>>, HostCallKind::leaf},
     {"dealloc", host_fn<&UISearchBar_dealloc>},
     {"textFieldShouldBeginEditing:", host_fn<&UISearchBar_textFieldShouldBeginEditing>},
     {"textFieldDidBeginEditing:", host_fn<&UISearchBar_textFieldDidBeginEditing>},
@@ -195,7 +197,7 @@ constexpr HostMethod kSearchbarMethods[] = {
     {"textFieldShouldReturn:", host_fn<&UISearchBar_textFieldShouldReturn>},
     {"_vornhavenSearchTextChanged:", host_fn<&UISearchBar_searchTextChanged>},
 };
-static_assert(std::size(kSearchbarMethods) == 34);
+static_assert(std::size(kSearchbarMethods) == 35);
 
 // More of the field's traits the bar passes on.
 constexpr HostMethod kSearchbarForwards[] = {

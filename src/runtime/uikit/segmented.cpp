@@ -51,6 +51,13 @@ float natural_width(Environment& env, const UiSegment& seg) {
   return std::max(w, 44.0f);
 }
 
+// The width a segment asks of the control's size: its own when set, else its title's natural
+// width, else 44 (an image, or neither).
+float asked_width(Environment& env, const UiSegment& seg) {
+  if (seg.width > 0) return seg.width;
+  return seg.title ? natural_width(env, seg) : 44.0f;
+}
+
 bool apportions(Environment& env, GuestAddr self) {
   return kept::offset_at(env, self, kept::key(kKeptSegmentApportionsByContent)).horizontal != 0;
 }
@@ -104,14 +111,9 @@ GuestAddr UISegmented_initWithItems(Environment& env, GuestAddr self, GuestAddr,
   float total = 0;
   for (GuestAddr item : ns_array_to_vec(env, items)) {
     UiSegment seg;
-    float natural = 44.0f;
-    if (objc_is_kind_of_class_named(env, item, "NSString")) {
-      seg.title = objc_copy(env, item);
-      if (seg.title) natural = natural_width(env, seg);
-    } else {
-      seg.image = objc_retain(env, item);
-    }
-    total += natural;
+    if (objc_is_kind_of_class_named(env, item, "NSString")) seg.title = objc_copy(env, item);
+    else seg.image = objc_retain(env, item);
+    total += asked_width(env, seg);
     segments.push_back(seg);
   }
   CGRect frame{{0, 0}, {std::max(total, 44.0f), 44.0f}};
@@ -298,6 +300,13 @@ void UISegmented_setMomentary(Environment& env, GuestAddr self, GuestAddr, uint3
 int32_t UISegmented_style(Environment& env, GuestAddr self, GuestAddr) {
   return rec(env, self).segmented_control_style;
 }
+// Its segments side by side, at least 44 wide; 30 points high in the bar style, 44 in the others.
+CGSize UISegmented_sizeThatFits(Environment& env, GuestAddr self, GuestAddr, CGSize) {
+  const S& s = rec(env, self);
+  float total = 0;
+  for (const UiSegment& seg : s.segments) total += asked_width(env, seg);
+  return {std::max(total, 44.0f), s.segmented_control_style == 2 ? 30.0f : 44.0f};
+}
 void UISegmented_setStyle(Environment& env, GuestAddr self, GuestAddr, int32_t style) {
   rec(env, self).segmented_control_style = style;
   if (style == 2) {
@@ -391,6 +400,7 @@ constexpr HostMethod kSegmentedMethods[] = {
     {"initWithItems:", host_fn<&UISegmented_initWithItems>},
     {"initWithFrame:", host_fn<&UISegmented_initWithFrame>},
     {"initWithCoder:", host_fn<&UISegmented_initWithCoder>},
+    {"sizeThatFits:", host_fn<&UISegmented_sizeThatFits>},
     {"numberOfSegments", host_fn<&UISegmented_numberOfSegments>, HostCallKind::leaf},
     {"insertSegmentWithTitle:atIndex:animated:", host_fn<&UISegmented_insertTitle>},
     {"insertSegmentWithImage:atIndex:animated:", host_fn<&UISegmented_insertImage>},

@@ -239,10 +239,17 @@ void UISlider_dealloc(Environment& env, GuestAddr self, GuestAddr) {
                    &UiSliderState::maximum_value_image>(env, self, "UIControl");
 }
 
+// The width asked, as high as the thumb (23 points by default).
+CGSize UISlider_sizeThatFits(Environment& env, GuestAddr self, GuestAddr, CGSize asked) {
+  const UiSliderState* s = objc_record_peek<UiSliderState>(env, self);
+  return {asked.width, thumb_size(env, s ? s->thumb_image : 0).height};
+}
+
 using S = UiSliderState;
 constexpr HostMethod kSliderMethods[] = {
     {"initWithFrame:", host_fn<&UISlider_initWithFrame>},
     {"initWithCoder:", host_fn<&UISlider_initWithCoder>},
+    {"sizeThatFits:", host_fn<&UISlider_sizeThatFits>},
     {"value", host_fn<&UISlider_value>, HostCallKind::leaf},
     {"setValue:", host_fn<&UISlider_setValue>, HostCallKind::leaf},
     {"setValue:animated:", host_fn<&UISlider_setValueAnimated>, HostCallKind::leaf},

@@ -1,4 +1,4 @@
-// UISwitch: an on/off control of fixed size (94 × 27) that flips on a tap.
+// UISwitch: an on/off control of fixed size (79 × 27) that flips on a tap.
 #include <cmath>
 
 #include "runtime/abi/adapter.h"
@@ -19,7 +19,7 @@ namespace vh {
 
 namespace {
 
-constexpr float kWidth = 94.0f, kHeight = 27.0f;
+constexpr float kWidth = 79.0f, kHeight = 27.0f;
 
 UiSwitchState& rec(Environment& env, GuestAddr self) { return ui_ext_switch(env, self); }
 
@@ -91,6 +91,8 @@ void UISwitch_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect) {
   cg_fill_ellipse_rgba(env, ctx, {{tx + 1, y + 1}, {u, u}}, ui_drawn_color(env, s.thumb_tint_color, {1, 1, 1, 1}));
 }
 
+CGSize UISwitch_sizeThatFits(Environment&, GuestAddr, GuestAddr, CGSize) { return {kWidth, kHeight}; }
+
 void UISwitch_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   ui_drawn_dealloc<UiSwitchState, &UiSwitchState::on_tint_color, &UiSwitchState::thumb_tint_color>(env, self,
                                                                                                    "UIControl");
@@ -109,6 +111,7 @@ constexpr HostMethod kSwitchMethods[] = {
     {"thumbTintColor", host_fn<&ui_drawn_get_object<S, &S::thumb_tint_color>>, HostCallKind::leaf},
     {"setThumbTintColor:", host_fn<&ui_drawn_set_retained<S, &S::thumb_tint_color>>},
     {"drawRect:", host_fn<&UISwitch_drawRect>},
+    {"sizeThatFits:", host_fn<&UISwitch_sizeThatFits>, HostCallKind::leaf},
     {"touchesBegan:withEvent:", host_fn<&UISwitch_touchesBegan>},
     {"touchesMoved:withEvent:", host_fn<&UISwitch_touchesMoved>},
     {"touchesEnded:withEvent:", host_fn<&UISwitch_touchesEnded>},

@@ -274,6 +274,7 @@ constexpr HostMethod kTextFieldMethods[] = {
     {"rightViewMode", host_fn<&get_field<&S::right_view_mode>>, HostCallKind::leaf},
     {"setRightViewMode:", host_fn<&UITextField_setRightViewMode>},
     {"layoutSubviews", host_fn<&UITextField_layoutSubviews>},
+    {"sizeThatFits:", host_fn<&UITextField_sizeThatFits>},
     {"borderRectForBounds:", host_fn<&UITextField_borderRectForBounds>, HostCallKind::leaf},
     {"textRectForBounds:", host_fn<&UITextField_textRectForBounds>},
     {"placeholderRectForBounds:", host_fn<&UITextField_placeholderRectForBounds>},

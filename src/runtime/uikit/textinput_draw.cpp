@@ -254,6 +254,26 @@ void UITextView_setDataDetectorTypes(Environment& env, GuestAddr self, GuestAddr
   ui_ext_text_input(env, self).data_detector_types = types;
 }
 
+// One line of the text (or the placeholder) in the field's font with its border: the 7 points a
+// bordered field keeps on either side, the line's 1 and the bezel's 2 points above and below; a
+// rounded rectangle is never lower than 31 points.
+CGSize UITextField_sizeThatFits(Environment& env, GuestAddr self, GuestAddr, CGSize) {
+  const UiTextInputState& r = ui_ext_text_input(env, self);
+  std::string shown = shown_text(env, self);
+  if (shown.empty() && r.placeholder) shown = *r.placeholder;
+  const int32_t border = r.border_style;
+  const UiTextExtent extent = ui_text_measure(env, shown, ui_text_input_font(env, self));
+  const float inset = border != 0 ? 7.0f : 0.0f;
+  const float width = std::ceil(extent.width) + 2 * inset;
+  const float line = std::ceil(extent.line_height);
+  switch (border) {
+    case 1: return {width, line + 2};
+    case 2: return {width, line + 4};
+    case 3: return {width, std::max(line + 6, 31.0f)};
+    default: return {width, line};
+  }
+}
+
 // The text, or the end of a text too wide for the rectangle, in the text colour.
 void UITextField_drawTextInRect(Environment& env, GuestAddr self, GuestAddr, CGRect rect) {
   GuestAddr ctx = ui_graphics_current_context(env);

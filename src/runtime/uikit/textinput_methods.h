@@ -35,6 +35,7 @@ void UITextField_setRightView(Environment& env, GuestAddr self, GuestAddr, Guest
 void UITextField_setLeftViewMode(Environment& env, GuestAddr self, GuestAddr, int32_t mode);
 void UITextField_setRightViewMode(Environment& env, GuestAddr self, GuestAddr, int32_t mode);
 void UITextField_layoutSubviews(Environment& env, GuestAddr self, GuestAddr);
+CGSize UITextField_sizeThatFits(Environment& env, GuestAddr self, GuestAddr, CGSize asked);
 void UITextView_setDataDetectorTypes(Environment& env, GuestAddr self, GuestAddr, uint32_t types);
 // A field's side views show by their modes and the editing flag: laid out again at the next pass.
 void ui_text_field_side_views_changed(Environment& env, GuestAddr field);

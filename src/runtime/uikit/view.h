@@ -67,6 +67,12 @@ bool UIResponder_isFirstResponder(Environment& env, GuestAddr self, GuestAddr cm
 // application's delegate; 0 when none has one.
 GuestAddr ui_responder_action_receiver(Environment& env, GuestAddr action, GuestAddr sender, bool any_delegate);
 void ui_view_layout_pass(Environment& env, GuestAddr view);
+// -[... sizeThatFits:] of a view with a natural height of its own and no width of its own: the
+// width asked, the height given (bars, sliders, progress views, pickers).
+template <int Height>
+CGSize ui_view_fit_width_asked(Environment&, GuestAddr, GuestAddr, CGSize asked) {
+  return {asked.width, float(Height)};
+}
 // A point in window coordinates (the space the root of the view's tree is placed in) to the
 // view's bounds coordinates.
 CGPoint ui_view_convert_point_from_window(Environment& env, GuestAddr view, float x, float y);

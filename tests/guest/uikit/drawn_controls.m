@@ -174,20 +174,20 @@ static void switch_cases(void) {
     [w touchesBegan:touches_at(5, 5) withEvent:nil];
     [w touchesEnded:touches_at(5, 5) withEvent:nil];
     printf("switch tap inside %s on %d\n", take_events(), w.isOn);
-    [w touchesEnded:touches_at(94, 27) withEvent:nil];
+    [w touchesEnded:touches_at(79, 27) withEvent:nil];
     printf("switch tap on edge %s on %d\n", take_events(), w.isOn);
-    [w touchesEnded:touches_at(95, 5) withEvent:nil];
+    [w touchesEnded:touches_at(80, 5) withEvent:nil];
     printf("switch tap outside %s on %d\n", take_events(), w.isOn);
 
-    begin(94, 27);
+    begin(79, 27);
     w.onTintColor = [UIColor redColor];
     [w drawRect:CGRectZero];
     printf("switch off border %s track %s knob rim %s knob %s\n", hex(47, 0), hex(47, 13), hex(0, 13), hex(13, 13));
     end();
     w.on = YES;
-    begin(94, 27);
+    begin(79, 27);
     [w drawRect:CGRectZero];
-    printf("switch on track %s knob %s\n", hex(40, 13), hex(80, 13));
+    printf("switch on track %s knob %s\n", hex(40, 13), hex(65, 13));
     end();
     [w release];
 }

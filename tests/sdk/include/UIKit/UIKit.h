@@ -582,6 +582,12 @@ typedef NSInteger UIBaselineAdjustment;
 @end
 
 typedef NSInteger UISegmentedControlStyle;
+enum {
+    UISegmentedControlStylePlain,
+    UISegmentedControlStyleBordered,
+    UISegmentedControlStyleBar,
+    UISegmentedControlStyleBezeled,
+};
 enum { UISegmentedControlNoSegment = -1 };
 @interface UISegmentedControl : UIControl
 - (id)initWithItems:(NSArray *)items;
@@ -637,6 +643,7 @@ enum { UISegmentedControlNoSegment = -1 };
 @end
 
 typedef NSInteger UIProgressViewStyle;
+enum { UIProgressViewStyleDefault, UIProgressViewStyleBar };
 @interface UIProgressView : UIView
 - (id)initWithProgressViewStyle:(UIProgressViewStyle)style;
 - (float)progress;
@@ -655,6 +662,11 @@ typedef NSInteger UIProgressViewStyle;
 @end
 
 typedef NSInteger UIActivityIndicatorViewStyle;
+enum {
+    UIActivityIndicatorViewStyleWhiteLarge,
+    UIActivityIndicatorViewStyleWhite,
+    UIActivityIndicatorViewStyleGray,
+};
 @interface UIActivityIndicatorView : UIView
 - (id)initWithActivityIndicatorStyle:(UIActivityIndicatorViewStyle)style;
 - (void)startAnimating;
