@@ -468,6 +468,12 @@ GuestAddr ui_image_new_from_bytes(Environment& env, GuestAddr cls, std::span<con
   return cg ? new_image_object(env, cls, cg, scale) : 0;
 }
 
+GuestAddr ui_image_new_from_pixels(Environment& env, CgImageState pixels, float scale) {
+  GuestAddr cg = cg_image_new(env, std::move(pixels));
+  if (!cg) return 0;
+  return objc_autorelease(env, new_image_object(env, objc_class_by_name(env, "UIImage"), cg, scale));
+}
+
 GuestAddr ui_image_load_file(Environment& env, GuestAddr cls, std::string_view guest_path) {
   std::optional<std::vector<uint8_t>> bytes = read_guest_file(env, guest_path);
   if (!bytes) return 0;

@@ -31,6 +31,9 @@ VH_HOST_STATE_ACCESSORS(UiImageState, uiimage)
 // Decodes the bytes into a new instance of cls (count 1) holding the image's only reference;
 // 0 when they do not decode (nothing is made then).
 GuestAddr ui_image_new_from_bytes(Environment& env, GuestAddr cls, std::span<const uint8_t> bytes, float scale);
+// A new autoreleased UIImage holding a CGImage of the pixels at the scale; 0 when no CGImage can
+// be made of them.
+GuestAddr ui_image_new_from_pixels(Environment& env, CgImageState pixels, float scale);
 // Loads the file at the guest path into a new instance of cls (count 1), at scale 2 when the
 // path without its extension ends in "@2x"; 0 when it is missing or does not decode.
 GuestAddr ui_image_load_file(Environment& env, GuestAddr cls, std::string_view guest_path);

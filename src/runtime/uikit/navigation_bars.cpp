@@ -29,6 +29,7 @@
 #include "runtime/uikit/records/controls.h"
 #include "runtime/uikit/screen.h"
 #include "runtime/uikit/text.h"
+#include "runtime/uikit/system_item_images.h"
 #include "runtime/uikit/view.h"
 
 namespace vh {
@@ -109,7 +110,9 @@ void tab_bar_layout(Environment& env, GuestAddr bar) {
     const GuestAddr item = items[i];
     const UiBarItemState r = item ? ui_ext_bar_item(env, item) : UiBarItemState{};
     GuestAddr button = class_send(env, "UIButton", "buttonWithType:", {0});
-    if (r.image) objc_send_named(env, button, "setImage:forState:", {r.image, 0});
+    // A system item shows the system's picture for it above its title, unless it has an image.
+    const GuestAddr image = r.image ? r.image : r.system_item >= 0 ? ui_system_item_image(env, true, r.system_item) : 0;
+    if (image) objc_send_named(env, button, "setImage:forState:", {image, 0});
     if (r.title) objc_send_named(env, button, "setTitle:forState:", {r.title, 0});
     const bool selected = item && item == rec(env, bar).selected_item;
     ui_ext_button(env, button).tab_look = selected ? 2 : 1;

@@ -22,6 +22,7 @@
 #include "runtime/uikit/records/bars.h"
 #include "runtime/uikit/state.h"
 #include "runtime/uikit/text.h"
+#include "runtime/uikit/system_item_images.h"
 #include "runtime/uikit/view.h"
 
 namespace vh {
@@ -58,9 +59,9 @@ GuestAddr get_field(Environment& env, GuestAddr self, GuestAddr) {
 }
 
 // The button texts of the bar button system items 0 to 22.
+// The others (add, compose ... fast forward) show pictures (system_item_images.h) and no words.
 constexpr std::array<std::string_view, 23> kSystemItemTexts = {
-    "Done", "Cancel", "Edit", "Save", "+", "", "", "\u270E", "\u21A9", "\u21E7", "\u2630", "\u2605",
-    "\u2315", "\u21BB", "\u2715", "\u25C9", "\u2716", "\u25B6", "\u275A\u275A", "\u25C0\u25C0", "\u25B6\u25B6",
+    "Done", "Cancel", "Edit", "Save", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
     "Undo", "Redo"};
 // The titles of the tab bar system items 0 to 11.
 constexpr std::array<std::string_view, 12> kTabSystemTitles = {
@@ -178,13 +179,15 @@ GuestAddr UIBarButtonItem_initWithCoder(Environment& env, GuestAddr self, GuestA
   return self;
 }
 
-void UIBarButtonItem_fire(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+// The action of the item's button (the sender).
+void UIBarButtonItem_fire(Environment& env, GuestAddr self, GuestAddr, GuestAddr sender) {
   const UiBarItemState r = rec(env, self);
   if (!r.action) return;
   const bool with_argument = objc_selector_name(env, r.action).find(':') != std::string::npos;
-  // Without a target the action goes up the chain from the first responder, then to the
-  // application and its delegate.
-  GuestAddr receiver = r.target ? r.target : ui_responder_action_receiver(env, r.action, 0, true);
+  // Without a target the action goes up the chain as a control's does: from the first responder,
+  // or with none from the item's button through its bar, the views and controllers above it and
+  // the window; then to the application and its delegate.
+  GuestAddr receiver = r.target ? r.target : ui_responder_action_receiver(env, r.action, sender, true);
   if (!receiver) return;
   if (with_argument) objc_send_message(env, receiver, r.action, {self});
   else objc_send_message(env, receiver, r.action);
@@ -417,8 +420,11 @@ UiBarItemView ui_bar_item_view(Environment& env, GuestAddr item, float height) {
   GuestAddr button =
       objc_send_class_message(env, "UIButton", "buttonWithType:", std::span<const uint32_t>(&type, 1)).first;
   float width = r.width > 0 ? r.width : std::max(text_width + 20.0f, 32.0f);
-  if (r.image) {
-    objc_send_named(env, button, "setImage:forState:", {r.image, 0});
+  // A system item without an image or a title of its own shows the system's picture for it.
+  const GuestAddr image =
+      r.image ? r.image : !r.title && r.system_item >= 0 ? ui_system_item_image(env, false, r.system_item) : 0;
+  if (image) {
+    objc_send_named(env, button, "setImage:forState:", {image, 0});
     if (!(r.width > 0)) width = std::max(width, 40.0f);
   }
   if (!text.empty())

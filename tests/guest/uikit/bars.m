@@ -112,6 +112,13 @@ static UIImage *small_image(void) {
 - (void)chained:(id)sender { printf("  chained: reached the handler\n"); }
 @end
 
+/* A controller whose view holds a toolbar: a nil-target item reaches it up the view's chain. */
+@interface Owner : UIViewController
+@end
+@implementation Owner
+- (void)ownerOnly:(id)sender { printf("  ownerOnly: reached the controller of the bar's view\n"); }
+@end
+
 @implementation UIApplication (BarsTest)
 - (void)appOnly:(id)sender { printf("  appOnly: reached the application\n"); }
 @end
@@ -172,19 +179,30 @@ static UIButton *shown_button;
     tap(bar, 1);
     printf("  a responder cycle ends the walk\n");
     [first resignFirstResponder];
+    printf("nil target, nothing first responder, the bar in a controller's view:\n");
+    Owner *owner = [[Owner alloc] init];
+    UIToolbar *inner = [[UIToolbar alloc] initWithFrame:CGRectMake(0, 0, 320, 44)];
+    [owner.view addSubview:inner];
+    inner.items = [NSArray arrayWithObjects:titled(@"O", nil, @selector(ownerOnly:)),
+                                            titled(@"D", nil, @selector(delegateOnly:)), nil];
+    tap(inner, 0);
+    tap(inner, 1);
+    [inner release];
+    [owner release];
 
     UITabBarItem *search = [[[UITabBarItem alloc] initWithTabBarSystemItem:UITabBarSystemItemSearch tag:3] autorelease];
     UITabBarItem *most = [[[UITabBarItem alloc] initWithTabBarSystemItem:UITabBarSystemItemMostViewed tag:0] autorelease];
     UITabBarItem *odd = [[[UITabBarItem alloc] initWithTabBarSystemItem:12 tag:0] autorelease];
     printf("tab system items: '%s' tag %ld, '%s', 12 '%s' image %d\n", [search.title UTF8String], (long)search.tag,
            [most.title UTF8String], [odd.title UTF8String], odd.image != nil);
-    printf("system item texts:");
+    printf("system item texts and pictures:");
     UIBarButtonSystemItem texts[] = {UIBarButtonSystemItemDone, UIBarButtonSystemItemAdd, UIBarButtonSystemItemPause,
                                      UIBarButtonSystemItemRedo, 23};
     for (int i = 0; i < 5; i++) {
         bar.items = [NSArray arrayWithObject:system_item(texts[i])];
         NSString *t = [button_at(bar, 0) titleForState:UIControlStateNormal];
-        printf(" '%s'", t ? [t UTF8String] : "");
+        printf(" '%s'%s", t ? [t UTF8String] : "",
+               [button_at(bar, 0) imageForState:UIControlStateNormal] ? " with a picture" : "");
     }
     printf("\n");
     UITabBar *tabs = [[UITabBar alloc] initWithFrame:CGRectMake(0, 0, 320, 49)];
