@@ -179,6 +179,7 @@ void NC_dealloc(Environment& env, GuestAddr self, GuestAddr) {
     ui_bar_set_owner(env, r->navigation_bar, 0);
     objc_release(env, r->navigation_bar);
     objc_release(env, r->toolbar);
+    objc_release(env, r->content_view);
   }
   ui_view_controller_super_send(env, self, "dealloc");
 }
@@ -276,10 +277,40 @@ void ui_navigation_controller_ensure_bars(Environment& env, GuestAddr nc) {
   r.toolbar_hidden = true;
 }
 
+namespace {
+
+// The view the top controller's view stands in: made at the first layout and placed behind every
+// subview the controller's view has, so what the app adds to that view (then or later) stays in
+// front of the content; placed there again only when something took it out.
+GuestAddr content_view_in(Environment& env, GuestAddr nc, GuestAddr view) {
+  GuestAddr content = rec(env, nc).content_view;
+  if (!content) {
+    content = ui_new_with_frame(env, "UIView", CGRect{});
+    objc_send_named(env, content, "setAutoresizingMask:", {18});
+    rec(env, nc).content_view = content;
+  }
+  if (ui_view_superview(env, content) != view) {
+    const std::vector<GuestAddr> behind = ui_view_state(env, view).subviews;
+    ui_view_add_subview(env, view, content);
+    ui_view_move_behind(env, view, content, behind);
+  }
+  return content;
+}
+
+// A bar shown by the controller: framed, and added when it is not in the view yet (a bar already
+// there keeps its place among the app's views).
+void place_bar(Environment& env, GuestAddr view, GuestAddr bar, CGRect frame) {
+  ui_view_set_frame(env, bar, frame);
+  if (ui_view_superview(env, bar) != view) ui_view_add_subview(env, view, bar);
+}
+
+}  // namespace
+
 void ui_navigation_controller_layout(Environment& env, GuestAddr nc) {
   GuestAddr view = ui_controller_loaded_view(env, nc);
   if (!view) return;
   ui_navigation_controller_ensure_bars(env, nc);
+  const GuestAddr container = content_view_in(env, nc, view);
   const CGRect b = ui_view_state(env, view).bounds;
   const float bar_h = ui_navigation_bar_height(env);
   CGRect content = b;
@@ -287,19 +318,17 @@ void ui_navigation_controller_layout(Environment& env, GuestAddr nc) {
   if (r.navigation_bar_hidden) {
     ui_view_remove_from_superview(env, r.navigation_bar);
   } else {
-    ui_view_set_frame(env, r.navigation_bar, CGRect{b.origin, {b.size.width, bar_h}});
-    ui_view_add_subview(env, view, r.navigation_bar);
+    place_bar(env, view, r.navigation_bar, CGRect{b.origin, {b.size.width, bar_h}});
     content.origin.y += bar_h;
     content.size.height -= bar_h;
   }
   if (r.toolbar_hidden) {
     ui_view_remove_from_superview(env, r.toolbar);
   } else {
-    ui_view_set_frame(env, r.toolbar,
-                      CGRect{{b.origin.x, b.origin.y + b.size.height - bar_h}, {b.size.width, bar_h}});
-    ui_view_add_subview(env, view, r.toolbar);
+    place_bar(env, view, r.toolbar, CGRect{{b.origin.x, b.origin.y + b.size.height - bar_h}, {b.size.width, bar_h}});
     content.size.height -= bar_h;
   }
+  ui_view_set_frame(env, container, content);
   const GuestAddr top = top_of(env, nc);
   if (rec(env, nc).last_shown_view_controller != top) {
     if (GuestAddr shown_view = ui_controller_loaded_view(env, rec(env, nc).last_shown_view_controller))
@@ -308,12 +337,11 @@ void ui_navigation_controller_layout(Environment& env, GuestAddr nc) {
   }
   if (top) {
     if (GuestAddr top_view = objc_send_named(env, top, "view")) {
-      ui_view_set_frame(env, top_view, content);
+      ui_view_set_frame(env, top_view, CGRect{{0, 0}, content.size});
       ui_view_state(env, top_view).transform = CGAffineTransform{1, 0, 0, 1, 0, 0};
-      ui_view_add_subview(env, view, top_view);
+      if (ui_view_superview(env, top_view) != container) ui_view_add_subview(env, container, top_view);
     }
   }
-  if (!rec(env, nc).navigation_bar_hidden) ui_view_add_subview(env, view, rec(env, nc).navigation_bar);
 }
 
 void ui_navigation_controller_push(Environment& env, GuestAddr nc, GuestAddr controller, bool animated) {

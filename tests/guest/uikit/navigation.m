@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include "rects.h"
 
 static char events[4096];
 static void note(const char *fmt, const char *a, const char *b) {
@@ -27,6 +28,8 @@ static const char *frame(UIView *v) {
     snprintf(s, 64, "(%g %g %g %g)", f.origin.x, f.origin.y, f.size.width, f.size.height);
     return s;
 }
+/* A frame in the coordinates of another view (a content view within its navigation controller's). */
+static const char *frame_in(UIView *v, UIView *in) { return rect_text([v convertRect:v.bounds toView:in]); }
 static const char *yn(BOOL b) { return b ? "YES" : "NO"; }
 
 /* A controller that logs its appearance messages and answers autorotation as told. */
@@ -135,7 +138,8 @@ static const char *yn(BOOL b) { return b ? "YES" : "NO"; }
 
     [window addSubview:nc.view];
     show("view loaded and shown");
-    printf("portrait: bar %s content %s toolbar hidden %s superview %d\n", frame(nc.navigationBar), frame(a.view),
+    printf("portrait: bar %s content (%s) toolbar hidden %s superview %d\n", frame(nc.navigationBar),
+           frame_in(a.view, nc.view),
            yn([nc isToolbarHidden]), nc.toolbar.superview != nil);
     [nc pushViewController:b animated:YES];
     show("visible push");
@@ -156,16 +160,17 @@ static const char *yn(BOOL b) { return b ? "YES" : "NO"; }
     show("  messages");
 
     [nc setToolbarHidden:NO];
-    printf("toolbar shown: toolbar %s content %s\n", frame(nc.toolbar), frame(a.view));
+    printf("toolbar shown: toolbar %s content (%s)\n", frame(nc.toolbar), frame_in(a.view, nc.view));
     [nc setNavigationBarHidden:YES];
-    printf("bar hidden: content %s bar superview %d\n", frame(a.view), nc.navigationBar.superview != nil);
+    printf("bar hidden: content (%s) bar superview %d\n", frame_in(a.view, nc.view), nc.navigationBar.superview != nil);
     [nc setNavigationBarHidden:NO animated:YES];
     a.view.transform = CGAffineTransformMakeRotation(1.0f);
     [nc setToolbarHidden:YES animated:NO];
     CGAffineTransform t = a.view.transform;
-    printf("after a layout: transform %g %g %g %g %g %g, content %s\n", t.a, t.b, t.c, t.d, t.tx, t.ty,
-           frame(a.view));
-    printf("bar on top of the content: %d\n", [nc.view.subviews lastObject] == nc.navigationBar);
+    printf("after a layout: transform %g %g %g %g %g %g, content (%s), in its container %s\n", t.a, t.b, t.c, t.d, t.tx,
+           t.ty, frame_in(a.view, nc.view), frame(a.view));
+    printf("bar in front of the content's container: %d\n",
+           [nc.view.subviews indexOfObject:nc.navigationBar] > [nc.view.subviews indexOfObject:a.view.superview]);
 
     [nc setViewControllers:[NSArray arrayWithObjects:c, d, nil] animated:NO];
     show("setViewControllers: C, D while visible");

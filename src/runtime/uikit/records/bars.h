@@ -27,6 +27,9 @@ struct UiNavigationControllerState {
   std::vector<GuestAddr> view_controllers;  // retained, top last
   GuestAddr navigation_bar = 0;  // retained
   GuestAddr toolbar = 0;         // retained
+  // Retained: the view the top controller's view stands in, added to the controller's view once,
+  // behind everything the app adds to it.
+  GuestAddr content_view = 0;
   GuestAddr delegate = 0;
   GuestAddr last_shown_view_controller = 0;
   bool navigation_bar_hidden = false;
