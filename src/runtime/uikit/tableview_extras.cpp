@@ -92,7 +92,8 @@ void UITableView_setBackgroundView(Environment& env, GuestAddr self, GuestAddr, 
   if (view) objc_retain(env, view);
   GuestAddr old = extras(env, self).background_view;
   extras(env, self).background_view = view;
-  objc_release(env, old);
+  tv_release_replaced_view(env, old, view);
+  ui_table_view_place_background(env, self);
 }
 
 template <bool UiTableViewExtrasState::*F>
@@ -245,6 +246,17 @@ GuestAddr ui_table_view_cell_from_nib(Environment& env, GuestAddr t, const std::
     if (objc_is_kind_of_class_named(env, obj, "UITableViewCell")) return objc_retain(env, obj);
   }
   return 0;
+}
+
+void ui_table_view_place_background(Environment& env, GuestAddr t) {
+  const UiTableViewExtrasState* x = objc_record_peek<UiTableViewExtrasState>(env, t);
+  const GuestAddr view = x ? x->background_view : 0;
+  if (!view) return;
+  ui_view_set_frame(env, view, ui_view_state(env, t).bounds);
+  if (ui_view_superview(env, view) == t) return;
+  const std::vector<GuestAddr> in_front = ui_view_state(env, t).subviews;
+  ui_view_add_subview(env, t, view);
+  ui_view_move_behind(env, t, view, in_front);
 }
 
 // The end of the table's further settings, from its dealloc.

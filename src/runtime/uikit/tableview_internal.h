@@ -54,6 +54,9 @@ std::span<const HostMethod> ui_table_view_select_methods();
 std::span<const HostMethod> ui_table_view_extras_methods();
 // A new cell (+1) from the nib registered for the reuse identifier; 0 without one.
 GuestAddr ui_table_view_cell_from_nib(Environment& env, GuestAddr table, const std::string& identifier);
+// The table's background view, when it has one, fills what the table shows (its bounds) behind
+// everything else in it.
+void ui_table_view_place_background(Environment& env, GuestAddr table);
 // Releases and drops the table's further settings (the background view, the cell nibs).
 void ui_table_view_drop_extras(Environment& env, GuestAddr table);
 // The same for a cell's further settings, from the cell's dealloc.

@@ -189,6 +189,7 @@ void ui_table_view_layout_rows_now(Environment& env, GuestAddr t) {
        std::bit_cast<uint32_t>(b.size.height)},
       header, footer, std::bit_cast<uint32_t>(header_h), std::bit_cast<uint32_t>(frame_height(env, footer)),
       selected, s0.separator_style};
+  ui_table_view_place_background(env, t);
   if (s0.laid_out == inputs) return;
   rec(env, t).laid_out = inputs;  // as taken now: a change made by guest code during the pass runs the next one
   UiTablePlacement place = ui_table_place(s0.sections, header_h, top, bottom, W);

@@ -291,7 +291,10 @@ static void table(UIWindow *w) {
     UIView *back = [[UIView alloc] init];
     unsigned before = rc(back);
     [t setBackgroundView:back];
-    printf("background view: kept %d, retained %d\n", [t backgroundView] == back, rc(back) == before + 1);
+    NSAutoreleasePool *looking = [[NSAutoreleasePool alloc] init];  /* the subviews array holds it too */
+    printf("background view: kept %d, retained and a subview %d, at the back %d\n", [t backgroundView] == back,
+           rc(back) == before + 2, [[t subviews] objectAtIndex:0] == back);
+    [looking release];
     [t moveRowAtIndexPath:[NSIndexPath indexPathForRow:0 inSection:0] toIndexPath:[NSIndexPath indexPathForRow:1 inSection:0]];
     [t reloadSectionIndexTitles];
     printf("after a move: sections %d, rows %d\n", (int)[t numberOfSections], (int)[t numberOfRowsInSection:0]);
