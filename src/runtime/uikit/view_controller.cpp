@@ -181,7 +181,8 @@ void UIViewController_dealloc(Environment& env, GuestAddr self, GuestAddr) {
       if (UiViewControllerState* ce = peek_extra(env, child)) ce->parent_view_controller = 0;
     for (GuestAddr child : e->child_view_controllers)
       if (child) objc_send_named(env, child, "release");
-    for (GuestAddr o : {e->presented_view_controller, e->navigation_item, e->tab_bar_item, e->edit_button_item})
+    for (GuestAddr o : {e->presented_view_controller, e->navigation_item, e->tab_bar_item, e->edit_button_item,
+                        e->covered_view})
       if (o) objc_send_named(env, o, "release");
   }
   if (std::optional<UiViewControllerStoryboardState> s = ui_ext_take_view_controller_storyboard(env, self))

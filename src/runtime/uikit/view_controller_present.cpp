@@ -4,10 +4,13 @@
 #include <bit>
 #include <cmath>
 #include <numbers>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "host/window.h"
 #include "runtime/abi/adapter.h"
+#include "runtime/core/env.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/runloop.h"
 #include "runtime/objc/blocks.h"
@@ -69,6 +72,42 @@ void remove_child(Environment& env, GuestAddr parent, GuestAddr child) {
   kids.erase(std::remove(kids.begin(), kids.end(), child), kids.end());
 }
 
+// A full-screen presentation takes the presenter's view out of the window once it has finished:
+// the window's subview that holds it leaves (kept by the presented controller), so the window
+// composes only what shows. On an iPad the page and form sheets (styles 1 and 2) leave it there.
+void cover_presenter(Environment& env, GuestAddr p, GuestAddr c, GuestAddr window) {
+  if (env.ipad) {
+    const uint32_t style = objc_send_named(env, c, "modalPresentationStyle");
+    if (style == 1 || style == 2) return;
+  }
+  GuestAddr top = core_view(env, p);
+  if (!top || ui_is_window(env, top) != window || top == window) return;
+  for (uint32_t steps = 0; ui_view_superview(env, top) != window && steps < kUiViewMaxDepth; ++steps)
+    top = ui_view_superview(env, top);
+  const std::vector<GuestAddr>& in_window = ui_view_state(env, window).subviews;
+  const auto at = std::find(in_window.begin(), in_window.end(), top);
+  if (at == in_window.end() || top == core_view(env, c)) return;
+  UiViewControllerState& r = rec(env, c);
+  r.covered_index = uint32_t(at - in_window.begin());
+  r.covered_view = objc_retain(env, top);
+  r.covered_window = window;
+  ui_view_remove_from_superview(env, top);
+}
+// At dismissal the covered view goes back to its place in its window (behind what came after it).
+void uncover_presenter(Environment& env, GuestAddr c) {
+  UiViewControllerState& r = rec(env, c);
+  const GuestAddr view = std::exchange(r.covered_view, 0);
+  if (!view) return;
+  const GuestAddr window = r.covered_window;
+  if (!ui_view_superview(env, view)) {
+    const std::vector<GuestAddr> after = ui_view_state(env, window).subviews;
+    ui_view_add_subview(env, window, view);
+    const size_t index = std::min<size_t>(r.covered_index, after.size());
+    ui_view_move_behind(env, window, view, std::span<const GuestAddr>(after).subspan(index));
+  }
+  objc_release(env, view);
+}
+
 void dismiss_bounded(Environment& env, GuestAddr x, bool animated, GuestAddr completion, uint32_t depth) {
   GuestAddr p = rec(env, x).presented_view_controller ? x : rec(env, x).presenting_view_controller;
   if (!p) return;
@@ -76,6 +115,7 @@ void dismiss_bounded(Environment& env, GuestAddr x, bool animated, GuestAddr com
   if (!c) return;
   if (rec(env, c).presented_view_controller && depth < kUiControllerChainLimit)
     dismiss_bounded(env, c, false, 0, depth + 1);
+  uncover_presenter(env, c);
   ui_controller_appearance(env, c, "viewWillDisappear:", animated);
   ui_controller_appearance(env, p, "viewWillAppear:", animated);
   if (GuestAddr v = core_view(env, c)) {
@@ -266,6 +306,9 @@ void ui_view_controller_present(Environment& env, GuestAddr p, GuestAddr c, bool
   }
   ui_controller_appearance(env, p, "viewDidDisappear:", animated);
   ui_controller_appearance(env, c, "viewDidAppear:", animated);
+  // Still presented (its appearance messages may have dismissed it) and shown in the window.
+  if (window && v && rec(env, p).presented_view_controller == c && ui_is_window(env, v) == window)
+    cover_presenter(env, p, c, window);
   queue_completion(env, completion);
 }
 

@@ -1,6 +1,8 @@
 /* Presentation and containment: the appearance messages in order, completions after the call
    returns, a second present ignored, the A-B-C dismissal, placement with and without the status
-   bar inset, children added twice and moved, and the refused cycles. */
+   bar inset, children added twice and moved, and the refused cycles; a full-screen presentation
+   taking the presenter's view out of the window until the dismissal, and the sheets that keep it
+   (on an iPad). Built once more with -DSHEETS_ONLY for an iPad app, which runs only the last. */
 #import <UIKit/UIKit.h>
 #include <stdio.h>
 
@@ -31,6 +33,55 @@
 - (void)didMoveToParentViewController:(UIViewController *)p { printf("  %s didMove to %s\n", name, p ? ((Logged *)p)->name : "nil"); }
 @end
 
+/* Tells where the root controller's view is when its appearance messages come. */
+static UIWindow *window;
+static UIViewController *root;
+static const char *root_place(void) {
+    NSUInteger at = [[window subviews] indexOfObject:[root view]];
+    static char b[32];
+    if (at == NSNotFound) return "out of the window";
+    snprintf(b, sizeof b, "window subview %u", (unsigned)at);
+    return b;
+}
+@interface Root : UIViewController
+@end
+@implementation Root
+- (void)viewWillAppear:(BOOL)a { printf("  root viewWillAppear: its view %s\n", root_place()); }
+- (void)viewDidDisappear:(BOOL)a { printf("  root viewDidDisappear: its view %s\n", root_place()); }
+@end
+@interface Cover : UIViewController
+@end
+@implementation Cover
+- (void)viewDidAppear:(BOOL)a { printf("  cover viewDidAppear: the root's view %s\n", root_place()); }
+- (void)viewWillDisappear:(BOOL)a { printf("  cover viewWillDisappear: the root's view %s\n", root_place()); }
+@end
+
+static void full_screen_and_sheets(void) {
+    root = [[Root alloc] init];
+    [window addSubview:[root view]];
+    UIView *badge = [[[UIView alloc] initWithFrame:CGRectMake(0, 0, 10, 10)] autorelease];
+    [window addSubview:badge];
+    printf("full screen (style 0):\n");
+    Cover *cover = [[[Cover alloc] init] autorelease];
+    [root presentModalViewController:cover animated:NO];
+    printf("  presented: the root's view %s, the cover's in the window %d\n", root_place(),
+           [[cover view] superview] == window);
+    [root dismissModalViewControllerAnimated:NO];
+    printf("  dismissed: the root's view %s, still behind the view after it %d\n", root_place(),
+           [[window subviews] indexOfObject:badge] == [[window subviews] indexOfObject:[root view]] + 1);
+    const char *names[] = {"page sheet (style 1)", "form sheet (style 2)"};
+    for (int style = 1; style <= 2; style++) {
+        Cover *sheet = [[[Cover alloc] init] autorelease];
+        [sheet setModalPresentationStyle:style];
+        printf("%s:\n", names[style - 1]);
+        [root presentModalViewController:sheet animated:NO];
+        printf("  presented: the root's view %s\n", root_place());
+        [root dismissModalViewControllerAnimated:NO];
+    }
+    [[root view] removeFromSuperview];
+    [badge removeFromSuperview];
+}
+
 static Logged *make(const char *name) {
     Logged *c = [[Logged alloc] init];
     c->name = name;
@@ -44,8 +95,13 @@ static void frame_of(const char *label, UIViewController *c) {
 
 int main(void) {
     NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
-    UIWindow *window = [[UIWindow alloc] initWithFrame:CGRectMake(0, 0, 320, 480)];
+    window = [[UIWindow alloc] initWithFrame:CGRectMake(0, 0, 320, 480)];
     [window makeKeyAndVisible];
+#ifdef SHEETS_ONLY
+    full_screen_and_sheets();
+    [pool release];
+    return 0;
+#endif
     Logged *a = make("A"), *b = make("B"), *c = make("C"), *d = make("D");
 
     printf("A presents B:\n");
@@ -89,6 +145,7 @@ int main(void) {
            [q parentViewController] ? "set" : "nil");
     [kid removeFromParentViewController];
     printf("  removed: Q %u, K's parent %s\n", (unsigned)[[q childViewControllers] count], [kid parentViewController] ? "set" : "nil");
+    full_screen_and_sheets();
     [pool release];
     return 0;
 }

@@ -16,6 +16,11 @@ struct UiViewControllerState {
   GuestAddr navigation_item = 0;  // retained
   GuestAddr tab_bar_item = 0;     // retained
   GuestAddr edit_button_item = 0; // retained; made by the first editButtonItem
+  // Retained while this controller is presented full screen: the window's subview holding the
+  // presenter's view, taken out of the window, and its place among the window's subviews.
+  GuestAddr covered_view = 0;
+  GuestAddr covered_window = 0;
+  uint32_t covered_index = 0;
   int32_t modal_transition_style = 0;
   int32_t modal_presentation_style = 0;
   int32_t interface_orientation = 0;  // 0 not stored

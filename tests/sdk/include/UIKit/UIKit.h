@@ -216,6 +216,8 @@ typedef NSInteger UIInterfaceOrientation;
 - (UIBarButtonItem *)editButtonItem;
 - (NSInteger)modalTransitionStyle;
 - (void)setModalTransitionStyle:(NSInteger)style;
+- (NSInteger)modalPresentationStyle;
+- (void)setModalPresentationStyle:(NSInteger)style;
 - (BOOL)definesPresentationContext;
 - (void)setDefinesPresentationContext:(BOOL)defines;
 - (BOOL)providesPresentationContextTransitionStyle;
