@@ -1,5 +1,6 @@
 /* The status bar's frame in the interface orientation the app started in (from a seeded
-   orientation file), after setStatusBarOrientation:, and hidden; the screen mode's size. Run in
+   orientation file), after setStatusBarOrientation: (with the application frame, which leaves out
+   the bar's strip on the side where the bar now lies), and hidden; the screen mode's size. Run in
    every orientation, and on the iPad. */
 #import <UIKit/UIKit.h>
 #include <stdio.h>
@@ -18,6 +19,7 @@ static void show_frame(const char *name, CGRect r) {
     show_frame("status bar", [app statusBarFrame]);
     [app setStatusBarOrientation:UIInterfaceOrientationLandscapeRight];
     show_frame("after setStatusBarOrientation: landscape right", [app statusBarFrame]);
+    show_frame("application frame", [[UIScreen mainScreen] applicationFrame]);
     printf("statusBarOrientation %ld\n", (long)[app statusBarOrientation]);
     [app setStatusBarHidden:YES];
     show_frame("hidden", [app statusBarFrame]);
