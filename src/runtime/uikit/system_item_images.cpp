@@ -172,8 +172,6 @@ CgImageState rasterise(const std::vector<Figure>& figures, uint32_t side, uint8_
 
 }  // namespace
 
-bool ui_bar_system_item_has_picture(int32_t number) { return !bar_figures(number).empty(); }
-
 CgImageState ui_system_item_pixels(bool tab, int32_t number, uint8_t r, uint8_t g, uint8_t b) {
   return tab ? rasterise(tab_figures(number), 60, r, g, b) : rasterise(bar_figures(number), 40, r, g, b);
 }

@@ -3,7 +3,7 @@
      "Stop stream" item has no target (its action reaches the controller up the view's chain);
    SCENE_NAVIGATION: a navigation controller whose root adds a toolbar of its own to the
      navigation controller's view in viewDidLoad; the toolbar stays in front of the content through
-     a push and a pop;
+     a push, a pop and further layouts;
    SCENE_TABLE_BACKGROUND: a grouped table on a background view (a red picture);
    SCENE_SYSTEM_ITEMS: toolbars of the system bar button items and a tab bar of system tab items.
    A corner view counts the frames: the geometry is printed at the second, the app ends at the
@@ -151,6 +151,11 @@ static void at_second_frame(void) {
     show_tree("pushed");
     [nav popViewControllerAnimated:NO];
     show_tree("popped");
+    [nav setToolbarHidden:NO];
+    printf("the controller's own toolbar shown: in front of the app's %d\n",
+           [nav.view.subviews indexOfObject:nav.toolbar] > [nav.view.subviews indexOfObject:toolbar]);
+    [nav setToolbarHidden:YES];
+    show_tree("laid out again with it hidden");
 }
 
 #elif defined(SCENE_TABLE_BACKGROUND)
