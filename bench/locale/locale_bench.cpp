@@ -3,6 +3,8 @@
 // sent the same way:
 //   locale.components_from_date_ns / _vs_empty_host_method      components:fromDate:
 //   locale.string_from_number_ns / _vs_empty_host_method        stringFromNumber:, decimal style
+//   locale.number_from_long_text_128k_vs_16k                      numberFromString: of 128 KB of digits
+//                                                                  over the same of 16 KB (linear: 8)
 #include <unistd.h>
 
 #include <filesystem>
@@ -25,6 +27,14 @@ int main() {
   report("locale.components_from_date_vs_empty_host_method", components / empty, "x");
   report("locale.string_from_number_ns", text * 1e9, "ns");
   report("locale.string_from_number_vs_empty_host_method", text / empty, "x");
+  // A long text's reading: a few calls each, so the short mode runs one of each size.
+  p.call("bench_set_digits", 16 * 1024);
+  double short_text = p.per_op("bench_number_from_string", 2000);
+  p.call("bench_set_digits", 128 * 1024);
+  double long_text = p.per_op("bench_number_from_string", 250);
+  report("locale.number_from_text_16k_ms", short_text * 1e3, "ms");
+  report("locale.number_from_text_128k_ms", long_text * 1e3, "ms");
+  report("locale.number_from_long_text_128k_vs_16k", long_text / short_text, "x");
   std::filesystem::remove_all(work);
   return 0;
 }

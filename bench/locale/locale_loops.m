@@ -1,11 +1,14 @@
 /* The timed loops of the locale bench, run as guest code: each repeats one message; the host
  * times the call. Autoreleased results are drained every 1000 calls. */
 #import <Foundation/Foundation.h>
+#include <stdlib.h>
+#include <string.h>
 
 static NSCalendar *calendar;
 static NSNumberFormatter *formatter;
 static NSDate *date;
 static NSNumber *number;
+static NSString *digits;
 
 void bench_setup(void) {
     calendar = [[NSCalendar currentCalendar] retain];
@@ -35,6 +38,22 @@ void bench_string_from_number(unsigned n) {
         @autoreleasepool {
             for (unsigned k = 0; k < 1000; k++) [formatter stringFromNumber:number];
         }
+}
+
+/* The text numberFromString: reads in bench_number_from_string: count digits. */
+void bench_set_digits(unsigned count) {
+    char *text = malloc(count + 1);
+    memset(text, '7', count);
+    text[count] = 0;
+    [digits release];
+    digits = [[NSString alloc] initWithUTF8String:text];
+    free(text);
+}
+
+void bench_number_from_string(unsigned n) {
+    @autoreleasepool {
+        for (unsigned k = 0; k < n; k++) [formatter numberFromString:digits];
+    }
 }
 
 int main(void) { return 0; }

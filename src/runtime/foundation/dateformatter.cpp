@@ -9,6 +9,7 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/abi/stubs.h"
 #include "runtime/core/env.h"
+#include "runtime/core/env_core.h"
 #include "runtime/foundation/date.h"
 #include "runtime/foundation/dateformatter_engine.h"
 #include "runtime/foundation/array.h"
@@ -46,7 +47,15 @@ double reference_seconds_of_day(int64_t year, unsigned month, unsigned day) {
 NsDateFormatterState& state(Environment& env, GuestAddr self) {
   ObjcRuntime& rt = objc_runtime(env);
   if (NsDateFormatterState* s = objc_host_object_get_nsdateformatter(rt, self)) return *s;
-  return objc_host_object_insert_nsdateformatter(rt, self, NsDateFormatterState{});
+  NsDateFormatterState fresh;
+  fresh.keeps_names = !env_plain_engine(env);
+  return objc_host_object_insert_nsdateformatter(rt, self, std::move(fresh));
+}
+// The state whose names or symbols a setter changes: the prepared names go.
+NsDateFormatterState& renaming(Environment& env, GuestAddr self) {
+  NsDateFormatterState& s = state(env, self);
+  s.parse_names.reset();
+  return s;
 }
 
 // Stores a retained object in one of the state's slots and releases the previous one.
@@ -118,14 +127,14 @@ GuestAddr NSDateFormatter_AMSymbol(Environment& env, GuestAddr self, GuestAddr) 
 }
 void NSDateFormatter_setAMSymbol(Environment& env, GuestAddr self, GuestAddr, GuestAddr symbol) {
   std::string text = ns_string_to_utf8(env, symbol);
-  state(env, self).am_symbol = std::move(text);
+  renaming(env, self).am_symbol = std::move(text);
 }
 GuestAddr NSDateFormatter_PMSymbol(Environment& env, GuestAddr self, GuestAddr) {
   return ns_string_new_autoreleased(env, ns_date_formatter_am_pm_symbols(env, self).second);
 }
 void NSDateFormatter_setPMSymbol(Environment& env, GuestAddr self, GuestAddr, GuestAddr symbol) {
   std::string text = ns_string_to_utf8(env, symbol);
-  state(env, self).pm_symbol = std::move(text);
+  renaming(env, self).pm_symbol = std::move(text);
 }
 // The names the formatter writes and reads: the app's lists and AM/PM symbols over the English.
 const DateNames& names_of(const NsDateFormatterState& s, DateNames& scratch) {
@@ -189,10 +198,14 @@ GuestAddr NSDateFormatter_dateFromString(Environment& env, GuestAddr self, Guest
   }
   if (s.two_digit_start && std::isfinite(*s.two_digit_start) && std::fabs(*s.two_digit_start) < 1e15)
     defaults.two_digit_start_year = civil_in_zone(*s.two_digit_start).first.year;
-  DateNames scratch;
-  const DateNames& names = names_of(s, scratch);
+  std::shared_ptr<const DateParseNames> names = s.parse_names;
+  if (!names) {
+    DateNames scratch;
+    names = std::make_shared<const DateParseNames>(ns_date_parse_names(names_of(s, scratch)));
+    if (s.keeps_names) s.parse_names = names;
+  }
   std::string pattern = ns_date_formatter_effective_pattern(env, self);
-  auto seconds = ns_parse_date(db, text, zone, pattern, names, defaults);
+  auto seconds = ns_parse_date(db, text, zone, pattern, *names, defaults);
   return seconds ? objc_autorelease(env, ns_date_new(env, *seconds)) : 0;
 }
 
@@ -213,7 +226,7 @@ void NSDateFormatter_setNames(Environment& env, GuestAddr self, GuestAddr, Guest
     list.clear();
     for (GuestAddr name : ns_array_to_vec(env, array)) list.push_back(ns_string_to_utf8(env, name));
   }
-  NsDateFormatterState& s = state(env, self);
+  NsDateFormatterState& s = renaming(env, self);
   auto names = std::make_shared<DateNames>(s.names ? *s.names : ns_date_english_names());
   (*names).*List = std::move(list);
   s.names = std::move(names);

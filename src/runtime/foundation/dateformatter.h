@@ -17,6 +17,7 @@ namespace vh {
 
 struct Environment;
 struct DateNames;
+struct DateParseNames;
 
 struct NsDateFormatterState {
   std::optional<std::string> date_format;  // absent: the styles' pattern
@@ -35,6 +36,10 @@ struct NsDateFormatterState {
   std::optional<double> gregorian_start;    // reference seconds; absent: 1582-10-15 00:00 GMT
   bool generates_calendar_dates = false;
   bool relative_date_formatting = false;
+  // The names as parses compare them, prepared by the first parse and kept until the names or
+  // the AM and PM symbols change; with keeps_names NO (the plain engine) each parse prepares its own.
+  bool keeps_names = false;
+  std::shared_ptr<const DateParseNames> parse_names;
 };
 
 // The state's format, else the pattern of its styles.

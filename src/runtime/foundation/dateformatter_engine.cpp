@@ -354,26 +354,13 @@ std::optional<int32_t> ns_date_parse_offset(const DateParseInput& in, size_t& cu
   return sign * (hours * 3600 + minutes * 60);
 }
 
-std::optional<size_t> ns_date_parse_name(const DateParseInput& in, size_t& cursor,
-                                         const std::vector<std::u32string>& names, bool abbreviations) {
-  struct Candidate {
-    std::u32string lowered;
-    size_t length;  // characters of the candidate itself, the cursor's step
-    size_t index;
-  };
-  std::vector<Candidate> cands;
-  size_t longest = 0;
-  for (size_t k = 0; k < names.size(); k++) {
-    cands.push_back({lower(names[k]), names[k].size(), k});
-    if (abbreviations) cands.push_back({lower(names[k].substr(0, 3)), std::min<size_t>(names[k].size(), 3), k});
-  }
-  for (const Candidate& c : cands) longest = std::max(longest, c.lowered.size());
+std::optional<size_t> ns_date_parse_name(const DateParseInput& in, size_t& cursor, const DateNameCandidates& names) {
   // Lower-casing can look at a few following characters (final sigma); a margin beyond the
   // longest candidate keeps the prefix's lower-casing equal to that of the whole rest.
-  size_t take = std::min(in.size() - cursor, longest + 16);
+  size_t take = std::min(in.size() - cursor, names.longest + 16);
   std::u32string rest = lower(std::u32string_view(in).substr(cursor, take));
-  const Candidate* best = nullptr;
-  for (const Candidate& c : cands)
+  const DateNameCandidates::Candidate* best = nullptr;
+  for (const DateNameCandidates::Candidate& c : names.candidates)
     if (rest.size() >= c.lowered.size() && rest.compare(0, c.lowered.size(), c.lowered) == 0 &&
         (!best || c.lowered.size() > best->lowered.size()))
       best = &c;
@@ -386,9 +373,15 @@ namespace {
 
 bool is_numeric_letter(char c) { return std::string_view("yYuMLdDhHKkmsS").find(c) != std::string_view::npos; }
 
-std::vector<std::u32string> names_of(const std::vector<std::string>& names) {
-  std::vector<std::u32string> out;
-  for (std::string_view n : names) out.push_back(utf8_to_utf32(n));
+// The candidates of a list: each name in full, and by its first three letters with abbreviations.
+DateNameCandidates candidates_of(std::span<const std::string> names, bool abbreviations) {
+  DateNameCandidates out;
+  for (size_t k = 0; k < names.size(); k++) {
+    std::u32string name = utf8_to_utf32(names[k]);
+    out.candidates.push_back({lower(name), name.size(), k});
+    if (abbreviations) out.candidates.push_back({lower(name.substr(0, 3)), std::min<size_t>(name.size(), 3), k});
+  }
+  for (const DateNameCandidates::Candidate& c : out.candidates) out.longest = std::max(out.longest, c.lowered.size());
   return out;
 }
 
@@ -402,22 +395,34 @@ std::optional<double> ns_parse_date(TimeZoneDatabase& db, std::string_view text,
   return ns_parse_date(db, text, zone, pattern, names);
 }
 
-std::optional<double> ns_parse_date(TimeZoneDatabase& db, std::string_view text, const NsTimeZoneState& zone,
-                                    std::string_view pattern, const DateNames& names,
-                                    const DateParseDefaults& defaults) {
+DateParseNames ns_date_parse_names(const DateNames& names) {
   // Month and weekday names are read in full or by their first three letters; eras in either
-  // of their forms.
-  const std::vector<std::u32string> months = names_of(names.months);
-  const std::vector<std::u32string> standalone_months = names_of(names.standalone_months);
-  const std::vector<std::u32string> weekdays = names_of(names.weekdays);
-  const std::vector<std::u32string> standalone_weekdays = names_of(names.standalone_weekdays);
+  // of their forms, the short ones first.
+  DateParseNames out;
+  out.months = candidates_of(names.months, true);
+  out.standalone_months = candidates_of(names.standalone_months, true);
+  out.weekdays = candidates_of(names.weekdays, true);
+  out.standalone_weekdays = candidates_of(names.standalone_weekdays, true);
   std::vector<std::string> era_texts = names.eras;
   era_texts.resize(2);
   era_texts.insert(era_texts.end(), names.long_eras.begin(), names.long_eras.end());
-  const std::vector<std::u32string> eras = names_of(era_texts);
+  out.eras = candidates_of(era_texts, false);
+  const std::string am_pm[] = {names.am, names.pm};
+  out.am_pm = candidates_of(am_pm, false);
+  return out;
+}
+
+std::optional<double> ns_parse_date(TimeZoneDatabase& db, std::string_view text, const NsTimeZoneState& zone,
+                                    std::string_view pattern, const DateNames& names,
+                                    const DateParseDefaults& defaults) {
+  return ns_parse_date(db, text, zone, pattern, ns_date_parse_names(names), defaults);
+}
+
+std::optional<double> ns_parse_date(TimeZoneDatabase& db, std::string_view text, const NsTimeZoneState& zone,
+                                    std::string_view pattern, const DateParseNames& names,
+                                    const DateParseDefaults& defaults) {
   const DateParseInput in = utf8_to_utf32(text);
   const std::vector<DatePatternToken> tokens = ns_date_pattern_tokens(pattern);
-  const std::vector<std::u32string> symbols = {utf8_to_utf32(names.am), utf8_to_utf32(names.pm)};
   size_t cur = 0;
   int64_t year = defaults.year, month = defaults.month, day = defaults.day, hour = defaults.hour,
           minute = defaults.minute, second = defaults.second;
@@ -465,7 +470,7 @@ std::optional<double> ns_parse_date(TimeZoneDatabase& db, std::string_view text,
       }
       case 'M': case 'L':
         if (n >= 3) {
-          auto k = ns_date_parse_name(in, cur, t.letter == 'L' ? standalone_months : months, true);
+          auto k = ns_date_parse_name(in, cur, t.letter == 'L' ? names.standalone_months : names.months);
           if (!k) return std::nullopt;
           month = int64_t(*k) + 1;
         } else if (!two_digits(month)) {
@@ -505,21 +510,21 @@ std::optional<double> ns_parse_date(TimeZoneDatabase& db, std::string_view text,
         break;
       }
       case 'a': {
-        auto k = ns_date_parse_name(in, cur, symbols, false);
+        auto k = ns_date_parse_name(in, cur, names.am_pm);
         if (!k) return std::nullopt;
         is_pm = *k == 1;
         break;
       }
       case 'E':
-        if (!ns_date_parse_name(in, cur, weekdays, true)) return std::nullopt;
+        if (!ns_date_parse_name(in, cur, names.weekdays)) return std::nullopt;
         break;
       case 'e': case 'c':
-        if (n >= 3 ? !ns_date_parse_name(in, cur, t.letter == 'c' ? standalone_weekdays : weekdays, true)
+        if (n >= 3 ? !ns_date_parse_name(in, cur, t.letter == 'c' ? names.standalone_weekdays : names.weekdays)
                    : !number(1))
           return std::nullopt;
         break;
       case 'G':
-        if (!ns_date_parse_name(in, cur, eras, false)) return std::nullopt;
+        if (!ns_date_parse_name(in, cur, names.eras)) return std::nullopt;
         break;
       case 'X': case 'x': case 'Z': {
         auto o = ns_date_parse_offset(in, cur);

@@ -62,11 +62,31 @@ std::string ns_format_date(TimeZoneDatabase& db, double reference_seconds, const
 std::optional<double> ns_parse_date(TimeZoneDatabase& db, std::string_view text, const NsTimeZoneState& zone,
                                     std::string_view pattern, std::string_view am, std::string_view pm);
 
+// The names a parse reads, as it compares them: each list's names lower-cased over their Unicode
+// scalar values, with their first three letters beside them where abbreviations are read.
+struct DateNameCandidates {
+  struct Candidate {
+    std::u32string lowered;
+    size_t length;  // characters of the candidate itself, the cursor's step
+    size_t index;   // the name's place in its list
+  };
+  std::vector<Candidate> candidates;
+  size_t longest = 0;  // characters of the longest lowered candidate
+};
+struct DateParseNames {
+  DateNameCandidates months, standalone_months, weekdays, standalone_weekdays, eras, am_pm;
+};
+DateParseNames ns_date_parse_names(const DateNames& names);
+// The same as ns_parse_date above, with the names prepared once for many parses.
+std::optional<double> ns_parse_date(TimeZoneDatabase& db, std::string_view text, const NsTimeZoneState& zone,
+                                    std::string_view pattern, const DateParseNames& names,
+                                    const DateParseDefaults& defaults = {});
+
 // The pieces of the parser, over the input's Unicode scalar values.
 using DateParseInput = std::u32string;
 std::optional<int64_t> ns_date_parse_number(const DateParseInput& in, size_t& cursor, uint64_t max_digits);
 std::optional<int32_t> ns_date_parse_offset(const DateParseInput& in, size_t& cursor);
-std::optional<size_t> ns_date_parse_name(const DateParseInput& in, size_t& cursor,
-                                         const std::vector<std::u32string>& names, bool abbreviations);
+// The index of the longest candidate the input reads at the cursor (which moves past it).
+std::optional<size_t> ns_date_parse_name(const DateParseInput& in, size_t& cursor, const DateNameCandidates& names);
 
 }  // namespace vh

@@ -149,6 +149,28 @@ IcuFormat open_state(const NsNumberFormatterState& s, bool literal_currency = tr
   return f;
 }
 
+// The formatter the texts are made and read with: the kept one, else one opened for the state
+// (kept when the state keeps it). Null when no pattern opens.
+struct StateFormat {
+  IcuFormat owned;
+  UNumberFormat* get() const { return kept ? kept : owned.get(); }
+  explicit operator bool() const { return get() != nullptr; }
+  UNumberFormat* kept = nullptr;
+};
+StateFormat state_format(const NsNumberFormatterState& s) {
+  StateFormat f;
+  if (s.format) {
+    f.kept = static_cast<UNumberFormat*>(s.format.get());
+    return f;
+  }
+  f.owned = open_state(s);
+  if (f.owned && s.keeps_format) {
+    s.format = std::shared_ptr<void>(f.owned.release(), [](void* u) { unum_close(static_cast<UNumberFormat*>(u)); });
+    f.kept = static_cast<UNumberFormat*>(s.format.get());
+  }
+  return f;
+}
+
 // The pattern's own settings, as setPositiveFormat: and setNumberStyle: load them.
 void load_pattern(NsNumberFormatterState& s, UNumberFormat* u, std::string_view pattern) {
   s.positive_format = std::string(pattern);
@@ -294,7 +316,7 @@ std::string ns_number_formatter_affix(const NsNumberFormatterState& s, bool nega
       negative ? (suffix ? s.negative_suffix : s.negative_prefix) : (suffix ? s.positive_suffix : s.positive_prefix);
   if (set) return *set;
   if (s.number_style == kNumberStyleSpellOut) return negative && !suffix ? s.symbol(NumberSymbol::Minus) : "";
-  IcuFormat f = open_state(s);
+  StateFormat f = state_format(s);
   if (!f) return {};
   return text_attribute(f.get(), negative ? (suffix ? UNUM_NEGATIVE_SUFFIX : UNUM_NEGATIVE_PREFIX)
                                           : (suffix ? UNUM_POSITIVE_SUFFIX : UNUM_POSITIVE_PREFIX));
@@ -317,7 +339,7 @@ std::string ns_number_formatter_text(const NsNumberFormatterState& s, double v) 
     if (s.zero_symbol) return *s.zero_symbol;
     v = 0;  // negative zero is written as zero
   }
-  IcuFormat f = open_state(s);
+  StateFormat f = state_format(s);
   if (!f) return ns_number_format_double(v, 15);
   double m = s.multiplier.value_or(1.0);
   if (!(m == std::trunc(m) && std::fabs(m) >= 1 && std::fabs(m) < 1e9)) v *= m;
@@ -331,7 +353,7 @@ std::optional<NumberValue> ns_number_formatter_read(const NsNumberFormatterState
   else if (text == s.symbol(NumberSymbol::PositiveInfinity)) v = INFINITY;
   else if (text == s.symbol(NumberSymbol::NegativeInfinity)) v = -INFINITY;
   if (!v && !text.empty()) {
-    if (IcuFormat f = open_state(s)) {
+    if (StateFormat f = state_format(s)) {
       v = parse_with(f.get(), text);
       // A multiplier ICU does not apply itself is taken back out here.
       double m = s.multiplier.value_or(1.0);

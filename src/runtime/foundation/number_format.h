@@ -5,6 +5,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,6 +69,11 @@ struct NsNumberFormatterState {
   std::optional<std::string> zero_symbol;
   std::array<std::optional<std::string>, size_t(NumberSymbol::Count)> symbols;
   std::array<GuestAddr, kNumberTextAttributeSlots> text_attributes{};  // retained dictionaries
+  // The ICU formatter these settings stand for, opened by the first text made or read and kept
+  // until a setting changes (every setter drops it); with keeps_format NO (the plain engine, a
+  // formatter used once) each text opens its own. Copies share it: it is never changed once made.
+  bool keeps_format = false;
+  mutable std::shared_ptr<void> format;
 
   std::string symbol(NumberSymbol s) const;
 };

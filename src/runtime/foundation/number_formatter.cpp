@@ -8,6 +8,7 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/abi/stubs.h"
 #include "runtime/core/env.h"
+#include "runtime/core/env_core.h"
 #include "runtime/foundation/error.h"
 #include "runtime/foundation/number.h"
 #include "runtime/foundation/number_format.h"
@@ -30,6 +31,12 @@ struct NumberFormatterDefaults {
 };
 
 NfState* nf_state(Environment& env, GuestAddr self) { return objc_host_object_get_nsnumberformatter(objc_runtime(env), self); }
+// The state a setter changes, without the formatter kept for the settings it had.
+NfState* nf_changing(Environment& env, GuestAddr self) {
+  NfState* s = nf_state(env, self);
+  if (s) s->format.reset();
+  return s;
+}
 GuestAddr nf_string(Environment& env, std::string_view text) { return ns_string_new_autoreleased(env, text); }
 // An optional text argument: nil gives nothing.
 std::optional<std::string> nf_text_or_nil(Environment& env, GuestAddr str) {
@@ -49,6 +56,7 @@ GuestAddr nf_number(Environment& env, double v) {
 GuestAddr NSNumberFormatter_init(Environment& env, GuestAddr self, GuestAddr) {
   NfState s;
   s.formatter_behavior = env_state<NumberFormatterDefaults>(env).behavior;
+  s.keeps_format = !env_plain_engine(env);
   objc_host_object_insert_nsnumberformatter(objc_runtime(env), self, std::move(s));
   return self;
 }
@@ -75,7 +83,7 @@ uint32_t NSNumberFormatter_numberStyle(Environment& env, GuestAddr self, GuestAd
   return s ? s->number_style : 0;
 }
 void NSNumberFormatter_setNumberStyle(Environment& env, GuestAddr self, GuestAddr, uint32_t style) {
-  if (NfState* s = nf_state(env, self)) ns_number_formatter_apply_style(*s, style);
+  if (NfState* s = nf_changing(env, self)) ns_number_formatter_apply_style(*s, style);
 }
 
 // Integer, boolean and unsigned settings; a receiver without state answers the fresh value.
@@ -87,20 +95,20 @@ auto NSNumberFormatter_get(Environment& env, GuestAddr self, GuestAddr) {
 }
 template <int32_t NfState::*Field>
 void NSNumberFormatter_setInt(Environment& env, GuestAddr self, GuestAddr, int32_t v) {
-  if (NfState* s = nf_state(env, self)) s->*Field = v;
+  if (NfState* s = nf_changing(env, self)) s->*Field = v;
 }
 template <uint32_t NfState::*Field>
 void NSNumberFormatter_setUInt(Environment& env, GuestAddr self, GuestAddr, uint32_t v) {
-  if (NfState* s = nf_state(env, self)) s->*Field = v;
+  if (NfState* s = nf_changing(env, self)) s->*Field = v;
 }
 template <bool NfState::*Field>
 void NSNumberFormatter_setBool(Environment& env, GuestAddr self, GuestAddr, uint32_t v) {
-  if (NfState* s = nf_state(env, self)) s->*Field = (v & 0xFF) != 0;
+  if (NfState* s = nf_changing(env, self)) s->*Field = (v & 0xFF) != 0;
 }
 // A minimum above the maximum raises the maximum, a maximum below the minimum lowers it.
 template <int32_t NfState::*Field, int32_t NfState::*Other, bool IsMinimum>
 void NSNumberFormatter_setBound(Environment& env, GuestAddr self, GuestAddr, int32_t v) {
-  NfState* s = nf_state(env, self);
+  NfState* s = nf_changing(env, self);
   if (!s) return;
   s->*Field = v;
   if (IsMinimum ? s->*Other < v : s->*Other > v) s->*Other = v;
@@ -117,7 +125,7 @@ GuestAddr NSNumberFormatter_symbol(Environment& env, GuestAddr self, GuestAddr) 
 template <NumberSymbol Which>
 void NSNumberFormatter_setSymbol(Environment& env, GuestAddr self, GuestAddr, GuestAddr text) {
   std::optional<std::string> t = nf_text_or_nil(env, text);
-  if (NfState* s = nf_state(env, self)) s->symbols[size_t(Which)] = std::move(t);
+  if (NfState* s = nf_changing(env, self)) s->symbols[size_t(Which)] = std::move(t);
 }
 
 GuestAddr NSNumberFormatter_currencyCode(Environment& env, GuestAddr self, GuestAddr) {
@@ -128,7 +136,7 @@ GuestAddr NSNumberFormatter_currencyCode(Environment& env, GuestAddr self, Guest
 // message send.
 void NSNumberFormatter_setCurrencyCode(Environment& env, GuestAddr self, GuestAddr, GuestAddr code) {
   std::string text = ns_string_to_utf8(env, code);
-  if (NfState* s = nf_state(env, self)) s->currency_code = std::move(text);
+  if (NfState* s = nf_changing(env, self)) s->currency_code = std::move(text);
 }
 GuestAddr NSNumberFormatter_currencySymbol(Environment& env, GuestAddr self, GuestAddr) {
   const NfState* s = nf_state(env, self);
@@ -136,7 +144,7 @@ GuestAddr NSNumberFormatter_currencySymbol(Environment& env, GuestAddr self, Gue
 }
 void NSNumberFormatter_setCurrencySymbol(Environment& env, GuestAddr self, GuestAddr, GuestAddr symbol) {
   std::string text = ns_string_to_utf8(env, symbol);
-  if (NfState* s = nf_state(env, self)) s->currency_symbol = std::move(text);
+  if (NfState* s = nf_changing(env, self)) s->currency_symbol = std::move(text);
 }
 GuestAddr NSNumberFormatter_zeroSymbol(Environment& env, GuestAddr self, GuestAddr) {
   const NfState* s = nf_state(env, self);
@@ -144,7 +152,7 @@ GuestAddr NSNumberFormatter_zeroSymbol(Environment& env, GuestAddr self, GuestAd
 }
 void NSNumberFormatter_setZeroSymbol(Environment& env, GuestAddr self, GuestAddr, GuestAddr text) {
   std::optional<std::string> t = nf_text_or_nil(env, text);
-  if (NfState* s = nf_state(env, self)) s->zero_symbol = std::move(t);
+  if (NfState* s = nf_changing(env, self)) s->zero_symbol = std::move(t);
 }
 
 // Prefixes and suffixes: the app's, else the pattern's with its symbols written out.
@@ -156,7 +164,7 @@ GuestAddr NSNumberFormatter_affix(Environment& env, GuestAddr self, GuestAddr) {
 template <std::optional<std::string> NfState::*Field>
 void NSNumberFormatter_setAffix(Environment& env, GuestAddr self, GuestAddr, GuestAddr text) {
   std::optional<std::string> t = nf_text_or_nil(env, text);
-  if (NfState* s = nf_state(env, self)) s->*Field = std::move(t);
+  if (NfState* s = nf_changing(env, self)) s->*Field = std::move(t);
 }
 
 template <bool Negative>
@@ -166,11 +174,11 @@ GuestAddr NSNumberFormatter_format(Environment& env, GuestAddr self, GuestAddr) 
 }
 void NSNumberFormatter_setPositiveFormat(Environment& env, GuestAddr self, GuestAddr, GuestAddr format) {
   std::string text = ns_string_to_utf8(env, format);
-  if (NfState* s = nf_state(env, self)) ns_number_formatter_apply_format(*s, text);
+  if (NfState* s = nf_changing(env, self)) ns_number_formatter_apply_format(*s, text);
 }
 void NSNumberFormatter_setNegativeFormat(Environment& env, GuestAddr self, GuestAddr, GuestAddr format) {
   std::optional<std::string> text = nf_text_or_nil(env, format);
-  if (NfState* s = nf_state(env, self)) ns_number_formatter_set_negative_format(*s, std::move(text));
+  if (NfState* s = nf_changing(env, self)) ns_number_formatter_set_negative_format(*s, std::move(text));
 }
 
 // Number-valued settings; nil for one not set.
@@ -182,7 +190,7 @@ GuestAddr NSNumberFormatter_numberSetting(Environment& env, GuestAddr self, Gues
 template <std::optional<double> NfState::*Field>
 void NSNumberFormatter_setNumberSetting(Environment& env, GuestAddr self, GuestAddr, GuestAddr number) {
   std::optional<double> v = nf_double_or_nil(env, number);
-  if (NfState* s = nf_state(env, self)) s->*Field = v;
+  if (NfState* s = nf_changing(env, self)) s->*Field = v;
 }
 GuestAddr NSNumberFormatter_roundingIncrement(Environment& env, GuestAddr self, GuestAddr) {
   const NfState* s = nf_state(env, self);
@@ -190,12 +198,12 @@ GuestAddr NSNumberFormatter_roundingIncrement(Environment& env, GuestAddr self, 
 }
 void NSNumberFormatter_setRoundingIncrement(Environment& env, GuestAddr self, GuestAddr, GuestAddr number) {
   double v = nf_double_or_nil(env, number).value_or(0);
-  if (NfState* s = nf_state(env, self)) s->rounding_increment = std::isfinite(v) && v > 0 ? v : 0;
+  if (NfState* s = nf_changing(env, self)) s->rounding_increment = std::isfinite(v) && v > 0 ? v : 0;
 }
 void NSNumberFormatter_setPaddingCharacter(Environment& env, GuestAddr self, GuestAddr, GuestAddr text) {
   std::string t = ns_string_to_utf8(env, text);
   if (t.empty()) t = " ";
-  if (NfState* s = nf_state(env, self)) s->symbols[size_t(NumberSymbol::Padding)] = std::move(t);
+  if (NfState* s = nf_changing(env, self)) s->symbols[size_t(NumberSymbol::Padding)] = std::move(t);
 }
 
 // The text attributes are kept for the app (retained) and answered back; the texts are plain.
@@ -282,7 +290,7 @@ void NSNumberFormatter_class_setDefaultFormatterBehavior(Environment& env, Guest
   env_state<NumberFormatterDefaults>(env).behavior = behavior ? behavior : kNumberFormatterBehavior10_4;
 }
 void NSNumberFormatter_setFormatterBehavior(Environment& env, GuestAddr self, GuestAddr, uint32_t behavior) {
-  if (NfState* s = nf_state(env, self)) s->formatter_behavior = behavior ? behavior : kNumberFormatterBehavior10_4;
+  if (NfState* s = nf_changing(env, self)) s->formatter_behavior = behavior ? behavior : kNumberFormatterBehavior10_4;
 }
 
 constexpr auto kLeaf = HostCallKind::leaf;

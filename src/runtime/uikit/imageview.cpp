@@ -218,8 +218,10 @@ GuestAddr ui_image_view_displayed_image(Environment& env, GuestAddr view) {
     r = ui_content_views_state(env).image_views.find(view);
     if (!r) return 0;
   }
-  // An animated image plays its frames in a loop for as long as it is shown.
+  // An animated image plays its frames in a loop for as long as it is shown; a still one is
+  // answered without the clock.
   GuestAddr shown = r->highlighted && r->highlighted_image ? r->highlighted_image : r->image;
+  if (!ui_image_is_animated(env, shown)) return shown;
   return ui_image_animated_frame(env, shown, env_monotonic_seconds(env));
 }
 
