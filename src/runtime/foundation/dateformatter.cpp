@@ -14,6 +14,7 @@
 #include "runtime/foundation/dateformatter_engine.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/error.h"
+#include "runtime/foundation/number_format.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/string_text.h"
 #include "runtime/foundation/timezone.h"
@@ -83,6 +84,7 @@ GuestAddr NSDateFormatter_dateFormat(Environment& env, GuestAddr self, GuestAddr
 void NSDateFormatter_setDateFormat(Environment& env, GuestAddr self, GuestAddr, GuestAddr format) {
   std::optional<std::string> text;
   if (format) text = ns_string_to_utf8(env, format);
+  if (text && !ns_formatter_format_fits(*text)) return;  // refused: the format stays
   state(env, self).date_format = std::move(text);
 }
 uint32_t NSDateFormatter_dateStyle(Environment& env, GuestAddr self, GuestAddr) { return state(env, self).date_style; }
@@ -127,6 +129,7 @@ GuestAddr NSDateFormatter_AMSymbol(Environment& env, GuestAddr self, GuestAddr) 
 }
 void NSDateFormatter_setAMSymbol(Environment& env, GuestAddr self, GuestAddr, GuestAddr symbol) {
   std::string text = ns_string_to_utf8(env, symbol);
+  if (!ns_formatter_symbol_fits(text)) return;
   renaming(env, self).am_symbol = std::move(text);
 }
 GuestAddr NSDateFormatter_PMSymbol(Environment& env, GuestAddr self, GuestAddr) {
@@ -134,6 +137,7 @@ GuestAddr NSDateFormatter_PMSymbol(Environment& env, GuestAddr self, GuestAddr) 
 }
 void NSDateFormatter_setPMSymbol(Environment& env, GuestAddr self, GuestAddr, GuestAddr symbol) {
   std::string text = ns_string_to_utf8(env, symbol);
+  if (!ns_formatter_symbol_fits(text)) return;
   renaming(env, self).pm_symbol = std::move(text);
 }
 // The names the formatter writes and reads: the app's lists and AM/PM symbols over the English.
@@ -210,7 +214,9 @@ GuestAddr NSDateFormatter_dateFromString(Environment& env, GuestAddr self, Guest
 }
 
 // The name lists: an NSArray of strings each, the English list until the app sets one (nil
-// sets the English list back).
+// sets the English list back). A list of more names than any calendar has, or with a name
+// too long for a symbol, is refused and the list stays.
+constexpr size_t kDateNameListLimit = 64;
 template <std::vector<std::string> DateNames::*List>
 GuestAddr NSDateFormatter_names(Environment& env, GuestAddr self, GuestAddr) {
   const NsDateFormatterState& s = state(env, self);
@@ -224,7 +230,12 @@ void NSDateFormatter_setNames(Environment& env, GuestAddr self, GuestAddr, Guest
   std::vector<std::string> list = ns_date_english_names().*List;
   if (array) {
     list.clear();
-    for (GuestAddr name : ns_array_to_vec(env, array)) list.push_back(ns_string_to_utf8(env, name));
+    std::vector<GuestAddr> names = ns_array_to_vec(env, array);
+    if (names.size() > kDateNameListLimit) return;
+    for (GuestAddr name : names) {
+      list.push_back(ns_string_to_utf8(env, name));
+      if (!ns_formatter_symbol_fits(list.back())) return;
+    }
   }
   NsDateFormatterState& s = renaming(env, self);
   auto names = std::make_shared<DateNames>(s.names ? *s.names : ns_date_english_names());

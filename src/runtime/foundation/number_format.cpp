@@ -1,6 +1,7 @@
 #include "runtime/foundation/number_format.h"
 
 #include <unicode/uchar.h>
+#include <unicode/utf16.h>
 #include <unicode/unum.h>
 #include <unicode/ustring.h>
 
@@ -241,8 +242,33 @@ std::optional<NumberValue> number_of(double v) {
   return NumberValue::of_double(v);
 }
 
+// The digits a reading would keep: those from the first non-zero decimal digit to the last, any
+// separators between them left out. ICU's reader takes time in their square, and a text with
+// more of them than the 512 characters of its answer is refused anyway.
+size_t kept_digits(std::u16string_view t) {
+  size_t first = 0, last = 0, digits = 0;
+  bool seen = false;
+  for (size_t i = 0; i < t.size(); ++i) {
+    UChar32 c = t[i];
+    if (U16_IS_LEAD(t[i]) && i + 1 < t.size() && U16_IS_TRAIL(t[i + 1])) {
+      c = U16_GET_SUPPLEMENTARY(t[i], t[i + 1]);
+      ++i;
+    }
+    int32_t d = u_charDigitValue(c);
+    if (d < 0) continue;
+    ++digits;
+    if (d == 0) continue;
+    if (!seen) first = digits;
+    seen = true;
+    last = digits;
+  }
+  return seen ? last - first + 1 : 0;
+}
+constexpr size_t kMaxReadDigits = 520;
+
 std::optional<double> parse_with(UNumberFormat* u, std::string_view text) {
   std::u16string t = ns_utf16_units(text);
+  if (kept_digits(t) > kMaxReadDigits) return std::nullopt;
   int32_t pos = 0;
   char out[512];
   UErrorCode e = U_ZERO_ERROR;
@@ -256,6 +282,13 @@ std::optional<double> parse_with(UNumberFormat* u, std::string_view text) {
 }  // namespace
 
 std::string_view ns_number_default_symbol(NumberSymbol symbol) { return kDefaultSymbols[size_t(symbol)]; }
+
+bool ns_formatter_symbol_fits(std::string_view text) {
+  return text.size() <= kFormatterSymbolLimit || ns_utf16_length(text) <= kFormatterSymbolLimit;
+}
+bool ns_formatter_format_fits(std::string_view text) {
+  return text.size() <= kFormatterFormatLimit || ns_utf16_length(text) <= kFormatterFormatLimit;
+}
 
 std::string NsNumberFormatterState::symbol(NumberSymbol s) const {
   if (const auto& set = symbols[size_t(s)]) return *set;

@@ -32,6 +32,15 @@ enum class NumberSymbol : uint8_t {
 // The en_US text of a symbol (InternationalCurrency: empty, it follows the currency code).
 std::string_view ns_number_default_symbol(NumberSymbol symbol);
 
+// What a formatter's setter takes (both formatters): a symbol, separator, prefix or suffix,
+// currency code or symbol, AM/PM symbol or date name of at most 1,024 UTF-16 units, and a format
+// of at most 65,536. A longer text is refused (the setting stays as it was): texts are copied
+// into every text a formatter writes, once per field or digit group, so these bounds keep what
+// a text can grow to within what the device could hold.
+inline constexpr uint32_t kFormatterSymbolLimit = 1024, kFormatterFormatLimit = 65536;
+bool ns_formatter_symbol_fits(std::string_view text);
+bool ns_formatter_format_fits(std::string_view text);
+
 // The guest's text-attribute slots (positive, negative, zero, nil, NaN, +infinity, -infinity).
 inline constexpr size_t kNumberTextAttributeSlots = 7;
 

@@ -43,6 +43,11 @@ std::optional<std::string> nf_text_or_nil(Environment& env, GuestAddr str) {
   if (!str) return std::nullopt;
   return ns_string_to_utf8(env, str);
 }
+// A symbol setter's text: nil (nothing), the text, or a refusal (false) for one too long.
+bool nf_symbol_or_nil(Environment& env, GuestAddr str, std::optional<std::string>& text) {
+  text = nf_text_or_nil(env, str);
+  return !text || ns_formatter_symbol_fits(*text);
+}
 std::optional<double> nf_double_or_nil(Environment& env, GuestAddr number) {
   std::optional<NumberValue> n = ns_number_value_of(env, number);
   if (!n) return std::nullopt;
@@ -124,7 +129,8 @@ GuestAddr NSNumberFormatter_symbol(Environment& env, GuestAddr self, GuestAddr) 
 }
 template <NumberSymbol Which>
 void NSNumberFormatter_setSymbol(Environment& env, GuestAddr self, GuestAddr, GuestAddr text) {
-  std::optional<std::string> t = nf_text_or_nil(env, text);
+  std::optional<std::string> t;
+  if (!nf_symbol_or_nil(env, text, t)) return;
   if (NfState* s = nf_changing(env, self)) s->symbols[size_t(Which)] = std::move(t);
 }
 
@@ -136,6 +142,7 @@ GuestAddr NSNumberFormatter_currencyCode(Environment& env, GuestAddr self, Guest
 // message send.
 void NSNumberFormatter_setCurrencyCode(Environment& env, GuestAddr self, GuestAddr, GuestAddr code) {
   std::string text = ns_string_to_utf8(env, code);
+  if (!ns_formatter_symbol_fits(text)) return;
   if (NfState* s = nf_changing(env, self)) s->currency_code = std::move(text);
 }
 GuestAddr NSNumberFormatter_currencySymbol(Environment& env, GuestAddr self, GuestAddr) {
@@ -144,6 +151,7 @@ GuestAddr NSNumberFormatter_currencySymbol(Environment& env, GuestAddr self, Gue
 }
 void NSNumberFormatter_setCurrencySymbol(Environment& env, GuestAddr self, GuestAddr, GuestAddr symbol) {
   std::string text = ns_string_to_utf8(env, symbol);
+  if (!ns_formatter_symbol_fits(text)) return;
   if (NfState* s = nf_changing(env, self)) s->currency_symbol = std::move(text);
 }
 GuestAddr NSNumberFormatter_zeroSymbol(Environment& env, GuestAddr self, GuestAddr) {
@@ -151,7 +159,8 @@ GuestAddr NSNumberFormatter_zeroSymbol(Environment& env, GuestAddr self, GuestAd
   return s && s->zero_symbol ? nf_string(env, *s->zero_symbol) : 0;
 }
 void NSNumberFormatter_setZeroSymbol(Environment& env, GuestAddr self, GuestAddr, GuestAddr text) {
-  std::optional<std::string> t = nf_text_or_nil(env, text);
+  std::optional<std::string> t;
+  if (!nf_symbol_or_nil(env, text, t)) return;
   if (NfState* s = nf_changing(env, self)) s->zero_symbol = std::move(t);
 }
 
@@ -163,7 +172,8 @@ GuestAddr NSNumberFormatter_affix(Environment& env, GuestAddr self, GuestAddr) {
 }
 template <std::optional<std::string> NfState::*Field>
 void NSNumberFormatter_setAffix(Environment& env, GuestAddr self, GuestAddr, GuestAddr text) {
-  std::optional<std::string> t = nf_text_or_nil(env, text);
+  std::optional<std::string> t;
+  if (!nf_symbol_or_nil(env, text, t)) return;
   if (NfState* s = nf_changing(env, self)) s->*Field = std::move(t);
 }
 
@@ -174,10 +184,12 @@ GuestAddr NSNumberFormatter_format(Environment& env, GuestAddr self, GuestAddr) 
 }
 void NSNumberFormatter_setPositiveFormat(Environment& env, GuestAddr self, GuestAddr, GuestAddr format) {
   std::string text = ns_string_to_utf8(env, format);
+  if (!ns_formatter_format_fits(text)) return;
   if (NfState* s = nf_changing(env, self)) ns_number_formatter_apply_format(*s, text);
 }
 void NSNumberFormatter_setNegativeFormat(Environment& env, GuestAddr self, GuestAddr, GuestAddr format) {
   std::optional<std::string> text = nf_text_or_nil(env, format);
+  if (text && !ns_formatter_format_fits(*text)) return;
   if (NfState* s = nf_changing(env, self)) ns_number_formatter_set_negative_format(*s, std::move(text));
 }
 
@@ -203,6 +215,7 @@ void NSNumberFormatter_setRoundingIncrement(Environment& env, GuestAddr self, Gu
 void NSNumberFormatter_setPaddingCharacter(Environment& env, GuestAddr self, GuestAddr, GuestAddr text) {
   std::string t = ns_string_to_utf8(env, text);
   if (t.empty()) t = " ";
+  if (!ns_formatter_symbol_fits(t)) return;
   if (NfState* s = nf_changing(env, self)) s->symbols[size_t(NumberSymbol::Padding)] = std::move(t);
 }
 
