@@ -141,6 +141,7 @@ void note_composed(Environment& env, uint64_t version, uint32_t w, uint32_t h) {
   c.composed_width = w;
   c.composed_height = h;
   c.composed_orientation = ui(env).interface_orientation(env);
+  c.present_pending = false;
 }
 
 }  // namespace
@@ -369,11 +370,13 @@ void compose_gl_picture(Environment& env, uint32_t source, const CaEaglTexture& 
 
 uint64_t ca_display_slot(double seconds) { return seconds > 0 ? uint64_t(seconds * kDisplaySlotsPerSecond) : 0; }
 
-std::optional<double> ca_present_due(Environment& env, double began) {
+std::optional<double> ca_present_due(Environment& env, uint32_t renderbuffer, double began) {
   const CompositorState& c = compositor_state(env);
+  auto bound = c.renderbuffer_layers.find(renderbuffer);
+  auto last = c.present_slots.find(bound == c.renderbuffer_layers.end() ? GuestAddr(0) : bound->second);
   const uint64_t slot = ca_display_slot(began);
-  if (!c.last_present_slot || *c.last_present_slot < slot) return std::nullopt;
-  return double(*c.last_present_slot + 1) / kDisplaySlotsPerSecond;
+  if (last == c.present_slots.end() || last->second < slot) return std::nullopt;
+  return double(last->second + 1) / kDisplaySlotsPerSecond;
 }
 
 bool ca_present_eagl_renderbuffer(Environment& env, uint32_t rb, uint32_t fb, uint32_t w, uint32_t h,
@@ -422,12 +425,20 @@ bool ca_present_eagl_renderbuffer(Environment& env, uint32_t rb, uint32_t fb, ui
   c.eagl_textures[layer] = entry;
   ca_restore_gl_state(gl, saved);
   c.last_present_time = env_monotonic_seconds(env);
-  c.last_present_slot = ca_display_slot(c.last_present_time);
+  const uint64_t slot = ca_display_slot(c.last_present_time);
+  c.present_slots[layer] = slot;
   note_screen_change(env);
-  if (fills)
+  if (fills) {
     compose_gl_picture(env, straight ? fb : entry.framebuffer, entry, straight && window_order);
-  else
+  } else if (c.present_composed_slot == slot && c.present_composed_layer != layer) {
+    // Another layer's present composed this slot's frame: this picture shows in the next one.
+    c.present_pending = true;
+    return true;
+  } else {
     ca_compose_frame(env);
+  }
+  c.present_composed_slot = slot;
+  c.present_composed_layer = layer;
   return true;
 }
 
@@ -472,6 +483,7 @@ void ca_invalidate(Environment& env, GuestAddr object) {
   c.redraw_layers.erase(object);
   if (auto g = take(c.gradient_textures, object)) delete_texture(env, g->texture);
   std::erase_if(c.renderbuffer_layers, [&](const auto& e) { return e.second == object; });
+  if (object) c.present_slots.erase(object);
   if (auto e = take(c.eagl_textures, object)) {
     if (HostGlFunctions* gl = host_gl(env)) {
       GLuint t = e->texture, f = e->framebuffer;

@@ -95,8 +95,15 @@ struct CompositorState {
   std::map<GuestAddr, CaTransitionSnapshot> transition_snapshots;  // by layer
   double last_compose_time = 0;  // seconds since start
   double last_present_time = 0;
-  // The display slot (ca_display_slot) of the app's last present; none before the first.
-  std::optional<uint64_t> last_present_slot;
+  // The display slot (ca_display_slot) of each layer's last present; a layer without one has not
+  // presented yet. Each layer shows one picture a slot.
+  std::map<GuestAddr, uint64_t> present_slots;
+  // The slot and layer of the last present that composed a frame. A present of another layer in
+  // the same slot leaves its picture for the next composition (present_pending), so that many
+  // layers presenting at once compose the screen once a slot.
+  std::optional<uint64_t> present_composed_slot;
+  GuestAddr present_composed_layer = 0;
+  bool present_pending = false;
   uint32_t last_frame_width = 0, last_frame_height = 0;
   uint32_t quad_program = 0;
   uint32_t quad_vertex_array = 0;
@@ -157,10 +164,11 @@ bool ca_present_eagl_renderbuffer(Environment& env, uint32_t renderbuffer, uint3
 // The display's frame slots: 60 a second on the emulator's monotonic clock, slot n beginning at
 // n / 60 seconds after the start.
 uint64_t ca_display_slot(double seconds);
-// When a present that began at `began` (monotonic seconds) may show: nullopt when no present
-// showed yet in began's slot (at once), else the start of the next slot, so no app shows more
-// than one picture a slot whatever its own pace; a slower app keeps its own.
-std::optional<double> ca_present_due(Environment& env, double began);
+// When a present of the renderbuffer that began at `began` (monotonic seconds) may show: nullopt
+// when its layer showed no present yet in began's slot (at once), else the start of the next
+// slot, so no layer shows more than one picture a slot whatever its app's pace; a slower app
+// keeps its own, and each layer has slots of its own.
+std::optional<double> ca_present_due(Environment& env, uint32_t renderbuffer, double began);
 // renderbufferStorage:fromDrawable: binds rb to the layer: every earlier binding naming the layer
 // goes first, so a layer is named by at most one renderbuffer.
 void ca_bind_renderbuffer_layer(Environment& env, uint32_t renderbuffer, GuestAddr layer);

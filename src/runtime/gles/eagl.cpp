@@ -139,10 +139,12 @@ std::optional<bool> EAGLContext_presentRenderbuffer(Environment& env, GuestAddr,
   // presenting thread until the next slot begins, while the other threads, timers and sound go on.
   // A secondary thread's wait runs the call again; its first run's start decides the slot, so the
   // call never waits twice. A nested call on a secondary thread cannot park and shows at once.
+  GLint rb = 0;
+  gl_host(env).GetIntegerv(GL_RENDERBUFFER_BINDING, &rb);
   if (!(env.current_thread && !env.nested_calls.empty())) {
     const WaitRecord& record = sched_wait_record(env);
     const double began = std::chrono::duration<double>(record.began - env.start_instant).count();
-    if (std::optional<double> due = ca_present_due(env, began)) {
+    if (std::optional<double> due = ca_present_due(env, uint32_t(rb), began)) {
       const SchedClock::time_point until = sched_time_point(env, *due);
       // The deadline lies a little past the instant the condition waits for, so the main
       // thread's wait, with no other thread to run, meets the condition before the deadline.
@@ -151,8 +153,6 @@ std::optional<bool> EAGLContext_presentRenderbuffer(Environment& env, GuestAddr,
         return std::nullopt;
     }
   }
-  GLint rb = 0;
-  gl_host(env).GetIntegerv(GL_RENDERBUFFER_BINDING, &rb);
   GlState& gl = gl_state(env);
   auto fb = gl.color_attachments.find(uint32_t(rb));
   if (fb == gl.color_attachments.end()) return false;

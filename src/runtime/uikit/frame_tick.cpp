@@ -203,7 +203,10 @@ void ui_frame_tick(Environment& env) {
   if (s.host_window && s.host_window->window && !s.windows.empty()) {
     double now = now_seconds(env);
     const CompositorState& c = compositor_state(env);
-    if (now - c.last_present_time >= kOwnGlQuiet && now - c.last_compose_time >= kFrameInterval) ca_frame_slot(env);
+    // A frame the app's presents draw comes with them; a present left for the next composition
+    // (another layer's present composed its slot) is composed here.
+    if ((now - c.last_present_time >= kOwnGlQuiet || c.present_pending) && now - c.last_compose_time >= kFrameInterval)
+      ca_frame_slot(env);
   }
   handle_input(env);
 }

@@ -140,15 +140,26 @@ TEST_F(PresentPacing, OnePictureASlotAndASlowerAppKeepsItsPace) {
   EXPECT_EQ(ca_display_slot(0.1 + 1e-9), 6u);
   EXPECT_EQ(ca_display_slot(-1.0), 0u);
   CompositorState& c = compositor_state(*env);
+  const GuestAddr layer = 0x10000040, other = 0x10000080;
+  ca_bind_renderbuffer_layer(*env, 7, layer);
+  ca_bind_renderbuffer_layer(*env, 8, other);
   // Before the first present, and for a present in a later slot than the last, nothing waits.
-  EXPECT_EQ(ca_present_due(*env, 0.05), std::nullopt);
-  c.last_present_slot = 5;
-  EXPECT_EQ(ca_present_due(*env, 6.5 / 60), std::nullopt);
-  EXPECT_EQ(ca_present_due(*env, 20.5 / 60), std::nullopt);
+  EXPECT_EQ(ca_present_due(*env, 7, 0.05), std::nullopt);
+  c.present_slots[layer] = 5;
+  EXPECT_EQ(ca_present_due(*env, 7, 6.5 / 60), std::nullopt);
+  EXPECT_EQ(ca_present_due(*env, 7, 20.5 / 60), std::nullopt);
   // A second present in the same slot waits for the next one to begin; so does one that began
-  // in an earlier slot while another thread's present showed meanwhile.
-  EXPECT_DOUBLE_EQ(ca_present_due(*env, 5.5 / 60).value(), 0.1);
-  EXPECT_DOUBLE_EQ(ca_present_due(*env, 4.5 / 60).value(), 0.1);
+  // in an earlier slot while another thread's present of the layer showed meanwhile.
+  EXPECT_DOUBLE_EQ(ca_present_due(*env, 7, 5.5 / 60).value(), 0.1);
+  EXPECT_DOUBLE_EQ(ca_present_due(*env, 7, 4.5 / 60).value(), 0.1);
+  // Another layer, and a renderbuffer bound to none, have slots of their own.
+  EXPECT_EQ(ca_present_due(*env, 8, 5.5 / 60), std::nullopt);
+  EXPECT_EQ(ca_present_due(*env, 9, 5.5 / 60), std::nullopt);
+  c.present_slots[other] = 5;
+  EXPECT_DOUBLE_EQ(ca_present_due(*env, 8, 5.5 / 60).value(), 0.1);
+  // A layer that goes takes its slot with it.
+  ca_invalidate(*env, layer);
+  EXPECT_EQ(ca_present_due(*env, 7, 5.5 / 60), std::nullopt);
 }
 
 }  // namespace
