@@ -7,6 +7,11 @@
 //   app.still_table_composes_10s    the same for a still table screen (a navigation bar, a grouped
 //   app.still_table_cpu_share       table whose cells' layoutSubviews set the labels' alignment to
 //                                   the value it has, a tab bar)
+//   app.still_spinners_composes_10s the same for the still screen with three animating activity
+//   app.still_spinners_cpu_share    indicators that nothing shows (in no window, in a hidden view,
+//                                   under an opaque view)
+//   app.still_caret_composes_10s    the same for the still screen with a text field holding the
+//   app.still_caret_cpu_share       caret, the keyboard up
 //   gles.sample_fps_vs_asked        the frames a second that an OpenGL ES app presenting every frame
 //                                   of a 60-a-second display link reaches, over the 60 it asks for
 #include <sys/resource.h>
@@ -78,8 +83,11 @@ int main() {
   vh::test::PrivateDisplay display;
   if (std::string error = display.start(); !error.empty()) return fail(error.c_str());
 
-  for (auto [name, quick_app, long_app] : {std::tuple{"still_screen", VH_STILL_QUICK_APP, VH_STILL_LONG_APP},
-                                           std::tuple{"still_table", VH_STILL_TABLE_QUICK_APP, VH_STILL_TABLE_LONG_APP}}) {
+  for (auto [name, quick_app, long_app] :
+       {std::tuple{"still_screen", VH_STILL_QUICK_APP, VH_STILL_LONG_APP},
+        std::tuple{"still_table", VH_STILL_TABLE_QUICK_APP, VH_STILL_TABLE_LONG_APP},
+        std::tuple{"still_spinners", VH_STILL_SPINNERS_QUICK_APP, VH_STILL_SPINNERS_LONG_APP},
+        std::tuple{"still_caret", VH_STILL_CARET_QUICK_APP, VH_STILL_CARET_LONG_APP}}) {
     Run quick = run(quick_app, "", false);
     // The short mode: the quick app alone, to its end.
     if (vh::bench_short()) {

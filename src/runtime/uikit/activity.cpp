@@ -176,8 +176,11 @@ void ui_activity_indicators_mark_dirty(Environment& env) {
 
 void ui_activity_indicators_tick(Environment& env) {
   UiControlsState& c = ui_controls_state(env);
-  bool animating = std::any_of(c.activity_indicators.begin(), c.activity_indicators.end(),
-                               [](const auto& e) { return e.second.animating; });
+  // Only a spinner that can show asks for frames: one hidden, out of every window or covered
+  // draws nothing that changes.
+  bool animating = std::any_of(c.activity_indicators.begin(), c.activity_indicators.end(), [&](const auto& e) {
+    return e.second.animating && ui_view_seen(env, e.first);
+  });
   if (!animating) return;
   double step = std::trunc(12.0 * env_monotonic_seconds(env));
   if (step == c.activity_counted_step) return;

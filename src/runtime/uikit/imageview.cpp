@@ -228,8 +228,10 @@ GuestAddr ui_image_view_displayed_image(Environment& env, GuestAddr view) {
 bool ui_image_view_animating(Environment& env, GuestAddr view) {
   const UiImageViewState* r = ui_content_views_state(env).image_views.find(view);
   if (!r) return false;
-  if (r->animating && playing_images(*r)) return true;
-  return ui_image_is_animated(env, r->highlighted && r->highlighted_image ? r->highlighted_image : r->image);
+  bool moves = (r->animating && playing_images(*r)) ||
+               ui_image_is_animated(env, r->highlighted && r->highlighted_image ? r->highlighted_image : r->image);
+  // A picture that cannot show (hidden, out of every window, covered) moves nothing on screen.
+  return moves && ui_view_seen(env, view);
 }
 
 std::span<const HostClassDescriptor> uikit_image_view_classes() { return kImageviewClasses; }

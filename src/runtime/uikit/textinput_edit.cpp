@@ -138,6 +138,8 @@ void ui_text_input_caret_redraw(Environment& env) {
   // The redraw every tick is the tick's own mark; the picture changes only when the blink phase
   // flips or another input takes the caret (edits count through the input's own record).
   if (UiViewState* s = ui_view_state_quiet(env, input)) s->needs_display = true;
+  // A caret that cannot show (its input hidden, out of every window or covered) asks for no frame.
+  if (!ui_view_seen(env, input)) return;
   bool on = ui_text_caret_phase_on(env_monotonic_seconds(env));
   if (input == st.caret_counted_input && on == st.caret_counted_on) return;
   st.caret_counted_input = input;

@@ -21,9 +21,11 @@
 #include "runtime/objc/runtime.h"
 #include "runtime/ca/compositor.h"
 #include "runtime/objc/records.h"
+#include "runtime/uikit/color.h"
 #include "runtime/uikit/gesture.h"
 #include "runtime/uikit/kept_values.h"
 #include "runtime/ca/layer_state.h"
+#include "runtime/ca/records/layer.h"
 #include "runtime/uikit/records/controls.h"
 #include "runtime/uikit/records/view.h"
 #include "runtime/uikit/records/view_controller.h"
@@ -903,6 +905,62 @@ GuestAddr ui_is_window(Environment& env, GuestAddr view) {
     v = s->superview;
   }
   return 0;
+}
+
+namespace {
+
+bool contains(const CGRect& outer, const CGRect& inner) {
+  return outer.origin.x <= inner.origin.x && outer.origin.y <= inner.origin.y &&
+         outer.origin.x + outer.size.width >= inner.origin.x + inner.size.width &&
+         outer.origin.y + outer.size.height >= inner.origin.y + inner.size.height;
+}
+
+// Whether the view, drawn over `covered` (the screen rectangle of a view drawn before it under
+// the same views, each fully opaque and unturned), hides all of it: shown, unturned, fully
+// opaque with an opaque plain background, its layer unrounded, unmasked and flat, and its screen
+// rectangle around the other's.
+bool covers(Environment& env, GuestAddr view, const CGRect& covered) {
+  const UiViewState* s = peek(env, view);
+  if (!s || s->hidden || s->alpha < 1 || s->transform.b != 0 || s->transform.c != 0 || !s->background_color) return false;
+  if (ui_color_rgba_or_clear(env, s->background_color).a < 1) return false;
+  if (const CaLayerProperties* p = s->layer ? objc_record_peek<CaLayerProperties>(env, s->layer) : nullptr;
+      p && (p->hidden || p->opacity < 1 || p->corner_radius != 0 || p->mask || p->z_position != 0))
+    return false;
+  return contains(ui_view_screen_rect(env, view), covered);
+}
+
+}  // namespace
+
+bool ui_view_seen(Environment& env, GuestAddr view) {
+  std::vector<GuestAddr> chain;  // the view, then each view above it
+  bool turned = false;            // a view on the chain is rotated or skewed
+  for (GuestAddr v = view; v;) {
+    if (chain.size() > kUiViewMaxDepth) return true;
+    const UiViewState* s = peek(env, v);
+    if (!s || s->hidden || s->alpha <= 0) return false;
+    turned |= s->transform.b != 0 || s->transform.c != 0;
+    chain.push_back(v);
+    v = s->superview;
+  }
+  const std::vector<GuestAddr>& windows = uikit_state(env).windows;
+  auto window = chain.empty() ? windows.end() : std::find(windows.begin(), windows.end(), chain.back());
+  if (window == windows.end()) return false;
+  // A turned view's screen rectangle is not its outline: it is taken as seen.
+  if (turned) return true;
+  const CGRect rect = ui_view_screen_rect(env, view);
+  for (auto later = window + 1; later != windows.end(); ++later)
+    if (covers(env, *later, rect)) return false;
+  // From the window down, the views drawn after each step of the chain; a step under a view that
+  // is not fully opaque or is turned shows through whatever its later subviews draw.
+  for (size_t i = chain.size() - 1; i > 0; --i) {
+    const UiViewState* parent = peek(env, chain[i]);
+    if (parent->alpha < 1 || parent->transform.b != 0 || parent->transform.c != 0) return true;
+    auto at = std::find(parent->subviews.begin(), parent->subviews.end(), chain[i - 1]);
+    if (at == parent->subviews.end()) return true;
+    for (++at; at != parent->subviews.end(); ++at)
+      if (covers(env, *at, rect)) return false;
+  }
+  return true;
 }
 
 GuestAddr ui_view_find_by_tag(Environment& env, GuestAddr view, uint32_t tag) { return find_by_tag(env, view, tag, 0); }

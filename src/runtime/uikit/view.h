@@ -55,6 +55,11 @@ GuestAddr ui_view_superview(Environment& env, GuestAddr view);
 // Moves the subview `child` of `parent` just behind the first of `in_front` that is a subview of
 // `parent` too; with none of them there it stays where it is.
 void ui_view_move_behind(Environment& env, GuestAddr parent, GuestAddr child, std::span<const GuestAddr> in_front);
+// Whether anything the view draws can show on screen: it lies in a window the compositor
+// composes, neither it nor a view above it is hidden or fully transparent, and no view drawn
+// after it (a later sibling of it or of a view above it, or a later window) covers its whole
+// rectangle with an opaque background. Animations of a view that is not seen ask for no frame.
+bool ui_view_seen(Environment& env, GuestAddr view);
 // The window containing the view (the view itself when it is one), 0 when none.
 GuestAddr ui_is_window(Environment& env, GuestAddr view);
 GuestAddr ui_view_find_by_tag(Environment& env, GuestAddr view, uint32_t tag);
