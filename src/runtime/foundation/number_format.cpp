@@ -165,7 +165,7 @@ StateFormat state_format(const NsNumberFormatterState& s) {
     return f;
   }
   f.owned = open_state(s);
-  if (f.owned && s.keeps_format) {
+  if (f.owned && s.shortcuts) {
     s.format = std::shared_ptr<void>(f.owned.release(), [](void* u) { unum_close(static_cast<UNumberFormat*>(u)); });
     f.kept = static_cast<UNumberFormat*>(s.format.get());
   }
@@ -218,6 +218,35 @@ std::string decimal_text(double v, bool shortest) {
   auto r = shortest ? std::to_chars(buf, buf + sizeof buf, v)
                     : std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 60);
   return std::string(buf, r.ptr);
+}
+
+// Whether the shortest text of v rounds as v's exact value does in a fixed text of the state:
+// the rounding is to the nearest (a half-way mode) at a fixed number of fraction digits f, the
+// shortest text has at most f of them, and the double's spacing, times the multiplier ICU applies,
+// is at most half a unit of the last digit shown. The exact value then lies nearer the shortest
+// text than any other text of f digits, so both round to the shortest text, which ICU reads in a
+// fraction of the time of the 60 digits.
+bool shortest_rounds_alike(const NsNumberFormatterState& s, UNumberFormat* u, double v) {
+  if (s.rounding_mode < 4 || s.rounding_mode > 6 || s.uses_significant_digits || s.rounding_increment > 0) return false;
+  const int32_t f = std::clamp(std::max(s.minimum_fraction_digits, s.maximum_fraction_digits), 0, kMaxDigits);
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v));
+  std::string_view text(buf, size_t(r.ptr - buf));
+  size_t e = text.find('e');
+  std::string_view mantissa = text.substr(0, e);
+  size_t point = mantissa.find('.');
+  int64_t fraction = point == std::string_view::npos ? 0 : int64_t(mantissa.size() - point - 1);
+  if (e != std::string_view::npos) {
+    int exponent = 0;
+    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+'), text.data() + text.size(), exponent);
+    fraction -= exponent;
+  }
+  if (fraction > f) return false;
+  double multiplier = std::max(1.0, std::fabs(double(unum_getAttribute(u, UNUM_MULTIPLIER))));
+  if (s.positive_format.find('%') != std::string::npos) multiplier *= 100;
+  if (s.positive_format.find("\u2030") != std::string::npos) multiplier *= 1000;
+  double spacing = std::nextafter(std::fabs(v), INFINITY) - std::fabs(v);
+  return std::isfinite(spacing) && spacing * multiplier <= 0.5 * std::pow(10.0, -double(f));
 }
 
 std::string format_with(UNumberFormat* u, std::string_view decimal) {
@@ -376,7 +405,9 @@ std::string ns_number_formatter_text(const NsNumberFormatterState& s, double v) 
   if (!f) return ns_number_format_double(v, 15);
   double m = s.multiplier.value_or(1.0);
   if (!(m == std::trunc(m) && std::fabs(m) >= 1 && std::fabs(m) < 1e9)) v *= m;
-  return format_with(f.get(), decimal_text(v, is_scientific(s) || s.number_style == kNumberStyleSpellOut));
+  bool shortest = is_scientific(s) || s.number_style == kNumberStyleSpellOut ||
+                  (s.shortcuts && shortest_rounds_alike(s, f.get(), v));
+  return format_with(f.get(), decimal_text(v, shortest));
 }
 
 std::optional<NumberValue> ns_number_formatter_read(const NsNumberFormatterState& s, std::string_view text) {

@@ -79,9 +79,10 @@ struct NsNumberFormatterState {
   std::array<std::optional<std::string>, size_t(NumberSymbol::Count)> symbols;
   std::array<GuestAddr, kNumberTextAttributeSlots> text_attributes{};  // retained dictionaries
   // The ICU formatter these settings stand for, opened by the first text made or read and kept
-  // until a setting changes (every setter drops it); with keeps_format NO (the plain engine, a
-  // formatter used once) each text opens its own. Copies share it: it is never changed once made.
-  bool keeps_format = false;
+  // until a setting changes (every setter drops it); copies share it: it is never changed once
+  // made. With shortcuts NO (the plain engine, a formatter used once) each text opens its own and
+  // hands ICU the exact value of the double, never its shortest text.
+  bool shortcuts = false;
   mutable std::shared_ptr<void> format;
 
   std::string symbol(NumberSymbol s) const;

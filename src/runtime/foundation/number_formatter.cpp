@@ -61,7 +61,7 @@ GuestAddr nf_number(Environment& env, double v) {
 GuestAddr NSNumberFormatter_init(Environment& env, GuestAddr self, GuestAddr) {
   NfState s;
   s.formatter_behavior = env_state<NumberFormatterDefaults>(env).behavior;
-  s.keeps_format = !env_plain_engine(env);
+  s.shortcuts = !env_plain_engine(env);
   objc_host_object_insert_nsnumberformatter(objc_runtime(env), self, std::move(s));
   return self;
 }

@@ -909,6 +909,22 @@ GuestAddr ui_is_window(Environment& env, GuestAddr view) {
 
 namespace {
 
+// The view's bounds on the screen (as ui_view_screen_rect), read quietly.
+CGRect screen_rect_of(Environment& env, GuestAddr view) {
+  const UiViewState* s = look(env, view);
+  if (!s) return {};
+  CGPoint a = s->bounds.origin, c = {a.x + s->bounds.size.width, a.y + s->bounds.size.height};
+  uint32_t depth = 0;
+  for (GuestAddr v = view; v && depth <= kUiViewMaxDepth; ++depth) {
+    const UiViewState* step = look(env, v);
+    if (!step) break;
+    a = outward_step(*step, a);
+    c = outward_step(*step, c);
+    v = step->superview;
+  }
+  return {{std::min(a.x, c.x), std::min(a.y, c.y)}, {std::fabs(c.x - a.x), std::fabs(c.y - a.y)}};
+}
+
 bool contains(const CGRect& outer, const CGRect& inner) {
   return outer.origin.x <= inner.origin.x && outer.origin.y <= inner.origin.y &&
          outer.origin.x + outer.size.width >= inner.origin.x + inner.size.width &&
@@ -920,13 +936,13 @@ bool contains(const CGRect& outer, const CGRect& inner) {
 // opaque with an opaque plain background, its layer unrounded, unmasked and flat, and its screen
 // rectangle around the other's.
 bool covers(Environment& env, GuestAddr view, const CGRect& covered) {
-  const UiViewState* s = peek(env, view);
+  const UiViewState* s = look(env, view);
   if (!s || s->hidden || s->alpha < 1 || s->transform.b != 0 || s->transform.c != 0 || !s->background_color) return false;
   if (ui_color_rgba_or_clear(env, s->background_color).a < 1) return false;
   if (const CaLayerProperties* p = s->layer ? objc_record_peek<CaLayerProperties>(env, s->layer) : nullptr;
       p && (p->hidden || p->opacity < 1 || p->corner_radius != 0 || p->mask || p->z_position != 0))
     return false;
-  return contains(ui_view_screen_rect(env, view), covered);
+  return contains(screen_rect_of(env, view), covered);
 }
 
 }  // namespace
@@ -936,7 +952,7 @@ bool ui_view_seen(Environment& env, GuestAddr view) {
   bool turned = false;            // a view on the chain is rotated or skewed
   for (GuestAddr v = view; v;) {
     if (chain.size() > kUiViewMaxDepth) return true;
-    const UiViewState* s = peek(env, v);
+    const UiViewState* s = look(env, v);
     if (!s || s->hidden || s->alpha <= 0) return false;
     turned |= s->transform.b != 0 || s->transform.c != 0;
     chain.push_back(v);
@@ -947,14 +963,14 @@ bool ui_view_seen(Environment& env, GuestAddr view) {
   if (window == windows.end()) return false;
   // A turned view's screen rectangle is not its outline: it is taken as seen.
   if (turned) return true;
-  const CGRect rect = ui_view_screen_rect(env, view);
+  const CGRect rect = screen_rect_of(env, view);
   for (auto later = window + 1; later != windows.end(); ++later)
     if (covers(env, *later, rect)) return false;
   // From the window down, the views drawn after each step of the chain; a step under a view that
-  // is not fully opaque or is turned shows through whatever its later subviews draw.
+  // is not fully opaque shows through whatever its later subviews draw.
   for (size_t i = chain.size() - 1; i > 0; --i) {
-    const UiViewState* parent = peek(env, chain[i]);
-    if (parent->alpha < 1 || parent->transform.b != 0 || parent->transform.c != 0) return true;
+    const UiViewState* parent = look(env, chain[i]);
+    if (parent->alpha < 1) return true;
     auto at = std::find(parent->subviews.begin(), parent->subviews.end(), chain[i - 1]);
     if (at == parent->subviews.end()) return true;
     for (++at; at != parent->subviews.end(); ++at)

@@ -218,6 +218,53 @@ TEST_F(FrameSlots, FocusedFieldAndStoppedSpinnerComposeOnlyAtBlinks) {
   EXPECT_GE(slots, 10 * composes);
 }
 
+// An animating spinner asks for frames only where it can show: out of every window, in a hidden
+// view, under an opaque view drawn after it or when hidden itself it composes nothing over three
+// of its steps; beside the covering view, or under one that is not opaque, it composes again.
+TEST_F(FrameSlots, AnimatingSpinnerComposesOnlyWhereItShows) {
+  auto spinner_in = [&](GuestAddr parent) {
+    GuestAddr spinner = send(object("UIActivityIndicatorView"), "initWithActivityIndicatorStyle:", {2});
+    send(spinner, "setFrame:", {word(0), word(0), word(37), word(37)});
+    if (parent) send(parent, "addSubview:", {spinner});
+    send(spinner, "startAnimating");
+    return spinner;
+  };
+  auto step = [&] { return int64_t(12.0 * env_monotonic_seconds(*env)); };
+  // The composes of the slots over three of the spinners' steps.
+  auto composes_over_three_steps = [&] {
+    int composes = 0;
+    for (int64_t start = step(); step() < start + 3;) {
+      composes += slot();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return composes;
+  };
+  GuestAddr loose = view("UIView", {{0, 0}, {100, 100}});
+  GuestAddr hidden = view("UIView", {{0, 0}, {100, 100}});
+  send(hidden, "setHidden:", {1});
+  send(window, "addSubview:", {hidden});
+  GuestAddr holder = view("UIView", {{200, 300}, {60, 60}});
+  send(window, "addSubview:", {holder});
+  spinner_in(loose);
+  spinner_in(hidden);
+  GuestAddr covered = spinner_in(holder);
+  GuestAddr cover = view("UIView", {{190, 290}, {100, 100}});
+  send(cover, "setBackgroundColor:", {color(1, 1, 1)});
+  send(window, "addSubview:", {cover});
+  settle();
+  EXPECT_EQ(composes_over_three_steps(), 0) << "in no window, hidden, covered";
+  send(cover, "setFrame:", {word(190), word(290), word(20), word(100)});
+  settle();
+  EXPECT_GT(composes_over_three_steps(), 0) << "beside the cover";
+  send(cover, "setFrame:", {word(190), word(290), word(100), word(100)});
+  send(cover, "setAlpha:", {word(0.5f)});
+  settle();
+  EXPECT_GT(composes_over_three_steps(), 0) << "under a cover that is not opaque";
+  send(covered, "setHidden:", {1});
+  settle();
+  EXPECT_EQ(composes_over_three_steps(), 0) << "hidden itself";
+}
+
 TEST_F(FrameSlots, ScreenshotOfASkippedSlotIsTheStillPicture) {
   settle();
   CgImageState composed_picture = screenshot_of_next_slot("first.png");
