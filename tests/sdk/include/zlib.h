@@ -1,4 +1,4 @@
-/* Guest SDK: the zlib C interface, the part the system answers (32-bit z_stream, 56 bytes). */
+/* Guest SDK: the zlib C interface (32-bit z_stream, 56 bytes). */
 #ifndef _VH_ZLIB_H
 #define _VH_ZLIB_H
 #include <sys/cdefs.h>
@@ -54,6 +54,10 @@ typedef z_stream *z_streamp;
 #define Z_BEST_SPEED 1
 #define Z_BEST_COMPRESSION 9
 #define Z_DEFAULT_COMPRESSION (-1)
+#define Z_FILTERED 1
+#define Z_HUFFMAN_ONLY 2
+#define Z_RLE 3
+#define Z_FIXED 4
 #define Z_DEFAULT_STRATEGY 0
 #define Z_DEFLATED 8
 #define Z_NULL 0
@@ -77,6 +81,22 @@ int uncompress(Bytef *dest, uLongf *destLen, const Bytef *source, uLong sourceLe
 uLong crc32(uLong crc, const Bytef *buf, uInt len);
 uLong adler32(uLong adler, const Bytef *buf, uInt len);
 const unsigned long *get_crc_table(void);
+int deflateParams(z_streamp strm, int level, int strategy);
+int deflateTune(z_streamp strm, int good_length, int max_lazy, int nice_length, int max_chain);
+uLong deflateBound(z_streamp strm, uLong sourceLen);
+int deflatePrime(z_streamp strm, int bits, int value);
+int deflateSetDictionary(z_streamp strm, const Bytef *dictionary, uInt dictLength);
+int deflateCopy(z_streamp dest, z_streamp source);
+int inflateSetDictionary(z_streamp strm, const Bytef *dictionary, uInt dictLength);
+int inflateSync(z_streamp strm);
+int inflateSyncPoint(z_streamp strm);
+int inflateCopy(z_streamp dest, z_streamp source);
+int inflateReset2(z_streamp strm, int windowBits);
+int inflatePrime(z_streamp strm, int bits, int value);
+long inflateMark(z_streamp strm);
+int inflateUndermine(z_streamp strm, int subvert);
+uLong zlibCompileFlags(void);
+const char *zError(int err);
 
 /* gzip files */
 typedef void *gzFile;
@@ -98,6 +118,21 @@ void gzclearerr(gzFile file);
 int gzdirect(gzFile file);
 const char *gzerror(gzFile file, int *errnum);
 int gzclose(gzFile file);
+int gzclose_r(gzFile file);
+int gzclose_w(gzFile file);
+int gzbuffer(gzFile file, unsigned size);
+int gzsetparams(gzFile file, int level, int strategy);
+int gzungetc(int c, gzFile file);
+z_off_t gzoffset(gzFile file);
+int gzprintf(gzFile file, const char *format, ...);
+uLong adler32_combine(uLong adler1, uLong adler2, z_off_t len2);
+uLong crc32_combine(uLong crc1, uLong crc2, z_off_t len2);
+gzFile gzopen64(const char *path, const char *mode);
+long long gzseek64(gzFile file, long long offset, int whence);
+long long gztell64(gzFile file);
+long long gzoffset64(gzFile file);
+uLong adler32_combine64(uLong adler1, uLong adler2, long long len2);
+uLong crc32_combine64(uLong crc1, uLong crc2, long long len2);
 
 #define deflateInit(strm, level) deflateInit_((strm), (level), ZLIB_VERSION, (int)sizeof(z_stream))
 #define deflateInit2(strm, level, method, windowBits, memLevel, strategy) \

@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "runtime/libc/descriptors.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/posix_util.h"
+#include "runtime/libc/printf.h"
 #include "runtime/libc/stdio.h"
 
 namespace vh {
@@ -237,6 +239,54 @@ int32_t gzclose_(Environment& env, GuestAddr file) {
   return code;
 }
 
+int32_t gzbuffer_(Environment& env, GuestAddr file, uint32_t size) {
+  GzipFile* f = find(env, file);
+  if (!f) return -1;
+  int code = gzbuffer(f->host.get(), size);
+  if (code == 0) f->buffer_size = std::max<uint32_t>(size, 2);
+  return code;
+}
+
+int32_t gzsetparams_(Environment& env, GuestAddr file, int32_t level, int32_t strategy) {
+  GzipFile* f = find(env, file);
+  return f ? gzsetparams(f->host.get(), level, strategy) : Z_STREAM_ERROR;
+}
+
+int32_t gzungetc_(Environment& env, int32_t c, GuestAddr file) {
+  GzipFile* f = find(env, file);
+  return f ? gzungetc(c, f->host.get()) : -1;
+}
+
+int32_t gzoffset_(Environment& env, GuestAddr file) {
+  GzipFile* f = find(env, file);
+  return f ? guest_offset(gzoffset(f->host.get())) : -1;
+}
+
+int64_t gzseek64_(Environment& env, GuestAddr file, int64_t offset, int32_t whence) {
+  GzipFile* f = find(env, file);
+  return f ? int64_t(gzseek64(f->host.get(), offset, whence)) : -1;
+}
+
+int64_t gztell64_(Environment& env, GuestAddr file) {
+  GzipFile* f = find(env, file);
+  return f ? int64_t(gztell64(f->host.get())) : -1;
+}
+
+int64_t gzoffset64_(Environment& env, GuestAddr file) {
+  GzipFile* f = find(env, file);
+  return f ? int64_t(gzoffset64(f->host.get())) : -1;
+}
+
+// gzprintf formats with the C library's engine and writes the text; like the phone's zlib it
+// writes nothing and answers 0 for a text that does not fit the file's buffer.
+int32_t gzprintf_(Environment& env, GuestAddr file, GuestAddr format, GuestVarArgs args) {
+  GzipFile* f = find(env, file);
+  if (!f || !format) return 0;
+  std::string text = libc_format_printf(env, mem(env).read_cstring(format), args);
+  if (text.empty() || text.size() >= f->buffer_size) return 0;
+  return gzwrite(f->host.get(), text.data(), unsigned(text.size()));
+}
+
 constexpr HostFunctionEntry kGzipTable[] = {
     {"_gzopen", host_fn<&gzopen_>},     {"_gzdopen", host_fn<&gzdopen_>},   {"_gzread", host_fn<&gzread_>},
     {"_gzwrite", host_fn<&gzwrite_>},   {"_gzgets", host_fn<&gzgets_>},     {"_gzputs", host_fn<&gzputs_>},
@@ -244,6 +294,11 @@ constexpr HostFunctionEntry kGzipTable[] = {
     {"_gzseek", host_fn<&gzseek_>},     {"_gzrewind", host_fn<&gzrewind_>}, {"_gztell", host_fn<&gztell_>},
     {"_gzflush", host_fn<&gzflush_>},   {"_gzclearerr", host_fn<&gzclearerr_>},
     {"_gzdirect", host_fn<&gzdirect_>}, {"_gzerror", host_fn<&gzerror_>},   {"_gzclose", host_fn<&gzclose_>},
+    {"_gzclose_r", host_fn<&gzclose_>}, {"_gzclose_w", host_fn<&gzclose_>}, {"_gzopen64", host_fn<&gzopen_>},
+    {"_gzbuffer", host_fn<&gzbuffer_>}, {"_gzsetparams", host_fn<&gzsetparams_>},
+    {"_gzungetc", host_fn<&gzungetc_>}, {"_gzoffset", host_fn<&gzoffset_>},   {"_gzseek64", host_fn<&gzseek64_>},
+    {"_gztell64", host_fn<&gztell64_>}, {"_gzoffset64", host_fn<&gzoffset64_>},
+    {"_gzprintf", host_fn<&gzprintf_>},
 };
 
 }  // namespace

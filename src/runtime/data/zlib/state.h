@@ -23,6 +23,7 @@ struct GzipFile {
   int32_t guest_fd = -1;
   std::string name;
   int host_fd = -1;  // the host layer's own copy of the descriptor's host file
+  uint32_t buffer_size = 8192;  // gzbuffer's size, which bounds one gzprintf
 };
 
 using ZlibStream = std::variant<std::unique_ptr<DeflateStreamState>, std::unique_ptr<InflateStreamState>>;
@@ -32,6 +33,7 @@ struct ZlibStreamTable {
   GuestAddr crc_table = 0;        // 1024 bytes of the static data region, 0 until asked for
   GuestAddr version_text = 0;     // "1.2.5"
   GuestAddr data_error_text = 0;  // "invalid compressed data", the msg of a data error
+  GuestAddr error_texts[9] = {};  // zError's texts, made on first use
   std::unordered_map<GuestAddr, GzipFile> gzip_files;  // by the app's gzFile
 };
 

@@ -151,6 +151,26 @@ DeflateStreamState::DeflateStreamState(ZlibFormat f, int level) : format(f) {
 
 DeflateStreamState::~DeflateStreamState() { deflateEnd(&zs); }
 
+namespace {
+
+void count_input(DeflateStreamState& s, std::span<const uint8_t> in, uint32_t consumed) {
+  if (!consumed) return;
+  s.crc = uint32_t(crc32_z(s.crc, in.data(), consumed));
+  s.adler = uint32_t(adler32_z(s.adler, in.data(), consumed));
+  s.size += consumed;
+}
+
+int guest_code(int z) {
+  switch (z) {
+    case Z_OK: return kZOk;
+    case Z_BUF_ERROR: return kZBufError;
+    case Z_DATA_ERROR: return kZDataError;
+    default: return kZStreamError;
+  }
+}
+
+}  // namespace
+
 ZlibStep zlib_deflate_step(DeflateStreamState& s, std::span<const uint8_t> in, std::span<uint8_t> out,
                            uint32_t flush) {
   ZlibStep r;
@@ -166,11 +186,7 @@ ZlibStep zlib_deflate_step(DeflateStreamState& s, std::span<const uint8_t> in, s
     int z = p.z;
     r.consumed = p.in;
     r.produced += p.out;
-    if (r.consumed) {
-      s.crc = uint32_t(crc32_z(s.crc, in.data(), r.consumed));
-      s.adler = uint32_t(adler32_z(s.adler, in.data(), r.consumed));
-      s.size += r.consumed;
-    }
+    count_input(s, in, r.consumed);
     switch (z) {
       case Z_OK: r.code = kZOk; break;
       case Z_BUF_ERROR: r.code = kZBufError; break;
@@ -195,6 +211,37 @@ ZlibStep zlib_deflate_step(DeflateStreamState& s, std::span<const uint8_t> in, s
     if (s.pending_at == s.pending_end) r.code = kZStreamEnd;
   }
   return r;
+}
+
+ZlibStep zlib_deflate_params(DeflateStreamState& s, std::span<const uint8_t> in, std::span<uint8_t> out, int level,
+                             int strategy) {
+  // Output only comes once input went in, and the gzip header went out with the first input.
+  Pass p = run_pass(s.zs, in, out, [&](z_stream* zs) { return deflateParams(zs, level, strategy); });
+  count_input(s, in, p.in);
+  return ZlibStep{guest_code(p.z), p.in, p.out, true};
+}
+
+uint32_t zlib_deflate_bound(DeflateStreamState* s, uint32_t n) {
+  if (!s) return uint32_t(n + ((uint64_t(n) + 7) >> 3) + ((uint64_t(n) + 63) >> 6) + 5 + 6);
+  // The host compressor writes the zlib wrapper itself; the gzip one (10 + 8 bytes) is ours.
+  uLong bound = deflateBound(&s->zs, n);
+  return uint32_t(bound + (s->format == ZlibFormat::Gzip ? 18 : 0));
+}
+
+std::unique_ptr<DeflateStreamState> zlib_deflate_copy(DeflateStreamState& s) {
+  auto copy = std::make_unique<DeflateStreamState>(s.format, 6);
+  deflateEnd(&copy->zs);
+  copy->zs = z_stream{};
+  if (deflateCopy(&copy->zs, &s.zs) != Z_OK) return nullptr;
+  copy->header_written = s.header_written;
+  copy->finished = s.finished;
+  std::memcpy(copy->pending, s.pending, sizeof s.pending);
+  copy->pending_at = s.pending_at;
+  copy->pending_end = s.pending_end;
+  copy->crc = s.crc;
+  copy->size = s.size;
+  copy->adler = s.adler;
+  return copy;
 }
 
 void zlib_deflate_reset(DeflateStreamState& s) {
@@ -237,19 +284,21 @@ ZlibStep zlib_inflate_step(InflateStreamState& s, std::span<const uint8_t> in, s
     }
     if (!gzip || s.phase == GzipPhase::Body) {
       uint32_t body_in = 0, body_out = 0;
-      bool failed = false;
+      bool failed = false, needs_dictionary = false;
       if (!s.finished) {
         std::span<uint8_t> room = out.subspan(r.produced);
         Pass p = run_pass(s.zs, rest, room, [](z_stream* zs) { return inflate(zs, Z_NO_FLUSH); });
         body_in = p.in;
         body_out = p.out;
         if (p.z == Z_STREAM_END) s.finished = true;
-        else if (p.z != Z_OK && p.z != Z_BUF_ERROR) failed = true;  // bad data, or a preset dictionary
+        else if (p.z == Z_NEED_DICT) needs_dictionary = true;
+        else if (p.z != Z_OK && p.z != Z_BUF_ERROR) failed = true;
         if (gzip && body_out) s.crc = uint32_t(crc32_z(s.crc, room.data(), body_out));
       }
       r.consumed += body_in;
       r.produced += body_out;
       if (failed) return r.code = kZDataError, r;
+      if (needs_dictionary) return r.code = kZNeedDict, r;
       if (!s.finished) return r.code = (body_in == 0 && body_out == 0) ? kZBufError : kZOk, r;
       if (!gzip) return r.code = kZStreamEnd, r;
       s.phase = GzipPhase::Trailer;
@@ -327,6 +376,34 @@ int zlib_uncompress(std::span<const uint8_t> src, uint64_t dest_len, ZlibChunks&
   }
   inflateEnd(&zs);
   return code;
+}
+
+ZlibStep zlib_inflate_sync(InflateStreamState& s, std::span<const uint8_t> in) {
+  if (!s.decoder_made) return ZlibStep{in.empty() ? kZBufError : kZStreamError, 0, 0, false};
+  std::span<uint8_t> none;
+  Pass p = run_pass(s.zs, in, none, [](z_stream* zs) { return inflateSync(zs); });
+  if (p.z == Z_OK) {
+    s.finished = false;
+    if (s.format == ZlibFormat::Gzip) s.phase = GzipPhase::Body;
+  }
+  return ZlibStep{guest_code(p.z), p.in, 0, true};
+}
+
+std::unique_ptr<InflateStreamState> zlib_inflate_copy(InflateStreamState& s) {
+  auto copy = std::make_unique<InflateStreamState>(ZlibFormat::Automatic);
+  copy->format = s.format;
+  if (s.decoder_made) {
+    copy->zs = z_stream{};
+    if (inflateCopy(&copy->zs, &s.zs) != Z_OK) return nullptr;
+    copy->decoder_made = true;
+  }
+  copy->phase = s.phase;
+  copy->header = s.header;
+  std::memcpy(copy->trailer, s.trailer, sizeof s.trailer);
+  copy->trailer_len = s.trailer_len;
+  copy->finished = s.finished;
+  copy->crc = s.crc;
+  return copy;
 }
 
 }  // namespace vh

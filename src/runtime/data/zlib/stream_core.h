@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -14,6 +15,8 @@ namespace vh {
 
 // The return codes of zlib's public interface that the guest interface answers with.
 inline constexpr int kZOk = 0, kZStreamEnd = 1, kZStreamError = -2, kZDataError = -3, kZBufError = -5;
+// A zlib stream made with a preset dictionary asks for it before its data (inflateSetDictionary).
+inline constexpr int kZNeedDict = 2;
 
 enum class ZlibFormat : uint8_t { Zlib, Raw, Gzip, Automatic };
 
@@ -73,6 +76,16 @@ struct DeflateStreamState {
 ZlibStep zlib_deflate_step(DeflateStreamState& s, std::span<const uint8_t> in, std::span<uint8_t> out,
                            uint32_t flush);
 void zlib_deflate_reset(DeflateStreamState& s);
+// deflateParams over the app's buffers: a new level or strategy mid-stream first compresses what
+// the old one holds, with the same bookkeeping as a deflate step. zlib's own codes for the level
+// and strategy (Z_STREAM_ERROR outside -1..9 and 0..4).
+ZlibStep zlib_deflate_params(DeflateStreamState& s, std::span<const uint8_t> in, std::span<uint8_t> out, int level,
+                             int strategy);
+// The most that compressing n bytes in one finishing call can give, header and trailer included;
+// without a stream, the bound for any settings.
+uint32_t zlib_deflate_bound(DeflateStreamState* s, uint32_t n);
+// A second stream in the same state (zlib's deflateCopy).
+std::unique_ptr<DeflateStreamState> zlib_deflate_copy(DeflateStreamState& s);
 
 enum class GzipPhase : uint8_t { Header, Body, Trailer, Done };
 
@@ -97,6 +110,9 @@ struct InflateStreamState {
 // the output is exactly full, so every decoded byte goes straight to the output.
 ZlibStep zlib_inflate_step(InflateStreamState& s, std::span<const uint8_t> in, std::span<uint8_t> out);
 void zlib_inflate_reset(InflateStreamState& s);
+// inflateSync over the app's input: skips to the next full-flush point; no output.
+ZlibStep zlib_inflate_sync(InflateStreamState& s, std::span<const uint8_t> in);
+std::unique_ptr<InflateStreamState> zlib_inflate_copy(InflateStreamState& s);
 
 // One-shot compression into at most dest_len bytes: kZOk with the stream in out, kZBufError when
 // it is longer, kZStreamError when the compressor fails.

@@ -144,9 +144,12 @@ int32_t _inflate(Environment& env, GuestAddr strm, uint32_t) {
   if (!s) return kZStreamError;
   ZlibStep r = zlib_inflate_step(*s, b.in, b.out);
   if (!r.touched) return r.code;
-  // gzip: the CRC-32 of all output; zlib and raw: the Adler-32 of this call's output, continued.
+  // gzip: the CRC-32 of all output; zlib and raw: the Adler-32 of this call's output, continued
+  // (when the stream asks for its dictionary: the dictionary's identifier).
   uint32_t adler = s->crc;
-  if (s->format != ZlibFormat::Gzip) {
+  if (r.code == kZNeedDict) {
+    adler = uint32_t(s->zs.adler);  // the identifier of the dictionary the stream asks for
+  } else if (s->format != ZlibFormat::Gzip) {
     adler = mem.read_u32(strm + kAdler);
     if (r.produced) adler = uint32_t(adler32_z(adler, b.out.data(), r.produced));
   }
@@ -162,6 +165,147 @@ int32_t _inflateReset(Environment& env, GuestAddr strm) {
   zlib_inflate_reset(*s);
   write_fresh_counts(env.mem(), strm);
   return kZOk;
+}
+
+int32_t _deflateParams(Environment& env, GuestAddr strm, int32_t level, int32_t strategy) {
+  GuestMemory& mem = env.mem();
+  StreamBuffers b = read_buffers(mem, strm);
+  DeflateStreamState* s = find<DeflateStreamState>(env, strm);
+  if (!s) return kZStreamError;
+  ZlibStep r = zlib_deflate_params(*s, b.in, b.out, level, strategy);
+  write_progress(mem, strm, b, r, s->format == ZlibFormat::Gzip ? s->crc : s->adler);
+  return r.code;
+}
+
+int32_t _deflateTune(Environment& env, GuestAddr strm, int32_t good, int32_t lazy, int32_t nice, int32_t chain) {
+  DeflateStreamState* s = find<DeflateStreamState>(env, strm);
+  return s ? deflateTune(&s->zs, good, lazy, nice, chain) : kZStreamError;
+}
+
+uint32_t _deflateBound(Environment& env, GuestAddr strm, uint32_t n) {
+  return zlib_deflate_bound(strm ? find<DeflateStreamState>(env, strm) : nullptr, n);
+}
+
+int32_t _deflatePrime(Environment& env, GuestAddr strm, int32_t bits, int32_t value) {
+  DeflateStreamState* s = find<DeflateStreamState>(env, strm);
+  return s ? deflatePrime(&s->zs, bits, value) : kZStreamError;
+}
+
+// The dictionary goes to the host compressor; a zlib stream's adler becomes the dictionary's
+// Adler-32 (its identifier in the header), as zlib leaves it. A gzip stream takes none.
+int32_t _deflateSetDictionary(Environment& env, GuestAddr strm, GuestAddr dictionary, GuestSize length) {
+  GuestMemory& mem = env.mem();
+  auto dict = mem.bytes(dictionary, length);
+  DeflateStreamState* s = find<DeflateStreamState>(env, strm);
+  if (!s || !dictionary || s->format == ZlibFormat::Gzip || s->header_written) return kZStreamError;
+  int code = deflateSetDictionary(&s->zs, dict.empty() ? nullptr : dict.data(), uInt(dict.size()));
+  if (code != Z_OK) return kZStreamError;
+  if (s->format == ZlibFormat::Zlib) mem.write_u32(strm + kAdler, uint32_t(adler32_z(1, dict.data(), dict.size())));
+  return kZOk;
+}
+
+int32_t _inflateSetDictionary(Environment& env, GuestAddr strm, GuestAddr dictionary, GuestSize length) {
+  auto dict = env.mem().bytes(dictionary, length);
+  InflateStreamState* s = find<InflateStreamState>(env, strm);
+  if (!s || !dictionary || !s->decoder_made) return kZStreamError;
+  int code = inflateSetDictionary(&s->zs, dict.empty() ? nullptr : dict.data(), uInt(dict.size()));
+  return code == Z_OK ? kZOk : code == Z_DATA_ERROR ? kZDataError : kZStreamError;
+}
+
+// The copies: the host state is copied under the destination's address, and the app's structure
+// with it, its state field naming the destination.
+constexpr GuestSize kStreamSize = 56;
+
+template <class S, class Copy>
+int32_t copy_stream(Environment& env, GuestAddr dest, GuestAddr source, Copy copy) {
+  S* s = find<S>(env, source);
+  if (!s || !dest) return kZStreamError;
+  auto made = copy(*s);
+  if (!made) return kZStreamError;
+  GuestMemory& mem = env.mem();
+  mem.copy_within(source, dest, kStreamSize);
+  mem.write_u32(dest + kState, dest);
+  table(env).streams[dest] = std::move(made);
+  return kZOk;
+}
+
+int32_t _deflateCopy(Environment& env, GuestAddr dest, GuestAddr source) {
+  return copy_stream<DeflateStreamState>(env, dest, source, zlib_deflate_copy);
+}
+
+int32_t _inflateCopy(Environment& env, GuestAddr dest, GuestAddr source) {
+  return copy_stream<InflateStreamState>(env, dest, source, zlib_inflate_copy);
+}
+
+int32_t _inflateReset2(Environment& env, GuestAddr strm, int32_t window_bits) {
+  if (!find<InflateStreamState>(env, strm)) return kZStreamError;
+  // zlib's window sizes: 8 to 15 (0: the header's), with 16 added for gzip, 32 for either, or
+  // negative for raw.
+  const int64_t w = window_bits < 0 ? -int64_t(window_bits) : window_bits < 48 ? window_bits & 15 : window_bits;
+  if (w && (w < 8 || w > 15)) return kZStreamError;
+  table(env).streams[strm] = std::make_unique<InflateStreamState>(zlib_inflate_format(window_bits));
+  write_fresh_counts(env.mem(), strm);
+  return kZOk;
+}
+
+int32_t _inflatePrime(Environment& env, GuestAddr strm, int32_t bits, int32_t value) {
+  InflateStreamState* s = find<InflateStreamState>(env, strm);
+  return s && s->decoder_made ? inflatePrime(&s->zs, bits, value) : kZStreamError;
+}
+
+int32_t _inflateMark(Environment& env, GuestAddr strm) {
+  InflateStreamState* s = find<InflateStreamState>(env, strm);
+  if (!s || !s->decoder_made) return -65536;  // zlib's answer for a stream it does not know
+  return int32_t(inflateMark(&s->zs));
+}
+
+int32_t _inflateSync(Environment& env, GuestAddr strm) {
+  GuestMemory& mem = env.mem();
+  StreamBuffers b = read_buffers(mem, strm);
+  InflateStreamState* s = find<InflateStreamState>(env, strm);
+  if (!s) return kZStreamError;
+  ZlibStep r = zlib_inflate_sync(*s, b.in);
+  if (r.touched) write_progress(mem, strm, b, r, mem.read_u32(strm + kAdler));
+  return r.code;
+}
+
+int32_t _inflateSyncPoint(Environment& env, GuestAddr strm) {
+  InflateStreamState* s = find<InflateStreamState>(env, strm);
+  return s && s->decoder_made ? inflateSyncPoint(&s->zs) : kZStreamError;
+}
+
+// The phone's zlib checks distances too far back, as zlib does unless built to allow them.
+int32_t _inflateUndermine(Environment& env, GuestAddr strm, int32_t) {
+  return find<InflateStreamState>(env, strm) ? kZDataError : kZStreamError;
+}
+
+uint32_t _adler32_combine(Environment&, uint32_t a, uint32_t b, int32_t len2) {
+  return uint32_t(adler32_combine(a, b, len2));
+}
+uint32_t _adler32_combine64(Environment&, uint32_t a, uint32_t b, int64_t len2) {
+  return uint32_t(adler32_combine64(a, b, len2));
+}
+uint32_t _crc32_combine(Environment&, uint32_t a, uint32_t b, int32_t len2) {
+  return uint32_t(crc32_combine(a, b, len2));
+}
+uint32_t _crc32_combine64(Environment&, uint32_t a, uint32_t b, int64_t len2) {
+  return uint32_t(crc32_combine64(a, b, len2));
+}
+
+// The sizes of the phone's types, two bits each: uInt, uLong and pointers of 4 bytes, z_off_t of
+// 4 (the guest's long); no optional parts reported.
+uint32_t _zlibCompileFlags(Environment&) { return 0x55; }
+
+// zlib's texts of its codes, from Z_NEED_DICT (2) down to Z_VERSION_ERROR (-6); other codes have
+// the empty text.
+GuestAddr _zError(Environment& env, int32_t code) {
+  static constexpr std::string_view kTexts[] = {"need dictionary",     "stream end",   "",
+                                                "file error",          "stream error", "data error",
+                                                "insufficient memory", "buffer error", "incompatible version"};
+  const int32_t at = 2 - code;
+  ZlibStreamTable& t = table(env);
+  if (at < 0 || at >= int32_t(std::size(kTexts))) return static_text(env, t.error_texts[2], "");
+  return static_text(env, t.error_texts[at], kTexts[at]);
 }
 
 int32_t _compress2(Environment& env, GuestAddr dest, GuestAddr dest_len, GuestAddr source, GuestSize source_len,
@@ -241,8 +385,27 @@ constexpr HostFunctionEntry kZlibTable[] = {
     {"_adler32", host_fn<&_adler32>},
     {"_get_crc_table", host_fn<&_get_crc_table>},
     {"_zlibVersion", host_fn<&_zlibVersion>},
+    {"_deflateParams", host_fn<&_deflateParams>},
+    {"_deflateTune", host_fn<&_deflateTune>},
+    {"_deflateBound", host_fn<&_deflateBound>},
+    {"_deflatePrime", host_fn<&_deflatePrime>},
+    {"_deflateSetDictionary", host_fn<&_deflateSetDictionary>},
+    {"_deflateCopy", host_fn<&_deflateCopy>},
+    {"_inflateSetDictionary", host_fn<&_inflateSetDictionary>},
+    {"_inflateCopy", host_fn<&_inflateCopy>},
+    {"_inflateReset2", host_fn<&_inflateReset2>},
+    {"_inflatePrime", host_fn<&_inflatePrime>},
+    {"_inflateMark", host_fn<&_inflateMark>},
+    {"_inflateSync", host_fn<&_inflateSync>},
+    {"_inflateSyncPoint", host_fn<&_inflateSyncPoint>},
+    {"_inflateUndermine", host_fn<&_inflateUndermine>},
+    {"_adler32_combine", host_fn<&_adler32_combine>},
+    {"_adler32_combine64", host_fn<&_adler32_combine64>},
+    {"_crc32_combine", host_fn<&_crc32_combine>},
+    {"_crc32_combine64", host_fn<&_crc32_combine64>},
+    {"_zlibCompileFlags", host_fn<&_zlibCompileFlags>},
+    {"_zError", host_fn<&_zError>},
 };
-static_assert(std::size(kZlibTable) == 18);
 
 }  // namespace
 
