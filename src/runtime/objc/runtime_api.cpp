@@ -1,6 +1,7 @@
 #include "runtime/objc/runtime_api.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "common/text.h"
@@ -539,26 +540,31 @@ bool _class_addProperty(Environment& env, GuestAddr cls, GuestAddr name_ptr, Gue
   return true;
 }
 
-// The property's attributes as (name, value) pairs: one heap block the app frees, the pairs
-// first (a pair of NULLs after the last), then their texts. Each attribute is its first
-// character, its value the rest up to the next "," (a type's quoted class name included).
+// The property's attributes as (name, value) pairs. Each attribute is its first character, its
+// value the rest up to the next "," (a type's quoted class name included).
+std::vector<std::pair<std::string, std::string>> property_attributes(Environment& env, GuestAddr property) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  if (!property) return pairs;
+  const std::string text = read_name(env, env_memory(env).read_u32(property + 4));
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = at;
+    bool quoted = false;
+    while (end < text.size() && (quoted || text[end] != ',')) {
+      if (text[end] == '"') quoted = !quoted;
+      end++;
+    }
+    if (end > at) pairs.push_back({text.substr(at, 1), text.substr(at + 1, end - at - 1)});
+    at = end + 1;
+  }
+  return pairs;
+}
+
+// The attributes in one heap block the app frees, the pairs first (a pair of NULLs after the
+// last), then their texts.
 GuestAddr _property_copyAttributeList(Environment& env, GuestAddr property, GuestAddr count_out) {
   const GuestMemory& mem = env_memory(env);
-  std::vector<std::pair<std::string, std::string>> pairs;
-  if (property) {
-    const std::string text = read_name(env, mem.read_u32(property + 4));
-    size_t at = 0;
-    while (at < text.size()) {
-      size_t end = at;
-      bool quoted = false;
-      while (end < text.size() && (quoted || text[end] != ',')) {
-        if (text[end] == '"') quoted = !quoted;
-        end++;
-      }
-      if (end > at) pairs.push_back({text.substr(at, 1), text.substr(at + 1, end - at - 1)});
-      at = end + 1;
-    }
-  }
+  const auto pairs = property_attributes(env, property);
   const uint32_t n = uint32_t(pairs.size());
   if (count_out) mem.write_u32(count_out, n);
   if (n == 0) return 0;
@@ -642,9 +648,238 @@ bool _sel_isEqual(Environment&, GuestAddr a, GuestAddr b) { return a == b; }
 // The third word of an ivar_t: its type encoding.
 GuestAddr _ivar_getTypeEncoding(Environment& env, GuestAddr ivar) { return ivar ? env_memory(env).read_u32(ivar + 8) : 0; }
 void _objc_enumerationMutation(Environment& env, GuestAddr obj) {
+  // An app's handler (objc_setEnumerationMutationHandler) decides; without one the exception.
+  if (GuestAddr handler = api(env).mutation_handler) {
+    env_call_guest(env, handler, {obj});
+    return;
+  }
   objc_raise_exception(env, "NSGenericException",
                        "Collection <" + hex_text(obj) + "> was mutated while being enumerated.");
 }
+
+// ---- the rest of the era's interface ----
+
+constexpr GuestAddr kRoWeakIvarLayout = 32, kProtoInstanceProperties = 28;
+
+int32_t _class_getVersion(Environment& env, GuestAddr cls) {
+  auto& v = api(env).class_versions;
+  auto it = v.find(cls);
+  return it == v.end() ? 0 : it->second;
+}
+void _class_setVersion(Environment& env, GuestAddr cls, int32_t version) {
+  if (cls) api(env).class_versions[cls] = version;
+}
+GuestAddr _class_getWeakIvarLayout(Environment& env, GuestAddr cls) {
+  ClassRecord* r = objc_runtime(env).record(cls);
+  return r && r->ro ? env_memory(env).read_u32(r->ro + kRoWeakIvarLayout) : 0;
+}
+// A class variable is an instance variable of the metaclass.
+GuestAddr _class_getClassVariable(Environment& env, GuestAddr cls, GuestAddr name) {
+  return cls ? _class_getInstanceVariable(env, env_memory(env).read_u32(cls), name) : 0;
+}
+GuestAddr _class_getMethodImplementation_stret(Environment& env, GuestAddr cls, GuestAddr sel) {
+  if (auto imp = objc_cached_method_lookup(objc_runtime(env), cls, sel)) return *imp;
+  ApiState& st = api(env);
+  if (!st.msg_forward_stret) st.msg_forward_stret = dyld_lookup_symbol(env, "_objc_msgForward_stret").value_or(0);
+  return st.msg_forward_stret;
+}
+
+// Sends the message of a structure-returning call (r0 the result, r1 the receiver, r2 the
+// selector) again through _objc_msgSend_stret, which takes the miss path.
+void _objc_msgForward_stret(Environment& env) {
+  env_cpu(env).set_pc(dyld_lookup_symbol(env, "_objc_msgSend_stret").value_or(0));
+}
+
+// Calls the method's implementation with the method's selector in place of the method:
+// method_invoke(receiver, method, ...) runs imp(receiver, name, ...) with every other argument
+// where the app put it; method_invoke_stret does the same one register later.
+template <unsigned kMethodReg>
+void method_invoke_at(Environment& env) {
+  Cpu& cpu = env_cpu(env);
+  const GuestAddr method = cpu.get_reg(kMethodReg);
+  if (!method) env_guest_crash(env, "method_invoke with a nil method");
+  const GuestMemory& mem = env_memory(env);
+  cpu.set_reg(kMethodReg, mem.read_u32(method));
+  cpu.set_pc(mem.read_u32(method + 8));
+}
+
+// ---- type encodings ----
+
+// The end of the type that starts at `at` in an encoding: its qualifiers, then one type (a
+// structure, union or array to its matching close, a pointer with what it points to, a bit field
+// with its width, an object with its quoted class or block mark).
+size_t skip_type(const std::string& t, size_t at) {
+  while (at < t.size() && std::strchr("rnNoORV", t[at])) at++;
+  if (at >= t.size()) return at;
+  const char c = t[at++];
+  switch (c) {
+    case '^': return skip_type(t, at);
+    case 'b':
+      while (at < t.size() && std::isdigit(static_cast<unsigned char>(t[at]))) at++;
+      return at;
+    case '@':
+      if (at < t.size() && t[at] == '?') return at + 1;
+      if (at < t.size() && t[at] == '"') {
+        size_t end = t.find('"', at + 1);
+        return end == std::string::npos ? t.size() : end + 1;
+      }
+      return at;
+    case '{':
+    case '(':
+    case '[': {
+      const char close = c == '{' ? '}' : c == '(' ? ')' : ']';
+      int depth = 1;
+      while (at < t.size() && depth) {
+        if (t[at] == c) depth++;
+        else if (t[at] == close) depth--;
+        at++;
+      }
+      return at;
+    }
+    default: return at;
+  }
+}
+size_t skip_offset(const std::string& t, size_t at) {
+  if (at < t.size() && (t[at] == '+' || t[at] == '-')) at++;
+  while (at < t.size() && std::isdigit(static_cast<unsigned char>(t[at]))) at++;
+  return at;
+}
+// The method's return type (index -1) and argument types, without their offsets.
+std::vector<std::string> method_types(Environment& env, GuestAddr method) {
+  std::vector<std::string> out;
+  if (!method) return out;
+  const std::string t = read_name(env, env_memory(env).read_u32(method + 4));
+  for (size_t at = 0; at < t.size();) {
+    size_t end = skip_type(t, at);
+    if (end == at) break;
+    out.push_back(t.substr(at, end - at));
+    at = skip_offset(t, end);
+  }
+  return out;
+}
+uint32_t _method_getNumberOfArguments(Environment& env, GuestAddr method) {
+  auto types = method_types(env, method);
+  return types.empty() ? 0 : uint32_t(types.size() - 1);
+}
+GuestAddr heap_text(Environment& env, const std::string& text) {
+  GuestAddr at = env_heap(env).alloc(GuestSize(text.size() + 1));
+  env_memory(env).write_cstr(at, text);
+  return at;
+}
+GuestAddr _method_copyReturnType(Environment& env, GuestAddr method) {
+  auto types = method_types(env, method);
+  return heap_text(env, types.empty() ? "" : types[0]);
+}
+GuestAddr _method_copyArgumentType(Environment& env, GuestAddr method, uint32_t index) {
+  auto types = method_types(env, method);
+  return index + 1 < types.size() ? heap_text(env, types[index + 1]) : 0;
+}
+// strncpy of the type into dst, zero-filled to dst_len.
+void copy_type(Environment& env, const std::string& type, GuestAddr dst, GuestSize dst_len) {
+  if (!dst || !dst_len) return;
+  auto out = env_memory(env).writable(dst, dst_len);
+  std::fill(out.begin(), out.end(), uint8_t(0));
+  std::copy_n(type.begin(), std::min<size_t>(type.size(), dst_len), out.begin());
+}
+void _method_getReturnType(Environment& env, GuestAddr method, GuestAddr dst, GuestSize dst_len) {
+  auto types = method_types(env, method);
+  copy_type(env, types.empty() ? "" : types[0], dst, dst_len);
+}
+void _method_getArgumentType(Environment& env, GuestAddr method, uint32_t index, GuestAddr dst, GuestSize dst_len) {
+  auto types = method_types(env, method);
+  copy_type(env, index + 1 < types.size() ? types[index + 1] : "", dst, dst_len);
+}
+// A method_t begins with its objc_method_description {name, types}.
+GuestAddr _method_getDescription(Environment&, GuestAddr method) { return method; }
+
+// ---- objects ----
+
+GuestAddr _object_getInstanceVariable(Environment& env, GuestAddr obj, GuestAddr name, GuestAddr out_value) {
+  // Without such a variable the out value is cleared, as the documented runtime does.
+  GuestAddr ivar = obj && name ? _class_getInstanceVariable(env, env_memory(env).read_u32(obj), name) : 0;
+  if (out_value) env_memory(env).write_u32(out_value, ivar ? _object_getIvar(env, obj, ivar) : 0);
+  return ivar;
+}
+GuestAddr _object_setInstanceVariable(Environment& env, GuestAddr obj, GuestAddr name, GuestAddr value) {
+  if (!obj || !name) return 0;
+  GuestAddr ivar = _class_getInstanceVariable(env, env_memory(env).read_u32(obj), name);
+  if (ivar) _object_setIvar(env, obj, ivar, value);
+  return ivar;
+}
+// A new object of the same class whose bytes after the isa are the original's (extra bytes
+// beyond the instance, zeroed); nothing is retained or copied deeper.
+GuestAddr _object_copy(Environment& env, GuestAddr obj, uint32_t extra) {
+  if (!obj) return 0;
+  const GuestMemory& mem = env_memory(env);
+  const GuestAddr cls = mem.read_u32(obj);
+  GuestAddr copy = objc_alloc_instance_extra(env, cls, extra);
+  const uint32_t size = _class_getInstanceSize(env, cls);
+  if (size > 4) mem.copy_within(obj + 4, copy + 4, size - 4);
+  return copy;
+}
+// Frees the object without sending it dealloc.
+GuestAddr _object_dispose(Environment& env, GuestAddr obj) {
+  if (obj) objc_free_object(env, obj);
+  return 0;
+}
+
+// ---- properties and protocols ----
+
+GuestAddr _property_copyAttributeValue(Environment& env, GuestAddr property, GuestAddr name) {
+  if (!name) return 0;
+  const std::string wanted = read_name(env, name);
+  for (const auto& [k, v] : property_attributes(env, property))
+    if (k == wanted) return heap_text(env, v);
+  return 0;
+}
+std::vector<GuestAddr> protocol_properties(Environment& env, GuestAddr p) {
+  std::vector<GuestAddr> out;
+  if (!p) return out;
+  ListView l = property_list(env, env_memory(env).read_u32(p + kProtoInstanceProperties));
+  for (uint32_t i = 0; i < l.count; i++) out.push_back(l.at(i));
+  return out;
+}
+GuestAddr _protocol_copyPropertyList(Environment& env, GuestAddr p, GuestAddr count_out) {
+  return copy_list(env, protocol_properties(env, p), count_out);
+}
+// The protocols of this era declare required instance properties only.
+GuestAddr _protocol_getProperty(Environment& env, GuestAddr p, GuestAddr name, uint32_t required, uint32_t instance) {
+  if (!name || !required || !instance) return 0;
+  const std::string wanted = read_name(env, name);
+  for (GuestAddr prop : protocol_properties(env, p))
+    if (read_name(env, env_memory(env).read_u32(prop)) == wanted) return prop;
+  return 0;
+}
+bool _protocol_isEqual(Environment& env, GuestAddr p, GuestAddr q) {
+  if (p == q) return true;
+  return p && q && objc_protocol_conforms(env, p, q, 0) && objc_protocol_conforms(env, q, p, 0);
+}
+GuestAddr _objc_copyProtocolList(Environment& env, GuestAddr count_out) {
+  std::vector<GuestAddr> all;
+  for (const auto& [name, p] : objc_runtime(env).protocols_by_name) all.push_back(p);
+  std::sort(all.begin(), all.end());
+  return copy_list(env, all, count_out);
+}
+bool _sel_isMapped(Environment& env, GuestAddr sel) {
+  return sel && objc_runtime(env).selector_names.find(sel) != nullptr;
+}
+
+// ---- the entry points later compilers call ----
+
+GuestAddr send_with(Environment& env, GuestAddr obj, const char* sel, std::initializer_list<uint32_t> args) {
+  return obj ? objc_send_message(env, obj, objc_intern_selector(env, sel), args).first : 0;
+}
+GuestAddr _objc_alloc(Environment& env, GuestAddr cls) { return send_with(env, cls, "alloc", {}); }
+GuestAddr _objc_allocWithZone(Environment& env, GuestAddr cls) { return send_with(env, cls, "allocWithZone:", {0}); }
+GuestAddr _objc_opt_class(Environment& env, GuestAddr obj) { return send_with(env, obj, "class", {}); }
+bool _objc_opt_isKindOfClass(Environment& env, GuestAddr obj, GuestAddr cls) {
+  return send_with(env, obj, "isKindOfClass:", {cls}) & 0xff;
+}
+bool _objc_opt_respondsToSelector(Environment& env, GuestAddr obj, GuestAddr sel) {
+  return send_with(env, obj, "respondsToSelector:", {sel}) & 0xff;
+}
+
+void _objc_setEnumerationMutationHandler(Environment& env, GuestAddr handler) { api(env).mutation_handler = handler; }
 
 constexpr HostFunctionEntry kRuntimeApiFunctions[] = {
     {"_objc_getClass", host_fn<&_objc_getClass>},
@@ -715,6 +950,38 @@ constexpr HostFunctionEntry kRuntimeApiFunctions[] = {
     {"_class_addProperty", host_fn<&_class_addProperty>},
     {"_property_copyAttributeList", host_fn<&_property_copyAttributeList>},
     {"_objc_copyClassNamesForImage", host_fn<&_objc_copyClassNamesForImage>},
+    {"_class_getVersion", host_fn<&_class_getVersion>},
+    {"_class_setVersion", host_fn<&_class_setVersion>},
+    {"_class_getWeakIvarLayout", host_fn<&_class_getWeakIvarLayout>},
+    {"_class_getClassVariable", host_fn<&_class_getClassVariable>},
+    {"_class_getMethodImplementation_stret", host_fn<&_class_getMethodImplementation_stret>},
+    {"_class_lookupMethod", host_fn<&_class_getMethodImplementation>},
+    {"_class_respondsToMethod", host_fn<&_class_respondsToSelector>},
+    {"_objc_msgForward_stret", &_objc_msgForward_stret},
+    {"_method_invoke", &method_invoke_at<1>},
+    {"_method_invoke_stret", &method_invoke_at<2>},
+    {"_method_getNumberOfArguments", host_fn<&_method_getNumberOfArguments>},
+    {"_method_copyReturnType", host_fn<&_method_copyReturnType>},
+    {"_method_copyArgumentType", host_fn<&_method_copyArgumentType>},
+    {"_method_getReturnType", host_fn<&_method_getReturnType>},
+    {"_method_getArgumentType", host_fn<&_method_getArgumentType>},
+    {"_method_getDescription", host_fn<&_method_getDescription>},
+    {"_object_getInstanceVariable", host_fn<&_object_getInstanceVariable>},
+    {"_object_setInstanceVariable", host_fn<&_object_setInstanceVariable>},
+    {"_object_copy", host_fn<&_object_copy>},
+    {"_object_dispose", host_fn<&_object_dispose>},
+    {"_property_copyAttributeValue", host_fn<&_property_copyAttributeValue>},
+    {"_protocol_copyPropertyList", host_fn<&_protocol_copyPropertyList>},
+    {"_protocol_getProperty", host_fn<&_protocol_getProperty>},
+    {"_protocol_isEqual", host_fn<&_protocol_isEqual>},
+    {"_objc_copyProtocolList", host_fn<&_objc_copyProtocolList>},
+    {"_sel_isMapped", host_fn<&_sel_isMapped>},
+    {"_objc_alloc", host_fn<&_objc_alloc>},
+    {"_objc_allocWithZone", host_fn<&_objc_allocWithZone>},
+    {"_objc_opt_class", host_fn<&_objc_opt_class>},
+    {"_objc_opt_isKindOfClass", host_fn<&_objc_opt_isKindOfClass>},
+    {"_objc_opt_respondsToSelector", host_fn<&_objc_opt_respondsToSelector>},
+    {"_objc_setEnumerationMutationHandler", host_fn<&_objc_setEnumerationMutationHandler>},
 };
 
 }  // namespace

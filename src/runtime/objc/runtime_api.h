@@ -26,6 +26,9 @@ struct ApiState {
   std::unordered_set<GuestAddr> made_at_run_time;  // registered or not, until disposed
   // The property_t records class_addProperty gave a class, in order.
   std::unordered_map<GuestAddr, std::vector<GuestAddr>> added_properties;
+  std::unordered_map<GuestAddr, int32_t> class_versions;  // class_setVersion's, 0 until set
+  GuestAddr msg_forward_stret = 0;                        // the shared "_objc_msgForward_stret"
+  GuestAddr mutation_handler = 0;  // objc_setEnumerationMutationHandler's guest function, or 0
 };
 
 // Whether the class or one of its superclasses adopts the protocol (or one that inherits it).
