@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Fails when the next build in a finished build folder would run CMake again.
+"""Fails when the next build in a finished build folder would run CMake again, or anything at all.
 
 usage: check_no_reconfigure.py NINJA BUILD_DIR
 
@@ -8,7 +8,9 @@ longer matches what it saw, and an input of the build files newer than build.nin
 what ninja checks on every build by running CMakeFiles/VerifyGlobs.cmake; this script runs it the
 same way and fails on "GLOB mismatch!". The second is what `ninja -n` shows; a dry run always
 counts the glob check itself as due (its force file is a phony output that never exists), so it
-runs over a copy of the build files without that edge.
+runs over a copy of the build files without that edge. The same dry run of the default target
+must find nothing to do: a step that runs after every build (a custom target's command without
+outputs, or one whose outputs it never writes) is named.
 """
 import os
 import subprocess
@@ -35,16 +37,26 @@ def main():
     with open(copy, "w") as f:
         f.write(text)
     try:
-        r = subprocess.run([ninja, "-f", copy, "-n", "-d", "explain", "build.ninja"], cwd=build,
-                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, universal_newlines=True)
+        def dry_run(*targets):
+            r = subprocess.run([ninja, "-f", copy, "-n", "-d", "explain", *targets], cwd=build,
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, universal_newlines=True)
+            return r.returncode, r.stdout.splitlines()
+        status, lines = dry_run("build.ninja")
+        if status != 0 or any("Re-running CMake" in l or "Re-checking globbed" in l for l in lines):
+            print("`ninja -n` would run CMake again:")
+            print("\n".join(l for l in lines if l.startswith("ninja explain:"))[:4000] or "\n".join(lines)[:4000])
+            return 1
+        # The default target, as a build right after a build asks it: nothing is due.
+        status, lines = dry_run()
+        if status != 0 or "ninja: no work to do." not in lines:
+            steps = [l for l in lines if not l.startswith("ninja explain:")]
+            print("the next build would run %d steps:" % sum(1 for l in steps if l.startswith("[")))
+            print("\n".join(steps)[:4000])
+            print("\n".join(l for l in lines if l.startswith("ninja explain:"))[:4000])
+            return 1
     finally:
         os.remove(copy)
-    lines = r.stdout.splitlines()
-    if r.returncode != 0 or any("Re-running CMake" in l or "Re-checking globbed" in l for l in lines):
-        print("`ninja -n` would run CMake again:")
-        print("\n".join(l for l in lines if l.startswith("ninja explain:"))[:4000] or r.stdout[:4000])
-        return 1
-    print("no CMake run is due")
+    print("no CMake run and no build step is due")
     return 0
 
 
