@@ -310,6 +310,26 @@ void unwind_end_catch(Environment& env) {
 
 // ---- no handler ----
 
+namespace {
+
+// The runtime's unrecognized-selector reason ("-[Foo bar]: unrecognized selector sent to ...")
+// names the class that did not answer; the fatal line adds whether it is a class of the app's own
+// code or one of the system's, since only a system class's missing method is a missing feature.
+std::string unanswered_class_note(ObjcRuntime& rt, std::string_view reason) {
+  if (reason.size() < 3 || (reason[0] != '-' && reason[0] != '+') || reason[1] != '[' ||
+      reason.find("]: unrecognized selector sent to ") == std::string_view::npos)
+    return {};
+  size_t space = reason.find(' ', 2);
+  if (space == std::string_view::npos) return {};
+  std::string name(reason.substr(2, space - 2));
+  std::optional<GuestAddr> cls = objc_find_class_by_name(rt, name);
+  const ClassRecord* record = cls ? rt.record(*cls) : nullptr;
+  if (!record) return {};
+  return (record->is_host ? "; the system's class " : "; the app's own class ") + name + " does not answer it";
+}
+
+}  // namespace
+
 void unwind_terminate_uncaught(Environment& env, bool is_cxx, GuestAddr object) {
   const ObjcHooks& hooks = objc_runtime(env).hooks;
   if (is_cxx)
@@ -323,7 +343,8 @@ void unwind_terminate_uncaught(Environment& env, bool is_cxx, GuestAddr object) 
   std::string name_text = text(name);
   GuestAddr reason = objc_send_message(env, object, objc_intern_selector(env, "reason")).first;
   std::string reason_text = text(reason);
-  env_guest_crash(env, "Terminating app due to uncaught exception '" + name_text + "', reason: '" + reason_text + "'");
+  env_guest_crash(env, "Terminating app due to uncaught exception '" + name_text + "', reason: '" + reason_text + "'" +
+                           unanswered_class_note(objc_runtime(env), reason_text));
 }
 
 // ---- exception-type records ----

@@ -22,7 +22,8 @@ std::span<const HostFunctionEntry> cfnetwork_read_stream_functions();
 std::span<const HostFunctionEntry> cfnetwork_read_stream_cf_functions();
 std::span<const HostClassDescriptor> cfnetwork_read_stream_classes();
 
-// The message's state; fatal "0x<address> is not a CFHTTPMessage" for any other object.
+// The message's state; fatal "FUNCTION called with 0x<address>, which is not a CFHTTPMessage" for any
+// other object, naming the function the app called.
 CfHttpMessageState& cf_http_message_state(Environment& env, GuestAddr message);
 // The message's state, or nullptr for any other object.
 CfHttpMessageState* cf_http_message_state_or_null(Environment& env, GuestAddr message);

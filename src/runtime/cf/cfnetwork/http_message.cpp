@@ -28,7 +28,11 @@ CfHttpMessageState* cf_http_message_state_or_null(Environment& env, GuestAddr me
 CfHttpMessageState& cf_http_message_state(Environment& env, GuestAddr message) {
   CfHttpMessageState* s = cf_http_message_state_or_null(env, message);
   if (!s) {
-    env_guest_crash(env, hex_text(message) + " is not a CFHTTPMessage");
+    // Named by the function the app called, as the app's source names it.
+    std::string function = env_current_host_call_name(env);
+    while (function.starts_with("_")) function.erase(0, 1);
+    if (function.empty()) function = "a CFHTTPMessage function";
+    env_guest_crash(env, function + " called with " + hex_text(message) + ", which is not a CFHTTPMessage");
   }
   return *s;
 }
