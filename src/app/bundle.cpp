@@ -88,6 +88,10 @@ std::string path_text(const fs::path& path) {
 std::variant<AppBundle, std::string> bundle_open(const fs::path& folder, const fs::path& sandbox_root) {
   fs::path info_path = folder / "Info.plist";
   if (!resolves_inside(folder, info_path)) return path_text(info_path) + ": outside the app folder";
+  // A folder without the file is no app at all; a file that is there but cannot be read says why.
+  std::error_code ec;
+  if (fs::is_directory(folder, ec) && fs::symlink_status(info_path, ec).type() == fs::file_type::not_found)
+    return path_text(folder) + " is not an app bundle (no Info.plist)";
   PlistResult info = plist_read_file(info_path);
   if (!info) return path_text(info_path) + ": " + info.error;
   const PlistDict* dict = info.value.as_dict();
@@ -98,7 +102,6 @@ std::variant<AppBundle, std::string> bundle_open(const fs::path& folder, const f
   if (!exe_name) return std::string("Info.plist has no CFBundleExecutable");
   fs::path executable = folder / fs::path(*exe_name);
   auto inside = file_in_folder(folder, *exe_name);
-  std::error_code ec;
   if (!inside || !fs::is_regular_file(executable, ec)) return "executable missing: " + path_text(executable);
 
   const PlistValue* id_value = dict->find("CFBundleIdentifier");

@@ -76,6 +76,8 @@ TEST(Bundle, OpeningFailures) {
   };
   EXPECT_EQ(open_error(t / "None.app"), (t / "None.app" / "Info.plist").string() + ": " +
                                             plist_read_file(t / "None.app" / "Info.plist").error);
+  fs::create_directories(t / "Empty.app");
+  EXPECT_EQ(open_error(t / "Empty.app"), (t / "Empty.app").string() + " is not an app bundle (no Info.plist)");
   write_file(t / "Garbage.app" / "Info.plist", "<plist><dict><key>x</key>");
   EXPECT_EQ(open_error(t / "Garbage.app").rfind((t / "Garbage.app" / "Info.plist").string() + ": ", 0), 0u);
   EXPECT_EQ(open_error(app_with("Num.app", dict_plist({{"CFBundleExecutable", PlistValue::integer(1)}}))),

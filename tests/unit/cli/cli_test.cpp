@@ -144,6 +144,13 @@ TEST(CliCommands, CheckBuildsTheProcessAndBothRefuseABrokenApp) {
   EXPECT_EQ(o.out, "ok: the app loads\n");
   EXPECT_EQ(o.err, "");
   // `run` ends the process, so only its refusal runs in this one.
+  // A folder without an Info.plist is no app bundle, for every command.
+  fs::create_directories(t / "Empty.app");
+  for (CliCommand command : {CliCommand::Info, CliCommand::Check, CliCommand::Run}) {
+    Outcome empty = execute(command, t / "Empty.app", t / "work");
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_EQ(empty.err, "error: " + (t / "Empty.app").string() + " is not an app bundle (no Info.plist)\n");
+  }
   for (CliCommand command : {CliCommand::Check, CliCommand::Run}) {
     Outcome failed = execute(command, t / "Broken.app", t / "work");
     EXPECT_EQ(failed.status, 1);
