@@ -5,7 +5,12 @@ JOBS ?= $(shell nproc)
 SAMPLE := $(BUILD)/samples/Hello.app
 APP ?= $(SAMPLE)
 
-.PHONY: deps configure build run test bench bench-compare asan clean
+.PHONY: help deps configure build run test bench bench-compare asan clean
+
+# A bare `make` names the two commands to start with and does nothing else.
+help:
+	@echo "make run     # installs what is missing, builds the two programs and the samples, and runs the sample app"
+	@echo "make test    # the same set-up, builds everything, then every test (and says how many were skipped)"
 
 deps:
 	@scripts/deps.sh
