@@ -151,7 +151,7 @@ HostFrame window_frame(Display* display, Window window) {
             Success && data && format == 32 && count == 4) {
       const long* v = reinterpret_cast<const long*>(data);
       auto side = [](long x) { return static_cast<int>(std::clamp<long>(x, 0, 4096)); };
-      frame = {side(v[0]), side(v[1]), side(v[2]), side(v[3])};
+      frame = {side(v[0]), side(v[1]), side(v[2]), side(v[3]), true};
       XFree(data);
       return frame;
     }
@@ -181,7 +181,9 @@ HostRect usable_area(const HostWindow& w) {
 }
 
 // Chooses the divisor for the requested size with the window's frame, sizes the window and puts
-// its frame where host_place_window says.
+// its frame where host_place_window says. A window manager takes a window's place as its frame's
+// (the frame's corner goes where the window is asked to go); where it reported no frame, the
+// window is placed by itself, so its inner area is where the rule says.
 void fit_and_place(HostWindow& w, SDL_Window* sdl) {
   HostRect usable = usable_area(w);
   w.divisor = w.full_size ? 1 : host_window_divisor(w.width, w.height, w.frame, usable);
@@ -191,9 +193,14 @@ void fit_and_place(HostWindow& w, SDL_Window* sdl) {
     SDL_SetWindowPosition(sdl, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     return;
   }
-  HostRect outer = host_place_window(inner_w + w.frame.left + w.frame.right, inner_h + w.frame.top + w.frame.bottom,
+  const HostFrame placed = w.frame.reported ? w.frame : HostFrame{0, 0, 0, 0, false};
+  HostRect outer = host_place_window(inner_w + placed.left + placed.right, inner_h + placed.top + placed.bottom,
                                      usable, w.launcher);
-  SDL_SetWindowPosition(sdl, outer.x + w.frame.left, outer.y + w.frame.top);
+  // The shell moves a window to the place it is given less the frame it knows of (none before it
+  // has read the manager's frame itself).
+  int known_top = 0, known_left = 0, known_bottom = 0, known_right = 0;
+  if (SDL_GetWindowBordersSize(sdl, &known_top, &known_left, &known_bottom, &known_right) != 0) known_top = known_left = 0;
+  SDL_SetWindowPosition(sdl, outer.x + known_left, outer.y + known_top);
 }
 
 // Creates the window and its context once the event loop runs. Each failure is recorded in open_error

@@ -73,9 +73,11 @@ struct HostRect {
 
 // The window manager's frame around a window's inner area, in pixels on each side: what it
 // announces for the window (_NET_FRAME_EXTENTS, asked with _NET_REQUEST_FRAME_EXTENTS before the
-// window shows), else a title bar and borders 40 pixels high and 8 wide in all.
+// window shows; `reported`), else a title bar and borders 40 pixels high and 8 wide in all, which
+// the size rule assumes.
 struct HostFrame {
   int left = 4, right = 4, top = 36, bottom = 4;
+  bool reported = false;
   bool operator==(const HostFrame&) const = default;
 };
 

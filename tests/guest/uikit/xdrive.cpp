@@ -3,9 +3,9 @@
 //
 //   title TEXT        wait until a top-level window has exactly this title; it becomes the window
 //   size W H          wait until the window's inner size is W × H pixels
-//   centred           wait until the window's frame is centred on the screen (to a pixel): the
-//                     private server has no window manager, so the frame is the emulator's default
-//                     one, 4 pixels on each side and 36 above
+//   centred           wait until the window is centred on the screen (to a pixel): the private
+//                     server has no window manager, so no frame is reported and the window itself
+//                     is placed
 //   at X Y            wait until the window's inner area has its top-left corner at (X, Y) on the screen
 //   file PATH TEXT    wait until the file (relative to the current folder) holds exactly TEXT
 //                     (\n in TEXT for a line end)
@@ -145,8 +145,7 @@ bool step(const std::string& text) {
         return false;
       Screen* screen = a.screen;
       auto near = [](int got, int want) { return got - want <= 1 && want - got <= 1; };
-      return near(x, (WidthOfScreen(screen) - (a.width + 8)) / 2 + 4) &&
-             near(y, (HeightOfScreen(screen) - (a.height + 40)) / 2 + 36);
+      return near(x, (WidthOfScreen(screen) - a.width) / 2) && near(y, (HeightOfScreen(screen) - a.height) / 2);
     });
   }
   if (verb == "at") {

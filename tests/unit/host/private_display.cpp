@@ -11,7 +11,7 @@
 
 namespace vh::test {
 
-std::string PrivateDisplay::start() {
+std::string PrivateDisplay::start(const std::string& screen) {
   int fds[2];
   if (pipe(fds) != 0)
     return "pipe failed";
@@ -30,7 +30,7 @@ std::string PrivateDisplay::start() {
     // -noreset: without it the server resets whenever its last client leaves, and a client that
     // connects during the reset is refused (a test's window probes come and go between runs of
     // the program under test).
-    execlp("Xvfb", "Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+    execlp("Xvfb", "Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
            "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }

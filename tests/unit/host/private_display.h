@@ -14,8 +14,9 @@ class PrivateDisplay {
   PrivateDisplay& operator=(const PrivateDisplay&) = delete;
   ~PrivateDisplay() { stop(); }
 
-  // Starts the server and points DISPLAY at it. Returns an error text, or empty once it runs.
-  std::string start();
+  // Starts the server with one screen of that size ("WIDTHxHEIGHTxDEPTH") and points DISPLAY at it.
+  // Returns an error text, or empty once it runs.
+  std::string start(const std::string& screen = "1280x1024x24");
   void stop();
 
  private:
