@@ -1,6 +1,7 @@
 #include "launcher/report.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <unicode/uchar.h>
 
@@ -32,6 +33,26 @@ std::string_view until(std::string_view text, std::string_view marker) {
 
 bool contains(std::string_view line, std::string_view marker) { return line.find(marker) != std::string_view::npos; }
 
+// The frameworks, classes and function families that the system leaves out for good (its
+// documented limits), as opposed to what it does not answer yet.
+constexpr std::string_view kLimitFrameworks[] = {"MapKit"};
+constexpr std::string_view kLimitClasses[] = {"UIDatePicker", "UISearchDisplayController", "UITextRange",
+                                               "NSCompoundPredicate", "NSFetchedResultsController",
+                                               "AVAudioRecorder", "NSLayoutConstraint"};
+constexpr std::string_view kLimitFunctionPrefixes[] = {"CFSocket", "CFWriteStream", "CFStreamCreatePairWithSocket",
+                                                        "AudioFileStream", "iconv"};
+
+template <size_t N>
+bool listed(const std::string_view (&names)[N], std::string_view name) {
+  return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+// The text after a reason key's prefix ("Framework ", "Class ", "Function ", "Method "), if it has it.
+std::optional<std::string_view> keyed(std::string_view reason, std::string_view prefix) {
+  if (!reason.starts_with(prefix)) return std::nullopt;
+  return reason.substr(prefix.size());
+}
+
 // The panic line's message without the source place it ends with, " (file:line)".
 std::string panic_text(std::string_view text) {
   if (text.ends_with(")"))
@@ -41,6 +62,47 @@ std::string panic_text(std::string_view text) {
 }
 
 }  // namespace
+
+bool launcher_reason_is_limit(std::string_view reason) {
+  if (reason == kLauncher64BitReason) return true;
+  if (auto name = keyed(reason, "Framework ")) return listed(kLimitFrameworks, *name);
+  if (auto name = keyed(reason, "Class ")) return listed(kLimitClasses, *name);
+  if (auto name = keyed(reason, "Function ")) {
+    for (std::string_view prefix : kLimitFunctionPrefixes)
+      if (name->starts_with(prefix)) return true;
+    return false;
+  }
+  if (auto method = keyed(reason, "Method ")) {
+    // "-[Class selector]": a method of a class left out for good.
+    size_t space = method->find(' ');
+    return method->size() > 2 && space != std::string_view::npos && listed(kLimitClasses, method->substr(2, space - 2));
+  }
+  return false;
+}
+
+std::string launcher_item_text(std::string_view reason) {
+  const bool limit = launcher_reason_is_limit(reason);
+  const std::string lacks = limit ? ", which this system does not have" : ", which this system does not have yet";
+  if (auto name = keyed(reason, "Framework ")) return std::string(*name) + lacks;
+  if (auto name = keyed(reason, "Class ")) return "the class " + std::string(*name) + lacks;
+  if (auto name = keyed(reason, "Function ")) return "the function " + std::string(*name) + lacks;
+  if (auto method = keyed(reason, "Method "))
+    return "the method " + std::string(*method) + (limit ? lacks : ", which this system does not answer yet");
+  return std::string(reason);  // the emulator's own sentence ("... is not implemented yet")
+}
+
+std::string launcher_report_heading(const std::vector<std::string>& items) {
+  bool limit = std::any_of(items.begin(), items.end(), [](const std::string& i) { return launcher_reason_is_limit(i); });
+  std::string count = items.size() == 1 ? "one thing" : std::to_string(items.size()) + " things";
+  return "The app needs " + count + " this system does not have" + (limit ? ":" : " yet:");
+}
+
+std::string launcher_report_message(const std::vector<std::string>& items) {
+  if (items.size() == 1) return "The app needs " + launcher_item_text(items.front()) + ".";
+  std::string heading = launcher_report_heading(items);
+  heading.back() = '.';
+  return heading;
+}
 
 std::string_view launcher_trim(std::string_view text) {
   size_t begin = 0;
@@ -95,7 +157,8 @@ EmulatorReport launcher_build_report(std::string_view output) {
         end = i = next;
       }
       launcher_push_unique(report.items, "Class " + std::string(rest.substr(0, end)));
-    } else if (contains(line, "unrecognized selector sent to")) {
+    } else if (contains(line, "unrecognized selector sent to") && !contains(line, "; the app's own class ")) {
+      // A system class's missing method; one the app's own class lacks is the app's own stop.
       std::string_view text = contains(line, "reason: '") ? after(line, "reason: '") : line;
       launcher_push_unique(report.items, "Method " + std::string(until(text, ": unrecognized")));
     } else if (contains(line, " is not implemented") || contains(line, "are not implemented")) {
@@ -110,12 +173,14 @@ EmulatorReport launcher_build_report(std::string_view output) {
         crash = panic_text(line.substr(11));  // a fatal stop without a guest report
       else if (line.starts_with("error: "))
         error = std::string(line.substr(7));
+      // A marker with nothing readable after it still says that the app stopped: the line is
+      // its own message.
+      if (crash && !launcher_has_visible(*crash)) crash = std::string(line);
     }
   }
 
   if (!report.items.empty()) {
-    size_t n = report.items.size();
-    report.message = "Uses " + std::to_string(n) + " feature" + (n == 1 ? "" : "s") + " Vornhaven does not implement yet";
+    report.message = launcher_report_message(report.items);
     report.unsupported = true;
   } else if (error && contains(*error, " is a 64-bit (arm64) executable: ")) {
     // The emulator's refusal of a 64-bit app: what the card says from the start.

@@ -30,6 +30,20 @@ inline constexpr std::string_view kLauncherNormalEndMessage = "The app ended nor
 // Whether the output named a failure: an item, a crash, an error line or a damaged file.
 bool launcher_report_names_failure(const EmulatorReport& report);
 
+// Whether an item (or an Unsupported reason made from one: "Framework MapKit", "Class
+// UIDatePicker", ...) is one the system leaves out for good (its documented limits, and 64-bit
+// apps), not one it does not answer yet.
+bool launcher_reason_is_limit(std::string_view reason);
+// An item in plain words: "MapKit, which this system does not have", "the class UIFoo, which this
+// system does not have yet", "the function f(), ...", "the method -[NSString foo], which this
+// system does not answer yet"; a sentence of the emulator's own as it is.
+std::string launcher_item_text(std::string_view reason);
+// The report window's line above its items: "The app needs one thing (N things) this system does
+// not have yet:", without "yet" when one of them is left out for good.
+std::string launcher_report_heading(const std::vector<std::string>& items);
+// The report's message when it has items: the one item in plain words, or the heading's count.
+std::string launcher_report_message(const std::vector<std::string>& items);
+
 // Appends the text unless an equal one is in the list already.
 void launcher_push_unique(std::vector<std::string>& list, std::string text);
 

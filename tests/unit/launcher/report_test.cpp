@@ -15,25 +15,30 @@ struct ReportCase {
 TEST(LauncherReport, MarkersGiveItemsAndTheMessage) {
   const ReportCase cases[] = {
       {"guest crash: called unimplemented function __Z3foov from 0x1000\n", {"Function Z3foov()"},
-       "Uses 1 feature Vornhaven does not implement yet"},
-      {"called unimplemented function _objc_foo", {"Function objc_foo()"},
-       "Uses 1 feature Vornhaven does not implement yet"},
+       "The app needs the function Z3foov(), which this system does not have yet."},
+      {"called unimplemented function _iconv_open", {"Function iconv_open()"},
+       "The app needs the function iconv_open(), which this system does not have."},
       {"called unimplemented function f from a\ncalled unimplemented function f from b\n", {"Function f()"},
-       "Uses 1 feature Vornhaven does not implement yet"},
+       "The app needs the function f(), which this system does not have yet."},
       {"missing Objective-C class UIFoo needed by x\n", {"Class UIFoo"},
-       "Uses 1 feature Vornhaven does not implement yet"},
+       "The app needs the class UIFoo, which this system does not have yet."},
       {"error: unresolved imports:\n"
        "  missing class MKAnnotationView (MapKit): the system has no MapKit, so the app cannot start\n"
        "  missing class MKPinAnnotationView (MapKit): the system has no MapKit, so the app cannot start\n"
        "  missing class UIFoo (UIKit): the system's UIKit has no UIFoo, so the app cannot start\n",
-       {"Framework MapKit", "Class UIFoo"}, "Uses 2 features Vornhaven does not implement yet"},
+       {"Framework MapKit", "Class UIFoo"}, "The app needs 2 things this system does not have."},
       {"guest crash: reason: '-[NSObject fooBar:]: unrecognized selector sent to instance 0x10'\n",
-       {"Method -[NSObject fooBar:]"}, "Uses 1 feature Vornhaven does not implement yet"},
+       {"Method -[NSObject fooBar:]"}, "The app needs the method -[NSObject fooBar:], which this system does not answer yet."},
+      // The app's own class: no missing feature, the app's own stop.
+      {"guest crash: Terminating app due to uncaught exception 'NSInvalidArgumentException', reason: '-[Foo bar]: "
+       "unrecognized selector sent to instance 0x10'; the app's own class Foo does not answer it\n",
+       {}, "Terminating app due to uncaught exception 'NSInvalidArgumentException', reason: '-[Foo bar]: "
+       "unrecognized selector sent to instance 0x10'; the app's own class Foo does not answer it"},
       {"x -[A b]: unrecognized selector sent to instance 0x10\n", {"Method x -[A b]"},
-       "Uses 1 feature Vornhaven does not implement yet"},
+       "The app needs the method x -[A b], which this system does not answer yet."},
       {"guest crash: CFLocale is not implemented yet\nmissing Objective-C class A\ncalled unimplemented function g\n",
        {"CFLocale is not implemented yet", "Class A", "Function g()"},
-       "Uses 3 features Vornhaven does not implement yet"},
+       "The app needs 3 things this system does not have yet."},
       {"guest crash: the app file is damaged: class at 0x10\n", {},
        "The app file is damaged (its code does not match its headers). Try another copy of this app.", true},
       {"guest memory fault: access of 4 bytes at 0x00000010\nguest crash: later\n", {},
@@ -51,6 +56,8 @@ TEST(LauncherReport, MarkersGiveItemsAndTheMessage) {
       {"vornhaven: guest heap exhausted allocating 16 bytes (src/runtime/alloc/heap.cpp:42)\n"
        "vornhaven:   in malloc called from 0x1234\n",
        {}, "guest heap exhausted allocating 16 bytes"},
+      // A marker with no reason after it: the whole line is the message, never an empty one.
+      {"vornhaven:  (a:1)\n", {}, "vornhaven:  (a:1)"},
   };
   for (const ReportCase& c : cases) {
     EmulatorReport r = launcher_build_report(c.output);
