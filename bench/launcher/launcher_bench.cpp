@@ -1,6 +1,7 @@
 // launcher_launch_first_line: ms from launcher_launch to the greeter's first line in the run log;
 // launcher_launch_overhead: that against posix_spawn of the same command reading its first line
-// directly; launcher_runlog_ingest: MB/s of a child printing 64 MiB in 100-byte lines through the
+// directly; launcher_held_order_100k_vs_10k: the list order held under the pointer for a library
+// of 100,000 entries against one of 10,000 (10 for a cost linear in the entries); launcher_runlog_ingest: MB/s of a child printing 64 MiB in 100-byte lines through the
 // readers, and that against a plain loop draining the pipe.
 #include <fcntl.h>
 #include <spawn.h>
@@ -103,11 +104,29 @@ double ingest_plain() {
   return kIngestMB / seconds_since(t0);
 }
 
+// Seconds for one held order of n entries, every shown path its entry's (the pointer stayed).
+double held_order(size_t n) {
+  std::vector<LibraryEntry> library(n);
+  std::vector<fs::path> shown;
+  for (size_t i = 0; i < n; ++i) {
+    library[i].path = "/home/user/Games/Game " + std::to_string(i * 7919 % n) + ".ipa";
+    library[i].added = i % 977;
+  }
+  for (size_t i : launcher_list_order(library)) shown.push_back(library[i].path);
+  return best_of(5, [&] {
+    auto t0 = Clock::now();
+    std::vector<size_t> order = launcher_held_order(library, shown);
+    if (order.size() != n) std::abort();
+    return seconds_since(t0);
+  });
+}
+
 }  // namespace
 }  // namespace vh
 
 int main() {
   using namespace vh;
+  report("launcher_held_order_100k_vs_10k", held_order(bench_count(100000)) / held_order(bench_count(10000)), "x");
   fs::create_directories(kWork);
   direct_first_line();  // unpacks and warms the caches once
   double launched = best_of(5, launch_first_line);

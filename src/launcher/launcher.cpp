@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <thread>
 #include <unistd.h>
+#include <unordered_map>
 
 #include "app/app.h"
 #include "app/app_icon.h"
@@ -308,6 +309,10 @@ void launcher_save_and_report(LauncherState& state) {
 void launcher_notify(LauncherState& state, std::string text) {
   state.notice_times.resize(state.notices.size());
   auto now = std::chrono::steady_clock::now();
+  if (state.notice_history.empty() || state.notice_history.front() != text) {
+    state.notice_history.push_front(text);
+    if (state.notice_history.size() > kLauncherNoticeHistory) state.notice_history.pop_back();
+  }
   if (!state.notices.empty() && state.notices.back() == text) {
     state.notice_times.back() = now;
     return;
@@ -472,16 +477,36 @@ void launcher_show_details(LauncherState& state, size_t index) {
   state.report = ReportView{e.name, std::move(report), std::move(text), e.path, normal};
 }
 
+namespace {
+
+// The path as launcher_same_path compares it: its non-empty components, each ended by a NUL
+// (which no component holds), so equal keys are the same path.
+std::string path_key(const fs::path& path) {
+  std::string key;
+  for (const fs::path& part : path)
+    if (!part.empty()) key.append(part.native()).push_back('\0');
+  return key;
+}
+
+}  // namespace
+
 std::vector<size_t> launcher_held_order(const std::vector<LibraryEntry>& library, const std::vector<fs::path>& shown) {
   std::vector<size_t> order, fresh = launcher_list_order(library);
+  order.reserve(fresh.size());
+  // Each path's entries in the fresh order: a shown path takes the first of its entries not taken
+  // yet, so entries of one path keep their places too.
+  std::unordered_map<std::string, std::vector<size_t>> by_path;
+  by_path.reserve(fresh.size());
+  for (auto it = fresh.rbegin(); it != fresh.rend(); ++it) by_path[path_key(library[*it].path)].push_back(*it);
   std::vector<bool> taken(library.size(), false);
-  for (const fs::path& path : shown)
-    for (size_t i : fresh)
-      if (!taken[i] && launcher_same_path(library[i].path, path)) {
-        order.push_back(i);
-        taken[i] = true;
-        break;
-      }
+  for (const fs::path& path : shown) {
+    auto found = by_path.find(path_key(path));
+    if (found == by_path.end() || found->second.empty()) continue;
+    size_t i = found->second.back();
+    found->second.pop_back();
+    order.push_back(i);
+    taken[i] = true;
+  }
   for (size_t i : fresh)
     if (!taken[i]) order.push_back(i);
   return order;
@@ -550,9 +575,15 @@ void launcher_start(LauncherState& state, LauncherSetup setup) {
 
 bool launcher_tick(LauncherState& state) {
   if (state.file_watch) {
-    std::vector<fs::path> paths;
-    for (const LibraryEntry& e : state.library) paths.push_back(e.path);
-    if (paths != state.watched) state.file_watch->watch(state.watched = std::move(paths));
+    // Compared in place: a new list is made only when the library's paths changed.
+    bool same = state.watched.size() == state.library.size();
+    for (size_t i = 0; same && i < state.library.size(); ++i) same = state.watched[i].native() == state.library[i].path.native();
+    if (!same) {
+      std::vector<fs::path> paths;
+      paths.reserve(state.library.size());
+      for (const LibraryEntry& e : state.library) paths.push_back(e.path);
+      state.file_watch->watch(state.watched = std::move(paths));
+    }
   }
   // In the order the files were given: of files of one app, the one given last wins.
   for (AddOutcome& outcome : state.adds->take_all()) {

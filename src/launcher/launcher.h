@@ -119,6 +119,9 @@ struct LauncherState {
   std::vector<std::string> notices;
   // When each notice came (one per notice): a notice goes after kLauncherNoticeSeconds.
   std::vector<std::chrono::steady_clock::time_point> notice_times;
+  // Every notice since the launcher started, the newest first, the last kLauncherNoticeHistory:
+  // what left the footer can be read again.
+  std::deque<std::string> notice_history;
   std::optional<std::filesystem::path> pending_play;
   std::vector<std::filesystem::path> checking;
   size_t pending_adds = 0;
@@ -148,8 +151,10 @@ struct LauncherSetup {
 };
 
 inline constexpr size_t kLauncherNoticeLines = 4;
+inline constexpr size_t kLauncherNoticeHistory = 50;
 inline constexpr std::chrono::seconds kLauncherNoticeSeconds{10};
-// Adds a line to the footer's notices (an equal last line is not repeated, but shown anew).
+// Adds a line to the footer's notices (an equal last line is not repeated, but shown anew) and to
+// the history.
 void launcher_notify(LauncherState& state, std::string text);
 // Drops the notices shown for kLauncherNoticeSeconds by `now`; all of them with `all` (the user's
 // next action).

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,7 +60,10 @@ LauncherBadge launcher_report_badge(const ReportView& view);
 
 // "just now", "N min ago", "N h ago", "N days ago"; a last play in the future is "just now".
 std::string launcher_relative_time(uint64_t now, uint64_t last_played);
+// The card's sentence of an Unsupported reason: "Needs " + its plain words.
 std::string launcher_unsupported_sentence(std::string_view reason);
+// "Not supported" for a reason the system leaves out for good, else "Not supported yet".
+std::string launcher_unsupported_badge(std::string_view reason);
 // One plain sentence for what a crash text of the emulator (the technical line) says happened,
 // for each kind of stop the emulator reports, and a general one for the rest.
 std::string launcher_crash_sentence(std::string_view technical);
@@ -78,8 +82,6 @@ std::string launcher_shorten_crash_reason(std::string_view reason);
 std::string launcher_details_line(const LibraryEntry& entry);
 // The text "Copy report" puts on the clipboard.
 std::string launcher_report_text(const ReportView& view);
-// "This app uses N feature(s) that Vornhaven does not support yet:".
-std::string launcher_report_heading(size_t items);
 // "Adding N app(s)…".
 std::string launcher_adding_text(size_t count);
 // The hover text of Remove: "Remove from the library (your .ipa file is kept)", or "your .app
@@ -87,6 +89,12 @@ std::string launcher_adding_text(size_t count);
 std::string launcher_remove_tooltip(const LibraryEntry& entry);
 // The first Unicode scalar value of the name, "?" for an empty name.
 std::string launcher_initial(std::string_view name);
+
+// The text broken into lines at most `width` wide, at spaces where it can (a word wider than a
+// line is broken inside), by the widths `measure` gives; at most max_lines of them, the last ending
+// in "…" when the text goes on (`cut` then tells so).
+std::vector<std::string> launcher_wrap_text(std::string_view text, float width, size_t max_lines,
+                                            const std::function<float(std::string_view)>& measure, bool& cut);
 
 // What the report window shows of a log: the whole text, or its last lines within 16 KiB.
 std::string_view launcher_log_tail(std::string_view log);
@@ -107,6 +115,22 @@ std::vector<LauncherDialogItem> launcher_dialog_list(const std::filesystem::path
 // What a click on a line does: one click selects it, a double click enters a folder or adds an app.
 enum class LauncherDialogAction { Select, Enter, Add };
 LauncherDialogAction launcher_dialog_click(LauncherDialogKind kind, bool double_click);
+
+// Where the launcher's window opens: a rectangle of the screen in pixels (its frame, title bar
+// and borders included).
+struct LauncherRect {
+  int x = 0, y = 0, w = 0, h = 0;
+  friend bool operator==(const LauncherRect&, const LauncherRect&) = default;
+};
+// The place of the window's frame of outer size w x h: where it last was (`saved`) when all of it
+// fits in one of the screens' usable areas, else at the left of the first area, centred
+// vertically (from its top when it is taller).
+LauncherRect launcher_window_place(const std::optional<LauncherRect>& saved, int w, int h,
+                                   const std::vector<LauncherRect>& usable);
+// The file in the data folder that keeps where the window last was, and its text "x,y" read
+// back (nothing for a missing or malformed file).
+std::filesystem::path launcher_window_place_file(const std::filesystem::path& data_folder);
+std::optional<LauncherRect> launcher_read_window_place(const std::filesystem::path& file);
 
 // Full Unicode lower-casing of the whole text (invalid UTF-8 is replaced first).
 std::string launcher_lower(std::string_view text);

@@ -30,6 +30,7 @@
 #include "common/png.h"
 #include "host/display_loss.h"
 #include "launcher/launcher.h"
+#include "launcher/look.h"
 #include "launcher/window.h"
 
 namespace vh {
@@ -131,9 +132,25 @@ void set_window_icon(SDL_Window* window) {
   }
 }
 
+// The window's inner size at the start, and the frame assumed around it before the window manager
+// has said how large its frame is (a title bar and borders 40 pixels high and 8 wide in all).
+constexpr int kStartWidth = 960, kStartHeight = 660, kAssumedFrameW = 8, kAssumedFrameH = 40;
+
+// Where the window's frame opens: where it last was when that fits a screen, else at the left of
+// the first screen's usable area, so that an app launched from it opens beside it.
+LauncherRect start_place(const fs::path& data_folder) {
+  std::vector<LauncherRect> usable;
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect r{};
+    if (SDL_GetDisplayUsableBounds(i, &r) == 0 && r.w > 0 && r.h > 0) usable.push_back({r.x, r.y, r.w, r.h});
+  }
+  return launcher_window_place(launcher_read_window_place(launcher_window_place_file(data_folder)),
+                               kStartWidth + kAssumedFrameW, kStartHeight + kAssumedFrameH, usable);
+}
+
 // SDL with a GL ES 3.0 context in a new window, its icon, the X11 drag and drop atoms and the
 // workers' wake-up event; false after the error line when SDL cannot make them.
-bool set_up_window(ShellWindow& shell) {
+bool set_up_window(ShellWindow& shell, const fs::path& data_folder) {
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -143,7 +160,9 @@ bool set_up_window(ShellWindow& shell) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_Window*& window = shell.window;
-  window = SDL_CreateWindow("Vornhaven", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 960, 660,
+  // A window's place on X is its frame's (the manager puts its frame's corner there).
+  LauncherRect place = start_place(data_folder);
+  window = SDL_CreateWindow("Vornhaven", place.x, place.y, kStartWidth, kStartHeight,
                             SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
   if (!window) return fail(SDL_GetError());
   SDL_SetWindowMinimumSize(window, 640, 440);
@@ -305,7 +324,8 @@ int launcher_program(int argc, char** argv) {
     return 1;
   }
   ShellWindow shell;
-  if (!set_up_window(shell)) return 1;
+  const fs::path data_folder = launcher_data_dir();
+  if (!set_up_window(shell, data_folder)) return 1;
 
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
@@ -321,7 +341,7 @@ int launcher_program(int argc, char** argv) {
 
   LauncherState state;
   LauncherSetup setup;
-  setup.data_folder = launcher_data_dir();
+  setup.data_folder = data_folder;
   setup.emulator = launcher_find_emulator();
   for (int i = 1; i < argc; ++i) setup.arguments.emplace_back(argv[i]);
   setup.repaint = [wake_event = shell.wake_event] {
@@ -333,6 +353,13 @@ int launcher_program(int argc, char** argv) {
   run_frames(shell, state, view, logo);
 
   launcher_on_exit(state);
+  // Where the window was, for the next start (a launcher that may not save the library keeps its
+  // hands off this too).
+  if (int x = 0, y = 0; !state.save_refusal && std::sscanf(state.window_geometry.c_str(), "%d,%d", &x, &y) == 2) {
+    std::error_code ec;
+    fs::create_directories(data_folder, ec);
+    launcher_write_file_atomic(launcher_window_place_file(data_folder), std::to_string(x) + "," + std::to_string(y) + "\n");
+  }
   view.release();
   std::fflush(stdout);
   std::fflush(stderr);

@@ -32,6 +32,9 @@ namespace {
 
 constexpr const char* kMakerSite = "https://quennick.example/";
 constexpr float kHeader = 76, kFooter = 46, kSide = 22, kNoticeLine = 20;
+// The footer's room on the right of its notices: the history button and the credit.
+constexpr float kFooterRight = 360;
+constexpr size_t kNoticeMaxLines = 3;
 
 enum class Family { Proportional, Monospace, Title, Label };
 
@@ -64,6 +67,21 @@ void each_char(std::string_view text, F&& f) {
     p += n;
     f(static_cast<ImWchar>(c < 0x10000 ? c : 0xfffd));
   }
+}
+
+// A path in a text written for reading, as the footer writes it: the home folder as "~".
+std::string home_relative(std::string_view text) {
+  const char* home = std::getenv("HOME");
+  return launcher_home_relative(text, home ? home : "");
+}
+
+// A tooltip of a long text, wrapped at `width` (the wrap belongs to the tooltip's own window).
+void wrapped_tooltip(std::string_view text, float width) {
+  ImGui::BeginTooltip();
+  ImGui::PushTextWrapPos(width);
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  ImGui::PopTextWrapPos();
+  ImGui::EndTooltip();
 }
 
 // Fixed texts whose code points are always baked.
@@ -400,17 +418,13 @@ void LauncherView::install_look() {
 
 bool LauncherView::update_fonts(const LauncherState& state) {
   LauncherFonts& f = *fonts_;
-  for (const LibraryEntry& e : state.library) {
-    f.want(e.name);
-    f.want(e.version);
-    f.want(e.min_os);
-    f.want(e.status.reason);
-  }
-  for (const std::string& line : state.notices) f.want(line);
+  // The cards' texts are asked for as the cards are drawn (a library may hold far more entries
+  // than show): a new character there is baked before the next frame, which draw() asks for.
+  for (const std::string& line : state.notice_history) f.want(line);
   if (state.report) {
     f.want(state.report->app_name);
     f.want(state.report->report.message);
-    for (const std::string& item : state.report->report.items) f.want(item);
+    for (const std::string& item : state.report->report.items) f.want(launcher_item_text(item));
     if (state.report->normal_end) f.want(launcher_log_tail(state.report->log_text));
     if (const std::string& technical = state.report->report.technical; !technical.empty()) {
       f.want(technical);
@@ -572,6 +586,7 @@ void LauncherView::draw_file_dialog(LauncherState& state) {
 float LauncherView::draw_card(LauncherState& state, size_t index, bool any_running, LauncherRequests& requests) {
   Painter p(*fonts_);
   const LibraryEntry& entry = state.library[index];
+  for (const std::string* text : {&entry.name, &entry.version, &entry.min_os, &entry.status.reason}) fonts_->want(*text);
   bool running = state.running && state.running->entry == index;
   std::optional<unsigned> texture = icon(entry);
   bool has_log = log_exists(entry, state.data_folder);  // one query serves the width and Details
@@ -609,13 +624,18 @@ float LauncherView::draw_card(LauncherState& state, size_t index, bool any_runni
   bool checking = std::any_of(state.checking.begin(), state.checking.end(),
                               [&](const fs::path& c) { return launcher_same_path(c, entry.path); });
   const std::optional<std::string> missing = launcher_missing_file(entry);
-  const std::optional<std::string> blocker = launcher_launch_blocker(entry, missing);
+  std::optional<std::string> blocker = launcher_launch_blocker(entry, missing);
+  if (blocker) blocker = home_relative(*blocker);
   LauncherBadge b = launcher_status_badge(entry, checking, unix_now(), missing);
+  b.sentence = home_relative(b.sentence);
+  fonts_->want(b.sentence);
+  if (blocker) fonts_->want(*blocker);
   badge(p, b.text, b.color);
   if (!b.sentence.empty()) {
     ImGui::SameLine();
     float used = ImGui::GetCursorScreenPos().x - x;
     p.plain_line(b.sentence, 13, color_muted, std::max(column - used, 0.0f));
+    if (ImGui::IsItemHovered()) wrapped_tooltip(b.sentence, std::min(ImGui::GetIO().DisplaySize.x - 40, 480.0f));
   }
   ImGui::EndGroup();
 
@@ -711,9 +731,36 @@ void LauncherView::draw_header(std::optional<unsigned> logo) {
   ImGui::End();
 }
 
+// The notices as the footer shows them: each wrapped to at most three lines of the width left
+// beside the credit and the history button, the home folder written as "~".
+struct FooterNotice {
+  std::string text;
+  std::vector<std::string> lines;
+  bool cut = false;
+};
+
+std::vector<FooterNotice> LauncherView::footer_notices(const LauncherState& state) const {
+  std::vector<FooterNotice> out;
+  if (state.running || state.pending_adds > 0) return out;
+  ImFont* font = fonts_->get(Family::Proportional, 14.5f);
+  float width = std::max(ImGui::GetIO().DisplaySize.x - 2 * kSide - kFooterRight, 40.0f);
+  auto measure = [font](std::string_view t) {
+    return font->CalcTextSizeA(font->FontSize, FLT_MAX, 0, t.data(), t.data() + t.size()).x;
+  };
+  for (const std::string& notice : state.notices) {
+    FooterNotice n;
+    n.text = one_line(home_relative(notice));
+    n.lines = launcher_wrap_text(n.text, width, kNoticeMaxLines, measure, n.cut);
+    if (n.lines.empty()) n.lines.emplace_back();
+    out.push_back(std::move(n));
+  }
+  return out;
+}
+
 float LauncherView::footer_height(const LauncherState& state) const {
-  bool notices = !state.running && state.pending_adds == 0 && state.notices.size() > 1;
-  return notices ? kFooter + kNoticeLine * static_cast<float>(state.notices.size() - 1) : kFooter;
+  size_t lines = 0;
+  for (const FooterNotice& n : footer_notices(state)) lines += n.lines.size();
+  return lines > 1 ? kFooter + kNoticeLine * static_cast<float>(lines - 1) : kFooter;
 }
 
 // The bar across the bottom: what is running or being added, or a hint or the notices (one line
@@ -752,24 +799,32 @@ void LauncherView::draw_footer(LauncherState& state) {
       line_at(p.font(Family::Label, 10.5f)->FontSize);
       p.label("Drop .ipa files or .app folders anywhere to add them", 10.5f, color_muted);
     } else {
-      // Each notice on a line of its own, the home folder written as "~"; one cut short is read
-      // whole in its tooltip.
-      const char* home_env = std::getenv("HOME");
-      std::string home = home_env ? home_env : "";
-      float size = p.font(Family::Proportional, 14.5f)->FontSize;
-      float top = mid - kNoticeLine * static_cast<float>(state.notices.size()) / 2;
-      for (const std::string& notice : state.notices) {
-        std::string line = launcher_home_relative(notice, home);
-        ImGui::SetCursorScreenPos(ImVec2(kSide, top + (kNoticeLine - size) / 2));
-        float width = std::max(display.x - 2 * kSide - 260, 40.0f);
-        p.plain_line(line, 14.5f, color_warning, width);
-        if (ImGui::IsMouseHoveringRect(ImVec2(kSide, top), ImVec2(kSide + width, top + kNoticeLine), false)) {
-          ImGui::PushTextWrapPos(std::min(display.x - 40, 600.0f));
-          ImGui::SetTooltip("%s", one_line(line).c_str());
-          ImGui::PopTextWrapPos();
+      // Each notice wrapped on lines of its own, at most three; one cut short is read whole in its
+      // tooltip, wrapped to the window.
+      ImFont* font = p.font(Family::Proportional, 14.5f);
+      std::vector<FooterNotice> notices = footer_notices(state);
+      size_t lines = 0;
+      for (const FooterNotice& n : notices) lines += n.lines.size();
+      float width = std::max(display.x - 2 * kSide - kFooterRight, 40.0f);
+      float top = mid - kNoticeLine * static_cast<float>(lines) / 2;
+      ImDrawList* list = ImGui::GetWindowDrawList();
+      for (const FooterNotice& n : notices) {
+        float first = top;
+        for (const std::string& line : n.lines) {
+          list->AddText(font, font->FontSize, ImVec2(kSide, std::floor(top + (kNoticeLine - font->FontSize) / 2)),
+                        col(color_warning), line.c_str(), line.c_str() + line.size());
+          top += kNoticeLine;
         }
-        top += kNoticeLine;
+        if (n.cut && ImGui::IsMouseHoveringRect(ImVec2(kSide, first), ImVec2(kSide + width, top), false))
+          wrapped_tooltip(n.text, std::min(display.x - 40, 600.0f));
       }
+    }
+    // The notices since the launcher started, newest first, whatever the footer still shows.
+    if (!state.notice_history.empty()) {
+      float bw = p.label_button_width("Notices", 10.5f, ImVec2(0, 28));
+      float made = spaced_width(p.font(Family::Label, 10.5f), "Made by Quennick", 0.12f * 10.5f);
+      ImGui::SetCursorScreenPos(ImVec2(display.x - kSide - made - 2 * ImGui::GetStyle().ItemSpacing.x - bw, mid - 14));
+      if (p.button("##notices", "Notices", 10.5f, ImVec2(0, 28), false)) history_open_ = true;
     }
     ImFont* credit = p.font(Family::Label, 10.5f);
     float spacing = 0.12f * 10.5f;
@@ -843,14 +898,29 @@ void LauncherView::draw_library(LauncherState& state, bool any_running, Launcher
       ImVec2 origin = ImGui::GetCursorScreenPos();
       float y = origin.y + 14;
       std::string lowered = launcher_lower(search_);
-      // While the pointer is over the list it keeps its order, so the card under the pointer stays
-      // (a played card moves up when the pointer leaves, or at the next add).
+      // While the pointer is over the list it keeps its order, so the card under the pointer stays;
+      // a pointer that left the window from the list (into the window of the app it launched,
+      // say) holds it until it is back over this window and leaves the list. A played card moves
+      // up then, or at the next add.
       bool pointer_over = ImGui::IsMouseHoveringRect(ImVec2(0, kHeader), ImVec2(display.x, kHeader + central_h), false);
-      bool hold = pointer_over && !held_order_.empty() && state.library.size() == held_count_;
-      std::vector<size_t> order = hold ? launcher_held_order(state.library, held_order_) : launcher_list_order(state.library);
-      held_order_.clear();
-      for (size_t index : order) held_order_.push_back(state.library[index].path);
-      held_count_ = state.library.size();
+      // The window system says whether the pointer is in this window (the GUI's own position may
+      // be the desktop's pointer read relative to the window while another window is over it).
+      bool away = SDL_GetMouseFocus() == nullptr;
+      bool hold = (away ? holding_ : pointer_over) && !held_order_.empty() && state.library.size() == held_count_;
+      holding_ = hold;
+      // A held order whose entries still have the paths they had is the last one as it is: each
+      // frame costs a compare per entry, not a new order.
+      bool unchanged = hold && held_indices_.size() == held_order_.size();
+      for (size_t k = 0; unchanged && k < held_indices_.size(); ++k)
+        unchanged = held_indices_[k] < state.library.size() &&
+                    state.library[held_indices_[k]].path.native() == held_order_[k].native();
+      if (!unchanged) {
+        held_indices_ = hold ? launcher_held_order(state.library, held_order_) : launcher_list_order(state.library);
+        held_order_.clear();
+        for (size_t index : held_indices_) held_order_.push_back(state.library[index].path);
+        held_count_ = state.library.size();
+      }
+      const std::vector<size_t>& order = held_indices_;
       bool any_match = false;
       for (size_t index : order) {
         if (!launcher_search_matches(state.library[index], lowered)) continue;
@@ -907,16 +977,17 @@ void LauncherView::draw_report(LauncherState& state) {
       paint_gradient(list, at, ImVec2(at.x + w, at.y + 2), color_accent, color_hot);
       ImGui::Dummy(ImVec2(w, 2 + 10 - ImGui::GetStyle().ItemSpacing.y));
       ImFont* body = p.font(Family::Proportional, 15);
-      if (size_t n = view.report.items.size(); n > 0) {
-        badge(p, "Not supported yet", color_warning);
+      if (!view.report.items.empty()) {
+        LauncherBadge b = launcher_report_badge(view);
+        badge(p, b.text, b.color);
         ImGui::PushFont(body);
-        ImGui::TextWrapped("%s", launcher_report_heading(n).c_str());
+        ImGui::TextWrapped("%s", launcher_report_heading(view.report.items).c_str());
         ImGui::PopFont();
         ImFont* mono = p.font(Family::Monospace, 13);
         float inner = w - 24;
         float content = 0;
         for (const std::string& item : view.report.items) {
-          std::string line = "\u2022  " + item;
+          std::string line = "\u2022  " + launcher_item_text(item);
           content += mono->CalcTextSizeA(mono->FontSize, FLT_MAX, inner, line.c_str(), line.c_str() + line.size()).y +
                      ImGui::GetStyle().ItemSpacing.y;
         }
@@ -927,7 +998,8 @@ void LauncherView::draw_report(LauncherState& state) {
         ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 0);
         ImGui::BeginChild("##items", ImVec2(w, box), true);
         ImGui::PushFont(mono);
-        for (const std::string& item : view.report.items) ImGui::TextWrapped("\u2022  %s", item.c_str());
+        for (const std::string& item : view.report.items)
+          ImGui::TextWrapped("\u2022  %s", launcher_item_text(item).c_str());
         ImGui::PopFont();
         ImGui::EndChild();
         ImGui::PopStyleVar(3);
@@ -976,9 +1048,62 @@ void LauncherView::draw_report(LauncherState& state) {
       ImGui::SameLine();
       if (p.button("##close", "Close", 11, ImVec2(0, 32), false)) close = true;
     }
+    // Esc closes it as it closes the file dialog, unless the dialog is open over it.
+    if (shown && !history_open_ && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false) &&
+        !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId))
+      close = true;
     ImGui::End();
     if (!open || close) state.report.reset();
   }
+}
+
+// The notices since the launcher started, newest first, each whole and wrapped; Close or Esc
+// closes it.
+void LauncherView::draw_history(LauncherState& state) {
+  if (!history_open_) return;
+  Painter p(*fonts_);
+  ImVec2 display = ImGui::GetIO().DisplaySize;
+  bool open = true, close = false;
+  float w = std::min(620.0f, display.x - 40);
+  ImGui::SetNextWindowPos(ImVec2(display.x / 2, display.y / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  ImGui::SetNextWindowSize(ImVec2(w, 0), ImGuiCond_Always);
+  ImGui::PushFont(p.font(Family::Title, 16));
+  bool shown = ImGui::Begin("Notices##history", &open,
+                            ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                                ImGuiWindowFlags_NoResize);
+  ImGui::PopFont();
+  ImGui::GetWindowDrawList()->PushTextureID(ImGui::GetIO().Fonts->TexID);
+  if (shown) {
+    ImFont* body = p.font(Family::Proportional, 14.5f);
+    float inner = ImGui::GetContentRegionAvail().x - 24;
+    float content = 0;
+    std::vector<std::string> texts;
+    for (const std::string& notice : state.notice_history) {
+      texts.push_back(home_relative(notice));
+      const std::string& t = texts.back();
+      content += body->CalcTextSizeA(body->FontSize, FLT_MAX, inner, t.c_str(), t.c_str() + t.size()).y +
+                 ImGui::GetStyle().ItemSpacing.y;
+    }
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, colv(color_background));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(12, 12));
+    ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 12);
+    ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 0);
+    ImGui::BeginChild("##history_items", ImVec2(0, std::min(content, std::max(display.y - 220, 80.0f)) + 24), true);
+    ImGui::PushFont(body);
+    ImGui::PushTextWrapPos(0);
+    for (const std::string& t : texts) ImGui::TextUnformatted(t.c_str(), t.c_str() + t.size());
+    ImGui::PopTextWrapPos();
+    ImGui::PopFont();
+    ImGui::EndChild();
+    ImGui::PopStyleVar(3);
+    ImGui::PopStyleColor();
+    ImGui::Dummy(ImVec2(0, 12 - ImGui::GetStyle().ItemSpacing.y));
+    if (p.button("##history_close", "Close", 11, ImVec2(0, 32), false)) close = true;
+    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false) && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId))
+      close = true;
+  }
+  ImGui::End();
+  if (!open || close) history_open_ = false;
 }
 
 bool LauncherView::draw(LauncherState& state, std::optional<unsigned> logo) {
@@ -991,9 +1116,12 @@ bool LauncherView::draw(LauncherState& state, std::optional<unsigned> logo) {
 
   // Report window. Its first frame only measures it (its height fits its contents), so a newly
   // shown one asks for more frames.
-  bool more = state.report.has_value() != report_shown_ || dialog_->open_request;
+  bool more = state.report.has_value() != report_shown_ || history_open_ != history_shown_ || dialog_->open_request ||
+              fonts_->dirty;
   report_shown_ = state.report.has_value();
+  history_shown_ = history_open_;
   draw_report(state);
+  draw_history(state);
   draw_file_dialog(state);
   return more;
 }

@@ -54,7 +54,9 @@ class LauncherView {
   std::optional<uint32_t> click_ms_, last_removal_ms_;
   // The list's order as last drawn (entry paths) and the library's size then.
   std::vector<std::filesystem::path> held_order_;
+  std::vector<size_t> held_indices_;  // the entries of held_order_
   size_t held_count_ = 0;
+  bool holding_ = false;  // the order was held in the last frame
   void apply_requests(LauncherState& state, const struct LauncherRequests& requests, bool running_at_start);
   std::optional<unsigned> icon(const LibraryEntry& entry);
   // Returns the card's height.
@@ -63,6 +65,10 @@ class LauncherView {
   void draw_header(std::optional<unsigned> logo);
   void draw_footer(LauncherState& state);
   float footer_height(const LauncherState& state) const;
+  std::vector<struct FooterNotice> footer_notices(const LauncherState& state) const;
+  // The window of the notices since the launcher started.
+  void draw_history(LauncherState& state);
+  bool history_open_ = false, history_shown_ = false;
   void draw_library(LauncherState& state, bool any_running, struct LauncherRequests& requests);
   void draw_report(LauncherState& state);
   void draw_file_dialog(LauncherState& state);

@@ -47,11 +47,19 @@ TEST(LauncherLook, RelativeTimes) {
 }
 
 TEST(LauncherLook, StatusSentences) {
-  EXPECT_EQ(launcher_unsupported_sentence("Function CGPDFPageGetBox"), "Needs CGPDFPageGetBox");
-  EXPECT_EQ(launcher_unsupported_sentence("Class GLKMeshBuffer"), "Needs GLKMeshBuffer");
-  EXPECT_EQ(launcher_unsupported_sentence("Method -[Foo bar]"), "Needs -[Foo bar]");
-  EXPECT_EQ(launcher_unsupported_sentence("Functionx"), "Needs Functionx");
-  EXPECT_EQ(launcher_unsupported_sentence("Class Function x"), "Needs Function x");  // one prefix only
+  // In plain words, never the reason's key; "yet" only for what the system may answer later.
+  for (auto [reason, sentence] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"Function CGPDFPageGetBox()", "Needs the function CGPDFPageGetBox(), which this system does not have yet"},
+           {"Function iconv_open()", "Needs the function iconv_open(), which this system does not have"},
+           {"Class GLKMeshBuffer", "Needs the class GLKMeshBuffer, which this system does not have yet"},
+           {"Class UIDatePicker", "Needs the class UIDatePicker, which this system does not have"},
+           {"Framework MapKit", "Needs MapKit, which this system does not have"},
+           {"Framework CoreImage", "Needs CoreImage, which this system does not have yet"},
+           {"Method -[NSString foo]", "Needs the method -[NSString foo], which this system does not answer yet"},
+           {"Method -[UIDatePicker setDate:]", "Needs the method -[UIDatePicker setDate:], which this system does not have"},
+           {"CFLocale is not implemented yet", "CFLocale is not implemented yet"},
+           {"functionx", "Functionx"}})
+    EXPECT_EQ(launcher_unsupported_sentence(reason), sentence) << reason;
 
   for (auto [in, out] : std::initializer_list<std::pair<const char*, const char*>>{
            {"'NSInvalidArgumentException', reason: '*** -[NSArray objectAtIndex:]: index 3 beyond bounds'",
@@ -79,11 +87,15 @@ TEST(LauncherLook, BadgesFollowTheStatus) {
   for (const Case& c : std::initializer_list<Case>{
            {{AppStatusKind::New, ""}, false, "Ready", color_muted, ""},
            {{AppStatusKind::Played, ""}, false, "Opened 2 min ago", color_success, ""},
-           {{AppStatusKind::Unsupported, "Class Foo"}, false, "Not supported yet", color_warning, "Needs Foo"},
+           {{AppStatusKind::Unsupported, "Class Foo"}, false, "Not supported yet", color_warning,
+            "Needs the class Foo, which this system does not have yet"},
+           {{AppStatusKind::Unsupported, "Class UIDatePicker"}, false, "Not supported", color_warning,
+            "Needs the class UIDatePicker, which this system does not have"},
            {{AppStatusKind::Crashed, "boom"}, false, "Stopped", color_hot, "The app stopped unexpectedly."},
            {{AppStatusKind::Crashed, "INSN_INVALID at pc 0x2126"}, false, "Stopped", color_hot,
             "The app ran an instruction the emulated processor does not have."},
-           {{AppStatusKind::Unsupported, "Framework MapKit"}, false, "Not supported", color_warning, "Needs MapKit"},
+           {{AppStatusKind::Unsupported, "Framework MapKit"}, false, "Not supported", color_warning,
+            "Needs MapKit, which this system does not have"},
            {{AppStatusKind::Damaged, ""}, false, "Damaged file", color_hot, "This copy is damaged and cannot run."},
            {{AppStatusKind::Unsupported, std::string(kLauncher64BitReason)}, false, "Not supported", color_warning,
             "64-bit (arm64) app: only 32-bit apps run"},
@@ -105,7 +117,14 @@ TEST(LauncherLook, CrashSentences) {
            {"READ_UNMAPPED at pc 0x10", "The app tried to read memory that does not exist."},
            {"FETCH_UNMAPPED at pc 0x10", "The app jumped to code that does not exist."},
            {"memory fault: access of 4 bytes at 0x00000010", "The app reached for memory outside what it may use."},
-           {"called unimplemented function _foo from 0x10", "The app called a function Vornhaven does not have yet."},
+           {"called unimplemented function _foo from 0x10", "The app called a function this system does not have yet."},
+           {"Terminating app due to uncaught exception 'NSInvalidArgumentException', reason: '-[Foo bar]: unrecognized "
+            "selector sent to instance 0x10'; the app's own class Foo does not answer it",
+            "The app sent a message its own class does not answer: -[Foo bar]."},
+           {"CFRelease called with NULL", "The app called CFRelease with NULL."},
+           {"CFHTTPMessageCopyVersion called with 0x2014, which is not a CFHTTPMessage",
+            "The app called CFHTTPMessageCopyVersion with 0x2014, which is not a CFHTTPMessage."},
+           {"AddressBook record function called with 0x10", "The app stopped unexpectedly."},
            {"Terminating app due to uncaught exception 'NSRangeException', reason: '*** -[NSArray objectAtIndex:]: "
             "index 3 beyond bounds'",
             "The app stopped on an error it did not handle: -[NSArray objectAtIndex:]: index 3 beyond bounds"},
@@ -127,7 +146,7 @@ TEST(LauncherLook, LaunchBlockers) {
   EXPECT_EQ(launcher_launch_blocker(e, std::nullopt), std::nullopt);
   EXPECT_EQ(launcher_launch_blocker(e, "the file /a/Game.ipa is missing"), "Cannot launch: the file /a/Game.ipa is missing");
   e.status = {AppStatusKind::Unsupported, "Framework MapKit"};
-  EXPECT_EQ(launcher_launch_blocker(e, std::nullopt), "Cannot launch: the app needs MapKit, which the system does not have");
+  EXPECT_EQ(launcher_launch_blocker(e, std::nullopt), "Cannot launch: the app needs MapKit, which this system does not have");
   e.status = {AppStatusKind::Unsupported, std::string(kLauncher64BitReason)};
   EXPECT_EQ(launcher_launch_blocker(e, std::nullopt), "Cannot launch: a 64-bit (arm64) app: only 32-bit apps run");
   e.status = {AppStatusKind::Damaged, ""};
@@ -136,6 +155,34 @@ TEST(LauncherLook, LaunchBlockers) {
                          AppStatus{AppStatusKind::Played, ""}}) {
     e.status = runs;
     EXPECT_EQ(launcher_launch_blocker(e, std::nullopt), std::nullopt) << runs.reason;
+  }
+}
+
+// A notice wraps at spaces (a word longer than the line inside it), on at most three lines, the
+// last cut with "…" when the text goes on.
+TEST(LauncherLook, NoticesWrapOnThreeLinesAtMost) {
+  auto chars = [](std::string_view t) {  // one unit a character
+    float n = 0;
+    for (char c : t) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+  };
+  struct Case {
+    const char* text;
+    std::vector<std::string> lines;
+    bool cut;
+  } cases[] = {
+      {"short", {"short"}, false},
+      {"could not add the file", {"could not", "add the", "file"}, false},
+      {"abcdefghijklmnopqrstuvwxyz", {"abcdefghij", "klmnopqrst", "uvwxyz"}, false},
+      {"one two three four five six seven", {"one two", "three four", "five six…"}, true},
+      {"aaaaaaaaaa bbbbbbbbbb cccccccccc dd", {"aaaaaaaaaa", "bbbbbbbbbb", "ccccccccc…"}, true},
+      {"ééééééééééé", {"éééééééééé", "é"}, false},
+      {"", {}, false},
+  };
+  for (const Case& c : cases) {
+    bool cut = !c.cut;
+    EXPECT_EQ(launcher_wrap_text(c.text, 10, 3, chars, cut), c.lines) << c.text;
+    EXPECT_EQ(cut, c.cut) << c.text;
   }
 }
 
@@ -161,13 +208,20 @@ TEST(LauncherLook, DetailsReportAndCounts) {
   e.min_os.clear();
   EXPECT_EQ(launcher_details_line(e), "Version 1.2");
 
-  ReportView view{"Game", {{"Function a", "Class b"}, "It needs 2 things.", true, false}, "", {}};
-  EXPECT_EQ(launcher_report_text(view), "Game\nIt needs 2 things.\n- Function a\n- Class b\n");
+  ReportView view{"Game", {{"Function a()", "Class b"}, "It needs 2 things.", true, false}, "", {}};
+  EXPECT_EQ(launcher_report_text(view), "Game\nIt needs 2 things.\n- the function a(), which this system does not have "
+                                        "yet\n- the class b, which this system does not have yet\n");
   view.report.items.clear();
   EXPECT_EQ(launcher_report_text(view), "Game\nIt needs 2 things.\n");
 
-  EXPECT_EQ(launcher_report_heading(1), "This app uses 1 feature that Vornhaven does not support yet:");
-  EXPECT_EQ(launcher_report_heading(2), "This app uses 2 features that Vornhaven does not support yet:");
+  EXPECT_EQ(launcher_report_heading({"Class b"}), "The app needs one thing this system does not have yet:");
+  EXPECT_EQ(launcher_report_heading({"Class b", "Framework MapKit"}), "The app needs 2 things this system does not have:");
+  // The window's badge follows its items: a limit for good is "Not supported".
+  view.report.items = {"Class b"};
+  EXPECT_EQ(launcher_report_badge(view).text, "Not supported yet");
+  view.report.items = {"Class b", "Framework MapKit"};
+  view.report.damaged = true;
+  EXPECT_EQ(launcher_report_badge(view).text, "Not supported");
   EXPECT_EQ(launcher_adding_text(1), "Adding 1 app\u2026");
   EXPECT_EQ(launcher_adding_text(3), "Adding 3 apps\u2026");
   EXPECT_EQ(launcher_initial(""), "?");
@@ -196,17 +250,20 @@ TEST(LauncherLook, SearchLowerCasesFullyAndKeepsSpaces) {
   EXPECT_EQ(launcher_lower("a\xff"), "a\ufffd");
 }
 
-// The file dialog lists an .app folder as an app beside the .ipa files, in any letter case: one
-// click selects any line, a double click enters a folder and adds an app.
+// The file dialog lists an .app folder that holds an Info.plist as an app beside the .ipa files, in
+// any letter case (one without is a folder): one click selects any line, a double click enters a
+// folder and adds an app.
 TEST(LauncherDialog, AppFoldersAreAppsAndClicksSelectEnterOrAdd) {
   namespace fs = std::filesystem;
   fs::path dir = test::fresh_folder("dialog");
-  for (const char* folder : {"Game.app", "Other.APP", "games", ".hidden"}) fs::create_directories(dir / folder);
+  for (const char* folder : {"Game.app", "Other.APP", "games", ".hidden", "Empty.app"}) fs::create_directories(dir / folder);
+  for (const char* app : {"Game.app", "Other.APP"}) std::ofstream(dir / app / "Info.plist") << "x";
   for (const char* file : {"b.ipa", "C.IPA", "notes.txt", "x.app.txt", ".secret.ipa"}) std::ofstream(dir / file) << "x";
   bool unreadable = true;
   using K = LauncherDialogKind;
   EXPECT_EQ(launcher_dialog_list(dir, unreadable),
             (std::vector<LauncherDialogItem>{{dir.parent_path(), "..", K::Folder},
+                                             {dir / "Empty.app", "Empty.app/", K::Folder},
                                              {dir / "games", "games/", K::Folder},
                                              {dir / "C.IPA", "C.IPA", K::App},
                                              {dir / "Game.app", "Game.app", K::App},

@@ -79,6 +79,12 @@ TEST(LauncherAdd, RefusedFilesNameThemselvesInTheNotice) {
   ASSERT_TRUE(last_notice(s));
   EXPECT_TRUE(last_notice(s)->starts_with("could not add /nonexistent/Game.IPA: ")) << *last_notice(s);
   EXPECT_EQ(s.notices.size(), kLauncherNoticeLines) << "each refusal has its own line, the last four kept";
+  // A folder without an Info.plist is named as what it is not.
+  fs::path empty = s.data_folder / "Empty.app";
+  fs::create_directories(empty);
+  launcher_add_files(s, {empty});
+  settle(s);
+  EXPECT_EQ(last_notice(s), "could not add " + empty.string() + ": " + empty.string() + " is not an app bundle (no Info.plist)");
   EXPECT_TRUE(s.library.empty());
 }
 
@@ -516,11 +522,19 @@ TEST(LauncherCards, FollowTheirFiles) {
 }
 
 // The footer keeps each notice on its own line, the newest last, at most four, without repeating
-// the last one.
-TEST(LauncherNotices, QueueOneLineEach) {
+// the last one; the history keeps the last 50, the newest first, whatever leaves the footer.
+TEST(LauncherNotices, QueueOneLineEachAndAHistoryOfFifty) {
   LauncherState s;
   for (const char* text : {"one", "two", "two", "three", "four", "five"}) launcher_notify(s, text);
   EXPECT_EQ(s.notices, (std::vector<std::string>{"two", "three", "four", "five"}));
+  EXPECT_EQ(s.notice_history, (std::deque<std::string>{"five", "four", "three", "two", "one"}));
+  launcher_expire_notices(s, std::chrono::steady_clock::now(), true);
+  EXPECT_TRUE(s.notices.empty());
+  EXPECT_EQ(s.notice_history.size(), 5u);
+  for (int i = 0; i < 60; ++i) launcher_notify(s, std::to_string(i));
+  ASSERT_EQ(s.notice_history.size(), kLauncherNoticeHistory);
+  EXPECT_EQ(s.notice_history.front(), "59");
+  EXPECT_EQ(s.notice_history.back(), "10");
 }
 
 // Each notice goes 10 seconds after it came (the window takes it away), or at the user's next action.
@@ -552,6 +566,12 @@ TEST(LauncherOrder, HeldWhileThePointerIsOverTheList) {
   EXPECT_EQ(launcher_held_order(lib, shown), (std::vector<size_t>{1, 0, 2}));
   lib.push_back(entry("/d", "d", 30));
   EXPECT_EQ(launcher_held_order(lib, shown), (std::vector<size_t>{1, 0, 2, 3}));
+  // Entries of one path keep their places one by one; a path is the same with repeated and
+  // trailing separators.
+  lib = {entry("/x", "1", 5), entry("/y", "2", 4), entry("/x", "3", 3)};
+  shown = {"/x/", "//y", "/x"};
+  lib[2].last_played = 20;
+  EXPECT_EQ(launcher_held_order(lib, shown), (std::vector<size_t>{2, 1, 0}));
 }
 
 // The check made when an app is added: an app that cannot start is named so before any launch,
@@ -574,7 +594,7 @@ TEST(LauncherAdd, TheAddsCheckSetsTheStatusOfAnAppThatCannotStart) {
   EXPECT_EQ(s.library[0].status, (AppStatus{AppStatusKind::Unsupported, "Framework MapKit"}));
   EXPECT_EQ(s.library[0].checked_with, "7-7");
   EXPECT_EQ(launcher_status_badge(s.library[0], false, 0).text, "Not supported");
-  EXPECT_EQ(launcher_status_badge(s.library[0], false, 0).sentence, "Needs MapKit");
+  EXPECT_EQ(launcher_status_badge(s.library[0], false, 0).sentence, "Needs MapKit, which this system does not have");
   EXPECT_TRUE(launcher_launch_blocker(s.library[0], std::nullopt));
   auto log = host_read_own_file(launcher_log_path(s.library[0], s.data_folder));
   ASSERT_TRUE(log);
