@@ -75,6 +75,20 @@ std::string home_relative(std::string_view text) {
   return launcher_home_relative(text, home ? home : "");
 }
 
+// A box of the background colour with a margin of 12 and rounded corners, for lists and logs.
+void begin_box(const char* id, ImVec2 size) {
+  ImGui::PushStyleColor(ImGuiCol_ChildBg, colv(color_background));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(12, 12));
+  ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 12);
+  ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 0);
+  ImGui::BeginChild(id, size, true);
+}
+void end_box() {
+  ImGui::EndChild();
+  ImGui::PopStyleVar(3);
+  ImGui::PopStyleColor();
+}
+
 // A tooltip of a long text, wrapped at `width` (the wrap belongs to the tooltip's own window).
 void wrapped_tooltip(std::string_view text, float width) {
   ImGui::BeginTooltip();
@@ -992,18 +1006,12 @@ void LauncherView::draw_report(LauncherState& state) {
                      ImGui::GetStyle().ItemSpacing.y;
         }
         float box = std::min(content, 220.0f) + 24;
-        ImGui::PushStyleColor(ImGuiCol_ChildBg, colv(color_background));
-        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(12, 12));
-        ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 12);
-        ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 0);
-        ImGui::BeginChild("##items", ImVec2(w, box), true);
+        begin_box("##items", ImVec2(w, box));
         ImGui::PushFont(mono);
         for (const std::string& item : view.report.items)
           ImGui::TextWrapped("\u2022  %s", launcher_item_text(item).c_str());
         ImGui::PopFont();
-        ImGui::EndChild();
-        ImGui::PopStyleVar(3);
-        ImGui::PopStyleColor();
+        end_box();
       } else {
         LauncherBadge b = launcher_report_badge(view);
         badge(p, b.text, b.color);
@@ -1025,19 +1033,13 @@ void LauncherView::draw_report(LauncherState& state) {
         if ((view.normal_end || crash) && !log.empty()) {
           ImFont* mono = p.font(Family::Monospace, 13);
           float content = mono->CalcTextSizeA(mono->FontSize, FLT_MAX, w - 24, log.data(), log.data() + log.size()).y;
-          ImGui::PushStyleColor(ImGuiCol_ChildBg, colv(color_background));
-          ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(12, 12));
-          ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 12);
-          ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 0);
-          ImGui::BeginChild("##log", ImVec2(w, std::min(content, 220.0f) + 24), true);
+          begin_box("##log", ImVec2(w, std::min(content, 220.0f) + 24));
           ImGui::PushFont(mono);
           ImGui::PushTextWrapPos(0);
           ImGui::TextUnformatted(log.data(), log.data() + log.size());
           ImGui::PopTextWrapPos();
           ImGui::PopFont();
-          ImGui::EndChild();
-          ImGui::PopStyleVar(3);
-          ImGui::PopStyleColor();
+          end_box();
         }
       }
       ImGui::Dummy(ImVec2(0, 12 - ImGui::GetStyle().ItemSpacing.y));
@@ -1084,19 +1086,13 @@ void LauncherView::draw_history(LauncherState& state) {
       content += body->CalcTextSizeA(body->FontSize, FLT_MAX, inner, t.c_str(), t.c_str() + t.size()).y +
                  ImGui::GetStyle().ItemSpacing.y;
     }
-    ImGui::PushStyleColor(ImGuiCol_ChildBg, colv(color_background));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(12, 12));
-    ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 12);
-    ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 0);
-    ImGui::BeginChild("##history_items", ImVec2(0, std::min(content, std::max(display.y - 220, 80.0f)) + 24), true);
+    begin_box("##history_items", ImVec2(0, std::min(content, std::max(display.y - 220, 80.0f)) + 24));
     ImGui::PushFont(body);
     ImGui::PushTextWrapPos(0);
     for (const std::string& t : texts) ImGui::TextUnformatted(t.c_str(), t.c_str() + t.size());
     ImGui::PopTextWrapPos();
     ImGui::PopFont();
-    ImGui::EndChild();
-    ImGui::PopStyleVar(3);
-    ImGui::PopStyleColor();
+    end_box();
     ImGui::Dummy(ImVec2(0, 12 - ImGui::GetStyle().ItemSpacing.y));
     if (p.button("##history_close", "Close", 11, ImVec2(0, 32), false)) close = true;
     if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false) && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId))
