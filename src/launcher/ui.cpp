@@ -12,6 +12,7 @@
 #include <GLES3/gl3.h>
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <algorithm>
 #include <cfloat>
@@ -186,12 +187,32 @@ bool set_up_window(ShellWindow& shell, const fs::path& data_folder) {
 }
 
 // The window's outer frame on the screen as "x,y,width,height" (without a window manager the
-// frame is the window itself).
+// frame is the window itself), asked of the X server: where the window is now and the frame its
+// manager reports (_NET_FRAME_EXTENTS), which the shell learns of only later.
 std::string window_geometry(SDL_Window* window) {
   int x = 0, y = 0, w = 0, h = 0, top = 0, left = 0, bottom = 0, right = 0;
   SDL_GetWindowPosition(window, &x, &y);
   SDL_GetWindowSize(window, &w, &h);
   if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+  SDL_SysWMinfo wm;
+  SDL_VERSION(&wm.version);
+  if (SDL_GetWindowWMInfo(window, &wm) && wm.subsystem == SDL_SYSWM_X11) {
+    Display* d = wm.info.x11.display;
+    Window self = wm.info.x11.window, child = 0;
+    int rx = 0, ry = 0;
+    if (XTranslateCoordinates(d, self, DefaultRootWindow(d), 0, 0, &rx, &ry, &child)) x = rx, y = ry;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, self, XInternAtom(d, "_NET_FRAME_EXTENTS", False), 0, 4, False, XA_CARDINAL, &type,
+                           &format, &count, &after, &data) == Success && data && format == 32 && count == 4) {
+      const long* v = reinterpret_cast<const long*>(data);
+      auto side = [](long n) { return static_cast<int>(std::clamp<long>(n, 0, 4096)); };
+      left = side(v[0]), right = side(v[1]), top = side(v[2]), bottom = side(v[3]);
+    }
+    if (data) XFree(data);
+  }
   return std::to_string(x - left) + "," + std::to_string(y - top) + "," + std::to_string(w + left + right) + "," +
          std::to_string(h + top + bottom);
 }

@@ -21,6 +21,7 @@
 #include <X11/Xlib.h>
 
 #include "host/private_display.h"
+#include "host/x_input.h"
 
 namespace vh {
 namespace {
@@ -81,11 +82,13 @@ std::string window_name(Display* d, Window w) {
   return out;
 }
 
-// The manager's client with that title, placed and framed, once its place has held for a moment.
-std::optional<Placed> await_client(Display* d, const std::string& title) {
+// The manager's client with that title, placed and framed, once its place has held for a moment
+// (for a minute at most, or `wait`).
+std::optional<Placed> await_client(Display* d, const std::string& title,
+                                   std::chrono::seconds wait = std::chrono::seconds(60)) {
   std::optional<Placed> last;
   int same = 0;
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  auto until = std::chrono::steady_clock::now() + wait;
   while (std::chrono::steady_clock::now() < until) {
     std::optional<Placed> now;
     for (long id : cardinals(d, DefaultRootWindow(d), "_NET_CLIENT_LIST")) {
@@ -113,19 +116,6 @@ Window find_client(Display* d, const std::string& title) {
   return 0;
 }
 
-// Asks the window to close, as its close button does.
-void ask_to_close(Display* d, Window w) {
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = w;
-  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
-  e.xclient.data.l[1] = CurrentTime;
-  XSendEvent(d, w, False, NoEventMask, &e);
-  XFlush(d);
-}
-
 // Whether the child ends within a minute (it is waited for).
 bool exits(pid_t pid) {
   for (int i = 0; i < 3000; ++i) {
@@ -141,6 +131,8 @@ class WindowPlacement : public ::testing::Test {
   bool start(const std::string& screen) {
     if (std::string e = display_.start(screen + "x24"); !e.empty()) return error(e);
     wm_.emplace(std::vector<std::string>{"openbox", "--sm-disable"});
+    // A window listed by the manager may be gone by the time it is asked about: that is no error.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     x_ = XOpenDisplay(nullptr);
     if (!x_) return error("cannot open the display");
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -224,14 +216,23 @@ TEST_F(WindowPlacement, TheFrameGoesWhereTheFitRuleSays) {
 // launches opens beside it, both whole on a 1366 x 768 screen; its place is kept for the next start.
 TEST_F(WindowPlacement, TheLauncherOpensAtTheLeftAndItsAppBesideIt) {
   if (!start("1366x768")) return;
-  Child launcher({VH_LAUNCHER, "--play", VH_HELLO_APP},
-                 {{"XDG_DATA_HOME", (dir_ / "xdg").string()}, {"SDL_AUDIODRIVER", "dummy"}});
+  Child launcher({VH_LAUNCHER, VH_HELLO_APP}, {{"XDG_DATA_HOME", (dir_ / "xdg").string()}, {"SDL_AUDIODRIVER", "dummy"}});
   std::optional<Placed> l = await_client(x_, "Vornhaven");
   ASSERT_TRUE(l) << "no framed launcher window";
   EXPECT_EQ(l->x - l->left, 0) << "the frame at the left edge";
   EXPECT_GE(l->y - l->top, 0);
   EXPECT_LE(l->y + l->h + l->bottom, 768);
-  std::optional<Placed> app = await_client(x_, "Hello");
+  // Once the app is in the library (its card drawn), a double click on the card launches it.
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!fs::exists(dir_ / "xdg" / "Vornhaven" / "library.plist") && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::optional<Placed> app;
+  for (int attempt = 0; attempt < 60 && !app; ++attempt) {
+    Window client = find_client(x_, "Vornhaven");
+    test::x_move(client, 200, 76 + 14 + 48);
+    for (int click = 0; click < 2; ++click) test::x_button(1, true), test::x_button(1, false);
+    app = await_client(x_, "Hello", std::chrono::seconds(1));
+  }
   ASSERT_TRUE(app) << "no framed Hello window";
   EXPECT_EQ(app->w, 320);
   EXPECT_EQ(app->h, 480);
@@ -242,6 +243,7 @@ TEST_F(WindowPlacement, TheLauncherOpensAtTheLeftAndItsAppBesideIt) {
 
   // Moved and closed, it opens where it was at the next start.
   Window client = find_client(x_, "Vornhaven");
+  app_.reset();
   ASSERT_NE(client, 0u);
   XMoveWindow(x_, client, 200, 50);
   XFlush(x_);
@@ -249,9 +251,9 @@ TEST_F(WindowPlacement, TheLauncherOpensAtTheLeftAndItsAppBesideIt) {
     std::optional<Placed> now = await_client(x_, "Vornhaven");
     return now && now->x - now->left == 200 && now->y - now->top == 50;
   };
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!moved() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ask_to_close(x_, client);
+  test::x_close(client);
   EXPECT_TRUE(exits(launcher.pid)) << "the launcher did not close";
   launcher.pid = -1;
   Child again({VH_LAUNCHER}, {{"XDG_DATA_HOME", (dir_ / "xdg").string()}});
