@@ -186,7 +186,8 @@ void start_run(LauncherState& state, size_t index) {
   if (state.running) return;
   LibraryEntry& entry = state.library[index];
   std::vector<std::string> environment;
-  if (!state.window_geometry.empty()) environment.push_back("VORNHAVEN_LAUNCHER_WINDOW=" + state.window_geometry);
+  if (std::string geometry = state.window_geometry ? state.window_geometry() : ""; !geometry.empty())
+    environment.push_back("VORNHAVEN_LAUNCHER_WINDOW=" + geometry);
   auto started = launcher_start_run(state.emulator, index, entry.path, state.data_folder / "work", environment);
   if (auto* error = std::get_if<std::string>(&started)) {
     launcher_notify(state, *error);

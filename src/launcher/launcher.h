@@ -138,9 +138,9 @@ struct LauncherState {
   // Started by launcher_start; the paths it was last given.
   std::unique_ptr<LauncherFileWatch> file_watch;
   std::vector<std::filesystem::path> watched;
-  // The launcher window's outer frame on the screen, "x,y,width,height", kept by the window: a run
-  // gets it as VORNHAVEN_LAUNCHER_WINDOW, so the app's window opens beside it.
-  std::string window_geometry;
+  // The launcher window's outer frame on the screen, "x,y,width,height", asked of the window when
+  // a run starts: the run gets it as VORNHAVEN_LAUNCHER_WINDOW, so the app's window opens beside it.
+  std::function<std::string()> window_geometry;
 };
 
 struct LauncherSetup {

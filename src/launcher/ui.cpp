@@ -282,7 +282,6 @@ void run_frames(const ShellWindow& shell, LauncherState& state, LauncherView& vi
     if (quit) break;
     if (extra_frames > 0) --extra_frames;
 
-    state.window_geometry = window_geometry(shell.window);
     // A notice shown keeps the window coming back, to take it away when its time is up.
     pending = launcher_tick(state) || !state.notices.empty();
     launcher_expire_notices(state, std::chrono::steady_clock::now());
@@ -370,13 +369,14 @@ int launcher_program(int argc, char** argv) {
     e.type = wake_event;
     SDL_PushEvent(&e);  // safe from any thread
   };
+  state.window_geometry = [window = shell.window] { return window_geometry(window); };
   launcher_start(state, std::move(setup));
   run_frames(shell, state, view, logo);
 
   launcher_on_exit(state);
   // Where the window was, for the next start (a launcher that may not save the library keeps its
   // hands off this too).
-  if (int x = 0, y = 0; !state.save_refusal && std::sscanf(state.window_geometry.c_str(), "%d,%d", &x, &y) == 2) {
+  if (int x = 0, y = 0; !state.save_refusal && std::sscanf(window_geometry(shell.window).c_str(), "%d,%d", &x, &y) == 2) {
     std::error_code ec;
     fs::create_directories(data_folder, ec);
     launcher_write_file_atomic(launcher_window_place_file(data_folder), std::to_string(x) + "," + std::to_string(y) + "\n");
