@@ -5,7 +5,9 @@
 //
 // The archive keeps every key, value and class-name list once; an object names a range of the
 // value pool and one class-name list, so a NIB whose objects all cover the same values, or a keyed
-// archive whose objects all name one huge class description, stays as large as its input.
+// archive whose objects all name one huge class description, stays as large as its input. A
+// keyed archive in the binary property-list form is read straight from its object table, without
+// a tree of the whole list.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -44,10 +46,21 @@ struct ArchiveValue {
   friend bool operator==(const ArchiveValue&, const ArchiveValue&) = default;
 };
 
+// A value as the archive keeps it, 16 bytes: a scalar in place, a text or data as a range of the
+// archive's byte pool, an array as a range of its item pool. DecodedArchive::value_of makes the
+// ArchiveValue; the archive holds a few times its file's size, not a tree of records per value.
+struct ArchiveSlot {
+  ArchiveValue::Kind kind = ArchiveValue::Kind::Nil;
+  uint32_t count = 0;  // bytes of a text or data, items of an array
+  uint64_t word = 0;   // the integer, the boolean, the real's bits, the object number, or the pool offset
+  bool is(ArchiveValue::Kind k) const { return kind == k; }
+  friend bool operator==(const ArchiveSlot&, const ArchiveSlot&) = default;
+};
+
 // One keyed value of the pool: the key as an index into the key pool.
 struct ArchiveEntry {
   uint32_t key = 0;
-  ArchiveValue value;
+  ArchiveSlot value;
 };
 
 // One archived object: its class-name list (kNoClasses: none), the range of its values in the
@@ -55,9 +68,9 @@ struct ArchiveEntry {
 struct ArchiveObject {
   static constexpr uint32_t kNoClasses = 0xFFFFFFFFu;
   uint32_t class_list = kNoClasses;
+  uint32_t value_count = 0;
   uint64_t first_value = 0;
-  uint64_t value_count = 0;
-  std::optional<ArchiveValue> plain;
+  std::optional<ArchiveSlot> plain;
 };
 
 struct DecodedArchive {
@@ -69,6 +82,8 @@ struct DecodedArchive {
   std::vector<ArchiveEntry> values;
   std::vector<std::string> class_names;
   std::vector<std::vector<uint32_t>> class_lists;  // indices into class_names, most specific first
+  std::string bytes;                    // the texts' and data's bytes
+  std::vector<ArchiveSlot> items;       // the arrays' members
 
   // The object's class names, most specific first, then the fallbacks; as copies, or as indices
   // into class_names.
@@ -76,9 +91,16 @@ struct DecodedArchive {
   std::span<const uint32_t> object_class_ids(uint64_t object) const;
   std::span<const ArchiveEntry> object_values(uint64_t object) const;
   const std::string& key_of(const ArchiveEntry& e) const { return keys[e.key]; }
+  // The value a slot of this archive stands for.
+  ArchiveValue value_of(const ArchiveSlot& slot) const;
+  // The plain value standing for an object that is no dictionary; absent for a dictionary and
+  // for an object number out of range.
+  std::optional<ArchiveValue> plain(uint64_t object) const;
   // The first value under the key (byte for byte), or absent; absent too for an object number
   // out of range.
   std::optional<ArchiveValue> lookup(uint64_t object, std::string_view key) const;
+  // Keeps the value in the archive's pools.
+  ArchiveSlot keep(const ArchiveValue& value);
 };
 
 // A DecodedArchive or a failure text.
@@ -94,10 +116,13 @@ std::variant<std::span<const uint8_t>, std::string> nib_read_bytes(std::span<con
 // The ten little-endian words at offsets 10 to 49 (the bytes must hold 50).
 std::vector<uint32_t> nib_read_header_words(std::span<const uint8_t> bytes);
 
-// The keyed-archive reader: any property-list form, then the archive's own structure.
-ArchiveReadResult keyed_archive_parse(std::span<const uint8_t> bytes);
+// The keyed-archive reader: any property-list form, then the archive's own structure. With
+// `direct`, the binary form is read straight from its object table into the archive (a few times
+// the file's size); without it, or where that reader finds anything wrong, the property list is
+// read whole first (the plain way, with its own failure texts). Both keep the same archive.
+ArchiveReadResult keyed_archive_parse(std::span<const uint8_t> bytes, bool direct = true);
 // A nib's bytes in either encoding: the NIB reader for the signature, else the keyed reader.
-ArchiveReadResult nib_parse(std::span<const uint8_t> bytes);
+ArchiveReadResult nib_parse(std::span<const uint8_t> bytes, bool direct = true);
 // A property-list value as an archived value (dictionaries and dates give nil).
 ArchiveValue archive_value_from_plist(const PlistValue& value);
 // The class names of a class description: its "$classes" strings, else its "$classname".

@@ -82,7 +82,7 @@ class ModelReader {
     std::optional<uint64_t> object = object_of(v, what);
     if (!object) return std::nullopt;
     const ArchiveObject& o = a_.objects[*object];
-    if (o.plain && o.plain->is(ArchiveValue::Kind::String)) return o.plain->text;
+    if (o.plain && o.plain->is(ArchiveValue::Kind::String)) return a_.value_of(*o.plain).text;
     std::string c = class_of(*object);
     if (c == "NSString" || c == "NSMutableString") {
       std::optional<ArchiveValue> s = a_.lookup(*object, "NS.string");
@@ -160,7 +160,7 @@ class ModelReader {
     std::optional<uint64_t> object = object_of(v, "a value");
     if (!object) return std::nullopt;
     const ArchiveObject& o = a_.objects[*object];
-    if (o.plain) return value(*o.plain, depth + 1, supported);
+    if (o.plain) return value(a_.value_of(*o.plain), depth + 1, supported);
     if (!open_.insert(*object).second) fail("a value contains itself");
     std::optional<PlistValue> out = object_value(*object, depth, supported);
     open_.erase(*object);
@@ -301,8 +301,8 @@ class ModelReader {
 
 }  // namespace
 
-std::variant<CoreDataFileModel, std::string> coredata_model_read(std::span<const uint8_t> bytes) {
-  ArchiveReadResult parsed = keyed_archive_parse(bytes);
+std::variant<CoreDataFileModel, std::string> coredata_model_read(std::span<const uint8_t> bytes, bool direct) {
+  ArchiveReadResult parsed = keyed_archive_parse(bytes, direct);
   if (const std::string* why = std::get_if<std::string>(&parsed)) return "no keyed archive (" + *why + ")";
   try {
     return ModelReader(std::get<DecodedArchive>(parsed)).read();

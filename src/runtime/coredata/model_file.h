@@ -51,6 +51,7 @@ struct CoreDataFileModel {
 // archive, or an archive that is no model (a root or member of the wrong class, a key of the wrong
 // kind, a reference to an object the archive does not have, an entity filed under another name,
 // super- and subentities that disagree or run in a circle).
-std::variant<CoreDataFileModel, std::string> coredata_model_read(std::span<const uint8_t> bytes);
+// `direct` as for keyed_archive_parse.
+std::variant<CoreDataFileModel, std::string> coredata_model_read(std::span<const uint8_t> bytes, bool direct = true);
 
 }  // namespace vh

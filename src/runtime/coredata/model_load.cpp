@@ -12,6 +12,7 @@
 #include "runtime/coredata/coredata.h"
 #include "runtime/coredata/internal.h"
 #include "runtime/coredata/model_file.h"
+#include "runtime/core/env_core.h"
 #include "runtime/core/env.h"
 #include "runtime/core/fs.h"
 #include "runtime/core/host_memory.h"
@@ -130,7 +131,7 @@ bool load_model(Environment& env, GuestAddr model, const std::string& path) {
     warn(file->label, *why + "; no model was made");
     return false;
   }
-  std::variant<CoreDataFileModel, std::string> read = coredata_model_read(std::get<std::vector<uint8_t>>(bytes));
+  std::variant<CoreDataFileModel, std::string> read = coredata_model_read(std::get<std::vector<uint8_t>>(bytes), !env_plain_engine(env));
   if (const std::string* why = std::get_if<std::string>(&read)) {
     warn(file->label, *why + "; no model was made");
     return false;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "runtime/abi/adapter.h"
+#include "runtime/core/env_core.h"
 #include "runtime/core/env.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/data.h"
@@ -224,7 +225,7 @@ GuestAddr NSKeyedUnarchiver_class_unarchiveObjectWithData(Environment& env, Gues
 GuestAddr NSKeyedUnarchiver_class_unarchiveObjectWithFile(Environment& env, GuestAddr, GuestAddr, GuestAddr path) {
   std::optional<std::vector<uint8_t>> bytes = ns_data_read_file(env, path);
   if (!bytes) return 0;
-  ArchiveReadResult r = keyed_archive_parse(*bytes);
+  ArchiveReadResult r = keyed_archive_parse(*bytes, !env_plain_engine(env));
   if (!std::holds_alternative<DecodedArchive>(r)) return 0;
   return ns_keyed_unarchive_root(env, std::move(std::get<DecodedArchive>(r)));
 }
@@ -431,7 +432,7 @@ KeyedDecoderState& ns_coder_state(Environment& env, GuestAddr decoder) {
 
 ArchiveReadResult ns_keyed_archive_parse_data(Environment& env, GuestAddr data) {
   std::vector<uint8_t> bytes = ns_data_bytes(env, data);
-  return keyed_archive_parse(bytes);
+  return keyed_archive_parse(bytes, !env_plain_engine(env));
 }
 
 GuestAddr ns_coder_new_decoder(Environment& env, std::string_view class_name, DecodedArchive archive, GuestAddr owner,
@@ -489,7 +490,7 @@ GuestAddr ns_coder_decode_object_value(Environment& env, GuestAddr decoder, cons
     if (s->decoded[i].in_progress) s->decoded[i].back_referenced = true;
     return s->decoded[i].object;
   }
-  if (const std::optional<ArchiveValue>& plain = s->archive.objects[i].plain) {
+  if (const std::optional<ArchiveValue> plain = s->archive.plain(i)) {
     GuestAddr obj = ns_archive_value_to_object(env, *plain);
     s = &ns_coder_state(env, decoder);
     s->decoded[i].done = true;
@@ -617,7 +618,7 @@ std::vector<GuestAddr> ns_coder_decode_members(Environment& env, GuestAddr decod
     if (s.stack.empty()) return {};
     if (s.from_nib) {
       for (const ArchiveEntry& e : s.archive.object_values(s.stack.back()))
-        if (s.archive.key_of(e) == "UINibEncoderEmptyKey") values.push_back(e.value);
+        if (s.archive.key_of(e) == "UINibEncoderEmptyKey") values.push_back(s.archive.value_of(e.value));
     } else if (std::optional<ArchiveValue> v = s.archive.lookup(s.stack.back(), "NS.objects")) {
       if (v->is(Kind::Array)) values = std::move(v->items);
     }

@@ -9,6 +9,7 @@
 
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
+#include "runtime/core/env_core.h"
 #include "runtime/core/fs.h"
 #include "runtime/core/host_memory.h"
 #include "common/archive_read.h"
@@ -518,7 +519,7 @@ std::optional<std::vector<uint8_t>> ui_nib_find_bytes(Environment& env, std::str
 
 std::vector<GuestAddr> ui_nib_instantiate(Environment& env, std::span<const uint8_t> bytes, GuestAddr owner,
                                           UiNibExternals externals, std::string_view label) {
-  ArchiveReadResult parsed = nib_parse(bytes);
+  ArchiveReadResult parsed = nib_parse(bytes, !env_plain_engine(env));
   if (const std::string* error = std::get_if<std::string>(&parsed)) env_guest_crash(env, "cannot load nib: " + *error);
   std::vector<GuestAddr> external_ids;
   for (const auto& e : externals) external_ids.push_back(e.second);

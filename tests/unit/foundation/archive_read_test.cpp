@@ -114,7 +114,7 @@ TEST(NibArchiveRead, ValueTypes) {
       ArchiveValue::of_real(1.5),        ArchiveValue::of_real(-2.25),   ArchiveValue::of_data({1, 2, 3}),
       ArchiveValue::nil(),               ArchiveValue::of_ref(0xFFFFFFFFu),
   };
-  for (size_t i = 0; i < want.size(); i++) EXPECT_EQ(vals[i].value, want[i]) << i;
+  for (size_t i = 0; i < want.size(); i++) EXPECT_EQ(a.value_of(vals[i].value), want[i]) << i;
   EXPECT_EQ(a.key_of(vals[10]), "a\xEF\xBF\xBD" "b");
   EXPECT_TRUE(a.object_values(1).empty());
   EXPECT_EQ(a.lookup(0, "k"), ArchiveValue::of_integer(-1));
@@ -222,17 +222,17 @@ TEST(KeyedArchiveParse, ObjectsTopAndClassDescriptions) {
   EXPECT_EQ(a.top, 9u);
   EXPECT_EQ(a.lookup(9, "root"), ArchiveValue::of_ref(1));
   EXPECT_EQ(a.lookup(9, "$class"), ArchiveValue::of_ref(2));
-  EXPECT_EQ(a.objects[0].plain, ArchiveValue::nil());
+  EXPECT_EQ(a.plain(0), ArchiveValue::nil());
   EXPECT_EQ(a.object_class_names(1), (std::vector<std::string>{"Gadget", "UIView"}));
   EXPECT_EQ(a.lookup(1, "count"), ArchiveValue::of_integer(3));
   EXPECT_EQ(a.lookup(1, "big"), ArchiveValue::of_integer(-1));
   EXPECT_FALSE(a.lookup(1, "$class").has_value());
-  EXPECT_EQ(a.objects[4].plain, ArchiveValue::nil());  // "$class" not a UID
-  EXPECT_FALSE(a.objects[5].plain.has_value());
+  EXPECT_EQ(a.plain(4), ArchiveValue::nil());  // "$class" not a UID
+  EXPECT_FALSE(a.plain(5).has_value());
   EXPECT_TRUE(a.object_class_names(5).empty());
   EXPECT_EQ(a.object_class_names(6), (std::vector<std::string>{"NSMutableArray"}));
-  EXPECT_EQ(a.objects[7].plain, ArchiveValue::nil());  // a date
-  EXPECT_EQ(a.objects[8].plain, ArchiveValue::of_real(1.25));
+  EXPECT_EQ(a.plain(7), ArchiveValue::nil());  // a date
+  EXPECT_EQ(a.plain(8), ArchiveValue::of_real(1.25));
 }
 
 // 20,000 objects naming one description of 20,000 class names: the list is kept once.
