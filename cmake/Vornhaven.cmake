@@ -280,9 +280,11 @@ function(vh_bench name)
       set_source_files_properties(${c_sources} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     endif()
   endif()
-  # The drivers carry no debug information: nobody steps through them, and without it their
-  # compiles take a fifth less time and their links less still.
+  # Benchmarks carry no debug information, theirs or the libraries': nobody steps through them,
+  # the drivers' compiles take a fifth less time without it, and each link writes 9 MB instead
+  # of 55 in a third of the time.
   target_compile_options(bench_${name} PRIVATE -g0)
+  target_link_options(bench_${name} PRIVATE -Wl,--strip-debug)
   set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   target_include_directories(bench_${name} PRIVATE ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(bench_${name} PRIVATE ${A_LIBS} GTest::gtest)
