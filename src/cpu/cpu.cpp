@@ -444,7 +444,8 @@ class CpuEngine {
         code = kStopThumbSvc | imm;
       } else {
         code = word & 0x00FFFFFF;
-        if (self->svc_hook) {
+        // SVC #0 is the return to the host, never a call for the hook to answer.
+        if (self->svc_hook && code != 0) {
           CpuSvcAnswer a = self->svc_hook(self->svc_context, code, pc);
           if (a != CpuSvcAnswer::stop) {
             uint32_t now = pc;
@@ -749,18 +750,37 @@ void Cpu::set_plain(bool plain) {
 }
 bool Cpu::plain() const { return engine_->plain; }
 
+namespace {
+
+// The registers a call is entered with, for each count of argument registers (0-4): r0 up to
+// that count, SP, LR, then the PC, which only the plain engine writes here.
+struct EnterCallIds {
+  int ids[5][7];
+  constexpr EnterCallIds() : ids() {
+    for (int n = 0; n <= 4; n++) {
+      int k = 0;
+      for (int i = 0; i < n; i++) ids[n][k++] = UC_ARM_REG_R0 + i;
+      ids[n][k++] = UC_ARM_REG_SP;
+      ids[n][k++] = UC_ARM_REG_LR;
+      ids[n][k++] = UC_ARM_REG_PC;
+    }
+  }
+};
+constexpr EnterCallIds kEnterCallIds;
+
+}  // namespace
+
 void Cpu::enter_call(GuestAddr target, std::span<const uint32_t> args, uint32_t sp, uint32_t lr) {
-  static constexpr int ids[7] = {UC_ARM_REG_R0, UC_ARM_REG_R1, UC_ARM_REG_R2, UC_ARM_REG_R3,
-                                 UC_ARM_REG_SP, UC_ARM_REG_LR, UC_ARM_REG_PC};
   CpuEngine& e = *engine_;
-  uint32_t v[7] = {0, 0, 0, 0, sp, lr, target};
+  const size_t n = std::min<size_t>(args.size(), 4);
+  uint32_t v[7];
   void* ptrs[7];
-  int k = 0;
-  for (size_t i = 0; i < args.size() && i < 4; i++) v[k] = args[i], ptrs[k] = &v[k], k++;
-  int ids_used[7];
-  for (int i = 0; i < k; i++) ids_used[i] = ids[i];
+  for (size_t i = 0; i < n; i++) v[i] = args[i];
+  v[n] = sp, v[n + 1] = lr, v[n + 2] = target;
+  for (size_t i = 0; i < n + 3; i++) ptrs[i] = &v[i];
   // The plain engine writes the PC now; otherwise the run's start does (pc_unwritten).
-  for (int i = 4; i < (e.plain ? 7 : 6); i++) ids_used[k] = ids[i], ptrs[k] = &v[i], k++;
+  const int k = int(n) + (e.plain ? 3 : 2);
+  const int* ids_used = kEnterCallIds.ids[n];
   if (e.pending != CpuEngine::kNoSlot) {
     // The call starts from what the engine holds (CpuEngine::pending), with the caller's
     // floating-point modes and exception flags; FPSCR's condition flags are the callee's to set.
