@@ -17,6 +17,8 @@
 //                                  on the CPU engine library alone (bare_engine.cpp), its strlen
 //                                  answered in the SVC's interrupt hook or in a block hook on the
 //                                  trampolines, against the same empty loop there
+//   calls.bare_engine_leaf_call_return_word_vs_loop_iteration  the same with the import bound to
+//                                  the trampoline's BX LR word, answered by a block hook there
 //   calls.leaf_host_call_our_part_vs_loop_iteration  what the product adds to the SVC shape, the
 //                                  one it answers leaf calls in (the block hook's PC write leaves
 //                                  the engine's run loop and costs more than the exception)
@@ -142,16 +144,20 @@ int run() {
   std::vector<uint32_t> bare_data = {bare_strlen, bare_strlen, bare_strlen, 0, 0x6C6C6568, 0x6F};
   const uint32_t bare_code = 0x20000, bare_text = kData + 16;
   auto bare_call = [&](BareCalls::Answer how, uint32_t word, uint32_t count) {
-    BareCalls b(bare_code, kCode, kData, bare_data, kTrampolineBase, how);
+    std::vector<uint32_t> data = bare_data;
+    if (how == BareCalls::Answer::return_word) data[1] += 4;  // the strlen stub's lazy pointer
+    BareCalls b(bare_code, kCode, kData, data, kTrampolineBase, how);
     uint32_t callee = bare_code + 4 * kStrlenStub;
     return best_seconds([&] { return b.call(bare_code + 4 * word, bare_text, 0, count, callee); }) / count;
   };
   double bare_iteration = bare_call(BareCalls::Answer::svc, kEmptyLoop, spins);
   double bare_svc = bare_call(BareCalls::Answer::svc, kLeafLoop, k);
   double bare_block = bare_call(BareCalls::Answer::block, kLeafLoop, k);
+  double bare_return_word = bare_call(BareCalls::Answer::return_word, kLeafLoop, k);
   report("calls.bare_engine_loop_iteration_ns", bare_iteration * 1e9, "ns");
   report("calls.bare_engine_leaf_call_svc_vs_loop_iteration", bare_svc / bare_iteration, "x");
   report("calls.bare_engine_leaf_call_block_vs_loop_iteration", bare_block / bare_iteration, "x");
+  report("calls.bare_engine_leaf_call_return_word_vs_loop_iteration", bare_return_word / bare_iteration, "x");
   report("calls.leaf_host_call_our_part_vs_loop_iteration", leaf / iteration - bare_svc / bare_iteration, "x");
   report("calls.call_guest_empty_ns", guest * 1e9, "ns");
   report("calls.call_guest_empty_vs_loop_iteration", guest / iteration, "x");

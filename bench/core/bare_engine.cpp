@@ -142,8 +142,10 @@ BareCalls::BareCalls(uint32_t code, const std::vector<uint32_t>& words, uint32_t
   if (answer == Answer::svc)
     check("hook", uc_hook_add(uc_, &h, UC_HOOK_INTR, reinterpret_cast<void*>(&on_interrupt), this, 1, 0));
   else
-    check("hook", uc_hook_add(uc_, &h, UC_HOOK_BLOCK, reinterpret_cast<void*>(&on_block), this, trampolines,
-                              trampolines + kSize - 1));
+    check("hook", uc_hook_add(uc_, &h, UC_HOOK_BLOCK,
+                              answer == Answer::block ? reinterpret_cast<void*>(&on_block)
+                                                      : reinterpret_cast<void*>(&on_return_word),
+                              this, trampolines, trampolines + kSize - 1));
 }
 
 BareCalls::~BareCalls() { uc_close(uc_); }
@@ -176,6 +178,12 @@ void BareCalls::on_block(uc_struct* uc, uint64_t address, uint32_t, void* user) 
   uint32_t lr = 0;
   uc_reg_read(uc, UC_ARM_REG_LR, &lr);
   uc_reg_write(uc, UC_ARM_REG_PC, &lr);
+}
+
+void BareCalls::on_return_word(uc_struct* uc, uint64_t address, uint32_t, void* user) {
+  auto* self = static_cast<BareCalls*>(user);
+  if (address == self->trampolines_) return (void)uc_emu_stop(uc);
+  if (address == self->trampolines_ + 12) self->answer_strlen();
 }
 
 double BareCalls::call(uint32_t entry, uint32_t r0, uint32_t r1, uint32_t r2, uint32_t r3) {

@@ -33,11 +33,13 @@ class BareEngine {
 // The call shape of a leaf host call on the CPU engine library alone: ARM guest code at `code`,
 // data words at `data`, a stack, and trampolines of two words each (SVC #i; BX LR) from
 // `trampolines`, number 0 the return to the host. Trampoline 1 answers strlen of r0 the way the
-// chosen hook does, with nothing else around it: the SVC's interrupt hook, or a block hook bounded
-// to the trampolines that answers the call and moves the PC to LR without the exception.
+// chosen hook does, with nothing else around it: the SVC's interrupt hook; a block hook bounded
+// to the trampolines that answers the call at the SVC word and moves the PC to LR without the
+// exception; or the same hook answering at the trampoline's BX LR word, which the caller then
+// branches to (return_word), so the trampoline's own BX LR returns.
 class BareCalls {
  public:
-  enum class Answer { svc, block };
+  enum class Answer { svc, block, return_word };
   BareCalls(uint32_t code, const std::vector<uint32_t>& words, uint32_t data, const std::vector<uint32_t>& data_words,
             uint32_t trampolines, Answer answer);
   ~BareCalls();
@@ -51,6 +53,7 @@ class BareCalls {
   static constexpr uint32_t kSize = 0x10000;
   static void on_interrupt(uc_struct* uc, uint32_t intno, void* user);
   static void on_block(uc_struct* uc, uint64_t address, uint32_t size, void* user);
+  static void on_return_word(uc_struct* uc, uint64_t address, uint32_t size, void* user);
   void answer_strlen();
   uc_struct* uc_ = nullptr;
   uint32_t data_, trampolines_;
