@@ -47,7 +47,7 @@ bench: build
 
 # This tree's benchmarks against those of BASE (a revision), built in build-base/ and run side by
 # side on one core, ROUNDS rounds; BENCH names the programs to run (all when empty).
-CORE ?= $(shell echo $$(( $$(nproc) - 1 )))
+CORE ?= $(shell echo $$(( $$(nproc --all) - 1 )))
 ROUNDS ?= 3
 BENCH ?=
 bench-compare: configure

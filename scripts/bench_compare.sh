@@ -5,8 +5,7 @@
 #   scripts/bench_compare.sh BUILD BASE CORE ROUNDS [PROGRAMS]
 #
 # The base revision is unpacked (git archive) into build-base/<revision>/ and built there into its
-# own build/ folder, so its sources sit at the same depth below their build folder as this tree's
-# and the compiler cache answers what the two share. Each round runs every program once for each
+# own build/ folder, kept for the next comparison with the same base. Each round runs every program once for each
 # side, one right after the other on CORE, the side that goes first alternating from round to
 # round; PROGRAMS (names without bench_, separated by spaces) limits the run to those.
 set -euo pipefail
