@@ -2,8 +2,14 @@
 // read cleanly to its end becomes guest records. Every failure is the last error and NULL.
 #include "runtime/xml/libxml2/parse.h"
 
+#include <algorithm>
+
 #include "runtime/abi/adapter.h"
+#include "runtime/core/dyld.h"
 #include "runtime/core/env.h"
+#include "runtime/core/fs.h"
+#include "runtime/core/host_memory.h"
+#include "runtime/core/run_loop.h"
 #include "runtime/xml/libxml2/records.h"
 #include "runtime/xml/libxml2/tree.h"
 #include "common/xml_reader.h"
@@ -23,6 +29,7 @@ struct PendingXmlNode {
   std::string text;  // text, CDATA or comment content, PI data
   std::vector<std::pair<std::string, std::string>> attributes;
   std::vector<uint32_t> children;
+  bool empty_tag = false;  // an element written as an empty-element tag ("<a/>")
 };
 
 struct XmlParseFailure {
@@ -90,6 +97,7 @@ std::optional<XmlParseFailure> PendingXmlParse::element(PendingXmlDocument& doc,
   if (auto failure = xml_collect_attributes(ev, node.attributes)) return failure;
   for (const auto& [name, value] : node.attributes)
     if (name.starts_with("xmlns") && (name.size() == 5 || name[5] == ':')) doc.any_ns_decl = true;
+  node.empty_tag = ev.kind == XmlEventKind::EmptyTag;
   uint32_t index = add(doc, std::move(node));
   siblings(doc).push_back(index);
   if (ev.kind == XmlEventKind::StartTag) open_.push_back(index);
@@ -232,6 +240,8 @@ GuestAddr xml_build_parsed_tree(Environment& env, const PendingXmlDocument& pend
     xml_append_child(env, parent, made);
     if (node.kind != PendingXmlNode::Element) continue;
     build_element(env, pending, doc, made, node);
+    // The library marks an element written as an empty-element tag; its text reader reads it so.
+    if (node.empty_tag) env.mem().write_u16(made + xml_node::kExtra, kXmlNodeIsEmpty);
     for (auto it = node.children.rbegin(); it != node.children.rend(); ++it) work.emplace_back(*it, made);
   }
   return doc;
@@ -259,27 +269,126 @@ GuestAddr xml_parse_document(Environment& env, std::string_view bytes, std::opti
   return xml_build_parsed_tree(env, pending, doc, options & kNoBlanks);
 }
 
+std::optional<std::string> xml_read_guest_file(Environment& env, GuestAddr path) {
+  if (!path) return std::nullopt;
+  auto mapped = fs_host_path(env.fs, xml_read_text(env, path));
+  if (!mapped) return std::nullopt;
+  auto bytes = env_read_guest_file(env, mapped->host);
+  if (!bytes) return std::nullopt;
+  return std::string(bytes->begin(), bytes->end());
+}
+
+std::string xml_memory_bytes(Environment& env, GuestAddr buffer, int32_t size) {
+  if (size <= 0 || !buffer) return {};
+  auto span = env.mem().bytes(buffer, GuestSize(size));
+  return std::string(span.begin(), span.end());
+}
+
+std::optional<std::string> xml_read_io(Environment& env, GuestAddr read_fn, GuestAddr close_fn, GuestAddr context) {
+  if (!read_fn) return std::nullopt;
+  constexpr uint32_t kChunk = 4096;
+  constexpr size_t kMostBytes = 64u << 20;
+  GuestAddr buffer = env.heap.alloc(kChunk);
+  std::string out;
+  bool ok = true;
+  while (true) {
+    int32_t n = int32_t(env_call_guest(env, read_fn, {context, buffer, kChunk}));
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    auto span = env.mem().bytes(buffer, GuestSize(std::min<uint32_t>(uint32_t(n), kChunk)));
+    out.append(span.begin(), span.end());
+    if (out.size() > kMostBytes) {
+      ok = false;
+      break;
+    }
+  }
+  env.heap.free(buffer);
+  if (close_fn) env_call_guest(env, close_fn, {context});
+  if (!ok) return std::nullopt;
+  return out;
+}
+
 namespace {
 
+// The parse options of the old entry points (xmlParseMemory, xmlParseFile, xmlParseDoc), which
+// take the process-wide blank-text setting of xmlKeepBlanksDefault.
+struct XmlParserDefaults {
+  int32_t keep_blanks = 1, line_numbers = 0, substitute_entities = 0, pedantic = 0;
+};
+
+int32_t default_options(Environment& env) { return env_state<XmlParserDefaults>(env).keep_blanks ? 0 : kNoBlanks; }
+
+std::optional<std::string> url_of(Environment& env, GuestAddr url) {
+  if (!url) return std::nullopt;
+  return xml_read_text(env, url);
+}
+
 GuestAddr xmlReadMemory(Environment& env, GuestAddr buffer, int32_t size, GuestAddr url, GuestAddr, int32_t options) {
-  std::string_view bytes;
-  if (size > 0) {
-    auto span = env.mem().bytes(buffer, GuestSize(size));
-    bytes = std::string_view(reinterpret_cast<const char*>(span.data()), span.size());
-  }
-  std::optional<std::string> url_text;
-  if (url) url_text = xml_read_text(env, url);
-  return xml_parse_document(env, bytes, url_text, options);
+  return xml_parse_document(env, xml_memory_bytes(env, buffer, size), url_of(env, url), options);
 }
 
 GuestAddr xmlParseDoc(Environment& env, GuestAddr cur) {
   if (!cur) return 0;
-  return xml_parse_document(env, env.mem().cstr_bytes(cur), std::nullopt, 0);
+  return xml_parse_document(env, env.mem().cstr_bytes(cur), std::nullopt, default_options(env));
+}
+
+GuestAddr xmlReadDoc(Environment& env, GuestAddr cur, GuestAddr url, GuestAddr, int32_t options) {
+  if (!cur) return 0;
+  return xml_parse_document(env, env.mem().cstr_bytes(cur), url_of(env, url), options);
+}
+
+GuestAddr xmlParseMemory(Environment& env, GuestAddr buffer, int32_t size) {
+  return xml_parse_document(env, xml_memory_bytes(env, buffer, size), std::nullopt, default_options(env));
+}
+
+GuestAddr read_file(Environment& env, GuestAddr path, int32_t options) {
+  auto bytes = xml_read_guest_file(env, path);
+  if (!bytes) {
+    if (path) xml_set_last_error(env, 1549, "failed to load external entity \"" + xml_read_text(env, path) + "\"");
+    return 0;
+  }
+  return xml_parse_document(env, *bytes, url_of(env, path), options);
+}
+GuestAddr xmlReadFile(Environment& env, GuestAddr path, GuestAddr, int32_t options) { return read_file(env, path, options); }
+GuestAddr xmlParseFile(Environment& env, GuestAddr path) { return read_file(env, path, default_options(env)); }
+
+GuestAddr xmlReadIO(Environment& env, GuestAddr read_fn, GuestAddr close_fn, GuestAddr context, GuestAddr url,
+                    GuestAddr, int32_t options) {
+  auto bytes = xml_read_io(env, read_fn, close_fn, context);
+  return bytes ? xml_parse_document(env, *bytes, url_of(env, url), options) : 0;
+}
+// A descriptor of the app's is read through the C library's read, as the app's own reads go.
+GuestAddr xmlReadFd(Environment& env, int32_t fd, GuestAddr url, GuestAddr, int32_t options) {
+  if (fd < 0) return 0;
+  auto bytes = xml_read_io(env, dyld_lookup_symbol(env, "_read").value_or(0), 0, uint32_t(fd));
+  return bytes ? xml_parse_document(env, *bytes, url_of(env, url), options) : 0;
+}
+
+void xmlCleanupParser(Environment&) {}
+
+// The old process-wide switches answer the setting they replace.
+template <int32_t XmlParserDefaults::*kSlot>
+int32_t set_default(Environment& env, int32_t value) {
+  auto& d = env_state<XmlParserDefaults>(env);
+  int32_t old = d.*kSlot;
+  d.*kSlot = value;
+  return old;
 }
 
 constexpr HostFunctionEntry kParseFunctions[] = {
     {"_xmlReadMemory", host_fn<&xmlReadMemory>},
     {"_xmlParseDoc", host_fn<&xmlParseDoc>},
+    {"_xmlReadDoc", host_fn<&xmlReadDoc>},
+    {"_xmlParseMemory", host_fn<&xmlParseMemory>},
+    {"_xmlReadFile", host_fn<&xmlReadFile>},
+    {"_xmlParseFile", host_fn<&xmlParseFile>},
+    {"_xmlReadIO", host_fn<&xmlReadIO>},
+    {"_xmlReadFd", host_fn<&xmlReadFd>},
+    {"_xmlCleanupParser", host_fn<&xmlCleanupParser>},
+    {"_xmlKeepBlanksDefault", host_fn<&set_default<&XmlParserDefaults::keep_blanks>>},
+    {"_xmlLineNumbersDefault", host_fn<&set_default<&XmlParserDefaults::line_numbers>>},
+    {"_xmlSubstituteEntitiesDefault", host_fn<&set_default<&XmlParserDefaults::substitute_entities>>},
+    {"_xmlPedanticParserDefault", host_fn<&set_default<&XmlParserDefaults::pedantic>>},
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "cpu/guest_addr.h"
@@ -14,6 +15,13 @@ namespace vh {
 // blank text inside elements, 16384 turns CDATA into text; the word is kept in parseFlags.
 GuestAddr xml_parse_document(Environment& env, std::string_view bytes, std::optional<std::string_view> url,
                              int32_t options);
+
+// The inputs of the file, memory and I/O entry points: the bytes of a guest file (none when the
+// path does not map or cannot be read), of an app buffer, and of the app's read callback until it
+// gives 0 (none on its error, -1, or past 64 MiB), after which its close callback runs.
+std::optional<std::string> xml_read_guest_file(Environment& env, GuestAddr path);
+std::string xml_memory_bytes(Environment& env, GuestAddr buffer, int32_t size);
+std::optional<std::string> xml_read_io(Environment& env, GuestAddr read_fn, GuestAddr close_fn, GuestAddr context);
 
 std::span<const HostFunctionEntry> libxml2_parse_functions();
 

@@ -27,6 +27,9 @@ inline constexpr GuestSize kPrivate = 0, kType = 4, kName = 8, kChildren = 12, k
                            kNsDef = 48, kPsvi = 52, kLine = 56, kExtra = 58;
 }  // namespace xml_node
 
+// The flag of xmlNode's extra field for an element parsed from an empty-element tag.
+inline constexpr uint16_t kXmlNodeIsEmpty = 1;
+
 namespace xml_attr {
 inline constexpr GuestSize kSize = 48;
 inline constexpr GuestSize kNs = 36, kAtype = 40, kPsvi = 44;

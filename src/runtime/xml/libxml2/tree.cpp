@@ -684,8 +684,12 @@ constexpr HostFunctionEntry kTreeFunctions[] = {
     {"_xmlResetLastError", host_fn<&xmlResetLastError>},
 };
 
+constexpr DataSymbolEntry kTreeDataSymbols[] = {{"_xmlFree", &xml_free_cell}};
+
+}  // namespace
+
 // The cell behind the data symbol xmlFree: it holds the C library's free.
-GuestAddr build_xml_free_cell(Environment& env) {
+GuestAddr xml_free_cell(Environment& env) {
   XmlState& s = xml_state(env);
   if (!s.free_cell) {
     s.free_cell = mem_static_alloc(env, 4);
@@ -693,10 +697,6 @@ GuestAddr build_xml_free_cell(Environment& env) {
   }
   return s.free_cell;
 }
-
-constexpr DataSymbolEntry kTreeDataSymbols[] = {{"_xmlFree", &build_xml_free_cell}};
-
-}  // namespace
 
 void xml_set_last_error(Environment& env, uint32_t code, std::string_view text) {
   XmlLastError& e = xml_state(env).last_error;

@@ -120,7 +120,13 @@ GuestAddr xml_search_ns(Environment& env, GuestAddr doc, GuestAddr node, std::op
 // Whether the guest string at s (non-zero) holds exactly these bytes.
 bool xml_cstr_equals(Environment& env, GuestAddr s, std::string_view bytes);
 
+// The cell behind the data symbol xmlFree (the C library's free until the app's xmlMemSetup).
+GuestAddr xml_free_cell(Environment& env);
+
 std::span<const HostFunctionEntry> libxml2_tree_functions();
+std::span<const HostFunctionEntry> libxml2_string_functions();
+std::span<const DataSymbolEntry> libxml2_string_data_symbols();
+std::span<const HostFunctionEntry> libxml2_reader_functions();
 std::span<const HostFunctionEntry> libxml2_content_functions();
 std::span<const HostFunctionEntry> libxml2_serialize_functions();
 std::span<const HostFunctionEntry> libxml2_functions();

@@ -17,5 +17,16 @@ typedef enum {
 xmlDocPtr xmlReadMemory(const char *buffer, int size, const char *URL, const char *encoding, int options);
 xmlDocPtr xmlParseDoc(const xmlChar *cur);
 xmlDocPtr xmlParseMemory(const char *buffer, int size);
+xmlDocPtr xmlReadDoc(const xmlChar *cur, const char *URL, const char *encoding, int options);
+xmlDocPtr xmlReadFile(const char *filename, const char *encoding, int options);
+xmlDocPtr xmlParseFile(const char *filename);
+typedef int (*xmlInputReadCallback)(void *context, char *buffer, int len);
+typedef int (*xmlInputCloseCallback)(void *context);
+xmlDocPtr xmlReadIO(xmlInputReadCallback ioread, xmlInputCloseCallback ioclose, void *ioctx, const char *URL,
+                    const char *encoding, int options);
+xmlDocPtr xmlReadFd(int fd, const char *URL, const char *encoding, int options);
+void xmlCleanupParser(void);
+int xmlKeepBlanksDefault(int val);
+extern const char *xmlParserVersion;
 
 #endif

@@ -161,4 +161,11 @@ void xmlBufferFree(xmlBufferPtr buf);
 const xmlChar *xmlBufferContent(const xmlBuffer *buf);
 int xmlBufferLength(const xmlBuffer *buf);
 
+xmlChar *xmlBuildQName(const xmlChar *ncname, const xmlChar *prefix, xmlChar *memory, int len);
+xmlChar *xmlSplitQName2(const xmlChar *name, xmlChar **prefix);
+const xmlChar *xmlSplitQName3(const xmlChar *name, int *len);
+int xmlValidateNCName(const xmlChar *value, int space);
+int xmlValidateQName(const xmlChar *value, int space);
+int xmlValidateName(const xmlChar *value, int space);
+int xmlValidateNMToken(const xmlChar *value, int space);
 #endif

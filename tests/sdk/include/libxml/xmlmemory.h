@@ -4,5 +4,13 @@
 
 typedef void (*xmlFreeFunc)(void *mem);
 extern xmlFreeFunc xmlFree;
+typedef void *(*xmlMallocFunc)(unsigned long size);
+typedef void *(*xmlReallocFunc)(void *mem, unsigned long size);
+typedef char *(*xmlStrdupFunc)(const char *str);
+extern xmlMallocFunc xmlMalloc;
+extern xmlReallocFunc xmlRealloc;
+extern xmlStrdupFunc xmlMemStrdup;
+int xmlMemSetup(xmlFreeFunc freeFunc, xmlMallocFunc mallocFunc, xmlReallocFunc reallocFunc, xmlStrdupFunc strdupFunc);
+int xmlMemGet(xmlFreeFunc *freeFunc, xmlMallocFunc *mallocFunc, xmlReallocFunc *reallocFunc, xmlStrdupFunc *strdupFunc);
 
 #endif
