@@ -22,11 +22,19 @@ struct XmlLastError {
 // Pending output of each xmlOutputBuffer made by xmlOutputBufferCreateIO, by its guest address.
 using XmlOutputBufferTable = std::unordered_map<GuestAddr, std::string>;
 
+// An error handler of the app's (xmlSetGenericErrorFunc, xmlSetStructuredErrorFunc) with its
+// context; 0 when none is set.
+struct XmlErrorHandler {
+  GuestAddr fn = 0;
+  GuestAddr ctx = 0;
+};
+
 struct XmlState {
   XmlInternedNames interned;
   XmlLastError last_error;
   GuestAddr free_cell = 0;  // the cell behind the data symbol xmlFree, 0 until first bound
   XmlOutputBufferTable output_buffers;
+  XmlErrorHandler generic_error, structured_error;
 };
 
 }  // namespace vh

@@ -710,7 +710,20 @@ void xml_set_last_error(Environment& env, uint32_t code, std::string_view text) 
   mem.write_u32(e.record + xml_error::kLevel, 3);
   mem.write_u32(e.record + xml_error::kLine, 1);
   e.set = true;
-  libc_write_host_stderr("Entity: line 1: parser error : " + std::string(text) + "\n");
+  // The app's structured handler receives the record, its generic handler the line; without
+  // either the line goes to standard error.
+  std::string line = "Entity: line 1: parser error : " + std::string(text) + "\n";
+  XmlState& s = xml_state(env);
+  if (s.structured_error.fn) {
+    env_call_guest(env, s.structured_error.fn, {s.structured_error.ctx, e.record});
+  } else if (s.generic_error.fn) {
+    GuestAddr format = xml_alloc_guest_cstr(env, "%s"), message = xml_alloc_guest_cstr(env, line);
+    env_call_guest(env, s.generic_error.fn, {s.generic_error.ctx, format, message});
+    env.heap.free(format);
+    env.heap.free(message);
+  } else {
+    libc_write_host_stderr(line);
+  }
 }
 
 std::span<const HostFunctionEntry> libxml2_tree_functions() { return kTreeFunctions; }

@@ -23,5 +23,12 @@ typedef xmlError *xmlErrorPtr;
 
 xmlErrorPtr xmlGetLastError(void);
 void xmlResetLastError(void);
+typedef void (*xmlGenericErrorFunc)(void *ctx, const char *msg, ...);
+typedef void (*xmlStructuredErrorFunc)(void *userData, xmlErrorPtr error);
+void xmlSetGenericErrorFunc(void *ctx, xmlGenericErrorFunc handler);
+void xmlSetStructuredErrorFunc(void *ctx, xmlStructuredErrorFunc handler);
+void initGenericErrorDefaultFunc(xmlGenericErrorFunc *handler);
+void xmlResetError(xmlErrorPtr err);
+int xmlCopyError(xmlErrorPtr from, xmlErrorPtr to);
 
 #endif
