@@ -186,9 +186,9 @@ std::optional<CfRange> find_in(Environment& env, GuestAddr str, GuestAddr find, 
                                uint32_t options) {
   const std::u16string needle = units_of(env, find);
   if (needle.empty()) return std::nullopt;
-  std::optional<uint32_t> at = ns_string_find_units(units_of(env, str), needle, options, start, end);
-  if (!at) return std::nullopt;
-  return CfRange{int32_t(*at), int32_t(needle.size())};
+  std::optional<NsUnitsMatch> m = ns_string_find_range(units_of(env, str), needle, options, start, end);
+  if (!m) return std::nullopt;
+  return CfRange{int32_t(m->location), int32_t(m->length)};
 }
 CfRange CFStringFind(Environment& env, GuestAddr str, GuestAddr find, uint32_t options) {
   const uint32_t n = ns_utf16_length(ns_string_to_utf8(env, str));

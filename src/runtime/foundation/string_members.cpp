@@ -672,11 +672,13 @@ bool NSMutableString_applyTransform(Environment& env, GuestAddr self, GuestAddr,
 
 // ---- paths ----
 
+// A path without a tilde to expand comes back as a new string the caller does not own, so it
+// outlives a receiver released after the call and keeps its text when a mutable receiver changes.
 GuestAddr NSString_stringByExpandingTildeInPath(Environment& env, GuestAddr self, GuestAddr) {
   const std::string path = ns_string_to_utf8(env, self);
-  if (path.empty() || path[0] != '~') return self;
   // "~user" names another user's home, which the phone's one user lacks: left as it is.
-  if (path.size() > 1 && path[1] != '/') return self;
+  if (path.empty() || path[0] != '~' || (path.size() > 1 && path[1] != '/'))
+    return ns_string_new_autoreleased(env, path);
   return ns_string_new_autoreleased(env, env_fs(env).home_path + path.substr(1));
 }
 GuestAddr NSString_stringByAbbreviatingWithTildeInPath(Environment& env, GuestAddr self, GuestAddr) {

@@ -41,6 +41,14 @@ std::string ns_path_join(std::string_view base, std::string_view component) {
   return out;
 }
 
+// A component of slashes alone adds nothing but keeps the root.
+std::string ns_path_append_component(std::string_view base, std::string_view component) {
+  const std::string_view stripped = ns_path_strip_trailing_slashes(component);
+  if (!stripped.empty() || component.empty()) return ns_path_join(base, stripped);
+  std::string out(ns_path_strip_trailing_slashes(base));
+  return out.empty() ? std::string("/") : out;
+}
+
 std::string ns_path_last_component(std::string_view path) {
   std::string_view s = ns_path_strip_trailing_slashes(path);
   if (s.empty()) return path.empty() ? "" : "/";

@@ -13,6 +13,9 @@ namespace vh {
 // The base without trailing slashes, one '/', the component without leading slashes; an empty
 // side gives the other unchanged.
 std::string ns_path_join(std::string_view base, std::string_view component);
+// stringByAppendingPathComponent:'s join: ns_path_join with the component's trailing slashes
+// dropped ("usr" and "bin/" give "usr/bin").
+std::string ns_path_append_component(std::string_view base, std::string_view component);
 // The part after the last '/' once trailing slashes are gone; "/" for a path of slashes only.
 std::string ns_path_last_component(std::string_view path);
 // The text after the last '.' of the last component, unless that dot is its first character.

@@ -28,7 +28,7 @@ GuestAddr path_op(Environment& env, GuestAddr self, GuestAddr) {
 }
 
 GuestAddr NSString_stringByAppendingPathComponent(Environment& env, GuestAddr self, GuestAddr, GuestAddr component) {
-  return new_string(env, ns_path_join(ns_string_to_utf8(env, self), ns_string_to_utf8(env, component)));
+  return new_string(env, ns_path_append_component(ns_string_to_utf8(env, self), ns_string_to_utf8(env, component)));
 }
 GuestAddr NSString_stringByAppendingPathExtension(Environment& env, GuestAddr self, GuestAddr, GuestAddr ext) {
   std::string text = ns_string_to_utf8(env, self);

@@ -1,5 +1,6 @@
 #include "runtime/foundation/string_search.h"
 
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
@@ -106,9 +107,82 @@ bool alphanumeric(UChar32 c) {
   return t == U_DECIMAL_DIGIT_NUMBER || t == U_LETTER_NUMBER || t == U_OTHER_NUMBER;
 }
 
+void append_scalar(std::u16string& out, UChar32 c) {
+  UChar buf[2];
+  int32_t n = 0;
+  U16_APPEND_UNSAFE(buf, n, c);
+  out.append(reinterpret_cast<const char16_t*>(buf), size_t(n));
+}
+
+// One character as the diacritic- and width-insensitive options see it: its canonical
+// decomposition without its nonspacing marks, and a full- or half-width form as its plain one.
+void fold_scalar(UChar32 c, uint32_t options, std::u16string& out) {
+  UErrorCode err = U_ZERO_ERROR;
+  if ((options & kNsWidthInsensitive) && (c == 0x3000 || (c >= 0xFF01 && c <= 0xFFEE))) {
+    const icu::Normalizer2* nfkc = icu::Normalizer2::getNFKCInstance(err);
+    icu::UnicodeString folded;
+    if (U_SUCCESS(err)) folded = nfkc->normalize(icu::UnicodeString(c), err);
+    if (U_SUCCESS(err) && folded.length() > 0) {
+      for (int32_t i = 0; i < folded.length();) {
+        UChar32 d = folded.char32At(i);
+        fold_scalar(d, options & ~kNsWidthInsensitive, out);
+        i += U16_LENGTH(d);
+      }
+      return;
+    }
+  }
+  if (options & kNsDiacriticInsensitive) {
+    if (u_charType(c) == U_NON_SPACING_MARK) return;
+    err = U_ZERO_ERROR;
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(err);
+    icu::UnicodeString parts;
+    if (U_SUCCESS(err)) parts = nfd->normalize(icu::UnicodeString(c), err);
+    if (U_SUCCESS(err) && parts.length() > 0) {
+      for (int32_t i = 0; i < parts.length();) {
+        UChar32 d = parts.char32At(i);
+        if (u_charType(d) != U_NON_SPACING_MARK) append_scalar(out, d);
+        i += U16_LENGTH(d);
+      }
+      return;
+    }
+  }
+  append_scalar(out, c);
+}
+
+// The units [start, end) folded, with the index of the unit each folded unit came from.
+struct FoldedUnits {
+  std::u16string units;
+  std::vector<uint32_t> from;  // per folded unit, the index of its character's first unit
+};
+FoldedUnits fold_units(std::u16string_view src, uint32_t options, uint32_t start, uint32_t end) {
+  FoldedUnits f;
+  for (uint32_t i = start; i < end;) {
+    const uint32_t at = i;
+    UChar32 c;
+    U16_NEXT(src.data(), i, end, c);
+    const size_t before = f.units.size();
+    fold_scalar(c, options, f.units);
+    f.from.insert(f.from.end(), f.units.size() - before, at);
+  }
+  return f;
+}
+
+constexpr uint32_t kFoldingOptions = kNsDiacriticInsensitive | kNsWidthInsensitive;
+
 }  // namespace
 
+std::string ns_text_fold(std::string_view utf8, uint32_t options) {
+  if (!(options & kFoldingOptions)) return std::string(utf8);
+  const std::u16string units = ns_utf16_units(utf8);
+  return ns_text_from_units(fold_units(units, options, 0, uint32_t(units.size())).units);
+}
+
 int ns_string_compare(std::string_view a, std::string_view b, uint32_t options) {
+  std::string fa, fb;
+  if (options & kFoldingOptions) {
+    fa = ns_text_fold(a, options), fb = ns_text_fold(b, options);
+    a = fa, b = fb;
+  }
   std::string la, lb;
   if (options & kNsCaseInsensitive) {
     la = ns_text_lowercase(a), lb = ns_text_lowercase(b);
@@ -146,6 +220,26 @@ std::optional<uint32_t> ns_string_find_units(std::u16string_view hay, std::u16st
   for (uint32_t p = start; p <= last; p++)
     if (matches(p)) return p;
   return std::nullopt;
+}
+
+std::optional<NsUnitsMatch> ns_string_find_range(std::u16string_view hay, std::u16string_view needle,
+                                                 uint32_t options, uint32_t start, uint32_t end) {
+  if (!(options & kFoldingOptions)) {
+    std::optional<uint32_t> at = ns_string_find_units(hay, needle, options, start, end);
+    return at ? std::optional<NsUnitsMatch>({*at, uint32_t(needle.size())}) : std::nullopt;
+  }
+  if (end < start || end > hay.size()) return std::nullopt;
+  const FoldedUnits h = fold_units(hay, options, start, end);
+  const FoldedUnits n = fold_units(needle, options, 0, uint32_t(needle.size()));
+  std::optional<uint32_t> at = ns_string_find_units(h.units, n.units, options, 0, uint32_t(h.units.size()));
+  if (!at) return std::nullopt;
+  const uint32_t last = *at + uint32_t(n.units.size());  // one past the match in the folded units
+  // The match takes whole characters, and the marks after its last one, which fold to nothing.
+  size_t k = last;
+  while (k < h.from.size() && h.from[k] == h.from[last - 1]) k++;
+  const uint32_t to = k < h.from.size() ? h.from[k] : end;
+  const uint32_t from = h.from[*at];
+  return NsUnitsMatch{from, to - from};
 }
 
 NsUnitsReplaced ns_units_replace_in_range(std::u16string_view all, std::u16string_view target,

@@ -34,9 +34,6 @@ GuestAddr new_string(Environment& env, std::string_view text) {
 GuestAddr new_string_from_units(Environment& env, std::u16string_view units) {
   return new_string(env, ns_text_from_units(units));
 }
-NsRange found_range(std::optional<uint32_t> at, size_t needle_length) {
-  return at ? NsRange{*at, uint32_t(needle_length)} : NsRange{kNotFound, 0};
-}
 
 // ---- comparison ----
 
@@ -69,13 +66,25 @@ int32_t NSString_compare_options_range(Environment& env, GuestAddr self, GuestAd
   std::u16string_view part = cut(env, *units, range.location, range.location + range.length);
   return ns_string_compare(ns_text_from_units(part), ns_string_to_utf8(env, other), options);
 }
+// With a locale the comparison collates by the device's one locale, en_US; nil compares units.
 int32_t NSString_compare_options_range_locale(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr other,
-                                              uint32_t options, NsRange range, GuestAddr) {
-  return NSString_compare_options_range(env, self, cmd, other, options, range);
+                                              uint32_t options, NsRange range, GuestAddr locale) {
+  if (!locale) return NSString_compare_options_range(env, self, cmd, other, options, range);
+  auto units = ns_string_units(env, self);
+  std::u16string_view part = cut(env, *units, range.location, range.location + range.length);
+  return ns_string_localized_compare(ns_text_from_units(part), ns_string_to_utf8(env, other), options);
 }
-// As the file browser orders names: case-insensitive, runs of digits by their value.
-int32_t NSString_localizedStandardCompare(Environment& env, GuestAddr self, GuestAddr cmd, GuestAddr other) {
-  return NSString_compare_options(env, self, cmd, other, 1 | kNsNumeric);
+int32_t NSString_localizedCompare(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  return ns_string_localized_compare(ns_string_to_utf8(env, self), ns_string_to_utf8(env, other), 0);
+}
+int32_t NSString_localizedCaseInsensitiveCompare(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  return ns_string_localized_compare(ns_string_to_utf8(env, self), ns_string_to_utf8(env, other), kNsCaseInsensitive);
+}
+// As the file browser orders names: by the locale, case- and width-insensitive, runs of digits by
+// their value, and texts that collate alike still in one order.
+int32_t NSString_localizedStandardCompare(Environment& env, GuestAddr self, GuestAddr, GuestAddr other) {
+  return ns_string_localized_compare(ns_string_to_utf8(env, self), ns_string_to_utf8(env, other),
+                                     kNsCaseInsensitive | kNsNumeric | kNsWidthInsensitive | kNsForcedOrdering);
 }
 
 bool NSString_hasPrefix(Environment& env, GuestAddr self, GuestAddr, GuestAddr prefix) {
@@ -109,7 +118,8 @@ NsRange find_in(Environment& env, GuestAddr self, GuestAddr needle, uint32_t opt
     end = std::min<uint32_t>(end, range->location + range->length);  // wraps modulo 2^32
   }
   if (options & kRegularExpressionSearch) return find_pattern(*hay, *n, options, start, end);
-  return found_range(ns_string_find_units(*hay, *n, options, start, end), n->size());
+  std::optional<NsUnitsMatch> m = ns_string_find_range(*hay, *n, options, start, end);
+  return m ? NsRange{m->location, m->length} : NsRange{kNotFound, 0};
 }
 NsRange NSString_rangeOfString(Environment& env, GuestAddr self, GuestAddr, GuestAddr needle) {
   return find_in(env, self, needle, 0, std::nullopt);
@@ -316,9 +326,9 @@ void NSString_enumerateLinesUsingBlock(Environment& env, GuestAddr self, GuestAd
 
 constexpr HostMethod kStringSearchMethodsInstanceMethods[] = {
     {"compare:", host_fn<&NSString_compare>},
-    {"localizedCompare:", host_fn<&NSString_compare>},
+    {"localizedCompare:", host_fn<&NSString_localizedCompare>},
     {"caseInsensitiveCompare:", host_fn<&NSString_caseInsensitiveCompare>},
-    {"localizedCaseInsensitiveCompare:", host_fn<&NSString_caseInsensitiveCompare>},
+    {"localizedCaseInsensitiveCompare:", host_fn<&NSString_localizedCaseInsensitiveCompare>},
     {"compare:options:", host_fn<&NSString_compare_options>},
     {"compare:options:range:", host_fn<&NSString_compare_options_range>},
     {"compare:options:range:locale:", host_fn<&NSString_compare_options_range_locale>},

@@ -78,7 +78,7 @@ int main(void) {
     printf("commonPrefix: %s, case-insensitive %s, none \"%s\"\n", u([@"Swimming" commonPrefixWithString:@"Swing" options:0]),
            u([@"Swimming" commonPrefixWithString:@"sWIFT" options:NSCaseInsensitiveSearch]),
            u([@"abc" commonPrefixWithString:@"xyz" options:0]));
-    printf("localizedStandardCompare: file9 vs File10 %d, same %d\n", (int)[@"file9" localizedStandardCompare:@"File10"],
+    printf("localizedStandardCompare: file9 vs File10 %d, A vs a (forced order) %d\n", (int)[@"file9" localizedStandardCompare:@"File10"],
            (int)[@"A" localizedStandardCompare:@"a"]);
     printf("rangeOfString:options:range:locale: %s\n",
            range_text([@"banana" rangeOfString:@"an" options:NSBackwardsSearch range:NSMakeRange(0, 6) locale:nil]));
@@ -128,6 +128,29 @@ int main(void) {
            u([@"~other/x" stringByExpandingTildeInPath]));
     printf("abbreviating: %s, %s, %s\n", u([[home stringByAppendingPathComponent:@"Library/"] stringByAbbreviatingWithTildeInPath]),
            u([home stringByAbbreviatingWithTildeInPath]), u([@"/tmp/x" stringByAbbreviatingWithTildeInPath]));
+    /* methods whose answer may have the receiver's text: a string the caller does not own, which
+       keeps that text when the mutable receiver changes afterwards */
+    {
+        NSMutableString *m = [NSMutableString stringWithString:@"/tmp/x"];
+        NSString *kept[] = {
+            [m stringByExpandingTildeInPath], [m stringByStandardizingPath], [m stringByAbbreviatingWithTildeInPath],
+            [m stringByResolvingSymlinksInPath], [m stringByAppendingPathComponent:@""], [m stringByAppendingString:@""],
+            [m stringByTrimmingCharactersInSet:[NSCharacterSet whitespaceCharacterSet]],
+            [m stringByPaddingToLength:6 withString:@" " startingAtIndex:0],
+            [m stringByReplacingOccurrencesOfString:@"q" withString:@"r"], [m lowercaseString],
+            [m substringWithRange:NSMakeRange(0, 6)], [m substringFromIndex:0], [m substringToIndex:6],
+            [m stringByFoldingWithOptions:0 locale:nil], [m precomposedStringWithCanonicalMapping],
+            [m stringByReplacingPercentEscapesUsingEncoding:NSUTF8StringEncoding]};
+        [m appendString:@"/changed"];
+        printf("answers of a mutable receiver keep their text:");
+        for (unsigned i = 0; i < sizeof kept / sizeof *kept; i++)
+            printf(" %s%s", u(kept[i]), kept[i] == (NSString *)m ? "(receiver)" : "");
+        printf("\n");
+        NSString *made = [[NSString alloc] initWithFormat:@"/tmp/%d", 7];
+        NSString *expanded = [made stringByExpandingTildeInPath];
+        [made release];
+        printf("expanding a released receiver's path: %s\n", u(expanded));
+    }
     printf("stringsByAppendingPaths: %s\n",
            u([[@"/a" stringsByAppendingPaths:[NSArray arrayWithObjects:@"b", @"c/d", nil]] componentsJoinedByString:@" "]));
     [@"1" writeToFile:[home stringByAppendingPathComponent:@"Documents/member-one.txt"] atomically:NO];

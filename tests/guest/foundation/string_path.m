@@ -7,8 +7,9 @@ static const char *text(NSString *s) { return s ? [s UTF8String] : "(nil)"; }
 int main(void) {
     NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
 
-    printf("append component: %s %s\n", text([@"/a/" stringByAppendingPathComponent:@"/b"]),
-           text([@"a" stringByAppendingPathComponent:nil]));
+    printf("append component: %s %s; trailing slashes go: %s %s %s\n", text([@"/a/" stringByAppendingPathComponent:@"/b"]),
+           text([@"a" stringByAppendingPathComponent:nil]), text([@"usr" stringByAppendingPathComponent:@"bin/"]),
+           text([@"/" stringByAppendingPathComponent:@"tmp//"]), text([@"usr" stringByAppendingPathComponent:@"/"]));
     printf("append extension: %s %s\n", text([@"dir/" stringByAppendingPathExtension:@"txt"]),
            text([@"f" stringByAppendingPathExtension:nil]));
     printf("last component: [%s] [%s] [%s]\n", text([@"/a/b/" lastPathComponent]), text([@"///" lastPathComponent]),

@@ -28,6 +28,40 @@ int main(void) {
     for (unsigned i = 0; i < sizeof cmp / sizeof cmp[0]; i++)
         printf("compare %s %s options %u: %d\n", [cmp[i].a UTF8String], [cmp[i].b UTF8String], cmp[i].options,
                (int)[cmp[i].a compare:cmp[i].b options:cmp[i].options]);
+    /* the localized comparisons collate by the device's locale, en_US; compare: stays by units */
+    struct { NSString *a, *b; } loc[] = {
+        {@"apple", @"Zebra"}, {@"a", @"A"}, {@"file9", @"File10"}, {@"r\u00E9sum\u00E9", @"resume"},
+        {@"\u00E9", @"f"}, {@"x10", @"x9"}, {@"abc", @"ABC"}, {@"\uFF21", @"A"},
+    };
+    for (unsigned i = 0; i < sizeof loc / sizeof loc[0]; i++)
+        printf("%s vs %s: compare %d, localized %d, case-insensitive %d, standard %d\n", [loc[i].a UTF8String],
+               [loc[i].b UTF8String], (int)[loc[i].a compare:loc[i].b], (int)[loc[i].a localizedCompare:loc[i].b],
+               (int)[loc[i].a localizedCaseInsensitiveCompare:loc[i].b],
+               (int)[loc[i].a localizedStandardCompare:loc[i].b]);
+    NSArray *names = [[NSArray arrayWithObjects:@"Zebra", @"apple", @"Mango", @"banana", nil]
+        sortedArrayUsingSelector:@selector(localizedCaseInsensitiveCompare:)];
+    printf("sorted by localizedCaseInsensitiveCompare: %s\n", [[names componentsJoinedByString:@" "] UTF8String]);
+    printf("compare:options:range:locale: with a locale %d, with nil %d\n",
+           (int)[@"apple" compare:@"Zebra" options:0 range:NSMakeRange(0, 5) locale:[NSLocale currentLocale]],
+           (int)[@"apple" compare:@"Zebra" options:0 range:NSMakeRange(0, 5) locale:nil]);
+    /* the diacritic- and width-insensitive options, in comparison and search */
+    struct { NSString *a, *b; unsigned options; } fold[] = {
+        {@"r\u00E9sum\u00E9", @"resume", NSDiacriticInsensitiveSearch}, {@"r\u00E9sum\u00E9", @"resume", 0},
+        {@"\u00C9T\u00C9", @"ete", NSDiacriticInsensitiveSearch | NSCaseInsensitiveSearch},
+        {@"\uFF21\uFF22", @"AB", NSWidthInsensitiveSearch}, {@"\uFF21\uFF22", @"AB", 0},
+        {@"\uFF76", @"\u30AB", NSWidthInsensitiveSearch},
+    };
+    for (unsigned i = 0; i < sizeof fold / sizeof fold[0]; i++)
+        printf("compare %s %s options %u: %d\n", [fold[i].a UTF8String], [fold[i].b UTF8String], fold[i].options,
+               (int)[fold[i].a compare:fold[i].b options:fold[i].options]);
+    range("cafe in le caf\u00E9 noir, diacritic-insensitive",
+          [@"le caf\u00E9 noir" rangeOfString:@"cafe" options:NSDiacriticInsensitiveSearch]);
+    range("cafe in caf + U+0301, diacritic-insensitive",
+          [@"cafe\u0301!" rangeOfString:@"cafe" options:NSDiacriticInsensitiveSearch]);
+    range("\u00E9 in resume, diacritic-insensitive backwards",
+          [@"resume" rangeOfString:@"\u00E9" options:NSDiacriticInsensitiveSearch | NSBackwardsSearch]);
+    range("cafe in caf\u00E9, plain", [@"caf\u00E9" rangeOfString:@"cafe"]);
+    range("B in \uFF21\uFF22, width-insensitive", [@"\uFF21\uFF22" rangeOfString:@"B" options:NSWidthInsensitiveSearch]);
     printf("compare nil: %d\n", (int)[@"a" compare:nil]);
     printf("caseInsensitiveCompare STRASSE: %d\n", (int)[@"STRASSE" caseInsensitiveCompare:@"stra\u00DFe"]);
     printf("compare:options:range: %d\n", (int)[@"xxabc" compare:@"ABC" options:1 range:NSMakeRange(2, 3)]);

@@ -41,8 +41,12 @@ TEST(StringPath, OperationTables) {
 
 TEST(StringPath, Join) {
   const char* cases[][3] = {{"/a/", "/b", "/a/b"}, {"/", "b", "/b"}, {"a", "", "a"},
-                            {"", "/b", "/b"},      {"a/", "", "a/"}, {"///", "//c", "/c"}};
+                            {"", "/b", "/b"},      {"a/", "", "a/"}, {"///", "//c", "/c"}, {"", "d/", "d/"}};
   for (auto& c : cases) EXPECT_EQ(ns_path_join(c[0], c[1]), c[2]) << c[0] << " + " << c[1];
+  // stringByAppendingPathComponent: drops the component's trailing slashes.
+  const char* appended[][3] = {{"usr", "bin/", "usr/bin"}, {"", "bin//", "bin"}, {"usr", "/", "usr"},
+                               {"/", "/", "/"},           {"", "//", "/"},      {"a/", "", "a/"}};
+  for (auto& c : appended) EXPECT_EQ(ns_path_append_component(c[0], c[1]), c[2]) << c[0] << " + " << c[1];
 }
 
 TEST(StringPath, PercentEscapes) {

@@ -30,7 +30,8 @@ enum {
 };
 enum {
     NSCaseInsensitiveSearch = 1, NSLiteralSearch = 2, NSBackwardsSearch = 4, NSAnchoredSearch = 8,
-    NSNumericSearch = 64, NSRegularExpressionSearch = 1024
+    NSNumericSearch = 64, NSDiacriticInsensitiveSearch = 128, NSWidthInsensitiveSearch = 256,
+    NSForcedOrderingSearch = 512, NSRegularExpressionSearch = 1024
 };
 #define NSUTF16BigEndianStringEncoding ((NSUInteger)0x90000100)
 #define NSUTF16LittleEndianStringEncoding ((NSUInteger)0x94000100)
@@ -144,6 +145,7 @@ OBJC_ROOT_CLASS
 - (NSComparisonResult)localizedCaseInsensitiveCompare:(NSString *)other;
 - (NSComparisonResult)compare:(NSString *)other options:(NSUInteger)options;
 - (NSComparisonResult)compare:(NSString *)other options:(NSUInteger)options range:(NSRange)range;
+- (NSComparisonResult)compare:(NSString *)other options:(NSUInteger)options range:(NSRange)range locale:(id)locale;
 - (NSRange)rangeOfString:(NSString *)s options:(NSUInteger)options;
 - (NSRange)rangeOfString:(NSString *)s options:(NSUInteger)options range:(NSRange)range;
 - (NSString *)stringByReplacingOccurrencesOfString:(NSString *)target withString:(NSString *)replacement;

@@ -160,7 +160,7 @@ enum { NSDecimalNoScale = 32767 };
 
 /* The rest of the documented members of the collections and data. */
 enum { NSDataSearchBackwards = 1UL << 0, NSDataSearchAnchored = 1UL << 1 };
-enum { NSSortStable = 1UL << 0, NSSortConcurrent = 1UL << 1 };
+enum { NSSortConcurrent = 1UL << 0, NSSortStable = 1UL << 4 };
 @interface NSArray (Members)
 + (id)arrayWithContentsOfURL:(NSURL *)url;
 - (id)initWithContentsOfURL:(NSURL *)url;
