@@ -218,6 +218,7 @@ constexpr StringConstant kFunctionsStringConstants[] = {
     {"_NSKeyValueChangeNewKey", "new"},
     {"_NSKeyValueChangeOldKey", "old"},
     {"_NSKeyValueChangeKindKey", "kind"},
+    {"_NSKeyValueChangeIndexesKey", "indexes"},
     {"_NSLocaleCountryCode", "locale:countryCode"},
     {"_NSLocaleLanguageCode", "locale:languageCode"},
     {"_NSLocaleCurrencyCode", "locale:currencyCode"},

@@ -127,7 +127,7 @@ std::vector<std::string> dependents_of(Environment& env, GuestAddr obj, std::str
 }
 
 void notify(Environment& env, GuestAddr obj, std::string_view key, GuestAddr key_path_object, bool force_new,
-            int depth);
+            int depth, const KvoChange& change = {});
 
 }  // namespace
 
@@ -151,22 +151,34 @@ void ns_kvo_notify_observer(Environment& env, GuestAddr obj, std::string_view ke
   notify(env, obj, key, key_path_object, force_new, 0);
 }
 
+void ns_kvo_notify_change(Environment& env, GuestAddr obj, GuestAddr key, const KvoChange& change) {
+  notify(env, obj, ns_string_to_utf8(env, key), key, false, 0, change);
+}
+
 namespace {
 
-void deliver(Environment& env, GuestAddr obj, std::string_view key, GuestAddr key_path_object, bool force_new);
+void deliver(Environment& env, GuestAddr obj, std::string_view key, GuestAddr key_path_object, bool force_new,
+             const KvoChange& change);
 
 // A change of the key, then of the keys that depend on it (a few levels deep: dependencies that
-// lead back to themselves end there).
+// lead back to themselves end there); a dependent key hears of a setting.
 void notify(Environment& env, GuestAddr obj, std::string_view key, GuestAddr key_path_object, bool force_new,
-            int depth) {
-  deliver(env, obj, key, key_path_object, force_new);
+            int depth, const KvoChange& change) {
+  deliver(env, obj, key, key_path_object, force_new, change);
   if (depth >= 8) return;
   for (const std::string& dependent : dependents_of(env, obj, key))
     if (dependent != key)
       notify(env, obj, dependent, objc_autorelease(env, ns_string_from_utf8(env, dependent)), false, depth + 1);
 }
 
-void deliver(Environment& env, GuestAddr obj, std::string_view key, GuestAddr key_path_object, bool force_new) {
+// The objects an insertion or replacement put at the changed indexes, read afresh.
+GuestAddr objects_at_indexes(Environment& env, GuestAddr obj, GuestAddr key, GuestAddr indexes) {
+  GuestAddr value = objc_send_named(env, obj, "valueForKey:", {key});
+  return value ? objc_send_named(env, value, "objectsAtIndexes:", {indexes}) : 0;
+}
+
+void deliver(Environment& env, GuestAddr obj, std::string_view key, GuestAddr key_path_object, bool force_new,
+             const KvoChange& change) {
   KvoState& s = ns_kvo_state(env);
   std::vector<KvoObserver> matches;
   for (const KvoObserver& o : s.observers)
@@ -182,8 +194,15 @@ void deliver(Environment& env, GuestAddr obj, std::string_view key, GuestAddr ke
     // A registration dropped because its observer or object was freed by an earlier delivery.
     auto& dropped = s.dropped_while_delivering;
     if (std::find(dropped.begin() + long(dropped_before), dropped.end(), m.id) != dropped.end()) continue;
-    std::vector<NsPair> pairs = {{kind_key, ns_number_new_autoreleased(env, NumberValue::of_int(1))}};
-    if (force_new || (m.options & 1))
+    std::vector<NsPair> pairs = {{kind_key, ns_number_new_autoreleased(env, NumberValue::of_int(change.kind))}};
+    if (change.indexes) pairs.emplace_back(ns_string_intern(env, "indexes"), change.indexes);
+    if (change.kind != 1) {
+      // A removal reports no new objects; an insertion or replacement those that came.
+      GuestAddr came = change.new_objects;
+      if (!came && change.indexes && change.kind != 3 && (m.options & 1))
+        came = objects_at_indexes(env, obj, key_path_object, change.indexes);
+      if (came && (m.options & 1)) pairs.emplace_back(new_key, came);
+    } else if (force_new || (m.options & 1))
       // Through the message, so a class with its own valueForKey: (NSUserDefaults) answers.
       if (GuestAddr v = objc_send_message(env, obj, value_for_key, {key_path_object}).first)
         pairs.emplace_back(new_key, v);

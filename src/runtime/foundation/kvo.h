@@ -59,6 +59,17 @@ void ns_kvo_remove_observer(Environment& env, GuestAddr obj, GuestAddr observer,
 void ns_kvo_notify_observer(Environment& env, GuestAddr obj, std::string_view key, GuestAddr key_path_object,
                             bool force_new);
 
+// The change an indexed or set-mutation notice reports: its kind (2 insertion, 3 removal, 4
+// replacement), the changed indexes of an indexed change, and the objects that came with a set
+// change; the New option reports those objects (an indexed change's, read at the indexes) in
+// place of the key's whole value.
+struct KvoChange {
+  uint32_t kind = 1;
+  GuestAddr indexes = 0;
+  GuestAddr new_objects = 0;
+};
+void ns_kvo_notify_change(Environment& env, GuestAddr obj, GuestAddr key, const KvoChange& change);
+
 // NSObject's observing methods: addObserver:..., removeObserver:..., didChangeValueForKey:.
 std::span<const HostCategoryDescriptor> foundation_kvo_categories();
 

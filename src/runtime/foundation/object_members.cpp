@@ -135,22 +135,22 @@ void NSObject_observeValueForKeyPath(Environment& env, GuestAddr self, GuestAddr
                            ": An -observeValueForKeyPath:ofObject:change:context: message was received but not "
                            "handled.");
 }
-// The indexed and set-mutation notices tell the key's observers as the plain ones do.
-void NSObject_willChange_valuesAtIndexes(Environment& env, GuestAddr self, GuestAddr, uint32_t, GuestAddr,
-                                         GuestAddr key) {
-  objc_send_named(env, self, "willChangeValueForKey:", {key});
-}
-void NSObject_didChange_valuesAtIndexes(Environment& env, GuestAddr self, GuestAddr, uint32_t, GuestAddr,
+// The indexed and set-mutation notices: the will forms tell no one (as willChangeValueForKey:);
+// the did forms tell the key's observers the kind of the change, an indexed change's indexes and
+// a set change's objects that came. A set mutation's kind: a union inserts, a minus or an
+// intersection removes, a setting replaces.
+void NSObject_willChange_valuesAtIndexes(Environment&, GuestAddr, GuestAddr, uint32_t, GuestAddr, GuestAddr) {}
+void NSObject_didChange_valuesAtIndexes(Environment& env, GuestAddr self, GuestAddr, uint32_t kind, GuestAddr indexes,
                                         GuestAddr key) {
-  objc_send_named(env, self, "didChangeValueForKey:", {key});
+  ns_kvo_notify_change(env, self, key, {kind, indexes, 0});
 }
-void NSObject_willChangeValueForKey_withSetMutation(Environment& env, GuestAddr self, GuestAddr, GuestAddr key,
-                                                    uint32_t, GuestAddr) {
-  objc_send_named(env, self, "willChangeValueForKey:", {key});
-}
+void NSObject_willChangeValueForKey_withSetMutation(Environment&, GuestAddr, GuestAddr, GuestAddr, uint32_t,
+                                                    GuestAddr) {}
 void NSObject_didChangeValueForKey_withSetMutation(Environment& env, GuestAddr self, GuestAddr, GuestAddr key,
-                                                   uint32_t, GuestAddr) {
-  objc_send_named(env, self, "didChangeValueForKey:", {key});
+                                                   uint32_t mutation, GuestAddr objects) {
+  constexpr uint32_t kUnion = 1, kSet = 4;
+  const uint32_t kind = mutation == kUnion ? 2 : mutation == kSet ? 4 : 3;
+  ns_kvo_notify_change(env, self, key, {kind, 0, kind == 3 ? 0 : objects});
 }
 // The observation-info word an app may keep with an object: held beside its associations, so it
 // goes when the object does.

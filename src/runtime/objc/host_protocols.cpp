@@ -127,7 +127,6 @@ constexpr std::string_view kCopyCoding[] = {"NSCopying", "NSCoding"};
 constexpr std::string_view kCopyMutable[] = {"NSCopying", "NSMutableCopying"};
 constexpr std::string_view kCopyMutableCoding[] = {"NSCopying", "NSMutableCopying", "NSCoding"};
 constexpr std::string_view kCollection[] = {"NSCopying", "NSMutableCopying", "NSCoding", "NSFastEnumeration"};
-constexpr std::string_view kOrderedSet[] = {"NSCopying", "NSMutableCopying", "NSFastEnumeration"};
 constexpr std::string_view kObject[] = {"NSObject"};
 constexpr std::string_view kCopying[] = {"NSCopying"};
 constexpr std::string_view kLocking[] = {"NSLocking"};
@@ -145,7 +144,8 @@ struct Adoption {
 // Subclasses inherit their superclass's protocols through the conformance walk. NSCoding stands
 // only for the classes the keyed archiver writes itself (their encodeWithCoder: is its own
 // encoding), NSNull and the classes with coding methods of their own (NSValue, NSError,
-// NSLocale, NSCalendar, NSNotification, NSSortDescriptor, NSCharacterSet, NSAttributedString); classes without copyWithZone: (the formatters, the URL responses,
+// NSLocale, NSCalendar, NSNotification, NSSortDescriptor, NSCharacterSet, NSAttributedString,
+// NSOrderedSet, NSIndexSet, NSPredicate); classes without copyWithZone: (the formatters, the URL responses,
 // UIColor ...) claim no NSCopying, NSProxy answers the messages
 // of the NSObject protocol only by forwarding, and no class answers UIAppearance's methods.
 constexpr Adoption kAdoptions[] = {
@@ -154,13 +154,13 @@ constexpr Adoption kAdoptions[] = {
     {"NSAttributedString", kCopyMutableCoding},
     {"NSData", kCopyMutableCoding},
     {"NSCharacterSet", kCopyMutableCoding},
-    {"NSIndexSet", kCopyMutable},
+    {"NSIndexSet", kCopyMutableCoding},
     {"NSURLRequest", kCopyMutable},
     {"NSParagraphStyle", kCopyMutable},
     {"NSArray", kCollection},
     {"NSDictionary", kCollection},
     {"NSSet", kCollection},
-    {"NSOrderedSet", kOrderedSet},
+    {"NSOrderedSet", kCollection},
     {"NSHashTable", kFastEnumeration},
     {"NSMapTable", kFastEnumeration},
     {"NSNumber", kCopyCoding},
@@ -170,7 +170,7 @@ constexpr Adoption kAdoptions[] = {
     {"NSUUID", kCopying},
     {"NSIndexPath", kCopying},
     {"NSTimeZone", kCopying},
-    {"NSPredicate", kCopying},
+    {"NSPredicate", kCopyCoding},
     {"NSSortDescriptor", kCopyCoding},
     {"NSValue", kCopyCoding},
     {"NSError", kCopyCoding},

@@ -146,7 +146,12 @@ static const char *joined(id collection) {
 @end
 @implementation Listener
 - (void)observeValueForKeyPath:(NSString *)path ofObject:(id)o change:(NSDictionary *)change context:(void *)context {
-    printf("  observer heard %s\n", [path UTF8String]);
+    NSIndexSet *indexes = [change objectForKey:NSKeyValueChangeIndexesKey];
+    id came = [change objectForKey:NSKeyValueChangeNewKey];
+    printf("  observer heard %s, kind %d", [path UTF8String], [[change objectForKey:NSKeyValueChangeKindKey] intValue]);
+    if (indexes) printf(", indexes {%u, %u}", (unsigned)[indexes firstIndex], (unsigned)[indexes count]);
+    if ([came isKindOfClass:[NSArray class]] || [came isKindOfClass:[NSSet class]]) printf(", new %s", joined(came));
+    printf("\n");
 }
 @end
 
@@ -155,7 +160,7 @@ int main(void) {
     Listener *listener = [[[Listener alloc] init] autorelease];
 
     Shelf *shelf = [[[Shelf alloc] init] autorelease];
-    [shelf addObserver:listener forKeyPath:@"books" options:0 context:NULL];
+    [shelf addObserver:listener forKeyPath:@"books" options:NSKeyValueObservingOptionNew context:NULL];
     NSMutableArray *books = [shelf mutableArrayValueForKey:@"books"];
     printf("array proxy: kind of NSMutableArray %d, count %u, object 1 %s, contents %s\n",
            [books isKindOfClass:[NSMutableArray class]], (unsigned)[books count], [[books objectAtIndex:1] UTF8String],
@@ -209,7 +214,7 @@ int main(void) {
     masked_reason_of("no road for the key", ^{ [[box mutableArrayValueForKey:@"nothing"] addObject:@"x"]; });
 
     Club *club = [[[Club alloc] init] autorelease];
-    [club addObserver:listener forKeyPath:@"members" options:0 context:NULL];
+    [club addObserver:listener forKeyPath:@"members" options:NSKeyValueObservingOptionNew context:NULL];
     NSMutableSet *members = [club mutableSetValueForKey:@"members"];
     printf("set accessors, setSet: x y z:\n");
     [members setSet:[NSSet setWithObjects:@"x", @"y", @"z", nil]];
@@ -217,6 +222,17 @@ int main(void) {
     [members minusSet:[NSSet setWithObjects:@"x", @"z", nil]];
     printf("  members %s, count through the proxy %u, contains y %d\n", joined([club members]), (unsigned)[members count],
            [members containsObject:@"y"]);
+    printf("sent by the app (the indexes key is %s): will/didChange: removal valuesAtIndexes: {2, 3}, "
+           "will/didChangeValueForKey: withSetMutation: intersect, then union with w:\n",
+           [NSKeyValueChangeIndexesKey UTF8String]);
+    NSIndexSet *gone = [NSIndexSet indexSetWithIndexesInRange:NSMakeRange(2, 3)];
+    [club willChange:NSKeyValueChangeRemoval valuesAtIndexes:gone forKey:@"members"];
+    [club didChange:NSKeyValueChangeRemoval valuesAtIndexes:gone forKey:@"members"];
+    [club willChangeValueForKey:@"members" withSetMutation:NSKeyValueIntersectSetMutation usingObjects:[NSSet set]];
+    [club didChangeValueForKey:@"members" withSetMutation:NSKeyValueIntersectSetMutation usingObjects:[NSSet set]];
+    NSSet *w = [NSSet setWithObject:@"w"];
+    [club willChangeValueForKey:@"members" withSetMutation:NSKeyValueUnionSetMutation usingObjects:w];
+    [club didChangeValueForKey:@"members" withSetMutation:NSKeyValueUnionSetMutation usingObjects:w];
     [club removeObserver:listener forKeyPath:@"members"];
 
     Holder *holder = [[[Holder alloc] init] autorelease];

@@ -15,10 +15,25 @@ enum {
     NSKeyValueObservingOptionPrior = 8
 };
 typedef NSUInteger NSKeyValueObservingOptions;
+enum {
+    NSKeyValueChangeSetting = 1,
+    NSKeyValueChangeInsertion = 2,
+    NSKeyValueChangeRemoval = 3,
+    NSKeyValueChangeReplacement = 4
+};
+typedef NSUInteger NSKeyValueChange;
+enum {
+    NSKeyValueUnionSetMutation = 1,
+    NSKeyValueMinusSetMutation = 2,
+    NSKeyValueIntersectSetMutation = 3,
+    NSKeyValueSetSetMutation = 4
+};
+typedef NSUInteger NSKeyValueSetMutationKind;
 enum { NSEnumerationConcurrent = 1, NSEnumerationReverse = 2 };
 typedef NSUInteger NSEnumerationOptions;
 typedef NSComparisonResult (^NSComparator)(id obj1, id obj2);
 
+extern NSString *const NSKeyValueChangeIndexesKey;
 extern NSString *const NSKeyValueChangeKindKey;
 extern NSString *const NSKeyValueChangeNewKey;
 extern NSString *const NSKeyValueChangeOldKey;
@@ -48,6 +63,10 @@ extern NSString *const NSFileModificationDate;
 - (void)removeObserver:(NSObject *)observer forKeyPath:(NSString *)keyPath context:(void *)context;
 - (void)willChangeValueForKey:(NSString *)key;
 - (void)didChangeValueForKey:(NSString *)key;
+- (void)willChange:(NSKeyValueChange)change valuesAtIndexes:(NSIndexSet *)indexes forKey:(NSString *)key;
+- (void)didChange:(NSKeyValueChange)change valuesAtIndexes:(NSIndexSet *)indexes forKey:(NSString *)key;
+- (void)willChangeValueForKey:(NSString *)key withSetMutation:(NSKeyValueSetMutationKind)mutation usingObjects:(NSSet *)objects;
+- (void)didChangeValueForKey:(NSString *)key withSetMutation:(NSKeyValueSetMutationKind)mutation usingObjects:(NSSet *)objects;
 @end
 
 @interface NSSortDescriptor : NSObject
