@@ -99,15 +99,15 @@ void draw_keyboard(Environment& env, OverlayImage& img, const KeyboardState& kb,
     std::optional<UiTextExtent> ext = ui_text_width(env, key.label, size, false);
     float half = ext ? ext->line_height / 2 : size / 2;
     ui_overlay_blend_text(env, img, key.label, size, false, (r.origin.x + r.size.width / 2) * f,
-                          (r.origin.y + r.size.height / 2) * f - half, function ? kWhite : kKeyLabel);
+                          (r.origin.y + r.size.height / 2) * f - half, function ? kWhite : kKeyLabel, f);
   }
 }
 
 std::vector<OverlayRect> draw_alert(Environment& env, OverlayImage& img, const DialogRecord& d, float f) {
   const float W = float(img.width), H = float(img.height);
-  std::vector<std::string> title = ui_overlay_wrap_text(env, d.title, 17 * f, true, 238 * f);
+  std::vector<std::string> title = ui_overlay_wrap_text(env, d.title, 17 * f, true, 238 * f, f);
   std::vector<std::string> message;
-  if (!d.message.empty()) message = ui_overlay_wrap_text(env, d.message, 14 * f, false, 238 * f);
+  if (!d.message.empty()) message = ui_overlay_wrap_text(env, d.message, 14 * f, false, 238 * f, f);
   size_t n = d.button_titles.size();
   float c = 20 + 22 * float(title.size()) + 18 * float(message.size()) + 16;
   float a = n == 2 ? 44 : 44 * float(std::max<size_t>(n, 1));
@@ -116,11 +116,11 @@ std::vector<OverlayRect> draw_alert(Environment& env, OverlayImage& img, const D
   fill(img, x0, y0, 270 * f, b * f, kAlertBox);
   float cx = x0 + 135 * f, y = y0 + 20 * f;
   for (const std::string& line : title) {
-    ui_overlay_blend_text(env, img, line, 17 * f, true, cx, y, kBlack);
+    ui_overlay_blend_text(env, img, line, 17 * f, true, cx, y, kBlack, f);
     y += 22 * f;
   }
   for (const std::string& line : message) {
-    ui_overlay_blend_text(env, img, line, 14 * f, false, cx, y, kBlack);
+    ui_overlay_blend_text(env, img, line, 14 * f, false, cx, y, kBlack, f);
     y += 18 * f;
   }
   float yb = y0 + c * f;
@@ -137,7 +137,7 @@ std::vector<OverlayRect> draw_alert(Environment& env, OverlayImage& img, const D
       fill(img, x0, cell_y, 270 * f, f, kLine);
     }
     ui_overlay_blend_text(env, img, d.button_titles[i], 17 * f, i == 0 && n >= 2, cell_x + cell_w / 2,
-                          cell_y + 11 * f, kAlertLabel);
+                          cell_y + 11 * f, kAlertLabel, f);
     rects.push_back({cell_x / f, cell_y / f, cell_w / f, 44});
   }
   return rects;
@@ -150,7 +150,7 @@ std::vector<OverlayRect> draw_sheet(Environment& env, OverlayImage& img, const D
   auto named = [&](const std::optional<uint32_t>& i) { return i && *i < n ? int64_t(*i) : int64_t(-1); };
   const int64_t cancel = named(d.cancel_button_index), destructive = named(d.destructive_button_index);
   std::vector<std::string> title;
-  if (!d.title.empty()) title = ui_overlay_wrap_text(env, d.title, 13 * f, false, W - 40 * f);
+  if (!d.title.empty()) title = ui_overlay_wrap_text(env, d.title, 13 * f, false, W - 40 * f, f);
   float t = title.empty() ? 0 : 14 + 18 * float(title.size());
   std::vector<uint32_t> order;
   for (uint32_t i = 0; i < n; ++i)
@@ -160,7 +160,7 @@ std::vector<OverlayRect> draw_sheet(Environment& env, OverlayImage& img, const D
   fill(img, 0, H - p * f, W, p * f, kSheetPanel);
   float y = H - p * f + 14 * f;
   for (const std::string& line : title) {
-    ui_overlay_blend_text(env, img, line, 13 * f, false, W / 2, y, kSheetTitle);
+    ui_overlay_blend_text(env, img, line, 13 * f, false, W / 2, y, kSheetTitle, f);
     y += 18 * f;
   }
   if (!title.empty()) y += 14 * f;
@@ -171,7 +171,7 @@ std::vector<OverlayRect> draw_sheet(Environment& env, OverlayImage& img, const D
     if (is_cancel && k > 0) y += 6 * f;
     fill(img, 20 * f, y, W - 40 * f, 46 * f, is_destructive ? kSheetDestructive : is_cancel ? kSheetCancel : kSheetButton);
     ui_overlay_blend_text(env, img, d.button_titles[b], 18 * f, true, W / 2, y + 12 * f,
-                          is_destructive || is_cancel ? kWhite : kSheetLabel);
+                          is_destructive || is_cancel ? kWhite : kSheetLabel, f);
     rects[b] = {20, y / f, (W - 40 * f) / f, 46};
     y += 54 * f;
   }
@@ -198,38 +198,13 @@ OverlayImage ui_overlay_build_image(Environment& env, ModalOverlayState& state, 
 }
 
 std::vector<std::string> ui_overlay_wrap_text(Environment& env, std::string_view text, float size, bool bold,
-                                              float max_width) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (true) {
-    size_t end = text.find('\n', start);
-    std::string_view para = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    std::string line;
-    size_t w = 0;
-    while (true) {
-      size_t sp = para.find(' ', w);
-      std::string_view word = para.substr(w, sp == std::string_view::npos ? std::string_view::npos : sp - w);
-      std::string candidate = line.empty() ? std::string(word) : line + " " + std::string(word);
-      std::optional<UiTextExtent> ext = ui_text_width(env, candidate, size, bold);
-      if (ext && ext->width > max_width && !line.empty()) {
-        lines.push_back(std::move(line));
-        line = std::string(word);
-      } else {
-        line = std::move(candidate);
-      }
-      if (sp == std::string_view::npos) break;
-      w = sp + 1;
-    }
-    lines.push_back(std::move(line));
-    if (end == std::string_view::npos) break;
-    start = end + 1;
-  }
-  return lines;
+                                              float max_width, float scale) {
+  return ui_text_wrap_sized(env, text, size, bold, max_width, kUiTabInterval * scale);
 }
 
 void ui_overlay_blend_text(Environment& env, OverlayImage& image, std::string_view text, float size, bool bold,
-                           float centre_x, float top_y, OverlayRgb colour) {
-  std::optional<UiTextImage> r = ui_text_rasterise(env, text, size, bold);
+                           float centre_x, float top_y, OverlayRgb colour, float scale) {
+  std::optional<UiTextImage> r = ui_text_rasterise(env, text, size, bold, kUiTabInterval * scale);
   if (!r) return;
   int64_t x0 = trunc_sat(double(centre_x) - double(r->width) / 2), y0 = trunc_sat(top_y);
   for (uint32_t row = 0; row < r->height; ++row) {

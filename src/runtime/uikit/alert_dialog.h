@@ -35,13 +35,14 @@ struct OverlayRgb {
 OverlayImage ui_overlay_build_image(Environment& env, ModalOverlayState& state, bool ipad, uint32_t orientation,
                                     uint32_t width, uint32_t height, std::span<const KeyboardKey> keys);
 
-// Lines of the text: paragraphs at every line feed, wrapped greedily at single spaces so that no
-// line passes the width (pixels) unless it is one word; without a measure nothing is broken.
+// Lines of the text as drawn text wraps them: paragraphs at every line feed, carriage return and
+// CR LF, wrapped greedily at single spaces so that no line passes the width (pixels) unless it is
+// one word. The scale is the overlay's pixels per point, which the tab stops keep.
 std::vector<std::string> ui_overlay_wrap_text(Environment& env, std::string_view text, float size, bool bold,
-                                              float max_width);
+                                              float max_width, float scale);
 // One line blended in the colour, centred on x with its top at y (pixels); clipped at the edges.
 void ui_overlay_blend_text(Environment& env, OverlayImage& image, std::string_view text, float size, bool bold,
-                           float centre_x, float top_y, OverlayRgb colour);
+                           float centre_x, float top_y, OverlayRgb colour, float scale);
 
 // A touch while a dialog is queued: phase 0 began, 1 moved, 2 ended; x, y fractions of the window.
 // Answers whether the point lies on a button of the front dialog.

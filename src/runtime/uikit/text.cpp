@@ -220,11 +220,22 @@ std::optional<UiTextExtent> ui_text_width(Environment& env, std::string_view tex
   return out;
 }
 
+std::vector<std::string> ui_text_wrap_sized(Environment& env, std::string_view text, float size, bool bold,
+                                            float max_width, float tab_interval) {
+  std::shared_ptr<const CgFontFace> face = cg_host_face(env, bold);
+  std::shared_ptr<const CgFontFace> symbols = face ? cg_host_symbol_face(env, bold) : nullptr;
+  std::optional<HostTextFace> adapter;
+  if (face) adapter.emplace(*face, symbols.get());
+  // Without a face nothing is measured, so nothing is broken but the paragraphs.
+  return ui_text_wrap_lines(UiTextMeasure(adapter ? &*adapter : nullptr, size, tab_interval), text,
+                            face ? max_width : kUiTextNoLimit);
+}
+
 std::optional<UiTextImage> ui_text_rasterise_face(const CgFontFace& face, std::string_view text, float size,
-                                                  const CgFontFace* symbols) {
+                                                  const CgFontFace* symbols, float tab_interval) {
   HostTextFace adapter(face, symbols);
   UiTextExtent extent;
-  ui_text_extent(&adapter, text, size, extent);
+  ui_text_extent(&adapter, text, size, extent, tab_interval);
   // A negative (or NaN) ceiling counts as 0; beyond the pixel limit nothing is rasterised.
   auto side = [](float v) -> std::optional<uint64_t> {
     float c = std::ceil(v);
@@ -238,7 +249,13 @@ std::optional<UiTextImage> ui_text_rasterise_face(const CgFontFace& face, std::s
   float s = size / float(face.units_per_em());
   float pen = 1, baseline = float(face.ascender()) * s + 1;
   for (size_t i = 0; i < text.size();) {
-    const HostTextFace::GlyphChoice g = adapter.glyph(utf8_next(text, i));
+    const uint32_t c = utf8_next(text, i);
+    if (ui_text_is_silent_control(c)) continue;
+    if (c == '\t') {
+      pen = 1 + ui_text_next_tab_stop(pen - 1, tab_interval);
+      continue;
+    }
+    const HostTextFace::GlyphChoice g = adapter.glyph(c);
     const float gs = s * g.scale;
     UiGlyphRasterSink sink(raster, gs, pen, baseline);
     CgOutlineSinkFor<UiGlyphRasterSink> forward(sink);
@@ -248,11 +265,12 @@ std::optional<UiTextImage> ui_text_rasterise_face(const CgFontFace& face, std::s
   return UiTextImage{cg_raster_coverage(raster), uint32_t(*w), uint32_t(*h)};
 }
 
-std::optional<UiTextImage> ui_text_rasterise(Environment& env, std::string_view text, float size, bool bold) {
+std::optional<UiTextImage> ui_text_rasterise(Environment& env, std::string_view text, float size, bool bold,
+                                             float tab_interval) {
   std::shared_ptr<const CgFontFace> face = cg_host_face(env, bold);
   if (!face) return std::nullopt;
   std::shared_ptr<const CgFontFace> symbols = cg_host_symbol_face(env, bold);
-  return ui_text_rasterise_face(*face, text, size, symbols.get());
+  return ui_text_rasterise_face(*face, text, size, symbols.get(), tab_interval);
 }
 
 void ui_draw_text_line(Environment& env, GuestAddr context, std::string_view text, float size, bool bold, float x,
@@ -264,7 +282,7 @@ void ui_draw_text_line(Environment& env, GuestAddr context, std::string_view tex
   CgColorValue color = g.fill_color;
   color.a *= g.alpha;
   float k = std::max(std::sqrt(std::fabs(ctm.a * ctm.d - ctm.b * ctm.c)), 0.01f);
-  std::optional<UiTextImage> image = ui_text_rasterise(env, text, size * k, bold);
+  std::optional<UiTextImage> image = ui_text_rasterise(env, text, size * k, bold, kUiTabInterval * k);
   if (!image) return;
   CgDrawTarget target = cg_draw_target(env, context);
   for (uint32_t j = 0; j < image->height; j++)

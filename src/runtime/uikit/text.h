@@ -30,6 +30,10 @@ UiTextFont ui_text_font(Environment& env, GuestAddr font, float nil_size);
 
 // Width and line height of the text with the host face; none without a usable face.
 std::optional<UiTextExtent> ui_text_width(Environment& env, std::string_view text, float size, bool bold);
+// The lines of the text in the host face at the size, wrapped at the width as NSString's drawing
+// wraps them, the tab interval in the units of the size.
+std::vector<std::string> ui_text_wrap_sized(Environment& env, std::string_view text, float size, bool bold,
+                                            float max_width, float tab_interval = kUiTabInterval);
 
 // Coverage of one line, row 0 at the top: width ceil(w) + 2, height ceil(line height) + 2, the
 // pen starting at x 1 and the baseline at ascender × scale + 1.
@@ -38,10 +42,13 @@ struct UiTextImage {
   uint32_t width = 0, height = 0;
 };
 // None when the image would pass the pixel limit of bitmaps. A character the face has no glyph
-// for is drawn from the symbol face when that has one.
+// for is drawn from the symbol face when that has one; a tab is white space to the next stop of
+// the interval (in the units of the size), a silent control character nothing.
 std::optional<UiTextImage> ui_text_rasterise_face(const CgFontFace& face, std::string_view text, float size,
-                                                  const CgFontFace* symbols = nullptr);
-std::optional<UiTextImage> ui_text_rasterise(Environment& env, std::string_view text, float size, bool bold);
+                                                  const CgFontFace* symbols = nullptr,
+                                                  float tab_interval = kUiTabInterval);
+std::optional<UiTextImage> ui_text_rasterise(Environment& env, std::string_view text, float size, bool bold,
+                                             float tab_interval = kUiTabInterval);
 
 // Draws one line with its top-left corner at user point (x, y) in the fill colour, rasterised at
 // the CTM's scale and upright in UIKit's flipped contexts; nothing for an id that is not a

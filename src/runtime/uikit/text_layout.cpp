@@ -50,7 +50,13 @@ void split_paragraphs(std::string_view text, F&& each) {
 
 }  // namespace
 
-UiTextMeasure::UiTextMeasure(const UiTextFace* face, float size) : face_(face), size_(size) {
+float ui_text_next_tab_stop(float x, float interval) {
+  if (!(interval > 0)) return x;
+  return (std::floor(x / interval) + 1) * interval;
+}
+
+UiTextMeasure::UiTextMeasure(const UiTextFace* face, float size, float tab_interval)
+    : face_(face), size_(size), tab_interval_(tab_interval) {
   if (face_) {
     scale_ = size / float(face_->units_per_em());
     line_height_ = scale_ * float(face_->ascender() - face_->descender());
@@ -59,9 +65,17 @@ UiTextMeasure::UiTextMeasure(const UiTextFace* face, float size) : face_(face), 
   }
 }
 
+// A tab moves the sum to the next tab stop, so a run measures from its line's start; a silent
+// control character adds nothing.
 void UiTextMeasure::add(Run& run, uint32_t codepoint) const {
+  if (ui_text_is_silent_control(codepoint)) return;
   run.count++;
-  if (face_) run.sum += float(face_->char_advance(codepoint)) * scale_;
+  if (!face_) return;
+  if (codepoint == '\t') {
+    run.sum = ui_text_next_tab_stop(run.sum, tab_interval_);
+    return;
+  }
+  run.sum += float(face_->char_advance(codepoint)) * scale_;
 }
 
 void UiTextMeasure::add(Run& run, std::string_view text) const {
@@ -78,9 +92,10 @@ float UiTextMeasure::width(std::string_view text) const {
   return width(run);
 }
 
-bool ui_text_extent(const UiTextFace* face, std::string_view text, float size, UiTextExtent& out) {
+bool ui_text_extent(const UiTextFace* face, std::string_view text, float size, UiTextExtent& out,
+                    float tab_interval) {
   if (!face) return false;
-  UiTextMeasure m(face, size);
+  UiTextMeasure m(face, size, tab_interval);
   out = {m.width(text), m.line_height()};
   return true;
 }

@@ -19,6 +19,14 @@ inline constexpr float kUiTextNoLimit = 3.4028235e38f;
 inline constexpr float kUiTextFitTolerance = 0.01f;
 inline bool ui_text_fits(float width, float limit) { return width <= limit + kUiTextFitTolerance; }
 
+// The default tab stops' interval, in points: a tab is white space up to the next multiple of it
+// from the start of its line.
+inline constexpr float kUiTabInterval = 28.0f;
+// The pen position after a tab at x (the next stop beyond x); x itself for an interval of 0.
+float ui_text_next_tab_stop(float x, float interval);
+// A control character other than the tab (C0, DEL, C1): it takes no box and no width.
+inline bool ui_text_is_silent_control(uint32_t c) { return (c < 0x20 && c != '\t') || (c >= 0x7F && c < 0xA0); }
+
 // What layout asks of a face.
 class UiTextFace {
  public:
@@ -38,7 +46,8 @@ class UiTextFace {
 // as the whole text measured at once.
 class UiTextMeasure {
  public:
-  UiTextMeasure(const UiTextFace* face, float size);
+  // The tab interval is in the units of the size (points, or pixels for a size in pixels).
+  UiTextMeasure(const UiTextFace* face, float size, float tab_interval = kUiTabInterval);
 
   // A width being summed: with a face the sum of the terms, without one the character count.
   struct Run {
@@ -57,16 +66,17 @@ class UiTextMeasure {
 
  private:
   const UiTextFace* face_;
-  float size_, scale_ = 0, line_height_;
+  float size_, scale_ = 0, line_height_, tab_interval_;
 };
 
 // Width and line height with a face; false without one.
 struct UiTextExtent {
   float width = 0, line_height = 0;
 };
-bool ui_text_extent(const UiTextFace* face, std::string_view text, float size, UiTextExtent& out);
+bool ui_text_extent(const UiTextFace* face, std::string_view text, float size, UiTextExtent& out,
+                    float tab_interval = kUiTabInterval);
 
-// Lines of the text: paragraphs at every "\n", each wrapped greedily at single spaces to the
+// Lines of the text: paragraphs at every line feed, carriage return and CR LF, each wrapped greedily at single spaces to the
 // maximum width (no wrapping when it is ≤ 0 or kUiTextNoLimit).
 std::vector<std::string> ui_text_wrap_lines(const UiTextMeasure& m, std::string_view text, float max_width);
 // The line, or its longest start that fits with "…" after it (just "…" when none does); with

@@ -8,7 +8,8 @@
 //     touch of the view (a second tap at once meets it) and dismissed in code 0.9 s later; the next
 //     touch of the view ends the app.
 //   SCENE_ONE: one alert with one button (screenshots, landscape: the answer ends the app, else the
-//     window's close); driven, with two buttons (drags between them, a rotation before the answer).
+//     window's close); driven, with two buttons (drags between them, a rotation before the answer);
+//     with TEXT, its message holds a tab and a CR LF.
 #import <UIKit/UIKit.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -200,6 +201,8 @@ static AlertApp *app_delegate;
 #else
 #ifdef DRIVEN
   UIAlertView *one = [self alert:9 message:nil delegate:[[Answerer alloc] init] cancel:@"OK" other:@"Other"];
+#elif defined(TEXT)
+  UIAlertView *one = [self alert:9 message:@"A\tB\r\nC" delegate:[[Answerer alloc] init] cancel:@"OK" other:nil];
 #else
   UIAlertView *one = [self alert:9 message:nil delegate:[[Answerer alloc] init] cancel:@"OK" other:nil];
 #endif

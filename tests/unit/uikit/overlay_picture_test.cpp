@@ -269,17 +269,18 @@ TEST_F(OverlayPicture, WrapText) {
       {"a\nb", huge, {"a", "b"}},
       {"a\n", huge, {"a", ""}},
       {"\n\n", huge, {"", "", ""}},
+      {"a\r\nb\rc\n\rd", huge, {"a", "b", "c", "", "d"}},  // CR LF ends one line, LF CR two
       {"a  b", huge, {"a  b"}},
       {"aaa bbb ccc", 1, {"aaa", "bbb", "ccc"}},
       {" lead", 1, {"lead"}},  // an empty first word leaves the line empty
   };
-  for (const Case& c : cases) EXPECT_EQ(ui_overlay_wrap_text(*env, c.text, 34, true, c.max), c.lines) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(ui_overlay_wrap_text(*env, c.text, 34, true, c.max, 2), c.lines) << c.text;
 
   // Lines fill up to the width; only a lone word may pass it.
   std::string text;
   for (int i = 0; i < 30; ++i) text += "word ";
   text += std::string(80, 'W');
-  std::vector<std::string> lines = ui_overlay_wrap_text(*env, text, 34, true, 476);
+  std::vector<std::string> lines = ui_overlay_wrap_text(*env, text, 34, true, 476, 2);
   ASSERT_GT(lines.size(), 3u);
   EXPECT_EQ(lines.back(), std::string(80, 'W'));
   for (size_t i = 0; i + 1 < lines.size(); ++i) {
@@ -290,8 +291,8 @@ TEST_F(OverlayPicture, WrapText) {
 
   // Without a measure nothing is broken.
   drop_host_faces();
-  EXPECT_EQ(ui_overlay_wrap_text(*env, "aaa bbb ccc", 34, false, 1), std::vector<std::string>{"aaa bbb ccc"});
-  EXPECT_EQ(ui_overlay_wrap_text(*env, "a\nb", 34, false, 1), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(ui_overlay_wrap_text(*env, "aaa bbb ccc", 34, false, 1, 2), std::vector<std::string>{"aaa bbb ccc"});
+  EXPECT_EQ(ui_overlay_wrap_text(*env, "a\nb", 34, false, 1, 2), (std::vector<std::string>{"a", "b"}));
 }
 
 TEST_F(OverlayPicture, BlendTextIsTheIntegerBlendWithTheLargerAlpha) {
@@ -305,7 +306,7 @@ TEST_F(OverlayPicture, BlendTextIsTheIntegerBlendWithTheLargerAlpha) {
     for (size_t i = 0; i < img.pixels.size(); i += 4) {
       img.pixels[i] = 100, img.pixels[i + 1] = 150, img.pixels[i + 2] = 200, img.pixels[i + 3] = 60;
     }
-    ui_overlay_blend_text(*env, img, "Hg", 40, false, c.cx, c.top, {255, 0, 10});
+    ui_overlay_blend_text(*env, img, "Hg", 40, false, c.cx, c.top, {255, 0, 10}, 2);
     int x0 = int(c.cx - float(glyphs->width) / 2), y0 = int(c.top);
     size_t changed = 0;
     for (int y = 0; y < 200; ++y)
@@ -325,7 +326,7 @@ TEST_F(OverlayPicture, BlendTextIsTheIntegerBlendWithTheLargerAlpha) {
   // Without a face nothing is drawn, and the fills and rectangles come as usual.
   drop_host_faces();
   OverlayImage img{20, 20, std::vector<uint8_t>(20 * 20 * 4)};
-  ui_overlay_blend_text(*env, img, "Hg", 40, false, 10, 0, {255, 255, 255});
+  ui_overlay_blend_text(*env, img, "Hg", 40, false, 10, 0, {255, 255, 255}, 2);
   EXPECT_EQ(img.pixels, std::vector<uint8_t>(20 * 20 * 4));
   alert("Title", "", {"A", "B"});
   OverlayImage plain = draw();

@@ -48,6 +48,26 @@ TEST(UiTextMeasure, WidthsAndLineHeightWithAndWithoutFace) {
   EXPECT_EQ(e.line_height, 22.0f);
 }
 
+TEST(UiTextMeasure, TabsReachTheNextStopAndControlsTakeNothing) {
+  FakeFace face;
+  UiTextMeasure m(&face, 10);
+  struct Case {
+    const char* text;
+    float width;
+  } cases[] = {
+      {"\t", 28}, {"a\t", 28}, {"ab\tc", 38}, {"abc\t", 56},  // 30 is past the first stop
+      {"\t\t", 56},  {"ab\t\tc", 66},
+      {"a\x01\x1F\x7F\xC2\x85" "b", 20},  // C0, DEL and C1 controls: no box, no width
+  };
+  for (const Case& c : cases) EXPECT_EQ(m.width(c.text), c.width) << c.text;
+  // In a wrapped line the stops count from the line's start.
+  EXPECT_EQ(ui_text_wrap_lines(m, "abcdef gh\tx", 70), (Lines{"abcdef", "gh\tx"}));
+  UiTextMeasure none(nullptr, 10);
+  EXPECT_EQ(none.width("a\x01\tb"), 15.0f);  // without a face a tab is one character, a control none
+  UiTextMeasure half(&face, 10, 14);
+  EXPECT_EQ(half.width("ab\t"), 28.0f);
+}
+
 TEST(UiTextWrap, ParagraphsWordsAndSpaces) {
   FakeFace face;
   UiTextMeasure m(&face, 10);
