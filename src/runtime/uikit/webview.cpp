@@ -1,12 +1,17 @@
 // UIWebView on a system without an HTML engine or a network. Every load the delegate allows
-// starts within the call and ends on a later turn of the main run loop: a request fails the way
-// an offline device reports it (NSURLErrorDomain -1009); HTML and data the app gives finish, and
-// the view then shows a blank white page. The endings are delayed performs of two private
-// selectors.
+// starts within the call and ends on a later turn of the main run loop: a request for the network
+// fails the way an offline device reports it (NSURLErrorDomain -1009); a file: request of a
+// readable file of the app's bundle or sandbox, and HTML and data the app gives, finish, and the
+// view then shows a blank white page; a file: request of anything else fails as a missing file
+// (NSURLErrorDomain -1100). The endings are delayed performs of private selectors.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "runtime/uikit/webview.h"
 
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
+#include "runtime/core/fs.h"
 #include "runtime/foundation/error.h"
 #include "runtime/foundation/runloop.h"
 #include "runtime/foundation/string.h"
@@ -35,6 +40,7 @@ constexpr std::string_view kDidFail = "webView:didFailLoadWithError:";
 constexpr std::string_view kDidFinish = "webViewDidFinishLoad:";
 constexpr std::string_view kFailLoad = "_vornhavenFailLoad:";
 constexpr std::string_view kFinishLoad = "_vornhavenFinishLoad:";
+constexpr std::string_view kFailFileLoad = "_vornhavenFailFileLoad:";
 constexpr uint32_t kNavigationTypeOther = 5;
 
 UiWebViewLoadState& load_state(Environment& env, GuestAddr web_view) {
@@ -70,13 +76,33 @@ void fail_load(Environment& env, GuestAddr self, std::string_view domain, int32_
 GuestAddr UIWebView_delegate(Environment& env, GuestAddr self, GuestAddr) { return load_state(env, self).delegate; }
 void UIWebView_setDelegate(Environment& env, GuestAddr self, GuestAddr, GuestAddr d) { load_state(env, self).delegate = d; }
 
+// Whether the guest path, its links applied, names a regular file of the app's bundle or sandbox
+// that the host can read: nothing outside the home is opened.
+bool readable_app_file(Environment& env, std::string_view path) {
+  const GuestFileSystem& fs = env_fs(env);
+  const std::string resolved = fs_resolve_symlinks(fs, path);
+  if (!resolved.starts_with(fs.home_path + "/")) return false;
+  std::optional<MappedPath> host = fs_host_path(fs, resolved);
+  struct stat st{};
+  return host && ::stat(host->host.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(host->host.c_str(), R_OK) == 0;
+}
+
+// The ending of a request: a file: URL's page finishes when the file is there to read, else fails
+// as a missing file; every other URL fails offline.
+std::string_view request_ending(Environment& env, GuestAddr request) {
+  GuestAddr url = request ? objc_send_message(env, request, objc_intern_selector(env, "URL"), {}).first : 0;
+  std::optional<std::string> path = url ? ns_url_file_path(env, url) : std::nullopt;
+  if (!path) return kFailLoad;
+  return readable_app_file(env, *path) ? kFinishLoad : kFailFileLoad;
+}
+
 void UIWebView_loadRequest(Environment& env, GuestAddr self, GuestAddr, GuestAddr request) {
   if (request) objc_retain(env, request);
   UiWebViewState& extra = ui_ext_web_view(env, self);
   GuestAddr old = extra.request;
   extra.request = request;
   if (old) objc_release(env, old);
-  start_load(env, self, request, kFailLoad);
+  start_load(env, self, request, request_ending(env, request));
 }
 void UIWebView_loadHTMLString(Environment& env, GuestAddr self, GuestAddr, GuestAddr, GuestAddr base_url) {
   ui_web_view_load_content(env, self, base_url);
@@ -87,6 +113,9 @@ void UIWebView_loadData(Environment& env, GuestAddr self, GuestAddr, GuestAddr, 
 }
 void UIWebView_failLoad(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
   fail_load(env, self, "NSURLErrorDomain", -1009, "The Internet connection appears to be offline.");
+}
+void UIWebView_failFileLoad(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
+  fail_load(env, self, "NSURLErrorDomain", -1100, "The requested URL was not found on this server.");
 }
 void UIWebView_finishLoad(Environment& env, GuestAddr self, GuestAddr, GuestAddr) {
   UiWebViewLoadState& s = load_state(env, self);
@@ -104,10 +133,11 @@ void UIWebView_drawRect(Environment& env, GuestAddr self, GuestAddr, CGRect) {
   cg_fill_rect_rgba(env, ctx, ui_drawn_bounds(env, self), {1, 1, 1, 1});
 }
 bool UIWebView_isLoading(Environment& env, GuestAddr self, GuestAddr) { return load_state(env, self).loading; }
-// Only a request's failure is taken back; an HTML string's ending still arrives.
+// Only a request's failure is taken back; a page's ending still arrives.
 void UIWebView_stopLoading(Environment& env, GuestAddr self, GuestAddr) {
   load_state(env, self).loading = false;
   ns_cancel_delayed_performs(env, self, std::pair{objc_intern_selector(env, kFailLoad), GuestAddr(0)});
+  ns_cancel_delayed_performs(env, self, std::pair{objc_intern_selector(env, kFailFileLoad), GuestAddr(0)});
 }
 GuestAddr UIWebView_stringByEvaluatingJavaScriptFromString(Environment& env, GuestAddr, GuestAddr, GuestAddr) {
   return ns_string_intern(env, "");
@@ -168,6 +198,7 @@ constexpr HostMethod kWebviewMethods[] = {
     {"loadData:MIMEType:textEncodingName:baseURL:", host_fn<&UIWebView_loadData>},
     {"_vornhavenFailLoad:", host_fn<&UIWebView_failLoad>},
     {"_vornhavenFinishLoad:", host_fn<&UIWebView_finishLoad>},
+    {"_vornhavenFailFileLoad:", host_fn<&UIWebView_failFileLoad>},
     {"drawRect:", host_fn<&UIWebView_drawRect>},
     {"isLoading", host_fn<&UIWebView_isLoading>, HostCallKind::leaf},
     {"stopLoading", host_fn<&UIWebView_stopLoading>},

@@ -142,6 +142,31 @@ int main(void) {
     NSString *r2 = [web stringByEvaluatingJavaScriptFromString:nil];
     printf("script results: length %lu, the same object %d\n", (unsigned long)[r1 length], r1 == r2);
 
+    /* file: requests: a readable file of the sandbox or the bundle loads as app-given HTML does; a
+       missing file, a folder and a file outside the app fail as a missing file */
+    NSString *docs = [NSHomeDirectory() stringByAppendingPathComponent:@"Documents"];
+    NSString *page = [docs stringByAppendingPathComponent:@"page.html"];
+    [@"<p>page</p>" writeToFile:page atomically:YES encoding:NSUTF8StringEncoding error:NULL];
+    struct { const char *name; NSString *path; } files[] = {
+        {"a sandbox page", page},
+        {"a bundle file", [[NSBundle mainBundle] pathForResource:@"Info" ofType:@"plist"]},
+        {"a missing file", [docs stringByAppendingPathComponent:@"missing.html"]},
+        {"a folder", docs},
+        {"a file outside the app", @"/etc/hostname"},
+    };
+    for (unsigned i = 0; i < sizeof files / sizeof *files; i++) {
+        UIWebView *local = [[UIWebView alloc] initWithFrame:CGRectMake(0, 0, 100, 100)];
+        [local setDelegate:w];
+        NSURLRequest *fr = [NSURLRequest requestWithURL:[NSURL fileURLWithPath:files[i].path]];
+        [local loadRequest:fr];
+        events[0] = 0;
+        printf("file: %s: loading %d, the request kept %d", files[i].name, [local isLoading], [local request] == fr);
+        turn();
+        printf(", page %08X, %s\n", drawn(local), events[0] ? events : "(nothing)");
+        events[0] = 0;
+        [local release];
+    }
+
     [web setDelegate:nil];
     [web loadRequest:req];
     printf("no delegate: loading %d", [web isLoading]);
