@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -91,6 +92,8 @@ struct CoreDataState {
   GuestAddr getter_imp = 0;
   GuestAddr setter_imp = 0;
   std::unordered_map<uint64_t, std::string> setter_attribute;
+  // Entities whose missing class was reported (each is reported once).
+  std::unordered_set<GuestAddr> warned_missing_class;
 };
 
 // One root entry of a store file: an entity name and its object dictionaries, in file order.

@@ -25,6 +25,7 @@
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/raise.h"
 #include "runtime/objc/registry.h"
+#include "runtime/objc/runtime.h"
 
 namespace vh {
 
@@ -173,6 +174,11 @@ GuestAddr coredata_model_by_merging(Environment& env, GuestAddr, GuestAddr, Gues
   std::vector<GuestAddr> entities, versions;
   std::unordered_set<std::string> names;
   bool any_versions = false;
+  for (GuestAddr model : list)
+    if (!objc_is_kind_of_class_named(env, model, "NSManagedObjectModel"))
+      objc_raise_exception(env, "NSInvalidArgumentException",
+                           "+[NSManagedObjectModel modelByMergingModels:]: the array holds a " +
+                               (model ? std::string(objc_class_name(objc_runtime(env), env_memory(env).read_u32(model))) : std::string("nil")) + ", which is no NSManagedObjectModel");
   for (GuestAddr model : list) {
     for (GuestAddr e : ns_array_to_vec(env, coredata_bag_get_object(env, model, "entities"))) {
       std::string name = coredata_name_text(env, e);

@@ -18,6 +18,7 @@
 #include "runtime/foundation/array.h"
 #include "runtime/coredata/internal.h"
 #include "runtime/foundation/dictionary.h"
+#include "runtime/foundation/functions.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/string_search.h"
 #include "runtime/objc/raise.h"
@@ -356,13 +357,19 @@ std::optional<GuestAddr> coredata_model_entity_named(Environment& env, GuestAddr
   return std::nullopt;
 }
 
+// An entity whose class name names no class makes its objects as NSManagedObject, and says so
+// once per entity, as the device logs it.
 GuestAddr coredata_entity_class(Environment& env, GuestAddr entity) {
   GuestAddr name = coredata_bag_get_object(env, entity, "managedObjectClassName");
   if (!name) return objc_class_by_name(env, "NSManagedObject");
   std::string text = ns_string_to_utf8(env, name);
   std::optional<GuestAddr> cls = objc_find_class_by_name(objc_runtime(env), text);
-  if (!cls) env_guest_crash(env, "Core Data entity uses the missing class " + text);
-  return *cls;
+  if (cls) return *cls;
+  if (env_state<CoreDataState>(env).warned_missing_class.insert(entity).second)
+    ns_log_write(env, "CoreData: warning: Unable to load class named '" + text + "' for entity '" +
+                          coredata_name_text(env, entity) +
+                          "'.  Class not found, using default NSManagedObject instead.");
+  return objc_class_by_name(env, "NSManagedObject");
 }
 
 GuestAddr coredata_install_accessors(Environment& env, GuestAddr entity) {

@@ -11,14 +11,11 @@
 int main(void) {
     NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
     NSEntityDescription *item = entity_named(@"Item", @"Item", @[ attribute(@"title", 700) ]);
-    NSEntityDescription *lost = entity_named(@"Lost", @"NoSuchClass", @[ attribute(@"title", 700) ]);
-    NSManagedObjectContext *c = context_for(model_of(@[ item, lost ]), NSInMemoryStoreType, nil);
+    NSManagedObjectContext *c = context_for(model_of(@[ item ]), NSInMemoryStoreType, nil);
     [NSEntityDescription insertNewObjectForEntityForName:@"Item" inManagedObjectContext:c];
     printf("before\n");
     fflush(stdout);
-#if defined(FATAL_missing_class)
-    [NSEntityDescription insertNewObjectForEntityForName:@"Lost" inManagedObjectContext:c];
-#elif defined(FATAL_setter_without_entity)
+#if defined(FATAL_setter_without_entity)
     Item *bare = [[Item alloc] init];
     [bare setTitle:@"x"];
 #elif defined(FATAL_concurrency_type)

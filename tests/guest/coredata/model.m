@@ -74,6 +74,9 @@ int main(void) {
     printf("by name: entity %s, made %s, class method entity %s\n", [byName entity] ? "set" : "nil",
            [[byName entityName] UTF8String],
            [[NSFetchRequest fetchRequestWithEntityName:@"Item"] entity] ? "set" : "nil");
+    masked_reason_of("modelByMergingModels: of a string and a number", ^{
+        [NSManagedObjectModel modelByMergingModels:@[ @"model", @7 ]];
+    });
     [pool release];
     return 0;
 }

@@ -40,7 +40,8 @@ int main(void) {
     NSEntityDescription *other = entity_named(@"Other", nil, @[ attribute(@"size", 200) ]);
     NSEntityDescription *caps = entity_named(@"Caps", @"Caps", @[ attribute(@"Title", 700) ]);
     NSEntityDescription *unnamed = entity_named(nil, nil, nil);
-    NSManagedObjectModel *model = model_of(@[ item, own, plain, other, caps, unnamed ]);
+    NSEntityDescription *lost = entity_named(@"Lost", @"NoSuchClass", @[ attribute(@"title", 700) ]);
+    NSManagedObjectModel *model = model_of(@[ item, own, plain, other, caps, unnamed, lost ]);
     NSManagedObjectContext *c = context_for(model, NSInMemoryStoreType, nil);
 
     printf("before insertion Item responds to setTitle: %d\n", (int)[Item instancesRespondToSelector:@selector(setTitle:)]);
@@ -92,6 +93,12 @@ int main(void) {
     NSManagedObject *bare = [[[NSManagedObject alloc] init] autorelease];
     printf("without state: entity %s inserted %d primitive %s\n", [bare entity] ? "set" : "nil", (int)[bare isInserted],
            [bare primitiveValueForKey:@"title"] ? "value" : "nil");
+    /* an entity whose class is missing makes NSManagedObjects, with one warning for the entity */
+    NSManagedObject *l1 = [NSEntityDescription insertNewObjectForEntityForName:@"Lost" inManagedObjectContext:c];
+    NSManagedObject *l2 = [NSEntityDescription insertNewObjectForEntityForName:@"Lost" inManagedObjectContext:c];
+    [l1 setValue:@"kept" forKey:@"title"];
+    printf("missing class: objects of class %s and %s, title %s, entity %s\n", class_getName([l1 class]),
+           class_getName([l2 class]), text([l1 valueForKey:@"title"]), [[[l2 entity] name] UTF8String]);
     [pool release];
     return 0;
 }
