@@ -32,6 +32,16 @@ namespace {
 constexpr GuestSize kMinBuffer = 16;
 
 NsDataState* state_of(Environment& env, GuestAddr obj) { return objc_host_object_get_nsdata(objc_runtime(env), obj); }
+// Whether the object is of an app subclass that keeps its own bytes: it answers length, bytes or
+// getBytes:range: itself, and the host state its inherited +alloc made holds nothing of it.
+bool keeps_own_bytes(Environment& env, GuestAddr obj) {
+  return objc_app_class_overrides(env, obj, {"length", "bytes", "getBytes:range:"});
+}
+// The host's bytes of the object, when they are its bytes.
+const NsDataState* own_state(Environment& env, GuestAddr obj) {
+  NsDataState* s = state_of(env, obj);
+  return s && !keeps_own_bytes(env, obj) ? s : nullptr;
+}
 
 // A fresh owned block of max(size, 16) bytes; sizes past 32 bits end as heap exhaustion does.
 GuestAddr alloc_buffer(Environment& env, uint64_t size) {
@@ -173,29 +183,74 @@ uint32_t NSData_length(Environment& env, GuestAddr self, GuestAddr) {
   NsDataState* s = state_of(env, self);
   return s ? s->length : 0;
 }
-void copy_out(Environment& env, const NsDataState& s, GuestAddr dest, uint32_t from, uint32_t n) {
-  if (n) env_memory(env).copy_within(s.bytes + from, dest, n);
-}
+// The receiver's bytes to read: a view of the host's own, or a copy of an app subclass's, read
+// through its own methods.
+class DataBytes {
+ public:
+  // The state is held by value: a send made later (an argument's own bytes) may move the store.
+  DataBytes(Environment& env, GuestAddr obj) : env_(env) {
+    if (const NsDataState* s = own_state(env, obj))
+      state_ = *s;
+    else if (obj)
+      copy_ = ns_data_bytes(env, obj);
+  }
+  uint32_t length() const { return state_ ? state_->length : uint32_t(copy_.size()); }
+  std::span<const uint8_t> range(uint32_t from, uint32_t n) const {
+    if (!n) return {};
+    if (state_) return env_memory(env_).bytes(state_->bytes + from, n);
+    return std::span<const uint8_t>(copy_).subspan(from, n);
+  }
+  // Copies n bytes from `from` into the app's buffer.
+  void copy_out(GuestAddr dest, uint32_t from, uint32_t n) const {
+    if (!n) return;
+    if (state_)
+      env_memory(env_).copy_within(state_->bytes + from, dest, n);
+    else
+      env_memory(env_).write_bytes(dest, range(from, n));
+  }
+
+ private:
+  Environment& env_;
+  std::optional<NsDataState> state_;
+  std::vector<uint8_t> copy_;
+};
+
 void NSData_getBytes(Environment& env, GuestAddr self, GuestAddr, GuestAddr dest) {
-  if (NsDataState* s = state_of(env, self)) copy_out(env, *s, dest, 0, s->length);
+  DataBytes d(env, self);
+  d.copy_out(dest, 0, d.length());
 }
 void NSData_getBytesLength(Environment& env, GuestAddr self, GuestAddr, GuestAddr dest, uint32_t n) {
-  if (NsDataState* s = state_of(env, self)) copy_out(env, *s, dest, 0, std::min(n, s->length));
+  DataBytes d(env, self);
+  d.copy_out(dest, 0, std::min(n, d.length()));
 }
+// An app subclass that answers getBytes:range: itself and reaches this through super reads its
+// bytes through its own bytes, never through getBytes:range: again.
 void NSData_getBytesRange(Environment& env, GuestAddr self, GuestAddr, GuestAddr dest, uint32_t loc, uint32_t len) {
-  NsDataState* s = state_of(env, self);
-  uint32_t length = s ? s->length : 0;
+  std::optional<DataBytes> d;
+  const bool through_bytes = objc_app_class_overrides(env, self, {"getBytes:range:"});
+  if (!through_bytes) d.emplace(env, self);
+  std::vector<uint8_t> own;
+  if (through_bytes) {
+    GuestAddr p = objc_send_message(env, self, objc_intern_selector(env, "bytes")).first;
+    uint32_t n = objc_send_message(env, self, objc_intern_selector(env, "length")).first;
+    env_check_growth(env, n, "NSData: data");
+    own = guest_bytes(env, p, n);
+  }
+  const uint32_t length = d ? d->length() : uint32_t(own.size());
   if (uint64_t(loc) + len > length)
     objc_raise_exception(env, "NSRangeException", "-[NSData getBytes:range:]: range out of bounds");
-  if (s) copy_out(env, *s, dest, loc, len);
+  if (d)
+    d->copy_out(dest, loc, len);
+  else if (len)
+    env_memory(env).write_bytes(dest, std::span<const uint8_t>(own).subspan(loc, len));
 }
 GuestAddr NSData_subdataWithRange(Environment& env, GuestAddr self, GuestAddr, uint32_t loc, uint32_t len) {
-  NsDataState* s = state_of(env, self);
-  uint32_t length = s ? s->length : 0;
-  if (uint64_t(loc) + len > length)
+  DataBytes d(env, self);
+  if (uint64_t(loc) + len > d.length())
     objc_raise_exception(env, "NSRangeException", "-[NSData subdataWithRange:]: range out of bounds");
-  std::vector<uint8_t> part = len ? guest_bytes(env, s->bytes + loc, len) : std::vector<uint8_t>{};
-  return objc_autorelease(env, ns_data_new_with_bytes(env, objc_class_by_name(env, "NSData"), part));
+  const std::span<const uint8_t> part = d.range(loc, len);
+  const std::vector<uint8_t> copy(part.begin(), part.end());
+  return objc_autorelease(env, ns_data_new_with_bytes(env, objc_class_by_name(env, "NSData"), copy));
 }
 // The first (or with NSDataSearchBackwards the last) place in the range where the bytes occur;
 // NSDataSearchAnchored looks only at the range's start (its end when backwards).
@@ -204,15 +259,15 @@ NsRange NSData_rangeOfData(Environment& env, GuestAddr self, GuestAddr, GuestAdd
   constexpr uint32_t kBackwards = 1, kAnchored = 2, kNotFound = 0x7FFFFFFF;
   if (!needle)
     objc_raise_exception(env, "NSInvalidArgumentException", "-[NSData rangeOfData:options:range:]: nil data argument");
-  NsDataState* s = state_of(env, self);
-  const uint32_t length = s ? s->length : 0;
+  DataBytes d(env, self);
+  const uint32_t length = d.length();
   if (uint64_t(loc) + len > length)
     objc_raise_exception(env, "NSRangeException",
                          "-[NSData rangeOfData:options:range:]: range {" + std::to_string(loc) + ", " +
                              std::to_string(len) + "} enumerates beyond bounds of length " + std::to_string(length));
   const std::vector<uint8_t> want = ns_data_bytes(env, needle);
   if (want.empty() || want.size() > len) return {kNotFound, 0};
-  std::span<const uint8_t> hay = env_memory(env).bytes(s->bytes + loc, len);
+  std::span<const uint8_t> hay = d.range(loc, len);
   const size_t last = len - want.size();
   auto at = [&](size_t i) { return std::equal(want.begin(), want.end(), hay.begin() + i); };
   if (options & kBackwards) {
@@ -233,10 +288,9 @@ bool NSData_isEqual(Environment& env, GuestAddr self, GuestAddr, GuestAddr other
   return ns_data_bytes(env, self) == ns_data_bytes(env, other);
 }
 uint32_t NSData_hash(Environment& env, GuestAddr self, GuestAddr) {
-  NsDataState* s = state_of(env, self);
-  if (!s) return 0;
-  uint32_t h = s->length;
-  std::span<const uint8_t> head = env_memory(env).bytes(s->bytes, std::min<GuestSize>(s->length, 80));
+  DataBytes d(env, self);
+  uint32_t h = d.length();
+  std::span<const uint8_t> head = d.range(0, std::min<uint32_t>(d.length(), 80));
   for (uint8_t b : head) h = h * 31 + b;
   return h;
 }
@@ -419,14 +473,25 @@ GuestAddr ns_data_new_with_bytes(Environment& env, GuestAddr cls, std::span<cons
   return obj;
 }
 
+// The host's own data objects are read from their state; any other object (an app subclass with
+// bytes of its own, whatever its inherited +alloc made) through its length and bytes, or its
+// getBytes:range: when it answers that but not bytes.
 std::vector<uint8_t> ns_data_bytes(Environment& env, GuestAddr obj) {
   if (!obj) return {};
-  if (NsDataState* s = state_of(env, obj)) return guest_bytes(env, s->bytes, s->length);
-  GuestAddr p = objc_send_message(env, obj, objc_intern_selector(env, "bytes")).first;
+  if (const NsDataState* s = own_state(env, obj)) return guest_bytes(env, s->bytes, s->length);
   uint32_t n = objc_send_message(env, obj, objc_intern_selector(env, "length")).first;
   // The subclass's length sizes the host's copy: one no data object could have stops the app
   // before it is made.
   env_check_growth(env, n, "NSData: data");
+  if (objc_app_class_overrides(env, obj, {"getBytes:range:"}) && !objc_app_class_overrides(env, obj, {"bytes"})) {
+    if (n == 0) return {};
+    GuestAddr block = alloc_buffer(env, n);
+    objc_send_message(env, obj, objc_intern_selector(env, "getBytes:range:"), {block, 0, n});
+    std::vector<uint8_t> out = guest_bytes(env, block, n);
+    env_heap(env).free(block);
+    return out;
+  }
+  GuestAddr p = objc_send_message(env, obj, objc_intern_selector(env, "bytes")).first;
   return guest_bytes(env, p, n);
 }
 

@@ -1,5 +1,6 @@
 /* NSData and NSMutableData from guest code. */
 #import "cases.h"
+#import <CoreFoundation/CoreFoundation.h>
 
 id NSAllocateObject(Class cls, NSUInteger extra, NSZone *zone);
 
@@ -15,6 +16,38 @@ id NSAllocateObject(Class cls, NSUInteger extra, NSZone *zone);
 }
 - (NSUInteger)length {
     return 3;
+}
+@end
+
+/* A subclass with its own bytes that takes the inherited +alloc, as the class-cluster rules allow:
+   it answers length and bytes. */
+@interface HonestData : NSData {
+    char own[8];
+}
+- (id)initWithText:(const char *)text;
+@end
+@implementation HonestData
+- (id)initWithText:(const char *)text {
+    if ((self = [super init])) strncpy(own, text, sizeof own - 1);
+    return self;
+}
+- (const void *)bytes {
+    return own;
+}
+- (NSUInteger)length {
+    return strlen(own);
+}
+@end
+
+/* A subclass that answers length and getBytes:range: only. */
+@interface RangeData : NSData
+@end
+@implementation RangeData
+- (NSUInteger)length {
+    return 2;
+}
+- (void)getBytes:(void *)buffer range:(NSRange)range {
+    for (NSUInteger i = 0; i < range.length; i++) ((char *)buffer)[i] = (char)('p' + range.location + i);
 }
 @end
 
@@ -109,6 +142,32 @@ int main(void) {
     printf("isEqual: a foreign NSData %d, a string %d; dataWithData: of it %s\n", [same3 isEqual:foreign],
            [d isEqual:@"x"], text([NSData dataWithData:foreign]));
     [foreign release];
+
+    /* app subclasses read through their own length and bytes (or getBytes:range:) */
+    HonestData *honest = [[[HonestData alloc] initWithText:"wxyz"] autorelease];
+    RangeData *ranged = [[[RangeData alloc] init] autorelease];
+    NSString *honest_file = [NSTemporaryDirectory() stringByAppendingPathComponent:@"honest.dat"];
+    NSString *ranged_file = [NSTemporaryDirectory() stringByAppendingPathComponent:@"ranged.dat"];
+    BOOL wrote = [honest writeToFile:honest_file atomically:YES];
+    BOOL wrote_ranged = [ranged writeToFile:ranged_file options:0 error:NULL];
+    printf("subclass writeToFile: %d, file %s; getBytes:range: only: %d, file %s\n", wrote,
+           text([NSData dataWithContentsOfFile:honest_file]), wrote_ranged,
+           text([NSData dataWithContentsOfFile:ranged_file]));
+    NSMutableData *joined = [NSMutableData dataWithBytes:"<" length:1];
+    [joined appendData:honest];
+    [joined appendData:ranged];
+    NSData *wxyz = [NSData dataWithBytes:"wxyz" length:4];
+    printf("subclass dataWithData: %s, appendData: %s, isEqualToData: %d %d, description %s, ranged %s\n",
+           text([NSData dataWithData:honest]), text(joined), [wxyz isEqualToData:honest], [honest isEqualToData:wxyz],
+           text(honest), text(ranged));
+    char part[3] = {0};
+    [honest getBytes:part range:NSMakeRange(1, 2)];
+    NSRange found = [honest rangeOfData:[NSData dataWithBytes:"yz" length:2] options:0 range:NSMakeRange(0, 4)];
+    printf("subclass CFDataGetLength %ld, CFDataGetBytePtr is its bytes %d, getBytes:range: %s, subdata %s, "
+           "rangeOfData: {%u, %u}, copy %s, hash equal %d\n",
+           (long)CFDataGetLength((CFDataRef)honest), CFDataGetBytePtr((CFDataRef)honest) == [honest bytes], part,
+           text([honest subdataWithRange:NSMakeRange(2, 2)]), (unsigned)found.location, (unsigned)found.length,
+           text([[honest mutableCopy] autorelease]), [honest hash] == [wxyz hash]);
 
     /* copies */
     unsigned before = (unsigned)[d retainCount];
