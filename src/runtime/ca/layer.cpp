@@ -584,7 +584,8 @@ void ca_layer_dealloc_state(Environment& env, GuestAddr layer) {
   std::vector<GuestAddr> owned = {p->background_color, p->border_color, p->name,
                                   p->mask,             p->contents_gravity, p->shadow_color,
                                   p->magnification_filter, p->minification_filter, p->actions, p->style,
-                                  p->layout_manager, p->shadow_path, p->fill_mode, p->gradient_type};
+                                  p->layout_manager, p->shadow_path, p->fill_mode, p->gradient_type,
+                                  p->undefined_values};
   if (p->gradient.present == 1) {
     owned.push_back(p->gradient.colors);
     owned.push_back(p->gradient.locations);

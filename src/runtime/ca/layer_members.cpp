@@ -223,6 +223,28 @@ GuestAddr CALayer_actionForKey(Environment& env, GuestAddr self, GuestAddr, Gues
   return objc_send_named(env, cls, "defaultActionForKey:", {key});
 }
 
+// A key no property of the layer's class has: the layer keeps its value, as a key-value container
+// does, and answers it; a key never set answers the class's default for it.
+void CALayer_setValue_forUndefinedKey(Environment& env, GuestAddr self, GuestAddr, GuestAddr value, GuestAddr key) {
+  if (!key) return;
+  GuestAddr dict = ca_layer_properties(env, self).undefined_values;
+  if (!dict) {
+    dict = objc_send_class_message(env, "NSMutableDictionary", "new", {}).first;
+    ca_layer_properties(env, self).undefined_values = dict;
+  }
+  if (value)
+    objc_send_named(env, dict, "setObject:forKey:", {value, key});
+  else
+    objc_send_named(env, dict, "removeObjectForKey:", {key});
+}
+GuestAddr CALayer_valueForUndefinedKey(Environment& env, GuestAddr self, GuestAddr, GuestAddr key) {
+  if (!key) return 0;
+  const P* p = objc_record_peek<P>(env, self);
+  if (p && p->undefined_values)
+    if (GuestAddr v = objc_send_named(env, p->undefined_values, "objectForKey:", {key})) return v;
+  return objc_send_named(env, env_memory(env).read_u32(self), "defaultValueForKey:", {key});
+}
+
 // The documented defaults of the properties whose default is not zero or nil.
 GuestAddr CALayer_class_defaultValueForKey(Environment& env, GuestAddr, GuestAddr, GuestAddr key) {
   if (!key) return 0;
@@ -374,6 +396,8 @@ void copy_layer_values(Environment& env, GuestAddr self, GuestAddr other, const 
                         &copy.gradient_type};
   for (GuestAddr* o : owned)
     if (*o) objc_retain(env, *o);
+  // The copy's own keys are a dictionary of its own.
+  if (copy.undefined_values) copy.undefined_values = objc_send_named(env, copy.undefined_values, "mutableCopy");
   if (copy.gradient.present == 1) {
     if (copy.gradient.colors) objc_retain(env, copy.gradient.colors);
     if (copy.gradient.locations) objc_retain(env, copy.gradient.locations);
@@ -383,7 +407,7 @@ void copy_layer_values(Environment& env, GuestAddr self, GuestAddr other, const 
     for (GuestAddr o : {before->background_color, before->border_color, before->name, before->mask,
                         before->contents_gravity, before->shadow_color, before->magnification_filter,
                         before->minification_filter, before->actions, before->style, before->layout_manager,
-                        before->shadow_path, before->fill_mode, before->gradient_type})
+                        before->shadow_path, before->fill_mode, before->gradient_type, before->undefined_values})
       if (o) objc_release(env, o);
     if (before->gradient.present == 1)
       for (GuestAddr o : {before->gradient.colors, before->gradient.locations})
@@ -458,6 +482,8 @@ constexpr HostMethod kLayerMemberClassMethods[] = {
 };
 
 constexpr HostMethod kLayerMemberMethods[] = {
+    {"setValue:forUndefinedKey:", host_fn<&CALayer_setValue_forUndefinedKey>},
+    {"valueForUndefinedKey:", host_fn<&CALayer_valueForUndefinedKey>},
     {"actions", host_fn<&kept_get<GuestAddr, &P::actions>>, HostCallKind::leaf},
     {"setActions:", host_fn<&kept_object_set<&P::actions, true>>},
     {"style", host_fn<&kept_get<GuestAddr, &P::style>>, HostCallKind::leaf},

@@ -1,5 +1,6 @@
 #include "runtime/ca/quartz.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -207,9 +208,16 @@ void CAAnimation_dealloc(Environment& env, GuestAddr self, GuestAddr) {
 void CAAnimation_setValue_forKey(Environment& env, GuestAddr self, GuestAddr, GuestAddr value, GuestAddr key) {
   ca_animation_set_property(env, self, ns_string_to_utf8(env, key), CaAnimationValue::of_object(value));
 }
+// Any key keeps its value; a key of no property of the animation's, never set, answers the
+// class's default for it (a property's key answers nil until it is set).
 GuestAddr CAAnimation_valueForKey(Environment& env, GuestAddr self, GuestAddr, GuestAddr key) {
-  const CaAnimationValue* v = find_value(env, self, ns_string_to_utf8(env, key));
-  if (!v) return 0;
+  const std::string k = ns_string_to_utf8(env, key);
+  const CaAnimationValue* v = find_value(env, self, k);
+  if (!v) {
+    const bool property =
+        std::any_of(std::begin(kProps), std::end(kProps), [&](const AnimationProperty& p) { return p.key == k; });
+    return key && !property ? objc_send_named(env, env_memory(env).read_u32(self), "defaultValueForKey:", {key}) : 0;
+  }
   if (v->is_object) return v->object;
   return ns_number_new_autoreleased(env, NumberValue::of_double(v->number));
 }

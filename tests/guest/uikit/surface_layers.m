@@ -8,6 +8,22 @@
 #include <stdio.h>
 #include <string.h>
 
+/* A layer and an animation class with a default of their own for a key no property has. */
+@interface GlowLayer : CALayer
+@end
+@implementation GlowLayer
++ (id)defaultValueForKey:(NSString *)key {
+    return [key isEqualToString:@"glow"] ? [NSNumber numberWithInt:5] : [super defaultValueForKey:key];
+}
+@end
+@interface GlowAnimation : CABasicAnimation
+@end
+@implementation GlowAnimation
++ (id)defaultValueForKey:(NSString *)key {
+    return [key isEqualToString:@"glow"] ? [NSNumber numberWithInt:6] : [super defaultValueForKey:key];
+}
+@end
+
 static void matrix(const char *what, CATransform3D m) {
     printf("%s %g %g %g %g | %g %g %g %g | %g %g %g %g | %g %g %g %g\n", what, m.m11, m.m12, m.m13, m.m14, m.m21,
            m.m22, m.m23, m.m24, m.m31, m.m32, m.m33, m.m34, m.m41, m.m42, m.m43, m.m44);
@@ -170,6 +186,22 @@ static void layer_settings(void) {
            [anchor CGPointValue].x, [anchor CGPointValue].y, [[CALayer defaultValueForKey:@"opacity"] floatValue],
            [[CALayer defaultValueForKey:@"shadowRadius"] floatValue], [CALayer defaultValueForKey:@"name"] ? "set" : "nil",
            [CALayer defaultActionForKey:@"position"] ? "set" : "nil", [CALayer needsDisplayForKey:@"bounds"]);
+    {
+        /* any key keeps its value, as a key-value container does; a key never set answers the default */
+        GlowLayer *g = [GlowLayer layer];
+        [g setValue:@"kept" forKey:@"tag"];
+        [g setValue:[NSNumber numberWithInt:2] forKeyPath:@"level"];
+        NSString *before = [g valueForKey:@"tag"];
+        [g setValue:nil forKey:@"tag"];
+        CAAnimation *a = [GlowAnimation animation];
+        [a setValue:@"held" forKey:@"tag"];
+        printf("undefined keys: layer tag %s, level %d, glow default %d, other %s, tag after nil %s; "
+               "animation tag %s, glow default %d, other %s\n",
+               [before UTF8String], [[g valueForKey:@"level"] intValue], [[g valueForKey:@"glow"] intValue],
+               [g valueForKey:@"other"] ? "set" : "nil", [g valueForKey:@"tag"] ? "set" : "nil",
+               [[a valueForKey:@"tag"] UTF8String], [[a valueForKey:@"glow"] intValue],
+               [a valueForKey:@"other"] ? "set" : "nil");
+    }
     CGMutablePathRef path = CGPathCreateMutable();
     CGPathAddRect(path, NULL, CGRectMake(0, 0, 4, 4));
     [l setShadowPath:path];

@@ -65,6 +65,7 @@ struct CaLayerProperties {
   GuestAddr shadow_path = 0;     // retained
   GuestAddr fill_mode = 0;       // copied; nil reads as "removed"
   GuestAddr gradient_type = 0;   // CAGradientLayer's type, copied; nil reads as "axial"
+  GuestAddr undefined_values = 0;  // retained NSMutableDictionary: the values of keys no property has
   CGRect contents_rect{{0, 0}, {1, 1}};
   CGRect contents_center{{0, 0}, {1, 1}};
   double begin_time = 0;
