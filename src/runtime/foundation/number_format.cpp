@@ -1,5 +1,7 @@
 #include "runtime/foundation/number_format.h"
 
+#include <unicode/decimfmt.h>
+#include <unicode/numberformatter.h>
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
 #include <unicode/unum.h>
@@ -250,6 +252,20 @@ bool shortest_rounds_alike(const NsNumberFormatterState& s, UNumberFormat* u, do
 }
 
 std::string format_with(UNumberFormat* u, std::string_view decimal) {
+  // A pattern formatter formats through its own number formatter, which reads the decimal text
+  // straight into its digits (the C call makes a double of them first, unused).
+  if (const auto* pattern = dynamic_cast<const icu::DecimalFormat*>(reinterpret_cast<const icu::NumberFormat*>(u))) {
+    UErrorCode e = U_ZERO_ERROR;
+    const icu::number::LocalizedNumberFormatter* formatter = pattern->toNumberFormatter(e);
+    if (formatter && U_SUCCESS(e)) {
+      icu::number::FormattedNumber formatted =
+          formatter->formatDecimal(icu::StringPiece(decimal.data(), int32_t(decimal.size())), e);
+      icu::UnicodeString text = formatted.toTempString(e);
+      if (U_FAILURE(e)) return {};
+      return ns_text_from_units(
+          std::u16string_view(reinterpret_cast<const char16_t*>(text.getBuffer()), size_t(text.length())));
+    }
+  }
   std::u16string out(512, u'\0');
   for (int attempt = 0; attempt < 2; ++attempt) {
     UErrorCode e = U_ZERO_ERROR;
