@@ -97,6 +97,14 @@ static void deferred_order(void) {
     [p release];
 }
 
+/* Runs the loop in short spans until the probe has fired n times: a loaded machine may give a
+   timer fewer turns than a fixed span holds intervals (at most ten seconds). */
+static void run_until_fired(Probe *p, int n) {
+    NSDate *limit = [NSDate dateWithTimeIntervalSinceNow:10];
+    while (p->fired < n && [limit timeIntervalSinceNow] > 0)
+        [[NSRunLoop currentRunLoop] runUntilDate:[NSDate dateWithTimeIntervalSinceNow:0.01]];
+}
+
 static void timers(void) {
     Probe *p = [Probe named:"one-shot target"];
     Probe *info = [Probe named:"one-shot info"];
@@ -115,7 +123,8 @@ static void timers(void) {
     NSTimer *rt = [NSTimer scheduledTimerWithTimeInterval:0.005 target:r selector:@selector(tick:) userInfo:nil
                                                   repeats:YES];
     [rt retain];
-    [[NSRunLoop currentRunLoop] runUntilDate:[NSDate dateWithTimeIntervalSinceNow:0.1]];
+    run_until_fired(r, 3);
+    [[NSRunLoop currentRunLoop] runUntilDate:[NSDate dateWithTimeIntervalSinceNow:0.05]];
     printf("repeating, invalidated by its third callback: fired %d, valid %d\n", r->fired, [rt isValid]);
     [rt release];
     [r release];
@@ -141,7 +150,8 @@ static void timers(void) {
     mover->mode = @"move";
     NSTimer *mt = [NSTimer scheduledTimerWithTimeInterval:0.01 target:mover selector:@selector(tick:) userInfo:nil
                                                   repeats:YES];
-    [[NSRunLoop currentRunLoop] runUntilDate:[NSDate dateWithTimeIntervalSinceNow:0.05]];
+    run_until_fired(mover, 1);
+    [[NSRunLoop currentRunLoop] runUntilDate:[NSDate dateWithTimeIntervalSinceNow:0.04]];
     // The new date counts from the callback that set it.
     NSTimeInterval moved = [[mt fireDate] timeIntervalSinceReferenceDate] - mover->moved_at;
     printf("setFireDate: in the callback: fired %d, next after the new date plus one interval %d\n", mover->fired,
