@@ -14,6 +14,7 @@ constexpr ModuleTables kModules[] = {
     {"libxml2", &libxml2_string_functions, &libxml2_string_data_symbols},
     {"libxml2", &libxml2_reader_functions, nullptr},
     {"libxml2", &libxml2_push_functions, nullptr},
+    {"libxml2", &libxml2_node_functions, nullptr},
     {"libxml2", &xpath_functions, nullptr},
 };
 

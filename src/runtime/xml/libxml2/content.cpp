@@ -151,6 +151,24 @@ GuestAddr xml_copy_node(Environment& env, GuestAddr node, GuestAddr doc, GuestAd
   return top;
 }
 
+void xml_set_text_children(Environment& env, GuestAddr node, const std::optional<std::string>& value) {
+  XmlRecords r = xml_records(env);
+  std::vector<GuestAddr> children;
+  XmlVisited seen(env);
+  for (GuestAddr c = r.children(node); c; c = r.next(c)) {
+    seen.visit(c);
+    children.push_back(c);
+  }
+  for (GuestAddr c : children) {
+    xml_unlink(env, c);
+    xml_free_node(env, c);
+  }
+  if (!value) return;
+  GuestAddr text = xml_make_text_node(env, *value);
+  r.set_doc(text, r.doc(node));
+  xml_append_child(env, node, text);
+}
+
 namespace {
 
 // ---- guest functions ----
@@ -173,20 +191,7 @@ void xmlNodeSetContent(Environment& env, GuestAddr node, GuestAddr content) {
   }
   if (type != kXmlElement && type != kXmlAttribute && type != kXmlDocument)
     env_guest_crash(env, "xmlNodeSetContent on node type " + std::to_string(type) + " is not implemented yet");
-  std::vector<GuestAddr> children;
-  XmlVisited seen(env);
-  for (GuestAddr c = r.children(node); c; c = r.next(c)) {
-    seen.visit(c);
-    children.push_back(c);
-  }
-  for (GuestAddr c : children) {
-    xml_unlink(env, c);
-    xml_free_node(env, c);
-  }
-  if (!content) return;
-  GuestAddr text = xml_make_text_node(env, xml_read_text(env, content));
-  r.set_doc(text, r.doc(node));
-  xml_append_child(env, node, text);
+  xml_set_text_children(env, node, content ? std::optional<std::string>(xml_read_text(env, content)) : std::nullopt);
 }
 
 GuestAddr xmlNodeListGetString(Environment& env, GuestAddr, GuestAddr list, int32_t in_line) {

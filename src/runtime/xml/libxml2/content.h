@@ -25,4 +25,7 @@ std::optional<GuestAddr> xml_find_ns_attribute(Environment& env, const std::vect
 // whose parent field is parent; the copy is not linked into parent.
 GuestAddr xml_copy_node(Environment& env, GuestAddr node, GuestAddr doc, GuestAddr parent, uint32_t extended);
 
+// Replaces a node's children with one text node holding the value (none for no value).
+void xml_set_text_children(Environment& env, GuestAddr node, const std::optional<std::string>& value);
+
 }  // namespace vh

@@ -161,33 +161,8 @@ void xml_serialize_doc(Environment& env, GuestAddr doc, bool format, std::string
   xml_serialize_node(env, doc, 0, format, out);
 }
 
-namespace {
-
-void xml_doc_dump_memory(Environment& env, GuestAddr doc, GuestAddr text_ptr, GuestAddr size_ptr, bool format) {
-  GuestMemory& mem = env.mem();
-  if (!doc) {
-    if (text_ptr) mem.write_u32(text_ptr, 0);
-    if (size_ptr) mem.write_u32(size_ptr, 0);
-    return;
-  }
-  xml_check_serializable(env, doc);
-  std::string out;
-  xml_serialize_doc(env, doc, format, out);
-  GuestAddr text = xml_alloc_guest_cstr(env, out);
-  if (text_ptr) mem.write_u32(text_ptr, text);
-  if (size_ptr) mem.write_u32(size_ptr, uint32_t(out.size()));
-}
-
-void xmlDocDumpMemory(Environment& env, GuestAddr doc, GuestAddr text_ptr, GuestAddr size_ptr) {
-  xml_doc_dump_memory(env, doc, text_ptr, size_ptr, false);
-}
-
-void xmlDocDumpFormatMemory(Environment& env, GuestAddr doc, GuestAddr text_ptr, GuestAddr size_ptr, int32_t format) {
-  xml_doc_dump_memory(env, doc, text_ptr, size_ptr, format != 0);
-}
-
 // Appends the bytes to an xmlBuffer as its fields stand, growing its content block when needed.
-void buffer_append(Environment& env, GuestAddr buf, std::string_view bytes) {
+void xml_buffer_append(Environment& env, GuestAddr buf, std::string_view bytes) {
   XmlRecords r = xml_records(env);
   GuestMemory& mem = env.mem();
   uint64_t use = r.buf_use(buf), size = r.buf_size(buf);
@@ -214,12 +189,37 @@ void buffer_append(Environment& env, GuestAddr buf, std::string_view bytes) {
   r.set_buf_use(buf, GuestSize(use + bytes.size()));
 }
 
+namespace {
+
+void xml_doc_dump_memory(Environment& env, GuestAddr doc, GuestAddr text_ptr, GuestAddr size_ptr, bool format) {
+  GuestMemory& mem = env.mem();
+  if (!doc) {
+    if (text_ptr) mem.write_u32(text_ptr, 0);
+    if (size_ptr) mem.write_u32(size_ptr, 0);
+    return;
+  }
+  xml_check_serializable(env, doc);
+  std::string out;
+  xml_serialize_doc(env, doc, format, out);
+  GuestAddr text = xml_alloc_guest_cstr(env, out);
+  if (text_ptr) mem.write_u32(text_ptr, text);
+  if (size_ptr) mem.write_u32(size_ptr, uint32_t(out.size()));
+}
+
+void xmlDocDumpMemory(Environment& env, GuestAddr doc, GuestAddr text_ptr, GuestAddr size_ptr) {
+  xml_doc_dump_memory(env, doc, text_ptr, size_ptr, false);
+}
+
+void xmlDocDumpFormatMemory(Environment& env, GuestAddr doc, GuestAddr text_ptr, GuestAddr size_ptr, int32_t format) {
+  xml_doc_dump_memory(env, doc, text_ptr, size_ptr, format != 0);
+}
+
 int32_t xmlNodeDump(Environment& env, GuestAddr buf, GuestAddr, GuestAddr node, int32_t level, int32_t format) {
   if (!buf || !node) return -1;
   xml_check_serializable(env, node);
   std::string out;
   xml_serialize_node(env, node, uint32_t(std::max(level, 0)), format != 0, out);
-  buffer_append(env, buf, out);
+  xml_buffer_append(env, buf, out);
   return int32_t(out.size());
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "cpu/guest_addr.h"
 
@@ -19,5 +20,7 @@ void xml_serialize_doc(Environment& env, GuestAddr doc, bool format, std::string
 // Hands the buffer's pending bytes to its write callback; -1 for a buffer not made by
 // xmlOutputBufferCreateIO.
 int32_t xml_output_flush(Environment& env, GuestAddr buf);
+// Appends the bytes to an xmlBuffer as its fields stand, growing its content block when needed.
+void xml_buffer_append(Environment& env, GuestAddr buf, std::string_view bytes);
 
 }  // namespace vh

@@ -128,6 +128,7 @@ std::span<const HostFunctionEntry> libxml2_string_functions();
 std::span<const DataSymbolEntry> libxml2_string_data_symbols();
 std::span<const HostFunctionEntry> libxml2_reader_functions();
 std::span<const HostFunctionEntry> libxml2_push_functions();
+std::span<const HostFunctionEntry> libxml2_node_functions();
 std::span<const HostFunctionEntry> libxml2_content_functions();
 std::span<const HostFunctionEntry> libxml2_serialize_functions();
 std::span<const HostFunctionEntry> libxml2_functions();

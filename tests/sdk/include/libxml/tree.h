@@ -3,6 +3,7 @@
 #ifndef VH_LIBXML_TREE_H
 #define VH_LIBXML_TREE_H
 
+#include <stddef.h>
 #include <libxml/xmlstring.h>
 #include <libxml/xmlmemory.h>
 
@@ -160,6 +161,83 @@ xmlBufferPtr xmlBufferCreate(void);
 void xmlBufferFree(xmlBufferPtr buf);
 const xmlChar *xmlBufferContent(const xmlBuffer *buf);
 int xmlBufferLength(const xmlBuffer *buf);
+
+xmlChar *xmlGetProp(const xmlNode *node, const xmlChar *name);
+xmlChar *xmlGetNoNsProp(const xmlNode *node, const xmlChar *name);
+xmlChar *xmlGetNsProp(const xmlNode *node, const xmlChar *name, const xmlChar *nameSpace);
+xmlAttrPtr xmlSetProp(xmlNodePtr node, const xmlChar *name, const xmlChar *value);
+xmlAttrPtr xmlSetNsProp(xmlNodePtr node, xmlNsPtr ns, const xmlChar *name, const xmlChar *value);
+int xmlUnsetProp(xmlNodePtr node, const xmlChar *name);
+int xmlUnsetNsProp(xmlNodePtr node, xmlNsPtr ns, const xmlChar *name);
+
+xmlNodePtr xmlNewChild(xmlNodePtr parent, xmlNsPtr ns, const xmlChar *name, const xmlChar *content);
+xmlNodePtr xmlNewTextChild(xmlNodePtr parent, xmlNsPtr ns, const xmlChar *name, const xmlChar *content);
+xmlNodePtr xmlNewDocNode(xmlDocPtr doc, xmlNsPtr ns, const xmlChar *name, const xmlChar *content);
+xmlNodePtr xmlNewDocRawNode(xmlDocPtr doc, xmlNsPtr ns, const xmlChar *name, const xmlChar *content);
+xmlNodePtr xmlNewComment(const xmlChar *content);
+xmlNodePtr xmlNewDocComment(xmlDocPtr doc, const xmlChar *content);
+xmlNodePtr xmlNewCDataBlock(xmlDocPtr doc, const xmlChar *content, int len);
+xmlNodePtr xmlNewDocText(const xmlDoc *doc, const xmlChar *content);
+xmlNodePtr xmlNewDocTextLen(xmlDocPtr doc, const xmlChar *content, int len);
+xmlNodePtr xmlNewTextLen(const xmlChar *content, int len);
+xmlNodePtr xmlNewDocPI(xmlDocPtr doc, const xmlChar *name, const xmlChar *content);
+xmlAttrPtr xmlNewDocProp(xmlDocPtr doc, const xmlChar *name, const xmlChar *value);
+xmlNodePtr xmlNewDocFragment(xmlDocPtr doc);
+
+xmlNodePtr xmlAddNextSibling(xmlNodePtr cur, xmlNodePtr elem);
+xmlNodePtr xmlAddSibling(xmlNodePtr cur, xmlNodePtr elem);
+xmlNodePtr xmlReplaceNode(xmlNodePtr old, xmlNodePtr cur);
+xmlNodePtr xmlAddChildList(xmlNodePtr parent, xmlNodePtr cur);
+void xmlFreeNodeList(xmlNodePtr cur);
+void xmlFreeProp(xmlAttrPtr cur);
+void xmlFreePropList(xmlAttrPtr cur);
+
+xmlNodePtr xmlFirstElementChild(xmlNodePtr parent);
+xmlNodePtr xmlLastElementChild(xmlNodePtr parent);
+xmlNodePtr xmlNextElementSibling(xmlNodePtr node);
+xmlNodePtr xmlPreviousElementSibling(xmlNodePtr node);
+unsigned long xmlChildElementCount(xmlNodePtr parent);
+xmlNodePtr xmlGetLastChild(const xmlNode *parent);
+int xmlNodeIsText(const xmlNode *node);
+int xmlIsBlankNode(const xmlNode *node);
+int xmlTextConcat(xmlNodePtr node, const xmlChar *content, int len);
+xmlNodePtr xmlTextMerge(xmlNodePtr first, xmlNodePtr second);
+void xmlNodeAddContent(xmlNodePtr cur, const xmlChar *content);
+void xmlNodeAddContentLen(xmlNodePtr cur, const xmlChar *content, int len);
+void xmlNodeSetContentLen(xmlNodePtr cur, const xmlChar *content, int len);
+long xmlGetLineNo(const xmlNode *node);
+xmlChar *xmlGetNodePath(const xmlNode *node);
+xmlChar *xmlNodeGetLang(const xmlNode *cur);
+int xmlNodeGetSpacePreserve(const xmlNode *cur);
+xmlChar *xmlNodeGetBase(const xmlDoc *doc, const xmlNode *cur);
+void xmlNodeSetLang(xmlNodePtr cur, const xmlChar *lang);
+void xmlNodeSetSpacePreserve(xmlNodePtr cur, int val);
+void xmlNodeSetBase(xmlNodePtr cur, const xmlChar *uri);
+xmlNodePtr xmlDocCopyNode(xmlNodePtr node, xmlDocPtr doc, int extended);
+xmlNodePtr xmlCopyNodeList(xmlNodePtr node);
+xmlNodePtr xmlDocCopyNodeList(xmlDocPtr doc, xmlNodePtr node);
+xmlDocPtr xmlCopyDoc(xmlDocPtr doc, int recursive);
+
+xmlBufferPtr xmlBufferCreateSize(size_t size);
+int xmlBufferAdd(xmlBufferPtr buf, const xmlChar *str, int len);
+int xmlBufferAddHead(xmlBufferPtr buf, const xmlChar *str, int len);
+int xmlBufferCat(xmlBufferPtr buf, const xmlChar *str);
+int xmlBufferCCat(xmlBufferPtr buf, const char *str);
+void xmlBufferWriteCHAR(xmlBufferPtr buf, const xmlChar *string);
+void xmlBufferWriteChar(xmlBufferPtr buf, const char *string);
+void xmlBufferWriteQuotedString(xmlBufferPtr buf, const xmlChar *string);
+void xmlBufferEmpty(xmlBufferPtr buf);
+int xmlBufferShrink(xmlBufferPtr buf, unsigned int len);
+int xmlBufferGrow(xmlBufferPtr buf, unsigned int len);
+int xmlBufferResize(xmlBufferPtr buf, unsigned int size);
+
+struct __sFILE;
+int xmlBufferDump(struct __sFILE *file, xmlBufferPtr buf);
+int xmlSaveFile(const char *filename, xmlDocPtr cur);
+int xmlSaveFormatFile(const char *filename, xmlDocPtr cur, int format);
+int xmlDocDump(struct __sFILE *f, xmlDocPtr cur);
+int xmlDocFormatDump(struct __sFILE *f, xmlDocPtr cur, int format);
+void xmlElemDump(struct __sFILE *f, xmlDocPtr doc, xmlNodePtr cur);
 
 xmlChar *xmlBuildQName(const xmlChar *ncname, const xmlChar *prefix, xmlChar *memory, int len);
 xmlChar *xmlSplitQName2(const xmlChar *name, xmlChar **prefix);
