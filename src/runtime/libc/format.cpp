@@ -116,12 +116,20 @@ int32_t libc_vsnprintf_chk(Environment& env, GuestAddr buffer, GuestSize size, i
   return to_sized_buffer(env, buffer, size, fmt, args);
 }
 
-int32_t libc_asprintf(Environment& env, GuestAddr result, GuestAddr fmt, GuestVarArgs args) {
+// The formatted text in a new heap block the app frees, its address written through result.
+int32_t format_to_new_block(Environment& env, GuestAddr result, GuestAddr fmt, GuestVarArgs& args) {
   std::string out = format(env, fmt, args);
   GuestAddr block = env_heap(env).alloc(GuestSize(out.size() + 1));
   env_memory(env).write_cstr(block, out);
   env_memory(env).write_u32(result, block);
   return int32_t(out.size());
+}
+int32_t libc_asprintf(Environment& env, GuestAddr result, GuestAddr fmt, GuestVarArgs args) {
+  return format_to_new_block(env, result, fmt, args);
+}
+int32_t libc_vasprintf(Environment& env, GuestAddr result, GuestAddr fmt, GuestAddr va) {
+  GuestVarArgs args = libc_va_list_args(env, va);
+  return format_to_new_block(env, result, fmt, args);
 }
 
 void libc_syslog(Environment& env, int32_t, GuestAddr fmt, GuestVarArgs args) {
@@ -176,6 +184,14 @@ int32_t libc_sscanf(Environment& env, GuestAddr input, GuestAddr fmt, GuestVarAr
   std::string f(env_memory(env).cstr_bytes(fmt));
   return libc_scan_format(env, in, f, args).result;
 }
+int32_t libc_vsscanf(Environment& env, GuestAddr input, GuestAddr fmt, GuestAddr va) {
+  return libc_sscanf(env, input, fmt, libc_va_list_args(env, va));
+}
+// The standard input gives end of file at once: a conversion meets the end of input.
+int32_t libc_scanf(Environment& env, GuestAddr fmt, GuestVarArgs args) {
+  return libc_scan_format(env, "", std::string(env_memory(env).cstr_bytes(fmt)), args).result;
+}
+int32_t libc_vscanf(Environment& env, GuestAddr fmt, GuestAddr va) { return libc_scanf(env, fmt, libc_va_list_args(env, va)); }
 
 int32_t libc_fscanf(Environment& env, GuestAddr file, GuestAddr fmt, GuestVarArgs args) {
   StdioStream& s = libc_stdio_stream(env, file);
@@ -208,6 +224,10 @@ int32_t libc_fscanf(Environment& env, GuestAddr file, GuestAddr fmt, GuestVarArg
   return r.result;
 }
 
+int32_t libc_vfscanf(Environment& env, GuestAddr file, GuestAddr fmt, GuestAddr va) {
+  return libc_fscanf(env, file, fmt, libc_va_list_args(env, va));
+}
+
 int32_t libc_swscanf(Environment& env, GuestAddr winput, GuestAddr wfmt, GuestVarArgs args) {
   std::string in = wide_to_utf8(env, winput, "\xEF\xBF\xBD");
   std::string f = wide_to_utf8(env, wfmt, "\xEF\xBF\xBD");
@@ -238,6 +258,11 @@ constexpr HostFunctionEntry kFormatTable[] = {
     {"___snprintf_chk", host_fn<&libc_snprintf_chk>},
     {"___vsnprintf_chk", host_fn<&libc_vsnprintf_chk>},
     {"_asprintf", host_fn<&libc_asprintf>},
+    {"_vasprintf", host_fn<&libc_vasprintf>},
+    {"_vsscanf", host_fn<&libc_vsscanf>},
+    {"_scanf", host_fn<&libc_scanf>},
+    {"_vscanf", host_fn<&libc_vscanf>},
+    {"_vfscanf", host_fn<&libc_vfscanf>},
     {"_syslog", host_fn<&libc_syslog>},
     {"_getprogname", host_fn<&libc_getprogname>},
     {"_swprintf", host_fn<&libc_swprintf>},

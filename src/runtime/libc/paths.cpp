@@ -280,6 +280,26 @@ int32_t libc_getppid(Environment&) { return 1; }
 uint32_t libc_getuid(Environment&) { return 501; }
 int32_t libc_getpagesize(Environment&) { return 4096; }
 
+// The device's limits by sysconf name (the system's _SC_ numbers); -1 with EINVAL for a name it
+// does not know.
+int32_t libc_sysconf(Environment& env, int32_t name) {
+  switch (name) {
+    case 1: return 262144;   // _SC_ARG_MAX
+    case 2: return 266;      // _SC_CHILD_MAX
+    case 3: return 100;      // _SC_CLK_TCK
+    case 4: return 16;       // _SC_NGROUPS_MAX
+    case 5: return int32_t(kMaxGuestOpenFiles);  // _SC_OPEN_MAX
+    case 6:                  // _SC_JOB_CONTROL
+    case 7: return 200112;   // _SC_SAVED_IDS
+    case 8: return 200112;   // _SC_VERSION
+    case 29: return 4096;    // _SC_PAGESIZE
+    case 57:                 // _SC_NPROCESSORS_CONF
+    case 58: return 1;       // _SC_NPROCESSORS_ONLN
+    case 200: return 512 * 1024 * 1024 / 4096;  // _SC_PHYS_PAGES
+    default: return posix_fail(env, kEinval);
+  }
+}
+
 constexpr HostFunctionEntry kPathsTable[] = {
     {"_stat", host_fn<&libc_stat>},
     {"_lstat", host_fn<&libc_stat>},
@@ -306,6 +326,7 @@ constexpr HostFunctionEntry kPathsTable[] = {
     {"_getgid", host_fn<&libc_getuid>, HostCallKind::leaf},
     {"_getegid", host_fn<&libc_getuid>, HostCallKind::leaf},
     {"_getpagesize", host_fn<&libc_getpagesize>, HostCallKind::leaf},
+    {"_sysconf", host_fn<&libc_sysconf>, HostCallKind::leaf},
 };
 
 }  // namespace

@@ -272,6 +272,32 @@ int32_t libc_creat(Environment& env, GuestAddr path, uint32_t) {
   return libc_alloc_descriptor(env, DescriptorEntry{r.fd, std::nullopt});
 }
 
+// dup and dup2: a second descriptor for the same open file (a socket's record copied). The
+// console descriptors 0, 1 and 2 have no entry to copy and are left to the console.
+int32_t libc_dup(Environment& env, int32_t fd) {
+  DescriptorEntry* e = libc_find_descriptor(env, fd);
+  if (!e) return posix_fail(env, kEbadf);
+  DescriptorEntry copy{-1, e->socket};
+  if (e->host_fd >= 0 && (copy.host_fd = ::fcntl(e->host_fd, F_DUPFD_CLOEXEC, 0)) < 0) return posix_fail(env, kEmfile);
+  return libc_alloc_descriptor(env, std::move(copy));
+}
+int32_t libc_dup2(Environment& env, int32_t fd, int32_t target) {
+  DescriptorEntry* e = libc_find_descriptor(env, fd);
+  if (!e || target < 0 || uint32_t(target) >= kMaxGuestOpenFiles) return posix_fail(env, kEbadf);
+  if (target == fd) return fd;
+  if (target <= 2) return posix_fail(env, kEbadf);
+  DescriptorEntry copy{-1, e->socket};
+  if (e->host_fd >= 0 && (copy.host_fd = ::fcntl(e->host_fd, F_DUPFD_CLOEXEC, 0)) < 0) return posix_fail(env, kEmfile);
+  libc_close_descriptor(env, target);
+  env_libc(env).descriptors.entries[target] = std::move(copy);
+  return target;
+}
+// No descriptor of the app is a terminal.
+int32_t libc_isatty(Environment& env, int32_t fd) {
+  libc_set_errno(env, (fd >= 0 && fd <= 2) || libc_find_descriptor(env, fd) ? kEnotty : kEbadf);
+  return 0;
+}
+
 int32_t libc_close(Environment& env, int32_t fd) {
   return libc_close_descriptor(env, fd) ? 0 : posix_fail(env, kEbadf);
 }
@@ -559,6 +585,9 @@ int32_t libc_munmap(Environment& env, GuestAddr address) {
 constexpr HostFunctionEntry kPosixTable[] = {
     {"_open", host_fn<&libc_open>},
     {"_creat", host_fn<&libc_creat>},
+    {"_dup", host_fn<&libc_dup>},
+    {"_dup2", host_fn<&libc_dup2>},
+    {"_isatty", host_fn<&libc_isatty>},
     {"_close", host_fn<&libc_close>},
     {"_read", host_fn<&libc_read>},
     {"_write", host_fn<&libc_write>},

@@ -86,6 +86,8 @@ namespace {
 GuestAddr libc_error(Environment& env) { return libc_errno_cell(env); }
 
 void libc_exit(Environment& env, uint32_t status) { libc_exit_process(env, status); }
+// _Exit ends the process at once: no exit handlers run.
+void libc_quick_exit(Environment& env, uint32_t status) { env_end_process(env, status); }
 
 void libc_abort(Environment& env) { env_guest_crash(env, "abort() called"); }
 
@@ -170,6 +172,7 @@ constexpr HostFunctionEntry kModTable[] = {
     {"___error", host_fn<&libc_error>, HostCallKind::leaf},
     {"_exit", host_fn<&libc_exit>},
     {"__exit", host_fn<&libc_exit>},
+    {"__Exit", host_fn<&libc_quick_exit>},
     {"_abort", host_fn<&libc_abort>},
     {"___assert_rtn", host_fn<&libc_assert_rtn>},
     {"___stack_chk_fail", host_fn<&libc_stack_chk_fail>},

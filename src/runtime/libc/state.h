@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +58,8 @@ struct LibcState {
   uint64_t rand48_state = 0;
   bool rand48_seeded = false;
   std::map<std::string, GuestAddr> setenv_vars;
+  std::set<std::string> unset_vars;
+  GuestAddr mbstate = 0;  // the mbstate_t of mbrtowc and mbrlen when the caller gives none  // names unsetenv removed, the start environment's included
 
   // string
   GuestAddr strtok_next = 0;

@@ -665,6 +665,14 @@ int32_t libc_fileno(Environment& env, GuestAddr file) {
   return 3;
 }
 
+// getchar reads the standard input, which gives end of file; setbuf has nothing to set, the
+// streams being unbuffered on the guest side.
+int32_t libc_getchar(Environment& env) {
+  libc_standard_streams(env);
+  return libc_fgetc(env, env_memory(env).read_u32(env_libc(env).std_stream_array));
+}
+void libc_setbuf(Environment& env, GuestAddr file, GuestAddr) { libc_stdio_stream(env, file); }
+
 int32_t libc_setvbuf(Environment& env, GuestAddr, GuestAddr, int32_t mode, uint32_t) {
   if (mode >= 3) {
     libc_set_errno(env, kEinval);
@@ -773,6 +781,8 @@ constexpr HostFunctionEntry kStdioTable[] = {
     {"_fflush", host_fn<&libc_fflush>},
     {"_fileno", host_fn<&libc_fileno>},
     {"_setvbuf", host_fn<&libc_setvbuf>},
+    {"_getchar", host_fn<&libc_getchar>},
+    {"_setbuf", host_fn<&libc_setbuf>},
     {"_remove", host_fn<&libc_remove>},
     {"_unlink", host_fn<&libc_remove>},
     {"_rename", host_fn<&libc_rename>},

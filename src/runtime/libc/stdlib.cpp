@@ -228,6 +228,7 @@ uint64_t libc_rand48_step(Environment& env) {
 
 GuestAddr libc_environment_value(Environment& env, const std::string& key) {
   const GuestMemory& mem = env_memory(env);
+  if (env_libc(env).unset_vars.count(key)) return 0;
   std::string prefix = key + "=";
   if (GuestAddr envp = env_start_envp(env)) {
     for (GuestAddr slot = envp;; slot += 4) {
@@ -255,13 +256,45 @@ GuestAddr libc_getenv(Environment& env, GuestAddr name) {
   return libc_environment_value(env, std::string(env_memory(env).cstr_bytes(name)));
 }
 
-int32_t libc_setenv(Environment& env, GuestAddr name, GuestAddr value, int32_t) {
+// A name the environment can hold: not empty and without "=".
+bool valid_variable_name(std::string_view name) { return !name.empty() && name.find('=') == std::string_view::npos; }
+
+// An existing variable is replaced only when overwrite is not 0.
+int32_t libc_setenv(Environment& env, GuestAddr name, GuestAddr value, int32_t overwrite) {
   const GuestMemory& mem = env_memory(env);
+  const std::string key(mem.cstr_bytes(name));
+  if (!valid_variable_name(key)) {
+    libc_set_errno(env, kEinval);
+    return -1;
+  }
+  if (!overwrite && libc_environment_value(env, key)) return 0;
   std::string v(mem.cstr_bytes(value));
   GuestAddr copy = env_heap(env).alloc(GuestSize(v.size() + 1));
   mem.write_cstr(copy, v);
-  env_libc(env).setenv_vars[std::string(mem.cstr_bytes(name))] = copy;
+  LibcState& st = env_libc(env);
+  st.setenv_vars[key] = copy;
+  st.unset_vars.erase(key);
   return 0;
+}
+
+int32_t libc_unsetenv(Environment& env, GuestAddr name) {
+  const std::string key(env_memory(env).cstr_bytes(name));
+  if (!valid_variable_name(key)) {
+    libc_set_errno(env, kEinval);
+    return -1;
+  }
+  LibcState& st = env_libc(env);
+  st.setenv_vars.erase(key);
+  st.unset_vars.insert(key);
+  return 0;
+}
+
+// rand_r: the same step as rand over the caller's own seed word.
+int32_t libc_rand_r(Environment& env, GuestPtr<uint32_t> seed) {
+  uint32_t x = env_memory(env).read(seed);
+  x = x * 1103515245u + 12345u;
+  env_memory(env).write(seed, x);
+  return int32_t(x >> 1);
 }
 
 int32_t libc_abs(Environment&, int32_t v) { return v < 0 ? int32_t(0u - uint32_t(v)) : v; }
@@ -276,6 +309,23 @@ DivResult libc_div(Environment& env, int32_t a, int32_t b) {
   if (a == INT32_MIN && b == -1) return {INT32_MIN, 0};
   return {a / b, a - (a / b) * b};
 }
+
+int64_t libc_llabs(Environment&, int64_t v) { return v < 0 ? int64_t(0 - uint64_t(v)) : v; }
+
+// lldiv_t: the quotient and remainder as two 64-bit values, low words first.
+struct LongDivResult {
+  static constexpr bool guest_words = true;
+  uint32_t quot_lo, quot_hi, rem_lo, rem_hi;
+};
+LongDivResult libc_lldiv(Environment& env, int64_t a, int64_t b) {
+  if (b == 0) env_guest_crash(env, "lldiv: division by zero");
+  int64_t q = (a == INT64_MIN && b == -1) ? INT64_MIN : a / b;
+  int64_t r = (a == INT64_MIN && b == -1) ? 0 : a % b;
+  return {uint32_t(uint64_t(q)), uint32_t(uint64_t(q) >> 32), uint32_t(uint64_t(r)), uint32_t(uint64_t(r) >> 32)};
+}
+
+// The size the allocator would hand out for a request: whole 16-byte units.
+GuestSize libc_malloc_good_size(Environment&, GuestSize size) { return size == 0 ? 16 : (size + 15) & ~GuestSize(15); }
 
 constexpr HostFunctionEntry kStdlibTable[] = {
     {"_malloc", host_fn<&libc_malloc>, HostCallKind::leaf},
@@ -303,6 +353,14 @@ constexpr HostFunctionEntry kStdlibTable[] = {
     {"_abs", host_fn<&libc_abs>, HostCallKind::leaf},
     {"_labs", host_fn<&libc_abs>, HostCallKind::leaf},
     {"_div", host_fn<&libc_div>, HostCallKind::leaf},
+    {"_ldiv", host_fn<&libc_div>, HostCallKind::leaf},
+    {"_llabs", host_fn<&libc_llabs>, HostCallKind::leaf},
+    {"_imaxabs", host_fn<&libc_llabs>, HostCallKind::leaf},
+    {"_lldiv", host_fn<&libc_lldiv>, HostCallKind::leaf},
+    {"_imaxdiv", host_fn<&libc_lldiv>, HostCallKind::leaf},
+    {"_unsetenv", host_fn<&libc_unsetenv>, HostCallKind::leaf},
+    {"_rand_r", host_fn<&libc_rand_r>, HostCallKind::leaf},
+    {"_malloc_good_size", host_fn<&libc_malloc_good_size>, HostCallKind::leaf},
 };
 
 }  // namespace

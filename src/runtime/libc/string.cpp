@@ -1,6 +1,8 @@
 #include "runtime/libc/string.h"
 
 #include <algorithm>
+#include <bit>
+#include <vector>
 
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
@@ -273,13 +275,75 @@ int32_t libc_fnmatch(Environment& env, GuestAddr pattern, GuestAddr string, uint
   return libc_fnmatch_match(cstr(env, pattern), cstr(env, string), flags, true) ? 0 : 1;
 }
 
-void libc_memset_pattern16(Environment& env, GuestAddr dst, GuestAddr pattern, GuestSize n) {
-  auto p = env_memory(env).bytes(pattern, 16);
-  uint8_t pat[16];
+// The pattern of 4, 8 or 16 bytes repeated over n bytes, the last copy cut short.
+template <GuestSize Width>
+void libc_memset_pattern(Environment& env, GuestAddr dst, GuestAddr pattern, GuestSize n) {
+  auto p = env_memory(env).bytes(pattern, Width);
+  uint8_t pat[Width];
   std::copy(p.begin(), p.end(), pat);
   auto out = env_memory(env).writable(dst, n);
-  for (size_t i = 0; i < out.size(); i++) out[i] = pat[i % 16];
+  for (size_t i = 0; i < out.size(); i++) out[i] = pat[i % Width];
 }
+
+// strsep: the token at *stringp up to the first delimiter, which becomes a NUL; *stringp moves
+// past it, or to NULL after the last token. NULL when *stringp is NULL.
+GuestAddr libc_strsep(Environment& env, GuestAddr stringp, GuestAddr delimiters) {
+  const GuestMemory& mem = env_memory(env);
+  GuestAddr start = mem.read_u32(stringp);
+  if (!start) return 0;
+  const std::string set(cstr(env, delimiters));
+  std::string_view text = cstr(env, start);
+  size_t cut = libc_span_length(text, set, false);
+  if (cut == text.size()) {
+    mem.write_u32(stringp, 0);
+  } else {
+    mem.write_u8(start + GuestAddr(cut), 0);
+    mem.write_u32(stringp, start + GuestAddr(cut) + 1);
+  }
+  return start;
+}
+
+// stpncpy: strncpy that answers the end of what it copied (the first NUL written, or dst + n).
+GuestAddr libc_stpncpy(Environment& env, GuestAddr dst, GuestAddr src, GuestSize n) {
+  const GuestSize len = bounded_length(env, src, n);
+  env_memory(env).copy_within(src, dst, len);
+  env_memory(env).fill(dst + len, 0, n - len);
+  return dst + len;
+}
+
+// memccpy: copies up to and including the first byte c; the address after it, or NULL.
+GuestAddr libc_memccpy(Environment& env, GuestAddr dst, GuestAddr src, int32_t c, GuestSize n) {
+  const GuestMemory& mem = env_memory(env);
+  GuestSize count = 0;
+  bool found = false;
+  while (count < n && !found) found = mem.read_u8(src + count++) == uint8_t(c);
+  mem.copy_within(src, dst, count);
+  return found ? dst + count : 0;
+}
+
+GuestAddr libc_memmem(Environment& env, GuestAddr big, GuestSize big_len, GuestAddr little, GuestSize little_len) {
+  if (little_len == 0) return big;
+  if (little_len > big_len) return 0;
+  std::span<const uint8_t> b = env_memory(env).bytes(big, big_len), l = env_memory(env).bytes(little, little_len);
+  auto it = std::search(b.begin(), b.end(), l.begin(), l.end());
+  return it == b.end() ? 0 : big + GuestAddr(it - b.begin());
+}
+
+void libc_bcopy(Environment& env, GuestAddr src, GuestAddr dst, GuestSize n) { env_memory(env).copy_within(src, dst, n); }
+
+// swab: each pair of bytes exchanged; an odd last byte is left alone.
+void libc_swab(Environment& env, GuestAddr src, GuestAddr dst, int32_t n) {
+  if (n <= 1) return;
+  const GuestSize count = GuestSize(n) & ~1u;
+  std::span<const uint8_t> from = env_memory(env).bytes(src, count);
+  std::vector<uint8_t> bytes(from.begin(), from.end());
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) std::swap(bytes[i], bytes[i + 1]);
+  env_memory(env).write_bytes(dst, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+// The first (ffs) or last (fls) set bit, counted from 1; 0 for no bit.
+int32_t libc_ffs(Environment&, uint32_t v) { return v ? std::countr_zero(v) + 1 : 0; }
+int32_t libc_fls(Environment&, uint32_t v) { return v ? 32 - std::countl_zero(v) : 0; }
 
 }  // namespace
 
@@ -381,7 +445,21 @@ constexpr HostFunctionEntry kStringTable[] = {
     {"___strncpy_chk", host_fn<&libc_strncpy_chk>, HostCallKind::leaf},
     {"___strncat_chk", host_fn<&libc_strncat_chk>, HostCallKind::leaf},
     {"_fnmatch", host_fn<&libc_fnmatch>, HostCallKind::leaf},
-    {"_memset_pattern16", host_fn<&libc_memset_pattern16>, HostCallKind::leaf},
+    {"_memset_pattern4", host_fn<&libc_memset_pattern<4>>, HostCallKind::leaf},
+    {"_memset_pattern8", host_fn<&libc_memset_pattern<8>>, HostCallKind::leaf},
+    {"_memset_pattern16", host_fn<&libc_memset_pattern<16>>, HostCallKind::leaf},
+    {"_strsep", host_fn<&libc_strsep>, HostCallKind::leaf},
+    {"_stpncpy", host_fn<&libc_stpncpy>, HostCallKind::leaf},
+    {"_memccpy", host_fn<&libc_memccpy>, HostCallKind::leaf},
+    {"_memmem", host_fn<&libc_memmem>, HostCallKind::leaf},
+    {"_bcopy", host_fn<&libc_bcopy>, HostCallKind::leaf},
+    {"_swab", host_fn<&libc_swab>, HostCallKind::leaf},
+    {"_index", host_fn<&libc_strchr>, HostCallKind::leaf},
+    {"_rindex", host_fn<&libc_strrchr>, HostCallKind::leaf},
+    {"_ffs", host_fn<&libc_ffs>, HostCallKind::leaf},
+    {"_ffsl", host_fn<&libc_ffs>, HostCallKind::leaf},
+    {"_fls", host_fn<&libc_fls>, HostCallKind::leaf},
+    {"_flsl", host_fn<&libc_fls>, HostCallKind::leaf},
 };
 }  // namespace
 
