@@ -15,7 +15,8 @@ namespace vh {
 
 namespace {
 
-constexpr uint32_t kEsrch = 3, kEdeadlk = 11;
+constexpr uint32_t kEsrch = 3, kEdeadlk = 11, kEnotsup = 45;
+constexpr uint64_t kThreadIdBase = 0x1000;
 constexpr GuestAddr kMainStackAddr = 0x3FFFF000;
 constexpr GuestSize kMainStackSize = 0x100000;
 constexpr GuestSize kRecordSize = 16;
@@ -57,6 +58,7 @@ void forget_thread(Environment& env, const GuestThread& thread) {
   st.cancel.erase(thread.id);
   st.pending_cancel.erase(thread.id);
   st.names.erase(thread.id);
+  st.sched.erase(thread.id);
   st.thread_ports.erase(thread.id);  // its port no longer names a thread
 }
 
@@ -313,6 +315,62 @@ uint32_t _pthread_get_stacksize_np(Environment& env, GuestAddr thread) {
   return s ? s->size : 0;
 }
 
+// ---- identity and scheduling
+
+uint32_t _pthread_main_np(Environment& env) { return self_id(env) == 0; }
+
+uint32_t _pthread_is_threaded_np(Environment& env) {
+  return libc_pthread_state(env).threaded || sched_any_unfinished(env);
+}
+
+// A thread's 64-bit id, unique for the process's life (scheduler ids are never reused); the
+// calling thread's for no thread.
+uint32_t _pthread_threadid_np(Environment& env, GuestAddr thread, GuestAddr out) {
+  std::optional<uint32_t> id = thread ? id_of(libc_pthread_state(env), thread) : self_id(env);
+  if (!id) return kEsrch;
+  if (!out) return kEinval;
+  env_memory(env).write_u64(out, kThreadIdBase + *id);
+  return 0;
+}
+
+std::optional<uint32_t> live_id(Environment& env, GuestAddr thread) {
+  auto id = id_of(libc_pthread_state(env), thread);
+  if (!id || (*id != 0 && !sched_find_thread(env, *id))) return std::nullopt;
+  return id;
+}
+
+// SCHED_OTHER (1), SCHED_RR (2) and SCHED_FIFO (4) are taken and reported; the threads keep
+// taking equal turns whatever they ask.
+uint32_t _pthread_setschedparam(Environment& env, GuestAddr thread, uint32_t policy, GuestAddr param) {
+  auto id = live_id(env, thread);
+  if (!id) return kEsrch;
+  if (policy != 1 && policy != 2 && policy != 4) return kEinval;
+  libc_pthread_state(env).sched[*id] = SchedSettings{policy, env_memory(env).read_u32(param)};
+  return 0;
+}
+
+uint32_t _pthread_getschedparam(Environment& env, GuestAddr thread, GuestAddr policy_out, GuestAddr param_out) {
+  auto id = live_id(env, thread);
+  if (!id) return kEsrch;
+  PthreadState& st = libc_pthread_state(env);
+  auto it = st.sched.find(*id);
+  SchedSettings s = it == st.sched.end() ? SchedSettings{} : it->second;
+  if (policy_out) env_memory(env).write_u32(policy_out, s.policy);
+  if (param_out) env_memory(env).write_u32(param_out, s.priority);
+  return 0;
+}
+
+uint32_t _pthread_setconcurrency(Environment& env, int32_t level) {
+  if (level < 0) return kEinval;
+  libc_pthread_state(env).concurrency = uint32_t(level);
+  return 0;
+}
+
+uint32_t _pthread_getconcurrency(Environment& env) { return libc_pthread_state(env).concurrency; }
+
+// The app cannot fork, so handlers registered for it never run.
+uint32_t _pthread_atfork(Environment&, GuestAddr, GuestAddr, GuestAddr) { return 0; }
+
 uint32_t _sched_get_priority_max(Environment&, uint32_t) { return 47; }
 uint32_t _sched_get_priority_min(Environment&, uint32_t) { return 15; }
 
@@ -382,6 +440,33 @@ uint32_t _pthread_attr_getstack(Environment& env, GuestAddr attr, GuestAddr addr
 
 uint32_t _pthread_attr_setschedpolicy(Environment& env, GuestAddr attr, uint32_t policy) {
   libc_pthread_attr_state(env, attr).policy = policy;
+  return 0;
+}
+
+uint32_t _pthread_attr_getschedpolicy(Environment& env, GuestAddr attr, GuestAddr out) {
+  env_memory(env).write_u32(out, libc_pthread_attr_state(env, attr).policy);
+  return 0;
+}
+
+// Whole pages, none included; the stacks have no guard pages, so the size is only reported.
+uint32_t _pthread_attr_setguardsize(Environment& env, GuestAddr attr, uint32_t size) {
+  if (size % 4096) return kEinval;
+  libc_pthread_attr_state(env, attr).guard_size = size;
+  return 0;
+}
+
+uint32_t _pthread_attr_getguardsize(Environment& env, GuestAddr attr, GuestAddr out) {
+  env_memory(env).write_u32(out, libc_pthread_attr_state(env, attr).guard_size);
+  return 0;
+}
+
+// Every thread has system contention scope (1); process scope (2) is not supported.
+uint32_t _pthread_attr_setscope(Environment&, GuestAddr, uint32_t scope) {
+  return scope == 1 ? 0 : scope == 2 ? kEnotsup : kEinval;
+}
+
+uint32_t _pthread_attr_getscope(Environment& env, GuestAddr, GuestAddr out) {
+  env_memory(env).write_u32(out, 1);
   return 0;
 }
 
@@ -483,7 +568,19 @@ constexpr HostFunctionEntry kPthreadTable[] = {
     {"_pthread_attr_getinheritsched", host_fn<&_pthread_attr_getinheritsched>},
     {"_sched_get_priority_max", host_fn<&_sched_get_priority_max>},
     {"_sched_get_priority_min", host_fn<&_sched_get_priority_min>},
-    {"_pthread_setschedparam", &host_stub_return_zero},
+    {"_pthread_setschedparam", host_fn<&_pthread_setschedparam>},
+    {"_pthread_getschedparam", host_fn<&_pthread_getschedparam>},
+    {"_pthread_main_np", host_fn<&_pthread_main_np>},
+    {"_pthread_is_threaded_np", host_fn<&_pthread_is_threaded_np>},
+    {"_pthread_threadid_np", host_fn<&_pthread_threadid_np>},
+    {"_pthread_setconcurrency", host_fn<&_pthread_setconcurrency>},
+    {"_pthread_getconcurrency", host_fn<&_pthread_getconcurrency>},
+    {"_pthread_atfork", host_fn<&_pthread_atfork>},
+    {"_pthread_attr_getschedpolicy", host_fn<&_pthread_attr_getschedpolicy>},
+    {"_pthread_attr_setguardsize", host_fn<&_pthread_attr_setguardsize>},
+    {"_pthread_attr_getguardsize", host_fn<&_pthread_attr_getguardsize>},
+    {"_pthread_attr_setscope", host_fn<&_pthread_attr_setscope>},
+    {"_pthread_attr_getscope", host_fn<&_pthread_attr_getscope>},
     {"_pthread_attr_init", host_fn<&_pthread_attr_init>},
     {"_pthread_attr_destroy", host_fn<&_pthread_attr_destroy>},
     {"_pthread_attr_setdetachstate", host_fn<&_pthread_attr_setdetachstate>},
@@ -513,6 +610,8 @@ constexpr DataSymbolEntry kPthreadData[] = {
 
 PthreadState& libc_pthread_state(Environment& env) { return env_state<PthreadState>(env); }
 
+std::optional<uint32_t> thread_id_of(Environment& env, GuestAddr thread) { return live_id(env, thread); }
+
 GuestAddr thread_pthread_handle(Environment& env, uint32_t thread_id) {
   PthreadState& st = libc_pthread_state(env);
   auto [it, fresh] = st.handle_of.try_emplace(thread_id, 0);
@@ -525,6 +624,7 @@ GuestAddr thread_pthread_handle(Environment& env, uint32_t thread_id) {
       env.mem().fill(it->second, 0, kRecordSize);
     }
     st.thread_of[it->second] = thread_id;
+    if (thread_id != 0) st.threaded = true;
     env.sched.thread_removed = &forget_thread;
   }
   return it->second;

@@ -9,6 +9,7 @@
 // the running thread's record.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -25,6 +26,8 @@ inline constexpr uint32_t kPthreadCanceled = 1;
 
 PthreadState& libc_pthread_state(Environment& env);
 
+// The thread id a pthread_t names while its thread has not been collected, or none.
+std::optional<uint32_t> thread_id_of(Environment& env, GuestAddr thread);
 // The PthreadRecord of a thread id, made and registered on first use.
 GuestAddr thread_pthread_handle(Environment& env, uint32_t thread_id);
 // The calling thread's (state, type); (1, 2) until it changes them.

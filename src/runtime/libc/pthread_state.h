@@ -25,6 +25,7 @@ struct PthreadMutexState {
   uint32_t owner = 0;  // meaningful while locked; keeps its last value after a release
   MutexKind kind = MutexKind::Normal;
   uint32_t count = 0;  // 1 after the first acquisition, +1 per recursive relock, 0 when released
+  int32_t prioceiling = 0;
 };
 
 // One thread waiting on a condition variable.
@@ -54,7 +55,23 @@ struct PthreadAttrState {
   uint32_t stack_size = 0x80000;
   uint32_t policy = 1;     // SCHED_OTHER; stored unchecked
   uint32_t priority = 31;  // sched_priority
+  uint32_t guard_size = 4096;
   bool detached = false;
+};
+
+// A pthread_mutexattr_t's settings: the type, PTHREAD_PRIO_NONE/INHERIT/PROTECT, the priority
+// ceiling and PTHREAD_PROCESS_SHARED (1) or _PRIVATE (2).
+struct MutexAttrState {
+  MutexKind kind = MutexKind::Normal;
+  uint32_t protocol = 0;
+  int32_t prioceiling = 0;
+  uint32_t pshared = 2;
+};
+
+// A running thread's scheduling: SCHED_OTHER (1) at priority 31 until pthread_setschedparam.
+struct SchedSettings {
+  uint32_t policy = 1;
+  uint32_t priority = 31;
 };
 
 // Darwin's values: state 1 enabled, 0 disabled; type 2 deferred, 0 asynchronous.
@@ -96,6 +113,9 @@ struct PthreadState {
   std::unordered_map<uint32_t, CancelSettings> cancel;
   std::unordered_set<uint32_t> pending_cancel;
   std::unordered_map<uint32_t, std::string> names;
+  std::unordered_map<uint32_t, SchedSettings> sched;  // threads whose scheduling was set
+  uint32_t concurrency = 0;                            // the pthread_setconcurrency hint
+  bool threaded = false;  // a secondary thread has had a record
 
   // Attributes (by pthread_attr_t address) and Mach identity.
   std::unordered_map<GuestAddr, PthreadAttrState> attrs;
@@ -105,7 +125,10 @@ struct PthreadState {
 
   // Mutexes, their attributes (the type alone), condition variables and once-routines.
   std::unordered_map<GuestAddr, PthreadMutexState> mutexes;
-  std::unordered_map<GuestAddr, MutexKind> mutex_attrs;
+  std::unordered_map<GuestAddr, MutexAttrState> mutex_attrs;
+  // The process-shared setting of condition-variable and read-write-lock attributes set to other
+  // than PTHREAD_PROCESS_PRIVATE.
+  std::unordered_map<GuestAddr, uint32_t> attr_pshared;
   std::unordered_map<GuestAddr, PthreadCondState> conds;
   std::unordered_map<GuestAddr, OnceEntry> once;
   std::unordered_map<GuestAddr, PthreadRwlockState> rwlocks;

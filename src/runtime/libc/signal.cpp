@@ -8,6 +8,7 @@
 #include "runtime/alloc/static_data.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/process_control.h"
+#include "runtime/libc/pthread.h"
 #include "runtime/libc/state.h"
 #include "runtime/libc/stdlib.h"
 
@@ -90,17 +91,38 @@ int32_t libc_sigaltstack(Environment& env, GuestAddr ss, GuestAddr oss) {
   return 0;
 }
 
-int32_t libc_raise(Environment& env, int32_t sig) {
-  if (!valid_signal(sig)) return fail(env, kEinval);
+// A signal sent to a thread of this process: its handler runs on the calling thread (handlers
+// are the process's; the threads take turns on one CPU), its default action ends the process.
+void deliver(Environment& env, int32_t sig, const char* sender) {
   SignalAction action = action_of(env, sig);
-  if (action.handler == kSigIgn) return 0;
+  if (action.handler == kSigIgn) return;
   if (action.handler != 0) {
     call_handler(env, sig, action);
-    return 0;
+    return;
   }
-  if (ignored_by_default(sig)) return 0;
+  if (ignored_by_default(sig)) return;
   const std::string n = std::to_string(sig);
-  env_guest_crash(env, "raise(" + n + "): the process was terminated by signal " + n);
+  env_guest_crash(env, sender + ("(" + n + "): the process was terminated by signal " + n));
+}
+
+int32_t libc_raise(Environment& env, int32_t sig) {
+  if (!valid_signal(sig)) return fail(env, kEinval);
+  deliver(env, sig, "raise");
+  return 0;
+}
+
+// The pthread forms report an error number and leave errno alone.
+uint32_t libc_pthread_kill(Environment& env, GuestAddr thread, uint32_t sig) {
+  if (!thread_id_of(env, thread)) return kEsrch;
+  if (sig >= 32) return kEinval;
+  if (sig != 0) deliver(env, int32_t(sig), "pthread_kill");
+  return 0;
+}
+
+uint32_t libc_pthread_sigmask(Environment& env, int32_t how, GuestAddr set, GuestAddr oset) {
+  if (set && (how < 1 || how > 3)) return kEinval;
+  libc_sigprocmask(env, how, set, oset);
+  return 0;
 }
 
 int32_t libc_kill(Environment& env, int32_t pid, uint32_t sig) {
@@ -170,6 +192,8 @@ constexpr HostFunctionEntry kSignal[] = {
     {"_sigaltstack", host_fn<&libc_sigaltstack>},
     {"_raise", host_fn<&libc_raise>},
     {"_kill", host_fn<&libc_kill>},
+    {"_pthread_kill", host_fn<&libc_pthread_kill>},
+    {"_pthread_sigmask", host_fn<&libc_pthread_sigmask>},
     {"_uuid_generate", host_fn<&libc_uuid_generate>},
     {"_uuid_generate_random", host_fn<&libc_uuid_generate>},
     {"_uuid_unparse_lower", host_fn<&libc_uuid_unparse_lower>},

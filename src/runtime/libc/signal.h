@@ -1,5 +1,5 @@
-// Signals the app sends itself: one handler table for signal() and sigaction(), read by raise and
-// by kill of the own process; the blocked mask and the alternate stack, only stored; the
+// Signals the app sends itself: one handler table for signal() and sigaction(), read by raise,
+// pthread_kill and kill of the own process; the blocked mask and the alternate stack, only stored; the
 // signal names; and the UUID calls.
 #pragma once
 #include <cstdint>

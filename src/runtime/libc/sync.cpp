@@ -68,7 +68,10 @@ bool mutex_free(Environment& env, GuestAddr mutex) {
 uint32_t _pthread_mutex_init(Environment& env, GuestAddr mutex, GuestAddr attr) {
   PthreadState& st = libc_pthread_state(env);
   PthreadMutexState r;
-  if (auto it = attr ? st.mutex_attrs.find(attr) : st.mutex_attrs.end(); it != st.mutex_attrs.end()) r.kind = it->second;
+  if (auto it = attr ? st.mutex_attrs.find(attr) : st.mutex_attrs.end(); it != st.mutex_attrs.end()) {
+    r.kind = it->second.kind;
+    r.prioceiling = it->second.prioceiling;
+  }
   env.mem().write_u32(mutex, kMutexSignature);
   st.mutexes[mutex] = r;
   return 0;
@@ -132,8 +135,13 @@ uint32_t _pthread_mutex_unlock(Environment& env, GuestAddr mutex) {
   return 0;
 }
 
+MutexAttrState& mutex_attr(Environment& env, GuestAddr attr) { return libc_pthread_state(env).mutex_attrs[attr]; }
+
+// Priority ceilings are stored, never applied: the threads take turns on one emulator thread.
+bool valid_ceiling(int32_t ceiling) { return ceiling >= -999 && ceiling <= 999; }
+
 uint32_t _pthread_mutexattr_init(Environment& env, GuestAddr attr) {
-  libc_pthread_state(env).mutex_attrs[attr] = MutexKind::Normal;
+  libc_pthread_state(env).mutex_attrs[attr] = MutexAttrState{};
   return 0;
 }
 
@@ -144,19 +152,84 @@ uint32_t _pthread_mutexattr_destroy(Environment& env, GuestAddr attr) {
 
 uint32_t _pthread_mutexattr_settype(Environment& env, GuestAddr attr, uint32_t type) {
   if (type > 2) return kEinval;
-  libc_pthread_state(env).mutex_attrs[attr] = MutexKind(type);
+  mutex_attr(env, attr).kind = MutexKind(type);
   return 0;
 }
 
 uint32_t _pthread_mutexattr_gettype(Environment& env, GuestAddr attr, GuestAddr out) {
-  auto& table = libc_pthread_state(env).mutex_attrs;
-  auto it = table.find(attr);
-  env.mem().write_u32(out, it == table.end() ? 0 : uint32_t(it->second));
+  env_memory(env).write_u32(out, uint32_t(mutex_attr(env, attr).kind));
   return 0;
 }
 
-uint32_t _pthread_mutexattr_setpshared(Environment&, GuestAddr, uint32_t pshared) {
-  return pshared == 1 || pshared == 2 ? 0 : kEinval;
+uint32_t _pthread_mutexattr_setpshared(Environment& env, GuestAddr attr, uint32_t pshared) {
+  if (pshared != 1 && pshared != 2) return kEinval;
+  mutex_attr(env, attr).pshared = pshared;
+  return 0;
+}
+
+uint32_t _pthread_mutexattr_getpshared(Environment& env, GuestAddr attr, GuestAddr out) {
+  env_memory(env).write_u32(out, mutex_attr(env, attr).pshared);
+  return 0;
+}
+
+uint32_t _pthread_mutexattr_setprotocol(Environment& env, GuestAddr attr, uint32_t protocol) {
+  if (protocol > 2) return kEinval;
+  mutex_attr(env, attr).protocol = protocol;
+  return 0;
+}
+
+uint32_t _pthread_mutexattr_getprotocol(Environment& env, GuestAddr attr, GuestAddr out) {
+  env_memory(env).write_u32(out, mutex_attr(env, attr).protocol);
+  return 0;
+}
+
+uint32_t _pthread_mutexattr_setprioceiling(Environment& env, GuestAddr attr, int32_t ceiling) {
+  if (!valid_ceiling(ceiling)) return kEinval;
+  mutex_attr(env, attr).prioceiling = ceiling;
+  return 0;
+}
+
+uint32_t _pthread_mutexattr_getprioceiling(Environment& env, GuestAddr attr, GuestAddr out) {
+  env_memory(env).write_u32(out, uint32_t(mutex_attr(env, attr).prioceiling));
+  return 0;
+}
+
+uint32_t _pthread_mutex_getprioceiling(Environment& env, GuestAddr mutex, GuestAddr out) {
+  env_memory(env).write_u32(out, uint32_t(mutex_record(env, mutex).prioceiling));
+  return 0;
+}
+
+// Sets the ceiling and reports the one it replaces.
+uint32_t _pthread_mutex_setprioceiling(Environment& env, GuestAddr mutex, int32_t ceiling, GuestAddr old_out) {
+  if (!valid_ceiling(ceiling)) return kEinval;
+  PthreadMutexState& r = mutex_record(env, mutex);
+  if (old_out) env_memory(env).write_u32(old_out, uint32_t(r.prioceiling));
+  r.prioceiling = ceiling;
+  return 0;
+}
+
+// Condition-variable and read-write-lock attributes hold only the process-shared setting;
+// init and destroy both return it to private.
+uint32_t _pthread_sync_attr_reset(Environment& env, GuestAddr attr) {
+  libc_pthread_state(env).attr_pshared.erase(attr);
+  return 0;
+}
+
+uint32_t _pthread_sync_attr_setpshared(Environment& env, GuestAddr attr, uint32_t pshared) {
+  if (pshared != 1 && pshared != 2) return kEinval;
+  auto& table = libc_pthread_state(env).attr_pshared;
+  if (pshared == 2)
+    table.erase(attr);
+  else
+    table[attr] = pshared;
+  return 0;
+}
+
+uint32_t _pthread_sync_attr_getpshared(Environment& env, GuestAddr attr, GuestAddr out) {
+  auto& table = libc_pthread_state(env).attr_pshared;
+  auto it = table.find(attr);
+  env_memory(env).write_u32(out, it == table.end() ? 2 : it->second);
+  return 0;
 }
 
 // ---- read-write locks
@@ -351,6 +424,17 @@ uint32_t _pthread_cond_signal(Environment& env, GuestAddr cond) {
   for (const auto& entry : c.waiters)
     if (!c.woken.count(entry.first) && (!first || entry.second.sequence < first->second.sequence)) first = &entry;
   if (first) c.woken.insert(first->first);
+  return 0;
+}
+
+// Wakes the given thread when it waits on the condition variable; no thread (0) wakes the
+// longest waiter, as pthread_cond_signal does.
+uint32_t _pthread_cond_signal_thread_np(Environment& env, GuestAddr cond, GuestAddr thread) {
+  if (!thread) return _pthread_cond_signal(env, cond);
+  auto& table = libc_pthread_state(env).conds;
+  auto it = table.find(cond);
+  auto id = thread_id_of(env, thread);
+  if (it != table.end() && id && it->second.waiters.count(*id)) it->second.woken.insert(*id);
   return 0;
 }
 
@@ -555,6 +639,14 @@ constexpr HostFunctionEntry kSyncTable[] = {
     {"_pthread_mutexattr_settype", host_fn<&_pthread_mutexattr_settype>},
     {"_pthread_mutexattr_gettype", host_fn<&_pthread_mutexattr_gettype>},
     {"_pthread_mutexattr_setpshared", host_fn<&_pthread_mutexattr_setpshared>},
+    {"_pthread_mutexattr_getpshared", host_fn<&_pthread_mutexattr_getpshared>},
+    {"_pthread_mutexattr_setprotocol", host_fn<&_pthread_mutexattr_setprotocol>},
+    {"_pthread_mutexattr_getprotocol", host_fn<&_pthread_mutexattr_getprotocol>},
+    {"_pthread_mutexattr_setprioceiling", host_fn<&_pthread_mutexattr_setprioceiling>},
+    {"_pthread_mutexattr_getprioceiling", host_fn<&_pthread_mutexattr_getprioceiling>},
+    {"_pthread_mutex_setprioceiling", host_fn<&_pthread_mutex_setprioceiling>},
+    {"_pthread_mutex_getprioceiling", host_fn<&_pthread_mutex_getprioceiling>},
+    {"_pthread_cond_signal_thread_np", host_fn<&_pthread_cond_signal_thread_np>},
     {"_pthread_cond_init", host_fn<&_pthread_cond_init>},
     {"_pthread_cond_destroy", host_fn<&_pthread_cond_destroy>},
     {"_pthread_cond_wait", host_fn<&_pthread_cond_wait>},
@@ -562,8 +654,10 @@ constexpr HostFunctionEntry kSyncTable[] = {
     {"_pthread_cond_timedwait_relative_np", host_fn<&_pthread_cond_timedwait_relative_np>},
     {"_pthread_cond_signal", host_fn<&_pthread_cond_signal>},
     {"_pthread_cond_broadcast", host_fn<&_pthread_cond_broadcast>},
-    {"_pthread_condattr_init", &host_stub_return_zero},
-    {"_pthread_condattr_destroy", &host_stub_return_zero},
+    {"_pthread_condattr_init", host_fn<&_pthread_sync_attr_reset>},
+    {"_pthread_condattr_destroy", host_fn<&_pthread_sync_attr_reset>},
+    {"_pthread_condattr_setpshared", host_fn<&_pthread_sync_attr_setpshared>},
+    {"_pthread_condattr_getpshared", host_fn<&_pthread_sync_attr_getpshared>},
     {"_pthread_once", host_fn<&_pthread_once>},
     {"_pthread_rwlock_init", host_fn<&_pthread_rwlock_init>},
     {"_pthread_rwlock_destroy", host_fn<&_pthread_rwlock_destroy>},
@@ -572,8 +666,10 @@ constexpr HostFunctionEntry kSyncTable[] = {
     {"_pthread_rwlock_wrlock", host_fn<&_pthread_rwlock_wrlock>},
     {"_pthread_rwlock_trywrlock", host_fn<&_pthread_rwlock_trywrlock>},
     {"_pthread_rwlock_unlock", host_fn<&_pthread_rwlock_unlock>},
-    {"_pthread_rwlockattr_init", &host_stub_return_zero},
-    {"_pthread_rwlockattr_destroy", &host_stub_return_zero},
+    {"_pthread_rwlockattr_init", host_fn<&_pthread_sync_attr_reset>},
+    {"_pthread_rwlockattr_destroy", host_fn<&_pthread_sync_attr_reset>},
+    {"_pthread_rwlockattr_setpshared", host_fn<&_pthread_sync_attr_setpshared>},
+    {"_pthread_rwlockattr_getpshared", host_fn<&_pthread_sync_attr_getpshared>},
     {"_semaphore_create", host_fn<&_semaphore_create>},
     {"_semaphore_destroy", host_fn<&_semaphore_destroy>},
     {"_semaphore_signal", host_fn<&_semaphore_signal>},

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <mach/mach.h>
 #include <pthread.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -162,6 +163,36 @@ static long join_value(pthread_t t) {
   void *v = (void *)-1;
   int r = pthread_join(t, &v);
   return r ? -r : (long)v;
+}
+
+static volatile int g_usr1;
+static void on_usr1(int sig) { g_usr1 = sig; }
+
+static unsigned long long g_child_id;
+static int g_child_main;
+static void *reports_identity(void *arg) {
+  (void)arg;
+  g_child_main = pthread_main_np();
+  pthread_threadid_np(NULL, &g_child_id);
+  return 0;
+}
+
+static pthread_mutex_t g_pick_lock = PTHREAD_MUTEX_INITIALIZER;
+static pthread_cond_t g_pick_cond = PTHREAD_COND_INITIALIZER;
+static volatile int g_pick_waiting, g_pick_turn;
+static char g_picked[8];
+static void *waits_to_be_picked(void *letter) {
+  pthread_mutex_lock(&g_pick_lock);
+  g_pick_waiting++;
+  while (!g_pick_turn || strchr(g_picked, *(const char *)letter) == NULL) {
+    pthread_cond_wait(&g_pick_cond, &g_pick_lock);
+    if (g_pick_turn && strchr(g_picked, *(const char *)letter) == NULL) {
+      strncat(g_picked, (const char *)letter, 1);
+      break;
+    }
+  }
+  pthread_mutex_unlock(&g_pick_lock);
+  return 0;
 }
 
 int main(void) {
@@ -339,5 +370,125 @@ int main(void) {
   pthread_create(&t, 0, sets_then_deletes, (void *)gone);
   pthread_join(t, 0);
   printf("a deleted key's destructor: %d calls\n", g_destroyed);
+  /* Identity, scheduling and the remaining attributes, with Darwin's error numbers. */
+  unsigned long long main_id = 0, again_id = 0;
+  printf("pthread_main_np on main %d; threadid_np self %d, by handle the same %d, NULL out %d\n", pthread_main_np(),
+         pthread_threadid_np(NULL, &main_id), pthread_threadid_np(pthread_self(), &again_id) == 0 && again_id == main_id,
+         pthread_threadid_np(NULL, NULL));
+  pthread_create(&t, 0, reports_identity, 0);
+  pthread_join(t, 0);
+  printf("in a thread: main_np %d, its id differs %d; a joined thread's id %d; threaded %d\n", g_child_main,
+         g_child_id != main_id && g_child_id != 0, pthread_threadid_np(t, &again_id), pthread_is_threaded_np());
+  int policy = 0;
+  param.sched_priority = 0;
+  int got = pthread_getschedparam(pthread_self(), &policy, &param);
+  printf("getschedparam %d policy %d priority %d", got, policy, param.sched_priority);
+  param.sched_priority = 40;
+  got = pthread_setschedparam(pthread_self(), SCHED_RR, &param);
+  pthread_getschedparam(pthread_self(), &policy, &param);
+  printf("; after setschedparam(RR, 40) %d: %d %d; bad policy %d; joined thread %d %d\n", got, policy,
+         param.sched_priority, pthread_setschedparam(pthread_self(), 99, &param), pthread_getschedparam(t, &policy, &param),
+         pthread_setschedparam(t, SCHED_OTHER, &param));
+  pthread_attr_init(&attr);
+  size_t guard = 0;
+  int scope = 0;
+  pthread_attr_getguardsize(&attr, &guard);
+  printf("attr guardsize %zu", guard);
+  got = pthread_attr_setguardsize(&attr, 8192);
+  pthread_attr_getguardsize(&attr, &guard);
+  printf(", set 8192 %d -> %zu, set 100 %d; scope system %d process %d bad %d", got, guard,
+         pthread_attr_setguardsize(&attr, 100), pthread_attr_setscope(&attr, PTHREAD_SCOPE_SYSTEM),
+         pthread_attr_setscope(&attr, PTHREAD_SCOPE_PROCESS), pthread_attr_setscope(&attr, 7));
+  pthread_attr_getscope(&attr, &scope);
+  pthread_attr_setschedpolicy(&attr, SCHED_FIFO);
+  pthread_attr_getschedpolicy(&attr, &policy);
+  printf(", getscope %d, schedpolicy %d\n", scope, policy);
+  pthread_attr_destroy(&attr);
+  printf("concurrency %d", pthread_getconcurrency());
+  got = pthread_setconcurrency(3);
+  printf(", set 3 %d -> %d, set -1 %d; atfork %d\n", got, pthread_getconcurrency(), pthread_setconcurrency(-1),
+         pthread_atfork(NULL, NULL, NULL));
+
+  /* Mutex, condition-variable and read-write-lock attributes. */
+  pthread_mutexattr_t mattr;
+  pthread_mutexattr_init(&mattr);
+  int shared = 0, protocol = -1, ceiling = -1;
+  pthread_mutexattr_getpshared(&mattr, &shared);
+  pthread_mutexattr_getprotocol(&mattr, &protocol);
+  pthread_mutexattr_getprioceiling(&mattr, &ceiling);
+  printf("mutexattr defaults: pshared %d protocol %d ceiling %d", shared, protocol, ceiling);
+  int results[4] = {pthread_mutexattr_setpshared(&mattr, PTHREAD_PROCESS_SHARED),
+                    pthread_mutexattr_setprotocol(&mattr, PTHREAD_PRIO_PROTECT),
+                    pthread_mutexattr_setprioceiling(&mattr, 20), pthread_mutexattr_setprotocol(&mattr, 5)};
+  pthread_mutexattr_getpshared(&mattr, &shared);
+  pthread_mutexattr_getprotocol(&mattr, &protocol);
+  pthread_mutexattr_getprioceiling(&mattr, &ceiling);
+  printf("; set %d %d %d, bad protocol %d, bad ceiling %d -> %d %d %d\n", results[0], results[1], results[2],
+         results[3], pthread_mutexattr_setprioceiling(&mattr, 5000), shared, protocol, ceiling);
+  pthread_mutex_t ceiling_lock;
+  pthread_mutex_init(&ceiling_lock, &mattr);
+  pthread_mutexattr_destroy(&mattr);
+  int old = -1;
+  pthread_mutex_getprioceiling(&ceiling_lock, &ceiling);
+  got = pthread_mutex_setprioceiling(&ceiling_lock, 30, &old);
+  int now_ceiling = 0;
+  pthread_mutex_getprioceiling(&ceiling_lock, &now_ceiling);
+  printf("mutex ceiling from its attributes %d; set 30 %d, old %d, now %d; set 1000 %d\n", ceiling, got, old,
+         now_ceiling, pthread_mutex_setprioceiling(&ceiling_lock, 1000, &old));
+  pthread_mutex_destroy(&ceiling_lock);
+  pthread_condattr_t cattr;
+  pthread_rwlockattr_t rattr;
+  pthread_condattr_init(&cattr);
+  pthread_rwlockattr_init(&rattr);
+  int cshared = 0, rshared = 0;
+  pthread_condattr_getpshared(&cattr, &cshared);
+  pthread_rwlockattr_getpshared(&rattr, &rshared);
+  printf("cond and rwlock attributes private %d %d", cshared, rshared);
+  results[0] = pthread_condattr_setpshared(&cattr, PTHREAD_PROCESS_SHARED);
+  results[1] = pthread_rwlockattr_setpshared(&rattr, PTHREAD_PROCESS_SHARED);
+  pthread_condattr_getpshared(&cattr, &cshared);
+  pthread_rwlockattr_getpshared(&rattr, &rshared);
+  printf(", set shared %d %d -> %d %d, bad %d %d", results[0], results[1], cshared, rshared,
+         pthread_condattr_setpshared(&cattr, 0), pthread_rwlockattr_setpshared(&rattr, 3));
+  pthread_condattr_destroy(&cattr);
+  pthread_condattr_init(&cattr);
+  pthread_condattr_getpshared(&cattr, &cshared);
+  printf(", init again %d\n", cshared);
+  pthread_condattr_destroy(&cattr);
+  pthread_rwlockattr_destroy(&rattr);
+
+  /* pthread_cond_signal_thread_np wakes the thread it names, not the longest waiter. */
+  pthread_t first, second;
+  pthread_create(&first, 0, waits_to_be_picked, "f");
+  pthread_create(&second, 0, waits_to_be_picked, "s");
+  while (1) {
+    pthread_mutex_lock(&g_pick_lock);
+    int waiting = g_pick_waiting;
+    pthread_mutex_unlock(&g_pick_lock);
+    if (waiting == 2) break;
+    usleep(100);
+  }
+  pthread_mutex_lock(&g_pick_lock);
+  g_pick_turn = 1;
+  pthread_cond_signal_thread_np(&g_pick_cond, second);
+  pthread_mutex_unlock(&g_pick_lock);
+  pthread_join(second, 0);
+  pthread_mutex_lock(&g_pick_lock);
+  pthread_cond_signal_thread_np(&g_pick_cond, NULL);
+  pthread_mutex_unlock(&g_pick_lock);
+  pthread_join(first, 0);
+  printf("cond_signal_thread_np: woken in the order %s\n", g_picked);
+
+  /* Signals for a thread: the handler runs, 0 only checks, a bad number or thread is refused. */
+  signal(SIGUSR1, on_usr1);
+  got = pthread_kill(pthread_self(), SIGUSR1);
+  printf("pthread_kill SIGUSR1 %d handler saw %d; signal 0 %d; signal 40 %d; a joined thread %d\n", got, g_usr1,
+         pthread_kill(pthread_self(), 0), pthread_kill(pthread_self(), 40), pthread_kill(t, 0));
+  sigset_t block = 1u << (SIGUSR2 - 1), before = 0, after = 0;
+  errno = 0;
+  got = pthread_sigmask(SIG_BLOCK, &block, &before);
+  pthread_sigmask(SIG_SETMASK, &before, &after);
+  printf("pthread_sigmask block %d, then it was in the mask %d; bad how %d errno %d\n", got,
+         (after & block) != 0, pthread_sigmask(9, &block, NULL), errno);
   return 0;
 }

@@ -56,6 +56,7 @@ typedef struct { void *ss_sp; size_t ss_size; int ss_flags; } stack_t;
 extern const char *const sys_signame[NSIG];
 int sigaction(int, const struct sigaction *, struct sigaction *);
 int sigprocmask(int, const sigset_t *, sigset_t *);
+int pthread_sigmask(int, const sigset_t *, sigset_t *);
 int sigaltstack(const stack_t *, stack_t *);
 sig_t signal(int, sig_t);
 int raise(int);
