@@ -210,6 +210,51 @@ int32_t libc_fpclassify(Environment&, double x) {
   return fraction ? 5 : 3;
 }
 
+// The classification helpers the math header's macros call, for float and for double (long
+// double is double here): FP_NAN 1, FP_INFINITE 2, FP_ZERO 3, FP_NORMAL 4, FP_SUBNORMAL 5.
+template <class T>
+int32_t libc_classify(Environment&, T x) {
+  switch (std::fpclassify(x)) {
+    case FP_NAN: return 1;
+    case FP_INFINITE: return 2;
+    case FP_ZERO: return 3;
+    case FP_SUBNORMAL: return 5;
+    default: return 4;
+  }
+}
+template <class T>
+int32_t libc_is_finite(Environment&, T x) { return std::isfinite(x) ? 1 : 0; }
+template <class T>
+int32_t libc_is_inf(Environment&, T x) { return std::isinf(x) ? 1 : 0; }
+template <class T>
+int32_t libc_is_nan(Environment&, T x) { return std::isnan(x) ? 1 : 0; }
+template <class T>
+int32_t libc_is_normal(Environment&, T x) { return std::isnormal(x) ? 1 : 0; }
+template <class T>
+int32_t libc_sign_bit(Environment&, T x) { return std::signbit(x) ? 1 : 0; }
+double libc_inf(Environment&) { return HUGE_VAL; }
+double libc_quiet_nan(Environment&) { return std::numeric_limits<double>::quiet_NaN(); }
+
+// The BSD names: scalb takes its power as a double (NaN unless whole), significand scales into
+// [1, 2), gamma is lgamma.
+double libc_scalb(Environment&, double x, double power) {
+  if (std::isnan(x) || std::isnan(power)) return x + power;
+  if (std::isinf(power)) return power > 0 ? x * power : x / -power;
+  if (std::rint(power) != power) return std::numeric_limits<double>::quiet_NaN();
+  return std::scalbn(x, power > 65000 ? 65000 : power < -65000 ? -65000 : int(power));
+}
+double libc_significand(Environment& env, double x) { return libc_scalb(env, x, -double(std::ilogb(x))); }
+double libc_nexttoward(Environment&, double x, double y) { return std::nexttoward(x, static_cast<long double>(y)); }
+float libc_nexttowardf(Environment&, float x, double y) { return std::nexttoward(x, static_cast<long double>(y)); }
+
+// Bessel functions of the first and second kind.
+double libc_j0(Environment&, double x) { return ::j0(x); }
+double libc_j1(Environment&, double x) { return ::j1(x); }
+double libc_jn(Environment&, int32_t n, double x) { return ::jn(n, x); }
+double libc_y0(Environment&, double x) { return ::y0(x); }
+double libc_y1(Environment&, double x) { return ::y1(x); }
+double libc_yn(Environment&, int32_t n, double x) { return ::yn(n, x); }
+
 // 64-bit integer routines: a zero divisor gives 0, INT64_MIN / -1 gives INT64_MIN.
 int64_t libc_divdi3(Environment&, int64_t a, int64_t b) {
   if (b == 0) return 0;
@@ -314,6 +359,37 @@ constexpr HostFunctionEntry kMath[] = {
     {"___isnand", host_fn<&libc_isnand>, HostCallKind::leaf},
     {"___isfinited", host_fn<&libc_isfinited>, HostCallKind::leaf},
     {"___fpclassify", host_fn<&libc_fpclassify>, HostCallKind::leaf},
+    {"___fpclassifyd", host_fn<&libc_classify<double>>, HostCallKind::leaf},
+    {"___fpclassifyf", host_fn<&libc_classify<float>>, HostCallKind::leaf},
+    {"___isfinite", host_fn<&libc_is_finite<double>>, HostCallKind::leaf},
+    {"___isfinitef", host_fn<&libc_is_finite<float>>, HostCallKind::leaf},
+    {"___isinf", host_fn<&libc_is_inf<double>>, HostCallKind::leaf},
+    {"___isinfd", host_fn<&libc_is_inf<double>>, HostCallKind::leaf},
+    {"___isinff", host_fn<&libc_is_inf<float>>, HostCallKind::leaf},
+    {"___isnan", host_fn<&libc_is_nan<double>>, HostCallKind::leaf},
+    {"___isnanf", host_fn<&libc_is_nan<float>>, HostCallKind::leaf},
+    {"___isnormal", host_fn<&libc_is_normal<double>>, HostCallKind::leaf},
+    {"___isnormald", host_fn<&libc_is_normal<double>>, HostCallKind::leaf},
+    {"___isnormalf", host_fn<&libc_is_normal<float>>, HostCallKind::leaf},
+    {"___signbitd", host_fn<&libc_sign_bit<double>>, HostCallKind::leaf},
+    {"___signbitl", host_fn<&libc_sign_bit<double>>, HostCallKind::leaf},
+    {"___signbitf", host_fn<&libc_sign_bit<float>>, HostCallKind::leaf},
+    {"___inf", host_fn<&libc_inf>, HostCallKind::leaf},
+    {"___nan", host_fn<&libc_quiet_nan>, HostCallKind::leaf},
+    {"_finite", host_fn<&libc_is_finite<double>>, HostCallKind::leaf},
+    {"_drem", host_fn<&forward2<&host_remainder>>, HostCallKind::leaf},
+    {"_gamma", host_fn<&libc_lgamma<double>>, HostCallKind::leaf},
+    {"_scalb", host_fn<&libc_scalb>, HostCallKind::leaf},
+    {"_significand", host_fn<&libc_significand>, HostCallKind::leaf},
+    {"_nexttoward", host_fn<&libc_nexttoward>, HostCallKind::leaf},
+    {"_nexttowardl", host_fn<&libc_nexttoward>, HostCallKind::leaf},
+    {"_nexttowardf", host_fn<&libc_nexttowardf>, HostCallKind::leaf},
+    {"_j0", host_fn<&libc_j0>, HostCallKind::leaf},
+    {"_j1", host_fn<&libc_j1>, HostCallKind::leaf},
+    {"_jn", host_fn<&libc_jn>, HostCallKind::leaf},
+    {"_y0", host_fn<&libc_y0>, HostCallKind::leaf},
+    {"_y1", host_fn<&libc_y1>, HostCallKind::leaf},
+    {"_yn", host_fn<&libc_yn>, HostCallKind::leaf},
     {"___divdi3", host_fn<&libc_divdi3>, HostCallKind::leaf},
     {"___moddi3", host_fn<&libc_moddi3>, HostCallKind::leaf},
     {"___udivdi3", host_fn<&libc_udivdi3>, HostCallKind::leaf},

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
@@ -238,29 +239,31 @@ IntPrefix parse_int(Environment& env, GuestAddr text, GuestAddr end, int32_t bas
   return r;
 }
 
-int32_t libc_strtol(Environment& env, GuestAddr text, GuestAddr end, int32_t base) {
-  __int128 v = parse_int(env, text, end, base).value;
-  __int128 c = std::clamp<__int128>(v, INT32_MIN, INT32_MAX);
-  if (c != v) libc_set_errno(env, kErange);
-  return int32_t(c);
+// The wide forms read the text up to the first character a number cannot hold, whose
+// characters are ASCII, so the bytes of its UTF-8 form count the characters of the number.
+IntPrefix parse_wide_int(Environment& env, GuestAddr wide, GuestAddr end, int32_t base) {
+  WideNumberText w = libc_wide_number_text(env, wide);
+  IntPrefix r = libc_parse_int_prefix(w.text, base);
+  if (end) env_memory(env).write_u32(end, r.used ? GuestAddr(wide + 4 * (w.leading_space + r.used)) : wide);
+  return r;
 }
 
-uint32_t libc_strtoul(Environment& env, GuestAddr text, GuestAddr end, int32_t base) {
-  __int128 v = parse_int(env, text, end, base).value;
-  if (v > UINT32_MAX) {
+using IntParser = IntPrefix (*)(Environment&, GuestAddr, GuestAddr, int32_t);
+
+// Out-of-range values give the nearest limit and ERANGE; an unsigned conversion negates a
+// negative value in its own width.
+template <class T, IntParser Parse>
+T convert_int(Environment& env, GuestAddr text, GuestAddr end, int32_t base) {
+  IntPrefix r = Parse(env, text, end, base);
+  constexpr __int128 lo = std::is_signed_v<T> ? __int128(std::numeric_limits<T>::min())
+                                              : -__int128(std::numeric_limits<T>::max());
+  constexpr __int128 hi = std::numeric_limits<T>::max();
+  if (r.overflow || r.value < lo || r.value > hi) {
     libc_set_errno(env, kErange);
-    return UINT32_MAX;
+    if (std::is_signed_v<T>) return r.value < 0 ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
+    return std::numeric_limits<T>::max();
   }
-  return uint32_t(v);
-}
-
-int64_t libc_strtoll(Environment& env, GuestAddr text, GuestAddr end, int32_t base) {
-  __int128 v = parse_int(env, text, end, base).value;
-  return int64_t(std::clamp<__int128>(v, INT64_MIN, INT64_MAX));
-}
-
-uint64_t libc_strtoull(Environment& env, GuestAddr text, GuestAddr end, int32_t base) {
-  return uint64_t(parse_int(env, text, end, base).value);
+  return T(r.value);
 }
 
 int32_t libc_atoi(Environment& env, GuestAddr text) { return int32_t(uint32_t(parse_int(env, text, 0, 10).value)); }
@@ -282,6 +285,13 @@ float libc_wcstof(Environment& env, GuestAddr wide, GuestAddr end) {
   FloatPrefix r = libc_parse_float_prefix(w.text);
   if (end) env_cpu(env).memory().write_u32(end, r.used ? GuestAddr(wide + 4 * (w.leading_space + r.used)) : wide);
   return r.single;
+}
+
+double libc_wcstod(Environment& env, GuestAddr wide, GuestAddr end) {
+  WideNumberText w = libc_wide_number_text(env, wide);
+  FloatPrefix r = libc_parse_float_prefix(w.text);
+  if (end) env_memory(env).write_u32(end, r.used ? GuestAddr(wide + 4 * (w.leading_space + r.used)) : wide);
+  return r.value;
 }
 
 int32_t libc_wcstol(Environment& env, GuestAddr wide, GuestAddr end, int32_t base) {
@@ -334,17 +344,24 @@ constexpr HostFunctionEntry kNumconvTable[] = {
     {"_atof", host_fn<&libc_atof>, HostCallKind::leaf},
     {"_strtod", host_fn<&libc_strtod>, HostCallKind::leaf},
     {"_strtof", host_fn<&libc_strtof>, HostCallKind::leaf},
-    {"_strtol", host_fn<&libc_strtol>, HostCallKind::leaf},
-    {"_strtoul", host_fn<&libc_strtoul>, HostCallKind::leaf},
-    {"_strtoll", host_fn<&libc_strtoll>, HostCallKind::leaf},
-    {"_strtoull", host_fn<&libc_strtoull>, HostCallKind::leaf},
-    {"_strtoimax", host_fn<&libc_strtoll>, HostCallKind::leaf},
-    {"_strtoumax", host_fn<&libc_strtoull>, HostCallKind::leaf},
+    {"_strtol", host_fn<&convert_int<int32_t, &parse_int>>, HostCallKind::leaf},
+    {"_strtoul", host_fn<&convert_int<uint32_t, &parse_int>>, HostCallKind::leaf},
+    {"_strtoll", host_fn<&convert_int<int64_t, &parse_int>>, HostCallKind::leaf},
+    {"_strtoull", host_fn<&convert_int<uint64_t, &parse_int>>, HostCallKind::leaf},
+    {"_strtoimax", host_fn<&convert_int<int64_t, &parse_int>>, HostCallKind::leaf},
+    {"_strtoumax", host_fn<&convert_int<uint64_t, &parse_int>>, HostCallKind::leaf},
     {"_strtold", host_fn<&libc_strtod>, HostCallKind::leaf},
-    {"_strtoq", host_fn<&libc_strtoll>, HostCallKind::leaf},
-    {"_strtouq", host_fn<&libc_strtoull>, HostCallKind::leaf},
+    {"_strtoq", host_fn<&convert_int<int64_t, &parse_int>>, HostCallKind::leaf},
+    {"_strtouq", host_fn<&convert_int<uint64_t, &parse_int>>, HostCallKind::leaf},
     {"_wcstol", host_fn<&libc_wcstol>, HostCallKind::leaf},
     {"_wcstof", host_fn<&libc_wcstof>, HostCallKind::leaf},
+    {"_wcstod", host_fn<&libc_wcstod>, HostCallKind::leaf},
+    {"_wcstold", host_fn<&libc_wcstod>, HostCallKind::leaf},
+    {"_wcstoul", host_fn<&convert_int<uint32_t, &parse_wide_int>>, HostCallKind::leaf},
+    {"_wcstoll", host_fn<&convert_int<int64_t, &parse_wide_int>>, HostCallKind::leaf},
+    {"_wcstoull", host_fn<&convert_int<uint64_t, &parse_wide_int>>, HostCallKind::leaf},
+    {"_wcstoimax", host_fn<&convert_int<int64_t, &parse_wide_int>>, HostCallKind::leaf},
+    {"_wcstoumax", host_fn<&convert_int<uint64_t, &parse_wide_int>>, HostCallKind::leaf},
     {"_ecvt", host_fn<&libc_ecvt>, HostCallKind::leaf},
     {"_fcvt", host_fn<&libc_fcvt>, HostCallKind::leaf},
 };

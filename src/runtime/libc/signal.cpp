@@ -1,5 +1,6 @@
 #include "runtime/libc/signal.h"
 
+#include <algorithm>
 #include <string>
 
 #include "common/text.h"
@@ -175,15 +176,103 @@ void libc_uuid_generate(Environment& env, GuestAddr out) {
   env_memory(env).write_bytes(out, std::span<const uint8_t>(bytes));
 }
 
-void libc_uuid_unparse_lower(Environment& env, GuestAddr uuid, GuestAddr out) {
+// The 36 characters of a UUID, hyphens after bytes 4, 6, 8 and 10.
+void unparse_uuid(Environment& env, GuestAddr uuid, GuestAddr out, bool upper) {
   auto bytes = env_memory(env).bytes(uuid, 16);
   std::string text;
   for (size_t i = 0; i < 16; i++) {
     if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
-    hex_append_byte(text, bytes[i]);
+    hex_append_byte(text, bytes[i], upper);
   }
   env_memory(env).write_cstr(out, text);
 }
+
+void libc_uuid_unparse_lower(Environment& env, GuestAddr uuid, GuestAddr out) { unparse_uuid(env, uuid, out, false); }
+// The plain form writes capitals on this system.
+void libc_uuid_unparse_upper(Environment& env, GuestAddr uuid, GuestAddr out) { unparse_uuid(env, uuid, out, true); }
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// 0 and the 16 bytes for text of that form in either case, -1 (nothing written) otherwise.
+int32_t libc_uuid_parse(Environment& env, GuestAddr in, GuestAddr uuid) {
+  const GuestMemory& m = env_memory(env);
+  std::string_view text = m.cstr_bytes(in);
+  if (text.size() != 36) return -1;
+  uint8_t bytes[16];
+  size_t at = 0;
+  for (size_t i = 0; i < 16; i++) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) {
+      if (text[at++] != '-') return -1;
+    }
+    int high = hex_value(text[at]), low = hex_value(text[at + 1]);
+    if (high < 0 || low < 0) return -1;
+    bytes[i] = uint8_t(high << 4 | low);
+    at += 2;
+  }
+  m.write_bytes(uuid, std::span<const uint8_t>(bytes));
+  return 0;
+}
+
+void libc_uuid_clear(Environment& env, GuestAddr uuid) { env_memory(env).fill(uuid, 0, 16); }
+
+void libc_uuid_copy(Environment& env, GuestAddr to, GuestAddr from) {
+  const GuestMemory& m = env_memory(env);
+  auto bytes = m.bytes(from, 16);
+  uint8_t copy[16];
+  std::copy(bytes.begin(), bytes.end(), copy);
+  m.write_bytes(to, std::span<const uint8_t>(copy));
+}
+
+// The difference of the first bytes that differ, as memcmp gives it.
+int32_t libc_uuid_compare(Environment& env, GuestAddr a, GuestAddr b) {
+  const GuestMemory& m = env_memory(env);
+  auto x = m.bytes(a, 16), y = m.bytes(b, 16);
+  for (size_t i = 0; i < 16; i++)
+    if (x[i] != y[i]) return int32_t(x[i]) - int32_t(y[i]);
+  return 0;
+}
+
+int32_t libc_uuid_is_null(Environment& env, GuestAddr uuid) {
+  for (uint8_t b : env_memory(env).bytes(uuid, 16))
+    if (b) return 0;
+  return 1;
+}
+
+// ---- signal sets: one bit for each of the signals 1 to 31
+
+int32_t libc_sigemptyset(Environment& env, GuestAddr set) {
+  env_memory(env).write_u32(set, 0);
+  return 0;
+}
+
+int32_t libc_sigfillset(Environment& env, GuestAddr set) {
+  env_memory(env).write_u32(set, 0xFFFFFFFF);
+  return 0;
+}
+
+int32_t change_set(Environment& env, GuestAddr set, int32_t sig, bool add) {
+  if (!valid_signal(sig)) return fail(env, kEinval);
+  const GuestMemory& m = env_memory(env);
+  uint32_t bits = m.read_u32(set), bit = 1u << (sig - 1);
+  m.write_u32(set, add ? bits | bit : bits & ~bit);
+  return 0;
+}
+
+int32_t libc_sigaddset(Environment& env, GuestAddr set, int32_t sig) { return change_set(env, set, sig, true); }
+int32_t libc_sigdelset(Environment& env, GuestAddr set, int32_t sig) { return change_set(env, set, sig, false); }
+
+int32_t libc_sigismember(Environment& env, GuestAddr set, int32_t sig) {
+  if (!valid_signal(sig)) return fail(env, kEinval);
+  return (env_memory(env).read_u32(set) >> (sig - 1)) & 1;
+}
+
+// Signals are delivered as they are sent, so none is ever pending.
+int32_t libc_sigpending(Environment& env, GuestAddr set) { return libc_sigemptyset(env, set); }
 
 constexpr HostFunctionEntry kSignal[] = {
     {"_signal", host_fn<&libc_signal>},
@@ -197,6 +286,20 @@ constexpr HostFunctionEntry kSignal[] = {
     {"_uuid_generate", host_fn<&libc_uuid_generate>},
     {"_uuid_generate_random", host_fn<&libc_uuid_generate>},
     {"_uuid_unparse_lower", host_fn<&libc_uuid_unparse_lower>},
+    {"_uuid_unparse_upper", host_fn<&libc_uuid_unparse_upper>},
+    {"_uuid_unparse", host_fn<&libc_uuid_unparse_upper>},
+    {"_uuid_generate_time", host_fn<&libc_uuid_generate>},
+    {"_uuid_parse", host_fn<&libc_uuid_parse>},
+    {"_uuid_clear", host_fn<&libc_uuid_clear>},
+    {"_uuid_copy", host_fn<&libc_uuid_copy>},
+    {"_uuid_compare", host_fn<&libc_uuid_compare>},
+    {"_uuid_is_null", host_fn<&libc_uuid_is_null>},
+    {"_sigemptyset", host_fn<&libc_sigemptyset>},
+    {"_sigfillset", host_fn<&libc_sigfillset>},
+    {"_sigaddset", host_fn<&libc_sigaddset>},
+    {"_sigdelset", host_fn<&libc_sigdelset>},
+    {"_sigismember", host_fn<&libc_sigismember>},
+    {"_sigpending", host_fn<&libc_sigpending>},
 };
 
 constexpr DataSymbolEntry kSignalData[] = {

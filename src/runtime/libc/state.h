@@ -57,9 +57,12 @@ struct LibcState {
   uint32_t rand_seed = 0;
   uint64_t rand48_state = 0;
   bool rand48_seeded = false;
+  uint64_t rand48_multiplier = 0x5DEECE66D;  // lcong48 replaces both
+  uint32_t rand48_addend = 0xB;
+  GuestAddr seed48_buffer = 0;  // the three words of the state seed48 replaced
   std::map<std::string, GuestAddr> setenv_vars;
-  std::set<std::string> unset_vars;
-  GuestAddr mbstate = 0;  // the mbstate_t of mbrtowc and mbrlen when the caller gives none  // names unsetenv removed, the start environment's included
+  std::set<std::string> unset_vars;  // names unsetenv removed, the start environment's included
+  GuestAddr mbstate = 0;  // the mbstate_t of mbrtowc and mbrlen when the caller gives none
 
   // string
   GuestAddr strtok_next = 0;

@@ -9,6 +9,7 @@
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/alloc/heap.h"
+#include "runtime/alloc/static_data.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/state.h"
 #include "runtime/libc/stdio.h"
@@ -213,16 +214,17 @@ void libc_arc4random_buf(Environment& env, GuestAddr buffer, GuestSize n) {
 }
 
 constexpr uint64_t kRand48Mask = (1ull << 48) - 1;
+constexpr uint64_t kRand48Start = 0x1234ABCD330Eull;  // the state before any seeding
 
 }  // namespace
 
 uint64_t libc_rand48_step(Environment& env) {
   LibcState& st = env_libc(env);
   if (!st.rand48_seeded) {
-    st.rand48_state = 0x1234ABCD330Eull;
+    st.rand48_state = kRand48Start;
     st.rand48_seeded = true;
   }
-  st.rand48_state = (st.rand48_state * 0x5DEECE66Dull + 0xB) & kRand48Mask;
+  st.rand48_state = (st.rand48_state * st.rand48_multiplier + st.rand48_addend) & kRand48Mask;
   return st.rand48_state;
 }
 
@@ -249,6 +251,58 @@ int32_t libc_lrand48(Environment& env) { return int32_t(libc_rand48_step(env) >>
 void libc_srand48(Environment& env, uint32_t seed) {
   LibcState& st = env_libc(env);
   st.rand48_state = (uint64_t(seed) << 16) | 0x330E;
+  st.rand48_seeded = true;
+  st.rand48_multiplier = 0x5DEECE66D;
+  st.rand48_addend = 0xB;
+}
+
+int32_t libc_mrand48(Environment& env) { return int32_t(uint32_t(libc_rand48_step(env) >> 16)); }
+
+// The forms that keep their 48-bit state in the caller's three 16-bit words (least significant
+// first) step it with the generator's multiplier and addend.
+uint64_t step_caller_state(Environment& env, GuestAddr words) {
+  const GuestMemory& m = env_memory(env);
+  uint64_t x = uint64_t(m.read_u16(words)) | uint64_t(m.read_u16(words + 2)) << 16 | uint64_t(m.read_u16(words + 4)) << 32;
+  const LibcState& st = env_libc(env);
+  x = (x * st.rand48_multiplier + st.rand48_addend) & kRand48Mask;
+  for (GuestAddr i = 0; i < 3; i++) m.write_u16(words + 2 * i, uint16_t(x >> (16 * i)));
+  return x;
+}
+
+double libc_erand48(Environment& env, GuestAddr words) {
+  return double(step_caller_state(env, words)) / double(1ull << 48);
+}
+int32_t libc_nrand48(Environment& env, GuestAddr words) { return int32_t(step_caller_state(env, words) >> 17); }
+int32_t libc_jrand48(Environment& env, GuestAddr words) {
+  return int32_t(uint32_t(step_caller_state(env, words) >> 16));
+}
+
+// Sets the state from three words and returns the three words of the state it replaced; the
+// multiplier and addend return to their defaults.
+GuestAddr libc_seed48(Environment& env, GuestAddr words) {
+  LibcState& st = env_libc(env);
+  const GuestMemory& m = env_memory(env);
+  if (!st.seed48_buffer) st.seed48_buffer = mem_static_alloc(env, 8);
+  uint64_t old = st.rand48_seeded ? st.rand48_state : kRand48Start;
+  st.rand48_seeded = true;
+  for (GuestAddr i = 0; i < 3; i++) m.write_u16(st.seed48_buffer + 2 * i, uint16_t(old >> (16 * i)));
+  st.rand48_state = uint64_t(m.read_u16(words)) | uint64_t(m.read_u16(words + 2)) << 16 |
+                    uint64_t(m.read_u16(words + 4)) << 32;
+  st.rand48_multiplier = 0x5DEECE66D;
+  st.rand48_addend = 0xB;
+  return st.seed48_buffer;
+}
+
+// Seven words: the state (3), the multiplier (3) and the addend.
+void libc_lcong48(Environment& env, GuestAddr params) {
+  LibcState& st = env_libc(env);
+  const GuestMemory& m = env_memory(env);
+  auto triple = [&](GuestAddr at) {
+    return uint64_t(m.read_u16(at)) | uint64_t(m.read_u16(at + 2)) << 16 | uint64_t(m.read_u16(at + 4)) << 32;
+  };
+  st.rand48_state = triple(params);
+  st.rand48_multiplier = triple(params + 6);
+  st.rand48_addend = m.read_u16(params + 12);
   st.rand48_seeded = true;
 }
 
@@ -348,6 +402,12 @@ constexpr HostFunctionEntry kStdlibTable[] = {
     {"_drand48", host_fn<&libc_drand48>, HostCallKind::leaf},
     {"_lrand48", host_fn<&libc_lrand48>, HostCallKind::leaf},
     {"_srand48", host_fn<&libc_srand48>, HostCallKind::leaf},
+    {"_mrand48", host_fn<&libc_mrand48>, HostCallKind::leaf},
+    {"_erand48", host_fn<&libc_erand48>, HostCallKind::leaf},
+    {"_nrand48", host_fn<&libc_nrand48>, HostCallKind::leaf},
+    {"_jrand48", host_fn<&libc_jrand48>, HostCallKind::leaf},
+    {"_seed48", host_fn<&libc_seed48>, HostCallKind::leaf},
+    {"_lcong48", host_fn<&libc_lcong48>, HostCallKind::leaf},
     {"_getenv", host_fn<&libc_getenv>, HostCallKind::leaf},
     {"_setenv", host_fn<&libc_setenv>, HostCallKind::leaf},
     {"_abs", host_fn<&libc_abs>, HostCallKind::leaf},

@@ -4,6 +4,11 @@
 #include <math.h>
 #include <stdio.h>
 
+/* Declared here: guest programs elsewhere use these short names for their own things. */
+int finite(double); double drem(double, double); double gamma(double); double scalb(double, double);
+double significand(double); double nexttoward(double, long double); float nexttowardf(float, long double);
+double j0(double); double j1(double); double jn(int, double); double y0(double); double y1(double); double yn(int, double);
+
 static void d(const char *name, double v) { printf("%s = %.17g\n", name, v); }
 static void f(const char *name, float v) { printf("%s = %.9g\n", name, (double)v); }
 
@@ -50,5 +55,20 @@ int main(void) {
   d("powl(2, 10)", (double)powl(2, 10)), d("fabsl(-3)", (double)fabsl(-3)), d("fmal(2, 3, 4)", (double)fmal(2, 3, 4));
   m = (float)frexpl(16, &e);
   printf("frexpl(16) = %g exponent %d, llroundl(-1.5) %lld\n", (double)m, e, llroundl(-1.5));
+  /* The classification helpers, across zero, subnormal, normal, infinite and NaN values. */
+  const double values[] = {0.0, 4.9e-324, -1.5, HUGE_VAL, -HUGE_VAL, __nan()};
+  for (int k = 0; k < 6; k++) {
+    double v = values[k];
+    float w = (float)v;
+    if (k == 1) w = 1e-45f;
+    printf("%-8g class %d/%d finite %d/%d inf %d/%d/%d nan %d/%d normal %d/%d/%d signbit %d/%d, finite() %d\n", v,
+           __fpclassifyd(v), __fpclassifyf(w), __isfinite(v), __isfinitef(w), __isinf(v), __isinfd(v), __isinff(w),
+           __isnan(v), __isnanf(w), __isnormal(v), __isnormald(v), __isnormalf(w), __signbitd(v), __signbitf(w),
+           finite(v));
+  }
+  printf("__inf() is infinite %d, __nan() is NaN %d\n", __isinf(__inf()) && __inf() > 0, __isnan(__nan()));
+  d("drem(5, 2)", drem(5, 2)), d("gamma(4)", gamma(4)), d("scalb(3, 2)", scalb(3, 2)), d("scalb(1, 0.5)", scalb(1, 0.5));
+  d("significand(12)", significand(12)), d("nexttoward(1, 2)", nexttoward(1, 2)), f("nexttowardf(1, 0)", nexttowardf(1, 0));
+  d("j0(0)", j0(0)), d("j1(0)", j1(0)), d("jn(2, 0)", jn(2, 0)), d("y0(1)", y0(1)), d("y1(0)", y1(0)), d("yn(2, 1)", yn(2, 1));
   return 0;
 }

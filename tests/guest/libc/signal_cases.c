@@ -8,6 +8,13 @@
 
 double drand48(void);
 void srand48(long);
+long mrand48(void);
+double erand48(unsigned short[3]);
+long nrand48(unsigned short[3]);
+long jrand48(unsigned short[3]);
+unsigned short *seed48(unsigned short[3]);
+void lcong48(unsigned short[7]);
+long lrand48(void);
 
 static int last_sig, last_a, last_b, calls;
 static void info_handler(int sig, struct __siginfo *info, void *ctx) {
@@ -90,5 +97,67 @@ int main(void) {
   srand48(1);
   uuid_generate(u);
   printf("uuid_generate moves drand48 %d\n", drand48() != first);
+
+  /* The 48-bit generator: X' = (aX + c) mod 2^48 with a = 0x5DEECE66D and c = 0xB by default. */
+  unsigned short state[3] = {0x330E, 0x1234, 0xABCD};
+  double e = erand48(state);
+  printf("erand48 %.6f state %04x %04x %04x\n", e, state[0], state[1], state[2]);
+  unsigned short again[3] = {0x330E, 0x1234, 0xABCD};
+  long n = nrand48(again);
+  unsigned short third[3] = {0x330E, 0x1234, 0xABCD};
+  long j = jrand48(third);
+  printf("nrand48 %ld is the top 31 bits, jrand48 %ld the top 32 as signed\n", n, j);
+  srand48(7);
+  long m = mrand48();
+  srand48(7);
+  long l = lrand48();
+  printf("mrand48 after srand48(7) %ld, lrand48 %ld, the same bits %d\n", m, l, (unsigned long)l == ((unsigned long)m >> 1));
+  unsigned short seed[3] = {1, 2, 3};
+  unsigned short *previous = seed48(seed);
+  printf("seed48 gives the state it replaced %04x %04x %04x", previous[0], previous[1], previous[2]);
+  previous = seed48(seed);
+  printf(", then %04x %04x %04x\n", previous[0], previous[1], previous[2]);
+  unsigned short params[7] = {1, 0, 0, 3, 0, 0, 5};
+  lcong48(params);
+  printf("lcong48 X=1 a=3 c=5: lrand48 %ld %ld\n", lrand48(), lrand48());
+  srand48(0);
+
+  /* UUID text and comparisons. */
+  uuid_t parsed, copy;
+  int ok = uuid_parse("0F1e2d3C-4b5a-6978-8796-a5b4c3d2e1f0", parsed);
+  uuid_unparse(parsed, text);
+  printf("uuid_parse %d, uuid_unparse %s", ok, text);
+  uuid_unparse_upper(parsed, text);
+  printf(" upper %s\n", text);
+  printf("uuid_parse refuses: short %d, no hyphen %d, bad digit %d, trailing %d\n",
+         uuid_parse("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f", copy), uuid_parse("0f1e2d3c04b5a-6978-8796-a5b4c3d2e1f0", copy),
+         uuid_parse("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1fg", copy), uuid_parse("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f00", copy));
+  uuid_copy(copy, parsed);
+  int same = uuid_compare(copy, parsed);
+  copy[15] = 0xF2;
+  printf("uuid_copy compares equal %d, then greater %d, smaller %d; ", same, uuid_compare(copy, parsed) > 0,
+         uuid_compare(parsed, copy) < 0);
+  int null_before = uuid_is_null(copy);
+  uuid_clear(copy);
+  uuid_generate_time(u);
+  printf("uuid_is_null %d, after uuid_clear %d, of generate_time %d\n", null_before, uuid_is_null(copy), uuid_is_null(u));
+
+  /* Signal sets, through the functions rather than the header's macros. */
+  sigset_t signals = 0x1234;
+  int r1 = (sigemptyset)(&signals);
+  printf("sigemptyset %d -> %#x", r1, signals);
+  int r2 = (sigaddset)(&signals, SIGINT), r3 = (sigaddset)(&signals, 31);
+  printf("; sigaddset 2 and 31 %d %d -> %#x", r2, r3, signals);
+  int r4 = (sigdelset)(&signals, SIGINT);
+  printf("; sigdelset 2 %d -> %#x; member 31 %d, 2 %d\n", r4, signals, (sigismember)(&signals, 31), (sigismember)(&signals, SIGINT));
+  errno = 0;
+  int bad_add = (sigaddset)(&signals, 0);
+  int bad_errno = errno;
+  printf("sigaddset 0 %d errno %d, 32 %d; sigismember 40 %d; ", bad_add, bad_errno, (sigaddset)(&signals, 32),
+         (sigismember)(&signals, 40));
+  (sigfillset)(&signals);
+  sigset_t pending = 7;
+  int pending_result = sigpending(&pending);
+  printf("sigfillset -> %#x; sigpending %d -> %#x\n", signals, pending_result, pending);
   return 0;
 }

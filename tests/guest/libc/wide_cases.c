@@ -196,5 +196,33 @@ int main(void) {
   printf(", isatty(99) %d errno %d\n", tty, errno);
   printf("sysconf pagesize %ld, processors %ld, open max %ld, clock ticks %ld, unknown %ld errno %d\n", sysconf(29),
          sysconf(58), sysconf(5), sysconf(3), sysconf(9999), errno);
+
+  /* Wide numbers: leading white space, signs, base prefixes, the end pointer and ERANGE. */
+  wchar_t *wide_end = NULL;
+  const wchar_t *number = L"  -0x1Fz";
+  long long ll = wcstoll(number, &wide_end, 0);
+  printf("wcstoll %lld end at %d", ll, (int)(wide_end - number));
+  errno = 0;
+  ll = wcstoll(L"99999999999999999999", &wide_end, 10);
+  printf("; too large %lld errno %d", ll, errno);
+  errno = 0;
+  unsigned long long ull = wcstoull(L"-1", NULL, 10);
+  printf("; wcstoull(-1) %llu errno %d\n", ull, errno);
+  errno = 0;
+  unsigned long ul = wcstoul(L"4294967296", NULL, 10);
+  printf("wcstoul over 32 bits %lu errno %d", ul, errno);
+  const wchar_t *none = L"\u00e9 12";
+  ull = wcstoull(none, &wide_end, 10);
+  printf(", no digits %llu end at the start %d; octal %llu\n", ull, wide_end == none, wcstoull(L"0755", NULL, 0));
+  const wchar_t *real = L"\t2.5e3\u00e9";
+  double dv = wcstod(real, &wide_end);
+  printf("wcstod %g end at %d, hex %g, inf %g, wcstold %g\n", dv, (int)(wide_end - real), wcstod(L"0x1p4", NULL),
+         wcstod(L"-inf", NULL), (double)wcstold(L"0.125", NULL));
+  errno = 0;
+  long long big = strtoll("-9223372036854775809", NULL, 10);
+  printf("strtoll under the range %lld errno %d", big, errno);
+  errno = 0;
+  long above_range = strtol("2147483648", NULL, 10);
+  printf(", strtol over %ld errno %d\n", above_range, errno);
   return 0;
 }

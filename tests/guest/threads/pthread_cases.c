@@ -372,9 +372,10 @@ int main(void) {
   printf("a deleted key's destructor: %d calls\n", g_destroyed);
   /* Identity, scheduling and the remaining attributes, with Darwin's error numbers. */
   unsigned long long main_id = 0, again_id = 0;
+  int self_result = pthread_threadid_np(NULL, &main_id);
+  int by_handle = pthread_threadid_np(pthread_self(), &again_id) == 0 && again_id == main_id;
   printf("pthread_main_np on main %d; threadid_np self %d, by handle the same %d, NULL out %d\n", pthread_main_np(),
-         pthread_threadid_np(NULL, &main_id), pthread_threadid_np(pthread_self(), &again_id) == 0 && again_id == main_id,
-         pthread_threadid_np(NULL, NULL));
+         self_result, by_handle, pthread_threadid_np(NULL, NULL));
   pthread_create(&t, 0, reports_identity, 0);
   pthread_join(t, 0);
   printf("in a thread: main_np %d, its id differs %d; a joined thread's id %d; threaded %d\n", g_child_main,
