@@ -203,7 +203,14 @@ void objc_free_object(Environment& env, GuestAddr obj) {
   ClassRecord* r = rt.record(isa);
   if (env_trace_enabled(env))
     env_write_trace(env, "[trace] free " + (r ? r->name : std::string()) + " " + hex_text(obj) + "\n");
-  if (r) {
+  objc_destruct_object(env, obj);
+  env_heap(env).free(obj);
+}
+
+void objc_destruct_object(Environment& env, GuestAddr obj) {
+  ObjcRuntime& rt = objc_runtime(env);
+  GuestAddr isa = env_cpu(env).memory().read_u32(obj);
+  if (rt.record(isa)) {
     std::vector<GuestAddr> imps = objc_cxx_methods(env, isa).destruct;
     for (GuestAddr imp : imps) objc_call_guest(env, imp, {obj, rt.sel_cxx_destruct});
   }
@@ -212,7 +219,6 @@ void objc_free_object(Environment& env, GuestAddr obj) {
   objc_associations_release(env, obj);
   objc_weak_clear(env, obj);
   for (size_t i = 0; i < rt.free_observers.size(); i++) rt.free_observers[i](env, obj);
-  env_heap(env).free(obj);
 }
 
 void objc_add_free_observer(Environment& env, ObjcFreeObserver observer) {

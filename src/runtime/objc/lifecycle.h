@@ -57,6 +57,8 @@ void objc_autorelease_reference(Environment& env, GuestAddr obj);
 // The final release, what -[NSObject dealloc] does: .cxx_destruct methods, count removal, host
 // state, associations, weak slots, then the heap block.
 void objc_free_object(Environment& env, GuestAddr obj);
+// All of that but the heap block: the object's memory stays the caller's (objc_destructInstance).
+void objc_destruct_object(Environment& env, GuestAddr obj);
 
 // Lists a guest block (runtime/core/pending_frees.h) in the running thread's innermost level,
 // which frees it when popped (when the thread has a level): owned, it waits for its owner;

@@ -673,6 +673,25 @@ GuestAddr _class_getWeakIvarLayout(Environment& env, GuestAddr cls) {
   ClassRecord* r = objc_runtime(env).record(cls);
   return r && r->ro ? env_memory(env).read_u32(r->ro + kRoWeakIvarLayout) : 0;
 }
+// A layout is set on a class made at run time before it is registered, as a copy of the app's
+// bytes; any other class keeps its own.
+void set_layout(Environment& env, GuestAddr cls, GuestAddr layout, GuestAddr field) {
+  ClassRecord* r = objc_runtime(env).record(cls);
+  if (!r || !r->ro || !api(env).unregistered.contains(cls)) return;
+  env_memory(env).write_u32(r->ro + field, layout ? class_text(env, cls, read_name(env, layout)) : 0);
+}
+void _class_setIvarLayout(Environment& env, GuestAddr cls, GuestAddr layout) {
+  set_layout(env, cls, layout, kRoIvarLayout);
+}
+void _class_setWeakIvarLayout(Environment& env, GuestAddr cls, GuestAddr layout) {
+  set_layout(env, cls, layout, kRoWeakIvarLayout);
+}
+// Ends the object's life (its C++ destructors, associations, weak references) and leaves its
+// memory to the caller, as objc_constructInstance began it.
+GuestAddr _objc_destructInstance(Environment& env, GuestAddr obj) {
+  if (obj) objc_destruct_object(env, obj);
+  return obj;
+}
 // A class variable is an instance variable of the metaclass.
 GuestAddr _class_getClassVariable(Environment& env, GuestAddr cls, GuestAddr name) {
   return cls ? _class_getInstanceVariable(env, env_memory(env).read_u32(cls), name) : 0;
@@ -954,6 +973,9 @@ constexpr HostFunctionEntry kRuntimeApiFunctions[] = {
     {"_class_setVersion", host_fn<&_class_setVersion>},
     {"_class_getWeakIvarLayout", host_fn<&_class_getWeakIvarLayout>},
     {"_class_getClassVariable", host_fn<&_class_getClassVariable>},
+    {"_class_setIvarLayout", host_fn<&_class_setIvarLayout>},
+    {"_class_setWeakIvarLayout", host_fn<&_class_setWeakIvarLayout>},
+    {"_objc_destructInstance", host_fn<&_objc_destructInstance>},
     {"_class_getMethodImplementation_stret", host_fn<&_class_getMethodImplementation_stret>},
     {"_class_lookupMethod", host_fn<&_class_getMethodImplementation>},
     {"_class_respondsToMethod", host_fn<&_class_respondsToSelector>},

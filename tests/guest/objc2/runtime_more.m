@@ -130,6 +130,32 @@ int main(void) {
     printf("sel_isMapped: %d, registered %d\n", sel_isMapped(@selector(add:to:)),
            sel_isMapped(sel_registerName("made:up:")));
 
+    /* Layouts are set on a class before it is registered, never after. */
+    Class made = objc_allocateClassPair([NSObject class], "Made", 0);
+    class_addIvar(made, "strong", sizeof(id), 2, "@");
+    class_addIvar(made, "weak", sizeof(id), 2, "@");
+    const uint8_t strong[] = {0x11, 0}, weak[] = {0x21, 0}, later[] = {0x01, 0};
+    class_setIvarLayout(made, strong);
+    class_setWeakIvarLayout(made, weak);
+    objc_registerClassPair(made);
+    class_setIvarLayout(made, later);
+    const uint8_t *got = class_getIvarLayout(made), *got_weak = class_getWeakIvarLayout(made);
+    printf("layouts: %02x %02x, copies %d, set on a compiled class ignored %d\n", got ? got[0] : 0,
+           got_weak ? got_weak[0] : 0, got != strong && got_weak != weak,
+           (class_setIvarLayout(shape, later), class_getIvarLayout(shape) != later));
+
+    /* objc_destructInstance ends the object's associations and leaves its memory alone. */
+    static char bytes[64] __attribute__((aligned(8)));
+    id placed = objc_constructInstance(made, bytes);
+    NSObject *held = [[NSObject alloc] init];
+    static char key;
+    objc_setAssociatedObject(placed, &key, held, 1 /* retain, nonatomic */);
+    unsigned before = (unsigned)[held retainCount];
+    printf("destructInstance: returns the bytes %d, association released %u -> %u, isa kept %d\n",
+           objc_destructInstance(placed) == (void *)bytes, before, (unsigned)[held retainCount],
+           *(Class *)bytes == made);
+    [held release];
+
     /* The mutation handler is called with the collection that changed. */
     objc_setEnumerationMutationHandler(on_mutation);
     objc_enumerationMutation(s);

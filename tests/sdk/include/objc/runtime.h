@@ -101,6 +101,10 @@ objc_property_t protocol_getProperty(Protocol *, const char *, BOOL, BOOL);
 BOOL protocol_isEqual(Protocol *, Protocol *);
 Protocol **objc_copyProtocolList(unsigned int *);
 BOOL sel_isMapped(SEL);
+void class_setIvarLayout(Class, const uint8_t *);
+void class_setWeakIvarLayout(Class, const uint8_t *);
+const uint8_t *class_getIvarLayout(Class);
+void *objc_destructInstance(id);
 void objc_setEnumerationMutationHandler(void (*)(id));
 void objc_enumerationMutation(id);
 __END_DECLS
