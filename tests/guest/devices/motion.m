@@ -1,5 +1,6 @@
 /* Core Motion on a phone lying still: a new manager's answers, pulled samples, pushes at the
-   interval from the main run loop, stops, nil handlers and the order of two managers. */
+   interval from the main run loop, stops, nil handlers, the order of two managers, the services
+   the phone lacks, and samples copied and archived. */
 #import <CoreMotion/CoreMotion.h>
 #include <stdio.h>
 
@@ -103,6 +104,54 @@ int main(void) {
     [events removeAllObjects];
     run_for(0.05);
     printf("released: %lu\n", (unsigned long)[events count]);
+
+    /* The services the phone lacks: settings are kept, starts are refused, handlers never run. */
+    CMMotionManager *d = [[CMMotionManager alloc] init];
+    __block int missing_calls = 0;
+    printf("no service, new: %g %g %d %lu %lu\n", [d deviceMotionUpdateInterval], [d magnetometerUpdateInterval],
+           [d showsDeviceMovementDisplay], (unsigned long)[d attitudeReferenceFrame],
+           (unsigned long)[CMMotionManager availableAttitudeReferenceFrames]);
+    [d setDeviceMotionUpdateInterval:0.25];
+    [d setMagnetometerUpdateInterval:-1];
+    [d setShowsDeviceMovementDisplay:YES];
+    printf("no service, set: %g %g %d\n", [d deviceMotionUpdateInterval], [d magnetometerUpdateInterval],
+           [d showsDeviceMovementDisplay]);
+    [d startDeviceMotionUpdates];
+    printf("device motion start: %d %p\n", [d isDeviceMotionActive], (void *)[d deviceMotion]);
+    [d startDeviceMotionUpdatesUsingReferenceFrame:CMAttitudeReferenceFrameXMagneticNorthZVertical];
+    printf("device motion with frame: %d %p %lu\n", [d isDeviceMotionActive], (void *)[d deviceMotion],
+           (unsigned long)[d attitudeReferenceFrame]);
+    [d startDeviceMotionUpdatesToQueue:nil withHandler:^(CMDeviceMotion *motion, NSError *error) { missing_calls++; }];
+    [d startDeviceMotionUpdatesUsingReferenceFrame:CMAttitudeReferenceFrameXArbitraryZVertical toQueue:nil
+                                       withHandler:^(CMDeviceMotion *motion, NSError *error) { missing_calls++; }];
+    [d startMagnetometerUpdates];
+    printf("magnetometer start: %d %p\n", [d isMagnetometerActive], (void *)[d magnetometerData]);
+    [d startMagnetometerUpdatesToQueue:nil withHandler:^(CMMagnetometerData *data, NSError *error) { missing_calls++; }];
+    run_for(0.05);
+    printf("no service handlers: %d %d %d\n", missing_calls, [d isDeviceMotionActive], [d isMagnetometerActive]);
+    [d stopDeviceMotionUpdates];
+    [d stopMagnetometerUpdates];
+    printf("no service stopped: %d %d\n", [d isDeviceMotionActive], [d isMagnetometerActive]);
+    [d release];
+
+    /* Samples copy as themselves and come back whole from a keyed archive. */
+    [m startAccelerometerUpdates];
+    CMAccelerometerData *kept = [[m accelerometerData] retain];
+    CMAccelerometerData *copied = [kept copy];
+    printf("copy: %d %d\n", copied == kept, [copied acceleration].y == -1.0);
+    [copied release];
+    NSData *archive = [NSKeyedArchiver archivedDataWithRootObject:kept];
+    CMAccelerometerData *back = [NSKeyedUnarchiver unarchiveObjectWithData:archive];
+    CMAcceleration b = [back acceleration];
+    printf("archived: %s (%g, %g, %g) %d\n", class_getName(object_getClass(back)), b.x, b.y, b.z,
+           [back timestamp] == [kept timestamp]);
+    [m stopAccelerometerUpdates];
+    [m startGyroUpdates];
+    CMGyroData *gback = [NSKeyedUnarchiver unarchiveObjectWithData:[NSKeyedArchiver archivedDataWithRootObject:[m gyroData]]];
+    printf("archived gyro: %s %g %d\n", class_getName(object_getClass(gback)), [gback rotationRate].z,
+           [gback timestamp] >= 3600.0);
+    [m stopGyroUpdates];
+    [kept release];
 
     CMAccelerometerData *own = [[CMAccelerometerData alloc] init];
     printf("own sample: %g %g\n", [own acceleration].y, [own timestamp]);

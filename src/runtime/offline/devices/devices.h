@@ -52,12 +52,16 @@ VH_HOST_STATE_ACCESSORS(GeocoderState, clgeocoder)
 struct MotionManagerState {
   double accelerometer_interval = 0.01;
   double gyro_interval = 0.01;
+  // The services the phone lacks keep their settings all the same.
+  double device_motion_interval = 0.01;
+  double magnetometer_interval = 0.01;
   double accelerometer_next_due = 0;
   double gyro_next_due = 0;
   GuestAddr accelerometer_handler = 0;  // an owned block copy
   GuestAddr gyro_handler = 0;           // an owned block copy
   bool accelerometer_active = false;
   bool gyro_active = false;
+  bool shows_device_movement_display = false;
 };
 VH_HOST_STATE_ACCESSORS(MotionManagerState, cmmotionmanager)
 

@@ -1,6 +1,9 @@
 // CMMotionManager and its samples on a phone lying still: the accelerometer reads the gravity of
 // the interface orientation, the gyroscope no rotation. Samples are pulled at any time while a
-// sensor is active, or pushed to the handler block from the main run loop at the interval.
+// sensor is active, or pushed to the handler block from the main run loop at the interval. The
+// phone has no device-motion or magnetometer service: their starts are refused as on a phone
+// without the hardware (never active, no sample, the handler never called), while their
+// settings are kept as any manager keeps them.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -8,12 +11,15 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/abi/stubs.h"
 #include "runtime/core/env.h"
+#include "runtime/foundation/number.h"
+#include "runtime/foundation/string.h"
 #include "runtime/foundation/runloop.h"
 #include "runtime/offline/devices/devices.h"
 #include "runtime/offline/devices/devices_internal.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/objc/blocks.h"
 #include "runtime/objc/lifecycle.h"
+#include "runtime/objc/msgsend.h"
 #include "runtime/objc/owned_state.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
@@ -57,6 +63,27 @@ double MotionManager_gyroUpdateInterval(Environment& env, GuestAddr self, GuestA
 }
 void MotionManager_setGyroUpdateInterval(Environment& env, GuestAddr self, GuestAddr, double v) {
   motion_state(env, self).gyro_interval = v;
+}
+template <double MotionManagerState::*F>
+double MotionManager_interval(Environment& env, GuestAddr self, GuestAddr) {
+  return motion_state(env, self).*F;
+}
+template <double MotionManagerState::*F>
+void MotionManager_setInterval(Environment& env, GuestAddr self, GuestAddr, double v) {
+  motion_state(env, self).*F = v;
+}
+bool MotionManager_showsDeviceMovementDisplay(Environment& env, GuestAddr self, GuestAddr) {
+  return motion_state(env, self).shows_device_movement_display;
+}
+void MotionManager_setShowsDeviceMovementDisplay(Environment& env, GuestAddr self, GuestAddr, bool v) {
+  motion_state(env, self).shows_device_movement_display = v;
+}
+// CMAttitudeReferenceFrameXArbitraryZVertical: the frame a manager reports until device-motion
+// updates start with another, which never happens here.
+constexpr uint32_t kDefaultReferenceFrame = 1;
+uint32_t MotionManager_attitudeReferenceFrame(Environment& env, GuestAddr self, GuestAddr) {
+  motion_state(env, self);
+  return kDefaultReferenceFrame;
 }
 
 // The sensor's two fields of a manager's state.
@@ -110,6 +137,27 @@ const MotionSampleState& sample(Environment& env, GuestAddr obj) {
   return s ? *s : kNoSample;
 }
 double CMLogItem_timestamp(Environment& env, GuestAddr self, GuestAddr) { return sample(env, self).timestamp; }
+
+// A sample in an archive: its timestamp and its three components, as numbers under keys of its own.
+constexpr std::string_view kSampleKeys[] = {"CMLogItem.timestamp", "CMLogItem.x", "CMLogItem.y", "CMLogItem.z"};
+void CMLogItem_encodeWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  const MotionSampleState& s = sample(env, self);
+  const double v[4] = {s.timestamp, s.x, s.y, s.z};
+  for (int i = 0; i < 4; i++)
+    objc_send_named(env, coder, "encodeObject:forKey:",
+                    {ns_number_new_autoreleased(env, NumberValue::of_double(v[i])), ns_string_intern(env, kSampleKeys[i])});
+}
+GuestAddr CMLogItem_initWithCoder(Environment& env, GuestAddr self, GuestAddr, GuestAddr coder) {
+  MotionSampleState s;
+  double* v[4] = {&s.timestamp, &s.x, &s.y, &s.z};
+  for (int i = 0; i < 4; i++) {
+    GuestAddr n = objc_send_named(env, coder, "decodeObjectForKey:", {ns_string_intern(env, kSampleKeys[i])});
+    if (std::optional<NumberValue> value = ns_number_value_of(env, n)) *v[i] = ns_number_to_double(*value);
+  }
+  if (MotionSampleState* old = objc_host_object_get_cmmotion_sample(objc_runtime(env), self)) *old = s;
+  else objc_host_object_insert_cmmotion_sample(objc_runtime(env), self, s);
+  return self;
+}
 GuestDoubles<3> CMSample_vector(Environment& env, GuestAddr self, GuestAddr) {
   const MotionSampleState& s = sample(env, self);
   return {s.x, s.y, s.z};
@@ -136,10 +184,38 @@ const HostMethod kManagerMethods[] = {
     {"stopGyroUpdates", host_fn<&MotionManager_stop<kG>>},
     {"isGyroActive", host_fn<&MotionManager_isActive<kG>>, HostCallKind::leaf},
     {"gyroData", host_fn<&MotionManager_data<kG>>},
+    {"deviceMotionUpdateInterval", host_fn<&MotionManager_interval<&MotionManagerState::device_motion_interval>>, HostCallKind::leaf},
+    {"setDeviceMotionUpdateInterval:", host_fn<&MotionManager_setInterval<&MotionManagerState::device_motion_interval>>, HostCallKind::leaf},
+    {"magnetometerUpdateInterval", host_fn<&MotionManager_interval<&MotionManagerState::magnetometer_interval>>, HostCallKind::leaf},
+    {"setMagnetometerUpdateInterval:", host_fn<&MotionManager_setInterval<&MotionManagerState::magnetometer_interval>>, HostCallKind::leaf},
+    {"showsDeviceMovementDisplay", host_fn<&MotionManager_showsDeviceMovementDisplay>, HostCallKind::leaf},
+    {"setShowsDeviceMovementDisplay:", host_fn<&MotionManager_setShowsDeviceMovementDisplay>, HostCallKind::leaf},
+    {"attitudeReferenceFrame", host_fn<&MotionManager_attitudeReferenceFrame>, HostCallKind::leaf},
+    // No device-motion or magnetometer service: starts do nothing, nothing is active or sampled.
+    {"startDeviceMotionUpdates", &host_stub_return_void, HostCallKind::leaf},
+    {"startDeviceMotionUpdatesToQueue:withHandler:", &host_stub_return_void, HostCallKind::leaf},
+    {"startDeviceMotionUpdatesUsingReferenceFrame:", &host_stub_return_void, HostCallKind::leaf},
+    {"startDeviceMotionUpdatesUsingReferenceFrame:toQueue:withHandler:", &host_stub_return_void, HostCallKind::leaf},
+    {"stopDeviceMotionUpdates", &host_stub_return_void, HostCallKind::leaf},
+    {"isDeviceMotionActive", &host_stub_return_zero, HostCallKind::leaf},
+    {"deviceMotion", &host_stub_return_zero, HostCallKind::leaf},
+    {"startMagnetometerUpdates", &host_stub_return_void, HostCallKind::leaf},
+    {"startMagnetometerUpdatesToQueue:withHandler:", &host_stub_return_void, HostCallKind::leaf},
+    {"stopMagnetometerUpdates", &host_stub_return_void, HostCallKind::leaf},
+    {"isMagnetometerActive", &host_stub_return_zero, HostCallKind::leaf},
+    {"magnetometerData", &host_stub_return_zero, HostCallKind::leaf},
     {"dealloc", host_fn<&MotionManager_dealloc>},
 };
 const HostMethod kLogItemMethods[] = {
     {"timestamp", host_fn<&CMLogItem_timestamp>, HostCallKind::leaf},
+    // Samples never change: a copy is the sample itself.
+    {"copyWithZone:", &host_stub_retain_self},
+    {"encodeWithCoder:", host_fn<&CMLogItem_encodeWithCoder>},
+    {"initWithCoder:", host_fn<&CMLogItem_initWithCoder>},
+};
+// No device-motion service, so no attitude reference frame is available.
+const HostMethod kManagerClassMethods[] = {
+    {"availableAttitudeReferenceFrames", &host_stub_return_zero, HostCallKind::leaf},
 };
 const HostMethod kAccelerometerDataMethods[] = {
     {"acceleration", host_fn<&CMSample_vector>, HostCallKind::leaf},
@@ -183,7 +259,7 @@ void cl_devices_motion_tick(Environment& env) {
 
 std::span<const HostClassDescriptor> devices_motion_classes() {
   static const HostClassDescriptor kClasses[] = {
-      {"CMMotionManager", {}, kManagerMethods, "NSObject"},
+      {"CMMotionManager", kManagerClassMethods, kManagerMethods, "NSObject"},
       {"CMLogItem", {}, kLogItemMethods, "NSObject"},
       {"CMAccelerometerData", {}, kAccelerometerDataMethods, "CMLogItem"},
       {"CMGyroData", {}, kGyroDataMethods, "CMLogItem"},

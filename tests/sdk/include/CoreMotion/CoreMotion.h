@@ -1,4 +1,4 @@
-// Core Motion: the motion manager and its accelerometer and gyroscope samples.
+// Core Motion: the motion manager and its samples.
 #import <Foundation/Foundation.h>
 
 typedef struct {
@@ -8,7 +8,7 @@ typedef struct {
     double x, y, z;
 } CMRotationRate;
 
-@interface CMLogItem : NSObject
+@interface CMLogItem : NSObject <NSCopying, NSCoding>
 - (NSTimeInterval)timestamp;
 @end
 @interface CMAccelerometerData : CMLogItem
@@ -22,6 +22,18 @@ typedef void (^CMAccelerometerHandler)(CMAccelerometerData *data, NSError *error
 typedef void (^CMGyroHandler)(CMGyroData *data, NSError *error);
 
 @class NSOperationQueue;
+@class CMDeviceMotion;
+@class CMMagnetometerData;
+typedef void (^CMDeviceMotionHandler)(CMDeviceMotion *motion, NSError *error);
+typedef void (^CMMagnetometerHandler)(CMMagnetometerData *data, NSError *error);
+
+enum {
+    CMAttitudeReferenceFrameXArbitraryZVertical = 1 << 0,
+    CMAttitudeReferenceFrameXArbitraryCorrectedZVertical = 1 << 1,
+    CMAttitudeReferenceFrameXMagneticNorthZVertical = 1 << 2,
+    CMAttitudeReferenceFrameXTrueNorthZVertical = 1 << 3
+};
+typedef NSUInteger CMAttitudeReferenceFrame;
 
 @interface CMMotionManager : NSObject
 - (BOOL)isAccelerometerAvailable;
@@ -42,4 +54,26 @@ typedef void (^CMGyroHandler)(CMGyroData *data, NSError *error);
 - (void)stopGyroUpdates;
 - (BOOL)isGyroActive;
 - (CMGyroData *)gyroData;
+- (NSTimeInterval)deviceMotionUpdateInterval;
+- (void)setDeviceMotionUpdateInterval:(NSTimeInterval)interval;
++ (CMAttitudeReferenceFrame)availableAttitudeReferenceFrames;
+- (CMAttitudeReferenceFrame)attitudeReferenceFrame;
+- (BOOL)showsDeviceMovementDisplay;
+- (void)setShowsDeviceMovementDisplay:(BOOL)shows;
+- (void)startDeviceMotionUpdates;
+- (void)startDeviceMotionUpdatesToQueue:(NSOperationQueue *)queue withHandler:(CMDeviceMotionHandler)handler;
+- (void)startDeviceMotionUpdatesUsingReferenceFrame:(CMAttitudeReferenceFrame)frame;
+- (void)startDeviceMotionUpdatesUsingReferenceFrame:(CMAttitudeReferenceFrame)frame
+                                            toQueue:(NSOperationQueue *)queue
+                                        withHandler:(CMDeviceMotionHandler)handler;
+- (void)stopDeviceMotionUpdates;
+- (BOOL)isDeviceMotionActive;
+- (CMDeviceMotion *)deviceMotion;
+- (NSTimeInterval)magnetometerUpdateInterval;
+- (void)setMagnetometerUpdateInterval:(NSTimeInterval)interval;
+- (void)startMagnetometerUpdates;
+- (void)startMagnetometerUpdatesToQueue:(NSOperationQueue *)queue withHandler:(CMMagnetometerHandler)handler;
+- (void)stopMagnetometerUpdates;
+- (BOOL)isMagnetometerActive;
+- (CMMagnetometerData *)magnetometerData;
 @end
