@@ -3,10 +3,14 @@
 #include <cmath>
 
 #include "runtime/abi/adapter.h"
+#include "runtime/abi/stubs.h"
 #include "runtime/core/env_core.h"
 #include "runtime/core/env.h"
 #include "runtime/foundation/array.h"
+#include "runtime/foundation/archiver.h"
 #include "runtime/foundation/data.h"
+#include "runtime/foundation/functions.h"
+#include "runtime/foundation/value.h"
 #include "runtime/foundation/date.h"
 #include "runtime/foundation/dictionary.h"
 #include "runtime/foundation/number.h"
@@ -140,9 +144,145 @@ bool NSCoder_allowsKeyedCoding(Environment&, GuestAddr, GuestAddr) { return true
   env_guest_crash(env, env_current_host_call_name(env) +
                            " on a keyed decoder: unkeyed coding is not available on this coder");
 }
-GuestAddr NSCoder_decodeObject(Environment& env, GuestAddr self, GuestAddr) { unkeyed(env, self); }
 void NSCoder_decodeValueOfObjCType(Environment& env, GuestAddr self, GuestAddr, GuestAddr, GuestAddr) {
   unkeyed(env, self);
+}
+
+// ---- NSCoder's own forms, for coders the app makes ----
+// The primitives (encodeValueOfObjCType:at:, encodeDataObject:, decodeDataObject,
+// versionForClassName:) and the keyed forms belong to the concrete coder: here they raise, as
+// they do on the abstract class. The other unkeyed forms are made of the primitives, sent to the
+// receiver, so an app coder that answers the primitives answers them all.
+
+[[noreturn]] void abstract_coder(Environment& env, GuestAddr self) {
+  std::string method = env_current_host_call_name(env);
+  objc_raise_exception(env, "NSInvalidArgumentException",
+                       "*** " + method + ": cannot be sent to an abstract object of class " +
+                           std::string(objc_class_name(objc_runtime(env), env_memory(env).read_u32(self))) +
+                           ": Create a concrete instance!");
+}
+void NSCoder_abstract(Environment& env, GuestAddr self, GuestAddr) { abstract_coder(env, self); }
+GuestAddr NSCoder_abstract_object(Environment& env, GuestAddr self, GuestAddr) { abstract_coder(env, self); }
+int32_t NSCoder_versionForClassName(Environment& env, GuestAddr self, GuestAddr, GuestAddr) { abstract_coder(env, self); }
+
+// Guest memory for the arguments a form passes on: a type text and the value it describes.
+struct Scratch {
+  Environment& env;
+  GuestAddr at;
+  Scratch(Environment& e, GuestSize size) : env(e), at(env_heap(e).alloc(size)) {}
+  ~Scratch() { env_heap(env).free(at); }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+};
+// One word of the given type ("@" or "I"), through the receiver's primitive.
+void encode_word(Environment& env, GuestAddr self, char type, uint32_t value) {
+  Scratch s(env, 8);
+  env_memory(env).write_u32(s.at, value);
+  env_memory(env).write_u8(s.at + 4, uint8_t(type));
+  env_memory(env).write_u8(s.at + 5, 0);
+  objc_send_named(env, self, "encodeValueOfObjCType:at:", {s.at + 4, s.at});
+}
+uint32_t decode_word(Environment& env, GuestAddr self, char type) {
+  Scratch s(env, 8);
+  env_memory(env).write_u32(s.at, 0);
+  env_memory(env).write_u8(s.at + 4, uint8_t(type));
+  env_memory(env).write_u8(s.at + 5, 0);
+  objc_send_named(env, self, "decodeValueOfObjCType:at:", {s.at + 4, s.at});
+  return env_memory(env).read_u32(s.at);
+}
+
+// A keyed decoder keeps its own answer (it has no unkeyed values); any other coder decodes the
+// object through its primitive, which hands over a reference the caller then owns.
+GuestAddr NSCoder_decodeObject(Environment& env, GuestAddr self, GuestAddr) {
+  if (decoder_state(env, self)) unkeyed(env, self);
+  return objc_autorelease(env, decode_word(env, self, '@'));
+}
+GuestAddr NSCoder_decodePropertyList(Environment& env, GuestAddr self, GuestAddr) {
+  return objc_send_named(env, self, "decodeObject", {});
+}
+void NSCoder_encodeObject(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj) { encode_word(env, self, '@', obj); }
+// The root, by-copy, by-reference, conditional and property-list forms are plain objects to a
+// coder that does not tell them apart.
+void NSCoder_encodeObjectForm(Environment& env, GuestAddr self, GuestAddr, GuestAddr obj) {
+  objc_send_named(env, self, "encodeObject:", {obj});
+}
+void NSCoder_encodeBytes(Environment& env, GuestAddr self, GuestAddr, GuestAddr bytes, uint32_t length) {
+  encode_word(env, self, 'I', length);
+  Scratch type(env, 2);
+  env_memory(env).write_u8(type.at, 'c');
+  env_memory(env).write_u8(type.at + 1, 0);
+  objc_send_named(env, self, "encodeArrayOfObjCType:count:at:", {type.at, length, bytes});
+}
+// The bytes live in an autoreleased data object of the decoded length; nil and 0 when it
+// cannot be made.
+GuestAddr NSCoder_decodeBytesWithReturnedLength(Environment& env, GuestAddr self, GuestAddr, GuestAddr length_out) {
+  uint32_t length = decode_word(env, self, 'I');
+  GuestAddr data = objc_send_named(env, objc_class_by_name(env, "NSMutableData"), "dataWithLength:", {length});
+  GuestAddr bytes = data ? objc_send_named(env, data, "mutableBytes", {}) : 0;
+  if (!data) length = 0;
+  if (length && bytes) {
+    Scratch type(env, 2);
+    env_memory(env).write_u8(type.at, 'c');
+    env_memory(env).write_u8(type.at + 1, 0);
+    objc_send_named(env, self, "decodeArrayOfObjCType:count:at:", {type.at, length, bytes});
+  }
+  if (length_out) env_memory(env).write_u32(length_out, length);
+  return bytes;
+}
+// count elements of one type, one after another from array, each through the primitive.
+template <bool Encode>
+void NSCoder_array(Environment& env, GuestAddr self, GuestAddr, GuestAddr type, uint32_t count, GuestAddr array) {
+  std::string_view text = env_memory(env).cstr_bytes(type);
+  size_t cursor = 0;
+  const uint32_t size = ns_type_encoding_size_align(text, cursor).size;
+  const std::string_view sel = Encode ? "encodeValueOfObjCType:at:" : "decodeValueOfObjCType:at:";
+  for (uint32_t i = 0; i < count; i++) objc_send_named(env, self, sel, {type, array + i * size});
+}
+// Each type of the text takes the next pointer of the variable arguments.
+template <bool Encode>
+void NSCoder_values(Environment& env, GuestAddr self, GuestAddr, GuestAddr types, GuestVarArgs args) {
+  const std::string text(env_memory(env).cstr_bytes(types));
+  const std::string_view sel = Encode ? "encodeValueOfObjCType:at:" : "decodeValueOfObjCType:at:";
+  Scratch one(env, GuestSize(text.size() + 1));
+  size_t cursor = 0;
+  while (cursor < text.size()) {
+    const size_t start = cursor;
+    ns_type_encoding_size_align(text, cursor);
+    cursor = std::min(std::max(cursor, start + 1), text.size());
+    env_memory(env).write_bytes(one.at, std::string_view(text).substr(start, cursor - start));
+    env_memory(env).write_u8(one.at + GuestAddr(cursor - start), 0);
+    objc_send_named(env, self, sel, {one.at, args.next_u32()});
+  }
+}
+GuestAddr NSCoder_objectZone(Environment& env, GuestAddr, GuestAddr) { return ns_default_zone(env); }
+// The version of the archiving format a coder writes when nothing else is known.
+uint32_t NSCoder_systemVersion(Environment&, GuestAddr, GuestAddr) { return 1000; }
+
+// UIKit's geometry forms: each value as its text, an object under the key, read back by the
+// matching decode form.
+std::string numbers_text(std::initializer_list<float> values) {
+  std::string out = "{";
+  for (float v : values) out += (out.size() > 1 ? ", " : "") + ns_archiver_number_text(v);
+  return out + "}";
+}
+void encode_text(Environment& env, GuestAddr self, GuestAddr key, const std::string& text) {
+  objc_send_named(env, self, "encodeObject:forKey:", {ns_string_new_autoreleased(env, text), key});
+}
+void NSCoder_encodeCGPoint(Environment& env, GuestAddr self, GuestAddr, CGPoint p, GuestAddr key) {
+  encode_text(env, self, key, numbers_text({p.x, p.y}));
+}
+void NSCoder_encodeCGSize(Environment& env, GuestAddr self, GuestAddr, CGSize v, GuestAddr key) {
+  encode_text(env, self, key, numbers_text({v.width, v.height}));
+}
+void NSCoder_encodeCGRect(Environment& env, GuestAddr self, GuestAddr, CGRect r, GuestAddr key) {
+  encode_text(env, self, key,
+              "{" + numbers_text({r.origin.x, r.origin.y}) + ", " + numbers_text({r.size.width, r.size.height}) + "}");
+}
+void NSCoder_encodeCGAffineTransform(Environment& env, GuestAddr self, GuestAddr, CGAffineTransform t, GuestAddr key) {
+  encode_text(env, self, key, numbers_text({t.a, t.b, t.c, t.d, t.tx, t.ty}));
+}
+void NSCoder_encodeUIEdgeInsets(Environment& env, GuestAddr self, GuestAddr, UIEdgeInsets e, GuestAddr key) {
+  encode_text(env, self, key, numbers_text({e.top, e.left, e.bottom, e.right}));
 }
 
 int32_t NSCoder_decodeInt(Environment& env, GuestAddr self, GuestAddr, GuestAddr key) {
@@ -377,6 +517,41 @@ constexpr HostMethod kCoderMethods[] = {
     {"decodeCGPointForKey:", host_fn<&NSCoder_decodeCGPoint>},
     {"decodeCGAffineTransformForKey:", host_fn<&NSCoder_decodeCGAffineTransform>},
     {"decodeUIEdgeInsetsForKey:", host_fn<&NSCoder_decodeUIEdgeInsets>},
+    {"encodeValueOfObjCType:at:", host_fn<&NSCoder_abstract>},
+    {"encodeDataObject:", host_fn<&NSCoder_abstract>},
+    {"decodeDataObject", host_fn<&NSCoder_abstract_object>},
+    {"versionForClassName:", host_fn<&NSCoder_versionForClassName>},
+    {"encodeObject:forKey:", host_fn<&NSCoder_abstract>},
+    {"encodeConditionalObject:forKey:", host_fn<&NSCoder_abstract>},
+    {"encodeBool:forKey:", host_fn<&NSCoder_abstract>},
+    {"encodeInt:forKey:", host_fn<&NSCoder_abstract>},
+    {"encodeInteger:forKey:", host_fn<&NSCoder_abstract>},
+    {"encodeInt32:forKey:", host_fn<&NSCoder_abstract>},
+    {"encodeInt64:forKey:", host_fn<&NSCoder_abstract>},
+    {"encodeFloat:forKey:", host_fn<&NSCoder_abstract>},
+    {"encodeDouble:forKey:", host_fn<&NSCoder_abstract>},
+    {"encodeBytes:length:forKey:", host_fn<&NSCoder_abstract>},
+    {"encodeObject:", host_fn<&NSCoder_encodeObject>},
+    {"encodeRootObject:", host_fn<&NSCoder_encodeObjectForm>},
+    {"encodeBycopyObject:", host_fn<&NSCoder_encodeObjectForm>},
+    {"encodeByrefObject:", host_fn<&NSCoder_encodeObjectForm>},
+    {"encodeConditionalObject:", host_fn<&NSCoder_encodeObjectForm>},
+    {"encodePropertyList:", host_fn<&NSCoder_encodeObjectForm>},
+    {"decodePropertyList", host_fn<&NSCoder_decodePropertyList>},
+    {"encodeBytes:length:", host_fn<&NSCoder_encodeBytes>},
+    {"decodeBytesWithReturnedLength:", host_fn<&NSCoder_decodeBytesWithReturnedLength>},
+    {"encodeArrayOfObjCType:count:at:", host_fn<&NSCoder_array<true>>},
+    {"decodeArrayOfObjCType:count:at:", host_fn<&NSCoder_array<false>>},
+    {"encodeValuesOfObjCTypes:", host_fn<&NSCoder_values<true>>},
+    {"decodeValuesOfObjCTypes:", host_fn<&NSCoder_values<false>>},
+    {"objectZone", host_fn<&NSCoder_objectZone>, HostCallKind::leaf},
+    {"setObjectZone:", &host_stub_return_void, HostCallKind::leaf},
+    {"systemVersion", host_fn<&NSCoder_systemVersion>, HostCallKind::leaf},
+    {"encodeCGPoint:forKey:", host_fn<&NSCoder_encodeCGPoint>},
+    {"encodeCGSize:forKey:", host_fn<&NSCoder_encodeCGSize>},
+    {"encodeCGRect:forKey:", host_fn<&NSCoder_encodeCGRect>},
+    {"encodeCGAffineTransform:forKey:", host_fn<&NSCoder_encodeCGAffineTransform>},
+    {"encodeUIEdgeInsets:forKey:", host_fn<&NSCoder_encodeUIEdgeInsets>},
 };
 constexpr HostMethod kUnarchiverClassMethods[] = {
     {"unarchiveObjectWithData:", host_fn<&NSKeyedUnarchiver_class_unarchiveObjectWithData>},

@@ -320,6 +320,8 @@ constexpr auto kDataSymbols = make_data_symbols(std::make_index_sequence<std::si
 
 }  // namespace
 
+GuestAddr ns_default_zone(Environment& env) { return default_zone(env); }
+
 std::span<const HostFunctionEntry> foundation_functions() { return kFunctionsFunctions; }
 std::span<const DataSymbolEntry> foundation_data_symbols() { return kDataSymbols; }
 

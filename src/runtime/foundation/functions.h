@@ -15,6 +15,8 @@ struct Environment;
 // Writes one NSLog line: CFBundleExecutable (when the app has one), "[4242] ", the message and a
 // newline, in one write to the host's standard error.
 void ns_log_write(Environment& env, std::string_view message);
+// The one malloc zone, NSDefaultMallocZone()'s answer.
+GuestAddr ns_default_zone(Environment& env);
 
 std::span<const HostFunctionEntry> foundation_functions();
 std::span<const DataSymbolEntry> foundation_data_symbols();

@@ -35,6 +35,26 @@
 - (void)encodeFloat:(float)value forKey:(NSString *)key;
 - (void)encodeDouble:(double)value forKey:(NSString *)key;
 - (void)encodeBytes:(const uint8_t *)bytes length:(NSUInteger)length forKey:(NSString *)key;
+- (void)encodeValueOfObjCType:(const char *)type at:(const void *)address;
+- (void)encodeDataObject:(NSData *)data;
+- (NSData *)decodeDataObject;
+- (NSInteger)versionForClassName:(NSString *)className;
+- (void)encodeObject:(id)object;
+- (void)encodeRootObject:(id)root;
+- (void)encodeBycopyObject:(id)object;
+- (void)encodeByrefObject:(id)object;
+- (void)encodeConditionalObject:(id)object;
+- (void)encodePropertyList:(id)plist;
+- (id)decodePropertyList;
+- (void)encodeBytes:(const void *)bytes length:(NSUInteger)length;
+- (void *)decodeBytesWithReturnedLength:(NSUInteger *)length;
+- (void)encodeArrayOfObjCType:(const char *)type count:(NSUInteger)count at:(const void *)array;
+- (void)decodeArrayOfObjCType:(const char *)type count:(NSUInteger)count at:(void *)array;
+- (void)encodeValuesOfObjCTypes:(const char *)types, ...;
+- (void)decodeValuesOfObjCTypes:(const char *)types, ...;
+- (NSZone *)objectZone;
+- (void)setObjectZone:(NSZone *)zone;
+- (unsigned)systemVersion;
 @end
 
 @interface NSObject (NSKeyedArchiving)

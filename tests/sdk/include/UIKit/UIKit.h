@@ -252,6 +252,8 @@ static inline UIEdgeInsets UIEdgeInsetsMake(CGFloat top, CGFloat left, CGFloat b
 - (void)encodeCGPoint:(CGPoint)point forKey:(NSString *)key;
 - (void)encodeCGSize:(CGSize)size forKey:(NSString *)key;
 - (void)encodeCGRect:(CGRect)rect forKey:(NSString *)key;
+- (void)encodeCGAffineTransform:(CGAffineTransform)transform forKey:(NSString *)key;
+- (void)encodeUIEdgeInsets:(UIEdgeInsets)insets forKey:(NSString *)key;
 @end
 
 @interface UIFont : NSObject
