@@ -66,6 +66,7 @@ namespace {
 constexpr ModuleTables kModules[] = {
     {"libobjc", &foundation_lock_functions, nullptr},
     {"Foundation", &foundation_functions, &foundation_data_symbols},
+    {"Foundation", &foundation_decimal_functions, nullptr},
     {"Foundation", nullptr, &foundation_netobj_data_symbols},
 };
 

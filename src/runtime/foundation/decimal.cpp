@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 namespace vh {
 
@@ -116,7 +117,7 @@ DecimalDigits ns_decimal_of_integer(bool negative, uint64_t magnitude) {
   return d;
 }
 
-NsDecimal ns_decimal_pack(DecimalDigits d) {
+NsDecimal ns_decimal_pack(DecimalDigits d, bool compact) {
   NsDecimal out;
   if (d.nan) {
     out.words[0] = 1u << 12;  // length 0, negative: NaN
@@ -125,8 +126,9 @@ NsDecimal ns_decimal_pack(DecimalDigits d) {
   trim(d);
   if (d.digits.size() > kMaxDigits) drop_digits(d, d.digits.size() - kMaxDigits, 0);
   if (d.digits.size() == kMaxDigits && d.digits > kMaxMantissa) drop_digits(d, 1, 0);
-  // Compact: trailing zero digits go into the exponent.
-  while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back(), d.exponent++;
+  // Compact: trailing zero digits go into the exponent (and must, to bring it into range).
+  while (!d.digits.empty() && d.digits.back() == '0' && (compact || d.exponent < -128))
+    d.digits.pop_back(), d.exponent++;
   if (d.digits.empty()) {
     out.words[0] = 1u << 13;  // zero: length 0, compact
     return out;
@@ -159,7 +161,8 @@ NsDecimal ns_decimal_pack(DecimalDigits d) {
     pieces[length++] = uint16_t(rem);
     n = quotient;
   }
-  out.words[0] = uint32_t(uint8_t(int8_t(d.exponent))) | (length << 8) | (d.negative ? 1u << 12 : 0) | (1u << 13);
+  out.words[0] = uint32_t(uint8_t(int8_t(d.exponent))) | (length << 8) | (d.negative ? 1u << 12 : 0) |
+                 (compact ? 1u << 13 : 0);
   for (int k = 0; k < 4; ++k) out.words[1 + k] = uint32_t(pieces[2 * k]) | (uint32_t(pieces[2 * k + 1]) << 16);
   return out;
 }
@@ -219,6 +222,139 @@ DecimalDigits ns_decimal_round(DecimalDigits d, int32_t scale, uint32_t mode) {
   }
   drop_digits(d, size_t(drop), mode);
   return d;
+}
+
+namespace {
+
+// Magnitudes as digit strings without leading zeros ("" is zero).
+int compare_magnitude(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  int c = a.compare(b);
+  return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+std::string strip_leading(std::string s) {
+  size_t first = s.find_first_not_of('0');
+  return first == std::string::npos ? std::string() : s.substr(first);
+}
+std::string add_magnitude(std::string_view a, std::string_view b) {
+  std::string out;
+  int carry = 0;
+  for (size_t i = 0; i < std::max(a.size(), b.size()) || carry; ++i) {
+    int v = carry + (i < a.size() ? a[a.size() - 1 - i] - '0' : 0) + (i < b.size() ? b[b.size() - 1 - i] - '0' : 0);
+    out.push_back(char('0' + v % 10));
+    carry = v / 10;
+  }
+  std::reverse(out.begin(), out.end());
+  return strip_leading(out);
+}
+// a - b for a >= b.
+std::string subtract_magnitude(std::string_view a, std::string_view b) {
+  std::string out(a);
+  int borrow = 0;
+  for (size_t i = 0; i < out.size(); ++i) {
+    char& c = out[out.size() - 1 - i];
+    int v = (c - '0') - borrow - (i < b.size() ? b[b.size() - 1 - i] - '0' : 0);
+    borrow = v < 0;
+    c = char('0' + (v + 10) % 10);
+  }
+  return strip_leading(out);
+}
+// Both digit strings at the smaller exponent, which is returned.
+int32_t align(const DecimalDigits& a, const DecimalDigits& b, std::string& da, std::string& db) {
+  int32_t e = std::min(a.exponent, b.exponent);
+  da = a.digits.empty() ? std::string() : a.digits + std::string(size_t(a.exponent - e), '0');
+  db = b.digits.empty() ? std::string() : b.digits + std::string(size_t(b.exponent - e), '0');
+  return e;
+}
+DecimalDigits nan_digits() {
+  DecimalDigits d;
+  d.nan = true;
+  return d;
+}
+
+}  // namespace
+
+DecimalDigits ns_decimal_add(const DecimalDigits& a, const DecimalDigits& b) {
+  if (a.nan || b.nan) return nan_digits();
+  if (a.digits.empty()) return b;
+  if (b.digits.empty()) return a;
+  std::string da, db;
+  DecimalDigits out;
+  out.exponent = align(a, b, da, db);
+  if (a.negative == b.negative) {
+    out.digits = add_magnitude(da, db);
+    out.negative = a.negative;
+  } else {
+    int c = compare_magnitude(da, db);
+    out.digits = c >= 0 ? subtract_magnitude(da, db) : subtract_magnitude(db, da);
+    out.negative = c >= 0 ? a.negative : b.negative;
+  }
+  trim(out);
+  return out;
+}
+
+DecimalDigits ns_decimal_multiply(const DecimalDigits& a, const DecimalDigits& b) {
+  if (a.nan || b.nan) return nan_digits();
+  DecimalDigits out;
+  if (a.digits.empty() || b.digits.empty()) return out;
+  std::vector<uint32_t> cells(a.digits.size() + b.digits.size(), 0);
+  for (size_t i = a.digits.size(); i-- > 0;)
+    for (size_t j = b.digits.size(); j-- > 0;)
+      cells[i + j + 1] += uint32_t(a.digits[i] - '0') * uint32_t(b.digits[j] - '0');
+  for (size_t k = cells.size(); k-- > 1;) cells[k - 1] += cells[k] / 10, cells[k] %= 10;
+  for (uint32_t c : cells) out.digits.push_back(char('0' + c));
+  out.exponent = a.exponent + b.exponent;
+  out.negative = a.negative != b.negative;
+  trim(out);
+  return out;
+}
+
+DecimalDigits ns_decimal_divide(const DecimalDigits& a, const DecimalDigits& b, bool& exact) {
+  exact = true;
+  if (a.nan || b.nan || b.digits.empty()) return nan_digits();
+  DecimalDigits out;
+  if (a.digits.empty()) return out;
+  size_t scale = 40 + b.digits.size() > a.digits.size() ? 40 + b.digits.size() - a.digits.size() : 0;
+  std::string dividend = a.digits + std::string(scale, '0');
+  std::string remainder;
+  for (char c : dividend) {
+    remainder = strip_leading(remainder + c);
+    char q = '0';
+    while (compare_magnitude(remainder, b.digits) >= 0) remainder = subtract_magnitude(remainder, b.digits), ++q;
+    out.digits.push_back(q);
+  }
+  out.exponent = a.exponent - b.exponent - int32_t(scale);
+  if (!remainder.empty()) {
+    exact = false;
+    out.digits.push_back('1');
+    out.exponent--;
+  }
+  out.negative = a.negative != b.negative;
+  trim(out);
+  return out;
+}
+
+int ns_decimal_compare(const DecimalDigits& a, const DecimalDigits& b) {
+  if (a.nan || b.nan) return a.nan == b.nan ? 0 : a.nan ? -1 : 1;
+  DecimalDigits diff = b;
+  diff.negative = !b.negative;
+  diff = ns_decimal_add(a, b.digits.empty() ? b : diff);
+  return diff.digits.empty() ? 0 : diff.negative ? -1 : 1;
+}
+
+std::string ns_decimal_plain_text(const DecimalDigits& d, std::string_view point) {
+  if (d.nan) return "NaN";
+  if (d.digits.empty()) return "0";
+  std::string out = d.negative ? "-" : "";
+  if (d.exponent >= 0) return out + d.digits + std::string(size_t(d.exponent), '0');
+  std::string digits = d.digits;
+  int64_t whole = int64_t(digits.size()) + d.exponent;
+  if (whole <= 0) digits.insert(0, size_t(1 - whole), '0'), whole = 1;
+  std::string fraction = digits.substr(size_t(whole));
+  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+  out += digits.substr(0, size_t(whole));
+  if (!fraction.empty()) out += std::string(point) + fraction;
+  return out;
 }
 
 }  // namespace vh

@@ -1,8 +1,10 @@
-// NSNumber's decimalValue and NSDecimalNumber's decimal members (decimal_number.cpp).
+// NSNumber's decimalValue and NSDecimalNumber's decimal members (decimal_number.cpp), and the
+// NSDecimal functions.
 #pragma once
 #include <span>
 
 #include "cpu/guest_addr.h"
+#include "runtime/abi/host_fn.h"
 #include "runtime/objc/host_class.h"
 
 namespace vh {
@@ -14,5 +16,7 @@ struct Environment;
 GuestAddr ns_decimal_number_result(Environment& env, GuestAddr self, double value);
 
 std::span<const HostCategoryDescriptor> foundation_decimal_number_categories();
+// The NSDecimal functions (decimal_functions.cpp).
+std::span<const HostFunctionEntry> foundation_decimal_functions();
 
 }  // namespace vh

@@ -1,5 +1,6 @@
 #include "runtime/foundation/functions.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <string>
@@ -14,6 +15,7 @@
 #include "runtime/core/fs.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/foundation/array.h"
+#include "runtime/foundation/process_info.h"
 #include "runtime/foundation/range.h"
 #include "runtime/foundation/services.h"
 #include "runtime/foundation/string.h"
@@ -82,6 +84,71 @@ GuestAddr _NSAllocateObject(Environment& env, GuestAddr cls, uint32_t extra, Gue
   return objc_alloc_instance_extra(env, cls, extra);
 }
 
+// A copy of the object's instance bytes after its isa, with `extra` more bytes; host state is not
+// copied (the documented shallow copy). The zone is ignored.
+GuestAddr _NSCopyObject(Environment& env, GuestAddr obj, uint32_t extra, GuestAddr) {
+  if (!obj) return 0;
+  GuestAddr cls = env_memory(env).read_u32(obj);
+  GuestAddr copy = objc_alloc_instance_extra(env, cls, extra);
+  const ClassRecord* record = objc_runtime(env).record(cls);
+  uint32_t size = record ? record->instance_size : 4;
+  if (size > 4) env_memory(env).copy_within(obj + 4, copy + 4, size - 4);
+  return copy;
+}
+void _NSDeallocateObject(Environment& env, GuestAddr obj) {
+  if (obj) objc_free_object(env, obj);
+}
+// One zone: every object is in the zone it would be copied into.
+bool _NSShouldRetainWithZone(Environment&, GuestAddr, GuestAddr) { return true; }
+// The extra references are those beyond the first; an untracked object keeps its maximum count.
+uint32_t _NSExtraRefCount(Environment& env, GuestAddr obj) {
+  uint32_t count = objc_retain_count(env, obj);
+  return count == 0xFFFFFFFFu ? count : count ? count - 1 : 0;
+}
+void _NSIncrementExtraRefCount(Environment& env, GuestAddr obj) { objc_retain_reference(env, obj); }
+// True, without a change, when no extra reference is left; otherwise one is dropped.
+bool _NSDecrementExtraRefCountWasZero(Environment& env, GuestAddr obj) {
+  uint32_t count = objc_retain_count(env, obj);
+  if (count == 0xFFFFFFFFu) return false;
+  if (count <= 1) return true;
+  objc_release_reference(env, obj);
+  return false;
+}
+GuestAddr _NSProtocolFromString(Environment& env, GuestAddr name) {
+  if (!name) return 0;
+  const auto& protocols = objc_runtime(env).protocols_by_name;
+  auto it = protocols.find(ns_string_to_utf8(env, name));
+  return it == protocols.end() ? 0 : it->second;
+}
+
+// ---- the user, and the device's memory and pages ----
+
+constexpr uint32_t kPageSize = 4096;
+
+GuestAddr _NSUserName(Environment& env) { return new_string(env, "mobile"); }
+GuestAddr _NSFullUserName(Environment& env) { return new_string(env, "Mobile User"); }
+GuestAddr _NSOpenStepRootDirectory(Environment& env) { return new_string(env, "/"); }
+uint32_t _NSPageSize(Environment&) { return kPageSize; }
+uint32_t _NSLogPageSize(Environment&) { return 12; }
+uint32_t _NSRoundUpToMultipleOfPageSize(Environment&, uint32_t bytes) { return (bytes + kPageSize - 1) & ~(kPageSize - 1); }
+uint32_t _NSRoundDownToMultipleOfPageSize(Environment&, uint32_t bytes) { return bytes & ~(kPageSize - 1); }
+uint32_t _NSRealMemoryAvailable(Environment&) { return uint32_t(kNsPhysicalMemory); }
+// Zero-filled whole pages from the guest heap; NULL when the size does not round within 32 bits
+// or the heap has no room.
+GuestAddr _NSAllocateMemoryPages(Environment& env, uint32_t bytes) {
+  if (bytes > 0xFFFFFFFFu - (kPageSize - 1)) return 0;
+  uint32_t size = std::max(kPageSize, (bytes + kPageSize - 1) & ~(kPageSize - 1));
+  GuestAddr p = libc_malloc(env, size);
+  if (p) env_memory(env).fill(p, 0, size);
+  return p;
+}
+void _NSDeallocateMemoryPages(Environment& env, GuestAddr p, uint32_t) {
+  if (p) libc_free_checked(env, p, "NSDeallocateMemoryPages");
+}
+void _NSCopyMemoryPages(Environment& env, GuestAddr source, GuestAddr dest, uint32_t bytes) {
+  env_memory(env).copy_within(source, dest, bytes);
+}
+
 // ---- standard directories ----
 
 GuestAddr _NSSearchPathForDirectoriesInDomains(Environment& env, uint32_t directory, uint32_t, bool expand_tilde) {
@@ -110,6 +177,11 @@ GuestAddr _NSSearchPathForDirectoriesInDomains(Environment& env, uint32_t direct
 }
 GuestAddr _NSHomeDirectory(Environment& env) { return new_string(env, env_fs(env).home_path); }
 GuestAddr _NSTemporaryDirectory(Environment& env) { return new_string(env, env_fs(env).home_path + "/tmp/"); }
+// The app's user is the one user; nil names it too.
+GuestAddr _NSHomeDirectoryForUser(Environment& env, GuestAddr name) {
+  if (name && ns_string_to_utf8(env, name) != "mobile") return 0;
+  return _NSHomeDirectory(env);
+}
 
 // ---- uncaught-exception handler ----
 
@@ -138,6 +210,24 @@ NsRange _NSIntersectionRange(Environment&, NsRange a, NsRange b) {
   return {uint32_t(lo), uint32_t(hi - lo)};
 }
 
+// "{location, length}" and any text with two integers in it, read as NSScanner reads them: the
+// characters before each skipped, a missing one 0, one past NSIntegerMax cut to it.
+NsRange _NSRangeFromString(Environment& env, GuestAddr text) {
+  uint32_t values[2] = {};
+  if (text) {
+    std::string s = ns_string_to_utf8(env, text);
+    size_t at = 0;
+    for (uint32_t& v : values) {
+      at = s.find_first_of("0123456789", at);
+      if (at == std::string::npos) break;
+      uint64_t n = 0;
+      for (; at < s.size() && s[at] >= '0' && s[at] <= '9'; ++at) n = std::min<uint64_t>(n * 10 + uint64_t(s[at] - '0'), 0x7FFFFFFF);
+      v = uint32_t(n);
+    }
+  }
+  return {values[0], values[1]};
+}
+
 // ---- zones: one zone, the default, over the guest heap ----
 
 GuestAddr default_zone(Environment& env) {
@@ -162,6 +252,13 @@ GuestAddr _NSZoneRealloc(Environment& env, GuestAddr, GuestAddr p, GuestSize siz
   return libc_realloc_block(env, p, size);
 }
 void _NSZoneFree(Environment& env, GuestAddr, GuestAddr p) { libc_free_checked(env, p, "NSZoneFree"); }
+// A new zone is the default zone, which is never recycled.
+GuestAddr _NSCreateZone(Environment& env, uint32_t, uint32_t, bool) { return default_zone(env); }
+void _NSRecycleZone(Environment&, GuestAddr) {}
+void _NSSetZoneName(Environment& env, GuestAddr, GuestAddr name) {
+  env_foundation_services(env).zone_name = name ? ns_string_to_utf8(env, name) : std::string();
+}
+GuestAddr _NSZoneName(Environment& env, GuestAddr) { return new_string(env, env_foundation_services(env).zone_name); }
 
 // ---- type encodings ----
 
@@ -198,6 +295,30 @@ constexpr HostFunctionEntry kFunctionsFunctions[] = {
     {"_NSZoneRealloc", host_fn<&_NSZoneRealloc>},
     {"_NSZoneFree", host_fn<&_NSZoneFree>},
     {"_NSGetSizeAndAlignment", host_fn<&_NSGetSizeAndAlignment>},
+    {"_NSCopyObject", host_fn<&_NSCopyObject>},
+    {"_NSDeallocateObject", host_fn<&_NSDeallocateObject>},
+    {"_NSShouldRetainWithZone", host_fn<&_NSShouldRetainWithZone>},
+    {"_NSExtraRefCount", host_fn<&_NSExtraRefCount>},
+    {"_NSIncrementExtraRefCount", host_fn<&_NSIncrementExtraRefCount>},
+    {"_NSDecrementExtraRefCountWasZero", host_fn<&_NSDecrementExtraRefCountWasZero>},
+    {"_NSProtocolFromString", host_fn<&_NSProtocolFromString>},
+    {"_NSUserName", host_fn<&_NSUserName>},
+    {"_NSFullUserName", host_fn<&_NSFullUserName>},
+    {"_NSHomeDirectoryForUser", host_fn<&_NSHomeDirectoryForUser>},
+    {"_NSOpenStepRootDirectory", host_fn<&_NSOpenStepRootDirectory>},
+    {"_NSPageSize", host_fn<&_NSPageSize>},
+    {"_NSLogPageSize", host_fn<&_NSLogPageSize>},
+    {"_NSRoundUpToMultipleOfPageSize", host_fn<&_NSRoundUpToMultipleOfPageSize>},
+    {"_NSRoundDownToMultipleOfPageSize", host_fn<&_NSRoundDownToMultipleOfPageSize>},
+    {"_NSRealMemoryAvailable", host_fn<&_NSRealMemoryAvailable>},
+    {"_NSAllocateMemoryPages", host_fn<&_NSAllocateMemoryPages>},
+    {"_NSDeallocateMemoryPages", host_fn<&_NSDeallocateMemoryPages>},
+    {"_NSCopyMemoryPages", host_fn<&_NSCopyMemoryPages>},
+    {"_NSRangeFromString", host_fn<&_NSRangeFromString>},
+    {"_NSCreateZone", host_fn<&_NSCreateZone>},
+    {"_NSRecycleZone", host_fn<&_NSRecycleZone>},
+    {"_NSSetZoneName", host_fn<&_NSSetZoneName>},
+    {"_NSZoneName", host_fn<&_NSZoneName>},
 };
 
 // ---- exported constants ----
@@ -214,6 +335,8 @@ constexpr StringConstant kFunctionsStringConstants[] = {
     {"_NSInvalidArgumentException", "NSInvalidArgumentException"},
     {"_NSRangeException", "NSRangeException"},
     {"_NSGenericException", "NSGenericException"},
+    {"_NSMallocException", "NSMallocException"},
+    {"_NSObjectInaccessibleException", "NSObjectInaccessibleException"},
     {"_NSKeyValueChangeNotificationIsPriorKey", "notificationIsPrior"},
     {"_NSKeyValueChangeNewKey", "new"},
     {"_NSKeyValueChangeOldKey", "old"},

@@ -59,7 +59,7 @@ GuestAddr NSProcessInfo_hostName(Environment& env, GuestAddr, GuestAddr) {
   return ns_string_new_autoreleased(env, env_ipad(env) ? "iPad" : "iPhone");
 }
 
-uint64_t NSProcessInfo_physicalMemory(Environment&, GuestAddr, GuestAddr) { return 536870912; }
+uint64_t NSProcessInfo_physicalMemory(Environment&, GuestAddr, GuestAddr) { return kNsPhysicalMemory; }
 
 double NSProcessInfo_systemUptime(Environment& env, GuestAddr, GuestAddr) { return env_monotonic_seconds(env) + 3600.0; }
 

@@ -8,6 +8,9 @@
 
 namespace vh {
 
+// The device's memory, as physicalMemory and NSRealMemoryAvailable report it.
+inline constexpr uint64_t kNsPhysicalMemory = 536870912;
+
 // The unique-string text for a wall-clock time in nanoseconds since 1970 and a counter value:
 // six upper-case hexadecimal groups, "-4242-" before the last; 58 characters. A clock before 1970
 // zeroes the time groups and leaves the counter alone in the last.

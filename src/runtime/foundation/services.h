@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -71,6 +72,7 @@ struct FoundationServicesState {
   GuestAddr default_notification_center = 0;                 // made by the first +defaultCenter
   GuestAddr void_type_text = 0;  // "v" in the static data region: an empty signature's return type
   GuestAddr default_zone = 0;    // the one NSZone, 16 zero bytes of the static data region
+  std::string zone_name = "DefaultMallocZone";  // what NSSetZoneName last gave it
 };
 
 FoundationServicesState& env_foundation_services(Environment& env);

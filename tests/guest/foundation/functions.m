@@ -4,6 +4,8 @@
 #include <stdio.h>
 #include <string.h>
 
+static inline const char *cls(id obj) { return class_getName(object_getClass(obj)); }
+
 static const char *text(NSString *s) { return s ? [s UTF8String] : "nil"; }
 static const char *after_home(NSString *s) {
     const char *t = [s UTF8String], *h = [NSHomeDirectory() UTF8String];
@@ -16,6 +18,15 @@ static void logv(NSString *format, ...) {
     va_end(ap);
 }
 static void handler(NSException *e) { (void)e; }
+
+@interface Box : NSObject {
+  @public
+    int value;
+    char tag[6];
+}
+@end
+@implementation Box
+@end
 
 int main(void) {
     NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
@@ -80,10 +91,60 @@ int main(void) {
     NSZoneFree(zone, zb);
     NSZoneFree(zone, zm);
 
+    NSZone *made = NSCreateZone(8192, 4096, YES);
+    printf("created zone is the default %d, name %s", made == zone, text(NSZoneName(NULL)));
+    NSSetZoneName(made, @"Scratch");
+    printf(", renamed %s\n", text(NSZoneName(made)));
+    NSRecycleZone(made);
+
+    static NSString *const range_texts[] = {@"{3, 4}", @"{10,20}", @"5", @"loc 7 len 9", @"none", nil};
+    for (size_t i = 0; i < sizeof range_texts / sizeof range_texts[0]; i++) {
+        NSRange r = NSRangeFromString(range_texts[i]);
+        printf("range from %s: {%u, %u}\n", text(range_texts[i]), (unsigned)r.location, (unsigned)r.length);
+    }
+    printf("protocol %s, missing %d, nil %d\n", text(NSStringFromProtocol(NSProtocolFromString(@"NSCopying"))),
+           NSProtocolFromString(@"NoSuchProtocol") == NULL, NSProtocolFromString(nil) == NULL);
+
+    printf("user %s, full name %s, root %s, home for nil %d, for mobile %d, for root %s\n", text(NSUserName()),
+           text(NSFullUserName()), text(NSOpenStepRootDirectory()),
+           [NSHomeDirectoryForUser(nil) isEqualToString:NSHomeDirectory()],
+           [NSHomeDirectoryForUser(@"mobile") isEqualToString:NSHomeDirectory()], text(NSHomeDirectoryForUser(@"root")));
+    printf("page %u, log %u, up 1 %u, up 4096 %u, up 4097 %u, down 8191 %u, down 0 %u, memory %u\n",
+           (unsigned)NSPageSize(), (unsigned)NSLogPageSize(), (unsigned)NSRoundUpToMultipleOfPageSize(1),
+           (unsigned)NSRoundUpToMultipleOfPageSize(4096), (unsigned)NSRoundUpToMultipleOfPageSize(4097),
+           (unsigned)NSRoundDownToMultipleOfPageSize(8191), (unsigned)NSRoundDownToMultipleOfPageSize(0),
+           (unsigned)NSRealMemoryAvailable());
+    unsigned char *pages = NSAllocateMemoryPages(5000), *other = NSAllocateMemoryPages(5000);
+    int pages_zeroed = 1;
+    for (int i = 0; i < 8192; i++) pages_zeroed &= pages[i] == 0;
+    for (int i = 0; i < 5000; i++) pages[i] = (unsigned char)(i * 7);
+    NSCopyMemoryPages(pages, other, 5000);
+    printf("pages zeroed over two pages %d, copied %d, too large %d\n", pages_zeroed, memcmp(pages, other, 5000) == 0,
+           NSAllocateMemoryPages(0xFFFFFFFFu) == NULL);
+    NSDeallocateMemoryPages(pages, 5000);
+    NSDeallocateMemoryPages(other, 5000);
+
+    Box *box = [[Box alloc] init];
+    box->value = 77;
+    memcpy(box->tag, "boxed", 6);
+    Box *twin = NSCopyObject(box, 0, NULL);
+    printf("copied object: distinct %d, class %s, value %d, tag %s, count %u\n", twin != box, cls(twin), twin->value,
+           twin->tag, (unsigned)[twin retainCount]);
+    NSDeallocateObject(twin);
+    printf("extra references %u", (unsigned)NSExtraRefCount(box));
+    NSIncrementExtraRefCount(box);
+    NSIncrementExtraRefCount(box);
+    printf(", after two increments %u (count %u)", (unsigned)NSExtraRefCount(box), (unsigned)[box retainCount]);
+    BOOL z1 = NSDecrementExtraRefCountWasZero(box), z2 = NSDecrementExtraRefCountWasZero(box),
+         z3 = NSDecrementExtraRefCountWasZero(box);
+    printf(", decrements were zero %d %d %d, count %u, retain with zone %d\n", z1, z2, z3, (unsigned)[box retainCount],
+           NSShouldRetainWithZone(box, NULL));
+    [box release];
+
     NSSetUncaughtExceptionHandler(handler);
     printf("handler kept %d\n", NSGetUncaughtExceptionHandler() == handler);
-    printf("constants %s %s %s\n", text(NSLocalizedDescriptionKey), text(NSDefaultRunLoopMode),
-           text(NSFileSize));
+    printf("constants %s %s %s %s %s\n", text(NSLocalizedDescriptionKey), text(NSDefaultRunLoopMode),
+           text(NSFileSize), text(NSMallocException), text(NSObjectInaccessibleException));
     [pool drain];
     return 0;
 }

@@ -97,6 +97,34 @@ typedef struct {
 enum { NSRoundPlain = 0, NSRoundDown = 1, NSRoundUp = 2, NSRoundBankers = 3 };
 typedef NSUInteger NSRoundingMode;
 enum { NSDecimalNoScale = 32767 };
+enum {
+    NSCalculationNoError = 0,
+    NSCalculationLossOfPrecision,
+    NSCalculationUnderflow,
+    NSCalculationOverflow,
+    NSCalculationDivideByZero
+};
+typedef NSUInteger NSCalculationError;
+__BEGIN_DECLS
+void NSDecimalCopy(NSDecimal *destination, const NSDecimal *source);
+void NSDecimalCompact(NSDecimal *number);
+NSComparisonResult NSDecimalCompare(const NSDecimal *leftOperand, const NSDecimal *rightOperand);
+void NSDecimalRound(NSDecimal *result, const NSDecimal *number, NSInteger scale, NSRoundingMode roundingMode);
+NSCalculationError NSDecimalNormalize(NSDecimal *number1, NSDecimal *number2, NSRoundingMode roundingMode);
+NSCalculationError NSDecimalAdd(NSDecimal *result, const NSDecimal *leftOperand, const NSDecimal *rightOperand,
+                                NSRoundingMode roundingMode);
+NSCalculationError NSDecimalSubtract(NSDecimal *result, const NSDecimal *leftOperand, const NSDecimal *rightOperand,
+                                     NSRoundingMode roundingMode);
+NSCalculationError NSDecimalMultiply(NSDecimal *result, const NSDecimal *leftOperand, const NSDecimal *rightOperand,
+                                     NSRoundingMode roundingMode);
+NSCalculationError NSDecimalDivide(NSDecimal *result, const NSDecimal *leftOperand, const NSDecimal *rightOperand,
+                                   NSRoundingMode roundingMode);
+NSCalculationError NSDecimalPower(NSDecimal *result, const NSDecimal *number, NSUInteger power,
+                                  NSRoundingMode roundingMode);
+NSCalculationError NSDecimalMultiplyByPowerOf10(NSDecimal *result, const NSDecimal *number, short power,
+                                                NSRoundingMode roundingMode);
+NSString *NSDecimalString(const NSDecimal *dcm, id locale);
+__END_DECLS
 @protocol NSDecimalNumberBehaviors
 - (NSRoundingMode)roundingMode;
 - (short)scale;

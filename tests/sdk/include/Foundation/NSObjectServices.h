@@ -67,6 +67,33 @@ __BEGIN_DECLS
 NSArray *NSSearchPathForDirectoriesInDomains(NSUInteger directory, NSUInteger domainMask, BOOL expandTilde);
 NSUncaughtExceptionHandler *NSGetUncaughtExceptionHandler(void);
 NSString *NSStringFromRange(NSRange range);
+NSRange NSRangeFromString(NSString *aString);
+NSString *NSStringFromProtocol(Protocol *proto);
+Protocol *NSProtocolFromString(NSString *namestr);
+extern NSString *const NSMallocException;
+extern NSString *const NSObjectInaccessibleException;
+id NSCopyObject(id object, NSUInteger extraBytes, NSZone *zone);
+void NSDeallocateObject(id object);
+BOOL NSShouldRetainWithZone(id anObject, NSZone *requestedZone);
+NSUInteger NSExtraRefCount(id object);
+void NSIncrementExtraRefCount(id object);
+BOOL NSDecrementExtraRefCountWasZero(id object);
+NSZone *NSCreateZone(NSUInteger startSize, NSUInteger granularity, BOOL canFree);
+void NSRecycleZone(NSZone *zone);
+void NSSetZoneName(NSZone *zone, NSString *name);
+NSString *NSZoneName(NSZone *zone);
+NSString *NSUserName(void);
+NSString *NSFullUserName(void);
+NSString *NSHomeDirectoryForUser(NSString *userName);
+NSString *NSOpenStepRootDirectory(void);
+NSUInteger NSPageSize(void);
+NSUInteger NSLogPageSize(void);
+NSUInteger NSRoundUpToMultipleOfPageSize(NSUInteger bytes);
+NSUInteger NSRoundDownToMultipleOfPageSize(NSUInteger bytes);
+NSUInteger NSRealMemoryAvailable(void);
+void *NSAllocateMemoryPages(NSUInteger bytes);
+void NSDeallocateMemoryPages(void *ptr, NSUInteger bytes);
+void NSCopyMemoryPages(const void *source, void *dest, NSUInteger bytes);
 const char *NSGetSizeAndAlignment(const char *typePtr, NSUInteger *sizep, NSUInteger *alignp);
 __END_DECLS
 
