@@ -27,6 +27,7 @@
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
+#include "runtime/objc/runtime_api.h"
 #include "runtime/objc/unwind.h"
 
 namespace vh {
@@ -84,16 +85,9 @@ GuestAddr _NSAllocateObject(Environment& env, GuestAddr cls, uint32_t extra, Gue
   return objc_alloc_instance_extra(env, cls, extra);
 }
 
-// A copy of the object's instance bytes after its isa, with `extra` more bytes; host state is not
-// copied (the documented shallow copy). The zone is ignored.
+// The documented shallow copy; the zone is ignored.
 GuestAddr _NSCopyObject(Environment& env, GuestAddr obj, uint32_t extra, GuestAddr) {
-  if (!obj) return 0;
-  GuestAddr cls = env_memory(env).read_u32(obj);
-  GuestAddr copy = objc_alloc_instance_extra(env, cls, extra);
-  const ClassRecord* record = objc_runtime(env).record(cls);
-  uint32_t size = record ? record->instance_size : 4;
-  if (size > 4) env_memory(env).copy_within(obj + 4, copy + 4, size - 4);
-  return copy;
+  return objc_object_copy(env, obj, extra);
 }
 void _NSDeallocateObject(Environment& env, GuestAddr obj) {
   if (obj) objc_free_object(env, obj);

@@ -825,17 +825,7 @@ GuestAddr _object_setInstanceVariable(Environment& env, GuestAddr obj, GuestAddr
   if (ivar) _object_setIvar(env, obj, ivar, value);
   return ivar;
 }
-// A new object of the same class whose bytes after the isa are the original's (extra bytes
-// beyond the instance, zeroed); nothing is retained or copied deeper.
-GuestAddr _object_copy(Environment& env, GuestAddr obj, uint32_t extra) {
-  if (!obj) return 0;
-  const GuestMemory& mem = env_memory(env);
-  const GuestAddr cls = mem.read_u32(obj);
-  GuestAddr copy = objc_alloc_instance_extra(env, cls, extra);
-  const uint32_t size = _class_getInstanceSize(env, cls);
-  if (size > 4) mem.copy_within(obj + 4, copy + 4, size - 4);
-  return copy;
-}
+GuestAddr _object_copy(Environment& env, GuestAddr obj, uint32_t extra) { return objc_object_copy(env, obj, extra); }
 // Frees the object without sending it dealloc.
 GuestAddr _object_dispose(Environment& env, GuestAddr obj) {
   if (obj) objc_free_object(env, obj);
@@ -1044,6 +1034,16 @@ std::vector<GuestAddr> objc_class_property_list(Environment& env, GuestAddr cls)
   if (auto it = st.added_properties.find(cls); it != st.added_properties.end())
     out.insert(out.end(), it->second.begin(), it->second.end());
   return out;
+}
+
+GuestAddr objc_object_copy(Environment& env, GuestAddr obj, uint32_t extra) {
+  if (!obj) return 0;
+  const GuestMemory& mem = env_memory(env);
+  const GuestAddr cls = mem.read_u32(obj);
+  GuestAddr copy = objc_alloc_instance_extra(env, cls, extra);
+  const uint32_t size = _class_getInstanceSize(env, cls);
+  if (size > 4) mem.copy_within(obj + 4, copy + 4, size - 4);
+  return copy;
 }
 
 std::span<const HostFunctionEntry> objc_runtime_api_functions() { return kRuntimeApiFunctions; }

@@ -39,6 +39,9 @@ bool objc_protocol_conforms(Environment& env, GuestAddr p, GuestAddr q, uint32_t
 // class_addProperty added.
 std::vector<GuestAddr> objc_class_property_list(Environment& env, GuestAddr cls);
 
+// A new object of the same class whose bytes after the isa are the original's (extra bytes
+// beyond the instance, zeroed); nothing is retained or copied deeper: object_copy, NSCopyObject.
+GuestAddr objc_object_copy(Environment& env, GuestAddr obj, uint32_t extra);
 std::span<const HostFunctionEntry> objc_runtime_api_functions();
 
 }  // namespace vh
