@@ -13,6 +13,7 @@
 #include "runtime/cf/cf.h"
 #include "runtime/cf/internal.h"
 #include "runtime/cf/state.h"
+#include "runtime/cf/systemconfiguration/reachability.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/runtime.h"
@@ -146,7 +147,7 @@ constexpr TypeFamily kFamilies[] = {
     {"NSNull", 16},  {"NSSet", 17},   {"__NSCFUUID", 31},   {"NSError", 34}, {"NSTimer", 47},
     {"NSBundle", 30}, {"NSRunLoop", 43}, {"__CFRunLoopSource", 45}, {"__CFRunLoopObserver", 46},
     {"NSLocale", 38}, {"NSNumberFormatter", kCfNumberFormatterTypeId}, {"__CFBitVector", 24},
-    {"__CFAllocator", 2}, {"NSNotificationCenter", 48},
+    {"__CFAllocator", 2}, {"NSNotificationCenter", 48}, {"__SCNetworkReachability", kScNetworkReachabilityTypeId},
     // Core Graphics' objects, with the numbers its GetTypeID functions answer (cg/type_ids.h).
     {"UIColor", 269}, {"CGColorSpace", 270}, {"CGContext", 271}, {"CGDataProvider", 272}, {"CGFont", 273},
     {"CGGradient", 274}, {"CGImage", 275}, {"CGLayer", 276}, {"CGPath", 277},

@@ -35,7 +35,7 @@ constexpr ModuleTables kModules[] = {
     {"CoreFoundation", &cf_raw_array_functions, nullptr},
     {"CoreFoundation", &cf_value_functions, nullptr},
     {"CFNetwork", nullptr, &cf_network_constant_data_symbols},
-    {"SystemConfiguration", &systemconfiguration_functions, nullptr},
+    {"SystemConfiguration", &systemconfiguration_functions, &systemconfiguration_data_symbols},
 };
 
 }  // namespace

@@ -23,8 +23,28 @@ int main(void) {
     printf("callouts: %d, unschedule %d\n", callouts,
            SCNetworkReachabilityUnscheduleFromRunLoop(a, CFRunLoopGetMain(), kCFRunLoopDefaultMode));
     printf("count before release: %lu\n", (unsigned long)[(id)a retainCount]);
+    SCNetworkReachabilityRef pair = SCNetworkReachabilityCreateWithAddressPair(NULL, NULL, NULL);
+    printf("pair: distinct %d, type %d, flags valid %d\n", pair != a && pair != b,
+           CFGetTypeID(pair) == SCNetworkReachabilityGetTypeID(), SCNetworkReachabilityGetFlags(pair, &flags));
+    CFRelease(pair);
     CFRelease(a);
     CFRelease(b);
+
+    printf("last status %d: %s; %s; %s; %s\n", SCError(), SCErrorString(SCError()), SCErrorString(kSCStatusInvalidArgument),
+           SCErrorString(kSCStatusReachabilityUnknown), SCErrorString(2));
+    NSError *last = (NSError *)SCCopyLastError();
+    printf("last error: domain %s, its constant %d, code %ld\n", [[last domain] UTF8String],
+           [[last domain] isEqualToString:(NSString *)kCFErrorDomainSystemConfiguration], (long)[last code]);
+    [last release];
+    NSArray *interfaces = (NSArray *)CNCopySupportedInterfaces();
+    NSString *wifi = [interfaces objectAtIndex:0];
+    printf("interfaces %lu: %s, its network %p, keys %s %s %s\n", (unsigned long)[interfaces count], [wifi UTF8String],
+           (void *)CNCopyCurrentNetworkInfo((CFStringRef)wifi), [(NSString *)kCNNetworkInfoKeySSID UTF8String],
+           [(NSString *)kCNNetworkInfoKeyBSSID UTF8String], [(NSString *)kCNNetworkInfoKeySSIDData UTF8String]);
+    printf("supported networks set %d, portal marked %d %d\n",
+           CNSetSupportedSSIDs((CFArrayRef)[NSArray arrayWithObject:@"Cafe"]), CNMarkPortalOnline((CFStringRef)wifi),
+           CNMarkPortalOffline((CFStringRef)wifi));
+    [interfaces release];
 
     CTTelephonyNetworkInfo *info = [[CTTelephonyNetworkInfo alloc] init];
     printf("carrier: %p notifier %p\n", (void *)[info subscriberCellularProvider],

@@ -22,6 +22,10 @@ struct sockaddr;
 
 SCNetworkReachabilityRef SCNetworkReachabilityCreateWithAddress(CFAllocatorRef allocator,
                                                                 const struct sockaddr *address);
+SCNetworkReachabilityRef SCNetworkReachabilityCreateWithAddressPair(CFAllocatorRef allocator,
+                                                                    const struct sockaddr *localAddress,
+                                                                    const struct sockaddr *remoteAddress);
+CFTypeID SCNetworkReachabilityGetTypeID(void);
 SCNetworkReachabilityRef SCNetworkReachabilityCreateWithName(CFAllocatorRef allocator, const char *nodename);
 Boolean SCNetworkReachabilityGetFlags(SCNetworkReachabilityRef target, SCNetworkReachabilityFlags *flags);
 Boolean SCNetworkReachabilitySetCallback(SCNetworkReachabilityRef target, SCNetworkReachabilityCallBack callout,
@@ -31,3 +35,16 @@ Boolean SCNetworkReachabilityScheduleWithRunLoop(SCNetworkReachabilityRef target
 Boolean SCNetworkReachabilityUnscheduleFromRunLoop(SCNetworkReachabilityRef target, CFRunLoopRef runLoop,
                                                     CFStringRef runLoopMode);
 Boolean SCNetworkReachabilitySetDispatchQueue(SCNetworkReachabilityRef target, void *queue);
+
+enum {
+    kSCStatusOK = 0,
+    kSCStatusFailed = 1001,
+    kSCStatusInvalidArgument = 1002,
+    kSCStatusReachabilityUnknown = 4001,
+};
+extern const CFStringRef kCFErrorDomainSystemConfiguration;
+int SCError(void);
+const char *SCErrorString(int status);
+CFErrorRef SCCopyLastError(void);
+
+#include <SystemConfiguration/CaptiveNetwork.h>
