@@ -22,7 +22,7 @@ namespace {
 constexpr ModuleTables kModules[] = {
     {"CoreGraphics", &cg_geometry_functions, &cg_geometry_data_symbols},
     {"CoreGraphics", &cg_geometry_dict_functions, nullptr},
-    {"CoreGraphics", &cg_color_functions, nullptr},
+    {"CoreGraphics", &cg_color_functions, &cg_color_data_symbols},
     {"CoreGraphics", &cg_context_functions, nullptr},
     {"CoreGraphics", &cg_context_member_functions, nullptr},
     {"CoreGraphics", &cg_path_functions, nullptr},

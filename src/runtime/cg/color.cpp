@@ -1,14 +1,18 @@
 #include "runtime/cg/color.h"
 
+#include <array>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/abi/stubs.h"
+#include "runtime/alloc/static_data.h"
 #include "runtime/core/env_core.h"
+#include "runtime/foundation/string.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/registry.h"
@@ -76,6 +80,50 @@ void CGColorSpace_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   objc_free_object(env, self);
 }
 
+// ---- named, calibrated and ICC-based spaces: the device space of as many components ----
+
+struct NamedSpace {
+  std::string_view symbol;  // the exported constant, whose text is its own name
+  uint32_t components;
+};
+constexpr NamedSpace kNamedSpaces[] = {
+    {"_kCGColorSpaceGenericGray", 1},      {"_kCGColorSpaceGenericGrayGamma2_2", 1},
+    {"_kCGColorSpaceGenericRGB", 3},       {"_kCGColorSpaceGenericRGBLinear", 3},
+    {"_kCGColorSpaceSRGB", 3},             {"_kCGColorSpaceAdobeRGB1998", 3},
+    {"_kCGColorSpaceGenericCMYK", 4},
+};
+GuestAddr CGColorSpaceCreateWithName(Environment& env, GuestAddr name) {
+  if (!name) return 0;
+  std::string text = ns_string_to_utf8(env, name);
+  for (const NamedSpace& n : kNamedSpaces)
+    if (n.symbol.substr(1) == text) return cg_color_space_new(env, n.components);
+  return 0;
+}
+GuestAddr CGColorSpaceCreateCalibratedGray(Environment& env, GuestAddr, GuestAddr, float) {
+  return cg_color_space_new(env, 1);
+}
+GuestAddr CGColorSpaceCreateCalibratedRGB(Environment& env, GuestAddr, GuestAddr, GuestAddr, GuestAddr) {
+  return cg_color_space_new(env, 3);
+}
+// Gray, RGB and CMYK profiles; NULL for other component counts.
+GuestAddr CGColorSpaceCreateICCBased(Environment& env, uint32_t components, GuestAddr, GuestAddr, GuestAddr) {
+  return components == 1 || components == 3 || components == 4 ? cg_color_space_new(env, components) : 0;
+}
+// No space keeps a profile.
+GuestAddr CGColorSpaceCopyICCProfile(Environment&, GuestAddr) { return 0; }
+
+template <size_t I>
+GuestAddr build_space_name(Environment& env) {
+  GuestAddr cell = mem_static_alloc(env, 4);
+  env_memory(env).write_u32(cell, ns_string_intern(env, kNamedSpaces[I].symbol.substr(1)));
+  return cell;
+}
+template <size_t... I>
+constexpr auto make_space_names(std::index_sequence<I...>) {
+  return std::array<DataSymbolEntry, sizeof...(I)>{{{kNamedSpaces[I].symbol, &build_space_name<I>}...}};
+}
+constexpr auto kColorDataSymbols = make_space_names(std::make_index_sequence<std::size(kNamedSpaces)>());
+
 int32_t CGColorSpaceGetModel(Environment& env, GuestAddr space) {
   if (const CgColorSpaceState* s = objc_host_object_get_cgcolorspace(objc_runtime(env), space); s && s->model >= 0)
     return s->model;
@@ -132,6 +180,11 @@ constexpr HostFunctionEntry kColorFunctions[] = {
     {"_CGColorSpaceCreateDeviceCMYK", host_fn<&CGColorSpaceCreateDeviceCMYK>},
     {"_CGColorSpaceCreateIndexed", host_fn<&CGColorSpaceCreateIndexed>},
     {"_CGColorSpaceCreatePattern", host_fn<&CGColorSpaceCreatePattern>},
+    {"_CGColorSpaceCreateWithName", host_fn<&CGColorSpaceCreateWithName>},
+    {"_CGColorSpaceCreateCalibratedGray", host_fn<&CGColorSpaceCreateCalibratedGray>},
+    {"_CGColorSpaceCreateCalibratedRGB", host_fn<&CGColorSpaceCreateCalibratedRGB>},
+    {"_CGColorSpaceCreateICCBased", host_fn<&CGColorSpaceCreateICCBased>},
+    {"_CGColorSpaceCopyICCProfile", host_fn<&CGColorSpaceCopyICCProfile>, HostCallKind::leaf},
     {"_CGColorSpaceGetBaseColorSpace", host_fn<&CGColorSpaceGetBaseColorSpace>, HostCallKind::leaf},
     {"_CGColorSpaceGetColorTableCount", host_fn<&CGColorSpaceGetColorTableCount>, HostCallKind::leaf},
     {"_CGColorSpaceGetColorTable", host_fn<&CGColorSpaceGetColorTable>},
@@ -173,6 +226,7 @@ GuestAddr cg_color_space_new(Environment& env, uint32_t components) {
 }
 
 std::span<const HostFunctionEntry> cg_color_functions() { return kColorFunctions; }
+std::span<const DataSymbolEntry> cg_color_data_symbols() { return kColorDataSymbols; }
 std::span<const HostClassDescriptor> cg_color_classes() { return kColorClasses; }
 
 }  // namespace vh

@@ -44,6 +44,8 @@ const CgColorValue* cg_color_value(Environment& env, GuestAddr color);
 GuestAddr cg_color_space_new(Environment& env, uint32_t components);
 
 std::span<const HostFunctionEntry> cg_color_functions();
+// The names of the named colour spaces.
+std::span<const DataSymbolEntry> cg_color_data_symbols();
 // CGColorSpace (UIColor, whose instances CGColorCreate makes, is registered by UIKit).
 std::span<const HostClassDescriptor> cg_color_classes();
 

@@ -178,6 +178,30 @@ static void colors(void) {
     CGColorSpaceRelease(pattern);
     CGColorSpaceRelease(uncoloured);
     CGColorSpaceRelease(indexed);
+    const struct { const char *name; CFStringRef key; } named[] = {
+        {"gray", kCGColorSpaceGenericGray}, {"sRGB", kCGColorSpaceSRGB}, {"linear", kCGColorSpaceGenericRGBLinear},
+        {"CMYK", kCGColorSpaceGenericCMYK}};
+    for (size_t i = 0; i < sizeof named / sizeof named[0]; i++) {
+        CGColorSpaceRef space = CGColorSpaceCreateWithName(named[i].key);
+        printf("named %s: model %d, components %u\n", named[i].name, CGColorSpaceGetModel(space),
+               (unsigned)CGColorSpaceGetNumberOfComponents(space));
+        CGColorSpaceRelease(space);
+    }
+    const CGFloat white[] = {0.9505f, 1, 1.089f}, none[] = {0, 0, 0}, gammas[] = {1.8f, 1.8f, 1.8f};
+    const CGFloat matrix[] = {0.4497f, 0.2446f, 0.0252f, 0.3163f, 0.672f, 0.1412f, 0.1845f, 0.0833f, 0.9227f};
+    CGColorSpaceRef cgray = CGColorSpaceCreateCalibratedGray(white, none, 1.8f);
+    CGColorSpaceRef crgb = CGColorSpaceCreateCalibratedRGB(white, none, gammas, matrix);
+    CGColorSpaceRef icc = CGColorSpaceCreateICCBased(3, NULL, NULL, rgb);
+    printf("calibrated gray: model %d, components %u; RGB: model %d, components %u; ICC RGB model %d, two "
+           "components %s, unknown name %s, profile of device RGB %s\n",
+           CGColorSpaceGetModel(cgray), (unsigned)CGColorSpaceGetNumberOfComponents(cgray), CGColorSpaceGetModel(crgb),
+           (unsigned)CGColorSpaceGetNumberOfComponents(crgb), CGColorSpaceGetModel(icc),
+           CGColorSpaceCreateICCBased(2, NULL, NULL, NULL) ? "made" : "NULL",
+           CGColorSpaceCreateWithName(CFSTR("NoSuchSpace")) ? "made" : "NULL",
+           CGColorSpaceCopyICCProfile(rgb) ? "set" : "NULL");
+    CGColorSpaceRelease(cgray);
+    CGColorSpaceRelease(crgb);
+    CGColorSpaceRelease(icc);
 
     /* Each object's CFGetTypeID is its family's GetTypeID, and the families differ. */
     CGFloat black[] = {0, 0, 0, 1};

@@ -381,6 +381,15 @@ void CGPathApply(CGPathRef, void *, CGPathApplierFunction);
 CGColorSpaceRef CGColorSpaceCreateDeviceCMYK(void);
 CGColorSpaceRef CGColorSpaceCreateIndexed(CGColorSpaceRef, size_t, const unsigned char *);
 CGColorSpaceRef CGColorSpaceCreatePattern(CGColorSpaceRef);
+extern const CFStringRef kCGColorSpaceGenericGray, kCGColorSpaceGenericGrayGamma2_2, kCGColorSpaceGenericRGB,
+    kCGColorSpaceGenericRGBLinear, kCGColorSpaceSRGB, kCGColorSpaceAdobeRGB1998, kCGColorSpaceGenericCMYK;
+CGColorSpaceRef CGColorSpaceCreateWithName(CFStringRef name);
+CGColorSpaceRef CGColorSpaceCreateCalibratedGray(const CGFloat whitePoint[3], const CGFloat blackPoint[3], CGFloat gamma);
+CGColorSpaceRef CGColorSpaceCreateCalibratedRGB(const CGFloat whitePoint[3], const CGFloat blackPoint[3],
+                                                const CGFloat gamma[3], const CGFloat matrix[9]);
+CGColorSpaceRef CGColorSpaceCreateICCBased(size_t nComponents, const CGFloat *range, CGDataProviderRef profile,
+                                           CGColorSpaceRef alternate);
+CFDataRef CGColorSpaceCopyICCProfile(CGColorSpaceRef space);
 CGColorSpaceRef CGColorSpaceGetBaseColorSpace(CGColorSpaceRef);
 size_t CGColorSpaceGetColorTableCount(CGColorSpaceRef);
 void CGColorSpaceGetColorTable(CGColorSpaceRef, unsigned char *);
