@@ -89,6 +89,8 @@ const GuestFastPath* guestcode_fast_path(std::string_view name) {
   return nullptr;
 }
 
+std::span<const GuestFastPath> guestcode_fast_paths() { return kFastPaths; }
+
 GuestAddr guestcode_place_fast_path(Environment& env, const GuestFastPath& path, GuestAddr host_trampoline) {
   std::vector<uint8_t> bytes(path.words.size() * 4);
   for (size_t i = 0; i < path.words.size(); i++) {

@@ -35,6 +35,8 @@ struct GuestFastPath {
 // The eight fast paths: _memcpy, _memmove, _memset, _memcmp, ___divsi3, ___modsi3, ___udivsi3,
 // ___umodsi3; nothing for other names.
 const GuestFastPath* guestcode_fast_path(std::string_view import_name);
+// All eight, for the checks that count what the linker answers.
+std::span<const GuestFastPath> guestcode_fast_paths();
 // Places a fast path; host_trampoline fills the literal of a memory routine (ignored otherwise).
 // Returns its address (ARM code, bit 0 clear).
 GuestAddr guestcode_place_fast_path(Environment& env, const GuestFastPath& path, GuestAddr host_trampoline);

@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 
+#include "runtime/guestcode/guest_code.h"
 #include "runtime/process/catalog.h"
 
 namespace vh {
@@ -62,7 +63,8 @@ std::set<std::string> answered_by(const LibraryCatalog& catalog) {
   return out;
 }
 
-// The names every library answers.
+// The names every library answers. The linker also answers the names of its placed ARM routines
+// (the division helpers have no host function), which the checks below count as answered.
 const std::set<std::string>& answered_by_any() {
   static const std::set<std::string> names = [] {
     std::set<std::string> out;
@@ -119,9 +121,10 @@ TEST_P(CatalogTest, EveryNameOfTheLibrarysPartsIsAnswered) {
   const std::set<std::string> answered = answered_by(GetParam().catalog());
   for (const auto& [name, listed] : listed_by(GetParam().folder)) {
     if (listed.unanswered)
-      EXPECT_FALSE(answered_by_any().contains(name)) << name << " (" << listed.part << ") is marked unanswered";
+      EXPECT_FALSE(answered_by_any().contains(name) || guestcode_fast_path(name)) << name << " (" << listed.part << ") is marked unanswered";
     else
-      EXPECT_TRUE(answered.contains(name)) << name << " (" << listed.part << ") is answered by another library or none";
+      EXPECT_TRUE(answered.contains(name) || guestcode_fast_path(name))
+          << name << " (" << listed.part << ") is answered by another library or none";
   }
 }
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "runtime/abi/stubs.h"
+#include "runtime/guestcode/guest_code.h"
 #include "runtime/process/catalog.h"
 
 namespace vh {
@@ -255,6 +256,9 @@ const std::map<std::string, Symbol>& symbols() {
         if (m.data_symbols)
           for (const DataSymbolEntry& e : m.data_symbols()) add(e.name, false, nullptr);
       }
+    // The linker places its own ARM routines for these; the division helpers have no host function.
+    for (const GuestFastPath& p : guestcode_fast_paths())
+      names.emplace(std::string(p.name.substr(1)), Symbol{"libSystem", true, nullptr});
     return names;
   }();
   return out;
