@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "common/plist.h"
+#include "common/plist_detail.h"
 #include "common/text.h"
 
 namespace vh {
@@ -186,17 +187,14 @@ class BinaryKeyedReader {
 
   bool run() {
     if (b_.size() < 8 + 32 || std::memcmp(b_.data(), "bplist00", 8) != 0) return false;
-    const uint8_t* t = b_.data() + b_.size() - 32;
-    offset_size_ = t[6];
-    ref_size_ = t[7];
-    count_ = be(t + 8, 8);
-    uint64_t top = be(t + 16, 8);
-    table_ = be(t + 24, 8);
-    if (offset_size_ < 1 || offset_size_ > 8 || ref_size_ < 1 || ref_size_ > 8) return false;
-    uint64_t trailer = b_.size() - 32;
-    if (count_ == 0 || top >= count_ || table_ < 8 || table_ > trailer || count_ > (trailer - table_) / offset_size_)
-      return false;
-    budget_ = uint64_t{b_.size()} * 64 + (uint64_t{1} << 20);
+    const std::optional<plist_detail::BinaryTrailer> t = plist_detail::read_binary_trailer(b_);
+    if (!t) return false;
+    offset_size_ = t->offset_size;
+    ref_size_ = t->ref_size;
+    count_ = t->count;
+    table_ = t->table;
+    const uint64_t top = t->top;
+    budget_ = plist_detail::binary_budget(b_.size());
     on_stack_.assign(count_, false);
     key_ids_.assign(count_, kNoKey);
 
@@ -249,11 +247,7 @@ class BinaryKeyedReader {
  private:
   static constexpr uint32_t kNoKey = 0xFFFFFFFFu;
 
-  static uint64_t be(const uint8_t* p, size_t n) {
-    uint64_t v = 0;
-    for (size_t i = 0; i < n; ++i) v = (v << 8) | p[i];
-    return v;
-  }
+  static constexpr auto be = plist_detail::read_be;
 
   bool charge(uint64_t cost) {
     if (cost > budget_) return false;
