@@ -2,7 +2,8 @@
    renderbuffer with the layer's storage as colour attachment 0 of a framebuffer, and
    presentRenderbuffer:. Built twice: an OpenGL ES 2.0 triangle drawn with the app's own shaders
    on a blue clear, and an OpenGL ES 1.1 game's set-up (the OES names) that clears to green. The
-   screenshot of the presented frame is checked. One line per case. */
+   screenshot of the presented frame is checked; built once more with an alert shown over the
+   OpenGL ES 2.0 picture, which the screenshot holds. One line per case. */
 #import <UIKit/UIKit.h>
 #import <QuartzCore/QuartzCore.h>
 #import <OpenGLES/EAGL.h>
@@ -68,6 +69,11 @@ static void triangle(void) {
     GLView *view = [[GLView alloc] initWithFrame:bounds];
     [window addSubview:view];
     [window makeKeyAndVisible];
+#ifdef WITH_ALERT
+    /* An alert over the picture: the screenshot of the presented frame shows it, as the window does. */
+    [[[[UIAlertView alloc] initWithTitle:@"Over the picture" message:nil delegate:nil cancelButtonTitle:@"OK"
+                       otherButtonTitles:nil] autorelease] show];
+#endif
     CAEAGLLayer *layer = (CAEAGLLayer *)[view layer];
     [layer setContentsScale:[[UIScreen mainScreen] scale]];
 
