@@ -31,6 +31,32 @@ T little_endian(std::span<const uint8_t> b) {
 }
 
 // Reads tables of one NIB archive, each from its own cursor.
+// The class-name lists of a keyed archive, made once per description entry ("$objects" member),
+// their names pooled by text: both keyed readers share them.
+class ClassListPool {
+ public:
+  std::optional<uint32_t> find(uint64_t entry) const {
+    auto it = by_entry_.find(entry);
+    return it == by_entry_.end() ? std::nullopt : std::optional<uint32_t>(it->second);
+  }
+  uint32_t add(DecodedArchive& a, uint64_t entry, std::vector<std::string> names) {
+    std::vector<uint32_t> list;
+    for (std::string& n : names) {
+      auto [it, fresh] = name_ids_.try_emplace(n, uint32_t(a.class_names.size()));
+      if (fresh) a.class_names.push_back(std::move(n));
+      list.push_back(it->second);
+    }
+    uint32_t id = uint32_t(a.class_lists.size());
+    a.class_lists.push_back(std::move(list));
+    by_entry_.emplace(entry, id);
+    return id;
+  }
+
+ private:
+  std::unordered_map<uint64_t, uint32_t> by_entry_;
+  std::unordered_map<std::string, uint32_t> name_ids_;
+};
+
 class NibReader {
  public:
   explicit NibReader(std::span<const uint8_t> bytes) : b_(bytes) {}
@@ -506,21 +532,10 @@ class BinaryKeyedReader {
   // The class-name list of the "$objects" member a "$class" names, made once per member; none
   // when the member is found wrong.
   std::optional<uint32_t> class_list_of(uint64_t entry) {
-    if (auto it = lists_by_entry_.find(entry); it != lists_by_entry_.end()) return it->second;
-    std::vector<uint32_t> list;
-    if (entry < objects_.size()) {
-      std::vector<std::string> names;
-      if (!class_names(objects_[entry], names)) return std::nullopt;
-      for (std::string& n : names) {
-        auto [it, fresh] = name_ids_.try_emplace(n, uint32_t(a_.class_names.size()));
-        if (fresh) a_.class_names.push_back(std::move(n));
-        list.push_back(it->second);
-      }
-    }
-    uint32_t id = uint32_t(a_.class_lists.size());
-    a_.class_lists.push_back(std::move(list));
-    lists_by_entry_.emplace(entry, id);
-    return id;
+    if (auto known = class_lists_.find(entry)) return known;
+    std::vector<std::string> names;
+    if (entry < objects_.size() && !class_names(objects_[entry], names)) return std::nullopt;
+    return class_lists_.add(a_, entry, std::move(names));
   }
 
   // A class description's names: its "$classes" strings, else its "$classname" (the last
@@ -570,8 +585,7 @@ class BinaryKeyedReader {
   std::unordered_map<uint32_t, size_t> positions_;  // key id -> value of the dictionary being read
   std::unordered_map<std::string, uint32_t> key_pool_;
   std::vector<uint64_t> objects_;
-  std::unordered_map<uint64_t, uint32_t> lists_by_entry_;
-  std::unordered_map<std::string, uint32_t> name_ids_;
+  ClassListPool class_lists_;
 };
 
 Failure read_keyed(std::span<const uint8_t> bytes, bool direct, DecodedArchive& a) {
@@ -595,22 +609,11 @@ Failure read_keyed(std::span<const uint8_t> bytes, bool direct, DecodedArchive& 
     if (fresh) a.keys.push_back(k);
     return it->second;
   };
-  std::unordered_map<uint64_t, uint32_t> lists_by_entry;
-  std::unordered_map<std::string, uint32_t> name_ids;
+  ClassListPool class_lists;
   auto class_list_of = [&](uint64_t entry) -> uint32_t {
-    if (auto it = lists_by_entry.find(entry); it != lists_by_entry.end()) return it->second;
-    std::vector<uint32_t> list;
-    if (entry < objects->size())
-      if (const PlistDict* d = (*objects)[entry].as_dict())
-        for (std::string& n : keyed_archive_class_names(*d)) {
-          auto [it, fresh] = name_ids.try_emplace(n, uint32_t(a.class_names.size()));
-          if (fresh) a.class_names.push_back(std::move(n));
-          list.push_back(it->second);
-        }
-    uint32_t id = uint32_t(a.class_lists.size());
-    a.class_lists.push_back(std::move(list));
-    lists_by_entry.emplace(entry, id);
-    return id;
+    if (auto known = class_lists.find(entry)) return *known;
+    const PlistDict* d = entry < objects->size() ? (*objects)[entry].as_dict() : nullptr;
+    return class_lists.add(a, entry, d ? keyed_archive_class_names(*d) : std::vector<std::string>{});
   };
   auto add_values = [&](ArchiveObject& o, const PlistDict& d, bool skip_class) {
     o.first_value = a.values.size();

@@ -404,14 +404,23 @@ int32_t _sqlite3_blob_open(Environment& env, GuestAddr h, GuestAddr db_name, Gue
   return rc;
 }
 
+// Takes the library object behind a guest handle out of its table and gives the handle back to
+// its pool, so a second close of the handle is a misuse: the object, or null for an unknown handle.
+template <typename T>
+T* take_handle(std::unordered_map<GuestAddr, T*>& table, SqliteHandlePool& handles, GuestAddr h) {
+  auto it = table.find(h);
+  if (it == table.end()) return nullptr;
+  T* object = it->second;
+  table.erase(it);
+  handles.release(h);
+  return object;
+}
+
 int32_t _sqlite3_blob_close(Environment& env, GuestAddr h) {
   if (!h) return SQLITE_OK;
   SqliteState& st = sqlite_state(env);
-  auto it = st.blobs.find(h);
-  if (it == st.blobs.end()) return kSqliteMisuse;
-  sqlite3_blob* blob = it->second;
-  st.blobs.erase(it);
-  st.blob_handles.release(h);
+  sqlite3_blob* blob = take_handle(st.blobs, st.blob_handles, h);
+  if (!blob) return kSqliteMisuse;
   int rc = sqlite3_blob_close(blob);
   sqlite_rethrow_pending(env);
   return rc;
@@ -493,12 +502,8 @@ int32_t _sqlite3_backup_step(Environment& env, GuestAddr h, int32_t pages) {
 int32_t _sqlite3_backup_finish(Environment& env, GuestAddr h) {
   if (!h) return SQLITE_OK;
   SqliteState& st = sqlite_state(env);
-  auto it = st.backups.find(h);
-  if (it == st.backups.end()) return kSqliteMisuse;
-  sqlite3_backup* b = it->second;
-  st.backups.erase(it);
-  st.backup_handles.release(h);
-  return sqlite3_backup_finish(b);
+  sqlite3_backup* b = take_handle(st.backups, st.backup_handles, h);
+  return b ? sqlite3_backup_finish(b) : kSqliteMisuse;
 }
 
 int32_t _sqlite3_backup_remaining(Environment& env, GuestAddr h) {
