@@ -81,17 +81,20 @@ TEST(KeychainFile, ReaderKeepsDictionariesAndDropsUnrestorableData) {
   const KeychainKey key = key_of(3);
   PlistDict a, b;
   a.set("acct", PlistValue("a"));
-  a.set("v_Data", PlistValue(PlistData{'p', 'w'}));
+  // The secret is long enough that random cipher bytes never spell it by chance (two bytes did,
+  // once in a few hundred runs).
+  const std::string secret = "a long password";
+  a.set("v_Data", PlistValue(PlistData(secret.begin(), secret.end())));
   b.set("acct", PlistValue("b"));
   PlistWriteResult file = keychain_write_items({a, b}, key);
   ASSERT_TRUE(file);
   std::string text(file.bytes.begin(), file.bytes.end());
-  EXPECT_EQ(text.find("pw"), std::string::npos);
+  EXPECT_EQ(text.find(secret), std::string::npos);
 
   std::vector<size_t> bad;
   auto items = keychain_read_items(file.bytes, [&] { return &key; }, [&](size_t i) { bad.push_back(i); });
   ASSERT_EQ(items.size(), 2u);
-  EXPECT_TRUE(*items[0].find("v_Data") == PlistValue(PlistData{'p', 'w'}));
+  EXPECT_TRUE(*items[0].find("v_Data") == PlistValue(PlistData(secret.begin(), secret.end())));
   EXPECT_TRUE(bad.empty());
 
   const KeychainKey other = key_of(4);
