@@ -134,6 +134,35 @@ long long gzoffset64(gzFile file);
 uLong adler32_combine64(uLong adler1, uLong adler2, long long len2);
 uLong crc32_combine64(uLong crc1, uLong crc2, long long len2);
 
+/* gzip headers */
+typedef struct gz_header_s {
+    int text;
+    uLong time;
+    int xflags;
+    int os;
+    Bytef *extra;
+    uInt extra_len;
+    uInt extra_max;
+    Bytef *name;
+    uInt name_max;
+    Bytef *comment;
+    uInt comm_max;
+    int hcrc;
+    int done;
+} gz_header;
+typedef gz_header *gz_headerp;
+int deflateSetHeader(z_streamp strm, gz_headerp head);
+int inflateGetHeader(z_streamp strm, gz_headerp head);
+
+/* inflate driven by the caller's input and output functions */
+typedef unsigned (*in_func)(void *, unsigned char **);
+typedef int (*out_func)(void *, unsigned char *, unsigned);
+int inflateBackInit_(z_streamp strm, int windowBits, unsigned char *window, const char *version, int stream_size);
+int inflateBack(z_streamp strm, in_func in, void *in_desc, out_func out, void *out_desc);
+int inflateBackEnd(z_streamp strm);
+
+#define inflateBackInit(strm, windowBits, window) \
+    inflateBackInit_((strm), (windowBits), (window), ZLIB_VERSION, (int)sizeof(z_stream))
 #define deflateInit(strm, level) deflateInit_((strm), (level), ZLIB_VERSION, (int)sizeof(z_stream))
 #define deflateInit2(strm, level, method, windowBits, memLevel, strategy) \
     deflateInit2_((strm), (level), (method), (windowBits), (memLevel), (strategy), ZLIB_VERSION, \

@@ -26,7 +26,8 @@ struct GzipFile {
   uint32_t buffer_size = 8192;  // gzbuffer's size, which bounds one gzprintf
 };
 
-using ZlibStream = std::variant<std::unique_ptr<DeflateStreamState>, std::unique_ptr<InflateStreamState>>;
+using ZlibStream = std::variant<std::unique_ptr<DeflateStreamState>, std::unique_ptr<InflateStreamState>,
+                                std::unique_ptr<InflateBackStreamState>>;
 
 struct ZlibStreamTable {
   std::unordered_map<GuestAddr, ZlibStream> streams;

@@ -104,12 +104,14 @@ GzipHeaderParser::Status GzipHeaderParser::feed(std::span<const uint8_t> in, siz
       case Field::ExtraLength:
         left_ |= uint32_t(in[i++]) << (8 * at_++);
         if (at_ == 2) {
+          xlen_ = left_;
           field_ = Field::Extra;
           if (left_ == 0) next_field();
         }
         break;
       case Field::Extra: {
         size_t n = std::min<size_t>(left_, in.size() - i);
+        keep(0, in.subspan(i, n));
         i += n;
         left_ -= uint32_t(n);
         if (left_ == 0) next_field();
@@ -118,12 +120,10 @@ GzipHeaderParser::Status GzipHeaderParser::feed(std::span<const uint8_t> in, siz
       case Field::Name:
       case Field::Comment: {
         const uint8_t* end = static_cast<const uint8_t*>(std::memchr(in.data() + i, 0, in.size() - i));
-        if (!end) {
-          i = in.size();
-        } else {
-          i = size_t(end - in.data()) + 1;
-          next_field();
-        }
+        size_t stop = end ? size_t(end - in.data()) + 1 : in.size();
+        keep(field_ == Field::Name ? 1 : 2, in.subspan(i, stop - i));
+        i = stop;
+        if (end) next_field();
         break;
       }
       case Field::HeaderCrc:
@@ -142,9 +142,49 @@ GzipHeaderParser::Status GzipHeaderParser::feed(std::span<const uint8_t> in, siz
   return field_ == Field::Done ? Status::Complete : Status::NeedMore;
 }
 
+void GzipHeaderParser::keep_fields(uint32_t extra_max, uint32_t name_max, uint32_t comment_max) {
+  limits_[0] = extra_max;
+  limits_[1] = name_max;
+  limits_[2] = comment_max;
+}
+
+void GzipHeaderParser::keep(int which, std::span<const uint8_t> bytes) {
+  std::vector<uint8_t>& kept = kept_[which];
+  size_t n = std::min<size_t>(bytes.size(), limits_[which] - std::min<size_t>(kept.size(), limits_[which]));
+  kept.insert(kept.end(), bytes.begin(), bytes.begin() + n);
+}
+
+// The header deflate writes for the app's record: the fixed part with its flags, the extra
+// field, name and comment that are present, and the low half of the CRC-32 of all that when the
+// record asks for a header CRC.
+std::vector<uint8_t> zlib_gzip_header_bytes(const GzipHeaderFields& f, int level, int strategy) {
+  std::vector<uint8_t> h = {0x1F, 0x8B, 0x08};
+  h.push_back(uint8_t((f.text ? 1 : 0) | (f.header_crc ? kFlagHeaderCrc : 0) | (f.extra ? kFlagExtra : 0) |
+                      (f.name ? kFlagName : 0) | (f.comment ? kFlagComment : 0)));
+  for (int i = 0; i < 4; i++) h.push_back(uint8_t(f.time >> (8 * i)));
+  h.push_back(level == 9 ? 2 : (strategy >= Z_HUFFMAN_ONLY || level < 2) ? 4 : 0);
+  h.push_back(f.system);
+  if (f.extra) {
+    h.push_back(uint8_t(f.extra->size()));
+    h.push_back(uint8_t(f.extra->size() >> 8));
+    h.insert(h.end(), f.extra->begin(), f.extra->end());
+  }
+  for (const auto* text : {&f.name, &f.comment}) {
+    if (!*text) continue;
+    h.insert(h.end(), (*text)->begin(), (*text)->end());
+    h.push_back(0);
+  }
+  if (f.header_crc) {
+    uint32_t crc = uint32_t(crc32_z(0, h.data(), h.size()));
+    h.push_back(uint8_t(crc));
+    h.push_back(uint8_t(crc >> 8));
+  }
+  return h;
+}
+
 // ---- deflate ----
 
-DeflateStreamState::DeflateStreamState(ZlibFormat f, int level) : format(f) {
+DeflateStreamState::DeflateStreamState(ZlibFormat f, int level_) : format(f), level(level_) {
   deflateInit2(&zs, level, Z_DEFLATED, f == ZlibFormat::Zlib ? kWindowBits : -kWindowBits, kMemLevel,
                Z_DEFAULT_STRATEGY);
 }
@@ -174,7 +214,17 @@ int guest_code(int z) {
 ZlibStep zlib_deflate_step(DeflateStreamState& s, std::span<const uint8_t> in, std::span<uint8_t> out,
                            uint32_t flush) {
   ZlibStep r;
-  if (s.format == ZlibFormat::Gzip && !s.header_written) {
+  if (s.format == ZlibFormat::Gzip && !s.header_written && !s.header.empty()) {
+    // The app's own header goes out as the output has room for it.
+    size_t n = std::min(s.header.size() - s.header_at, out.size());
+    if (n == 0) return ZlibStep{kZBufError, 0, 0, false};
+    std::memcpy(out.data(), s.header.data() + s.header_at, n);
+    s.header_at += n;
+    r.produced = uint32_t(n);
+    if (s.header_at < s.header.size()) return r;
+    s.header_written = true;
+    s.header.clear();
+  } else if (s.format == ZlibFormat::Gzip && !s.header_written) {
     if (out.size() <= 9) return ZlibStep{kZBufError, 0, 0, false};
     std::memcpy(out.data(), kGzipHeader, sizeof kGzipHeader);
     s.header_written = true;
@@ -189,7 +239,8 @@ ZlibStep zlib_deflate_step(DeflateStreamState& s, std::span<const uint8_t> in, s
     count_input(s, in, r.consumed);
     switch (z) {
       case Z_OK: r.code = kZOk; break;
-      case Z_BUF_ERROR: r.code = kZBufError; break;
+      // No room was left after the header: the call still made progress.
+      case Z_BUF_ERROR: r.code = r.produced ? kZOk : kZBufError; break;
       case Z_STREAM_END:
         s.finished = true;
         r.code = kZOk;
@@ -218,6 +269,10 @@ ZlibStep zlib_deflate_params(DeflateStreamState& s, std::span<const uint8_t> in,
   // Output only comes once input went in, and the gzip header went out with the first input.
   Pass p = run_pass(s.zs, in, out, [&](z_stream* zs) { return deflateParams(zs, level, strategy); });
   count_input(s, in, p.in);
+  if (p.z == Z_OK) {
+    s.level = level == Z_DEFAULT_COMPRESSION ? 6 : level;
+    s.strategy = strategy;
+  }
   return ZlibStep{guest_code(p.z), p.in, p.out, true};
 }
 
@@ -241,12 +296,19 @@ std::unique_ptr<DeflateStreamState> zlib_deflate_copy(DeflateStreamState& s) {
   copy->crc = s.crc;
   copy->size = s.size;
   copy->adler = s.adler;
+  copy->level = s.level;
+  copy->strategy = s.strategy;
+  copy->header_record = s.header_record;
+  copy->header = s.header;
+  copy->header_at = s.header_at;
   return copy;
 }
 
 void zlib_deflate_reset(DeflateStreamState& s) {
   deflateReset(&s.zs);
   s.header_written = s.finished = false;
+  s.header.clear();
+  s.header_at = 0;
   s.pending_at = s.pending_end = 0;
   s.crc = 0;
   s.size = 0;
@@ -323,10 +385,17 @@ void zlib_inflate_reset(InflateStreamState& s) {
   if (s.format != ZlibFormat::Automatic) make_decoder(s);
   s.phase = GzipPhase::Header;
   s.header = GzipHeaderParser{};
+  s.header_record = 0;  // a reset forgets the app's header record, as zlib's does
   s.trailer_len = 0;
   s.finished = false;
   s.crc = 0;
 }
+
+InflateBackStreamState::InflateBackStreamState(int window_bits) : window_size(1u << window_bits) {
+  inflateInit2(&zs, -window_bits);
+}
+
+InflateBackStreamState::~InflateBackStreamState() { inflateEnd(&zs); }
 
 // ---- one-shot calls ----
 
@@ -403,6 +472,7 @@ std::unique_ptr<InflateStreamState> zlib_inflate_copy(InflateStreamState& s) {
   copy->trailer_len = s.trailer_len;
   copy->finished = s.finished;
   copy->crc = s.crc;
+  copy->header_record = s.header_record;
   return copy;
 }
 

@@ -44,7 +44,25 @@ class GzipHeaderParser {
   // unless the header completes inside it).
   Status feed(std::span<const uint8_t> in, size_t& used);
 
+  // Keeps the extra field, the name and the comment as they pass, each up to its limit (the
+  // room the app's header record gives; 0 keeps nothing), for a header the app asked to see.
+  void keep_fields(uint32_t extra_max, uint32_t name_max, uint32_t comment_max);
+  // What the header said, once it is complete: the fixed part's flags, time, extra flags and
+  // system, the extra field's length, and the kept bytes of the fields (the name and the comment
+  // with their terminators while they fit).
+  uint8_t flags() const { return flags_; }
+  uint32_t time() const {
+    return uint32_t(fixed_[4]) | uint32_t(fixed_[5]) << 8 | uint32_t(fixed_[6]) << 16 | uint32_t(fixed_[7]) << 24;
+  }
+  uint8_t extra_flags() const { return fixed_[8]; }
+  uint8_t system() const { return fixed_[9]; }
+  uint32_t extra_length() const { return xlen_; }
+  const std::vector<uint8_t>& extra() const { return kept_[0]; }
+  const std::vector<uint8_t>& name() const { return kept_[1]; }
+  const std::vector<uint8_t>& comment() const { return kept_[2]; }
+
  private:
+  void keep(int which, std::span<const uint8_t> bytes);
   enum class Field : uint8_t { Fixed, ExtraLength, Extra, Name, Comment, HeaderCrc, Done, Bad };
   void next_field();
   Field field_ = Field::Fixed;
@@ -52,7 +70,20 @@ class GzipHeaderParser {
   uint8_t flags_ = 0;
   uint32_t at_ = 0;    // bytes of the current field read so far
   uint32_t left_ = 0;  // bytes still to skip in the extra field
+  uint32_t xlen_ = 0;  // the extra field's length
+  uint32_t limits_[3] = {};
+  std::vector<uint8_t> kept_[3];  // extra, name, comment
 };
+
+// A gzip header of the app's own (deflateSetHeader): its bytes as the compressor writes them,
+// the fixed part through the header CRC.
+struct GzipHeaderFields {
+  bool text = false, header_crc = false;
+  uint32_t time = 0;
+  uint8_t system = 0;
+  std::optional<std::vector<uint8_t>> extra, name, comment;  // name and comment without terminator
+};
+std::vector<uint8_t> zlib_gzip_header_bytes(const GzipHeaderFields& f, int level, int strategy);
 
 struct DeflateStreamState {
   DeflateStreamState(ZlibFormat format, int level);
@@ -69,6 +100,10 @@ struct DeflateStreamState {
   uint32_t crc = 0;    // CRC-32 of the input consumed since init or reset
   uint32_t size = 0;   // its length, modulo 2^32
   uint32_t adler = 1;  // its Adler-32
+  int level = 6, strategy = 0;  // as made or last changed by deflateParams
+  uint32_t header_record = 0;   // the app's gz_header that deflateSetHeader gave, or 0
+  std::vector<uint8_t> header;  // the app's header while it goes out (header_at of it so far)
+  size_t header_at = 0;
 };
 
 // One deflate call: the flush word 0 is no flush, 1 and 2 a sync flush, 3 a full flush, any
@@ -104,6 +139,7 @@ struct InflateStreamState {
   uint8_t trailer_len = 0;
   bool finished = false;  // the decompressor reached the end of the deflate data
   uint32_t crc = 0;       // CRC-32 of all output of a gzip stream
+  uint32_t header_record = 0;  // the app's gz_header that inflateGetHeader gave, or 0
 };
 
 // One inflate call. zlib's decompressor ends the data as soon as it is in the input, also when
@@ -113,6 +149,19 @@ void zlib_inflate_reset(InflateStreamState& s);
 // inflateSync over the app's input: skips to the next full-flush point; no output.
 ZlibStep zlib_inflate_sync(InflateStreamState& s, std::span<const uint8_t> in);
 std::unique_ptr<InflateStreamState> zlib_inflate_copy(InflateStreamState& s);
+
+// The decompressor of inflateBack: raw deflate data with a window of 2^window_bits bytes, each
+// call of inflateBack one stream from its start.
+struct InflateBackStreamState {
+  explicit InflateBackStreamState(int window_bits);
+  ~InflateBackStreamState();
+  InflateBackStreamState(const InflateBackStreamState&) = delete;
+  InflateBackStreamState& operator=(const InflateBackStreamState&) = delete;
+
+  z_stream zs{};
+  uint32_t window = 0;  // the app's window, which the decoded bytes pass through to its out function
+  uint32_t window_size;
+};
 
 // One-shot compression into at most dest_len bytes: kZOk with the stream in out, kZBufError when
 // it is longer, kZStreamError when the compressor fails.

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "runtime/abi/adapter.h"
+#include "runtime/alloc/heap.h"
 #include "runtime/core/env.h"
+#include "runtime/core/run_loop.h"
 #include "runtime/data/zlib/state.h"
 
 namespace vh {
@@ -102,11 +104,42 @@ int32_t _deflateInit_(Environment& env, GuestAddr strm, int32_t level, GuestAddr
   return _deflateInit2_(env, strm, level, Z_DEFLATED, 15, 8, 0, version, size);
 }
 
+// The app's gz_header, 32-bit layout (52 bytes).
+enum : GuestSize {
+  kHeadText = 0, kHeadTime = 4, kHeadXflags = 8, kHeadOs = 12, kHeadExtra = 16, kHeadExtraLen = 20,
+  kHeadExtraMax = 24, kHeadName = 28, kHeadNameMax = 32, kHeadComment = 36, kHeadCommMax = 40, kHeadHcrc = 44,
+  kHeadDone = 48, kHeadSize = 52,
+};
+
+// The header the app's record describes, read when the header goes out, as zlib reads it then.
+// The extra field holds at most 65535 bytes (its length is two bytes); names and comments end at
+// their terminators.
+std::vector<uint8_t> app_gzip_header(Environment& env, const DeflateStreamState& s) {
+  const GuestMemory& mem = env.mem();
+  const GuestAddr h = s.header_record;
+  GzipHeaderFields f;
+  f.text = mem.read_u32(h + kHeadText) != 0;
+  f.time = mem.read_u32(h + kHeadTime);
+  f.system = uint8_t(mem.read_u32(h + kHeadOs));
+  f.header_crc = mem.read_u32(h + kHeadHcrc) != 0;
+  if (GuestAddr extra = mem.read_u32(h + kHeadExtra)) {
+    auto bytes = mem.bytes(extra, mem.read_u32(h + kHeadExtraLen) & 0xFFFF);
+    f.extra.emplace(bytes.begin(), bytes.end());
+  }
+  for (auto [field, out] : {std::pair{kHeadName, &f.name}, std::pair{kHeadComment, &f.comment}})
+    if (GuestAddr text = mem.read_u32(h + field)) {
+      std::string_view t = mem.cstr_bytes(text);
+      out->emplace(t.begin(), t.end());
+    }
+  return zlib_gzip_header_bytes(f, s.level, s.strategy);
+}
+
 int32_t _deflate(Environment& env, GuestAddr strm, uint32_t flush) {
   GuestMemory& mem = env.mem();
   StreamBuffers b = read_buffers(mem, strm);
   DeflateStreamState* s = find<DeflateStreamState>(env, strm);
   if (!s) return kZStreamError;
+  if (s->header_record && !s->header_written && s->header.empty()) s->header = app_gzip_header(env, *s);
   ZlibStep r = zlib_deflate_step(*s, b.in, b.out, flush);
   if (r.touched) write_progress(mem, strm, b, r, s->format == ZlibFormat::Gzip ? s->crc : s->adler);
   return r.code;
@@ -137,12 +170,73 @@ int32_t _inflateInit_(Environment& env, GuestAddr strm, GuestAddr version, int32
   return _inflateInit2_(env, strm, 15, version, size);
 }
 
+// deflateSetHeader: a gzip stream writes the app's header in place of the plain one. The record is
+// read when the header goes out (the first deflate call after init or reset).
+int32_t _deflateSetHeader(Environment& env, GuestAddr strm, GuestAddr head) {
+  DeflateStreamState* s = find<DeflateStreamState>(env, strm);
+  if (!s || s->format != ZlibFormat::Gzip) return kZStreamError;
+  s->header_record = head;
+  return kZOk;
+}
+
+// inflateGetHeader: a stream that may read gzip data fills the app's record with the header it
+// reads. done is 0 until then, 1 once the header is read, -1 when the data turned out to be zlib.
+int32_t _inflateGetHeader(Environment& env, GuestAddr strm, GuestAddr head) {
+  InflateStreamState* s = find<InflateStreamState>(env, strm);
+  if (!s || s->format == ZlibFormat::Zlib || s->format == ZlibFormat::Raw) return kZStreamError;
+  const GuestMemory& mem = env.mem();
+  mem.write_u32(head + kHeadDone, 0);
+  if (s->phase != GzipPhase::Header) return kZOk;  // the header has passed: nothing more to report
+  auto room = [&](GuestSize buffer, GuestSize max) {
+    return mem.read_u32(head + buffer) ? mem.read_u32(head + max) : 0;
+  };
+  s->header.keep_fields(room(kHeadExtra, kHeadExtraMax), room(kHeadName, kHeadNameMax),
+                        room(kHeadComment, kHeadCommMax));
+  s->header_record = head;
+  return kZOk;
+}
+
+// Hands the header just read to the app's record, once: the fixed fields, each field that is
+// present as far as its buffer has room (a field that is absent clears its pointer) and done.
+void report_gzip_header(Environment& env, InflateStreamState& s) {
+  const GuestAddr h = s.header_record;
+  s.header_record = 0;
+  const GuestMemory& mem = env.mem();
+  if (s.format == ZlibFormat::Zlib) {
+    mem.write_u32(h + kHeadDone, uint32_t(-1));
+    return;
+  }
+  const GzipHeaderParser& p = s.header;
+  mem.write_u32(h + kHeadText, p.flags() & 1);
+  mem.write_u32(h + kHeadTime, p.time());
+  mem.write_u32(h + kHeadXflags, p.extra_flags());
+  mem.write_u32(h + kHeadOs, p.system());
+  struct Field {
+    uint8_t flag;
+    GuestSize pointer;
+    const std::vector<uint8_t>& kept;
+  };
+  for (const Field& f : {Field{0x04, kHeadExtra, p.extra()}, Field{0x08, kHeadName, p.name()},
+                         Field{0x10, kHeadComment, p.comment()}}) {
+    if (!(p.flags() & f.flag)) {
+      mem.write_u32(h + f.pointer, 0);
+      continue;
+    }
+    if (GuestAddr buffer = mem.read_u32(h + f.pointer); buffer && !f.kept.empty()) mem.write_bytes(buffer, f.kept);
+  }
+  if (p.flags() & 0x04) mem.write_u32(h + kHeadExtraLen, p.extra_length());
+  mem.write_u32(h + kHeadHcrc, (p.flags() >> 1) & 1);
+  mem.write_u32(h + kHeadDone, 1);
+}
+
 int32_t _inflate(Environment& env, GuestAddr strm, uint32_t) {
   GuestMemory& mem = env.mem();
   StreamBuffers b = read_buffers(mem, strm);
   InflateStreamState* s = find<InflateStreamState>(env, strm);
   if (!s) return kZStreamError;
   ZlibStep r = zlib_inflate_step(*s, b.in, b.out);
+  if (s->header_record && (s->format == ZlibFormat::Zlib || s->phase != GzipPhase::Header))
+    report_gzip_header(env, *s);
   if (!r.touched) return r.code;
   // gzip: the CRC-32 of all output; zlib and raw: the Adler-32 of this call's output, continued
   // (when the stream asks for its dictionary: the dictionary's identifier).
@@ -364,6 +458,81 @@ GuestAddr _get_crc_table(Environment& env) {
   return t.crc_table;
 }
 
+// ---- inflateBack: the app's input and output functions drive the decompressor ----
+
+int32_t _inflateBackInit_(Environment& env, GuestAddr strm, int32_t window_bits, GuestAddr window, GuestAddr,
+                          int32_t) {
+  if (!strm || !window || window_bits < 8 || window_bits > 15) return kZStreamError;
+  auto s = std::make_unique<InflateBackStreamState>(window_bits);
+  s->window = window;
+  env.mem().check(window, s->window_size);
+  table(env).streams[strm] = std::move(s);
+  env.mem().write_u32(strm + kMsg, 0);
+  env.mem().write_u32(strm + kState, strm);
+  return kZOk;
+}
+
+// One raw deflate stream from its start: input from the z_stream's buffer first, then from
+// in(in_desc, &buffer) each time it runs dry; the output gathers in the app's window and goes to
+// out(out_desc, window, length) each time the window is full and once more at the end. Z_BUF_ERROR
+// when in gives nothing (next_in then 0) or out refuses; the unused input is left in the z_stream.
+int32_t _inflateBack(Environment& env, GuestAddr strm, GuestAddr in_fn, GuestAddr in_desc, GuestAddr out_fn,
+                     GuestAddr out_desc) {
+  InflateBackStreamState* s = find<InflateBackStreamState>(env, strm);
+  if (!s) return kZStreamError;
+  GuestMemory& mem = env.mem();
+  inflateReset(&s->zs);
+  GuestAddr next = mem.read_u32(strm + kNextIn);
+  GuestSize have = next ? mem.read_u32(strm + kAvailIn) : 0;
+  std::vector<uint8_t> window(s->window_size);
+  GuestSize filled = 0;
+  // Each output call takes the bytes since the last one, which the app may keep or change.
+  auto hand_out = [&](GuestSize n) {
+    mem.write_bytes(s->window, std::span<const uint8_t>(window.data(), n));
+    return uint32_t(env_call_guest(env, out_fn, {out_desc, s->window, n})) == 0;
+  };
+  GuestAddr buffer_word = 0;
+  int32_t code = kZOk;
+  while (code == kZOk) {
+    if (have == 0) {
+      if (!buffer_word) buffer_word = env_heap(env).alloc(4);
+      mem.write_u32(buffer_word, 0);
+      have = uint32_t(env_call_guest(env, in_fn, {in_desc, buffer_word}));
+      next = mem.read_u32(buffer_word);
+      if (have == 0) {
+        next = 0;
+        code = kZBufError;
+        break;
+      }
+    }
+    std::span<const uint8_t> input = mem.bytes(next, have);
+    s = find<InflateBackStreamState>(env, strm);  // the app's functions may have ended the stream
+    if (!s) return kZStreamError;
+    s->zs.next_in = const_cast<Bytef*>(input.data());
+    s->zs.avail_in = uInt(input.size());
+    s->zs.next_out = window.data() + filled;
+    s->zs.avail_out = uInt(window.size() - filled);
+    int z = inflate(&s->zs, Z_NO_FLUSH);
+    GuestSize used = have - GuestSize(s->zs.avail_in);
+    next += used;
+    have -= used;
+    filled = GuestSize(window.size() - s->zs.avail_out);
+    if (z == Z_STREAM_END) {
+      code = filled == 0 || hand_out(filled) ? kZStreamEnd : kZBufError;
+    } else if (z != Z_OK && z != Z_BUF_ERROR) {
+      mem.write_u32(strm + kMsg, static_text(env, table(env).data_error_text, "invalid compressed data"));
+      code = kZDataError;
+    } else if (filled == window.size()) {
+      filled = 0;
+      if (!hand_out(GuestSize(window.size()))) code = kZBufError;
+    }
+  }
+  if (buffer_word) env_heap(env).free(buffer_word);
+  mem.write_u32(strm + kNextIn, next);
+  mem.write_u32(strm + kAvailIn, have);
+  return code;
+}
+
 GuestAddr _zlibVersion(Environment& env) { return static_text(env, table(env).version_text, "1.2.5"); }
 
 constexpr HostFunctionEntry kZlibTable[] = {
@@ -405,6 +574,11 @@ constexpr HostFunctionEntry kZlibTable[] = {
     {"_crc32_combine64", host_fn<&_crc32_combine64>},
     {"_zlibCompileFlags", host_fn<&_zlibCompileFlags>},
     {"_zError", host_fn<&_zError>},
+    {"_deflateSetHeader", host_fn<&_deflateSetHeader>},
+    {"_inflateGetHeader", host_fn<&_inflateGetHeader>},
+    {"_inflateBackInit_", host_fn<&_inflateBackInit_>},
+    {"_inflateBack", host_fn<&_inflateBack>},
+    {"_inflateBackEnd", host_fn<&_deflateEnd>},
 };
 
 }  // namespace
