@@ -189,6 +189,8 @@ std::variant<GuestAddr, std::string> dyld_resolve_symbol(Environment& env, std::
     return done(dyld_trampoline_address(index));
   }
   if (starts_with(name, kEhType)) {
+    // The compiler gives the app's own exception classes their records in the app itself.
+    if (const MachOSymbol* s = dyld_find_defined_symbol(linker.image, name)) return done(defined_symbol_address(*s));
     std::string_view cls = name.substr(kEhType.size());
     if (auto a = hook_or_none(env.hooks.ehtype_record, env, cls)) return done(*a);
     return "missing exception type for class " + std::string(cls);

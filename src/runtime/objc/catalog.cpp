@@ -2,6 +2,7 @@
 // symbols, its host class tables and its category lists. A module of this group adds its line here.
 #include "runtime/objc/catalog.h"
 
+#include "runtime/objc/block_imps.h"
 #include "runtime/objc/blocks.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
@@ -24,6 +25,7 @@ constexpr ModuleTables kModules[] = {
     {"libobjc", &objc_weak_functions, nullptr},
     {"libobjc", &objc_runtime_api_functions, nullptr},
     {"libobjc", &objc_unwind_functions, &objc_unwind_data_symbols},
+    {"libobjc", &objc_block_imp_functions, nullptr},
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "runtime/objc/objc_env.h"
 #include "runtime/objc/raise.h"
 #include "runtime/objc/registry.h"
+#include "runtime/objc/runtime_api.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/core/run_loop.h"
 
@@ -222,6 +223,10 @@ ImpReceiver objc_resolve_unrecognized(Environment& env, GuestAddr receiver, Gues
     ClassRecord* cr = rt.record(c);
     c = cr ? cr->superclass : 0;
   }
+
+  // A forward handler of the app's own takes every message no class answers, as the method would.
+  const ApiState& st = rt.api.get();
+  if (GuestAddr handler = stret ? st.forward_handler_stret : st.forward_handler) return {handler, receiver};
 
   // A class forwards when it (or a superclass below NSObject) implements these itself.
   auto forwards = [&](GuestAddr question, GuestAddr root_imp) {
@@ -437,7 +442,10 @@ void _objc_msgSendSuper2_stret(Environment& env, GuestAddr, GuestAddr super_rec,
 }
 
 // Sends the message in the registers again through _objc_msgSend, which takes the miss path.
-void _objc_msgForward(Environment& env) { env_cpu(env).set_pc(dyld_lookup_symbol(env, "_objc_msgSend").value_or(0)); }
+void _objc_msgForward(Environment& env) {
+  if (GuestAddr handler = objc_runtime(env).api.get().forward_handler) return env_cpu(env).set_pc(handler);
+  env_cpu(env).set_pc(dyld_lookup_symbol(env, "_objc_msgSend").value_or(0));
+}
 
 // The sends are leaf calls: a send that needs more than a cache hit (+initialize, the miss path,
 // a host method that is not a leaf) leaves the interrupt hook for the ordinary path before it

@@ -706,6 +706,7 @@ GuestAddr _class_getMethodImplementation_stret(Environment& env, GuestAddr cls, 
 // Sends the message of a structure-returning call (r0 the result, r1 the receiver, r2 the
 // selector) again through _objc_msgSend_stret, which takes the miss path.
 void _objc_msgForward_stret(Environment& env) {
+  if (GuestAddr handler = api(env).forward_handler_stret) return env_cpu(env).set_pc(handler);
   env_cpu(env).set_pc(dyld_lookup_symbol(env, "_objc_msgSend_stret").value_or(0));
 }
 
@@ -890,6 +891,229 @@ bool _objc_opt_respondsToSelector(Environment& env, GuestAddr obj, GuestAddr sel
 
 void _objc_setEnumerationMutationHandler(Environment& env, GuestAddr handler) { api(env).mutation_handler = handler; }
 
+// ---- images ----
+
+std::string executable_path(Environment& env) { return env.fs.bundle_path + "/" + env.fs.executable_name; }
+
+GuestAddr image_name_text(Environment& env, const std::string& name) {
+  auto& texts = api(env).image_name_texts;
+  if (auto it = texts.find(name); it != texts.end()) return it->second;
+  GuestAddr at = mem_static_alloc(env, GuestSize(name.size() + 1));
+  env_memory(env).write_cstr(at, name);
+  api(env).image_name_texts.emplace(name, at);
+  return at;
+}
+
+constexpr std::string_view kObjcImage = "/usr/lib/libobjc.A.dylib";
+
+// The library a system class comes from: the one the app imports it from (its bind records or
+// its symbol table name the library), else the framework its name's prefix belongs to.
+std::string system_class_image(Environment& env, const std::string& name) {
+  const MachOImage& image = env.linker.image;
+  const std::string symbol = "_OBJC_CLASS_$_" + name;
+  auto library = [&](int32_t ordinal) -> std::optional<std::string> {
+    if (ordinal < 1 || size_t(ordinal) > image.dylibs.size()) return std::nullopt;
+    return image.dylibs[size_t(ordinal) - 1].name;
+  };
+  for (const auto* binds : {&image.binds, &image.lazy_binds})
+    for (const BindRecord& b : *binds)
+      if (b.symbol_name == symbol)
+        if (auto lib = library(b.library_ordinal)) return *lib;
+  for (const MachOSymbol& sym : image.symbols)
+    if (sym.is_import() && sym.name == symbol)
+      if (auto lib = library((sym.desc >> 8) & 0xFF)) return *lib;
+  if (name == "NSObject" || name == "Protocol" || name == "Object") return std::string(kObjcImage);
+  struct Prefix {
+    std::string_view prefix, framework;
+  };
+  static constexpr Prefix kPrefixes[] = {
+      {"NSManaged", "CoreData"},      {"NSPersistent", "CoreData"},  {"NSFetch", "CoreData"},
+      {"NSEntity", "CoreData"},       {"UI", "UIKit"},               {"CA", "QuartzCore"},
+      {"CL", "CoreLocation"},         {"CM", "CoreMotion"},          {"EAGL", "OpenGLES"},
+      {"GLK", "GLKit"},               {"AVAudio", "AVFoundation"},   {"MP", "MediaPlayer"},
+      {"GK", "GameKit"},              {"SK", "StoreKit"},            {"ABPeople", "AddressBookUI"},
+      {"ABNewPerson", "AddressBookUI"}, {"ABPerson", "AddressBookUI"}, {"ABUnknown", "AddressBookUI"},
+      {"EKEvent", "EventKit"},        {"EK", "EventKit"},            {"ADBanner", "iAd"},
+      {"MF", "MessageUI"},            {"TW", "Twitter"},             {"AC", "Accounts"},
+      {"CT", "CoreTelephony"},        {"NS", "Foundation"},
+  };
+  std::string_view framework = "Foundation";
+  for (const Prefix& p : kPrefixes)
+    if (name.starts_with(p.prefix)) {
+      framework = p.framework;
+      break;
+    }
+  return "/System/Library/Frameworks/" + std::string(framework) + ".framework/" + std::string(framework);
+}
+
+// The path of the image that defines the class: the app's executable as the app sees it for its
+// own classes, a system library's install name for the system's; NULL for a class made at run
+// time and for an address that is no class.
+GuestAddr _class_getImageName(Environment& env, GuestAddr cls) {
+  ObjcRuntime& rt = objc_runtime(env);
+  if (GuestAddr* c = rt.metaclass_to_class.find(cls)) cls = *c;
+  ClassRecord* r = rt.record(cls);
+  if (!r || rt.placeholders.count(cls) || api(env).made_at_run_time.count(cls)) return 0;
+  return image_name_text(env, r->is_host ? system_class_image(env, r->name) : executable_path(env));
+}
+
+// The loaded images: the app's executable, then the libraries it loads (the runtime's own among
+// them), in its load commands' order.
+GuestAddr _objc_copyImageNames(Environment& env, GuestAddr count_out) {
+  std::vector<std::string> names = {executable_path(env)};
+  for (const MachODylib& d : env.linker.image.dylibs)
+    if (std::find(names.begin(), names.end(), d.name) == names.end()) names.push_back(d.name);
+  if (std::find(names.begin(), names.end(), kObjcImage) == names.end()) names.emplace_back(kObjcImage);
+  std::vector<GuestAddr> texts;
+  for (const std::string& n : names) texts.push_back(image_name_text(env, n));
+  return copy_list(env, texts, count_out);
+}
+
+// ---- changing classes ----
+
+// A property of that name gets the new attributes; without one the class gains it.
+void _class_replaceProperty(Environment& env, GuestAddr cls, GuestAddr name_ptr, GuestAddr attributes,
+                            uint32_t count) {
+  if (!cls || !name_ptr || !objc_runtime(env).record(cls)) return;
+  const std::string name = read_name(env, name_ptr);
+  for (GuestAddr p : objc_class_property_list(env, cls))
+    if (read_name(env, env_memory(env).read_u32(p)) == name) {
+      env_system_memory(env).write_u32(p + 4, class_text(env, cls, attribute_text(env, attributes, count)));
+      return;
+    }
+  _class_addProperty(env, cls, name_ptr, attributes, count);
+}
+
+// Puts the class below another superclass (Nil: a root class) and its metaclass below that
+// class's metaclass; answers the old superclass. Lookups see the change at once.
+GuestAddr _class_setSuperclass(Environment& env, GuestAddr cls, GuestAddr super) {
+  ObjcRuntime& rt = objc_runtime(env);
+  ClassRecord* r = rt.record(cls);
+  ClassRecord* sr = super ? rt.record(super) : nullptr;
+  if (!r || r->is_metaclass || (super && (!sr || sr->is_metaclass)) || super == cls) return 0;
+  for (GuestAddr c = super; c;) {  // never below itself
+    if (c == cls) return 0;
+    ClassRecord* cr = rt.record(c);
+    c = cr ? cr->superclass : 0;
+  }
+  const GuestAddr old = r->superclass, meta = r->metaclass;
+  const GuestAddr meta_super = super ? sr->metaclass : cls;
+  r->superclass = super;
+  if (ClassRecord* mr = rt.record(meta)) mr->superclass = meta_super;
+  const GuestMemory& sys = env_system_memory(env);
+  sys.write_u32(cls + 4, super);
+  sys.write_u32(meta + 4, meta_super);
+  rt.cxx_methods.clear();
+  objc_invalidate_method_cache(rt);
+  return old;
+}
+
+// A new class of that name with the original's superclass, methods, instance variables,
+// protocols and properties, registered at once.
+GuestAddr _objc_duplicateClass(Environment& env, GuestAddr original, GuestAddr name_ptr, uint32_t extra) {
+  ObjcRuntime& rt = objc_runtime(env);
+  ClassRecord* o = rt.record(original);
+  if (!o || o->is_metaclass || !name_ptr) return 0;
+  const std::vector<GuestAddr> properties = objc_class_property_list(env, original);
+  GuestAddr cls = _objc_allocateClassPair(env, o->superclass, name_ptr, extra);
+  if (!cls) return 0;
+  o = rt.record(original);
+  ClassRecord* r = rt.record(cls);
+  r->methods = o->methods;
+  r->ivars = o->ivars;
+  r->protocols = o->protocols;
+  r->instance_size = o->instance_size;
+  env_system_memory(env).write_u32(r->ro + 8, r->instance_size);
+  if (ClassRecord* om = rt.record(o->metaclass); om && rt.record(r->metaclass))
+    rt.record(r->metaclass)->methods = om->methods;
+  if (!properties.empty()) api(env).added_properties[cls] = properties;
+  _objc_registerClassPair(env, cls);
+  objc_invalidate_method_cache(rt);
+  return cls;
+}
+
+// No image loads after start-up: every class the app can name exists already, and a name
+// without a class gets the placeholder the registry gives unknown names.
+GuestAddr _objc_getFutureClass(Environment& env, GuestAddr name_ptr) {
+  if (!name_ptr) return 0;
+  return objc_class_by_name_or_placeholder(env, read_name(env, name_ptr));
+}
+void _objc_setFutureClass(Environment&, GuestAddr, GuestAddr) {}
+
+// ---- protocols made at run time ----
+
+constexpr GuestSize kProtocolRecordSize = 40;  // protocol_t with its size and flags words
+
+GuestAddr _objc_allocateProtocol(Environment& env, GuestAddr name_ptr) {
+  ObjcRuntime& rt = objc_runtime(env);
+  if (!name_ptr) return 0;
+  const std::string name = read_name(env, name_ptr);
+  if (rt.protocols_by_name.contains(name)) return 0;
+  const GuestMemory& mem = env_memory(env);
+  GuestAddr p = env_heap(env).alloc(kProtocolRecordSize);
+  mem.fill(p, 0, kProtocolRecordSize);
+  mem.write_u32(p, objc_find_class_by_name(rt, "Protocol").value_or(0));
+  mem.write_u32(p + kProtoName, heap_text(env, name));
+  mem.write_u32(p + 32, kProtocolRecordSize);
+  api(env).protocols_under_construction.insert(p);
+  return p;
+}
+
+// From now on the protocol is found by name and takes no more additions.
+void _objc_registerProtocol(Environment& env, GuestAddr p) {
+  if (!api(env).protocols_under_construction.erase(p)) return;
+  objc_runtime(env).protocols_by_name.emplace(read_name(env, env_memory(env).read_u32(p + kProtoName)), p);
+}
+
+// A list of the protocol's one entry longer: a new heap block with the old entries and the new
+// one, the old block freed. Method and property lists have a header of entry size and count, a
+// protocol list a count word alone.
+void append_to_list(Environment& env, GuestAddr slot, bool counted_header, GuestSize entry_size,
+                    std::span<const uint32_t> entry) {
+  const GuestMemory& mem = env_memory(env);
+  const GuestAddr old = mem.read_u32(slot);
+  const GuestSize header = counted_header ? 8 : 4;
+  const uint32_t n = old ? mem.read_u32(old + header - 4) : 0;
+  GuestAddr list = env_heap(env).alloc(header + entry_size * (n + 1));
+  if (counted_header) mem.write_u32(list, entry_size);
+  mem.write_u32(list + header - 4, n + 1);
+  if (n) mem.copy_within(old + header, list + header, entry_size * n);
+  for (size_t i = 0; i < entry.size(); i++) mem.write_u32(list + header + entry_size * n + 4 * GuestSize(i), entry[i]);
+  mem.write_u32(slot, list);
+  if (old) env_heap(env).free(old);
+}
+
+void _protocol_addMethodDescription(Environment& env, GuestAddr p, GuestAddr sel, GuestAddr types, uint32_t required,
+                                    uint32_t instance) {
+  if (!sel || !api(env).protocols_under_construction.count(p)) return;
+  const GuestAddr slot = p + kProtoMethods + ((instance & 0xFF) ? 0 : 4) + ((required & 0xFF) ? 0 : 8);
+  const uint32_t entry[3] = {sel, heap_text(env, types ? read_name(env, types) : std::string()), 0};
+  append_to_list(env, slot, true, 12, entry);
+}
+
+void _protocol_addProtocol(Environment& env, GuestAddr p, GuestAddr addition) {
+  if (!addition || !api(env).protocols_under_construction.count(p)) return;
+  const uint32_t entry[1] = {addition};
+  append_to_list(env, p + kProtoProtocols, false, 4, entry);
+}
+
+// The era's protocols hold required instance properties only; other kinds are ignored.
+void _protocol_addProperty(Environment& env, GuestAddr p, GuestAddr name_ptr, GuestAddr attributes, uint32_t count,
+                           uint32_t required, uint32_t instance) {
+  if (!name_ptr || !(required & 0xFF) || !(instance & 0xFF) || !api(env).protocols_under_construction.count(p))
+    return;
+  const uint32_t entry[2] = {heap_text(env, read_name(env, name_ptr)),
+                             heap_text(env, attribute_text(env, attributes, count))};
+  append_to_list(env, p + kProtoInstanceProperties, true, 8, entry);
+}
+
+// ---- the app's forwarding ----
+
+void _objc_setForwardHandler(Environment& env, GuestAddr handler, GuestAddr handler_stret) {
+  api(env).forward_handler = handler;
+  api(env).forward_handler_stret = handler_stret;
+}
+
 constexpr HostFunctionEntry kRuntimeApiFunctions[] = {
     {"_objc_getClass", host_fn<&_objc_getClass>},
     {"_objc_lookUpClass", host_fn<&_objc_getClass>},
@@ -994,6 +1218,19 @@ constexpr HostFunctionEntry kRuntimeApiFunctions[] = {
     {"_objc_opt_isKindOfClass", host_fn<&_objc_opt_isKindOfClass>},
     {"_objc_opt_respondsToSelector", host_fn<&_objc_opt_respondsToSelector>},
     {"_objc_setEnumerationMutationHandler", host_fn<&_objc_setEnumerationMutationHandler>},
+    {"_class_getImageName", host_fn<&_class_getImageName>},
+    {"_objc_copyImageNames", host_fn<&_objc_copyImageNames>},
+    {"_class_replaceProperty", host_fn<&_class_replaceProperty>},
+    {"_class_setSuperclass", host_fn<&_class_setSuperclass>},
+    {"_objc_duplicateClass", host_fn<&_objc_duplicateClass>},
+    {"_objc_getFutureClass", host_fn<&_objc_getFutureClass>},
+    {"_objc_setFutureClass", host_fn<&_objc_setFutureClass>},
+    {"_objc_allocateProtocol", host_fn<&_objc_allocateProtocol>},
+    {"_objc_registerProtocol", host_fn<&_objc_registerProtocol>},
+    {"_protocol_addMethodDescription", host_fn<&_protocol_addMethodDescription>},
+    {"_protocol_addProtocol", host_fn<&_protocol_addProtocol>},
+    {"_protocol_addProperty", host_fn<&_protocol_addProperty>},
+    {"_objc_setForwardHandler", host_fn<&_objc_setForwardHandler>},
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <span>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -29,6 +30,13 @@ struct ApiState {
   std::unordered_map<GuestAddr, int32_t> class_versions;  // class_setVersion's, 0 until set
   GuestAddr msg_forward_stret = 0;                        // the shared "_objc_msgForward_stret"
   GuestAddr mutation_handler = 0;  // objc_setEnumerationMutationHandler's guest function, or 0
+  // objc_setForwardHandler's guest functions: what a message no class answers runs in place of
+  // the system's forwarding (0: the system's own).
+  GuestAddr forward_handler = 0, forward_handler_stret = 0;
+  // Protocols made by objc_allocateProtocol that objc_registerProtocol has not registered yet:
+  // only these take methods, properties and protocols.
+  std::unordered_set<GuestAddr> protocols_under_construction;
+  std::unordered_map<std::string, GuestAddr> image_name_texts;  // one copy of each image path handed out
 };
 
 // Whether the class or one of its superclasses adopts the protocol (or one that inherits it).

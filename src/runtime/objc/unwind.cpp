@@ -1,6 +1,7 @@
 #include "runtime/objc/unwind.h"
 
 #include <string>
+#include <utility>
 
 #include "common/text.h"
 #include "cpu/cpu.h"
@@ -78,6 +79,8 @@ bool objc_clause_matches(Environment& env, bool objc_frame, GuestAddr type_info,
   if (!objc_frame) return false;
   GuestAddr cls = env_memory(env).read_u32(type_info + 8);
   if (cls == 0) return true;
+  if (GuestAddr matcher = unwind_state(env).exception_matcher)
+    return uint32_t(objc_call_guest(env, matcher, {cls, object})) != 0;
   return objc_is_kind_of_class_named(env, object, objc_class_name(objc_runtime(env), cls));
 }
 
@@ -102,6 +105,8 @@ void objc_raise_exception(Environment& env, std::string_view name, const std::st
 }
 
 void objc_throw_exception_object(Environment& env, GuestAddr obj) {
+  if (GuestAddr preprocessor = unwind_state(env).exception_preprocessor)
+    obj = uint32_t(objc_call_guest(env, preprocessor, {obj}));
   if (env_trace_enabled(env))
     if (auto summary = hook_or_none(objc_runtime(env).hooks.exception_summary, env, obj))
       env_write_trace(env, "[trace] exception " + *summary + "\n");
@@ -337,7 +342,8 @@ void unwind_terminate_uncaught(Environment& env, bool is_cxx, GuestAddr object) 
                              (hooks.cxx_describe_uncaught
                                   ? hooks.cxx_describe_uncaught(env, unwind_state(env).thread.current_exception)
                                   : std::string("unknown C++ exception")));
-  if (GuestAddr handler = unwind_state(env).uncaught_handler) objc_call_guest(env, handler, {object});
+  if (GuestAddr handler = unwind_state(env).objc_uncaught_handler) objc_call_guest(env, handler, {object});
+  else if (GuestAddr ns_handler = unwind_state(env).uncaught_handler) objc_call_guest(env, ns_handler, {object});
   auto text = [&](GuestAddr s) { return hooks.string_to_utf8 ? hooks.string_to_utf8(env, s) : std::string(); };
   GuestAddr name = objc_send_message(env, object, objc_intern_selector(env, "name")).first;
   std::string name_text = text(name);
@@ -351,13 +357,24 @@ void unwind_terminate_uncaught(Environment& env, bool is_cxx, GuestAddr object) 
 
 namespace {
 
+// The table every exception-type record points into (at its third word), as the compiler's own
+// records for the app's classes do: the unwinder tells the records by their class word alone, so
+// its words stay zero.
+GuestAddr objc_ehtype_vtable(Environment& env) {
+  UnwindState& st = unwind_state(env);
+  if (!st.ehtype_vtable) {
+    GuestAddr table = mem_static_alloc_read_only(env, 16);
+    unwind_state(env).ehtype_vtable = table;
+  }
+  return unwind_state(env).ehtype_vtable;
+}
+
 GuestAddr make_ehtype_record(Environment& env, std::string_view name, GuestAddr cls) {
   GuestAddr rec = mem_static_alloc(env, 12);
   GuestAddr name_copy = mem_static_alloc(env, GuestSize(name.size() + 1));
-  GuestAddr zeros = mem_static_alloc(env, 16);
   const GuestMemory& mem = env_memory(env);
   mem.write_cstr(name_copy, name);
-  mem.write_u32(rec, zeros + 8);
+  mem.write_u32(rec, objc_ehtype_vtable(env) + 8);
   mem.write_u32(rec + 4, name_copy);
   mem.write_u32(rec + 8, cls);
   return rec;
@@ -391,6 +408,16 @@ void _objc_end_catch(Environment& env) { unwind_end_catch(env); }
 void _objc_personality_v0(Environment& env) {
   env_guest_crash(env, "___objc_personality_v0 must only be driven by the SjLj unwinder");
 }
+// The app's hooks into the exception path; each answers the hook it replaces (0: the system's).
+GuestAddr _objc_setUncaughtExceptionHandler(Environment& env, GuestAddr handler) {
+  return std::exchange(unwind_state(env).objc_uncaught_handler, handler);
+}
+GuestAddr _objc_setExceptionPreprocessor(Environment& env, GuestAddr fn) {
+  return std::exchange(unwind_state(env).exception_preprocessor, fn);
+}
+GuestAddr _objc_setExceptionMatcher(Environment& env, GuestAddr fn) {
+  return std::exchange(unwind_state(env).exception_matcher, fn);
+}
 void _objc_terminate(Environment& env) {
   env_guest_crash(env, "objc_terminate: the app terminated because of an uncaught exception");
 }
@@ -402,10 +429,14 @@ constexpr HostFunctionEntry kUnwindFunctions[] = {
     {"_objc_end_catch", host_fn<&_objc_end_catch>},
     {"___objc_personality_v0", host_fn<&_objc_personality_v0>},
     {"_objc_terminate", host_fn<&_objc_terminate>},
+    {"_objc_setUncaughtExceptionHandler", host_fn<&_objc_setUncaughtExceptionHandler>},
+    {"_objc_setExceptionPreprocessor", host_fn<&_objc_setExceptionPreprocessor>},
+    {"_objc_setExceptionMatcher", host_fn<&_objc_setExceptionMatcher>},
 };
 
 constexpr DataSymbolEntry kUnwindDataSymbols[] = {
     {"_OBJC_EHTYPE_id", &objc_id_ehtype},
+    {"_objc_ehtype_vtable", &objc_ehtype_vtable},
 };
 
 }  // namespace

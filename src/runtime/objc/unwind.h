@@ -48,6 +48,12 @@ struct UnwindState {
   std::optional<GuestAddr> objc_personality;  // the bound ___objc_personality_v0, looked up once
   GuestAddr own_chain_head_cell = 0;  // the chain head's cell in a process without the C library
   GuestAddr uncaught_handler = 0;  // NSSetUncaughtExceptionHandler's: a guest function taking the exception, or 0
+  // objc_setUncaughtExceptionHandler's: it takes the place of the one above, which the system's
+  // own handler at this level calls (0 until the app sets one).
+  GuestAddr objc_uncaught_handler = 0;
+  GuestAddr exception_preprocessor = 0;  // objc_setExceptionPreprocessor's: object -> object thrown
+  GuestAddr exception_matcher = 0;       // objc_setExceptionMatcher's: (class, object) -> whether it catches
+  GuestAddr ehtype_vtable = 0;           // _objc_ehtype_vtable, made on first use
 };
 
 UnwindState& unwind_state(Environment& env);
@@ -92,7 +98,7 @@ GuestAddr objc_id_ehtype(Environment& env);
 
 // _objc_exception_throw, _objc_begin_catch ..., _objc_terminate.
 std::span<const HostFunctionEntry> objc_unwind_functions();
-// _OBJC_EHTYPE_id.
+// _OBJC_EHTYPE_id and _objc_ehtype_vtable.
 std::span<const DataSymbolEntry> objc_unwind_data_symbols();
 
 }  // namespace vh

@@ -107,5 +107,27 @@ const uint8_t *class_getIvarLayout(Class);
 void *objc_destructInstance(id);
 void objc_setEnumerationMutationHandler(void (*)(id));
 void objc_enumerationMutation(id);
+id imp_getBlock(IMP);
+BOOL imp_removeBlock(IMP);
+const char *class_getImageName(Class);
+const char **objc_copyImageNames(unsigned int *);
+void class_replaceProperty(Class, const char *, const objc_property_attribute_t *, unsigned int);
+Class class_setSuperclass(Class, Class);
+Class objc_duplicateClass(Class, const char *, size_t);
+Class objc_getFutureClass(const char *);
+void objc_setFutureClass(Class, const char *);
+Protocol *objc_allocateProtocol(const char *);
+void objc_registerProtocol(Protocol *);
+void protocol_addMethodDescription(Protocol *, SEL, const char *, BOOL, BOOL);
+void protocol_addProtocol(Protocol *, Protocol *);
+void protocol_addProperty(Protocol *, const char *, const objc_property_attribute_t *, unsigned int, BOOL, BOOL);
+struct objc_method_description protocol_getMethodDescription(Protocol *, SEL, BOOL, BOOL);
+void objc_setForwardHandler(void *, void *);
+typedef void (*objc_uncaught_exception_handler)(id);
+typedef id (*objc_exception_preprocessor)(id);
+typedef int (*objc_exception_matcher)(Class, id);
+objc_uncaught_exception_handler objc_setUncaughtExceptionHandler(objc_uncaught_exception_handler);
+objc_exception_preprocessor objc_setExceptionPreprocessor(objc_exception_preprocessor);
+objc_exception_matcher objc_setExceptionMatcher(objc_exception_matcher);
 __END_DECLS
 #endif
