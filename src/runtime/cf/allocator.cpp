@@ -6,6 +6,7 @@
 // nothing and frees nothing.
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "runtime/abi/adapter.h"
 #include "runtime/alloc/heap.h"
@@ -142,6 +143,16 @@ void Allocator_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   objc_free_object(env, self);
 }
 
+// The allocator's context, nine words through the app's pointer (checked whole first): the app's
+// own for an allocator it made, all zero for the system allocator and kCFAllocatorNull.
+void CFAllocatorGetContext(Environment& env, GuestAddr allocator, GuestAddr out) {
+  allocator = resolved(env, allocator);
+  std::array<GuestAddr, 9> words{};
+  if (const CfAllocatorState* s = state_of_allocator(env, allocator)) words = s->context;
+  uint8_t* p = mem(env).check_write(out, sizeof words);
+  std::memcpy(p, words.data(), sizeof words);
+}
+
 GuestAddr build_system_cell(Environment& env) {
   GuestAddr cell = mem_static_alloc(env, 4);
   mem(env).write_u32(cell, system_allocator(env));
@@ -162,6 +173,7 @@ constexpr HostFunctionEntry kAllocatorFunctions[] = {
     {"_CFAllocatorSetDefault", host_fn<&CFAllocatorSetDefault>},
     {"_CFAllocatorCreate", host_fn<&CFAllocatorCreate>},
     {"_CFAllocatorGetTypeID", host_fn<&CFAllocatorGetTypeID>, HostCallKind::leaf},
+    {"_CFAllocatorGetContext", host_fn<&CFAllocatorGetContext>},
 };
 // The three system allocators are one: the guest heap.
 constexpr DataSymbolEntry kAllocatorDataSymbols[] = {

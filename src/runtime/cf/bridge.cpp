@@ -1,6 +1,7 @@
 // The bridge: CFRetain, CFRelease and CFGetTypeID on Foundation objects, the callback-structure
 // and null-allocator constants other CF functions compare with, the isa of the image's string
 // literals, and the NoCopy buffer hand-over.
+#include <algorithm>
 #include <cstring>
 
 #include "runtime/abi/adapter.h"
@@ -128,6 +129,21 @@ void CFShow(Environment& env, GuestAddr obj) {
   libc_write_host_stderr(line);
 }
 
+// A string's particulars on standard error, a line each: its length in UTF-16 units, whether
+// it is eight-bit (ASCII), mutable, and its text; a NULL string prints "(null)".
+void CFShowStr(Environment& env, GuestAddr str) {
+  if (!str) return libc_write_host_stderr("(null)\n");
+  std::string text = ns_string_to_utf8(env, str);
+  const uint32_t length = send(env, str, "length");
+  const bool eight_bit = std::all_of(text.begin(), text.end(), [](char c) { return uint8_t(c) < 0x80; });
+  const bool is_mutable = objc_is_kind_of_class_named(env, str, "NSMutableString");
+  std::string out = "Length " + std::to_string(length) + "\nIsEightBit " + (eight_bit ? "1" : "0") +
+                    "\nHasLengthByte 0\nHasNullByte " + (eight_bit ? "1" : "0") +
+                    "\nInlineContents 0\nAllocator SystemDefault\nMutable " + (is_mutable ? "1" : "0") +
+                    "\nContents \"" + text + "\"\n";
+  libc_write_host_stderr(out);
+}
+
 bool CFEqual(Environment& env, GuestAddr a, GuestAddr b) {
   if (!a || !b) env_guest_crash(env, "CFEqual called with NULL");
   return a == b || (send(env, a, "isEqual:", {b}) & 0xFF) != 0;
@@ -147,6 +163,9 @@ constexpr TypeFamily kFamilies[] = {
     {"NSNull", 16},  {"NSSet", 17},   {"__NSCFUUID", 31},   {"NSError", 34}, {"NSTimer", 47},
     {"NSBundle", 30}, {"NSRunLoop", 43}, {"__CFRunLoopSource", 45}, {"__CFRunLoopObserver", 46},
     {"NSLocale", 38}, {"NSNumberFormatter", kCfNumberFormatterTypeId}, {"__CFBitVector", 24},
+    {"__CFSet", kCfSetTypeId}, {"__CFBag", kCfBagTypeId}, {"__CFBinaryHeap", kCfBinaryHeapTypeId},
+    {"__CFTree", kCfTreeTypeId}, {"NSCharacterSet", kCfCharacterSetTypeId},
+    {"NSAttributedString", kCfAttributedStringTypeId}, {"__CFStringTokenizer", kCfStringTokenizerTypeId},
     {"__CFAllocator", 2}, {"NSNotificationCenter", 48}, {"__SCNetworkReachability", kScNetworkReachabilityTypeId},
     // Core Graphics' objects, with the numbers its GetTypeID functions answer (cg/type_ids.h).
     {"UIColor", 269}, {"CGColorSpace", 270}, {"CGContext", 271}, {"CGDataProvider", 272}, {"CGFont", 273},
@@ -166,11 +185,6 @@ uint32_t CFGetTypeID(Environment& env, GuestAddr obj) {
                            " is not implemented");
 }
 
-template <uint32_t Id>
-uint32_t type_id_of(Environment&) {
-  return Id;
-}
-
 constexpr HostFunctionEntry kBridgeFunctions[] = {
     {"_CFRetain", host_fn<&CFRetain>},
     {"_CFRelease", host_fn<&CFRelease>},
@@ -178,14 +192,15 @@ constexpr HostFunctionEntry kBridgeFunctions[] = {
     {"_CFGetRetainCount", host_fn<&CFGetRetainCount>},
     {"_CFCopyDescription", host_fn<&CFCopyDescription>},
     {"_CFShow", host_fn<&CFShow>},
+    {"_CFShowStr", host_fn<&CFShowStr>},
     {"_CFEqual", host_fn<&CFEqual>},
     {"_CFHash", host_fn<&CFHash>},
-    {"_CFStringGetTypeID", host_fn<&type_id_of<7>>, HostCallKind::leaf},
-    {"_CFBooleanGetTypeID", host_fn<&type_id_of<21>>, HostCallKind::leaf},
-    {"_CFNumberGetTypeID", host_fn<&type_id_of<22>>, HostCallKind::leaf},
-    {"_CFDataGetTypeID", host_fn<&type_id_of<20>>, HostCallKind::leaf},
-    {"_CFDictionaryGetTypeID", host_fn<&type_id_of<18>>, HostCallKind::leaf},
-    {"_CFArrayGetTypeID", host_fn<&type_id_of<19>>, HostCallKind::leaf},
+    {"_CFStringGetTypeID", host_fn<&cf_type_id<7>>, HostCallKind::leaf},
+    {"_CFBooleanGetTypeID", host_fn<&cf_type_id<21>>, HostCallKind::leaf},
+    {"_CFNumberGetTypeID", host_fn<&cf_type_id<22>>, HostCallKind::leaf},
+    {"_CFDataGetTypeID", host_fn<&cf_type_id<20>>, HostCallKind::leaf},
+    {"_CFDictionaryGetTypeID", host_fn<&cf_type_id<18>>, HostCallKind::leaf},
+    {"_CFArrayGetTypeID", host_fn<&cf_type_id<19>>, HostCallKind::leaf},
 };
 
 constexpr DataSymbolEntry kBridgeDataSymbols[] = {

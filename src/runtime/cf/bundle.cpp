@@ -269,7 +269,17 @@ bool CFBundleGetPackageInfoInDirectory(Environment& env, GuestAddr url, GuestAdd
   return found;
 }
 
+// Plug-ins: an app's bundle carries none that this system loads, so a bundle has no plug-in and
+// none can be made; a plug-in is its bundle, and shares its type.
+GuestAddr CFBundleGetPlugIn(Environment&, GuestAddr) { return 0; }
+GuestAddr CFPlugInCreate(Environment&, GuestAddr, GuestAddr) { return 0; }
+GuestAddr CFPlugInGetBundle(Environment&, GuestAddr plugin) { return plugin; }
+
 constexpr HostFunctionEntry kBundleFunctions[] = {
+    {"_CFBundleGetPlugIn", host_fn<&CFBundleGetPlugIn>},
+    {"_CFPlugInCreate", host_fn<&CFPlugInCreate>},
+    {"_CFPlugInGetBundle", host_fn<&CFPlugInGetBundle>},
+    {"_CFPlugInGetTypeID", host_fn<&CFBundleGetTypeID>, HostCallKind::leaf},
     {"_CFBundleCreate", host_fn<&CFBundleCreate>},
     {"_CFBundleGetTypeID", host_fn<&CFBundleGetTypeID>, HostCallKind::leaf},
     {"_CFBundleGetAllBundles", host_fn<&CFBundleGetAllBundles>},

@@ -33,6 +33,14 @@ std::span<const HostFunctionEntry> cf_number_functions();
 std::span<const HostFunctionEntry> cf_formatter_functions();
 std::span<const DataSymbolEntry> cf_formatter_data_symbols();
 inline constexpr uint32_t kCfNumberFormatterTypeId = 39;
+// The type identifiers of the CF-only kinds and of the sets.
+inline constexpr uint32_t kCfSetTypeId = 17;
+inline constexpr uint32_t kCfBinaryHeapTypeId = 23;
+inline constexpr uint32_t kCfCharacterSetTypeId = 25;
+inline constexpr uint32_t kCfBagTypeId = 27;
+inline constexpr uint32_t kCfTreeTypeId = 28;
+inline constexpr uint32_t kCfAttributedStringTypeId = 62;
+inline constexpr uint32_t kCfStringTokenizerTypeId = 64;
 std::span<const HostFunctionEntry> cf_collection_functions();
 std::span<const DataSymbolEntry> cf_constant_data_symbols();
 std::span<const HostFunctionEntry> cf_raw_array_functions();
@@ -54,6 +62,20 @@ std::span<const HostFunctionEntry> cf_object_member_functions();
 std::span<const HostFunctionEntry> cf_allocator_functions();
 std::span<const DataSymbolEntry> cf_allocator_data_symbols();
 std::span<const HostClassDescriptor> cf_allocator_classes();
+// CFSet and CFBag (set_bag.cpp), CFBinaryHeap and CFTree (heap_tree.cpp), the standard callback
+// structures (callbacks.cpp).
+std::span<const HostFunctionEntry> cf_set_bag_functions();
+std::span<const HostClassDescriptor> cf_set_bag_classes();
+std::span<const HostFunctionEntry> cf_heap_tree_functions();
+std::span<const HostClassDescriptor> cf_heap_tree_classes();
+std::span<const DataSymbolEntry> cf_callback_data_symbols();
+// CFCharacterSet (charset.cpp), CFAttributedString (attributed.cpp), CFPropertyList (plist.cpp),
+// CFStringTokenizer and the other text functions (tokenizer.cpp).
+std::span<const HostFunctionEntry> cf_charset_functions();
+std::span<const HostFunctionEntry> cf_attributed_functions();
+std::span<const HostFunctionEntry> cf_plist_functions();
+std::span<const HostFunctionEntry> cf_tokenizer_functions();
+std::span<const HostClassDescriptor> cf_tokenizer_classes();
 
 
 // The main run loop's CoreFoundation step: performs the signalled valid sources once each (on a

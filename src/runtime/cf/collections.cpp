@@ -16,21 +16,13 @@
 
 namespace vh {
 
-using namespace cf_detail;
-
-namespace {
-
-int32_t CFGetCount(Environment& env, GuestAddr collection) { return int32_t(send(env, collection, "count")); }
-
-GuestAddr CFArrayGetValueAtIndex(Environment& env, GuestAddr array, int32_t index) {
-  return send(env, array, "objectAtIndex:", {uint32_t(index)});
-}
+namespace cf_detail {
 
 // A stable bottom-up merge sort: runs of width 1, 2, 4, ... merged pairwise between two buffers.
 // Each comparison is one call of the app's comparator (left, right, context); above 0 takes the
 // right element. When a run is used up the rest of the other is copied without calls.
-std::vector<GuestAddr> merge_sort(Environment& env, std::vector<GuestAddr> items, GuestAddr comparator,
-                                  GuestAddr context) {
+std::vector<GuestAddr> merge_sort_with(Environment& env, std::vector<GuestAddr> items, GuestAddr comparator,
+                                       GuestAddr context) {
   size_t n = items.size();
   std::vector<GuestAddr> other(n);
   for (size_t w = 1; w < n; w *= 2) {
@@ -49,6 +41,18 @@ std::vector<GuestAddr> merge_sort(Environment& env, std::vector<GuestAddr> items
   return items;
 }
 
+}  // namespace cf_detail
+
+using namespace cf_detail;
+
+namespace {
+
+int32_t CFGetCount(Environment& env, GuestAddr collection) { return int32_t(send(env, collection, "count")); }
+
+GuestAddr CFArrayGetValueAtIndex(Environment& env, GuestAddr array, int32_t index) {
+  return send(env, array, "objectAtIndex:", {uint32_t(index)});
+}
+
 void CFArraySortValues(Environment& env, GuestAddr array, int32_t location, int32_t length, GuestAddr comparator,
                        GuestAddr context) {
   // A raw array's elements are plain words: sorted alike, but never retained or released.
@@ -60,7 +64,7 @@ void CFArraySortValues(Environment& env, GuestAddr array, int32_t location, int3
                          "CFArraySortValues: range {" + std::to_string(location) + ", " + std::to_string(length) +
                              "} beyond bounds " + std::to_string(items.size()));
   std::vector<GuestAddr> range(items.begin() + location, items.begin() + location + length);
-  std::vector<GuestAddr> sorted = merge_sort(env, std::move(range), comparator, context);
+  std::vector<GuestAddr> sorted = merge_sort_with(env, std::move(range), comparator, context);
   // Every sorted element is retained before the first write: a replacement releases the element
   // it overwrites, which may be one still to be written further on and held only by the array.
   if (!raw)

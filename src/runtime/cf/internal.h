@@ -23,6 +23,19 @@ inline uint32_t send(Environment& env, GuestAddr receiver, std::string_view sele
   return objc_send_message(env, receiver, objc_intern_selector(env, selector), args).first;
 }
 
+// A CFRange answered by value (the adapter writes its two words).
+struct CfRange {
+  int32_t location = 0;
+  int32_t length = 0;
+  static constexpr bool guest_words = true;
+};
+
+// A GetTypeID function: answers its family's number.
+template <uint32_t Id>
+uint32_t cf_type_id(Environment&) {
+  return Id;
+}
+
 // A new instance of the named class (+1), without init.
 GuestAddr alloc_of(Environment& env, std::string_view class_name);
 
@@ -33,5 +46,10 @@ std::vector<GuestAddr> read_words(Environment& env, GuestAddr addr, int32_t n);
 std::vector<uint8_t> read_bytes(Environment& env, GuestAddr addr, int32_t n);
 // n little-endian UTF-16 units at addr (none for n <= 0), checked first.
 std::u16string read_units(Environment& env, GuestAddr addr, int32_t n);
+
+// The items sorted by a stable merge sort whose every comparison is one call of the app's
+// comparator (left, right, context), read as signed: above 0 takes the right item.
+std::vector<GuestAddr> merge_sort_with(Environment& env, std::vector<GuestAddr> items, GuestAddr comparator,
+                                       GuestAddr context);
 
 }  // namespace vh::cf_detail

@@ -130,10 +130,6 @@ GuestAddr CFLocaleGetValue(Environment& env, GuestAddr locale, GuestAddr key) {
 
 // ---- type identifiers
 
-template <uint32_t Id>
-uint32_t object_type_id(Environment&) {
-  return Id;
-}
 // The name of each type identifier CFGetTypeID answers here; NULL for another number.
 GuestAddr CFCopyTypeIDDescription(Environment& env, uint32_t type_id) {
   struct Name {
@@ -145,6 +141,9 @@ GuestAddr CFCopyTypeIDDescription(Environment& env, uint32_t type_id) {
       {20, "CFData"},    {24, "CFBitVector"},    {21, "CFBoolean"}, {22, "CFNumber"},   {29, "CFURL"},             {30, "CFBundle"},
       {31, "CFUUID"},    {34, "CFError"},  {38, "CFLocale"},    {39, "CFNumberFormatter"},    {42, "CFDate"},            {43, "CFRunLoop"},
       {45, "CFRunLoopSource"}, {46, "CFRunLoopObserver"}, {47, "CFRunLoopTimer"}, {48, "CFNotificationCenter"},
+      {kCfBinaryHeapTypeId, "CFBinaryHeap"}, {kCfCharacterSetTypeId, "CFCharacterSet"}, {kCfBagTypeId, "CFBag"},
+      {kCfTreeTypeId, "CFTree"}, {kCfAttributedStringTypeId, "CFAttributedString"},
+      {kCfStringTokenizerTypeId, "CFStringTokenizer"},
   };
   for (const Name& n : kNames)
     if (n.id == type_id) return ns_string_from_utf8(env, n.name);
@@ -166,21 +165,21 @@ constexpr HostFunctionEntry kObjectMemberFunctions[] = {
     {"_CFDateGetAbsoluteTime", host_fn<&CFDateGetAbsoluteTime>},
     {"_CFDateGetTimeIntervalSinceDate", host_fn<&CFDateGetTimeIntervalSinceDate>},
     {"_CFDateCompare", host_fn<&CFDateCompare>},
-    {"_CFDateGetTypeID", host_fn<&object_type_id<42>>, HostCallKind::leaf},
+    {"_CFDateGetTypeID", host_fn<&cf_type_id<42>>, HostCallKind::leaf},
     {"_CFNumberCompare", host_fn<&CFNumberCompare>},
     {"_CFNumberGetByteSize", host_fn<&CFNumberGetByteSize>},
     {"_CFNumberIsFloatType", host_fn<&CFNumberIsFloatType>},
     {"_CFErrorCreate", host_fn<&CFErrorCreate>},
     {"_CFErrorCopyFailureReason", host_fn<&CFErrorCopyFailureReason>},
     {"_CFErrorCopyRecoverySuggestion", host_fn<&CFErrorCopyRecoverySuggestion>},
-    {"_CFErrorGetTypeID", host_fn<&object_type_id<34>>, HostCallKind::leaf},
+    {"_CFErrorGetTypeID", host_fn<&cf_type_id<34>>, HostCallKind::leaf},
     {"_CFLocaleCopyCurrent", host_fn<&CFLocaleCopyCurrent>},
     {"_CFLocaleCopyPreferredLanguages", host_fn<&CFLocaleCopyPreferredLanguages>},
     {"_CFLocaleGetIdentifier", host_fn<&CFLocaleGetIdentifier>},
     {"_CFLocaleGetValue", host_fn<&CFLocaleGetValue>},
-    {"_CFLocaleGetTypeID", host_fn<&object_type_id<38>>, HostCallKind::leaf},
-    {"_CFNullGetTypeID", host_fn<&object_type_id<16>>, HostCallKind::leaf},
-    {"_CFUUIDGetTypeID", host_fn<&object_type_id<31>>, HostCallKind::leaf},
+    {"_CFLocaleGetTypeID", host_fn<&cf_type_id<38>>, HostCallKind::leaf},
+    {"_CFNullGetTypeID", host_fn<&cf_type_id<16>>, HostCallKind::leaf},
+    {"_CFUUIDGetTypeID", host_fn<&cf_type_id<31>>, HostCallKind::leaf},
     {"_CFCopyTypeIDDescription", host_fn<&CFCopyTypeIDDescription>},
     {"_CFGetAllocator", host_fn<&CFGetAllocator>, HostCallKind::leaf},
 };

@@ -33,11 +33,6 @@ namespace {
 constexpr int32_t kCfNotFound = -1;
 constexpr uint32_t kCfInvalidEncoding = 0xFFFFFFFFu;
 
-struct CfRange {
-  int32_t location = 0;
-  int32_t length = 0;
-  static constexpr bool guest_words = true;
-};
 constexpr CfRange kNoRange{kCfNotFound, 0};
 
 std::span<const uint8_t> byte_span(std::string_view s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }

@@ -360,4 +360,5 @@ extern const CFStringRef kCFProxyTypeNone;
 #ifdef __cplusplus
 }
 #endif
+#include <CoreFoundation/CFText.h>
 #endif

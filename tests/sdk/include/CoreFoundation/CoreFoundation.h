@@ -465,4 +465,5 @@ extern const CFIndex kCFStreamErrorDomainHTTP;
 }
 #endif
 #include <CoreFoundation/CFRunLoop.h>
+#include <CoreFoundation/CFCollections.h>
 #endif
