@@ -599,6 +599,13 @@ void Cpu::set_cpsr(uint32_t value) {
   uc_reg_write(engine_->uc, UC_ARM_REG_CPSR, &value);
 }
 
+uint32_t Cpu::get_fpscr() const { return engine_->read_reg(UC_ARM_REG_FPSCR); }
+void Cpu::set_fpscr(uint32_t value) {
+  engine_->settle();
+  engine_->register_changed();
+  uc_reg_write(engine_->uc, UC_ARM_REG_FPSCR, &value);
+}
+
 uint64_t Cpu::get_d(unsigned n) const {
   if (n > 31) panic("cpu register index d" + std::to_string(n) + " out of range");
   uint64_t v = 0;

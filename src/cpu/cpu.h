@@ -103,6 +103,10 @@ class Cpu {
   uint32_t get_cpsr() const;
   void set_cpsr(uint32_t value);
   uint64_t get_d(unsigned n) const;
+  // The floating-point status and control register: the rounding mode and the cumulative
+  // exception flags the guest's own floating-point instructions raise.
+  uint32_t get_fpscr() const;
+  void set_fpscr(uint32_t value);
   // r0-r3 and SP in one engine call, the capture every host call starts with.
   void get_args(std::array<uint32_t, 4>& r, uint32_t& sp) const;
   // r0 to r(count - 1), count at most 4, in one engine call.

@@ -30,4 +30,8 @@ void abi_set_result_words(Cpu& cpu, uint64_t bits, bool two_words) {
   if (two_words) cpu.set_reg(1, uint32_t(bits >> 32));
 }
 
+void abi_set_result_registers(Cpu& cpu, const uint32_t* words, uint32_t count) {
+  for (uint32_t i = 0; i < count; i++) cpu.set_reg(i, words[i]);
+}
+
 }  // namespace vh

@@ -62,6 +62,12 @@ template <class T>
 concept GuestWordStruct = std::is_class_v<T> && requires { requires T::guest_words; } &&
                           std::is_trivially_copyable_v<T> && sizeof(T) % 4 == 0 && alignof(T) <= 4;
 
+// A structure of up to four words the guest returns in r0-r3 instead of through a hidden pointer
+// (the complex types: float _Complex in r0 and r1, double _Complex in r0-r3) also declares
+// `static constexpr bool guest_register_result = true;`.
+template <class T>
+concept GuestRegisterResult = GuestWordStruct<T> && requires { requires T::guest_register_result; } && sizeof(T) <= 16;
+
 namespace abi_detail {
 template <class T>
 struct IsGuestPtr : std::false_type {};
@@ -122,7 +128,8 @@ std::tuple<Ts...> abi_args(ArgCursor& c) {
 // words written through the hidden pointer.
 template <class T>
 constexpr bool abi_struct_wider_than_word() {
-  if constexpr (GuestWordStruct<T>) return sizeof(T) > 4;
+  if constexpr (GuestRegisterResult<T>) return false;
+  else if constexpr (GuestWordStruct<T>) return sizeof(T) > 4;
   else return false;
 }
 template <class T>
@@ -151,9 +158,18 @@ inline constexpr bool abi_two_word_result =
 // Writes r0 (and r1 for 64-bit results).
 void abi_set_result_words(Cpu& cpu, uint64_t bits, bool two_words);
 
+// Writes r0 to r(count - 1).
+void abi_set_result_registers(Cpu& cpu, const uint32_t* words, uint32_t count);
+
 template <class T>
 void abi_set_result(Cpu& cpu, const T& v) {
-  abi_set_result_words(cpu, abi_result_bits(v), abi_two_word_result<T>);
+  if constexpr (GuestRegisterResult<T>) {
+    uint32_t words[sizeof(T) / 4];
+    std::memcpy(words, &v, sizeof(T));
+    abi_set_result_registers(cpu, words, sizeof(T) / 4);
+  } else {
+    abi_set_result_words(cpu, abi_result_bits(v), abi_two_word_result<T>);
+  }
 }
 
 // Writes a structure result field by field (word by word) at the hidden destination.

@@ -3,11 +3,15 @@
 #include "runtime/objc/catalog.h"
 
 #include "runtime/guestcode/guest_code.h"
+#include "runtime/libc/complex.h"
 #include "runtime/libc/ctype.h"
 #include "runtime/libc/dirent.h"
 #include "runtime/libc/dispatch.h"
 #include "runtime/libc/dl.h"
+#include "runtime/libc/err.h"
+#include "runtime/libc/fenv.h"
 #include "runtime/libc/format.h"
+#include "runtime/libc/getopt.h"
 #include "runtime/libc/locks.h"
 #include "runtime/libc/mach.h"
 #include "runtime/libc/math.h"
@@ -16,11 +20,13 @@
 #include "runtime/libc/numconv.h"
 #include "runtime/libc/paths.h"
 #include "runtime/libc/posix.h"
+#include "runtime/libc/search.h"
 #include "runtime/libc/pthread.h"
 #include "runtime/libc/signal.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/libc/socket.h"
 #include "runtime/libc/stdio.h"
+#include "runtime/libc/stdio_more.h"
 #include "runtime/libc/stdlib.h"
 #include "runtime/libc/string.h"
 #include "runtime/libc/sync.h"
@@ -45,6 +51,12 @@ constexpr ModuleTables kModules[] = {
     {"libSystem", &libc_locks_functions, nullptr},
     {"libSystem", &libc_dispatch_functions, &libc_dispatch_data_symbols},
     {"libSystem", &libc_math_functions, &libc_math_data_symbols},
+    {"libSystem", &libc_complex_functions, nullptr},
+    {"libSystem", &libc_fenv_functions, &libc_fenv_data_symbols},
+    {"libSystem", &libc_err_functions, &libc_err_data_symbols},
+    {"libSystem", &libc_getopt_functions, &libc_getopt_data_symbols},
+    {"libSystem", &libc_search_functions, nullptr},
+    {"libSystem", &libc_stdio_more_functions, nullptr},
     {"libSystem", &libc_time_functions, nullptr},
     {"libSystem", &libc_ctype_functions, &libc_ctype_data_symbols},
     {"libSystem", &libc_signal_functions, &libc_signal_data_symbols},

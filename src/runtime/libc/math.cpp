@@ -8,6 +8,7 @@
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/alloc/static_data.h"
+#include "runtime/libc/fenv.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/state.h"
 
@@ -57,7 +58,6 @@ VH_MATH_PAIR(ceil)
 VH_MATH_PAIR(floor)
 VH_MATH_PAIR(trunc)
 VH_MATH_PAIR(round)
-VH_MATH_PAIR(rint)
 VH_MATH_PAIR(sqrt)
 VH_MATH_PAIR2(atan2)
 VH_MATH_PAIR2(pow)
@@ -75,7 +75,6 @@ VH_MATH_PAIR(erfc)
 // the float form rounds the double result.
 double host_tgamma(double x) { return std::tgamma(x); }
 float host_tgammaf(float x) { return float(std::tgamma(double(x))); }
-VH_MATH_PAIR(nearbyint)
 VH_MATH_PAIR(cbrt)
 VH_MATH_PAIR2(copysign)
 VH_MATH_PAIR2(fdim)
@@ -124,8 +123,12 @@ float libc_ldexpf(Environment&, float x, int32_t n) { return std::ldexp(x, n); }
 
 int32_t libc_lround(Environment&, double x) { return libc_saturate_i32(std::round(x)); }
 int32_t libc_lroundf(Environment&, float x) { return libc_saturate_i32(std::round(x)); }
-int32_t libc_lrint(Environment&, double x) { return libc_saturate_i32(std::rint(x)); }
-int32_t libc_lrintf(Environment&, float x) { return libc_saturate_i32(std::rint(x)); }
+// rint and nearbyint round by the guest's current rounding mode (fesetround), as do the lrint
+// forms before they convert; a float rounded as a double is the same integral value.
+template <class T>
+T libc_rint(Environment& env, T x) { return T(libc_round_by(libc_guest_rounding(env), double(x))); }
+int32_t libc_lrint(Environment& env, double x) { return libc_saturate_i32(libc_rint(env, x)); }
+int32_t libc_lrintf(Environment& env, float x) { return libc_saturate_i32(libc_rint(env, x)); }
 
 template <class T>
 T libc_fma(Environment&, T x, T y, T z) { return std::fma(x, y, z); }
@@ -145,7 +148,7 @@ int64_t fix_signed(double v) {
 template <class T>
 int64_t libc_llround(Environment&, T x) { return fix_signed(std::round(x)); }
 template <class T>
-int64_t libc_llrint(Environment&, T x) { return fix_signed(std::rint(x)); }
+int64_t libc_llrint(Environment& env, T x) { return fix_signed(libc_rint(env, double(x))); }
 
 float libc_frexpf(Environment& env, float x, GuestPtr<int32_t> exponent) {
   int e = 0;
@@ -281,6 +284,37 @@ uint32_t libc_udivmodsi4(Environment& env, uint32_t a, uint32_t b, GuestPtr<uint
 template <class T>
 int32_t compare3(Environment&, T a, T b) { return a < b ? 0 : a == b ? 1 : 2; }
 
+// The rest of the compiler's 64-bit and bit routines. Shift counts are taken modulo 64 (the
+// compiler only asks for 0 to 63); a zero divisor gives quotient and remainder 0, as above.
+int64_t libc_muldi3(Environment&, int64_t a, int64_t b) { return int64_t(uint64_t(a) * uint64_t(b)); }
+int64_t libc_ashldi3(Environment&, int64_t a, int32_t n) { return int64_t(uint64_t(a) << (n & 63)); }
+int64_t libc_ashrdi3(Environment&, int64_t a, int32_t n) { return a >> (n & 63); }
+uint64_t libc_lshrdi3(Environment&, uint64_t a, int32_t n) { return a >> (n & 63); }
+int64_t libc_negdi2(Environment&, int64_t a) { return int64_t(0 - uint64_t(a)); }
+uint64_t libc_udivmoddi4(Environment& env, uint64_t a, uint64_t b, GuestAddr remainder) {
+  if (remainder != 0) env_memory(env).write_u64(remainder, b == 0 ? 0 : a % b);
+  return b == 0 ? 0 : a / b;
+}
+// A zero word counts 32 leading and trailing zeros.
+int32_t libc_clzsi2(Environment&, uint32_t a) { return std::countl_zero(a); }
+int32_t libc_ctzsi2(Environment&, uint32_t a) { return std::countr_zero(a); }
+int32_t libc_popcountsi2(Environment&, uint32_t a) { return std::popcount(a); }
+
+// The compiler's atomic word operations. Guest threads take turns on the one emulator thread and
+// a host function is never interrupted by another guest thread, so a plain read and write is
+// atomic; the full barrier has nothing to order.
+uint32_t libc_sync_fetch_and_add_4(Environment& env, GuestAddr p, uint32_t v) {
+  uint32_t old = env_memory(env).read_u32(p);
+  env_memory(env).write_u32(p, old + v);
+  return old;
+}
+uint32_t libc_sync_val_compare_and_swap_4(Environment& env, GuestAddr p, uint32_t expected, uint32_t desired) {
+  uint32_t old = env_memory(env).read_u32(p);
+  if (old == expected) env_memory(env).write_u32(p, desired);
+  return old;
+}
+void libc_sync_synchronize(Environment&) {}
+
 // Truncating conversions that saturate; NaN gives 0.
 uint64_t fix_unsigned(double v) {
   if (std::isnan(v) || v <= -1.0) return 0;
@@ -311,12 +345,18 @@ constexpr HostFunctionEntry kMath[] = {
     VH_FWD(sin), VH_FWD(cos), VH_FWD(tan), VH_FWD(asin), VH_FWD(acos), VH_FWD(atan),
     VH_FWD(sinh), VH_FWD(cosh), VH_FWD(tanh),
     VH_FWD(exp), VH_FWD(exp2), VH_FWD(log), VH_FWD(log2), VH_FWD(log10),
-    VH_FWD(ceil), VH_FWD(floor), VH_FWD(trunc), VH_FWD(round), VH_FWD(rint),
+    VH_FWD(ceil), VH_FWD(floor), VH_FWD(trunc), VH_FWD(round),
     VH_FWD(sqrt),
     VH_FWD2(atan2), VH_FWD2(pow), VH_FWD2(fmod), VH_FWD2(hypot),
     VH_FWD(asinh), VH_FWD(acosh), VH_FWD(atanh), VH_FWD(expm1), VH_FWD(log1p), VH_FWD(logb),
-    VH_FWD(erf), VH_FWD(erfc), VH_FWD(tgamma), VH_FWD(nearbyint), VH_FWD(cbrt),
+    VH_FWD(erf), VH_FWD(erfc), VH_FWD(tgamma), VH_FWD(cbrt),
     VH_FWD2(copysign), VH_FWD2(fdim), VH_FWD2(nextafter), VH_FWD2(remainder),
+    {"_rint", host_fn<&libc_rint<double>>, HostCallKind::leaf},
+    {"_rintf", host_fn<&libc_rint<float>>, HostCallKind::leaf},
+    {"_rintl", host_fn<&libc_rint<double>>, HostCallKind::leaf},
+    {"_nearbyint", host_fn<&libc_rint<double>>, HostCallKind::leaf},
+    {"_nearbyintf", host_fn<&libc_rint<float>>, HostCallKind::leaf},
+    {"_nearbyintl", host_fn<&libc_rint<double>>, HostCallKind::leaf},
     {"_fma", host_fn<&libc_fma<double>>, HostCallKind::leaf},
     {"_fmaf", host_fn<&libc_fma<float>>, HostCallKind::leaf},
     {"_ilogb", host_fn<&libc_ilogb<double>>, HostCallKind::leaf},
@@ -398,6 +438,18 @@ constexpr HostFunctionEntry kMath[] = {
     {"___udivmodsi4", host_fn<&libc_udivmodsi4>, HostCallKind::leaf},
     {"___cmpdi2", host_fn<&compare3<int64_t>>, HostCallKind::leaf},
     {"___ucmpdi2", host_fn<&compare3<uint64_t>>, HostCallKind::leaf},
+    {"___muldi3", host_fn<&libc_muldi3>, HostCallKind::leaf},
+    {"___ashldi3", host_fn<&libc_ashldi3>, HostCallKind::leaf},
+    {"___ashrdi3", host_fn<&libc_ashrdi3>, HostCallKind::leaf},
+    {"___lshrdi3", host_fn<&libc_lshrdi3>, HostCallKind::leaf},
+    {"___negdi2", host_fn<&libc_negdi2>, HostCallKind::leaf},
+    {"___udivmoddi4", host_fn<&libc_udivmoddi4>, HostCallKind::leaf},
+    {"___clzsi2", host_fn<&libc_clzsi2>, HostCallKind::leaf},
+    {"___ctzsi2", host_fn<&libc_ctzsi2>, HostCallKind::leaf},
+    {"___popcountsi2", host_fn<&libc_popcountsi2>, HostCallKind::leaf},
+    {"___sync_fetch_and_add_4", host_fn<&libc_sync_fetch_and_add_4>, HostCallKind::leaf},
+    {"___sync_val_compare_and_swap_4", host_fn<&libc_sync_val_compare_and_swap_4>, HostCallKind::leaf},
+    {"___sync_synchronize", host_fn<&libc_sync_synchronize>, HostCallKind::leaf},
     {"___fixdfdi", host_fn<&libc_fixdfdi>, HostCallKind::leaf},
     {"___fixsfdi", host_fn<&libc_fixsfdi>, HostCallKind::leaf},
     {"___fixunsdfdi", host_fn<&libc_fixunsdfdi>, HostCallKind::leaf},
@@ -410,8 +462,8 @@ constexpr HostFunctionEntry kMath[] = {
     VH_LONG(sin), VH_LONG(cos), VH_LONG(tan), VH_LONG(asin), VH_LONG(acos), VH_LONG(atan), VH_LONG2(atan2),
     VH_LONG(sinh), VH_LONG(cosh), VH_LONG(tanh), VH_LONG(asinh), VH_LONG(acosh), VH_LONG(atanh),
     VH_LONG(exp), VH_LONG(exp2), VH_LONG(expm1), VH_LONG(log), VH_LONG(log2), VH_LONG(log10), VH_LONG(log1p),
-    VH_LONG(logb), VH_LONG(ceil), VH_LONG(floor), VH_LONG(trunc), VH_LONG(round), VH_LONG(rint),
-    VH_LONG(nearbyint), VH_LONG(sqrt), VH_LONG(cbrt), VH_LONG(erf), VH_LONG(erfc), VH_LONG(tgamma),
+    VH_LONG(logb), VH_LONG(ceil), VH_LONG(floor), VH_LONG(trunc), VH_LONG(round),
+    VH_LONG(sqrt), VH_LONG(cbrt), VH_LONG(erf), VH_LONG(erfc), VH_LONG(tgamma),
     VH_LONG2(pow), VH_LONG2(fmod), VH_LONG2(hypot), VH_LONG2(copysign), VH_LONG2(fdim), VH_LONG2(nextafter),
     VH_LONG2(remainder),
     {"_fabsl", host_fn<&libc_fabs>, HostCallKind::leaf},

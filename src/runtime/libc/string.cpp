@@ -271,6 +271,11 @@ GuestAddr libc_strncat_chk(Environment& env, GuestAddr dst, GuestAddr src, Guest
   return libc_strncat(env, dst, src, n);
 }
 
+GuestSize libc_strlcpy_chk(Environment& env, GuestAddr dst, GuestAddr src, GuestSize n, GuestSize size) {
+  if (size < n) libc_chk_fail(env, "__strlcpy_chk");
+  return libc_strlcpy(env, dst, src, n);
+}
+
 int32_t libc_fnmatch(Environment& env, GuestAddr pattern, GuestAddr string, uint32_t flags) {
   return libc_fnmatch_match(cstr(env, pattern), cstr(env, string), flags, true) ? 0 : 1;
 }
@@ -410,6 +415,8 @@ constexpr HostFunctionEntry kStringTable[] = {
     {"___memmove_chk", host_fn<&libc_memcpy_chk>, HostCallKind::leaf},
     {"___memset_chk", host_fn<&libc_memset_chk>, HostCallKind::leaf},
     {"_bzero", host_fn<&libc_bzero>, HostCallKind::leaf},
+    {"___bzero", host_fn<&libc_bzero>, HostCallKind::leaf},
+    {"___strlcpy_chk", host_fn<&libc_strlcpy_chk>, HostCallKind::leaf},
     {"_bcmp", host_fn<&_memcmp>, HostCallKind::leaf},
     {"_memchr", host_fn<&libc_memchr>, HostCallKind::leaf},
     {"_strlen", host_fn<&libc_strlen>, HostCallKind::leaf},

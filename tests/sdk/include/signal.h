@@ -67,5 +67,7 @@ int sigaltstack(const stack_t *, stack_t *);
 sig_t signal(int, sig_t);
 int raise(int);
 int kill(pid_t, int);
+void psignal(unsigned, const char *);
+extern const char *const sys_siglist[];
 __END_DECLS
 #endif

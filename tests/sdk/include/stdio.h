@@ -73,5 +73,20 @@ FILE *tmpfile(void);
 char *tmpnam(char *);
 char *tempnam(const char *, const char *);
 #define L_tmpnam 1024
+extern const char *const sys_errlist[];
+extern const int sys_nerr;
+int getc_unlocked(FILE *);
+int getchar_unlocked(void);
+int putc_unlocked(int, FILE *);
+int putchar_unlocked(int);
+char *gets(char *);
+int getw(FILE *);
+int putw(int, FILE *);
+char *fgetln(FILE *, size_t *);
+int fpurge(FILE *);
+void setbuffer(FILE *, char *, int);
+int setlinebuf(FILE *);
+int dprintf(int, const char *, ...) __printflike(2, 3);
+int vdprintf(int, const char *, va_list) __printflike(2, 0);
 __END_DECLS
 #endif

@@ -58,5 +58,24 @@ int system(const char *);
 int mkstemps(char *, int);
 char *mktemp(char *);
 char *mkdtemp(char *);
+int getsubopt(char **, char * const *, char **);
+int heapsort(void *, size_t, size_t, int (*)(const void *, const void *));
+int mergesort(void *, size_t, size_t, int (*)(const void *, const void *));
+int radixsort(const unsigned char **, int, const unsigned char *, unsigned);
+int sradixsort(const unsigned char **, int, const unsigned char *, unsigned);
+void qsort_r(void *, size_t, size_t, void *, int (*)(void *, const void *, const void *));
+void psort(void *, size_t, size_t, int (*)(const void *, const void *));
+void psort_r(void *, size_t, size_t, void *, int (*)(void *, const void *, const void *));
+#ifdef __BLOCKS__
+int atexit_b(void (^)(void));
+void *bsearch_b(const void *, const void *, size_t, size_t, int (^)(const void *, const void *));
+int heapsort_b(void *, size_t, size_t, int (^)(const void *, const void *));
+int mergesort_b(void *, size_t, size_t, int (^)(const void *, const void *));
+void psort_b(void *, size_t, size_t, int (^)(const void *, const void *));
+void qsort_b(void *, size_t, size_t, int (^)(const void *, const void *));
+#endif
+long a64l(const char *);
+char *l64a(long);
+char *gcvt(double, int, char *);
 __END_DECLS
 #endif

@@ -37,6 +37,8 @@ void swab(const void *, void *, ssize_t);
 char *strdup(const char *);
 char *strndup(const char *, size_t);
 char *strerror(int);
+char *strsignal(int);
+void strmode(int, char *);
 __END_DECLS
 #include <strings.h>
 #endif

@@ -41,5 +41,8 @@ uid_t geteuid(void);
 gid_t getgid(void);
 gid_t getegid(void);
 int gethostname(char *, size_t);
+int getopt(int, char * const [], const char *);
+extern char *optarg;
+extern int opterr, optind, optopt, optreset;
 __END_DECLS
 #endif
