@@ -32,6 +32,7 @@
 #include "runtime/libc/sync.h"
 #include "runtime/libc/system.h"
 #include "runtime/libc/time.h"
+#include "runtime/libc/wide.h"
 
 namespace vh {
 
@@ -57,6 +58,7 @@ constexpr ModuleTables kModules[] = {
     {"libSystem", &libc_getopt_functions, &libc_getopt_data_symbols},
     {"libSystem", &libc_search_functions, nullptr},
     {"libSystem", &libc_stdio_more_functions, nullptr},
+    {"libSystem", &libc_wide_functions, nullptr},
     {"libSystem", &libc_time_functions, nullptr},
     {"libSystem", &libc_ctype_functions, &libc_ctype_data_symbols},
     {"libSystem", &libc_signal_functions, &libc_signal_data_symbols},

@@ -78,6 +78,13 @@ Args make_args(Environment& env, int32_t argc, GuestAddr argv, GuestAddr optstri
   return a;
 }
 
+// A message naming an option letter.
+std::string letter_text(std::string_view text, char c) {
+  std::string out(text);
+  out.push_back(c);
+  return out;
+}
+
 // The option letter's place in the options, or npos for an unknown letter (':' is never one).
 size_t letter(const Args& a, char c) { return c == ':' ? std::string::npos : a.options.find(c); }
 
@@ -112,7 +119,7 @@ int32_t libc_getopt(Environment& env, int32_t argc, GuestAddr argv, GuestAddr op
   size_t k = letter(a, c);
   if (k == std::string::npos) {
     if (a.at(st.place) == 0) a.set(kOptind, uint32_t(a.get(kOptind) + 1)), st.place = 0;
-    a.plain_error(std::string("illegal option -- ") + c);
+    a.plain_error(letter_text("illegal option -- ", c));
     return '?';
   }
   if (k + 1 >= a.options.size() || a.options[k + 1] != ':') {
@@ -133,7 +140,7 @@ int32_t libc_getopt(Environment& env, int32_t argc, GuestAddr argv, GuestAddr op
     st.place = 0;
     a.set(kOptind, uint32_t(ind + 1));
     if (a.badarg == ':') return ':';
-    a.plain_error(std::string("option requires an argument -- ") + c);
+    a.plain_error(letter_text("option requires an argument -- ", c));
     return '?';
   }
   st.place = 0;
@@ -310,7 +317,7 @@ int32_t getopt_long_scan(Environment& env, int32_t argc, GuestAddr argv, GuestAd
   size_t k = letter(a, c);
   if (k == std::string::npos || c == '-') {
     if (a.at(st.place) == 0) a.set(kOptind, uint32_t(a.get(kOptind) + 1)), st.place = 0;
-    a.error(std::string("unknown option -- ") + c);
+    a.error(letter_text("unknown option -- ", c));
     a.set(kOptopt, uint8_t(c));
     return '?';
   }
@@ -325,7 +332,7 @@ int32_t getopt_long_scan(Environment& env, int32_t argc, GuestAddr argv, GuestAd
     if (++ind >= argc) {
       st.place = 0;
       a.set(kOptind, uint32_t(ind));
-      a.error(std::string("option requires an argument -- ") + c);
+      a.error(letter_text("option requires an argument -- ", c));
       a.set(kOptopt, uint8_t(c));
       return a.badarg;
     }

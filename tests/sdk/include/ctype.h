@@ -36,5 +36,6 @@ static inline int isupper(int c) { return __istype(c, _CTYPE_U); }
 static inline int isxdigit(int c) { return __istype(c, _CTYPE_X); }
 static inline int toupper(int c) { return __toupper(c); }
 static inline int tolower(int c) { return __tolower(c); }
+int isideogram(int); int isphonogram(int); int isrune(int); int isspecial(int);
 __END_DECLS
 #endif

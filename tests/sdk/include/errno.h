@@ -27,6 +27,7 @@ int *__error(void);
 #define EPIPE 32
 #define EDOM 33
 #define ERANGE 34
+#define EILSEQ 92
 #define EDEADLK 11
 #define EAGAIN 35
 #define EWOULDBLOCK EAGAIN

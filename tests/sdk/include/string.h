@@ -39,6 +39,7 @@ char *strndup(const char *, size_t);
 char *strerror(int);
 char *strsignal(int);
 void strmode(int, char *);
+size_t strxfrm(char *, const char *, size_t);
 __END_DECLS
 #include <strings.h>
 #endif

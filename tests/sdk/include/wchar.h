@@ -50,5 +50,31 @@ long wcstol(const wchar_t *, wchar_t **, int);
 unsigned long wcstoul(const wchar_t *, wchar_t **, int);
 long long wcstoll(const wchar_t *, wchar_t **, int);
 unsigned long long wcstoull(const wchar_t *, wchar_t **, int);
+#include <stdarg.h>
+#include <stdio.h>
+struct tm;
+wint_t fgetwc(FILE *); wint_t getwc(FILE *); wint_t getwchar(void);
+wint_t fputwc(wchar_t, FILE *); wint_t putwc(wchar_t, FILE *); wint_t putwchar(wchar_t);
+wint_t ungetwc(wint_t, FILE *);
+wchar_t *fgetws(wchar_t *, int, FILE *);
+wchar_t *fgetwln(FILE *, size_t *);
+int fwide(FILE *, int);
+int fwprintf(FILE *, const wchar_t *, ...);
+int wprintf(const wchar_t *, ...);
+int vfwprintf(FILE *, const wchar_t *, va_list);
+int vwprintf(const wchar_t *, va_list);
+int fwscanf(FILE *, const wchar_t *, ...);
+int wscanf(const wchar_t *, ...);
+int vfwscanf(FILE *, const wchar_t *, va_list);
+int vwscanf(const wchar_t *, va_list);
+int swscanf(const wchar_t *, const wchar_t *, ...);
+int vswscanf(const wchar_t *, const wchar_t *, va_list);
+wchar_t *wcstok(wchar_t *, const wchar_t *, wchar_t **);
+size_t wcsftime(wchar_t *, size_t, const wchar_t *, const struct tm *);
+size_t wcsxfrm(wchar_t *, const wchar_t *, size_t);
+size_t wcsrtombs(char *, const wchar_t **, size_t, mbstate_t *);
+size_t wcsnrtombs(char *, const wchar_t **, size_t, size_t, mbstate_t *);
+size_t mbsrtowcs(wchar_t *, const char **, size_t, mbstate_t *);
+size_t mbsnrtowcs(wchar_t *, const char **, size_t, size_t, mbstate_t *);
 __END_DECLS
 #endif
