@@ -22,6 +22,7 @@
 #include "runtime/libc/posix.h"
 #include "runtime/libc/search.h"
 #include "runtime/libc/pthread.h"
+#include "runtime/libc/regex.h"
 #include "runtime/libc/signal.h"
 #include "runtime/objc/runtime.h"
 #include "runtime/libc/socket.h"
@@ -59,6 +60,7 @@ constexpr ModuleTables kModules[] = {
     {"libSystem", &libc_search_functions, nullptr},
     {"libSystem", &libc_stdio_more_functions, nullptr},
     {"libSystem", &libc_wide_functions, nullptr},
+    {"libSystem", &libc_regex_functions, nullptr},
     {"libSystem", &libc_time_functions, nullptr},
     {"libSystem", &libc_ctype_functions, &libc_ctype_data_symbols},
     {"libSystem", &libc_signal_functions, &libc_signal_data_symbols},
