@@ -82,6 +82,24 @@ int main(void) {
     CFHTTPMessageCopyVersion((CFHTTPMessageRef)CFSTR("GET"));
 #elif defined(FATAL_http_null_message)
     CFHTTPMessageSetHeaderFieldValue(NULL, CFSTR("A"), CFSTR("b"));
+#elif defined(FATAL_set_immutable)
+    CFSetRef s = CFSetCreate(NULL, NULL, 0, NULL);
+    CFSetAddValue((CFMutableSetRef)s, (const void *)1);
+#elif defined(FATAL_bag_immutable)
+    CFBagRef b = CFBagCreate(NULL, NULL, 0, &kCFTypeBagCallBacks);
+    CFBagRemoveAllValues((CFMutableBagRef)b);
+#elif defined(FATAL_tree_two_parents) || defined(FATAL_tree_own_descendant)
+    CFTreeContext context = {0, NULL, NULL, NULL, NULL};
+    CFTreeRef root = CFTreeCreate(NULL, &context), child = CFTreeCreate(NULL, &context);
+    CFTreeAppendChild(root, child);
+#if defined(FATAL_tree_two_parents)
+    CFTreeAppendChild(CFTreeCreate(NULL, &context), child);
+#else
+    CFTreeAppendChild(child, root);
+#endif
+#elif defined(FATAL_charset_immutable)
+    CFCharacterSetAddCharactersInRange((CFMutableCharacterSetRef)CFCharacterSetGetPredefined(kCFCharacterSetLetter),
+                                       CFRangeMake('0', 10));
 #elif defined(FATAL_http_apply_negotiate) || defined(FATAL_http_add_negotiate)
     CFHTTPMessageRef m = CFHTTPMessageCreateRequest(NULL, CFSTR("GET"), NULL, NULL);
     CFHTTPMessageRef r = CFHTTPMessageCreateRequest(NULL, CFSTR("GET"), NULL, NULL);
