@@ -149,6 +149,17 @@ int main(void) {
         printf("built from empty: %s, attributes at 0: %ld\n", TEXT(CFAttributedStringGetString(empty)),
                (long)CFDictionaryGetCount(CFAttributedStringGetAttributes(empty, 0, NULL)));
 
+        CFMutableAttributedStringRef tied = CFAttributedStringCreateMutableCopy(NULL, 0, hello);
+        CFMutableStringRef ms = CFAttributedStringGetMutableString(tied);
+        CFStringAppend(ms, CFSTR("!"));
+        CFStringReplace(ms, CFRangeMake(0, 5), CFSTR("Howdy"));
+        printf("through the mutable string: %s, color at 11 %s, length %ld, same string again %d\n",
+               TEXT(CFAttributedStringGetString(tied)), CFAttributedStringGetAttribute(tied, 11, color, NULL) ? "set" : "NULL",
+               (long)CFAttributedStringGetLength(tied), ms == CFAttributedStringGetMutableString(tied));
+        CFAttributedStringReplaceString(tied, CFRangeMake(0, 5), CFSTR("Hi"));
+        printf("and back into it: %s\n", TEXT(ms));
+        CFRelease(tied);
+
         /* ---- tokenizers ---- */
         CFStringRef sentence = CFSTR("The quick brown fox, 2 dogs.");
         tokens("words", sentence, kCFStringTokenizerUnitWord);
