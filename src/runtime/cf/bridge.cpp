@@ -170,6 +170,7 @@ constexpr TypeFamily kFamilies[] = {
     // Core Graphics' objects, with the numbers its GetTypeID functions answer (cg/type_ids.h).
     {"UIColor", 269}, {"CGColorSpace", 270}, {"CGContext", 271}, {"CGDataProvider", 272}, {"CGFont", 273},
     {"CGGradient", 274}, {"CGImage", 275}, {"CGLayer", 276}, {"CGPath", 277},
+    {"CGFunction", 278}, {"CGShading", 279}, {"CGPattern", 280}, {"CGDataConsumer", 281},
 };
 
 uint32_t CFGetTypeID(Environment& env, GuestAddr obj) {

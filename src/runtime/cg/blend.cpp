@@ -7,6 +7,7 @@
 
 #include "cpu/cpu.h"
 #include "runtime/core/env_core.h"
+#include "runtime/cg/pattern.h"
 #include "runtime/objc/runtime.h"
 
 namespace vh {
@@ -206,8 +207,30 @@ uint32_t cg_shadow_extent(float blur, uint32_t w, uint32_t h) {
   return e;
 }
 
+namespace {
+
+// The pattern's pass over the coverage: every pixel blended in the pattern's colour there.
+void pattern_pass(const GuestMemory& mem, const CgDrawTarget& t, const CgPixelLayout& layout, const CgCoverageMask& mask,
+                  const CgPatternPaint& pattern, const CgColorValue& color) {
+  uint32_t bpp = layout.bytes_per_pixel;
+  for (uint32_t r = 0; r < mask.height; r++) {
+    uint32_t y = uint32_t(mask.y_origin) + r;
+    const uint8_t* cov = mask.coverage.data() + size_t(r) * mask.width;
+    const uint8_t* clip = t.clip ? t.clip->bytes.data() + size_t(y) * t.width + uint32_t(mask.x_origin) : nullptr;
+    uint8_t* px = cg_target_row(mem, t, layout, uint32_t(mask.x_origin), y, mask.width);
+    for (uint32_t c = 0; c < mask.width; c++, px += bpp) {
+      if (cov[c] == 0 || (clip && clip[c] == 0)) continue;
+      CgColorValue here = pattern.color_at(uint32_t(mask.x_origin) + c, y, color);
+      float m = std::clamp(kByte.v[cov[c]] * here.a * (clip ? kByte.v[clip[c]] : 1.0f), 0.0f, 1.0f);
+      if (m > 0) cg_blend_bytes(px, layout, CgPaint(here), m);
+    }
+  }
+}
+
+}  // namespace
+
 void cg_fill_mask_blend(Environment& env, GuestAddr context, const CgSubpaths& polylines, const CgColorValue& color,
-                        CgFillRule rule) {
+                        CgFillRule rule, const CgPatternPaint* pattern) {
   std::optional<CgCoverageMask> mask = cg_path_coverage_mask(env, context, polylines, rule);
   if (!mask) return;
   CgDrawTarget t = cg_draw_target(env, context);
@@ -215,6 +238,10 @@ void cg_fill_mask_blend(Environment& env, GuestAddr context, const CgSubpaths& p
   CgPixelLayout layout = cg_pixel_layout(t);
   const CgGraphicsState& g = cg_context_state(env, context).gstate();
   if (g.shadow && g.shadow->color.a > 0) shadow_pass(mem, t, layout, *mask, *g.shadow, g.alpha);
+  if (pattern) {
+    pattern_pass(mem, t, layout, *mask, *pattern, color);
+    return;
+  }
 
   CgPaint paint(color);
   uint8_t full[4];

@@ -10,6 +10,7 @@ namespace vh {
 
 struct Environment;
 class GuestMemory;
+struct CgPatternPaint;
 
 enum class CgPixelKind : uint8_t { Alpha, Gray, GrayAlpha, Premultiplied, Straight, NoAlpha };
 
@@ -38,9 +39,10 @@ uint8_t* cg_target_row(const GuestMemory& mem, const CgDrawTarget& target, const
 // Blends one pixel with coverage × colour alpha × the clip byte; outside the bitmap nothing.
 void cg_blend_pixel(Environment& env, const CgDrawTarget& target, int32_t x, int32_t y, const CgColorValue& color,
                     float coverage);
-// Paints the polylines' coverage in the colour, the current state's shadow first.
+// Paints the polylines' coverage in the colour, the current state's shadow first; with a pattern,
+// each pixel in the pattern's colour there (CgPatternPaint::color_at).
 void cg_fill_mask_blend(Environment& env, GuestAddr context, const CgSubpaths& polylines, const CgColorValue& color,
-                        CgFillRule rule = CgFillRule::NonZero);
+                        CgFillRule rule = CgFillRule::NonZero, const CgPatternPaint* pattern = nullptr);
 
 // The blur extent E of a shadow over a w × h mask: ceil(blur / 2), at most 128 and at most
 // what keeps the padded buffer within 2^25 cells.

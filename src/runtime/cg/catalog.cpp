@@ -5,6 +5,7 @@
 #include "runtime/cg/cgpath.h"
 #include "runtime/cg/color.h"
 #include "runtime/cg/context.h"
+#include "runtime/cg/data_consumer.h"
 #include "runtime/cg/data_provider.h"
 #include "runtime/cg/draw_image.h"
 #include "runtime/cg/font.h"
@@ -14,6 +15,8 @@
 #include "runtime/cg/layer.h"
 #include "runtime/cg/paint.h"
 #include "runtime/cg/path.h"
+#include "runtime/cg/pattern.h"
+#include "runtime/cg/shading.h"
 
 namespace vh {
 
@@ -35,6 +38,9 @@ constexpr ModuleTables kModules[] = {
     {"CoreGraphics", &cg_data_provider_functions, nullptr},
     {"CoreGraphics", &cg_draw_image_functions, nullptr},
     {"CoreGraphics", &cg_layer_functions, nullptr},
+    {"CoreGraphics", &cg_shading_functions, nullptr},
+    {"CoreGraphics", &cg_pattern_functions, nullptr},
+    {"CoreGraphics", &cg_data_consumer_functions, nullptr},
 };
 
 }  // namespace
@@ -49,6 +55,9 @@ LibraryCatalog cg_catalog() {
       cg_image_classes(),
       cg_data_provider_classes(),
       cg_layer_classes(),
+      cg_shading_classes(),
+      cg_pattern_classes(),
+      cg_data_consumer_classes(),
   };
   return {kModules, classes, {}};
 }

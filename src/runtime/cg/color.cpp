@@ -1,6 +1,8 @@
 #include "runtime/cg/color.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,6 +25,23 @@
 namespace vh {
 
 namespace {
+
+// L*a*b* to device RGB: to XYZ relative to the space's white point, adapted to D65 by scaling
+// each coordinate (so the space's white becomes D65's white whatever the point), then the sRGB
+// primaries and transfer curve, clamped to 0…1.
+CgColorValue lab_to_rgb(float l, float a, float b, float alpha) {
+  auto finv = [](float t) { return t > 6.0f / 29.0f ? t * t * t : 3.0f * (36.0f / 841.0f) * (t - 4.0f / 29.0f); };
+  float fy = (l + 16.0f) / 116.0f, fx = fy + a / 500.0f, fz = fy - b / 200.0f;
+  float x = 0.95047f * finv(fx), y = finv(fy), z = 1.08883f * finv(fz);
+  auto encode = [](float v) {
+    float c = v <= 0.0031308f ? 12.92f * v : 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f;
+    return std::clamp(c, 0.0f, 1.0f);
+  };
+  float r = 3.2404542f * x - 1.5371385f * y - 0.4985314f * z;
+  float g = -0.9692660f * x + 1.8760108f * y + 0.0415560f * z;
+  float bl = 0.0556434f * x - 0.2040259f * y + 1.0572252f * z;
+  return {encode(r), encode(g), encode(bl), alpha};
+}
 
 GuestAddr CGColorSpaceCreateDeviceRGB(Environment& env) { return cg_color_space_new(env, 3); }
 GuestAddr CGColorSpaceCreateDeviceGray(Environment& env) { return cg_color_space_new(env, 1); }
@@ -59,6 +78,21 @@ GuestAddr CGColorSpaceCreatePattern(Environment& env, GuestAddr base) {
   s.model = 6, s.base = has_base ? base : 0;
   return space;
 }
+// A CIE L*a*b* space: three components relative to the app's white point (black point and the
+// a*, b* ranges are accepted and not needed for the conversion). NULL without a white point or
+// with one of non-positive Y, as the platform refuses.
+GuestAddr CGColorSpaceCreateLab(Environment& env, GuestPtr<float> white, GuestAddr, GuestAddr) {
+  if (!white.addr) return 0;
+  const GuestMemory& mem = env_cpu(env).memory();
+  float w[3] = {mem.read_f32(white.addr), mem.read_f32(white.addr + 4), mem.read_f32(white.addr + 8)};
+  if (!(w[0] > 0) || !(w[1] > 0) || !(w[2] > 0)) return 0;
+  GuestAddr space = cg_color_space_new(env, 3);
+  CgColorSpaceState& s = *objc_host_object_get_cgcolorspace(objc_runtime(env), space);
+  s.model = 3;
+  std::copy(w, w + 3, s.white);
+  return space;
+}
+
 GuestAddr CGColorSpaceGetBaseColorSpace(Environment& env, GuestAddr space) {
   const CgColorSpaceState* s = objc_host_object_get_cgcolorspace(objc_runtime(env), space);
   return s ? s->base : 0;
@@ -136,35 +170,15 @@ int32_t CGColorSpaceGetModel(Environment& env, GuestAddr space) {
 }
 
 GuestAddr CGColorCreate(Environment& env, GuestAddr space, GuestPtr<float> components) {
-  uint32_t n = cg_color_space_components(env, space);
-  const GuestMemory& mem = env_cpu(env).memory();
-  auto at = [&](uint32_t i) { return mem.read_f32(components.addr + 4 * i); };
-  CgColorValue value;
   const CgColorSpaceState* s = objc_host_object_get_cgcolorspace(objc_runtime(env), space);
   if (s && s->model == 6) env_guest_crash(env, "CGColorCreate with a pattern color space is not implemented");
-  if (s && s->model == 5) {
-    // The entry of the index (clamped into the table) in the base's components.
-    float f = at(0);
-    uint32_t index = !(f > 0) ? 0 : f >= float(s->last_index) ? s->last_index : uint32_t(f);
-    uint32_t m = cg_color_space_components(env, s->base);
-    const CgColorSpaceState* again = objc_host_object_get_cgcolorspace(objc_runtime(env), space);
-    auto c = [&](uint32_t k) { return float(again->table[index * m + k]) / 255.0f; };
-    if (m == 1) value = {c(0), c(0), c(0), at(1)};
-    else if (m == 3) value = {c(0), c(1), c(2), at(1)};
-    else value = {(1 - c(0)) * (1 - c(3)), (1 - c(1)) * (1 - c(3)), (1 - c(2)) * (1 - c(3)), at(1)};
-  } else if (n == 4) {
-    // Cyan, magenta, yellow and black as the device converts them: each colour is what its ink
-    // and the black leave of the light.
-    float k = at(3);
-    value = {(1 - at(0)) * (1 - k), (1 - at(1)) * (1 - k), (1 - at(2)) * (1 - k), at(4)};
-  } else if (n == 1) {
-    float gray = at(0);
-    value = {gray, gray, gray, at(1)};
-  } else if (n == 3) {
-    value = {at(0), at(1), at(2), at(3)};
-  } else {
+  uint32_t n = cg_color_space_components(env, space);
+  if (n != 1 && n != 3 && n != 4)
     env_guest_crash(env, "CGColorCreate with a " + std::to_string(n) + "-component color space is not implemented");
-  }
+  const GuestMemory& mem = env_cpu(env).memory();
+  float c[5];
+  for (uint32_t i = 0; i <= n; i++) c[i] = mem.read_f32(components.addr + 4 * i);
+  CgColorValue value = cg_color_from_components(env, space, std::span<const float>(c, n + 1));
   GuestAddr color = objc_alloc_instance(env, objc_class_by_name(env, "UIColor"));
   objc_host_object_insert_uicolor(objc_runtime(env), color, value);
   return color;
@@ -180,6 +194,7 @@ constexpr HostFunctionEntry kColorFunctions[] = {
     {"_CGColorSpaceCreateDeviceCMYK", host_fn<&CGColorSpaceCreateDeviceCMYK>},
     {"_CGColorSpaceCreateIndexed", host_fn<&CGColorSpaceCreateIndexed>},
     {"_CGColorSpaceCreatePattern", host_fn<&CGColorSpaceCreatePattern>},
+    {"_CGColorSpaceCreateLab", host_fn<&CGColorSpaceCreateLab>},
     {"_CGColorSpaceCreateWithName", host_fn<&CGColorSpaceCreateWithName>},
     {"_CGColorSpaceCreateCalibratedGray", host_fn<&CGColorSpaceCreateCalibratedGray>},
     {"_CGColorSpaceCreateCalibratedRGB", host_fn<&CGColorSpaceCreateCalibratedRGB>},
@@ -215,6 +230,32 @@ uint32_t cg_color_space_components(Environment& env, GuestAddr space) {
 
 const CgColorValue* cg_color_value(Environment& env, GuestAddr color) {
   return objc_host_object_get_uicolor(objc_runtime(env), color);
+}
+
+CgColorValue cg_color_from_components(Environment& env, GuestAddr space, std::span<const float> c) {
+  auto at = [&](size_t i) { return i < c.size() ? c[i] : 1.0f; };
+  const CgColorSpaceState* s = objc_host_object_get_cgcolorspace(objc_runtime(env), space);
+  uint32_t n = s ? s->components : 3;
+  if (s && s->model == 5) {
+    // The entry of the index (clamped into the table) in the base's components.
+    float f = at(0);
+    uint32_t index = !(f > 0) ? 0 : f >= float(s->last_index) ? s->last_index : uint32_t(f);
+    uint32_t m = cg_color_space_components(env, s->base);
+    const CgColorSpaceState* again = objc_host_object_get_cgcolorspace(objc_runtime(env), space);
+    auto e = [&](uint32_t k) { return float(again->table[index * m + k]) / 255.0f; };
+    if (m == 1) return {e(0), e(0), e(0), at(1)};
+    if (m == 3) return {e(0), e(1), e(2), at(1)};
+    return {(1 - e(0)) * (1 - e(3)), (1 - e(1)) * (1 - e(3)), (1 - e(2)) * (1 - e(3)), at(1)};
+  }
+  if (s && s->model == 3) return lab_to_rgb(at(0), at(1), at(2), at(3));
+  if (n == 4) {
+    // Cyan, magenta, yellow and black as the device converts them: each colour is what its ink
+    // and the black leave of the light.
+    float k = at(3);
+    return {(1 - at(0)) * (1 - k), (1 - at(1)) * (1 - k), (1 - at(2)) * (1 - k), at(4)};
+  }
+  if (n == 1) return {at(0), at(0), at(0), at(1)};
+  return {at(0), at(1), at(2), at(3)};
 }
 
 GuestAddr cg_color_space_new(Environment& env, uint32_t components) {

@@ -19,10 +19,11 @@ struct Environment;
 // The host record of a CGColorSpace object.
 struct CgColorSpaceState {
   uint32_t components = 3;  // 1 gray, 3 RGB, 4 CMYK; 1 for an indexed space, the base's for a pattern space
-  int32_t model = -1;       // 5 indexed, 6 pattern; -1: the device model of the component count
+  int32_t model = -1;       // 3 Lab, 5 indexed, 6 pattern; -1: the device model of the component count
   GuestAddr base = 0;       // indexed and pattern spaces: the base space, retained (0 for none)
   uint32_t last_index = 0;  // indexed: the highest index
   std::vector<uint8_t> table;  // indexed: (last_index + 1) entries of the base's components, one byte each
+  float white[3] = {0, 0, 0};  // Lab: the white point's X, Y, Z
 };
 
 // Red, green, blue and alpha, stored unclamped: the host record of plain UIColor objects and
@@ -40,6 +41,9 @@ VH_HOST_STATE_ACCESSORS(CgColorValue, uicolor)
 uint32_t cg_color_space_components(Environment& env, GuestAddr space);
 // The colour's record, or nullptr when the object has none.
 const CgColorValue* cg_color_value(Environment& env, GuestAddr color);
+// The RGBA of a colour given in the space's components (alpha last; missing ones count 1): gray,
+// RGB, CMYK, an indexed entry or L*a*b*; as CGColorCreate converts them.
+CgColorValue cg_color_from_components(Environment& env, GuestAddr space, std::span<const float> components);
 // A new CGColorSpace object (count 1).
 GuestAddr cg_color_space_new(Environment& env, uint32_t components);
 

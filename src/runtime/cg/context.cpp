@@ -9,6 +9,7 @@
 #include "runtime/abi/adapter.h"
 #include "runtime/abi/stubs.h"
 #include "runtime/alloc/heap.h"
+#include "runtime/cg/pattern.h"
 #include "runtime/cg/state.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/objc_env.h"
@@ -168,6 +169,7 @@ template <bool Fill>
 void set_color(Environment& env, GuestAddr ctx, CgColorValue value) {
   CgGraphicsState& g = gstate(env, ctx);
   (Fill ? g.fill_color : g.stroke_color) = value;
+  (Fill ? g.fill_pattern : g.stroke_pattern).reset();
 }
 template <bool Fill>
 void set_rgb_color(Environment& env, GuestAddr ctx, float r, float g, float b, float a) {
@@ -189,18 +191,26 @@ void set_color_components(Environment& env, GuestAddr ctx, GuestPtr<float> p) {
   else if (n == 1) value = {at(0), at(0), at(0), at(1)};
   else value = {at(0), at(1), at(2), at(3)};
   (Fill ? g.fill_color : g.stroke_color) = value;
+  (Fill ? g.fill_pattern : g.stroke_pattern).reset();
 }
+// A pattern colour paints with its pattern (whose tile is drawn now) in its own colour or alpha.
 template <bool Fill>
 void set_color_with_color(Environment& env, GuestAddr ctx, GuestAddr color) {
   if (!color) return;
+  gstate(env, ctx);
+  std::shared_ptr<const CgPatternPaint> pattern;
+  if (GuestAddr p = cg_color_pattern(env, color)) pattern = cg_pattern_paint(env, p);
   CgGraphicsState& g = gstate(env, ctx);
-  const CgColorValue* v = cg_color_value(env, color);
-  (Fill ? g.fill_color : g.stroke_color) = v ? *v : CgColorValue{0, 0, 0, 0};
+  const CgColorValue* v = pattern ? cg_color_pattern_value(env, color) : cg_color_value(env, color);
+  CgColorValue value = v ? *v : CgColorValue{0, 0, 0, 0};
+  (Fill ? g.fill_color : g.stroke_color) = value;
+  (Fill ? g.fill_pattern : g.stroke_pattern) = std::move(pattern);
 }
 template <bool Fill>
 void set_color_space(Environment& env, GuestAddr ctx, GuestAddr space) {
   CgGraphicsState& g = gstate(env, ctx);
   (Fill ? g.fill_components : g.stroke_components) = cg_color_space_components(env, space);
+  (Fill ? g.fill_pattern : g.stroke_pattern).reset();
 }
 
 void CGContextSetAlpha(Environment& env, GuestAddr ctx, float alpha) {

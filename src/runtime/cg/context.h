@@ -26,6 +26,8 @@ struct Environment;
 // The clip of a graphics state: one coverage byte per device pixel, made by the painting code.
 // Saved states share it; a clip change replaces the reference, never the mask.
 struct CgClipMask;
+// The pattern a fill or stroke paints with (pattern.h).
+struct CgPatternPaint;
 
 // Points through which a path passes; curves are flattened when added.
 using CgSubpath = std::vector<CGPoint>;
@@ -42,6 +44,8 @@ struct CgGraphicsState {
   CGAffineTransform ctm;
   CgColorValue fill_color{0, 0, 0, 1};
   CgColorValue stroke_color{0, 0, 0, 1};
+  // While set, fills (strokes) take their colours from the pattern; any colour setter clears it.
+  std::shared_ptr<const CgPatternPaint> fill_pattern, stroke_pattern;
   std::shared_ptr<const CgClipMask> clip;
   CGAffineTransform text_matrix;  // tx, ty are the text position
   float line_width = 1.0f;

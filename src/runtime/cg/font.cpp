@@ -20,6 +20,7 @@
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/registry.h"
 #include "runtime/objc/runtime.h"
+#include "runtime/cf/cf.h"
 #include "runtime/cg/type_ids.h"
 
 namespace vh {
@@ -157,6 +158,47 @@ float CGFontGetItalicAngle(Environment& env, GuestAddr font) {
   return face ? float(face->italic_angle()) : 0.0f;
 }
 
+// The tags of the face's tables in the order of its table directory, as a raw array of words;
+// NULL for no font.
+GuestAddr CGFontCopyTableTags(Environment& env, GuestAddr font) {
+  const CgFontFace* face = cg_font_face(env, font);
+  if (!face) return 0;
+  const std::vector<uint8_t>& b = *face->bytes();
+  auto u32 = [&](size_t at) {
+    return at + 4 <= b.size() ? uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3]
+                              : 0u;
+  };
+  size_t dir = u32(0) == 0x74746366 ? u32(12) : 0;  // a collection's first face
+  uint32_t count = dir + 6 <= b.size() ? uint32_t(b[dir + 4]) << 8 | b[dir + 5] : 0;
+  std::vector<uint32_t> tags;
+  for (uint32_t i = 0; i < count && dir + 12 + 16 * size_t(i) + 4 <= b.size(); i++)
+    tags.push_back(u32(dir + 12 + 16 * size_t(i)));
+  return cf_raw_array_new(env, std::move(tags));
+}
+
+// The dominant vertical stem: the width of the lower-case l, a single stem in the faces the
+// system has; 0 for no font or a face without that glyph.
+float CGFontGetStemV(Environment& env, GuestAddr font) {
+  const CgFontFace* face = cg_font_face(env, font);
+  if (!face) return 0;
+  uint32_t glyph = face->glyph_index('l');
+  return glyph ? float(face->glyph_box(glyph)[2]) : 0.0f;
+}
+
+// Type 42 subsets (TrueType outlines) only: format 42 for a face with glyph outlines.
+bool CGFontCanCreatePostScriptSubset(Environment& env, GuestAddr font, uint32_t format) {
+  const CgFontFace* face = cg_font_face(env, font);
+  return face && format == 42 && face->table(0x676C7966).has_value();  // 'glyf'
+}
+
+// No face the system makes has variation axes: no axes and no variations, and the copy with
+// variations is the font itself.
+GuestAddr CGFontCopyVariationAxes(Environment&, GuestAddr) { return 0; }
+GuestAddr CGFontCopyVariations(Environment&, GuestAddr) { return 0; }
+GuestAddr CGFontCreateCopyWithVariations(Environment& env, GuestAddr font, GuestAddr) {
+  return cg_font_face(env, font) ? objc_retain(env, font) : 0;
+}
+
 void CGFont_dealloc(Environment& env, GuestAddr self, GuestAddr) { objc_free_object(env, self); }
 
 void CGContextSetFont(Environment& env, GuestAddr ctx, GuestAddr font) { cg_set_context_font(env, ctx, font); }
@@ -219,6 +261,12 @@ constexpr HostFunctionEntry kFontFunctions[] = {
     {"_CGFontGetFontBBox", host_fn<&CGFontGetFontBBox>},
     {"_CGFontGetGlyphBBoxes", host_fn<&CGFontGetGlyphBBoxes>},
     {"_CGFontGetItalicAngle", host_fn<&CGFontGetItalicAngle>, HostCallKind::leaf},
+    {"_CGFontCopyTableTags", host_fn<&CGFontCopyTableTags>},
+    {"_CGFontGetStemV", host_fn<&CGFontGetStemV>, HostCallKind::leaf},
+    {"_CGFontCanCreatePostScriptSubset", host_fn<&CGFontCanCreatePostScriptSubset>},
+    {"_CGFontCopyVariationAxes", host_fn<&CGFontCopyVariationAxes>, HostCallKind::leaf},
+    {"_CGFontCopyVariations", host_fn<&CGFontCopyVariations>, HostCallKind::leaf},
+    {"_CGFontCreateCopyWithVariations", host_fn<&CGFontCreateCopyWithVariations>},
     {"_CGContextSetFont", host_fn<&CGContextSetFont>},
     {"_CGContextShowGlyphs", host_fn<&CGContextShowGlyphs>},
     {"_CGContextShowGlyphsAtPoint", host_fn<&CGContextShowGlyphsAtPoint>},

@@ -190,6 +190,11 @@ void cg_fill_gradient(Environment& env, GuestAddr ctx, GuestAddr gradient, const
   const CgGradientState* gs = objc_host_object_get_cggradient(objc_runtime(env), gradient);
   if (!gs) return;
   std::vector<CgGradientStop> stops = gs->stops;
+  cg_fill_gradient_stops(env, ctx, stops, parameter);
+}
+
+void cg_fill_gradient_stops(Environment& env, GuestAddr ctx, std::span<const CgGradientStop> stops,
+                            const CgGradientParameter& parameter) {
   CgDrawTarget t = cg_draw_target(env, ctx);
   if (stops.empty() || t.width == 0 || t.height == 0) return;
   const CgGraphicsState& g = cg_context_state(env, ctx).gstate();

@@ -45,6 +45,10 @@ CgColorValue cg_gradient_color(std::span<const CgGradientStop> stops, float s);
 // Paints every visible pixel of the bitmap that the parameter draws; nothing for an id that
 // is not a CGGradient.
 void cg_fill_gradient(Environment& env, GuestAddr ctx, GuestAddr gradient, const CgGradientParameter& parameter);
+// The same painting over stops the caller holds (sorted by location; none paints nothing): the
+// shadings' sampled functions.
+void cg_fill_gradient_stops(Environment& env, GuestAddr ctx, std::span<const CgGradientStop> stops,
+                            const CgGradientParameter& parameter);
 
 std::span<const HostFunctionEntry> cg_gradient_functions();
 std::span<const HostClassDescriptor> cg_gradient_classes();

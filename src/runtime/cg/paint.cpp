@@ -11,6 +11,7 @@
 #include "runtime/core/env_core.h"
 #include "runtime/cg/blend.h"
 #include "runtime/cg/path.h"
+#include "runtime/cg/pattern.h"
 #include "runtime/cg/raster.h"
 #include "runtime/objc/runtime.h"
 
@@ -105,7 +106,8 @@ bool same_point(CGPoint p, CGPoint q) { return p.x == q.x && p.y == q.y; }
 void fill(Environment& env, GuestAddr ctx, CgFillRule rule) {
   CgContextState& st = cg_context_state(env, ctx);
   CgColorValue paint = fill_paint(st);
-  cg_fill_mask_blend(env, ctx, take_path(st), paint, rule);
+  std::shared_ptr<const CgPatternPaint> pattern = st.gstate().fill_pattern;
+  cg_fill_mask_blend(env, ctx, take_path(st), paint, rule, pattern.get());
 }
 
 void CGContextFillPath(Environment& env, GuestAddr ctx) { fill(env, ctx, CgFillRule::NonZero); }
@@ -126,7 +128,8 @@ void CGContextDrawPath(Environment& env, GuestAddr ctx, uint32_t mode) {
   if (mode > 4) return;
   if (mode != 2) {
     CgFillRule rule = (mode == 1 || mode == 4) ? CgFillRule::EvenOdd : CgFillRule::NonZero;
-    cg_fill_mask_blend(env, ctx, path, fill_paint(st), rule);
+    std::shared_ptr<const CgPatternPaint> pattern = st.gstate().fill_pattern;
+    cg_fill_mask_blend(env, ctx, path, fill_paint(st), rule, pattern.get());
   }
   if (mode >= 2) cg_stroke_polylines(env, ctx, path);
 }
@@ -166,12 +169,15 @@ void CGContextStrokeLineSegments(Environment& env, GuestAddr ctx, GuestAddr poin
     for (const CGPoint& c : corners) quad.push_back(cg_affine_apply(g.ctm, c.x, c.y));
     quads.push_back(std::move(quad));
   }
-  cg_fill_mask_blend(env, ctx, quads, stroke_paint(st));
+  std::shared_ptr<const CgPatternPaint> pattern = g.stroke_pattern;
+  cg_fill_mask_blend(env, ctx, quads, stroke_paint(st), CgFillRule::NonZero, pattern.get());
 }
 
 void CGContextFillEllipseInRect(Environment& env, GuestAddr ctx, CGRect rect) {
   CgContextState& st = cg_context_state(env, ctx);
-  cg_fill_mask_blend(env, ctx, {ellipse_polygon(st.gstate().ctm, rect)}, fill_paint(st));
+  std::shared_ptr<const CgPatternPaint> pattern = st.gstate().fill_pattern;
+  cg_fill_mask_blend(env, ctx, {ellipse_polygon(st.gstate().ctm, rect)}, fill_paint(st), CgFillRule::NonZero,
+                     pattern.get());
 }
 void CGContextStrokeEllipseInRect(Environment& env, GuestAddr ctx, CGRect rect) {
   CgContextState& st = cg_context_state(env, ctx);
@@ -300,8 +306,10 @@ void cg_stroke_polylines(Environment& env, GuestAddr ctx, const CgSubpaths& poly
   const CgGraphicsState& g = st.gstate();
   float hw = std::max(0.5f * g.line_width * std::max(std::sqrt(std::fabs(ctm_det(g.ctm))), 1e-6f), 0.5f);
   CgColorValue paint = stroke_paint(st);
+  std::shared_ptr<const CgPatternPaint> stroke_pattern = g.stroke_pattern;
   if (g.line_dash.empty()) {
-    cg_fill_mask_blend(env, ctx, cg_stroke_polygons(polylines, hw, g.line_join, g.miter_limit), paint);
+    cg_fill_mask_blend(env, ctx, cg_stroke_polygons(polylines, hw, g.line_join, g.miter_limit), paint,
+                       CgFillRule::NonZero, stroke_pattern.get());
     return;
   }
   // The dash lengths are in user space: scaled to device pixels as the line width is.
@@ -309,7 +317,8 @@ void cg_stroke_polylines(Environment& env, GuestAddr ctx, const CgSubpaths& poly
   std::vector<float> pattern = g.line_dash;
   for (float& v : pattern) v *= scale;
   CgSubpaths dashes = cg_dash_subpaths(polylines, pattern, g.line_dash_phase * scale);
-  cg_fill_mask_blend(env, ctx, cg_stroke_polygons(dashes, hw, g.line_join, g.miter_limit), paint);
+  cg_fill_mask_blend(env, ctx, cg_stroke_polygons(dashes, hw, g.line_join, g.miter_limit), paint,
+                     CgFillRule::NonZero, stroke_pattern.get());
 }
 
 void cg_clip_polylines(Environment& env, GuestAddr ctx, const CgSubpaths& polylines, CgFillRule rule) {
@@ -331,18 +340,26 @@ void cg_clip_polylines(Environment& env, GuestAddr ctx, const CgSubpaths& polyli
 }
 
 void cg_set_fill_rgba(Environment& env, GuestAddr ctx, const CgColorValue& rgba) {
-  if (CgContextState* st = objc_host_object_get_cgcontext(objc_runtime(env), ctx)) st->gstate().fill_color = rgba;
+  if (CgContextState* st = objc_host_object_get_cgcontext(objc_runtime(env), ctx)) {
+    st->gstate().fill_color = rgba;
+    st->gstate().fill_pattern.reset();
+  }
 }
 
 void cg_set_stroke_rgba(Environment& env, GuestAddr ctx, const CgColorValue& rgba) {
-  if (CgContextState* st = objc_host_object_get_cgcontext(objc_runtime(env), ctx)) st->gstate().stroke_color = rgba;
+  if (CgContextState* st = objc_host_object_get_cgcontext(objc_runtime(env), ctx)) {
+    st->gstate().stroke_color = rgba;
+    st->gstate().stroke_pattern.reset();
+  }
 }
 
 void cg_clip_to_rect(Environment& env, GuestAddr ctx, const CGRect& rect) { CGContextClipToRect(env, ctx, rect); }
 
 void cg_fill_rect(Environment& env, GuestAddr ctx, const CGRect& rect) {
   const CgContextState& st = cg_context_state(env, ctx);
-  cg_fill_mask_blend(env, ctx, {rect_corners(st.gstate().ctm, rect, false)}, fill_paint(st));
+  std::shared_ptr<const CgPatternPaint> pattern = st.gstate().fill_pattern;
+  cg_fill_mask_blend(env, ctx, {rect_corners(st.gstate().ctm, rect, false)}, fill_paint(st), CgFillRule::NonZero,
+                     pattern.get());
 }
 
 void cg_fill_rect_rgba(Environment& env, GuestAddr ctx, const CGRect& rect, const CgColorValue& rgba) {
@@ -373,7 +390,8 @@ void cg_fill_path_object(Environment& env, GuestAddr ctx, GuestAddr path, const 
   cg_add_path_object(env, ctx, path);
   CgContextState& st = cg_context_state(env, ctx);
   CgColorValue paint = times_alpha(rgba ? *rgba : st.gstate().fill_color, st.gstate().alpha);
-  cg_fill_mask_blend(env, ctx, take_path(st), paint, rule);
+  std::shared_ptr<const CgPatternPaint> pattern = rgba ? nullptr : st.gstate().fill_pattern;
+  cg_fill_mask_blend(env, ctx, take_path(st), paint, rule, pattern.get());
 }
 
 void cg_stroke_path_object(Environment& env, GuestAddr ctx, GuestAddr path, const std::optional<CgColorValue>& rgba,
@@ -381,13 +399,17 @@ void cg_stroke_path_object(Environment& env, GuestAddr ctx, GuestAddr path, cons
   cg_add_path_object(env, ctx, path);
   CgGraphicsState saved = cg_context_state(env, ctx).gstate();
   CgGraphicsState& g = cg_context_state(env, ctx).gstate();
-  if (rgba) g.stroke_color = *rgba;
+  if (rgba) {
+    g.stroke_color = *rgba;
+    g.stroke_pattern.reset();
+  }
   g.line_width = width;
   g.line_join = join;
   g.line_dash.clear();  // the object's own stroke: solid (its owner dashes the path itself)
   CGContextStrokePath(env, ctx);
   CgGraphicsState& after = cg_context_state(env, ctx).gstate();
   after.stroke_color = saved.stroke_color;
+  after.stroke_pattern = std::move(saved.stroke_pattern);
   after.line_width = saved.line_width;
   after.line_join = saved.line_join;
   after.line_dash = std::move(saved.line_dash);

@@ -17,6 +17,10 @@ inline constexpr uint32_t kCgGradientTypeId = 274;
 inline constexpr uint32_t kCgImageTypeId = 275;
 inline constexpr uint32_t kCgLayerTypeId = 276;
 inline constexpr uint32_t kCgPathTypeId = 277;
+inline constexpr uint32_t kCgFunctionTypeId = 278;
+inline constexpr uint32_t kCgShadingTypeId = 279;
+inline constexpr uint32_t kCgPatternTypeId = 280;
+inline constexpr uint32_t kCgDataConsumerTypeId = 281;
 
 template <uint32_t Id>
 uint32_t cg_type_id(Environment&) {

@@ -12,6 +12,7 @@
 #include "runtime/core/pending_frees.h"
 #include "runtime/foundation/string.h"
 #include "runtime/cg/paint.h"
+#include "runtime/cg/pattern.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/msgsend.h"
 #include "runtime/objc/objc_env.h"
@@ -200,6 +201,7 @@ void UIColor_dealloc(Environment& env, GuestAddr self, GuestAddr) {
   // The texture of its pattern image or system tile, when one was drawn.
   ca_invalidate(env, self);
   if (UiColorPatternState* p = objc_host_object_get_uicolor_pattern(objc_runtime(env), self)) objc_release(env, p->image);
+  cg_color_pattern_release(env, self);  // a CGColorCreateWithPattern colour's pattern
   ui_controls_state(env).color_system_patterns.erase(self);
   auto& blocks = ui_controls_state(env).color_components;
   if (auto it = blocks.find(self); it != blocks.end()) {

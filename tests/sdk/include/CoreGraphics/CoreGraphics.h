@@ -480,5 +480,73 @@ struct CGDataProviderDirectCallbacks {
 };
 typedef struct CGDataProviderDirectCallbacks CGDataProviderDirectCallbacks;
 CGDataProviderRef CGDataProviderCreateDirect(void *, long long, const CGDataProviderDirectCallbacks *);
+/* Functions, shadings and patterns. */
+typedef struct CGFunction *CGFunctionRef;
+typedef void (*CGFunctionEvaluateCallback)(void *info, const CGFloat *in, CGFloat *out);
+typedef void (*CGFunctionReleaseInfoCallback)(void *info);
+struct CGFunctionCallbacks {
+    unsigned int version;
+    CGFunctionEvaluateCallback evaluate;
+    CGFunctionReleaseInfoCallback releaseInfo;
+};
+typedef struct CGFunctionCallbacks CGFunctionCallbacks;
+CGFunctionRef CGFunctionCreate(void *, size_t, const CGFloat *, size_t, const CGFloat *, const CGFunctionCallbacks *);
+CGFunctionRef CGFunctionRetain(CGFunctionRef);
+void CGFunctionRelease(CGFunctionRef);
+unsigned long CGFunctionGetTypeID(void);
+typedef struct CGShading *CGShadingRef;
+CGShadingRef CGShadingCreateAxial(CGColorSpaceRef, CGPoint, CGPoint, CGFunctionRef, bool, bool);
+CGShadingRef CGShadingCreateRadial(CGColorSpaceRef, CGPoint, CGFloat, CGPoint, CGFloat, CGFunctionRef, bool, bool);
+CGShadingRef CGShadingRetain(CGShadingRef);
+void CGShadingRelease(CGShadingRef);
+unsigned long CGShadingGetTypeID(void);
+void CGContextDrawShading(CGContextRef, CGShadingRef);
+typedef struct CGPattern *CGPatternRef;
+typedef int32_t CGPatternTiling;
+enum { kCGPatternTilingNoDistortion = 0, kCGPatternTilingConstantSpacingMinimalDistortion = 1,
+       kCGPatternTilingConstantSpacing = 2 };
+typedef void (*CGPatternDrawPatternCallback)(void *info, CGContextRef c);
+typedef void (*CGPatternReleaseInfoCallback)(void *info);
+struct CGPatternCallbacks {
+    unsigned int version;
+    CGPatternDrawPatternCallback drawPattern;
+    CGPatternReleaseInfoCallback releaseInfo;
+};
+typedef struct CGPatternCallbacks CGPatternCallbacks;
+CGPatternRef CGPatternCreate(void *, CGRect, CGAffineTransform, CGFloat, CGFloat, CGPatternTiling, bool,
+                             const CGPatternCallbacks *);
+CGPatternRef CGPatternRetain(CGPatternRef);
+void CGPatternRelease(CGPatternRef);
+unsigned long CGPatternGetTypeID(void);
+void CGContextSetFillPattern(CGContextRef, CGPatternRef, const CGFloat *);
+void CGContextSetStrokePattern(CGContextRef, CGPatternRef, const CGFloat *);
+CGColorRef CGColorCreateWithPattern(CGColorSpaceRef, CGPatternRef, const CGFloat *);
+CGPatternRef CGColorGetPattern(CGColorRef);
+CGColorSpaceRef CGColorSpaceCreateLab(const CGFloat whitePoint[3], const CGFloat blackPoint[3], const CGFloat range[4]);
+/* Data consumers. */
+typedef struct __CFData *CFMutableDataRef;
+typedef struct CGDataConsumer *CGDataConsumerRef;
+typedef size_t (*CGDataConsumerPutBytesCallback)(void *info, const void *buffer, size_t count);
+typedef void (*CGDataConsumerReleaseInfoCallback)(void *info);
+struct CGDataConsumerCallbacks {
+    CGDataConsumerPutBytesCallback putBytes;
+    CGDataConsumerReleaseInfoCallback releaseConsumer;
+};
+typedef struct CGDataConsumerCallbacks CGDataConsumerCallbacks;
+CGDataConsumerRef CGDataConsumerCreate(void *, const CGDataConsumerCallbacks *);
+CGDataConsumerRef CGDataConsumerCreateWithCFData(CFMutableDataRef);
+CGDataConsumerRef CGDataConsumerCreateWithURL(CFURLRef);
+CGDataConsumerRef CGDataConsumerRetain(CGDataConsumerRef);
+void CGDataConsumerRelease(CGDataConsumerRef);
+unsigned long CGDataConsumerGetTypeID(void);
+/* Font tables, stems and variations. */
+typedef int32_t CGFontPostScriptFormat;
+enum { kCGFontPostScriptFormatType1 = 1, kCGFontPostScriptFormatType3 = 3, kCGFontPostScriptFormatType42 = 42 };
+CFArrayRef CGFontCopyTableTags(CGFontRef);
+CGFloat CGFontGetStemV(CGFontRef);
+bool CGFontCanCreatePostScriptSubset(CGFontRef, CGFontPostScriptFormat);
+CFArrayRef CGFontCopyVariationAxes(CGFontRef);
+CFDictionaryRef CGFontCopyVariations(CGFontRef);
+CGFontRef CGFontCreateCopyWithVariations(CGFontRef, CFDictionaryRef);
 __END_DECLS
 #endif
