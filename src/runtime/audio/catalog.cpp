@@ -9,6 +9,8 @@
 #include "runtime/audio/session.h"
 #include "runtime/audio/audioconverter/audioconverter.h"
 #include "runtime/audio/audiofile/audiofile.h"
+#include "runtime/audio/audiofile/audiofile_write.h"
+#include "runtime/audio/audiofile/stream.h"
 #include "runtime/audio/audioqueue/audioqueue.h"
 #include "runtime/audio/audiounit/audiounit.h"
 #include "runtime/audio/extaudiofile/extaudiofile.h"
@@ -23,8 +25,11 @@ constexpr ModuleTables kModules[] = {
     {"OpenAL", &openal_functions, nullptr},
     {"AudioToolbox", &audioqueue_functions, nullptr},
     {"AudioToolbox", &audiofile_functions, nullptr},
+    {"AudioToolbox", &audiofile_write_functions, nullptr},
+    {"AudioToolbox", &audiofile_stream_functions, nullptr},
     {"AudioToolbox", &extaudiofile_functions, nullptr},
     {"AudioToolbox", &audioconverter_functions, nullptr},
+    {"AudioToolbox", &audioformat_functions, nullptr},
     {"AudioToolbox", &audiounit_functions, nullptr},
     {"CoreMedia", nullptr, &coremedia_data_symbols},
 };

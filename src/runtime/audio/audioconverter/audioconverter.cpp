@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "cpu/memory.h"
 #include "runtime/abi/adapter.h"
@@ -239,14 +240,169 @@ int32_t _AudioConverterFillComplexBuffer(Environment& env, uint32_t handle, Gues
   return produced > 0 ? 0 : status;
 }
 
+// The class descriptions choose among codecs; the system has one converter per pair of formats.
+int32_t _AudioConverterNewSpecific(Environment& env, GuestAddr src, GuestAddr dst, uint32_t, GuestAddr, GuestAddr out) {
+  return _AudioConverterNew(env, src, dst, out);
+}
+
+// Linear PCM at one rate both sides: the frames pass through the converter's float frames.
+bool plain_pcm(const AudioConverterState& c) {
+  return c.source.format_id == audio_code::lpcm && c.destination.format_id == audio_code::lpcm &&
+         !(rate_or_one(c.source.sample_rate) != rate_or_one(c.destination.sample_rate));
+}
+
+// Whole frames of one interleaved buffer into one interleaved buffer, as many as both hold.
+int32_t _AudioConverterConvertBuffer(Environment& env, uint32_t handle, uint32_t in_size, GuestAddr in,
+                                     GuestAddr out_size_ptr, GuestAddr out) {
+  AudioConverterState* c = find(env, handle);
+  if (!c || !out_size_ptr) return kParamErr;
+  if (!plain_pcm(*c) || ((c->source.format_flags | c->destination.format_flags) & kNonInterleaved &&
+                         (c->source.channels_per_frame > 1 || c->destination.channels_per_frame > 1)))
+    return kFormatNotSupported;
+  const uint64_t in_frame = std::max<uint64_t>(std::max<uint32_t>(c->source.channels_per_frame, 1) *
+                                                   audio_converter_sample_bytes(c->source.bits_per_channel), 1);
+  const uint64_t out_frame = audio_converter_samples_per_frame(c->destination) *
+                             audio_converter_sample_bytes(c->destination.bits_per_channel);
+  const uint64_t frames = std::min<uint64_t>(in_size / in_frame, env_memory(env).read_u32(out_size_ptr) / std::max<uint64_t>(out_frame, 1));
+  // The input as a one-buffer list in the layout the frame reader takes (the list at +8).
+  const GuestAddr block = env.heap.alloc(24);
+  env_memory(env).write_u32(block + 8, 1);
+  env_memory(env).write_u32(block + 12, std::max<uint32_t>(c->source.channels_per_frame, 1));
+  env_memory(env).write_u32(block + 16, uint32_t(frames * in_frame));
+  env_memory(env).write_u32(block + 20, in);
+  std::vector<float> staged;
+  decode_lpcm(env, *c, block, uint32_t(frames), staged);
+  env.heap.free(block);
+  const uint64_t bytes = frames * out_frame;
+  if (bytes) audio_converter_encode_output(staged, 0, c->destination, env_memory(env).writable(out, GuestSize(bytes)));
+  env_memory(env).write_u32(out_size_ptr, uint32_t(bytes));
+  return 0;
+}
+
+// The frames of the input list (interleaved or one buffer a channel) into the output list.
+int32_t _AudioConverterConvertComplexBuffer(Environment& env, uint32_t handle, uint32_t frames, GuestAddr in_list,
+                                            GuestAddr out_list) {
+  AudioConverterState* c = find(env, handle);
+  if (!c || !in_list || !out_list) return kParamErr;
+  if (!plain_pcm(*c)) return kFormatNotSupported;
+  std::vector<float> staged;
+  // The frame reader finds the list's buffers 12 bytes into its block.
+  decode_lpcm(env, *c, in_list - 8, frames, staged);
+  const uint64_t got = staged.size() / 2;
+  const AudioStreamBasicDescription dest = c->destination;
+  const uint64_t frame_bytes = audio_converter_samples_per_frame(dest) * audio_converter_sample_bytes(dest.bits_per_channel);
+  const uint32_t n = env_memory(env).read_u32(out_list);
+  for (uint32_t b = 0; b < n; ++b) {
+    const GuestAddr rec = out_list + 4 + 12 * b;
+    const GuestAddr data = env_memory(env).read_u32(rec + 8);
+    const uint64_t room = env_memory(env).read_u32(rec + 4) / std::max<uint64_t>(frame_bytes, 1);
+    const uint64_t k = std::min(got, room);
+    if (!data || k == 0) continue;
+    std::vector<float> part(staged.begin(), staged.begin() + std::ptrdiff_t(2 * k));
+    audio_converter_encode_output(part, b, dest, env_memory(env).writable(data, GuestSize(k * frame_bytes)));
+    env_memory(env).write_u32(rec + 4, uint32_t(k * frame_bytes));
+  }
+  return got < frames ? kParamErr : 0;
+}
+
+constexpr uint32_t fourcc(const char (&t)[5]) {
+  return (uint32_t(uint8_t(t[0])) << 24) | (uint32_t(uint8_t(t[1])) << 16) | (uint32_t(uint8_t(t[2])) << 8) |
+         uint32_t(uint8_t(t[3]));
+}
+constexpr int32_t kPropertyNotSupported = 0x70726F70;  // 'prop'
+constexpr int32_t kBadPropertySize = 0x2173697A;       // '!siz'
+
+// The largest packet a format has: its constant packet size, else what one packet of the
+// compressed formats the system decodes can take.
+uint32_t largest_packet(const AudioStreamBasicDescription& f) {
+  if (f.bytes_per_packet) return f.bytes_per_packet;
+  return f.format_id == audio_code::mp3 ? 2881 : 768 * std::max<uint32_t>(f.channels_per_frame, 1);
+}
+
+// The answer to a property (empty status 0 with bytes), or the status; `in` is the app's value
+// for the calculated sizes.
+struct ConverterValue {
+  int32_t status = 0;
+  std::vector<uint8_t> bytes;
+};
+ConverterValue converter_value(const AudioConverterState& c, uint32_t id, uint32_t in) {
+  ConverterValue v;
+  auto words = [&](std::initializer_list<uint32_t> w) {
+    for (uint32_t x : w)
+      for (int k = 0; k < 4; k++) v.bytes.push_back(uint8_t(x >> (8 * k)));
+  };
+  auto asbd = [&](const AudioStreamBasicDescription& f) {
+    v.bytes.resize(8);
+    std::memcpy(v.bytes.data(), &f.sample_rate, 8);
+    words({f.format_id, f.format_flags, f.bytes_per_packet, f.frames_per_packet, f.bytes_per_frame,
+           f.channels_per_frame, f.bits_per_channel, 0});
+  };
+  const double ratio = rate_or_one(c.destination.sample_rate) / rate_or_one(c.source.sample_rate);
+  const uint32_t in_frame = std::max<uint32_t>(c.source.bytes_per_frame, 1);
+  const uint32_t out_frame = std::max<uint32_t>(c.destination.bytes_per_frame, 1);
+  switch (id) {
+    case fourcc("acid"): asbd(c.source); return v;
+    case fourcc("acod"): asbd(c.destination); return v;
+    case fourcc("mibs"): words({largest_packet(c.source)}); return v;
+    case fourcc("mobs"): words({largest_packet(c.destination)}); return v;
+    case fourcc("xips"): words({largest_packet(c.source)}); return v;
+    case fourcc("xops"): words({largest_packet(c.destination)}); return v;
+    case fourcc("cibs"):  // output bytes in, input bytes out
+      words({uint32_t(std::min(std::ceil(double(in / out_frame) / ratio) * in_frame, 4294967295.0))});
+      return v;
+    case fourcc("cobs"):
+      words({uint32_t(std::min(std::floor(double(in / in_frame) * ratio) * out_frame, 4294967295.0))});
+      return v;
+    case fourcc("prim"): words({c.source.format_id == audio_code::aac ? 2112u : 0u, 0}); return v;
+    case fourcc("prmm"): words({c.source.format_id == audio_code::aac ? 0u : 2u}); return v;  // pre, or none
+    case fourcc("srcq"): words({0x40}); return v;  // medium
+    case fourcc("dmgc"): v.bytes = c.cookie; return v;
+    case fourcc("chmp"): {
+      const uint32_t n = std::max<uint32_t>(c.destination.channels_per_frame, 1);
+      for (uint32_t i = 0; i < n; i++) words({std::min(i, std::max<uint32_t>(c.source.channels_per_frame, 1) - 1)});
+      return v;
+    }
+    default: v.status = kPropertyNotSupported; return v;
+  }
+}
+
+int32_t _AudioConverterGetPropertyInfo(Environment& env, uint32_t handle, uint32_t id, GuestAddr size_ptr,
+                                       GuestAddr writable_ptr) {
+  const AudioConverterState* c = find(env, handle);
+  if (!c) return kParamErr;
+  ConverterValue v = converter_value(*c, id, 0);
+  if (v.status) return v.status;
+  if (size_ptr) env_memory(env).write_u32(size_ptr, uint32_t(v.bytes.size()));
+  if (writable_ptr) env_memory(env).write_u8(writable_ptr, id == fourcc("dmgc") || id == fourcc("prmm") || id == fourcc("srcq"));
+  return 0;
+}
+
+int32_t _AudioConverterGetProperty(Environment& env, uint32_t handle, uint32_t id, GuestAddr size_ptr, GuestAddr out) {
+  const AudioConverterState* c = find(env, handle);
+  if (!c || !size_ptr) return kParamErr;
+  const uint32_t capacity = env_memory(env).read_u32(size_ptr);
+  const uint32_t in = (id == fourcc("cibs") || id == fourcc("cobs")) && capacity >= 4 ? env_memory(env).read_u32(out) : 0;
+  ConverterValue v = converter_value(*c, id, in);
+  if (v.status) return v.status;
+  if (capacity < v.bytes.size()) return kBadPropertySize;
+  env_memory(env).write_bytes(out, v.bytes);
+  env_memory(env).write_u32(size_ptr, uint32_t(v.bytes.size()));
+  return 0;
+}
+
 constexpr HostFunctionEntry kAudioconverterTable[] = {
+    {"_AudioConverterNewSpecific", host_fn<&_AudioConverterNewSpecific>, HostCallKind::leaf},
+    {"_AudioConverterConvertBuffer", host_fn<&_AudioConverterConvertBuffer>, HostCallKind::leaf},
+    {"_AudioConverterConvertComplexBuffer", host_fn<&_AudioConverterConvertComplexBuffer>, HostCallKind::leaf},
+    {"_AudioConverterGetPropertyInfo", host_fn<&_AudioConverterGetPropertyInfo>, HostCallKind::leaf},
+    {"_AudioConverterGetProperty", host_fn<&_AudioConverterGetProperty>, HostCallKind::leaf},
     {"_AudioConverterNew", host_fn<&_AudioConverterNew>, HostCallKind::leaf},
     {"_AudioConverterDispose", host_fn<&_AudioConverterDispose>, HostCallKind::leaf},
     {"_AudioConverterReset", host_fn<&_AudioConverterReset>, HostCallKind::leaf},
     {"_AudioConverterSetProperty", host_fn<&_AudioConverterSetProperty>, HostCallKind::leaf},
     {"_AudioConverterFillComplexBuffer", host_fn<&_AudioConverterFillComplexBuffer>},
 };
-static_assert(std::size(kAudioconverterTable) == 5);
+static_assert(std::size(kAudioconverterTable) == 10);
 
 }  // namespace
 

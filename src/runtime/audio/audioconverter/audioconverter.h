@@ -7,7 +7,10 @@
 
 namespace vh {
 
-// The 5 host functions under their guest names.
+// The 10 host functions under their guest names.
 std::span<const HostFunctionEntry> audioconverter_functions();
+// AudioFormatGetProperty and AudioFormatGetPropertyInfo: what the system knows of the formats
+// its converters and files take.
+std::span<const HostFunctionEntry> audioformat_functions();
 
 }  // namespace vh

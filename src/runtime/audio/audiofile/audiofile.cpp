@@ -13,6 +13,7 @@
 #include "runtime/audio/audio_c.h"
 #include "runtime/audio/status.h"
 #include "runtime/audio/audiofile/audiofile_props.h"
+#include "runtime/audio/audiofile/audiofile_write.h"
 #include "runtime/audio/audiofile/state.h"
 
 namespace vh {
@@ -83,8 +84,13 @@ int32_t _AudioFileOpenWithCallbacks(Environment& env, uint32_t client, GuestAddr
   return finish_open(env, std::move(bytes), handle_out);
 }
 
+// A created file is written out whole first; the handle goes whatever that answers.
 int32_t _AudioFileClose(Environment& env, uint32_t handle) {
-  return files(env).erase(handle) ? 0 : kBadParam;
+  if (!find(env, handle)) return kBadParam;
+  const int32_t status = audio_file_write_out(env, handle);
+  audio_file_forget_output(env, handle);
+  files(env).erase(handle);
+  return status;
 }
 
 [[noreturn]] void unknown_property(Environment& env, const char* call, uint32_t id) {
@@ -182,7 +188,7 @@ int32_t _AudioFileReadPacketData(Environment& env, uint32_t handle, uint32_t, Gu
 constexpr HostFunctionEntry kAudiofileTable[] = {
     {"_AudioFileOpenURL", host_fn<&_AudioFileOpenURL>},
     {"_AudioFileOpenWithCallbacks", host_fn<&_AudioFileOpenWithCallbacks>},
-    {"_AudioFileClose", host_fn<&_AudioFileClose>, HostCallKind::leaf},
+    {"_AudioFileClose", host_fn<&_AudioFileClose>},
     {"_AudioFileGetPropertyInfo", host_fn<&_AudioFileGetPropertyInfo>, HostCallKind::leaf},
     {"_AudioFileGetProperty", host_fn<&_AudioFileGetProperty>, HostCallKind::leaf},
     {"_AudioFileReadBytes", host_fn<&_AudioFileReadBytes>, HostCallKind::leaf},

@@ -67,6 +67,7 @@ typedef int64_t SInt64;
 typedef int32_t SInt32;
 typedef uint64_t UInt64;
 typedef uint16_t UInt16;
+typedef int16_t SInt16;
 typedef UInt32 AudioFormatID;
 typedef UInt32 AudioFormatFlags;
 typedef UInt32 AudioFileTypeID;
@@ -244,6 +245,124 @@ OSStatus AudioConverterFillComplexBuffer(AudioConverterRef inAudioConverter,
                                          void *inInputDataProcUserData, UInt32 *ioOutputDataPacketSize,
                                          AudioBufferList *outOutputData,
                                          AudioStreamPacketDescription *outPacketDescription);
+
+
+// ---- writing files, user data, global information ----
+enum {
+  kAudioFileFlags_EraseFile = 1,
+  kAudioFileFileExistsError = -48,
+  kAudioFilePermissionsError = -54,
+  kAudioFileUnsupportedDataFormatError = 0x666D743F,  // 'fmt?'
+  kAudioFileInvalidPacketOffsetError = 0x70636B3F,    // 'pck?'
+  kAudioFileInvalidChunkError = 0x63686B3F,           // 'chk?'
+  kAudioFileGlobalInfo_ReadableTypes = 0x61667266,    // 'afrf'
+  kAudioFileGlobalInfo_WritableTypes = 0x61667766,    // 'afwf'
+  kAudioFileGlobalInfo_FileTypeName = 0x66746E6D,     // 'ftnm'
+  kAudioFileGlobalInfo_AvailableFormatIDs = 0x666D6964,  // 'fmid'
+  kAudioFileGlobalInfo_ExtensionsForType = 0x66657874,   // 'fext'
+  kAudioFileGlobalInfo_AllExtensions = 0x616C7874,       // 'alxt'
+};
+OSStatus AudioFileCreateWithURL(CFURLRef inFileRef, AudioFileTypeID inFileType,
+                                const AudioStreamBasicDescription *inFormat, UInt32 inFlags,
+                                AudioFileID *outAudioFile);
+OSStatus AudioFileInitializeWithCallbacks(void *inClientData, AudioFile_ReadProc inReadFunc,
+                                          AudioFile_WriteProc inWriteFunc, AudioFile_GetSizeProc inGetSizeFunc,
+                                          AudioFile_SetSizeProc inSetSizeFunc, AudioFileTypeID inFileType,
+                                          const AudioStreamBasicDescription *inFormat, UInt32 inFlags,
+                                          AudioFileID *outAudioFile);
+OSStatus AudioFileWriteBytes(AudioFileID inAudioFile, Boolean inUseCache, SInt64 inStartingByte, UInt32 *ioNumBytes,
+                             const void *inBuffer);
+OSStatus AudioFileWritePackets(AudioFileID inAudioFile, Boolean inUseCache, UInt32 inNumBytes,
+                               const AudioStreamPacketDescription *inPacketDescriptions, SInt64 inStartingPacket,
+                               UInt32 *ioNumPackets, const void *inBuffer);
+OSStatus AudioFileSetProperty(AudioFileID inAudioFile, AudioFilePropertyID inPropertyID, UInt32 inDataSize,
+                              const void *inPropertyData);
+OSStatus AudioFileOptimize(AudioFileID inAudioFile);
+OSStatus AudioFileCountUserData(AudioFileID inAudioFile, UInt32 inUserDataID, UInt32 *outNumberItems);
+OSStatus AudioFileGetUserDataSize(AudioFileID inAudioFile, UInt32 inUserDataID, UInt32 inIndex,
+                                  UInt32 *outUserDataSize);
+OSStatus AudioFileGetUserData(AudioFileID inAudioFile, UInt32 inUserDataID, UInt32 inIndex, UInt32 *ioUserDataSize,
+                              void *outUserData);
+OSStatus AudioFileSetUserData(AudioFileID inAudioFile, UInt32 inUserDataID, UInt32 inIndex, UInt32 inUserDataSize,
+                              const void *inUserData);
+OSStatus AudioFileRemoveUserData(AudioFileID inAudioFile, UInt32 inUserDataID, UInt32 inIndex);
+OSStatus AudioFileGetGlobalInfoSize(UInt32 inPropertyID, UInt32 inSpecifierSize, void *inSpecifier,
+                                    UInt32 *outDataSize);
+OSStatus AudioFileGetGlobalInfo(UInt32 inPropertyID, UInt32 inSpecifierSize, void *inSpecifier, UInt32 *ioDataSize,
+                                void *outPropertyData);
+
+// ---- file streams ----
+typedef struct OpaqueAudioFileStreamID *AudioFileStreamID;
+typedef UInt32 AudioFileStreamPropertyID;
+enum {
+  kAudioFileStreamProperty_ReadyToProducePackets = 0x72656479,  // 'redy'
+  kAudioFileStreamProperty_FileFormat = 0x66666D74,             // 'ffmt'
+  kAudioFileStreamProperty_DataFormat = 0x64666D74,             // 'dfmt'
+  kAudioFileStreamProperty_FormatList = 0x666C7374,             // 'flst'
+  kAudioFileStreamProperty_MagicCookieData = 0x6D676963,        // 'mgic'
+  kAudioFileStreamProperty_AudioDataByteCount = 0x62636E74,     // 'bcnt'
+  kAudioFileStreamProperty_AudioDataPacketCount = 0x70636E74,   // 'pcnt'
+  kAudioFileStreamProperty_MaximumPacketSize = 0x70737A65,      // 'psze'
+  kAudioFileStreamProperty_DataOffset = 0x646F6666,             // 'doff'
+  kAudioFileStreamError_UnsupportedFileType = 0x7479703F,       // 'typ?'
+  kAudioFileStreamError_UnsupportedProperty = 0x7074793F,       // 'pty?'
+  kAudioFileStreamError_ValueUnknown = 0x756E6B3F,              // 'unk?'
+  kAudioFileStreamSeekFlag_OffsetIsEstimated = 1,
+  kAudioFileStreamParseFlag_Discontinuity = 1,
+};
+typedef void (*AudioFileStream_PropertyListenerProc)(void *inClientData, AudioFileStreamID inAudioFileStream,
+                                                     AudioFileStreamPropertyID inPropertyID, UInt32 *ioFlags);
+typedef void (*AudioFileStream_PacketsProc)(void *inClientData, UInt32 inNumberBytes, UInt32 inNumberPackets,
+                                            const void *inInputData,
+                                            AudioStreamPacketDescription *inPacketDescriptions);
+OSStatus AudioFileStreamOpen(void *inClientData, AudioFileStream_PropertyListenerProc inPropertyListenerProc,
+                             AudioFileStream_PacketsProc inPacketsProc, AudioFileTypeID inFileTypeHint,
+                             AudioFileStreamID *outAudioFileStream);
+OSStatus AudioFileStreamParseBytes(AudioFileStreamID inAudioFileStream, UInt32 inDataByteSize, const void *inData,
+                                   UInt32 inFlags);
+OSStatus AudioFileStreamSeek(AudioFileStreamID inAudioFileStream, SInt64 inPacketOffset, SInt64 *outDataByteOffset,
+                             UInt32 *ioFlags);
+OSStatus AudioFileStreamGetPropertyInfo(AudioFileStreamID inAudioFileStream, AudioFileStreamPropertyID inPropertyID,
+                                        UInt32 *outPropertyDataSize, Boolean *outWritable);
+OSStatus AudioFileStreamGetProperty(AudioFileStreamID inAudioFileStream, AudioFileStreamPropertyID inPropertyID,
+                                    UInt32 *ioPropertyDataSize, void *outPropertyData);
+OSStatus AudioFileStreamSetProperty(AudioFileStreamID inAudioFileStream, AudioFileStreamPropertyID inPropertyID,
+                                    UInt32 inPropertyDataSize, const void *inPropertyData);
+OSStatus AudioFileStreamClose(AudioFileStreamID inAudioFileStream);
+
+// ---- more of converters, and formats ----
+enum {
+  kAudioConverterCurrentInputStreamDescription = 0x61636964,   // 'acid'
+  kAudioConverterCurrentOutputStreamDescription = 0x61636F64,  // 'acod'
+  kAudioConverterPropertyCalculateOutputBufferSize = 0x636F6273,  // 'cobs'
+  kAudioConverterPrimeInfo = 0x7072696D,                       // 'prim'
+  kAudioFormatProperty_FormatInfo = 0x666D7469,                // 'fmti'
+  kAudioFormatProperty_FormatName = 0x666E616D,                // 'fnam'
+  kAudioFormatProperty_FormatIsVBR = 0x66766272,               // 'fvbr'
+  kAudioFormatProperty_DecodeFormatIDs = 0x61636966,           // 'acif'
+  kAudioFormatProperty_EncodeFormatIDs = 0x61636F66,           // 'acof'
+  kAudioFormatProperty_ID3TagSize = 0x69643373,                // 'id3s'
+  kAudioFormatUnsupportedPropertyError = 0x70726F70,           // 'prop'
+};
+typedef struct AudioClassDescription {
+  UInt32 mType, mSubType, mManufacturer;
+} AudioClassDescription;
+OSStatus AudioConverterNewSpecific(const AudioStreamBasicDescription *inSourceFormat,
+                                   const AudioStreamBasicDescription *inDestinationFormat,
+                                   UInt32 inNumberClassDescriptions, const AudioClassDescription *inClassDescriptions,
+                                   AudioConverterRef *outAudioConverter);
+OSStatus AudioConverterConvertBuffer(AudioConverterRef inAudioConverter, UInt32 inInputDataSize,
+                                     const void *inInputData, UInt32 *ioOutputDataSize, void *outOutputData);
+OSStatus AudioConverterConvertComplexBuffer(AudioConverterRef inAudioConverter, UInt32 inNumberPCMFrames,
+                                            const AudioBufferList *inInputData, AudioBufferList *outOutputData);
+OSStatus AudioConverterGetPropertyInfo(AudioConverterRef inAudioConverter, AudioConverterPropertyID inPropertyID,
+                                       UInt32 *outSize, Boolean *outWritable);
+OSStatus AudioConverterGetProperty(AudioConverterRef inAudioConverter, AudioConverterPropertyID inPropertyID,
+                                   UInt32 *ioPropertyDataSize, void *outPropertyData);
+OSStatus AudioFormatGetPropertyInfo(UInt32 inPropertyID, UInt32 inSpecifierSize, const void *inSpecifier,
+                                    UInt32 *outPropertyDataSize);
+OSStatus AudioFormatGetProperty(UInt32 inPropertyID, UInt32 inSpecifierSize, const void *inSpecifier,
+                                UInt32 *ioPropertyDataSize, void *outPropertyData);
 
 #ifdef __cplusplus
 }
