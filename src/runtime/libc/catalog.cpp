@@ -7,6 +7,7 @@
 #include "runtime/libc/ctype.h"
 #include "runtime/libc/dirent.h"
 #include "runtime/libc/dispatch.h"
+#include "runtime/libc/dispatch_io.h"
 #include "runtime/libc/dl.h"
 #include "runtime/libc/err.h"
 #include "runtime/libc/fenv.h"
@@ -52,6 +53,7 @@ constexpr ModuleTables kModules[] = {
     {"libSystem", &libc_sync_functions, nullptr},
     {"libSystem", &libc_locks_functions, nullptr},
     {"libSystem", &libc_dispatch_functions, &libc_dispatch_data_symbols},
+    {"libSystem", &libc_dispatch_io_functions, &libc_dispatch_io_data_symbols},
     {"libSystem", &libc_math_functions, &libc_math_data_symbols},
     {"libSystem", &libc_complex_functions, nullptr},
     {"libSystem", &libc_fenv_functions, &libc_fenv_data_symbols},

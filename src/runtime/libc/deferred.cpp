@@ -41,6 +41,7 @@ void run_deferred(Environment& env, const DeferredWork& w) {
   if (w.kind == K::GroupBlock || w.kind == K::GroupFunction) libdispatch_group_leave(env, w.group);
   for (GuestAddr obj : w.retained)
     if (obj) objc_release(env, obj);
+  if (w.dispatch_done) libdispatch_item_done(env, w.dispatch_done);
 }
 
 }  // namespace

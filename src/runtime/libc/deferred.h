@@ -32,6 +32,7 @@ struct DeferredWork {
   GuestAddr group = 0;     // kinds 3 and 4
   std::vector<uint32_t> words;      // call arguments after the block or selector
   std::vector<GuestAddr> retained;  // released after the call, in order
+  uint32_t dispatch_done = 0;       // a dispatch item's done token (libdispatch_item_done), or 0
 };
 
 // Entries are numbered from 1 in the order they were appended, and taken off in that order.

@@ -6,12 +6,20 @@
 #include <limits>
 #include <string>
 
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "runtime/abi/adapter.h"
 #include "runtime/core/env.h"
 #include "runtime/core/run_loop.h"
 #include "runtime/core/sched_wait.h"
 #include "runtime/libc/deferred.h"
+#include "runtime/libc/descriptors.h"
+#include "runtime/libc/dispatch_io.h"
 #include "runtime/libc/dispatch_state.h"
+#include "runtime/libc/signal.h"
 #include "runtime/libc/libc_env.h"
 #include "common/text.h"
 #include "runtime/libc/time.h"
@@ -77,18 +85,21 @@ void free_object(Environment& env, GuestAddr obj) {
   if (finalizer) libdispatch_enqueue(env, global_queue(env, 0), {DispatchWorkItem::Kind::Function, finalizer, context});
 }
 
-// What an item runs and with which argument.
-std::pair<GuestAddr, uint32_t> item_entry(Environment& env, const DispatchWorkItem& item) {
+// What an item runs and with which arguments.
+std::pair<GuestAddr, std::vector<uint32_t>> item_entry(Environment& env, const DispatchWorkItem& item) {
   using K = DispatchWorkItem::Kind;
-  if (item.kind == K::Function || item.kind == K::GroupFunction) return {item.word1, item.word2};
-  return {objc_block_invoke(env, item.word1), item.word1};
+  if (item.kind == K::Function || item.kind == K::GroupFunction) return {item.word1, {item.word2}};
+  std::vector<uint32_t> args{item.word1};
+  if (item.kind == K::BlockWords) args.insert(args.end(), item.words.begin(), item.words.end());
+  return {objc_block_invoke(env, item.word1), args};
 }
 
 // After an item has run: its block released, its group left.
 void finish_item(Environment& env, const DispatchWorkItem& item) {
   using K = DispatchWorkItem::Kind;
   switch (item.kind) {
-    case K::Block: objc_block_release(env, item.word1); break;
+    case K::Block:
+    case K::BlockWords: objc_block_release(env, item.word1); break;
     case K::GroupBlock:
       objc_block_release(env, item.word1);
       libdispatch_group_leave(env, item.word2);
@@ -96,6 +107,7 @@ void finish_item(Environment& env, const DispatchWorkItem& item) {
     case K::GroupFunction: libdispatch_group_leave(env, item.word3); break;
     case K::Function: break;
   }
+  if (item.done_token) libdispatch_item_done(env, item.done_token);
 }
 
 void worker_done(Environment& env);
@@ -109,8 +121,7 @@ GuestAddr worker_done_address(Environment& env) {
 
 uint32_t spawn_worker(Environment& env, GuestAddr queue, const DispatchWorkItem& item) {
   GuestAddr done = worker_done_address(env);
-  auto [entry, arg] = item_entry(env, item);
-  const uint32_t args[1] = {arg};
+  auto [entry, args] = item_entry(env, item);
   uint32_t id = sched_spawn_thread(env, entry, args);
   GuestThread* t = sched_find_thread(env, id);
   t->context.lr = done;
@@ -133,9 +144,9 @@ void start_worker(Environment& env, GuestAddr queue, DispatchQueueState& q, cons
 // worker-done trampoline.
 void continue_worker(Environment& env, uint32_t id, const DispatchWorkItem& next) {
   state(env).worker_items[id] = next;
-  auto [entry, arg] = item_entry(env, next);
+  auto [entry, args] = item_entry(env, next);
   Cpu& cpu = *env.cpu;
-  cpu.set_reg(0, arg);
+  for (size_t i = 0; i < args.size() && i < 4; i++) cpu.set_reg(unsigned(i), args[i]);
   cpu.set_lr(worker_done_address(env));
   cpu.set_pc(entry);
 }
@@ -492,6 +503,8 @@ void _dispatch_after_f(Environment& env, uint64_t when, GuestAddr queue, GuestAd
 
 // ---- suspension and queue-specific values ----
 
+void submit_registration(Environment& env, GuestAddr src);
+
 void _dispatch_suspend(Environment& env, GuestAddr object) {
   DispatchState& s = state(env);
   if (auto src = s.sources.find(object); src != s.sources.end()) {
@@ -506,7 +519,10 @@ void _dispatch_resume(Environment& env, GuestAddr object) {
   if (auto src = s.sources.find(object); src != s.sources.end()) {
     if (src->second.suspension == 0)
       env_guest_crash(env, "dispatch_resume on a dispatch source that is not suspended (over-resume)");
-    src->second.suspension--;
+    if (--src->second.suspension == 0 && !src->second.registered) {
+      src->second.registered = true;
+      submit_registration(env, object);
+    }
     return;
   }
   auto it = s.suspensions.find(object);
@@ -691,15 +707,36 @@ void _dispatch_set_finalizer_f(Environment& env, GuestAddr object, GuestAddr fin
 
 // ---- sources ----
 
+using SourceType = DispatchSourceState::Type;
+
+// The type a source-type address stands for.
+std::optional<SourceType> source_type_of(const DispatchState& st, GuestAddr type) {
+  if (!type) return std::nullopt;
+  if (type == st.source_type_timer) return SourceType::timer;
+  if (type == st.source_type_data_add) return SourceType::data_add;
+  if (type == st.source_type_data_or) return SourceType::data_or;
+  for (size_t i = 0; i < std::size(st.source_types); i++)
+    if (type == st.source_types[i]) return SourceType(uint8_t(SourceType::read) + i);
+  return std::nullopt;
+}
+
+// The file behind a descriptor, by device and inode.
+std::optional<std::pair<uint64_t, uint64_t>> file_identity(int host_fd) {
+  struct ::stat st;
+  if (host_fd < 0 || ::fstat(host_fd, &st) != 0) return std::nullopt;
+  return std::pair{uint64_t(st.st_dev), uint64_t(st.st_ino)};
+}
+
 GuestAddr _dispatch_source_create(Environment& env, GuestAddr type, uint32_t handle, uint32_t mask, GuestAddr queue) {
   using Merge = DispatchSourceState::DataMerge;
-  const DispatchState& st = state(env);
-  const Merge merge = type && type == st.source_type_data_add  ? Merge::add
-                      : type && type == st.source_type_data_or ? Merge::bit_or
-                                                               : Merge::none;
-  if (type == 0 || (type != st.source_type_timer && merge == Merge::none))
-    env_guest_crash(env, "dispatch_source_create with source type " + hex_text(type) +
-                             " (only DISPATCH_SOURCE_TYPE_TIMER, _DATA_ADD and _DATA_OR are implemented)");
+  const std::optional<SourceType> kind = source_type_of(state(env), type);
+  if (!kind)
+    env_guest_crash(env, "dispatch_source_create with source type " + hex_text(type) + " (no such source type)");
+  // A vnode source watches a file the app holds open; another descriptor makes no source, as the
+  // kernel refuses to watch it.
+  std::optional<std::pair<uint64_t, uint64_t>> file;
+  if (*kind == SourceType::vnode && !(file = file_identity(libc_descriptor_host_fd(env, int32_t(handle)))))
+    return 0;
   if (!queue) queue = global_queue(env, 0);
   GuestAddr src = make_object(env, "OS_dispatch_source", 16);
   libdispatch_retain_object(env, queue);
@@ -707,7 +744,16 @@ GuestAddr _dispatch_source_create(Environment& env, GuestAddr type, uint32_t han
   rec.queue = queue;
   rec.handle = handle;
   rec.mask = mask;
-  rec.merge = merge;
+  rec.type = *kind;
+  rec.merge = *kind == SourceType::data_add || *kind == SourceType::signal ? Merge::add
+              : *kind == SourceType::data_or || *kind == SourceType::vnode || *kind == SourceType::proc
+                  ? Merge::bit_or
+                  : Merge::none;
+  if (file) {
+    rec.file_device = file->first;
+    rec.file_inode = file->second;
+    state(env).vnode_sources++;
+  }
   state(env).sources[src] = rec;
   return src;
 }
@@ -784,22 +830,106 @@ uint32_t source_word(Environment& env, GuestAddr src) {
 }
 // A data source gathers what is merged (added, or or-ed) until the next main run-loop pass submits
 // its handler, which then reads the gathered value; other sources ignore it.
-void _dispatch_source_merge_data(Environment& env, GuestAddr src, uint32_t value) {
+void merge_event(DispatchSourceState& s, uint32_t value) {
   using Merge = DispatchSourceState::DataMerge;
+  if (s.merge == Merge::none || s.cancelled || value == 0) return;
+  s.merged = s.merge == Merge::add ? s.merged + value : s.merged | value;
+  s.merged_pending = true;
+}
+void _dispatch_source_merge_data(Environment& env, GuestAddr src, uint32_t value) {
   DispatchSourceState* s = source(env, src);
-  if (!s || s->merge == Merge::none || s->cancelled) return;
-  s->merged = s->merge == Merge::add ? s->merged + value : s->merged | value;
-  s->merged_pending = true;
+  if (s && (s->type == SourceType::data_add || s->type == SourceType::data_or)) merge_event(*s, value);
+}
+
+// The registration handler runs once on the source's queue: at the first resume, or at once when
+// it is set on a source already resumed.
+void submit_registration(Environment& env, GuestAddr src) {
+  DispatchSourceState* s = source(env, src);
+  if (!s || s->cancelled) return;
+  GuestAddr block = std::exchange(s->registration_handler, 0);
+  GuestAddr function = std::exchange(s->registration_function, 0);
+  if (block) libdispatch_enqueue(env, s->queue, {DispatchWorkItem::Kind::Block, block});
+  else if (function) libdispatch_enqueue(env, s->queue, {DispatchWorkItem::Kind::Function, function, context_of(env, src)});
+}
+void _dispatch_source_set_registration_handler(Environment& env, GuestAddr src, GuestAddr block) {
+  set_handler(env, src, block, &DispatchSourceState::registration_handler);
+  DispatchSourceState* s = source(env, src);
+  if (!s) return;
+  s->registration_function = 0;
+  if (s->registered) submit_registration(env, src);
+}
+void _dispatch_source_set_registration_handler_f(Environment& env, GuestAddr src, GuestAddr function) {
+  set_handler(env, src, 0, &DispatchSourceState::registration_handler);
+  DispatchSourceState* s = source(env, src);
+  if (!s) return;
+  s->registration_function = function;
+  if (s->registered) submit_registration(env, src);
+}
+
+// What a read or write source's descriptor has for it now: the bytes it can read (or the room to
+// write), or nothing while it is not ready. A file is always ready (reading: the bytes from the
+// position to its end), the console too (its input at its end); a socket of the offline device
+// never is; a host pipe or socket as poll finds it.
+std::optional<uint32_t> descriptor_ready(Environment& env, int32_t fd, bool write) {
+  if (fd >= 0 && fd <= 2) return (fd == 0) != write ? std::optional<uint32_t>(0) : std::nullopt;
+  DescriptorEntry* e = libc_find_descriptor(env, fd);
+  if (!e || e->socket || e->host_fd < 0) return std::nullopt;
+  struct ::stat st;
+  if (::fstat(e->host_fd, &st) != 0) return std::nullopt;
+  if (S_ISREG(st.st_mode)) {
+    if (write) return 0;
+    off_t at = ::lseek(e->host_fd, 0, SEEK_CUR);
+    return uint32_t(std::clamp<int64_t>(int64_t(st.st_size) - (at < 0 ? 0 : at), 0, 0xFFFFFFFF));
+  }
+  struct pollfd p = {e->host_fd, short(write ? POLLOUT : POLLIN), 0};
+  if (::poll(&p, 1, 0) <= 0) return std::nullopt;
+  if (write) return (p.revents & POLLOUT) ? std::optional<uint32_t>(0) : std::nullopt;
+  int pending = 0;
+  if (::ioctl(e->host_fd, FIONREAD, &pending) != 0) pending = 0;
+  return uint32_t(std::max(pending, 0));
+}
+
+uint32_t new_done_token(Environment& env, DispatchDoneHook hook) {
+  DispatchState& s = state(env);
+  uint32_t token = s.next_done_token++;
+  if (!token) token = s.next_done_token++;
+  s.done_hooks[token] = std::move(hook);
+  return token;
 }
 
 
+// Read and write sources fire while their descriptor is ready, one handler at a time: the next
+// firing waits until the handler submitted last has run.
+void fire_descriptor_sources(Environment& env) {
+  std::vector<std::pair<GuestAddr, uint32_t>> ready;
+  for (const auto& [addr, s] : state(env).sources) {
+    if (s.cancelled || s.suspension != 0 || s.in_flight || !(s.handler || s.handler_function)) continue;
+    if (s.type != SourceType::read && s.type != SourceType::write) continue;
+    if (auto n = descriptor_ready(env, int32_t(s.handle), s.type == SourceType::write)) ready.emplace_back(addr, *n);
+  }
+  for (auto [addr, n] : ready) {
+    DispatchSourceState* s = source(env, addr);
+    if (!s) continue;
+    std::optional<DispatchWorkItem> item = event_item(env, addr, *s);
+    s = source(env, addr);
+    if (!item) continue;
+    s->data = n;
+    s->in_flight = true;
+    item->done_token = new_done_token(env, DispatchDoneHook{addr, 0, {}});
+    libdispatch_enqueue(env, s->queue, *item);
+  }
+}
+
 void fire_sources(Environment& env, double now) {
   std::vector<GuestAddr> due, merged;
+  bool descriptors = false;
   for (const auto& [addr, s] : state(env).sources) {
     if (s.cancelled || s.suspension != 0 || !(s.handler || s.handler_function)) continue;
     if (s.armed && s.next_fire <= now) due.push_back(addr);
     if (s.merged_pending) merged.push_back(addr);
+    descriptors |= s.type == SourceType::read || s.type == SourceType::write;
   }
+  if (descriptors) fire_descriptor_sources(env);
   for (GuestAddr addr : merged) {
     DispatchSourceState* s = source(env, addr);
     if (!s) continue;
@@ -845,6 +975,8 @@ uint32_t OS_dispatch_object_retainCount(Environment& env, GuestAddr self, GuestA
   if (auto it = s.sources.find(self); it != s.sources.end()) return it->second.refs;
   if (auto it = s.groups.find(self); it != s.groups.end()) return it->second.refs;
   if (auto it = s.semaphores.find(self); it != s.semaphores.end()) return it->second.refs;
+  if (auto it = s.datas.find(self); it != s.datas.end()) return it->second.refs;
+  if (auto it = s.channels.find(self); it != s.channels.end()) return it->second.refs;
   return 1;
 }
 void OS_dispatch_object_dealloc(Environment&, GuestAddr, GuestAddr) {}
@@ -863,6 +995,25 @@ GuestAddr build_attr_concurrent(Environment& env) { return marker_block(env, &Di
 GuestAddr build_source_type_timer(Environment& env) { return marker_block(env, &DispatchState::source_type_timer); }
 GuestAddr build_source_type_data_add(Environment& env) { return marker_block(env, &DispatchState::source_type_data_add); }
 GuestAddr build_source_type_data_or(Environment& env) { return marker_block(env, &DispatchState::source_type_data_or); }
+template <size_t I>
+GuestAddr build_source_type(Environment& env) {
+  DispatchState& s = state(env);
+  if (!s.source_types[I]) {
+    GuestAddr block = mem_static_alloc(env, 16);
+    env.mem().fill(block, 0, 16);
+    state(env).source_types[I] = block;
+  }
+  return state(env).source_types[I];
+}
+
+// dispatch_main: the main thread becomes the main run loop for good, which runs the main queue's
+// work, timers and sources and the other threads until the app ends the process.
+void _dispatch_main(Environment& env) {
+  if (env.current_thread) env_guest_crash(env, "dispatch_main called on a secondary thread");
+  const GuestAddr run = dyld_lookup_symbol(env, "_CFRunLoopRun").value_or(0);
+  if (!run) env_guest_crash(env, "dispatch_main: the main run loop is missing");
+  for (;;) env_call_guest(env, run, {});
+}
 
 constexpr HostFunctionEntry kDispatchTable[] = {
     {"_dispatch_async", host_fn<&_dispatch_async>},
@@ -919,6 +1070,9 @@ constexpr HostFunctionEntry kDispatchTable[] = {
     {"_dispatch_queue_set_specific", host_fn<&_dispatch_queue_set_specific>},
     {"_dispatch_queue_get_specific", host_fn<&_dispatch_queue_get_specific>},
     {"_dispatch_get_specific", host_fn<&_dispatch_get_specific>},
+    {"_dispatch_source_set_registration_handler", host_fn<&_dispatch_source_set_registration_handler>},
+    {"_dispatch_source_set_registration_handler_f", host_fn<&_dispatch_source_set_registration_handler_f>},
+    {"_dispatch_main", host_fn<&_dispatch_main>},
 };
 
 constexpr DataSymbolEntry kDispatchData[] = {
@@ -927,6 +1081,13 @@ constexpr DataSymbolEntry kDispatchData[] = {
     {"__dispatch_source_type_timer", &build_source_type_timer},
     {"__dispatch_source_type_data_add", &build_source_type_data_add},
     {"__dispatch_source_type_data_or", &build_source_type_data_or},
+    {"__dispatch_source_type_read", &build_source_type<0>},
+    {"__dispatch_source_type_write", &build_source_type<1>},
+    {"__dispatch_source_type_vnode", &build_source_type<2>},
+    {"__dispatch_source_type_signal", &build_source_type<3>},
+    {"__dispatch_source_type_proc", &build_source_type<4>},
+    {"__dispatch_source_type_mach_recv", &build_source_type<5>},
+    {"__dispatch_source_type_mach_send", &build_source_type<6>},
 };
 
 constexpr HostMethod kObjectMethods[] = {
@@ -942,6 +1103,8 @@ constexpr HostClassDescriptor kDispatchClasses[] = {
     {"OS_dispatch_group", {}, {}, "OS_dispatch_object"},
     {"OS_dispatch_semaphore", {}, {}, "OS_dispatch_object"},
     {"OS_dispatch_source", {}, {}, "OS_dispatch_object"},
+    {"OS_dispatch_data", {}, {}, "OS_dispatch_object"},
+    {"OS_dispatch_io", {}, {}, "OS_dispatch_object"},
 };
 
 }  // namespace
@@ -1001,7 +1164,12 @@ void libdispatch_enqueue(Environment& env, GuestAddr queue, DispatchWorkItem ite
       case K::Function: w = deferred(D::DispatchFunction, item.word1, item.word2); break;
       case K::GroupBlock: w = deferred(D::GroupBlock, item.word1, 0, item.word2); break;
       case K::GroupFunction: w = deferred(D::GroupFunction, item.word1, item.word2, item.word3); break;
+      case K::BlockWords:
+        w = deferred(D::BlockWithWords, item.word1);
+        w.words = item.words;
+        break;
     }
+    w.dispatch_done = item.done_token;
     libc_defer_append(env, std::move(w));
     return;
   }
@@ -1029,10 +1197,12 @@ void libdispatch_retain_object(Environment& env, GuestAddr object) {
   else if (auto it = s.sources.find(object); it != s.sources.end()) it->second.refs++;
   else if (auto it = s.groups.find(object); it != s.groups.end()) it->second.refs++;
   else if (auto it = s.semaphores.find(object); it != s.semaphores.end()) it->second.refs++;
+  else libdispatch_retain_data_or_io(env, object);
 }
 
 void libdispatch_release_object(Environment& env, GuestAddr object) {
   DispatchState& s = state(env);
+  if (libdispatch_release_data_or_io(env, object)) return;
   if (auto it = s.semaphores.find(object); it != s.semaphores.end()) {
     if (it->second.refs > 1) {
       it->second.refs--;
@@ -1059,9 +1229,11 @@ void libdispatch_release_object(Environment& env, GuestAddr object) {
     }
     DispatchSourceState rec = it->second;
     s.sources.erase(it);
+    if (rec.type == DispatchSourceState::Type::vnode && s.vnode_sources) s.vnode_sources--;
     free_object(env, object);
     if (rec.handler) objc_block_release(env, rec.handler);
     if (rec.cancel_handler) objc_block_release(env, rec.cancel_handler);
+    if (rec.registration_handler) objc_block_release(env, rec.registration_handler);
     libdispatch_release_object(env, rec.queue);
   } else if (auto it = s.queues.find(object); it != s.queues.end()) {
     DispatchQueueState& q = it->second;
@@ -1137,6 +1309,65 @@ bool libdispatch_semaphore_try_take(Environment& env, GuestAddr semaphore) {
   if (it->second.value <= 0) return false;
   it->second.value--;
   return true;
+}
+
+DispatchState& libdispatch_state(Environment& env) { return state(env); }
+GuestAddr libdispatch_make_object(Environment& env, std::string_view class_name, GuestSize size) {
+  return make_object(env, class_name, size);
+}
+void libdispatch_free_object(Environment& env, GuestAddr object) { free_object(env, object); }
+GuestAddr libdispatch_global_queue(Environment& env, int32_t identifier) { return global_queue(env, identifier); }
+uint32_t libdispatch_done_token(Environment& env, DispatchDoneHook hook) { return new_done_token(env, std::move(hook)); }
+
+void libdispatch_item_done(Environment& env, uint32_t token) {
+  DispatchState& s = state(env);
+  auto it = s.done_hooks.find(token);
+  if (it == s.done_hooks.end()) return;
+  DispatchDoneHook hook = std::move(it->second);
+  s.done_hooks.erase(it);
+  if (hook.source)
+    if (DispatchSourceState* src = source(env, hook.source)) src->in_flight = false;
+  for (GuestAddr obj : hook.releases) libdispatch_release_object(env, obj);
+  if (hook.channel) libdispatch_io_step_done(env, hook.channel);
+}
+
+bool libdispatch_watching_files(Environment& env) {
+  const DispatchState* s = env_state_if<DispatchState>(env);
+  return s && s->vnode_sources;
+}
+
+namespace {
+void file_identity_event(Environment& env, uint64_t device, uint64_t inode, uint32_t events) {
+  for (auto& [addr, src] : state(env).sources)
+    if (src.type == SourceType::vnode && src.file_device == device && src.file_inode == inode)
+      merge_event(src, events & src.mask);
+}
+}  // namespace
+
+void libdispatch_file_event(Environment& env, int host_fd, uint32_t events) {
+  if (!libdispatch_watching_files(env)) return;
+  if (auto id = file_identity(host_fd)) file_identity_event(env, id->first, id->second, events);
+}
+
+std::optional<DispatchFileId> libdispatch_watched_file(Environment& env, const char* host_path) {
+  struct ::stat st;
+  if (!libdispatch_watching_files(env) || ::stat(host_path, &st) != 0) return std::nullopt;
+  return DispatchFileId{uint64_t(st.st_dev), uint64_t(st.st_ino)};
+}
+
+void libdispatch_file_id_event(Environment& env, std::optional<DispatchFileId> file, uint32_t events) {
+  if (file && libdispatch_watching_files(env)) file_identity_event(env, file->device, file->inode, events);
+}
+
+// A signal source counts the signals of its number; a process source watching the app's own
+// process hears of each signal sent to it (DISPATCH_PROC_SIGNAL).
+void libdispatch_signal_sent(Environment& env, int32_t sig) {
+  if (!env_state_if<DispatchState>(env)) return;
+  constexpr uint32_t kProcSignal = 0x08000000;
+  for (auto& [addr, src] : state(env).sources) {
+    if (src.type == SourceType::signal && src.handle == uint32_t(sig)) merge_event(src, 1);
+    if (src.type == SourceType::proc && src.handle == uint32_t(kLibcProcessId)) merge_event(src, kProcSignal & src.mask);
+  }
 }
 
 std::span<const HostFunctionEntry> libc_dispatch_functions() { return kDispatchTable; }

@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "cpu/guest_addr.h"
 #include "runtime/abi/host_fn.h"
@@ -25,12 +26,14 @@ struct Environment;
 
 // One unit of work of a queue.
 struct DispatchWorkItem {
-  enum class Kind : uint8_t { Block = 0, Function = 1, GroupBlock = 2, GroupFunction = 3 };
+  enum class Kind : uint8_t { Block = 0, Function = 1, GroupBlock = 2, GroupFunction = 3, BlockWords = 4 };
   Kind kind = Kind::Block;
   uint32_t word1 = 0;  // block or function
   uint32_t word2 = 0;  // context (1, 3) or group (2)
   uint32_t word3 = 0;  // group (3)
   bool barrier = false;  // runs alone on a concurrent queue the app made
+  std::vector<uint32_t> words = {};  // BlockWords: the block's arguments after itself, at most three
+  uint32_t done_token = 0;      // when not 0, libdispatch_item_done hears of the item's end
 };
 
 // A time value as a deadline in run-loop seconds; none for ~0 (forever).
@@ -51,6 +54,26 @@ void libdispatch_fire_timers(Environment& env);
 std::optional<double> libdispatch_next_wakeup(Environment& env);
 void libdispatch_group_leave(Environment& env, GuestAddr group);
 bool libdispatch_semaphore_try_take(Environment& env, GuestAddr semaphore);
+// An item that carried a done token has run (on a worker, or as a main-thread deferred entry).
+void libdispatch_item_done(Environment& env, uint32_t token);
+
+// The file functions tell the vnode sources what they did to a file (the DISPATCH_VNODE_* bits:
+// 0x1 delete, 0x2 write, 0x4 extend, 0x8 attrib, 0x10 link, 0x20 rename), by host descriptor or
+// host path; they ask first whether any source watches, so an app without one pays a test.
+bool libdispatch_watching_files(Environment& env);
+void libdispatch_file_event(Environment& env, int host_fd, uint32_t events);
+// A path's file is looked up before the function changes it (nothing when no source watches),
+// and told of the change once it succeeded.
+struct DispatchFileId {
+  uint64_t device = 0, inode = 0;
+};
+std::optional<DispatchFileId> libdispatch_watched_file(Environment& env, const char* host_path);
+void libdispatch_file_id_event(Environment& env, std::optional<DispatchFileId> file, uint32_t events);
+inline constexpr uint32_t kVnodeDelete = 0x1, kVnodeWrite = 0x2, kVnodeExtend = 0x4, kVnodeAttrib = 0x8,
+                          kVnodeLink = 0x10, kVnodeRename = 0x20;
+// A signal sent to the process (raise, kill): the signal sources of that number count it, before
+// its action runs.
+void libdispatch_signal_sent(Environment& env, int32_t sig);
 
 std::span<const HostFunctionEntry> libc_dispatch_functions();
 std::span<const DataSymbolEntry> libc_dispatch_data_symbols();

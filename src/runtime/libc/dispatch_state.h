@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -64,7 +65,77 @@ struct DispatchSourceState {
   enum class DataMerge : uint8_t { none, add, bit_or } merge = DataMerge::none;
   uint32_t merged = 0;
   bool merged_pending = false;
+  // What the source watches. Read and write sources ask their descriptor at each pass; vnode,
+  // signal and process sources gather events into `merged` as they come.
+  enum class Type : uint8_t { timer, data_add, data_or, read, write, vnode, signal, proc, mach_recv, mach_send };
+  Type type = Type::timer;
+  uint64_t file_device = 0, file_inode = 0;  // a vnode source's file
+  // The registration handler runs once, when the source is first resumed.
+  GuestAddr registration_handler = 0, registration_function = 0;
+  bool registered = false;
+  bool in_flight = false;  // a read or write source's handler was submitted and has not run yet
 };
+
+// What an item's done token stands for.
+struct DispatchDoneHook {
+  GuestAddr source = 0;   // a source whose handler ran
+  GuestAddr channel = 0;  // an I/O channel whose step ran
+  std::vector<GuestAddr> releases;  // dispatch objects the item held
+};
+
+// A stretch of guest memory that data objects share, and how it ends when the last of them goes:
+// a copy the library made or a buffer the app gave with the free destructor is freed, an app's
+// destructor block is submitted to its queue.
+struct DispatchDataLeaf {
+  GuestAddr bytes = 0;
+  uint32_t size = 0;
+  enum class End : uint8_t { keep, free, block } end = End::keep;
+  GuestAddr destructor = 0;  // the block copy (End::block)
+  GuestAddr queue = 0;       // where it runs, retained
+  uint32_t users = 0;        // pieces of data objects that refer to it
+};
+struct DispatchDataPiece {
+  uint32_t leaf = 0;
+  uint32_t offset = 0, size = 0;  // within the leaf
+};
+struct DispatchDataState {
+  std::vector<DispatchDataPiece> pieces;
+  uint32_t size = 0;
+  uint32_t refs = 1;
+};
+
+// One operation of an I/O channel, run step by step: a read delivers what it has read at each
+// step, a write what remains to write, a barrier runs once; the last step says done.
+struct DispatchIoOp {
+  enum class Kind : uint8_t { read, write, barrier } kind = Kind::read;
+  int64_t offset = 0;     // a random-access channel's position for the next step
+  uint64_t left = 0;      // bytes still to read (~0: to the end)
+  GuestAddr data = 0;     // a write's data still to write (one reference), or 0
+  GuestAddr queue = 0;    // the handler's queue, retained
+  GuestAddr handler = 0;  // the block copy
+  bool finished = false;  // its last step was submitted
+  bool cancelled = false;  // the channel was closed (or stopped) before it ran
+};
+
+struct DispatchIoState {
+  int32_t fd = -1;
+  bool owns_fd = false;  // opened for a path: closed with the channel
+  bool random = false;
+  int64_t start = 0;     // a random-access channel's offsets count from here
+  std::string path;      // create_with_path: opened at the first operation
+  int32_t oflag = 0;
+  uint32_t mode = 0;
+  int32_t open_error = 0;
+  GuestAddr queue = 0;    // the channel's queue (barriers, the cleanup handler), retained
+  GuestAddr cleanup = 0;  // the cleanup handler's block copy, or 0
+  uint64_t low_water = ~0ull, high_water = ~0ull;
+  uint64_t interval_ns = 0;
+  std::deque<DispatchIoOp> ops;
+  bool step_pending = false;  // a step of the first operation is submitted and has not run
+  bool closing = false, cleaned = false;
+  uint32_t refs = 1;  // 0 once the app let it go: it ends when its operations have
+};
+
 
 struct DispatchAfterEntry {
   double due = 0;
@@ -107,6 +178,26 @@ struct DispatchState {
   std::map<GuestAddr, GuestAddr> contexts, finalizers;
   GuestAddr attr_concurrent = 0;
   GuestAddr empty_label = 0;
+  // The other source types, each a marker block made on first use.
+  GuestAddr source_types[7] = {};  // read, write, vnode, signal, proc, mach_recv, mach_send
+  uint32_t vnode_sources = 0;      // live vnode sources, for the file functions' first test
+  std::map<uint32_t, DispatchDoneHook> done_hooks;
+  uint32_t next_done_token = 1;
+  // Data objects and the memory they share; the empty data object and the free destructor.
+  std::map<GuestAddr, DispatchDataState> datas;
+  std::map<uint32_t, DispatchDataLeaf> leaves;
+  uint32_t next_leaf = 1;
+  GuestAddr data_empty = 0, destructor_free = 0, destructor_free_block = 0;
+  std::map<GuestAddr, DispatchIoState> channels;
 };
+
+DispatchState& libdispatch_state(Environment& env);
+// A new zero-filled dispatch object of the class, in the guest heap; its end, with its context
+// and finalizer.
+GuestAddr libdispatch_make_object(Environment& env, std::string_view class_name, GuestSize size);
+void libdispatch_free_object(Environment& env, GuestAddr object);
+GuestAddr libdispatch_global_queue(Environment& env, int32_t identifier);
+// A token for an item, whose end libdispatch_item_done then reports to the hook.
+uint32_t libdispatch_done_token(Environment& env, DispatchDoneHook hook);
 
 }  // namespace vh

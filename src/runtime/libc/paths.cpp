@@ -13,6 +13,7 @@
 #include "runtime/alloc/static_data.h"
 #include "runtime/core/fs.h"
 #include "runtime/libc/descriptors.h"
+#include "runtime/libc/dispatch.h"
 #include "runtime/libc/format.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/posix_state.h"
@@ -111,7 +112,9 @@ int32_t libc_link(Environment& env, GuestAddr existing, GuestAddr new_path) {
   if (to.error) return posix_fail(env, to.error);
   if (!from->writable) return posix_fail(env, kEacces);
   if (fs_read_link(fs, to_path) || ::lstat(to.host.c_str(), &st) == 0) return posix_fail(env, kEexist);
-  return ::link(from->host.c_str(), to.host.c_str()) == 0 ? 0 : posix_fail(env, kEnoent);
+  if (::link(from->host.c_str(), to.host.c_str()) != 0) return posix_fail(env, kEnoent);
+  libdispatch_file_id_event(env, libdispatch_watched_file(env, from->host.c_str()), kVnodeLink);
+  return 0;
 }
 
 int32_t libc_rmdir(Environment& env, GuestAddr path) {
@@ -202,6 +205,7 @@ int32_t libc_utimes(Environment& env, GuestAddr path, GuestAddr times) {
   int fd = ::open(m->host.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) return posix_fail(env, kEnoent);
   int r = ::futimens(fd, ts);
+  if (r == 0) libdispatch_file_event(env, fd, kVnodeAttrib);
   ::close(fd);
   return r == 0 ? 0 : posix_fail(env, kEnoent);
 }

@@ -14,6 +14,7 @@
 #include "runtime/alloc/heap.h"
 #include "runtime/alloc/static_data.h"
 #include "runtime/core/fs.h"
+#include "runtime/libc/dispatch.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/paths.h"
 #include "runtime/libc/posix_state.h"
@@ -74,9 +75,15 @@ int64_t host_read_guest(Environment& env, int fd, GuestAddr buffer, uint64_t cou
   return int64_t(total);
 }
 
+// The size of a host file, for the vnode sources' extend event.
+int64_t host_size(int fd) {
+  struct ::stat st;
+  return ::fstat(fd, &st) == 0 ? int64_t(st.st_size) : -1;
+}
+
 // Writes guest bytes to a host file at its position (offset < 0) or at offset; the count written,
 // or -1 when the first host write failed.
-int64_t host_write_guest(Environment& env, int fd, GuestAddr buffer, uint64_t count, int64_t offset) {
+int64_t write_guest_bytes(Environment& env, int fd, GuestAddr buffer, uint64_t count, int64_t offset) {
   const GuestMemory& mem = posix_memory(env);
   uint64_t total = 0;
   while (total < count) {
@@ -93,6 +100,16 @@ int64_t host_write_guest(Environment& env, int fd, GuestAddr buffer, uint64_t co
     total += uint64_t(r);
   }
   return int64_t(total);
+}
+
+// The bytes go out, and the vnode sources watching the file hear of the write (and of the file
+// growing).
+int64_t host_write_guest(Environment& env, int fd, GuestAddr buffer, uint64_t count, int64_t offset) {
+  const int64_t size_before = libdispatch_watching_files(env) ? host_size(fd) : -1;
+  const int64_t written = write_guest_bytes(env, fd, buffer, count, offset);
+  if (size_before >= 0 && written > 0)
+    libdispatch_file_event(env, fd, kVnodeWrite | (host_size(fd) > size_before ? kVnodeExtend : 0));
+  return written;
 }
 
 struct GuestRange {
@@ -344,7 +361,10 @@ int32_t libc_ftruncate(Environment& env, int32_t fd, int64_t length) {
   if (length < 0) return posix_fail(env, kEinval);
   int host = libc_descriptor_host_fd(env, fd);
   if (host < 0) return posix_fail(env, kEbadf);
-  return ::ftruncate(host, off_t(length)) == 0 ? 0 : posix_fail(env, kEinval);
+  const int64_t before = libdispatch_watching_files(env) ? host_size(host) : -1;
+  if (::ftruncate(host, off_t(length)) != 0) return posix_fail(env, kEinval);
+  if (before >= 0) libdispatch_file_event(env, host, kVnodeAttrib | (length > before ? kVnodeExtend : 0));
+  return 0;
 }
 
 int32_t libc_fcntl(Environment& env, int32_t fd, int32_t command, uint32_t argument) {

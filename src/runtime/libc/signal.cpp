@@ -7,6 +7,7 @@
 #include "cpu/cpu.h"
 #include "runtime/abi/adapter.h"
 #include "runtime/alloc/static_data.h"
+#include "runtime/libc/dispatch.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/process_control.h"
 #include "runtime/libc/pthread.h"
@@ -95,6 +96,7 @@ int32_t libc_sigaltstack(Environment& env, GuestAddr ss, GuestAddr oss) {
 // A signal sent to a thread of this process: its handler runs on the calling thread (handlers
 // are the process's; the threads take turns on one CPU), its default action ends the process.
 void deliver(Environment& env, int32_t sig, const char* sender) {
+  libdispatch_signal_sent(env, sig);
   SignalAction action = action_of(env, sig);
   if (action.handler == kSigIgn) return;
   if (action.handler != 0) {
@@ -130,6 +132,7 @@ int32_t libc_kill(Environment& env, int32_t pid, uint32_t sig) {
   if (pid != 0 && pid != -1 && pid != kLibcProcessId) return fail(env, kEsrch);
   if (sig >= 32) return fail(env, kEinval);
   if (sig == 0) return 0;
+  libdispatch_signal_sent(env, int32_t(sig));
   if (sig == uint32_t(kSigKill)) libc_exit_process(env, 137);
   SignalAction action = action_of(env, int32_t(sig));
   if (action.handler == kSigIgn) return 0;

@@ -19,6 +19,7 @@
 #include "runtime/core/fs.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/libc/descriptors.h"
+#include "runtime/libc/dispatch.h"
 #include "runtime/libc/process_control.h"
 #include "runtime/libc/posix_util.h"
 #include "runtime/libc/state.h"
@@ -290,6 +291,7 @@ uint64_t libc_stream_write_guest(Environment& env, StdioStream& s, GuestAddr buf
     if (libc_stream_write(s, std::string_view(p, size_t(n))) != n) return 0;
     done += n;
   }
+  if (count && s.kind == StdioStreamKind::Disk) libdispatch_file_event(env, s.host_fd, kVnodeWrite);
   return count;
 }
 
@@ -697,11 +699,13 @@ int32_t libc_remove(Environment& env, GuestAddr path) {
   }
   std::error_code ec;
   bool dir = std::filesystem::is_directory(std::filesystem::symlink_status(m->host, ec));
+  const auto watched = libdispatch_watched_file(env, m->host.c_str());
   int r = dir ? ::rmdir(m->host.c_str()) : ::unlink(m->host.c_str());
   if (r != 0) {
     libc_set_errno(env, kEnoent);
     return -1;
   }
+  libdispatch_file_id_event(env, watched, kVnodeDelete);
   return 0;
 }
 
@@ -719,10 +723,14 @@ int32_t libc_rename(Environment& env, GuestAddr from, GuestAddr to) {
     libc_set_errno(env, kEacces);
     return -1;
   }
+  const auto moved = libdispatch_watched_file(env, a.host.c_str());
+  const auto replaced = libdispatch_watched_file(env, b.host.c_str());
   if (::rename(a.host.c_str(), b.host.c_str()) != 0) {
     libc_set_errno(env, kEnoent);
     return -1;
   }
+  libdispatch_file_id_event(env, moved, kVnodeRename);
+  libdispatch_file_id_event(env, replaced, kVnodeDelete);
   return 0;
 }
 

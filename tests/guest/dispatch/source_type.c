@@ -1,4 +1,4 @@
-/* A source of a type other than the timer and data types. */
+/* A source of a type that is no source type. */
 #include <dispatch/dispatch.h>
 #include <stdio.h>
 

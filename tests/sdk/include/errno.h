@@ -37,5 +37,6 @@ int *__error(void);
 #define ENAMETOOLONG 63
 #define ENOTEMPTY 66
 #define ENOSYS 78
+#define ECANCELED 89
 __END_DECLS
 #endif

@@ -1,4 +1,4 @@
-/* Guest SDK: the dispatch interface (queues, delays, groups, semaphores, once, timer sources). */
+/* Guest SDK: the dispatch interface (queues, delays, groups, semaphores, once, sources, data and I/O). */
 #ifndef _VH_DISPATCH_H
 #define _VH_DISPATCH_H
 #include <stdint.h>
@@ -94,5 +94,71 @@ long dispatch_source_testcancel(dispatch_source_t);
 uintptr_t dispatch_source_get_handle(dispatch_source_t);
 unsigned long dispatch_source_get_mask(dispatch_source_t);
 void dispatch_source_merge_data(dispatch_source_t, unsigned long);
+void dispatch_source_set_registration_handler(dispatch_source_t, dispatch_block_t);
+void dispatch_source_set_registration_handler_f(dispatch_source_t, dispatch_function_t);
+void dispatch_main(void);
+
+extern const struct dispatch_source_type_s _dispatch_source_type_read, _dispatch_source_type_write,
+    _dispatch_source_type_vnode, _dispatch_source_type_signal, _dispatch_source_type_proc,
+    _dispatch_source_type_mach_recv, _dispatch_source_type_mach_send;
+#define DISPATCH_SOURCE_TYPE_READ (&_dispatch_source_type_read)
+#define DISPATCH_SOURCE_TYPE_WRITE (&_dispatch_source_type_write)
+#define DISPATCH_SOURCE_TYPE_VNODE (&_dispatch_source_type_vnode)
+#define DISPATCH_SOURCE_TYPE_SIGNAL (&_dispatch_source_type_signal)
+#define DISPATCH_SOURCE_TYPE_PROC (&_dispatch_source_type_proc)
+#define DISPATCH_SOURCE_TYPE_MACH_RECV (&_dispatch_source_type_mach_recv)
+#define DISPATCH_SOURCE_TYPE_MACH_SEND (&_dispatch_source_type_mach_send)
+#define DISPATCH_VNODE_DELETE 0x1
+#define DISPATCH_VNODE_WRITE 0x2
+#define DISPATCH_VNODE_EXTEND 0x4
+#define DISPATCH_VNODE_ATTRIB 0x8
+#define DISPATCH_VNODE_LINK 0x10
+#define DISPATCH_VNODE_RENAME 0x20
+#define DISPATCH_VNODE_REVOKE 0x40
+#define DISPATCH_PROC_EXIT 0x80000000
+#define DISPATCH_PROC_FORK 0x40000000
+#define DISPATCH_PROC_EXEC 0x20000000
+#define DISPATCH_PROC_SIGNAL 0x08000000
+
+/* data objects */
+typedef struct dispatch_data_s *dispatch_data_t;
+extern struct dispatch_data_s _dispatch_data_empty;
+#define dispatch_data_empty (&_dispatch_data_empty)
+extern const dispatch_block_t _dispatch_data_destructor_free;
+#define DISPATCH_DATA_DESTRUCTOR_DEFAULT NULL
+#define DISPATCH_DATA_DESTRUCTOR_FREE (_dispatch_data_destructor_free)
+typedef _Bool (^dispatch_data_applier_t)(dispatch_data_t, size_t, const void *, size_t);
+dispatch_data_t dispatch_data_create(const void *, size_t, dispatch_queue_t, dispatch_block_t);
+size_t dispatch_data_get_size(dispatch_data_t);
+dispatch_data_t dispatch_data_create_map(dispatch_data_t, const void **, size_t *);
+dispatch_data_t dispatch_data_create_concat(dispatch_data_t, dispatch_data_t);
+dispatch_data_t dispatch_data_create_subrange(dispatch_data_t, size_t, size_t);
+_Bool dispatch_data_apply(dispatch_data_t, dispatch_data_applier_t);
+dispatch_data_t dispatch_data_copy_region(dispatch_data_t, size_t, size_t *);
+
+/* I/O channels */
+typedef struct dispatch_io_s *dispatch_io_t;
+typedef unsigned long dispatch_io_type_t;
+typedef unsigned long dispatch_io_close_flags_t;
+typedef unsigned long dispatch_io_interval_flags_t;
+typedef int dispatch_fd_t;
+typedef void (^dispatch_io_handler_t)(_Bool, dispatch_data_t, int);
+#define DISPATCH_IO_STREAM 0
+#define DISPATCH_IO_RANDOM 1
+#define DISPATCH_IO_STOP 0x1
+#define DISPATCH_IO_STRICT_INTERVAL 0x1
+void dispatch_read(dispatch_fd_t, size_t, dispatch_queue_t, void (^)(dispatch_data_t, int));
+void dispatch_write(dispatch_fd_t, dispatch_data_t, dispatch_queue_t, void (^)(dispatch_data_t, int));
+dispatch_io_t dispatch_io_create(dispatch_io_type_t, dispatch_fd_t, dispatch_queue_t, void (^)(int));
+dispatch_io_t dispatch_io_create_with_path(dispatch_io_type_t, const char *, int, unsigned short, dispatch_queue_t,
+                                           void (^)(int));
+void dispatch_io_read(dispatch_io_t, long long, size_t, dispatch_queue_t, dispatch_io_handler_t);
+void dispatch_io_write(dispatch_io_t, long long, dispatch_data_t, dispatch_queue_t, dispatch_io_handler_t);
+void dispatch_io_close(dispatch_io_t, dispatch_io_close_flags_t);
+void dispatch_io_barrier(dispatch_io_t, dispatch_block_t);
+dispatch_fd_t dispatch_io_get_descriptor(dispatch_io_t);
+void dispatch_io_set_high_water(dispatch_io_t, size_t);
+void dispatch_io_set_low_water(dispatch_io_t, size_t);
+void dispatch_io_set_interval(dispatch_io_t, uint64_t, dispatch_io_interval_flags_t);
 __END_DECLS
 #endif
