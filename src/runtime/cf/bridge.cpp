@@ -167,6 +167,10 @@ constexpr TypeFamily kFamilies[] = {
     {"__CFTree", kCfTreeTypeId}, {"NSCharacterSet", kCfCharacterSetTypeId},
     {"NSAttributedString", kCfAttributedStringTypeId}, {"__CFStringTokenizer", kCfStringTokenizerTypeId},
     {"__CFAllocator", 2}, {"NSNotificationCenter", 48}, {"__SCNetworkReachability", kScNetworkReachabilityTypeId},
+    {"NSTimeZone", kCfTimeZoneTypeId}, {"NSCalendar", kCfCalendarTypeId}, {"NSDateFormatter", kCfDateFormatterTypeId},
+    {"NSInputStream", kCfReadStreamTypeId}, {"__CFHTTPReadStream", kCfReadStreamTypeId},
+    {"NSOutputStream", kCfWriteStreamTypeId}, {"__CFSocket", kCfSocketTypeId}, {"__CFMachPort", kCfMachPortTypeId},
+    {"__CFMessagePort", kCfMessagePortTypeId}, {"__CFFileDescriptor", kCfFileDescriptorTypeId},
     // Core Graphics' objects, with the numbers its GetTypeID functions answer (cg/type_ids.h).
     {"UIColor", 269}, {"CGColorSpace", 270}, {"CGContext", 271}, {"CGDataProvider", 272}, {"CGFont", 273},
     {"CGGradient", 274}, {"CGImage", 275}, {"CGLayer", 276}, {"CGPath", 277},

@@ -41,6 +41,25 @@ inline constexpr uint32_t kCfBagTypeId = 27;
 inline constexpr uint32_t kCfTreeTypeId = 28;
 inline constexpr uint32_t kCfAttributedStringTypeId = 62;
 inline constexpr uint32_t kCfStringTokenizerTypeId = 64;
+// CFTimeZone, CFCalendar and the Gregorian functions (time.cpp); CFLocale's identifiers, codes
+// and directions (locale.cpp); the streams (streams.cpp); CFSocket, CFMachPort,
+// CFMessagePort, CFFileDescriptor and the Darwin notify center (ports.cpp); CFURL's resource
+// properties and bookmarks (url_resources.cpp).
+std::span<const HostFunctionEntry> cf_time_functions();
+std::span<const HostFunctionEntry> cf_locale_functions();
+std::span<const HostFunctionEntry> cf_stream_functions();
+std::span<const HostClassDescriptor> cf_stream_classes();
+std::span<const HostFunctionEntry> cf_port_functions();
+std::span<const HostClassDescriptor> cf_port_classes();
+std::span<const HostFunctionEntry> cf_url_resource_functions();
+// A GetTypeID function's body: the number.
+template <uint32_t Id>
+uint32_t cf_type_id(Environment&) {
+  return Id;
+}
+inline constexpr uint32_t kCfCalendarTypeId = 37, kCfDateFormatterTypeId = 40, kCfTimeZoneTypeId = 41,
+                          kCfReadStreamTypeId = 49, kCfWriteStreamTypeId = 50, kCfSocketTypeId = 51,
+                          kCfMachPortTypeId = 52, kCfMessagePortTypeId = 53, kCfFileDescriptorTypeId = 54;
 std::span<const HostFunctionEntry> cf_collection_functions();
 std::span<const DataSymbolEntry> cf_constant_data_symbols();
 std::span<const HostFunctionEntry> cf_raw_array_functions();
@@ -77,6 +96,17 @@ std::span<const HostFunctionEntry> cf_plist_functions();
 std::span<const HostFunctionEntry> cf_tokenizer_functions();
 std::span<const HostClassDescriptor> cf_tokenizer_classes();
 
+
+// A run-loop source of a CF object other than the app's own sources: each pass of the main run
+// loop asks `ready` of the owner while the source is listed and valid, and calls `perform` when
+// it answers true. The source holds the owner; it is listed with CFRunLoopAddSource as any other.
+struct CfHostSourceHooks {
+  bool (*ready)(Environment& env, GuestAddr owner) = nullptr;
+  void (*perform)(Environment& env, GuestAddr owner) = nullptr;
+};
+GuestAddr cf_run_loop_source_new_host(Environment& env, int32_t order, GuestAddr owner, CfHostSourceHooks hooks);
+// What CFRunLoopSourceInvalidate does to the source's flag, for its owner's invalidation.
+void cf_run_loop_source_invalidate(Environment& env, GuestAddr source);
 
 // The main run loop's CoreFoundation step: performs the signalled valid sources once each (on a
 // copy of the list), then delivers the scheduled HTTP read streams' pending events; true when a

@@ -83,8 +83,11 @@ GuestAddr CFNumberFormatterCreate(Environment& env, GuestAddr, GuestAddr locale,
 
 // Parses the units of the range (the whole string without one, cut to the string's end) with the
 // formatter; on a stored value the range's length becomes what was handed over.
-bool CFNumberFormatterGetValueFromString(Environment& env, GuestAddr formatter, GuestAddr string, GuestAddr range,
-                                         uint32_t type, GuestAddr out) {
+struct RangeParse {
+  std::optional<NumberValue> value;
+  uint64_t location = 0, end = 0;
+};
+RangeParse parse_range(Environment& env, GuestAddr formatter, GuestAddr string, GuestAddr range) {
   std::shared_ptr<const std::u16string> units = ns_string_units(env, string);
   const uint64_t count = units->size();
   const uint64_t location = range ? mem(env).read_u32(range) : 0;
@@ -95,10 +98,26 @@ bool CFNumberFormatterGetValueFromString(Environment& env, GuestAddr formatter, 
       env, ns_text_from_utf16_lossy(std::u16string_view(*units).substr(size_t(start), size_t(end - start))));
   const GuestAddr number = send(env, formatter, "numberFromString:", {text});
   objc_release(env, text);
-  std::optional<NumberValue> value = number ? ns_number_value_of(env, number) : std::nullopt;
-  if (!value || !cf_number_store_value(env, *value, type, out)) return false;
-  if (range) mem(env).write_u32(range + 4, uint32_t(end - location));
+  return {number ? ns_number_value_of(env, number) : std::nullopt, location, end};
+}
+bool CFNumberFormatterGetValueFromString(Environment& env, GuestAddr formatter, GuestAddr string, GuestAddr range,
+                                         uint32_t type, GuestAddr out) {
+  RangeParse p = parse_range(env, formatter, string, range);
+  if (!p.value || !cf_number_store_value(env, *p.value, type, out)) return false;
+  if (range) mem(env).write_u32(range + 4, uint32_t(p.end - p.location));
   return true;
+}
+// The number read from the range as a new CFNumber; kCFNumberFormatterParseIntegersOnly (1)
+// keeps its whole part. NULL when no number is read.
+GuestAddr CFNumberFormatterCreateNumberFromString(Environment& env, GuestAddr, GuestAddr formatter, GuestAddr string,
+                                                  GuestAddr range, uint32_t options) {
+  if (!formatter || !string) return 0;
+  RangeParse p = parse_range(env, formatter, string, range);
+  if (!p.value) return 0;
+  NumberValue v = *p.value;
+  if (options & 1) v = NumberValue::of_int(int64_t(std::trunc(ns_number_to_double(v))));
+  if (range) mem(env).write_u32(range + 4, uint32_t(p.end - p.location));
+  return objc_retain(env, ns_number_new_autoreleased(env, v));
 }
 
 GuestAddr CFDataCreateWithBytesNoCopy(Environment& env, GuestAddr, GuestAddr bytes, int32_t length,
@@ -124,6 +143,7 @@ constexpr HostFunctionEntry kNumberFunctions[] = {
     {"_CFBooleanGetValue", host_fn<&CFBooleanGetValue>},
     {"_CFNumberFormatterCreate", host_fn<&CFNumberFormatterCreate>},
     {"_CFNumberFormatterGetValueFromString", host_fn<&CFNumberFormatterGetValueFromString>},
+    {"_CFNumberFormatterCreateNumberFromString", host_fn<&CFNumberFormatterCreateNumberFromString>},
     {"_CFDataCreateWithBytesNoCopy", host_fn<&CFDataCreateWithBytesNoCopy>},
     {"_CFDataCreateMutable", host_fn<&CFDataCreateMutable>},
     {"_CFDataAppendBytes", host_fn<&CFDataAppendBytes>},

@@ -144,6 +144,10 @@ GuestAddr CFCopyTypeIDDescription(Environment& env, uint32_t type_id) {
       {kCfBinaryHeapTypeId, "CFBinaryHeap"}, {kCfCharacterSetTypeId, "CFCharacterSet"}, {kCfBagTypeId, "CFBag"},
       {kCfTreeTypeId, "CFTree"}, {kCfAttributedStringTypeId, "CFAttributedString"},
       {kCfStringTokenizerTypeId, "CFStringTokenizer"},
+      {kCfCalendarTypeId, "CFCalendar"}, {kCfDateFormatterTypeId, "CFDateFormatter"}, {kCfTimeZoneTypeId, "CFTimeZone"},
+      {kCfReadStreamTypeId, "CFReadStream"}, {kCfWriteStreamTypeId, "CFWriteStream"}, {kCfSocketTypeId, "CFSocket"},
+      {kCfMachPortTypeId, "CFMachPort"}, {kCfMessagePortTypeId, "CFMessagePort"},
+      {kCfFileDescriptorTypeId, "CFFileDescriptor"},
   };
   for (const Name& n : kNames)
     if (n.id == type_id) return ns_string_from_utf8(env, n.name);

@@ -74,6 +74,10 @@ struct CfRunLoopSourceState {
   bool valid = true;
   int32_t order = 0;
   std::array<GuestAddr, 10> context{};  // the version-0 context as given
+  // A source another CF object made (a file descriptor's, a port's): the object, retained, and
+  // what asks it whether it is ready and performs it; no app callbacks.
+  GuestAddr owner = 0;
+  CfHostSourceHooks host;
 };
 VH_HOST_STATE_ACCESSORS(CfRunLoopSourceState, cfrunloopsource)
 
@@ -252,8 +256,57 @@ void Callout_dealloc(Environment& env, GuestAddr self, GuestAddr) {
 GuestAddr CFNotificationCenterGetLocalCenter(Environment& env) {
   return objc_send_class_message(env, "NSNotificationCenter", "defaultCenter", {}).first;
 }
-void CFNotificationCenterAddObserver(Environment& env, GuestAddr, GuestAddr observer, GuestAddr callback,
+
+// The Darwin notify center of a device with one process: a permanent center of its own whose
+// registrations (observer, name, callback) hear only the names posted to it, without sender or
+// user info, at once.
+struct CfDarwinRegistration {
+  GuestAddr observer = 0;
+  GuestAddr name = 0;  // a retained copy
+  GuestAddr callback = 0;
+};
+struct CfDarwinCenter {
+  GuestAddr center = 0;
+  std::vector<CfDarwinRegistration> registrations;
+};
+GuestAddr CFNotificationCenterGetDarwinNotifyCenter(Environment& env) {
+  if (GuestAddr c = env_state<CfDarwinCenter>(env).center) return c;
+  GuestAddr center = send(env, alloc_of(env, "NSNotificationCenter"), "init");
+  objc_make_permanent(env, center);
+  env_state<CfDarwinCenter>(env).center = center;
+  return center;
+}
+bool is_darwin(Environment& env, GuestAddr center) {
+  CfDarwinCenter* d = env_state_if<CfDarwinCenter>(env);
+  return d && center && d->center == center;
+}
+bool same_name(Environment& env, GuestAddr a, GuestAddr b) {
+  return a && b && (send(env, a, "isEqualToString:", {b}) & 0xFF);
+}
+// Removes the observer's registrations for the name (every name for NULL).
+void darwin_remove(Environment& env, GuestAddr observer, GuestAddr name) {
+  std::vector<GuestAddr> names;
+  std::erase_if(env_state<CfDarwinCenter>(env).registrations, [&](const CfDarwinRegistration& r) {
+    if (r.observer != observer || (name && !same_name(env, r.name, name))) return false;
+    names.push_back(r.name);
+    return true;
+  });
+  for (GuestAddr n : names) objc_release(env, n);
+}
+void darwin_post(Environment& env, GuestAddr center, GuestAddr name) {
+  std::vector<CfDarwinRegistration> hearing;
+  for (const CfDarwinRegistration& r : env_state<CfDarwinCenter>(env).registrations)
+    if (same_name(env, r.name, name)) hearing.push_back(r);
+  for (const CfDarwinRegistration& r : hearing) call(env, r.callback, {center, r.observer, name, 0, 0});
+}
+
+void CFNotificationCenterAddObserver(Environment& env, GuestAddr center, GuestAddr observer, GuestAddr callback,
                                      GuestAddr name, GuestAddr object, int32_t) {
+  if (is_darwin(env, center)) {
+    if (!name || !callback) return;
+    env_state<CfDarwinCenter>(env).registrations.push_back({observer, send(env, name, "copy"), callback});
+    return;
+  }
   NotificationObserver o;
   o.observer = observer;
   o.name = name ? send(env, name, "copy") : 0;
@@ -261,13 +314,15 @@ void CFNotificationCenterAddObserver(Environment& env, GuestAddr, GuestAddr obse
   o.callback = callback;
   env_foundation_services(env).notification_observers.add(o);
 }
-void CFNotificationCenterRemoveEveryObserver(Environment& env, GuestAddr, GuestAddr observer) {
+void CFNotificationCenterRemoveEveryObserver(Environment& env, GuestAddr center, GuestAddr observer) {
+  if (is_darwin(env, center)) return darwin_remove(env, observer, 0);
   ns_notification_center_remove_cf_observer(env, observer);
 }
 // The observer's CF registrations for the name (every name for NULL) and sender (every sender
 // for NULL) leave the center.
-void CFNotificationCenterRemoveObserver(Environment& env, GuestAddr, GuestAddr observer, GuestAddr name,
+void CFNotificationCenterRemoveObserver(Environment& env, GuestAddr center, GuestAddr observer, GuestAddr name,
                                         GuestAddr object) {
+  if (is_darwin(env, center)) return darwin_remove(env, observer, name);
   auto& registrations = env_foundation_services(env).notification_observers;
   std::vector<NotificationObserver> kept, dropped;
   for (const NotificationObserver& o : registrations.take()) {
@@ -280,8 +335,9 @@ void CFNotificationCenterRemoveObserver(Environment& env, GuestAddr, GuestAddr o
     if (o.name) objc_release(env, o.name);
 }
 // The local center delivers at once, whatever the options.
-void CFNotificationCenterPostNotification(Environment& env, GuestAddr, GuestAddr name, GuestAddr object,
+void CFNotificationCenterPostNotification(Environment& env, GuestAddr center, GuestAddr name, GuestAddr object,
                                           GuestAddr user_info, bool) {
+  if (is_darwin(env, center)) return name ? darwin_post(env, center, name) : void();
   if (name) ns_notification_center_post(env, ns_notification_new_autoreleased(env, name, object, user_info));
 }
 void CFNotificationCenterPostNotificationWithOptions(Environment& env, GuestAddr center, GuestAddr name,
@@ -310,6 +366,23 @@ GuestAddr CFRunLoopSourceCreate(Environment& env, GuestAddr, int32_t order, Gues
   objc_host_object_insert_cfrunloopsource(objc_runtime(env), source, std::move(s));
   return source;
 }
+
+}  // namespace
+
+GuestAddr cf_run_loop_source_new_host(Environment& env, int32_t order, GuestAddr owner, CfHostSourceHooks hooks) {
+  CfRunLoopSourceState s;
+  s.order = order;
+  s.owner = owner ? objc_retain(env, owner) : 0;
+  s.host = hooks;
+  GuestAddr source = objc_alloc_instance(env, objc_class_by_name(env, "__CFRunLoopSource"));
+  objc_host_object_insert_cfrunloopsource(objc_runtime(env), source, std::move(s));
+  return source;
+}
+void cf_run_loop_source_invalidate(Environment& env, GuestAddr source) {
+  if (CfRunLoopSourceState* s = source_state(env, source)) s->valid = false;
+}
+
+namespace {
 
 // Takes the object off one of the CF state's lists, releasing the list's reference when it was
 // there.
@@ -572,6 +645,8 @@ void Source_dealloc(Environment& env, GuestAddr self, GuestAddr) {
     GuestAddr release = s->release, info = s->info;
     call(env, release, {info});
   }
+  s = source_state(env, self);
+  if (GuestAddr owner = s ? std::exchange(s->owner, 0) : 0) objc_release(env, owner);
   objc_free_object(env, self);
 }
 
@@ -610,6 +685,7 @@ constexpr HostFunctionEntry kRunloopFunctions[] = {
     {"_CFRunLoopCopyAllModes", host_fn<&CFRunLoopCopyAllModes>},
     {"_CFRunLoopContainsSource", host_fn<&CFRunLoopContainsSource>},
     {"_CFNotificationCenterGetLocalCenter", host_fn<&CFNotificationCenterGetLocalCenter>},
+    {"_CFNotificationCenterGetDarwinNotifyCenter", host_fn<&CFNotificationCenterGetDarwinNotifyCenter>},
     {"_CFNotificationCenterAddObserver", host_fn<&CFNotificationCenterAddObserver>},
     {"_CFNotificationCenterRemoveEveryObserver", host_fn<&CFNotificationCenterRemoveEveryObserver>},
     {"_CFNotificationCenterRemoveObserver", host_fn<&CFNotificationCenterRemoveObserver>},
@@ -681,6 +757,14 @@ bool cf_run_loop_sources_fire(Environment& env) {
   std::vector<GuestAddr> sources = cf_state(env).sources;
   for (GuestAddr source : sources) {
     CfRunLoopSourceState* s = source_state(env, source);
+    if (s && s->valid && s->owner && s->host.ready && s->host.ready(env, s->owner)) {
+      GuestAddr owner = s->owner;
+      objc_retain(env, owner);
+      if (s->host.perform) s->host.perform(env, owner);
+      objc_release(env, owner);
+      called = true;
+      continue;
+    }
     if (!s || !s->signalled || !s->valid) continue;
     s->signalled = false;
     if (!s->perform) continue;

@@ -1,5 +1,9 @@
 #include "runtime/foundation/url.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -10,11 +14,13 @@
 #include "runtime/alloc/heap.h"
 #include "runtime/foundation/array.h"
 #include "runtime/foundation/dictionary.h"
+#include "runtime/foundation/date.h"
 #include "runtime/foundation/error.h"
 #include "runtime/foundation/number.h"
 #include "runtime/foundation/string.h"
 #include "runtime/foundation/string_path.h"
 #include "runtime/foundation/string_text.h"
+#include "runtime/foundation/timezone_ops.h"
 #include "runtime/foundation/url_parse.h"
 #include "runtime/libc/libc_env.h"
 #include "runtime/objc/raise.h"
@@ -172,6 +178,14 @@ GuestAddr resource_value(Environment& env, const FileItem& item, std::string_vie
   if (key == "NSURLIsDirectoryKey") return ns_number_new_autoreleased(env, NumberValue::of_bool(item.is_dir));
   if (key == "NSURLIsRegularFileKey") return ns_number_new_autoreleased(env, NumberValue::of_bool(!item.is_dir));
   if (key == "NSURLIsExcludedFromBackupKey") return ns_number_new_autoreleased(env, NumberValue::of_bool(false));
+  if (key == "NSURLContentModificationDateKey" || key == "NSURLCreationDateKey") {
+    // The creation time where the host's file system keeps one, else the last modification.
+    struct statx sx {};
+    if (!item.host || ::statx(AT_FDCWD, item.host->c_str(), 0, STATX_MTIME | STATX_BTIME, &sx) != 0) return 0;
+    statx_timestamp t = key == "NSURLCreationDateKey" && (sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_mtime;
+    double unix_seconds = double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    return objc_autorelease(env, ns_date_new(env, std::max(unix_seconds, 0.0) - double(kReferenceDateUnixSeconds)));
+  }
   return 0;
 }
 

@@ -128,7 +128,7 @@ int main(void) {
         resource("is dir", fu, NSURLIsDirectoryKey);
         resource("is regular", fu, NSURLIsRegularFileKey);
         resource("excluded", fu, NSURLIsExcludedFromBackupKey);
-        resource("other key", fu, @"NSURLCreationDateKey");
+        resource("other key", fu, @"NSURLLocalizedTypeDescriptionKey");
         resource("dir size", du, NSURLFileSizeKey);
         resource("dir is dir", du, NSURLIsDirectoryKey);
         resource("dir name", du, NSURLNameKey);

@@ -1,4 +1,5 @@
-// HTTP read streams of an offline device: a stream accepts CFReadStreamOpen, fails at once with
+// HTTP read streams of an offline device (the CFReadStream functions on any other stream are
+// the shared ones of streams.h): a stream accepts CFReadStreamOpen, fails at once with
 // the CFNetwork error 2 and reports it to its client on the next main-run-loop pass while it is
 // scheduled. No byte is ever read. The same object answers the NSInputStream messages. The two
 // HTTP constructors are CFNetwork's; the CFReadStream functions on the stream, CoreFoundation's,
@@ -13,6 +14,7 @@
 #include "runtime/cf/cf.h"
 #include "runtime/cf/internal.h"
 #include "runtime/cf/state.h"
+#include "runtime/cf/streams.h"
 #include "runtime/cf/cfnetwork/cfnetwork.h"
 #include "runtime/objc/lifecycle.h"
 #include "runtime/objc/objc_env.h"
@@ -65,6 +67,7 @@ GuestAddr CFReadStreamCreateForStreamedHTTPRequest(Environment& env, GuestAddr a
 }
 
 bool CFReadStreamOpen(Environment& env, GuestAddr stream) {
+  if (!stream_state(env, stream)) return cf_stream_open(env, stream);
   GuestAddr error = ns_error_new(env, "kCFErrorDomainCFNetwork", 2,
                                  "The operation couldn\u2019t be completed. (kCFErrorDomainCFNetwork error 2.)");
   objc_retain(env, error);
@@ -84,30 +87,44 @@ void CFReadStreamClose(Environment& env, GuestAddr stream) {
   if (CfHttpReadStreamState* s = stream_state(env, stream)) {
     s->status = kStatusClosed;
     s->error_pending = false;
+  } else {
+    cf_stream_close(env, stream);
   }
 }
 uint32_t CFReadStreamGetStatus(Environment& env, GuestAddr stream) {
   CfHttpReadStreamState* s = stream_state(env, stream);
-  return s ? s->status : 0;
+  return s ? s->status : cf_stream_status(env, stream);
 }
 int32_t read_answer(Environment& env, GuestAddr stream) {
   CfHttpReadStreamState* s = stream_state(env, stream);
   return s && s->status == kStatusError ? -1 : 0;
 }
-int32_t CFReadStreamRead(Environment& env, GuestAddr stream, GuestAddr, int32_t) { return read_answer(env, stream); }
+int32_t CFReadStreamRead(Environment& env, GuestAddr stream, GuestAddr buffer, int32_t length) {
+  if (!stream_state(env, stream)) return cf_stream_read(env, stream, buffer, length);
+  return read_answer(env, stream);
+}
+// An offline request's stream never has bytes.
+bool CFReadStreamHasBytesAvailable(Environment& env, GuestAddr stream) {
+  return !stream_state(env, stream) && cf_stream_has_bytes(env, stream);
+}
 StreamError CFReadStreamGetError(Environment& env, GuestAddr stream) {
   CfHttpReadStreamState* s = stream_state(env, stream);
-  return s && s->error ? StreamError{4, 2} : StreamError{};
+  if (!s) {
+    CfStreamError e = cf_stream_error(env, stream);
+    return {uint32_t(e.domain), e.error};
+  }
+  return s->error ? StreamError{4, 2} : StreamError{};
 }
 GuestAddr CFReadStreamCopyError(Environment& env, GuestAddr stream) {
   CfHttpReadStreamState* s = stream_state(env, stream);
-  GuestAddr error = s ? s->error : 0;
+  if (!s) return cf_stream_copy_error(env, stream);
+  GuestAddr error = s->error;
   if (error) objc_retain(env, error);
   return error;
 }
 
 bool CFReadStreamSetClient(Environment& env, GuestAddr stream, uint32_t events, GuestAddr callback, GuestAddr context) {
-  if (!stream_state(env, stream)) return false;
+  if (!stream_state(env, stream)) return cf_stream_set_client(env, stream, events, callback, context);
   GuestAddr info = 0, retain = 0, release = 0;
   if (context) {
     info = mem(env).read_u32(context + 4);
@@ -128,14 +145,16 @@ bool CFReadStreamSetClient(Environment& env, GuestAddr stream, uint32_t events, 
   return true;
 }
 
-void CFReadStreamScheduleWithRunLoop(Environment& env, GuestAddr stream, GuestAddr, GuestAddr) {
+void CFReadStreamScheduleWithRunLoop(Environment& env, GuestAddr stream, GuestAddr run_loop, GuestAddr mode) {
+  if (!stream_state(env, stream)) return cf_stream_schedule(env, stream, run_loop, mode, true);
   auto& list = cf_state(env).streams;
   cf_run_loop_attach(env);
   if (std::find(list.begin(), list.end(), stream) != list.end()) return;
   objc_retain(env, stream);
   list.push_back(stream);
 }
-void CFReadStreamUnscheduleFromRunLoop(Environment& env, GuestAddr stream, GuestAddr, GuestAddr) {
+void CFReadStreamUnscheduleFromRunLoop(Environment& env, GuestAddr stream, GuestAddr run_loop, GuestAddr mode) {
+  if (!stream_state(env, stream)) return cf_stream_schedule(env, stream, run_loop, mode, false);
   auto& list = cf_state(env).streams;
   auto it = std::find(list.begin(), list.end(), stream);
   if (it == list.end()) return;
@@ -144,7 +163,7 @@ void CFReadStreamUnscheduleFromRunLoop(Environment& env, GuestAddr stream, Guest
 }
 
 bool CFReadStreamSetProperty(Environment& env, GuestAddr stream, GuestAddr name, GuestAddr value) {
-  if (!stream_state(env, stream)) return false;
+  if (!stream_state(env, stream)) return cf_stream_set_property(env, stream, name, value);
   if (name) objc_retain(env, name);
   if (value) objc_retain(env, value);
   if (CfHttpReadStreamState* s = stream_state(env, stream)) s->properties.emplace_back(name, value);
@@ -152,7 +171,7 @@ bool CFReadStreamSetProperty(Environment& env, GuestAddr stream, GuestAddr name,
 }
 GuestAddr CFReadStreamCopyProperty(Environment& env, GuestAddr stream, GuestAddr name) {
   CfHttpReadStreamState* s = stream_state(env, stream);
-  if (!s) return 0;
+  if (!s) return cf_stream_copy_property(env, stream, name);
   auto properties = s->properties;
   std::string wanted = ns_string_to_utf8(env, name);
   for (auto it = properties.rbegin(); it != properties.rend(); ++it) {
@@ -212,11 +231,11 @@ constexpr HostFunctionEntry kReadStreamFunctions[] = {
 };
 constexpr HostFunctionEntry kStreamFunctions[] = {
     {"_CFReadStreamOpen", host_fn<&CFReadStreamOpen>},
-    {"_CFReadStreamClose", host_fn<&CFReadStreamClose>, HostCallKind::leaf},
-    {"_CFReadStreamGetStatus", host_fn<&CFReadStreamGetStatus>, HostCallKind::leaf},
-    {"_CFReadStreamRead", host_fn<&CFReadStreamRead>, HostCallKind::leaf},
-    {"_CFReadStreamHasBytesAvailable", &host_stub_return_zero},
-    {"_CFReadStreamGetError", host_fn<&CFReadStreamGetError>, HostCallKind::leaf},
+    {"_CFReadStreamClose", host_fn<&CFReadStreamClose>},
+    {"_CFReadStreamGetStatus", host_fn<&CFReadStreamGetStatus>},
+    {"_CFReadStreamRead", host_fn<&CFReadStreamRead>},
+    {"_CFReadStreamHasBytesAvailable", host_fn<&CFReadStreamHasBytesAvailable>},
+    {"_CFReadStreamGetError", host_fn<&CFReadStreamGetError>},
     {"_CFReadStreamCopyError", host_fn<&CFReadStreamCopyError>},
     {"_CFReadStreamSetClient", host_fn<&CFReadStreamSetClient>},
     {"_CFReadStreamScheduleWithRunLoop", host_fn<&CFReadStreamScheduleWithRunLoop>},

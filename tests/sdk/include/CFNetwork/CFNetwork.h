@@ -1,4 +1,5 @@
-/* Guest header: HTTP messages, HTTP authentication and CF read streams for HTTP requests. */
+/* Guest header: HTTP messages, HTTP authentication and CF read streams for HTTP requests (the
+   stream functions themselves are CoreFoundation's, CoreFoundation/CFStream.h). */
 #ifndef VH_CFNETWORK_H
 #define VH_CFNETWORK_H
 #include <CoreFoundation/CoreFoundation.h>
@@ -9,7 +10,6 @@ extern "C" {
 
 typedef struct __CFHTTPMessage *CFHTTPMessageRef;
 typedef struct __CFHTTPAuthentication *CFHTTPAuthenticationRef;
-typedef struct __CFReadStream *CFReadStreamRef;
 
 CFHTTPMessageRef CFHTTPMessageCreateRequest(CFAllocatorRef alloc, CFStringRef requestMethod, CFURLRef url,
                                             CFStringRef httpVersion);
@@ -39,50 +39,9 @@ Boolean CFHTTPMessageAddAuthentication(CFHTTPMessageRef request, CFHTTPMessageRe
 extern const CFStringRef kCFHTTPAuthenticationPassword;
 extern const CFStringRef kCFHTTPAuthenticationSchemeBasic;
 
-typedef enum {
-    kCFStreamStatusNotOpen = 0,
-    kCFStreamStatusOpening,
-    kCFStreamStatusOpen,
-    kCFStreamStatusReading,
-    kCFStreamStatusWriting,
-    kCFStreamStatusAtEnd,
-    kCFStreamStatusClosed,
-    kCFStreamStatusError
-} CFStreamStatus;
-typedef CFOptionFlags CFStreamEventType;
-enum {
-    kCFStreamEventNone = 0,
-    kCFStreamEventOpenCompleted = 1,
-    kCFStreamEventHasBytesAvailable = 2,
-    kCFStreamEventCanAcceptBytes = 4,
-    kCFStreamEventErrorOccurred = 8,
-    kCFStreamEventEndEncountered = 16
-};
-typedef struct {
-    CFIndex version;
-    void *info;
-    void *(*retain)(void *info);
-    void (*release)(void *info);
-    CFStringRef (*copyDescription)(void *info);
-} CFStreamClientContext;
-typedef void (*CFReadStreamClientCallBack)(CFReadStreamRef stream, CFStreamEventType type, void *clientCallBackInfo);
-
 CFReadStreamRef CFReadStreamCreateForHTTPRequest(CFAllocatorRef alloc, CFHTTPMessageRef request);
 CFReadStreamRef CFReadStreamCreateForStreamedHTTPRequest(CFAllocatorRef alloc, CFHTTPMessageRef requestHeaders,
                                                          CFReadStreamRef requestBody);
-Boolean CFReadStreamOpen(CFReadStreamRef stream);
-void CFReadStreamClose(CFReadStreamRef stream);
-CFStreamStatus CFReadStreamGetStatus(CFReadStreamRef stream);
-CFIndex CFReadStreamRead(CFReadStreamRef stream, UInt8 *buffer, CFIndex bufferLength);
-Boolean CFReadStreamHasBytesAvailable(CFReadStreamRef stream);
-CFStreamError CFReadStreamGetError(CFReadStreamRef stream);
-CFErrorRef CFReadStreamCopyError(CFReadStreamRef stream);
-Boolean CFReadStreamSetClient(CFReadStreamRef stream, CFOptionFlags streamEvents, CFReadStreamClientCallBack clientCB,
-                              CFStreamClientContext *clientContext);
-void CFReadStreamScheduleWithRunLoop(CFReadStreamRef stream, CFRunLoopRef runLoop, CFStringRef runLoopMode);
-void CFReadStreamUnscheduleFromRunLoop(CFReadStreamRef stream, CFRunLoopRef runLoop, CFStringRef runLoopMode);
-Boolean CFReadStreamSetProperty(CFReadStreamRef stream, CFStringRef propertyName, CFTypeRef propertyValue);
-CFTypeRef CFReadStreamCopyProperty(CFReadStreamRef stream, CFStringRef propertyName);
 extern const CFStringRef kCFStreamPropertyHTTPResponseHeader;
 
 #ifdef __cplusplus

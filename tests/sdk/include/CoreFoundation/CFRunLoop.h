@@ -361,4 +361,6 @@ extern const CFStringRef kCFProxyTypeNone;
 }
 #endif
 #include <CoreFoundation/CFText.h>
+#include <CoreFoundation/CFStream.h>
+#include <CoreFoundation/CFTimeZone.h>
 #endif
