@@ -52,11 +52,6 @@ std::span<const HostClassDescriptor> cf_stream_classes();
 std::span<const HostFunctionEntry> cf_port_functions();
 std::span<const HostClassDescriptor> cf_port_classes();
 std::span<const HostFunctionEntry> cf_url_resource_functions();
-// A GetTypeID function's body: the number.
-template <uint32_t Id>
-uint32_t cf_type_id(Environment&) {
-  return Id;
-}
 inline constexpr uint32_t kCfCalendarTypeId = 37, kCfDateFormatterTypeId = 40, kCfTimeZoneTypeId = 41,
                           kCfReadStreamTypeId = 49, kCfWriteStreamTypeId = 50, kCfSocketTypeId = 51,
                           kCfMachPortTypeId = 52, kCfMessagePortTypeId = 53, kCfFileDescriptorTypeId = 54;

@@ -11,6 +11,7 @@
 #include "runtime/abi/adapter.h"
 #include "common/text.h"
 #include "runtime/abi/stubs.h"
+#include "runtime/core/env.h"
 #include "runtime/core/run_loop.h"
 #include "runtime/core/thread.h"
 #include "runtime/foundation/array.h"
